@@ -1,0 +1,33 @@
+// voran: the batch finite-element program.
+//
+//   voran               the start dialogue asks for the study and model names
+//   voran STUDY MODEL   runs the study without a dialogue
+#include "kernel/fortio/units.hpp"
+#include "kernel/startup.hpp"
+#include "kernel/stop.hpp"
+
+#include <cstring>
+#include <iostream>
+
+int main(int argc, char **argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "voran " << VORAN_VERSION << '\n';
+        return 0;
+    }
+    if (argc != 1 && argc != 3) {
+        std::cerr << " voran : appel  voran  ou  voran ETUDE MODELE\n"
+                  << " voran : usage  voran  or  voran STUDY MODEL\n";
+        return 1;
+    }
+    try {
+        if (argc == 1)
+            voran::cmain();
+        else
+            voran::cmain_api(argv[1], argv[2]);
+    } catch (const voran::RunStop &stop) {
+        voran::io_flush_all();
+        return stop.exit_status;
+    }
+    voran::io_flush_all();
+    return 0;
+}

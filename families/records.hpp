@@ -1,0 +1,23 @@
+// Shared records of the element families.
+#pragma once
+
+#include <cstdint>
+
+namespace voran {
+
+// Multilayer-shell management, raised by the shell group readers.
+struct Gescoq {
+    int32_t nonlinear = 0; // word 1: 1 once a group with a non-linear layer law is read
+    int32_t sizing = 0;    // word 2: sizing figure that raises pint word 1
+    int32_t npg_layer = 0; // word 3: largest number of integration points in one layer
+    int32_t nnode = 0;     // word 4: largest node count of a multilayer element
+};
+inline Gescoq gescoq;
+
+// 1 when a group of multifibre or prestressed beams exists.
+struct Gespou {
+    int32_t value = 0; // word 1
+};
+inline Gespou gespou;
+
+} // namespace voran

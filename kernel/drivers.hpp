@@ -1,0 +1,89 @@
+// The module drivers called by the module loop: one per keyword, "bl"
+// followed by the keyword in lower case, no arguments.  Each owner folder
+// defines its own; a driver whose module is not built yet calls rnsvor.
+#pragma once
+
+#include <string_view>
+
+namespace voran {
+
+using ModuleDriver = void (*)();
+
+// The driver of a four-letter keyword, nullptr for an unknown keyword.  STOP
+// is not in the table: the loop handles it.
+ModuleDriver find_module_driver(std::string_view keyword);
+
+// Refuses a keyword that has no module in this program (status 502).
+[[noreturn]] void rnsvor(std::string_view keyword);
+
+// model definition and loads (model/)
+void blcoor();
+void blelem();
+void blcond();
+void blfonc();
+void blimpr();
+void blcomt();
+void blddbg();
+void blfdbg();
+void blgefi();
+void blilig();
+void blopti();
+void blchar();
+
+// results output (output/)
+void blexpo();
+
+// analysis modules (modules/)
+void blline();
+void blvevu();
+void bllinh();
+void blaxif();
+void bldeco();
+void blduvu();
+void blvisc();
+void bltact();
+void bltcnl();
+void bldtli();
+void blvizu();
+void bldtth();
+void blgels();
+void blvizo();
+void blcsli();
+void blvudi();
+void bldmge();
+void blmpli();
+void blmpnl();
+void blmpvf();
+void blnapp();
+void blrara();
+void blsurf();
+void bldyni();
+void bllinc();
+void blzeze();
+void blmode();
+void blflam();
+void blsumo();
+void blsstr();
+void blgdef();
+void blgtep();
+void bllimi();
+void bldevo();
+void blvova();
+void blmccb();
+void blalka();
+void blrgib();
+void blbfeu();
+void blcvcr();
+void blrodo();
+void blmecr();
+void blprob();
+
+// boundary elements (boundary/)
+void blequa();
+
+// keywords recognised without a module (kernel/)
+void blppor();
+void bllico();
+void blcsns();
+
+} // namespace voran

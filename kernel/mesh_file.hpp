@@ -1,0 +1,35 @@
+// The binary mesh file: the nodes and elements of a mesh read from the data
+// file, kept for later runs of the same study (module COOR reads it back).
+// Run file of kind "mail": study, CPAR1, "mail", CPAR2, SFX4 (etude_mail.resu).
+//
+// Ten big-endian sequential binary records:
+//   1  study name (5 characters), program name (5), three header texts of 80
+//      (text 1: "VORAN-GRMT ", the version text's first 13 characters, a
+//      blank, "DONE" in columns 26-29, a blank, the date-time in 31-58)
+//   2  "COOR"          3  NNT, NDIM            4  the NDIM x NNT coordinates
+//   5  "ELEM"          6  NELT, NGRPE          7  kpnte(1 .. NELT + 1)
+//   8  knte(1 .. kpnte(NELT + 1) - 1)          9  the type names, 8 characters each
+//  10  the group number of each element
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace voran {
+
+// Writes the mesh on the file open on `cmail1` and closes it (`cmail1`
+// becomes 0); sets `cmail2` to "DONE" and the date-time.  With no node the
+// file is deleted instead and nothing is written.  Arrays that do not hold
+// what the counts say stop the run.
+void masave(int32_t ndim, const FArray<double> &coordinates, int32_t nnt, const FArray<int32_t> &knte,
+            const FArray<int32_t> &kpnte, const FArray<std::string> &ktype, int32_t nelt,
+            const FArray<int32_t> &kpgre, int32_t ngrpe);
+
+// At the end of the data (and before module MECR): when the mesh was read
+// from the data file in this run (`datafo` 0), writes the binary mesh file
+// of the current model and says so on the screen.  Leaves `datafo` as it is.
+void macrit();
+
+} // namespace voran

@@ -1,0 +1,192 @@
+#include "kernel/messages.hpp"
+
+#include "kernel/array.hpp"
+#include "kernel/clock.hpp"
+#include "kernel/fortio/format.hpp"
+#include "kernel/fortio/units.hpp"
+#include "kernel/lineio.hpp"
+#include "kernel/numbers.hpp"
+#include "kernel/records.hpp"
+#include "kernel/startup.hpp"
+#include "kernel/stop.hpp"
+#include "kernel/text.hpp"
+#include "kernel/unit_table.hpp"
+#include "output/records.hpp"
+
+#include <algorithm>
+
+namespace voran {
+
+namespace {
+
+constexpr std::size_t kStopLineWidth = 40;
+
+std::string stop_line(std::string_view routine, int32_t code) {
+    std::string line = " STOP in " + std::string(trim_right(routine)) + ", IERRVQ = " + integer_text(code, 5);
+    line.resize(kStopLineWidth, ' ');
+    return line;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+std::string message_text(std::string_view key) {
+    FArray<std::string> lines(1);
+    lines(1) = std::string(MessageLine::kWidth, ' ');
+    int32_t length = 0;
+    vocabu(key, lines, static_cast<int32_t>(MessageLine::kWidth), length, 1);
+    const auto n = static_cast<std::size_t>(std::clamp<int32_t>(length, 0, MessageLine::kWidth));
+    return lines(1).substr(0, std::min(n, lines(1).size()));
+}
+
+std::string message_key(int32_t number) { return "MSGERR" + integer_text(number, 12).substr(0, 6); }
+
+std::string integer_text(int32_t value, int32_t width) {
+    std::string text(static_cast<std::size_t>(std::max(width, 0)), ' ');
+    int32_t length = 0;
+    nori(value, width, text, length);
+    return text.substr(0, static_cast<std::size_t>(std::clamp<int32_t>(length, 0, static_cast<int32_t>(text.size()))));
+}
+
+MessageLine::MessageLine(std::string_view start) : buffer_(kWidth, ' ') { place(1, start); }
+
+MessageLine &MessageLine::operator<<(std::string_view piece) {
+    const auto last = buffer_.find_last_not_of(' ');
+    return place(last == std::string::npos ? 1 : last + 2, piece);
+}
+
+MessageLine &MessageLine::place(std::size_t column, std::string_view piece) {
+    if (column < 1 || column > kWidth) return *this;
+    const std::size_t n = std::min(piece.size(), kWidth - (column - 1));
+    buffer_.replace(column - 1, n, piece.substr(0, n));
+    return *this;
+}
+
+std::string MessageLine::text() const { return std::string(trim_right(buffer_)); }
+
+void print_message(std::string_view line) {
+    if (line.size() > MessageLine::kWidth) line = line.substr(0, MessageLine::kWidth);
+    wlig("l+e", line);
+}
+
+// ---------------------------------------------------------------------------
+
+void gsterr(std::string_view routine, int32_t code, int32_t mode) {
+    // Status record.  Before the start dialogue there is no status file; such
+    // an early stop leaves no record anywhere.
+    const bool status_open = messg.unit != 0 && io_is_open(messg.unit);
+    if (code == 301 || code == 302 || code == 305) {
+        if (status_open) {
+            io_rewind(messg.unit);
+            fwrite(messg.unit, "(I5,I18)", code, mode);
+        }
+        mode = 1;
+    } else if (code != 409 && status_open) {
+        io_rewind(messg.unit);
+        fwrite(messg.unit, "(I5)", code);
+    }
+
+    if (code > 0) {
+        const std::string line = stop_line(routine, code);
+        if (code == 409) {
+            // The sizing file is read before the listing exists: screen only.
+            io_write_line(eclav.screen, " ");
+            io_write_line(eclav.screen, " " + line);
+            io_write_line(eclav.screen, " ");
+        } else {
+            print_empty_line();
+            print_message(line);
+            print_empty_line();
+        }
+    }
+
+    if (mode > 1) {
+        gesmem();
+        dateur("FINI");
+    }
+
+    int32_t all = 999;
+    if (mode == 1 || mode == 3) {
+        // The results file leaves the table before the others are closed, so
+        // that it is deleted here instead of being kept by ficclo.
+        const int32_t results = fadres.unit;
+        const bool results_open = results != 0 && io_is_open(results);
+        if (results_open && results >= 15 && results <= 39) cfic.set_slot(results, "   ");
+        ficclo(all);
+        if (results_open) {
+            io_close(results, true);
+            fadres.unit = 0;
+        }
+    } else {
+        ficclo(all);
+        if (code == 0 && mode == 0) return;
+    }
+    io_flush_all();
+    throw RunStop{exit_status_for_code(code)};
+}
+
+void msgerr(std::string_view routine, int32_t number, int32_t mode, int32_t value) {
+    MessageLine line(" **** " + message_text(message_key(number)));
+    if (value == 9999)
+        line << " ****";
+    else
+        line << " " + integer_text(value) + " ****";
+    print_empty_line();
+    print_message(line);
+    gsterr(routine, number, mode);
+    // Only number 0 with mode 0 comes back: a normal end.
+    throw RunStop{exit_status_for_code(0)};
+}
+
+void ertblo(std::string_view routine, std::string_view table, int32_t required, int32_t limit) {
+    print_empty_line();
+    print_message(MessageLine(" **** " + message_text("MSGERR801A"))
+                  << " " + std::string(trim_right(table)) << " " + message_text("MSGERR801B")
+                  << " " + integer_text(limit) + " ****");
+    print_message(MessageLine("      (" + message_text("MSGERR801C")) << " " + integer_text(required) + ")");
+    gsterr(routine, 801, 1);
+    throw RunStop{exit_status_for_code(801)};
+}
+
+void errtyp(std::string_view routine, std::string_view type_name, int32_t kind, int32_t mode) {
+    const int32_t code = kind == 1 ? 600 : 601;
+    print_empty_line();
+    print_message(MessageLine(" **** " + message_text("MSGERR600A"))
+                  << " \"" + std::string(trim_right(type_name)) + "\""
+                  << " " + message_text(kind == 1 ? "MSGERR600B" : "MSGERR601") + " ****");
+    gsterr(routine, code, mode);
+    throw RunStop{exit_status_for_code(code)};
+}
+
+void ervali(std::string_view routine, std::string_view parameter, int32_t value) {
+    print_empty_line();
+    print_message(MessageLine(" **** " + std::string(trim_right(parameter)))
+                  << " = " + integer_text(value) << " " + message_text("MSGERR1001") + " ****");
+    gsterr(routine, 1001, 1);
+    throw RunStop{exit_status_for_code(1001)};
+}
+
+void msgtvq(std::string_view routine, int32_t number, int32_t required) {
+    print_empty_line();
+    print_message(MessageLine(" **** " + message_text(message_key(number))) << " ****");
+    print_message(MessageLine("      ---> " + message_text("MSGERR308A"))
+                  << " " + integer_text(required) << " " + message_text("MSGERR308B"));
+    print_message(MessageLine("           " + message_text("MSGERR308C")));
+    gsterr(routine, number, 1);
+    throw RunStop{exit_status_for_code(number)};
+}
+
+void message_erreur_fatale(std::string_view text) {
+    io_write_line(eclav.screen, " " + std::string(text));
+    io_flush_all();
+    // No end code is written: the status file keeps its running 9999.
+    throw RunStop{exit_status_for_code(9999)};
+}
+
+void assert_(bool condition, std::string_view text) {
+    if (condition) return;
+    message_erreur_fatale("assert echec : " + std::string(text));
+}
+
+} // namespace voran

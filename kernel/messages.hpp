@@ -1,0 +1,88 @@
+// Error reporting and the end of a run.
+//
+// Every end of a run goes through gsterr: it writes the end code to the
+// status file, prints the stop line, optionally the memory report and the end
+// date, closes every unit (deleting the direct-access results file when
+// asked) and ends the run by throwing RunStop.  The message routines print
+// one framed, bilingual message on the listing and the screen ("l+e") and
+// then call gsterr with their message number as the code.
+//
+// Exit status of a stop: exit_status_for_code(code) (kernel/stop.hpp).
+#pragma once
+
+#include "kernel/vocabulary.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace voran {
+
+// Ends the run with `code`.  mode: 1 deletes the direct-access results file,
+// 2 prints the memory report and the end date first, 3 both.  For codes 301,
+// 302 and 305 `mode` is the size written after the code in the status file,
+// and the run ends as with mode 1.  Code 409 writes no status record and
+// prints its stop line on the screen only.  Returns only for code 0 with
+// mode 0 (the normal end, after closing every unit).
+void gsterr(std::string_view routine, int32_t code, int32_t mode);
+
+// The general numbered message: the vocabulary text of "MSGERR<number>",
+// then `value` unless it is 9999; stops with code `number`.
+[[noreturn]] void msgerr(std::string_view routine, int32_t number, int32_t mode, int32_t value);
+// A local table too small: code 801, mode 1.
+[[noreturn]] void ertblo(std::string_view routine, std::string_view table, int32_t required, int32_t limit);
+// An element type name unknown (kind 1, code 600) or not expected (any other
+// kind, code 601).
+[[noreturn]] void errtyp(std::string_view routine, std::string_view type_name, int32_t kind, int32_t mode);
+// A parameter with a value out of range: code 1001, mode 1.
+[[noreturn]] void ervali(std::string_view routine, std::string_view parameter, int32_t value);
+// A sizing parameter too small: number 308 (NCG), 309 (NCM) or 310 (NPREL)
+// with the size needed; mode 1.
+[[noreturn]] void msgtvq(std::string_view routine, int32_t number, int32_t required);
+
+// Internal consistency stops: one line on the screen, no status record, no
+// file closed.
+[[noreturn]] void message_erreur_fatale(std::string_view text);
+// Returns at once when `condition` holds; else stops like
+// message_erreur_fatale with "assert echec : " and the text.
+void assert_(bool condition, std::string_view text);
+
+// ---------------------------------------------------------------------------
+// Helpers shared by the message routines.
+
+// The text of a vocabulary key as one line of at most 128 characters, at the
+// length the lookup returns.
+std::string message_text(std::string_view key);
+
+// The vocabulary key of a message number: "MSGERR" and the number's digits
+// (at most six), e.g. "MSGERR418".
+std::string message_key(int32_t number);
+
+// The integer text of `value` in at most `width` characters, as nori gives it.
+std::string integer_text(int32_t value, int32_t width = 12);
+
+// A message line of 128 characters.  Each appended piece goes right after the
+// last non-blank character of the line; whatever passes column 128 is cut.
+class MessageLine {
+  public:
+    static constexpr std::size_t kWidth = 128;
+
+    explicit MessageLine(std::string_view start = {});
+    // Appends after the last non-blank character.
+    MessageLine &operator<<(std::string_view piece);
+    // Writes `piece` from `column` (1-based) on, over what stands there.
+    MessageLine &place(std::size_t column, std::string_view piece);
+    // The line up to its last non-blank character.
+    std::string text() const;
+
+  private:
+    std::string buffer_;
+};
+
+// Prints a line (cut at 128 characters) on the listing and the screen; an
+// empty line is one blank.
+void print_message(std::string_view line);
+inline void print_message(const MessageLine &line) { print_message(line.text()); }
+inline void print_empty_line() { print_message(" "); }
+
+} // namespace voran

@@ -1,0 +1,55 @@
+// Numbered messages with several lines or several values.  Each prints its
+// framed lines on the listing and the screen and stops through gsterr with
+// its own number as the code and mode 1 (the direct-access results file is
+// deleted); msg305 passes its required count as the size of the status
+// record, and msg100 only warns and returns.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+namespace voran {
+
+// Non-positive pivot in a factorisation (a warning: the run goes on).
+void msg100(double pivot, int32_t equation);
+// Measured hydration heat decreasing between measures m1 and m2 (times t1, t2).
+[[noreturn]] void msg104(std::string_view routine, int32_t m1, int32_t m2, double t1, double t2);
+// Diagonal preconditioning impossible: term `index` of the diagonal is `value`.
+[[noreturn]] void msg105(std::string_view routine, double value, int32_t index);
+// Not enough room in VA: LVA should be about `suggested_lva`.
+[[noreturn]] void msg300(std::string_view routine, int32_t suggested_lva);
+// LWA (`smaller`) below the number of elements (`required`).
+[[noreturn]] void msg305(std::string_view routine, int32_t smaller, int32_t required);
+// Matrix profile too large; size in thousands of terms.
+[[noreturn]] void msg311(std::string_view routine, int64_t size_thousands);
+// The file on `unit` is not valid or empty; kind 1 mesh, 2 data, 3 results,
+// 4 restart.
+[[noreturn]] void msg400(std::string_view routine, int32_t unit, int32_t kind);
+// The first word of the data file is not TEST or EXEC.
+[[noreturn]] void msg403(std::string_view routine, std::string_view word);
+// A file named in the data does not exist.
+[[noreturn]] void msg404(std::string_view routine, std::string_view file_name);
+// A step missing from a results file (a negative step selects the other text).
+[[noreturn]] void msg417(std::string_view routine, int32_t step);
+// A module keyword that does not exist.
+[[noreturn]] void msg500(std::string_view routine, std::string_view keyword);
+// A material model not available in the family.
+[[noreturn]] void msg504(std::string_view routine, int32_t model);
+// An unknown element family.
+[[noreturn]] void msg602(std::string_view routine, int32_t family);
+// Discontinuous group numbering: no group `group`.
+[[noreturn]] void msg603(std::string_view routine, int32_t group);
+// A node number of element `element` above NNT; nodes(1..count) are the
+// element's node numbers.
+[[noreturn]] void msg604(std::string_view routine, int32_t node, int32_t nnt, int32_t element, FView<int32_t> nodes,
+                         int32_t count);
+// Non-positive Jacobian determinant in element `element`.
+[[noreturn]] void msg700(std::string_view routine, int32_t element);
+// Too many blocks of the skyline partition, at equation `equation`.
+[[noreturn]] void msg802(std::string_view routine, int32_t equation);
+// A column longer than a block.
+[[noreturn]] void msg803(std::string_view routine, int32_t column, int32_t column_length, int32_t block_length);
+
+} // namespace voran

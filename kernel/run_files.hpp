@@ -1,0 +1,43 @@
+// Run files named after the study and the model, files named in the data
+// file, and unnamed scratch files.  All of them take their unit from the
+// unit table (kernel/unit_table.hpp) and are closed with ficclo.
+//
+// A run-file name is the leading word of the study name, CPAR1, the leading
+// word of the model name (or a reserved name for the mesh and link files),
+// CPAR2 and a four-letter extension: etude_calc.list, etude_mail.resu.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace voran {
+
+// Fills the reserved names of `cnoms`.
+void ininom();
+
+// The run-file name of a kind ("list", "data", "resu", "rsv4", "mail", ...)
+// into name, blank-padded or cut to its width.
+void finom(std::string_view kind, std::string &name);
+
+// Opens the run file of a kind on a free unit.  "rsv4" is made new and
+// direct-access (records of ICLB x `fadres` word 3 bytes); "list", "resu"
+// and "cfor", the run's own outputs, are opened empty; every other kind is
+// opened as it stands.  An unknown kind stops with message 903.
+void ficouv(std::string_view kind, int32_t &unit);
+
+// Reads a file name from the next line of the data file and opens it on a
+// free unit: nature 1 sequential formatted, 2 sequential binary, 3 direct
+// binary; age 0 or 3 a permanent file (created when missing), 1 one that
+// must exist, 2 refused (message 900).  name keeps its width.  The file is
+// never truncated by the opening.
+void ficndo(int32_t nature, int32_t age, int32_t &unit, std::string &name);
+
+// Reads the name of another study's direct-access results file from the
+// next line of the data file (leading blanks kept) and opens it.
+void fv4ndo(int32_t &unit, std::string &name);
+
+// Opens an unnamed scratch file of the nature on a free unit.
+void fictrv(int32_t nature, int32_t &unit);
+
+} // namespace voran

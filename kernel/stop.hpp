@@ -1,0 +1,34 @@
+// Ending a run.  Every stop prints what it has to print, writes the status
+// file as its routine specifies, closes units, then throws RunStop; only
+// main catches it and returns its exit status.
+//
+// Exit status: 0 for a normal end and for leaving the dialogue; 2 when the
+// status file ends with a code from 200 to 299 (convergence and limit stops,
+// whose results are kept); 1 for every other stop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace voran {
+
+struct RunStop {
+    int exit_status;
+};
+
+// Exit status of a run whose status file holds `code` (9999 for a stop
+// without a code of its own).
+int exit_status_for_code(int32_t code);
+
+// The stop that the routines end "at once": writes the lines on the screen,
+// writes `code` to the status file when it is open, flushes every unit and
+// throws RunStop with the exit status of the code.
+[[noreturn]] void stop_at_once(const std::vector<std::string> &screen_lines, int32_t code = 9999);
+
+// Placeholder of a routine whose subsystem is not built yet: stops at once
+// with a bilingual line naming it (status 9999).
+[[noreturn]] void not_built(std::string_view routine);
+
+} // namespace voran

@@ -1,0 +1,115 @@
+// Shared records of the model definition and the loads.
+#pragma once
+
+#include <cstdint>
+
+namespace voran {
+
+// Element groups and the sizes of their property tables.
+struct Elem {
+    int32_t ngrpe = 0;   // word 1: element groups
+    int32_t nelt = 0;    // word 2: elements
+    int32_t nnel = 0;    // word 3: largest node count of an element (27 at start)
+    int32_t ntypes = 0;  // word 4: distinct element type names
+    int32_t ncg = 50;    // word 5: integer property slots per group
+    int32_t ncm = 200;   // word 6: real property slots per group (material part)
+    int32_t nprel = 500; // word 7: further real property slots per group
+};
+inline Elem elem;
+
+// Units of the two load files written by module CHAR.
+struct Fchar {
+    int32_t unit_vectors = 0; // word 1: per load case the load vector (and element stresses)
+    int32_t unit_table = 0;   // word 2: the auxiliary element-load table
+};
+inline Fchar fchar;
+
+// Unit of the prescribed-conditions scratch file.
+struct Fcond {
+    int32_t unit = 0; // word 1
+};
+inline Fcond fcond;
+
+} // namespace voran
+
+namespace voran {
+
+// Sizes of the mesh and of its degrees of freedom.
+struct Codl {
+    int32_t ndim = 0; // word 1: space dimension (2 or 3), set by COOR
+    int32_t nnt = 0;  // word 2: number of nodes, set by COOR
+    int32_t ndln = 0; // word 3: largest number of degrees of freedom of a node, set by ELEM
+    int32_t ndlt = 0; // word 4: total number of degrees of freedom, set by ELEM
+};
+inline Codl codl;
+
+} // namespace voran
+
+namespace voran {
+
+// Matrix storage figures of the model.
+struct Asse {
+    int32_t nsym = 0;    // word 1: symmetry flag, 0 symmetric, 1 non-symmetric
+    int32_t nkg = 0;     // word 2: profile length, terms of one triangle without the diagonal
+    int32_t nke = 0;     // word 3: size of one element matrix
+    int32_t ndle = 0;    // word 4: largest number of degrees of freedom of one element
+};
+inline Asse asse;
+
+// Load cases.
+struct Cchar {
+    int32_t nchar = 0;   // word 1: load cases defined so far
+    int32_t nlines = 0;  // word 2: load lines read in the current case
+    int32_t once = 0;    // word 3: one-time flag
+};
+inline Cchar cchar;
+
+// Condition sets on the prescribed-conditions scratch file.
+struct Condt {
+    int32_t nset = 0;    // word 1: condition sets written
+    int32_t nclt_max = 0; // word 2: largest NCLT among them
+};
+inline Condt condt;
+
+// Sizes of the element result tables, raised by the group readers.
+struct Cont {
+    int32_t nsig = 0;    // word 1: largest number of result values stored per element
+    int32_t ncomp = 0;   // word 2: largest number of result components per point
+};
+inline Cont cont;
+
+// Print flags of module IMPR: 0 nothing, 1 the selection, 2 everything.
+struct Impr {
+    int32_t impsol = 0;  // word 1: nodal solution
+    int32_t impcon = 0;  // word 2: element results
+};
+inline Impr impr;
+
+// Integration-point sizes, raised by the group readers.
+struct Pint {
+    int32_t npg_max = 0; // word 1: largest number of integration points of an element
+    int32_t npg = 0;     // word 2: points of the element being processed
+    int32_t lpint = 0;   // word 3: largest length of an element's integration record
+};
+inline Pint pint;
+
+// Format switch of the binary mesh file: 0 unformatted, otherwise list-directed.
+struct Forma {
+    int32_t value = 0;   // word 1
+};
+inline Forma forma;
+
+// The load case being built.
+struct Sigz {
+    int32_t initial_stress = 0; // word 1: 1 when the case carries element initial stresses
+    int32_t ltable = 0;         // word 2: length of the auxiliary element-load table
+};
+inline Sigz sigz;
+
+// 1 while module CHAR builds a flow load.
+struct Ecoul {
+    int32_t value = 0;   // word 1
+};
+inline Ecoul ecoul;
+
+} // namespace voran

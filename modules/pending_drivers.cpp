@@ -1,0 +1,51 @@
+// Drivers of the analysis modules not built yet: each refuses its keyword until its
+// module arrives.
+#include "kernel/drivers.hpp"
+
+namespace voran {
+
+void blline() { rnsvor("LINE"); }
+void blvevu() { rnsvor("VEVU"); }
+void bllinh() { rnsvor("LINH"); }
+void blaxif() { rnsvor("AXIF"); }
+void bldeco() { rnsvor("DECO"); }
+void blduvu() { rnsvor("DUVU"); }
+void blvisc() { rnsvor("VISC"); }
+void bltact() { rnsvor("TACT"); }
+void bltcnl() { rnsvor("TCNL"); }
+void bldtli() { rnsvor("DTLI"); }
+void blvizu() { rnsvor("VIZU"); }
+void bldtth() { rnsvor("DTTH"); }
+void blgels() { rnsvor("GELS"); }
+void blvizo() { rnsvor("VIZO"); }
+void blcsli() { rnsvor("CSLI"); }
+void blvudi() { rnsvor("VUDI"); }
+void bldmge() { rnsvor("DMGE"); }
+void blmpli() { rnsvor("MPLI"); }
+void blmpnl() { rnsvor("MPNL"); }
+void blmpvf() { rnsvor("MPVF"); }
+void blnapp() { rnsvor("NAPP"); }
+void blrara() { rnsvor("RARA"); }
+void blsurf() { rnsvor("SURF"); }
+void bldyni() { rnsvor("DYNI"); }
+void bllinc() { rnsvor("LINC"); }
+void blzeze() { rnsvor("ZEZE"); }
+void blmode() { rnsvor("MODE"); }
+void blflam() { rnsvor("FLAM"); }
+void blsumo() { rnsvor("SUMO"); }
+void blsstr() { rnsvor("SSTR"); }
+void blgdef() { rnsvor("GDEF"); }
+void blgtep() { rnsvor("GTEP"); }
+void bllimi() { rnsvor("LIMI"); }
+void bldevo() { rnsvor("DEVO"); }
+void blvova() { rnsvor("VOVA"); }
+void blmccb() { rnsvor("MCCB"); }
+void blalka() { rnsvor("ALKA"); }
+void blrgib() { rnsvor("RGIB"); }
+void blbfeu() { rnsvor("BFEU"); }
+void blcvcr() { rnsvor("CVCR"); }
+void blrodo() { rnsvor("RODO"); }
+void blmecr() { rnsvor("MECR"); }
+void blprob() { rnsvor("PROB"); }
+
+} // namespace voran

@@ -1,0 +1,51 @@
+#include "tests/support/sandbox.hpp"
+
+#include "kernel/fortio/units.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace voran::testing {
+
+void Sandbox::SetUp() {
+    old_cwd_ = std::filesystem::current_path();
+    std::string templ = (std::filesystem::temp_directory_path() / "voran-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+    std::filesystem::current_path(dir_);
+    const std::string share = std::string(VORAN_TEST_DATA) + "/../share/";
+    setenv("BRISEN", share.c_str(), 1);
+    io_set_output_stream(6, &screen_);
+    io_set_output_stream(0, &errors_);
+    io_set_input_stream(&keyboard_);
+}
+
+void Sandbox::TearDown() {
+    for (int unit = 1; unit <= 999; ++unit)
+        if (unit != 5 && unit != 6 && io_is_open(unit)) io_close(unit);
+    io_set_output_stream(6, nullptr);
+    io_set_output_stream(0, nullptr);
+    io_set_input_stream(nullptr);
+    std::filesystem::current_path(old_cwd_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+std::string Sandbox::read_file(const std::string &name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<unsigned char> Sandbox::read_bytes(const std::string &name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+void Sandbox::write_file(const std::string &name, const std::string &contents) const {
+    std::ofstream out(dir_ / name, std::ios::binary);
+    out << contents;
+}
+
+} // namespace voran::testing
