@@ -1,6 +1,7 @@
 #include "kernel/memory_probe.hpp"
 
 #include "kernel/stop.hpp"
+#include "kernel/vocabulary.hpp"
 #include "tests/support/sandbox.hpp"
 
 namespace voran {
@@ -13,6 +14,7 @@ class MemoryProbe : public testing::Sandbox {
   protected:
     void SetUp() override {
         Sandbox::SetUp();
+        lifit2("FR");
         set_reserve_trial(&reserve_up_to_limit);
     }
     void TearDown() override {
@@ -33,7 +35,7 @@ TEST_F(MemoryProbe, MarginAndFloorAreWrittenBack) {
     size = 1000;
     verswa(size, result, obtained, 2);
     EXPECT_EQ(size, 25000);
-    EXPECT_NE(screen().find("    105000 Ko"), std::string::npos);
+    EXPECT_NE(screen().find("\n   ALLOCATION EN MODE PREDEFINI :     105000 Ko"), std::string::npos) << screen();
 }
 
 TEST_F(MemoryProbe, SmallerSizeInStepsOf40000Kilobytes) {

@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <initializer_list>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -35,10 +34,11 @@ int exit_status_of(const std::function<void()> &run) {
 // A sequential binary record on disk: its length, big-endian, on both sides.
 Bytes framed(std::initializer_list<unsigned char> data) {
     const auto n = static_cast<uint32_t>(data.size());
-    Bytes out = {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
-                 static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
+    const Bytes length = {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
+                          static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
+    Bytes out = length;
     out.insert(out.end(), data.begin(), data.end());
-    out.insert(out.end(), out.begin(), out.begin() + 4);
+    out.insert(out.end(), length.begin(), length.end());
     return out;
 }
 
@@ -61,6 +61,18 @@ Bytes three_node_records() {
     Bytes out;
     for (const Bytes &r : records) out.insert(out.end(), r.begin(), r.end());
     return out;
+}
+
+// True when text has the shape of the pattern: 'd' a digit, 'b' a digit or a
+// blank, any other character itself.
+bool fits(const std::string &pattern, const std::string &text) {
+    if (pattern.size() != text.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        const bool ok = pattern[i] == 'd' ? digit : pattern[i] == 'b' ? digit || text[i] == ' ' : text[i] == pattern[i];
+        if (!ok) return false;
+    }
+    return true;
 }
 
 class MeshFile : public testing::Sandbox {
@@ -117,8 +129,7 @@ TEST_F(MeshFile, ThreeNodeMeshGivesTheTenRecords) {
 
     // "(I3,'/',I3,'/',I4,5X,I2,':',I2,':',I2)" then three blanks, also kept in cmail2.
     const std::string when = header1.substr(30, 28);
-    EXPECT_TRUE(std::regex_match(when, std::regex(R"([ \d]{2}\d/[ \d]{2}\d/\d{4} {5}[ \d]\d:[ \d]\d:[ \d]\d {3})")))
-        << '"' << when << '"';
+    EXPECT_TRUE(fits("bbd/bbd/dddd     bd:bd:bd   ", when)) << '"' << when << '"';
     EXPECT_EQ(cmail2.text, "DONE" + when);
     DateRecord now;
     watime(now);
