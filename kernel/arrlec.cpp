@@ -1,5 +1,6 @@
 #include "kernel/arrlec.hpp"
 
+#include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
@@ -20,16 +21,6 @@ std::string vocabulary_line(std::string_view key, int32_t &length) {
     lines(1) = std::string(128, ' ');
     vocabu(key, lines, 128, length, 1);
     return lines(1);
-}
-
-// The labelled line: from column 7 the key's text, a blank and the value,
-// on the listing and the screen.
-void afqcq(std::string_view key, std::string_view value, std::string_view, int32_t column) {
-    int32_t length = 0;
-    const std::string text = vocabulary_line(key, length);
-    std::string line = std::string(static_cast<std::size_t>(column - 1), ' ') + text.substr(0, length) + " " +
-                       std::string(value);
-    wlig("l+e", fixed(line, 128));
 }
 
 } // namespace

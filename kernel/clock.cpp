@@ -122,8 +122,7 @@ void dateur(std::string_view word) {
         if (build_type != "RECHERCHE  " && build_type != "INTEGRATION")
             datexe.text = fixed(nompr.text.substr(38, 8), 30);
         fwrite(esexe.listing_unit, "(//////1X,110('-'))");
-        afcaf1(std::string(20, ' '), osgen.machine(), osgen.system(), nompr.text.substr(0, 6), nompr.text.substr(6, 32),
-               datexe.text);
+        afcaf1(osgen.machine(), osgen.system(), nompr.program(), nompr.version(), datexe.text);
         sddate("FINI", date, t, s);
         int32_t ih_t = 0, im_t = 0, ih_s = 0, im_s = 0;
         float sec_t = 0.0f, sec_s = 0.0f;

@@ -140,10 +140,6 @@ void afcaf1(std::string_view machine, std::string_view system, std::string_view 
            fixed(version, 32), label(6), fixed(date, 30));
 }
 
-void afcaf1(std::string_view, std::string_view machine, std::string_view system, std::string_view program,
-            std::string_view version, std::string_view date) {
-    afcaf1(machine, system, program, version, date);
-}
 
 void afcaf2(int32_t cpu_hours, int32_t cpu_minutes, float cpu_seconds, int32_t res_hours, int32_t res_minutes,
             float res_seconds, float ratio) {
@@ -157,6 +153,33 @@ void afcaf2(int32_t cpu_hours, int32_t cpu_minutes, float cpu_seconds, int32_t r
            "/,6X,A41,F8.4,15X,41('-'))",
            label(1), cpu_hours, cpu_minutes, cpu_seconds, label(2), res_hours, res_minutes, res_seconds, label(3),
            ratio);
+}
+
+namespace {
+
+// The first key's text, a blank, the middle text whole, and when the second
+// key is not blank a blank and its text, placed from the column.
+std::string three_piece_line(std::string_view first_key, std::string_view middle, std::string_view second_key,
+                             int32_t column) {
+    int32_t l1 = 0;
+    std::string piece = fetch(first_key, l1).substr(0, static_cast<std::size_t>(l1)) + " " + std::string(middle);
+    if (!is_blank(second_key)) {
+        int32_t l2 = 0;
+        piece += " " + fetch(second_key, l2).substr(0, static_cast<std::size_t>(l2));
+    }
+    std::string work(kWorkWidth, ' ');
+    if (column <= kWorkWidth) set_sub(work, column, column + static_cast<int64_t>(piece.size()) - 1, piece);
+    return work;
+}
+
+} // namespace
+
+void afqcq(std::string_view first_key, std::string_view middle, std::string_view second_key, int32_t column) {
+    wlig("l+e", three_piece_line(first_key, middle, second_key, column));
+}
+
+void afqcql(std::string_view first_key, std::string_view middle, std::string_view second_key, int32_t column) {
+    wlig("l", three_piece_line(first_key, middle, second_key, column));
 }
 
 } // namespace voran

@@ -32,13 +32,16 @@ void afvali(std::string_view key, int32_t value, int32_t width, int32_t column);
 // columns 71 to 111.
 void afcaf1(std::string_view machine, std::string_view system, std::string_view program, std::string_view version,
             std::string_view date);
-// The same with the installation text first; that text is never printed.
-void afcaf1(std::string_view installation, std::string_view machine, std::string_view system,
-            std::string_view program, std::string_view version, std::string_view date);
 
 // The time box of the end of a run on the listing: computation time and
 // residence time (hours, minutes, seconds) and their ratio.
 void afcaf2(int32_t cpu_hours, int32_t cpu_minutes, float cpu_seconds, int32_t res_hours, int32_t res_minutes,
             float res_seconds, float ratio);
+
+// A line of the first key's text, a blank and the middle text (then a blank
+// and the second key's text unless that key is blank), placed from the
+// column: afqcq on the listing and the screen, afqcql on the listing only.
+void afqcq(std::string_view first_key, std::string_view middle, std::string_view second_key, int32_t column);
+void afqcql(std::string_view first_key, std::string_view middle, std::string_view second_key, int32_t column);
 
 } // namespace voran

@@ -159,7 +159,7 @@ TEST_F(Display, LabelledIntegerIsCutAtColumn128) {
 
 TEST_F(Display, IdentificationBox) {
     lifit2("EN");
-    afcaf1(std::string(20, 'I'), "machine-42", "linux", "VORAN ", fixed("Version 6.3.x  rev.  033 (2024)", 32),
+    afcaf1("machine-42", "linux", "VORAN ", fixed("Version 6.3.x  rev.  033 (2024)", 32),
            fixed("2024-04-01 12:00:00", 30));
     const auto lines = listing();
     ASSERT_EQ(lines.size(), 10u);

@@ -36,9 +36,10 @@ Bytes framed(std::initializer_list<unsigned char> data) {
     const auto n = static_cast<uint32_t>(data.size());
     const Bytes length = {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
                           static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
-    Bytes out = length;
-    out.insert(out.end(), data.begin(), data.end());
-    out.insert(out.end(), length.begin(), length.end());
+    Bytes out;
+    for (unsigned char b : length) out.push_back(b);
+    for (unsigned char b : data) out.push_back(b);
+    for (unsigned char b : length) out.push_back(b);
     return out;
 }
 
