@@ -18,15 +18,7 @@ namespace {
 
 using Config = voran::testing::Sandbox;
 
-// Runs a stop and returns its exit status (-1 when nothing stopped).
-int stop_status(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const RunStop &stop) {
-        return stop.exit_status;
-    }
-    return -1;
-}
+using testing::exit_status_of;
 
 // Dirties every configured record so that a test sees what defaut sets.
 void scramble_configuration() {
@@ -155,7 +147,7 @@ TEST_F(Config, MachineFileKeys) {
 TEST_F(Config, MachineFileWithAnotherIclbIsRefused) {
     bdconf();
     write_file("DEVODIVE42.MTRL", "ICLB = 8\n");
-    EXPECT_EQ(stop_status([] { litmat(); }), 1);
+    EXPECT_EQ(exit_status_of([] { litmat(); }), 1);
     EXPECT_NE(screen().find("ICLB = 8"), std::string::npos);
     EXPECT_NE(screen().find(" STOP in LITMAT"), std::string::npos);
 }
@@ -310,7 +302,7 @@ TEST_F(Config, FipathStopsWhenTheVariableIsUnset) {
     std::string path;
     int32_t lpath = -1;
     for (int32_t mode : {0, 2}) {
-        EXPECT_EQ(stop_status([&] { fipath("BRISEN   ", "F.TXT", 5, mode, path, lpath); }), 1);
+        EXPECT_EQ(exit_status_of([&] { fipath("BRISEN   ", "F.TXT", 5, mode, path, lpath); }), 1);
     }
     const std::string expected = "      \n      \n"
                                  " **** Environnement VORAN-GRMT correspondant a BRISEN non  defini ****\n"
@@ -327,7 +319,7 @@ TEST_F(Config, FipathStopsWhenTheFileIsNowhere) {
     setenv("BRISEN", inst.c_str(), 1);
     std::string path;
     int32_t lpath = -1;
-    EXPECT_EQ(stop_status([&] { fipath("BRISEN", "DEVODIVE42.MTRL     ", 15, 0, path, lpath); }), 1);
+    EXPECT_EQ(exit_status_of([&] { fipath("BRISEN", "DEVODIVE42.MTRL     ", 15, 0, path, lpath); }), 1);
     const std::string expected = "      \n      \n"
                                  " **** Fichier DEVODIVE42.MTRL non accessible ****\n"
                                  "      \n"
@@ -346,7 +338,7 @@ TEST_F(Config, LitmatStopsWhenTheMachineFileIsNowhere) {
     bdconf();
     std::filesystem::create_directory(dir() / "inst");
     setenv("BRISEN", (dir() / "inst/").string().c_str(), 1);
-    EXPECT_EQ(stop_status([] { litmat(); }), 1);
+    EXPECT_EQ(exit_status_of([] { litmat(); }), 1);
     EXPECT_NE(screen().find(" STOP in FIPATH, IERRVQ = 2"), std::string::npos);
 }
 

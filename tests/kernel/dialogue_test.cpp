@@ -19,15 +19,7 @@
 namespace voran {
 namespace {
 
-// Runs code that may stop; the exit status it stops with, -1 when it returns.
-int exit_status_of(const std::function<void()> &run) {
-    try {
-        run();
-    } catch (const RunStop &stop) {
-        return stop.exit_status;
-    }
-    return -1;
-}
+using testing::exit_status_of;
 
 int count_of(const std::string &text, const std::string &piece) {
     int n = 0;

@@ -22,14 +22,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-int exit_status_of(const std::function<void()> &run) {
-    try {
-        run();
-    } catch (const RunStop &stop) {
-        return stop.exit_status;
-    }
-    return -1;
-}
+using testing::exit_status_of;
 
 // A sequential binary record on disk: its length, big-endian, on both sides.
 Bytes framed(std::initializer_list<unsigned char> data) {

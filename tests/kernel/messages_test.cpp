@@ -19,15 +19,7 @@
 namespace voran {
 namespace {
 
-// Runs a stop; returns the exit status it ends with (-1 when it returned).
-int exit_status_of(const std::function<void()> &stop) {
-    try {
-        stop();
-    } catch (const RunStop &s) {
-        return s.exit_status;
-    }
-    return -1;
-}
+using testing::exit_status_of;
 
 std::string lines(const std::vector<std::string> &text) {
     std::string out;

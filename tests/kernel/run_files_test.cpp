@@ -16,14 +16,7 @@
 namespace voran {
 namespace {
 
-int exit_status_of(const std::function<void()> &run) {
-    try {
-        run();
-    } catch (const RunStop &stop) {
-        return stop.exit_status;
-    }
-    return -1;
-}
+using testing::exit_status_of;
 
 std::string trimmed(const std::string &s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
 

@@ -24,14 +24,7 @@ std::vector<std::string> lines_of(const std::string &text) {
     return lines;
 }
 
-int stop_status(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const RunStop &stop) {
-        return stop.exit_status;
-    }
-    return -1;
-}
+using testing::exit_status_of;
 
 TEST(VersionText, VrsgenByType) {
     struct Case {
@@ -106,16 +99,16 @@ TEST_F(Version, CalendStops) {
     lifit2("FR");
     int32_t month = 4, year = 100;
     std::string date(8, ' ');
-    EXPECT_EQ(stop_status([&] { calend(1, month, year, date); }), 1);
+    EXPECT_EQ(exit_status_of([&] { calend(1, month, year, date); }), 1);
     EXPECT_EQ(screen(), " STOP in subr. CALEND : bad value for IAN\n mauvaise valeur de IAN\n bad value for IAN\n");
 
     year = 24;
-    EXPECT_EQ(stop_status([&] { calend(3, month, year, date); }), 1);
+    EXPECT_EQ(exit_status_of([&] { calend(3, month, year, date); }), 1);
     EXPECT_NE(screen().find(" mauvaise valeur de ICONV\n bad value for ICONV\n"), std::string::npos);
 
     // The month indexes the table of names.
     month = 13;
-    EXPECT_EQ(stop_status([&] { calend(1, month, year, date); }), 1);
+    EXPECT_EQ(exit_status_of([&] { calend(1, month, year, date); }), 1);
     EXPECT_NE(screen().find("bad value for IMOIS"), std::string::npos);
 }
 

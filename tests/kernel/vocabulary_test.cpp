@@ -310,6 +310,29 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"FR", "BAOSCLK", 2, 48,
                   {"Coefficient Ko                              (Ko)", "Coefficient Ko                              (Ko)"}}));
 
+TEST_F(Vocabulary, EveryLineGroupComesBackWhole) {
+    // Members of each group in key order, equal keys in storing order.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> groups;
+    for (const auto &e : builtin_vocabulary()) {
+        std::string key = e.key;
+        key.resize(12, ' ');
+        groups[key.substr(0, 10)].emplace_back(key, e.french);
+    }
+    lifit2("FR");
+    int checked = 0;
+    for (auto &[stem, members] : groups) {
+        if (members.size() < 2) continue;
+        std::stable_sort(members.begin(), members.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        const auto n = static_cast<int32_t>(members.size());
+        Result r = lookup(stem, 128, n, 128);
+        for (int32_t i = 0; i < n; ++i) EXPECT_EQ(trimmed(r.lines[i]), members[i].second) << stem << " line " << i + 1;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 47);
+    EXPECT_EQ(listing(), "");
+}
+
 // Keys looked up alone by their full key, and keys that only match a stem.
 struct FullKeyCase {
     const char *key;

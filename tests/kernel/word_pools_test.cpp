@@ -15,6 +15,8 @@
 namespace voran {
 namespace {
 
+using testing::exit_status_of;
+
 // One family of the pool, seen through doubles so that one table of cases
 // covers the four element types (a character is its code).
 struct Family {
@@ -108,6 +110,9 @@ class PoolTest : public testing::Sandbox {
         messg.unit = 0;
         esexe.listing_unit = 0;
         Sandbox::TearDown();
+        cfic = Cfic{};
+        alloc = Alloc{};
+        esdbg = Esdbg{};
     }
 
     std::string listing() {
@@ -117,15 +122,6 @@ class PoolTest : public testing::Sandbox {
     std::string status() { return read_file("s_m.mesg"); }
 
     // Runs a stop; returns its exit status (-1 when it returned).
-    static int exit_status_of(const std::function<void()> &f) {
-        try {
-            f();
-        } catch (const RunStop &stop) {
-            return stop.exit_status;
-        }
-        return -1;
-    }
-
     void expect_pool(int32_t top, int32_t in_use, int32_t peak) {
         EXPECT_EQ(alloc.top, top);
         EXPECT_EQ(alloc.in_use, in_use);
@@ -554,6 +550,13 @@ TEST_F(PoolTest, UnknownMessageCodePrintsNothing) {
     for (int32_t code : {0, 15, -1}) espmsg(code, "KTAB", a, 1, 2, 3);
     EXPECT_EQ(a, 5);
     EXPECT_EQ(listing(), "");
+}
+
+TEST_F(PoolTest, AnArrayOtherThanThePoolIsRefused) {
+    FArray<int32_t> other(200);
+    int32_t n = 3, first = 0;
+    EXPECT_EQ(exit_status_of([&] { espaka(other.view(), n, "KTAB", first); }), 1);
+    EXPECT_EQ(alloc.top, 1);
 }
 
 TEST_F(PoolTest, PoolViewsFollowTheCapacity) {

@@ -1,6 +1,8 @@
 #include "tests/support/sandbox.hpp"
 
 #include "kernel/fortio/units.hpp"
+#include "kernel/records.hpp"
+#include "kernel/stop.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +10,15 @@
 #include <unistd.h>
 
 namespace voran::testing {
+
+int exit_status_of(const std::function<void()> &run) {
+    try {
+        run();
+    } catch (const RunStop &stop) {
+        return stop.exit_status;
+    }
+    return -1;
+}
 
 void Sandbox::SetUp() {
     old_cwd_ = std::filesystem::current_path();
@@ -25,6 +36,8 @@ void Sandbox::SetUp() {
 void Sandbox::TearDown() {
     for (int unit = 1; unit <= 999; ++unit)
         if (unit != 5 && unit != 6 && io_is_open(unit)) io_close(unit);
+    cfic = Cfic{}; // every unit free again, for tests run in one process
+    messg = Messg{};
     io_set_output_stream(6, nullptr);
     io_set_output_stream(0, nullptr);
     io_set_input_stream(nullptr);

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace voran::testing {
+
+// Runs code that may stop: the exit status of its RunStop, -1 when it returns.
+int exit_status_of(const std::function<void()> &run);
 
 class Sandbox : public ::testing::Test {
   protected:
