@@ -212,7 +212,9 @@ void decodp(std::string_view text, int32_t n, double &value, int32_t &flag) {
                 x = 10 * x + d;
                 ++p;
             }
-            if (ok) v = m * power_of_ten(exp_negative ? -static_cast<int64_t>(x) : x);
+            // A zero mantissa stays zero whatever the exponent ("0e400" is
+            // 0, not 0 times an infinite power).
+            if (ok) v = m == 0.0 ? m : m * power_of_ten(exp_negative ? -static_cast<int64_t>(x) : x);
         } else {
             ok = false;
         }
@@ -236,8 +238,8 @@ void deconi(std::string_view text, int32_t n, int32_t &value, int32_t &flag) {
     decodp(text, n, v, flag);
     if (flag != 0) return;
     // k = nearest integer (halves away from zero) as a 64-bit integer, of
-    // which the low 32 bits are kept.  Beyond the 64-bit range (or for a NaN,
-    // as "0e400" gives) k is taken as 0; such values are not zero, so they fail.
+    // which the low 32 bits are kept.  Beyond the 64-bit range (or for a NaN)
+    // k is taken as 0; such values are not zero, so they fail.
     const double r = std::round(v);
     int64_t k64 = 0;
     if (std::fabs(r) < 0x1p63) k64 = static_cast<int64_t>(r);

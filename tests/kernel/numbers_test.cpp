@@ -151,7 +151,7 @@ TEST(Deconi, AcceptsOnlyIntegers) {
         {"4294967301", 1, 0}, // low 32 bits are 5
         {"1e19", 1, 0},       // beyond the 64-bit range
         {"-1e400", 1, 0},
-        {"0e400", 1, 0}, // 0 * infinity: not a number
+        {"0e400", 0, 0}, // a zero mantissa stays zero
         {"1e-400", 0, 0},
     };
     for (const Case &c : cases) {
