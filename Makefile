@@ -15,7 +15,7 @@ build-release: setup
 # The bundled example study, run without a dialogue in build/demo/.
 demo: build-release
 	rm -rf build/demo && mkdir -p build/demo
-	cp examples/first-study/* build/demo/
+	cp examples/first-study/* share/datasets.dat build/demo/
 	cd build/demo && BRISEN="$(CURDIR)/share/" ../release/voran etude calc; \
 	  status=$$?; \
 	  echo; echo "Example study: listing build/demo/etude_calc.list, status file build/demo/etude_calc.mesg (exit status $$status)"; \

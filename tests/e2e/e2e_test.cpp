@@ -51,6 +51,8 @@ TEST_P(WholeRun, Case) {
     const fs::path dir = templ;
     for (const auto &entry : fs::directory_iterator(source))
         if (entry.path().filename() != "case.txt") fs::copy(entry.path(), dir / entry.path().filename());
+    // tabout reads the dataset component names from the study directory.
+    fs::copy(fs::path(VORAN_SHARE_DIR) / "datasets.dat", dir / "datasets.dat");
 
     std::ifstream spec(source / "case.txt");
     std::string line, args, keyboard;
