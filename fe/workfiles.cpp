@@ -1,5 +1,6 @@
 #include "fe/workfiles.hpp"
 
+#include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
@@ -65,6 +66,55 @@ void ecrit(int32_t unit, int32_t first_rec, FView<double> values, int32_t n) {
 
 void lectur(int32_t unit, int32_t first_rec, FView<double> values, int32_t n) {
     by_records(first_rec, values, n, [unit](FView<double> v, int32_t count, int32_t rec) { ledidp(v, count, rec, unit); });
+}
+
+void evlong(int32_t e, int32_t nelt, int32_t npage, int32_t nval, FView<double> values, int32_t lbuf,
+            FView<double> buffer, int32_t unit) {
+    const int32_t per_page = lbuf / nval;
+    const int32_t page = (e + per_page - 1) / per_page;
+    const int32_t slot = e - (page - 1) * per_page;
+    const int64_t start = int64_t(slot - 1) * nval;
+    for (int32_t i = 1; i <= nval; ++i) buffer(start + i) = values(i);
+    if (npage > 1 && (slot == per_page || e == nelt)) ecrit(unit, page, buffer, lbuf);
+}
+
+namespace {
+
+[[noreturn]] void mesh_read_failed(int32_t unit, int status) {
+    const std::string where = " unit " + std::to_string(unit) + " (status " + std::to_string(status) + ")";
+    stop_at_once({" STOP : erreur de lecture du fichier de maillage," + where,
+                  " STOP : mesh file read error," + where});
+}
+
+// One list-directed read of the n targets, or one unformatted record; an end
+// of file leaves the values not read as they were.
+template <class T, class Get> void read_mesh_values(FView<T> values, int32_t n, int32_t unit, int32_t form, Get get) {
+    if (n < 1) return;
+    if (form != 0) {
+        FRefs targets;
+        targets.reserve(static_cast<std::size_t>(n));
+        for (int32_t i = 1; i <= n; ++i) targets.emplace_back(values(i));
+        const int status = lread_refs(unit, targets);
+        if (status != IO_OK && status != IO_EOF) mesh_read_failed(unit, status);
+        return;
+    }
+    std::vector<unsigned char> bytes;
+    const int status = io_read_record(unit, bytes);
+    if (status == IO_EOF) return;
+    if (status != IO_OK) mesh_read_failed(unit, status);
+    BigEndianReader in(bytes);
+    for (int32_t i = 1; i <= n; ++i)
+        if (!get(in, values(i))) mesh_read_failed(unit, IO_BAD_RECORD); // a record shorter than asked
+}
+
+} // namespace
+
+void lecent(FView<int32_t> values, int32_t n, int32_t unit, int32_t form) {
+    read_mesh_values(values, n, unit, form, [](BigEndianReader &in, int32_t &v) { return in.get_i4(v); });
+}
+
+void lecree(FView<double> values, int32_t n, int32_t unit, int32_t form) {
+    read_mesh_values(values, n, unit, form, [](BigEndianReader &in, double &v) { return in.get_r8(v); });
 }
 
 } // namespace voran

@@ -5,29 +5,30 @@
 #include "kernel/records.hpp"
 #include "kernel/text.hpp"
 #include "kernel/vocabulary.hpp"
+#include "kernel/display_line.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/numbers.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace voran {
 
-namespace {
+namespace display {
 
-constexpr int32_t kWorkWidth = 128;
-
-// The first line of a key's text (128 columns) and its length, the position
-// of its last non-blank character (128 'X' for a missing key).
-std::string fetch(std::string_view key, int32_t &length) {
+std::string text_of(std::string_view key, int32_t maxlen) {
+    maxlen = std::max(maxlen, 1);
     FArray<std::string> lines(1);
-    lines(1) = std::string(kWorkWidth, ' ');
-    length = 0;
-    vocabu(key, lines, kWorkWidth, length, 1);
-    length = std::clamp(length, 0, kWorkWidth);
-    return fixed(lines(1), kWorkWidth);
+    lines(1) = std::string(static_cast<std::size_t>(maxlen), ' ');
+    int32_t length = 0;
+    vocabu(key, lines, maxlen, length, 1);
+    length = std::clamp(length, 0, maxlen);
+    return fixed(lines(1), static_cast<std::size_t>(maxlen)).substr(0, static_cast<std::size_t>(length));
 }
 
-// n lines of a multi-line text, each of at most `width` characters.
-FArray<std::string> fetch_lines(std::string_view key, int32_t n, int32_t width) {
+FArray<std::string> lines_of(std::string_view key, int32_t n, int32_t width) {
+    n = std::max(n, 1);
     FArray<std::string> lines(n);
     for (int32_t i = 1; i <= n; ++i) lines(i) = std::string(static_cast<std::size_t>(width), ' ');
     int32_t length = 0;
@@ -36,7 +37,51 @@ FArray<std::string> fetch_lines(std::string_view key, int32_t n, int32_t width) 
     return lines;
 }
 
+std::string digits(int32_t value, int32_t limit) { return integer_text(value, limit); }
+
+std::string field(std::string_view fmt, double value) { return fformat1(fmt, value); }
+
+void page_heading(std::string_view line) {
+    afflbl(3);
+    fwrite(esexe.listing_unit, "(1H1,/,1X,110('-'),/)");
+    wlig("l", line);
+    fwrite(esexe.listing_unit, "(/,1X,110('-'),/)");
+}
+
+WorkLine &WorkLine::put(int64_t c, std::string_view piece) {
+    const auto width = static_cast<int64_t>(text_.size());
+    if (c < 1 || c > width || piece.empty()) return *this;
+    const int64_t n = std::min<int64_t>(static_cast<int64_t>(piece.size()), width - c + 1);
+    text_.replace(static_cast<std::size_t>(c - 1), static_cast<std::size_t>(n), piece.substr(0, static_cast<std::size_t>(n)));
+    return *this;
+}
+
+int32_t WorkLine::last() const {
+    const auto p = text_.find_last_not_of(' ');
+    return p == std::string::npos ? 0 : static_cast<int32_t>(p + 1);
+}
+
+} // namespace display
+
+using display::kWorkWidth;
+
+namespace {
+
+// The first line of a key's text (128 columns) and its length, the position
+// of its last non-blank character (128 'X' for a missing key).
+std::string fetch(std::string_view key, int32_t &length) {
+    std::string text = display::text_of(key, kWorkWidth);
+    length = static_cast<int32_t>(text.size());
+    return fixed(text, kWorkWidth);
+}
+
+FArray<std::string> fetch_lines(std::string_view key, int32_t n, int32_t width) {
+    return display::lines_of(key, n, width);
+}
+
 char first_char(std::string_view text) { return text.empty() ? ' ' : text.front(); }
+
+using display::kSingle001;
 
 } // namespace
 
@@ -120,6 +165,166 @@ void afvali(std::string_view key, int32_t value, int32_t width, int32_t column) 
     std::string out = sub(line, 1, ll) + fformat1("(I12)", value);
     out = std::string(trim_right(sub(out, 1, kWorkWidth)));
     fwrite(esexe.listing_unit, "(A)", out);
+}
+
+namespace {
+
+// The value of afvalr in 12 columns, its format chosen by magnitude; a value
+// that is not a number takes the exponent form.
+std::string labelled_real(double value) {
+    const double a = std::fabs(value);
+    if (a < 1e-50) return display::field("(F12.1)", value);
+    if (a < kSingle001) return display::field("(1P,E12.5)", value);
+    if (a <= 99.0) return display::field("(F12.5)", value);
+    return display::field("(1P,E12.5)", value);
+}
+
+// The label of aftiva up to its "=", then the value columns, cut at column
+// 128 and written on the listing unit up to the last non-blank.
+void write_labelled(std::string_view key, int32_t width, int32_t column, const std::string &value) {
+    std::string line(kWorkWidth, ' ');
+    int32_t ll = 0;
+    aftiva(key, width, column, line, ll);
+    std::string out = sub(line, 1, ll) + value;
+    out = std::string(trim_right(sub(out, 1, kWorkWidth)));
+    fwrite(esexe.listing_unit, "(A)", out);
+}
+
+} // namespace
+
+void afvalr(std::string_view key, double value, int32_t width, int32_t column) {
+    write_labelled(key, width, column, labelled_real(value));
+}
+
+void afflbl(int32_t count) {
+    for (int32_t i = 1; i <= count; ++i) wlig("l", " ");
+}
+
+void afchai(std::string_view dest, std::string_view text, int32_t column) {
+    display::WorkLine work;
+    if (column <= kWorkWidth) work.put(column, trim(text));
+    const char d = first_char(dest);
+    if (d == 'l' || d == 'e') wlig(std::string(1, d), work.full());
+}
+
+namespace {
+
+const char *affip_dest(int32_t mode) { return mode == 1 ? "e" : mode == 2 ? "l" : "e+l"; }
+
+void affip(std::string_view name, const std::string &value, int32_t mode) {
+    const std::string line = " " + trim(name) + " = " + value;
+    wlig(affip_dest(mode), " ");
+    wlig(affip_dest(mode), line);
+}
+
+} // namespace
+
+void affipi(std::string_view name, int32_t value, int32_t mode) {
+    affip(name, trim(fformat1("(I12)", value)), mode);
+}
+
+void affipr(std::string_view name, double value, int32_t mode) {
+    affip(name, fixed(display::field("(E12.5)", value), 12), mode);
+}
+
+void afmult(std::string_view key, int32_t &nlines, int32_t column, int32_t before, int32_t after) {
+    constexpr int32_t kMaxLines = 20;
+    if (nlines > kMaxLines) {
+        wlig("l+e", " ");
+        affipi("NL", nlines, 3);
+        wlig("l+e", " **** NL > NLM ****");
+        gsterr("AFMULT", 9999, 1);
+    }
+    const char *dest = column < 0 ? "e" : "l";
+    column = std::abs(column);
+    // The lookup counts 0 lines as 1, in the caller's variable too.
+    if (nlines == 0) nlines = 1;
+    const int32_t n = std::max(nlines, 1);
+    const FArray<std::string> lines = fetch_lines(key, n, kWorkWidth);
+    if (before > 0) afflbl(before);
+    for (int32_t i = 1; i <= n; ++i) {
+        display::WorkLine work;
+        if (column <= kWorkWidth) work.put(column, trim(lines(i)));
+        wlig(dest, work.full());
+    }
+    if (after > 0) afflbl(after);
+}
+
+void aftich(std::string_view key, int32_t column, std::string_view underline, int32_t chapter) {
+    int32_t length = 0;
+    const std::string text = fetch(key, length);
+    display::WorkLine title;
+    title.put(column, fformat1("(I2)", chapter) + ") " + text.substr(0, static_cast<std::size_t>(length)));
+    const int32_t last = title.last();
+    afflbl(2);
+    fwrite(esexe.listing_unit, "(A)", title.trimmed());
+    std::string under(static_cast<std::size_t>(last), ' ');
+    for (int32_t c = column + 4; c <= last; ++c) under[static_cast<std::size_t>(c - 1)] = first_char(underline);
+    fwrite(esexe.listing_unit, "(A)", under);
+}
+
+void aftimo(std::string_view key, std::string_view keyword, int32_t letters, int32_t column) {
+    int32_t length = 0;
+    const std::string text = fetch(key, length);
+    const int32_t n = std::clamp(letters, 0, 4);
+    // Blank, then the letters in columns 2, 4, 6 and 8, up to one column
+    // after the last letter.
+    std::string field(static_cast<std::size_t>(2 * n + 1), ' ');
+    for (int32_t i = 1; i <= n; ++i)
+        field[static_cast<std::size_t>(2 * i - 1)] = i <= static_cast<int32_t>(keyword.size()) ? keyword[i - 1] : ' ';
+    // The title (text, "  (", field, ")") ends by column 128.
+    if (2 * n + length + column + 4 > 127) length = std::max(0, 123 - column - 2 * n);
+    display::WorkLine title;
+    title.put(column + 1, text.substr(0, static_cast<std::size_t>(length)) + "  (" + field + ")");
+    const int32_t last = title.last();
+    fwrite(esexe.listing_unit, "(1H1,//,A)", title.trimmed());
+    std::string under(static_cast<std::size_t>(last), ' ');
+    for (int32_t c = column + 1; c <= last; ++c) under[static_cast<std::size_t>(c - 1)] = '=';
+    fwrite(esexe.listing_unit, "(A)", under);
+    fwrite(esexe.listing_unit, "(//)");
+}
+
+void afnume(std::string_view key, int32_t number, int32_t column, int32_t before, int32_t after, int32_t short_form,
+            std::string_view underline) {
+    const std::string num = display::digits(number, 8);
+    if (before > 0 && column >= 0) afflbl(before);
+    const char *dest = column < 0 ? "e" : "l";
+    const int32_t col = std::abs(column);
+    const std::string text = display::text_of(key);
+    const std::string word = display::text_of(short_form != 0 ? "NUMEROABRE" : "NUMEROENTI", 12);
+    display::WorkLine line;
+    line.put(col, text + " " + word + " " + num);
+    wlig(dest, line.full());
+    const char u = first_char(underline);
+    if (u != ' ') {
+        std::string under(static_cast<std::size_t>(line.last()), ' ');
+        for (int32_t c = col; c <= line.last(); ++c) under[static_cast<std::size_t>(c - 1)] = u;
+        wlig(dest, under);
+    }
+    if (after > 0 && column >= 0) afflbl(after);
+}
+
+void afmocl(std::string_view keyword) {
+    if (esexe.listing_unit == eclav.screen) return;
+    display::WorkLine line;
+    line.put(11, display::text_of("LECTMOTCLE") + " " + std::string(trim_right(keyword)));
+    wlig("e", line.full());
+}
+
+void afcopr(int32_t title_column, int32_t text_column, int32_t kind) {
+    const char *key = "DEFCONPRIP";
+    int32_t n = 2;
+    switch (kind) {
+    case 2: key = "DEFCONPRAX"; n = 2; break;
+    case 4: key = "DEFRCEFPT2"; n = 3; break;
+    case 5: key = "DEFRCMOPT2"; n = 3; break;
+    case 6: key = "DEFRCEFPT2"; n = 1; break;
+    case 7: key = "DEFRCEMPB2"; n = 3; break;
+    default: break;
+    }
+    afflbl(1);
+    aftitr("TINOTATION", title_column, 4, "-");
+    afmult(key, n, text_column, 1, 0);
 }
 
 void afcaf1(std::string_view machine, std::string_view system, std::string_view program, std::string_view version,

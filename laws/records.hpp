@@ -13,4 +13,29 @@ struct Imodac {
 };
 inline Imodac imodac;
 
+
+// State shared by the Gauss-point procedures of the classical models.
+struct Noli {
+    int32_t initial_stress = 0; // word 1: 1 when the load case carries initial stresses
+    int32_t nsub = 10;          // word 2: NSUB, sub-steps of a strain increment (10 at start)
+    int32_t idecha = 0;         // word 3: IDECHA, loading state of the last point (0 virgin, 1 unloading, 2 reloading)
+};
+inline Noli noli;
+
+// Debug context of the tangent and multiplier routines.
+struct Provis {
+    int32_t element = 0; // word 1: element number
+    int32_t one = 0;     // word 2: 1
+    int32_t substep = 0; // word 3: sub-step of procedure 4
+};
+inline Provis provis;
+
+// Kinematic hardening state of model 28: words 1-9 the back stress X, 10-18
+// the last deviatoric plastic strain increment, 19-27 the group C (19 the
+// radius R, 23 the threshold Q).
+struct Ecl1 {
+    FArray<double> word = FArray<double>(27); // words 1-27
+};
+inline Ecl1 ecl1;
+
 } // namespace voran

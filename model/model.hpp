@@ -46,7 +46,9 @@ inline FArray<int32_t> kneq;
 
 // Skyline pointers (NEQ + 1 used): column j of the upper triangle occupies
 // positions kld(j) to kld(j + 1) - 1.  Positions in the profile count matrix
-// terms and may pass 2^31.  COND.
+// terms and may pass 2^31.  They are pointers also when a sparse solver is
+// asked for (the column height of j is kld(j + 1) - kld(j)); record profil
+// says whether a skyline module may use them.  COND.
 inline FArray<int64_t> kld;
 
 // Prescribed values by prescribed degree-of-freedom index.  COND, analysis

@@ -1,7 +1,10 @@
 // Shared records of the model definition and the loads.
 #pragma once
 
+#include "kernel/array.hpp"
+
 #include <cstdint>
+#include <string>
 
 namespace voran {
 
@@ -111,5 +114,100 @@ struct Ecoul {
     int32_t value = 0;   // word 1
 };
 inline Ecoul ecoul;
+
+} // namespace voran
+
+namespace voran {
+
+// Equations of the current numbering.
+struct Reso {
+    int32_t neq = 0;      // word 1: NEQ, number of equations
+    int32_t hmax = 0;     // word 2: largest skyline column height
+    int32_t hmean = 0;    // word 3: mean column height plus one
+};
+inline Reso reso;
+
+// Prescribed degrees of freedom and local frames of the current conditions.
+struct Cond {
+    int32_t nclt = 0;     // word 1: NCLT, prescribed degrees of freedom
+    int32_t nclz = 0;     // word 2: NCLZ, those with value 0
+    int32_t nclnz = 0;    // word 3: NCLNZ, those with a non-zero value
+    int32_t nrep = 0;     // word 4: NREP, nodes with a local frame
+};
+inline Cond cond;
+
+// The current elementary operation.
+struct Rgdt {
+    int32_t icod = 0;     // word 1: element option code ICOD
+    int32_t nnel = 0;     // word 2: node count of the current element
+    int32_t ndle = 0;     // word 3: degree-of-freedom count of the current element
+};
+inline Rgdt rgdt;
+
+// Local frames of the current element's nodes.
+struct Crep {
+    int32_t nrepe = 0;                                  // word 1: frames found
+    FArray<int32_t> positions = FArray<int32_t>(27);    // words 2-28: node positions in the element
+    FArray<double> angles = FArray<double>(54);         // the angles, one (2D) or two (3D) per frame
+};
+inline Crep crep;
+
+} // namespace voran
+
+namespace voran {
+
+// Families that change the meaning of the model: 0 once ELEM starts, 1 after
+// a group of family 11, 2 after a group of family 21 or 22.
+struct Four {
+    int32_t value = 0; // word 1
+};
+inline Four four;
+
+// Census of element kinds, taken by ELEM (nbrelt).
+struct Necty {
+    int32_t word1 = 0;  // word 1: not set by the census
+    int32_t nq8 = 0;    // word 2: elements whose type has "Q8" in characters 3-4
+    int32_t ncont = 0;  // word 3: elements of the 2D-continuum-like families
+    int32_t nbb = 0;    // word 4: elements of family 7 (2D bars)
+    int32_t nfd = 0;    // word 5: elements of family 6 (interfaces)
+    int32_t npb = 0;    // word 6: elements of families 3 and 435
+};
+inline Necty necty;
+
+// Joint elements.
+struct Ejoin {
+    int32_t word1 = 0;  // word 1
+    int32_t word2 = 0;  // word 2
+    int32_t njoint = 0; // word 3: number of joint elements (family 16)
+};
+inline Ejoin ejoin;
+
+// Length of the connectivity, kpnte(NELT + 1) - 1.
+struct Loknte {
+    int32_t value = 0; // word 1
+};
+inline Loknte loknte;
+
+// Reinforced-soil group reading: word 1 reset before every group reader.
+struct If431 {
+    int32_t value = 0; // word 1: 1 while a reinforced-soil group is read through prel01
+    int32_t count = 0; // word 2: real-parameter count of the model just read by prel01
+};
+inline If431 if431;
+
+// Type name of the current element.
+struct Eletyp {
+    std::string name = std::string(8, ' '); // 8 characters
+};
+inline Eletyp eletyp;
+
+// State of the skyline profile in model::kld: 1 when the pointers and asse
+// words 2 and 3 describe it; 0 when the profile is too long for the 4-byte
+// profile length, so that no skyline module may use it (the sparse solvers
+// still can).
+struct Profil {
+    int32_t usable = 1; // word 1
+};
+inline Profil profil;
 
 } // namespace voran

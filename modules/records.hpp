@@ -69,4 +69,42 @@ struct Tact2 {
 };
 inline Tact2 tact2;
 
+
+// Large-displacement module: word 1 is 1 while it computes (0 at the start of
+// every non-linear module), word 3 its step counter (0 outside it).
+struct Gpla {
+    FArray<int32_t> word = FArray<int32_t>(2008); // words 1-2008
+};
+inline Gpla gpla;
+
+// Equilibrium iterations of the non-linear modules.
+struct Bfgs {
+    int32_t iter = 0; // word 1: iteration counter (0 in the constitutive pass)
+    int32_t incr = 0; // word 2: increment or time-step counter of the running module
+};
+inline Bfgs bfgs;
+
+// Bounds of the arc-length increments (set at the start of a non-linear module).
+struct Gdpla {
+    FArray<double> word = FArray<double>{2.0, 1.0, 100.0, 0.6, -0.3, 1.0}; // words 1-6
+};
+inline Gdpla gdpla;
+
+// Arc-length figures of the non-linear modules.
+struct Gdep {
+    FArray<double> word = FArray<double>(6); // words 1-6
+};
+inline Gdep gdep;
+
+} // namespace voran
+
+namespace voran {
+
+// Activation of element groups by phase.
+struct Murta {
+    FArray<int32_t> words = FArray<int32_t>(10001); // word 1: 1 when groups are activated by phase;
+                                                    // words 2 to NGRPE + 1: the phase of each group
+};
+inline Murta murta;
+
 } // namespace voran

@@ -1,9 +1,5 @@
 // Drivers of the results output modules not built yet: each refuses its keyword until its
-// module arrives.
+// module arrives.  (None left: EXPO is built in output/expo.cpp.)
 #include "kernel/drivers.hpp"
 
-namespace voran {
-
-void blexpo() { rnsvor("EXPO"); }
-
-} // namespace voran
+namespace voran {} // namespace voran

@@ -1,6 +1,8 @@
 // Shared records of the sparse solvers.
 #pragma once
 
+#include "kernel/array.hpp"
+
 #include <cstdint>
 
 namespace voran {
@@ -21,5 +23,106 @@ struct Tolmul {
     double factor = 0.0; // word 1 (20 once start-up has run)
 };
 inline Tolmul tolmul;
+
+// Figures of the sparse solvers: pattern size, work-space lengths, tree and
+// refinement figures.  Counts of matrix terms and work-space lengths are
+// 8-byte: on large 3D models they pass 2^31.
+namespace stat_fac {
+inline int64_t nnz = 0;        // stored off-diagonal terms (sym.) or all stored terms (non-sym.)
+inline int64_t nnz_lu = 0;     // non-symmetric link-list work space
+inline int64_t totspace_i = 0; // length of tab_mul::kbicn
+inline int64_t totspace_r = 0; // length of tab_mul::vbaval
+inline int64_t tamponi = 0;    // integer factorisation buffer before the original columns
+inline int64_t tamponr = 0;    // real factorisation buffer before the original columns
+inline int64_t taille_i = 0;   // integer storage of the non-symmetric factorisation
+inline int64_t taille_r = 0;   // real storage of the non-symmetric factorisation
+inline int64_t totfac = 0;     // statistics of the symbolic analysis and factorisation
+inline int64_t totcoef = 0;
+inline int64_t avnnz = 0;
+inline int64_t ilgst = 0;
+inline int64_t ishrst = 0;
+inline int64_t llgst = 0;
+inline int64_t lshrst = 0;
+inline int32_t nphase = 0;     // fronts of the symmetric multifrontal elimination
+inline int32_t num_bloc = 0;   // diagonal blocks of the block-triangular form
+inline FArray<int64_t> info = FArray<int64_t>(9); // space estimates of the non-symmetric analysis
+inline int32_t cmp_data = 0;   // 1: the integer update stack may use the consumed original columns
+inline int32_t nbiter = 0;     // iterations of the last refinement
+inline double res_i = 0.0;     // residual figures of the last refinement
+inline double res_f = 0.0;
+inline double scres_i = 0.0;
+inline double scres_f = 0.0;
+inline int32_t aff_iter = 0;   // 1: the solver report prints the quality block
+inline int32_t stop_voran = 0; // 1: the solver report stops the run
+} // namespace stat_fac
+
+// Work files of the sparse solvers.
+namespace stofac {
+inline int32_t megr = 0;  // generated-element work file
+inline int32_t mfaci = 0; // integer factor work file
+inline int32_t mfacr = 0; // real factor work file
+inline int32_t trec = 0;  // 8-byte values in one record of these files
+inline FArray<int32_t> nb_rec = FArray<int32_t>(2); // record counters of the non-symmetric factor file
+inline int32_t nb_rec_eg = 0; // records written to the generated-element file
+} // namespace stofac
+
+// Arrays of the sparse solvers, allocated by init_solveur (extents in
+// solvers/setup.cpp).  Pointer arrays into lists whose length counts matrix
+// terms (kjcn, kbjcn, kpcn, the arrow and link-list starts, the factor
+// pointers) are 8-byte; kbjcn also carries the tree (parent numbers) after
+// the orderings.
+namespace tab_mul {
+inline FArray<int32_t> kpni, kni;           // node-to-element lists
+inline FArray<int32_t> kp, kp1;             // elimination order and its inverse
+inline FArray<int32_t> knv, kna, kne, knb;  // tree data, column counts
+inline FArray<int64_t> kjcn;                // module matrix: column pointers
+inline FArray<int32_t> kicn;                // module matrix: row indices
+inline FArray<double> vaval;                // module matrix: values
+inline FArray<int64_t> kpcn;                // node adjacency pointers
+inline FArray<int32_t> kcn;                 // node adjacency lists
+inline FArray<int32_t> kpbloc;              // diagonal blocks (non-symmetric)
+inline FArray<int64_t> ku0ptn, kl0ptn;      // link-list starts (non-symmetric)
+inline FArray<int64_t> kajsup, kajinf;      // arrow pointers (non-symmetric)
+inline FArray<int32_t> kaicn;               // arrow indices
+inline FArray<double> vaaval;               // arrow values
+inline FArray<int64_t> kbjcn;               // solver pattern starts; graph pointers; tree parents
+inline FArray<int32_t> kjinb, kqblo, kq1blo, kj2bin; // block-triangular form
+inline FArray<int32_t> kbicn;               // integer work space of the multifrontal solvers
+inline FArray<int64_t> klptn, kaptn;        // factor pointers
+inline FArray<double> vrhs;                 // right-hand side kept for the refinement
+inline FArray<int32_t> klupar, kluenf, kluinf; // assembly tree of the non-symmetric solver
+inline FArray<double> vbaval;               // real work space of the multifrontal solvers
+} // namespace tab_mul
+
+// Everything handed to PARDISO between calls.
+namespace alter_fac {
+struct Str_pardiso {
+    FArray<int64_t> pt = FArray<int64_t>(64); // PARDISO's handle
+    int32_t maxfct = 0;
+    int32_t mnum = 0;
+    int32_t mtype = 0;
+    int32_t phase = 0;
+    int32_t n = 0;
+    int32_t nrhs = 0;
+    int32_t error = 0;
+    FArray<int32_t> iparm = FArray<int32_t>(64);
+    FView<int32_t> perm; // tab_mul::kp
+    FView<int32_t> ja;   // tab_mul::kicn
+    FView<int64_t> ia;   // tab_mul::kjcn
+    FView<double> a;     // matrix values
+    FView<double> x;     // solution
+    FArray<double> b;    // right-hand side copy, owned
+    // The arrays that a and x view for the analysis call (their content is
+    // not read); kept here so that they outlive the call.
+    FArray<double> analysis_a, analysis_x;
+};
+inline Str_pardiso data_pardiso;
+} // namespace alter_fac
+
+// Record counts of the multifrontal factor work files.
+namespace rec_param {
+inline int32_t nrec_i = 0; // records of the integer-factor file
+inline int32_t nrec_r = 0; // records of the real-factor file
+} // namespace rec_param
 
 } // namespace voran

@@ -672,6 +672,20 @@ int64_t io_record_length(int unit) {
     return f != nullptr ? f->recl : 0;
 }
 
+int io_truncate_direct(int unit, int64_t nrec) {
+    if (is_standard(unit)) return IO_ERROR;
+    FileUnit *f = registry().find(unit);
+    if (f == nullptr) return IO_NOT_OPEN;
+    if (f->access != IoAccess::Direct || !f->writable) return IO_ERROR;
+    if (nrec < 0 || (f->recl > 0 && nrec > INT64_MAX / f->recl)) return IO_BAD_RECORD;
+    const int64_t length = nrec * f->recl;
+    if (length >= f->size) return IO_OK;
+    if (::ftruncate(f->fd, static_cast<off_t>(length)) != 0) return IO_ERROR;
+    f->size = length;
+    f->created = true;
+    return IO_OK;
+}
+
 void io_set_output_stream(int unit, std::ostream *stream) {
     Registry &reg = registry();
     if (unit != 0 && unit != 6) return;

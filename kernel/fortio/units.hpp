@@ -114,6 +114,10 @@ int io_read_record(int unit, std::vector<unsigned char> &bytes);
 int io_write_direct(int unit, int64_t rec, const unsigned char *bytes, std::size_t n);
 int io_read_direct(int unit, int64_t rec, unsigned char *bytes, std::size_t n);
 int64_t io_record_length(int unit);
+// Cuts a direct-access file after record nrec (0 empties it), so that no
+// record of an earlier, longer content is left behind the records written
+// from now on.
+int io_truncate_direct(int unit, int64_t nrec);
 
 // Standard units.  Replace the streams of units 0, 6 (output) and 5 (input);
 // nullptr restores std::cerr, std::cout and std::cin.

@@ -1,5 +1,7 @@
 #include "fe/workfiles.hpp"
 
+#include "kernel/fortio/listio.hpp"
+
 #include "kernel/fortio/units.hpp"
 #include "kernel/records.hpp"
 #include "tests/support/sandbox.hpp"
@@ -64,6 +66,81 @@ TEST_F(WorkFiles, ValuesAreBigEndianReals) {
     io_flush(17);
     const std::vector<unsigned char> expected = {0x3F, 0xF0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(read_bytes("be.dat"), expected);
+}
+
+TEST_F(WorkFiles, ElementDataPagesAreWrittenWhenFullAndAtTheLastElement) {
+    // NPAGE = 1: the buffer is the whole vector and no file is touched (unit
+    // 0 is no direct-access file: a write would stop the run).
+    FArray<double> whole(12), v(3);
+    for (int32_t e = 1; e <= 4; ++e) {
+        v(1) = e, v(2) = 10 * e, v(3) = 100 * e;
+        evlong(e, 4, 1, 3, v.view(), 12, whole.view(), 0);
+    }
+    EXPECT_EQ(whole(4), 2.0);
+    EXPECT_EQ(whole(12), 400.0);
+
+    // NPAGE = 2, LBUF = NDIR = 10, NVAL = 3: three elements a page; element 4
+    // is slot 1 of page 2; pages written after elements 3 and 6 and after the
+    // last element 7 in slot 1 of page 3.
+    acdir.ndir = 10;
+    open_work(18, "pages.dat");
+    FArray<double> page(10);
+    for (int32_t e = 1; e <= 7; ++e) {
+        v(1) = e, v(2) = 10 * e, v(3) = 100 * e;
+        evlong(e, 7, 2, 3, v.view(), 10, page.view(), 18);
+        io_flush(18);
+        const std::size_t records = read_bytes("pages.dat").size() / 80;
+        EXPECT_EQ(records, std::size_t(e < 3 ? 0 : e < 6 ? 1 : e < 7 ? 2 : 3)) << e;
+    }
+    FArray<double> back(10);
+    lectur(18, 2, back.view(), 10);
+    EXPECT_EQ(back(1), 4.0);
+    EXPECT_EQ(back(9), 600.0);
+    lectur(18, 3, back.view(), 10);
+    EXPECT_EQ(back(1), 7.0);
+    EXPECT_EQ(back(3), 700.0);
+}
+
+TEST_F(WorkFiles, MeshFileReaders) {
+    // List-directed: N = 0 reads nothing and leaves the file where it was; a
+    // file ending in the middle of a read keeps the remaining entries.
+    write_file("mesh.txt", "1 2 3\n4.5 5.5\n");
+    IoOpenSpec text;
+    text.name = "mesh.txt";
+    text.status = IoStatus::Old;
+    ASSERT_EQ(io_open(19, text), IO_OK);
+    FArray<int32_t> k{-1, -1, -1};
+    lecent(k.view(), 0, 19, 1);
+    lecent(k.view(), 3, 19, 1);
+    EXPECT_EQ(k(3), 3);
+    FArray<double> x{-1.0, -1.0, -1.0};
+    lecree(x.view(), 3, 19, 1);
+    EXPECT_EQ(x(1), 4.5);
+    EXPECT_EQ(x(2), 5.5);
+    EXPECT_EQ(x(3), -1.0);
+
+    // Unformatted: one record a read; the end of the file leaves the values.
+    IoOpenSpec bin;
+    bin.name = "mesh.bin";
+    bin.form = IoForm::Unformatted;
+    ASSERT_EQ(io_open(20, bin), IO_OK);
+    BigEndianWriter w;
+    w.put_i4(7);
+    w.put_i4(-8);
+    io_write_record(20, w.bytes());
+    w.clear();
+    w.put_r8(0.25);
+    io_write_record(20, w.bytes());
+    io_rewind(20);
+    FArray<int32_t> n2{0, 0};
+    lecent(n2.view(), 2, 20, 0);
+    EXPECT_EQ(n2(1), 7);
+    EXPECT_EQ(n2(2), -8);
+    FArray<double> r{0.0};
+    lecree(r.view(), 1, 20, 0);
+    EXPECT_EQ(r(1), 0.25);
+    lecree(r.view(), 1, 20, 0);
+    EXPECT_EQ(r(1), 0.25);
 }
 
 } // namespace

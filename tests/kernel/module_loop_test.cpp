@@ -64,7 +64,9 @@ TEST_F(ModuleLoop, RunWordIsTheFirstEightCharactersOfTheFirstRecord) {
     for (const auto &c : cases) {
         typex.value = -1;
         EXPECT_EQ(run(c.data), c.status) << c.data;
-        if (c.status == -1) EXPECT_EQ(typex.value, c.typex) << c.data;
+        if (c.status == -1) {
+            EXPECT_EQ(typex.value, c.typex) << c.data;
+        }
     }
 }
 

@@ -1,0 +1,124 @@
+// Family routines not built yet: each stops the run naming itself and the
+// element type that asked for it.  A family, once built, removes its lines
+// here and defines its routines in its own file.
+#include "families/family_routines.hpp"
+
+namespace voran {
+
+namespace {
+
+// Type name of the lowest-numbered element of group g (blank when none).
+std::string group_type(const FArray<std::string> *ktype, const FArray<int32_t> *kpgre, int32_t g) {
+    if (ktype == nullptr || kpgre == nullptr) return std::string(8, ' ');
+    for (int64_t e = kpgre->lower(); e <= kpgre->upper(); ++e)
+        if ((*kpgre)(e) == g && e >= ktype->lower() && e <= ktype->upper()) return (*ktype)(e);
+    return std::string(8, ' ');
+}
+
+} // namespace
+
+void prel02(GroupReaderCall &c) { family_routine_not_built("PREL02", group_type(c.ktype, c.kpgre, c.g)); }
+void prel03(GroupReaderCall &c) { family_routine_not_built("PREL03", group_type(c.ktype, c.kpgre, c.g)); }
+void prel04(GroupReaderCall &c) { family_routine_not_built("PREL04", group_type(c.ktype, c.kpgre, c.g)); }
+void prel05(GroupReaderCall &c) { family_routine_not_built("PREL05", group_type(c.ktype, c.kpgre, c.g)); }
+void prel06(GroupReaderCall &c) { family_routine_not_built("PREL06", group_type(c.ktype, c.kpgre, c.g)); }
+void prel07(GroupReaderCall &c) { family_routine_not_built("PREL07", group_type(c.ktype, c.kpgre, c.g)); }
+void prel08(GroupReaderCall &c) { family_routine_not_built("PREL08", group_type(c.ktype, c.kpgre, c.g)); }
+void prel09(GroupReaderCall &c) { family_routine_not_built("PREL09", group_type(c.ktype, c.kpgre, c.g)); }
+void prel10(GroupReaderCall &c) { family_routine_not_built("PREL10", group_type(c.ktype, c.kpgre, c.g)); }
+void prel11(GroupReaderCall &c) { family_routine_not_built("PREL11", group_type(c.ktype, c.kpgre, c.g)); }
+void prel12(GroupReaderCall &c) { family_routine_not_built("PREL12", group_type(c.ktype, c.kpgre, c.g)); }
+void prel13(GroupReaderCall &c) { family_routine_not_built("PREL13", group_type(c.ktype, c.kpgre, c.g)); }
+void prel14(GroupReaderCall &c) { family_routine_not_built("PREL14", group_type(c.ktype, c.kpgre, c.g)); }
+void prel15(GroupReaderCall &c) { family_routine_not_built("PREL15", group_type(c.ktype, c.kpgre, c.g)); }
+void prel16(GroupReaderCall &c) { family_routine_not_built("PREL16", group_type(c.ktype, c.kpgre, c.g)); }
+void prel18(GroupReaderCall &c) { family_routine_not_built("PREL18", group_type(c.ktype, c.kpgre, c.g)); }
+void prel21(GroupReaderCall &c) { family_routine_not_built("PREL21", group_type(c.ktype, c.kpgre, c.g)); }
+void prel22(GroupReaderCall &c) { family_routine_not_built("PREL22", group_type(c.ktype, c.kpgre, c.g)); }
+void prel23(GroupReaderCall &c) { family_routine_not_built("PREL23", group_type(c.ktype, c.kpgre, c.g)); }
+void prel24(GroupReaderCall &c) { family_routine_not_built("PREL24", group_type(c.ktype, c.kpgre, c.g)); }
+void prel25(GroupReaderCall &c) { family_routine_not_built("PREL25", group_type(c.ktype, c.kpgre, c.g)); }
+void prel27(GroupReaderCall &c) { family_routine_not_built("PREL27", group_type(c.ktype, c.kpgre, c.g)); }
+void prel31(GroupReaderCall &c) { family_routine_not_built("PREL31", group_type(c.ktype, c.kpgre, c.g)); }
+void prel32(GroupReaderCall &c) { family_routine_not_built("PREL32", group_type(c.ktype, c.kpgre, c.g)); }
+void prel33(GroupReaderCall &c) { family_routine_not_built("PREL33", group_type(c.ktype, c.kpgre, c.g)); }
+void prel41(GroupReaderCall &c) { family_routine_not_built("PREL41", group_type(c.ktype, c.kpgre, c.g)); }
+void prel42(GroupReaderCall &c) { family_routine_not_built("PREL42", group_type(c.ktype, c.kpgre, c.g)); }
+void prel45(GroupReaderCall &c) { family_routine_not_built("PREL45", group_type(c.ktype, c.kpgre, c.g)); }
+void prel46(GroupReaderCall &c) { family_routine_not_built("PREL46", group_type(c.ktype, c.kpgre, c.g)); }
+void prel47(GroupReaderCall &c) { family_routine_not_built("PREL47", group_type(c.ktype, c.kpgre, c.g)); }
+void prel51(GroupReaderCall &c) { family_routine_not_built("PREL51", group_type(c.ktype, c.kpgre, c.g)); }
+void prel61(GroupReaderCall &c) { family_routine_not_built("PREL61", group_type(c.ktype, c.kpgre, c.g)); }
+void prel62(GroupReaderCall &c) { family_routine_not_built("PREL62", group_type(c.ktype, c.kpgre, c.g)); }
+void prel99(GroupReaderCall &c) { family_routine_not_built("PREL99", group_type(c.ktype, c.kpgre, c.g)); }
+void prl43x(GroupReaderCall &c) { family_routine_not_built("PRL43X", group_type(c.ktype, c.kpgre, c.g)); }
+
+void elem01(ElementCall &c) { family_routine_not_built("ELEM01", c.type); }
+void elem02(ElementCall &c) { family_routine_not_built("ELEM02", c.type); }
+void elem03(ElementCall &c) { family_routine_not_built("ELEM03", c.type); }
+void elem04(ElementCall &c) { family_routine_not_built("ELEM04", c.type); }
+void elem05(ElementCall &c) { family_routine_not_built("ELEM05", c.type); }
+void elem06(ElementCall &c) { family_routine_not_built("ELEM06", c.type); }
+void elem07(ElementCall &c) { family_routine_not_built("ELEM07", c.type); }
+void elem08(ElementCall &c) { family_routine_not_built("ELEM08", c.type); }
+void elem09(ElementCall &c) { family_routine_not_built("ELEM09", c.type); }
+void elem10(ElementCall &c) { family_routine_not_built("ELEM10", c.type); }
+void elem11(ElementCall &c) { family_routine_not_built("ELEM11", c.type); }
+void elem12(ElementCall &c) { family_routine_not_built("ELEM12", c.type); }
+void elem13(ElementCall &c) { family_routine_not_built("ELEM13", c.type); }
+void elem14(ElementCall &c) { family_routine_not_built("ELEM14", c.type); }
+void elem15(ElementCall &c) { family_routine_not_built("ELEM15", c.type); }
+void elem16(ElementCall &c) { family_routine_not_built("ELEM16", c.type); }
+void elem18(ElementCall &c) { family_routine_not_built("ELEM18", c.type); }
+void elem21(ElementCall &c) { family_routine_not_built("ELEM21", c.type); }
+void elem22(ElementCall &c) { family_routine_not_built("ELEM22", c.type); }
+void elem23(ElementCall &c) { family_routine_not_built("ELEM23", c.type); }
+void elem24(ElementCall &c) { family_routine_not_built("ELEM24", c.type); }
+void elem25(ElementCall &c) { family_routine_not_built("ELEM25", c.type); }
+void elem27(ElementCall &c) { family_routine_not_built("ELEM27", c.type); }
+void elem31(ElementCall &c) { family_routine_not_built("ELEM31", c.type); }
+void elem32(ElementCall &c) { family_routine_not_built("ELEM32", c.type); }
+void elem33(ElementCall &c) { family_routine_not_built("ELEM33", c.type); }
+void elem41(ElementCall &c) { family_routine_not_built("ELEM41", c.type); }
+void elem42(ElementCall &c) { family_routine_not_built("ELEM42", c.type); }
+void elem45(ElementCall &c) { family_routine_not_built("ELEM45", c.type); }
+void elem46(ElementCall &c) { family_routine_not_built("ELEM46", c.type); }
+void elem47(ElementCall &c) { family_routine_not_built("ELEM47", c.type); }
+void elem51(ElementCall &c) { family_routine_not_built("ELEM51", c.type); }
+void elem61(ElementCall &c) { family_routine_not_built("ELEM61", c.type); }
+void elem62(ElementCall &c) { family_routine_not_built("ELEM62", c.type); }
+void elem99(ElementCall &c) { family_routine_not_built("ELEM99", c.type); }
+void elm43x(ElementCall &c) { family_routine_not_built("ELM43X", c.type); }
+void elm43p(ElementCall &c) { family_routine_not_built("ELM43P", c.type); }
+void elm435(ElementCall &c) { family_routine_not_built("ELM435", c.type); }
+void elm437(ElementCall &c) { family_routine_not_built("ELM437", c.type); }
+
+void impr01(PrinterCall &c) { family_routine_not_built("IMPR01", group_type(c.ktype, c.kpgre, c.g)); }
+void impr02(PrinterCall &c) { family_routine_not_built("IMPR02", group_type(c.ktype, c.kpgre, c.g)); }
+void impr03(PrinterCall &c) { family_routine_not_built("IMPR03", group_type(c.ktype, c.kpgre, c.g)); }
+void impr04(PrinterCall &c) { family_routine_not_built("IMPR04", group_type(c.ktype, c.kpgre, c.g)); }
+void impr05(PrinterCall &c) { family_routine_not_built("IMPR05", group_type(c.ktype, c.kpgre, c.g)); }
+void impr07(PrinterCall &c) { family_routine_not_built("IMPR07", group_type(c.ktype, c.kpgre, c.g)); }
+void impr08(PrinterCall &c) { family_routine_not_built("IMPR08", group_type(c.ktype, c.kpgre, c.g)); }
+void impr10(PrinterCall &c) { family_routine_not_built("IMPR10", group_type(c.ktype, c.kpgre, c.g)); }
+void impr11(PrinterCall &c) { family_routine_not_built("IMPR11", group_type(c.ktype, c.kpgre, c.g)); }
+void impr12(PrinterCall &c) { family_routine_not_built("IMPR12", group_type(c.ktype, c.kpgre, c.g)); }
+void impr13(PrinterCall &c) { family_routine_not_built("IMPR13", group_type(c.ktype, c.kpgre, c.g)); }
+void impr14(PrinterCall &c) { family_routine_not_built("IMPR14", group_type(c.ktype, c.kpgre, c.g)); }
+void impr15(PrinterCall &c) { family_routine_not_built("IMPR15", group_type(c.ktype, c.kpgre, c.g)); }
+void impr16(PrinterCall &c) { family_routine_not_built("IMPR16", group_type(c.ktype, c.kpgre, c.g)); }
+void impr21(PrinterCall &c) { family_routine_not_built("IMPR21", group_type(c.ktype, c.kpgre, c.g)); }
+void impr22(PrinterCall &c) { family_routine_not_built("IMPR22", group_type(c.ktype, c.kpgre, c.g)); }
+void impr41(PrinterCall &c) { family_routine_not_built("IMPR41", group_type(c.ktype, c.kpgre, c.g)); }
+void impr42(PrinterCall &c) { family_routine_not_built("IMPR42", group_type(c.ktype, c.kpgre, c.g)); }
+void impr45(PrinterCall &c) { family_routine_not_built("IMPR45", group_type(c.ktype, c.kpgre, c.g)); }
+void impr46(PrinterCall &c) { family_routine_not_built("IMPR46", group_type(c.ktype, c.kpgre, c.g)); }
+void impr47(PrinterCall &c) { family_routine_not_built("IMPR47", group_type(c.ktype, c.kpgre, c.g)); }
+void impr61(PrinterCall &c) { family_routine_not_built("IMPR61", group_type(c.ktype, c.kpgre, c.g)); }
+void impr62(PrinterCall &c) { family_routine_not_built("IMPR62", group_type(c.ktype, c.kpgre, c.g)); }
+void impr51() { family_routine_not_built("IMPR51", "VB"); }
+void imp43x(PrinterCall &c, Rgdt &) { family_routine_not_built("IMP43X", group_type(c.ktype, c.kpgre, c.g)); }
+void imp435(PrinterCall &c, int32_t) { family_routine_not_built("IMP435", group_type(c.ktype, c.kpgre, c.g)); }
+void imp437(PrinterCall &c, int32_t) { family_routine_not_built("IMP437", group_type(c.ktype, c.kpgre, c.g)); }
+
+} // namespace voran

@@ -1,0 +1,256 @@
+#include "fe/crout.hpp"
+
+#include "fe/dense_solvers.hpp"
+#include "fe/workfiles.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/numbered_messages.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace voran {
+
+namespace {
+
+constexpr double kFlush = 1.0e-30;
+// Twice the double-precision machine epsilon.
+constexpr double kSymmetricPivotLimit = 0x1p-51;
+
+double skip_threshold(FView<double> vkgd, int32_t neq) {
+    double dmax = 0.0;
+    for (int32_t i = 1; i <= neq; ++i) dmax = std::max(dmax, std::fabs(vkgd(i)));
+    return 1.0e-20 * dmax;
+}
+
+int64_t height(FView<int64_t> kld, int32_t j) { return kld(j + 1) - kld(j); }
+
+int32_t block_record(int32_t b, int32_t nrec) { return (b - 1) * nrec + 1; }
+int32_t upper_record(int32_t b, int32_t nrec) { return (b - 1) * 2 * nrec + 1; }
+int32_t lower_record(int32_t b, int32_t nrec) { return (b - 1) * 2 * nrec + nrec + 1; }
+
+// Off-diagonal reduction of column ik of block b against the rows held by
+// block n (offset on of its buffer).  With vkgi empty (symmetric case) only
+// the upper terms are reduced; otherwise the lower terms too, divided by the
+// pivot of their row.
+template <bool kNonSymmetric>
+void reduce_column(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<int64_t> kld, FView<int32_t> keb,
+                   int32_t ik, int32_t n, int64_t o, int64_t on, double tol) {
+    const int64_t h = height(kld, ik);
+    const int64_t r0 = ik - h;
+    const int64_t jlo = std::max<int64_t>(r0 + 1, keb(n));
+    const int64_t jhi = std::min<int64_t>(ik - 1, keb(n + 1) - 1);
+    for (int64_t j = jlo; j <= jhi; ++j) {
+        const int64_t q = kld(ik) - o + (j - r0);
+        const int64_t m = std::min<int64_t>(j - r0, height(kld, static_cast<int32_t>(j)));
+        const int64_t e = kld(static_cast<int32_t>(j) + 1) - on;
+        double c = 0.0;
+        if (m > 0) {
+            const double v = vkgs(q) - scaldp(kNonSymmetric ? vkgi.at(e - m) : vkgs.at(e - m), vkgs.at(q - m), m);
+            vkgs(q) = std::fabs(v) < kFlush ? 0.0 : v;
+            if constexpr (kNonSymmetric) c = scaldp(vkgs.at(e - m), vkgi.at(q - m), m);
+        }
+        if constexpr (kNonSymmetric) {
+            const double d = vkgd(static_cast<int32_t>(j));
+            vkgi(q) = std::fabs(d) > tol ? (vkgi(q) - c) / d : 0.0;
+        }
+    }
+}
+
+// vfg(ik) -= the column (or row) of ik times the solution above it.
+void forward(FView<double> factor, FView<double> vfg, FView<int64_t> kld, int32_t ik, int64_t o) {
+    const int64_t h = height(kld, ik);
+    vfg(ik) -= scaldp(factor.at(kld(ik) - o), vfg.at(ik - h), h);
+}
+
+void back_column(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int32_t ik, int64_t o) {
+    const int64_t h = height(kld, ik);
+    const int64_t r0 = ik - h;
+    const double x = vfg(ik);
+    const int64_t p = kld(ik) - o;
+    for (int64_t k = 0; k < h; ++k) vfg(r0 + k) -= x * vkgs(p + k);
+}
+
+// Back substitution of the symmetric factors, the blocks read from `unit`
+// from the last to the first.
+void back_symmetric(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int32_t neq, FView<int32_t> keb,
+                    int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec) {
+    int32_t b = nbloc;
+    if (nbloc != 1) lectur(unit, block_record(b, nrec), vkgs, lbloc);
+    int64_t o = kld(keb(b)) - 1;
+    for (int32_t ik = neq; ik >= 2; --ik) {
+        if (ik == keb(b) - 1) {
+            --b;
+            if (nbloc != 1) lectur(unit, block_record(b, nrec), vkgs, lbloc);
+            o = kld(keb(b)) - 1;
+        }
+        back_column(vkgs, vfg, kld, ik, o);
+    }
+}
+
+} // namespace
+
+void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64_t> kld, int32_t neq,
+          FView<int32_t> keb, FView<int32_t> kpb, int32_t unit_in, int32_t unit_out, int32_t nbloc, int32_t lbloc,
+          int32_t nrec, int32_t isolve, int32_t &ipiv) {
+    const double tol = skip_threshold(vkgd, neq);
+    for (int32_t b = 1; b <= nbloc; ++b) {
+        if (nbloc != 1) lectur(unit_in, block_record(b, nrec), vkgs, lbloc);
+        const int64_t o = kld(keb(b)) - 1;
+        for (int32_t n = kpb(b); n <= b; ++n) {
+            int64_t on = o;
+            if (n < b) {
+                lectur(unit_out, block_record(n, nrec), vkgs.at(int64_t(lbloc) + 1), lbloc);
+                on = kld(keb(n)) - 1 - lbloc;
+            }
+            for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik) {
+                const int64_t h = height(kld, ik);
+                if (std::fabs(vkgd(ik)) < tol || h < 1) continue;
+                if (!(n == b && ik == keb(b)) && h != 1)
+                    reduce_column<false>(vkgs, FView<double>(), vkgd, kld, keb, ik, n, o, on, tol);
+                if (n != b) continue;
+
+                // c2 = c1 / d(row) are the terms of U; d(ik) -= sum c2 c1.
+                const int64_t r0 = ik - h;
+                const int64_t p0 = kld(ik) - o;
+                double s = 0.0;
+                for (int64_t k = 0; k < h; ++k) {
+                    const double c1 = vkgs(p0 + k);
+                    const double piv = vkgd(r0 + k);
+                    const double c2 = piv == 0.0 ? 0.0 : c1 / piv;
+                    vkgs(p0 + k) = c2;
+                    s += c2 * c1;
+                }
+                vkgd(ik) -= s;
+
+                if (ipiv != 0 && vkgd(ik) <= kSymmetricPivotLimit) {
+                    msg100(vkgd(ik), ik);
+                    if (ipiv == 2) {
+                        ipiv = -2;
+                        return;
+                    }
+                    gsterr("SOL0", 100, 1);
+                }
+                if (isolve != 0) forward(vkgs, vfg, kld, ik, o);
+            }
+        }
+        if (nbloc != 1) ecrit(unit_out, block_record(b, nrec), vkgs, lbloc);
+    }
+    if (isolve == 0) return;
+    for (int32_t i = 1; i <= neq; ++i) vfg(i) = vkgd(i) == 0.0 ? 0.0 : vfg(i) / vkgd(i);
+    back_symmetric(vkgs, vfg, kld, neq, keb, unit_out, nbloc, lbloc, nrec);
+}
+
+void resol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64_t> kld, int32_t neq,
+            FView<int32_t> keb, int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec) {
+    for (int32_t b = 1; b <= nbloc; ++b) {
+        if (nbloc != 1) lectur(unit, block_record(b, nrec), vkgs, lbloc);
+        const int64_t o = kld(keb(b)) - 1;
+        for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik)
+            if (height(kld, ik) != 0) forward(vkgs, vfg, kld, ik, o);
+    }
+    for (int32_t i = 1; i <= neq; ++i) vfg(i) = std::fabs(vkgd(i)) > kFlush ? vfg(i) / vkgd(i) : 0.0;
+    back_symmetric(vkgs, vfg, kld, neq, keb, unit, nbloc, lbloc, nrec);
+}
+
+void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<double> vfg, FView<int64_t> kld,
+          int32_t neq, FView<int32_t> keb, FView<int32_t> kpb, int32_t unit_in, int32_t unit_out, int32_t nbloc,
+          int32_t lbloc, int32_t nrec, int32_t ifac, int32_t isolve, int32_t &ipiv) {
+    const double tol = skip_threshold(vkgd, neq);
+    const int64_t second = int64_t(lbloc) + 1;
+    for (int32_t b = 1; b <= nbloc; ++b) {
+        if (nbloc > 1) {
+            lectur(unit_in, upper_record(b, nrec), vkgs, lbloc);
+            lectur(unit_in, lower_record(b, nrec), vkgi, lbloc);
+        }
+        const int64_t o = kld(keb(b)) - 1;
+        for (int32_t n = kpb(b); n <= b; ++n) {
+            int64_t on = o;
+            if (n < b) {
+                lectur(unit_out, upper_record(n, nrec), vkgs.at(second), lbloc);
+                lectur(unit_out, lower_record(n, nrec), vkgi.at(second), lbloc);
+                on = kld(keb(n)) - 1 - lbloc;
+            }
+            for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik) {
+                const int64_t h = height(kld, ik);
+                if (std::fabs(vkgd(ik)) < tol || h < 1) continue;
+                const int64_t r0 = ik - h;
+                const int64_t p0 = kld(ik) - o;
+                if (ifac == 1) {
+                    // The first lower term is divided in the pass that
+                    // precedes every reduction of the column.
+                    const int32_t first_pass = r0 >= keb(b) ? b : kpb(b);
+                    if (n == first_pass) {
+                        const double d = vkgd(static_cast<int32_t>(r0));
+                        vkgi(p0) = std::fabs(d) > tol ? vkgi(p0) / d : 0.0;
+                    }
+                    if (!(n == b && ik == keb(b)) && h != 1)
+                        reduce_column<true>(vkgs, vkgi, vkgd, kld, keb, ik, n, o, on, tol);
+                    if (n == b) {
+                        vkgd(ik) -= scaldp(vkgs.at(p0), vkgi.at(p0), h);
+                        if (ipiv != 0 && vkgd(ik) <= 0.0) {
+                            if (ipiv != 3) msg100(vkgd(ik), ik);
+                            if (ipiv == 2 || ipiv == 3) {
+                                ipiv = -2;
+                                return;
+                            }
+                            gsterr("SOL1", 100, 1);
+                        }
+                    }
+                }
+                if (isolve == 1 && n == b) forward(vkgi, vfg, kld, ik, o);
+            }
+        }
+        if (nbloc != 1) {
+            ecrit(unit_out, upper_record(b, nrec), vkgs, lbloc);
+            ecrit(unit_out, lower_record(b, nrec), vkgi, lbloc);
+        }
+    }
+    if (isolve != 1) return;
+
+    int32_t b = nbloc;
+    auto read_both = [&](int32_t blk) {
+        if (nbloc == 1) return;
+        lectur(unit_out, upper_record(blk, nrec), vkgs, lbloc);
+        lectur(unit_out, lower_record(blk, nrec), vkgi, lbloc);
+    };
+    read_both(b);
+    int64_t o = kld(keb(b)) - 1;
+    for (int32_t ik = neq; ik >= 1; --ik) {
+        if (ik == keb(b) - 1) {
+            --b;
+            read_both(b);
+            o = kld(keb(b)) - 1;
+        }
+        vfg(ik) = std::fabs(vkgd(ik)) > tol ? vfg(ik) / vkgd(ik) : 0.0;
+        if (ik == 1) break;
+        back_column(vkgs, vfg, kld, ik, o);
+    }
+}
+
+void somme(FView<double> a, FView<double> b, int32_t nbloc, int32_t lbloc, int32_t nrec, int32_t unit_a,
+           int32_t unit_b, double c) {
+    for (int32_t blk = 1; blk <= nbloc; ++blk) {
+        const int32_t rec = block_record(blk, nrec);
+        if (nbloc != 1) {
+            lectur(unit_a, rec, a, lbloc);
+            lectur(unit_b, rec, b, lbloc);
+        }
+        for (int32_t i = 1; i <= lbloc; ++i) a(i) = c * b(i) + a(i);
+        if (nbloc != 1) ecrit(unit_a, rec, a, lbloc);
+    }
+}
+
+void somm2(FView<double> c, FView<double> a, FView<double> b, double alpha, double beta, int32_t nbloc, int32_t lbloc,
+           int32_t nrec, int32_t unit_c, int32_t unit_a, int32_t unit_b) {
+    for (int32_t blk = 1; blk <= nbloc; ++blk) {
+        const int32_t rec = block_record(blk, nrec);
+        if (nbloc != 1) {
+            lectur(unit_a, rec, a, lbloc);
+            lectur(unit_b, rec, b, lbloc);
+        }
+        for (int32_t i = 1; i <= lbloc; ++i) c(i) = alpha * a(i) + beta * b(i);
+        if (nbloc != 1) ecrit(unit_c, rec, c, lbloc);
+    }
+}
+
+} // namespace voran

@@ -1,0 +1,46 @@
+// Skyline Crout solvers and the block-by-block combination of two skyline
+// matrices.  The matrix is held in memory (NBLOC = 1) or cut into blocks of
+// whole columns kept on a direct-access work file, at most two blocks of a
+// triangle in memory at a time; both ways give the same factors bit for bit.
+//
+// Layout: vkgd the diagonal; vkgs the upper triangle by columns at the
+// positions of kld; vkgi the lower triangle of a non-symmetric matrix by rows
+// at the same positions.  Block b holds columns keb(b) to keb(b + 1) - 1 and
+// needs the factorised blocks kpb(b) to b - 1.  Block files: symmetric block
+// b from record (b - 1) NREC + 1; non-symmetric upper part from
+// (b - 1) 2 NREC + 1, lower part NREC records further.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+
+namespace voran {
+
+// K = U^T D U.  unit_in holds the assembled blocks, unit_out receives the
+// factors (may equal unit_in).  isolve != 0 also solves for vfg.  Pivot
+// policy ipiv (types::gerpiv): 0 no test; 2 message 100 and return with -2;
+// any other value message 100 and stop (code 100).
+void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64_t> kld, int32_t neq,
+          FView<int32_t> keb, FView<int32_t> kpb, int32_t unit_in, int32_t unit_out, int32_t nbloc, int32_t lbloc,
+          int32_t nrec, int32_t isolve, int32_t &ipiv);
+
+// A further right-hand side with the factors of sol0 (on `unit` when in blocks).
+void resol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64_t> kld, int32_t neq,
+            FView<int32_t> keb, int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec);
+
+// K = L V.  ifac 1 factorises, isolve 1 solves.  Pivot policy: 0 no test;
+// 2 message 100 and return with -2; 3 return with -2 silently; any other
+// value message 100 and stop.
+void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<double> vfg, FView<int64_t> kld,
+          int32_t neq, FView<int32_t> keb, FView<int32_t> kpb, int32_t unit_in, int32_t unit_out, int32_t nbloc,
+          int32_t lbloc, int32_t nrec, int32_t ifac, int32_t isolve, int32_t &ipiv);
+
+// A := A + c B over the triangle blocks.
+void somme(FView<double> a, FView<double> b, int32_t nbloc, int32_t lbloc, int32_t nrec, int32_t unit_a,
+           int32_t unit_b, double c);
+// C := alpha A + beta B over the triangle blocks (C may be A).
+void somm2(FView<double> c, FView<double> a, FView<double> b, double alpha, double beta, int32_t nbloc, int32_t lbloc,
+           int32_t nrec, int32_t unit_c, int32_t unit_a, int32_t unit_b);
+
+} // namespace voran

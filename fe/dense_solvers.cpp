@@ -1,0 +1,239 @@
+#include "fe/dense_solvers.hpp"
+
+#include "kernel/fortio/units.hpp"
+#include "kernel/stop.hpp"
+
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
+
+extern "C" {
+double ddot_(const int *n, const double *x, const int *incx, const double *y, const int *incy);
+void dgemm_(const char *transa, const char *transb, const int *m, const int *n, const int *k, const double *alpha,
+            const double *a, const int *lda, const double *b, const int *ldb, const double *beta, double *c,
+            const int *ldc);
+}
+
+namespace voran {
+
+double scaldp(FView<double> x, FView<double> y, int64_t n) {
+    if (n <= 0) return 0.0;
+    // One bounds check per operand, then the plain loop: this is the inner
+    // loop of the skyline reductions.
+    const double *px = &x(1);
+    const double *py = &y(1);
+    (void)x(n);
+    (void)y(n);
+    double s = 0.0;
+    for (int64_t i = 0; i < n; ++i) s += px[i] * py[i];
+    return s;
+}
+
+double scaldp_blas(FView<double> x, FView<double> y, int32_t n) {
+    if (n <= 0) return 0.0;
+    (void)x(n);
+    (void)y(n);
+    const int nn = n, one = 1;
+    return ddot_(&nn, &x(1), &one, &y(1), &one);
+}
+
+std::complex<double> scaldc(FView<std::complex<double>> a, FView<std::complex<double>> b, int32_t n) {
+    double re = 0.0, im = 0.0;
+    for (int32_t i = 1; i <= n; ++i) {
+        const double ar = a(i).real(), ai = a(i).imag(), br = b(i).real(), bi = b(i).imag();
+        re += ar * br - ai * bi;
+        im += ar * bi + ai * br;
+    }
+    return {re, im};
+}
+
+void probc(FView<double> a, FView<double> b, FView<double> c, int32_t n, int32_t l, int32_t m) {
+    for (int32_t j = 1; j <= m; ++j)
+        for (int32_t i = 1; i <= n; ++i) {
+            double s = 0.0;
+            for (int32_t k = 1; k <= l; ++k) s += b(i, k, n) * c(k, j, l);
+            a(i, j, n) = s;
+        }
+}
+
+void mxv(FView<double> y, FView<double> a, FView<double> x, int32_t m, int32_t n, int32_t iop) {
+    for (int32_t i = 1; i <= m; ++i) {
+        double s = 0.0;
+        if (iop == 1)
+            for (int32_t j = 1; j <= n; ++j) s += a(i, j, m) * x(j);
+        else
+            for (int32_t j = 1; j <= n; ++j) s += a(j, i, m) * x(j);
+        y(i) = s;
+    }
+}
+
+void matprod(FView<double> c, FView<double> a, FView<double> b, int32_t n) { probc(c, a, b, n, n, n); }
+
+void matprod_dg(FView<double> c, FView<double> a, FView<double> b, int32_t n) {
+    if (n <= 0) return;
+    const int64_t last = int64_t(n) * n;
+    (void)a(last);
+    (void)b(last);
+    (void)c(last);
+    const int nn = n;
+    const double alpha = 1.0, beta = 0.0;
+    dgemm_("N", "N", &nn, &nn, &nn, &alpha, &a(1), &nn, &b(1), &nn, &beta, &c(1), &nn);
+}
+
+void mat2vec(FView<double> t, FView<double> v, int32_t idir) {
+    if (idir == 1) {
+        t(1, 1, 3) = v(1);
+        t(2, 2, 3) = v(2);
+        t(3, 3, 3) = v(3);
+        t(1, 2, 3) = t(2, 1, 3) = 0.5 * v(4);
+        t(1, 3, 3) = t(3, 1, 3) = 0.5 * v(5);
+        t(2, 3, 3) = t(3, 2, 3) = 0.5 * v(6);
+    } else {
+        v(1) = t(1, 1, 3);
+        v(2) = t(2, 2, 3);
+        v(3) = t(3, 3, 3);
+        v(4) = 2.0 * t(1, 2, 3);
+        v(5) = 2.0 * t(1, 3, 3);
+        v(6) = 2.0 * t(2, 3, 3);
+    }
+}
+
+void resol(int32_t n, FView<double> a, FView<double> x, int32_t &ierr) {
+    ierr = 0;
+    if (n < 1) return;
+    auto A = [&](int32_t i, int32_t j) -> double & { return a(i, j, n); };
+    double amax = 0.0;
+    for (int32_t j = 1; j <= n; ++j)
+        for (int32_t i = 1; i <= n; ++i) amax = std::max(amax, std::fabs(A(i, j)));
+    const double threshold = 1e-12 * amax;
+    for (int32_t l = 1; l <= n; ++l) {
+        int32_t p = l;
+        for (int32_t i = l + 1; i <= n; ++i)
+            if (std::fabs(A(i, l)) > std::fabs(A(p, l))) p = i;
+        if (std::fabs(A(p, l)) < threshold) {
+            ierr = 1;
+            return;
+        }
+        if (p != l)
+            for (int32_t j = l; j <= n + 1; ++j) std::swap(A(l, j), A(p, j));
+        if (l < n) {
+            for (int32_t i = l + 1; i <= n; ++i) {
+                const double m = (1.0 / A(l, l)) * A(i, l);
+                for (int32_t j = l + 1; j <= n + 1; ++j) A(i, j) -= m * A(l, j);
+                A(i, l) = 0.0;
+            }
+        }
+    }
+    for (int32_t i = n; i >= 1; --i) {
+        for (int32_t j = i + 1; j <= n; ++j) A(i, n + 1) -= A(i, j) * x(j);
+        x(i) = A(i, n + 1) / A(i, i);
+    }
+}
+
+void tridia(int32_t n, FView<double> d, FView<double> e, FView<double> b) {
+    if (n < 1) return;
+    if (n == 1) {
+        b(1) = b(1) / d(1);
+        return;
+    }
+    for (int32_t i = 1; i <= n - 1; ++i) {
+        e(i) = e(i) / d(i);
+        d(i + 1) = d(i + 1) - d(i) * e(i) * e(i);
+    }
+    for (int32_t i = 2; i <= n; ++i) b(i) = b(i) - e(i - 1) * b(i - 1);
+    for (int32_t i = 1; i <= n; ++i) b(i) = b(i) / d(i);
+    for (int32_t i = n - 1; i >= 1; --i) b(i) = b(i) - e(i) * b(i + 1);
+}
+
+namespace {
+
+// The plain stop of the LU routines: the text after "STOP " on the error
+// output; no end code of its own (the status file keeps its running value).
+[[noreturn]] void lu_stop(const char *text) {
+    io_write_line(0, std::string("STOP ") + text);
+    stop_at_once({}, 9999);
+}
+
+} // namespace
+
+void lu_factor(FView<double> a, int32_t n, FView<int32_t> indx) {
+    if (n < 1) return;
+    std::vector<double> coefnorm_storage;
+    try {
+        coefnorm_storage.assign(static_cast<std::size_t>(n), 0.0);
+    } catch (const std::bad_alloc &) {
+        lu_stop("LU_FACTOR : echec allocation de COEFNORM");
+    }
+    FView<double> coefnorm(coefnorm_storage.data(), n);
+    auto A = [&](int32_t i, int32_t j) -> double & { return a(i, j, n); };
+    for (int32_t i = 1; i <= n; ++i) {
+        double big = 0.0;
+        for (int32_t j = 1; j <= n; ++j) big = std::max(big, std::fabs(A(i, j)));
+        if (big == 0.0) lu_stop("LU_FACTOR : matrice singuliere");
+        coefnorm(i) = 1.0 / big;
+    }
+    for (int32_t j = 1; j <= n; ++j) {
+        for (int32_t i = 1; i <= j - 1; ++i) {
+            double s = A(i, j);
+            for (int32_t k = 1; k <= i - 1; ++k) s -= A(i, k) * A(k, j);
+            A(i, j) = s;
+        }
+        double big = 0.0;
+        int32_t imax = j;
+        for (int32_t i = j; i <= n; ++i) {
+            double s = A(i, j);
+            for (int32_t k = 1; k <= j - 1; ++k) s -= A(i, k) * A(k, j);
+            A(i, j) = s;
+            const double dum = coefnorm(i) * std::fabs(s);
+            // Among equal scaled candidates the later row wins.
+            if (dum >= big) {
+                big = dum;
+                imax = i;
+            }
+        }
+        if (imax != j) {
+            for (int32_t k = 1; k <= n; ++k) std::swap(A(imax, k), A(j, k));
+            coefnorm(imax) = coefnorm(j);
+        }
+        indx(j) = imax;
+        if (A(j, j) == 0.0) lu_stop("LU_FACTOR : pivot nul");
+        if (j < n) {
+            const double dum = 1.0 / A(j, j);
+            for (int32_t i = j + 1; i <= n; ++i) A(i, j) = A(i, j) * dum;
+        }
+    }
+}
+
+void lu_resol(FView<double> a, int32_t n, FView<int32_t> indx, FView<double> b) {
+    auto A = [&](int32_t i, int32_t j) -> double & { return a(i, j, n); };
+    int32_t ii = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        const int32_t ip = indx(i);
+        double s = b(ip);
+        b(ip) = b(i);
+        if (ii != 0) {
+            for (int32_t j = ii; j <= i - 1; ++j) s -= A(i, j) * b(j);
+        } else if (!(s == 0.0)) { // a value that is not a number counts as not 0
+            ii = i;
+        }
+        b(i) = s;
+    }
+    for (int32_t i = n; i >= 1; --i) {
+        double s = b(i);
+        for (int32_t j = i + 1; j <= n; ++j) s -= A(i, j) * b(j);
+        b(i) = s / A(i, i);
+    }
+}
+
+void lu_invers(FView<double> a, int32_t n) {
+    if (n < 1) return;
+    FArray<double> y(int64_t(n) * n);
+    FArray<int32_t> indx(n);
+    lu_factor(a, n, indx.view());
+    for (int32_t i = 1; i <= n; ++i) y(int64_t(i - 1) * n + i) = 1.0;
+    for (int32_t j = 1; j <= n; ++j) lu_resol(a, n, indx.view(), y.at(int64_t(j - 1) * n + 1));
+    for (int64_t k = 1; k <= int64_t(n) * n; ++k) a(k) = y(k);
+}
+
+} // namespace voran

@@ -1,0 +1,51 @@
+// Small dense linear algebra on arrays in memory: dot products, products of
+// element-sized matrices, a Gauss solver with a singularity flag, an LU
+// factorisation with solve and inverse, a symmetric tridiagonal solver and
+// the six-component form of a symmetric 3 x 3 tensor.  Matrices are stored
+// by columns.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <complex>
+#include <cstdint>
+
+namespace voran {
+
+// sum of x(i) y(i), i = 1..n, accumulated in index order; 0 for n <= 0.
+double scaldp(FView<double> x, FView<double> y, int64_t n);
+// The same sum through the BLAS ddot.
+double scaldp_blas(FView<double> x, FView<double> y, int32_t n);
+// sum of a(i) b(i) without conjugation.
+std::complex<double> scaldc(FView<std::complex<double>> a, FView<std::complex<double>> b, int32_t n);
+
+// a (n x m) = b (n x l) c (l x m); the seventh argument of the original
+// interface is not read and is left out.
+void probc(FView<double> a, FView<double> b, FView<double> c, int32_t n, int32_t l, int32_t m);
+// iop 1: y = a x (a is m x n, leading dimension m); otherwise
+// y(i) = sum_j a(j, i) x(j), j = 1..n.
+void mxv(FView<double> y, FView<double> a, FView<double> x, int32_t m, int32_t n, int32_t iop);
+// c = a b, all n x n.
+void matprod(FView<double> c, FView<double> a, FView<double> b, int32_t n);
+// c = a b through the BLAS dgemm.
+void matprod_dg(FView<double> c, FView<double> a, FView<double> b, int32_t n);
+
+// idir 1: t (3 x 3) from v = (11, 22, 33, 12, 13, 23), engineering shears;
+// any other idir: v from the upper entries of t.
+void mat2vec(FView<double> t, FView<double> v, int32_t idir);
+
+// Gauss elimination with partial pivoting of a (n x n+1, the right-hand side
+// in column n + 1; destroyed); ierr 1 when a pivot is below 1e-12 times the
+// largest entry (x then not set).
+void resol(int32_t n, FView<double> a, FView<double> x, int32_t &ierr);
+// Symmetric tridiagonal system, diagonal d, off-diagonal e (both destroyed);
+// b is the right-hand side in and the solution out.
+void tridia(int32_t n, FView<double> d, FView<double> e, FView<double> b);
+
+// Crout LU with implicit partial pivoting; the row interchanges in indx.
+// A zero row or a zero pivot ends the run.
+void lu_factor(FView<double> a, int32_t n, FView<int32_t> indx);
+void lu_resol(FView<double> a, int32_t n, FView<int32_t> indx, FView<double> b);
+void lu_invers(FView<double> a, int32_t n);
+
+} // namespace voran

@@ -1,0 +1,204 @@
+// The classical constitutive models at one point: tensor algebra, elastic
+// matrices, the plasticity criteria of models 10 to 50, plastic multipliers
+// and corrections, the helpers of the non-linear modules and the printing of
+// the models' characteristics.
+//
+// Conventions shared by every routine here:
+// - A tensor of dimension 3 is 9 reals by columns: position i + 3(j - 1)
+//   holds component (i, j), so positions 1 to 9 are 11, 21, 31, 12, 22, 32,
+//   13, 23, 33.  All nine components are stored, also for symmetric tensors;
+//   tension is positive; in 2D the zz position carries the out-of-plane value.
+// - Stress and strain vectors: 2D xx, yy, xy, zz; 3D xx, yy, zz, xy, yz, xz.
+//   Their shear entries hold the tensor components (no factor 2).
+// - A fourth-order tensor is a 9 x 9 matrix by columns over tensor positions.
+// - Units are those of the data: stresses and moduli in one consistent unit,
+//   angles of VPROP in degrees.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace voran {
+
+// A second-order tensor of dimension 3: t(k) is position k (1 to 9), t(i, j)
+// component (i, j).
+struct Tensor {
+    std::array<double, 9> v{};
+    double &operator()(int32_t k) {
+        VORAN_BOUNDS("Tensor", k, 1, 9);
+        return v[static_cast<std::size_t>(k - 1)];
+    }
+    double operator()(int32_t k) const {
+        VORAN_BOUNDS("Tensor", k, 1, 9);
+        return v[static_cast<std::size_t>(k - 1)];
+    }
+    double &operator()(int32_t i, int32_t j) { return (*this)(i + 3 * (j - 1)); }
+    double operator()(int32_t i, int32_t j) const { return (*this)(i + 3 * (j - 1)); }
+};
+
+// A small square matrix of order N by columns, 1-based.
+template <int N> struct SquareMatrix {
+    std::array<double, static_cast<std::size_t>(N * N)> v{};
+    double &operator()(int32_t i, int32_t j) {
+        VORAN_BOUNDS("SquareMatrix row", i, 1, N);
+        VORAN_BOUNDS("SquareMatrix column", j, 1, N);
+        return v[static_cast<std::size_t>((i - 1) + N * (j - 1))];
+    }
+    double operator()(int32_t i, int32_t j) const {
+        VORAN_BOUNDS("SquareMatrix row", i, 1, N);
+        VORAN_BOUNDS("SquareMatrix column", j, 1, N);
+        return v[static_cast<std::size_t>((i - 1) + N * (j - 1))];
+    }
+};
+using Mat3 = SquareMatrix<3>;
+using Mat6 = SquareMatrix<6>;
+using Mat9 = SquareMatrix<9>; // fourth-order tensor over tensor positions
+
+// ---------------------------------------------------------------------------
+// Stress invariants (invariants.cpp).
+
+// q = sqrt(J2), p = mean, i2 = second invariant of s, i3 = det s; only the
+// diagonal and the upper triangle of s are read.
+void invari(double &q, double &p, double &i2, double &i3, const Tensor &s);
+
+// ---------------------------------------------------------------------------
+// Tensor, vector and invariant algebra (tensor_algebra.cpp).
+
+// direction 1: the vector at array(offset + 1) on -> tensor; otherwise
+// tensor -> vector.  dimension 2: 4 entries, any other value: 6.
+void rvcone(int32_t offset, FView<double> array, Tensor &t, int32_t dimension, int32_t direction);
+// 2D conversion with the 4-vector at the start: direction 1 tensor -> vector.
+void rvcont(Tensor &t, FView<double> v, int32_t direction);
+// Principal values sorted by the Lode angle, and (flag != 0) their derivatives.
+void dersig(const Tensor &t, std::array<double, 3> &values, Tensor &d1, Tensor &d2, Tensor &d3, int32_t flag);
+// Principal values when direction 3 is principal, and their derivatives.
+void drsigp(const Tensor &t, std::array<double, 3> &values, Tensor &d1, Tensor &d2, Tensor &d3, int32_t flag);
+// Largest and smallest principal values in values[0] and values[2].
+void princi(const Tensor &t, std::array<double, 3> &values, int32_t mode);
+// Gradients of sqrt(J2), of tr(T^2)/2 and of tr(T^3)/3.
+void derive(Tensor &d1, Tensor &d2, Tensor &d3, const Tensor &t);
+void invaro(double &mean, double &norm, double &determinant, const Tensor &t);
+void invar2(const Tensor &a, const Tensor &b, std::array<double, 6> &out);
+double detm(const Tensor &t);
+void invers(Tensor &t, double &determinant, int32_t &singular);
+void produt(Tensor &c, const Tensor &a, const Tensor &b);
+void abat(const Tensor &a, const Tensor &b, Tensor &c, double s);
+void fintft(const Tensor &f, double t, Tensor &result);
+// m(i + n(j - 1)) = u(i) v(j), i, j = 1..n.
+void provec(FView<double> m, FView<double> u, FView<double> v, int32_t n);
+void matdef(Tensor &c, const Mat9 &p, const Tensor &b);
+// X:Y over the nine components.
+double contract(const Tensor &x, const Tensor &y);
+
+// ---------------------------------------------------------------------------
+// Elastic matrices (elastic_matrices.cpp).
+
+void calcon(Tensor &sig, Tensor &eps, double e, double nu, FView<double> vprop, int32_t imod, int32_t inat,
+            int32_t iflag);
+void dortho(FView<double> vprop, Mat6 &d);
+void eaniso(FView<double> vprop, Mat3 &d);
+void eanis3(FView<double> vprop, Mat6 &d);
+void elasti(FView<double> vprop, const Tensor &eps, Tensor &sig, double &trace, double &lambda, double &mu);
+void elacof(FView<int32_t> kprop, FView<double> vprop, Tensor &epse, const Tensor &epsp, double &a, double &b,
+            double &c);
+void mtelas(double e, double nu, Mat9 &m, int32_t iflag);
+void defdef(const Tensor &a, const Tensor &b, Mat9 &m, double coef, int32_t iacc);
+// Inverse of (A + u v^T) from ainv (n x n by columns); w is work space.
+void sherma(FView<double> u, FView<double> v, FView<double> ainv, FView<double> w, FView<double> r, int32_t n);
+
+// ---------------------------------------------------------------------------
+// Plasticity criteria (criteria.cpp, mohr_coulomb.cpp,
+// von_mises_drucker_prager.cpp).  Arguments as criter.
+
+void criter(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa,
+            double &dlam, double &pb, FView<int32_t> kprop, int32_t ndim, int32_t mode);
+void critsc(const Tensor &sig, Tensor &epsp, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double &f1, double &f2,
+            double &pa, double &pb, double &dlam1, double &dlam2, double &h1, double &h2, double &pref, double &spare,
+            FView<int32_t> kprop, int32_t mode);
+
+void crit10(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
+            int32_t model, int32_t mode);
+void crit21(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, FView<int32_t> kprop, int32_t mode);
+void crit25(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            FView<int32_t> kprop, int32_t mode);
+void crit50(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
+            int32_t inat, int32_t mode);
+void crit37(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
+            int32_t mode);
+
+void crit14(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, int32_t imod, int32_t mode);
+void crit13(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, int32_t mode);
+void crit15(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, int32_t mode);
+void crit19(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, int32_t mode);
+void crit20(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, int32_t mode);
+void crit39(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, FView<int32_t> kprop, int32_t ndim, int32_t mode);
+void crit40(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, int32_t mode);
+void crit42(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
+            int32_t mode);
+void crit46(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, int32_t mode);
+// Von Mises on the stress shifted by P(5) EPSP (no dispatcher selects it).
+void crit49(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f,
+            double &dlam, double &pb, int32_t mode);
+
+// ---------------------------------------------------------------------------
+// Plastic multipliers and plastic correction (plastic_correction.cpp).
+
+void lambda(const Tensor &df, const Tensor &dg, FView<double> vprop, double &r, double h);
+void lambdp(const Tensor &df, const Tensor &dg, FView<double> vprop, double &r, double h);
+void lamdam(const Tensor &df, const Tensor &dg, FView<double> vprop, double h, double num, double &dlam);
+void lamb3m(const Tensor &df, const Tensor &dg, FView<double> vprop, double h, double num, double &dlam);
+void lambd1(const Mat6 &df6, const Mat6 &dg6, FView<double> vprop, double f1, double f2, double &dl1, double &dl2,
+            double h1, double h2);
+void lambn1(const Tensor &deps, const Tensor &df, const Tensor &dg, double h, double &dlam, const Mat9 &d);
+void lambn2(const Mat6 &df6, const Mat6 &dg6, double f1, double f2, double &dl1, double &dl2, double h1, double h2,
+            const Mat9 &d, const Tensor &deps);
+void corpla(Tensor &sig, const Tensor &dg, FView<double> vprop, double &lam, double z, int32_t imod);
+void plasn1(Tensor &dsigp, const Tensor &sig, const Tensor &epsp, const Tensor &deps, Tensor &df, Tensor &dg,
+            const Mat9 &d, FView<double> vprop, double &dlam, double &pa, FView<int32_t> kprop, int32_t ndim);
+void plasn2(Tensor &dsigp, const Tensor &sig, Tensor &epsp, const Tensor &deps, Mat6 &df6, Mat6 &dg6, const Mat9 &d,
+            FView<double> vprop, double &dl1, double &dl2, double &pa, double &pb, double &pref, double &spare,
+            FView<int32_t> kprop);
+void convpm(FView<double> vprop, FView<double> par, int32_t n, int32_t imod, int32_t &icrit);
+void inecl2(const Tensor &sig, FView<double> c, double &pa, Tensor &x, FView<double> vprop);
+
+// ---------------------------------------------------------------------------
+// Helpers of the non-linear modules (nonlinear_helpers.cpp).
+
+void iniarc(FView<double> u, FView<double> v, int32_t n, double &out1, double &out2, double x, int32_t mode);
+void calpha(FView<double> v1, FView<double> v2, FView<double> v3, FView<double> v4, FView<double> a, int32_t n,
+            double p, int32_t it, int32_t flag, double &alpha, int32_t mode);
+void clamda(FView<double> v1, FView<double> v2, FView<double> v3, FView<double> v4, FView<double> a,
+            FView<double> b, FView<double> c, FView<double> e, FView<double> f, double &alpha, double &out, double r,
+            double arc, int32_t n, int32_t isw, double &lambda_, FView<double> g, int32_t it, int32_t &ierr);
+void accelr(FView<double> u1, FView<double> u2, FView<double> u3, FView<double> a4, FView<double> a5,
+            FView<double> a6, FView<double> a7, FView<double> src, int32_t n, FView<int32_t> flags);
+// x, u: NDIM values per node; nsh, dnsh: the point's shape functions and
+// their local derivatives (NDIM per node) from the given offsets on.
+void caldef(FView<double> x, FView<double> u, int32_t iaxi, FView<double> nsh, FView<double> dnsh, Tensor &eps,
+            int32_t ndim, int32_t nsh_offset, int32_t dnsh_offset, int32_t nnode);
+void caldim(FView<double> x, FView<double> vprop, FView<int32_t> kprop, FView<double> nsh, int32_t nsh_offset,
+            double &z, int32_t ndim, int32_t nnode);
+void calf1(const Tensor &sig, Tensor &s, double &mp, double &q, double &f, double alpha, double k);
+void tplane(FView<double> vprop, double &e, double &nu, int32_t inat, int32_t imod, double z);
+void cbeta(FView<double> u, FView<double> du, FView<double> r, FView<double> s, FView<double> t, int32_t n);
+
+// ---------------------------------------------------------------------------
+// Printing of the classical models (print_classical.cpp).
+
+void impcri(int32_t imod, int32_t ideb, int32_t nprop, FView<double> vprop);
+void impnli(int32_t imod, int32_t nprop, FView<double> vprop);
+void wilpa3(FView<double> vprop, int32_t ideb);
+void wilpa4(FView<double> vprop, int32_t ideb);
+void afgren(FView<double> vprop, int32_t ideb);
+
+} // namespace voran

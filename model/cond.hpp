@@ -1,0 +1,45 @@
+// Module COND and the prescribed-conditions file.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace voran {
+
+// Work arrays of module COND, freed at its end.
+namespace cond_m {
+inline FArray<int32_t> ku;    // prescribed flags (NDLT)
+inline FArray<double> vu;     // prescribed values (NDLT)
+inline FArray<int32_t> ktrav; // node lists and frame indexes
+inline FArray<double> vtrav;  // values and angles as read (2 x NNT)
+inline FArray<int32_t> kloce; // element work array of the numbering
+} // namespace cond_m
+
+void excond();
+
+// One condition set of the prescribed-conditions file.
+struct ConditionSet {
+    int32_t nclt = 0, nclnz = 0, nrep = 0;
+    std::vector<int32_t> dofs;    // NCLT degree-of-freedom numbers
+    std::vector<double> values;   // their values
+    std::vector<int32_t> nodes;   // NREP frame nodes
+    std::vector<double> angles;   // (NDIM - 1) x NREP angles in radians, all first angles then all second
+};
+
+// Appends a set at the file's current position (record fcond); counted in
+// record condt when NCLT > 0.
+void write_condition_set(const ConditionSet &set);
+
+// Reads the next counted set (NCLT > 0) from the file's current position,
+// passing over the sets of the COND modules that prescribed nothing (they
+// hold only a header and maybe frames).  False at the end of the file.
+bool read_condition_set(ConditionSet &set);
+
+// Rebuilds the prescribed flags and values of all counted sets: ku(d) = 1 and
+// vu(d) = sum of the values given to d.  The two work arrays are not needed
+// by this implementation and may be empty.
+void confku(FArray<int32_t> &ku, FArray<double> &vu, FArray<int32_t> &list_work, FArray<double> &value_work);
+
+} // namespace voran

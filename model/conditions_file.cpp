@@ -1,0 +1,113 @@
+// The prescribed-conditions file: per COND module one set, big-endian
+// sequential records: header NCLT, NCLNZ, NREP; when NCLT > 0 the NCLT
+// degree-of-freedom numbers and their values; when NREP > 0 the frame nodes
+// and their (NDIM - 1) x NREP angles.
+#include "kernel/fortio/units.hpp"
+#include "kernel/records.hpp"
+#include "kernel/stop.hpp"
+#include "model/cond.hpp"
+#include "model/records.hpp"
+
+namespace voran {
+
+namespace {
+
+[[noreturn]] void bad_file() {
+    stop_at_once({" STOP : fichier des conditions imposees illisible", " STOP : prescribed-conditions file unreadable"});
+}
+
+void put(const BigEndianWriter &w) {
+    if (io_write_record(fcond.unit, w.bytes()) != IO_OK)
+        stop_at_once({" STOP : ecriture impossible du fichier des conditions imposees",
+                      " STOP : cannot write the prescribed-conditions file"});
+}
+
+bool get(std::vector<unsigned char> &bytes) { return io_read_record(fcond.unit, bytes) == IO_OK; }
+
+} // namespace
+
+void write_condition_set(const ConditionSet &set) {
+    BigEndianWriter w;
+    w.put_i4(set.nclt);
+    w.put_i4(set.nclnz);
+    w.put_i4(set.nrep);
+    put(w);
+    if (set.nclt > 0) {
+        w.clear();
+        for (int32_t k = 0; k < set.nclt; ++k) w.put_i4(set.dofs[static_cast<std::size_t>(k)]);
+        put(w);
+        w.clear();
+        for (int32_t k = 0; k < set.nclt; ++k) w.put_r8(set.values[static_cast<std::size_t>(k)]);
+        put(w);
+    }
+    if (set.nrep > 0) {
+        w.clear();
+        for (int32_t k = 0; k < set.nrep; ++k) w.put_i4(set.nodes[static_cast<std::size_t>(k)]);
+        put(w);
+        w.clear();
+        for (double a : set.angles) w.put_r8(a);
+        put(w);
+    }
+    if (set.nclt > 0) {
+        ++condt.nset;
+        if (set.nclt > condt.nclt_max) condt.nclt_max = set.nclt;
+    }
+}
+
+bool read_condition_set(ConditionSet &set) {
+    std::vector<unsigned char> bytes;
+    for (;;) {
+        if (!get(bytes)) return false;
+        BigEndianReader h(bytes);
+        if (!h.get_i4(set.nclt) || !h.get_i4(set.nclnz) || !h.get_i4(set.nrep) || set.nclt < 0 || set.nrep < 0)
+            bad_file();
+        set.dofs.assign(static_cast<std::size_t>(set.nclt), 0);
+        set.values.assign(static_cast<std::size_t>(set.nclt), 0.0);
+        if (set.nclt > 0) {
+            if (!get(bytes)) bad_file();
+            BigEndianReader r(bytes);
+            for (auto &d : set.dofs)
+                if (!r.get_i4(d)) bad_file();
+            if (!get(bytes)) bad_file();
+            BigEndianReader v(bytes);
+            for (auto &x : set.values)
+                if (!v.get_r8(x)) bad_file();
+        }
+        set.nodes.clear();
+        set.angles.clear();
+        if (set.nrep > 0) {
+            if (!get(bytes)) bad_file();
+            BigEndianReader r(bytes);
+            int32_t n = 0;
+            while (r.get_i4(n)) set.nodes.push_back(n);
+            if (!get(bytes)) bad_file();
+            BigEndianReader a(bytes);
+            double x = 0.0;
+            while (a.get_r8(x)) set.angles.push_back(x);
+        }
+        // A set that prescribes nothing is not counted: pass over it.
+        if (set.nclt > 0) return true;
+    }
+}
+
+void confku(FArray<int32_t> &ku, FArray<double> &vu, FArray<int32_t> &, FArray<double> &) {
+    const int32_t ndlt = codl.ndlt;
+    for (int32_t d = 1; d <= ndlt; ++d) {
+        ku(d) = 0;
+        vu(d) = 0.0;
+    }
+    if (condt.nset < 1) return;
+    io_rewind(fcond.unit);
+    ConditionSet set;
+    for (int32_t s = 1; s <= condt.nset; ++s) {
+        if (!read_condition_set(set)) bad_file();
+        for (int32_t k = 0; k < set.nclt; ++k) {
+            const int32_t d = set.dofs[static_cast<std::size_t>(k)];
+            if (d < 1 || d > ndlt) bad_file();
+            ku(d) = 1;
+            vu(d) += set.values[static_cast<std::size_t>(k)];
+        }
+    }
+}
+
+} // namespace voran

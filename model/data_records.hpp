@@ -1,0 +1,35 @@
+// Reading the records of the data file: each record is read in free format
+// from a new line; a value that cannot be read stops the run through arrlec
+// with flag 1, the end of the file with flag 0, naming the module, the option
+// (or "PROP" and the group for a group's properties) and the record label.
+#pragma once
+
+#include "kernel/array.hpp"
+#include "kernel/fortio/format.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+namespace voran {
+
+// Where a record belongs, for the report of arrlec.
+struct RecordPlace {
+    std::string_view module;
+    std::string_view option = "    ";
+    int32_t group = 0;
+};
+
+void read_record(const RecordPlace &place, std::string_view label, const FRefs &targets);
+
+template <class... Ts> void read_values(const RecordPlace &place, std::string_view label, Ts &...targets) {
+    read_record(place, label, detail::refs(targets...));
+}
+
+// Reads a(1..n) as one record (over as many lines as it needs).
+void read_array(const RecordPlace &place, std::string_view label, FView<int32_t> a, int64_t n);
+void read_array(const RecordPlace &place, std::string_view label, FView<double> a, int64_t n);
+
+// Stops through arrlec for an io status (> 0 read error, otherwise end of file).
+[[noreturn]] void record_failed(const RecordPlace &place, std::string_view label, int status);
+
+} // namespace voran

@@ -1,0 +1,364 @@
+#include "model/elem.hpp"
+
+#include "fe/workfiles.hpp"
+#include "kernel/arrlec.hpp"
+#include "kernel/display.hpp"
+#include "kernel/drivers.hpp"
+#include "kernel/fortio/format.hpp"
+#include "kernel/fortio/units.hpp"
+#include "kernel/lineio.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/numbered_messages.hpp"
+#include "kernel/numbers.hpp"
+#include "kernel/records.hpp"
+#include "kernel/stop.hpp"
+#include "kernel/text.hpp"
+#include "kernel/unit_table.hpp"
+#include "model/data_records.hpp"
+#include "model/families.hpp"
+#include "model/listing.hpp"
+#include "model/model.hpp"
+#include "model/numbering.hpp"
+#include "model/records.hpp"
+#include "output/gmsh.hpp"
+#include "output/records.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+namespace voran {
+
+namespace {
+
+constexpr RecordPlace kElem{"ELEM"};
+
+void mesh_failed() { msg400("BLELEM", cmail1.unit, 1); }
+
+// Every element's type prefix must be known.
+void check_prefixes() {
+    for (int32_t i = 1; i <= elem.nelt; ++i) {
+        int32_t ifam = 0, ierr = 0;
+        family(model::ktype(i), ifam, ierr);
+        if (ierr != 0) errtyp("EXELEM", model::ktype(i), 1, 1);
+    }
+}
+
+// The pointers must start at 1 or later and never decrease: every later
+// table is indexed through them.
+void check_pointers() {
+    const int32_t nelt = elem.nelt;
+    if (model::kpnte(1) < 1) ervali("EXELEM", "KPNTE(1)", model::kpnte(1));
+    for (int32_t i = 1; i <= nelt; ++i)
+        if (model::kpnte(i + 1) < model::kpnte(i)) ervali("EXELEM", "KPNTE", model::kpnte(i + 1));
+}
+
+void check_groups() {
+    const int32_t nelt = elem.nelt, ngrpe = elem.ngrpe;
+    std::vector<char> seen(static_cast<std::size_t>(ngrpe) + 1, 0);
+    for (int32_t i = 1; i <= nelt; ++i) {
+        const int32_t g = model::kpgre(i);
+        if (g < 1 || g > ngrpe) ervali("EXELEM", "KPGRE", g);
+        seen[static_cast<std::size_t>(g)] = 1;
+    }
+    for (int32_t g = 1; g <= ngrpe; ++g)
+        if (!seen[static_cast<std::size_t>(g)]) msg603("EXELEM", g);
+}
+
+void check_nodes() {
+    const int32_t nnt = codl.nnt;
+    for (int32_t i = 1; i <= elem.nelt; ++i) {
+        const int32_t first = model::kpnte(i), count = model::kpnte(i + 1) - first;
+        for (int32_t s = first; s < first + count; ++s) {
+            const int32_t n = model::knte(s);
+            // Node 0 marks an empty slot; a negative number is refused like
+            // one above NNT, since it would index the node tables.
+            if (n > nnt || n < 0) msg604("EXELEM", n, nnt, i, model::knte.at(first), count);
+        }
+    }
+}
+
+// In 2D the continuum groups share one problem kind INAT.
+void check_inat() {
+    if (codl.ndim != 2) return;
+    const int64_t ncg = elem.ncg;
+    std::vector<int32_t> fam(static_cast<std::size_t>(elem.ngrpe) + 1, 0);
+    for (int32_t i = elem.nelt; i >= 1; --i) {
+        int32_t ifam = 0, ierr = 0;
+        family(model::ktype(i), ifam, ierr);
+        fam[static_cast<std::size_t>(model::kpgre(i))] = ifam;
+    }
+    auto concerned = [](int32_t f) {
+        return f == 1 || f == 6 || f == 16 || f == 21 || f == 23 || f == 25 || f == 41 || f == 45;
+    };
+    int32_t k = 0;
+    for (int32_t g = 1; g <= elem.ngrpe; ++g)
+        if (concerned(fam[static_cast<std::size_t>(g)])) k = std::max(k, model::kprop((g - 1) * ncg + 2));
+    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
+        if (!concerned(fam[static_cast<std::size_t>(g)])) continue;
+        int32_t &inat = model::kprop((g - 1) * ncg + 2);
+        if (inat == 0)
+            inat = k;
+        else if (inat != k)
+            msgerr("EXELEM", 1006, 1, 9999);
+    }
+}
+
+void read_groups() {
+    const int64_t ncg = elem.ncg, ncmp = int64_t{elem.ncm} + elem.nprel;
+    // Lowest-numbered element of each group.
+    std::vector<int32_t> first(static_cast<std::size_t>(elem.ngrpe) + 1, 0);
+    for (int32_t i = elem.nelt; i >= 1; --i) first[static_cast<std::size_t>(model::kpgre(i))] = i;
+    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
+        const int32_t e = first[static_cast<std::size_t>(g)];
+        int32_t ifam = 0, ierr = 0;
+        family(model::ktype(e), ifam, ierr);
+
+        std::string title(128, ' ');
+        int32_t n = 0;
+        rlig("data", title, n);
+        if (n == 0) arrlec("ELEM", "PROP", g, 2, "TITRE DU GROUPE", eclav.screen, esexe.listing_unit, esexe.data_unit);
+        title = fixed(title, 80);
+        int32_t active = 1, integer = 1;
+        decoti(title, active, integer);
+        model::kprop((g - 1) * ncg + ncg - 1) = active;
+        model::kprop((g - 1) * ncg + ncg) = integer;
+        if (esexe.mexe > 0) afnomf(title, " ", g, 1);
+
+        GroupReaderCall c;
+        c.g = g;
+        c.knte = &model::knte;
+        c.kpnte = &model::kpnte;
+        c.ktype = &model::ktype;
+        c.kpgre = &model::kpgre;
+        c.kprop = model::kprop.at((g - 1) * ncg + 1);
+        c.vprop = model::vprop.at((g - 1) * ncmp + 1);
+        c.ktrav = &elem_m::ktrav;
+        lecele(ifam, c);
+    }
+}
+
+void dof_tables() {
+    const int32_t nnt = codl.nnt;
+    model::kdlnc(1) = 0;
+    codl.ndln = 0;
+    std::vector<char> in_active(static_cast<std::size_t>(nnt) + 1, 0);
+    for (int32_t i = 1; i <= elem.nelt; ++i) {
+        const int32_t g = model::kpgre(i);
+        const int32_t d = jddl(model::ktype(i));
+        codl.ndln = std::max(codl.ndln, d);
+        elem.nnel = std::max(elem.nnel, model::kpnte(i + 1) - model::kpnte(i));
+        const bool active = model::kprop(int64_t{g - 1} * elem.ncg + elem.ncg - 1) == 1;
+        for (int32_t s = model::kpnte(i); s < model::kpnte(i + 1); ++s) {
+            const int32_t n = model::knte(s);
+            if (n == 0) continue;
+            model::kdlnc(n + 1) = std::max(model::kdlnc(n + 1), d);
+            if (active) in_active[static_cast<std::size_t>(n)] = 1;
+        }
+    }
+    int64_t total = 0;
+    for (int32_t n = 1; n <= nnt; ++n) {
+        total += model::kdlnc(n + 1);
+        if (total > INT32_MAX) ervali("EXELEM", "NDLT", INT32_MAX);
+        model::kdlnc(n + 1) = static_cast<int32_t>(total);
+    }
+    codl.ndlt = model::kdlnc(nnt + 1);
+    if (!model::kdlei.allocated()) model::kdlei.allocate(std::max(codl.ndlt, 0));
+    model::kdlei.fill(0);
+    for (int32_t n = 1; n <= nnt; ++n)
+        if (!in_active[static_cast<std::size_t>(n)])
+            for (int32_t d = model::kdlnc(n) + 1; d <= model::kdlnc(n + 1); ++d) model::kdlei(d) = 1;
+}
+
+} // namespace
+
+void lgknte(FArray<int32_t> &kpnte, int32_t &l) {
+    l = 0;
+    const int32_t nelt = elem.nelt;
+    if (datafo.value == 0) {
+        read_array(kElem, "POINTEUR DE NUMEROT. PNUMEL", kpnte.view(), int64_t{nelt} + 1);
+    } else {
+        lecent(kpnte.view(), nelt + 1, cmail1.unit, forma.value);
+    }
+    l = kpnte(nelt + 1) - 1;
+    if (l < 0) ervali("EXELEM", "KPNTE", kpnte(nelt + 1));
+}
+
+void lectyp(FArray<std::string> &ktype, int32_t nelt) {
+    for (int32_t i = 1; i <= nelt; ++i) ktype(i) = std::string(8, ' ');
+    int32_t count = 0;
+    FArray2<int32_t> words(2, 128);
+    while (count < nelt) {
+        std::string line(128, ' ');
+        int32_t n = 0;
+        rlig("data", line, n);
+        if (n == 0) ervali("LECTYP", "NTX", 0);
+        int32_t nw = 0;
+        txmots(line, " ", words, nw);
+        // Words past the last name still missing are ignored.
+        for (int32_t k = 1; k <= std::min(nw, 128) && count < nelt; ++k)
+            ktype(++count) = fixed(sub(line, words(1, k), words(2, k)), 8);
+    }
+}
+
+void leccar(FArray<std::string> &ktype, int32_t nelt, int32_t unit) {
+    if (nelt <= 0) return;
+    std::vector<unsigned char> bytes;
+    if (io_read_record(unit, bytes) != IO_OK) mesh_failed();
+    BigEndianReader r(bytes);
+    for (int32_t i = 1; i <= nelt; ++i)
+        if (!r.get_text(ktype(i), 8)) mesh_failed();
+}
+
+void decoti(std::string &title, int32_t &active, int32_t &integer) {
+    title = fixed(title, 80);
+    active = 1;
+    integer = 1;
+    for (int32_t c = 41; c <= 80; ++c) {
+        const char ch = title[static_cast<std::size_t>(c - 1)];
+        if (ch != 'A' && ch != 'a' && ch != 'I' && ch != 'i') continue;
+        if (ch == 'I' || ch == 'i') active = 0;
+        if (c < 80) {
+            int32_t value = 0, flag = 0;
+            const std::string rest = sub(title, c + 1, 80);
+            deconi(rest, static_cast<int32_t>(rest.size()), value, flag);
+            if (flag == 0) integer = value;
+        }
+        break;
+    }
+    set_sub(title, 41, 80, std::string(40, ' '));
+}
+
+void exelem() {
+    const int32_t nelt = elem.nelt;
+    const int32_t l = loknte.value;
+    if (datafo.value == 0) {
+        read_array(kElem, "NUMEROTATION NUMEL", model::knte.view(), l);
+        lectyp(model::ktype, nelt);
+        check_prefixes();
+        read_array(kElem, "GROUPE(I),I=1,NELT", model::kpgre.view(), nelt);
+    } else {
+        lecent(model::knte.view(), l, cmail1.unit, forma.value);
+        leccar(model::ktype, nelt, cmail1.unit);
+        check_prefixes();
+        lecent(model::kpgre.view(), nelt, cmail1.unit, forma.value);
+        ficclo(cmail1.unit);
+    }
+    check_nodes();
+    check_groups();
+
+    elem.nnel = 0;
+    cont.nsig = cont.ncomp = 0;
+    pint.lpint = 0;
+    tvplas.extra = 0;
+    read_groups();
+    check_inat();
+
+    if (tvplas.nvar <= 3) tvplas.nvar = 4;
+    if (tvplas.extra == 6) tvplas.nvar += 6;
+
+    std::unordered_set<std::string> names;
+    for (int32_t i = 1; i <= nelt; ++i) names.insert(model::ktype(i));
+    elem.ntypes = static_cast<int32_t>(names.size());
+
+    nbrelt(model::ktype);
+    dof_tables();
+    loknte.value = l;
+}
+
+void blelem() {
+    // The element tables are built once per run.
+    if (model::kpnte.allocated())
+        stop_at_once({" STOP in BLELEM : le module ELEM ne peut figurer qu une fois dans le jeu de donnees",
+                      " STOP in BLELEM : module ELEM may appear only once in the data file"});
+    if (!model::vcorg.allocated())
+        stop_at_once({" STOP in BLELEM : le module COOR doit preceder le module ELEM",
+                      " STOP in BLELEM : module COOR must come before module ELEM"});
+    four.value = 0;
+    int32_t mexe = 0, m1 = 0;
+    read_values(kElem, "M, M1", mexe, m1);
+    if (mexe > 2) mexe = 2;
+    esexe.mexe = mexe;
+    if (mexe != 0) aftimo("TITGDOELEM", "ELEM", 4, 1);
+    if (m1 != datafo.value) ervali("BLELEM", "M1", m1);
+
+    int32_t nelt = 0, ngrpe = 0;
+    if (datafo.value == 0) {
+        read_values(kElem, "NELT, NGRPE", nelt, ngrpe);
+    } else if (datafo.value == 1) {
+        std::vector<unsigned char> bytes;
+        if (io_read_record(cmail1.unit, bytes) != IO_OK) mesh_failed();
+        BigEndianReader r(bytes);
+        std::string keyword;
+        if (!r.get_text(keyword, 4) || keyword != "ELEM") msgerr("BLELEM", 1003, 1, 9999);
+        FArray<int32_t> counts(2);
+        counts.fill(0);
+        lecent(counts.view(), 2, cmail1.unit, forma.value);
+        nelt = counts(1);
+        ngrpe = counts(2);
+    } else {
+        ervali("BLELEM", "NFGEOM", datafo.value);
+    }
+    if (nelt < 0) ervali("BLELEM", "NELT", nelt);
+    if (ngrpe < 0) ervali("BLELEM", "NGRPE", ngrpe);
+    elem.nelt = nelt;
+    elem.ngrpe = ngrpe;
+    if (mexe != 0) {
+        afvali("ELEMNBRELE", nelt, 60, 11);
+        afvali("ELENBRMGRP", ngrpe, 60, 11);
+        listing_line("");
+    }
+    asse.nsym = 0;
+    if (nelt > alloc.lwa) msg305("BLELEM", alloc.lwa, nelt);
+
+    const int32_t nnt = codl.nnt;
+    model::kpnte.allocate(int64_t{nelt} + 1);
+    model::kpnte.fill(0);
+    int32_t l = 0;
+    lgknte(model::kpnte, l);
+    check_pointers();
+    loknte.value = l;
+    model::knte.allocate(l);
+    model::knte.fill(0);
+    model::ktype.allocate(nelt);
+    model::kpgre.allocate(nelt);
+    model::kpgre.fill(0);
+    model::kprop.allocate(int64_t{ngrpe} * elem.ncg);
+    model::kprop.fill(0);
+    model::vprop.allocate(int64_t{ngrpe} * (int64_t{elem.ncm} + elem.nprel));
+    model::vprop.fill(0.0);
+    model::kdlnc.allocate(int64_t{nnt} + 1);
+    model::kdlnc.fill(0);
+    const int64_t per_node = codl.ndim == 3 ? 6 : 3;
+    elem_m::ktrav.allocate(std::max<int64_t>(nelt, per_node * nnt));
+    elem_m::ktrav.fill(0);
+
+    exelem();
+    elem_m::ktrav.deallocate();
+
+    if (postpro.ipgmsh == 1)
+        gerer_ecrire_maillage(codl.ndim, model::vcorg.view(), nnt, model::knte.view(), model::kpnte.view(),
+                              model::ktype.view(), nelt, model::kpgre.view(), "GMSH");
+
+    const int32_t ndlt = codl.ndlt;
+    model::kneq.allocate(ndlt);
+    model::kld.allocate(int64_t{ndlt} + 1);
+    model::knemm.allocate(2 * int64_t{nelt});
+    model::kimso.allocate(nnt);
+    model::kimso.fill(0);
+    model::kimrc.allocate(nelt);
+    model::kimrc.fill(0);
+    elem_m::ku.allocate(ndlt);
+    elem_m::ku.fill(0);
+    elem_m::vu.allocate(ndlt);
+    elem_m::vu.fill(0.0);
+    elem_m::kloce.allocate(ndlt);
+    // Nothing prescribed: vdimp is not touched.
+    konfig(model::knte, model::kpnte, model::kdlnc, elem_m::ku, elem_m::vu, model::kneq, model::kld, model::knemm,
+           elem_m::kloce, model::vdimp);
+    elem_m::ku.deallocate();
+    elem_m::vu.deallocate();
+    elem_m::kloce.deallocate();
+}
+
+} // namespace voran

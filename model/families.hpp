@@ -1,0 +1,47 @@
+// Element type names and the element-family dispatch.
+//
+// A type name has 8 characters: the two-letter prefix selects the family, the
+// rest is the shape code read by the family.  Every element loop reaches a
+// family through libele, ELEM reaches the group readers through lecele, and
+// the result printers are reached through impele.
+#pragma once
+
+#include "families/family_routines.hpp"
+#include "kernel/array.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace voran {
+
+// Family number of a type name; ierr 1 (family left as given) when its prefix
+// is none of the 44.
+void family(std::string_view type, int32_t &ifam, int32_t &ierr);
+
+// Degrees of freedom per node of a type name; an unknown prefix or a
+// non-digit where a digit count is read stops with message 600.
+int32_t jddl(std::string_view type);
+
+// Nature flags of a family: continuum, porous, damage (each 0 or 1).
+void natele(int32_t ifam, int32_t &continuum, int32_t &porous, int32_t &damage);
+
+// 1 when some element of a 2D continuum family lies in a group whose INAT is
+// 2 (axisymmetry).
+void siaxi(const FArray<std::string> &ktype, const FArray<int32_t> &kpgre, const FArray<int32_t> &kprop,
+           int32_t &flag);
+
+// Census of element kinds into records necty (words 2 to 6) and ejoin (word 3).
+void nbrelt(const FArray<std::string> &ktype);
+
+// Calls the group reader of family ifam for group c.g (record if431 reset).
+void lecele(int32_t ifam, GroupReaderCall &c);
+
+// Calls the element routine of the family of c.type.
+void libele(ElementCall &c);
+
+// Prints the results of group c.g through its family's printer, when record
+// impr word 2 asks for element results.
+void impele(PrinterCall &c);
+
+} // namespace voran

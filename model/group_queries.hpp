@@ -1,0 +1,28 @@
+// Questions about the element groups: the owner of a loaded side, a group's
+// modulus and activity, and whether a group becomes active now.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace voran {
+
+// The element that carries the side given by its first two nodes and how it
+// is loaded: 0 solid, 1 beam, 2 beam and solid, 3 shell, 4 solid then shell,
+// 5 consolidation or damage, 6 thermo-hydro-mechanical or finite volume, 50
+// none of these.  Element and kind are left as given when no element owns
+// the side.  load_kind is record forep word 4.
+void apelt(FView<int32_t> nodes, const FArray<int32_t> &knte, const FArray<int32_t> &kpnte,
+           const FArray<std::string> &ktype, int32_t &element, int32_t &kind, int32_t load_kind);
+
+// The modulus of group g (0 while the group is not yet active under phase
+// activation, flag 1; 0 with flag 0 for a family without one).
+double eleyng(int32_t g, std::string_view type, const FArray<double> &vprop, int32_t &flag);
+
+// flag 1 when some group becomes active at the current increment.
+void calact(int32_t &flag);
+
+} // namespace voran

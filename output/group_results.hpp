@@ -1,0 +1,85 @@
+// Per-group extraction of results into the results file: nodal blocks
+// ("NodesByGroup"), the element-result layouts and the element blocks
+// ("ElementsByGroup"), and the reaction node list.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace voran {
+
+// ---------------------------------------------------------------------------
+// Nodal results of element groups.
+
+// Family of the group's first element (left unchanged when the group has no
+// element) and its continuum, beam-or-shell and bar indicators.
+void nufamg(FView<std::string> ktype, FView<int32_t> kpgre, int32_t &ifam, int32_t &continuum, int32_t &beam_shell,
+            int32_t &bar, int32_t nelt, int32_t group);
+
+// The group's distinct nodes in increasing order (work: NNT entries) and
+// whether its family has nodal results (count set only then).
+void deflng(FView<int32_t> knte, FView<int32_t> kpnte, FView<int32_t> kpgre, FView<int32_t> node_list,
+            int32_t &count, int32_t ifam, int32_t nelt, int32_t nnt, int32_t group, int32_t &has_nodal);
+
+// A dataset plan: D datasets with component ranges and 50-character titles.
+struct DatasetPlan {
+    int32_t count = 0;
+    int32_t first[3] = {0, 0, 0};
+    int32_t last[3] = {0, 0, 0};
+    std::string title[3];
+};
+
+// The nodal dataset plan of a group.
+void prexpp(int32_t ifam, int32_t dof_per_node, DatasetPlan &plan, int32_t result_kind, int32_t ndim, int32_t imod,
+            std::string_view keyword, int32_t part);
+
+// Plans a group's datasets and writes its "NodesByGroup" blocks.
+void exparm(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> kdlnc, FView<double> dof_values,
+            FView<float> buffer, FView<int32_t> node_list, int32_t count, int32_t &dof_per_node, int32_t ifam,
+            int32_t nelt, int32_t group, int32_t imod, std::string_view keyword, int32_t part, int32_t result_kind);
+
+// The nodal blocks of every active group for the current result set (the
+// result-set header written first), then the Gmsh nodal fields when on.
+// buffer: room for the largest dataset of a group; node_list: NNT integers.
+void pargrp(FView<double> dof_values, FView<float> buffer, FView<int32_t> node_list, int32_t part, int32_t result_kind);
+
+// One "NodesByGroup" block per group of scale x scalar(node); itab 1
+// "Pressure", 2 "Hydration degree", 3 "Water content", 4 "Temperature".
+void taregr(FView<double> scalars, FView<float> buffer, FView<int32_t> node_list, double scale, int32_t itab);
+
+// ---------------------------------------------------------------------------
+// Element-result layouts.
+
+// Components per point of a type name (0 for a type without element results).
+int32_t nbrcnd(std::string_view type);
+// Points per element of a type name for the current NDIM (0: none).
+int32_t nbrdse(std::string_view type);
+// Over the elements of a group: their number, the largest point count and
+// the largest component count.
+void signel(FView<std::string> ktype, FView<int32_t> kpgre, int32_t nelt, int32_t &count, int32_t &points,
+            int32_t &components, int32_t group);
+// The element dataset plan of a group.
+void prexrc(int32_t ifam, int32_t components, DatasetPlan &plan, int32_t result_kind, int32_t ndim, int32_t imod,
+            std::string_view keyword);
+
+// ---------------------------------------------------------------------------
+// Element results of element groups.
+
+// The element blocks of every active group for the current result set:
+// element_values holds `cont` word 1 values per element.  Gmsh fields first
+// when on.
+void siggrp(FView<double> element_values, FView<float> buffer, int32_t result_kind);
+
+// ---------------------------------------------------------------------------
+// Reaction node list.
+
+// The nodes with at least one prescribed degree of freedom, in increasing
+// order; stops when their number is not nnreac.
+void glistr(FView<int32_t> kdlnc, FView<int32_t> kneq, FView<int32_t> list, int32_t nnt, int32_t nnreac);
+// The reaction title of a component count and a dimension.
+void afftyp(int32_t components, int32_t ndim, std::string &title);
+
+} // namespace voran

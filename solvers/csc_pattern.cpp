@@ -1,0 +1,90 @@
+#include "solvers/csc_pattern.hpp"
+
+#include "solvers/records.hpp"
+
+namespace voran {
+
+void aspicn(int32_t n, int32_t nn, FView<int64_t> kpcn, FView<int32_t> kcn, FView<int32_t> kdlnc,
+            FView<int32_t> kneq, FView<int32_t> order, FView<int32_t> position, FView<int64_t> start,
+            FView<int32_t> rows, FView<int32_t> count, int32_t with_diagonal, int32_t close, int64_t first) {
+    // node(e): the last node (in node order) that lists equation e.
+    FArray<int32_t> node(n > 0 ? n : 0);
+    for (int32_t k = 1; k <= nn; ++k)
+        for (int32_t d = kdlnc(k) + 1; d <= kdlnc(k + 1); ++d) {
+            const int32_t e = kneq(d);
+            if (e > 0 && e <= n) node(e) = k;
+        }
+    int64_t slot = first;
+    for (int32_t p = 1; p <= n; ++p) {
+        const int32_t c = order(p);
+        start(c) = slot;
+        const int32_t k = node(c);
+        if (k > 0) {
+            for (int64_t q = kpcn(k); q <= kpcn(k + 1) - 1; ++q) {
+                const int32_t m = kcn(q);
+                for (int32_t d = kdlnc(m) + 1; d <= kdlnc(m + 1); ++d) {
+                    const int32_t r = kneq(d);
+                    if (r <= 0) continue;
+                    const int32_t pr = position(r);
+                    if (pr > p || (pr == p && with_diagonal != 0)) {
+                        rows(slot) = r;
+                        ++slot;
+                    }
+                }
+            }
+        }
+        count(c) = static_cast<int32_t>(slot - start(c));
+    }
+    if (close != 0) start(n + 1) = slot;
+}
+
+namespace {
+// Dense accumulators of one column.  Every entry read back by a gather was
+// first written by the scatter of the same column, so the vectors need no
+// clearing between elements (clearing n entries per element would make the
+// assembly quadratic).
+FArray<double> &work_vector(int which, int32_t n) {
+    static FArray<double> da, db;
+    FArray<double> &w = which == 0 ? da : db;
+    if (!w.allocated() || w.size() != n) w.allocate(n);
+    return w;
+}
+} // namespace
+
+void askcsc(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
+            FView<double> vaval, FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<double> vmat,
+            FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke) {
+    const bool multifrontal = types::isolv == 1;
+    FArray<double> &da = work_vector(0, n);
+    FArray<double> &db = work_vector(1, n);
+    for (int32_t i = 1; i <= ndle; ++i) {
+        const int32_t ci = kloce(i);
+        if (ci <= 0) continue;
+        int64_t b0 = 0, b1 = -1;
+        if (multifrontal) {
+            b0 = kbjcn(ci);
+            b1 = b0 + knb(ci) - 1;
+            for (int64_t q = b0; q <= b1; ++q) db(kbicn(q)) = vmat(q);
+        }
+        for (int64_t q = kjcn(ci); q <= kjcn(ci + 1) - 1; ++q) da(kicn(q)) = vaval(q);
+        for (int32_t j = 1; j <= ndle; ++j) {
+            const int32_t cj = kloce(j);
+            if (cj <= 0) continue;
+            const int64_t a = i < j ? i : j;
+            const int64_t b = i < j ? j : i;
+            const double v = vke(a + b * (b - 1) / 2);
+            if (multifrontal && kp1(cj) >= kp1(ci)) db(cj) += v;
+            if (cj >= ci) da(cj) += v;
+        }
+        if (multifrontal)
+            for (int64_t q = b0; q <= b1; ++q) vmat(q) = db(kbicn(q));
+        for (int64_t q = kjcn(ci); q <= kjcn(ci + 1) - 1; ++q) vaval(q) = da(kicn(q));
+    }
+}
+
+FView<double> solver_matrix_values() {
+    const int64_t shift = stat_fac::tamponr - stat_fac::tamponi;
+    return FView<double>(tab_mul::vbaval.data(), tab_mul::vbaval.size(), 1 - shift);
+}
+
+} // namespace voran

@@ -1,0 +1,34 @@
+// Compressed-column patterns of a symmetric matrix built from the node
+// adjacency, and the addition of one packed element matrix into the module
+// matrix (lower triangle, natural order) and the solver's matrix in
+// elimination order.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+
+namespace voran {
+
+// One pattern: for p = 1..n the column of c = order(p) is written from slot
+// `first` on, holding every equation r of the neighbour nodes of c's node
+// with position(r) > p (and c itself when with_diagonal is not 0); start(c)
+// and count(c) receive its first slot and length, start(n + 1) the slot
+// after the last when close is not 0.
+void aspicn(int32_t n, int32_t nn, FView<int64_t> kpcn, FView<int32_t> kcn, FView<int32_t> kdlnc,
+            FView<int32_t> kneq, FView<int32_t> order, FView<int32_t> position, FView<int64_t> start,
+            FView<int32_t> rows, FView<int32_t> count, int32_t with_diagonal, int32_t close, int64_t first);
+
+// Adds the packed symmetric element matrix vke (entry (i, j), i <= j, at
+// i + j(j - 1)/2) into the module matrix kjcn/kicn/vaval and, when
+// types::isolv is 1, into the solver's matrix kbjcn/kbicn/knb whose values
+// vmat are indexed by kbicn positions.
+void askcsc(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
+            FView<double> vaval, FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<double> vmat,
+            FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke);
+
+// The values of the solver's matrix seen by kbicn position q:
+// vmat(q) = tab_mul::vbaval(q + tamponr - tamponi).
+FView<double> solver_matrix_values();
+
+} // namespace voran

@@ -1,0 +1,235 @@
+#include "solvers/elimination_tree.hpp"
+
+#include "kernel/stop.hpp"
+
+#include <utility>
+#include <vector>
+
+namespace voran {
+
+void mula41(int32_t n, FView<int64_t> pe, FView<int32_t> iw, FView<int32_t> len, int64_t limit, int64_t &f,
+            int32_t &counter) {
+    ++counter;
+    // Each live list's first entry moves into its pointer and is replaced by
+    // -i, which marks where list i starts in the scan below.
+    for (int32_t i = 1; i <= n; ++i) {
+        if (pe(i) > 0 && len(i) != 0) {
+            const int64_t p = pe(i);
+            pe(i) = iw(p);
+            iw(p) = -i;
+        }
+    }
+    f = 1;
+    int64_t k = 1;
+    while (k <= limit) {
+        if (iw(k) < 0) {
+            const int32_t i = -iw(k);
+            const int32_t l = len(i);
+            iw(f) = static_cast<int32_t>(pe(i));
+            pe(i) = f;
+            for (int32_t t = 1; t <= l - 1; ++t) iw(f + t) = iw(k + t);
+            f += l;
+            k += l;
+        } else {
+            ++k;
+        }
+    }
+}
+
+void mk_etree(int32_t n, FView<int64_t> pe, FView<int32_t> iw, int64_t icnmax, int64_t &fpos, FView<int32_t> kp,
+              FView<int32_t> kp1, FView<int32_t> len, FView<int32_t> nv) {
+    FArray<int32_t> mark(n > 0 ? n : 0);
+    for (int32_t i = 1; i <= n; ++i) nv(i) = 0;
+    int32_t compactions = 0;
+    for (int32_t k = 1; k <= n; ++k) {
+        const int32_t p = kp(k);
+        mark(p) = p;
+        int64_t start = fpos;
+        int32_t minpos = n;
+        // While p is eliminated NV links the children already attached to a
+        // parent: NV(q) the first, NV(c) the next sibling of c.
+        int32_t x = p;
+        for (int32_t visits = 0; visits < n && x != 0; ++visits) {
+            const int32_t next = nv(x);
+            const int32_t l = pe(x) > 0 ? len(x) : 0;
+            int64_t pos = pe(x);
+            int32_t remaining = l;
+            while (remaining > 0) {
+                const int32_t y = iw(pos);
+                ++pos;
+                --remaining;
+                if (mark(y) == p) continue;
+                mark(y) = p;
+                if (icnmax < fpos) {
+                    pe(x) = pos;
+                    len(x) = remaining;
+                    int64_t f = 0;
+                    mula41(n, pe, iw, len, start - 1, f, compactions);
+                    const int64_t stored = fpos - start;
+                    for (int64_t t = 0; t < stored; ++t) iw(f + t) = iw(start + t);
+                    fpos = f + stored;
+                    start = f;
+                    pos = pe(x);
+                    if (icnmax < fpos)
+                        stop_at_once({" PAS ASSEZ D'ESPACE DISPONIBLE (MK_ETREE)"});
+                }
+                iw(fpos) = y;
+                ++fpos;
+                if (kp1(y) < minpos) minpos = kp1(y);
+            }
+            pe(x) = -p;
+            nv(x) = l + 1;
+            x = next;
+        }
+        if (fpos == start) {
+            pe(p) = 0;
+            nv(p) = 1;
+        } else {
+            const int32_t q = kp(minpos);
+            nv(p) = nv(q);
+            nv(q) = p;
+            pe(p) = start;
+            len(p) = static_cast<int32_t>(fpos - start);
+        }
+    }
+}
+
+namespace {
+
+// One record per equation during dfs_etree.
+struct Node {
+    int32_t child = 0;     // 1: head of the child list
+    int32_t sibling = 0;   // 2: next entry of the list the record is in
+    int32_t size = 0;      // 3: front order (> 0), or below 1 for a pivot that is not a front's last
+    int32_t nfronts = 0;   // 4: child fronts
+    int32_t npiv = 0;      // 5: pivots of the front
+    int32_t unused = 0;    // 6
+    int32_t tail = 0;      // 7: last entry of the child list
+    int32_t lastfront = 0; // 8: last child front met
+};
+
+// Bottom-up pass over one node's list: merges a single child front whose
+// contribution block is exactly this node's front.  The subtrees of the
+// child fronts are treated first.
+void dfs1_one(FArray<Node> &rec, int32_t v, int32_t limit) {
+    int32_t fronts = 0, pivots = 1, tail = 0, last = 0, first_front = 0;
+    for (int32_t a = rec(v).child; a != 0; a = rec(a).sibling) {
+        tail = a;
+        if (rec(a).size > 0) {
+            ++fronts;
+            last = a;
+            if (first_front == 0) first_front = a;
+        } else {
+            ++pivots;
+        }
+    }
+    int32_t nfronts = fronts;
+    if (fronts == 1) {
+        const int32_t f = first_front;
+        const int32_t g = rec(f).npiv;
+        if (rec(f).size == rec(v).size + g && g + rec(v).npiv < limit) {
+            pivots += g;
+            nfronts = rec(f).nfronts;
+            if (rec(f).tail != 0) rec(rec(f).tail).sibling = f;
+            if (rec(f).child != 0) rec(v).child = rec(f).child;
+            rec(f).child = 0;
+            rec(f).tail = 0;
+            rec(f).size = -v;
+            rec(v).size += g;
+            last = rec(f).lastfront;
+        }
+    }
+    rec(v).nfronts = nfronts;
+    rec(v).npiv = pivots;
+    rec(v).tail = tail;
+    rec(v).lastfront = last;
+    rec(v).unused = 0;
+}
+
+void dfs1(FArray<Node> &rec, int32_t root, int32_t limit) {
+    // Explicit stack in place of the recursion (the tree can be n deep): a
+    // node is finished once all its child fronts are.
+    std::vector<std::pair<int32_t, bool>> stack;
+    stack.emplace_back(root, false);
+    while (!stack.empty()) {
+        auto [v, expanded] = stack.back();
+        if (expanded) {
+            stack.pop_back();
+            dfs1_one(rec, v, limit);
+            continue;
+        }
+        stack.back().second = true;
+        for (int32_t a = rec(v).child; a != 0; a = rec(a).sibling)
+            if (rec(a).size > 0) stack.emplace_back(a, false);
+    }
+}
+
+void getperm(FArray<Node> &rec, int32_t root, FView<int32_t> kna, FView<int32_t> kne, FView<int32_t> nv,
+             FView<int32_t> kp, FView<int32_t> kp1, int32_t &nphase, int32_t &pos) {
+    // Frames (node, next entry of its list to visit).
+    std::vector<std::pair<int32_t, int32_t>> stack;
+    stack.emplace_back(root, rec(root).child);
+    while (!stack.empty()) {
+        auto &[v, a] = stack.back();
+        if (a == 0) {
+            const int32_t w = v;
+            stack.pop_back();
+            ++nphase;
+            kna(nphase) = rec(w).nfronts;
+            kne(nphase) = rec(w).npiv;
+            nv(w) = rec(w).size;
+            kp(pos) = w;
+            kp1(w) = pos;
+            ++pos;
+            continue;
+        }
+        const int32_t c = a;
+        a = rec(c).sibling;
+        nv(c) = rec(c).size;
+        if (rec(c).size < 1) {
+            kp(pos) = c;
+            kp1(c) = pos;
+            ++pos;
+        } else {
+            stack.emplace_back(c, rec(c).child);
+        }
+    }
+}
+
+} // namespace
+
+void dfs_etree(int32_t n, FView<int32_t> kp, FView<int32_t> kp1, FView<int64_t> pe, FView<int32_t> nv,
+               int32_t &nphase, FView<int32_t> kna, FView<int32_t> kne) {
+    FArray<Node> rec(n > 0 ? n : 0);
+    std::vector<int32_t> roots;
+    for (int32_t i = 1; i <= n; ++i)
+        if (pe(i) == 0) roots.push_back(i);
+    // Members first, then nodes, each pushed at the head of its parent's
+    // list: a list holds the child nodes in decreasing equation number, then
+    // the members in decreasing equation number.
+    for (int32_t i = 1; i <= n; ++i) {
+        if (nv(i) < 0) {
+            const int32_t parent = static_cast<int32_t>(-pe(i));
+            rec(i).sibling = rec(parent).child;
+            rec(parent).child = i;
+            rec(i).size = nv(i);
+        }
+    }
+    for (int32_t i = 1; i <= n; ++i) {
+        if (nv(i) > 0) {
+            if (pe(i) != 0) {
+                const int32_t parent = static_cast<int32_t>(-pe(i));
+                rec(i).sibling = rec(parent).child;
+                rec(parent).child = i;
+            }
+            rec(i).size = nv(i);
+        }
+    }
+    nphase = 0;
+    if (roots.empty()) return;
+    for (int32_t r : roots) dfs1(rec, r, n + 1);
+    int32_t pos = 1;
+    for (int32_t r : roots) getperm(rec, r, kna, kne, nv, kp, kp1, nphase, pos);
+}
+
+} // namespace voran

@@ -1,0 +1,33 @@
+// Elimination tree of the symmetric multifrontal solver: symbolic
+// elimination in a given order (mk_etree, with its list compaction mula41)
+// and the amalgamation and post-order of the tree into fronts (dfs_etree).
+//
+// Tree format between the routines: PE(e) = minus the parent of node e (0 for
+// a root) or, for a member of another node's front, minus that node; NV(e) =
+// the order of e's front (> 0) for a node, a negative value for a member.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+
+namespace voran {
+
+// Symbolic elimination in the order kp of the strict lower pattern stored
+// by aspicn: the list of e is IW(PE(e)) .. IW(PE(e) + LEN(e) - 1), lists in
+// 1 .. FPOS - 1 of a workspace of ICNMAX entries.  Returns the tree in PE, NV.
+void mk_etree(int32_t n, FView<int64_t> pe, FView<int32_t> iw, int64_t icnmax, int64_t &fpos, FView<int32_t> kp,
+              FView<int32_t> kp1, FView<int32_t> len, FView<int32_t> nv);
+
+// Compacts the live lists (PE(i) > 0, LEN(i) not 0) lying in 1 .. limit
+// towards the front of IW; f receives the first free position after them.
+void mula41(int32_t n, FView<int64_t> pe, FView<int32_t> iw, FView<int32_t> len, int64_t limit, int64_t &f,
+            int32_t &counter);
+
+// Amalgamation of single-child chains and post-order numbering of the
+// fronts: final order kp/kp1, nphase fronts with kne pivots and kna child
+// fronts each; NV rewritten (front order at each front's last pivot).
+void dfs_etree(int32_t n, FView<int32_t> kp, FView<int32_t> kp1, FView<int64_t> pe, FView<int32_t> nv,
+               int32_t &nphase, FView<int32_t> kna, FView<int32_t> kne);
+
+} // namespace voran

@@ -1,0 +1,191 @@
+#include "solvers/solver_interface.hpp"
+
+#include "fe/crout.hpp"
+#include "kernel/fortio/units.hpp"
+#include "kernel/records.hpp"
+#include "kernel/stop.hpp"
+#include "solvers/pattern_graphs.hpp"
+#include "solvers/records.hpp"
+
+namespace voran {
+
+namespace {
+
+constexpr double eps = 2.220446049250313e-16;
+
+// The PARDISO layer (phases 11, 12, 33, -1 on the record) comes with the
+// multifrontal factorisations.
+void call_pardiso(alter_fac::Str_pardiso & /*d*/) { not_built("PARDISO"); }
+
+void refinement_stop_test(int32_t limit) {
+    if (stat_fac::nbiter == limit && stat_fac::scres_f > tolmul.factor * eps) {
+        stat_fac::aff_iter = 1;
+        stat_fac::stop_voran = 1;
+    }
+}
+
+} // namespace
+
+void resoud(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<double> vfg, FView<int64_t> kld,
+            int32_t neq, FView<int32_t> keb, FView<int32_t> kpb, int32_t iunit, int32_t nbloc, int32_t lbloc,
+            int32_t nrec, int32_t iopt, const Asse &asse, FView<int32_t> /*kbicn*/, FView<double> /*vbaval*/,
+            FView<int32_t> /*knb*/, FView<int64_t> /*klptn*/, FView<int64_t> /*kaptn*/, FView<int32_t> /*kna*/,
+            FView<int32_t> /*kne*/, FView<int32_t> /*kp*/, FView<int32_t> /*kp1*/, FView<double> vrhs,
+            FView<int64_t> /*kjcn*/, FView<int32_t> /*kicn*/, FView<double> vaval, FView<int32_t> /*knv*/,
+            FView<int32_t> /*kaicn*/, FView<int64_t> /*kajsup*/, FView<int64_t> /*kajinf*/,
+            FView<double> /*vaaval*/, FView<int32_t> /*kluenf*/, FView<int32_t> /*kluinf*/,
+            FView<int32_t> /*klupar*/, FView<int64_t> /*ku0ptn*/, FView<int64_t> /*kl0ptn*/,
+            FView<int32_t> /*kpbloc*/, int32_t unit) {
+    if (types::gerpiv < 0) types::gerpiv = 1;
+    const int32_t u = unit != 0 ? unit : iunit;
+    const int32_t sym = asse.nsym;
+
+    switch (types::isolv) {
+    case 0:
+        if (sym == 0) {
+            if (iopt == 0)
+                sol0(vkgs, vkgd, vfg, kld, neq, keb, kpb, u, iunit, nbloc, lbloc, nrec, 0, types::gerpiv);
+            else if (iopt == 1)
+                resol0(vkgs, vkgd, vfg, kld, neq, keb, iunit, nbloc, lbloc, nrec);
+        } else if (sym == 1 && iopt <= 1) {
+            sol1(vkgs, vkgd, vkgi, vfg, kld, neq, keb, kpb, u, iunit, nbloc, lbloc, nrec, iopt == 0 ? 1 : 0,
+                 iopt == 1 ? 1 : 0, types::gerpiv);
+        }
+        return;
+    case 1:
+        if (sym == 0) {
+            if (iopt == 0) {
+                not_built(types::iio == 0 ? "FAC_MULTI" : "FAC_MULTI_IO");
+            } else if (iopt == 1) {
+                for (int32_t i = 1; i <= neq; ++i) vrhs(i) = vfg(i);
+                not_built(types::iio == 0 ? "SOL_MULTI" : "SOL_MULTI_IO");
+            } else if (iopt == 2) {
+                stat_fac::stop_voran = 0;
+                not_built("IT_MULTI");
+                refinement_stop_test(20);
+            }
+        } else if (sym == 1) {
+            if (iopt == 0) {
+                not_built("NS_FAC");
+            } else if (iopt == 1) {
+                for (int32_t i = 1; i <= neq; ++i) vrhs(i) = vfg(i);
+                not_built("NSSOL");
+            } else if (iopt == 2) {
+                stat_fac::stop_voran = 0;
+                not_built("NSIT");
+                refinement_stop_test(5);
+            }
+        }
+        return;
+    case 2: {
+        if (iopt != 0 && iopt != 1 && iopt != -1) return;
+        auto &d = alter_fac::data_pardiso;
+        if (iopt == 0) {
+            d.a = vaval;
+            d.phase = 12;
+            d.iparm(24) = 1;
+        } else if (iopt == 1) {
+            d.x = FView<double>(vfg.data(), neq);
+            if (!d.b.allocated() || d.b.size() != neq) d.b.allocate(neq);
+            for (int32_t i = 1; i <= neq; ++i) d.b(i) = vfg(i);
+            d.phase = 33;
+            d.iparm(8) = 4;
+        } else {
+            d.phase = -1;
+        }
+        call_pardiso(d);
+        if (iopt == -1) d.b.deallocate();
+        if (d.error != 0)
+            stop_at_once({free_format_line("IOPT=", {iopt}),
+                          free_format_line("SOLVEUR PARDISO : ERREUR CODE=", {d.error})});
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+namespace int_sol {
+
+void resou(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<double> vfg, FView<int64_t> kld,
+           int32_t neq, FView<int32_t> keb, FView<int32_t> kpb, int32_t iunit, int32_t nbloc, int32_t lbloc,
+           int32_t nrec, int32_t iopt, const Asse &asse, FView<double> vaval, int32_t unit) {
+    using namespace tab_mul;
+    resoud(vkgs, vkgi, vkgd, vfg, kld, neq, keb, kpb, iunit, nbloc, lbloc, nrec, iopt, asse, kbicn.view(),
+           vbaval.view(), knb.view(), klptn.view(), kaptn.view(), kna.view(), kne.view(), kp.view(), kp1.view(),
+           vrhs.view(), kjcn.view(), kicn.view(), vaval, knv.view(), kaicn.view(), kajsup.view(), kajinf.view(),
+           vaaval.view(), kluenf.view(), kluinf.view(), klupar.view(), ku0ptn.view(), kl0ptn.view(), kpbloc.view(),
+           unit);
+}
+
+void setpiv(int32_t value) { types::gerpiv = value; }
+void getpiv(int32_t &out) { out = types::gerpiv; }
+
+void camapd(FView<int64_t> kjcn, FView<int32_t> kicn, int32_t neq, const Asse &asse, FArray2<int64_t> &pos) {
+    using namespace tab_mul;
+    pos.fill(0);
+    for (int32_t i = 1; i <= neq; ++i) {
+        for (int64_t k = kjcn(i); k <= kjcn(i + 1) - 1; ++k) {
+            if (kicn(k) == i) {
+                pos(i, 1) = k;
+                break;
+            }
+        }
+    }
+    if (types::isolv != 1) return;
+    for (int32_t j = 1; j <= neq; ++j) {
+        if (asse.nsym != 0) {
+            const int32_t f = kp1(j);
+            for (int64_t k = kajinf(f); k <= kajsup(f + 1) - 1; ++k) {
+                if (kaicn(k) == f) {
+                    pos(j, 2) = k;
+                    break;
+                }
+            }
+        } else {
+            for (int64_t k = kbjcn(j); k <= kbjcn(j) + knb(j) - 1; ++k) {
+                if (kbicn(k) == j) {
+                    pos(j, 2) = k + stat_fac::tamponr - stat_fac::tamponi;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void setdmp(int32_t neq, const Asse &asse, FView<double> d, FArray2<int64_t> &pos) {
+    for (int32_t i = 1; i <= neq; ++i) {
+        if (asse.nsym != 0)
+            tab_mul::vaaval(pos(i, 2)) = d(i);
+        else
+            tab_mul::vbaval(pos(i, 2)) = d(i);
+    }
+}
+
+void getmpm(int32_t neq, const Asse &asse, FView<double> v) {
+    if (asse.nsym == 0) {
+        const int64_t n = neq + stat_fac::nnz;
+        const int64_t first = stat_fac::totspace_r - n;
+        for (int64_t k = 1; k <= n; ++k) v(k) = tab_mul::vbaval(first + k);
+    } else {
+        for (int64_t k = 1; k <= stat_fac::nnz; ++k) v(k) = tab_mul::vaaval(k);
+    }
+}
+
+void setmpm(int32_t neq, const Asse &asse, FView<double> v) {
+    if (asse.nsym == 0) {
+        const int64_t n = neq + stat_fac::nnz;
+        const int64_t first = stat_fac::totspace_r - n;
+        for (int64_t k = 1; k <= n; ++k) tab_mul::vbaval(first + k) = v(k);
+    } else {
+        for (int64_t k = 1; k <= stat_fac::nnz; ++k) tab_mul::vaaval(k) = v(k);
+    }
+}
+
+void somcsc(FView<double> y, FView<double> x, double c, int32_t neq) {
+    const int64_t n = asse.nsym == 0 ? neq + stat_fac::nnz : stat_fac::nnz;
+    for (int64_t k = 1; k <= n; ++k) y(k) = y(k) + c * x(k);
+}
+
+} // namespace int_sol
+} // namespace voran

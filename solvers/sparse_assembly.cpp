@@ -1,0 +1,200 @@
+#include "solvers/sparse_assembly.hpp"
+
+#include "fe/dense_products.hpp"
+#include "fe/element_vectors.hpp"
+#include "fe/localisation.hpp"
+#include "kernel/fortio/format.hpp"
+#include "kernel/records.hpp"
+#include "model/families.hpp"
+#include "modules/records.hpp"
+#include "solvers/compressed_row.hpp"
+#include "solvers/csc_pattern.hpp"
+#include "solvers/records.hpp"
+
+#include <functional>
+
+namespace voran {
+
+namespace {
+
+// The element loop shared by the sparse assemblies: every active element's
+// matrix (and prescribed-value forces) computed through the family routine,
+// then handed to `add` unless FLAG is 2.
+void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t flag, AssemblyWork &w,
+                  FView<double> vflim, const std::function<void(int32_t ndle)> &add) {
+    const int32_t nelt = elem.nelt;
+    const int32_t ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel;
+    const bool full = nsym == 1;
+    typea.name = std::string(8, ' ');
+    for (int32_t ie = 1; ie <= nelt; ++ie) {
+        assmie.element = ie;
+        const int32_t igr = (*m.kpgre)(ie);
+        const std::string &type = (*m.ktype)(ie);
+        int32_t nnel = 0, ndle = 0, prescribed = 0;
+        cacore(*m.knte, *m.kpnte, ie, *m.vcorg, w.vcore, codl.ndim, nnel);
+        cacrep(*m.knte, *m.kpnte, ie, *m.krepn, *m.vrepv, cond.nrep, codl.ndim, crep.nrepe, crep.positions.view(),
+               crep.angles.view());
+        caloce(*m.knte, *m.kpnte, ie, *m.kdlnc, *m.kneq, w.loce, prescribed, type, codl.ndln, nnel, ndle);
+        if (flag == 2 && prescribed == 0) continue;
+        int32_t npi = 0;
+        levint(*m.knte, *m.kpnte, *m.ktype, *m.kpgre, ie, *m.kprop, m.kinte, m.fint->unit, w.vint, pint.lpint, npi,
+               m.routine);
+        if (m.igather > 0) dlelem(w.loce, m.vglobal, m.vprescribed, w.vdle, ndle);
+        if (m.nval > 0) lvlong(ie, lvec.npage, m.nval, w.vslice, lvec.lbuf, m.vlong, fvec.unit);
+        if (m.nblk > 0)
+            for (int32_t i = 1; i <= m.nblk; ++i) w.vblk(i) = m.vblock(int64_t(ie - 1) * m.nblk + i);
+        const int64_t lke = full ? int64_t(ndle) * ndle : int64_t(ndle) * (ndle + 1) / 2;
+        for (int64_t i = 1; i <= lke; ++i) w.vke(i) = 0.0;
+
+        if (murta.words(1) == 1 && murta.words(igr + 1) > bfgs.incr) continue;
+        const int64_t group_props = int64_t(igr - 1) * ncg;
+        if ((*m.kprop)(group_props + ncg - 1) == 0) continue;
+
+        ElementCall c;
+        c.kprop = m.kprop->at(group_props + 1);
+        c.nodes = m.knte->at((*m.kpnte)(ie));
+        const int64_t real_props = int64_t(igr - 1) * (ncm + nprel);
+        c.vprel = m.vprop->at(real_props + 1);
+        c.vpree = m.vprop->at(real_props + ncm + 1);
+        c.vcore = w.vcore;
+        c.kloce = w.loce;
+        c.vdle = w.vdle;
+        c.vke = w.vke;
+        c.vfe = w.vfe;
+        c.vint = w.vint;
+        c.vpts = w.vblk;
+        c.vlong = w.vslice;
+        c.ie = ie;
+        c.inel = nnel;
+        c.idle = ndle;
+        c.type = type;
+        c.npi = npi;
+        c.nrep = crep.nrepe;
+        c.krep = crep.positions.view();
+        c.vrep = crep.angles.view();
+        c.icod = icod;
+        if (m.routine != nullptr)
+            m.routine(c);
+        else
+            libele(c);
+
+        if (esdbg.mdbg > 12) {
+            fwrite(esexe.listing_unit, "(//,'MATRICE ELEMENTAIRE, ELEMENT:',I5,'  ICOD=',I5,/)", ie, icod);
+            FItems items;
+            for (int64_t i = 1; i <= lke; ++i) items.emplace_back(w.vke(i));
+            fwrite_items(esexe.listing_unit, "(5X,10E12.5)", items);
+        }
+        if (flag != 0 && cond.nclnz != 0) modfg(ndle, nsym, w.loce, m.vdimp, w.vke, vflim);
+        if (flag == 2) continue;
+        add(ndle);
+    }
+}
+
+// Dense accumulators of askcsc_ns.  As in askcsc, every entry gathered back
+// was scattered for the same column first, so no clearing is needed between
+// columns (clearing NEQ entries per element would make assembly quadratic).
+FArray<double> &ns_work(int which, int32_t neq) {
+    static FArray<double> w1, w2, w3;
+    FArray<double> &w = which == 1 ? w1 : (which == 2 ? w2 : w3);
+    if (!w.allocated() || w.size() != neq) w.allocate(neq);
+    return w;
+}
+
+} // namespace
+
+void askcsc_ns(int32_t neq, int32_t ndle, FView<int32_t> loce, FView<double> ke, FView<int64_t> kjcn,
+               FView<int32_t> kicn, FView<double> vaval, FView<int64_t> kajsup, FView<int64_t> kajinf,
+               FView<int32_t> kaicn, FView<double> vaaval, FView<int32_t> kp1) {
+    FArray<double> &w1 = ns_work(1, neq);
+    FArray<double> &w2 = ns_work(2, neq);
+    FArray<double> &w3 = ns_work(3, neq);
+    const bool multifrontal = types::isolv == 1;
+    auto k = [&](int32_t a, int32_t b) { return ke(int64_t(b - 1) * ndle + a); }; // KE(a, b)
+    for (int32_t i = 1; i <= ndle; ++i) {
+        const int32_t e = loce(i);
+        if (e < 1) continue;
+        int32_t p = 0;
+        if (multifrontal) {
+            p = kp1(e);
+            w3(p) = 0.0;
+            for (int64_t q = kajinf(p); q <= kajsup(p + 1) - 1; ++q) w2(kaicn(q)) = vaaval(q);
+            for (int64_t q = kajsup(p); q <= kajinf(p) - 1; ++q) w3(kaicn(q)) = vaaval(q);
+        }
+        for (int64_t q = kjcn(e); q <= kjcn(e + 1) - 1; ++q) w1(kicn(q)) = vaval(q);
+        for (int32_t j = 1; j <= ndle; ++j) {
+            const int32_t f = loce(j);
+            if (f < 1) continue;
+            if (multifrontal) {
+                w1(f) += k(j, i);
+                const int32_t q = kp1(f);
+                if (q >= p) {
+                    w2(q) += k(j, i);
+                    w3(q) += k(i, j);
+                }
+            } else if (types::isolv == 2) {
+                w1(f) += k(i, j);
+            }
+        }
+        for (int64_t q = kjcn(e); q <= kjcn(e + 1) - 1; ++q) vaval(q) = w1(kicn(q));
+        if (multifrontal) {
+            for (int64_t q = kajinf(p); q <= kajsup(p + 1) - 1; ++q) vaaval(q) = w2(kaicn(q));
+            for (int64_t q = kajsup(p); q <= kajinf(p) - 1; ++q) vaaval(q) = w3(kaicn(q));
+        }
+    }
+}
+
+void assemo(const Rgdt &rgdt, const AssemblyModel &m, int32_t flag, AssemblyWork &w, FView<int64_t> kjcn,
+            FView<int32_t> kicn, FView<double> vaval, FView<double> vmat, FView<double> vflim, FView<int64_t> kajsup,
+            FView<int64_t> pat1, FView<int32_t> pat2, FView<int32_t> knb, FView<int32_t> kp1) {
+    const int32_t neq = reso.neq;
+    const int32_t nsym = asse.nsym;
+    if (flag == 0 || flag == 1) {
+        if (nsym == 0) {
+            for (int64_t k = 1; k <= neq + stat_fac::nnz; ++k) vaval(k) = 0.0;
+            if (types::isolv != 2)
+                for (int64_t k = stat_fac::totspace_r - neq - stat_fac::nnz + 1; k <= stat_fac::totspace_r; ++k)
+                    tab_mul::vbaval(k) = 0.0;
+        } else {
+            for (int64_t k = 1; k <= stat_fac::nnz; ++k) vaval(k) = 0.0;
+            if (types::isolv != 2)
+                for (int64_t k = 1; k <= stat_fac::nnz; ++k) tab_mul::vaaval(k) = 0.0;
+        }
+    }
+    if (flag == 1 || flag == 2)
+        for (int32_t i = 1; i <= neq; ++i) vflim(i) = 0.0;
+    element_loop(rgdt.icod, nsym, m, flag, w, vflim, [&](int32_t ndle) {
+        if (nsym == 0)
+            askcsc(neq, ndle, w.loce, kjcn, kicn, vaval, pat1, pat2, vmat, knb, kp1, w.vke);
+        else
+            askcsc_ns(neq, ndle, w.loce, w.vke, kjcn, kicn, vaval, kajsup, pat1, pat2, vmat, kp1);
+    });
+}
+
+namespace int_sol {
+
+void asscsc(const Rgdt &rgdt, const Asse &asse_rec, const AssemblyModel &m, int32_t flag, AssemblyWork &w,
+            FView<int64_t> kjcn, FView<int32_t> kicn, FView<double> vaval, FView<double> vflim) {
+    using namespace tab_mul;
+    if (asse_rec.nsym == 0) {
+        assemo(rgdt, m, flag, w, kjcn, kicn, vaval, solver_matrix_values(), vflim, kajsup.view(), kbjcn.view(),
+               kbicn.view(), knb.view(), kp1.view());
+    } else if (asse_rec.nsym == 1) {
+        assemo(rgdt, m, flag, w, kjcn, kicn, vaval, vaaval.view(), vflim, kajsup.view(), kajinf.view(),
+               kaicn.view(), knb.view(), kp1.view());
+    }
+}
+
+} // namespace int_sol
+
+void assmsr(int32_t icod, const AssemblyModel &m, int32_t flag, AssemblyWork &w, FView<int64_t> ptr,
+            FView<int32_t> col, FView<double> vdiag, FView<double> voff, FView<double> vflim) {
+    const int32_t neq = reso.neq;
+    if (flag < 2)
+        for (int32_t i = 1; i <= neq; ++i) vdiag(i) = 0.0;
+    if (flag >= 1)
+        for (int32_t i = 1; i <= neq; ++i) vflim(i) = 0.0;
+    element_loop(icod, 0, m, flag, w, vflim,
+                 [&](int32_t ndle) { askmor(ndle, w.loce, ptr, col, w.vke, voff, vdiag); });
+}
+
+} // namespace voran

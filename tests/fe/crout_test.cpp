@@ -1,0 +1,353 @@
+#include "fe/crout.hpp"
+
+#include "fe/skyline_plan.hpp"
+#include "fe/workfiles.hpp"
+#include "kernel/array.hpp"
+#include "tests/fe/fe_fixture.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace voran {
+namespace {
+
+// A skyline matrix with its profile: diagonal d, upper terms up and, for a
+// non-symmetric matrix, lower terms lo at the positions of kld.
+struct Skyline {
+    int32_t neq = 0;
+    FArray<int64_t> kld;
+    FArray<double> d, up, lo;
+
+    int64_t terms() const { return kld(neq + 1) - 1; }
+    int64_t height(int32_t j) const { return kld(j + 1) - kld(j); }
+
+    // K(i, j) for any i, j (0 outside the profile).
+    double at(int32_t i, int32_t j) const {
+        if (i == j) return d(i);
+        const int32_t c = std::max(i, j), r = std::min(i, j);
+        if (c - r > height(c)) return 0.0;
+        const int64_t p = kld(c + 1) - (c - r);
+        return i < j ? up(p) : lo(p);
+    }
+};
+
+// Random profile (heights up to hmax) and terms in [-1, 1]; the diagonal
+// dominates its row and column so that every pivot is positive.
+Skyline random_skyline(int32_t neq, int32_t hmax, bool symmetric, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> term(-1.0, 1.0);
+    Skyline k;
+    k.neq = neq;
+    k.kld.allocate(neq + 1);
+    k.kld(1) = 1;
+    for (int32_t j = 1; j <= neq; ++j) {
+        const int32_t h = std::uniform_int_distribution<int32_t>(0, std::min(j - 1, hmax))(gen);
+        k.kld(j + 1) = k.kld(j) + h;
+    }
+    k.up.allocate(std::max<int64_t>(1, k.terms()));
+    k.lo.allocate(std::max<int64_t>(1, k.terms()));
+    for (int64_t p = 1; p <= k.terms(); ++p) {
+        k.up(p) = term(gen);
+        k.lo(p) = symmetric ? k.up(p) : term(gen);
+    }
+    k.d.allocate(neq);
+    FArray<double> sum(neq);
+    for (int32_t j = 1; j <= neq; ++j)
+        for (int32_t i = j - int32_t(k.height(j)); i < j; ++i) {
+            const int64_t p = k.kld(j + 1) - (j - i);
+            sum(i) += std::fabs(k.up(p)) + std::fabs(k.lo(p));
+            sum(j) += std::fabs(k.up(p)) + std::fabs(k.lo(p));
+        }
+    for (int32_t i = 1; i <= neq; ++i) k.d(i) = 1.0 + sum(i) * (1.0 + 0.5 * std::fabs(term(gen)));
+    return k;
+}
+
+FArray<double> random_vector(int32_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> v(-10.0, 10.0);
+    FArray<double> f(n);
+    for (int32_t i = 1; i <= n; ++i) f(i) = v(gen);
+    return f;
+}
+
+// Largest |K x - f| relative to max |K| max |x|.
+double relative_residual(const Skyline &k, FArray<double> &x, FArray<double> &f) {
+    double r = 0.0, kmax = 0.0, xmax = 0.0;
+    for (int32_t i = 1; i <= k.neq; ++i) {
+        double s = 0.0;
+        for (int32_t j = 1; j <= k.neq; ++j) {
+            const double a = k.at(i, j);
+            s += a * x(j);
+            kmax = std::max(kmax, std::fabs(a));
+        }
+        r = std::max(r, std::fabs(s - f(i)));
+        xmax = std::max(xmax, std::fabs(x(i)));
+    }
+    return r / (kmax * xmax);
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+class Crout : public testing::FeFixture {
+  protected:
+    // The storage plan of a blocked run: blocks of lbloc terms.
+    struct Plan {
+        int32_t nbloc = 500, lbloc = 0, nrec = 0;
+        FArray<int32_t> keb = FArray<int32_t>(501), kpb = FArray<int32_t>(500);
+    };
+    Plan plan(Skyline &k, int32_t lbloc) {
+        Plan p;
+        p.lbloc = lbloc;
+        eqbloc(k.kld.view(), lbloc, p.nbloc, k.neq, p.keb.view(), p.kpb.view());
+        p.nrec = lbloc / acdir.ndir + 1;
+        return p;
+    }
+    Plan in_memory(Skyline &k) {
+        Plan p;
+        p.nbloc = 1;
+        p.lbloc = int32_t(std::max<int64_t>(1, k.terms()));
+        p.keb(1) = 1;
+        p.keb(2) = k.neq + 1;
+        p.kpb(1) = 1;
+        p.nrec = p.lbloc / acdir.ndir + 1;
+        return p;
+    }
+    // Writes one triangle's blocks from record `first + (b - 1) * stride`.
+    void write_blocks(Plan &p, Skyline &k, FArray<double> &tri, int32_t unit, int32_t first, int32_t stride) {
+        FArray<double> buf(p.lbloc);
+        for (int32_t b = 1; b <= p.nbloc; ++b) {
+            buf.fill(0.0);
+            const int64_t o = k.kld(p.keb(b)) - 1;
+            for (int64_t q = k.kld(p.keb(b)); q < k.kld(p.keb(b + 1)); ++q) buf(q - o) = tri(q);
+            ecrit(unit, first + (b - 1) * stride, buf.view(), p.lbloc);
+        }
+    }
+    // Reads a triangle back from its blocks.
+    FArray<double> read_blocks(Plan &p, Skyline &k, int32_t unit, int32_t first, int32_t stride) {
+        FArray<double> tri(std::max<int64_t>(1, k.terms())), buf(p.lbloc);
+        for (int32_t b = 1; b <= p.nbloc; ++b) {
+            lectur(unit, first + (b - 1) * stride, buf.view(), p.lbloc);
+            const int64_t o = k.kld(p.keb(b)) - 1;
+            for (int64_t q = k.kld(p.keb(b)); q < k.kld(p.keb(b + 1)); ++q) tri(q) = buf(q - o);
+        }
+        return tri;
+    }
+};
+
+void expect_bit_identical(FArray<double> &a, FArray<double> &b, int64_t n, const char *what) {
+    for (int64_t i = 1; i <= n; ++i) ASSERT_TRUE(same_bits(a(i), b(i))) << what << " " << i << ": " << a(i) << " " << b(i);
+}
+
+TEST_F(Crout, SymmetricBlockedFactorsAndSolutionsAreBitIdenticalToInMemory) {
+    acdir.ndir = 7; // several records per block
+    struct Case {
+        int32_t neq, hmax, lbloc;
+        bool in_place;
+    } cases[] = {{60, 12, 40, false}, {60, 12, 40, true}, {150, 30, 64, false}, {40, 39, 100, false}};
+    unsigned seed = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.neq);
+        Skyline k = random_skyline(c.neq, c.hmax, true, seed++);
+        FArray<double> f = random_vector(c.neq, seed++), f2 = random_vector(c.neq, seed++);
+
+        Plan mem = in_memory(k);
+        FArray<double> s1 = k.up, d1 = k.d, x1 = f;
+        int32_t ipiv = 1;
+        sol0(s1.view(), d1.view(), x1.view(), k.kld.view(), k.neq, mem.keb.view(), mem.kpb.view(), 0, 0, 1,
+             mem.lbloc, mem.nrec, 1, ipiv);
+        EXPECT_EQ(ipiv, 1);
+        EXPECT_LT(relative_residual(k, x1, f), 1e-14);
+
+        Plan blk = plan(k, c.lbloc);
+        EXPECT_GT(blk.nbloc, 1);
+        open_work(15, "assembled.dat");
+        open_work(16, "factors.dat");
+        const int32_t out = c.in_place ? 15 : 16;
+        write_blocks(blk, k, k.up, 15, 1, blk.nrec);
+        FArray<double> s2(2 * int64_t(blk.lbloc)), d2 = k.d, x2 = f;
+        sol0(s2.view(), d2.view(), x2.view(), k.kld.view(), k.neq, blk.keb.view(), blk.kpb.view(), 15, out,
+             blk.nbloc, blk.lbloc, blk.nrec, 1, ipiv);
+        expect_bit_identical(d1, d2, k.neq, "pivot");
+        expect_bit_identical(x1, x2, k.neq, "solution");
+        FArray<double> factors = read_blocks(blk, k, out, 1, blk.nrec);
+        expect_bit_identical(s1, factors, k.terms(), "factor");
+
+        // A further right-hand side with the factors left.
+        FArray<double> y1 = f2, y2 = f2;
+        resol0(s1.view(), d1.view(), y1.view(), k.kld.view(), k.neq, mem.keb.view(), 0, 1, mem.lbloc, mem.nrec);
+        resol0(s2.view(), d2.view(), y2.view(), k.kld.view(), k.neq, blk.keb.view(), out, blk.nbloc, blk.lbloc,
+               blk.nrec);
+        expect_bit_identical(y1, y2, k.neq, "second solution");
+        EXPECT_LT(relative_residual(k, y1, f2), 1e-14);
+        io_close(15, false);
+        io_close(16, false);
+    }
+}
+
+TEST_F(Crout, NonSymmetricBlockedFactorsAndSolutionsAreBitIdenticalToInMemory) {
+    acdir.ndir = 5;
+    struct Case {
+        int32_t neq, hmax, lbloc;
+    } cases[] = {{50, 10, 30}, {120, 25, 60}, {30, 29, 80}};
+    unsigned seed = 100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.neq);
+        Skyline k = random_skyline(c.neq, c.hmax, false, seed++);
+        FArray<double> f = random_vector(c.neq, seed++), f2 = random_vector(c.neq, seed++);
+
+        Plan mem = in_memory(k);
+        FArray<double> s1 = k.up, i1 = k.lo, d1 = k.d, x1 = f;
+        int32_t ipiv = 1;
+        sol1(s1.view(), d1.view(), i1.view(), x1.view(), k.kld.view(), k.neq, mem.keb.view(), mem.kpb.view(), 0, 0,
+             1, mem.lbloc, mem.nrec, 1, 1, ipiv);
+        EXPECT_EQ(ipiv, 1);
+        EXPECT_LT(relative_residual(k, x1, f), 1e-14);
+
+        Plan blk = plan(k, c.lbloc);
+        EXPECT_GT(blk.nbloc, 1);
+        open_work(15, "assembled.dat");
+        open_work(16, "factors.dat");
+        write_blocks(blk, k, k.up, 15, 1, 2 * blk.nrec);
+        write_blocks(blk, k, k.lo, 15, 1 + blk.nrec, 2 * blk.nrec);
+        const int64_t two = 2 * int64_t(blk.lbloc);
+        FArray<double> s2(two), i2(two), d2 = k.d, x2 = f;
+        sol1(s2.view(), d2.view(), i2.view(), x2.view(), k.kld.view(), k.neq, blk.keb.view(), blk.kpb.view(), 15, 16,
+             blk.nbloc, blk.lbloc, blk.nrec, 1, 1, ipiv);
+        expect_bit_identical(d1, d2, k.neq, "pivot");
+        expect_bit_identical(x1, x2, k.neq, "solution");
+        FArray<double> up = read_blocks(blk, k, 16, 1, 2 * blk.nrec);
+        FArray<double> lo = read_blocks(blk, k, 16, 1 + blk.nrec, 2 * blk.nrec);
+        expect_bit_identical(s1, up, k.terms(), "upper factor");
+        expect_bit_identical(i1, lo, k.terms(), "lower factor");
+
+        // Solve only: the factorised file as both units.
+        FArray<double> y1 = f2, y2 = f2;
+        sol1(s1.view(), d1.view(), i1.view(), y1.view(), k.kld.view(), k.neq, mem.keb.view(), mem.kpb.view(), 0, 0,
+             1, mem.lbloc, mem.nrec, 0, 1, ipiv);
+        sol1(s2.view(), d2.view(), i2.view(), y2.view(), k.kld.view(), k.neq, blk.keb.view(), blk.kpb.view(), 16, 16,
+             blk.nbloc, blk.lbloc, blk.nrec, 0, 1, ipiv);
+        expect_bit_identical(y1, y2, k.neq, "second solution");
+        EXPECT_LT(relative_residual(k, y1, f2), 1e-14);
+        io_close(15, false);
+        io_close(16, false);
+    }
+}
+
+// A 2 x 2 matrix [[1, k12], [k21, d2]] in memory.
+struct Small {
+    FArray<int64_t> kld{1, 1, 2};
+    FArray<int32_t> keb{1, 3}, kpb{1};
+    FArray<double> up, lo, d, f{1.0, 1.0};
+    Small(double k12, double k21, double d2) : up{k12}, lo{k21}, d{1.0, d2} {}
+    void factor0(int32_t &ipiv) {
+        sol0(up.view(), d.view(), f.view(), kld.view(), 2, keb.view(), kpb.view(), 0, 0, 1, 1, 1, 1, ipiv);
+    }
+    void factor1(int32_t &ipiv) {
+        sol1(up.view(), d.view(), lo.view(), f.view(), kld.view(), 2, keb.view(), kpb.view(), 0, 0, 1, 1, 1, 1, 1,
+             ipiv);
+    }
+};
+
+TEST_F(Crout, PivotPolicies) {
+    struct Case {
+        bool symmetric;
+        double d2; // second diagonal term; the pivot is d2 - 1
+        int32_t policy;
+        int expected_exit; // -1 returns
+        int32_t policy_after;
+        bool message;
+    } cases[] = {
+        {true, -2.0, 0, -1, 0, false},                 // no test: the negative pivot stays
+        {true, -2.0, 2, -1, -2, true},                 // message, then return
+        {true, -2.0, 1, 1, 1, true},                   // message, then stop
+        {true, -2.0, 3, 1, 3, true},                   // sol0 stops with policy 3 too
+        {true, 1.0 + 0x1p-51, 2, -1, -2, true},        // a pivot of exactly 2^-51 is bad
+        {true, 1.0 + 0x1p-50, 2, -1, 2, false},        // twice that is not
+        {false, 1.0, 2, -1, -2, true},                 // a zero pivot is bad in sol1
+        {false, 1.0 + 0x1p-52, 1, -1, 1, false},       // any positive one is not
+        {false, -2.0, 3, -1, -2, false},               // policy 3: return without a message
+        {false, -2.0, 1, 1, 1, true},                  // message, then stop
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.symmetric << " " << c.d2 << " " << c.policy);
+        const std::size_t before = screen().size();
+        Small m(1.0, 1.0, c.d2);
+        int32_t ipiv = c.policy;
+        const int status = stops([&] { c.symmetric ? m.factor0(ipiv) : m.factor1(ipiv); });
+        EXPECT_EQ(status, c.expected_exit);
+        const std::string out = screen().substr(before);
+        EXPECT_EQ(out.find("Error in factorisation") != std::string::npos, c.message) << out;
+        if (c.expected_exit == -1) {
+            EXPECT_EQ(ipiv, c.policy_after);
+            EXPECT_EQ(m.d(2), c.d2 - 1.0);
+        } else {
+            EXPECT_NE(out.find(c.symmetric ? "STOP in SOL0, IERRVQ = 100" : "STOP in SOL1, IERRVQ = 100"),
+                      std::string::npos)
+                << out;
+            EXPECT_EQ(status_code(), "100");
+            break; // the run is over: the status file is closed
+        }
+    }
+}
+
+TEST_F(Crout, EquationsLeftAlone) {
+    // Equation 2 has a zero-height column: its pivot is its diagonal and
+    // it is never tested.  Equation 3's diagonal is below the skip threshold:
+    // its column stays as assembled and its right-hand side is divided by it.
+    FArray<int64_t> kld{1, 1, 1, 2};
+    FArray<int32_t> keb{1, 4}, kpb{1};
+    FArray<double> up{0.5}, d{4.0, -3.0, 1e-30}, f{1.0, 2.0, 3.0};
+    int32_t ipiv = 1;
+    sol0(up.view(), d.view(), f.view(), kld.view(), 3, keb.view(), kpb.view(), 0, 0, 1, 1, 1, 1, ipiv);
+    EXPECT_EQ(ipiv, 1);
+    EXPECT_EQ(d(2), -3.0);
+    EXPECT_EQ(d(3), 1e-30);
+    EXPECT_EQ(up(1), 0.5);
+    EXPECT_EQ(f(3), 3e30);
+    EXPECT_EQ(f(2), 2.0 / -3.0 - 3e30 * 0.5);
+
+    // resol0 gives 0 where the pivot is at most 1e-30.
+    FArray<double> g{1.0, 2.0, 3.0};
+    resol0(up.view(), d.view(), g.view(), kld.view(), 3, keb.view(), 0, 1, 1, 1);
+    EXPECT_EQ(g(3), 0.0);
+}
+
+TEST_F(Crout, CombinationsInMemoryAndInBlocks) {
+    acdir.ndir = 4;
+    const int32_t lbloc = 10, nbloc = 3, nrec = lbloc / acdir.ndir + 1;
+    FArray<double> a(lbloc), b(lbloc), c(lbloc);
+    open_work(15, "a.dat");
+    open_work(16, "b.dat");
+    open_work(17, "c.dat");
+    for (int32_t blk = 1; blk <= nbloc; ++blk) {
+        for (int32_t i = 1; i <= lbloc; ++i) {
+            a(i) = blk * 100 + i;
+            b(i) = -i * 0.5;
+        }
+        ecrit(15, (blk - 1) * nrec + 1, a.view(), lbloc);
+        ecrit(16, (blk - 1) * nrec + 1, b.view(), lbloc);
+    }
+    somm2(c.view(), a.view(), b.view(), 2.0, 4.0, nbloc, lbloc, nrec, 17, 15, 16);
+    somme(a.view(), b.view(), nbloc, lbloc, nrec, 15, 16, 3.0);
+    for (int32_t blk = 1; blk <= nbloc; ++blk) {
+        lectur(15, (blk - 1) * nrec + 1, a.view(), lbloc);
+        lectur(17, (blk - 1) * nrec + 1, c.view(), lbloc);
+        for (int32_t i = 1; i <= lbloc; ++i) {
+            EXPECT_EQ(a(i), blk * 100 + i - 1.5 * i);
+            EXPECT_EQ(c(i), 2.0 * (blk * 100 + i) - 2.0 * i);
+        }
+    }
+    // In memory: no file touched, every position combined.
+    FArray<double> x{1.0, 2.0}, y{10.0, 20.0};
+    somme(x.view(), y.view(), 1, 2, 1, 0, 0, 0.5);
+    EXPECT_EQ(x(1), 6.0);
+    EXPECT_EQ(x(2), 12.0);
+    somm2(x.view(), x.view(), y.view(), 1.0, -1.0, 1, 2, 1, 0, 0, 0);
+    EXPECT_EQ(x(1), -4.0);
+    EXPECT_EQ(x(2), -8.0);
+}
+
+} // namespace
+} // namespace voran

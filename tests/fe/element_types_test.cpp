@@ -1,0 +1,85 @@
+#include "fe/element_types.hpp"
+
+#include "model/records.hpp"
+#include "tests/fe/fe_fixture.hpp"
+
+namespace voran {
+namespace {
+
+class ElementTypes : public testing::FeFixture {};
+
+TEST_F(ElementTypes, SizesByTypeName) {
+    struct Case {
+        int32_t ndim;
+        const char *type;
+        int32_t gauss, stress1, stress2, nodes, components;
+    } cases[] = {
+        {2, "MBT6    ", 7, 3, 6, 6, 4},
+        {2, "MBQ8    ", 9, 4, 8, 8, 4},
+        {2, "MBIQ6   ", 9, 4, 6, 6, 4},   // the IQ6 row follows and replaces Q6
+        {2, "EJQ4    ", 2, 4, 4, 4, 6},   // the exact row replaces the Q4 row
+        {2, "BB3     ", 3, 2, 3, 3, 1},
+        {3, "EJH16   ", 9, 8, 16, 16, 6}, // H16 gives 16 points, then the exact row 9
+        {3, "COQ8    ", 0, 0, 8, 8, 24},  // a shell: no integration row; stress points with option 2 only
+        {3, "MTH20   ", 27, 8, 20, 20, 6},
+        {3, "PT2     ", 0, 0, 0, 2, 6},
+        {2, "XXXX    ", 0, 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        codl.ndim = c.ndim;
+        int32_t v = -1;
+        negaus(c.type, v);
+        EXPECT_EQ(v, c.gauss);
+        necont(c.type, v, 1);
+        EXPECT_EQ(v, c.stress1);
+        necont(c.type, v, 2);
+        EXPECT_EQ(v, c.stress2);
+        nb_noeuds_elem(c.type, v);
+        EXPECT_EQ(v, c.nodes);
+        nbsign(c.type, v);
+        EXPECT_EQ(v, c.components);
+    }
+    // Another option or dimension gives 0 without a message.
+    int32_t v = -1;
+    necont("MBQ8    ", v, 3);
+    EXPECT_EQ(v, 0);
+    codl.ndim = 1;
+    nb_noeuds_elem("MBQ8    ", v);
+    EXPECT_EQ(v, 0);
+}
+
+TEST_F(ElementTypes, SpringComponentsAndTheirStop) {
+    int32_t v = -1;
+    nbsign("SP3     ", v);
+    EXPECT_EQ(v, 3);
+    nbsign("SP      ", v);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(stops([&] { nbsign("SPX     ", v); }), 1);
+    EXPECT_EQ(status_code(), "1002");
+}
+
+TEST_F(ElementTypes, NegausRefusesAnotherDimension) {
+    codl.ndim = 4;
+    int32_t v = 0;
+    EXPECT_EQ(stops([&] { negaus("MBQ8    ", v); }), 1);
+    EXPECT_NE(screen().find("NDIM = 4"), std::string::npos) << screen();
+    EXPECT_EQ(status_code(), "1001");
+}
+
+TEST_F(ElementTypes, LargestPointCountOfAGroup) {
+    codl.ndim = 3;
+    elem.nelt = 4;
+    FArray<int32_t> kpgre{1, 1, 2, 1};
+    FArray<std::string> ktype{"MTH16   ", "MTH20   ", "MTH8    ", "MTH16   "};
+    int32_t n = -1;
+    calnco(1, kpgre, ktype, n);
+    EXPECT_EQ(n, 27);
+    calnco(2, kpgre, ktype, n);
+    EXPECT_EQ(n, 8);
+    calnco(3, kpgre, ktype, n);
+    EXPECT_EQ(n, 0);
+}
+
+} // namespace
+} // namespace voran

@@ -1,0 +1,213 @@
+#include "kernel/records.hpp"
+#include "model/records.hpp"
+#include "kernel/vocabulary.hpp"
+#include "laws/classical.hpp"
+#include "tests/laws/law_testing.hpp"
+#include "tests/support/sandbox.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace voran {
+namespace {
+
+using lawtest::kprops;
+using lawtest::props;
+using lawtest::sym;
+
+class Criter : public voran::testing::Sandbox {};
+
+TEST_F(Criter, ModelNumbersOutsideTheTablesStop) {
+    struct Case {
+        const char *name;
+        std::function<void()> call;
+        const char *stop_line;
+    };
+    auto vp = props({0, 1000, 0.3, 10, 30, 30});
+    const Case cases[] = {
+        {"below 10",
+         [&] {
+             auto kp = kprops(9);
+             Tensor df, dg;
+             double f = 0, pa = 0, dl = 0, pb = 0;
+             criter(Tensor{}, Tensor{}, df, dg, vp.view(), f, pa, dl, pb, kp.view(), 2, 0);
+         },
+         " STOP in CRITER [1], IERRVQ = 1001"},
+        {"two-surface model through criter",
+         [&] {
+             auto kp = kprops(16);
+             Tensor df, dg;
+             double f = 0, pa = 0, dl = 0, pb = 0;
+             criter(Tensor{}, Tensor{}, df, dg, vp.view(), f, pa, dl, pb, kp.view(), 2, 0);
+         },
+         " STOP in CRITER [2], IERRVQ = 1001"},
+        {"36 through criter",
+         [&] {
+             auto kp = kprops(36);
+             Tensor df, dg;
+             double f = 0, pa = 0, dl = 0, pb = 0;
+             criter(Tensor{}, Tensor{}, df, dg, vp.view(), f, pa, dl, pb, kp.view(), 2, 0);
+         },
+         " STOP in CRITER [2], IERRVQ = 1001"},
+        {"single-surface model through critsc",
+         [&] {
+             auto kp = kprops(10);
+             Tensor epsp;
+             Mat6 df, dg;
+             double f1 = 0, f2 = 0, pa = 0, pb = 0, d1 = 0, d2 = 0, h1 = 0, h2 = 0, pref = 0, spare = 0;
+             critsc(Tensor{}, epsp, df, dg, vp.view(), f1, f2, pa, pb, d1, d2, h1, h2, pref, spare, kp.view(), 0);
+         },
+         " STOP in CRITSC, IERRVQ = 1001"},
+    };
+    lifit2("EN");
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        lifit2("EN");
+        esexe.listing_unit = 6;
+        EXPECT_EQ(voran::testing::exit_status_of(c.call), 1) << c.name;
+        EXPECT_NE(screen().find(" **** IMOD = "), std::string::npos) << c.name;
+        EXPECT_NE(screen().find(c.stop_line), std::string::npos) << c.name << "\n" << screen();
+    }
+}
+
+TEST(CriterDispatch, Model66WritesNothing) {
+    auto vp = props({0, 1000, 0.3});
+    auto kp = kprops(66);
+    Tensor df, dg;
+    df.v.fill(1.5);
+    double f = 2.5, pa = 3.5, dlam = 4.5, pb = 5.5;
+    criter(sym(100, 0, 0), Tensor{}, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), 3, 1);
+    EXPECT_EQ(f, 2.5);
+    EXPECT_EQ(dlam, 4.5);
+    EXPECT_EQ(pa, 3.5);
+    EXPECT_EQ(pb, 5.5);
+    EXPECT_EQ(df(1), 1.5);
+}
+
+TEST(CriterDispatch, Model44IsModel10AndElasticCallsHaveNoMultiplier) {
+    auto vp = props({0, 1000, 0.3, 10, 30, 10, 500});
+    const Tensor plastic = sym(-10, -40, -100, 5, 3, -2);
+    double f[2], dlam[2];
+    Tensor df[2], dg[2];
+    const int32_t models[2] = {10, 44};
+    for (int m = 0; m < 2; ++m) {
+        auto kp = kprops(models[m]);
+        double pa = 0, pb = 0;
+        criter(plastic, Tensor{}, df[m], dg[m], vp.view(), f[m], pa, dlam[m], pb, kp.view(), 3, 1);
+    }
+    EXPECT_EQ(f[0], f[1]);
+    EXPECT_EQ(dlam[0], dlam[1]);
+    EXPECT_EQ(df[0].v, df[1].v);
+    EXPECT_EQ(dg[0].v, dg[1].v);
+    EXPECT_GT(dlam[0], 0.0);
+    // An elastic state in mode 1: DLAM comes back 0 whatever was computed.
+    auto kp = kprops(10);
+    double ff = 0, pa = 0, dl = 9, pb = 0;
+    Tensor a, b;
+    criter(sym(-100, -100, -110), Tensor{}, a, b, vp.view(), ff, pa, dl, pb, kp.view(), 3, 1);
+    EXPECT_LT(ff, 0.0);
+    EXPECT_EQ(dl, 0.0);
+}
+
+
+// Every criterion reached through criter: DF against finite differences of F,
+// and DG against finite differences of the potential (F with the dilatancy
+// angle in place of the friction angle) or DG = DF for associated flow.
+TEST(CriterGradients, AgainstFiniteDifferences) {
+    struct Case {
+        const char *name;
+        int32_t imod, inat, ndim;
+        std::vector<double> vprop;
+        int32_t psi_at, phi_at; // potential: VPROP(phi_at) := VPROP(psi_at); 0 for DG = DF
+        Tensor sig;
+        double pa;
+    };
+    const Tensor general = sym(-20, -45, -100, 6, -4, 3);
+    const Tensor plane = sym(30, -60, -20, 15);
+    const std::vector<Case> cases = {
+        {"10 main face", 10, 0, 3, {0, 1000, 0.25, 10, 30, 10}, 6, 5, general, 0},
+        {"24 Hoek-Brown", 24, 0, 3, {0, 1000, 0.25, 50, 1, 10}, 0, 0, sym(5, -10, -60, 3, 1, -2), 0},
+        {"11 Von Mises", 11, 0, 3, {0, 1000, 0.3, 10}, 0, 0, general, 0},
+        {"12 Von Mises hardening", 12, 0, 3, {0, 1000, 0.3, 10, 40}, 0, 0, general, 12},
+        {"13 Drucker-Prager", 13, 0, 3, {0, 1000, 0.3, 10, 30, 10}, 6, 5, sym(-30, 10, -50, 12, 3, -4), 0},
+        {"14 Drucker-Prager hardening", 14, 0, 3, {0, 1000, 0.3, 10, 30, 10, 2}, 6, 5, sym(-30, 10, -50, 12, 3, -4), 8},
+        {"15 parabolic", 15, 0, 3, {0, 1000, 0.3, 20, 2}, 0, 0, general, 0},
+        {"19 Prevost-Hoeg", 19, 0, 3, {0, 1000, 0.3, 20, 2}, 0, 0, general, 0.3},
+        {"20 plane of weakness", 20, 0, 3, {0, 1000, 0.3, 5, 30, 30, 1, 2, 2}, 0, 0, sym(10, -5, 20, 8, 4, -3), 0},
+        {"21 affine hardening", 21, 2, 2, {0, 1000, 0.25, 0, 30, 10, 4, 3}, 6, 5, plane, 2},
+        {"22 parabolic hardening", 22, 3, 2, {0, 1000, 0.25, 0, 30, 10, 4, 3}, 6, 5, plane, 2},
+        {"23 elliptic hardening", 23, 1, 2, {0, 1000, 0.25, 0, 30, 10, 4, 3}, 6, 5, plane, 2},
+        {"25 varying with depth", 25, 2, 2, {0, 1000, 0.25, 50, 0.01, 10, 2, 30, 1, 10, 1}, 10, 8, plane, 1.5},
+        {"37 cross-anisotropic", 37, 0, 3, {0, 1000, 500, 0.2, 0.2, 300, 0, 10, 30, 10}, 10, 9, general, 0},
+        {"39 plane of weakness at an angle", 39, 2, 2, {0, 1000, 0.3, 5, 30, 30, 25}, 0, 0, sym(10, -5, 20, 8), 0},
+        {"40 anisotropic Tresca", 40, 2, 2, {0, 1000, 500, 0.2, 0.2, 300, 0, 1, 10, 1, 5}, 0, 0, plane, 2},
+        {"46 Hill", 46, 0, 3, {0, 1000, 0.3, 30, 25, 35, 28, 15, 18, 20}, 0, 0, general, 0},
+        {"50 plane Mohr-Coulomb", 50, 2, 2, {0, 1000, 0.25, 10, 30, 30}, 0, 0, plane, 0},
+    };
+    codl.ndim = 3;
+    for (const Case &c : cases) {
+        FArray<double> vp(20), pot(20);
+        for (std::size_t i = 0; i < c.vprop.size(); ++i) vp(static_cast<int64_t>(i + 1)) = pot(static_cast<int64_t>(i + 1)) = c.vprop[i];
+        if (c.psi_at > 0) pot(c.phi_at) = vp(c.psi_at);
+        auto kp = kprops(c.imod, c.inat);
+        auto value = [&](FArray<double> &props, const Tensor &s) {
+            Tensor a, b;
+            double f = 0, pa = c.pa, dl = 0, pb = 0;
+            criter(s, Tensor{}, a, b, props.view(), f, pa, dl, pb, kp.view(), c.ndim, 0);
+            return f;
+        };
+        Tensor df, dg;
+        double f = 0, pa = c.pa, dlam = 0, pb = 0;
+        criter(c.sig, Tensor{}, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), c.ndim, 1);
+        EXPECT_GT(f, 0.0) << c.name;
+        if (!(f > 0.0)) continue;
+        const Tensor num = lawtest::numeric_gradient([&](const Tensor &s) { return value(vp, s); }, c.sig, 1e-5);
+        const Tensor numg = lawtest::numeric_gradient([&](const Tensor &s) { return value(pot, s); }, c.sig, 1e-5);
+        const double scale = std::max(1.0, std::abs(num(1)) + std::abs(num(5)) + std::abs(num(9)));
+        for (int32_t k = 1; k <= 9; ++k) {
+            if (c.imod != 50) {
+                EXPECT_NEAR(df(k), num(k), 1e-6 * scale) << c.name << " DF position " << k;
+            }
+            if (c.imod != 20 && c.imod != 39) {
+                EXPECT_NEAR(dg(k), c.psi_at > 0 ? numg(k) : (c.imod == 50 ? num(k) : df(k)), 1e-6 * scale)
+                    << c.name << " DG position " << k;
+            }
+        }
+        EXPECT_TRUE(std::isfinite(dlam)) << c.name;
+    }
+}
+
+
+TEST_F(Criter, Model39OutsideTwoDimensionsStops) {
+    lifit2("EN");
+    esexe.listing_unit = 6;
+    auto vp = props({0, 1000, 0.3, 5, 30, 30, 25});
+    auto kp = kprops(39, 2);
+    Tensor df, dg;
+    double f = 0, pa = 0, dl = 0, pb = 0;
+    EXPECT_EQ(voran::testing::exit_status_of(
+                  [&] { criter(sym(1, 2, 3), Tensor{}, df, dg, vp.view(), f, pa, dl, pb, kp.view(), 3, 1); }),
+              1);
+    EXPECT_NE(screen().find(" NDIM = 3"), std::string::npos);
+    EXPECT_NE(screen().find(" STOP in CRIT39, IERRVQ = 504"), std::string::npos);
+}
+
+TEST(CriterDispatch, ThreeDimensionalCallsHandInatZero) {
+    // Model 50 with INAT = 1 in KPROP: in 3D the out-of-plane stress still counts.
+    auto vp = props({0, 1000, 0.25, 0, 30, 30});
+    auto kp = kprops(50, 1);
+    const Tensor sig = sym(-40, -10, 50);
+    Tensor df, dg;
+    double f2 = 0, f3 = 0, pa = 0, dl = 0, pb = 0;
+    criter(sig, Tensor{}, df, dg, vp.view(), f2, pa, dl, pb, kp.view(), 2, 0);
+    criter(sig, Tensor{}, df, dg, vp.view(), f3, pa, dl, pb, kp.view(), 3, 0);
+    EXPECT_NEAR(f2, (-10 - 40) * 0.5 + 30, 1e-12);
+    EXPECT_NEAR(f3, (50 - 40) * 0.5 + 90, 1e-12);
+}
+
+} // namespace
+} // namespace voran

@@ -1,0 +1,121 @@
+// Fixture of the results-output tests: an English run with the status file
+// on unit 21, the listing in a file on unit 22, the direct-access results
+// file "s_m.rsv4" (records of 1000 bytes) on unit 30 and its text copy
+// "s_m.cfor" on unit 31; study "s", model "m".
+#pragma once
+
+#include "kernel/fortio/format.hpp"
+#include "kernel/fortio/units.hpp"
+#include "kernel/records.hpp"
+#include "kernel/stop.hpp"
+#include "kernel/vocabulary.hpp"
+#include "model/model.hpp"
+#include "model/records.hpp"
+#include "output/records.hpp"
+#include "output/results_file.hpp"
+#include "tests/support/sandbox.hpp"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace voran::testing {
+
+class OutputSandbox : public Sandbox {
+  protected:
+    void SetUp() override {
+        Sandbox::SetUp();
+        lifit2("EN");
+        IoOpenSpec status;
+        status.name = "s_m.mesg";
+        ASSERT_EQ(io_open(21, status), IO_OK);
+        messg.unit = 21;
+        fwrite(21, "(I5)", 9999);
+        io_rewind(21);
+        IoOpenSpec listing;
+        listing.name = "s_m.list";
+        listing.status = IoStatus::Replace;
+        ASSERT_EQ(io_open(22, listing), IO_OK);
+        esexe.listing_unit = 22;
+        IoOpenSpec results;
+        results.name = "s_m.rsv4";
+        results.access = IoAccess::Direct;
+        results.form = IoForm::Unformatted;
+        results.status = IoStatus::Replace;
+        results.recl = 1000;
+        ASSERT_EQ(io_open(30, results), IO_OK);
+        IoOpenSpec copy;
+        copy.name = "s_m.cfor";
+        copy.status = IoStatus::Replace;
+        ASSERT_EQ(io_open(31, copy), IO_OK);
+        fadres.unit = 30;
+        fadres.copy_unit = 31;
+        fadres.values_per_rec = 250;
+        fadres.next_rec = 1;
+        fadres.iverfc = 0;
+        etumo.set_study("s");
+        etumo.set_model("m");
+        modex.keyword = "LINE";
+    }
+
+    std::vector<unsigned char> results_bytes() {
+        io_flush(30);
+        return read_bytes("s_m.rsv4");
+    }
+    // Record r (from 1) of the results file; empty when past the end.
+    std::vector<unsigned char> record(int32_t r) {
+        const auto all = results_bytes();
+        const std::size_t at = static_cast<std::size_t>(r - 1) * 1000;
+        if (at + 1000 > all.size()) return {};
+        return std::vector<unsigned char>(all.begin() + static_cast<std::ptrdiff_t>(at),
+                                          all.begin() + static_cast<std::ptrdiff_t>(at + 1000));
+    }
+    int32_t records_in_file() { return static_cast<int32_t>(results_bytes().size() / 1000); }
+    static int32_t int_at(const std::vector<unsigned char> &rec, int32_t word) {
+        const std::size_t p = static_cast<std::size_t>(word - 1) * 4;
+        return static_cast<int32_t>((uint32_t{rec[p]} << 24) | (uint32_t{rec[p + 1]} << 16) |
+                                    (uint32_t{rec[p + 2]} << 8) | uint32_t{rec[p + 3]});
+    }
+    static float real_at(const std::vector<unsigned char> &rec, int32_t word) {
+        const auto bits = static_cast<uint32_t>(int_at(rec, word));
+        float f = 0.0f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    // CTAB(i) of a header record.
+    static std::string ctab(const std::vector<unsigned char> &rec, int32_t i) {
+        const std::size_t p = 800 + static_cast<std::size_t>(i - 1) * 50;
+        return std::string(rec.begin() + static_cast<std::ptrdiff_t>(p), rec.begin() + static_cast<std::ptrdiff_t>(p + 50));
+    }
+    std::string copy_text() {
+        io_flush(31);
+        return read_file("s_m.cfor");
+    }
+    std::string listing() {
+        io_flush(22);
+        return read_file("s_m.list");
+    }
+    std::string status_file() {
+        io_flush(21);
+        return read_file("s_m.mesg");
+    }
+
+    // A model of ngrpe groups with no elements: property tables sized from
+    // the records, with recognisable values.
+    void property_tables(int32_t ngrpe) {
+        elem.ngrpe = ngrpe;
+        const int32_t b = ngrpe * elem.ncg, a = ngrpe * (elem.ncm + elem.nprel);
+        model::kprop.allocate(std::max(b, 1));
+        for (int32_t i = 1; i <= b; ++i) model::kprop(i) = i;
+        model::vprop.allocate(std::max(a, 1));
+        for (int32_t i = 1; i <= a; ++i) model::vprop(i) = 0.5 * i;
+        work.allocate(std::max(a, 1));
+    }
+    void write_file_header(std::string_view keyword = "LINE", int32_t steady = 0) {
+        headfi(1, keyword, model::kprop.view(), model::vprop.view(), work.view(), steady);
+    }
+
+    FArray<float> work;
+};
+
+} // namespace voran::testing

@@ -1,0 +1,177 @@
+#include "solvers/pattern_graphs.hpp"
+
+#include "fe/mesh_queries.hpp"
+#include "kernel/stop.hpp"
+#include "model/model.hpp"
+#include "solvers/records.hpp"
+#include "tests/solvers/mesh_fixture.hpp"
+#include "tests/support/sandbox.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace voran {
+namespace {
+
+using testing::GridMesh;
+
+struct Graphs {
+    FArray<int32_t> kpni, kni, kcn, rowind;
+    FArray<int64_t> kpcn, colptr;
+    explicit Graphs(const GridMesh &g) {
+        kpni.allocate(g.nnt + 2);
+        kni.allocate(model::kpnte(g.nelt + 1));
+        iknteg(model::knte, model::kpnte, kni.view(), kpni.view(), model::kpgre, g.nnt, g.nelt, 0);
+        kpcn.allocate(g.nnt + 2);
+        kcn.allocate(std::max<int64_t>(1, (kpni(g.nnt + 1) - 1) * 8));
+        colptr.allocate(g.neq + 1);
+        rowind.allocate(std::max<int64_t>(1, static_cast<int64_t>(g.coupled().size()) + g.neq));
+    }
+    std::set<int32_t> neighbours(int32_t n) {
+        std::set<int32_t> s;
+        for (int64_t q = kpcn(n); q < kpcn(n + 1); ++q) {
+            EXPECT_TRUE(s.insert(kcn(q)).second) << "neighbour listed twice";
+        }
+        return s;
+    }
+};
+
+TEST(PatternGraphs, AssicnEquationPatternMatchesCouplingsBothSymmetries) {
+    for (int32_t nsym : {0, 1}) {
+        GridMesh g = testing::make_grid(3, 2);
+        g.install(2, [](int32_t n, int32_t d) { return n == 1 || (n == 5 && d == 2); }, nsym);
+        Graphs gr(g);
+        types::isolv = 1;
+        assicn(g.neq, g.nnt, gr.kpni.view(), gr.kni.view(), gr.colptr.view(), gr.rowind.view(), gr.kpcn.view(),
+               gr.kcn.view(), model::kpnte.view(), model::knte.view(), model::kdlnc.view(), model::kneq.view(), asse);
+        auto pairs = g.coupled();
+        std::set<std::pair<int32_t, int32_t>> got;
+        EXPECT_EQ(gr.colptr(1), 1);
+        for (int32_t c = 1; c <= g.neq; ++c)
+            for (int64_t q = gr.colptr(c); q < gr.colptr(c + 1); ++q)
+                EXPECT_TRUE(got.insert({gr.rowind(q), c}).second) << "duplicate row";
+        if (nsym == 1)
+            for (int32_t c = 1; c <= g.neq; ++c) pairs.insert({c, c});
+        EXPECT_EQ(got, pairs) << "nsym " << nsym;
+    }
+}
+
+TEST(PatternGraphs, NodeGraphListsEachNeighbourOnceItselfIncluded) {
+    // Two elements sharing the same pair of nodes, and node 5 in no element.
+    GridMesh g;
+    g.nnt = 5;
+    g.elements = {{1, 2, 3}, {2, 3, 4}, {3, 0, 2}};
+    g.nelt = 3;
+    g.install(1, [](int32_t, int32_t) { return false; });
+    Graphs gr(g);
+    types::isolv = 1;
+    assicn(g.neq, g.nnt, gr.kpni.view(), gr.kni.view(), gr.colptr.view(), gr.rowind.view(), gr.kpcn.view(),
+           gr.kcn.view(), model::kpnte.view(), model::knte.view(), model::kdlnc.view(), model::kneq.view(), asse);
+    EXPECT_EQ(gr.neighbours(1), (std::set<int32_t>{1, 2, 3}));
+    EXPECT_EQ(gr.neighbours(2), (std::set<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(gr.neighbours(5), std::set<int32_t>{});
+    EXPECT_EQ(gr.kpcn(g.nnt + 2), gr.kpcn(g.nnt + 1));
+    // Equation 5 (node 5) has an empty column; no column holds its own equation.
+    EXPECT_EQ(gr.colptr(6), gr.colptr(5));
+    for (int32_t c = 1; c <= g.neq; ++c)
+        for (int64_t q = gr.colptr(c); q < gr.colptr(c + 1); ++q) EXPECT_NE(gr.rowind(q), c);
+}
+
+TEST(PatternGraphs, NoNodes) {
+    FArray<int32_t> kpni{1, 1}, kni{0}, kcn{0}, rowind{0}, empty{0};
+    FArray<int64_t> kpcn(2), colptr(1);
+    FArray<int32_t> kdlnc{0};
+    asse.nsym = 0;
+    types::isolv = 1;
+    assicn(0, 0, kpni.view(), kni.view(), colptr.view(), rowind.view(), kpcn.view(), kcn.view(), empty.view(),
+           empty.view(), kdlnc.view(), empty.view(), asse);
+    EXPECT_EQ(kpcn(1), 1);
+    EXPECT_EQ(kpcn(2), 1);
+    EXPECT_EQ(colptr(1), 1);
+    int32_t nna = 7;
+    calc_weight(0, nna, kdlnc.view(), empty.view(), empty.view(), empty.view(), empty.view());
+    EXPECT_EQ(nna, 0);
+}
+
+TEST(PatternGraphs, WeightsAndActiveGraphSkipFullyPrescribedNodes) {
+    // 2 x 1 quadrilaterals, 6 nodes, 2 dofs; node 2 fully prescribed, node 4
+    // half prescribed.
+    GridMesh g = testing::make_grid(2, 1);
+    g.install(2, [](int32_t n, int32_t d) { return n == 2 || (n == 4 && d == 1); });
+    Graphs gr(g);
+    FArray<int32_t> w(g.nnt), list(g.nnt), inv(g.nnt);
+    int32_t nna = 0;
+    calc_weight(g.nnt, nna, model::kdlnc.view(), model::kneq.view(), w.view(), list.view(), inv.view());
+    EXPECT_EQ(nna, 5);
+    EXPECT_EQ(w(2), 0);
+    EXPECT_EQ(w(4), 1);
+    EXPECT_EQ(list(2), 3);
+    EXPECT_EQ(inv(2), 0);
+    EXPECT_EQ(inv(3), 2);
+    assicn_w(g.neq, g.nnt, nna, gr.kpni.view(), gr.kni.view(), gr.colptr.view(), gr.rowind.view(), gr.kpcn.view(),
+             gr.kcn.view(), model::kpnte.view(), model::knte.view(), model::kdlnc.view(), model::kneq.view(),
+             w.view(), list.view(), inv.view());
+    // Compressed weights: nodes 1, 3, 4, 5, 6 -> 2, 2, 1, 2, 2.
+    EXPECT_EQ(std::vector<int32_t>({w(1), w(2), w(3), w(4), w(5), w(6)}), std::vector<int32_t>({2, 2, 1, 2, 2, 0}));
+    // Node 1 (nodes 1 2 5 4 in its element): active neighbours 4 and 5 ->
+    // compressed 3 and 4; node 2 never appears.
+    std::set<int32_t> n1;
+    for (int64_t q = gr.colptr(1); q < gr.colptr(2); ++q) n1.insert(gr.rowind(q));
+    EXPECT_EQ(n1, (std::set<int32_t>{3, 4}));
+    // Symmetric, no self loops.
+    std::set<std::pair<int32_t, int32_t>> edges;
+    for (int32_t k = 1; k <= nna; ++k)
+        for (int64_t q = gr.colptr(k); q < gr.colptr(k + 1); ++q) {
+            EXPECT_NE(gr.rowind(q), k);
+            edges.insert({k, gr.rowind(q)});
+        }
+    for (auto [a, b] : edges) EXPECT_TRUE(edges.count({b, a}));
+}
+
+TEST(PatternGraphs, UcpPermKeepsDofsOfANodeTogether) {
+    GridMesh g = testing::make_grid(2, 1);
+    g.install(2, [](int32_t n, int32_t d) { return n == 2 || (n == 4 && d == 1); });
+    FArray<int32_t> w(g.nnt), list(g.nnt), inv(g.nnt), kp(g.neq), kp1(g.neq);
+    int32_t nna = 0;
+    calc_weight(g.nnt, nna, model::kdlnc.view(), model::kneq.view(), w.view(), list.view(), inv.view());
+    // Active nodes 1 3 4 5 6 ordered 5th, 3rd, 1st, 4th, 2nd.
+    const int32_t order[5] = {5, 3, 1, 4, 2};
+    for (int32_t i = 1; i <= 5; ++i) kp(i) = order[i - 1];
+    ucp_perm(g.neq, nna, kp.view(), kp1.view(), model::kdlnc.view(), model::kneq.view(), list.view());
+    // Node 6 (eqs 8 9), node 4 (eq 5), node 1 (1 2), node 5 (6 7), node 3 (3 4).
+    std::vector<int32_t> got;
+    for (int32_t i = 1; i <= g.neq; ++i) {
+        got.push_back(kp(i));
+        EXPECT_EQ(kp1(kp(i)), i);
+    }
+    EXPECT_EQ(got, (std::vector<int32_t>{8, 9, 5, 1, 2, 6, 7, 3, 4}));
+
+    // One dof per node, nothing prescribed: the equation order is the node order.
+    GridMesh h = testing::make_chain(4);
+    h.install(1, [](int32_t, int32_t) { return false; });
+    FArray<int32_t> w2(4), l2(4), i2(4), p(4), p1(4);
+    calc_weight(4, nna, model::kdlnc.view(), model::kneq.view(), w2.view(), l2.view(), i2.view());
+    EXPECT_EQ(nna, 4);
+    const int32_t o2[4] = {3, 1, 4, 2};
+    for (int32_t i = 1; i <= 4; ++i) p(i) = o2[i - 1];
+    ucp_perm(4, 4, p.view(), p1.view(), model::kdlnc.view(), model::kneq.view(), l2.view());
+    for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(p(i), o2[i - 1]);
+}
+
+class UcpPermStop : public testing::Sandbox {};
+
+TEST_F(UcpPermStop, AnOrderThatIsNotAPermutationStops) {
+    GridMesh h = testing::make_chain(3);
+    h.install(1, [](int32_t, int32_t) { return false; });
+    // Two active nodes given for three equations.
+    FArray<int32_t> list{1, 2, 3}, kp{2, 1, 0}, kp1(3);
+    const int status = testing::exit_status_of([&] {
+        ucp_perm(3, 2, kp.view(), kp1.view(), model::kdlnc.view(), model::kneq.view(), list.view());
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(screen().find("ERREUR DANS UCP_PERM"), std::string::npos);
+}
+
+} // namespace
+} // namespace voran

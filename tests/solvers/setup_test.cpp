@@ -1,0 +1,204 @@
+#include "solvers/setup.hpp"
+
+#include "kernel/unit_table.hpp"
+#include "model/model.hpp"
+#include "solvers/csc_pattern.hpp"
+#include "solvers/records.hpp"
+#include "tests/solvers/mesh_fixture.hpp"
+#include "tests/solvers/tree_checks.hpp"
+#include "tests/support/sandbox.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+namespace voran {
+namespace {
+
+using testing::GridMesh;
+
+class SparseSetup : public testing::Sandbox {
+  protected:
+    void run_setup(int32_t isolv, int32_t ignd) {
+        types::isolv = isolv;
+        types::ignd = ignd;
+        types::iio = 0;
+        init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
+    }
+
+    // Assembles a random symmetric element matrix per element (equations
+    // from kneq, prescribed ones included as numbers <= 0) into both
+    // structures and into a dense reference.
+    std::map<std::pair<int32_t, int32_t>, double> assemble(const GridMesh &g, unsigned seed) {
+        std::mt19937 gen(seed);
+        std::uniform_real_distribution<double> u(-1.0, 1.0);
+        std::map<std::pair<int32_t, int32_t>, double> dense;
+        using namespace tab_mul;
+        FView<double> vmat = solver_matrix_values();
+        for (int32_t e = 1; e <= g.nelt; ++e) {
+            std::vector<int32_t> loce;
+            for (int32_t n : g.elements[static_cast<std::size_t>(e - 1)])
+                for (int32_t d = model::kdlnc(n) + 1; d <= model::kdlnc(n + 1); ++d) loce.push_back(model::kneq(d));
+            const int32_t ndle = static_cast<int32_t>(loce.size());
+            FArray<double> ke(static_cast<int64_t>(ndle) * (ndle + 1) / 2);
+            for (int64_t k = 1; k <= ke.size(); ++k) ke(k) = u(gen);
+            FArray<int32_t> kloce(ndle);
+            for (int32_t i = 1; i <= ndle; ++i) kloce(i) = loce[static_cast<std::size_t>(i - 1)];
+            askcsc(g.neq, ndle, kloce.view(), kjcn.view(), kicn.view(), vaval.view(), kbjcn.view(), kbicn.view(), vmat,
+                   knb.view(), kp1.view(), ke.view());
+            for (int32_t i = 1; i <= ndle; ++i)
+                for (int32_t j = 1; j <= ndle; ++j) {
+                    const int32_t r = kloce(i), c = kloce(j);
+                    if (r <= 0 || c <= 0 || r < c) continue;
+                    const int64_t a = std::min(i, j), b = std::max(i, j);
+                    dense[{r, c}] += ke(a + b * (b - 1) / 2);
+                }
+        }
+        return dense;
+    }
+};
+
+TEST_F(SparseSetup, MultifrontalSetUpOnA3DGridForEveryOrdering) {
+    for (int32_t ignd : {1, 2, 0}) {
+        GridMesh g = testing::make_grid(3, 3, 2);
+        // Base nodes fixed, one component of the nodes 17 to 20 fixed.
+        g.install(3, [](int32_t n, int32_t d) { return n <= 16 || (n <= 20 && d == 3); });
+        run_setup(1, ignd);
+        using namespace tab_mul;
+        const int32_t neq = g.neq;
+        const auto pairs = g.coupled();
+        const int64_t nnz = static_cast<int64_t>(pairs.size()) / 2;
+        EXPECT_EQ(stat_fac::nnz, nnz);
+        EXPECT_EQ(types::gerpiv, -1);
+        EXPECT_EQ(stofac::trec, 2375);
+        EXPECT_NE(stofac::megr, 0);
+        testing::expect_valid_fronts(neq, pairs, stat_fac::nphase, kp.view(), kp1.view(), kna.view(), kne.view(),
+                                     knv.view());
+
+        // Structure A: lower triangle with the diagonal, natural order.
+        EXPECT_EQ(kjcn(1), 1);
+        EXPECT_EQ(kjcn(neq + 1), neq + nnz + 1);
+        for (int32_t j = 1; j <= neq; ++j) {
+            int diag = 0;
+            for (int64_t q = kjcn(j); q < kjcn(j + 1); ++q) {
+                EXPECT_GE(kicn(q), j);
+                diag += kicn(q) == j;
+            }
+            EXPECT_EQ(diag, 1);
+        }
+        // Structure B: columns in elimination order from tamponi + 1, no gap,
+        // filling the end of kbicn; its values fill the end of vbaval.
+        int64_t next = stat_fac::tamponi + 1;
+        for (int32_t p = 1; p <= neq; ++p) {
+            const int32_t e = kp(p);
+            EXPECT_EQ(kbjcn(e), next);
+            for (int64_t q = kbjcn(e); q < kbjcn(e) + knb(e); ++q) EXPECT_GE(kp1(kbicn(q)), p);
+            next += knb(e);
+        }
+        EXPECT_EQ(next - 1, stat_fac::totspace_i);
+        EXPECT_EQ(kbicn.size(), stat_fac::totspace_i);
+        EXPECT_EQ(vbaval.size(), stat_fac::totspace_r);
+        EXPECT_EQ(stat_fac::totspace_r - stat_fac::tamponr, neq + nnz);
+        EXPECT_EQ(stat_fac::totspace_i - stat_fac::tamponi, neq + nnz);
+        EXPECT_EQ(klptn.size(), stat_fac::nphase + 1);
+
+        // Assembly: both structures equal a dense reference entry by entry.
+        auto dense = assemble(g, 42u + static_cast<unsigned>(ignd));
+        std::map<std::pair<int32_t, int32_t>, double> a, b;
+        for (int32_t j = 1; j <= neq; ++j)
+            for (int64_t q = kjcn(j); q < kjcn(j + 1); ++q) a[{kicn(q), j}] += vaval(q);
+        FView<double> vmat = solver_matrix_values();
+        for (int32_t c = 1; c <= neq; ++c)
+            for (int64_t q = kbjcn(c); q < kbjcn(c) + knb(c); ++q) {
+                const int32_t r = kbicn(q);
+                b[{std::max(r, c), std::min(r, c)}] += vmat(q);
+            }
+        EXPECT_EQ(a.size(), dense.size());
+        EXPECT_EQ(b.size(), dense.size());
+        for (auto &[key, v] : dense) {
+            EXPECT_NEAR(a[key], v, 1e-12) << key.first << "," << key.second;
+            EXPECT_NEAR(b[key], v, 1e-12) << key.first << "," << key.second;
+        }
+    }
+}
+
+TEST_F(SparseSetup, ASecondSetUpFindsNoStaleArraysAndTheSkylinePathGetsSingleEntries) {
+    GridMesh big = testing::make_grid(4, 4, 2);
+    big.install(2, [](int32_t n, int32_t) { return n == 1; });
+    run_setup(1, 2);
+    const int32_t first_megr = stofac::megr;
+    EXPECT_EQ(tab_mul::kp.size(), big.neq);
+
+    GridMesh small = testing::make_grid(2, 1);
+    small.install(1, [](int32_t, int32_t) { return false; });
+    run_setup(1, 0);
+    EXPECT_EQ(tab_mul::kp.size(), small.neq);
+    EXPECT_EQ(tab_mul::kjcn(small.neq + 1), small.neq + stat_fac::nnz + 1);
+    testing::expect_valid_fronts(small.neq, small.coupled(), stat_fac::nphase, tab_mul::kp.view(),
+                                 tab_mul::kp1.view(), tab_mul::kna.view(), tab_mul::kne.view(), tab_mul::knv.view());
+
+    // Skyline: no count, every array of extent 1, gerpiv and trec untouched,
+    // the generated-element file opened all the same.
+    types::gerpiv = 3;
+    stofac::trec = 11;
+    run_setup(0, 1);
+    using namespace tab_mul;
+    for (int64_t s : {kpni.size(), kni.size(), kp.size(), kp1.size(), knv.size(), kna.size(), kne.size(), knb.size(),
+                      kjcn.size(), kicn.size(), vaval.size(), kpcn.size(), kcn.size(), kbjcn.size(), kbicn.size(),
+                      klptn.size(), kaptn.size(), vrhs.size(), vbaval.size(), vaaval.size(), kajsup.size()})
+        EXPECT_EQ(s, 1);
+    EXPECT_EQ(types::gerpiv, 3);
+    EXPECT_EQ(stofac::trec, 11);
+    EXPECT_NE(stofac::megr, 0);
+    EXPECT_NE(first_megr, 0);
+    EXPECT_EQ(stofac::mfacr, 0);
+}
+
+TEST_F(SparseSetup, NodeWeightedOrderingExpandsToExactlyTheEquations) {
+    // One dof per node, nothing prescribed: NNA = NNT = NEQ.
+    GridMesh g = testing::make_grid(5, 4);
+    g.install(1, [](int32_t, int32_t) { return false; });
+    run_setup(1, 1);
+    testing::expect_permutation(g.neq, tab_mul::kp.view(), tab_mul::kp1.view());
+    // Fully prescribed nodes take no part; the order still covers NEQ.
+    GridMesh h = testing::make_grid(5, 4);
+    h.install(2, [](int32_t n, int32_t) { return n % 3 == 0; });
+    run_setup(1, 1);
+    testing::expect_valid_fronts(h.neq, h.coupled(), stat_fac::nphase, tab_mul::kp.view(), tab_mul::kp1.view(),
+                                 tab_mul::kna.view(), tab_mul::kne.view(), tab_mul::knv.view());
+}
+
+TEST_F(SparseSetup, DiagonalMatrixOnTheMinimumDegreePathStopsAtTheEntryCheck) {
+    // Elements of one node each: no coupled pair, nnz = 0.
+    GridMesh g;
+    g.nnt = 3;
+    g.elements = {{1}, {2}, {3}};
+    g.nelt = 3;
+    g.install(1, [](int32_t, int32_t) { return false; });
+    const int status = testing::exit_status_of([&] { run_setup(1, 0); });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(screen().find("ERREUR : FPOS ("), std::string::npos);
+    // The METIS path orders it: n fronts of one pivot.
+    run_setup(1, 2);
+    EXPECT_EQ(stat_fac::nphase, 3);
+}
+
+TEST_F(SparseSetup, CountsOfANonSymmetricMatrixAreDoubled) {
+    // The count only: the non-symmetric analysis is not built yet and stops
+    // the set-up after the count.
+    GridMesh g = testing::make_chain(4);
+    g.install(1, [](int32_t, int32_t) { return false; });
+    asse.nsym = 1;
+    types::isolv = 2;
+    const int status = testing::exit_status_of([&] {
+        init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(stat_fac::nnz, 2 * 3 + 4);
+    EXPECT_EQ(tab_mul::knv.size(), 1);
+    EXPECT_EQ(tab_mul::knb.size(), 4);
+}
+
+} // namespace
+} // namespace voran
