@@ -17,7 +17,6 @@ std::string group_type(const FArray<std::string> *ktype, const FArray<int32_t> *
 
 } // namespace
 
-void prel02(GroupReaderCall &c) { family_routine_not_built("PREL02", group_type(c.ktype, c.kpgre, c.g)); }
 void prel03(GroupReaderCall &c) { family_routine_not_built("PREL03", group_type(c.ktype, c.kpgre, c.g)); }
 void prel04(GroupReaderCall &c) { family_routine_not_built("PREL04", group_type(c.ktype, c.kpgre, c.g)); }
 void prel05(GroupReaderCall &c) { family_routine_not_built("PREL05", group_type(c.ktype, c.kpgre, c.g)); }
@@ -53,8 +52,6 @@ void prel62(GroupReaderCall &c) { family_routine_not_built("PREL62", group_type(
 void prel99(GroupReaderCall &c) { family_routine_not_built("PREL99", group_type(c.ktype, c.kpgre, c.g)); }
 void prl43x(GroupReaderCall &c) { family_routine_not_built("PRL43X", group_type(c.ktype, c.kpgre, c.g)); }
 
-void elem01(ElementCall &c) { family_routine_not_built("ELEM01", c.type); }
-void elem02(ElementCall &c) { family_routine_not_built("ELEM02", c.type); }
 void elem03(ElementCall &c) { family_routine_not_built("ELEM03", c.type); }
 void elem04(ElementCall &c) { family_routine_not_built("ELEM04", c.type); }
 void elem05(ElementCall &c) { family_routine_not_built("ELEM05", c.type); }
@@ -93,8 +90,6 @@ void elm43p(ElementCall &c) { family_routine_not_built("ELM43P", c.type); }
 void elm435(ElementCall &c) { family_routine_not_built("ELM435", c.type); }
 void elm437(ElementCall &c) { family_routine_not_built("ELM437", c.type); }
 
-void impr01(PrinterCall &c) { family_routine_not_built("IMPR01", group_type(c.ktype, c.kpgre, c.g)); }
-void impr02(PrinterCall &c) { family_routine_not_built("IMPR02", group_type(c.ktype, c.kpgre, c.g)); }
 void impr03(PrinterCall &c) { family_routine_not_built("IMPR03", group_type(c.ktype, c.kpgre, c.g)); }
 void impr04(PrinterCall &c) { family_routine_not_built("IMPR04", group_type(c.ktype, c.kpgre, c.g)); }
 void impr05(PrinterCall &c) { family_routine_not_built("IMPR05", group_type(c.ktype, c.kpgre, c.g)); }

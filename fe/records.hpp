@@ -86,3 +86,25 @@ struct Nolint {
 inline Nolint nolint;
 
 } // namespace voran
+
+namespace voran {
+
+// Mass of the element whose mass matrix was computed last.
+struct Calmas {
+    double mass = 0.0; // word 1
+};
+inline Calmas calmas;
+
+} // namespace voran
+
+namespace voran {
+
+// The vertical direction (elevation = x VERTIX + y VERTIY + z VERTIZ).
+struct Verti {
+    double vertix = 0.0; // word 1
+    double vertiy = 0.0; // word 2
+    double vertiz = 0.0; // word 3
+};
+inline Verti verti;
+
+} // namespace voran

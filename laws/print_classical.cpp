@@ -58,14 +58,21 @@ std::string quoted(std::string_view text) {
 // headings); each label line is 15 blanks, the label and the value in E12.5;
 // a final blank line.  The values are VPROP(ideb) to VPROP(nprop): when they
 // run out the layout stops at the next value, as a formatted write does.
-void format_block(const std::string &head, const std::vector<std::string_view> &labels, FView<double> vprop,
-                  int32_t ideb, int32_t nprop) {
+// The format of `head` followed by the label lines, without its closing
+// parenthesis.
+std::string label_lines_format(const std::string &head, const std::vector<std::string_view> &labels) {
     std::string fmt = "(" + head;
     for (std::size_t k = 0; k < labels.size(); ++k) {
         if (k > 0) fmt += ",/";
-        fmt += ",15X," + quoted(labels[k]) + ",E12.5";
+        if (fmt.size() > 1) fmt += ",";
+        fmt += "15X," + quoted(labels[k]) + ",E12.5";
     }
-    fmt += ",/)";
+    return fmt;
+}
+
+void format_block(const std::string &head, const std::vector<std::string_view> &labels, FView<double> vprop,
+                  int32_t ideb, int32_t nprop) {
+    const std::string fmt = label_lines_format(head, labels) + (labels.empty() && head.empty() ? "/)" : ",/)");
     FItems items;
     for (int32_t i = ideb; i <= nprop; ++i) items.emplace_back(vprop(i));
     fwrite_items(esexe.listing_unit, fmt, items);
@@ -366,12 +373,7 @@ void impnli(int32_t imod, int32_t nprop, FView<double> vprop) {
         return "///," + std::to_string(column - 1) + "X," + quoted(heading) + ",///";
     };
     auto lines = [&](const std::string &h, const std::vector<std::string_view> &labels, const FItems &items) {
-        std::string fmt = "(" + h;
-        for (std::size_t k = 0; k < labels.size(); ++k) {
-            if (k > 0) fmt += ",/";
-            fmt += ",15X," + quoted(labels[k]) + ",E12.5";
-        }
-        fwrite_items(u, fmt + ")", items);
+        fwrite_items(u, label_lines_format(h, labels) + ")", items);
     };
     auto range = [&](int32_t first, int32_t last) {
         FItems items;

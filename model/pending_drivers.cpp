@@ -4,6 +4,4 @@
 
 namespace voran {
 
-void blchar() { rnsvor("CHAR"); }
-
 } // namespace voran

@@ -109,6 +109,30 @@ struct Sigz {
 };
 inline Sigz sigz;
 
+// Length of module CHAR's list knum, where the face-load reader checks that
+// its face table fits.
+struct Secur {
+    int32_t value = 0;   // word 1
+};
+inline Secur secur;
+
+// Flags of module SUMO; word 3 is set by the element-load loop.
+struct Sumo {
+    int32_t word1 = 0;   // word 1
+    int32_t word2 = 0;   // word 2
+    int32_t body = 0;    // word 3: 1 when an element body-force vector entered the case
+};
+inline Sumo sumo;
+
+// The face load being built.
+struct Forep {
+    int32_t nfac = 0;    // word 1: NFAC, loaded faces
+    int32_t nnfac = 0;   // word 2: NNFAC, node slots per face
+    int32_t nvf = 0;     // word 3: NVF, values in the value table
+    int32_t inat = 0;    // word 4: INAT, face-load kind
+};
+inline Forep forep;
+
 // 1 while module CHAR builds a flow load.
 struct Ecoul {
     int32_t value = 0;   // word 1

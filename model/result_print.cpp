@@ -80,7 +80,8 @@ void implas(FView<double> vsnod, FView<double> vlong, int32_t nval, FView<int32_
     FArray<double> slice(kSlice);
     slice.fill(0.0);
     for (int32_t n = 1; n <= codl.nnt; ++n) kplas(n) = 0;
-    for (int32_t e = 1; e <= elem.nelt; ++e) {
+    // A module that keeps no state vector (NVAL 0) prints every indicator as 0.
+    for (int32_t e = 1; nval > 0 && e <= elem.nelt; ++e) {
         if (kpgre(e) != g) continue;
         lvlong(e, lvec.npage, nval, slice.view(), lvec.lbuf, vlong, fvec.unit);
         for (int32_t j = 1; j <= kpnte(e + 1) - kpnte(e); ++j) {

@@ -108,3 +108,55 @@ struct Murta {
 inline Murta murta;
 
 } // namespace voran
+
+namespace voran {
+
+// Mass condensation switch of the transient modules: 0 consistent masses,
+// any other value lumped masses (set from the data of module VIZO).
+struct Condsm {
+    int32_t icondm = 0; // word 1
+};
+inline Condsm condsm;
+
+// Coefficients a and b of the combined element matrix a K + b C (option
+// codes 24, 624, 625, 2141), set by the modules.
+struct Comat {
+    double a = 0.0; // word 1
+    double b = 0.0; // word 2
+};
+inline Comat comat;
+
+// CRM option of the non-linear modules.
+struct Repmb {
+    double value = 0.0; // word 1: CRM value c
+    int32_t flag = 0;   // word 2: 1 when the correction applies
+};
+inline Repmb repmb;
+
+// Option CHO of module LINE: 1 adds the mass to the stiffness (shock).
+struct Choc {
+    int32_t value = 0; // word 1
+};
+inline Choc choc;
+
+// Number of state values per element of the non-linear modules.
+struct Pinl {
+    int32_t value = 0; // word 1
+};
+inline Pinl pinl;
+
+// Vertical contact force and reaction totals of module RODO, summed by the
+// contact mode of reacnl.
+struct Fcmcci {
+    double contact = 0.0;  // word 1: "FORCECONTV", total vertical contact force
+    double reaction = 0.0; // word 2: "REACTIOVER", total vertical reaction
+};
+inline Fcmcci fcmcci;
+
+// 1 when contact is maintained (set by the RODO execution routine).
+struct Adher {
+    int32_t value = 0; // word 1
+};
+inline Adher adher;
+
+} // namespace voran

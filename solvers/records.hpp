@@ -123,6 +123,19 @@ inline Str_pardiso data_pardiso;
 namespace rec_param {
 inline int32_t nrec_i = 0; // records of the integer-factor file
 inline int32_t nrec_r = 0; // records of the real-factor file
+inline int32_t tbloc_rec = 0; // blocks of fronts of the out-of-core factor
+// Values held by each record of the two factor files.
+struct Rec_data {
+    FArray<int32_t> nv_r; // nrec_r entries
+    FArray<int32_t> nv_i; // nrec_i entries
+};
+inline Rec_data lrec;
+// First and last records of each block in the two files (last = first - 1
+// for a block part without data).
+struct Df {
+    FArray<int32_t> first_r, first_i, last_r, last_i; // tbloc_rec entries each
+};
+inline Df bloc_rec;
 } // namespace rec_param
 
 } // namespace voran

@@ -4,6 +4,9 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
+#include "solvers/multifrontal_factor.hpp"
+#include "solvers/multifrontal_solve.hpp"
+#include "solvers/pardiso_layer.hpp"
 #include "solvers/pattern_graphs.hpp"
 #include "solvers/records.hpp"
 
@@ -13,9 +16,10 @@ namespace {
 
 constexpr double eps = 2.220446049250313e-16;
 
-// The PARDISO layer (phases 11, 12, 33, -1 on the record) comes with the
-// multifrontal factorisations.
-void call_pardiso(alter_fac::Str_pardiso & /*d*/) { not_built("PARDISO"); }
+void call_pardiso(alter_fac::Str_pardiso &d) {
+    pardiso(d.pt.view(), d.maxfct, d.mnum, d.mtype, d.phase, d.n, d.a, d.ia, d.ja, d.perm, d.nrhs, d.iparm.view(), 0,
+            d.b.allocated() ? d.b.view() : FView<double>(), d.x, d.error);
+}
 
 void refinement_stop_test(int32_t limit) {
     if (stat_fac::nbiter == limit && stat_fac::scres_f > tolmul.factor * eps) {
@@ -28,10 +32,10 @@ void refinement_stop_test(int32_t limit) {
 
 void resoud(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<double> vfg, FView<int64_t> kld,
             int32_t neq, FView<int32_t> keb, FView<int32_t> kpb, int32_t iunit, int32_t nbloc, int32_t lbloc,
-            int32_t nrec, int32_t iopt, const Asse &asse, FView<int32_t> /*kbicn*/, FView<double> /*vbaval*/,
-            FView<int32_t> /*knb*/, FView<int64_t> /*klptn*/, FView<int64_t> /*kaptn*/, FView<int32_t> /*kna*/,
-            FView<int32_t> /*kne*/, FView<int32_t> /*kp*/, FView<int32_t> /*kp1*/, FView<double> vrhs,
-            FView<int64_t> /*kjcn*/, FView<int32_t> /*kicn*/, FView<double> vaval, FView<int32_t> /*knv*/,
+            int32_t nrec, int32_t iopt, const Asse &asse, FView<int32_t> kbicn, FView<double> vbaval,
+            FView<int32_t> knb, FView<int64_t> klptn, FView<int64_t> kaptn, FView<int32_t> kna,
+            FView<int32_t> kne, FView<int32_t> kp, FView<int32_t> kp1, FView<double> vrhs,
+            FView<int64_t> kjcn, FView<int32_t> kicn, FView<double> vaval, FView<int32_t> /*knv*/,
             FView<int32_t> /*kaicn*/, FView<int64_t> /*kajsup*/, FView<int64_t> /*kajinf*/,
             FView<double> /*vaaval*/, FView<int32_t> /*kluenf*/, FView<int32_t> /*kluinf*/,
             FView<int32_t> /*klupar*/, FView<int64_t> /*ku0ptn*/, FView<int64_t> /*kl0ptn*/,
@@ -55,13 +59,24 @@ void resoud(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<do
     case 1:
         if (sym == 0) {
             if (iopt == 0) {
-                not_built(types::iio == 0 ? "FAC_MULTI" : "FAC_MULTI_IO");
+                // The cursors' advanced values are of no further use.
+                int64_t icur = stat_fac::tamponi + 1, rcur = stat_fac::tamponr + 1;
+                if (types::iio == 0)
+                    fac_multi(neq, kbicn, vbaval, knb, klptn, kaptn, icur, rcur, kna, kne, kp, kp1);
+                else
+                    fac_multi_io(neq, kbicn, vbaval, knb, klptn, kaptn, icur, rcur, kna, kne, kp, kp1);
             } else if (iopt == 1) {
                 for (int32_t i = 1; i <= neq; ++i) vrhs(i) = vfg(i);
-                not_built(types::iio == 0 ? "SOL_MULTI" : "SOL_MULTI_IO");
+                if (types::iio == 0)
+                    sol_multi(kp, kp1, vrhs, vfg, kbicn, vbaval, klptn, kaptn, stat_fac::nphase, neq);
+                else
+                    sol_multi_io(kp, kp1, vrhs, vfg, kbicn, vbaval, klptn, kaptn, stat_fac::nphase, neq,
+                                 stofac::mfaci, stofac::mfacr);
             } else if (iopt == 2) {
                 stat_fac::stop_voran = 0;
-                not_built("IT_MULTI");
+                it_multi(neq, kjcn, kicn, vaval, vfg, vrhs, kp, kp1, kbicn, vbaval, klptn, kaptn, stat_fac::nphase,
+                         stat_fac::nbiter, stat_fac::scres_i, stat_fac::scres_f, stat_fac::res_i, stat_fac::res_f,
+                         stofac::mfaci, stofac::mfacr, types::iio);
                 refinement_stop_test(20);
             }
         } else if (sym == 1) {

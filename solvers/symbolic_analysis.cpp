@@ -7,6 +7,8 @@
 #include "solvers/metis_adapter.hpp"
 #include "solvers/pattern_graphs.hpp"
 #include "solvers/records.hpp"
+#include "solvers/out_of_core_estimate.hpp"
+#include "solvers/pardiso_layer.hpp"
 #include "solvers/space_estimate.hpp"
 
 #include <algorithm>
@@ -26,8 +28,8 @@ void init_multi_sym(int32_t neq, int32_t nnt, FView<int64_t> kpcn, FView<int32_t
                     FView<int32_t> kneq, FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> kpni,
                     FView<int32_t> kni, FView<int32_t> kp, FView<int32_t> kp1, FView<int64_t> kjcn,
                     FView<int32_t> kicn, FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<int32_t> knb,
-                    FView<int32_t> kna, FView<int32_t> kne, FView<int32_t> knv, int32_t & /*ispace*/,
-                    int32_t & /*ispacei*/, int32_t iio, int32_t ignd, const Asse &asse, int32_t isolv) {
+                    FView<int32_t> kna, FView<int32_t> kne, FView<int32_t> knv, int32_t &ispace,
+                    int32_t &ispacei, int32_t iio, int32_t ignd, const Asse &asse, int32_t isolv) {
     const int64_t nnz = stat_fac::nnz;
 
     if (isolv == 2) {
@@ -59,7 +61,10 @@ void init_multi_sym(int32_t neq, int32_t nnt, FView<int64_t> kpcn, FView<int32_t
         d.analysis_x.allocate(neq);
         d.a = d.analysis_a.view();
         d.x = d.analysis_x.view();
-        not_built("PARDISO");
+        // The error word stays in the record: the factorisation call reports it.
+        pardiso(d.pt.view(), d.maxfct, d.mnum, d.mtype, d.phase, d.n, d.a, d.ia, d.ja, d.perm, d.nrhs, d.iparm.view(),
+                0, d.b.view(), d.x, d.error);
+        return;
     }
 
     // 1. Graph for the ordering.
@@ -102,7 +107,7 @@ void init_multi_sym(int32_t neq, int32_t nnt, FView<int64_t> kpcn, FView<int32_t
     if (iio == 0)
         get_reqsp(kna, kne, knv, kp, stat_fac::tamponi, stat_fac::tamponr, knb, neq);
     else
-        not_built("GET_REQSP_IO");
+        get_reqsp_io(kna, kne, knv, kp, stat_fac::tamponi, stat_fac::tamponr, ispace, ispacei, knb, neq);
 }
 
 void pre_multi_sym(int32_t neq, int32_t nnt, int64_t tamponi, FView<int64_t> kpcn, FView<int32_t> kcn,

@@ -140,6 +140,20 @@ TEST_F(PrintClassical, NonLinearElasticModels) {
     EXPECT_EQ(got[15], k15 + "Cohesion ....................................(C) =    10.00000");
 }
 
+TEST_F(PrintClassical, PiecewiseLinearElasticityPrintsEachPhase) {
+    lifit2("EN");
+    FArray<double> vp(20);
+    vp(4) = 2.0; // two phases, four values each from VPROP(5)
+    for (int32_t i = 5; i <= 12; ++i) vp(i) = i;
+    impnli(80, 12, vp.view());
+    const std::vector<std::string> got = listing();
+    ASSERT_EQ(got.size(), 27u);
+    EXPECT_EQ(got[3], std::string(30, ' ') + "ELASTICITE LINEAIRE PAR MORCEAUX");
+    EXPECT_EQ(got[10], k15 + "            PHASE NUMERO :    1");
+    EXPECT_EQ(got[13], k15 + "Module de Young................................= 0.50000E+01");
+    EXPECT_EQ(got[26], k15 + "Parametre 2 du seuil elastique.................= 0.12000E+02");
+}
+
 TEST_F(PrintClassical, UnavailableNonLinearModelEndsTheRun) {
     lifit2("EN");
     FArray<double> vp(20);

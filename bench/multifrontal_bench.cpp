@@ -1,0 +1,185 @@
+// Sparse direct solvers on a generated 3D stiffness-like matrix.
+//
+//   multifrontal_bench N [mul|mulio|par] [IGND]
+//
+// An N x N x N grid of 8-node hexahedra, three degrees of freedom per node,
+// the nodes of the bottom face fixed: 3 N (N + 1)^2 equations (N = 32 gives
+// about 10^5, N = 55 about 5.2 10^5).  Every element adds the same matrix
+// kron(8 I - J, C), C = [2 .5 .5; .5 2 .5; .5 .5 2] (a graph Laplacian of the
+// element's nodes coupling the three components), which with the fixed face
+// gives a symmetric positive definite matrix of the pattern of a 3D
+// stiffness matrix.  The set-up (ordering, symbolic analysis), the assembly,
+// the factorisation, one solve and the refinement go through the solver
+// interface exactly as module LINE calls it: MUL in memory (mul), MUL with
+// the factors on work files (mulio) or PARDISO (par).  IGND is the ordering
+// of MUL (default 2, METIS).  Prints the sizes, the times, the backward
+// error of the solution and the peak memory of the process (VmHWM).
+#include "kernel/records.hpp"
+#include "kernel/stop.hpp"
+#include "model/model.hpp"
+#include "model/records.hpp"
+#include "solvers/csc_pattern.hpp"
+#include "solvers/records.hpp"
+#include "solvers/setup.hpp"
+#include "solvers/solver_interface.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace voran;
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::string peak_memory() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return line.substr(6);
+    return " ?";
+}
+
+void install_grid(int32_t n) {
+    using namespace model;
+    const int32_t np = n + 1;
+    const int32_t nnt = np * np * np;
+    const int32_t nelt = n * n * n;
+    auto id = [np](int32_t i, int32_t j, int32_t k) { return 1 + i + j * np + k * np * np; };
+    kpnte.allocate(nelt + 1);
+    knte.allocate(static_cast<int64_t>(nelt) * 8);
+    kpgre.allocate(nelt);
+    int32_t e = 0;
+    int64_t q = 1;
+    for (int32_t k = 0; k < n; ++k)
+        for (int32_t j = 0; j < n; ++j)
+            for (int32_t i = 0; i < n; ++i) {
+                ++e;
+                kpnte(e) = static_cast<int32_t>(q);
+                kpgre(e) = 1;
+                for (int32_t node : {id(i, j, k), id(i + 1, j, k), id(i + 1, j + 1, k), id(i, j + 1, k),
+                                     id(i, j, k + 1), id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)})
+                    knte(q++) = node;
+            }
+    kpnte(nelt + 1) = static_cast<int32_t>(q);
+    kdlnc.allocate(nnt + 1);
+    kneq.allocate(static_cast<int64_t>(nnt) * 3);
+    int32_t eq = 0, fixed = 0;
+    for (int32_t node = 1; node <= nnt; ++node) {
+        kdlnc(node) = (node - 1) * 3;
+        for (int32_t d = 1; d <= 3; ++d) kneq((node - 1) * 3 + d) = node <= np * np ? -(++fixed) : ++eq;
+    }
+    kdlnc(nnt + 1) = nnt * 3;
+    codl.nnt = nnt;
+    elem.nelt = nelt;
+    elem.nnel = 8;
+    reso.neq = eq;
+    asse.nsym = 0;
+}
+
+void call(int32_t iopt, FArray<double> &vfg) {
+    FArray<double> none(1);
+    FArray<int64_t> kld(2);
+    FArray<int32_t> keb(1), kpb(1);
+    int_sol::resou(none.view(), none.view(), none.view(), vfg.view(), kld.view(), reso.neq, keb.view(), kpb.view(), 0,
+                   1, 1, 1, iopt, asse, tab_mul::vaval.view());
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: multifrontal_bench N [mul|mulio|par] [IGND]\n");
+        return 2;
+    }
+    const int32_t n = std::atoi(argv[1]);
+    const std::string mode = argc > 2 ? argv[2] : "mul";
+    const int32_t ignd = argc > 3 ? std::atoi(argv[3]) : 2;
+    try {
+        install_grid(n);
+        const int32_t neq = reso.neq;
+        types::isolv = mode == "par" ? 2 : 1;
+        types::iio = mode == "mulio" ? 1 : 0;
+        types::ignd = ignd;
+        stat_fac::cmp_data = 1;
+        tolmul.factor = 20.0;
+
+        auto t0 = std::chrono::steady_clock::now();
+        init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
+        const double t_setup = seconds_since(t0);
+
+        // The element matrix, packed upper triangle.
+        const double c3[3][3] = {{2.0, 0.5, 0.5}, {0.5, 2.0, 0.5}, {0.5, 0.5, 2.0}};
+        FArray<double> ke(24 * 25 / 2);
+        for (int32_t jj = 1; jj <= 24; ++jj)
+            for (int32_t ii = 1; ii <= jj; ++ii) {
+                const int32_t a = (ii - 1) / 3, b = (jj - 1) / 3;
+                const double l = (a == b ? 8.0 : 0.0) - 1.0;
+                ke(ii + jj * (jj - 1) / 2) = l * c3[(ii - 1) % 3][(jj - 1) % 3];
+            }
+        t0 = std::chrono::steady_clock::now();
+        {
+            using namespace tab_mul;
+            FView<double> vmat = types::isolv == 1 ? solver_matrix_values() : FView<double>();
+            FArray<int32_t> kloce(24);
+            for (int32_t e = 1; e <= elem.nelt; ++e) {
+                int32_t t = 0;
+                for (int32_t q = model::kpnte(e); q < model::kpnte(e + 1); ++q)
+                    for (int32_t d = model::kdlnc(model::knte(q)) + 1; d <= model::kdlnc(model::knte(q) + 1); ++d)
+                        kloce(++t) = model::kneq(d);
+                askcsc(neq, 24, kloce.view(), kjcn.view(), kicn.view(), vaval.view(), kbjcn.view(), kbicn.view(), vmat,
+                       knb.view(), kp1.view(), ke.view());
+            }
+        }
+        const double t_assembly = seconds_since(t0);
+
+        FArray<double> vfg(neq), b(neq);
+        for (int32_t i = 1; i <= neq; ++i) b(i) = vfg(i) = 1.0 + std::sin(static_cast<double>(i));
+        t0 = std::chrono::steady_clock::now();
+        call(0, vfg);
+        const double t_factor = seconds_since(t0);
+        t0 = std::chrono::steady_clock::now();
+        call(1, vfg);
+        const double t_solve = seconds_since(t0);
+        t0 = std::chrono::steady_clock::now();
+        call(2, vfg);
+        const double t_refine = seconds_since(t0);
+
+        // Backward error max |b - A x| / (|A| |x| + |b|) with the module matrix.
+        using namespace tab_mul;
+        std::vector<double> r(static_cast<std::size_t>(neq)), d(static_cast<std::size_t>(neq));
+        for (int32_t col = 1; col <= neq; ++col)
+            for (int64_t q = kjcn(col); q < kjcn(col + 1); ++q) {
+                const int32_t row = kicn(q);
+                const double a = vaval(q);
+                r[static_cast<std::size_t>(row - 1)] += a * vfg(col);
+                d[static_cast<std::size_t>(row - 1)] += std::fabs(a * vfg(col));
+                if (row != col) {
+                    r[static_cast<std::size_t>(col - 1)] += a * vfg(row);
+                    d[static_cast<std::size_t>(col - 1)] += std::fabs(a * vfg(row));
+                }
+            }
+        double omega = 0.0;
+        for (int32_t i = 1; i <= neq; ++i) {
+            const std::size_t k = static_cast<std::size_t>(i - 1);
+            omega = std::max(omega, std::fabs(b(i) - r[k]) / (d[k] + std::fabs(b(i))));
+        }
+        std::printf("N=%d mode=%s neq=%d nnz=%lld fronts=%d factor_reals=%lld blocks=%d\n", n, mode.c_str(), neq,
+                    static_cast<long long>(stat_fac::nnz), stat_fac::nphase, static_cast<long long>(stat_fac::totfac),
+                    types::iio == 1 ? rec_param::tbloc_rec : 0);
+        std::printf("setup %.2f s  assembly %.2f s  factorisation %.2f s  solve %.2f s  refinement %.2f s (%d steps)\n",
+                    t_setup, t_assembly, t_factor, t_solve, t_refine, stat_fac::nbiter);
+        std::printf("backward error %.3e  peak memory%s\n", omega, peak_memory().c_str());
+    } catch (const RunStop &stop) {
+        return stop.exit_status;
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+// Helpers shared by the group readers of the solid families 1 and 2
+// (family01_group.cpp, family02_group.cpp).
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+
+namespace voran {
+
+// Prints the characteristics block of material model imod (the titles and
+// labelled values of the model's real parameters VPROP(1..n)), in the layout
+// of family 1 (ndim 2, with the thickness line VPROP(ncm + 1) when inat is 3)
+// or family 2 (ndim 3, no thickness).  Models whose characteristics belong to
+// their own printers get no block here.
+void print_solid_model_block(int32_t ndim, FView<int32_t> kprop, FView<double> vprop, int32_t n, int32_t inat,
+                             int32_t ncm);
+
+// The printers of the material models that other subsystems own (105, 106,
+// 107, 108, 119, 10000), called after the block; the ones not built yet stop
+// the run naming the model.
+void print_solid_model_printers(int32_t ndim, FView<int32_t> kprop, FView<double> vprop, int32_t igr);
+
+// Reads model imod through its own reader (models 105, 106, 107, 108, 119);
+// a reader not built yet stops the run naming the model.
+void read_solid_model(int32_t ndim, int32_t imod, FView<int32_t> kprop, FView<double> vprop, int32_t igr);
+
+} // namespace voran

@@ -1,0 +1,210 @@
+// Element result loops.
+#include "fe/result_loops.hpp"
+
+#include "fe/element_vectors.hpp"
+#include "fe/localisation.hpp"
+#include "fe/records.hpp"
+#include "fe/workfiles.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/records.hpp"
+#include "model/families.hpp"
+#include "model/records.hpp"
+#include "modules/records.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace voran {
+
+namespace {
+
+enum class Loop { Contr, Contrs, Extvnl };
+
+struct LoopArgs {
+    FArray<double> &vcorg;
+    FArray<int32_t> &knte, &kpnte;
+    FArray<std::string> &ktype;
+    FArray<int32_t> &kpgre, &kprop;
+    FArray<double> &vprop;
+    FArray<int32_t> &kdlnc;
+    FView<double> vdimp;
+    FArray<int32_t> &krepn;
+    FArray<double> &vrepv;
+    FArray<int32_t> &kneq;
+    FView<int32_t> kinte;
+    FView<double> u, vplas;
+    int32_t nval, int_unit;
+    FView<int32_t> kloce;
+    FView<double> vcore, vdle, vint, vcone, vnoli, vcoel, aux, vke;
+    int32_t mode, icod;
+    ElementRoutine routine;
+};
+
+bool starts_with(const std::string &s, const char *p) { return s.rfind(p, 0) == 0; }
+
+// Beams, bars, interfaces, joints and shells keep their own results.
+bool structural_type(const std::string &type) {
+    for (const char *p : {"PB", "PT", "BB", "BT", "FD", "EJ", "CO"})
+        if (starts_with(type, p)) return true;
+    return false;
+}
+
+// Nine plane-beam values B of an element under LINE less its values A of
+// the auxiliary element-load table; L the element length in the x-y plane.
+void correct_plane_beam(FView<double> b, FView<double> a, double len) {
+    for (int32_t k = 1; k <= 6; ++k) b(k) -= a(k);
+    b(7) = (b(1) + b(4)) / 2.0;
+    b(8) = b(8) - a(8) + b(2);
+    b(9) = b(9) - a(9) + b(3) - len * b(2) / 2.0;
+}
+
+void run_loop(LoopArgs &a, Loop kind) {
+    const int32_t nelt = elem.nelt, ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel;
+    const int32_t nsig = cont.nsig, ndim = codl.ndim;
+    const bool shared_records = kind != Loop::Extvnl;
+    if (shared_records) assmie.element = 1;
+    std::vector<double> scratch, weights;
+    double one_value = 0.0;
+    int32_t beam_rank = 0; // rank of the element among the family-3 elements
+    const bool beams_corrected = kind != Loop::Extvnl && a.mode == 1 && modex.keyword == "LINE" && sigz.ltable != 0;
+    for (int32_t e = 1; e <= nelt; ++e) {
+        if (shared_records) assmie.element = e;
+        const int32_t g = a.kpgre(e);
+        const std::string &type = a.ktype(e);
+        const int64_t row = int64_t(e - 1) * nsig;
+        if (beams_corrected) {
+            int32_t ifam = 0, ierr = 0;
+            family(type, ifam, ierr);
+            if (ierr == 0 && ifam == 3) ++beam_rank;
+        }
+        if (nsig > 0)
+            for (int32_t i = 1; i <= nsig; ++i) a.vcone(i) = a.vcoel(row + i);
+        int32_t nnel = 0, ndle = 0, prescribed = 0, npi = 0;
+        if (shared_records) eletyp.name = type;
+        cacore(a.knte, a.kpnte, e, a.vcorg, a.vcore, ndim, nnel);
+        cacrep(a.knte, a.kpnte, e, a.krepn, a.vrepv, cond.nrep, ndim, crep.nrepe, crep.positions.view(),
+               crep.angles.view());
+        caloce(a.knte, a.kpnte, e, a.kdlnc, a.kneq, a.kloce, prescribed, type, codl.ndln, nnel, ndle);
+        dlelem(a.kloce, a.u, a.vdimp, a.vdle, ndle);
+        levint(a.knte, a.kpnte, a.ktype, a.kpgre, e, a.kprop, a.kinte, a.int_unit, a.vint, pint.lpint, npi, a.routine);
+        if (shared_records) {
+            rgdt.nnel = nnel;
+            rgdt.ndle = ndle;
+        }
+        if (kind == Loop::Contr) pint.npg = npi;
+        if (a.nval > 0) lvlong(e, lvec.npage, a.nval, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
+        if (murta.words(1) == 1 && murta.words(g + 1) > bfgs.incr) continue;
+        if (a.kprop(int64_t(g - 1) * ncg + ncg - 1) == 0) continue;
+        if (kind == Loop::Extvnl && structural_type(type)) continue;
+        {
+            ElementCall c;
+            c.kprop = a.kprop.at(int64_t(g - 1) * ncg + 1);
+            c.nodes = a.knte.at(a.kpnte(e));
+            const int64_t real_props = int64_t(g - 1) * (ncm + nprel);
+            c.vprel = a.vprop.at(real_props + 1);
+            c.vpree = a.vprop.at(real_props + ncm + 1);
+            c.vcore = a.vcore;
+            c.kloce = a.kloce;
+            c.vdle = a.vdle;
+            if (kind == Loop::Contrs) {
+                c.vke = a.vke;
+            } else {
+                // 1000 reals, more for an element whose full matrix needs it.
+                const std::size_t need = std::max<std::size_t>(1000, std::size_t(ndle) * std::size_t(ndle));
+                if (scratch.size() < need) scratch.resize(need, 0.0);
+                c.vke = FView<double>(scratch.data(), int64_t(scratch.size()));
+            }
+            c.vfe = FView<double>(&one_value, 1);
+            c.vint = a.vint;
+            c.vpts = a.vcone;
+            c.vlong = a.vnoli;
+            c.ie = e;
+            c.inel = nnel;
+            c.idle = ndle;
+            c.type = type;
+            c.npi = npi;
+            c.nrep = crep.nrepe;
+            c.krep = crep.positions.view();
+            c.vrep = crep.angles.view();
+            c.icod = a.icod;
+            if (a.routine != nullptr)
+                a.routine(c);
+            else
+                libele(c);
+        }
+        if (a.nval > 0) evlong(e, nelt, lvec.npage, a.nval, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
+        if (nsig <= 0) continue;
+        if (kind == Loop::Extvnl || a.mode == 0) {
+            for (int32_t i = 1; i <= nsig; ++i) a.vcoel(row + i) = a.vcone(i);
+        } else if (a.mode == 1) {
+            if (beams_corrected && starts_with(type, "PB")) {
+                const double dx = a.vcore(1 + ndim) - a.vcore(1), dy = a.vcore(2 + ndim) - a.vcore(2);
+                correct_plane_beam(a.vcone, a.aux.at(int64_t(beam_rank - 1) * 9 + 1), std::sqrt(dx * dx + dy * dy));
+            }
+            for (int32_t i = 1; i <= nsig; ++i) a.vcoel(row + i) += a.vcone(i);
+        } else if (a.mode == 2) {
+            if (kind == Loop::Contr && nsig > 3840) ertblo("CONTR", "SIGMA", nsig, 3840);
+            int32_t k = 0;
+            if (starts_with(type, "MT") || (kind == Loop::Contrs && starts_with(type, "KT"))) k = 6;
+            if (starts_with(type, "MB") || (kind == Loop::Contrs && starts_with(type, "KB"))) k = 4;
+            weights.assign(std::max<std::size_t>(std::size_t(nsig), std::size_t(npi) * std::size_t(k)), 0.0);
+            for (int32_t i = 1; i <= npi && k > 0; ++i)
+                for (int32_t j = 1; j <= k; ++j) {
+                    double s = 0.0;
+                    for (int32_t l = 1; l <= nnel; ++l)
+                        s += a.vcoel(row + int64_t(l - 1) * k + j) * a.vint(npi + int64_t(i - 1) * nnel + l);
+                    weights[std::size_t(i - 1) * k + j - 1] = s;
+                }
+            for (int32_t m = 1; m <= nsig; ++m) a.vcoel(row + m) = weights[m - 1] + a.vcone(m);
+        }
+    }
+    if (shared_records) assmie.element = nelt + 1;
+}
+
+} // namespace
+
+#define VORAN_LOOP_PARAMS                                                                                     \
+    FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,               \
+        FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,             \
+        FView<double> vdimp, FArray<int32_t> &krepn, FArray<double> &vrepv, FArray<int32_t> &kneq,                 \
+        FView<int32_t> kinte, FView<double> u, FView<double> vplas, int32_t nval, int32_t int_unit,                 \
+        FView<int32_t> kloce, FView<double> vcore, FView<double> vdle, FView<double> vint, FView<double> vcone,     \
+        FView<double> vnoli, FView<double> vcoel
+
+void contr(VORAN_LOOP_PARAMS, FView<double> aux, int32_t mode, int32_t icod, ElementRoutine routine) {
+    LoopArgs a{vcorg, knte,  kpnte, ktype, kpgre, kprop, vprop, kdlnc, vdimp, krepn, vrepv, kneq, kinte,
+               u,     vplas, nval,  int_unit, kloce, vcore, vdle, vint, vcone, vnoli, vcoel, aux,  FView<double>(),
+               mode,  icod,  routine};
+    run_loop(a, Loop::Contr);
+}
+
+void contrs(VORAN_LOOP_PARAMS, FView<double> aux, FView<double> vke, int32_t mode, int32_t icod,
+            ElementRoutine routine) {
+    LoopArgs a{vcorg, knte,  kpnte, ktype, kpgre, kprop, vprop, kdlnc, vdimp, krepn, vrepv, kneq, kinte,
+               u,     vplas, nval,  int_unit, kloce, vcore, vdle, vint, vcone, vnoli, vcoel, aux,  vke,
+               mode,  icod,  routine};
+    run_loop(a, Loop::Contrs);
+}
+
+void extvnl(VORAN_LOOP_PARAMS, FView<double> /*unused*/, int32_t icod, ElementRoutine routine) {
+    LoopArgs a{vcorg, knte,  kpnte, ktype, kpgre, kprop, vprop, kdlnc, vdimp, krepn, vrepv, kneq, kinte,
+               u,     vplas, nval,  int_unit, kloce, vcore, vdle, vint, vcone, vnoli, vcoel, FView<double>(),
+               FView<double>(), 0, icod, routine};
+    run_loop(a, Loop::Extvnl);
+}
+
+void contrpar(VORAN_LOOP_PARAMS, FView<double> aux, int32_t mode, int32_t icod, ElementRoutine routine) {
+    contr(vcorg, knte, kpnte, ktype, kpgre, kprop, vprop, kdlnc, vdimp, krepn, vrepv, kneq, kinte, u, vplas, nval,
+          int_unit, kloce, vcore, vdle, vint, vcone, vnoli, vcoel, aux, mode, icod, routine);
+}
+
+void contrspar(VORAN_LOOP_PARAMS, FView<double> aux, FView<double> vke, int32_t mode, int32_t icod,
+               ElementRoutine routine) {
+    contrs(vcorg, knte, kpnte, ktype, kpgre, kprop, vprop, kdlnc, vdimp, krepn, vrepv, kneq, kinte, u, vplas, nval,
+           int_unit, kloce, vcore, vdle, vint, vcone, vnoli, vcoel, aux, vke, mode, icod, routine);
+}
+
+#undef VORAN_LOOP_PARAMS
+
+} // namespace voran

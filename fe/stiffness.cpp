@@ -1,0 +1,159 @@
+// Stiffness of continuum elements from the fourth-order material tensor,
+// node pair by node pair:
+//   K(i,m; j,n) = sum_xy dN_m/dxi_x T(x,y) dN_n/dxi_y,  T = J^-T C(i,.,j,.) J^-1 w det J.
+#include "fe/element_matrices.hpp"
+
+#include "fe/dense_products.hpp"
+#include "fe/jacobian.hpp"
+#include "kernel/messages.hpp"
+
+#include <array>
+
+namespace voran {
+
+namespace {
+
+template <std::size_t N> FView<double> lv(std::array<double, N> &a) { return FView<double>(a.data(), N); }
+
+bool keeps_node_major(int32_t icod) { return icod == 24 || icod == 41 || icod == 624; }
+
+// Index (1-based) of C(i,a,j,b) in the blocks of the point starting at `off`.
+inline int64_t tensor_index(int64_t off, int32_t ndim, int32_t i, int32_t j, int32_t a, int32_t b) {
+    const int32_t nd2 = ndim * ndim;
+    return off + int64_t((i - 1) * ndim + (j - 1)) * nd2 + (b - 1) * ndim + a;
+}
+
+// T = c J^-T C(i,.,j,.) J^-1 from the blocks at `off`.
+void pair_tensor(std::array<double, 9> &t, FView<double> tensor, int64_t off, std::array<double, 9> &vinv,
+                 int32_t ndim, int32_t i, int32_t j, double c, bool direct) {
+    std::array<double, 9> cij{};
+    for (int32_t b = 1; b <= ndim; ++b)
+        for (int32_t a = 1; a <= ndim; ++a) cij[(a - 1) + (b - 1) * ndim] = tensor(tensor_index(off, ndim, i, j, a, b));
+    if (!direct) {
+        procbc(lv(t), lv(cij), lv(vinv), ndim, ndim, 2);
+    } else {
+        for (int32_t y = 1; y <= ndim; ++y)
+            for (int32_t x = 1; x <= ndim; ++x) {
+                double s = 0.0;
+                for (int32_t a = 1; a <= ndim; ++a)
+                    for (int32_t b = 1; b <= ndim; ++b)
+                        s += vinv[(a - 1) + (x - 1) * ndim] * cij[(a - 1) + (b - 1) * ndim] *
+                             vinv[(b - 1) + (y - 1) * ndim];
+                t[(x - 1) + (y - 1) * ndim] = s;
+            }
+    }
+    for (int32_t k = 0; k < ndim * ndim; ++k) t[k] *= c;
+}
+
+// Point-by-point accumulation shared by rigiso and rigisi.  vjac: the
+// derivatives that give the Jacobian; vdn: the derivatives of D.
+void point_path(FView<double> vke, FView<double> vcore, FView<double> w, FView<double> vjac, FView<double> vdn,
+                FView<double> tensor, int32_t ndle, int32_t ndim, int32_t stride, int32_t inel, int32_t npi,
+                int32_t nsym, bool direct) {
+    std::array<double, 9> vinv{};
+    std::array<double, 9> t{};
+    std::array<double, kMaxElementNodes * kMaxElementNodes> wm{};
+    const auto K = [&](int64_t r, int64_t c) -> double & { return vke(r + (c - 1) * ndle); };
+    const int64_t per_point = int64_t(ndim) * inel;
+    for (int32_t p = 1; p <= npi; ++p) {
+        double det = 0.0;
+        const int64_t dof = (p - 1) * per_point + 1;
+        jac(lv(vinv), vjac.at(dof), vcore, det, 1, ndim, inel);
+        const double c = w(p) * det;
+        const int64_t off = int64_t(p - 1) * stride;
+        for (int32_t i = 1; i <= ndim; ++i)
+            for (int32_t j = 1; j <= ndim; ++j) {
+                pair_tensor(t, tensor, off, vinv, ndim, i, j, c, direct);
+                const auto W = [&](int32_t m, int32_t n) { return wm[(m - 1) + (n - 1) * inel]; };
+                procbc(lv(wm), lv(t), vdn.at(dof), inel, ndim, nsym == 0 ? 1 : 2);
+                if (nsym == 1) {
+                    for (int32_t n = 1; n <= inel; ++n)
+                        for (int32_t m = 1; m <= inel; ++m) K((i - 1) * inel + m, (j - 1) * inel + n) += W(m, n);
+                } else if (j >= i) {
+                    for (int32_t n = 1; n <= inel; ++n)
+                        for (int32_t m = 1; m <= n; ++m) K((i - 1) * inel + m, (j - 1) * inel + n) += W(m, n);
+                } else {
+                    // Block (j, i) is the transpose of block (i, j).
+                    for (int32_t n = 1; n <= inel; ++n)
+                        for (int32_t m = 1; m < n; ++m) K((j - 1) * inel + n, (i - 1) * inel + m) += W(m, n);
+                }
+            }
+    }
+}
+
+void clear(FView<double> v, int64_t n) {
+    for (int64_t k = 1; k <= n; ++k) v(k) = 0.0;
+}
+
+} // namespace
+
+void element_limits(std::string_view routine, int32_t ndim, int32_t inel) {
+    if (inel > kMaxElementNodes) ertblo(routine, "INEL", inel, kMaxElementNodes);
+    if (ndim * inel > kMaxElementDofs) ertblo(routine, "KLOCE", ndim * inel, kMaxElementDofs);
+}
+
+void kloce_component_major(FView<int32_t> kloce, int32_t ncomp, int32_t inel, int32_t ndle) {
+    std::array<int32_t, kMaxElementDofs> t{};
+    for (int32_t m = 1; m <= inel; ++m)
+        for (int32_t i = 1; i <= ncomp; ++i) t[(i - 1) * inel + m - 1] = kloce((m - 1) * ncomp + i);
+    for (int32_t r = 1; r <= ncomp * inel; ++r) kloce(r) = t[r - 1];
+    for (int32_t r = ncomp * inel + 1; r <= ndle; ++r) kloce(r) = 0;
+}
+
+void rigiso(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<double> w, FView<double> vdn,
+            FView<double> vdd, FView<double> tensor, int32_t idist, int32_t ndle, int32_t ndim, int32_t stride,
+            int32_t inel, int32_t npi, const Asse &asse_rec, const Rgdt &rgdt_rec) {
+    element_limits("RIGISO", ndim, inel);
+    clear(vke, int64_t(ndle) * ndle);
+    const int32_t nsym = asse_rec.nsym;
+    const auto K = [&](int64_t r, int64_t c) -> double & { return vke(r + (c - 1) * ndle); };
+    if (idist == 0 && stride == 0) {
+        std::array<double, 9> vinv{};
+        std::array<double, 9> t{};
+        double det = 0.0;
+        jac(lv(vinv), vdn, vcore, det, 1, ndim, inel);
+        const int32_t nd2 = ndim * ndim;
+        // Entry (x, y) of the products of pair (n, m), m <= n.
+        const auto P = [&](int32_t n, int32_t m, int32_t x, int32_t y) {
+            return vdd(int64_t(n * (n - 1) / 2 + m - 1) * nd2 + (x - 1) * ndim + y);
+        };
+        for (int32_t i = 1; i <= ndim; ++i)
+            for (int32_t j = 1; j <= ndim; ++j) {
+                pair_tensor(t, tensor, 0, vinv, ndim, i, j, det, false);
+                const auto T = [&](int32_t x, int32_t y) { return t[(x - 1) + (y - 1) * ndim]; };
+                for (int32_t n = 1; n <= inel; ++n)
+                    for (int32_t m = 1; m <= n; ++m) {
+                        double s = 0.0;
+                        for (int32_t x = 1; x <= ndim; ++x)
+                            for (int32_t y = 1; y <= ndim; ++y) s += T(x, y) * P(n, m, x, y);
+                        const int32_t r = (i - 1) * inel + n;
+                        const int32_t c = (j - 1) * inel + m;
+                        K(r, c) = s;
+                        if (nsym == 0 && c < r) K(c, r) = s;
+                    }
+                if (nsym == 1) {
+                    for (int32_t n = 1; n <= inel - 1; ++n)
+                        for (int32_t r = n + 1; r <= inel; ++r) {
+                            double s = 0.0;
+                            for (int32_t a = 1; a <= ndim; ++a)
+                                for (int32_t q = 1; q <= ndim; ++q) s += T(a, q) * P(r, n, q, a);
+                            K((i - 1) * inel + n, (j - 1) * inel + r) = s;
+                        }
+                }
+            }
+    } else {
+        point_path(vke, vcore, w, vdn, vdn, tensor, ndle, ndim, stride, inel, npi, nsym, false);
+    }
+    if (!keeps_node_major(rgdt_rec.icod)) kloce_component_major(kloce, ndim, inel, ndle);
+}
+
+void rigisi(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<double> w, FView<double> vdn,
+            FView<double> vdm, FView<double> /*vdd*/, FView<double> tensor, int32_t /*idist*/, int32_t ndle,
+            int32_t ndim, int32_t stride, int32_t inel, int32_t npi, const Rgdt &rgdt_rec) {
+    element_limits("RIGISI", ndim, inel);
+    clear(vke, int64_t(ndle) * ndle);
+    point_path(vke, vcore, w, vdm, vdn, tensor, ndle, ndim, stride, inel, npi, 0, true);
+    if (!keeps_node_major(rgdt_rec.icod)) kloce_component_major(kloce, ndim, inel, ndle);
+}
+
+} // namespace voran

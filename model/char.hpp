@@ -1,0 +1,160 @@
+// Module CHAR and its load library: one load case per CHAR module, built
+// from three-letter load lines into a vector indexed by degree-of-freedom
+// number, then appended to the two load-case files.
+//
+// The load-type entry routines (solcha, poicha, precha, ...) work on the
+// model arrays (namespace model) and on the work arrays of module char_m,
+// which blchar allocates for one CHAR module; their specified argument lists
+// name exactly those arrays, so they are not repeated here.
+#pragma once
+
+#include "families/family_routines.hpp"
+#include "fe/integration.hpp"
+#include "fe/records.hpp"
+#include "kernel/array.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace voran {
+
+namespace char_m {
+// Work arrays of one CHAR module (every real array cleared on allocation).
+inline FArray<double> vfg;    // NDLT: the load vector of the case, by degree of freedom
+inline FArray<int32_t> knum;  // max(NNT, NGRPE, L + 100): node, face or group lists
+inline FArray<double> vf;     // max(NDLT, (L + 100) NDIM): value lists
+inline FArray<int32_t> kloce; // asse word 4: degrees of freedom of the current element
+inline FArray<double> vcore;  // NDIM NNEL: coordinates of the current element
+inline FArray<double> vfe;    // asse word 4: load vector of the current element
+inline FArray<double> vint;   // pint word 3 (at least 1): integration data
+inline FArray<int32_t> kinte; // 2 NELT: the integration table of option 1
+inline FArray<double> vcone;  // cont word 1: stresses of the current element
+inline FArray<double> vfvg;   // 10 NELT + NGRPE: element and group input values
+inline FArray<double> vfve;   // 10 NNEL: node input values of the current element
+inline FArray<double> vsig;   // NELT cont word 1: element initial stresses of the case
+inline FArray<double> vefc;   // 9 necty word 6 (at least 1): plane-beam correction table
+inline FArray<double> vfel;   // 10 NNEL: nodal forces of a face or element
+inline FArray<int32_t> kinte2; // 2 NELT: the integration table of option 11 (exchar)
+
+// The element routine of the element loops and integration files of the
+// case: libele when null (tests put a family of their own here).
+inline ElementRoutine element_routine = nullptr;
+
+// The reader of element stresses from another study's results file
+// (count out, 4-byte table, 8-byte table, model::kpgre, unit, flag); null
+// until that reader is built (tests put one of their own here).
+using StressReader = void (*)(int32_t &, FView<float>, FView<double>, FArray<int32_t> &, int32_t, int32_t);
+inline StressReader stress_reader = nullptr;
+
+// Allocates and clears every array above but kinte2 (and sets secur).
+void allocate_all();
+void release_all();
+} // namespace char_m
+
+// Driver of module CHAR and the reader of one case.
+void blchar();
+void exchar();
+
+// Element loop of the loads: adds the vector of every element that passes
+// the element test into vfg.  vcone receives an element's stresses for
+// codes 9 and 91 (from vsig, cont word 1 per element), vfvg_buffer its NCOMP
+// input values otherwise (from vfvg).  routine replaces libele (tests).
+void assemf(FArray<double> &vcorg, FArray<int32_t> &kdlnc, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
+            FArray<std::string> &ktype, FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop,
+            FView<int32_t> kloce, FView<double> vcore, FView<double> vfe, FView<double> vint, FView<int32_t> kinte,
+            FView<double> vfg, FView<double> vcone, FView<double> vfvg, FView<double> vsig,
+            FView<double> vfvg_buffer, const Fint &fint_record, FView<double> vefc, int32_t icod,
+            ElementRoutine routine = nullptr);
+// The same loop handing the local frames of the element's nodes to the
+// element routine (module CVCR).
+void assemf2(FArray<double> &vcorg, FArray<int32_t> &kdlnc, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
+             FArray<std::string> &ktype, FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop,
+             FView<int32_t> kloce, FView<double> vcore, FView<double> vfe, FView<double> vint, FView<int32_t> kinte,
+             FView<double> vfg, FView<double> vcone, FView<double> vfvg, FView<double> vsig,
+             FView<double> vfvg_buffer, const Fint &fint_record, FView<double> vefc, FArray<int32_t> &krepn,
+             FArray<double> &vrepv, int32_t icod, ElementRoutine routine = nullptr);
+// Degree-of-freedom numbers of element ie (the first jddl(type) of each
+// present node).
+void caloch(const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, int32_t ie, const FArray<int32_t> &kdlnc,
+            FView<int32_t> kloce, std::string_view type, int32_t &ndle);
+// Lays the face forces (stride values per present node) out by degree of
+// freedom; slots 1 to forep word 2 of the face's node list.
+void extvfe(FView<double> face_forces, const FArray<int32_t> &kdlnc, FView<int32_t> face_nodes,
+            FView<double> face_vector, int32_t stride);
+
+// Load-case files: appends the case (vfg, sigz word 1, vsig when flagged;
+// sigz word 2, vefc when above 0).
+void write_load_case(FView<double> vfg, FView<double> vsig, FView<double> vefc);
+
+// The node-by-node print of a degree-of-freedom vector.
+void pr2mb(const FArray<int32_t> &kdlnc, FView<double> vfg);
+
+// Load types.
+void solcha();                                  // SOL
+void poicha();                                  // POI
+void precha(int32_t inat, std::string_view keyword); // PUR ... FNS
+void asspre();                                  // face integration of forep/knum/vf
+void pnccha();                                  // PNC
+void dvucha();                                  // DVU, DVS
+void echang();                                  // ECH
+void lamcha();                                  // LAM
+void efdcha();                                  // EFD
+
+// Geostatic stress field of the layers read from the data file.
+void geosta(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
+            FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FView<double> sig8, FView<float> sig4,
+            FArray<int32_t> &groups, int32_t read_flag);
+
+// Transverse components of a global vector in the axes of a 2-node beam.
+void calgpc(const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, int32_t ie, const FArray<double> &vcorg,
+            FView<double> material, FView<double> section, int32_t ndim, double gx, double gy, double gz, double &t1,
+            double &t2);
+
+// Face integration (edges of plane models, faces of 3D models).
+void cpintp(FView<double> w, FView<double> xi, FView<double> eta, int32_t code, int32_t &npg);
+void intp(FView<double> vni, FView<double> vdni, FView<double> xi, FView<double> eta, FView<int32_t> face,
+          int32_t npg, int32_t nnf, int32_t nmax);
+void pres2d(FView<double> vfe, FView<double> coord, FView<double> w, FView<double> vni, FView<double> vdni,
+            FView<double> p, int32_t npg, int32_t nnf, int32_t inat, int32_t iaxi, int32_t nddl, int32_t ld);
+void pres2a(FView<double> vfe, FView<double> coord, FView<double> w, FView<double> vni, FView<double> vdni,
+            FView<double> p, int32_t npg, int32_t nnf, int32_t inat, int32_t ld);
+void pres3d(FView<double> vfe, FView<double> coord, FView<double> w, FView<double> vni, FView<double> vdni,
+            FView<double> p, int32_t npg, int32_t nnf, int32_t inat, int32_t nddl, int32_t ld);
+
+// Footprint geometry of load type PNC (plane points as x, y pairs; a
+// quadrilateral as five points, the fifth repeating the first).
+struct PlanePoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+void scoorchar(double x, double y, double theta, double a, double b, PlanePoint r[5]);
+void scoornod(const int32_t k[8], const FArray<double> &vcorg, PlanePoint q[5], int32_t kq[8]);
+void scoorinter(const PlanePoint q[5], const PlanePoint r[5], std::vector<PlanePoint> &p);
+void scoorcoin(const PlanePoint q[5], const PlanePoint r[5], std::vector<PlanePoint> &p);
+void scoornodchar(const PlanePoint q[5], const PlanePoint r[5], std::vector<PlanePoint> &pin,
+                  std::vector<PlanePoint> &pout);
+void transfolocale(const PlanePoint q[5], double x, double y, double &xi, double &eta);
+void sangle(double dx, double dy, double &alpha);
+void sdinteg(double xi1, double eta1, double xi2, double eta2, double xi3, double eta3, double s[8]);
+
+// Free-format records whose length is read inside the record: the values
+// are taken one by one, further lines read as they are needed.
+class FreeRecord {
+  public:
+    FreeRecord(std::string_view keyword, std::string_view label) : keyword_(keyword), label_(label) {}
+    void get(int32_t &v);
+    void get(double &v);
+
+  private:
+    std::string next_word();
+    std::string keyword_;
+    std::string label_;
+    std::vector<std::string> words_;
+    std::size_t pos_ = 0;
+    int32_t repeat_ = 0;
+    std::string repeated_;
+};
+
+} // namespace voran

@@ -1,0 +1,21 @@
+// The Fortran BLAS routines of the multifrontal solver (OpenBLAS), 4-byte
+// integer arguments.
+#pragma once
+
+extern "C" {
+void dcopy_(const int *n, const double *x, const int *incx, double *y, const int *incy);
+void dswap_(const int *n, double *x, const int *incx, double *y, const int *incy);
+void dscal_(const int *n, const double *alpha, double *x, const int *incx);
+void daxpy_(const int *n, const double *alpha, const double *x, const int *incx, double *y, const int *incy);
+void dger_(const int *m, const int *n, const double *alpha, const double *x, const int *incx, const double *y,
+           const int *incy, double *a, const int *lda);
+void dgemm_(const char *transa, const char *transb, const int *m, const int *n, const int *k, const double *alpha,
+            const double *a, const int *lda, const double *b, const int *ldb, const double *beta, double *c,
+            const int *ldc);
+void dsyrk_(const char *uplo, const char *trans, const int *n, const int *k, const double *alpha, const double *a,
+            const int *lda, const double *beta, double *c, const int *ldc);
+void dgemv_(const char *trans, const int *m, const int *n, const double *alpha, const double *a, const int *lda,
+            const double *x, const int *incx, const double *beta, double *y, const int *incy);
+void dtpsv_(const char *uplo, const char *trans, const char *diag, const int *n, const double *ap, double *x,
+            const int *incx);
+}

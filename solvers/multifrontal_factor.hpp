@@ -1,0 +1,43 @@
+// Symmetric multifrontal Cholesky factorisation A = L L^T over the assembly
+// tree of the symbolic analysis, with the factor kept in the work arrays
+// (fac_multi) or written block by block to the factor work files
+// (fac_multi_io), and the sorted linked-list routines that build each
+// front's index list.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+
+namespace voran {
+
+// Arguments in the order n, kbicn, vbaval, knb, klptn, kaptn, icur, rcur,
+// kna, kne, kp, kp1; icur and rcur enter as the first positions of the
+// original-column area and are advanced as it is consumed.  Reads
+// stat_fac::nphase, stat_fac::cmp_data, types::gerpiv; writes
+// stat_fac::totfac and, on an abandoned factorisation, types::gerpiv = -2.
+void fac_multi(int32_t n, FView<int32_t> kbicn, FView<double> vbaval, FView<int32_t> knb, FView<int64_t> klptn,
+               FView<int64_t> kaptn, int64_t &icur, int64_t &rcur, FView<int32_t> kna, FView<int32_t> kne,
+               FView<int32_t> kp, FView<int32_t> kp1);
+void fac_multi_io(int32_t n, FView<int32_t> kbicn, FView<double> vbaval, FView<int32_t> knb, FView<int64_t> klptn,
+                  FView<int64_t> kaptn, int64_t &icur, int64_t &rcur, FView<int32_t> kna, FView<int32_t> kne,
+                  FView<int32_t> kp, FView<int32_t> kp1);
+
+// Index-list routines.  The list runs from head by next(); prev(head) is
+// the tail; equations outside the list have zero links; key orders it.
+// Appends kbicn(q .. q + m - 1) after the finger (the tail).
+void mulc1a(int32_t m, int32_t &head, int32_t &finger, int32_t &count, FView<int32_t> next, FView<int32_t> prev,
+            int64_t &q, FView<int32_t> kbicn);
+// Merges the m equations kbicn(q ..) (increasing key) into the list from
+// the finger on, skipping those already in it.
+void mulc1b(int32_t m, FView<int32_t> kbicn, int64_t &q, FView<int32_t> prev, FView<int32_t> key, int32_t &finger,
+            FView<int32_t> next, int32_t &head, int32_t &count);
+// Inserts x at its place from the finger on; the finger returns to the head.
+void mulc2(FView<int32_t> key, int32_t &finger, FView<int32_t> next, int32_t &head, FView<int32_t> prev,
+           int32_t &count, int32_t x);
+// Unlinks x and clears its links.
+void rmchain3(int32_t &head, FView<int32_t> next, FView<int32_t> prev, int32_t x);
+// dst(i) = src(i) for i = m down to 1 (a move to higher places of one array).
+void muld(int64_t m, FView<int32_t> src, FView<int32_t> dst);
+
+} // namespace voran

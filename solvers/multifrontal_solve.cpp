@@ -1,0 +1,254 @@
+#include "solvers/multifrontal_solve.hpp"
+
+#include "solvers/blas_kernels.hpp"
+#include "solvers/factor_files.hpp"
+#include "solvers/records.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace voran {
+
+namespace {
+
+constexpr double eps = 2.220446049250313e-16;
+
+// One front's factor: npe pivots, nr rows (equations rows[0..nr-1]), L11
+// packed by columns, L21 (nr - npe) x npe by columns.
+struct FrontFactor {
+    int32_t npe = 0, nr = 0;
+    const int32_t *rows = nullptr;
+    const double *l11 = nullptr, *l21 = nullptr;
+};
+
+FrontFactor front_factor(FView<int32_t> kbicn, FView<double> vbaval, int64_t lp, int64_t ap) {
+    FrontFactor f;
+    f.npe = kbicn(lp);
+    if (f.npe == 0) return f;
+    f.nr = kbicn(lp + 1);
+    f.rows = &kbicn(lp + 2);
+    f.l11 = vbaval.data() + (ap - vbaval.lower());
+    f.l21 = f.l11 + static_cast<int64_t>(f.npe) * (f.npe + 1) / 2;
+    return f;
+}
+
+// y is in elimination order (y[p - 1] for position p); w a gather buffer.
+void forward(const FrontFactor &f, FView<int32_t> kp1, double *y, double *w) {
+    const int32_t npe = f.npe, nr = f.nr, ncb = nr - npe;
+    if (npe == 0) return;
+    auto yy = [&](int32_t jrow) -> double & { return y[kp1(f.rows[jrow - 1]) - 1]; };
+    if (npe > 4 && nr > 128) {
+        for (int32_t j = 1; j <= nr; ++j) w[j - 1] = yy(j);
+        const int one = 1, n1 = npe;
+        dtpsv_("L", "N", "N", &n1, f.l11, w, &one);
+        if (ncb > 0) {
+            const int m = ncb;
+            const double alpha = -1.0, beta = 1.0;
+            dgemv_("N", &m, &n1, &alpha, f.l21, &m, w, &one, &beta, w + npe, &one);
+        }
+        for (int32_t j = 1; j <= nr; ++j) yy(j) = w[j - 1];
+        return;
+    }
+    const double *col = f.l11;
+    for (int32_t i = 1; i <= npe; ++i) {
+        double &yi = yy(i);
+        yi = yi / col[0];
+        for (int32_t r = i + 1; r <= npe; ++r) yy(r) -= yi * col[r - i];
+        col += npe - i + 1;
+    }
+    for (int32_t i = 1; i <= npe; ++i) {
+        const double yi = yy(i);
+        const double *c21 = f.l21 + static_cast<int64_t>(i - 1) * ncb;
+        for (int32_t r = npe + 1; r <= nr; ++r) yy(r) -= yi * c21[r - npe - 1];
+    }
+}
+
+void backward(const FrontFactor &f, FView<int32_t> kp1, double *y, double *w) {
+    const int32_t npe = f.npe, nr = f.nr, ncb = nr - npe;
+    if (npe == 0) return;
+    auto yy = [&](int32_t jrow) -> double & { return y[kp1(f.rows[jrow - 1]) - 1]; };
+    if (nr > 127 && npe > 3) {
+        for (int32_t j = 1; j <= nr; ++j) w[j - 1] = yy(j);
+        const int one = 1, n1 = npe;
+        if (ncb > 0) {
+            const int m = ncb;
+            const double alpha = -1.0, beta = 1.0;
+            dgemv_("T", &m, &n1, &alpha, f.l21, &m, w + npe, &one, &beta, w, &one);
+        }
+        dtpsv_("L", "T", "N", &n1, f.l11, w, &one);
+        for (int32_t j = 1; j <= nr; ++j) yy(j) = w[j - 1];
+        return;
+    }
+    for (int32_t i = 1; i <= npe; ++i) {
+        const double *c21 = f.l21 + static_cast<int64_t>(i - 1) * ncb;
+        double s = 0.0;
+        for (int32_t r = npe + 1; r <= nr; ++r) s += yy(r) * c21[r - npe - 1];
+        yy(i) -= s;
+    }
+    // Column i of L11 starts at (i - 1) npe - (i - 1)(i - 2)/2.
+    auto start = [npe](int64_t i) { return (i - 1) * npe - (i - 1) * (i - 2) / 2; };
+    yy(npe) = yy(npe) / f.l11[start(npe)];
+    for (int32_t i = npe - 1; i >= 1; --i) {
+        const double *col = f.l11 + start(i);
+        double s = yy(i);
+        for (int32_t jj = i + 1; jj <= npe; ++jj) s -= yy(jj) * col[jj - i];
+        yy(i) = s / col[0];
+    }
+}
+
+void gather(FView<int32_t> kp, FView<double> b, double *y, int32_t n) {
+    for (int32_t p = 1; p <= n; ++p) y[p - 1] = kp(p) >= 1 ? b(kp(p)) : 0.0;
+}
+
+void scatter(FView<int32_t> kp, const double *y, FView<double> x, int32_t n) {
+    for (int32_t p = 1; p <= n; ++p) {
+        if (kp(p) >= 1)
+            x(kp(p)) = y[p - 1];
+        else
+            x(-kp(p)) = 0.0;
+    }
+}
+
+} // namespace
+
+void sol_multi(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<double> x, FView<int32_t> kbicn,
+               FView<double> vbaval, FView<int64_t> klptn, FView<int64_t> kaptn, int32_t nphase, int32_t n) {
+    FArray<double> y(n > 0 ? n : 0), w(n > 0 ? n : 0);
+    double *py = y.data(), *pw = w.data();
+    gather(kp, b, py, n);
+    for (int32_t k = 1; k <= nphase; ++k) forward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, pw);
+    for (int32_t k = nphase; k >= 1; --k) backward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, pw);
+    scatter(kp, py, x, n);
+}
+
+void sol_multi_io(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<double> x, FView<int32_t> kbicn,
+                  FView<double> vbaval, FView<int64_t> klptn, FView<int64_t> kaptn, int32_t nphase, int32_t n,
+                  int32_t /*mfaci*/, int32_t /*mfacr*/) {
+    FArray<double> y(n > 0 ? n : 0), w(n > 0 ? n : 0);
+    double *py = y.data(), *pw = w.data();
+    gather(kp, b, py, n);
+    if (nphase > 0) {
+        int32_t c = 1;
+        for (int32_t k = 1; k <= nphase; ++k) {
+            if (klptn(k) == 1) {
+                load_block(c, vbaval, kbicn);
+                ++c;
+                if (k > 1) klptn(k - 1) = -klptn(k - 1);
+            }
+            forward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, pw);
+        }
+        klptn(nphase) = -klptn(nphase);
+        c = rec_param::tbloc_rec;
+        for (int32_t k = nphase; k >= 1; --k) {
+            if (klptn(k) < 0) {
+                klptn(k) = -klptn(k);
+                load_block(c, vbaval, kbicn);
+                --c;
+            }
+            backward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, pw);
+        }
+    }
+    scatter(kp, py, x, n);
+}
+
+namespace {
+
+struct Quality {
+    double omega = 0.0, res = 0.0;
+};
+
+// r := b - A x, omega the componentwise backward error (two classes of
+// equations, by the size of |b| + |A||x|), res the largest |r|.
+Quality evaluate(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<double> vaval, FView<double> x,
+                 FView<double> b, FView<int32_t> kp, FView<int32_t> kp1, FArray<double> &ax, FArray<double> &aax,
+                 FArray<double> &rowmax, FArray<double> &w1, FArray<double> &w2) {
+    const double tol = tolmul.factor;
+    for (int32_t i = 1; i <= n; ++i) {
+        ax(i) = 0.0;
+        aax(i) = 0.0;
+        rowmax(i) = 0.0;
+        w1(i) = 0.0;
+        w2(i) = 0.0;
+    }
+    auto null_pivot = [&](int32_t e) { return kp(kp1(e)) < 0; };
+    double xmax = 0.0;
+    for (int32_t i = 1; i <= n; ++i) xmax = std::max(xmax, std::fabs(x(i)));
+    for (int32_t e = 1; e <= n; ++e) {
+        if (null_pivot(e)) continue;
+        const double xe = x(e);
+        for (int64_t q = kjcn(e); q < kjcn(e + 1); ++q) {
+            const int32_t i = kicn(q);
+            const double a = vaval(q);
+            ax(i) += a * xe;
+            aax(i) += std::fabs(a) * std::fabs(xe);
+            rowmax(i) = std::max(rowmax(i), std::fabs(a));
+            if (i != e) {
+                ax(e) += a * x(i);
+                aax(e) += std::fabs(a) * std::fabs(x(i));
+                rowmax(e) = std::max(rowmax(e), std::fabs(a));
+            }
+        }
+    }
+    Quality out;
+    double m1 = 0.0, m2 = 0.0;
+    for (int32_t i = 1; i <= n; ++i) {
+        ax(i) = b(i) - ax(i);
+        out.res = std::max(out.res, std::fabs(ax(i)));
+        if (null_pivot(i)) continue;
+        const double d = std::fabs(b(i)) + aax(i);
+        if (d > 10.0 * tol * eps) {
+            w1(i) = std::fabs(ax(i)) / d;
+        } else {
+            const double den = aax(i) + xmax * rowmax(i);
+            // A zero denominator here means a zero row, zero x and zero b:
+            // its residual is zero too, and so is its ratio.
+            w2(i) = den > 0.0 ? std::fabs(ax(i)) / den : 0.0;
+        }
+        m1 = std::max(m1, w1(i));
+        m2 = std::max(m2, w2(i));
+    }
+    out.omega = m1 + m2;
+    return out;
+}
+
+} // namespace
+
+void it_multi(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<double> vaval, FView<double> x,
+              FView<double> b, FView<int32_t> kp, FView<int32_t> kp1, FView<int32_t> kbicn, FView<double> vbaval,
+              FView<int64_t> klptn, FView<int64_t> kaptn, int32_t nphase, int32_t &nbiter, double &scres_i,
+              double &scres_f, double &res_i, double &res_f, int32_t mfaci, int32_t mfacr, int32_t iio) {
+    const int64_t nn = n > 0 ? n : 0;
+    FArray<double> r(nn), aax(nn), rowmax(nn), rhs(nn), d(nn), w1(nn), w2(nn);
+    double xmax = 0.0, bmax = 0.0;
+    for (int32_t i = 1; i <= n; ++i) {
+        xmax = std::max(xmax, std::fabs(x(i)));
+        bmax = std::max(bmax, std::fabs(b(i)));
+    }
+    if (xmax == 0.0 && bmax == 0.0) {
+        scres_i = 0.0;
+        scres_f = 0.0;
+        return;
+    }
+    const double target = tolmul.factor * eps;
+    nbiter = 0;
+    Quality q = evaluate(n, kjcn, kicn, vaval, x, b, kp, kp1, r, aax, rowmax, w1, w2);
+    res_i = q.res;
+    scres_i = q.omega;
+    if (q.omega < target) return;
+    for (int32_t it = 1; it <= 20; ++it) {
+        ++nbiter;
+        for (int32_t i = 1; i <= n; ++i) rhs(i) = r(i);
+        if (iio == 1)
+            sol_multi_io(kp, kp1, rhs.view(), d.view(), kbicn, vbaval, klptn, kaptn, nphase, n, mfaci, mfacr);
+        else
+            sol_multi(kp, kp1, rhs.view(), d.view(), kbicn, vbaval, klptn, kaptn, nphase, n);
+        for (int32_t i = 1; i <= n; ++i) x(i) += d(i);
+        q = evaluate(n, kjcn, kicn, vaval, x, b, kp, kp1, r, aax, rowmax, w1, w2);
+        res_f = q.res;
+        scres_f = q.omega;
+        if (q.omega < target) break;
+    }
+}
+
+} // namespace voran

@@ -1,0 +1,29 @@
+// Solves with the symmetric multifrontal factor (in memory or on the
+// factor work files) and the iterative refinement of a solution.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+
+namespace voran {
+
+// A x = b; b is read whole before x is written (x may be b).  Equations set
+// aside as null pivots (kp(p) < 0) get x = 0.
+void sol_multi(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<double> x, FView<int32_t> kbicn,
+               FView<double> vbaval, FView<int64_t> klptn, FView<int64_t> kaptn, int32_t nphase, int32_t n);
+// The same with the factor read back block by block from the factor files;
+// kbicn and vbaval are overwritten from their start.
+void sol_multi_io(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<double> x, FView<int32_t> kbicn,
+                  FView<double> vbaval, FView<int64_t> klptn, FView<int64_t> kaptn, int32_t nphase, int32_t n,
+                  int32_t mfaci, int32_t mfacr);
+
+// Iterative refinement of x (A x = b, A the lower triangle kjcn/kicn/vaval
+// in the equation numbering): at most 20 corrections, until the
+// componentwise backward error falls below tolmul x eps.
+void it_multi(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<double> vaval, FView<double> x,
+              FView<double> b, FView<int32_t> kp, FView<int32_t> kp1, FView<int32_t> kbicn, FView<double> vbaval,
+              FView<int64_t> klptn, FView<int64_t> kaptn, int32_t nphase, int32_t &nbiter, double &scres_i,
+              double &scres_f, double &res_i, double &res_f, int32_t mfaci, int32_t mfacr, int32_t iio);
+
+} // namespace voran

@@ -1,0 +1,516 @@
+#include "solvers/multifrontal_factor.hpp"
+#include "solvers/multifrontal_solve.hpp"
+
+#include "fe/crout.hpp"
+#include "kernel/records.hpp"
+#include "kernel/run_files.hpp"
+#include "kernel/unit_table.hpp"
+#include "model/model.hpp"
+#include "solvers/csc_pattern.hpp"
+#include "solvers/factor_files.hpp"
+#include "solvers/out_of_core_estimate.hpp"
+#include "solvers/records.hpp"
+#include "solvers/setup.hpp"
+#include "solvers/solver_interface.hpp"
+#include "tests/solvers/mesh_fixture.hpp"
+#include "tests/support/sandbox.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace voran {
+namespace {
+
+using testing::GridMesh;
+
+// Dense symmetric reference, solved by Cholesky.
+struct Dense {
+    int32_t n = 0;
+    std::vector<double> a; // full, column major
+    double &operator()(int32_t i, int32_t j) { return a[static_cast<std::size_t>((j - 1) * n + i - 1)]; }
+    std::vector<double> solve(std::vector<double> b) {
+        std::vector<double> l = a;
+        auto L = [&](int32_t i, int32_t j) -> double & { return l[static_cast<std::size_t>((j - 1) * n + i - 1)]; };
+        for (int32_t j = 1; j <= n; ++j) {
+            for (int32_t k = 1; k < j; ++k)
+                for (int32_t i = j; i <= n; ++i) L(i, j) -= L(i, k) * L(j, k);
+            const double d = std::sqrt(L(j, j));
+            for (int32_t i = j; i <= n; ++i) L(i, j) /= d;
+        }
+        for (int32_t j = 1; j <= n; ++j) {
+            b[j - 1] /= L(j, j);
+            for (int32_t i = j + 1; i <= n; ++i) b[i - 1] -= L(i, j) * b[j - 1];
+        }
+        for (int32_t j = n; j >= 1; --j) {
+            for (int32_t i = j + 1; i <= n; ++i) b[j - 1] -= L(i, j) * b[i - 1];
+            b[j - 1] /= L(j, j);
+        }
+        return b;
+    }
+};
+
+// The skyline solver of the finite-element library on the same matrix:
+// column j holds rows j - h .. j - 1 above its diagonal, (i, j) at
+// kld(j + 1) - (j - i).
+std::vector<double> skyline_solve(Dense &a, const std::vector<double> &b) {
+    const int32_t n = a.n;
+    FArray<int64_t> kld(n + 1);
+    kld(1) = 1;
+    for (int32_t j = 1; j <= n; ++j) {
+        int32_t first = j;
+        for (int32_t i = 1; i < j; ++i)
+            if (a(i, j) != 0.0) {
+                first = i;
+                break;
+            }
+        kld(j + 1) = kld(j) + (j - first);
+    }
+    const int64_t terms = kld(n + 1) - 1;
+    FArray<double> vkgs(terms > 0 ? terms : 1), vkgd(n), vfg(n);
+    for (int32_t j = 1; j <= n; ++j) {
+        vkgd(j) = a(j, j);
+        vfg(j) = b[static_cast<std::size_t>(j - 1)];
+        for (int64_t q = kld(j); q < kld(j + 1); ++q) vkgs(q) = a(static_cast<int32_t>(j - (kld(j + 1) - q)), j);
+    }
+    FArray<int32_t> keb{1, n + 1}, kpb{1};
+    int32_t ipiv = 0;
+    sol0(vkgs.view(), vkgd.view(), vfg.view(), kld.view(), n, keb.view(), kpb.view(), 0, 0, 1,
+         static_cast<int32_t>(terms), 1, 1, ipiv);
+    return std::vector<double>(vfg.data(), vfg.data() + n);
+}
+
+double rel_diff(const std::vector<double> &x, const std::vector<double> &y) {
+    double num = 0.0, den = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        num = std::max(num, std::fabs(x[i] - y[i]));
+        den = std::max(den, std::fabs(y[i]));
+    }
+    return num / den;
+}
+
+// A grid model (3 components a node, base nodes fixed) set up for the
+// multifrontal solver and assembled with SPD element matrices M M^T; the
+// same matrix is kept dense.  `scale(eq)` multiplies row and column eq.
+class Multifrontal : public testing::Sandbox {
+  protected:
+    GridMesh g;
+    Dense dense;
+    std::vector<double> rhs;
+
+    void build(int32_t nx, int32_t ny, int32_t nz, int32_t ignd, int32_t iio,
+               const std::function<double(int32_t)> &scale = nullptr,
+               const std::function<bool(int32_t)> &zero_eq = nullptr, int32_t isolv = 1) {
+        g = testing::make_grid(nx, ny, nz);
+        const int32_t base = (nx + 1) * (ny + 1);
+        g.install(3, [base](int32_t n, int32_t) { return n <= base; });
+        types::isolv = isolv;
+        types::ignd = ignd;
+        types::iio = iio;
+        stat_fac::cmp_data = 1;
+        tolmul.factor = 20.0;
+        init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
+        assemble(scale, zero_eq);
+    }
+
+    void assemble(const std::function<double(int32_t)> &scale, const std::function<bool(int32_t)> &zero_eq) {
+        using namespace tab_mul;
+        const int32_t n = g.neq;
+        dense.n = n;
+        dense.a.assign(static_cast<std::size_t>(n) * n, 0.0);
+        std::mt19937 gen(7);
+        std::uniform_real_distribution<double> u(-1.0, 1.0);
+        FView<double> vmat = solver_matrix_values();
+        for (int32_t e = 1; e <= g.nelt; ++e) {
+            std::vector<int32_t> loce;
+            for (int32_t nd : g.elements[static_cast<std::size_t>(e - 1)])
+                for (int32_t d = model::kdlnc(nd) + 1; d <= model::kdlnc(nd + 1); ++d) loce.push_back(model::kneq(d));
+            const int32_t m = static_cast<int32_t>(loce.size());
+            std::vector<double> b(static_cast<std::size_t>(m) * m);
+            for (double &v : b) v = u(gen);
+            FArray<double> ke(static_cast<int64_t>(m) * (m + 1) / 2);
+            FArray<int32_t> kloce(m);
+            for (int32_t i = 1; i <= m; ++i) kloce(i) = loce[static_cast<std::size_t>(i - 1)];
+            for (int32_t j = 1; j <= m; ++j)
+                for (int32_t i = 1; i <= j; ++i) {
+                    double s = 0.0;
+                    for (int32_t t = 0; t < m; ++t)
+                        s += b[static_cast<std::size_t>(t * m + i - 1)] * b[static_cast<std::size_t>(t * m + j - 1)];
+                    const int32_t ri = kloce(i), rj = kloce(j);
+                    if (scale && ri > 0) s *= scale(ri);
+                    if (scale && rj > 0) s *= scale(rj);
+                    if (zero_eq && ((ri > 0 && zero_eq(ri)) || (rj > 0 && zero_eq(rj)))) s = 0.0;
+                    ke(i + static_cast<int64_t>(j) * (j - 1) / 2) = s;
+                    if (ri > 0 && rj > 0) {
+                        dense(ri, rj) += s;
+                        if (ri != rj) dense(rj, ri) += s;
+                    }
+                }
+            askcsc(n, m, kloce.view(), kjcn.view(), kicn.view(), vaval.view(), kbjcn.view(), kbicn.view(), vmat,
+                   knb.view(), kp1.view(), ke.view());
+        }
+        rhs.assign(static_cast<std::size_t>(n), 0.0);
+        for (int32_t i = 1; i <= n; ++i) rhs[static_cast<std::size_t>(i - 1)] = std::sin(1.0 + i);
+    }
+
+    void call(int32_t iopt, FArray<double> &vfg) {
+        FArray<double> none(1);
+        FArray<int64_t> kld(2);
+        FArray<int32_t> keb(1), kpb(1);
+        int_sol::resou(none.view(), none.view(), none.view(), vfg.view(), kld.view(), g.neq, keb.view(), kpb.view(),
+                       0, 1, 1, 1, iopt, asse, tab_mul::vaval.view());
+    }
+
+    // Factorises and solves for rhs; iopt 2 as well when refine.
+    std::vector<double> solve(bool refine = false) {
+        FArray<double> vfg(g.neq);
+        for (int32_t i = 1; i <= g.neq; ++i) vfg(i) = rhs[static_cast<std::size_t>(i - 1)];
+        call(0, vfg);
+        call(1, vfg);
+        if (refine) call(2, vfg);
+        return std::vector<double>(vfg.data(), vfg.data() + g.neq);
+    }
+
+    void TearDown() override {
+        acdir = Acdir{};
+        testing::Sandbox::TearDown();
+    }
+
+    void close_factor_files() {
+        if (stofac::mfacr != 0) ficclo(stofac::mfacr);
+        if (stofac::mfaci != 0) ficclo(stofac::mfaci);
+        stofac::mfacr = stofac::mfaci = 0;
+    }
+};
+
+TEST_F(Multifrontal, InMemorySolveMatchesTheDenseReferenceForEveryOrdering) {
+    for (int32_t ignd : {0, 1, 2}) {
+        SCOPED_TRACE(ignd);
+        build(4, 3, 5, ignd, 0);
+        const std::vector<double> x = solve();
+        EXPECT_LT(rel_diff(x, dense.solve(rhs)), 1e-10);
+        EXPECT_LT(rel_diff(x, skyline_solve(dense, rhs)), 1e-10);
+        EXPECT_EQ(stat_fac::totfac, tab_mul::kaptn(stat_fac::nphase + 1) - 1);
+        EXPECT_EQ(types::gerpiv, 1);
+    }
+}
+
+TEST_F(Multifrontal, LargeFrontsTakeTheBlasPathsAndStillMatchTheDenseReference) {
+    // Separators of a 7 x 7 x 8 grid: fronts of more than 128 rows and 64
+    // pivots (panels, trailing dgemm, tiled contribution blocks, dtpsv).
+    for (int32_t iio : {0, 1}) {
+        SCOPED_TRACE(iio);
+        build(7, 7, 8, 2, iio);
+        int32_t max_npiv = 0, max_order = 0, pos = 0;
+        for (int32_t k = 1; k <= stat_fac::nphase; ++k) {
+            const int32_t npiv = std::abs(tab_mul::kne(k));
+            pos += npiv;
+            max_npiv = std::max(max_npiv, npiv);
+            max_order = std::max(max_order, tab_mul::knv(tab_mul::kp(pos)));
+        }
+        EXPECT_GT(max_npiv, 64);
+        EXPECT_GT(max_order, 130);
+        const std::vector<double> x = solve();
+        EXPECT_LT(rel_diff(x, dense.solve(rhs)), 1e-10);
+        close_factor_files();
+    }
+}
+
+TEST_F(Multifrontal, OutOfCoreFactorsGiveTheInMemorySolutionBitForBit) {
+    // 50 reals a record, so that blocks span several records.
+    acdir.ndir = 100;
+    acdir.iclb = 2;
+    build(4, 4, 4, 0, 0);
+    const std::vector<double> in_memory = solve();
+    const int64_t totfac = stat_fac::totfac;
+
+    build(4, 4, 4, 0, 1);
+    ASSERT_EQ(stofac::trec, 50);
+    ASSERT_GT(rec_param::tbloc_rec, 2);
+    const std::vector<double> out_of_core = solve();
+    EXPECT_EQ(out_of_core, in_memory);
+    EXPECT_EQ(stat_fac::totfac, totfac);
+    // The records written are those the estimate planned.
+    using rec_param::bloc_rec;
+    EXPECT_EQ(bloc_rec.last_r(rec_param::tbloc_rec), rec_param::nrec_r);
+    EXPECT_EQ(bloc_rec.last_i(rec_param::tbloc_rec), rec_param::nrec_i);
+    for (int32_t b = 2; b <= rec_param::tbloc_rec; ++b) EXPECT_EQ(bloc_rec.first_r(b), bloc_rec.last_r(b - 1) + 1);
+    for (int32_t k = 1; k <= stat_fac::nphase; ++k) EXPECT_GT(tab_mul::klptn(k), 0);
+
+    // A second right-hand side with the same factor files.
+    FArray<double> vfg(g.neq);
+    for (int32_t i = 1; i <= g.neq; ++i) vfg(i) = 1.0;
+    call(1, vfg);
+    std::vector<double> ones(static_cast<std::size_t>(g.neq), 1.0);
+    EXPECT_LT(rel_diff(std::vector<double>(vfg.data(), vfg.data() + g.neq), dense.solve(ones)), 1e-10);
+    close_factor_files();
+}
+
+TEST_F(Multifrontal, RefinementReachesTheBackwardErrorTargetOnAnIllConditionedMatrix) {
+    // Rows and columns scaled from 1e-5 to 1e5: condition number near 1e20
+    // times that of the unscaled matrix.
+    auto scale = [](int32_t eq) { return std::pow(10.0, (eq * 7) % 11 - 5); };
+    for (int32_t iio : {0, 1}) {
+        SCOPED_TRACE(iio);
+        build(3, 3, 4, 0, iio, scale);
+        stat_fac::nbiter = -1;
+        solve(true);
+        const double target = 20.0 * 2.220446049250313e-16;
+        const double final_omega = stat_fac::nbiter > 0 ? stat_fac::scres_f : stat_fac::scres_i;
+        EXPECT_LT(final_omega, target);
+        EXPECT_EQ(stat_fac::stop_voran, 0);
+
+        // From x = 0 the first evaluation gives omega = 1; corrections follow.
+        FArray<double> x(g.neq), b(g.neq);
+        for (int32_t i = 1; i <= g.neq; ++i) b(i) = rhs[static_cast<std::size_t>(i - 1)];
+        using namespace tab_mul;
+        it_multi(g.neq, kjcn.view(), kicn.view(), vaval.view(), x.view(), b.view(), kp.view(), kp1.view(),
+                 kbicn.view(), vbaval.view(), klptn.view(), kaptn.view(), stat_fac::nphase, stat_fac::nbiter,
+                 stat_fac::scres_i, stat_fac::scres_f, stat_fac::res_i, stat_fac::res_f, stofac::mfaci,
+                 stofac::mfacr, iio);
+        EXPECT_DOUBLE_EQ(stat_fac::scres_i, 1.0);
+        EXPECT_GE(stat_fac::nbiter, 1);
+        EXPECT_LT(stat_fac::scres_f, target);
+        close_factor_files();
+    }
+}
+
+TEST_F(Multifrontal, ZeroRowIsANullPivotWithZeroSolutionAndAReportedCount) {
+    // Equation 5 has no stiffness at all (a node of an inactive group).
+    const int32_t null_eq = 5;
+    esexe.mexe = 1;
+    esexe.listing_unit = 6;
+    for (int32_t iio : {0, 1}) {
+        SCOPED_TRACE(iio);
+        build(2, 2, 3, 0, iio, nullptr, [](int32_t eq) { return eq == null_eq; });
+        dense(null_eq, null_eq) = 1.0;
+        rhs[null_eq - 1] = 3.0;
+        const std::vector<double> x = solve(true);
+        EXPECT_EQ(x[null_eq - 1], 0.0);
+        EXPECT_LT(tab_mul::kp(tab_mul::kp1(null_eq)), 0);
+        std::vector<double> b = rhs;
+        b[null_eq - 1] = 0.0;
+        EXPECT_LT(rel_diff(x, dense.solve(b)), 1e-10);
+        // The residual of the null row is its right-hand side; omega ignores it.
+        EXPECT_DOUBLE_EQ(stat_fac::res_i, 3.0);
+        EXPECT_EQ(stat_fac::stop_voran, 0);
+        close_factor_files();
+    }
+    EXPECT_NE(screen().find("ATTENTION :         1 PIVOT(S) NUL(S)"), std::string::npos) << screen();
+}
+
+TEST_F(Multifrontal, NegativePivotFollowsThePivotPolicy) {
+    // A large negative diagonal term of equation 1 makes a pivot negative.
+    build(2, 2, 2, 0, 0);
+    auto flip_diagonal = [&] {
+        using namespace tab_mul;
+        FView<double> vmat = solver_matrix_values();
+        for (int64_t q = kbjcn(1); q < kbjcn(1) + knb(1); ++q)
+            if (kbicn(q) == 1) vmat(q) = -std::fabs(vmat(q)) - 1e3;
+    };
+    flip_diagonal();
+    const int64_t totfac_before = stat_fac::totfac = -7;
+    int_sol::setpiv(3);
+    FArray<double> vfg(g.neq);
+    {
+        int64_t icur = stat_fac::tamponi + 1, rcur = stat_fac::tamponr + 1;
+        using namespace tab_mul;
+        fac_multi(g.neq, kbicn.view(), vbaval.view(), knb.view(), klptn.view(), kaptn.view(), icur, rcur, kna.view(),
+                  kne.view(), kp.view(), kp1.view());
+    }
+    EXPECT_EQ(types::gerpiv, -2);
+    EXPECT_EQ(stat_fac::totfac, totfac_before);
+
+    // Policy 1 (what the dispatch sets): message 100, then the run stops.
+    build(2, 2, 2, 0, 0);
+    flip_diagonal();
+    EXPECT_EQ(testing::exit_status_of([&] { call(0, vfg); }), 1);
+}
+
+TEST_F(Multifrontal, RunningOutOfWorkSpaceStopsWithAMessageAndAStatusCode) {
+    build(2, 2, 2, 0, 0);
+    using namespace tab_mul;
+    // The same original columns with only 20 places in front of them.
+    const int64_t len_i = stat_fac::totspace_i - stat_fac::tamponi;
+    const int64_t len_r = stat_fac::totspace_r - stat_fac::tamponr;
+    FArray<int32_t> ki(20 + len_i);
+    FArray<double> vr(20 + len_r);
+    for (int64_t q = 1; q <= len_i; ++q) ki(20 + q) = kbicn(stat_fac::tamponi + q);
+    for (int64_t q = 1; q <= len_r; ++q) vr(20 + q) = vbaval(stat_fac::tamponr + q);
+    int64_t icur = 21, rcur = 21;
+    const int status = testing::exit_status_of([&] {
+        fac_multi(g.neq, ki.view(), vr.view(), knb.view(), klptn.view(), kaptn.view(), icur, rcur, kna.view(),
+                  kne.view(), kp.view(), kp1.view());
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(screen().find("ESPACE INSUFFISANT"), std::string::npos) << screen();
+}
+
+TEST_F(Multifrontal, PardisoPathGivesTheMultifrontalSolution) {
+    build(4, 3, 5, 0, 0);
+    const std::vector<double> mul = solve();
+    build(4, 3, 5, 0, 0, nullptr, nullptr, 2);
+    EXPECT_EQ(alter_fac::data_pardiso.error, 0); // the analysis at set-up
+    const std::vector<double> par = solve(true); // IOPT 2 does nothing here
+    EXPECT_LT(rel_diff(par, mul), 1e-10);
+    EXPECT_LT(rel_diff(par, dense.solve(rhs)), 1e-10);
+    EXPECT_EQ(tab_mul::kp(1), 0);
+    FArray<double> vfg(g.neq);
+    call(-1, vfg);
+    EXPECT_FALSE(alter_fac::data_pardiso.b.allocated());
+    EXPECT_EQ(alter_fac::data_pardiso.pt(1), 0);
+}
+
+TEST_F(Multifrontal, PardisoStopsOnAMatrixThatIsNotPositiveDefinite) {
+    // Equation 4 scaled by 0: a zero pivot, PARDISO's error -4.
+    build(2, 2, 2, 0, 0, nullptr, [](int32_t eq) { return eq == 4; }, 2);
+    FArray<double> vfg(g.neq);
+    EXPECT_EQ(testing::exit_status_of([&] { call(0, vfg); }), 1);
+    EXPECT_NE(screen().find(" IOPT=           0"), std::string::npos) << screen();
+    EXPECT_NE(screen().find(" SOLVEUR PARDISO : ERREUR CODE=          -4"), std::string::npos) << screen();
+}
+
+// --- index lists -----------------------------------------------------------
+
+TEST(MultifrontalLists, MergeInsertAndRemoveKeepTheListSortedByKey) {
+    // key = position in a reversed order of 10 equations.
+    FArray<int32_t> key(10), next(10), prev(10);
+    for (int32_t e = 1; e <= 10; ++e) key(e) = 11 - e;
+    FArray<int32_t> batch{9, 6, 3};        // keys 2, 5, 8
+    FArray<int32_t> merge{10, 6, 4, 2, 1}; // keys 1, 5, 7, 9, 10
+    int32_t head = batch(1), finger = head, count = 1;
+    prev(head) = head;
+    int64_t q = 2;
+    mulc1a(2, head, finger, count, next.view(), prev.view(), q, batch.view());
+    finger = head;
+    q = 1;
+    mulc1b(5, merge.view(), q, prev.view(), key.view(), finger, next.view(), head, count);
+    EXPECT_EQ(q, 6);
+    finger = head;
+    mulc2(key.view(), finger, next.view(), head, prev.view(), count, 8); // key 3
+    EXPECT_EQ(finger, head);
+    std::vector<int32_t> order;
+    for (int32_t e = head; e != 0; e = next(e)) order.push_back(e);
+    EXPECT_EQ(order, (std::vector<int32_t>{10, 9, 8, 6, 4, 3, 2, 1}));
+    EXPECT_EQ(count, 8);
+    EXPECT_EQ(prev(head), 1); // the tail
+    while (head != 0) rmchain3(head, next.view(), prev.view(), head);
+    for (int32_t e = 1; e <= 10; ++e) {
+        EXPECT_EQ(next(e), 0);
+        EXPECT_EQ(prev(e), 0);
+    }
+}
+
+TEST(MultifrontalLists, MuldMovesAnOverlappingSectionUp) {
+    FArray<int32_t> a{1, 2, 3, 4, 5, 0, 0};
+    muld(5, a.at(1), a.at(3));
+    EXPECT_EQ(std::vector<int32_t>(a.data(), a.data() + 7), (std::vector<int32_t>{1, 2, 1, 2, 3, 4, 5}));
+}
+
+// --- out-of-core estimate and factor files ----------------------------------
+
+TEST(OutOfCoreEstimate, BlocksGrowWhileTheirRealsStayWithinTheLargestFront) {
+    // Five single-pivot fronts of orders 6, 3, 4, 2, 6: FR = j.
+    const std::vector<int32_t> orders{6, 3, 4, 2, 6};
+    const int32_t n = 5;
+    FArray<int32_t> kna(n), kne(n), knv(n), kp(n), knb(n);
+    for (int32_t k = 1; k <= n; ++k) {
+        kne(k) = 1;
+        kp(k) = k;
+        knv(k) = orders[static_cast<std::size_t>(k - 1)];
+        knb(k) = 1;
+    }
+    stat_fac::nphase = n;
+    stat_fac::cmp_data = 0;
+    stofac::trec = 4;
+    int64_t ti = 0, tr = 0;
+    int32_t ispace = 0, ispacei = 0;
+    get_reqsp_io(kna.view(), kne.view(), knv.view(), kp.view(), ti, tr, ispace, ispacei, knb.view(), n);
+    EXPECT_EQ(std::vector<int32_t>(kne.data(), kne.data() + n), (std::vector<int32_t>{1, -1, -1, 1, -1}));
+    EXPECT_EQ(rec_param::tbloc_rec, 4);
+    EXPECT_EQ(ispace, 6);
+    // Blocks {1} 6 reals, {2} 3, {3, 4} 6, {5} 6: records of 4 reals.
+    EXPECT_EQ(rec_param::nrec_r, 2 + 1 + 2 + 2);
+    // Integers j + 2: 8, 5, 6 + 4, 8.
+    EXPECT_EQ(ispacei, 10);
+    EXPECT_EQ(rec_param::nrec_i, 2 + 2 + 3 + 2);
+    EXPECT_GT(tr, 0);
+    EXPECT_GT(ti, 0);
+}
+
+TEST(OutOfCoreEstimate, NoFrontGivesOneEmptyBlock) {
+    FArray<int32_t> none(1);
+    stat_fac::nphase = 0;
+    stofac::trec = 2375;
+    int64_t ti = -1, tr = -1;
+    int32_t ispace = -1, ispacei = -1;
+    get_reqsp_io(none.view(), none.view(), none.view(), none.view(), ti, tr, ispace, ispacei, none.view(), 0);
+    EXPECT_EQ(ti, 0);
+    EXPECT_EQ(tr, 0);
+    EXPECT_EQ(ispace, 0);
+    EXPECT_EQ(ispacei, 0);
+    EXPECT_EQ(rec_param::nrec_r, 0);
+    EXPECT_EQ(rec_param::nrec_i, 0);
+    EXPECT_EQ(rec_param::tbloc_rec, 1);
+}
+
+class FactorFiles : public testing::Sandbox {
+  protected:
+    void TearDown() override {
+        acdir = Acdir{};
+        testing::Sandbox::TearDown();
+    }
+};
+
+TEST_F(FactorFiles, BlocksRoundTripInRecordsOfTrecValues) {
+    acdir.ndir = 100;
+    acdir.iclb = 2;
+    stofac::trec = acdir.ndir * acdir.iclb * alloc.per_word / 8;
+    ASSERT_EQ(stofac::trec, 50);
+    fictrv(3, stofac::mfacr);
+    fictrv(3, stofac::mfaci);
+    create_rec_param(5, 2, 3);
+    // Block 1: 100 reals (two full records), 3 integers; block 2: one real,
+    // no integer; block 3: 51 reals, 60 integers... kept within the tables.
+    struct Part {
+        int64_t r, i;
+    };
+    const std::vector<Part> parts{{100, 3}, {1, 0}, {1, 1}};
+    FArray<double> v(200);
+    FArray<int32_t> ki(200);
+    int32_t cr = 1, ci = 1;
+    for (int32_t b = 1; b <= 3; ++b) {
+        for (int64_t t = 1; t <= 200; ++t) {
+            v(t) = b * 1000.0 + t + 0.25;
+            ki(t) = b * 1000 + static_cast<int32_t>(t);
+        }
+        flush_block(b, parts[static_cast<std::size_t>(b - 1)].r, parts[static_cast<std::size_t>(b - 1)].i, v.view(),
+                    ki.view(), cr, ci);
+    }
+    using rec_param::bloc_rec;
+    using rec_param::lrec;
+    EXPECT_EQ(cr, 5); // records 1, 2 (block 1), 3 (block 2), 4 (block 3)
+    EXPECT_EQ(ci, 3);
+    EXPECT_EQ(lrec.nv_r(1), 50);
+    EXPECT_EQ(lrec.nv_r(2), 50);
+    EXPECT_EQ(lrec.nv_r(3), 1);
+    EXPECT_EQ(bloc_rec.first_i(2), 2);
+    EXPECT_EQ(bloc_rec.last_i(2), 1); // no integer: last = first - 1
+    for (int32_t b : {3, 1, 2}) {
+        v.fill(0.0);
+        ki.fill(0);
+        load_block(b, v.view(), ki.view());
+        const Part p = parts[static_cast<std::size_t>(b - 1)];
+        for (int64_t t = 1; t <= p.r; ++t) EXPECT_EQ(v(t), b * 1000.0 + t + 0.25);
+        EXPECT_EQ(v(p.r + 1), 0.0);
+        for (int64_t t = 1; t <= p.i; ++t) EXPECT_EQ(ki(t), b * 1000 + t);
+    }
+    ficclo(stofac::mfacr);
+    ficclo(stofac::mfaci);
+}
+
+} // namespace
+} // namespace voran
