@@ -8,6 +8,7 @@
 //           beams: forces (1-20) and fibres (22 to 21 + 6F)
 //   recocm  multilayer shells: 24P shell values, then 12PK layer values
 //   recojn  joint elements: points 4 values apart
+#include "fe/sorting_random.hpp"
 #include "kernel/records.hpp"
 #include "kernel/text.hpp"
 #include "model/model.hpp"
@@ -15,6 +16,8 @@
 #include "output/gmsh.hpp"
 #include "output/group_index.hpp"
 #include "output/group_results.hpp"
+
+#include "fe/sorting_random.hpp"
 #include "output/records.hpp"
 #include "output/results_file.hpp"
 
@@ -33,8 +36,6 @@ int32_t stored_count(double value, int32_t limit) {
     if (t >= static_cast<double>(limit)) return std::max(limit, 0);
     return static_cast<int32_t>(t);
 }
-
-float dbtosngl(double v) { return std::fabs(v) < 1.0e-37 ? 0.0f : static_cast<float>(v); }
 
 struct GroupContext {
     int32_t group = 0;
@@ -154,14 +155,14 @@ void recocm(const GroupContext &g, FView<double> values, FView<float> buffer) {
     int64_t k = 0;
     for (int32_t i = 0; i < g.n; ++i) {
         const int32_t e = g.elements[i];
-        for (int32_t j = 1; j <= p24; ++j) buffer(++k) = dbtosngl(values(share(e, l) + j));
+        for (int32_t j = 1; j <= p24; ++j) buffer(++k) = static_cast<float>(dbtosngl(values(share(e, l) + j)));
     }
     ecrebg(buffer, p24 * g.n, g.group, g.n, g.p, 1, plan.title[0]);
     const int32_t nl = 12 * g.p * layers;
     k = 0;
     for (int32_t i = 0; i < g.n; ++i) {
         const int32_t e = g.elements[i];
-        for (int32_t j = p24 + 2; j <= p24 + 1 + nl; ++j) buffer(++k) = dbtosngl(values(share(e, l) + j));
+        for (int32_t j = p24 + 2; j <= p24 + 1 + nl; ++j) buffer(++k) = static_cast<float>(dbtosngl(values(share(e, l) + j)));
     }
     ecrebg(buffer, nl * g.n, g.group, g.n, g.p * layers, 1, plan.title[1]);
 }
