@@ -119,19 +119,7 @@ void run_loop(LoopArgs &a, Loop kind) {
             c.vint = a.vint;
             c.vpts = a.vcone;
             c.vlong = a.vnoli;
-            c.ie = e;
-            c.inel = nnel;
-            c.idle = ndle;
-            c.type = type;
-            c.npi = npi;
-            c.nrep = crep.nrepe;
-            c.krep = crep.positions.view();
-            c.vrep = crep.angles.view();
-            c.icod = a.icod;
-            if (a.routine != nullptr)
-                a.routine(c);
-            else
-                libele(c);
+            call_element(c, a.routine, e, nnel, ndle, type, npi, a.icod);
         }
         if (a.nval > 0) evlong(e, nelt, lvec.npage, a.nval, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
         if (nsig <= 0) continue;

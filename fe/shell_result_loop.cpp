@@ -104,19 +104,7 @@ void comoco(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
         c.vint = vint;
         c.vpts = ve;
         c.vlong = vnoli;
-        c.ie = e;
-        c.inel = nnel;
-        c.idle = ndle;
-        c.type = type;
-        c.npi = npi;
-        c.nrep = crep.nrepe;
-        c.krep = crep.positions.view();
-        c.vrep = crep.angles.view();
-        c.icod = rgdt_rec.icod;
-        if (routine != nullptr)
-            routine(c);
-        else
-            libele(c);
+        call_element(c, routine, e, nnel, ndle, type, npi, rgdt_rec.icod);
         if (nval > 0) evlong(e, nelt, lvec.npage, nval, vnoli, lvec.lbuf, vplas, fvec.unit);
         if (store == 0)
             for (int32_t i = 1; i <= nres; ++i) res(slot + i) = ve(i);

@@ -182,19 +182,7 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
             c.vint = vint;
             c.vpts = velem;
             c.vlong = vnoli;
-            c.ie = e;
-            c.inel = nnel;
-            c.idle = ndle;
-            c.type = type;
-            c.npi = npi;
-            c.nrep = crep.nrepe;
-            c.krep = crep.positions.view();
-            c.vrep = crep.angles.view();
-            c.icod = icod;
-            if (routine != nullptr)
-                routine(c);
-            else
-                libele(c);
+            call_element(c, routine, e, nnel, ndle, type, npi, icod);
 
             if (esdbg.mdbg > 12) {
                 fwrite(esexe.listing_unit, "(//,10X,'MATRICE ELEMENTAIRE, ELEMENT:',I7,'  ICOD=',I5,/)", e, icod);

@@ -125,19 +125,7 @@ void element_loop(FArray<double> &vcorg, FArray<int32_t> &kdlnc, FArray<int32_t>
         c.vint = vint;
         c.vpts = vcone;
         c.vlong = vfvg_buffer;
-        c.ie = ie;
-        c.inel = nnel;
-        c.idle = ndle;
-        c.type = type;
-        c.npi = npi;
-        c.nrep = crep.nrepe;
-        c.krep = crep.positions.view();
-        c.vrep = crep.angles.view();
-        c.icod = icod;
-        if (routine != nullptr)
-            routine(c);
-        else
-            libele(c);
+        call_element(c, routine, ie, nnel, ndle, type, npi, icod);
         if (icod == 8) {
             sumo.body = 1;
             if (type.compare(0, 2, "PB") == 0) update_beam_table(ie, ktype, vcore, vfe, vefc);

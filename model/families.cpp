@@ -184,6 +184,23 @@ void lecele(int32_t ifam, GroupReaderCall &c) {
     }
 }
 
+void call_element(ElementCall &c, void (*routine)(ElementCall &), int32_t ie, int32_t inel, int32_t idle,
+                  std::string_view type, int32_t npi, int32_t icod) {
+    c.ie = ie;
+    c.inel = inel;
+    c.idle = idle;
+    c.type = std::string(type);
+    c.npi = npi;
+    c.nrep = crep.nrepe;
+    c.krep = crep.positions.view();
+    c.vrep = crep.angles.view();
+    c.icod = icod;
+    if (routine != nullptr)
+        routine(c);
+    else
+        libele(c);
+}
+
 void libele(ElementCall &c) {
     const int32_t ifam = family_or_stop(c.type, "LIBELE");
     switch (ifam) {

@@ -40,6 +40,12 @@ void lecele(int32_t ifam, GroupReaderCall &c);
 // Calls the element routine of the family of c.type.
 void libele(ElementCall &c);
 
+// Completes the call with the element's identity (items 13 to 17), the local
+// frames of record `crep` (18 to 20) and ICOD (21), then calls `routine`, or
+// libele when none is given (tests pass a small family of their own).
+void call_element(ElementCall &c, void (*routine)(ElementCall &), int32_t ie, int32_t inel, int32_t idle,
+                  std::string_view type, int32_t npi, int32_t icod);
+
 // Prints the results of group c.g through its family's printer, when record
 // impr word 2 asks for element results.
 void impele(PrinterCall &c);

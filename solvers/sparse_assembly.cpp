@@ -64,19 +64,7 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
         c.vint = w.vint;
         c.vpts = w.vblk;
         c.vlong = w.vslice;
-        c.ie = ie;
-        c.inel = nnel;
-        c.idle = ndle;
-        c.type = type;
-        c.npi = npi;
-        c.nrep = crep.nrepe;
-        c.krep = crep.positions.view();
-        c.vrep = crep.angles.view();
-        c.icod = icod;
-        if (m.routine != nullptr)
-            m.routine(c);
-        else
-            libele(c);
+        call_element(c, m.routine, ie, nnel, ndle, type, npi, icod);
 
         if (esdbg.mdbg > 12) {
             fwrite(esexe.listing_unit, "(//,'MATRICE ELEMENTAIRE, ELEMENT:',I5,'  ICOD=',I5,/)", ie, icod);
