@@ -4,7 +4,6 @@
 
 namespace voran {
 
-void blline() { rnsvor("LINE"); }
 void blvevu() { rnsvor("VEVU"); }
 void bllinh() { rnsvor("LINH"); }
 void blaxif() { rnsvor("AXIF"); }

@@ -135,7 +135,8 @@ inline Repmb repmb;
 
 // Option CHO of module LINE: 1 adds the mass to the stiffness (shock).
 struct Choc {
-    int32_t value = 0; // word 1
+    int32_t value = 0; // word 1: ICHOC
+    int32_t unit = 0;  // word 2: unit of the CHO file (ICHOC = 2)
 };
 inline Choc choc;
 
@@ -158,5 +159,39 @@ struct Adher {
     int32_t value = 0; // word 1
 };
 inline Adher adher;
+
+} // namespace voran
+
+namespace voran {
+
+// Options of module LINE (words 1 and 2 are not used by LINE).
+struct Line {
+    int32_t word1 = 0; // word 1
+    int32_t word2 = 0; // word 2
+    int32_t irg = 0;   // word 3: IRG, 1 reuses a saved factorised stiffness
+    int32_t sig = 0;   // word 4: SIG, 1 saves the factorised stiffness
+};
+inline Line line;
+
+// Unit of the solutions scratch file of the linear modules (one record of
+// NEQ 8-byte reals per load case).
+struct Ftrav {
+    int32_t unit = 0; // word 1
+};
+inline Ftrav ftrav;
+
+// Word 2: the DTO flag of LINE and LINH (1: a second element field, option
+// code 712, is computed and stored).
+struct Tbmul {
+    int32_t word1 = 0; // word 1
+    int32_t dto = 0;   // word 2
+};
+inline Tbmul tbmul;
+
+// Step count of a steady diffusion result written by the linear modules.
+struct Dtli {
+    int32_t step = 0; // word 1
+};
+inline Dtli dtli;
 
 } // namespace voran

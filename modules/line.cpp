@@ -1,0 +1,486 @@
+// Module LINE: linear static analysis (or steady diffusion).  blline reads the
+// module's records and option lines, numbers the equations with every
+// prescribed condition, plans the matrix storage and owns the work arrays of
+// line_m; exline assembles and factorises the matrix once and solves every
+// load case onto the solutions scratch file; excont (line_results.cpp) prints
+// and stores the results.
+#include "modules/line.hpp"
+
+#include "fe/element_helpers.hpp"
+#include "fe/integration.hpp"
+#include "fe/mesh_queries.hpp"
+#include "fe/nodal_print.hpp"
+#include "fe/records.hpp"
+#include "fe/skyline_assembly.hpp"
+#include "fe/skyline_plan.hpp"
+#include "fe/workfiles.hpp"
+#include "kernel/display.hpp"
+#include "kernel/drivers.hpp"
+#include "kernel/fortio/format.hpp"
+#include "kernel/fortio/units.hpp"
+#include "kernel/lineio.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/records.hpp"
+#include "kernel/run_files.hpp"
+#include "kernel/unit_table.hpp"
+#include "model/cond.hpp"
+#include "model/data_records.hpp"
+#include "model/model.hpp"
+#include "model/numbering.hpp"
+#include "model/records.hpp"
+#include "modules/records.hpp"
+#include "output/records.hpp"
+#include "output/results_file.hpp"
+#include "solvers/records.hpp"
+#include "solvers/setup.hpp"
+#include "solvers/solver_interface.hpp"
+#include "solvers/sparse_assembly.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace voran {
+
+namespace line_m {
+
+namespace {
+// A fresh zero-filled array of at least one element.
+template <class T> void fresh(FArray<T> &a, int64_t n) {
+    a.deallocate();
+    a.allocate(std::max<int64_t>(n, 1));
+    a.fill(T{});
+}
+} // namespace
+
+void release_all() {
+    for (auto *a : {&vkgs, &vkgi, &vkgd, &vfg, &vcore, &vke, &vfe, &vdle, &vint, &vflim, &vtrav, &vcoel, &vcone,
+                    &vcont, &vreac, &vrea2, &vvit, &vvite, &vefc})
+        a->deallocate();
+    for (auto *a : {&keb, &kpb, &kloce, &kinte, &ktrav, &tabsp}) a->deallocate();
+}
+
+// First phase: numbering done, assembly and solution to come.
+void allocate_first_phase() {
+    const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, neq = reso.neq;
+    const bool sparse = types::isolv != 0;
+    fresh(kinte, 2 * nelt);
+    fresh(vfg, std::max(ndlt, neq));
+    fresh(kloce, m);
+    fresh(vcore, int64_t{elem.nnel} * codl.ndim);
+    fresh(vke, m * m);
+    fresh(vfe, m);
+    fresh(vdle, m);
+    vflim.deallocate();
+    if (cond.nclnz >= 1) fresh(vflim, neq);
+    fresh(vint, pint.lpint);
+    fresh(vkgd, sparse ? 1 : neq);
+    fresh(keb, sparse ? 1 : 501);
+    fresh(kpb, sparse ? 1 : 500);
+    fresh(ktrav, sparse ? 1 : ndlt);
+}
+
+int64_t tabsp_length_first() {
+    const int64_t a = int64_t{cont.nsig} * elem.nelt, b = codl.ndlt,
+                  c = (int64_t{elem.ncm} + elem.nprel) * elem.ngrpe;
+    return 10000 + std::max({a, b, c});
+}
+
+// Second phase: the post-processing.
+void allocate_second_phase(bool diffusion) {
+    const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, nnt = codl.nnt, nsig = cont.nsig;
+    fresh(vfg, std::max<int64_t>(ndlt, reso.neq));
+    fresh(kloce, m);
+    fresh(vfe, m);
+    fresh(vdle, m);
+    fresh(vcore, int64_t{elem.nnel} * codl.ndim);
+    fresh(vke, m * m);
+    fresh(vint, pint.lpint);
+    fresh(vtrav, ndlt);
+    fresh(ktrav, std::max(nelt, nnt));
+    fresh(vcont, nnt * cont.ncomp);
+    fresh(vcoel, nsig * nelt);
+    fresh(vcone, nsig);
+    fresh(vreac, ndlt);
+    fresh(vvit, diffusion ? nsig * nelt : 1);
+    fresh(vvite, nsig);
+    fresh(vefc, 9 * int64_t{necty.npb});
+    fresh(tabsp, 10000 + std::max(nsig * nelt, ndlt));
+    fresh(vrea2, ndlt);
+}
+
+} // namespace line_m
+
+namespace {
+
+const RecordPlace kPlace{"LINE"};
+
+// The next non-blank line of the data file, left-adjusted; false at its end.
+bool next_line(std::string &text) {
+    text.assign(128, ' ');
+    int32_t n = 0;
+    rlig("d", text, n);
+    return n != 0;
+}
+
+// Gives the line just read back to the data file.
+void give_back() { io_backspace(esexe.data_unit); }
+
+// The IGND,IIO record of option MUL: an end of the data file ends the
+// option lines without stopping the run.
+bool read_mul_record() {
+    std::string peek;
+    if (io_read_line(esexe.data_unit, peek) != IO_OK) return false;
+    give_back();
+    read_values(kPlace, "IGND,IIO", types::ignd, types::iio);
+    return true;
+}
+
+void read_option_lines() {
+    std::string text;
+    for (;;) {
+        if (!next_line(text)) return;
+        const std::string word = text.substr(0, 3);
+        if (word == "MUL") {
+            types::isolv = 1;
+            afmocl("MUL");
+            if (!read_mul_record()) return;
+        } else if (word == "PAR") {
+            types::isolv = 2;
+            afmocl("PAR");
+        } else if (word == "CHO") {
+            choc.value = 0;
+            choc.unit = 0;
+            afmocl("CHO");
+            read_values(kPlace, "ICHOC (OPTION CHO)", choc.value);
+            if (choc.value == 2) {
+                std::string name;
+                ficndo(2, 0, choc.unit, name);
+            }
+        } else {
+            give_back();
+            return;
+        }
+    }
+}
+
+// Step 6 of the driver: the numbering with every prescribed condition.
+void number_equations() {
+    const int64_t ndlt = std::max(codl.ndlt, 1);
+    FArray<int32_t> ku(ndlt), list_work(ndlt), kloce(std::max<int64_t>(int64_t{codl.nnt} * codl.ndln, 1));
+    FArray<double> vu(ndlt), value_work(ndlt);
+    confku(ku, vu, list_work, value_work);
+    konfig(model::knte, model::kpnte, model::kdlnc, ku, vu, model::kneq, model::kld, model::knemm, kloce,
+           model::vdimp);
+}
+
+// Reads record 1 of the saved sequential stiffness file: the block length.
+void read_saved_block_length() {
+    std::vector<unsigned char> bytes;
+    int32_t lbloc = 0;
+    if (io_read_record(frigi.unit4, bytes) != IO_OK || !BigEndianReader(bytes).get_i4(lbloc))
+        gsterr("BLLINE", 9999, 1);
+    matrix.lbloc = lbloc;
+}
+
+// Step 10: storage plan and stiffness files of the skyline path.
+void plan_skyline_storage() {
+    std::string name;
+    const int32_t irg = line.irg, sig = line.sig;
+    if (irg == 1) {
+        ficndo(2, 1, frigi.unit4, name);
+        read_saved_block_length();
+        ficndo(3, 1, frigi.unit2, name);
+        matrix.nbloc = 500;
+        eqbloc(model::kld.view(), matrix.lbloc, matrix.nbloc, reso.neq, line_m::keb.view(), line_m::kpb.view());
+        matrix.nrec = matrix.lbloc / acdir.ndir + 1;
+        matrix.nrect = matrix.nrec * matrix.nbloc;
+    } else if (sig == 1) {
+        ficndo(2, 0, frigi.unit4, name);
+        matrix.nbloc = 500;
+        gesma1(1, 2, model::kld.view(), line_m::keb.view(), line_m::kpb.view(), matrix.nbloc);
+        ficndo(3, 0, frigi.unit2, name);
+    } else if (sig == 0) {
+        if (typex.value == 1) fictrv(2, frigi.unit4);
+        matrix.nbloc = 500;
+        gesma1(1, 2, model::kld.view(), line_m::keb.view(), line_m::kpb.view(), matrix.nbloc);
+        if (matrix.nbloc >= 2) fictrv(3, frigi.unit2);
+    }
+}
+
+int64_t skyline_buffer_length() {
+    if (types::isolv != 0) return 1;
+    if (matrix.nbloc <= 1) return matrix.lbloc;
+    return line.irg == 1 ? matrix.lbloc : 2 * int64_t{matrix.lbloc};
+}
+
+} // namespace
+
+void blline() {
+    // Step 1: solver defaults.
+    types::isolv = 0;
+    types::ispace = 0;
+    types::ignd = 1;
+    types::iio = 0;
+    stat_fac::aff_iter = 1;
+    stat_fac::stop_voran = 0;
+    stat_fac::cmp_data = 1;
+    asse.nsym = 0;
+
+    int32_t mexe = 0;
+    read_values(kPlace, "INDICATEUR MEXE", mexe);
+    esexe.mexe = std::min(mexe, 1);
+    read_values(kPlace, "IRG,SIG", line.irg, line.sig);
+    aftimo("TITMODLINE", "LINE", 4, 1);
+    read_option_lines();
+
+    fictrv(2, ftrav.unit);
+    frigi.unit2 = 0;
+    frigi.unit4 = 0;
+    fint.unit = 0;
+
+    try {
+        number_equations();
+        if (types::isolv == 0) require_skyline_profile("BLLINE");
+        line_m::allocate_first_phase();
+        init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
+        line_m::tabsp.deallocate();
+        line_m::tabsp.allocate(line_m::tabsp_length_first());
+        line_m::tabsp.fill(0);
+
+        matrix.nbloc = 1;
+        if (types::isolv == 0) plan_skyline_storage();
+
+        fint.nrec_block = pint.lpint / acdir.ndir + 1;
+        fint.nrect = fint.nrec_block * elem.ntypes;
+        if (fint.nrect != 0) fictrv(3, fint.unit);
+
+        line_m::vkgs.deallocate();
+        line_m::vkgs.allocate(std::max<int64_t>(skyline_buffer_length(), 1));
+        line_m::vkgs.fill(0.0);
+        line_m::vkgi.deallocate();
+        line_m::vkgi.allocate(1);
+
+        exline();
+        wlig("l", " ");
+
+        int32_t diffusion = 0;
+        ifdiff(model::ktype, diffusion);
+        line_m::allocate_second_phase(diffusion != 0);
+        if (typex.value == 1) {
+            PostArrays a;
+            a.vfg = line_m::vfg.view();
+            a.kloce = line_m::kloce.view();
+            a.vcore = line_m::vcore.view();
+            a.vfe = line_m::vfe.view();
+            a.vdle = line_m::vdle.view();
+            a.vke = line_m::vke.view();
+            a.vint = line_m::vint.view();
+            a.vtrav = line_m::vtrav.view();
+            a.ktrav = line_m::ktrav.view();
+            a.vcont = line_m::vcont.view();
+            a.vcoel = line_m::vcoel.view();
+            a.vcone = line_m::vcone.view();
+            a.vreac = line_m::vreac.view();
+            a.kinte = line_m::kinte.view();
+            a.vefc = line_m::vefc.view();
+            a.vvit = line_m::vvit.view();
+            a.vvite = line_m::vvite.view();
+            a.tabsp = line_m::tabsp.view();
+            a.vrea2 = line_m::vrea2.view();
+            a.ltabsp = line_m::tabsp.size();
+            a.lefc = line_m::vefc.size();
+            excont(a);
+        }
+
+        fint.unit2 = 0;
+        asse.nsym = 0;
+        carmat(1, 1, 2, 0, 0, frigi.unit2, 0, 0, 0, 0);
+        fwrite(esexe.listing_unit, "(///)");
+    } catch (...) {
+        line_m::release_all();
+        throw;
+    }
+    line_m::release_all();
+}
+
+namespace {
+
+void read_dto_lines() {
+    std::string text;
+    for (;;) {
+        if (!next_line(text)) return;
+        if (text.substr(0, 3) != "DTO") {
+            give_back();
+            return;
+        }
+        tbmul.dto = 1;
+        afmocl("DTO");
+    }
+}
+
+// The load record of a case in degree-of-freedom order; the initial
+// stresses that may follow are skipped (the post-processing reads them).
+void read_load_vector(FView<double> vfg) {
+    std::vector<unsigned char> bytes;
+    if (io_read_record(fchar.unit_vectors, bytes) != IO_OK) gsterr("EXLINE", 9999, 1);
+    BigEndianReader r(bytes);
+    for (int32_t i = 1; i <= codl.ndlt; ++i)
+        if (!r.get_r8(vfg(i))) gsterr("EXLINE", 9999, 1);
+    int32_t flag = 0;
+    if (!r.get_i4(flag)) gsterr("EXLINE", 9999, 1);
+    if (flag != 0 && io_read_record(fchar.unit_vectors, bytes) != IO_OK) gsterr("EXLINE", 9999, 1);
+}
+
+void write_reals(int32_t unit, FView<double> v, int64_t n) {
+    BigEndianWriter w;
+    for (int64_t i = 1; i <= n; ++i) w.put_r8(v(i));
+    if (io_write_record(unit, w.bytes()) != IO_OK) gsterr("EXLINE", 9999, 1);
+}
+
+void read_reals(int32_t unit, FView<double> v, int64_t n) {
+    std::vector<unsigned char> bytes;
+    if (io_read_record(unit, bytes) != IO_OK) gsterr("EXLINE", 9999, 1);
+    BigEndianReader r(bytes);
+    for (int64_t i = 1; i <= n; ++i)
+        if (!r.get_r8(v(i))) gsterr("EXLINE", 9999, 1);
+}
+
+void resou_line(int32_t iopt) {
+    using namespace line_m;
+    int_sol::resou(vkgs.view(), vkgi.view(), vkgd.view(), vfg.view(), model::kld.view(), reso.neq, keb.view(),
+                   kpb.view(), frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, iopt, asse,
+                   tab_mul::vaval.view());
+}
+
+// Skyline or sparse assembly of the stiffness (and of vflim).
+void assemble_stiffness() {
+    using namespace line_m;
+    const int32_t mode = cond.nclnz >= 1 ? 1 : 0;
+    FArray<double> none(1);
+    FView<double> forces = cond.nclnz >= 1 ? vflim.view() : none.view();
+    if (types::isolv == 0) {
+        assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+              model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(),
+              model::knemm, kinte.view(), keb.view(), none.view(), 0, none.view(), 0, none.view(), none.view(), 0,
+              fint, frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, mode, kloce.view(), vcore.view(),
+              vke.view(), vfe.view(), vdle.view(), vint.view(), none.view(), none.view(), vkgd.view(), vkgs.view(),
+              vkgi.view(), forces, rgdt.icod);
+    } else {
+        AssemblyModel m;
+        m.vcorg = &model::vcorg;
+        m.knte = &model::knte;
+        m.kpnte = &model::kpnte;
+        m.ktype = &model::ktype;
+        m.kpgre = &model::kpgre;
+        m.kprop = &model::kprop;
+        m.vprop = &model::vprop;
+        m.kdlnc = &model::kdlnc;
+        m.krepn = &model::krepn;
+        m.vrepv = &model::vrepv;
+        m.kneq = &model::kneq;
+        m.knemm = &model::knemm;
+        m.vlong = none.view();
+        m.vblock = none.view();
+        m.vglobal = none.view();
+        m.vprescribed = none.view();
+        m.vdimp = model::vdimp.view();
+        m.kinte = kinte.view();
+        m.fint = &fint;
+        AssemblyWork w;
+        w.loce = kloce.view();
+        w.vcore = vcore.view();
+        w.vke = vke.view();
+        w.vfe = vfe.view();
+        w.vdle = vdle.view();
+        w.vint = vint.view();
+        w.vblk = none.view();
+        w.vslice = none.view();
+        int_sol::asscsc(rgdt, asse, m, mode, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(),
+                        forces);
+    }
+}
+
+void save_stiffness() {
+    using namespace line_m;
+    BigEndianWriter w;
+    w.put_i4(matrix.lbloc);
+    if (io_write_record(frigi.unit4, w.bytes()) != IO_OK) gsterr("EXLINE", 9999, 1);
+    write_reals(frigi.unit4, vkgd.view(), reso.neq);
+    if (cond.nclnz >= 1) write_reals(frigi.unit4, vflim.view(), reso.neq);
+    if (matrix.nbloc == 1) ecrit(frigi.unit2, 1, vkgs.view(), matrix.lbloc);
+}
+
+void load_saved_stiffness() {
+    using namespace line_m;
+    read_reals(frigi.unit4, vkgd.view(), reso.neq);
+    if (cond.nclnz >= 1) read_reals(frigi.unit4, vflim.view(), reso.neq);
+    if (matrix.nbloc == 1) lectur(frigi.unit2, 1, vkgs.view(), matrix.lbloc);
+}
+
+} // namespace
+
+void exline() {
+    using namespace line_m;
+    read_dto_lines();
+    if (typex.value != 1) return;
+
+    wlig("e", " ");
+    int32_t diffusion = 0;
+    ifdiff(model::ktype, diffusion);
+    const std::string name = diffusion != 0 ? "DTLI" : "LINE";
+    sores1(name, model::kprop.view(), model::vprop.view(), model::kdlnc.view());
+    {
+        FArray<float> work(std::max<int64_t>(int64_t{elem.ngrpe} * std::max(elem.ncg, elem.ncm + elem.nprel), 1));
+        headfi(1, name, model::kprop.view(), model::vprop.view(), work.view(), diffusion != 0 ? 1 : 0);
+    }
+    if (fchar.unit_vectors != 0) io_rewind(fchar.unit_vectors);
+
+    rgdt.icod = 1;
+    if (fint.nrect != 0)
+        integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte.view(),
+               fint.unit, pint.lpint, fint.nrec_block, rgdt.icod);
+
+    float seconds = 0.0f;
+    const int32_t neq = reso.neq, ndlt = codl.ndlt;
+    if (types::isolv == 0 && line.irg == 1) {
+        load_saved_stiffness();
+    } else {
+        rgdt.icod = 2;
+        assemble_stiffness();
+        affcpu(seconds, 0, 0, 5, 50, 6);
+        // A non-positive pivot of an equation with stiffness is a mechanism:
+        // the run stops rather than print a meaningless solution.
+        if (types::isolv == 0) int_sol::setpiv(1);
+        resou_line(0);
+        if (types::isolv == 0 && line.sig == 1) save_stiffness();
+        affcpu(seconds, 0, 0, 5, 50, 7);
+    }
+
+    const int32_t ncas = std::max(cchar.nchar, 1);
+    for (int32_t icas = 1; icas <= ncas; ++icas) {
+        aficas(icas, 0, 5);
+        if (cchar.nchar < 1) {
+            for (int32_t i = 1; i <= ndlt; ++i) vfg(i) = 0.0;
+        } else {
+            read_load_vector(vfg.view());
+            focond(vfg.view(), vfg.view(), model::kneq.view(), ndlt);
+        }
+        if (cond.nclnz >= 1)
+            for (int32_t i = 1; i <= neq; ++i) vfg(i) += vflim(i);
+        resou_line(1);
+        if (types::isolv != 0) affsol(1);
+        resou_line(2);
+        write_reals(ftrav.unit, vfg.view(), neq);
+        affcpu(seconds, icas, 0, 5, 50, 8);
+        if (types::isolv != 0) affsol(2);
+    }
+
+    if (types::iio == 1 && types::isolv == 1) {
+        ficclo(stofac::mfacr);
+        ficclo(stofac::mfaci);
+    }
+    resou_line(-1);
+}
+
+} // namespace voran

@@ -1,0 +1,79 @@
+// Module LINE (linear static analysis, or steady diffusion in a diffusion
+// model) and the post-processing and result writers it shares with the other
+// linear modules.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace voran {
+
+// Work arrays of module LINE.  The driver allocates them (a first set for
+// assembly and solution, a second for the post-processing) and releases them
+// when the module ends.
+namespace line_m {
+inline FArray<double> vkgs, vkgi, vkgd, vfg, vcore, vke, vfe, vdle, vint, vflim, vtrav, vcoel, vcone, vcont, vreac,
+    vrea2, vvit, vvite, vefc;
+inline FArray<int32_t> keb, kpb, kloce, kinte, ktrav, tabsp;
+// Release of every array of the module.
+void release_all();
+} // namespace line_m
+
+void blline();
+void exline();
+
+// Arrays of the calling linear module handed to the shared post-processing.
+struct PostArrays {
+    FView<double> vfg;      // 1: solution of the case (NEQ values)
+    FView<int32_t> kloce;   // 2
+    FView<double> vcore;    // 3
+    FView<double> vfe;      // 4
+    FView<double> vdle;     // 5
+    FView<double> vke;      // 6
+    FView<double> vint;     // 7
+    FView<double> vtrav;    // 8: load vector, then the complete nodal vector (NDLT)
+    FView<int32_t> ktrav;   // 9: the larger of NELT and NNT
+    FView<double> vcont;    // 10
+    FView<double> vcoel;    // 11: cont word 1 x NELT
+    FView<double> vcone;    // 12
+    FView<double> vreac;    // 13: NDLT
+    FView<int32_t> kinte;   // 14
+    FView<double> vefc;     // 15
+    FView<double> vvit;     // 16
+    FView<double> vvite;    // 17
+    FView<int32_t> tabsp;   // 18
+    FView<double> vrea2;    // 19: NDLT
+    int64_t ltabsp = 0;     // length of tabsp (the 4-byte real buffer of the writers gets as many)
+    int64_t lefc = 0;       // length of vefc
+};
+
+// The post-processing of the linear modules: per load case the nodal print,
+// the element results, the reactions and the stored result set.
+void excont(PostArrays &a);
+
+// Complete nodal vector: value k of vsol for kneq > 0, vdimp(-kneq) for
+// kneq < 0, 0 otherwise.
+void complete_nodal_vector(FView<double> vsol, FView<double> vdimp, FView<int32_t> kneq, FView<double> vnod,
+                           int32_t ndlt);
+
+// Reactions at the prescribed degrees of freedom (vreac by prescribed number),
+// printed node by node; vrea2 gets NDLMX values per supported node.
+void reacv4(FView<int32_t> kinte, FView<double> vsol, FView<double> vload, FView<double> vcore,
+            FView<int32_t> kloce, FView<double> vke, FView<double> vfe, FView<double> vint, FView<double> vdle,
+            FView<double> vreac, FView<double> vrea2, int32_t &nnreac, int32_t &ndlmx);
+
+// The result set of a load case (after its header): nodal field, element
+// fields, DTO field, reactions.  buffer: 4-byte real work of the writers.
+void solin1(FView<double> vsol, FView<double> vcoel, FView<double> vdto, FView<double> vnod, FView<int32_t> ktrav,
+            FView<float> buffer, FView<double> vrea2, int32_t nnreac, int32_t ndlmx, int32_t icas);
+// The same without DTO field and reactions, for DECO and FLAM.
+void soline(FView<double> vsol, FView<double> vcoel, FView<double> vnod, FView<int32_t> ktrav, FView<float> buffer,
+            int32_t icas);
+
+// Label and component count of the reactions dataset; false for an NDLMX and
+// NDIM the table does not cover.
+bool reaction_label(int32_t ndlmx, int32_t ndim, std::string &label, int32_t &s);
+
+} // namespace voran
