@@ -1,0 +1,36 @@
+// Whole runs of the installed programs on a data file written by the test:
+// voran runs in a fresh directory (with the dataset component names that
+// tabout reads), answering its dialogue from the given keyboard lines.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+
+struct Study {
+    std::filesystem::path dir;
+    int exit_status = -1;
+    std::string screen;
+
+    std::string read(const std::string &name) const;
+    bool exists(const std::string &name) const { return std::filesystem::exists(dir / name); }
+    // Runs another program of the installation (e.g. tabout) in the same
+    // directory; returns its exit status and appends its screen to `out`.
+    int run(const std::string &binary, const std::vector<std::string> &keyboard, std::string &out) const;
+};
+
+// Runs voran on `data` as study "etude", calculation "calc", in EXEC mode
+// unless other keyboard answers are given.  The directory is removed when the
+// test passes (see `keep_on_failure`).
+Study run_voran(const std::string &data,
+                const std::vector<std::string> &keyboard = {"etude", "calc", "E"});
+
+// Removes the study directory unless the current test has failed.
+void keep_on_failure(const Study &study);
+
+std::string voran_binary();
+std::string tabout_binary();
+
+} // namespace voran::whole
