@@ -12,13 +12,20 @@ build-release: setup
 	$(CMAKE) -S . -B build/release -DVORAN_BUILD_TESTS=OFF
 	$(CMAKE) --build build/release -j $(JOBS)
 
-# The bundled example study, run without a dialogue in build/demo/.
+# The bundled example study (examples/first-study: a strip footing on a soil
+# layer, three load cases through LINE), run without a dialogue in build/demo/.
 demo: build-release
 	rm -rf build/demo && mkdir -p build/demo
 	cp examples/first-study/* share/datasets.dat build/demo/
 	cd build/demo && BRISEN="$(CURDIR)/share/" ../release/voran etude calc; \
 	  status=$$?; \
-	  echo; echo "Example study: listing build/demo/etude_calc.list, status file build/demo/etude_calc.mesg (exit status $$status)"; \
+	  echo; \
+	  echo "Example study (examples/first-study), run in build/demo/, exit status $$status:"; \
+	  echo "  listing            build/demo/etude_calc.list"; \
+	  echo "  status file        build/demo/etude_calc.mesg"; \
+	  echo "  results file       build/demo/etude_calc.rsv4 (direct access)"; \
+	  echo "  Gmsh file          build/demo/etude_calc.msh (mesh, displacements, stresses: gmsh etude_calc.msh)"; \
+	  printf '%s\n' "  results as text:   cd build/demo && printf 'etude\ncalc\nrsv4\n' | ../release/tabout   (writes etude_calc.tabo)"; \
 	  exit $$status
 
 # Every test on the normal build with array bounds checks, then the unit
