@@ -128,6 +128,15 @@ void crit50(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
             int32_t inat, int32_t mode);
 void crit37(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
             int32_t mode);
+// Plane Mohr-Coulomb of model word 10 (c, phi, psi at VPROP(4) to VPROP(6))
+// or 37 (at VPROP(8) to VPROP(10)); for word 10 a return that crosses into a neighbouring
+// face is moved to the corner or the apex (no dispatcher selects it).
+void crit1z(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
+            int32_t model, int32_t inat, int32_t mode);
+// Hoek-Brown in stress form (sigma_c, s, m, dilatancy angle at VPROP(4) to
+// VPROP(7)) with the return point in DG (no dispatcher selects it).
+void crit24d(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
+             int32_t mode);
 
 void crit14(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
             double &pb, int32_t imod, int32_t mode);
@@ -191,6 +200,16 @@ void caldim(FView<double> x, FView<double> vprop, FView<int32_t> kprop, FView<do
 void calf1(const Tensor &sig, Tensor &s, double &mp, double &q, double &f, double alpha, double k);
 void tplane(FView<double> vprop, double &e, double &nu, int32_t inat, int32_t imod, double z);
 void cbeta(FView<double> u, FView<double> du, FView<double> r, FView<double> s, FView<double> t, int32_t n);
+// Arc-length load increment with a secant term, bounded by record gdpla (no
+// dispatcher selects it).  ui: previous correction in, new correction out;
+// up: displacement under P; uj: displacement increment of the step so far;
+// res := amdat P + q - f2; bb := the displacement per unit of lamda; du: the
+// previous increment that chooses between the two roots; count > 50 turns a
+// missing root into failed = 1.
+void glamd1(FView<double> ui, FView<double> up, FView<double> uj, FView<double> p, double amdat, FView<double> q,
+            FView<double> f0, FView<double> f1, FView<double> f2, FView<double> res, double alpha, double &beta,
+            double ratio, double arc, int32_t n, FView<double> ur, int32_t iter, FView<double> du, FView<double> bb,
+            double &lamda, int32_t count, int32_t &failed);
 
 // ---------------------------------------------------------------------------
 // Printing of the classical models (print_classical.cpp).

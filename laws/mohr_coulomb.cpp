@@ -1,6 +1,8 @@
 // Mohr-Coulomb criteria of the classical models (10, 44, 24 Hoek-Brown, 21 to
 // 23 with hardening of the cohesion, 25 varying with depth, 50 plane, 37 with
-// cross-anisotropic elasticity).  Stress SIG: tensor by columns (11, 21, 31,
+// cross-anisotropic elasticity), and two routines no dispatcher selects: the
+// plane Mohr-Coulomb with its corner return (crit1z) and Hoek-Brown in stress
+// form (crit24d).  Stress SIG: tensor by columns (11, 21, 31,
 // 12, 22, 32, 13, 23, 33), tension positive, in the data's stress unit;
 // cohesions in that unit, angles in degrees.  DLAM is the scaled multiplier
 // S * lambda with S = E/(1 + nu).
@@ -319,6 +321,183 @@ void crit37(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     double r = 0.0;
     lambdp(df, dg, vprop, r, 0.0);
     dlam = f * r;
+}
+
+namespace {
+
+// Principal values in decreasing order with their gradients (only entries
+// 11, 22, 33, 12 and 21 of the in-plane construction are non-zero).
+struct Principal {
+    double s[3] = {0.0, 0.0, 0.0};
+    Tensor d[3];
+};
+
+// Copies entries 11, 22, 33, 12 and 21 of x into g.
+void write_inplane(const Tensor &x, Tensor &g) {
+    g(1, 1) = x(1, 1);
+    g(2, 2) = x(2, 2);
+    g(3, 3) = x(3, 3);
+    g(1, 2) = x(1, 2);
+    g(2, 1) = x(2, 1);
+}
+
+// Stress change C:(Lambda/S) g for a flow direction with principal
+// components g: Lambda (g_i + nu tr g/(1 - 2 nu)).
+std::array<double, 3> correction(const double g[3], double nu) {
+    const double tr = g[0] + g[1] + g[2];
+    return {g[0] + nu * tr / (1.0 - 2.0 * nu), g[1] + nu * tr / (1.0 - 2.0 * nu), g[2] + nu * tr / (1.0 - 2.0 * nu)};
+}
+
+// factor times the elastic strain of the principal stress difference ds, as
+// a tensor on the principal directions' gradients.
+Tensor elastic_strain(const double ds[3], const Principal &p, double e, double nu, double factor) {
+    Tensor r;
+    for (int i = 0; i < 3; ++i) {
+        const double ei = (ds[i] - nu * (ds[(i + 1) % 3] + ds[(i + 2) % 3])) / e;
+        for (int32_t k = 1; k <= 9; ++k) r(k) += factor * ei * p.d[i](k);
+    }
+    return r;
+}
+
+} // namespace
+
+void crit1z(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
+            int32_t model, int32_t inat, int32_t mode) {
+    if (mode == 4) return;
+    const int32_t at = model == 37 ? 8 : 4;
+    const double c = vprop(at), phi = vprop(at + 1) * kDegree, psi = vprop(at + 2) * kDegree;
+    const double sphi = std::sin(phi), cphi = std::cos(phi), spsi = std::sin(psi);
+    const double s11 = sig(1, 1), s22 = sig(2, 2), szz = sig(3, 3);
+    const double d = std::sqrt((s11 - s22) * (s11 - s22) + 4.0 * sig(1, 2) * sig(2, 1));
+    const double sa = (s11 + s22) / 2.0 + d / 2.0, sb = (s11 + s22) / 2.0 - d / 2.0;
+    // Nearly equal in-plane stresses: the two in-plane directions share the
+    // normal components (and d = 0 leaves no shear terms).
+    const bool round = d < 1e-7 * std::abs(sa + sb) || d == 0.0;
+    const double ca = round ? 0.5 : (1.0 + (s11 - s22) / d) / 2.0;
+    const double cb = round ? 0.5 : (1.0 - (s11 - s22) / d) / 2.0;
+    const double t12 = d > 0.0 ? sig(2, 1) / d : 0.0, t21 = d > 0.0 ? sig(1, 2) / d : 0.0;
+    Tensor da, db, dz;
+    da(1, 1) = ca, da(2, 2) = cb, da(1, 2) = t12, da(2, 1) = t21;
+    db(1, 1) = cb, db(2, 2) = ca, db(1, 2) = -t12, db(2, 1) = -t21;
+    dz(3, 3) = 1.0;
+    // sigma_1 >= sigma_2 >= sigma_3 with sigma_zz placed as in the in-plane
+    // construction; under plane strain only the in-plane pair counts.
+    Principal p;
+    const bool plane = inat == 1;
+    if (!plane && szz >= sa) {
+        p.s[0] = szz, p.s[1] = sa, p.s[2] = sb;
+        p.d[0] = dz, p.d[1] = da, p.d[2] = db;
+    } else if (!plane && szz <= sb && szz < sa) {
+        p.s[0] = sa, p.s[1] = sb, p.s[2] = szz;
+        p.d[0] = da, p.d[1] = db, p.d[2] = dz;
+    } else {
+        p.s[0] = sa, p.s[1] = szz, p.s[2] = sb;
+        p.d[0] = da, p.d[1] = dz, p.d[2] = db;
+    }
+    f = mohr(p.s[0], p.s[2], sphi, cphi, c);
+    if (mode == 0) return;
+    pb = 0.0;
+    write_inplane(combine(1.0 + sphi, p.d[0], -(1.0 - sphi), p.d[2]), df);
+    write_inplane(combine(1.0 + spsi, p.d[0], -(1.0 - spsi), p.d[2]), dg);
+    double r = 0.0;
+    if (model == 37) {
+        lambdp(df, dg, vprop, r, 0.0);
+    } else {
+        lambda(df, dg, vprop, r, 0.0);
+    }
+    dlam = f * r;
+    if (model == 37 || plane || !(dlam > 0.0)) return;
+
+    // Return point of the main face: each principal stress reduced by the
+    // elastic effect of DLAM along the potential (1 + s_psi, 0, -(1 - s_psi)).
+    const double e = vprop(2), nu = vprop(3);
+    const double gmain[3] = {1.0 + spsi, 0.0, -(1.0 - spsi)};
+    const std::array<double, 3> kmain = correction(gmain, nu);
+    double target[3];
+    for (int i = 0; i < 3; ++i) target[i] = p.s[i] - dlam * kmain[i];
+    const bool cross12 = target[1] > target[0], cross23 = target[2] > target[1];
+    if (!cross12 && !cross23) return;
+
+    // Corner of the main face and its neighbour: two multipliers with both
+    // faces satisfied; (1, 3) with (2, 3) on sigma_1 = sigma_2, with (1, 2) on
+    // sigma_2 = sigma_3.
+    const double fmain[3] = {1.0 + sphi, 0.0, -(1.0 - sphi)};
+    double fother[3], gother[3];
+    if (cross12) {
+        fother[0] = 0.0, fother[1] = 1.0 + sphi, fother[2] = -(1.0 - sphi);
+        gother[0] = 0.0, gother[1] = 1.0 + spsi, gother[2] = -(1.0 - spsi);
+    } else {
+        fother[0] = 1.0 + sphi, fother[1] = -(1.0 - sphi), fother[2] = 0.0;
+        gother[0] = 1.0 + spsi, gother[1] = -(1.0 - spsi), gother[2] = 0.0;
+    }
+    const std::array<double, 3> kother = correction(gother, nu);
+    auto dot = [](const double a[3], const std::array<double, 3> &b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const double a11 = dot(fmain, kmain), a12 = dot(fmain, kother);
+    const double a21 = dot(fother, kmain), a22 = dot(fother, kother);
+    const double r1 = f;
+    const double r2 = fother[0] * p.s[0] + fother[1] * p.s[1] + fother[2] * p.s[2] - 2.0 * c * cphi;
+    const double det = a11 * a22 - a12 * a21;
+    bool apex = sphi > 0.0 && det == 0.0;
+    if (det != 0.0) {
+        const double l1 = (r1 * a22 - a12 * r2) / det, l2 = (a11 * r2 - a21 * r1) / det;
+        for (int i = 0; i < 3; ++i) target[i] = p.s[i] - l1 * kmain[i] - l2 * kother[i];
+        // Beyond the apex the corner point loses the order of the stresses.
+        const bool ordered = cross12 ? target[0] >= target[2] : target[0] >= target[1];
+        if (sphi > 0.0 && (l1 < 0.0 || l2 < 0.0 || !ordered)) apex = true;
+    } else if (!apex) {
+        return;
+    }
+    if (apex)
+        for (double &t : target) t = c * cphi / sphi;
+    const double ds[3] = {p.s[0] - target[0], p.s[1] - target[1], p.s[2] - target[2]};
+    write_inplane(elastic_strain(ds, p, e, nu, scale(vprop) / dlam), dg);
+}
+
+void crit24d(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
+             int32_t mode) {
+    if (mode == 4) return;
+    const double sc = vprop(4), s = vprop(5), m = vprop(6), spsi = std::sin(vprop(7) * kDegree);
+    Principal p;
+    {
+        std::array<double, 3> sv{};
+        dersig(sig, sv, p.d[0], p.d[1], p.d[2], 1);
+        for (int i = 0; i < 3; ++i) p.s[i] = sv[static_cast<std::size_t>(i)];
+    }
+    const double a = p.s[0] - p.s[2];
+    const double root2 = s * sc * sc - m * sc * p.s[0];
+    // Beyond the tensile apex the root has no value: the stress is outside.
+    f = root2 >= 0.0 ? a - std::sqrt(root2) : 1.0;
+    if (mode == 0) return;
+    pb = 0.0;
+    const double e = vprop(2), nu = vprop(3);
+    const double g[3] = {1.0 + spsi, 0.0, -(1.0 - spsi)};
+    const std::array<double, 3> k = correction(g, nu);
+    // Return point sigma - L k on the surface: (A - 2L)^2 = s sc^2 - m sc
+    // (sigma_1 - L k1), the smaller root with A - 2L >= 0 (k1 - k3 = 2).
+    const double qb = 4.0 * a + m * sc * k[0];
+    const double qc = a * a - root2;
+    const double disc = qb * qb - 16.0 * qc;
+    double target[3];
+    bool apex = true;
+    if (disc >= 0.0) {
+        const double l = (qb - std::sqrt(disc)) / 8.0;
+        if (l >= 0.0 && a - 2.0 * l >= 0.0) {
+            for (int i = 0; i < 3; ++i) target[i] = p.s[i] - l * k[i];
+            apex = false;
+        }
+    }
+    // Otherwise the apex sigma_1 = sigma_3 = s sc/m.
+    if (apex)
+        for (double &t : target) t = m != 0.0 ? s * sc / m : 0.0;
+    const double ds[3] = {p.s[0] - target[0], p.s[1] - target[1], p.s[2] - target[2]};
+    const double ss = scale(vprop);
+    dg = elastic_strain(ds, p, e, nu, 1.0);
+    if (root2 > 0.0) {
+        df = combine(1.0 + m * sc / (2.0 * std::sqrt(root2)), p.d[0], -1.0, p.d[2]);
+    } else {
+        df = dg;
+    }
+    dlam = ss;
 }
 
 } // namespace voran

@@ -1,5 +1,5 @@
 // Helpers shared by the non-linear modules and the constitutive procedures:
-// arc-length helpers (iniarc, calpha, clamda, cbeta), the acceleration hook
+// arc-length helpers (iniarc, calpha, clamda, cbeta, glamd1), the acceleration hook
 // (accelr), the strain at a point of a solid element (caldef), the depth of
 // a point (caldim), the simple large-strain law's yield value (calf1) and the
 // moduli of a point with the plane-stress conversion (tplane).
@@ -234,6 +234,75 @@ void cbeta(FView<double> u, FView<double> du, FView<double> r, FView<double> s, 
     double beta = g / f;
     if (std::abs(beta) > 0.5) beta = 0.0;
     for (int32_t i = 1; i <= n; ++i) u(i) += beta * du(i);
+}
+
+void glamd1(FView<double> ui, FView<double> up, FView<double> uj, FView<double> p, double amdat, FView<double> q,
+            FView<double> f0, FView<double> f1, FView<double> f2, FView<double> res, double alpha, double &beta,
+            double ratio, double arc, int32_t n, FView<double> ur, int32_t iter, FView<double> du, FView<double> bb,
+            double &lamda, int32_t count, int32_t &failed) {
+    failed = 0;
+    for (int32_t i = 1; i <= n; ++i) res(i) = amdat * p(i) + q(i) - f2(i);
+    // Secant coefficients of the previous correction: ui B + alpha up is the
+    // displacement per unit of lamda, ui C + alpha ur (+ uj) the displacement
+    // at lamda = 0.
+    double b = 0.0, c = 0.0, e = 0.0;
+    if (iter > 1) {
+        double t = 0.0, bp = 0.0, bd = 0.0, cp = 0.0, cd = 0.0;
+        for (int32_t i = 1; i <= n; ++i) {
+            const double df = f1(i) - f2(i);
+            t += ui(i) * df;
+            bp += ui(i) * p(i);
+            bd += up(i) * df;
+            cp += ui(i) * (amdat * p(i) + q(i) - f1(i));
+            cd += ur(i) * df;
+        }
+        // A previous correction that did no work on the change of internal
+        // forces gives no secant: the step goes on from the increment alone.
+        if (t != 0.0) {
+            b = (bp - alpha * bd) / t;
+            c = (cp - alpha * cd) / t;
+        }
+        e = 1.0;
+    }
+    // ratio |d + L w|^2 + |g + L P|^2 = arc, that is A1 L^2 + 2 B1 L + C1 = 0.
+    double a1 = 0.0, b1 = 0.0, c1 = 0.0;
+    for (int32_t i = 1; i <= n; ++i) {
+        const double w = b * ui(i) + alpha * up(i);
+        bb(i) = w;
+        const double d = e * uj(i) + c * ui(i) + alpha * ur(i);
+        const double g = amdat * p(i) + q(i) - f0(i);
+        a1 += ratio * w * w + p(i) * p(i);
+        b1 += ratio * d * w + p(i) * g;
+        c1 += ratio * d * d + g * g;
+    }
+    c1 -= arc;
+    if (b1 * b1 >= a1 * c1) {
+        const double r = std::sqrt(b1 * b1 - a1 * c1);
+        const double l1 = (r - b1) / a1, l2 = (-b1 - r) / a1;
+        // The root whose step follows the previous increment; the first on a tie.
+        double p1 = 0.0, p2 = 0.0;
+        for (int32_t i = 1; i <= n; ++i) {
+            p1 += du(i) * l1 * bb(i);
+            p2 += du(i) * l2 * bb(i);
+        }
+        lamda = p2 > p1 ? l2 : l1;
+    } else {
+        if (count > 50) {
+            failed = 1;
+            return;
+        }
+        lamda = 0.0;
+    }
+    beta = (b * lamda + c) / alpha;
+    if (beta > gdpla.word(4)) beta = gdpla.word(4);
+    if (beta < gdpla.word(5)) beta = gdpla.word(5);
+    // Caps on the load level: word 3 once while word 6 is not 1, then word 2.
+    if (amdat + lamda >= gdpla.word(3) && gdpla.word(6) != 1.0) {
+        lamda = gdpla.word(3) - amdat;
+        gdpla.word(6) = 1.0;
+    }
+    if (amdat + lamda >= gdpla.word(2)) lamda = gdpla.word(2) - amdat;
+    for (int32_t i = 1; i <= n; ++i) ui(i) = alpha * (beta * ui(i) + ur(i) + lamda * up(i));
 }
 
 } // namespace voran

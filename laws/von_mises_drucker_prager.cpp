@@ -313,6 +313,9 @@ void crit46(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
         for (int j = 0; j < 6; ++j) y[i] += mm(i + 1, j + 1) * x[j];
         qq += x[i] * y[i];
     }
+    // Q vanishes on the hydrostatic axis (the rows of M sum to zero); rounding
+    // may leave it just below 0 there.
+    if (qq < 0.0) qq = 0.0;
     f = std::sqrt(qq / 2.0) - sbar / std::sqrt(3.0);
     if (mode == 0) return;
     // At Q = 0 the gradient is not defined; it is taken as 0.

@@ -211,3 +211,186 @@ TEST(CriterDispatch, ThreeDimensionalCallsHandInatZero) {
 
 } // namespace
 } // namespace voran
+
+namespace voran {
+namespace {
+
+using lawtest::kprops;
+using lawtest::sym;
+
+// No criterion divides by a vanishing sqrt(J2), in-plane radius or distance
+// to the Mohr-Coulomb apex: at zero stress, on the hydrostatic axis on both
+// sides of the apex, every output stays finite in every computing mode.
+TEST(CriterGradients, FiniteOnTheHydrostaticAxisAndAtTheApex) {
+    struct Case {
+        const char *name;
+        int32_t imod, inat, ndim;
+        std::vector<double> vprop;
+        double pa;
+    };
+    const std::vector<Case> cases = {
+        {"10", 10, 0, 3, {0, 1000, 0.25, 10, 30, 10}, 0},
+        {"10 cohesionless", 10, 0, 3, {0, 1000, 0.25, 0, 30, 30}, 0},
+        {"10 Tresca", 10, 0, 3, {0, 1000, 0.25, 10, 0, 0}, 0},
+        {"24", 24, 0, 3, {0, 1000, 0.25, 50, 1, 10}, 0},
+        {"11", 11, 0, 3, {0, 1000, 0.3, 10}, 0},
+        {"12", 12, 0, 3, {0, 1000, 0.3, 10, 40}, 12},
+        {"13", 13, 0, 3, {0, 1000, 0.3, 10, 30, 10}, 0},
+        {"13 cohesionless", 13, 0, 3, {0, 1000, 0.3, 0, 30, 30}, 0},
+        {"14", 14, 0, 3, {0, 1000, 0.3, 10, 30, 10, 2}, 8},
+        {"15", 15, 0, 3, {0, 1000, 0.3, 20, 2}, 0},
+        {"19", 19, 0, 3, {0, 1000, 0.3, 20, 2}, 0.3},
+        {"20", 20, 0, 3, {0, 1000, 0.3, 5, 30, 30, 1, 2, 2}, 0},
+        {"21", 21, 2, 2, {0, 1000, 0.25, 0, 30, 10, 4, 3}, 2},
+        {"22", 22, 3, 2, {0, 1000, 0.25, 0, 30, 10, 4, 3}, 2},
+        {"23", 23, 1, 2, {0, 1000, 0.25, 0, 30, 10, 4, 3}, 2},
+        {"25", 25, 2, 2, {0, 1000, 0.25, 50, 0.01, 10, 2, 30, 1, 10, 1}, 1.5},
+        {"37", 37, 0, 3, {0, 1000, 500, 0.2, 0.2, 300, 0, 10, 30, 10}, 0},
+        {"39", 39, 2, 2, {0, 1000, 0.3, 5, 30, 30, 25}, 0},
+        {"40", 40, 2, 2, {0, 1000, 500, 0.2, 0.2, 300, 0, 1, 10, 1, 5}, 2},
+        {"42", 42, 2, 2, {0, 1000, 0.3, 2, 50}, 0},
+        {"43", 43, 0, 3, {0, 1000, 0.3, 10, 30, 10}, 0},
+        {"44", 44, 0, 3, {0, 1000, 0.3, 10, 30, 10, 500}, 0},
+        {"46", 46, 0, 3, {0, 1000, 0.3, 30, 25, 35, 28, 15, 18, 20}, 0},
+        {"50", 50, 2, 2, {0, 1000, 0.25, 10, 30, 30}, 0},
+        {"50 cohesionless", 50, 1, 2, {0, 1000, 0.25, 0, 30, 30}, 0},
+    };
+    const double states[] = {0.0, -50.0, 1e-3, 200.0};
+    codl.ndim = 3;
+    for (const Case &c : cases) {
+        FArray<double> vp(20);
+        for (std::size_t i = 0; i < c.vprop.size(); ++i) vp(static_cast<int64_t>(i + 1)) = c.vprop[i];
+        auto kp = kprops(c.imod, c.inat);
+        for (double p : states)
+            for (int32_t mode : {0, 1, 5, 8}) {
+                Tensor df, dg;
+                double f = 0, pa = c.pa, dlam = 0, pb = 0;
+                criter(sym(p, p, p), Tensor{}, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), c.ndim, mode);
+                bool finite = std::isfinite(f) && std::isfinite(pa) && std::isfinite(dlam) && std::isfinite(pb);
+                for (int32_t k = 1; k <= 9; ++k) finite = finite && std::isfinite(df(k)) && std::isfinite(dg(k));
+                EXPECT_TRUE(finite) << c.name << " at " << p << " in mode " << mode;
+            }
+    }
+}
+
+// The routines that no dispatcher selects, on the same states.
+TEST(CriterGradients, UndispatchedRoutinesFiniteOnTheHydrostaticAxis) {
+    auto mc = lawtest::props({0, 1000, 0.25, 10, 30, 10});
+    auto mc37 = lawtest::props({0, 1000, 500, 0.2, 0.2, 300, 0, 10, 30, 10});
+    auto hb = lawtest::props({0, 1000, 0.25, 50, 1, 10, 15});
+    auto shifted = lawtest::props({0, 1000, 0.3, 2, 100, 5});
+    for (double p : {0.0, -50.0, 1e-3, 200.0})
+        for (int32_t mode : {0, 1, 8}) {
+            const Tensor sig = sym(p, p, p);
+            for (int32_t which = 0; which < 5; ++which) {
+                Tensor df, dg;
+                double f = 0, dlam = 0, pb = 0;
+                switch (which) {
+                case 0: crit1z(sig, df, dg, mc.view(), f, dlam, pb, 10, 2, mode); break;
+                case 1: crit1z(sig, df, dg, mc.view(), f, dlam, pb, 10, 1, mode); break;
+                case 2: crit1z(sig, df, dg, mc37.view(), f, dlam, pb, 37, 3, mode); break;
+                case 3: crit24d(sig, df, dg, hb.view(), f, dlam, pb, mode); break;
+                default: crit49(sig, Tensor{}, df, dg, shifted.view(), f, dlam, pb, mode); break;
+                }
+                bool finite = std::isfinite(f) && std::isfinite(dlam) && std::isfinite(pb);
+                for (int32_t k = 1; k <= 9; ++k) finite = finite && std::isfinite(df(k)) && std::isfinite(dg(k));
+                EXPECT_TRUE(finite) << which << " at " << p << " in mode " << mode;
+            }
+        }
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+// s n n^T + t (n m^T + m n^T) for unit vectors n and m.
+Tensor dyad(const double n[3], double s, const double m[3] = nullptr, double t = 0.0) {
+    Tensor r;
+    for (int32_t i = 1; i <= 3; ++i)
+        for (int32_t j = 1; j <= 3; ++j) {
+            r(i, j) = s * n[i - 1] * n[j - 1];
+            if (m != nullptr) r(i, j) += t * (n[i - 1] * m[j - 1] + m[i - 1] * n[j - 1]);
+        }
+    return r;
+}
+
+// Stress states built by hand on each yield surface (uniaxial strengths,
+// shear on a plane, ...): F = 0 within rounding.
+TEST(CriterSurface, HandBuiltStatesOnTheSurfaceGiveFZero) {
+    const double n3[3] = {0.6, 0.48, 0.64}, n2[3] = {0.8, 0.6, 0.0};
+    const double deg = M_PI / 180;
+    // Uniaxial compressive strength of Mohr-Coulomb: 2 c cos(phi)/(1 - sin(phi)).
+    auto sc = [&](double c, double phi) { return 2 * c * std::cos(phi * deg) / (1 - std::sin(phi * deg)); };
+    const double t30 = std::tan(30 * deg), alpha = t30 / std::sqrt(9 + 12 * t30 * t30);
+    const double kdp = 3 * 10 / std::sqrt(9 + 12 * t30 * t30), kdp8 = 3 * 8 / std::sqrt(9 + 12 * t30 * t30);
+    const double n20[3] = {1.0 / 3, 2.0 / 3, 2.0 / 3}, m20[3] = {2 / std::sqrt(5.0), -1 / std::sqrt(5.0), 0.0};
+    const double n39[3] = {std::cos(25 * deg), std::sin(25 * deg), 0.0}, m39[3] = {-std::sin(25 * deg), std::cos(25 * deg), 0.0};
+    const double c23 = (std::sqrt(25.0 - 4.0) + 3) / 2;
+    struct Case {
+        const char *name;
+        int32_t imod, inat, ndim;
+        std::vector<double> vprop;
+        double pa;
+        Tensor sig;
+    };
+    const std::vector<Case> cases = {
+        {"10 uniaxial compression", 10, 0, 3, {0, 1000, 0.25, 10, 30, 10}, 0, dyad(n3, -sc(10, 30))},
+        {"44 uniaxial compression", 44, 0, 3, {0, 1000, 0.25, 10, 35, 10, 500}, 0, dyad(n3, -sc(10, 35))},
+        {"24 uniaxial compression", 24, 0, 3, {0, 1000, 0.25, 50, 0.64, 10}, 0, dyad(n3, -50 * 0.8)},
+        {"37 uniaxial compression", 37, 0, 3, {0, 1000, 500, 0.2, 0.2, 300, 0, 10, 30, 10}, 0, dyad(n3, -sc(10, 30))},
+        {"21 hardened cohesion", 21, 2, 2, {0, 1000, 0.25, 0, 30, 10, 4, 3}, 2, dyad(n2, -sc(7, 30))},
+        {"22 hardened cohesion", 22, 2, 2, {0, 1000, 0.25, 0, 30, 10, 4, 3}, 2, dyad(n2, -sc(std::sqrt(11.0) / 2, 30))},
+        {"23 hardened cohesion", 23, 2, 2, {0, 1000, 0.25, 0, 30, 10, 4, 3}, 2, dyad(n2, -sc(c23, 30))},
+        {"25 at depth 2", 25, 2, 2, {0, 1000, 0.25, 50, 0.01, 10, 2, 30, 1, 10, 1}, 2, dyad(n2, -sc(14, 32))},
+        {"50 uniaxial compression", 50, 2, 2, {0, 1000, 0.25, 10, 30, 30}, 0, dyad(n2, -sc(10, 30))},
+        {"11 uniaxial", 11, 0, 3, {0, 1000, 0.3, 10}, 0, dyad(n3, std::sqrt(3.0) * 10)},
+        {"12 current strength", 12, 0, 3, {0, 1000, 0.3, 10, 40}, 12, dyad(n3, -std::sqrt(3.0) * 12)},
+        {"13 uniaxial compression", 13, 0, 3, {0, 1000, 0.3, 10, 30, 10}, 0, dyad(n3, -kdp / (1 / std::sqrt(3.0) - alpha))},
+        {"13 uniaxial tension", 13, 0, 3, {0, 1000, 0.3, 10, 30, 10}, 0, dyad(n3, kdp / (1 / std::sqrt(3.0) + alpha))},
+        {"14 current cohesion", 14, 0, 3, {0, 1000, 0.3, 10, 30, 10, 2}, 8, dyad(n3, -kdp8 / (1 / std::sqrt(3.0) - alpha))},
+        {"43 uniaxial compression", 43, 0, 3, {0, 1000, 0.3, 10, 30, 10}, 0, dyad(n3, -kdp / (1 / std::sqrt(3.0) - alpha))},
+        {"15 compressive strength", 15, 0, 3, {0, 1000, 0.3, 20, 2}, 0, dyad(n3, -20)},
+        {"15 tensile strength", 15, 0, 3, {0, 1000, 0.3, 20, 2}, 0, dyad(n3, 2)},
+        {"19 hardening variable 0.3", 19, 0, 3, {0, 1000, 0.3, 20, 2}, 0.3, dyad(n3, 20 * (2 * 0.09 + 0.3) / 1.09)},
+        {"20 shear on the plane", 20, 0, 3, {0, 1000, 0.3, 5, 30, 30, 1, 2, 2}, 0, dyad(n20, 0, m20, 5)},
+        {"39 shear on the plane", 39, 2, 2, {0, 1000, 0.3, 5, 30, 30, 25}, 0, dyad(n39, 0, m39, 5)},
+        {"40 compressive strength", 40, 2, 2, {0, 1000, 500, 0.2, 0.2, 300, 0, 1, 10, 1, 5}, 2, sym(12, 0, 0)},
+        {"40 tensile strength", 40, 2, 2, {0, 1000, 500, 0.2, 0.2, 300, 0, 1, 10, 1, 5}, 2, sym(0, 7, 3)},
+        {"42 shear threshold", 42, 2, 2, {0, 1000, 0.3, 2, 50}, 0, sym(4, -1, 0, 2)},
+        {"46 strength along x", 46, 0, 3, {0, 1000, 0.3, 30, 25, 35, 28, 15, 18, 20}, 0, sym(25, 0, 0)},
+        {"46 strength along z", 46, 0, 3, {0, 1000, 0.3, 30, 25, 35, 28, 15, 18, 20}, 0, sym(0, 0, -28)},
+    };
+    codl.ndim = 3;
+    for (const Case &c : cases) {
+        FArray<double> vp(20);
+        for (std::size_t i = 0; i < c.vprop.size(); ++i) vp(static_cast<int64_t>(i + 1)) = c.vprop[i];
+        auto kp = kprops(c.imod, c.inat);
+        Tensor df, dg;
+        double f = 99, pa = c.pa, dl = 0, pb = 0;
+        criter(c.sig, Tensor{}, df, dg, vp.view(), f, pa, dl, pb, kp.view(), c.ndim, 0);
+        EXPECT_NEAR(f, 0.0, 1e-10) << c.name;
+    }
+    // The routines that no dispatcher selects.
+    auto mc = lawtest::props({0, 1000, 0.25, 10, 30, 10});
+    auto hb = lawtest::props({0, 1000, 0.25, 50, 0.64, 10, 15});
+    auto shifted = lawtest::props({0, 1000, 0.3, 2, 100, 5});
+    Tensor df, dg;
+    double f = 99, dl = 0, pb = 0;
+    crit1z(dyad(n2, -sc(10, 30)), df, dg, mc.view(), f, dl, pb, 10, 2, 0);
+    EXPECT_NEAR(f, 0.0, 1e-10) << "crit1z";
+    f = 99;
+    crit24d(dyad(n3, -50 * 0.8), df, dg, hb.view(), f, dl, pb, 0);
+    EXPECT_NEAR(f, 0.0, 1e-10) << "crit24d";
+    // Back stress 100 EPSP cancelled by the stress: sqrt(J2) of the rest is 5.
+    const Tensor epsp = sym(0.1, -0.05, 0.02, 0.03);
+    Tensor sig = dyad(n3, std::sqrt(3.0) * 5);
+    for (int32_t k = 1; k <= 9; ++k) sig(k) -= 100 * epsp(k);
+    f = 99;
+    crit49(sig, epsp, df, dg, shifted.view(), f, dl, pb, 0);
+    EXPECT_NEAR(f, 0.0, 1e-10) << "crit49";
+}
+
+} // namespace
+} // namespace voran

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace voran {
 namespace {
@@ -222,6 +224,256 @@ TEST(InPlaneMohrCoulomb, Model25RestoresItsProperties) {
     const double d = std::sqrt(70.0 * 70.0 + 400.0), sa = 15 + d / 2, sb = 15 - d / 2;
     const double phi = 32 * M_PI / 180;
     EXPECT_NEAR(f2, (sa + sb) * std::sin(phi) + (sa - sb) - 2 * 14 * std::cos(phi), 1e-12);
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+using lawtest::props;
+using lawtest::sym;
+
+// C:X of the isotropic law: S X + S nu/(1 - 2 nu) tr(X) delta.
+Tensor elastic_stress(const Tensor &x, double e, double nu) {
+    const double s = e / (1 + nu), tr = x(1, 1) + x(2, 2) + x(3, 3);
+    Tensor r;
+    for (int32_t k = 1; k <= 9; ++k) r(k) = s * x(k);
+    for (int32_t i = 1; i <= 3; ++i) r(i, i) += s * nu / (1 - 2 * nu) * tr;
+    return r;
+}
+
+// The stress that the plastic strain (DLAM/S) DG of a call leaves.
+Tensor returned_stress(const Tensor &sig, const Tensor &dg, double dlam, double e, double nu) {
+    Tensor step;
+    for (int32_t k = 1; k <= 9; ++k) step(k) = dlam / (e / (1 + nu)) * dg(k);
+    const Tensor ds = elastic_stress(step, e, nu);
+    Tensor r;
+    for (int32_t k = 1; k <= 9; ++k) r(k) = sig(k) - ds(k);
+    return r;
+}
+
+double mc(double si, double sj, double c, double phi_deg) {
+    const double p = phi_deg * M_PI / 180;
+    return (si + sj) * std::sin(p) + (si - sj) - 2 * c * std::cos(p);
+}
+
+double f1z(const Tensor &sig, FArray<double> &vp, int32_t model, int32_t inat) {
+    Tensor df, dg;
+    double f = 0, dlam = 0, pb = 0;
+    crit1z(sig, df, dg, vp.view(), f, dlam, pb, model, inat, 0);
+    return f;
+}
+
+TEST(PlaneMohrCoulombCrit1z, YieldValuesGradientsAndMultipliers) {
+    struct Case {
+        const char *name;
+        int32_t model, inat;
+        Tensor sig;
+        double si, sj; // the pair of principal stresses of the face
+    };
+    // In-plane principal stresses of (s11, s22, s12).
+    auto pa = [](double a, double b, double t) { return (a + b) / 2 + std::sqrt((a - b) * (a - b) + 4 * t * t) / 2; };
+    auto pb_ = [](double a, double b, double t) { return (a + b) / 2 - std::sqrt((a - b) * (a - b) + 4 * t * t) / 2; };
+    const Case cases[] = {
+        {"szz between the in-plane values", 10, 2, sym(20, -60, -20, 10), pa(20, -60, 10), pb_(20, -60, 10)},
+        {"szz the largest", 10, 2, sym(-10, -50, 30, 5), 30, pb_(-10, -50, 5)},
+        {"szz the smallest", 10, 3, sym(0, -20, -100, 8), pa(0, -20, 8), -100},
+        {"plane strain ignores szz", 10, 1, sym(20, -60, 50, 10), pa(20, -60, 10), pb_(20, -60, 10)},
+        {"cross-anisotropic, szz the largest", 37, 2, sym(-10, -50, 30, 5), 30, pb_(-10, -50, 5)},
+    };
+    const double e = 1000, nu = 0.25;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto vp = c.model == 37 ? props({0, e, 600, nu, 0.2, 350, 0, 10, 30, 10}) : props({0, e, nu, 10, 30, 10});
+        auto pot = c.model == 37 ? props({0, e, 600, nu, 0.2, 350, 0, 10, 10, 10}) : props({0, e, nu, 10, 10, 10});
+        Tensor df, dg;
+        double f = 0, dlam = 0, pb = 9;
+        crit1z(c.sig, df, dg, vp.view(), f, dlam, pb, c.model, c.inat, 1);
+        EXPECT_NEAR(f, mc(c.si, c.sj, 10, 30), 1e-10);
+        ASSERT_GT(f, 0.0);
+        EXPECT_EQ(pb, 0.0);
+        expect_tensor(df, lawtest::numeric_gradient([&](const Tensor &s) { return f1z(s, vp, c.model, c.inat); }, c.sig),
+                      1e-6, "DF");
+        // These states return inside the main face: DG is the potential's gradient.
+        expect_tensor(dg, lawtest::numeric_gradient([&](const Tensor &s) { return f1z(s, pot, c.model, c.inat); }, c.sig),
+                      1e-6, "DG");
+        double r = 0;
+        if (c.model == 37) {
+            lambdp(df, dg, vp.view(), r, 0.0);
+        } else {
+            lambda(df, dg, vp.view(), r, 0.0);
+        }
+        EXPECT_NEAR(dlam, f * r, 1e-10);
+        // Mode 0 writes F only; mode 4 nothing.
+        Tensor a, b;
+        a.v.fill(3.0);
+        double f0 = 0, l0 = 7, p0 = 7;
+        crit1z(c.sig, a, b, vp.view(), f0, l0, p0, c.model, c.inat, 0);
+        EXPECT_EQ(f0, f);
+        EXPECT_EQ(a(1), 3.0);
+        EXPECT_EQ(l0, 7.0);
+        EXPECT_EQ(p0, 7.0);
+        f0 = -1;
+        crit1z(c.sig, a, b, vp.view(), f0, l0, p0, c.model, c.inat, 4);
+        EXPECT_EQ(f0, -1.0);
+    }
+}
+
+TEST(PlaneMohrCoulombCrit1z, NearlyEqualInPlaneStressesShareTheDirections) {
+    auto vp = props({0, 1000, 0.25, 10, 30, 30});
+    for (double shear : {0.0, 1e-9}) {
+        Tensor df, dg;
+        double f = 0, dlam = 0, pb = 0;
+        crit1z(sym(-30, -30, 0, shear), df, dg, vp.view(), f, dlam, pb, 10, 1, 1);
+        // Case C with ca = cb = 1/2: DF11 = DF22 = sin(phi).
+        EXPECT_NEAR(df(1, 1), 0.5, 1e-12) << shear;
+        EXPECT_NEAR(df(2, 2), 0.5, 1e-12) << shear;
+        EXPECT_NEAR(f, -30 - 20 * std::cos(M_PI / 6), 1e-6) << shear;
+        for (int32_t k = 1; k <= 9; ++k) EXPECT_TRUE(std::isfinite(df(k)) && std::isfinite(dg(k))) << k;
+    }
+}
+
+TEST(PlaneMohrCoulombCrit1z, ReturnsCrossingIntoANeighbouringFaceGoToTheCornerOrTheApex) {
+    const double e = 1000, nu = 0.25;
+    struct Case {
+        const char *name;
+        double c, phi;
+        Tensor sig;
+        int32_t equal_a, equal_b; // diagonal positions equal at the returned point (0: apex)
+    };
+    const Case cases[] = {
+        // sigma_1 = s11, sigma_2 = szz, sigma_3 = s22.
+        {"edge sigma_1 = sigma_2", 10, 30, sym(0, -100, -5), 1, 3},
+        {"edge sigma_2 = sigma_3", 10, 30, sym(0, -100, -95), 3, 2},
+        {"Tresca edge (phi = 0)", 10, 0, sym(0, -100, -5), 1, 3},
+        {"beyond the apex", 10, 30, sym(100, 90, 95), 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto vp = props({0, e, nu, c.c, c.phi, c.phi});
+        Tensor df, dg;
+        double f = 0, dlam = 0, pb = 0;
+        crit1z(c.sig, df, dg, vp.view(), f, dlam, pb, 10, 2, 1);
+        ASSERT_GT(dlam, 0.0);
+        const Tensor r = returned_stress(c.sig, dg, dlam, e, nu);
+        EXPECT_NEAR(r(1, 2), 0.0, 1e-9);
+        if (c.equal_a == 0) {
+            const double apex = c.c / std::tan(c.phi * M_PI / 180);
+            expect_tensor(r, sym(apex, apex, apex), 1e-9, "apex");
+            continue;
+        }
+        EXPECT_NEAR(r(c.equal_a, c.equal_a), r(c.equal_b, c.equal_b), 1e-9);
+        // Both faces through the corner hold with F = 0.
+        double s[3] = {r(1, 1), r(2, 2), r(3, 3)};
+        std::sort(s, s + 3);
+        EXPECT_NEAR(mc(s[2], s[0], c.c, c.phi), 0.0, 1e-9);
+        EXPECT_NEAR(f1z(r, vp, 10, 2), 0.0, 1e-9);
+    }
+    // Plane strain keeps the face gradient.
+    auto vp = props({0, e, nu, 10, 30, 30});
+    Tensor df, dg;
+    double f = 0, dlam = 0, pb = 0;
+    crit1z(sym(0, -100, 1000), df, dg, vp.view(), f, dlam, pb, 10, 1, 1);
+    expect_tensor(dg, df, 0.0, "associated face gradient");
+}
+
+double f24d(const Tensor &sig, FArray<double> &vp) {
+    Tensor df, dg;
+    double f = 0, dlam = 0, pb = 0;
+    crit24d(sig, df, dg, vp.view(), f, dlam, pb, 0);
+    return f;
+}
+
+TEST(HoekBrownStressForm, YieldValueGradientAndReturnPoint) {
+    const double e = 1000, nu = 0.25, sc = 50, s = 1, m = 10;
+    struct Case {
+        const char *name;
+        Tensor sig;
+        double f;
+        bool apex;
+    };
+    const Case cases[] = {
+        {"inside", rotated(-2, -10, -40), 38 - std::sqrt(s * sc * sc + m * sc * 2), false},
+        {"outside, compression", rotated(-2, -10, -100), 98 - std::sqrt(s * sc * sc + m * sc * 2), false},
+        {"outside, diagonal", sym(-80, -5, -150), 145 - std::sqrt(s * sc * sc + m * sc * 5), false},
+        {"beyond the tensile apex", sym(20, 10, 15), 1.0, true},
+    };
+    for (double psi : {0.0, 20.0}) {
+        auto vp = props({0, e, nu, sc, s, m, psi});
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " psi " + std::to_string(psi));
+            EXPECT_NEAR(f24d(c.sig, vp), c.f, 1e-10);
+            if (c.f <= 0) continue;
+            Tensor df, dg;
+            double f = 0, dlam = 0, pb = 3;
+            crit24d(c.sig, df, dg, vp.view(), f, dlam, pb, 1);
+            EXPECT_DOUBLE_EQ(dlam, e / (1 + nu));
+            EXPECT_EQ(pb, 0.0);
+            // DG is the whole plastic strain: the stress it leaves is on the surface.
+            const Tensor r = returned_stress(c.sig, dg, dlam, e, nu);
+            if (c.apex) {
+                expect_tensor(r, sym(s * sc / m, s * sc / m, s * sc / m), 1e-9, "apex");
+                continue;
+            }
+            expect_tensor(df, lawtest::numeric_gradient([&](const Tensor &t) { return f24d(t, vp); }, c.sig), 1e-6,
+                          "DF");
+            EXPECT_NEAR(f24d(r, vp), 0.0, 1e-9);
+        }
+    }
+    // Diagonal case: the stress change follows (1 + sin psi, 0, -(1 - sin psi))
+    // plus its volumetric part, k = g + nu tr(g)/(1 - 2 nu).
+    auto vp = props({0, e, nu, sc, s, m, 20});
+    Tensor df, dg;
+    double f = 0, dlam = 0, pb = 0;
+    const Tensor sig = sym(-80, -5, -150);
+    crit24d(sig, df, dg, vp.view(), f, dlam, pb, 1);
+    const Tensor r = returned_stress(sig, dg, dlam, e, nu);
+    const double sp = std::sin(20 * M_PI / 180), vol = nu * 2 * sp / (1 - 2 * nu);
+    const double l = (sig(2, 2) - r(2, 2)) / (1 + sp + vol);
+    EXPECT_GT(l, 0.0);
+    EXPECT_NEAR(sig(1, 1) - r(1, 1), l * vol, 1e-9);
+    EXPECT_NEAR(sig(3, 3) - r(3, 3), l * (-(1 - sp) + vol), 1e-9);
+}
+
+// The edge returns of model 10: DG carries the whole plastic strain of the
+// step, and the stress it leaves lies on both faces of the edge.
+TEST(Crit10, EdgeReturnsLandOnBothFaces) {
+    const double e = 1000, nu = 0.25;
+    struct Case {
+        const char *name;
+        double phi, psi;
+        double s1, s2, s3;
+        bool upper; // edge sigma_1 = sigma_2 (else sigma_2 = sigma_3)
+    };
+    const Case cases[] = {
+        {"sigma_1 = sigma_2, associated", 30, 30, 0, -5, -100, true},
+        {"sigma_1 = sigma_2, non-associated", 30, 10, 0, -3, -100, true},
+        {"sigma_2 = sigma_3, associated", 30, 30, 0, -95, -100, false},
+        {"sigma_2 = sigma_3, non-associated", 30, 10, 0, -97, -100, false},
+        {"Tresca, sigma_1 = sigma_2", 0, 0, 0, -5, -100, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto vp = props({0, e, nu, 10, c.phi, c.psi});
+        const Tensor sig = rotated(c.s1, c.s2, c.s3);
+        Tensor df, dg;
+        double f = 0, dlam = 0, pb = 0;
+        crit10(sig, df, dg, vp.view(), f, dlam, pb, 10, 1);
+        ASSERT_GT(f, 0.0);
+        EXPECT_DOUBLE_EQ(dlam, e / (1 + nu));
+        const Tensor r = returned_stress(sig, dg, dlam, e, nu);
+        std::array<double, 3> p{};
+        Tensor d1, d2, d3;
+        dersig(r, p, d1, d2, d3, 0);
+        if (c.upper) {
+            EXPECT_NEAR(p[0], p[1], 1e-9);
+        } else {
+            EXPECT_NEAR(p[1], p[2], 1e-9);
+        }
+        EXPECT_NEAR(mc(p[0], p[2], 10, c.phi), 0.0, 1e-9);
+    }
 }
 
 } // namespace

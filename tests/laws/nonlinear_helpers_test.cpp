@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace voran {
 namespace {
 
@@ -93,6 +95,144 @@ TEST(Accelr, EarlyIterationsOnlyCopy) {
     EXPECT_EQ(u2(1), 1.0);
     EXPECT_EQ(u2(2), 2.0);
     EXPECT_EQ(u3(1), 5.0);
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+// Two equations, P = (3, 4), uP = (1, 2): |P|^2 = 25, |uP|^2 = 5, so that
+// ratio = 5 and arc = 25 as set at the first tangent.
+struct ArcStep {
+    FArray<double> ui{0, 0}, up{1, 2}, uj{0, 0}, p{3, 4}, q{0, 0}, f0{0, 0}, f1{0, 0}, f2{0, 0}, res{9, 9},
+        ur{0, 0}, du{0, 0}, bb{0, 0};
+    double amdat = 0, alpha = 1, beta = 7, ratio = 5, arc = 25, lamda = 9;
+    int32_t iter = 1, count = 0, failed = 5;
+    void run() {
+        glamd1(ui.view(), up.view(), uj.view(), p.view(), amdat, q.view(), f0.view(), f1.view(), f2.view(), res.view(),
+               alpha, beta, ratio, arc, 2, ur.view(), iter, du.view(), bb.view(), lamda, count, failed);
+    }
+};
+
+TEST(Glamd1, FirstIterationAndLoadCaps) {
+    struct Case {
+        const char *name;
+        double amdat, word2, word3, word6, du_sign, lamda, word6_after;
+    };
+    const double root = std::sqrt(0.5);
+    const Case cases[] = {
+        {"positive root on a tie", 0, 1, 100, 1, 0, root, 1},
+        {"root along the previous increment", 0, 1, 100, 1, -1, -root, 1},
+        {"cap on P", 0, 0.5, 100, 1, 0, 0.5, 1},
+        {"load Q switched once", 0.3, 1, 0.4, 0, 0, 0.1, 1},
+        {"switch already done: cap on P", 0.3, 0.8, 0.4, 1, 0, 0.5, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gdpla = Gdpla{};
+        gdpla.word(2) = c.word2;
+        gdpla.word(3) = c.word3;
+        gdpla.word(6) = c.word6;
+        ArcStep s;
+        s.amdat = c.amdat;
+        s.du(1) = c.du_sign * 1, s.du(2) = c.du_sign * 2;
+        s.run();
+        EXPECT_EQ(s.failed, 0);
+        EXPECT_NEAR(s.lamda, c.lamda, 1e-14);
+        EXPECT_EQ(s.beta, 0.0);
+        EXPECT_NEAR(s.ui(1), c.lamda * 1, 1e-14);
+        EXPECT_NEAR(s.ui(2), c.lamda * 2, 1e-14);
+        EXPECT_EQ(s.bb(1), 1.0);
+        EXPECT_EQ(s.bb(2), 2.0);
+        EXPECT_EQ(s.res(1), c.amdat * 3);
+        EXPECT_EQ(gdpla.word(6), c.word6_after);
+    }
+}
+
+TEST(Glamd1, CorrectorSatisfiesTheArcLengthConstraint) {
+    gdpla = Gdpla{};
+    gdpla.word(2) = gdpla.word(3) = 1e9;
+    gdpla.word(4) = 1e9;
+    gdpla.word(5) = -1e9;
+    ArcStep s;
+    s.iter = 2;
+    s.amdat = 0.2;
+    s.ui = FArray<double>{0.3, 0.5};
+    s.uj = FArray<double>{0.6, 1.1};
+    s.ur = FArray<double>{0.05, -0.02};
+    s.q = FArray<double>{0.1, 0.0};
+    s.f0 = FArray<double>{0.2, 0.3};
+    s.f1 = FArray<double>{1.5, 2.1};
+    s.f2 = FArray<double>{1.2, 1.6};
+    s.alpha = 1.2;
+    s.arc = 3.0;
+    s.du = FArray<double>{1, 1};
+    const FArray<double> ui0 = s.ui;
+    // A previous correction without work on the force change has no secant
+    // term: the constraint still holds.
+    {
+        ArcStep z = s;
+        z.ui = FArray<double>{0.0, 0.0};
+        z.run();
+        ASSERT_EQ(z.failed, 0);
+        EXPECT_EQ(z.beta, 0.0);
+        double sum = 0;
+        for (int32_t i = 1; i <= 2; ++i) {
+            const double u = z.uj(i) + z.ui(i);
+            const double g = z.amdat * z.p(i) + z.q(i) - z.f0(i) + z.lamda * z.p(i);
+            sum += z.ratio * u * u + g * g;
+        }
+        EXPECT_NEAR(sum, z.arc, 1e-12);
+    }
+    s.run();
+    ASSERT_EQ(s.failed, 0);
+    // The next increment uj + ui satisfies ratio |uj + ui|^2 + |g + L P|^2 = arc.
+    double sum = 0;
+    for (int32_t i = 1; i <= 2; ++i) {
+        const double u = s.uj(i) + s.ui(i);
+        const double g = s.amdat * s.p(i) + s.q(i) - s.f0(i) + s.lamda * s.p(i);
+        sum += s.ratio * u * u + g * g;
+    }
+    EXPECT_NEAR(sum, s.arc, 1e-12);
+    EXPECT_EQ(s.res(1), 0.2 * 3 + 0.1 - 1.2);
+    // Tight bounds on BETA: it is clamped and the correction uses the bound.
+    const double beta_free = s.beta, lamda = s.lamda;
+    for (double bound : {beta_free - 0.1, beta_free + 0.1}) {
+        ArcStep t = s;
+        t.ui = ui0;
+        gdpla.word(4) = bound < beta_free ? bound : 1e9;
+        gdpla.word(5) = bound > beta_free ? bound : -1e9;
+        t.run();
+        EXPECT_EQ(t.beta, bound);
+        EXPECT_NEAR(t.lamda, lamda, 1e-14);
+        for (int32_t i = 1; i <= 2; ++i)
+            EXPECT_NEAR(t.ui(i), t.alpha * (bound * ui0(i) + t.ur(i) + lamda * t.up(i)), 1e-14);
+    }
+}
+
+TEST(Glamd1, NoRealRoot) {
+    for (int32_t count : {50, 51}) {
+        gdpla = Gdpla{};
+        ArcStep s;
+        s.arc = -1; // A1 L^2 + 1 = 0 has no real root
+        s.ur = FArray<double>{0.25, 0.5};
+        s.ui = FArray<double>{8, 8};
+        s.count = count;
+        s.run();
+        if (count == 50) {
+            EXPECT_EQ(s.failed, 0);
+            EXPECT_EQ(s.lamda, 0.0);
+            EXPECT_EQ(s.ui(1), 0.25); // pure equilibrium correction
+            EXPECT_EQ(s.ui(2), 0.5);
+        } else {
+            EXPECT_EQ(s.failed, 1);
+            EXPECT_EQ(s.lamda, 9.0);
+            EXPECT_EQ(s.beta, 7.0);
+            EXPECT_EQ(s.ui(1), 8.0);
+        }
+    }
 }
 
 } // namespace
