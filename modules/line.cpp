@@ -106,7 +106,31 @@ void allocate_second_phase(bool diffusion) {
     fresh(vvite, nsig);
     fresh(vefc, 9 * int64_t{necty.npb});
     fresh(tabsp, 10000 + std::max(nsig * nelt, ndlt));
-    fresh(vrea2, ndlt);
+    fresh(vrea2, vrea2_length());
+}
+
+// The reactions keep NDLMX values for every supported node: with nodes of
+// different degree-of-freedom counts that can be more than NDLT.
+int64_t vrea2_length() {
+    const int32_t nnt = codl.nnt;
+    int64_t supported = 0, ndlmx = 0;
+    for (int32_t n = 1; n <= nnt; ++n) {
+        const int32_t first = model::kdlnc(n), cnt = model::kdlnc(n + 1) - first;
+        ndlmx = std::max<int64_t>(ndlmx, cnt);
+        for (int32_t d = 1; d <= cnt; ++d)
+            if (model::kneq(first + d) < 0) {
+                ++supported;
+                break;
+            }
+    }
+    return std::max<int64_t>(codl.ndlt, supported * ndlmx);
+}
+
+// The arrays of assembly and factorisation that the post-processing does not
+// use (kinte stays: it holds the integration pointers).
+void release_solution_arrays() {
+    for (auto *a : {&vkgs, &vkgi, &vkgd, &vflim}) a->deallocate();
+    for (auto *a : {&keb, &kpb}) a->deallocate();
 }
 
 } // namespace line_m
@@ -114,6 +138,8 @@ void allocate_second_phase(bool diffusion) {
 namespace {
 
 const RecordPlace kPlace{"LINE"};
+// Width of the file names read from the data file (CHO, IRG and SIG files).
+constexpr std::size_t kNameWidth = 256;
 
 // The next non-blank line of the data file, left-adjusted; false at its end.
 bool next_line(std::string &text) {
@@ -126,12 +152,17 @@ bool next_line(std::string &text) {
 // Gives the line just read back to the data file.
 void give_back() { io_backspace(esexe.data_unit); }
 
-// The IGND,IIO record of option MUL: an end of the data file ends the
-// option lines without stopping the run.
+// The IGND,IIO record of option MUL: an end of the data file (blank lines
+// aside) ends the option lines without stopping the run.
 bool read_mul_record() {
     std::string peek;
-    if (io_read_line(esexe.data_unit, peek) != IO_OK) return false;
-    give_back();
+    int32_t blank = 0;
+    for (;;) {
+        if (io_read_line(esexe.data_unit, peek) != IO_OK) return false;
+        if (peek.find_first_not_of(' ') != std::string::npos) break;
+        ++blank;
+    }
+    for (int32_t k = 0; k <= blank; ++k) give_back();
     read_values(kPlace, "IGND,IIO", types::ignd, types::iio);
     return true;
 }
@@ -149,12 +180,15 @@ void read_option_lines() {
             types::isolv = 2;
             afmocl("PAR");
         } else if (word == "CHO") {
+            // A CHO file named by an earlier CHO line and not yet written is
+            // given up (closed, and deleted when still empty).
+            if (choc.unit != 0) ficclo(choc.unit);
             choc.value = 0;
             choc.unit = 0;
             afmocl("CHO");
             read_values(kPlace, "ICHOC (OPTION CHO)", choc.value);
             if (choc.value == 2) {
-                std::string name;
+                std::string name(kNameWidth, ' ');
                 ficndo(2, 0, choc.unit, name);
             }
         } else {
@@ -185,7 +219,7 @@ void read_saved_block_length() {
 
 // Step 10: storage plan and stiffness files of the skyline path.
 void plan_skyline_storage() {
-    std::string name;
+    std::string name(kNameWidth, ' ');
     const int32_t irg = line.irg, sig = line.sig;
     if (irg == 1) {
         ficndo(2, 1, frigi.unit4, name);
@@ -208,11 +242,42 @@ void plan_skyline_storage() {
     }
 }
 
+// Without a storage plan the skyline path has no block tables to assemble
+// into: IRG and SIG other than 0 and 1 are refused before anything is read
+// from the file-name lines.
+void check_save_switches() {
+    if (line.irg == 1) return;
+    if (line.irg != 0) ervali("BLLINE", "IRG", line.irg);
+    if (line.sig != 0 && line.sig != 1) ervali("BLLINE", "SIG", line.sig);
+}
+
 int64_t skyline_buffer_length() {
     if (types::isolv != 0) return 1;
     if (matrix.nbloc <= 1) return matrix.lbloc;
     return line.irg == 1 ? matrix.lbloc : 2 * int64_t{matrix.lbloc};
 }
+
+// The files a LINE module opens stay open after it (its solutions can still
+// be read back), but they are of no use once the next LINE module starts: it
+// closes them, so that a data file may hold more LINE modules than the 25
+// units of the table would allow.  A unit is closed only while its record
+// word still names it: one closed meanwhile is left alone.
+struct OpenedFiles {
+    int32_t ftrav = 0, unit2 = 0, unit4 = 0, fint = 0;
+};
+OpenedFiles opened;
+
+void close_files_of_the_previous_line() {
+    const std::pair<int32_t *, int32_t> files[] = {{&ftrav.unit, opened.ftrav},
+                                                   {&frigi.unit2, opened.unit2},
+                                                   {&frigi.unit4, opened.unit4},
+                                                   {&fint.unit, opened.fint}};
+    for (const auto &[word, unit] : files)
+        if (unit != 0 && *word == unit) ficclo(*word);
+    opened = OpenedFiles{};
+}
+
+void note_opened_files() { opened = OpenedFiles{ftrav.unit, frigi.unit2, frigi.unit4, fint.unit}; }
 
 } // namespace
 
@@ -234,6 +299,7 @@ void blline() {
     aftimo("TITMODLINE", "LINE", 4, 1);
     read_option_lines();
 
+    close_files_of_the_previous_line();
     fictrv(2, ftrav.unit);
     frigi.unit2 = 0;
     frigi.unit4 = 0;
@@ -249,11 +315,15 @@ void blline() {
         line_m::tabsp.fill(0);
 
         matrix.nbloc = 1;
-        if (types::isolv == 0) plan_skyline_storage();
+        if (types::isolv == 0) {
+            check_save_switches();
+            plan_skyline_storage();
+        }
 
         fint.nrec_block = pint.lpint / acdir.ndir + 1;
         fint.nrect = fint.nrec_block * elem.ntypes;
         if (fint.nrect != 0) fictrv(3, fint.unit);
+        note_opened_files();
 
         line_m::vkgs.deallocate();
         line_m::vkgs.allocate(std::max<int64_t>(skyline_buffer_length(), 1));
@@ -266,6 +336,7 @@ void blline() {
 
         int32_t diffusion = 0;
         ifdiff(model::ktype, diffusion);
+        line_m::release_solution_arrays();
         line_m::allocate_second_phase(diffusion != 0);
         if (typex.value == 1) {
             PostArrays a;
@@ -450,9 +521,13 @@ void exline() {
         assemble_stiffness();
         affcpu(seconds, 0, 0, 5, 50, 6);
         // A non-positive pivot of an equation with stiffness is a mechanism:
-        // the run stops rather than print a meaningless solution.
+        // the run stops rather than print a meaningless solution.  The
+        // policy the skyline modules after LINE find is left as it was.
+        int32_t policy = 0;
+        int_sol::getpiv(policy);
         if (types::isolv == 0) int_sol::setpiv(1);
         resou_line(0);
+        if (types::isolv == 0) int_sol::setpiv(policy);
         if (types::isolv == 0 && line.sig == 1) save_stiffness();
         affcpu(seconds, 0, 0, 5, 50, 7);
     }
@@ -476,9 +551,11 @@ void exline() {
         if (types::isolv != 0) affsol(2);
     }
 
-    if (types::iio == 1 && types::isolv == 1) {
-        ficclo(stofac::mfacr);
-        ficclo(stofac::mfaci);
+    // The set-up opened the factor files whenever IIO was 1, PAR chosen
+    // after "MUL" with IIO 1 included.
+    if (types::iio == 1) {
+        if (stofac::mfacr != 0) ficclo(stofac::mfacr);
+        if (stofac::mfaci != 0) ficclo(stofac::mfaci);
     }
     resou_line(-1);
 }

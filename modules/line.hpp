@@ -19,6 +19,13 @@ inline FArray<double> vkgs, vkgi, vkgd, vfg, vcore, vke, vfe, vdle, vint, vflim,
 inline FArray<int32_t> keb, kpb, kloce, kinte, ktrav, tabsp;
 // Release of every array of the module.
 void release_all();
+// Length of vrea2: NDLMX values for each supported node, at least NDLT.
+int64_t vrea2_length();
+// The two sets of work arrays (first: numbering done; second: the
+// post-processing, after the solution arrays are released).
+void allocate_first_phase();
+void allocate_second_phase(bool diffusion);
+void release_solution_arrays();
 } // namespace line_m
 
 void blline();

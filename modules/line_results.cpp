@@ -370,7 +370,9 @@ void excont(PostArrays &a) {
     } else {
         vdto.allocate(1);
     }
-    FArray<float> buffer(std::max<int64_t>(a.ltabsp, 1));
+    // The 4-byte buffer of the writers also carries the reactions of the
+    // supported nodes (up to the length of vrea2).
+    FArray<float> buffer(std::max<int64_t>({a.ltabsp, a.vrea2.size(), 1}));
 
     const int32_t ncas = std::max(cchar.nchar, 1);
     for (int32_t icas = 1; icas <= ncas; ++icas) {
