@@ -27,7 +27,7 @@ const RecordPlace kSol{"CHAR", "SOL "};
 
 void read_external_vector() {
     int32_t unit = 0;
-    std::string name;
+    std::string name(256, ' ');
     ficndo(2, 1, unit, name);
     std::string shown = trim(name);
     if (shown.size() > 40) shown.resize(40);

@@ -414,7 +414,7 @@ void excont(PostArrays &a) {
         inihead(h);
         if (!diffusion) {
             sorpmf(a.vcoel, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, a.vcone);
-            std::string number;
+            std::string number(12, ' ');
             int32_t l = 0;
             nori(icas, 12, number, l);
             std::string text = "Cas de chargement n0 " + number.substr(0, static_cast<std::size_t>(std::max(l, 0)));

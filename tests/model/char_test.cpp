@@ -145,6 +145,29 @@ TEST_F(CharModule, NodalForcesEdgePressureAndSelfWeightBalance) {
         << list;
 }
 
+// SOL with M1 = 1 adds a whole nodal vector read from the file named on the
+// next line (one record of NDLT 8-byte reals).
+TEST_F(CharModule, NodalForcesFromAVectorFileAreAddedWhole) {
+    {
+        IoOpenSpec spec;
+        spec.name = "forces.vec";
+        spec.form = IoForm::Unformatted;
+        spec.status = IoStatus::Replace;
+        ASSERT_EQ(io_open(30, spec), IO_OK);
+        BigEndianWriter w;
+        for (int i = 1; i <= 12; ++i) w.put_r8(0.5 * i);
+        ASSERT_EQ(io_write_record(30, w.bytes()), IO_OK);
+        io_close(30);
+    }
+    data(" 1\nSOL\n 1\nforces.vec\nFIN\n");
+    blchar();
+    EXPECT_EQ(next_data_line(), "FIN");
+    const auto load = records(24);
+    ASSERT_EQ(load.size(), 1u);
+    const auto v = reals(load[0], 12);
+    for (int i = 0; i < 12; ++i) EXPECT_DOUBLE_EQ(v[static_cast<std::size_t>(i)], 0.5 * (i + 1)) << i;
+}
+
 TEST_F(CharModule, EmptyCasesAreWrittenInOrderAndTheNextKeywordIsLeftUnread) {
     data(" 0\nSOL\n 0\n 1\n 1 3 2\n 1\n 1. 2.\n 0\nsol\n");
     blchar();

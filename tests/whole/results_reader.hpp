@@ -1,0 +1,80 @@
+// Reads the results of a linear analysis back from a whole run: from the
+// listing (English texts), per load case, the nodal solution, the averaged
+// nodal stresses of every element group and the reactions with their sums,
+// with the digits of the listing's formats (7 significant digits for the
+// nodal solution, 5 for 2D stresses, 6 for 3D stresses and reaction sums,
+// 4 for the reactions of each node); and the direct-access results file
+// (.rsv4) walked header by header, with its 4-byte values.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+
+struct ListingCase {
+    int number = 0;
+    // Node -> its degree-of-freedom values, in the node's order.
+    std::map<int, std::vector<double>> displacements;
+    // One table per printed element group, in printing order: node -> the
+    // stress components as printed (2D: xx, yy, xy, zz, or rr, zz, rz, tt;
+    // 3D: xx, yy, zz, xy, yz, xz).
+    std::vector<std::map<int, std::vector<double>>> group_stresses;
+    // 2D tables only, alongside: node -> S1, S2 and the angle OX-S1 in
+    // degrees, as printed.
+    std::vector<std::map<int, std::array<double, 3>>> group_principal;
+    // Node -> (rank of the degree of freedom, reaction) as printed.
+    std::map<int, std::vector<std::pair<int, double>>> reactions;
+    // Per component: the sum of the negative values, of the positive ones,
+    // and their total.
+    std::vector<std::array<double, 3>> reaction_sums;
+};
+
+// Splits the listing at its load-case banners and reads every case.
+// `dofs_per_node` is the number of values printed per node in the
+// displacement table (2 in 2D mechanics, 3 in 3D).
+std::vector<ListingCase> read_listing_cases(const std::string &listing, int dofs_per_node);
+
+// The direct-access results file (.rsv4): records of 1000 bytes, big-endian
+// 4-byte integers and reals, headers chained by their record counts.
+
+struct Rsv4Header {
+    std::array<int, 100> k{};     // KTAB(1..100) at k[0..99]
+    std::array<float, 100> v{};   // VTAB
+    std::array<std::string, 4> c; // CTAB, trailing blanks removed
+    int ktab(int i) const { return k[static_cast<size_t>(i - 1)]; }
+};
+
+struct Rsv4Block {
+    Rsv4Header head;           // table header: kind in c[0], dataset title in c[1]
+    std::vector<int> nodes;    // the node list of a "NodesByList" block
+    std::vector<float> values; // every word of the data records (zero-padded to whole records)
+    const std::string &kind() const { return head.c[0]; }
+    const std::string &title() const { return head.c[1]; }
+    int group() const { return head.ktab(4); }
+    int count() const { return head.ktab(5); } // nodes or elements of the block
+};
+
+struct Rsv4Set {
+    Rsv4Header head; // set type in c[0], number in KTAB(4)
+    std::vector<Rsv4Block> blocks;
+    const std::string &type() const { return head.c[0]; }
+    int number() const { return head.ktab(4); }
+    // The first block of this kind (and title, unless empty) for a group
+    // (any group when 0); nullptr when there is none.
+    const Rsv4Block *find(const std::string &kind, int group = 0, const std::string &title = "") const;
+};
+
+struct Rsv4File {
+    Rsv4Header file; // KTAB(4..8): NDIM, NNT, NELT, NGRPE, NDLT; module keyword in c[1]
+    std::vector<Rsv4Header> properties;
+    std::vector<Rsv4Set> sets;
+    bool ok = false; // false when the file could not be walked from record 1
+};
+
+// Walks the header chain from record 1 to the last readable record.
+Rsv4File read_rsv4(const std::string &bytes);
+
+} // namespace voran::whole
