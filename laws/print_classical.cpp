@@ -58,6 +58,9 @@ std::string quoted(std::string_view text) {
 // headings); each label line is 15 blanks, the label and the value in E12.5;
 // a final blank line.  The values are VPROP(ideb) to VPROP(nprop): when they
 // run out the layout stops at the next value, as a formatted write does.
+// Values past the last label are not written: the format would start over
+// and print them under a second heading beside the first labels (several
+// group readers pass more reals than the criterion has labels).
 // The format of `head` followed by the label lines, without its closing
 // parenthesis.
 std::string label_lines_format(const std::string &head, const std::vector<std::string_view> &labels) {
@@ -73,8 +76,9 @@ std::string label_lines_format(const std::string &head, const std::vector<std::s
 void format_block(const std::string &head, const std::vector<std::string_view> &labels, FView<double> vprop,
                   int32_t ideb, int32_t nprop) {
     const std::string fmt = label_lines_format(head, labels) + (labels.empty() && head.empty() ? "/)" : ",/)");
+    const int32_t last = std::min(nprop, ideb + static_cast<int32_t>(labels.size()) - 1);
     FItems items;
-    for (int32_t i = ideb; i <= nprop; ++i) items.emplace_back(vprop(i));
+    for (int32_t i = ideb; i <= last; ++i) items.emplace_back(vprop(i));
     fwrite_items(esexe.listing_unit, fmt, items);
 }
 
@@ -192,7 +196,8 @@ void impcri(int32_t imod, int32_t ideb, int32_t nprop, FView<double> vprop) {
         const char *kind = imod == 21 ? "       DE TYPE AFFINE"
                            : imod == 22 ? "       DE TYPE PARABOLIQUE"
                                         : "       DE TYPE ELLIPTIQUE RADOUCISSANT";
-        format_block("////,25X,'MODELE DE MOHR-COULOMB AVEC ECROUISSAGE',//,25X," + quoted(kind) + ",////",
+        // The heading and its kind, then the labels after four blank lines.
+        format_block("////,25X,'MODELE DE MOHR-COULOMB AVEC ECROUISSAGE',//,25X," + quoted(kind) + ",/////",
                      {"Cohesion (C)....................................=",
                       "Angle de frottement (Phi).......................=",
                       "Angle de frottement (Psi).......................=",
@@ -284,7 +289,9 @@ void impcri(int32_t imod, int32_t ideb, int32_t nprop, FView<double> vprop) {
     case 32:
     case 33: {
         const char *kind = imod == 32 ? "     ECROUISSAGE AFFINE           " : "     ECROUISSAGE PARABOLIQUE      ";
-        format_block("////,20X,'MODELE TEST - 2 SURFACES DE CHARGE',/,20X," + quoted(kind) + ",/////",
+        // The heading and its kind closed by one blank line, then the labels
+        // after four more.
+        format_block("////,20X,'MODELE TEST - 2 SURFACES DE CHARGE',/,20X," + quoted(kind) + ",//////",
                      {" Parametre A ...................................=",
                       " Parametre B ...................................=",
                       " Parametre C ...................................=",
@@ -372,7 +379,10 @@ void impnli(int32_t imod, int32_t nprop, FView<double> vprop) {
     auto head = [](std::string_view heading, int32_t column) {
         return "///," + std::to_string(column - 1) + "X," + quoted(heading) + ",///";
     };
-    auto lines = [&](const std::string &h, const std::vector<std::string_view> &labels, const FItems &items) {
+    // As in format_block, values past the last label are not written.
+    auto lines = [&](const std::string &h, const std::vector<std::string_view> &labels, FItems items) {
+        if (items.size() > labels.size())
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(labels.size()), items.end());
         fwrite_items(u, label_lines_format(h, labels) + ")", items);
     };
     auto range = [&](int32_t first, int32_t last) {
