@@ -1,0 +1,126 @@
+// Extrapolation of point stresses to the nodes through the family-1 element
+// routine (option 72 after option 710), for the higher-order triangles
+// placed near and far from the origin: a well-shaped element is never
+// refused for where it lies, and a stress field that varies linearly comes
+// back exactly at the nodes.
+#include "families/family_routines.hpp"
+
+#include "fe/records.hpp"
+#include "fe/shapes.hpp"
+#include "kernel/records.hpp"
+#include "model/families.hpp"
+#include "model/records.hpp"
+#include "modules/records.hpp"
+#include "tests/model/model_fixture.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace voran {
+namespace {
+
+using testing::exit_status_of;
+
+struct FarCase {
+    const char *type;
+    int32_t nnel;
+    int32_t rule; // integration option: 1 full rule, 11 reduced rule
+    double x0, y0;
+};
+
+class FarTriangles : public testing::ModelSandbox, public ::testing::WithParamInterface<FarCase> {};
+
+// A straight-sided triangle with sides of about 1 in plane strain under the
+// displacement u = (0.01 + B11 dx + B12 dy + q dx^2, 0.02 + B21 dx + B22 dy),
+// (dx, dy) measured from node 1: the stress varies linearly in x, and the
+// points' stresses extrapolated to the nodes give it at every node.  The
+// ten-node triangle is extrapolated from the seven points of its reduced
+// rule, the fifteen-node one from the twelve points of its rule.
+TEST_P(FarTriangles, NodalStressesOfALinearlyVaryingState) {
+    const FarCase &f = GetParam();
+    const std::string type = std::string(f.type) + std::string(8 - std::string(f.type).size(), ' ');
+    constexpr double e = 30000.0, nu = 0.25, q = 1.0e-3;
+    const double b[2][2] = {{1.0e-3, 4.0e-4}, {-2.0e-4, -5.0e-4}};
+    codl.ndim = 2;
+    asse.nsym = 1;
+    asse.ndle = 2 * f.nnel;
+    cont.nsig = 4 * 12;
+    pint.npg_max = 12;
+    nolint.icod = f.rule;
+    FArray<int32_t> kprop(50), nodes(15), kloce(30), krep(15);
+    FArray<double> vprop(700), vcore(30), vdle(30), vke(2 * 30 * 30), vfe(30), vint(40000), vpts(2000),
+        vlong(2000), vrep(30), ref(30), dx(15);
+    kprop.fill(0);
+    kprop(1) = 1;
+    kprop(2) = 1;
+    vprop.fill(0.0);
+    vprop(2) = e;
+    vprop(3) = nu;
+    vlong.fill(0.0);
+    for (int32_t k = 1; k <= f.nnel; ++k) nodes(k) = k;
+    coloc1(nodes.view(), ref.view(), type);
+    for (int32_t k = 1; k <= f.nnel; ++k) {
+        const double xi = ref(2 * k - 1), eta = ref(2 * k);
+        vcore(2 * k - 1) = f.x0 + 1.0 * xi + 0.4 * eta;
+        vcore(2 * k) = f.y0 + 0.1 * xi + 0.9 * eta;
+        kloce(2 * k - 1) = 2 * k - 1;
+        kloce(2 * k) = 2 * k;
+    }
+    for (int32_t k = 1; k <= f.nnel; ++k) {
+        // Relative to node 1, so that the displacements stay of the order of
+        // the strains wherever the element lies.
+        dx(k) = vcore(2 * k - 1) - vcore(1);
+        const double dy = vcore(2 * k) - vcore(2);
+        vdle(2 * k - 1) = 0.01 + b[0][0] * dx(k) + b[0][1] * dy + q * dx(k) * dx(k);
+        vdle(2 * k) = 0.02 + b[1][0] * dx(k) + b[1][1] * dy;
+    }
+    ElementCall c;
+    c.kprop = kprop.view();
+    c.nodes = nodes.view();
+    c.vprel = vprop.view();
+    c.vpree = vprop.at(elem.ncm + 1);
+    c.vcore = vcore.view();
+    c.kloce = kloce.view();
+    c.vdle = vdle.view();
+    c.vke = vke.view();
+    c.vfe = vfe.view();
+    c.vint = vint.view();
+    c.vpts = vpts.view();
+    c.vlong = vlong.view();
+    c.ie = 1;
+    c.inel = f.nnel;
+    c.idle = 2 * f.nnel;
+    c.type = type;
+    c.krep = krep.view();
+    c.vrep = vrep.view();
+    EXPECT_EQ(exit_status_of([&] {
+                  c.icod = f.rule;
+                  libele(c);
+                  c.icod = 710;
+                  libele(c);
+                  c.icod = 72;
+                  libele(c);
+              }),
+              -1)
+        << screen() << listing();
+
+    const double lam = e * nu / ((1 + nu) * (1 - 2 * nu)), mu = e / (2 * (1 + nu));
+    for (int32_t k = 1; k <= f.nnel; ++k) {
+        const double exx = b[0][0] + 2.0 * q * dx(k), eyy = b[1][1];
+        const double want[4] = {(lam + 2 * mu) * exx + lam * eyy, lam * exx + (lam + 2 * mu) * eyy,
+                                mu * (b[0][1] + b[1][0]), lam * (exx + eyy)};
+        const double scale = std::max({std::fabs(want[0]), std::fabs(want[1]), std::fabs(want[3])});
+        for (int32_t j = 1; j <= 4; ++j)
+            EXPECT_NEAR(vpts(4 * (k - 1) + j), want[j - 1], 1e-9 * scale) << f.type << " node " << k << " " << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HigherOrderTriangles, FarTriangles,
+                         ::testing::Values(FarCase{"MBT10", 10, 11, 0.0, 0.0}, FarCase{"MBT10", 10, 11, 100.0, 100.0},
+                                           FarCase{"MBT10", 10, 11, 1.0e5, -1.0e5},
+                                           FarCase{"MBT15", 15, 1, 0.0, 0.0},
+                                           FarCase{"MBT15", 15, 1, 1.0e5, -1.0e5}));
+
+} // namespace
+} // namespace voran

@@ -1,0 +1,234 @@
+// Stops of the solid families where they reach what is not built yet: the
+// readers and printers of material models of later subsystems, the option
+// codes of the non-linear modules and the law routines of the tangent
+// route.  Each ends the run naming the model or the routine (never a silent
+// skip).  Also the data error of a problem kind outside the family's table.
+#include "families/family_routines.hpp"
+
+#include "kernel/records.hpp"
+#include "model/families.hpp"
+#include "model/records.hpp"
+#include "modules/records.hpp"
+#include "tests/model/model_fixture.hpp"
+
+#include <string>
+
+namespace voran {
+namespace {
+
+using testing::exit_status_of;
+
+std::string not_available(const std::string &name) {
+    return " STOP : " + name + " - routine not available in this version";
+}
+
+// ---------------------------------------------------------------- readers
+
+// One group of one element of the given type whose data file holds
+// `record`, read by the family's group reader through lecele.
+class GroupSandbox : public testing::ModelSandbox {
+  protected:
+    FArray<int32_t> knte = FArray<int32_t>(8), kpnte = FArray<int32_t>(2), kpgre = FArray<int32_t>(1),
+                    ktrav = FArray<int32_t>(1), kprop = FArray<int32_t>(50);
+    FArray<std::string> ktype = FArray<std::string>(1);
+    FArray<double> vprop = FArray<double>(700);
+
+    // The exit status of the reading (-1 when the reader returns).
+    int read_group(int32_t family, const std::string &record) {
+        codl.ndim = family + 1;
+        elem.nelt = 1;
+        for (int32_t i = 1; i <= 8; ++i) knte(i) = i;
+        kpnte(1) = 1;
+        kpnte(2) = family == 1 ? 5 : 9;
+        kpgre(1) = 1;
+        ktype(1) = family == 1 ? "MBQ4    " : "MTH8    ";
+        kprop.fill(0);
+        vprop.fill(0.0);
+        kprop(elem.ncg - 1) = 1;
+        data(record + "\nNEXT\n");
+        GroupReaderCall c;
+        c.g = 1;
+        c.knte = &knte;
+        c.kpnte = &kpnte;
+        c.ktype = &ktype;
+        c.kpgre = &kpgre;
+        c.kprop = kprop.view();
+        c.vprop = vprop.view();
+        c.ktrav = &ktrav;
+        return exit_status_of([&] { lecele(family, c); });
+    }
+};
+
+struct ReaderCase {
+    int32_t family;
+    int32_t alkrgi; // module ALKA (1) or RGIB (2) in the study
+    int32_t mexe;   // listing level of the group
+    const char *record;
+    const char *missing;
+};
+
+class PendingModels : public GroupSandbox, public ::testing::WithParamInterface<ReaderCase> {};
+
+TEST_P(PendingModels, StopNamingTheModelsRoutine) {
+    const ReaderCase &r = GetParam();
+    esexe.mexe = r.mexe;
+    alkrgi.value = r.alkrgi;
+    EXPECT_EQ(read_group(r.family, r.record), 1) << r.record;
+    EXPECT_NE(screen().find(not_available(r.missing)), std::string::npos) << r.record << "\n" << screen();
+    EXPECT_EQ(status_file(), " 9999\n") << r.record;
+}
+
+const ReaderCase kReaderCases[] = {
+    // Readers of the models of later subsystems.
+    {1, 0, 0, "105 1 1. 2. 0.2 4. 5. 6. 7.", "LEC105 (material model 105)"},
+    {1, 0, 0, "106 1 1. 2. 0.2", "LEC106 (material model 106)"},
+    {1, 0, 0, "108 1 1. 2. 0.2 4. 5. 6.", "LEC108 (material model 108)"},
+    {1, 0, 0, "119 3 1. 2. 0.2 4. 5. 6. 7. 0.5", "LEC119 (material model 119)"},
+    {1, 1, 0, "107 1 1. 2. 0.2 4. 5. 6. 7.", "LEC107 (material model 107)"},
+    {1, 2, 0, "107 1 1. 2. 0.2 4. 5. 6. 7.", "LEC107_RGIB (material model 107)"},
+    {1, 0, 0, "10000 1", "LEC000 (material model 10000)"},
+    {2, 0, 0, "105 1. 2. 0.2 4. 5. 6. 7.", "LEC105 (material model 105)"},
+    {2, 0, 0, "106 1. 2. 0.2", "LEC106 (material model 106)"},
+    {2, 1, 0, "107 1. 2. 0.2 4. 5. 6. 7.", "LEC107 (material model 107)"},
+    {2, 0, 0, "119 1. 2. 0.2 4. 5. 6. 7.", "LEC119 (material model 119)"},
+    {2, 0, 0, "10000", "LEC000 (material model 10000)"},
+    // The printer of the elasto-viscoplastic models, when the group is printed.
+    {1, 0, 1, "51 1 1. 2. 0.2 4. 5. 6.", "IMPVIS (material model 51)"},
+    {2, 0, 1, "51 1. 2. 0.2 4. 5. 6.", "IMPVIS (material model 51)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(SolidGroups, PendingModels, ::testing::ValuesIn(kReaderCases));
+
+// Model 107 without module ALKA or RGIB has no reader at all: the model is
+// refused as a data error rather than its record left unread.
+class Model107 : public GroupSandbox {};
+
+TEST_F(Model107, WithoutItsModuleIsRefused) {
+    esexe.mexe = 0;
+    alkrgi.value = 0;
+    EXPECT_EQ(read_group(1, "107 1 1. 2. 0.2 4. 5. 6. 7."), 1);
+    EXPECT_EQ(status_file(), "  504\n");
+}
+
+// ------------------------------------------------------------ option codes
+
+struct OptionCase {
+    const char *type;
+    int32_t imod;
+    int32_t icod;
+    const char *missing;
+};
+
+class PendingOptions : public testing::ModelSandbox, public ::testing::WithParamInterface<OptionCase> {};
+
+// A unit square or cube with the group's model and problem kind 1, its
+// integration data computed, then the option code.
+TEST_P(PendingOptions, StopNamingTheMissingRoutine) {
+    const OptionCase &o = GetParam();
+    const std::string type = std::string(o.type) + std::string(8 - std::string(o.type).size(), ' ');
+    const bool plane = type.compare(0, 2, "MB") == 0;
+    const int32_t ndim = plane ? 2 : 3, nnel = plane ? 4 : 8;
+    codl.ndim = ndim;
+    asse.nsym = 1;
+    asse.ndle = ndim * nnel;
+    cont.nsig = 6 * 8;
+    pint.npg_max = 8;
+    FArray<int32_t> kprop(50), nodes(8), kloce(24), krep(8);
+    FArray<double> vprop(700), vcore(24), vdle(24), vke(2 * 24 * 24), vfe(24), vint(40000), vpts(2000),
+        vlong(2000), vrep(16);
+    kprop.fill(0);
+    kprop(1) = o.imod;
+    kprop(2) = 1;
+    vprop.fill(0.0);
+    vprop(2) = 30000.0;
+    vprop(3) = 0.25;
+    vprop(4) = 10.0;
+    vlong.fill(0.0);
+    vdle.fill(0.0);
+    const double corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                  {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    for (int32_t k = 1; k <= nnel; ++k) {
+        nodes(k) = k;
+        for (int32_t d = 1; d <= ndim; ++d) {
+            vcore(ndim * (k - 1) + d) = corners[k - 1][d - 1];
+            kloce(ndim * (k - 1) + d) = ndim * (k - 1) + d;
+        }
+    }
+    ElementCall c;
+    c.kprop = kprop.view();
+    c.nodes = nodes.view();
+    c.vprel = vprop.view();
+    c.vpree = vprop.at(elem.ncm + 1);
+    c.vcore = vcore.view();
+    c.kloce = kloce.view();
+    c.vdle = vdle.view();
+    c.vke = vke.view();
+    c.vfe = vfe.view();
+    c.vint = vint.view();
+    c.vpts = vpts.view();
+    c.vlong = vlong.view();
+    c.ie = 1;
+    c.inel = nnel;
+    c.idle = ndim * nnel;
+    c.type = type;
+    c.krep = krep.view();
+    c.vrep = vrep.view();
+    c.icod = 1;
+    libele(c);
+    c.icod = o.icod;
+    EXPECT_EQ(exit_status_of([&] { libele(c); }), 1) << o.type << " " << o.icod;
+    EXPECT_NE(screen().find(not_available(o.missing)), std::string::npos) << o.type << " " << o.icod << "\n"
+                                                                          << screen();
+    EXPECT_EQ(status_file(), " 9999\n");
+}
+
+const OptionCase kOptionCases[] = {
+    // Passes of the non-linear modules.
+    {"MBQ4", 1, 74, "CTMCNL"},
+    {"MBQ4", 1, 740, "CTMCCI"},
+    {"MBQ4", 1, 50, "RSMCNL"},
+    {"MBQ4", 1, 55, "RSVISC"},
+    {"MBQ4", 1, 22, "KSIGIS"},
+    {"MBQ4", 1, 63, "CALDV1"},
+    {"MBQ4", 1, 77, "CONTGD"},
+    {"MBQ4", 1, 772, "CONT1XP"},
+    {"MBQ4", 1, 545, "RIGMCCB"},
+    {"MTH8", 1, 74, "CTMCNL"},
+    {"MTH8", 1, 201, "MYELE01"},
+    {"MTH8", 1, 702, "CONMOD"},
+    {"MTH8", 1, 772, "CONT2X"},
+    {"MTH8", 1, 546, "RIGGTEP"},
+    // Law routines of the tangent route.
+    {"MBQ4", 98, 21, "MTGONF (material model 98)"},
+    {"MBQ4", 106, 21, "MATRIP (material model 106)"},
+    {"MBQ4", 43, 21, "CALREN (material model 43)"},
+    {"MBQ4", 5, 21, "MATDC"},
+    {"MBQ4", 119, 213, "MATDCEAHC"},
+    {"MTH8", 106, 21, "MATIP3 (material model 106)"},
+    {"MTH8", 43, 21, "CALREN (material model 43)"},
+    {"MTH8", 5, 21, "MATDC"},
+};
+
+INSTANTIATE_TEST_SUITE_P(SolidElements, PendingOptions, ::testing::ValuesIn(kOptionCases));
+
+// --------------------------------------------------------- problem kind
+
+class ProblemKind : public GroupSandbox, public ::testing::WithParamInterface<int32_t> {};
+
+// INAT names the analysis (1 plane strain, 2 axisymmetry, 3 plane stress):
+// any other value is a data error that names the parameter and its value.
+TEST_P(ProblemKind, OutsideTheTableIsADataErrorWithAMessage) {
+    const int32_t inat = GetParam();
+    esexe.mexe = 0;
+    EXPECT_EQ(read_group(1, "1 " + std::to_string(inat) + " 2.5 30000. 0.2 0.5"), 1);
+    EXPECT_EQ(status_file(), " 1001\n");
+    const std::string message = " **** INAT = " + std::to_string(inat) + " incorrect value ****";
+    EXPECT_NE(listing().find(message), std::string::npos) << listing();
+    EXPECT_NE(screen().find(message), std::string::npos) << screen();
+    EXPECT_NE(screen().find(" STOP in PREL01, IERRVQ = 1001"), std::string::npos) << screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(SolidGroups, ProblemKind, ::testing::Values(0, 4, -1, 12));
+
+} // namespace
+} // namespace voran
