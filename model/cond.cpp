@@ -243,7 +243,10 @@ void excond() {
         rlig("data", line, n);
         if (n == 0) break;
         const std::string head = sub(line, 1, 4);
-        const RecordPlace place{"COND", sub(line, 1, 3) + " ", 0};
+        // The option word outlives every read of its block: the place only
+        // views it.
+        const std::string option = sub(line, 1, 3) + " ";
+        const RecordPlace place{"COND", option, 0};
         if (head == "DDL ")
             lecddl(place, flags);
         else if (head == "NUL ")

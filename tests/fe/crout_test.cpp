@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <random>
+#include <string>
 
 namespace voran {
 namespace {
@@ -250,47 +252,74 @@ struct Small {
     }
 };
 
-TEST_F(Crout, PivotPolicies) {
-    struct Case {
-        bool symmetric;
-        double d2; // second diagonal term; the pivot is d2 - 1
-        int32_t policy;
-        int expected_exit; // -1 returns
-        int32_t policy_after;
-        bool message;
-    } cases[] = {
-        {true, -2.0, 0, -1, 0, false},                 // no test: the negative pivot stays
-        {true, -2.0, 2, -1, -2, true},                 // message, then return
-        {true, -2.0, 1, 1, 1, true},                   // message, then stop
-        {true, -2.0, 3, 1, 3, true},                   // sol0 stops with policy 3 too
-        {true, 1.0 + 0x1p-51, 2, -1, -2, true},        // a pivot of exactly 2^-51 is bad
-        {true, 1.0 + 0x1p-50, 2, -1, 2, false},        // twice that is not
-        {false, 1.0, 2, -1, -2, true},                 // a zero pivot is bad in sol1
-        {false, 1.0 + 0x1p-52, 1, -1, 1, false},       // any positive one is not
-        {false, -2.0, 3, -1, -2, false},               // policy 3: return without a message
-        {false, -2.0, 1, 1, 1, true},                  // message, then stop
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.symmetric << " " << c.d2 << " " << c.policy);
-        const std::size_t before = screen().size();
-        Small m(1.0, 1.0, c.d2);
-        int32_t ipiv = c.policy;
-        const int status = stops([&] { c.symmetric ? m.factor0(ipiv) : m.factor1(ipiv); });
-        EXPECT_EQ(status, c.expected_exit);
-        const std::string out = screen().substr(before);
-        EXPECT_EQ(out.find("Error in factorisation") != std::string::npos, c.message) << out;
-        if (c.expected_exit == -1) {
-            EXPECT_EQ(ipiv, c.policy_after);
-            EXPECT_EQ(m.d(2), c.d2 - 1.0);
+// One pivot policy on the 2 x 2 matrix [[1, 1], [1, d2]] with f = (1, 1):
+// the second pivot is d2 - 1 and the solution, when there is one, (1, 0).
+// Each case runs in a test of its own, since a stopping case ends the run.
+struct PivotCase {
+    const char *name;
+    bool symmetric;
+    double d2;
+    int32_t policy;
+    int expected_exit; // -1 returns
+    int32_t policy_after;
+    bool message;
+};
+
+void PrintTo(const PivotCase &c, std::ostream *os) { *os << c.name; }
+
+class CroutPivot : public testing::FeFixture, public ::testing::WithParamInterface<PivotCase> {};
+
+TEST_P(CroutPivot, FollowsThePolicy) {
+    const PivotCase &c = GetParam();
+    Small m(1.0, 1.0, c.d2);
+    int32_t ipiv = c.policy;
+    const int status = stops([&] { c.symmetric ? m.factor0(ipiv) : m.factor1(ipiv); });
+    EXPECT_EQ(status, c.expected_exit);
+    const std::string out = screen();
+    EXPECT_EQ(out.find("Error in factorisation") != std::string::npos, c.message) << out;
+    // The message names equation 2.
+    if (c.message) {
+        EXPECT_NE(out.find("=            2\n"), std::string::npos) << out;
+    }
+    if (c.expected_exit == -1) {
+        EXPECT_EQ(ipiv, c.policy_after);
+        EXPECT_EQ(m.d(2), c.d2 - 1.0);
+        if (ipiv == -2) {
+            // Returned at the bad pivot: nothing solved.
+            EXPECT_EQ(m.f(1), 1.0);
+            EXPECT_EQ(m.f(2), 1.0);
         } else {
-            EXPECT_NE(out.find(c.symmetric ? "STOP in SOL0, IERRVQ = 100" : "STOP in SOL1, IERRVQ = 100"),
-                      std::string::npos)
-                << out;
-            EXPECT_EQ(status_code(), "100");
-            break; // the run is over: the status file is closed
+            EXPECT_EQ(m.f(1), 1.0);
+            EXPECT_EQ(m.f(2), 0.0);
         }
+        EXPECT_EQ(out.find("STOP in"), std::string::npos) << out;
+    } else {
+        EXPECT_NE(out.find(c.symmetric ? "STOP in SOL0, IERRVQ = 100" : "STOP in SOL1, IERRVQ = 100"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(status_code(), "100");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Crout, CroutPivot,
+    ::testing::Values(
+        // sol0: a pivot at or below 2^-51 is bad.
+        PivotCase{"Sol0NoTestKeepsTheNegativePivot", true, -2.0, 0, -1, 0, false},
+        PivotCase{"Sol0Policy2PrintsAndReturns", true, -2.0, 2, -1, -2, true},
+        PivotCase{"Sol0Policy1PrintsAndStops", true, -2.0, 1, 1, 1, true},
+        PivotCase{"Sol0Policy3StopsLikePolicy1", true, -2.0, 3, 1, 3, true},
+        PivotCase{"Sol0ZeroPivotIsBad", true, 1.0, 2, -1, -2, true},
+        PivotCase{"Sol0PivotOfExactly2PowMinus51IsBad", true, 1.0 + 0x1p-51, 2, -1, -2, true},
+        PivotCase{"Sol0PivotOf2PowMinus50IsGood", true, 1.0 + 0x1p-50, 2, -1, 2, false},
+        // sol1: a pivot at or below 0 is bad.
+        PivotCase{"Sol1NoTestKeepsTheNegativePivot", false, -2.0, 0, -1, 0, false},
+        PivotCase{"Sol1ZeroPivotIsBad", false, 1.0, 2, -1, -2, true},
+        PivotCase{"Sol1AnyPositivePivotIsGood", false, 1.0 + 0x1p-52, 1, -1, 1, false},
+        PivotCase{"Sol1Policy3ReturnsWithoutMessage", false, -2.0, 3, -1, -2, false},
+        PivotCase{"Sol1Policy1PrintsAndStops", false, -2.0, 1, 1, 1, true},
+        PivotCase{"Sol1Policy5PrintsAndStops", false, 1.0, 5, 1, 5, true}),
+    [](const ::testing::TestParamInfo<PivotCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Crout, EquationsLeftAlone) {
     // Equation 2 has a zero-height column: its pivot is its diagonal and

@@ -16,10 +16,14 @@
 namespace voran {
 namespace {
 
+using testing::ElementCase;
+using testing::every_shape;
 using testing::finite_shapes;
+using testing::make_case;
 using testing::make_element;
 using testing::ShapeCase;
 using testing::TestElement;
+using testing::trace;
 
 class ElementMatrices : public testing::FeFixture {};
 
@@ -77,9 +81,9 @@ double max_force(const Stiffness &s, const TestElement &e, const std::vector<dou
 }
 
 TEST_F(ElementMatrices, StiffnessAnnihilatesRigidBodyModesOfEveryShape) {
-    for (const ShapeCase &sc : finite_shapes()) {
-        SCOPED_TRACE(sc.type);
-        TestElement e = make_element(sc, 0.03);
+    for (const ElementCase &ec : every_shape()) {
+        SCOPED_TRACE(trace(ec));
+        TestElement e = make_case(ec, 0.03);
         Stiffness s = stiffness(e, 1, 1);
         double scale = 0.0;
         for (int32_t r = 0; r < s.ndle; ++r) scale = std::max(scale, std::fabs(s.k[r + size_t(r) * s.ndle]));
@@ -108,9 +112,9 @@ TEST_F(ElementMatrices, StiffnessAnnihilatesRigidBodyModesOfEveryShape) {
 TEST_F(ElementMatrices, StiffnessPathsAndStorageAgree) {
     // Straight-sided elements: the derivative-product path equals the point
     // path; the symmetric upper triangle equals that of the full matrix.
-    for (const ShapeCase &sc : finite_shapes()) {
-        SCOPED_TRACE(sc.type);
-        TestElement e = make_element(sc);
+    for (const ElementCase &ec : every_shape()) {
+        SCOPED_TRACE(trace(ec));
+        TestElement e = make_case(ec);
         Stiffness full_pt = stiffness(e, 1, 1);
         Stiffness full_cj = stiffness(e, 0, 1);
         Stiffness sym_pt = stiffness(e, 1, 0);
@@ -157,10 +161,11 @@ TEST_F(ElementMatrices, StiffnessRewritesTheEquationTable) {
 TEST_F(ElementMatrices, MassBlocksSumToDensityTimesVolume) {
     const double rho = 2.5;
     for (int32_t lumped = 0; lumped <= 1; ++lumped)
-        for (const ShapeCase &sc : finite_shapes()) {
-            SCOPED_TRACE(std::string(sc.type) + (lumped ? " lumped" : " consistent"));
+        for (const ElementCase &ec : every_shape()) {
+            const ShapeCase &sc = ec.shape;
+            SCOPED_TRACE(trace(ec) + (lumped ? " lumped" : " consistent"));
             condsm.icondm = lumped;
-            TestElement e = make_element(sc);
+            TestElement e = make_case(ec);
             codl.ndim = e.ndim;
             const int32_t ndle = e.ndim * e.inel;
             std::vector<double> m(size_t(ndle) * ndle, 9.0);
@@ -193,22 +198,31 @@ TEST_F(ElementMatrices, MassBlocksSumToDensityTimesVolume) {
 }
 
 TEST_F(ElementMatrices, AxisymmetricMassIsTwoPiRhoIntegralOfRadius) {
-    // Rectangle r in [1, 3], z in [0, 2]: 2 pi rho (r2^2 - r1^2)/2 (z2 - z1).
-    for (const char *type : {"MBQ4    ", "MBQ8    ", "MBQ9    "}) {
-        SCOPED_TRACE(type);
-        TestElement e = make_element({type, 2, type[3] == '4' ? 4 : (type[3] == '8' ? 8 : 9), 4.0});
+    // Quadrilaterals on the rectangle r in [1, 3], z in [0, 2]:
+    // 2 pi rho (r2^2 - r1^2)/2 (z2 - z1). Triangles on the triangle of corners
+    // (3, 0), (1, 2), (1, 0): 2 pi rho times its area 2 times the radius 5/3
+    // of its centroid.
+    const double rho = 3.0;
+    for (const ElementCase &ec : every_shape()) {
+        if (ec.shape.ndim != 2) continue;
+        SCOPED_TRACE(trace(ec));
+        TestElement e = make_case(ec);
+        const bool triangle = e.type[2] == 'T';
         for (int32_t k = 0; k < e.inel; ++k) {
-            e.vcore[2 * k] = 2.0 + e.ref[2 * k];
-            e.vcore[2 * k + 1] = 1.0 + e.ref[2 * k + 1];
+            const double xi = e.ref[2 * k], eta = e.ref[2 * k + 1];
+            e.vcore[2 * k] = triangle ? 1.0 + 2.0 * xi : 2.0 + xi;
+            e.vcore[2 * k + 1] = triangle ? 2.0 * eta : 1.0 + eta;
         }
         codl.ndim = 2;
         const int32_t ndle = 2 * e.inel;
         std::vector<double> m(size_t(ndle) * ndle);
         std::vector<int32_t> kloce(ndle, 1);
-        std::vector<double> dens = {3.0};
+        std::vector<double> dens = {rho};
+        calmas.mass = 0.0;
         masiso(e.v(m), e.v(e.vcore), FView<int32_t>(kloce.data(), ndle), e.v(e.w), e.v(e.vn), e.v(e.vdn), e.v(e.vnn),
                e.v(dens), 0, ndle, 2, 0, 1, e.inel, e.npi);
-        EXPECT_NEAR(calmas.mass, 2.0 * M_PI * 3.0 * (9.0 - 1.0) / 2.0 * 2.0, 1e-10);
+        const double expected = 2.0 * M_PI * rho * (triangle ? 2.0 * 5.0 / 3.0 : (9.0 - 1.0) / 2.0 * 2.0);
+        EXPECT_NEAR(calmas.mass, expected, 1e-12 * expected);
     }
 }
 
@@ -224,9 +238,9 @@ TEST_F(ElementMatrices, ScalarMassLeavesTheTableAlone) {
 }
 
 TEST_F(ElementMatrices, ConductivityRowsSumToZero) {
-    for (const ShapeCase &sc : finite_shapes()) {
-        SCOPED_TRACE(sc.type);
-        TestElement e = make_element(sc, 0.03);
+    for (const ElementCase &ec : every_shape()) {
+        SCOPED_TRACE(trace(ec));
+        TestElement e = make_case(ec, 0.03);
         std::vector<double> k(size_t(e.ndim) * e.ndim, 0.0);
         for (int32_t i = 0; i < e.ndim; ++i) k[i + size_t(i) * e.ndim] = 2.0 + i;
         k[1] = k[e.ndim] = 0.3; // symmetric off-diagonal term
@@ -254,9 +268,9 @@ TEST_F(ElementMatrices, ConductivityRowsSumToZero) {
 }
 
 TEST_F(ElementMatrices, ConductivityPathsAgreeAndSquareDiagonalIsTwoThirds) {
-    for (const ShapeCase &sc : finite_shapes()) {
-        SCOPED_TRACE(sc.type);
-        TestElement e = make_element(sc);
+    for (const ElementCase &ec : every_shape()) {
+        SCOPED_TRACE(trace(ec));
+        TestElement e = make_case(ec);
         std::vector<double> k(size_t(e.ndim) * e.ndim, 0.0);
         for (int32_t i = 0; i < e.ndim; ++i) k[i + size_t(i) * e.ndim] = 1.5;
         const int32_t n = e.inel;

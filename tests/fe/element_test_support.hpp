@@ -1,7 +1,8 @@
 // Test elements for the element-matrix and recovery tests: a shape's nodes
-// mapped by an affine map (optionally with a small perturbation, which makes
-// the element distorted but keeps it isoparametric) and its integration-point
-// work block built from the shape's full rule.
+// (for QT and HT, those its node list keeps) mapped by an affine map
+// (optionally with a small perturbation, which makes the element distorted
+// but keeps it isoparametric) and its integration-point work block built
+// from the shape's full rule.
 #pragma once
 
 #include "fe/integration.hpp"
@@ -47,21 +48,51 @@ struct TestElement {
     FView<int32_t> nodes() { return FView<int32_t>(kn.data(), int64_t(kn.size())); }
 };
 
+// A shape and the words of its node list that are 0 (the optional nodes
+// that a QT or HT element leaves out).
+struct ElementCase {
+    ShapeCase shape;
+    std::vector<int32_t> absent;
+};
+
+// The transition shapes: QT and HT with some of their optional mid-side or
+// edge nodes left out, QF and Q6.
+inline const std::vector<ElementCase> &transition_shapes() {
+    static const std::vector<ElementCase> shapes = {
+        {{"MBQT    ", 2, 6, 4.0}, {5, 6}},                           // mid-sides (0, 1), (-1, 0)
+        {{"MBQT    ", 2, 7, 4.0}, {6}},                              // all mid-sides but (1, 0)
+        {{"MBQF    ", 2, 6, 4.0}, {}},
+        {{"MBQ6    ", 2, 6, 4.0}, {}},
+        {{"MTHT    ", 3, 12, 8.0}, {9, 12, 13, 14, 16, 17, 18, 20}}, // edge nodes 10, 11, 15, 19
+        {{"MTHT    ", 3, 17, 8.0}, {9, 15, 20}},                     // all edge nodes but 9, 15, 20
+    };
+    return shapes;
+}
+
+namespace detail {
+
 // Affine map x = A xi + b (A fixed, well conditioned); `perturb` moves every
 // node but the first by a small deterministic amount.
-inline TestElement make_element(const ShapeCase &s, double perturb = 0.0, int32_t icod = 1) {
+inline TestElement build_element(const ShapeCase &s, const std::vector<int32_t> &absent, double perturb,
+                                 int32_t icod) {
     TestElement e;
     e.type = s.type;
     e.ndim = s.ndim;
     e.inel = s.inel;
     e.kn.assign(27, 1);
     for (int32_t k = 0; k < 27; ++k) e.kn[k] = k + 1;
+    for (int32_t word : absent) e.kn[size_t(word) - 1] = 0;
     e.ref.assign(81, 0.0);
     FView<double> ref(e.ref.data(), 81);
     if (s.ndim == 2)
         coloc1(e.nodes(), ref, e.type);
     else
         coloc2(e.nodes(), ref, e.type);
+    if (s.ndim == 2 && e.type.compare(2, 2, "Q6") == 0) {
+        // coloc1 gives no positions for Q6: those of its shape table.
+        const double q6[12] = {-1, -1, 1, -1, 1, 1, -1, 1, 0, -1, 0, 1};
+        for (int32_t q = 0; q < 12; ++q) e.ref[size_t(q)] = q6[q];
+    }
     const double a2[2][2] = {{1.3, 0.2}, {-0.1, 0.9}};
     const double a3[3][3] = {{1.2, 0.1, 0.05}, {-0.2, 0.9, 0.1}, {0.1, -0.05, 1.1}};
     e.det_a = s.ndim == 2 ? a2[0][0] * a2[1][1] - a2[0][1] * a2[1][0]
@@ -94,6 +125,29 @@ inline TestElement make_element(const ShapeCase &s, double perturb = 0.0, int32_
         int222(e.nodes(), e.v(e.w), e.v(e.vn), e.v(e.vdn), e.v(e.vdd), e.v(e.vnn), e.v(xi), e.v(eta), e.v(zeta),
                s.inel, e.npi, e.type);
     return e;
+}
+
+} // namespace detail
+
+inline TestElement make_element(const ShapeCase &s, double perturb = 0.0, int32_t icod = 1) {
+    return detail::build_element(s, {}, perturb, icod);
+}
+
+inline TestElement make_case(const ElementCase &c, double perturb = 0.0, int32_t icod = 1) {
+    return detail::build_element(c.shape, c.absent, perturb, icod);
+}
+
+// Every finite shape, then the transition shapes.
+inline std::vector<ElementCase> every_shape() {
+    std::vector<ElementCase> all;
+    for (const ShapeCase &s : finite_shapes()) all.push_back({s, {}});
+    for (const ElementCase &c : transition_shapes()) all.push_back(c);
+    return all;
+}
+
+// Trace text naming a case: its type and node count.
+inline std::string trace(const ElementCase &c) {
+    return std::string(c.shape.type) + " with " + std::to_string(c.shape.inel) + " nodes";
 }
 
 } // namespace voran::testing

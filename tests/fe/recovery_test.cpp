@@ -18,10 +18,22 @@
 namespace voran {
 namespace {
 
+using testing::ElementCase;
+using testing::every_shape;
 using testing::finite_shapes;
+using testing::make_case;
 using testing::make_element;
 using testing::ShapeCase;
 using testing::TestElement;
+using testing::trace;
+
+// The nodal extrapolation of point values (contn1, contn2) has no table for
+// the transition shapes QT, QF, Q6 and HT nor for H16: it refuses them.
+bool extrapolated(const std::string &type) {
+    for (const char *code : {"QT", "QF", "Q6", "HT", "H16"})
+        if (type.compare(2, std::string(code).size(), code) == 0) return false;
+    return true;
+}
 
 class Recovery : public testing::FeFixture {
   protected:
@@ -32,6 +44,7 @@ class Recovery : public testing::FeFixture {
         cont = Cont{};
     }
     void run_gradients();
+    void run_axisymmetric();
 };
 
 // Plane-strain (or 3D) isotropic D, E = 1, nu = 0.25.
@@ -67,10 +80,10 @@ TEST_F(Recovery, LinearFieldGivesUniformStressAtPointsAndNodesInPlane) {
     }
     sig[3] = 0.4 * (eps[0] + eps[1]);
     std::vector<int32_t> kprop = {1, 1};
-    for (const ShapeCase &sc : finite_shapes()) {
-        if (sc.ndim != 2) continue;
-        SCOPED_TRACE(sc.type);
-        TestElement e = make_element(sc, 0.03);
+    for (const ElementCase &ec : every_shape()) {
+        if (ec.shape.ndim != 2) continue;
+        SCOPED_TRACE(trace(ec));
+        TestElement e = make_case(ec, 0.03);
         std::vector<double> u = linear_field(e, g);
         std::vector<double> pts(60, 99.0), work(64, 0.0), vlong(200, 0.0);
         int32_t npi = 0;
@@ -88,6 +101,7 @@ TEST_F(Recovery, LinearFieldGivesUniformStressAtPointsAndNodesInPlane) {
                e.v(d), 0, 1, e.inel, npi, e.type);
         for (int32_t p = 0; p < npi; ++p)
             for (int32_t c = 0; c < 4; ++c) EXPECT_NEAR(pts[4 * p + c], sig[c], 1e-12);
+        if (!extrapolated(e.type)) continue;
         std::vector<double> xy = e.vcore;
         contn1(e.nodes(), e.v(pts), e.v(vlong), e.v(work), FView<int32_t>(kprop.data(), 2), e.v(work), e.v(work),
                e.v(xy), e.inel, npi, e.type, 72);
@@ -107,10 +121,10 @@ TEST_F(Recovery, LinearFieldGivesUniformStressAtPointsAndNodesIn3D) {
         for (int32_t j = 0; j < 6; ++j) sig[i] += d[i + 6 * j] * eps[j];
     }
     std::vector<int32_t> kprop = {1, 0};
-    for (const ShapeCase &sc : finite_shapes()) {
-        if (sc.ndim != 3 || std::string(sc.type) == "MTH16   ") continue;
-        SCOPED_TRACE(sc.type);
-        TestElement e = make_element(sc, 0.02);
+    for (const ElementCase &ec : every_shape()) {
+        if (ec.shape.ndim != 3) continue;
+        SCOPED_TRACE(trace(ec));
+        TestElement e = make_case(ec, 0.02);
         std::vector<double> u = linear_field(e, g);
         std::vector<double> pts(200, 99.0), vn(27), vdn(81), vlong(400, 0.0);
         int32_t npi = 0;
@@ -120,11 +134,15 @@ TEST_F(Recovery, LinearFieldGivesUniformStressAtPointsAndNodesIn3D) {
             for (int32_t c = 0; c < 6; ++c) EXPECT_NEAR(pts[6 * p + c], eps[c], 1e-12);
         contg2(e.nodes(), e.v(e.vcore), e.v(pts), FView<int32_t>(kprop.data(), 2), e.v(u), e.v(vn), e.v(vdn), e.v(d),
                0, 1, e.inel, npi, e.type);
-        contn2(e.nodes(), e.v(pts), e.v(vlong), e.v(vn), FView<int32_t>(kprop.data(), 2), e.v(vn), e.v(vdn), e.inel,
-               npi, e.type);
-        for (int32_t k = 0; k < e.inel; ++k)
-            for (int32_t c = 0; c < 6; ++c) EXPECT_NEAR(pts[6 * k + c], sig[c], 1e-9) << k;
-        for (int32_t q = 6 * e.inel; q < 6 * npi; ++q) EXPECT_EQ(pts[q], 0.0);
+        for (int32_t p = 0; p < npi; ++p)
+            for (int32_t c = 0; c < 6; ++c) EXPECT_NEAR(pts[6 * p + c], sig[c], 1e-12);
+        if (extrapolated(e.type)) {
+            contn2(e.nodes(), e.v(pts), e.v(vlong), e.v(vn), FView<int32_t>(kprop.data(), 2), e.v(vn), e.v(vdn),
+                   e.inel, npi, e.type);
+            for (int32_t k = 0; k < e.inel; ++k)
+                for (int32_t c = 0; c < 6; ++c) EXPECT_NEAR(pts[6 * k + c], sig[c], 1e-9) << k;
+            for (int32_t q = 6 * e.inel; q < 6 * npi; ++q) EXPECT_EQ(pts[q], 0.0);
+        }
         // Direct nodal stresses.
         std::vector<double> nod(200, 0.0);
         cont2(e.nodes(), e.v(e.vcore), e.v(nod), FView<int32_t>(kprop.data(), 2), e.v(u), e.v(vn), e.v(vdn), e.v(d),
@@ -172,32 +190,43 @@ TEST_F(Recovery, PlaneStressOutOfPlaneStrainAndShearConventions) {
     EXPECT_NEAR(pts[2], 0.4, 1e-14);
 }
 
-TEST_F(Recovery, AxisymmetricRadialExpansion) {
-    // u = a r: eps_rr = eps_tt = a at the points and at the nodes.
-    for (int32_t which : {0, 1}) {
-        TestElement e = make_element(finite_shapes()[which]);
+TEST_F(Recovery, AxisymmetricLinearField) {
+    try { run_axisymmetric(); } catch (const RunStop &) { ADD_FAILURE() << screen(); }
+}
+
+void Recovery::run_axisymmetric() {
+    // u_r = a r, u_z = c r + d z: eps_rr = eps_tt = a, eps_zz = d and
+    // gamma_rz = c at the points and at the nodes.
+    const double a = 0.01, c = -0.004, dz = 0.003;
+    for (const ElementCase &ec : every_shape()) {
+        if (ec.shape.ndim != 2) continue;
+        SCOPED_TRACE(trace(ec));
+        TestElement e = make_case(ec, 0.01);
         for (int32_t k = 0; k < e.inel; ++k) e.vcore[2 * k] += 3.0;
-        const double a = 0.01;
         std::vector<double> u(2 * e.inel, 0.0), pts(60), work(64);
-        for (int32_t k = 0; k < e.inel; ++k) u[2 * k] = a * e.vcore[2 * k];
+        for (int32_t k = 0; k < e.inel; ++k) {
+            u[2 * k] = a * e.vcore[2 * k];
+            u[2 * k + 1] = c * e.vcore[2 * k] + dz * e.vcore[2 * k + 1];
+        }
+        const double eps[4] = {a, dz, c, a};
         std::vector<double> d(16, 0.0);
         for (int32_t k = 0; k < 4; ++k) d[5 * k] = 1.0; // identity: stresses = strains
         std::vector<int32_t> kprop = {1, 2};
         int32_t npi = 0;
-        contga(e.nodes(), e.v(e.vcore), e.v(pts), FView<int32_t>(kprop.data(), 2), e.v(u), e.v(work), e.v(work),
+        std::vector<double> vn(27);
+        contga(e.nodes(), e.v(e.vcore), e.v(pts), FView<int32_t>(kprop.data(), 2), e.v(u), e.v(vn), e.v(work),
                e.v(d), 0, 1, e.inel, npi, e.type);
-        for (int32_t p = 0; p < npi; ++p) {
-            EXPECT_NEAR(pts[4 * p], a, 1e-14);
-            EXPECT_NEAR(pts[4 * p + 1], 0.0, 1e-14);
-            EXPECT_NEAR(pts[4 * p + 3], a, 1e-14);
-        }
-        std::vector<double> nod(60), vn(27);
+        ASSERT_GT(npi, 0);
+        for (int32_t p = 0; p < npi; ++p)
+            for (int32_t q = 0; q < 4; ++q) EXPECT_NEAR(pts[4 * p + q], eps[q], 1e-14) << p;
+        // Nodes are evaluated at the positions coloc1 gives, and it gives
+        // none for Q6.
+        if (e.type.compare(2, 2, "Q6") == 0) continue;
+        std::vector<double> nod(60);
         cont1a(e.nodes(), e.v(e.vcore), e.v(nod), FView<int32_t>(kprop.data(), 2), e.v(u), e.v(vn), e.v(work),
                e.v(d), 0, e.inel, e.type);
-        for (int32_t k = 0; k < e.inel; ++k) {
-            EXPECT_NEAR(nod[4 * k], a, 1e-13);
-            EXPECT_NEAR(nod[4 * k + 3], a, 1e-13);
-        }
+        for (int32_t k = 0; k < e.inel; ++k)
+            for (int32_t q = 0; q < 4; ++q) EXPECT_NEAR(nod[4 * k + q], eps[q], 1e-13) << k;
     }
 }
 
@@ -269,13 +298,30 @@ TEST_F(Recovery, ExtrapolationStops) {
               }),
               1);
     EXPECT_EQ(status_code(), "801");
-    EXPECT_EQ(stops([&] {
-                  contn1(FView<int32_t>(kn.data(), 16), FView<double>(pts.data(), 64), FView<double>(work.data(), 64),
-                         FView<double>(work.data(), 64), FView<int32_t>(kprop.data(), 2), FView<double>(),
-                         FView<double>(), FView<double>(), 4, 4, "MBQT    ", 72);
-              }),
-              1);
-    EXPECT_EQ(status_code(), "601");
+    // The shapes without an extrapolation table.
+    for (const char *type : {"MBQT    ", "MBQF    ", "MBQ6    "}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(stops([&] {
+                      contn1(FView<int32_t>(kn.data(), 16), FView<double>(pts.data(), 64),
+                             FView<double>(work.data(), 64), FView<double>(work.data(), 64),
+                             FView<int32_t>(kprop.data(), 2), FView<double>(), FView<double>(), FView<double>(), 4, 4,
+                             type, 72);
+                  }),
+                  1);
+        EXPECT_EQ(status_code(), "601");
+    }
+    std::vector<double> p3(200), vn(27), vdn(81);
+    for (const char *type : {"MTH16   ", "MTHT    "}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(stops([&] {
+                      contn2(FView<int32_t>(kn.data(), 16), FView<double>(p3.data(), 200),
+                             FView<double>(work.data(), 64), FView<double>(work.data(), 64),
+                             FView<int32_t>(kprop.data(), 2), FView<double>(vn.data(), 27),
+                             FView<double>(vdn.data(), 81), 8, 8, type);
+                  }),
+                  1);
+        EXPECT_EQ(status_code(), "601");
+    }
 }
 
 TEST_F(Recovery, CroutAndLowerOnASmallMatrix) {
@@ -315,10 +361,10 @@ TEST_F(Recovery, GradientsOfALinearField) {
 }
 
 void Recovery::run_gradients() {
-    for (const ShapeCase &sc : finite_shapes()) {
-        SCOPED_TRACE(sc.type);
+    for (const ElementCase &ec : every_shape()) {
+        SCOPED_TRACE(trace(ec));
 
-        TestElement e = make_element(sc, 0.01);
+        TestElement e = make_case(ec, 0.01);
         const double a[3] = {0.5, -1.5, 2.0};
         std::vector<double> phi(e.inel, 0.0);
         for (int32_t k = 0; k < e.inel; ++k)
@@ -326,13 +372,16 @@ void Recovery::run_gradients() {
         std::vector<double> grad(100, 0.0), flux(100, 0.0), vn(27), vdn(81), unused(1);
         std::vector<double> k = e.ndim == 2 ? std::vector<double>{2, 0, 0, 2}
                                             : std::vector<double>{2, 0, 0, 0, 2, 0, 0, 0, 2};
-        if (e.ndim == 2)
+        // Nodes are evaluated at the positions coloc1 gives, and it gives
+        // none for Q6: only its points are checked.
+        const bool at_nodes = e.type.compare(2, 2, "Q6") != 0;
+        if (e.ndim == 2 && at_nodes)
             grad21(e.nodes(), e.v(e.vcore), e.v(grad), e.v(flux), e.v(unused), e.v(phi), e.v(vn), e.v(vdn), e.v(k), 0,
                    1, e.inel, e.npi, e.type);
-        else
+        else if (e.ndim == 3)
             grad22(e.nodes(), e.v(e.vcore), e.v(grad), e.v(flux), e.v(unused), e.v(phi), e.v(vn), e.v(vdn), e.v(k), 0,
                    1, e.inel, e.npi, e.type);
-        for (int32_t n = 0; n < e.inel; ++n)
+        for (int32_t n = 0; at_nodes && n < e.inel; ++n)
             for (int32_t j = 0; j < e.ndim; ++j) {
                 EXPECT_NEAR(grad[n * e.ndim + j], a[j], 1e-12);
                 EXPECT_NEAR(flux[n * e.ndim + j], -2.0 * a[j], 1e-12);
