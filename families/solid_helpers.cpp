@@ -198,29 +198,36 @@ void triangle_points(int32_t n, FView<double> xy, int32_t inel, std::string_view
 } // namespace
 
 void sort10(FView<double> v, int32_t nc, FView<double> out, FView<double> xy, std::string_view type) {
+    sort10(v, nc, out, xy, type, 7);
+}
+
+void sort10(FView<double> v, int32_t nc, FView<double> out, FView<double> xy, std::string_view type, int32_t npi) {
+    // The values sit at the points of the rule the element was integrated
+    // with: the full 12-point rule or the reduced 7-point one.
+    const int32_t np = npi == 12 ? 12 : 7;
     std::array<double, 12> px{}, py{};
-    std::array<double, 7> vals{};
+    std::array<double, 12> vals{};
     std::array<double, 10> res{};
     std::array<double, 110> a{};
     // The fit is made relative to node 1 (as for the fifteen-node triangle):
     // in absolute coordinates the normal matrix of an element far from the
     // origin is singular to working precision and a well-shaped element
     // would be refused.  The caller's coordinates are left unchanged.
-    triangle_points(7, xy, 10, type, px, py);
+    triangle_points(np, xy, 10, type, px, py);
     const double x0 = xy(1), y0 = xy(2);
     std::array<double, 20> rel{};
     for (int32_t k = 1; k <= 10; ++k) {
         rel[2 * k - 2] = xy(2 * k - 1) - x0;
         rel[2 * k - 1] = xy(2 * k) - y0;
     }
-    for (int32_t p = 0; p < 7; ++p) {
+    for (int32_t p = 0; p < np; ++p) {
         px[p] -= x0;
         py[p] -= y0;
     }
     for (int32_t c = 1; c <= nc; ++c) {
-        for (int32_t p = 1; p <= 7; ++p) vals[p - 1] = v(int64_t(p - 1) * nc + c);
+        for (int32_t p = 1; p <= np; ++p) vals[p - 1] = v(int64_t(p - 1) * nc + c);
         int32_t ierr = 0;
-        mcarre(lv(px), lv(py), lv(vals), lv(rel), lv(res), lv(a), 7, 10, 6, ierr);
+        mcarre(lv(px), lv(py), lv(vals), lv(rel), lv(res), lv(a), np, 10, 6, ierr);
         for (int32_t k = 1; k <= 10; ++k) out(int64_t(k - 1) * nc + c) = res[k - 1];
     }
 }

@@ -29,7 +29,11 @@ void sortq8(FView<double> v, int32_t nc, FView<double> out, FView<int32_t> jq8, 
 // (overwrites out); other counts leave out as it is.
 void sortt6(FView<double> v, int32_t nc, FView<double> out, int32_t npg);
 // Ten- and fifteen-node triangles: least-squares quadratic fit (overwrites out).
+// sort10 fits the points of the rule the values come from: npi 12 (full
+// rule) or 7 (reduced rule, also taken for any other count); the form
+// without npi reads 7 points.
 void sort10(FView<double> v, int32_t nc, FView<double> out, FView<double> xy, std::string_view type);
+void sort10(FView<double> v, int32_t nc, FView<double> out, FView<double> xy, std::string_view type, int32_t npi);
 void sort15(FView<double> v, int32_t nc, FView<double> out, FView<double> xy, std::string_view type);
 // Least-squares fit in the plane of NM <= 10 monomials over NP points,
 // evaluated at the NE points p (x, y interleaved) into c.

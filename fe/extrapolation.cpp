@@ -55,7 +55,7 @@ void contn1(FView<int32_t> kn, FView<double> vpts, FView<double> vlong, FView<do
         } else if (code_is(type, "T6")) {
             sortt6(lv(in), 4, lv(out), npi);
         } else if (code_is(type, "T10")) {
-            sort10(lv(in), 4, lv(out), vcore, type);
+            sort10(lv(in), 4, lv(out), vcore, type, npi);
         } else if (code_is(type, "T15")) {
             sort15(lv(in), 4, lv(out), vcore, type);
         } else {

@@ -4,8 +4,10 @@
 // refused for where it lies, and a stress field that varies linearly comes
 // back exactly at the nodes.
 #include "families/family_routines.hpp"
+#include "families/solid_helpers.hpp"
 
 #include "fe/records.hpp"
+#include "fe/rule_suppliers.hpp"
 #include "fe/shapes.hpp"
 #include "kernel/records.hpp"
 #include "model/families.hpp"
@@ -36,7 +38,8 @@ class FarTriangles : public testing::ModelSandbox, public ::testing::WithParamIn
 // (dx, dy) measured from node 1: the stress varies linearly in x, and the
 // points' stresses extrapolated to the nodes give it at every node.  The
 // ten-node triangle is extrapolated from the seven points of its reduced
-// rule, the fifteen-node one from the twelve points of its rule.
+// rule or the twelve points of its full rule, the fifteen-node one from the
+// twelve points of its rule.
 TEST_P(FarTriangles, NodalStressesOfALinearlyVaryingState) {
     const FarCase &f = GetParam();
     const std::string type = std::string(f.type) + std::string(8 - std::string(f.type).size(), ' ');
@@ -119,8 +122,52 @@ TEST_P(FarTriangles, NodalStressesOfALinearlyVaryingState) {
 INSTANTIATE_TEST_SUITE_P(HigherOrderTriangles, FarTriangles,
                          ::testing::Values(FarCase{"MBT10", 10, 11, 0.0, 0.0}, FarCase{"MBT10", 10, 11, 100.0, 100.0},
                                            FarCase{"MBT10", 10, 11, 1.0e5, -1.0e5},
+                                           FarCase{"MBT10", 10, 1, 0.0, 0.0}, FarCase{"MBT10", 10, 1, 100.0, 100.0},
+                                           FarCase{"MBT10", 10, 1, 1.0e5, -1.0e5},
                                            FarCase{"MBT15", 15, 1, 0.0, 0.0},
                                            FarCase{"MBT15", 15, 1, 1.0e5, -1.0e5}));
+
+class TenNodeRules : public testing::ModelSandbox, public ::testing::WithParamInterface<int32_t> {};
+
+// Two quadratic fields given at the points of the 7- or 12-point rule of a
+// straight-sided ten-node triangle far from the origin come back exactly at
+// its nodes; without a point count the values are read at the 7 points.
+TEST_P(TenNodeRules, QuadraticFieldsAtThePointsOfTheRuleUsed) {
+    const int32_t npi = GetParam();
+    constexpr double x0 = 1.0e4, y0 = -2.0e4;
+    FArray<int32_t> kn(10);
+    for (int32_t k = 1; k <= 10; ++k) kn(k) = k;
+    FArray<double> ref(20), xy(20);
+    coloc1(kn.view(), ref.view(), "MBT10   ");
+    const auto map = [&](double xi, double eta, double &x, double &y) {
+        x = x0 + 1.5 * xi - 0.4 * eta;
+        y = y0 + 0.2 * xi + 1.1 * eta;
+    };
+    const auto field = [&](int32_t c, double x, double y) {
+        const double u = x - x0, w = y - y0;
+        return c == 1 ? 3.0 - u + 2.0 * w + 0.8 * u * u - 0.3 * u * w + 0.6 * w * w
+                      : -1.0 + 0.5 * u - 0.25 * w * w + 1.5 * u * w;
+    };
+    for (int32_t k = 1; k <= 10; ++k) map(ref(2 * k - 1), ref(2 * k), xy(2 * k - 1), xy(2 * k));
+    FArray<double> xi(12), eta(12), w(12), v(24), out(20), out5(20);
+    hammer(npi, xi.view(), eta.view(), w.view());
+    for (int32_t p = 1; p <= npi; ++p) {
+        double x, y;
+        map(xi(p), eta(p), x, y);
+        for (int32_t c = 1; c <= 2; ++c) v(2 * (p - 1) + c) = field(c, x, y);
+    }
+    sort10(v.view(), 2, out.view(), xy.view(), "MBT10   ", npi);
+    for (int32_t k = 1; k <= 10; ++k)
+        for (int32_t c = 1; c <= 2; ++c)
+            EXPECT_NEAR(out(2 * (k - 1) + c), field(c, xy(2 * k - 1), xy(2 * k)), 1e-8)
+                << npi << " points, node " << k << " component " << c;
+    if (npi == 7) {
+        sort10(v.view(), 2, out5.view(), xy.view(), "MBT10   ");
+        for (int32_t i = 1; i <= 20; ++i) EXPECT_EQ(out5(i), out(i)) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReducedAndFull, TenNodeRules, ::testing::Values(7, 12));
 
 } // namespace
 } // namespace voran
