@@ -148,10 +148,32 @@ void build_integration_files() {
 }
 
 // The load types whose routines belong to the second part of the load
-// library stop here, naming their routine, until they are built.
-[[noreturn]] void pending_load_type(std::string_view routine) { not_built(routine); }
+// library stop here, naming their routine, until they are built.  The
+// listing says which load line stopped the case; the screen gets the stop.
+[[noreturn]] void pending_load_type(std::string_view word, std::string_view routine) {
+    wlig("l", " ");
+    wlig("l", " ---> " + std::string(word.substr(0, 3)));
+    wlig("l", " STOP : " + std::string(routine) + " - routine non disponible dans cette version");
+    wlig("l", " STOP : " + std::string(routine) + " - routine not available in this version");
+    not_built(routine);
+}
 
 } // namespace
+
+void refuse_group_count(std::string_view routine, int32_t code, int32_t ng) {
+    print_empty_line();
+    print_message(MessageLine(" **** " + message_text("MSGERR449")) << " " + integer_text(ng) + " ****");
+    gsterr(routine, code, 1);
+    throw RunStop{exit_status_for_code(code)};
+}
+
+void refuse_group_number(std::string_view routine, int32_t code, int32_t group) {
+    print_empty_line();
+    print_message(MessageLine(" **** " + message_text("GROUPNUMER"))
+                  << " " + integer_text(group) + " : " + message_text("MSGERR1001") + " ****");
+    gsterr(routine, code, 1);
+    throw RunStop{exit_status_for_code(code)};
+}
 
 void exchar() {
     char_m::kinte2.deallocate();
@@ -209,17 +231,17 @@ void exchar() {
             sigz.initial_stress = 1;
             efdcha();
         } else if (word == "ECO ") {
-            pending_load_type("ECOCHA");
+            pending_load_type(word, "ECOCHA");
         } else if (word == "WTB ") {
-            pending_load_type("WTBCHA");
+            pending_load_type(word, "WTBCHA");
         } else if (word == "SIG ") {
-            pending_load_type("SIGCHA");
+            pending_load_type(word, "SIGCHA");
         } else if (word == "PST ") {
-            pending_load_type("PSTCHA");
+            pending_load_type(word, "PSTCHA");
         } else if (word == "DEC ") {
-            pending_load_type("DECCHA");
+            pending_load_type(word, "DECCHA");
         } else if (word == "EXC ") {
-            pending_load_type("EXCCHA");
+            pending_load_type(word, "EXCCHA");
         } else {
             if ((word == "OUR " || word == "ONU ") && four.value == 0) {
                 wlig("l+e", " ");

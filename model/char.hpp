@@ -91,6 +91,12 @@ void write_load_case(FView<double> vfg, FView<double> vsig, FView<double> vefc);
 // The node-by-node print of a degree-of-freedom vector.
 void pr2mb(const FArray<int32_t> &kdlnc, FView<double> vfg);
 
+// Stops of the load types for element-group data: a count of listed groups
+// above NGRPE, or a group number outside 0 .. NGRPE; both with `code` in
+// the status file, mode 1.
+[[noreturn]] void refuse_group_count(std::string_view routine, int32_t code, int32_t ng);
+[[noreturn]] void refuse_group_number(std::string_view routine, int32_t code, int32_t group);
+
 // Load types.
 void solcha();                                  // SOL
 void poicha();                                  // POI

@@ -159,6 +159,13 @@ void lamcha() {
         // A face with an absent mid-side node has no last node for the
         // element search: only complete faces are taken.
         if (code == 99) ervali("LAMCHA", "NNFP", code);
+        // The element search and the tractions take the face's nodes from
+        // its first slots: a face needs two nodes there at least, and no
+        // empty slot before its last node.
+        const int32_t nfn = code == 32 ? 3 : code;
+        if (nfn < 2) ervali("LAMCHA", "NNFP", code);
+        for (int32_t s = 1; s <= nfn; ++s)
+            if (char_m::knum(int64_t(f - 1) * row + s) == 0) ervali("LAMCHA", "NFP", 0);
     }
 
     // lambdc: the groups, the state, the optional water pressure.

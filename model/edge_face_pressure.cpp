@@ -81,6 +81,12 @@ namespace {
     stop_at_once({" ECHEC INAT=43 PRES2D"});
 }
 
+// A face of zero length or area (a node listed twice, coincident nodes) has
+// no normal: the loads divide by its length, so it is refused.
+void check_measure(std::string_view routine, double measure) {
+    if (!(measure > 0.0)) msgerr(routine, 701, 1, 9999);
+}
+
 } // namespace
 
 void pres2d(FView<double> vfe, FView<double> coord, FView<double> w, FView<double> vni, FView<double> vdni,
@@ -104,6 +110,7 @@ void pres2d(FView<double> vfe, FView<double> coord, FView<double> w, FView<doubl
             ty += vdni(b + i) * coord(2 * (i - 1) + 2);
         }
         const double jac = std::sqrt(tx * tx + ty * ty);
+        check_measure("PRES2D", jac);
         for (int32_t j = 1; j <= nnf; ++j) {
             switch (inat) {
             case 1: case 2: case 21:
@@ -156,6 +163,7 @@ void pres2a(FView<double> vfe, FView<double> coord, FView<double> w, FView<doubl
             ty += vdni(b + i) * coord(2 * (i - 1) + 2);
         }
         const double jac = std::sqrt(tx * tx + ty * ty);
+        check_measure("PRES2A", jac);
         for (int32_t j = 1; j <= nnf; ++j) {
             const double pj = p(int64_t(j - 1) * ld + 1);
             if (inat == 1 || inat == 2 || inat == 21) {
@@ -193,6 +201,7 @@ void pres3d(FView<double> vfe, FView<double> coord, FView<double> w, FView<doubl
         const double n[3] = {t1[1] * t2[2] - t1[2] * t2[1], t1[2] * t2[0] - t1[0] * t2[2],
                              t1[0] * t2[1] - t1[1] * t2[0]};
         const double s = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        check_measure("PRES3D", s);
         for (int32_t j = 1; j <= nnf; ++j) {
             if (inat <= 6 || inat == 21) {
                 for (int32_t c = 0; c < 3; ++c) l[c + 1][j] = pv(1, j) * n[c] / s;

@@ -28,14 +28,15 @@ int32_t read_pairs(std::string_view keyword, std::string_view label, std::string
     FreeRecord rec(keyword, label);
     int32_t ng = 0;
     rec.get(ng);
-    if (ng > elem.ngrpe || ng < 0) msgerr(routine, 449, 1, ng);
+    if (ng > elem.ngrpe) msgerr(routine, 449, 1, ng);
+    if (ng < 0) ervali(routine, "NG", ng);
     vals.assign(static_cast<std::size_t>(ng), 0.0);
     for (int32_t i = 1; i <= ng; ++i) {
         rec.get(char_m::knum(i));
         rec.get(vals[static_cast<std::size_t>(i - 1)]);
     }
     for (int32_t i = 1; i <= ng; ++i)
-        if (char_m::knum(i) > elem.ngrpe || char_m::knum(i) < 0) msgerr(routine, 450, 1, 9999);
+        if (char_m::knum(i) > elem.ngrpe || char_m::knum(i) < 0) refuse_group_number(routine, 450, char_m::knum(i));
     return ng;
 }
 

@@ -62,15 +62,15 @@ void poicha() {
             int32_t ng = 0;
             rec.get(ng);
             // The count is checked before any group number is stored.
-            if (ng > elem.ngrpe) msgerr("POICHA", 445, 1, ng);
-            if (ng < 0) msgerr("POICHA", 445, 1, ng);
+            if (ng > elem.ngrpe) refuse_group_count("POICHA", 445, ng);
+            if (ng < 0) ervali("POICHA", "NG", ng);
             for (int32_t i = 1; i <= ng; ++i) rec.get(char_m::knum(i));
             double v[3] = {};
             for (int32_t k = 0; k < nvec; ++k) rec.get(v[k]);
             listed.assign(static_cast<std::size_t>(elem.ngrpe) + 1, 0);
             for (int32_t i = 1; i <= ng; ++i) {
                 const int32_t g = char_m::knum(i);
-                if (g > elem.ngrpe || g < 0) msgerr("POICHA", 447, 1, 9999);
+                if (g > elem.ngrpe || g < 0) refuse_group_number("POICHA", 447, g);
                 listed[static_cast<std::size_t>(g)] = 1;
             }
             if (esexe.mexe >= 2)

@@ -1,0 +1,181 @@
+// Fixtures of the load tests: a plane-strain mesh of two unit squares, a
+// plane-beam mesh and one 20-node hexahedron, with the two load-case files
+// open on units 24 and 25 and helpers that read them back.
+#pragma once
+
+#include "model/char.hpp"
+
+#include "fe/records.hpp"
+#include "kernel/fortio/units.hpp"
+#include "kernel/records.hpp"
+#include "model/model.hpp"
+#include "model/records.hpp"
+#include "output/records.hpp"
+#include "tests/model/model_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace voran::testing {
+
+class LoadCaseFiles : public ModelSandbox {
+  protected:
+    void SetUp() override {
+        ModelSandbox::SetUp();
+        cchar.nchar = 0;
+        for (int unit : {24, 25}) {
+            IoOpenSpec spec;
+            spec.name = "case" + std::to_string(unit);
+            spec.form = IoForm::Unformatted;
+            spec.status = IoStatus::Replace;
+            ASSERT_EQ(io_open(unit, spec), IO_OK);
+        }
+        fchar.unit_vectors = 24;
+        fchar.unit_table = 25;
+    }
+
+    void TearDown() override {
+        char_m::element_routine = nullptr;
+        char_m::stress_reader = nullptr;
+        ModelSandbox::TearDown();
+    }
+
+    // Every record of a load-case file, from its start.
+    std::vector<std::vector<unsigned char>> records(int unit) {
+        io_rewind(unit);
+        std::vector<std::vector<unsigned char>> all;
+        std::vector<unsigned char> r;
+        while (io_read_record(unit, r) == IO_OK) all.push_back(r);
+        return all;
+    }
+
+    // The data lengths of the records of a load-case file, taken from the
+    // raw bytes: each record is framed by its 4-byte big-endian length
+    // before and after.  A frame whose two lengths differ or that runs past
+    // the end of the file gives -1 and ends the list.
+    std::vector<int64_t> framed_lengths(int unit) {
+        io_flush(unit);
+        const std::vector<unsigned char> b = read_bytes("case" + std::to_string(unit));
+        auto word = [&](std::size_t at) {
+            return int64_t{b[at]} << 24 | int64_t{b[at + 1]} << 16 | int64_t{b[at + 2]} << 8 | int64_t{b[at + 3]};
+        };
+        std::vector<int64_t> lengths;
+        std::size_t at = 0;
+        while (at < b.size()) {
+            const int64_t n = at + 4 <= b.size() ? word(at) : -1;
+            const std::size_t end = at + 4 + static_cast<std::size_t>(std::max<int64_t>(n, 0));
+            if (n < 0 || end + 4 > b.size() || word(end) != n) {
+                lengths.push_back(-1);
+                return lengths;
+            }
+            lengths.push_back(n);
+            at = end + 4;
+        }
+        return lengths;
+    }
+
+    static std::vector<double> reals(const std::vector<unsigned char> &bytes, int n) {
+        BigEndianReader r(bytes);
+        std::vector<double> v(static_cast<std::size_t>(n));
+        for (auto &x : v) r.get_r8(x);
+        return v;
+    }
+};
+
+// Two unit squares side by side: nodes 1-3 at y = 0, 4-6 at y = 1;
+// elements 1 2 5 4 and 2 3 6 5 of type MBQ4, one plane-strain group of
+// unit weight 20 (its second real, 1e4, lets the element loop compute it).
+class TwoSquares : public LoadCaseFiles {
+  protected:
+    void SetUp() override {
+        LoadCaseFiles::SetUp();
+        codl = {2, 6, 2, 12};
+        elem.ngrpe = 1;
+        elem.nelt = 2;
+        elem.nnel = 4;
+        elem.ntypes = 1;
+        asse.ndle = 8;
+        cont.nsig = 16;
+        cont.ncomp = 4;
+        pint.lpint = 100;
+        necty.npb = 0;
+        four.value = 0;
+        cond.nrep = 0;
+        typex.value = 1;
+        model::vcorg = {0, 0, 1, 0, 2, 0, 0, 1, 1, 1, 2, 1};
+        model::knte = {1, 2, 5, 4, 2, 3, 6, 5};
+        model::kpnte = {1, 5, 9};
+        model::ktype = {"MBQ4    ", "MBQ4    "};
+        model::kpgre = {1, 1};
+        model::kprop.deallocate();
+        model::kprop.allocate(elem.ncg);
+        model::kprop(1) = 1;
+        model::kprop(2) = 1; // plane strain
+        model::vprop.deallocate();
+        model::vprop.allocate(elem.ncm + elem.nprel);
+        model::vprop(1) = 20.0;
+        model::vprop(2) = 1.0e4;
+        model::kdlnc = {0, 2, 4, 6, 8, 10, 12};
+    }
+};
+
+// One 20-node hexahedron filling the cube [0, 2]^3: corners 1-4 at z = 0
+// and 5-8 at z = 2 (counter-clockwise seen from above), then the bottom
+// edge nodes 9-12 (9 between 1 and 2, ...), the vertical edge nodes 13-16
+// (13 above 1, ...) and the top edge nodes 17-20 (17 between 5 and 6, ...).
+// Three degrees of freedom per node, in node order.
+class Hexahedron20 : public LoadCaseFiles {
+  protected:
+    void SetUp() override {
+        LoadCaseFiles::SetUp();
+        codl = {3, 20, 3, 60};
+        elem.ngrpe = 1;
+        elem.nelt = 1;
+        elem.nnel = 20;
+        elem.ntypes = 1;
+        asse.ndle = 60;
+        cont.nsig = 6;
+        pint.lpint = 10;
+        necty.npb = 0;
+        four.value = 0;
+        cond.nrep = 0;
+        typex.value = 1;
+        esexe.mexe = 0;
+        const double xy[8][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}, {2, 1}, {1, 2}, {0, 1}};
+        model::vcorg.deallocate();
+        model::vcorg.allocate(60);
+        auto put = [](int n, double x, double y, double z) {
+            model::vcorg(3 * n - 2) = x;
+            model::vcorg(3 * n - 1) = y;
+            model::vcorg(3 * n) = z;
+        };
+        for (int k = 0; k < 4; ++k) {
+            put(k + 1, xy[k][0], xy[k][1], 0);
+            put(k + 5, xy[k][0], xy[k][1], 2);
+            put(9 + k, xy[4 + k][0], xy[4 + k][1], 0);
+            put(13 + k, xy[k][0], xy[k][1], 1);
+            put(17 + k, xy[4 + k][0], xy[4 + k][1], 2);
+        }
+        model::knte.deallocate();
+        model::knte.allocate(20);
+        for (int n = 1; n <= 20; ++n) model::knte(n) = n;
+        model::kpnte = {1, 21};
+        model::ktype = {"MTH20   "};
+        model::kpgre = {1};
+        model::kprop.deallocate();
+        model::kprop.allocate(elem.ncg);
+        model::kprop(2) = 1;
+        model::vprop.deallocate();
+        model::vprop.allocate(elem.ncm + elem.nprel);
+        model::vprop(2) = 1.0e4;
+        model::kdlnc.deallocate();
+        model::kdlnc.allocate(21);
+        for (int n = 1; n <= 21; ++n) model::kdlnc(n) = 3 * (n - 1);
+    }
+};
+
+} // namespace voran::testing
