@@ -14,6 +14,10 @@
 // the factors on work files (mulio) or PARDISO (par).  IGND is the ordering
 // of MUL (default 2, METIS).  Prints the sizes, the times, the backward
 // error of the solution and the peak memory of the process (VmHWM).
+//
+// On one thread: OPENBLAS_NUM_THREADS=1 for the BLAS, and OMP_THREAD_LIMIT=1
+// for the PARDISO path, whose supernodal factorisation otherwise starts
+// OpenMP threads of its own whatever OMP_NUM_THREADS says.
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
 #include "model/model.hpp"

@@ -273,27 +273,35 @@ bool Factorisation::dense(int32_t k, int32_t npiv, int32_t j, double *f, int32_t
                 const int len = pend - c;
                 dcopy_(&len, at(c + 1, c), &one, at(c, c + 1), &jj);
             }
+        // Column by column only on the rows of the panel's diagonal block
+        // (rank-one updates keep both of its triangles current, row c being
+        // the unscaled copy of column c); the rows below the panel follow in
+        // one level-3 solve, L21 = F21 L11^-T, instead of a rank-one update
+        // per column over the whole front height.
         for (int32_t c = pstart; c <= pend; ++c) {
             const double d = *at(c, c);
             const bool bad = io_ ? d <= 0.0 : (d <= 0.0 || std::fabs(d) < eps);
             if (bad && pivot_failed(k, c, d)) return false;
             const double s = std::sqrt(d);
             const double inv = 1.0 / s;
-            const int below = j - c;
-            if (below > 0) dscal_(&below, &inv, at(c + 1, c), &one);
+            const int inside = pend - c;
             *at(c, c) = s;
-            if (c < j && pend > c) {
-                if (j - c <= 5) {
-                    for (int32_t col = c + 1; col <= pend; ++col) {
-                        const double alpha = -*at(c, col) / s;
-                        daxpy_(&below, &alpha, at(c + 1, c), &one, at(c + 1, col), &one);
-                    }
-                } else {
-                    const int nn = pend - c;
-                    const double alpha = -1.0 / s;
-                    dger_(&below, &nn, &alpha, at(c + 1, c), &one, at(c, c + 1), &jj, at(c + 1, c + 1), &jj);
+            if (inside == 0) continue;
+            dscal_(&inside, &inv, at(c + 1, c), &one);
+            if (inside <= 5) {
+                for (int32_t col = c + 1; col <= pend; ++col) {
+                    const double alpha = -*at(c, col) / s;
+                    daxpy_(&inside, &alpha, at(c + 1, c), &one, at(c + 1, col), &one);
                 }
+            } else {
+                const double alpha = -1.0 / s;
+                dger_(&inside, &inside, &alpha, at(c + 1, c), &one, at(c, c + 1), &jj, at(c + 1, c + 1), &jj);
             }
+        }
+        if (pend < j) {
+            const int m = j - pend, nn = pend - pstart + 1;
+            const double unit = 1.0;
+            dtrsm_("R", "L", "T", "N", &m, &nn, &unit, at(pstart, pstart), &jj, at(pend + 1, pstart), &jj);
         }
         if (pend < npe) {
             const int m = j - pend, nn = npe - pend, kk = pend - pstart + 1;

@@ -2,6 +2,8 @@
 #include "solvers/multifrontal_solve.hpp"
 
 #include "fe/crout.hpp"
+#include "kernel/fortio/format.hpp"
+#include "kernel/fortio/units.hpp"
 #include "kernel/records.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
@@ -340,6 +342,13 @@ TEST_F(Multifrontal, RunningOutOfWorkSpaceStopsWithAMessageAndAStatusCode) {
     FArray<double> vr(20 + len_r);
     for (int64_t q = 1; q <= len_i; ++q) ki(20 + q) = kbicn(stat_fac::tamponi + q);
     for (int64_t q = 1; q <= len_r; ++q) vr(20 + q) = vbaval(stat_fac::tamponr + q);
+    // The run's status file, holding the code of a run still going.
+    IoOpenSpec spec;
+    spec.name = "run.mesg";
+    spec.status = IoStatus::Replace;
+    ASSERT_EQ(io_open(21, spec), IO_OK);
+    messg.unit = 21;
+    fwrite(21, "(I5)", int32_t{0});
     int64_t icur = 21, rcur = 21;
     const int status = testing::exit_status_of([&] {
         fac_multi(g.neq, ki.view(), vr.view(), knb.view(), klptn.view(), kaptn.view(), icur, rcur, kna.view(),
@@ -347,6 +356,8 @@ TEST_F(Multifrontal, RunningOutOfWorkSpaceStopsWithAMessageAndAStatusCode) {
     });
     EXPECT_EQ(status, 1);
     EXPECT_NE(screen().find("ESPACE INSUFFISANT"), std::string::npos) << screen();
+    io_flush(21);
+    EXPECT_EQ(read_file("run.mesg"), " 9999\n");
 }
 
 TEST_F(Multifrontal, PardisoPathGivesTheMultifrontalSolution) {

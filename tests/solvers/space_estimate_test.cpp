@@ -80,6 +80,32 @@ TEST(SpaceEstimate, ChildBlocksArePoppedByTheirParent) {
     EXPECT_EQ(ti, 20);
 }
 
+TEST(SpaceEstimate, TwoChildrenWithContributionBlocksAndTheReuseOfConsumedColumns) {
+    // Fronts (pivots, order): (2, 4) and (1, 3) feed the root (3, 3);
+    // original counts 2 3 1 2 1 1 (ORIG 10), factor integers 6 + 5 + 5.
+    struct Case {
+        int32_t cmp;
+        int64_t ti;
+    };
+    for (const Case c : {Case{0, 32}, Case{1, 26}}) {
+        SCOPED_TRACE(c.cmp);
+        stat_fac::cmp_data = c.cmp;
+        Fronts f(6, {2, 1, 3}, {4, 3, 3}, {0, 0, 2}, {2, 3, 1, 2, 1, 1});
+        int64_t ti = 0, tr = 0;
+        f.run(ti, tr, 6);
+        // Reals: front 1 max(10, 8) + 16 + 7 = 33; front 2 max(8, 10) + 9 +
+        // 10 = 29; the root max(10, 0) + 9 + 16 = 35.
+        EXPECT_EQ(tr, 35);
+        // Integers without reuse: 13 + 6, 16 + 11, 16 + 16; with reuse of the
+        // consumed original rows: 10 + 6, 10 + 11, 10 + 16.
+        EXPECT_EQ(ti, c.ti);
+        // Without reuse never less than ORIG and every factor record.
+        if (c.cmp == 0) {
+            EXPECT_GE(ti, 10 + 16);
+        }
+    }
+}
+
 TEST(SpaceEstimate, FrontsBeyondFourByteSizesDoNotWrap) {
     // One front of order 50000: j x j passes 2^31.
     const int32_t n = 50000;

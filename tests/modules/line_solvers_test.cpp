@@ -1,0 +1,480 @@
+// Module LINE through every solver path, run in-process on one data file:
+// the skyline solver, the multifrontal solver in memory with the three
+// orderings and with its factors on work files, and the PARDISO layer must
+// give the same displacements.  The results files keep 4-byte reals, so the
+// 8-byte solutions are read from LINE's solutions scratch file (one record of
+// NEQ reals per load case, written before the post-processing reads it back)
+// after each LINE module: the test drives the module loop itself so that it
+// can look between two modules.
+//
+// The same models also check that the compressed-column matrix of the sparse
+// paths equals the skyline matrix entry by entry, with the real element
+// routines of the plane-strain and 3D solid families.
+#include "fe/integration.hpp"
+#include "fe/records.hpp"
+#include "fe/skyline_assembly.hpp"
+#include "kernel/config.hpp"
+#include "kernel/dialogue.hpp"
+#include "kernel/drivers.hpp"
+#include "kernel/fortio/format.hpp"
+#include "kernel/fortio/units.hpp"
+#include "kernel/initial_values.hpp"
+#include "kernel/lineio.hpp"
+#include "kernel/records.hpp"
+#include "kernel/run_files.hpp"
+#include "kernel/unit_table.hpp"
+#include "kernel/vocabulary.hpp"
+#include "model/model.hpp"
+#include "model/records.hpp"
+#include "modules/records.hpp"
+#include "solvers/csc_pattern.hpp"
+#include "solvers/records.hpp"
+#include "solvers/setup.hpp"
+#include "solvers/sparse_assembly.hpp"
+#include "tests/support/sandbox.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran {
+namespace {
+
+// The solver option lines of LINE (after "MEXE" and "IRG SIG").
+struct SolverCase {
+    const char *name;
+    const char *options;
+    int32_t isolv, ignd, iio;
+    int32_t mexe = 1;
+};
+const std::vector<SolverCase> kSolvers = {
+    {"skyline", "", 0, 1, 0},
+    {"MUL, weighted nested dissection", "MUL\n1 0\n", 1, 1, 0},
+    {"MUL, nested dissection", "MUL\n2 0\n", 1, 2, 0},
+    {"MUL, minimum degree", "MUL\n3 0\n", 1, 3, 0},
+    {"MUL out of core, nested dissection", "MUL\n2 1\n", 1, 2, 1},
+    {"MUL out of core, minimum degree", "MUL\n3 1\n", 1, 3, 1},
+    {"PAR", "PAR\n", 2, 1, 0},
+};
+
+// Plane strain: two MBQ4, one MBQ8, an active and an inactive MBT3 (its
+// own node 13 fixed, so that every path sees a definite matrix), the base
+// fixed, node 3 pushed by a prescribed displacement, point loads above.
+const char *const kPlaneStrainModel = R"(COOR
+0 0
+13 2
+0 0  1 0  2 0
+0 1  1 1  2 1
+1 2  0 2
+0.5 1  1 1.5  0.5 2  0 1.5
+2 2
+ELEM
+0 0
+5 4
+1 5 9 17 20 23
+1 2 5 4   2 3 6 5
+4 5 7 8 9 10 11 12
+5 6 7   6 13 7
+MBQ4 MBQ4 MBQ8 MBT3 MBT3
+1 1 2 3 4
+four-node quadrilaterals
+1 1 0.0 2.0E5 0.3
+one eight-node quadrilateral
+1 1 0.0 2.0E5 0.3
+active triangle                         A
+1 1 0.0 3.0E4 0.25
+inactive triangle                       I
+COND
+0
+NUL
+1
+1 2 1
+1 1
+2
+1 13
+1 1
+0
+IMP
+1
+3 3 1
+1
+0.001
+0
+CHAR
+0
+SOL
+0
+2
+2 7 9
+1
+500. -300.
+2
+3 7 8 9
+2
+-1000. -2000. 400.
+0
+)";
+
+// A generated nx x ny x nz grid of MTH8 over the unit-spaced box, its base
+// fixed, one side node moved by a prescribed displacement, vertical and
+// horizontal loads on the top face.
+std::string solid_grid_model(int32_t nx, int32_t ny, int32_t nz) {
+    const int32_t px = nx + 1, py = ny + 1, pz = nz + 1;
+    auto id = [&](int32_t i, int32_t j, int32_t k) { return 1 + i + j * px + k * px * py; };
+    std::ostringstream s;
+    s << "COOR\n0 0\n" << px * py * pz << " 3\n";
+    for (int32_t k = 0; k < pz; ++k)
+        for (int32_t j = 0; j < py; ++j)
+            for (int32_t i = 0; i < px; ++i) s << i << " " << j << " " << 0.8 * k + 0.05 * i * j << "\n";
+    const int32_t nelt = nx * ny * nz;
+    s << "ELEM\n0 0\n" << nelt << " 1\n";
+    for (int32_t e = 0; e <= nelt; ++e) s << 1 + 8 * e << (e % 10 == 9 ? "\n" : " ");
+    s << "\n";
+    for (int32_t k = 0; k < nz; ++k)
+        for (int32_t j = 0; j < ny; ++j)
+            for (int32_t i = 0; i < nx; ++i)
+                s << id(i, j, k) << " " << id(i + 1, j, k) << " " << id(i + 1, j + 1, k) << " " << id(i, j + 1, k)
+                  << " " << id(i, j, k + 1) << " " << id(i + 1, j, k + 1) << " " << id(i + 1, j + 1, k + 1) << " "
+                  << id(i, j + 1, k + 1) << "\n";
+    for (int32_t e = 1; e <= nelt; ++e) s << "MTH8" << (e % 10 == 0 ? "\n" : " ");
+    s << "\n";
+    for (int32_t e = 1; e <= nelt; ++e) s << 1 << (e % 20 == 0 ? "\n" : " ");
+    s << "\nhexahedra\n1 0.0 3.0E4 0.25\n";
+    s << "COND\n0\nNUL\n1\n1 " << px * py << " 1\n1 1 1\n0\n";
+    s << "IMP\n1\n" << id(nx, 0, 1) << " " << id(nx, 0, 1) << " 1\n2\n0.002\n0\n";
+    const int32_t top0 = id(0, 0, nz), top1 = id(nx, ny, nz);
+    s << "CHAR\n0\nSOL\n0\n1\n" << top0 << " " << top1 << " 1\n3\n";
+    for (int32_t n = top0; n <= top1; ++n) s << -40.0 - 4.0 * (n - top0) << " ";
+    s << "\n1\n" << top0 << " " << top1 << " " << px << "\n1\n";
+    for (int32_t n = top0; n <= top1; n += px) s << "20. ";
+    s << "\n0\n";
+    return s.str();
+}
+
+std::string line_module(const SolverCase &c) {
+    return "LINE\n" + std::to_string(c.mexe) + "\n0 0\n" + c.options;
+}
+
+// Largest difference relative to the largest reference value.
+double rel_diff(const std::vector<double> &x, const std::vector<double> &ref) {
+    double num = 0.0, den = 0.0;
+    for (std::size_t i = 0; i < ref.size(); ++i) {
+        num = std::max(num, std::fabs(x[i] - ref[i]));
+        den = std::max(den, std::fabs(ref[i]));
+    }
+    return num / den;
+}
+
+class LineSolvers : public testing::Sandbox {
+  protected:
+    // The start of a run (records, language, run files) with direct-access
+    // records of ndir reals (0: the configured length).
+    void start(int32_t ndir = 0) {
+        bdconf();
+        litmat();
+        iosvor();
+        bdatac();
+        lifit2("EN");
+        if (ndir > 0) acdir.ndir = ndir;
+        etumo.set_study("etude");
+        etumo.set_model("calc");
+        alloc.lva = osmem2.lvamem;
+        alloc.lwa = osmem2.lwamem;
+        alloc.matrix_limit = alloc.lva;
+        ficouv("list", esexe.listing_unit);
+        open_run_files();
+    }
+
+    // The module loop over an EXEC data file (the run word and the modules
+    // given), calling `after` with each keyword once its module has run.
+    void run_modules(const std::string &modules, const std::function<void(const std::string &)> &after) {
+        write_file("etude_calc.data", "EXEC\n" + modules + "STOP\n");
+        int32_t unit = 0;
+        ficouv("data", unit);
+        cjdd.unit = unit;
+        esexe.data_unit = unit;
+        // What the loop's prescans note: a sparse solver somewhere, no
+        // swelling module.
+        multif.value = modules.find("\nMUL") != std::string::npos || modules.find("\nPAR") != std::string::npos;
+        alkrgi.value = 0;
+        std::string run_word(8, ' ');
+        int32_t length = 0;
+        rlig("data", run_word, length);
+        ASSERT_EQ(run_word, "EXEC    ");
+        typex.value = 1;
+        for (;;) {
+            modex.keyword = std::string(4, ' ');
+            if (fread(unit, "(A4)", modex.keyword) != IO_OK || modex.keyword == "STOP") break;
+            if (modex.keyword == "    ") continue;
+            const ModuleDriver driver = find_module_driver(modex.keyword);
+            ASSERT_NE(driver, nullptr) << modex.keyword;
+            driver();
+            after(modex.keyword);
+        }
+    }
+
+    // The solutions of the last LINE, one vector per load case in
+    // degree-of-freedom order (prescribed values in place).  The scratch
+    // file stays open after LINE; the next LINE closes it.
+    std::vector<std::vector<double>> read_solutions() {
+        std::vector<std::vector<double>> out;
+        const int32_t neq = reso.neq, ndlt = codl.ndlt;
+        io_rewind(ftrav.unit);
+        std::vector<unsigned char> bytes;
+        while (io_read_record(ftrav.unit, bytes) == IO_OK) {
+            EXPECT_EQ(bytes.size(), static_cast<std::size_t>(neq) * 8);
+            BigEndianReader r(bytes);
+            std::vector<double> x(static_cast<std::size_t>(neq) + 1);
+            for (int32_t i = 1; i <= neq; ++i) r.get_r8(x[static_cast<std::size_t>(i)]);
+            std::vector<double> u(static_cast<std::size_t>(ndlt));
+            for (int32_t d = 1; d <= ndlt; ++d) {
+                const int32_t q = model::kneq(d);
+                double &v = u[static_cast<std::size_t>(d - 1)];
+                v = q > 0 ? x[static_cast<std::size_t>(q)] : (q < 0 ? model::vdimp(-q) : 0.0);
+            }
+            out.push_back(u);
+        }
+        return out;
+    }
+
+    // After an out-of-core factorisation: the factor files hold exactly the
+    // records the space estimate planned, block after block, every record
+    // full but the last of a block, and together the whole factor.
+    void expect_planned_records() {
+        using namespace rec_param;
+        ASSERT_GE(tbloc_rec, 1);
+        EXPECT_EQ(bloc_rec.first_r(1), 1);
+        EXPECT_EQ(bloc_rec.first_i(1), 1);
+        for (int32_t b = 2; b <= tbloc_rec; ++b) {
+            EXPECT_EQ(bloc_rec.first_r(b), bloc_rec.last_r(b - 1) + 1) << b;
+            EXPECT_EQ(bloc_rec.first_i(b), bloc_rec.last_i(b - 1) + 1) << b;
+        }
+        EXPECT_EQ(bloc_rec.last_r(tbloc_rec), nrec_r);
+        EXPECT_EQ(bloc_rec.last_i(tbloc_rec), nrec_i);
+        int64_t reals = 0;
+        for (int32_t b = 1; b <= tbloc_rec; ++b)
+            for (int32_t r = bloc_rec.first_r(b); r <= bloc_rec.last_r(b); ++r) {
+                EXPECT_GE(lrec.nv_r(r), 1);
+                EXPECT_LE(lrec.nv_r(r), stofac::trec);
+                if (r < bloc_rec.last_r(b)) {
+                    EXPECT_EQ(lrec.nv_r(r), stofac::trec);
+                }
+                reals += lrec.nv_r(r);
+            }
+        // The factor: per front L11 packed and L21 (no null pivot here).
+        int64_t factor = 0;
+        int32_t pos = 0;
+        for (int32_t k = 1; k <= stat_fac::nphase; ++k) {
+            const int64_t npiv = std::abs(tab_mul::kne(k));
+            pos += static_cast<int32_t>(npiv);
+            const int64_t ncb = tab_mul::knv(tab_mul::kp(pos)) - npiv;
+            factor += npiv * (npiv + 1) / 2 + ncb * npiv;
+        }
+        EXPECT_EQ(reals, factor);
+        EXPECT_EQ(stat_fac::totfac, factor);
+    }
+
+    // Runs the model once with each solver case (the first the skyline
+    // solver) and compares every solution with the skyline one; returns the
+    // skyline solution.
+    std::vector<double> expect_same_displacements(const std::string &model, const std::vector<SolverCase> &cases,
+                                                  bool definite = true) {
+        std::string modules = model;
+        for (const SolverCase &c : cases) modules += line_module(c);
+        std::vector<std::vector<std::vector<double>>> solutions;
+        std::size_t next = 0;
+        run_modules(modules, [&](const std::string &keyword) {
+            if (keyword != "LINE") return;
+            const SolverCase &c = cases[next++];
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(types::isolv, c.isolv);
+            if (c.isolv == 1) {
+                EXPECT_EQ(types::ignd, c.ignd);
+                EXPECT_EQ(types::iio, c.iio);
+                EXPECT_EQ(types::gerpiv, 1);
+            }
+            if (c.isolv == 1 && c.iio == 1 && definite) expect_planned_records();
+            solutions.push_back(read_solutions());
+        });
+        EXPECT_EQ(solutions.size(), cases.size());
+        if (solutions.size() != cases.size() || cases[0].isolv != 0) return {};
+        const std::vector<std::vector<double>> &skyline = solutions[0];
+        EXPECT_EQ(skyline.size(), 1u);
+        if (skyline.size() != 1) return {};
+        double largest = 0.0;
+        for (double v : skyline[0]) largest = std::max(largest, std::fabs(v));
+        // The loads, not the prescribed values, give the largest displacement.
+        EXPECT_GT(largest, 0.01);
+        for (std::size_t s = 1; s < solutions.size(); ++s) {
+            SCOPED_TRACE(cases[s].name);
+            EXPECT_EQ(solutions[s].size(), skyline.size());
+            if (solutions[s].size() == skyline.size()) {
+                EXPECT_LT(rel_diff(solutions[s][0], skyline[0]), 1e-10) << largest;
+            }
+        }
+        return skyline[0];
+    }
+
+    int count_in_listing(const std::string &text) {
+        io_flush(esexe.listing_unit);
+        const std::string listing = read_file("etude_calc.list");
+        int count = 0;
+        for (std::size_t p = listing.find(text); p != std::string::npos; p = listing.find(text, p + 1)) ++count;
+        return count;
+    }
+
+    // The stiffness of the model read so far, assembled as LINE assembles
+    // it: in skyline form in memory, then in compressed-column form on the
+    // multifrontal and PARDISO paths; both with the forces of the non-zero
+    // prescribed values.  Every stored term must be the skyline term, and
+    // every non-zero skyline term must be stored.
+    void expect_compressed_column_equals_skyline() {
+        const int32_t neq = reso.neq, nelt = elem.nelt;
+        const int64_t m = asse.ndle;
+        ASSERT_GT(neq, 0);
+        asse.nsym = 0;
+        FArray<int32_t> kinte(2 * int64_t{nelt}), kloce(m), keb{1, neq + 1};
+        FArray<double> vcore(int64_t{elem.nnel} * codl.ndim), vke(m * m), vfe(m), vdle(m),
+            vint(std::max<int64_t>(pint.lpint, 1)), none(1);
+        fint.nrec_block = pint.lpint / acdir.ndir + 1;
+        fint.nrect = fint.nrec_block * elem.ntypes;
+        ASSERT_GT(fint.nrect, 0);
+        fictrv(3, fint.unit);
+        rgdt.icod = 1;
+        integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte.view(),
+               fint.unit, pint.lpint, fint.nrec_block, rgdt.icod);
+
+        const int64_t terms = model::kld(neq + 1) - 1;
+        FArray<double> vkgd(neq), vkgs(std::max<int64_t>(terms, 1)), vkgi(1), sky_f(neq);
+        rgdt.icod = 2;
+        assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+              model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(),
+              model::knemm, kinte.view(), keb.view(), none.view(), 0, none.view(), 0, none.view(), none.view(), 0,
+              fint, 0, 1, static_cast<int32_t>(std::max<int64_t>(terms, 1)), 1, 1, kloce.view(), vcore.view(),
+              vke.view(), vfe.view(), vdle.view(), vint.view(), none.view(), none.view(), vkgd.view(), vkgs.view(),
+              vkgi.view(), sky_f.view(), rgdt.icod);
+        // Term (r, c), r >= c, of the symmetric skyline matrix.
+        auto sky = [&](int32_t r, int32_t c) {
+            if (r == c) return vkgd(r);
+            const int64_t height = model::kld(r + 1) - model::kld(r);
+            return r - c > height ? 0.0 : vkgs(model::kld(r + 1) - (r - c));
+        };
+        int64_t sky_nonzero = 0;
+        for (int32_t r = 1; r <= neq; ++r)
+            for (int64_t p = model::kld(r); p < model::kld(r + 1); ++p) sky_nonzero += vkgs(p) != 0.0;
+        ASSERT_GT(sky_nonzero, neq);
+
+        for (int32_t isolv : {1, 2}) {
+            SCOPED_TRACE(isolv);
+            types::isolv = isolv;
+            types::ignd = 2;
+            types::iio = 0;
+            stat_fac::cmp_data = 1;
+            init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
+            AssemblyModel am;
+            am.vcorg = &model::vcorg;
+            am.knte = &model::knte;
+            am.kpnte = &model::kpnte;
+            am.ktype = &model::ktype;
+            am.kpgre = &model::kpgre;
+            am.kprop = &model::kprop;
+            am.vprop = &model::vprop;
+            am.kdlnc = &model::kdlnc;
+            am.vdimp = model::vdimp.view();
+            am.krepn = &model::krepn;
+            am.vrepv = &model::vrepv;
+            am.kneq = &model::kneq;
+            am.knemm = &model::knemm;
+            am.kinte = kinte.view();
+            am.vlong = am.vblock = am.vglobal = am.vprescribed = none.view();
+            am.fint = &fint;
+            AssemblyWork w;
+            w.loce = kloce.view();
+            w.vcore = vcore.view();
+            w.vke = vke.view();
+            w.vfe = vfe.view();
+            w.vdle = vdle.view();
+            w.vint = vint.view();
+            w.vblk = w.vslice = none.view();
+            FArray<double> csc_f(neq);
+            using namespace tab_mul;
+            int_sol::asscsc(rgdt, asse, am, 1, w, kjcn.view(), kicn.view(), vaval.view(), csc_f.view());
+            int64_t csc_nonzero = 0;
+            for (int32_t c = 1; c <= neq; ++c)
+                for (int64_t q = kjcn(c); q < kjcn(c + 1); ++q) {
+                    const int32_t r = kicn(q);
+                    ASSERT_GE(r, c);
+                    EXPECT_EQ(vaval(q), sky(r, c)) << r << "," << c;
+                    csc_nonzero += r != c && vaval(q) != 0.0;
+                }
+            EXPECT_EQ(csc_nonzero, sky_nonzero);
+            for (int32_t i = 1; i <= neq; ++i) EXPECT_EQ(csc_f(i), sky_f(i)) << i;
+            if (isolv == 1) {
+                // The solver's own copy, by the columns of the final order.
+                FView<double> vmat = solver_matrix_values();
+                for (int32_t c = 1; c <= neq; ++c)
+                    for (int64_t q = kbjcn(c); q < kbjcn(c) + knb(c); ++q) {
+                        const int32_t r = kbicn(q);
+                        EXPECT_EQ(vmat(q), sky(std::max(r, c), std::min(r, c)));
+                    }
+            }
+        }
+        release_tab_mul();
+        types::isolv = 0;
+        ficclo(fint.unit);
+    }
+};
+
+TEST_F(LineSolvers, PlaneStrainStudyGivesTheSameDisplacementsWithEverySolver) {
+    start();
+    expect_same_displacements(kPlaneStrainModel, kSolvers);
+}
+
+TEST_F(LineSolvers, SolidGridGivesTheSameDisplacementsWithEverySolver) {
+    // Direct-access records of 16 reals: the out-of-core factor spans
+    // several records a block.
+    start(16);
+    expect_same_displacements(solid_grid_model(3, 2, 4), kSolvers);
+}
+
+TEST_F(LineSolvers, NodeOfAnInactiveGroupIsANullPivotOfTheMultifrontalSolver) {
+    // Node 13 free: its two equations have no stiffness.  The multifrontal
+    // factorisations set them aside (solution 0) and say so once each when
+    // LINE prints; the run goes on.
+    std::string model = kPlaneStrainModel;
+    const std::string fix13 = "2\n1 13\n1 1\n";
+    ASSERT_NE(model.find(fix13), std::string::npos);
+    model.erase(model.find(fix13), fix13.size());
+    start();
+    const std::vector<SolverCase> cases = {
+        {"skyline", "", 0, 1, 0},
+        {"MUL", "MUL\n2 0\n", 1, 2, 0},
+        {"MUL out of core", "MUL\n3 1\n", 1, 3, 1},
+        {"MUL, LINE not printing", "MUL\n1 0\n", 1, 1, 0, 0},
+    };
+    const std::vector<double> u = expect_same_displacements(model, cases, false);
+    ASSERT_EQ(u.size(), 26u);
+    EXPECT_EQ(u[24], 0.0);
+    EXPECT_EQ(u[25], 0.0);
+    EXPECT_EQ(count_in_listing(" ATTENTION :         2 PIVOT(S) NUL(S) IGNORE(S) (SOLUTION 0)"), 2);
+}
+
+TEST_F(LineSolvers, CompressedColumnMatrixOfThePlaneStrainStudyEqualsTheSkylineMatrix) {
+    start();
+    run_modules(kPlaneStrainModel, [](const std::string &) {});
+    expect_compressed_column_equals_skyline();
+}
+
+TEST_F(LineSolvers, CompressedColumnMatrixOfASolidGridEqualsTheSkylineMatrix) {
+    start();
+    run_modules(solid_grid_model(3, 3, 3), [](const std::string &) {});
+    expect_compressed_column_equals_skyline();
+}
+
+} // namespace
+} // namespace voran
