@@ -3,6 +3,9 @@
 #pragma once
 
 extern "C" {
+// Thread count of the OpenBLAS library linked into the program.
+int openblas_get_num_threads(void);
+void openblas_set_num_threads(int n);
 void dcopy_(const int *n, const double *x, const int *incx, double *y, const int *incy);
 void dswap_(const int *n, double *x, const int *incx, double *y, const int *incy);
 void dscal_(const int *n, const double *alpha, double *x, const int *incx);
