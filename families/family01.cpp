@@ -18,6 +18,7 @@
 //                      concrete modules
 //   Vectors per node or point: xx, yy, xy, zz.
 #include "families/family_routines.hpp"
+#include "families/solid_element.hpp"
 #include "families/solids.hpp"
 
 #include "fe/dense_products.hpp"
@@ -47,44 +48,14 @@ namespace {
 // yet: the run stops naming it.
 [[noreturn]] void missing(std::string_view routine) { not_built(routine); }
 
-// vdle in component order: the x DOFs of the nodes, then the y DOFs.
-void regroup(FView<double> vdle, int32_t nnel, int32_t ncomp) {
-    double tmp[81];
-    for (int32_t k = 1; k <= nnel; ++k)
-        for (int32_t i = 1; i <= ncomp; ++i) tmp[(i - 1) * nnel + k - 1] = vdle(ncomp * (k - 1) + i);
-    for (int32_t j = 1; j <= ncomp * nnel; ++j) vdle(j) = tmp[j - 1];
-}
+struct Elem01 final : SolidElement {
+    int32_t inat; // problem kind: 1 plane strain, 2 axisymmetry, 3 plane stress
 
-struct Elem01 {
-    ElementCall &c;
-    int32_t icod, nnel, ndle, npg, imod, inat;
-    bool infinite;
-    VintParts v;
+    explicit Elem01(ElementCall &call) : SolidElement(call, 2, "MBI"), inat(call.kprop(2)) {}
 
-    explicit Elem01(ElementCall &call)
-        : c(call), icod(call.icod), nnel(call.inel), ndle(call.idle), npg(call.npi), imod(call.kprop(1)),
-          inat(call.kprop(2)), infinite(call.type.compare(0, 3, "MBI") == 0) {
-        v = vint_parts(c.vint, 2, nnel, npg, infinite);
-    }
-
-    Rgdt rg() const { return Rgdt{icod, nnel, ndle}; }
-    void refuse() const { notinf(icod, c.type); }
-    void rotate_vdle() const {
-        if (c.nrep != 0) tradep(c.vdle, 2, 2, 2, c.nrep, c.krep, c.vrep);
-    }
-    void frames(int32_t form) const {
-        if (c.nrep != 0) charep(c.vke, ndle, 2, form, 2, c.nrep, c.krep, c.vrep);
-    }
-    void pack() const {
-        if (asse.nsym == 0) comp(c.vke, ndle);
-    }
-    void k_times_u() const {
-        regroup(c.vdle, nnel, 2);
-        multke(c.vke, c.vdle, c.vfe, ndle);
-    }
     double thickness() const { return c.vpree(1); }
 
-    void integration() {
+    void integration() override {
         FArray<double> xi(12), eta(12);
         xi.fill(0.0);
         eta.fill(0.0);
@@ -127,7 +98,7 @@ struct Elem01 {
         for (int64_t i = 1; i <= int64_t{ndle} * ndle; ++i) c.vke(i) -= work(i);
     }
 
-    void elastic_stiffness() {
+    void elastic_stiffness() override {
         int32_t idist = 0, stride = 0;
         drocou(c.vcore, v.vdn, 2, idist, nnel, npg);
         FArray<double> d(256), blocks(25 * 12);
@@ -192,7 +163,7 @@ struct Elem01 {
         comp(c.vke, ndle);
     }
 
-    void combined(double a, double b) {
+    void combined(double a, double b) override {
         rgm01(c.kprop, c.kloce, c.nodes, c.vprel, c.vpree, c.vcore, c.vke, c.vint, a, b, c.vlong, c.vpts, asse, nnel,
               npg, c.nrep, c.krep, c.vrep, icod, c.type);
     }
@@ -277,14 +248,7 @@ struct Elem01 {
 };
 
 void Elem01::run() {
-    if (icod == 1 || icod == 11 || icod == 12) {
-        integration();
-        return;
-    }
-    if (icod == 2 || icod == 6 || icod == 223) {
-        elastic_stiffness();
-        if (icod == 2) return;
-    }
+    if (first_steps()) return; // integration data, elastic stiffness, pending passes
     switch (icod) {
     case 21:
     case 213: refuse(); tangent(); return;
@@ -294,31 +258,16 @@ void Elem01::run() {
         k_times_u();
         return;
     case 6: k_times_u(); return;
-    case 22: missing("KSIGIS");
     case 23:
     case 63: missing("CALDV1");
     case 3: mass(); return;
-    case 24: {
-        refuse();
-        const bool own = comat.b >= 0.0 && imod == 66;
-        combined(own ? c.vprel(4) : comat.a, own ? c.vprel(5) : comat.b);
-        return;
-    }
+    case 24: stiffness_and_mass(); return;
     case 624:
         refuse();
         combined(imod == 66 ? c.vprel(4) : comat.a, imod == 66 ? c.vprel(5) : comat.b);
         k_times_u();
         return;
-    case 41:
-        refuse();
-        if (imod == 66) {
-            comat.a = c.vprel(4);
-            comat.b = c.vprel(5);
-            combined(comat.a, comat.b);
-        } else {
-            for (int64_t i = 1; i <= 2 * int64_t{asse.ndle} * asse.ndle; ++i) c.vke(i) = 0.0;
-        }
-        return;
+    case 41: damping(); return;
     case 7: nodal_stresses(); return;
     case 71:
     case 710:
@@ -342,13 +291,6 @@ void Elem01::run() {
         sigini(c.nodes, c.vpts, FView<double>(), vn.view(), vdn.view(), nnel, c.type);
         return;
     }
-    case 74:
-    case 75: refuse(); missing("CTMCNL");
-    case 740: refuse(); missing("CTMCCI");
-    case 77:
-    case 78:
-    case 79:
-    case 80: missing("CONTGD");
     case 745: missing("CONTMCCB1");
     case 746: missing("CONTGTEP1");
     case 772:
@@ -364,23 +306,11 @@ void Elem01::run() {
         stress_forces(4);
         if (c.nrep != 0) tradep(c.vfe, 2, 2, 1, c.nrep, c.krep, c.vrep);
         return;
-    case 50:
-    case 51:
-    case 52:
-    case 53:
-    case 54: refuse(); rotate_vdle(); missing("RSMCNL");
-    case 55: refuse(); rotate_vdle(); missing("RSVISC");
     case 56:
     case 57:
     case 58:
     case 59: refuse(); rotate_vdle(); return;
-    case 510:
-    case 520: refuse(); missing("RSMCCI");
-    case 513:
-    case 514: refuse(); rotate_vdle(); missing("RSMEXO");
     case 515: missing("RSVSMX");
-    case 543:
-    case 544: missing("RNFELM");
     case 553:
         calfint0102(c.kprop, c.vpree, c.vcore, c.vint, c.vpts, c.vfe, 2, nnel, ndle, npg, c.nrep, c.krep, c.vrep);
         return;
@@ -400,10 +330,6 @@ void Elem01::run() {
         frames(0);
         comp(c.vke, ndle);
         return;
-    case 245:
-    case 545: missing("RIGMCCB");
-    case 246:
-    case 546: missing("RIGGTEP");
     default: return;
     }
 }

@@ -17,6 +17,7 @@
 //                      concrete modules
 //   Vectors per node or point: xx, yy, zz, xy, yz, xz.
 #include "families/family_routines.hpp"
+#include "families/solid_element.hpp"
 #include "families/solids.hpp"
 
 #include "fe/dense_products.hpp"
@@ -40,38 +41,10 @@ namespace {
 
 [[noreturn]] void missing(std::string_view routine) { not_built(routine); }
 
-struct Elem02 {
-    ElementCall &c;
-    int32_t icod, nnel, ndle, npg, imod;
-    bool infinite;
-    VintParts v;
+struct Elem02 final : SolidElement {
+    explicit Elem02(ElementCall &call) : SolidElement(call, 3, "MTI") {}
 
-    explicit Elem02(ElementCall &call)
-        : c(call), icod(call.icod), nnel(call.inel), ndle(call.idle), npg(call.npi), imod(call.kprop(1)),
-          infinite(call.type.compare(0, 3, "MTI") == 0) {
-        v = vint_parts(c.vint, 3, nnel, npg, infinite);
-    }
-
-    Rgdt rg() const { return Rgdt{icod, nnel, ndle}; }
-    void refuse() const { notinf(icod, c.type); }
-    void rotate_vdle() const {
-        if (c.nrep != 0) tradep(c.vdle, 3, 3, 2, c.nrep, c.krep, c.vrep);
-    }
-    void frames(int32_t form) const {
-        if (c.nrep != 0) charep(c.vke, ndle, 3, form, 3, c.nrep, c.krep, c.vrep);
-    }
-    void pack() const {
-        if (asse.nsym == 0) comp(c.vke, ndle);
-    }
-    void k_times_u() const {
-        double tmp[81];
-        for (int32_t k = 1; k <= nnel; ++k)
-            for (int32_t i = 1; i <= 3; ++i) tmp[(i - 1) * nnel + k - 1] = c.vdle(3 * (k - 1) + i);
-        for (int32_t j = 1; j <= ndle; ++j) c.vdle(j) = tmp[j - 1];
-        multke(c.vke, c.vdle, c.vfe, ndle);
-    }
-
-    void integration() {
+    void integration() override {
         FArray<double> xi(100), eta(100), zeta(100);
         xi.fill(0.0);
         eta.fill(0.0);
@@ -122,7 +95,7 @@ struct Elem02 {
                c.type);
     }
 
-    void elastic_stiffness() {
+    void elastic_stiffness() override {
         int32_t idist = 0, stride = 0;
         drocou(c.vcore, v.vdn, 3, idist, nnel, npg);
         FArray<double> d(2200), blocks(2200);
@@ -158,7 +131,7 @@ struct Elem02 {
         pack();
     }
 
-    void combined(double a, double b) {
+    void combined(double a, double b) override {
         rgm02(c.kprop, c.kloce, c.nodes, c.vprel, c.vcore, c.vke, c.vint, a, b, c.vlong, c.vpts, nnel, npg, c.nrep,
               c.krep, c.vrep, ndle, icod, c.type);
     }
@@ -171,21 +144,13 @@ struct Elem02 {
 };
 
 void Elem02::run() {
-    if (icod == 1 || icod == 11 || icod == 12) {
-        integration();
-        return;
-    }
-    if (icod == 2 || icod == 6 || icod == 223) {
-        elastic_stiffness();
-        if (icod == 2) return;
-    }
+    if (first_steps()) return; // integration data, elastic stiffness, pending passes
     switch (icod) {
     case 201:
     case 202: missing("MYELE01");
     case 21:
     case 213: refuse(); tangent(); return;
     case 6: k_times_u(); return;
-    case 22: missing("KSIGIS");
     case 23:
     case 63: missing("CALDV2");
     case 3: {
@@ -199,27 +164,13 @@ void Elem02::run() {
         comp(c.vke, ndle);
         return;
     }
-    case 24: {
-        refuse();
-        const bool own = comat.b >= 0.0 && imod == 66;
-        combined(own ? c.vprel(4) : comat.a, own ? c.vprel(5) : comat.b);
-        return;
-    }
+    case 24: stiffness_and_mass(); return;
     case 624:
         refuse();
         combined(comat.a, comat.b);
         k_times_u();
         return;
-    case 41:
-        refuse();
-        if (imod == 66) {
-            comat.a = c.vprel(4);
-            comat.b = c.vprel(5);
-            combined(comat.a, comat.b);
-        } else {
-            for (int64_t i = 1; i <= 2 * int64_t{asse.ndle} * asse.ndle; ++i) c.vke(i) = 0.0;
-        }
-        return;
+    case 41: damping(); return;
     case 7: {
         FArray<double> d(2200), blocks(2200);
         d.fill(0.0);
@@ -268,13 +219,6 @@ void Elem02::run() {
         sigin2(c.nodes, c.vpts, c.kprop, vn.view(), vdn.view(), nnel, c.type);
         return;
     }
-    case 74:
-    case 75: refuse(); missing("CTMCNL");
-    case 740: refuse(); missing("CTMCCI");
-    case 77:
-    case 78:
-    case 79:
-    case 80: missing("CONTGD");
     case 702: missing("CONMOD");
     case 745: missing("CONTMCCB2");
     case 746: missing("CONTGTEP2");
@@ -290,19 +234,7 @@ void Elem02::run() {
         sigiso(c.vfe, c.vcore, v.w, v.vn, v.vdn, c.vpts, ndle, 3, 6, 6, nnel, npg);
         if (c.nrep != 0) tradep(c.vfe, 3, 3, 1, c.nrep, c.krep, c.vrep);
         return;
-    case 50:
-    case 51:
-    case 52:
-    case 53:
-    case 54: refuse(); rotate_vdle(); missing("RSMCNL");
-    case 55: refuse(); rotate_vdle(); missing("RSVISC");
-    case 510:
-    case 520: refuse(); missing("RSMCCI");
-    case 513:
-    case 514: refuse(); rotate_vdle(); missing("RSMEXO");
     case 515: refuse(); rotate_vdle(); missing("RSVSMX");
-    case 543:
-    case 544: missing("RNFELM");
     case 553:
         calfint0102(c.kprop, c.vpree, c.vcore, c.vint, c.vpts, c.vfe, 3, nnel, ndle, npg, c.nrep, c.krep, c.vrep);
         return;
@@ -315,10 +247,6 @@ void Elem02::run() {
         frames(0);
         comp(c.vke, ndle);
         return;
-    case 245:
-    case 545: missing("RIGMCCB");
-    case 246:
-    case 546: missing("RIGGTEP");
     default: return; // 621, 56 to 59 and the codes the family does not provide
     }
 }

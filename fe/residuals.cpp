@@ -30,18 +30,59 @@ void call_family(ElementCall &c, ElementRoutine routine) {
         libele(c);
 }
 
-// The group slices, the element's nodes and the frame data of record crep.
-void fill_call(ElementCall &c, int32_t e, int32_t g, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
-               FArray<int32_t> &kprop, FArray<double> &vprop) {
+// The arrays every element of a loop works in.
+struct LoopArrays {
+    FArray<int32_t> &knte, &kpnte, &kprop;
+    FArray<double> &vprop;
+    FView<double> vcore;
+    FView<int32_t> kloce;
+    FView<double> vdle, vfe, vint, vlong;
+};
+
+// Calls the family of element e (group g) with option icod: the group
+// slices, the element's nodes, the frame data of record crep and the
+// loop's work arrays, with vke and vpts as given.
+void call_element_of_loop(const LoopArrays &a, int32_t e, int32_t g, const std::string &type, int32_t nnel,
+                          int32_t ndle, int32_t npi, FView<double> vke, FView<double> vpts, int32_t icod,
+                          ElementRoutine routine) {
     const int32_t ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel;
-    c.kprop = kprop.at(int64_t(g - 1) * ncg + 1);
-    c.nodes = knte.at(kpnte(e));
+    ElementCall c;
+    c.kprop = a.kprop.at(int64_t(g - 1) * ncg + 1);
+    c.nodes = a.knte.at(a.kpnte(e));
     const int64_t real_props = int64_t(g - 1) * (ncm + nprel);
-    c.vprel = vprop.at(real_props + 1);
-    c.vpree = vprop.at(real_props + ncm + 1);
+    c.vprel = a.vprop.at(real_props + 1);
+    c.vpree = a.vprop.at(real_props + ncm + 1);
     c.nrep = crep.nrepe;
     c.krep = crep.positions.view();
     c.vrep = crep.angles.view();
+    c.vcore = a.vcore;
+    c.kloce = a.kloce;
+    c.vdle = a.vdle;
+    c.vke = vke;
+    c.vfe = a.vfe;
+    c.vint = a.vint;
+    c.vpts = vpts;
+    c.vlong = a.vlong;
+    c.ie = e;
+    c.inel = nnel;
+    c.idle = ndle;
+    c.type = type;
+    c.npi = npi;
+    c.icod = icod;
+    call_family(c, routine);
+}
+
+// The inputs of element e in the residual loops: its degree-of-freedom
+// values (igather > 0), its state slice (nval > 0) and its row of vcoel
+// (nsig > 0) in vcone; vfe cleared.
+void gather_element(int32_t e, int32_t ndle, int32_t igather, FView<int32_t> kloce, FView<double> u,
+                    FView<double> vprescribed, FView<double> vdle, int32_t nval, FView<double> vnoli,
+                    FView<double> vplas, int32_t nsig, FView<double> vcoel, FView<double> vcone, FView<double> vfe) {
+    if (igather > 0) dlelem(kloce, u, vprescribed, vdle, ndle);
+    if (nval > 0) lvlong(e, lvec.npage, nval, vnoli, lvec.lbuf, vplas, fvec.unit);
+    if (nsig > 0)
+        for (int32_t i = 1; i <= nsig; ++i) vcone(i) = vcoel(int64_t(e - 1) * nsig + i);
+    for (int32_t i = 1; i <= ndle; ++i) vfe(i) = 0.0;
 }
 
 // A massive group ("M..." types) with a Young's modulus of exactly 0 takes
@@ -96,6 +137,7 @@ void residu(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
     const int32_t nelt = elem.nelt;
     if (nelt < 1) return;
     std::vector<double> scratch;
+    const LoopArrays arrays{knte, kpnte, kprop, vprop, vcore, kloce, vdle, vfe, vint, vnoli};
     for (int32_t e = 1; e <= nelt; ++e) {
         const int32_t grp = kpgre(e);
         const std::string &type = ktype(e);
@@ -107,29 +149,10 @@ void residu(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
                crep.angles.view());
         caloce(knte, kpnte, e, kdlnc, kneq, kloce, prescribed, type, codl.ndln, nnel, ndle);
         levint(knte, kpnte, ktype, kpgre, e, kprop, kinte, int_unit, vint, pint.lpint, npi, routine);
-        if (igather > 0) dlelem(kloce, u, vprescribed, vdle, ndle);
-        if (nval > 0) lvlong(e, lvec.npage, nval, vnoli, lvec.lbuf, vplas, fvec.unit);
-        if (nsig > 0)
-            for (int32_t i = 1; i <= nsig; ++i) vcone(i) = vcoel(int64_t(e - 1) * nsig + i);
-        for (int32_t i = 1; i <= ndle; ++i) vfe(i) = 0.0;
+        gather_element(e, ndle, igather, kloce, u, vprescribed, vdle, nval, vnoli, vplas, nsig, vcoel, vcone, vfe);
         size_scratch(scratch, ndle);
-        ElementCall c;
-        fill_call(c, e, grp, knte, kpnte, kprop, vprop);
-        c.vcore = vcore;
-        c.kloce = kloce;
-        c.vdle = vdle;
-        c.vke = FView<double>(scratch.data(), int64_t(scratch.size()));
-        c.vfe = vfe;
-        c.vint = vint;
-        c.vpts = vcone;
-        c.vlong = vnoli;
-        c.ie = e;
-        c.inel = nnel;
-        c.idle = ndle;
-        c.type = type;
-        c.npi = npi;
-        c.icod = icod;
-        call_family(c, routine);
+        const FView<double> vke(scratch.data(), int64_t(scratch.size()));
+        call_element_of_loop(arrays, e, grp, type, nnel, ndle, npi, vke, vcone, icod, routine);
         for (int32_t k = 1; k <= ndle; ++k)
             if (kloce(k) > 0) g(kloce(k)) += vfe(k);
         if (nval > 0) evlong(e, nelt, lvec.npage, nval, vnoli, lvec.lbuf, vplas, fvec.unit);
@@ -148,6 +171,7 @@ void reac(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, 
     for (int32_t i = 1; i <= cond.nclt; ++i) re(i) = 0.0;
     typea.name = std::string(8, ' ');
     double one_value = 0.0;
+    const LoopArrays arrays{knte, kpnte, kprop, vprop, vcore, kloce, vdle, vfe, vint, vnoli};
     for (int32_t e = 1; e <= nelt; ++e) {
         const std::string &type = ktype(e);
         int32_t nnel = 0, ndle = 0, prescribed = 0, npi = 0;
@@ -157,23 +181,8 @@ void reac(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, 
         cacore(knte, kpnte, e, vcorg, vcore, ndim, nnel);
         cacrep(knte, kpnte, e, krepn, vrepv, cond.nrep, ndim, crep.nrepe, crep.positions.view(), crep.angles.view());
         dlelem(kloce, u, vdimp, vdle, ndle);
-        ElementCall c;
-        fill_call(c, e, kpgre(e), knte, kpnte, kprop, vprop);
-        c.vcore = vcore;
-        c.kloce = kloce;
-        c.vdle = vdle;
-        c.vke = vke;
-        c.vfe = vfe;
-        c.vint = vint;
-        c.vpts = FView<double>(&one_value, 1);
-        c.vlong = vnoli;
-        c.ie = e;
-        c.inel = nnel;
-        c.idle = ndle;
-        c.type = type;
-        c.npi = npi;
-        c.icod = linh.value == 1 ? 624 : 6;
-        call_family(c, routine);
+        call_element_of_loop(arrays, e, kpgre(e), type, nnel, ndle, npi, vke, FView<double>(&one_value, 1),
+                             linh.value == 1 ? 624 : 6, routine);
         // Only the prescribed degrees of freedom collect, at their index.
         for (int32_t k = 1; k <= ndle; ++k) kloce(k) = kloce(k) > 0 ? 0 : -kloce(k);
         asf(kloce, re, vfe, ndle);
@@ -263,6 +272,7 @@ void reacnl(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
 
     typea.name = std::string(8, ' ');
     std::vector<double> scratch(1458, 0.0);
+    const LoopArrays arrays{knte, kpnte, kprop, vprop, vcore, kloce, vdle, vfe, vint, vnoli};
     for (int32_t e = 1; e <= nelt; ++e) {
         const int32_t grp = kpgre(e);
         const std::string &type = ktype(e);
@@ -273,29 +283,10 @@ void reacnl(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
         caloce(knte, kpnte, e, kdlnc, kneq, kloce, prescribed, type, codl.ndln, nnel, ndle);
         levint(knte, kpnte, ktype, kpgre, e, kprop, kinte, int_unit, vint, pint.lpint, npi, routine);
         if (prescribed == 0 && icum != 1) continue;
-        if (igather > 0) dlelem(kloce, u, vprescribed, vdle, ndle);
-        if (nval > 0) lvlong(e, lvec.npage, nval, vnoli, lvec.lbuf, vplas, fvec.unit);
-        if (nsig > 0)
-            for (int32_t i = 1; i <= nsig; ++i) vcone(i) = vcoel(int64_t(e - 1) * nsig + i);
-        for (int32_t i = 1; i <= ndle; ++i) vfe(i) = 0.0;
+        gather_element(e, ndle, igather, kloce, u, vprescribed, vdle, nval, vnoli, vplas, nsig, vcoel, vcone, vfe);
         size_scratch(scratch, ndle);
-        ElementCall c;
-        fill_call(c, e, grp, knte, kpnte, kprop, vprop);
-        c.vcore = vcore;
-        c.kloce = kloce;
-        c.vdle = vdle;
-        c.vke = FView<double>(scratch.data(), int64_t(scratch.size()));
-        c.vfe = vfe;
-        c.vint = vint;
-        c.vpts = vcone;
-        c.vlong = vnoli;
-        c.ie = e;
-        c.inel = nnel;
-        c.idle = ndle;
-        c.type = type;
-        c.npi = npi;
-        c.icod = icod;
-        call_family(c, routine);
+        const FView<double> vke(scratch.data(), int64_t(scratch.size()));
+        call_element_of_loop(arrays, e, grp, type, nnel, ndle, npi, vke, vcone, icod, routine);
         for (int32_t k = 1; k <= ndle; ++k) {
             const int32_t q = kloce(k);
             if (q > 0) {

@@ -3,23 +3,26 @@
 // solved by the Crout solver, against beam theory with shear deflection.
 #include "families/family_routines.hpp"
 
-#include "fe/crout.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "kernel/records.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
+#include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace voran {
 namespace {
 
-class Cantilever : public testing::ModelSandbox {};
+class Cantilever : public testing::ModelSandbox, public testing::ElementWork {
+  protected:
+    Cantilever() : ElementWork(8, 16) {}
+};
 
 TEST_F(Cantilever, Q8TipDeflectionMatchesBeamTheoryWithShear) {
     constexpr int32_t nx = 10, ny = 2;
@@ -55,33 +58,14 @@ TEST_F(Cantilever, Q8TipDeflectionMatchesBeamTheoryWithShear) {
                                  node[{i + 1, j}], node[{i + 2, j + 1}], node[{i + 1, j + 2}], node[{i, j + 1}]}});
         }
 
-    // Skyline profile: column q reaches up to the smallest equation of the
-    // elements that hold it.
-    FArray<int32_t> top(neq);
-    for (int32_t q = 1; q <= neq; ++q) top(q) = q;
+    std::vector<std::vector<int32_t>> equations;
     for (const Element &el : elements) {
-        int32_t low = neq + 1;
+        equations.emplace_back();
         for (int32_t k : el.nodes)
-            for (int32_t d = 1; d <= 2; ++d)
-                if (eq(2 * (k - 1) + d) > 0) low = std::min(low, eq(2 * (k - 1) + d));
-        for (int32_t k : el.nodes)
-            for (int32_t d = 1; d <= 2; ++d) {
-                const int32_t q = eq(2 * (k - 1) + d);
-                if (q > 0) top(q) = std::min(top(q), low);
-            }
+            for (int32_t d = 1; d <= 2; ++d) equations.back().push_back(eq(2 * (k - 1) + d));
     }
-    FArray<int64_t> kld(neq + 1);
-    kld(1) = 1;
-    for (int32_t q = 1; q <= neq; ++q) kld(q + 1) = kld(q) + (q - top(q));
-    const int64_t nterms = kld(neq + 1) - 1;
-    FArray<double> vkgs(nterms > 0 ? nterms : 1), vkgd(neq), vfg(neq);
-    vkgs.fill(0.0);
-    vkgd.fill(0.0);
-    vfg.fill(0.0);
+    testing::SkylineSystem sys(neq, equations);
 
-    FArray<int32_t> kprop(50), nodes(8), kloce(16), krep(1);
-    FArray<double> vprop(700), vcore(16), vdle(16), vke(2 * 16 * 16), vfe(16), vint(4000), vpts(100), vlong(100),
-        vrep(1);
     kprop.fill(0);
     kprop(1) = 1;
     kprop(2) = 3;
@@ -89,7 +73,8 @@ TEST_F(Cantilever, Q8TipDeflectionMatchesBeamTheoryWithShear) {
     vprop(2) = e;
     vprop(3) = nu;
     vprop(elem.ncm + 1) = thick;
-    for (const Element &el : elements) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Element &el = elements[i];
         for (int32_t k = 1; k <= 8; ++k) {
             const int32_t n = el.nodes[k - 1];
             nodes(k) = n;
@@ -98,29 +83,12 @@ TEST_F(Cantilever, Q8TipDeflectionMatchesBeamTheoryWithShear) {
             kloce(2 * k - 1) = eq(2 * (n - 1) + 1);
             kloce(2 * k) = eq(2 * (n - 1) + 2);
         }
-        ElementCall c;
-        c.kprop = kprop.view();
-        c.nodes = nodes.view();
-        c.vprel = vprop.view();
-        c.vpree = vprop.at(elem.ncm + 1);
-        c.vcore = vcore.view();
-        c.kloce = kloce.view();
-        c.vdle = vdle.view();
-        c.vke = vke.view();
-        c.vfe = vfe.view();
-        c.vint = vint.view();
-        c.vpts = vpts.view();
-        c.vlong = vlong.view();
-        c.inel = 8;
-        c.idle = 16;
-        c.type = "MBQ8    ";
-        c.krep = krep.view();
-        c.vrep = vrep.view();
+        ElementCall c = element_call(static_cast<int32_t>(i) + 1, 8, 16, "MBQ8");
         c.icod = 1;
         elem01(c);
         c.icod = 2;
         elem01(c);
-        ask0(16, 1, neq, kloce.view(), kld.view(), vke.view(), vkgs.view(), vkgd.view());
+        ask0(16, 1, neq, kloce.view(), sys.kld.view(), vke.view(), sys.vkgs.view(), sys.vkgd.view());
     }
 
     // Uniform shear traction on the tip edge: 1/6, 4/6, 1/6 of each side's
@@ -128,20 +96,13 @@ TEST_F(Cantilever, Q8TipDeflectionMatchesBeamTheoryWithShear) {
     const double per_side = load / ny;
     for (int32_t b = 0; b < ny; ++b) {
         const double share[3] = {per_side / 6, 4 * per_side / 6, per_side / 6};
-        for (int32_t s = 0; s < 3; ++s) vfg(eq(2 * (node[{2 * nx, 2 * b + s}] - 1) + 2)) += share[s];
+        for (int32_t s = 0; s < 3; ++s) sys.vfg(eq(2 * (node[{2 * nx, 2 * b + s}] - 1) + 2)) += share[s];
     }
-
-    FArray<int32_t> keb(2), kpb(1);
-    keb(1) = 1;
-    keb(2) = neq + 1;
-    kpb(1) = 1;
-    int32_t ipiv = 0;
-    sol0(vkgs.view(), vkgd.view(), vfg.view(), kld.view(), neq, keb.view(), kpb.view(), 0, 0, 1,
-         static_cast<int32_t>(nterms), 0, 1, ipiv);
+    sys.solve(0);
 
     const double inertia = thick * height * height * height / 12.0, g = e / (2 * (1 + nu));
     const double beam = load * std::pow(length, 3) / (3 * e * inertia) + load * length / (5.0 / 6.0 * g * thick * height);
-    const double tip = vfg(eq(2 * (node[{2 * nx, ny}] - 1) + 2));
+    const double tip = sys.vfg(eq(2 * (node[{2 * nx, ny}] - 1) + 2));
     EXPECT_NEAR(tip / beam, 1.0, 0.01) << "tip " << tip << " beam " << beam;
     EXPECT_GT(tip, 0.0);
 }

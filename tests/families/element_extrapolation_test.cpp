@@ -13,6 +13,7 @@
 #include "model/families.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
+#include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <algorithm>
@@ -31,7 +32,12 @@ struct FarCase {
     double x0, y0;
 };
 
-class FarTriangles : public testing::ModelSandbox, public ::testing::WithParamInterface<FarCase> {};
+class FarTriangles : public testing::ModelSandbox,
+                     public testing::ElementWork,
+                     public ::testing::WithParamInterface<FarCase> {
+  protected:
+    FarTriangles() : ElementWork(15, 30) {}
+};
 
 // A straight-sided triangle with sides of about 1 in plane strain under the
 // displacement u = (0.01 + B11 dx + B12 dy + q dx^2, 0.02 + B21 dx + B22 dy),
@@ -51,9 +57,7 @@ TEST_P(FarTriangles, NodalStressesOfALinearlyVaryingState) {
     cont.nsig = 4 * 12;
     pint.npg_max = 12;
     nolint.icod = f.rule;
-    FArray<int32_t> kprop(50), nodes(15), kloce(30), krep(15);
-    FArray<double> vprop(700), vcore(30), vdle(30), vke(2 * 30 * 30), vfe(30), vint(40000), vpts(2000),
-        vlong(2000), vrep(30), ref(30), dx(15);
+    FArray<double> ref(30), dx(15);
     kprop.fill(0);
     kprop(1) = 1;
     kprop(2) = 1;
@@ -78,25 +82,7 @@ TEST_P(FarTriangles, NodalStressesOfALinearlyVaryingState) {
         vdle(2 * k - 1) = 0.01 + b[0][0] * dx(k) + b[0][1] * dy + q * dx(k) * dx(k);
         vdle(2 * k) = 0.02 + b[1][0] * dx(k) + b[1][1] * dy;
     }
-    ElementCall c;
-    c.kprop = kprop.view();
-    c.nodes = nodes.view();
-    c.vprel = vprop.view();
-    c.vpree = vprop.at(elem.ncm + 1);
-    c.vcore = vcore.view();
-    c.kloce = kloce.view();
-    c.vdle = vdle.view();
-    c.vke = vke.view();
-    c.vfe = vfe.view();
-    c.vint = vint.view();
-    c.vpts = vpts.view();
-    c.vlong = vlong.view();
-    c.ie = 1;
-    c.inel = f.nnel;
-    c.idle = 2 * f.nnel;
-    c.type = type;
-    c.krep = krep.view();
-    c.vrep = vrep.view();
+    ElementCall c = element_call(1, f.nnel, 2 * f.nnel, type);
     EXPECT_EQ(exit_status_of([&] {
                   c.icod = f.rule;
                   libele(c);

@@ -9,6 +9,7 @@
 #include "kernel/records.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
+#include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <cmath>
@@ -24,11 +25,9 @@ constexpr double kE = 30000.0, kNu = 0.25, kThick = 0.5;
 constexpr double kB2[2][2] = {{1.0e-3, 4.0e-4}, {-2.0e-4, -5.0e-4}};
 constexpr double kB3[3][3] = {{1.0e-3, 4.0e-4, 2.0e-4}, {-2.0e-4, -5.0e-4, 3.0e-4}, {1.0e-4, -3.0e-4, 6.0e-4}};
 
-class SolidElements : public testing::ModelSandbox {
+class SolidElements : public testing::ModelSandbox, public testing::ElementWork {
   protected:
-    FArray<int32_t> kprop = FArray<int32_t>(50), nodes = FArray<int32_t>(27), kloce = FArray<int32_t>(81), krep = FArray<int32_t>(27);
-    FArray<double> vprop = FArray<double>(700), vcore = FArray<double>(81), vdle = FArray<double>(162), vke = FArray<double>(2 * 81 * 81), vfe = FArray<double>(81), vint = FArray<double>(40000), vpts = FArray<double>(2000),
-        vlong = FArray<double>(2000), vrep = FArray<double>(54);
+    SolidElements() : ElementWork(27, 81) {}
     ElementCall c;
 
     void element(const char *type, int32_t nnel, int32_t ndim, int32_t imod, int32_t inat) {
@@ -62,25 +61,7 @@ class SolidElements : public testing::ModelSandbox {
         }
         asse.nsym = 1;
         asse.ndle = ndim * nnel;
-        c = ElementCall{};
-        c.kprop = kprop.view();
-        c.nodes = nodes.view();
-        c.vprel = vprop.view();
-        c.vpree = vprop.at(elem.ncm + 1);
-        c.vcore = vcore.view();
-        c.kloce = kloce.view();
-        c.vdle = vdle.view();
-        c.vke = vke.view();
-        c.vfe = vfe.view();
-        c.vint = vint.view();
-        c.vpts = vpts.view();
-        c.vlong = vlong.view();
-        c.ie = 1;
-        c.inel = nnel;
-        c.idle = ndim * nnel;
-        c.type = std::string(type) + std::string(8 - std::string(type).size(), ' ');
-        c.krep = krep.view();
-        c.vrep = vrep.view();
+        c = element_call(1, nnel, ndim * nnel, type);
         run(1);
     }
 

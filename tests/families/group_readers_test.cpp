@@ -5,6 +5,7 @@
 #include "kernel/records.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
+#include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <cmath>
@@ -15,37 +16,21 @@ namespace {
 
 using testing::exit_status_of;
 
-class SolidGroups : public testing::ModelSandbox {
+class SolidGroups : public testing::ModelSandbox, public testing::GroupWork {
   protected:
-    FArray<int32_t> knte = FArray<int32_t>(8), kpnte = FArray<int32_t>(3), kpgre = FArray<int32_t>(2), ktrav = FArray<int32_t>(2), kprop = FArray<int32_t>(50);
-    FArray<std::string> ktype = FArray<std::string>(2);
-    FArray<double> vprop = FArray<double>(700);
+    SolidGroups() : GroupWork(2) {}
 
+    // Words the reader leaves are 0 (integers) and -1 (reals).
     void mesh(const char *type, int32_t ndim) {
         codl.ndim = ndim;
-        elem.nelt = 2;
-        for (int32_t i = 1; i <= 8; ++i) knte(i) = i;
-        kpnte(1) = 1;
-        kpnte(2) = 5;
-        kpnte(3) = 9;
-        kpgre(1) = kpgre(2) = 1;
-        ktype(1) = ktype(2) = type;
         kprop.fill(0);
         vprop.fill(-1.0);
-        kprop(elem.ncg - 1) = 1;
+        two_elements(1, type);
         esexe.mexe = 0;
     }
 
     void read(int32_t family) {
-        GroupReaderCall c;
-        c.g = 1;
-        c.knte = &knte;
-        c.kpnte = &kpnte;
-        c.ktype = &ktype;
-        c.kpgre = &kpgre;
-        c.kprop = kprop.view();
-        c.vprop = vprop.view();
-        c.ktrav = &ktrav;
+        GroupReaderCall c = reader_call(1);
         if (family == 1)
             prel01(c);
         else

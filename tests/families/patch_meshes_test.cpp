@@ -13,7 +13,6 @@
 //   The inner edges of the quadratic elements are curved.
 #include "families/family_routines.hpp"
 
-#include "fe/crout.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/shapes.hpp"
 #include "fe/skyline_assembly.hpp"
@@ -21,6 +20,7 @@
 #include "model/families.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
+#include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <algorithm>
@@ -297,13 +297,11 @@ struct Field {
     }
 };
 
-class PatchMeshes : public testing::ModelSandbox, public ::testing::WithParamInterface<PatchCase> {
+class PatchMeshes : public testing::ModelSandbox,
+                    public testing::ElementWork,
+                    public ::testing::WithParamInterface<PatchCase> {
   protected:
-    FArray<int32_t> kprop = FArray<int32_t>(50), nodes = FArray<int32_t>(27), kloce = FArray<int32_t>(81),
-                    krep = FArray<int32_t>(27);
-    FArray<double> vprop = FArray<double>(700), vcore = FArray<double>(81), vdle = FArray<double>(81),
-                   vke = FArray<double>(2 * 81 * 81), vfe = FArray<double>(81), vint = FArray<double>(40000),
-                   vpts = FArray<double>(2000), vlong = FArray<double>(2000), vrep = FArray<double>(54);
+    PatchMeshes() : ElementWork(27, 81) {}
 
     void check_patch();
 
@@ -320,25 +318,7 @@ class PatchMeshes : public testing::ModelSandbox, public ::testing::WithParamInt
                 kloce(ndim * (k - 1) + d) = loce[ndim * (el[k - 1] - 1) + d - 1];
             }
         }
-        ElementCall c;
-        c.kprop = kprop.view();
-        c.nodes = nodes.view();
-        c.vprel = vprop.view();
-        c.vpree = vprop.at(elem.ncm + 1);
-        c.vcore = vcore.view();
-        c.kloce = kloce.view();
-        c.vdle = vdle.view();
-        c.vke = vke.view();
-        c.vfe = vfe.view();
-        c.vint = vint.view();
-        c.vpts = vpts.view();
-        c.vlong = vlong.view();
-        c.ie = e;
-        c.inel = nnel;
-        c.idle = ndim * nnel;
-        c.type = type + std::string(8 - type.size(), ' ');
-        c.krep = krep.view();
-        c.vrep = vrep.view();
+        ElementCall c = element_call(e, nnel, ndim * nnel, type);
         c.npi = npi;
         c.icod = 1;
         libele(c);
@@ -392,47 +372,23 @@ void PatchMeshes::check_patch() {
     }
     ASSERT_GT(interior, 0);
 
-    // Skyline profile: column q reaches up to the smallest equation of the
-    // elements that hold it.
-    FArray<int32_t> top(neq);
-    for (int32_t q = 1; q <= neq; ++q) top(q) = q;
+    std::vector<std::vector<int32_t>> equations;
     for (const auto &el : m.elements) {
-        int32_t low = neq + 1;
+        equations.emplace_back();
         for (int32_t n : el)
-            for (int32_t d = 1; d <= ndim; ++d) {
-                const int32_t q = loce[ndim * (n - 1) + d - 1];
-                if (q > 0) low = std::min(low, q);
-            }
-        for (int32_t n : el)
-            for (int32_t d = 1; d <= ndim; ++d) {
-                const int32_t q = loce[ndim * (n - 1) + d - 1];
-                if (q > 0) top(q) = std::min(top(q), low);
-            }
+            for (int32_t d = 1; d <= ndim; ++d) equations.back().push_back(loce[ndim * (n - 1) + d - 1]);
     }
-    FArray<int64_t> kld(neq + 1);
-    kld(1) = 1;
-    for (int32_t q = 1; q <= neq; ++q) kld(q + 1) = kld(q) + (q - top(q));
-    const int64_t nterms = kld(neq + 1) - 1;
-    FArray<double> vkgs(nterms > 0 ? nterms : 1), vkgd(neq), vfg(neq);
-    vkgs.fill(0.0);
-    vkgd.fill(0.0);
-    vfg.fill(0.0);
+    testing::SkylineSystem sys(neq, equations);
 
     int32_t npi = 0;
     for (int32_t e = 1; e <= nel; ++e) {
         call(m, type, e, loce, 2, npi);
         // The element permutes kloce with its matrix; the prescribed values
         // go to the right-hand side with the same numbering.
-        ask0(asse.ndle, 1, neq, kloce.view(), kld.view(), vke.view(), vkgs.view(), vkgd.view());
-        modfg(asse.ndle, 0, kloce.view(), vdimp.view(), vke.view(), vfg.view());
+        ask0(asse.ndle, 1, neq, kloce.view(), sys.kld.view(), vke.view(), sys.vkgs.view(), sys.vkgd.view());
+        modfg(asse.ndle, 0, kloce.view(), vdimp.view(), vke.view(), sys.vfg.view());
     }
-    FArray<int32_t> keb(2), kpb(1);
-    keb(1) = 1;
-    keb(2) = neq + 1;
-    kpb(1) = 1;
-    int32_t ipiv = 1;
-    sol0(vkgs.view(), vkgd.view(), vfg.view(), kld.view(), neq, keb.view(), kpb.view(), 0, 0, 1,
-         static_cast<int32_t>(nterms), 0, 1, ipiv);
+    sys.solve(1);
 
     // Interior nodes take the linear field.
     std::vector<double> u(ndim * nnt);
@@ -441,7 +397,7 @@ void PatchMeshes::check_patch() {
         for (int32_t d = 1; d <= ndim; ++d) {
             const double exact = field.u(m.xyz[n - 1], d - 1, ndim);
             const int32_t q = loce[ndim * (n - 1) + d - 1];
-            u[ndim * (n - 1) + d - 1] = q > 0 ? vfg(q) : exact;
+            u[ndim * (n - 1) + d - 1] = q > 0 ? sys.vfg(q) : exact;
             uscale = std::max(uscale, std::fabs(exact));
         }
     for (int32_t n = 1; n <= nnt; ++n)

@@ -9,6 +9,7 @@
 #include "model/families.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
+#include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <string>
@@ -26,12 +27,9 @@ std::string not_available(const std::string &name) {
 
 // One group of one element of the given type whose data file holds
 // `record`, read by the family's group reader through lecele.
-class GroupSandbox : public testing::ModelSandbox {
+class GroupSandbox : public testing::ModelSandbox, public testing::GroupWork {
   protected:
-    FArray<int32_t> knte = FArray<int32_t>(8), kpnte = FArray<int32_t>(2), kpgre = FArray<int32_t>(1),
-                    ktrav = FArray<int32_t>(1), kprop = FArray<int32_t>(50);
-    FArray<std::string> ktype = FArray<std::string>(1);
-    FArray<double> vprop = FArray<double>(700);
+    GroupSandbox() : GroupWork(1) {}
 
     // The exit status of the reading (-1 when the reader returns).
     int read_group(int32_t family, const std::string &record) {
@@ -46,15 +44,7 @@ class GroupSandbox : public testing::ModelSandbox {
         vprop.fill(0.0);
         kprop(elem.ncg - 1) = 1;
         data(record + "\nNEXT\n");
-        GroupReaderCall c;
-        c.g = 1;
-        c.knte = &knte;
-        c.kpnte = &kpnte;
-        c.ktype = &ktype;
-        c.kpgre = &kpgre;
-        c.kprop = kprop.view();
-        c.vprop = vprop.view();
-        c.ktrav = &ktrav;
+        GroupReaderCall c = reader_call(1);
         return exit_status_of([&] { lecele(family, c); });
     }
 };
@@ -119,7 +109,12 @@ struct OptionCase {
     const char *missing;
 };
 
-class PendingOptions : public testing::ModelSandbox, public ::testing::WithParamInterface<OptionCase> {};
+class PendingOptions : public testing::ModelSandbox,
+                       public testing::ElementWork,
+                       public ::testing::WithParamInterface<OptionCase> {
+  protected:
+    PendingOptions() : ElementWork(8, 24) {}
+};
 
 // A unit square or cube with the group's model and problem kind 1, its
 // integration data computed, then the option code.
@@ -133,9 +128,6 @@ TEST_P(PendingOptions, StopNamingTheMissingRoutine) {
     asse.ndle = ndim * nnel;
     cont.nsig = 6 * 8;
     pint.npg_max = 8;
-    FArray<int32_t> kprop(50), nodes(8), kloce(24), krep(8);
-    FArray<double> vprop(700), vcore(24), vdle(24), vke(2 * 24 * 24), vfe(24), vint(40000), vpts(2000),
-        vlong(2000), vrep(16);
     kprop.fill(0);
     kprop(1) = o.imod;
     kprop(2) = 1;
@@ -154,25 +146,7 @@ TEST_P(PendingOptions, StopNamingTheMissingRoutine) {
             kloce(ndim * (k - 1) + d) = ndim * (k - 1) + d;
         }
     }
-    ElementCall c;
-    c.kprop = kprop.view();
-    c.nodes = nodes.view();
-    c.vprel = vprop.view();
-    c.vpree = vprop.at(elem.ncm + 1);
-    c.vcore = vcore.view();
-    c.kloce = kloce.view();
-    c.vdle = vdle.view();
-    c.vke = vke.view();
-    c.vfe = vfe.view();
-    c.vint = vint.view();
-    c.vpts = vpts.view();
-    c.vlong = vlong.view();
-    c.ie = 1;
-    c.inel = nnel;
-    c.idle = ndim * nnel;
-    c.type = type;
-    c.krep = krep.view();
-    c.vrep = vrep.view();
+    ElementCall c = element_call(1, nnel, ndim * nnel, type);
     c.icod = 1;
     libele(c);
     c.icod = o.icod;

@@ -9,7 +9,7 @@
 #include "model/model.hpp"
 #include "output/records.hpp"
 #include "model/records.hpp"
-#include "tests/model/model_fixture.hpp"
+#include "tests/model/char_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,72 +43,14 @@ void flux_family(ElementCall &c) {
     if (c.icod == 81 || c.icod == 82) c.vfe(1) = c.vlong(1) + (c.icod == 82 ? 100.0 : 0.0);
 }
 
-class CharModule : public testing::ModelSandbox {
+// The two squares of the load fixture with their group active and the
+// body-force family.
+class CharModule : public testing::TwoSquares {
   protected:
-    // Two unit squares side by side: nodes 1-3 at y = 0, 4-6 at y = 1;
-    // elements 1 2 5 4 and 2 3 6 5, one plane-strain group of unit weight
-    // gamma = 20.
     void SetUp() override {
-        ModelSandbox::SetUp();
-        codl = {2, 6, 2, 12};
-        elem.ngrpe = 1;
-        elem.nelt = 2;
-        elem.nnel = 4;
-        elem.ntypes = 1;
-        asse.ndle = 8;
-        cont.nsig = 16;
-        pint.lpint = 100;
-        necty.npb = 0;
-        four.value = 0;
-        cond.nrep = 0;
-        typex.value = 1;
-        model::vcorg = {0, 0, 1, 0, 2, 0, 0, 1, 1, 1, 2, 1};
-        model::knte = {1, 2, 5, 4, 2, 3, 6, 5};
-        model::kpnte = {1, 5, 9};
-        model::ktype = {"MBQ4    ", "MBQ4    "};
-        model::kpgre = {1, 1};
-        model::kprop.deallocate();
-        model::kprop.allocate(elem.ncg);
-        model::kprop(1) = 1;
-        model::kprop(2) = 1; // plane strain
+        TwoSquares::SetUp();
         model::kprop(elem.ncg - 1) = 1;
-        model::vprop.deallocate();
-        model::vprop.allocate(elem.ncm + elem.nprel);
-        model::vprop(1) = 20.0;
-        model::vprop(2) = 1.0e4;
-        model::kdlnc = {0, 2, 4, 6, 8, 10, 12};
-        cchar.nchar = 0;
         char_m::element_routine = body_force_family;
-        for (int unit : {24, 25}) {
-            IoOpenSpec spec;
-            spec.name = "case" + std::to_string(unit);
-            spec.form = IoForm::Unformatted;
-            spec.status = IoStatus::Replace;
-            ASSERT_EQ(io_open(unit, spec), IO_OK);
-        }
-        fchar.unit_vectors = 24;
-        fchar.unit_table = 25;
-    }
-
-    void TearDown() override {
-        char_m::element_routine = nullptr;
-        ModelSandbox::TearDown();
-    }
-
-    // Every record of a load-case file, from its start.
-    std::vector<std::vector<unsigned char>> records(int unit) {
-        io_rewind(unit);
-        std::vector<std::vector<unsigned char>> all;
-        std::vector<unsigned char> r;
-        while (io_read_record(unit, r) == IO_OK) all.push_back(r);
-        return all;
-    }
-
-    static std::vector<double> reals(const std::vector<unsigned char> &bytes, int n) {
-        BigEndianReader r(bytes);
-        std::vector<double> v(static_cast<std::size_t>(n));
-        for (auto &x : v) r.get_r8(x);
-        return v;
     }
 };
 
@@ -489,55 +431,16 @@ TEST_F(CharModule, GeostaticStressesFollowTheLayerOfTheCentroid) {
     EXPECT_NE(status_file().find("801"), std::string::npos);
 }
 
-// One 20-node hexahedron filling the cube [0, 2]^3 (corners 1-4 at z = 0,
-// 5-8 at z = 2, then the bottom, vertical and top edge nodes).
-class HexahedronLoads : public testing::ModelSandbox {
+// The hexahedron of the load fixture, with the load arrays of the module.
+class HexahedronLoads : public testing::Hexahedron20 {
   protected:
     void SetUp() override {
-        ModelSandbox::SetUp();
-        codl = {3, 20, 3, 60};
-        elem.ngrpe = 1;
-        elem.nelt = 1;
-        elem.nnel = 20;
-        asse.ndle = 60;
-        cont.nsig = 6;
-        pint.lpint = 10;
-        four.value = 0;
-        typex.value = 1;
-        esexe.mexe = 0;
-        const double xy[8][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}, {2, 1}, {1, 2}, {0, 1}};
-        const int corner_z[2] = {0, 2};
-        model::vcorg.deallocate();
-        model::vcorg.allocate(60);
-        auto put = [](int n, double x, double y, double z) {
-            model::vcorg(3 * n - 2) = x;
-            model::vcorg(3 * n - 1) = y;
-            model::vcorg(3 * n) = z;
-        };
-        for (int layer = 0; layer < 2; ++layer)
-            for (int k = 0; k < 4; ++k) put(4 * layer + k + 1, xy[k][0], xy[k][1], corner_z[layer]);
-        for (int k = 0; k < 4; ++k) {
-            put(9 + k, xy[4 + k][0], xy[4 + k][1], 0);
-            put(13 + k, xy[k][0], xy[k][1], 1);
-            put(17 + k, xy[4 + k][0], xy[4 + k][1], 2);
-        }
-        model::knte.deallocate();
-        model::knte.allocate(20);
-        for (int n = 1; n <= 20; ++n) model::knte(n) = n;
-        model::kpnte = {1, 21};
-        model::ktype = {"MTH20   "};
-        model::kpgre = {1};
-        model::kprop.deallocate();
-        model::kprop.allocate(elem.ncg);
-        model::kprop(2) = 1;
-        model::kdlnc.deallocate();
-        model::kdlnc.allocate(21);
-        for (int n = 1; n <= 21; ++n) model::kdlnc(n) = 3 * (n - 1);
+        Hexahedron20::SetUp();
         char_m::allocate_all();
     }
     void TearDown() override {
         char_m::release_all();
-        ModelSandbox::TearDown();
+        Hexahedron20::TearDown();
     }
     double vertical(int n) { return char_m::vfg(3 * n); }
 };

@@ -9,6 +9,8 @@
 #include "model/model.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
+#include "tests/families/family_test_support.hpp"
+#include "tests/model/cond_fixture.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <ostream>
@@ -82,18 +84,7 @@ class CondReadErrors : public ReadErrors, public ::testing::WithParamInterface<C
   protected:
     void SetUp() override {
         ReadErrors::SetUp();
-        codl.ndim = 2;
-        codl.nnt = 12;
-        codl.ndln = 2;
-        elem.nelt = 1;
-        model::kdlnc.allocate(13);
-        for (int32_t n = 1; n <= 13; ++n) model::kdlnc(n) = 2 * (n - 1);
-        codl.ndlt = 24;
-        model::kpnte.allocate(2);
-        model::kpnte(1) = 1;
-        model::kpnte(2) = 13;
-        model::knte.allocate(12);
-        for (int32_t n = 1; n <= 12; ++n) model::knte(n) = n;
+        testing::twelve_node_model();
     }
 };
 
@@ -149,33 +140,17 @@ struct Model58Case {
     const char *failed_record;
 };
 
-class Model58ReadErrors : public ReadErrors, public ::testing::WithParamInterface<Model58Case> {
+class Model58ReadErrors : public ReadErrors,
+                          public testing::GroupWork,
+                          public ::testing::WithParamInterface<Model58Case> {
   protected:
-    FArray<int32_t> knte = FArray<int32_t>(8), kpnte = FArray<int32_t>(3), kpgre = FArray<int32_t>(2),
-                    ktrav = FArray<int32_t>(2), kprop = FArray<int32_t>(50);
-    FArray<std::string> ktype = FArray<std::string>(2);
-    FArray<double> vprop = FArray<double>(700);
+    Model58ReadErrors() : GroupWork(2) {}
 
     void read_group(int32_t family) {
         codl.ndim = family == 1 ? 2 : 3;
-        elem.nelt = 2;
-        for (int32_t i = 1; i <= 8; ++i) knte(i) = i;
-        kpnte(1) = 1;
-        kpnte(2) = 5;
-        kpnte(3) = 9;
-        kpgre(1) = kpgre(2) = 3;
-        ktype(1) = ktype(2) = family == 1 ? "MBQ4    " : "MTT4    ";
-        kprop(elem.ncg - 1) = 1;
+        two_elements(3, family == 1 ? "MBQ4    " : "MTT4    ");
         esexe.mexe = 0;
-        GroupReaderCall c;
-        c.g = 3;
-        c.knte = &knte;
-        c.kpnte = &kpnte;
-        c.ktype = &ktype;
-        c.kpgre = &kpgre;
-        c.kprop = kprop.view();
-        c.vprop = vprop.view();
-        c.ktrav = &ktrav;
+        GroupReaderCall c = reader_call(3);
         if (family == 1)
             prel01(c);
         else

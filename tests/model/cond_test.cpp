@@ -2,6 +2,7 @@
 #include "model/cond.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
+#include "tests/model/cond_fixture.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <string>
@@ -12,23 +13,12 @@ namespace {
 using testing::exit_status_of;
 
 // A 2D model of 12 nodes with 2 degrees of freedom each, one SD-like
-// element over all of them (the numbering needs no family).
+// element over all of them.
 class Conditions : public testing::ModelSandbox {
   protected:
     void SetUp() override {
         ModelSandbox::SetUp();
-        codl.ndim = 2;
-        codl.nnt = 12;
-        codl.ndln = 2;
-        elem.nelt = 1;
-        model::kdlnc.allocate(13);
-        for (int32_t n = 1; n <= 13; ++n) model::kdlnc(n) = 2 * (n - 1);
-        codl.ndlt = 24;
-        model::kpnte.allocate(2);
-        model::kpnte(1) = 1;
-        model::kpnte(2) = 13;
-        model::knte.allocate(12);
-        for (int32_t n = 1; n <= 12; ++n) model::knte(n) = n;
+        testing::twelve_node_model();
     }
     bool listed(const std::string &text) { return listing().find(text) != std::string::npos; }
 };

@@ -1,0 +1,137 @@
+// The work arrays of an element-routine call and of a group-reader call in
+// the family tests, the calls that hand them to the routines, and a small
+// skyline system for meshes assembled from element routines.
+#pragma once
+
+#include "families/family_routines.hpp"
+#include "fe/crout.hpp"
+#include "kernel/array.hpp"
+#include "model/records.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace voran::testing {
+
+// Arrays for elements of up to max_nodes nodes with max_dofs degrees of
+// freedom: the group's properties (50 integers, 700 reals, the element's own
+// from word NCM + 1), coordinates, equation numbers, degree-of-freedom values
+// (room for two vectors), the full non-symmetric matrix, the element vector,
+// integration data, point values, a state slice and a local frame for every
+// node.
+struct ElementWork {
+    FArray<int32_t> kprop, nodes, kloce, krep;
+    FArray<double> vprop, vcore, vdle, vke, vfe, vint, vpts, vlong, vrep;
+
+    ElementWork(int32_t max_nodes, int32_t max_dofs)
+        : kprop(50), nodes(max_nodes), kloce(max_dofs), krep(max_nodes), vprop(700), vcore(max_dofs),
+          vdle(2 * int64_t{max_dofs}), vke(2 * int64_t{max_dofs} * max_dofs), vfe(max_dofs), vint(40000), vpts(2000),
+          vlong(2000), vrep(2 * int64_t{max_nodes}) {}
+
+    // Element ie of nnel nodes and ndle degrees of freedom, of type `type`
+    // (blank-padded to 8 characters), over these arrays; no local frame,
+    // npi and icod left at 0 for the caller.
+    ElementCall element_call(int32_t ie, int32_t nnel, int32_t ndle, const std::string &type) {
+        ElementCall c;
+        c.kprop = kprop.view();
+        c.nodes = nodes.view();
+        c.vprel = vprop.view();
+        c.vpree = vprop.at(elem.ncm + 1);
+        c.vcore = vcore.view();
+        c.kloce = kloce.view();
+        c.vdle = vdle.view();
+        c.vke = vke.view();
+        c.vfe = vfe.view();
+        c.vint = vint.view();
+        c.vpts = vpts.view();
+        c.vlong = vlong.view();
+        c.ie = ie;
+        c.inel = nnel;
+        c.idle = ndle;
+        c.type = type.size() < 8 ? type + std::string(8 - type.size(), ' ') : type;
+        c.krep = krep.view();
+        c.vrep = vrep.view();
+        return c;
+    }
+};
+
+// Arrays for a group reader over nelt elements on the nodes 1 to 8, with 50
+// integer and 700 real properties.
+struct GroupWork {
+    FArray<int32_t> knte, kpnte, kpgre, ktrav, kprop;
+    FArray<std::string> ktype;
+    FArray<double> vprop;
+
+    explicit GroupWork(int32_t nelt)
+        : knte(8), kpnte(int64_t{nelt} + 1), kpgre(nelt), ktrav(nelt), kprop(50), ktype(nelt), vprop(700) {}
+
+    // Two four-node elements (nodes 1-4 and 5-8) of type `type` in group g,
+    // the group active; elem.nelt set.
+    void two_elements(int32_t g, const std::string &type) {
+        elem.nelt = 2;
+        for (int32_t i = 1; i <= 8; ++i) knte(i) = i;
+        kpnte(1) = 1;
+        kpnte(2) = 5;
+        kpnte(3) = 9;
+        kpgre(1) = kpgre(2) = g;
+        ktype(1) = ktype(2) = type;
+        kprop(elem.ncg - 1) = 1;
+    }
+
+    // The reader's call for group g over these arrays.
+    GroupReaderCall reader_call(int32_t g) {
+        GroupReaderCall c;
+        c.g = g;
+        c.knte = &knte;
+        c.kpnte = &kpnte;
+        c.ktype = &ktype;
+        c.kpgre = &kpgre;
+        c.kprop = kprop.view();
+        c.vprop = vprop.view();
+        c.ktrav = &ktrav;
+        return c;
+    }
+};
+
+// A skyline matrix of neq equations with its right-hand side, zero, for
+// elements with the given equation numbers (those of prescribed degrees of
+// freedom, 0 or negative, left out): column q reaches up to the smallest
+// equation of the elements that hold it.
+struct SkylineSystem {
+    int32_t neq;
+    FArray<int64_t> kld;
+    FArray<double> vkgs, vkgd, vfg;
+
+    SkylineSystem(int32_t n, const std::vector<std::vector<int32_t>> &element_equations)
+        : neq(n), kld(int64_t{n} + 1), vkgd(n), vfg(n) {
+        FArray<int32_t> top(neq);
+        for (int32_t q = 1; q <= neq; ++q) top(q) = q;
+        for (const std::vector<int32_t> &equations : element_equations) {
+            int32_t low = neq + 1;
+            for (int32_t q : equations)
+                if (q > 0) low = std::min(low, q);
+            for (int32_t q : equations)
+                if (q > 0) top(q) = std::min(top(q), low);
+        }
+        kld(1) = 1;
+        for (int32_t q = 1; q <= neq; ++q) kld(q + 1) = kld(q) + (q - top(q));
+        vkgs.allocate(nterms() > 0 ? nterms() : 1);
+    }
+
+    int64_t nterms() const { return kld(neq + 1) - 1; }
+
+    // Factorises the matrix in one block and solves: vfg comes back as the
+    // solution.  ipiv: the pivot policy of sol0.
+    void solve(int32_t ipiv) {
+        FArray<int32_t> keb(2), kpb(1);
+        keb(1) = 1;
+        keb(2) = neq + 1;
+        kpb(1) = 1;
+        sol0(vkgs.view(), vkgd.view(), vfg.view(), kld.view(), neq, keb.view(), kpb.view(), 0, 0, 1,
+             static_cast<int32_t>(nterms()), 0, 1, ipiv);
+    }
+};
+
+} // namespace voran::testing
