@@ -178,14 +178,6 @@ void lecddl(const RecordPlace &place, Flags &flags) {
     }
 }
 
-void node_word(std::string &word, std::string &underline) {
-    word = fixed(vocabulary_text("TITRNOEUD"), 5);
-    underline = std::string(5, ' ');
-    const auto first = word.find_first_not_of(' ');
-    if (first != std::string::npos)
-        for (std::size_t i = first; i < 5; ++i) underline[i] = '-';
-}
-
 void print_tables() {
     const int32_t unit = esexe.listing_unit;
     const int32_t nnt = codl.nnt, ndim = codl.ndim;

@@ -76,16 +76,6 @@ void read_mesh_head() {
     codl.ndim = counts(2);
 }
 
-// Column word ("TITRNOEUD" in 5 characters) and its underline: dashes from
-// the word's first non-blank character.
-void node_word(std::string &word, std::string &underline) {
-    word = fixed(vocabulary_text("TITRNOEUD"), 5);
-    underline = std::string(5, ' ');
-    const auto first = word.find_first_not_of(' ');
-    if (first != std::string::npos)
-        for (std::size_t i = first; i < 5; ++i) underline[i] = '-';
-}
-
 void print_coordinates() {
     const int32_t unit = esexe.listing_unit;
     const int32_t ndim = codl.ndim, nnt = codl.nnt;

@@ -13,4 +13,8 @@ void listing_line(std::string_view text);
 // non-blank character (leading blanks kept).
 std::string vocabulary_text(std::string_view key);
 
+// Column word of the node tables ("TITRNOEUD" in 5 characters) and its
+// underline: dashes from the word's first non-blank character.
+void node_word(std::string &word, std::string &underline);
+
 } // namespace voran
