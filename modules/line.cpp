@@ -339,28 +339,9 @@ void blline() {
         line_m::release_solution_arrays();
         line_m::allocate_second_phase(diffusion != 0);
         if (typex.value == 1) {
-            PostArrays a;
-            a.vfg = line_m::vfg.view();
-            a.kloce = line_m::kloce.view();
-            a.vcore = line_m::vcore.view();
-            a.vfe = line_m::vfe.view();
-            a.vdle = line_m::vdle.view();
-            a.vke = line_m::vke.view();
-            a.vint = line_m::vint.view();
-            a.vtrav = line_m::vtrav.view();
-            a.ktrav = line_m::ktrav.view();
-            a.vcont = line_m::vcont.view();
-            a.vcoel = line_m::vcoel.view();
-            a.vcone = line_m::vcone.view();
-            a.vreac = line_m::vreac.view();
-            a.kinte = line_m::kinte.view();
-            a.vefc = line_m::vefc.view();
-            a.vvit = line_m::vvit.view();
-            a.vvite = line_m::vvite.view();
-            a.tabsp = line_m::tabsp.view();
-            a.vrea2 = line_m::vrea2.view();
-            a.ltabsp = line_m::tabsp.size();
-            a.lefc = line_m::vefc.size();
+            using namespace line_m;
+            PostArrays a = post_arrays(vfg, kloce, vcore, vfe, vdle, vke, vint, vtrav, ktrav, vcont, vcoel, vcone,
+                                       vreac, kinte, vefc, vvit, vvite, tabsp, vrea2);
             excont(a);
         }
 
@@ -392,22 +373,9 @@ void read_dto_lines() {
 
 // The load record of a case in degree-of-freedom order; the initial
 // stresses that may follow are skipped (the post-processing reads them).
-void read_load_vector(FView<double> vfg) {
-    std::vector<unsigned char> bytes;
-    if (io_read_record(fchar.unit_vectors, bytes) != IO_OK) gsterr("EXLINE", 9999, 1);
-    BigEndianReader r(bytes);
-    for (int32_t i = 1; i <= codl.ndlt; ++i)
-        if (!r.get_r8(vfg(i))) gsterr("EXLINE", 9999, 1);
-    int32_t flag = 0;
-    if (!r.get_i4(flag)) gsterr("EXLINE", 9999, 1);
-    if (flag != 0 && io_read_record(fchar.unit_vectors, bytes) != IO_OK) gsterr("EXLINE", 9999, 1);
-}
+void read_load_vector(FView<double> vfg) { read_load_record(vfg, "EXLINE"); }
 
-void write_reals(int32_t unit, FView<double> v, int64_t n) {
-    BigEndianWriter w;
-    for (int64_t i = 1; i <= n; ++i) w.put_r8(v(i));
-    if (io_write_record(unit, w.bytes()) != IO_OK) gsterr("EXLINE", 9999, 1);
-}
+void write_reals(int32_t unit, FView<double> v, int64_t n) { write_real_record(unit, v, n, "EXLINE"); }
 
 void read_reals(int32_t unit, FView<double> v, int64_t n) {
     std::vector<unsigned char> bytes;
@@ -438,26 +406,7 @@ void assemble_stiffness() {
               vke.view(), vfe.view(), vdle.view(), vint.view(), none.view(), none.view(), vkgd.view(), vkgs.view(),
               vkgi.view(), forces, rgdt.icod);
     } else {
-        AssemblyModel m;
-        m.vcorg = &model::vcorg;
-        m.knte = &model::knte;
-        m.kpnte = &model::kpnte;
-        m.ktype = &model::ktype;
-        m.kpgre = &model::kpgre;
-        m.kprop = &model::kprop;
-        m.vprop = &model::vprop;
-        m.kdlnc = &model::kdlnc;
-        m.krepn = &model::krepn;
-        m.vrepv = &model::vrepv;
-        m.kneq = &model::kneq;
-        m.knemm = &model::knemm;
-        m.vlong = none.view();
-        m.vblock = none.view();
-        m.vglobal = none.view();
-        m.vprescribed = none.view();
-        m.vdimp = model::vdimp.view();
-        m.kinte = kinte.view();
-        m.fint = &fint;
+        const AssemblyModel m = whole_model_sources(kinte.view(), none.view());
         AssemblyWork w;
         w.loce = kloce.view();
         w.vcore = vcore.view();
@@ -558,6 +507,80 @@ void exline() {
         if (stofac::mfaci != 0) ficclo(stofac::mfaci);
     }
     resou_line(-1);
+}
+
+// ---------------------------------------------------------------------------
+// Helpers shared with the other linear modules.
+
+PostArrays post_arrays(FArray<double> &vfg, FArray<int32_t> &kloce, FArray<double> &vcore, FArray<double> &vfe,
+                       FArray<double> &vdle, FArray<double> &vke, FArray<double> &vint, FArray<double> &vtrav,
+                       FArray<int32_t> &ktrav, FArray<double> &vcont, FArray<double> &vcoel, FArray<double> &vcone,
+                       FArray<double> &vreac, FArray<int32_t> &kinte, FArray<double> &vefc, FArray<double> &vvit,
+                       FArray<double> &vvite, FArray<int32_t> &tabsp, FArray<double> &vrea2) {
+    PostArrays a;
+    a.vfg = vfg.view();
+    a.kloce = kloce.view();
+    a.vcore = vcore.view();
+    a.vfe = vfe.view();
+    a.vdle = vdle.view();
+    a.vke = vke.view();
+    a.vint = vint.view();
+    a.vtrav = vtrav.view();
+    a.ktrav = ktrav.view();
+    a.vcont = vcont.view();
+    a.vcoel = vcoel.view();
+    a.vcone = vcone.view();
+    a.vreac = vreac.view();
+    a.kinte = kinte.view();
+    a.vefc = vefc.view();
+    a.vvit = vvit.view();
+    a.vvite = vvite.view();
+    a.tabsp = tabsp.view();
+    a.vrea2 = vrea2.view();
+    a.ltabsp = tabsp.size();
+    a.lefc = vefc.size();
+    return a;
+}
+
+AssemblyModel whole_model_sources(FView<int32_t> kinte, FView<double> none) {
+    AssemblyModel m;
+    m.vcorg = &model::vcorg;
+    m.knte = &model::knte;
+    m.kpnte = &model::kpnte;
+    m.ktype = &model::ktype;
+    m.kpgre = &model::kpgre;
+    m.kprop = &model::kprop;
+    m.vprop = &model::vprop;
+    m.kdlnc = &model::kdlnc;
+    m.krepn = &model::krepn;
+    m.vrepv = &model::vrepv;
+    m.kneq = &model::kneq;
+    m.knemm = &model::knemm;
+    m.vlong = none;
+    m.vblock = none;
+    m.vglobal = none;
+    m.vprescribed = none;
+    m.vdimp = model::vdimp.view();
+    m.kinte = kinte;
+    m.fint = &fint;
+    return m;
+}
+
+void read_load_record(FView<double> vfg, std::string_view routine) {
+    std::vector<unsigned char> bytes;
+    if (io_read_record(fchar.unit_vectors, bytes) != IO_OK) gsterr(routine, 9999, 1);
+    BigEndianReader r(bytes);
+    for (int32_t i = 1; i <= codl.ndlt; ++i)
+        if (!r.get_r8(vfg(i))) gsterr(routine, 9999, 1);
+    int32_t flag = 0;
+    if (!r.get_i4(flag)) gsterr(routine, 9999, 1);
+    if (flag != 0 && io_read_record(fchar.unit_vectors, bytes) != IO_OK) gsterr(routine, 9999, 1);
+}
+
+void write_real_record(int32_t unit, FView<double> v, int64_t n, std::string_view routine) {
+    BigEndianWriter w;
+    for (int64_t i = 1; i <= n; ++i) w.put_r8(v(i));
+    if (io_write_record(unit, w.bytes()) != IO_OK) gsterr(routine, 9999, 1);
 }
 
 } // namespace voran

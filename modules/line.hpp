@@ -4,9 +4,11 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "solvers/sparse_assembly.hpp"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace voran {
 
@@ -82,5 +84,29 @@ void soline(FView<double> vsol, FView<double> vcoel, FView<double> vnod, FView<i
 // Label and component count of the reactions dataset; false for an NDLMX and
 // NDIM the table does not cover.
 bool reaction_label(int32_t ndlmx, int32_t ndim, std::string &label, int32_t &s);
+
+// Helpers of the linear modules that solve outside the skyline road (VEVU).
+
+// The views of a module's post-processing arrays, in the order excont takes
+// them.
+PostArrays post_arrays(FArray<double> &vfg, FArray<int32_t> &kloce, FArray<double> &vcore, FArray<double> &vfe,
+                       FArray<double> &vdle, FArray<double> &vke, FArray<double> &vint, FArray<double> &vtrav,
+                       FArray<int32_t> &ktrav, FArray<double> &vcont, FArray<double> &vcoel, FArray<double> &vcone,
+                       FArray<double> &vreac, FArray<int32_t> &kinte, FArray<double> &vefc, FArray<double> &vvit,
+                       FArray<double> &vvite, FArray<int32_t> &tabsp, FArray<double> &vrea2);
+
+// The model arrays of an element loop over the whole model (assembly of a
+// global matrix): integration pointers kinte, the integration-data file of
+// record fint, and `none` for the per-element sources the loop does not use.
+AssemblyModel whole_model_sources(FView<int32_t> kinte, FView<double> none);
+
+// Reads the load record of the next case of the load-case file (NDLT values
+// by degree of freedom) into vfg and skips the initial stresses that may
+// follow; a failed read stops the run in `routine`.
+void read_load_record(FView<double> vfg, std::string_view routine);
+
+// Writes n values of v as one record of a sequential unformatted unit; a
+// failed write stops the run in `routine`.
+void write_real_record(int32_t unit, FView<double> v, int64_t n, std::string_view routine);
 
 } // namespace voran

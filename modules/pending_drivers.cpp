@@ -4,8 +4,6 @@
 
 namespace voran {
 
-void blvevu() { rnsvor("VEVU"); }
-void bllinh() { rnsvor("LINH"); }
 void blaxif() { rnsvor("AXIF"); }
 void bldeco() { rnsvor("DECO"); }
 void blduvu() { rnsvor("DUVU"); }

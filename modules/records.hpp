@@ -195,3 +195,21 @@ struct Dtli {
 inline Dtli dtli;
 
 } // namespace voran
+
+namespace voran {
+
+// Stop tolerance and preconditioner of module VEVU's conjugate gradient.
+struct Precd {
+    double eps = 0.0;  // EPS: relative stop tolerance
+    int32_t iprec = 0; // IPREC: 0 none, 1 diagonal, 2 incomplete Cholesky, 3 SSOR
+};
+inline Precd precd;
+
+// Unit of the sequential scratch file of the prescribed-value forces (one
+// record of NEQ 8-byte reals) written by module VEVU.
+struct Flim {
+    int32_t unit = 0; // word 1
+};
+inline Flim flim;
+
+} // namespace voran

@@ -1,0 +1,366 @@
+// Module VEVU: linear statics by preconditioned conjugate gradient.  blligc
+// reads the module's records and PCD option lines, builds the row-compressed
+// structure of the global matrix on the equation numbering of COND and owns
+// the work arrays of vevu_m; exligc assembles the matrix once, sets the
+// preconditioner up and solves every load case onto the solutions scratch
+// file; excont (line_results.cpp) prints and stores the results as for LINE.
+#include "modules/vevu.hpp"
+
+#include "fe/element_helpers.hpp"
+#include "fe/integration.hpp"
+#include "fe/mesh_queries.hpp"
+#include "fe/nodal_print.hpp"
+#include "fe/records.hpp"
+#include "fe/skyline_plan.hpp"
+#include "kernel/display.hpp"
+#include "kernel/drivers.hpp"
+#include "kernel/fortio/format.hpp"
+#include "kernel/fortio/units.hpp"
+#include "kernel/lineio.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/records.hpp"
+#include "kernel/run_files.hpp"
+#include "kernel/text.hpp"
+#include "kernel/unit_table.hpp"
+#include "model/data_records.hpp"
+#include "model/model.hpp"
+#include "model/records.hpp"
+#include "modules/line.hpp"
+#include "modules/records.hpp"
+#include "output/results_file.hpp"
+#include "solvers/compressed_row.hpp"
+#include "solvers/conjugate_gradient.hpp"
+#include "solvers/records.hpp"
+#include "solvers/sparse_assembly.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace voran {
+
+void blvevu() { blligc(); }
+
+namespace vevu_m {
+
+namespace {
+// A fresh zero-filled array of at least one element.
+template <class T> void fresh(FArray<T> &a, int64_t n) {
+    a.deallocate();
+    a.allocate(std::max<int64_t>(n, 1));
+    a.fill(T{});
+}
+} // namespace
+
+void release_all() {
+    for (auto *a : {&vfg, &vcore, &vke, &vfe, &vdle, &vflim, &vint, &vkgd, &vx0, &v1, &v2, &v3, &v4, &vkgs, &vud,
+                    &vus, &vtrav, &vcont, &vcoel, &vcone, &vreac, &vvit, &vvite, &vefc, &vrea2})
+        a->deallocate();
+    for (auto *a : {&kinte, &kloce, &ktrav, &kni, &kpni, &tabsp, &kmli}) a->deallocate();
+}
+
+// The arrays of assembly and solution, but for the structure (kmli, vkgs)
+// and the preconditioner storage.
+void allocate_first_phase() {
+    const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, neq = reso.neq, nnt = codl.nnt;
+    fresh(kinte, 2 * nelt);
+    fresh(vfg, std::max(ndlt, neq));
+    fresh(kloce, m);
+    fresh(vcore, int64_t{elem.nnel} * codl.ndim);
+    fresh(vke, m * m);
+    fresh(vfe, m);
+    fresh(vdle, m);
+    vflim.deallocate();
+    if (cond.nclnz >= 1) fresh(vflim, neq);
+    fresh(vint, pint.lpint);
+    fresh(vkgd, neq);
+    fresh(ktrav, ndlt);
+    fresh(vx0, neq);
+    for (auto *v : {&v1, &v2, &v3, &v4}) fresh(*v, neq);
+    // The inverse connectivity holds every node slot of every element.
+    const int64_t slots = model::kpnte.allocated() && nelt >= 1 ? model::kpnte(nelt + 1) - 1 : 0;
+    fresh(kni, std::max(nelt * elem.nnel, slots) + 1);
+    fresh(kpni, nnt + 2);
+    const int64_t a = (int64_t{elem.ncm} + elem.nprel) * elem.ngrpe, b = nelt * cont.nsig;
+    fresh(tabsp, 10000 + std::max({a, b, ndlt}));
+}
+
+// The arrays of the post-processing (excont).
+void allocate_second_phase(bool diffusion) {
+    const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, nnt = codl.nnt, nsig = cont.nsig;
+    fresh(vfg, std::max<int64_t>(ndlt, reso.neq));
+    fresh(kloce, m);
+    fresh(vcore, int64_t{elem.nnel} * codl.ndim);
+    fresh(vfe, m);
+    fresh(vdle, m);
+    fresh(vke, m * m);
+    fresh(vtrav, ndlt);
+    fresh(vint, pint.lpint);
+    fresh(ktrav, std::max(nelt, nnt));
+    fresh(vcont, nnt * cont.ncomp);
+    fresh(vcoel, nsig * nelt);
+    fresh(vcone, nsig);
+    fresh(vreac, cond.nclt);
+    fresh(vvit, diffusion ? nsig * nelt : 1);
+    fresh(vvite, nsig);
+    fresh(vefc, 9 * int64_t{necty.npb});
+    fresh(tabsp, 10000 + std::max(nsig * nelt, ndlt));
+    // NDLMX values per supported node, which can pass NDLT.
+    fresh(vrea2, line_m::vrea2_length());
+}
+
+} // namespace vevu_m
+
+namespace {
+
+const RecordPlace kPlace{"VEVU"};
+const RecordPlace kPcd{"VEVU", "PCD "};
+
+// The files a VEVU module opens are of no use once the next one starts: it
+// closes those whose record word still names them, so that a data file may
+// hold more VEVU modules than the unit table has units.
+struct OpenedFiles {
+    int32_t ftrav = 0, flim = 0, fint = 0;
+};
+OpenedFiles opened;
+
+void close_files_of_the_previous_vevu() {
+    const std::pair<int32_t *, int32_t> files[] = {
+        {&ftrav.unit, opened.ftrav}, {&flim.unit, opened.flim}, {&fint.unit, opened.fint}};
+    for (const auto &[word, unit] : files)
+        if (unit != 0 && *word == unit) ficclo(*word);
+    opened = OpenedFiles{};
+}
+
+// The PCD option lines; the line that ends them is given back to the data
+// file.
+void read_option_lines(double &omega, double &dfact) {
+    std::string text;
+    for (;;) {
+        text.assign(128, ' ');
+        int32_t n = 0;
+        rlig("d", text, n);
+        if (n == 0) return;
+        if (text.substr(0, 3) != "PCD") {
+            io_backspace(esexe.data_unit);
+            return;
+        }
+        read_values(kPcd, "IPREC", precd.iprec);
+        if (precd.iprec == 2) read_values(kPcd, "DFACT", dfact);
+        if (precd.iprec == 3) {
+            read_values(kPcd, "OMEGA", omega);
+            if (!(omega > 0.0 && omega < 2.0)) msgerr("BLLIGC", 1005, 1, 9999);
+        }
+        afmocl("PCD");
+    }
+}
+
+// The SSOR title: the text of PRECOSSORE and OMEGA.
+std::string ssor_title(double omega) {
+    return std::string(trim_right(message_text("PRECOSSORE"))) + fformat1("(1X,'= ',F5.3)", omega);
+}
+
+int32_t clamped(int64_t v) {
+    return static_cast<int32_t>(std::min<int64_t>(v, std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+void blligc() {
+    double omega = 0.0, dfact = 0.0;
+    read_values(kPlace, "INDICATEUR MEXE", esexe.mexe);
+    read_values(kPlace, "EPS", precd.eps);
+    wlig("e", " ");
+    precd.iprec = 0;
+    read_option_lines(omega, dfact);
+    aftimo("TITMODLIGC", "VEVU", 4, 1);
+
+    // The row-compressed storage holds a symmetric matrix and the storage
+    // report is the one of an in-memory matrix, whatever an earlier module
+    // of the run chose.
+    asse.nsym = 0;
+    types::isolv = 0;
+
+    close_files_of_the_previous_vevu();
+    fictrv(2, ftrav.unit);
+    flim.unit = 0;
+    if (cond.nclnz > 0) fictrv(2, flim.unit);
+    fint.unit = 0;
+
+    const int32_t neq = reso.neq;
+    // The row pointers overwrite the skyline pointers of COND's numbering in
+    // model::kld; they are put back when the module ends, for the skyline
+    // modules that may follow.
+    FArray<int64_t> skyline;
+    try {
+        using namespace vevu_m;
+        allocate_first_phase();
+
+        int64_t nnz = 0;
+        confi1(model::knte, model::kpnte, kni, kpni, model::kpgre, model::kdlnc.view(), model::kneq.view(), nnz);
+        kmli.deallocate();
+        kmli.allocate(std::max<int64_t>(nnz, 1));
+        kmli.fill(0);
+        skyline.allocate(int64_t{neq} + 1);
+        for (int64_t i = 1; i <= int64_t{neq} + 1; ++i) skyline(i) = model::kld(i);
+        confi2(model::knte.view(), model::kpnte.view(), kni.view(), kpni.view(), model::kpgre.view(),
+               model::kdlnc.view(), model::kneq.view(), model::kld.view(), kmli.view(), nnz);
+        vkgs.deallocate();
+        vkgs.allocate(std::max<int64_t>(nnz, 1));
+        vkgs.fill(0.0);
+
+        const int32_t iprec = precd.iprec;
+        vud.deallocate();
+        vus.deallocate();
+        vud.allocate(iprec == 1 || iprec == 2 ? std::max(neq, 1) : 1);
+        vus.allocate(iprec == 2 ? std::max<int64_t>(nnz, 1) : 1);
+        vud.fill(0.0);
+        vus.fill(0.0);
+        const int32_t nmat = iprec == 2 ? 2 : 1;
+
+        fint.nrec_block = pint.lpint / acdir.ndir + 1;
+        fint.nrect = fint.nrec_block * elem.ntypes;
+        if (typex.value == 1 && fint.nrect > 0) fictrv(3, fint.unit);
+        opened = OpenedFiles{ftrav.unit, flim.unit, fint.unit};
+
+        exligc(omega, dfact);
+
+        int32_t diffusion = 0;
+        ifdiff(model::ktype, diffusion);
+        allocate_second_phase(diffusion != 0);
+        if (typex.value == 1) {
+            PostArrays a = post_arrays(vfg, kloce, vcore, vfe, vdle, vke, vint, vtrav, ktrav, vcont, vcoel, vcone,
+                                       vreac, kinte, vefc, vvit, vvite, tabsp, vrea2);
+            excont(a);
+        }
+
+        matrix.lbloc = clamped(nnz);
+        matrix.nbloc = 1;
+        fint.unit2 = 0;
+        carmat(nmat, nmat, 0, 0, 0, 0, 0, 0, 0, 0);
+    } catch (...) {
+        vevu_m::release_all();
+        throw;
+    }
+    for (int64_t i = 1; i <= skyline.size(); ++i) model::kld(i) = skyline(i);
+    vevu_m::release_all();
+}
+
+namespace {
+
+void assemble_matrix() {
+    using namespace vevu_m;
+    const int32_t mode = cond.nclnz != 0 ? 1 : 0;
+    FArray<double> none(1);
+    const AssemblyModel m = whole_model_sources(kinte.view(), none.view());
+    AssemblyWork w;
+    w.loce = kloce.view();
+    w.vcore = vcore.view();
+    w.vke = vke.view();
+    w.vfe = vfe.view();
+    w.vdle = vdle.view();
+    w.vint = vint.view();
+    w.vblk = none.view();
+    w.vslice = none.view();
+    assmsr(rgdt.icod, m, mode, w, model::kld.view(), kmli.view(), vkgd.view(), vkgs.view(),
+           cond.nclnz >= 1 ? vflim.view() : none.view());
+}
+
+} // namespace
+
+void exligc(double &omega, double &dfact) {
+    using namespace vevu_m;
+    if (typex.value != 1) return;
+
+    int32_t diffusion = 0;
+    ifdiff(model::ktype, diffusion);
+    sores1(diffusion != 0 ? "DTLI" : "VEVU", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
+    {
+        FArray<float> work(std::max<int64_t>(int64_t{elem.ngrpe} * std::max(elem.ncg, elem.ncm + elem.nprel), 1));
+        headfi(1, "VEVU", model::kprop.view(), model::vprop.view(), work.view(), 0);
+    }
+
+    const int32_t iprec = precd.iprec;
+    const int32_t listing = esexe.listing_unit;
+    afflbl(1);
+    aftitr("METHOCHOIS", 2, 1, " ");
+    afflbl(1);
+    switch (iprec) {
+    case 0: break;
+    case 1: aftitr("PRECODIAGO", 11, 1, " "); break;
+    case 2: aftitr("PRECOCHOLI", 11, 1, " "); break;
+    case 3: afchai("l", ssor_title(omega), 11); break;
+    default: ervali("EXLIGC", "IPREC", iprec);
+    }
+    fwrite(listing, "(65('-'))");
+    if (fchar.unit_vectors != 0) io_rewind(fchar.unit_vectors);
+
+    rgdt.icod = 1;
+    if (fint.nrect != 0)
+        integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte.view(),
+               fint.unit, pint.lpint, fint.nrec_block, rgdt.icod);
+
+    rgdt.icod = 2;
+    assemble_matrix();
+    wlig("e", " ");
+    float seconds = 0.0f;
+    affcpu(seconds, 0, 0, 5, 50, 6);
+
+    const int32_t neq = reso.neq, ndlt = codl.ndlt;
+    const FView<int64_t> ptr = model::kld.view();
+    if (iprec == 1) {
+        diag(vkgd.view(), neq, vud.view());
+        affcpu(seconds, 0, 0, 5, 50, 27);
+    } else if (iprec == 2) {
+        choinc(vkgs.view(), ptr, kmli.view(), vkgd.view(), neq, vus.view(), vud.view(), v1.view(), dfact);
+        affcpu(seconds, 0, 0, 5, 50, 27);
+    } else if (iprec == 3) {
+        wlig("e", " ");
+        afchai("e", ssor_title(omega), 6);
+    }
+
+    if (cond.nclnz > 0) write_real_record(flim.unit, vflim.view(), neq, "EXLIGC");
+
+    const int32_t mexe = esexe.mexe;
+    const int32_t ncas = std::max(cchar.nchar, 1);
+    for (int32_t icas = 1; icas <= ncas; ++icas) {
+        aficas(icas, 0, 4);
+        afnume("RESOLNUMER", icas, 16, 4, 0, 1, "-");
+        if (cchar.nchar < 1) {
+            for (int32_t i = 1; i <= ndlt; ++i) vfg(i) = 0.0;
+        } else {
+            read_load_record(vfg.view(), "EXLIGC");
+            focond(vfg.view(), vfg.view(), model::kneq.view(), ndlt);
+        }
+        if (cond.nclnz > 0)
+            for (int32_t i = 1; i <= neq; ++i) vfg(i) += vflim(i);
+
+        // Start vector: M^-1 b, or the sign vector of b without a
+        // preconditioner.
+        if (iprec == 3) {
+            solsor(vkgs.view(), ptr, kmli.view(), vkgd.view(), neq, vfg.view(), vx0.view(), omega);
+        } else if (iprec == 1 || iprec == 2) {
+            invcd(vus.view(), ptr, kmli.view(), vud.view(), neq, vfg.view(), vx0.view(), iprec);
+        } else {
+            for (int32_t i = 1; i <= neq; ++i)
+                vx0(i) = std::fabs(vfg(i)) > 1e-10 ? std::copysign(1.0, vfg(i)) : 0.0;
+        }
+
+        int32_t count = 0, flag = 0;
+        itgrc(vkgs.view(), ptr, kmli.view(), vkgd.view(), neq, vus.view(), vud.view(), vx0.view(), vfg.view(),
+              precd.eps, v1.view(), v2.view(), v3.view(), v4.view(), count, iprec, flag, omega);
+        if (flag == 1) {
+            afflbl(1);
+            aftitr("NONCONVERG", 36, 2, " ");
+            if (mexe > 1) wlig("e", " ");
+            aftitr("NONCONVERG", 21, -2, " ");
+            if (mexe <= 1) wlig("e", " ");
+        }
+        write_real_record(ftrav.unit, vx0.view(), neq, "EXLIGC");
+        if (mexe > 1) wlig("e", " ");
+        affcpu(seconds, icas, count, 5, 50, 41);
+    }
+}
+
+} // namespace voran
