@@ -25,8 +25,6 @@ void prel07(GroupReaderCall &c) { family_routine_not_built("PREL07", group_type(
 void prel08(GroupReaderCall &c) { family_routine_not_built("PREL08", group_type(c.ktype, c.kpgre, c.g)); }
 void prel09(GroupReaderCall &c) { family_routine_not_built("PREL09", group_type(c.ktype, c.kpgre, c.g)); }
 void prel10(GroupReaderCall &c) { family_routine_not_built("PREL10", group_type(c.ktype, c.kpgre, c.g)); }
-void prel11(GroupReaderCall &c) { family_routine_not_built("PREL11", group_type(c.ktype, c.kpgre, c.g)); }
-void prel12(GroupReaderCall &c) { family_routine_not_built("PREL12", group_type(c.ktype, c.kpgre, c.g)); }
 void prel13(GroupReaderCall &c) { family_routine_not_built("PREL13", group_type(c.ktype, c.kpgre, c.g)); }
 void prel14(GroupReaderCall &c) { family_routine_not_built("PREL14", group_type(c.ktype, c.kpgre, c.g)); }
 void prel15(GroupReaderCall &c) { family_routine_not_built("PREL15", group_type(c.ktype, c.kpgre, c.g)); }
@@ -60,8 +58,6 @@ void elem07(ElementCall &c) { family_routine_not_built("ELEM07", c.type); }
 void elem08(ElementCall &c) { family_routine_not_built("ELEM08", c.type); }
 void elem09(ElementCall &c) { family_routine_not_built("ELEM09", c.type); }
 void elem10(ElementCall &c) { family_routine_not_built("ELEM10", c.type); }
-void elem11(ElementCall &c) { family_routine_not_built("ELEM11", c.type); }
-void elem12(ElementCall &c) { family_routine_not_built("ELEM12", c.type); }
 void elem13(ElementCall &c) { family_routine_not_built("ELEM13", c.type); }
 void elem14(ElementCall &c) { family_routine_not_built("ELEM14", c.type); }
 void elem15(ElementCall &c) { family_routine_not_built("ELEM15", c.type); }
@@ -96,8 +92,6 @@ void impr05(PrinterCall &c) { family_routine_not_built("IMPR05", group_type(c.kt
 void impr07(PrinterCall &c) { family_routine_not_built("IMPR07", group_type(c.ktype, c.kpgre, c.g)); }
 void impr08(PrinterCall &c) { family_routine_not_built("IMPR08", group_type(c.ktype, c.kpgre, c.g)); }
 void impr10(PrinterCall &c) { family_routine_not_built("IMPR10", group_type(c.ktype, c.kpgre, c.g)); }
-void impr11(PrinterCall &c) { family_routine_not_built("IMPR11", group_type(c.ktype, c.kpgre, c.g)); }
-void impr12(PrinterCall &c) { family_routine_not_built("IMPR12", group_type(c.ktype, c.kpgre, c.g)); }
 void impr13(PrinterCall &c) { family_routine_not_built("IMPR13", group_type(c.ktype, c.kpgre, c.g)); }
 void impr14(PrinterCall &c) { family_routine_not_built("IMPR14", group_type(c.ktype, c.kpgre, c.g)); }
 void impr15(PrinterCall &c) { family_routine_not_built("IMPR15", group_type(c.ktype, c.kpgre, c.g)); }

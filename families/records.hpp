@@ -27,8 +27,8 @@ namespace voran {
 // The Fourier-harmonic loading being computed, set by the routines of
 // family 11.
 struct Axis {
-    int32_t harmonic = 0; // word 1: harmonic number (99: not fixed yet)
-    int32_t symmetry = 0; // word 2: its symmetry indicator
+    int32_t harmonic = 99; // word 1: harmonic number (99: not fixed yet)
+    int32_t symmetry = 1;  // word 2: its symmetry indicator
 };
 inline Axis axis;
 
