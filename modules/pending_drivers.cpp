@@ -4,7 +4,6 @@
 
 namespace voran {
 
-void blaxif() { rnsvor("AXIF"); }
 void bldeco() { rnsvor("DECO"); }
 void blduvu() { rnsvor("DUVU"); }
 void blvisc() { rnsvor("VISC"); }

@@ -213,3 +213,15 @@ struct Flim {
 inline Flim flim;
 
 } // namespace voran
+
+namespace voran {
+
+// Harmonics and planes of module AXIF.
+struct Caxi {
+    int32_t nh = 0;    // word 1: NH = NORDRE + 1, the number of harmonics
+    int32_t nplan = 0; // word 2: NPLAN, the number of meridian planes
+    int32_t word3 = 0; // word 3
+};
+inline Caxi caxi;
+
+} // namespace voran
