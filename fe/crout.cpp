@@ -45,9 +45,9 @@ void reduce_column(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, F
         const int64_t e = kld(static_cast<int32_t>(j) + 1) - on;
         double c = 0.0;
         if (m > 0) {
-            const double v = vkgs(q) - scaldp(kNonSymmetric ? vkgi.at(e - m) : vkgs.at(e - m), vkgs.at(q - m), m);
+            const double v = vkgs(q) - scaldp8(kNonSymmetric ? vkgi.at(e - m) : vkgs.at(e - m), vkgs.at(q - m), m);
             vkgs(q) = std::fabs(v) < kFlush ? 0.0 : v;
-            if constexpr (kNonSymmetric) c = scaldp(vkgs.at(e - m), vkgi.at(q - m), m);
+            if constexpr (kNonSymmetric) c = scaldp8(vkgs.at(e - m), vkgi.at(q - m), m);
         }
         if constexpr (kNonSymmetric) {
             const double d = vkgd(static_cast<int32_t>(j));
@@ -56,10 +56,82 @@ void reduce_column(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, F
     }
 }
 
+// Symmetric reduction of the term (j, ik), j above ik and below the top row
+// r0 of column ik: K(j, ik) -= the common rows of U(., j) and column ik.
+// Column j lies at offset on of the buffer, column ik at offset o.
+inline void reduce_term(FView<double> vkgs, FView<int64_t> kld, int32_t ik, int64_t r0, int32_t j, int64_t o,
+                        int64_t on) {
+    const int64_t m = std::min<int64_t>(j - r0, height(kld, j));
+    if (m <= 0) return;
+    const int64_t q = kld(ik) - o + (j - r0);
+    const int64_t e = kld(j + 1) - on;
+    const double v = vkgs(q) - scaldp8(vkgs.at(e - m), vkgs.at(q - m), m);
+    vkgs(q) = std::fabs(v) < kFlush ? 0.0 : v;
+}
+
+// Columns reduced together by sol0: at most kGroup consecutive columns of
+// kGroupTerms terms in all (or a single longer one), so that the group and a
+// column of the factors stay in the processor's second-level cache.
+constexpr int32_t kGroup = 16;
+constexpr int64_t kGroupTerms = 32768;
+
+struct Group {
+    int32_t count = 0;
+    int32_t column[kGroup];
+    int64_t top[kGroup]; // row of the first term held in the column
+    void add(int32_t ik, FView<int64_t> kld) {
+        column[count] = ik;
+        top[count] = ik - height(kld, ik);
+        ++count;
+    }
+};
+
+// The terms (j, c(0..k-1)) of k = 2 or 3 columns with the same top row r0.
+inline void reduce_terms(FView<double> vkgs, FView<int64_t> kld, const int32_t *c, int32_t k, int64_t r0, int32_t j,
+                         int64_t o, int64_t on) {
+    const int64_t m = std::min<int64_t>(j - r0, height(kld, j));
+    if (m <= 0) return;
+    const int64_t e = kld(j + 1) - on;
+    int64_t q[3];
+    for (int32_t t = 0; t < k; ++t) q[t] = kld(c[t]) - o + (j - r0);
+    double d[3];
+    if (k == 2)
+        scaldp8x2(vkgs.at(e - m), vkgs.at(q[0] - m), vkgs.at(q[1] - m), m, d[0], d[1]);
+    else
+        scaldp8x3(vkgs.at(e - m), vkgs.at(q[0] - m), vkgs.at(q[1] - m), vkgs.at(q[2] - m), m, d[0], d[1], d[2]);
+    for (int32_t t = 0; t < k; ++t) {
+        const double v = vkgs(q[t]) - d[t];
+        vkgs(q[t]) = std::fabs(v) < kFlush ? 0.0 : v;
+    }
+}
+
+// Rows jlo..jhi (held at offset on) of every column of g, row after row; up
+// to three neighbouring columns with the same top row (the unknowns of one
+// node) share the reading of column j.
+void reduce_group(FView<double> vkgs, FView<int64_t> kld, const Group &g, int64_t jlo, int64_t jhi, int64_t o,
+                  int64_t on) {
+    int64_t first = jhi + 1;
+    for (int32_t t = 0; t < g.count; ++t) first = std::min(first, g.top[t] + 1);
+    for (int64_t j = std::max(jlo, first); j <= jhi; ++j) {
+        const int32_t row = static_cast<int32_t>(j);
+        for (int32_t t = 0; t < g.count;) {
+            int32_t k = 1;
+            while (k < 3 && t + k < g.count && g.top[t + k] == g.top[t]) ++k;
+            if (j > g.top[t]) {
+                if (k == 1)
+                    reduce_term(vkgs, kld, g.column[t], g.top[t], row, o, on);
+                else
+                    reduce_terms(vkgs, kld, &g.column[t], k, g.top[t], row, o, on);
+            }
+            t += k;
+        }
+    }
+}
+
 // vfg(ik) -= the column (or row) of ik times the solution above it.
 void forward(FView<double> factor, FView<double> vfg, FView<int64_t> kld, int32_t ik, int64_t o) {
     const int64_t h = height(kld, ik);
-    vfg(ik) -= scaldp(factor.at(kld(ik) - o), vfg.at(ik - h), h);
+    vfg(ik) -= scaldp8(factor.at(kld(ik) - o), vfg.at(ik - h), h);
 }
 
 void back_column(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int32_t ik, int64_t o) {
@@ -102,35 +174,53 @@ void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64
                 lectur(unit_out, block_record(n, nrec), vkgs.at(int64_t(lbloc) + 1), lbloc);
                 on = kld(keb(n)) - 1 - lbloc;
             }
-            for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik) {
-                const int64_t h = height(kld, ik);
-                if (std::fabs(vkgd(ik)) < tol || h < 1) continue;
-                if (!(n == b && ik == keb(b)) && h != 1)
-                    reduce_column<false>(vkgs, FView<double>(), vkgd, kld, keb, ik, n, o, on, tol);
+            // The columns of block b go by groups: the rows above a group
+            // are reduced row by row for all its columns together, so that a
+            // column of the factors is read from memory once per group
+            // rather than once per column.  Every term gets the same
+            // products in the same order as column by column.
+            for (int32_t g0 = keb(b), g1 = g0; g0 <= keb(b + 1) - 1; g0 = g1 + 1) {
+                int64_t terms = height(kld, g0);
+                for (g1 = g0; g1 < keb(b + 1) - 1 && g1 - g0 + 1 < kGroup; ++g1) {
+                    terms += height(kld, g1 + 1);
+                    if (terms > kGroupTerms) break;
+                }
+                Group g;
+                for (int32_t ik = g0; ik <= g1; ++ik)
+                    if (!(std::fabs(vkgd(ik)) < tol || height(kld, ik) < 1)) g.add(ik, kld);
+                if (g.count == 0) continue;
+                reduce_group(vkgs, kld, g, keb(n), std::min(keb(n + 1), g0) - 1, o, on);
                 if (n != b) continue;
 
-                // c2 = c1 / d(row) are the terms of U; d(ik) -= sum c2 c1.
-                const int64_t r0 = ik - h;
-                const int64_t p0 = kld(ik) - o;
-                double s = 0.0;
-                for (int64_t k = 0; k < h; ++k) {
-                    const double c1 = vkgs(p0 + k);
-                    const double piv = vkgd(r0 + k);
-                    const double c2 = piv == 0.0 ? 0.0 : c1 / piv;
-                    vkgs(p0 + k) = c2;
-                    s += c2 * c1;
-                }
-                vkgd(ik) -= s;
+                for (int32_t t = 0; t < g.count; ++t) {
+                    const int32_t ik = g.column[t];
+                    for (int64_t j = std::max<int64_t>(g0, g.top[t] + 1); j < ik; ++j)
+                        reduce_term(vkgs, kld, ik, g.top[t], static_cast<int32_t>(j), o, o);
 
-                if (ipiv != 0 && vkgd(ik) <= kSymmetricPivotLimit) {
-                    msg100(vkgd(ik), ik);
-                    if (ipiv == 2) {
-                        ipiv = -2;
-                        return;
+                    // c2 = c1 / d(row) are the terms of U; d(ik) -= sum c2 c1.
+                    const int64_t h = height(kld, ik);
+                    const int64_t r0 = ik - h;
+                    const int64_t p0 = kld(ik) - o;
+                    double s = 0.0;
+                    for (int64_t k = 0; k < h; ++k) {
+                        const double c1 = vkgs(p0 + k);
+                        const double piv = vkgd(r0 + k);
+                        const double c2 = piv == 0.0 ? 0.0 : c1 / piv;
+                        vkgs(p0 + k) = c2;
+                        s += c2 * c1;
                     }
-                    gsterr("SOL0", 100, 1);
+                    vkgd(ik) -= s;
+
+                    if (ipiv != 0 && vkgd(ik) <= kSymmetricPivotLimit) {
+                        msg100(vkgd(ik), ik);
+                        if (ipiv == 2) {
+                            ipiv = -2;
+                            return;
+                        }
+                        gsterr("SOL0", 100, 1);
+                    }
+                    if (isolve != 0) forward(vkgs, vfg, kld, ik, o);
                 }
-                if (isolve != 0) forward(vkgs, vfg, kld, ik, o);
             }
         }
         if (nbloc != 1) ecrit(unit_out, block_record(b, nrec), vkgs, lbloc);
@@ -186,7 +276,7 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
                     if (!(n == b && ik == keb(b)) && h != 1)
                         reduce_column<true>(vkgs, vkgi, vkgd, kld, keb, ik, n, o, on, tol);
                     if (n == b) {
-                        vkgd(ik) -= scaldp(vkgs.at(p0), vkgi.at(p0), h);
+                        vkgd(ik) -= scaldp8(vkgs.at(p0), vkgi.at(p0), h);
                         if (ipiv != 0 && vkgd(ik) <= 0.0) {
                             if (ipiv != 3) msg100(vkgd(ik), ik);
                             if (ipiv == 2 || ipiv == 3) {

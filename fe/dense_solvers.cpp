@@ -4,6 +4,7 @@
 #include "kernel/stop.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -28,6 +29,125 @@ double scaldp(FView<double> x, FView<double> y, int64_t n) {
     double s = 0.0;
     for (int64_t i = 0; i < n; ++i) s += px[i] * py[i];
     return s;
+}
+
+namespace {
+
+// Two doubles held together; the operations below are done lane by lane, in
+// the order written, on any target (two SSE2 registers' worth of work on
+// x86-64, or plain scalar code).
+typedef double Pair __attribute__((vector_size(16)));
+
+inline Pair load_pair(const double *p) {
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+} // namespace
+
+double scaldp8(FView<double> x, FView<double> y, int64_t n) {
+    if (n <= 0) return 0.0;
+    const double *px = &x(1);
+    const double *py = &y(1);
+    (void)x(n);
+    (void)y(n);
+    const int64_t n8 = n - n % 8;
+    double s = 0.0;
+    if (n8 > 0) {
+        Pair a0 = {0.0, 0.0}, a1 = a0, a2 = a0, a3 = a0;
+        for (int64_t i = 0; i < n8; i += 8) {
+            a0 += load_pair(px + i) * load_pair(py + i);
+            a1 += load_pair(px + i + 2) * load_pair(py + i + 2);
+            a2 += load_pair(px + i + 4) * load_pair(py + i + 4);
+            a3 += load_pair(px + i + 6) * load_pair(py + i + 6);
+        }
+        const Pair t = (a0 + a1) + (a2 + a3);
+        s = t[0] + t[1];
+    }
+    for (int64_t i = n8; i < n; ++i) s += px[i] * py[i];
+    return s;
+}
+
+void scaldp8x2(FView<double> x, FView<double> y, FView<double> z, int64_t n, double &xy, double &xz) {
+    xy = xz = 0.0;
+    if (n <= 0) return;
+    const double *px = &x(1);
+    const double *py = &y(1);
+    const double *pz = &z(1);
+    (void)x(n);
+    (void)y(n);
+    (void)z(n);
+    const int64_t n8 = n - n % 8;
+    if (n8 > 0) {
+        Pair a0 = {0.0, 0.0}, a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+        for (int64_t i = 0; i < n8; i += 8) {
+            const Pair x0 = load_pair(px + i), x1 = load_pair(px + i + 2), x2 = load_pair(px + i + 4),
+                       x3 = load_pair(px + i + 6);
+            a0 += x0 * load_pair(py + i);
+            a1 += x1 * load_pair(py + i + 2);
+            a2 += x2 * load_pair(py + i + 4);
+            a3 += x3 * load_pair(py + i + 6);
+            b0 += x0 * load_pair(pz + i);
+            b1 += x1 * load_pair(pz + i + 2);
+            b2 += x2 * load_pair(pz + i + 4);
+            b3 += x3 * load_pair(pz + i + 6);
+        }
+        const Pair ta = (a0 + a1) + (a2 + a3), tb = (b0 + b1) + (b2 + b3);
+        xy = ta[0] + ta[1];
+        xz = tb[0] + tb[1];
+    }
+    for (int64_t i = n8; i < n; ++i) {
+        xy += px[i] * py[i];
+        xz += px[i] * pz[i];
+    }
+}
+
+void scaldp8x3(FView<double> x, FView<double> y, FView<double> z, FView<double> w, int64_t n, double &xy,
+               double &xz, double &xw) {
+    xy = xz = xw = 0.0;
+    if (n <= 0) return;
+    const double *px = &x(1);
+    const double *py = &y(1);
+    const double *pz = &z(1);
+    const double *pw = &w(1);
+    (void)x(n);
+    (void)y(n);
+    (void)z(n);
+    (void)w(n);
+    const int64_t n8 = n - n % 8;
+    if (n8 > 0) {
+        // Written out: twelve sums held in registers.
+        Pair a0 = {0.0, 0.0}, a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0, c0 = a0, c1 = a0,
+             c2 = a0, c3 = a0;
+        for (int64_t i = 0; i < n8; i += 8) {
+            Pair xk = load_pair(px + i);
+            a0 += xk * load_pair(py + i);
+            b0 += xk * load_pair(pz + i);
+            c0 += xk * load_pair(pw + i);
+            xk = load_pair(px + i + 2);
+            a1 += xk * load_pair(py + i + 2);
+            b1 += xk * load_pair(pz + i + 2);
+            c1 += xk * load_pair(pw + i + 2);
+            xk = load_pair(px + i + 4);
+            a2 += xk * load_pair(py + i + 4);
+            b2 += xk * load_pair(pz + i + 4);
+            c2 += xk * load_pair(pw + i + 4);
+            xk = load_pair(px + i + 6);
+            a3 += xk * load_pair(py + i + 6);
+            b3 += xk * load_pair(pz + i + 6);
+            c3 += xk * load_pair(pw + i + 6);
+        }
+        const Pair ta = (a0 + a1) + (a2 + a3), tb = (b0 + b1) + (b2 + b3), tc = (c0 + c1) + (c2 + c3);
+        xy = ta[0] + ta[1];
+        xz = tb[0] + tb[1];
+        xw = tc[0] + tc[1];
+    }
+    for (int64_t i = n8; i < n; ++i) {
+        xy += px[i] * py[i];
+        xz += px[i] * pz[i];
+        xw += px[i] * pw[i];
+    }
 }
 
 double scaldp_blas(FView<double> x, FView<double> y, int32_t n) {

@@ -16,6 +16,20 @@ namespace voran {
 double scaldp(FView<double> x, FView<double> y, int64_t n);
 // The same sum through the BLAS ddot.
 double scaldp_blas(FView<double> x, FView<double> y, int32_t n);
+// The same sum in eight partial sums, the inner product of the skyline
+// factorisations.  Term i (i = 1..8 k) goes to partial sum (i - 1) mod 8, each
+// partial sum taken in index order; the partial sums p0..p7 are combined as
+// ((p0 + p2) + (p4 + p6)) + ((p1 + p3) + (p5 + p7)), then the last n mod 8
+// terms are added in index order.  The result depends on x, y and n only
+// (not on where the operands lie in memory), so a matrix factorised in
+// blocks gets the same terms as one factorised in memory.
+double scaldp8(FView<double> x, FView<double> y, int64_t n);
+// scaldp8(x, y, n) and scaldp8(x, z, n) together, x read once; the same bits
+// as the two calls.
+void scaldp8x2(FView<double> x, FView<double> y, FView<double> z, int64_t n, double &xy, double &xz);
+// The same with three second operands y, z, w.
+void scaldp8x3(FView<double> x, FView<double> y, FView<double> z, FView<double> w, int64_t n, double &xy,
+               double &xz, double &xw);
 // sum of a(i) b(i) without conjugation.
 std::complex<double> scaldc(FView<std::complex<double>> a, FView<std::complex<double>> b, int32_t n);
 

@@ -36,16 +36,25 @@ struct Skyline {
 };
 
 // Random profile (heights up to hmax) and terms in [-1, 1]; the diagonal
-// dominates its row and column so that every pivot is positive.
-Skyline random_skyline(int32_t neq, int32_t hmax, bool symmetric, unsigned seed) {
+// dominates its row and column so that every pivot is positive.  With dofs
+// > 1 the columns go by runs of dofs with the same top row, as the unknowns
+// of one node.
+Skyline random_skyline(int32_t neq, int32_t hmax, bool symmetric, unsigned seed, int32_t dofs = 1) {
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> term(-1.0, 1.0);
     Skyline k;
     k.neq = neq;
     k.kld.allocate(neq + 1);
     k.kld(1) = 1;
+    int32_t top = 1;
     for (int32_t j = 1; j <= neq; ++j) {
-        const int32_t h = std::uniform_int_distribution<int32_t>(0, std::min(j - 1, hmax))(gen);
+        int32_t h = 0;
+        if (dofs > 1 && (j - 1) % dofs != 0) {
+            h = j - top;
+        } else {
+            h = std::uniform_int_distribution<int32_t>(0, std::min(j - 1, hmax))(gen);
+            top = j - h;
+        }
         k.kld(j + 1) = k.kld(j) + h;
     }
     k.up.allocate(std::max<int64_t>(1, k.terms()));
@@ -147,11 +156,13 @@ TEST_F(Crout, SymmetricBlockedFactorsAndSolutionsAreBitIdenticalToInMemory) {
     struct Case {
         int32_t neq, hmax, lbloc;
         bool in_place;
-    } cases[] = {{60, 12, 40, false}, {60, 12, 40, true}, {150, 30, 64, false}, {40, 39, 100, false}};
+        int32_t dofs;
+    } cases[] = {{60, 12, 40, false, 1}, {60, 12, 40, true, 1}, {150, 30, 64, false, 1}, {40, 39, 100, false, 1},
+                 {150, 40, 300, false, 3}, {120, 60, 500, true, 2}};
     unsigned seed = 1;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.neq);
-        Skyline k = random_skyline(c.neq, c.hmax, true, seed++);
+        Skyline k = random_skyline(c.neq, c.hmax, true, seed++, c.dofs);
         FArray<double> f = random_vector(c.neq, seed++), f2 = random_vector(c.neq, seed++);
 
         Plan mem = in_memory(k);

@@ -9,6 +9,58 @@ namespace {
 
 class DenseSolvers : public testing::FeFixture {};
 
+TEST_F(DenseSolvers, EightPartialSumDotProduct) {
+    // Small integers: every length, with and without the last n mod 8 terms,
+    // gives the exact sum of the squares 1 + 4 + ... + n^2.
+    FArray<double> x(40);
+    for (int i = 1; i <= 40; ++i) x(i) = i;
+    for (int64_t n = 0; n <= 40; ++n)
+        EXPECT_EQ(scaldp8(x.view(), x.view(), n), double(n * (n + 1) * (2 * n + 1) / 6)) << n;
+
+    // The partial sums are combined as documented: with 2^53 in partial sum
+    // 0 and 1 in partial sums 1 and 3, the two ones meet first and the sum is
+    // exact, where index order would lose both.
+    FArray<double> big{0x1p53, 1, 0, 1, 0, 0, 0, 0}, ones{1, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(scaldp(big.view(), ones.view(), 8), 0x1p53);
+    EXPECT_EQ(scaldp8(big.view(), ones.view(), 8), 0x1p53 + 2);
+
+    // The same operands anywhere in memory give the same bits.
+    FArray<double> a(64), b(64);
+    for (int i = 1; i <= 64; ++i) {
+        a(i) = std::sin(0.7 * i) * 1e3;
+        b(i) = std::cos(1.3 * i) / 7.0;
+    }
+    FArray<double> a2(80), b2(80);
+    for (int shift = 0; shift < 9; ++shift) {
+        for (int i = 1; i <= 64; ++i) {
+            a2(i + shift) = a(i);
+            b2(i + 2 * shift % 7) = b(i);
+        }
+        EXPECT_EQ(scaldp8(a2.at(1 + shift), b2.at(1 + 2 * shift % 7), 61), scaldp8(a.view(), b.view(), 61)) << shift;
+    }
+}
+
+TEST_F(DenseSolvers, DotProductsSharingTheirFirstOperandGiveTheSameBitsAsOneByOne) {
+    FArray<double> x(70), y(70), z(70), w(70);
+    for (int i = 1; i <= 70; ++i) {
+        x(i) = std::sin(0.3 * i) * 1e5;
+        y(i) = std::cos(0.9 * i) / 3.0;
+        z(i) = std::exp(-0.05 * i) - 0.5;
+        w(i) = 1.0 / (i + 0.25);
+    }
+    for (int64_t n : {0, 1, 7, 8, 9, 16, 23, 64, 70}) {
+        double xy = -1, xz = -1, xw = -1;
+        scaldp8x2(x.view(), y.view(), z.view(), n, xy, xz);
+        EXPECT_EQ(xy, scaldp8(x.view(), y.view(), n)) << n;
+        EXPECT_EQ(xz, scaldp8(x.view(), z.view(), n)) << n;
+        xy = xz = -1;
+        scaldp8x3(x.view(), y.view(), z.view(), w.view(), n, xy, xz, xw);
+        EXPECT_EQ(xy, scaldp8(x.view(), y.view(), n)) << n;
+        EXPECT_EQ(xz, scaldp8(x.view(), z.view(), n)) << n;
+        EXPECT_EQ(xw, scaldp8(x.view(), w.view(), n)) << n;
+    }
+}
+
 TEST_F(DenseSolvers, Products) {
     FArray<double> x{1, 2, 3}, y{4, -5, 6};
     EXPECT_EQ(scaldp(x.view(), y.view(), 3), 12.0);
