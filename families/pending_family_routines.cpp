@@ -23,13 +23,10 @@ void prel05(GroupReaderCall &c) { family_routine_not_built("PREL05", group_type(
 void prel06(GroupReaderCall &c) { family_routine_not_built("PREL06", group_type(c.ktype, c.kpgre, c.g)); }
 void prel07(GroupReaderCall &c) { family_routine_not_built("PREL07", group_type(c.ktype, c.kpgre, c.g)); }
 void prel08(GroupReaderCall &c) { family_routine_not_built("PREL08", group_type(c.ktype, c.kpgre, c.g)); }
-void prel09(GroupReaderCall &c) { family_routine_not_built("PREL09", group_type(c.ktype, c.kpgre, c.g)); }
-void prel10(GroupReaderCall &c) { family_routine_not_built("PREL10", group_type(c.ktype, c.kpgre, c.g)); }
 void prel13(GroupReaderCall &c) { family_routine_not_built("PREL13", group_type(c.ktype, c.kpgre, c.g)); }
 void prel14(GroupReaderCall &c) { family_routine_not_built("PREL14", group_type(c.ktype, c.kpgre, c.g)); }
 void prel15(GroupReaderCall &c) { family_routine_not_built("PREL15", group_type(c.ktype, c.kpgre, c.g)); }
 void prel16(GroupReaderCall &c) { family_routine_not_built("PREL16", group_type(c.ktype, c.kpgre, c.g)); }
-void prel18(GroupReaderCall &c) { family_routine_not_built("PREL18", group_type(c.ktype, c.kpgre, c.g)); }
 void prel21(GroupReaderCall &c) { family_routine_not_built("PREL21", group_type(c.ktype, c.kpgre, c.g)); }
 void prel22(GroupReaderCall &c) { family_routine_not_built("PREL22", group_type(c.ktype, c.kpgre, c.g)); }
 void prel23(GroupReaderCall &c) { family_routine_not_built("PREL23", group_type(c.ktype, c.kpgre, c.g)); }
@@ -47,7 +44,6 @@ void prel47(GroupReaderCall &c) { family_routine_not_built("PREL47", group_type(
 void prel51(GroupReaderCall &c) { family_routine_not_built("PREL51", group_type(c.ktype, c.kpgre, c.g)); }
 void prel61(GroupReaderCall &c) { family_routine_not_built("PREL61", group_type(c.ktype, c.kpgre, c.g)); }
 void prel62(GroupReaderCall &c) { family_routine_not_built("PREL62", group_type(c.ktype, c.kpgre, c.g)); }
-void prel99(GroupReaderCall &c) { family_routine_not_built("PREL99", group_type(c.ktype, c.kpgre, c.g)); }
 void prl43x(GroupReaderCall &c) { family_routine_not_built("PRL43X", group_type(c.ktype, c.kpgre, c.g)); }
 
 void elem03(ElementCall &c) { family_routine_not_built("ELEM03", c.type); }
@@ -56,13 +52,10 @@ void elem05(ElementCall &c) { family_routine_not_built("ELEM05", c.type); }
 void elem06(ElementCall &c) { family_routine_not_built("ELEM06", c.type); }
 void elem07(ElementCall &c) { family_routine_not_built("ELEM07", c.type); }
 void elem08(ElementCall &c) { family_routine_not_built("ELEM08", c.type); }
-void elem09(ElementCall &c) { family_routine_not_built("ELEM09", c.type); }
-void elem10(ElementCall &c) { family_routine_not_built("ELEM10", c.type); }
 void elem13(ElementCall &c) { family_routine_not_built("ELEM13", c.type); }
 void elem14(ElementCall &c) { family_routine_not_built("ELEM14", c.type); }
 void elem15(ElementCall &c) { family_routine_not_built("ELEM15", c.type); }
 void elem16(ElementCall &c) { family_routine_not_built("ELEM16", c.type); }
-void elem18(ElementCall &c) { family_routine_not_built("ELEM18", c.type); }
 void elem21(ElementCall &c) { family_routine_not_built("ELEM21", c.type); }
 void elem22(ElementCall &c) { family_routine_not_built("ELEM22", c.type); }
 void elem23(ElementCall &c) { family_routine_not_built("ELEM23", c.type); }
@@ -80,7 +73,6 @@ void elem47(ElementCall &c) { family_routine_not_built("ELEM47", c.type); }
 void elem51(ElementCall &c) { family_routine_not_built("ELEM51", c.type); }
 void elem61(ElementCall &c) { family_routine_not_built("ELEM61", c.type); }
 void elem62(ElementCall &c) { family_routine_not_built("ELEM62", c.type); }
-void elem99(ElementCall &c) { family_routine_not_built("ELEM99", c.type); }
 void elm43x(ElementCall &c) { family_routine_not_built("ELM43X", c.type); }
 void elm43p(ElementCall &c) { family_routine_not_built("ELM43P", c.type); }
 void elm435(ElementCall &c) { family_routine_not_built("ELM435", c.type); }
@@ -91,7 +83,6 @@ void impr04(PrinterCall &c) { family_routine_not_built("IMPR04", group_type(c.kt
 void impr05(PrinterCall &c) { family_routine_not_built("IMPR05", group_type(c.ktype, c.kpgre, c.g)); }
 void impr07(PrinterCall &c) { family_routine_not_built("IMPR07", group_type(c.ktype, c.kpgre, c.g)); }
 void impr08(PrinterCall &c) { family_routine_not_built("IMPR08", group_type(c.ktype, c.kpgre, c.g)); }
-void impr10(PrinterCall &c) { family_routine_not_built("IMPR10", group_type(c.ktype, c.kpgre, c.g)); }
 void impr13(PrinterCall &c) { family_routine_not_built("IMPR13", group_type(c.ktype, c.kpgre, c.g)); }
 void impr14(PrinterCall &c) { family_routine_not_built("IMPR14", group_type(c.ktype, c.kpgre, c.g)); }
 void impr15(PrinterCall &c) { family_routine_not_built("IMPR15", group_type(c.ktype, c.kpgre, c.g)); }

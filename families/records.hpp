@@ -33,3 +33,15 @@ struct Axis {
 inline Axis axis;
 
 } // namespace voran
+
+namespace voran {
+
+// 1 while a time-stepping diffusion module assembles its step matrix (and
+// the residual of the first pass of an attempt), 0 otherwise; read by the
+// diffusion elements of family 10.
+struct Spg {
+    int32_t value = 0; // word 1
+};
+inline Spg spg;
+
+} // namespace voran

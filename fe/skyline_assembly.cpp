@@ -183,6 +183,9 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
             c.vpts = velem;
             c.vlong = vnoli;
             call_element(c, routine, e, nnel, ndle, type, npi, icod);
+            // Relation elements keep one equation per node and give back their
+            // own degree-of-freedom count.
+            ndle = c.idle;
 
             if (esdbg.mdbg > 12) {
                 fwrite(esexe.listing_unit, "(//,10X,'MATRICE ELEMENTAIRE, ELEMENT:',I7,'  ICOD=',I5,/)", e, icod);

@@ -65,6 +65,9 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
         c.vpts = w.vblk;
         c.vlong = w.vslice;
         call_element(c, m.routine, ie, nnel, ndle, type, npi, icod);
+        // Relation elements keep one equation per node and give back their
+        // own degree-of-freedom count.
+        ndle = c.idle;
 
         if (esdbg.mdbg > 12) {
             fwrite(esexe.listing_unit, "(//,'MATRICE ELEMENTAIRE, ELEMENT:',I5,'  ICOD=',I5,/)", ie, icod);
