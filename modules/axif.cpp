@@ -243,6 +243,7 @@ void blaxif() {
     const int32_t nh = nordre + 1;
     caxi.nh = nh;
 
+    const SkylineSolverScope skyline;
     try {
         asse.nsym = 0;
         skyline_pointers();
@@ -278,10 +279,7 @@ void blaxif() {
 
         fint.unit2 = 0;
         asse.nsym = 0;
-        const int32_t isolv = types::isolv;
-        types::isolv = 0;
         carmat(1, 1, 2, 0, 0, frigi.unit2, 0, 0, 0, 0);
-        types::isolv = isolv;
     } catch (...) {
         axif_m::release_all();
         throw;

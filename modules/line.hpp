@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "solvers/records.hpp"
 #include "solvers/sparse_assembly.hpp"
 
 #include <cstdint>
@@ -108,5 +109,20 @@ void read_load_record(FView<double> vfg, std::string_view routine);
 // Writes n values of v as one record of a sequential unformatted unit; a
 // failed write stops the run in `routine`.
 void write_real_record(int32_t unit, FView<double> v, int64_t n, std::string_view routine);
+
+// The skyline solver for the life of a module that solves on the skyline
+// storage only (LINH, AXIF, DECO), whatever solver an earlier module left
+// chosen: the storage plan plans nothing for the multifrontal solver.  The
+// earlier choice comes back when the module ends, by a stop too.
+class SkylineSolverScope {
+  public:
+    SkylineSolverScope() : saved_(types::isolv) { types::isolv = 0; }
+    ~SkylineSolverScope() { types::isolv = saved_; }
+    SkylineSolverScope(const SkylineSolverScope &) = delete;
+    SkylineSolverScope &operator=(const SkylineSolverScope &) = delete;
+
+  private:
+    int32_t saved_;
+};
 
 } // namespace voran

@@ -200,6 +200,7 @@ void bllinh() {
     frigi.unit2 = 0;
     fint.unit = 0;
 
+    const SkylineSolverScope skyline;
     try {
         // The matrix is symmetric: the elements pack their upper triangle.
         asse.nsym = 0;
@@ -234,11 +235,7 @@ void bllinh() {
 
         fint.unit2 = 0;
         asse.nsym = 0;
-        // LINH always uses the skyline solver, whatever an earlier LINE chose.
-        const int32_t isolv = types::isolv;
-        types::isolv = 0;
         carmat(1, 1, 2, 0, 0, frigi.unit2, 0, 0, 0, 0);
-        types::isolv = isolv;
     } catch (...) {
         linh.value = 0;
         linh_m::release_all();

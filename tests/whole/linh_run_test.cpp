@@ -94,6 +94,7 @@ std::string linh(double omega, int mexe = 1) {
 }
 
 const std::string kLine = "LINE\n1\n0 0\n";
+const std::string kLineMultifrontal = "LINE\n1\n0 0\nMUL\n1 0\n";
 
 double axial_amplitude(double x, double kl, double area) {
     const double k = kl / kLength;
@@ -217,6 +218,20 @@ TEST(LinhRun, ZeroPulsationGivesTheStaticSolutionAndLineAfterwardsItsOwnReaction
     EXPECT_EQ(cases[3].displacements, cases[0].displacements);
     EXPECT_EQ(cases[3].reactions, cases[0].reactions);
     EXPECT_EQ(cases[3].reaction_sums, cases[0].reaction_sums);
+    keep_on_failure(study);
+}
+
+// A LINE on the multifrontal solver leaves that solver chosen; LINH still
+// plans and factorises its skyline matrix.
+TEST(LinhRun, AfterAMultifrontalLineStillSolvesOnTheSkyline) {
+    const Bar b{"MBQ4", 10};
+    const Study study = run_voran("EXEC\n" + bar_model(b) + "IMPR\n2 2\n" + kLineMultifrontal + linh(8.0) + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto cases = run_cases(study, 2);
+    ASSERT_EQ(cases.size(), 2u);
+    EXPECT_NEAR(ux(cases[0], b.node(b.n, 0)), kForce * kLength / (kYoung * kSide), 1e-6);
+    const double tip = axial_amplitude(kLength, 0.8, b.area());
+    EXPECT_NEAR(ux(cases[1], b.node(b.n, 0)), tip, 0.01 * tip);
     keep_on_failure(study);
 }
 
