@@ -42,7 +42,7 @@ void print_cancelled(int32_t nga, FArray<int32_t> &groups) {
     listing_line(std::string(10, ' ') + vocabulary_text("MISAZSIGGR") + " :");
     afflbl(1);
     afvali("NBRGROUPCO", nga, 45, 11);
-    std::string label;
+    std::string label(128, ' ');
     int32_t last = 0;
     aftiva("NUMGROUPES", 45, 11, label, last);
     FItems first{std::string(label.substr(0, static_cast<std::size_t>(std::max(last, 0))))};

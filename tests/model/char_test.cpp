@@ -421,6 +421,16 @@ TEST_F(CharModule, GeostaticStressesFollowTheLayerOfTheCentroid) {
            sig4.view(), groups, 1);
     EXPECT_FLOAT_EQ(sig4(2), -200.0f);
     EXPECT_EQ(sig8(2), 0.0);
+    // One cancelled group, printed with its label at MEXE 2: its stresses are
+    // zeroed.
+    esexe.mexe = 2;
+    data(" 1\n 10. 20. 0.5 0.5\n 1\n 1\n");
+    geosta(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, sig8.view(),
+           sig4.view(), groups, 1);
+    esexe.mexe = 0;
+    EXPECT_EQ(sig8(1), 0.0);
+    EXPECT_NE(listing().find("          NUMBERS of these element GROUPS ........... =             1"), std::string::npos)
+        << listing();
     // Layers top-down stop with message 801; more than 100 with 800.
     data(" 2\n 10. 20. 0.5 0.5 5. 18. 0.5 0.5\n 0\n");
     EXPECT_EQ(exit_status_of([&] {
