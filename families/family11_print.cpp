@@ -2,6 +2,7 @@
 // rt, zt) of a group averaged at its nodes over the group's elements, printed
 // for the nodes of the elements selected for print.
 #include "families/family_routines.hpp"
+#include "families/nodal_average.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/records.hpp"
@@ -14,37 +15,9 @@ namespace voran {
 void impr11(PrinterCall &c) {
     constexpr int32_t kComponents = 6;
     const int32_t nnt = codl.nnt, g = c.g;
-    const FArray<int32_t> &knte = *c.knte, &kpnte = *c.kpnte, &kpgre = *c.kpgre, &kimrc = *c.kimrc;
     FView<double> vnod = c.vnod;
     FView<int32_t> count = c.kcount;
-
-    for (int64_t i = 1; i <= int64_t{nnt} * cont.ncomp; ++i) vnod(i) = 0.0;
-    for (int32_t n = 1; n <= nnt; ++n) count(n) = 0;
-    for (int32_t e = 1; e <= elem.nelt; ++e) {
-        if (kpgre(e) != g) continue;
-        const int64_t block = int64_t{e - 1} * cont.nsig;
-        int32_t j = 0;
-        for (int32_t s = kpnte(e); s < kpnte(e + 1); ++s) {
-            const int32_t n = knte(s);
-            if (n == 0) continue;
-            ++j;
-            ++count(n);
-            for (int32_t k = 1; k <= kComponents; ++k)
-                vnod(int64_t{n - 1} * kComponents + k) += c.vsig(block + int64_t{j - 1} * kComponents + k);
-        }
-    }
-    for (int32_t n = 1; n <= nnt; ++n) {
-        if (count(n) == 0) continue;
-        for (int32_t k = 1; k <= kComponents; ++k) vnod(int64_t{n - 1} * kComponents + k) /= count(n);
-    }
-
-    // Only the nodes of the elements selected for print are printed.
-    for (int32_t n = 1; n <= nnt; ++n) count(n) = 0;
-    for (int32_t e = 1; e <= elem.nelt; ++e) {
-        if (kpgre(e) != g || kimrc(e) == 0) continue;
-        for (int32_t s = kpnte(e); s < kpnte(e + 1); ++s)
-            if (knte(s) != 0) count(knte(s)) = 1;
-    }
+    average_group_at_nodes(c, kComponents);
 
     afcomp(11, 0, g, 6);
     aftitr("VALCONTNOD", 40, 4, "-");

@@ -19,6 +19,7 @@
 //   Vectors per node or point: xx, yy, xy, zz.
 #include "families/family12.hpp"
 #include "families/family_routines.hpp"
+#include "families/nodal_average.hpp"
 #include "families/solid_element.hpp"
 #include "families/solids.hpp"
 
@@ -210,37 +211,13 @@ void elem12(ElementCall &c) {
 
 void impr12(PrinterCall &c) {
     const int32_t nnt = codl.nnt, g = c.g;
-    const FArray<int32_t> &knte = *c.knte, &kpnte = *c.kpnte, &kpgre = *c.kpgre, &kimrc = *c.kimrc;
+    const FArray<int32_t> &knte = *c.knte, &kpnte = *c.kpnte, &kpgre = *c.kpgre;
     FView<double> vnod = c.vnod;
     FView<int32_t> count = c.kcount;
 
-    // The mean over the group's elements that share each node.
-    for (int64_t i = 1; i <= int64_t{nnt} * cont.ncomp; ++i) vnod(i) = 0.0;
-    for (int32_t n = 1; n <= nnt; ++n) count(n) = 0;
-    for (int32_t e = 1; e <= elem.nelt; ++e) {
-        if (kpgre(e) != g) continue;
-        const int64_t block = int64_t{e - 1} * cont.nsig;
-        int32_t j = 0;
-        for (int32_t s = kpnte(e); s < kpnte(e + 1); ++s) {
-            const int32_t n = knte(s);
-            if (n == 0) continue;
-            ++j;
-            ++count(n);
-            for (int32_t k = 1; k <= 4; ++k) vnod(int64_t{n - 1} * 4 + k) += c.vsig(block + int64_t{j - 1} * 4 + k);
-        }
-    }
-    for (int32_t n = 1; n <= nnt; ++n) {
-        if (count(n) == 0) continue;
-        for (int32_t k = 1; k <= 4; ++k) vnod(int64_t{n - 1} * 4 + k) /= count(n);
-    }
-
-    // Print flags: the nodes of the elements selected for print.
-    for (int32_t n = 1; n <= nnt; ++n) count(n) = 0;
-    for (int32_t e = 1; e <= elem.nelt; ++e) {
-        if (kpgre(e) != g || kimrc(e) == 0) continue;
-        for (int32_t s = kpnte(e); s < kpnte(e + 1); ++s)
-            if (knte(s) != 0) count(knte(s)) = 1;
-    }
+    // The mean over the group's elements that share each node; count flags
+    // the nodes to print.
+    average_group_at_nodes(c, 4);
 
     fwrite(esexe.listing_unit,
            "(/,/,/,/,/,5X,'RESULTATS EN CONTRAINTES POUR LES ELEMENTS DU ','GROUPE :',I3,"

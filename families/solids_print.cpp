@@ -6,6 +6,7 @@
 //   2D components per node: xx, yy, xy, zz (axisymmetry rr, zz, rz, tt);
 //   3D: xx, yy, zz, xy, yz, xz.
 #include "families/family_routines.hpp"
+#include "families/nodal_average.hpp"
 #include "fe/element_vectors.hpp"
 #include "fe/records.hpp"
 #include "kernel/display.hpp"
@@ -18,6 +19,41 @@
 #include <cstdint>
 
 namespace voran {
+
+void average_group_at_nodes(PrinterCall &c, int32_t ncomp) {
+    const int32_t nnt = codl.nnt, g = c.g;
+    const FArray<int32_t> &knte = *c.knte, &kpnte = *c.kpnte, &kpgre = *c.kpgre, &kimrc = *c.kimrc;
+    FView<double> vnod = c.vnod;
+    FView<int32_t> count = c.kcount;
+
+    for (int64_t i = 1; i <= int64_t{nnt} * cont.ncomp; ++i) vnod(i) = 0.0;
+    for (int32_t n = 1; n <= nnt; ++n) count(n) = 0;
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        if (kpgre(e) != g) continue;
+        const int64_t block = int64_t{e - 1} * cont.nsig;
+        int32_t j = 0;
+        for (int32_t s = kpnte(e); s < kpnte(e + 1); ++s) {
+            const int32_t n = knte(s);
+            if (n == 0) continue;
+            ++j;
+            ++count(n);
+            for (int32_t k = 1; k <= ncomp; ++k)
+                vnod(int64_t{n - 1} * ncomp + k) += c.vsig(block + int64_t{j - 1} * ncomp + k);
+        }
+    }
+    for (int32_t n = 1; n <= nnt; ++n) {
+        if (count(n) == 0) continue;
+        for (int32_t k = 1; k <= ncomp; ++k) vnod(int64_t{n - 1} * ncomp + k) /= count(n);
+    }
+
+    // Only the nodes of the elements selected for print are printed.
+    for (int32_t n = 1; n <= nnt; ++n) count(n) = 0;
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        if (kpgre(e) != g || kimrc(e) == 0) continue;
+        for (int32_t s = kpnte(e); s < kpnte(e + 1); ++s)
+            if (knte(s) != 0) count(knte(s)) = 1;
+    }
+}
 
 // Plastic layout of family 2: the 3D counterpart of implas.
 void impla2(FView<double> vnod, FView<double> w, int32_t nval, FView<int32_t> flags, const FArray<int32_t> &knte,
@@ -67,39 +103,14 @@ Layout layout_of(int32_t family, int32_t imod) {
 void print_group(PrinterCall &c, int32_t family) {
     const int32_t ncomp = family == 1 ? 4 : 6;
     const int32_t nnt = codl.nnt, g = c.g;
-    const FArray<int32_t> &knte = *c.knte, &kpnte = *c.kpnte, &kpgre = *c.kpgre, &kimrc = *c.kimrc;
+    const FArray<int32_t> &knte = *c.knte, &kpnte = *c.kpnte, &kpgre = *c.kpgre;
     FView<double> vnod = c.vnod;
     FView<int32_t> count = c.kcount;
     const int32_t stride = ncomp;
 
-    // Averaging over the group's elements that share each node.
-    for (int64_t i = 1; i <= int64_t{nnt} * cont.ncomp; ++i) vnod(i) = 0.0;
-    for (int32_t n = 1; n <= nnt; ++n) count(n) = 0;
-    for (int32_t e = 1; e <= elem.nelt; ++e) {
-        if (kpgre(e) != g) continue;
-        const int64_t block = int64_t{e - 1} * cont.nsig;
-        int32_t j = 0;
-        for (int32_t s = kpnte(e); s < kpnte(e + 1); ++s) {
-            const int32_t n = knte(s);
-            if (n == 0) continue;
-            ++j;
-            ++count(n);
-            for (int32_t k = 1; k <= ncomp; ++k)
-                vnod(int64_t{n - 1} * stride + k) += c.vsig(block + int64_t{j - 1} * ncomp + k);
-        }
-    }
-    for (int32_t n = 1; n <= nnt; ++n) {
-        if (count(n) == 0) continue;
-        for (int32_t k = 1; k <= ncomp; ++k) vnod(int64_t{n - 1} * stride + k) /= count(n);
-    }
-
-    // Only the nodes of the elements selected for print are printed.
-    for (int32_t n = 1; n <= nnt; ++n) count(n) = 0;
-    for (int32_t e = 1; e <= elem.nelt; ++e) {
-        if (kpgre(e) != g || kimrc(e) == 0) continue;
-        for (int32_t s = kpnte(e); s < kpnte(e + 1); ++s)
-            if (knte(s) != 0) count(knte(s)) = 1;
-    }
+    // The mean over the group's elements that share each node; count flags
+    // the nodes to print.
+    average_group_at_nodes(c, ncomp);
 
     afcomp(family, 0, g, 6);
     const int32_t imod = c.kprop(1);

@@ -45,14 +45,6 @@ namespace voran {
 
 namespace axif_m {
 
-namespace {
-template <class T> void fresh(FArray<T> &a, int64_t n) {
-    a.deallocate();
-    a.allocate(std::max<int64_t>(n, 1));
-    a.fill(T{});
-}
-} // namespace
-
 void release_all() {
     for (auto *a : {&vkgs, &vkgi, &vkgd, &vfg, &vcore, &vke, &vfe, &vdle, &vint, &vflim, &vft, &vca, &vcb, &vtrav,
                     &vu, &vcont, &vcoel, &vcoel1, &vcone})
@@ -64,30 +56,30 @@ void release_all() {
 
 void allocate_first_phase(int32_t nh, int32_t nchar) {
     const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, neq = reso.neq, nsig = cont.nsig;
-    fresh(kinte, 2 * nelt);
+    fresh_array(kinte, 2 * nelt);
     // The load is built by degree of freedom before it is packed.
-    fresh(vfg, std::max(ndlt, neq));
-    fresh(kloce, m);
-    fresh(vcore, int64_t{elem.nnel} * codl.ndim);
-    fresh(vke, m * m);
-    fresh(vfe, m);
-    fresh(vdle, m);
+    fresh_array(vfg, std::max(ndlt, neq));
+    fresh_array(kloce, m);
+    fresh_array(vcore, int64_t{elem.nnel} * codl.ndim);
+    fresh_array(vke, m * m);
+    fresh_array(vfe, m);
+    fresh_array(vdle, m);
     vflim.deallocate();
-    if (cond.nclnz >= 1) fresh(vflim, neq);
-    fresh(vint, pint.lpint);
-    fresh(vkgd, neq);
-    fresh(keb, 501);
-    fresh(kpb, 500);
-    fresh(ktrav, ndlt);
-    fresh(vft, 256);
+    if (cond.nclnz >= 1) fresh_array(vflim, neq);
+    fresh_array(vint, pint.lpint);
+    fresh_array(vkgd, neq);
+    fresh_array(keb, 501);
+    fresh_array(kpb, 500);
+    fresh_array(ktrav, ndlt);
+    fresh_array(vft, 256);
     const int64_t coefficients = int64_t{std::max(nh, 1)} * std::max(nchar, 1);
-    fresh(vca, coefficients);
-    fresh(vcb, coefficients);
-    fresh(vtrav, ndlt);
-    fresh(vsrav, 256);
-    fresh(vcrav, 256);
+    fresh_array(vca, coefficients);
+    fresh_array(vcb, coefficients);
+    fresh_array(vtrav, ndlt);
+    fresh_array(vsrav, 256);
+    fresh_array(vcrav, 256);
     const int64_t props = (int64_t{elem.ncm} + elem.nprel) * elem.ngrpe;
-    fresh(tabsp, 10000 + std::max({ndlt, nelt * nsig, props}));
+    fresh_array(tabsp, 10000 + std::max({ndlt, nelt * nsig, props}));
 }
 
 void allocate_second_phase() {
@@ -96,21 +88,21 @@ void allocate_second_phase() {
     for (auto *a : {&keb, &kpb}) a->deallocate();
     vsrav.deallocate();
     vcrav.deallocate();
-    fresh(vfg, 2 * std::max<int64_t>(ndlt, reso.neq));
-    fresh(vu, std::max<int64_t>(ndlt, reso.neq));
-    fresh(kloce, m);
-    fresh(vcore, int64_t{elem.nnel} * codl.ndim);
-    fresh(vfe, m);
-    fresh(vdle, m);
-    fresh(vke, m * m);
-    fresh(vtrav, ndlt);
-    fresh(vint, pint.lpint);
-    fresh(ktrav, std::max(nelt, nnt));
-    fresh(vcont, nnt * cont.ncomp);
-    fresh(vcoel, 2 * nelt * nsig);
-    fresh(vcoel1, nelt * nsig);
-    fresh(vcone, nsig);
-    fresh(tabsp, 10000 + std::max(nelt * nsig, ndlt));
+    fresh_array(vfg, 2 * std::max<int64_t>(ndlt, reso.neq));
+    fresh_array(vu, std::max<int64_t>(ndlt, reso.neq));
+    fresh_array(kloce, m);
+    fresh_array(vcore, int64_t{elem.nnel} * codl.ndim);
+    fresh_array(vfe, m);
+    fresh_array(vdle, m);
+    fresh_array(vke, m * m);
+    fresh_array(vtrav, ndlt);
+    fresh_array(vint, pint.lpint);
+    fresh_array(ktrav, std::max(nelt, nnt));
+    fresh_array(vcont, nnt * cont.ncomp);
+    fresh_array(vcoel, 2 * nelt * nsig);
+    fresh_array(vcoel1, nelt * nsig);
+    fresh_array(vcone, nsig);
+    fresh_array(tabsp, 10000 + std::max(nelt * nsig, ndlt));
 }
 
 } // namespace axif_m
@@ -157,41 +149,9 @@ namespace {
 const RecordPlace kPlace{"AXIF"};
 constexpr std::size_t kNameWidth = 256;
 
-// The files an AXIF module opens stay open after it (the harmonic file may be
-// needed by nothing else, but the Parts keep it open); the next AXIF module
-// closes them, so that a data file may hold more AXIF modules than the unit
-// table would allow.  A unit is closed only while its record word still
-// names it.
-struct OpenedFiles {
-    int32_t ftrav = 0, blocks = 0, fint = 0;
-};
-OpenedFiles opened;
-
-void close_files_of_the_previous_axif() {
-    const std::pair<int32_t *, int32_t> files[] = {
-        {&ftrav.unit, opened.ftrav}, {&frigi.unit2, opened.blocks}, {&fint.unit, opened.fint}};
-    for (const auto &[word, unit] : files)
-        if (unit != 0 && *word == unit) ficclo(*word);
-    opened = OpenedFiles{};
-}
-
-// The skyline pointers of the numbering in force, built again from the
-// equation numbers (another module may have left model::kld holding row
-// pointers of its own); a profile unusable by the skyline storage stops here.
-void skyline_pointers() {
-    const int64_t ndlt = codl.ndlt;
-    if (!model::kld.allocated() || model::kld.size() < ndlt + 1) {
-        model::kld.deallocate();
-        model::kld.allocate(ndlt + 1);
-    }
-    if (!model::knemm.allocated() || model::knemm.size() < 2 * int64_t{elem.nelt}) {
-        model::knemm.deallocate();
-        model::knemm.allocate(std::max<int64_t>(2 * int64_t{elem.nelt}, 1));
-    }
-    FArray<int32_t> no_loce;
-    crekld(model::knte, model::kpnte, model::kdlnc, model::kneq, model::kld, model::knemm, no_loce, reso);
-    require_skyline_profile("BLAXIF");
-}
+// The files an AXIF module opens stay open after it (the harmonic file too);
+// the next AXIF module closes them.
+ModuleUnits opened;
 
 void integration_file() {
     fint.nrec_block = pint.lpint / acdir.ndir + 1;
@@ -220,7 +180,7 @@ void blaxif() {
     read_values(kPlace, "INDICATEUR IREP", irep);
     if (irep == 0) read_values(kPlace, "ISTK (=1 POUR STOCKER)", istk);
 
-    close_files_of_the_previous_axif();
+    close_units_still_named(opened);
     frigi.unit2 = 0;
     fint.unit = 0;
     std::string name(kNameWidth, ' ');
@@ -246,7 +206,7 @@ void blaxif() {
     const SkylineSolverScope skyline;
     try {
         asse.nsym = 0;
-        skyline_pointers();
+        rebuild_skyline_pointers("BLAXIF");
         axif_m::allocate_first_phase(nh, cchar.nchar);
 
         if (irep == 0) {
@@ -392,14 +352,8 @@ void exaxif() {
     if (typex.value != 1) return;
 
     sores1("AXIF", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
-    {
-        FArray<float> work(std::max<int64_t>(int64_t{elem.ngrpe} * std::max(elem.ncg, elem.ncm + elem.nprel), 1));
-        headfi(1, "AXIF", model::kprop.view(), model::vprop.view(), work.view(), 0);
-    }
-    rgdt.icod = 1;
-    if (fint.nrect != 0)
-        integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte.view(),
-               fint.unit, pint.lpint, fint.nrec_block, rgdt.icod);
+    results_file_head("AXIF", 0);
+    integration_data(vint.view(), kinte.view());
 
     // Reference load S.
     double s = 0.0;

@@ -109,23 +109,7 @@ void element_results(FView<double> u, FView<double> target) {
 
 void print_groups(FView<double> values) {
     using namespace axif_m;
-    FArray<double> none(1);
-    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
-        PrinterCall c;
-        c.vsig = values;
-        c.vnod = vcont.view();
-        c.vlong = none.view();
-        c.nval = 0;
-        c.kcount = ktrav.view();
-        c.knte = &model::knte;
-        c.kpnte = &model::kpnte;
-        c.ktype = &model::ktype;
-        c.kpgre = &model::kpgre;
-        c.kimrc = &model::kimrc;
-        c.kprop = model::kprop.at(int64_t(g - 1) * elem.ncg + 1);
-        c.g = g;
-        impele(c);
-    }
+    print_element_groups(values, vcont.view(), ktrav.view());
 }
 
 // A solution in equation order as the complete nodal vector, nodes with a
@@ -164,12 +148,8 @@ void excaxi(FView<double> vfg, FView<double> vu, FView<double> vcoel, FView<doub
         // The "Fourier" sets of a stored file go under a module header of
         // their own, as after a computation.
         sores1("AXIF", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
-        FArray<float> work(std::max<int64_t>(int64_t{elem.ngrpe} * std::max(elem.ncg, elem.ncm + elem.nprel), 1));
-        headfi(1, "AXIF", model::kprop.view(), model::vprop.view(), work.view(), 0);
-        rgdt.icod = 1;
-        if (fint.nrect != 0)
-            integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte.view(),
-                   fint.unit, pint.lpint, fint.nrec_block, rgdt.icod);
+        results_file_head("AXIF", 0);
+        integration_data(vint.view(), kinte.view());
     }
     wlig("e", " ");
     aftitr("RESULCOMPL", 4, -4, "-");

@@ -30,15 +30,6 @@ namespace voran {
 
 namespace deco_m {
 
-namespace {
-// A fresh zero-filled array of at least one element.
-template <class T> void fresh(FArray<T> &a, int64_t n) {
-    a.deallocate();
-    a.allocate(std::max<int64_t>(n, 1));
-    a.fill(T{});
-}
-} // namespace
-
 void release_all() {
     for (auto *a : {&vfg, &vcore, &vke, &vfe, &vdle, &vflim, &vint, &vkgd, &vtrav, &vcont, &vcoel, &vsigz, &vcone,
                     &vuni, &vseuil, &vreac, &vefc, &vkgs, &vkgi})
@@ -49,38 +40,38 @@ void release_all() {
 void allocate(int32_t nc) {
     const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, neq = reso.neq, nsig = cont.nsig;
     const int64_t ndim = codl.ndim, n = nc;
-    fresh(kinte, 2 * nelt);
-    fresh(vfg, std::max(ndlt, neq));
-    fresh(kloce, m);
-    fresh(vcore, ndim * elem.nnel);
-    fresh(vke, m * m);
-    fresh(vfe, m);
-    fresh(vdle, m);
+    fresh_array(kinte, 2 * nelt);
+    fresh_array(vfg, std::max(ndlt, neq));
+    fresh_array(kloce, m);
+    fresh_array(vcore, ndim * elem.nnel);
+    fresh_array(vke, m * m);
+    fresh_array(vfe, m);
+    fresh_array(vdle, m);
     vflim.deallocate();
-    if (cond.nclnz > 0) fresh(vflim, neq);
-    fresh(vint, pint.lpint);
-    fresh(vkgd, neq);
-    fresh(keb, 501);
-    fresh(kpb, 500);
-    fresh(vtrav, 2 * std::max(ndlt, neq));
-    fresh(ktrav, std::max(nelt, ndlt));
-    fresh(vcont, int64_t{codl.nnt} * cont.ncomp);
-    fresh(vcoel, nelt * nsig);
-    fresh(vsigz, nelt * nsig);
-    fresh(vcone, nsig);
-    fresh(kc, n == 0 ? 4 : 4 * n);
-    fresh(vuni, n == 0 ? ndim : ndim * n);
-    fresh(vseuil, n == 0 ? 2 : 2 * n);
-    fresh(vreac, n == 0 ? 2 : 2 * n);
-    fresh(vefc, 9 * int64_t{necty.npb});
+    if (cond.nclnz > 0) fresh_array(vflim, neq);
+    fresh_array(vint, pint.lpint);
+    fresh_array(vkgd, neq);
+    fresh_array(keb, 501);
+    fresh_array(kpb, 500);
+    fresh_array(vtrav, 2 * std::max(ndlt, neq));
+    fresh_array(ktrav, std::max(nelt, ndlt));
+    fresh_array(vcont, int64_t{codl.nnt} * cont.ncomp);
+    fresh_array(vcoel, nelt * nsig);
+    fresh_array(vsigz, nelt * nsig);
+    fresh_array(vcone, nsig);
+    fresh_array(kc, n == 0 ? 4 : 4 * n);
+    fresh_array(vuni, n == 0 ? ndim : ndim * n);
+    fresh_array(vseuil, n == 0 ? 2 : 2 * n);
+    fresh_array(vreac, n == 0 ? 2 : 2 * n);
+    fresh_array(vefc, 9 * int64_t{necty.npb});
     const int64_t props = int64_t{elem.ngrpe} * (int64_t{elem.ncm} + elem.nprel);
-    fresh(tabsp, 10000 + std::max({props, ndlt, nelt}));
+    fresh_array(tabsp, 10000 + std::max({props, ndlt, nelt}));
 }
 
 void allocate_matrix() {
     const int64_t lbloc = matrix.lbloc;
-    fresh(vkgs, matrix.nbloc <= 1 ? lbloc : 2 * lbloc);
-    fresh(vkgi, 1);
+    fresh_array(vkgs, matrix.nbloc <= 1 ? lbloc : 2 * lbloc);
+    fresh_array(vkgi, 1);
 }
 
 } // namespace deco_m
@@ -194,24 +185,6 @@ void fill_liftoff_table(int32_t nc) {
     }
 }
 
-// The skyline profile of the numbering in force, built again from the
-// equation numbers (as LINH does): a module before DECO may have left kld
-// holding something else.
-void skyline_pointers() {
-    const int64_t ndlt = codl.ndlt;
-    if (!model::kld.allocated() || model::kld.size() < ndlt + 1) {
-        model::kld.deallocate();
-        model::kld.allocate(ndlt + 1);
-    }
-    if (!model::knemm.allocated() || model::knemm.size() < 2 * int64_t{elem.nelt}) {
-        model::knemm.deallocate();
-        model::knemm.allocate(std::max<int64_t>(2 * int64_t{elem.nelt}, 1));
-    }
-    FArray<int32_t> no_loce;
-    crekld(model::knte, model::kpnte, model::kdlnc, model::kneq, model::kld, model::knemm, no_loce, reso);
-    require_skyline_profile("BLDECO");
-}
-
 void close_module_files(OpenedFiles &opened) {
     if (opened.blocks != 0 && frigi.unit2 == opened.blocks) ficclo(frigi.unit2);
     if (opened.fint != 0 && fint.unit == opened.fint) ficclo(fint.unit);
@@ -239,7 +212,7 @@ void bldeco() {
     OpenedFiles opened;
     try {
         asse.nsym = 0;
-        skyline_pointers();
+        rebuild_skyline_pointers("BLDECO");
         deco_m::allocate(nc);
 
         frigi.unit2 = 0;

@@ -197,7 +197,7 @@ void order_forces(FView<int32_t> kc, FView<double> vreac, int32_t nc) {
 
 namespace {
 
-// Part D: the contact state of every lift-off element, by ascending force.
+// The contact state of every lift-off element, by ascending force.
 void contact_table(int32_t nc) {
     using namespace deco_m;
     const int32_t unit = esexe.listing_unit;
@@ -275,26 +275,10 @@ void read_first_load_case() {
 
 void print_groups() {
     using namespace deco_m;
-    FArray<double> none(1);
-    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
-        PrinterCall c;
-        c.vsig = vcoel.view();
-        c.vnod = vcont.view();
-        c.vlong = none.view();
-        c.nval = 0;
-        c.kcount = ktrav.view();
-        c.knte = &model::knte;
-        c.kpnte = &model::kpnte;
-        c.ktype = &model::ktype;
-        c.kpgre = &model::kpgre;
-        c.kimrc = &model::kimrc;
-        c.kprop = model::kprop.at(int64_t(g - 1) * elem.ncg + 1);
-        c.g = g;
-        impele(c);
-    }
+    print_element_groups(vcoel.view(), vcont.view(), ktrav.view());
 }
 
-// Part E: prints, results files, STK file.
+// Prints, results files, STK file.
 void write_results(int32_t nc, int32_t &stk_unit) {
     using namespace deco_m;
     FArray<double> none(1);
@@ -348,14 +332,8 @@ void compute(int32_t nc, double xro, int32_t nitera, double tol, int32_t ini, in
 
     // A: results-file heads, integration data, assembly, factorisation.
     sores1("LINE", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
-    {
-        FArray<float> work(std::max<int64_t>(int64_t{elem.ngrpe} * std::max(elem.ncg, elem.ncm + elem.nprel), 1));
-        headfi(1, "DECO", model::kprop.view(), model::vprop.view(), work.view(), 0);
-    }
-    rgdt.icod = 1;
-    if (fint.nrect != 0)
-        integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte.view(),
-               fint.unit, pint.lpint, fint.nrec_block, rgdt.icod);
+    results_file_head("DECO", 0);
+    integration_data(vint.view(), kinte.view());
 
     rgdt.icod = 2;
     const int32_t mode = cond.nclnz > 0 ? 1 : 0;

@@ -44,15 +44,6 @@ namespace voran {
 
 namespace line_m {
 
-namespace {
-// A fresh zero-filled array of at least one element.
-template <class T> void fresh(FArray<T> &a, int64_t n) {
-    a.deallocate();
-    a.allocate(std::max<int64_t>(n, 1));
-    a.fill(T{});
-}
-} // namespace
-
 void release_all() {
     for (auto *a : {&vkgs, &vkgi, &vkgd, &vfg, &vcore, &vke, &vfe, &vdle, &vint, &vflim, &vtrav, &vcoel, &vcone,
                     &vcont, &vreac, &vrea2, &vvit, &vvite, &vefc})
@@ -64,20 +55,20 @@ void release_all() {
 void allocate_first_phase() {
     const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, neq = reso.neq;
     const bool sparse = types::isolv != 0;
-    fresh(kinte, 2 * nelt);
-    fresh(vfg, std::max(ndlt, neq));
-    fresh(kloce, m);
-    fresh(vcore, int64_t{elem.nnel} * codl.ndim);
-    fresh(vke, m * m);
-    fresh(vfe, m);
-    fresh(vdle, m);
+    fresh_array(kinte, 2 * nelt);
+    fresh_array(vfg, std::max(ndlt, neq));
+    fresh_array(kloce, m);
+    fresh_array(vcore, int64_t{elem.nnel} * codl.ndim);
+    fresh_array(vke, m * m);
+    fresh_array(vfe, m);
+    fresh_array(vdle, m);
     vflim.deallocate();
-    if (cond.nclnz >= 1) fresh(vflim, neq);
-    fresh(vint, pint.lpint);
-    fresh(vkgd, sparse ? 1 : neq);
-    fresh(keb, sparse ? 1 : 501);
-    fresh(kpb, sparse ? 1 : 500);
-    fresh(ktrav, sparse ? 1 : ndlt);
+    if (cond.nclnz >= 1) fresh_array(vflim, neq);
+    fresh_array(vint, pint.lpint);
+    fresh_array(vkgd, sparse ? 1 : neq);
+    fresh_array(keb, sparse ? 1 : 501);
+    fresh_array(kpb, sparse ? 1 : 500);
+    fresh_array(ktrav, sparse ? 1 : ndlt);
 }
 
 int64_t tabsp_length_first() {
@@ -89,24 +80,24 @@ int64_t tabsp_length_first() {
 // Second phase: the post-processing.
 void allocate_second_phase(bool diffusion) {
     const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, nnt = codl.nnt, nsig = cont.nsig;
-    fresh(vfg, std::max<int64_t>(ndlt, reso.neq));
-    fresh(kloce, m);
-    fresh(vfe, m);
-    fresh(vdle, m);
-    fresh(vcore, int64_t{elem.nnel} * codl.ndim);
-    fresh(vke, m * m);
-    fresh(vint, pint.lpint);
-    fresh(vtrav, ndlt);
-    fresh(ktrav, std::max(nelt, nnt));
-    fresh(vcont, nnt * cont.ncomp);
-    fresh(vcoel, nsig * nelt);
-    fresh(vcone, nsig);
-    fresh(vreac, ndlt);
-    fresh(vvit, diffusion ? nsig * nelt : 1);
-    fresh(vvite, nsig);
-    fresh(vefc, 9 * int64_t{necty.npb});
-    fresh(tabsp, 10000 + std::max(nsig * nelt, ndlt));
-    fresh(vrea2, vrea2_length());
+    fresh_array(vfg, std::max<int64_t>(ndlt, reso.neq));
+    fresh_array(kloce, m);
+    fresh_array(vfe, m);
+    fresh_array(vdle, m);
+    fresh_array(vcore, int64_t{elem.nnel} * codl.ndim);
+    fresh_array(vke, m * m);
+    fresh_array(vint, pint.lpint);
+    fresh_array(vtrav, ndlt);
+    fresh_array(ktrav, std::max(nelt, nnt));
+    fresh_array(vcont, nnt * cont.ncomp);
+    fresh_array(vcoel, nsig * nelt);
+    fresh_array(vcone, nsig);
+    fresh_array(vreac, ndlt);
+    fresh_array(vvit, diffusion ? nsig * nelt : 1);
+    fresh_array(vvite, nsig);
+    fresh_array(vefc, 9 * int64_t{necty.npb});
+    fresh_array(tabsp, 10000 + std::max(nsig * nelt, ndlt));
+    fresh_array(vrea2, vrea2_length());
 }
 
 // The reactions keep NDLMX values for every supported node: with nodes of
@@ -371,10 +362,6 @@ void read_dto_lines() {
     }
 }
 
-// The load record of a case in degree-of-freedom order; the initial
-// stresses that may follow are skipped (the post-processing reads them).
-void read_load_vector(FView<double> vfg) { read_load_record(vfg, "EXLINE"); }
-
 void write_reals(int32_t unit, FView<double> v, int64_t n) { write_real_record(unit, v, n, "EXLINE"); }
 
 void read_reals(int32_t unit, FView<double> v, int64_t n) {
@@ -450,19 +437,13 @@ void exline() {
     ifdiff(model::ktype, diffusion);
     const std::string name = diffusion != 0 ? "DTLI" : "LINE";
     sores1(name, model::kprop.view(), model::vprop.view(), model::kdlnc.view());
-    {
-        FArray<float> work(std::max<int64_t>(int64_t{elem.ngrpe} * std::max(elem.ncg, elem.ncm + elem.nprel), 1));
-        headfi(1, name, model::kprop.view(), model::vprop.view(), work.view(), diffusion != 0 ? 1 : 0);
-    }
+    results_file_head(name, diffusion != 0 ? 1 : 0);
     if (fchar.unit_vectors != 0) io_rewind(fchar.unit_vectors);
 
-    rgdt.icod = 1;
-    if (fint.nrect != 0)
-        integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte.view(),
-               fint.unit, pint.lpint, fint.nrec_block, rgdt.icod);
+    integration_data(vint.view(), kinte.view());
 
     float seconds = 0.0f;
-    const int32_t neq = reso.neq, ndlt = codl.ndlt;
+    const int32_t neq = reso.neq;
     if (types::isolv == 0 && line.irg == 1) {
         load_saved_stiffness();
     } else {
@@ -484,14 +465,7 @@ void exline() {
     const int32_t ncas = std::max(cchar.nchar, 1);
     for (int32_t icas = 1; icas <= ncas; ++icas) {
         aficas(icas, 0, 5);
-        if (cchar.nchar < 1) {
-            for (int32_t i = 1; i <= ndlt; ++i) vfg(i) = 0.0;
-        } else {
-            read_load_vector(vfg.view());
-            focond(vfg.view(), vfg.view(), model::kneq.view(), ndlt);
-        }
-        if (cond.nclnz >= 1)
-            for (int32_t i = 1; i <= neq; ++i) vfg(i) += vflim(i);
+        case_load_vector(vfg.view(), vflim, "EXLINE");
         resou_line(1);
         if (types::isolv != 0) affsol(1);
         resou_line(2);
@@ -581,6 +555,53 @@ void write_real_record(int32_t unit, FView<double> v, int64_t n, std::string_vie
     BigEndianWriter w;
     for (int64_t i = 1; i <= n; ++i) w.put_r8(v(i));
     if (io_write_record(unit, w.bytes()) != IO_OK) gsterr(routine, 9999, 1);
+}
+
+void rebuild_skyline_pointers(const char *routine) {
+    const int64_t ndlt = codl.ndlt;
+    if (!model::kld.allocated() || model::kld.size() < ndlt + 1) {
+        model::kld.deallocate();
+        model::kld.allocate(ndlt + 1);
+    }
+    if (!model::knemm.allocated() || model::knemm.size() < 2 * int64_t{elem.nelt}) {
+        model::knemm.deallocate();
+        model::knemm.allocate(std::max<int64_t>(2 * int64_t{elem.nelt}, 1));
+    }
+    FArray<int32_t> no_loce;
+    crekld(model::knte, model::kpnte, model::kdlnc, model::kneq, model::kld, model::knemm, no_loce, reso);
+    require_skyline_profile(routine);
+}
+
+void close_units_still_named(ModuleUnits &opened) {
+    const std::pair<int32_t *, int32_t> files[] = {
+        {&ftrav.unit, opened.ftrav}, {&frigi.unit2, opened.blocks}, {&fint.unit, opened.fint}};
+    for (const auto &[word, unit] : files)
+        if (unit != 0 && *word == unit) ficclo(*word);
+    opened = ModuleUnits{};
+}
+
+void results_file_head(std::string_view keyword, int32_t diffusion) {
+    FArray<float> work(std::max<int64_t>(int64_t{elem.ngrpe} * std::max(elem.ncg, elem.ncm + elem.nprel), 1));
+    headfi(1, keyword, model::kprop.view(), model::vprop.view(), work.view(), diffusion);
+}
+
+void integration_data(FView<double> vint, FView<int32_t> kinte) {
+    rgdt.icod = 1;
+    if (fint.nrect != 0)
+        integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint, kinte, fint.unit,
+               pint.lpint, fint.nrec_block, rgdt.icod);
+}
+
+void case_load_vector(FView<double> vfg, FArray<double> &vflim, std::string_view routine) {
+    const int32_t ndlt = codl.ndlt, neq = reso.neq;
+    if (cchar.nchar < 1) {
+        for (int32_t i = 1; i <= ndlt; ++i) vfg(i) = 0.0;
+    } else {
+        read_load_record(vfg, routine);
+        focond(vfg, vfg, model::kneq.view(), ndlt);
+    }
+    if (cond.nclnz >= 1)
+        for (int32_t i = 1; i <= neq; ++i) vfg(i) += vflim(i);
 }
 
 } // namespace voran

@@ -7,6 +7,7 @@
 #include "solvers/records.hpp"
 #include "solvers/sparse_assembly.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -86,6 +87,10 @@ void soline(FView<double> vsol, FView<double> vcoel, FView<double> vnod, FView<i
 // NDIM the table does not cover.
 bool reaction_label(int32_t ndlmx, int32_t ndim, std::string &label, int32_t &s);
 
+// The element results of every group printed by the group printers: vsig the
+// element values, vnod the nodal values, kcount their work counters.
+void print_element_groups(FView<double> vsig, FView<double> vnod, FView<int32_t> kcount);
+
 // Helpers of the linear modules that solve outside the skyline road (VEVU).
 
 // The views of a module's post-processing arrays, in the order excont takes
@@ -106,9 +111,50 @@ AssemblyModel whole_model_sources(FView<int32_t> kinte, FView<double> none);
 // follow; a failed read stops the run in `routine`.
 void read_load_record(FView<double> vfg, std::string_view routine);
 
+// The right-hand side of the next load case in equation order: the load
+// record of the load-case file (zero without loads) with the prescribed
+// degrees of freedom squeezed out, plus the forces of the non-zero prescribed
+// values (vflim, NEQ values) when there are some.
+void case_load_vector(FView<double> vfg, FArray<double> &vflim, std::string_view routine);
+
 // Writes n values of v as one record of a sequential unformatted unit; a
 // failed write stops the run in `routine`.
 void write_real_record(int32_t unit, FView<double> v, int64_t n, std::string_view routine);
+
+// A fresh zero-filled work array of at least one element.
+template <class T> void fresh_array(FArray<T> &a, int64_t n) {
+    a.deallocate();
+    a.allocate(std::max<int64_t>(n, 1));
+    a.fill(T{});
+}
+
+// The skyline pointers of the numbering in force, built again from the
+// equation numbers for a module that solves on the skyline storage (LINH,
+// AXIF, DECO): another module may have left model::kld holding row pointers
+// of its own.  One pass over the elements gives COND's pointers back when
+// nothing changed them; a profile too long for the skyline storage stops the
+// run in `routine`.
+void rebuild_skyline_pointers(const char *routine);
+
+// The units a skyline linear module (LINH, AXIF) leaves open after it: the
+// working file, the matrix blocks and the integration data.  The next module
+// of the same kind closes them, so that a data file may hold more such
+// modules than the unit table would allow; a unit is closed only while its
+// record word still names it.
+struct ModuleUnits {
+    int32_t ftrav = 0, blocks = 0, fint = 0;
+};
+// Closes the units of `opened` still named by their record words and clears
+// it.
+void close_units_still_named(ModuleUnits &opened);
+
+// The module head of the results file (headfi, identifier 1) for `keyword`;
+// diffusion 1 for a diffusion model.
+void results_file_head(std::string_view keyword, int32_t diffusion);
+
+// The integration data of every element (integr with code 1, which stays in
+// rgdt.icod), written to the integration-data file when it has records.
+void integration_data(FView<double> vint, FView<int32_t> kinte);
 
 // The skyline solver for the life of a module that solves on the skyline
 // storage only (LINH, AXIF, DECO), whatever solver an earlier module left

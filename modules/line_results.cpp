@@ -319,25 +319,7 @@ void element_results(PostArrays &a, FView<double> vdto, bool diffusion) {
     }
 }
 
-void print_groups(PostArrays &a) {
-    FArray<double> none(1);
-    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
-        PrinterCall c;
-        c.vsig = a.vcoel;
-        c.vnod = a.vcont;
-        c.vlong = none.view();
-        c.nval = 0;
-        c.kcount = a.ktrav;
-        c.knte = &model::knte;
-        c.kpnte = &model::kpnte;
-        c.ktype = &model::ktype;
-        c.kpgre = &model::kpgre;
-        c.kimrc = &model::kimrc;
-        c.kprop = model::kprop.at(int64_t(g - 1) * elem.ncg + 1);
-        c.g = g;
-        impele(c);
-    }
-}
+void print_groups(PostArrays &a) { print_element_groups(a.vcoel, a.vcont, a.ktrav); }
 
 void write_cho_file(PostArrays &a) {
     const int32_t ndlt = codl.ndlt;
@@ -438,6 +420,26 @@ void excont(PostArrays &a) {
     affcpu(seconds, 0, 0, 5, 50, 9);
     wlig("e", " ");
     verlec();
+}
+
+void print_element_groups(FView<double> vsig, FView<double> vnod, FView<int32_t> kcount) {
+    FArray<double> none(1);
+    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
+        PrinterCall c;
+        c.vsig = vsig;
+        c.vnod = vnod;
+        c.vlong = none.view();
+        c.nval = 0;
+        c.kcount = kcount;
+        c.knte = &model::knte;
+        c.kpnte = &model::kpnte;
+        c.ktype = &model::ktype;
+        c.kpgre = &model::kpgre;
+        c.kimrc = &model::kimrc;
+        c.kprop = model::kprop.at(int64_t(g - 1) * elem.ncg + 1);
+        c.g = g;
+        impele(c);
+    }
 }
 
 } // namespace voran

@@ -44,15 +44,6 @@ namespace voran {
 
 namespace linh_m {
 
-namespace {
-// A fresh zero-filled array of at least one element.
-template <class T> void fresh(FArray<T> &a, int64_t n) {
-    a.deallocate();
-    a.allocate(std::max<int64_t>(n, 1));
-    a.fill(T{});
-}
-} // namespace
-
 void release_all() {
     for (auto *a : {&vkgs, &vkgi, &vkgd, &vfg, &vcore, &vke, &vfe, &vdle, &vint, &vflim, &vtrav, &vcoel, &vcone,
                     &vcont, &vreac, &vrea2, &vvit, &vvite, &vefc})
@@ -62,55 +53,55 @@ void release_all() {
 
 void allocate_first_phase() {
     const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, neq = reso.neq, nsig = cont.nsig;
-    fresh(kinte, 2 * nelt);
-    fresh(vfg, std::max(ndlt, neq));
-    fresh(kloce, m);
-    fresh(vcore, int64_t{elem.nnel} * codl.ndim);
+    fresh_array(kinte, 2 * nelt);
+    fresh_array(vfg, std::max(ndlt, neq));
+    fresh_array(kloce, m);
+    fresh_array(vcore, int64_t{elem.nnel} * codl.ndim);
     // The combined matrix needs room for K and M side by side.
-    fresh(vke, 2 * m * m);
-    fresh(vfe, m);
-    fresh(vdle, m);
+    fresh_array(vke, 2 * m * m);
+    fresh_array(vfe, m);
+    fresh_array(vdle, m);
     vflim.deallocate();
-    if (cond.nclnz >= 1) fresh(vflim, neq);
-    fresh(vint, pint.lpint);
-    fresh(vkgd, neq);
-    fresh(keb, 501);
-    fresh(kpb, 500);
-    fresh(ktrav, ndlt);
+    if (cond.nclnz >= 1) fresh_array(vflim, neq);
+    fresh_array(vint, pint.lpint);
+    fresh_array(vkgd, neq);
+    fresh_array(keb, 501);
+    fresh_array(kpb, 500);
+    fresh_array(ktrav, ndlt);
     const int64_t props = (int64_t{elem.ncm} + elem.nprel) * elem.ngrpe;
-    fresh(tabsp, 10000 + std::max({props, nelt * nsig, ndlt}));
+    fresh_array(tabsp, 10000 + std::max({props, nelt * nsig, ndlt}));
 }
 
 void allocate_matrix() {
     const int64_t lbloc = matrix.lbloc;
-    fresh(vkgs, matrix.nbloc <= 1 ? lbloc : 2 * lbloc);
-    fresh(vkgi, 1);
+    fresh_array(vkgs, matrix.nbloc <= 1 ? lbloc : 2 * lbloc);
+    fresh_array(vkgi, 1);
 }
 
 void allocate_second_phase(bool diffusion) {
     const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, nnt = codl.nnt, nsig = cont.nsig;
     for (auto *a : {&vkgs, &vkgi, &vkgd, &vflim}) a->deallocate();
     for (auto *a : {&keb, &kpb}) a->deallocate();
-    fresh(vfg, std::max<int64_t>(ndlt, reso.neq));
-    fresh(kloce, m);
-    fresh(vcore, int64_t{elem.nnel} * codl.ndim);
-    fresh(vfe, m);
-    fresh(vdle, m);
+    fresh_array(vfg, std::max<int64_t>(ndlt, reso.neq));
+    fresh_array(kloce, m);
+    fresh_array(vcore, int64_t{elem.nnel} * codl.ndim);
+    fresh_array(vfe, m);
+    fresh_array(vdle, m);
     // The reactions compute the combined matrix again (option code 624).
-    fresh(vke, 2 * m * m);
-    fresh(vtrav, ndlt);
-    fresh(vint, pint.lpint);
-    fresh(vefc, 9 * int64_t{necty.npb});
-    fresh(ktrav, std::max(nelt, nnt));
-    fresh(vcont, nnt * cont.ncomp);
-    fresh(vcoel, nsig * nelt);
-    fresh(vcone, nsig);
-    fresh(vreac, cond.nclt);
-    fresh(vvit, diffusion ? nsig * nelt : 1);
-    fresh(vvite, nsig);
-    fresh(tabsp, 10000 + std::max(nelt * nsig, ndlt));
+    fresh_array(vke, 2 * m * m);
+    fresh_array(vtrav, ndlt);
+    fresh_array(vint, pint.lpint);
+    fresh_array(vefc, 9 * int64_t{necty.npb});
+    fresh_array(ktrav, std::max(nelt, nnt));
+    fresh_array(vcont, nnt * cont.ncomp);
+    fresh_array(vcoel, nsig * nelt);
+    fresh_array(vcone, nsig);
+    fresh_array(vreac, cond.nclt);
+    fresh_array(vvit, diffusion ? nsig * nelt : 1);
+    fresh_array(vvite, nsig);
+    fresh_array(tabsp, 10000 + std::max(nelt * nsig, ndlt));
     // NDLMX values per supported node, at least NDLT (as for LINE).
-    fresh(vrea2, line_m::vrea2_length());
+    fresh_array(vrea2, line_m::vrea2_length());
 }
 
 } // namespace linh_m
@@ -142,42 +133,9 @@ void read_dto_lines() {
 }
 
 // The files a LINH module opens stay open after it, but the next LINH module
-// closes them, so that a data file may hold more LINH modules than the unit
-// table would allow.  A unit is closed only while its record word still
-// names it.
-struct OpenedFiles {
-    int32_t ftrav = 0, blocks = 0, fint = 0;
-};
-OpenedFiles opened;
+// closes them.
+ModuleUnits opened;
 
-void close_files_of_the_previous_linh() {
-    const std::pair<int32_t *, int32_t> files[] = {
-        {&ftrav.unit, opened.ftrav}, {&frigi.unit2, opened.blocks}, {&fint.unit, opened.fint}};
-    for (const auto &[word, unit] : files)
-        if (unit != 0 && *word == unit) ficclo(*word);
-    opened = OpenedFiles{};
-}
-
-// The skyline pointers of the numbering in force.  LINH does not trust
-// model::kld as another module may have left it (a module that uses it for
-// row pointers of its own and fails before putting it back): the profile is
-// built again from the equation numbers, one pass over the elements that
-// gives COND's pointers back when nothing changed them.  A profile too long
-// for the skyline storage stops the run here.
-void skyline_pointers() {
-    const int64_t ndlt = codl.ndlt;
-    if (!model::kld.allocated() || model::kld.size() < ndlt + 1) {
-        model::kld.deallocate();
-        model::kld.allocate(ndlt + 1);
-    }
-    if (!model::knemm.allocated() || model::knemm.size() < 2 * int64_t{elem.nelt}) {
-        model::knemm.deallocate();
-        model::knemm.allocate(std::max<int64_t>(2 * int64_t{elem.nelt}, 1));
-    }
-    FArray<int32_t> no_loce;
-    crekld(model::knte, model::kpnte, model::kdlnc, model::kneq, model::kld, model::knemm, no_loce, reso);
-    require_skyline_profile("BLLINH");
-}
 
 } // namespace
 
@@ -195,7 +153,7 @@ void bllinh() {
 
     comat.a = 1.0;
     comat.b = -omega * omega;
-    close_files_of_the_previous_linh();
+    close_units_still_named(opened);
     fictrv(2, ftrav.unit);
     frigi.unit2 = 0;
     fint.unit = 0;
@@ -204,7 +162,7 @@ void bllinh() {
     try {
         // The matrix is symmetric: the elements pack their upper triangle.
         asse.nsym = 0;
-        skyline_pointers();
+        rebuild_skyline_pointers("BLLINH");
         linh_m::allocate_first_phase();
 
         matrix.nbloc = 500;
@@ -214,7 +172,7 @@ void bllinh() {
         fint.nrec_block = pint.lpint / acdir.ndir + 1;
         fint.nrect = fint.nrec_block * elem.ntypes;
         if (fint.nrect > 0) fictrv(3, fint.unit);
-        opened = OpenedFiles{ftrav.unit, frigi.unit2, fint.unit};
+        opened = ModuleUnits{ftrav.unit, frigi.unit2, fint.unit};
 
         linh_m::allocate_matrix();
 
@@ -252,16 +210,10 @@ void exlinh() {
     read_dto_lines();
 
     sores1("LINH", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
-    {
-        FArray<float> work(std::max<int64_t>(int64_t{elem.ngrpe} * std::max(elem.ncg, elem.ncm + elem.nprel), 1));
-        headfi(1, "LINH", model::kprop.view(), model::vprop.view(), work.view(), 0);
-    }
+    results_file_head("LINH", 0);
     if (fchar.unit_vectors != 0) io_rewind(fchar.unit_vectors);
 
-    rgdt.icod = 1;
-    if (fint.nrect != 0)
-        integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte.view(),
-               fint.unit, pint.lpint, fint.nrec_block, rgdt.icod);
+    integration_data(vint.view(), kinte.view());
 
     // Dynamic stiffness K - omega^2 M, with the forces of the non-zero
     // prescribed values through it.
@@ -279,7 +231,7 @@ void exlinh() {
     affcpu(seconds, 0, 0, 5, 50, 28);
 
     // Above the first natural frequency the pivots turn negative: no test.
-    const int32_t neq = reso.neq, ndlt = codl.ndlt;
+    const int32_t neq = reso.neq;
     int32_t ipiv = 0;
     sol0(vkgs.view(), vkgd.view(), vfg.view(), model::kld.view(), neq, keb.view(), kpb.view(), frigi.unit2,
          frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 0, ipiv);
@@ -287,14 +239,7 @@ void exlinh() {
 
     const int32_t ncas = std::max(cchar.nchar, 1);
     for (int32_t icas = 1; icas <= ncas; ++icas) {
-        if (cchar.nchar < 1) {
-            for (int32_t i = 1; i <= ndlt; ++i) vfg(i) = 0.0;
-        } else {
-            read_load_record(vfg.view(), "EXLINH");
-            focond(vfg.view(), vfg.view(), model::kneq.view(), ndlt);
-        }
-        if (cond.nclnz > 0)
-            for (int32_t i = 1; i <= neq; ++i) vfg(i) += vflim(i);
+        case_load_vector(vfg.view(), vflim, "EXLINH");
         resol0(vkgs.view(), vkgd.view(), vfg.view(), model::kld.view(), neq, keb.view(), frigi.unit2, matrix.nbloc,
                matrix.lbloc, matrix.nrec);
         affcpu(seconds, 0, 0, 5, 50, 29);

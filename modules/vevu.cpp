@@ -44,15 +44,6 @@ void blvevu() { blligc(); }
 
 namespace vevu_m {
 
-namespace {
-// A fresh zero-filled array of at least one element.
-template <class T> void fresh(FArray<T> &a, int64_t n) {
-    a.deallocate();
-    a.allocate(std::max<int64_t>(n, 1));
-    a.fill(T{});
-}
-} // namespace
-
 void release_all() {
     for (auto *a : {&vfg, &vcore, &vke, &vfe, &vdle, &vflim, &vint, &vkgd, &vx0, &v1, &v2, &v3, &v4, &vkgs, &vud,
                     &vus, &vtrav, &vcont, &vcoel, &vcone, &vreac, &vvit, &vvite, &vefc, &vrea2})
@@ -64,50 +55,50 @@ void release_all() {
 // and the preconditioner storage.
 void allocate_first_phase() {
     const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, neq = reso.neq, nnt = codl.nnt;
-    fresh(kinte, 2 * nelt);
-    fresh(vfg, std::max(ndlt, neq));
-    fresh(kloce, m);
-    fresh(vcore, int64_t{elem.nnel} * codl.ndim);
-    fresh(vke, m * m);
-    fresh(vfe, m);
-    fresh(vdle, m);
+    fresh_array(kinte, 2 * nelt);
+    fresh_array(vfg, std::max(ndlt, neq));
+    fresh_array(kloce, m);
+    fresh_array(vcore, int64_t{elem.nnel} * codl.ndim);
+    fresh_array(vke, m * m);
+    fresh_array(vfe, m);
+    fresh_array(vdle, m);
     vflim.deallocate();
-    if (cond.nclnz >= 1) fresh(vflim, neq);
-    fresh(vint, pint.lpint);
-    fresh(vkgd, neq);
-    fresh(ktrav, ndlt);
-    fresh(vx0, neq);
-    for (auto *v : {&v1, &v2, &v3, &v4}) fresh(*v, neq);
+    if (cond.nclnz >= 1) fresh_array(vflim, neq);
+    fresh_array(vint, pint.lpint);
+    fresh_array(vkgd, neq);
+    fresh_array(ktrav, ndlt);
+    fresh_array(vx0, neq);
+    for (auto *v : {&v1, &v2, &v3, &v4}) fresh_array(*v, neq);
     // The inverse connectivity holds every node slot of every element.
     const int64_t slots = model::kpnte.allocated() && nelt >= 1 ? model::kpnte(nelt + 1) - 1 : 0;
-    fresh(kni, std::max(nelt * elem.nnel, slots) + 1);
-    fresh(kpni, nnt + 2);
+    fresh_array(kni, std::max(nelt * elem.nnel, slots) + 1);
+    fresh_array(kpni, nnt + 2);
     const int64_t a = (int64_t{elem.ncm} + elem.nprel) * elem.ngrpe, b = nelt * cont.nsig;
-    fresh(tabsp, 10000 + std::max({a, b, ndlt}));
+    fresh_array(tabsp, 10000 + std::max({a, b, ndlt}));
 }
 
 // The arrays of the post-processing (excont).
 void allocate_second_phase(bool diffusion) {
     const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, nnt = codl.nnt, nsig = cont.nsig;
-    fresh(vfg, std::max<int64_t>(ndlt, reso.neq));
-    fresh(kloce, m);
-    fresh(vcore, int64_t{elem.nnel} * codl.ndim);
-    fresh(vfe, m);
-    fresh(vdle, m);
-    fresh(vke, m * m);
-    fresh(vtrav, ndlt);
-    fresh(vint, pint.lpint);
-    fresh(ktrav, std::max(nelt, nnt));
-    fresh(vcont, nnt * cont.ncomp);
-    fresh(vcoel, nsig * nelt);
-    fresh(vcone, nsig);
-    fresh(vreac, cond.nclt);
-    fresh(vvit, diffusion ? nsig * nelt : 1);
-    fresh(vvite, nsig);
-    fresh(vefc, 9 * int64_t{necty.npb});
-    fresh(tabsp, 10000 + std::max(nsig * nelt, ndlt));
+    fresh_array(vfg, std::max<int64_t>(ndlt, reso.neq));
+    fresh_array(kloce, m);
+    fresh_array(vcore, int64_t{elem.nnel} * codl.ndim);
+    fresh_array(vfe, m);
+    fresh_array(vdle, m);
+    fresh_array(vke, m * m);
+    fresh_array(vtrav, ndlt);
+    fresh_array(vint, pint.lpint);
+    fresh_array(ktrav, std::max(nelt, nnt));
+    fresh_array(vcont, nnt * cont.ncomp);
+    fresh_array(vcoel, nsig * nelt);
+    fresh_array(vcone, nsig);
+    fresh_array(vreac, cond.nclt);
+    fresh_array(vvit, diffusion ? nsig * nelt : 1);
+    fresh_array(vvite, nsig);
+    fresh_array(vefc, 9 * int64_t{necty.npb});
+    fresh_array(tabsp, 10000 + std::max(nsig * nelt, ndlt));
     // NDLMX values per supported node, which can pass NDLT.
-    fresh(vrea2, line_m::vrea2_length());
+    fresh_array(vrea2, line_m::vrea2_length());
 }
 
 } // namespace vevu_m
@@ -276,10 +267,7 @@ void exligc(double &omega, double &dfact) {
     int32_t diffusion = 0;
     ifdiff(model::ktype, diffusion);
     sores1(diffusion != 0 ? "DTLI" : "VEVU", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
-    {
-        FArray<float> work(std::max<int64_t>(int64_t{elem.ngrpe} * std::max(elem.ncg, elem.ncm + elem.nprel), 1));
-        headfi(1, "VEVU", model::kprop.view(), model::vprop.view(), work.view(), 0);
-    }
+    results_file_head("VEVU", 0);
 
     const int32_t iprec = precd.iprec;
     const int32_t listing = esexe.listing_unit;
@@ -296,10 +284,7 @@ void exligc(double &omega, double &dfact) {
     fwrite(listing, "(65('-'))");
     if (fchar.unit_vectors != 0) io_rewind(fchar.unit_vectors);
 
-    rgdt.icod = 1;
-    if (fint.nrect != 0)
-        integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte.view(),
-               fint.unit, pint.lpint, fint.nrec_block, rgdt.icod);
+    integration_data(vint.view(), kinte.view());
 
     rgdt.icod = 2;
     assemble_matrix();
@@ -307,7 +292,7 @@ void exligc(double &omega, double &dfact) {
     float seconds = 0.0f;
     affcpu(seconds, 0, 0, 5, 50, 6);
 
-    const int32_t neq = reso.neq, ndlt = codl.ndlt;
+    const int32_t neq = reso.neq;
     const FView<int64_t> ptr = model::kld.view();
     if (iprec == 1) {
         diag(vkgd.view(), neq, vud.view());
@@ -327,14 +312,7 @@ void exligc(double &omega, double &dfact) {
     for (int32_t icas = 1; icas <= ncas; ++icas) {
         aficas(icas, 0, 4);
         afnume("RESOLNUMER", icas, 16, 4, 0, 1, "-");
-        if (cchar.nchar < 1) {
-            for (int32_t i = 1; i <= ndlt; ++i) vfg(i) = 0.0;
-        } else {
-            read_load_record(vfg.view(), "EXLIGC");
-            focond(vfg.view(), vfg.view(), model::kneq.view(), ndlt);
-        }
-        if (cond.nclnz > 0)
-            for (int32_t i = 1; i <= neq; ++i) vfg(i) += vflim(i);
+        case_load_vector(vfg.view(), vflim, "EXLIGC");
 
         // Start vector: M^-1 b, or the sign vector of b without a
         // preconditioner.
