@@ -149,9 +149,6 @@ namespace {
 const RecordPlace kPlace{"AXIF"};
 constexpr std::size_t kNameWidth = 256;
 
-// The files an AXIF module opens stay open after it (the harmonic file too);
-// the next AXIF module closes them.
-ModuleUnits opened;
 
 void integration_file() {
     fint.nrec_block = pint.lpint / acdir.ndir + 1;
@@ -180,7 +177,7 @@ void blaxif() {
     read_values(kPlace, "INDICATEUR IREP", irep);
     if (irep == 0) read_values(kPlace, "ISTK (=1 POUR STOCKER)", istk);
 
-    close_units_still_named(opened);
+    close_units_of_the_previous_linear_module();
     frigi.unit2 = 0;
     fint.unit = 0;
     std::string name(kNameWidth, ' ');
@@ -198,7 +195,7 @@ void blaxif() {
     } else {
         ervali("BLAXIF", "IREP", irep);
     }
-    opened.ftrav = ftrav.unit;
+    remember_units_of_this_linear_module();
 
     const int32_t nh = nordre + 1;
     caxi.nh = nh;
@@ -214,8 +211,7 @@ void blaxif() {
             gesma1(1, 2, model::kld.view(), axif_m::keb.view(), axif_m::kpb.view(), matrix.nbloc);
             if (matrix.nbloc > 1) fictrv(3, frigi.unit2);
             integration_file();
-            opened.blocks = frigi.unit2;
-            opened.fint = fint.unit;
+            remember_units_of_this_linear_module();
             axif_m::vkgs.deallocate();
             const int64_t lbloc = matrix.lbloc;
             axif_m::vkgs.allocate(std::max<int64_t>(matrix.nbloc <= 1 ? lbloc : 2 * lbloc, 1));
@@ -231,7 +227,7 @@ void blaxif() {
         if (typex.value == 1) {
             if (irep == 1) {
                 integration_file();
-                opened.fint = fint.unit;
+                remember_units_of_this_linear_module();
             }
             excaxi(axif_m::vfg.view(), axif_m::vu.view(), axif_m::vcoel.view(), axif_m::vcoel1.view(), angles.view(),
                    irep);

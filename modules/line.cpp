@@ -248,27 +248,6 @@ int64_t skyline_buffer_length() {
     return line.irg == 1 ? matrix.lbloc : 2 * int64_t{matrix.lbloc};
 }
 
-// The files a LINE module opens stay open after it (its solutions can still
-// be read back), but they are of no use once the next LINE module starts: it
-// closes them, so that a data file may hold more LINE modules than the 25
-// units of the table would allow.  A unit is closed only while its record
-// word still names it: one closed meanwhile is left alone.
-struct OpenedFiles {
-    int32_t ftrav = 0, unit2 = 0, unit4 = 0, fint = 0;
-};
-OpenedFiles opened;
-
-void close_files_of_the_previous_line() {
-    const std::pair<int32_t *, int32_t> files[] = {{&ftrav.unit, opened.ftrav},
-                                                   {&frigi.unit2, opened.unit2},
-                                                   {&frigi.unit4, opened.unit4},
-                                                   {&fint.unit, opened.fint}};
-    for (const auto &[word, unit] : files)
-        if (unit != 0 && *word == unit) ficclo(*word);
-    opened = OpenedFiles{};
-}
-
-void note_opened_files() { opened = OpenedFiles{ftrav.unit, frigi.unit2, frigi.unit4, fint.unit}; }
 
 } // namespace
 
@@ -290,7 +269,7 @@ void blline() {
     aftimo("TITMODLINE", "LINE", 4, 1);
     read_option_lines();
 
-    close_files_of_the_previous_line();
+    close_units_of_the_previous_linear_module();
     fictrv(2, ftrav.unit);
     frigi.unit2 = 0;
     frigi.unit4 = 0;
@@ -314,7 +293,7 @@ void blline() {
         fint.nrec_block = pint.lpint / acdir.ndir + 1;
         fint.nrect = fint.nrec_block * elem.ntypes;
         if (fint.nrect != 0) fictrv(3, fint.unit);
-        note_opened_files();
+        remember_units_of_this_linear_module();
 
         line_m::vkgs.deallocate();
         line_m::vkgs.allocate(std::max<int64_t>(skyline_buffer_length(), 1));
@@ -572,12 +551,30 @@ void rebuild_skyline_pointers(const char *routine) {
     require_skyline_profile(routine);
 }
 
-void close_units_still_named(ModuleUnits &opened) {
-    const std::pair<int32_t *, int32_t> files[] = {
-        {&ftrav.unit, opened.ftrav}, {&frigi.unit2, opened.blocks}, {&fint.unit, opened.fint}};
+namespace {
+// The units the last linear module left open (see close_units_of_the_previous_linear_module).
+struct LinearModuleUnits {
+    int32_t ftrav = 0, blocks = 0, saved = 0, fint = 0, flim = 0;
+};
+LinearModuleUnits left_open;
+} // namespace
+
+void close_units_of_the_previous_linear_module() {
+    const std::pair<int32_t *, int32_t> files[] = {{&ftrav.unit, left_open.ftrav},
+                                                   {&frigi.unit2, left_open.blocks},
+                                                   {&frigi.unit4, left_open.saved},
+                                                   {&fint.unit, left_open.fint},
+                                                   {&flim.unit, left_open.flim}};
     for (const auto &[word, unit] : files)
-        if (unit != 0 && *word == unit) ficclo(*word);
-    opened = ModuleUnits{};
+        if (unit != 0 && *word == unit) {
+            ficclo(*word);
+            *word = 0;
+        }
+    left_open = LinearModuleUnits{};
+}
+
+void remember_units_of_this_linear_module() {
+    left_open = LinearModuleUnits{ftrav.unit, frigi.unit2, frigi.unit4, fint.unit, flim.unit};
 }
 
 void results_file_head(std::string_view keyword, int32_t diffusion) {

@@ -136,17 +136,16 @@ template <class T> void fresh_array(FArray<T> &a, int64_t n) {
 // run in `routine`.
 void rebuild_skyline_pointers(const char *routine);
 
-// The units a skyline linear module (LINH, AXIF) leaves open after it: the
-// working file, the matrix blocks and the integration data.  The next module
-// of the same kind closes them, so that a data file may hold more such
-// modules than the unit table would allow; a unit is closed only while its
-// record word still names it.
-struct ModuleUnits {
-    int32_t ftrav = 0, blocks = 0, fint = 0;
-};
-// Closes the units of `opened` still named by their record words and clears
-// it.
-void close_units_still_named(ModuleUnits &opened);
+// The work units a linear module (LINE, VEVU, LINH, AXIF) leaves open after
+// it: solutions or harmonic file, matrix blocks, saved stiffness, integration
+// data, prescribed-value forces.  They are of no use once the next linear
+// module starts, of whatever kind: it closes them, so that a data file may
+// hold any number of linear modules in any order within the units of the
+// table.  A unit is closed only while its record word still names it (one
+// closed meanwhile is left alone), and the word is cleared.
+void close_units_of_the_previous_linear_module();
+// Remembers the units the record words of this module name now.
+void remember_units_of_this_linear_module();
 
 // The module head of the results file (headfi, identifier 1) for `keyword`;
 // diffusion 1 for a diffusion model.

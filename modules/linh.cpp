@@ -132,9 +132,6 @@ void read_dto_lines() {
     }
 }
 
-// The files a LINH module opens stay open after it, but the next LINH module
-// closes them.
-ModuleUnits opened;
 
 
 } // namespace
@@ -153,7 +150,7 @@ void bllinh() {
 
     comat.a = 1.0;
     comat.b = -omega * omega;
-    close_units_still_named(opened);
+    close_units_of_the_previous_linear_module();
     fictrv(2, ftrav.unit);
     frigi.unit2 = 0;
     fint.unit = 0;
@@ -172,7 +169,7 @@ void bllinh() {
         fint.nrec_block = pint.lpint / acdir.ndir + 1;
         fint.nrect = fint.nrec_block * elem.ntypes;
         if (fint.nrect > 0) fictrv(3, fint.unit);
-        opened = ModuleUnits{ftrav.unit, frigi.unit2, fint.unit};
+        remember_units_of_this_linear_module();
 
         linh_m::allocate_matrix();
 

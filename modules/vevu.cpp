@@ -108,22 +108,6 @@ namespace {
 const RecordPlace kPlace{"VEVU"};
 const RecordPlace kPcd{"VEVU", "PCD "};
 
-// The files a VEVU module opens are of no use once the next one starts: it
-// closes those whose record word still names them, so that a data file may
-// hold more VEVU modules than the unit table has units.
-struct OpenedFiles {
-    int32_t ftrav = 0, flim = 0, fint = 0;
-};
-OpenedFiles opened;
-
-void close_files_of_the_previous_vevu() {
-    const std::pair<int32_t *, int32_t> files[] = {
-        {&ftrav.unit, opened.ftrav}, {&flim.unit, opened.flim}, {&fint.unit, opened.fint}};
-    for (const auto &[word, unit] : files)
-        if (unit != 0 && *word == unit) ficclo(*word);
-    opened = OpenedFiles{};
-}
-
 // The PCD option lines; the line that ends them is given back to the data
 // file.
 void read_option_lines(double &omega, double &dfact) {
@@ -173,7 +157,7 @@ void blligc() {
     asse.nsym = 0;
     types::isolv = 0;
 
-    close_files_of_the_previous_vevu();
+    close_units_of_the_previous_linear_module();
     fictrv(2, ftrav.unit);
     flim.unit = 0;
     if (cond.nclnz > 0) fictrv(2, flim.unit);
@@ -213,7 +197,7 @@ void blligc() {
         fint.nrec_block = pint.lpint / acdir.ndir + 1;
         fint.nrect = fint.nrec_block * elem.ntypes;
         if (typex.value == 1 && fint.nrect > 0) fictrv(3, fint.unit);
-        opened = OpenedFiles{ftrav.unit, flim.unit, fint.unit};
+        remember_units_of_this_linear_module();
 
         exligc(omega, dfact);
 

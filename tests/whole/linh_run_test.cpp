@@ -235,6 +235,18 @@ TEST(LinhRun, AfterAMultifrontalLineStillSolvesOnTheSkyline) {
     keep_on_failure(study);
 }
 
+// Linear modules of different kinds, one after the other many times: each
+// closes the work files the previous one left open, so the unit table never
+// runs out.
+TEST(LinhRun, AlternatingWithLineNeverRunsOutOfUnits) {
+    const Bar b{"MBQ4", 4};
+    std::string modules;
+    for (int k = 0; k < 12; ++k) modules += kLine + linh(8.0);
+    const Study study = run_voran("EXEC\n" + bar_model(b) + modules + "STOP\n");
+    EXPECT_EQ(study.exit_status, 0) << study.screen;
+    keep_on_failure(study);
+}
+
 TEST(LinhRun, BlockedSkylineGivesTheInMemoryResults) {
     const Bar b{"MBQ4", 20};
     const std::string data = "EXEC\n" + bar_model(b) + "IMPR\n2 2\n" + linh(12.0) + "STOP\n";
