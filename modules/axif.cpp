@@ -8,7 +8,7 @@
 
 #include "fe/crout.hpp"
 #include "fe/element_helpers.hpp"
-#include "fe/fourier_special.hpp"
+#include "fe/fourier_transforms.hpp"
 #include "fe/integration.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/records.hpp"

@@ -1,4 +1,4 @@
-#include "fe/fourier_special.hpp"
+#include "fe/fourier_transforms.hpp"
 
 #include "tests/fe/fe_fixture.hpp"
 

@@ -1,6 +1,6 @@
 // Fourier transforms and special functions.  The Fourier chain computes in
 // 4-byte reals throughout (angles, sines, scaling), as its callers expect.
-#include "fe/fourier_special.hpp"
+#include "fe/fourier_transforms.hpp"
 
 #include "kernel/fortio/units.hpp"
 #include "kernel/stop.hpp"
