@@ -55,19 +55,9 @@ void release_all() {
 }
 
 void allocate_first_phase(int32_t nh, int32_t nchar) {
-    const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, neq = reso.neq, nsig = cont.nsig;
-    fresh_array(kinte, 2 * nelt);
+    const int64_t nelt = elem.nelt, ndlt = codl.ndlt, neq = reso.neq, nsig = cont.nsig;
     // The load is built by degree of freedom before it is packed.
-    fresh_array(vfg, std::max(ndlt, neq));
-    fresh_array(kloce, m);
-    fresh_array(vcore, int64_t{elem.nnel} * codl.ndim);
-    fresh_array(vke, m * m);
-    fresh_array(vfe, m);
-    fresh_array(vdle, m);
-    vflim.deallocate();
-    if (cond.nclnz >= 1) fresh_array(vflim, neq);
-    fresh_array(vint, pint.lpint);
-    fresh_array(vkgd, neq);
+    allocate_element_work({kinte, vfg, kloce, vcore, vke, vfe, vdle, vflim, vint, vkgd}, 1, neq);
     fresh_array(keb, 501);
     fresh_array(kpb, 500);
     fresh_array(ktrav, ndlt);

@@ -38,19 +38,9 @@ void release_all() {
 }
 
 void allocate(int32_t nc) {
-    const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, neq = reso.neq, nsig = cont.nsig;
+    const int64_t nelt = elem.nelt, ndlt = codl.ndlt, neq = reso.neq, nsig = cont.nsig;
     const int64_t ndim = codl.ndim, n = nc;
-    fresh_array(kinte, 2 * nelt);
-    fresh_array(vfg, std::max(ndlt, neq));
-    fresh_array(kloce, m);
-    fresh_array(vcore, ndim * elem.nnel);
-    fresh_array(vke, m * m);
-    fresh_array(vfe, m);
-    fresh_array(vdle, m);
-    vflim.deallocate();
-    if (cond.nclnz > 0) fresh_array(vflim, neq);
-    fresh_array(vint, pint.lpint);
-    fresh_array(vkgd, neq);
+    allocate_element_work({kinte, vfg, kloce, vcore, vke, vfe, vdle, vflim, vint, vkgd}, 1, neq);
     fresh_array(keb, 501);
     fresh_array(kpb, 500);
     fresh_array(vtrav, 2 * std::max(ndlt, neq));

@@ -53,19 +53,9 @@ void release_all() {
 
 // First phase: numbering done, assembly and solution to come.
 void allocate_first_phase() {
-    const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, neq = reso.neq;
+    const int64_t ndlt = codl.ndlt, neq = reso.neq;
     const bool sparse = types::isolv != 0;
-    fresh_array(kinte, 2 * nelt);
-    fresh_array(vfg, std::max(ndlt, neq));
-    fresh_array(kloce, m);
-    fresh_array(vcore, int64_t{elem.nnel} * codl.ndim);
-    fresh_array(vke, m * m);
-    fresh_array(vfe, m);
-    fresh_array(vdle, m);
-    vflim.deallocate();
-    if (cond.nclnz >= 1) fresh_array(vflim, neq);
-    fresh_array(vint, pint.lpint);
-    fresh_array(vkgd, sparse ? 1 : neq);
+    allocate_element_work({kinte, vfg, kloce, vcore, vke, vfe, vdle, vflim, vint, vkgd}, 1, sparse ? 1 : neq);
     fresh_array(keb, sparse ? 1 : 501);
     fresh_array(kpb, sparse ? 1 : 500);
     fresh_array(ktrav, sparse ? 1 : ndlt);
@@ -558,6 +548,21 @@ struct LinearModuleUnits {
 };
 LinearModuleUnits left_open;
 } // namespace
+
+void allocate_element_work(const ElementWorkArrays &w, int64_t ke_factor, int64_t diagonal_length) {
+    const int64_t m = asse.ndle, neq = reso.neq;
+    fresh_array(w.kinte, 2 * int64_t{elem.nelt});
+    fresh_array(w.vfg, std::max<int64_t>(codl.ndlt, neq));
+    fresh_array(w.kloce, m);
+    fresh_array(w.vcore, int64_t{elem.nnel} * codl.ndim);
+    fresh_array(w.vke, ke_factor * m * m);
+    fresh_array(w.vfe, m);
+    fresh_array(w.vdle, m);
+    w.vflim.deallocate();
+    if (cond.nclnz >= 1) fresh_array(w.vflim, neq);
+    fresh_array(w.vint, pint.lpint);
+    fresh_array(w.vkgd, diagonal_length);
+}
 
 void close_units_of_the_previous_linear_module() {
     const std::pair<int32_t *, int32_t> files[] = {{&ftrav.unit, left_open.ftrav},

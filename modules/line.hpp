@@ -128,6 +128,20 @@ template <class T> void fresh_array(FArray<T> &a, int64_t n) {
     a.fill(T{});
 }
 
+// The element work arrays every linear module allocates first: integration
+// pointers (2 per element), right-hand side (the larger of NDLT and NEQ), one
+// element's equations, coordinates, matrix (ke_factor x NDLE^2 values),
+// vector and values, the prescribed-value forces (only when some prescribed
+// value is not zero), the integration data and the diagonal of the global
+// matrix (diagonal_length values).
+struct ElementWorkArrays {
+    FArray<int32_t> &kinte;
+    FArray<double> &vfg;
+    FArray<int32_t> &kloce;
+    FArray<double> &vcore, &vke, &vfe, &vdle, &vflim, &vint, &vkgd;
+};
+void allocate_element_work(const ElementWorkArrays &w, int64_t ke_factor, int64_t diagonal_length);
+
 // The skyline pointers of the numbering in force, built again from the
 // equation numbers for a module that solves on the skyline storage (LINH,
 // AXIF, DECO): another module may have left model::kld holding row pointers

@@ -52,19 +52,9 @@ void release_all() {
 }
 
 void allocate_first_phase() {
-    const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, neq = reso.neq, nsig = cont.nsig;
-    fresh_array(kinte, 2 * nelt);
-    fresh_array(vfg, std::max(ndlt, neq));
-    fresh_array(kloce, m);
-    fresh_array(vcore, int64_t{elem.nnel} * codl.ndim);
+    const int64_t nelt = elem.nelt, ndlt = codl.ndlt, neq = reso.neq, nsig = cont.nsig;
     // The combined matrix needs room for K and M side by side.
-    fresh_array(vke, 2 * m * m);
-    fresh_array(vfe, m);
-    fresh_array(vdle, m);
-    vflim.deallocate();
-    if (cond.nclnz >= 1) fresh_array(vflim, neq);
-    fresh_array(vint, pint.lpint);
-    fresh_array(vkgd, neq);
+    allocate_element_work({kinte, vfg, kloce, vcore, vke, vfe, vdle, vflim, vint, vkgd}, 2, neq);
     fresh_array(keb, 501);
     fresh_array(kpb, 500);
     fresh_array(ktrav, ndlt);

@@ -54,18 +54,8 @@ void release_all() {
 // The arrays of assembly and solution, but for the structure (kmli, vkgs)
 // and the preconditioner storage.
 void allocate_first_phase() {
-    const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, neq = reso.neq, nnt = codl.nnt;
-    fresh_array(kinte, 2 * nelt);
-    fresh_array(vfg, std::max(ndlt, neq));
-    fresh_array(kloce, m);
-    fresh_array(vcore, int64_t{elem.nnel} * codl.ndim);
-    fresh_array(vke, m * m);
-    fresh_array(vfe, m);
-    fresh_array(vdle, m);
-    vflim.deallocate();
-    if (cond.nclnz >= 1) fresh_array(vflim, neq);
-    fresh_array(vint, pint.lpint);
-    fresh_array(vkgd, neq);
+    const int64_t nelt = elem.nelt, ndlt = codl.ndlt, neq = reso.neq, nnt = codl.nnt;
+    allocate_element_work({kinte, vfg, kloce, vcore, vke, vfe, vdle, vflim, vint, vkgd}, 1, neq);
     fresh_array(ktrav, ndlt);
     fresh_array(vx0, neq);
     for (auto *v : {&v1, &v2, &v3, &v4}) fresh_array(*v, neq);
