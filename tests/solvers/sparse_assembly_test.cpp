@@ -4,6 +4,7 @@
 #include "kernel/records.hpp"
 #include "kernel/vocabulary.hpp"
 #include "model/model.hpp"
+#include "tests/support/spring_grid.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
 #include "solvers/compressed_row.hpp"
@@ -21,25 +22,6 @@
 namespace voran {
 namespace {
 
-// Test family: two-node springs of stiffness vprel(1) along their axis n,
-// Ke = k [B -B; -B B], B = n n^T + 0.1 I, plus a skew part s [0 1; -1 0]
-// (s = vprel(2)) for a non-symmetric matrix; packed or full as asse asks.
-void spring_family(ElementCall &c) {
-    const double k = c.vprel(1), s = asse.nsym == 1 ? c.vprel(2) : 0.0;
-    const double dx = c.vcore(3) - c.vcore(1), dy = c.vcore(4) - c.vcore(2);
-    const double len = std::hypot(dx, dy), nx = dx / len, ny = dy / len;
-    const double b[2][2] = {{nx * nx + 0.1, nx * ny + s}, {nx * ny - s, ny * ny + 0.1}};
-    for (int j = 1; j <= 4; ++j)
-        for (int i = 1; i <= 4; ++i) {
-            const double sign = ((i <= 2) == (j <= 2)) ? 1.0 : -1.0;
-            const double v = k * sign * b[(i - 1) % 2][(j - 1) % 2];
-            if (asse.nsym == 1)
-                c.vke((j - 1) * 4 + i) = v;
-            else if (i <= j)
-                c.vke(j * (j - 1) / 2 + i) = v;
-        }
-}
-
 // A grid of nodes with two dofs joined by horizontal, vertical and diagonal
 // springs of two groups; node 1 prescribed with non-zero values.  The
 // reference is the skyline assembly of the same elements, in memory.
@@ -56,82 +38,8 @@ class SparseAssembly : public testing::Sandbox {
         Sandbox::SetUp();
         lifit2("EN");
         esexe.listing_unit = eclav.screen;
-        codl.ndim = 2;
-        codl.ndln = 2;
-        codl.nnt = nx * ny;
-        elem.ncg = 4;
-        elem.ncm = 2;
-        elem.nprel = 1;
-        std::vector<std::pair<int, int>> pairs;
-        auto node = [&](int i, int j) { return (j - 1) * nx + i; };
-        for (int j = 1; j <= ny; ++j)
-            for (int i = 1; i <= nx; ++i) {
-                if (i < nx) pairs.push_back({node(i, j), node(i + 1, j)});
-                if (j < ny) pairs.push_back({node(i, j), node(i, j + 1)});
-                if (i < nx && j < ny) pairs.push_back({node(i, j), node(i + 1, j + 1)});
-            }
-        nelt = int32_t(pairs.size());
-        elem.nelt = nelt;
-        elem.nnel = 2;
-        model::vcorg.allocate(2 * codl.nnt);
-        for (int j = 1; j <= ny; ++j)
-            for (int i = 1; i <= nx; ++i) {
-                model::vcorg(2 * node(i, j) - 1) = i + 0.1 * j * j;
-                model::vcorg(2 * node(i, j)) = j + 0.05 * i;
-            }
-        model::knte.allocate(2 * nelt);
-        model::kpnte.allocate(nelt + 1);
-        model::ktype.allocate(nelt);
-        model::kpgre.allocate(nelt);
-        for (int e = 1; e <= nelt; ++e) {
-            model::knte(2 * e - 1) = pairs[e - 1].first;
-            model::knte(2 * e) = pairs[e - 1].second;
-            model::kpnte(e) = 2 * e - 1;
-            model::ktype(e) = "SP2     ";
-            model::kpgre(e) = e % 3 == 0 ? 2 : 1;
-        }
-        model::kpnte(nelt + 1) = 2 * nelt + 1;
-        elem.ngrpe = 2;
-        model::kprop.allocate(2 * elem.ncg);
-        model::kprop(elem.ncg - 1) = 1;
-        model::kprop(elem.ncg + elem.ncg - 1) = 1;
-        model::vprop.allocate(2 * (elem.ncm + elem.nprel));
-        model::vprop(1) = 3.0, model::vprop(2) = 0.4;
-        model::vprop(4) = 5.0, model::vprop(5) = -0.3;
-        model::kdlnc.allocate(codl.nnt + 1);
-        for (int n = 1; n <= codl.nnt + 1; ++n) model::kdlnc(n) = 2 * (n - 1);
-        codl.ndlt = 2 * codl.nnt;
-        model::kneq.allocate(codl.ndlt);
-        model::kneq(1) = -1, model::kneq(2) = -2;
-        for (int i = 3; i <= codl.ndlt; ++i) model::kneq(i) = i - 2;
-        neq = codl.ndlt - 2;
-        reso.neq = neq;
-        model::vdimp = FArray<double>{0.25, -0.5};
-        cond.nclnz = 2;
-        cond.nrep = 0;
-        model::knemm.allocate(2 * nelt);
-        std::vector<int32_t> top(neq + 1);
-        for (int q = 1; q <= neq; ++q) top[q] = q;
-        for (int e = 1; e <= nelt; ++e) {
-            int32_t qmin = neq + 1, qmax = 0;
-            for (int k = 0; k < 2; ++k)
-                for (int d = 1; d <= 2; ++d) {
-                    const int32_t q = model::kneq(model::kdlnc(model::knte(2 * e - 1 + k)) + d);
-                    if (q > 0) qmin = std::min(qmin, q), qmax = std::max(qmax, q);
-                }
-            model::knemm(2 * e - 1) = qmin;
-            model::knemm(2 * e) = qmax;
-            for (int k = 0; k < 2; ++k)
-                for (int d = 1; d <= 2; ++d) {
-                    const int32_t q = model::kneq(model::kdlnc(model::knte(2 * e - 1 + k)) + d);
-                    if (q > 0) top[q] = std::min(top[q], qmin);
-                }
-        }
-        model::kld.allocate(neq + 1);
-        model::kld(1) = 1;
-        for (int q = 1; q <= neq; ++q) model::kld(q + 1) = model::kld(q) + (q - top[q]);
-        kinte.allocate(2 * nelt);
-        pint.lpint = 0;
+        nelt = testing::build_spring_grid(nx, ny, neq);
+        kinte.allocate(2 * nelt); // no integration data
     }
 
     // The skyline matrix (in memory) and the prescribed-value forces.
@@ -149,7 +57,7 @@ class SparseAssembly : public testing::Sandbox {
               model::knemm, kinte.view(), keb.view(), none.view(), 0, none.view(), 0, none.view(), none.view(), 0,
               fint, 0, 1, int32_t(std::max<int64_t>(terms, 1)), 1, 1, kloce.view(), vcore.view(), vke.view(),
               vfe.view(), vdle.view(), vint.view(), velem.view(), vnoli.view(), sky_d.view(), sky_s.view(),
-              sky_i.view(), sky_f.view(), 2, &spring_family);
+              sky_i.view(), sky_f.view(), 2, &testing::spring_family);
     }
     // Skyline term (r, c): upper triangle for r < c, lower (vkgi) for r > c.
     double sky(int32_t r, int32_t c) {
@@ -182,7 +90,7 @@ class SparseAssembly : public testing::Sandbox {
         m.vglobal = none.view();
         m.vprescribed = none.view();
         m.fint = &fint;
-        m.routine = &spring_family;
+        m.routine = &testing::spring_family;
         return m;
     }
     AssemblyWork work() {
@@ -276,7 +184,7 @@ TEST_F(SparseAssembly, NonSymmetricElementMatrixOnThePardisoPathFillsRows) {
         c.vcore = vcore.view();
         vke.fill(0.0);
         c.vke = vke.view();
-        spring_family(c);
+        testing::spring_family(c);
         for (int k = 0; k < 2; ++k)
             for (int d = 1; d <= 2; ++d) kloce(2 * k + d) = model::kneq(model::kdlnc(model::knte(2 * e - 1 + k)) + d);
         (void)nnel, (void)ndle, (void)prescribed;
