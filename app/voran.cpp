@@ -5,9 +5,11 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/startup.hpp"
 #include "kernel/stop.hpp"
+#include "solvers/thread_counts.hpp"
 
 #include <cstring>
 #include <iostream>
+#include <new>
 
 int main(int argc, char **argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -19,6 +21,8 @@ int main(int argc, char **argv) {
                   << " voran : usage  voran  or  voran STUDY MODEL\n";
         return 1;
     }
+    voran::install_fortio_stop();
+    voran::choose_thread_counts();
     try {
         if (argc == 1)
             voran::cmain();
@@ -27,6 +31,8 @@ int main(int argc, char **argv) {
     } catch (const voran::RunStop &stop) {
         voran::io_flush_all();
         return stop.exit_status;
+    } catch (const std::bad_alloc &) {
+        return voran::out_of_memory_stop();
     }
     voran::io_flush_all();
     return 0;

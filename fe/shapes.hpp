@@ -24,6 +24,16 @@ void inter1(double xi, double eta, FView<int32_t> kn, FView<double> vn, FView<do
 // for a shape without a table here (Q6, KLB2, KLB3, QF outside prefix MB).
 void coloc1(FView<int32_t> kn, FView<double> vcoor, std::string_view type);
 
+// Connectivity slots of a shape (the code after the prefix, e.g. MBQ8: 8),
+// and how many of them must hold a node: all of them but for the transition
+// shapes QT and HT, whose mid-side slots may be empty (node 0).  {0, 0} for
+// a code that is no plane, solid or infinite shape of the table above.
+struct ShapeSlots {
+    int32_t slots = 0;
+    int32_t least = 0;
+};
+ShapeSlots shape_slots(std::string_view type);
+
 // Solid shapes at (xi, eta, zeta).  The node list is read only for HT (word
 // k = 9..20 is 0 when edge node k is absent).  Unknown shape: errtyp("INTER2").
 void inter2(double xi, double eta, double zeta, FView<int32_t> kn, FView<double> vn, FView<double> vdn,

@@ -200,6 +200,25 @@ constexpr double kT15[15][2] = {{1, 0},       {0, 1},       {0, 0},         {0.5
 
 } // namespace
 
+ShapeSlots shape_slots(std::string_view type) {
+    struct Entry {
+        std::string_view code;
+        ShapeSlots nodes;
+    };
+    static constexpr Entry kTable[] = {
+        {"Q4", {4, 4}},     {"Q8", {8, 8}},   {"Q9", {9, 9}},     {"QT", {8, 4}},   {"QF", {6, 6}},
+        {"Q6", {6, 6}},     {"T3", {3, 3}},   {"T6", {6, 6}},     {"T10", {10, 10}}, {"T15", {15, 15}},
+        {"IQ6", {6, 6}},    {"IT4", {4, 4}},  {"H8", {8, 8}},     {"H16", {16, 16}}, {"H20", {20, 20}},
+        {"H27", {27, 27}},  {"HT", {20, 8}},  {"P6", {6, 6}},     {"P12", {12, 12}}, {"P15", {15, 15}},
+        {"P18", {18, 18}},  {"T4", {4, 4}},   {"IH16", {16, 16}}, {"IP12", {12, 12}},
+    };
+    std::string_view code = type.size() > 2 ? type.substr(2) : std::string_view{};
+    while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
+    for (const Entry &e : kTable)
+        if (e.code == code) return e.nodes;
+    return {};
+}
+
 void coloc1(FView<int32_t> kn, FView<double> vcoor, std::string_view type) {
     if (chars_are(type, 3, "Q4") || chars_are(type, 3, "Q8") || chars_are(type, 3, "Q9")) {
         const int n = chars_are(type, 3, "Q4") ? 4 : 8;

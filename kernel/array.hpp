@@ -17,6 +17,10 @@ namespace voran {
 // specified memory stop.  Declared here so that arrays have no kernel
 // dependency.
 [[noreturn]] void array_allocation_failed(int64_t count, std::size_t elem_size);
+// True when `count` elements of `elem_size` bytes cannot be had: a negative
+// or overflowing size, or more bytes than the machine's memory.  Sizes come
+// from data files; refusing the impossible ones at once beats a swap storm.
+bool allocation_refused(int64_t count, std::size_t elem_size);
 
 #ifdef VORAN_CHECK_BOUNDS
 [[noreturn]] inline void array_bounds_failed(const char *what, int64_t i, int64_t lo, int64_t hi) {
@@ -71,6 +75,7 @@ template <class T> class FArray {
     void allocate(int64_t n) { allocate(1, n); }
     void allocate(int64_t lower, int64_t upper) {
         const int64_t n = upper >= lower ? upper - lower + 1 : 0;
+        if (allocation_refused(n, sizeof(T))) array_allocation_failed(n, sizeof(T));
         try {
             v_.assign(static_cast<std::size_t>(n), T{});
         } catch (const std::bad_alloc &) {
@@ -84,6 +89,12 @@ template <class T> class FArray {
     void deallocate() {
         std::vector<T>().swap(v_);
         allocated_ = false;
+    }
+    // Takes over values read into a vector, indexed from 1.
+    void adopt(std::vector<T> &&values) {
+        v_ = std::move(values);
+        lower_ = 1;
+        allocated_ = true;
     }
     bool allocated() const { return allocated_; }
 
@@ -123,7 +134,9 @@ template <class T> class FArray2 {
         n2_ = n2 > 0 ? n2 : 0;
         lo1_ = lo1;
         lo2_ = lo2;
-        a_.allocate(n1_ * n2_);
+        int64_t n = 0;
+        if (__builtin_mul_overflow(n1_, n2_, &n)) array_allocation_failed(INT64_MAX, sizeof(T));
+        a_.allocate(n);
     }
     void deallocate() {
         a_.deallocate();
@@ -164,7 +177,10 @@ template <class T> class FArray3 {
         n1_ = n1 > 0 ? n1 : 0;
         n2_ = n2 > 0 ? n2 : 0;
         n3_ = n3 > 0 ? n3 : 0;
-        a_.allocate(n1_ * n2_ * n3_);
+        int64_t n12 = 0, n = 0;
+        if (__builtin_mul_overflow(n1_, n2_, &n12) || __builtin_mul_overflow(n12, n3_, &n))
+            array_allocation_failed(INT64_MAX, sizeof(T));
+        a_.allocate(n);
     }
     void deallocate() {
         a_.deallocate();

@@ -9,9 +9,24 @@ namespace voran {
 
 using ModuleDriver = void (*)();
 
-// The driver of a four-letter keyword, nullptr for an unknown keyword.  STOP
-// is not in the table: the loop handles it.
+// What of the model must exist before a module runs: the nodes (COOR has
+// run) or the nodes and the element groups (ELEM has run, after COOR).
+enum class ModelStage { None, Nodes, Elements };
+
+struct ModuleEntry {
+    std::string_view keyword;
+    ModuleDriver driver;
+    ModelStage needs;
+};
+
+// The table entry of a four-letter keyword, nullptr for an unknown keyword.
+// STOP is not in the table: the loop handles it.
+const ModuleEntry *find_module(std::string_view keyword);
 ModuleDriver find_module_driver(std::string_view keyword);
+
+// Stops the run (status 1001) when the model data that `needs` names has not
+// been read yet, naming the module that must come before `keyword`.
+void require_model_stage(std::string_view keyword, ModelStage needs);
 
 // Refuses a keyword that has no module in this program (status 502).
 [[noreturn]] void rnsvor(std::string_view keyword);

@@ -60,7 +60,7 @@ void wlig(std::string &dest, std::string_view text) {
         int32_t unit = 0;
         finu(dest.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)), unit);
         if (unit != previous) {
-            io_write_line(unit, line);
+            io_write_line_or_stop(unit, line);
             previous = unit;
         }
         nexmot(dest, kSeparators, last + 2, first, last);

@@ -15,6 +15,7 @@
 #include "kernel/unit_table.hpp"
 #include "kernel/version.hpp"
 #include "kernel/vocabulary.hpp"
+#include "model/model.hpp"
 #include "model/records.hpp"
 
 #include <string>
@@ -40,6 +41,7 @@ void rpvora() {
     wlig("l", " ");
     wlig("l", " ");
 
+    forget_run_inputs();
     int32_t unit = 0;
     ficouv("data", unit);
     cjdd.unit = unit;
@@ -89,14 +91,30 @@ void rpvora() {
             macrit();
             datafo.value = 1;
         }
-        const ModuleDriver driver = find_module_driver(modex.keyword);
-        if (driver == nullptr) msg500("RPVORA", modex.keyword);
-        driver();
+        const ModuleEntry *module = find_module(modex.keyword);
+        if (module == nullptr) msg500("RPVORA", modex.keyword);
+        require_model_stage(module->keyword, module->needs);
+        module->driver();
     }
 
     macrit();
     gesmem();
     ficclo(cjdd.unit);
+}
+
+void require_model_stage(std::string_view keyword, ModelStage needs) {
+    std::string_view missing;
+    if (needs != ModelStage::None && !model::vcorg.allocated())
+        missing = "COOR";
+    else if (needs == ModelStage::Elements && !model::kpnte.allocated())
+        missing = "ELEM";
+    if (missing.empty()) return;
+    const std::string module(keyword), before(missing);
+    print_empty_line();
+    print_message(" **** le module " + before + " doit preceder le module " + module + " ****");
+    print_message(" **** module " + before + " must come before module " + module + " ****");
+    gsterr("BL" + module, 1001, 1);
+    throw RunStop{exit_status_for_code(1001)};
 }
 
 [[noreturn]] void rnsvor(std::string_view keyword) {

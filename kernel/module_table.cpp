@@ -1,79 +1,83 @@
 #include "kernel/drivers.hpp"
 
 #include <array>
-#include <utility>
 
 namespace voran {
 
 namespace {
-constexpr std::array<std::pair<std::string_view, ModuleDriver>, 60> kModules = {{
-    {"COOR", &blcoor},
-    {"ELEM", &blelem},
-    {"COND", &blcond},
-    {"FONC", &blfonc},
-    {"IMPR", &blimpr},
-    {"COMT", &blcomt},
-    {"DDBG", &blddbg},
-    {"FDBG", &blfdbg},
-    {"GEFI", &blgefi},
-    {"ILIG", &blilig},
-    {"OPTI", &blopti},
-    {"CHAR", &blchar},
-    {"EXPO", &blexpo},
-    {"LINE", &blline},
-    {"VEVU", &blvevu},
-    {"LINH", &bllinh},
-    {"AXIF", &blaxif},
-    {"DECO", &bldeco},
-    {"DUVU", &blduvu},
-    {"VISC", &blvisc},
-    {"TACT", &bltact},
-    {"TCNL", &bltcnl},
-    {"DTLI", &bldtli},
-    {"VIZU", &blvizu},
-    {"DTTH", &bldtth},
-    {"GELS", &blgels},
-    {"VIZO", &blvizo},
-    {"CSLI", &blcsli},
-    {"VUDI", &blvudi},
-    {"DMGE", &bldmge},
-    {"MPLI", &blmpli},
-    {"MPNL", &blmpnl},
-    {"MPVF", &blmpvf},
-    {"NAPP", &blnapp},
-    {"RARA", &blrara},
-    {"SURF", &blsurf},
-    {"DYNI", &bldyni},
-    {"LINC", &bllinc},
-    {"ZEZE", &blzeze},
-    {"MODE", &blmode},
-    {"FLAM", &blflam},
-    {"SUMO", &blsumo},
-    {"SSTR", &blsstr},
-    {"GDEF", &blgdef},
-    {"GTEP", &blgtep},
-    {"LIMI", &bllimi},
-    {"DEVO", &bldevo},
-    {"VOVA", &blvova},
-    {"MCCB", &blmccb},
-    {"ALKA", &blalka},
-    {"RGIB", &blrgib},
-    {"BFEU", &blbfeu},
-    {"CVCR", &blcvcr},
-    {"RODO", &blrodo},
-    {"MECR", &blmecr},
-    {"PROB", &blprob},
-    {"EQUA", &blequa},
-    {"PPOR", &blppor},
-    {"LICO", &bllico},
-    {"CSNS", &blcsns},
+constexpr std::array<ModuleEntry, 60> kModules = {{
+    {"COOR", &blcoor, ModelStage::None},
+    {"ELEM", &blelem, ModelStage::Nodes},
+    {"COND", &blcond, ModelStage::Elements},
+    {"FONC", &blfonc, ModelStage::None},
+    {"IMPR", &blimpr, ModelStage::Elements},
+    {"COMT", &blcomt, ModelStage::None},
+    {"DDBG", &blddbg, ModelStage::None},
+    {"FDBG", &blfdbg, ModelStage::None},
+    {"GEFI", &blgefi, ModelStage::None},
+    {"ILIG", &blilig, ModelStage::None},
+    {"OPTI", &blopti, ModelStage::None},
+    {"CHAR", &blchar, ModelStage::Elements},
+    {"EXPO", &blexpo, ModelStage::None},
+    {"LINE", &blline, ModelStage::Elements},
+    {"VEVU", &blvevu, ModelStage::Elements},
+    {"LINH", &bllinh, ModelStage::Elements},
+    {"AXIF", &blaxif, ModelStage::Elements},
+    {"DECO", &bldeco, ModelStage::Elements},
+    {"DUVU", &blduvu, ModelStage::Elements},
+    {"VISC", &blvisc, ModelStage::Elements},
+    {"TACT", &bltact, ModelStage::Elements},
+    {"TCNL", &bltcnl, ModelStage::Elements},
+    {"DTLI", &bldtli, ModelStage::Elements},
+    {"VIZU", &blvizu, ModelStage::Elements},
+    {"DTTH", &bldtth, ModelStage::Elements},
+    {"GELS", &blgels, ModelStage::Elements},
+    {"VIZO", &blvizo, ModelStage::Elements},
+    {"CSLI", &blcsli, ModelStage::Elements},
+    {"VUDI", &blvudi, ModelStage::Elements},
+    {"DMGE", &bldmge, ModelStage::Elements},
+    {"MPLI", &blmpli, ModelStage::Elements},
+    {"MPNL", &blmpnl, ModelStage::Elements},
+    {"MPVF", &blmpvf, ModelStage::Elements},
+    {"NAPP", &blnapp, ModelStage::Elements},
+    {"RARA", &blrara, ModelStage::Elements},
+    {"SURF", &blsurf, ModelStage::Elements},
+    {"DYNI", &bldyni, ModelStage::Elements},
+    {"LINC", &bllinc, ModelStage::Elements},
+    {"ZEZE", &blzeze, ModelStage::Elements},
+    {"MODE", &blmode, ModelStage::Elements},
+    {"FLAM", &blflam, ModelStage::Elements},
+    {"SUMO", &blsumo, ModelStage::Elements},
+    {"SSTR", &blsstr, ModelStage::Elements},
+    {"GDEF", &blgdef, ModelStage::Elements},
+    {"GTEP", &blgtep, ModelStage::Elements},
+    {"LIMI", &bllimi, ModelStage::Elements},
+    {"DEVO", &bldevo, ModelStage::Elements},
+    {"VOVA", &blvova, ModelStage::Elements},
+    {"MCCB", &blmccb, ModelStage::Elements},
+    {"ALKA", &blalka, ModelStage::Elements},
+    {"RGIB", &blrgib, ModelStage::Elements},
+    {"BFEU", &blbfeu, ModelStage::Elements},
+    {"CVCR", &blcvcr, ModelStage::Elements},
+    {"RODO", &blrodo, ModelStage::Elements},
+    {"MECR", &blmecr, ModelStage::Elements},
+    {"PROB", &blprob, ModelStage::Elements},
+    {"EQUA", &blequa, ModelStage::Elements},
+    {"PPOR", &blppor, ModelStage::None},
+    {"LICO", &bllico, ModelStage::None},
+    {"CSNS", &blcsns, ModelStage::None},
 }};
 } // namespace
 
-ModuleDriver find_module_driver(std::string_view keyword) {
-    for (const auto &[name, driver] : kModules)
-        if (name == keyword) return driver;
+const ModuleEntry *find_module(std::string_view keyword) {
+    for (const ModuleEntry &entry : kModules)
+        if (entry.keyword == keyword) return &entry;
     return nullptr;
+}
+
+ModuleDriver find_module_driver(std::string_view keyword) {
+    const ModuleEntry *entry = find_module(keyword);
+    return entry == nullptr ? nullptr : entry->driver;
 }
 
 } // namespace voran

@@ -11,9 +11,13 @@
 #include "kernel/unit_table.hpp"
 #include "output/records.hpp"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace voran {
 
@@ -93,6 +97,47 @@ void delete_results_file(int32_t unit, const std::string &file) {
     if (io_file_exists(file)) msgerr("FICOUV", 904, 1, 9999);
 }
 
+// The files this run reads: an output named in the data file is never one
+// of them.  Kept by name; compared by identity when they exist, so that
+// another spelling of a path or a link is recognised.
+std::vector<std::string> run_inputs;
+
+bool same_file(const std::string &a, const std::string &b) {
+    struct stat sa {}, sb {};
+    const bool ea = ::stat(a.c_str(), &sa) == 0, eb = ::stat(b.c_str(), &sb) == 0;
+    if (ea && eb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (ea != eb) return false;
+    std::error_code error;
+    const auto pa = std::filesystem::weakly_canonical(a, error);
+    if (error) return a == b;
+    const auto pb = std::filesystem::weakly_canonical(b, error);
+    if (error) return a == b;
+    return pa == pb;
+}
+
+// The run's inputs and the files it has open: the data file, the mesh file
+// (read by COOR, written at the end of the run), every file named in the
+// data for reading, and whatever a unit of the table holds open now.
+bool may_not_be_written(const std::string &file) {
+    for (const std::string &input : run_inputs)
+        if (same_file(file, input)) return true;
+    std::string mesh(256, ' ');
+    finom("mail", mesh);
+    if (same_file(file, trim(mesh))) return true;
+    for (int32_t u = FIRST_UNIT; u <= LAST_UNIT; ++u)
+        if (io_is_open(u) && !io_file_name(u).empty() && same_file(file, io_file_name(u))) return true;
+    return false;
+}
+
+[[noreturn]] void output_over_input(const std::string &file) {
+    print_empty_line();
+    print_message(" **** Le fichier " + file + " est lu ou ecrit par ce calcul : il ne peut etre remplace ****");
+    print_message(" **** File " + file + " is read or written by this run: it cannot be replaced ****");
+    print_message("      ---> choisir un autre nom / choose another name");
+    gsterr("FICNDO", 1001, 1);
+    throw RunStop{exit_status_for_code(1001)};
+}
+
 [[noreturn]] void name_line_missing(int32_t flag) {
     arrlec("xxxx", "    ", 0, flag, fixed(FILE_NAME_LABEL, 28), eclav.screen, esexe.listing_unit, esexe.data_unit);
 }
@@ -166,9 +211,10 @@ void ficouv(std::string_view kind, int32_t &unit) {
     }
 
     ficop(name, "SEQ", found->binary ? "BIN" : "FORM", "PERM", unit);
+    const std::string file = trim(name);
+    if (k4 == "data" || k4 == "mail") note_run_input(file);
     if (!io_is_open(unit)) return; // a system variant that records the unit without opening it
 
-    const std::string file = trim(name);
     const IoForm form = found->binary ? IoForm::Unformatted : IoForm::Formatted;
     if (k4 == "rsv4") {
         // The results file of this run always starts empty: an earlier file
@@ -210,11 +256,22 @@ void ficndo(int32_t nature, int32_t age, int32_t &unit, std::string &name) {
     int32_t life = age;
     if (age == 0 || age == 1 || age == 3) life = 3;
     if (age == 2) msgerr("FICNDO", 900, 1, 9999);
+    // Ages 0 and 3 name a file this run writes: never one it reads.
+    if (age != 1 && may_not_be_written(trim(name))) output_over_input(trim(name));
 
     std::string access(1, ' '), form(1, ' '), keep(1, ' ');
     fiolnw(nature, life, access, form, keep);
     ficop(name, access, form, keep, unit);
+    if (age == 1) note_run_input(trim(name));
 }
+
+void note_run_input(const std::string &file) {
+    for (const std::string &input : run_inputs)
+        if (same_file(file, input)) return;
+    run_inputs.push_back(file);
+}
+
+void forget_run_inputs() { run_inputs.clear(); }
 
 void fv4ndo(int32_t &unit, std::string &name) {
     name.assign(name.size(), ' ');
@@ -249,6 +306,7 @@ void fv4ndo(int32_t &unit, std::string &name) {
         open_refused("FV4NDO", spec.name, reason);
     }
     unit = free_unit;
+    note_run_input(spec.name);
 }
 
 void fictrv(int32_t nature, int32_t &unit) {

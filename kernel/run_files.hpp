@@ -30,12 +30,20 @@ void ficouv(std::string_view kind, int32_t &unit);
 // free unit: nature 1 sequential formatted, 2 sequential binary, 3 direct
 // binary; age 0 or 3 a permanent file (created when missing), 1 one that
 // must exist, 2 refused (message 900).  name keeps its width.  The file is
-// never truncated by the opening.
+// never truncated by the opening.  A name to write (age 0 or 3) that is one
+// of this run's inputs (see note_run_input), the mesh file or a file open on
+// a unit is refused with a message (status 1001) before anything is opened.
 void ficndo(int32_t nature, int32_t age, int32_t &unit, std::string &name);
 
 // Reads the name of another study's direct-access results file from the
 // next line of the data file (leading blanks kept) and opens it.
 void fv4ndo(int32_t &unit, std::string &name);
+
+// Records a file this run reads (the data and mesh files, files named in the
+// data for reading, earlier results files); forget_run_inputs clears the
+// record for a new run.
+void note_run_input(const std::string &file);
+void forget_run_inputs();
 
 // Opens an unnamed scratch file of the nature on a free unit.
 void fictrv(int32_t nature, int32_t &unit);

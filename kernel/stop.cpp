@@ -6,6 +6,8 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/records.hpp"
 
+#include <unistd.h>
+
 namespace voran {
 
 int exit_status_for_code(int32_t code) {
@@ -30,18 +32,50 @@ int exit_status_for_code(int32_t code) {
                   " STOP : " + name + " - routine not available in this version"});
 }
 
+bool allocation_refused(int64_t count, std::size_t elem_size) {
+    if (count < 0) return true;
+    static const int64_t machine_bytes = [] {
+        const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+        return pages > 0 && page > 0 ? int64_t{pages} * page : INT64_MAX;
+    }();
+    int64_t bytes = 0;
+    return __builtin_mul_overflow(count, static_cast<int64_t>(elem_size), &bytes) || bytes > machine_bytes;
+}
+
 [[noreturn]] void array_allocation_failed(int64_t count, std::size_t elem_size) {
-    stop_at_once({" STOP : allocation impossible de " + std::to_string(count) + " elements de " +
-                      std::to_string(elem_size) + " octets",
-                  " STOP : cannot allocate " + std::to_string(count) + " elements of " + std::to_string(elem_size) +
-                      " bytes"});
+    std::vector<std::string> lines = {" STOP : memoire insuffisante", " STOP : out of memory"};
+    if (elem_size != 0) {
+        const std::string size = std::to_string(count) + " elements de " + std::to_string(elem_size) + " octets";
+        const std::string size_en = std::to_string(count) + " elements of " + std::to_string(elem_size) + " bytes";
+        lines = {" STOP : allocation impossible de " + size, " STOP : cannot allocate " + size_en};
+    }
+    // On the listing too, when it is open: the screen may be gone.
+    if (esexe.listing_unit != 0 && esexe.listing_unit != eclav.screen && io_is_open(esexe.listing_unit))
+        for (const auto &line : lines) io_write_line(esexe.listing_unit, line);
+    stop_at_once(lines);
+}
+
+int out_of_memory_stop() {
+    try {
+        array_allocation_failed(0, 0);
+    } catch (const RunStop &stop) {
+        return stop.exit_status;
+    }
 }
 
 namespace {
-[[noreturn]] void fortio_stop(std::string_view message) { stop_at_once({" STOP : " + std::string(message)}); }
-struct InstallFortioHandler {
-    InstallFortioHandler() { set_fortio_fatal_handler(&fortio_stop); }
-} install_fortio_handler;
+[[noreturn]] void fortio_stop(std::string_view message) {
+    // A stop whose own lines cannot be written ends without them.
+    static bool stopping = false;
+    if (stopping) throw RunStop{1};
+    struct Stopping {
+        Stopping() { stopping = true; }
+        ~Stopping() { stopping = false; }
+    } during;
+    stop_at_once({" STOP : " + std::string(message)});
+}
 } // namespace
+
+void install_fortio_stop() { set_fortio_fatal_handler(&fortio_stop); }
 
 } // namespace voran

@@ -31,4 +31,14 @@ int exit_status_for_code(int32_t code);
 // with a bilingual line naming it (status 9999).
 [[noreturn]] void not_built(std::string_view routine);
 
+// The end of a run whose memory ran out outside the array helpers (a
+// std::bad_alloc that reached main): the message on the screen and the
+// listing, 9999 in the status file; returns the exit status.
+int out_of_memory_stop();
+
+// Makes an error of the format engine or the file layer (a malformed format,
+// a unit that cannot be written) end the run as a stop with its message
+// (status 9999) instead of aborting.  The program installs it first thing.
+void install_fortio_stop();
+
 } // namespace voran

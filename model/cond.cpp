@@ -52,8 +52,12 @@ std::vector<int32_t> node_list(const RecordPlace &place, int32_t igen) {
     } else {
         int32_t id = 0, if_ = 0, ipas = 0;
         read_values(place, "ID,IF,IPAS", id, if_, ipas);
-        if (ipas == 0) ervali("EXCOND", "IPAS", ipas);
-        const int64_t n = (int64_t{if_} - id) / ipas + 1;
+        // The step must lead from ID towards IF without passing it at once:
+        // another step is a typing error, not a one-node range.
+        const int64_t span = int64_t{if_} - id;
+        if (ipas == 0 || (span > 0 && (ipas < 0 || ipas > span)) || (span < 0 && (ipas > 0 || ipas < span)))
+            ervali("EXCOND", "IPAS", ipas);
+        const int64_t n = span / ipas + 1;
         if (n > limit) ervali("EXCOND", "IF", if_);
         for (int64_t k = 0; k < n; ++k) nodes.push_back(static_cast<int32_t>(id + k * ipas));
     }
@@ -292,9 +296,6 @@ void excond() {
 }
 
 void blcond() {
-    if (!model::kdlnc.allocated())
-        stop_at_once({" STOP in BLCOND : le module ELEM doit preceder le module COND",
-                      " STOP in BLCOND : module ELEM must come before module COND"});
     int32_t mexe = 0;
     read_values(RecordPlace{"COND"}, "INDICE D IMPRESSION M", mexe);
     if (mexe > 2) mexe = 2;

@@ -112,12 +112,12 @@ void print_coordinates() {
 
 void excoor(int32_t m1) {
     const int64_t ncoor = int64_t{codl.ndim} * codl.nnt;
-    model::vcorg.allocate(ncoor);
-    model::vcorg.fill(0.0);
     if (m1 == 1) {
+        model::vcorg.allocate(ncoor);
+        model::vcorg.fill(0.0);
         lecree(model::vcorg.view(), static_cast<int32_t>(ncoor), cmail1.unit, forma.value);
     } else {
-        read_array(kCoor, "TABLEAU DES COORD DES NOEUDS", model::vcorg.view(), ncoor);
+        read_new_array(kCoor, "TABLEAU DES COORD DES NOEUDS", model::vcorg, ncoor);
     }
     if (esexe.mexe >= 1) {
         listing_line("");

@@ -5,6 +5,8 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/records.hpp"
 
+#include <vector>
+
 namespace voran {
 
 namespace {
@@ -17,10 +19,27 @@ template <class T> void read_array_of(const RecordPlace &place, std::string_view
         if (st != IO_OK) record_failed(place, label, st);
         return;
     }
-    FRefs refs;
-    refs.reserve(static_cast<std::size_t>(n));
-    for (int64_t i = 1; i <= n; ++i) refs.emplace_back(a(i));
-    read_record(place, label, refs);
+    VORAN_BOUNDS("read_array", n, 0, a.size());
+    const int st = lread_each(esexe.data_unit, n, [&](int64_t i) { return FRef(a(i)); });
+    if (st != IO_OK) record_failed(place, label, st);
+}
+
+template <class T> void read_new_array_of(const RecordPlace &place, std::string_view label, FArray<T> &a, int64_t n) {
+    if (n < 1) {
+        a.allocate(0);
+        read_array_of(place, label, a.view(), 0);
+        return;
+    }
+    // The values are gathered as they come, so that a count larger than the
+    // data stops at the end of the file without the whole array ever being
+    // reserved.
+    std::vector<T> values;
+    const int st = lread_each(esexe.data_unit, n, [&](int64_t) { return FRef(values.emplace_back()); });
+    if (st != IO_OK) record_failed(place, label, st);
+    // A '/' ends the list early: the rest stays 0.
+    if (allocation_refused(n, sizeof(T))) array_allocation_failed(n, sizeof(T));
+    values.resize(static_cast<std::size_t>(n), T{});
+    a.adopt(std::move(values));
 }
 
 } // namespace
@@ -41,6 +60,14 @@ void read_array(const RecordPlace &place, std::string_view label, FView<int32_t>
 
 void read_array(const RecordPlace &place, std::string_view label, FView<double> a, int64_t n) {
     read_array_of(place, label, a, n);
+}
+
+void read_new_array(const RecordPlace &place, std::string_view label, FArray<int32_t> &a, int64_t n) {
+    read_new_array_of(place, label, a, n);
+}
+
+void read_new_array(const RecordPlace &place, std::string_view label, FArray<double> &a, int64_t n) {
+    read_new_array_of(place, label, a, n);
 }
 
 } // namespace voran

@@ -29,6 +29,12 @@ template <class... Ts> void read_values(const RecordPlace &place, std::string_vi
 void read_array(const RecordPlace &place, std::string_view label, FView<int32_t> a, int64_t n);
 void read_array(const RecordPlace &place, std::string_view label, FView<double> a, int64_t n);
 
+// Reads a(1..n) as one record into a new array; values are gathered as they
+// come, so that a count that the data cannot fill stops at the end of the
+// file without reserving n values first.
+void read_new_array(const RecordPlace &place, std::string_view label, FArray<int32_t> &a, int64_t n);
+void read_new_array(const RecordPlace &place, std::string_view label, FArray<double> &a, int64_t n);
+
 // Stops through arrlec for an io status (> 0 read error, otherwise end of file).
 [[noreturn]] void record_failed(const RecordPlace &place, std::string_view label, int status);
 

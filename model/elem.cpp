@@ -1,5 +1,6 @@
 #include "model/elem.hpp"
 
+#include "fe/shapes.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/arrlec.hpp"
 #include "kernel/display.hpp"
@@ -75,6 +76,75 @@ void check_nodes() {
             // one above NNT, since it would index the node tables.
             if (n > nnt || n < 0) msg604("EXELEM", n, nnt, i, model::knte.at(first), count);
         }
+    }
+}
+
+// Every element of a group belongs to the group's family (that of its
+// lowest-numbered element, whose reader reads the group), and to the model's
+// dimension: the family routines size their tables for both.
+void check_group_types() {
+    std::vector<int32_t> group_family(static_cast<std::size_t>(elem.ngrpe) + 1, 0);
+    for (int32_t i = elem.nelt; i >= 1; --i) {
+        int32_t ifam = 0, ierr = 0;
+        family(model::ktype(i), ifam, ierr);
+        group_family[static_cast<std::size_t>(model::kpgre(i))] = ifam;
+    }
+    for (int32_t i = 1; i <= elem.nelt; ++i) {
+        const int32_t g = model::kpgre(i);
+        int32_t ifam = 0, ierr = 0;
+        family(model::ktype(i), ifam, ierr);
+        const int32_t dim = family_dimension(ifam);
+        const std::string group = std::to_string(g), type(trim_right(model::ktype(i)));
+        std::vector<std::string> why;
+        if (dim != 0 && dim != codl.ndim) {
+            const std::string d = std::to_string(dim), n = std::to_string(codl.ndim);
+            why = {" **** groupe " + group + ", element " + std::to_string(i) + " : le type " + type +
+                       " est un element " + d + "D et le modele est " + n + "D ****",
+                   " **** group " + group + ", element " + std::to_string(i) + ": type " + type + " is a " + d +
+                       "D element and the model is " + n + "D ****"};
+        } else if (ifam != group_family[static_cast<std::size_t>(g)]) {
+            const std::string f = std::to_string(ifam), fg = std::to_string(group_family[static_cast<std::size_t>(g)]);
+            why = {" **** groupe " + group + ", element " + std::to_string(i) + " : le type " + type +
+                       " est de la famille " + f + ", le groupe de la famille " + fg + " ****",
+                   " **** group " + group + ", element " + std::to_string(i) + ": type " + type + " is of family " +
+                       f + " and the group of family " + fg + " ****"};
+        }
+        if (why.empty()) continue;
+        print_empty_line();
+        for (const std::string &line : why) print_message(line);
+        errtyp("EXELEM", model::ktype(i), 2, 1);
+    }
+}
+
+// The solid elements fill the slots of their shape: the element routines
+// read as many nodes as the shape has (and the empty mid-side slots of a
+// transition shape), so that a missing node would shift the rest.
+void check_solid_nodes() {
+    for (int32_t i = 1; i <= elem.nelt; ++i) {
+        int32_t ifam = 0, ierr = 0;
+        family(model::ktype(i), ifam, ierr);
+        if (ifam != 1 && ifam != 2 && ifam != 11 && ifam != 12) continue;
+        const ShapeSlots shape = shape_slots(model::ktype(i));
+        if (shape.slots == 0) continue;
+        const int32_t first = model::kpnte(i), slots = model::kpnte(i + 1) - first;
+        // The corners (the first `least` slots) always hold a node.
+        int32_t nodes = 0;
+        bool corners = true;
+        for (int32_t s = 0; s < slots; ++s) {
+            nodes += model::knte(first + s) != 0 ? 1 : 0;
+            if (s < shape.least && model::knte(first + s) == 0) corners = false;
+        }
+        if (slots == shape.slots && corners) continue;
+        const std::string e = std::to_string(i), type(trim_right(model::ktype(i)));
+        const std::string want = std::to_string(shape.slots), have = std::to_string(slots),
+                          given = std::to_string(nodes);
+        print_empty_line();
+        print_message(" **** element " + e + " : le type " + type + " a " + want + " noeuds ; l'element a " + have +
+                      " places et " + given + " noeuds ****");
+        print_message(" **** element " + e + ": type " + type + " has " + want + " nodes; the element has " + have +
+                      " slots and " + given + " nodes ****");
+        gsterr("EXELEM", 1001, 1);
+        throw RunStop{exit_status_for_code(1001)};
     }
 }
 
@@ -180,8 +250,10 @@ void lgknte(FArray<int32_t> &kpnte, int32_t &l) {
     } else {
         lecent(kpnte.view(), nelt + 1, cmail1.unit, forma.value);
     }
-    l = kpnte(nelt + 1) - 1;
-    if (l < 0) ervali("EXELEM", "KPNTE", kpnte(nelt + 1));
+    // In 8 bytes: the last pointer may be any 4-byte number.
+    const int64_t last = int64_t{kpnte(nelt + 1)} - 1;
+    if (last < 0) ervali("EXELEM", "KPNTE", kpnte(nelt + 1));
+    l = static_cast<int32_t>(last);
 }
 
 void lectyp(FArray<std::string> &ktype, int32_t nelt) {
@@ -233,7 +305,7 @@ void exelem() {
     const int32_t nelt = elem.nelt;
     const int32_t l = loknte.value;
     if (datafo.value == 0) {
-        read_array(kElem, "NUMEROTATION NUMEL", model::knte.view(), l);
+        read_new_array(kElem, "NUMEROTATION NUMEL", model::knte, l);
         lectyp(model::ktype, nelt);
         check_prefixes();
         read_array(kElem, "GROUPE(I),I=1,NELT", model::kpgre.view(), nelt);
@@ -246,6 +318,8 @@ void exelem() {
     }
     check_nodes();
     check_groups();
+    check_group_types();
+    check_solid_nodes();
 
     elem.nnel = 0;
     cont.nsig = cont.ncomp = 0;
@@ -271,9 +345,6 @@ void blelem() {
     if (model::kpnte.allocated())
         stop_at_once({" STOP in BLELEM : le module ELEM ne peut figurer qu une fois dans le jeu de donnees",
                       " STOP in BLELEM : module ELEM may appear only once in the data file"});
-    if (!model::vcorg.allocated())
-        stop_at_once({" STOP in BLELEM : le module COOR doit preceder le module ELEM",
-                      " STOP in BLELEM : module COOR must come before module ELEM"});
     four.value = 0;
     int32_t mexe = 0, m1 = 0;
     read_values(kElem, "M, M1", mexe, m1);
@@ -310,6 +381,9 @@ void blelem() {
     }
     asse.nsym = 0;
     if (nelt > alloc.lwa) msg305("BLELEM", alloc.lwa, nelt);
+    // Every group holds an element, so NELT, bounded by LWA, bounds NGRPE
+    // and the group tables: group NELT + 1 cannot have one.
+    if (ngrpe > nelt) msg603("BLELEM", nelt + 1);
 
     const int32_t nnt = codl.nnt;
     model::kpnte.allocate(int64_t{nelt} + 1);
@@ -318,8 +392,11 @@ void blelem() {
     lgknte(model::kpnte, l);
     check_pointers();
     loknte.value = l;
-    model::knte.allocate(l);
-    model::knte.fill(0);
+    // From the data file the connectivity is gathered as it is read.
+    if (datafo.value != 0) {
+        model::knte.allocate(l);
+        model::knte.fill(0);
+    }
     model::ktype.allocate(nelt);
     model::kpgre.allocate(nelt);
     model::kpgre.fill(0);

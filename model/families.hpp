@@ -19,6 +19,11 @@ namespace voran {
 // is none of the 44.
 void family(std::string_view type, int32_t &ifam, int32_t &ierr);
 
+// Space dimension of the elements of a family: 2 or 3 for the families that
+// exist in one dimension only, 0 for those that serve both (relations,
+// springs, user matrices, interfaces, joints...).
+int32_t family_dimension(int32_t ifam);
+
 // Degrees of freedom per node of a type name; an unknown prefix or a
 // non-digit where a digit count is read stops with message 600.
 int32_t jddl(std::string_view type);

@@ -103,10 +103,6 @@ void eximpr(FArray<int32_t> &work) {
 } // namespace
 
 void blimpr() {
-    // The selections are flags on the tables that ELEM builds.
-    if (!model::kimso.allocated() || !model::kimrc.allocated())
-        stop_at_once({" STOP in BLIMPR : le module ELEM doit preceder le module IMPR",
-                      " STOP in BLIMPR : module ELEM must come before module IMPR"});
     FArray<int32_t> work(std::max(codl.nnt, 1));
     eximpr(work);
 }

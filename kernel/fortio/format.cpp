@@ -327,7 +327,7 @@ int fwrite_items(int unit, std::string_view fmt_text, const FItems &items) {
     const FormattedRecords recs = format_records(fmt_text, items);
     for (std::size_t i = 0; i < recs.lines.size(); ++i) {
         const bool advance = !(recs.open_end && i + 1 == recs.lines.size());
-        const int status = io_write_line(unit, recs.lines[i], advance);
+        const int status = io_write_line_or_stop(unit, recs.lines[i], advance);
         if (status != IO_OK) return status;
     }
     return IO_OK;

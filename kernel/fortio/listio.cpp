@@ -312,8 +312,16 @@ class ListReader {
     explicit ListReader(RecordStream &in) : in_(in) {}
 
     int read(const FRefs &targets) {
+        return read_each(static_cast<int64_t>(targets.size()),
+                         [&](int64_t i) { return targets[static_cast<std::size_t>(i - 1)]; });
+    }
+
+    // Reads n targets, asking `target_of(i)` for target i only when its
+    // value comes, so that no list of n targets has to exist beforehand.
+    template <class TargetOf> int read_each(int64_t n, TargetOf &&target_of) {
         if (const int st = in_.begin(); st != IO_OK) return st;
-        for (const FRef &target : targets) {
+        for (int64_t i = 1; i <= n; ++i) {
+            const FRef target = target_of(i);
             if (repeat_left_ == 0) {
                 const int st = next_value(target);
                 if (st == kSlashSeen) return IO_OK;
@@ -494,6 +502,11 @@ int lread_refs(int unit, const FRefs &targets) {
     return ListReader(in).read(targets);
 }
 
+int lread_each(int unit, int64_t n, const std::function<FRef(int64_t)> &target_of) {
+    RecordStream in(next_unit_record, &unit);
+    return ListReader(in).read_each(n, target_of);
+}
+
 int lread_text_refs(std::string_view text, const FRefs &targets) {
     TextSource src{text};
     RecordStream in(next_text_record, &src);
@@ -535,7 +548,7 @@ std::vector<std::string> list_records(const FItems &items) {
 
 int lwrite_items(int unit, const FItems &items) {
     for (const std::string &record : list_records(items))
-        if (const int st = io_write_line(unit, record, true); st != IO_OK) return st;
+        if (const int st = io_write_line_or_stop(unit, record, true); st != IO_OK) return st;
     return IO_OK;
 }
 

@@ -16,6 +16,8 @@
 
 #include "kernel/fortio/format.hpp"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,9 @@ namespace voran {
 
 // Reads targets from a unit.
 int lread_refs(int unit, const FRefs &targets);
+// Reads n targets from a unit as one read, asking for target i (1-based) only
+// when its value comes: long lists need no list of targets beforehand.
+int lread_each(int unit, int64_t n, const std::function<FRef(int64_t)> &target_of);
 // Reads from records supplied one by one (an internal read over a text).
 int lread_text_refs(std::string_view text, const FRefs &targets);
 template <class... Ts> int lread(int unit, Ts &...targets) { return lread_refs(unit, detail::refs(targets...)); }

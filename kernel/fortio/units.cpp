@@ -1,5 +1,7 @@
 #include "kernel/fortio/units.hpp"
 
+#include "kernel/fortio/fatal.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -377,8 +379,13 @@ int fail(std::string *error, const std::string &reason) {
 }
 
 // Opens an existing file for reading and writing when allowed, else for
-// reading, else for writing (an input file may be read-only).
+// reading, else for writing (an input file may be read-only).  A file whose
+// permissions grant writing to nobody is opened for reading only, also for a
+// user whom the system would let write it (root): its owner protected it.
 int open_existing(const char *name) {
+    struct stat st {};
+    if (::stat(name, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return ::open(name, O_RDONLY | O_CLOEXEC);
     int fd = ::open(name, O_RDWR | O_CLOEXEC);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY || errno == EISDIR))
         fd = ::open(name, O_RDONLY | O_CLOEXEC);
@@ -553,6 +560,16 @@ int io_write_line(int unit, std::string_view text, bool advance) {
         f->record_open = false;
     } else {
         f->record_open = true;
+    }
+    return status;
+}
+
+int io_write_line_or_stop(int unit, std::string_view text, bool advance) {
+    const int status = io_write_line(unit, text, advance);
+    if (status == IO_ERROR && !is_standard(unit)) {
+        const std::string name = io_file_name(unit);
+        fortio_fatal("cannot write on unit " + std::to_string(unit) +
+                     (name.empty() ? std::string(" (a scratch file)") : " (" + name + ")"));
     }
     return status;
 }

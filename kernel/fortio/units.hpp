@@ -94,6 +94,12 @@ void io_flush_all();
 // Formatted sequential records.  io_write_line writes text and, when advance
 // is true, ends the record; a later write continues a record left open.
 int io_write_line(int unit, std::string_view text, bool advance = true);
+// The same for the writers of the listing and the files (the format engine,
+// free-format writes, the line writer): a record that cannot be written on a
+// file (a full disk, a file open for reading only) is a fatal error of the
+// file layer, never a silently shorter file.  A unit that is not open, and
+// the standard units, keep the plain status.
+int io_write_line_or_stop(int unit, std::string_view text, bool advance = true);
 // Reads the next record without its '\n' (nor a '\r' just before it; a last
 // line without '\n' is a record too).  IO_EOF at the end of the file, and
 // again at each further read.  On unit 5 the screen is flushed first, so that

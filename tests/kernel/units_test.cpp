@@ -1,5 +1,9 @@
 #include "kernel/fortio/units.hpp"
 
+#include "kernel/fortio/format.hpp"
+#include "kernel/fortio/listio.hpp"
+#include "kernel/lineio.hpp"
+
 #include "tests/support/sandbox.hpp"
 
 #include <filesystem>
@@ -382,13 +386,31 @@ TEST_F(Units, OpenRefusals) {
     EXPECT_FALSE(exists("missing.txt"));
 }
 
+// Also as root, whom the system would let write: the unit layer keeps to the
+// permissions the file's owner set.
 TEST_F(Units, ReadOnlyFileIsReadButNotWritten) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     write_file("ro.txt", "one\n");
     std::filesystem::permissions(dir() / "ro.txt", std::filesystem::perms::owner_read);
     open("ro.txt", IoForm::Formatted);
     EXPECT_EQ(read_line(), "one");
     EXPECT_EQ(io_write_line(U, "two"), IO_ERROR);
+    io_close(U);
+    EXPECT_EQ(read_file("ro.txt"), "one\n");
+}
+
+// The writers above the unit layer turn a record that cannot be written into
+// a stop of the run with its message, never a silently shorter file.
+TEST_F(Units, FormattedWriteThatFailsStopsTheRun) {
+    write_file("ro.txt", "one\n");
+    std::filesystem::permissions(dir() / "ro.txt", std::filesystem::perms::owner_read);
+    open("ro.txt", IoForm::Formatted);
+    EXPECT_EQ(testing::exit_status_of([] { fwrite(U, "(A)", "two"); }), 1);
+    EXPECT_NE(screen().find("STOP : cannot write on unit 21 (ro.txt)"), std::string::npos) << screen();
+    EXPECT_EQ(testing::exit_status_of([] { lwrite(U, 2); }), 1);
+    EXPECT_EQ(testing::exit_status_of([] { wlig("21", "three"); }), 1);
+    // Malformed formats end the same way once the program has installed it.
+    EXPECT_EQ(testing::exit_status_of([] { fwrite(6, "(I5", 1); }), 1);
+    EXPECT_EQ(read_file("ro.txt"), "one\n");
 }
 
 TEST_F(Units, CloseWithDeletion) {

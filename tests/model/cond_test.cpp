@@ -70,8 +70,8 @@ TEST_F(Conditions, KeywordMustStandAloneToOpenABlock) {
     EXPECT_EQ(next_data_line(), "NULL");
 }
 
-TEST_F(Conditions, EmptyRangeAndPrintLevelOne) {
-    data("1\nNUL\n1\n1 10 -1\n1 1\n0\n");
+TEST_F(Conditions, NoConditionAndPrintLevelOne) {
+    data("1\nNUL\n0\n");
     blcond();
     EXPECT_EQ(cond.nclt, 0);
     EXPECT_TRUE(listed("(NCLT) =           0"));
@@ -97,6 +97,11 @@ TEST_F(Conditions, DataOutsideTheModelIsRefused) {
         {"0\nNUL\n2\n1 13\n1 1\n0\n", "NOEUD ="},
         {"0\nIMP\n2\n1 3\n3\n1.0\n0\n", "IL ="},
         {"0\nIMP\n1\n1 4 0\n", "IPAS ="},
+        // Steps that cannot lead from ID to IF: the wrong sign, or past IF at once.
+        {"0\nNUL\n1\n1 10 -1\n", "IPAS ="},
+        {"0\nNUL\n1\n1 12 -2147483648\n", "IPAS ="},
+        {"0\nNUL\n1\n12 1 2\n", "IPAS ="},
+        {"0\nNUL\n1\n1 3 5\n", "IPAS ="},
         {"0\nREP\n1\n3\n2\n10 20\n3\n", "JCR ="},
         {"0\nDDL\n1 1 0\n25\n1.0\n", "DDL ="},
         {"0\nNUL\n2\n99 1\n", "NP ="},

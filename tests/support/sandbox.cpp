@@ -31,6 +31,7 @@ void Sandbox::SetUp() {
     io_set_output_stream(6, &screen_);
     io_set_output_stream(0, &errors_);
     io_set_input_stream(&keyboard_);
+    install_fortio_stop();
 }
 
 void Sandbox::TearDown() {

@@ -45,6 +45,10 @@ int Study::run(const std::string &binary, const std::vector<std::string> &keyboa
 }
 
 Study run_voran(const std::string &data, const std::vector<std::string> &keyboard) {
+    return run_voran_with(data, {}, keyboard);
+}
+
+Study run_voran_with(const std::string &data, const StudyFiles &files, const std::vector<std::string> &keyboard) {
     std::string templ = (fs::temp_directory_path() / "voran-whole-XXXXXX").string();
     if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("cannot create a study directory");
     Study study;
@@ -52,6 +56,7 @@ Study run_voran(const std::string &data, const std::vector<std::string> &keyboar
     fs::copy(fs::path(VORAN_SHARE_DIR) / "datasets.dat", study.dir / "datasets.dat");
     std::string name = keyboard.size() >= 2 ? keyboard[0] + "_" + keyboard[1] : "etude_calc";
     { std::ofstream(study.dir / (name + ".data")) << data; }
+    for (const auto &[file, contents] : files) std::ofstream(study.dir / file, std::ios::binary) << contents;
     study.exit_status = shell(study.dir, VORAN_BINARY, keyboard, study.screen);
     return study;
 }

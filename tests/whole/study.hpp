@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran::whole {
@@ -26,6 +27,12 @@ struct Study {
 // test passes (see `keep_on_failure`).
 Study run_voran(const std::string &data,
                 const std::vector<std::string> &keyboard = {"etude", "calc", "E"});
+
+// The same, with further files (name, contents) written into the study
+// directory before the run.
+using StudyFiles = std::vector<std::pair<std::string, std::string>>;
+Study run_voran_with(const std::string &data, const StudyFiles &files,
+                     const std::vector<std::string> &keyboard = {"etude", "calc", "E"});
 
 // Removes the study directory unless the current test has failed.
 void keep_on_failure(const Study &study);

@@ -1,0 +1,239 @@
+// Mutated data files: the bundled example and a few test studies, changed
+// the way data files go wrong (a number turned to 0, -1, a huge value or a
+// word; lines deleted, doubled or swapped; two modules swapped), each run by
+// voran of this build.  Every run must end as the program ends a run: exit
+// status 0, 1 or 2, within its time, with no sanitizer report.  The mutants
+// follow from a fixed seed; how many run depends on the time given
+// (VORAN_FUZZ_SECONDS, default 60).  Failing mutants are kept in
+// fuzz-failures/ of the build directory.
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace voran::whole {
+namespace {
+
+std::string read_file(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> split_lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string join_lines(const std::vector<std::string> &lines) {
+    std::string text;
+    for (const auto &line : lines) text += line + '\n';
+    return text;
+}
+
+// The studies the mutants start from: the bundled example, whole-model test
+// studies, and small models through each linear analysis module.
+std::vector<std::string> seed_studies() {
+    const fs::path root = VORAN_SOURCE_DIR;
+    std::vector<std::string> seeds;
+    for (const char *file : {"examples/first-study/etude_calc.data", "tests/e2e/cases/plane-strain-model/etude_calc.data",
+                             "tests/e2e/cases/char-hexahedron-faces/etude_calc.data",
+                             "tests/e2e/cases/model-definition/etude_calc.data",
+                             "tests/e2e/cases/solid-groups-models/etude_calc.data"})
+        seeds.push_back(read_file(root / file));
+    const std::string model = "EXEC\nCOOR\n2 0\n6 2\n0 0  1 0  2 0\n0 1  1 1  2 1\n"
+                              "ELEM\n2 0\n2 1\n1 5 9\n1 2 5 4   2 3 6 5\nMBQ4 MBQ4\n1 1\n"
+                              "four-node quadrilaterals\n1 1 0.0 2.0E5 0.3\n"
+                              "COND\n2\nNUL\n1\n1 3 1\n1 1\n0\n"
+                              "CHAR\n1\nSOL\n0\n2\n2 5 6\n2\n-10. -20.\n0\n"
+                              "IMPR\n2 2\n";
+    seeds.push_back(model + "LINE\n1\n0 0\nMUL\n2 0\nSTOP\n");
+    seeds.push_back(model + "VEVU\n1\n1.E-10\nPCD\n3\n0.9\nSTOP\n");
+    seeds.push_back(model + "LINH\n1\n8.0\nLINE\n1\n0 0\nPAR\nSTOP\n");
+    return seeds;
+}
+
+bool is_number(const std::string &word) {
+    if (word.empty()) return false;
+    char *end = nullptr;
+    std::strtod(word.c_str(), &end);
+    return end == word.c_str() + word.size();
+}
+
+// Indices of the lines that open a module (four capitals alone on a line).
+std::vector<std::size_t> module_lines(const std::vector<std::string> &lines) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string &l = lines[i];
+        if (l.size() >= 4 && std::all_of(l.begin(), l.begin() + 4, [](char c) { return c >= 'A' && c <= 'Z'; }) &&
+            l.find_first_not_of(' ', 4) == std::string::npos)
+            at.push_back(i);
+    }
+    return at;
+}
+
+std::string mutate(const std::string &seed, std::mt19937 &rng) {
+    std::vector<std::string> lines = split_lines(seed);
+    if (lines.size() < 3) return seed;
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    // The first word (TEST or EXEC) stays: without it nothing else is read.
+    auto body_line = [&] { return 1 + pick(lines.size() - 1); };
+    const int changes = 1 + static_cast<int>(pick(3));
+    for (int c = 0; c < changes && lines.size() > 2; ++c) {
+        switch (pick(6)) {
+        case 0:
+        case 1: { // a number of a line becomes another
+            const std::size_t i = body_line();
+            std::istringstream in(lines[i]);
+            std::vector<std::string> words(std::istream_iterator<std::string>{in}, {});
+            std::vector<std::size_t> numbers;
+            for (std::size_t w = 0; w < words.size(); ++w)
+                if (is_number(words[w])) numbers.push_back(w);
+            if (numbers.empty()) break;
+            static const char *replacements[] = {"0",           "-1",          "2147483647", "-2147483648", "1e308",
+                                                 "-1e308",      "99999999",    "x",          "1.5",         "1000000",
+                                                 "4294967296", "3"};
+            words[numbers[pick(numbers.size())]] = replacements[pick(std::size(replacements))];
+            std::string line;
+            for (const auto &w : words) line += (line.empty() ? "" : " ") + w;
+            lines[i] = line;
+            break;
+        }
+        case 2: // a line deleted
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(body_line()));
+            break;
+        case 3: { // a line doubled
+            const std::size_t i = body_line();
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), lines[i]);
+            break;
+        }
+        case 4: { // two lines swapped
+            std::swap(lines[body_line()], lines[body_line()]);
+            break;
+        }
+        case 5: { // two modules swapped
+            const std::vector<std::size_t> at = module_lines(lines);
+            if (at.size() < 3) break;
+            const std::size_t a = pick(at.size() - 1), b = pick(at.size() - 1);
+            if (a == b) break;
+            const std::size_t m1 = std::min(a, b), m2 = std::max(a, b);
+            std::vector<std::string> first(lines.begin() + static_cast<std::ptrdiff_t>(at[m1]),
+                                           lines.begin() + static_cast<std::ptrdiff_t>(at[m1 + 1]));
+            std::vector<std::string> second(lines.begin() + static_cast<std::ptrdiff_t>(at[m2]),
+                                            lines.begin() + static_cast<std::ptrdiff_t>(at[m2 + 1]));
+            std::vector<std::string> middle(lines.begin() + static_cast<std::ptrdiff_t>(at[m1 + 1]),
+                                            lines.begin() + static_cast<std::ptrdiff_t>(at[m2]));
+            std::vector<std::string> out(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(at[m1]));
+            out.insert(out.end(), second.begin(), second.end());
+            out.insert(out.end(), middle.begin(), middle.end());
+            out.insert(out.end(), first.begin(), first.end());
+            out.insert(out.end(), lines.begin() + static_cast<std::ptrdiff_t>(at[m2 + 1]), lines.end());
+            lines = std::move(out);
+            break;
+        }
+        }
+    }
+    return join_lines(lines);
+}
+
+struct Outcome {
+    bool bad = false;
+    std::string why;
+    int status = 0;
+};
+
+// Runs voran on `data` in `dir` within `seconds`; a run is bad when it does
+// not end with status 0, 1 or 2, or when a sanitizer reported anything.
+Outcome run_mutant(const fs::path &dir, const std::string &data, int seconds) {
+    fs::create_directories(dir);
+    { std::ofstream(dir / "etude_calc.data", std::ios::binary) << data; }
+    const std::string command = "cd '" + dir.string() + "' && BRISEN='" + VORAN_SHARE_DIR +
+                                "/' ASAN_OPTIONS=detect_leaks=0:exitcode=86 UBSAN_OPTIONS=halt_on_error=1:exitcode=87 "
+                                "timeout -s KILL " +
+                                std::to_string(seconds) + " '" + voran_binary() +
+                                "' etude calc < /dev/null > screen.txt 2> errors.txt";
+    const int raw = std::system(command.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    const std::string errors = read_file(dir / "errors.txt");
+    Outcome o;
+    if (status == 137) {
+        o = {true, "no end within " + std::to_string(seconds) + " s"};
+    } else if (status != 0 && status != 1 && status != 2) {
+        o = {true, "exit status " + std::to_string(status)};
+    } else if (errors.find("Sanitizer") != std::string::npos || errors.find("runtime error") != std::string::npos) {
+        o = {true, "sanitizer report"};
+    }
+    if (o.bad) o.why += "\n" + errors.substr(0, 2000);
+    o.status = status;
+    return o;
+}
+
+TEST(DataFuzz, MutatedStudiesEndAsRunsEnd) {
+    const std::vector<std::string> seeds = seed_studies();
+    for (const auto &seed : seeds) ASSERT_FALSE(seed.empty());
+    const char *budget_text = std::getenv("VORAN_FUZZ_SECONDS");
+    const double budget = budget_text != nullptr ? std::atof(budget_text) : 60.0;
+    const unsigned workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency() / 2));
+    const fs::path work = fs::temp_directory_path() / ("voran-fuzz-" + std::to_string(::getpid()));
+    const fs::path kept = fs::current_path() / "fuzz-failures";
+
+    std::atomic<uint64_t> next{0}, runs{0}, ended[3] = {0, 0, 0};
+    std::mutex failures_lock;
+    std::vector<std::string> failures;
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w)
+        pool.emplace_back([&, w] {
+            const fs::path dir = work / std::to_string(w);
+            while (elapsed() < budget) {
+                const uint64_t k = next++;
+                // Mutant k depends on k alone: the same seed gives the same series.
+                std::mt19937 rng(static_cast<std::mt19937::result_type>(20261218u + k * 7919u));
+                const std::string data = mutate(seeds[k % seeds.size()], rng);
+                fs::remove_all(dir);
+                const Outcome o = run_mutant(dir, data, 60);
+                ++runs;
+                if (!o.bad) {
+                    ++ended[o.status];
+                    continue;
+                }
+                std::lock_guard<std::mutex> hold(failures_lock);
+                fs::create_directories(kept);
+                const fs::path file = kept / ("mutant-" + std::to_string(k) + ".data");
+                std::ofstream(file, std::ios::binary) << data;
+                failures.push_back("mutant " + std::to_string(k) + " (" + file.string() + "): " + o.why);
+            }
+        });
+    for (auto &t : pool) t.join();
+    fs::remove_all(work);
+
+    std::cout << "data fuzz: " << runs.load() << " mutants in " << elapsed() << " s on " << workers
+              << " workers; exit status 0: " << ended[0] << ", 1: " << ended[1] << ", 2: " << ended[2] << '\n';
+    EXPECT_GT(runs.load(), 0u);
+    for (const auto &f : failures) ADD_FAILURE() << f;
+}
+
+} // namespace
+} // namespace voran::whole
