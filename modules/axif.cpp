@@ -2,7 +2,8 @@
 // records, opens the harmonic-solution file and plans the skyline storage;
 // exaxif reads the angular function of every load case, develops it in a
 // Fourier series and solves the axisymmetric model once per harmonic part
-// (n, p), writing each solution as a record (n, p, U(1..NEQ)).  The results
+// (n, p), writing each solution as a record (n, p, U(1..NEQ)); the forces of
+// the non-zero prescribed values go to the axisymmetric part.  The results
 // and the recombination on the meridian planes are in axif_results.cpp.
 #include "modules/axif.hpp"
 
@@ -382,7 +383,10 @@ void exaxif() {
                         if (d <= ndlt) vfg(d) += w[c] * vtrav(d);
                     }
             }
-            if (s != 0.0 && norm_of(vfg.view(), ndlt) / s <= 1e-5) continue;
+            // The prescribed values do not vary around the axis: they belong
+            // to the axisymmetric part, which is solved whatever its load.
+            const bool prescribed = n == 0 && cond.nclnz != 0;
+            if (!prescribed && s != 0.0 && norm_of(vfg.view(), ndlt) / s <= 1e-5) continue;
 
             afharm(n, p, 0.0, 16, 1);
             focond(vfg.view(), vfg.view(), model::kneq.view(), ndlt);
@@ -390,9 +394,11 @@ void exaxif() {
             assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
                   model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(),
                   model::knemm, kinte.view(), keb.view(), none.view(), 0, none.view(), 0, none.view(), none.view(), 0,
-                  fint, frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 0, kloce.view(), vcore.view(), vke.view(),
-                  vfe.view(), vdle.view(), vint.view(), none.view(), none.view(), vkgd.view(), vkgs.view(),
-                  vkgi.view(), none.view(), rgdt.icod);
+                  fint, frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, prescribed ? 1 : 0, kloce.view(),
+                  vcore.view(), vke.view(), vfe.view(), vdle.view(), vint.view(), none.view(), none.view(),
+                  vkgd.view(), vkgs.view(), vkgi.view(), prescribed ? vflim.view() : none.view(), rgdt.icod);
+            if (prescribed)
+                for (int32_t e = 1; e <= neq; ++e) vfg(e) += vflim(e);
             int32_t ipiv = 1;
             sol0(vkgs.view(), vkgd.view(), vfg.view(), model::kld.view(), neq, keb.view(), kpb.view(), frigi.unit2,
                  frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 1, ipiv);
