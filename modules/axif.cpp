@@ -3,8 +3,9 @@
 // exaxif reads the angular function of every load case, develops it in a
 // Fourier series and solves the axisymmetric model once per harmonic part
 // (n, p), writing each solution as a record (n, p, U(1..NEQ)); the forces of
-// the non-zero prescribed values go to the axisymmetric part.  The results
-// and the recombination on the meridian planes are in axif_results.cpp.
+// the non-zero prescribed values go to the axisymmetric part.  Every node
+// carries the three components of family 11.  The results and the
+// recombination on the meridian planes are in axif_results.cpp.
 #include "modules/axif.hpp"
 
 #include "fe/crout.hpp"
@@ -140,6 +141,20 @@ namespace {
 const RecordPlace kPlace{"AXIF"};
 constexpr std::size_t kNameWidth = 256;
 
+// The loads and the harmonic parts take the three components of node t at
+// 3t - 2, 3t - 1 and 3t: every node must carry exactly three degrees of
+// freedom.
+void require_three_dofs_per_node() {
+    for (int32_t t = 1; t <= codl.nnt; ++t) {
+        const int32_t count = model::kdlnc(t + 1) - model::kdlnc(t);
+        if (count == 3) continue;
+        const std::string node = std::to_string(t), dofs = std::to_string(count);
+        stop_at_once({" STOP in BLAXIF : le module AXIF demande trois degres de liberte a chaque noeud ; le noeud " +
+                          node + " en a " + dofs,
+                      " STOP in BLAXIF : module AXIF needs three degrees of freedom at every node; node " + node +
+                          " has " + dofs});
+    }
+}
 
 void integration_file() {
     fint.nrec_block = pint.lpint / acdir.ndir + 1;
@@ -151,6 +166,7 @@ void integration_file() {
 
 void blaxif() {
     aftimo("TITMODAXIF", "AXIF", 4, 1);
+    require_three_dofs_per_node();
 
     int32_t mexe = 0, nordre = 0, nplan = 0, irep = 0, istk = 0;
     read_values(kPlace, "INDICATEUR MEXE", mexe);

@@ -10,7 +10,8 @@
 // prints the sampled decomposition; data errors stop the run.  The bore
 // moved by a prescribed displacement gives on every plane the displacements
 // and stresses of LINE on the same mesh of family 1 in axisymmetry, and
-// Lame's field.
+// Lame's field; a model whose nodes do not all carry three degrees of
+// freedom is refused.
 #include "results_reader.hpp"
 #include "study.hpp"
 #include "tests/support/thick_cylinder.hpp"
@@ -327,6 +328,21 @@ TEST(AxifRun, PrescribedBoreGivesTheSolutionOfLineOnEveryPlane) {
     EXPECT_EQ(planes[1].group_stresses, planes[0].group_stresses);
     keep_on_failure(line);
     keep_on_failure(axif);
+}
+
+// Nodes of another family in the model (a triangle of family 1, two degrees
+// of freedom a node): the components of a node would not be where the
+// harmonic loads take them.
+TEST(AxifRun, NodesWithoutThreeDegreesOfFreedomAreRefused) {
+    const testing::ThickCylinder cyl;
+    const Study study = run_voran("TEST\n" + cyl.data("AXQ8", true) + "AXIF\n0\n0\n0\n0\n0\nSTOP\n",
+                                  {"etude", "calc", "T"});
+    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    EXPECT_NE(study.screen.find(" STOP in BLAXIF : module AXIF needs three degrees of freedom at every node; node " +
+                                std::to_string(cyl.nodes() + 1) + " has 2"),
+              std::string::npos)
+        << study.screen;
+    keep_on_failure(study);
 }
 
 } // namespace
