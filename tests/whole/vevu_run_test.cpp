@@ -4,8 +4,9 @@
 // load cases, under every preconditioner.  The displacements must be LINE's
 // to the digits of the listing, the reactions must balance the loads, and the
 // listing must show the recommended and the chosen method and the storage
-// report.  Also: a tolerance the iteration cannot meet (reported, last
-// iterate kept), a TEST run, and the refused OMEGA and IPREC values.
+// report.  Also: loads and prescribed displacement scaled by 1e-12 and 1e12,
+// a tolerance the iteration cannot meet (reported, last iterate kept), a
+// TEST run, and the refused OMEGA and IPREC values.
 #include "results_reader.hpp"
 #include "study.hpp"
 
