@@ -160,16 +160,6 @@ std::string line_module(const SolverCase &c) {
     return "LINE\n" + std::to_string(c.mexe) + "\n0 0\n" + c.options;
 }
 
-// Largest difference relative to the largest reference value.
-double rel_diff(const std::vector<double> &x, const std::vector<double> &ref) {
-    double num = 0.0, den = 0.0;
-    for (std::size_t i = 0; i < ref.size(); ++i) {
-        num = std::max(num, std::fabs(x[i] - ref[i]));
-        den = std::max(den, std::fabs(ref[i]));
-    }
-    return num / den;
-}
-
 class LineSolvers : public testing::ModuleRun {
   protected:
     // After an out-of-core factorisation: the factor files hold exactly the
@@ -244,7 +234,7 @@ class LineSolvers : public testing::ModuleRun {
             SCOPED_TRACE(cases[s].name);
             EXPECT_EQ(solutions[s].size(), skyline.size());
             if (solutions[s].size() == skyline.size()) {
-                EXPECT_LT(rel_diff(solutions[s][0], skyline[0]), 1e-10) << largest;
+                EXPECT_LT(testing::relative_difference(solutions[s][0], skyline[0]), 1e-10) << largest;
             }
         }
         return skyline[0];

@@ -24,11 +24,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace voran::testing {
+
+// Largest difference of x and ref relative to the largest |ref|.
+inline double relative_difference(const std::vector<double> &x, const std::vector<double> &ref) {
+    double diff = 0.0, size = 0.0;
+    for (std::size_t i = 0; i < ref.size(); ++i) {
+        diff = std::max(diff, std::fabs(x[i] - ref[i]));
+        size = std::max(size, std::fabs(ref[i]));
+    }
+    return diff / size;
+}
 
 class ModuleRun : public Sandbox {
   protected:

@@ -70,16 +70,6 @@ class VevuScaledLoads : public testing::ModuleRun {
     }
 };
 
-// Largest difference of u and v relative to the largest |v|.
-double relative_difference(const std::vector<double> &u, const std::vector<double> &v) {
-    double diff = 0.0, size = 0.0;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        diff = std::max(diff, std::fabs(u[i] - v[i]));
-        size = std::max(size, std::fabs(v[i]));
-    }
-    return diff / size;
-}
-
 TEST_F(VevuScaledLoads, GiveTheScaledDisplacementsWithEveryPreconditioner) {
     start();
     std::string modules = cantilever() + "LINE\n0\n0 0\n";
@@ -104,15 +94,15 @@ TEST_F(VevuScaledLoads, GiveTheScaledDisplacementsWithEveryPreconditioner) {
         ASSERT_EQ(vevu[m].size(), 3u);
         ASSERT_EQ(counts[m].size(), 3u);
         EXPECT_GT(counts[m][0], 1);
-        const double first_error = relative_difference(vevu[m][0], line[0]);
+        const double first_error = testing::relative_difference(vevu[m][0], line[0]);
         EXPECT_LT(first_error, 1e-7);
         for (std::size_t k = 1; k < 3; ++k) {
             SCOPED_TRACE(kFactors[k]);
             std::vector<double> back = vevu[m][k];
             for (double &v : back) v /= kFactors[k];
-            EXPECT_LT(relative_difference(back, vevu[m][0]), 1e-12);
+            EXPECT_LT(testing::relative_difference(back, vevu[m][0]), 1e-12);
             EXPECT_EQ(counts[m][k], counts[m][0]);
-            EXPECT_LT(relative_difference(vevu[m][k], line[k]), 1e-7);
+            EXPECT_LT(testing::relative_difference(vevu[m][k], line[k]), 1e-7);
         }
     }
 }
