@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,13 +56,17 @@ const Method kMethods[] = {{"none", ""}, {"diagonal", "PCD\n1\n"}, {"incomplete 
 
 class VevuScaledLoads : public testing::ModuleRun {
   protected:
-    // Iteration counts of the cases solved so far, from the screen.
+    // Iteration counts of the cases solved so far, from the screen lines
+    // "CPU time for solution number k  ( count iter.)".
     std::vector<int> iteration_counts() const {
-        static const std::regex line(R"(CPU time for solution number +\d+ +\( +(\d+) iter\.\))");
+        const std::string text = screen(), label = "CPU time for solution number";
         std::vector<int> counts;
-        const std::string text = screen();
-        for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
-            counts.push_back(std::stoi((*it)[1]));
+        for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1)) {
+            const std::string line = text.substr(at, text.find('\n', at) - at);
+            const std::size_t open = line.find('('), end = line.find(" iter.)");
+            if (open == std::string::npos || end == std::string::npos || end < open) continue;
+            counts.push_back(std::stoi(line.substr(open + 1, end - open - 1)));
+        }
         return counts;
     }
 };
