@@ -2,8 +2,10 @@
 // records, opens the harmonic-solution file and plans the skyline storage;
 // exaxif reads the angular function of every load case, develops it in a
 // Fourier series and solves the axisymmetric model once per harmonic part
-// (n, p), writing each solution as a record (n, p, U(1..NEQ)).  The results
-// and the recombination on the meridian planes are in axif_results.cpp.
+// (n, p), writing each solution as a record (n, p, U(1..NEQ)); the forces of
+// the non-zero prescribed values go to the axisymmetric part.  Every node
+// carries the three components of family 11.  The results and the
+// recombination on the meridian planes are in axif_results.cpp.
 #include "modules/axif.hpp"
 
 #include "fe/crout.hpp"
@@ -139,6 +141,20 @@ namespace {
 const RecordPlace kPlace{"AXIF"};
 constexpr std::size_t kNameWidth = 256;
 
+// The loads and the harmonic parts take the three components of node t at
+// 3t - 2, 3t - 1 and 3t: every node must carry exactly three degrees of
+// freedom.
+void require_three_dofs_per_node() {
+    for (int32_t t = 1; t <= codl.nnt; ++t) {
+        const int32_t count = model::kdlnc(t + 1) - model::kdlnc(t);
+        if (count == 3) continue;
+        const std::string node = std::to_string(t), dofs = std::to_string(count);
+        stop_at_once({" STOP in BLAXIF : le module AXIF demande trois degres de liberte a chaque noeud ; le noeud " +
+                          node + " en a " + dofs,
+                      " STOP in BLAXIF : module AXIF needs three degrees of freedom at every node; node " + node +
+                          " has " + dofs});
+    }
+}
 
 void integration_file() {
     fint.nrec_block = pint.lpint / acdir.ndir + 1;
@@ -150,6 +166,7 @@ void integration_file() {
 
 void blaxif() {
     aftimo("TITMODAXIF", "AXIF", 4, 1);
+    require_three_dofs_per_node();
 
     int32_t mexe = 0, nordre = 0, nplan = 0, irep = 0, istk = 0;
     read_values(kPlace, "INDICATEUR MEXE", mexe);
@@ -382,7 +399,10 @@ void exaxif() {
                         if (d <= ndlt) vfg(d) += w[c] * vtrav(d);
                     }
             }
-            if (s != 0.0 && norm_of(vfg.view(), ndlt) / s <= 1e-5) continue;
+            // The prescribed values do not vary around the axis: they belong
+            // to the axisymmetric part, which is solved whatever its load.
+            const bool prescribed = n == 0 && cond.nclnz != 0;
+            if (!prescribed && s != 0.0 && norm_of(vfg.view(), ndlt) / s <= 1e-5) continue;
 
             afharm(n, p, 0.0, 16, 1);
             focond(vfg.view(), vfg.view(), model::kneq.view(), ndlt);
@@ -390,9 +410,11 @@ void exaxif() {
             assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
                   model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(),
                   model::knemm, kinte.view(), keb.view(), none.view(), 0, none.view(), 0, none.view(), none.view(), 0,
-                  fint, frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 0, kloce.view(), vcore.view(), vke.view(),
-                  vfe.view(), vdle.view(), vint.view(), none.view(), none.view(), vkgd.view(), vkgs.view(),
-                  vkgi.view(), none.view(), rgdt.icod);
+                  fint, frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, prescribed ? 1 : 0, kloce.view(),
+                  vcore.view(), vke.view(), vfe.view(), vdle.view(), vint.view(), none.view(), none.view(),
+                  vkgd.view(), vkgs.view(), vkgi.view(), prescribed ? vflim.view() : none.view(), rgdt.icod);
+            if (prescribed)
+                for (int32_t e = 1; e <= neq; ++e) vfg(e) += vflim(e);
             int32_t ipiv = 1;
             sol0(vkgs.view(), vkgd.view(), vfg.view(), model::kld.view(), neq, keb.view(), kpb.view(), frigi.unit2,
                  frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 1, ipiv);

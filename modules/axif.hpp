@@ -1,7 +1,8 @@
 // Module AXIF: linear axisymmetric solid (element family 11) under loads that
 // vary around the axis.  Each load case's angular function G(theta) is
 // developed in a Fourier series; one skyline system is solved per harmonic n
-// and parity p (0 for n = 0, 1 symmetric, -1 antisymmetric); the harmonic
+// and parity p (0 for n = 0, 1 symmetric, -1 antisymmetric), the prescribed
+// values entering the axisymmetric part (n = 0) only; the harmonic
 // solutions go to a sequential file (records n, p, U(1..NEQ)), are written as
 // "Fourier" result sets and are recombined on meridian planes.
 #pragma once
@@ -32,8 +33,9 @@ void exaxif();
 void excaxi(FView<double> vfg, FView<double> vu, FView<double> vcoel, FView<double> vcoel1, FView<double> angles,
             int32_t irep);
 // The nodal and element blocks of every group for the "Fourier" set just
-// opened; u is the harmonic solution in equation order.
-void sofour(FView<double> u, FView<double> vcoel1, FView<double> vtrav);
+// opened; u is the harmonic solution in equation order, `prescribed` the
+// values of its prescribed degrees of freedom.
+void sofour(FView<double> u, FView<double> prescribed, FView<double> vcoel1, FView<double> vtrav);
 // Records of one plane on the sequential results file (when fadres word 1 is 1).
 void soaxif(FView<double> vfg, FView<double> vcoel, FView<double> vtrav, int32_t plane, double angle);
 

@@ -95,14 +95,14 @@ bool read_harmonic(FView<double> u) {
     return true;
 }
 
-void element_results(FView<double> u, FView<double> target) {
+void element_results(FView<double> u, FView<double> prescribed, FView<double> target) {
     using namespace axif_m;
     FArray<double> none(1);
     const int64_t nsc = int64_t{elem.nelt} * cont.nsig;
     for (int64_t i = 1; i <= nsc; ++i) target(i) = 0.0;
     rgdt.icod = 7;
     contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-          model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), u, none.view(), 0,
+          model::kdlnc, prescribed, model::krepn, model::vrepv, model::kneq, kinte.view(), u, none.view(), 0,
           fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(), none.view(), target,
           none.view(), 0, 7);
 }
@@ -114,16 +114,16 @@ void print_groups(FView<double> values) {
 
 // A solution in equation order as the complete nodal vector, nodes with a
 // local frame turned back to global components.
-void expand(FView<double> u, FView<double> vtrav) {
-    complete_nodal_vector(u, model::vdimp.view(), model::kneq.view(), vtrav, codl.ndlt);
+void expand(FView<double> u, FView<double> prescribed, FView<double> vtrav) {
+    complete_nodal_vector(u, prescribed, model::kneq.view(), vtrav, codl.ndlt);
     if (cond.nrep > 0) trafor(vtrav, model::krepn, model::vrepv, model::kdlnc, codl, 2);
 }
 
 } // namespace
 
-void sofour(FView<double> u, FView<double> vcoel1, FView<double> vtrav) {
+void sofour(FView<double> u, FView<double> prescribed, FView<double> vcoel1, FView<double> vtrav) {
     using namespace axif_m;
-    expand(u, vtrav);
+    expand(u, prescribed, vtrav);
     FArray<float> buffer(std::max<int64_t>(tabsp.size(), 1));
     pargrp(vtrav, buffer.view(), ktrav.view(), 0, 1);
     siggrp(vcoel1, buffer.view(), 1);
@@ -133,7 +133,7 @@ void soaxif(FView<double> vfg, FView<double> vcoel, FView<double> vtrav, int32_t
     if (fadres.ipresu != 1) return;
     if (plane == 1) resu_int_record(caxi.nplan);
     resu_time_record(angle);
-    expand(vfg, vtrav);
+    expand(vfg, model::vdimp.view(), vtrav);
     resu_real_table("DEPLA", vtrav, codl.ndlt);
     const int64_t n = int64_t{elem.nelt} * cont.nsig;
     if (n > INT32_MAX) gsterr("SOAXIF", 9999, 1);
@@ -155,23 +155,30 @@ void excaxi(FView<double> vfg, FView<double> vu, FView<double> vcoel, FView<doub
     aftitr("RESULCOMPL", 4, -4, "-");
     wlig("e", " ");
 
+    // The prescribed values belong to the axisymmetric part; the other
+    // parts were solved with zero prescribed values.
+    FArray<double> zero_values(std::max<int64_t>(model::vdimp.size(), 1));
+    zero_values.fill(0.0);
+    auto prescribed_of_part = [&](int32_t p) { return p == 0 ? model::vdimp.view() : zero_values.view(); };
+
     // Harmonic parts.
     io_rewind(ftrav.unit);
     while (read_harmonic(vu)) {
         const int32_t n = axis.harmonic, p = axis.symmetry;
+        const FView<double> prescribed = prescribed_of_part(p);
         if (esexe.mexe == 1) {
             afharm(n, p, 0.0, 36, 2);
             afflbl(2);
             aftitr("VECDEPLACE", 46, 4, "-");
             afflbl(2);
-            prsol(model::kdlnc.view(), model::vdimp.view(), model::kneq.view(), vu, model::kimso.view(), ktrav.view());
+            prsol(model::kdlnc.view(), prescribed, model::kneq.view(), vu, model::kimso.view(), ktrav.view());
         }
-        element_results(vu, vcoel1);
+        element_results(vu, prescribed, vcoel1);
         if (esexe.mexe == 1) print_groups(vcoel1);
         ResultsHeader h;
         inihead(h);
         headen(h, 1, "Fourier", n * p);
-        sofour(vu, vcoel1, vtrav.view());
+        sofour(vu, prescribed, vcoel1, vtrav.view());
     }
     verlec();
     const int32_t nplan = caxi.nplan;
@@ -190,7 +197,7 @@ void excaxi(FView<double> vfg, FView<double> vu, FView<double> vcoel, FView<doub
         while (read_harmonic(vu)) {
             const int32_t n = axis.harmonic, p = axis.symmetry;
             axif::add_displacements(vfg, vu, model::kneq.view(), ndlt, neq, n, p, alpha);
-            element_results(vu, vcoel1);
+            element_results(vu, prescribed_of_part(p), vcoel1);
             if (n == 0) {
                 for (int64_t i = 1; i <= int64_t{nelt} * nsig; ++i) vcoel(i) += vcoel1(i);
             } else {

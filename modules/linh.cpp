@@ -1,9 +1,10 @@
 // Module LINH: steady undamped harmonic response at one pulsation omega.
 // Every element gives its combined matrix a K + b M (option code 24) with
 // a = 1 and b = -omega^2; the dynamic stiffness K - omega^2 M is assembled
-// once into the skyline storage (in memory or in blocks on a work file),
-// factorised without pivot test, and every load case, taken as force
-// amplitudes, is solved onto the solutions scratch file.  The
+// once into the skyline storage (in memory or in blocks on a work file) and
+// factorised; a pivot that vanishes (the pulsation at a natural frequency of
+// the model) stops the run, negative ones are accepted.  Every load case,
+// taken as force amplitudes, is solved onto the solutions scratch file.  The
 // post-processing of the linear modules (excont) prints and stores the
 // amplitudes like a static solution; while the module runs, record linh
 // makes the reactions those of the dynamic stiffness (option code 624).
@@ -23,6 +24,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
+#include "kernel/numbered_messages.hpp"
 #include "kernel/records.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
@@ -38,6 +40,7 @@
 #include "solvers/records.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace voran {
@@ -122,9 +125,20 @@ void read_dto_lines() {
     }
 }
 
-
-
 } // namespace
+
+int32_t vanishing_pivot(FView<double> assembled, FView<double> pivots, int32_t neq) {
+    double largest = 0.0;
+    for (int32_t i = 1; i <= neq; ++i) largest = std::max(largest, std::fabs(assembled(i)));
+    // sol0 leaves an equation whose diagonal is below this unreduced, which
+    // is sound only for a definite matrix.
+    const double unreduced = 1e-20 * largest;
+    for (int32_t i = 1; i <= neq; ++i) {
+        const double a = std::fabs(assembled(i)), d = std::fabs(pivots(i));
+        if (d == 0.0 || d <= 1e-12 * a || a < unreduced) return i;
+    }
+    return 0;
+}
 
 void bllinh() {
     linh.value = 1;
@@ -217,11 +231,19 @@ void exlinh() {
     float seconds = 0.0f;
     affcpu(seconds, 0, 0, 5, 50, 28);
 
-    // Above the first natural frequency the pivots turn negative: no test.
+    // Above the first natural frequency the pivots turn negative, which the
+    // pivot test of sol0 would refuse: the factorisation runs without it and
+    // the pivots are checked against the assembled diagonal afterwards.
     const int32_t neq = reso.neq;
+    FArray<double> assembled(std::max(neq, 1));
+    for (int32_t i = 1; i <= neq; ++i) assembled(i) = vkgd(i);
     int32_t ipiv = 0;
     sol0(vkgs.view(), vkgd.view(), vfg.view(), model::kld.view(), neq, keb.view(), kpb.view(), frigi.unit2,
          frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 0, ipiv);
+    if (const int32_t i = vanishing_pivot(assembled.view(), vkgd.view(), neq); i != 0) {
+        msg100(vkgd(i), i);
+        gsterr("EXLINH", 100, 1);
+    }
     affcpu(seconds, 0, 0, 5, 50, 7);
 
     const int32_t ncas = std::max(cchar.nchar, 1);

@@ -6,6 +6,7 @@
 // file; excont (line_results.cpp) prints and stores the results as for LINE.
 #include "modules/vevu.hpp"
 
+#include "fe/dense_solvers.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/integration.hpp"
 #include "fe/mesh_queries.hpp"
@@ -214,6 +215,25 @@ void blligc() {
 
 namespace {
 
+// The start vector without a preconditioner: the sign vector s of b (+1 or
+// -1 with the sign of each term that is not negligible against its largest
+// term, else 0) times the step along s that minimises the energy,
+// (b, s) / (s, K s), so that the start follows the size of the load as the
+// solution does (a unit start against a small solution would leave the
+// iterates only the digits of their difference).  q: N reals of work.
+void sign_start_vector(FView<double> b, int32_t n, FView<double> x0, FView<double> q) {
+    using namespace vevu_m;
+    double largest = 0.0;
+    for (int32_t i = 1; i <= n; ++i) largest = std::max(largest, std::fabs(b(i)));
+    const double negligible = 1e-10 * largest;
+    for (int32_t i = 1; i <= n; ++i) x0(i) = std::fabs(b(i)) > negligible ? std::copysign(1.0, b(i)) : 0.0;
+    morvec(vkgs.view(), model::kld.view(), kmli.view(), vkgd.view(), n, x0, q);
+    const double curvature = scaldp(x0, q, n);
+    if (!(curvature > 0.0)) return;
+    const double step = scaldp(b, x0, n) / curvature;
+    for (int32_t i = 1; i <= n; ++i) x0(i) *= step;
+}
+
 void assemble_matrix() {
     using namespace vevu_m;
     const int32_t mode = cond.nclnz != 0 ? 1 : 0;
@@ -288,15 +308,14 @@ void exligc(double &omega, double &dfact) {
         afnume("RESOLNUMER", icas, 16, 4, 0, 1, "-");
         case_load_vector(vfg.view(), vflim, "EXLIGC");
 
-        // Start vector: M^-1 b, or the sign vector of b without a
+        // Start vector: M^-1 b, or the scaled sign vector of b without a
         // preconditioner.
         if (iprec == 3) {
             solsor(vkgs.view(), ptr, kmli.view(), vkgd.view(), neq, vfg.view(), vx0.view(), omega);
         } else if (iprec == 1 || iprec == 2) {
             invcd(vus.view(), ptr, kmli.view(), vud.view(), neq, vfg.view(), vx0.view(), iprec);
         } else {
-            for (int32_t i = 1; i <= neq; ++i)
-                vx0(i) = std::fabs(vfg(i)) > 1e-10 ? std::copysign(1.0, vfg(i)) : 0.0;
+            sign_start_vector(vfg.view(), neq, vx0.view(), v4.view());
         }
 
         int32_t count = 0, flag = 0;

@@ -175,15 +175,27 @@ void itgrc(FView<double> v, FView<int64_t> ptr, FView<int32_t> col, FView<double
         else invcd(f, ptr, col, g, n, in, out, iprec);
     };
 
-    const double beta0 = scaldp(b, x, n);
-    if (beta0 < 1e-20) return;
+    // A zero load has the zero solution.  Every other test is relative to
+    // the load, so that a change of units changes neither the iterates nor
+    // the count.
+    bool zero_load = true;
+    for (int32_t i = 1; i <= n && zero_load; ++i) zero_load = b(i) == 0.0;
+    if (zero_load) {
+        for (int32_t i = 1; i <= n; ++i) x(i) = 0.0;
+        return;
+    }
+    // Stop when sqrt((r, M^-1 r)) <= EPS sqrt((b, M^-1 b)), the norm of the
+    // residual in the preconditioner's metric against that of the load
+    // (||r|| <= EPS ||b|| without a preconditioner).
+    precondition(b, z);
+    const double load_norm = std::sqrt(scaldp(b, z, n));
+    const double threshold = eps * load_norm;
+
     morvec(v, ptr, col, d, n, x, q);
     vecdif(b, q, r, n);
     precondition(r, p);
     for (int32_t i = 1; i <= n; ++i) z(i) = p(i);
     double rho = scaldp(r, z, n);
-    const double threshold = beta0 * eps;
-    const double tau = threshold * threshold;
 
     const int32_t mexe = esexe.mexe;
     afflbl(1);
@@ -202,7 +214,7 @@ void itgrc(FView<double> v, FView<int64_t> ptr, FView<int32_t> col, FView<double
             flag = 1;
             return;
         }
-        if (tau > rho) return;
+        if (std::sqrt(rho) <= threshold) return;
         morvec(v, ptr, col, d, n, p, q);
         const double alpha = rho / scaldp(p, q, n);
         double xmax = 0.0, pmax = 0.0, rmax = 0.0;
@@ -223,7 +235,7 @@ void itgrc(FView<double> v, FView<int64_t> ptr, FView<int32_t> col, FView<double
         const double beta = rho_new / rho / alpha;
         for (int32_t i = 1; i <= n; ++i) p(i) = beta * p(i) + z(i);
         ++count;
-        if (mexe > 1) afiter(count, 6, 3, std::sqrt(rho_new) / beta0, " ");
+        if (mexe > 1) afiter(count, 6, 3, std::sqrt(rho_new) / load_norm, " ");
         rho = rho_new;
     }
 }

@@ -44,11 +44,11 @@ void solsor(FView<double> v, FView<int64_t> ptr, FView<int32_t> col, FView<doubl
             FView<double> z, double omega);
 
 // Preconditioned conjugate gradient from the start vector x (solution on
-// return).  beta0 = (b, x) below 1e-20 returns x unchanged, printing nothing.
-// Stops when (r, z) < (EPS beta0)^2; when the count exceeds N first, sets
-// `flag` to 1 (otherwise left alone).  Prints the stop threshold and, when
-// MEXE > 0, one table line per iteration on the listing; MEXE > 1 adds the
-// iteration lines on the screen.  p, r, z, q: N reals of work each.
+// return).  b = 0 returns x = 0 at once, printing nothing.  Stops when
+// sqrt((r, M^-1 r)) <= EPS sqrt((b, M^-1 b)); when the count exceeds N first,
+// sets `flag` to 1 (otherwise left alone).  Prints the stop threshold and,
+// when MEXE > 0, one table line per iteration on the listing; MEXE > 1 adds
+// the iteration lines on the screen.  p, r, z, q: N reals of work each.
 void itgrc(FView<double> v, FView<int64_t> ptr, FView<int32_t> col, FView<double> d, int32_t n, FView<double> f,
            FView<double> g, FView<double> x, FView<double> b, double eps, FView<double> p, FView<double> r,
            FView<double> z, FView<double> q, int32_t &count, int32_t iprec, int32_t &flag, double omega);

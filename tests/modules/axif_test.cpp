@@ -2,12 +2,16 @@
 // angular functions against their known series, the validity of the sample
 // count, the load factors of each harmonic part, the recombination of
 // harmonic parts on meridian planes (displacements and element results), and
-// the sizes of the work arrays.
+// the sizes of the work arrays.  Run in-process on a thick cylinder whose
+// bore is moved by a prescribed displacement: the axisymmetric part carries
+// it, and is LINE's solution and Lame's field.
 #include "modules/axif.hpp"
 
 #include "fe/records.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
+#include "tests/modules/module_run.hpp"
+#include "tests/support/thick_cylinder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,8 @@
 #include <complex>
 #include <functional>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace voran {
 namespace {
@@ -227,6 +233,97 @@ TEST_F(AxifArrays, SecondSetReplacesTheSolveArrays) {
     EXPECT_EQ(axif_m::vcont.size(), 60);
     EXPECT_EQ(axif_m::ktrav.size(), 10);
     for (int64_t i = 1; i <= axif_m::vcoel.size(); ++i) ASSERT_EQ(axif_m::vcoel(i), 0.0);
+}
+
+// ---------------------------------------------------------------------------
+// The bore of a thick cylinder (AXQ8) moved by delta, run in-process so that
+// the 8-byte harmonic solutions can be read from the harmonic file.
+
+class AxifPrescribedBore : public testing::ModuleRun {
+  protected:
+    testing::ThickCylinder cylinder;
+
+    struct Part {
+        int32_t n, p;
+        std::vector<double> u; // degree-of-freedom order
+    };
+
+    // The records (n, p, U) of the harmonic file left by the last AXIF, U
+    // with the prescribed values of its part: those of the model for the
+    // axisymmetric part, 0 for the others.
+    std::vector<Part> harmonic_parts() {
+        std::vector<Part> parts;
+        FArray<double> zeros(std::max<int64_t>(model::vdimp.size(), 1));
+        zeros.fill(0.0);
+        io_rewind(ftrav.unit);
+        std::vector<unsigned char> bytes;
+        while (io_read_record(ftrav.unit, bytes) == IO_OK) {
+            BigEndianReader r(bytes);
+            Part part;
+            r.get_i4(part.n);
+            r.get_i4(part.p);
+            std::vector<double> x(static_cast<std::size_t>(reso.neq));
+            for (double &v : x) r.get_r8(v);
+            part.u = in_dof_order(x, part.p == 0 ? model::vdimp.view() : zeros.view());
+            parts.push_back(part);
+        }
+        return parts;
+    }
+
+    // u_r of the bottom row of nodes against Lame's field, within 0.5 %.
+    void expect_lame(const std::vector<double> &u) const {
+        for (int k = 0; k <= 2 * cylinder.n; ++k) {
+            const double exact = cylinder.lame(cylinder.radius_of_bottom(k));
+            EXPECT_NEAR(u[static_cast<std::size_t>(3 * (cylinder.bottom(k) - 1))], exact, 0.005 * std::fabs(exact))
+                << "node " << cylinder.bottom(k);
+        }
+    }
+};
+
+// NORDRE 0 and no load case: the one part solved is LINE's solution on the
+// same mesh (its group fixed at harmonic 0 for LINE), to rounding.
+TEST_F(AxifPrescribedBore, AxisymmetricPartIsTheSolutionOfLine) {
+    cylinder.group_harmonic = 0;
+    start();
+    std::vector<double> line;
+    std::vector<Part> parts;
+    run_modules(cylinder.data("AXQ8") + "LINE\n0\n0 0\nAXIF\n0\n0\n0\n0\n0\n", [&](const std::string &keyword) {
+        if (keyword == "LINE") line = read_solutions().at(0);
+        if (keyword == "AXIF") parts = harmonic_parts();
+    });
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].n, 0);
+    EXPECT_EQ(parts[0].p, 0);
+    ASSERT_EQ(parts[0].u.size(), line.size());
+    double largest = 0.0;
+    for (double v : line) largest = std::max(largest, std::fabs(v));
+    EXPECT_NEAR(largest, cylinder.delta, 1e-12);
+    for (std::size_t d = 0; d < line.size(); ++d) EXPECT_NEAR(parts[0].u[d], line[d], 1e-10 * largest) << d + 1;
+    expect_lame(parts[0].u);
+}
+
+// NORDRE 1 and a load case that is harmonic 1 alone (G = cos theta): the
+// axisymmetric part has no load but is solved for the prescribed values;
+// the symmetric part of harmonic 1 is solved with zero prescribed values
+// and the antisymmetric one, without load, skipped.
+TEST_F(AxifPrescribedBore, AxisymmetricPartIsSolvedForThePrescribedValuesAlone) {
+    start();
+    std::vector<Part> parts;
+    const std::string load = "CHAR\n1\nSOL\n0\n2\n1 " + std::to_string(cylinder.bottom(2 * cylinder.n)) +
+                             "\n1\n5.0\n0\n";
+    run_modules(cylinder.data("AXQ8") + load + "AXIF\n0\n1\n0\n0\n0\n0\n0 1 0\n",
+                [&](const std::string &keyword) {
+                    if (keyword == "AXIF") parts = harmonic_parts();
+                });
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].n, 0);
+    EXPECT_EQ(parts[0].p, 0);
+    expect_lame(parts[0].u);
+    EXPECT_EQ(parts[1].n, 1);
+    EXPECT_EQ(parts[1].p, 1);
+    // The bore of harmonic 1 does not move; the loaded outer node does.
+    EXPECT_EQ(parts[1].u[static_cast<std::size_t>(3 * (cylinder.bottom(0) - 1))], 0.0);
+    EXPECT_GT(parts[1].u[static_cast<std::size_t>(3 * (cylinder.bottom(2 * cylinder.n) - 1))], 0.0);
 }
 
 } // namespace

@@ -31,7 +31,7 @@
 #include "solvers/records.hpp"
 #include "solvers/setup.hpp"
 #include "solvers/sparse_assembly.hpp"
-#include "tests/support/sandbox.hpp"
+#include "tests/modules/module_run.hpp"
 
 #include <gtest/gtest.h>
 
@@ -160,88 +160,8 @@ std::string line_module(const SolverCase &c) {
     return "LINE\n" + std::to_string(c.mexe) + "\n0 0\n" + c.options;
 }
 
-// Largest difference relative to the largest reference value.
-double rel_diff(const std::vector<double> &x, const std::vector<double> &ref) {
-    double num = 0.0, den = 0.0;
-    for (std::size_t i = 0; i < ref.size(); ++i) {
-        num = std::max(num, std::fabs(x[i] - ref[i]));
-        den = std::max(den, std::fabs(ref[i]));
-    }
-    return num / den;
-}
-
-class LineSolvers : public testing::Sandbox {
+class LineSolvers : public testing::ModuleRun {
   protected:
-    // The start of a run (records, language, run files) with direct-access
-    // records of ndir reals (0: the configured length).
-    void start(int32_t ndir = 0) {
-        bdconf();
-        litmat();
-        iosvor();
-        bdatac();
-        lifit2("EN");
-        if (ndir > 0) acdir.ndir = ndir;
-        etumo.set_study("etude");
-        etumo.set_model("calc");
-        alloc.lva = osmem2.lvamem;
-        alloc.lwa = osmem2.lwamem;
-        alloc.matrix_limit = alloc.lva;
-        ficouv("list", esexe.listing_unit);
-        open_run_files();
-    }
-
-    // The module loop over an EXEC data file (the run word and the modules
-    // given), calling `after` with each keyword once its module has run.
-    void run_modules(const std::string &modules, const std::function<void(const std::string &)> &after) {
-        write_file("etude_calc.data", "EXEC\n" + modules + "STOP\n");
-        int32_t unit = 0;
-        ficouv("data", unit);
-        cjdd.unit = unit;
-        esexe.data_unit = unit;
-        // What the loop's prescans note: a sparse solver somewhere, no
-        // swelling module.
-        multif.value = modules.find("\nMUL") != std::string::npos || modules.find("\nPAR") != std::string::npos;
-        alkrgi.value = 0;
-        std::string run_word(8, ' ');
-        int32_t length = 0;
-        rlig("data", run_word, length);
-        ASSERT_EQ(run_word, "EXEC    ");
-        typex.value = 1;
-        for (;;) {
-            modex.keyword = std::string(4, ' ');
-            if (fread(unit, "(A4)", modex.keyword) != IO_OK || modex.keyword == "STOP") break;
-            if (modex.keyword == "    ") continue;
-            const ModuleDriver driver = find_module_driver(modex.keyword);
-            ASSERT_NE(driver, nullptr) << modex.keyword;
-            driver();
-            after(modex.keyword);
-        }
-    }
-
-    // The solutions of the last LINE, one vector per load case in
-    // degree-of-freedom order (prescribed values in place).  The scratch
-    // file stays open after LINE; the next LINE closes it.
-    std::vector<std::vector<double>> read_solutions() {
-        std::vector<std::vector<double>> out;
-        const int32_t neq = reso.neq, ndlt = codl.ndlt;
-        io_rewind(ftrav.unit);
-        std::vector<unsigned char> bytes;
-        while (io_read_record(ftrav.unit, bytes) == IO_OK) {
-            EXPECT_EQ(bytes.size(), static_cast<std::size_t>(neq) * 8);
-            BigEndianReader r(bytes);
-            std::vector<double> x(static_cast<std::size_t>(neq) + 1);
-            for (int32_t i = 1; i <= neq; ++i) r.get_r8(x[static_cast<std::size_t>(i)]);
-            std::vector<double> u(static_cast<std::size_t>(ndlt));
-            for (int32_t d = 1; d <= ndlt; ++d) {
-                const int32_t q = model::kneq(d);
-                double &v = u[static_cast<std::size_t>(d - 1)];
-                v = q > 0 ? x[static_cast<std::size_t>(q)] : (q < 0 ? model::vdimp(-q) : 0.0);
-            }
-            out.push_back(u);
-        }
-        return out;
-    }
-
     // After an out-of-core factorisation: the factor files hold exactly the
     // records the space estimate planned, block after block, every record
     // full but the last of a block, and together the whole factor.
@@ -314,7 +234,7 @@ class LineSolvers : public testing::Sandbox {
             SCOPED_TRACE(cases[s].name);
             EXPECT_EQ(solutions[s].size(), skyline.size());
             if (solutions[s].size() == skyline.size()) {
-                EXPECT_LT(rel_diff(solutions[s][0], skyline[0]), 1e-10) << largest;
+                EXPECT_LT(testing::relative_difference(solutions[s][0], skyline[0]), 1e-10) << largest;
             }
         }
         return skyline[0];

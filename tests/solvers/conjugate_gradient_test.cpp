@@ -1,7 +1,8 @@
 // Preconditioned conjugate gradient on the row-compressed storage: products
 // and preconditioners checked against dense forms built by hand, solutions
 // of SPD systems with known answers under every preconditioner, the
-// iteration limit, a zero right-hand side, and the stops of the diagonal and
+// iteration limit, a zero right-hand side, a stop test relative to the load
+// (scaled loads, scaled solutions), and the stops of the diagonal and
 // incomplete Cholesky preconditioners.
 #include "solvers/conjugate_gradient.hpp"
 
@@ -324,32 +325,86 @@ TEST_F(ConjugateGradient, IterationLimitRaisesTheFlagAndKeepsTheLastIterate) {
     EXPECT_NE(screen().find("P-norm of the residual"), std::string::npos);
 }
 
-// b = 0: (b, x) = 0 returns the start vector untouched, prints nothing and
-// leaves the flag as the caller set it.
-TEST_F(ConjugateGradient, ZeroRightHandSideReturnsTheStartVector) {
+// b = 0: the zero solution at once, whatever the start vector; nothing
+// printed and the flag left as the caller set it.
+TEST_F(ConjugateGradient, ZeroRightHandSideGivesTheZeroSolution) {
     Sparse s = chain(4);
     FArray<double> b(4), x0 = array_of({1, -1, 2, 0}), f(1), g(1), p(4), r(4), z(4), q(4);
+    b.fill(0.0);
     int32_t count = 0, flag = 7;
     itgrc(s.v.view(), s.ptr.view(), s.col.view(), s.d.view(), 4, f.view(), g.view(), x0.view(), b.view(), 1e-8,
           p.view(), r.view(), z.view(), q.view(), count, 0, flag, 0.0);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(flag, 7);
-    EXPECT_EQ(x0(2), -1.0);
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(x0(i), 0.0);
     EXPECT_EQ(screen(), "");
 }
 
-// b = (3, -2, 0, ...) from the sign vector: beta0 = 5, threshold 5 EPS; MEXE
-// 0 prints the threshold and no table.
-TEST_F(ConjugateGradient, ThresholdIsEpsTimesBetaZero) {
+// The threshold printed is EPS sqrt((b, M^-1 b)): without a preconditioner
+// EPS ||b|| = 0.01 sqrt(13) for b = (3, -2, 0, 0); with the diagonal one
+// (D = 3) 0.01 sqrt(13 / 3).  MEXE 0 prints it and no table.
+TEST_F(ConjugateGradient, ThresholdIsEpsTimesTheNormOfTheLoad) {
     esexe.mexe = 0;
     Sparse s = chain(4, 1.0);
-    FArray<double> b = array_of({3, -2, 0, 0}), x0 = array_of({1, -1, 0, 0}), f(1), g(1), p(4), r(4), z(4), q(4);
-    int32_t count = 0, flag = 0;
-    itgrc(s.v.view(), s.ptr.view(), s.col.view(), s.d.view(), 4, f.view(), g.view(), x0.view(), b.view(), 0.01,
-          p.view(), r.view(), z.view(), q.view(), count, 0, flag, 0.0);
+    struct Case {
+        int32_t iprec;
+        const char *threshold;
+    };
+    for (const Case c : {Case{0, "=     0.03606"}, Case{1, "=     0.02082"}}) {
+        FArray<double> b = array_of({3, -2, 0, 0}), x0(4), f(1), g(4), p(4), r(4), z(4), q(4);
+        x0.fill(0.0);
+        if (c.iprec == 1) diag(s.d.view(), 4, g.view());
+        int32_t count = 0, flag = 0;
+        itgrc(s.v.view(), s.ptr.view(), s.col.view(), s.d.view(), 4, f.view(), g.view(), x0.view(), b.view(), 0.01,
+              p.view(), r.view(), z.view(), q.view(), count, c.iprec, flag, 0.0);
+        EXPECT_NE(screen().find(c.threshold), std::string::npos) << c.iprec << "\n" << screen();
+    }
     EXPECT_NE(screen().find("Value of stop criterion"), std::string::npos);
-    EXPECT_NE(screen().find("0.05000"), std::string::npos);
     EXPECT_EQ(screen().find("Delta_Sup"), std::string::npos);
+}
+
+// Loads of 1e-12 and 1e12 times a reference load, from start vectors that
+// scale with them (M^-1 b, or 0 without a preconditioner): the same
+// iterations, the solution scaled to rounding.
+TEST_F(ConjugateGradient, ScaledLoadGivesTheScaledSolutionInTheSameIterations) {
+    esexe.mexe = 0;
+    Sparse s = grid(5);
+    const int n = s.n;
+    std::vector<double> x(n);
+    for (int i = 0; i < n; ++i) x[i] = std::cos(0.7 * i) + 0.1 * i;
+    const std::vector<double> reference = s.times(x);
+    for (int32_t iprec : {0, 1, 2, 3}) {
+        FArray<double> f(s.nnz()), g(n), w(n);
+        if (iprec == 1) diag(s.d.view(), n, g.view());
+        if (iprec == 2)
+            choinc(s.v.view(), s.ptr.view(), s.col.view(), s.d.view(), n, f.view(), g.view(), w.view(), 0.0);
+        auto solve = [&](double factor, int32_t &count) {
+            std::vector<double> scaled(reference);
+            for (double &v : scaled) v *= factor;
+            FArray<double> b = array_of(scaled), x0(n), p(n), r(n), z(n), q(n);
+            x0.fill(0.0);
+            if (iprec == 3) solsor(s.v.view(), s.ptr.view(), s.col.view(), s.d.view(), n, b.view(), x0.view(), 1.3);
+            if (iprec == 1 || iprec == 2)
+                invcd(f.view(), s.ptr.view(), s.col.view(), g.view(), n, b.view(), x0.view(), iprec);
+            int32_t flag = 0;
+            count = 0;
+            itgrc(s.v.view(), s.ptr.view(), s.col.view(), s.d.view(), n, f.view(), g.view(), x0.view(), b.view(),
+                  1e-10, p.view(), r.view(), z.view(), q.view(), count, iprec, flag, 1.3);
+            EXPECT_EQ(flag, 0);
+            return std::vector<double>(&x0(1), &x0(1) + n);
+        };
+        int32_t count = 0;
+        const std::vector<double> u = solve(1.0, count);
+        EXPECT_GT(count, 1) << iprec;
+        for (double factor : {1e-12, 1e12}) {
+            int32_t scaled_count = 0;
+            const std::vector<double> us = solve(factor, scaled_count);
+            EXPECT_EQ(scaled_count, count) << "IPREC " << iprec << " factor " << factor;
+            for (int i = 0; i < n; ++i)
+                EXPECT_NEAR(us[i] / factor, u[i], 1e-12 * std::fabs(u[i]) + 1e-14)
+                    << "IPREC " << iprec << " factor " << factor << " equation " << i + 1;
+        }
+    }
 }
 
 // [[1, 2], [2, 1]] with the shift: G(1) = sqrt(1 + FACT), F = 2 / G(1) and

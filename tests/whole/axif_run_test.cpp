@@ -7,9 +7,14 @@
 // is the same field turned by 90 degrees; the harmonic file keeps one record
 // (1, 1, U) and a later AXIF reading it back gives the same planes and its
 // "Fourier" set; the matrix in blocks gives the in-memory planes; a TEST run
-// prints the sampled decomposition; data errors stop the run.
+// prints the sampled decomposition; data errors stop the run.  The bore
+// moved by a prescribed displacement gives on every plane the displacements
+// and stresses of LINE on the same mesh of family 1 in axisymmetry, and
+// Lame's field; a model whose nodes do not all carry three degrees of
+// freedom is refused.
 #include "results_reader.hpp"
 #include "study.hpp"
+#include "tests/support/thick_cylinder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +276,72 @@ TEST(AxifRun, TestRunPrintsTheSampledDecompositionOnly) {
     EXPECT_NE(listing.find("                     0      1.00000E+00      0.00000E+00"), std::string::npos) << listing;
     EXPECT_NE(listing.find("                     1      2.00000E+00"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("Computation of harmonic"), std::string::npos);
+    keep_on_failure(study);
+}
+
+// The bore moved by delta, no load case, NORDRE 1, planes at 0 and 60
+// degrees: the prescribed values enter the axisymmetric part alone, so both
+// planes show LINE's solution of the same mesh of MBQ8 in axisymmetry
+// (displacements and rr, zz, tt stresses to the printed digits) and Lame's
+// field.
+TEST(AxifRun, PrescribedBoreGivesTheSolutionOfLineOnEveryPlane) {
+    const testing::ThickCylinder cyl;
+    const Study line = run_voran("EXEC\n" + cyl.data("MBQ8") + "IMPR\n2 2\nLINE\n0\n0 0\nSTOP\n");
+    ASSERT_EQ(line.exit_status, 0) << line.screen;
+    const auto reference = read_listing_cases(line.read("etude_calc.list"), 2);
+    ASSERT_EQ(reference.size(), 1u);
+    const Study axif = run_voran("EXEC\n" + cyl.data("AXQ8") + "IMPR\n2 2\nAXIF\n0\n1\n2\n0 60\n0\n0\nSTOP\n");
+    ASSERT_EQ(axif.exit_status, 0) << axif.screen;
+    const auto planes = planes_of(axif.read("etude_calc.list"));
+    ASSERT_EQ(planes.size(), 2u);
+
+    const ListingCase &ref = reference[0];
+    ASSERT_EQ(ref.group_stresses.size(), 1u);
+    double smax = 0.0;
+    for (const auto &[n, sig] : ref.group_stresses[0])
+        for (double v : sig) smax = std::max(smax, std::fabs(v));
+    for (const ListingCase &c : planes) {
+        ASSERT_EQ(c.displacements.size(), ref.displacements.size());
+        for (const auto &[n, u] : ref.displacements) {
+            const auto got = of(c, n);
+            EXPECT_NEAR(got[0], u[0], 1e-6 * cyl.delta) << "node " << n;
+            EXPECT_NEAR(got[1], u[1], 1e-6 * cyl.delta) << "node " << n;
+            EXPECT_EQ(got[2], 0.0) << "node " << n;
+        }
+        for (int k = 0; k <= 2 * cyl.n; ++k) {
+            const double exact = cyl.lame(cyl.radius_of_bottom(k));
+            EXPECT_NEAR(of(c, cyl.bottom(k))[0], exact, 0.005 * std::fabs(exact)) << "node " << cyl.bottom(k);
+        }
+        // Family 11 prints rr, zz, tt, rz, rt, zt; family 1 rr, zz, rz, tt.
+        ASSERT_EQ(c.group_stresses.size(), 1u);
+        for (const auto &[n, sig] : ref.group_stresses[0]) {
+            const auto it = c.group_stresses[0].find(n);
+            ASSERT_NE(it, c.group_stresses[0].end()) << n;
+            ASSERT_EQ(it->second.size(), 6u);
+            EXPECT_NEAR(it->second[0], sig[0], 1e-5 * smax) << "node " << n;
+            EXPECT_NEAR(it->second[1], sig[1], 1e-5 * smax) << "node " << n;
+            EXPECT_NEAR(it->second[2], sig[3], 1e-5 * smax) << "node " << n;
+        }
+    }
+    // Harmonic 1 carries nothing: the planes are the same.
+    EXPECT_EQ(planes[1].displacements, planes[0].displacements);
+    EXPECT_EQ(planes[1].group_stresses, planes[0].group_stresses);
+    keep_on_failure(line);
+    keep_on_failure(axif);
+}
+
+// Nodes of another family in the model (a triangle of family 1, two degrees
+// of freedom a node): the components of a node would not be where the
+// harmonic loads take them.
+TEST(AxifRun, NodesWithoutThreeDegreesOfFreedomAreRefused) {
+    const testing::ThickCylinder cyl;
+    const Study study = run_voran("TEST\n" + cyl.data("AXQ8", true) + "AXIF\n0\n0\n0\n0\n0\nSTOP\n",
+                                  {"etude", "calc", "T"});
+    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    EXPECT_NE(study.screen.find(" STOP in BLAXIF : module AXIF needs three degrees of freedom at every node; node " +
+                                std::to_string(cyl.nodes() + 1) + " has 2"),
+              std::string::npos)
+        << study.screen;
     keep_on_failure(study);
 }
 

@@ -4,8 +4,9 @@
 // load cases, under every preconditioner.  The displacements must be LINE's
 // to the digits of the listing, the reactions must balance the loads, and the
 // listing must show the recommended and the chosen method and the storage
-// report.  Also: a tolerance the iteration cannot meet (reported, last
-// iterate kept), a TEST run, and the refused OMEGA and IPREC values.
+// report.  Also: loads and prescribed displacement scaled by 1e-12 and 1e12,
+// a tolerance the iteration cannot meet (reported, last iterate kept), a
+// TEST run, and the refused OMEGA and IPREC values.
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -104,11 +105,13 @@ std::string cond_data(const Model &m, double moved = 0.01) {
 
 // Case 1: a vertical point load on the middle of the top; case 2: a
 // horizontal and a vertical load on the top corner.
-std::string load_data(const Model &m) {
+std::string load_data(const Model &m, double scale = 1.0) {
     const int top_mid = m.node(m.nx / 2, m.ny), corner = m.node(m.nx, m.ny);
     std::ostringstream d;
-    d << "CHAR\n1\nSOL\n0\n2\n1 " << top_mid << "\n2\n-50.\n0\n";
-    d << "CHAR\n1\nSOL\n0\n2\n1 " << corner << "\n1\n20.\n2\n1 " << corner << "\n2\n-30.\n0\n";
+    d.precision(17);
+    d << "CHAR\n1\nSOL\n0\n2\n1 " << top_mid << "\n2\n" << -50. * scale << "\n0\n";
+    d << "CHAR\n1\nSOL\n0\n2\n1 " << corner << "\n1\n" << 20. * scale << "\n2\n1 " << corner << "\n2\n"
+      << -30. * scale << "\n0\n";
     return d.str();
 }
 
@@ -283,6 +286,40 @@ TEST(Vevu, NonConvergenceIsReportedAndTheLastIterateKept) {
     EXPECT_EQ(got.exit_status, 0);
     EXPECT_EQ(count_of(got.listing, "* * NO CONVERGENCE * *"), 2);
     expect_same_solution(got, reference(m), 1e-6);
+}
+
+// Loads and prescribed displacement scaled by 1e-12 and by 1e12, solved by
+// LINE and by VEVU under every preconditioner in one run: the stop test
+// follows the size of the load, so VEVU gives LINE's displacements.
+TEST(Vevu, ScaledLoadsAndPrescribedValuesGiveTheDisplacementsOfLine) {
+    Model m;
+    for (double factor : {1e-12, 1e12}) {
+        SCOPED_TRACE(factor);
+        std::string modules = kLine;
+        for (const Method &method : kMethods) modules += vevu(method.eps, method.options);
+        Results got;
+        got.study = run_voran("EXEC\n" + model_data(m) + cond_data(m, 0.01 * factor) + load_data(m, factor) +
+                              "IMPR\n2 2\n" + modules + "STOP\n");
+        ASSERT_EQ(got.study.exit_status, 0) << got.study.screen;
+        got.listing = got.study.read("etude_calc.list");
+        EXPECT_EQ(got.listing.find("NO CONVERGENCE"), std::string::npos);
+        got.cases = read_listing_cases(got.listing, m.ndim);
+        ASSERT_EQ(got.cases.size(), 2 * (1 + std::size(kMethods)));
+        for (size_t c = 0; c < 2; ++c) {
+            const ListingCase &line = got.cases[c];
+            double largest = 0.0;
+            for (const auto &[n, u] : line.displacements)
+                for (double v : u) largest = std::max(largest, std::fabs(v));
+            EXPECT_GT(largest, 0.0);
+            for (size_t k = 1; k <= std::size(kMethods); ++k) {
+                const ListingCase &cg = got.cases[2 * k + c];
+                for (const auto &[n, u] : line.displacements)
+                    for (size_t d = 0; d < u.size(); ++d)
+                        EXPECT_NEAR(cg.displacements.at(n)[d], u[d], 1e-6 * largest)
+                            << kMethods[k - 1].name << " case " << c + 1 << " node " << n;
+            }
+        }
+    }
 }
 
 // MEXE = 0: no iteration table and no reactions, the threshold still printed.
