@@ -37,7 +37,7 @@ NodeValues local_values(FView<double> u, int32_t i, double c, double s) {
 // One half of a 3-node element, from node a to node b: coordinates and
 // degree-of-freedom values.
 struct Half {
-    FArray<double> vcore{4}, u{6};
+    FArray<double> vcore = FArray<double>(4), u = FArray<double>(6);
     Half(FView<double> vcore3, FView<double> u3, int32_t a, int32_t b) {
         for (int32_t k = 1; k <= 2; ++k) {
             vcore(k) = vcore3(2 * (a - 1) + k);
