@@ -74,16 +74,6 @@ FArray<double> to_global(FArray<double> &local, double c, double s, int32_t iopt
     return global;
 }
 
-// Adds the 6 x 6 matrix of a half into the 9 x 9 matrix k at the element's
-// degrees of freedom `place` of the half's six.
-void add_half(FView<double> k, const FArray<double> &half, const int32_t (&place)[6]) {
-    for (int32_t j = 1; j <= 6; ++j)
-        for (int32_t i = 1; i <= 6; ++i) k(place[i - 1] + 9 * int64_t(place[j - 1] - 1)) += half(i + 6 * (j - 1));
-}
-
-constexpr int32_t kHalfA[6] = {1, 2, 3, 7, 8, 9}; // node 1 to node 3
-constexpr int32_t kHalfB[6] = {7, 8, 9, 4, 5, 6}; // node 3 to node 2
-
 // Geometric stiffness f [[0..], [0, 36, 3L, 0, -36, 3L], ...] of the axial
 // force n, turned to global axes and added to k.
 void add_geometric(FView<double> k, const PlaneBeam &b, double n) {
@@ -135,6 +125,13 @@ void conpp_values(FView<double> u, FView<double> vcore, FView<double> vpg, FView
 
 } // namespace
 
+void add_half(FView<double> k, FView<double> half, int32_t from, int32_t to) {
+    const int32_t first = 3 * (from - 1), second = 3 * (to - 1);
+    auto place = [&](int32_t i) { return i <= 3 ? first + i : second + i - 3; };
+    for (int32_t j = 1; j <= 6; ++j)
+        for (int32_t i = 1; i <= 6; ++i) k(place(i) + 9 * int64_t(place(j) - 1)) += half(i + 6 * (j - 1));
+}
+
 PlaneBeam parpp(FView<double> vcore, FView<double> vpg, FView<double> vpe) {
     const Chord ch = chord(vcore);
     PlaneBeam b;
@@ -172,13 +169,13 @@ void maspp(double ro, FView<double> vpg, FView<double> vpe, FView<double> vcore,
     up(3, 6, -3.0 * l2);
     up(5, 6, -22.0 * l);
     up(6, 6, 4.0 * l2);
-    const FArray<double> half = to_global(local, b.c, b.s, 2);
+    FArray<double> half = to_global(local, b.c, b.s, 2);
     if (inel == 2) {
         for (int32_t i = 1; i <= 36; ++i) m(i) = half(i);
     } else if (inel == 3) {
         for (int32_t i = 1; i <= 81; ++i) m(i) = 0.0;
-        add_half(m, half, kHalfA);
-        add_half(m, half, kHalfB);
+        add_half(m, half.view(), 1, 3);
+        add_half(m, half.view(), 3, 2);
     }
     calmas.mass = ro * b.area * b.l;
 }

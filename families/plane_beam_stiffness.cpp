@@ -27,6 +27,8 @@
 #include "kernel/fortio/listio.hpp"
 #include "kernel/records.hpp"
 
+#include <utility>
+
 namespace voran {
 
 namespace {
@@ -272,25 +274,18 @@ void rigpp_3n_combi(FView<double> vpe, FView<double> vpg, FView<double> vcore, F
                     int32_t imod) {
     for (int32_t i = 1; i <= 81; ++i) k(i) = 0.0;
     // Halves from node 1 to node 3 and from node 3 to node 2, each with its
-    // own length and direction; the element's degrees of freedom of their
-    // first and second nodes.
-    struct HalfPlace {
-        int32_t from, to;
-        int32_t first, second;
-    };
-    for (const HalfPlace h : {HalfPlace{1, 3, 1, 7}, HalfPlace{3, 2, 7, 4}}) {
+    // own length and direction.
+    for (const auto &[from, to] : {std::pair{1, 3}, std::pair{3, 2}}) {
         FArray<double> xy(4), half(36);
         half.fill(0.0);
         for (int32_t d = 1; d <= 2; ++d) {
-            xy(d) = vcore(int64_t{h.from - 1} * ndim + d);
-            xy(2 + d) = vcore(int64_t{h.to - 1} * ndim + d);
+            xy(d) = vcore(int64_t{from - 1} * ndim + d);
+            xy(2 + d) = vcore(int64_t{to - 1} * ndim + d);
         }
         rigpp2(vpe, vpg, xy.view(), half.view(), imod - 100);
         for (int32_t j = 2; j <= 6; ++j)
             for (int32_t i = 1; i < j; ++i) half(j + 6 * (i - 1)) = half(i + 6 * (j - 1));
-        const int32_t place[6] = {h.first, h.first + 1, h.first + 2, h.second, h.second + 1, h.second + 2};
-        for (int32_t j = 1; j <= 6; ++j)
-            for (int32_t i = 1; i <= 6; ++i) k(place[i - 1] + 9 * (place[j - 1] - 1)) += half(i + 6 * (j - 1));
+        add_half(k, half.view(), from, to);
     }
 }
 

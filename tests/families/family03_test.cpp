@@ -514,6 +514,14 @@ TEST_F(PlaneBeamGroup, CoincidentNodesAreRefusedNamingTheElement) {
               std::string::npos);
 }
 
+TEST_F(PlaneBeamGroup, ABeamOfOneNodeIsRefused) {
+    knte(4) = 0; // element 2: node 2 alone
+    EXPECT_EQ(read("1 0. 2. 0.3 0.1 0.1 0.001 0."), 1);
+    EXPECT_NE(screen().find("PROBABLE DATA ERROR / ELEMENT        2 (FAMILY 03 PBx): A PLANE BEAM HAS 2 OR 3 NODES"),
+              std::string::npos)
+        << screen();
+}
+
 TEST_F(PlaneBeamGroup, FrictionBeamsReadTheirBeamPart) {
     // The reinforced-soil reader hands the reals from slot 4 on: the section
     // values land in the group's slots NCM + 1 to NCM + 4 all the same.

@@ -69,6 +69,20 @@ FArray<double> stiffness(const Group &g, FArray<double> &x, int32_t inel, int32_
     return k;
 }
 
+// The 9 x 9 matrix of a 3-node element made of the 6 x 6 matrices of its
+// halves from node 1 to node 3 and from node 3 to node 2.
+FArray<double> two_halves(const FArray<double> &a, const FArray<double> &b) {
+    FArray<double> k(81);
+    k.fill(0.0);
+    const int32_t pa[6] = {1, 2, 3, 7, 8, 9}, pb[6] = {7, 8, 9, 4, 5, 6};
+    for (int32_t i = 1; i <= 6; ++i)
+        for (int32_t j = 1; j <= 6; ++j) {
+            k(pa[i - 1] + 9 * (pa[j - 1] - 1)) += a(i + 6 * (j - 1));
+            k(pb[i - 1] + 9 * (pb[j - 1] - 1)) += b(i + 6 * (j - 1));
+        }
+    return k;
+}
+
 double max_abs(const FArray<double> &a) {
     double m = 0;
     for (int64_t i = 1; i <= a.size(); ++i) m = std::max(m, std::fabs(a(i)));
@@ -265,15 +279,7 @@ TEST_F(PlaneBeamStiffness, CombinedElementIsTwoHalvesAssembled) {
         xb(d) = x(4 + d);
         xb(2 + d) = x(2 + d);
     }
-    const FArray<double> ka = stiffness(g, xa, 2, 1), kb = stiffness(g, xb, 2, 1);
-    FArray<double> hand(81);
-    hand.fill(0.0);
-    const int32_t pa[6] = {1, 2, 3, 7, 8, 9}, pb[6] = {7, 8, 9, 4, 5, 6};
-    for (int32_t i = 1; i <= 6; ++i)
-        for (int32_t j = 1; j <= 6; ++j) {
-            hand(pa[i - 1] + 9 * (pa[j - 1] - 1)) += ka(i + 6 * (j - 1));
-            hand(pb[i - 1] + 9 * (pb[j - 1] - 1)) += kb(i + 6 * (j - 1));
-        }
+    const FArray<double> hand = two_halves(stiffness(g, xa, 2, 1), stiffness(g, xb, 2, 1));
     for (int32_t q = 1; q <= 81; ++q) EXPECT_NEAR(k(q), hand(q), 1e-12 * max_abs(hand)) << q;
 }
 
@@ -431,17 +437,10 @@ TEST_F(PlaneBeamLoads, MassOfAThreeNodeElementIsTwoHalves) {
     maspp(rho, g.vpg.view(), g.vpe.view(), x3.view(), m3.view(), 3);
     EXPECT_DOUBLE_EQ(calmas.mass, rho * sec.a * l);
     // Each half: a 2-node element of length L/2 along the chord.
-    FArray<double> hand(81);
-    hand.fill(0.0);
     FArray<double> xa = coordinates(2, l / 2, a);
     maspp(rho, g.vpg.view(), g.vpe.view(), xa.view(), m.view(), 2);
     EXPECT_DOUBLE_EQ(calmas.mass, rho * sec.a * l / 2);
-    const int32_t pa[6] = {1, 2, 3, 7, 8, 9}, pb[6] = {7, 8, 9, 4, 5, 6};
-    for (int32_t i = 1; i <= 6; ++i)
-        for (int32_t j = 1; j <= 6; ++j) {
-            hand(pa[i - 1] + 9 * (pa[j - 1] - 1)) += m(i + 6 * (j - 1));
-            hand(pb[i - 1] + 9 * (pb[j - 1] - 1)) += m(i + 6 * (j - 1));
-        }
+    const FArray<double> hand = two_halves(m, m);
     for (int32_t q = 1; q <= 81; ++q) EXPECT_NEAR(m3(q), hand(q), 1e-12 * max_abs(hand)) << q;
     // A translation carries the whole mass rho A L, in any direction.
     for (const auto &[ux, uy] : {std::pair{1.0, 0.0}, std::pair{0.0, 1.0}, std::pair{0.6, 0.8}}) {
