@@ -19,7 +19,6 @@
 #include <cstring>
 #include <map>
 #include <numbers>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -280,10 +279,15 @@ TEST(PlaneBeamRuns, CantileversUnderATipLoad) {
         }
     }
     // The listing's table of the first group: element 1 (one element), its
-    // tip moment 0 to rounding.
-    EXPECT_TRUE(std::regex_search(study.read("etude_calc.list"),
-                                  std::regex(R"(\n       1    0\.000E\+00  0\.000E\+00  0\.000E\+00      1\.000E\+04  )"
-                                             R"(1\.000E\+04  1\.000E\+04      4\.000E\+04 [ -]\d\.\d{3}E[-+]\d\d  2\.000E\+04\n)")));
+    // tip moment (columns 76 to 86) 0 to rounding.
+    const std::string listing = study.read("etude_calc.list");
+    const std::string head = "       1    0.000E+00  0.000E+00  0.000E+00      1.000E+04  1.000E+04  1.000E+04      "
+                             "4.000E+04 ";
+    const size_t at = listing.find(head);
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = listing.substr(at, listing.find('\n', at) - at);
+    EXPECT_LT(std::fabs(std::stod(line.substr(head.size(), 10))), 1e-6) << line;
+    EXPECT_EQ(line.substr(head.size() + 10), "  2.000E+04") << line;
     keep_on_failure(study);
 }
 
