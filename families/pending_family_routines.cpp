@@ -17,7 +17,6 @@ std::string group_type(const FArray<std::string> *ktype, const FArray<int32_t> *
 
 } // namespace
 
-void prel03(GroupReaderCall &c) { family_routine_not_built("PREL03", group_type(c.ktype, c.kpgre, c.g)); }
 void prel04(GroupReaderCall &c) { family_routine_not_built("PREL04", group_type(c.ktype, c.kpgre, c.g)); }
 void prel05(GroupReaderCall &c) { family_routine_not_built("PREL05", group_type(c.ktype, c.kpgre, c.g)); }
 void prel06(GroupReaderCall &c) { family_routine_not_built("PREL06", group_type(c.ktype, c.kpgre, c.g)); }
@@ -46,7 +45,6 @@ void prel61(GroupReaderCall &c) { family_routine_not_built("PREL61", group_type(
 void prel62(GroupReaderCall &c) { family_routine_not_built("PREL62", group_type(c.ktype, c.kpgre, c.g)); }
 void prl43x(GroupReaderCall &c) { family_routine_not_built("PRL43X", group_type(c.ktype, c.kpgre, c.g)); }
 
-void elem03(ElementCall &c) { family_routine_not_built("ELEM03", c.type); }
 void elem04(ElementCall &c) { family_routine_not_built("ELEM04", c.type); }
 void elem05(ElementCall &c) { family_routine_not_built("ELEM05", c.type); }
 void elem06(ElementCall &c) { family_routine_not_built("ELEM06", c.type); }
@@ -78,7 +76,6 @@ void elm43p(ElementCall &c) { family_routine_not_built("ELM43P", c.type); }
 void elm435(ElementCall &c) { family_routine_not_built("ELM435", c.type); }
 void elm437(ElementCall &c) { family_routine_not_built("ELM437", c.type); }
 
-void impr03(PrinterCall &c) { family_routine_not_built("IMPR03", group_type(c.ktype, c.kpgre, c.g)); }
 void impr04(PrinterCall &c) { family_routine_not_built("IMPR04", group_type(c.ktype, c.kpgre, c.g)); }
 void impr05(PrinterCall &c) { family_routine_not_built("IMPR05", group_type(c.ktype, c.kpgre, c.g)); }
 void impr07(PrinterCall &c) { family_routine_not_built("IMPR07", group_type(c.ktype, c.kpgre, c.g)); }

@@ -2,6 +2,7 @@
 // axes of a 2-node beam (cable data of the prestress load).
 #include "model/char.hpp"
 
+#include "families/plane_beam.hpp"
 #include "kernel/stop.hpp"
 
 #include <cmath>
@@ -9,9 +10,21 @@
 namespace voran {
 
 void calgpc(const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, int32_t ie, const FArray<double> &vcorg,
-            FView<double> /*material*/, FView<double> section, int32_t ndim, double gx, double gy, double gz,
+            FView<double> material, FView<double> section, int32_t ndim, double gx, double gy, double gz,
             double &t1, double &t2) {
     const int32_t n1 = knte(kpnte(ie)), n2 = knte(kpnte(ie) + 1);
+    if (ndim == 2) {
+        FArray<double> vcore(4);
+        for (int32_t c = 1; c <= 2; ++c) {
+            vcore(c) = vcorg(int64_t(n1 - 1) * 2 + c);
+            vcore(2 + c) = vcorg(int64_t(n2 - 1) * 2 + c);
+        }
+        // Axis (c, s) from node 1 towards node 2: t1 = gx s - gy c.
+        const PlaneBeam beam = parpp(vcore.view(), section, material);
+        t1 = gx * beam.s - gy * beam.c;
+        t2 = 0.0;
+        return;
+    }
     double a[3] = {};
     double len = 0.0;
     for (int32_t c = 0; c < ndim; ++c) {
@@ -20,12 +33,6 @@ void calgpc(const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, int32_t i
     }
     len = std::sqrt(len);
     for (double &x : a) x /= len;
-    if (ndim == 2) {
-        // Axis (c, s) from node 1 towards node 2: t1 = gx s - gy c.
-        t1 = gx * a[1] - gy * a[0];
-        t2 = 0.0;
-        return;
-    }
     // Axis 2: the reference vector without its axial part, normalised;
     // axis 3 = axis 1 x axis 2.
     double v[3] = {section(11), section(12), section(13)};

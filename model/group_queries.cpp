@@ -36,7 +36,9 @@ void apelt(FView<int32_t> nodes, const FArray<int32_t> &knte, const FArray<int32
         int32_t f = 0, err = 0;
         family(ktype(i), f, err);
         if (err != 0) errtyp("APELT", ktype(i), 1, 1);
-        if (load_kind == 7 && (f == 3 || f == 4 || f == 5)) return;
+        // Surface forces given by components on 3D beams and shells are left
+        // to the continuum routine; plane beams take them as their other loads.
+        if (load_kind == 7 && (f == 4 || f == 5)) return;
         kind = k;
         if (k == 99) {
             element = i;

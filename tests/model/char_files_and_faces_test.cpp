@@ -127,12 +127,27 @@ TEST_F(PlaneBeams, SelfWeightWritesTheBeamTableAfterItsCount) {
     EXPECT_NEAR(v[4], -5.0, 1e-12);
 }
 
-TEST_F(PlaneBeams, AnEdgeCarriedByAPlaneBeamStopsNamingTheBeamPressureRoutine) {
-    // The beam family's own pressure routine is not built yet.
-    data(" 0\nPUR\n 1 2\n 1 2\n 1.\n");
-    EXPECT_EQ(exit_status_of([] { blchar(); }), 1);
-    EXPECT_NE(screen().find(" STOP : PRES2P - routine not available in this version"), std::string::npos) << screen();
-    EXPECT_TRUE(records(24).empty());
+// Beam 1 (x = 0 to 3) carries a pressure from both sides of its face (the
+// second line runs the face from the beam's node 2): the loads and the
+// beam's records cancel.  Beam 2 (x = 3 to 5) carries a load of 2 per unit
+// length downwards, given by its components on a face run from its node 2:
+// its record is that of the load in the beam's own axes.
+TEST_F(PlaneBeams, FaceLoadsOnPlaneBeamsAddTheirEndLoadsAndRecords) {
+    data(" 0\nPUR\n 1 2\n 1 2\n 1.\nPUR\n 1 2\n 2 1\n 1.\nFOS\n 1 2\n 3 2\n 0. -2. 0. -2.\nFIN\n");
+    blchar();
+    EXPECT_EQ(framed_lengths(25), (std::vector<int64_t>{4, 8 * 18}));
+    const auto table = records(25);
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0], (std::vector<unsigned char>{0, 0, 0, 18}));
+    // P = 2, L = 2: (0, P L / 2, P L^2 / 12, 0, -P L / 2, P L^2 / 12, 0,
+    // -P L / 2, P L^2 / 8).
+    const double expected[18] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2.0 / 3.0, 0, -2, 2.0 / 3.0, 0, -2, 1.0};
+    const auto t = reals(table[1], 18);
+    for (int k = 0; k < 18; ++k) EXPECT_NEAR(t[k], expected[k], 1e-12) << "entry " << k + 1;
+    // The case vector: -2 at nodes 2 and 3, the end moments -+ P L^2 / 12.
+    const auto v = reals(records(24)[0], 9);
+    const double load[9] = {0, 0, 0, 0, -2, -2.0 / 3.0, 0, -2, 2.0 / 3.0};
+    for (int k = 0; k < 9; ++k) EXPECT_NEAR(v[k], load[k], 1e-12) << "dof " << k + 1;
 }
 
 // Faces of the hexahedron, each with its corners counter-clockwise seen

@@ -304,7 +304,7 @@ TEST_F(CharModule, SurfaceForcesShearAndLookAheadEdgeCases) {
 TEST(BeamComponents, TransverseComponentsInPlaneAndSpace) {
     FArray<int32_t> knte = {1, 2}, kpnte = {1, 3};
     FArray<double> plane = {0, 0, 3, 0};
-    FArray<double> material(1), section(13);
+    FArray<double> material(3), section(13);
     double t1 = 0, t2 = 0;
     calgpc(knte, kpnte, 1, plane, material.view(), section.view(), 2, 0.0, 5.0, 0.0, t1, t2);
     EXPECT_DOUBLE_EQ(t1, -5.0);

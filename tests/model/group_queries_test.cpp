@@ -42,6 +42,7 @@ TEST_F(GroupQueries, OwnerOfAPressureSide) {
     EXPECT_EQ(side(2, 3), std::make_pair(2, 2));   // solid first, then the beam: the beam
     EXPECT_EQ(side(5, 6), std::make_pair(4, 0));   // joint first: the solid
     EXPECT_EQ(side(11, 12, 7), std::make_pair(-1, -1)); // kind 7 on a shell: outputs untouched
+    EXPECT_EQ(side(2, 3, 7), std::make_pair(2, 2));     // kind 7 on a plane beam: as the other kinds
     EXPECT_EQ(side(11, 12), std::make_pair(5, 3));
     EXPECT_EQ(side(20, 21), std::make_pair(-1, -1));
     elements({{"PB2     ", {2, 3}}, {"MBQ4    ", {1, 2, 3, 4}}});

@@ -1,0 +1,206 @@
+// Beam stiffness patterns, selection matrices and their congruence product.
+#include "families/beam_patterns.hpp"
+
+#include "fe/dense_products.hpp"
+
+namespace voran {
+
+namespace {
+
+// Entry (i, j) of a matrix of leading dimension ld, by columns.
+double &at(FView<double> m, int32_t ld, int32_t i, int32_t j) { return m(i + int64_t{j - 1} * ld); }
+
+void clear(FView<double> m, int32_t n1, int32_t n2) {
+    for (int64_t k = 1; k <= int64_t{n1} * n2; ++k) m(k) = 0.0;
+}
+
+void scale(FView<double> m, int32_t n1, int32_t n2, double x) {
+    for (int64_t k = 1; k <= int64_t{n1} * n2; ++k) m(k) *= x;
+}
+
+// Degrees of freedom per node of an element of n2 degrees of freedom: 3 for
+// plane beams (6 or 9), 6 for 3D beams (12 or 18), 0 otherwise.
+int32_t dofs_per_node(int32_t n2) {
+    if (n2 == 6 || n2 == 9) return 3;
+    if (n2 == 12 || n2 == 18) return 6;
+    return 0;
+}
+
+struct Entry {
+    int32_t i, j;
+    double value;
+};
+
+template <std::size_t N> void put(FView<double> m, int32_t ld, const Entry (&entries)[N]) {
+    for (const Entry &e : entries) at(m, ld, e.i, e.j) = e.value;
+}
+
+} // namespace
+
+void prtcbc(FView<double> a, FView<double> c, FView<double> b, int32_t m, int32_t n, int32_t iopt) {
+    if (iopt == 2) {
+        for (int32_t j = 2; j <= n; ++j)
+            for (int32_t i = 1; i < j; ++i) at(c, n, j, i) = at(c, n, i, j);
+    } else if (iopt != 1) {
+        beam_stop("PRTCBC - IOPT", iopt);
+    }
+    procbc(a, c, b, m, n, 2);
+}
+
+void calcmat1(FView<double> p, int32_t n1, int32_t n2, double c1, double c2, double c3) {
+    clear(p, n1, n2);
+    const int32_t w = dofs_per_node(n2);
+    if (w == 0) return;
+    for (int32_t node = 1; node <= n2 / w; ++node) {
+        const int32_t d = w * (node - 1);
+        at(p, n1, node, d + 1) = c1;
+        at(p, n1, node, d + 2) = c2;
+        if (w == 6) at(p, n1, node, d + 3) = c3;
+    }
+}
+
+void calcmat2(FView<double> p, int32_t n1, int32_t n2, double a, double b, double c, int32_t k) {
+    clear(p, n1, n2);
+    const int32_t w = dofs_per_node(n2);
+    if (w == 0) beam_stop("VALEUR DE N2 INCORRECTE DANS CALCMAT2 N2=", n2);
+    for (int32_t node = 1; node <= n2 / w; ++node) {
+        const int32_t d = w * (node - 1), row = 2 * node - 1;
+        if (w == 3) {
+            at(p, n1, row, d + 1) = -b;
+            at(p, n1, row, d + 2) = a;
+            at(p, n1, row + 1, d + 3) = 1.0;
+        } else {
+            at(p, n1, row, d + 1) = a;
+            at(p, n1, row, d + 2) = b;
+            at(p, n1, row, d + 3) = c;
+            at(p, n1, row + 1, d + 3 + k) = 1.0;
+        }
+    }
+}
+
+void calcmatr(FView<double> p, int32_t n1, int32_t n2, int32_t k) {
+    clear(p, n1, n2);
+    const int32_t w = dofs_per_node(n2);
+    if (w == 0) beam_stop("CAS NON PREVU DANS CALCMATR N2=", n2);
+    for (int32_t node = 1; node <= n2 / w; ++node) at(p, n1, node, w == 3 ? 3 * node : 6 * (node - 1) + 3 + k) = 1.0;
+}
+
+void calcmat3(FView<double> p, int32_t n1, int32_t n2, double a, double b, double c, double d, double /*e*/,
+              double f, int32_t k) {
+    clear(p, n1, n2);
+    if (n2 == 12) stop_at_once({});
+    if (n2 != 18) beam_stop("VALEUR DE N2 INCORRECTE DANS CALCMAT3 N2=", n2);
+    for (int32_t node = 1; node <= 3; ++node) {
+        const int32_t q = 6 * (node - 1), row = 3 * node - 2;
+        at(p, n1, row, q + 1) = a;
+        at(p, n1, row, q + 2) = b;
+        at(p, n1, row, q + 3) = c;
+        at(p, n1, row + 1, q + 1) = d;
+        at(p, n1, row + 1, q + 3) = f;
+        at(p, n1, row + 2, q + 3 + k) = 1.0;
+    }
+}
+
+void calcvknr(FView<double> p, int32_t n, double x, int32_t iint) {
+    clear(p, n, n);
+    if (n == 2) {
+        put(p, 2, {{1, 1, 1.0}, {1, 2, -1.0}, {2, 1, -1.0}, {2, 2, 1.0}});
+    } else if (n == 3 && iint == 1) {
+        put(p, 3, {{1, 1, 7.0 / 3.0}, {1, 2, 1.0 / 3.0}, {1, 3, -8.0 / 3.0}, {2, 2, 7.0 / 3.0}, {2, 3, -8.0 / 3.0},
+                   {3, 3, 16.0 / 3.0}});
+    } else if (n == 3 && iint == 2) {
+        put(p, 3, {{1, 1, 2.0}, {1, 3, -2.0}, {2, 2, 2.0}, {2, 3, -2.0}, {3, 3, 4.0}});
+    } else if (n == 3) {
+        beam_stop("VALEUR DE IINT NON PREVUE DANS CALCVKNR");
+    } else {
+        beam_stop("CAS NON PREVU DANS CALCVKNR");
+    }
+    scale(p, n, n, x);
+}
+
+void calcvkcr(FView<double> v, int32_t n1, int32_t n2, double x) {
+    clear(v, n1, n2);
+    if (n2 == 6) {
+        put(v, n1, {{1, 2, -1.0}, {1, 4, 1.0}, {2, 3, 1.0}, {3, 4, -1.0}});
+    } else if (n2 == 9) {
+        put(v, n1, {{1, 2, -7.0 / 3.0}, {1, 4, -1.0 / 3.0}, {1, 6, 8.0 / 3.0}, {2, 3, -1.0 / 3.0}, {2, 5, 8.0 / 3.0},
+                    {3, 4, -7.0 / 3.0}, {3, 6, 8.0 / 3.0}, {4, 5, 8.0 / 3.0}, {5, 6, -16.0 / 3.0}});
+    } else {
+        beam_stop("CAS NON PREVU DANS CALCVKCR : N2=", n2);
+    }
+    scale(v, n1, n2, x);
+}
+
+void calcvkc2(FView<double> v, int32_t n1, int32_t n2, double x, double phi, double l) {
+    clear(v, n1, n2);
+    if (n2 != 9) beam_stop("CAS NON PREVU DANS CALCVKC2 : N2=", n2);
+    put(v, n1, {{1, 2, -4.0},
+                {1, 3, -(57.0 * phi + 3.0) * l},
+                {1, 5, 4.0},
+                {1, 6, -(7.0 * phi + 1.0) * l},
+                {1, 9, 64.0 * phi * l},
+                {2, 4, -4.0},
+                {2, 7, 8.0},
+                {3, 4, -(7.0 * phi + 1.0) * l},
+                {3, 7, (4.0 + 64.0 * phi) * l},
+                {4, 5, 4.0},
+                {4, 6, -(57.0 * phi + 3.0) * l},
+                {4, 9, 64.0 * phi * l},
+                {5, 7, -8.0},
+                {6, 7, (4.0 + 64.0 * phi) * l},
+                {7, 9, -128.0 * phi * l}});
+    scale(v, n1, n2, x);
+}
+
+void calcvktr(FView<double> t, int32_t n, double x, double l, int32_t iint) {
+    clear(t, n, n);
+    const double l2 = l * l;
+    if (n == 4) {
+        // A, m, f, o, e of the table: T(1,1) = T(3,3) = A, T(1,3) = -A,
+        // T(1,2) = T(1,4) = m, T(2,3) = T(3,4) = f, T(2,2) = T(4,4) = o,
+        // T(2,4) = e.
+        double a = 0.0, m = 0.0, f = 0.0, o = 0.0, e = 0.0;
+        switch (iint) {
+        case 1: case 2: case 4: a = 12.0, m = 6.0 * l, f = -6.0 * l, o = 3.0 * l2, e = 3.0 * l2; break;
+        case 12: a = 12.0, m = 6.0 * l, f = -6.0 * l, o = 4.0 * l2, e = 2.0 * l2; break;
+        case 13: a = 1.0, m = -l / 2.0, f = l / 2.0, o = l2 / 4.0, e = l2 / 4.0; break;
+        case 14: a = 1.0, m = -l / 2.0, f = l / 2.0, o = l2 / 3.0, e = l2 / 6.0; break;
+        case 15: a = 1.0, m = l / 2.0, f = -l / 2.0, o = l2 / 3.0, e = l2 / 6.0; break;
+        case 16: a = 1.0, m = l / 2.0, f = -l / 2.0, o = l2 / 4.0, e = l2 / 4.0; break;
+        default: return;
+        }
+        put(t, 4, {{1, 1, a}, {3, 3, a}, {1, 3, -a}, {1, 2, m}, {1, 4, m}, {2, 3, f}, {3, 4, f}, {2, 2, o}, {4, 4, o},
+                   {2, 4, e}});
+    } else if (n == 6 && (iint == 15 || iint == 16)) {
+        put(t, 6, {{1, 1, 7.0 / 3.0}, {3, 3, 7.0 / 3.0}, {1, 3, 1.0 / 3.0}, {1, 5, -8.0 / 3.0}, {3, 5, -8.0 / 3.0},
+                   {5, 5, 16.0 / 3.0}, {1, 2, l / 2.0}, {3, 4, -l / 2.0}, {1, 4, -l / 6.0}, {2, 3, l / 6.0},
+                   {1, 6, 2.0 * l / 3.0}, {4, 5, 2.0 * l / 3.0}, {2, 5, -2.0 * l / 3.0}, {3, 6, -2.0 * l / 3.0}});
+        // The rotation block: exact integration (15) or two Gauss points (16).
+        const bool exact = iint == 15;
+        const double e = exact ? 2.0 * l2 / 15.0 : l2 / 9.0, c = exact ? -l2 / 30.0 : -l2 / 18.0;
+        const double v = exact ? l2 / 15.0 : l2 / 9.0, u = exact ? 8.0 * l2 / 15.0 : 4.0 * l2 / 9.0;
+        put(t, 6, {{2, 2, e}, {4, 4, e}, {2, 4, c}, {2, 6, v}, {4, 6, v}, {6, 6, u}});
+    } else if (n == 6 && iint == 17) {
+        put(t, 6, {{1, 1, 47.0 / 27.0},       {3, 3, 47.0 / 27.0},       {1, 3, -7.0 / 27.0},
+                   {1, 5, -40.0 / 27.0},      {3, 5, -40.0 / 27.0},      {5, 5, 80.0 / 27.0},
+                   {1, 2, 5.0 * l / 18.0},    {3, 4, -5.0 * l / 18.0},   {1, 4, -5.0 * l / 54.0},
+                   {2, 3, 5.0 * l / 54.0},    {1, 6, 22.0 * l / 27.0},   {3, 6, -22.0 * l / 27.0},
+                   {2, 5, -10.0 * l / 27.0},  {4, 5, 10.0 * l / 27.0},   {2, 2, 5.0 * l2 / 81.0},
+                   {4, 4, 5.0 * l2 / 81.0},   {2, 6, 5.0 * l2 / 81.0},   {4, 6, 5.0 * l2 / 81.0},
+                   {2, 4, -5.0 * l2 / 162.0}, {6, 6, 56.0 * l2 / 81.0}});
+    } else {
+        return;
+    }
+    scale(t, n, n, x);
+}
+
+void calcvkfr(FView<double> f, int32_t n, double x, double phi, double l, int32_t iint) {
+    clear(f, n, n);
+    if (iint != 1 && iint != 2 && iint != 4) return;
+    const double l2 = l * l, o = (phi * phi + 2.0 * phi + 4.0) * l2;
+    put(f, n, {{1, 1, 12.0}, {3, 3, 12.0}, {1, 3, -12.0}, {1, 2, 6.0 * l}, {1, 4, 6.0 * l}, {2, 3, -6.0 * l},
+               {3, 4, -6.0 * l}, {2, 2, o}, {4, 4, o}, {2, 4, (2.0 - 2.0 * phi - phi * phi) * l2}});
+    scale(f, n, n, x);
+}
+
+} // namespace voran
