@@ -58,7 +58,7 @@ TEST_F(Criter, ModelNumbersOutsideTheTablesStop) {
              Tensor epsp;
              Mat6 df, dg;
              double f1 = 0, f2 = 0, pa = 0, pb = 0, d1 = 0, d2 = 0, h1 = 0, h2 = 0, pref = 0, spare = 0;
-             critsc(Tensor{}, epsp, df, dg, vp.view(), f1, f2, pa, pb, d1, d2, h1, h2, pref, spare, kp.view(), 0);
+             critsc(Tensor{}, epsp, df, dg, vp.view(), f1, f2, pa, pb, d1, d2, h1, h2, pref, spare, kp.view(), 0, {});
          },
          " STOP in CRITSC, IERRVQ = 1001"},
     };
