@@ -330,7 +330,15 @@ void crit32(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double
             h1 = b != 0.0 || pa != 0.0 ? a / (2.0 * std::sqrt(a * pa + b)) : 0.0;
             h2 = d != 0.0 || pb != 0.0 ? c / (2.0 * std::sqrt(c * pb + d)) : 0.0;
         }
-        lambd1(df6, dg6, vprop, f1, f2, dlam1, dlam2, h1, h2);
+        // Inside both surfaces there is no plastic step: the caller asks for
+        // mode 1 at elastic points too, where lambd1 would return negative
+        // multipliers (and stop when both are).
+        if (f1 > 0.0 || f2 > 0.0) {
+            lambd1(df6, dg6, vprop, f1, f2, dlam1, dlam2, h1, h2);
+        } else {
+            dlam1 = 0.0;
+            dlam2 = 0.0;
+        }
     } else {
         // Equal in-plane normal stresses and no shear: both surfaces read 0,
         // and the multipliers the caller passes go to the state.

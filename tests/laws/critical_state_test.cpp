@@ -95,6 +95,12 @@ TEST(CamClay, KnownPointsOfTheEllipse) {
     }
     EXPECT_NEAR(f[0], 0.0, 1e-9);
     EXPECT_EQ(f[0], f[1]);
+    // Model 49 inside its ellipse: F = M^2 p (p - pc) < 0, no multiplier.
+    CriterCall inside;
+    inside.pa = pc;
+    call_criter(inside, with_pc0, 49, sym(-40, -40, -40), 1);
+    EXPECT_NEAR(inside.f, 1.44 * 40 * (40 - pc), 1e-10);
+    EXPECT_EQ(inside.dlam, 0.0);
     // At p = pc/2 the plastic step changes no volume: pc = v exp(-mc tr EPSP).
     CriterCall c;
     c.pa = pc;
@@ -201,6 +207,18 @@ TEST(Nova1982, CapBranchModesEightAndNine) {
     EXPECT_EQ(c.dlam, 2e-3);
 }
 
+TEST(Nova1982, ElasticStateInsideTheCap) {
+    auto vp = lawtest::props_of(nova82(100));
+    // p = 220/3, q = 10: eta below Mm/2, F = 1 + l eta^2 - (pc/p)^2 < 0.
+    const double p = 220.0 / 3, eta = 10 / p, l = 4 * 0.5 / (1.2 * 1.2);
+    CriterCall c;
+    c.pa = 100;
+    call_criter(c, vp, 17, sym(-80, -70, -70), 1);
+    EXPECT_NEAR(c.f, 1 + l * eta * eta - (100 / p) * (100 / p), 1e-14);
+    EXPECT_LT(c.f, 0.0);
+    EXPECT_EQ(c.dlam, 0.0);
+}
+
 TEST(Nova1982, InitialisationPutsTheSurfaceThroughTheStress) {
     // One state on each branch, and one exactly at eta = Mm/2 (the cap).
     const Tensor states[] = {sym(-150, -60, -60, 10), sym(-130, -100, -100, 5, 3, -2)};
@@ -267,6 +285,18 @@ TEST(Nova1987, HandValuesAndTheHydrostaticForm) {
     c.pa = 100;
     call_criter(c, vp, 38, sym(-120, -120, -120), 0);
     EXPECT_NEAR(c.f, -3 * g * std::log(1.2), 1e-15);
+}
+
+TEST(Nova1987, ElasticStateNearTheHydrostaticAxis) {
+    // B0 0.5: K = 8.75/(1/12 + 2.75), r = (0.01, 0, -0.01), p = 50 < pc.
+    auto vp = props({0, kE, kNu, 0.5, 0.02, 0.01, 1, 1, 0.3, 0.2, 100});
+    const double kk = 8.75 / (1.0 / 12 + 2.75), r2 = 2e-4;
+    CriterCall c;
+    c.pa = 100;
+    call_criter(c, vp, 38, sym(-50.5, -50, -49.5), 1);
+    EXPECT_NEAR(c.f, 2.25 * (kk - 1) * r2 + 3 * 0.02 * (kk - 3) * std::log(0.5), 1e-14);
+    EXPECT_LT(c.f, 0.0);
+    EXPECT_EQ(c.dlam, 0.0);
 }
 
 TEST_F(CriticalStateStop, Nova1987RefusesAMissingInitialPressure) {
@@ -388,6 +418,32 @@ TEST(Melanie, ThreeDimensionalHandValues) {
     EXPECT_NEAR(c.pb, pb0 + trace(dg) * 1.8 * c.dlam, 1e-12);
 }
 
+// The initial K0 stress state (vertical -100, horizontal -60) of the
+// overconsolidated soil lies inside the surface, in both models.
+TEST(Melanie, InitialStateIsElastic) {
+    for (int32_t imod : {34, 35}) {
+        const bool three_d = imod == 35;
+        auto vp = lawtest::props_of(melanie(three_d));
+        const MelanieConstants m = melanie_constants(three_d);
+        const Tensor sig = sym(-60, -100, -60);
+        double w = 0, t = 0;
+        if (three_d) {
+            const double qm = 40, sm = -220.0 / 3;
+            w = m.ct * sm - (m.ct / 3 + m.st) / 2 * qm;
+            t = -(m.ct - m.st / 3) / 2 * qm - m.st * sm;
+        } else {
+            w = m.ct * -80 - m.st * 20;
+            t = -m.ct * 20 - m.st * -80;
+        }
+        const double ws = w + 90 / (0.6 * m.f);
+        CriterCall c;
+        c.pa = -90;
+        call_criter(c, vp, imod, sig, 0, Tensor{}, 1, three_d ? 3 : 2);
+        EXPECT_NEAR(c.f, m.g * t * t + (m.f * ws) * (m.f * ws) - 150.0 * 150.0, 1e-8) << imod;
+        EXPECT_LT(c.f, 0.0) << imod;
+    }
+}
+
 // A zero slope of the virgin curve leaves the Newton iteration of the
 // surface size without a number to converge to: both models stop after 1000
 // corrections.
@@ -452,6 +508,14 @@ TEST(DiMaggioSandler, ShearSurfaceCapAndTheirBoundary) {
     const double l = 100 - std::log(1.25) / 0.01;
     invari(rj2, sm, i2, i3, cap);
     EXPECT_NEAR(c.f, 4 * rj2 * rj2 + (-400 - l) * (-400 - l), 1e-7);
+}
+
+TEST(DiMaggioSandler, ElasticStateUnderTheShearSurface) {
+    auto vp = props({0, kE, kNu, 10, 0.1, 0, 5, 0.01, 100, 0.2, 2});
+    CriterCall c;
+    call_criter(c, vp, 30, sym(10, 10, 10, 3), 1);
+    EXPECT_NEAR(c.f, 5 + 3 - 3 - 10, 1e-13);
+    EXPECT_EQ(c.dlam, 0.0);
 }
 
 TEST(DiMaggioSandler, HydrostaticStressOnTheShearSurface) {

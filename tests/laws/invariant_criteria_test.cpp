@@ -49,6 +49,11 @@ TEST(Desai, SimplifiedFormHandValues) {
     EXPECT_NEAR(c.dlam, f * 800 / lawtest::isotropic_product(df, df, 1000, 0.25), 1e-12);
     EXPECT_EQ(c.pa, 0.0);
     EXPECT_EQ(c.pb, 0.0);
+    // A small stress is elastic: F = J2 + ... - alpha^2 < 0.
+    c = CriterCall{};
+    call_criter(c, vp, 26, sym(-2, -1, -1), 1);
+    EXPECT_NEAR(c.f, 1.0 / 3 + 0.1 * -4 - 0.05 * -4 * std::cbrt(-10.0 / 3) - 25, 1e-13);
+    EXPECT_EQ(c.dlam, 0.0);
     // Pure shear: Jc = 0, the Jc^(-2/3) term is left out of DF.
     c = CriterCall{};
     call_criter(c, vp, 26, sym(30, -30, 0), 1);
@@ -126,6 +131,12 @@ TEST(LadeDuncan, HandValuesAndTheHardeningVariable) {
     call_criter(c, vp, 29, sig, 1);
     EXPECT_NEAR(c.f, ratio - 3 - 2 / 1.2, 1e-13);
     EXPECT_NEAR(c.pa, (2 + c.dlam * contract(dg, sig)) / -100, 1e-12 * std::abs(c.pa));
+    // A large hardening variable brings the state inside: no multiplier.
+    CriterCall e;
+    e.pa = 100;
+    call_criter(e, vp, 29, sig, 1);
+    EXPECT_NEAR(e.f, ratio - 3 - 100 / 11.0, 1e-13);
+    EXPECT_EQ(e.dlam, 0.0);
     // INAT 1 leaves sig33 out of the smallest principal stress.
     const Tensor low = sym(-100, -50, -150);
     CriterCall a, b;

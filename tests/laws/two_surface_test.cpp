@@ -302,6 +302,13 @@ TEST(Cambou, IsotropicMechanismAndTension) {
     EXPECT_EQ(block(c.dg6, 2).v, block(c.df6, 1).v);
     EXPECT_NEAR(c.h2, std::sqrt(2.0) * 5e3, 1e-9);
     EXPECT_NEAR(c.kinematic.word(23), 2e5 + c.dlam2 * c.h2, 1e-9);
+    // An isotropic stress below Q is inside both surfaces (rII taken as 0.01).
+    TwoCall e = start;
+    call_critsc(e, vp, 28, sym(-1.5e5, -1.5e5, -1.5e5), 1);
+    EXPECT_NEAR(e.f1, 0.01 - 3 * 1.5e5 * start.kinematic.word(19), 1e-9);
+    EXPECT_NEAR(e.f2, 1.5e5 - 2e5, 1e-9);
+    EXPECT_EQ(e.pa, start.pa);
+    EXPECT_EQ(e.df6.v, Mat6{}.v);
     // Tension (p <= 0): DLAM1 = 1, DLAM2 = 0, F1 and F2 not written.
     TwoCall t = start;
     t.f1 = 11;
@@ -406,6 +413,15 @@ TEST(Lade, HardenedCapAndTheHydrostaticAxis) {
     call_critsc(c, vp, 31, sig, 1);
     EXPECT_NEAR(c.h1, contract(sig, block(c.dg6, 1)) * (-100 / (-1e-3 * 1.2)) * std::pow(500.0, 1 / 1.2 - 1),
                 1e-9 * std::abs(c.h1));
+    // The hardened cap holds the stress and the expansive surface is not
+    // reached: nothing but the yield values is written.
+    TwoCall e;
+    e.pa = 50;
+    e.pb = -5;
+    call_critsc(e, vp, 31, sym(-100, -100, -100), 1);
+    EXPECT_NEAR(e.f1, 3e4 - cap, 1e-9);
+    EXPECT_EQ(e.df6.v, Mat6{}.v);
+    EXPECT_EQ(e.pa, 50.0);
     // I1^3/I3 - 27 at most 0.05: F2 = 0 whatever Wp.
     TwoCall h;
     h.pa = 1e3;
@@ -445,6 +461,24 @@ TEST(TwoTresca, AffineHardeningHandValues) {
     EXPECT_EQ(c.dlam2, 0.0);
     EXPECT_NEAR(c.pa, 1 + 70.0 / 1610, 1e-15);
     EXPECT_EQ(c.pb, 2.0);
+    // Below both thresholds no multiplier and no change of state, also for
+    // two equal surfaces (where lambd1 would find both multipliers negative).
+    TwoCall e;
+    e.pa = 1;
+    e.pb = 2;
+    e.dlam1 = e.dlam2 = 0.5;
+    call_critsc(e, vp, 32, sym(30, 20, 5, 5), 1);
+    EXPECT_NEAR(e.f1, std::sqrt(200.0) - 30, 1e-13);
+    EXPECT_NEAR(e.f2, std::sqrt(200.0) - 40, 1e-13);
+    EXPECT_EQ(e.dlam1, 0.0);
+    EXPECT_EQ(e.dlam2, 0.0);
+    EXPECT_EQ(e.pa, 1.0);
+    EXPECT_EQ(e.pb, 2.0);
+    auto same = props({0, 1000, 0.25, 10, 20, 10, 20});
+    TwoCall twin;
+    call_critsc(twin, same, 32, sym(30, 20, 5, 5), 1);
+    EXPECT_EQ(twin.dlam1, 0.0);
+    EXPECT_EQ(twin.pa, 0.0);
     // Mode 0 stops at the yield values.
     TwoCall z;
     z.pa = 1;
