@@ -478,3 +478,61 @@ TEST(CriterGradients, CriticalStateCapAndInvariantModelsAgainstFiniteDifferences
 
 } // namespace
 } // namespace voran
+
+namespace voran {
+namespace {
+
+using lawtest::sym;
+
+// No NaN reaches a point's state from the new criteria where their
+// invariants vanish: zero stress, the hydrostatic axis (sqrt(J2) = 0, the
+// in-plane radius R = 0 of Melanie) and pure shear (I1 = Jc = 0).  The soil
+// models that divide by the mean pressure (17, 29, 38) are taken under
+// compression only.
+TEST(CriterGradients, NewCriteriaFiniteWhereInvariantsVanish) {
+    struct Case {
+        const char *name;
+        int32_t imod, inat, ndim;
+        std::vector<double> vprop;
+        double pa, pb;
+        bool needs_compression;
+    };
+    const std::vector<Case> cases = {
+        {"18", 18, 0, 3, {0, 1e4, 0.3, 0.2, 0.05, 1.2, 0.8, 200}, 200, 200, false},
+        {"49", 49, 0, 3, {0, 1e4, 0.3, 0.2, 0.05, 1.2, 0.8}, 150, 150, false},
+        {"17", 17, 0, 3, {0, 1e4, 0.3, 0.01, 0, 0.6, 0.05, 0.3, 1.2, 0.4, 100}, 30, 30, true},
+        {"38", 38, 0, 3, {0, 1e4, 0.3, 1.5, 0.02, 0.01, 1, 1, 0.3, 0.2, 100}, 30, 0, true},
+        {"34", 34, 1, 2, {0, 1e4, 8e3, 0.25, 0.2, 4e3, 0, 0.1, 0.8, 100, 150, 0.6, 0.5, 0.2, 0}, -9, 0.7, false},
+        {"35", 35, 0, 3, {0, 1e4, 8e3, 0.25, 0.2, 4e3, 0, 0, 0.1, 0.8, 100, 150, 0.6, 0.5, 0.2, 0}, -9, 0.7, false},
+        {"30", 30, 0, 3, {0, 1e4, 0.3, 10, 0.1, 0.01, 5, 0.01, 100, 0.2, 2}, -0.01, 0, false},
+        {"26", 26, 0, 3, {0, 1e4, 0.3, 5, 0.2, 0.05, 0.1}, 0, 0, false},
+        {"27", 27, 0, 3, {0, 1e4, 0.3, -1, 0.1, 0.5, 0.2, 1e-3, 1e-3, 1, 1e-3, 1e-3, 1e-3, 1e-6, 1e-5, 1e-5, 1e-4, 1e-5,
+                          1e-5, 1e-6, 1e-6, 1e-6, 1e-6},
+         0, 0, false},
+        {"29", 29, 0, 3, {0, 1e4, 0.3, 5, 1, 0.1, -100, 0.3, 2}, 0, 0, true},
+        {"45", 45, 0, 3, {0, 3e4, 0.2, 30, 3, 33, 20, 2}, 0.5, 0, false},
+        {"47", 47, 0, 3, {0, 3e4, 0.2, 0.9, 0.6, 10, 1, 1.2, 50}, 0.001, 0, false},
+        {"48", 48, 0, 3, {0, 3e4, 0.2, 0.9, 0.6, 10, 80, 1, 1.2, 50}, 0.001, 0, false},
+    };
+    const Tensor compressed[] = {sym(-50, -50, -50), sym(-400, -400, -400), sym(-40, -60, -50)};
+    const Tensor any[] = {Tensor{}, sym(50, 50, 50), sym(10, -10, 0), sym(0, 0, 0, 10)};
+    for (const Case &c : cases) {
+        auto vp = lawtest::props_of(c.vprop);
+        std::vector<Tensor> states(std::begin(compressed), std::end(compressed));
+        if (!c.needs_compression) states.insert(states.end(), std::begin(any), std::end(any));
+        for (const Tensor &sig : states)
+            for (int32_t mode : {0, 1, 8}) {
+                lawtest::CriterCall k;
+                k.pa = c.pa;
+                k.pb = c.pb;
+                lawtest::call_criter(k, vp, c.imod, sig, mode, Tensor{}, c.inat, c.ndim);
+                bool finite = std::isfinite(k.f) && std::isfinite(k.pa) && std::isfinite(k.dlam) && std::isfinite(k.pb);
+                for (int32_t n = 1; n <= 9; ++n) finite = finite && std::isfinite(k.df(n)) && std::isfinite(k.dg(n));
+                EXPECT_TRUE(finite) << c.name << " at " << sig(1, 1) << " " << sig(2, 2) << " " << sig(1, 2)
+                                    << " in mode " << mode;
+            }
+    }
+}
+
+} // namespace
+} // namespace voran
