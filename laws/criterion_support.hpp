@@ -38,6 +38,14 @@ inline void deviator(const Tensor &sig, Tensor &s, double &q, double &sm) {
     for (int32_t i = 1; i <= 3; ++i) s(i, i) -= sm;
 }
 
+// The scaled multiplier F S/(DF:C:DG + h) of the isotropic law (0 when the
+// denominator is 0).
+inline double scaled_multiplier(const Tensor &df, const Tensor &dg, FView<double> vprop, double f, double h) {
+    double r = 0.0;
+    lambda(df, dg, vprop, r, h);
+    return f * r;
+}
+
 // Block b (1: rows and columns 1-3, 2: rows and columns 4-6) of a
 // two-surface gradient, read as a tensor or written from one.
 inline Tensor block(const Mat6 &m, int32_t b) {

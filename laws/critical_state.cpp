@@ -19,6 +19,7 @@ namespace {
 
 using law::deviator;
 using law::scale;
+using law::scaled_multiplier;
 using law::trace;
 
 constexpr double kRoot3 = 1.7320508075688772;
@@ -75,9 +76,7 @@ void crit18(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
     dg = df;
     const double mc = (1.0 + e0) / (lc - kc);
     const double h = mc * m2 * p * pc * m2 * (2.0 * p - pc);
-    double r = 0.0;
-    lambda(df, dg, vprop, r, h);
-    dlam = f * r;
+    dlam = scaled_multiplier(df, dg, vprop, f, h);
     pa = v * std::exp(-mc * (trace(epsp) + dlam * trace(dg) / scale(vprop)));
 }
 
@@ -143,9 +142,7 @@ void crit17(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
             dlam = h;
             return;
         }
-        double r = 0.0;
-        lambda(df, dg, vprop, r, h);
-        dlam = f * r / scale(vprop);
+        dlam = scaled_multiplier(df, dg, vprop, f, h) / scale(vprop);
     }
     // pc from the plastic strain at the end of the step (lambda, not scaled).
     Tensor et;
@@ -207,9 +204,7 @@ void crit38(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
     }
     const double h = -(27.0 * l0 * (kk - 3.0) / (i1 * bp)) * (pz * zeta + bq + qz * psin);
     pb = h;
-    double rl = 0.0;
-    lambda(df, dg, vprop, rl, h);
-    dlam = f * rl;
+    dlam = scaled_multiplier(df, dg, vprop, f, h);
     Tensor et;
     for (int32_t k = 1; k <= 9; ++k) et(k) = epsp(k) + dlam / scale(vprop) * dg(k);
     invar2(sig, et, mix);
@@ -361,9 +356,7 @@ void crit30(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     }
     dg = df;
     pb = 0.0;
-    double r = 0.0;
-    lambda(df, dg, vprop, r, 0.0);
-    dlam = f * r;
+    dlam = scaled_multiplier(df, dg, vprop, f, 0.0);
     pa = kappa + dlam * trace(dg) / 3.0;
 }
 

@@ -23,6 +23,7 @@ namespace {
 using law::deviator;
 using law::norm;
 using law::scale;
+using law::scaled_multiplier;
 using law::trace;
 
 constexpr double kRoot3 = 1.7320508075688772;
@@ -39,6 +40,14 @@ void first_and_cubic(const Tensor &sig, double &i1, double &jc) {
 // or Jc with a negative exponent have no value where that invariant vanishes
 // and are left out there.
 double over(double a, double b) { return b != 0.0 ? a / b : 0.0; }
+
+// The Desai models: associated flow, no hardening, PA and PB cleared.
+void desai_flow(const Tensor &df, Tensor &dg, FView<double> vprop, double f, double &pa, double &dlam, double &pb) {
+    dg = df;
+    pa = 0.0;
+    pb = 0.0;
+    dlam = scaled_multiplier(df, dg, vprop, f, 0.0);
+}
 
 } // namespace
 
@@ -60,12 +69,7 @@ void crit26(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     const double ep = over(k / 3.0 * i1, g * g);
     for (int32_t k9 = 1; k9 <= 9; ++k9) df(k9) = s(k9) - ep * c(k9);
     for (int32_t i = 1; i <= 3; ++i) df(i, i) += cp;
-    dg = df;
-    pa = 0.0;
-    pb = 0.0;
-    double r = 0.0;
-    lambda(df, dg, vprop, r, 0.0);
-    dlam = f * r;
+    desai_flow(df, dg, vprop, f, pa, dlam, pb);
 }
 
 void crit27(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
@@ -96,12 +100,7 @@ void crit27(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     derive(d1, b, cc, sig);
     for (int32_t k = 1; k <= 9; ++k) df(k) = dfb * b(k) + dfc * cc(k);
     for (int32_t i = 1; i <= 3; ++i) df(i, i) += dfi;
-    dg = df;
-    pa = 0.0;
-    pb = 0.0;
-    double r = 0.0;
-    lambda(df, dg, vprop, r, 0.0);
-    dlam = f * r;
+    desai_flow(df, dg, vprop, f, pa, dlam, pb);
 }
 
 void crit29(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
@@ -130,9 +129,7 @@ void crit29(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     const double tp = alphap * std::pow(base, alphap - 1.0) * jc;
     for (int32_t k = 1; k <= 9; ++k) dg(k) = o * c(k) + tp * df(k);
     pb = 0.0;
-    double r = 0.0;
-    lambda(df, dg, vprop, r, 0.0);
-    dlam = f * r;
+    dlam = scaled_multiplier(df, dg, vprop, f, 0.0);
     std::array<double, 3> sv{};
     princi(sig, sv, inat);
     // The hardening divides by Pa (sigma3/Pa)^l: a real, non-zero number only
@@ -219,10 +216,7 @@ void crit45(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
         affipr("HFDG", stability, 3);
         msgerr("CRIT45", 112, 1, 9999);
     }
-    double r = 0.0;
-    lambda(df, dg, vprop, r, hh);
-    dlam = f * r;
-    if (dlam < 0.0) dlam = 0.0;
+    dlam = std::max(scaled_multiplier(df, dg, vprop, f, hh), 0.0);
     if (f > 0.0) pa += 1000.0 * dlam * a / ss;
 }
 

@@ -57,6 +57,24 @@ Tensor scaled(double a, const Tensor &x) {
     throw RunStop{exit_status_for_code(9999)};
 }
 
+// Mode 9 of models 16 and 36: the caller's multipliers go to the state
+// unless both yield values are at most 1e-10.
+void add_given_multipliers(double f1, double f2, double dlam1, double dlam2, double &pa, double &pb) {
+    if (f1 <= 1e-10 && f2 <= 1e-10) return;
+    pa += dlam1;
+    pb += dlam2;
+}
+
+// The plastic step of models 16 and 36 once their gradients and moduli are
+// written: the two multipliers, added to the hardening variables.
+void plastic_step(const Mat6 &df6, const Mat6 &dg6, FView<double> vprop, double f1, double f2, double &pa,
+                  double &pb, double &dlam1, double &dlam2, double h1, double h2) {
+    if (!(f1 > 1e-10 || f2 > 1e-10)) return;
+    lambd1(df6, dg6, vprop, f1, f2, dlam1, dlam2, h1, h2);
+    pa += dlam1;
+    pb += dlam2;
+}
+
 } // namespace
 
 void crit16(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double &f1, double &f2, double &pa,
@@ -90,10 +108,7 @@ void crit16(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double
         return;
     }
     if (mode == 9) {
-        if (!(f1 <= 1e-10 && f2 <= 1e-10)) {
-            pa += dlam1;
-            pb += dlam2;
-        }
+        add_given_multipliers(f1, f2, dlam1, dlam2, pa, pb);
         return;
     }
     const double g = p0 != 0.0 ? p0 : pref;
@@ -143,11 +158,7 @@ void crit16(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double
         set_block(dg6, 2, d2);
     }
     if (mode == 8) return;
-    if (f1 > 1e-10 || f2 > 1e-10) {
-        lambd1(df6, dg6, vprop, f1, f2, dlam1, dlam2, h1, h2);
-        pa += dlam1;
-        pb += dlam2;
-    }
+    plastic_step(df6, dg6, vprop, f1, f2, pa, pb, dlam1, dlam2, h1, h2);
 }
 
 void crit28(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double &f1, double &f2, double &pa,
@@ -371,10 +382,7 @@ void cr3636(Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double &f1, 
         return;
     }
     if (mode == 9) {
-        if (!(f1 <= 1e-10 && f2 <= 1e-10)) {
-            pa += dlam1;
-            pb += dlam2;
-        }
+        add_given_multipliers(f1, f2, dlam1, dlam2, pa, pb);
         return;
     }
     // Hydrostatic surface, active beyond the threshold pressure Pse.
@@ -398,11 +406,7 @@ void cr3636(Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double &f1, 
         h2 = (s1p * (kpp - kpy) + sop - soy) / dn;
     }
     if (mode == 8) return;
-    if (f1 > 1e-10 || f2 > 1e-10) {
-        lambd1(df6, dg6, vprop, f1, f2, dlam1, dlam2, h1, h2);
-        pa += dlam1;
-        pb += dlam2;
-    }
+    plastic_step(df6, dg6, vprop, f1, f2, pa, pb, dlam1, dlam2, h1, h2);
 }
 
 void critdc(const Tensor &sig, Tensor &trial, FView<double> flags, const Tensor &deps, FView<double> vprop,

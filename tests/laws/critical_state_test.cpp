@@ -1,11 +1,8 @@
 // Critical-state and cap criteria (models 17, 18, 49, 30, 34, 35, 38):
 // yield values, gradients, multipliers and hardening states against values
 // worked from the models' formulas on simple stress states.
-#include "kernel/records.hpp"
-#include "kernel/vocabulary.hpp"
 #include "laws/classical.hpp"
 #include "tests/laws/law_testing.hpp"
-#include "tests/support/sandbox.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +14,12 @@ namespace {
 using lawtest::call_criter;
 using lawtest::CriterCall;
 using lawtest::props;
+using lawtest::expect_tensor;
 using lawtest::sym;
 
 constexpr double kE = 1000.0, kNu = 0.25, kS = 800.0; // S = E/(1 + nu)
 
 double product(const Tensor &a, const Tensor &b) { return lawtest::isotropic_product(a, b, kE, kNu); }
-
-void expect_tensor(const Tensor &a, const Tensor &b, double tol, const char *what) {
-    for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(a(k), b(k), tol) << what << " position " << k;
-}
 
 // s + c delta for a diagonal deviator.
 Tensor diag_plus(double a, double b, double c, double shift) { return sym(a + shift, b + shift, c + shift); }
@@ -109,14 +103,7 @@ TEST(CamClay, KnownPointsOfTheEllipse) {
     EXPECT_NEAR(c.pa, 100.0 * std::exp(-10.0 * -0.008), 1e-10);
 }
 
-class CriticalStateStop : public voran::testing::Sandbox {
-  protected:
-    void SetUp() override {
-        voran::testing::Sandbox::SetUp();
-        lifit2("EN");
-        esexe.listing_unit = 6;
-    }
-};
+class CriticalStateStop : public lawtest::StopTest {};
 
 // Without pc0 the preconsolidation pressure comes from the stress through
 // q^2/(M^2 p) or q/p: a point without compression has none.
@@ -130,8 +117,7 @@ TEST_F(CriticalStateStop, InitialisationWithoutCompressionStops) {
                           {49, {0, kE, kNu, 0.2, 0.05, 1.2, 0.5}, "CRIT18"},
                           {17, {0, kE, kNu, 0.01, 0, 0.5, 0.05, 0.2, 1.2, 0.5, 0}, "CRIT17"}};
     for (const Case &k : cases) {
-        TearDown();
-        SetUp();
+        restart();
         auto vp = lawtest::props_of(k.vprop);
         CriterCall c;
         EXPECT_EQ(voran::testing::exit_status_of([&] { call_criter(c, vp, k.imod, sym(10, 10, 10), 4); }), 1)
@@ -301,8 +287,7 @@ TEST(Nova1987, ElasticStateNearTheHydrostaticAxis) {
 
 TEST_F(CriticalStateStop, Nova1987RefusesAMissingInitialPressure) {
     for (double pc0 : {0.0, -50.0}) {
-        TearDown();
-        SetUp();
+        restart();
         auto vp = props({0, kE, kNu, 1.5, 0.02, 0.01, 1, 1, 0.3, 0.2, pc0});
         CriterCall c;
         EXPECT_EQ(voran::testing::exit_status_of([&] { call_criter(c, vp, 38, sym(-250, -50, -100), 4); }), 1);
@@ -449,8 +434,7 @@ TEST(Melanie, InitialStateIsElastic) {
 // corrections.
 TEST_F(CriticalStateStop, MelanieWithoutConvergenceStops) {
     for (int32_t imod : {34, 35}) {
-        TearDown();
-        SetUp();
+        restart();
         auto vp = lawtest::props_of(melanie(imod == 35, 0.0));
         CriterCall c;
         c.pa = -90;

@@ -1,11 +1,8 @@
 // Criteria on the stress invariants and the Lode angle (models 26, 27, 29,
 // 45, 47, 48) and the Willam-Warnke function wilwa2: values worked from the
 // models' formulas, the known points of the surfaces, the stops.
-#include "kernel/records.hpp"
-#include "kernel/vocabulary.hpp"
 #include "laws/classical.hpp"
 #include "tests/laws/law_testing.hpp"
-#include "tests/support/sandbox.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +14,8 @@ namespace {
 using lawtest::call_criter;
 using lawtest::CriterCall;
 using lawtest::props;
+using lawtest::expect_tensor;
 using lawtest::sym;
-
-void expect_tensor(const Tensor &a, const Tensor &b, double tol, const char *what) {
-    for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(a(k), b(k), tol) << what << " position " << k;
-}
 
 bool finite(const CriterCall &c) {
     bool ok = std::isfinite(c.f) && std::isfinite(c.pa) && std::isfinite(c.dlam) && std::isfinite(c.pb);
@@ -145,18 +139,7 @@ TEST(LadeDuncan, HandValuesAndTheHardeningVariable) {
     EXPECT_NEAR(a.pa * -100 * std::pow(1.0, 0.3), b.pa * -100 * std::pow(1.5, 0.3), 1e-12 * std::abs(a.pa * 100));
 }
 
-class InvariantStop : public voran::testing::Sandbox {
-  protected:
-    void SetUp() override {
-        voran::testing::Sandbox::SetUp();
-        lifit2("EN");
-        esexe.listing_unit = 6;
-    }
-    void restart() {
-        TearDown();
-        SetUp();
-    }
-};
+class InvariantStop : public lawtest::StopTest {};
 
 TEST_F(InvariantStop, LadeDuncanPowersWithoutRealValue) {
     // Pa of the wrong sign with a non-integer l: sigma3/Pa < 0.

@@ -4,7 +4,12 @@
 // shear stress).
 #pragma once
 
+#include "kernel/records.hpp"
+#include "kernel/vocabulary.hpp"
 #include "laws/classical.hpp"
+#include "tests/support/sandbox.hpp"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <initializer_list>
@@ -60,6 +65,25 @@ inline Tensor numeric_gradient(const std::function<double(const Tensor &)> &f, c
         }
     return g;
 }
+
+inline void expect_tensor(const Tensor &a, const Tensor &b, double tol, const char *what) {
+    for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(a(k), b(k), tol) << what << " position " << k;
+}
+
+// A sandbox with the English vocabulary and the listing on the screen, for
+// the stops of the laws; restart() gives a fresh one within a test.
+class StopTest : public voran::testing::Sandbox {
+  protected:
+    void SetUp() override {
+        voran::testing::Sandbox::SetUp();
+        lifit2("EN");
+        esexe.listing_unit = 6;
+    }
+    void restart() {
+        TearDown();
+        SetUp();
+    }
+};
 
 // DF:C:DG for the isotropic law of E and nu: 2G DF:DG + lambda tr DF tr DG.
 inline double isotropic_product(const Tensor &a, const Tensor &b, double e, double nu) {

@@ -1,12 +1,9 @@
 // Two-surface criteria (models 16, 28, 31, 32, 33 through critsc) and the
 // undispatched cr3636 and critdc: values worked from the models' formulas,
 // the states they keep, their edge cases and stops.
-#include "kernel/records.hpp"
-#include "kernel/vocabulary.hpp"
 #include "laws/classical.hpp"
 #include "laws/records.hpp"
 #include "tests/laws/law_testing.hpp"
-#include "tests/support/sandbox.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +14,7 @@ namespace {
 
 using lawtest::props;
 using lawtest::props_of;
+using lawtest::expect_tensor;
 using lawtest::sym;
 
 constexpr double kDeg = 0.017453292519943295;
@@ -41,10 +39,6 @@ Tensor block(const Mat6 &m, int32_t b) {
     for (int32_t i = 1; i <= 3; ++i)
         for (int32_t j = 1; j <= 3; ++j) t(i, j) = m(3 * (b - 1) + i, 3 * (b - 1) + j);
     return t;
-}
-
-void expect_tensor(const Tensor &a, const Tensor &b, double tol, const char *what) {
-    for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(a(k), b(k), tol) << what << " position " << k;
 }
 
 // The gradient of one yield value of critsc with the state held fixed.
@@ -172,20 +166,12 @@ TEST(Vermeer, ModesEightAndNineAndNoStress) {
     EXPECT_TRUE(std::isfinite(z.h1) && std::isfinite(z.h2));
 }
 
-class TwoSurfaceStop : public voran::testing::Sandbox {
-  protected:
-    void SetUp() override {
-        voran::testing::Sandbox::SetUp();
-        lifit2("EN");
-        esexe.listing_unit = 6;
-    }
-};
+class TwoSurfaceStop : public lawtest::StopTest {};
 
 TEST_F(TwoSurfaceStop, VermeerIncoherentInitialStates) {
     // X = I1 I2/I3 = 5.4 lies between 1 and 9 (A2 < 0); I3 = 0 gives no X.
     for (const Tensor &sig : {sym(-10, -1, 2), sym(-10, -1, 0)}) {
-        TearDown();
-        SetUp();
+        restart();
         auto vp = vermeer();
         TwoCall c;
         EXPECT_EQ(voran::testing::exit_status_of([&] { call_critsc(c, vp, 16, sig, 4); }), 1);
