@@ -159,12 +159,24 @@ void errtyp(std::string_view routine, std::string_view type_name, int32_t kind, 
     throw RunStop{exit_status_for_code(code)};
 }
 
-void ervali(std::string_view routine, std::string_view parameter, int32_t value) {
+namespace {
+
+[[noreturn]] void refuse_value(std::string_view routine, std::string_view parameter, const std::string &value) {
     print_empty_line();
     print_message(MessageLine(" **** " + std::string(trim_right(parameter)))
-                  << " = " + integer_text(value) << " " + message_text("MSGERR1001") + " ****");
+                  << " = " + value << " " + message_text("MSGERR1001") + " ****");
     gsterr(routine, 1001, 1);
     throw RunStop{exit_status_for_code(1001)};
+}
+
+} // namespace
+
+void ervali(std::string_view routine, std::string_view parameter, int32_t value) {
+    refuse_value(routine, parameter, integer_text(value));
+}
+
+void refuse_real_value(std::string_view routine, std::string_view parameter, double value) {
+    refuse_value(routine, parameter, trim(fformat1("(1P,E12.5)", value)));
 }
 
 void msgtvq(std::string_view routine, int32_t number, int32_t required) {

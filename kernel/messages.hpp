@@ -36,6 +36,8 @@ void gsterr(std::string_view routine, int32_t code, int32_t mode);
 [[noreturn]] void errtyp(std::string_view routine, std::string_view type_name, int32_t kind, int32_t mode);
 // A parameter with a value out of range: code 1001, mode 1.
 [[noreturn]] void ervali(std::string_view routine, std::string_view parameter, int32_t value);
+// The same stop for a real parameter, its value written "(1P,E12.5)".
+[[noreturn]] void refuse_real_value(std::string_view routine, std::string_view parameter, double value);
 // A sizing parameter too small: number 308 (NCG), 309 (NCM) or 310 (NPREL)
 // with the size needed; mode 1.
 [[noreturn]] void msgtvq(std::string_view routine, int32_t number, int32_t required);

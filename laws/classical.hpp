@@ -110,13 +110,16 @@ void sherma(FView<double> u, FView<double> v, FView<double> ainv, FView<double> 
 
 // ---------------------------------------------------------------------------
 // Plasticity criteria (criteria.cpp, mohr_coulomb.cpp,
-// von_mises_drucker_prager.cpp).  Arguments as criter.
+// von_mises_drucker_prager.cpp, critical_state.cpp, invariant_criteria.cpp,
+// two_surface.cpp).  Arguments as criter.
 
 void criter(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa,
             double &dlam, double &pb, FView<int32_t> kprop, int32_t ndim, int32_t mode);
-void critsc(const Tensor &sig, Tensor &epsp, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double &f1, double &f2,
-            double &pa, double &pb, double &dlam1, double &dlam2, double &h1, double &h2, double &pref, double &spare,
-            FView<int32_t> kprop, int32_t mode);
+// kinematic: the 27 words of record ecl1 that belong to the point (read and
+// written by model 28 only; an empty view for the other models).
+void critsc(const Tensor &sig, const Tensor &epsp, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double &f1,
+            double &f2, double &pa, double &pb, double &dlam1, double &dlam2, double &h1, double &h2, double &pref,
+            double &spare, FView<int32_t> kprop, int32_t mode, FView<double> kinematic);
 
 void crit10(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
             int32_t model, int32_t mode);
@@ -158,6 +161,58 @@ void crit46(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
 // Von Mises on the stress shifted by P(5) EPSP (no dispatcher selects it).
 void crit49(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f,
             double &dlam, double &pb, int32_t mode);
+
+// Critical-state and cap models (critical_state.cpp).
+void crit18(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa,
+            double &dlam, double &pb, int32_t imod, int32_t mode);
+void crit17(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa,
+            double &dlam, double &pb, int32_t mode);
+void crit38(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa,
+            double &dlam, double &pb, int32_t mode);
+void crit34(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, int32_t mode);
+void crit35(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, int32_t mode);
+void crit30(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, int32_t mode);
+
+// Criteria on invariants and the Lode angle (invariant_criteria.cpp).
+void crit26(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, int32_t mode);
+void crit27(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, int32_t mode);
+void crit29(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, int32_t inat, int32_t mode);
+void crit45(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f,
+            double &pa, double &dlam, double &pb, int32_t inat, int32_t mode);
+void crit47(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f,
+            double &pa, double &dlam, double &pb, int32_t mode);
+void crit48(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f,
+            double &pa, double &dlam, double &pb, int32_t mode);
+// Willam-Warnke elliptic interpolation between the tensile (rhot, c = 1) and
+// compressive (rhoc, c = 1/2) meridians: r(c) and dr/dc.
+void wilwa2(double rhoc, double rhot, double c, double &r, double &dr);
+
+// Two-surface criteria (two_surface.cpp).  Arguments as critsc.
+void crit16(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double &f1, double &f2, double &pa,
+            double &pb, double &dlam1, double &dlam2, double &h1, double &h2, double &pref, int32_t mode);
+void crit28(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double &f1, double &f2, double &pa,
+            double &pb, double &dlam1, double &dlam2, double &h1, double &h2, FView<double> kinematic, int32_t mode);
+void crit31(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double &f1, double &f2, double &pa,
+            double &pb, double &dlam1, double &dlam2, double &h1, double &h2, int32_t mode);
+void crit32(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double &f1, double &f2, double &pa,
+            double &pb, double &dlam1, double &dlam2, double &h1, double &h2, int32_t imod, int32_t mode);
+// The rock model's hydrostatic and deviatoric surfaces (parameters at
+// VPROP(10) to VPROP(21)); rounds entries of SIG of magnitude 1e-10 or less
+// to 0 (no dispatcher selects it).
+void cr3636(Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double &f1, double &f2, double &pa, double &pb,
+            double &dlam1, double &dlam2, double &h1, double &h2, int32_t mode);
+// Unloading test: trial := SIG + C:DEPS; flags(1) := 1 for unloading by the
+// selector VPROP(4) (1: SIG:DEPS < 0; 2: mean stress up and sqrt(J2) down),
+// else 0; flags(2..9) := 0.  count 2 hands INAT (KPROP(2)) to the elastic
+// law (no dispatcher selects it).
+void critdc(const Tensor &sig, Tensor &trial, FView<double> flags, const Tensor &deps, FView<double> vprop,
+            FView<int32_t> kprop, int32_t count, int32_t mode);
 
 // ---------------------------------------------------------------------------
 // Plastic multipliers and plastic correction (plastic_correction.cpp).

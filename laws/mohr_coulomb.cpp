@@ -7,6 +7,7 @@
 // cohesions in that unit, angles in degrees.  DLAM is the scaled multiplier
 // S * lambda with S = E/(1 + nu).
 #include "laws/classical.hpp"
+#include "laws/criterion_support.hpp"
 
 #include "modules/records.hpp"
 
@@ -16,17 +17,13 @@ namespace voran {
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
+using law::combine;
+using law::kDegree;
+using law::scale;
 
 // M(si, sj) = (si + sj) sin(phi) + (si - sj) - 2 c cos(phi), si >= sj.
 double mohr(double si, double sj, double sphi, double cphi, double c) {
     return (si + sj) * sphi + (si - sj) - 2.0 * c * cphi;
-}
-
-Tensor combine(double a, const Tensor &x, double b, const Tensor &y) {
-    Tensor r;
-    for (int32_t k = 1; k <= 9; ++k) r(k) = a * x(k) + b * y(k);
-    return r;
 }
 
 Tensor combine3(double a, const Tensor &x, double b, const Tensor &y, double c, const Tensor &z) {
@@ -98,8 +95,6 @@ InPlane inplane(const Tensor &sig, double phi, double psi, double c, int32_t ina
     }
     return r;
 }
-
-double scale(FView<double> vprop) { return vprop(2) / (1.0 + vprop(3)); }
 
 } // namespace
 

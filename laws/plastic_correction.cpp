@@ -4,6 +4,7 @@
 // initial hardening state of model 28 (inecl2).  Tensors by columns (11, 21,
 // 31, 12, 22, 32, 13, 23, 33); stresses and moduli in the data's unit.
 #include "laws/classical.hpp"
+#include "laws/criterion_support.hpp"
 
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
@@ -26,14 +27,7 @@ double isotropic_product(const Tensor &df, const Tensor &dg, FView<double> vprop
     return g2 * contract(df, dg) + lam * (df(1, 1) + df(2, 2) + df(3, 3)) * (dg(1, 1) + dg(2, 2) + dg(3, 3));
 }
 
-// Block b (1 or 2) of a two-surface gradient as a tensor.
-Tensor block(const Mat6 &m, int32_t b) {
-    Tensor t;
-    const int32_t o = 3 * (b - 1);
-    for (int32_t i = 1; i <= 3; ++i)
-        for (int32_t j = 1; j <= 3; ++j) t(i, j) = m(o + i, o + j);
-    return t;
-}
+using law::block;
 
 Tensor apply(const Mat9 &d, const Tensor &x) {
     Tensor r;
@@ -233,12 +227,15 @@ void plasn2(Tensor &dsigp, const Tensor &sig, Tensor &epsp, const Tensor &deps, 
     df6 = Mat6{};
     dg6 = Mat6{};
     double f1 = 0.0, f2 = 0.0, h1 = 0.0, h2 = 0.0;
-    critsc(sig, epsp, df6, dg6, vprop, f1, f2, pac, pbc, dl1, dl2, h1, h2, pref, spare, kprop, 0);
+    // The non-linear elastic models hand over models 16 and 36 only: no
+    // kinematic state of model 28.
+    const FView<double> none;
+    critsc(sig, epsp, df6, dg6, vprop, f1, f2, pac, pbc, dl1, dl2, h1, h2, pref, spare, kprop, 0, none);
     if (!(f1 > 0.0 || f2 > 0.0)) return;
-    critsc(sig, epsp, df6, dg6, vprop, f1, f2, pac, pbc, dl1, dl2, h1, h2, pref, spare, kprop, 8);
+    critsc(sig, epsp, df6, dg6, vprop, f1, f2, pac, pbc, dl1, dl2, h1, h2, pref, spare, kprop, 8, none);
     if (bfgs.iter == 1) h2 = 0.0;
     lambn2(df6, dg6, f1, f2, dl1, dl2, h1, h2, d, deps);
-    critsc(sig, epsp, df6, dg6, vprop, f1, f2, pac, pbc, dl1, dl2, h1, h2, pref, spare, kprop, 9);
+    critsc(sig, epsp, df6, dg6, vprop, f1, f2, pac, pbc, dl1, dl2, h1, h2, pref, spare, kprop, 9, none);
     Tensor g;
     const Tensor g1 = block(dg6, 1), g2 = block(dg6, 2);
     for (int32_t k = 1; k <= 9; ++k) g(k) = dl1 * g1(k) + dl2 * g2(k);
@@ -267,12 +264,6 @@ void convpm(FView<double> vprop, FView<double> par, int32_t n, int32_t imod, int
     }
 }
 
-namespace {
-
-double norm9(const Tensor &t) { return std::sqrt(contract(t, t)); }
-
-} // namespace
-
 void inecl2(const Tensor &sig, FView<double> c, double &pa, Tensor &x, FView<double> vprop) {
     constexpr double kPref = 100000.0;
     const double q8 = vprop(8), q9 = vprop(9), q10 = vprop(10), q11 = vprop(11), q12 = vprop(12);
@@ -284,7 +275,7 @@ void inecl2(const Tensor &sig, FView<double> c, double &pa, Tensor &x, FView<dou
     const double p0 = (s(1, 1) + s(2, 2) + s(3, 3)) / 3.0;
     Tensor dev = s;
     for (int32_t i = 1; i <= 3; ++i) dev(i, i) -= p0;
-    double r = std::cbrt(1.0 - q10) * norm9(dev) / p0;
+    double r = std::cbrt(1.0 - q10) * law::norm(dev) / p0;
     c(1) = r;
     const double step = (sig(2, 2) - sig(1, 1)) / 30.0;
     if (step <= 1e-5) return;
@@ -296,7 +287,7 @@ void inecl2(const Tensor &sig, FView<double> c, double &pa, Tensor &x, FView<dou
         for (int32_t i = 1; i <= 3; ++i) rt(i, i) -= h;
         for (int32_t k = 1; k <= 9; ++k) xt(k) = rt(k) - 3.0 * h * x(k);
         auto shape = [q10](const Tensor &y, double &norm, double &o, double &g) {
-            norm = norm9(y);
+            norm = law::norm(y);
             if (norm <= 0.0) {
                 o = 0.0;
                 norm = 1e-4;
@@ -331,7 +322,7 @@ void inecl2(const Tensor &sig, FView<double> c, double &pa, Tensor &x, FView<dou
         const double nfb = contract(nf, b);
         Tensor tn;
         for (int32_t k = 1; k <= 9; ++k) tn(k) = nf(k) - nfb * b(k);
-        const double w = (h * q14 / kPref + q15) * gr * norm9(g);
+        const double w = (h * q14 / kPref + q15) * gr * law::norm(g);
         Tensor m;
         for (int32_t k = 1; k <= 9; ++k) m(k) = g(k) - w * x(k);
         const double kk = q13 * contract(g, m);

@@ -30,12 +30,13 @@ struct Provis {
 };
 inline Provis provis;
 
-// Kinematic hardening state of model 28: words 1-9 the back stress X, 10-18
-// the last deviatoric plastic strain increment, 19-27 the group C (19 the
-// radius R, 23 the threshold Q).
+// Kinematic hardening state of model 28 at one integration point: words 1-9
+// the back stress X, 10-18 the last deviatoric plastic strain increment,
+// 19-27 the group C (19 the radius R, 23 the threshold Q).  The state belongs
+// to the point: the caller keeps one copy per point and hands its 27 words
+// to critsc, so that no point inherits another's back stress.
 struct Ecl1 {
     FArray<double> word = FArray<double>(27); // words 1-27
 };
-inline Ecl1 ecl1;
 
 } // namespace voran

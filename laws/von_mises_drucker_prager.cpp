@@ -6,6 +6,7 @@
 // positive, in the data's stress unit; angles in degrees.  DLAM is the scaled
 // multiplier S * lambda with S = E/(1 + nu).
 #include "laws/classical.hpp"
+#include "laws/criterion_support.hpp"
 
 #include "kernel/display.hpp"
 #include "kernel/numbered_messages.hpp"
@@ -17,17 +18,9 @@ namespace voran {
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
-
-double scale(FView<double> vprop) { return vprop(2) / (1.0 + vprop(3)); }
-
-// Deviator s and sqrt(J2), mean stress of SIG.
-void deviator(const Tensor &sig, Tensor &s, double &q, double &sm) {
-    double i2 = 0.0, i3 = 0.0;
-    invari(q, sm, i2, i3, sig);
-    s = sig;
-    for (int32_t i = 1; i <= 3; ++i) s(i, i) -= sm;
-}
+using law::deviator;
+using law::kDegree;
+using law::scale;
 
 // a delta + s/(2 q) over the nine entries.
 Tensor cone_gradient(double a, const Tensor &s, double q) {

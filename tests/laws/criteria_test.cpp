@@ -58,7 +58,7 @@ TEST_F(Criter, ModelNumbersOutsideTheTablesStop) {
              Tensor epsp;
              Mat6 df, dg;
              double f1 = 0, f2 = 0, pa = 0, pb = 0, d1 = 0, d2 = 0, h1 = 0, h2 = 0, pref = 0, spare = 0;
-             critsc(Tensor{}, epsp, df, dg, vp.view(), f1, f2, pa, pb, d1, d2, h1, h2, pref, spare, kp.view(), 0);
+             critsc(Tensor{}, epsp, df, dg, vp.view(), f1, f2, pa, pb, d1, d2, h1, h2, pref, spare, kp.view(), 0, {});
          },
          " STOP in CRITSC, IERRVQ = 1001"},
     };
@@ -390,6 +390,141 @@ TEST(CriterSurface, HandBuiltStatesOnTheSurfaceGiveFZero) {
     f = 99;
     crit49(sig, epsp, df, dg, shifted.view(), f, dl, pb, 0);
     EXPECT_NEAR(f, 0.0, 1e-10) << "crit49";
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+using lawtest::sym;
+
+// The new single-surface criteria with one parameter set and hardening state
+// each, for the checks that run over all of them.
+struct Model {
+    const char *name;
+    int32_t imod, inat, ndim;
+    std::vector<double> vprop;
+    double pa, pb;
+};
+
+const Model kCamClay{"18", 18, 0, 3, {0, 1e4, 0.3, 0.2, 0.05, 1.2, 0.8, 200}, 200, 200};
+const Model kCamClay49{"49", 49, 0, 3, {0, 1e4, 0.3, 0.2, 0.05, 1.2, 0.8}, 150, 150};
+const Model kNova82{"17", 17, 0, 3, {0, 1e4, 0.3, 0.01, 0, 0.6, 0.05, 0.3, 1.2, 0.4, 100}, 100, 100};
+const Model kNova87{"38", 38, 0, 3, {0, 1e4, 0.3, 1.5, 0.02, 0.01, 1, 1, 0.3, 0.2, 100}, 100, 0};
+const Model kMelanie2{"34", 34, 1, 2, {0, 1e4, 8e3, 0.25, 0.2, 4e3, 0, 0.1, 0.8, 100, 150, 0.6, 0.5, 0.2, 0}, -90, 0.7};
+const Model kMelanie3{"35", 35, 0, 3, {0, 1e4, 8e3, 0.25, 0.2, 4e3, 0, 0, 0.1, 0.8, 100, 150, 0.6, 0.5, 0.2, 0}, -90,
+                      0.7};
+const Model kCap{"30", 30, 0, 3, {0, 1e4, 0.3, 10, 0.1, 0.01, 5, 0.01, 100, 0.2, 2}, -0.01, 0};
+const Model kDesai{"26", 26, 0, 3, {0, 1e4, 0.3, 5, 0.2, 0.05, 0.1}, 0, 0};
+const Model kDesai27{"27",
+                     27,
+                     0,
+                     3,
+                     {0, 1e4, 0.3, -100, 0.1, 0.5, 0.2, 1e-3, 1e-3, 1, 1e-3, 1e-3, 1e-3, 1e-6, 1e-5, 1e-5, 1e-4, 1e-5,
+                      1e-5, 1e-6, 1e-6, 1e-6, 1e-6},
+                     0,
+                     0};
+const Model kLadeDuncan{"29", 29, 0, 3, {0, 1e4, 0.3, 5, 1, 0.1, -100, 0.3, 1}, 0, 0};
+const Model kChenChen{"45", 45, 0, 3, {0, 3e4, 0.2, 30, 3, 33, 20, 2}, 0.5, 0};
+const Model kWillam47{"47", 47, 0, 3, {0, 3e4, 0.2, 0.9, 0.6, 10, 1, 1.2, 50}, 0.001, 0};
+const Model kWillam48{"48", 48, 0, 3, {0, 3e4, 0.2, 0.9, 0.6, 10, 80, 1, 1.2, 50}, 0.001, 0};
+
+lawtest::CriterCall evaluate(const Model &m, FArray<double> &vp, const Tensor &sig, int32_t mode,
+                             const Tensor &epsp = Tensor{}) {
+    lawtest::CriterCall k;
+    k.pa = m.pa;
+    k.pb = m.pb;
+    lawtest::call_criter(k, vp, m.imod, sig, mode, epsp, m.inat, m.ndim);
+    return k;
+}
+
+// The models whose DF is the gradient of F: DF against central differences
+// of F at three plastic states each.  Melanie (34, 35) holds in a shear
+// entry the whole derivative with respect to sig_ij, twice the symmetric
+// value.  Model 38 sums the cubes of the entries of r in F while DF uses the
+// matrix square r.r: the two agree on principal axes, where its states lie.
+TEST(CriterGradients, CriticalStateCapAndInvariantModelsAgainstFiniteDifferences) {
+    struct Case {
+        const Model &model;
+        Tensor epsp;
+        std::vector<Tensor> states;
+        double shear_factor;
+    };
+    const Tensor epsp = sym(0.01, -0.004, 0.002, 0.003, 0.001, -0.002);
+    const std::vector<Tensor> soil = {sym(-250, -50, -100, 40, 10, -20), sym(-300, -200, -150, -30, 20, 10),
+                                      sym(-150, -20, -40, 50, 0, 5)};
+    const std::vector<Tensor> concrete = {sym(-40, -5, -10, 5, 2, -3), sym(-70, -30, -35, 25, -4, 6),
+                                          sym(-38, 2, 0.5, 4, 1, -2)};
+    const std::vector<Case> cases = {
+        {kCamClay, epsp, soil, 1},
+        {kCamClay49, epsp, soil, 1},
+        {kNova82, epsp, soil, 1},
+        {kNova82, epsp, {sym(-150, -120, -130, 10, 5, -5), sym(-200, -180, -170), sym(-140, -150, -120, -8, 2, 0)}, 1},
+        {kNova87, sym(0.01, -0.004, 0.002), {sym(-250, -50, -100), sym(-300, -120, -60), sym(-90, -200, -140)}, 1},
+        {kMelanie2, Tensor{}, {sym(-250, -100, -120, 30), sym(-300, -280, -290, -60), sym(-60, -200, -120, 15)}, 2},
+        {kMelanie3, Tensor{}, soil, 2},
+        {kCap, Tensor{}, {sym(-50, 10, -20, 30, 10, -15), sym(-20, -60, -10, 40, -5, 20), sym(10, -30, -70, -25, 15, 5)},
+         1},
+        {kCap, Tensor{}, soil, 1},
+        {kDesai, Tensor{},
+         {sym(-250, -50, -100, 40, 10, -20), sym(-300, -20, -150, -60, 20, 10), sym(-150, -20, -40, 50, 0, 5)}, 1},
+        {kDesai27, Tensor{}, soil, 1},
+        {kLadeDuncan, Tensor{}, soil, 1},
+        {kChenChen, epsp, concrete, 1},
+        {kWillam47, epsp, {sym(-40, 30, -10, 5, 2, -3), sym(12, -6, 4, 8, -4, 6), sym(-60, 2, 0.5, 30, 1, -2)}, 1},
+        {kWillam48, epsp, concrete, 1},
+    };
+    for (const Case &c : cases) {
+        auto vp = lawtest::props_of(c.model.vprop);
+        for (std::size_t n = 0; n < c.states.size(); ++n) {
+            const Tensor &sig = c.states[n];
+            const lawtest::CriterCall k = evaluate(c.model, vp, sig, 1, c.epsp);
+            EXPECT_GT(k.f, 0.0) << c.model.name << " state " << n;
+            const Tensor num = lawtest::numeric_gradient(
+                [&](const Tensor &s) { return evaluate(c.model, vp, s, 0, c.epsp).f; }, sig, 1e-5);
+            double scale = 0.0;
+            for (int32_t kk = 1; kk <= 9; ++kk) scale = std::max(scale, std::abs(num(kk)));
+            for (int32_t i = 1; i <= 3; ++i)
+                for (int32_t j = 1; j <= 3; ++j) {
+                    if (c.model.ndim == 2 && (i == 3 || j == 3)) continue; // out-of-plane entries not written
+                    const double expected = i == j ? num(i, j) : c.shear_factor * num(i, j);
+                    EXPECT_NEAR(k.df(i, j), expected, 1e-6 * scale)
+                        << c.model.name << " state " << n << " DF" << i << j;
+                }
+        }
+    }
+}
+
+// No NaN reaches a point's state from the new criteria where their
+// invariants vanish: zero stress, the hydrostatic axis (sqrt(J2) = 0, the
+// in-plane radius R = 0 of Melanie) and pure shear (I1 = Jc = 0).  The soil
+// models that divide by the mean pressure (17, 29, 38) are taken under
+// compression only; model 29 with alpha_p = 2, a real power of any base.
+TEST(CriterGradients, NewCriteriaFiniteWhereInvariantsVanish) {
+    Model lade = kLadeDuncan;
+    lade.vprop[8] = 2;
+    const Model *pressure[] = {&kNova82, &kNova87, &lade};
+    const Model *any[] = {&kCamClay, &kCamClay49, &kMelanie2, &kMelanie3, &kCap,      &kDesai,
+                          &kDesai27, &kChenChen,  &kWillam47, &kWillam48};
+    const std::vector<Tensor> compressed = {sym(-50, -50, -50), sym(-400, -400, -400), sym(-40, -60, -50)};
+    std::vector<Tensor> all = compressed;
+    for (const Tensor &t : {Tensor{}, sym(50, 50, 50), sym(10, -10, 0), sym(0, 0, 0, 10)}) all.push_back(t);
+    std::vector<std::pair<const Model *, const std::vector<Tensor> *>> runs;
+    for (const Model *m : pressure) runs.emplace_back(m, &compressed);
+    for (const Model *m : any) runs.emplace_back(m, &all);
+    for (const auto &[m, states] : runs) {
+        auto vp = lawtest::props_of(m->vprop);
+        for (const Tensor &sig : *states)
+            for (int32_t mode : {0, 1, 8}) {
+                const lawtest::CriterCall k = evaluate(*m, vp, sig, mode);
+                bool finite = std::isfinite(k.f) && std::isfinite(k.pa) && std::isfinite(k.dlam) && std::isfinite(k.pb);
+                for (int32_t n = 1; n <= 9; ++n) finite = finite && std::isfinite(k.df(n)) && std::isfinite(k.dg(n));
+                EXPECT_TRUE(finite) << m->name << " at " << sig(1, 1) << " " << sig(2, 2) << " " << sig(1, 2)
+                                    << " in mode " << mode;
+            }
+    }
 }
 
 } // namespace

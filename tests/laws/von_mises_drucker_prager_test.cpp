@@ -10,11 +10,8 @@ namespace {
 
 using lawtest::kprops;
 using lawtest::props;
+using lawtest::expect_tensor;
 using lawtest::sym;
-
-void expect_tensor(const Tensor &a, const Tensor &b, double tol, const char *what) {
-    for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(a(k), b(k), tol) << what << " position " << k;
-}
 
 double rootj2(const Tensor &s) {
     double q, p, i2, i3;
