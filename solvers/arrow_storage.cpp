@@ -184,9 +184,11 @@ void mk_aat(int32_t n, int64_t /*nz*/, FView<int64_t> kajinf, FView<int64_t> kaj
 void fac_symb_aat(int32_t n, FView<int64_t> ptr, FView<int32_t> ind, int64_t icnmax, int64_t fpos, FView<int64_t> cnt) {
     // Lists that hold nothing need no room: a pattern without couplings has
     // all its counts 0.
-    if (fpos > 1 && icnmax < fpos)
+    auto no_room = [&] {
         stop_at_once({" ERREUR DANS LES PARAMETRES D'ENTREE", free_format_line("FPOS=", {fpos}),
                       free_format_line("ICNMAX=", {icnmax})});
+    };
+    if (fpos > 1 && icnmax < fpos) no_room();
     const int64_t m = n > 0 ? n : 0;
     // link: while i is not eliminated, the chain of the elements whose
     // parent is i; len: list lengths; flag(v) = i once v is in i's list.
@@ -217,16 +219,9 @@ void fac_symb_aat(int32_t n, FView<int64_t> ptr, FView<int32_t> ind, int64_t icn
                         // unread part included) and move i's list after them.
                         ptr(o) = p;
                         len(o) = remaining;
-                        int64_t f = 0;
-                        mula41(n, ptr, ind, len.view(), start - 1, f, compactions);
-                        const int64_t stored = fpos - start;
-                        for (int64_t t = 0; t < stored; ++t) ind(f + t) = ind(start + t);
-                        fpos = f + stored;
-                        start = f;
+                        compact_lists(n, ptr, ind, len.view(), start, fpos, compactions);
                         p = ptr(o);
-                        if (fpos > icnmax)
-                            stop_at_once({" ERREUR DANS LES PARAMETRES D'ENTREE", free_format_line("FPOS=", {fpos}),
-                                          free_format_line("ICNMAX=", {icnmax})});
+                        if (fpos > icnmax) no_room();
                     }
                     cnt(v + 1) += 1;
                     ind(fpos) = v;

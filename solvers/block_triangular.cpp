@@ -1,11 +1,11 @@
 #include "solvers/block_triangular.hpp"
 
 #include "solvers/arrow_storage.hpp"
-#include "solvers/heap_sort.hpp"
 #include "solvers/lu_symbolic.hpp"
 #include "solvers/metis_adapter.hpp"
 #include "solvers/pattern_graphs.hpp"
 #include "solvers/records.hpp"
+#include "solvers/symbolic_analysis.hpp"
 
 #include <algorithm>
 
@@ -13,25 +13,13 @@ namespace voran {
 
 namespace {
 
-// The pattern and the PARDISO record of a real non-symmetric matrix; PARDISO
-// is first called by the factorisation (its phase 12 includes the analysis).
+// The PARDISO record of a real non-symmetric matrix; PARDISO is first
+// called by the factorisation (its phase 12 includes the analysis).
 void prepare_pardiso(int32_t neq, FView<int32_t> kp, FView<int64_t> kjcn, FView<int32_t> kicn) {
-    sort_columns(neq, kjcn, kicn);
+    prepare_pardiso_record(neq, 11, kp, kjcn, kicn);
     auto &d = alter_fac::data_pardiso;
-    d.ia = FView<int64_t>(kjcn.data(), neq + 1);
-    d.ja = FView<int32_t>(kicn.data(), kjcn(neq + 1) - 1);
-    d.perm = FView<int32_t>(kp.data(), neq);
-    for (int32_t i = 1; i <= neq; ++i) d.perm(i) = 0;
-    d.n = neq;
-    d.pt.fill(0);
-    d.maxfct = 1;
-    d.mnum = 1;
-    d.mtype = 11;
-    d.nrhs = 1;
     d.a = {};
     d.x = {};
-    // Rebuilt, also when a previous set-up of the run left it allocated.
-    d.b.allocate(neq);
     struct Word {
         int32_t index, value;
     };

@@ -198,11 +198,7 @@ void verifcondb(int32_t parent_k, FView<int64_t> deb, FView<int64_t> fin, FView<
             return;
         }
     }
-    if (fin(c) + 1 < ptr(c + 1)) {
-        fin(c) += 1;
-        kbicn(fin(c)) = k;
-        return;
-    }
+    if (append_link(kbicn, fin, ptr, c, k)) return;
     if (f == 0) stop_at_once({free_format_line("PROBLEME DANS VERIFCONDB", {fin(c) + 1, ptr(c + 1)})});
     // c's region is full: k moves from j's list to the end of c's, every
     // region between shifting up by one place.
@@ -241,11 +237,7 @@ void verifcond244(FView<int32_t> list, int32_t k, int32_t e, FView<int64_t> deb,
         deb(e) -= 1;
         return;
     }
-    if (fin(e) + 1 < ptr(e + 1)) {
-        fin(e) += 1;
-        kbicn(fin(e)) = k;
-        return;
-    }
+    if (append_link(kbicn, fin, ptr, e, k)) return;
     stop_at_once({" MANQUE D'ESPACE DANS VERIFCOND244"});
 }
 

@@ -36,12 +36,9 @@ int32_t next_in(FView<int32_t> list, int32_t tag, int32_t x) { return list(x) - 
 void append_front(int32_t h, Side side, int32_t start, FView<int64_t> fin, FView<int64_t> ptr, FView<int32_t> kbicn,
                   const char *routine) {
     SideList s = side_list(graphe(h), side);
-    for (int32_t p = start; p <= s.count; ++p) {
-        const int32_t j = s.list(p);
-        if (fin(j) + 1 >= ptr(j + 1)) stop_at_once({std::string(" AJOUT DE LIAISON IMPOSSIBLE DANS ") + routine});
-        fin(j) += 1;
-        kbicn(fin(j)) = h;
-    }
+    for (int32_t p = start; p <= s.count; ++p)
+        if (!append_link(kbicn, fin, ptr, s.list(p), h))
+            stop_at_once({std::string(" AJOUT DE LIAISON IMPOSSIBLE DANS ") + routine});
 }
 
 // One side of the amalgamation test of pivot k against the front of head h.

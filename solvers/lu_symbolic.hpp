@@ -34,6 +34,15 @@ enum class Side { U, L };
 // Head of the front that holds pivot j.
 inline int32_t front_head(FView<int32_t> knv, int32_t j) { return knv(j) >= 0 ? j : -knv(j); }
 
+// Appends front k to the link list of index c (kbicn(.. fin(c))) when its
+// region, which ends before ptr(c + 1), has room.
+inline bool append_link(FView<int32_t> kbicn, FView<int64_t> fin, FView<int64_t> ptr, int32_t c, int32_t k) {
+    if (fin(c) + 1 >= ptr(c + 1)) return false;
+    fin(c) += 1;
+    kbicn(fin(c)) = k;
+    return true;
+}
+
 // The active list of head h on one side (indices beyond the front's
 // pivots), a view into graphe(h).
 FView<int32_t> active_list(int32_t h, Side side);

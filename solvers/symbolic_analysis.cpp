@@ -14,6 +14,24 @@
 
 namespace voran {
 
+void prepare_pardiso_record(int32_t neq, int32_t mtype, FView<int32_t> kp, FView<int64_t> kjcn,
+                            FView<int32_t> kicn) {
+    sort_columns(neq, kjcn, kicn);
+    auto &d = alter_fac::data_pardiso;
+    d.ia = FView<int64_t>(kjcn.data(), neq + 1);
+    d.ja = FView<int32_t>(kicn.data(), kjcn(neq + 1) - 1);
+    d.perm = FView<int32_t>(kp.data(), neq);
+    for (int32_t i = 1; i <= neq; ++i) d.perm(i) = 0;
+    d.n = neq;
+    d.pt.fill(0);
+    d.maxfct = 1;
+    d.mnum = 1;
+    d.mtype = mtype;
+    d.nrhs = 1;
+    // Rebuilt, also when a set-up before this one left it allocated.
+    d.b.allocate(neq);
+}
+
 void init_multi_sym(int32_t neq, int32_t nnt, FView<int64_t> kpcn, FView<int32_t> kcn, FView<int32_t> kdlnc,
                     FView<int32_t> kneq, FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> kpni,
                     FView<int32_t> kni, FView<int32_t> kp, FView<int32_t> kp1, FView<int64_t> kjcn,
@@ -31,21 +49,10 @@ void init_multi_sym(int32_t neq, int32_t nnt, FView<int64_t> kpcn, FView<int32_t
         // Lower triangle by columns = upper triangle by rows, as PARDISO reads
         // a symmetric matrix; rows ascending in each column.
         aspicn(neq, nnt, kpcn, kcn, kdlnc, kneq, kp, kp1, kjcn, kicn, knb, 1, 1, 1);
-        sort_columns(neq, kjcn, kicn);
+        prepare_pardiso_record(neq, 2, kp, kjcn, kicn);
         auto &d = alter_fac::data_pardiso;
-        d.ia = FView<int64_t>(kjcn.data(), neq + 1);
-        d.ja = FView<int32_t>(kicn.data(), neq + nnz);
-        d.perm = FView<int32_t>(kp.data(), neq);
-        for (int32_t i = 1; i <= neq; ++i) d.perm(i) = 0;
-        d.n = neq;
-        d.pt.fill(0);
-        d.maxfct = 1;
-        d.mnum = 1;
-        d.mtype = 2;
-        d.nrhs = 1;
         d.iparm(1) = 0;
         d.phase = 11;
-        d.b.allocate(neq);
         d.analysis_a.allocate(nnz);
         d.analysis_x.allocate(neq);
         d.a = d.analysis_a.view();

@@ -5,6 +5,7 @@
 
 #include "fe/records.hpp"
 #include "model/model.hpp"
+#include "modules/line.hpp"
 #include "solvers/sparse_assembly.hpp"
 #include "tests/support/spring_grid.hpp"
 
@@ -20,41 +21,13 @@ struct SpringGridAssembly {
 
     // The model's arrays, with `routine` computing the element matrices.
     AssemblyModel sources(ElementRoutine routine = &spring_family) {
-        AssemblyModel m;
-        m.vcorg = &model::vcorg;
-        m.knte = &model::knte;
-        m.kpnte = &model::kpnte;
-        m.ktype = &model::ktype;
-        m.kpgre = &model::kpgre;
-        m.kprop = &model::kprop;
-        m.vprop = &model::vprop;
-        m.kdlnc = &model::kdlnc;
-        m.vdimp = model::vdimp.view();
-        m.krepn = &model::krepn;
-        m.vrepv = &model::vrepv;
-        m.kneq = &model::kneq;
-        m.knemm = &model::knemm;
-        m.kinte = kinte.view();
-        m.vlong = none.view();
-        m.vblock = none.view();
-        m.vglobal = none.view();
-        m.vprescribed = none.view();
-        m.fint = &fint;
+        AssemblyModel m = whole_model_sources(kinte.view(), none.view());
         m.routine = routine;
         return m;
     }
 
     AssemblyWork work() {
-        AssemblyWork w;
-        w.loce = kloce.view();
-        w.vcore = vcore.view();
-        w.vke = vke.view();
-        w.vfe = vfe.view();
-        w.vdle = vdle.view();
-        w.vint = vint.view();
-        w.vblk = velem.view();
-        w.vslice = vnoli.view();
-        return w;
+        return {kloce.view(), vcore.view(), vke.view(), vfe.view(), vdle.view(), vint.view(), velem.view(), vnoli.view()};
     }
 };
 
