@@ -8,6 +8,7 @@
 #include "solvers/symbolic_analysis.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace voran {
 
