@@ -36,6 +36,16 @@ void mula41(int32_t n, FView<int64_t> pe, FView<int32_t> iw, FView<int32_t> len,
     }
 }
 
+void compact_lists(int32_t n, FView<int64_t> pe, FView<int32_t> iw, FView<int32_t> len, int64_t &start, int64_t &fpos,
+                   int32_t &counter) {
+    int64_t f = 0;
+    mula41(n, pe, iw, len, start - 1, f, counter);
+    const int64_t stored = fpos - start;
+    for (int64_t t = 0; t < stored; ++t) iw(f + t) = iw(start + t);
+    fpos = f + stored;
+    start = f;
+}
+
 void mk_etree(int32_t n, FView<int64_t> pe, FView<int32_t> iw, int64_t icnmax, int64_t &fpos, FView<int32_t> kp,
               FView<int32_t> kp1, FView<int32_t> len, FView<int32_t> nv) {
     FArray<int32_t> mark(n > 0 ? n : 0);
@@ -63,12 +73,7 @@ void mk_etree(int32_t n, FView<int64_t> pe, FView<int32_t> iw, int64_t icnmax, i
                 if (icnmax < fpos) {
                     pe(x) = pos;
                     len(x) = remaining;
-                    int64_t f = 0;
-                    mula41(n, pe, iw, len, start - 1, f, compactions);
-                    const int64_t stored = fpos - start;
-                    for (int64_t t = 0; t < stored; ++t) iw(f + t) = iw(start + t);
-                    fpos = f + stored;
-                    start = f;
+                    compact_lists(n, pe, iw, len, start, fpos, compactions);
                     pos = pe(x);
                     if (icnmax < fpos)
                         stop_at_once({" PAS ASSEZ D'ESPACE DISPONIBLE (MK_ETREE)"});

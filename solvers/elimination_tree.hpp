@@ -24,6 +24,12 @@ void mk_etree(int32_t n, FView<int64_t> pe, FView<int32_t> iw, int64_t icnmax, i
 void mula41(int32_t n, FView<int64_t> pe, FView<int32_t> iw, FView<int32_t> len, int64_t limit, int64_t &f,
             int32_t &counter);
 
+// Out of room while the list ind(start .. fpos - 1) is being written: the
+// live lists in 1 .. start - 1 are compacted (mula41) and the partial list
+// moved after them; start and fpos follow it.
+void compact_lists(int32_t n, FView<int64_t> pe, FView<int32_t> iw, FView<int32_t> len, int64_t &start, int64_t &fpos,
+                   int32_t &counter);
+
 // Amalgamation of single-child chains and post-order numbering of the
 // fronts: final order kp/kp1, nphase fronts with kne pivots and kna child
 // fronts each; NV rewritten (front order at each front's last pivot).

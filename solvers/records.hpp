@@ -119,6 +119,37 @@ struct Str_pardiso {
 inline Str_pardiso data_pardiso;
 } // namespace alter_fac
 
+// The symbolic LU factorisation of a non-symmetric matrix: one record per
+// pivot.  A front's head keeps all words; a pivot merged into a front keeps
+// only the lengths of its own structures (words 5 and 6) and no lists.
+namespace def_type_symbolique {
+struct Str_symb {
+    int32_t l_true = 0;    // 1: true entry count of the front's L part
+    int32_t l_total = 0;   // 2: stored entry count of the L part, explicit zeros included
+    int32_t u_true = 0;    // 3: true entry count of the U part
+    int32_t u_total = 0;   // 4: stored entry count of the U part
+    int32_t n_rows = 0;    // 5: length of row_list
+    int32_t n_cols = 0;    // 6: length of col_list
+    int32_t first_row = 0; // 7: first position of row_list that is not a pivot of the front
+    int32_t first_col = 0; // 8: first position of col_list that is not a pivot of the front
+    FArray<int32_t> row_list; // 9: row indices of the front's L part
+    FArray<int32_t> col_list; // 10: column indices of the front's U part
+};
+inline FArray<Str_symb> graphe;
+} // namespace def_type_symbolique
+
+// Entries of the non-symmetric matrix below its diagonal blocks: for the
+// column at elimination position k, views of the tail of that column in the
+// module matrix (row equations in tab_mul::kicn, values in tab_mul::vaval);
+// empty views when the column has none.
+namespace hors_bloc {
+struct Chb {
+    FView<int32_t> rows;
+    FView<double> values;
+};
+inline FArray<Chb> coefs_hb;
+} // namespace hors_bloc
+
 // Record counts of the multifrontal factor work files.
 namespace rec_param {
 inline int32_t nrec_i = 0; // records of the integer-factor file

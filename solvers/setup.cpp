@@ -24,6 +24,8 @@ void release_tab_mul() {
     for (FArray<int64_t> *a : {&kjcn, &kpcn, &ku0ptn, &kl0ptn, &kajsup, &kajinf, &kbjcn, &klptn, &kaptn})
         a->deallocate();
     for (FArray<double> *a : {&vaval, &vaaval, &vrhs, &vbaval}) a->deallocate();
+    def_type_symbolique::graphe.deallocate();
+    hors_bloc::coefs_hb.deallocate();
     auto &d = alter_fac::data_pardiso;
     d.b.deallocate();
     d.analysis_a.deallocate();
@@ -124,7 +126,8 @@ void init_solveur(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t>
         kbicn.allocate(stat_fac::totspace_i);
     }
 
-    // 8.
+    // 8. For a non-symmetric matrix kbicn leaves with the new totspace_i
+    // entries, its link lists and front lists kept.
     if (m) pre_multi(neq, nnt, kdlnc, kneq, asse);
 
     // 9. Integer space freed by the second step is offered as reals, two

@@ -17,7 +17,8 @@ void init_solveur(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t>
 // L := (KPNI(NNT + 1) - 1) x NNEL, the extent of tab_mul::kcn.
 void calmcn(int32_t nnel, int32_t nnt, FView<int32_t> kpni, int64_t &l);
 
-// Releases every array of tab_mul and the PARDISO record's right-hand side.
+// Releases every array of tab_mul, the records of the non-symmetric analysis
+// (graphe, coefs_hb) and the PARDISO record's right-hand side.
 void release_tab_mul();
 
 } // namespace voran

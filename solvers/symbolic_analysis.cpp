@@ -1,9 +1,10 @@
 #include "solvers/symbolic_analysis.hpp"
 
-#include "kernel/stop.hpp"
 #include "solvers/amd_ordering.hpp"
+#include "solvers/block_triangular.hpp"
 #include "solvers/csc_pattern.hpp"
 #include "solvers/elimination_tree.hpp"
+#include "solvers/heap_sort.hpp"
 #include "solvers/metis_adapter.hpp"
 #include "solvers/pattern_graphs.hpp"
 #include "solvers/records.hpp"
@@ -11,18 +12,25 @@
 #include "solvers/pardiso_layer.hpp"
 #include "solvers/space_estimate.hpp"
 
-#include <algorithm>
-
 namespace voran {
 
-namespace {
-// METIS 4 options of the two orderings: options given, sorted heavy-edge
-// matching, edge-based region growing, one-sided node refinement, no debug
-// output; for NodeND components ordered separately, no dense-column
-// removal, two separators per step.
-constexpr int32_t options_nodewnd[8] = {1, 3, 1, 2, 0, 0, 0, 0};
-constexpr int32_t options_nodend[8] = {1, 3, 1, 2, 0, 2, 0, 2};
-} // namespace
+void prepare_pardiso_record(int32_t neq, int32_t mtype, FView<int32_t> kp, FView<int64_t> kjcn,
+                            FView<int32_t> kicn) {
+    sort_columns(neq, kjcn, kicn);
+    auto &d = alter_fac::data_pardiso;
+    d.ia = FView<int64_t>(kjcn.data(), neq + 1);
+    d.ja = FView<int32_t>(kicn.data(), kjcn(neq + 1) - 1);
+    d.perm = FView<int32_t>(kp.data(), neq);
+    for (int32_t i = 1; i <= neq; ++i) d.perm(i) = 0;
+    d.n = neq;
+    d.pt.fill(0);
+    d.maxfct = 1;
+    d.mnum = 1;
+    d.mtype = mtype;
+    d.nrhs = 1;
+    // Rebuilt, also when a set-up before this one left it allocated.
+    d.b.allocate(neq);
+}
 
 void init_multi_sym(int32_t neq, int32_t nnt, FView<int64_t> kpcn, FView<int32_t> kcn, FView<int32_t> kdlnc,
                     FView<int32_t> kneq, FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> kpni,
@@ -41,22 +49,10 @@ void init_multi_sym(int32_t neq, int32_t nnt, FView<int64_t> kpcn, FView<int32_t
         // Lower triangle by columns = upper triangle by rows, as PARDISO reads
         // a symmetric matrix; rows ascending in each column.
         aspicn(neq, nnt, kpcn, kcn, kdlnc, kneq, kp, kp1, kjcn, kicn, knb, 1, 1, 1);
-        for (int32_t c = 1; c <= neq; ++c)
-            std::sort(kicn.data() + (kjcn(c) - kicn.lower()), kicn.data() + (kjcn(c + 1) - kicn.lower()));
+        prepare_pardiso_record(neq, 2, kp, kjcn, kicn);
         auto &d = alter_fac::data_pardiso;
-        d.ia = FView<int64_t>(kjcn.data(), neq + 1);
-        d.ja = FView<int32_t>(kicn.data(), neq + nnz);
-        d.perm = FView<int32_t>(kp.data(), neq);
-        for (int32_t i = 1; i <= neq; ++i) d.perm(i) = 0;
-        d.n = neq;
-        d.pt.fill(0);
-        d.maxfct = 1;
-        d.mnum = 1;
-        d.mtype = 2;
-        d.nrhs = 1;
         d.iparm(1) = 0;
         d.phase = 11;
-        d.b.allocate(neq);
         d.analysis_a.allocate(nnz);
         d.analysis_x.allocate(neq);
         d.a = d.analysis_a.view();
@@ -130,7 +126,11 @@ void init_multi(int32_t neq, int32_t nnt, FView<int32_t> kdlnc, FView<int32_t> k
                        asse, types::isolv);
         stat_fac::totspace_i = stat_fac::tamponi;
     } else {
-        not_built("INIT_MULTI_NS");
+        init_multi_ns(neq, nnt, kpbloc.view(), kqblo.view(), kq1blo.view(), kjinb.view(), kj2bin.view(), kp.view(),
+                      kp1.view(), kjcn.view(), kicn.view(), vaval.view(), kajsup.view(), kajinf.view(), kaicn.view(),
+                      vaaval.view(), kbjcn.view(), kbicn.view(), ku0ptn.view(), kl0ptn.view(), kpcn.view(),
+                      kcn.view(), kdlnc, kneq, kpnte, knte, kpni.view(), kni.view(), asse);
+        stat_fac::totspace_i = stat_fac::nnz_lu;
     }
     stat_fac::totspace_r = stat_fac::tamponr;
     // The last nnz + NEQ places of both work spaces hold the matrix itself.
@@ -144,7 +144,12 @@ void pre_multi(int32_t neq, int32_t nnt, FView<int32_t> kdlnc, FView<int32_t> kn
         pre_multi_sym(neq, nnt, stat_fac::tamponi, kpcn.view(), kcn.view(), kdlnc, kneq, kp.view(), kp1.view(),
                       kbjcn.view(), kbicn.view(), kjcn.view(), kicn.view(), knb.view());
     } else {
-        not_built("PRE_MULTI_NS");
+        // kjinb gives the block of each equation; the symbolic factorisation
+        // compares the blocks of pivots.
+        FArray<int32_t> pivot_block(neq > 0 ? neq : 0);
+        for (int32_t k = 1; k <= neq; ++k) pivot_block(k) = kjinb(kp(k));
+        pre_multi_ns(neq, kajsup.view(), kajinf.view(), kaicn.view(), kaptn.view(), klptn.view(), kbicn, ku0ptn.view(),
+                     kl0ptn.view(), knv.view(), klupar.view(), kluenf.view(), kluinf.view(), pivot_block.view());
     }
 }
 

@@ -17,6 +17,12 @@ void init_multi(int32_t neq, int32_t nnt, FView<int32_t> kdlnc, FView<int32_t> k
                 FView<int32_t> knte, const Asse &asse);
 void pre_multi(int32_t neq, int32_t nnt, FView<int32_t> kdlnc, FView<int32_t> kneq, const Asse &asse);
 
+// The PARDISO record over the pattern kjcn/kicn (column e holding the column
+// indices of row e, sorted here): matrix type mtype, handle zeroed, the
+// permutation kp set to 0, the right-hand side allocated with NEQ reals.
+void prepare_pardiso_record(int32_t neq, int32_t mtype, FView<int32_t> kp, FView<int64_t> kjcn,
+                            FView<int32_t> kicn);
+
 // The symmetric analysis: ordering chosen by ignd (1 METIS node-weighted,
 // 2 METIS, other approximate minimum degree), post-order, column counts and
 // space estimate; on the PARDISO path (isolv 2) the sorted lower pattern and

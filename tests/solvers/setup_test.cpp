@@ -12,6 +12,8 @@
 
 #include <map>
 #include <random>
+#include <set>
+#include <vector>
 
 namespace voran {
 namespace {
@@ -184,20 +186,128 @@ TEST_F(SparseSetup, DiagonalMatrixOnTheMinimumDegreePathStopsAtTheEntryCheck) {
     EXPECT_EQ(stat_fac::nphase, 3);
 }
 
-TEST_F(SparseSetup, CountsOfANonSymmetricMatrixAreDoubled) {
-    // The count only: the non-symmetric analysis is not built yet and stops
-    // the set-up after the count.
+TEST_F(SparseSetup, NonSymmetricPardisoSetUpSortsTheFullPatternAndPreparesTheRecord) {
     GridMesh g = testing::make_chain(4);
-    g.install(1, [](int32_t, int32_t) { return false; });
-    asse.nsym = 1;
-    types::isolv = 2;
-    const int status = testing::exit_status_of([&] {
-        init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
-    });
-    EXPECT_EQ(status, 1);
+    g.install(1, [](int32_t, int32_t) { return false; }, 1);
+    tab_mul::kp.allocate(1); // left by an earlier module: rebuilt
+    alter_fac::data_pardiso.b.allocate(2);
+    run_setup(2, 2);
+    using namespace tab_mul;
     EXPECT_EQ(stat_fac::nnz, 2 * 3 + 4);
-    EXPECT_EQ(tab_mul::knv.size(), 1);
-    EXPECT_EQ(tab_mul::knb.size(), 4);
+    EXPECT_EQ(knv.size(), 1);
+    EXPECT_EQ(knb.size(), 4);
+    // Column e: the equations coupled with e, e included, increasing.
+    const std::vector<std::vector<int32_t>> rows = {{1, 2}, {1, 2, 3}, {2, 3, 4}, {3, 4}};
+    for (int32_t e = 1; e <= 4; ++e) {
+        std::vector<int32_t> got;
+        for (int64_t q = kjcn(e); q < kjcn(e + 1); ++q) got.push_back(kicn(q));
+        EXPECT_EQ(got, rows[static_cast<std::size_t>(e - 1)]);
+    }
+    const auto &d = alter_fac::data_pardiso;
+    EXPECT_EQ(d.mtype, 11);
+    EXPECT_EQ(d.n, 4);
+    EXPECT_EQ(d.ia.size(), 5);
+    EXPECT_EQ(d.ja.size(), 10);
+    EXPECT_EQ(d.b.size(), 4);
+    EXPECT_EQ(d.pt(1), 0);
+    EXPECT_EQ(d.iparm(10), 13);
+    EXPECT_EQ(d.iparm(18), -1);
+    for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(kp(i), 0);
+}
+
+// Arrows of the non-symmetric multifrontal set-up against the mesh's
+// couplings: every coupled pair and every diagonal once, in elimination
+// positions, inside the diagonal blocks.
+void expect_arrows_of_mesh(const GridMesh &g) {
+    using namespace tab_mul;
+    const int32_t neq = g.neq;
+    testing::expect_permutation(neq, kp.view(), kp1.view());
+    std::set<std::pair<int32_t, int32_t>> expected, got; // (row position, column position)
+    for (auto [r, c] : g.coupled()) expected.insert({kp1(r), kp1(c)});
+    for (int32_t e = 1; e <= neq; ++e) expected.insert({e, e});
+    for (int32_t p = 1; p <= neq; ++p) {
+        for (int64_t q = kajsup(p); q < kajinf(p); ++q) got.insert({p, kaicn(q)});
+        for (int64_t q = kajinf(p); q < kajsup(p + 1); ++q) got.insert({kaicn(q), p});
+        EXPECT_EQ(hors_bloc::coefs_hb(p).rows.size(), 0); // a mesh pattern is structurally symmetric
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(kajsup(neq + 1) - 1, stat_fac::nnz);
+    int32_t pivots = 0;
+    for (int32_t h = 1; h <= neq; h += knv(h)) pivots += knv(h);
+    EXPECT_EQ(pivots, neq);
+    EXPECT_EQ(kbicn.size(), stat_fac::totspace_i);
+    EXPECT_EQ(vbaval.size(), stat_fac::totspace_r);
+    EXPECT_GE(stat_fac::totspace_r, stat_fac::info(8));
+    EXPECT_EQ(stat_fac::taille_r, stat_fac::totspace_r);
+}
+
+TEST_F(SparseSetup, NonSymmetricMultifrontalSetUpForEveryOrdering) {
+    for (int32_t ignd : {1, 2, 0}) {
+        SCOPED_TRACE(ignd);
+        GridMesh g = testing::make_grid(3, 3, 2);
+        g.install(3, [](int32_t n, int32_t d) { return n <= 16 || (n <= 20 && d == 3); }, 1);
+        run_setup(1, ignd);
+        EXPECT_EQ(stat_fac::num_bloc, 1);
+        EXPECT_EQ(stat_fac::nnz, static_cast<int64_t>(g.coupled().size()) + g.neq);
+        expect_arrows_of_mesh(g);
+        EXPECT_EQ(hors_bloc::coefs_hb.size(), g.neq); // rebuilt for each set-up
+    }
+}
+
+TEST_F(SparseSetup, TwoMeshesSharingNoNodeGiveTwoBlocks) {
+    // A 3 x 2 grid of quadrilaterals (nodes 1..12) and a chain of 4 bars
+    // (nodes 13..17).
+    GridMesh g = testing::make_grid(3, 2);
+    for (int32_t i = 13; i < 17; ++i) g.elements.push_back({i, i + 1});
+    g.nnt = 17;
+    g.nelt = static_cast<int32_t>(g.elements.size());
+    for (int32_t ignd : {1, 2}) {
+        SCOPED_TRACE(ignd);
+        g.install(2, [](int32_t n, int32_t) { return n == 1 || n == 17; }, 1);
+        run_setup(1, ignd);
+        using namespace tab_mul;
+        ASSERT_EQ(stat_fac::num_bloc, 2);
+        EXPECT_EQ(kpbloc(1), 1);
+        EXPECT_EQ(kpbloc(3), g.neq + 1);
+        // The equations of one part fill one block, in kqblo and in kp alike.
+        auto part = [&](int32_t eq) { return eq <= 22 ? 1 : 2; }; // nodes 2..12 carry equations 1..22
+        for (int32_t b = 1; b <= 2; ++b)
+            for (int32_t k = kpbloc(b); k < kpbloc(b + 1); ++k) {
+                EXPECT_EQ(part(kp(k)), part(kp(kpbloc(b))));
+                EXPECT_EQ(kjinb(kp(k)), b);
+                EXPECT_EQ(kjinb(kqblo(k)), b);
+                EXPECT_EQ(kq1blo(kqblo(k)), k);
+            }
+        EXPECT_NE(part(kp(kpbloc(1))), part(kp(kpbloc(2))));
+        expect_arrows_of_mesh(g);
+    }
+}
+
+TEST_F(SparseSetup, UncoupledEquationsAreSetUpOnBothNonSymmetricPaths) {
+    // Elements of one node each: the pattern is the diagonal alone.
+    GridMesh g;
+    g.nnt = 5;
+    g.elements = {{1}, {2}, {3}, {4}, {5}};
+    g.nelt = 5;
+    g.install(2, [](int32_t, int32_t) { return false; }, 1);
+    run_setup(1, 2);
+    // One block per node (its two equations are coupled), one front each.
+    EXPECT_EQ(stat_fac::num_bloc, 5);
+    for (int32_t h = 1; h <= g.neq; h += tab_mul::knv(h)) EXPECT_LE(tab_mul::knv(h), 2);
+    expect_arrows_of_mesh(g);
+
+    GridMesh d;
+    d.nnt = 4;
+    d.elements = {{1}, {2}, {3}, {4}};
+    d.nelt = 4;
+    d.install(1, [](int32_t, int32_t) { return false; }, 1);
+    run_setup(1, 0);
+    EXPECT_EQ(stat_fac::num_bloc, 4);
+    EXPECT_EQ(stat_fac::nnz_lu, 0);
+    for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(tab_mul::knv(k), 1);
+    expect_arrows_of_mesh(d);
+    run_setup(2, 0);
+    EXPECT_EQ(alter_fac::data_pardiso.ja.size(), 4);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "kernel/records.hpp"
 #include "kernel/vocabulary.hpp"
 #include "model/model.hpp"
-#include "tests/support/spring_grid.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
 #include "solvers/compressed_row.hpp"
@@ -12,6 +11,7 @@
 #include "solvers/pattern_graphs.hpp"
 #include "solvers/records.hpp"
 #include "solvers/setup.hpp"
+#include "tests/solvers/spring_grid_assembly.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <gtest/gtest.h>
@@ -28,10 +28,8 @@ namespace {
 class SparseAssembly : public testing::Sandbox {
   protected:
     int32_t nx = 7, ny = 5, nelt = 0, neq = 0;
-    FArray<int32_t> kinte, keb = FArray<int32_t>(3), kloce = FArray<int32_t>(4);
-    FArray<double> vcore = FArray<double>(4), vke = FArray<double>(16), vfe = FArray<double>(4),
-                   vdle = FArray<double>(4), vint = FArray<double>(1), velem = FArray<double>(1),
-                   vnoli = FArray<double>(1), none = FArray<double>(1);
+    FArray<int32_t> keb = FArray<int32_t>(3);
+    testing::SpringGridAssembly grid{0};
     FArray<double> sky_d, sky_s, sky_i, sky_f;
 
     void SetUp() override {
@@ -39,7 +37,7 @@ class SparseAssembly : public testing::Sandbox {
         lifit2("EN");
         esexe.listing_unit = eclav.screen;
         nelt = testing::build_spring_grid(nx, ny, neq);
-        kinte.allocate(2 * nelt); // no integration data
+        grid = testing::SpringGridAssembly(nelt);
     }
 
     // The skyline matrix (in memory) and the prescribed-value forces.
@@ -54,10 +52,11 @@ class SparseAssembly : public testing::Sandbox {
         sky_f.allocate(neq);
         assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
               model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(),
-              model::knemm, kinte.view(), keb.view(), none.view(), 0, none.view(), 0, none.view(), none.view(), 0,
-              fint, 0, 1, int32_t(std::max<int64_t>(terms, 1)), 1, 1, kloce.view(), vcore.view(), vke.view(),
-              vfe.view(), vdle.view(), vint.view(), velem.view(), vnoli.view(), sky_d.view(), sky_s.view(),
-              sky_i.view(), sky_f.view(), 2, &testing::spring_family);
+              model::knemm, grid.kinte.view(), keb.view(), grid.none.view(), 0, grid.none.view(), 0, grid.none.view(),
+              grid.none.view(), 0, fint, 0, 1, int32_t(std::max<int64_t>(terms, 1)), 1, 1, grid.kloce.view(),
+              grid.vcore.view(), grid.vke.view(), grid.vfe.view(), grid.vdle.view(), grid.vint.view(),
+              grid.velem.view(), grid.vnoli.view(), sky_d.view(), sky_s.view(), sky_i.view(), sky_f.view(), 2,
+              &testing::spring_family);
     }
     // Skyline term (r, c): upper triangle for r < c, lower (vkgi) for r > c.
     double sky(int32_t r, int32_t c) {
@@ -69,42 +68,8 @@ class SparseAssembly : public testing::Sandbox {
         return r < c ? sky_s(p) : (asse.nsym == 1 ? sky_i(p) : sky_s(p));
     }
 
-    AssemblyModel model_sources() {
-        AssemblyModel m;
-        m.vcorg = &model::vcorg;
-        m.knte = &model::knte;
-        m.kpnte = &model::kpnte;
-        m.ktype = &model::ktype;
-        m.kpgre = &model::kpgre;
-        m.kprop = &model::kprop;
-        m.vprop = &model::vprop;
-        m.kdlnc = &model::kdlnc;
-        m.vdimp = model::vdimp.view();
-        m.krepn = &model::krepn;
-        m.vrepv = &model::vrepv;
-        m.kneq = &model::kneq;
-        m.knemm = &model::knemm;
-        m.kinte = kinte.view();
-        m.vlong = none.view();
-        m.vblock = none.view();
-        m.vglobal = none.view();
-        m.vprescribed = none.view();
-        m.fint = &fint;
-        m.routine = &testing::spring_family;
-        return m;
-    }
-    AssemblyWork work() {
-        AssemblyWork w;
-        w.loce = kloce.view();
-        w.vcore = vcore.view();
-        w.vke = vke.view();
-        w.vfe = vfe.view();
-        w.vdle = vdle.view();
-        w.vint = vint.view();
-        w.vblk = velem.view();
-        w.vslice = vnoli.view();
-        return w;
-    }
+    AssemblyModel model_sources() { return grid.sources(); }
+    AssemblyWork work() { return grid.work(); }
 };
 
 TEST_F(SparseAssembly, CompressedColumnMatricesEqualTheSkylineMatrixEntryByEntry) {
@@ -180,15 +145,16 @@ TEST_F(SparseAssembly, NonSymmetricElementMatrixOnThePardisoPathFillsRows) {
         const int32_t g = model::kpgre(e);
         c.vprel = model::vprop.at((g - 1) * (elem.ncm + elem.nprel) + 1);
         for (int k = 0; k < 2; ++k)
-            for (int d = 1; d <= 2; ++d) vcore(2 * k + d) = model::vcorg(2 * (model::knte(2 * e - 1 + k) - 1) + d);
-        c.vcore = vcore.view();
-        vke.fill(0.0);
-        c.vke = vke.view();
+            for (int d = 1; d <= 2; ++d) grid.vcore(2 * k + d) = model::vcorg(2 * (model::knte(2 * e - 1 + k) - 1) + d);
+        c.vcore = grid.vcore.view();
+        grid.vke.fill(0.0);
+        c.vke = grid.vke.view();
         testing::spring_family(c);
         for (int k = 0; k < 2; ++k)
-            for (int d = 1; d <= 2; ++d) kloce(2 * k + d) = model::kneq(model::kdlnc(model::knte(2 * e - 1 + k)) + d);
+            for (int d = 1; d <= 2; ++d)
+                grid.kloce(2 * k + d) = model::kneq(model::kdlnc(model::knte(2 * e - 1 + k)) + d);
         (void)nnel, (void)ndle, (void)prescribed;
-        askcsc_ns(neq, 4, kloce.view(), vke.view(), kjcn.view(), kicn.view(), vaval.view(), unused64.view(),
+        askcsc_ns(neq, 4, grid.kloce.view(), grid.vke.view(), kjcn.view(), kicn.view(), vaval.view(), unused64.view(),
                   unused64.view(), unused32.view(), unused.view(), unused32.view());
     }
     for (int32_t e = 1; e <= neq; ++e)
@@ -203,8 +169,8 @@ TEST_F(SparseAssembly, RowCompressedAssemblyEqualsTheSkylineMatrix) {
     FArray<int64_t> ptr(neq + 1);
     for (int32_t q = 1; q <= neq + 1; ++q) ptr(q) = model::kld(q);
     FArray<int32_t> col(nnz);
-    confi2(model::knte.view(), model::kpnte.view(), kni.view(), kpni.view(), model::kpgre.view(),
-           model::kdlnc.view(), model::kneq.view(), ptr.view(), col.view(), nnz);
+    confi2(model::knte.view(), model::kpnte.view(), kni.view(), kpni.view(), model::kpgre.view(), model::kdlnc.view(),
+           model::kneq.view(), ptr.view(), col.view(), nnz);
     FArray<double> vdiag(neq), voff(nnz), vflim(neq);
     AssemblyWork w = work();
     assmsr(2, model_sources(), 1, w, ptr.view(), col.view(), vdiag.view(), voff.view(), vflim.view());
