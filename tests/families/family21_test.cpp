@@ -483,6 +483,17 @@ TEST_F(Family21Elements, AquiferWithoutLayersStopsNamingTheGroup) {
         << screen();
 }
 
+// Thermo-hydric, tangent and leaching options stop naming their routine.
+TEST_F(Family21Elements, OptionsOfModulesNotBuiltStopNamingTheirRoutine) {
+    square(1, 1);
+    for (const auto &[icod, routine] : {std::pair{244, "RIG2X"}, std::pair{2140, "RG2141"}, std::pair{2141, "RG2141"},
+                                        std::pair{2100, "RG2100"}, std::pair{2110, "RG2110"}, std::pair{2111, "RG2111"}}) {
+        EXPECT_EQ(exit_status_of([&] { run(icod); }), 1) << icod;
+        EXPECT_NE(screen().find(std::string(" STOP : ") + routine + " - routine not available"), std::string::npos)
+            << icod << screen();
+    }
+}
+
 // ---------------------------------------------------------------- evaluators
 
 TEST_F(Family21Elements, EvaluatorsByLawCode) {
