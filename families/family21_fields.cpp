@@ -142,6 +142,28 @@ double capacity_law(int32_t imod, double u, double x, double y, FView<double> vp
 bool has_capacity_law(int32_t imod) { return imod == -3 || imod == 3 || imod == 4 || (imod >= 40 && imod <= 44); }
 bool has_conductivity_law(int32_t imod) { return imod == -4 || has_capacity_law(imod); }
 
+// The laws with one tensor for all points or nodes (LDK 0).
+bool uniform_tensor(int32_t imod, FView<double> tk, FView<double> vprop, int32_t &ldk) {
+    if (linear_model(imod))
+        put_tensor(tk, vprop(1), vprop(3), vprop(2));
+    else if (imod == 10)
+        chevron_tensor(tk, vprop);
+    else
+        return false;
+    ldk = 0;
+    return true;
+}
+
+// Whether IMOD has a tensor law per point or node (models 5, 6 and the
+// closed-form and tabulated laws), after the checks and the table size
+// those laws read.
+bool point_laws(int32_t imod, FView<double> va, int32_t nnel, int32_t ldk, const char *routine) {
+    if (imod != 6 && imod != 5 && !has_conductivity_law(imod)) return false;
+    if (imod == 5) require_layers(va, nnel, routine);
+    if (tabulated_model(imod)) nappe.nl = ldk;
+    return true;
+}
+
 // u, x and y interpolated at point p.
 struct PointValues {
     double u = 0.0, x = 0.0, y = 0.0;
@@ -159,24 +181,12 @@ struct PointValues {
 void calk21(FView<double> tk, FView<int32_t> /*nodes*/, FView<double> vprop, FView<double> vcore, FView<double> s,
             FView<double> vdle, FView<double> va, int32_t /*inat*/, int32_t imod, int32_t &ldk, int32_t nnel,
             int32_t npi, int32_t /*icod*/) {
-    if (linear_model(imod)) {
-        put_tensor(tk, vprop(1), vprop(3), vprop(2));
-        ldk = 0;
-        return;
-    }
     if (imod == 7) {
         put_tensor(tk, 1.0, 0.0, 1.0);
         ldk = 0;
         return;
     }
-    if (imod == 10) {
-        chevron_tensor(tk, vprop);
-        ldk = 0;
-        return;
-    }
-    if (imod != 6 && imod != 5 && !has_conductivity_law(imod)) return;
-    if (imod == 5) require_layers(va, nnel, "CALK21");
-    if (tabulated_model(imod)) nappe.nl = ldk;
+    if (uniform_tensor(imod, tk, vprop, ldk) || !point_laws(imod, va, nnel, ldk, "CALK21")) return;
     for (int32_t p = 1; p <= npi; ++p) {
         const FView<double> n = s.at(int64_t{p - 1} * nnel + 1);
         const FView<double> t = tk.at(4 * int64_t{p - 1} + 1);
@@ -230,19 +240,8 @@ void calc21(FView<double> capacity, FView<int32_t> /*nodes*/, FView<double> vpro
 
 void cakn21(FView<double> tk, FView<int32_t> /*nodes*/, FView<double> vprop, FView<double> vcore, FView<double> vdle,
             FView<double> va, int32_t imod, int32_t &ldk, int32_t nnel, int32_t /*icod*/) {
-    if (linear_model(imod)) {
-        put_tensor(tk, vprop(1), vprop(3), vprop(2));
-        ldk = 0;
-        return;
-    }
-    if (imod == 10) {
-        chevron_tensor(tk, vprop);
-        ldk = 0;
-        return;
-    }
-    if (imod != 6 && imod != 7 && imod != 5 && !has_conductivity_law(imod)) return;
-    if (imod == 5) require_layers(va, nnel, "CAKN21");
-    if (tabulated_model(imod)) nappe.nl = ldk;
+    if (uniform_tensor(imod, tk, vprop, ldk)) return;
+    if (imod != 7 && !point_laws(imod, va, nnel, ldk, "CAKN21")) return;
     for (int32_t k = 1; k <= nnel; ++k) {
         const FView<double> t = tk.at(4 * int64_t{k - 1} + 1);
         const double u = vdle(k), x = vcore(2 * int64_t{k} - 1), y = vcore(2 * int64_t{k});

@@ -360,9 +360,7 @@ void prel21(GroupReaderCall &c) {
         return;
     }
     FArray<int32_t> &list = *c.ktrav;
-    int32_t nel = 0;
-    for (int32_t e = 1; e <= elem.nelt; ++e)
-        if ((*c.kpgre)(e) == g) list(++nel) = e;
+    const int32_t nel = list_group_elements(c);
     afnety(nel, kprop(1), 55, 11, 2, 1);
     if (kprop(2) == 1 || kprop(2) == 2) aftitr(kprop(2) == 1 ? "CALCULPLAN" : "CALCULAXIS", 11, 1, " ");
     afflbl(2);
