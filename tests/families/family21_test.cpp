@@ -45,6 +45,8 @@ class Family21Groups : public testing::ModelSandbox, public testing::GroupWork {
         vprop.fill(-1.0);
         two_elements(1, "DBQ8    ");
         esexe.mexe = 0;
+        cont = Cont{};
+        pint = Pint{};
     }
     void read(const std::string &text) {
         data(text);
@@ -585,13 +587,10 @@ TEST(FrostCapacity, LatentHeatSpreadAroundZero) {
 
 // ------------------------------------------------------------------ printer
 
-class Family21Printer : public testing::ModelSandbox {
+class Family21Printer : public testing::ModelSandbox, public testing::PrinterWork {
   protected:
     // Three DBT3 elements of group 1 share node 3; node 5 is in group 2 only.
-    FArray<int32_t> knte = FArray<int32_t>(12), kpnte = FArray<int32_t>(5), kpgre = FArray<int32_t>(4),
-                    kimrc = FArray<int32_t>(4), kprop = FArray<int32_t>(50), kcount = FArray<int32_t>(6);
-    FArray<std::string> ktype = FArray<std::string>(4);
-    FArray<double> vsig = FArray<double>(4 * 6), vnod = FArray<double>(6 * 2), none = FArray<double>(1);
+    Family21Printer() : PrinterWork(4, 3, 6, 6, 2, 1) {}
 
     PrinterCall call(int32_t velocities) {
         codl.nnt = 6;
@@ -613,20 +612,7 @@ class Family21Printer : public testing::ModelSandbox {
                 vsig(6 * (e - 1) + 2 * s + 2) = -e;
             }
         impr.impcon = 1;
-        PrinterCall c;
-        c.vsig = vsig.view();
-        c.vnod = vnod.view();
-        c.vlong = none.view();
-        c.nval = velocities;
-        c.kcount = kcount.view();
-        c.knte = &knte;
-        c.kpnte = &kpnte;
-        c.ktype = &ktype;
-        c.kpgre = &kpgre;
-        c.kimrc = &kimrc;
-        c.kprop = kprop.view();
-        c.g = 1;
-        return c;
+        return printer_call(1, velocities);
     }
 };
 
