@@ -191,7 +191,9 @@ void rgc21(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FVi
         TensorField tk;
         int32_t ldk = 0;
         e.conductivity(vke, tk.view(), ldk);
-        if (e.imod == 6 && icod == 624 && !e.infinite) {
+        // The convection of model 6 needs the module's nodal velocities; a
+        // module that supplies none (a shorter va) has no convection term.
+        if (e.imod == 6 && icod == 624 && !e.infinite && va.size() >= 2 * int64_t{nnel}) {
             if (e.inat == 1)
                 kcviso(second, va, vcore, e.v.w, e.v.vn, e.v.vdn, nnel, ndle, npi, 2);
             else if (e.inat == 2)

@@ -485,6 +485,28 @@ TEST_F(Family21Elements, AquiferWithoutLayersStopsNamingTheGroup) {
         << screen();
 }
 
+// Model 6: option 624 adds the convection of the nodal velocities (here
+// (1, 0) on the unit square: f^T Kc 1 = -(v . grad f) = -1 for f = x),
+// option 24 does not.
+TEST_F(Family21Elements, ConvectionOnlyAtOption624) {
+    square(6, 1);
+    vprop(1) = vprop(2) = 1.0;
+    for (int32_t k = 1; k <= 4; ++k) vlong(2 * k - 1) = 1.0;
+    comat = Comat{1.0, 0.0};
+    run(24);
+    std::array<double, 16> k24{};
+    for (int32_t i = 1; i <= 16; ++i) k24[size_t(i - 1)] = vke(i);
+    run(624);
+    double ftk1 = 0.0;
+    for (int32_t i = 1; i <= 4; ++i)
+        for (int32_t j = 1; j <= 4; ++j) ftk1 += vcore(2 * i - 1) * (k(i, j) - k24[size_t(i - 1 + 4 * (j - 1))]);
+    EXPECT_NEAR(ftk1, -1.0, 1e-12);
+    // Without the module's velocities there is no convection.
+    c.vlong = vlong.at(2000);
+    run(624);
+    for (int32_t i = 1; i <= 16; ++i) EXPECT_DOUBLE_EQ(vke(i), k24[size_t(i - 1)]);
+}
+
 // Thermo-hydric, tangent and leaching options stop naming their routine.
 TEST_F(Family21Elements, OptionsOfModulesNotBuiltStopNamingTheirRoutine) {
     square(1, 1);
