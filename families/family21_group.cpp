@@ -13,6 +13,7 @@
 #include "families/family_routines.hpp"
 
 #include "fe/element_types.hpp"
+#include "fe/integration.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
@@ -73,6 +74,22 @@ ModelRecord model_record(int32_t imod) {
     case 43: return {11, "IMOD,INAT+11par.vanG/Gardner"};
     default: return {-1, ""};
     }
+}
+
+// Room of an element's integration data: at least 477 words, and the block
+// of the largest shape of the group (the cubic and quartic triangles need
+// more).
+int32_t integration_room(const GroupReaderCall &c) {
+    int64_t room = 477;
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        if ((*c.kpgre)(e) != c.g) continue;
+        const std::string &type = (*c.ktype)(e);
+        int32_t nnode = 0, npg = 0;
+        nb_noeuds_elem(type, nnode);
+        negaus(type, npg);
+        room = std::max(room, work_block_length(2, nnode, npg, type.compare(0, 3, "DBI") == 0));
+    }
+    return static_cast<int32_t>(room);
 }
 
 constexpr const char *kNonLinearLabel = "IMOD,INAT+params mod non lin";
@@ -310,7 +327,7 @@ void prel21(GroupReaderCall &c) {
     calnco(g, *c.kpgre, *c.ktype, npg);
     cont.nsig = std::max(cont.nsig, 2 * npg);
     cont.ncomp = std::max(cont.ncomp, 2);
-    pint.lpint = std::max(pint.lpint, 477);
+    pint.lpint = std::max(pint.lpint, integration_room(c));
     pint.npg_max = std::max(pint.npg_max, npg);
     four.value = 2;
 

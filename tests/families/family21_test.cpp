@@ -78,6 +78,15 @@ TEST_F(Family21Groups, ModelValuesMayStandOnTheFirstRecordsLine) {
     EXPECT_EQ(listing(), "");
 }
 
+// The quartic triangle's integration data (12 points, 15 nodes) need more
+// than the 477 words that the other shapes fit in.
+TEST_F(Family21Groups, IntegrationRoomFitsTheGroupsShapes) {
+    ktype(1) = ktype(2) = "DBT15   ";
+    read("1 1 1. 1. 0. 1.\n");
+    EXPECT_EQ(pint.lpint, 12 * (1 + 15 * 3) + 4 * 120 + 120);
+    EXPECT_EQ(cont.nsig, 30);
+}
+
 TEST_F(Family21Groups, SoilDataBecomeTheFrostModel) {
     read("8 2\n1000. 4180. 1.5 2.2 334000. 1000. 1600. 0.2\nNEXT\n");
     EXPECT_EQ(kprop(1), 7);
