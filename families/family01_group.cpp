@@ -376,9 +376,7 @@ void prel01(GroupReaderCall &c) {
     }
 
     FArray<int32_t> &list = *c.ktrav;
-    int32_t nel = 0;
-    for (int32_t e = 1; e <= elem.nelt; ++e)
-        if ((*c.kpgre)(e) == g) list(++nel) = e;
+    const int32_t nel = list_group_elements(c);
     afnety(nel, imod, 55, 11, 2, 1);
     aftitr(kJnat[inat - 1], 11, 1, " ");
     afflbl(2);

@@ -65,9 +65,7 @@ void prel11(GroupReaderCall &c) {
 
     afnomf(kNoTitle, "TITREFAM11", g, 2);
     FArray<int32_t> &list = *c.ktrav;
-    int32_t nel = 0;
-    for (int32_t e = 1; e <= elem.nelt; ++e)
-        if ((*c.kpgre)(e) == g) list(++nel) = e;
+    const int32_t nel = list_group_elements(c);
     afflbl(2);
     afvali("NOMBELEMGR", nel, 55, 11);
     afflbl(2);

@@ -194,9 +194,7 @@ void prel12(GroupReaderCall &c) {
                "78('-'),/,/)",
            g);
     FArray<int32_t> &list = *c.ktrav;
-    int32_t nel = 0;
-    for (int32_t e = 1; e <= elem.nelt; ++e)
-        if ((*c.kpgre)(e) == g) list(++nel) = e;
+    const int32_t nel = list_group_elements(c);
     fwrite(lu, "(10X,'NOMBRE D ELEMENTS DU GROUPE........................=',I7)", nel);
     fwrite(lu, "(10X,'TYPE DE MODELE MATERIEL............................=',I7)", imod);
     const std::string kind = inat >= 1 && inat <= 3 ? kProblemKind[inat - 1] : std::string(25, ' ');

@@ -74,6 +74,10 @@ struct PrinterCall {
     int32_t g = 0;          // 12: group number
 };
 
+// The numbers of group c.g's elements into c.ktrav, in element order; their
+// count.
+int32_t list_group_elements(const GroupReaderCall &c);
+
 // Stop of a family routine not built yet: names the routine and the element
 // type (status 9999).
 [[noreturn]] void family_routine_not_built(std::string_view routine, std::string_view type);

@@ -1,6 +1,8 @@
 // Shared records of the element families.
 #pragma once
 
+#include "kernel/array.hpp"
+
 #include <cstdint>
 
 namespace voran {
@@ -43,5 +45,17 @@ struct Spg {
     int32_t value = 0; // word 1
 };
 inline Spg spg;
+
+} // namespace voran
+
+namespace voran {
+
+// Storage coefficient of the aquifer layer that holds the head at each
+// integration point (at most 16), left by the layered-aquifer law for the
+// capacity of the same element.
+struct Aknap {
+    FArray<double> values = FArray<double>(16);
+};
+inline Aknap aknap;
 
 } // namespace voran

@@ -76,6 +76,22 @@ void kisoi(FView<double> vke, FView<double> vcore, FView<double> w, FView<double
            FView<double> vdd, FView<double> cond, int32_t ndle, int32_t ndim, int32_t stride, int32_t inel,
            int32_t npi);
 
+// Convection matrix of the nodal velocities (NDIM per node, node by node):
+// K(i, j) = - int (v . grad N_i) N_j dV over the NNEL x NNEL block of the
+// cleared NDLE x NDLE matrix; kcvaxi weights dV by 2 pi r (NDIM 2).
+void kcviso(FView<double> vke, FView<double> velocity, FView<double> vcore, FView<double> w, FView<double> vn,
+            FView<double> vdn, int32_t nnel, int32_t ndle, int32_t npi, int32_t ndim);
+void kcvaxi(FView<double> vke, FView<double> velocity, FView<double> vcore, FView<double> w, FView<double> vn,
+            FView<double> vdn, int32_t nnel, int32_t ndle, int32_t npi, int32_t ndim);
+// Tangent term of a conductivity that depends on the unknown: K(i, j) =
+// int (grad N_i . D grad u) N_j dV, D the derivative tensor of point p at
+// (p - 1) ldk (ldk 0: one tensor), u the nodal field; ktaxi in axisymmetry.
+void ktiso(FView<double> vke, FView<double> field, FView<double> vcore, FView<double> w, FView<double> vn,
+           FView<double> vdn, FView<double> dtensor, int32_t nnel, int32_t ndle, int32_t npi, int32_t ndim,
+           int32_t ldk);
+void ktaxi(FView<double> vke, FView<double> field, FView<double> vcore, FView<double> w, FView<double> vn,
+           FView<double> vdn, FView<double> dtensor, int32_t nnel, int32_t ndle, int32_t npi, int32_t ldk);
+
 // Geometric stiffness from the stresses at the points (ncs per point, plane
 // xx, yy, xy, zz; 3D xx, yy, zz, xy, yz, xz); G = -sigma.  Upper triangle of
 // each diagonal block; kloce made component-major.

@@ -303,6 +303,13 @@ void impele(PrinterCall &c) {
     }
 }
 
+int32_t list_group_elements(const GroupReaderCall &c) {
+    int32_t nel = 0;
+    for (int32_t e = 1; e <= elem.nelt; ++e)
+        if ((*c.kpgre)(e) == c.g) (*c.ktrav)(++nel) = e;
+    return nel;
+}
+
 void family_routine_not_built(std::string_view routine, std::string_view type) {
     const std::string name(routine);
     const std::string t(trim_right(type));

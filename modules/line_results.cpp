@@ -27,6 +27,7 @@
 #include "model/families.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
+#include "modules/diffusion_services.hpp"
 #include "modules/records.hpp"
 #include "output/group_results.hpp"
 #include "output/records.hpp"
@@ -304,18 +305,20 @@ void read_case_loads(PostArrays &a) {
 
 void element_results(PostArrays &a, FView<double> vdto, bool diffusion) {
     FArray<double> none(1);
-    auto loop = [&](FView<double> target, FView<double> fluxes, int32_t nval, int32_t mode, int32_t icod) {
+    auto loop = [&](FView<double> target, FView<double> fluxes, FView<double> element_fluxes, int32_t nval,
+                    int32_t mode, int32_t icod) {
         rgdt.icod = icod;
         contrs(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
                model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, a.kinte, a.vfg, fluxes,
-               nval, fint.unit, a.kloce, a.vcore, a.vdle, a.vint, a.vcone, none.view(), target, a.vefc, a.vke, mode,
-               icod);
+               nval, fint.unit, a.kloce, a.vcore, a.vdle, a.vint, a.vcone, element_fluxes, target, a.vefc, a.vke,
+               mode, icod);
     };
     if (!diffusion) {
-        loop(a.vcoel, none.view(), 0, 1, 7);
-        if (tbmul.dto == 1) loop(vdto, none.view(), 0, 0, 712);
+        loop(a.vcoel, none.view(), none.view(), 0, 1, 7);
+        if (tbmul.dto == 1) loop(vdto, none.view(), none.view(), 0, 0, 712);
     } else {
-        loop(a.vcoel, a.vvit, cont.nsig, 0, 77);
+        // The element's velocities come through vvite (its slice of vvit).
+        loop(a.vcoel, a.vvit, a.vvite, cont.nsig, 0, 77);
     }
 }
 
@@ -409,7 +412,10 @@ void excont(PostArrays &a) {
             dtli.step = 0;
             h.vtab(1) = 0.0f;
             headen(h, 1, "TimeStep", 0);
-            not_built("SODIFF");
+            // The steady state is the one stored step 0 of a diffusion run.
+            FArray<int32_t> stored(1);
+            stored(1) = 1;
+            sodiff("DTLI", stored.view(), a.vtrav, a.vcoel, a.vvit, buffer.view(), a.ktrav, 0.0, 0, 0);
         }
     }
 

@@ -126,6 +126,38 @@ struct Comat {
 };
 inline Comat comat;
 
+// Physical constants of the transient diffusion modules; word 2 is the
+// phase-change temperature of the frost law, written by GELS before its
+// assemblies.
+struct Cphy {
+    double word1 = 0.0;    // word 1
+    double freezing = 0.0; // word 2: phase-change temperature
+    double word3 = 0.0;    // word 3
+    double word4 = 0.0;    // word 4
+    double word5 = 0.0;    // word 5
+    double word6 = 0.0;    // word 6
+};
+inline Cphy cphy;
+
+// Time and mass balance of the time-stepping diffusion modules.
+struct Vizu {
+    double time = 0.0;         // word 1: current time of VIZU and RARA
+    double mass_balance = 0.0; // word 2: sum of C u over the elements, cleared before each assembly
+};
+inline Vizu vizu;
+
+// The aquifer layers of module NAPP: the elevation of the bottom of layer m
+// at node k of an element is word cont(1) + k + (m - 1) stride of the
+// element's auxiliary vector.
+struct Nappe {
+    int32_t nl = 0;         // word 1: number of layers (the family-21 evaluators
+                            //         also store the table size of their tabulated models here)
+    int32_t stride = 0;     // word 2: stride of the layer elevations
+    int32_t all_layers = 0; // word 3: 1 when every layer counts (transmissivity)
+    FArray<int32_t> switches = FArray<int32_t>(30); // words 4 to 33: 1 when layer m counts
+};
+inline Nappe nappe;
+
 // CRM option of the non-linear modules.
 struct Repmb {
     double value = 0.0; // word 1: CRM value c

@@ -95,6 +95,37 @@ struct GroupWork {
     }
 };
 
+// Arrays for a result printer over nelt elements of nnode nodes each on nnt
+// nodes, with nsig element values per element and ncomp values per node.
+struct PrinterWork {
+    FArray<int32_t> knte, kpnte, kpgre, kimrc, kprop, kcount;
+    FArray<std::string> ktype;
+    FArray<double> vsig, vnod, vlong;
+
+    PrinterWork(int32_t nelt, int32_t nnode, int32_t nnt, int32_t nsig, int32_t ncomp, int64_t vlong_size)
+        : knte(int64_t{nelt} * nnode), kpnte(int64_t{nelt} + 1), kpgre(nelt), kimrc(nelt), kprop(50),
+          kcount(nnt), ktype(nelt), vsig(int64_t{nelt} * nsig), vnod(int64_t{nnt} * ncomp), vlong(vlong_size) {}
+
+    // The printer's call for group g; nval: the value count of vlong (or the
+    // velocity flag of the diffusion printers).
+    PrinterCall printer_call(int32_t g, int32_t nval) {
+        PrinterCall c;
+        c.vsig = vsig.view();
+        c.vnod = vnod.view();
+        c.vlong = vlong.view();
+        c.nval = nval;
+        c.kcount = kcount.view();
+        c.knte = &knte;
+        c.kpnte = &kpnte;
+        c.ktype = &ktype;
+        c.kpgre = &kpgre;
+        c.kimrc = &kimrc;
+        c.kprop = kprop.view();
+        c.g = g;
+        return c;
+    }
+};
+
 // A skyline matrix of neq equations with its right-hand side, zero, for
 // elements with the given equation numbers (those of prescribed degrees of
 // freedom, 0 or negative, left out): column q reaches up to the smallest

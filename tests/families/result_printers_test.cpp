@@ -6,6 +6,7 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/records.hpp"
 #include "model/records.hpp"
+#include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <string>
@@ -18,12 +19,9 @@ using testing::exit_status_of;
 // Two 3-node elements of group 1 share nodes 2 and 3; element 3 (group 2)
 // also holds node 3; element 2 is not selected for print, so node 4 is not
 // printed.
-class SolidPrinters : public testing::ModelSandbox {
+class SolidPrinters : public testing::ModelSandbox, public testing::PrinterWork {
   protected:
-    FArray<int32_t> knte = FArray<int32_t>(9), kpnte = FArray<int32_t>(4), kpgre = FArray<int32_t>(3),
-                    kimrc = FArray<int32_t>(3), kprop = FArray<int32_t>(50), kcount = FArray<int32_t>(10);
-    FArray<std::string> ktype = FArray<std::string>(3);
-    FArray<double> vsig = FArray<double>(3 * 18), vnod = FArray<double>(6 * 5), vlong = FArray<double>(4000);
+    SolidPrinters() : PrinterWork(3, 3, 10, 18, 6, 4000) {}
 
     void setup(int32_t ncomp, int32_t imod) {
         codl.nnt = 5;
@@ -53,22 +51,7 @@ class SolidPrinters : public testing::ModelSandbox {
                     vsig((e - 1) * cont.nsig + (s - 1) * ncomp + j) = 100.0 * e + 10.0 * s + j;
     }
 
-    PrinterCall call(int32_t nval) {
-        PrinterCall c;
-        c.vsig = vsig.view();
-        c.vnod = vnod.view();
-        c.vlong = vlong.view();
-        c.nval = nval;
-        c.kcount = kcount.view();
-        c.knte = &knte;
-        c.kpnte = &kpnte;
-        c.ktype = &ktype;
-        c.kpgre = &kpgre;
-        c.kimrc = &kimrc;
-        c.kprop = kprop.view();
-        c.g = 1;
-        return c;
-    }
+    PrinterCall call(int32_t nval) { return printer_call(1, nval); }
 };
 
 TEST_F(SolidPrinters, NodesAreAveragedOverTheGroupOnly) {

@@ -5,6 +5,7 @@
 // and on refused switches.  Solutions are read at full precision from the
 // CHO file (option CHO with ICHOC = 2: the complete nodal vector of the last
 // load case).
+#include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -95,40 +96,9 @@ std::string line_module(const std::string &irg_sig = "0 0", const std::string &o
     return "LINE\n1\n" + irg_sig + "\n" + options + "CHO\n2\nu.cho\n" + after;
 }
 
-// The records of a sequential unformatted file (big-endian, framed).
-std::vector<std::string> records_of(const std::string &bytes) {
-    std::vector<std::string> records;
-    std::size_t p = 0;
-    auto length = [&](std::size_t at) {
-        uint32_t n = 0;
-        for (int k = 0; k < 4; ++k) n = (n << 8) | static_cast<unsigned char>(bytes[at + k]);
-        return static_cast<std::size_t>(n);
-    };
-    while (p + 8 <= bytes.size()) {
-        const std::size_t n = length(p);
-        if (p + 8 + n > bytes.size()) break;
-        records.push_back(bytes.substr(p + 4, n));
-        p += n + 8;
-    }
-    return records;
-}
-
-std::vector<double> reals_of(const std::string &record) {
-    std::vector<double> v;
-    for (std::size_t p = 0; p + 8 <= record.size(); p += 8) {
-        uint64_t bits = 0;
-        for (int k = 0; k < 8; ++k) bits = (bits << 8) | static_cast<unsigned char>(record[p + k]);
-        double x;
-        std::memcpy(&x, &bits, 8);
-        v.push_back(x);
-    }
-    return v;
-}
-
 // The nodal vector of the last load case from the CHO file.
 std::vector<double> cho_vector(const Study &study, const std::string &name = "u.cho") {
-    const auto records = records_of(study.read(name));
-    return records.size() == 2 ? reals_of(records[1]) : std::vector<double>{};
+    return cho_nodal_vector(study.read(name));
 }
 
 // Runs voran again in the study's directory on a new data file.

@@ -166,7 +166,8 @@ std::vector<ListingCase> read_listing_cases(const std::string &listing, int dofs
         }
         size_t stress_at = to, reac_at = to, sums_at = to, disp_at = to;
         for (size_t i = from; i < to; ++i) {
-            if (disp_at == to && (contains(lines[i], "DISPLACEMENTS AT NODES"))) disp_at = i;
+            if (disp_at == to && (contains(lines[i], "DISPLACEMENTS AT NODES") || contains(lines[i], "POTENTIALS AT NODES")))
+                disp_at = i;
             if (stress_at == to && contains(lines[i], "STRESS VALUES AT NODES")) stress_at = i;
             if (reac_at == to && contains(lines[i], "REACTION FORCES")) reac_at = i;
             if (sums_at == to && contains(lines[i], "SUMS OF THE REACTIONS")) sums_at = i;
@@ -265,6 +266,42 @@ Rsv4File read_rsv4(const std::string &bytes) {
     }
     f.ok = true;
     return f;
+}
+
+} // namespace voran::whole
+
+namespace voran::whole {
+
+std::vector<std::string> records_of(const std::string &bytes) {
+    std::vector<std::string> records;
+    std::size_t p = 0;
+    auto length = [&](std::size_t at) {
+        uint32_t n = 0;
+        for (int k = 0; k < 4; ++k) n = (n << 8) | static_cast<unsigned char>(bytes[at + k]);
+        return static_cast<std::size_t>(n);
+    };
+    while (p + 8 <= bytes.size()) {
+        const std::size_t n = length(p);
+        if (p + 8 + n > bytes.size()) break;
+        records.push_back(bytes.substr(p + 4, n));
+        p += n + 8;
+    }
+    return records;
+}
+
+std::vector<double> reals_of(const std::string &record) {
+    std::vector<double> v;
+    for (std::size_t p = 0; p + 8 <= record.size(); p += 8) {
+        uint64_t bits = 0;
+        for (int k = 0; k < 8; ++k) bits = (bits << 8) | static_cast<unsigned char>(record[p + k]);
+        v.push_back(std::bit_cast<double>(bits));
+    }
+    return v;
+}
+
+std::vector<double> cho_nodal_vector(const std::string &bytes) {
+    const auto records = records_of(bytes);
+    return records.size() == 2 ? reals_of(records[1]) : std::vector<double>{};
 }
 
 } // namespace voran::whole

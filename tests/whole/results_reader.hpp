@@ -77,4 +77,13 @@ struct Rsv4File {
 // Walks the header chain from record 1 to the last readable record.
 Rsv4File read_rsv4(const std::string &bytes);
 
+// Sequential unformatted files: big-endian records, each framed by its
+// length (4-byte big-endian) before and after.
+std::vector<std::string> records_of(const std::string &bytes);
+// The 8-byte big-endian reals of a record.
+std::vector<double> reals_of(const std::string &record);
+// The complete nodal vector of a CHO file (its second record), empty when
+// the file does not hold two records.
+std::vector<double> cho_nodal_vector(const std::string &bytes);
+
 } // namespace voran::whole

@@ -1,0 +1,668 @@
+// Family 21, the 2D diffusion elements: the group reader (records, sizes,
+// kind of unknown, refusals, printed blocks), the element routine against
+// hand-computed matrices of the unit square (conductivity, capacity, the
+// combined matrix and the residual options), the evaluators by law code,
+// gradients and velocities of a linear field, source vectors, infinite
+// elements, the frost law and the result printer.
+#include "families/family21.hpp"
+#include "families/family_routines.hpp"
+
+#include "families/records.hpp"
+#include "fe/records.hpp"
+#include "kernel/records.hpp"
+#include "model/model.hpp"
+#include "model/records.hpp"
+#include "modules/gels.hpp"
+#include "modules/records.hpp"
+#include "tests/families/family_test_support.hpp"
+#include "tests/model/model_fixture.hpp"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace voran {
+namespace {
+
+using testing::exit_status_of;
+
+std::size_t count(const std::string &text, const std::string &what) {
+    std::size_t n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+// ------------------------------------------------------------ group reader
+
+class Family21Groups : public testing::ModelSandbox, public testing::GroupWork {
+  protected:
+    Family21Groups() : GroupWork(2) {}
+
+    void SetUp() override {
+        ModelSandbox::SetUp();
+        codl.ndim = 2;
+        kprop.fill(0);
+        vprop.fill(-1.0);
+        two_elements(1, "DBQ8    ");
+        esexe.mexe = 0;
+        cont = Cont{};
+        pint = Pint{};
+    }
+    void read(const std::string &text) {
+        data(text);
+        GroupReaderCall c = reader_call(1);
+        prel21(c);
+    }
+    int stops(const std::string &text) {
+        return exit_status_of([&] { read(text); });
+    }
+};
+
+TEST_F(Family21Groups, ModelValuesMayStandOnTheFirstRecordsLine) {
+    read("2, 1, 1.E-5, 1.E-5, 0, 1.E-3\nNEXT\n");
+    EXPECT_EQ(kprop(1), 2);
+    EXPECT_EQ(kprop(2), 1);
+    EXPECT_EQ(vprop(1), 1e-5);
+    EXPECT_EQ(vprop(2), 1e-5);
+    EXPECT_EQ(vprop(3), 0.0);
+    EXPECT_EQ(vprop(4), 1e-3);
+    EXPECT_EQ(vprop(5), -1.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+    EXPECT_EQ(tcdtnl.value, 2);
+    // Two result values per point of the Q8 rule (9 points).
+    EXPECT_EQ(cont.nsig, 18);
+    EXPECT_EQ(cont.ncomp, 2);
+    EXPECT_EQ(pint.lpint, 477);
+    EXPECT_EQ(pint.npg_max, 9);
+    EXPECT_EQ(four.value, 2);
+    EXPECT_EQ(listing(), "");
+}
+
+// The quartic triangle's integration data (12 points, 15 nodes) need more
+// than the 477 words that the other shapes fit in.
+TEST_F(Family21Groups, IntegrationRoomFitsTheGroupsShapes) {
+    ktype(1) = ktype(2) = "DBT15   ";
+    read("1 1 1. 1. 0. 1.\n");
+    EXPECT_EQ(pint.lpint, 12 * (1 + 15 * 3) + 4 * 120 + 120);
+    EXPECT_EQ(cont.nsig, 30);
+}
+
+TEST_F(Family21Groups, SoilDataBecomeTheFrostModel) {
+    read("8 2\n1000. 4180. 1.5 2.2 334000. 1000. 1600. 0.2\nNEXT\n");
+    EXPECT_EQ(kprop(1), 7);
+    EXPECT_DOUBLE_EQ(vprop(1), 2937600.0);
+    EXPECT_DOUBLE_EQ(vprop(2), 2213289.6);
+    EXPECT_DOUBLE_EQ(vprop(3), 1.5);
+    EXPECT_DOUBLE_EQ(vprop(4), 2.2);
+    EXPECT_DOUBLE_EQ(vprop(5), 106880000.0);
+    EXPECT_EQ(vprop(6), 1000.0);
+    EXPECT_EQ(vprop(8), 0.2);
+    EXPECT_EQ(tcdtnl.value, 1);
+    EXPECT_EQ(next_data_line(), "NEXT");
+}
+
+TEST_F(Family21Groups, InactiveGroupReadsNothing) {
+    kprop(elem.ncg - 1) = 0;
+    esexe.mexe = 1;
+    tcdtnl.value = 5;
+    read("NEXT\n");
+    EXPECT_EQ(kprop(1), 1);
+    EXPECT_EQ(kprop(2), 1);
+    for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(vprop(k), 0.0);
+    EXPECT_EQ(tcdtnl.value, 5);
+    EXPECT_EQ(cont.nsig, 18);
+    EXPECT_EQ(next_data_line(), "NEXT");
+    EXPECT_NE(listing().find("INACTIVE GROUP"), std::string::npos) << listing();
+}
+
+TEST_F(Family21Groups, LastActiveGroupDecidesTheKindOfUnknown) {
+    read("2 1 1. 1. 0. 1.\n1 1 1. 1. 0. 1.\n");
+    EXPECT_EQ(tcdtnl.value, 2);
+    GroupReaderCall c = reader_call(1);
+    prel21(c);
+    EXPECT_EQ(tcdtnl.value, 1);
+}
+
+struct Refusal {
+    const char *name;
+    const char *data;
+    const char *status;
+    const char *text; // on the screen
+};
+
+class Family21Refusals : public Family21Groups, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(Family21Refusals, StopWithTheirMessage) {
+    const Refusal &r = GetParam();
+    EXPECT_EQ(stops(r.data), 1);
+    EXPECT_EQ(status_file(), r.status) << screen();
+    EXPECT_NE(screen().find(r.text), std::string::npos) << screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Family21, Family21Refusals,
+    ::testing::Values(
+        Refusal{"Inat3", "9 3 1. 1. 0. 1.\n", " 1001\n", "INAT = 3 incorrect value"},
+        Refusal{"Imod9", "9 1 1. 1. 0. 1.\n", " 1001\n", "IMOD = 9 incorrect value"},
+        Refusal{"CountBelowTheLawsOfModelMinus3", "-3 1 3 1. 1. 0.\n", " 1001\n", "N = 3 incorrect value"},
+        Refusal{"CountBelowTheLawsOfModelMinus4", "-4 1 8 1. 1. 0. 1. 1. 1. 1. 1.\n", " 1001\n",
+                "N = 8 incorrect value"},
+        Refusal{"CountAboveTheGroupsSlots", "-3 1 201 1. 1. 0. 1.\n", " 1001\n", "N = 201 incorrect value"},
+        Refusal{"WaterDensityZero", "8 1 1000. 4180. 1.5 2.2 334000. 0. 1600. 0.2\n", " 1001\n",
+                "ROE = 0 incorrect value"},
+        Refusal{"AllWater", "8 1 1000. 4180. 1.5 2.2 334000. 1000. 2000. 0.5\n", " 1001\n",
+                "WEAU*GAMD/ROE = 1 incorrect value"},
+        Refusal{"Model4WithoutReferencePressure", "4 1 1. 1. 0. .3 1. 2. 1. 2. 0. 0. 0.\n", " 1001\n",
+                "PO = 0 incorrect value"},
+        Refusal{"Model43WithoutReferencePressure", "43 1 1. 1. 0. .4 .1 1. 2. .5 1. 2. 0.\n", " 1001\n",
+                "PO = 0 incorrect value"},
+        Refusal{"Model88ReadError", "88 1 1. x 0. 1.\n", " 1000\n", "IMOD,INAT+conduct(3)+emmg(1)"},
+        Refusal{"Model1EndOfFile", "1 1 1. 1.\n", " 1000\n", "IMOD,INAT+conduct(3)+emmg(1)"},
+        Refusal{"Model10InAPlaneProblem", "10 1 1. 1. 0. 1. 1. 1. 30.\n", " 9999\n",
+                "le modele choisi (IMOD=10) n'est disponible que pour des problemes axisymetriques"},
+        Refusal{"TabulatedModelsNotBuilt", "40 1 1. 1. 0. .3 2\n", " 9999\n", "PREL21 (material model 40)"},
+        Refusal{"LeachingModelsNotBuilt", "90 1\n", " 9999\n", "PREL21 (material model 90)"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Family21Groups, KindOfUnknownIsSetBeforeTheModelIsChecked) {
+    tcdtnl.value = 3;
+    EXPECT_EQ(stops("9 1\n"), 1);
+    EXPECT_EQ(tcdtnl.value, 1);
+}
+
+TEST_F(Family21Groups, ModelMinus4KeepsItsCountedValues) {
+    esexe.mexe = 1;
+    read("-4 1 9 1. 2. 0.5 3. 0.2 0.1 4000. 2. 5.\nNEXT\n");
+    EXPECT_EQ(kprop(1), -4);
+    EXPECT_EQ(vprop(9), 5.0);
+    EXPECT_EQ(vprop(10), -1.0);
+    EXPECT_EQ(tcdtnl.value, 4);
+    EXPECT_EQ(next_data_line(), "NEXT");
+    const std::string l = listing();
+    for (const char *label : {"(AKX)", "(AKY)", "(AKXY)", "Activation energy", "(TEMP)"})
+        EXPECT_NE(l.find(label), std::string::npos) << label << "\n" << l;
+}
+
+// -3 with five values: the block of four, then a second block that stops
+// at the KY line, whose label is still written.
+TEST_F(Family21Groups, NonLinearModelPrintsItsValuesFourToABlock) {
+    esexe.mexe = 1;
+    read("-3 1 5 1. 2. 0.5 3. 7.\n");
+    const std::string l = listing();
+    EXPECT_NE(l.find("    5  VALEUR(S)  LUE(S) (parametres de reference) : "), std::string::npos) << l;
+    EXPECT_EQ(count(l, "Coefficients du tenseur de diffusivite de reference :"), 2u) << l;
+    EXPECT_NE(l.find("               Coefficient d'emmagasinement de ref. .....(CE)= 3.00000E+00\n\n\n"
+                     "               Coefficients du tenseur de diffusivite de reference :\n"
+                     "                    KX..................................(AKX)= 7.00000E+00\n"
+                     "                    KY..................................(AKY)=\n"
+                     "               La diffusivite relative Kr"),
+              std::string::npos)
+        << l;
+}
+
+TEST_F(Family21Groups, FrostModelFromSoilDataPrintsBothBlocks) {
+    esexe.mexe = 1;
+    read("8 2 1000. 4180. 1.5 2.2 334000. 1000. 1600. 0.2\n");
+    const std::string l = listing();
+    EXPECT_NE(l.find("(IMOD) =           7"), std::string::npos) << l;
+    EXPECT_NE(l.find("       du materiau non-gele ..........(CCVNG)= 2.93760E+06"), std::string::npos) << l;
+    EXPECT_NE(l.find("calcules a partir des donnees suivantes :"), std::string::npos);
+    EXPECT_NE(l.find("       du squelette du materiau .......(CMSQ)= 1.00000E+03"), std::string::npos) << l;
+    EXPECT_NE(l.find("   Teneur en eau du materiau ..........(WEAU)= 2.00000E-01"), std::string::npos) << l;
+}
+
+TEST_F(Family21Groups, InfiniteGroupsNameTheirDecay) {
+    esexe.mexe = 1;
+    for (const auto &[imod, heading] : {std::pair{112, "* *  THERMIQUE - ELEMENTS INFINIS * *"},
+                                        std::pair{212, "* *  ECOULEMENT EN MILIEU POREUX - ELEMENTS INFINIS * *"}}) {
+        read(std::to_string(imod) + " 1 1. 1. 0. 1.\n");
+        const std::string l = listing();
+        EXPECT_NE(l.find("          " + std::string(heading) + "\n                       DECROISSANCE EN 1/r**2"),
+                  std::string::npos)
+            << l;
+        EXPECT_EQ(tcdtnl.value, 1);
+    }
+}
+
+TEST_F(Family21Groups, ElementTableFromMexeTwo) {
+    esexe.mexe = 2;
+    read("1 2 1. 1. 0. 1.\n");
+    const std::string l = listing();
+    EXPECT_NE(l.find("AXI-SYMMETRICAL ANALYSIS"), std::string::npos) << l;
+    EXPECT_NE(l.find("NUMBERING"), std::string::npos) << l;
+}
+
+// ---------------------------------------------------------- element routine
+
+// Elements over the unit square (DBQ4, nodes counter-clockwise from the
+// origin) or a distorted DBQ8, group 3, element 2.
+class Family21Elements : public testing::ModelSandbox, public testing::ElementWork {
+  protected:
+    Family21Elements() : ElementWork(9, 18) {}
+    ElementCall c;
+
+    void SetUp() override {
+        ModelSandbox::SetUp();
+        codl.ndim = 2;
+        elem.nnel = 9;
+        asse.nsym = 1;
+        dtnsym.value = 0;
+        comat = Comat{};
+        vizu = Vizu{};
+        model::kpgre.allocate(2);
+        model::kpgre(2) = 3;
+        assmie.element = 2;
+    }
+
+    void square(int32_t imod, int32_t inat, const char *type = "DBQ4") {
+        kprop.fill(0);
+        kprop(1) = imod;
+        kprop(2) = inat;
+        vprop.fill(0.0);
+        const double xy[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+        for (int32_t k = 1; k <= 8; ++k) vcore(k) = xy[k - 1] + (inat == 2 && k % 2 == 1 ? 1.0 : 0.0);
+        setup(type, 4);
+    }
+    void distorted_q8(int32_t imod) {
+        kprop.fill(0);
+        kprop(1) = imod;
+        kprop(2) = 1;
+        vprop.fill(0.0);
+        const double xy[16] = {0.1, 0.0, 2.0, 0.2, 2.2, 1.5, -0.1, 1.2, 1.05, 0.1, 2.1, 0.85, 1.05, 1.4, 0.0, 0.6};
+        for (int32_t k = 1; k <= 16; ++k) vcore(k) = xy[k - 1];
+        setup("DBQ8", 8);
+    }
+    void setup(const char *type, int32_t nnel) {
+        for (int32_t k = 1; k <= nnel; ++k) {
+            nodes(k) = k;
+            kloce(k) = k;
+        }
+        vdle.fill(0.0);
+        vlong.fill(0.0);
+        vpts.fill(0.0);
+        c = element_call(2, nnel, nnel, type);
+        run(1);
+    }
+    void run(int32_t icod) {
+        c.icod = icod;
+        elem21(c);
+    }
+    double k(int32_t i, int32_t j) const { return vke(i + (j - 1) * c.idle); }
+};
+
+// Conductivity matrices of the unit square, kx and ky parts.
+constexpr double kKx[4][4] = {{2, -2, -1, 1}, {-2, 2, 1, -1}, {-1, 1, 2, -2}, {1, -1, -2, 2}};
+constexpr double kKy[4][4] = {{2, 1, -1, -2}, {1, 2, -2, -1}, {-1, -2, 2, 1}, {-2, -1, 1, 2}};
+constexpr double kMass[4][4] = {{4, 2, 1, 2}, {2, 4, 2, 1}, {1, 2, 4, 2}, {2, 1, 2, 4}};
+
+TEST_F(Family21Elements, ConductivityOfTheUnitSquareFullAndPacked) {
+    square(2, 1);
+    vprop(1) = 2.0;
+    vprop(2) = 3.0;
+    run(2);
+    for (int32_t i = 1; i <= 4; ++i)
+        for (int32_t j = 1; j <= 4; ++j)
+            EXPECT_NEAR(k(i, j), (2.0 * kKx[i - 1][j - 1] + 3.0 * kKy[i - 1][j - 1]) / 6.0, 1e-12) << i << j;
+    asse.nsym = 0;
+    run(2);
+    int32_t p = 0;
+    for (int32_t j = 1; j <= 4; ++j)
+        for (int32_t i = 1; i <= j; ++i)
+            EXPECT_NEAR(vke(++p), (2.0 * kKx[i - 1][j - 1] + 3.0 * kKy[i - 1][j - 1]) / 6.0, 1e-12) << i << j;
+}
+
+TEST_F(Family21Elements, ConductivityTimesAUniformFieldIsZero) {
+    distorted_q8(1);
+    vprop(1) = 2.0;
+    vprop(2) = 3.0;
+    vprop(3) = 0.4;
+    for (int32_t i = 1; i <= 8; ++i) vdle(i) = 1.0;
+    run(6);
+    for (int32_t i = 1; i <= 8; ++i) EXPECT_NEAR(vfe(i), 0.0, 1e-12);
+}
+
+TEST_F(Family21Elements, CapacityOfTheUnitSquare) {
+    square(1, 1);
+    vprop(4) = 3.6;
+    run(4);
+    for (int32_t i = 1; i <= 4; ++i)
+        for (int32_t j = 1; j <= 4; ++j) EXPECT_NEAR(k(i, j), 0.1 * kMass[i - 1][j - 1], 1e-12);
+}
+
+TEST_F(Family21Elements, CombinedMatrixAndMassBalance) {
+    square(2, 1);
+    vprop(1) = vprop(2) = 1.0;
+    vprop(4) = 3.6;
+    for (int32_t i = 1; i <= 4; ++i) vdle(i) = i;
+    comat = Comat{2.0, 0.5};
+    run(24);
+    double balance = 0.0;
+    for (int32_t i = 1; i <= 4; ++i)
+        for (int32_t j = 1; j <= 4; ++j) {
+            EXPECT_NEAR(k(i, j), 2.0 * (kKx[i - 1][j - 1] + kKy[i - 1][j - 1]) / 6.0 + 0.5 * 0.1 * kMass[i - 1][j - 1],
+                        1e-12);
+            balance += 0.1 * kMass[i - 1][j - 1] * j;
+        }
+    EXPECT_NEAR(vizu.mass_balance, balance, 1e-12);
+    // Without capacity coefficient the balance is not touched.
+    comat = Comat{1.0, 0.0};
+    run(24);
+    EXPECT_NEAR(vizu.mass_balance, balance, 1e-12);
+    EXPECT_NEAR(k(1, 1), 4.0 / 6.0, 1e-12);
+}
+
+TEST_F(Family21Elements, ResidualOptionsRestoreComat) {
+    square(2, 1);
+    vprop(1) = vprop(2) = 1.0;
+    vprop(4) = 3.6;
+    for (int32_t i = 1; i <= 4; ++i) vlong(i) = i * i;
+    // (0, 0): both halves zero and the matrix untouched.
+    vke.fill(5.0);
+    comat = Comat{0.0, 0.0};
+    run(625);
+    for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(vfe(i), 0.0);
+    EXPECT_EQ(vke(1), 5.0);
+    // (-1, 0): -K va, comat back as it was.
+    comat = Comat{-1.0, 0.0};
+    run(625);
+    for (int32_t i = 1; i <= 4; ++i) {
+        double r = 0.0;
+        for (int32_t j = 1; j <= 4; ++j) r -= (kKx[i - 1][j - 1] + kKy[i - 1][j - 1]) / 6.0 * j * j;
+        EXPECT_NEAR(vfe(i), r, 1e-12);
+        EXPECT_EQ(vfe(4 + i), 0.0);
+    }
+    EXPECT_EQ(comat.a, -1.0);
+    EXPECT_EQ(comat.b, 0.0);
+    // (-1, -2): adds -2 C vpts.
+    for (int32_t i = 1; i <= 4; ++i) vpts(i) = 1.0;
+    comat = Comat{-1.0, -2.0};
+    run(626);
+    for (int32_t i = 1; i <= 4; ++i) {
+        double r = 0.0;
+        for (int32_t j = 1; j <= 4; ++j)
+            r += -(kKx[i - 1][j - 1] + kKy[i - 1][j - 1]) / 6.0 * j * j - 2.0 * 0.1 * kMass[i - 1][j - 1];
+        EXPECT_NEAR(vfe(i), r, 1e-12);
+    }
+    EXPECT_EQ(comat.b, -2.0);
+}
+
+TEST_F(Family21Elements, OptionsItDoesNotProvideLeaveTheArrays) {
+    square(1, 1);
+    vke.fill(5.0);
+    vfe.fill(6.0);
+    for (int32_t icod : {12, 3, 8}) {
+        run(icod);
+        EXPECT_EQ(vke(1), 5.0);
+        EXPECT_EQ(vfe(1), 6.0);
+    }
+}
+
+// A linear field T = 1 + 2x - 3y on the distorted Q8: its gradient at every
+// node and the velocity -K grad T.
+TEST_F(Family21Elements, GradientsAndVelocitiesOfALinearField) {
+    distorted_q8(2);
+    vprop(1) = 2.0;
+    vprop(2) = 3.0;
+    vprop(3) = 0.5;
+    for (int32_t k = 1; k <= 8; ++k) vdle(k) = 1.0 + 2.0 * vcore(2 * k - 1) - 3.0 * vcore(2 * k);
+    run(77);
+    for (int32_t k = 1; k <= 8; ++k) {
+        EXPECT_NEAR(vpts(2 * k - 1), 2.0, 1e-12) << k;
+        EXPECT_NEAR(vpts(2 * k), -3.0, 1e-12) << k;
+        EXPECT_NEAR(vlong(2 * k - 1), -(2.0 * 2.0 + 0.5 * -3.0), 1e-12) << k;
+        EXPECT_NEAR(vlong(2 * k), -(0.5 * 2.0 + 3.0 * -3.0), 1e-12) << k;
+    }
+    // The integration data are kept for the next element of the type.
+    std::vector<double> before(vint.view().size());
+    for (int64_t i = 1; i <= 500; ++i) before[size_t(i)] = vint(i);
+    run(7);
+    for (int64_t i = 1; i <= 500; ++i) EXPECT_EQ(vint(i), before[size_t(i)]);
+}
+
+TEST_F(Family21Elements, UniformSourceGivesTheAreaTimesTheDensity) {
+    distorted_q8(1);
+    // The area of the curved Q8 from its capacity matrix of unit density.
+    vprop(4) = 1.0;
+    run(4);
+    double area = 0.0;
+    for (int32_t i = 1; i <= 64; ++i) area += vke(i);
+    vlong(1) = 16.0;
+    run(81);
+    std::array<double, 8> uniform{};
+    double total = 0.0;
+    for (int32_t i = 1; i <= 8; ++i) total += uniform[size_t(i - 1)] = vfe(i);
+    EXPECT_NEAR(total, 16.0 * area, 1e-12);
+    // Nodal densities of 16 everywhere give the same vector.
+    for (int32_t i = 1; i <= 8; ++i) vdle(i) = 16.0;
+    run(9);
+    for (int32_t i = 1; i <= 8; ++i) EXPECT_NEAR(vfe(i), uniform[size_t(i - 1)], 1e-12);
+}
+
+TEST_F(Family21Elements, AxisymmetricCapacityWeighsTheRadius) {
+    // The unit square from r = 1 to 2: the capacity sums to 2 pi c r_mean.
+    square(1, 2);
+    vprop(4) = 1.0;
+    run(4);
+    double total = 0.0;
+    for (int32_t i = 1; i <= 16; ++i) total += vke(i);
+    EXPECT_NEAR(total, 2.0 * M_PI * 1.5, 1e-12);
+}
+
+// The frost law: column j scaled by the conductivity of node j's state.
+TEST_F(Family21Elements, FrostColumnsCarryTheConductivityOfTheirNodes) {
+    square(7, 1);
+    const double props[5] = {2.0e6, 1.8e6, 1.5, 2.2, 1.0e8};
+    for (int32_t k = 1; k <= 5; ++k) vprop(k) = props[k - 1];
+    cphy.freezing = 0.0;
+    for (int32_t i = 1; i <= 4; ++i) vdle(i) = 3.0 + i;
+    comat = Comat{1.0, 1.0};
+    run(24);
+    std::array<double, 16> scaled{};
+    for (int32_t i = 1; i <= 16; ++i) scaled[size_t(i - 1)] = vke(i);
+    // rgc21 alone, then every column times LAMNG.
+    rgc21(c.kprop, c.kloce, c.nodes, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vlong, 4, 4, c.npi, c.type, 24);
+    for (int32_t i = 1; i <= 16; ++i) EXPECT_DOUBLE_EQ(scaled[size_t(i - 1)], vke(i) * 1.5);
+    // Unfrozen at T = 0: the capacity of the unfrozen state over LAMNG.
+    std::array<double, 100> cap{};
+    int32_t ldk = 0;
+    vdle.fill(0.0);
+    calc21(FView<double>(cap.data(), 100), c.nodes, c.vprel, c.vcore, c.vint.at(5), c.vdle, c.vlong, 1, 7, ldk, 4,
+           c.npi, 24);
+    EXPECT_EQ(ldk, 1);
+    EXPECT_DOUBLE_EQ(cap[0], (0.5 * 1.0e8 / 0.1 + 2.0e6) / 1.5);
+}
+
+TEST_F(Family21Elements, FrostModelUnderASymmetricAssemblyStopsNamingTheGroup) {
+    square(7, 1);
+    vprop(3) = 1.5;
+    vprop(4) = 2.2;
+    asse.nsym = 0;
+    for (int32_t icod : {2, 24}) {
+        EXPECT_EQ(exit_status_of([&] { run(icod); }), 1);
+        EXPECT_NE(screen().find("ELEM21 - group 3: material model 7 (soil freezing) needs the non-symmetric assembly"),
+                  std::string::npos)
+            << screen();
+    }
+}
+
+TEST_F(Family21Elements, AquiferWithoutLayersStopsNamingTheGroup) {
+    square(5, 1);
+    nappe.nl = 0;
+    EXPECT_EQ(exit_status_of([&] { run(2); }), 1);
+    EXPECT_NE(screen().find("CALK21 - group 3: material model 5 (aquifer) needs the layers of module NAPP"),
+              std::string::npos)
+        << screen();
+}
+
+// Model 6: option 624 adds the convection of the nodal velocities (here
+// (1, 0) on the unit square: f^T Kc 1 = -(v . grad f) = -1 for f = x),
+// option 24 does not.
+TEST_F(Family21Elements, ConvectionOnlyAtOption624) {
+    square(6, 1);
+    vprop(1) = vprop(2) = 1.0;
+    for (int32_t k = 1; k <= 4; ++k) vlong(2 * k - 1) = 1.0;
+    comat = Comat{1.0, 0.0};
+    run(24);
+    std::array<double, 16> k24{};
+    for (int32_t i = 1; i <= 16; ++i) k24[size_t(i - 1)] = vke(i);
+    run(624);
+    double ftk1 = 0.0;
+    for (int32_t i = 1; i <= 4; ++i)
+        for (int32_t j = 1; j <= 4; ++j) ftk1 += vcore(2 * i - 1) * (k(i, j) - k24[size_t(i - 1 + 4 * (j - 1))]);
+    EXPECT_NEAR(ftk1, -1.0, 1e-12);
+    // Without the module's velocities there is no convection.
+    c.vlong = vlong.at(2000);
+    run(624);
+    for (int32_t i = 1; i <= 16; ++i) EXPECT_DOUBLE_EQ(vke(i), k24[size_t(i - 1)]);
+}
+
+// Thermo-hydric, tangent and leaching options stop naming their routine.
+TEST_F(Family21Elements, OptionsOfModulesNotBuiltStopNamingTheirRoutine) {
+    square(1, 1);
+    for (const auto &[icod, routine] : {std::pair{244, "RIG2X"}, std::pair{2140, "RG2141"}, std::pair{2141, "RG2141"},
+                                        std::pair{2100, "RG2100"}, std::pair{2110, "RG2110"}, std::pair{2111, "RG2111"}}) {
+        EXPECT_EQ(exit_status_of([&] { run(icod); }), 1) << icod;
+        EXPECT_NE(screen().find(std::string(" STOP : ") + routine + " - routine not available"), std::string::npos)
+            << icod << screen();
+    }
+}
+
+// ---------------------------------------------------------------- evaluators
+
+TEST_F(Family21Elements, EvaluatorsByLawCode) {
+    square(1, 1);
+    std::array<double, 400> tk{};
+    const FView<double> t(tk.data(), 400);
+    const auto evaluate = [&](int32_t imod) {
+        tk.fill(-1.0);
+        int32_t ldk = -5;
+        calk21(t, c.nodes, c.vprel, c.vcore, c.vint.at(5), c.vdle, c.vlong, 1, imod, ldk, 4, 4, 2);
+        return ldk;
+    };
+    vprop(1) = 2.0;
+    vprop(2) = 3.0;
+    vprop(3) = 0.5;
+    // Chevron fractures at 90 degrees add V5/V6 to Kyy.
+    vprop(5) = 4.0;
+    vprop(6) = 2.0;
+    vprop(7) = 90.0;
+    EXPECT_EQ(evaluate(10), 0);
+    EXPECT_NEAR(tk[0], 2.0, 1e-15);
+    EXPECT_NEAR(tk[1], 0.5, 1e-15);
+    EXPECT_NEAR(tk[3], 5.0, 1e-15);
+    // Its nodal tensor is the same.
+    std::array<double, 400> nodal{};
+    int32_t ldk = -5;
+    cakn21(FView<double>(nodal.data(), 400), c.nodes, c.vprel, c.vcore, c.vdle, c.vlong, 10, ldk, 4, 77);
+    EXPECT_EQ(ldk, 0);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(nodal[size_t(i)], tk[size_t(i)]);
+    // Convection with no velocity: the diffusion tensor exactly, per point.
+    vprop(4) = 7.0;
+    vprop(5) = 9.0;
+    EXPECT_EQ(evaluate(6), 4);
+    for (int32_t p = 0; p < 4; ++p) {
+        EXPECT_EQ(tk[size_t(4 * p)], 2.0);
+        EXPECT_EQ(tk[size_t(4 * p + 1)], 0.5);
+        EXPECT_EQ(tk[size_t(4 * p + 3)], 3.0);
+    }
+    // A code no evaluator lists leaves the field and LDK.
+    EXPECT_EQ(evaluate(88), -5);
+    EXPECT_EQ(tk[0], -1.0);
+    // Infinite groups carry the tensor of models 1 and 2.
+    for (int32_t imod : {110, 213}) {
+        EXPECT_EQ(evaluate(imod), 0);
+        EXPECT_EQ(tk[0], 2.0);
+        EXPECT_EQ(tk[3], 3.0);
+    }
+}
+
+TEST_F(Family21Elements, InfiniteElementMatrixIsItsConductivityTimesTheUnitTensorMatrix) {
+    // A DBIQ6 strip: corners (0,0), (1,0) at level -1, (0,1), (1,1) at level
+    // 0, mid-sides (0.5, 0) and (0.5, 1); the decay 1/r.
+    kprop.fill(0);
+    kprop(1) = 110;
+    kprop(2) = 1;
+    const double xy[12] = {0, 0, 1, 0, 1, 1, 0, 1, 0.5, 0, 0.5, 1};
+    for (int32_t k = 1; k <= 12; ++k) vcore(k) = xy[k - 1];
+    vprop.fill(0.0);
+    setup("DBIQ6", 6);
+    vprop(1) = vprop(2) = 1.0;
+    run(2);
+    std::array<double, 36> unit{};
+    double largest = 0.0;
+    for (int32_t i = 1; i <= 36; ++i) {
+        unit[size_t(i - 1)] = vke(i);
+        largest = std::max(largest, std::fabs(vke(i)));
+    }
+    EXPECT_GT(largest, 0.1);
+    vprop(1) = vprop(2) = 2.5;
+    vprop(4) = 1.0;
+    run(2);
+    for (int32_t i = 1; i <= 36; ++i) EXPECT_NEAR(vke(i), 2.5 * unit[size_t(i - 1)], 1e-12);
+    // The capacity is not zero either.
+    run(4);
+    EXPECT_GT(vke(1), 0.0);
+    // Axisymmetric infinite elements have no conductivity matrix.
+    kprop(2) = 2;
+    EXPECT_EQ(exit_status_of([&] { run(2); }), 1);
+    EXPECT_NE(screen().find("LE PROBLEME INFINI AXI N'EST PAS ENCORE IMPLEMENTE"), std::string::npos);
+}
+
+TEST(FrostCapacity, LatentHeatSpreadAroundZero) {
+    std::array<double, 2> cap{2.0e6, 1.8e6}, lambda{1.5, 2.2};
+    const FView<double> c(cap.data(), 2), l(lambda.data(), 2);
+    EXPECT_DOUBLE_EQ(capcal(1, 0.0, 1.0e8, c, l), 2.0e6 + 5.0 * 1.0e8);
+    EXPECT_DOUBLE_EQ(capcal(1, -0.0001, 1.0e8, c, l), 1.8e6 + 0.5 * 1.0e8 / 0.1001);
+    EXPECT_DOUBLE_EQ(capcal(2, -0.0001, 1.0e8, c, l), (1.8e6 + 0.5 * 1.0e8 / 0.1001) / 2.2);
+}
+
+// ------------------------------------------------------------------ printer
+
+class Family21Printer : public testing::ModelSandbox, public testing::PrinterWork {
+  protected:
+    // Three DBT3 elements of group 1 share node 3; node 5 is in group 2 only.
+    Family21Printer() : PrinterWork(4, 3, 6, 6, 2, 1) {}
+
+    PrinterCall call(int32_t velocities) {
+        codl.nnt = 6;
+        elem.nelt = 4;
+        cont.nsig = 6;
+        cont.ncomp = 2;
+        const int32_t conn[12] = {1, 2, 3, 2, 4, 3, 4, 6, 3, 5, 6, 4};
+        for (int32_t i = 1; i <= 12; ++i) knte(i) = conn[i - 1];
+        for (int32_t e = 1; e <= 5; ++e) kpnte(e) = 3 * e - 2;
+        kpgre(1) = kpgre(2) = kpgre(3) = 1;
+        kpgre(4) = 2;
+        kimrc.fill(1);
+        kprop.fill(0);
+        kprop(1) = 1;
+        // Element e gives (e, -e) at every node.
+        for (int32_t e = 1; e <= 4; ++e)
+            for (int32_t s = 0; s < 3; ++s) {
+                vsig(6 * (e - 1) + 2 * s + 1) = e;
+                vsig(6 * (e - 1) + 2 * s + 2) = -e;
+            }
+        impr.impcon = 1;
+        return printer_call(1, velocities);
+    }
+};
+
+TEST_F(Family21Printer, NodesShowTheMeanOfTheirElements) {
+    PrinterCall c = call(0);
+    impr21(c);
+    EXPECT_DOUBLE_EQ(vnod(5), 2.0); // node 3: elements 1, 2 and 3
+    EXPECT_DOUBLE_EQ(vnod(6), -2.0);
+    EXPECT_EQ(kcount(5), 0); // node 5 is outside the group
+    const std::string l = listing();
+    EXPECT_NE(l.find("GRADIENT VALUES AT NODES"), std::string::npos) << l;
+    EXPECT_NE(l.find("FAMILY 21"), std::string::npos) << l;
+    c = call(1);
+    kprop(1) = 210;
+    impr21(c);
+    const std::string v = listing();
+    EXPECT_NE(v.find("VELOCITY VALUES AT NODES"), std::string::npos) << v;
+    EXPECT_NE(v.find("INFINITE ELEMENTS"), std::string::npos) << v;
+}
+
+} // namespace
+} // namespace voran
