@@ -29,7 +29,8 @@ demo: build-release
 	  exit $$status
 
 # Every test on the normal build with array bounds checks, then the unit
-# tests again under the address and undefined-behaviour sanitizers.
+# tests and the runs of faulty and mutated data files (label hardening) again
+# under the address and undefined-behaviour sanitizers.
 build-check: setup
 	$(CMAKE) -S . -B build/check -DVORAN_CHECK_BOUNDS=ON
 	$(CMAKE) --build build/check -j $(JOBS)
@@ -40,7 +41,7 @@ build-sanitize: setup
 
 test: build-check build-sanitize
 	$(CTEST) --test-dir build/check -j $(JOBS) --output-on-failure
-	$(CTEST) --test-dir build/sanitize -L unit -j $(JOBS) --output-on-failure
+	$(CTEST) --test-dir build/sanitize -L 'unit|hardening' -j $(JOBS) --output-on-failure
 
 clean:
 	rm -rf build
