@@ -6,6 +6,7 @@
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
+#include "model/model.hpp"
 #include "model/records.hpp"
 
 #include <array>
@@ -290,6 +291,27 @@ void impele(PrinterCall &c) {
     // Families without a printer.
     case 6: case 9: case 18: case 24: case 27: case 28: case 99: case 433: case 434: return;
     default: msg602("IMPELE", ifam);
+    }
+}
+
+void print_element_groups(FView<double> vsig, FView<double> vnod, FView<int32_t> kcount, FView<double> vlong,
+                          int32_t nval) {
+    FArray<double> none(1);
+    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
+        PrinterCall c;
+        c.vsig = vsig;
+        c.vnod = vnod;
+        c.vlong = nval > 0 ? vlong : none.view();
+        c.nval = nval;
+        c.kcount = kcount;
+        c.knte = &model::knte;
+        c.kpnte = &model::kpnte;
+        c.ktype = &model::ktype;
+        c.kpgre = &model::kpgre;
+        c.kimrc = &model::kimrc;
+        c.kprop = model::kprop.at(int64_t(g - 1) * elem.ncg + 1);
+        c.g = g;
+        impele(c);
     }
 }
 
