@@ -20,7 +20,7 @@ namespace voran {
 
 using namespace increment;
 
-void homper(IncrementArrays &a, FView<double> stresses) {
+MeshIntegrals mesh_integrals(IncrementArrays &a, FView<double> stresses) {
     const int32_t ndim = codl.ndim, ncmp = 2 * ndim, c = values_per_element();
     double vol = 0.0;
     std::vector<double> si(static_cast<std::size_t>(ncmp), 0.0), ei(si);
@@ -48,8 +48,14 @@ void homper(IncrementArrays &a, FView<double> stresses) {
         for (int32_t i = 1; i <= n; ++i)
             ei[std::size_t((i - 1) % ncmp)] += factor[std::size_t((i - 1) / ncmp)] * a.vcone(i);
     }
+    return {vol, si, ei};
+}
+
+void homper(IncrementArrays &a, FView<double> stresses) {
+    const auto [vol, si, ei] = mesh_integrals(a, stresses);
     // The means divide by the measure.
     if (vol == 0.0) ervali("HOMPER", "VOL", 0);
+    const int32_t ndim = codl.ndim;
 
     const int32_t lu = esexe.listing_unit;
     const bool d3 = ndim == 3;

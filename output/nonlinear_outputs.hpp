@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace voran {
 
@@ -147,7 +148,13 @@ void extrem(FView<double> values, double &smallest, double &largest, int32_t n);
 
 // Measure of the mesh, integrals and means of the stresses (element stress
 // array, 2 NDIM per integration point) and total strains (option code 711),
-// printed under "SORTIES SPECIFIQUES MOT CLE HPE".
+// printed under "SORTIES SPECIFIQUES MOT CLE HPE"; a mesh of measure 0 stops.
 void homper(IncrementArrays &a, FView<double> stresses);
+// What homper prints: the measure and the integrals (2 NDIM each).
+struct MeshIntegrals {
+    double measure = 0.0;
+    std::vector<double> stresses, strains;
+};
+MeshIntegrals mesh_integrals(IncrementArrays &a, FView<double> stresses);
 
 } // namespace voran

@@ -25,6 +25,11 @@ class OutputSandbox : public Sandbox {
   protected:
     void SetUp() override {
         Sandbox::SetUp();
+        open_units();
+    }
+
+    // The run's units on fixed numbers (outside the unit table).
+    void open_units() {
         lifit2("EN");
         IoOpenSpec status;
         status.name = "s_m.mesg";
