@@ -35,25 +35,31 @@ void suivic(FView<int32_t> kiter, FView<double> vconv, int32_t n, int32_t mode) 
     fwrite(lu, "(15X,73('-'))");
 }
 
+namespace {
+
+// The head of a follow-up table: blank lines, the title underlined at its
+// column, the legend at column 31 between blank lines, the column heads.
+void table_head(int32_t blank_lines, std::string_view title, int32_t column, std::string_view legend,
+                int32_t legend_lines, std::string_view heads) {
+    afflbl(blank_lines);
+    aftitr(title, column, 4, "-");
+    afmult(legend, legend_lines, 31, 1, 1);
+    fwrite(esexe.listing_unit, heads);
+}
+
+} // namespace
+
 void impmet(const Plas &method, int32_t mode) {
-    const int32_t lu = esexe.listing_unit;
-    int32_t lines = 0;
     switch (mode) {
     case 1: afimet(method.imet, 11); return;
     case 2:
-        afflbl(3);
-        aftitr("SUIVCONVER", 51, 4, "-");
-        lines = 5;
-        afmult("LEGENSUICV", lines, 31, 1, 1);
-        fwrite(lu, "(30X,69('-'),/,30X,'!   ITER   !    RATIO1    !    RATIO2    !',"
+        table_head(3, "SUIVCONVER", 51, "LEGENSUICV", 5,
+                   "(30X,69('-'),/,30X,'!   ITER   !    RATIO1    !    RATIO2    !',"
                    "'    RATIO3    !   QITER   !',/,30X,69('-'))");
         return;
     case 5:
-        afflbl(5);
-        aftitr("SUIVPROCES", 46, 4, "-");
-        lines = 6;
-        afmult("LEGSUIPROC", lines, 31, 1, 1);
-        fwrite(lu, "(30X,77('-'),/,30X,'!    NSI   !   NITER  !  FACTCH   !',"
+        table_head(5, "SUIVPROCES", 46, "LEGSUIPROC", 6,
+                   "(30X,77('-'),/,30X,'!    NSI   !   NITER  !  FACTCH   !',"
                    "'    RATIO1   !    RATIO2   !    RATIO3   !',/,30X,77('-'))");
         return;
     default: return;

@@ -86,12 +86,7 @@ void impgau(IncrementArrays &a, FView<int32_t> knelm, int32_t nbelm) {
 namespace {
 
 // The next record of the scratch file; false at its end.
-bool next_record(std::vector<unsigned char> &bytes) {
-    const int status = io_read_record(stok.gau, bytes);
-    if (status == IO_EOF) return false;
-    if (status != IO_OK) msg400("ECRIPG", stok.gau, 3);
-    return true;
-}
+bool next_record(std::vector<unsigned char> &bytes) { return increment::next_record(stok.gau, bytes, "ECRIPG"); }
 
 // A record of n reals; one of another length is not ours.
 std::vector<double> read_reals(int32_t n) {

@@ -5,7 +5,9 @@
 #include "fe/localisation.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/result_loops.hpp"
+#include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
+#include "kernel/numbered_messages.hpp"
 #include "kernel/records.hpp"
 #include "model/families.hpp"
 #include "model/model.hpp"
@@ -119,6 +121,13 @@ void sequential_copy(std::string_view name, FView<double> buffer) {
     // The count is a 4-byte integer of the file.
     if (n > INT32_MAX) gsterr("IMSORT", 9999, 1);
     resu_real_table(name, buffer, static_cast<int32_t>(n));
+}
+
+bool next_record(int32_t unit, std::vector<unsigned char> &bytes, std::string_view routine) {
+    const int status = io_read_record(unit, bytes);
+    if (status == IO_EOF) return false;
+    if (status != IO_OK) msg400(routine, unit, 3);
+    return true;
 }
 
 bool begins_with(std::string_view type, std::initializer_list<std::string_view> prefixes) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 namespace voran::increment {
 
@@ -70,6 +71,10 @@ void print_groups(IncrementArrays &a, FView<double> buffer);
 // The label record, C x NELT and the buffer as 4-byte reals on the
 // sequential results file, when `fadres` word 1 asks for it.
 void sequential_copy(std::string_view name, FView<double> buffer);
+
+// The next record of a sequential unformatted file into bytes; false at its
+// end.  A damaged file stops (message 400, naming the routine).
+bool next_record(int32_t unit, std::vector<unsigned char> &bytes, std::string_view routine);
 
 // Whether a type name begins with one of the prefixes.
 bool begins_with(std::string_view type, std::initializer_list<std::string_view> prefixes);

@@ -126,20 +126,7 @@ void sorca2(IncrementArrays &a) {
     for (int32_t g = 1; g <= elem.ngrpe; ++g) {
         const int32_t e = index.first_element(g);
         if (e == 0 || !begins_with(model::ktype(e), {"KB", "KT"})) continue;
-        PrinterCall c;
-        c.vsig = a.vtrav;
-        c.vnod = a.vcont;
-        c.vlong = a.vplas;
-        c.nval = pinl.value;
-        c.kcount = a.knbre;
-        c.knte = &model::knte;
-        c.kpnte = &model::kpnte;
-        c.ktype = &model::ktype;
-        c.kpgre = &model::kpgre;
-        c.kimrc = &model::kimrc;
-        c.kprop = model::kprop.at(int64_t(g - 1) * elem.ncg + 1);
-        c.g = g;
-        impele(c);
+        print_element_group(g, a.vtrav, a.vcont, a.knbre, a.vplas, pinl.value);
     }
     rgdt.icod = 72;
 }

@@ -22,6 +22,7 @@
 #include "output/increment_passes.hpp"
 #include "output/records.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace voran {
@@ -140,19 +141,10 @@ void stocka(IncrementArrays &a, FView<double> nodal_stresses) {
     }
 }
 
-} // namespace voran
-
-namespace voran {
-
 namespace {
 
-// Reads the next record of the storage file; false at its end.
-bool next_record(std::vector<unsigned char> &bytes) {
-    const int status = io_read_record(stok.mbin, bytes);
-    if (status == IO_EOF) return false;
-    if (status != IO_OK) msg400("ECRESU", stok.mbin, 3);
-    return true;
-}
+// The next record of the storage file; false at its end.
+bool next_record(std::vector<unsigned char> &bytes) { return increment::next_record(stok.mbin, bytes, "ECRESU"); }
 
 // A record of exactly n 8-byte reals into values(at + 1 .. at + n); false
 // at the end of the file.

@@ -152,12 +152,7 @@ class Depgms : public EndOfRun {
   protected:
     void SetUp() override {
         EndOfRun::SetUp();
-        IoOpenSpec resu;
-        resu.name = "s_m.resu";
-        resu.form = IoForm::Unformatted;
-        resu.status = IoStatus::Replace;
-        ASSERT_EQ(io_open(32, resu), IO_OK);
-        fresu.unit = 32;
+        open_sequential_results();
         vprop.fill(0.0);
         vprop(2) = 1000.0; // E
         vprop(3) = 0.25;   // nu
@@ -171,14 +166,7 @@ class Depgms : public EndOfRun {
     };
     std::vector<Curve> curves() {
         io_flush(32);
-        std::vector<unsigned char> bytes = read_bytes("s_m.resu");
-        std::vector<std::vector<unsigned char>> records;
-        for (std::size_t p = 0; p + 4 <= bytes.size();) {
-            const std::size_t n = (std::size_t{bytes[p]} << 24) | (std::size_t{bytes[p + 1]} << 16) |
-                                  (std::size_t{bytes[p + 2]} << 8) | bytes[p + 3];
-            records.emplace_back(bytes.begin() + std::ptrdiff_t(p + 4), bytes.begin() + std::ptrdiff_t(p + 4 + n));
-            p += n + 8;
-        }
+        const auto records = framed_records(read_bytes("s_m.resu"));
         std::vector<Curve> out;
         for (std::size_t r = 0; r + 4 < records.size(); r += 5) {
             Curve c;

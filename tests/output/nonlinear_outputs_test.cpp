@@ -21,19 +21,6 @@ namespace {
 using testing::exit_status_of;
 using testing::PatchOutputs;
 
-// The records of a sequential unformatted file, framing removed.
-std::vector<std::vector<unsigned char>> framed_records(const std::vector<unsigned char> &bytes) {
-    std::vector<std::vector<unsigned char>> out;
-    std::size_t p = 0;
-    while (p + 4 <= bytes.size()) {
-        const uint32_t n = (uint32_t{bytes[p]} << 24) | (uint32_t{bytes[p + 1]} << 16) | (uint32_t{bytes[p + 2]} << 8) |
-                           uint32_t{bytes[p + 3]};
-        out.emplace_back(bytes.begin() + std::ptrdiff_t(p + 4), bytes.begin() + std::ptrdiff_t(p + 4 + n));
-        p += 8 + n;
-    }
-    return out;
-}
-
 std::vector<int32_t> ints_of(const std::vector<unsigned char> &record) {
     BigEndianReader r(record);
     std::vector<int32_t> v(record.size() / 4);
@@ -171,12 +158,7 @@ TEST_F(PatchOutputs, ImsortOfAnIncrementNotStoredKeepsOnlyItsFigures) {
     increments(2, 1);
     ksre(1) = 0;
     fadres.ipresu = 1;
-    IoOpenSpec resu;
-    resu.name = "s_m.resu";
-    resu.form = IoForm::Unformatted;
-    resu.status = IoStatus::Replace;
-    ASSERT_EQ(io_open(32, resu), IO_OK);
-    fresu.unit = 32;
+    open_sequential_results();
     bfgs.incr = 1;
     bfgs.iter = 3;
     imsort(a);

@@ -63,6 +63,27 @@ class OutputSandbox : public Sandbox {
         modex.keyword = "LINE";
     }
 
+    // The sequential results file "s_m.resu" on unit 32.
+    void open_sequential_results() {
+        IoOpenSpec resu;
+        resu.name = "s_m.resu";
+        resu.form = IoForm::Unformatted;
+        resu.status = IoStatus::Replace;
+        ASSERT_EQ(io_open(32, resu), IO_OK);
+        fresu.unit = 32;
+    }
+    // The records of a sequential unformatted file, framing removed.
+    static std::vector<std::vector<unsigned char>> framed_records(const std::vector<unsigned char> &bytes) {
+        std::vector<std::vector<unsigned char>> out;
+        for (std::size_t p = 0; p + 4 <= bytes.size();) {
+            const std::size_t n = (std::size_t{bytes[p]} << 24) | (std::size_t{bytes[p + 1]} << 16) |
+                                  (std::size_t{bytes[p + 2]} << 8) | std::size_t{bytes[p + 3]};
+            out.emplace_back(bytes.begin() + std::ptrdiff_t(p + 4), bytes.begin() + std::ptrdiff_t(p + 4 + n));
+            p += n + 8;
+        }
+        return out;
+    }
+
     std::vector<unsigned char> results_bytes() {
         io_flush(30);
         return read_bytes("s_m.rsv4");
