@@ -3,7 +3,6 @@
 // 9 in 3D), taken in order from the caller's array, which holds the states
 // of the interface elements of active groups, group by group.
 #include "kernel/text.hpp"
-#include "model/model.hpp"
 #include "model/records.hpp"
 #include "output/group_index.hpp"
 #include "output/group_results.hpp"

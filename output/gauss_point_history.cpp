@@ -6,14 +6,12 @@
 // Scratch file, per increment and chosen element (increasing number): NPG;
 // NPG records of the point coordinates (NDIM reals); the 2 NDIM NPG
 // stresses; the total strains; the plastic strains.
-#include "fe/localisation.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "laws/toolbox.hpp"
-#include "model/model.hpp"
 #include "model/records.hpp"
 #include "output/increment_passes.hpp"
 #include "output/records.hpp"

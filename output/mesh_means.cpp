@@ -9,7 +9,6 @@
 #include "kernel/fortio/listio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/records.hpp"
-#include "model/model.hpp"
 #include "model/records.hpp"
 #include "output/increment_passes.hpp"
 
