@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -104,7 +103,10 @@ TEST_F(PatchOutputs, HomperIntegratesOverTheDistortedPatchExactly) {
               std::string::npos)
         << text;
     // The outline of the patch is the square of side 2.
-    EXPECT_TRUE(std::regex_search(text, std::regex(" SURFACE TOTALE DU MAILLAGE +(4\\.0|3\\.9999)")));
+    const std::string label = " SURFACE TOTALE DU MAILLAGE";
+    const std::size_t at = text.find(label);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_NEAR(std::stod(text.substr(at + label.size())), 4.0, 1e-12);
     EXPECT_NE(text.find(" MOYENNE DES CONTRAINTES SXX,SYY,SXY,SZZ\n"
                         "      0.325000E+02      0.425000E+02      0.200000E+01      0.225000E+02\n"),
               std::string::npos)
@@ -469,8 +471,14 @@ TEST_F(PatchOutputs, GaussPointHistoryOfChosenElementsInIncreasingOrder) {
                         "-0.10000000E-02    0.20000000E-02   -0.20000000E-02\n"),
               std::string::npos)
         << text;
-    // The point of the 3 x 3 rule at the element's centre.
-    EXPECT_TRUE(std::regex_search(text, std::regex(" POINT D INTEGRATION No       5 \\(X,Y\\)= +0\\.[0-9]+E\\+00 +0\\.")));
+    // Point 5 of the 3 x 3 rule of element 1, at its centre: the mean of its
+    // corners (0, 0), (0.9, 0), (1.15, 0.9), (0, 1.1).
+    const std::string centre = " POINT D INTEGRATION No       5 (X,Y)=";
+    const std::size_t at = text.find(centre);
+    ASSERT_NE(at, std::string::npos) << text;
+    std::size_t used = 0;
+    EXPECT_NEAR(std::stod(text.substr(at + centre.size()), &used), 0.5125, 1e-8);
+    EXPECT_NEAR(std::stod(text.substr(at + centre.size() + used)), 0.5, 1e-8);
     EXPECT_EQ(stok.gau, 0); // the scratch file closed and gone
 }
 
