@@ -2,6 +2,8 @@
 // element type that asked for it.  A family, once built, removes its lines
 // here and defines its routines in its own file.
 #include "families/family_routines.hpp"
+#include "model/records.hpp"
+#include "output/nonlinear_outputs.hpp"
 
 namespace voran {
 
@@ -94,5 +96,12 @@ void impr51() { family_routine_not_built("IMPR51", "VB"); }
 void imp43x(PrinterCall &c, Rgdt &) { family_routine_not_built("IMP43X", group_type(c.ktype, c.kpgre, c.g)); }
 void imp435(PrinterCall &c, int32_t) { family_routine_not_built("IMP435", group_type(c.ktype, c.kpgre, c.g)); }
 void imp437(PrinterCall &c, int32_t) { family_routine_not_built("IMP437", group_type(c.ktype, c.kpgre, c.g)); }
+
+// The joint-element output of the non-linear modules: nothing to write
+// without a joint element.
+void etat_ej(FView<std::string> ktype, FView<int32_t>, FView<int32_t>, FView<double>, int32_t, FView<float>) {
+    for (int32_t e = 1; e <= elem.nelt; ++e)
+        if (ktype(e).rfind("EJ", 0) == 0) family_routine_not_built("ETAT_EJ", ktype(e));
+}
 
 } // namespace voran

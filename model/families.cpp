@@ -6,6 +6,7 @@
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
+#include "model/model.hpp"
 #include "model/records.hpp"
 
 #include <array>
@@ -308,6 +309,30 @@ int32_t list_group_elements(const GroupReaderCall &c) {
     for (int32_t e = 1; e <= elem.nelt; ++e)
         if ((*c.kpgre)(e) == c.g) (*c.ktrav)(++nel) = e;
     return nel;
+}
+
+void print_element_group(int32_t g, FView<double> vsig, FView<double> vnod, FView<int32_t> kcount,
+                         FView<double> vlong, int32_t nval) {
+    FArray<double> none(1);
+    PrinterCall c;
+    c.vsig = vsig;
+    c.vnod = vnod;
+    c.vlong = nval > 0 ? vlong : none.view();
+    c.nval = nval;
+    c.kcount = kcount;
+    c.knte = &model::knte;
+    c.kpnte = &model::kpnte;
+    c.ktype = &model::ktype;
+    c.kpgre = &model::kpgre;
+    c.kimrc = &model::kimrc;
+    c.kprop = model::kprop.at(int64_t(g - 1) * elem.ncg + 1);
+    c.g = g;
+    impele(c);
+}
+
+void print_element_groups(FView<double> vsig, FView<double> vnod, FView<int32_t> kcount, FView<double> vlong,
+                          int32_t nval) {
+    for (int32_t g = 1; g <= elem.ngrpe; ++g) print_element_group(g, vsig, vnod, kcount, vlong, nval);
 }
 
 void family_routine_not_built(std::string_view routine, std::string_view type) {

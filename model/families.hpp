@@ -55,4 +55,13 @@ void call_element(ElementCall &c, void (*routine)(ElementCall &), int32_t ie, in
 // impr word 2 asks for element results.
 void impele(PrinterCall &c);
 
+// impele for group g: vsig the element values, vnod the nodal values (NNT x
+// `cont` word 2), kcount their work counters; vlong and nval the module's
+// element state vectors and their length (none for the linear modules).
+void print_element_group(int32_t g, FView<double> vsig, FView<double> vnod, FView<int32_t> kcount,
+                         FView<double> vlong = FView<double>(), int32_t nval = 0);
+// The same for every group.
+void print_element_groups(FView<double> vsig, FView<double> vnod, FView<int32_t> kcount,
+                          FView<double> vlong = FView<double>(), int32_t nval = 0);
+
 } // namespace voran

@@ -87,10 +87,6 @@ void soline(FView<double> vsol, FView<double> vcoel, FView<double> vnod, FView<i
 // NDIM the table does not cover.
 bool reaction_label(int32_t ndlmx, int32_t ndim, std::string &label, int32_t &s);
 
-// The element results of every group printed by the group printers: vsig the
-// element values, vnod the nodal values, kcount their work counters.
-void print_element_groups(FView<double> vsig, FView<double> vnod, FView<int32_t> kcount);
-
 // Helpers of the linear modules that solve outside the skyline road (VEVU).
 
 // The views of a module's post-processing arrays, in the order excont takes

@@ -428,24 +428,4 @@ void excont(PostArrays &a) {
     verlec();
 }
 
-void print_element_groups(FView<double> vsig, FView<double> vnod, FView<int32_t> kcount) {
-    FArray<double> none(1);
-    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
-        PrinterCall c;
-        c.vsig = vsig;
-        c.vnod = vnod;
-        c.vlong = none.view();
-        c.nval = 0;
-        c.kcount = kcount;
-        c.knte = &model::knte;
-        c.kpnte = &model::kpnte;
-        c.ktype = &model::ktype;
-        c.kpgre = &model::kpgre;
-        c.kimrc = &model::kimrc;
-        c.kprop = model::kprop.at(int64_t(g - 1) * elem.ncg + 1);
-        c.g = g;
-        impele(c);
-    }
-}
-
 } // namespace voran

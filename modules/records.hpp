@@ -84,6 +84,13 @@ struct Bfgs {
 };
 inline Bfgs bfgs;
 
+// Figures of the last equilibrium iteration, left by the convergence tests
+// of the non-linear modules.
+struct Ratios {
+    FArray<double> word = FArray<double>(5); // word 2 displacement ratio, 3 energy ratio, 5 residual ratio
+};
+inline Ratios ratios;
+
 // Bounds of the arc-length increments (set at the start of a non-linear module).
 struct Gdpla {
     FArray<double> word = FArray<double>{2.0, 1.0, 100.0, 0.6, -0.3, 1.0}; // words 1-6
@@ -211,14 +218,6 @@ struct Ftrav {
     int32_t unit = 0; // word 1
 };
 inline Ftrav ftrav;
-
-// Word 2: the DTO flag of LINE and LINH (1: a second element field, option
-// code 712, is computed and stored).
-struct Tbmul {
-    int32_t word1 = 0; // word 1
-    int32_t dto = 0;   // word 2
-};
-inline Tbmul tbmul;
 
 // Step count of a steady diffusion result written by the linear modules.
 struct Dtli {

@@ -74,6 +74,17 @@ void prexrc(int32_t ifam, int32_t components, DatasetPlan &plan, int32_t result_
 void siggrp(FView<double> element_values, FView<float> buffer, int32_t result_kind);
 
 // ---------------------------------------------------------------------------
+// Contact states of interface elements.
+
+// One "ElementsByGroup" block per active group of family 6 ("2D State of
+// contact", h = 3 values per element, or "3D State of contact", h = 9):
+// states holds h integers per interface element of the active groups, in
+// group order then element order; work and buffer hold h values per
+// element of the largest such group.  The result-set header comes first.
+void etatco(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> kprop, FView<int32_t> states,
+            FView<int32_t> work, FView<float> buffer);
+
+// ---------------------------------------------------------------------------
 // Reaction node list.
 
 // The nodes with at least one prescribed degree of freedom, in increasing

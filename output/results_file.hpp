@@ -111,6 +111,14 @@ void ecrnbg(FView<float> values, int32_t n, int32_t group, int32_t nodes, std::s
 // "NodesByList": the m node numbers, then the n values on a fresh record.
 void ecrnli(FView<float> values, int32_t n, FView<int32_t> node_numbers, int32_t m, std::string_view title);
 
+// The "TimeFunctions" result set of nl nodes over nt times: the set header,
+// the times, then a "NodesByList" block of the histories (time after time,
+// node after node, c components each).  ityp: 1 "2D Displacements" (c = 2),
+// 2 "3D Displacements" (3), 3 "2D Displacements with rotation parameter"
+// (3), 4 "3D Displacements with rotation parameters" (6).
+void stotim(int32_t nt, int32_t nl, FView<int32_t> nodes, FView<float> histories, FView<float> times,
+            int32_t ityp);
+
 // ---------------------------------------------------------------------------
 // Reading and verification.
 

@@ -25,6 +25,11 @@ class OutputSandbox : public Sandbox {
   protected:
     void SetUp() override {
         Sandbox::SetUp();
+        open_units();
+    }
+
+    // The run's units on fixed numbers (outside the unit table).
+    void open_units() {
         lifit2("EN");
         IoOpenSpec status;
         status.name = "s_m.mesg";
@@ -56,6 +61,27 @@ class OutputSandbox : public Sandbox {
         etumo.set_study("s");
         etumo.set_model("m");
         modex.keyword = "LINE";
+    }
+
+    // The sequential results file "s_m.resu" on unit 32.
+    void open_sequential_results() {
+        IoOpenSpec resu;
+        resu.name = "s_m.resu";
+        resu.form = IoForm::Unformatted;
+        resu.status = IoStatus::Replace;
+        ASSERT_EQ(io_open(32, resu), IO_OK);
+        fresu.unit = 32;
+    }
+    // The records of a sequential unformatted file, framing removed.
+    static std::vector<std::vector<unsigned char>> framed_records(const std::vector<unsigned char> &bytes) {
+        std::vector<std::vector<unsigned char>> out;
+        for (std::size_t p = 0; p + 4 <= bytes.size();) {
+            const std::size_t n = (std::size_t{bytes[p]} << 24) | (std::size_t{bytes[p + 1]} << 16) |
+                                  (std::size_t{bytes[p + 2]} << 8) | std::size_t{bytes[p + 3]};
+            out.emplace_back(bytes.begin() + std::ptrdiff_t(p + 4), bytes.begin() + std::ptrdiff_t(p + 4 + n));
+            p += n + 8;
+        }
+        return out;
     }
 
     std::vector<unsigned char> results_bytes() {

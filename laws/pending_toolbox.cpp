@@ -1,0 +1,23 @@
+// Toolbox services not built yet: each stops the run naming itself.  The
+// result writers reach them only for groups of material models 10000 and 43.
+#include "kernel/stop.hpp"
+#include "laws/toolbox.hpp"
+
+namespace voran {
+
+void var000(FView<int32_t>, FView<double>, FView<double>, int32_t, FView<double>, int32_t, int32_t, int32_t &,
+            int32_t) {
+    not_built("VAR000");
+}
+
+void par000(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>, int32_t, int32_t) {
+    not_built("PAR000");
+}
+
+void rnfloc(FView<double>, FView<double>, double, double, double, FView<double>, int32_t) { not_built("RNFLOC"); }
+
+void calren(FView<double>, FView<double>, FView<int32_t>, FView<double>, FView<double>, int32_t, int32_t, int32_t) {
+    not_built("CALREN");
+}
+
+} // namespace voran
