@@ -19,7 +19,6 @@ std::string group_type(const FArray<std::string> *ktype, const FArray<int32_t> *
 
 void prel03(GroupReaderCall &c) { family_routine_not_built("PREL03", group_type(c.ktype, c.kpgre, c.g)); }
 void prel04(GroupReaderCall &c) { family_routine_not_built("PREL04", group_type(c.ktype, c.kpgre, c.g)); }
-void prel05(GroupReaderCall &c) { family_routine_not_built("PREL05", group_type(c.ktype, c.kpgre, c.g)); }
 void prel06(GroupReaderCall &c) { family_routine_not_built("PREL06", group_type(c.ktype, c.kpgre, c.g)); }
 void prel07(GroupReaderCall &c) { family_routine_not_built("PREL07", group_type(c.ktype, c.kpgre, c.g)); }
 void prel08(GroupReaderCall &c) { family_routine_not_built("PREL08", group_type(c.ktype, c.kpgre, c.g)); }
@@ -48,7 +47,6 @@ void prl43x(GroupReaderCall &c) { family_routine_not_built("PRL43X", group_type(
 
 void elem03(ElementCall &c) { family_routine_not_built("ELEM03", c.type); }
 void elem04(ElementCall &c) { family_routine_not_built("ELEM04", c.type); }
-void elem05(ElementCall &c) { family_routine_not_built("ELEM05", c.type); }
 void elem06(ElementCall &c) { family_routine_not_built("ELEM06", c.type); }
 void elem07(ElementCall &c) { family_routine_not_built("ELEM07", c.type); }
 void elem08(ElementCall &c) { family_routine_not_built("ELEM08", c.type); }
@@ -80,7 +78,6 @@ void elm437(ElementCall &c) { family_routine_not_built("ELM437", c.type); }
 
 void impr03(PrinterCall &c) { family_routine_not_built("IMPR03", group_type(c.ktype, c.kpgre, c.g)); }
 void impr04(PrinterCall &c) { family_routine_not_built("IMPR04", group_type(c.ktype, c.kpgre, c.g)); }
-void impr05(PrinterCall &c) { family_routine_not_built("IMPR05", group_type(c.ktype, c.kpgre, c.g)); }
 void impr07(PrinterCall &c) { family_routine_not_built("IMPR07", group_type(c.ktype, c.kpgre, c.g)); }
 void impr08(PrinterCall &c) { family_routine_not_built("IMPR08", group_type(c.ktype, c.kpgre, c.g)); }
 void impr13(PrinterCall &c) { family_routine_not_built("IMPR13", group_type(c.ktype, c.kpgre, c.g)); }
