@@ -5,6 +5,7 @@
 // and on refused switches.  Solutions are read at full precision from the
 // CHO file (option CHO with ICHOC = 2: the complete nodal vector of the last
 // load case).
+#include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -95,42 +96,6 @@ std::string line_module(const std::string &irg_sig = "0 0", const std::string &o
     return "LINE\n1\n" + irg_sig + "\n" + options + "CHO\n2\nu.cho\n" + after;
 }
 
-// The records of a sequential unformatted file (big-endian, framed).
-std::vector<std::string> records_of(const std::string &bytes) {
-    std::vector<std::string> records;
-    std::size_t p = 0;
-    auto length = [&](std::size_t at) {
-        uint32_t n = 0;
-        for (int k = 0; k < 4; ++k) n = (n << 8) | static_cast<unsigned char>(bytes[at + k]);
-        return static_cast<std::size_t>(n);
-    };
-    while (p + 8 <= bytes.size()) {
-        const std::size_t n = length(p);
-        if (p + 8 + n > bytes.size()) break;
-        records.push_back(bytes.substr(p + 4, n));
-        p += n + 8;
-    }
-    return records;
-}
-
-std::vector<double> reals_of(const std::string &record) {
-    std::vector<double> v;
-    for (std::size_t p = 0; p + 8 <= record.size(); p += 8) {
-        uint64_t bits = 0;
-        for (int k = 0; k < 8; ++k) bits = (bits << 8) | static_cast<unsigned char>(record[p + k]);
-        double x;
-        std::memcpy(&x, &bits, 8);
-        v.push_back(x);
-    }
-    return v;
-}
-
-// The nodal vector of the last load case from the CHO file.
-std::vector<double> cho_vector(const Study &study, const std::string &name = "u.cho") {
-    const auto records = records_of(study.read(name));
-    return records.size() == 2 ? reals_of(records[1]) : std::vector<double>{};
-}
-
 // Runs voran again in the study's directory on a new data file.
 int rerun(Study &study, const std::string &data) {
     std::ofstream(study.dir / "etude_calc.data") << data;
@@ -162,7 +127,7 @@ TEST(LinePaths, BlockedSkylineGivesTheInMemoryDisplacements) {
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     EXPECT_NE(study.read("etude_calc.list").find("ONE MATRIX IN MEMORY"), std::string::npos);
     const std::string in_memory = study.read("u.cho");
-    expect_plate_solution(cho_vector(study));
+    expect_plate_solution(cho_nodal_vector(study.read("u.cho")));
 
     // A pool of 600 words holds two blocks of 299 values: the profile of
     // about 2000 values is cut into several blocks on the block file.
@@ -192,10 +157,10 @@ TEST_P(LineSavedStiffness, IsReusedWithoutAssemblyAndGivesTheSameSolution) {
     EXPECT_NE(study.read("etude_calc.list").find(*GetParam().dediva ? "BLOCK STORAGE" : "ONE MATRIX IN MEMORY"),
               std::string::npos);
     const std::string saved = study.read("u.cho");
-    expect_plate_solution(cho_vector(study));
+    expect_plate_solution(cho_nodal_vector(study.read("u.cho")));
 
     // Block length, factorised diagonal, prescribed-value forces.
-    const auto records = records_of(study.read("k.seq"));
+    const auto records = sequential_records(study.read("k.seq"));
     ASSERT_EQ(records.size(), 3u);
     const std::size_t neq = 2 * (kNx + 1) * (kNy + 1) - (kNx + 1) - 2;
     EXPECT_EQ(records[0].size(), 4u);
@@ -248,7 +213,7 @@ TEST(LinePaths, OptionLinesChooseTheSolver) {
         EXPECT_NE(study.read("etude_calc.list").find(std::string("SOLUTION METHOD : ") + c.method),
                   std::string::npos)
             << c.options;
-        const auto u = cho_vector(study);
+        const auto u = cho_nodal_vector(study.read("u.cho"));
         ASSERT_FALSE(u.empty()) << c.options;
         for (int j = 0; j <= kNy; ++j)
             for (int i = 0; i <= kNx; ++i) {
@@ -272,7 +237,7 @@ TEST(LinePaths, LineModulesRunAgainOnTheSameModel) {
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     EXPECT_EQ(count(study.screen, "calling module LINE"), 9);
     EXPECT_EQ(count(study.screen, "CPU time for solution number 2"), 9);
-    expect_plate_solution(cho_vector(study));
+    expect_plate_solution(cho_nodal_vector(study.read("u.cho")));
     EXPECT_EQ(study.read("last.cho"), study.read("u.cho"));
     keep_on_failure(study);
 }
@@ -339,7 +304,7 @@ TEST(LinePaths, EquationsWithoutStiffnessKeepAZeroSolution) {
     const Study study = run_voran(square_data("1 1"));
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::vector<double> expected = {0, 0, 0, 0, 0, -2, 0, -2, 0, 0};
-    EXPECT_EQ(cho_vector(study), expected);
+    EXPECT_EQ(cho_nodal_vector(study.read("u.cho")), expected);
     keep_on_failure(study);
 }
 
@@ -365,9 +330,9 @@ TEST(LinePaths, WithoutLoadCasesThePrescribedValuesDriveTheSolution) {
                                   line_module() + "STOP\n");
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::vector<double> expected = {0, 0, 0, 0, 0, -2, 0, -2};
-    EXPECT_EQ(cho_vector(study), expected);
+    EXPECT_EQ(cho_nodal_vector(study.read("u.cho")), expected);
     // The CHO file: NDLT zeros, then the nodal vector.
-    const auto records = records_of(study.read("u.cho"));
+    const auto records = sequential_records(study.read("u.cho"));
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(reals_of(records[0]), std::vector<double>(8, 0.0));
     EXPECT_EQ(count(study.screen, "Load case number"), 1);

@@ -267,4 +267,36 @@ Rsv4File read_rsv4(const std::string &bytes) {
     return f;
 }
 
+std::vector<std::string> sequential_records(const std::string &bytes) {
+    std::vector<std::string> records;
+    std::size_t p = 0;
+    auto length = [&](std::size_t at) {
+        uint32_t n = 0;
+        for (int k = 0; k < 4; ++k) n = (n << 8) | static_cast<unsigned char>(bytes[at + k]);
+        return static_cast<std::size_t>(n);
+    };
+    while (p + 8 <= bytes.size()) {
+        const std::size_t n = length(p);
+        if (p + 8 + n > bytes.size()) break;
+        records.push_back(bytes.substr(p + 4, n));
+        p += n + 8;
+    }
+    return records;
+}
+
+std::vector<double> reals_of(const std::string &record) {
+    std::vector<double> v;
+    for (std::size_t p = 0; p + 8 <= record.size(); p += 8) {
+        uint64_t bits = 0;
+        for (int k = 0; k < 8; ++k) bits = (bits << 8) | static_cast<unsigned char>(record[p + k]);
+        v.push_back(std::bit_cast<double>(bits));
+    }
+    return v;
+}
+
+std::vector<double> cho_nodal_vector(const std::string &bytes) {
+    const auto records = sequential_records(bytes);
+    return records.size() == 2 ? reals_of(records[1]) : std::vector<double>{};
+}
+
 } // namespace voran::whole

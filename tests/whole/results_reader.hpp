@@ -77,4 +77,14 @@ struct Rsv4File {
 // Walks the header chain from record 1 to the last readable record.
 Rsv4File read_rsv4(const std::string &bytes);
 
+// The records of a sequential unformatted file (big-endian, each framed by
+// its length as a 4-byte integer before and after).
+std::vector<std::string> sequential_records(const std::string &bytes);
+// The 8-byte big-endian reals of a record.
+std::vector<double> reals_of(const std::string &record);
+// The complete nodal vector of the last load case in a CHO file (option CHO
+// of LINE with ICHOC = 2), at full precision; empty unless the file holds
+// its two records.
+std::vector<double> cho_nodal_vector(const std::string &bytes);
+
 } // namespace voran::whole
