@@ -69,7 +69,7 @@ void bf54(const double *dn8, const Quad &q, const QuadPoint &p, double b[3][12])
 // Plane-stress elasticity on (xx, yy, xy) with engineering shear.
 void plane_stress(double e, double nu, double d[3][3]);
 
-// k (n x n, row-major) += c B^T D B, B of 3 rows and n columns.
+// k (n x n, row-major) += c B^T D B, B of 3 rows and n (at most 12) columns.
 void add_btdb(double *k, int n, const double *b, const double d[3][3], double c);
 
 // Every 3 x 3 block of the n x n matrix k (row-major) from the facet frame to

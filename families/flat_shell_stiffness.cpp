@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace voran {
 
@@ -153,7 +152,8 @@ void plane_stress(double e, double nu, double d[3][3]) {
 }
 
 void add_btdb(double *k, int n, const double *b, const double d[3][3], double c) {
-    std::vector<double> db(3 * static_cast<std::size_t>(n));
+    double db[3 * 12]; // n is at most 12
+
     for (int r = 0; r < 3; ++r)
         for (int j = 0; j < n; ++j) db[r * n + j] = d[r][0] * b[j] + d[r][1] * b[n + j] + d[r][2] * b[2 * n + j];
     for (int i = 0; i < n; ++i)
@@ -195,8 +195,8 @@ namespace {
 void assemble_facet(int nc, const double *km, const double *kb, const std::array<double, 9> &t, FView<double> vke,
                     int32_t nrep, FView<int32_t> krep, FView<double> vrep) {
     const int n = 6 * nc, nm = 2 * nc, nb = 3 * nc;
-    std::vector<double> k(static_cast<std::size_t>(n) * n, 0.0);
-    auto at = [&](int i, int j) -> double & { return k[static_cast<std::size_t>(i) * n + j]; };
+    double k[24 * 24] = {};
+    auto at = [&](int i, int j) -> double & { return k[i * n + j]; };
     for (int i = 0; i < nm; ++i)
         for (int j = 0; j < nm; ++j) at(6 * (i / 2) + i % 2, 6 * (j / 2) + j % 2) = km[i * nm + j];
     double smallest = std::fabs(kb[0]);
@@ -205,8 +205,8 @@ void assemble_facet(int nc, const double *km, const double *kb, const std::array
         for (int j = 0; j < nb; ++j) at(6 * (i / 3) + 2 + i % 3, 6 * (j / 3) + 2 + j % 3) = kb[i * nb + j];
     }
     for (int node = 0; node < nc; ++node) at(6 * node + 5, 6 * node + 5) = 1e-4 * smallest;
-    flat::facet_to_global(k.data(), n, t);
-    flat::deliver(k.data(), n, vke, nrep, krep, vrep);
+    flat::facet_to_global(k, n, t);
+    flat::deliver(k, n, vke, nrep, krep, vrep);
 }
 
 } // namespace
