@@ -6,11 +6,14 @@
 // DIR/DEDIVA for a square plate of side 1 cut into N x N "COQ4" shells
 // (thickness 0.01, E = 2.1E5, nu = 0.3), simply supported on its four
 // edges (w, u, v and the rotation about the edge normal held), under one
-// load case of a unit face pressure, then LINE with the chosen path (as in
-// bench/line_cube.cpp).  Nodes are numbered row by row, so the skyline's
+// load case of its own weight (unit weight 100: a load of 1 per unit area,
+// downwards), then LINE with the chosen path (as in bench/line_cube.cpp).
+// (Self weight rather than a face pressure: the face loads of CHAR look
+// for the element of each face among all the elements, which would weigh
+// more than LINE itself on such meshes.)  Nodes are numbered row by row, so the skyline's
 // columns reach about 6 N equations up.  The run has about 6 (N + 1)^2
 // equations: N = 128 gives 1.0E5, N = 408 1.0E6.  The centre deflection
-// approaches Navier's 0.00406 p a^4 / D = 2.1112E-01 here.
+// approaches Navier's -0.00406 q a^4 / D = -2.1112E-01 here.
 //
 // bench/line_shell_plate.sh writes the study, runs voran and prints the wall
 // time, the peak memory and the CPU times of the element loop and the
@@ -132,17 +135,14 @@ void write_data(const Plate &p, const std::string &mode, const std::string &path
         ListWriter w(out);
         for (int64_t e = 0; e <= p.elements(); ++e) w.add(1 + 4 * e);
     }
-    auto all_cells = [&](ListWriter &w) {
+    {
+        ListWriter w(out);
         int64_t nodes[4];
         for (int32_t j = 0; j < n; ++j)
             for (int32_t i = 0; i < n; ++i) {
                 p.element_nodes(i, j, nodes);
                 for (int64_t nd : nodes) w.add(nd);
             }
-    };
-    {
-        ListWriter w(out);
-        all_cells(w);
     }
     {
         ListWriter w(out);
@@ -152,7 +152,7 @@ void write_data(const Plate &p, const std::string &mode, const std::string &path
         ListWriter w(out);
         for (int64_t e = 0; e < p.elements(); ++e) w.add(1);
     }
-    out << "flat shells\n1 0 4\n0.0 2.1E5 0.3 0.01 0.01 0.01 0.01\n";
+    out << "flat shells\n1 0 4\n100.0 2.1E5 0.3 0.01 0.01 0.01 0.01\n";
 
     out << "COND\n0\nIMP\n";
     for (int rank = 1; rank <= 5; ++rank) {
@@ -173,12 +173,7 @@ void write_data(const Plate &p, const std::string &mode, const std::string &path
     out << "0\n";
     // The displacements of the centre node.
     out << "IMPR\n1 0\n2\n1 " << p.node(n / 2, n / 2) << "\n0\n";
-    out << "CHAR\n0\nPUR\n" << p.elements() << " 4\n";
-    {
-        ListWriter w(out);
-        all_cells(w);
-    }
-    out << "1.0\n";
+    out << "CHAR\n0\nPOI\n";
     out << "LINE\n1\n0 0\n";
     if (mode == "mul") out << "MUL\n2 0\n";
     if (mode == "mulio") out << "MUL\n2 1\n";
