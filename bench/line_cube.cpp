@@ -25,6 +25,8 @@
 //   cd /tmp/cube32 && printf 'etude\ncalc\nE\n' |
 //       BRISEN=/path/to/voran/share/ /usr/bin/time -v voran
 // bench/line_cube.sh does both and prints the wall time and peak memory.
+#include "list_writer.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -35,30 +37,6 @@
 #include <vector>
 
 namespace {
-
-// Writes values a few to a line: the data reader takes any line break.
-class ListWriter {
-public:
-    explicit ListWriter(std::ostream &out, std::size_t width = 72) : out_(out), width_(width) {}
-    template <class T> void add(const T &value) {
-        std::ostringstream s;
-        s << value;
-        const std::string text = s.str();
-        if (!line_.empty() && line_.size() + 1 + text.size() > width_) flush();
-        if (!line_.empty()) line_ += ' ';
-        line_ += text;
-    }
-    void flush() {
-        if (!line_.empty()) out_ << line_ << '\n';
-        line_.clear();
-    }
-    ~ListWriter() { flush(); }
-
-private:
-    std::ostream &out_;
-    std::size_t width_;
-    std::string line_;
-};
 
 struct Cube {
     int32_t n = 0;                     // elements per edge

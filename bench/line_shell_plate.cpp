@@ -18,41 +18,18 @@
 // bench/line_shell_plate.sh writes the study, runs voran and prints the wall
 // time, the peak memory and the CPU times of the element loop and the
 // solution that voran reports.
+#include "list_writer.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Writes values a few to a line: the data reader takes any line break.
-class ListWriter {
-  public:
-    explicit ListWriter(std::ostream &out, std::size_t width = 72) : out_(out), width_(width) {}
-    template <class T> void add(const T &value) {
-        std::ostringstream s;
-        s << value;
-        const std::string text = s.str();
-        if (!line_.empty() && line_.size() + 1 + text.size() > width_) flush();
-        if (!line_.empty()) line_ += ' ';
-        line_ += text;
-    }
-    void flush() {
-        if (!line_.empty()) out_ << line_ << '\n';
-        line_.clear();
-    }
-    ~ListWriter() { flush(); }
-
-  private:
-    std::ostream &out_;
-    std::size_t width_;
-    std::string line_;
-};
 
 struct Plate {
     int32_t n = 0; // cells per side

@@ -16,20 +16,22 @@ namespace voran {
 
 namespace {
 
-// The mass of nc nodes in the facet frame from the point factors q_g
-// (rho h_g times the area factor), thicknesses h_g and functions N (nc a
-// point); then the drilling term, global axes, calmas and delivery.
-void facet_mass(int nc, int npi, const double *q, const double *hg, const double *vn, const std::array<double, 9> &t,
-                FView<double> m, int32_t nrep, FView<int32_t> krep, FView<double> vrep) {
+// The mass of nc nodes in the facet frame from the area factor of each
+// point (2A w or det J w), the functions N (nc a point) and the nodal
+// thicknesses; then the drilling term, global axes, calmas and delivery.
+void facet_mass(int nc, int32_t npi, const double *area, FView<double> vn, FView<double> h, double rho,
+                const std::array<double, 9> &t, FView<double> m, int32_t nrep, FView<int32_t> krep, FView<double> vrep) {
     const int n = 6 * nc;
     double mm[24 * 24] = {};
-    for (int p = 0; p < npi; ++p) {
-        const double *np = vn + p * nc;
-        const double rotary = q[p] * hg[p] * hg[p] / 12.0;
+    for (int32_t p = 1; p <= npi; ++p) {
+        const int64_t at = int64_t(p - 1) * nc;
+        double hp = 0.0;
+        for (int i = 1; i <= nc; ++i) hp += vn(at + i) * h(i);
+        const double q = rho * hp * area[p - 1], rotary = q * hp * hp / 12.0;
         for (int i = 0; i < nc; ++i)
             for (int j = 0; j < nc; ++j) {
-                const double nn = np[i] * np[j];
-                for (int c = 0; c < 3; ++c) mm[(6 * i + c) * n + 6 * j + c] += q[p] * nn;
+                const double nn = vn(at + i + 1) * vn(at + j + 1);
+                for (int c = 0; c < 3; ++c) mm[(6 * i + c) * n + 6 * j + c] += q * nn;
                 for (int c = 3; c < 5; ++c) mm[(6 * i + c) * n + 6 * j + c] += rotary * nn;
             }
     }
@@ -51,34 +53,18 @@ void facet_mass(int nc, int npi, const double *q, const double *hg, const double
 void mas53(FView<double> m, FView<double> w, FView<double> vn3, FView<double> h, FView<double> vprel,
            FView<double> x, int32_t npi, int32_t nrep, FView<int32_t> krep, FView<double> vrep) {
     const flat::Triangle g = flat::triangle(x);
-    double q[6], hg[6], vn[18];
-    for (int32_t p = 1; p <= npi; ++p) {
-        double hp = 0.0;
-        for (int i = 1; i <= 3; ++i) {
-            vn[3 * (p - 1) + i - 1] = vn3(3 * (p - 1) + i);
-            hp += vn3(3 * (p - 1) + i) * h(i);
-        }
-        hg[p - 1] = hp;
-        q[p - 1] = vprel(1) * hp * 2.0 * g.area * w(p);
-    }
-    facet_mass(3, npi, q, hg, vn, g.t, m, nrep, krep, vrep);
+    double area[6];
+    for (int32_t p = 1; p <= npi; ++p) area[p - 1] = 2.0 * g.area * w(p);
+    facet_mass(3, npi, area, vn3, h, vprel(1), g.t, m, nrep, krep, vrep);
 }
 
 void mas54(FView<double> m, FView<double> w, FView<double> xi, FView<double> eta, FView<double> vn4, FView<double> h,
            FView<double> vprel, FView<double> x, int32_t npi, int32_t nrep, FView<int32_t> krep, FView<double> vrep) {
     QuadFrame f;
     cstcq4(x, f);
-    double q[4], hg[4], vn[16];
-    for (int32_t p = 1; p <= npi; ++p) {
-        double hp = 0.0;
-        for (int i = 1; i <= 4; ++i) {
-            vn[4 * (p - 1) + i - 1] = vn4(4 * (p - 1) + i);
-            hp += vn4(4 * (p - 1) + i) * h(i);
-        }
-        hg[p - 1] = hp;
-        q[p - 1] = vprel(1) * hp * flat::quad_point(f, xi(p), eta(p)).detj * w(p);
-    }
-    facet_mass(4, npi, q, hg, vn, f.t, m, nrep, krep, vrep);
+    double area[4];
+    for (int32_t p = 1; p <= npi; ++p) area[p - 1] = flat::quad_point(f, xi(p), eta(p)).detj * w(p);
+    facet_mass(4, npi, area, vn4, h, vprel(1), f.t, m, nrep, krep, vrep);
 }
 
 void poi53(FView<double> f, FView<double> h, FView<double> x, FView<double> p) {

@@ -37,17 +37,24 @@ struct PointState {
     double h = 0.0;       // thickness at the point
 };
 
-// The element's degrees of freedom in its frame: translations and rotations
-// of each node turned by T.
-template <int NC> void local_values(FView<double> u, const std::array<double, 9> &t, double ul[NC][6]) {
-    for (int k = 0; k < NC; ++k)
-        for (int part = 0; part < 2; ++part)
-            for (int i = 0; i < 3; ++i) {
-                double s = 0.0;
-                for (int j = 0; j < 3; ++j) s += t[i + 3 * j] * u(6 * k + 3 * part + j + 1);
-                ul[k][3 * part + i] = s;
-            }
-}
+// The element's degrees of freedom in its frame (translations and
+// rotations of each node turned by T), and its bending unknowns w, theta x,
+// theta y node after node.
+template <int NC> struct LocalValues {
+    double ul[NC][6];
+    double ub[3 * NC];
+    LocalValues(FView<double> u, const std::array<double, 9> &t) {
+        for (int k = 0; k < NC; ++k)
+            for (int part = 0; part < 2; ++part)
+                for (int i = 0; i < 3; ++i) {
+                    double s = 0.0;
+                    for (int j = 0; j < 3; ++j) s += t[i + 3 * j] * u(6 * k + 3 * part + j + 1);
+                    ul[k][3 * part + i] = s;
+                }
+        for (int k = 0; k < NC; ++k)
+            for (int i = 0; i < 3; ++i) ub[3 * k + i] = ul[k][2 + i];
+    }
+};
 
 // kappa, d kappa/dx and d kappa/dy at a point from the bending unknowns ub
 // (3 NC): kappa from the curvature rows b divided by `scale` (2A or det J);
@@ -208,15 +215,11 @@ void con53(FView<double> vprel, FView<double> h, FView<double> x, FView<double> 
     const flat::Triangle g = flat::triangle(x);
     double d[3][3];
     flat::plane_stress(vprel(2), vprel(3), d);
-    double ul[3][6];
-    local_values<3>(u, g.t, ul);
+    const LocalValues<3> lv(u, g.t);
     double bm[3][6];
     flat::cst_rows(g, bm);
-    double um[6], ub[9];
-    for (int k = 0; k < 3; ++k) {
-        um[2 * k] = ul[k][0], um[2 * k + 1] = ul[k][1];
-        ub[3 * k] = ul[k][2], ub[3 * k + 1] = ul[k][3], ub[3 * k + 2] = ul[k][4];
-    }
+    double um[6];
+    for (int k = 0; k < 3; ++k) um[2 * k] = lv.ul[k][0], um[2 * k + 1] = lv.ul[k][1];
     const double two_a = 2.0 * g.area;
     double s[6][3];
     t6_second(s);
@@ -236,7 +239,7 @@ void con53(FView<double> vprel, FView<double> h, FView<double> x, FView<double> 
         }
         double b[3][9];
         flat::bf53(dn, g, b);
-        bending_state<3>(&b[0][0], two_a, s, cof, g.sides, ub, true, st);
+        bending_state<3>(&b[0][0], two_a, s, cof, g.sides, lv.ub, true, st);
         st.h = xi * h(1) + eta * h(2) + (1.0 - xi - eta) * h(3);
         fill_point(st, d, g.t, imp, kTriangleGauss, sig.at(int64_t(p - 1) * stride + 1));
     }
@@ -249,10 +252,7 @@ void con54(FView<double> vprel, FView<double> h, FView<double> x, FView<double> 
     const flat::Quad q = flat::quad(x);
     double d[3][3];
     flat::plane_stress(vprel(2), vprel(3), d);
-    double ul[4][6];
-    local_values<4>(u, q.f.t, ul);
-    double ub[12];
-    for (int k = 0; k < 4; ++k) ub[3 * k] = ul[k][2], ub[3 * k + 1] = ul[k][3], ub[3 * k + 2] = ul[k][4];
+    const LocalValues<4> lv(u, q.f.t);
     static constexpr double kXi[4] = {-1.0, 1.0, 1.0, -1.0}, kEta[4] = {-1.0, -1.0, 1.0, 1.0};
     const int32_t npt = point_count(imp, 4), stride = values_per_point(imp);
     auto kn = no_nodes();
@@ -266,15 +266,15 @@ void con54(FView<double> vprel, FView<double> h, FView<double> x, FView<double> 
         for (int i = 0; i < 4; ++i) {
             const double dx = (jp.cof[0] * dn4[2 * i] + jp.cof[1] * dn4[2 * i + 1]) / jp.detj;
             const double dy = (jp.cof[2] * dn4[2 * i] + jp.cof[3] * dn4[2 * i + 1]) / jp.detj;
-            st.em[0] += dx * ul[i][0];
-            st.em[1] += dy * ul[i][1];
-            st.em[2] += dy * ul[i][0] + dx * ul[i][1];
+            st.em[0] += dx * lv.ul[i][0];
+            st.em[1] += dy * lv.ul[i][1];
+            st.em[2] += dy * lv.ul[i][0] + dx * lv.ul[i][1];
             st.h += vn4[i] * h(i + 1);
         }
         double b[3][12], s[8][3];
         flat::bf54(dn8, q, jp, b);
         q8_second(xi, eta, s);
-        bending_state<4>(&b[0][0], jp.detj, s, jp.cof.data(), q.sides, ub, false, st);
+        bending_state<4>(&b[0][0], jp.detj, s, jp.cof.data(), q.sides, lv.ub, false, st);
         fill_point(st, d, q.f.t, imp, kQuadGauss, sig.at(int64_t(p - 1) * stride + 1));
     }
 }

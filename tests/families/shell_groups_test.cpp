@@ -252,15 +252,7 @@ class ShellPrinter : public ShellGroups {
         esexe.mexe = 1;
     }
     std::string print() {
-        PrinterCall c;
-        c.vsig = vsig.view();
-        c.knte = &knte;
-        c.kpnte = &kpnte;
-        c.ktype = &ktype;
-        c.kpgre = &kpgre;
-        c.kimrc = &kimrc;
-        c.kprop = kprop.view();
-        c.g = 1;
+        PrinterCall c = printer_call(1, vsig, kimrc);
         impr05(c);
         return listing();
     }
