@@ -18,7 +18,7 @@
 // bench/line_shell_plate.sh writes the study, runs voran and prints the wall
 // time, the peak memory and the CPU times of the element loop and the
 // solution that voran reports.
-#include "list_writer.hpp"
+#include "study_files.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -54,11 +54,7 @@ struct Plate {
 };
 
 // Equations in degree-of-freedom order (held ones left out) and the
-// skyline profile above the diagonal.
-struct Profile {
-    int64_t neq = 0, terms = 0, hmax = 0, hmean = 0;
-};
-
+// skyline profile.
 Profile skyline_profile(const Plate &p) {
     std::vector<int64_t> equation(6 * p.nodes() + 1, 0);
     Profile s;
@@ -151,11 +147,7 @@ void write_data(const Plate &p, const std::string &mode, const std::string &path
     // The displacements of the centre node.
     out << "IMPR\n1 0\n2\n1 " << p.node(n / 2, n / 2) << "\n0\n";
     out << "CHAR\n0\nPOI\n";
-    out << "LINE\n1\n0 0\n";
-    if (mode == "mul") out << "MUL\n2 0\n";
-    if (mode == "mulio") out << "MUL\n2 1\n";
-    if (mode == "par") out << "PAR\n";
-    out << "STOP\n";
+    write_line_module(out, mode);
 }
 
 } // namespace
@@ -169,33 +161,21 @@ int main(int argc, char **argv) {
     p.n = std::atoi(argv[1]);
     const std::string mode = argc >= 3 ? argv[2] : "memory";
     const std::string dir = argc >= 4 ? argv[3] : ".";
-    if (p.n < 2 || p.n > 2000 ||
-        (mode != "memory" && mode != "blocks" && mode != "mul" && mode != "mulio" && mode != "par")) {
+    if (p.n < 2 || p.n > 2000 || !known_path(mode)) {
         std::fprintf(stderr, "line_shell_plate: N from 2 to 2000; path memory, blocks, mul, mulio or par\n");
         return 2;
     }
     const Profile s = skyline_profile(p);
-    const int64_t lva_max = 2147483000;
-    int64_t lva = 0;
-    if (argc == 5)
-        lva = std::atoll(argv[4]);
-    else if (mode == "blocks")
-        lva = 2 * std::max({s.terms / 8, s.hmean * s.hmean / 5 + 1, s.hmax + 1}) + 1000;
-    else if (mode == "memory")
-        lva = s.terms + s.terms / 10 + 1000000;
-    else
-        lva = 20000000;
-    lva = std::min(lva, lva_max);
+    // The sparse paths do not draw on LVA: a small one passes the memory
+    // check at start however large the plate.
+    const int64_t lva = std::min<int64_t>(argc == 5 ? std::atoll(argv[4]) : lva_for(s, mode, 20000000), kLvaMax);
     const int64_t lwa = std::max<int64_t>(20000, 6 * p.elements() + 1000);
     write_data(p, mode, dir + "/etude_calc.data");
-    {
-        std::ofstream sizing(dir + "/DEDIVA");
-        sizing << lva << ' ' << lwa << '\n';
-    }
+    write_sizing(dir, lva, lwa);
     std::printf("N %d  nodes %lld  elements %lld  equations %lld  profile %lld  mean height %lld  path %s  LVA %lld\n",
                 p.n, (long long)p.nodes(), (long long)p.elements(), (long long)s.neq, (long long)s.terms,
                 (long long)s.hmean, mode.c_str(), (long long)lva);
-    if (mode == "memory" && s.terms + s.terms / 10 > lva_max)
+    if (mode == "memory" && s.terms + s.terms / 10 > kLvaMax)
         std::printf("the profile passes the 4-byte LVA: run it in blocks or with a sparse solver\n");
     return 0;
 }
