@@ -40,20 +40,11 @@ void pliso(FView<int32_t> kn, FView<double> f, FView<double> x, FView<double> re
     for (int32_t i = 1; i <= 6 * nnel; ++i) f(i) = 0.0;
     const int32_t n = std::min(nnel, kMaxNodes);
 
-    // Plane frame: e1 along 1-2, n = e1 x (X3 - X1) normalised, e2 = n x e1.
-    std::array<double, 3> e1{}, e2{}, nrm{};
-    double l = 0.0;
-    for (int i = 0; i < 3; ++i) {
-        e1[i] = x(4 + i) - x(1 + i);
-        l += e1[i] * e1[i];
-    }
-    l = std::sqrt(l);
-    for (double &v : e1) v /= l;
-    const double s[3] = {x(7) - x(1), x(8) - x(2), x(9) - x(3)};
-    nrm = {e1[1] * s[2] - e1[2] * s[1], e1[2] * s[0] - e1[0] * s[2], e1[0] * s[1] - e1[1] * s[0]};
-    const double ln = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
-    for (double &v : nrm) v /= ln;
-    e2 = {nrm[1] * e1[2] - nrm[2] * e1[1], nrm[2] * e1[0] - nrm[0] * e1[2], nrm[0] * e1[1] - nrm[1] * e1[0]};
+    // Plane frame: e1 along 1-2, e2 in the plane of the first three nodes
+    // (the frame of a flat triangle).
+    std::array<double, 9> t{};
+    rep53(FView<double>(t.data(), 9), x);
+    const std::array<double, 3> e1{t[0], t[3], t[6]}, e2{t[1], t[4], t[7]};
 
     std::array<double, 2 * kMaxNodes> plane{};
     std::array<double, 4 * kMaxNodes> nodal{};
