@@ -51,9 +51,9 @@ namespace voran {
 
 namespace {
 
-// The routines of the curved shells, the multilayer shell library and the
-// large-strain library are not built yet: the run stops naming them.
-[[noreturn]] void not_yet(const std::string &routine) { not_built(routine); }
+// The routines of the curved shells (RIGCEP, MAS05, POI568, CON568), the
+// multilayer shell library and the large-strain library are not built yet:
+// the run stops naming them (not_built).
 
 // The name of a multilayer routine of the element's node count (prefix
 // followed by 3, 4 or 68).
@@ -93,15 +93,13 @@ struct Elem05 {
     }
 
     void integration() {
-        if (!standard) not_yet("INTMC");
-        int32_t npi = c.npi;
-        int5(c.nodes, c.vint, nnel, npi, c.type);
-        c.npi = npi;
+        if (!standard) not_built("INTMC");
+        int5(c.nodes, c.vint, nnel, c.npi, c.type);
     }
 
     void stiffness_into(FView<double> k) const {
-        if (!standard) not_yet(by_nodes("RIGTMC", nnel));
-        if (nnel > 4) not_yet("RIGCEP");
+        if (!standard) not_built(by_nodes("RIGTMC", nnel));
+        if (nnel > 4) not_built("RIGCEP");
         check_facet();
         if (nnel == 3)
             rig53(c.vcore, c.vint, block(1), block(10), c.vpree, c.vprel, k, npg(), c.nrep, c.krep, c.vrep);
@@ -111,8 +109,8 @@ struct Elem05 {
     }
 
     void mass_into(FView<double> m) const {
-        if (!standard) not_yet(by_nodes("MASTMC", nnel));
-        if (nnel > 4) not_yet("MAS05");
+        if (!standard) not_built(by_nodes("MASTMC", nnel));
+        if (nnel > 4) not_built("MAS05");
         check_facet();
         if (nnel == 3)
             mas53(m, c.vint, block(1), c.vpree, c.vprel, c.vcore, npg(), c.nrep, c.krep, c.vrep);
@@ -132,12 +130,12 @@ struct Elem05 {
 
     void stresses() const {
         if (!standard) {
-            if (imp() != 0) not_yet(by_nodes("CONMC", nnel));
+            if (imp() != 0) not_built(by_nodes("CONMC", nnel));
             return;
         }
         if (imp() == 0) return;
         if (nnel != 3 && nnel != 4 && nnel != 6 && nnel != 8) return;
-        if (nnel > 4) not_yet("CON568");
+        if (nnel > 4) not_built("CON568");
         check_facet();
         values_to_global();
         if (nnel == 3)
@@ -147,8 +145,8 @@ struct Elem05 {
     }
 
     void self_weight() const {
-        if (!standard) not_yet(by_nodes("POITMC", nnel));
-        if (nnel > 4) not_yet("POI568");
+        if (!standard) not_built(by_nodes("POITMC", nnel));
+        if (nnel > 4) not_built("POI568");
         check_facet();
         if (nnel == 3)
             poi53(c.vfe, c.vpree, c.vcore, c.vlong);
@@ -162,7 +160,7 @@ struct Elem05 {
 
     // Residual passes of a standard group in the non-linear modules.
     void residual() const {
-        if (!standard) not_yet("RSMCMC");
+        if (!standard) not_built("RSMCMC");
         if (imod == 1) {
             clear_vector();
             if (icod == 51 && c.kprop(elem.ncg - 1) >= 1 && in_duvu())
@@ -211,10 +209,10 @@ void Elem05::run() {
         multke(c.vke, c.vdle, c.vfe, ndle);
         return;
     case 246:
-    case 546: not_yet("RIGGTEP05");
+    case 546: not_built("RIGGTEP05");
     case 222:
         if (standard) refuse({" ", " Coques  non encore prevues", " il faut ecrire les KSIGij correspondants ...", " "});
-        not_yet(by_nodes("RSIGTMC", nnel));
+        not_built(by_nodes("RSIGTMC", nnel));
     case 3: mass_into(c.vke); return;
     case 50:
     case 51:
@@ -233,7 +231,7 @@ void Elem05::run() {
         stresses();
         return;
     case 71:
-        if (!standard) not_yet(by_nodes("CONTGMC", nnel));
+        if (!standard) not_built(by_nodes("CONTGMC", nnel));
         if (!in_duvu()) return;
         for (int32_t i = 1; i <= ndle; ++i) {
             state()(i) += c.vfe(i);
@@ -241,15 +239,15 @@ void Elem05::run() {
         }
         return;
     case 72:
-        if (!standard) not_yet("CONTNMC");
+        if (!standard) not_built("CONTNMC");
         for (int32_t i = 1; i <= ndle; ++i) c.vdle(i) = state()(ndle + i);
         stresses();
         return;
     case 73:
-        if (!standard) not_yet("SIGINIMC");
+        if (!standard) not_built("SIGINIMC");
         return;
     case 74:
-        if (!standard) not_yet("PROCNLMC");
+        if (!standard) not_built("PROCNLMC");
         return;
     case 8: self_weight(); return;
     case 9:
@@ -259,12 +257,12 @@ void Elem05::run() {
         pliso(c.nodes, c.vfe, c.vcore, c.vpts, nnel, c.type, icod);
         return;
     case 24:
-        if (!standard) not_yet("RGMMC");
+        if (!standard) not_built("RGMMC");
         rgm05(c);
         return;
     case 91:
         if (standard) refuse({" ", " ICOD=91 non prevu", " pour les elements de coque standards", " "});
-        not_yet("PROCNLMC");
+        not_built("PROCNLMC");
     default: return;
     }
 }
