@@ -25,6 +25,8 @@
 //   cd /tmp/cube32 && printf 'etude\ncalc\nE\n' |
 //       BRISEN=/path/to/voran/share/ /usr/bin/time -v voran
 // bench/line_cube.sh does both and prints the wall time and peak memory.
+#include "study_files.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -35,30 +37,6 @@
 #include <vector>
 
 namespace {
-
-// Writes values a few to a line: the data reader takes any line break.
-class ListWriter {
-public:
-    explicit ListWriter(std::ostream &out, std::size_t width = 72) : out_(out), width_(width) {}
-    template <class T> void add(const T &value) {
-        std::ostringstream s;
-        s << value;
-        const std::string text = s.str();
-        if (!line_.empty() && line_.size() + 1 + text.size() > width_) flush();
-        if (!line_.empty()) line_ += ' ';
-        line_ += text;
-    }
-    void flush() {
-        if (!line_.empty()) out_ << line_ << '\n';
-        line_.clear();
-    }
-    ~ListWriter() { flush(); }
-
-private:
-    std::ostream &out_;
-    std::size_t width_;
-    std::string line_;
-};
 
 struct Cube {
     int32_t n = 0;                     // elements per edge
@@ -80,12 +58,7 @@ struct Cube {
 };
 
 // Equation count and skyline profile of the run's numbering: degrees of
-// freedom in node order, the bottom nodes' ones prescribed; the profile
-// counts the terms above the diagonal, which is stored apart.
-struct Profile {
-    int64_t neq = 0, terms = 0, hmax = 0, hmean = 0;
-};
-
+// freedom in node order, the bottom nodes' ones prescribed.
 Profile skyline_profile(const Cube &c) {
     const int64_t bottom = int64_t(c.n + 1) * (c.n + 1);
     auto first_equation = [&](int64_t node) { return 3 * (node - bottom - 1) + 1; };
@@ -188,11 +161,7 @@ void write_data(const Cube &c, const std::string &mode, const std::string &path)
     }
     out << "0\n";
 
-    out << "LINE\n1\n0 0\n";
-    if (mode == "mul") out << "MUL\n2 0\n";
-    if (mode == "mulio") out << "MUL\n2 1\n";
-    if (mode == "par") out << "PAR\n";
-    out << "STOP\n";
+    write_line_module(out, mode);
 }
 
 } // namespace
@@ -206,35 +175,16 @@ int main(int argc, char **argv) {
     c.n = std::atoi(argv[1]);
     const std::string mode = argc >= 3 ? argv[2] : "memory";
     const std::string dir = argc >= 4 ? argv[3] : ".";
-    if (c.n < 1 || c.n > 60 ||
-        (mode != "memory" && mode != "blocks" && mode != "mul" && mode != "mulio" && mode != "par")) {
+    if (c.n < 1 || c.n > 60 || !known_path(mode)) {
         std::fprintf(stderr, "line_cube: N from 1 to 60; path memory, blocks, mul, mulio or par\n");
         return 2;
     }
 
     const Profile p = skyline_profile(c);
-    // LVA is a 4-byte word: the in-memory skyline is possible up to 2.1E9 terms.
-    const int64_t lva_max = 2147483000;
-    int64_t lva = 0;
-    if (argc == 5) {
-        lva = std::atoll(argv[4]);
-    } else if (mode == "blocks") {
-        // Blocks of an eighth of the profile, never shorter than what the
-        // storage plan accepts (a fifth of the square of the mean height,
-        // the longest column).
-        const int64_t block = std::max({p.terms / 8, p.hmean * p.hmean / 5 + 1, p.hmax + 1});
-        lva = 2 * block + 1000;
-    } else {
-        lva = std::min(lva_max, p.terms + p.terms / 10 + 1000000);
-    }
-    lva = std::min(lva, lva_max);
+    const int64_t lva = std::min<int64_t>(argc == 5 ? std::atoll(argv[4]) : lva_for(p, mode, p.terms + p.terms / 10 + 1000000), kLvaMax);
     const int64_t lwa = std::max<int64_t>(20000, 6 * c.elements() + 1000);
-
     write_data(c, mode, dir + "/etude_calc.data");
-    {
-        std::ofstream sizing(dir + "/DEDIVA");
-        sizing << lva << ' ' << lwa << '\n';
-    }
+    write_sizing(dir, lva, lwa);
     std::printf("N %d  nodes %lld  elements %lld  equations %lld  profile %lld  mean height %lld  path %s  LVA %lld\n",
                 c.n, (long long)c.nodes(), (long long)c.elements(), (long long)p.neq, (long long)p.terms,
                 (long long)p.hmean, mode.c_str(), (long long)lva);

@@ -23,16 +23,8 @@ build=$(cd "$1" && pwd)
 n=$2
 path=$3
 dir=${4:-/tmp/line_cube_${n}_${path}}
-share=$(cd "$(dirname "$0")/../share" && pwd)
-
 rm -rf "$dir"
 mkdir -p "$dir"
 "$build/bench/line_cube" "$n" "$path" "$dir" | head -1
-cd "$dir"
-status=0
-printf 'etude\ncalc\nE\n' | BRISEN="$share/" /usr/bin/time -v -o time.txt "$build/voran" >screen.txt 2>&1 ||
-    status=$?
-wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' time.txt)
-peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' time.txt)
-echo "exit $status, status file $(tr -d ' \n' <etude_calc.mesg), wall $wall, peak $((peak / 1024)) MB"
-grep -E 'E-003 ' etude_calc.list | head -1
+"$(dirname "$0")/time_voran.sh" "$build" "$dir"
+grep -E 'E-003 ' "$dir/etude_calc.list" | head -1

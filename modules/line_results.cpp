@@ -386,13 +386,16 @@ void excont(PostArrays &a) {
                    ndlmx);
 
         {
+            // The shells' slots of vcoel hold the printed layout of their
+            // stress option; the results file takes the global tensors of
+            // this pass in their place (added, the two layouts would mix).
             FArray<double> none(1);
             Rgdt shells = rgdt;
             shells.icod = 7;
             comoco(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
                    model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, a.kinte, a.vfg,
                    none.view(), 0, fint.unit, a.kloce, a.vcore, a.vdle, a.vint, a.vcone, none.view(), a.vcoel,
-                   none.view(), 1, shells);
+                   none.view(), 0, shells);
         }
 
         ResultsHeader h;

@@ -80,6 +80,22 @@ struct GroupWork {
         kprop(elem.ncg - 1) = 1;
     }
 
+    // The result printer's call for group g over these arrays, with the
+    // element results and the print selection given (the work arrays of the
+    // nodal averages left empty).
+    PrinterCall printer_call(int32_t g, FArray<double> &vsig, FArray<int32_t> &kimrc) {
+        PrinterCall c;
+        c.vsig = vsig.view();
+        c.knte = &knte;
+        c.kpnte = &kpnte;
+        c.ktype = &ktype;
+        c.kpgre = &kpgre;
+        c.kimrc = &kimrc;
+        c.kprop = kprop.view();
+        c.g = g;
+        return c;
+    }
+
     // The reader's call for group g over these arrays.
     GroupReaderCall reader_call(int32_t g) {
         GroupReaderCall c;

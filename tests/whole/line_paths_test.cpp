@@ -96,11 +96,6 @@ std::string line_module(const std::string &irg_sig = "0 0", const std::string &o
     return "LINE\n1\n" + irg_sig + "\n" + options + "CHO\n2\nu.cho\n" + after;
 }
 
-// The nodal vector of the last load case from the CHO file.
-std::vector<double> cho_vector(const Study &study, const std::string &name = "u.cho") {
-    return cho_nodal_vector(study.read(name));
-}
-
 // Runs voran again in the study's directory on a new data file.
 int rerun(Study &study, const std::string &data) {
     std::ofstream(study.dir / "etude_calc.data") << data;
@@ -132,7 +127,7 @@ TEST(LinePaths, BlockedSkylineGivesTheInMemoryDisplacements) {
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     EXPECT_NE(study.read("etude_calc.list").find("ONE MATRIX IN MEMORY"), std::string::npos);
     const std::string in_memory = study.read("u.cho");
-    expect_plate_solution(cho_vector(study));
+    expect_plate_solution(cho_nodal_vector(study.read("u.cho")));
 
     // A pool of 600 words holds two blocks of 299 values: the profile of
     // about 2000 values is cut into several blocks on the block file.
@@ -162,7 +157,7 @@ TEST_P(LineSavedStiffness, IsReusedWithoutAssemblyAndGivesTheSameSolution) {
     EXPECT_NE(study.read("etude_calc.list").find(*GetParam().dediva ? "BLOCK STORAGE" : "ONE MATRIX IN MEMORY"),
               std::string::npos);
     const std::string saved = study.read("u.cho");
-    expect_plate_solution(cho_vector(study));
+    expect_plate_solution(cho_nodal_vector(study.read("u.cho")));
 
     // Block length, factorised diagonal, prescribed-value forces.
     const auto records = records_of(study.read("k.seq"));
@@ -218,7 +213,7 @@ TEST(LinePaths, OptionLinesChooseTheSolver) {
         EXPECT_NE(study.read("etude_calc.list").find(std::string("SOLUTION METHOD : ") + c.method),
                   std::string::npos)
             << c.options;
-        const auto u = cho_vector(study);
+        const auto u = cho_nodal_vector(study.read("u.cho"));
         ASSERT_FALSE(u.empty()) << c.options;
         for (int j = 0; j <= kNy; ++j)
             for (int i = 0; i <= kNx; ++i) {
@@ -242,7 +237,7 @@ TEST(LinePaths, LineModulesRunAgainOnTheSameModel) {
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     EXPECT_EQ(count(study.screen, "calling module LINE"), 9);
     EXPECT_EQ(count(study.screen, "CPU time for solution number 2"), 9);
-    expect_plate_solution(cho_vector(study));
+    expect_plate_solution(cho_nodal_vector(study.read("u.cho")));
     EXPECT_EQ(study.read("last.cho"), study.read("u.cho"));
     keep_on_failure(study);
 }
@@ -309,7 +304,7 @@ TEST(LinePaths, EquationsWithoutStiffnessKeepAZeroSolution) {
     const Study study = run_voran(square_data("1 1"));
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::vector<double> expected = {0, 0, 0, 0, 0, -2, 0, -2, 0, 0};
-    EXPECT_EQ(cho_vector(study), expected);
+    EXPECT_EQ(cho_nodal_vector(study.read("u.cho")), expected);
     keep_on_failure(study);
 }
 
@@ -335,7 +330,7 @@ TEST(LinePaths, WithoutLoadCasesThePrescribedValuesDriveTheSolution) {
                                   line_module() + "STOP\n");
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::vector<double> expected = {0, 0, 0, 0, 0, -2, 0, -2};
-    EXPECT_EQ(cho_vector(study), expected);
+    EXPECT_EQ(cho_nodal_vector(study.read("u.cho")), expected);
     // The CHO file: NDLT zeros, then the nodal vector.
     const auto records = records_of(study.read("u.cho"));
     ASSERT_EQ(records.size(), 2u);

@@ -268,10 +268,6 @@ Rsv4File read_rsv4(const std::string &bytes) {
     return f;
 }
 
-} // namespace voran::whole
-
-namespace voran::whole {
-
 std::vector<std::string> records_of(const std::string &bytes) {
     std::vector<std::string> records;
     std::size_t p = 0;

@@ -1,0 +1,77 @@
+// What the benchmark generators of LINE studies share: the list writer of
+// the data file, the skyline figures of the numbering, the LVA of each
+// solver path, the LINE module and the sizing file.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+// Writes values a few to a line: the data reader takes any line break.
+class ListWriter {
+  public:
+    explicit ListWriter(std::ostream &out, std::size_t width = 72) : out_(out), width_(width) {}
+    template <class T> void add(const T &value) {
+        std::ostringstream s;
+        s << value;
+        const std::string text = s.str();
+        if (!line_.empty() && line_.size() + 1 + text.size() > width_) flush();
+        if (!line_.empty()) line_ += ' ';
+        line_ += text;
+    }
+    void flush() {
+        if (!line_.empty()) out_ << line_ << '\n';
+        line_.clear();
+    }
+    ~ListWriter() { flush(); }
+
+  private:
+    std::ostream &out_;
+    std::size_t width_;
+    std::string line_;
+};
+
+
+// Equations of the run's numbering and its skyline profile (the terms above
+// the diagonal, which is stored apart).
+struct Profile {
+    int64_t neq = 0, terms = 0, hmax = 0, hmean = 0;
+};
+
+inline bool known_path(const std::string &mode) {
+    return mode == "memory" || mode == "blocks" || mode == "mul" || mode == "mulio" || mode == "par";
+}
+
+// LVA is a 4-byte word: the in-memory skyline is possible up to 2.1E9 terms.
+constexpr int64_t kLvaMax = 2147483000;
+
+// The LVA of a path: "blocks" blocks of an eighth of the profile, never
+// shorter than what the storage plan accepts (a fifth of the square of the
+// mean height, the longest column); "memory" the whole profile; the sparse
+// paths `sparse`.
+inline int64_t lva_for(const Profile &p, const std::string &mode, int64_t sparse) {
+    int64_t lva = sparse;
+    if (mode == "blocks")
+        lva = 2 * std::max({p.terms / 8, p.hmean * p.hmean / 5 + 1, p.hmax + 1}) + 1000;
+    else if (mode == "memory")
+        lva = p.terms + p.terms / 10 + 1000000;
+    return std::min(lva, kLvaMax);
+}
+
+// Module LINE on the path, then the end of the data file.
+inline void write_line_module(std::ostream &out, const std::string &mode) {
+    out << "LINE\n1\n0 0\n";
+    if (mode == "mul") out << "MUL\n2 0\n";
+    if (mode == "mulio") out << "MUL\n2 1\n";
+    if (mode == "par") out << "PAR\n";
+    out << "STOP\n";
+}
+
+inline void write_sizing(const std::string &dir, int64_t lva, int64_t lwa) {
+    std::ofstream sizing(dir + "/DEDIVA");
+    sizing << lva << ' ' << lwa << '\n';
+}

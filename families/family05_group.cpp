@@ -1,0 +1,326 @@
+// Group reader of element family 5, the shells (prefix CO).
+//
+// Standard group (IMOD 1 linear elastic, 3 linear elastic with a reduced,
+// "creep" modulus): KPROP(1) IMOD, KPROP(2) IMP the stress option, KPROP(3)
+// NNELG the largest node count of the group's elements; VPROP(1) density,
+// (2) Young's modulus (IMOD 3: the reduced one), (3) Poisson's ratio, (4)
+// IMOD 3: the initial Young's modulus; VPROP(NCM + j) the thickness at local
+// node j.
+//
+// Multilayer group (IMOD 2): KPROP(1) 2, (2) 3, (3) IMP, (4) NNELG, (5) NCOU
+// layers, (6) NLOI laws, (5 + 2i) the law type of law i, (6 + 2i) the first
+// real slot of its parameters, (6 + 2 NLOI + k) the law of layer k;
+// VPROP from 1 the laws' parameters one after the other (density, Young's
+// modulus, Poisson's ratio first), from NCM + 1 the thickness of each layer
+// at each of the NNELG nodes, then the NCOU thicknesses and the NCOU
+// eccentricities of the layers.
+#include "families/family_routines.hpp"
+#include "families/records.hpp"
+
+#include "fe/element_types.hpp"
+#include "kernel/display.hpp"
+#include "kernel/fortio/format.hpp"
+#include "kernel/lineio.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/numbered_messages.hpp"
+#include "kernel/records.hpp"
+#include "kernel/stop.hpp"
+#include "laws/classical.hpp"
+#include "model/connectivity_listing.hpp"
+#include "model/data_records.hpp"
+#include "model/records.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace voran {
+
+namespace {
+
+// The law types of a multilayer group and their parameter counts.
+struct LayerLaw {
+    int32_t type, count;
+};
+constexpr LayerLaw kel15[] = {{1, 3},  {10, 6}, {11, 4}, {12, 5}, {13, 6}, {14, 7},
+                              {15, 5}, {18, 8}, {19, 5}, {47, 9}, {48, 12}, {88, 6}};
+
+int32_t law_parameter_count(int32_t type) {
+    for (const LayerLaw &l : kel15)
+        if (l.type == type) return l.count;
+    return 0;
+}
+
+// Nodes and integration points per layer of the shell types.
+struct ShellType {
+    const char *name;
+    int32_t nodes, points;
+};
+constexpr ShellType kShellTypes[] = {{"COT3", 3, 6}, {"COT6", 6, 12}, {"COQ4", 4, 4}, {"COQ8", 8, 8}};
+
+const ShellType *shell_type(const std::string &type) {
+    for (const ShellType &s : kShellTypes)
+        if (type.compare(0, 4, s.name) == 0) return &s;
+    return nullptr;
+}
+
+// A value of the group's data that its elements cannot use: the group (and
+// the layer) is named, then the invalid-value stop.
+[[noreturn]] void refuse_in_group(int32_t g, int32_t layer, std::string_view parameter, int32_t value) {
+    std::string line = " **** " + message_text("TITRGROUPE") + " " + integer_text(g);
+    if (layer > 0) line += " , " + message_text("COUCHE") + " " + integer_text(layer);
+    wlig("l+e", line + " ****");
+    ervali("PREL05", parameter, value);
+}
+
+struct GroupReader {
+    GroupReaderCall &c;
+    const int32_t g, ncg, ncm, nprel;
+
+    explicit GroupReader(GroupReaderCall &call)
+        : c(call), g(call.g), ncg(elem.ncg), ncm(elem.ncm), nprel(elem.nprel) {}
+
+    const RecordPlace place() const { return RecordPlace{"ELEM", "PROP", g}; }
+
+    // Each element of the group reads the thicknesses of its own nodes.
+    void check_node_count(int32_t nnelg) const {
+        const FArray<int32_t> &kpgre = *c.kpgre, &kpnte = *c.kpnte;
+        for (int32_t e = 1; e <= elem.nelt; ++e)
+            if (kpgre(e) == g && kpnte(e + 1) - kpnte(e) > nnelg) refuse_in_group(g, 0, "NNELG", nnelg);
+    }
+
+    void standard(int32_t imod, int32_t imp, int32_t nnelg) {
+        if (nnelg > nprel) msgtvq("PREL05", 310, nnelg);
+        check_node_count(nnelg);
+        c.kprop(1) = imod;
+        c.kprop(2) = imp;
+        c.kprop(3) = nnelg;
+        FRefs refs;
+        for (int32_t k = 1; k <= (imod == 3 ? 4 : 3); ++k) refs.emplace_back(c.vprop(k));
+        for (int32_t j = 1; j <= nnelg; ++j) refs.emplace_back(c.vprop(ncm + j));
+        read_record(place(), "param comportement (IMOD=1)", refs);
+    }
+
+    // Reads a multilayer group; returns the largest law type.
+    int32_t multilayer(int32_t imod, int32_t imp, int32_t nnelg) {
+        int32_t ncou = 0, nloi = 0;
+        read_values(place(), "Nombre de couches et de lois", ncou, nloi);
+        if (nloi > ncou) {
+            fwrite(esexe.listing_unit, "(/45X,'NLOIS > NCOUCHES, CAS IMPOSSIBLE',/)");
+            stop_at_once({});
+        }
+        if (int64_t{ncou} + 5 * int64_t{nloi} + 8 > ncg) msgtvq("PREL05", 308, ncou + 5 * nloi + 8);
+        check_node_count(nnelg);
+        c.kprop(1) = imod;
+        c.kprop(2) = 3;
+        c.kprop(3) = imp;
+        c.kprop(4) = nnelg;
+        c.kprop(5) = ncou;
+        c.kprop(6) = nloi;
+        int32_t first = 1, total = 0, largest = 0;
+        for (int32_t i = 1; i <= nloi; ++i) {
+            int32_t imat = 0;
+            read_values(place(), "IMAT (type de loi)", imat);
+            const int32_t n = law_parameter_count(imat);
+            if (n == 0) msg504("PREL05", imat);
+            total += n;
+            if (total > ncm) msgtvq("PREL05", 309, total);
+            c.kprop(5 + 2 * i) = imat;
+            c.kprop(6 + 2 * i) = first;
+            read_array(place(), "Caracteristiques de la loi", c.vprop.at(first), n);
+            first += n;
+            largest = std::max(largest, imat);
+        }
+        read_array(place(), "lois associees aux couches", c.kprop.at(7 + 2 * nloi), ncou);
+        for (int32_t k = 1; k <= ncou; ++k) {
+            const int32_t law = c.kprop(6 + 2 * nloi + k);
+            if (law < 1 || law > nloi) refuse_in_group(g, k, "ILOI", law);
+        }
+        if (int64_t{nnelg + 2} * ncou > nprel) msgtvq("PREL05", 310, (nnelg + 2) * ncou);
+        const int32_t layers = ncm + ncou * nnelg;
+        read_array(place(), "epaisseurs des couches", c.vprop.at(layers + 1), ncou);
+        for (int32_t k = 1; k <= ncou; ++k)
+            for (int32_t j = 1; j <= nnelg; ++j) c.vprop(ncm + (k - 1) * nnelg + j) = c.vprop(layers + k);
+        read_array(place(), "excentricites des couches", c.vprop.at(layers + ncou + 1), ncou);
+        return largest;
+    }
+
+    // The sizes that the multilayer library needs, from the group's elements.
+    void size_multilayer(int32_t largest, int32_t ncou, int32_t nnelg) const {
+        const FArray<int32_t> &kpgre = *c.kpgre;
+        const FArray<std::string> &ktype = *c.ktype;
+        int32_t points = 0, nodes = 0;
+        auto scan = [&](auto &&each) {
+            for (int32_t e = 1; e <= elem.nelt; ++e) {
+                if (kpgre(e) != g) continue;
+                if (const ShellType *s = shell_type(ktype(e))) {
+                    points = s->points;
+                    nodes = s->nodes;
+                }
+                each();
+            }
+        };
+        if (largest >= 10) {
+            gescoq.nonlinear = 1;
+            scan([&] {
+                rgdt.nnel = nodes;
+                gescoq.npg_layer = std::max(gescoq.npg_layer, points);
+                gescoq.nnode = std::max(gescoq.nnode, nodes);
+            });
+            cont.ncomp = std::max(cont.ncomp, 6);
+            gescoq.sizing = std::max(gescoq.sizing, ncou * gescoq.nnode);
+            pint.npg_max = std::max(pint.npg_max, gescoq.sizing);
+            cont.nsig = std::max(cont.nsig, 12 * ncou * gescoq.nnode + 24 * gescoq.nnode + 1);
+        } else {
+            gescoq.nnode = std::max(gescoq.nnode, nnelg);
+            const int32_t w4 = gescoq.nnode;
+            cont.nsig = std::max({cont.nsig, 12 * ncou * w4 + 24 * w4 + 1, 24 * ncou * w4});
+            cont.ncomp = std::max(cont.ncomp, 24);
+            scan([&] { gescoq.sizing = std::max(gescoq.sizing, points); });
+            pint.npg_max = std::max(pint.npg_max, ncou * gescoq.sizing);
+            gescoq.npg_layer = std::max(gescoq.npg_layer, gescoq.sizing);
+        }
+        pint.lpint = std::max(pint.lpint, 468);
+    }
+
+    void size_standard(int32_t nnelg) const {
+        cont.ncomp = std::max(cont.ncomp, 24);
+        cont.nsig = std::max(cont.nsig, cont.ncomp * nnelg);
+        pint.lpint = std::max(pint.lpint, 468);
+    }
+
+    void print_standard(int32_t imod, int32_t nnelg) const {
+        afvali("NMXNOEUDCO", nnelg, 55, 11);
+        afflbl(2);
+        aftitr("CARACTMECA", 6, 4, "-");
+        afflbl(2);
+        aftitr(imod == 3 ? "ELASTILINF" : "ELASTILINE", 11, 2, " ");
+        afflbl(2);
+        afvalr(imod == 3 ? "MODYNGAC" : "MODYOUNG", c.vprop(2), 50, 16);
+        afvalr("CPOISSON", c.vprop(3), 50, 16);
+        afvalr("MASSVOLU", c.vprop(1), 50, 16);
+        if (imod == 3) afvalr("MODYNGIN", c.vprop(4), 50, 16);
+        afflbl(2);
+        afflbl(2);
+        aftitr("CARACTGEOM", 6, 4, "-");
+        afflbl(2);
+        thickness_line(c.vprop.at(ncm + 1), nnelg);
+    }
+
+    void thickness_line(FView<double> h, int32_t n) const {
+        FItems items{message_text("EPAISSNOEU")};
+        for (int32_t j = 1; j <= n; ++j) items.emplace_back(h(j));
+        fwrite_items(esexe.listing_unit, "(A,1P,8E9.2)", items);
+    }
+
+    void print_multilayer() const {
+        const int32_t nnelg = c.kprop(4), ncou = c.kprop(5), nloi = c.kprop(6);
+        afvali("NMXNOEUDCO", nnelg, 55, 11);
+        afflbl(1);
+        afvali("NBRETOTCOU", ncou, 55, 11);
+        afvali("NBRETOTLOI", nloi, 55, 11);
+        afflbl(2);
+        aftitr("CARACTMECA", 6, 4, "-");
+        for (int32_t i = 1; i <= nloi; ++i) {
+            const int32_t imat = c.kprop(5 + 2 * i), first = c.kprop(6 + 2 * i);
+            const int32_t last = first + law_parameter_count(imat) - 1;
+            afnume("LOIMULTICO", i, 11, 2, 1, 0, " ");
+            auto moduli = [&] {
+                afvalr("MODYOUNG", c.vprop(first + 1), 50, 16);
+                afvalr("CPOISSON", c.vprop(first + 2), 50, 16);
+                afvalr("MASSVOLU", c.vprop(first), 50, 16);
+            };
+            if (imat == 1) {
+                aftitr("ELASTILINE", 11, 2, " ");
+                afflbl(2);
+                moduli();
+            } else if (imat <= 48) {
+                aftitr("ELASTPLPDF", 11, 2, " ");
+                afflbl(2);
+                moduli();
+                afflbl(1);
+                impcri(imat, first + 3, last, c.vprop);
+            } else {
+                aftitr("ELASTNLPDF", 11, 2, " ");
+                afflbl(2);
+                moduli();
+                afflbl(1);
+                impnli(imat, last, c.vprop);
+            }
+        }
+        afflbl(1);
+        afflbl(2);
+        aftitr("CARACTGEOM", 6, 4, "-");
+        afflbl(2);
+        for (int32_t k = 1; k <= ncou; ++k) {
+            afnume("COUCHE", k, 11, 1, 0, 0, " ");
+            thickness_line(c.vprop.at(ncm + (k - 1) * nnelg + 1), nnelg);
+        }
+        afflbl(1);
+        const int32_t layers = ncm + ncou * nnelg;
+        for (int32_t k = 1; k <= ncou; ++k) {
+            afnume("COUCHE", k, 11, 1, 0, 0, " ");
+            afvalr("EPAISSEURC", c.vprop(layers + k), 26, 16);
+            afvalr("EXCENTRICI", c.vprop(layers + ncou + k), 26, 16);
+        }
+    }
+
+    void run();
+};
+
+void GroupReader::run() {
+    const bool active = c.kprop(ncg - 1) != 0;
+    int32_t imod = 1, nnelg = 0;
+    if (!active) {
+        int32_t nco = 0;
+        calnco(g, *c.kpgre, *c.ktype, nco);
+        c.kprop(1) = 1;
+        c.kprop(2) = 11;
+        c.kprop(3) = nco;
+        c.vprop(1) = c.vprop(2) = c.vprop(3) = 0.0;
+        for (int32_t j = 1; j <= std::min(8, nprel); ++j) c.vprop(ncm + j) = 1.0;
+        size_standard(nco);
+    } else {
+        int32_t imp = 0;
+        read_values(place(), "IMOD,IMP,NNELG", imod, imp, nnelg);
+        // Models 1 and 3 are standard shells, 2 the multilayer shells; any
+        // other number has no computation in this family.
+        if (imod == 1 || imod == 3) {
+            standard(imod, imp, nnelg);
+            size_standard(nnelg);
+        } else if (imod == 2) {
+            const int32_t largest = multilayer(imod, imp, nnelg);
+            size_multilayer(largest, c.kprop(5), nnelg);
+        } else {
+            msg504("PREL05", imod);
+        }
+    }
+    if (esexe.mexe == 0) return;
+
+    afnomf(std::string(80, ' '), imod == 2 ? "TITREFAM15" : "TITREFAM05", g, 2);
+    if (!active) {
+        aftitr("GRPINACT", 26, 1, " ");
+        return;
+    }
+    FArray<int32_t> &list = *c.ktrav;
+    int32_t nel = 0;
+    for (int32_t e = 1; e <= elem.nelt; ++e)
+        if ((*c.kpgre)(e) == g) list(++nel) = e;
+    afnety(nel, imod, 55, 11, 2, 0);
+    if (imod == 2)
+        print_multilayer();
+    else
+        print_standard(imod, nnelg);
+    if (esexe.mexe >= 2 && nel > 0) {
+        aftinu(5, 3);
+        numv2d(nel, list, *c.knte, *c.kpnte);
+    }
+}
+
+} // namespace
+
+void prel05(GroupReaderCall &c) {
+    GroupReader r(c);
+    r.run();
+}
+
+} // namespace voran
