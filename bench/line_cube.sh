@@ -10,10 +10,10 @@
 # its contents are replaced).  N = 15, 21, 32 give about 1E4, 3E4, 1E5
 # equations; N = 46 about 3E5.
 #
-# On a machine shared with other jobs, the BLAS and OpenMP worker threads of
-# the sparse paths spin while they wait and can slow MUL and PAR down many
-# times: run those with OPENBLAS_NUM_THREADS=1 OMP_WAIT_POLICY=PASSIVE in the
-# environment (or compare with and without).
+# voran runs the BLAS and the OpenMP runtime on one thread unless
+# OPENBLAS_NUM_THREADS or OMP_NUM_THREADS is set; on the 1E5-equation cube
+# with MUL, 15 threads each took about twice the wall time of the default
+# (their workers spin on the small front updates).
 set -eu
 if [ $# -lt 3 ] || [ $# -gt 4 ]; then
     echo "usage: $0 BUILD N memory|blocks|mul|mulio|par [DIR]" >&2
