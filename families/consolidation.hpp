@@ -49,8 +49,8 @@ int32_t hydraulic_slot(int32_t ndim, int32_t imod, FView<int32_t> kprop);
 // alone; 1: the isotropic plane-stress D times the thickness ep, and the
 // node-pair blocks of D in db (16 reals, 25 in axisymmetry).  An orthotropic
 // plane-stress D carries ep in both modes.  stride: 0 (one D for the element).
-void cald41(double ep, FView<double> vprop, int32_t inat, int32_t imod, int32_t mode, FView<double> d,
-            FView<double> db, int32_t &stride, std::string_view type);
+void cald41(double ep, FView<double> vprop, int32_t inat, int32_t imod, int32_t mode, FView<double> d, FView<double> db,
+            int32_t &stride, std::string_view type);
 // Permeability tensor of a group by columns: 2D (KX, KXY, KXY, KY), 3D
 // (KX, KXY, KXZ, KXY, KY, KYZ, KXZ, KYZ, KZ); zero for the models without
 // flow (4 to 9 in 2D, 3 to 9 in 3D) and for a toolbox group without

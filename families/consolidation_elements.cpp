@@ -159,8 +159,7 @@ void ConsolidationElement::results() {
     if (plane)
         cald41(c.vpree(1), c.vprel, inat, imod, 0, view(d), view(blocks), stride, c.type);
     else
-        cald2(c.nodes, c.vprel, c.vcore, v.vdn, imod, 0, view(d), view(blocks), stride, nno, ndle, c.npi, c.type,
-              icod);
+        cald2(c.nodes, c.vprel, c.vcore, v.vdn, imod, 0, view(d), view(blocks), stride, nno, ndle, c.npi, c.type, icod);
     std::array<double, 9> k{};
     if (plane)
         calk41(view(k), c.vprel, imod, c.kprop(16), c.kprop(17));

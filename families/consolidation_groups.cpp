@@ -150,7 +150,8 @@ void print_hydraulics(const Family &f, int32_t j, FView<double> vprop) {
     aftitr("COEFTENSPE", 16, 1, " ");
     constexpr const char *k2d[] = {"COEFFKX", "COEFFKY", "COEFFKXY"};
     constexpr const char *k3d[] = {"COEFFKX", "COEFFKY", "COEFFKZ", "COEFFKXY", "COEFFKYZ", "COEFFKXZ"};
-    for (int32_t k = 1; k <= f.hydraulic - 3; ++k) afvalr(f.ndim == 2 ? k2d[k - 1] : k3d[k - 1], vprop(j + 2 + k), 45, 21);
+    for (int32_t k = 1; k <= f.hydraulic - 3; ++k)
+        afvalr(f.ndim == 2 ? k2d[k - 1] : k3d[k - 1], vprop(j + 2 + k), 45, 21);
 }
 
 void print_group(const Family &f, GroupReaderCall &c, int32_t imod, int32_t inat, int32_t n) {

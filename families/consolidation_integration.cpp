@@ -63,7 +63,8 @@ void inisp0(FView<int32_t> kn, FView<double> vprop, FView<double> x, FView<doubl
            nolint.icod, type);
     if (npi > kKept) npi = kKept;
     const int64_t first = int64_t(pint.npg_max) + 2 * int64_t(cont.nsig);
-    if (first + npi > sv.size()) ertblo("INISP0", "SV", static_cast<int32_t>(first + npi), static_cast<int32_t>(sv.size()));
+    if (first + npi > sv.size())
+        ertblo("INISP0", "SV", static_cast<int32_t>(first + npi), static_cast<int32_t>(sv.size()));
     for (int32_t i = 1; i <= npi; ++i) {
         inter1(xi[i - 1], eta[i - 1], kn, n, dn, type);
         double y = 0.0;

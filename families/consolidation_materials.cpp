@@ -20,7 +20,7 @@ namespace {
 
 constexpr int32_t kModels = 125;
 
-// Mechanical real parameters of material models 1 to 125 (0: none).
+// Mechanical real parameters of material models 1 to 125 (0: none), 25 a line.
 constexpr std::array<int32_t, kModels> kKel41{
     3,  7,  6,  7,  7,  4,  4,  9,  9,  6,  4,  5,  6,  7,  5,  9,  11, 8,  5,  7,  8,  8, 8,  6,  11,
     9,  23, 16, 9,  11, 16, 7,  7,  15, 14, 21, 10, 11, 7,  11, 9,  5,  23, 7,  8,  0,  9, 12, 8,  6,
@@ -70,8 +70,8 @@ int32_t hydraulic_slot(int32_t ndim, int32_t imod, FView<int32_t> kprop) {
     return ndim == 2 ? jgw2(imod) : jgw3(imod);
 }
 
-void cald41(double ep, FView<double> vprop, int32_t inat, int32_t imod, int32_t mode, FView<double> d,
-            FView<double> db, int32_t &stride, std::string_view type) {
+void cald41(double ep, FView<double> vprop, int32_t inat, int32_t imod, int32_t mode, FView<double> d, FView<double> db,
+            int32_t &stride, std::string_view type) {
     // The law decides which of the plane laws of the 2D solids applies:
     // isotropic (E, nu in slots 2, 3), orthotropic (E1, E2, nu1, nu2, G,
     // angle in slots 2..7) or a compliance in the material axes (models 8

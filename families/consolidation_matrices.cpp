@@ -21,12 +21,12 @@
 // the block s C.  Under module VUDI the phase-1 skeleton block is zero.
 #include "families/consolidation.hpp"
 
-#include "fe/continuum_kernels.hpp"
-#include "fe/element_matrices.hpp"
-#include "fe/elasticity.hpp"
-#include "fe/local_frames.hpp"
 #include "families/records.hpp"
 #include "families/solids.hpp"
+#include "fe/continuum_kernels.hpp"
+#include "fe/elasticity.hpp"
+#include "fe/element_matrices.hpp"
+#include "fe/local_frames.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/messages.hpp"
@@ -162,7 +162,8 @@ void coupled_matrix(ElementCall &c, int32_t ndim, FView<double> d_work, FView<do
     double g = phase == -1 ? 1.0 : phase == 1 ? -gw * dt * s * f : -gw * dt * s * s * f;
     if (!coupled) g = 1.0;
     for (int32_t j = 1; j <= nno; ++j)
-        for (int32_t i = 1; i <= j; ++i) A(nu + i, nu + j) = A(nu + j, nu + i) = g * head[std::size_t(i - 1 + (j - 1) * nno)];
+        for (int32_t i = 1; i <= j; ++i)
+            A(nu + i, nu + j) = A(nu + j, nu + i) = g * head[std::size_t(i - 1 + (j - 1) * nno)];
 
     // Storage: in the step matrix (2D), in every phase (3D).
     if (coupled && (phase == 0 || !plane)) {
@@ -204,8 +205,12 @@ void coupled_matrix(ElementCall &c, int32_t ndim, FView<double> d_work, FView<do
 void to_component_blocks(FView<int32_t> v, int32_t ncomp, int32_t nnode) { regroup(v, ncomp, nnode); }
 void to_component_blocks(FView<double> v, int32_t ncomp, int32_t nnode) { regroup(v, ncomp, nnode); }
 
-void rig41(ElementCall &c, FView<double> d_work, FView<double> blocks_work) { coupled_matrix(c, 2, d_work, blocks_work); }
+void rig41(ElementCall &c, FView<double> d_work, FView<double> blocks_work) {
+    coupled_matrix(c, 2, d_work, blocks_work);
+}
 
-void rig42(ElementCall &c, FView<double> d_work, FView<double> blocks_work) { coupled_matrix(c, 3, d_work, blocks_work); }
+void rig42(ElementCall &c, FView<double> d_work, FView<double> blocks_work) {
+    coupled_matrix(c, 3, d_work, blocks_work);
+}
 
 } // namespace voran

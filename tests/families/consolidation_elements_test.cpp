@@ -136,14 +136,17 @@ TEST_P(SkeletonBlocks, EqualTheSolidStiffness) {
         else
             elem02(s);
     }
-    expect_block(a, 0, 0, nu, nu, [&](int32_t i, int32_t j) { return solid.vke(i + int64_t(j - 1) * nu); },
-                 t.consolidation);
+    expect_block(
+        a, 0, 0, nu, nu, [&](int32_t i, int32_t j) { return solid.vke(i + int64_t(j - 1) * nu); }, t.consolidation);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SkeletonBlocks,
-                         ::testing::Values(SolidCase{"Q4PlaneStrain", "CBQ4", "MBQ4", 4, 2, 1, 0.0}, SolidCase{"Q4Axisymmetric", "CBQ4", "MBQ4", 4, 2, 2, 1.0},
-                                           SolidCase{"Q4PlaneStress", "CBQ4", "MBQ4", 4, 2, 3, 0.0}, SolidCase{"Q8PlaneStrain", "CBQ8", "MBQ8", 8, 2, 1, 0.0},
-                                           SolidCase{"T6Axisymmetric", "CBT6", "MBT6", 6, 2, 2, 2.0}, SolidCase{"H8", "CTH8", "MTH8", 8, 3, 1, 0.0},
+                         ::testing::Values(SolidCase{"Q4PlaneStrain", "CBQ4", "MBQ4", 4, 2, 1, 0.0},
+                                           SolidCase{"Q4Axisymmetric", "CBQ4", "MBQ4", 4, 2, 2, 1.0},
+                                           SolidCase{"Q4PlaneStress", "CBQ4", "MBQ4", 4, 2, 3, 0.0},
+                                           SolidCase{"Q8PlaneStrain", "CBQ8", "MBQ8", 8, 2, 1, 0.0},
+                                           SolidCase{"T6Axisymmetric", "CBT6", "MBT6", 6, 2, 2, 2.0},
+                                           SolidCase{"H8", "CTH8", "MTH8", 8, 3, 1, 0.0},
                                            SolidCase{"H20", "CTH20", "MTH20", 20, 3, 1, 0.0}),
                          [](const ::testing::TestParamInfo<SolidCase> &i) { return std::string(i.param.name); });
 
@@ -154,18 +157,22 @@ TEST_F(ConsolidationElements, FlowStorageAndCouplingOfTheUnitSquare) {
     const double h[4][4] = {{4, -1, -2, -1}, {-1, 4, -1, -2}, {-2, -1, 4, -1}, {-1, -2, -1, 4}};
     const double m[4][4] = {{4, 2, 1, 2}, {2, 4, 2, 1}, {1, 2, 4, 2}, {2, 1, 2, 4}};
     const Matrix uncoupled = matrix(0, 0);
-    expect_block(uncoupled, 8, 8, 4, 4, [&](int32_t i, int32_t j) { return h[i - 1][j - 1] / 6.0; }, "H");
-    expect_block(uncoupled, 0, 8, 8, 4, [](int32_t, int32_t) { return 0.0; }, "no coupling");
-    expect_block(uncoupled, 8, 0, 4, 8, [](int32_t, int32_t) { return 0.0; }, "no coupling");
+    expect_block(
+        uncoupled, 8, 8, 4, 4, [&](int32_t i, int32_t j) { return h[i - 1][j - 1] / 6.0; }, "H");
+    expect_block(
+        uncoupled, 0, 8, 8, 4, [](int32_t, int32_t) { return 0.0; }, "no coupling");
+    expect_block(
+        uncoupled, 8, 0, 4, 8, [](int32_t, int32_t) { return 0.0; }, "no coupling");
 
     // Step matrix: h-h = -s^2 (gw dt H + S), S = gw^2 n beta / 36 [...].
     const Matrix step = matrix(1, 0);
     const double storage = kGw * kGw * kPorosity * kBeta / 36.0;
-    expect_block(step, 8, 8, 4, 4,
-                 [&](int32_t i, int32_t j) {
-                     return -kScale * kScale * (kGw * kDt * h[i - 1][j - 1] / 6.0 + storage * m[i - 1][j - 1]);
-                 },
-                 "step h-h");
+    expect_block(
+        step, 8, 8, 4, 4,
+        [&](int32_t i, int32_t j) {
+            return -kScale * kScale * (kGw * kDt * h[i - 1][j - 1] / 6.0 + storage * m[i - 1][j - 1]);
+        },
+        "step h-h");
     // u-h = -s C^T; the displacements (eps x, eps y) give C u = gw eps / 2.
     const double eps = 1e-3;
     for (int32_t j = 1; j <= 4; ++j) {
@@ -174,8 +181,10 @@ TEST_F(ConsolidationElements, FlowStorageAndCouplingOfTheUnitSquare) {
             for (int32_t d = 1; d <= 2; ++d) cu += -step((d - 1) * 4 + n, 8 + j) / kScale * eps * x(n, d);
         EXPECT_NEAR(cu, kGw * eps / 2.0, 1e-15) << "node " << j;
     }
-    expect_block(step, 8, 0, 4, 8, [](int32_t, int32_t) { return 0.0; }, "step h-u");
-    expect_block(step, 0, 0, 8, 8, [&](int32_t i, int32_t j) { return uncoupled(i, j); }, "step u-u");
+    expect_block(
+        step, 8, 0, 4, 8, [](int32_t, int32_t) { return 0.0; }, "step h-u");
+    expect_block(
+        step, 0, 0, 8, 8, [&](int32_t i, int32_t j) { return uncoupled(i, j); }, "step u-u");
 }
 
 TEST_F(ConsolidationElements, BlocksAndSignsOfEveryPhase) {
@@ -190,10 +199,13 @@ TEST_F(ConsolidationElements, BlocksAndSignsOfEveryPhase) {
 
     // Right-hand matrix, built as its transpose: [-K, 0; C, gw dt s H].
     const Matrix rhs = matrix(1, 1);
-    expect_block(rhs, 0, 0, 8, 8, [&](int32_t i, int32_t j) { return -K(i, j); }, "rhs u-u");
+    expect_block(
+        rhs, 0, 0, 8, 8, [&](int32_t i, int32_t j) { return -K(i, j); }, "rhs u-u");
     expect_block(rhs, 0, 8, 8, 4, zero, "rhs u-h");
-    expect_block(rhs, 8, 0, 4, 8, [&](int32_t i, int32_t j) { return C(i, j); }, "rhs h-u");
-    expect_block(rhs, 8, 8, 4, 4, [&](int32_t i, int32_t j) { return kGw * kDt * kScale * H(i, j); }, "rhs h-h");
+    expect_block(
+        rhs, 8, 0, 4, 8, [&](int32_t i, int32_t j) { return C(i, j); }, "rhs h-u");
+    expect_block(
+        rhs, 8, 8, 4, 4, [&](int32_t i, int32_t j) { return kGw * kDt * kScale * H(i, j); }, "rhs h-h");
 
     // Uncoupled: [K, 0; 0, H] in the right-hand phase too.
     const Matrix rhs_plain = matrix(0, 1);
@@ -203,7 +215,8 @@ TEST_F(ConsolidationElements, BlocksAndSignsOfEveryPhase) {
     modex.keyword = "VUDI";
     const Matrix vudi = matrix(1, 1);
     expect_block(vudi, 0, 0, 8, 8, zero, "VUDI u-u");
-    expect_block(vudi, 8, 0, 4, 8, [&](int32_t i, int32_t j) { return C(i, j); }, "VUDI h-u");
+    expect_block(
+        vudi, 8, 0, 4, 8, [&](int32_t i, int32_t j) { return C(i, j); }, "VUDI h-u");
     modex.keyword = "LINE";
 
     // Material model 3: no coupling in the step matrix; under option 62 of
@@ -216,7 +229,8 @@ TEST_F(ConsolidationElements, BlocksAndSignsOfEveryPhase) {
     expect_block(only, 0, 0, 8, 8, zero, "62 u-u");
     expect_block(only, 0, 8, 8, 4, zero, "62 u-h");
     expect_block(only, 8, 8, 4, 4, zero, "62 h-h");
-    expect_block(only, 8, 0, 4, 8, [&](int32_t i, int32_t j) { return kScale * C(i, j); }, "62 h-u");
+    expect_block(
+        only, 8, 0, 4, 8, [&](int32_t i, int32_t j) { return kScale * C(i, j); }, "62 h-u");
 }
 
 TEST_F(ConsolidationElements, AxisymmetryWeighsBy2PiR) {
@@ -264,13 +278,18 @@ TEST_F(ConsolidationElements, UndrainedPhaseTiesTheMidSideHeads) {
             for (int32_t q = 0; q < 3; ++q) r[e[p] - 1][e[q] - 1] += t[p] * t[q];
     }
     const Matrix undrained = matrix(1, -1);
-    expect_block(undrained, 16, 16, 8, 8, [&](int32_t i, int32_t j) { return a * r[i - 1][j - 1]; }, "a R");
-    expect_block(undrained, 0, 16, 16, 8, [&](int32_t i, int32_t j) { return step(i, 16 + j); }, "-s C^T");
-    expect_block(undrained, 0, 0, 16, 16, [&](int32_t i, int32_t j) { return step(i, j); }, "K");
+    expect_block(
+        undrained, 16, 16, 8, 8, [&](int32_t i, int32_t j) { return a * r[i - 1][j - 1]; }, "a R");
+    expect_block(
+        undrained, 0, 16, 16, 8, [&](int32_t i, int32_t j) { return step(i, 16 + j); }, "-s C^T");
+    expect_block(
+        undrained, 0, 0, 16, 16, [&](int32_t i, int32_t j) { return step(i, j); }, "K");
     // Uncoupled: the tie block is multiplied by a = 0.
     const Matrix plain = matrix(0, -1);
-    expect_block(plain, 16, 16, 8, 8, [](int32_t, int32_t) { return 0.0; }, "uncoupled ties");
-    expect_block(plain, 0, 16, 16, 8, [](int32_t, int32_t) { return 0.0; }, "uncoupled u-h");
+    expect_block(
+        plain, 16, 16, 8, 8, [](int32_t, int32_t) { return 0.0; }, "uncoupled ties");
+    expect_block(
+        plain, 0, 16, 16, 8, [](int32_t, int32_t) { return 0.0; }, "uncoupled u-h");
 }
 
 TEST_F(ConsolidationElements, UndrainedPhaseRefusesShapesWithoutMidSides) {
@@ -367,11 +386,14 @@ TEST_F(ConsolidationElements, BlocksOfTheUnitCube) {
     }
     // The right-hand matrix of family 42 keeps the storage, times s.
     const Matrix rhs = matrix(1, 1);
-    expect_block(rhs, 24, 24, 8, 8,
-                 [&](int32_t i, int32_t j) { return kGw * kDt * kScale * plain(24 + i, 24 + j) - kScale * S(i, j); },
-                 "3D rhs h-h");
-    expect_block(rhs, 24, 0, 8, 24, [&](int32_t i, int32_t j) { return -step(j, 24 + i) / kScale; }, "3D rhs h-u");
-    expect_block(rhs, 0, 0, 24, 24, [&](int32_t i, int32_t j) { return -plain(i, j); }, "3D rhs u-u");
+    expect_block(
+        rhs, 24, 24, 8, 8,
+        [&](int32_t i, int32_t j) { return kGw * kDt * kScale * plain(24 + i, 24 + j) - kScale * S(i, j); },
+        "3D rhs h-h");
+    expect_block(
+        rhs, 24, 0, 8, 24, [&](int32_t i, int32_t j) { return -step(j, 24 + i) / kScale; }, "3D rhs h-u");
+    expect_block(
+        rhs, 0, 0, 24, 24, [&](int32_t i, int32_t j) { return -plain(i, j); }, "3D rhs u-u");
     // Option 62 builds its matrix as 61 does.
     for (int32_t k = 1; k <= 32; ++k) vdle(k) = 0.01 * k;
     run(61);
@@ -395,7 +417,8 @@ TEST_F(ConsolidationElements, UndrainedTiesOfTheTwentyNodeBrick) {
     for (int32_t i = 1; i <= 20; ++i) {
         trace += undrained(60 + i, 60 + i);
         double th = 0.0;
-        for (int32_t j = 1; j <= 20; ++j) th += undrained(60 + i, 60 + j) * (1.0 + x(j, 1) - 2.0 * x(j, 2) + 3.0 * x(j, 3));
+        for (int32_t j = 1; j <= 20; ++j)
+            th += undrained(60 + i, 60 + j) * (1.0 + x(j, 1) - 2.0 * x(j, 2) + 3.0 * x(j, 3));
         EXPECT_NEAR(th, 0.0, 1e-12 * a) << i;
     }
     EXPECT_NEAR(trace, 72.0 * a, 1e-12 * a);

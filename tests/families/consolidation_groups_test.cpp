@@ -188,18 +188,22 @@ TEST_P(ConsolidationRefusals, StopWithTheirMessage) {
     EXPECT_NE(status_file().find(t.code), std::string::npos) << status_file();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, ConsolidationRefusals,
-    ::testing::Values(
-        // No parameter count and no hydraulic slot: message 504.
-        Refusal{"Model0", "CBQ8    ", "0 1 1. 2. 3.\n", "504"}, Refusal{"Model121", "CBQ8    ", "121 1 1. 2. 3.\n", "504"},
-        Refusal{"Model130", "CBQ8    ", "130 1 1. 2. 3.\n", "504"}, Refusal{"ModelMinus2", "CBQ8    ", "-2 1 1. 2. 3.\n", "504"},
-        Refusal{"Model125In3d", "CTH20   ", "125 1. 2. 3.\n", "504"}, Refusal{"Model9999In3d", "CTH20   ", "9999 1. 2. 3.\n", "504"},
-        // The problem kind indexes the analysis headings: the invalid-value stop.
-        Refusal{"Inat0", "CBQ8    ", "1 0 1. 2. 3.\n", "1001"}, Refusal{"Inat4", "CBQ8    ", "1 4 1. 2. 3.\n", "1001"},
-        // The constitutive toolbox is read by a subsystem not built yet.
-        Refusal{"Toolbox2d", "CBQ8    ", "10000 1\nHYDR\n", "9999"}, Refusal{"Toolbox3d", "CTH20   ", "10000\nHYDR\n", "9999"}),
-    [](const ::testing::TestParamInfo<Refusal> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Records, ConsolidationRefusals,
+                         ::testing::Values(
+                             // No parameter count and no hydraulic slot: message 504.
+                             Refusal{"Model0", "CBQ8    ", "0 1 1. 2. 3.\n", "504"},
+                             Refusal{"Model121", "CBQ8    ", "121 1 1. 2. 3.\n", "504"},
+                             Refusal{"Model130", "CBQ8    ", "130 1 1. 2. 3.\n", "504"},
+                             Refusal{"ModelMinus2", "CBQ8    ", "-2 1 1. 2. 3.\n", "504"},
+                             Refusal{"Model125In3d", "CTH20   ", "125 1. 2. 3.\n", "504"},
+                             Refusal{"Model9999In3d", "CTH20   ", "9999 1. 2. 3.\n", "504"},
+                             // The problem kind indexes the analysis headings: the invalid-value stop.
+                             Refusal{"Inat0", "CBQ8    ", "1 0 1. 2. 3.\n", "1001"},
+                             Refusal{"Inat4", "CBQ8    ", "1 4 1. 2. 3.\n", "1001"},
+                             // The constitutive toolbox is read by a subsystem not built yet.
+                             Refusal{"Toolbox2d", "CBQ8    ", "10000 1\nHYDR\n", "9999"},
+                             Refusal{"Toolbox3d", "CTH20   ", "10000\nHYDR\n", "9999"}),
+                         [](const ::testing::TestParamInfo<Refusal> &i) { return std::string(i.param.name); });
 
 TEST_F(ConsolidationGroups, ReadErrorsNameTheirRecord) {
     EXPECT_EQ(stops("CBQ8    ", "1 3 2. 500. .2 10. .3 0. 4. 5. 6.\n"), 1);
@@ -209,13 +213,13 @@ TEST_F(ConsolidationGroups, ReadErrorsNameTheirRecord) {
 
 TEST_F(ConsolidationGroups, PrintedBlocks) {
     esexe.mexe = 2;
-    read("CBQ8    ",
-         "34 3 2. 300. 200. .2 .1 50. 30. 10. .3 0. 4. 8. 6. 1. 2. 3. 4. 5. 6. 7. 8. 0.5\n");
+    read("CBQ8    ", "34 3 2. 300. 200. .2 .1 50. 30. 10. .3 0. 4. 8. 6. 1. 2. 3. 4. 5. 6. 7. 8. 0.5\n");
     const std::string l = listing();
-    for (const char *text : {"TWO-DIMENSIONAL CONSOLIDATION ELEMENTS", "PLANE STRESS ANALYSIS",
-                             "PHYSICAL AND MECHANICAL PROPERTIES", "ORTHOTROPIC LINEAR ELASTICITY", "ELASTOPLASTICITY",
-                             "Thickness", "FLUID PROPERTIES", "Volumetric weight of water ...............(GAMW) =    10.00000",
-                             "Coefficient KXY .....................(AKXY) =     6.00000", "NUMBERING ELEMENTS IN GROUP"})
+    for (const char *text :
+         {"TWO-DIMENSIONAL CONSOLIDATION ELEMENTS", "PLANE STRESS ANALYSIS", "PHYSICAL AND MECHANICAL PROPERTIES",
+          "ORTHOTROPIC LINEAR ELASTICITY", "ELASTOPLASTICITY", "Thickness", "FLUID PROPERTIES",
+          "Volumetric weight of water ...............(GAMW) =    10.00000",
+          "Coefficient KXY .....................(AKXY) =     6.00000", "NUMBERING ELEMENTS IN GROUP"})
         EXPECT_NE(l.find(text), std::string::npos) << text << "\n" << l;
 }
 

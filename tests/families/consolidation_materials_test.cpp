@@ -81,7 +81,8 @@ TEST_F(ConsolidationMaterials, IsotropicElasticityOfTheThreeProblemKinds) {
 // tables jp (3 x 3) and ja (4 x 4, with the hoop terms).
 TEST_F(ConsolidationMaterials, NodePairBlocksFollowTheIndexTables) {
     constexpr std::array<int32_t, 16> jp{1, 3, 7, 9, 7, 9, 4, 6, 3, 2, 9, 8, 9, 8, 6, 5};
-    constexpr std::array<int32_t, 25> ja{1, 3, 9, 11, 9, 11, 5, 7, 3, 2, 11, 10, 11, 10, 7, 6, 4, 12, 12, 8, 13, 15, 15, 14, 16};
+    constexpr std::array<int32_t, 25> ja{1,  3, 9, 11, 9,  11, 5, 7,  3,  2,  11, 10, 11,
+                                         10, 7, 6, 4,  12, 12, 8, 13, 15, 15, 14, 16};
     vprop(2) = 100.0;
     vprop(4) = 0.2;
     vprop(5) = 0.1;
@@ -184,8 +185,8 @@ TEST_F(ConsolidationMaterials, PermeabilityAndWaterConstantsAtTheirSlots) {
     struct Case {
         int32_t ndim, imod, slot; // slot 0: no flow
     };
-    const Case cases[] = {{2, 1, 4},  {2, 3, 7},  {2, 2, 8},  {2, 34, 8}, {2, 11, 5}, {2, 4, 0},
-                          {2, 9, 0},  {3, 1, 4},  {3, 2, 9},  {3, 35, 9}, {3, 3, 0},  {3, 20, 10}};
+    const Case cases[] = {{2, 1, 4}, {2, 3, 7}, {2, 2, 8}, {2, 34, 8}, {2, 11, 5}, {2, 4, 0},
+                          {2, 9, 0}, {3, 1, 4}, {3, 2, 9}, {3, 35, 9}, {3, 3, 0},  {3, 20, 10}};
     for (const Case &t : cases) {
         const std::string at = std::to_string(t.ndim) + "D model " + std::to_string(t.imod);
         if (t.ndim == 2) {

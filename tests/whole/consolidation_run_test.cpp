@@ -86,12 +86,13 @@ TEST(ConsolidationRun, ElemReadsATwentyNodeBrickGroup) {
     std::ostringstream d;
     d << "TEST\nCOOR\n1 0\n20 3\n";
     // The corners of the unit cube, then the mid-edge nodes.
-    const double corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-    const int edges[12][2] = {{1, 2}, {2, 3}, {3, 4}, {1, 4}, {1, 5}, {2, 6}, {3, 7}, {4, 8}, {5, 6}, {6, 7}, {7, 8}, {5, 8}};
+    const double corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                  {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const int edges[12][2] = {{1, 2}, {2, 3}, {3, 4}, {1, 4}, {1, 5}, {2, 6},
+                              {3, 7}, {4, 8}, {5, 6}, {6, 7}, {7, 8}, {5, 8}};
     for (const auto &c : corners) d << c[0] << ' ' << c[1] << ' ' << c[2] << '\n';
     for (const auto &e : edges)
-        for (int k = 0; k < 3; ++k)
-            d << (corners[e[0] - 1][k] + corners[e[1] - 1][k]) / 2 << (k == 2 ? '\n' : ' ');
+        for (int k = 0; k < 3; ++k) d << (corners[e[0] - 1][k] + corners[e[1] - 1][k]) / 2 << (k == 2 ? '\n' : ' ');
     d << "ELEM\n2 0\n1 1\n1 21\n";
     for (int n = 1; n <= 20; ++n) d << n << ' ';
     d << "\nCTH20\n1\nbrick\n1 2. 1000. .3 10. .3 1.E-4 1.E-5 2.E-5 3.E-5 0. 0. 0.\nSTOP\n";
@@ -178,7 +179,10 @@ std::string column_data(const Column &m, bool consolidation) {
     const std::string rest = consolidation ? " 0" : "";
     d << "COND\n2\nNUL\n2\n" << list(base) << "\n1 1" << rest << "\n2\n" << list(sides) << "\n1 0" << rest << "\n0\n";
     if (consolidation)
-        d << "IMP\n2\n" << list(top) << "\n3\n" << repeat("10.", top.size()) << "\n2\n" << list(base) << "\n3\n"
+        d << "IMP\n2\n"
+          << list(top) << "\n3\n"
+          << repeat("10.", top.size()) << "\n2\n"
+          << list(base) << "\n3\n"
           << repeat("4.", base.size()) << "\n0\n";
     d << "CHAR\n1\nSOL\n0\n2\n" << list(top) << "\n2\n" << repeat("-1.5", top.size()) << "\n0\n";
     d << "IMPR\n2 2\nLINE\n1\n0 0\nCHO\n2\nu.cho\nSTOP\n";
