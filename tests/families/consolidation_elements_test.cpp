@@ -351,6 +351,44 @@ TEST_F(ConsolidationElements, PackingLocalisationAndProducts) {
     for (int32_t k = 1; k <= 144; ++k) EXPECT_EQ(vke(k), rhs.v[std::size_t(k - 1)]);
 }
 
+// Options 61 and 62 take the full matrix in every phase, option 6 the
+// matrix as built, whatever the storage of the assembly.
+TEST_F(ConsolidationElements, ProductsOfEveryPhaseUseTheFullMatrix) {
+    element("CBQ4", 4, 2);
+    asse.nsym = 0;
+    std::vector<double> u(12);
+    for (int32_t k = 1; k <= 12; ++k) u[std::size_t(k - 1)] = std::cos(0.4 * k);
+    const auto blocked = [&](int32_t k) { return u[std::size_t(((k - 1) % 4) * 3 + (k - 1) / 4)]; };
+    for (int32_t phase : {0, 1}) {
+        asse.nsym = 1;
+        const Matrix a = matrix(1, phase);
+        asse.nsym = 0;
+        for (int32_t k = 1; k <= 12; ++k) vdle(k) = u[std::size_t(k - 1)];
+        run(61);
+        for (int32_t i = 1; i <= 12; ++i) {
+            double want = 0.0;
+            for (int32_t k = (i <= 8 ? 1 : 9); k <= 12; ++k) want += a(k, i) * blocked(k);
+            EXPECT_NEAR(vfe(i), want, 1e-12) << "phase " << phase << " row " << i;
+        }
+        for (int32_t k = 1; k <= 12; ++k) vdle(k) = u[std::size_t(k - 1)];
+        run(6);
+        for (int32_t i = 1; i <= 12; ++i) {
+            double want = 0.0;
+            for (int32_t k = 1; k <= 12; ++k) want += a(i, k) * blocked(k);
+            EXPECT_NEAR(vfe(i), want, 1e-12) << "phase " << phase << " row " << i;
+        }
+    }
+}
+
+TEST_F(ConsolidationElements, DebugLevelPrintsTheBlocks) {
+    element("CBQ4", 4, 2);
+    esdbg.mdbg = 5;
+    matrix(1, 0);
+    const std::string l = listing();
+    for (const char *title : {"rigidite", "permeabilite ou incompressibilite", "compressibilite", "couplage"})
+        EXPECT_NE(l.find(title), std::string::npos) << title << "\n" << l;
+}
+
 // ------------------------------------------------------------ 3D
 
 TEST_F(ConsolidationElements, BlocksOfTheUnitCube) {
@@ -556,6 +594,15 @@ TEST_F(ConsolidationElements, PointOptionsStopBeyondTheirCapacity) {
     }
 }
 
+TEST_F(ConsolidationElements, ExtrapolationNeedsRoomInTheStateVector) {
+    element("CBQ8", 8, 2);
+    pint.npg_max = 9;
+    FArray<double> small(100);
+    c.vlong = small.view();
+    EXPECT_EQ(exit_status_of([&] { run(72); }), 1);
+    EXPECT_NE(status_file().find("801"), std::string::npos);
+}
+
 TEST_F(ConsolidationElements, ElementsLargerThanTheFamilyStop) {
     codl.ndim = 2;
     c = element_call(1, 10, 30, "CBT10");
@@ -598,6 +645,16 @@ TEST_F(ConsolidationElements, LoadVectorsOfTheUnitSquare) {
         EXPECT_NEAR(vfe(3 * n - 2), x(n, 1) == 0.0 ? 0.5 : -0.5, 1e-14) << n;
         EXPECT_NEAR(vfe(3 * n - 1), 0.0, 1e-14) << n;
     }
+}
+
+// Every node of a nine-node element takes its share: the corners 1/36,
+// the mid-sides 4/36 and the centre 16/36 of the load.
+TEST_F(ConsolidationElements, BodyForcesReachTheCentreNode) {
+    element("CBQ9", 9, 2);
+    vlong(1) = 0.0;
+    vlong(2) = -36.0;
+    run(8);
+    for (int32_t n = 1; n <= 9; ++n) EXPECT_NEAR(vfe(3 * n - 1), n <= 4 ? -1.0 : n <= 8 ? -4.0 : -16.0, 1e-12) << n;
 }
 
 TEST_F(ConsolidationElements, BodyForcesOfTheUnitCube) {
