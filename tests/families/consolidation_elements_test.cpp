@@ -380,6 +380,26 @@ TEST_F(ConsolidationElements, ProductsOfEveryPhaseUseTheFullMatrix) {
     }
 }
 
+// A node with a local frame: the lower triangle is completed from the upper
+// one before the right-hand phase is transposed, so its coupling stands in
+// both off-diagonal blocks; a quarter turn exchanges the node's directions.
+TEST_F(ConsolidationElements, LocalFramesCompleteAndTurnTheMatrix) {
+    element("CBQ4", 4, 2);
+    const Matrix plain = matrix(1, 1);
+    c.nrep = 1;
+    krep(1) = 1;
+    vrep(1) = 0.0;
+    const Matrix framed = matrix(1, 1);
+    expect_block(framed, 8, 0, 4, 8, [&](int32_t i, int32_t j) { return plain(8 + i, j); }, "h-u");
+    expect_block(framed, 0, 8, 8, 4, [&](int32_t i, int32_t j) { return plain(8 + j, i); }, "u-h");
+    vrep(1) = kPi / 2.0;
+    const Matrix turned = matrix(1, 1);
+    EXPECT_NEAR(turned(1, 1), plain(5, 5), 1e-12);
+    EXPECT_NEAR(turned(5, 5), plain(1, 1), 1e-12);
+    EXPECT_NEAR(turned(2, 2), plain(2, 2), 1e-12);
+    EXPECT_NEAR(turned(9, 9), plain(9, 9), 1e-12);
+}
+
 TEST_F(ConsolidationElements, DebugLevelPrintsTheBlocks) {
     element("CBQ4", 4, 2);
     esdbg.mdbg = 5;
