@@ -92,6 +92,8 @@ void cald41(double ep, FView<double> vprop, int32_t inat, int32_t imod, int32_t 
     if (law == 0) {
         // Models 5 to 7 (and any model without elasticity) leave D zero.
         for (int64_t k = 1; k <= (d.size() < 256 ? d.size() : 256); ++k) d(k) = 0.0;
+        if (mode == 1)
+            for (int64_t k = 1; k <= (db.size() < 25 ? db.size() : 25); ++k) db(k) = 0.0;
         stride = 0;
         return;
     }

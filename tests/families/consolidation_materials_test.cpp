@@ -72,8 +72,9 @@ TEST_F(ConsolidationMaterials, IsotropicElasticityOfTheThreeProblemKinds) {
     }
     // Models 5 to 7 have no elasticity in this family.
     for (int32_t imod : {5, 6, 7}) {
-        elasticity(imod, 1, 1);
+        elasticity(imod, 2, 1);
         for (int32_t k = 1; k <= 16; ++k) EXPECT_EQ(d(k), 0.0) << imod;
+        for (int32_t k = 1; k <= 25; ++k) EXPECT_EQ(db(k), 0.0) << imod;
     }
 }
 
