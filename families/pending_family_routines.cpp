@@ -35,8 +35,6 @@ void prel27(GroupReaderCall &c) { family_routine_not_built("PREL27", group_type(
 void prel31(GroupReaderCall &c) { family_routine_not_built("PREL31", group_type(c.ktype, c.kpgre, c.g)); }
 void prel32(GroupReaderCall &c) { family_routine_not_built("PREL32", group_type(c.ktype, c.kpgre, c.g)); }
 void prel33(GroupReaderCall &c) { family_routine_not_built("PREL33", group_type(c.ktype, c.kpgre, c.g)); }
-void prel41(GroupReaderCall &c) { family_routine_not_built("PREL41", group_type(c.ktype, c.kpgre, c.g)); }
-void prel42(GroupReaderCall &c) { family_routine_not_built("PREL42", group_type(c.ktype, c.kpgre, c.g)); }
 void prel45(GroupReaderCall &c) { family_routine_not_built("PREL45", group_type(c.ktype, c.kpgre, c.g)); }
 void prel46(GroupReaderCall &c) { family_routine_not_built("PREL46", group_type(c.ktype, c.kpgre, c.g)); }
 void prel47(GroupReaderCall &c) { family_routine_not_built("PREL47", group_type(c.ktype, c.kpgre, c.g)); }
@@ -61,8 +59,6 @@ void elem27(ElementCall &c) { family_routine_not_built("ELEM27", c.type); }
 void elem31(ElementCall &c) { family_routine_not_built("ELEM31", c.type); }
 void elem32(ElementCall &c) { family_routine_not_built("ELEM32", c.type); }
 void elem33(ElementCall &c) { family_routine_not_built("ELEM33", c.type); }
-void elem41(ElementCall &c) { family_routine_not_built("ELEM41", c.type); }
-void elem42(ElementCall &c) { family_routine_not_built("ELEM42", c.type); }
 void elem45(ElementCall &c) { family_routine_not_built("ELEM45", c.type); }
 void elem46(ElementCall &c) { family_routine_not_built("ELEM46", c.type); }
 void elem47(ElementCall &c) { family_routine_not_built("ELEM47", c.type); }
@@ -82,8 +78,6 @@ void impr14(PrinterCall &c) { family_routine_not_built("IMPR14", group_type(c.kt
 void impr15(PrinterCall &c) { family_routine_not_built("IMPR15", group_type(c.ktype, c.kpgre, c.g)); }
 void impr16(PrinterCall &c) { family_routine_not_built("IMPR16", group_type(c.ktype, c.kpgre, c.g)); }
 void impr22(PrinterCall &c) { family_routine_not_built("IMPR22", group_type(c.ktype, c.kpgre, c.g)); }
-void impr41(PrinterCall &c) { family_routine_not_built("IMPR41", group_type(c.ktype, c.kpgre, c.g)); }
-void impr42(PrinterCall &c) { family_routine_not_built("IMPR42", group_type(c.ktype, c.kpgre, c.g)); }
 void impr45(PrinterCall &c) { family_routine_not_built("IMPR45", group_type(c.ktype, c.kpgre, c.g)); }
 void impr46(PrinterCall &c) { family_routine_not_built("IMPR46", group_type(c.ktype, c.kpgre, c.g)); }
 void impr47(PrinterCall &c) { family_routine_not_built("IMPR47", group_type(c.ktype, c.kpgre, c.g)); }

@@ -59,3 +59,23 @@ struct Aknap {
 inline Aknap aknap;
 
 } // namespace voran
+
+namespace voran {
+
+// Scales of the consolidation unknowns.
+struct Cock {
+    double emax = 0.0;  // word 1: largest Young's modulus of the consolidation groups read so far
+    double kmax = 0.0;  // word 2: largest permeability term of those groups
+    double scale = 0.0; // word 3: scaling factor of the head unknowns, set by the consolidation modules
+};
+inline Cock cock;
+
+// Slot of the water unit weight among the real properties of a
+// consolidation group of material model IMOD: word IMOD for the 2D family
+// 41, word 125 + IMOD for the 3D family 42 (0: the model has no slot).
+struct Rggw {
+    FArray<int32_t> word = FArray<int32_t>(250); // words 1-250
+};
+inline Rggw rggw;
+
+} // namespace voran

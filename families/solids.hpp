@@ -69,6 +69,14 @@ void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<d
             FView<double> blocks, int32_t &stride, int32_t nnel, int32_t ndle, int32_t npg, std::string_view type,
             int32_t icod);
 
+// --- Result tables (solids_print.cpp) --------------------------------------
+// 3D nodal stresses of group g with each node's plasticity indicator (the
+// counterpart of implas): ncomp values per node in vnod, the flagged nodes
+// printed; w the page buffer of the state vectors of nval values.
+void impla2(FView<double> vnod, FView<double> w, int32_t nval, FView<int32_t> flags, const FArray<int32_t> &knte,
+            const FArray<int32_t> &kpnte, const FArray<int32_t> &kpgre, FView<int32_t> kplas, int32_t g,
+            int32_t ncomp);
+
 // Refusal of the options that infinite elements (MBI, MTI) do not provide:
 // message 410 with ICOD.
 void notinf(int32_t icod, std::string_view type);

@@ -7,6 +7,7 @@
 //   3D: xx, yy, zz, xy, yz, xz.
 #include "families/family_routines.hpp"
 #include "families/nodal_average.hpp"
+#include "families/solids.hpp"
 #include "fe/element_vectors.hpp"
 #include "fe/records.hpp"
 #include "kernel/display.hpp"

@@ -37,6 +37,14 @@ struct Corgt {
 };
 inline Corgt corgt;
 
+// Times of the time-stepping consolidation modules.
+struct Dynir {
+    double t0 = 0.0;   // word 1: start time T0
+    double time = 0.0; // word 2: current time
+    double dt = 0.0;   // word 3: length of the current time step
+};
+inline Dynir dynir;
+
 // 1 while a non-symmetric diffusion matrix is assembled.
 struct Dtnsym {
     int32_t value = 0; // word 1
