@@ -264,6 +264,13 @@ FArray<double> two_piece_shear(double x, double l) {
     return t;
 }
 
+CubicBendingForces cubic_bending_forces(double ei, double l, double v1, double r1, double v2, double r2) {
+    const double l2 = l * l, d = v2 - v1;
+    return {ei / (l * l2) * (12.0 * d - 6.0 * l * (r1 + r2)),
+            {2.0 * ei / l2 * (3.0 * d - (2.0 * r1 + r2) * l), 2.0 * ei / l2 * ((r1 + 2.0 * r2) * l - 3.0 * d),
+             ei * (r2 - r1) / l}};
+}
+
 BeamHalf::BeamHalf(FView<double> vcore3, FView<double> u3, int32_t a, int32_t b, int32_t ndim, int32_t w)
     : vcore(2 * ndim), u(2 * w) {
     for (int32_t k = 1; k <= ndim; ++k) {

@@ -80,6 +80,15 @@ FArray<double> exact_three_node_bending(double ei, double gar, double phi, doubl
 //   dv/dx - rotation, times x.
 FArray<double> two_piece_shear(double x, double l);
 
+// Internal forces of a 2-node Euler-Bernoulli beam in one plane, from the
+// transverse displacements v and rotations r of its ends: the shear force
+// T = -dM/dx and the moments M = E I dr/dx at node 1, node 2, the middle.
+struct CubicBendingForces {
+    double t;
+    double m[3];
+};
+CubicBendingForces cubic_bending_forces(double ei, double l, double v1, double r1, double v2, double r2);
+
 // One half of a 3-node beam, from its node a to its node b: the coordinates
 // of the two nodes (ndim per node) and, when u3 is not empty, their
 // degree-of-freedom values (w per node).

@@ -248,11 +248,8 @@ void conpp_2n(FView<double> u, FView<double> vcore, FView<double> vpg, FView<dou
         return;
     }
     case 12: {
-        // Euler-Bernoulli: the shear force is -dM/dx of the cubic.
-        const double t = ei / (l * b.l2) * (12.0 * d - 6.0 * l * (r1 + r2));
-        set_point(s, 1, n0, t, 2.0 * ei / b.l2 * (3.0 * d - (2.0 * r1 + r2) * l));
-        set_point(s, 2, n0, t, 2.0 * ei / b.l2 * ((r1 + 2.0 * r2) * l - 3.0 * d));
-        set_point(s, 3, n0, t, mean_moment);
+        const CubicBendingForces f = cubic_bending_forces(ei, l, n1.vl, r1, n2.vl, r2);
+        for (int32_t p = 1; p <= 3; ++p) set_point(s, p, n0, f.t, f.m[p - 1]);
         return;
     }
     case 13: case 14: case 15: case 16:
