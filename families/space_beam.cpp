@@ -138,7 +138,8 @@ void geometric(FView<double> k, const SpaceBeam &b, double n) {
     for (int32_t i : {2, 3, 8, 9}) at(k, 12, i, i) = 36.0 * f;
     for (int32_t i : {5, 6, 11, 12}) at(k, 12, i, i) = 4.0 * f * l2;
     at(k, 12, 2, 8) = at(k, 12, 3, 9) = -36.0 * f;
-    const std::pair<int32_t, int32_t> plus[] = {{2, 6}, {2, 12}, {5, 9}, {9, 11}}, minus[] = {{3, 5}, {3, 11}, {6, 8}, {8, 12}};
+    const std::pair<int32_t, int32_t> plus[] = {{2, 6}, {2, 12}, {5, 9}, {9, 11}};
+    const std::pair<int32_t, int32_t> minus[] = {{3, 5}, {3, 11}, {6, 8}, {8, 12}};
     for (const auto &[i, j] : plus) at(k, 12, i, j) = 3.0 * f * l;
     for (const auto &[i, j] : minus) at(k, 12, i, j) = -3.0 * f * l;
     at(k, 12, 5, 11) = at(k, 12, 6, 12) = -f * l2;
@@ -187,7 +188,8 @@ void turn_to_global(FView<double> k, int32_t n, const BeamAxes &axes) {
     const Vec3 *rows[3] = {&axes.x, &axes.y, &axes.z};
     for (int32_t block = 0; block < n / 3; ++block)
         for (int32_t i = 1; i <= 3; ++i)
-            for (int32_t j = 1; j <= 3; ++j) at(t.view(), n, 3 * block + i, 3 * block + j) = (*rows[i - 1])[std::size_t(j - 1)];
+            for (int32_t j = 1; j <= 3; ++j)
+                at(t.view(), n, 3 * block + i, 3 * block + j) = (*rows[i - 1])[std::size_t(j - 1)];
     for (int64_t q = 1; q <= int64_t{n} * n; ++q) local(q) = k(q);
     procbc(k, local.view(), t.view(), n, n, 2);
 }

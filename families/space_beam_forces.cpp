@@ -160,8 +160,9 @@ void conpt(FView<double> u, FView<double> vcore, FView<double> vpg, FView<double
     const double x = 1.0 / (1.0 + phi2), v = 1.0 / (1.0 + phi3), l = b.l, l2 = b.l2, ea = b.e * b.area;
     const double ux1 = u(1), vt1 = u(2), wt1 = u(3), rx1 = u(4), ry1 = u(5), rz1 = u(6);
     const double ux2 = u(7), vt2 = u(8), wt2 = u(9), rx2 = u(10), ry2 = u(11), rz2 = u(12);
-    const double t2 = -b.e * (b.area * b.yg * b.yg + b.i3) * x * (6.0 * (rz1 + rz2) / l2 + 12.0 * (vt1 - vt2) / (l * l2));
-    const double t3 = -b.e * (b.area * b.zg * b.zg + b.i2) * v * (12.0 * (wt1 - wt2) / (l * l2) - 6.0 * (ry1 + ry2) / l2);
+    const double l3 = l * l2;
+    const double t2 = -b.e * (b.area * b.yg * b.yg + b.i3) * x * (6.0 * (rz1 + rz2) / l2 + 12.0 * (vt1 - vt2) / l3);
+    const double t3 = -b.e * (b.area * b.zg * b.zg + b.i2) * v * (12.0 * (wt1 - wt2) / l3 - 6.0 * (ry1 + ry2) / l2);
     const double m1 = b.g * b.j * (rx2 - rx1) / l;
     const double xis[3] = {0.0, 1.0, 0.5};
     for (int32_t point = 1; point <= 3; ++point) {

@@ -102,6 +102,21 @@ FArray<double> stiffness(const Group &g, FArray<double> &x, int32_t inel, int32_
     return k;
 }
 
+// The 18 x 18 matrix of a 3-node element made of the 12 x 12 matrices of
+// its halves from node 1 to node 3 and from node 3 to node 2.
+FArray<double> two_halves(const FArray<double> &a, const FArray<double> &b) {
+    FArray<double> k(324);
+    k.fill(0.0);
+    const int32_t pa[12] = {1, 2, 3, 4, 5, 6, 13, 14, 15, 16, 17, 18};
+    const int32_t pb[12] = {13, 14, 15, 16, 17, 18, 7, 8, 9, 10, 11, 12};
+    for (int32_t i = 0; i < 12; ++i)
+        for (int32_t j = 0; j < 12; ++j) {
+            k(pa[i] + 18 * (pa[j] - 1)) += a(i + 1 + 12 * j);
+            k(pb[i] + 18 * (pb[j] - 1)) += b(i + 1 + 12 * j);
+        }
+    return k;
+}
+
 double max_abs(const FArray<double> &a) {
     double m = 0;
     for (int64_t i = 1; i <= a.size(); ++i) m = std::max(m, std::fabs(a(i)));
@@ -320,7 +335,8 @@ TEST_F(SpaceBeamStiffness, AlongXWithoutShearAreasTheClassicalSpaceFrameMatrix) 
     put(10, 10, gj);
     put(4, 10, -gj);
     for (int32_t i = 1; i <= 12; ++i)
-        for (int32_t j = 1; j <= 12; ++j) EXPECT_NEAR(k(i + 12 * (j - 1)), want(i + 12 * (j - 1)), 1e-12 * ea) << i << ' ' << j;
+        for (int32_t j = 1; j <= 12; ++j)
+            EXPECT_NEAR(k(i + 12 * (j - 1)), want(i + 12 * (j - 1)), 1e-12 * ea) << i << ' ' << j;
     // IMOD 11 is the same matrix.
     const FArray<double> k11 = stiffness(g, x, 2, 11);
     for (int32_t q = 1; q <= 144; ++q) EXPECT_EQ(k11(q), k(q));
@@ -334,7 +350,8 @@ FArray<double> torsion_difference(const Frame &frame, double l, double factor) {
         for (int32_t b = 0; b < 2; ++b)
             for (int32_t i = 0; i < 3; ++i)
                 for (int32_t j = 0; j < 3; ++j)
-                    d(6 * a + 4 + i + 12 * (6 * b + 3 + j)) = (a == b ? 1.0 : -1.0) * factor / l * frame.x[i] * frame.x[j];
+                    d(6 * a + 4 + i + 12 * (6 * b + 3 + j)) =
+                        (a == b ? 1.0 : -1.0) * factor / l * frame.x[i] * frame.x[j];
     return d;
 }
 
@@ -388,19 +405,24 @@ TEST_F(SpaceBeamStiffness, QuadraticVariantsTakeTheirPlanesFactors) {
     const Frame frame(kAxis, kOblique);
     const double l = 2.2, kappa = 1e-3, gamma = 2e-4;
     FArray<double> x = coordinates(3, l);
+    // u^T K u = (rigidity) (strain)^2 L for the field `local`.
+    auto expect_energy = [&](const FArray<double> &k, int32_t imod, const LocalField &local, double rigidity,
+                             double strain) {
+        const double want = rigidity * strain * strain * l;
+        EXPECT_NEAR(energy(k, field(frame, 3, l, local), 18), want, 1e-9 * want) << imod;
+    };
     for (int32_t imod : {15, 16, 17, 18}) {
         const FArray<double> k = stiffness(Group(sec), x, 3, imod);
-        const FArray<double> shear2 = field(frame, 3, l, [&](double s) { return std::array<double, 6>{0, gamma * s, 0, 0, 0, 0}; });
-        const FArray<double> shear3 = field(frame, 3, l, [&](double s) { return std::array<double, 6>{0, 0, gamma * s, 0, 0, 0}; });
-        EXPECT_NEAR(energy(k, shear2, 18), kG * sec.ar2 * gamma * gamma * l, 1e-9 * kG * sec.ar2 * gamma * gamma * l) << imod;
-        EXPECT_NEAR(energy(k, shear3, 18), kG * sec.ar3 * gamma * gamma * l, 1e-9 * kG * sec.ar3 * gamma * gamma * l) << imod;
+        expect_energy(k, imod, [&](double s) { return std::array<double, 6>{0, gamma * s, 0, 0, 0, 0}; },
+                      kG * sec.ar2, gamma);
+        expect_energy(k, imod, [&](double s) { return std::array<double, 6>{0, 0, gamma * s, 0, 0, 0}; },
+                      kG * sec.ar3, gamma);
         if (imod == 18) continue; // two linear pieces strain under a uniform curvature
-        const FArray<double> bend3 =
-            field(frame, 3, l, [&](double s) { return std::array<double, 6>{0, kappa * s * s / 2, 0, 0, 0, kappa * s}; });
-        const FArray<double> bend2 =
-            field(frame, 3, l, [&](double s) { return std::array<double, 6>{0, 0, -kappa * s * s / 2, 0, kappa * s, 0}; });
-        EXPECT_NEAR(energy(k, bend3, 18), kE * sec.i3 * kappa * kappa * l, 1e-9 * kE * sec.i3 * kappa * kappa * l) << imod;
-        EXPECT_NEAR(energy(k, bend2, 18), kE * sec.i2 * kappa * kappa * l, 1e-9 * kE * sec.i2 * kappa * kappa * l) << imod;
+        const double c = kappa;
+        expect_energy(k, imod, [&](double s) { return std::array<double, 6>{0, c * s * s / 2, 0, 0, 0, c * s}; },
+                      kE * sec.i3, kappa);
+        expect_energy(k, imod, [&](double s) { return std::array<double, 6>{0, 0, -c * s * s / 2, 0, c * s, 0}; },
+                      kE * sec.i2, kappa);
     }
 }
 
@@ -418,15 +440,7 @@ TEST_F(SpaceBeamStiffness, CombinedElementIsTwoHalvesAssembled) {
         xb(d) = x(6 + d);
         xb(3 + d) = x(3 + d);
     }
-    const FArray<double> ka = stiffness(g, xa, 2, 13), kb = stiffness(g, xb, 2, 13);
-    FArray<double> hand(324);
-    hand.fill(0.0);
-    const int32_t pa[12] = {1, 2, 3, 4, 5, 6, 13, 14, 15, 16, 17, 18}, pb[12] = {13, 14, 15, 16, 17, 18, 7, 8, 9, 10, 11, 12};
-    for (int32_t i = 0; i < 12; ++i)
-        for (int32_t j = 0; j < 12; ++j) {
-            hand(pa[i] + 18 * (pa[j] - 1)) += ka(i + 1 + 12 * j);
-            hand(pb[i] + 18 * (pb[j] - 1)) += kb(i + 1 + 12 * j);
-        }
+    const FArray<double> hand = two_halves(stiffness(g, xa, 2, 13), stiffness(g, xb, 2, 13));
     for (int32_t q = 1; q <= 324; ++q) EXPECT_NEAR(k(q), hand(q), 1e-12 * max_abs(hand)) << q;
     // IMOD 12 with 3 nodes is 112, 1 and 2 are 101.
     const FArray<double> k12 = stiffness(g, x, 3, 12), k112 = stiffness(g, x, 3, 112);
@@ -679,8 +693,8 @@ TEST_F(SpaceBeamForces, CodesWithoutARecoveryAndModelsWithoutOne) {
     for (int32_t k : {2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) EXPECT_EQ(s(k), 0.0) << k;
     EXPECT_NE(s(1), 0.0);
     for (int32_t imod : {13, 18}) {
-        EXPECT_EQ(exit_status_of([&] { conptg(u.view(), x3.view(), g.vpg.view(), g.vpe.view(), s.view(), 3, imod, 7); }),
-                  1);
+        auto recover = [&] { conptg(u.view(), x3.view(), g.vpg.view(), g.vpe.view(), s.view(), 3, imod, 7); };
+        EXPECT_EQ(exit_status_of(recover), 1);
         EXPECT_NE(screen().find(" IMOD NON RECONNU"), std::string::npos);
     }
 }
@@ -719,14 +733,7 @@ TEST_F(SpaceBeamLoads, MassCarriesRhoALPerTranslation) {
     maspt(kRho, g.vpg.view(), x3.view(), m3.view(), 3);
     FArray<double> xa = coordinates(2, l / 2);
     maspt(kRho, g.vpg.view(), xa.view(), half.view(), 2);
-    const int32_t pa[12] = {1, 2, 3, 4, 5, 6, 13, 14, 15, 16, 17, 18}, pb[12] = {13, 14, 15, 16, 17, 18, 7, 8, 9, 10, 11, 12};
-    FArray<double> hand(324);
-    hand.fill(0.0);
-    for (int32_t i = 0; i < 12; ++i)
-        for (int32_t j = 0; j < 12; ++j) {
-            hand(pa[i] + 18 * (pa[j] - 1)) += half(i + 1 + 12 * j);
-            hand(pb[i] + 18 * (pb[j] - 1)) += half(i + 1 + 12 * j);
-        }
+    const FArray<double> hand = two_halves(half, half);
     for (int32_t q = 1; q <= 324; ++q) EXPECT_NEAR(m3(q), hand(q), 1e-12 * max_abs(hand)) << q;
 }
 
@@ -820,7 +827,8 @@ TEST_F(SpaceBeamAxes, ReferenceAlongTheBeamStops) {
         EXPECT_EQ(exit_status_of(callers[c]), 1) << c;
         const std::string out = screen().substr(before);
         EXPECT_NE(out.find("          Premier axe d'inertie ("), std::string::npos) << c << out;
-        EXPECT_NE(out.find(") confondu avec\n          l'axe de la poutre de coordonnees :\n"), std::string::npos) << out;
+        EXPECT_NE(out.find(") confondu avec\n          l'axe de la poutre de coordonnees :\n"), std::string::npos)
+            << out;
         // The record ends at the coordinates it has no values for.
         EXPECT_EQ(out.find("ERREUR"), std::string::npos) << out;
     }
