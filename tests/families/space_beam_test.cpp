@@ -12,6 +12,7 @@
 #include "fe/dense_solvers.hpp"
 #include "fe/records.hpp"
 #include "modules/records.hpp"
+#include "tests/families/beam_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,10 @@
 namespace voran {
 namespace {
 
+using testing::congruent_entry;
 using testing::exit_status_of;
+using testing::max_abs;
+using testing::two_halves;
 
 constexpr double kE = 210.0e9, kNu = 0.3, kG = kE / (2 * (1 + kNu)), kRho = 7850.0;
 
@@ -100,27 +104,6 @@ FArray<double> stiffness(const Group &g, FArray<double> &x, int32_t inel, int32_
     k.fill(0.0);
     rigptg(g.vpe.view(), g.vpg.view(), x.view(), k.view(), inel, imod);
     return k;
-}
-
-// The 18 x 18 matrix of a 3-node element made of the 12 x 12 matrices of
-// its halves from node 1 to node 3 and from node 3 to node 2.
-FArray<double> two_halves(const FArray<double> &a, const FArray<double> &b) {
-    FArray<double> k(324);
-    k.fill(0.0);
-    const int32_t pa[12] = {1, 2, 3, 4, 5, 6, 13, 14, 15, 16, 17, 18};
-    const int32_t pb[12] = {13, 14, 15, 16, 17, 18, 7, 8, 9, 10, 11, 12};
-    for (int32_t i = 0; i < 12; ++i)
-        for (int32_t j = 0; j < 12; ++j) {
-            k(pa[i] + 18 * (pa[j] - 1)) += a(i + 1 + 12 * j);
-            k(pb[i] + 18 * (pb[j] - 1)) += b(i + 1 + 12 * j);
-        }
-    return k;
-}
-
-double max_abs(const FArray<double> &a) {
-    double m = 0;
-    for (int64_t i = 1; i <= a.size(); ++i) m = std::max(m, std::fabs(a(i)));
-    return m;
 }
 
 // Global degree-of-freedom values of a field given in the member's local
@@ -293,11 +276,7 @@ double local_entry(const FArray<double> &k, const Frame &frame, int32_t i, int32
         for (int32_t d = 0; d < 3; ++d) t[size_t(3 * block + d)] = frame.row(c)[d];
         return t;
     };
-    const std::vector<double> ti = row(i), tj = row(j);
-    double v = 0;
-    for (int32_t p = 1; p <= n; ++p)
-        for (int32_t q = 1; q <= n; ++q) v += ti[size_t(p - 1)] * k(p + n * (q - 1)) * tj[size_t(q - 1)];
-    return v;
+    return congruent_entry(k, n, row(i), row(j));
 }
 
 TEST_F(SpaceBeamStiffness, AlongXWithoutShearAreasTheClassicalSpaceFrameMatrix) {
@@ -440,7 +419,7 @@ TEST_F(SpaceBeamStiffness, CombinedElementIsTwoHalvesAssembled) {
         xb(d) = x(6 + d);
         xb(3 + d) = x(3 + d);
     }
-    const FArray<double> hand = two_halves(stiffness(g, xa, 2, 13), stiffness(g, xb, 2, 13));
+    const FArray<double> hand = two_halves(stiffness(g, xa, 2, 13), stiffness(g, xb, 2, 13), 6);
     for (int32_t q = 1; q <= 324; ++q) EXPECT_NEAR(k(q), hand(q), 1e-12 * max_abs(hand)) << q;
     // IMOD 12 with 3 nodes is 112, 1 and 2 are 101.
     const FArray<double> k12 = stiffness(g, x, 3, 12), k112 = stiffness(g, x, 3, 112);
@@ -733,7 +712,7 @@ TEST_F(SpaceBeamLoads, MassCarriesRhoALPerTranslation) {
     maspt(kRho, g.vpg.view(), x3.view(), m3.view(), 3);
     FArray<double> xa = coordinates(2, l / 2);
     maspt(kRho, g.vpg.view(), xa.view(), half.view(), 2);
-    const FArray<double> hand = two_halves(half, half);
+    const FArray<double> hand = two_halves(half, half, 6);
     for (int32_t q = 1; q <= 324; ++q) EXPECT_NEAR(m3(q), hand(q), 1e-12 * max_abs(hand)) << q;
 }
 
