@@ -161,6 +161,11 @@ constexpr Formulation kFormulations[] = {
     {3, 12}, {3, 15}, {3, 16}, {3, 17},  {3, 18},  {3, 101}, {3, 111}, {3, 112}, {3, 113}, {3, 114}, {3, 115},
     {3, 116}};
 
+// The formulations with an internal-force recovery: all but 3-node 18.
+constexpr Formulation kRecoveries[] = {
+    {2, 1},  {2, 2},  {2, 11}, {2, 12},  {2, 13},  {2, 14},  {2, 15},  {2, 16},  {3, 1},   {3, 2},   {3, 11},
+    {3, 12}, {3, 15}, {3, 16}, {3, 17},  {3, 101}, {3, 111}, {3, 112}, {3, 113}, {3, 114}, {3, 115}, {3, 116}};
+
 std::string formulation_name(const ::testing::TestParamInfo<Formulation> &i) {
     return "Nodes" + std::to_string(i.param.inel) + "Imod" + std::to_string(i.param.imod);
 }
@@ -171,6 +176,7 @@ bool classical(const Formulation &f) {
 }
 
 class EverySpaceBeam : public testing::ModelSandbox, public ::testing::WithParamInterface<Formulation> {};
+class EveryRecovery : public testing::ModelSandbox, public ::testing::WithParamInterface<Formulation> {};
 
 // K is symmetric and gives no force for the six rigid-body motions, nor do
 // the internal forces; on the oblique member with offsets of the centroid
@@ -231,9 +237,8 @@ TEST_P(EverySpaceBeam, TurnedMemberIsTheMemberAlongXTurned) {
 // Uniform fields given in local axes: every recovery gives their internal
 // forces at the three points (the torsion with G for the classical beam,
 // with E for the variants, as their stiffness).
-TEST_P(EverySpaceBeam, UniformFieldsGiveTheirInternalForces) {
+TEST_P(EveryRecovery, UniformFieldsGiveTheirInternalForces) {
     const Formulation f = GetParam();
-    if (f.inel == 3 && f.imod == 18) GTEST_SKIP() << "no recovery";
     Section sec;
     sec.v = kOblique;
     const Group g(sec);
@@ -265,6 +270,7 @@ TEST_P(EverySpaceBeam, UniformFieldsGiveTheirInternalForces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SpaceBeams, EverySpaceBeam, ::testing::ValuesIn(kFormulations), formulation_name);
+INSTANTIATE_TEST_SUITE_P(SpaceBeams, EveryRecovery, ::testing::ValuesIn(kRecoveries), formulation_name);
 
 class SpaceBeamStiffness : public testing::ModelSandbox {};
 
