@@ -18,7 +18,9 @@
 #include "kernel/fortio/listio.hpp"
 #include "kernel/stop.hpp"
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 
 namespace voran {
 
@@ -44,6 +46,16 @@ void calcmatr(FView<double> p, int32_t n1, int32_t n2, int32_t k);
 void calcmat3(FView<double> p, int32_t n1, int32_t n2, double a, double b, double c, double d, double e, double f,
               int32_t k);
 
+// A 3D-beam node's displacement (or rotation) along a vector.
+struct NodeComponent {
+    bool rotation;
+    std::array<double, 3> along;
+};
+// Selection matrix of a 3D beam (N2 12 or 18): for every node, one row per
+// component listed, node after node.  The 3D formulations take their
+// displacements and rotations along and about the element's local axes.
+void select_components(FView<double> p, int32_t n1, int32_t n2, std::initializer_list<NodeComponent> components);
+
 // One scalar per node: N 2 the bar pattern; N 3 (ends, middle) iint 1 the
 // quadratic one, iint 2 two linear pieces.  Times X.
 void calcvknr(FView<double> p, int32_t n, double x, int32_t iint);
@@ -58,5 +70,34 @@ void calcvkc2(FView<double> v, int32_t n1, int32_t n2, double x, double phi, dou
 void calcvktr(FView<double> t, int32_t n, double x, double l, int32_t iint);
 // Bending part of the 2-node Timoshenko beam (iint 1, 2, 4).  Times X.
 void calcvkfr(FView<double> f, int32_t n, double x, double phi, double l, int32_t iint);
+
+// Upper triangles (6 x 6) on (v, rotation) of end 1, end 2 and the middle
+// node, the rotation being dv/dx for a beam without shear strain:
+// - the exact 3-node Timoshenko element of bending stiffness ei, shear
+//   stiffness gar and shear parameter phi = 12 ei / (gar L^2);
+FArray<double> exact_three_node_bending(double ei, double gar, double phi, double l);
+// - the shear of two linear pieces of length L/2, exact integration, strain
+//   dv/dx - rotation, times x.
+FArray<double> two_piece_shear(double x, double l);
+
+// Internal forces of a 2-node Euler-Bernoulli beam in one plane, from the
+// transverse displacements v and rotations r of its ends: the shear force
+// T = -dM/dx and the moments M = E I dr/dx at node 1, node 2, the middle.
+struct CubicBendingForces {
+    double t;
+    double m[3];
+};
+CubicBendingForces cubic_bending_forces(double ei, double l, double v1, double r1, double v2, double r2);
+
+// One half of a 3-node beam, from its node a to its node b: the coordinates
+// of the two nodes (ndim per node) and, when u3 is not empty, their
+// degree-of-freedom values (w per node).
+struct BeamHalf {
+    FArray<double> vcore, u;
+    BeamHalf(FView<double> vcore3, FView<double> u3, int32_t a, int32_t b, int32_t ndim, int32_t w);
+};
+// Adds the matrix of the half from the element's node `from` to its node
+// `to` (2 w square) into the 3-node element's matrix k (3 w square).
+void add_half(FView<double> k, FView<double> half, int32_t from, int32_t to, int32_t w);
 
 } // namespace voran

@@ -34,23 +34,6 @@ NodeValues local_values(FView<double> u, int32_t i, double c, double s) {
     return {x * c + y * s, y * c - x * s, u(3 * i)};
 }
 
-// One half of a 3-node element, from node a to node b: coordinates and
-// degree-of-freedom values.
-struct Half {
-    FArray<double> vcore = FArray<double>(4), u = FArray<double>(6);
-    Half(FView<double> vcore3, FView<double> u3, int32_t a, int32_t b) {
-        for (int32_t k = 1; k <= 2; ++k) {
-            vcore(k) = vcore3(2 * (a - 1) + k);
-            vcore(2 + k) = vcore3(2 * (b - 1) + k);
-        }
-        if (u3.size() == 0) return;
-        for (int32_t k = 1; k <= 3; ++k) {
-            u(k) = u3(3 * (a - 1) + k);
-            u(3 + k) = u3(3 * (b - 1) + k);
-        }
-    }
-};
-
 // T = diag(R, R), R = [[c, s, 0], [-s, c, 0], [0, 0, 1]]: local = T global.
 FArray<double> rotation(double c, double s) {
     FArray<double> t(36);
@@ -125,13 +108,6 @@ void conpp_values(FView<double> u, FView<double> vcore, FView<double> vpg, FView
 
 } // namespace
 
-void add_half(FView<double> k, FView<double> half, int32_t from, int32_t to) {
-    const int32_t first = 3 * (from - 1), second = 3 * (to - 1);
-    auto place = [&](int32_t i) { return i <= 3 ? first + i : second + i - 3; };
-    for (int32_t j = 1; j <= 6; ++j)
-        for (int32_t i = 1; i <= 6; ++i) k(place(i) + 9 * int64_t(place(j) - 1)) += half(i + 6 * (j - 1));
-}
-
 PlaneBeam parpp(FView<double> vcore, FView<double> vpg, FView<double> vpe) {
     const Chord ch = chord(vcore);
     PlaneBeam b;
@@ -174,8 +150,8 @@ void maspp(double ro, FView<double> vpg, FView<double> vpe, FView<double> vcore,
         for (int32_t i = 1; i <= 36; ++i) m(i) = half(i);
     } else if (inel == 3) {
         for (int32_t i = 1; i <= 81; ++i) m(i) = 0.0;
-        add_half(m, half.view(), 1, 3);
-        add_half(m, half.view(), 3, 2);
+        add_half(m, half.view(), 1, 3, 3);
+        add_half(m, half.view(), 3, 2, 3);
     }
     calmas.mass = ro * b.area * b.l;
 }
@@ -204,7 +180,7 @@ void poippg(FView<double> f, FView<double> vpe, FView<double> vpg, FView<double>
     if (inel != 3) return;
     for (int32_t i = 1; i <= 9; ++i) f(i) = 0.0;
     FArray<double> part(6);
-    Half a(vcore, FView<double>(), 1, 3), b(vcore, FView<double>(), 3, 2);
+    BeamHalf a(vcore, FView<double>(), 1, 3, 2, 3), b(vcore, FView<double>(), 3, 2, 2, 3);
     poipp2(part.view(), vpe, vpg, a.vcore.view(), body);
     for (int32_t k = 1; k <= 3; ++k) {
         f(k) = part(k);
@@ -272,11 +248,8 @@ void conpp_2n(FView<double> u, FView<double> vcore, FView<double> vpg, FView<dou
         return;
     }
     case 12: {
-        // Euler-Bernoulli: the shear force is -dM/dx of the cubic.
-        const double t = ei / (l * b.l2) * (12.0 * d - 6.0 * l * (r1 + r2));
-        set_point(s, 1, n0, t, 2.0 * ei / b.l2 * (3.0 * d - (2.0 * r1 + r2) * l));
-        set_point(s, 2, n0, t, 2.0 * ei / b.l2 * ((r1 + 2.0 * r2) * l - 3.0 * d));
-        set_point(s, 3, n0, t, mean_moment);
+        const CubicBendingForces f = cubic_bending_forces(ei, l, n1.vl, r1, n2.vl, r2);
+        for (int32_t p = 1; p <= 3; ++p) set_point(s, p, n0, f.t, f.m[p - 1]);
         return;
     }
     case 13: case 14: case 15: case 16:
@@ -317,7 +290,7 @@ void conpp_3n(FView<double> u, FView<double> vcore, FView<double> vpg, FView<dou
 
 void conpp_3n_combi(FView<double> u, FView<double> vcore, FView<double> vpg, FView<double> vpe, FView<double> s,
                     int32_t imod) {
-    Half a(vcore, u, 1, 3), b(vcore, u, 3, 2);
+    BeamHalf a(vcore, u, 1, 3, 2, 3), b(vcore, u, 3, 2, 2, 3);
     FArray<double> sa(9), sb(9);
     if (imod == 101) {
         // Each half's middle values, whatever the load records say: their

@@ -62,10 +62,6 @@ void rigpp_3n_combi(FView<double> vpe, FView<double> vpg, FView<double> vcore, F
 void rgm03(FView<double> vpe, FView<double> vpg, FView<double> vcore, FView<double> k, int32_t imod, int32_t inel,
            int32_t ndle, int32_t nrep, FView<int32_t> krep, FView<double> vrep);
 
-// Adds the 6 x 6 matrix of the half of a 3-node element from its node
-// `from` to its node `to` into the element's 9 x 9 matrix k.
-void add_half(FView<double> k, FView<double> half, int32_t from, int32_t to);
-
 // Consistent mass (a 3-node element is two halves); calmas := RO A L.
 void maspp(double ro, FView<double> vpg, FView<double> vpe, FView<double> vcore, FView<double> m, int32_t inel);
 // Self weight of the body force (gx, gy) per unit volume, 3 INEL values.

@@ -106,38 +106,6 @@ class Products {
     FArray<double> product_;
 };
 
-// The 3-node Timoshenko bending matrix: each entry a Pa + b Pb.
-FArray<double> exact_three_node_bending(const PlaneBeam &b, double phi) {
-    const double l = b.l, l2 = b.l2, p2 = phi * phi, p3 = p2 * phi, p4 = p3 * phi;
-    const double d = (1.0 + 25.0 * phi) * (1.0 + 25.0 * phi) * (1.0 + 4.0 * phi) * (1.0 + 4.0 * phi);
-    const double a = b.g * b.ar * p2 / (96.0 * d * l), bb = b.e * b.inertia / (7.0 * d * l * l2);
-    auto v = [&](double pa, double pb) { return a * pa + bb * pb; };
-    const double k11 = v(2240000 * p2 + 582400 * phi + 62048, 234560 * p2 + 23200 * phi + 1018.4);
-    const double k12 = v(l * (492800 * p2 + 112000 * phi + 11312),
-                         0.5 * l * (15360 * p3 + 124096 * p2 + 12128 * phi + 455.2));
-    const double k13 = v(320000 * p2 - 377600 * phi - 57952, 213440 * p2 + 12640 * phi - 301.6);
-    const double k14 = v(l * (-147200 * p2 + 60800 * phi + 10288),
-                         0.5 * l * (15360 * p3 - 99904 * p2 - 5792 * phi + 96.8));
-    const double k15 = v(-2560000 * p2 - 204800 * phi - 4096, -448000 * p2 - 35840 * phi - 716.8);
-    const double k16 = v(l * (614400 * p2 + 307200 * phi + 38400),
-                         0.5 * l * (-30720 * p3 - 3072 * p2 + 4224 * phi + 768));
-    const double k22 = v(l2 * (111104 * p2 + 21952 * phi + 2072),
-                         0.25 * l2 * (628160 * p4 + 375392 * p3 + 128732 * p2 + 9720 * phi + 265.6));
-    const double k24 = v(l2 * (-48896 * p2 + 9152 * phi + 1816),
-                         0.25 * l2 * (68160 * p4 + 50592 * p3 - 41564 * p2 - 2488 * phi + 30.4));
-    const double k25 = v(l * (-640000 * p2 - 51200 * phi - 1024), 0.5 * l * (-224000 * p2 - 17920 * phi - 358.4));
-    const double k26 = v(l2 * (110592 * p2 + 55296 * phi + 6912),
-                         0.25 * l2 * (-696320 * p4 - 395264 * p3 - 62976 * p2 - 896 * phi + 256));
-    const double k55 = v(5120000 * p2 + 409600 * phi + 8192, 896000 * p2 + 71680 * phi + 1433.6);
-    const double k66 = v(l2 * (393216 * p2 + 196608 * phi + 24576),
-                         0.25 * l2 * (1392640 * p4 + 729088 * p3 + 119808 * p2 + 10240 * phi + 1024));
-    return pattern(6, 1.0,
-                   {{1, 1, k11}, {3, 3, k11}, {1, 2, k12},  {3, 4, -k12}, {1, 3, k13}, {1, 4, k14},
-                    {2, 3, -k14}, {1, 5, k15}, {3, 5, k15},  {1, 6, k16},  {3, 6, -k16}, {2, 2, k22},
-                    {4, 4, k22}, {2, 4, k24}, {2, 5, k25},  {4, 5, -k25}, {2, 6, k26}, {4, 6, k26},
-                    {5, 5, k55}, {6, 6, k66}});
-}
-
 // The quintic Euler-Bernoulli element on (v, rotation) of end 1, end 2, middle.
 FArray<double> quintic_bending(double x, double l) {
     const double l2 = l * l;
@@ -235,7 +203,7 @@ void rigpp_3n_orig(FView<double> vpe, FView<double> vpg, FView<double> vcore, FV
     const PlaneBeam b = parpp(vcore, vpg, vpe);
     Products sum(k, 3, b);
     sum.axial(1);
-    FArray<double> bending = exact_three_node_bending(b, shear_parameter(b, true));
+    FArray<double> bending = exact_three_node_bending(b.e * b.inertia, b.g * b.ar, shear_parameter(b, true), b.l);
     sum.transverse(bending);
     sum.coupling(false);
 }
@@ -251,18 +219,13 @@ void rigpp_3n_batoz(FView<double> vpe, FView<double> vpg, FView<double> vcore, F
 
 void rigpp_3n_vars(FView<double> vpe, FView<double> vpg, FView<double> vcore, FView<double> k, int32_t imod) {
     const PlaneBeam b = parpp(vcore, vpg, vpe);
-    const double ks = b.g * b.ar / b.l, l = b.l, l2 = b.l2;
+    const double ks = b.g * b.ar / b.l, l = b.l;
     Products sum(k, 3, b);
     sum.axial(2);
     sum.rotations(b.e * b.inertia / b.l, 2);
     FArray<double> shear(36);
     if (imod == 18) {
-        // Two linear pieces of length L/2, exact integration.
-        shear = pattern(6, ks,
-                        {{1, 1, 2.0},       {3, 3, 2.0},        {1, 5, -2.0},       {3, 5, -2.0},
-                         {5, 5, 4.0},       {1, 2, l / 2.0},    {1, 6, l / 2.0},    {4, 5, l / 2.0},
-                         {2, 5, -l / 2.0},  {3, 4, -l / 2.0},   {3, 6, -l / 2.0},   {2, 2, l2 / 6.0},
-                         {4, 4, l2 / 6.0},  {2, 6, l2 / 12.0},  {4, 6, l2 / 12.0},  {6, 6, l2 / 3.0}});
+        shear = two_piece_shear(ks, l);
     } else {
         calcvktr(shear.view(), 6, ks, l, imod);
     }
@@ -276,16 +239,13 @@ void rigpp_3n_combi(FView<double> vpe, FView<double> vpg, FView<double> vcore, F
     // Halves from node 1 to node 3 and from node 3 to node 2, each with its
     // own length and direction.
     for (const auto &[from, to] : {std::pair{1, 3}, std::pair{3, 2}}) {
-        FArray<double> xy(4), half(36);
+        BeamHalf h(vcore, FView<double>(), from, to, ndim, 3);
+        FArray<double> half(36);
         half.fill(0.0);
-        for (int32_t d = 1; d <= 2; ++d) {
-            xy(d) = vcore(int64_t{from - 1} * ndim + d);
-            xy(2 + d) = vcore(int64_t{to - 1} * ndim + d);
-        }
-        rigpp2(vpe, vpg, xy.view(), half.view(), imod - 100);
+        rigpp2(vpe, vpg, h.vcore.view(), half.view(), imod - 100);
         for (int32_t j = 2; j <= 6; ++j)
             for (int32_t i = 1; i < j; ++i) half(j + 6 * (i - 1)) = half(i + 6 * (j - 1));
-        add_half(k, half.view(), from, to);
+        add_half(k, half.view(), from, to, 3);
     }
 }
 

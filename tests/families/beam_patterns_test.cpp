@@ -219,5 +219,20 @@ TEST_F(BeamPatterns, SelectionMatrices) {
     EXPECT_NE(screen().find("VALEUR DE N2 INCORRECTE DANS CALCMAT3 N2="), std::string::npos);
 }
 
+// Components of 3D-beam nodes along any vector: per node, one row per
+// component, displacements in degrees of freedom 1-3, rotations in 4-6.
+TEST_F(BeamPatterns, SelectedComponents) {
+    FArray<double> p = filled(9 * 18, 4.0);
+    select_components(p.view(), 9, 18, {{false, {0.1, 0.2, 0.3}}, {true, {0.4, 0.5, 0.6}}, {false, {-1, 0, 1}}});
+    for (int32_t node = 1; node <= 3; ++node)
+        for (int32_t j = 1; j <= 18; ++j) {
+            const int32_t row = 3 * (node - 1), d = j - 6 * (node - 1);
+            const bool own = d >= 1 && d <= 6;
+            EXPECT_DOUBLE_EQ(at(p, 9, row + 1, j), own && d <= 3 ? 0.1 * d : 0.0) << node << ' ' << j;
+            EXPECT_DOUBLE_EQ(at(p, 9, row + 2, j), own && d >= 4 ? 0.1 * d : 0.0) << node << ' ' << j;
+            EXPECT_EQ(at(p, 9, row + 3, j), own && d <= 3 ? d - 2.0 : 0.0) << node << ' ' << j;
+        }
+}
+
 } // namespace
 } // namespace voran

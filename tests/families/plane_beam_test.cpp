@@ -8,6 +8,7 @@
 
 #include "fe/records.hpp"
 #include "model/records.hpp"
+#include "tests/families/beam_test_support.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,10 @@
 namespace voran {
 namespace {
 
+using testing::congruent_entry;
 using testing::exit_status_of;
+using testing::max_abs;
+using testing::two_halves;
 
 constexpr double kE = 210.0e9, kNu = 0.3, kG = kE / (2 * (1 + kNu));
 
@@ -67,26 +71,6 @@ FArray<double> stiffness(const Group &g, FArray<double> &x, int32_t inel, int32_
     for (int32_t j = 1; j <= n; ++j)
         for (int32_t i = j + 1; i <= n; ++i) k(i + n * (j - 1)) = k(j + n * (i - 1));
     return k;
-}
-
-// The 9 x 9 matrix of a 3-node element made of the 6 x 6 matrices of its
-// halves from node 1 to node 3 and from node 3 to node 2.
-FArray<double> two_halves(const FArray<double> &a, const FArray<double> &b) {
-    FArray<double> k(81);
-    k.fill(0.0);
-    const int32_t pa[6] = {1, 2, 3, 7, 8, 9}, pb[6] = {7, 8, 9, 4, 5, 6};
-    for (int32_t i = 1; i <= 6; ++i)
-        for (int32_t j = 1; j <= 6; ++j) {
-            k(pa[i - 1] + 9 * (pa[j - 1] - 1)) += a(i + 6 * (j - 1));
-            k(pb[i - 1] + 9 * (pb[j - 1] - 1)) += b(i + 6 * (j - 1));
-        }
-    return k;
-}
-
-double max_abs(const FArray<double> &a) {
-    double m = 0;
-    for (int64_t i = 1; i <= a.size(); ++i) m = std::max(m, std::fabs(a(i)));
-    return m;
 }
 
 // The three rigid-body motions of the nodes at x: translations along X and
@@ -168,11 +152,7 @@ double local_entry(const FArray<double> &k, int32_t inel, double a, int32_t i, i
         if (d == 3) t[size_t(3 * node + 2)] = 1;
         return t;
     };
-    const std::vector<double> ti = row(i), tj = row(j);
-    double v = 0;
-    for (int32_t p = 1; p <= n; ++p)
-        for (int32_t q = 1; q <= n; ++q) v += ti[size_t(p - 1)] * k(p + n * (q - 1)) * tj[size_t(q - 1)];
-    return v;
+    return congruent_entry(k, n, row(i), row(j));
 }
 
 TEST_F(PlaneBeamStiffness, WithoutShearAreaAlongXTheClassicalFrameMatrix) {
@@ -279,7 +259,7 @@ TEST_F(PlaneBeamStiffness, CombinedElementIsTwoHalvesAssembled) {
         xb(d) = x(4 + d);
         xb(2 + d) = x(2 + d);
     }
-    const FArray<double> hand = two_halves(stiffness(g, xa, 2, 1), stiffness(g, xb, 2, 1));
+    const FArray<double> hand = two_halves(stiffness(g, xa, 2, 1), stiffness(g, xb, 2, 1), 3);
     for (int32_t q = 1; q <= 81; ++q) EXPECT_NEAR(k(q), hand(q), 1e-12 * max_abs(hand)) << q;
 }
 
@@ -440,7 +420,7 @@ TEST_F(PlaneBeamLoads, MassOfAThreeNodeElementIsTwoHalves) {
     FArray<double> xa = coordinates(2, l / 2, a);
     maspp(rho, g.vpg.view(), g.vpe.view(), xa.view(), m.view(), 2);
     EXPECT_DOUBLE_EQ(calmas.mass, rho * sec.a * l / 2);
-    const FArray<double> hand = two_halves(m, m);
+    const FArray<double> hand = two_halves(m, m, 3);
     for (int32_t q = 1; q <= 81; ++q) EXPECT_NEAR(m3(q), hand(q), 1e-12 * max_abs(hand)) << q;
     // A translation carries the whole mass rho A L, in any direction.
     for (const auto &[ux, uy] : {std::pair{1.0, 0.0}, std::pair{0.0, 1.0}, std::pair{0.6, 0.8}}) {

@@ -322,6 +322,22 @@ TEST(BeamComponents, TransverseComponentsInPlaneAndSpace) {
     }
 }
 
+// A reference vector along the beam leaves no transverse axes: the run
+// stops with the beam's message, which lists what is left of the vector.
+TEST_F(CharModule, BeamComponentsRefuseAReferenceAlongTheBeam) {
+    FArray<int32_t> knte = {1, 2}, kpnte = {1, 3};
+    FArray<double> space = {0, 0, 0, 2, 0, 0}, material(3), section(13);
+    section(11) = -3.0;
+    double t1 = 0, t2 = 0;
+    EXPECT_EQ(exit_status_of([&] {
+                  calgpc(knte, kpnte, 1, space, material.view(), section.view(), 3, 1.0, 2.0, 3.0, t1, t2);
+              }),
+              1);
+    EXPECT_NE(screen().find("Premier axe d'inertie ( 0.00000E+00 0.00000E+00 0.00000E+00) confondu avec"),
+              std::string::npos)
+        << screen();
+}
+
 // Reads a uniform state: -100 the first time (reference), -150 after.
 int reads_done = 0;
 void uniform_states(int32_t &count, FView<float> sig4, FView<double> sig8, FArray<int32_t> &, int32_t, int32_t) {
