@@ -252,7 +252,14 @@ void conpp_2n(FView<double> u, FView<double> vcore, FView<double> vpg, FView<dou
         for (int32_t p = 1; p <= 3; ++p) set_point(s, p, n0, f.t, f.m[p - 1]);
         return;
     }
-    case 13: case 14: case 15: case 16:
+    case 14: {
+        // The shear rigidity of the stiffness: G Ar phi / (1 + phi), which
+        // makes the element exact in shear (T = P on a cantilever).
+        const double phi = shear_parameter(b, false);
+        for (int32_t p = 1; p <= 3; ++p) set_point(s, p, n0, shear_strain_force * phi / (1.0 + phi), mean_moment);
+        return;
+    }
+    case 13: case 15: case 16:
         for (int32_t p = 1; p <= 3; ++p) set_point(s, p, n0, shear_strain_force, mean_moment);
         return;
     default:

@@ -32,6 +32,9 @@ struct PlaneBeam {
     double g = 0.0;           // shear modulus E / (2 (1 + nu))
 };
 PlaneBeam parpp(FView<double> vcore, FView<double> vpg, FView<double> vpe);
+// Shear parameter phi = 12 E I / (G Ar L^2); 0 without a reduced section when
+// `zero_without_ar`.
+double shear_parameter(const PlaneBeam &b, bool zero_without_ar);
 
 // Stiffness: rigppg selects the formulation by the node count and IMOD,
 // rigpp2 and rigpp3 by IMOD for 2 and 3 nodes.

@@ -31,6 +31,11 @@
 
 namespace voran {
 
+double shear_parameter(const PlaneBeam &b, bool zero_without_ar) {
+    if (zero_without_ar && b.ar == 0.0) return 0.0;
+    return 12.0 * b.e * b.inertia / (b.g * b.ar * b.l2);
+}
+
 namespace {
 
 struct Entry {
@@ -44,11 +49,6 @@ template <std::size_t N> FArray<double> pattern(int32_t n, double x, const Entry
     c.fill(0.0);
     for (const Entry &e : entries) c(e.i + int64_t{e.j - 1} * n) = x * e.value;
     return c;
-}
-
-double shear_parameter(const PlaneBeam &b, bool zero_without_ar) {
-    if (zero_without_ar && b.ar == 0.0) return 0.0;
-    return 12.0 * b.e * b.inertia / (b.g * b.ar * b.l2);
 }
 
 // The element stiffness as a sum of congruence products over the n = 3 INEL

@@ -190,18 +190,18 @@ struct Cantilever {
     bool exact_shear, exact_moment;
 };
 
-// Models 14 and 114 recover T from G Ar times the shear strain, which their
-// stiffness scales by phi / (1 + phi); the 3-node and combined models of
-// constant moment give its mean.
+// Models 14 and 114 recover T with the shear rigidity of their stiffness,
+// G Ar phi / (1 + phi); the 3-node and combined models of constant moment
+// give its mean.
 const Cantilever kCantilevers[] = {
     {"PB2Imod1", 2, 1, kAr, {1, 2, 4}, Cantilever::Timoshenko, true, true},
     {"PB2Imod2", 2, 2, kAr, {1, 2, 4}, Cantilever::Timoshenko, true, true},
     {"PB2Imod11", 2, 11, kAr, {1, 2, 4}, Cantilever::Timoshenko, true, true},
-    {"PB2Imod14", 2, 14, kAr, {1, 2, 4}, Cantilever::Timoshenko, false, false},
+    {"PB2Imod14", 2, 14, kAr, {1, 2, 4}, Cantilever::Timoshenko, true, false},
     {"PB3Imod11", 3, 11, kAr, {1, 2, 4}, Cantilever::Timoshenko, true, false},
     {"PB3Imod101", 3, 101, kAr, {1, 2, 4}, Cantilever::Timoshenko, true, false},
     {"PB3Imod111", 3, 111, kAr, {1, 2, 4}, Cantilever::Timoshenko, true, true},
-    {"PB3Imod114", 3, 114, kAr, {1, 2, 4}, Cantilever::Timoshenko, false, false},
+    {"PB3Imod114", 3, 114, kAr, {1, 2, 4}, Cantilever::Timoshenko, true, false},
     {"PB2Imod12", 2, 12, kAr, {1, 2, 4}, Cantilever::EulerBernoulli, true, true},
     {"PB3Imod12", 3, 12, kAr, {1, 2, 4}, Cantilever::EulerBernoulli, true, false},
     {"PB2Imod1WithoutShear", 2, 1, 0.0, {1, 2, 4}, Cantilever::EulerBernoulli, true, true},
