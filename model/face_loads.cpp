@@ -218,6 +218,7 @@ void asspre() {
     siaxi(model::ktype, model::kpgre, model::kprop, iaxi);
     if (esexe.mexe > 3) afflbl(2);
     int32_t owner = 0, kind = 0;
+    const NodeElements by_node = node_elements(model::knte, model::kpnte);
     // Integration data of one face: at most 9 points of at most 10 nodes.
     FArray<double> w(9), xi(9), eta(9), vni(90), vdni(180);
     FArray<double> face_vector(10 * std::max(codl.ndln, 1));
@@ -247,7 +248,7 @@ void asspre() {
                     uniform_kind(inat) ? char_m::vf(1) : char_m::vf(int64_t(i - 1) * nnfac + s);
             }
         }
-        apelt(face, model::knte, model::kpnte, model::ktype, owner, kind, inat);
+        apelt(face, model::knte, model::kpnte, model::ktype, owner, kind, inat, by_node);
         int32_t npi = 0;
         cpintp(w.view(), xi.view(), eta.view(), face(nnfac + 1), npi);
         intp(vni.view(), vdni.view(), xi.view(), eta.view(), face, npi, nnf, nnfac);

@@ -1,5 +1,6 @@
 #include "model/group_queries.hpp"
 
+#include "fe/mesh_queries.hpp"
 #include "kernel/messages.hpp"
 #include "model/families.hpp"
 #include "model/records.hpp"
@@ -22,11 +23,30 @@ int32_t kind_of_family(int32_t f) {
 
 } // namespace
 
+NodeElements node_elements(FArray<int32_t> &knte, FArray<int32_t> &kpnte) {
+    NodeElements index;
+    const int32_t nnt = codl.nnt, nelt = elem.nelt;
+    index.first.allocate(int64_t{nnt} + 2);
+    int64_t slots = 0;
+    for (int32_t i = 1; i <= nelt; ++i) slots += kpnte(i + 1) - kpnte(i);
+    index.list.allocate(std::max<int64_t>(slots, 1));
+    FArray<int32_t> no_groups(1); // all groups: not read
+    iknteg(knte, kpnte, index.list.view(), index.first.view(), no_groups, nnt, nelt, 0);
+    return index;
+}
+
 void apelt(FView<int32_t> nodes, const FArray<int32_t> &knte, const FArray<int32_t> &kpnte,
-           const FArray<std::string> &ktype, int32_t &element, int32_t &kind, int32_t load_kind) {
+           const FArray<std::string> &ktype, int32_t &element, int32_t &kind, int32_t load_kind,
+           const NodeElements &by_node) {
     const int32_t n1 = nodes(1), n2 = nodes(2);
+    if (n1 < 1 || n1 > codl.nnt) return;
     int32_t k = 99; // no usable owner yet
-    for (int32_t i = 1; i <= elem.nelt; ++i) {
+    int32_t previous = 0;
+    for (int32_t c = by_node.first(n1); c < by_node.first(n1 + 1); ++c) {
+        const int32_t i = by_node.list(c);
+        // An element that names the node twice is listed twice.
+        if (i == previous) continue;
+        previous = i;
         bool has1 = false, has2 = false;
         for (int32_t s = kpnte(i); s < kpnte(i + 1); ++s) {
             has1 = has1 || knte(s) == n1;

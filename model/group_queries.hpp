@@ -15,8 +15,17 @@ namespace voran {
 // 5 consolidation or damage, 6 thermo-hydro-mechanical or finite volume, 50
 // none of these.  Element and kind are left as given when no element owns
 // the side.  load_kind is record forep word 4.
+// Only the elements that hold the side's first node are visited, in
+// increasing number, from `by_node` (built once by node_elements for a
+// whole list of sides).
+struct NodeElements {
+    FArray<int32_t> list;     // elements of node n: list(first(n) .. first(n + 1) - 1)
+    FArray<int32_t> first;    // NNT + 2 words
+};
+NodeElements node_elements(FArray<int32_t> &knte, FArray<int32_t> &kpnte);
 void apelt(FView<int32_t> nodes, const FArray<int32_t> &knte, const FArray<int32_t> &kpnte,
-           const FArray<std::string> &ktype, int32_t &element, int32_t &kind, int32_t load_kind);
+           const FArray<std::string> &ktype, int32_t &element, int32_t &kind, int32_t load_kind,
+           const NodeElements &by_node);
 
 // The modulus of group g (0 while the group is not yet active under phase
 // activation, flag 1; 0 with flag 0 for a family without one).

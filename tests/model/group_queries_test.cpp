@@ -5,6 +5,7 @@
 #include "modules/records.hpp"
 #include "tests/model/model_fixture.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace voran {
@@ -26,11 +27,14 @@ class GroupQueries : public testing::ModelSandbox {
         }
         model::knte.allocate(static_cast<int64_t>(all.size()));
         for (std::size_t k = 0; k < all.size(); ++k) model::knte(static_cast<int64_t>(k) + 1) = all[k];
+        codl.nnt = 0;
+        for (int32_t n : all) codl.nnt = std::max(codl.nnt, n);
     }
     std::pair<int32_t, int32_t> side(int32_t a, int32_t b, int32_t load_kind = 1) {
         FArray<int32_t> nodes{a, b};
         int32_t element = -1, kind = -1;
-        apelt(nodes.view(), model::knte, model::kpnte, model::ktype, element, kind, load_kind);
+        apelt(nodes.view(), model::knte, model::kpnte, model::ktype, element, kind, load_kind,
+              node_elements(model::knte, model::kpnte));
         return {element, kind};
     }
 };
