@@ -52,14 +52,14 @@ class NonSymmetricSolve : public testing::Sandbox {
     }
 
     // A new grid and seed, the set-up of the solver and the assembly.
-    void set_up_and_assemble(int32_t nx, int32_t ny, int32_t isolv, unsigned seed) {
+    void set_up_and_assemble(int32_t nx, int32_t ny, int32_t isolv, unsigned seed, int32_t iio = 0) {
         nelt = testing::build_spring_grid(nx, ny, neq);
         grid = testing::SpringGridAssembly(nelt);
         asse.nsym = 1;
         matrix_seed = seed;
         types::isolv = isolv;
         types::ignd = 2;
-        types::iio = 0;
+        types::iio = iio;
         init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
         FArray<double> vflim(neq);
         AssemblyWork w = grid.work();
@@ -121,6 +121,32 @@ TEST_F(NonSymmetricSolve, PardisoReproducesAManufacturedSolutionTwiceInOneRun) {
             resou(b, -1);
             EXPECT_FALSE(alter_fac::data_pardiso.b.allocated());
         }
+    }
+}
+
+TEST_F(NonSymmetricSolve, MultifrontalSolveAndRefinementReproduceAManufacturedSolution) {
+    // The storage that the set-up sizes, factors in memory and on files.
+    tolmul.factor = 20.0;
+    for (const int32_t iio : {0, 1}) {
+        SCOPED_TRACE(iio);
+        set_up_and_assemble(7, 6, 1, 4, iio);
+        std::mt19937 gen(17);
+        std::uniform_real_distribution<double> u(-2.0, 2.0);
+        FArray<double> x(neq), b(neq);
+        for (int32_t i = 1; i <= neq; ++i) x(i) = u(gen);
+        for (auto &[rc, v] : a) b(rc.first) += v * x(rc.second);
+        resou(b, 0);
+        resou(b, 1);
+        resou(b, 2);
+        double err = 0.0, size = 0.0;
+        for (int32_t i = 1; i <= neq; ++i) {
+            err = std::max(err, std::fabs(b(i) - x(i)));
+            size = std::max(size, std::fabs(x(i)));
+        }
+        EXPECT_LT(err / size, 1e-12);
+        EXPECT_EQ(types::gerpiv, 1);
+        EXPECT_EQ(stat_fac::stop_voran, 0);
+        EXPECT_LT(stat_fac::nbiter > 0 ? stat_fac::scres_f : stat_fac::scres_i, 20.0 * 2.220446049250313e-16);
     }
 }
 
