@@ -112,7 +112,8 @@ void ns_fac(int32_t n, int64_t /*nnz*/, FView<int32_t> knv, FView<int32_t> patte
         if (types::gerpiv < 0) return;
         if (fr.ncand > nnull) keep = 1;
         const int32_t missing = fr.ncand - npiv - nnull;
-        remaining -= npiv;
+        // Null pivots are set aside for good: no later list holds them.
+        remaining -= npiv + nnull;
         if (ep(h) == 0 && missing != 0) stop_at_once({free_format_line("IL MANQUE", {missing}) + " PIVOT(S)"});
         fr.npiv = npiv;
         fr.nnull = nnull;

@@ -6,9 +6,15 @@
 // column below the pivots found so far and above eps; the pivots stay
 // contiguous at the head of both lists (a column taken after a rejected one
 // moves to the first rejected place).  A candidate whose row and column are
-// both zero is a null pivot, set aside at the end of the candidates.  Rank-
-// one updates touch the candidate columns only; the other columns are
-// brought up to date at the end by blocked triangular solves and products.
+// both zero is a null pivot, set aside at the end of the candidates.
+//
+// The candidates are examined in panels of 64 positions: the rank-one update
+// of a pivot touches the columns up to the end of the current panel, and the
+// candidate columns beyond it receive the pivots of the panel at once, by a
+// triangular solve and a product, when the panel ends (or when a null pivot
+// brings one of them forward).  The second pass works on all the candidates
+// left.  The columns that are not candidates are brought up to date at the
+// end, by blocked triangular solves and products.
 #include "solvers/lu_factor.hpp"
 
 #include "kernel/numbered_messages.hpp"
@@ -93,8 +99,28 @@ void comp_lu(int32_t m, const val_fac::Struct_fac &front, FView<double> a, int32
     const Frontal f{a.data(), m, c};
     const int one = 1;
 
+    const double unit = 1.0, minus = -1.0;
+    // Candidate columns past panel_end have received the pivots 1..applied.
+    int32_t panel_end = std::min(tile, kcand), applied = 0;
+    auto catch_up = [&](int32_t last) {
+        const int nb = npiv - applied, nc = last - panel_end;
+        if (nb > 0 && nc > 0) {
+            dtrsm_("L", "L", "N", "U", &nb, &nc, &unit, &f(applied + 1, applied + 1), &m, &f(applied + 1, panel_end + 1),
+                   &m);
+            const int below = m - npiv;
+            if (below > 0)
+                dgemm_("N", "N", &below, &nc, &nb, &minus, &f(npiv + 1, applied + 1), &m, &f(applied + 1, panel_end + 1),
+                       &m, &unit, &f(npiv + 1, panel_end + 1), &m);
+        }
+        applied = npiv;
+    };
+
     int32_t r0 = 0, pass = 1, k = 0;
     for (;;) {
+        if (k == panel_end && panel_end < kcand - nnull) {
+            catch_up(kcand - nnull);
+            panel_end = std::min(panel_end + tile, kcand - nnull);
+        }
         ++k;
         const int32_t last_candidate = kcand - nnull;
         const ColumnMax cm = column_max(f, k, npiv + 1, last_candidate);
@@ -123,9 +149,8 @@ void comp_lu(int32_t m, const val_fac::Struct_fac &front, FView<double> a, int32
                 dscal_(&len, &inv, &f(k + 1, k), &one);
             }
             r0 = 0;
-            if (k < last_candidate) {
-                const int mm = m - k, nn = last_candidate - k;
-                const double minus = -1.0;
+            if (k < panel_end) {
+                const int mm = m - k, nn = panel_end - k;
                 dger_(&mm, &nn, &minus, &f(k + 1, k), &one, &f(k, k + 1), &m, &f(k + 1, k + 1), &m);
             }
         } else if (cm.amax != 0.0) { // not a number counts as not zero
@@ -142,10 +167,12 @@ void comp_lu(int32_t m, const val_fac::Struct_fac &front, FView<double> a, int32
             if (r0 == 0) r0 = k;
         } else {
             const int32_t t = last_candidate;
+            if (t > panel_end) catch_up(t);
             f.swap_columns(t, k, cols);
             f.swap_rows(t, k, rows);
             ++nnull;
             --k;
+            panel_end = std::min(panel_end, kcand - nnull);
         }
 
         if (k == kcand - nnull) {
@@ -155,6 +182,7 @@ void comp_lu(int32_t m, const val_fac::Struct_fac &front, FView<double> a, int32
             pass = 2;
             k = r0 - 1;
             r0 = 0;
+            panel_end = kcand - nnull;
         }
     }
 
@@ -169,7 +197,6 @@ void comp_lu(int32_t m, const val_fac::Struct_fac &front, FView<double> a, int32
     if (npiv == 0 || c == kcand) return;
 
     // U12 := L11^-1 A12, then the Schur complement, in tiles of 64.
-    const double unit = 1.0, minus = -1.0;
     for (int32_t j0 = kcand + 1; j0 <= c; j0 += tile) {
         const int nc = std::min(tile, c - j0 + 1);
         dtrsm_("L", "L", "N", "U", &npiv, &nc, &unit, &f(1, 1), &m, &f(1, j0), &m);

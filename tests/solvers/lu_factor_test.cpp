@@ -324,6 +324,35 @@ TEST_F(LuSolve, ManufacturedSolutionsAreReproduced) {
     EXPECT_EQ(stat_fac::num_bloc, 4);
 }
 
+TEST_F(LuSolve, LargeFrontsWithRejectedAndNullCandidatesAcrossPanels) {
+    // Dense matrices (one front of 150 candidates, panels of 64) whose
+    // diagonal is mostly too small: many candidates wait for the second
+    // pass; in the second matrix three equations have no values at all,
+    // null pivots whose exchange reaches past the current panel (and which
+    // take no room kept for the lists of equations still to come).
+    std::mt19937 gen(41);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const int32_t size = 150;
+    Entries dense;
+    for (int32_t i = 1; i <= size; ++i)
+        for (int32_t j = 1; j <= size; ++j) dense[{i, j}] = i == j && i % 3 != 0 ? 1e-4 * u(gen) : u(gen);
+    Entries holed = dense;
+    const std::vector<int32_t> empty{5, 70, 140};
+    for (auto &[rc, v] : holed)
+        for (int32_t e : empty)
+            if (rc.first == e || rc.second == e) v = 0.0;
+    for (const Entries *m : {&dense, &holed}) {
+        SCOPED_TRACE(m == &dense ? "dense" : "with null pivots");
+        std::vector<double> xs = manufactured(size);
+        if (m == &holed)
+            for (int32_t e : empty) xs[static_cast<std::size_t>(e - 1)] = 0.0;
+        analyse(*m, size, 0);
+        EXPECT_LT(max_rel_diff(solve(product(*m, xs)), xs), 1e-10);
+        EXPECT_EQ(val_fac::facteurs(1).ncand, size);
+        EXPECT_EQ(val_fac::facteurs(1).nnull, m == &holed ? 3 : 0);
+    }
+}
+
 TEST_F(LuSolve, FivePointMatrixAgreesWithTheSkylineSolver) {
     const Entries m = five_point(9, 8, 1.7, -0.4);
     const int32_t size = 72;
