@@ -13,6 +13,7 @@
 // backward error and the peak memory of the process (VmHWM).
 //
 // On one thread: OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1.
+#include "bench/measure.hpp"
 #include "kernel/records.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
@@ -32,20 +33,10 @@
 #include <vector>
 
 using namespace voran;
+using bench::peak_memory;
+using bench::seconds_since;
 
 namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-std::string peak_memory() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return line.substr(6);
-    return " ?";
-}
 
 // The matrix by columns (column c holds its rows in increasing order).
 struct Matrix {

@@ -62,31 +62,30 @@ void ns_fac(int32_t n, int64_t /*nnz*/, FView<int32_t> knv, FView<int32_t> patte
         next_stamp(colstamp, colmark.view(), n);
         next_stamp(rowstamp, rowmark.view(), n);
 
-        // Index lists: the columns, then the rows right after them.
-        p::pos = list_cursor - 1;
+        // Index lists: the columns, then the rows right after them.  Each
+        // side takes its pattern and the link list of the other side.
         p::dlu = kluinf(h);
         p::flu = kluinf(h + 1) - 1;
         p::lupindice = klupar(h);
-        p::dor = kaptn(h);
-        p::for_ = kaptn(h + 1) - 1;
-        p::pmod = kl0ptn(h);
-        p::fmod = kl0ptn(h + 1) - 1;
-        p::flagcl = 0;
-        assymb_lc(h, last_own, colmark.view(), colstamp, ep.view(), kluenf, pattern, kbicn, eg.view(), s.wi);
+        auto build_list = [&](int32_t flagcl, FView<int64_t> pattern_ptr, FView<int64_t> link_ptr,
+                              FView<int32_t> mark, int32_t stamp) {
+            const int64_t start = p::pos + 1;
+            p::flagcl = flagcl;
+            p::dor = pattern_ptr(h);
+            p::for_ = pattern_ptr(h + 1) - 1;
+            p::pmod = link_ptr(h);
+            p::fmod = link_ptr(h + 1) - 1;
+            assymb_lc(h, last_own, mark, stamp, ep.view(), kluenf, pattern, kbicn, eg.view(), s.wi);
+            return FView<int32_t>(s.wi.data() + (start - 1), p::clfront);
+        };
+        p::pos = list_cursor - 1;
+        fr.cols = build_list(0, kaptn, kl0ptn, colmark.view(), colstamp);
         fr.ncol = p::clfront;
         fr.ncand = knv(h) + p::clpivaj;
         fr.xcol = p::xcl;
-        fr.cols = FView<int32_t>(s.wi.data() + (list_cursor - 1), fr.ncol);
-        const int64_t row_start = p::pos + 1;
-        p::dor = klptn(h);
-        p::for_ = klptn(h + 1) - 1;
-        p::pmod = ku0ptn(h);
-        p::fmod = ku0ptn(h + 1) - 1;
-        p::flagcl = 1;
-        assymb_lc(h, last_own, rowmark.view(), rowstamp, ep.view(), kluenf, pattern, kbicn, eg.view(), s.wi);
+        fr.rows = build_list(1, klptn, ku0ptn, rowmark.view(), rowstamp);
         fr.nrow = p::clfront;
         fr.xrow = p::xcl;
-        fr.rows = FView<int32_t>(s.wi.data() + (row_start - 1), fr.nrow);
         const int64_t list_end = p::pos;
         if (list_end >= s.top_i) integer_space_stop();
 
