@@ -18,6 +18,7 @@
 // On one thread: OPENBLAS_NUM_THREADS=1 for the BLAS, and OMP_THREAD_LIMIT=1
 // for the PARDISO path, whose supernodal factorisation otherwise starts
 // OpenMP threads of its own whatever OMP_NUM_THREADS says.
+#include "bench/measure.hpp"
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
 #include "model/model.hpp"
@@ -37,20 +38,10 @@
 #include <vector>
 
 using namespace voran;
+using bench::peak_memory;
+using bench::seconds_since;
 
 namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-std::string peak_memory() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return line.substr(6);
-    return " ?";
-}
 
 void install_grid(int32_t n) {
     using namespace model;

@@ -11,6 +11,7 @@
 // terms (default: a tenth of the profile) on a direct-access work file.
 // Prints the sizes, the times of the assembly and of the factorisation and
 // the largest residual of the solution.
+#include "bench/measure.hpp"
 #include "fe/crout.hpp"
 #include "fe/records.hpp"
 #include "fe/skyline_assembly.hpp"
@@ -31,6 +32,7 @@
 #include <vector>
 
 using namespace voran;
+using bench::seconds_since;
 
 namespace {
 
@@ -52,10 +54,6 @@ void build_square_stiffness() {
 void square_element(ElementCall &c) {
     for (int j = 1; j <= 8; ++j)
         for (int i = 1; i <= j; ++i) c.vke(j * (j - 1) / 2 + i) = square_stiffness[i - 1][j - 1];
-}
-
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 } // namespace

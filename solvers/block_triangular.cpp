@@ -12,10 +12,6 @@
 
 namespace voran {
 
-namespace {
-
-// The PARDISO record of a real non-symmetric matrix; PARDISO is first
-// called by the factorisation (its phase 12 includes the analysis).
 void prepare_pardiso(int32_t neq, FView<int32_t> kp, FView<int64_t> kjcn, FView<int32_t> kicn) {
     prepare_pardiso_record(neq, 11, kp, kjcn, kicn);
     auto &d = alter_fac::data_pardiso;
@@ -28,6 +24,8 @@ void prepare_pardiso(int32_t neq, FView<int32_t> kp, FView<int64_t> kjcn, FView<
                                  {18, -1}, {19, 0}, {21, 1}, {24, 1}, {27, 0}, {28, 0}, {31, 0},  {35, 0}, {60, 0}};
     for (const Word &w : controls) d.iparm(w.index) = w.value;
 }
+
+namespace {
 
 // A node order over the blocks becomes an equation order: every node
 // (active node numbers in kqblo) is replaced by its free equations, in

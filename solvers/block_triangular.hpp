@@ -24,6 +24,10 @@ void init_multi_ns(int32_t neq, int32_t nnt, FView<int32_t> kpbloc, FView<int32_
                    FView<int32_t> kcn, FView<int32_t> kdlnc, FView<int32_t> kneq, FView<int32_t> kpnte,
                    FView<int32_t> knte, FView<int32_t> kpni, FView<int32_t> kni, const Asse &asse);
 
+// The PARDISO record of a real non-symmetric matrix (columns sorted); PARDISO
+// is first called by the factorisation (its phase 12 includes the analysis).
+void prepare_pardiso(int32_t neq, FView<int32_t> kp, FView<int64_t> kjcn, FView<int32_t> kicn);
+
 // Block-triangular form and ordering of the pattern colptr/rowind of n
 // vertices (column w holds the rows u of its entries: edges w -> u), with
 // vertex weights for the node-weighted ordering when `weights` is given:

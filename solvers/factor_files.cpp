@@ -16,32 +16,38 @@ namespace {
     const std::string where = " unit " + std::to_string(unit) + ", record " + std::to_string(rec) + " (status " +
                               std::to_string(status) + ")";
     stop_at_once({std::string(" STOP : erreur d'") + (write ? "ecriture" : "lecture") +
-                      " sur fichier de facteurs," + where,
-                  std::string(" STOP : factor file ") + (write ? "write" : "read") + " error," + where});
+                      " sur fichier de travail du solveur," + where,
+                  std::string(" STOP : solver work file ") + (write ? "write" : "read") + " error," + where});
 }
 
-} // namespace
-
-void wfacr(int32_t irec, int32_t n, FView<double> a) {
+// Record irec of the direct-access file of 8-byte reals on `unit`.
+void write_reals(int32_t unit, int32_t irec, int32_t n, FView<double> a) {
     BigEndianWriter out;
     out.bytes().reserve(static_cast<std::size_t>(n) * 8);
     const double *p = a.data();
     (void)a(n);
     for (int32_t k = 0; k < n; ++k) out.put_r8(p[k]);
-    const int status = io_write_direct(stofac::mfacr, irec, out.bytes().data(), out.bytes().size());
-    if (status != IO_OK) transfer_failed(true, stofac::mfacr, irec, status);
+    const int status = io_write_direct(unit, irec, out.bytes().data(), out.bytes().size());
+    if (status != IO_OK) transfer_failed(true, unit, irec, status);
 }
 
-void rfacr(int32_t irec, int32_t n, FView<double> a) {
+void read_reals(int32_t unit, int32_t irec, int32_t n, FView<double> a) {
     if (n <= 0) return;
     std::vector<unsigned char> bytes(static_cast<std::size_t>(n) * 8);
-    const int status = io_read_direct(stofac::mfacr, irec, bytes.data(), bytes.size());
-    if (status != IO_OK) transfer_failed(false, stofac::mfacr, irec, status);
+    const int status = io_read_direct(unit, irec, bytes.data(), bytes.size());
+    if (status != IO_OK) transfer_failed(false, unit, irec, status);
     BigEndianReader in(bytes);
     double *p = a.data();
     (void)a(n);
     for (int32_t k = 0; k < n; ++k) in.get_r8(p[k]);
 }
+
+} // namespace
+
+void wfacr(int32_t irec, int32_t n, FView<double> a) { write_reals(stofac::mfacr, irec, n, a); }
+void rfacr(int32_t irec, int32_t n, FView<double> a) { read_reals(stofac::mfacr, irec, n, a); }
+void wegr(int32_t irec, int32_t n, FView<double> x) { write_reals(stofac::megr, irec, n, x); }
+void regr(int32_t irec, int32_t n, FView<double> x) { read_reals(stofac::megr, irec, n, x); }
 
 void wfaci(int32_t irec, int32_t n, FView<int32_t> ia) {
     BigEndianWriter out;

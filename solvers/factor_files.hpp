@@ -1,5 +1,6 @@
 // Direct-access work files of the multifrontal factors: the record routines
-// of the real file (stofac::mfacr) and the integer file (stofac::mfaci), and
+// of the real file (stofac::mfacr), the integer file (stofac::mfaci) and the
+// generated-element file of the LU factorisation (stofac::megr), and
 // the flush and load of one block of fronts between the start of the work
 // arrays and the files, mapped by the tables of module rec_param.
 #pragma once
@@ -13,6 +14,9 @@ namespace voran {
 // Record irec of the real file: the n reals a(1..n), 1 <= n <= stofac::trec.
 void wfacr(int32_t irec, int32_t n, FView<double> a);
 void rfacr(int32_t irec, int32_t n, FView<double> a);
+// Record irec of the generated-element file (stofac::megr): x(1..n).
+void wegr(int32_t irec, int32_t n, FView<double> x);
+void regr(int32_t irec, int32_t n, FView<double> x);
 // Record irec of the integer file: the n integers ia(1..n).
 void wfaci(int32_t irec, int32_t n, FView<int32_t> ia);
 void rfaci(int32_t irec, int32_t n, FView<int32_t> ia);

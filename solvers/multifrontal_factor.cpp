@@ -586,14 +586,17 @@ void Factorisation::run() {
     if (fnode != n_ + 1)
         stop_at_once({" ATTENTION : NOMBRE DE PIVOTS INSUFFISANTS",
                       free_format_line("FNODE-1=", {fnode - 1}) + free_format_line("N=", {n_})});
-    // Null pivots are the equations of inactive parts of the model: normal,
-    // but worth one line when the module prints.
-    if (esexe.mexe > 0 && nnull_total_ > 0 && esexe.listing_unit != 0)
-        fwrite(esexe.listing_unit, "(1X,'ATTENTION :',I10,' PIVOT(S) NUL(S) IGNORE(S) (SOLUTION 0)')",
-               static_cast<int64_t>(nnull_total_));
+    report_null_pivots(nnull_total_);
 }
 
 } // namespace
+
+void report_null_pivots(int64_t count) {
+    // Null pivots are the equations of inactive parts of the model: normal,
+    // but worth one line when the module prints.
+    if (esexe.mexe > 0 && count > 0 && esexe.listing_unit != 0)
+        fwrite(esexe.listing_unit, "(1X,'ATTENTION :',I10,' PIVOT(S) NUL(S) IGNORE(S) (SOLUTION 0)')", count);
+}
 
 void fac_multi(int32_t n, FView<int32_t> kbicn, FView<double> vbaval, FView<int32_t> knb, FView<int64_t> klptn,
                FView<int64_t> kaptn, int64_t &icur, int64_t &rcur, FView<int32_t> kna, FView<int32_t> kne,

@@ -152,6 +152,33 @@ void sol_multi_io(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<
     scatter(kp, py, x, n);
 }
 
+void Largest::add(double v) {
+    if (!std::isnan(v) && (std::isnan(value) || v > value)) value = v;
+}
+
+double scaled_residual(int32_t n, FView<double> r, FView<double> b, FView<double> s, FView<double> amax,
+                       double xmax, const std::function<bool(int32_t)> &counts) {
+    const double switch_at = 10.0 * tolmul.factor * eps;
+    Largest m1, m2;
+    for (int32_t i = 1; i <= n; ++i) {
+        double w1 = 0.0, w2 = 0.0;
+        if (counts(i)) {
+            const double q = std::fabs(b(i)) + s(i);
+            if (q > switch_at) {
+                w1 = std::fabs(r(i)) / q;
+            } else {
+                const double den = xmax * amax(i) + s(i);
+                // A zero denominator means a zero row and a zero right-hand
+                // side: its residual is zero too, and so is its ratio.
+                w2 = den > 0.0 ? std::fabs(r(i)) / den : 0.0;
+            }
+        }
+        m1.add(w1);
+        m2.add(w2);
+    }
+    return m1.value + m2.value;
+}
+
 namespace {
 
 struct Quality {
@@ -162,14 +189,11 @@ struct Quality {
 // equations, by the size of |b| + |A||x|), res the largest |r|.
 Quality evaluate(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<double> vaval, FView<double> x,
                  FView<double> b, FView<int32_t> kp, FView<int32_t> kp1, FArray<double> &ax, FArray<double> &aax,
-                 FArray<double> &rowmax, FArray<double> &w1, FArray<double> &w2) {
-    const double tol = tolmul.factor;
+                 FArray<double> &rowmax) {
     for (int32_t i = 1; i <= n; ++i) {
         ax(i) = 0.0;
         aax(i) = 0.0;
         rowmax(i) = 0.0;
-        w1(i) = 0.0;
-        w2(i) = 0.0;
     }
     auto null_pivot = [&](int32_t e) { return kp(kp1(e)) < 0; };
     double xmax = 0.0;
@@ -191,24 +215,12 @@ Quality evaluate(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<doub
         }
     }
     Quality out;
-    double m1 = 0.0, m2 = 0.0;
     for (int32_t i = 1; i <= n; ++i) {
         ax(i) = b(i) - ax(i);
         out.res = std::max(out.res, std::fabs(ax(i)));
-        if (null_pivot(i)) continue;
-        const double d = std::fabs(b(i)) + aax(i);
-        if (d > 10.0 * tol * eps) {
-            w1(i) = std::fabs(ax(i)) / d;
-        } else {
-            const double den = aax(i) + xmax * rowmax(i);
-            // A zero denominator here means a zero row, zero x and zero b:
-            // its residual is zero too, and so is its ratio.
-            w2(i) = den > 0.0 ? std::fabs(ax(i)) / den : 0.0;
-        }
-        m1 = std::max(m1, w1(i));
-        m2 = std::max(m2, w2(i));
     }
-    out.omega = m1 + m2;
+    out.omega = scaled_residual(n, ax.view(), b, aax.view(), rowmax.view(), xmax,
+                                [&](int32_t i) { return !null_pivot(i); });
     return out;
 }
 
@@ -219,7 +231,7 @@ void it_multi(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<double>
               FView<int64_t> klptn, FView<int64_t> kaptn, int32_t nphase, int32_t &nbiter, double &scres_i,
               double &scres_f, double &res_i, double &res_f, int32_t mfaci, int32_t mfacr, int32_t iio) {
     const int64_t nn = n > 0 ? n : 0;
-    FArray<double> r(nn), aax(nn), rowmax(nn), rhs(nn), d(nn), w1(nn), w2(nn);
+    FArray<double> r(nn), aax(nn), rowmax(nn), rhs(nn), d(nn);
     double xmax = 0.0, bmax = 0.0;
     for (int32_t i = 1; i <= n; ++i) {
         xmax = std::max(xmax, std::fabs(x(i)));
@@ -232,7 +244,7 @@ void it_multi(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<double>
     }
     const double target = tolmul.factor * eps;
     nbiter = 0;
-    Quality q = evaluate(n, kjcn, kicn, vaval, x, b, kp, kp1, r, aax, rowmax, w1, w2);
+    Quality q = evaluate(n, kjcn, kicn, vaval, x, b, kp, kp1, r, aax, rowmax);
     res_i = q.res;
     scres_i = q.omega;
     if (q.omega < target) return;
@@ -244,7 +256,7 @@ void it_multi(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<double>
         else
             sol_multi(kp, kp1, rhs.view(), d.view(), kbicn, vbaval, klptn, kaptn, nphase, n);
         for (int32_t i = 1; i <= n; ++i) x(i) += d(i);
-        q = evaluate(n, kjcn, kicn, vaval, x, b, kp, kp1, r, aax, rowmax, w1, w2);
+        q = evaluate(n, kjcn, kicn, vaval, x, b, kp, kp1, r, aax, rowmax);
         res_f = q.res;
         scres_f = q.omega;
         if (q.omega < target) break;

@@ -5,6 +5,8 @@
 #include "kernel/array.hpp"
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 
 namespace voran {
 
@@ -17,6 +19,20 @@ void sol_multi(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<dou
 void sol_multi_io(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<double> x, FView<int32_t> kbicn,
                   FView<double> vbaval, FView<int64_t> klptn, FView<int64_t> kaptn, int32_t nphase, int32_t n,
                   int32_t mfaci, int32_t mfacr);
+
+// The largest of the values added, values that are not numbers passed over;
+// not a number only while every value added is.
+struct Largest {
+    double value = std::numeric_limits<double>::quiet_NaN();
+    void add(double v);
+};
+
+// Scaled residual of the refinements: the largest w1 plus the largest w2
+// over the rows that count, w1(i) = |r(i)| / (|b(i)| + s(i)) where that
+// denominator exceeds 10 tolmul eps, else w2(i) = |r(i)| / (xmax amax(i) +
+// s(i)); s = |A||x| and amax the largest |a| by row, xmax the largest |x|.
+double scaled_residual(int32_t n, FView<double> r, FView<double> b, FView<double> s, FView<double> amax,
+                       double xmax, const std::function<bool(int32_t)> &counts);
 
 // Iterative refinement of x (A x = b, A the lower triangle kjcn/kicn/vaval
 // in the equation numbering): at most 20 corrections, until the

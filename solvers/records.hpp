@@ -150,6 +150,67 @@ struct Chb {
 inline FArray<Chb> coefs_hb;
 } // namespace hors_bloc
 
+// The numeric LU factorisation of a non-symmetric matrix: one record per
+// position, filled for the heads of fronts.  Positions in the real storage
+// (tab_mul::vbaval) are 1-based, 0 standing for "no block".
+namespace val_fac {
+struct Struct_fac {
+    int32_t ncol = 0;      // 1: columns of the frontal matrix
+    int32_t nrow = 0;      // 2: rows, the leading dimension of the frontal matrix
+    int32_t npiv = 0;      // 3: pivots eliminated in the front
+    int32_t xcol = 0;      // 4: extra columns, at the end of the column list
+    int32_t xrow = 0;      // 5: extra rows, at the end of the row list
+    int32_t ncand = 0;     // 6: candidates: own pivots and pivots delayed by the children
+    int32_t nnull = 0;     // 7: null pivots set aside
+    FView<int32_t> rows;   // 8: row index list (nrow positions) in the integer storage
+    FView<int32_t> cols;   // 9: column index list (ncol positions)
+    int64_t lblock = 0;    // 10: start of the factor block (0 while it is on the factor file)
+    int64_t l21 = 0;       // 11: its rows below the pivots and null pivots
+    int64_t u12 = 0;       // 12: the packed pivot rows right of the candidates
+    int32_t rec_first = 0; // 13: first record of the block on the factor-real file
+    int32_t rec_last = 0;  // 14: last record
+};
+inline FArray<Struct_fac> facteurs;
+} // namespace val_fac
+
+// The contribution block (generated element) of a front, between its
+// creation and its assembly into later fronts.
+namespace struct_def {
+struct Struct_eg {
+    int32_t nrow = 0;      // 1: rows of the block
+    int32_t ncol = 0;      // 2: columns
+    int32_t rows_left = 0; // 3: rows not yet assembled
+    int32_t cols_left = 0; // 4: columns not yet assembled
+    int32_t ndelay = 0;    // 5: delayed pivots, the first entries of both lists
+    int32_t xcol = 0;      // 6: extra columns of the front, the last entries of cols
+    int32_t xrow = 0;      // 7: extra rows, the last entries of rows
+    int32_t ld = 0;        // 8: leading dimension of the values (= nrow)
+    int32_t rec_first = 0; // 9: first record on the generated-element file
+    int32_t rec_last = 0;  // 10: last record
+    FView<int32_t> rows;   // 11: row positions, negated once assembled
+    FView<int32_t> cols;   // 12: column positions, negated once assembled
+    int64_t vals = 0;      // 13: position of the values in the real storage (0: none)
+    int32_t active = 0;    // 14: 1 while some of the block is still to be assembled
+    int32_t in_memory = 0; // 15: 1 while the values are in the real storage
+};
+} // namespace struct_def
+
+// Arguments and results of the front list builder assymb_lc.
+namespace param_assymb_lc {
+inline int64_t pos = 0;       // last used position of the integer storage
+inline int32_t dlu = 0;       // children of the front: kluenf(dlu .. flu)
+inline int32_t flu = 0;
+inline int64_t dor = 0;       // the front's pattern: positions dor .. for_ of the pattern region
+inline int64_t for_ = 0;
+inline int64_t pmod = 0;      // the link list: kbicn(pmod .. fmod)
+inline int64_t fmod = 0;
+inline int32_t flagcl = 0;    // 0 the column list, 1 the row list
+inline int32_t clfront = 0;   // length of the list built
+inline int32_t clpivaj = 0;   // pivots delayed by the children
+inline int32_t xcl = 0;       // extra entries
+inline int32_t lupindice = 0; // parent of the front (not read)
+} // namespace param_assymb_lc
+
 // Record counts of the multifrontal factor work files.
 namespace rec_param {
 inline int32_t nrec_i = 0; // records of the integer-factor file

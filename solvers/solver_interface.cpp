@@ -4,6 +4,8 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
+#include "solvers/lu_factor.hpp"
+#include "solvers/lu_solve.hpp"
 #include "solvers/multifrontal_factor.hpp"
 #include "solvers/multifrontal_solve.hpp"
 #include "solvers/pardiso_layer.hpp"
@@ -35,11 +37,10 @@ void resoud(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<do
             int32_t nrec, int32_t iopt, const Asse &asse, FView<int32_t> kbicn, FView<double> vbaval,
             FView<int32_t> knb, FView<int64_t> klptn, FView<int64_t> kaptn, FView<int32_t> kna,
             FView<int32_t> kne, FView<int32_t> kp, FView<int32_t> kp1, FView<double> vrhs,
-            FView<int64_t> kjcn, FView<int32_t> kicn, FView<double> vaval, FView<int32_t> /*knv*/,
-            FView<int32_t> /*kaicn*/, FView<int64_t> /*kajsup*/, FView<int64_t> /*kajinf*/,
-            FView<double> /*vaaval*/, FView<int32_t> /*kluenf*/, FView<int32_t> /*kluinf*/,
-            FView<int32_t> /*klupar*/, FView<int64_t> /*ku0ptn*/, FView<int64_t> /*kl0ptn*/,
-            FView<int32_t> /*kpbloc*/, int32_t unit) {
+            FView<int64_t> kjcn, FView<int32_t> kicn, FView<double> vaval, FView<int32_t> knv,
+            FView<int32_t> kaicn, FView<int64_t> kajsup, FView<int64_t> kajinf, FView<double> vaaval,
+            FView<int32_t> kluenf, FView<int32_t> kluinf, FView<int32_t> klupar, FView<int64_t> ku0ptn,
+            FView<int64_t> kl0ptn, FView<int32_t> kpbloc, int32_t unit) {
     if (types::gerpiv < 0) types::gerpiv = 1;
     const int32_t u = unit != 0 ? unit : iunit;
     const int32_t sym = asse.nsym;
@@ -80,14 +81,24 @@ void resoud(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<do
                 refinement_stop_test(20);
             }
         } else if (sym == 1) {
+            // The integer storage of the factorisation follows the link
+            // lists and the fronts' patterns in kbicn.
+            const int64_t p1 = kl0ptn(neq + 1);
+            const int64_t p2 = kaptn(neq + 1) - kaptn(1) + klptn(neq + 1) - klptn(1) + kl0ptn(neq + 1);
+            const FView<int32_t> wi = kbicn.at(p2);
             if (iopt == 0) {
-                not_built("NS_FAC");
+                ns_fac(neq, stat_fac::nnz, knv, kbicn.at(p1), klptn, kaptn, stat_fac::nnz_lu, vbaval, wi,
+                       stat_fac::taille_r, stat_fac::taille_i, kaicn, kajsup, kajinf, vaaval, kluenf, kluinf, klupar,
+                       kbicn, ku0ptn, kl0ptn);
             } else if (iopt == 1) {
                 for (int32_t i = 1; i <= neq; ++i) vrhs(i) = vfg(i);
-                not_built("NSSOL");
+                nssol(neq, kp, kp1, knv, vrhs, vfg, stat_fac::num_bloc, kpbloc, wi, stat_fac::taille_i, vbaval,
+                      stat_fac::taille_r);
             } else if (iopt == 2) {
                 stat_fac::stop_voran = 0;
-                not_built("NSIT");
+                nsit(neq, stat_fac::nnz, kjcn, kicn, vaval, vrhs, vfg, kp, kp1, knv, stat_fac::num_bloc, kpbloc,
+                     stat_fac::nbiter, stat_fac::scres_i, stat_fac::scres_f, stat_fac::res_i, stat_fac::res_f, wi,
+                     stat_fac::taille_i, vbaval, stat_fac::taille_r);
                 refinement_stop_test(5);
             }
         }

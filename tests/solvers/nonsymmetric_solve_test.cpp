@@ -52,14 +52,14 @@ class NonSymmetricSolve : public testing::Sandbox {
     }
 
     // A new grid and seed, the set-up of the solver and the assembly.
-    void set_up_and_assemble(int32_t nx, int32_t ny, int32_t isolv, unsigned seed) {
+    void set_up_and_assemble(int32_t nx, int32_t ny, int32_t isolv, unsigned seed, int32_t iio = 0) {
         nelt = testing::build_spring_grid(nx, ny, neq);
         grid = testing::SpringGridAssembly(nelt);
         asse.nsym = 1;
         matrix_seed = seed;
         types::isolv = isolv;
         types::ignd = 2;
-        types::iio = 0;
+        types::iio = iio;
         init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
         FArray<double> vflim(neq);
         AssemblyWork w = grid.work();
@@ -80,6 +80,26 @@ class NonSymmetricSolve : public testing::Sandbox {
                 for (std::size_t i = 0; i < 4; ++i)
                     if (loce[i] > 0 && loce[j] > 0) a[{loce[i], loce[j]}] += ke[j * 4 + i];
         }
+    }
+
+    // A random solution x and b = A x.
+    void manufacture(unsigned seed, FArray<double> &x, FArray<double> &b) {
+        std::mt19937 gen(seed);
+        std::uniform_real_distribution<double> u(-2.0, 2.0);
+        x.allocate(neq);
+        b.allocate(neq);
+        for (int32_t i = 1; i <= neq; ++i) x(i) = u(gen);
+        for (auto &[rc, v] : a) b(rc.first) += v * x(rc.second);
+    }
+
+    // The largest difference of y from x relative to the largest |x|.
+    double relative_error(FArray<double> &y, FArray<double> &x) {
+        double err = 0.0, size = 0.0;
+        for (int32_t i = 1; i <= neq; ++i) {
+            err = std::max(err, std::fabs(y(i) - x(i)));
+            size = std::max(size, std::fabs(x(i)));
+        }
+        return err / size;
     }
 
     void resou(FArray<double> &vfg, int32_t iopt) {
@@ -103,24 +123,33 @@ TEST_F(NonSymmetricSolve, PardisoReproducesAManufacturedSolutionTwiceInOneRun) {
         // allocated (no release operation in between).
         set_up_and_assemble(run.nx, run.ny, 2, run.seed);
         EXPECT_EQ(alter_fac::data_pardiso.mtype, 11);
-        std::mt19937 gen(run.seed);
-        std::uniform_real_distribution<double> u(-2.0, 2.0);
-        FArray<double> x(neq), b(neq);
-        for (int32_t i = 1; i <= neq; ++i) x(i) = u(gen);
-        for (auto &[rc, v] : a) b(rc.first) += v * x(rc.second);
-
+        FArray<double> x, b;
+        manufacture(run.seed, x, b);
         resou(b, 0);
         resou(b, 1);
-        double err = 0.0, size = 0.0;
-        for (int32_t i = 1; i <= neq; ++i) {
-            err = std::max(err, std::fabs(b(i) - x(i)));
-            size = std::max(size, std::fabs(x(i)));
-        }
-        EXPECT_LT(err / size, 1e-10);
+        EXPECT_LT(relative_error(b, x), 1e-10);
         if (run.release) {
             resou(b, -1);
             EXPECT_FALSE(alter_fac::data_pardiso.b.allocated());
         }
+    }
+}
+
+TEST_F(NonSymmetricSolve, MultifrontalSolveAndRefinementReproduceAManufacturedSolution) {
+    // The storage that the set-up sizes, factors in memory and on files.
+    tolmul.factor = 20.0;
+    for (const int32_t iio : {0, 1}) {
+        SCOPED_TRACE(iio);
+        set_up_and_assemble(7, 6, 1, 4, iio);
+        FArray<double> x, b;
+        manufacture(17, x, b);
+        resou(b, 0);
+        resou(b, 1);
+        resou(b, 2);
+        EXPECT_LT(relative_error(b, x), 1e-12);
+        EXPECT_EQ(types::gerpiv, 1);
+        EXPECT_EQ(stat_fac::stop_voran, 0);
+        EXPECT_LT(stat_fac::nbiter > 0 ? stat_fac::scres_f : stat_fac::scres_i, 20.0 * 2.220446049250313e-16);
     }
 }
 

@@ -126,6 +126,13 @@ struct NsAnalysis {
         kbicn.allocate(3 * (nz - n)); // 3 NZ0, NZ0 the off-diagonal count
     }
 
+    // Matrix values value(row, column) in place of the numbering of the
+    // entries; before run().
+    template <class Value> void set_values(Value value) {
+        for (int32_t c = 1; c <= n; ++c)
+            for (int64_t q = colptr(c); q < colptr(c + 1); ++q) vals(q) = value(rowind(q), c);
+    }
+
     // The order of the blocks and the arrow storage (init_multi_ns without
     // the mesh), then the symbolic LU and the front lists (pre_multi_ns).
     void run() {
