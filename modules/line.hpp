@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "model/data_records.hpp"
 #include "solvers/records.hpp"
 #include "solvers/sparse_assembly.hpp"
 
@@ -149,6 +150,12 @@ void allocate_element_work(const ElementWorkArrays &w, int64_t ke_factor, int64_
 // nothing changed them; a profile too long for the skyline storage stops the
 // run in `routine`.
 void rebuild_skyline_pointers(const char *routine);
+
+// The IGND,IIO record of option MUL into types::ignd and types::iio, read
+// with `place` for the report of a failed read; an end of the data file
+// (blank lines aside) reads nothing and gives false: it ends the option
+// lines without stopping the run.
+bool read_ignd_iio(const RecordPlace &place);
 
 // The work units a linear module (LINE, VEVU, LINH, AXIF) leaves open after
 // it: solutions or harmonic file, matrix blocks, saved stiffness, integration

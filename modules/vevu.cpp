@@ -104,10 +104,7 @@ const RecordPlace kPcd{"VEVU", "PCD "};
 void read_option_lines(double &omega, double &dfact) {
     std::string text;
     for (;;) {
-        text.assign(128, ' ');
-        int32_t n = 0;
-        rlig("d", text, n);
-        if (n == 0) return;
+        if (!next_data_line(text)) return;
         if (text.substr(0, 3) != "PCD") {
             io_backspace(esexe.data_unit);
             return;
