@@ -1,6 +1,7 @@
-// Data file of a generated cube for timing module LINE in a whole run.
+// Data file of a generated cube for timing module LINE, or MODE, in a whole
+// run.
 //
-//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA]
+//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE]
 //
 // Writes DIR/etude_calc.data (default DIR: the current directory) and
 // DIR/DEDIVA for an N x N x N cube of MTH8 elements of side 1: linear
@@ -19,6 +20,12 @@
 // exact solution is uniaxial, w = -p z / E, which the trilinear element
 // reproduces: every top node moves by -1.0E-03 and the vertical reactions
 // sum to 1.
+//
+// With MODE (density 1) the run computes the 10 lowest eigenpairs instead
+// (VD = 0, default subspace and tolerance, no Sturm check): the screen
+// reports the assembly, factorisation and iteration times.  Its skyline
+// path holds two triangles (the blocks path four blocks of an eighth of the
+// profile); the path par is not offered.  An LVA of 0 takes the default.
 //
 // Run it (the dialogue answers are study, calculation, "E"):
 //   line_cube 32 blocks /tmp/cube32
@@ -117,7 +124,7 @@ Profile skyline_profile(const Cube &c) {
     return p;
 }
 
-void write_data(const Cube &c, const std::string &mode, const std::string &path) {
+void write_data(const Cube &c, const std::string &mode, const std::string &module, const std::string &path) {
     std::ofstream out(path);
     if (!out) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -159,7 +166,7 @@ void write_data(const Cube &c, const std::string &mode, const std::string &path)
         ListWriter w(out);
         for (int64_t e = 0; e < c.elements(); ++e) w.add(1);
     }
-    out << "trilinear hexahedra\n1 0.0 1000.0 0.0\n";
+    out << "trilinear hexahedra\n1 " << (module == "MODE" ? "1.0" : "0.0") << " 1000.0 0.0\n";
 
     const int64_t bottom = int64_t(n + 1) * (n + 1);
     out << "COND\n0\nNUL\n1\n1 " << bottom << " 1\n1 1 1\n0\n";
@@ -188,7 +195,10 @@ void write_data(const Cube &c, const std::string &mode, const std::string &path)
     }
     out << "0\n";
 
-    out << "LINE\n1\n0 0\n";
+    if (module == "MODE")
+        out << "MODE\n0\n2\n0.\n10\n0\n0.\n0\n0\n0\n";
+    else
+        out << "LINE\n1\n0 0\n";
     if (mode == "mul") out << "MUL\n2 0\n";
     if (mode == "mulio") out << "MUL\n2 1\n";
     if (mode == "par") out << "PAR\n";
@@ -198,39 +208,44 @@ void write_data(const Cube &c, const std::string &mode, const std::string &path)
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 2 || argc > 5) {
-        std::fprintf(stderr, "usage: line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA]\n");
+    if (argc < 2 || argc > 6) {
+        std::fprintf(stderr, "usage: line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE]\n");
         return 2;
     }
     Cube c;
     c.n = std::atoi(argv[1]);
     const std::string mode = argc >= 3 ? argv[2] : "memory";
     const std::string dir = argc >= 4 ? argv[3] : ".";
+    const std::string module = argc >= 6 ? argv[5] : "LINE";
     if (c.n < 1 || c.n > 60 ||
-        (mode != "memory" && mode != "blocks" && mode != "mul" && mode != "mulio" && mode != "par")) {
-        std::fprintf(stderr, "line_cube: N from 1 to 60; path memory, blocks, mul, mulio or par\n");
+        (mode != "memory" && mode != "blocks" && mode != "mul" && mode != "mulio" && mode != "par") ||
+        (module != "LINE" && module != "MODE") || (module == "MODE" && mode == "par")) {
+        std::fprintf(stderr, "line_cube: N from 1 to 60; path memory, blocks, mul, mulio or par (not with MODE); "
+                             "module LINE or MODE\n");
         return 2;
     }
+    // The triangles the skyline path holds.
+    const int64_t triangles = module == "MODE" ? 2 : 1;
 
     const Profile p = skyline_profile(c);
     // LVA is a 4-byte word: the in-memory skyline is possible up to 2.1E9 terms.
     const int64_t lva_max = 2147483000;
     int64_t lva = 0;
-    if (argc == 5) {
+    if (argc >= 5 && std::atoll(argv[4]) > 0) {
         lva = std::atoll(argv[4]);
     } else if (mode == "blocks") {
         // Blocks of an eighth of the profile, never shorter than what the
         // storage plan accepts (a fifth of the square of the mean height,
         // the longest column).
         const int64_t block = std::max({p.terms / 8, p.hmean * p.hmean / 5 + 1, p.hmax + 1});
-        lva = 2 * block + 1000;
+        lva = 2 * triangles * block + 1000;
     } else {
-        lva = std::min(lva_max, p.terms + p.terms / 10 + 1000000);
+        lva = std::min(lva_max, triangles * p.terms + p.terms / 10 + 1000000);
     }
     lva = std::min(lva, lva_max);
     const int64_t lwa = std::max<int64_t>(20000, 6 * c.elements() + 1000);
 
-    write_data(c, mode, dir + "/etude_calc.data");
+    write_data(c, mode, module, dir + "/etude_calc.data");
     {
         std::ofstream sizing(dir + "/DEDIVA");
         sizing << lva << ' ' << lwa << '\n';
@@ -238,7 +253,7 @@ int main(int argc, char **argv) {
     std::printf("N %d  nodes %lld  elements %lld  equations %lld  profile %lld  mean height %lld  path %s  LVA %lld\n",
                 c.n, (long long)c.nodes(), (long long)c.elements(), (long long)p.neq, (long long)p.terms,
                 (long long)p.hmean, mode.c_str(), (long long)lva);
-    std::printf("expected: top displacement -1.00000E-03, vertical reactions summing to 1\n");
+    if (module == "LINE") std::printf("expected: top displacement -1.00000E-03, vertical reactions summing to 1\n");
     std::printf("run: cd %s && printf 'etude\\ncalc\\nE\\n' | BRISEN=<share>/ voran\n", dir.c_str());
     return 0;
 }

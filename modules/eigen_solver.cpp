@@ -349,6 +349,28 @@ void print_counts(int32_t unit, double lower, double upper, int32_t between, int
 
 } // namespace
 
+VerifCall verif_call(const ValproCall &c, int32_t iurig) {
+    VerifCall v;
+    v.vkgd = c.vkgd;
+    v.iurig = iurig;
+    v.iufac = c.iufac;
+    v.vmgd = c.vmgd;
+    v.iumas = c.iumas;
+    v.vkgs = c.vkgs;
+    v.vmgs = c.vmgs;
+    v.keb = c.keb;
+    v.kpb = c.kpb;
+    v.kld = c.kld;
+    v.valp = c.valp;
+    v.vtrav = c.vtrav;
+    v.kord = c.kord;
+    v.vkgdt = c.vkgdt;
+    v.neq = c.neq;
+    v.vd = c.vd;
+    v.nvalp = c.nvalp;
+    return v;
+}
+
 void verif(VerifCall &c) {
     // The bounds enclose the eigenvalues found whatever their signs: just
     // below the smallest and just above the largest.

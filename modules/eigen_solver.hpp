@@ -97,6 +97,10 @@ struct VerifCall {
     int32_t nvalp = 0;   // 17: eigenvalues found, at least 1
 };
 
+// The arguments of verif for the pairs that valpro found with `c`, A's
+// unfactorised blocks being on iurig.
+VerifCall verif_call(const ValproCall &c, int32_t iurig);
+
 // The Sturm-sequence check on the skyline storage: the counts of negative
 // pivots of K - sigma B just below the smallest and just above the largest
 // eigenvalue found (sigma = lambda -+ |lambda| 1e-4) give the number of

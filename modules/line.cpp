@@ -340,15 +340,7 @@ void assemble_stiffness() {
               vkgi.view(), forces, rgdt.icod);
     } else {
         const AssemblyModel m = whole_model_sources(kinte.view(), none.view());
-        AssemblyWork w;
-        w.loce = kloce.view();
-        w.vcore = vcore.view();
-        w.vke = vke.view();
-        w.vfe = vfe.view();
-        w.vdle = vdle.view();
-        w.vint = vint.view();
-        w.vblk = none.view();
-        w.vslice = none.view();
+        AssemblyWork w = element_work(kloce, vcore, vke, vfe, vdle, vint, none.view(), none.view());
         int_sol::asscsc(rgdt, asse, m, mode, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(),
                         forces);
     }
@@ -484,6 +476,20 @@ AssemblyModel whole_model_sources(FView<int32_t> kinte, FView<double> none) {
     m.kinte = kinte;
     m.fint = &fint;
     return m;
+}
+
+AssemblyWork element_work(FArray<int32_t> &kloce, FArray<double> &vcore, FArray<double> &vke, FArray<double> &vfe,
+                          FArray<double> &vdle, FArray<double> &vint, FView<double> vblk, FView<double> vslice) {
+    AssemblyWork w;
+    w.loce = kloce.view();
+    w.vcore = vcore.view();
+    w.vke = vke.view();
+    w.vfe = vfe.view();
+    w.vdle = vdle.view();
+    w.vint = vint.view();
+    w.vblk = vblk;
+    w.vslice = vslice;
+    return w;
 }
 
 void read_load_record(FView<double> vfg, std::string_view routine) {

@@ -107,6 +107,12 @@ PostArrays post_arrays(FArray<double> &vfg, FArray<int32_t> &kloce, FArray<doubl
 // record fint, and `none` for the per-element sources the loop does not use.
 AssemblyModel whole_model_sources(FView<int32_t> kinte, FView<double> none);
 
+// The element work arrays of a sparse assembly; vblk the per-element block
+// (the element's stresses) and vslice the slice of a paged vector, `none`
+// when the loop hands none.
+AssemblyWork element_work(FArray<int32_t> &kloce, FArray<double> &vcore, FArray<double> &vke, FArray<double> &vfe,
+                          FArray<double> &vdle, FArray<double> &vint, FView<double> vblk, FView<double> vslice);
+
 // Reads the load record of the next case of the load-case file (NDLT values
 // by degree of freedom) into vfg and skips the initial stresses that may
 // follow; a failed read stops the run in `routine`.

@@ -100,8 +100,11 @@ namespace {
 const RecordPlace kPlace{"MODE"};
 constexpr std::size_t kNameWidth = 256;
 
-// The default subspace of NVALP pairs.
-int32_t default_subspace(int32_t nvalp) { return std::min(2 * nvalp, nvalp + 8); }
+// The default subspace of NVALP pairs, at most NEQ vectors.
+int32_t default_subspace(int32_t nvalp) {
+    const int64_t n = nvalp;
+    return static_cast<int32_t>(std::min({2 * n, n + 8, int64_t{reso.neq}}));
+}
 
 // A warning line in both languages on the listing and the screen.
 void warn(const std::string &french, const std::string &english) {
@@ -193,7 +196,7 @@ void check_subspace() {
         mode.nvalp = neq;
     }
     if (mode.nse < mode.nvalp) {
-        const int32_t nse = std::max(std::min(default_subspace(mode.nvalp), neq), 1);
+        const int32_t nse = std::max(default_subspace(mode.nvalp), 1);
         warn("NSE = " + integer_text(mode.nse) + " inferieur a NVALP, porte a " + integer_text(nse),
              "NSE = " + integer_text(mode.nse) + " below NVALP, raised to " + integer_text(nse));
         mode.nse = nse;

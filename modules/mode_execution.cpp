@@ -81,15 +81,7 @@ void assemble(int32_t fint_unit, FView<double> stresses, int32_t nsig, FView<dou
     m.fint = &source;
     m.vblock = stresses;
     m.nblk = nsig;
-    AssemblyWork w;
-    w.loce = kloce.view();
-    w.vcore = vcore.view();
-    w.vke = vke.view();
-    w.vfe = vfe.view();
-    w.vdle = vdle.view();
-    w.vint = vint.view();
-    w.vblk = vcone.view();
-    w.vslice = none.view();
+    AssemblyWork w = element_work(kloce, vcore, vke, vfe, vdle, vint, vcone.view(), none.view());
     int_sol::asscsc(rgdt, asse, m, 0, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), values, none.view());
     for (int32_t i = 1; i <= reso.neq; ++i) vdiag(i) = values(kimapd(i, 1));
 }
@@ -197,29 +189,6 @@ ValproCall solver_call(int32_t neq, int32_t nse, int32_t iunit) {
     return c;
 }
 
-void sturm_check(int32_t neq) {
-    using namespace mode_m;
-    VerifCall c;
-    c.vkgd = vkgd.view();
-    c.iurig = frigi.unit1;
-    c.iufac = frigi.unit2;
-    c.vmgd = vmgd.view();
-    c.iumas = fmasse.unit;
-    c.vkgs = vkgs.view();
-    c.vmgs = vmgs.view();
-    c.keb = keb.view();
-    c.kpb = kpb.view();
-    c.kld = model::kld.view();
-    c.valp = valp.view();
-    c.vtrav = vtrav.view();
-    c.kord = kord.view();
-    c.vkgdt = vkgdt.view();
-    c.neq = neq;
-    c.vd = mode.vd;
-    c.nvalp = mode.nvalp;
-    verif(c);
-}
-
 // INDIC 2: K - VD M factorised, the subspace iteration, the output of the
 // modes and the Sturm check.
 void solve_eigenproblem(int32_t neq, int32_t nse, int32_t iunit, double c, double total_mass, float &seconds) {
@@ -261,7 +230,8 @@ void solve_eigenproblem(int32_t neq, int32_t nse, int32_t iunit, double c, doubl
     print_modes(mode.nvalp, kord.view(), valp.view(), vecpr.view(), kconv.view(), ktrav.view());
 
     if (mode.iverif != 0 && mode.nvalp >= 1) {
-        sturm_check(neq);
+        VerifCall check = verif_call(call, frigi.unit1);
+        verif(check);
         affcpu(seconds, 0, 0, 5, 50, 15);
     }
     wlig("e", " ");

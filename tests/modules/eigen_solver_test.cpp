@@ -330,7 +330,7 @@ class SubspaceIteration : public testing::FeFixture {
         return y;
     }
 
-    VerifCall verif_call(FArray<double> &values, FArray<int32_t> &order, int32_t nvalp, double vd) {
+    VerifCall check_call(FArray<double> &values, FArray<int32_t> &order, int32_t nvalp, double vd) {
         VerifCall c;
         c.vkgd = vkgd.view();
         c.iurig = kStiffness;
@@ -546,7 +546,7 @@ TEST_F(SubspaceIteration, SturmCountsAroundThePairsFound) {
             values(r) = bar_eigenvalue(c.found[r - 1], n) - c.vd;
             order(r) = r;
         }
-        VerifCall v = verif_call(values, order, nvalp, 0.0);
+        VerifCall v = check_call(values, order, nvalp, 0.0);
         const std::size_t start = screen().size();
         verif(v);
         const std::string out = screen().substr(start);
