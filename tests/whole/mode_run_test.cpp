@@ -16,7 +16,6 @@
 #include <cstring>
 #include <fstream>
 #include <numbers>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -166,7 +165,8 @@ TEST(ModeWholeRun, CantileverInMemoryInBlocksAndByTheMultifrontalSolver) {
     }
     // The mode pages print the clamped node at rest too.
     EXPECT_EQ(count(listing, "EIGEN VECTOR"), 4) << listing;
-    EXPECT_TRUE(std::regex_search(listing, std::regex(R"(\n +1 +0\.000000E\+000)"))) << listing;
+    EXPECT_NE(listing.find("\n           1   0.000000E+000   0.000000E+000   0.000000E+000"), std::string::npos)
+        << listing;
 
     // The same in blocks of a small pool: the same file, bit for bit.
     std::ofstream(study.dir / "DEDIVA") << "300 20000\n";
@@ -310,8 +310,19 @@ struct DataCase {
     const char *name;
     std::string records; // after the keyword MODE
     int status;          // exit status
-    std::vector<std::string> listing; // regular expressions found on the listing (or the status code)
+    std::vector<std::pair<std::string, std::string>> values; // a printed label and its value
+    std::vector<std::string> texts; // found on the listing or in the status file
 };
+
+// The value printed after `label` up to the end of its line, blanks cut.
+std::string printed_value(const std::string &listing, const std::string &label) {
+    const std::size_t at = listing.find(label);
+    if (at == std::string::npos) return "(no " + label + ")";
+    const std::size_t from = at + label.size(), end = listing.find('\n', from);
+    const std::string value = listing.substr(from, end - from);
+    const std::size_t first = value.find_first_not_of(' '), last = value.find_last_not_of(' ');
+    return first == std::string::npos ? "" : value.substr(first, last - first + 1);
+}
 
 class ModeData : public ::testing::TestWithParam<DataCase> {};
 
@@ -321,8 +332,8 @@ TEST_P(ModeData, DefaultsAndChecks) {
                                   {"etude", "calc", "T"});
     EXPECT_EQ(study.exit_status, c.status) << study.screen;
     const std::string listing = study.read("etude_calc.list") + study.read("etude_calc.mesg");
-    for (const std::string &pattern : c.listing)
-        EXPECT_TRUE(std::regex_search(listing, std::regex(pattern))) << pattern << "\n" << listing;
+    for (const auto &[label, value] : c.values) EXPECT_EQ(printed_value(listing, label), value) << listing;
+    for (const std::string &text : c.texts) EXPECT_NE(listing.find(text), std::string::npos) << text << "\n" << listing;
     keep_on_failure(study);
 }
 
@@ -332,23 +343,26 @@ INSTANTIATE_TEST_SUITE_P(
         DataCase{"Defaults",
                  "5\n2\n0.\n3\n0\n0.\n0\n0\n0\n",
                  0,
-                 {R"(\(NSE\) = +6\n)", R"(\(TOL\) = 1\.00000E-05\n)", R"(\(NITER\) = +15\n)"}},
-        DataCase{"DefaultSubspaceOfTwentyPairs", "0\n2\n0.\n20\n0\n0.\n0\n0\n0\n", 0, {R"(\(NSE\) = +28\n)"}},
+                 {{"(NSE) =", "6"}, {"(TOL) =", "1.00000E-05"}, {"(NITER) =", "15"}},
+                 {}},
+        DataCase{"DefaultSubspaceOfTwentyPairs", "0\n2\n0.\n20\n0\n0.\n0\n0\n0\n", 0, {{"(NSE) =", "28"}}, {}},
         DataCase{"MorePairsThanEquations",
                  "0\n2\n0.\n70\n0\n0.\n0\n0\n0\n",
                  0,
-                 {"NVALP = 70 lowered to the number of equations 60", R"(\(NVALP\) = +60\n)",
-                  R"(\(NSE\) = +60\n)"}},
+                 {{"(NVALP) =", "60"}, {"(NSE) =", "60"}},
+                 {"NVALP = 70 lowered to the number of equations 60"}},
         DataCase{"SubspaceBelowThePairs",
                  "0\n2\n0.\n4\n2\n0.\n0\n0\n0\n",
                  0,
-                 {"NSE = 2 below NVALP, raised to 8", R"(\(NSE\) = +8\n)"}},
-        DataCase{"OtherKindOfComputation", "0\n3\n0.\n", 1, {"INDIC = 3", "1001"}},
-        DataCase{"CountWithTheMultifrontalSolver", "0\n1\n0.\nMUL\n1 0\n", 1, {"434"}},
+                 {{"(NSE) =", "8"}},
+                 {"NSE = 2 below NVALP, raised to 8"}},
+        DataCase{"OtherKindOfComputation", "0\n3\n0.\n", 1, {}, {"INDIC = 3", " 1001"}},
+        DataCase{"CountWithTheMultifrontalSolver", "0\n1\n0.\nMUL\n1 0\n", 1, {}, {"  434"}},
         DataCase{"AnyCheckOffWithTheMultifrontalSolver",
                  "0\n2\n0.\n4\n0\n0.\n0\n2\n0\nMULTI\n1 0\n",
                  0,
-                 {" --> IVERIF=0", R"(\(IVERIF\) = +0\n)"}}),
+                 {{"(IVERIF) =", "0"}},
+                 {" --> IVERIF=0"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
