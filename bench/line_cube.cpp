@@ -1,6 +1,7 @@
-// Data file of a generated cube for timing module LINE in a whole run.
+// Data file of a generated cube for timing module LINE, or MODE, in a whole
+// run.
 //
-//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA]
+//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE]
 //
 // Writes DIR/etude_calc.data (default DIR: the current directory) and
 // DIR/DEDIVA for an N x N x N cube of MTH8 elements of side 1: linear
@@ -19,6 +20,12 @@
 // exact solution is uniaxial, w = -p z / E, which the trilinear element
 // reproduces: every top node moves by -1.0E-03 and the vertical reactions
 // sum to 1.
+//
+// With MODE (density 1) the run computes the 10 lowest eigenpairs instead
+// (VD = 0, default subspace and tolerance, no Sturm check): the screen
+// reports the assembly, factorisation and iteration times.  Its skyline
+// path holds two triangles (the blocks path four blocks of an eighth of the
+// profile); the path par is not offered.  An LVA of 0 takes the default.
 //
 // Run it (the dialogue answers are study, calculation, "E"):
 //   line_cube 32 blocks /tmp/cube32
@@ -90,7 +97,7 @@ Profile skyline_profile(const Cube &c) {
     return p;
 }
 
-void write_data(const Cube &c, const std::string &mode, const std::string &path) {
+void write_data(const Cube &c, const std::string &mode, const std::string &module, const std::string &path) {
     std::ofstream out(path);
     if (!out) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -132,7 +139,7 @@ void write_data(const Cube &c, const std::string &mode, const std::string &path)
         ListWriter w(out);
         for (int64_t e = 0; e < c.elements(); ++e) w.add(1);
     }
-    out << "trilinear hexahedra\n1 0.0 1000.0 0.0\n";
+    out << "trilinear hexahedra\n1 " << (module == "MODE" ? "1.0" : "0.0") << " 1000.0 0.0\n";
 
     const int64_t bottom = int64_t(n + 1) * (n + 1);
     out << "COND\n0\nNUL\n1\n1 " << bottom << " 1\n1 1 1\n0\n";
@@ -167,8 +174,8 @@ void write_data(const Cube &c, const std::string &mode, const std::string &path)
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 2 || argc > 5) {
-        std::fprintf(stderr, "usage: line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA]\n");
+    if (argc < 2 || argc > 6) {
+        std::fprintf(stderr, "usage: line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE]\n");
         return 2;
     }
     Cube c;
@@ -179,6 +186,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "line_cube: N from 1 to 60; path memory, blocks, mul, mulio or par\n");
         return 2;
     }
+    // The triangles the skyline path holds.
+    const int64_t triangles = module == "MODE" ? 2 : 1;
 
     const Profile p = skyline_profile(c);
     const int64_t lva = std::min<int64_t>(argc == 5 ? std::atoll(argv[4]) : lva_for(p, mode, p.terms + p.terms / 10 + 1000000), kLvaMax);
@@ -188,7 +197,7 @@ int main(int argc, char **argv) {
     std::printf("N %d  nodes %lld  elements %lld  equations %lld  profile %lld  mean height %lld  path %s  LVA %lld\n",
                 c.n, (long long)c.nodes(), (long long)c.elements(), (long long)p.neq, (long long)p.terms,
                 (long long)p.hmean, mode.c_str(), (long long)lva);
-    std::printf("expected: top displacement -1.00000E-03, vertical reactions summing to 1\n");
+    if (module == "LINE") std::printf("expected: top displacement -1.00000E-03, vertical reactions summing to 1\n");
     std::printf("run: cd %s && printf 'etude\\ncalc\\nE\\n' | BRISEN=<share>/ voran\n", dir.c_str());
     return 0;
 }

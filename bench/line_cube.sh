@@ -1,22 +1,23 @@
 #!/bin/sh
-# Runs module LINE on a generated cube and prints its wall time and peak
-# memory.
+# Runs module LINE (or MODE) on a generated cube and prints its wall time and
+# peak memory.
 #
-#   bench/line_cube.sh BUILD N PATH [DIR]
+#   bench/line_cube.sh BUILD N PATH [DIR] [MODULE]
 #
 # BUILD is a build tree (a Release one for timings: build/release), N the
 # elements per edge, PATH memory, blocks, mul, mulio or par (see
 # bench/line_cube.cpp), DIR the study directory (default /tmp/line_cube_N_PATH;
-# its contents are replaced).  N = 15, 21, 32 give about 1E4, 3E4, 1E5
-# equations; N = 46 about 3E5.
+# its contents are replaced), MODULE LINE (default) or MODE (the 10 lowest
+# eigenpairs; its phase times are printed too).  N = 15, 21, 32 give about
+# 1E4, 3E4, 1E5 equations; N = 46 about 3E5.
 #
 # voran runs the BLAS and the OpenMP runtime on one thread unless
 # OPENBLAS_NUM_THREADS or OMP_NUM_THREADS is set; on the 1E5-equation cube
 # with MUL, 15 threads each took about twice the wall time of the default
 # (their workers spin on the small front updates).
 set -eu
-if [ $# -lt 3 ] || [ $# -gt 4 ]; then
-    echo "usage: $0 BUILD N memory|blocks|mul|mulio|par [DIR]" >&2
+if [ $# -lt 3 ] || [ $# -gt 5 ]; then
+    echo "usage: $0 BUILD N memory|blocks|mul|mulio|par [DIR] [LINE|MODE]" >&2
     exit 2
 fi
 build=$(cd "$1" && pwd)

@@ -343,4 +343,17 @@ void somm2(FView<double> c, FView<double> a, FView<double> b, double alpha, doub
     }
 }
 
+int32_t vanishing_pivot(FView<double> assembled, FView<double> pivots, int32_t neq) {
+    double largest = 0.0;
+    for (int32_t i = 1; i <= neq; ++i) largest = std::max(largest, std::fabs(assembled(i)));
+    // sol0 leaves an equation whose diagonal is below this unreduced, which
+    // is sound only for a definite matrix.
+    const double unreduced = 1e-20 * largest;
+    for (int32_t i = 1; i <= neq; ++i) {
+        const double a = std::fabs(assembled(i)), d = std::fabs(pivots(i));
+        if (d == 0.0 || d <= 1e-12 * a || a < unreduced) return i;
+    }
+    return 0;
+}
+
 } // namespace voran

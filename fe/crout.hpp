@@ -43,4 +43,11 @@ void somme(FView<double> a, FView<double> b, int32_t nbloc, int32_t lbloc, int32
 void somm2(FView<double> c, FView<double> a, FView<double> b, double alpha, double beta, int32_t nbloc, int32_t lbloc,
            int32_t nrec, int32_t unit_c, int32_t unit_a, int32_t unit_b);
 
+// The first equation whose pivot d vanishes against its diagonal term a
+// before reduction, 0 when none: d = 0, |d| <= 1e-12 |a|, or |a| below
+// 1e-20 of the largest |a| (an equation sol0 leaves unreduced).  Negative
+// pivots pass: the test of an indefinite matrix (a dynamic stiffness, a
+// shifted eigenproblem) factorised without sol0's pivot test.
+int32_t vanishing_pivot(FView<double> assembled, FView<double> pivots, int32_t neq);
+
 } // namespace voran

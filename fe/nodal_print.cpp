@@ -142,6 +142,12 @@ void resu_time_record(double value) {
     write_resu(w);
 }
 
+void resu_real_record(FView<double> values, int32_t count) {
+    BigEndianWriter w;
+    for (int32_t i = 1; i <= count; ++i) w.put_r4(to_real4(values(i)));
+    write_resu(w);
+}
+
 namespace {
 
 void label_and_count(std::string_view type, std::string_view name, int32_t count) {

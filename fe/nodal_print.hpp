@@ -29,6 +29,8 @@ void resu_int_table(std::string_view name, FView<int32_t> values, int32_t count)
 void resu_real_table(std::string_view name, FView<double> values, int32_t count, bool flush_tiny = false);
 void resu_int_record(int32_t value);
 void resu_time_record(double value);
+// One record of count values as 4-byte reals (an empty record for count < 1).
+void resu_real_record(FView<double> values, int32_t count);
 // An 8-byte value as a 4-byte real: the nearest one, or an infinity of its
 // sign beyond the 4-byte range.
 float to_real4(double v);

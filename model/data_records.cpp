@@ -3,6 +3,7 @@
 #include "kernel/arrlec.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/lineio.hpp"
 #include "kernel/records.hpp"
 
 #include <vector>
@@ -68,6 +69,13 @@ void read_new_array(const RecordPlace &place, std::string_view label, FArray<int
 
 void read_new_array(const RecordPlace &place, std::string_view label, FArray<double> &a, int64_t n) {
     read_new_array_of(place, label, a, n);
+}
+
+bool next_data_line(std::string &text) {
+    text.assign(128, ' ');
+    int32_t n = 0;
+    rlig("d", text, n);
+    return n != 0;
 }
 
 } // namespace voran

@@ -8,6 +8,7 @@
 #include "kernel/fortio/format.hpp"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace voran {
@@ -34,6 +35,10 @@ void read_array(const RecordPlace &place, std::string_view label, FView<double> 
 // file without reserving n values first.
 void read_new_array(const RecordPlace &place, std::string_view label, FArray<int32_t> &a, int64_t n);
 void read_new_array(const RecordPlace &place, std::string_view label, FArray<double> &a, int64_t n);
+
+// The next non-blank line of the data file, left-adjusted in 128 columns
+// (an option line of a module); false at the end of the file.
+bool next_data_line(std::string &text);
 
 // Stops through arrlec for an io status (> 0 read error, otherwise end of file).
 [[noreturn]] void record_failed(const RecordPlace &place, std::string_view label, int status);

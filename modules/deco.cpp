@@ -116,13 +116,6 @@ struct OpenedFiles {
     int32_t blocks = 0, fint = 0;
 };
 
-bool next_line(std::string &text) {
-    text.assign(128, ' ');
-    int32_t n = 0;
-    rlig("d", text, n);
-    return n != 0;
-}
-
 void note_option(const std::string &word) {
     const char *fmt = "(10X,'Passage dans le mot-cle ',A3)";
     fwrite(eclav.screen, fmt, word);
@@ -132,7 +125,7 @@ void note_option(const std::string &word) {
 void read_option_lines(int32_t nc) {
     std::string text;
     for (;;) {
-        if (!next_line(text)) return;
+        if (!next_data_line(text)) return;
         const std::string word = text.substr(0, 3);
         if (word == "INI") {
             note_option(word);

@@ -122,41 +122,18 @@ const RecordPlace kPlace{"LINE"};
 // Width of the file names read from the data file (CHO, IRG and SIG files).
 constexpr std::size_t kNameWidth = 256;
 
-// The next non-blank line of the data file, left-adjusted; false at its end.
-bool next_line(std::string &text) {
-    text.assign(128, ' ');
-    int32_t n = 0;
-    rlig("d", text, n);
-    return n != 0;
-}
-
 // Gives the line just read back to the data file.
 void give_back() { io_backspace(esexe.data_unit); }
-
-// The IGND,IIO record of option MUL: an end of the data file (blank lines
-// aside) ends the option lines without stopping the run.
-bool read_mul_record() {
-    std::string peek;
-    int32_t blank = 0;
-    for (;;) {
-        if (io_read_line(esexe.data_unit, peek) != IO_OK) return false;
-        if (peek.find_first_not_of(' ') != std::string::npos) break;
-        ++blank;
-    }
-    for (int32_t k = 0; k <= blank; ++k) give_back();
-    read_values(kPlace, "IGND,IIO", types::ignd, types::iio);
-    return true;
-}
 
 void read_option_lines() {
     std::string text;
     for (;;) {
-        if (!next_line(text)) return;
+        if (!next_data_line(text)) return;
         const std::string word = text.substr(0, 3);
         if (word == "MUL") {
             types::isolv = 1;
             afmocl("MUL");
-            if (!read_mul_record()) return;
+            if (!read_ignd_iio(kPlace)) return;
         } else if (word == "PAR") {
             types::isolv = 2;
             afmocl("PAR");
@@ -321,7 +298,7 @@ namespace {
 void read_dto_lines() {
     std::string text;
     for (;;) {
-        if (!next_line(text)) return;
+        if (!next_data_line(text)) return;
         if (text.substr(0, 3) != "DTO") {
             give_back();
             return;
@@ -363,15 +340,7 @@ void assemble_stiffness() {
               vkgi.view(), forces, rgdt.icod);
     } else {
         const AssemblyModel m = whole_model_sources(kinte.view(), none.view());
-        AssemblyWork w;
-        w.loce = kloce.view();
-        w.vcore = vcore.view();
-        w.vke = vke.view();
-        w.vfe = vfe.view();
-        w.vdle = vdle.view();
-        w.vint = vint.view();
-        w.vblk = none.view();
-        w.vslice = none.view();
+        AssemblyWork w = element_work(kloce, vcore, vke, vfe, vdle, vint, none.view(), none.view());
         int_sol::asscsc(rgdt, asse, m, mode, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(),
                         forces);
     }
@@ -509,6 +478,20 @@ AssemblyModel whole_model_sources(FView<int32_t> kinte, FView<double> none) {
     return m;
 }
 
+AssemblyWork element_work(FArray<int32_t> &kloce, FArray<double> &vcore, FArray<double> &vke, FArray<double> &vfe,
+                          FArray<double> &vdle, FArray<double> &vint, FView<double> vblk, FView<double> vslice) {
+    AssemblyWork w;
+    w.loce = kloce.view();
+    w.vcore = vcore.view();
+    w.vke = vke.view();
+    w.vfe = vfe.view();
+    w.vdle = vdle.view();
+    w.vint = vint.view();
+    w.vblk = vblk;
+    w.vslice = vslice;
+    return w;
+}
+
 void read_load_record(FView<double> vfg, std::string_view routine) {
     std::vector<unsigned char> bytes;
     if (io_read_record(fchar.unit_vectors, bytes) != IO_OK) gsterr(routine, 9999, 1);
@@ -539,6 +522,19 @@ void rebuild_skyline_pointers(const char *routine) {
     FArray<int32_t> no_loce;
     crekld(model::knte, model::kpnte, model::kdlnc, model::kneq, model::kld, model::knemm, no_loce, reso);
     require_skyline_profile(routine);
+}
+
+bool read_ignd_iio(const RecordPlace &place) {
+    std::string peek;
+    int32_t blank = 0;
+    for (;;) {
+        if (io_read_line(esexe.data_unit, peek) != IO_OK) return false;
+        if (peek.find_first_not_of(' ') != std::string::npos) break;
+        ++blank;
+    }
+    for (int32_t k = 0; k <= blank; ++k) io_backspace(esexe.data_unit);
+    read_values(place, "IGND,IIO", types::ignd, types::iio);
+    return true;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "model/data_records.hpp"
 #include "solvers/records.hpp"
 #include "solvers/sparse_assembly.hpp"
 
@@ -102,6 +103,12 @@ PostArrays post_arrays(FArray<double> &vfg, FArray<int32_t> &kloce, FArray<doubl
 // record fint, and `none` for the per-element sources the loop does not use.
 AssemblyModel whole_model_sources(FView<int32_t> kinte, FView<double> none);
 
+// The element work arrays of a sparse assembly; vblk the per-element block
+// (the element's stresses) and vslice the slice of a paged vector, `none`
+// when the loop hands none.
+AssemblyWork element_work(FArray<int32_t> &kloce, FArray<double> &vcore, FArray<double> &vke, FArray<double> &vfe,
+                          FArray<double> &vdle, FArray<double> &vint, FView<double> vblk, FView<double> vslice);
+
 // Reads the load record of the next case of the load-case file (NDLT values
 // by degree of freedom) into vfg and skips the initial stresses that may
 // follow; a failed read stops the run in `routine`.
@@ -145,6 +152,12 @@ void allocate_element_work(const ElementWorkArrays &w, int64_t ke_factor, int64_
 // nothing changed them; a profile too long for the skyline storage stops the
 // run in `routine`.
 void rebuild_skyline_pointers(const char *routine);
+
+// The IGND,IIO record of option MUL into types::ignd and types::iio, read
+// with `place` for the report of a failed read; an end of the data file
+// (blank lines aside) reads nothing and gives false: it ends the option
+// lines without stopping the run.
+bool read_ignd_iio(const RecordPlace &place);
 
 // The work units a linear module (LINE, VEVU, LINH, AXIF) leaves open after
 // it: solutions or harmonic file, matrix blocks, saved stiffness, integration

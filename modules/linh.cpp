@@ -103,19 +103,11 @@ namespace {
 
 const RecordPlace kPlace{"LINH"};
 
-// The next non-blank line of the data file, left-adjusted; false at its end.
-bool next_line(std::string &text) {
-    text.assign(128, ' ');
-    int32_t n = 0;
-    rlig("d", text, n);
-    return n != 0;
-}
-
 // DTO option lines; the first other line is given back to the data file.
 void read_dto_lines() {
     std::string text;
     for (;;) {
-        if (!next_line(text)) return;
+        if (!next_data_line(text)) return;
         if (text.substr(0, 3) != "DTO") {
             io_backspace(esexe.data_unit);
             return;
@@ -126,19 +118,6 @@ void read_dto_lines() {
 }
 
 } // namespace
-
-int32_t vanishing_pivot(FView<double> assembled, FView<double> pivots, int32_t neq) {
-    double largest = 0.0;
-    for (int32_t i = 1; i <= neq; ++i) largest = std::max(largest, std::fabs(assembled(i)));
-    // sol0 leaves an equation whose diagonal is below this unreduced, which
-    // is sound only for a definite matrix.
-    const double unreduced = 1e-20 * largest;
-    for (int32_t i = 1; i <= neq; ++i) {
-        const double a = std::fabs(assembled(i)), d = std::fabs(pivots(i));
-        if (d == 0.0 || d <= 1e-12 * a || a < unreduced) return i;
-    }
-    return 0;
-}
 
 void bllinh() {
     linh.value = 1;

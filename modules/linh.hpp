@@ -3,6 +3,7 @@
 // go through the post-processing of the linear modules (excont).
 #pragma once
 
+#include "fe/crout.hpp"
 #include "kernel/array.hpp"
 
 #include <cstdint>
@@ -30,11 +31,5 @@ void allocate_second_phase(bool diffusion);
 
 void bllinh();
 void exlinh();
-
-// The first equation whose pivot d vanishes against its diagonal term a
-// before reduction, 0 when none: d = 0, |d| <= 1e-12 |a|, or |a| below
-// 1e-20 of the largest |a| (an equation sol0 leaves unreduced).  Negative
-// pivots pass.
-int32_t vanishing_pivot(FView<double> assembled, FView<double> pivots, int32_t neq);
 
 } // namespace voran

@@ -58,6 +58,36 @@ struct Dynii {
 };
 inline Dynii dynii;
 
+// Unit of the scratch direct-access work file of the mass-matrix blocks of
+// the skyline path (MODE opens it; the mass assembly, the eigen solver and
+// the Sturm check use it).
+struct Fmasse {
+    int32_t unit = 0; // word 1
+};
+inline Fmasse fmasse;
+
+// Restart files of the non-linear modules: the option readers clear both
+// words; MODE reads its initial stresses from word 1 (option INI).
+struct Frep {
+    int32_t read_unit = 0;  // word 1: unit of the restart file to read, 0 none
+    int32_t write_unit = 0; // word 2: unit of the restart file to write, 0 none
+};
+inline Frep frep;
+
+// Parameters of module MODE, kept from one MODE module to the next (a MODE
+// of INDIC 1 reads only INDIC and VD).
+struct Mode {
+    double vd = 0.0;    // field 1: VD, the shift (for INDIC 1 the bound of the count)
+    double tol = 0.0;   // field 2: TOL, relative change of an eigenvalue between two iterations
+    int32_t indic = 0;  // field 3: INDIC, 1 count the eigenvalues below VD, 2 solve
+    int32_t nvalp = 0;  // field 4: NVALP, eigenpairs asked for
+    int32_t nse = 0;    // field 5: NSE, iteration vectors
+    int32_t niter = 0;  // field 6: NITER, iteration limit; after the solve, the iterations done
+    int32_t iverif = 0; // field 7: IVERIF, non-zero: Sturm check after the solve
+    int32_t isv = 0;    // field 8: ISV, above 0: the modes go to the eigenmode file
+};
+inline Mode mode;
+
 // Axial-force state that FLAM sets for the bar families: 0 none, 1 or 2.
 struct Flam07 {
     int32_t value = 0; // word 1

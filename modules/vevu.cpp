@@ -104,10 +104,7 @@ const RecordPlace kPcd{"VEVU", "PCD "};
 void read_option_lines(double &omega, double &dfact) {
     std::string text;
     for (;;) {
-        text.assign(128, ' ');
-        int32_t n = 0;
-        rlig("d", text, n);
-        if (n == 0) return;
+        if (!next_data_line(text)) return;
         if (text.substr(0, 3) != "PCD") {
             io_backspace(esexe.data_unit);
             return;
@@ -239,15 +236,7 @@ void assemble_matrix() {
     const int32_t mode = cond.nclnz != 0 ? 1 : 0;
     FArray<double> none(1);
     const AssemblyModel m = whole_model_sources(kinte.view(), none.view());
-    AssemblyWork w;
-    w.loce = kloce.view();
-    w.vcore = vcore.view();
-    w.vke = vke.view();
-    w.vfe = vfe.view();
-    w.vdle = vdle.view();
-    w.vint = vint.view();
-    w.vblk = none.view();
-    w.vslice = none.view();
+    AssemblyWork w = element_work(kloce, vcore, vke, vfe, vdle, vint, none.view(), none.view());
     assmsr(rgdt.icod, m, mode, w, model::kld.view(), kmli.view(), vkgd.view(), vkgs.view(),
            cond.nclnz >= 1 ? vflim.view() : none.view());
 }
