@@ -168,7 +168,7 @@ void write_data(const Cube &c, const std::string &mode, const std::string &modul
     }
     out << "0\n";
 
-    write_line_module(out, mode);
+    write_line_module(out, mode, module);
 }
 
 } // namespace
@@ -182,17 +182,23 @@ int main(int argc, char **argv) {
     c.n = std::atoi(argv[1]);
     const std::string mode = argc >= 3 ? argv[2] : "memory";
     const std::string dir = argc >= 4 ? argv[3] : ".";
-    if (c.n < 1 || c.n > 60 || !known_path(mode)) {
-        std::fprintf(stderr, "line_cube: N from 1 to 60; path memory, blocks, mul, mulio or par\n");
+    const std::string module = argc >= 6 ? argv[5] : "LINE";
+    if (c.n < 1 || c.n > 60 || !known_path(mode) || (module != "LINE" && module != "MODE") ||
+        (module == "MODE" && mode == "par")) {
+        std::fprintf(stderr, "line_cube: N from 1 to 60; path memory, blocks, mul, mulio or par (not with MODE); "
+                             "module LINE or MODE\n");
         return 2;
     }
-    // The triangles the skyline path holds.
+    // The triangles the skyline path holds: MODE keeps K and M.
     const int64_t triangles = module == "MODE" ? 2 : 1;
 
     const Profile p = skyline_profile(c);
-    const int64_t lva = std::min<int64_t>(argc == 5 ? std::atoll(argv[4]) : lva_for(p, mode, p.terms + p.terms / 10 + 1000000), kLvaMax);
+    const int64_t given = argc >= 5 ? std::atoll(argv[4]) : 0;
+    const int64_t lva =
+        given > 0 ? std::min(given, kLvaMax)
+                  : std::min(triangles * lva_for(p, mode, p.terms + p.terms / 10 + 1000000), kLvaMax);
     const int64_t lwa = std::max<int64_t>(20000, 6 * c.elements() + 1000);
-    write_data(c, mode, dir + "/etude_calc.data");
+    write_data(c, mode, module, dir + "/etude_calc.data");
     write_sizing(dir, lva, lwa);
     std::printf("N %d  nodes %lld  elements %lld  equations %lld  profile %lld  mean height %lld  path %s  LVA %lld\n",
                 c.n, (long long)c.nodes(), (long long)c.elements(), (long long)p.neq, (long long)p.terms,

@@ -23,9 +23,16 @@ fi
 build=$(cd "$1" && pwd)
 n=$2
 path=$3
-dir=${4:-/tmp/line_cube_${n}_${path}}
+module=${5:-LINE}
+suffix=""
+[ "$module" = MODE ] && suffix=_MODE
+dir=${4:-/tmp/line_cube_${n}_${path}${suffix}}
 rm -rf "$dir"
 mkdir -p "$dir"
-"$build/bench/line_cube" "$n" "$path" "$dir" | head -1
+"$build/bench/line_cube" "$n" "$path" "$dir" 0 "$module" | head -1
 "$(dirname "$0")/time_voran.sh" "$build" "$dir"
-grep -E 'E-003 ' "$dir/etude_calc.list" | head -1
+if [ "$module" = MODE ]; then
+    grep -E 'CPU time for (K matrix|M matrix|K-VD|[0-9]+ iterations)' "$dir/screen.txt" || true
+else
+    grep -E 'E-003 ' "$dir/etude_calc.list" | head -1
+fi
