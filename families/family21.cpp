@@ -17,8 +17,10 @@
 //                 conductivity of node j's state)
 //   624           the same with the convection of model 6, then K vdle
 //   625, 626      residual a K va + b C vpts
-//   244, 2140, 2141, 2100, 2110, 2111
-//                 thermo-hydric, tangent and leaching options (not built)
+//   2140, 2141    the non-symmetric tangent a (K + K_T) (+ b (C + C_T) for
+//                 2141) about the field vlong and the increment vpts
+//   244, 2100, 2110, 2111
+//                 thermo-hydric and leaching options (not built)
 //   other         nothing
 #include "families/family21.hpp"
 #include "families/family_routines.hpp"
@@ -107,12 +109,63 @@ struct Element21 {
         foviso(vfe, vcore, v.w, v.vn, infinite ? v.vdm : v.vdn, density, ndle, 2, 1, stride, axisymmetric(), nnel,
                npi);
     }
+
+    // The convection matrix of model 6 into m from the module's nodal
+    // velocities va; false (m not written) for an infinite element or a
+    // module that supplies none (a shorter va).
+    bool convection(FView<double> m) const {
+        if (infinite || va.size() < 2 * int64_t{nnel}) return false;
+        if (inat == 1)
+            kcviso(m, va, vcore, v.w, v.vn, v.vdn, nnel, ndle, npi, 2);
+        else if (inat == 2)
+            kcvaxi(m, va, vcore, v.w, v.vn, v.vdn, nnel, ndle, npi, 2);
+        else
+            return false;
+        return true;
+    }
+
+    // The tangent of the conductivity into m: int (grad N_i . dK/du grad
+    // field) N_j, or the convection of model 6.  False when the element has
+    // none (m not written).
+    bool conductivity_tangent(FView<double> m, FView<double> field) const {
+        if (imod == 6) return convection(m);
+        if (infinite || !has_conductivity_law(imod) || (inat != 1 && inat != 2)) return false;
+        std::array<double, 4 * kDiffusionPoints> dtk{};
+        int32_t ldk = entry_ldk();
+        cltk21(FView<double>(dtk.data(), dtk.size()), nodes, vprop, vcore, v.vn, vdle, va, inat, imod, ldk, nnel, npi);
+        if (inat == 1)
+            ktiso(m, field, vcore, v.w, v.vn, v.vdn, FView<double>(dtk.data(), dtk.size()), nnel, ndle, npi, 2, ldk);
+        else
+            ktaxi(m, field, vcore, v.w, v.vn, v.vdn, FView<double>(dtk.data(), dtk.size()), nnel, ndle, npi, ldk);
+        return true;
+    }
+
+    // The tangent of the capacity into m: int (dC/du) delta N_i N_j, delta
+    // the increment interpolated at the point.  False when none.
+    bool capacity_tangent(FView<double> m, FView<double> increment) const {
+        if (infinite || !has_capacity_law(imod)) return false;
+        std::array<double, kDiffusionPoints> values{};
+        const FView<double> field(values.data(), values.size());
+        int32_t ldk = entry_ldk();
+        clct21(field, nodes, vprop, vcore, v.vn, vdle, increment, inat, imod, ldk, nnel, npi);
+        masiso(m, vcore, kloce, v.w, v.vn, v.vdn, v.vnn, field, idist, ndle, 1, ldk, axisymmetric(), nnel, npi);
+        return true;
+    }
 };
 
 struct TensorField {
     std::array<double, 4 * kDiffusionPoints> values{};
     FView<double> view() { return FView<double>(values.data(), values.size()); }
 };
+
+// The mass balance of a capacity matrix c: the sum of the components of
+// c vdle.
+double capacity_sum(FView<double> c, FView<double> vdle, int32_t ndle) {
+    double sum = 0.0;
+    for (int32_t i = 1; i <= ndle; ++i)
+        for (int32_t j = 1; j <= ndle; ++j) sum += c(j + int64_t{i - 1} * ndle) * vdle(j);
+    return sum;
+}
 
 void integration(ElementCall &c, bool infinite) {
     std::array<double, 27> xi{}, eta{};
@@ -191,13 +244,7 @@ void rgc21(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FVi
         TensorField tk;
         int32_t ldk = 0;
         e.conductivity(vke, tk.view(), ldk);
-        // The convection of model 6 needs the module's nodal velocities; a
-        // module that supplies none (a shorter va) has no convection term.
-        if (e.imod == 6 && icod == 624 && !e.infinite && va.size() >= 2 * int64_t{nnel}) {
-            if (e.inat == 1)
-                kcviso(second, va, vcore, e.v.w, e.v.vn, e.v.vdn, nnel, ndle, npi, 2);
-            else if (e.inat == 2)
-                kcvaxi(second, va, vcore, e.v.w, e.v.vn, e.v.vdn, nnel, ndle, npi, 2);
+        if (e.imod == 6 && icod == 624 && e.convection(second)) {
             for (int64_t k = 1; k <= g; ++k) {
                 vke(k) += second(k);
                 second(k) = 0.0;
@@ -206,11 +253,32 @@ void rgc21(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FVi
     }
     if (std::fabs(b) > 0.0) e.capacity(second);
     for (int64_t k = 1; k <= g; ++k) vke(k) = a * vke(k) + b * second(k);
-    // Mass balance: the sum of C u over the element.
-    double balance = 0.0;
-    for (int32_t i = 1; i <= ndle; ++i)
-        for (int32_t j = 1; j <= ndle; ++j) balance += second(j + int64_t{i - 1} * ndle) * vdle(j);
-    vizu.mass_balance += balance;
+    vizu.mass_balance += capacity_sum(second, vdle, ndle);
+    pack(vke, ndle);
+}
+
+void rg2141(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FView<double> vprop,
+            FView<double> vcore, FView<double> vke, FView<double> vint, FView<double> vdle, FView<double> va,
+            FView<double> vb, int32_t nnel, int32_t ndle, int32_t npi, std::string_view type, int32_t icod) {
+    const int64_t g = int64_t{ndle} * ndle;
+    for (int64_t k = 1; k <= 2 * g; ++k) vke(k) = 0.0;
+    const Element21 e(kprop, nodes, kloce, vprop, vcore, vdle, va, vint, nnel, ndle, npi, type, icod);
+    const double a = comat.a, b = comat.b;
+    const FView<double> second = vke.at(g + 1);
+    if (std::fabs(a) > 0.0) {
+        TensorField tk;
+        int32_t ldk = 0;
+        e.conductivity(vke, tk.view(), ldk);
+        const bool tangent = e.conductivity_tangent(second, va);
+        for (int64_t k = 1; k <= g; ++k) vke(k) = (vke(k) + (tangent ? second(k) : 0.0)) * a;
+    }
+    if (icod == 2141) {
+        e.capacity(second);
+        for (int64_t k = 1; k <= g; ++k) vke(k) += b * second(k);
+        vizu.mass_balance += capacity_sum(second, vdle, ndle);
+        if (e.capacity_tangent(second, vb))
+            for (int64_t k = 1; k <= g; ++k) vke(k) += b * second(k);
+    }
     pack(vke, ndle);
 }
 
@@ -271,7 +339,10 @@ void elem21(ElementCall &c) {
     case 626: residual(c); return;
     case 244: not_built("RIG2X");
     case 2140:
-    case 2141: not_built("RG2141");
+    case 2141:
+        rg2141(c.kprop, c.kloce, c.nodes, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vlong, c.vpts, c.inel, c.idle,
+               c.npi, c.type, icod);
+        return;
     case 2100: not_built("RG2100");
     case 2110: not_built("RG2110");
     case 2111: not_built("RG2111");

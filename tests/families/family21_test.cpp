@@ -8,6 +8,7 @@
 #include "families/family_routines.hpp"
 
 #include "families/records.hpp"
+#include "laws/diffusion_laws.hpp"
 #include "fe/records.hpp"
 #include "kernel/records.hpp"
 #include "model/model.hpp"
@@ -20,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace voran {
 namespace {
@@ -516,16 +518,119 @@ TEST_F(Family21Elements, ConvectionOnlyAtOption624) {
     for (int32_t i = 1; i <= 16; ++i) EXPECT_DOUBLE_EQ(vke(i), k24[size_t(i - 1)]);
 }
 
-// Thermo-hydric, tangent and leaching options stop naming their routine.
+// Thermo-hydric and leaching options stop naming their routine.
 TEST_F(Family21Elements, OptionsOfModulesNotBuiltStopNamingTheirRoutine) {
     square(1, 1);
-    for (const auto &[icod, routine] : {std::pair{244, "RIG2X"}, std::pair{2140, "RG2141"}, std::pair{2141, "RG2141"},
-                                        std::pair{2100, "RG2100"}, std::pair{2110, "RG2110"}, std::pair{2111, "RG2111"}}) {
+    for (const auto &[icod, routine] : {std::pair{244, "RIG2X"}, std::pair{2100, "RG2100"}, std::pair{2110, "RG2110"},
+                                        std::pair{2111, "RG2111"}}) {
         EXPECT_EQ(exit_status_of([&] { run(icod); }), 1) << icod;
         EXPECT_NE(screen().find(std::string(" STOP : ") + routine + " - routine not available"), std::string::npos)
             << icod << screen();
     }
 }
+
+// ------------------------------------------------------------------ tangent
+
+// A linear law: option 2141 is the combined matrix a K + b C, full, with the
+// same mass balance; option 2140 is a K alone and leaves the balance.
+TEST_F(Family21Elements, TangentOfALinearLawIsTheCombinedMatrix) {
+    distorted_q8(2);
+    vprop(1) = 2.0;
+    vprop(2) = 3.0;
+    vprop(3) = 0.5;
+    vprop(4) = 1.5;
+    for (int32_t k = 1; k <= 8; ++k) {
+        vdle(k) = vlong(k) = 0.5 * k;
+        vpts(k) = 0.1 * k;
+    }
+    comat = Comat{2.0, 0.25};
+    run(24);
+    std::vector<double> combined(&vke(1), &vke(1) + 64);
+    const double balance = vizu.mass_balance;
+    vizu.mass_balance = 0.0;
+    run(2141);
+    for (int32_t i = 1; i <= 64; ++i) EXPECT_NEAR(vke(i), combined[size_t(i - 1)], 1e-13) << i;
+    EXPECT_NEAR(vizu.mass_balance, balance, 1e-13);
+    run(2140);
+    comat = Comat{2.0, 0.0};
+    run(24);
+    std::vector<double> conductivity(&vke(1), &vke(1) + 64);
+    comat = Comat{2.0, 0.25};
+    run(2140);
+    for (int32_t i = 1; i <= 64; ++i) EXPECT_NEAR(vke(i), conductivity[size_t(i - 1)], 1e-13) << i;
+    EXPECT_NEAR(vizu.mass_balance, balance, 1e-13);
+}
+
+// The tables of models 3 and 40 from word 10 (slopes by the spline; model
+// 40 with zero end slopes but the water content's last) and the parameters
+// of the closed-form models.
+void tabulated_model(FView<double> v, int32_t imod) {
+    const int32_t n = 5;
+    const double x3[n] = {-2, -1, 0, 1, 2}, x40[n] = {-4, -3, -2, -1, 0};
+    const double kr40[n] = {0.05, 0.1, 0.25, 0.55, 1.0}, w40[n] = {0.3, 0.35, 0.5, 0.75, 1.0};
+    for (int32_t i = 1; i <= n; ++i) {
+        const double u = x3[i - 1];
+        v(9 + i) = imod == 3 ? u : x40[i - 1];
+        v(9 + n + i) = imod == 3 ? 1.0 + 0.5 * u + 0.3 * u * u : kr40[i - 1];
+        v(9 + 2 * n + i) = imod == 3 ? 2.0 - 0.2 * u + 0.1 * u * u * u : w40[i - 1];
+    }
+    int32_t count = n - 1;
+    if (imod == 40) {
+        v(3 * n + 10) = v(4 * n + 9) = v(4 * n + 10) = 0.0;
+        v(5 * n + 9) = 0.02;
+        count = -count;
+    }
+    spline(v.at(10), v.at(10 + 3 * n), v.at(10 + n), count);
+    spline(v.at(10), v.at(10 + 4 * n), v.at(10 + 2 * n), count);
+}
+
+struct TangentCase {
+    const char *name;
+    int32_t imod, inat;
+    double base;                  // the field: base + 0.3 x - 0.25 y + 0.1 x y
+    std::vector<double> parameters; // V4, V5, ...
+};
+
+class Family21Tangents : public Family21Elements, public ::testing::WithParamInterface<TangentCase> {};
+
+TEST_P(Family21Tangents, EqualCentralDifferencesOfTheResidual) {
+    const TangentCase &t = GetParam();
+    distorted_q8(t.imod);
+    kprop(2) = t.inat;
+    if (t.inat == 2)
+        for (int32_t k = 1; k <= 8; ++k) vcore(2 * k - 1) += 1.0;
+    vprop(1) = 2.0;
+    vprop(2) = 3.0;
+    vprop(3) = 0.5;
+    for (size_t k = 0; k < t.parameters.size(); ++k) vprop(4 + int64_t(k)) = t.parameters[k];
+    if (t.imod == 3 || t.imod == 40) {
+        tabulated_model(vprop.view(), t.imod);
+        kprop(3) = 5;
+    }
+    verti = Verti{0.0, 0.0, 0.0};
+    std::vector<double> u(8), un(8);
+    for (int32_t k = 1; k <= 8; ++k) {
+        const double x = vcore(2 * k - 1), y = vcore(2 * k);
+        u[size_t(k - 1)] = t.base + 0.3 * x - 0.25 * y + 0.1 * x * y;
+        un[size_t(k - 1)] = u[size_t(k - 1)] - 0.1 - 0.03 * k;
+    }
+    comat = Comat{1.0, 0.5};
+    EXPECT_LT(testing::tangent_error(c, elem21, u, un, 1e-6), 1e-6);
+    // The matrix is not symmetric.
+    c.icod = 2141;
+    elem21(c);
+    EXPECT_GT(std::fabs(k(1, 2) - k(2, 1)), 1e-6 * std::fabs(k(1, 2)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Family21, Family21Tangents,
+    ::testing::Values(TangentCase{"Model3", 3, 1, -0.5, {1.5}}, TangentCase{"Model3Axisymmetric", 3, 2, -0.5, {1.5}},
+                      TangentCase{"Model40", 40, 1, -2.5, {0.35}},
+                      TangentCase{"Model4", 4, 1, -1.8, {0.4, 2.0, 3.0, 1.5, 2.5, 1e-3, 1e-4, 1.0}},
+                      TangentCase{"Model41", 41, 1, -1.5, {0.35, 0.1, 0.95, 1.2, 2.0, 1e-4, 0.8, 3.0, 1e-4}},
+                      TangentCase{"Model42", 42, 1, -1.5, {0.35, 0.1, 0.95, 1e-4, 2.5, 0.8, 3.0, 1e-4}},
+                      TangentCase{"Model43", 43, 1, -1.8, {0.4, 0.1, 1.0, 2.0, 0.5, 1.0, 2.0, 1.0}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- evaluators
 
@@ -574,6 +679,32 @@ TEST_F(Family21Elements, EvaluatorsByLawCode) {
         EXPECT_EQ(tk[0], 2.0);
         EXPECT_EQ(tk[3], 3.0);
     }
+}
+
+// The tabulated models take their table size from KPROP(3) through LDK: the
+// layer count of an aquifer group in record nappe stays as it is.
+TEST_F(Family21Elements, TabulatedLawsLeaveTheLayerCountAlone) {
+    square(3, 1);
+    vprop(1) = 2.0;
+    vprop(2) = 3.0;
+    vprop(4) = 1.5;
+    tabulated_model(vprop.view(), 3);
+    // Kr = 1 + u / 2, which the spline holds exactly.
+    for (int32_t i = 1; i <= 5; ++i) vprop(14 + i) = 1.0 + 0.5 * vprop(9 + i);
+    spline(vprop.at(10), vprop.at(25), vprop.at(15), 4);
+    kprop(3) = 5;
+    nappe.nl = 3;
+    for (int32_t k = 1; k <= 4; ++k) vdle(k) = 0.5;
+    std::array<double, 400> tk{};
+    int32_t ldk = 5;
+    calk21(FView<double>(tk.data(), 400), c.nodes, c.vprel, c.vcore, c.vint.at(5), c.vdle, c.vlong, 1, 3, ldk, 4, 4, 2);
+    EXPECT_EQ(ldk, 4);
+    EXPECT_EQ(nappe.nl, 3);
+    for (int32_t p = 0; p < 4; ++p) EXPECT_NEAR(tk[size_t(4 * p)], 2.0 * 1.25, 1e-14) << p;
+    ldk = 5;
+    cakn21(FView<double>(tk.data(), 400), c.nodes, c.vprel, c.vcore, c.vdle, c.vlong, 3, ldk, 4, 77);
+    EXPECT_EQ(nappe.nl, 3);
+    EXPECT_NEAR(tk[3], 3.0 * 1.25, 1e-14);
 }
 
 TEST_F(Family21Elements, InfiniteElementMatrixIsItsConductivityTimesTheUnitTensorMatrix) {

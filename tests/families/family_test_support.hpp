@@ -5,10 +5,12 @@
 
 #include "families/family_routines.hpp"
 #include "fe/crout.hpp"
+#include "fe/integration.hpp"
 #include "kernel/array.hpp"
 #include "model/records.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -125,6 +127,46 @@ struct PrinterWork {
         return c;
     }
 };
+
+// The largest difference, relative to the largest entry of the tangent,
+// between the tangent of option 2141 of a diffusion element at the field u
+// and the central differences of its residual a K(u) u + b C(u) (u - un)
+// (option 625, a and b from record comat).  The element arrays of c are
+// used: vdle the field at which the laws are evaluated, vlong the field
+// whose gradient enters, vpts the increment since un; full storage.
+inline double tangent_error(ElementCall c, ElementRoutine routine, const std::vector<double> &u,
+                            const std::vector<double> &un, double h) {
+    const int32_t n = c.idle;
+    const auto set_field = [&](const std::vector<double> &v) {
+        for (int32_t i = 1; i <= n; ++i) {
+            c.vdle(i) = c.vlong(i) = v[size_t(i - 1)];
+            c.vpts(i) = v[size_t(i - 1)] - un[size_t(i - 1)];
+        }
+    };
+    const auto residual = [&](const std::vector<double> &v) {
+        set_field(v);
+        c.icod = 625;
+        routine(c);
+        return std::vector<double>(&c.vfe(1), &c.vfe(1) + n);
+    };
+    set_field(u);
+    c.icod = 2141;
+    routine(c);
+    std::vector<double> tangent(&c.vke(1), &c.vke(1) + int64_t{n} * n);
+    double largest = 0.0, error = 0.0;
+    for (double t : tangent) largest = std::max(largest, std::fabs(t));
+    for (int32_t j = 1; j <= n; ++j) {
+        std::vector<double> up = u, down = u;
+        up[size_t(j - 1)] += h;
+        down[size_t(j - 1)] -= h;
+        const std::vector<double> rp = residual(up), rm = residual(down);
+        for (int32_t i = 1; i <= n; ++i) {
+            const double fd = (rp[size_t(i - 1)] - rm[size_t(i - 1)]) / (2.0 * h);
+            error = std::max(error, std::fabs(fd - tangent[size_t(i - 1 + int64_t{n} * (j - 1))]));
+        }
+    }
+    return error / largest;
+}
 
 // A skyline matrix of neq equations with its right-hand side, zero, for
 // elements with the given equation numbers (those of prescribed degrees of
