@@ -9,11 +9,11 @@
 //
 // Every model record begins again with IMOD and INAT: the first two values
 // are read, then the record is read again whole by the model.
+#include "families/diffusion_groups.hpp"
 #include "families/family21.hpp"
 #include "families/family_routines.hpp"
 
 #include "fe/element_types.hpp"
-#include "fe/integration.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
@@ -71,82 +71,20 @@ ModelRecord model_record(int32_t imod) {
     case 10: return {7, "IMOD=10,INAT+7param(chevron)"};
     case 41: return {12, "IMOD,INAT+12 params \"OSMEL\""};
     case 42: return {11, "IMOD,INAT+11 params \"OSMEL\""};
-    case 43: return {11, "IMOD,INAT+11par.vanG/Gardner"};
+    case 43:
+    case 44: return {11, "IMOD,INAT+11par.vanG/Gardner"};
     default: return {-1, ""};
     }
 }
 
-// Room of an element's integration data: at least 477 words, and the block
-// of the largest shape of the group (the cubic and quartic triangles need
-// more).
-int32_t integration_room(const GroupReaderCall &c) {
-    int64_t room = 477;
-    for (int32_t e = 1; e <= elem.nelt; ++e) {
-        if ((*c.kpgre)(e) != c.g) continue;
-        const std::string &type = (*c.ktype)(e);
-        int32_t nnode = 0, npg = 0;
-        nb_noeuds_elem(type, nnode);
-        negaus(type, npg);
-        room = std::max(room, work_block_length(2, nnode, npg, type.compare(0, 3, "DBI") == 0));
-    }
-    return static_cast<int32_t>(room);
-}
-
 constexpr const char *kNonLinearLabel = "IMOD,INAT+params mod non lin";
 
-// Models -3 and -4: IMOD, INAT, the count N and N reals; their laws read 4
-// (-3) or 9 (-4) of them, and the group holds NCM.
-void read_counted_model(const RecordPlace &place, int32_t imod, FView<double> vprop, int32_t &n) {
-    int32_t m = 0, inat = 0;
-    read_values(place, kNonLinearLabel, m, inat, n);
-    const int32_t needed = imod == -3 ? 4 : 9;
-    if (n < needed || n > elem.ncm) ervali("PREL21", "N", n);
-    io_backspace(esexe.data_unit);
-    FRefs refs{m, inat, n};
-    for (int32_t k = 1; k <= n; ++k) refs.emplace_back(vprop(k));
-    read_record(place, kNonLinearLabel, refs);
-}
-
-// Model 8, from the soil's data (CMSQ, CME, LAMNG, LAMG, CLE, ROE, GAMD,
-// WEAU as read) to the frost model 7: n = WEAU GAMD / ROE the water
-// fraction, S the skeleton's volumetric heat.
-void soil_to_frost_model(FView<double> v) {
-    const double cmsq = v(1), cme = v(2), cle = v(5), roe = v(6), gamd = v(7), weau = v(8);
-    if (roe == 0.0) ervali("PREL21", "ROE", 0);
-    const double n = weau * gamd / roe;
-    if (n == 1.0) ervali("PREL21", "WEAU*GAMD/ROE", 1);
-    const double s = (gamd / (1.0 - n)) * (1.0 - n) * cmsq;
-    v(1) = cme * (roe * n) + s;
-    v(2) = (roe * 0.917 * n) * (cme * 0.5) + s;
-    v(5) = cle * (roe * n);
-}
-
 // ---------------------------------------------------------------- print
-
-// Lines of a fixed French block from column 16: a line ending in '=' is
-// followed by the next value (1PE12.5), an empty text is an empty line.
-void french_lines(std::initializer_list<std::string_view> lines, std::initializer_list<double> values) {
-    const int lu = esexe.listing_unit;
-    const double *value = values.begin();
-    for (std::string_view line : lines) {
-        if (line.empty())
-            fwrite(lu, "()");
-        else if (line.back() == '=')
-            fwrite(lu, "(15X,A,1PE12.5)", std::string(line), *value++);
-        else
-            fwrite(lu, "(15X,A)", std::string(line));
-    }
-}
-
-void heading(std::initializer_list<std::string_view> lines) {
-    for (std::string_view line : lines) fwrite(esexe.listing_unit, "(10X,A)", std::string(line));
-}
 
 constexpr std::string_view kPermeabilityTensor = "Coefficients du tenseur de permeabilite :";
 constexpr std::string_view kKx = "     KX...................................(AKX)=";
 constexpr std::string_view kKy = "     KY...................................(AKY)=";
 constexpr std::string_view kKxy = "     KXY.................................(AKXY)=";
-constexpr std::string_view kUnsaturated = "* *  ECOULEMENT EN MILIEU POREUX NON-SATURE* *";
 
 void tensor_lines(FView<double> v) {
     afvalr("COEFFKX", v(1), 45, 21);
@@ -175,14 +113,14 @@ void labelled_model(const char *title, const char *tensor_title, FView<double> v
 // first line that has no value left).
 void print_nonlinear(FView<double> v, int32_t n) {
     const int lu = esexe.listing_unit;
-    fwrite(lu, "(10X,'* * MODELE NON-LINEAIRE * *',//,11X,I5,'  VALEUR(S)  LUE(S) (parametres de reference) : ')", n);
+    print_nonlinear_count(n);
     static constexpr std::string_view labels[4] = {"     KX..................................(AKX)=",
                                                    "     KY..................................(AKY)=",
                                                    "     KXY................................(AKXY)=",
                                                    "Coefficient d'emmagasinement de ref. .....(CE)="};
     int32_t k = 1;
     while (k <= n) {
-        french_lines({"", "Coefficients du tenseur de diffusivite de reference :"}, {});
+        french_lines({"", "Coefficients du tenseur de diffusivite de reference :"});
         for (std::string_view label : labels) {
             if (k > n) {
                 fwrite(lu, "(15X,A)", std::string(label));
@@ -193,30 +131,25 @@ void print_nonlinear(FView<double> v, int32_t n) {
         if (k > n && (n % 4) != 0) break;
         fwrite(lu, "()");
     }
-    french_lines({"La diffusivite relative Kr est definie dans le sous-programme          AKNL(U,X,Y,Z,AK,VPM)",
-                  "Le coefficient d'emmagasinement relatif Cr est defini dans la fonction  CNL(U,X,Y,Z,VPM)", ""},
-                 {});
+    print_nonlinear_laws();
 }
 
-void print_frost(FView<double> v, const std::vector<double> &soil) {
-    heading({"* *  THERMIQUE DU GEL  * *"});
-    french_lines({"", "", "Coefficients thermiques :", "", "   Capacites calorifiques volumiques",
-                  "       du materiau non-gele ..........(CCVNG)=", "       du materiau gele ...............(CCVG)=",
-                  "", "   Conductivite du materiau non-gele..(LAMNG)=", "   Conductivite du materiau gele.......(LAMG)=",
-                  "   Chaleur latente de gel.............(ALPHA)=", ""},
-                 {v(1), v(2), v(3), v(4), v(5)});
-    if (soil.empty()) return;
-    french_lines({"", "calcules a partir des donnees suivantes :"}, {});
-    french_lines({"", "   Chaleurs massiques", "       du squelette du materiau .......(CMSQ)=",
-                  "       de l'eau interstitielle .........(CME)=", "", "   Conductivites thermiques",
-                  "       du materiau non-gele ..........(LAMNG)=", "       du materiau gele ...............(LAMG)=",
-                  "", "   Chaleur latente de l'eau ............(CLE)=", "   Masse volumique de l'eau a 4oC ......(ROE)=",
-                  "   Masse volumique du materiau sec ....(GAMD)=", "   Teneur en eau du materiau ..........(WEAU)=", ""},
-                 {soil[0], soil[1], soil[2], soil[3], soil[4], soil[5], soil[6], soil[7]});
+// Models 3 and 40: the reference tensor and coefficient, the text that
+// defines the triplets and their count.
+void print_triplet_model(const char *title, const char *tensor_title, const char *coefficient, const char *text,
+                         FView<double> v, int32_t n) {
+    aftitr(title, 11, 2, " ");
+    afflbl(2);
+    aftitr(tensor_title, 16, 1, " ");
+    tensor_lines(v);
+    afvalr(coefficient, v(4), 50, 16);
+    int32_t lines = 2;
+    afmult(text, lines, 16, 1, 1);
+    afvali("NBRTRIPLET", n, 50, 16);
 }
 
 void print_osmel(FView<double> v, bool sand) {
-    heading({kUnsaturated, sand ? "          ( Modele SABLE de l'OSMEL)" : "          ( Modele ARGILE de l'OSMEL)"});
+    heading({kUnsaturatedHeading, sand ? kSandHeading : kClayHeading});
     french_lines({"", "", kPermeabilityTensor, kKx, kKy, kKxy, "Porosite efficace..........................(Ne)=",
                   "Degre de saturation irreductible........(Srirr)=",
                   "Degre de saturation naturelle............(Srsn)="},
@@ -235,7 +168,7 @@ void print_osmel(FView<double> v, bool sand) {
 }
 
 void print_van_genuchten(FView<double> v) {
-    heading({kUnsaturated, "         Modele de VAN GENUCHTEN / GARDNER"});
+    heading({kUnsaturatedHeading, kVanGenuchtenHeading});
     french_lines({"", "", kPermeabilityTensor, kKx, kKy, kKxy, " Loi de teneur en eau de van Genuchten :        ",
                   "     tta= tta_s dans le domaine sature (psi >0) ", "     tta=tta_r+(tta_s-tta_r)/[1+(alpha x)**n]**m",
                   "     avec x = - psi / Po                        ", "     Teneur en eau vol a saturation....(THETAS)=",
@@ -249,13 +182,7 @@ void print_van_genuchten(FView<double> v) {
 }
 
 void print_infinite(int32_t imod, FView<double> v) {
-    static constexpr const char *decay[] = {"DECROISSANCE EN 1/r", "DECROISSANCE EN 1/racine(r)",
-                                            "DECROISSANCE EN 1/r**2", "DECROISSANCE EXPONENTIELLE"};
-    heading({imod < 200 ? "* *  THERMIQUE - ELEMENTS INFINIS * *"
-                        : "* *  ECOULEMENT EN MILIEU POREUX - ELEMENTS INFINIS * *"});
-    std::string text = decay[imod % 10];
-    text.resize(27, ' ');
-    fwrite(esexe.listing_unit, "(20X,A30)", text);
+    print_infinite_heading(imod);
     afflbl(2);
     aftitr("COEFTENSCD", 16, 1, " ");
     afvalr("COEFFKX", v(1), 50, 21);
@@ -270,6 +197,8 @@ void print_model(int32_t imod, FView<double> v, int32_t n, const std::vector<dou
     case 1: labelled_model("CTHERMIQUE", "COEFTENSCD", v, {"CAPCICALOR"}); return;
     case 2: labelled_model("ECOUMILPOR", "COEFTENSPE", v, {"COEFFEMMAG"}); return;
     case -3: print_nonlinear(v, n); return;
+    case 3: print_triplet_model("MODNONLINE", "CTENPERREF", "CEMMAGAREF", "DEFDIFTRIP", v, n); return;
+    case 40: print_triplet_model("ECOUMPORNS", "CTENPERSAT", "POROSEFFIC", "DEFPERTRIP", v, n); return;
     case -4:
         aftitr("DIFHUMIBET", 11, 2, " ");
         aftitr("MENSIACKER", 20, 1, " ");
@@ -291,7 +220,7 @@ void print_model(int32_t imod, FView<double> v, int32_t n, const std::vector<dou
         return;
     }
     case 6:
-        heading({"* *  CONVECTION/DIFFUSION  * *"});
+        heading({kConvectionHeading});
         french_lines({"", "", "Coefficients du tenseur de diffusion lineaire :",
                       "     KX...................................(AKX)=", "     KY...................................(AKY)=",
                       "     KXY.................................(AKXY)=", "Coefficients du tenseur de dispersion :",
@@ -301,7 +230,7 @@ void print_model(int32_t imod, FView<double> v, int32_t n, const std::vector<dou
         return;
     case 7: print_frost(v, soil); return;
     case 10:
-        heading({"* *  PERMEABILITE FRACTURATION EN CHEVRONS  * *"});
+        heading({kChevronHeading});
         french_lines({"", "", "Tenseur de permeabilite initial:", "  KR......................................(AKR)=",
                       "  KZ......................................(AKZ)=", "  KRZ....................................(AKRZ)=",
                       "  Coeff d emmagasinement...................(CE)=", "Permeabilite des fractures:",
@@ -312,6 +241,10 @@ void print_model(int32_t imod, FView<double> v, int32_t n, const std::vector<dou
     case 41:
     case 42: print_osmel(v, imod == 41); return;
     case 43: print_van_genuchten(v); return;
+    case 44:
+        print_van_genuchten(v);
+        print_van_genuchten_points(v, 12);
+        return;
     default: return;
     }
 }
@@ -327,7 +260,7 @@ void prel21(GroupReaderCall &c) {
     calnco(g, *c.kpgre, *c.ktype, npg);
     cont.nsig = std::max(cont.nsig, 2 * npg);
     cont.ncomp = std::max(cont.ncomp, 2);
-    pint.lpint = std::max(pint.lpint, integration_room(c));
+    pint.lpint = std::max(pint.lpint, integration_room(c, 2, 477));
     pint.npg_max = std::max(pint.npg_max, npg);
     four.value = 2;
 
@@ -347,8 +280,15 @@ void prel21(GroupReaderCall &c) {
         kprop(1) = imod;
         kprop(2) = inat;
         if (imod == -3 || imod == -4) {
-            read_counted_model(place, imod, vprop, n);
-        } else if (imod == 3 || imod == 40 || imod == 44 || imod == 90 || imod == 96) {
+            // The laws read 4 (-3) or 9 (-4) values.
+            read_counted_model(place, kNonLinearLabel, FRefs{imod, inat}, imod == -3 ? 4 : 9, vprop, n, "PREL21");
+        } else if (imod == 3 || imod == 40) {
+            FRefs head{imod, inat};
+            for (int32_t k = 1; k <= 4; ++k) head.emplace_back(vprop(k));
+            read_triplet_table(place, imod == 3 ? kNonLinearLabel : "IMOD=40,INAT+ points", head, imod, kprop,
+                               vprop, "PREL21");
+            n = kprop(3);
+        } else if (imod == 90 || imod == 96) {
             not_built("PREL21 (material model " + std::to_string(imod) + ")");
         } else {
             const ModelRecord record = model_record(imod);
@@ -358,11 +298,13 @@ void prel21(GroupReaderCall &c) {
             FRefs refs{imod, inat};
             for (int32_t k = 1; k <= record.count; ++k) refs.emplace_back(vprop(k));
             read_record(place, record.label, refs);
-            // Models 4 and 43 divide the suction by the reference pressure PO.
-            if ((imod == 4 || imod == 43) && vprop(11) == 0.0) ervali("PREL21", "PO", 0);
+            // Models 4, 43 and 44 divide the suction by the reference
+            // pressure PO.
+            if ((imod == 4 || imod == 43 || imod == 44) && vprop(11) == 0.0) ervali("PREL21", "PO", 0);
+            if (imod == 44) van_genuchten_table(kprop, vprop, 3, "PREL21");
             if (imod == 8) {
                 for (int32_t k = 1; k <= 8; ++k) soil.push_back(vprop(k));
-                soil_to_frost_model(vprop);
+                soil_to_frost_model(vprop, "PREL21");
                 imod = 7;
                 kprop(1) = 7;
             }

@@ -46,6 +46,8 @@ class Family21Groups : public testing::ModelSandbox, public testing::GroupWork {
         kprop.fill(0);
         vprop.fill(-1.0);
         two_elements(1, "DBQ8    ");
+        elem.ncm = 200;
+        elem.nprel = 500;
         esexe.mexe = 0;
         cont = Cont{};
         pint = Pint{};
@@ -162,9 +164,130 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Model1EndOfFile", "1 1 1. 1.\n", " 1000\n", "IMOD,INAT+conduct(3)+emmg(1)"},
         Refusal{"Model10InAPlaneProblem", "10 1 1. 1. 0. 1. 1. 1. 30.\n", " 9999\n",
                 "le modele choisi (IMOD=10) n'est disponible que pour des problemes axisymetriques"},
-        Refusal{"TabulatedModelsNotBuilt", "40 1 1. 1. 0. .3 2\n", " 9999\n", "PREL21 (material model 40)"},
+        Refusal{"TableOfOnePoint", "3 1 1. 1. 0. 1. 1 0. 1. 1.\n", " 1001\n", "N = 1 incorrect value"},
+        Refusal{"AbscissaeNotIncreasing", "3 1 1. 1. 0. 1. 3 0. 1. 1. 2. 1. 1. 2. 1. 1.\n", " 1001\n",
+                "model 3: the abscissae of the table must increase strictly (point 3)"},
+        Refusal{"EqualAbscissae", "40 1 1. 1. 0. .3 2 -1. .5 .5 -1. 1. 1. 0.\n", " 1001\n",
+                "model 40: the abscissae of the table must increase strictly (point 2)"},
+        Refusal{"Model44WithoutExponent", "44 1 1. 1. 0. .4 .1 1. 2. .5 1. 0. 1.\n", " 9999\n",
+                "Controler la valeur de l exposant n pour la saturation"},
         Refusal{"LeachingModelsNotBuilt", "90 1\n", " 9999\n", "PREL21 (material model 90)"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Model 3 by triplets: the columns from word 10, the chord slopes of a
+// single interval, the count in KPROP(3); the next line untouched.
+TEST_F(Family21Groups, TripletsOfModel3) {
+    read("3 1 1. 2. 0. 1.E-3 2\n-1. .5 .2\n1. 1.5 .6\nNEXT\n");
+    EXPECT_EQ(kprop(1), 3);
+    EXPECT_EQ(kprop(3), 2);
+    EXPECT_EQ(tcdtnl.value, 3);
+    const double expected[10] = {-1.0, 1.0, 0.5, 1.5, 0.2, 0.6, 0.5, 0.5, 0.2, 0.2};
+    for (int32_t k = 0; k < 10; ++k) EXPECT_DOUBLE_EQ(vprop(10 + k), expected[k]) << k;
+    EXPECT_EQ(vprop(20), -1.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+}
+
+// Model 40: flat ends of Kr, a flat start of the water content and its last
+// slope as read; the middle slopes of the spline.
+TEST_F(Family21Groups, TripletsOfModel40KeepTheSlopeReadForTheLastPoint) {
+    read("40 1 1.E-5 1.E-5 0. .3 3 -10. .1 .5 -5. .5 .8 0. 1. 1. .02\nNEXT\n");
+    EXPECT_EQ(kprop(3), 3);
+    EXPECT_EQ(kprop(4), 0);
+    EXPECT_EQ(vprop(9), 0.0);
+    EXPECT_EQ(tcdtnl.value, 2);
+    // Kr slopes 19-21, water-content slopes 22-24.
+    EXPECT_EQ(vprop(19), 0.0);
+    EXPECT_NEAR(vprop(20), 0.108 / 0.8, 1e-15);
+    EXPECT_EQ(vprop(21), 0.0);
+    EXPECT_EQ(vprop(22), 0.0);
+    EXPECT_NEAR(vprop(23), 0.056 / 0.8, 1e-15);
+    EXPECT_EQ(vprop(24), 0.02);
+    EXPECT_EQ(next_data_line(), "NEXT");
+    // Two points: one interval takes the chord whatever was read.
+    read("40 1 1.E-5 1.E-5 0. .3 2 -10. .1 .5 0. 1. 1. .02\n");
+    EXPECT_DOUBLE_EQ(vprop(16), 0.09);
+    EXPECT_DOUBLE_EQ(vprop(17), 0.09);
+    EXPECT_DOUBLE_EQ(vprop(18), 0.05);
+    EXPECT_DOUBLE_EQ(vprop(19), 0.05);
+}
+
+// With NCM = 200 a table of 38 points fits (5 N + 9 = 199 words), 39 do not.
+TEST_F(Family21Groups, TableRoomOfTheGroup) {
+    const auto table = [](int32_t n) {
+        std::string d = "3 1 1. 1. 0. 1. " + std::to_string(n) + "\n";
+        for (int32_t i = 1; i <= n; ++i) d += std::to_string(i) + ". 1. 1.\n";
+        return d + "NEXT\n";
+    };
+    ASSERT_EQ(elem.ncm, 200);
+    read(table(38));
+    EXPECT_EQ(kprop(3), 38);
+    EXPECT_EQ(vprop(9 + 5 * 38), 0.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+    vprop.fill(-1.0);
+    EXPECT_EQ(stops(table(39)), 1);
+    EXPECT_EQ(status_file(), "  806\n");
+    EXPECT_NE(screen().find("the nomber of sets NC must be smaller than 38"), std::string::npos) << screen();
+    // Nothing of the table was stored.
+    EXPECT_EQ(vprop(10), -1.0);
+}
+
+// Model 44: the van Genuchten and Gardner curves on 32 points from word 12.
+TEST_F(Family21Groups, Model44TabulatesItsCurves) {
+    esexe.mexe = 1;
+    read("44 1 1. 1. 0. .4 .1 1. 2. .5 1. 2. 1.\nNEXT\n");
+    EXPECT_EQ(kprop(3), 32);
+    EXPECT_EQ(kprop(4), 0);
+    EXPECT_EQ(tcdtnl.value, 2);
+    // X = max(10, 81): psi(1) = -81, Kr = 1/6562, w = (0.3/sqrt(6562) + 0.1)/0.4.
+    EXPECT_NEAR(vprop(12), -81.0, 1e-12);
+    EXPECT_NEAR(vprop(44), 1.0 / 6562.0, 1e-16);
+    EXPECT_NEAR(vprop(44), 1.5239e-4, 1e-8);
+    EXPECT_NEAR(vprop(76), (0.3 / std::sqrt(6562.0) + 0.1) / 0.4, 1e-15);
+    EXPECT_NEAR(vprop(76), 0.25926, 1e-5);
+    for (int32_t c = 0; c < 3; ++c) {
+        EXPECT_NEAR(vprop(42 + 32 * c), c == 0 ? 0.0 : 1.0, 1e-15) << c; // point 31
+        EXPECT_EQ(vprop(43 + 32 * c), 1.0) << c;                         // point 32
+    }
+    // Zero slopes at both ends of both curves, the spline inside.
+    for (int32_t w : {108, 139, 140, 171}) EXPECT_EQ(vprop(w), 0.0) << w;
+    EXPECT_GT(vprop(120), 0.0);
+    EXPECT_EQ(vprop(172), -1.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+    const std::string l = listing();
+    EXPECT_NE(l.find(" Courbes caracterisees par 32 triplets :\n            Psi              Kr"), std::string::npos)
+        << l;
+    EXPECT_NE(l.find("\n       -0.81000000E+02   0.15239256E-03   0.25925855E+00\n"), std::string::npos) << l;
+}
+
+TEST_F(Family21Groups, Model44NeedsMoreThan168RealSlots) {
+    elem.ncm = 169;
+    read("44 1 1. 1. 0. .4 .1 1. 2. .5 1. 2. 1.\n");
+    EXPECT_EQ(kprop(3), 32);
+    elem.ncm = 168;
+    EXPECT_EQ(stops("44 1 1. 1. 0. .4 .1 1. 2. .5 1. 2. 1.\n"), 1);
+    EXPECT_EQ(status_file(), "  806\n");
+    EXPECT_NE(screen().find("the nomber of sets NC must be smaller than 31"), std::string::npos) << screen();
+}
+
+// The table ends at word 171: a group of 169 + 1 real slots cannot hold it.
+TEST_F(Family21Groups, Model44RefusedWhenItsTablePassesTheGroupsSlots) {
+    elem.ncm = 169;
+    elem.nprel = 1;
+    vprop.fill(-1.0);
+    EXPECT_EQ(stops("44 1 1. 1. 0. .4 .1 1. 2. .5 1. 2. 1.\n"), 1);
+    EXPECT_EQ(status_file(), "  310\n");
+    EXPECT_EQ(vprop(12), -1.0);
+}
+
+TEST_F(Family21Groups, TriplesModelsPrintTheirCount) {
+    esexe.mexe = 1;
+    read("3 2 1. 2. 0. 1.E-3 2\n-1. .5 .2\n1. 1.5 .6\n");
+    const std::string l = listing();
+    for (const char *text : {"NON-LINEAR MODEL", "Components of the reference permeability matrix",
+                             "Relative diffusivity Kr and storage coefficient", "Relative Cr are defined by sets of three"})
+        EXPECT_NE(l.find(text), std::string::npos) << text << "\n" << l;
+    EXPECT_NE(l.find("Number of sets of three .....................(N) =           2"), std::string::npos) << l;
+}
 
 TEST_F(Family21Groups, KindOfUnknownIsSetBeforeTheModelIsChecked) {
     tcdtnl.value = 3;
