@@ -20,6 +20,24 @@
 
 namespace voran {
 
+int32_t unknown_kind(int32_t imod, int32_t ndim) {
+    switch (imod) {
+    case 2:
+    case 4:
+    case 5:
+    case 10:
+    case 40:
+    case 43:
+    case 44: return 2;
+    case 9: return ndim == 3 ? 2 : 1;
+    case 3:
+    case -3: return 3;
+    case -4: return 4;
+    case 6: return 5;
+    default: return 1;
+    }
+}
+
 int32_t integration_room(const GroupReaderCall &c, int32_t ndim, int32_t least) {
     int64_t room = least;
     for (int32_t e = 1; e <= elem.nelt; ++e) {

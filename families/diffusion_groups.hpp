@@ -21,6 +21,11 @@
 
 namespace voran {
 
+// Kind of unknown of a model (record tcdtnl): 1 temperature, 2 hydraulic
+// head, 3 pressure, 4 humidity, 5 concentration.  Model 9 of the 3D family
+// counts as a head.
+int32_t unknown_kind(int32_t imod, int32_t ndim);
+
 // The room of an element's integration data: at least `least` words and the
 // block of the largest shape of the group (infinite types, prefix + "I",
 // with their mapping derivatives).

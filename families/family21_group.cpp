@@ -35,25 +35,6 @@ namespace {
 
 const std::string kNoTitle(80, ' ');
 
-// Kind of unknown of a model: 1 temperature, 2 hydraulic head, 3 pressure,
-// 4 humidity, 5 concentration.
-int32_t unknown_kind(int32_t imod) {
-    switch (imod) {
-    case 2:
-    case 4:
-    case 5:
-    case 10:
-    case 40:
-    case 43:
-    case 44: return 2;
-    case 3:
-    case -3: return 3;
-    case -4: return 4;
-    case 6: return 5;
-    default: return 1;
-    }
-}
-
 // The values of a model record after IMOD and INAT, with its label.
 struct ModelRecord {
     int32_t count;
@@ -276,7 +257,7 @@ void prel21(GroupReaderCall &c) {
         read_values(place, "IMOD,INAT", imod, inat);
         io_backspace(esexe.data_unit);
         if (inat != 1 && inat != 2) ervali("PREL21", "INAT", inat);
-        tcdtnl.value = unknown_kind(imod);
+        tcdtnl.value = unknown_kind(imod, 2);
         kprop(1) = imod;
         kprop(2) = inat;
         if (imod == -3 || imod == -4) {

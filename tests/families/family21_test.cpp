@@ -684,52 +684,15 @@ TEST_F(Family21Elements, TangentOfALinearLawIsTheCombinedMatrix) {
     EXPECT_NEAR(vizu.mass_balance, balance, 1e-13);
 }
 
-// The tables of models 3 and 40 from word 10 (slopes by the spline; model
-// 40 with zero end slopes but the water content's last) and the parameters
-// of the closed-form models.
-void tabulated_model(FView<double> v, int32_t imod) {
-    const int32_t n = 5;
-    const double x3[n] = {-2, -1, 0, 1, 2}, x40[n] = {-4, -3, -2, -1, 0};
-    const double kr40[n] = {0.05, 0.1, 0.25, 0.55, 1.0}, w40[n] = {0.3, 0.35, 0.5, 0.75, 1.0};
-    for (int32_t i = 1; i <= n; ++i) {
-        const double u = x3[i - 1];
-        v(9 + i) = imod == 3 ? u : x40[i - 1];
-        v(9 + n + i) = imod == 3 ? 1.0 + 0.5 * u + 0.3 * u * u : kr40[i - 1];
-        v(9 + 2 * n + i) = imod == 3 ? 2.0 - 0.2 * u + 0.1 * u * u * u : w40[i - 1];
-    }
-    int32_t count = n - 1;
-    if (imod == 40) {
-        v(3 * n + 10) = v(4 * n + 9) = v(4 * n + 10) = 0.0;
-        v(5 * n + 9) = 0.02;
-        count = -count;
-    }
-    spline(v.at(10), v.at(10 + 3 * n), v.at(10 + n), count);
-    spline(v.at(10), v.at(10 + 4 * n), v.at(10 + 2 * n), count);
-}
-
-struct TangentCase {
-    const char *name;
-    int32_t imod, inat;
-    double base;                  // the field: base + 0.3 x - 0.25 y + 0.1 x y
-    std::vector<double> parameters; // V4, V5, ...
-};
-
-class Family21Tangents : public Family21Elements, public ::testing::WithParamInterface<TangentCase> {};
+class Family21Tangents : public Family21Elements,
+                         public ::testing::WithParamInterface<testing::DiffusionTangentCase> {};
 
 TEST_P(Family21Tangents, EqualCentralDifferencesOfTheResidual) {
-    const TangentCase &t = GetParam();
+    const testing::DiffusionTangentCase &t = GetParam();
     distorted_q8(t.imod);
-    kprop(2) = t.inat;
+    testing::diffusion_law_data(t, 2, kprop.view(), vprop.view());
     if (t.inat == 2)
         for (int32_t k = 1; k <= 8; ++k) vcore(2 * k - 1) += 1.0;
-    vprop(1) = 2.0;
-    vprop(2) = 3.0;
-    vprop(3) = 0.5;
-    for (size_t k = 0; k < t.parameters.size(); ++k) vprop(4 + int64_t(k)) = t.parameters[k];
-    if (t.imod == 3 || t.imod == 40) {
-        tabulated_model(vprop.view(), t.imod);
-        kprop(3) = 5;
-    }
     verti = Verti{0.0, 0.0, 0.0};
     std::vector<double> u(8), un(8);
     for (int32_t k = 1; k <= 8; ++k) {
@@ -745,15 +708,8 @@ TEST_P(Family21Tangents, EqualCentralDifferencesOfTheResidual) {
     EXPECT_GT(std::fabs(k(1, 2) - k(2, 1)), 1e-6 * std::fabs(k(1, 2)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Family21, Family21Tangents,
-    ::testing::Values(TangentCase{"Model3", 3, 1, -0.5, {1.5}}, TangentCase{"Model3Axisymmetric", 3, 2, -0.5, {1.5}},
-                      TangentCase{"Model40", 40, 1, -2.5, {0.35}},
-                      TangentCase{"Model4", 4, 1, -1.8, {0.4, 2.0, 3.0, 1.5, 2.5, 1e-3, 1e-4, 1.0}},
-                      TangentCase{"Model41", 41, 1, -1.5, {0.35, 0.1, 0.95, 1.2, 2.0, 1e-4, 0.8, 3.0, 1e-4}},
-                      TangentCase{"Model42", 42, 1, -1.5, {0.35, 0.1, 0.95, 1e-4, 2.5, 0.8, 3.0, 1e-4}},
-                      TangentCase{"Model43", 43, 1, -1.8, {0.4, 0.1, 1.0, 2.0, 0.5, 1.0, 2.0, 1.0}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Family21, Family21Tangents, ::testing::ValuesIn(testing::diffusion_tangent_cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- evaluators
 
@@ -808,14 +764,10 @@ TEST_F(Family21Elements, EvaluatorsByLawCode) {
 // layer count of an aquifer group in record nappe stays as it is.
 TEST_F(Family21Elements, TabulatedLawsLeaveTheLayerCountAlone) {
     square(3, 1);
-    vprop(1) = 2.0;
-    vprop(2) = 3.0;
-    vprop(4) = 1.5;
-    tabulated_model(vprop.view(), 3);
+    testing::diffusion_law_data(testing::diffusion_tangent_cases()[0], 2, kprop.view(), vprop.view());
     // Kr = 1 + u / 2, which the spline holds exactly.
     for (int32_t i = 1; i <= 5; ++i) vprop(14 + i) = 1.0 + 0.5 * vprop(9 + i);
     spline(vprop.at(10), vprop.at(25), vprop.at(15), 4);
-    kprop(3) = 5;
     nappe.nl = 3;
     for (int32_t k = 1; k <= 4; ++k) vdle(k) = 0.5;
     std::array<double, 400> tk{};

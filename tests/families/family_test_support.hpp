@@ -7,6 +7,7 @@
 #include "fe/crout.hpp"
 #include "fe/integration.hpp"
 #include "kernel/array.hpp"
+#include "laws/diffusion_laws.hpp"
 #include "model/records.hpp"
 
 #include <algorithm>
@@ -166,6 +167,58 @@ inline double tangent_error(ElementCall c, ElementRoutine routine, const std::ve
         }
     }
     return error / largest;
+}
+
+// The material data of the tangent tests of the diffusion families: a law
+// code, the problem kind, the field's base value (the field is base + 0.3 x
+// - 0.25 y + 0.1 x y) and the parameters after the tensor.
+struct DiffusionTangentCase {
+    const char *name;
+    int32_t imod, inat;
+    double base;
+    std::vector<double> parameters;
+};
+
+inline std::vector<DiffusionTangentCase> diffusion_tangent_cases() {
+    return {{"Model3", 3, 1, -0.5, {1.5}},
+            {"Model3Axisymmetric", 3, 2, -0.5, {1.5}},
+            {"Model40", 40, 1, -2.5, {0.35}},
+            {"Model4", 4, 1, -1.8, {0.4, 2.0, 3.0, 1.5, 2.5, 1e-3, 1e-4, 1.0}},
+            {"Model41", 41, 1, -1.5, {0.35, 0.1, 0.95, 1.2, 2.0, 1e-4, 0.8, 3.0, 1e-4}},
+            {"Model42", 42, 1, -1.5, {0.35, 0.1, 0.95, 1e-4, 2.5, 0.8, 3.0, 1e-4}},
+            {"Model43", 43, 1, -1.8, {0.4, 0.1, 1.0, 2.0, 0.5, 1.0, 2.0, 1.0}}};
+}
+
+// A case's data in the group properties: the base tensor (2D 2, 3, 0.5; 3D
+// 2, 3, 4, 0.5, 0.3, 0.2), the parameters from word NDIM (NDIM + 1) / 2 + 1
+// and, for models 3 and 40, a table of five points from word 10 with its
+// spline slopes (model 40: flat ends but the water content's last slope).
+inline void diffusion_law_data(const DiffusionTangentCase &t, int32_t ndim, FView<int32_t> kprop,
+                               FView<double> v) {
+    kprop(1) = t.imod;
+    kprop(2) = t.inat;
+    const std::vector<double> tensor = ndim == 2 ? std::vector<double>{2, 3, 0.5} : std::vector<double>{2, 3, 4, 0.5, 0.3, 0.2};
+    for (size_t k = 0; k < tensor.size(); ++k) v(1 + int64_t(k)) = tensor[k];
+    for (size_t k = 0; k < t.parameters.size(); ++k) v(int64_t(tensor.size()) + 1 + int64_t(k)) = t.parameters[k];
+    if (t.imod != 3 && t.imod != 40) return;
+    const int32_t n = 5;
+    const double x3[n] = {-2, -1, 0, 1, 2}, x40[n] = {-4, -3, -2, -1, 0};
+    const double kr40[n] = {0.05, 0.1, 0.25, 0.55, 1.0}, w40[n] = {0.3, 0.35, 0.5, 0.75, 1.0};
+    for (int32_t i = 1; i <= n; ++i) {
+        const double u = x3[i - 1];
+        v(9 + i) = t.imod == 3 ? u : x40[i - 1];
+        v(9 + n + i) = t.imod == 3 ? 1.0 + 0.5 * u + 0.3 * u * u : kr40[i - 1];
+        v(9 + 2 * n + i) = t.imod == 3 ? 2.0 - 0.2 * u + 0.1 * u * u * u : w40[i - 1];
+    }
+    int32_t count = n - 1;
+    if (t.imod == 40) {
+        v(3 * n + 10) = v(4 * n + 9) = v(4 * n + 10) = 0.0;
+        v(5 * n + 9) = 0.02;
+        count = -count;
+    }
+    spline(v.at(10), v.at(10 + 3 * n), v.at(10 + n), count);
+    spline(v.at(10), v.at(10 + 4 * n), v.at(10 + 2 * n), count);
+    kprop(3) = n;
 }
 
 // A skyline matrix of neq equations with its right-hand side, zero, for
