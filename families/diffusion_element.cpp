@@ -33,7 +33,7 @@ DiffusionElement::DiffusionElement(const DiffusionFamily &family_, FView<int32_t
                                    int32_t ndle_, int32_t npi_, std::string_view type_, int32_t icod_)
     : family(family_), kprop(kprop_), nodes(nodes_), kloce(kloce_), vprop(vprop_), vcore(vcore_), vdle(vdle_),
       va(va_), nnel(nnel_), ndle(ndle_), npi(npi_), icod(icod_), imod(kprop_(1)), inat(kprop_(2)), type(type_),
-      infinite(type_.size() > 2 && type_[2] == 'I'),
+      infinite(infinite_type(type_)),
       v(vint_parts(vint, family_.ndim, nnel_, npi_, infinite)) {
     if (!infinite) drocou(vcore, v.vdn, family.ndim, idist, nnel, npi);
 }
@@ -169,6 +169,10 @@ void scale_frost_columns(FView<double> vke, FView<double> vdle, FView<double> vp
     }
 }
 
+namespace {
+
+// Options 625 and 626: vfe(1..n) = a K vlong + b C vpts from two combined
+// matrices, comat restored.
 void residual_vector(ElementCall &c, CombinedMatrixRoutine rgc) {
     const int32_t n = c.idle;
     const double a = comat.a, b = comat.b;
@@ -192,6 +196,60 @@ void residual_vector(ElementCall &c, CombinedMatrixRoutine rgc) {
         for (int32_t i = 1; i <= n; ++i) second(i) = 0.0;
     }
     for (int32_t i = 1; i <= n; ++i) c.vfe(i) += second(i);
+}
+
+} // namespace
+
+bool diffusion_option(const DiffusionFamily &family, ElementCall &c) {
+    const int32_t icod = c.icod;
+    switch (icod) {
+    case 1: family.integration(c, infinite_type(c.type)); return true;
+    case 2:
+    case 6:
+    case 66: {
+        const DiffusionElement e(family, c);
+        e.require_frost_assembly();
+        TensorField tk;
+        int32_t ldk = 0;
+        e.conductivity(c.vke, tk.view(), ldk);
+        pack_element_matrix(c.vke, c.idle);
+        if (icod != 2) multke(c.vke, icod == 6 ? c.vdle : c.vlong, c.vfe, c.idle);
+        return true;
+    }
+    case 4: {
+        const DiffusionElement e(family, c);
+        e.capacity(c.vke);
+        pack_element_matrix(c.vke, c.idle);
+        return true;
+    }
+    case 7:
+    case 77: {
+        // Option 7 leaves the tensor field at zero.
+        const DiffusionElement e(family, c);
+        TensorField tk;
+        int32_t ldk = e.entry_ldk();
+        if (icod == 77) family.nodal_conductivity(e, tk.view(), ldk);
+        family.gradients(e, c.vpts, c.vlong, tk.view(), ldk, icod == 77 ? 1 : 0);
+        return true;
+    }
+    case 9:
+    case 81: DiffusionElement(family, c).sources(c.vfe, icod == 9 ? c.vdle : c.vlong, icod == 9 ? 1 : 0); return true;
+    case 24:
+    case 624:
+        family.combined(c.kprop, c.kloce, c.nodes, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vlong, c.inel, c.idle,
+                        c.npi, c.type, icod);
+        if (icod == 24 && c.kprop(1) == 7) scale_frost_columns(c.vke, c.vdle, c.vprel, c.idle);
+        if (icod == 624) multke(c.vke, c.vdle, c.vfe, c.idle);
+        return true;
+    case 625:
+    case 626: residual_vector(c, family.combined); return true;
+    case 2140:
+    case 2141:
+        family.tangent(c.kprop, c.kloce, c.nodes, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vlong, c.vpts, c.inel,
+                       c.idle, c.npi, c.type, icod);
+        return true;
+    default: return false;
+    }
 }
 
 } // namespace voran

@@ -26,12 +26,29 @@ namespace voran {
 
 struct DiffusionElement;
 
-// A family's evaluators of its fields at the integration points: the
-// conductivity tensor (NDIM^2 per point, by columns)
-// and the capacity, and for the tangent the derivative of the conductivity
-// and the derivative of the capacity times the interpolated increment.  On
-// entry ldk holds the table size of the tabulated models, 0 otherwise; on
-// return the per-point count of the field.
+// Whether an element type of the diffusion families is infinite (DBI...,
+// DTI...).
+inline bool infinite_type(std::string_view type) { return type.size() > 2 && type[2] == 'I'; }
+
+// A family's combined-matrix routine (rgc21, rgc22) and tangent routine
+// (rg2141, rg2242).
+using CombinedMatrixRoutine = void (*)(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes,
+                                       FView<double> vprop, FView<double> vcore, FView<double> vke,
+                                       FView<double> vint, FView<double> vdle, FView<double> va, int32_t nnel,
+                                       int32_t ndle, int32_t npi, std::string_view type, int32_t icod);
+using TangentRoutine = void (*)(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes,
+                                FView<double> vprop, FView<double> vcore, FView<double> vke, FView<double> vint,
+                                FView<double> vdle, FView<double> va, FView<double> vb, int32_t nnel, int32_t ndle,
+                                int32_t npi, std::string_view type, int32_t icod);
+
+// What a family brings to the options both families answer alike: its
+// evaluators of the conductivity tensor (NDIM^2 per point, by columns) and
+// of the capacity at the integration points, of their derivatives for the
+// tangent (the capacity's times the interpolated increment) and of the
+// tensor at the nodes (on entry ldk holds the table size of the tabulated
+// models, 0 otherwise; on return the per-point count of the field); its
+// integration data, nodal gradients (and velocities -K grad u with a tensor
+// field, mode 1), combined matrix and tangent.
 struct DiffusionFamily {
     const char *routine; // names the family in its stops
     int32_t ndim;
@@ -40,6 +57,12 @@ struct DiffusionFamily {
     void (*conductivity_derivative)(const DiffusionElement &e, FView<double> dtk, int32_t &ldk);
     void (*capacity_derivative)(const DiffusionElement &e, FView<double> values, FView<double> increment,
                                 int32_t &ldk);
+    void (*nodal_conductivity)(const DiffusionElement &e, FView<double> tk, int32_t &ldk);
+    void (*integration)(ElementCall &c, bool infinite);
+    void (*gradients)(const DiffusionElement &e, FView<double> grad, FView<double> flux, FView<double> tk,
+                      int32_t ldk, int32_t mode);
+    CombinedMatrixRoutine combined;
+    TangentRoutine tangent;
 };
 
 // A tensor field with room for the 3D tensors of every point.
@@ -102,14 +125,14 @@ void tangent_matrix(const DiffusionElement &e, FView<double> vke, FView<double> 
 // state, unfrozen (V3) at or above the phase-change temperature.
 void scale_frost_columns(FView<double> vke, FView<double> vdle, FView<double> vprop, int32_t n);
 
-// A family's combined-matrix routine (rgc21, rgc22).
-using CombinedMatrixRoutine = void (*)(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes,
-                                       FView<double> vprop, FView<double> vcore, FView<double> vke,
-                                       FView<double> vint, FView<double> vdle, FView<double> va, int32_t nnel,
-                                       int32_t ndle, int32_t npi, std::string_view type, int32_t icod);
-// Options 625 and 626: vfe(1..n) = a K vlong + b C vpts from two combined
-// matrices, comat restored; vke keeps the last matrix formed.
-void residual_vector(ElementCall &c, CombinedMatrixRoutine rgc);
+// The options both families answer alike (their table in the family
+// files): 1 the integration data, 2, 6 and 66 the conductivity (and K vdle,
+// K va), 4 the capacity, 7 and 77 the nodal gradients (and velocities), 9
+// and 81 the source vectors, 24 and 624 the combined matrix (and its
+// product with vdle), 625 and 626 the residual a K va + b C vpts from two
+// combined matrices (comat restored), 2140 and 2141 the tangent.  False,
+// nothing done, for another option.
+bool diffusion_option(const DiffusionFamily &family, ElementCall &c);
 
 // Packs vke to its upper triangle when asse word 1 is 0.
 void pack_element_matrix(FView<double> vke, int32_t ndle);

@@ -2,6 +2,7 @@
 // families 21 and 22: sizes, counted records, the soil data of the frost
 // model, the tables of the tabulated models and the fixed French blocks.
 #include "families/diffusion_groups.hpp"
+#include "families/diffusion_models.hpp"
 
 #include "fe/element_types.hpp"
 #include "fe/integration.hpp"
@@ -38,17 +39,23 @@ int32_t unknown_kind(int32_t imod, int32_t ndim) {
     }
 }
 
-int32_t integration_room(const GroupReaderCall &c, int32_t ndim, int32_t least) {
+void raise_group_sizes(const GroupReaderCall &c, int32_t ndim, int32_t least) {
+    int32_t npg = 0;
+    calnco(c.g, *c.kpgre, *c.ktype, npg);
+    cont.nsig = std::max(cont.nsig, ndim * npg);
+    cont.ncomp = std::max(cont.ncomp, ndim);
     int64_t room = least;
     for (int32_t e = 1; e <= elem.nelt; ++e) {
         if ((*c.kpgre)(e) != c.g) continue;
         const std::string &type = (*c.ktype)(e);
-        int32_t nnode = 0, npg = 0;
+        int32_t nnode = 0, npoints = 0;
         nb_noeuds_elem(type, nnode);
-        negaus(type, npg);
-        room = std::max(room, work_block_length(ndim, nnode, npg, type.size() > 2 && type[2] == 'I'));
+        negaus(type, npoints);
+        room = std::max(room, work_block_length(ndim, nnode, npoints, type.size() > 2 && type[2] == 'I'));
     }
-    return static_cast<int32_t>(room);
+    pint.lpint = std::max(pint.lpint, static_cast<int32_t>(room));
+    pint.npg_max = std::max(pint.npg_max, npg);
+    four.value = 2;
 }
 
 void read_counted_model(const RecordPlace &place, std::string_view label, const FRefs &head, int32_t needed,
@@ -159,7 +166,84 @@ void van_genuchten_table(FView<int32_t> kprop, FView<double> vprop, int32_t k, c
     spline(x, w_slopes, w, -(n - 1));
 }
 
+void finish_parameter_model(FView<int32_t> kprop, FView<double> vprop, int32_t &imod, int32_t k,
+                            std::vector<double> &soil, const char *routine) {
+    if ((imod == 4 || imod == 43 || imod == 44) && vprop(k + 8) == 0.0) ervali(routine, "PO", 0);
+    if (imod == 44) van_genuchten_table(kprop, vprop, k, routine);
+    if (imod == 8) {
+        for (int32_t i = 1; i <= 8; ++i) soil.push_back(vprop(i));
+        soil_to_frost_model(vprop, routine);
+        imod = 7;
+        kprop(1) = 7;
+    }
+}
+
 // ---------------------------------------------------------------- print
+
+bool print_group_heading(const GroupReaderCall &c, const char *family_title, int32_t activity, int32_t &nel) {
+    static const std::string no_title(80, ' ');
+    afnomf(no_title, family_title, c.g, 2);
+    if (infinite_model(c.kprop(1))) aftitr("ELEINFINIS", 14, 1, " ");
+    if (activity == 0) {
+        aftitr("GRPINACT", 26, 2, " ");
+        return false;
+    }
+    nel = list_group_elements(c);
+    afnety(nel, c.kprop(1), 55, 11, 2, 1);
+    return true;
+}
+
+void tensor_lines(FView<double> v, int32_t ndim) {
+    static constexpr const char *plane[] = {"COEFFKX", "COEFFKY", "COEFFKXY"};
+    static constexpr const char *space[] = {"COEFFKX", "COEFFKY", "COEFFKZ", "COEFFKXY", "COEFFKYZ", "COEFFKXZ"};
+    const int32_t words = ndim * (ndim + 1) / 2;
+    for (int32_t k = 1; k <= words; ++k) afvalr(ndim == 2 ? plane[k - 1] : space[k - 1], v(k), 45, 21);
+}
+
+void parameter_lines(FView<double> v, int32_t first, std::initializer_list<const char *> keys) {
+    int32_t k = first;
+    for (const char *key : keys) afvalr(key, v(k++), 50, 16);
+}
+
+namespace {
+
+void tensor_block(const char *title, const char *tensor_title, FView<double> v, int32_t ndim) {
+    aftitr(title, 11, 2, " ");
+    afflbl(2);
+    aftitr(tensor_title, 16, 1, " ");
+    tensor_lines(v, ndim);
+}
+
+int32_t tensor_words(int32_t ndim) { return ndim * (ndim + 1) / 2; }
+
+} // namespace
+
+void labelled_model(const char *title, const char *tensor_title, FView<double> v, int32_t ndim,
+                    std::initializer_list<const char *> parameters) {
+    tensor_block(title, tensor_title, v, ndim);
+    parameter_lines(v, tensor_words(ndim) + 1, parameters);
+    afflbl(1);
+}
+
+void print_humidity_model(FView<double> v, int32_t ndim) {
+    aftitr("DIFHUMIBET", 11, 2, " ");
+    aftitr("MENSIACKER", 20, 1, " ");
+    afflbl(2);
+    aftitr("COEFTENSDF", 16, 1, " ");
+    tensor_lines(v, ndim);
+    parameter_lines(v, tensor_words(ndim) + 1,
+                    {"COEFFEMMAG", "MENACKCSTA", "MENACKCSTB", "MENACKENAC", "MENACKCLON", "MENACKCTPS"});
+    afflbl(1);
+}
+
+void print_triplet_model(const char *title, const char *tensor_title, const char *coefficient, const char *text,
+                         FView<double> v, int32_t ndim, int32_t n, int32_t count_width) {
+    tensor_block(title, tensor_title, v, ndim);
+    afvalr(coefficient, v(tensor_words(ndim) + 1), 50, 16);
+    int32_t lines = 2;
+    afmult(text, lines, 16, 1, 1);
+    afvali("NBRTRIPLET", n, count_width, 16);
+}
 
 void french_lines(std::initializer_list<std::string_view> lines, std::initializer_list<double> values) {
     const int lu = esexe.listing_unit;

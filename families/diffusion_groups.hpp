@@ -26,10 +26,13 @@ namespace voran {
 // counts as a head.
 int32_t unknown_kind(int32_t imod, int32_t ndim);
 
-// The room of an element's integration data: at least `least` words and the
-// block of the largest shape of the group (infinite types, prefix + "I",
-// with their mapping derivatives).
-int32_t integration_room(const GroupReaderCall &c, int32_t ndim, int32_t least);
+// The sizes a group raises, active or not: cont word 1 to NDIM values (the
+// flux components) per point of its element types, cont word 2 to NDIM,
+// pint word 1 to the points and word 3 to the room of an element's
+// integration data (at least `least` words, and the block of the group's
+// largest shape, the infinite types "..I" with their mapping derivatives);
+// four = 2, a diffusion model.
+void raise_group_sizes(const GroupReaderCall &c, int32_t ndim, int32_t least);
 
 // Models -3 and -4: the record `head` (IMOD, and INAT in 2D), the count N
 // and N reals into vprop(1..N).  N below `needed` (the values the laws read)
@@ -59,7 +62,45 @@ void read_triplet_table(const RecordPlace &place, std::string_view label, const 
 // 310); N = 0 stops at once.
 void van_genuchten_table(FView<int32_t> kprop, FView<double> vprop, int32_t k, const char *routine);
 
+// After the record of a model given by parameters (k tensor words): the
+// reference pressure PO (word k + 8) of models 4, 43 and 44, by which their
+// laws divide, must not be 0; model 44 builds its table; model 8 becomes
+// model 7 (imod and KPROP(1)), its record as read kept in `soil`.
+void finish_parameter_model(FView<int32_t> kprop, FView<double> vprop, int32_t &imod, int32_t k,
+                            std::vector<double> &soil, const char *routine);
+
+// The values of a model record after its head, with the record's label.
+struct ModelRecord {
+    int32_t count;
+    const char *label;
+};
+
 // ---- printing
+
+// The tensor lines of the NDIM (NDIM + 1) / 2 tensor words from v(1) (KX,
+// KY, KXY in 2D; KX, KY, KZ, KXY, KYZ, KXZ in 3D), labels 45 wide from
+// column 21.
+void tensor_lines(FView<double> v, int32_t ndim);
+// Labelled reals of v(first), v(first + 1), ... under vocabulary labels, 50
+// wide from column 16.
+void parameter_lines(FView<double> v, int32_t first, std::initializer_list<const char *> keys);
+// A model given by its tensor and parameters under vocabulary labels: the
+// title framed at column 11, two blank lines, the tensor under its title at
+// column 16, the parameters after the tensor words, one blank line.
+void labelled_model(const char *title, const char *tensor_title, FView<double> v, int32_t ndim,
+                    std::initializer_list<const char *> parameters);
+// Model -4 (humidity in concrete): its titles, tensor and six parameters.
+void print_humidity_model(FView<double> v, int32_t ndim);
+// Models 3 and 40: the reference tensor and coefficient, the text that
+// defines the triplets and their count (label count_width wide).
+void print_triplet_model(const char *title, const char *tensor_title, const char *coefficient, const char *text,
+                         FView<double> v, int32_t ndim, int32_t n, int32_t count_width);
+
+// The group's heading with its family title (vocabulary key), the title of
+// an infinite group, and for an active group its element count nel (the
+// elements listed in c.ktrav) and model; false for an inactive group, whose
+// print ends there.
+bool print_group_heading(const GroupReaderCall &c, const char *family_title, int32_t activity, int32_t &nel);
 
 // Lines of a fixed French block from column 16: a line ending in '=' is
 // followed by the next value (1PE12.5), an empty text is an empty line.

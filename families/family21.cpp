@@ -26,7 +26,6 @@
 #include "families/family21.hpp"
 #include "families/family_routines.hpp"
 
-#include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/integration.hpp"
 #include "fe/recovery.hpp"
@@ -52,7 +51,9 @@ void capacity_derivative(const DiffusionElement &e, FView<double> values, FView<
     clct21(values, e.nodes, e.vprop, e.vcore, e.v.vn, e.vdle, increment, e.inat, e.imod, ldk, e.nnel, e.npi);
 }
 
-const DiffusionFamily kFamily21{"ELEM21", 2, conductivity, capacity, conductivity_derivative, capacity_derivative};
+void nodal_conductivity(const DiffusionElement &e, FView<double> tk, int32_t &ldk) {
+    cakn21(tk, e.nodes, e.vprop, e.vcore, e.vdle, e.va, e.imod, ldk, e.nnel, e.icod);
+}
 
 void integration(ElementCall &c, bool infinite) {
     std::array<double, 27> xi{}, eta{};
@@ -80,6 +81,9 @@ void gradients(const DiffusionElement &e, FView<double> grad, FView<double> flux
         grad21(e.nodes, e.vcore, grad, flux, FView<double>(), e.vdle, n, d, tk, ldk, mode, e.nnel, e.npi, e.type);
 }
 
+const DiffusionFamily kFamily21{"ELEM21", 2, conductivity, capacity, conductivity_derivative,
+                                capacity_derivative, nodal_conductivity, integration, gradients, rgc21, rg2141};
+
 } // namespace
 
 void rgc21(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FView<double> vprop, FView<double> vcore,
@@ -99,56 +103,12 @@ void rg2141(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FV
 }
 
 void elem21(ElementCall &c) {
-    const int32_t icod = c.icod;
-    switch (icod) {
-    case 1:
-    case 11: integration(c, c.type.substr(0, 3) == "DBI"); return;
-    case 2:
-    case 6:
-    case 66: {
-        const DiffusionElement e(kFamily21, c);
-        e.require_frost_assembly();
-        TensorField tk;
-        int32_t ldk = 0;
-        e.conductivity(c.vke, tk.view(), ldk);
-        pack_element_matrix(c.vke, c.idle);
-        if (icod != 2) multke(c.vke, icod == 6 ? c.vdle : c.vlong, c.vfe, c.idle);
+    if (c.icod == 11) {
+        integration(c, infinite_type(c.type)); // the reduced rule
         return;
     }
-    case 4: {
-        const DiffusionElement e(kFamily21, c);
-        e.capacity(c.vke);
-        pack_element_matrix(c.vke, c.idle);
-        return;
-    }
-    case 7:
-    case 77: {
-        const DiffusionElement e(kFamily21, c);
-        TensorField tk;
-        int32_t ldk = e.entry_ldk();
-        if (icod == 77) cakn21(tk.view(), c.nodes, c.vprel, c.vcore, c.vdle, c.vlong, e.imod, ldk, c.inel, icod);
-        gradients(e, c.vpts, c.vlong, tk.view(), ldk, icod == 77 ? 1 : 0);
-        return;
-    }
-    case 9:
-    case 81: DiffusionElement(kFamily21, c).sources(c.vfe, icod == 9 ? c.vdle : c.vlong, icod == 9 ? 1 : 0); return;
-    case 24:
-        rgc21(c.kprop, c.kloce, c.nodes, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vlong, c.inel, c.idle, c.npi,
-              c.type, icod);
-        if (c.kprop(1) == 7) scale_frost_columns(c.vke, c.vdle, c.vprel, c.idle);
-        return;
-    case 624:
-        rgc21(c.kprop, c.kloce, c.nodes, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vlong, c.inel, c.idle, c.npi,
-              c.type, icod);
-        multke(c.vke, c.vdle, c.vfe, c.idle);
-        return;
-    case 625:
-    case 626: residual_vector(c, rgc21); return;
-    case 2140:
-    case 2141:
-        rg2141(c.kprop, c.kloce, c.nodes, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vlong, c.vpts, c.inel, c.idle,
-               c.npi, c.type, icod);
-        return;
+    if (diffusion_option(kFamily21, c)) return;
+    switch (c.icod) {
     case 244: not_built("RIG2X");
     case 2100: not_built("RG2100");
     case 2110: not_built("RG2110");

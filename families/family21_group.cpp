@@ -33,14 +33,7 @@ namespace voran {
 
 namespace {
 
-const std::string kNoTitle(80, ' ');
-
 // The values of a model record after IMOD and INAT, with its label.
-struct ModelRecord {
-    int32_t count;
-    const char *label;
-};
-
 ModelRecord model_record(int32_t imod) {
     if (imod == 1 || imod == 2 || imod == 88 || infinite_model(imod)) return {4, "IMOD,INAT+conduct(3)+emmg(1)"};
     switch (imod) {
@@ -67,29 +60,6 @@ constexpr std::string_view kKx = "     KX...................................(AKX
 constexpr std::string_view kKy = "     KY...................................(AKY)=";
 constexpr std::string_view kKxy = "     KXY.................................(AKXY)=";
 
-void tensor_lines(FView<double> v) {
-    afvalr("COEFFKX", v(1), 45, 21);
-    afvalr("COEFFKY", v(2), 45, 21);
-    afvalr("COEFFKXY", v(3), 45, 21);
-}
-
-// Labelled reals of v(4), v(5), ... under vocabulary labels.
-void parameter_lines(FView<double> v, std::initializer_list<const char *> keys) {
-    int32_t k = 4;
-    for (const char *key : keys) afvalr(key, v(k++), 50, 16);
-}
-
-// A model given by the tensor and parameters under vocabulary labels.
-void labelled_model(const char *title, const char *tensor_title, FView<double> v,
-                    std::initializer_list<const char *> parameters) {
-    aftitr(title, 11, 2, " ");
-    afflbl(2);
-    aftitr(tensor_title, 16, 1, " ");
-    tensor_lines(v);
-    parameter_lines(v, parameters);
-    afflbl(1);
-}
-
 // Model -3: the values read, four to a block (the last block stops at the
 // first line that has no value left).
 void print_nonlinear(FView<double> v, int32_t n) {
@@ -113,20 +83,6 @@ void print_nonlinear(FView<double> v, int32_t n) {
         fwrite(lu, "()");
     }
     print_nonlinear_laws();
-}
-
-// Models 3 and 40: the reference tensor and coefficient, the text that
-// defines the triplets and their count.
-void print_triplet_model(const char *title, const char *tensor_title, const char *coefficient, const char *text,
-                         FView<double> v, int32_t n) {
-    aftitr(title, 11, 2, " ");
-    afflbl(2);
-    aftitr(tensor_title, 16, 1, " ");
-    tensor_lines(v);
-    afvalr(coefficient, v(4), 50, 16);
-    int32_t lines = 2;
-    afmult(text, lines, 16, 1, 1);
-    afvali("NBRTRIPLET", n, 50, 16);
 }
 
 void print_osmel(FView<double> v, bool sand) {
@@ -175,22 +131,14 @@ void print_infinite(int32_t imod, FView<double> v) {
 
 void print_model(int32_t imod, FView<double> v, int32_t n, const std::vector<double> &soil) {
     switch (imod) {
-    case 1: labelled_model("CTHERMIQUE", "COEFTENSCD", v, {"CAPCICALOR"}); return;
-    case 2: labelled_model("ECOUMILPOR", "COEFTENSPE", v, {"COEFFEMMAG"}); return;
+    case 1: labelled_model("CTHERMIQUE", "COEFTENSCD", v, 2, {"CAPCICALOR"}); return;
+    case 2: labelled_model("ECOUMILPOR", "COEFTENSPE", v, 2, {"COEFFEMMAG"}); return;
     case -3: print_nonlinear(v, n); return;
-    case 3: print_triplet_model("MODNONLINE", "CTENPERREF", "CEMMAGAREF", "DEFDIFTRIP", v, n); return;
-    case 40: print_triplet_model("ECOUMPORNS", "CTENPERSAT", "POROSEFFIC", "DEFPERTRIP", v, n); return;
-    case -4:
-        aftitr("DIFHUMIBET", 11, 2, " ");
-        aftitr("MENSIACKER", 20, 1, " ");
-        afflbl(2);
-        aftitr("COEFTENSDF", 16, 1, " ");
-        tensor_lines(v);
-        parameter_lines(v, {"COEFFEMMAG", "MENACKCSTA", "MENACKCSTB", "MENACKENAC", "MENACKCLON", "MENACKCTPS"});
-        afflbl(1);
-        return;
+    case 3: print_triplet_model("MODNONLINE", "CTENPERREF", "CEMMAGAREF", "DEFDIFTRIP", v, 2, n, 50); return;
+    case 40: print_triplet_model("ECOUMPORNS", "CTENPERSAT", "POROSEFFIC", "DEFPERTRIP", v, 2, n, 50); return;
+    case -4: print_humidity_model(v, 2); return;
     case 4:
-        labelled_model("ECOUMPORNS", "CTENPERSAT", v,
+        labelled_model("ECOUMPORNS", "CTENPERSAT", v, 2,
                        {"POROSEFFIC", "NSATCOEFFA", "NSATCOEFFB", "NSATCOEFFC", "NSATCOEFFD", "NSCOEFFCER", "NSCOEFFCES",
                         "PRESSREFER"});
         return;
@@ -237,13 +185,7 @@ void prel21(GroupReaderCall &c) {
     FView<double> vprop = c.vprop;
     const int32_t g = c.g, ncg = elem.ncg;
 
-    int32_t npg = 0;
-    calnco(g, *c.kpgre, *c.ktype, npg);
-    cont.nsig = std::max(cont.nsig, 2 * npg);
-    cont.ncomp = std::max(cont.ncomp, 2);
-    pint.lpint = std::max(pint.lpint, integration_room(c, 2, 477));
-    pint.npg_max = std::max(pint.npg_max, npg);
-    four.value = 2;
+    raise_group_sizes(c, 2, 477);
 
     const int32_t activity = kprop(ncg - 1);
     int32_t imod = 0, inat = 0, n = 0;
@@ -279,29 +221,13 @@ void prel21(GroupReaderCall &c) {
             FRefs refs{imod, inat};
             for (int32_t k = 1; k <= record.count; ++k) refs.emplace_back(vprop(k));
             read_record(place, record.label, refs);
-            // Models 4, 43 and 44 divide the suction by the reference
-            // pressure PO.
-            if ((imod == 4 || imod == 43 || imod == 44) && vprop(11) == 0.0) ervali("PREL21", "PO", 0);
-            if (imod == 44) van_genuchten_table(kprop, vprop, 3, "PREL21");
-            if (imod == 8) {
-                for (int32_t k = 1; k <= 8; ++k) soil.push_back(vprop(k));
-                soil_to_frost_model(vprop, "PREL21");
-                imod = 7;
-                kprop(1) = 7;
-            }
+            finish_parameter_model(kprop, vprop, imod, 3, soil, "PREL21");
         }
     }
 
     if (esexe.mexe == 0) return;
-    afnomf(kNoTitle, "TITREFAM21", g, 2);
-    if (infinite_model(kprop(1))) aftitr("ELEINFINIS", 14, 1, " ");
-    if (activity == 0) {
-        aftitr("GRPINACT", 26, 2, " ");
-        return;
-    }
-    FArray<int32_t> &list = *c.ktrav;
-    const int32_t nel = list_group_elements(c);
-    afnety(nel, kprop(1), 55, 11, 2, 1);
+    int32_t nel = 0;
+    if (!print_group_heading(c, "TITREFAM21", activity, nel)) return;
     if (kprop(2) == 1 || kprop(2) == 2) aftitr(kprop(2) == 1 ? "CALCULPLAN" : "CALCULAXIS", 11, 1, " ");
     afflbl(2);
     aftitr("CARACTPHYS", 6, 4, "-");
@@ -310,7 +236,7 @@ void prel21(GroupReaderCall &c) {
     if (infinite_model(kprop(1))) print_infinite(kprop(1), vprop);
     if (esexe.mexe >= 2) {
         aftinu(21, 3);
-        numv2d(nel, list, *c.knte, *c.kpnte);
+        numv2d(nel, *c.ktrav, *c.knte, *c.kpnte);
     }
 }
 

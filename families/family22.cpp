@@ -25,7 +25,6 @@
 #include "families/family22.hpp"
 #include "families/family_routines.hpp"
 
-#include "fe/dense_products.hpp"
 #include "fe/integration.hpp"
 #include "fe/recovery.hpp"
 #include "kernel/stop.hpp"
@@ -49,7 +48,9 @@ void capacity_derivative(const DiffusionElement &e, FView<double> values, FView<
     clct22(values, e.nodes, e.vprop, e.vcore, e.v.vn, e.vdle, increment, e.imod, ldk, e.nnel, e.npi);
 }
 
-const DiffusionFamily kFamily22{"ELEM22", 3, conductivity, capacity, conductivity_derivative, capacity_derivative};
+void nodal_conductivity(const DiffusionElement &e, FView<double> tk, int32_t &ldk) {
+    cakn22(tk, e.nodes, e.vprop, e.vcore, e.vdle, e.va, e.imod, ldk, e.nnel, e.icod);
+}
 
 void integration(ElementCall &c, bool infinite) {
     std::array<double, 100> xi{}, eta{}, zeta{};
@@ -75,6 +76,9 @@ void gradients(const DiffusionElement &e, FView<double> grad, FView<double> flux
         grad22(e.nodes, e.vcore, grad, flux, FView<double>(), e.vdle, n, d, tk, ldk, mode, e.nnel, e.npi, e.type);
 }
 
+const DiffusionFamily kFamily22{"ELEM22", 3, conductivity, capacity, conductivity_derivative,
+                                capacity_derivative, nodal_conductivity, integration, gradients, rgc22, rg2242};
+
 } // namespace
 
 void rgc22(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FView<double> vprop, FView<double> vcore,
@@ -94,58 +98,8 @@ void rg2242(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FV
 }
 
 void elem22(ElementCall &c) {
-    const int32_t icod = c.icod;
-    switch (icod) {
-    case 1: integration(c, c.type.substr(0, 3) == "DTI"); return;
-    case 2:
-    case 6:
-    case 66: {
-        const DiffusionElement e(kFamily22, c);
-        e.require_frost_assembly();
-        TensorField tk;
-        int32_t ldk = 0;
-        e.conductivity(c.vke, tk.view(), ldk);
-        pack_element_matrix(c.vke, c.idle);
-        if (icod != 2) multke(c.vke, icod == 6 ? c.vdle : c.vlong, c.vfe, c.idle);
-        return;
-    }
-    case 4: {
-        const DiffusionElement e(kFamily22, c);
-        e.capacity(c.vke);
-        pack_element_matrix(c.vke, c.idle);
-        return;
-    }
-    case 7:
-    case 77: {
-        const DiffusionElement e(kFamily22, c);
-        TensorField tk;
-        int32_t ldk = e.entry_ldk();
-        if (icod == 77) cakn22(tk.view(), c.nodes, c.vprel, c.vcore, c.vdle, c.vlong, e.imod, ldk, c.inel, icod);
-        gradients(e, c.vpts, c.vlong, tk.view(), ldk, icod == 77 ? 1 : 0);
-        return;
-    }
-    case 9:
-    case 81: DiffusionElement(kFamily22, c).sources(c.vfe, icod == 9 ? c.vdle : c.vlong, icod == 9 ? 1 : 0); return;
-    case 24:
-        rgc22(c.kprop, c.kloce, c.nodes, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vlong, c.inel, c.idle, c.npi,
-              c.type, icod);
-        if (c.kprop(1) == 7) scale_frost_columns(c.vke, c.vdle, c.vprel, c.idle);
-        return;
-    case 624:
-        rgc22(c.kprop, c.kloce, c.nodes, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vlong, c.inel, c.idle, c.npi,
-              c.type, icod);
-        multke(c.vke, c.vdle, c.vfe, c.idle);
-        return;
-    case 625:
-    case 626: residual_vector(c, rgc22); return;
-    case 2140:
-    case 2141:
-        rg2242(c.kprop, c.kloce, c.nodes, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vlong, c.vpts, c.inel, c.idle,
-               c.npi, c.type, icod);
-        return;
-    case 244: not_built("RIG2X");
-    default: return;
-    }
+    if (diffusion_option(kFamily22, c)) return;
+    if (c.icod == 244) not_built("RIG2X");
 }
 
 } // namespace voran

@@ -36,14 +36,7 @@ namespace voran {
 
 namespace {
 
-const std::string kNoTitle(80, ' ');
-
 // The reals of a model record after IMOD, with its label.
-struct ModelRecord {
-    int32_t count;
-    const char *label;
-};
-
 ModelRecord model_record(int32_t imod) {
     if (imod == 1 || imod == 2 || infinite_decay_3d(imod)) return {7, "IMOD(=1 OU 2) + params"};
     switch (imod) {
@@ -73,38 +66,6 @@ ModelRecord model_record(int32_t imod) {
 }
 
 // ---------------------------------------------------------------- print
-
-void tensor_lines(FView<double> v) {
-    int32_t k = 1;
-    for (const char *key : {"COEFFKX", "COEFFKY", "COEFFKZ", "COEFFKXY", "COEFFKYZ", "COEFFKXZ"})
-        afvalr(key, v(k++), 45, 21);
-}
-
-// Labelled reals of v(7), v(8), ... under vocabulary labels, 50 wide.
-void parameter_lines(FView<double> v, std::initializer_list<const char *> keys) {
-    int32_t k = 7;
-    for (const char *key : keys) afvalr(key, v(k++), 50, 16);
-}
-
-// A title framed at column 11, two blank lines and the tensor under its
-// title at column 16.
-void tensor_block(const char *title, const char *tensor_title, FView<double> v) {
-    aftitr(title, 11, 2, " ");
-    afflbl(2);
-    aftitr(tensor_title, 16, 1, " ");
-    tensor_lines(v);
-}
-
-// Models 3 and 40: the reference coefficient, the text that defines the
-// triplets and their count.
-void print_triplet_model(const char *title, const char *tensor_title, const char *coefficient, const char *text,
-                         FView<double> v, int32_t n) {
-    tensor_block(title, tensor_title, v);
-    afvalr(coefficient, v(7), 50, 16);
-    int32_t lines = 2;
-    afmult(text, lines, 16, 1, 1);
-    afvali("NBRTRIPLET", n, 55, 16);
-}
 
 constexpr const char *kReferenceTensor =
     "(/,1P,15X,'Coefficients du tenseur de diffusivite de reference :',/,15X,'     KX..................................(AKX)"
@@ -169,24 +130,18 @@ void formatted_values(const std::string &format, FView<double> v, int32_t count)
 
 void print_model(int32_t imod, FView<double> v, int32_t n, const std::vector<double> &soil) {
     switch (imod) {
-    case 1:
-        tensor_block("CTHERMIQUE", "COEFTENSCD", v);
-        parameter_lines(v, {"CAPCICALOR"});
-        afflbl(1);
-        return;
-    case 2:
-        tensor_block("ECOUMILPOR", "COEFTENSPE", v);
-        parameter_lines(v, {"COEFFEMMAG"});
-        afflbl(1);
-        return;
-    case 3: print_triplet_model("MODNONLINE", "COEFTENSPE", "COEFFEMMAG", "DEFDIFTRIP", v, n); return;
-    case 40: print_triplet_model("ECOUMPORNS", "CTENPERSAT", "POROSEFFIC", "DEFPERTRIP", v, n); return;
+    case 1: labelled_model("CTHERMIQUE", "COEFTENSCD", v, 3, {"CAPCICALOR"}); return;
+    case 2: labelled_model("ECOUMILPOR", "COEFTENSPE", v, 3, {"COEFFEMMAG"}); return;
+    case 3: print_triplet_model("MODNONLINE", "COEFTENSPE", "COEFFEMMAG", "DEFDIFTRIP", v, 3, n, 55); return;
+    case 40: print_triplet_model("ECOUMPORNS", "CTENPERSAT", "POROSEFFIC", "DEFPERTRIP", v, 3, n, 55); return;
     case 4:
-        tensor_block("ECOUMPORNS", "CTENPERSAT", v);
+        aftitr("ECOUMPORNS", 11, 2, " ");
+        afflbl(2);
+        aftitr("CTENPERSAT", 16, 1, " ");
+        tensor_lines(v, 3);
         afvalr("POROSEFFIC", v(7), 45, 16);
-        for (int32_t k = 8; const char *key : {"NSATCOEFFA", "NSATCOEFFB", "NSATCOEFFC", "NSATCOEFFD", "NSCOEFFCER",
-                                               "NSCOEFFCES", "PRESSREFER"})
-            afvalr(key, v(k++), 50, 16);
+        parameter_lines(v, 8,
+                        {"NSATCOEFFA", "NSATCOEFFB", "NSATCOEFFC", "NSATCOEFFD", "NSCOEFFCER", "NSCOEFFCES", "PRESSREFER"});
         afflbl(1);
         return;
     case -3:
@@ -194,15 +149,7 @@ void print_model(int32_t imod, FView<double> v, int32_t n, const std::vector<dou
         formatted_values(kReferenceTensor, v, 7);
         print_nonlinear_laws();
         return;
-    case -4:
-        aftitr("DIFHUMIBET", 11, 2, " ");
-        aftitr("MENSIACKER", 20, 1, " ");
-        afflbl(2);
-        aftitr("COEFTENSDF", 16, 1, " ");
-        tensor_lines(v);
-        parameter_lines(v, {"COEFFEMMAG", "MENACKCSTA", "MENACKCSTB", "MENACKENAC", "MENACKCLON", "MENACKCTPS"});
-        afflbl(1);
-        return;
+    case -4: print_humidity_model(v, 3); return;
     case 6:
         heading({kConvectionHeading});
         formatted_values(kConvection, v, 9);
@@ -234,7 +181,7 @@ void print_infinite(int32_t imod, FView<double> v) {
     print_infinite_heading(imod);
     afflbl(2);
     aftitr("COEFTENSCD", 16, 1, " ");
-    tensor_lines(v);
+    tensor_lines(v, 3);
     afvalr("CAPCICALOR", v(7), 50, 16);
     afflbl(1);
 }
@@ -246,13 +193,7 @@ void prel22(GroupReaderCall &c) {
     FView<double> vprop = c.vprop;
     const int32_t g = c.g, ncg = elem.ncg;
 
-    int32_t npg = 0;
-    calnco(g, *c.kpgre, *c.ktype, npg);
-    cont.nsig = std::max(cont.nsig, 3 * npg);
-    cont.ncomp = std::max(cont.ncomp, 3);
-    pint.lpint = std::max(pint.lpint, integration_room(c, 3, 6723));
-    pint.npg_max = std::max(pint.npg_max, npg);
-    four.value = 2;
+    raise_group_sizes(c, 3, 6723);
     kprop(2) = 1;
 
     const int32_t activity = kprop(ncg - 1);
@@ -285,28 +226,13 @@ void prel22(GroupReaderCall &c) {
             FRefs refs{imod};
             for (int32_t k = 1; k <= record.count; ++k) refs.emplace_back(vprop(k));
             read_record(place, record.label, refs);
-            // Models 4, 43 and 44 divide the suction by the reference
-            // pressure PO.
-            if ((imod == 4 || imod == 43 || imod == 44) && vprop(14) == 0.0) ervali("PREL22", "PO", 0);
-            if (imod == 44) van_genuchten_table(kprop, vprop, 6, "PREL22");
-            if (imod == 8) {
-                for (int32_t k = 1; k <= 8; ++k) soil.push_back(vprop(k));
-                soil_to_frost_model(vprop, "PREL22");
-                imod = 7;
-                kprop(1) = 7;
-            }
+            finish_parameter_model(kprop, vprop, imod, 6, soil, "PREL22");
         }
     }
 
     if (esexe.mexe == 0) return;
-    afnomf(kNoTitle, "TITREFAM22", g, 2);
-    if (infinite_model(kprop(1))) aftitr("ELEINFINIS", 14, 1, " ");
-    if (activity == 0) {
-        aftitr("GRPINACT", 26, 2, " ");
-        return;
-    }
-    const int32_t nel = list_group_elements(c);
-    afnety(nel, kprop(1), 55, 11, 2, 1);
+    int32_t nel = 0;
+    if (!print_group_heading(c, "TITREFAM22", activity, nel)) return;
     afflbl(1);
     aftitr("CARACTPHYS", 6, 4, "-");
     afflbl(2);

@@ -127,12 +127,7 @@ TEST_F(Family21Groups, LastActiveGroupDecidesTheKindOfUnknown) {
     EXPECT_EQ(tcdtnl.value, 1);
 }
 
-struct Refusal {
-    const char *name;
-    const char *data;
-    const char *status;
-    const char *text; // on the screen
-};
+using Refusal = testing::GroupRefusal;
 
 class Family21Refusals : public Family21Groups, public ::testing::WithParamInterface<Refusal> {};
 

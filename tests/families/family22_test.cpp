@@ -146,12 +146,7 @@ TEST_F(Family22Groups, TableRoomOfTheGroup) {
     EXPECT_NE(screen().find("the nomber of sets NC must be smaller than 38"), std::string::npos) << screen();
 }
 
-struct Refusal {
-    const char *name;
-    const char *data;
-    const char *status;
-    const char *text; // on the screen
-};
+using Refusal = testing::GroupRefusal;
 
 class Family22Refusals : public Family22Groups, public ::testing::WithParamInterface<Refusal> {};
 

@@ -98,6 +98,15 @@ struct GroupWork {
     }
 };
 
+// A group that its reader refuses: the data of the group, the status file
+// and a text of the screen after the stop.
+struct GroupRefusal {
+    const char *name;
+    const char *data;
+    const char *status;
+    const char *text;
+};
+
 // Arrays for a result printer over nelt elements of nnode nodes each on nnt
 // nodes, with nsig element values per element and ncomp values per node.
 struct PrinterWork {

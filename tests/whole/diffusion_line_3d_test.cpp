@@ -4,6 +4,7 @@
 // radial conduction outside a sphere of temperature 1 (an octant: DTH20 to
 // r = 2, infinite elements DTIH16 of the 1/r decay beyond), T = 1/r.
 // Full-precision potentials come from the CHO file.
+#include "diffusion_data.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -40,18 +41,12 @@ Point cross(const Point &a, const Point &b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-struct Element {
-    std::vector<int> nodes;
-    std::string type;
-    int group;
-};
-
 // Nodes shared by position; elements oriented so that their Jacobian is
 // positive.
 struct Mesh {
     std::vector<Point> nodes;
     std::map<std::array<long long, 3>, int> at;
-    std::vector<Element> elements;
+    std::vector<MeshElement> elements;
 
     int add(const Point &x) {
         std::array<long long, 3> key{};
@@ -74,7 +69,7 @@ struct Mesh {
                     const double turn = dot(cross(minus(position(1, -1, -1, 1), o), minus(position(-1, 1, -1, 1), o)),
                                             minus(position(-1, -1, 1, 1), o));
                     const double flip = turn > 0 ? 1.0 : -1.0;
-                    Element e{{}, "DTH20", group};
+                    MeshElement e{{}, "DTH20", group};
                     for (const auto &r : kH20) e.nodes.push_back(add(position(r[0], r[1], r[2], flip)));
                     elements.push_back(e);
                 }
@@ -93,7 +88,7 @@ struct Mesh {
                 const double turn =
                     dot(cross(minus(position(1, -1, 1), o), minus(position(-1, 1, 1), o)), o); // outwards: o itself
                 const double flip = turn > 0 ? 1.0 : -1.0;
-                Element e{{}, "DTIH16", group};
+                MeshElement e{{}, "DTIH16", group};
                 for (int block = 0; block < 4; ++block)
                     for (int r = 0; r < 4; ++r) {
                         const double *q = kQ8[(block < 2 ? 0 : 4) + r];
@@ -114,49 +109,11 @@ struct Mesh {
     }
 };
 
-std::string real(double x) {
-    std::ostringstream s;
-    s.precision(17);
-    s << x;
-    return s.str();
+std::string model_data(const Mesh &m, const std::vector<std::string> &group_records, const Prescribed &prescribed) {
+    return model_records(m.nodes, 3, m.elements, group_records, prescribed);
 }
 
-// COOR, ELEM (one record per group, in group order) and COND with the
-// prescribed potentials.
-std::string model_data(const Mesh &m, const std::vector<std::string> &group_records,
-                       const std::vector<std::pair<std::vector<int>, double>> &prescribed) {
-    std::ostringstream d;
-    d << "COOR\n1 0\n" << m.nodes.size() << " 3\n";
-    for (const Point &x : m.nodes) d << real(x[0]) << ' ' << real(x[1]) << ' ' << real(x[2]) << '\n';
-    d << "ELEM\n1 0\n" << m.elements.size() << ' ' << group_records.size() << '\n';
-    size_t pointer = 1;
-    for (size_t e = 0; e <= m.elements.size(); ++e) {
-        d << pointer << (e % 10 == 9 ? '\n' : ' ');
-        if (e < m.elements.size()) pointer += m.elements[e].nodes.size();
-    }
-    d << '\n';
-    for (const Element &e : m.elements) {
-        for (int n : e.nodes) d << n << ' ';
-        d << '\n';
-    }
-    for (size_t e = 0; e < m.elements.size(); ++e) d << m.elements[e].type << (e % 8 == 7 ? '\n' : ' ');
-    d << '\n';
-    for (size_t e = 0; e < m.elements.size(); ++e) d << m.elements[e].group << (e % 10 == 9 ? '\n' : ' ');
-    d << '\n';
-    for (size_t g = 0; g < group_records.size(); ++g) d << "group " << g + 1 << '\n' << group_records[g] << '\n';
-    d << "COND\n1\nIMP\n";
-    for (const auto &[list, value] : prescribed) {
-        d << "2\n" << list.size();
-        for (size_t k = 0; k < list.size(); ++k) d << (k % 12 == 0 ? '\n' : ' ') << list[k];
-        d << "\n1\n";
-        for (size_t k = 0; k < list.size(); ++k) d << real(value) << (k % 6 == 5 ? '\n' : ' ');
-        d << '\n';
-    }
-    d << "0\n";
-    return d.str();
-}
-
-const std::string kLine = "IMPR\n2 2\nLINE\n1\n0 0\nCHO\n2\nu.cho\nSTOP\n";
+const std::string &kLine = kLineWithPotentials;
 
 // ------------------------------------------------------------ soil column
 

@@ -4,6 +4,7 @@
 // uniform source (DBQ8); and the results files of the steady state: the
 // "TimeStep" set of step 0 in the direct-access file and the step records
 // of the sequential file.  Full-precision potentials come from the CHO file.
+#include "diffusion_data.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -64,46 +65,18 @@ struct RectangleMesh {
     }
 };
 
-std::string real(double x) {
-    std::ostringstream s;
-    s.precision(17);
-    s << x;
-    return s.str();
-}
-
 // COOR, ELEM (one record per group, in group order) and COND with the
 // prescribed potentials.
 std::string model_data(const RectangleMesh &m, const std::vector<std::string> &group_records,
-                       const std::vector<std::pair<std::vector<int>, double>> &prescribed) {
-    std::ostringstream d;
-    d << "COOR\n1 0\n" << m.nodes.size() << " 2\n";
-    for (const Node &n : m.nodes) d << real(n.x) << ' ' << real(n.y) << '\n';
-    d << "ELEM\n1 0\n" << m.cells.size() << ' ' << group_records.size() << '\n';
-    const size_t per = m.cells.front().size();
-    for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + e * per << (e % 10 == 9 ? '\n' : ' ');
-    d << '\n';
-    for (const auto &c : m.cells) {
-        for (int n : c) d << n << ' ';
-        d << '\n';
-    }
-    for (size_t e = 0; e < m.cells.size(); ++e) d << m.type << (e % 10 == 9 ? '\n' : ' ');
-    d << '\n';
-    for (size_t e = 0; e < m.cells.size(); ++e) d << m.groups[e] << (e % 10 == 9 ? '\n' : ' ');
-    d << '\n';
-    for (size_t g = 0; g < group_records.size(); ++g) d << "group " << g + 1 << '\n' << group_records[g] << '\n';
-    d << "COND\n1\nIMP\n";
-    for (const auto &[list, value] : prescribed) {
-        d << "2\n" << list.size();
-        for (int n : list) d << ' ' << n;
-        d << "\n1\n";
-        for (size_t k = 0; k < list.size(); ++k) d << real(value) << ' ';
-        d << '\n';
-    }
-    d << "0\n";
-    return d.str();
+                       const Prescribed &prescribed) {
+    std::vector<std::array<double, 3>> nodes;
+    for (const Node &n : m.nodes) nodes.push_back({n.x, n.y, 0.0});
+    std::vector<MeshElement> elements;
+    for (size_t e = 0; e < m.cells.size(); ++e) elements.push_back({m.cells[e], m.type, m.groups[e]});
+    return model_records(nodes, 2, elements, group_records, prescribed);
 }
 
-const std::string kLine = "IMPR\n2 2\nLINE\n1\n0 0\nCHO\n2\nu.cho\nSTOP\n";
+const std::string &kLine = kLineWithPotentials;
 
 // ------------------------------------------------------------ cylinder wall
 
