@@ -777,6 +777,33 @@ TEST_F(Family21Elements, TabulatedLawsLeaveTheLayerCountAlone) {
     EXPECT_NEAR(tk[3], 3.0 * 1.25, 1e-14);
 }
 
+// The capacity of model 40 finds its own interval: evaluated alone (a = 0)
+// after another element's conductivity it is the capacity of its own field.
+TEST_F(Family21Elements, TabulatedCapacityTakesTheIntervalOfItsOwnField) {
+    square(40, 1);
+    testing::diffusion_law_data(testing::diffusion_tangent_cases()[2], 2, kprop.view(), vprop.view());
+    std::array<double, 400> tk{};
+    std::array<double, 100> alone{}, after{};
+    const auto capacity = [&](std::array<double, 100> &out) {
+        int32_t ldk = 5;
+        calc21(FView<double>(out.data(), 100), c.nodes, c.vprel, c.vcore, c.vint.at(5), c.vdle, c.vlong, 1, 40, ldk,
+               4, 4, 24);
+    };
+    const auto conductivity = [&] {
+        int32_t ldk = 5;
+        calk21(FView<double>(tk.data(), 400), c.nodes, c.vprel, c.vcore, c.vint.at(5), c.vdle, c.vlong, 1, 40, ldk, 4,
+               4, 24);
+    };
+    for (int32_t k = 1; k <= 4; ++k) vdle(k) = -3.5;
+    conductivity();
+    for (int32_t k = 1; k <= 4; ++k) vdle(k) = -1.5 + 0.1 * k;
+    capacity(alone);
+    conductivity();
+    capacity(after);
+    for (size_t p = 0; p < 4; ++p) EXPECT_EQ(alone[p], after[p]) << p;
+    EXPECT_GT(alone[0], 0.0);
+}
+
 TEST_F(Family21Elements, InfiniteElementMatrixIsItsConductivityTimesTheUnitTensorMatrix) {
     // A DBIQ6 strip: corners (0,0), (1,0) at level -1, (0,1), (1,1) at level
     // 0, mid-sides (0.5, 0) and (0.5, 1); the decay 1/r.
