@@ -17,102 +17,43 @@
 //                 conductivity of node j's state)
 //   624           the same with the convection of model 6, then K vdle
 //   625, 626      residual a K va + b C vpts
-//   244, 2140, 2141, 2100, 2110, 2111
-//                 thermo-hydric, tangent and leaching options (not built)
+//   2140, 2141    the non-symmetric tangent a (K + K_T) (+ b (C + C_T) for
+//                 2141) about the field vlong and the increment vpts
+//   244, 2100, 2110, 2111
+//                 thermo-hydric and leaching options (not built)
 //   other         nothing
+#include "families/diffusion_element.hpp"
 #include "families/family21.hpp"
 #include "families/family_routines.hpp"
-#include "families/records.hpp"
-#include "families/solids.hpp"
 
-#include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
-#include "fe/element_matrices.hpp"
 #include "fe/integration.hpp"
 #include "fe/recovery.hpp"
 #include "kernel/stop.hpp"
-#include "model/records.hpp"
 #include "modules/records.hpp"
 
 #include <array>
-#include <cmath>
 
 namespace voran {
 
 namespace {
 
-constexpr std::string_view kInfiniteAxisymmetric = "LE PROBLEME INFINI AXI N'EST PAS ENCORE IMPLEMENTE";
-
-bool symmetric_assembly() { return asse.nsym == 0 && dtnsym.value != 1; }
-void pack(FView<double> vke, int32_t ndle) {
-    if (asse.nsym == 0) comp(vke, ndle);
+void conductivity(const DiffusionElement &e, FView<double> tk, int32_t &ldk) {
+    calk21(tk, e.nodes, e.vprop, e.vcore, e.v.vn, e.vdle, e.va, e.inat, e.imod, ldk, e.nnel, e.npi, e.icod);
+}
+void capacity(const DiffusionElement &e, FView<double> values, int32_t &ldk) {
+    calc21(values, e.nodes, e.vprop, e.vcore, e.v.vn, e.vdle, e.va, e.inat, e.imod, ldk, e.nnel, e.npi, e.icod);
+}
+void conductivity_derivative(const DiffusionElement &e, FView<double> dtk, int32_t &ldk) {
+    cltk21(dtk, e.nodes, e.vprop, e.vcore, e.v.vn, e.vdle, e.va, e.inat, e.imod, ldk, e.nnel, e.npi);
+}
+void capacity_derivative(const DiffusionElement &e, FView<double> values, FView<double> increment, int32_t &ldk) {
+    clct21(values, e.nodes, e.vprop, e.vcore, e.v.vn, e.vdle, increment, e.inat, e.imod, ldk, e.nnel, e.npi);
 }
 
-// The frost law assembles a unit conductivity and scales the columns of the
-// full matrix afterwards: only the non-symmetric assembly of GELS keeps it.
-void require_frost_assembly(int32_t imod) {
-    if (imod == 7 && symmetric_assembly())
-        refuse_diffusion_group("ELEM21", "le modele 7 (gel des sols) demande l assemblage non symetrique du module GELS",
-                               "material model 7 (soil freezing) needs the non-symmetric assembly of module GELS");
+void nodal_conductivity(const DiffusionElement &e, FView<double> tk, int32_t &ldk) {
+    cakn21(tk, e.nodes, e.vprop, e.vcore, e.vdle, e.va, e.imod, ldk, e.nnel, e.icod);
 }
-
-// One element of family 21 with its integration data.
-struct Element21 {
-    FView<int32_t> kprop, nodes, kloce;
-    FView<double> vprop, vcore, vdle, va;
-    int32_t nnel, ndle, npi, icod, imod, inat;
-    std::string_view type;
-    bool infinite;
-    VintParts v;
-    int32_t idist = 1; // distortion flag (drocou) of a finite element
-
-    Element21(FView<int32_t> kprop_, FView<int32_t> nodes_, FView<int32_t> kloce_, FView<double> vprop_,
-              FView<double> vcore_, FView<double> vdle_, FView<double> va_, FView<double> vint, int32_t nnel_,
-              int32_t ndle_, int32_t npi_, std::string_view type_, int32_t icod_)
-        : kprop(kprop_), nodes(nodes_), kloce(kloce_), vprop(vprop_), vcore(vcore_), vdle(vdle_), va(va_),
-          nnel(nnel_), ndle(ndle_), npi(npi_), icod(icod_), imod(kprop_(1)), inat(kprop_(2)),
-          type(type_), infinite(type_.substr(0, 3) == "DBI"), v(vint_parts(vint, 2, nnel_, npi_, infinite)) {
-        if (!infinite) drocou(vcore, v.vdn, 2, idist, nnel, npi);
-    }
-
-    int32_t entry_ldk() const { return tabulated_model(imod) ? kprop(3) : 0; }
-    int32_t axisymmetric() const { return inat == 2 ? 1 : 0; }
-
-    // K into m (ndle x ndle, full); the field evaluated into tk.
-    void conductivity(FView<double> m, FView<double> tk, int32_t &ldk) const {
-        ldk = entry_ldk();
-        calk21(tk, nodes, vprop, vcore, v.vn, vdle, va, inat, imod, ldk, nnel, npi, icod);
-        if (infinite) {
-            if (inat == 2) stop_at_once({" " + std::string(kInfiniteAxisymmetric)});
-            kisoi(m, vcore, v.w, v.vdn, v.vdm, v.vdd, tk, ndle, 2, ldk, nnel, npi);
-        } else if (inat == 1) {
-            kiso(m, vcore, v.w, v.vdn, v.vdd, tk, idist, nnel, ndle, npi, 2, ldk);
-        } else if (inat == 2) {
-            kaxi(m, vcore, v.w, v.vn, v.vdn, v.vdd, tk, idist, nnel, ndle, npi, ldk);
-        }
-    }
-
-    // C into m (ndle x ndle, full).
-    void capacity(FView<double> m) const {
-        std::array<double, kDiffusionPoints> cap{};
-        int32_t ldk = entry_ldk();
-        calc21(FView<double>(cap.data(), cap.size()), nodes, vprop, vcore, v.vn, vdle, va, inat, imod, ldk, nnel,
-               npi, icod);
-        masiso(m, vcore, kloce, v.w, v.vn, infinite ? v.vdm : v.vdn, v.vnn, FView<double>(cap.data(), cap.size()),
-               infinite ? 1 : idist, ndle, 1, ldk, axisymmetric(), nnel, npi);
-    }
-
-    // The source vector of nodal densities (stride 1) or one density (0).
-    void sources(FView<double> vfe, FView<double> density, int32_t stride) const {
-        foviso(vfe, vcore, v.w, v.vn, infinite ? v.vdm : v.vdn, density, ndle, 2, 1, stride, axisymmetric(), nnel,
-               npi);
-    }
-};
-
-struct TensorField {
-    std::array<double, 4 * kDiffusionPoints> values{};
-    FView<double> view() { return FView<double>(values.data(), values.size()); }
-};
 
 void integration(ElementCall &c, bool infinite) {
     std::array<double, 27> xi{}, eta{};
@@ -129,7 +70,7 @@ void integration(ElementCall &c, bool infinite) {
 // Nodal gradients in grad and, with a tensor field, the velocities -K grad u
 // in flux.  The shape-function work stays local: vint keeps the element's
 // integration data for the elements that follow.
-void gradients(const Element21 &e, FView<double> grad, FView<double> flux, FView<double> tk, int32_t ldk,
+void gradients(const DiffusionElement &e, FView<double> grad, FView<double> flux, FView<double> tk, int32_t ldk,
                int32_t mode) {
     std::array<double, 27> vn{};
     std::array<double, 54> vdn{}, vdm{};
@@ -140,138 +81,35 @@ void gradients(const Element21 &e, FView<double> grad, FView<double> flux, FView
         grad21(e.nodes, e.vcore, grad, flux, FView<double>(), e.vdle, n, d, tk, ldk, mode, e.nnel, e.npi, e.type);
 }
 
-// Frost law (model 7): column j of the full matrix times the conductivity
-// of node j's state, unfrozen (V3) at or above the phase-change temperature.
-void scale_frost_columns(FView<double> vke, FView<double> vdle, FView<double> vprop, int32_t n) {
-    for (int32_t j = 1; j <= n; ++j) {
-        const double lambda = vdle(j) >= cphy.freezing ? vprop(3) : vprop(4);
-        for (int32_t i = 1; i <= n; ++i) vke(i + int64_t{j - 1} * n) *= lambda;
-    }
-}
-
-// Options 625 and 626: vfe(1..n) = a K va + b C vpts from two combined
-// matrices, comat restored.
-void residual(ElementCall &c) {
-    const int32_t n = c.idle;
-    const double a = comat.a, b = comat.b;
-    if (std::fabs(a) > 0.0) {
-        comat.b = 0.0;
-        rgc21(c.kprop, c.kloce, c.nodes, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vlong, c.inel, n, c.npi, c.type,
-              c.icod);
-        comat.b = b;
-        multke(c.vke, c.vlong, c.vfe, n);
-    } else {
-        for (int32_t i = 1; i <= n; ++i) c.vfe(i) = 0.0;
-    }
-    const FView<double> second = c.vfe.at(n + 1);
-    if (std::fabs(b) > 0.0) {
-        comat.a = 0.0;
-        rgc21(c.kprop, c.kloce, c.nodes, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vlong, c.inel, n, c.npi, c.type,
-              c.icod);
-        comat.a = a;
-        multke(c.vke, c.vpts, second, n);
-    } else {
-        for (int32_t i = 1; i <= n; ++i) second(i) = 0.0;
-    }
-    for (int32_t i = 1; i <= n; ++i) c.vfe(i) += second(i);
-}
+const DiffusionFamily kFamily21{"ELEM21", 2, conductivity, capacity, conductivity_derivative,
+                                capacity_derivative, nodal_conductivity, integration, gradients, rgc21, rg2141};
 
 } // namespace
 
 void rgc21(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FView<double> vprop, FView<double> vcore,
            FView<double> vke, FView<double> vint, FView<double> vdle, FView<double> va, int32_t nnel, int32_t ndle,
            int32_t npi, std::string_view type, int32_t icod) {
-    const int64_t g = int64_t{ndle} * ndle;
-    for (int64_t k = 1; k <= 2 * g; ++k) vke(k) = 0.0;
-    const Element21 e(kprop, nodes, kloce, vprop, vcore, vdle, va, vint, nnel, ndle, npi, type, icod);
-    require_frost_assembly(e.imod);
-    const double a = comat.a, b = comat.b;
-    const FView<double> second = vke.at(g + 1);
-    if (std::fabs(a) > 0.0) {
-        TensorField tk;
-        int32_t ldk = 0;
-        e.conductivity(vke, tk.view(), ldk);
-        // The convection of model 6 needs the module's nodal velocities; a
-        // module that supplies none (a shorter va) has no convection term.
-        if (e.imod == 6 && icod == 624 && !e.infinite && va.size() >= 2 * int64_t{nnel}) {
-            if (e.inat == 1)
-                kcviso(second, va, vcore, e.v.w, e.v.vn, e.v.vdn, nnel, ndle, npi, 2);
-            else if (e.inat == 2)
-                kcvaxi(second, va, vcore, e.v.w, e.v.vn, e.v.vdn, nnel, ndle, npi, 2);
-            for (int64_t k = 1; k <= g; ++k) {
-                vke(k) += second(k);
-                second(k) = 0.0;
-            }
-        }
-    }
-    if (std::fabs(b) > 0.0) e.capacity(second);
-    for (int64_t k = 1; k <= g; ++k) vke(k) = a * vke(k) + b * second(k);
-    // Mass balance: the sum of C u over the element.
-    double balance = 0.0;
-    for (int32_t i = 1; i <= ndle; ++i)
-        for (int32_t j = 1; j <= ndle; ++j) balance += second(j + int64_t{i - 1} * ndle) * vdle(j);
-    vizu.mass_balance += balance;
-    pack(vke, ndle);
+    combined_matrix(DiffusionElement(kFamily21, kprop, nodes, kloce, vprop, vcore, vdle, va, vint, nnel, ndle, npi,
+                                     type, icod),
+                    vke);
+}
+
+void rg2141(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FView<double> vprop,
+            FView<double> vcore, FView<double> vke, FView<double> vint, FView<double> vdle, FView<double> va,
+            FView<double> vb, int32_t nnel, int32_t ndle, int32_t npi, std::string_view type, int32_t icod) {
+    tangent_matrix(DiffusionElement(kFamily21, kprop, nodes, kloce, vprop, vcore, vdle, va, vint, nnel, ndle, npi,
+                                    type, icod),
+                   vke, vb);
 }
 
 void elem21(ElementCall &c) {
-    const int32_t icod = c.icod;
-    const bool infinite = c.type.substr(0, 3) == "DBI";
-    switch (icod) {
-    case 1:
-    case 11: integration(c, infinite); return;
-    case 2:
-    case 6:
-    case 66: {
-        const Element21 e(c.kprop, c.nodes, c.kloce, c.vprel, c.vcore, c.vdle, c.vlong, c.vint, c.inel, c.idle, c.npi,
-                          c.type, icod);
-        require_frost_assembly(e.imod);
-        TensorField tk;
-        int32_t ldk = 0;
-        e.conductivity(c.vke, tk.view(), ldk);
-        pack(c.vke, c.idle);
-        if (icod != 2) multke(c.vke, icod == 6 ? c.vdle : c.vlong, c.vfe, c.idle);
+    if (c.icod == 11) {
+        integration(c, infinite_type(c.type)); // the reduced rule
         return;
     }
-    case 4: {
-        const Element21 e(c.kprop, c.nodes, c.kloce, c.vprel, c.vcore, c.vdle, c.vlong, c.vint, c.inel, c.idle, c.npi,
-                          c.type, icod);
-        e.capacity(c.vke);
-        pack(c.vke, c.idle);
-        return;
-    }
-    case 7:
-    case 77: {
-        const Element21 e(c.kprop, c.nodes, c.kloce, c.vprel, c.vcore, c.vdle, c.vlong, c.vint, c.inel, c.idle, c.npi,
-                          c.type, icod);
-        TensorField tk;
-        int32_t ldk = e.entry_ldk();
-        if (icod == 77) cakn21(tk.view(), c.nodes, c.vprel, c.vcore, c.vdle, c.vlong, e.imod, ldk, c.inel, icod);
-        gradients(e, c.vpts, c.vlong, tk.view(), ldk, icod == 77 ? 1 : 0);
-        return;
-    }
-    case 9:
-    case 81: {
-        const Element21 e(c.kprop, c.nodes, c.kloce, c.vprel, c.vcore, c.vdle, c.vlong, c.vint, c.inel, c.idle, c.npi,
-                          c.type, icod);
-        e.sources(c.vfe, icod == 9 ? c.vdle : c.vlong, icod == 9 ? 1 : 0);
-        return;
-    }
-    case 24:
-        rgc21(c.kprop, c.kloce, c.nodes, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vlong, c.inel, c.idle, c.npi,
-              c.type, icod);
-        if (c.kprop(1) == 7) scale_frost_columns(c.vke, c.vdle, c.vprel, c.idle);
-        return;
-    case 624:
-        rgc21(c.kprop, c.kloce, c.nodes, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vlong, c.inel, c.idle, c.npi,
-              c.type, icod);
-        multke(c.vke, c.vdle, c.vfe, c.idle);
-        return;
-    case 625:
-    case 626: residual(c); return;
+    if (diffusion_option(kFamily21, c)) return;
+    switch (c.icod) {
     case 244: not_built("RIG2X");
-    case 2140:
-    case 2141: not_built("RG2141");
     case 2100: not_built("RG2100");
     case 2110: not_built("RG2110");
     case 2111: not_built("RG2111");

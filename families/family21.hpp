@@ -7,19 +7,17 @@
 // (Kxx, Kxy, Kyx, Kyy) per point or node, a capacity 1 real per point, room
 // for 100 of each; LDK 0 means one value (or tensor) for all points, 1 one
 // value per point, 4 one tensor per point.  On entry LDK holds the table
-// size of the tabulated models 3, 4, 40 and 44, 0 otherwise; a law code an
+// size of the tabulated models 3, 40 and 44, 0 otherwise; a law code an
 // evaluator does not list leaves the field and LDK as they were.
 #pragma once
 
+#include "families/diffusion_models.hpp"
 #include "kernel/array.hpp"
 
 #include <cstdint>
 #include <string_view>
 
 namespace voran {
-
-// Room of the point fields of one element.
-inline constexpr int32_t kDiffusionPoints = 100;
 
 // a K + b C (a, b = comat) for one element into vke (room for 2 ndle^2:
 // the second half is work space), full by columns, packed to its upper
@@ -42,14 +40,22 @@ void calc21(FView<double> capacity, FView<int32_t> nodes, FView<double> vprop, F
 void cakn21(FView<double> tk, FView<int32_t> nodes, FView<double> vprop, FView<double> vcore, FView<double> vdle,
             FView<double> va, int32_t imod, int32_t &ldk, int32_t nnel, int32_t icod);
 
-// The law codes that read their tables through KPROP(3) and LDK.
-inline bool tabulated_model(int32_t imod) { return imod == 3 || imod == 4 || imod == 40 || imod == 44; }
-// The law codes of the infinite elements (decay of the infinite shapes).
-inline bool infinite_model(int32_t imod) { return (imod >= 110 && imod <= 113) || (imod >= 210 && imod <= 213); }
-
-// Stops the run naming the group of the element being computed (record
-// assmie): a law that the current module cannot evaluate.
-[[noreturn]] void refuse_diffusion_group(std::string_view routine, std::string_view french,
-                                         std::string_view english);
+// The non-symmetric tangent of options 2140 (a (K + K_T)) and 2141 (also
+// b (C + C_T)) into vke (room for 2 ndle^2), full by columns, packed when
+// asse word 1 is 0; 2141 adds the element's sum of C u to vizu word 2.  K_T =
+// int (grad N_i . dK/du grad va) N_j (the convection of model 6), C_T = int
+// (dC/du) delta N_i N_j, delta the increment vb at the point.  Infinite
+// elements (type DBI...) take their own kernels and no tangent terms: their
+// decay laws have none.
+void rg2141(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FView<double> vprop,
+            FView<double> vcore, FView<double> vke, FView<double> vint, FView<double> vdle, FView<double> va,
+            FView<double> vb, int32_t nnel, int32_t ndle, int32_t npi, std::string_view type, int32_t icod);
+// The derivative of the conductivity tensor (LDK 4) and of the capacity
+// times the interpolated increment vb (LDK 1) at the points.
+void cltk21(FView<double> dtk, FView<int32_t> nodes, FView<double> vprop, FView<double> vcore, FView<double> s,
+            FView<double> vdle, FView<double> va, int32_t inat, int32_t imod, int32_t &ldk, int32_t nnel, int32_t npi);
+void clct21(FView<double> values, FView<int32_t> nodes, FView<double> vprop, FView<double> vcore, FView<double> s,
+            FView<double> vdle, FView<double> vb, int32_t inat, int32_t imod, int32_t &ldk, int32_t nnel,
+            int32_t npi);
 
 } // namespace voran

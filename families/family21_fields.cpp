@@ -1,6 +1,8 @@
 // Evaluators of family 21: the conductivity tensor at the integration points
-// (calk21) and at the nodes (cakn21), and the capacity at the points
-// (calc21), by the group's law code IMOD.  Real properties V(i) = vprop(i):
+// (calk21) and at the nodes (cakn21), the capacity at the points (calc21),
+// and for the tangent the derivative of the conductivity (cltk21) and of the
+// capacity times the increment (clct21) at the points, by the group's law
+// code IMOD.  Real properties V(i) = vprop(i):
 //
 //   IMOD                    conductivity                 capacity
 //   1, 2, 110-113, 210-213  (V1, V3, V3, V2)             V4
@@ -13,34 +15,23 @@
 //                           angle V7 (degrees)
 //   -3, -4, 4, 41, 42, 43   the closed-form laws         the closed-form laws
 //   3, 40, 44               the tabulated laws           the tabulated laws
+//                           (families/diffusion_models.cpp)
 //
 // The infinite elements (codes 110 to 213) carry KX, KY, KXY and the
 // capacity in V1..V4 as models 1 and 2, and are evaluated as those.
 #include "families/family21.hpp"
 
+#include "families/diffusion_models.hpp"
 #include "families/records.hpp"
-#include "fe/records.hpp"
-#include "kernel/stop.hpp"
 #include "laws/diffusion_laws.hpp"
-#include "model/model.hpp"
 #include "model/records.hpp"
 #include "modules/gels.hpp"
 #include "modules/records.hpp"
 
 #include <array>
 #include <cmath>
-#include <string>
 
 namespace voran {
-
-void refuse_diffusion_group(std::string_view routine, std::string_view french, std::string_view english) {
-    const int32_t e = assmie.element;
-    const bool known = model::kpgre.allocated() && e >= model::kpgre.lower() && e <= model::kpgre.upper();
-    const std::string group = known ? std::to_string(model::kpgre(e)) : "?";
-    const std::string name(routine);
-    stop_at_once({" STOP : " + name + " - groupe " + group + " : " + std::string(french),
-                  " STOP : " + name + " - group " + group + ": " + std::string(english)});
-}
 
 namespace {
 
@@ -103,45 +94,6 @@ void require_layers(FView<double> va, int32_t nnel, const char *routine) {
                                "material model 5 (aquifer) needs the layers of module NAPP");
 }
 
-// The closed-form or tabulated conductivity law of IMOD at one point (or
-// node); t the temperature of model -4.
-void conductivity_law(int32_t imod, double u, double t, double x, double y, FView<double> tensor,
-                      FView<double> vprop) {
-    const double w = 0.0;
-    switch (imod) {
-    case -3: aknl(u, x, y, w, tensor, vprop); return;
-    case -4: aknlt(u, t, x, y, w, tensor, vprop); return;
-    case 3: not_built("AKNLS");
-    case 40:
-    case 44: not_built("AKNSTS");
-    case 4: aknsat(u, x, y, w, tensor, vprop); return;
-    case 41:
-    case 42: aknst1(u, x, y, w, tensor, vprop, imod); return;
-    case 43: aknst2(u, x, y, w, tensor, vprop, imod, 0); return;
-    default: return;
-    }
-}
-
-// The capacity law of IMOD at one point.
-double capacity_law(int32_t imod, double u, double x, double y, FView<double> vprop) {
-    const double w = 0.0;
-    double c = 0.0;
-    switch (imod) {
-    case -3: return cnl(u, x, y, w, vprop);
-    case 3: not_built("CNLS");
-    case 40:
-    case 44: not_built("CNSTS");
-    case 4: return cnsat(u, x, y, w, vprop);
-    case 41:
-    case 42: return cnsat1(u, x, y, w, vprop, imod);
-    case 43: cteta2(c, u, x, y, w, vprop, imod, 1); return c;
-    default: return 0.0;
-    }
-}
-
-bool has_capacity_law(int32_t imod) { return imod == -3 || imod == 3 || imod == 4 || (imod >= 40 && imod <= 44); }
-bool has_conductivity_law(int32_t imod) { return imod == -4 || has_capacity_law(imod); }
-
 // The laws with one tensor for all points or nodes (LDK 0).
 bool uniform_tensor(int32_t imod, FView<double> tk, FView<double> vprop, int32_t &ldk) {
     if (linear_model(imod))
@@ -155,66 +107,58 @@ bool uniform_tensor(int32_t imod, FView<double> tk, FView<double> vprop, int32_t
 }
 
 // Whether IMOD has a tensor law per point or node (models 5, 6 and the
-// closed-form and tabulated laws), after the checks and the table size
-// those laws read.
-bool point_laws(int32_t imod, FView<double> va, int32_t nnel, int32_t ldk, const char *routine) {
+// closed-form and tabulated laws), after the checks of model 5.
+bool point_laws(int32_t imod, FView<double> va, int32_t nnel, const char *routine) {
     if (imod != 6 && imod != 5 && !has_conductivity_law(imod)) return false;
     if (imod == 5) require_layers(va, nnel, routine);
-    if (tabulated_model(imod)) nappe.nl = ldk;
     return true;
 }
 
-// u, x and y interpolated at point p.
-struct PointValues {
-    double u = 0.0, x = 0.0, y = 0.0;
-    PointValues(FView<double> n, FView<double> vdle, FView<double> vcore, int32_t nnel) {
-        for (int32_t k = 1; k <= nnel; ++k) {
-            u += n(k) * vdle(k);
-            x += n(k) * vcore(2 * int64_t{k} - 1);
-            y += n(k) * vcore(2 * int64_t{k});
-        }
-    }
-};
+// The nodal temperatures of model -4, from word 2 NNELmax + 1 of the
+// auxiliary vector (none when the module hands a shorter vector).
+FView<double> temperatures(FView<double> va, int32_t nnel) {
+    const int64_t first = 2 * int64_t{elem.nnel} + 1;
+    return first + nnel - 1 <= va.size() ? va.at(first) : FView<double>();
+}
 
 } // namespace
 
 void calk21(FView<double> tk, FView<int32_t> /*nodes*/, FView<double> vprop, FView<double> vcore, FView<double> s,
             FView<double> vdle, FView<double> va, int32_t /*inat*/, int32_t imod, int32_t &ldk, int32_t nnel,
-            int32_t npi, int32_t /*icod*/) {
+            int32_t npi, int32_t icod) {
     if (imod == 7) {
         put_tensor(tk, 1.0, 0.0, 1.0);
         ldk = 0;
         return;
     }
-    if (uniform_tensor(imod, tk, vprop, ldk) || !point_laws(imod, va, nnel, ldk, "CALK21")) return;
-    for (int32_t p = 1; p <= npi; ++p) {
-        const FView<double> n = s.at(int64_t{p - 1} * nnel + 1);
-        const FView<double> t = tk.at(4 * int64_t{p - 1} + 1);
-        const PointValues pv(n, vdle, vcore, nnel);
-        if (imod == 6) {
-            double vx = 0.0, vy = 0.0;
-            for (int32_t k = 1; k <= nnel; ++k) {
-                vx += n(k) * aux(va, 2 * int64_t{k} - 1);
-                vy += n(k) * aux(va, 2 * int64_t{k});
+    if (uniform_tensor(imod, tk, vprop, ldk) || !point_laws(imod, va, nnel, "CALK21")) return;
+    if (imod == 6 || imod == 5) {
+        for (int32_t p = 1; p <= npi; ++p) {
+            const FView<double> n = s.at(int64_t{p - 1} * nnel + 1);
+            const FView<double> t = tk.at(4 * int64_t{p - 1} + 1);
+            if (imod == 6) {
+                double vx = 0.0, vy = 0.0;
+                for (int32_t k = 1; k <= nnel; ++k) {
+                    vx += n(k) * aux(va, 2 * int64_t{k} - 1);
+                    vy += n(k) * aux(va, 2 * int64_t{k});
+                }
+                convection_tensor(t, vprop, vx, vy);
+            } else {
+                LayerBottoms zb{};
+                bottoms_at_point(zb, va, n, nnel);
+                aknapp(point_values(n, vdle, vcore, nnel, 2, p).u, t, vprop, FView<double>(zb.data(), 30), p);
             }
-            convection_tensor(t, vprop, vx, vy);
-        } else if (imod == 5) {
-            LayerBottoms zb{};
-            bottoms_at_point(zb, va, n, nnel);
-            aknapp(pv.u, t, vprop, FView<double>(zb.data(), 30), p);
-        } else {
-            double temperature = 0.0;
-            if (imod == -4)
-                for (int32_t k = 1; k <= nnel; ++k) temperature += n(k) * aux(va, 2 * int64_t{elem.nnel} + k);
-            conductivity_law(imod, pv.u, temperature, pv.x, pv.y, t, vprop);
         }
+    } else {
+        point_tensors(TensorLaw::value, tk, imod, vprop, vcore, s, vdle, temperatures(va, nnel), ldk, nnel, npi, 2,
+                      icod);
     }
     ldk = 4;
 }
 
 void calc21(FView<double> capacity, FView<int32_t> /*nodes*/, FView<double> vprop, FView<double> vcore,
             FView<double> s, FView<double> vdle, FView<double> /*va*/, int32_t /*inat*/, int32_t imod, int32_t &ldk,
-            int32_t nnel, int32_t npi, int32_t /*icod*/) {
+            int32_t nnel, int32_t npi, int32_t icod) {
     if (linear_model(imod) || imod == -4 || imod == 10 || imod == 6) {
         capacity(1) = imod == 6 ? vprop(6) : vprop(4);
         ldk = 0;
@@ -225,40 +169,57 @@ void calc21(FView<double> capacity, FView<int32_t> /*nodes*/, FView<double> vpro
         ldk = 1;
         return;
     }
-    if (imod != 7 && !has_capacity_law(imod)) return;
-    for (int32_t p = 1; p <= npi; ++p) {
-        const PointValues pv(s.at(int64_t{p - 1} * nnel + 1), vdle, vcore, nnel);
-        if (imod == 7) {
-            // The capacities and conductivities of the unfrozen and frozen states.
-            capacity(p) = capcal(2, pv.u, vprop(5), vprop.at(1), vprop.at(3));
-        } else {
-            capacity(p) = capacity_law(imod, pv.u, pv.x, pv.y, vprop);
-        }
+    if (imod == 7) {
+        // The capacities and conductivities of the unfrozen and frozen states.
+        for (int32_t p = 1; p <= npi; ++p)
+            capacity(p) = capcal(2, point_values(s.at(int64_t{p - 1} * nnel + 1), vdle, vcore, nnel, 2, p).u,
+                                 vprop(5), vprop.at(1), vprop.at(3));
+    } else if (has_capacity_law(imod)) {
+        point_capacities(capacity, imod, vprop, vcore, s, vdle, ldk, nnel, npi, 2, icod);
+    } else {
+        return;
     }
     ldk = 1;
 }
 
 void cakn21(FView<double> tk, FView<int32_t> /*nodes*/, FView<double> vprop, FView<double> vcore, FView<double> vdle,
-            FView<double> va, int32_t imod, int32_t &ldk, int32_t nnel, int32_t /*icod*/) {
+            FView<double> va, int32_t imod, int32_t &ldk, int32_t nnel, int32_t icod) {
     if (uniform_tensor(imod, tk, vprop, ldk)) return;
-    if (imod != 7 && !point_laws(imod, va, nnel, ldk, "CAKN21")) return;
+    if (imod != 7 && !point_laws(imod, va, nnel, "CAKN21")) return;
     for (int32_t k = 1; k <= nnel; ++k) {
         const FView<double> t = tk.at(4 * int64_t{k - 1} + 1);
-        const double u = vdle(k), x = vcore(2 * int64_t{k} - 1), y = vcore(2 * int64_t{k});
+        const LawPoint node = node_values(vdle, vcore, 2, k);
         if (imod == 6) {
             convection_tensor(t, vprop, aux(va, 2 * int64_t{k} - 1), aux(va, 2 * int64_t{k}));
         } else if (imod == 7) {
-            const double lambda = cphy.freezing > u ? vprop(4) : vprop(3);
+            const double lambda = cphy.freezing > node.u ? vprop(4) : vprop(3);
             put_tensor(t, lambda, 0.0, lambda);
         } else if (imod == 5) {
             LayerBottoms zb{};
             bottoms_at_node(zb, va, k);
-            aknapp(u, t, vprop, FView<double>(zb.data(), 30), k);
+            aknapp(node.u, t, vprop, FView<double>(zb.data(), 30), k);
         } else {
-            conductivity_law(imod, u, 0.0, x, y, t, vprop);
+            conductivity_law(imod, node, t, vprop, ldk, icod);
         }
     }
     ldk = 4;
+}
+
+void cltk21(FView<double> dtk, FView<int32_t> /*nodes*/, FView<double> vprop, FView<double> vcore, FView<double> s,
+            FView<double> vdle, FView<double> va, int32_t /*inat*/, int32_t imod, int32_t &ldk, int32_t nnel,
+            int32_t npi) {
+    if (!has_conductivity_law(imod)) return;
+    point_tensors(TensorLaw::derivative, dtk, imod, vprop, vcore, s, vdle, temperatures(va, nnel), ldk, nnel, npi, 2,
+                  0);
+    ldk = 4;
+}
+
+void clct21(FView<double> values, FView<int32_t> /*nodes*/, FView<double> vprop, FView<double> vcore,
+            FView<double> s, FView<double> vdle, FView<double> vb, int32_t /*inat*/, int32_t imod, int32_t &ldk,
+            int32_t nnel, int32_t npi) {
+    if (!has_capacity_law(imod)) return;
+    point_capacity_derivatives(values, imod, vprop, vcore, s, vdle, vb, ldk, nnel, npi, 2);
+    ldk = 1;
 }
 
 } // namespace voran

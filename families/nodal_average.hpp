@@ -1,5 +1,5 @@
 // Nodal averaging shared by the result printers of the stress families
-// (1, 2, 11, 12).
+// (1, 2, 11, 12) and of the diffusion families (21, 22).
 #pragma once
 
 #include "families/family_routines.hpp"

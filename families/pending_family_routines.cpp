@@ -27,7 +27,6 @@ void prel13(GroupReaderCall &c) { family_routine_not_built("PREL13", group_type(
 void prel14(GroupReaderCall &c) { family_routine_not_built("PREL14", group_type(c.ktype, c.kpgre, c.g)); }
 void prel15(GroupReaderCall &c) { family_routine_not_built("PREL15", group_type(c.ktype, c.kpgre, c.g)); }
 void prel16(GroupReaderCall &c) { family_routine_not_built("PREL16", group_type(c.ktype, c.kpgre, c.g)); }
-void prel22(GroupReaderCall &c) { family_routine_not_built("PREL22", group_type(c.ktype, c.kpgre, c.g)); }
 void prel23(GroupReaderCall &c) { family_routine_not_built("PREL23", group_type(c.ktype, c.kpgre, c.g)); }
 void prel24(GroupReaderCall &c) { family_routine_not_built("PREL24", group_type(c.ktype, c.kpgre, c.g)); }
 void prel25(GroupReaderCall &c) { family_routine_not_built("PREL25", group_type(c.ktype, c.kpgre, c.g)); }
@@ -51,7 +50,6 @@ void elem13(ElementCall &c) { family_routine_not_built("ELEM13", c.type); }
 void elem14(ElementCall &c) { family_routine_not_built("ELEM14", c.type); }
 void elem15(ElementCall &c) { family_routine_not_built("ELEM15", c.type); }
 void elem16(ElementCall &c) { family_routine_not_built("ELEM16", c.type); }
-void elem22(ElementCall &c) { family_routine_not_built("ELEM22", c.type); }
 void elem23(ElementCall &c) { family_routine_not_built("ELEM23", c.type); }
 void elem24(ElementCall &c) { family_routine_not_built("ELEM24", c.type); }
 void elem25(ElementCall &c) { family_routine_not_built("ELEM25", c.type); }
@@ -77,7 +75,6 @@ void impr13(PrinterCall &c) { family_routine_not_built("IMPR13", group_type(c.kt
 void impr14(PrinterCall &c) { family_routine_not_built("IMPR14", group_type(c.ktype, c.kpgre, c.g)); }
 void impr15(PrinterCall &c) { family_routine_not_built("IMPR15", group_type(c.ktype, c.kpgre, c.g)); }
 void impr16(PrinterCall &c) { family_routine_not_built("IMPR16", group_type(c.ktype, c.kpgre, c.g)); }
-void impr22(PrinterCall &c) { family_routine_not_built("IMPR22", group_type(c.ktype, c.kpgre, c.g)); }
 void impr45(PrinterCall &c) { family_routine_not_built("IMPR45", group_type(c.ktype, c.kpgre, c.g)); }
 void impr46(PrinterCall &c) { family_routine_not_built("IMPR46", group_type(c.ktype, c.kpgre, c.g)); }
 void impr47(PrinterCall &c) { family_routine_not_built("IMPR47", group_type(c.ktype, c.kpgre, c.g)); }

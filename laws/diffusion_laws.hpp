@@ -22,6 +22,11 @@
 
 namespace voran {
 
+// Elevation x VERTIX + y VERTIY + z VERTIZ of a point (record verti), and
+// the pressure head u - elevation of the unknown u there.
+double elevation(double x, double y, double z);
+double pressure_head(double u, double x, double y, double z);
+
 // factor x K0 in the output layout of NDIM (nothing when NDIM is neither 2
 // nor 3).
 void scaled_base_tensor(FView<double> tensor, FView<double> vprop, double factor);
@@ -75,5 +80,66 @@ double ctnst1(double u, double x, double y, double z, FView<double> vprop, int32
 void aknst2(double u, double x, double y, double z, FView<double> tensor, FView<double> vprop, int32_t model,
             int32_t ind);
 void cteta2(double &result, double u, double x, double y, double z, FView<double> vprop, int32_t model, int32_t ind);
+
+// ---- Spline slopes and tabulated laws ----------------------------------
+//
+// A table is nc >= 2 points: abscissae tx (strictly increasing), values ty
+// and slopes td (dY/dX at the points), each passed from its first value.
+// Between two points the curve is the cubic Hermite polynomial of the end
+// values and slopes.  A value law stores the cubic it used for point (or
+// node) i in the law state record dtnls; the derivative laws called next for
+// the same point reuse it.  Outside the table a value law returns the end
+// value and a derivative law 0.
+
+// Slopes d(1..m+1) of the cubic interpolating spline (continuous second
+// derivative) through (x, y), m = |n| intervals: n > 0 takes the chords of
+// the end intervals as end slopes, n < 0 keeps d(1) and d(m+1) as given; one
+// interval gives the chord slope at both ends.
+void spline(FView<double> x, FView<double> d, FView<double> y, int32_t n);
+
+// Model 3: K = f(u) K0 and its derivative f'(u) K0, C = C0 f(u) and C0 f'(u),
+// f the table looked up at u.
+void aknls(double u, double x, double y, double z, FView<double> tensor, FView<double> vprop, FView<double> tx,
+           FView<double> ty, FView<double> td, int32_t nc, int32_t i);
+void atknls(double u, double x, double y, double z, FView<double> tensor, FView<double> vprop, FView<double> tx,
+            int32_t nc, int32_t i);
+double cnls(double u, double x, double y, double z, double c0, FView<double> tx, FView<double> ty, FView<double> td,
+            int32_t nc, int32_t i);
+double ctnls(double u, double x, double y, double z, double c0, FView<double> tx, int32_t nc, int32_t i);
+// Exchange model 3: CE f(u) and CE f'(u).
+double echnls(double u, double x, double y, double z, double ce, FView<double> tx, FView<double> ty,
+              FView<double> td, int32_t nc, int32_t i);
+double ectnls(double u, double x, double y, double z, double ce, FView<double> tx, int32_t nc, int32_t i);
+
+// Unsaturated flow by tables (models 40 and 44): relative permeability Kr
+// (table kr, slopes krs) and water content (table w, slopes ws) against the
+// pressure head h = u - elevation.  flag (vprop(9) of model 40): 0 the
+// unknown is the head; 1 the unknown is the Kirchhoff potential (then the
+// table of vprop from word 10 carries the potentials of its points after its
+// five columns), except under ICOD 77, which always takes the head.
+// aknsts: Kr K0 (flag 1: K0, or Kr K0 under ICOD 626); a negative Kr stops
+// with message 450.  atnsts: dKr/du K0.  cnsts: the capacity d(water
+// content)/du times c0; ctnsts its derivative; ctsts the water content times
+// c0 (after aknsts under ICOD 77).  Call order for one point: aknsts,
+// atnsts, cnsts, ctnsts.
+void aknsts(double u, double x, double y, double z, FView<double> tensor, FView<double> vprop, FView<double> tx,
+            FView<double> kr, FView<double> krs, int32_t nc, int32_t i, int32_t flag, int32_t icod);
+void atnsts(double u, double x, double y, double z, FView<double> tensor, FView<double> vprop, FView<double> tx,
+            int32_t nc, int32_t i, int32_t flag);
+double cnsts(double u, double x, double y, double z, double c0, FView<double> tx, FView<double> w, FView<double> ws,
+             int32_t nc, int32_t i, int32_t flag, int32_t icod);
+double ctnsts(double u, double x, double y, double z, double c0, FView<double> tx, int32_t nc, int32_t i,
+              int32_t flag);
+double ctsts(double u, double x, double y, double z, double c0, FView<double> tx, FView<double> w, FView<double> ws,
+             int32_t nc, int32_t i, int32_t flag);
+
+// Kirchhoff transform of the model-40 table of vprop (from word 10: heads,
+// Kr, its slopes at word 10 + 3 nc and the potentials at 10 + 5 nc):
+// phi(h) = phi(X(j + 1)) + integral of Kr from X(j + 1) to h.  mode 0: head
+// to potential, 1: potential to head, both with the elevation of (x, y, z);
+// 2 and 3 the same without; another mode does nothing.  index: the interval
+// j (X(j) <= h < X(j + 1)), 0 below the table, nc above it.
+void kirlhu(double &head, double &phi, double x, double y, double z, FView<double> vprop, int32_t nc, int32_t &index,
+            int32_t mode);
 
 } // namespace voran

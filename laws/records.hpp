@@ -3,9 +3,32 @@
 
 #include "kernel/array.hpp"
 
+#include <array>
 #include <cstdint>
 
 namespace voran {
+
+// Room of the point fields of one diffusion element: the tensors and
+// capacities of its integration points (or nodes), and the law state of the
+// tabulated laws.  No element type has more points or nodes.
+inline constexpr int32_t kDiffusionPoints = 100;
+
+// State of the tabulated laws at one point (or node) of the element being
+// computed, written by a value law for the derivative laws called next: the
+// Hermite cubic last used (a(0..3), highest power first), the point's local
+// coordinate s in its interval and the interval length delta (negative when
+// the interval is taken from its upper end), Kr, dKr/dh and dtheta/dh of the
+// Kirchhoff formulation, and the interval index found.
+struct TabulatedPoint {
+    std::array<double, 4> a{};
+    double s = 0.0, delta = 0.0;
+    double kr = 0.0, dkr = 0.0, dtheta = 0.0;
+    int32_t interval = 0;
+};
+struct Dtnls {
+    FArray<TabulatedPoint> points = FArray<TabulatedPoint>(kDiffusionPoints);
+};
+inline Dtnls dtnls;
 
 // Availability flag of each material model number 1 to 1000.
 struct Imodac {

@@ -13,11 +13,11 @@
 
 namespace voran {
 
-namespace {
+double elevation(double x, double y, double z) { return x * verti.vertix + y * verti.vertiy + z * verti.vertiz; }
 
-double pressure_head(double u, double x, double y, double z) {
-    return u - (x * verti.vertix + y * verti.vertiy + z * verti.vertiz);
-}
+double pressure_head(double u, double x, double y, double z) { return u - elevation(x, y, z); }
+
+namespace {
 
 // Offset of the parameters after the tensor: models 4, 41 and 42 count from
 // word 4 (2D) or 7 (3D); model 43 from NDIM (NDIM + 1) / 2 + 1.

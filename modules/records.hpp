@@ -195,8 +195,7 @@ inline Vizu vizu;
 // at node k of an element is word cont(1) + k + (m - 1) stride of the
 // element's auxiliary vector.
 struct Nappe {
-    int32_t nl = 0;         // word 1: number of layers (the family-21 evaluators
-                            //         also store the table size of their tabulated models here)
+    int32_t nl = 0;         // word 1: number of layers
     int32_t stride = 0;     // word 2: stride of the layer elevations
     int32_t all_layers = 0; // word 3: 1 when every layer counts (transmissivity)
     FArray<int32_t> switches = FArray<int32_t>(30); // words 4 to 33: 1 when layer m counts

@@ -8,6 +8,7 @@
 #include "families/family_routines.hpp"
 
 #include "families/records.hpp"
+#include "laws/diffusion_laws.hpp"
 #include "fe/records.hpp"
 #include "kernel/records.hpp"
 #include "model/model.hpp"
@@ -20,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace voran {
 namespace {
@@ -44,6 +46,8 @@ class Family21Groups : public testing::ModelSandbox, public testing::GroupWork {
         kprop.fill(0);
         vprop.fill(-1.0);
         two_elements(1, "DBQ8    ");
+        elem.ncm = 200;
+        elem.nprel = 500;
         esexe.mexe = 0;
         cont = Cont{};
         pint = Pint{};
@@ -123,12 +127,7 @@ TEST_F(Family21Groups, LastActiveGroupDecidesTheKindOfUnknown) {
     EXPECT_EQ(tcdtnl.value, 1);
 }
 
-struct Refusal {
-    const char *name;
-    const char *data;
-    const char *status;
-    const char *text; // on the screen
-};
+using Refusal = testing::GroupRefusal;
 
 class Family21Refusals : public Family21Groups, public ::testing::WithParamInterface<Refusal> {};
 
@@ -160,9 +159,130 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Model1EndOfFile", "1 1 1. 1.\n", " 1000\n", "IMOD,INAT+conduct(3)+emmg(1)"},
         Refusal{"Model10InAPlaneProblem", "10 1 1. 1. 0. 1. 1. 1. 30.\n", " 9999\n",
                 "le modele choisi (IMOD=10) n'est disponible que pour des problemes axisymetriques"},
-        Refusal{"TabulatedModelsNotBuilt", "40 1 1. 1. 0. .3 2\n", " 9999\n", "PREL21 (material model 40)"},
+        Refusal{"TableOfOnePoint", "3 1 1. 1. 0. 1. 1 0. 1. 1.\n", " 1001\n", "N = 1 incorrect value"},
+        Refusal{"AbscissaeNotIncreasing", "3 1 1. 1. 0. 1. 3 0. 1. 1. 2. 1. 1. 2. 1. 1.\n", " 1001\n",
+                "model 3: the abscissae of the table must increase strictly (point 3)"},
+        Refusal{"EqualAbscissae", "40 1 1. 1. 0. .3 2 -1. .5 .5 -1. 1. 1. 0.\n", " 1001\n",
+                "model 40: the abscissae of the table must increase strictly (point 2)"},
+        Refusal{"Model44WithoutExponent", "44 1 1. 1. 0. .4 .1 1. 2. .5 1. 0. 1.\n", " 9999\n",
+                "Controler la valeur de l exposant n pour la saturation"},
         Refusal{"LeachingModelsNotBuilt", "90 1\n", " 9999\n", "PREL21 (material model 90)"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Model 3 by triplets: the columns from word 10, the chord slopes of a
+// single interval, the count in KPROP(3); the next line untouched.
+TEST_F(Family21Groups, TripletsOfModel3) {
+    read("3 1 1. 2. 0. 1.E-3 2\n-1. .5 .2\n1. 1.5 .6\nNEXT\n");
+    EXPECT_EQ(kprop(1), 3);
+    EXPECT_EQ(kprop(3), 2);
+    EXPECT_EQ(tcdtnl.value, 3);
+    const double expected[10] = {-1.0, 1.0, 0.5, 1.5, 0.2, 0.6, 0.5, 0.5, 0.2, 0.2};
+    for (int32_t k = 0; k < 10; ++k) EXPECT_DOUBLE_EQ(vprop(10 + k), expected[k]) << k;
+    EXPECT_EQ(vprop(20), -1.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+}
+
+// Model 40: flat ends of Kr, a flat start of the water content and its last
+// slope as read; the middle slopes of the spline.
+TEST_F(Family21Groups, TripletsOfModel40KeepTheSlopeReadForTheLastPoint) {
+    read("40 1 1.E-5 1.E-5 0. .3 3 -10. .1 .5 -5. .5 .8 0. 1. 1. .02\nNEXT\n");
+    EXPECT_EQ(kprop(3), 3);
+    EXPECT_EQ(kprop(4), 0);
+    EXPECT_EQ(vprop(9), 0.0);
+    EXPECT_EQ(tcdtnl.value, 2);
+    // Kr slopes 19-21, water-content slopes 22-24.
+    EXPECT_EQ(vprop(19), 0.0);
+    EXPECT_NEAR(vprop(20), 0.108 / 0.8, 1e-15);
+    EXPECT_EQ(vprop(21), 0.0);
+    EXPECT_EQ(vprop(22), 0.0);
+    EXPECT_NEAR(vprop(23), 0.056 / 0.8, 1e-15);
+    EXPECT_EQ(vprop(24), 0.02);
+    EXPECT_EQ(next_data_line(), "NEXT");
+    // Two points: one interval takes the chord whatever was read.
+    read("40 1 1.E-5 1.E-5 0. .3 2 -10. .1 .5 0. 1. 1. .02\n");
+    EXPECT_DOUBLE_EQ(vprop(16), 0.09);
+    EXPECT_DOUBLE_EQ(vprop(17), 0.09);
+    EXPECT_DOUBLE_EQ(vprop(18), 0.05);
+    EXPECT_DOUBLE_EQ(vprop(19), 0.05);
+}
+
+// With NCM = 200 a table of 38 points fits (5 N + 9 = 199 words), 39 do not.
+TEST_F(Family21Groups, TableRoomOfTheGroup) {
+    const auto table = [](int32_t n) {
+        std::string d = "3 1 1. 1. 0. 1. " + std::to_string(n) + "\n";
+        for (int32_t i = 1; i <= n; ++i) d += std::to_string(i) + ". 1. 1.\n";
+        return d + "NEXT\n";
+    };
+    ASSERT_EQ(elem.ncm, 200);
+    read(table(38));
+    EXPECT_EQ(kprop(3), 38);
+    EXPECT_EQ(vprop(9 + 5 * 38), 0.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+    vprop.fill(-1.0);
+    EXPECT_EQ(stops(table(39)), 1);
+    EXPECT_EQ(status_file(), "  806\n");
+    EXPECT_NE(screen().find("the nomber of sets NC must be smaller than 38"), std::string::npos) << screen();
+    // Nothing of the table was stored.
+    EXPECT_EQ(vprop(10), -1.0);
+}
+
+// Model 44: the van Genuchten and Gardner curves on 32 points from word 12.
+TEST_F(Family21Groups, Model44TabulatesItsCurves) {
+    esexe.mexe = 1;
+    read("44 1 1. 1. 0. .4 .1 1. 2. .5 1. 2. 1.\nNEXT\n");
+    EXPECT_EQ(kprop(3), 32);
+    EXPECT_EQ(kprop(4), 0);
+    EXPECT_EQ(tcdtnl.value, 2);
+    // X = max(10, 81): psi(1) = -81, Kr = 1/6562, w = (0.3/sqrt(6562) + 0.1)/0.4.
+    EXPECT_NEAR(vprop(12), -81.0, 1e-12);
+    EXPECT_NEAR(vprop(44), 1.0 / 6562.0, 1e-16);
+    EXPECT_NEAR(vprop(44), 1.5239e-4, 1e-8);
+    EXPECT_NEAR(vprop(76), (0.3 / std::sqrt(6562.0) + 0.1) / 0.4, 1e-15);
+    EXPECT_NEAR(vprop(76), 0.25926, 1e-5);
+    for (int32_t c = 0; c < 3; ++c) {
+        EXPECT_NEAR(vprop(42 + 32 * c), c == 0 ? 0.0 : 1.0, 1e-15) << c; // point 31
+        EXPECT_EQ(vprop(43 + 32 * c), 1.0) << c;                         // point 32
+    }
+    // Zero slopes at both ends of both curves, the spline inside.
+    for (int32_t w : {108, 139, 140, 171}) EXPECT_EQ(vprop(w), 0.0) << w;
+    EXPECT_GT(vprop(120), 0.0);
+    EXPECT_EQ(vprop(172), -1.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+    const std::string l = listing();
+    EXPECT_NE(l.find(" Courbes caracterisees par 32 triplets :\n            Psi              Kr"), std::string::npos)
+        << l;
+    EXPECT_NE(l.find("\n       -0.81000000E+02   0.15239256E-03   0.25925855E+00\n"), std::string::npos) << l;
+}
+
+TEST_F(Family21Groups, Model44NeedsMoreThan168RealSlots) {
+    elem.ncm = 169;
+    read("44 1 1. 1. 0. .4 .1 1. 2. .5 1. 2. 1.\n");
+    EXPECT_EQ(kprop(3), 32);
+    elem.ncm = 168;
+    EXPECT_EQ(stops("44 1 1. 1. 0. .4 .1 1. 2. .5 1. 2. 1.\n"), 1);
+    EXPECT_EQ(status_file(), "  806\n");
+    EXPECT_NE(screen().find("the nomber of sets NC must be smaller than 31"), std::string::npos) << screen();
+}
+
+// The table ends at word 171: a group of 169 + 1 real slots cannot hold it.
+TEST_F(Family21Groups, Model44RefusedWhenItsTablePassesTheGroupsSlots) {
+    elem.ncm = 169;
+    elem.nprel = 1;
+    vprop.fill(-1.0);
+    EXPECT_EQ(stops("44 1 1. 1. 0. .4 .1 1. 2. .5 1. 2. 1.\n"), 1);
+    EXPECT_EQ(status_file(), "  310\n");
+    EXPECT_EQ(vprop(12), -1.0);
+}
+
+TEST_F(Family21Groups, TriplesModelsPrintTheirCount) {
+    esexe.mexe = 1;
+    read("3 2 1. 2. 0. 1.E-3 2\n-1. .5 .2\n1. 1.5 .6\n");
+    const std::string l = listing();
+    for (const char *text : {"NON-LINEAR MODEL", "Components of the reference permeability matrix",
+                             "Relative diffusivity Kr and storage coefficient", "Relative Cr are defined by sets of three"})
+        EXPECT_NE(l.find(text), std::string::npos) << text << "\n" << l;
+    EXPECT_NE(l.find("Number of sets of three .....................(N) =           2"), std::string::npos) << l;
+}
 
 TEST_F(Family21Groups, KindOfUnknownIsSetBeforeTheModelIsChecked) {
     tcdtnl.value = 3;
@@ -516,16 +636,75 @@ TEST_F(Family21Elements, ConvectionOnlyAtOption624) {
     for (int32_t i = 1; i <= 16; ++i) EXPECT_DOUBLE_EQ(vke(i), k24[size_t(i - 1)]);
 }
 
-// Thermo-hydric, tangent and leaching options stop naming their routine.
+// Thermo-hydric and leaching options stop naming their routine.
 TEST_F(Family21Elements, OptionsOfModulesNotBuiltStopNamingTheirRoutine) {
     square(1, 1);
-    for (const auto &[icod, routine] : {std::pair{244, "RIG2X"}, std::pair{2140, "RG2141"}, std::pair{2141, "RG2141"},
-                                        std::pair{2100, "RG2100"}, std::pair{2110, "RG2110"}, std::pair{2111, "RG2111"}}) {
+    for (const auto &[icod, routine] : {std::pair{244, "RIG2X"}, std::pair{2100, "RG2100"}, std::pair{2110, "RG2110"},
+                                        std::pair{2111, "RG2111"}}) {
         EXPECT_EQ(exit_status_of([&] { run(icod); }), 1) << icod;
         EXPECT_NE(screen().find(std::string(" STOP : ") + routine + " - routine not available"), std::string::npos)
             << icod << screen();
     }
 }
+
+// ------------------------------------------------------------------ tangent
+
+// A linear law: option 2141 is the combined matrix a K + b C, full, with the
+// same mass balance; option 2140 is a K alone and leaves the balance.
+TEST_F(Family21Elements, TangentOfALinearLawIsTheCombinedMatrix) {
+    distorted_q8(2);
+    vprop(1) = 2.0;
+    vprop(2) = 3.0;
+    vprop(3) = 0.5;
+    vprop(4) = 1.5;
+    for (int32_t k = 1; k <= 8; ++k) {
+        vdle(k) = vlong(k) = 0.5 * k;
+        vpts(k) = 0.1 * k;
+    }
+    comat = Comat{2.0, 0.25};
+    run(24);
+    std::vector<double> combined(&vke(1), &vke(1) + 64);
+    const double balance = vizu.mass_balance;
+    vizu.mass_balance = 0.0;
+    run(2141);
+    for (int32_t i = 1; i <= 64; ++i) EXPECT_NEAR(vke(i), combined[size_t(i - 1)], 1e-13) << i;
+    EXPECT_NEAR(vizu.mass_balance, balance, 1e-13);
+    run(2140);
+    comat = Comat{2.0, 0.0};
+    run(24);
+    std::vector<double> conductivity(&vke(1), &vke(1) + 64);
+    comat = Comat{2.0, 0.25};
+    run(2140);
+    for (int32_t i = 1; i <= 64; ++i) EXPECT_NEAR(vke(i), conductivity[size_t(i - 1)], 1e-13) << i;
+    EXPECT_NEAR(vizu.mass_balance, balance, 1e-13);
+}
+
+class Family21Tangents : public Family21Elements,
+                         public ::testing::WithParamInterface<testing::DiffusionTangentCase> {};
+
+TEST_P(Family21Tangents, EqualCentralDifferencesOfTheResidual) {
+    const testing::DiffusionTangentCase &t = GetParam();
+    distorted_q8(t.imod);
+    testing::diffusion_law_data(t, 2, kprop.view(), vprop.view());
+    if (t.inat == 2)
+        for (int32_t k = 1; k <= 8; ++k) vcore(2 * k - 1) += 1.0;
+    verti = Verti{0.0, 0.0, 0.0};
+    std::vector<double> u(8), un(8);
+    for (int32_t k = 1; k <= 8; ++k) {
+        const double x = vcore(2 * k - 1), y = vcore(2 * k);
+        u[size_t(k - 1)] = t.base + 0.3 * x - 0.25 * y + 0.1 * x * y;
+        un[size_t(k - 1)] = u[size_t(k - 1)] - 0.1 - 0.03 * k;
+    }
+    comat = Comat{1.0, 0.5};
+    EXPECT_LT(testing::tangent_error(c, elem21, u, un, 1e-6), 1e-6);
+    // The matrix is not symmetric.
+    c.icod = 2141;
+    elem21(c);
+    EXPECT_GT(std::fabs(k(1, 2) - k(2, 1)), 1e-6 * std::fabs(k(1, 2)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Family21, Family21Tangents, ::testing::ValuesIn(testing::diffusion_tangent_cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- evaluators
 
@@ -574,6 +753,55 @@ TEST_F(Family21Elements, EvaluatorsByLawCode) {
         EXPECT_EQ(tk[0], 2.0);
         EXPECT_EQ(tk[3], 3.0);
     }
+}
+
+// The tabulated models take their table size from KPROP(3) through LDK: the
+// layer count of an aquifer group in record nappe stays as it is.
+TEST_F(Family21Elements, TabulatedLawsLeaveTheLayerCountAlone) {
+    square(3, 1);
+    testing::diffusion_law_data(testing::diffusion_tangent_cases()[0], 2, kprop.view(), vprop.view());
+    // Kr = 1 + u / 2, which the spline holds exactly.
+    for (int32_t i = 1; i <= 5; ++i) vprop(14 + i) = 1.0 + 0.5 * vprop(9 + i);
+    spline(vprop.at(10), vprop.at(25), vprop.at(15), 4);
+    nappe.nl = 3;
+    for (int32_t k = 1; k <= 4; ++k) vdle(k) = 0.5;
+    std::array<double, 400> tk{};
+    int32_t ldk = 5;
+    calk21(FView<double>(tk.data(), 400), c.nodes, c.vprel, c.vcore, c.vint.at(5), c.vdle, c.vlong, 1, 3, ldk, 4, 4, 2);
+    EXPECT_EQ(ldk, 4);
+    EXPECT_EQ(nappe.nl, 3);
+    for (int32_t p = 0; p < 4; ++p) EXPECT_NEAR(tk[size_t(4 * p)], 2.0 * 1.25, 1e-14) << p;
+    ldk = 5;
+    cakn21(FView<double>(tk.data(), 400), c.nodes, c.vprel, c.vcore, c.vdle, c.vlong, 3, ldk, 4, 77);
+    EXPECT_EQ(nappe.nl, 3);
+    EXPECT_NEAR(tk[3], 3.0 * 1.25, 1e-14);
+}
+
+// The capacity of model 40 finds its own interval: evaluated alone (a = 0)
+// after another element's conductivity it is the capacity of its own field.
+TEST_F(Family21Elements, TabulatedCapacityTakesTheIntervalOfItsOwnField) {
+    square(40, 1);
+    testing::diffusion_law_data(testing::diffusion_tangent_cases()[2], 2, kprop.view(), vprop.view());
+    std::array<double, 400> tk{};
+    std::array<double, 100> alone{}, after{};
+    const auto capacity = [&](std::array<double, 100> &out) {
+        int32_t ldk = 5;
+        calc21(FView<double>(out.data(), 100), c.nodes, c.vprel, c.vcore, c.vint.at(5), c.vdle, c.vlong, 1, 40, ldk,
+               4, 4, 24);
+    };
+    const auto conductivity = [&] {
+        int32_t ldk = 5;
+        calk21(FView<double>(tk.data(), 400), c.nodes, c.vprel, c.vcore, c.vint.at(5), c.vdle, c.vlong, 1, 40, ldk, 4,
+               4, 24);
+    };
+    for (int32_t k = 1; k <= 4; ++k) vdle(k) = -3.5;
+    conductivity();
+    for (int32_t k = 1; k <= 4; ++k) vdle(k) = -1.5 + 0.1 * k;
+    capacity(alone);
+    conductivity();
+    capacity(after);
+    for (size_t p = 0; p < 4; ++p) EXPECT_EQ(alone[p], after[p]) << p;
+    EXPECT_GT(alone[0], 0.0);
 }
 
 TEST_F(Family21Elements, InfiniteElementMatrixIsItsConductivityTimesTheUnitTensorMatrix) {

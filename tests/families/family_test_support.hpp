@@ -5,10 +5,13 @@
 
 #include "families/family_routines.hpp"
 #include "fe/crout.hpp"
+#include "fe/integration.hpp"
 #include "kernel/array.hpp"
+#include "laws/diffusion_laws.hpp"
 #include "model/records.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -111,6 +114,15 @@ struct GroupWork {
     }
 };
 
+// A group that its reader refuses: the data of the group, the status file
+// and a text of the screen after the stop.
+struct GroupRefusal {
+    const char *name;
+    const char *data;
+    const char *status;
+    const char *text;
+};
+
 // Arrays for a result printer over nelt elements of nnode nodes each on nnt
 // nodes, with nsig element values per element and ncomp values per node.
 struct PrinterWork {
@@ -141,6 +153,98 @@ struct PrinterWork {
         return c;
     }
 };
+
+// The largest difference, relative to the largest entry of the tangent,
+// between the tangent of option 2141 of a diffusion element at the field u
+// and the central differences of its residual a K(u) u + b C(u) (u - un)
+// (option 625, a and b from record comat).  The element arrays of c are
+// used: vdle the field at which the laws are evaluated, vlong the field
+// whose gradient enters, vpts the increment since un; full storage.
+inline double tangent_error(ElementCall c, ElementRoutine routine, const std::vector<double> &u,
+                            const std::vector<double> &un, double h) {
+    const int32_t n = c.idle;
+    const auto set_field = [&](const std::vector<double> &v) {
+        for (int32_t i = 1; i <= n; ++i) {
+            c.vdle(i) = c.vlong(i) = v[size_t(i - 1)];
+            c.vpts(i) = v[size_t(i - 1)] - un[size_t(i - 1)];
+        }
+    };
+    const auto residual = [&](const std::vector<double> &v) {
+        set_field(v);
+        c.icod = 625;
+        routine(c);
+        return std::vector<double>(&c.vfe(1), &c.vfe(1) + n);
+    };
+    set_field(u);
+    c.icod = 2141;
+    routine(c);
+    std::vector<double> tangent(&c.vke(1), &c.vke(1) + int64_t{n} * n);
+    double largest = 0.0, error = 0.0;
+    for (double t : tangent) largest = std::max(largest, std::fabs(t));
+    for (int32_t j = 1; j <= n; ++j) {
+        std::vector<double> up = u, down = u;
+        up[size_t(j - 1)] += h;
+        down[size_t(j - 1)] -= h;
+        const std::vector<double> rp = residual(up), rm = residual(down);
+        for (int32_t i = 1; i <= n; ++i) {
+            const double fd = (rp[size_t(i - 1)] - rm[size_t(i - 1)]) / (2.0 * h);
+            error = std::max(error, std::fabs(fd - tangent[size_t(i - 1 + int64_t{n} * (j - 1))]));
+        }
+    }
+    return error / largest;
+}
+
+// The material data of the tangent tests of the diffusion families: a law
+// code, the problem kind, the field's base value (the field is base + 0.3 x
+// - 0.25 y + 0.1 x y) and the parameters after the tensor.
+struct DiffusionTangentCase {
+    const char *name;
+    int32_t imod, inat;
+    double base;
+    std::vector<double> parameters;
+};
+
+inline std::vector<DiffusionTangentCase> diffusion_tangent_cases() {
+    return {{"Model3", 3, 1, -0.5, {1.5}},
+            {"Model3Axisymmetric", 3, 2, -0.5, {1.5}},
+            {"Model40", 40, 1, -2.5, {0.35}},
+            {"Model4", 4, 1, -1.8, {0.4, 2.0, 3.0, 1.5, 2.5, 1e-3, 1e-4, 1.0}},
+            {"Model41", 41, 1, -1.5, {0.35, 0.1, 0.95, 1.2, 2.0, 1e-4, 0.8, 3.0, 1e-4}},
+            {"Model42", 42, 1, -1.5, {0.35, 0.1, 0.95, 1e-4, 2.5, 0.8, 3.0, 1e-4}},
+            {"Model43", 43, 1, -1.8, {0.4, 0.1, 1.0, 2.0, 0.5, 1.0, 2.0, 1.0}}};
+}
+
+// A case's data in the group properties: the base tensor (2D 2, 3, 0.5; 3D
+// 2, 3, 4, 0.5, 0.3, 0.2), the parameters from word NDIM (NDIM + 1) / 2 + 1
+// and, for models 3 and 40, a table of five points from word 10 with its
+// spline slopes (model 40: flat ends but the water content's last slope).
+inline void diffusion_law_data(const DiffusionTangentCase &t, int32_t ndim, FView<int32_t> kprop,
+                               FView<double> v) {
+    kprop(1) = t.imod;
+    kprop(2) = t.inat;
+    const std::vector<double> tensor = ndim == 2 ? std::vector<double>{2, 3, 0.5} : std::vector<double>{2, 3, 4, 0.5, 0.3, 0.2};
+    for (size_t k = 0; k < tensor.size(); ++k) v(1 + int64_t(k)) = tensor[k];
+    for (size_t k = 0; k < t.parameters.size(); ++k) v(int64_t(tensor.size()) + 1 + int64_t(k)) = t.parameters[k];
+    if (t.imod != 3 && t.imod != 40) return;
+    const int32_t n = 5;
+    const double x3[n] = {-2, -1, 0, 1, 2}, x40[n] = {-4, -3, -2, -1, 0};
+    const double kr40[n] = {0.05, 0.1, 0.25, 0.55, 1.0}, w40[n] = {0.3, 0.35, 0.5, 0.75, 1.0};
+    for (int32_t i = 1; i <= n; ++i) {
+        const double u = x3[i - 1];
+        v(9 + i) = t.imod == 3 ? u : x40[i - 1];
+        v(9 + n + i) = t.imod == 3 ? 1.0 + 0.5 * u + 0.3 * u * u : kr40[i - 1];
+        v(9 + 2 * n + i) = t.imod == 3 ? 2.0 - 0.2 * u + 0.1 * u * u * u : w40[i - 1];
+    }
+    int32_t count = n - 1;
+    if (t.imod == 40) {
+        v(3 * n + 10) = v(4 * n + 9) = v(4 * n + 10) = 0.0;
+        v(5 * n + 9) = 0.02;
+        count = -count;
+    }
+    spline(v.at(10), v.at(10 + 3 * n), v.at(10 + n), count);
+    spline(v.at(10), v.at(10 + 4 * n), v.at(10 + 2 * n), count);
+    kprop(3) = n;
+}
 
 // A skyline matrix of neq equations with its right-hand side, zero, for
 // elements with the given equation numbers (those of prescribed degrees of

@@ -4,6 +4,7 @@
 // uniform source (DBQ8); and the results files of the steady state: the
 // "TimeStep" set of step 0 in the direct-access file and the step records
 // of the sequential file.  Full-precision potentials come from the CHO file.
+#include "diffusion_data.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -64,46 +65,18 @@ struct RectangleMesh {
     }
 };
 
-std::string real(double x) {
-    std::ostringstream s;
-    s.precision(17);
-    s << x;
-    return s.str();
-}
-
 // COOR, ELEM (one record per group, in group order) and COND with the
 // prescribed potentials.
 std::string model_data(const RectangleMesh &m, const std::vector<std::string> &group_records,
-                       const std::vector<std::pair<std::vector<int>, double>> &prescribed) {
-    std::ostringstream d;
-    d << "COOR\n1 0\n" << m.nodes.size() << " 2\n";
-    for (const Node &n : m.nodes) d << real(n.x) << ' ' << real(n.y) << '\n';
-    d << "ELEM\n1 0\n" << m.cells.size() << ' ' << group_records.size() << '\n';
-    const size_t per = m.cells.front().size();
-    for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + e * per << (e % 10 == 9 ? '\n' : ' ');
-    d << '\n';
-    for (const auto &c : m.cells) {
-        for (int n : c) d << n << ' ';
-        d << '\n';
-    }
-    for (size_t e = 0; e < m.cells.size(); ++e) d << m.type << (e % 10 == 9 ? '\n' : ' ');
-    d << '\n';
-    for (size_t e = 0; e < m.cells.size(); ++e) d << m.groups[e] << (e % 10 == 9 ? '\n' : ' ');
-    d << '\n';
-    for (size_t g = 0; g < group_records.size(); ++g) d << "group " << g + 1 << '\n' << group_records[g] << '\n';
-    d << "COND\n1\nIMP\n";
-    for (const auto &[list, value] : prescribed) {
-        d << "2\n" << list.size();
-        for (int n : list) d << ' ' << n;
-        d << "\n1\n";
-        for (size_t k = 0; k < list.size(); ++k) d << real(value) << ' ';
-        d << '\n';
-    }
-    d << "0\n";
-    return d.str();
+                       const Prescribed &prescribed) {
+    std::vector<std::array<double, 3>> nodes;
+    for (const Node &n : m.nodes) nodes.push_back({n.x, n.y, 0.0});
+    std::vector<MeshElement> elements;
+    for (size_t e = 0; e < m.cells.size(); ++e) elements.push_back({m.cells[e], m.type, m.groups[e]});
+    return model_records(nodes, 2, elements, group_records, prescribed);
 }
 
-const std::string kLine = "IMPR\n2 2\nLINE\n1\n0 0\nCHO\n2\nu.cho\nSTOP\n";
+const std::string &kLine = kLineWithPotentials;
 
 // ------------------------------------------------------------ cylinder wall
 
@@ -196,6 +169,54 @@ TEST(DiffusionLine, SeepageDownATwoLayerColumn) {
     EXPECT_NE(text.find("2D Hydraulic Head gradients"), std::string::npos) << text;
     EXPECT_NE(text.find("2D Hydraulic Head velocities"), std::string::npos) << text;
     keep_on_failure(study);
+}
+
+// ------------------------------------------------------ tabulated law
+
+// Heads 0 at the base and 10 at the top of a column of k = 1e-5.  LINE
+// evaluates the laws at the zero field: a model-3 group whose table gives
+// Kr = 2 at u = 0 (Kr = 2 + u / 10, which the spline of two points holds
+// exactly) has the stiffness of k = 2e-5, so the same heads as model 1 and
+// twice its flux where u = 0; the nodal velocities take Kr at each node's
+// head.
+TEST(DiffusionLine, LineEvaluatesTheLawsAtTheZeroField) {
+    const RectangleMesh m(0.0, 1.0, 2, 0.0, 5.0, 5, false);
+    const auto top = m.nodes_where([](const Node &n) { return std::fabs(n.y - 5.0) < 1e-12; });
+    const auto base = m.nodes_where([](const Node &n) { return std::fabs(n.y) < 1e-12; });
+    std::vector<std::vector<float>> velocities;
+    std::vector<std::vector<double>> heads;
+    for (const char *group : {"1 1 1.E-5 1.E-5 0. 1.E-3", "3 1 1.E-5 1.E-5 0. 1.E-3 2 0. 2. 1. 20. 4. 1."}) {
+        const Study study = run_voran("EXEC\n" + model_data(m, {group}, {{top, 10.0}, {base, 0.0}}) + kLine);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        heads.push_back(cho_nodal_vector(study.read("u.cho")));
+        ASSERT_EQ(heads.back().size(), m.nodes.size());
+        const Rsv4File file = read_rsv4(study.read("etude_calc.rsv4"));
+        ASSERT_TRUE(file.ok);
+        const Rsv4Block *vel = nullptr;
+        for (const Rsv4Block &b : file.sets.at(0).blocks)
+            if (b.kind() == "ElementsByGroup" && b.title().ends_with("velocities")) vel = &b;
+        ASSERT_NE(vel, nullptr);
+        velocities.push_back(vel->values);
+        keep_on_failure(study);
+    }
+    for (size_t k = 0; k < m.nodes.size(); ++k) {
+        EXPECT_NEAR(heads[0][k], 2.0 * m.nodes[k].y, 1e-9);
+        EXPECT_NEAR(heads[1][k], heads[0][k], 1e-9);
+    }
+    // Element e, node slot s: v_y = -Kr(h) k dh/dy.
+    int at_zero = 0;
+    for (size_t e = 0; e < m.cells.size(); ++e)
+        for (size_t s = 0; s < 4; ++s) {
+            const size_t i = 2 * (4 * e + s) + 1;
+            const double h = heads[0][size_t(m.cells[e][s] - 1)];
+            EXPECT_NEAR(velocities[0][i], -1e-5 * 2.0, 2e-7 * 2e-5);
+            EXPECT_NEAR(velocities[1][i], (2.0 + h / 10.0) * velocities[0][i], 2e-7 * 6e-5) << e << ' ' << s;
+            if (h == 0.0) {
+                EXPECT_EQ(velocities[1][i], 2.0f * velocities[0][i]);
+                ++at_zero;
+            }
+        }
+    EXPECT_EQ(at_zero, 4);
 }
 
 // ---------------------------------------------------------- heated slab

@@ -1,0 +1,70 @@
+// The records of the diffusion models that the whole runs write: COOR,
+// ELEM (element pointers, connectivity, types, groups, one record per
+// group), COND with prescribed potentials, and the LINE run that writes
+// the potentials to the CHO file "u.cho".
+#pragma once
+
+#include <array>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace voran::whole {
+
+// A number at full precision.
+inline std::string real(double x) {
+    std::ostringstream s;
+    s.precision(17);
+    s << x;
+    return s.str();
+}
+
+struct MeshElement {
+    std::vector<int> nodes;
+    std::string type;
+    int group;
+};
+
+// Lists of nodes and the potential prescribed on each.
+using Prescribed = std::vector<std::pair<std::vector<int>, double>>;
+
+inline std::string model_records(const std::vector<std::array<double, 3>> &nodes, int ndim,
+                                 const std::vector<MeshElement> &elements,
+                                 const std::vector<std::string> &group_records, const Prescribed &prescribed) {
+    std::ostringstream d;
+    d << "COOR\n1 0\n" << nodes.size() << ' ' << ndim << '\n';
+    for (const auto &x : nodes) {
+        for (int c = 0; c < ndim; ++c) d << real(x[size_t(c)]) << (c + 1 < ndim ? ' ' : '\n');
+    }
+    d << "ELEM\n1 0\n" << elements.size() << ' ' << group_records.size() << '\n';
+    size_t pointer = 1;
+    for (size_t e = 0; e <= elements.size(); ++e) {
+        d << pointer << (e % 10 == 9 ? '\n' : ' ');
+        if (e < elements.size()) pointer += elements[e].nodes.size();
+    }
+    d << '\n';
+    for (const MeshElement &e : elements) {
+        for (int n : e.nodes) d << n << ' ';
+        d << '\n';
+    }
+    for (size_t e = 0; e < elements.size(); ++e) d << elements[e].type << (e % 8 == 7 ? '\n' : ' ');
+    d << '\n';
+    for (size_t e = 0; e < elements.size(); ++e) d << elements[e].group << (e % 10 == 9 ? '\n' : ' ');
+    d << '\n';
+    for (size_t g = 0; g < group_records.size(); ++g) d << "group " << g + 1 << '\n' << group_records[g] << '\n';
+    d << "COND\n1\nIMP\n";
+    for (const auto &[list, value] : prescribed) {
+        d << "2\n" << list.size();
+        for (size_t k = 0; k < list.size(); ++k) d << (k % 12 == 0 ? '\n' : ' ') << list[k];
+        d << "\n1\n";
+        for (size_t k = 0; k < list.size(); ++k) d << real(value) << (k % 6 == 5 ? '\n' : ' ');
+        d << '\n';
+    }
+    d << "0\n";
+    return d.str();
+}
+
+inline const std::string kLineWithPotentials = "IMPR\n2 2\nLINE\n1\n0 0\nCHO\n2\nu.cho\nSTOP\n";
+
+} // namespace voran::whole
