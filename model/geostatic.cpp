@@ -90,9 +90,7 @@ void geosta(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
 
     for (int32_t l = 1; l <= nelt && nlay >= 1; ++l) {
         int64_t m = int64_t(l - 1) * lsig;
-        int32_t ifam = 0, ierr = 0;
-        family(ktype(l), ifam, ierr);
-        if (ierr != 0) errtyp("GEOSTA", ktype(l), 1, 1);
+        const int32_t ifam = family_or_stop(ktype(l), "GEOSTA");
         int32_t continuum = 0, porous = 0, damage = 0;
         natele(ifam, continuum, porous, damage);
         if (continuum == 0 && ifam != 16 && ifam != 6) continue;
