@@ -42,12 +42,6 @@ inline FArray<int32_t> kinte2; // 2 NELT: the integration table of option 11 (ex
 // case: libele when null (tests put a family of their own here).
 inline ElementRoutine element_routine = nullptr;
 
-// The reader of element stresses from another study's results file
-// (count out, 4-byte table, 8-byte table, model::kpgre, unit, flag); null
-// until that reader is built (tests put one of their own here).
-using StressReader = void (*)(int32_t &, FView<float>, FView<double>, FArray<int32_t> &, int32_t, int32_t);
-inline StressReader stress_reader = nullptr;
-
 // Allocates and clears every array above but kinte2 (and sets secur).
 void allocate_all();
 void release_all();

@@ -15,10 +15,10 @@
 #include "kernel/messages.hpp"
 #include "kernel/records.hpp"
 #include "kernel/run_files.hpp"
-#include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/earlier_results.hpp"
 #include "model/listing.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
@@ -38,9 +38,8 @@ void read_state(std::string_view key, FView<float> sig4, FView<double> sig8) {
     int32_t unit = 0;
     std::string name(256, ' ');
     fv4ndo(unit, name);
-    if (char_m::stress_reader == nullptr) not_built("LECSIG");
     int32_t count = 0;
-    char_m::stress_reader(count, sig4, sig8, model::kpgre, unit, 0);
+    lecsig(count, sig4, sig8, model::kpgre, unit, 0);
     ficclo(unit);
     if (esexe.mexe >= 2) {
         const std::string shown = name.substr(0, name.find_first_of(' ', name.find_first_not_of(' ')));
