@@ -170,7 +170,7 @@ TEST_P(PendingLoadTypes, AreRecognisedAndStopNamingTheirRoutine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, PendingLoadTypes,
-                         ::testing::Values(PendingType{"SIG", "SIGCHA"}, PendingType{"PST", "PSTCHA"},
+                         ::testing::Values(PendingType{"PST", "PSTCHA"},
                                            PendingType{"DEC", "DECCHA"}, PendingType{"EXC", "EXCCHA"},
                                            PendingType{"ECO", "ECOCHA"}, PendingType{"WTB", "WTBCHA"}),
                          [](const auto &info) { return std::string(info.param.word); });
@@ -196,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
     Loads, ResultsFileReaders,
     ::testing::Values(ReaderCase{"EfdReferenceStresses", " 0\nEFD\n 1\nother.rsv4\n"},
                       ReaderCase{"LamStresses", " 0\nLAM\n 1 2\n 2 3\n 1 1\n 1\nother.rsv4\n"},
-                      ReaderCase{"LamHeads", " 0\nLAM\n 1 2\n 2 3\n 1 1\n -1\nFD\n 0. 1. 0.\n 10.\n 1\nother.rsv4\n"}),
+                      ReaderCase{"LamHeads", " 0\nLAM\n 1 2\n 2 3\n 1 1\n -1\nFD\n 0. 1. 0.\n 10.\n 1\nother.rsv4\n"},
+                      ReaderCase{"SigStresses", " 0\nSIG\n 1 0\nother.rsv4\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Group 0 names no element: accepted by the group readers.
