@@ -304,6 +304,30 @@ TEST_F(ShellStresses, LinearTemperatureThroughTheThickness) {
     }
 }
 
+TEST_F(ShellStresses, TemperaturesOfMoreThanFiveHundredGroups) {
+    // Element 2 in group 501, of mean temperature 30 and gradient 0.
+    const int32_t ngrpe = 501;
+    elem.ngrpe = ngrpe;
+    model::kpgre = {1, ngrpe};
+    model::kprop.deallocate();
+    model::kprop.allocate(int64_t{ngrpe} * elem.ncg);
+    model::vprop.deallocate();
+    model::vprop.allocate(int64_t{ngrpe} * (elem.ncm + elem.nprel));
+    const int64_t last = int64_t{ngrpe - 1} * (elem.ncm + elem.nprel);
+    model::vprop(last + 2) = 1.0e4;
+    model::vprop(last + 3) = 0.25;
+    model::vprop(last + elem.ncm + 1) = 0.2;
+    std::string pairs;
+    for (int g = 1; g <= ngrpe; ++g) pairs += g == ngrpe ? " 30. 0.\n" : " 0. 0.";
+    ASSERT_EQ(run(" 0\nSIG\n 0 0\n 21\n" + pairs + " 10. 500*0. 1.E-5\n"), -1) << screen();
+    const std::vector<double> sig = stresses();
+    const double s = -1.0e4 * 1.0e-5 / 0.75;
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_NEAR(component(sig, 2, p, 1), s * 20.0, 1e-12);
+        EXPECT_NEAR(component(sig, 2, p, 13), s * 0.2 * 20.0, 1e-12);
+    }
+}
+
 TEST_F(ShellStresses, ContractionInEveryDirectionAndInOne) {
     struct Row {
         const char *records;
