@@ -42,17 +42,8 @@ void print_cancelled(int32_t nga, FArray<int32_t> &groups) {
     listing_line(std::string(10, ' ') + vocabulary_text("MISAZSIGGR") + " :");
     afflbl(1);
     afvali("NBRGROUPCO", nga, 45, 11);
-    std::string label(128, ' ');
-    int32_t last = 0;
-    aftiva("NUMGROUPES", 45, 11, label, last);
-    FItems first{std::string(label.substr(0, static_cast<std::size_t>(std::max(last, 0))))};
-    for (int32_t i = 1; i <= std::min(nga, 10); ++i) first.emplace_back(groups(i));
-    fwrite_items(esexe.listing_unit, "(A,7X,10I7)", first);
-    for (int32_t i = 11; i <= nga; i += 10) {
-        FItems more;
-        for (int32_t k = i; k <= std::min(nga, i + 9); ++k) more.emplace_back(groups(k));
-        fwrite_items(esexe.listing_unit, "(62X,10I7)", more);
-    }
+    write_value_lines(value_label("NUMGROUPES"), "(A,7X,10I7)", "(62X,10I7)", 10, nga,
+                      [&](int32_t i) { return FItem(groups(i)); });
 }
 
 } // namespace

@@ -34,6 +34,17 @@ int32_t solid_point_components() {
     return cont.ncomp;
 }
 
+void print_option_title(std::string_view key) {
+    if (esexe.mexe <= 0) return;
+    afflbl(2);
+    aftitr(key, 26, 3, " ");
+}
+
+void print_group_coefficients(std::string_view key, FArray<double> &values) {
+    write_value_lines(value_label(key), "(A,1P,5E12.4)", "(55X,1P,5E12.4)", 5, elem.ngrpe,
+                      [&](int32_t g) { return FItem(values(g)); });
+}
+
 void print_element_stresses(FView<double> sig) {
     afflbl(2);
     const int32_t nsig = cont.nsig;
@@ -66,19 +77,10 @@ std::vector<char> listed_groups(int32_t ng) {
     return listed;
 }
 
-// The group numbers 1 to ng of char_m::knum, ten per line: the first line
-// `label` and its numbers with format first_format, the others with
-// more_format.
+// The group numbers 1 to ng of char_m::knum, ten per line after `label`.
 void print_group_numbers(const std::string &label, std::string_view first_format, std::string_view more_format,
                          int32_t ng) {
-    FItems items{label};
-    for (int32_t i = 1; i <= std::min(ng, 10); ++i) items.emplace_back(char_m::knum(i));
-    fwrite_items(esexe.listing_unit, first_format, items);
-    for (int32_t i = 11; i <= ng; i += 10) {
-        FItems line;
-        for (int32_t k = i; k <= std::min(ng, i + 9); ++k) line.emplace_back(char_m::knum(k));
-        fwrite_items(esexe.listing_unit, more_format, line);
-    }
+    write_value_lines(label, first_format, more_format, 10, ng, [](int32_t i) { return FItem(char_m::knum(i)); });
 }
 
 // The family of element ie, which must be a continuum one (message 600 for
@@ -103,20 +105,12 @@ void sigop1() {
     double sigma[12] = {};
     for (int32_t k = 0; k < std::min(ncont, 12); ++k) rec.get(sigma[k]);
     const int32_t lu = esexe.listing_unit;
-    if (esexe.mexe > 0) {
-        afflbl(2);
-        aftitr("SIGOP1CONS", 26, 3, " ");
-    }
+    print_option_title("SIGOP1CONS");
     if (esexe.mexe > 1) {
         afflbl(2);
         afvali("NBRGROUPCO", ng, 45, 11);
-        std::string label(128, ' ');
-        int32_t last = 0;
-        aftiva("NUMGROUPES", 45, 11, label, last);
-        print_group_numbers(label.substr(0, static_cast<std::size_t>(std::max(last, 0))), "(A,7X,10I5)", "(62X,10I5)",
-                            ng);
-        aftiva("SIGOP1TENS", 45, 11, label, last);
-        FItems items{label.substr(0, static_cast<std::size_t>(std::max(last, 0)))};
+        print_group_numbers(value_label("NUMGROUPES"), "(A,7X,10I5)", "(62X,10I5)", ng);
+        FItems items{value_label("SIGOP1TENS")};
         for (int32_t k = 0; k < std::min(ncont, 12); ++k) items.emplace_back(sigma[k]);
         fwrite_items(lu, "(A,1P,6E12.4)", items);
     }

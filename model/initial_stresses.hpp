@@ -41,6 +41,10 @@ template <class F> void write_point_vectors(FView<double> sig, int32_t ie, int32
     }
 }
 
+// The framed title of an option (when MEXE > 0): two blank lines, then
+// the text of `key` from column 26, style 3.
+void print_option_title(std::string_view key);
+
 // One value per element group on the listing: the label of `key`, then the
 // values five per line ("(A,1P,5E12.4)", then "(55X,1P,5E12.4)").
 void print_group_coefficients(std::string_view key, FArray<double> &values);

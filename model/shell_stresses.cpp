@@ -67,10 +67,7 @@ void sigp21() {
     auto gradm = [&](int32_t g) { return pairs(2 * g); };
 
     const int32_t lu = esexe.listing_unit;
-    if (esexe.mexe > 0) {
-        afflbl(2);
-        aftitr("SIG21THERC", 26, 3, " ");
-    }
+    print_option_title("SIG21THERC");
     if (esexe.mexe > 1) {
         afflbl(2);
         fwrite(lu, "(24X,'IG',9X,'TETAM',11X,'GRADM',/)");
@@ -127,10 +124,7 @@ void sigp22() {
     }
 
     const int32_t lu = esexe.listing_unit;
-    if (esexe.mexe > 0) {
-        afflbl(2);
-        aftitr("SIG22CNTRC", 26, 3, " ");
-    }
+    print_option_title("SIG22CNTRC");
     if (esexe.mexe > 1) {
         afflbl(2);
         fwrite(lu, "(24X,'IG',11X,'EPS',/)");

@@ -122,10 +122,7 @@ double read_coefficients(const ThermalOption &o, FArray<double> &cdil) {
 
 void print_data(int32_t m2, const std::string &file, double tz, FArray<double> &cdil) {
     const int32_t lu = esexe.listing_unit;
-    if (esexe.mexe > 0) {
-        afflbl(2);
-        aftitr("SIGOP2THER", 26, 3, " ");
-    }
+    print_option_title("SIGOP2THER");
     if (esexe.mexe <= 1) return;
     afflbl(2);
     if (m2 == 1) fwrite(lu, "(10X,A,1X,A,/)", vocabulary_text("LECTEMPFIC"), file_name_shown(file));
@@ -235,21 +232,6 @@ void thermal_stresses(const ThermalOption &o) {
 }
 
 } // namespace
-
-void print_group_coefficients(std::string_view key, FArray<double> &values) {
-    std::string label(128, ' ');
-    int32_t last = 0;
-    aftiva(key, 45, 11, label, last);
-    FItems first{label.substr(0, static_cast<std::size_t>(std::max(last, 0)))};
-    const int32_t ngrpe = elem.ngrpe;
-    for (int32_t g = 1; g <= std::min(ngrpe, 5); ++g) first.emplace_back(values(g));
-    fwrite_items(esexe.listing_unit, "(A,1P,5E12.4)", first);
-    for (int32_t g = 6; g <= ngrpe; g += 5) {
-        FItems more;
-        for (int32_t k = g; k <= std::min(ngrpe, g + 4); ++k) more.emplace_back(values(k));
-        fwrite_items(esexe.listing_unit, "(55X,1P,5E12.4)", more);
-    }
-}
 
 void relimd(FView<double> values, int32_t &count, int32_t unit) {
     io_rewind(unit);

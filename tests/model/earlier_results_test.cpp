@@ -28,17 +28,8 @@ class EarlierResults : public testing::TwoSquares {
         model::kpgre = {1, 2};
         fadres.values_per_rec = 250;
     }
-    // Opens a results file for direct access on unit 30.
-    int32_t open(const std::string &name) {
-        IoOpenSpec spec;
-        spec.name = name;
-        spec.access = IoAccess::Direct;
-        spec.form = IoForm::Unformatted;
-        spec.status = IoStatus::Old;
-        spec.recl = 1000;
-        EXPECT_EQ(io_open(30, spec), IO_OK);
-        return 30;
-    }
+    // Opens a results file for reading on unit 30.
+    int32_t open(const std::string &name) { return Rsv4Fixture::open(name, 30); }
     // The status code of a stop, or -1.
     int stop_code(const std::function<void()> &run) {
         if (exit_status_of(run) == -1) return -1;

@@ -19,14 +19,19 @@ namespace voran::testing {
 class Rsv4Fixture {
   public:
     // Creates the file; unit 41 lies outside the unit table.
-    explicit Rsv4Fixture(const std::string &name, int unit = 41) : unit_(unit) {
+    explicit Rsv4Fixture(const std::string &name, int unit = 41) : unit_(unit) { open(name, unit, IoStatus::Replace); }
+
+    // Opens a results file (an existing one: IoStatus::Old) for direct
+    // access with records of 1000 bytes.
+    static int open(const std::string &name, int unit, IoStatus status = IoStatus::Old) {
         IoOpenSpec spec;
         spec.name = name;
         spec.access = IoAccess::Direct;
         spec.form = IoForm::Unformatted;
-        spec.status = IoStatus::Replace;
+        spec.status = status;
         spec.recl = 1000;
-        EXPECT_EQ(io_open(unit_, spec), IO_OK);
+        EXPECT_EQ(io_open(unit, spec), IO_OK);
+        return unit;
     }
     ~Rsv4Fixture() { close(); }
 
