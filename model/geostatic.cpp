@@ -121,9 +121,10 @@ void geosta(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             } else if (ndim == 2) {
                 sig[3] = iax == 1 ? sig[0] : (inat == 1 ? cpl2(layer) * sv : 0.0);
             }
+            // Writing stops at the end of the element's own slot.
             bool beyond = false;
             for (int32_t k = 1; k <= std::min(nsig, 12); ++k) {
-                if (m + k > total) {
+                if (m + k > int64_t{l} * lsig) {
                     beyond = true;
                     break;
                 }

@@ -121,6 +121,19 @@ TEST_F(SigLoads, PorousPointVectorsCarryZerosAndNeverSpillIntoTheNextSlot) {
     for (int k = 16; k < 32; ++k) EXPECT_EQ(sig[static_cast<size_t>(k)], 0.0) << k;
 }
 
+TEST_F(SigLoads, GeostaticPointVectorsStayInTheirSlot) {
+    // Element 1 of family 41 has 8-value point vectors, of which two fit;
+    // element 2, a bar, gets nothing.
+    model::ktype = {"CBQ4    ", "BBQ4    "};
+    // One layer up to y = 2 of weight 10, K0 0.5.
+    ASSERT_EQ(run(" 0\nSIG\n 0 0\n 3\n 1\n 2. 10. 0.5 0.5\n 0\n"), -1) << screen();
+    const std::vector<double> sig = stresses();
+    // Nodes 1 and 2 at y = 0: sigma_yy = -20.
+    const double slot[16] = {-10, -20, 0, -10, 0, 0, 0, 0, -10, -20, 0, -10, 0, 0, 0, 0};
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(sig[static_cast<size_t>(k)], slot[k]) << k;
+    for (int k = 16; k < 32; ++k) EXPECT_EQ(sig[static_cast<size_t>(k)], 0.0) << k;
+}
+
 TEST_F(SigLoads, AxisymmetricHoopStressesDecreaseWithTheRadius) {
     model::kprop(2) = 2;
     for (int n = 1; n <= 6; ++n) model::vcorg(2 * n - 1) += 1.0; // x = 1, 2, 3
