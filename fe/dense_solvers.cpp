@@ -266,31 +266,20 @@ void tridia(int32_t n, FView<double> d, FView<double> e, FView<double> b) {
     for (int32_t i = n - 1; i >= 1; --i) b(i) = b(i) - e(i) * b(i + 1);
 }
 
-namespace {
-
-// The plain stop of the LU routines: the text after "STOP " on the error
-// output; no end code of its own (the status file keeps its running value).
-[[noreturn]] void lu_stop(const char *text) {
-    io_write_line(0, std::string("STOP ") + text);
-    stop_at_once({}, 9999);
-}
-
-} // namespace
-
 void lu_factor(FView<double> a, int32_t n, FView<int32_t> indx) {
     if (n < 1) return;
     std::vector<double> coefnorm_storage;
     try {
         coefnorm_storage.assign(static_cast<std::size_t>(n), 0.0);
     } catch (const std::bad_alloc &) {
-        lu_stop("LU_FACTOR : echec allocation de COEFNORM");
+        stop_with_text("LU_FACTOR : echec allocation de COEFNORM");
     }
     FView<double> coefnorm(coefnorm_storage.data(), n);
     auto A = [&](int32_t i, int32_t j) -> double & { return a(i, j, n); };
     for (int32_t i = 1; i <= n; ++i) {
         double big = 0.0;
         for (int32_t j = 1; j <= n; ++j) big = std::max(big, std::fabs(A(i, j)));
-        if (big == 0.0) lu_stop("LU_FACTOR : matrice singuliere");
+        if (big == 0.0) stop_with_text("LU_FACTOR : matrice singuliere");
         coefnorm(i) = 1.0 / big;
     }
     for (int32_t j = 1; j <= n; ++j) {
@@ -317,7 +306,7 @@ void lu_factor(FView<double> a, int32_t n, FView<int32_t> indx) {
             coefnorm(imax) = coefnorm(j);
         }
         indx(j) = imax;
-        if (A(j, j) == 0.0) lu_stop("LU_FACTOR : pivot nul");
+        if (A(j, j) == 0.0) stop_with_text("LU_FACTOR : pivot nul");
         if (j < n) {
             const double dum = 1.0 / A(j, j);
             for (int32_t i = j + 1; i <= n; ++i) A(i, j) = A(i, j) * dum;

@@ -12,11 +12,6 @@ namespace voran {
 
 namespace {
 
-[[noreturn]] void plain_stop(const char *text) {
-    io_write_line(0, std::string("STOP ") + text);
-    stop_at_once({}, 9999);
-}
-
 // The low `bits` bits of v in reverse order.
 int32_t reverse_bits(int32_t v, int32_t bits) {
     int32_t r = 0;
@@ -32,7 +27,7 @@ int32_t reverse_bits(int32_t v, int32_t bits) {
 void cfft(FView<std::complex<float>> x, int32_t n, int32_t s) {
     int32_t m = 0;
     while (m <= 30 && (int64_t{1} << m) < n) ++m;
-    if (m > 20) plain_stop("CFFT : trop de points");
+    if (m > 20) stop_with_text("CFFT : trop de points");
     const float theta = static_cast<float>(s) * 6.2831855f / static_cast<float>(n);
     // Stage l: 2^l groups of g values; group q turns its second half by the
     // twiddle of exponent q bit-reversed over m - 1 bits.
@@ -237,7 +232,7 @@ double inverf(double x) {
         return s * (1.0 - (1.0 - 0.03305653 * s) / (1.0 + 0.83139339 * s + 0.90869866 * s * s - 0.07839698 * s * s * s));
     }
     if (x == 1.0) return static_cast<double>(1e15f);
-    plain_stop("Argument illegal dans INVERF");
+    stop_with_text("Argument illegal dans INVERF");
 }
 
 } // namespace voran

@@ -26,6 +26,11 @@ int exit_status_for_code(int32_t code) {
     throw RunStop{exit_status_for_code(code)};
 }
 
+[[noreturn]] void stop_with_text(std::string_view text) {
+    io_write_line(0, "STOP " + std::string(text));
+    stop_at_once({}, 9999);
+}
+
 [[noreturn]] void not_built(std::string_view routine) {
     const std::string name(routine);
     stop_at_once({" STOP : " + name + " - routine non disponible dans cette version",

@@ -27,6 +27,10 @@ int exit_status_for_code(int32_t code);
 // throws RunStop with the exit status of the code.
 [[noreturn]] void stop_at_once(const std::vector<std::string> &screen_lines, int32_t code = 9999);
 
+// The plain stop of a routine: "STOP " and the text on the error output,
+// no end code of its own (the status file keeps its running value 9999).
+[[noreturn]] void stop_with_text(std::string_view text);
+
 // Placeholder of a routine whose subsystem is not built yet: stops at once
 // with a bilingual line naming it (status 9999).
 [[noreturn]] void not_built(std::string_view routine);

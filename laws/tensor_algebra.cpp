@@ -26,6 +26,23 @@ double contract(const Tensor &x, const Tensor &y) {
     return s;
 }
 
+void prod6(Tensor &c, FView<double> d, const Tensor &e) {
+    const double strain[6] = {e(1, 1), e(2, 2), e(3, 3), 2.0 * e(1, 2), 2.0 * e(2, 3), 2.0 * e(3, 1)};
+    double r[6];
+    for (int32_t k = 1; k <= 6; ++k) {
+        double sum = 0.0;
+        for (int32_t j = 1; j <= 6; ++j) sum += d(j + 6 * (k - 1)) * strain[j - 1];
+        r[k - 1] = sum;
+    }
+    c = Tensor{};
+    c(1, 1) = r[0];
+    c(2, 2) = r[1];
+    c(3, 3) = r[2];
+    c(1, 2) = c(2, 1) = r[3];
+    c(2, 3) = c(3, 2) = r[4];
+    c(3, 1) = c(1, 3) = r[5];
+}
+
 void rvcone(int32_t offset, FView<double> array, Tensor &t, int32_t dimension, int32_t direction) {
     auto v = [&](int32_t k) -> double & { return array(offset + k); };
     if (direction == 1) {

@@ -1,7 +1,18 @@
 // Services of the constitutive toolbox (material model 10000) and of the
-// damage laws that the element result writers use: the damage kind of a
-// group, the coordinates of an integration point, and the block, parameter
-// and reinforcement-direction queries.
+// classical models:
+// - the elastic class of a group and its elastic matrix at a point, with the
+//   stiffness builders;
+// - the damage kind of a group, the coordinates of an integration point, and
+//   the block, parameter and reinforcement-direction queries that the
+//   element result writers use.
+//
+// Matrices are arrays of 36 reals by columns, in one of four forms:
+//   1 plane strain  3 x 4 (xx, yy, xy; column 4 the zz strain), ld 3
+//   2 axisymmetry   4 x 4 (xx, yy, xy, zz)
+//   3 plane stress  3 x 3 (xx, yy, xy)
+//   4 3D (or 2D on request) 6 x 6 (xx, yy, zz, xy, yz, xz)
+// Strains carry engineering shears.  Moduli are in the data's stress unit,
+// angles in radians here (the data's degrees are converted when read).
 #pragma once
 
 #include "kernel/array.hpp"
@@ -42,5 +53,31 @@ void rnfloc(FView<double> p, FView<double> g, double x, double y, double z, FVie
 // angles and modulus of reinforcement 1, out(5..7) those of reinforcement 2.
 void calren(FView<double> coords, FView<double> vprop, FView<int32_t> kprop, FView<double> fn, FView<double> out,
             int32_t offset, int32_t ndim, int32_t nnel);
+// Elastic class of a group from its integer properties (word 1 IMOD,
+// word 3 NELAS of a toolbox group): 0 isotropic, 1 isotropic varying with
+// the position, 2 transversely isotropic, 3 isotropic varying with the
+// stress, 4 classical models 8 and 9, 5 to 9 the toolbox's oriented and
+// anisotropic laws.  Codes outside the table leave `ielas` as given.
+void cielas(FView<int32_t> kprop, int32_t &ielas);
+
+// The elastic matrix d (36 reals, cleared first) of the group (properties
+// vprop, kprop) at the point (x, y, z), point `point` of the element whose
+// internal variables are `state`.  request: 0 or 1 the stiffness in the
+// form of the problem (INAT in 2D, 4 in 3D); 2 form 4 even in 2D; 3 the
+// compliance; 4 as 0 (form 4 for the masonry laws); 5 form 3.  A classical
+// model outside the isotropic and transversely isotropic ones stops; a model
+// above 10000 gives a zero matrix.
+void el0102(FView<double> vprop, FView<double> d, FView<int32_t> kprop, FView<double> state, int32_t point, double x,
+            double y, double z, int32_t request, int32_t ndim);
+
+// Isotropic stiffness in the given form.
+void metyp1(double e, double nu, int32_t form, FView<double> d);
+// Transversely isotropic stiffness: E1, nu1 in the plane of isotropy, E2
+// along the axis, nu2 between axis and plane, G the shear modulus of the
+// planes that hold the axis; the frame from theta (2D: the material axis 1,
+// the axis of orthotropy being axis 2) or theta and phi (3D: axis 3).
+// request 0 fills the zz column of form 1.
+void metyp2(double e1, double e2, double nu1, double nu2, double g, double theta, double phi, int32_t form,
+            int32_t request, int32_t ndim, FView<double> d);
 
 } // namespace voran

@@ -37,7 +37,7 @@ void allocate_all() {
     const int64_t nknum = std::max({nnt, ngrpe, l + 100});
     fresh(vfg, codl.ndlt);
     fresh(knum, nknum);
-    fresh(vf, std::max<int64_t>(codl.ndlt, (l + 100) * ndim));
+    fresh(vf, std::max<int64_t>({codl.ndlt, nnt, (l + 100) * ndim}));
     fresh(kloce, asse.ndle);
     fresh(vcore, ndim * elem.nnel);
     fresh(vfe, asse.ndle);
@@ -55,6 +55,8 @@ void allocate_all() {
 void release_all() {
     for (auto *a : {&vfg, &vf, &vcore, &vfe, &vint, &vcone, &vfvg, &vfve, &vsig, &vefc, &vfel}) a->deallocate();
     for (auto *a : {&knum, &kloce, &kinte, &kinte2}) a->deallocate();
+    vcong.deallocate();
+    vsg.deallocate();
 }
 
 } // namespace char_m
@@ -160,6 +162,10 @@ void build_integration_files() {
 
 } // namespace
 
+std::string file_name_shown(const std::string &name) {
+    return name.substr(0, name.find(' ', name.find_first_not_of(' ')));
+}
+
 void refuse_group_count(std::string_view routine, int32_t code, int32_t ng) {
     print_empty_line();
     print_message(MessageLine(" **** " + message_text("MSGERR449")) << " " + integer_text(ng) + " ****");
@@ -235,7 +241,15 @@ void exchar() {
         } else if (word == "WTB ") {
             pending_load_type(word, "WTBCHA");
         } else if (word == "SIG ") {
-            pending_load_type(word, "SIGCHA");
+            sigz.initial_stress = 1;
+            const int64_t n = std::max<int64_t>(int64_t{elem.nelt} * cont.nsig, 1);
+            char_m::vcong.deallocate();
+            char_m::vcong.allocate(n);
+            char_m::vsg.deallocate();
+            char_m::vsg.allocate(n);
+            sigcha();
+            char_m::vcong.deallocate();
+            char_m::vsg.deallocate();
         } else if (word == "PST ") {
             pending_load_type(word, "PSTCHA");
         } else if (word == "DEC ") {

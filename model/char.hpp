@@ -37,18 +37,15 @@ inline FArray<double> vsig;   // NELT cont word 1: element initial stresses of t
 inline FArray<double> vefc;   // 9 necty word 6 (at least 1): plane-beam correction table
 inline FArray<double> vfel;   // 10 NNEL: nodal forces of a face or element
 inline FArray<int32_t> kinte2; // 2 NELT: the integration table of option 11 (exchar)
+inline FArray<double> vcong;  // NELT cont word 1: element stresses of one SIG line
+inline FArray<float> vsg;     // NELT cont word 1: 4-byte scratch of one SIG line
 
 // The element routine of the element loops and integration files of the
 // case: libele when null (tests put a family of their own here).
 inline ElementRoutine element_routine = nullptr;
 
-// The reader of element stresses from another study's results file
-// (count out, 4-byte table, 8-byte table, model::kpgre, unit, flag); null
-// until that reader is built (tests put one of their own here).
-using StressReader = void (*)(int32_t &, FView<float>, FView<double>, FArray<int32_t> &, int32_t, int32_t);
-inline StressReader stress_reader = nullptr;
-
-// Allocates and clears every array above but kinte2 (and sets secur).
+// Allocates and clears every array above but kinte2, vcong and vsg (and
+// sets secur); release_all frees them all.
 void allocate_all();
 void release_all();
 } // namespace char_m
@@ -107,6 +104,22 @@ void dvucha();                                  // DVU, DVS
 void echang();                                  // ECH
 void lamcha();                                  // LAM
 void efdcha();                                  // EFD
+void sigcha();                                  // SIG
+
+// The element stress array of a load line (NELT x cont word 1 values) on
+// the listing, element by element under the key "CONTINIELE".
+void print_element_stresses(FView<double> sig);
+
+// A file name as the loads print it: up to the first blank after its first
+// character that is not one.
+std::string file_name_shown(const std::string &name);
+
+// The element state vector of a restart file of module DUVU (records 1 to 4
+// skipped, record 5 the buffer length L and page count K, record 6 the count
+// N and N reals).  count 0: returns L (K = 1), N (K > 1) or 0 (K < 1) without
+// reading the values; count > 0: reads the N values into values (room for
+// count of them) and returns N.  A short or unreadable file stops with 400.
+void relimd(FView<double> values, int32_t &count, int32_t unit);
 
 // Geostatic stress field of the layers read from the data file.
 void geosta(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,

@@ -16,9 +16,9 @@
 #include "kernel/messages.hpp"
 #include "kernel/records.hpp"
 #include "kernel/run_files.hpp"
-#include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/earlier_results.hpp"
 #include "model/families.hpp"
 #include "model/listing.hpp"
 #include "model/model.hpp"
@@ -192,9 +192,8 @@ void lamcha() {
         int32_t unit = 0;
         std::string name(256, ' ');
         fv4ndo(unit, name);
-        if (char_m::stress_reader == nullptr) not_built("LECSIG");
         int32_t count = 0;
-        char_m::stress_reader(count, vsg.view(), vcoel.view(), model::kpgre, unit, 0);
+        lecsig(count, vsg.view(), vcoel.view(), model::kpgre, unit, 0);
         ficclo(unit);
     }
     Water water;
@@ -215,7 +214,13 @@ void lamcha() {
                 read_values(kLam, "H0 (MOT CLE FD)", h0);
                 vp.fill(h0);
             } else if (mfd == 1) {
-                not_built("LECHYD");
+                int32_t unit = 0;
+                std::string name(256, ' ');
+                fv4ndo(unit, name);
+                // The heads go to vp only: vsg keeps the stresses read above.
+                FArray<float> heads4(std::max(nnt, 1));
+                lechyd(heads4.view(), vp.view(), model::knte, model::kpnte, model::kpgre, knbre.view(), unit);
+                ficclo(unit);
             } else {
                 ervali("LAMBDC", "MFD", mfd);
             }

@@ -15,10 +15,10 @@
 #include "kernel/messages.hpp"
 #include "kernel/records.hpp"
 #include "kernel/run_files.hpp"
-#include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/earlier_results.hpp"
 #include "model/listing.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
@@ -38,13 +38,11 @@ void read_state(std::string_view key, FView<float> sig4, FView<double> sig8) {
     int32_t unit = 0;
     std::string name(256, ' ');
     fv4ndo(unit, name);
-    if (char_m::stress_reader == nullptr) not_built("LECSIG");
     int32_t count = 0;
-    char_m::stress_reader(count, sig4, sig8, model::kpgre, unit, 0);
+    lecsig(count, sig4, sig8, model::kpgre, unit, 0);
     ficclo(unit);
     if (esexe.mexe >= 2) {
-        const std::string shown = name.substr(0, name.find_first_of(' ', name.find_first_not_of(' ')));
-        fwrite(esexe.listing_unit, "(//25X,'*** ',A,1X,A,' ***')", vocabulary_text(key), shown);
+        fwrite(esexe.listing_unit, "(//25X,'*** ',A,1X,A,' ***')", vocabulary_text(key), file_name_shown(name));
     }
 }
 
@@ -122,15 +120,7 @@ void efdcha() {
     FArray<double> vsg(n), vsglob(n);
     if (esexe.mexe >= 1) aftich("EFFERDIFFE", 2, "-", cchar.nlines);
     efdiff(vcong.view(), vsg.view(), vsglob.view());
-    if (esexe.mexe >= 4) {
-        afflbl(2);
-        for (int32_t l = 1; l <= elem.nelt; ++l) {
-            fwrite(esexe.listing_unit, "(//10X,A,1X,I6,/)", vocabulary_text("CONTINIELE"), l);
-            FItems items;
-            for (int32_t k = 1; k <= cont.nsig; ++k) items.emplace_back(vsg(int64_t(l - 1) * cont.nsig + k));
-            if (!items.empty()) fwrite_items(esexe.listing_unit, "(5X,1P,10E12.4)", items);
-        }
-    }
+    if (esexe.mexe >= 4) print_element_stresses(vsg.view());
     if (typex.value == 0) return;
     rgdt.icod = 9;
     assemf(model::vcorg, model::kdlnc, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop,

@@ -49,15 +49,14 @@ bool one_of(int32_t f, std::initializer_list<int32_t> list) {
     return false;
 }
 
-// Family of a type name, stopping with message 600 under `label` when unknown.
+} // namespace
+
 int32_t family_or_stop(std::string_view type, std::string_view label) {
     int32_t ifam = 0, ierr = 0;
     family(type, ifam, ierr);
     if (ierr != 0) errtyp(label, type8(type), 1, 1);
     return ifam;
 }
-
-} // namespace
 
 void family(std::string_view type, int32_t &ifam, int32_t &ierr) {
     ierr = 0;

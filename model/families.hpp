@@ -19,6 +19,10 @@ namespace voran {
 // is none of the 44.
 void family(std::string_view type, int32_t &ifam, int32_t &ierr);
 
+// Family number of a type name; an unknown prefix stops with message 600
+// under the routine name `label`.
+int32_t family_or_stop(std::string_view type, std::string_view label);
+
 // Space dimension of the elements of a family: 2 or 3 for the families that
 // exist in one dimension only, 0 for those that serve both (relations,
 // springs, user matrices, interfaces, joints...).

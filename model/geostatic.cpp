@@ -42,17 +42,8 @@ void print_cancelled(int32_t nga, FArray<int32_t> &groups) {
     listing_line(std::string(10, ' ') + vocabulary_text("MISAZSIGGR") + " :");
     afflbl(1);
     afvali("NBRGROUPCO", nga, 45, 11);
-    std::string label(128, ' ');
-    int32_t last = 0;
-    aftiva("NUMGROUPES", 45, 11, label, last);
-    FItems first{std::string(label.substr(0, static_cast<std::size_t>(std::max(last, 0))))};
-    for (int32_t i = 1; i <= std::min(nga, 10); ++i) first.emplace_back(groups(i));
-    fwrite_items(esexe.listing_unit, "(A,7X,10I7)", first);
-    for (int32_t i = 11; i <= nga; i += 10) {
-        FItems more;
-        for (int32_t k = i; k <= std::min(nga, i + 9); ++k) more.emplace_back(groups(k));
-        fwrite_items(esexe.listing_unit, "(62X,10I7)", more);
-    }
+    write_value_lines(value_label("NUMGROUPES"), "(A,7X,10I7)", "(62X,10I7)", 10, nga,
+                      [&](int32_t i) { return FItem(groups(i)); });
 }
 
 } // namespace
@@ -90,9 +81,7 @@ void geosta(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
 
     for (int32_t l = 1; l <= nelt && nlay >= 1; ++l) {
         int64_t m = int64_t(l - 1) * lsig;
-        int32_t ifam = 0, ierr = 0;
-        family(ktype(l), ifam, ierr);
-        if (ierr != 0) errtyp("GEOSTA", ktype(l), 1, 1);
+        const int32_t ifam = family_or_stop(ktype(l), "GEOSTA");
         int32_t continuum = 0, porous = 0, damage = 0;
         natele(ifam, continuum, porous, damage);
         if (continuum == 0 && ifam != 16 && ifam != 6) continue;
@@ -132,9 +121,10 @@ void geosta(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             } else if (ndim == 2) {
                 sig[3] = iax == 1 ? sig[0] : (inat == 1 ? cpl2(layer) * sv : 0.0);
             }
+            // Writing stops at the end of the element's own slot.
             bool beyond = false;
             for (int32_t k = 1; k <= std::min(nsig, 12); ++k) {
-                if (m + k > total) {
+                if (m + k > int64_t{l} * lsig) {
                     beyond = true;
                     break;
                 }

@@ -141,7 +141,8 @@ void lecrea(int32_t unit, int32_t first, FView<float> values, int32_t n, int32_t
 void lecint(int32_t unit, int32_t first, FView<int32_t> values, int32_t n, int32_t per_record, int32_t &next);
 
 // Scatters an "ElementsByGroup" block of `group` into an element array of
-// `stride` 8-byte reals per element: h = points x components values each.
+// `stride` 8-byte reals per element: h = points x components values each,
+// to the first `elements` elements of the group (h must not exceed stride).
 void ranebg(FView<float> block, FView<double> element_values, FView<int32_t> kpgre, int32_t elements,
             int32_t points, int32_t components, int32_t stride, int32_t group);
 // Scatters a one-value-per-node "NodesByGroup" block of `group` into a nodal

@@ -165,12 +165,14 @@ void lecint(int32_t unit, int32_t first, FView<int32_t> values, int32_t n, int32
     read_part(unit, first, values, n, per_record, next);
 }
 
-void ranebg(FView<float> block, FView<double> element_values, FView<int32_t> kpgre, int32_t /*elements*/,
+void ranebg(FView<float> block, FView<double> element_values, FView<int32_t> kpgre, int32_t elements,
             int32_t points, int32_t components, int32_t stride, int32_t group) {
     const int64_t h = int64_t{points} * components;
     int64_t k = 0;
     const int64_t nelt = elem.nelt;
-    for (int64_t i = 1; i <= nelt; ++i) {
+    // The block holds `elements` runs: further elements of the group keep
+    // their values.
+    for (int64_t i = 1; i <= nelt && k < elements; ++i) {
         if (kpgre(i) != group) continue;
         for (int64_t j = 1; j <= h; ++j) element_values(stride * (i - 1) + j) = static_cast<double>(block(h * k + j));
         ++k;

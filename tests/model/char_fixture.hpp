@@ -40,7 +40,6 @@ class LoadCaseFiles : public ModelSandbox {
 
     void TearDown() override {
         char_m::element_routine = nullptr;
-        char_m::stress_reader = nullptr;
         ModelSandbox::TearDown();
     }
 

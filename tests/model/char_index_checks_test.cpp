@@ -3,10 +3,12 @@
 // stops with a message on the listing; the load types of the second loads
 // library are recognised and stop naming their routine.
 #include "tests/model/char_fixture.hpp"
+#include "tests/model/results_file_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace voran {
 namespace {
@@ -15,19 +17,17 @@ using testing::exit_status_of;
 
 void no_element_work(ElementCall &) {}
 
-// Reads a state of zero stresses.
-void zero_states(int32_t &count, FView<float>, FView<double>, FArray<int32_t> &, int32_t, int32_t) {
-    count = cont.nsig;
-}
-
 class CharChecks : public testing::TwoSquares {
   protected:
     void SetUp() override {
         TwoSquares::SetUp();
         char_m::element_routine = no_element_work;
-        char_m::stress_reader = zero_states;
         fadres.values_per_rec = 250;
-        write_file("cur.rsv4", "");
+        // A state of zero stresses.
+        testing::Rsv4Fixture("cur.rsv4")
+            .file_header()
+            .set("LoadingCase", 1)
+            .block("ElementsByGroup", "2D Stress tensor", 1, 2, 4, std::vector<float>(32, 0.0f));
     }
 };
 
@@ -170,39 +170,34 @@ TEST_P(PendingLoadTypes, AreRecognisedAndStopNamingTheirRoutine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, PendingLoadTypes,
-                         ::testing::Values(PendingType{"SIG", "SIGCHA"}, PendingType{"PST", "PSTCHA"},
+                         ::testing::Values(PendingType{"PST", "PSTCHA"},
                                            PendingType{"DEC", "DECCHA"}, PendingType{"EXC", "EXCCHA"},
                                            PendingType{"ECO", "ECOCHA"}, PendingType{"WTB", "WTBCHA"}),
                          [](const auto &info) { return std::string(info.param.word); });
 
-// Routines of later parts of the program that some load lines reach: the
-// stress and head readers of results files.  Each stops the run naming
-// itself.
+// The load lines that read stresses or heads from another study's results
+// file refuse a file without result sets.
 struct ReaderCase {
     const char *name;
     const char *data;
-    const char *routine;
 };
 
 class ResultsFileReaders : public CharChecks, public ::testing::WithParamInterface<ReaderCase> {};
 
-TEST_P(ResultsFileReaders, NotBuiltYetStopNamingThemselves) {
-    char_m::stress_reader = nullptr;
+TEST_P(ResultsFileReaders, RefuseAFileWithoutResultSets) {
     write_file("other.rsv4", "");
     data(GetParam().data);
     EXPECT_EQ(exit_status_of([] { blchar(); }), 1);
-    EXPECT_NE(screen().find(std::string(" STOP : ") + GetParam().routine + " - routine not available in this version"),
-              std::string::npos)
-        << screen();
-    EXPECT_EQ(status_file().substr(0, 5), " 9999");
+    EXPECT_NE(listing().find("other.rsv4 is not valid or empty"), std::string::npos) << listing();
+    EXPECT_EQ(status_file().substr(0, 5), "  400");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Loads, ResultsFileReaders,
-    ::testing::Values(ReaderCase{"EfdReferenceStresses", " 0\nEFD\n 1\nother.rsv4\n", "LECSIG"},
-                      ReaderCase{"LamStresses", " 0\nLAM\n 1 2\n 2 3\n 1 1\n 1\nother.rsv4\n", "LECSIG"},
-                      ReaderCase{"LamHeads", " 0\nLAM\n 1 2\n 2 3\n 1 1\n -1\nFD\n 0. 1. 0.\n 10.\n 1\nother.rsv4\n",
-                                 "LECHYD"}),
+    ::testing::Values(ReaderCase{"EfdReferenceStresses", " 0\nEFD\n 1\nother.rsv4\n"},
+                      ReaderCase{"LamStresses", " 0\nLAM\n 1 2\n 2 3\n 1 1\n 1\nother.rsv4\n"},
+                      ReaderCase{"LamHeads", " 0\nLAM\n 1 2\n 2 3\n 1 1\n -1\nFD\n 0. 1. 0.\n 10.\n 1\nother.rsv4\n"},
+                      ReaderCase{"SigStresses", " 0\nSIG\n 1 0\nother.rsv4\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Group 0 names no element: accepted by the group readers.

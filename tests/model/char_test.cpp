@@ -10,6 +10,7 @@
 #include "output/records.hpp"
 #include "model/records.hpp"
 #include "tests/model/char_fixture.hpp"
+#include "tests/model/results_file_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -338,34 +339,22 @@ TEST_F(CharModule, BeamComponentsRefuseAReferenceAlongTheBeam) {
         << screen();
 }
 
-// Reads a uniform state: -100 the first time (reference), -150 after.
-int reads_done = 0;
-void uniform_states(int32_t &count, FView<float> sig4, FView<double> sig8, FArray<int32_t> &, int32_t, int32_t) {
-    const double v = reads_done++ == 0 ? -100.0 : -150.0;
-    for (int64_t k = 1; k <= sig8.size(); ++k) {
-        sig8(k) = v;
-        sig4(k) = static_cast<float>(v);
-    }
-    count = cont.nsig;
-}
-
 TEST_F(CharModule, DeferredEffectsScaleTheStressChangeAndEnterTheInitialStresses) {
-    write_file("ref.rsv4", "");
-    write_file("cur.rsv4", "");
+    // Uniform states: -100 in the reference file, -150 in the current one.
+    for (const auto &[name, value] : {std::pair{"ref.rsv4", -100.0f}, std::pair{"cur.rsv4", -150.0f}})
+        testing::Rsv4Fixture(name).file_header().set("LoadingCase", 1).block(
+            "ElementsByGroup", "2D Stress tensor", 1, 2, 4, std::vector<float>(32, value));
     fadres.values_per_rec = 250;
-    char_m::stress_reader = uniform_states;
     struct Row {
         double vyng1, vnu1, expected;
     };
     // E = 1e4, nu = 0.  E1 = E / 2, nu1 = nu: A = 1, B = 0, the result is
     // the change itself (-50); E1 = E: nothing.
     for (const Row &r : {Row{5000.0, 0.0, -50.0}, Row{1.0e4, 0.0, 0.0}}) {
-        reads_done = 0;
         data(" 0\nEFD\n 1\nref.rsv4\ncur.rsv4\n 1\n 1 " + std::to_string(r.vyng1) + " " +
              std::to_string(r.vnu1) + "\n");
         ASSERT_EQ(exit_status_of([] { blchar(); }), -1) << screen();
     }
-    char_m::stress_reader = nullptr;
     const auto load = records(24);
     ASSERT_EQ(load.size(), 4u);
     EXPECT_EQ(load[0].back(), 1); // the stress flag

@@ -463,6 +463,11 @@ TEST_F(ResultsFile, ScattersOfGroupBlocks) {
     ranebg(block.view(), values.view(), kpgre.view(), 3, 2, 1, 3, 2);
     const double expected[15] = {1, 2, -1, -1, -1, -1, -1, -1, -1, 3, 4, -1, 5, 6, -1};
     for (int32_t i = 1; i <= 15; ++i) EXPECT_EQ(values(i), expected[i - 1]) << i;
+    // A block of two elements fills the group's first two only.
+    values.fill(-1.0);
+    ranebg(block.view(), values.view(), kpgre.view(), 2, 2, 1, 3, 2);
+    const double first_two[15] = {1, 2, -1, -1, -1, -1, -1, -1, -1, 3, 4, -1, -1, -1, -1};
+    for (int32_t i = 1; i <= 15; ++i) EXPECT_EQ(values(i), first_two[i - 1]) << i;
 
     // Group 1 of two elements on nodes 7, 3 and 9, 3 (and an empty slot).
     FArray<int32_t> knte(6), kpnte(3), kp(2), work(10);

@@ -1,0 +1,395 @@
+// Load type SIG, thermal options of solid elements (2 and 20) and the shell
+// options (21 and 22), on the two squares of the load fixture: stresses
+// against the closed forms of restrained expansion and of the shell
+// formulas, the temperature sources, the restart file and the data checks.
+#include "model/char.hpp"
+
+#include "kernel/fortio/units.hpp"
+#include "modules/records.hpp"
+#include "tests/model/char_fixture.hpp"
+#include "tests/model/results_file_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace voran {
+namespace {
+
+using testing::exit_status_of;
+
+void no_element_work(ElementCall &) {}
+
+// Two squares in one isotropic group (IMOD 1) of E = 1e4, nu = 0.25; ICAL 0
+// runs, the stresses read back from the load-case file.
+class ThermalStresses : public testing::TwoSquares {
+  protected:
+    void SetUp() override {
+        TwoSquares::SetUp();
+        char_m::element_routine = no_element_work;
+        fadres.values_per_rec = 250;
+        model::kprop(1) = 1;
+        model::vprop(3) = 0.25;
+    }
+    int run(const std::string &text) {
+        data(text);
+        return exit_status_of([] { blchar(); });
+    }
+    // The element stresses of the last case written (the record after its
+    // load vector).
+    std::vector<double> stresses() {
+        const auto r = records(24);
+        if (r.size() < 2) return {};
+        return reals(r.back(), elem.nelt * cont.nsig);
+    }
+    // Point vector p (0-based) of the element stress array.
+    static std::vector<double> point(const std::vector<double> &sig, int p, int n = 4) {
+        return std::vector<double>(sig.begin() + 4 * p, sig.begin() + 4 * p + n);
+    }
+    // Writes a sequential unformatted file of one record of reals.
+    void binary_file(const std::string &name, const std::vector<double> &values) {
+        IoOpenSpec spec;
+        spec.name = name;
+        spec.form = IoForm::Unformatted;
+        spec.status = IoStatus::Replace;
+        ASSERT_EQ(io_open(42, spec), IO_OK);
+        BigEndianWriter w;
+        for (double v : values) w.put_r8(v);
+        ASSERT_EQ(io_write_record(42, w.bytes()), IO_OK);
+        io_close(42);
+    }
+};
+
+// sigma = -E C dT / (1 - 2 nu) on the normal components: 1e4 x 1e-5 x 20
+// / 0.5 = -4 for a rise of 20.
+constexpr double kRestrained = -4.0;
+
+TEST_F(ThermalStresses, RestrainedExpansionOfAnIsotropicGroup) {
+    struct Row {
+        int inat;
+        double fourth;
+    };
+    for (const Row &r : {Row{1, kRestrained}, Row{2, kRestrained}, Row{3, 0.0}, Row{4, 0.0}}) {
+        model::kprop(2) = r.inat;
+        ASSERT_EQ(run(" 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n"), -1) << screen();
+        const std::vector<double> sig = stresses();
+        // xx, yy, xy, zz at every node (zz 0 in plane stress, xy and zz 0
+        // for another problem kind).
+        for (int p = 0; p < 8; ++p) {
+            const std::vector<double> v = point(sig, p);
+            EXPECT_NEAR(v[0], kRestrained, 1e-12) << r.inat;
+            EXPECT_NEAR(v[1], kRestrained, 1e-12);
+            EXPECT_EQ(v[2], 0.0);
+            EXPECT_NEAR(v[3], r.fourth, 1e-12) << r.inat;
+        }
+    }
+}
+
+TEST_F(ThermalStresses, TemperaturesAtTheReferenceGiveNoStress) {
+    ASSERT_EQ(run(" 0\nSIG\n 0 0\n 2\n 0\n 6*20.\n 20. 1.E-5\n"), -1);
+    for (double v : stresses()) EXPECT_EQ(v, 0.0);
+}
+
+TEST_F(ThermalStresses, AGroupWithoutCoefficientIsNotExamined) {
+    model::ktype = {"ZZQ4    ", "ZZQ4    "};
+    ASSERT_EQ(run(" 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 0.\n"), -1) << listing();
+    for (double v : stresses()) EXPECT_EQ(v, 0.0);
+}
+
+TEST_F(ThermalStresses, TemperaturesOfABinaryFileNodeByNode) {
+    binary_file("temp.bin", {10, 20, 30, 40, 50, 60});
+    esexe.mexe = 2;
+    ASSERT_EQ(run(" 2\nSIG\n 0 0\n 2\n 1\ntemp.bin\n 0. 1.E-5\n"), -1) << screen();
+    const std::vector<double> sig = stresses();
+    const int nodes[8] = {1, 2, 5, 4, 2, 3, 6, 5};
+    for (int p = 0; p < 8; ++p) EXPECT_NEAR(point(sig, p)[0], -0.2 * 10.0 * nodes[p], 1e-12) << p;
+    EXPECT_NE(listing().find("READING TEMPERATURES from binary file temp.bin"), std::string::npos) << listing();
+}
+
+TEST_F(ThermalStresses, ABinaryFileShorterThanTheNodesIsRefused) {
+    binary_file("temp.bin", {10, 20, 30, 40, 50});
+    EXPECT_EQ(run(" 0\nSIG\n 0 0\n 2\n 1\ntemp.bin\n 0. 1.E-5\n"), 1);
+    EXPECT_NE(listing().find(" **** temp.bin is not valid or empty ****"), std::string::npos) << listing();
+    EXPECT_EQ(status_file().substr(0, 5), "  400");
+}
+
+TEST_F(ThermalStresses, TemperaturesOfAnotherStudyAtAStepOrATime) {
+    testing::Rsv4Fixture f("temp.rsv4");
+    f.file_header("DTLI");
+    for (int s = 0; s < 2; ++s)
+        f.set("TimeStep", s, s == 0 ? 0.0f : 10.0f)
+            .block("NodesByGroup", "Temperature", 1, 6, 0, std::vector<float>(6, s == 0 ? 10.0f : 30.0f));
+    f.close();
+    struct Row {
+        const char *source;
+        double expected;
+    };
+    // Step 2 (30 degrees) and time 5 (20 degrees), reference 10.
+    for (const Row &r : {Row{" 2\n 2\ntemp.rsv4\n", kRestrained}, Row{" 3\n 5.\ntemp.rsv4\n", kRestrained / 2}}) {
+        ASSERT_EQ(run(std::string(" 0\nSIG\n 0 0\n 2\n") + r.source + " 10. 1.E-5\n"), -1) << screen();
+        for (int p = 0; p < 8; ++p) EXPECT_NEAR(point(stresses(), p)[0], r.expected, 1e-12);
+    }
+}
+
+TEST_F(ThermalStresses, ListedCoefficientsTheLastOneOfAGroupApplies) {
+    ASSERT_EQ(run(" 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 2\n 1 1\n 3.E-5 1.E-5\n 0\n"), -1) << screen();
+    for (int p = 0; p < 8; ++p) EXPECT_NEAR(point(stresses(), p)[1], kRestrained, 1e-12);
+    EXPECT_EQ(plas.npg, pint.npg_max);
+}
+
+// A restart file: records 1 to 4 of reals, record 5 (L, K), record 6 N and
+// N reals.
+void restart_file(const std::string &name, int32_t l, int32_t k, int32_t n, int32_t stored) {
+    IoOpenSpec spec;
+    spec.name = name;
+    spec.form = IoForm::Unformatted;
+    spec.status = IoStatus::Replace;
+    ASSERT_EQ(io_open(43, spec), IO_OK);
+    for (int r = 1; r <= 4; ++r) {
+        BigEndianWriter w;
+        w.put_i4(1);
+        w.put_r8(r);
+        ASSERT_EQ(io_write_record(43, w.bytes()), IO_OK);
+    }
+    BigEndianWriter pages;
+    pages.put_i4(l);
+    pages.put_i4(k);
+    ASSERT_EQ(io_write_record(43, pages.bytes()), IO_OK);
+    BigEndianWriter state;
+    state.put_i4(n);
+    for (int i = 0; i < stored; ++i) state.put_r8(0.5 * i);
+    ASSERT_EQ(io_write_record(43, state.bytes()), IO_OK);
+    io_close(43);
+}
+
+constexpr const char *kOption20WithRestart = " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 1\nrestart.file\n";
+
+TEST_F(ThermalStresses, ElementStatesOfARestartFile) {
+    restart_file("restart.file", 6, 1, 6, 6);
+    esexe.mexe = 1;
+    ASSERT_EQ(run(kOption20WithRestart), -1) << screen();
+    for (int p = 0; p < 8; ++p) EXPECT_NEAR(point(stresses(), p)[0], kRestrained, 1e-12);
+    EXPECT_NE(screen().find(" >>> Gathering other data from restart filerestart.file"), std::string::npos) << screen();
+}
+
+struct BadRestart {
+    const char *name;
+    int32_t l, k, n, stored;
+    const char *text; // on the listing, or on the error output for a plain stop
+    int code;         // 9999 for the plain stop
+};
+
+class BadRestartFiles : public ThermalStresses, public ::testing::WithParamInterface<BadRestart> {};
+
+TEST_P(BadRestartFiles, Stop) {
+    const BadRestart &c = GetParam();
+    restart_file("restart.file", c.l, c.k, c.n, c.stored);
+    EXPECT_EQ(run(kOption20WithRestart), 1);
+    const std::string where = c.code == 9999 ? errors() : listing();
+    EXPECT_NE(where.find(c.text), std::string::npos) << where;
+    EXPECT_EQ(status_file().substr(0, 5), fformat1("(I5)", c.code));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sig, BadRestartFiles,
+    ::testing::Values(
+        // Five values do not share out over two elements.
+        BadRestart{"StateOfAnotherModel", 5, 1, 5, 5, "The restart file restart.file is not valid", 400},
+        BadRestart{"StateShorterThanItsCount", 6, 1, 6, 3, "The restart file restart.file is not valid", 400},
+        BadRestart{"StateLongerThanTheCountedRoom", 4, 1, 6, 6, "The restart file restart.file is not valid", 400},
+        BadRestart{"PagedBuffer", 6, 2, 6, 6, "STOP ERREUR / SUBROUTINE RELIMD", 9999}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ThermalStresses, ATruncatedRestartFileIsRefused) {
+    write_file("restart.file", "");
+    EXPECT_EQ(run(kOption20WithRestart), 1);
+    EXPECT_NE(listing().find("The restart file restart.file is not valid"), std::string::npos) << listing();
+}
+
+TEST_F(ThermalStresses, AnElasticityTheOptionCannotLoadEndsTheRun) {
+    model::kprop(1) = 8; // class 4
+    EXPECT_EQ(run(" 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n"), 1);
+    const std::string s = screen();
+    for (const char *line : {"OPTION SIG / IOPT = 2", "Group number 1", "Load due to thermal expansion is not available",
+                             "for the elastic model of the group of elements"})
+        EXPECT_NE(s.find(line), std::string::npos) << line << "\n" << s;
+    EXPECT_NE(listing().find("          OPTION SIG / IOPT = 2"), std::string::npos);
+}
+
+struct ThermalStop {
+    const char *name;
+    const char *data;
+    const char *line;
+    int code;
+    std::function<void()> model = [] {};
+};
+
+class ThermalStops : public ThermalStresses, public ::testing::WithParamInterface<ThermalStop> {};
+
+TEST_P(ThermalStops, StopWithAMessage) {
+    const ThermalStop &c = GetParam();
+    c.model();
+    EXPECT_EQ(run(c.data), 1);
+    EXPECT_NE(listing().find(c.line), std::string::npos) << listing() << screen();
+    EXPECT_EQ(status_file().substr(0, 5), fformat1("(I5)", c.code));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sig, ThermalStops,
+    ::testing::Values(
+        ThermalStop{"TemperatureSourceOutOfRange", " 0\nSIG\n 0 0\n 2\n 4\n", " **** M2 = 4 incorrect value ****", 1001},
+        ThermalStop{"TemperaturesMissing", " 0\nSIG\n 0 0\n 2\n 0\n 1. 2.\n", "VT(I),I=1,NNT", 1000},
+        ThermalStop{"ListedGroupAboveNgrpe", " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 2\n 1.E-5\n 0\n",
+                    " **** KGC = 2 incorrect value ****", 1001},
+        ThermalStop{"ListedCountNegative", " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n -1\n",
+                    " **** NGC = -1 incorrect value ****", 1001},
+        ThermalStop{"ConsolidationElementInOption20", " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 0\n",
+                    "IFAM >2 : INPUT DATA SEEMS INCORRECT", 447,
+                    [] { model::ktype = {"CBQ4    ", "CBQ4    "}; }},
+        ThermalStop{"StressDependentModuliWithoutRestartFile",
+                    " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 0\n",
+                    "IELAS=3 / moduli are to be read on a restart file", 448, [] { model::kprop(1) = 85; }},
+        ThermalStop{"DamageFamily", " 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n", "not expected", 601,
+                    [] { model::ktype = {"GBQ4    ", "GBQ4    "}; }},
+        ThermalStop{"UnknownTypeOfAGroupWithACoefficient", " 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n",
+                    "Element type \"ZZQ4\" unkown", 600, [] { model::ktype = {"ZZQ4    ", "ZZQ4    "}; }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Two four-node shells (family 5) in groups 1 and 2 on the nodes of the
+// squares: E = 1e4, nu = 0.25, thickness 0.2; point vectors of 20
+// components.
+class ShellStresses : public ThermalStresses {
+  protected:
+    void SetUp() override {
+        ThermalStresses::SetUp();
+        elem.ngrpe = 2;
+        model::kpgre = {1, 2};
+        model::ktype = {"COQ4    ", "COQ4    "};
+        cont.ncomp = 20;
+        cont.nsig = 80;
+        model::kprop.deallocate();
+        model::kprop.allocate(2 * elem.ncg);
+        model::vprop.deallocate();
+        model::vprop.allocate(2 * (elem.ncm + elem.nprel));
+        for (int g = 0; g < 2; ++g) {
+            const int64_t base = int64_t{g} * (elem.ncm + elem.nprel);
+            model::vprop(base + 2) = 1.0e4;
+            model::vprop(base + 3) = 0.25;
+            model::vprop(base + elem.ncm + 1) = 0.2;
+        }
+    }
+    // Component k (1-based) at point p of element e.
+    static double component(const std::vector<double> &sig, int e, int p, int k) {
+        return sig[static_cast<size_t>(80 * (e - 1) + 20 * p + k - 1)];
+    }
+};
+
+TEST_F(ShellStresses, LinearTemperatureThroughTheThickness) {
+    // Group 1: mean 30, gradient 0; group 2: mean 30, gradient 100; TZ 10,
+    // C 1e-5: S = -1e4 x 1e-5 / 0.75.
+    ASSERT_EQ(run(" 0\nSIG\n 0 0\n 21\n 30. 0. 30. 100.\n 10. 1.E-5 1.E-5\n"), -1) << screen();
+    const std::vector<double> sig = stresses();
+    const double s = -1.0e4 * 1.0e-5 / 0.75, h = 0.2, dt = 20.0;
+    for (int p = 0; p < 4; ++p) {
+        for (int k : {1, 2, 7, 8}) EXPECT_NEAR(component(sig, 1, p, k), s * dt, 1e-12) << k;
+        for (int k : {13, 14}) EXPECT_NEAR(component(sig, 1, p, k), s * h * dt, 1e-12);
+        for (int k : {19, 20}) EXPECT_EQ(component(sig, 1, p, k), 0.0);
+        for (int k : {1, 2}) EXPECT_NEAR(component(sig, 2, p, k), s * (dt + 100.0 * h / 2), 1e-12);
+        for (int k : {7, 8}) EXPECT_NEAR(component(sig, 2, p, k), s * (dt - 100.0 * h / 2), 1e-12);
+        for (int k : {19, 20}) EXPECT_NEAR(component(sig, 2, p, k), s * h * h * h * 100.0 / 12, 1e-12);
+        for (int k : {3, 4, 5, 6, 9, 10, 11, 12, 15, 16, 17, 18})
+            EXPECT_EQ(component(sig, 1, p, k) + component(sig, 2, p, k), 0.0) << k;
+    }
+}
+
+TEST_F(ShellStresses, TemperaturesOfMoreThanFiveHundredGroups) {
+    // Element 2 in group 501, of mean temperature 30 and gradient 0.
+    const int32_t ngrpe = 501;
+    elem.ngrpe = ngrpe;
+    model::kpgre = {1, ngrpe};
+    model::kprop.deallocate();
+    model::kprop.allocate(int64_t{ngrpe} * elem.ncg);
+    model::vprop.deallocate();
+    model::vprop.allocate(int64_t{ngrpe} * (elem.ncm + elem.nprel));
+    const int64_t last = int64_t{ngrpe - 1} * (elem.ncm + elem.nprel);
+    model::vprop(last + 2) = 1.0e4;
+    model::vprop(last + 3) = 0.25;
+    model::vprop(last + elem.ncm + 1) = 0.2;
+    std::string pairs;
+    for (int g = 1; g <= ngrpe; ++g) pairs += g == ngrpe ? " 30. 0.\n" : " 0. 0.";
+    ASSERT_EQ(run(" 0\nSIG\n 0 0\n 21\n" + pairs + " 10. 500*0. 1.E-5\n"), -1) << screen();
+    const std::vector<double> sig = stresses();
+    const double s = -1.0e4 * 1.0e-5 / 0.75;
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_NEAR(component(sig, 2, p, 1), s * 20.0, 1e-12);
+        EXPECT_NEAR(component(sig, 2, p, 13), s * 0.2 * 20.0, 1e-12);
+    }
+}
+
+TEST_F(ShellStresses, ContractionInEveryDirectionAndInOne) {
+    struct Row {
+        const char *records;
+        double mark, dir[3];
+    };
+    const Row rows[] = {{" 0\n 1.E-4 2.E-4\n", 0.0, {0, 0, 0}},
+                        {" 1\n 1.E-4 2.E-4\n 3. 0. 4.\n", 1.0e29, {0.6, 0, 0.8}},
+                        {" 2\n 1.E-4 2.E-4\n 0. 0. 0.\n", -1.0e29, {0, 0, 0}}};
+    for (const Row &r : rows) {
+        ASSERT_EQ(run(std::string(" 0\nSIG\n 0 0\n 22\n 2\n 1 2\n") + r.records), -1) << screen();
+        const std::vector<double> sig = stresses();
+        for (int e = 1; e <= 2; ++e)
+            for (int p = 0; p < 4; ++p) {
+                EXPECT_EQ(component(sig, e, p, 1), r.mark);
+                for (int k = 0; k < 3; ++k) EXPECT_NEAR(component(sig, e, p, k + 2), r.dir[k], 1e-15);
+                // -E h eps, each group its own strain.
+                for (int k : {13, 14}) EXPECT_NEAR(component(sig, e, p, k), -1.0e4 * 0.2 * 1.0e-4 * e, 1e-12);
+                for (int k : {5, 6, 7, 8, 19, 20}) EXPECT_EQ(component(sig, e, p, k), 0.0);
+            }
+    }
+}
+
+TEST_F(ShellStresses, UnlistedGroupsAndOtherFamiliesAreLeftAlone) {
+    model::ktype = {"MBQ4    ", "COQ4    "};
+    // Group 1 (plane solids) listed, group 2 (shells) not.
+    ASSERT_EQ(run(" 0\nSIG\n 0 0\n 22\n 1\n 1\n 0\n 1.E-4\n"), -1) << screen();
+    for (double v : stresses()) EXPECT_EQ(v, 0.0);
+}
+
+struct ShellStop {
+    const char *name;
+    const char *data;
+    const char *line;
+    int code;
+    const char *second_type = "COQ4    ";
+};
+
+class ShellStops : public ShellStresses, public ::testing::WithParamInterface<ShellStop> {};
+
+TEST_P(ShellStops, StopWithAMessage) {
+    const ShellStop &c = GetParam();
+    model::ktype = {"COQ4    ", c.second_type};
+    EXPECT_EQ(run(c.data), 1);
+    EXPECT_NE(listing().find(c.line), std::string::npos) << listing();
+    EXPECT_EQ(status_file().substr(0, 5), fformat1("(I5)", c.code));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sig, ShellStops,
+    ::testing::Values(ShellStop{"ContractionKindOutOfRange", " 0\nSIG\n 0 0\n 22\n 1\n 1\n 3\n",
+                                " **** IVAR = 3 incorrect value ****", 1001},
+                      ShellStop{"ContractionGroupAboveNgrpe", " 0\nSIG\n 0 0\n 22\n 1\n 3\n",
+                                " **** KGR = 3 incorrect value ****", 1001},
+                      ShellStop{"ContractionStrainsMissing", " 0\nSIG\n 0 0\n 22\n 2\n 1 2\n 0\n 1.E-4\n",
+                                "KGR(1:NGR)", 1000},
+                      // A consolidation group stops the thermal option even
+                      // with a coefficient of 0.
+                      ShellStop{"ConsolidationGroupAnywhere", " 0\nSIG\n 0 0\n 21\n 4*0.\n 0. 0. 0.\n", "not expected",
+                                601, "CBQ4    "},
+                      ShellStop{"TemperaturesMissing", " 0\nSIG\n 0 0\n 21\n 30. 0.\n", "TETAM(I),GRADM(I),I=1,NG",
+                                1000}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace voran

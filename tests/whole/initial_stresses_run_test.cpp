@@ -1,0 +1,327 @@
+// Whole runs of load type SIG with module LINE, against known answers: the
+// free and the restrained thermal expansion of a block, the equilibrium of a
+// geostatic stress field with self weight in a layered column, and element
+// stresses taken back from another study's results file.
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+using Point = std::array<double, 3>;
+
+// A box of nx x ny (x nz) cells: MBQ8 in 2D (corners counter-clockwise,
+// then the mid-sides), MTH8 in 3D; the group of each cell by its centre.
+struct BoxMesh {
+    int ndim;
+    std::vector<Point> nodes;
+    std::vector<std::vector<int>> cells;
+    std::vector<int> groups;
+
+    int add(const Point &p) {
+        for (size_t k = 0; k < nodes.size(); ++k)
+            if (std::fabs(nodes[k][0] - p[0]) + std::fabs(nodes[k][1] - p[1]) + std::fabs(nodes[k][2] - p[2]) < 1e-12)
+                return int(k) + 1;
+        nodes.push_back(p);
+        return int(nodes.size());
+    }
+
+    BoxMesh(Point size, std::array<int, 3> n, int dim, const std::function<int(const Point &)> &group_of = nullptr)
+        : ndim(dim) {
+        const double hx = size[0] / n[0], hy = size[1] / n[1], hz = dim == 3 ? size[2] / n[2] : 0.0;
+        for (int k = 0; k < (dim == 3 ? n[2] : 1); ++k)
+            for (int j = 0; j < n[1]; ++j)
+                for (int i = 0; i < n[0]; ++i) {
+                    const double x = i * hx, y = j * hy, z = k * hz;
+                    std::vector<int> c;
+                    if (dim == 2) {
+                        c = {add({x, y, 0}), add({x + hx, y, 0}), add({x + hx, y + hy, 0}), add({x, y + hy, 0}),
+                             add({x + hx / 2, y, 0}), add({x + hx, y + hy / 2, 0}), add({x + hx / 2, y + hy, 0}),
+                             add({x, y + hy / 2, 0})};
+                    } else {
+                        for (double zz : {z, z + hz})
+                            for (auto [a, b] : {std::pair{0.0, 0.0}, {hx, 0.0}, {hx, hy}, {0.0, hy}})
+                                c.push_back(add({x + a, y + b, zz}));
+                    }
+                    cells.push_back(c);
+                    groups.push_back(group_of ? group_of({x + hx / 2, y + hy / 2, z + hz / 2}) : 1);
+                }
+    }
+    int nnt() const { return int(nodes.size()); }
+    std::string type() const { return ndim == 2 ? "MBQ8" : "MTH8"; }
+};
+
+std::string real(double v) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%.16E", v);
+    return b;
+}
+
+// COOR and ELEM, one material record per group.
+std::string model_data(const BoxMesh &m, const std::vector<std::string> &materials) {
+    std::ostringstream d;
+    d << "COOR\n1 0\n" << m.nnt() << ' ' << m.ndim << '\n';
+    for (const Point &p : m.nodes) {
+        for (int k = 0; k < m.ndim; ++k) d << real(p[static_cast<size_t>(k)]) << ' ';
+        d << '\n';
+    }
+    d << "ELEM\n1 0\n" << m.cells.size() << ' ' << materials.size() << '\n';
+    const size_t per = m.cells.front().size();
+    for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + e * per << '\n';
+    for (const auto &c : m.cells) {
+        for (int n : c) d << n << ' ';
+        d << '\n';
+    }
+    for (size_t e = 0; e < m.cells.size(); ++e) d << m.type() << '\n';
+    for (int g : m.groups) d << g << '\n';
+    for (size_t g = 0; g < materials.size(); ++g) d << "group " << g + 1 << '\n' << materials[g] << '\n';
+    return d.str();
+}
+
+// COND: the listed degrees of freedom (node, rank) held at 0.
+std::string supports(const std::vector<std::pair<int, int>> &held) {
+    std::ostringstream d;
+    d << "COND\n1\nIMP\n";
+    for (const auto &[node, rank] : held) d << "2\n1 " << node << '\n' << rank << "\n0.\n";
+    d << "0\n";
+    return d.str();
+}
+
+// A SIG line with thermal option 2: uniform temperature t over reference tz.
+std::string thermal_sig(int ical, int nnt, double t, double tz, double alpha) {
+    return "SIG\n0 " + std::to_string(ical) + "\n2\n0\n" + std::to_string(nnt) + "*" + real(t) + "\n" + real(tz) + " " +
+           real(alpha) + "\n";
+}
+
+// Every degree of freedom of every node held.
+std::vector<std::pair<int, int>> all_held(const BoxMesh &m) {
+    std::vector<std::pair<int, int>> held;
+    for (int n = 1; n <= m.nnt(); ++n)
+        for (int k = 1; k <= m.ndim; ++k) held.push_back({n, k});
+    return held;
+}
+
+const std::string kLine = "IMPR\n2 2\nLINE\n1\n0 0\nCHO\n2\nu.cho\nSTOP\n";
+
+// The stress block of group g in the last set of a results file.
+const Rsv4Block *stress_block(const Rsv4File &f, int ndim, int g = 1) {
+    if (!f.ok || f.sets.empty()) return nullptr;
+    return f.sets.back().find("ElementsByGroup", g, ndim == 3 ? "3D Stress tensor" : "2D Stress tensor");
+}
+
+// Every point value of the block: f(component, value, element, point).
+void each_value(const Rsv4Block &b, int ncomp, const std::function<void(int, double, int, int)> &f) {
+    const int ne = b.count(), np = b.head.ktab(6);
+    for (int e = 0; e < ne; ++e)
+        for (int p = 0; p < np; ++p)
+            for (int c = 0; c < ncomp; ++c)
+                f(c, b.values[static_cast<size_t>((e * np + p) * ncomp + c)], e + 1, p + 1);
+}
+
+constexpr double kE = 2.0e5, kNu = 0.3, kAlpha = 1.0e-5, kRise = 50.0;
+
+TEST(InitialStressRuns, FreeThermalExpansionOfAPlaneStrainBlock) {
+    const BoxMesh m({2.0, 1.0, 0.0}, {2, 2, 1}, 2);
+    // (0, 0) held in x and y, (2, 0) in y: statically determinate.
+    const int a = 1, b = m.cells[1][1];
+    const std::string data = "EXEC\n" + model_data(m, {"1 1 0. " + real(kE) + " " + real(kNu)}) +
+                             supports({{a, 1}, {a, 2}, {b, 2}}) + "CHAR\n1\n" +
+                             thermal_sig(1, m.nnt(), 20.0 + kRise, 20.0, kAlpha) + kLine;
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    // u = (1 + nu) alpha dT x in plane strain.
+    const double strain = (1 + kNu) * kAlpha * kRise;
+    const std::vector<double> u = cho_nodal_vector(study.read("u.cho"));
+    ASSERT_EQ(u.size(), size_t(2 * m.nnt()));
+    for (int n = 0; n < m.nnt(); ++n)
+        for (int k = 0; k < 2; ++k)
+            EXPECT_NEAR(u[size_t(2 * n + k)], strain * m.nodes[size_t(n)][size_t(k)], 1e-8 * 2 * strain) << n + 1;
+    // sigma_xx = sigma_yy = sigma_xy = 0, sigma_zz = -E alpha dT.
+    const Rsv4File results = read_rsv4(study.read("etude_calc.rsv4"));
+    const Rsv4Block *s = stress_block(results, 2);
+    ASSERT_NE(s, nullptr);
+    const double scale = kE * kAlpha * kRise;
+    each_value(*s, 4, [&](int c, double v, int e, int p) {
+        if (c < 3)
+            EXPECT_NEAR(v, 0.0, 1e-8 * scale) << "element " << e << " point " << p << " component " << c + 1;
+        else
+            EXPECT_NEAR(v, -scale, 2e-7 * scale) << "element " << e << " point " << p;
+    });
+    keep_on_failure(study);
+}
+
+TEST(InitialStressRuns, FreeThermalExpansionOfAHexahedralBlock) {
+    const BoxMesh m({2.0, 1.0, 1.0}, {2, 1, 1}, 3);
+    auto node_at = [&](const Point &p) {
+        for (int n = 0; n < m.nnt(); ++n)
+            if (m.nodes[size_t(n)] == p) return n + 1;
+        return 0;
+    };
+    const int o = node_at({0, 0, 0}), x = node_at({2, 0, 0}), y = node_at({0, 1, 0});
+    const std::string data = "EXEC\n" + model_data(m, {"1 0. " + real(kE) + " " + real(kNu)}) +
+                             supports({{o, 1}, {o, 2}, {o, 3}, {x, 2}, {x, 3}, {y, 3}}) + "CHAR\n1\n" +
+                             thermal_sig(1, m.nnt(), 20.0 + kRise, 20.0, kAlpha) + kLine;
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const double strain = kAlpha * kRise;
+    const std::vector<double> u = cho_nodal_vector(study.read("u.cho"));
+    ASSERT_EQ(u.size(), size_t(3 * m.nnt()));
+    for (int n = 0; n < m.nnt(); ++n)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(u[size_t(3 * n + k)], strain * m.nodes[size_t(n)][size_t(k)], 1e-8 * 2 * strain) << n + 1;
+    const Rsv4File results = read_rsv4(study.read("etude_calc.rsv4"));
+    const Rsv4Block *s = stress_block(results, 3);
+    ASSERT_NE(s, nullptr);
+    each_value(*s, 6, [&](int c, double v, int e, int) { EXPECT_NEAR(v, 0.0, 1e-8 * kE * strain) << e << " " << c; });
+    keep_on_failure(study);
+}
+
+TEST(InitialStressRuns, RestrainedBlockKeepsTheInitialStressesOnly) {
+    const BoxMesh m({2.0, 1.0, 0.0}, {2, 2, 1}, 2);
+    const std::string data = "EXEC\n" + model_data(m, {"1 1 0. " + real(kE) + " " + real(kNu)}) +
+                             supports(all_held(m)) +
+                             "CHAR\n1\n" + thermal_sig(0, m.nnt(), 20.0 + kRise, 20.0, kAlpha) + kLine;
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    for (double v : cho_nodal_vector(study.read("u.cho"))) EXPECT_EQ(v, 0.0);
+    // sigma = -E alpha dT / (1 - 2 nu) on xx, yy and zz.
+    const double restrained = -kE * kAlpha * kRise / (1 - 2 * kNu);
+    const Rsv4File results = read_rsv4(study.read("etude_calc.rsv4"));
+    const Rsv4Block *s = stress_block(results, 2);
+    ASSERT_NE(s, nullptr);
+    each_value(*s, 4, [&](int c, double v, int e, int) {
+        EXPECT_NEAR(v, c == 2 ? 0.0 : restrained, 2e-7 * std::fabs(restrained)) << e << " " << c;
+    });
+    keep_on_failure(study);
+}
+
+// A column 1 wide and 4 high in plane strain, rollers on its sides, fixed at
+// its base: group 1 (y < 2) of unit weight 20 and K0 0.5, group 2 of 18 and
+// 0.6.
+struct Column {
+    BoxMesh mesh{{1.0, 4.0, 0.0}, {1, 4, 1}, 2, [](const Point &p) { return p[1] < 2.0 ? 1 : 2; }};
+    std::string model() const {
+        std::vector<std::pair<int, int>> held;
+        for (int n = 1; n <= mesh.nnt(); ++n) {
+            const Point &p = mesh.nodes[size_t(n - 1)];
+            if (p[1] == 0.0) held.insert(held.end(), {{n, 1}, {n, 2}});
+            else if (p[0] == 0.0 || p[0] == 1.0) held.push_back({n, 1});
+        }
+        return model_data(mesh, {"1 1 20. 1.E4 0.25", "1 1 18. 1.E4 0.25"}) + supports(held);
+    }
+};
+
+// Two layers from the bottom up: tops 2 and 4, weights 20 and 18, K0 0.5
+// and 0.6 in both horizontal directions; no group cancelled.
+const std::string kGeostatic = "SIG\n0 1\n3\n2\n2. 20. 0.5 0.5 4. 18. 0.6 0.6\n0\n";
+
+TEST(InitialStressRuns, GeostaticStressesBalanceTheSelfWeight) {
+    const Column c;
+    const Study alone = run_voran("EXEC\n" + c.model() + "CHAR\n1\nPOI\n" + kLine);
+    ASSERT_EQ(alone.exit_status, 0) << alone.screen;
+    const std::vector<double> u_weight = cho_nodal_vector(alone.read("u.cho"));
+    double largest = 0;
+    for (double v : u_weight) largest = std::max(largest, std::fabs(v));
+    ASSERT_GT(largest, 0.0);
+
+    const Study study = run_voran("EXEC\n" + c.model() + "CHAR\n1\n" + kGeostatic + "POI\n" + kLine);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    for (double v : cho_nodal_vector(study.read("u.cho"))) EXPECT_LT(std::fabs(v), 1e-8 * largest);
+    // sigma_yy = -(weight of the soil above), sigma_xx = sigma_zz = K0 sigma_yy.
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    for (int g = 1; g <= 2; ++g) {
+        const Rsv4Block *s = stress_block(f, 2, g);
+        ASSERT_NE(s, nullptr);
+        // The group's elements in number order, its nodes in element order.
+        std::vector<int> elements;
+        for (size_t e = 0; e < c.mesh.groups.size(); ++e)
+            if (c.mesh.groups[e] == g) elements.push_back(int(e));
+        each_value(*s, 4, [&](int comp, double v, int e, int p) {
+            const int node = c.mesh.cells[size_t(elements[size_t(e - 1)])][size_t(p - 1)];
+            const double y = c.mesh.nodes[size_t(node - 1)][1];
+            const double above = g == 1 ? 20.0 * (2.0 - y) + 18.0 * 2.0 : 18.0 * (4.0 - y);
+            const double k0 = g == 1 ? 0.5 : 0.6;
+            const double expected[4] = {-k0 * above, -above, 0.0, -k0 * above};
+            EXPECT_NEAR(v, expected[comp], 1e-6 * 76.0) << "group " << g << " element " << e << " point " << p;
+        });
+    }
+    keep_on_failure(alone);
+    keep_on_failure(study);
+}
+
+TEST(InitialStressRuns, StressesTakenBackFromAnEarlierResultsFile) {
+    // The geostatic column's stresses, stored by LINE, become the initial
+    // stresses of a case without loads: its stresses are the same 4-byte
+    // values.
+    const Column c;
+    const Study first = run_voran("EXEC\n" + c.model() + "CHAR\n1\n" + kGeostatic + "POI\n" + kLine);
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    const std::string stored = first.read("etude_calc.rsv4");
+    const Study second = run_voran_with("EXEC\n" + c.model() + "CHAR\n1\nSIG\n1 0\nfirst.rsv4\n" + kLine,
+                                        {{"first.rsv4", stored}});
+    ASSERT_EQ(second.exit_status, 0) << second.screen;
+    for (double v : cho_nodal_vector(second.read("u.cho"))) EXPECT_EQ(v, 0.0);
+    const Rsv4File a = read_rsv4(stored), b = read_rsv4(second.read("etude_calc.rsv4"));
+    for (int g = 1; g <= 2; ++g) {
+        const Rsv4Block *sa = stress_block(a, 2, g), *sb = stress_block(b, 2, g);
+        ASSERT_TRUE(sa != nullptr && sb != nullptr);
+        ASSERT_EQ(sa->values.size(), sb->values.size());
+        for (size_t k = 0; k < sa->values.size(); ++k) EXPECT_EQ(sa->values[k], sb->values[k]) << g << " " << k;
+    }
+    keep_on_failure(first);
+    keep_on_failure(second);
+}
+
+TEST(InitialStressRuns, ResultsFilesThatHoldNoFittingStressesStop) {
+    // A 3D study's stresses in a plane model, a plane study's in a 3D
+    // model, and a heat study's file, which holds temperatures only.
+    const BoxMesh plane({2.0, 1.0, 0.0}, {2, 2, 1}, 2), space({2.0, 1.0, 1.0}, {2, 1, 1}, 3);
+    const std::string plane_model =
+        model_data(plane, {"1 1 0. " + real(kE) + " " + real(kNu)}) + supports(all_held(plane));
+    const std::string space_model =
+        model_data(space, {"1 0. " + real(kE) + " " + real(kNu)}) + supports(all_held(space));
+    auto stored = [&](const std::string &model, int nnt) {
+        const Study s = run_voran("EXEC\n" + model + "CHAR\n1\n" + thermal_sig(0, nnt, 70.0, 20.0, kAlpha) + kLine);
+        EXPECT_EQ(s.exit_status, 0) << s.screen;
+        return s.read("etude_calc.rsv4");
+    };
+    const std::string plane_file = stored(plane_model, plane.nnt()), space_file = stored(space_model, space.nnt());
+    // Steady heat through a plane square of DBQ4 elements.
+    std::ostringstream heat;
+    heat << "EXEC\nCOOR\n1 0\n4 2\n0. 0.\n1. 0.\n1. 1.\n0. 1.\nELEM\n1 0\n1 1\n1 5\n1 2 3 4\nDBQ4\n1\n"
+         << "heat\n1 2 1. 1. 0. 1.\nCOND\n1\nIMP\n2\n2 1 4\n1\n100. 100.\n2\n2 2 3\n1\n0. 0.\n0\n" << kLine;
+    const Study thermal = run_voran(heat.str());
+    ASSERT_EQ(thermal.exit_status, 0) << thermal.screen;
+    struct Row {
+        std::string model, file;
+        const char *code;
+        const char *text;
+    };
+    const Row rows[] = {{plane_model, space_file, "  406", "3D results fo 2D analysis"},
+                        {space_model, plane_file, "  405", "2D results fo 3D analysis"},
+                        {plane_model, thermal.read("etude_calc.rsv4"), "  400", "other.rsv4 is not valid or empty"}};
+    for (const Row &r : rows) {
+        const Study s = run_voran_with("EXEC\n" + r.model + "CHAR\n1\nSIG\n1 0\nother.rsv4\n" + kLine,
+                                       {{"other.rsv4", r.file}});
+        EXPECT_EQ(s.exit_status, 1) << s.screen;
+        EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), r.code);
+        EXPECT_NE(s.read("etude_calc.list").find(r.text), std::string::npos) << r.text;
+        keep_on_failure(s);
+    }
+    keep_on_failure(thermal);
+}
+
+} // namespace
+} // namespace voran::whole
