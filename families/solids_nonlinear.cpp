@@ -1,6 +1,7 @@
 // Material matrices of the solid elements for the non-linear analyses:
 // caldp1 (2D, family 1 and its reusers) and caldp2 (3D, family 2), with the
-// elastoplastic point tangents of the classical criteria.
+// elastoplastic point tangents of the classical criteria (over the swelling
+// tangent for model 98 in 2D) and the consistent tangent of model 106.
 //
 //   2D plain matrices by columns: 3 x 3 over (xx, yy, xy) for plane strain
 //   and plane stress, 4 x 4 over (xx, yy, xy, zz) in axisymmetry; 3D 6 x 6

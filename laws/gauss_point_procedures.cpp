@@ -349,7 +349,8 @@ void cplas0(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, const T
         e = vprop(2);
         iplas = 1;
     }
-    // tplane leaves the moduli of this model as chosen here.
+    // The moduli stay as chosen, also in plane stress (no conversion of
+    // tplane for this model).
     const double nu = vprop(3);
     predict(sig0, sig, deps, e, nu, vprop, imod, inat, iopt, true);
     double pb = hv1, pa = hv2;

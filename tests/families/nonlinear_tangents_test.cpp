@@ -94,12 +94,18 @@ TEST(SolidTangents, SwellingModelTakesItsTangentAtEachPoint) {
 // 2D (axisymmetric 4 x 4) and, under IMET = 4, in 3D; the state is read,
 // never written.
 TEST(SolidTangents, ImpactModelElasticExits) {
+    // E 1000, nu 0.25, criterion KPROP(3).
+    const auto impact = [](int32_t inat, int32_t criterion) {
+        TangentWork w(2);
+        w.vprop(2) = 1000;
+        w.vprop(3) = 0.25;
+        w.kprop(1) = 106;
+        w.kprop(2) = inat;
+        w.kprop(3) = criterion;
+        return w;
+    };
     plas.imet = 1;
-    TangentWork w2(2);
-    w2.vprop(2) = 1000;
-    w2.vprop(3) = 0.25;
-    w2.kprop(1) = 106;
-    w2.kprop(2) = 2;
+    TangentWork w2 = impact(2, 0);
     w2.stress(1, 2, sym(-1, -2, -3, 4));
     const FArray<double> state = w2.vnoli;
     w2.tangent(2);
@@ -109,11 +115,7 @@ TEST(SolidTangents, ImpactModelElasticExits) {
     for (int64_t k = 1; k <= state.size(); ++k) EXPECT_EQ(w2.vnoli(k), state(k));
 
     plas.imet = 4;
-    TangentWork w3(2);
-    w3.vprop(2) = 1000;
-    w3.vprop(3) = 0.25;
-    w3.kprop(1) = 106;
-    w3.kprop(3) = 11;
+    TangentWork w3 = impact(0, 11);
     w3.tangent(3);
     EXPECT_EQ(w3.stride, 81);
     for (int32_t i = 1; i <= 2; ++i)

@@ -282,41 +282,40 @@ TEST_F(NonlinearElastic, DuncanLoadingTest) {
     EXPECT_EQ(indic, 7);
 }
 
-// The loading test of model 44 on W = SIG:EPST and dW = SIG:DEPS.
+// The loading test of model 44 on W = SIG:EPST (1e-2 here) and dW =
+// SIG:DEPS (1e-3 loading, -1e-3 unloading).
 TEST_F(NonlinearElastic, WorkLoadingTest) {
     const Tensor sig = sym(-10, 0, 0), epst = sym(-1e-3, 0, 0);
-    const Tensor load = sym(-1e-4, 0, 0), unload = sym(1e-4, 0, 0); // W = 1e-2
-    double state = 0, wmax = 0;
-    int32_t idecha = 5;
-    tstcha(sig, load, epst, state, wmax, idecha, 0, 1, 1); // virgin loading
-    EXPECT_EQ(idecha, 0);
-    EXPECT_EQ(state, 0.0);
-    EXPECT_EQ(wmax, 1e-2);
-    wmax = 2e-2;
-    tstcha(sig, unload, epst, state, wmax, idecha, 0, 1, 1); // unloading
-    EXPECT_EQ(idecha, 1);
-    EXPECT_EQ(state, 1.0);
-    tstcha(sig, load, epst, state, wmax, idecha, 0, 1, 1); // reloading
-    EXPECT_EQ(idecha, 2);
-    EXPECT_EQ(state, 2.0);
-    // W above WMAX while dW does not grow: the state stays as it is.
-    wmax = 0;
-    idecha = 1;
-    tstcha(sig, unload, epst, state, wmax, idecha, 0, 1, 1);
-    EXPECT_EQ(idecha, 1);
-    EXPECT_EQ(state, 1.0);
-    EXPECT_EQ(wmax, 0.0);
-    // After the step: W equal to WMAX puts the point back on virgin loading.
-    wmax = 1e-2;
-    tstcha(sig, load, epst, state, wmax, idecha, 1, 1, 1);
-    EXPECT_EQ(idecha, 0);
-    EXPECT_EQ(state, 0.0);
-    idecha = 2;
-    wmax = 3;
-    tstcha(sig, load, epst, state, wmax, idecha, 1, 1, 1);
-    EXPECT_EQ(idecha, 2);
-    EXPECT_EQ(state, 2.0);
-    EXPECT_EQ(wmax, 3.0);
+    const Tensor load = sym(-1e-4, 0, 0), unload = sym(1e-4, 0, 0);
+    struct Case {
+        const char *what;
+        int32_t mode;
+        bool loading;
+        double wmax, state;
+        int32_t idecha;
+        double wmax_out, state_out;
+        int32_t idecha_out;
+    };
+    const Case cases[] = {
+        {"virgin loading", 0, true, 0, 2, 5, 1e-2, 0, 0},
+        {"unloading", 0, false, 2e-2, 0, 0, 2e-2, 1, 1},
+        {"reloading", 0, true, 2e-2, 1, 1, 2e-2, 2, 2},
+        {"reloading needs a former unloading", 0, true, 2e-2, 0, 1, 2e-2, 1, 1},
+        {"W above WMAX without dW > 0: kept", 0, false, 0, 1, 1, 0, 1, 1},
+        {"after the step, W at WMAX: virgin", 1, true, 1e-2, 2, 2, 1e-2, 0, 0},
+        {"after the step, W elsewhere", 1, true, 3, 0, 2, 3, 2, 2},
+        {"after the step, virgin: WMAX follows", 1, true, 3, 1, 0, 1e-2, 0, 0},
+    };
+    for (const Case &c : cases) {
+        double wmax = c.wmax, state = c.state;
+        int32_t idecha = c.idecha;
+        tstcha(sig, c.loading ? load : unload, epst, state, wmax, idecha, c.mode, 1, 1);
+        EXPECT_EQ(idecha, c.idecha_out) << c.what;
+        EXPECT_EQ(state, c.state_out) << c.what;
+        EXPECT_EQ(wmax, c.wmax_out) << c.what;
+    }
+    double wmax = 3, state = 2;
+    int32_t idecha = 2;
     // dW = 0: three lines on the listing, then the remaining case.
     tstcha(sig, sym(0, 1e-4, 0), epst, state, wmax, idecha, 0, 12, 3);
     EXPECT_NE(screen().find("  DW = ZERO \n                      Numero de l element :    12\n"
