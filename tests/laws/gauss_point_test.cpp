@@ -210,11 +210,6 @@ TEST_F(PointPaths, ReinforcementStressCapsAtItsLimits) {
     EXPECT_EQ(path.hv4, 0.0);
 }
 
-} // namespace
-} // namespace voran
-
-namespace voran {
-namespace {
 
 // ---------------------------------------------------------------------------
 // Two surfaces (procedure 1).
@@ -230,46 +225,40 @@ TEST_F(PointPaths, CambouReturnMovesTheStressBackToItsSurface) {
     path.initialise();
     // The strain that takes the stress elastically to (-3e5, -1e5, -1e5):
     // p = 5e5/3 below Q = 2e5, beyond the deviatoric surface.
-    Tensor trial = sym(-3e5, -1e5, -1e5), deps, change = sym(-1e5, 1e5, 1e5);
+    const Tensor trial = sym(-3e5, -1e5, -1e5);
+    Tensor deps, change = sym(-1e5, 1e5, 1e5);
     calcon(change, deps, 5e7, 0.3, vp.view(), 28, 0, 2);
-    const Ecl1 before = path.kinematic;
-    const double pa0 = path.hv1, pb0 = path.hv2;
-    const GaussPoint p = path.step(deps);
-    expect_tensor(p.sig0, trial, 1e-6, "prediction");
-    // The trial and the corrected stress on the surface as the step left it.
-    auto value = [&](const Tensor &sig) {
+    // Surface 1 of the model at SIG from a copy of a point's state.
+    struct Surface1 {
         Mat6 df6, dg6;
-        Ecl1 state = path.kinematic;
-        double f1 = 0, f2 = 0, dl1 = 0, dl2 = 0, h1 = 0, h2 = 0, pref = 0, spare = 0, pa = path.hv1, pb = path.hv2;
-        critsc(sig, Tensor{}, df6, dg6, vp.view(), f1, f2, pa, pb, dl1, dl2, h1, h2, pref, spare, path.kprop.view(), 0,
-               state.word.view());
-        return f1;
+        double f1 = 0.0, dlam1 = 0.0;
+    };
+    const auto surface = [&](const Tensor &sig, Ecl1 state, double pa, double pb, int32_t mode) {
+        Surface1 r;
+        double f2 = 0, dl2 = 0, h1 = 0, h2 = 0, pref = 0, spare = 0;
+        critsc(sig, Tensor{}, r.df6, r.dg6, vp.view(), r.f1, f2, pa, pb, r.dlam1, dl2, h1, h2, pref, spare,
+               path.kprop.view(), mode, state.word.view());
+        return r;
     };
     // The step of the criterion at the trial stress, from the state before.
-    Mat6 df6, dg6;
-    Ecl1 state = before;
-    double f1 = 0, f2 = 0, dl1 = 0, dl2 = 0, h1 = 0, h2 = 0, pref = 0, spare = 0, pa = pa0, pb = pb0;
-    critsc(trial, Tensor{}, df6, dg6, vp.view(), f1, f2, pa, pb, dl1, dl2, h1, h2, pref, spare, path.kprop.view(), 1,
-           state.word.view());
-    const Tensor df1 = law::block(df6, 1), dg1 = law::block(dg6, 1);
-    ASSERT_GT(dl1, 0.0);
+    const Surface1 step = surface(trial, path.kinematic, path.hv1, path.hv2, 1);
+    const GaussPoint p = path.step(deps);
+    expect_tensor(p.sig0, trial, 1e-6, "prediction");
+    const Tensor df1 = law::block(step.df6, 1), dg1 = law::block(step.dg6, 1);
+    ASSERT_GT(step.dlam1, 0.0);
     // The plastic strain, tension positive, is -DLAM1 DG1.
-    expect_tensor(path.epsp, law::scaled(-dl1, dg1), 1e-15, "plastic strain");
+    expect_tensor(path.epsp, law::scaled(-step.dlam1, dg1), 1e-15, "plastic strain");
     // The stress correction lowers F1 of the hardened surface by the order
     // of DLAM1 DF1:C:DG1 (the surface has moved and turned with the step); a
     // return the wrong way would raise it.
-    const double f_trial = value(trial), f_after = value(path.stress);
-    const double drop = dl1 * lawtest::isotropic_product(df1, dg1, 5e7, 0.3);
+    const double f_trial = surface(trial, path.kinematic, path.hv1, path.hv2, 0).f1;
+    const double f_after = surface(path.stress, path.kinematic, path.hv1, path.hv2, 0).f1;
+    const double drop = step.dlam1 * lawtest::isotropic_product(df1, dg1, 5e7, 0.3);
     ASSERT_GT(drop, 0.0);
     EXPECT_GT(f_trial - f_after, 0.5 * drop) << f_trial << " " << f_after;
     EXPECT_LT(f_trial - f_after, 2.0 * drop) << f_trial << " " << f_after;
 }
 
-} // namespace
-} // namespace voran
-
-namespace voran {
-namespace {
 
 // ---------------------------------------------------------------------------
 // Edge cases of the procedures.
