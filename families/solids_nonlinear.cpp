@@ -1,6 +1,7 @@
 // Material matrices of the solid elements for the non-linear analyses:
 // caldp1 (2D, family 1 and its reusers) and caldp2 (3D, family 2), with the
-// elastoplastic point tangents of the classical criteria.
+// elastoplastic point tangents of the classical criteria (over the swelling
+// tangent for model 98 in 2D) and the consistent tangent of model 106.
 //
 //   2D plain matrices by columns: 3 x 3 over (xx, yy, xy) for plane strain
 //   and plane stress, 4 x 4 over (xx, yy, xy, zz) in axisymmetry; 3D 6 x 6
@@ -68,6 +69,16 @@ void d_times(const Tensor &n, Lame l, int32_t ndim, double out[6]) {
     }
 }
 
+// (T n)_k over the components of the 2D vector (xx, yy, xy, zz).
+void swelling_times(const Mat9 &t, const Tensor &n, double out[6]) {
+    Tensor tn;
+    matdef(tn, t, n);
+    out[0] = tn(1, 1);
+    out[1] = tn(2, 2);
+    out[2] = tn(1, 2);
+    out[3] = tn(3, 3);
+}
+
 struct PointState {
     Tensor sig, epsp;
     double q1 = 0.0, q2 = 0.0, q3 = 0.0, q4 = 0.0;
@@ -90,8 +101,10 @@ PointState point_state(FView<double> vnoli, FView<double> vcone, int32_t i, int3
 void point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32_t> kprop, int32_t icod,
                    FView<double> out) {
     const int32_t m = kprop(1), inat = ndim == 2 ? kprop(2) : 0;
-    if (m == 98) not_built("MTGONF (material model 98)");
     if (m == 43) not_built("CALREN (material model 43)");
+    // The swelling model 98 in 2D: Mohr-Coulomb on its converted parameters
+    // over the swelling tangent.
+    const bool swelling = ndim == 2 && m == 98;
     double e = vprop(2), nu = vprop(3);
     if (ndim == 2 && m == 25) {
         e = vprop(2) + st.q2 * vprop(4);
@@ -106,7 +119,13 @@ void point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
     const bool has_criterion = ndim == 2 ? (m >= 10 && m != 25) : m != 94;
     if (has_criterion) {
         double pa = st.q2, pb = st.q3, dlam = 0.0;
-        if (ndim == 2) {
+        if (swelling) {
+            FArray<double> par(50);
+            FArray<int32_t> plastic_kprop(kprop.size());
+            for (int64_t k = 1; k <= kprop.size(); ++k) plastic_kprop(k) = kprop(k);
+            convpm(vprop, par.view(), 50, m, plastic_kprop(1));
+            criter(st.sig, st.epsp, df, dg, par.view(), f, pa, dlam, pb, plastic_kprop.view(), 2, 1);
+        } else if (ndim == 2) {
             criter(st.sig, st.epsp, df, dg, vprop, f, pa, dlam, pb, kprop, 2, 0);
             if (f > 0.0) {
                 df = Tensor{};
@@ -125,6 +144,18 @@ void point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
     const int32_t ld = ndim == 3 ? 6 : (inat == 2 ? 4 : 3);
     isotropic(out, ld, l);
     const auto D = [&](int32_t i, int32_t j) -> double & { return out(i + (j - 1) * ld); };
+    Mat9 swelling_tangent;
+    if (swelling) {
+        // D(i, j) = T(g(j), g(i)) over the tensor positions g of xx, yy, xy
+        // and zz; the engineering shear takes the mean of T's two shear terms.
+        Tensor dsig, no_strain;
+        double den = 0.0, act = 0.0;
+        mtgonf(st.sig, dsig, no_strain, vprop, swelling_tangent, den, act);
+        constexpr int32_t g[4] = {1, 5, 2, 9};
+        for (int32_t i = 1; i <= ld; ++i)
+            for (int32_t j = 1; j <= ld; ++j) D(i, j) = swelling_tangent(g[j - 1], g[i - 1]);
+        D(3, 3) = (swelling_tangent(2, 2) + swelling_tangent(2, 4)) / 2.0;
+    }
     const bool elastic = f <= 0.0 || plas.imet == 1 || (ndim == 2 && plas.imet == 12);
     const double l2 = l.lambda + 2.0 * l.mu;
     if (elastic) {
@@ -137,8 +168,13 @@ void point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
         return;
     }
     double dnf[6], dnq[6];
-    d_times(df, l, ndim, dnf);
-    d_times(dg, l, ndim, dnq);
+    if (swelling) {
+        swelling_times(swelling_tangent, df, dnf);
+        swelling_times(swelling_tangent, dg, dnq);
+    } else {
+        d_times(df, l, ndim, dnf);
+        d_times(dg, l, ndim, dnq);
+    }
     const double trf = df(1, 1) + df(2, 2) + df(3, 3), trq = dg(1, 1) + dg(2, 2) + dg(3, 3);
     const double big_l = 2.0 * l.mu * contract(df, dg) + l.lambda * trf * trq + h;
     const int32_t nc = ndim == 3 ? 6 : (inat == 2 ? 4 : 3);
@@ -180,8 +216,15 @@ void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<d
 
     auto tangent_loop = [&] {
         for (int32_t i = 1; i <= npg; ++i) {
-            if (imod == 106) not_built("MATRIP (material model 106)");
-            point_tangent(2, point_state(vnoli, vcone, i, 2, false), vprop, kprop, icod, d.at(int64_t{i - 1} * n + 1));
+            if (imod == 106) {
+                // Model 106 works on the current stresses; the point's stored
+                // values are copies, nothing goes back to the state.
+                PointState st = point_state(vnoli, vcone, i, 2, true);
+                matrip(i, st.sig, st.epsp, st.q1, st.q2, vprop, d, kprop, st.q3, st.q4);
+            } else {
+                point_tangent(2, point_state(vnoli, vcone, i, 2, false), vprop, kprop, icod,
+                              d.at(int64_t{i - 1} * n + 1));
+            }
         }
         if (mode == 1) {
             for (int32_t i = 1; i <= npg; ++i) {
@@ -327,9 +370,13 @@ void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<d
     blocks_3d(d, blocks);
     if (imod < 10 || imod > 106) return;
     for (int32_t i = 1; i <= npg; ++i) {
-        if (imod == 106) not_built("MATIP3 (material model 106)");
         FView<double> di = d.at(int64_t{i - 1} * 36 + 1);
-        point_tangent(3, point_state(vnoli, vcone, i, 3, false), vprop, kprop, icod, di);
+        if (imod == 106) {
+            PointState st = point_state(vnoli, vcone, i, 3, true);
+            matip3(st.sig, st.epsp, st.q1, st.q2, vprop, di, kprop, st.q3, st.q4);
+        } else {
+            point_tangent(3, point_state(vnoli, vcone, i, 3, false), vprop, kprop, icod, di);
+        }
         blocks_3d(di, blocks.at(int64_t{i - 1} * 81 + 1));
     }
     stride = 81;

@@ -241,6 +241,57 @@ void convpm(FView<double> vprop, FView<double> par, int32_t n, int32_t imod, int
 void inecl2(const Tensor &sig, FView<double> c, double &pa, Tensor &x, FView<double> vprop);
 
 // ---------------------------------------------------------------------------
+// Non-linear elastic models 76 to 100 (nonlinear_elastic.cpp).  The loading
+// state IDECHA is word 3 of record noli (0 virgin loading, 1 unloading, 2
+// reloading).
+
+// E and NU at SIG for models 76 to 79 and 82; any other model leaves them.
+void elasnl(const Tensor &sig, FView<double> vprop, int32_t imod, int32_t inat, double &e, double &nu);
+// E and NU of the Duncan laws (81, 82) at SIG, from the point's previous
+// moduli nuprev and eprev.
+void duncan(const Tensor &sig, FView<double> vprop, double &e, double &nu, double nuprev, double eprev, int32_t imod,
+            int32_t inat);
+// Model 88: EPSP accumulates DEPS; SIG0 := C:EPSP, SIG := SIG0 - (beta/3) C:I.
+void dilate(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
+            int32_t ndim, int32_t iopt);
+// Model 80: F, the threshold value of phase j at SIG + INC; in mode 2 with
+// F > 0, SIG moves by the fraction s of INC to the threshold and INC becomes
+// the rest of the increment with the moduli of phase j.
+void seuils(Tensor &inc, Tensor &sig, const Tensor &deps, FView<int32_t> kprop, FView<double> vprop, double &f,
+            int32_t j, double &s, int32_t ndim, int32_t mode);
+// Loading test of the Duncan laws: indic 1 for unloading; h1 the reference
+// level of the unloading, h2 sqrt(J2) of SIG.
+void tescha(const Tensor &sig, const Tensor &deps, double &h1, double &h2, int32_t &indic, int32_t &invers);
+// Loading test of model 44 on W = SIG:EPST: mode 0 before the step, mode 1
+// after it; state and wmax are the point's history values.
+void tstcha(const Tensor &sig, const Tensor &deps, const Tensor &epst, double &state, double &wmax, int32_t &idecha,
+            int32_t mode, int32_t element, int32_t point);
+
+// ---------------------------------------------------------------------------
+// Tangent matrices (tangent_matrices.cpp).
+
+// Non-linear elastic tangent (9 x 9) of models 90 to 96 at SIG; E and NU
+// set for 90 to 94.  Any other model gives a zero matrix.
+void matrnl(const Tensor &sig, FView<double> vprop, Mat9 &vmat, int32_t imod, int32_t inat, double &e, double &nu);
+// Swelling model 98: tangent, stress increment DSIG = VMAT DEPS, the
+// denominator of the swelling term and act (1 active, 0 inactive).
+void mtgonf(const Tensor &sig, Tensor &dsig, const Tensor &deps, FView<double> vprop, Mat9 &vmat, double &den,
+            double &act);
+// Consistent tangent of model 106, 2D: the nd x nd matrix (nd 4 for INAT 2,
+// else 3) of point ipg from d((ipg - 1) nd^2 + 1), engineering shears.
+void matrip(int32_t ipg, const Tensor &sig, Tensor &eps, double &dk, double k, FView<double> vprop, FView<double> d,
+            FView<int32_t> kprop, double t1, double t2);
+// The same in 3D: one 6 x 6 matrix by columns over xx, yy, zz, xy, yz, xz.
+void matip3(const Tensor &sig, Tensor &eps, double &dk, double k, FView<double> vprop, FView<double> d6,
+            FView<int32_t> kprop, double t1, double t2);
+// The elastoplastic part of the tangent of model 106: De - (C:DG)(C:DF)/S,
+// S = DF:C:DG + h, with C isotropic of 2G and lambda; nd 3 (xx, yy, xy),
+// 4 (xx, yy, xy, zz) or 6 (xx, yy, zz, xy, yz, xz); d by columns, De in,
+// the tangent out.
+void elastoplastic_tangent(FView<double> d, int32_t nd, double two_g, double lame, const Tensor &df, const Tensor &dg,
+                           double h);
+
+// ---------------------------------------------------------------------------
 // Helpers of the non-linear modules (nonlinear_helpers.cpp).
 
 void iniarc(FView<double> u, FView<double> v, int32_t n, double &out1, double &out2, double x, int32_t mode);

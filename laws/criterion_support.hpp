@@ -29,6 +29,13 @@ inline Tensor combine(double a, const Tensor &x, double b, const Tensor &y) {
     return r;
 }
 
+// a x.
+inline Tensor scaled(double a, const Tensor &x) {
+    Tensor r;
+    for (int32_t k = 1; k <= 9; ++k) r(k) = a * x(k);
+    return r;
+}
+
 // Deviator s, sqrt(J2) and mean stress of SIG (invariants from the diagonal
 // and the upper triangle).
 inline void deviator(const Tensor &sig, Tensor &s, double &q, double &sm) {

@@ -27,6 +27,7 @@ using law::block;
 using law::combine;
 using law::kDegree;
 using law::norm;
+using law::scaled;
 using law::set_block;
 using law::trace;
 
@@ -36,12 +37,6 @@ Tensor identity(double a) {
     Tensor t;
     for (int32_t i = 1; i <= 3; ++i) t(i, i) = a;
     return t;
-}
-
-Tensor scaled(double a, const Tensor &x) {
-    Tensor r;
-    for (int32_t k = 1; k <= 9; ++k) r(k) = a * x(k);
-    return r;
 }
 
 // The cone of model 16 cannot be put through the initial stress.

@@ -1,6 +1,7 @@
 // Routines of the non-linear modules not built yet: each stops the run
 // naming itself.
 #include "kernel/stop.hpp"
+#include "modules/impact_concrete.hpp"
 #include "output/nonlinear_outputs.hpp"
 
 namespace voran {
@@ -10,5 +11,21 @@ void somcnl(FView<double>, FView<double>, FView<double>, FView<int32_t>, FView<i
             FView<int32_t>, FView<int32_t>, FView<double>, FView<std::string>, int32_t, FView<float>) {
     not_built("SOMCNL");
 }
+
+void endir(FView<double>, FView<double>, FView<double>, double &, double &, double, int32_t, int32_t, int32_t) {
+    not_built("ENDIR");
+}
+
+void visdir(FView<double>, FView<double>, FView<double>, const Tensor &, FView<double>, FView<double>, FView<double>,
+            FView<double>, double, double, double &, int32_t, int32_t, int32_t) {
+    not_built("VISDIR");
+}
+
+void rmpcri(const Tensor &, Tensor &, Tensor &, Tensor &, Mat9 &, FView<double>, double &, FView<double>, double &,
+            double &, double &, double &, FView<int32_t>, int32_t, int32_t) {
+    not_built("RMPCRI");
+}
+
+int32_t jmcci(int32_t) { not_built("JMCCI"); }
 
 } // namespace voran

@@ -17,6 +17,19 @@ struct Plas {
 };
 inline Plas plas;
 
+// 1 once a point of model 49 has exceeded its criterion (set by its
+// integration procedure).
+struct Duvu {
+    int32_t exceeded = 0; // word 1
+};
+inline Duvu duvu;
+
+// Time scheme of the impact module, read by the tangents of model 106.
+struct Exp {
+    int32_t explicit_scheme = 1; // word 1: 1 explicit (default), 0 implicit
+};
+inline Exp exp_;
+
 // Tolerance and flag of the local iterations at an integration point.
 struct Iterlo {
     double tol = 0.0; // word 1: relative tolerance (0.01 once start-up has run)

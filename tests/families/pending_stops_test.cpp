@@ -173,12 +173,9 @@ const OptionCase kOptionCases[] = {
     {"MTH8", 1, 772, "CONT2X"},
     {"MTH8", 1, 546, "RIGGTEP"},
     // Law routines of the tangent route.
-    {"MBQ4", 98, 21, "MTGONF (material model 98)"},
-    {"MBQ4", 106, 21, "MATRIP (material model 106)"},
     {"MBQ4", 43, 21, "CALREN (material model 43)"},
     {"MBQ4", 5, 21, "MATDC"},
     {"MBQ4", 119, 213, "MATDCEAHC"},
-    {"MTH8", 106, 21, "MATIP3 (material model 106)"},
     {"MTH8", 43, 21, "CALREN (material model 43)"},
     {"MTH8", 5, 21, "MATDC"},
 };
