@@ -67,41 +67,6 @@ std::string mode(double vd, int nvalp, int iverif, int isv, const std::string &o
     return m + options;
 }
 
-// The eigenmode file: mass, NVALP, then per mode lambda, phi, (K - VD M) phi.
-struct EigenmodeFile {
-    double mass = 0.0;
-    int nvalp = -1;
-    std::vector<double> lambda;
-    std::vector<std::vector<double>> phi, kphi;
-    bool framed = true; // every record closed by its own length
-};
-
-EigenmodeFile read_eigenmodes(const std::string &bytes) {
-    EigenmodeFile f;
-    std::size_t at = 0;
-    std::vector<std::string> records;
-    while (at + 4 <= bytes.size()) {
-        uint32_t n = 0;
-        for (int k = 0; k < 4; ++k) n = n << 8 | static_cast<unsigned char>(bytes[at + k]);
-        if (at + 8 + n > bytes.size() || bytes.compare(at + 4 + n, 4, bytes, at, 4) != 0) {
-            f.framed = false;
-            break;
-        }
-        records.push_back(bytes.substr(at + 4, n));
-        at += 8 + n;
-    }
-    if (records.size() < 2 || records[0].size() != 8 || records[1].size() != 4) return f;
-    f.mass = reals_of(records[0])[0];
-    f.nvalp = 0;
-    for (int k = 0; k < 4; ++k) f.nvalp = f.nvalp << 8 | static_cast<unsigned char>(records[1][k]);
-    for (std::size_t r = 2; r + 3 <= records.size(); r += 3) {
-        f.lambda.push_back(reals_of(records[r])[0]);
-        f.phi.push_back(reals_of(records[r + 1]));
-        f.kphi.push_back(reals_of(records[r + 2]));
-    }
-    return f;
-}
-
 int count(const std::string &text, const std::string &what) {
     int n = 0;
     for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;

@@ -86,4 +86,16 @@ std::vector<double> reals_of(const std::string &record);
 // the file does not hold two records.
 std::vector<double> cho_nodal_vector(const std::string &bytes);
 
+// The eigenmode file of MODE: mass, NVALP, then per mode lambda, phi,
+// (K - VD M) phi.
+struct EigenmodeFile {
+    double mass = 0.0;
+    int nvalp = -1;
+    std::vector<double> lambda;
+    std::vector<std::vector<double>> phi, kphi;
+    bool framed = true; // every record closed by its own length
+};
+EigenmodeFile read_eigenmodes(const std::string &bytes);
+
+
 } // namespace voran::whole

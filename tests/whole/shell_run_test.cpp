@@ -332,6 +332,22 @@ TEST(ShellRuns, PlateResonanceSeparatesInPhaseFromOppositeResponse) {
     EXPECT_GT(below, 10 * 0.00406 / plate_rigidity(m.thickness));
 }
 
+// ---------------------------------------------------------------- MODE
+
+// The lowest natural frequency of the simply supported plate (16 x 16 COQ4)
+// is omega11 = (2 pi^2 / a^2) sqrt(D / (rho h)), within 2 %.
+TEST(ShellRuns, PlateFirstNaturalFrequency) {
+    const ShellModel m = navier_plate(16, "COQ4");
+    const double omega11 =
+        2 * std::numbers::pi * std::numbers::pi * std::sqrt(plate_rigidity(m.thickness) / (m.rho * m.thickness));
+    const Study study = run_voran(m.data("", "MODE\n0\n2\n0.\n2\n0\n1.E-10\n50\n0\n1\nmodes.bin\n"));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const EigenmodeFile f = read_eigenmodes(study.read("modes.bin"));
+    ASSERT_EQ(f.lambda.size(), 2u);
+    EXPECT_NEAR(std::sqrt(f.lambda[0]), omega11, 0.02 * omega11);
+    keep_on_failure(study);
+}
+
 // ------------------------------------------------------ tables and files
 
 // Six groups of one element each with the stress options 11, 13, 14, 22,
