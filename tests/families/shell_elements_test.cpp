@@ -851,14 +851,13 @@ TEST_F(ShellElements, RefusedCodesStopAtOnce) {
     }
 }
 
-TEST_F(ShellElements, RoutinesOfTheCurvedAndMultilayerShellsAreNotBuiltYet) {
+TEST_F(ShellElements, RoutinesOfTheMultilayerShellsAreNotBuiltYet) {
     struct Row {
         const char *type;
         int32_t nnel, imod, icod;
         const char *routine;
     };
-    for (const Row &r : {Row{"COQ8", 8, 1, 2, "RIGCEP"}, Row{"COT6", 6, 1, 3, "MAS05"}, Row{"COQ8", 8, 1, 8, "POI568"},
-                         Row{"COQ8", 8, 1, 7, "CON568"}, Row{"COQ4", 4, 2, 1, "INTMC"}, Row{"COT3", 3, 2, 2, "RIGTMC3"},
+    for (const Row &r : {Row{"COQ4", 4, 2, 1, "INTMC"}, Row{"COT3", 3, 2, 2, "RIGTMC3"},
                          Row{"COQ8", 8, 2, 3, "MASTMC68"}, Row{"COQ4", 4, 1, 246, "RIGGTEP05"}}) {
         std::vector<P2> corners(size_t(r.nnel), P2{0, 0});
         for (int32_t k2 = 0; k2 < r.nnel; ++k2) corners[size_t(k2)] = {std::cos(k2 * 0.7), std::sin(k2 * 0.7)};
