@@ -103,9 +103,9 @@ void condf5(FView<double> vprel, FView<double> jinv, FView<double> e1, FView<dou
     }
 }
 
-void rigcep(FView<int32_t> kn, FView<double> k, FView<double> x, FView<double> w, FView<double> vn,
-            FView<double> vdn, FView<double> vprel, FView<double> zeta, FView<double> h, int32_t ndle, int32_t n,
-            int32_t npi, int32_t nrep, FView<int32_t> krep, FView<double> vrep) {
+void rigcep(FView<int32_t> kn, FView<double> k, FView<double> x, FView<double> w, FView<double> vn, FView<double> vdn,
+            FView<double> vprel, FView<double> zeta, FView<double> h, int32_t ndle, int32_t n, int32_t npi,
+            int32_t nrep, FView<int32_t> krep, FView<double> vrep) {
     const int64_t terms = int64_t{ndle} * ndle;
     for (int64_t i = 1; i <= terms; ++i) k(i) = 0.0;
     curved::Nodes nodes(kn, x, n);
@@ -116,8 +116,8 @@ void rigcep(FView<int32_t> kn, FView<double> k, FView<double> x, FView<double> w
     for (int32_t p = 1; p <= npi; ++p) {
         const FView<double> pn = vn.at(int64_t(p - 1) * n + 1), pdn = vdn.at(int64_t(p - 1) * 2 * n + 1);
         double detj = 0.0;
-        jacmc(x, pn, pdn, h, zeta(p), nodes.normals(), FView<double>(jinv.data(), 9), detj,
-              FView<double>(e1.data(), 3), FView<double>(e2.data(), 3), FView<double>(e3.data(), 3), 1, n);
+        jacmc(x, pn, pdn, h, zeta(p), nodes.normals(), FView<double>(jinv.data(), 9), detj, FView<double>(e1.data(), 3),
+              FView<double>(e2.data(), 3), FView<double>(e3.data(), 3), 1, n);
         condf5(vprel, FView<double>(jinv.data(), 9), FView<double>(e1.data(), 3), FView<double>(e2.data(), 3),
                FView<double>(e3.data(), 3), FView<double>(c.data(), 81), FView<double>(), 1);
         for (double &v : c) v *= detj * w(p);
@@ -127,8 +127,7 @@ void rigcep(FView<int32_t> kn, FView<double> k, FView<double> x, FView<double> w
     }
     double thinnest = h(1);
     for (int32_t i = 2; i <= n; ++i) thinnest = std::min(thinnest, h(i));
-    const double drilling =
-        1e-8 * vprel(2) * thinnest * thinnest * thinnest / (12.0 * (1.0 - vprel(3) * vprel(3)));
+    const double drilling = 1e-8 * vprel(2) * thinnest * thinnest * thinnest / (12.0 * (1.0 - vprel(3) * vprel(3)));
     curved::complete_lower(k, ndle);
     charep(k, ndle, 6, 1, 3, nrep, krep, vrep);
     // The drilling term goes in global components, after the turn.
@@ -151,14 +150,15 @@ bool degenerate_curved_shell(FView<double> x, FView<double> h, int32_t n) {
         thickest = std::max(thickest, std::fabs(h(a)));
         for (int32_t b = a + 1; b <= n; ++b) {
             double d2 = 0.0;
-            for (int i = 1; i <= 3; ++i) d2 += (x(3 * (a - 1) + i) - x(3 * (b - 1) + i)) * (x(3 * (a - 1) + i) - x(3 * (b - 1) + i));
+            for (int i = 1; i <= 3; ++i)
+                d2 += (x(3 * (a - 1) + i) - x(3 * (b - 1) + i)) * (x(3 * (a - 1) + i) - x(3 * (b - 1) + i));
             extent = std::max(extent, std::sqrt(d2));
         }
     }
     const double limit = 1e-10 * extent * extent * thickest;
 
     // The points of the stiffness and mass rules, the centre, the nodes and
-    // the points of the centre shear, on both faces and inside.
+    // (COQ8) the points of the centre shear, on both faces and inside.
     const std::string_view type = n == 6 ? "COT6    " : "COQ8    ";
     std::array<double, 18> w{}, xi{}, eta{}, zeta{};
     std::array<double, 64> pxi{}, peta{};
@@ -175,8 +175,9 @@ bool degenerate_curved_shell(FView<double> x, FView<double> h, int32_t n) {
     add(n == 6 ? 1.0 / 3.0 : 0.0, n == 6 ? 1.0 / 3.0 : 0.0);
     for (int32_t k = 0; k < n; ++k) add(nodes.xi[size_t(k)], nodes.eta[size_t(k)]);
     const double g = curved::kGauss;
-    for (double a : {-g, g})
-        for (double b : {-g, g}) add(a, b);
+    if (n == 8)
+        for (double a : {-g, g})
+            for (double b : {-g, g}) add(a, b);
 
     std::array<double, 9> jinv{}, unused{};
     for (int32_t p = 0; p < count; ++p) {

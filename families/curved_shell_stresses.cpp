@@ -31,8 +31,7 @@ struct Recovery {
     int32_t n;
     curved::Nodes nodes;
 
-    Recovery(FView<int32_t> kn_, FView<double> vprel_, FView<double> h_, FView<double> x_, FView<double> u_,
-             int32_t n_)
+    Recovery(FView<int32_t> kn_, FView<double> vprel_, FView<double> h_, FView<double> x_, FView<double> u_, int32_t n_)
         : kn(kn_), vprel(vprel_), h(h_), x(x_), u(u_), n(n_), nodes(kn_, x_, n_) {}
 
     // A point of the mid-surface with its lamina frame (reploc).
@@ -84,8 +83,8 @@ void sgl568(FView<double> e1, FView<double> e2, FView<double> e3, FView<double> 
     sgl534(FView<double>(t.data(), 9), s, g);
 }
 
-void cop568(FView<double> normals, double zeta, FView<double> vprel, FView<double> h, FView<double> x,
-            FView<double> vn, FView<double> vdn, FView<double> e1, FView<double> e2, FView<double> e3, FView<double> u,
+void cop568(FView<double> normals, double zeta, FView<double> vprel, FView<double> h, FView<double> x, FView<double> vn,
+            FView<double> vdn, FView<double> e1, FView<double> e2, FView<double> e3, FView<double> u,
             FView<double> sigma, int32_t n) {
     std::array<double, 9> jinv{}, unused{};
     double detj = 0.0;

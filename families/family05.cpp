@@ -38,13 +38,13 @@
 #include "fe/dense_products.hpp"
 #include "fe/local_frames.hpp"
 #include "kernel/fortio/listio.hpp"
+#include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
 
-#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <string>
@@ -79,10 +79,7 @@ struct Elem05 {
 
     explicit Elem05(ElementCall &call)
         : c(call), icod(call.icod), imod(call.kprop(1)), nnel(call.inel), ndle(call.idle),
-          standard(imod == 1 || imod == 3) {
-        if (standard && nnel > 4)
-            for (int32_t k = 1; k <= std::min(nnel, 8); ++k) thickness[size_t(k - 1)] = c.vpree(k);
-    }
+          standard(imod == 1 || imod == 3) {}
 
     int32_t npg() const { return c.npi; }
     FView<double> block(int64_t words_per_point) const { return c.vint.at(words_per_point * npg() + 1); }
@@ -90,7 +87,10 @@ struct Elem05 {
     int32_t imp() const { return c.kprop(standard ? 2 : 3); }
     FView<double> state() const { return c.vlong; }
 
-    FView<double> h() { return FView<double>(thickness.data(), nnel + 1); }
+    FView<double> h() {
+        for (int32_t k = 1; k <= nnel; ++k) thickness[size_t(k - 1)] = c.vpree(k);
+        return FView<double>(thickness.data(), nnel + 1);
+    }
     // Stored integration data of a curved shell: zeta, weights, N and
     // derivatives.
     FView<double> zeta() const { return c.vint; }
@@ -98,9 +98,11 @@ struct Elem05 {
     FView<double> functions() const { return block(2); }
     FView<double> derivatives() const { return block(nnel + 2); }
 
-    // An element whose geometry cannot carry a frame, a normal or a positive
-    // Jacobian would give non-finite terms.
+    // The shell routines are written for 3, 4, 6 and 8 nodes; an element
+    // whose geometry cannot carry a frame, a normal or a positive Jacobian
+    // would give non-finite terms.
     void check_geometry() {
+        if (nnel != 3 && nnel != 4 && nnel != 6 && nnel != 8) ervali("ELEM05", "NNEL", nnel);
         if (nnel > 4 ? degenerate_curved_shell(c.vcore, h(), nnel) : degenerate_facet(c.vcore, nnel))
             msg700("ELEM05", c.ie);
     }

@@ -134,8 +134,8 @@ void gradient_blocks(FView<double> vn, FView<double> vdn, double zeta, FView<dou
     }
 }
 
-void displacement_blocks(FView<double> vn, double zeta, FView<double> h, double ecc, FView<double> normals,
-                         int32_t n, FView<double> hm) {
+void displacement_blocks(FView<double> vn, double zeta, FView<double> h, double ecc, FView<double> normals, int32_t n,
+                         FView<double> hm) {
     for (int32_t k = 1; k <= n; ++k) {
         const int64_t base = 18 * int64_t(k - 1);
         auto at = [&](int row, int col) -> double & { return hm(base + 3 * (col - 1) + row); };
@@ -207,8 +207,7 @@ void calvn(FView<double> vn, double zeta, FView<double> h, FView<double> normals
     displacement_blocks(vn, zeta, h, 0.0, normals, n, a);
 }
 
-void repere(FView<int32_t> kn, FView<double> xi, FView<double> eta, FView<double> normals, FView<double> x,
-            int32_t n) {
+void repere(FView<int32_t> kn, FView<double> xi, FView<double> eta, FView<double> normals, FView<double> x, int32_t n) {
     const bool triangle = n == 6;
     double vn[8], vdn[16];
     for (int32_t i = 1; i <= n; ++i) {
