@@ -14,8 +14,7 @@
 #include "kernel/records.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
-#include "tests/families/family_test_support.hpp"
-#include "tests/model/model_fixture.hpp"
+#include "tests/families/shell_fixture.hpp"
 
 #include <array>
 #include <cmath>
@@ -66,60 +65,26 @@ double quad_area(bool general) {
     return general ? 0.5 * std::fabs(2.0 * 1.5 - 1.5 * (0.5 - 2.2)) : 2.2 * 1.4 + 0.3 * 0.4;
 }
 
-class CurvedShells : public testing::ModelSandbox, public testing::ElementWork {
+class CurvedShells : public testing::ShellElementTest {
   protected:
-    CurvedShells() : ElementWork(8, 48) {}
-    ElementCall c;
-    Vec origin{0.4, -1.1, 2.3}, e1{1, 0, 0}, e2{0, 1, 0}, e3{0, 0, 1};
-
-    // The element's group: model 1, the stress option, NNELG = nnelg.
-    void group(int32_t imp, int32_t nnelg) {
-        kprop.fill(0);
-        kprop(1) = 1;
-        kprop(2) = imp;
-        kprop(3) = nnelg;
-        kprop(elem.ncg - 1) = 1;
-        vprop.fill(0.0);
-        vprop(1) = kRho;
-        vprop(2) = kE;
-        vprop(3) = kNu;
-        for (int32_t k = 1; k <= nnelg + 1; ++k) vprop(elem.ncm + k) = kH;
-    }
+    // The element's group: the stress option, NNELG = nnelg.
+    void group(int32_t imp, int32_t nnelg) { ShellElementTest::group(imp, nnelg, kRho, kE, kNu, kH); }
     // An element of n nodes at the points of `surface` of its natural node
     // coordinates; integration data set up.
     void element(int32_t n, const std::function<Vec(double, double)> &surface, int32_t imp = 22) {
-        codl.ndim = 3;
         group(imp, n);
         for (int32_t k = 1; k <= n; ++k) {
-            nodes(k) = k;
             const P2 r = natural(n)[size_t(k - 1)];
             const Vec p = surface(r[0], r[1]);
             for (int i = 0; i < 3; ++i) vcore(3 * (k - 1) + i + 1) = p[size_t(i)];
         }
-        for (int32_t k = 1; k <= 6 * n; ++k) kloce(k) = k;
-        vdle.fill(0.0);
-        vpts.fill(-7.0);
-        asse.nsym = 1;
-        asse.ndle = 6 * n;
-        cont.nsig = 24 * n;
         modex.keyword = "LINE";
-        c = element_call(3, n, 6 * n, n == 6 ? "COT6" : "COQ8");
-        run(1);
+        start(n, n == 6 ? "COT6" : "COQ8");
     }
     // A flat straight-sided element in a tilted plane (or the global xy
     // plane); a COQ8 a parallelogram unless `general`.
     void flat(int32_t n, bool tilted = true, int32_t imp = 22, bool general = false) {
-        if (tilted) {
-            const double a = 0.3, b = -0.5, g = 0.7;
-            const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cg = std::cos(g),
-                         sg = std::sin(g);
-            e1 = {ca * cb, sa * cb, -sb};
-            e2 = {ca * sb * sg - sa * cg, sa * sb * sg + ca * cg, cb * sg};
-            e3 = {ca * sb * cg + sa * sg, sa * sb * cg - ca * sg, cb * cg};
-        } else {
-            e1 = {1, 0, 0}, e2 = {0, 1, 0}, e3 = {0, 0, 1};
-            origin = {0, 0, 0};
-        }
+        axes(tilted);
         element(
             n,
             [&](double xi, double eta) {
@@ -142,41 +107,17 @@ class CurvedShells : public testing::ModelSandbox, public testing::ElementWork {
             },
             imp);
     }
-    void run(int32_t icod) {
-        c.icod = icod;
-        elem05(c);
-    }
-    int32_t n() const { return c.idle; }
-    double k(int32_t i, int32_t j) const { return vke(i + int64_t(j - 1) * n()); }
     Vec point(int32_t k) const { return {vcore(3 * k - 2), vcore(3 * k - 1), vcore(3 * k)}; }
     P2 in_plane(int32_t k) const {
         Vec d;
         for (int i = 0; i < 3; ++i) d[size_t(i)] = point(k)[size_t(i)] - origin[size_t(i)];
         return {dot(d, e1), dot(d, e2)};
     }
-    std::vector<double> k_times_u() const {
-        std::vector<double> f(size_t(n()), 0.0);
-        for (int32_t i = 1; i <= n(); ++i)
-            for (int32_t j = 1; j <= n(); ++j) f[size_t(i - 1)] += k(i, j) * vdle(j);
-        return f;
-    }
     double energy() const {
         const std::vector<double> f = k_times_u();
         double e = 0.0;
         for (int32_t i = 1; i <= n(); ++i) e += vdle(i) * f[size_t(i - 1)];
         return e;
-    }
-    double largest_term() const {
-        double m = 0.0;
-        for (int64_t i = 1; i <= int64_t{n()} * n(); ++i) m = std::max(m, std::fabs(vke(i)));
-        return m;
-    }
-    // Degrees of freedom of node `node` given in the plane's frame.
-    void set_local(int32_t node, const Vec &t, const Vec &r) {
-        for (int i = 0; i < 3; ++i) {
-            vdle(6 * (node - 1) + i + 1) = t[0] * e1[size_t(i)] + t[1] * e2[size_t(i)] + t[2] * e3[size_t(i)];
-            vdle(6 * (node - 1) + i + 4) = r[0] * e1[size_t(i)] + r[1] * e2[size_t(i)] + r[2] * e3[size_t(i)];
-        }
     }
     // The unit normals of the element (repere).
     std::vector<double> normals() {
@@ -499,16 +440,6 @@ TEST_F(CurvedShells, DrillingTermAndLocalFrames) {
             }
         c.nrep = 0;
     }
-}
-
-TEST_F(CurvedShells, SymmetricAssemblyReceivesTheUpperTrianglePacked) {
-    curved(6);
-    run(2);
-    const std::vector<double> full(vke.data(), vke.data() + 36 * 36);
-    asse.nsym = 0;
-    run(2);
-    for (int32_t j = 1; j <= 36; ++j)
-        for (int32_t i = 1; i <= j; ++i) EXPECT_EQ(vke(j * (j - 1) / 2 + i), full[size_t(i - 1 + (j - 1) * 36)]);
 }
 
 // ------------------------------------------------- mass and self weight
