@@ -147,35 +147,35 @@ CurvedMesh pinched_cylinder(int n) {
     return g;
 }
 
-TEST(CurvedShellRuns, PinchedCylinderConverges) {
+// The 8 x 8 and 16 x 16 meshes approach the displacement under the load,
+// the finer within 3 % and closer.  The sparse solvers give the skyline
+// displacements of the finer: the translations to 1e-10 of the largest,
+// the rotations to 1e-6 of the largest (the rotation about a normal
+// carries only the drilling term, 1e-8 of the bending rigidity, and its
+// rounding follows the order of elimination).
+TEST(CurvedShellRuns, PinchedCylinder) {
     const double expected = 1.8248e-5;
+    const std::string cho = "CHO\n2\nu.cho\n";
     std::map<int, double> error;
+    std::vector<double> reference;
     for (int n : {8, 16}) {
         CurvedMesh g = pinched_cylinder(n);
         const int loaded = g.node.at({0, 2 * n});
-        const Study study = run_voran(g.m.data(point_load(loaded, 3, -0.25), kLine));
+        const Study study = run_voran(g.m.data(point_load(loaded, 3, -0.25), kLine + cho));
         ASSERT_EQ(study.exit_status, 0) << study.screen;
         const double w = -displacement(single_case(study), loaded)[2];
         ::testing::Test::RecordProperty("displacement_" + std::to_string(n), std::to_string(w));
         error[n] = std::fabs(w - expected) / expected;
+        reference = cho_nodal_vector(study.read("u.cho"));
+        ASSERT_EQ(reference.size(), size_t(6 * g.m.node_count()));
         keep_on_failure(study);
     }
     EXPECT_LT(error[16], 0.03);
     EXPECT_LT(error[16], error[8]);
-}
 
-// The sparse solvers give the skyline displacements: the translations to
-// 1e-10 of the largest.  The rotations agree to 1e-6 of the largest: the
-// rotation about a normal carries only the drilling term, 1e-8 of the
-// bending rigidity, and its rounding follows the order of elimination.
-TEST(CurvedShellRuns, PinchedCylinderWithTheSparseSolvers) {
     const int n = 16;
-    CurvedMesh g = pinched_cylinder(n);
-    const std::string load = point_load(g.node.at({0, 2 * n}), 3, -0.25), cho = "CHO\n2\nu.cho\n";
-    const Study skyline = run_voran(g.m.data(load, kLine + cho));
-    ASSERT_EQ(skyline.exit_status, 0) << skyline.screen;
-    const std::vector<double> reference = cho_nodal_vector(skyline.read("u.cho"));
-    ASSERT_EQ(reference.size(), size_t(6 * g.m.node_count()));
+    const CurvedMesh g = pinched_cylinder(n);
+    const std::string load = point_load(g.node.at({0, 2 * n}), 3, -0.25);
     auto rotation = [](size_t i) { return i % 6 >= 3 ? 1 : 0; };
     double largest[2] = {0.0, 0.0};
     for (size_t i = 0; i < reference.size(); ++i)
@@ -190,7 +190,6 @@ TEST(CurvedShellRuns, PinchedCylinderWithTheSparseSolvers) {
             EXPECT_NEAR(u[i], reference[i], tolerance[rotation(i)]) << option.substr(0, 3) << " " << i;
         keep_on_failure(sparse);
     }
-    keep_on_failure(skyline);
 }
 
 // ------------------------------------------------------------ cylinder
