@@ -38,12 +38,14 @@
 #include "fe/dense_products.hpp"
 #include "fe/local_frames.hpp"
 #include "kernel/fortio/listio.hpp"
+#include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
 
+#include <array>
 #include <initializer_list>
 #include <string>
 
@@ -51,9 +53,8 @@ namespace voran {
 
 namespace {
 
-// The routines of the curved shells (RIGCEP, MAS05, POI568, CON568), the
-// multilayer shell library and the large-strain library are not built yet:
-// the run stops naming them (not_built).
+// The routines of the multilayer shell library and the large-strain library
+// are not built yet: the run stops naming them (not_built).
 
 // The name of a multilayer routine of the element's node count (prefix
 // followed by 3, 4 or 68).
@@ -72,6 +73,9 @@ struct Elem05 {
     ElementCall &c;
     const int32_t icod, imod, nnel, ndle;
     const bool standard;
+    // The nodal thicknesses of a curved shell followed by the offset of its
+    // reference surface, which a standard group does not have: 0.
+    std::array<double, 9> thickness{};
 
     explicit Elem05(ElementCall &call)
         : c(call), icod(call.icod), imod(call.kprop(1)), nnel(call.inel), ndle(call.idle),
@@ -83,9 +87,24 @@ struct Elem05 {
     int32_t imp() const { return c.kprop(standard ? 2 : 3); }
     FView<double> state() const { return c.vlong; }
 
-    // A facet whose corners cannot carry a frame would give non-finite terms.
-    void check_facet() const {
-        if (degenerate_facet(c.vcore, nnel)) msg700("ELEM05", c.ie);
+    FView<double> h() {
+        for (int32_t k = 1; k <= nnel; ++k) thickness[size_t(k - 1)] = c.vpree(k);
+        return FView<double>(thickness.data(), nnel + 1);
+    }
+    // Stored integration data of a curved shell: zeta, weights, N and
+    // derivatives.
+    FView<double> zeta() const { return c.vint; }
+    FView<double> weights() const { return block(1); }
+    FView<double> functions() const { return block(2); }
+    FView<double> derivatives() const { return block(nnel + 2); }
+
+    // The shell routines are written for 3, 4, 6 and 8 nodes; an element
+    // whose geometry cannot carry a frame, a normal or a positive Jacobian
+    // would give non-finite terms.
+    void check_geometry() {
+        if (nnel != 3 && nnel != 4 && nnel != 6 && nnel != 8) ervali("ELEM05", "NNEL", nnel);
+        if (nnel > 4 ? degenerate_curved_shell(c.vcore, h(), nnel) : degenerate_facet(c.vcore, nnel))
+            msg700("ELEM05", c.ie);
     }
     // Degree-of-freedom values from the nodal frames to global axes.
     void values_to_global() const {
@@ -97,22 +116,25 @@ struct Elem05 {
         int5(c.nodes, c.vint, nnel, c.npi, c.type);
     }
 
-    void stiffness_into(FView<double> k) const {
+    void stiffness_into(FView<double> k) {
         if (!standard) not_built(by_nodes("RIGTMC", nnel));
-        if (nnel > 4) not_built("RIGCEP");
-        check_facet();
-        if (nnel == 3)
+        check_geometry();
+        if (nnel > 4)
+            rigcep(c.nodes, k, c.vcore, weights(), functions(), derivatives(), c.vprel, zeta(), h(), ndle, nnel, npg(),
+                   c.nrep, c.krep, c.vrep);
+        else if (nnel == 3)
             rig53(c.vcore, c.vint, block(1), block(10), c.vpree, c.vprel, k, npg(), c.nrep, c.krep, c.vrep);
         else if (nnel == 4)
             rig54(c.vcore, c.vint, block(1), block(2), block(3), block(7), block(23), c.vpree, c.vprel, k, npg(),
                   c.nrep, c.krep, c.vrep);
     }
 
-    void mass_into(FView<double> m) const {
+    void mass_into(FView<double> m) {
         if (!standard) not_built(by_nodes("MASTMC", nnel));
-        if (nnel > 4) not_built("MAS05");
-        check_facet();
-        if (nnel == 3)
+        check_geometry();
+        if (nnel > 4)
+            mas05(m, h(), c.vprel(1), c.vcore, c.nodes, nnel, ndle, c.nrep, c.krep, c.vrep, c.type);
+        else if (nnel == 3)
             mas53(m, c.vint, block(1), c.vpree, c.vprel, c.vcore, npg(), c.nrep, c.krep, c.vrep);
         else if (nnel == 4)
             mas54(m, c.vint, block(1), block(2), block(3), c.vpree, c.vprel, c.vcore, npg(), c.nrep, c.krep, c.vrep);
@@ -128,27 +150,29 @@ struct Elem05 {
         for (int32_t j = 1; j <= ndle; ++j) c.vfe(j) = f[j - 1];
     }
 
-    void stresses() const {
+    void stresses() {
         if (!standard) {
             if (imp() != 0) not_built(by_nodes("CONMC", nnel));
             return;
         }
         if (imp() == 0) return;
         if (nnel != 3 && nnel != 4 && nnel != 6 && nnel != 8) return;
-        if (nnel > 4) not_built("CON568");
-        check_facet();
+        check_geometry();
         values_to_global();
-        if (nnel == 3)
+        if (nnel > 4)
+            con568(c.nodes, c.vprel, h(), c.vcore, c.vdle, c.kprop, c.vpts, nnel);
+        else if (nnel == 3)
             con53(c.vprel, c.vpree, c.vcore, c.vdle, c.kprop, c.vpts);
         else
             con54(c.vprel, c.vpree, c.vcore, c.vdle, c.kprop, c.vpts, c.type);
     }
 
-    void self_weight() const {
+    void self_weight() {
         if (!standard) not_built(by_nodes("POITMC", nnel));
-        if (nnel > 4) not_built("POI568");
-        check_facet();
-        if (nnel == 3)
+        check_geometry();
+        if (nnel > 4)
+            poi568(c.nodes, c.vfe, h(), c.vcore, c.vlong, nnel, c.type);
+        else if (nnel == 3)
             poi53(c.vfe, c.vpree, c.vcore, c.vlong);
         else if (nnel == 4)
             poi54(c.vfe, c.vpree, c.vcore, c.vlong);
@@ -253,7 +277,7 @@ void Elem05::run() {
     case 9:
         if (!standard) refuse({" ", " ICOD=9 non prevu", " pour les elements de coque multicouches", " "});
         notinf(icod, c.type);
-        if (nnel == 3 || nnel == 4) check_facet();
+        if (nnel == 3 || nnel == 4) check_geometry();
         pliso(c.nodes, c.vfe, c.vcore, c.vpts, nnel, c.type, icod);
         return;
     case 24:

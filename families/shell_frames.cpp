@@ -1,6 +1,8 @@
 // Shell frames and Jacobians.
 #include "families/shell_frames.hpp"
 
+#include "fe/shapes.hpp"
+
 #include <cmath>
 
 namespace voran {
@@ -102,9 +104,12 @@ void jacmc(FView<double> x, FView<double> vn, FView<double> vdn, FView<double> h
     }
 }
 
-void calvlmc(FView<double> vn, FView<double> vdn, double zeta, FView<double> h, FView<double> normals, int32_t n,
-             FView<double> g) {
-    const double ecc = h(n + 1);
+namespace {
+
+// The gradient and displacement blocks of calvlmc/calvnmc and calvl/calvn,
+// with the distance of the layer from the nodes m = ecc + zeta h_k/2.
+void gradient_blocks(FView<double> vn, FView<double> vdn, double zeta, FView<double> h, double ecc,
+                     FView<double> normals, int32_t n, FView<double> g) {
     for (int32_t k = 1; k <= n; ++k) {
         const int64_t base = 54 * int64_t(k - 1);
         auto at = [&](int row, int col) -> double & { return g(base + 9 * (col - 1) + row); };
@@ -129,8 +134,8 @@ void calvlmc(FView<double> vn, FView<double> vdn, double zeta, FView<double> h, 
     }
 }
 
-void calvnmc(FView<double> vn, double zeta, FView<double> h, FView<double> normals, int32_t n, FView<double> hm) {
-    const double ecc = h(n + 1);
+void displacement_blocks(FView<double> vn, double zeta, FView<double> h, double ecc, FView<double> normals, int32_t n,
+                         FView<double> hm) {
     for (int32_t k = 1; k <= n; ++k) {
         const int64_t base = 18 * int64_t(k - 1);
         auto at = [&](int row, int col) -> double & { return hm(base + 3 * (col - 1) + row); };
@@ -146,6 +151,98 @@ void calvnmc(FView<double> vn, double zeta, FView<double> h, FView<double> norma
         at(1, 6) = -mn * vy;
         at(2, 6) = mn * vx;
     }
+}
+
+// Natural coordinates of the nodes of the six-node triangle and of the
+// eight-node quadrilateral.
+constexpr double kCln6[2][6] = {{1, 0, 0, 0.5, 0, 0.5}, {0, 1, 0, 0.5, 0.5, 0}};
+constexpr double kCln8[2][8] = {{-1, 1, 1, -1, 0, 1, 0, -1}, {-1, -1, 1, 1, -1, 0, 1, 0}};
+
+// The tangents g1 = sum X_k dN_k/dxi and g2 = sum X_k dN_k/deta.
+void tangents(FView<double> x, FView<double> vdn, int32_t n, Vec &g1, Vec &g2) {
+    g1 = {0.0, 0.0, 0.0};
+    g2 = {0.0, 0.0, 0.0};
+    for (int32_t k = 1; k <= n; ++k)
+        for (int i = 0; i < 3; ++i) {
+            g1[i] += x(3 * (k - 1) + i + 1) * vdn(2 * k - 1);
+            g2[i] += x(3 * (k - 1) + i + 1) * vdn(2 * k);
+        }
+}
+
+// Components below 1e-15 in magnitude taken as 0.
+Vec trimmed(Vec v) {
+    for (double &c : v)
+        if (std::fabs(c) < 1e-15) c = 0.0;
+    return v;
+}
+
+// Adds k V V^T to the rotation block of every node through add(r, c, value)
+// for r <= c.
+template <class Add> void drilling_terms(double k, FView<double> normals, int32_t n, Add add) {
+    for (int32_t j = 1; j <= n; ++j) {
+        const int32_t r0 = 6 * (j - 1) + 3;
+        for (int32_t b = 1; b <= 3; ++b)
+            for (int32_t a = 1; a <= b; ++a)
+                add(r0 + a, r0 + b, k * normals(3 * (j - 1) + a) * normals(3 * (j - 1) + b));
+    }
+}
+
+} // namespace
+
+void calvlmc(FView<double> vn, FView<double> vdn, double zeta, FView<double> h, FView<double> normals, int32_t n,
+             FView<double> g) {
+    gradient_blocks(vn, vdn, zeta, h, h(n + 1), normals, n, g);
+}
+
+void calvnmc(FView<double> vn, double zeta, FView<double> h, FView<double> normals, int32_t n, FView<double> hm) {
+    displacement_blocks(vn, zeta, h, h(n + 1), normals, n, hm);
+}
+
+void calvl(FView<double> vn, FView<double> vdn, double zeta, FView<double> h, FView<double> normals, int32_t n,
+           FView<double> b) {
+    gradient_blocks(vn, vdn, zeta, h, 0.0, normals, n, b);
+}
+
+void calvn(FView<double> vn, double zeta, FView<double> h, FView<double> normals, int32_t n, FView<double> a) {
+    displacement_blocks(vn, zeta, h, 0.0, normals, n, a);
+}
+
+void repere(FView<int32_t> kn, FView<double> xi, FView<double> eta, FView<double> normals, FView<double> x, int32_t n) {
+    const bool triangle = n == 6;
+    double vn[8], vdn[16];
+    for (int32_t i = 1; i <= n; ++i) {
+        xi(i) = triangle ? kCln6[0][i - 1] : kCln8[0][i - 1];
+        eta(i) = triangle ? kCln6[1][i - 1] : kCln8[1][i - 1];
+        inter1(xi(i), eta(i), kn, FView<double>(vn, 8), FView<double>(vdn, 16), triangle ? "MBT6    " : "MBQ8    ");
+        Vec g1, g2;
+        tangents(x, FView<double>(vdn, 16), n, g1, g2);
+        const Vec v = trimmed(unit(cross(trimmed(g1), trimmed(g2))));
+        for (int c = 0; c < 3; ++c) normals(3 * (i - 1) + c + 1) = v[c];
+    }
+}
+
+void reploc(FView<double> e1, FView<double> e2, FView<double> e3, FView<double> x, FView<double> /*unused*/,
+            FView<double> vdn, int32_t n) {
+    Vec g1, g2;
+    tangents(x, vdn, n, g1, g2);
+    const Vec u3 = unit(cross(g1, g2)), u1 = unit(g1), u2 = cross(u3, u1);
+    for (int i = 0; i < 3; ++i) {
+        e1(i + 1) = u1[i];
+        e2(i + 1) = u2[i];
+        e3(i + 1) = u3[i];
+    }
+}
+
+void rigoz(double k, FView<double> normals, int32_t n, FView<double> kmat) {
+    drilling_terms(k, normals, n, [&](int32_t r, int32_t c, double v) { kmat(int64_t(c) * (c - 1) / 2 + r) += v; });
+}
+
+void rigoz_full(double k, FView<double> normals, int32_t n, FView<double> kmat) {
+    const int64_t order = 6 * int64_t{n};
+    drilling_terms(k, normals, n, [&](int32_t r, int32_t c, double v) {
+        kmat(r + (c - 1) * order) += v;
+        if (r != c) kmat(c + (r - 1) * order) += v;
+    });
 }
 
 void rvcoq(int32_t offset, FView<double> v, FView<double> m, int32_t direction) {

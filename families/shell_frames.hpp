@@ -1,9 +1,16 @@
 // Geometric helpers of the shell elements, shared by the standard shells of
 // family 5 and the multilayer shell library: the frame and side constants of
-// a (possibly warped) 4-node shell, the Jacobian and frame of a curved 6- or
-// 8-node shell at a point of a layer, the node matrices of the displacement
-// gradient and displacement at such a point, and the packing of a symmetric
-// 3 x 3 tensor.
+// a (possibly warped) 4-node shell, the nodal normals, frames and Jacobian of
+// a curved 6- or 8-node shell, the node matrices of the displacement
+// gradient and displacement at a point of such a shell or of one of its
+// layers, its drilling term, and the packing of a symmetric 3 x 3 tensor.
+//
+// Curved shells: the mid-surface X = sum N_k X_k of the six-node triangle
+// ("MBT6") or eight-node serendipity quadrilateral ("MBQ8"), a unit normal
+// V_k and a thickness h_k at each node; zeta in [-1, 1] across the thickness,
+// +1 on the side of the normals.  Arrays of coordinates and normals hold
+// three reals per node, derivatives the pairs (dN_k/dxi, dN_k/deta) node
+// after node.
 //
 // A frame matrix T holds nine reals by columns whose rows are the local base
 // vectors e1, e2, e3 (T(1..9) = e1x, e2x, e3x, e1y, e2y, e3y, e1z, e2z, e3z):
@@ -49,16 +56,42 @@ void jacmc(FView<double> x, FView<double> vn, FView<double> vdn, FView<double> h
            FView<double> jinv, double &detj, FView<double> e1, FView<double> e2, FView<double> e3, int32_t mode,
            int32_t n);
 
-// Per node k a 9 x 6 block g (54 reals by columns, from word 54 (k-1) + 1)
-// turning the node's six degrees of freedom into the rows du/dxi, du/deta,
-// du/dzeta, dv/dxi, ..., dw/dzeta at the point, for the map
-// u = sum N_k [U_k + (e + zeta h_k/2) (Theta_k x V_k)].  Only the non-zero
-// entries are written: the caller clears g.
+// Per node k a 9 x 6 block g (54 reals by columns, from word 54 (k-1) + 1,
+// so that g is the 9 x 6n matrix by columns) turning the node's six degrees
+// of freedom into the rows du/dxi, du/deta, du/dzeta, dv/dxi, ..., dw/dzeta
+// at the point, for the map u = sum N_k [U_k + (e + zeta h_k/2)
+// (Theta_k x V_k)].  Only the non-zero entries are written: the caller
+// clears g.
 void calvlmc(FView<double> vn, FView<double> vdn, double zeta, FView<double> h, FView<double> normals, int32_t n,
              FView<double> g);
 // The same map: per node k a 3 x 6 block (18 reals by columns) giving u, v,
 // w at the point; only the non-zero entries are written.
 void calvnmc(FView<double> vn, double zeta, FView<double> h, FView<double> normals, int32_t n, FView<double> hm);
+// The same two matrices for the mid-surface of a single-layer shell (no
+// eccentricity; h holds the n nodal thicknesses only).
+void calvl(FView<double> vn, FView<double> vdn, double zeta, FView<double> h, FView<double> normals, int32_t n,
+           FView<double> b);
+void calvn(FView<double> vn, double zeta, FView<double> h, FView<double> normals, int32_t n, FView<double> a);
+
+// Curved shell of n = 6 or 8 nodes: the natural coordinates (xi, eta) of its
+// nodes and their unit normals g1 x g2 / |g1 x g2|, g1 and g2 the tangents
+// sum X_k dN_k/dxi and sum X_k dN_k/deta at the node (components below 1e-15
+// in magnitude set to 0, in the tangents and in the normal).  The normal
+// points to the side from which nodes 1, 2, 3 turn counter-clockwise; a
+// node shared by two elements may get a different normal in each.  kn, the
+// element's node numbers, is handed to the shape functions unread.
+void repere(FView<int32_t> kn, FView<double> xi, FView<double> eta, FView<double> normals, FView<double> x, int32_t n);
+// Orthonormal frame at the mid-surface point whose shape-function
+// derivatives vdn are given: e1 = g1/|g1|, e3 = g1 x g2 / |g1 x g2|,
+// e2 = e3 x e1.  The fifth argument is not read.
+void reploc(FView<double> e1, FView<double> e2, FView<double> e3, FView<double> x, FView<double> unused,
+            FView<double> vdn, int32_t n);
+// Drilling stiffness: k V_j V_j^T added to the rotation block of every node j
+// of the packed symmetric matrix kmat (upper triangle by columns, K(r, c) at
+// c (c - 1)/2 + r); normals in global components.
+void rigoz(double k, FView<double> normals, int32_t n, FView<double> kmat);
+// The same term added to a full n x n matrix by columns (both triangles).
+void rigoz_full(double k, FView<double> normals, int32_t n, FView<double> kmat);
 
 // Symmetric tensor <-> six components xx, yy, xy, yz, xz, zz from word
 // offset + 1 of v: direction 1 unpacks into m (3 x 3 by columns), any other

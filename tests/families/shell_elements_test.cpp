@@ -12,8 +12,7 @@
 #include "kernel/records.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
-#include "tests/families/family_test_support.hpp"
-#include "tests/model/model_fixture.hpp"
+#include "tests/families/shell_fixture.hpp"
 
 #include <array>
 #include <cmath>
@@ -45,84 +44,26 @@ const Shape kShapes[] = {{"COT3", &kTriangle}, {"COQ4", &kQuad}};
 
 double plate_rigidity() { return kE / (1 - kNu * kNu); }
 
-class ShellElements : public testing::ModelSandbox, public testing::ElementWork {
+class ShellElements : public testing::ShellElementTest {
   protected:
-    ShellElements() : ElementWork(8, 48) {}
-    ElementCall c;
-    Vec origin{0.4, -1.1, 2.3}, e1{1, 0, 0}, e2{0, 1, 0}, e3{0, 0, 1};
     std::vector<P2> at;
 
     // A facet of the given corners in a tilted plane (or in the global xy
     // plane), thickness kH at every node unless `h` is given.
     void element(const char *type, const std::vector<P2> &corners, bool tilted = true, int32_t imp = 22,
                  std::vector<double> h = {}) {
-        codl.ndim = 3;
         at = corners;
         const int32_t nnel = static_cast<int32_t>(corners.size());
-        if (tilted) {
-            // A rotation R = Rz(0.3) Ry(-0.5) Rx(0.7): its columns are the axes.
-            const double a = 0.3, b = -0.5, g = 0.7;
-            const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cg = std::cos(g),
-                         sg = std::sin(g);
-            e1 = {ca * cb, sa * cb, -sb};
-            e2 = {ca * sb * sg - sa * cg, sa * sb * sg + ca * cg, cb * sg};
-            e3 = {ca * sb * cg + sa * sg, sa * sb * cg - ca * sg, cb * cg};
-        } else {
-            e1 = {1, 0, 0}, e2 = {0, 1, 0}, e3 = {0, 0, 1};
-            origin = {0, 0, 0};
-        }
-        kprop.fill(0);
-        kprop(1) = 1;
-        kprop(2) = imp;
-        kprop(3) = nnel;
-        kprop(elem.ncg - 1) = 1;
-        vprop.fill(0.0);
-        vprop(1) = kRho;
-        vprop(2) = kE;
-        vprop(3) = kNu;
+        axes(tilted);
+        group(imp, nnel, kRho, kE, kNu, kH);
         vprop(4) = 2.0 * kE;
-        for (int32_t k = 1; k <= nnel; ++k) vprop(elem.ncm + k) = h.empty() ? kH : h[size_t(k - 1)];
-        for (int32_t k = 1; k <= nnel; ++k) {
-            nodes(k) = k;
+        for (int32_t k = 1; k <= nnel && !h.empty(); ++k) vprop(elem.ncm + k) = h[size_t(k - 1)];
+        for (int32_t k = 1; k <= nnel; ++k)
             for (int i = 0; i < 3; ++i)
                 vcore(3 * (k - 1) + i + 1) = origin[i] + corners[k - 1][0] * e1[i] + corners[k - 1][1] * e2[i];
-        }
-        for (int32_t k = 1; k <= 6 * nnel; ++k) kloce(k) = k;
-        vdle.fill(0.0);
-        vpts.fill(-7.0);
-        asse.nsym = 1;
-        asse.ndle = 6 * nnel;
-        cont.nsig = 24 * nnel;
-        c = element_call(1, nnel, 6 * nnel, type);
-        run(1);
+        start(nnel, type);
     }
 
-    void run(int32_t icod) {
-        c.icod = icod;
-        elem05(c);
-    }
-    int32_t n() const { return c.idle; }
-    double k(int32_t i, int32_t j) const { return vke(i + int64_t(j - 1) * n()); }
-
-    // Degrees of freedom of node `node` given in the element frame.
-    void set_local(int32_t node, const Vec &t, const Vec &r) {
-        for (int i = 0; i < 3; ++i) {
-            vdle(6 * (node - 1) + i + 1) = t[0] * e1[i] + t[1] * e2[i] + t[2] * e3[i];
-            vdle(6 * (node - 1) + i + 4) = r[0] * e1[i] + r[1] * e2[i] + r[2] * e3[i];
-        }
-    }
-    // K U with the full matrix.
-    std::vector<double> k_times_u() const {
-        std::vector<double> f(size_t(n()), 0.0);
-        for (int32_t i = 1; i <= n(); ++i)
-            for (int32_t j = 1; j <= n(); ++j) f[size_t(i - 1)] += k(i, j) * vdle(j);
-        return f;
-    }
-    double largest_term() const {
-        double m = 0.0;
-        for (int32_t i = 1; i <= n() * n(); ++i) m = std::max(m, std::fabs(vke(i)));
-        return m;
-    }
     // The point values of stress option `imp` for the current vdle.
     void stresses(int32_t imp) {
         kprop(2) = imp;
@@ -851,14 +792,13 @@ TEST_F(ShellElements, RefusedCodesStopAtOnce) {
     }
 }
 
-TEST_F(ShellElements, RoutinesOfTheCurvedAndMultilayerShellsAreNotBuiltYet) {
+TEST_F(ShellElements, RoutinesOfTheMultilayerShellsAreNotBuiltYet) {
     struct Row {
         const char *type;
         int32_t nnel, imod, icod;
         const char *routine;
     };
-    for (const Row &r : {Row{"COQ8", 8, 1, 2, "RIGCEP"}, Row{"COT6", 6, 1, 3, "MAS05"}, Row{"COQ8", 8, 1, 8, "POI568"},
-                         Row{"COQ8", 8, 1, 7, "CON568"}, Row{"COQ4", 4, 2, 1, "INTMC"}, Row{"COT3", 3, 2, 2, "RIGTMC3"},
+    for (const Row &r : {Row{"COQ4", 4, 2, 1, "INTMC"}, Row{"COT3", 3, 2, 2, "RIGTMC3"},
                          Row{"COQ8", 8, 2, 3, "MASTMC68"}, Row{"COQ4", 4, 1, 246, "RIGGTEP05"}}) {
         std::vector<P2> corners(size_t(r.nnel), P2{0, 0});
         for (int32_t k2 = 0; k2 < r.nnel; ++k2) corners[size_t(k2)] = {std::cos(k2 * 0.7), std::sin(k2 * 0.7)};

@@ -1,0 +1,150 @@
+// Shell models for the whole runs of family 5: a mesh of one shell kind
+// written as a data file (nodes, one standard group per stress option,
+// fixed degrees of freedom, loads and modules), and the readers of the
+// listing's displacements and nodal generalised forces.
+#pragma once
+
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+
+using Vec3 = std::array<double, 3>;
+
+inline constexpr double kYoung = 1000.0, kNu = 0.3;
+
+template <class T> std::string lines_of(const std::vector<T> &v, int per_line) {
+    std::ostringstream s;
+    s.precision(17);
+    for (size_t i = 0; i < v.size(); ++i)
+        s << v[i] << ((i + 1) % size_t(per_line) == 0 || i + 1 == v.size() ? "\n" : " ");
+    return s.str();
+}
+
+// A model of shells of one kind (COT3, COQ4, COT6 or COQ8 by the node
+// count of the cells), one standard group per stress option.
+struct ShellModel {
+    std::vector<Vec3> x;                 // node n at x[n - 1]
+    std::vector<std::vector<int>> cells; // element nodes
+    std::vector<int> group;              // group of each element (1 when empty)
+    std::vector<int> imp{22};            // stress option of each group
+    double rho = 1.0, thickness = 0.1, young = kYoung, nu = kNu;
+    std::map<int, std::set<int>> fixed; // node -> ranks held at 0
+
+    int node_count() const { return static_cast<int>(x.size()); }
+    static std::string type_of(size_t nodes) {
+        return nodes == 3 ? "COT3" : nodes == 4 ? "COQ4" : nodes == 6 ? "COT6" : "COQ8";
+    }
+    std::string data(const std::string &loads, const std::string &modules, const std::string &head = "") const {
+        std::ostringstream d;
+        d.precision(17);
+        d << "EXEC\n" << head << "COOR\n1 0\n" << x.size() << " 3\n";
+        for (const Vec3 &p : x) d << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
+        std::vector<int> pnte{1}, nte, groups;
+        std::vector<std::string> types;
+        for (size_t e = 0; e < cells.size(); ++e) {
+            nte.insert(nte.end(), cells[e].begin(), cells[e].end());
+            pnte.push_back(static_cast<int>(nte.size()) + 1);
+            types.push_back(type_of(cells[e].size()));
+            groups.push_back(group.empty() ? 1 : group[e]);
+        }
+        d << "ELEM\n1 0\n"
+          << cells.size() << ' ' << imp.size() << '\n'
+          << lines_of(pnte, 10) << lines_of(nte, 12) << lines_of(types, 8) << lines_of(groups, 10);
+        for (size_t g = 0; g < imp.size(); ++g) {
+            const size_t nn = cells.front().size();
+            d << "shells " << g + 1 << '\n' << "1 " << imp[g] << ' ' << nn << '\n' << rho << ' ' << young << ' ' << nu;
+            for (size_t k = 0; k < nn; ++k) d << ' ' << thickness;
+            d << '\n';
+        }
+        d << "COND\n1\nIMP\n";
+        for (int rank = 1; rank <= 6; ++rank) {
+            std::vector<int> list;
+            for (const auto &[node, ranks] : fixed)
+                if (ranks.count(rank)) list.push_back(node);
+            if (list.empty()) continue;
+            list.insert(list.begin(), static_cast<int>(list.size()));
+            d << "2\n" << lines_of(list, 10) << rank << '\n' << lines_of(std::vector<int>(list.size() - 1, 0), 20);
+        }
+        d << "0\n" << loads << "IMPR\n2 2\n" << modules << "STOP\n";
+        return d.str();
+    }
+    // A uniform pressure on every element (along the normal of its node order).
+    std::string pressure(double p) const {
+        std::ostringstream d;
+        d.precision(17);
+        const size_t nn = cells.front().size();
+        d << "CHAR\n1\nPUR\n" << cells.size() << ' ' << nn << '\n';
+        std::vector<int> all;
+        for (const auto &c : cells) all.insert(all.end(), c.begin(), c.end());
+        d << lines_of(all, 12) << p << '\n';
+        return d.str();
+    }
+};
+
+inline const std::string kLine = "LINE\n1\n0 0\n";
+
+// The lines (element, node and eight values) of the listing's nodal table
+// whose title follows `from`, in the order printed.
+struct TableRow {
+    int element = 0, node = 0;
+    std::array<double, 8> v{};
+};
+inline std::vector<TableRow> nodal_table(const std::string &listing, const std::string &title, size_t from = 0) {
+    std::vector<TableRow> out;
+    const size_t start = listing.find(title, from);
+    if (start == std::string::npos) return out;
+    std::istringstream in(listing.substr(start));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        std::vector<std::string> t;
+        for (std::string s; w >> s;) t.push_back(s);
+        if (t.size() != 10) {
+            if (!out.empty() && !t.empty()) break;
+            continue;
+        }
+        TableRow r;
+        try {
+            r.element = std::stoi(t[0]);
+            r.node = std::stoi(t[1]);
+            for (int k = 0; k < 8; ++k) r.v[size_t(k)] = std::stod(t[size_t(k + 2)]);
+        } catch (...) {
+            continue;
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+// The generalised-force lines (NXX ... MXY) of a listing's nodal table, by
+// node, in the order printed.
+inline std::map<int, std::vector<std::array<double, 8>>> nodal_forces(const std::string &listing) {
+    std::map<int, std::vector<std::array<double, 8>>> out;
+    for (const TableRow &r : nodal_table(listing, "GENERALISED FORCE VALUES AT THE ELEMENT NODES"))
+        out[r.node].push_back(r.v);
+    return out;
+}
+
+inline ListingCase single_case(const Study &study) {
+    const auto cases = read_listing_cases(study.read("etude_calc.list"), 6);
+    EXPECT_EQ(cases.size(), 1u);
+    return cases.empty() ? ListingCase{} : cases.front();
+}
+
+inline double w_at(const ListingCase &c, int node) {
+    const auto it = c.displacements.find(node);
+    return it == c.displacements.end() || it->second.size() < 3 ? std::nan("") : it->second[2];
+}
+
+} // namespace voran::whole
