@@ -107,6 +107,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "group 1, element 2: type BBL2 is of family 7 and the group of family 1"}),
     [](const auto &info) { return info.param.name; });
 
+// Elements whose connectivity does not fill their shape's slots.
+TEST(Hardening, ElementsMustFillTheirShape) {
+    struct Case {
+        std::string elem;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"ELEM\n2 0\n2 1\n1 5 9\n1 0 5 4   2 3 6 5\nMBQ4 MBQ4\n1 1\ngroup\n1 1 0.0 2.0E5 0.3\n",
+         "element 1: type MBQ4 has 4 nodes; the element has 4 slots and 3 nodes"},
+        {"ELEM\n2 0\n1 1\n1 7\n1 2 3 6 5 4\nMBQ8\n1\ngroup\n1 1 0.0 2.0E5 0.3\n",
+         "element 1: type MBQ8 has 8 nodes; the element has 6 slots and 6 nodes"},
+    };
+    for (const Case &c : cases) {
+        const std::string data = "EXEC\n" + kCoor + c.elem + kCond + kLine + "STOP\n";
+        const Study s = run_voran(data);
+        expect_refused(s, data, "1001", c.message);
+        keep_on_failure(s);
+    }
+}
+
 struct WildCount {
     const char *name;
     std::string data;
