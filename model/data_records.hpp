@@ -35,6 +35,10 @@ void read_array(const RecordPlace &place, std::string_view label, FView<double> 
 void read_new_array(const RecordPlace &place, std::string_view label, FArray<int32_t> &a, int64_t n);
 void read_new_array(const RecordPlace &place, std::string_view label, FArray<double> &a, int64_t n);
 
+// True when a non-blank record follows on the data file before its end (an
+// option's optional record); the file is left where it was.
+bool data_record_follows();
+
 // Stops through arrlec for an io status (> 0 read error, otherwise end of file).
 [[noreturn]] void record_failed(const RecordPlace &place, std::string_view label, int status);
 
