@@ -1,9 +1,14 @@
 // Routines of the non-linear modules not built yet: each stops the run
 // naming itself.
 #include "kernel/stop.hpp"
+#include "modules/duvu.hpp"
 #include "output/nonlinear_outputs.hpp"
 
 namespace voran {
+
+void exmcnl(int32_t, Plas &, double) { not_built("EXMCNL"); }
+void exparc(int32_t, Plas &, double) { not_built("EXPARC"); }
+void exmchs(int32_t, Plas &, double) { not_built("EXMCHS"); }
 
 void somcnl(FView<double>, FView<double>, FView<double>, FView<int32_t>, FView<int32_t>, FView<int32_t>,
             FView<int32_t>, FView<int32_t>, FView<double>, FView<int32_t>, FView<double>, FView<int32_t>,
