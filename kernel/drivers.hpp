@@ -54,7 +54,7 @@ void blvevu();
 void bllinh();
 void blaxif();
 void bldeco();
-void blduvu();
+void blmcnl();
 void blvisc();
 void bltact();
 void bltcnl();

@@ -24,7 +24,7 @@ constexpr std::array<ModuleEntry, 60> kModules = {{
     {"LINH", &bllinh, ModelStage::Elements},
     {"AXIF", &blaxif, ModelStage::Elements},
     {"DECO", &bldeco, ModelStage::Elements},
-    {"DUVU", &blduvu, ModelStage::Elements},
+    {"DUVU", &blmcnl, ModelStage::Elements},
     {"VISC", &blvisc, ModelStage::Elements},
     {"TACT", &bltact, ModelStage::Elements},
     {"TCNL", &bltcnl, ModelStage::Elements},

@@ -1,5 +1,6 @@
 // Toolbox services not built yet: each stops the run naming itself.  The
-// result writers reach them only for groups of material models 10000 and 43.
+// result writers and the group scan of DUVU reach them only for groups of
+// material models 10000 and 43.
 #include "kernel/stop.hpp"
 #include "laws/toolbox.hpp"
 
@@ -9,6 +10,9 @@ void var000(FView<int32_t>, FView<double>, FView<double>, int32_t, FView<double>
             int32_t) {
     not_built("VAR000");
 }
+
+void inikbo(FView<int32_t>, FView<double>) { not_built("INIKBO"); }
+
 
 void par000(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>, int32_t, int32_t) {
     not_built("PAR000");

@@ -41,6 +41,9 @@ void calxyz(FView<double> coord, FView<double> fn, int32_t ipos, double &x, doub
 // returns the offset only.
 void var000(FView<int32_t> kprop, FView<double> unused, FView<double> state, int32_t ipg, FView<double> work,
             int32_t isel, int32_t ib, int32_t &ioff, int32_t irw);
+// The offsets of a toolbox group's internal variables in the integration-
+// point state vector, from the blocks the group declares.
+void inikbo(FView<int32_t> kprop, FView<double> vprop);
 // Parameters of block isel (3: reinforcement block ib) of a toolbox group.
 void par000(FView<int32_t> kprop, FView<double> vprop, FView<double> out1, FView<double> out2, FView<double> out3,
             int32_t isel, int32_t ib);

@@ -6,6 +6,7 @@
 #include "kernel/lineio.hpp"
 #include "kernel/records.hpp"
 
+#include <string>
 #include <vector>
 
 namespace voran {
@@ -48,6 +49,18 @@ template <class T> void read_new_array_of(const RecordPlace &place, std::string_
 void record_failed(const RecordPlace &place, std::string_view label, int status) {
     arrlec(place.module, place.option, place.group, status > 0 ? 1 : 0, label, eclav.screen, esexe.listing_unit,
            esexe.data_unit);
+}
+
+bool data_record_follows() {
+    const int32_t unit = esexe.data_unit;
+    int64_t place = 0;
+    // A unit that cannot say where it stands lets the read report.
+    if (io_tell(unit, place) != IO_OK) return true;
+    std::string line;
+    bool found = false;
+    while (!found && io_read_line(unit, line) == IO_OK) found = line.find_first_not_of(' ') != std::string::npos;
+    io_seek(unit, place);
+    return found;
 }
 
 void read_record(const RecordPlace &place, std::string_view label, const FRefs &targets) {

@@ -39,6 +39,9 @@ void read_new_array(const RecordPlace &place, std::string_view label, FArray<dou
 // The next non-blank line of the data file, left-adjusted in 128 columns
 // (an option line of a module); false at the end of the file.
 bool next_data_line(std::string &text);
+// True when a non-blank record follows on the data file before its end (an
+// option's optional record); the file is left where it was.
+bool data_record_follows();
 
 // Stops through arrlec for an io status (> 0 read error, otherwise end of file).
 [[noreturn]] void record_failed(const RecordPlace &place, std::string_view label, int status);

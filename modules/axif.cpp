@@ -184,7 +184,7 @@ void blaxif() {
     read_values(kPlace, "INDICATEUR IREP", irep);
     if (irep == 0) read_values(kPlace, "ISTK (=1 POUR STOCKER)", istk);
 
-    close_units_of_the_previous_linear_module();
+    close_units_of_the_previous_module();
     frigi.unit2 = 0;
     fint.unit = 0;
     std::string name(kNameWidth, ' ');
@@ -202,7 +202,7 @@ void blaxif() {
     } else {
         ervali("BLAXIF", "IREP", irep);
     }
-    remember_units_of_this_linear_module();
+    remember_units_of_this_module();
 
     const int32_t nh = nordre + 1;
     caxi.nh = nh;
@@ -218,7 +218,7 @@ void blaxif() {
             gesma1(1, 2, model::kld.view(), axif_m::keb.view(), axif_m::kpb.view(), matrix.nbloc);
             if (matrix.nbloc > 1) fictrv(3, frigi.unit2);
             integration_file();
-            remember_units_of_this_linear_module();
+            remember_units_of_this_module();
             axif_m::vkgs.deallocate();
             const int64_t lbloc = matrix.lbloc;
             axif_m::vkgs.allocate(std::max<int64_t>(matrix.nbloc <= 1 ? lbloc : 2 * lbloc, 1));
@@ -234,7 +234,7 @@ void blaxif() {
         if (typex.value == 1) {
             if (irep == 1) {
                 integration_file();
-                remember_units_of_this_linear_module();
+                remember_units_of_this_module();
             }
             excaxi(axif_m::vfg.view(), axif_m::vu.view(), axif_m::vcoel.view(), axif_m::vcoel1.view(), angles.view(),
                    irep);

@@ -190,7 +190,7 @@ void bldeco() {
                                "' PAR ELEMENTS SPECIAUX ET ALGORITHME D''UZAWA  ( D E C O )',"
                                "/,1X,92('='),//)");
 
-    close_units_of_the_previous_linear_module();
+    close_units_of_the_previous_module();
     const SkylineSolverScope skyline;
     options = Options{};
     OpenedFiles opened;

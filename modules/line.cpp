@@ -236,7 +236,7 @@ void blline() {
     aftimo("TITMODLINE", "LINE", 4, 1);
     read_option_lines();
 
-    close_units_of_the_previous_linear_module();
+    close_units_of_the_previous_module();
     fictrv(2, ftrav.unit);
     frigi.unit2 = 0;
     frigi.unit4 = 0;
@@ -260,7 +260,7 @@ void blline() {
         fint.nrec_block = pint.lpint / acdir.ndir + 1;
         fint.nrect = fint.nrec_block * elem.ntypes;
         if (fint.nrect != 0) fictrv(3, fint.unit);
-        remember_units_of_this_linear_module();
+        remember_units_of_this_module();
 
         line_m::vkgs.deallocate();
         line_m::vkgs.allocate(std::max<int64_t>(skyline_buffer_length(), 1));
@@ -525,24 +525,17 @@ void rebuild_skyline_pointers(const char *routine) {
 }
 
 bool read_ignd_iio(const RecordPlace &place) {
-    std::string peek;
-    int32_t blank = 0;
-    for (;;) {
-        if (io_read_line(esexe.data_unit, peek) != IO_OK) return false;
-        if (peek.find_first_not_of(' ') != std::string::npos) break;
-        ++blank;
-    }
-    for (int32_t k = 0; k <= blank; ++k) io_backspace(esexe.data_unit);
+    if (!data_record_follows()) return false;
     read_values(place, "IGND,IIO", types::ignd, types::iio);
     return true;
 }
 
 namespace {
-// The units the last linear module left open (see close_units_of_the_previous_linear_module).
-struct LinearModuleUnits {
-    int32_t ftrav = 0, blocks = 0, saved = 0, fint = 0, flim = 0;
+// The units the last analysis module left open (see close_units_of_the_previous_module).
+struct ModuleUnits {
+    int32_t ftrav = 0, blocks = 0, saved = 0, fint = 0, fint2 = 0, flim = 0;
 };
-LinearModuleUnits left_open;
+ModuleUnits left_open;
 } // namespace
 
 void allocate_element_work(const ElementWorkArrays &w, int64_t ke_factor, int64_t diagonal_length) {
@@ -560,22 +553,23 @@ void allocate_element_work(const ElementWorkArrays &w, int64_t ke_factor, int64_
     fresh_array(w.vkgd, diagonal_length);
 }
 
-void close_units_of_the_previous_linear_module() {
+void close_units_of_the_previous_module() {
     const std::pair<int32_t *, int32_t> files[] = {{&ftrav.unit, left_open.ftrav},
                                                    {&frigi.unit2, left_open.blocks},
                                                    {&frigi.unit4, left_open.saved},
                                                    {&fint.unit, left_open.fint},
+                                                   {&fint.unit2, left_open.fint2},
                                                    {&flim.unit, left_open.flim}};
     for (const auto &[word, unit] : files)
         if (unit != 0 && *word == unit) {
             ficclo(*word);
             *word = 0;
         }
-    left_open = LinearModuleUnits{};
+    left_open = ModuleUnits{};
 }
 
-void remember_units_of_this_linear_module() {
-    left_open = LinearModuleUnits{ftrav.unit, frigi.unit2, frigi.unit4, fint.unit, flim.unit};
+void remember_units_of_this_module() {
+    left_open = ModuleUnits{ftrav.unit, frigi.unit2, frigi.unit4, fint.unit, fint.unit2, flim.unit};
 }
 
 void results_file_head(std::string_view keyword, int32_t diffusion) {

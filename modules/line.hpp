@@ -159,16 +159,16 @@ void rebuild_skyline_pointers(const char *routine);
 // lines without stopping the run.
 bool read_ignd_iio(const RecordPlace &place);
 
-// The work units a linear module (LINE, VEVU, LINH, AXIF) leaves open after
-// it: solutions or harmonic file, matrix blocks, saved stiffness, integration
-// data, prescribed-value forces.  They are of no use once the next linear
-// module starts, of whatever kind: it closes them, so that a data file may
-// hold any number of linear modules in any order within the units of the
+// The work units an analysis module (LINE, VEVU, LINH, AXIF, DUVU) leaves
+// open after it: solutions or harmonic file, matrix blocks, saved stiffness,
+// integration data, prescribed-value forces.  They are of no use once the
+// next of these modules starts, of whatever kind: it closes them, so that a
+// data file may hold any number of them in any order within the units of the
 // table.  A unit is closed only while its record word still names it (one
 // closed meanwhile is left alone), and the word is cleared.
-void close_units_of_the_previous_linear_module();
+void close_units_of_the_previous_module();
 // Remembers the units the record words of this module name now.
-void remember_units_of_this_linear_module();
+void remember_units_of_this_module();
 
 // The module head of the results file (headfi, identifier 1) for `keyword`;
 // diffusion 1 for a diffusion model.

@@ -133,7 +133,7 @@ void bllinh() {
 
     comat.a = 1.0;
     comat.b = -omega * omega;
-    close_units_of_the_previous_linear_module();
+    close_units_of_the_previous_module();
     fictrv(2, ftrav.unit);
     frigi.unit2 = 0;
     fint.unit = 0;
@@ -152,7 +152,7 @@ void bllinh() {
         fint.nrec_block = pint.lpint / acdir.ndir + 1;
         fint.nrect = fint.nrec_block * elem.ntypes;
         if (fint.nrect > 0) fictrv(3, fint.unit);
-        remember_units_of_this_linear_module();
+        remember_units_of_this_module();
 
         linh_m::allocate_matrix();
 

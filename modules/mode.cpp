@@ -292,7 +292,7 @@ void blmode() {
     check_subspace();
     print_data();
 
-    close_units_of_the_previous_linear_module();
+    close_units_of_the_previous_module();
     try {
         // Both matrices are symmetric; the skyline path needs the pointers
         // of the numbering in force, which a sparse module does not leave.

@@ -2,9 +2,14 @@
 // naming itself.
 #include "kernel/stop.hpp"
 #include "modules/impact_concrete.hpp"
+#include "modules/duvu.hpp"
 #include "output/nonlinear_outputs.hpp"
 
 namespace voran {
+
+void exmcnl(int32_t, Plas &, double) { not_built("EXMCNL"); }
+void exparc(int32_t, Plas &, double) { not_built("EXPARC"); }
+void exmchs(int32_t, Plas &, double) { not_built("EXMCHS"); }
 
 void somcnl(FView<double>, FView<double>, FView<double>, FView<int32_t>, FView<int32_t>, FView<int32_t>,
             FView<int32_t>, FView<int32_t>, FView<double>, FView<int32_t>, FView<double>, FView<int32_t>,

@@ -4,6 +4,7 @@
 #include "kernel/array.hpp"
 
 #include <cstdint>
+#include <string>
 
 namespace voran {
 
@@ -153,6 +154,155 @@ struct Gdep {
     FArray<double> word = FArray<double>(6); // words 1-6
 };
 inline Gdep gdep;
+
+// Arc-length control of the non-linear modules.
+struct Arc {
+    int32_t target = 0;  // word 1: target iteration count of an increment (20)
+    int32_t ibrid = 0;   // word 2: IBRID (option ARC)
+    int32_t switch3 = 0; // word 3: switch of the arc-length helpers
+    int32_t switch4 = 0; // word 4: switch of the arc-length helpers
+};
+inline Arc arc;
+
+// Switch of the large-strain modules (0 at the start of a non-linear module).
+struct Elapla {
+    int32_t value = 0; // word 1
+};
+inline Elapla elapla;
+
+// The largest of the three ratios of the last convergence test.
+struct Cfired {
+    double value = 0.0; // word 1
+};
+inline Cfired cfired;
+
+// Squared norm of the reference residual of the convergence test (PRES): the
+// residual of the first iteration of the first increment when there is no
+// load; cleared at the start of every non-linear module.
+struct Pres {
+    double value = 0.0; // word 1
+};
+inline Pres pres;
+
+// Stiffness requests that the group scan derives from the materials.
+struct Matini {
+    int32_t tangent = 0;       // word 1: > 0 the tangent stiffness at the first solution (1 also the
+                               //         forces of the initial stresses; 2 the constitutive pass at the
+                               //         start of every increment)
+    int32_t per_increment = 0; // word 2: 1 rebuilds the stiffness at the first iteration of every
+                               //         increment, 2 when damage evolves; both run the constitutive
+                               //         pass at the start of every increment
+};
+inline Matini matini;
+
+// Reinforced soil: 2 when reinforcement data are present, 1 when some
+// reinforcement is active; above 0 the reinforcement loop runs around every
+// increment.
+struct Tibrex {
+    int32_t value = 0; // word 1
+};
+inline Tibrex tibrex;
+
+// Safety-factor search.
+struct Fsec {
+    double fsmin = 0.0;  // real 1: FSMIN
+    double fsmax = 0.0;  // real 2: FSMAX
+    double fsprc = 0.0;  // real 3: FSPRC
+    double fact = 0.0;   // real 4: factor of the current step
+    double factp = 0.0;  // real 5: factor of the previous step
+    int32_t mode = 0;    // integer 1: 0 none, 1 strength reduction (FSR), 2 load increase (FSC)
+    int32_t indfc = 0;   // integer 2: INDFC, the load case multiplied under FSC
+    int32_t ifsc = 0;    // integer 3: IFSC, divergence detection on when not 0
+};
+inline Fsec fsec;
+
+// Groups left out of the strength reduction.
+struct Fseg {
+    FArray<int32_t> words = FArray<int32_t>(10001); // word 1: their count N; words 2 to N + 1: the groups
+};
+inline Fseg fseg;
+
+// Unit of the rebuild file (option REB at the start, the run file "rebt" at
+// the end).
+struct Freb {
+    int32_t unit = 0; // word 1
+};
+inline Freb freb;
+
+// Reactions of option REA.
+struct Mreac {
+    int32_t irea = 0;       // word 1: IREA, 0 no reactions
+    int32_t write_unit = 0; // word 2: unit of the reaction file written (-1: printed instead)
+    int32_t read_unit = 0;  // word 3: unit of the reaction file read back
+};
+inline Mreac mreac;
+
+// Names of the two reaction files, 256 characters each.
+struct Freac {
+    std::string text = std::string(512, ' ');
+    std::string written() const { return text.substr(0, 256); } // 1-256: the file written
+    std::string read() const { return text.substr(256, 256); }  // 257-512: the file read back
+};
+inline Freac freac;
+
+// Load-displacement curve (option SFC) and virtual works (option TRV).
+struct Stocha {
+    int32_t unit = 0;   // word 1: unit of the curve file
+    int32_t numnod = 0; // word 2: NUMNOD
+    int32_t numddl = 0; // word 3: NUMDDL
+    int32_t numcha = 0; // word 4: NUMCHA
+    int32_t ncharg = 0; // word 5: NCHARG, 0 to 10
+    FArray<int32_t> cases = FArray<int32_t>(10); // words 6 to 15: the TRV load cases
+};
+inline Stocha stocha;
+
+// Node values of option PRC, shared by the non-linear modules that read it.
+struct Preco {
+    FArray<double> values = FArray<double>(10001); // real 1 NN (at most 5000), reals 2 to NN + 1 the
+                                                   // nodes, NN + 2 to 2 NN + 1 their values
+    int32_t in_force = 0; // integer 1: 1 after option PRC
+    int32_t applied = 0;  // integer 2: 1 once the bar elements have applied the values
+};
+inline Preco preco;
+
+// Switches of options PRT and RGT.
+struct Proto {
+    int32_t prt = 0; // word 1: 1 after option PRT
+    int32_t rgt = 0; // word 2: 1 after option RGT (a non-associated toolbox mechanism counts as associated)
+};
+inline Proto proto;
+
+// Error estimate of option EST.
+struct Est {
+    int32_t asked = 0;  // word 1: 1 after option EST
+    int32_t itypee = 0; // word 2: ITYPEE
+};
+inline Est est;
+
+// 1 after option HPE.
+struct Ihomog {
+    int32_t value = 0; // word 1
+};
+inline Ihomog ihomog;
+
+// 1 after option DLI.
+struct Cphired {
+    int32_t value = 0; // word 1
+};
+inline Cphired cphired;
+
+// 1 when the local integration of a reinforced-soil element did not
+// converge: the first iteration of an increment is then not accepted.
+struct Convk2 {
+    int32_t value = 0; // word 1
+};
+inline Convk2 convk2;
+
+// Time stepping of module VISC.
+struct Visco {
+    FArray<double> word = FArray<double>(5); // word 1 the current time-step length, word 5 the current time
+};
+inline Visco visco;
 
 } // namespace voran
 

@@ -145,7 +145,7 @@ void blligc() {
     asse.nsym = 0;
     types::isolv = 0;
 
-    close_units_of_the_previous_linear_module();
+    close_units_of_the_previous_module();
     fictrv(2, ftrav.unit);
     flim.unit = 0;
     if (cond.nclnz > 0) fictrv(2, flim.unit);
@@ -185,7 +185,7 @@ void blligc() {
         fint.nrec_block = pint.lpint / acdir.ndir + 1;
         fint.nrect = fint.nrec_block * elem.ntypes;
         if (typex.value == 1 && fint.nrect > 0) fictrv(3, fint.unit);
-        remember_units_of_this_linear_module();
+        remember_units_of_this_module();
 
         exligc(omega, dfact);
 

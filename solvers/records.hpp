@@ -56,6 +56,15 @@ inline int32_t aff_iter = 0;   // 1: the solver report prints the quality block
 inline int32_t stop_voran = 0; // 1: the solver report stops the run
 } // namespace stat_fac
 
+// Processor times of the sparse path (assembly, symbolic analysis,
+// factorisation, refinement), cleared by the module drivers.
+namespace stat_temps {
+inline float tass = 0.0f;
+inline float tsym = 0.0f;
+inline float tfac = 0.0f;
+inline float titer = 0.0f;
+} // namespace stat_temps
+
 // Work files of the sparse solvers.
 namespace stofac {
 inline int32_t megr = 0;  // generated-element work file

@@ -521,6 +521,28 @@ int io_backspace(int unit) {
     return f->form == IoForm::Formatted ? f->backspace_formatted() : f->backspace_unformatted();
 }
 
+int io_tell(int unit, int64_t &place) {
+    if (is_standard(unit)) return IO_ERROR;
+    FileUnit *f = registry().find(unit);
+    if (f == nullptr) return IO_NOT_OPEN;
+    if (!is_sequential(*f)) return IO_ERROR;
+    const int status = f->end_writing();
+    place = f->pos;
+    return status;
+}
+
+int io_seek(int unit, int64_t place) {
+    if (is_standard(unit)) return IO_ERROR;
+    FileUnit *f = registry().find(unit);
+    if (f == nullptr) return IO_NOT_OPEN;
+    if (!is_sequential(*f)) return IO_ERROR;
+    if (f->end_writing() != IO_OK) return IO_ERROR;
+    if (place < 0 || place > f->size) return IO_ERROR;
+    f->pos = place;
+    f->at_eof = false;
+    return IO_OK;
+}
+
 int io_flush(int unit) {
     Registry &reg = registry();
     if (is_standard(unit)) {

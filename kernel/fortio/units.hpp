@@ -87,6 +87,12 @@ bool io_created_by_run(int unit);
 // one to the start of the last record.
 int io_rewind(int unit);
 int io_backspace(int unit);
+// The place of the next record of a sequential file, and the return to a
+// place taken on the same unit (a reader that looks ahead comes back to
+// where it was; after the end of the file the place is the end).  A place
+// beyond the end of the file is IO_ERROR and leaves the unit where it was.
+int io_tell(int unit, int64_t &place);
+int io_seek(int unit, int64_t place);
 // Hands the buffered bytes to the system (a record left open stays open).
 int io_flush(int unit);
 void io_flush_all();

@@ -219,6 +219,52 @@ TEST_F(Units, FormattedBackspaceAndRewind) {
     EXPECT_EQ(read_file("data"), "one\ntwo\nthree\n");
 }
 
+TEST_F(Units, ReaderComesBackToAPlaceItTook) {
+    write_file("data", "one\n\ntwo\nthree\n");
+    open("data", IoForm::Formatted, IoStatus::Old);
+    EXPECT_EQ(read_line(), "one");
+    int64_t place = -1;
+    ASSERT_EQ(io_tell(U, place), IO_OK);
+    EXPECT_EQ(place, 4);
+    // Read to the end and past it, then come back.
+    while (read_status() == IO_OK) {
+    }
+    ASSERT_EQ(io_seek(U, place), IO_OK);
+    EXPECT_EQ(read_line(), "");
+    EXPECT_EQ(read_line(), "two");
+
+    // The place after the end of the file is the end.
+    while (read_status() == IO_OK) {
+    }
+    int64_t end = -1;
+    ASSERT_EQ(io_tell(U, end), IO_OK);
+    EXPECT_EQ(end, 15);
+    ASSERT_EQ(io_seek(U, place), IO_OK);
+    ASSERT_EQ(io_seek(U, end), IO_OK);
+    EXPECT_EQ(read_status(), IO_EOF);
+
+    // A place beyond the end is refused and the unit stays where it was.
+    ASSERT_EQ(io_seek(U, place), IO_OK);
+    EXPECT_EQ(io_seek(U, end + 1), IO_ERROR);
+    EXPECT_EQ(io_seek(U, -1), IO_ERROR);
+    EXPECT_EQ(read_line(), "");
+    io_close(U);
+    EXPECT_EQ(io_tell(U, place), IO_NOT_OPEN);
+    EXPECT_EQ(io_seek(6, 0), IO_ERROR);
+}
+
+TEST_F(Units, PlaceOfAnUnformattedRecordAndOfAWrite) {
+    open("seq.bin", IoForm::Unformatted);
+    ASSERT_EQ(io_write_record(U, bytes_of("first")), IO_OK);
+    int64_t place = -1;
+    // A place taken while writing counts the record written.
+    ASSERT_EQ(io_tell(U, place), IO_OK);
+    EXPECT_EQ(place, 13);
+    ASSERT_EQ(io_write_record(U, bytes_of("second")), IO_OK);
+    ASSERT_EQ(io_seek(U, place), IO_OK);
+    EXPECT_EQ(read_record(), bytes_of("second"));
+}
+
 TEST_F(Units, FormattedRecordEnds) {
     struct Case {
         const char *what;

@@ -65,6 +65,19 @@ class ModuleRun : public Sandbox {
     // The module loop over an EXEC data file (the run word and the modules
     // given), calling `after` with each keyword once its module has run.
     void run_modules(const std::string &modules, const std::function<void(const std::string &)> &after) {
+        open_exec_data(modules);
+        for (;;) {
+            if (!next_keyword() || modex.keyword == "STOP") break;
+            const ModuleDriver driver = find_module_driver(modex.keyword);
+            ASSERT_NE(driver, nullptr) << modex.keyword;
+            driver();
+            after(modex.keyword);
+        }
+    }
+
+    // The data file of an EXEC run of the modules given, open on the data
+    // unit past its run word, as the loop finds it.
+    void open_exec_data(const std::string &modules) {
         write_file("etude_calc.data", "EXEC\n" + modules + "STOP\n");
         int32_t unit = 0;
         ficouv("data", unit);
@@ -79,14 +92,15 @@ class ModuleRun : public Sandbox {
         rlig("data", run_word, length);
         ASSERT_EQ(run_word, "EXEC    ");
         typex.value = 1;
+    }
+
+    // The next module keyword of the data file into modex (blank records
+    // skipped); false at its end.
+    bool next_keyword() {
         for (;;) {
             modex.keyword = std::string(4, ' ');
-            if (fread(unit, "(A4)", modex.keyword) != IO_OK || modex.keyword == "STOP") break;
-            if (modex.keyword == "    ") continue;
-            const ModuleDriver driver = find_module_driver(modex.keyword);
-            ASSERT_NE(driver, nullptr) << modex.keyword;
-            driver();
-            after(modex.keyword);
+            if (fread(esexe.data_unit, "(A4)", modex.keyword) != IO_OK) return false;
+            if (modex.keyword != "    ") return true;
         }
     }
 

@@ -1,0 +1,25 @@
+// The defaults and the convergence test that every non-linear module shares.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+
+namespace voran {
+
+// Puts the records of the non-linear modules into their starting state; each
+// non-linear driver calls it first.
+void bdatnl();
+
+// Convergence test of one equilibrium iteration over n equations: du the
+// correction of the iteration, u the displacement it is measured against, r
+// the out-of-balance forces after it, f the reference forces.  Sets the
+// ratios (record ratios, cfired), prints one line of the convergence table
+// and returns iconv: 1 converged, 0 not converged, 2 diverging (a ratio grew
+// since the last iteration), 3 blowing up.  A blow-up stops the run (status
+// 205) except under the accelerated methods 12 and 13, and a residual ratio
+// that is not a number always does (status 206).
+void conver(FView<double> du, FView<double> u, FView<double> r, FView<double> f, double tol, int32_t n,
+            int32_t iter, int32_t incr, int32_t &iconv);
+
+} // namespace voran
