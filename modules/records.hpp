@@ -193,6 +193,18 @@ struct Pinl {
 };
 inline Pinl pinl;
 
+// Prestress of bar nodes, option PRC of the non-linear modules: real 1 the
+// count NN (at most 5000), reals 2 to NN + 1 the node numbers, reals NN + 2
+// to 2 NN + 1 their values.  The bars apply the values in the first
+// increment while `apply` is 1 and then set `applied`; the module clears
+// `apply` at the next iteration.
+struct Preco {
+    FArray<double> reals = FArray<double>(10001); // words 1-10001 (8-byte reals)
+    int32_t apply = 0;                            // integer 1 (word 20003): 1 while the values are to be applied
+    int32_t applied = 0;                          // integer 2 (word 20004): 1 once a bar has applied them
+};
+inline Preco preco;
+
 // Vertical contact force and reaction totals of module RODO, summed by the
 // contact mode of reacnl.
 struct Fcmcci {
