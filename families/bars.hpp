@@ -100,8 +100,8 @@ void cplabx(FView<double> vpg, FView<double> vpe, FView<double> vpts, FView<doub
             const BarVector &prestress, FView<int32_t> kprop, int32_t i);
 // Tangent rule (IMET 2): at the first iteration laws 4, 7 and 14 clear the
 // flags and keep the caller's K and K2; otherwise K := E S / L^3 and K2 :=
-// E S / L, reduced by 0.01 (laws 4 to 7) or 0.1 (law 14) at the last point
-// of a yielded or broken bar.
+// E S / L (L in DIM dimensions), reduced by 0.01 (laws 4 to 7) or 0.1
+// (law 14) at the last point of a yielded or broken bar.
 void dtangt(FView<double> vcore, FView<double> vpe, FView<double> vpg, FView<int32_t> kprop, FView<double> vlong,
             FView<double> vpts, double &k, double &k2, int32_t nnel, int32_t icod, int32_t dim);
 
