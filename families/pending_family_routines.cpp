@@ -21,8 +21,6 @@ std::string group_type(const FArray<std::string> *ktype, const FArray<int32_t> *
 
 void prel04(GroupReaderCall &c) { family_routine_not_built("PREL04", group_type(c.ktype, c.kpgre, c.g)); }
 void prel06(GroupReaderCall &c) { family_routine_not_built("PREL06", group_type(c.ktype, c.kpgre, c.g)); }
-void prel07(GroupReaderCall &c) { family_routine_not_built("PREL07", group_type(c.ktype, c.kpgre, c.g)); }
-void prel08(GroupReaderCall &c) { family_routine_not_built("PREL08", group_type(c.ktype, c.kpgre, c.g)); }
 void prel13(GroupReaderCall &c) { family_routine_not_built("PREL13", group_type(c.ktype, c.kpgre, c.g)); }
 void prel14(GroupReaderCall &c) { family_routine_not_built("PREL14", group_type(c.ktype, c.kpgre, c.g)); }
 void prel15(GroupReaderCall &c) { family_routine_not_built("PREL15", group_type(c.ktype, c.kpgre, c.g)); }
@@ -44,8 +42,6 @@ void prl43x(GroupReaderCall &c) { family_routine_not_built("PRL43X", group_type(
 
 void elem04(ElementCall &c) { family_routine_not_built("ELEM04", c.type); }
 void elem06(ElementCall &c) { family_routine_not_built("ELEM06", c.type); }
-void elem07(ElementCall &c) { family_routine_not_built("ELEM07", c.type); }
-void elem08(ElementCall &c) { family_routine_not_built("ELEM08", c.type); }
 void elem13(ElementCall &c) { family_routine_not_built("ELEM13", c.type); }
 void elem14(ElementCall &c) { family_routine_not_built("ELEM14", c.type); }
 void elem15(ElementCall &c) { family_routine_not_built("ELEM15", c.type); }
@@ -69,8 +65,6 @@ void elm435(ElementCall &c) { family_routine_not_built("ELM435", c.type); }
 void elm437(ElementCall &c) { family_routine_not_built("ELM437", c.type); }
 
 void impr04(PrinterCall &c) { family_routine_not_built("IMPR04", group_type(c.ktype, c.kpgre, c.g)); }
-void impr07(PrinterCall &c) { family_routine_not_built("IMPR07", group_type(c.ktype, c.kpgre, c.g)); }
-void impr08(PrinterCall &c) { family_routine_not_built("IMPR08", group_type(c.ktype, c.kpgre, c.g)); }
 void impr13(PrinterCall &c) { family_routine_not_built("IMPR13", group_type(c.ktype, c.kpgre, c.g)); }
 void impr14(PrinterCall &c) { family_routine_not_built("IMPR14", group_type(c.ktype, c.kpgre, c.g)); }
 void impr15(PrinterCall &c) { family_routine_not_built("IMPR15", group_type(c.ktype, c.kpgre, c.g)); }

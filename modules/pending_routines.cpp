@@ -3,6 +3,7 @@
 #include "kernel/stop.hpp"
 #include "modules/impact_concrete.hpp"
 #include "modules/duvu.hpp"
+#include "modules/mccb_bars.hpp"
 #include "output/nonlinear_outputs.hpp"
 
 namespace voran {
@@ -32,5 +33,22 @@ void rmpcri(const Tensor &, Tensor &, Tensor &, Tensor &, Mat9 &, FView<double>,
 }
 
 int32_t jmcci(int32_t) { not_built("JMCCI"); }
+
+void rigmccb07(FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>,
+               FView<double>, int32_t, int32_t, int32_t, int32_t) {
+    not_built("RIGMCCB07");
+}
+void rigmccb08(FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>,
+               FView<double>, int32_t, int32_t, int32_t, int32_t) {
+    not_built("RIGMCCB08");
+}
+void strssmccb07(FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, int32_t,
+                 int32_t) {
+    not_built("STRSSMCCB07");
+}
+void strssmccb08(FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, int32_t,
+                 int32_t) {
+    not_built("STRSSMCCB08");
+}
 
 } // namespace voran

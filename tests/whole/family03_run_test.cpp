@@ -7,6 +7,7 @@
 // 0.2 x 0.4 m section.  The nodal values are read from the 8-byte file of
 // option CHO, the internal forces and reactions from the results file and
 // the listing.
+#include "data_text.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -15,8 +16,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <map>
 #include <numbers>
 #include <string>
@@ -27,18 +26,6 @@ namespace {
 
 constexpr double kE = 210.0e9, kNu = 0.3, kG = kE / (2 * (1 + kNu));
 constexpr double kA = 0.08, kI = 0.2 * 0.4 * 0.4 * 0.4 / 12, kAr = kA * 5.0 / 6.0;
-
-std::string real(double v) {
-    char b[40];
-    std::snprintf(b, sizeof b, "%.17E", v);
-    return b;
-}
-
-std::string ints(const std::vector<int> &v) {
-    std::string s;
-    for (int i : v) s += std::to_string(i) + " ";
-    return s + "\n";
-}
 
 // A model of straight beams, each from its own origin along its own angle.
 struct Model {
@@ -124,26 +111,6 @@ std::string by_rank(const std::map<int, std::array<double, 3>> &values, const st
 }
 
 const char *const kRun = "IMPR\n2 2\nLINE\n1\n0 0\nCHO\n2\ncho.bin\nSTOP\n";
-
-// The nodal values of the second record of the CHO file (8-byte reals,
-// big-endian, records framed by their length).
-std::vector<double> cho_values(const std::string &bytes) {
-    auto word = [&](size_t at) {
-        uint32_t w = 0;
-        for (size_t k = 0; k < 4; ++k) w = w << 8 | static_cast<unsigned char>(bytes.at(at + k));
-        return w;
-    };
-    const size_t first = word(0);
-    const size_t at = 4 + first + 4;
-    const size_t n = word(at) / 8;
-    std::vector<double> v(n);
-    for (size_t i = 0; i < n; ++i) {
-        uint64_t bits = 0;
-        for (size_t k = 0; k < 8; ++k) bits = bits << 8 | static_cast<unsigned char>(bytes.at(at + 4 + 8 * i + k));
-        std::memcpy(&v[i], &bits, 8);
-    }
-    return v;
-}
 
 std::string group_record(int imod, double ar) {
     std::string extra = imod == 2 ? " " + real(kE) : "";
@@ -233,7 +200,7 @@ TEST(PlaneBeamRuns, CantileversUnderATipLoad) {
         by_rank(loads, {1, 2}) + kRun;
     const Study study = run_voran(data);
     ASSERT_EQ(study.exit_status, 0) << study.screen;
-    const std::vector<double> u = cho_values(study.read("cho.bin"));
+    const std::vector<double> u = cho_nodal_vector(study.read("cho.bin"));
     ASSERT_EQ(u.size(), 3 * m.xy.size());
     const std::map<int, std::vector<float>> forces = element_values(study, m);
 
@@ -340,7 +307,7 @@ TEST(PlaneBeamRuns, FixedFixedBeamsUnderAUniformLoad) {
                              "CHAR\n1\n" + pur + fos + kRun;
     const Study study = run_voran(data);
     ASSERT_EQ(study.exit_status, 0) << study.screen;
-    const std::vector<double> u = cho_values(study.read("cho.bin"));
+    const std::vector<double> u = cho_nodal_vector(study.read("cho.bin"));
     ASSERT_EQ(u.size(), 3 * m.xy.size());
     const std::map<int, std::vector<float>> forces = element_values(study, m);
 
