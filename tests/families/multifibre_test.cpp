@@ -24,20 +24,14 @@
 namespace voran {
 namespace {
 
+using testing::cross;
+using testing::dot;
 using testing::exit_status_of;
+using testing::Frame;
+using testing::unit;
 using testing::max_abs;
 
 constexpr double kE = 2.0e11, kNu = 0.25, kG = kE / (2 * (1 + kNu)), kRho = 7800.0;
-
-double dot(const Vec3 &a, const Vec3 &b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3 cross(const Vec3 &a, const Vec3 &b) {
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-Vec3 unit(Vec3 a) {
-    const double n = std::sqrt(dot(a, a));
-    for (double &c : a) c /= n;
-    return a;
-}
 
 // A multifibre section: its laws and fibres in the group's slots.
 struct Section {
@@ -100,19 +94,6 @@ FArray<double> member(double l, const Vec3 &axis = kAxis, const Vec3 &p0 = {0.5,
     }
     return x;
 }
-
-// Local axes of a member along `axis` with the axis vector `ref`.
-struct Frame {
-    Vec3 x, y, z;
-    Frame(const Vec3 &axis, const Vec3 &ref) : x(unit(axis)) {
-        Vec3 v = ref;
-        const double h = dot(x, v);
-        for (int32_t d = 0; d < 3; ++d) v[d] -= h * x[d];
-        y = unit(v);
-        z = cross(x, y);
-    }
-    const Vec3 &row(int32_t i) const { return i == 0 ? x : i == 1 ? y : z; }
-};
 
 // Global values (12) of local ones (u, v, w, rx, ry, rz at node 1 and 2).
 FArray<double> global_values(const Frame &f, const std::array<double, 12> &local, int32_t size = 12) {

@@ -27,6 +27,10 @@ namespace voran {
 namespace {
 
 using testing::congruent_entry;
+using testing::cross;
+using testing::dot;
+using testing::Frame;
+using testing::unit;
 using testing::exit_status_of;
 using testing::max_abs;
 using testing::two_halves;
@@ -57,33 +61,9 @@ struct Group {
     }
 };
 
-double dot(const Vec3 &a, const Vec3 &b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3 cross(const Vec3 &a, const Vec3 &b) {
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-Vec3 unit(Vec3 a) {
-    const double n = std::sqrt(dot(a, a));
-    for (double &c : a) c /= n;
-    return a;
-}
-
 // The oblique member of the tests: along (1, 2, 2)/3, reference vector with
 // a component along the beam.
 const Vec3 kAxis{1.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0}, kOblique{0.8, -0.5, 0.9};
-
-// Local axes (rows x, y, z) of a member along `axis` with reference `ref`,
-// worked out here independently of the code under test.
-struct Frame {
-    Vec3 x, y, z;
-    Frame(const Vec3 &axis, const Vec3 &ref) : x(unit(axis)) {
-        Vec3 v = ref;
-        const double h = dot(x, v);
-        for (int32_t d = 0; d < 3; ++d) v[d] -= h * x[d];
-        y = unit(v);
-        z = cross(x, y);
-    }
-    const Vec3 &row(int32_t i) const { return i == 0 ? x : i == 1 ? y : z; }
-};
 
 // Coordinates of a straight member from p0 along `axis`, length l; node 3
 // (3 nodes) at `t` along it.

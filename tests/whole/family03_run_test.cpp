@@ -7,6 +7,7 @@
 // 0.2 x 0.4 m section.  The nodal values are read from the 8-byte file of
 // option CHO, the internal forces and reactions from the results file and
 // the listing.
+#include "data_text.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -27,18 +28,6 @@ namespace {
 
 constexpr double kE = 210.0e9, kNu = 0.3, kG = kE / (2 * (1 + kNu));
 constexpr double kA = 0.08, kI = 0.2 * 0.4 * 0.4 * 0.4 / 12, kAr = kA * 5.0 / 6.0;
-
-std::string real(double v) {
-    char b[40];
-    std::snprintf(b, sizeof b, "%.17E", v);
-    return b;
-}
-
-std::string ints(const std::vector<int> &v) {
-    std::string s;
-    for (int i : v) s += std::to_string(i) + " ";
-    return s + "\n";
-}
 
 // A model of straight beams, each from its own origin along its own angle.
 struct Model {

@@ -9,6 +9,7 @@
 // file's scan and the Gmsh file; the stops of a bad axis vector.
 // E = 210 GPa, nu = 0.3.  The nodal values are read from the 8-byte file of
 // option CHO, the fibre stresses and reactions from the results file.
+#include "data_text.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -39,18 +40,6 @@ Vec3 unit(Vec3 a) {
     const double n = std::sqrt(dot(a, a));
     for (double &c : a) c /= n;
     return a;
-}
-
-std::string real(double v) {
-    char b[40];
-    std::snprintf(b, sizeof b, "%.17E", v);
-    return b;
-}
-
-std::string ints(const std::vector<int> &v) {
-    std::string s;
-    for (size_t i = 0; i < v.size(); ++i) s += std::to_string(v[i]) + ((i + 1) % 20 == 0 ? "\n" : " ");
-    return s + "\n";
 }
 
 // Local axes of a member along `axis` with the axis vector `v`.
