@@ -9,6 +9,7 @@
 // groups here, with if431 word 1 = 5 and the group's reals from slot 4 on:
 // the section values then sit 3 slots lower in that view.
 #include "families/family_routines.hpp"
+#include "families/beam_groups.hpp"
 #include "families/beam_patterns.hpp"
 
 #include "kernel/display.hpp"
@@ -51,54 +52,16 @@ bool needs_reduced_section(int32_t imod) {
     return base >= 13 && base <= 16;
 }
 
-// A data error of the group: each formatted line on the screen and on the
-// listing, then the end of the run.
-[[noreturn]] void data_error(const char *fmt, const std::vector<FItems> &lines) {
-    const int units[2] = {eclav.screen, esexe.listing_unit};
-    for (const FItems &items : lines)
-        for (int u : units) fwrite_items(u, fmt, items);
-    for (const char *text : {" --> FIN DU PROGRAMME ", ""})
-        for (int u : units) fwrite(u, "(A)", std::string(text));
-    stop_at_once({});
-}
-
-[[noreturn]] void group_error(int32_t g, const std::string &french, const std::string &english, int32_t imod) {
-    data_error("(/,5X,A,I6,A,I3)", {FItems{std::string("ERREUR DE DONNEES PROBABLE / GROUPE "), g,
-                                           " (FAMILLE 03 PBx) : " + french, imod},
-                                    FItems{std::string("PROBABLE DATA ERROR / GROUP "), g,
-                                           " (FAMILY 03 PBx): " + english, imod}});
-}
-
-[[noreturn]] void element_error(int32_t e, const std::string &french, const std::string &english) {
-    data_error("(/,5X,A,I8,A)", {FItems{std::string("ERREUR DE DONNEES PROBABLE / ELEMENT "), e,
-                                        " (FAMILLE 03 PBx) : " + french},
-                                 FItems{std::string("PROBABLE DATA ERROR / ELEMENT "), e,
-                                        " (FAMILY 03 PBx): " + english}});
-}
+constexpr std::string_view kFamily = "03 PBx";
 
 // Every plane beam of group g must have 2 or 3 distinct nodes and, when the
 // group is active, a formulation for its node count.
 void check_elements(const GroupReaderCall &c, int32_t imod, bool active) {
-    const FArray<int32_t> &knte = *c.knte, &kpnte = *c.kpnte;
-    const int32_t ndim = codl.ndim;
-    for (int32_t e = 1; e <= elem.nelt; ++e) {
-        if ((*c.kpgre)(e) != c.g || (*c.ktype)(e).compare(0, 2, "PB") != 0) continue;
-        std::vector<int32_t> nodes;
-        for (int32_t s = kpnte(e); s < kpnte(e + 1); ++s)
-            if (knte(s) != 0) nodes.push_back(knte(s));
-        const int32_t n = static_cast<int32_t>(nodes.size());
-        if (n != 2 && n != 3)
-            element_error(e, "UNE POUTRE PLANE A 2 OU 3 NOEUDS", "A PLANE BEAM HAS 2 OR 3 NODES");
-        for (int32_t a = 0; a < n; ++a)
-            for (int32_t b = a + 1; b < n; ++b) {
-                const int64_t pa = int64_t{nodes[a] - 1} * ndim, pb = int64_t{nodes[b] - 1} * ndim;
-                if (model::vcorg(pa + 1) == model::vcorg(pb + 1) && model::vcorg(pa + 2) == model::vcorg(pb + 2))
-                    element_error(e, "NOEUDS CONFONDUS", "COINCIDENT NODES");
-            }
+    for_each_beam_element(c, "PB", kFamily, {"POUTRE PLANE", "PLANE BEAM"}, [&](int32_t, int32_t n) {
         if (active && !known_model(n, imod))
-            group_error(c.g, "IMOD NON PREVU POUR UNE POUTRE A " + std::to_string(n) + " NOEUDS, IMOD=",
-                        "NO FORMULATION FOR A " + std::to_string(n) + "-NODE BEAM, IMOD=", imod);
-    }
+            beam_group_error(kFamily, c.g, "IMOD NON PREVU POUR UNE POUTRE A " + std::to_string(n) + " NOEUDS, IMOD=",
+                             "NO FORMULATION FOR A " + std::to_string(n) + "-NODE BEAM, IMOD=", imod);
+    });
 }
 
 void print_group(const GroupReaderCall &c, int32_t imod, int32_t ncm, bool friction) {
@@ -164,7 +127,8 @@ void prel03(GroupReaderCall &c) {
         for (int32_t k = 1; k <= 4; ++k) refs.emplace_back(vprop(ncm + k));
         read_record(place, kRecordLabel, refs);
         if (needs_reduced_section(kprop(1)) && vprop(ncm + 2) <= 0.0)
-            group_error(c.g, "SECTION REDUITE NULLE POUR IMOD=", "ZERO REDUCED SECTION FOR IMOD=", kprop(1));
+            beam_group_error(kFamily, c.g, "SECTION REDUITE NULLE POUR IMOD=", "ZERO REDUCED SECTION FOR IMOD=",
+                             kprop(1));
     } else {
         kprop(1) = 1;
         for (int32_t k = 1; k <= 3; ++k) vprop(k) = 0.0;
@@ -188,19 +152,7 @@ void prel03(GroupReaderCall &c) {
 }
 
 void impr03(PrinterCall &c) {
-    // A column title of at most `width` characters, and its length.
-    auto title = [](std::string_view key, int32_t width, int32_t &len) {
-        FArray<std::string> text(1);
-        text(1) = std::string(static_cast<std::size_t>(width), ' ');
-        vocabu(key, text, width, len, 1);
-        return text(1);
-    };
-    int32_t len = 0;
-    std::string element = title("TITRELEMEN", 8, len);
-    element.resize(static_cast<std::size_t>(len));
-    const std::string node = title("TITRNOEUD", 5, len), middle = title("TITRMILIEU", 6, len);
-    const std::string underline(element.size(), '-');
-
+    const BeamColumnTitles t = beam_column_titles();
     afcomp(3, 0, c.g, 6);
     afflbl(1);
     afcopr(11, 11, 7);
@@ -208,8 +160,8 @@ void impr03(PrinterCall &c) {
     fwrite(unit,
            "(//25X,'N',36X,'T',36X,'M',//,1X,A,2X,"
            "3(A,4X,A,5X,A,8X),/,1X,A,/)",
-           element, node + " 1", node + " 2", middle, node + " 1", node + " 2", middle, node + " 1", node + " 2",
-           middle, underline);
+           t.element, t.node1, t.node2, t.middle, t.node1, t.node2, t.middle, t.node1, t.node2, t.middle,
+           t.underline);
     const FArray<int32_t> &kpgre = *c.kpgre, &kimrc = *c.kimrc;
     for (int32_t e = 1; e <= elem.nelt; ++e) {
         if (kpgre(e) != c.g || kimrc(e) != 1) continue;

@@ -2,6 +2,8 @@
 // element type that asked for it.  A family, once built, removes its lines
 // here and defines its routines in its own file.
 #include "families/family_routines.hpp"
+#include "families/multifibre.hpp"
+#include "kernel/stop.hpp"
 #include "model/records.hpp"
 #include "output/nonlinear_outputs.hpp"
 
@@ -19,7 +21,6 @@ std::string group_type(const FArray<std::string> *ktype, const FArray<int32_t> *
 
 } // namespace
 
-void prel04(GroupReaderCall &c) { family_routine_not_built("PREL04", group_type(c.ktype, c.kpgre, c.g)); }
 void prel06(GroupReaderCall &c) { family_routine_not_built("PREL06", group_type(c.ktype, c.kpgre, c.g)); }
 void prel13(GroupReaderCall &c) { family_routine_not_built("PREL13", group_type(c.ktype, c.kpgre, c.g)); }
 void prel14(GroupReaderCall &c) { family_routine_not_built("PREL14", group_type(c.ktype, c.kpgre, c.g)); }
@@ -40,7 +41,6 @@ void prel61(GroupReaderCall &c) { family_routine_not_built("PREL61", group_type(
 void prel62(GroupReaderCall &c) { family_routine_not_built("PREL62", group_type(c.ktype, c.kpgre, c.g)); }
 void prl43x(GroupReaderCall &c) { family_routine_not_built("PRL43X", group_type(c.ktype, c.kpgre, c.g)); }
 
-void elem04(ElementCall &c) { family_routine_not_built("ELEM04", c.type); }
 void elem06(ElementCall &c) { family_routine_not_built("ELEM06", c.type); }
 void elem13(ElementCall &c) { family_routine_not_built("ELEM13", c.type); }
 void elem14(ElementCall &c) { family_routine_not_built("ELEM14", c.type); }
@@ -64,7 +64,6 @@ void elm43p(ElementCall &c) { family_routine_not_built("ELM43P", c.type); }
 void elm435(ElementCall &c) { family_routine_not_built("ELM435", c.type); }
 void elm437(ElementCall &c) { family_routine_not_built("ELM437", c.type); }
 
-void impr04(PrinterCall &c) { family_routine_not_built("IMPR04", group_type(c.ktype, c.kpgre, c.g)); }
 void impr13(PrinterCall &c) { family_routine_not_built("IMPR13", group_type(c.ktype, c.kpgre, c.g)); }
 void impr14(PrinterCall &c) { family_routine_not_built("IMPR14", group_type(c.ktype, c.kpgre, c.g)); }
 void impr15(PrinterCall &c) { family_routine_not_built("IMPR15", group_type(c.ktype, c.kpgre, c.g)); }
@@ -78,6 +77,16 @@ void impr51() { family_routine_not_built("IMPR51", "VB"); }
 void imp43x(PrinterCall &c, Rgdt &) { family_routine_not_built("IMP43X", group_type(c.ktype, c.kpgre, c.g)); }
 void imp435(PrinterCall &c, int32_t) { family_routine_not_built("IMP435", group_type(c.ktype, c.kpgre, c.g)); }
 void imp437(PrinterCall &c, int32_t) { family_routine_not_built("IMP437", group_type(c.ktype, c.kpgre, c.g)); }
+
+// The non-linear passes of the multifibre beams of family 4.
+void rsmcmf(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>,
+            FView<double>, FView<double>, int32_t, int32_t, FView<int32_t>, FView<double>, int32_t) {
+    not_built("RSMCMF");
+}
+void veimf(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>,
+           FView<double>, int64_t, int64_t) {
+    not_built("VEIMF");
+}
 
 // The joint-element output of the non-linear modules: nothing to write
 // without a joint element.

@@ -190,6 +190,7 @@ void turn_to_global(FView<double> k, int32_t n, const BeamAxes &axes) {
         for (int32_t i = 1; i <= 3; ++i)
             for (int32_t j = 1; j <= 3; ++j)
                 at(t.view(), n, 3 * block + i, 3 * block + j) = (*rows[i - 1])[std::size_t(j - 1)];
+    for (int32_t i = 3 * (n / 3) + 1; i <= n; ++i) at(t.view(), n, i, i) = 1.0;
     for (int64_t q = 1; q <= int64_t{n} * n; ++q) local(q) = k(q);
     procbc(k, local.view(), t.view(), n, n, 2);
 }

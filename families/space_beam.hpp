@@ -76,8 +76,9 @@ double shear_parameter(const SpaceBeam &b, const BendingPlane &p, double least);
 // section not above 0 stops the run.
 double model14_shear_parameter(const SpaceBeam &b, const BendingPlane &p);
 
-// K (n x n, n = 6 INEL) := T^T K T, T = diag(R, ..., R) with R the rows x,
-// y, z: a matrix in local components turned to global axes.
+// K (n x n) := T^T K T, T = diag(R, ..., R, 1, ...) with R the rows x, y, z
+// on the n / 3 leading triples: a matrix in local components turned to
+// global axes (the degrees of freedom past the triples left as they are).
 void turn_to_global(FView<double> k, int32_t n, const BeamAxes &axes);
 // Components along x, y, z of the global vector of `first`, `first` + 1,
 // `first` + 2 of a.

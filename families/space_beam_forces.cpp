@@ -190,7 +190,7 @@ void conpt_2n(FView<double> u, FView<double> vcore, FView<double> vpg, FView<dou
     const SpaceBeam &b = el.b;
     Values v{};
     v[kN] = b.e * b.area * (el.axial(2) - el.axial(1)) / b.l;
-    v[kM1] = b.e * b.j * (el.twist(2) - el.twist(1)) / b.l;
+    v[kM1] = b.g * b.j * (el.twist(2) - el.twist(1)) / b.l;
     std::array<Values, 3> at{v, v, v};
     for (int32_t plane = 0; plane < 2; ++plane) {
         const BendingPlane &p = el.planes[std::size_t(plane)];
@@ -232,7 +232,7 @@ void conpt_3n(FView<double> u, FView<double> vcore, FView<double> vpg, FView<dou
     std::array<Values, 3> at{};
     for (int32_t point = 0; point < 3; ++point) {
         at[std::size_t(point)][kN] = b.e * b.area * du[std::size_t(point)];
-        at[std::size_t(point)][kM1] = b.e * b.j * dr[std::size_t(point)];
+        at[std::size_t(point)][kM1] = b.g * b.j * dr[std::size_t(point)];
     }
     for (int32_t plane = 0; plane < 2; ++plane) {
         const BendingPlane &p = el.planes[std::size_t(plane)];

@@ -18,7 +18,7 @@
 // Every formulation but rigpt is a sum of congruence products B^T C B over
 // the element's degrees of freedom, each pattern acting on the local
 // measures of the nodes: the bar on the axial displacements, the torsion
-// (E J / L) on the rotations about x, and in each plane of bending the
+// (G J / L) on the rotations about x, and in each plane of bending the
 // pattern on (displacement, rotation) pairs, rotation terms on its
 // rotations and the coupling of its centroid offset on (axial displacement,
 // rotation) pairs.
@@ -47,7 +47,7 @@ class Products {
           product_(int64_t{6 * inel} * 6 * inel) {
         for (int64_t i = 1; i <= int64_t{n_} * n_; ++i) k_(i) = 0.0;
         scalar(b.e * b.area / b.l, {false, axes_.x});
-        scalar(b.e * b.j / b.l, {true, axes_.x});
+        scalar(b.g * b.j / b.l, {true, axes_.x});
     }
 
     const std::array<BendingPlane, 2> &planes() const { return planes_; }

@@ -1,16 +1,70 @@
 // Helpers of the beam tests: the largest entry of a matrix, an entry of a
-// matrix in other axes, and a 3-node element's matrix assembled by hand from
-// its two halves.
+// matrix in other axes, a 3-node element's matrix assembled by hand from
+// its two halves, vectors and the local axes of a member, and the groups of
+// beams that the group-reader tests read.
 #pragma once
 
+#include "families/space_beam.hpp"
 #include "kernel/array.hpp"
+#include "model/model.hpp"
+#include "model/records.hpp"
+#include "tests/families/family_test_support.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace voran::testing {
+
+inline double dot(const Vec3 &a, const Vec3 &b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline Vec3 cross(const Vec3 &a, const Vec3 &b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+inline Vec3 unit(Vec3 a) {
+    const double n = std::sqrt(dot(a, a));
+    for (double &c : a) c /= n;
+    return a;
+}
+
+// Local axes (rows x, y, z) of a member along `axis` with reference `ref`,
+// worked out here independently of the code under test.
+struct Frame {
+    Vec3 x, y, z;
+    Frame(const Vec3 &axis, const Vec3 &ref) : x(unit(axis)) {
+        Vec3 v = ref;
+        const double h = dot(x, v);
+        for (std::size_t d = 0; d < 3; ++d) v[d] -= h * x[d];
+        y = unit(v);
+        z = cross(x, y);
+    }
+    const Vec3 &row(int32_t i) const { return i == 0 ? x : i == 1 ? y : z; }
+};
+
+// Group 1 of three beams, two 2-node ones (nodes 1-2, 2-3) and a 3-node one
+// (1, 3, 2), and group 2 of one 2-node beam (3-4), of the types `prefix`
+// and their node count, on the nodes at `coordinates` (ndim per node): the
+// group active, its integers 0 and its reals -1.
+inline void three_beams_and_one(GroupWork &w, const std::string &prefix, int32_t ndim,
+                                std::initializer_list<double> coordinates) {
+    codl.ndim = ndim;
+    model::vcorg = FArray<double>(coordinates);
+    elem.nelt = 4;
+    const int32_t nodes[] = {1, 2, 2, 3, 1, 3, 2, 3, 4};
+    w.knte = FArray<int32_t>(9);
+    for (int32_t k = 1; k <= 9; ++k) w.knte(k) = nodes[k - 1];
+    const int32_t first[] = {1, 3, 5, 8, 10};
+    for (int32_t k = 1; k <= 5; ++k) w.kpnte(k) = first[k - 1];
+    for (int32_t e = 1; e <= 4; ++e) {
+        w.ktype(e) = prefix + (e == 3 ? "3     " : "2     ");
+        w.kpgre(e) = e == 4 ? 2 : 1;
+    }
+    w.kprop.fill(0);
+    w.vprop.fill(-1.0);
+    w.kprop(elem.ncg - 1) = 1;
+}
 
 inline double max_abs(const FArray<double> &a) {
     double m = 0;

@@ -11,6 +11,7 @@
 #include "model/model.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
+#include "tests/families/beam_test_support.hpp"
 #include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 
@@ -365,21 +366,7 @@ class PlaneBeamGroup : public testing::ModelSandbox, public testing::GroupWork {
 
     void SetUp() override {
         ModelSandbox::SetUp();
-        codl.ndim = 2;
-        model::vcorg = FArray<double>{0, 0, 2, 0, 4, 1, 9, 9};
-        elem.nelt = 4;
-        const int32_t nodes[] = {1, 2, 2, 3, 1, 3, 2, 3, 4};
-        knte = FArray<int32_t>(9);
-        for (int32_t k = 1; k <= 9; ++k) knte(k) = nodes[k - 1];
-        const int32_t first[] = {1, 3, 5, 8, 10};
-        for (int32_t k = 1; k <= 5; ++k) kpnte(k) = first[k - 1];
-        for (int32_t e = 1; e <= 4; ++e) {
-            ktype(e) = e == 3 ? "PB3     " : "PB2     ";
-            kpgre(e) = e == 4 ? 2 : 1;
-        }
-        kprop.fill(0);
-        vprop.fill(-1.0);
-        kprop(elem.ncg - 1) = 1;
+        testing::three_beams_and_one(*this, "PB", 2, {0, 0, 2, 0, 4, 1, 9, 9});
         esexe.mexe = 1;
         if431 = If431{};
         cont = Cont{};

@@ -27,6 +27,10 @@ namespace voran {
 namespace {
 
 using testing::congruent_entry;
+using testing::cross;
+using testing::dot;
+using testing::Frame;
+using testing::unit;
 using testing::exit_status_of;
 using testing::max_abs;
 using testing::two_halves;
@@ -57,33 +61,9 @@ struct Group {
     }
 };
 
-double dot(const Vec3 &a, const Vec3 &b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3 cross(const Vec3 &a, const Vec3 &b) {
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-Vec3 unit(Vec3 a) {
-    const double n = std::sqrt(dot(a, a));
-    for (double &c : a) c /= n;
-    return a;
-}
-
 // The oblique member of the tests: along (1, 2, 2)/3, reference vector with
 // a component along the beam.
 const Vec3 kAxis{1.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0}, kOblique{0.8, -0.5, 0.9};
-
-// Local axes (rows x, y, z) of a member along `axis` with reference `ref`,
-// worked out here independently of the code under test.
-struct Frame {
-    Vec3 x, y, z;
-    Frame(const Vec3 &axis, const Vec3 &ref) : x(unit(axis)) {
-        Vec3 v = ref;
-        const double h = dot(x, v);
-        for (int32_t d = 0; d < 3; ++d) v[d] -= h * x[d];
-        y = unit(v);
-        z = cross(x, y);
-    }
-    const Vec3 &row(int32_t i) const { return i == 0 ? x : i == 1 ? y : z; }
-};
 
 // Coordinates of a straight member from p0 along `axis`, length l; node 3
 // (3 nodes) at `t` along it.
@@ -170,11 +150,6 @@ std::string formulation_name(const ::testing::TestParamInfo<Formulation> &i) {
     return "Nodes" + std::to_string(i.param.inel) + "Imod" + std::to_string(i.param.imod);
 }
 
-// The torsion of the classical beam takes G, that of the variants E.
-bool classical(const Formulation &f) {
-    return f.imod == 1 || f.imod == 2 || f.imod == 101 || f.imod == 111 || (f.inel == 2 && f.imod == 11);
-}
-
 class EverySpaceBeam : public testing::ModelSandbox, public ::testing::WithParamInterface<Formulation> {};
 class EveryRecovery : public testing::ModelSandbox, public ::testing::WithParamInterface<Formulation> {};
 
@@ -235,8 +210,7 @@ TEST_P(EverySpaceBeam, TurnedMemberIsTheMemberAlongXTurned) {
 }
 
 // Uniform fields given in local axes: every recovery gives their internal
-// forces at the three points (the torsion with G for the classical beam,
-// with E for the variants, as their stiffness).
+// forces at the three points.
 TEST_P(EveryRecovery, UniformFieldsGiveTheirInternalForces) {
     const Formulation f = GetParam();
     Section sec;
@@ -249,7 +223,7 @@ TEST_P(EveryRecovery, UniformFieldsGiveTheirInternalForces) {
         LocalField local;
         std::array<double, 6> want;
     };
-    const double torque = (classical(f) ? kG : kE) * sec.j * tau;
+    const double torque = kG * sec.j * tau;
     const Case cases[] = {
         {[&](double s) { return std::array<double, 6>{eps * s, 0, 0, 0, 0, 0}; }, {kE * sec.a * eps, 0, 0, 0, 0, 0}},
         {[&](double s) { return std::array<double, 6>{0, kappa * s * s / 2, 0, 0, 0, kappa * s}; },
@@ -327,35 +301,20 @@ TEST_F(SpaceBeamStiffness, AlongXWithoutShearAreasTheClassicalSpaceFrameMatrix) 
     for (int32_t q = 1; q <= 144; ++q) EXPECT_EQ(k11(q), k(q));
 }
 
-// The stiffness of the torsion E J / L on the rotations about the axis.
-FArray<double> torsion_difference(const Frame &frame, double l, double factor) {
-    FArray<double> d(144);
-    d.fill(0.0);
-    for (int32_t a = 0; a < 2; ++a)
-        for (int32_t b = 0; b < 2; ++b)
-            for (int32_t i = 0; i < 3; ++i)
-                for (int32_t j = 0; j < 3; ++j)
-                    d(6 * a + 4 + i + 12 * (6 * b + 3 + j)) =
-                        (a == b ? 1.0 : -1.0) * factor / l * frame.x[i] * frame.x[j];
-    return d;
-}
-
 // IMOD 14 is the exact Timoshenko beam and IMOD 12 without shear areas the
-// Euler-Bernoulli one: rigpt, but for the torsion (E J, not G J), on a
-// turned member whose inertias and reduced sections differ in the two
-// planes.
+// Euler-Bernoulli one: rigpt, torsion G J / L included, on a turned member
+// whose inertias and reduced sections differ in the two planes.
 TEST_F(SpaceBeamStiffness, ModelsFourteenAndTwelveAreTheClassicalBeam) {
     Section sec;
     sec.v = kOblique;
     const double l = 0.7; // short: phi large
     const Frame frame(kAxis, kOblique);
-    const FArray<double> diff = torsion_difference(frame, l, (kE - kG) * sec.j);
     for (const auto &[imod, shear] : {std::pair{14, true}, std::pair{12, false}}) {
         Section s = sec;
         if (!shear) s.ar2 = s.ar3 = 0.0;
         FArray<double> x = coordinates(2, l);
         const FArray<double> kv = stiffness(Group(s), x, 2, imod), k1 = stiffness(Group(s), x, 2, 1);
-        for (int32_t q = 1; q <= 144; ++q) EXPECT_NEAR(kv(q), k1(q) + diff(q), 1e-11 * max_abs(k1)) << imod << ' ' << q;
+        for (int32_t q = 1; q <= 144; ++q) EXPECT_NEAR(kv(q), k1(q), 1e-11 * max_abs(k1)) << imod << ' ' << q;
     }
     const double phi = 12 * kE * sec.i3 / (kG * sec.ar2 * l * l);
     EXPECT_GT(phi, 0.5);

@@ -1,5 +1,5 @@
-// Values written into the data files of the whole runs: reals with every
-// digit, integer lists on one line.
+// Numbers written into the data files of the whole runs: reals with every
+// digit of a double, integer lists on lines of at most 20.
 #pragma once
 
 #include <cstdio>
@@ -16,7 +16,7 @@ inline std::string real(double v) {
 
 inline std::string ints(const std::vector<int> &v) {
     std::string s;
-    for (int i : v) s += std::to_string(i) + " ";
+    for (size_t i = 0; i < v.size(); ++i) s += std::to_string(v[i]) + ((i + 1) % 20 == 0 ? "\n" : " ");
     return s + "\n";
 }
 
