@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran::testing {
@@ -82,6 +83,40 @@ class LoadCaseFiles : public ModelSandbox {
         std::vector<double> v(static_cast<std::size_t>(n));
         for (auto &x : v) r.get_r8(x);
         return v;
+    }
+
+    // Runs module CHAR on the data; the exit status (-1 when it returns).
+    int run(const std::string &text) {
+        data(text);
+        return exit_status_of([] { blchar(); });
+    }
+    // The degree-of-freedom vector and the element stresses of the last case
+    // written on the load-case file (the stresses empty when it has none):
+    // each case is its vector, ended by the flag of its stresses, then the
+    // stresses when the flag is 1.
+    std::vector<double> loads() { return last_case().first; }
+    std::vector<double> stresses() { return last_case().second; }
+    std::pair<std::vector<double>, std::vector<double>> last_case() {
+        const auto r = records(24);
+        std::pair<std::vector<double>, std::vector<double>> last{std::vector<double>(codl.ndlt, 0.0), {}};
+        if (r.empty()) ADD_FAILURE() << "no load case written";
+        for (std::size_t k = 0; k < r.size(); ++k) {
+            last = {reals(r[k], codl.ndlt), {}};
+            if (r[k].back() == 1 && k + 1 < r.size()) last.second = reals(r[++k], elem.nelt * cont.nsig);
+        }
+        return last;
+    }
+    // Writes a sequential unformatted file of one record of reals.
+    void binary_file(const std::string &name, const std::vector<double> &values) {
+        IoOpenSpec spec;
+        spec.name = name;
+        spec.form = IoForm::Unformatted;
+        spec.status = IoStatus::Replace;
+        ASSERT_EQ(io_open(42, spec), IO_OK);
+        BigEndianWriter w;
+        for (double v : values) w.put_r8(v);
+        ASSERT_EQ(io_write_record(42, w.bytes()), IO_OK);
+        io_close(42);
     }
 };
 

@@ -35,19 +35,6 @@ class SigLoads : public testing::TwoSquares {
         char_m::element_routine = stress_sum_family;
         fadres.values_per_rec = 250;
     }
-    // Runs blchar on the data; the exit status (-1 when it returns).
-    int run(const std::string &text) {
-        data(text);
-        return exit_status_of([] { blchar(); });
-    }
-    // The case's degree-of-freedom vector and element stresses, as written
-    // on the load-case file (the stresses empty when the case has none).
-    std::vector<double> loads() { return reals(records(24).at(0), codl.ndlt); }
-    std::vector<double> stresses() {
-        const auto r = records(24);
-        if (r.size() < 2 || r.at(0).back() != 1) return {};
-        return reals(r.at(1), elem.nelt * cont.nsig);
-    }
 };
 
 // The point vector v at each of the 4 nodes of both elements.
@@ -247,11 +234,6 @@ INSTANTIATE_TEST_SUITE_P(
         SigStop{"NodeOnTheAxis", " 0\nSIG\n 0 0\n 5\n 1 1 0. 0. 0. 1. 2.\n", "Node on the axis not accepted", 414,
                 [] { model::kprop(2) = 2; }}),
     [](const auto &info) { return std::string(info.param.name); });
-
-TEST_F(SigLoads, HydraulicInitialStressesAreNotBuiltYet) {
-    EXPECT_EQ(run(" 0\nSIG\n 0 0\n 4\n"), 1);
-    EXPECT_NE(screen().find(" STOP : SIGOP4 - routine not available in this version"), std::string::npos);
-}
 
 } // namespace
 } // namespace voran

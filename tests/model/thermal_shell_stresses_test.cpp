@@ -33,32 +33,9 @@ class ThermalStresses : public testing::TwoSquares {
         model::kprop(1) = 1;
         model::vprop(3) = 0.25;
     }
-    int run(const std::string &text) {
-        data(text);
-        return exit_status_of([] { blchar(); });
-    }
-    // The element stresses of the last case written (the record after its
-    // load vector).
-    std::vector<double> stresses() {
-        const auto r = records(24);
-        if (r.size() < 2) return {};
-        return reals(r.back(), elem.nelt * cont.nsig);
-    }
     // Point vector p (0-based) of the element stress array.
     static std::vector<double> point(const std::vector<double> &sig, int p, int n = 4) {
         return std::vector<double>(sig.begin() + 4 * p, sig.begin() + 4 * p + n);
-    }
-    // Writes a sequential unformatted file of one record of reals.
-    void binary_file(const std::string &name, const std::vector<double> &values) {
-        IoOpenSpec spec;
-        spec.name = name;
-        spec.form = IoForm::Unformatted;
-        spec.status = IoStatus::Replace;
-        ASSERT_EQ(io_open(42, spec), IO_OK);
-        BigEndianWriter w;
-        for (double v : values) w.put_r8(v);
-        ASSERT_EQ(io_write_record(42, w.bytes()), IO_OK);
-        io_close(42);
     }
 };
 
