@@ -67,48 +67,52 @@ struct HeadReader {
     const char *unreadable_file[2]; // code 1: plain stop texts (none: message 400)
 };
 
-const HeadReader kWtbHeads{"WTBLEC",
-                           {"CHAR", "WTB "},
-                           -1,
-                           5,
-                           {"M3 (CHARGES HYDR INITIALES)", "M4 (CHARGES HYDR ACTUELLES)"},
-                           {"VH1(I) I=1,NNT  (M3=0)", "VH2(I) I=1,NNT  (M4=0)"},
-                           {"VH1             (M3=2)", "VH2             (M4=2)"},
-                           {"INAP - (M3 = 3)", "INAP - (M4 = 3)"},
-                           "NIVEAU PHREATIQUE GENERAL",
-                           "(10X,A,1X,A,/)",
-                           true,
-                           false,
-                           {"OPTION WTB - ERREUR LECTURE VECTEUR CHARGE INITIALE (M3=1)",
-                            "OPTION WTB - ERREUR LECTURE VECTEUR CHARGE FINALE (M4=1)"}};
+const HeadReader kWtbHeads{
+    .routine = "WTBLEC",
+    .place = {"CHAR", "WTB "},
+    .lowest = -1,
+    .highest = 5,
+    .code_label = {"M3 (CHARGES HYDR INITIALES)", "M4 (CHARGES HYDR ACTUELLES)"},
+    .list_label = {"VH1(I) I=1,NNT  (M3=0)", "VH2(I) I=1,NNT  (M4=0)"},
+    .constant_label = {"VH1             (M3=2)", "VH2             (M4=2)"},
+    .inap_label = {"INAP - (M3 = 3)", "INAP - (M4 = 3)"},
+    .points_label = "NIVEAU PHREATIQUE GENERAL",
+    .file_format = "(10X,A,1X,A,/)",
+    .results_file_shown = true,
+    .constant_always = false,
+    .unreadable_file = {"OPTION WTB - ERREUR LECTURE VECTEUR CHARGE INITIALE (M3=1)",
+                        "OPTION WTB - ERREUR LECTURE VECTEUR CHARGE FINALE (M4=1)"}};
 
-const HeadReader kSig4Heads{"SIGOP4",
-                            {"CHAR", "SIG4"},
-                            0,
-                            5,
-                            {"M3 (CHARGES HYDR. INITIALES)", "M4 (CHARGES HYDR. ACTUELLES)"},
-                            {"H1(I) I=1,NNT (M3=0)", "H2(I) I=1,NNT (M4=0)"},
-                            {"H1 (M3=2)", "H2 (M4=2)"},
-                            {"NIVEAU PHREATIQUE GENERAL", "NIVEAU PHREATIQUE GENERAL"},
-                            "NIVEAU PHREATIQUE GENERAL",
-                            "(10X,A,1X,A,//)",
-                            false,
-                            true,
-                            {nullptr, nullptr}};
+const HeadReader kSig4Heads{
+    .routine = "SIGOP4",
+    .place = {"CHAR", "SIG4"},
+    .lowest = 0,
+    .highest = 5,
+    .code_label = {"M3 (CHARGES HYDR. INITIALES)", "M4 (CHARGES HYDR. ACTUELLES)"},
+    .list_label = {"H1(I) I=1,NNT (M3=0)", "H2(I) I=1,NNT (M4=0)"},
+    .constant_label = {"H1 (M3=2)", "H2 (M4=2)"},
+    .inap_label = {"NIVEAU PHREATIQUE GENERAL", "NIVEAU PHREATIQUE GENERAL"},
+    .points_label = "NIVEAU PHREATIQUE GENERAL",
+    .file_format = "(10X,A,1X,A,//)",
+    .results_file_shown = false,
+    .constant_always = true,
+    .unreadable_file = {nullptr, nullptr}};
 
-const HeadReader kEcoHeads{"ECOLEC",
-                           {"CHAR", "ECO "},
-                           0,
-                           2,
-                           {"M3  (CHARGE INITIALE)", "M4  (CHARGE ACTUELLE)"},
-                           {"VF(I),I=1,NNT  (M3=0)", "VHA(I),I=1,NNT  (M3=0)"},
-                           {"XH             (M3=2)", "XH             (M4=2)"},
-                           {"", ""},
-                           "",
-                           "(10X,A,1X,A,/)",
-                           false,
-                           false,
-                           {nullptr, nullptr}};
+// Codes 3 to 5 are refused: their labels are never used.
+const HeadReader kEcoHeads{
+    .routine = "ECOLEC",
+    .place = {"CHAR", "ECO "},
+    .lowest = 0,
+    .highest = 2,
+    .code_label = {"M3  (CHARGE INITIALE)", "M4  (CHARGE ACTUELLE)"},
+    .list_label = {"VF(I),I=1,NNT  (M3=0)", "VHA(I),I=1,NNT  (M3=0)"},
+    .constant_label = {"XH             (M3=2)", "XH             (M4=2)"},
+    .inap_label = {"", ""},
+    .points_label = "",
+    .file_format = "(10X,A,1X,A,/)",
+    .results_file_shown = false,
+    .constant_always = false,
+    .unreadable_file = {nullptr, nullptr}};
 
 constexpr const char *kStateName[2] = {"M3", "M4"};
 constexpr const char *kFileKey[2] = {"LECCHYDINI", "LECCHYDACT"};
@@ -284,6 +288,7 @@ WaterTableLoad wtblec() {
 // char_m::vcong (option code 9), added into w by degree of freedom: every
 // element but the beams, bars and cables.
 void consolidation_stress_forces(FView<double> w) {
+    rgdt.icod = 9;
     typea.name = std::string(8, ' ');
     crep.nrepe = 0;
     const int32_t ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel;

@@ -62,8 +62,10 @@ inline std::string real(double v) {
     return b;
 }
 
-// COOR and ELEM, one material record per group.
-inline std::string model_data(const BoxMesh &m, const std::vector<std::string> &materials) {
+// COOR and ELEM, one material record per group; the cells of the mesh's
+// type unless another is given.
+inline std::string model_data(const BoxMesh &m, const std::vector<std::string> &materials,
+                              const std::string &type = "") {
     std::ostringstream d;
     d << "COOR\n1 0\n" << m.nnt() << ' ' << m.ndim << '\n';
     for (const Point &p : m.nodes) {
@@ -77,7 +79,7 @@ inline std::string model_data(const BoxMesh &m, const std::vector<std::string> &
         for (int n : c) d << n << ' ';
         d << '\n';
     }
-    for (size_t e = 0; e < m.cells.size(); ++e) d << m.type() << '\n';
+    for (size_t e = 0; e < m.cells.size(); ++e) d << (type.empty() ? m.type() : type) << '\n';
     for (int g : m.groups) d << g << '\n';
     for (size_t g = 0; g < materials.size(); ++g) d << "group " << g + 1 << '\n' << materials[g] << '\n';
     return d.str();

@@ -22,10 +22,11 @@ const std::string kMaterial = "1 1 0. " + real(kE) + " " + real(kNu);
 const std::string kLine = "IMPR\n2 2\nLINE\n1\n0 0\nCHO\n2\nu.cho\nSTOP\n";
 
 // A plane-strain column 1 wide and 4 high of MBQ8 cells, fixed at its base,
-// on rollers at its sides, free at its top.
+// on rollers at its sides, free at its top; or of consolidation cells CBQ8
+// whose heads are all held, so that their displacements are the solid's.
 struct Column {
     BoxMesh mesh{{1.0, 4.0, 0.0}, {1, 4, 1}, 2};
-    std::string model() const {
+    std::string model(bool consolidation = false) const {
         std::vector<std::pair<int, int>> held;
         for (int n = 1; n <= mesh.nnt(); ++n) {
             const Point &p = mesh.nodes[size_t(n - 1)];
@@ -33,8 +34,10 @@ struct Column {
                 held.insert(held.end(), {{n, 1}, {n, 2}});
             else if (p[0] == 0.0 || p[0] == 1.0)
                 held.push_back({n, 1});
+            if (consolidation) held.push_back({n, 3});
         }
-        return model_data(mesh, {kMaterial}) + supports(held);
+        if (!consolidation) return model_data(mesh, {kMaterial}) + supports(held);
+        return model_data(mesh, {kMaterial + " 10. 0.3 0. 1.E-5 1.E-5 0."}, "CBQ8") + supports(held);
     }
 };
 
@@ -86,6 +89,29 @@ TEST(HydraulicLoadRuns, WaterTableMovementMovesTheGroundAsTheSamePressuresGivenA
     for (size_t k = 0; k < ua.size(); ++k) EXPECT_NEAR(ua[k], ub[k], 1e-10 * largest) << k;
     keep_on_failure(a);
     keep_on_failure(b);
+}
+
+TEST(HydraulicLoadRuns, ConsolidationElementsTakeTheWaterTableLoadAsSolidOnes) {
+    // The water table rises from 2 to 3: the nodes between are dry at
+    // first; the dry and saturated weights differ.
+    const Column c;
+    const std::string wtb = "CHAR\n1\nWTB\n2\n2.\n2\n3.\n1 1\n16.\n20.\n" + real(kGammaW) + "\n" + kLine;
+    const Study solid = run_voran("EXEC\n" + c.model() + wtb);
+    const Study porous = run_voran("EXEC\n" + c.model(true) + wtb);
+    ASSERT_EQ(solid.exit_status, 0) << solid.screen;
+    ASSERT_EQ(porous.exit_status, 0) << porous.screen;
+    const std::vector<double> u = cho_nodal_vector(porous.read("u.cho")), ref = cho_nodal_vector(solid.read("u.cho"));
+    const size_t nnt = size_t(c.mesh.nnt());
+    ASSERT_EQ(u.size(), 3 * nnt);
+    ASSERT_EQ(ref.size(), 2 * nnt);
+    double largest = 0.0;
+    for (double v : ref) largest = std::max(largest, std::fabs(v));
+    ASSERT_GT(largest, 0.0);
+    for (size_t n = 0; n < nnt; ++n)
+        for (size_t d = 0; d < 2; ++d)
+            EXPECT_NEAR(u[3 * n + d], ref[2 * n + d], 1e-10 * largest) << "node " << n + 1 << " component " << d + 1;
+    keep_on_failure(solid);
+    keep_on_failure(porous);
 }
 
 // The printed total load vector of one CHAR case on a block 2 wide and 1
