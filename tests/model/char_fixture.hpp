@@ -17,11 +17,23 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace voran::testing {
+
+// A load line that stops the run: the data from the CHAR header on, a line
+// of the listing, the code of the status file, and a change of the model
+// made before the run.
+struct LoadStop {
+    const char *name;
+    std::string data;
+    const char *line;
+    int code;
+    std::function<void()> model = [] {};
+};
 
 class LoadCaseFiles : public ModelSandbox {
   protected:
@@ -105,6 +117,15 @@ class LoadCaseFiles : public ModelSandbox {
             if (r[k].back() == 1 && k + 1 < r.size()) last.second = reals(r[++k], elem.nelt * cont.nsig);
         }
         return last;
+    }
+    // Runs the case of a stop: the run ends with the line on the listing,
+    // the code in the status file, and no load case written.
+    void expect_stop(const LoadStop &c) {
+        c.model();
+        EXPECT_EQ(run(c.data), 1);
+        EXPECT_NE(listing().find(c.line), std::string::npos) << listing() << screen();
+        EXPECT_EQ(status_file().substr(0, 5), fformat1("(I5)", c.code)) << status_file();
+        EXPECT_TRUE(records(24).empty());
     }
     // Writes a sequential unformatted file of one record of reals.
     void binary_file(const std::string &name, const std::vector<double> &values) {

@@ -23,6 +23,7 @@ namespace voran {
 namespace {
 
 using testing::exit_status_of;
+using testing::LoadStop;
 
 // The stress slot each element last received for option code 9.
 std::map<int32_t, std::vector<double>> g_slots;
@@ -393,23 +394,10 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Data checks
 
-struct HydraulicStop {
-    const char *name;
-    std::string data; // from the CHAR header on
-    const char *line; // a line of the listing
-    int code;
-    std::function<void()> model = [] {};
-};
-
-class HydraulicStops : public HydraulicLoads, public ::testing::WithParamInterface<HydraulicStop> {};
+class HydraulicStops : public HydraulicLoads, public ::testing::WithParamInterface<LoadStop> {};
 
 TEST_P(HydraulicStops, StopWithAMessage) {
-    const HydraulicStop &c = GetParam();
-    c.model();
-    EXPECT_EQ(run(c.data), 1);
-    EXPECT_NE(listing().find(c.line), std::string::npos) << listing() << screen();
-    EXPECT_EQ(status_file().substr(0, 5), fformat1("(I5)", c.code)) << status_file();
-    EXPECT_TRUE(records(24).empty());
+    expect_stop(GetParam());
 }
 
 const std::string kSig4Start = " 0\nSIG\n 0 0\n 4\n 0. 1. 0.\n";
@@ -420,31 +408,31 @@ void second_element_of_type(const char *type) { model::ktype = {"MBQ4    ", type
 INSTANTIATE_TEST_SUITE_P(
     Hydraulic, HydraulicStops,
     ::testing::Values(
-        HydraulicStop{"WtbCodeBelowMinusOne", " 0\nWTB\n -2\n", " **** M3 = -2 incorrect value ****", 1001},
-        HydraulicStop{"SigCodeMinusOne", kSig4Start + " -1\n", " **** M3 = -1 incorrect value ****", 1001},
-        HydraulicStop{"SigCodeSix", kSig4Start + " 2\n 0.\n 0.\n 6\n", " **** M4 = 6 incorrect value ****", 1001},
-        HydraulicStop{"EcoCodeThree", " 0\nECO\n 2\n 0.\n 3\n", " **** M4 = 3 incorrect value ****", 1001},
-        HydraulicStop{"TooManyPhreaticPoints", " 0\nWTB\n 3\n 51\n",
+        LoadStop{"WtbCodeBelowMinusOne", " 0\nWTB\n -2\n", " **** M3 = -2 incorrect value ****", 1001},
+        LoadStop{"SigCodeMinusOne", kSig4Start + " -1\n", " **** M3 = -1 incorrect value ****", 1001},
+        LoadStop{"SigCodeSix", kSig4Start + " 2\n 0.\n 0.\n 6\n", " **** M4 = 6 incorrect value ****", 1001},
+        LoadStop{"EcoCodeThree", " 0\nECO\n 2\n 0.\n 3\n", " **** M4 = 3 incorrect value ****", 1001},
+        LoadStop{"TooManyPhreaticPoints", " 0\nWTB\n 3\n 51\n",
                       "Too many points in the definition of the general phreatic level", 437},
-        HydraulicStop{"NoPhreaticPoint", kSig4Start + " 3\n 0\n", " **** NPT = 0 incorrect value ****", 1001},
-        HydraulicStop{"PhreaticPointsMissing", kSig4Start + " 3\n 2 0. 10.\n", "NIVEAU PHREATIQUE GENERAL", 1000},
-        HydraulicStop{"HeadFileMissing", " 0\nECO\n 1\nnone.bin\n", "does not exist", 404},
-        HydraulicStop{"SigHeadFileShort", kSig4Start + " 1\nshort.bin\n", "short.bin is not valid or empty", 400},
-        HydraulicStop{"EcoHeadFileShort", " 0\nECO\n 2\n 0.\n 1\nshort.bin\n", "short.bin is not valid or empty",
+        LoadStop{"NoPhreaticPoint", kSig4Start + " 3\n 0\n", " **** NPT = 0 incorrect value ****", 1001},
+        LoadStop{"PhreaticPointsMissing", kSig4Start + " 3\n 2 0. 10.\n", "NIVEAU PHREATIQUE GENERAL", 1000},
+        LoadStop{"HeadFileMissing", " 0\nECO\n 1\nnone.bin\n", "does not exist", 404},
+        LoadStop{"SigHeadFileShort", kSig4Start + " 1\nshort.bin\n", "short.bin is not valid or empty", 400},
+        LoadStop{"EcoHeadFileShort", " 0\nECO\n 2\n 0.\n 1\nshort.bin\n", "short.bin is not valid or empty",
                       400},
-        HydraulicStop{"ListedHeadsShort", kSig4Start + " 0\n 1. 2. 3.\n", "H1(I) I=1,NNT (M3=0)", 1000},
-        HydraulicStop{"TooManyLoadedGroups", kWtbNoStates + " 2 1 1\n", "NB DE GRPES CHARGES > NGRPE", 1000},
-        HydraulicStop{"NegativeLoadedGroupCount", kWtbNoStates + " -1\n", " **** NGRC = -1 incorrect value ****",
+        LoadStop{"ListedHeadsShort", kSig4Start + " 0\n 1. 2. 3.\n", "H1(I) I=1,NNT (M3=0)", 1000},
+        LoadStop{"TooManyLoadedGroups", kWtbNoStates + " 2 1 1\n", "NB DE GRPES CHARGES > NGRPE", 1000},
+        LoadStop{"NegativeLoadedGroupCount", kWtbNoStates + " -1\n", " **** NGRC = -1 incorrect value ****",
                       1001},
-        HydraulicStop{"LoadedGroupZero", kWtbNoStates + " 1 0\n", "groupe incorrect > NGRPE", 1000},
-        HydraulicStop{"LoadedGroupAboveNgrpe", kWtbNoStates + " 1 2\n", "groupe incorrect > NGRPE", 1000},
-        HydraulicStop{"FluidWeightMissing", kWtbNoStates + " 1 1\n 16.\n 20.\n", "POIDS VOL FLUIDE", 1000},
-        HydraulicStop{"EcoWeightsMissing", " 0\nECO\n 2\n 0.\n 2\n 1.\n", "PVOLF(I),I=1,NGRPE", 1000},
-        HydraulicStop{"ConsolidationElementInSig", kSig4Start + " 2\n 0.\n 0.\n 2\n 0.\n 0.\n", "not expected", 601,
+        LoadStop{"LoadedGroupZero", kWtbNoStates + " 1 0\n", "groupe incorrect > NGRPE", 1000},
+        LoadStop{"LoadedGroupAboveNgrpe", kWtbNoStates + " 1 2\n", "groupe incorrect > NGRPE", 1000},
+        LoadStop{"FluidWeightMissing", kWtbNoStates + " 1 1\n 16.\n 20.\n", "POIDS VOL FLUIDE", 1000},
+        LoadStop{"EcoWeightsMissing", " 0\nECO\n 2\n 0.\n 2\n 1.\n", "PVOLF(I),I=1,NGRPE", 1000},
+        LoadStop{"ConsolidationElementInSig", kSig4Start + " 2\n 0.\n 0.\n 2\n 0.\n 0.\n", "not expected", 601,
                       [] { second_element_of_type("CBQ4    "); }},
-        HydraulicStop{"UnknownTypeInSig", kSig4Start + " 2\n 0.\n 0.\n 2\n 0.\n 0.\n", "\"ZZQ4\" unkown", 600,
+        LoadStop{"UnknownTypeInSig", kSig4Start + " 2\n 0.\n 0.\n 2\n 0.\n 0.\n", "\"ZZQ4\" unkown", 600,
                       [] { second_element_of_type("ZZQ4    "); }},
-        HydraulicStop{"DamageElementInWtb", wtb(" -1\n", " 2\n 2.\n"), "not expected", 601,
+        LoadStop{"DamageElementInWtb", wtb(" -1\n", " 2\n 2.\n"), "not expected", 601,
                       [] { second_element_of_type("GBQ4    "); }}),
     [](const auto &info) { return std::string(info.param.name); });
 

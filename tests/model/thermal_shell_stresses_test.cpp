@@ -19,6 +19,7 @@ namespace voran {
 namespace {
 
 using testing::exit_status_of;
+using testing::LoadStop;
 
 void no_element_work(ElementCall &) {}
 
@@ -195,42 +196,30 @@ TEST_F(ThermalStresses, AnElasticityTheOptionCannotLoadEndsTheRun) {
     EXPECT_NE(listing().find("          OPTION SIG / IOPT = 2"), std::string::npos);
 }
 
-struct ThermalStop {
-    const char *name;
-    const char *data;
-    const char *line;
-    int code;
-    std::function<void()> model = [] {};
-};
-
-class ThermalStops : public ThermalStresses, public ::testing::WithParamInterface<ThermalStop> {};
+class ThermalStops : public ThermalStresses, public ::testing::WithParamInterface<LoadStop> {};
 
 TEST_P(ThermalStops, StopWithAMessage) {
-    const ThermalStop &c = GetParam();
-    c.model();
-    EXPECT_EQ(run(c.data), 1);
-    EXPECT_NE(listing().find(c.line), std::string::npos) << listing() << screen();
-    EXPECT_EQ(status_file().substr(0, 5), fformat1("(I5)", c.code));
+    expect_stop(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sig, ThermalStops,
     ::testing::Values(
-        ThermalStop{"TemperatureSourceOutOfRange", " 0\nSIG\n 0 0\n 2\n 4\n", " **** M2 = 4 incorrect value ****", 1001},
-        ThermalStop{"TemperaturesMissing", " 0\nSIG\n 0 0\n 2\n 0\n 1. 2.\n", "VT(I),I=1,NNT", 1000},
-        ThermalStop{"ListedGroupAboveNgrpe", " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 2\n 1.E-5\n 0\n",
+        LoadStop{"TemperatureSourceOutOfRange", " 0\nSIG\n 0 0\n 2\n 4\n", " **** M2 = 4 incorrect value ****", 1001},
+        LoadStop{"TemperaturesMissing", " 0\nSIG\n 0 0\n 2\n 0\n 1. 2.\n", "VT(I),I=1,NNT", 1000},
+        LoadStop{"ListedGroupAboveNgrpe", " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 2\n 1.E-5\n 0\n",
                     " **** KGC = 2 incorrect value ****", 1001},
-        ThermalStop{"ListedCountNegative", " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n -1\n",
+        LoadStop{"ListedCountNegative", " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n -1\n",
                     " **** NGC = -1 incorrect value ****", 1001},
-        ThermalStop{"ConsolidationElementInOption20", " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 0\n",
+        LoadStop{"ConsolidationElementInOption20", " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 0\n",
                     "IFAM >2 : INPUT DATA SEEMS INCORRECT", 447,
                     [] { model::ktype = {"CBQ4    ", "CBQ4    "}; }},
-        ThermalStop{"StressDependentModuliWithoutRestartFile",
+        LoadStop{"StressDependentModuliWithoutRestartFile",
                     " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 0\n",
                     "IELAS=3 / moduli are to be read on a restart file", 448, [] { model::kprop(1) = 85; }},
-        ThermalStop{"DamageFamily", " 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n", "not expected", 601,
+        LoadStop{"DamageFamily", " 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n", "not expected", 601,
                     [] { model::ktype = {"GBQ4    ", "GBQ4    "}; }},
-        ThermalStop{"UnknownTypeOfAGroupWithACoefficient", " 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n",
+        LoadStop{"UnknownTypeOfAGroupWithACoefficient", " 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n",
                     "Element type \"ZZQ4\" unkown", 600, [] { model::ktype = {"ZZQ4    ", "ZZQ4    "}; }}),
     [](const auto &info) { return std::string(info.param.name); });
 

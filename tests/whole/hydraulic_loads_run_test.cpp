@@ -161,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
     Loads, PrintedLoadVectors,
     ::testing::Values(
         PrintedCase{"FlowAlongY", flow(0.0, 0.3), 0.0, -6.0}, PrintedCase{"FlowAlongX", flow(0.5, 0.0), -10.0, 0.0},
-        PrintedCase{"FlowAslant", flow(0.2, -0.4), -4.0, 8.0}, PrintedCase{"FlowOfAUniformChange", flow(0.0, 0.0), 0, 0},
+        PrintedCase{"FlowAslant", flow(0.2, -0.4), -4.0, 8.0},
+        PrintedCase{"FlowOfAUniformChange", flow(0.0, 0.0), 0, 0},
         PrintedCase{"FlowOfEqualHeads", "ECO\n2\n5.\n2\n5.\n10.\n", 0, 0},
         // Water table below the block: dry weight only.
         PrintedCase{"WaterTableBelowTheBlock", "WTB\n-1\n2\n-1.\n1 1\n16.\n20.\n10.\n", 0.0, -32.0},
