@@ -57,6 +57,7 @@ void release_all() {
     for (auto *a : {&knum, &kloce, &kinte, &kinte2}) a->deallocate();
     vcong.deallocate();
     vsg.deallocate();
+    for (auto *a : {&vha, &vchyd, &pvols, &pvolf}) a->deallocate();
 }
 
 } // namespace char_m
@@ -237,9 +238,21 @@ void exchar() {
             sigz.initial_stress = 1;
             efdcha();
         } else if (word == "ECO ") {
-            pending_load_type(word, "ECOCHA");
+            char_m::fresh(char_m::vha, codl.nnt);
+            char_m::fresh(char_m::pvolf, elem.ngrpe);
+            ecoul.value = 1;
+            ecocha();
+            ecoul.value = 0;
+            char_m::vha.deallocate();
+            char_m::pvolf.deallocate();
         } else if (word == "WTB ") {
-            pending_load_type(word, "WTBCHA");
+            char_m::fresh(char_m::vha, codl.nnt);
+            char_m::fresh(char_m::pvols, 2 * int64_t{elem.ngrpe});
+            char_m::fresh(char_m::vcong, int64_t{elem.nelt} * cont.nsig);
+            wtbcha();
+            char_m::vha.deallocate();
+            char_m::pvols.deallocate();
+            char_m::vcong.deallocate();
         } else if (word == "SIG ") {
             sigz.initial_stress = 1;
             const int64_t n = std::max<int64_t>(int64_t{elem.nelt} * cont.nsig, 1);
@@ -247,9 +260,11 @@ void exchar() {
             char_m::vcong.allocate(n);
             char_m::vsg.deallocate();
             char_m::vsg.allocate(n);
+            char_m::fresh(char_m::vchyd, codl.nnt);
             sigcha();
             char_m::vcong.deallocate();
             char_m::vsg.deallocate();
+            char_m::vchyd.deallocate();
         } else if (word == "PST ") {
             pending_load_type(word, "PSTCHA");
         } else if (word == "DEC ") {

@@ -39,13 +39,18 @@ inline FArray<double> vfel;   // 10 NNEL: nodal forces of a face or element
 inline FArray<int32_t> kinte2; // 2 NELT: the integration table of option 11 (exchar)
 inline FArray<double> vcong;  // NELT cont word 1: element stresses of one SIG line
 inline FArray<float> vsg;     // NELT cont word 1: 4-byte scratch of one SIG line
+// Hydraulic loads (WTB, ECO, SIG option 4): vf holds the initial heads.
+inline FArray<double> vha;    // NNT: current heads of WTB and ECO
+inline FArray<double> vchyd;  // NNT: current heads of SIG option 4
+inline FArray<double> pvols;  // 2 NGRPE: dry, then saturated unit weights of WTB
+inline FArray<double> pvolf;  // NGRPE: fluid unit weights of ECO
 
 // The element routine of the element loops and integration files of the
 // case: libele when null (tests put a family of their own here).
 inline ElementRoutine element_routine = nullptr;
 
-// Allocates and clears every array above but kinte2, vcong and vsg (and
-// sets secur); release_all frees them all.
+// Allocates and clears every array above but kinte2, vcong, vsg and the
+// arrays of the hydraulic loads (and sets secur); release_all frees them all.
 void allocate_all();
 void release_all();
 } // namespace char_m
@@ -112,6 +117,8 @@ void echang();                                  // ECH
 void lamcha();                                  // LAM
 void efdcha();                                  // EFD
 void sigcha();                                  // SIG
+void wtbcha();                                  // WTB
+void ecocha();                                  // ECO
 
 // The element stress array of a load line (NELT x cont word 1 values) on
 // the listing, element by element under the key "CONTINIELE".

@@ -13,7 +13,6 @@
 #include "kernel/messages.hpp"
 #include "kernel/records.hpp"
 #include "kernel/run_files.hpp"
-#include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/char.hpp"
@@ -189,7 +188,7 @@ void sigcha() {
             geosta(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, sig,
                    char_m::vsg.view(), char_m::knum, 1);
             break;
-        case 4: not_built("SIGOP4"); break;
+        case 4: sigop4(); break;
         case 5: sigop5(); break;
         case 20: sigp20(); break;
         case 21: sigp21(); break;

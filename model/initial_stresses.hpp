@@ -25,13 +25,15 @@ int32_t solid_point_components();
 // Writes the point vectors of element ie into its slot of sig: for each
 // stress point (node n) vector(n, v) fills v[0 .. nv - 1].  Writing stops at
 // the end of the element's slot: a vector never spills into the next one.
-template <class F> void write_point_vectors(FView<double> sig, int32_t ie, int32_t nv, F &&vector) {
+// With empty_slots, an empty connectivity slot is a point too (n = 0).
+template <class F>
+void write_point_vectors(FView<double> sig, int32_t ie, int32_t nv, F &&vector, bool empty_slots = false) {
     const int64_t slot = cont.nsig, first = int64_t(ie - 1) * slot;
     std::vector<double> v(static_cast<std::size_t>(nv > 0 ? nv : 0));
     int64_t used = 0;
     for (int32_t s = model::kpnte(ie); s < model::kpnte(ie + 1); ++s) {
         const int32_t n = model::knte(s);
-        if (n == 0) continue;
+        if (n == 0 && !empty_slots) continue;
         std::fill(v.begin(), v.end(), 0.0);
         vector(n, v);
         for (int32_t k = 0; k < nv; ++k) {
@@ -57,5 +59,11 @@ void sigop5(); // 5: axisymmetric stresses, hoop stress A / r^B
 void sigp20(); // 20: thermal stresses, listed coefficients, moduli of a restart file
 void sigp21(); // 21: shells, a temperature linear through the thickness
 void sigp22(); // 22: shells, a contraction strain
+void sigop4(); // 4: the pore-pressure change between two states of heads
+
+// The first record of a sequential binary file of nodal values (temperature
+// and head files): NNT 8-byte reals into values.  false when the record
+// cannot be read or holds fewer values.
+bool read_nodal_record(int32_t unit, FView<double> values);
 
 } // namespace voran

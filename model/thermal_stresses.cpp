@@ -47,15 +47,6 @@ struct ThermalOption {
 const ThermalOption kOption2{2, "SIGOP2", "SIG2", "T"};
 const ThermalOption kOption20{20, "SIGP20", "SG20", "TEMPS/TIME"};
 
-// The first record of a binary temperature file: NNT 8-byte reals.
-void read_temperature_file(int32_t unit, std::string_view routine, FView<double> vt) {
-    std::vector<unsigned char> bytes;
-    const int32_t nnt = codl.nnt;
-    if (io_read_record(unit, bytes) != IO_OK || bytes.size() < std::size_t(8) * nnt) msg400(routine, unit, 0);
-    BigEndianReader r(bytes);
-    for (int32_t n = 1; n <= nnt; ++n) r.get_r8(vt(n));
-}
-
 // Step 1 of both options: M2 and the nodal temperatures into vt.  Returns
 // M2; `file` receives the name of a binary temperature file.
 int32_t read_temperatures(const ThermalOption &o, FView<double> vt, std::string &file) {
@@ -69,7 +60,7 @@ int32_t read_temperatures(const ThermalOption &o, FView<double> vt, std::string 
     case 0: read_array(place, "VT(I),I=1,NNT", vt, nnt); break;
     case 1:
         ficndo(2, 1, unit, name);
-        read_temperature_file(unit, o.routine, vt);
+        if (!read_nodal_record(unit, vt)) msg400(o.routine, unit, 0);
         ficclo(unit);
         file = name;
         break;
@@ -263,6 +254,15 @@ void relimd(FView<double> values, int32_t &count, int32_t unit) {
     if (!r.get_i4(n) || n < 0 || n > count || r.remaining() < std::size_t(8) * n) msg400("RELIMD", unit, 4);
     for (int32_t i = 1; i <= n; ++i) r.get_r8(values(i));
     count = n;
+}
+
+bool read_nodal_record(int32_t unit, FView<double> values) {
+    std::vector<unsigned char> bytes;
+    const int32_t nnt = codl.nnt;
+    if (io_read_record(unit, bytes) != IO_OK || bytes.size() < std::size_t(8) * nnt) return false;
+    BigEndianReader r(bytes);
+    for (int32_t n = 1; n <= nnt; ++n) r.get_r8(values(n));
+    return true;
 }
 
 void sigop2() { thermal_stresses(kOption2); }

@@ -17,10 +17,23 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran::testing {
+
+// A load line that stops the run: the data from the CHAR header on, a line
+// of the listing, the code of the status file, and a change of the model
+// made before the run.
+struct LoadStop {
+    const char *name;
+    std::string data;
+    const char *line;
+    int code;
+    std::function<void()> model = [] {};
+};
 
 class LoadCaseFiles : public ModelSandbox {
   protected:
@@ -82,6 +95,49 @@ class LoadCaseFiles : public ModelSandbox {
         std::vector<double> v(static_cast<std::size_t>(n));
         for (auto &x : v) r.get_r8(x);
         return v;
+    }
+
+    // Runs module CHAR on the data; the exit status (-1 when it returns).
+    int run(const std::string &text) {
+        data(text);
+        return exit_status_of([] { blchar(); });
+    }
+    // The degree-of-freedom vector and the element stresses of the last case
+    // written on the load-case file (the stresses empty when it has none):
+    // each case is its vector, ended by the flag of its stresses, then the
+    // stresses when the flag is 1.
+    std::vector<double> loads() { return last_case().first; }
+    std::vector<double> stresses() { return last_case().second; }
+    std::pair<std::vector<double>, std::vector<double>> last_case() {
+        const auto r = records(24);
+        std::pair<std::vector<double>, std::vector<double>> last{std::vector<double>(codl.ndlt, 0.0), {}};
+        if (r.empty()) ADD_FAILURE() << "no load case written";
+        for (std::size_t k = 0; k < r.size(); ++k) {
+            last = {reals(r[k], codl.ndlt), {}};
+            if (r[k].back() == 1 && k + 1 < r.size()) last.second = reals(r[++k], elem.nelt * cont.nsig);
+        }
+        return last;
+    }
+    // Runs the case of a stop: the run ends with the line on the listing,
+    // the code in the status file, and no load case written.
+    void expect_stop(const LoadStop &c) {
+        c.model();
+        EXPECT_EQ(run(c.data), 1);
+        EXPECT_NE(listing().find(c.line), std::string::npos) << listing() << screen();
+        EXPECT_EQ(status_file().substr(0, 5), fformat1("(I5)", c.code)) << status_file();
+        EXPECT_TRUE(records(24).empty());
+    }
+    // Writes a sequential unformatted file of one record of reals.
+    void binary_file(const std::string &name, const std::vector<double> &values) {
+        IoOpenSpec spec;
+        spec.name = name;
+        spec.form = IoForm::Unformatted;
+        spec.status = IoStatus::Replace;
+        ASSERT_EQ(io_open(42, spec), IO_OK);
+        BigEndianWriter w;
+        for (double v : values) w.put_r8(v);
+        ASSERT_EQ(io_write_record(42, w.bytes()), IO_OK);
+        io_close(42);
     }
 };
 

@@ -171,8 +171,7 @@ TEST_P(PendingLoadTypes, AreRecognisedAndStopNamingTheirRoutine) {
 
 INSTANTIATE_TEST_SUITE_P(Loads, PendingLoadTypes,
                          ::testing::Values(PendingType{"PST", "PSTCHA"},
-                                           PendingType{"DEC", "DECCHA"}, PendingType{"EXC", "EXCCHA"},
-                                           PendingType{"ECO", "ECOCHA"}, PendingType{"WTB", "WTBCHA"}),
+                                           PendingType{"DEC", "DECCHA"}, PendingType{"EXC", "EXCCHA"}),
                          [](const auto &info) { return std::string(info.param.word); });
 
 // The load lines that read stresses or heads from another study's results
@@ -197,7 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReaderCase{"EfdReferenceStresses", " 0\nEFD\n 1\nother.rsv4\n"},
                       ReaderCase{"LamStresses", " 0\nLAM\n 1 2\n 2 3\n 1 1\n 1\nother.rsv4\n"},
                       ReaderCase{"LamHeads", " 0\nLAM\n 1 2\n 2 3\n 1 1\n -1\nFD\n 0. 1. 0.\n 10.\n 1\nother.rsv4\n"},
-                      ReaderCase{"SigStresses", " 0\nSIG\n 1 0\nother.rsv4\n"}),
+                      ReaderCase{"SigStresses", " 0\nSIG\n 1 0\nother.rsv4\n"},
+                      ReaderCase{"WtbHeadsOfAStep", " 0\nWTB\n 4\n 1\nother.rsv4\n"},
+                      ReaderCase{"SigHeadsAtATime", " 0\nSIG\n 0 0\n 4\n 0. 1. 0.\n 5\n 0.5\nother.rsv4\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Group 0 names no element: accepted by the group readers.

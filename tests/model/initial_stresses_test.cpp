@@ -18,6 +18,7 @@ namespace voran {
 namespace {
 
 using testing::exit_status_of;
+using testing::LoadStop;
 
 // Forces of initial stresses (code 9): the sum of the element's stress
 // values on its first degree of freedom.
@@ -34,19 +35,6 @@ class SigLoads : public testing::TwoSquares {
         TwoSquares::SetUp();
         char_m::element_routine = stress_sum_family;
         fadres.values_per_rec = 250;
-    }
-    // Runs blchar on the data; the exit status (-1 when it returns).
-    int run(const std::string &text) {
-        data(text);
-        return exit_status_of([] { blchar(); });
-    }
-    // The case's degree-of-freedom vector and element stresses, as written
-    // on the load-case file (the stresses empty when the case has none).
-    std::vector<double> loads() { return reals(records(24).at(0), codl.ndlt); }
-    std::vector<double> stresses() {
-        const auto r = records(24);
-        if (r.size() < 2 || r.at(0).back() != 1) return {};
-        return reals(r.at(1), elem.nelt * cont.nsig);
     }
 };
 
@@ -189,23 +177,10 @@ TEST_F(SigLoads, ATestRunReadsAndPrintsButAddsNothing) {
     EXPECT_NE(list.find("    -1.0000E+01 -2.0000E+01  5.0000E+00 -3.0000E+01"), std::string::npos) << list;
 }
 
-struct SigStop {
-    const char *name;
-    const char *data; // from the CHAR header on
-    const char *line; // a line of the listing
-    int code;
-    std::function<void()> model = [] {};
-};
-
-class SigStops : public SigLoads, public ::testing::WithParamInterface<SigStop> {};
+class SigStops : public SigLoads, public ::testing::WithParamInterface<LoadStop> {};
 
 TEST_P(SigStops, StopWithAMessage) {
-    const SigStop &c = GetParam();
-    c.model();
-    EXPECT_EQ(run(c.data), 1);
-    EXPECT_NE(listing().find(c.line), std::string::npos) << listing() << screen();
-    EXPECT_EQ(status_file().substr(0, 5), fformat1("(I5)", c.code)) << status_file();
-    EXPECT_TRUE(records(24).empty());
+    expect_stop(GetParam());
 }
 
 void second_element_of_type(const char *type) { model::ktype = {"MBQ4    ", type}; }
@@ -220,38 +195,33 @@ INSTANTIATE_TEST_SUITE_P(
     Sig, SigStops,
     ::testing::Values(
         // ICAL is checked first, also when M1 is wrong too.
-        SigStop{"IcalOutOfRange", " 0\nSIG\n 5 3\n", " **** ICAL = 3 incorrect value ****", 1001},
-        SigStop{"M1OutOfRange", " 0\nSIG\n 2 0\n", " **** M1 = 2 incorrect value ****", 1001},
-        SigStop{"IoptSixAfterTheHeading", " 1\nSIG\n 0 2\n 6\n", " **** IOPT = 6 incorrect value ****", 1001},
-        SigStop{"RecordOneUnreadable", " 0\nSIG\n x 0\n", "M1,ICAL", 1000},
-        SigStop{"IoptRecordMissing", " 0\nSIG\n 0 0\n", "IOPT (TYPE DE CONT INIT)", 1000},
-        SigStop{"ResultsFileMissing", " 0\nSIG\n 1 0\nnone.rsv4\n", "does not exist", 404},
-        SigStop{"GroupZero", " 0\nSIG\n 0 0\n 1\n 1 0 1. 2. 3. 4.\n", " **** IGR = 0 incorrect value ****", 1001},
-        SigStop{"GroupAboveNgrpe", " 0\nSIG\n 0 0\n 1\n 1 2 1. 2. 3. 4.\n", " **** IGR = 2 incorrect value ****",
+        LoadStop{"IcalOutOfRange", " 0\nSIG\n 5 3\n", " **** ICAL = 3 incorrect value ****", 1001},
+        LoadStop{"M1OutOfRange", " 0\nSIG\n 2 0\n", " **** M1 = 2 incorrect value ****", 1001},
+        LoadStop{"IoptSixAfterTheHeading", " 1\nSIG\n 0 2\n 6\n", " **** IOPT = 6 incorrect value ****", 1001},
+        LoadStop{"RecordOneUnreadable", " 0\nSIG\n x 0\n", "M1,ICAL", 1000},
+        LoadStop{"IoptRecordMissing", " 0\nSIG\n 0 0\n", "IOPT (TYPE DE CONT INIT)", 1000},
+        LoadStop{"ResultsFileMissing", " 0\nSIG\n 1 0\nnone.rsv4\n", "does not exist", 404},
+        LoadStop{"GroupZero", " 0\nSIG\n 0 0\n 1\n 1 0 1. 2. 3. 4.\n", " **** IGR = 0 incorrect value ****", 1001},
+        LoadStop{"GroupAboveNgrpe", " 0\nSIG\n 0 0\n 1\n 1 2 1. 2. 3. 4.\n", " **** IGR = 2 incorrect value ****",
                 1001},
         // knum holds 108 group numbers.
-        SigStop{"GroupCountAboveTheList", " 0\nSIG\n 0 0\n 1\n 109 1 1. 2. 3. 4.\n",
+        LoadStop{"GroupCountAboveTheList", " 0\nSIG\n 0 0\n 1\n 109 1 1. 2. 3. 4.\n",
                 " **** NG = 109 incorrect value ****", 1001},
-        SigStop{"UnknownTypeOutsideTheListedGroups", " 0\nSIG\n 0 0\n 1\n 1 1 1. 2. 3. 4.\n",
+        LoadStop{"UnknownTypeOutsideTheListedGroups", " 0\nSIG\n 0 0\n 1\n 1 1 1. 2. 3. 4.\n",
                 "Element type \"ZZQ4\" unkown", 600,
                 [] {
                     two_groups();
                     second_element_of_type("ZZQ4    ");
                 }},
-        SigStop{"BarInAListedGroup", " 0\nSIG\n 0 0\n 1\n 1 1 1. 2. 3. 4.\n", "not expected", 601,
+        LoadStop{"BarInAListedGroup", " 0\nSIG\n 0 0\n 1\n 1 1 1. 2. 3. 4.\n", "not expected", 601,
                 [] { second_element_of_type("BBQ4    "); }},
-        SigStop{"AxisymmetricOptionIn3D", " 0\nSIG\n 0 0\n 5\n", "Not a supported option in 3D", 412,
+        LoadStop{"AxisymmetricOptionIn3D", " 0\nSIG\n 0 0\n 5\n", "Not a supported option in 3D", 412,
                 [] { codl.ndim = 3; }},
-        SigStop{"AxisymmetricOptionInPlaneStrain", " 0\nSIG\n 0 0\n 5\n 1 1 0. 0. 0. 1. 2.\n",
+        LoadStop{"AxisymmetricOptionInPlaneStrain", " 0\nSIG\n 0 0\n 5\n 1 1 0. 0. 0. 1. 2.\n",
                 "The model must be axisymmetrical", 413},
-        SigStop{"NodeOnTheAxis", " 0\nSIG\n 0 0\n 5\n 1 1 0. 0. 0. 1. 2.\n", "Node on the axis not accepted", 414,
+        LoadStop{"NodeOnTheAxis", " 0\nSIG\n 0 0\n 5\n 1 1 0. 0. 0. 1. 2.\n", "Node on the axis not accepted", 414,
                 [] { model::kprop(2) = 2; }}),
     [](const auto &info) { return std::string(info.param.name); });
-
-TEST_F(SigLoads, HydraulicInitialStressesAreNotBuiltYet) {
-    EXPECT_EQ(run(" 0\nSIG\n 0 0\n 4\n"), 1);
-    EXPECT_NE(screen().find(" STOP : SIGOP4 - routine not available in this version"), std::string::npos);
-}
 
 } // namespace
 } // namespace voran

@@ -19,6 +19,7 @@ namespace voran {
 namespace {
 
 using testing::exit_status_of;
+using testing::LoadStop;
 
 void no_element_work(ElementCall &) {}
 
@@ -33,32 +34,9 @@ class ThermalStresses : public testing::TwoSquares {
         model::kprop(1) = 1;
         model::vprop(3) = 0.25;
     }
-    int run(const std::string &text) {
-        data(text);
-        return exit_status_of([] { blchar(); });
-    }
-    // The element stresses of the last case written (the record after its
-    // load vector).
-    std::vector<double> stresses() {
-        const auto r = records(24);
-        if (r.size() < 2) return {};
-        return reals(r.back(), elem.nelt * cont.nsig);
-    }
     // Point vector p (0-based) of the element stress array.
     static std::vector<double> point(const std::vector<double> &sig, int p, int n = 4) {
         return std::vector<double>(sig.begin() + 4 * p, sig.begin() + 4 * p + n);
-    }
-    // Writes a sequential unformatted file of one record of reals.
-    void binary_file(const std::string &name, const std::vector<double> &values) {
-        IoOpenSpec spec;
-        spec.name = name;
-        spec.form = IoForm::Unformatted;
-        spec.status = IoStatus::Replace;
-        ASSERT_EQ(io_open(42, spec), IO_OK);
-        BigEndianWriter w;
-        for (double v : values) w.put_r8(v);
-        ASSERT_EQ(io_write_record(42, w.bytes()), IO_OK);
-        io_close(42);
     }
 };
 
@@ -218,42 +196,30 @@ TEST_F(ThermalStresses, AnElasticityTheOptionCannotLoadEndsTheRun) {
     EXPECT_NE(listing().find("          OPTION SIG / IOPT = 2"), std::string::npos);
 }
 
-struct ThermalStop {
-    const char *name;
-    const char *data;
-    const char *line;
-    int code;
-    std::function<void()> model = [] {};
-};
-
-class ThermalStops : public ThermalStresses, public ::testing::WithParamInterface<ThermalStop> {};
+class ThermalStops : public ThermalStresses, public ::testing::WithParamInterface<LoadStop> {};
 
 TEST_P(ThermalStops, StopWithAMessage) {
-    const ThermalStop &c = GetParam();
-    c.model();
-    EXPECT_EQ(run(c.data), 1);
-    EXPECT_NE(listing().find(c.line), std::string::npos) << listing() << screen();
-    EXPECT_EQ(status_file().substr(0, 5), fformat1("(I5)", c.code));
+    expect_stop(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sig, ThermalStops,
     ::testing::Values(
-        ThermalStop{"TemperatureSourceOutOfRange", " 0\nSIG\n 0 0\n 2\n 4\n", " **** M2 = 4 incorrect value ****", 1001},
-        ThermalStop{"TemperaturesMissing", " 0\nSIG\n 0 0\n 2\n 0\n 1. 2.\n", "VT(I),I=1,NNT", 1000},
-        ThermalStop{"ListedGroupAboveNgrpe", " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 2\n 1.E-5\n 0\n",
+        LoadStop{"TemperatureSourceOutOfRange", " 0\nSIG\n 0 0\n 2\n 4\n", " **** M2 = 4 incorrect value ****", 1001},
+        LoadStop{"TemperaturesMissing", " 0\nSIG\n 0 0\n 2\n 0\n 1. 2.\n", "VT(I),I=1,NNT", 1000},
+        LoadStop{"ListedGroupAboveNgrpe", " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 2\n 1.E-5\n 0\n",
                     " **** KGC = 2 incorrect value ****", 1001},
-        ThermalStop{"ListedCountNegative", " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n -1\n",
+        LoadStop{"ListedCountNegative", " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n -1\n",
                     " **** NGC = -1 incorrect value ****", 1001},
-        ThermalStop{"ConsolidationElementInOption20", " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 0\n",
+        LoadStop{"ConsolidationElementInOption20", " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 0\n",
                     "IFAM >2 : INPUT DATA SEEMS INCORRECT", 447,
                     [] { model::ktype = {"CBQ4    ", "CBQ4    "}; }},
-        ThermalStop{"StressDependentModuliWithoutRestartFile",
+        LoadStop{"StressDependentModuliWithoutRestartFile",
                     " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 0\n",
                     "IELAS=3 / moduli are to be read on a restart file", 448, [] { model::kprop(1) = 85; }},
-        ThermalStop{"DamageFamily", " 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n", "not expected", 601,
+        LoadStop{"DamageFamily", " 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n", "not expected", 601,
                     [] { model::ktype = {"GBQ4    ", "GBQ4    "}; }},
-        ThermalStop{"UnknownTypeOfAGroupWithACoefficient", " 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n",
+        LoadStop{"UnknownTypeOfAGroupWithACoefficient", " 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n",
                     "Element type \"ZZQ4\" unkown", 600, [] { model::ktype = {"ZZQ4    ", "ZZQ4    "}; }}),
     [](const auto &info) { return std::string(info.param.name); });
 

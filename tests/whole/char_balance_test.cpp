@@ -3,49 +3,19 @@
 // A uniform pressure p on a straight edge from a to b gives the total force
 // p (b_y - a_y, a_x - b_x) (outwards for an edge listed counter-clockwise
 // around its element); self weight gives gamma x area downwards.
+#include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace voran::whole {
 namespace {
-
-using NodeVector = std::map<int, std::pair<double, double>>;
-
-// The node-by-node tables printed under every "TOTAL LOAD VECTOR" heading,
-// in the order of the cases.
-std::vector<NodeVector> total_load_vectors(const std::string &listing) {
-    static const std::regex pair(R"(\s+(\d+)\s+(-?\d\.\d{5}E[+-]\d\d)\s+(-?\d\.\d{5}E[+-]\d\d))");
-    static const std::regex row(R"(^(\s+\d+\s+-?\d\.\d{5}E[+-]\d\d\s+-?\d\.\d{5}E[+-]\d\d)+\s*$)");
-    std::vector<NodeVector> vectors;
-    std::istringstream in(listing);
-    std::string line;
-    bool inside = false, seen_row = false;
-    while (std::getline(in, line)) {
-        if (line.find("TOTAL LOAD VECTOR") != std::string::npos) {
-            vectors.emplace_back();
-            inside = true;
-            seen_row = false;
-            continue;
-        }
-        if (!inside) continue;
-        if (std::regex_match(line, row)) {
-            seen_row = true;
-            for (std::sregex_iterator it(line.begin(), line.end(), pair), end; it != end; ++it)
-                vectors.back()[std::stoi((*it)[1])] = {std::stod((*it)[2]), std::stod((*it)[3])};
-        } else if (seen_row) {
-            inside = false;
-        }
-    }
-    return vectors;
-}
 
 struct Expected {
     double sum_x, sum_y;
@@ -338,7 +308,7 @@ TEST(CharBalance, TotalLoadVectorsBalanceTheAppliedLoads) {
         const Study study = run_voran(c.data);
         EXPECT_EQ(study.exit_status, 0) << study.screen;
         const std::string listing = study.read("etude_calc.list");
-        const std::vector<NodeVector> vectors = total_load_vectors(listing);
+        const std::vector<NodeVector> vectors = read_total_load_vectors(listing);
         ASSERT_EQ(vectors.size(), c.cases.size()) << listing;
         for (std::size_t k = 0; k < vectors.size(); ++k)
             check_vector(vectors[k], c.cases[k], std::string(c.name) + " case " + std::to_string(k + 1));

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 
 namespace voran::whole {
@@ -148,6 +149,32 @@ void read_sums(const std::vector<std::string> &lines, size_t from, size_t to, Li
 }
 
 } // namespace
+
+std::vector<NodeVector> read_total_load_vectors(const std::string &listing) {
+    static const std::regex pair(R"(\s+(\d+)\s+(-?\d\.\d{5}E[+-]\d\d)\s+(-?\d\.\d{5}E[+-]\d\d))");
+    static const std::regex row(R"(^(\s+\d+\s+-?\d\.\d{5}E[+-]\d\d\s+-?\d\.\d{5}E[+-]\d\d)+\s*$)");
+    std::vector<NodeVector> vectors;
+    std::istringstream in(listing);
+    std::string line;
+    bool inside = false, seen_row = false;
+    while (std::getline(in, line)) {
+        if (line.find("TOTAL LOAD VECTOR") != std::string::npos) {
+            vectors.emplace_back();
+            inside = true;
+            seen_row = false;
+            continue;
+        }
+        if (!inside) continue;
+        if (std::regex_match(line, row)) {
+            seen_row = true;
+            for (std::sregex_iterator it(line.begin(), line.end(), pair), end; it != end; ++it)
+                vectors.back()[std::stoi((*it)[1])] = {std::stod((*it)[2]), std::stod((*it)[3])};
+        } else if (seen_row) {
+            inside = false;
+        }
+    }
+    return vectors;
+}
 
 std::vector<ListingCase> read_listing_cases(const std::string &listing, int dofs_per_node) {
     const auto lines = split_lines(listing);
@@ -324,6 +351,19 @@ EigenmodeFile read_eigenmodes(const std::string &bytes) {
         f.kphi.push_back(reals_of(records[r + 2]));
     }
     return f;
+}
+
+const Rsv4Block *stress_block(const Rsv4File &f, int ndim, int g) {
+    if (!f.ok || f.sets.empty()) return nullptr;
+    return f.sets.back().find("ElementsByGroup", g, ndim == 3 ? "3D Stress tensor" : "2D Stress tensor");
+}
+
+void each_value(const Rsv4Block &b, int ncomp, const std::function<void(int, double, int, int)> &f) {
+    const int ne = b.count(), np = b.head.ktab(6);
+    for (int e = 0; e < ne; ++e)
+        for (int p = 0; p < np; ++p)
+            for (int c = 0; c < ncomp; ++c)
+                f(c, b.values[static_cast<size_t>((e * np + p) * ncomp + c)], e + 1, p + 1);
 }
 
 } // namespace voran::whole

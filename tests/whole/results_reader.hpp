@@ -8,8 +8,10 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran::whole {
@@ -31,6 +33,12 @@ struct ListingCase {
     // and their total.
     std::vector<std::array<double, 3>> reaction_sums;
 };
+
+// The node-by-node tables of a plane model printed under every "TOTAL LOAD
+// VECTOR" heading of module CHAR, in the order of the cases: node -> its two
+// printed components.
+using NodeVector = std::map<int, std::pair<double, double>>;
+std::vector<NodeVector> read_total_load_vectors(const std::string &listing);
 
 // Splits the listing at its load-case banners and reads every case.
 // `dofs_per_node` is the number of values printed per node in the
@@ -76,6 +84,14 @@ struct Rsv4File {
 
 // Walks the header chain from record 1 to the last readable record.
 Rsv4File read_rsv4(const std::string &bytes);
+
+// The stress block of group g in the last set of a results file; nullptr
+// when there is none.
+const Rsv4Block *stress_block(const Rsv4File &f, int ndim, int g = 1);
+
+// Every point value of an element block: f(component, value, element,
+// point), the last three from 1.
+void each_value(const Rsv4Block &b, int ncomp, const std::function<void(int, double, int, int)> &f);
 
 // Sequential unformatted files: big-endian records, each framed by its
 // length (4-byte big-endian) before and after.
