@@ -23,6 +23,7 @@
 #include "model/listing.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
+#include "modules/eigen_modules.hpp"
 #include "modules/line.hpp"
 #include "modules/records.hpp"
 #include "solvers/records.hpp"
@@ -100,19 +101,6 @@ namespace {
 const RecordPlace kPlace{"MODE"};
 constexpr std::size_t kNameWidth = 256;
 
-// The default subspace of NVALP pairs, at most NEQ vectors.
-int32_t default_subspace(int32_t nvalp) {
-    const int64_t n = nvalp;
-    return static_cast<int32_t>(std::min({2 * n, n + 8, int64_t{reso.neq}}));
-}
-
-// A warning line in both languages on the listing and the screen.
-void warn(const std::string &french, const std::string &english) {
-    print_empty_line();
-    print_message(" **** ATTENTION : " + french + " ****");
-    print_message(" **** WARNING: " + english + " ****");
-}
-
 void read_data() {
     int32_t mexe = 0;
     read_values(kPlace, "INDICATEUR MEXE", mexe);
@@ -128,10 +116,7 @@ void read_data() {
         read_values(kPlace, "NITER (NB D ITERATIONS)", mode.niter);
         read_values(kPlace, "IVERIF", mode.iverif);
         read_values(kPlace, "ISV (1=STOCKAGE VAL PROPRES)", mode.isv);
-        if (mode.nse == 0) mode.nse = default_subspace(mode.nvalp);
-        mode.nse = std::min(mode.nse, reso.neq);
-        if (mode.tol == 0.0) mode.tol = 1e-5;
-        if (mode.niter == 0) mode.niter = 15;
+        subspace_defaults(mode.nvalp, mode.nse, mode.tol, mode.niter);
     }
     mode.nse = std::max(mode.nse, 1);
 }
@@ -174,33 +159,7 @@ void read_option_lines() {
 void check_with_multifrontal() {
     if (types::isolv != 1) return;
     if (mode.indic == 1) msgerr("BLMODE", 434, 1, 9999);
-    // The Sturm check factorises on the skyline storage, which this path
-    // does not build.
-    if (mode.iverif != 0) {
-        wlig("l+e", " ");
-        wlig("l+e", fixed(" " + vocabulary_text("MSGERR432"), 80));
-        wlig("l+e", " --> IVERIF=0");
-        wlig("l+e", " ");
-        mode.iverif = 0;
-    }
-}
-
-// The eigen solver fills NVALP pairs out of NSE vectors, in arrays of NSE
-// entries, and cannot find more pairs than equations.
-void check_subspace() {
-    if (mode.indic != 2) return;
-    const int32_t neq = reso.neq;
-    if (mode.nvalp > neq) {
-        warn("NVALP = " + integer_text(mode.nvalp) + " ramene au nombre d'equations " + integer_text(neq),
-             "NVALP = " + integer_text(mode.nvalp) + " lowered to the number of equations " + integer_text(neq));
-        mode.nvalp = neq;
-    }
-    if (mode.nse < mode.nvalp) {
-        const int32_t nse = std::max(default_subspace(mode.nvalp), 1);
-        warn("NSE = " + integer_text(mode.nse) + " inferieur a NVALP, porte a " + integer_text(nse),
-             "NSE = " + integer_text(mode.nse) + " below NVALP, raised to " + integer_text(nse));
-        mode.nse = nse;
-    }
+    sturm_check_off_with_multifrontal(mode.iverif);
 }
 
 void print_data() {
@@ -238,39 +197,14 @@ void open_work_files() {
     fictrv(3, frigi.unit2);
 }
 
-void close_unit(int32_t &unit) {
-    if (unit != 0) ficclo(unit);
-    unit = 0;
-}
-
-// The factor files of the multifrontal solver with IIO = 1.
-void close_factor_files() {
-    if (types::isolv == 0 || types::iio != 1) return;
-    close_unit(stofac::mfacr);
-    close_unit(stofac::mfaci);
-}
-
 // What the module opened is closed when it ends: the work files, the
 // restart file of INI, and the eigenmode file, so that its last records
 // reach the disk before a later module of the run reads it.
 void close_module_files(int32_t &eigenmode_unit) {
     for (int32_t *unit : {&fint.unit, &fint.unit2, &frigi.unit1, &fmasse.unit, &frigi.unit2, &frep.read_unit})
-        close_unit(*unit);
-    close_unit(eigenmode_unit);
+        close_work_unit(*unit);
+    close_work_unit(eigenmode_unit);
 }
-
-// The pivot policy MODE factorises under, and the one an earlier module
-// left, given back when the module ends.
-class PivotPolicyScope {
-  public:
-    PivotPolicyScope() : saved_(types::gerpiv) {}
-    ~PivotPolicyScope() { types::gerpiv = saved_; }
-    PivotPolicyScope(const PivotPolicyScope &) = delete;
-    PivotPolicyScope &operator=(const PivotPolicyScope &) = delete;
-
-  private:
-    int32_t saved_;
-};
 
 } // namespace
 
@@ -289,7 +223,7 @@ void blmode() {
     aftimo("TITMODMODE", "MODE", 4, 1);
     read_option_lines();
     check_with_multifrontal();
-    check_subspace();
+    if (mode.indic == 2) fit_subspace(mode.nvalp, mode.nse);
     print_data();
 
     close_units_of_the_previous_linear_module();
