@@ -4,6 +4,7 @@
 #include "fe/crout.hpp"
 #include "fe/records.hpp"
 #include "fe/skyline_assembly.hpp"
+#include "fe/skyline_plan.hpp"
 #include "kernel/display.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
@@ -24,16 +25,11 @@
 
 namespace voran {
 
-namespace {
-
-// A warning line in both languages on the listing and the screen.
-void warn(const std::string &french, const std::string &english) {
+void eigen_warning(const std::string &french, const std::string &english) {
     print_empty_line();
     print_message(" **** ATTENTION : " + french + " ****");
     print_message(" **** WARNING: " + english + " ****");
 }
-
-} // namespace
 
 int32_t default_subspace(int32_t nvalp) {
     const int64_t n = nvalp;
@@ -50,13 +46,13 @@ void subspace_defaults(int32_t nvalp, int32_t &nse, double &tol, int32_t &niter)
 void fit_subspace(int32_t &nvalp, int32_t &nse) {
     const int32_t neq = reso.neq;
     if (nvalp > neq) {
-        warn("NVALP = " + integer_text(nvalp) + " ramene au nombre d'equations " + integer_text(neq),
+        eigen_warning("NVALP = " + integer_text(nvalp) + " ramene au nombre d'equations " + integer_text(neq),
              "NVALP = " + integer_text(nvalp) + " lowered to the number of equations " + integer_text(neq));
         nvalp = neq;
     }
     if (nse < nvalp) {
         const int32_t raised = std::max(default_subspace(nvalp), 1);
-        warn("NSE = " + integer_text(nse) + " inferieur a NVALP, porte a " + integer_text(raised),
+        eigen_warning("NSE = " + integer_text(nse) + " inferieur a NVALP, porte a " + integer_text(raised),
              "NSE = " + integer_text(nse) + " below NVALP, raised to " + integer_text(raised));
         nse = raised;
     }
@@ -69,6 +65,32 @@ void sturm_check_off_with_multifrontal(int32_t &iverif) {
     wlig("l+e", " --> IVERIF=0");
     wlig("l+e", " ");
     iverif = 0;
+}
+
+void plan_two_matrices(FView<int32_t> keb, FView<int32_t> kpb) {
+    matrix.nbloc = 1;
+    if (types::isolv != 0) return;
+    matrix.nbloc = 500;
+    gesma1(2, 4, model::kld.view(), keb, kpb, matrix.nbloc);
+}
+
+void allocate_triangles(FArray<double> &vkgs, FArray<double> &vmgs) {
+    const int64_t lbloc = matrix.lbloc;
+    const int64_t n = types::isolv != 0 ? 1 : matrix.nbloc <= 1 ? lbloc : 2 * lbloc;
+    fresh_array(vkgs, n);
+    fresh_array(vmgs, n);
+}
+
+void allocate_sparse_arrays(FArray2<int64_t> &kimapd, FArray<double> &pkp, FArray<double> &pmp,
+                            FArray<double> &vavalm, FArray<double> &vkgi) {
+    const int64_t neq = reso.neq;
+    const bool sparse = types::isolv != 0;
+    kimapd.deallocate();
+    kimapd.allocate(sparse ? std::max<int64_t>(neq, 1) : 1, 2);
+    kimapd.fill(0);
+    const int64_t values = sparse ? neq + stat_fac::nnz : 1;
+    for (auto *a : {&pkp, &pmp, &vavalm}) fresh_array(*a, values);
+    fresh_array(vkgi, 1);
 }
 
 void assemble_global_matrix(const EigenModuleArrays &a, const ElementSources &s, int32_t fint_unit,

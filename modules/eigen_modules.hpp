@@ -9,9 +9,14 @@
 #include "kernel/array.hpp"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace voran {
+
+// A warning in both languages, " **** ATTENTION : ... ****" then
+// " **** WARNING: ... ****", on the listing and the screen after a blank line.
+void eigen_warning(const std::string &french, const std::string &english);
 
 // The subspace of NVALP pairs when none is given: min(2 NVALP, NVALP + 8),
 // at most NEQ vectors.
@@ -31,6 +36,21 @@ void fit_subspace(int32_t &nvalp, int32_t &nse);
 // path does not build: any non-zero IVERIF is switched off with the warning
 // of message 432.
 void sturm_check_off_with_multifrontal(int32_t &iverif);
+
+// The skyline storage plan of the module's two matrices (record matrix and
+// the block tables keb, kpb): both in memory when twice the profile fits in
+// the free pool, else blocks of a quarter of it, two blocks of each matrix
+// being in memory at a time.  Nothing is planned on the sparse path.
+void plan_two_matrices(FView<int32_t> keb, FView<int32_t> kpb);
+// The upper triangles of the two matrices for that plan: the profile in
+// memory, two blocks each otherwise, one term on the sparse path.
+void allocate_triangles(FArray<double> &vkgs, FArray<double> &vmgs);
+// The arrays of the sparse path once the solver set-up has counted the
+// pattern (one term, one row of kimapd, on the skyline path): the diagonal
+// map, the copies of the solver's two matrices and the compressed-column
+// values of the second one; vkgi, one term, as both matrices are symmetric.
+void allocate_sparse_arrays(FArray2<int64_t> &kimapd, FArray<double> &pkp, FArray<double> &pmp,
+                            FArray<double> &vavalm, FArray<double> &vkgi);
 
 // The element work arrays and skyline tables of an eigen module.
 struct EigenModuleArrays {

@@ -75,25 +75,6 @@ void allocate_first_phase(int32_t nse) {
     fresh_array(tabsp, 10000 + std::max(props, ndlt));
 }
 
-void allocate_solver_phase() {
-    const int64_t neq = reso.neq;
-    const bool sparse = types::isolv != 0;
-    kimapd.deallocate();
-    kimapd.allocate(sparse ? std::max<int64_t>(neq, 1) : 1, 2);
-    kimapd.fill(0);
-    const int64_t values = sparse ? neq + stat_fac::nnz : 1;
-    for (auto *a : {&pkp, &pmp, &vavalm}) fresh_array(*a, values);
-    // Both matrices are symmetric: no lower triangle.
-    fresh_array(vkgi, 1);
-}
-
-void allocate_triangles() {
-    const int64_t lbloc = matrix.lbloc;
-    const int64_t n = types::isolv != 0 ? 1 : matrix.nbloc <= 1 ? lbloc : 2 * lbloc;
-    fresh_array(vkgs, n);
-    fresh_array(vmgs, n);
-}
-
 } // namespace mode_m
 
 namespace {
@@ -176,15 +157,6 @@ void print_data() {
     afflbl(2);
 }
 
-// Storage plan of the skyline path: both triangles in memory when twice the
-// profile fits in the free pool, else blocks of a quarter of it.
-void plan_storage() {
-    matrix.nbloc = 1;
-    if (types::isolv != 0) return;
-    matrix.nbloc = 500;
-    gesma1(2, 4, model::kld.view(), mode_m::keb.view(), mode_m::kpb.view(), matrix.nbloc);
-}
-
 // The five scratch work files: integration data of the stiffness and of the
 // mass passes, blocks of K (then K - VD M), blocks of M, factor blocks.
 void open_work_files() {
@@ -234,10 +206,10 @@ void blmode() {
         if (types::isolv == 0) rebuild_skyline_pointers("BLMODE");
         mode_m::allocate_first_phase(mode.nse);
         init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
-        mode_m::allocate_solver_phase();
-        plan_storage();
+        allocate_sparse_arrays(mode_m::kimapd, mode_m::pkp, mode_m::pmp, mode_m::vavalm, mode_m::vkgi);
+        plan_two_matrices(mode_m::keb.view(), mode_m::kpb.view());
         open_work_files();
-        mode_m::allocate_triangles();
+        allocate_triangles(mode_m::vkgs, mode_m::vmgs);
 
         exmode(reso.neq, mode.nse, eigenmode_unit);
 

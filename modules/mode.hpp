@@ -25,11 +25,6 @@ inline FArray2<int64_t> kimapd;
 void release_all();
 // The arrays sized by the model and the subspace (numbering in force).
 void allocate_first_phase(int32_t nse);
-// The sparse-path arrays, once the solver set-up has counted the pattern.
-void allocate_solver_phase();
-// The skyline triangles for the storage plan in force (record matrix): the
-// profile in memory, two blocks each otherwise; one term on the sparse path.
-void allocate_triangles();
 } // namespace mode_m
 
 void blmode();
