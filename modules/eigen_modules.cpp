@@ -151,6 +151,14 @@ void factorise_shifted(const EigenModuleArrays &a, FView<double> diagonal, int32
     }
 }
 
+FView<double> mode_vector(FView<double> vecpr, int32_t k) { return vecpr.at(int64_t{k - 1} * reso.neq + 1); }
+
+FArray<double> zero_prescribed_values() {
+    FArray<double> zero(std::max<int64_t>(model::vdimp.size(), 1));
+    zero.fill(0.0);
+    return zero;
+}
+
 void unconverged_mode_title() {
     aftitr("MODNONCONV", 11, 3, " ");
     afflbl(2);

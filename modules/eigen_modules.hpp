@@ -91,6 +91,13 @@ void assemble_global_matrix(const EigenModuleArrays &a, const ElementSources &s,
 void factorise_shifted(const EigenModuleArrays &a, FView<double> diagonal, int32_t unit_in, int32_t unit_out,
                        std::string_view routine);
 
+// Column k of the iteration vectors (NEQ values each): eigenvector k.
+FView<double> mode_vector(FView<double> vecpr, int32_t k);
+
+// The values a mode shows at the prescribed degrees of freedom: all 0 (a
+// mode does not move there, whatever value the static conditions give).
+FArray<double> zero_prescribed_values();
+
 // The framed title of a mode whose eigenvalue has not converged, on the
 // listing.
 void unconverged_mode_title();

@@ -24,19 +24,6 @@
 
 namespace voran {
 
-namespace {
-
-FView<double> mode_vector(FView<double> vecpr, int32_t k) { return vecpr.at(int64_t{k - 1} * reso.neq + 1); }
-
-// Values of the prescribed degrees of freedom in a mode: all 0.
-FArray<double> zero_prescribed_values() {
-    FArray<double> zero(std::max<int64_t>(model::vdimp.size(), 1));
-    zero.fill(0.0);
-    return zero;
-}
-
-} // namespace
-
 void somode(int32_t nvalp, FView<int32_t> kord, FView<double> valp, FView<double> vecpr, FView<double> vtrav,
             FView<int32_t> ktrav, int64_t buffer_length) {
     const int32_t ndlt = codl.ndlt;
