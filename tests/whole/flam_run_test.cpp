@@ -6,7 +6,8 @@
 // with the Sturm check and a shift between two factors; the pinned and the
 // fixed-guided columns; a permanent and a variable load case; the column in
 // tension; a column shortened by a prescribed displacement, twice, then
-// LINE; a mechanism; the data checks.
+// LINE; initial stresses at the buckling load; a mechanism; the data
+// checks.
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -335,7 +336,59 @@ TEST(FlamWholeRun, ModulesAfterFlamRunWithTheirOwnData) {
     ASSERT_EQ(sets.size(), 1u);
     for (int e = 1; e <= kElements; ++e)
         EXPECT_NEAR(axial_force(sets[0], e), -lambda[0] * kP, 1e-5 * lambda[0] * kP) << e;
+    // The mode does not move the shortened top along the column.
+    EXPECT_EQ(nodal(sets[0], kTop, 1), 0.0f);
+    EXPECT_NE(nodal(sets[0], kTop, 0), 0.0f);
     keep_on_failure(flam);
+}
+
+// Beside the column, a plane-strain block held at every node carries the
+// initial stresses of a restrained thermal expansion (load type SIG) in the
+// same case: it changes no factor, and its stresses at the buckling load are
+// lambda times those that LINE gives for the case.
+TEST(FlamWholeRun, InitialStressesOfTheCaseScaleWithTheFactor) {
+    std::string d = "COOR\n1 0\n" + std::to_string(kTop + 8) + " 2\n";
+    for (int i = 0; i <= kElements; ++i) d += "0. " + real(kL * i / kElements) + "\n";
+    d += "2. 0.\n3. 0.\n3. 1.\n2. 1.\n2.5 0.\n3. 0.5\n2.5 1.\n2. 0.5\n";
+    d += "ELEM\n1 0\n" + std::to_string(kElements + 1) + " 2\n";
+    for (int e = 0; e <= kElements; ++e) d += std::to_string(1 + 2 * e) + " ";
+    d += std::to_string(1 + 2 * kElements + 8) + "\n";
+    for (int e = 1; e <= kElements; ++e) d += std::to_string(e) + " " + std::to_string(e + 1) + "\n";
+    for (int k = 1; k <= 8; ++k) d += std::to_string(kTop + k) + " ";
+    d += "\n";
+    for (int e = 1; e <= kElements; ++e) d += "PB2\n";
+    d += "MBQ8\n";
+    for (int e = 1; e <= kElements; ++e) d += "1 ";
+    d += "2\ncolumn\n12 7850. " + real(kE) + " 0.3 " + real(kA) + " " + real(kA * 5 / 6) + " " + real(kI) +
+         " 0.\nblock\n1 1 0. 2.E5 0.3\nCOND\n1\nIMP\n";
+    for (int r = 1; r <= 3; ++r) d += "2\n1 1\n" + std::to_string(r) + "\n0.\n";
+    for (int k = 1; k <= 8; ++k)
+        for (int r = 1; r <= 2; ++r) d += "2\n1 " + std::to_string(kTop + k) + "\n" + std::to_string(r) + "\n0.\n";
+    d += "0\nCHAR\n1\nSIG\n0 1\n2\n0\n" + std::to_string(kTop + 8) + "*70.\n20. 0. 1.E-5\nSOL\n0\n2\n1 " +
+         std::to_string(kTop) + "\n2\n" + real(-kP) + "\n0\n";
+    Flam f;
+    f.nvalp = 1;
+    const Study flam = run_voran("EXEC\n" + d + f.text() + "STOP\n");
+    ASSERT_EQ(flam.exit_status, 0) << flam.screen;
+    const std::vector<double> lambda = factors(flam.read("etude_calc.list"));
+    expect_factors(lambda, {kCantilever}, 1e-3, "with the block");
+    const Study line = run_voran("EXEC\n" + d + "LINE\n1\n0 0\nSTOP\n");
+    ASSERT_EQ(line.exit_status, 0) << line.screen;
+    const Rsv4File at_factor = read_rsv4(flam.read("etude_calc.rsv4")), at_load = read_rsv4(line.read("etude_calc.rsv4"));
+    ASSERT_TRUE(at_factor.ok && at_load.ok && !at_factor.sets.empty() && !at_load.sets.empty());
+    const Rsv4Block *scaled = at_factor.sets[0].find("ElementsByGroup", 2);
+    const Rsv4Block *reference = at_load.sets[0].find("ElementsByGroup", 2);
+    ASSERT_TRUE(scaled != nullptr && reference != nullptr);
+    ASSERT_EQ(scaled->values.size(), reference->values.size());
+    int stresses = 0;
+    for (std::size_t i = 0; i < reference->values.size(); ++i) {
+        if (std::fabs(reference->values[i]) < 1.0) continue;
+        EXPECT_NEAR(scaled->values[i], lambda[0] * reference->values[i], 1e-5 * lambda[0] * 250.0) << i;
+        ++stresses;
+    }
+    EXPECT_GT(stresses, 0);
+    keep_on_failure(flam);
+    keep_on_failure(line);
 }
 
 // A column pinned at its base only is a mechanism: its stiffness has a
