@@ -67,6 +67,36 @@ void sturm_check_off_with_multifrontal(int32_t &iverif) {
     iverif = 0;
 }
 
+void SubspaceArrays::allocate(int32_t nse) {
+    const int64_t n = nse;
+    fresh_array(vecpr, int64_t{reso.neq} * n);
+    fresh_array(valp, 2 * n);
+    fresh_array(valp1, n);
+    for (auto *a : {&var, &vam, &vas, &vat}) fresh_array(*a, n * (n + 1) / 2);
+    fresh_array(veca, n * n);
+    fresh_array(kord, 2 * n);
+    fresh_array(kconv, n);
+}
+
+void SubspaceArrays::release() {
+    for (auto *a : {&vecpr, &valp, &valp1, &var, &vam, &vas, &vat, &veca}) a->deallocate();
+    kord.deallocate();
+    kconv.deallocate();
+}
+
+void SubspaceArrays::hand_to(ValproCall &c) {
+    c.vecpr = vecpr.view();
+    c.valp = valp.view();
+    c.valp1 = valp1.view();
+    c.var = var.view();
+    c.vam = vam.view();
+    c.vas = vas.view();
+    c.vat = vat.view();
+    c.kord = kord.view();
+    c.kconv = kconv.view();
+    c.veca = veca.view();
+}
+
 void plan_two_matrices(FView<int32_t> keb, FView<int32_t> kpb) {
     matrix.nbloc = 1;
     if (types::isolv != 0) return;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "modules/eigen_solver.hpp"
 
 #include <cstdint>
 #include <string>
@@ -51,6 +52,19 @@ void allocate_triangles(FArray<double> &vkgs, FArray<double> &vmgs);
 // values of the second one; vkgi, one term, as both matrices are symmetric.
 void allocate_sparse_arrays(FArray2<int64_t> &kimapd, FArray<double> &pkp, FArray<double> &pmp,
                             FArray<double> &vavalm, FArray<double> &vkgi);
+
+// The arrays of the subspace iteration on NSE vectors.
+struct SubspaceArrays {
+    FArray<double> vecpr, valp, valp1, var, vam, vas, vat, veca;
+    FArray<int32_t> kord, kconv;
+    // Allocated, at zero, for NEQ equations and NSE vectors: the eigen
+    // solver relies on vecpr starting at zero.
+    void allocate(int32_t nse);
+    void release();
+    // Hands them to an eigen solver call (its arguments 10 to 16 and 18 to
+    // 20).
+    void hand_to(ValproCall &c);
+};
 
 // The element work arrays and skyline tables of an eigen module.
 struct EigenModuleArrays {

@@ -35,11 +35,11 @@ namespace voran {
 namespace flam_m {
 
 void release_all() {
-    for (auto *a : {&kinte, &kloce, &keb, &kpb, &kord, &kconv, &ktrav}) a->deallocate();
-    for (auto *a : {&vfg, &vcore, &vke, &vfe, &vdle, &vflim, &vint, &vkgd, &vkgdz, &vknld, &vecpr, &valp, &valp1,
-                    &var, &vam, &vas, &vat, &veca, &vtrav, &vcont, &vcoel, &vcone, &vefc, &vnoli, &pkp, &pmp, &vavalm,
-                    &vkgi, &vkgs, &vmgs})
+    for (auto *a : {&kinte, &kloce, &keb, &kpb, &ktrav}) a->deallocate();
+    for (auto *a : {&vfg, &vcore, &vke, &vfe, &vdle, &vflim, &vint, &vkgd, &vkgdz, &vknld, &vtrav, &vcont, &vcoel,
+                    &vcone, &vefc, &vnoli, &pkp, &pmp, &vavalm, &vkgi, &vkgs, &vmgs})
         a->deallocate();
+    subspace.release();
     tabsp.deallocate();
     kimapd.deallocate();
 }
@@ -115,14 +115,7 @@ void allocate_first_phase(int32_t nse) {
     fresh_array(vknld, neq);
     fresh_array(keb, sparse ? 1 : 501);
     fresh_array(kpb, sparse ? 1 : 500);
-    // The iteration vectors start at zero: the eigen solver relies on it.
-    fresh_array(vecpr, neq * n);
-    fresh_array(valp, 2 * n);
-    fresh_array(valp1, n);
-    for (auto *a : {&var, &vam, &vas, &vat}) fresh_array(*a, n * (n + 1) / 2);
-    fresh_array(kord, 2 * n);
-    fresh_array(kconv, n);
-    fresh_array(veca, n * n);
+    subspace.allocate(nse);
     fresh_array(ktrav, std::max({nelt, ndlt, nnt}));
     fresh_array(vtrav, std::max(ndlt, n));
     fresh_array(vcont, nnt * cont.ncomp);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "modules/eigen_modules.hpp"
 
 #include <cstdint>
 
@@ -19,9 +20,10 @@ namespace voran {
 // Work arrays of module FLAM, allocated by the driver and released when the
 // module ends.
 namespace flam_m {
-inline FArray<int32_t> kinte, kloce, keb, kpb, kord, kconv, ktrav;
-inline FArray<double> vfg, vcore, vke, vfe, vdle, vflim, vint, vkgd, vkgdz, vknld, vecpr, valp, valp1, var, vam, vas,
-    vat, veca, vtrav, vcont, vcoel, vcone, vefc, vnoli, pkp, pmp, vavalm, vkgi, vkgs, vmgs;
+inline FArray<int32_t> kinte, kloce, keb, kpb, ktrav;
+inline FArray<double> vfg, vcore, vke, vfe, vdle, vflim, vint, vkgd, vkgdz, vknld, vtrav, vcont, vcoel, vcone, vefc,
+    vnoli, pkp, pmp, vavalm, vkgi, vkgs, vmgs;
+inline SubspaceArrays subspace;
 // The 4-byte buffer of the results-file writers.
 inline FArray<float> tabsp;
 // Sparse path: per equation the position of its diagonal term in

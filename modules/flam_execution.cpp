@@ -235,17 +235,8 @@ ValproCall solver_call(double tol, double vd, int32_t nse, int32_t nvalp, int32_
     c.keb = keb.view();
     c.kpb = kpb.view();
     c.kld = model::kld.view();
-    c.vecpr = vecpr.view();
-    c.valp = valp.view();
-    c.valp1 = valp1.view();
-    c.var = var.view();
-    c.vam = vam.view();
-    c.vas = vas.view();
-    c.vat = vat.view();
+    subspace.hand_to(c);
     c.vtrav = vtrav.view();
-    c.kord = kord.view();
-    c.kconv = kconv.view();
-    c.veca = veca.view();
     c.vkgdt = vkgd.view();
     c.ktrav = ktrav.view();
     c.neq = reso.neq;
@@ -292,11 +283,11 @@ void load_state(double lambda, int32_t nchar, int32_t solution_unit) {
 // Page, results and result set of mode m (column a of vecpr, factor lambda).
 void output_mode(int32_t m, int32_t a, int32_t nvalp, int32_t nchar, int32_t solution_unit, FView<double> zero) {
     using namespace flam_m;
-    const double lambda = valp(a);
-    const FView<double> shape = mode_vector(vecpr.view(), a);
+    const double lambda = subspace.valp(a);
+    const FView<double> shape = mode_vector(subspace.vecpr.view(), a);
     afflam(m, lambda, 21);
     afvalp(m, lambda, 11, 2);
-    if (kconv(a) == 0) unconverged_mode_title();
+    if (subspace.kconv(a) == 0) unconverged_mode_title();
     if (lambda < 0.0) {
         aftitr("FACTCHANEG", 11, 2, " ");
         aftitr("FACTCHANEG", 11, -2, " ");
@@ -333,7 +324,8 @@ void output_mode(int32_t m, int32_t a, int32_t nvalp, int32_t nchar, int32_t sol
 // NVALP; a negative factor is flagged under its mode.  Returns the count of
 // negative factors.
 int32_t output_modes(int32_t nvalp, int32_t nchar, int32_t solution_unit) {
-    using namespace flam_m;
+    const FView<double> valp = flam_m::subspace.valp.view();
+    const FView<int32_t> kord = flam_m::subspace.kord.view();
     int32_t negative = 0;
     for (int32_t i = 1; i <= nvalp; ++i)
         if (valp(kord(i)) < 0.0) ++negative;

@@ -38,10 +38,11 @@ namespace voran {
 namespace mode_m {
 
 void release_all() {
-    for (auto *a : {&kloce, &kinte, &keb, &kpb, &kord, &kconv, &ktrav, &tabsp}) a->deallocate();
-    for (auto *a : {&vcore, &vke, &vfe, &vdle, &vint, &vkgd, &vmgd, &vkgdt, &vkgs, &vmgs, &vkgi, &vecpr, &valp,
-                    &valp1, &var, &vam, &vas, &vat, &veca, &vtrav, &pkp, &pmp, &vavalm, &vcoeli, &vcone})
+    for (auto *a : {&kloce, &kinte, &keb, &kpb, &ktrav, &tabsp}) a->deallocate();
+    for (auto *a : {&vcore, &vke, &vfe, &vdle, &vint, &vkgd, &vmgd, &vkgdt, &vkgs, &vmgs, &vkgi, &vtrav, &pkp, &pmp,
+                    &vavalm, &vcoeli, &vcone})
         a->deallocate();
+    subspace.release();
     kimapd.deallocate();
 }
 
@@ -60,14 +61,7 @@ void allocate_first_phase(int32_t nse) {
     fresh_array(vkgdt, neq);
     fresh_array(keb, sparse ? 1 : 501);
     fresh_array(kpb, sparse ? 1 : 500);
-    // The iteration vectors start at zero: the eigen solver relies on it.
-    fresh_array(vecpr, neq * n);
-    fresh_array(valp, 2 * n);
-    fresh_array(valp1, n);
-    for (auto *a : {&var, &vam, &vas, &vat}) fresh_array(*a, n * (n + 1) / 2);
-    fresh_array(veca, n * n);
-    fresh_array(kord, 2 * n);
-    fresh_array(kconv, n);
+    subspace.allocate(nse);
     fresh_array(vtrav, std::max(ndlt, n));
     // The result writers take a node list of NNT entries.
     fresh_array(ktrav, std::max<int64_t>(ndlt, codl.nnt));

@@ -148,17 +148,8 @@ ValproCall solver_call(int32_t neq, int32_t nse, int32_t iunit) {
     c.keb = keb.view();
     c.kpb = kpb.view();
     c.kld = model::kld.view();
-    c.vecpr = vecpr.view();
-    c.valp = valp.view();
-    c.valp1 = valp1.view();
-    c.var = var.view();
-    c.vam = vam.view();
-    c.vas = vas.view();
-    c.vat = vat.view();
+    subspace.hand_to(c);
     c.vtrav = vtrav.view();
-    c.kord = kord.view();
-    c.kconv = kconv.view();
-    c.veca = veca.view();
     c.vkgdt = vkgdt.view();
     c.ktrav = ktrav.view();
     c.neq = neq;
@@ -212,8 +203,9 @@ void solve_eigenproblem(int32_t neq, int32_t nse, int32_t iunit, double c, doubl
     wlig("e", " ");
     affcpu(seconds, 0, mode.niter, 5, 50, 14);
 
-    somode(mode.nvalp, kord.view(), valp.view(), vecpr.view(), vtrav.view(), ktrav.view(), tabsp.size());
-    print_modes(mode.nvalp, kord.view(), valp.view(), vecpr.view(), kconv.view(), ktrav.view());
+    SubspaceArrays &s = subspace;
+    somode(mode.nvalp, s.kord.view(), s.valp.view(), s.vecpr.view(), vtrav.view(), ktrav.view(), tabsp.size());
+    print_modes(mode.nvalp, s.kord.view(), s.valp.view(), s.vecpr.view(), s.kconv.view(), ktrav.view());
 
     if (mode.iverif != 0 && mode.nvalp >= 1) {
         VerifCall check = verif_call(call, frigi.unit1);
