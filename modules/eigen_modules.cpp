@@ -31,6 +31,15 @@ void eigen_warning(const std::string &french, const std::string &english) {
     print_message(" **** WARNING: " + english + " ****");
 }
 
+void eigen_solver_defaults() {
+    types::isolv = 0;
+    types::ignd = 1;
+    types::iio = 0;
+    stat_fac::aff_iter = 1;
+    stat_fac::stop_voran = 0;
+    stat_fac::cmp_data = 0;
+}
+
 int32_t default_subspace(int32_t nvalp) {
     const int64_t n = nvalp;
     return static_cast<int32_t>(std::min({2 * n, n + 8, int64_t{reso.neq}}));

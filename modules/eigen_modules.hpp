@@ -19,6 +19,11 @@ namespace voran {
 // " **** WARNING: ... ****", on the listing and the screen after a blank line.
 void eigen_warning(const std::string &french, const std::string &english);
 
+// The solver an eigen module starts from before its options: the skyline
+// storage, and for MUL the METIS ordering with factors in memory, the
+// iteration report on, no stop on refinement and no pattern dump.
+void eigen_solver_defaults();
+
 // The subspace of NVALP pairs when none is given: min(2 NVALP, NVALP + 8),
 // at most NEQ vectors.
 int32_t default_subspace(int32_t nvalp);
@@ -66,7 +71,8 @@ struct SubspaceArrays {
     void hand_to(ValproCall &c);
 };
 
-// The element work arrays and skyline tables of an eigen module.
+// The element work arrays and skyline tables of an eigen module, in this
+// order.
 struct EigenModuleArrays {
     FView<int32_t> kinte, kloce, keb, kpb;
     FView<double> vcore, vke, vfe, vdle, vint, vcone, vkgs, vkgi, vtrav;

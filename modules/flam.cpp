@@ -155,12 +155,7 @@ void end_module(int32_t &stiffness_unit, int32_t &solution_unit) {
 
 void blflam() {
     const PivotPolicyScope policy;
-    types::isolv = 0;
-    types::ignd = 1;
-    types::iio = 0;
-    stat_fac::aff_iter = 1;
-    stat_fac::stop_voran = 0;
-    stat_fac::cmp_data = 0;
+    eigen_solver_defaults();
 
     FlamData d = read_data();
     aftimo("TITMODFLAM", "FLAM", 4, 1);

@@ -63,24 +63,11 @@ bool sparse() { return types::isolv != 0; }
 // work file.
 bool skyline_in_memory() { return types::isolv == 0 && matrix.nbloc == 1; }
 
+// The element work and skyline tables of FLAM.
 EigenModuleArrays module_arrays() {
     using namespace flam_m;
-    EigenModuleArrays a;
-    a.kinte = kinte.view();
-    a.kloce = kloce.view();
-    a.keb = keb.view();
-    a.kpb = kpb.view();
-    a.vcore = vcore.view();
-    a.vke = vke.view();
-    a.vfe = vfe.view();
-    a.vdle = vdle.view();
-    a.vint = vint.view();
-    a.vcone = vcone.view();
-    a.vkgs = vkgs.view();
-    a.vkgi = vkgi.view();
-    a.vtrav = vtrav.view();
-    a.kimapd = &kimapd;
-    return a;
+    return {kinte.view(), kloce.view(), keb.view(), kpb.view(), vcore.view(), vke.view(), vfe.view(),
+            vdle.view(), vint.view(), vcone.view(), vkgs.view(), vkgi.view(), vtrav.view(), &kimapd};
 }
 
 // Number of element stress values of one load case.

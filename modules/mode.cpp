@@ -176,12 +176,7 @@ void close_module_files(int32_t &eigenmode_unit) {
 
 void blmode() {
     const PivotPolicyScope policy;
-    types::isolv = 0;
-    types::ignd = 1;
-    types::iio = 0;
-    stat_fac::aff_iter = 1;
-    stat_fac::stop_voran = 0;
-    stat_fac::cmp_data = 0;
+    eigen_solver_defaults();
     frep.read_unit = 0;
 
     read_data();

@@ -61,22 +61,8 @@ void integration_file(int32_t icod, int32_t unit) {
 // The element work and skyline tables of MODE.
 EigenModuleArrays module_arrays() {
     using namespace mode_m;
-    EigenModuleArrays a;
-    a.kinte = kinte.view();
-    a.kloce = kloce.view();
-    a.keb = keb.view();
-    a.kpb = kpb.view();
-    a.vcore = vcore.view();
-    a.vke = vke.view();
-    a.vfe = vfe.view();
-    a.vdle = vdle.view();
-    a.vint = vint.view();
-    a.vcone = vcone.view();
-    a.vkgs = vkgs.view();
-    a.vkgi = vkgi.view();
-    a.vtrav = vtrav.view();
-    a.kimapd = &kimapd;
-    return a;
+    return {kinte.view(), kloce.view(), keb.view(), kpb.view(), vcore.view(), vke.view(), vfe.view(),
+            vdle.view(), vint.view(), vcone.view(), vkgs.view(), vkgi.view(), vtrav.view(), &kimapd};
 }
 
 // One global matrix over the elements with option code rgdt.icod, with
