@@ -89,20 +89,6 @@ std::vector<double> factors(const std::string &listing) {
     return out;
 }
 
-int count(const std::string &text, const std::string &what) {
-    int n = 0;
-    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-    return n;
-}
-
-// The count printed at the end of the line that starts with `label`.
-int printed_count(const std::string &listing, const std::string &label) {
-    const std::size_t at = listing.find(label);
-    if (at == std::string::npos) return -1;
-    const std::string line = listing.substr(at, listing.find('\n', at) - at);
-    return std::stoi(line.substr(line.rfind('=') + 1));
-}
-
 // The stored sets of a run, which must be `n` "BucklingLoad" sets.
 std::vector<Rsv4Set> buckling_sets(const Study &study, std::size_t n) {
     const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));

@@ -300,4 +300,17 @@ std::vector<double> cho_nodal_vector(const std::string &bytes) {
     return records.size() == 2 ? reals_of(records[1]) : std::vector<double>{};
 }
 
+int count(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+int printed_count(const std::string &listing, const std::string &label) {
+    const std::size_t at = listing.find(label);
+    if (at == std::string::npos) return -1;
+    const std::string line = listing.substr(at, listing.find('\n', at) - at);
+    return std::stoi(line.substr(line.rfind('=') + 1));
+}
+
 } // namespace voran::whole
