@@ -158,15 +158,7 @@ void assemble_global_matrix(const EigenModuleArrays &a, const ElementSources &s,
     m.vglobal = equations;
     m.vprescribed = prescribed;
     m.igather = s.gather ? 1 : 0;
-    AssemblyWork w;
-    w.loce = a.kloce;
-    w.vcore = a.vcore;
-    w.vke = a.vke;
-    w.vfe = a.vfe;
-    w.vdle = a.vdle;
-    w.vint = a.vint;
-    w.vblk = a.vcone;
-    w.vslice = none.view();
+    AssemblyWork w{a.kloce, a.vcore, a.vke, a.vfe, a.vdle, a.vint, a.vcone, none.view()};
     int_sol::asscsc(rgdt, asse, m, mode, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), values,
                     with_forces ? forces : none.view());
     for (int32_t i = 1; i <= reso.neq; ++i) vdiag(i) = values((*a.kimapd)(i, 1));
