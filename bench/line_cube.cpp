@@ -1,13 +1,15 @@
-// Data file of a generated cube for timing module LINE, or MODE, in a whole
-// run.
+// Data file of a generated cube or column for timing module LINE, MODE or
+// FLAM in a whole run.
 //
-//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE]
+//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM] [LAYERS]
 //
 // Writes DIR/etude_calc.data (default DIR: the current directory) and
-// DIR/DEDIVA for an N x N x N cube of MTH8 elements of side 1: linear
-// elastic (E = 1000, nu = 0), every degree of freedom of the bottom face
-// fixed, one load case of nodal forces equivalent to a uniform pressure
-// p = 1 on the top face, then LINE with the chosen path:
+// DIR/DEDIVA for a block of N x N x LAYERS MTH8 elements of side 1 / N
+// (LAYERS = N by default: the unit cube; more layers make a column of
+// height LAYERS / N): linear elastic (E = 1000, nu = 0), every degree of
+// freedom of the bottom face fixed, one load case of nodal forces
+// equivalent to a uniform pressure p = 1 on the top face, then LINE with
+// the chosen path:
 //   memory  skyline, the whole matrix in memory (LVA holds the profile)
 //   blocks  skyline in blocks on a work file (LVA about a quarter of the
 //           profile, so that blocks of an eighth of it are used), or the
@@ -15,15 +17,17 @@
 //   mul     multifrontal, METIS ordering, factors in memory
 //   mulio   multifrontal, METIS ordering, factors on work files
 //   par     the PARDISO path
-// The run has 3 N (N + 1)^2 equations: N = 15 gives 11520, N = 21 30492,
-// N = 32 104544, N = 46 304842.  With nu = 0 and the bottom fixed the
-// exact solution is uniaxial, w = -p z / E, which the trilinear element
-// reproduces: every top node moves by -1.0E-03 and the vertical reactions
-// sum to 1.
+// The run has 3 LAYERS (N + 1)^2 equations: for the cube N = 15 gives
+// 11520, N = 21 30492, N = 32 104544, N = 46 304842; the column N = 4,
+// LAYERS = 1333 gives 99975.  With nu = 0 and the bottom fixed the exact
+// solution is uniaxial, w = -p z / E, which the trilinear element
+// reproduces: every top node moves by -1.0E-03 LAYERS / N and the vertical
+// reactions sum to 1.
 //
 // With MODE (density 1) the run computes the 10 lowest eigenpairs instead
-// (VD = 0, default subspace and tolerance, no Sturm check): the screen
-// reports the assembly, factorisation and iteration times.  Its skyline
+// (VD = 0, default subspace and tolerance, no Sturm check), with FLAM the 5
+// lowest buckling factors of the load case (the same defaults): the screen
+// reports the assembly, factorisation and iteration times.  Their skyline
 // path holds two triangles (the blocks path four blocks of an eighth of the
 // profile); the path par is not offered.  An LVA of 0 takes the default.
 //
@@ -46,13 +50,14 @@
 namespace {
 
 struct Cube {
-    int32_t n = 0;                     // elements per edge
+    int32_t n = 0;      // elements along each edge of the base
+    int32_t layers = 0; // elements along the height
     int64_t node(int32_t i, int32_t j, int32_t k) const {
         const int64_t m = n + 1;
         return 1 + i + m * j + m * m * k;
     }
-    int64_t nodes() const { return int64_t(n + 1) * (n + 1) * (n + 1); }
-    int64_t elements() const { return int64_t(n) * n * n; }
+    int64_t nodes() const { return int64_t(n + 1) * (n + 1) * (layers + 1); }
+    int64_t elements() const { return int64_t(n) * n * layers; }
     // Nodes of element (i, j, k): the bottom face counter-clockwise seen from
     // above, then the top face in the same order.
     void element_nodes(int32_t i, int32_t j, int32_t k, int64_t out[8]) const {
@@ -74,7 +79,7 @@ Profile skyline_profile(const Cube &c) {
     std::vector<int64_t> lowest(p.neq + 1);
     for (int64_t e = 1; e <= p.neq; ++e) lowest[e] = e;
     int64_t nodes[8];
-    for (int32_t k = 0; k < c.n; ++k)
+    for (int32_t k = 0; k < c.layers; ++k)
         for (int32_t j = 0; j < c.n; ++j)
             for (int32_t i = 0; i < c.n; ++i) {
                 c.element_nodes(i, j, k, nodes);
@@ -105,10 +110,11 @@ void write_data(const Cube &c, const std::string &mode, const std::string &modul
     }
     const int32_t n = c.n;
     const double h = 1.0 / n;
-    out << "EXEC\nCOMT\nCube of " << n << "^3 MTH8, bottom fixed, unit pressure on top (" << mode << ").\n\n";
+    out << "EXEC\nCOMT\nBlock of " << n << " x " << n << " x " << c.layers
+        << " MTH8, bottom fixed, unit pressure on top (" << mode << ").\n\n";
 
     out << "COOR\n0 0\n" << c.nodes() << " 3\n";
-    for (int32_t k = 0; k <= n; ++k)
+    for (int32_t k = 0; k <= c.layers; ++k)
         for (int32_t j = 0; j <= n; ++j)
             for (int32_t i = 0; i <= n; ++i) {
                 char line[96];
@@ -124,7 +130,7 @@ void write_data(const Cube &c, const std::string &mode, const std::string &modul
     {
         ListWriter w(out);
         int64_t nodes[8];
-        for (int32_t k = 0; k < n; ++k)
+        for (int32_t k = 0; k < c.layers; ++k)
             for (int32_t j = 0; j < n; ++j)
                 for (int32_t i = 0; i < n; ++i) {
                     c.element_nodes(i, j, k, nodes);
@@ -144,7 +150,7 @@ void write_data(const Cube &c, const std::string &mode, const std::string &modul
     const int64_t bottom = int64_t(n + 1) * (n + 1);
     out << "COND\n0\nNUL\n1\n1 " << bottom << " 1\n1 1 1\n0\n";
     // The displacements of two top nodes, a corner and the middle.
-    out << "IMPR\n1 0\n2\n2 " << c.node(n, n, n) << ' ' << c.node(n / 2, n / 2, n) << "\n0\n";
+    out << "IMPR\n1 0\n2\n2 " << c.node(n, n, c.layers) << ' ' << c.node(n / 2, n / 2, c.layers) << "\n0\n";
 
     // Unit pressure on the top face: the consistent forces of a bilinear face
     // of side h are p h^2 / 4 at each of its corners.
@@ -153,7 +159,7 @@ void write_data(const Cube &c, const std::string &mode, const std::string &modul
         out << '\n';
         ListWriter w(out);
         for (int32_t j = 0; j <= n; ++j)
-            for (int32_t i = 0; i <= n; ++i) w.add(c.node(i, j, n));
+            for (int32_t i = 0; i <= n; ++i) w.add(c.node(i, j, c.layers));
     }
     out << "3\n";
     {
@@ -174,23 +180,27 @@ void write_data(const Cube &c, const std::string &mode, const std::string &modul
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 2 || argc > 6) {
-        std::fprintf(stderr, "usage: line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE]\n");
+    if (argc < 2 || argc > 7) {
+        std::fprintf(stderr,
+                     "usage: line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM] [LAYERS]\n");
         return 2;
     }
     Cube c;
     c.n = std::atoi(argv[1]);
+    c.layers = argc >= 7 ? std::atoi(argv[6]) : c.n;
     const std::string mode = argc >= 3 ? argv[2] : "memory";
     const std::string dir = argc >= 4 ? argv[3] : ".";
     const std::string module = argc >= 6 ? argv[5] : "LINE";
-    if (c.n < 1 || c.n > 60 || !known_path(mode) || (module != "LINE" && module != "MODE") ||
-        (module == "MODE" && mode == "par")) {
-        std::fprintf(stderr, "line_cube: N from 1 to 60; path memory, blocks, mul, mulio or par (not with MODE); "
-                             "module LINE or MODE\n");
+    const bool eigen = module == "MODE" || module == "FLAM";
+    if (c.n < 1 || c.n > 60 || c.layers < 1 || c.layers > 100000 || !known_path(mode) ||
+        (module != "LINE" && !eigen) || (eigen && mode == "par")) {
+        std::fprintf(stderr, "line_cube: N from 1 to 60, LAYERS from 1 to 100000; path memory, blocks, mul, mulio "
+                             "or par (not with MODE or FLAM); module LINE, MODE or FLAM\n");
         return 2;
     }
-    // The triangles the skyline path holds: MODE keeps K and M.
-    const int64_t triangles = module == "MODE" ? 2 : 1;
+    // The triangles the skyline path holds: MODE keeps K and M, FLAM the
+    // stiffness side and the geometric stiffness.
+    const int64_t triangles = eigen ? 2 : 1;
 
     const Profile p = skyline_profile(c);
     const int64_t given = argc >= 5 ? std::atoll(argv[4]) : 0;
@@ -200,10 +210,19 @@ int main(int argc, char **argv) {
     const int64_t lwa = std::max<int64_t>(20000, 6 * c.elements() + 1000);
     write_data(c, mode, module, dir + "/etude_calc.data");
     write_sizing(dir, lva, lwa);
-    std::printf("N %d  nodes %lld  elements %lld  equations %lld  profile %lld  mean height %lld  path %s  LVA %lld\n",
-                c.n, (long long)c.nodes(), (long long)c.elements(), (long long)p.neq, (long long)p.terms,
+    std::printf("N %d  layers %d  nodes %lld  elements %lld  equations %lld  profile %lld  mean height %lld  path %s  "
+                "LVA %lld\n",
+                c.n, c.layers, (long long)c.nodes(), (long long)c.elements(), (long long)p.neq, (long long)p.terms,
                 (long long)p.hmean, mode.c_str(), (long long)lva);
-    if (module == "LINE") std::printf("expected: top displacement -1.00000E-03, vertical reactions summing to 1\n");
+    const double height = double(c.layers) / c.n;
+    if (module == "LINE")
+        std::printf("expected: top displacement %.5E, vertical reactions summing to 1\n", -1.0e-3 * height);
+    // Euler's load of a cantilever of unit square section under P = 1:
+    // pi^2 E I / (4 H^2), I = 1/12; the trilinear hexahedra, stiff in
+    // bending, give somewhat more.
+    if (module == "FLAM")
+        std::printf("beam theory: first factor %.5E (twice: the section is square)\n",
+                    9.869604401089358 * 1000.0 / 12.0 / (4.0 * height * height));
     std::printf("run: cd %s && printf 'etude\\ncalc\\nE\\n' | BRISEN=<share>/ voran\n", dir.c_str());
     return 0;
 }

@@ -1,38 +1,42 @@
 #!/bin/sh
-# Runs module LINE (or MODE) on a generated cube and prints its wall time and
-# peak memory.
+# Runs module LINE (or MODE, or FLAM) on a generated cube or column and
+# prints its wall time and peak memory.
 #
-#   bench/line_cube.sh BUILD N PATH [DIR] [MODULE]
+#   bench/line_cube.sh BUILD N PATH [DIR] [MODULE] [LAYERS]
 #
 # BUILD is a build tree (a Release one for timings: build/release), N the
-# elements per edge, PATH memory, blocks, mul, mulio or par (see
-# bench/line_cube.cpp), DIR the study directory (default /tmp/line_cube_N_PATH;
-# its contents are replaced), MODULE LINE (default) or MODE (the 10 lowest
-# eigenpairs; its phase times are printed too).  N = 15, 21, 32 give about
-# 1E4, 3E4, 1E5 equations; N = 46 about 3E5.
+# elements per edge of the base, PATH memory, blocks, mul, mulio or par (see
+# bench/line_cube.cpp), DIR the study directory (default
+# /tmp/line_cube_N_PATH; its contents are replaced), MODULE LINE (default),
+# MODE (the 10 lowest eigenpairs) or FLAM (the 5 lowest buckling factors of
+# the load case), whose phase times are printed too, LAYERS the elements
+# along the height (default N: the cube).  N = 15, 21, 32 give about 1E4,
+# 3E4, 1E5 equations; N = 46 about 3E5; the column N = 4, LAYERS = 1333
+# about 1E5.
 #
 # voran runs the BLAS and the OpenMP runtime on one thread unless
 # OPENBLAS_NUM_THREADS or OMP_NUM_THREADS is set; on the 1E5-equation cube
 # with MUL, 15 threads each took about twice the wall time of the default
 # (their workers spin on the small front updates).
 set -eu
-if [ $# -lt 3 ] || [ $# -gt 5 ]; then
-    echo "usage: $0 BUILD N memory|blocks|mul|mulio|par [DIR] [LINE|MODE]" >&2
+if [ $# -lt 3 ] || [ $# -gt 6 ]; then
+    echo "usage: $0 BUILD N memory|blocks|mul|mulio|par [DIR] [LINE|MODE|FLAM] [LAYERS]" >&2
     exit 2
 fi
 build=$(cd "$1" && pwd)
 n=$2
 path=$3
 module=${5:-LINE}
+layers=${6:-$n}
 suffix=""
-[ "$module" = MODE ] && suffix=_MODE
+[ "$module" != LINE ] && suffix=_$module
 dir=${4:-/tmp/line_cube_${n}_${path}${suffix}}
 rm -rf "$dir"
 mkdir -p "$dir"
-"$build/bench/line_cube" "$n" "$path" "$dir" 0 "$module" | head -1
+"$build/bench/line_cube" "$n" "$path" "$dir" 0 "$module" "$layers" | head -2
 "$(dirname "$0")/time_voran.sh" "$build" "$dir"
-if [ "$module" = MODE ]; then
-    grep -E 'CPU time for (K matrix|M matrix|K-VD|[0-9]+ iterations)' "$dir/screen.txt" || true
-else
-    grep -E 'E-003 ' "$dir/etude_calc.list" | head -1
-fi
+case "$module" in
+MODE) grep -E 'CPU time for (K matrix|M matrix|K-VD|[0-9]+ iterations)' "$dir/screen.txt" || true ;;
+FLAM) grep -E 'CPU time for|Load factor' "$dir/screen.txt" || true ;;
+*) grep -E 'E-00[0-9] ' "$dir/etude_calc.list" | head -1 ;;
+esac

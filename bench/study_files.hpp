@@ -62,11 +62,14 @@ inline int64_t lva_for(const Profile &p, const std::string &mode, int64_t sparse
     return std::min(lva, kLvaMax);
 }
 
-// Module LINE (or MODE: the 10 lowest eigenpairs, VD = 0, default subspace
-// and tolerance) on the path, then the end of the data file.
+// Module LINE (or MODE: the 10 lowest eigenpairs, FLAM: the 5 lowest
+// buckling factors; VD = 0, default subspace and tolerance) on the path,
+// then the end of the data file.
 inline void write_line_module(std::ostream &out, const std::string &mode, const std::string &module = "LINE") {
     if (module == "MODE")
         out << "MODE\n0\n2\n0.\n10\n0\n0.\n0\n0\n0\n";
+    else if (module == "FLAM")
+        out << "FLAM\n0\n0.\n5\n0\n0.\n0\n0\n";
     else
         out << "LINE\n1\n0 0\n";
     if (mode == "mul") out << "MUL\n2 0\n";

@@ -229,13 +229,6 @@ void contact_table(int32_t nc) {
     if (esexe.mexe >= 1) fwrite(unit, "(//)");
 }
 
-void load_read_failed() { gsterr("EXDECO", 9999, 1); }
-
-void read_reals(BigEndianReader &r, FView<double> v, int64_t n) {
-    for (int64_t i = 1; i <= n; ++i)
-        if (!r.get_r8(v(i))) load_read_failed();
-}
-
 // Steps A.8 and A.9: the first load case and its auxiliary element-load
 // table.  Without a load case (no CHAR module) the load is zero.
 void read_first_load_case() {
@@ -245,32 +238,13 @@ void read_first_load_case() {
     sigz.ltable = 0;
     for (int64_t i = 1; i <= vefc.size(); ++i) vefc(i) = 0.0;
     if (cchar.nchar < 1 || fchar.unit_vectors == 0) return;
-    std::vector<unsigned char> bytes;
     io_rewind(fchar.unit_vectors);
-    if (io_read_record(fchar.unit_vectors, bytes) != IO_OK) load_read_failed();
-    {
-        BigEndianReader r(bytes);
-        read_reals(r, vfg.view(), codl.ndlt);
-        if (!r.get_i4(sigz.initial_stress)) load_read_failed();
-    }
-    if (sigz.initial_stress != 0) {
-        if (io_read_record(fchar.unit_vectors, bytes) != IO_OK) load_read_failed();
-        BigEndianReader r(bytes);
-        read_reals(r, vsigz.view(), nsc);
+    sigz.initial_stress = read_load_record(vfg.view(), "EXDECO", vsigz.view());
+    if (sigz.initial_stress != 0)
         for (int64_t i = 1; i <= nsc; ++i) vcoel(i) = vsigz(i);
-    }
     if (fchar.unit_table == 0) return;
     io_rewind(fchar.unit_table);
-    if (io_read_record(fchar.unit_table, bytes) != IO_OK) load_read_failed();
-    BigEndianReader t(bytes);
-    if (!t.get_i4(sigz.ltable)) load_read_failed();
-    if (sigz.ltable != 0) {
-        // The table was sized from the model: a longer record is not ours.
-        if (sigz.ltable < 0 || sigz.ltable > vefc.size()) load_read_failed();
-        if (io_read_record(fchar.unit_table, bytes) != IO_OK) load_read_failed();
-        BigEndianReader u(bytes);
-        read_reals(u, vefc.view(), sigz.ltable);
-    }
+    read_load_table(vefc.view(), "EXDECO");
 }
 
 void print_groups() {
@@ -312,7 +286,7 @@ void write_results(int32_t nc, int32_t &stk_unit) {
     h.ctab(2) = std::string(50, ' ');
     headen(h, 1, "LoadingCase", 1);
     FArray<float> buffer(std::max<int64_t>(tabsp.size(), 1));
-    soline(vtrav.view(), vcoel.view(), vfg.view(), ktrav.view(), buffer.view(), 1);
+    soline(vtrav.view(), model::vdimp.view(), vcoel.view(), vfg.view(), ktrav.view(), buffer.view(), 1);
 
     if (stk_unit != 0) {
         deco::write_forces(stk_unit, vreac.view(), nc);

@@ -23,6 +23,7 @@
 #include "kernel/text.hpp"
 #include "model/listing.hpp"
 #include "model/records.hpp"
+#include "modules/eigen_modules.hpp"
 #include "modules/line.hpp"
 #include "solvers/records.hpp"
 #include "solvers/solver_interface.hpp"
@@ -395,11 +396,10 @@ void verif(VerifCall &c) {
     wlig("e", " ");
     print_counts(eclav.screen, lower, upper, between, n_low);
     if (between != c.nvalp) {
-        print_message(" **** ATTENTION : " + integer_text(between) +
-                      " valeurs propres entre les bornes pour NVALP = " + integer_text(c.nvalp) +
-                      " : un mode a pu etre manque ****");
-        print_message(" **** WARNING: " + integer_text(between) + " eigen values between the bounds for NVALP = " +
-                      integer_text(c.nvalp) + ": a mode may have been missed ****");
+        eigen_warning(integer_text(between) + " valeurs propres entre les bornes pour NVALP = " +
+                          integer_text(c.nvalp) + " : un mode a pu etre manque",
+                      integer_text(between) + " eigen values between the bounds for NVALP = " +
+                          integer_text(c.nvalp) + ": a mode may have been missed");
     }
 }
 

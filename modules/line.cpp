@@ -492,7 +492,7 @@ AssemblyWork element_work(FArray<int32_t> &kloce, FArray<double> &vcore, FArray<
     return w;
 }
 
-void read_load_record(FView<double> vfg, std::string_view routine) {
+int32_t read_load_record(FView<double> vfg, std::string_view routine, FView<double> stresses) {
     std::vector<unsigned char> bytes;
     if (io_read_record(fchar.unit_vectors, bytes) != IO_OK) gsterr(routine, 9999, 1);
     BigEndianReader r(bytes);
@@ -500,7 +500,29 @@ void read_load_record(FView<double> vfg, std::string_view routine) {
         if (!r.get_r8(vfg(i))) gsterr(routine, 9999, 1);
     int32_t flag = 0;
     if (!r.get_i4(flag)) gsterr(routine, 9999, 1);
-    if (flag != 0 && io_read_record(fchar.unit_vectors, bytes) != IO_OK) gsterr(routine, 9999, 1);
+    if (flag == 0) return flag;
+    if (io_read_record(fchar.unit_vectors, bytes) != IO_OK) gsterr(routine, 9999, 1);
+    if (stresses.size() == 0) return flag;
+    BigEndianReader s(bytes);
+    const int64_t nsc = int64_t{elem.nelt} * cont.nsig;
+    for (int64_t i = 1; i <= nsc; ++i)
+        if (!s.get_r8(stresses(i))) gsterr(routine, 9999, 1);
+    return flag;
+}
+
+void read_load_table(FView<double> vefc, std::string_view routine) {
+    for (int64_t i = 1; i <= vefc.size(); ++i) vefc(i) = 0.0;
+    std::vector<unsigned char> bytes;
+    if (io_read_record(fchar.unit_table, bytes) != IO_OK) gsterr(routine, 9999, 1);
+    BigEndianReader t(bytes);
+    if (!t.get_i4(sigz.ltable)) gsterr(routine, 9999, 1);
+    if (sigz.ltable == 0) return;
+    // The table was sized from the model: a longer record is not ours.
+    if (sigz.ltable < 0 || sigz.ltable > vefc.size()) gsterr(routine, 9999, 1);
+    if (io_read_record(fchar.unit_table, bytes) != IO_OK) gsterr(routine, 9999, 1);
+    BigEndianReader u(bytes);
+    for (int32_t i = 1; i <= sigz.ltable; ++i)
+        if (!u.get_r8(vefc(i))) gsterr(routine, 9999, 1);
 }
 
 void write_real_record(int32_t unit, FView<double> v, int64_t n, std::string_view routine) {

@@ -80,9 +80,10 @@ void reacv4(FView<int32_t> kinte, FView<double> vsol, FView<double> vload, FView
 // fields, DTO field, reactions.  buffer: 4-byte real work of the writers.
 void solin1(FView<double> vsol, FView<double> vcoel, FView<double> vdto, FView<double> vnod, FView<int32_t> ktrav,
             FView<float> buffer, FView<double> vrea2, int32_t nnreac, int32_t ndlmx, int32_t icas);
-// The same without DTO field and reactions, for DECO and FLAM.
-void soline(FView<double> vsol, FView<double> vcoel, FView<double> vnod, FView<int32_t> ktrav, FView<float> buffer,
-            int32_t icas);
+// The same without DTO field and reactions, for DECO and FLAM, with the
+// values vdimp at the prescribed degrees of freedom.
+void soline(FView<double> vsol, FView<double> vdimp, FView<double> vcoel, FView<double> vnod, FView<int32_t> ktrav,
+            FView<float> buffer, int32_t icas);
 
 // Label and component count of the reactions dataset; false for an NDLMX and
 // NDIM the table does not cover.
@@ -110,9 +111,17 @@ AssemblyWork element_work(FArray<int32_t> &kloce, FArray<double> &vcore, FArray<
                           FArray<double> &vdle, FArray<double> &vint, FView<double> vblk, FView<double> vslice);
 
 // Reads the load record of the next case of the load-case file (NDLT values
-// by degree of freedom) into vfg and skips the initial stresses that may
-// follow; a failed read stops the run in `routine`.
-void read_load_record(FView<double> vfg, std::string_view routine);
+// by degree of freedom) into vfg and returns its initial-stress flag; the
+// element stresses that follow a set flag (cont word 1 x NELT values) go to
+// `stresses`, or are passed over when it is empty.  A failed read stops the
+// run in `routine`.
+int32_t read_load_record(FView<double> vfg, std::string_view routine, FView<double> stresses = FView<double>());
+
+// Reads the auxiliary element-load table of the next case from the second
+// load-case file: its length into sigz.ltable, its values into vefc, zero
+// beyond them.  A table longer than vefc or a failed read stops the run in
+// `routine`.
+void read_load_table(FView<double> vefc, std::string_view routine);
 
 // The right-hand side of the next load case in equation order: the load
 // record of the load-case file (zero without loads) with the prescribed

@@ -211,11 +211,11 @@ void resu_count(int32_t n) {
 }
 
 // Steps 1 to 5 shared by both writers; flush: solin1's flush of tiny values.
-void write_nodal_and_elements(FView<double> vsol, FView<double> vcoel, FView<double> vnod, FView<int32_t> ktrav,
-                              FView<float> buffer, int32_t icas, bool flush) {
+void write_nodal_and_elements(FView<double> vsol, FView<double> vdimp, FView<double> vcoel, FView<double> vnod,
+                              FView<int32_t> ktrav, FView<float> buffer, int32_t icas, bool flush) {
     const int32_t ndlt = codl.ndlt;
     if (icas < 2) resu_count(std::max(cchar.nchar, 1));
-    complete_nodal_vector(vsol, model::vdimp.view(), model::kneq.view(), vnod, ndlt);
+    complete_nodal_vector(vsol, vdimp, model::kneq.view(), vnod, ndlt);
     if (cond.nrep > 0) trafor(vnod, model::krepn, model::vrepv, model::kdlnc, codl, 2);
     if (fadres.ipresu == 1) {
         if (flush)
@@ -237,15 +237,15 @@ void write_element_table(FView<double> vcoel, bool flush) {
 
 } // namespace
 
-void soline(FView<double> vsol, FView<double> vcoel, FView<double> vnod, FView<int32_t> ktrav, FView<float> buffer,
-            int32_t icas) {
-    write_nodal_and_elements(vsol, vcoel, vnod, ktrav, buffer, icas, false);
+void soline(FView<double> vsol, FView<double> vdimp, FView<double> vcoel, FView<double> vnod, FView<int32_t> ktrav,
+            FView<float> buffer, int32_t icas) {
+    write_nodal_and_elements(vsol, vdimp, vcoel, vnod, ktrav, buffer, icas, false);
     write_element_table(vcoel, false);
 }
 
 void solin1(FView<double> vsol, FView<double> vcoel, FView<double> vdto, FView<double> vnod, FView<int32_t> ktrav,
             FView<float> buffer, FView<double> vrea2, int32_t nnreac, int32_t ndlmx, int32_t icas) {
-    write_nodal_and_elements(vsol, vcoel, vnod, ktrav, buffer, icas, true);
+    write_nodal_and_elements(vsol, model::vdimp.view(), vcoel, vnod, ktrav, buffer, icas, true);
     if (tbmul.dto == 1) siggrp(vdto, buffer, 2);
     write_element_table(vcoel, true);
     if (nnreac == 0) return;
@@ -277,30 +277,10 @@ void get_reals(BigEndianReader &r, FView<double> v, int64_t n) {
 }
 
 void read_case_loads(PostArrays &a) {
-    const int32_t ndlt = codl.ndlt;
     const int64_t nsc = int64_t{elem.nelt} * cont.nsig;
     for (int64_t i = 1; i <= nsc; ++i) a.vcoel(i) = 0.0;
-    std::vector<unsigned char> bytes;
-    read_record(fchar.unit_vectors, bytes);
-    BigEndianReader r(bytes);
-    get_reals(r, a.vtrav, ndlt);
-    if (!r.get_i4(sigz.initial_stress)) input_error();
-    if (sigz.initial_stress != 0) {
-        read_record(fchar.unit_vectors, bytes);
-        BigEndianReader s(bytes);
-        get_reals(s, a.vcoel, nsc);
-    }
-    for (int64_t i = 1; i <= a.lefc; ++i) a.vefc(i) = 0.0;
-    read_record(fchar.unit_table, bytes);
-    BigEndianReader t(bytes);
-    if (!t.get_i4(sigz.ltable)) input_error();
-    if (sigz.ltable != 0) {
-        // The table was sized from the model: a longer record is not ours.
-        if (sigz.ltable < 0 || sigz.ltable > a.lefc) input_error();
-        read_record(fchar.unit_table, bytes);
-        BigEndianReader u(bytes);
-        get_reals(u, a.vefc, sigz.ltable);
-    }
+    sigz.initial_stress = read_load_record(a.vtrav, "EXCONT", a.vcoel);
+    read_load_table(a.vefc, "EXCONT");
 }
 
 void element_results(PostArrays &a, FView<double> vdto, bool diffusion) {

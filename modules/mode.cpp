@@ -23,6 +23,7 @@
 #include "model/listing.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
+#include "modules/eigen_modules.hpp"
 #include "modules/line.hpp"
 #include "modules/records.hpp"
 #include "solvers/records.hpp"
@@ -37,10 +38,11 @@ namespace voran {
 namespace mode_m {
 
 void release_all() {
-    for (auto *a : {&kloce, &kinte, &keb, &kpb, &kord, &kconv, &ktrav, &tabsp}) a->deallocate();
-    for (auto *a : {&vcore, &vke, &vfe, &vdle, &vint, &vkgd, &vmgd, &vkgdt, &vkgs, &vmgs, &vkgi, &vecpr, &valp,
-                    &valp1, &var, &vam, &vas, &vat, &veca, &vtrav, &pkp, &pmp, &vavalm, &vcoeli, &vcone})
+    for (auto *a : {&kloce, &kinte, &keb, &kpb, &ktrav, &tabsp}) a->deallocate();
+    for (auto *a : {&vcore, &vke, &vfe, &vdle, &vint, &vkgd, &vmgd, &vkgdt, &vkgs, &vmgs, &vkgi, &vtrav, &pkp, &pmp,
+                    &vavalm, &vcoeli, &vcone})
         a->deallocate();
+    subspace.release();
     kimapd.deallocate();
 }
 
@@ -59,38 +61,12 @@ void allocate_first_phase(int32_t nse) {
     fresh_array(vkgdt, neq);
     fresh_array(keb, sparse ? 1 : 501);
     fresh_array(kpb, sparse ? 1 : 500);
-    // The iteration vectors start at zero: the eigen solver relies on it.
-    fresh_array(vecpr, neq * n);
-    fresh_array(valp, 2 * n);
-    fresh_array(valp1, n);
-    for (auto *a : {&var, &vam, &vas, &vat}) fresh_array(*a, n * (n + 1) / 2);
-    fresh_array(veca, n * n);
-    fresh_array(kord, 2 * n);
-    fresh_array(kconv, n);
+    subspace.allocate(nse);
     fresh_array(vtrav, std::max(ndlt, n));
     // The result writers take a node list of NNT entries.
     fresh_array(ktrav, std::max<int64_t>(ndlt, codl.nnt));
     const int64_t props = (int64_t{elem.ncm} + elem.nprel) * elem.ngrpe;
     fresh_array(tabsp, 10000 + std::max(props, ndlt));
-}
-
-void allocate_solver_phase() {
-    const int64_t neq = reso.neq;
-    const bool sparse = types::isolv != 0;
-    kimapd.deallocate();
-    kimapd.allocate(sparse ? std::max<int64_t>(neq, 1) : 1, 2);
-    kimapd.fill(0);
-    const int64_t values = sparse ? neq + stat_fac::nnz : 1;
-    for (auto *a : {&pkp, &pmp, &vavalm}) fresh_array(*a, values);
-    // Both matrices are symmetric: no lower triangle.
-    fresh_array(vkgi, 1);
-}
-
-void allocate_triangles() {
-    const int64_t lbloc = matrix.lbloc;
-    const int64_t n = types::isolv != 0 ? 1 : matrix.nbloc <= 1 ? lbloc : 2 * lbloc;
-    fresh_array(vkgs, n);
-    fresh_array(vmgs, n);
 }
 
 } // namespace mode_m
@@ -99,19 +75,6 @@ namespace {
 
 const RecordPlace kPlace{"MODE"};
 constexpr std::size_t kNameWidth = 256;
-
-// The default subspace of NVALP pairs, at most NEQ vectors.
-int32_t default_subspace(int32_t nvalp) {
-    const int64_t n = nvalp;
-    return static_cast<int32_t>(std::min({2 * n, n + 8, int64_t{reso.neq}}));
-}
-
-// A warning line in both languages on the listing and the screen.
-void warn(const std::string &french, const std::string &english) {
-    print_empty_line();
-    print_message(" **** ATTENTION : " + french + " ****");
-    print_message(" **** WARNING: " + english + " ****");
-}
 
 void read_data() {
     int32_t mexe = 0;
@@ -128,10 +91,7 @@ void read_data() {
         read_values(kPlace, "NITER (NB D ITERATIONS)", mode.niter);
         read_values(kPlace, "IVERIF", mode.iverif);
         read_values(kPlace, "ISV (1=STOCKAGE VAL PROPRES)", mode.isv);
-        if (mode.nse == 0) mode.nse = default_subspace(mode.nvalp);
-        mode.nse = std::min(mode.nse, reso.neq);
-        if (mode.tol == 0.0) mode.tol = 1e-5;
-        if (mode.niter == 0) mode.niter = 15;
+        subspace_defaults(mode.nvalp, mode.nse, mode.tol, mode.niter);
     }
     mode.nse = std::max(mode.nse, 1);
 }
@@ -174,33 +134,7 @@ void read_option_lines() {
 void check_with_multifrontal() {
     if (types::isolv != 1) return;
     if (mode.indic == 1) msgerr("BLMODE", 434, 1, 9999);
-    // The Sturm check factorises on the skyline storage, which this path
-    // does not build.
-    if (mode.iverif != 0) {
-        wlig("l+e", " ");
-        wlig("l+e", fixed(" " + vocabulary_text("MSGERR432"), 80));
-        wlig("l+e", " --> IVERIF=0");
-        wlig("l+e", " ");
-        mode.iverif = 0;
-    }
-}
-
-// The eigen solver fills NVALP pairs out of NSE vectors, in arrays of NSE
-// entries, and cannot find more pairs than equations.
-void check_subspace() {
-    if (mode.indic != 2) return;
-    const int32_t neq = reso.neq;
-    if (mode.nvalp > neq) {
-        warn("NVALP = " + integer_text(mode.nvalp) + " ramene au nombre d'equations " + integer_text(neq),
-             "NVALP = " + integer_text(mode.nvalp) + " lowered to the number of equations " + integer_text(neq));
-        mode.nvalp = neq;
-    }
-    if (mode.nse < mode.nvalp) {
-        const int32_t nse = std::max(default_subspace(mode.nvalp), 1);
-        warn("NSE = " + integer_text(mode.nse) + " inferieur a NVALP, porte a " + integer_text(nse),
-             "NSE = " + integer_text(mode.nse) + " below NVALP, raised to " + integer_text(nse));
-        mode.nse = nse;
-    }
+    sturm_check_off_with_multifrontal(mode.iverif);
 }
 
 void print_data() {
@@ -217,15 +151,6 @@ void print_data() {
     afflbl(2);
 }
 
-// Storage plan of the skyline path: both triangles in memory when twice the
-// profile fits in the free pool, else blocks of a quarter of it.
-void plan_storage() {
-    matrix.nbloc = 1;
-    if (types::isolv != 0) return;
-    matrix.nbloc = 500;
-    gesma1(2, 4, model::kld.view(), mode_m::keb.view(), mode_m::kpb.view(), matrix.nbloc);
-}
-
 // The five scratch work files: integration data of the stiffness and of the
 // mass passes, blocks of K (then K - VD M), blocks of M, factor blocks.
 void open_work_files() {
@@ -238,50 +163,20 @@ void open_work_files() {
     fictrv(3, frigi.unit2);
 }
 
-void close_unit(int32_t &unit) {
-    if (unit != 0) ficclo(unit);
-    unit = 0;
-}
-
-// The factor files of the multifrontal solver with IIO = 1.
-void close_factor_files() {
-    if (types::isolv == 0 || types::iio != 1) return;
-    close_unit(stofac::mfacr);
-    close_unit(stofac::mfaci);
-}
-
 // What the module opened is closed when it ends: the work files, the
 // restart file of INI, and the eigenmode file, so that its last records
 // reach the disk before a later module of the run reads it.
 void close_module_files(int32_t &eigenmode_unit) {
     for (int32_t *unit : {&fint.unit, &fint.unit2, &frigi.unit1, &fmasse.unit, &frigi.unit2, &frep.read_unit})
-        close_unit(*unit);
-    close_unit(eigenmode_unit);
+        close_work_unit(*unit);
+    close_work_unit(eigenmode_unit);
 }
-
-// The pivot policy MODE factorises under, and the one an earlier module
-// left, given back when the module ends.
-class PivotPolicyScope {
-  public:
-    PivotPolicyScope() : saved_(types::gerpiv) {}
-    ~PivotPolicyScope() { types::gerpiv = saved_; }
-    PivotPolicyScope(const PivotPolicyScope &) = delete;
-    PivotPolicyScope &operator=(const PivotPolicyScope &) = delete;
-
-  private:
-    int32_t saved_;
-};
 
 } // namespace
 
 void blmode() {
     const PivotPolicyScope policy;
-    types::isolv = 0;
-    types::ignd = 1;
-    types::iio = 0;
-    stat_fac::aff_iter = 1;
-    stat_fac::stop_voran = 0;
-    stat_fac::cmp_data = 0;
+    eigen_solver_defaults();
     frep.read_unit = 0;
 
     read_data();
@@ -289,7 +184,7 @@ void blmode() {
     aftimo("TITMODMODE", "MODE", 4, 1);
     read_option_lines();
     check_with_multifrontal();
-    check_subspace();
+    if (mode.indic == 2) fit_subspace(mode.nvalp, mode.nse);
     print_data();
 
     close_units_of_the_previous_module();
@@ -300,10 +195,10 @@ void blmode() {
         if (types::isolv == 0) rebuild_skyline_pointers("BLMODE");
         mode_m::allocate_first_phase(mode.nse);
         init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
-        mode_m::allocate_solver_phase();
-        plan_storage();
+        allocate_sparse_arrays(mode_m::kimapd, mode_m::pkp, mode_m::pmp, mode_m::vavalm, mode_m::vkgi);
+        plan_two_matrices(mode_m::keb.view(), mode_m::kpb.view());
         open_work_files();
-        mode_m::allocate_triangles();
+        allocate_triangles(mode_m::vkgs, mode_m::vmgs);
 
         exmode(reso.neq, mode.nse, eigenmode_unit);
 

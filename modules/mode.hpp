@@ -8,6 +8,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "modules/eigen_modules.hpp"
 
 #include <cstdint>
 
@@ -16,20 +17,16 @@ namespace voran {
 // Work arrays of module MODE, allocated by the driver (those of the initial
 // stresses by the execution) and released when the module ends.
 namespace mode_m {
-inline FArray<int32_t> kloce, kinte, keb, kpb, kord, kconv, ktrav, tabsp;
-inline FArray<double> vcore, vke, vfe, vdle, vint, vkgd, vmgd, vkgdt, vkgs, vmgs, vkgi, vecpr, valp, valp1, var, vam,
-    vas, vat, veca, vtrav, pkp, pmp, vavalm, vcoeli, vcone;
+inline FArray<int32_t> kloce, kinte, keb, kpb, ktrav, tabsp;
+inline FArray<double> vcore, vke, vfe, vdle, vint, vkgd, vmgd, vkgdt, vkgs, vmgs, vkgi, vtrav, pkp, pmp, vavalm,
+    vcoeli, vcone;
+inline SubspaceArrays subspace;
 // Sparse path: per equation the position of its diagonal term in
 // tab_mul::vaval (column 1) and in the solver's storage (column 2).
 inline FArray2<int64_t> kimapd;
 void release_all();
 // The arrays sized by the model and the subspace (numbering in force).
 void allocate_first_phase(int32_t nse);
-// The sparse-path arrays, once the solver set-up has counted the pattern.
-void allocate_solver_phase();
-// The skyline triangles for the storage plan in force (record matrix): the
-// profile in memory, two blocks each otherwise; one term on the sparse path.
-void allocate_triangles();
 } // namespace mode_m
 
 void blmode();

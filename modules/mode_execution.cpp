@@ -32,6 +32,7 @@
 #include "model/listing.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
+#include "modules/eigen_modules.hpp"
 #include "modules/eigen_solver.hpp"
 #include "modules/line.hpp"
 #include "modules/records.hpp"
@@ -57,54 +58,25 @@ void integration_file(int32_t icod, int32_t unit) {
            pint.lpint, fint.nrec_block, icod);
 }
 
-// One global matrix over the elements with option code rgdt.icod, from the
-// integration data on `fint_unit`, with `stresses` (nsig values per element,
-// 0 for none) handed to the elements: the skyline path into the diagonal
-// and the upper triangle (blocks to `block_unit`), the sparse path into the
-// compressed-column values `values` and the solver's storage.
-void assemble(int32_t fint_unit, FView<double> stresses, int32_t nsig, FView<double> vdiag, FView<double> vupper,
-              int32_t block_unit, FView<double> values) {
+// The element work and skyline tables of MODE.
+EigenModuleArrays module_arrays() {
     using namespace mode_m;
-    FArray<double> none(1);
-    Fint source = fint;
-    source.unit = fint_unit;
-    if (types::isolv == 0) {
-        assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-              model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(),
-              model::knemm, kinte.view(), keb.view(), none.view(), 0, stresses, nsig, none.view(), none.view(), 0,
-              source, block_unit, matrix.nbloc, matrix.lbloc, matrix.nrec, 0, kloce.view(), vcore.view(),
-              vke.view(), vfe.view(), vdle.view(), vint.view(), vcone.view(), none.view(), vdiag, vupper,
-              vkgi.view(), none.view(), rgdt.icod);
-        return;
-    }
-    AssemblyModel m = whole_model_sources(kinte.view(), none.view());
-    m.fint = &source;
-    m.vblock = stresses;
-    m.nblk = nsig;
-    AssemblyWork w = element_work(kloce, vcore, vke, vfe, vdle, vint, vcone.view(), none.view());
-    int_sol::asscsc(rgdt, asse, m, 0, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), values, none.view());
-    for (int32_t i = 1; i <= reso.neq; ++i) vdiag(i) = values(kimapd(i, 1));
+    return {kinte.view(), kloce.view(), keb.view(), kpb.view(), vcore.view(), vke.view(), vfe.view(),
+            vdle.view(), vint.view(), vcone.view(), vkgs.view(), vkgi.view(), vtrav.view(), &kimapd};
 }
 
-// Factorisation of the skyline or sparse matrix (diagonal `diagonal`) with
-// the matrix blocks read from `unit_in` and the factor blocks written to
-// `unit_out`; a vanishing pivot of the skyline path stops the run.
+// One global matrix over the elements with option code rgdt.icod, with
+// `stresses` (nsig values per element, 0 for none) handed to the elements.
+void assemble(int32_t fint_unit, FView<double> stresses, int32_t nsig, FView<double> vdiag, FView<double> vupper,
+              int32_t block_unit, FView<double> values) {
+    ElementSources s;
+    s.stresses = stresses;
+    s.nsig = nsig;
+    assemble_global_matrix(module_arrays(), s, fint_unit, FView<double>(), vdiag, vupper, block_unit, values);
+}
+
 void factorise(FView<double> diagonal, int32_t unit_in, int32_t unit_out) {
-    using namespace mode_m;
-    const int32_t neq = reso.neq;
-    FArray<double> assembled(std::max(neq, 1));
-    for (int32_t i = 1; i <= neq; ++i) assembled(i) = diagonal(i);
-    // Skyline: no pivot test in the factorisation (negative pivots are
-    // expected), vanishing ones are caught below.  Multifrontal: every
-    // non-positive pivot stops.
-    int_sol::setpiv(types::isolv == 0 ? 0 : 1);
-    int_sol::resou(vkgs.view(), vkgi.view(), diagonal, vtrav.view(), model::kld.view(), neq, keb.view(), kpb.view(),
-                   unit_out, matrix.nbloc, matrix.lbloc, matrix.nrec, 0, asse, tab_mul::vaval.view(), unit_in);
-    if (types::isolv != 0) return;
-    if (const int32_t i = vanishing_pivot(assembled.view(), diagonal, neq); i != 0) {
-        msg100(diagonal(i), i);
-        gsterr("EXMODE", 100, 1);
-    }
+    factorise_shifted(module_arrays(), diagonal, unit_in, unit_out, "EXMODE");
 }
 
 // Every diagonal mass below 1e-20 of the largest is raised to that floor,
@@ -162,17 +134,8 @@ ValproCall solver_call(int32_t neq, int32_t nse, int32_t iunit) {
     c.keb = keb.view();
     c.kpb = kpb.view();
     c.kld = model::kld.view();
-    c.vecpr = vecpr.view();
-    c.valp = valp.view();
-    c.valp1 = valp1.view();
-    c.var = var.view();
-    c.vam = vam.view();
-    c.vas = vas.view();
-    c.vat = vat.view();
+    subspace.hand_to(c);
     c.vtrav = vtrav.view();
-    c.kord = kord.view();
-    c.kconv = kconv.view();
-    c.veca = veca.view();
     c.vkgdt = vkgdt.view();
     c.ktrav = ktrav.view();
     c.neq = neq;
@@ -226,8 +189,9 @@ void solve_eigenproblem(int32_t neq, int32_t nse, int32_t iunit, double c, doubl
     wlig("e", " ");
     affcpu(seconds, 0, mode.niter, 5, 50, 14);
 
-    somode(mode.nvalp, kord.view(), valp.view(), vecpr.view(), vtrav.view(), ktrav.view(), tabsp.size());
-    print_modes(mode.nvalp, kord.view(), valp.view(), vecpr.view(), kconv.view(), ktrav.view());
+    SubspaceArrays &s = subspace;
+    somode(mode.nvalp, s.kord.view(), s.valp.view(), s.vecpr.view(), vtrav.view(), ktrav.view(), tabsp.size());
+    print_modes(mode.nvalp, s.kord.view(), s.valp.view(), s.vecpr.view(), s.kconv.view(), ktrav.view());
 
     if (mode.iverif != 0 && mode.nvalp >= 1) {
         VerifCall check = verif_call(call, frigi.unit1);

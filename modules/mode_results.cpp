@@ -13,6 +13,7 @@
 #include "kernel/records.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
+#include "modules/eigen_modules.hpp"
 #include "modules/line.hpp"
 #include "output/group_results.hpp"
 #include "output/records.hpp"
@@ -22,19 +23,6 @@
 #include <numbers>
 
 namespace voran {
-
-namespace {
-
-FView<double> mode_vector(FView<double> vecpr, int32_t k) { return vecpr.at(int64_t{k - 1} * reso.neq + 1); }
-
-// Values of the prescribed degrees of freedom in a mode: all 0.
-FArray<double> zero_prescribed_values() {
-    FArray<double> zero(std::max<int64_t>(model::vdimp.size(), 1));
-    zero.fill(0.0);
-    return zero;
-}
-
-} // namespace
 
 void somode(int32_t nvalp, FView<int32_t> kord, FView<double> valp, FView<double> vecpr, FView<double> vtrav,
             FView<int32_t> ktrav, int64_t buffer_length) {
@@ -83,10 +71,7 @@ void print_modes(int32_t nvalp, FView<int32_t> kord, FView<double> valp, FView<d
     for (int32_t i = 1; i <= nvalp; ++i) {
         const int32_t k = kord(i);
         afmode(i, valp(k), omega(k), frequency(k), 2);
-        if (kconv(k) == 0) {
-            aftitr("MODNONCONV", 11, 3, " ");
-            afflbl(2);
-        }
+        if (kconv(k) == 0) unconverged_mode_title();
         afflbl(2);
         aftitr("VECTRPROPR", 11, 4, "-");
         prsol(model::kdlnc.view(), zero.view(), model::kneq.view(), mode_vector(vecpr, k), model::kimso.view(), ktrav);

@@ -24,7 +24,6 @@ void blsurf() { rnsvor("SURF"); }
 void bldyni() { rnsvor("DYNI"); }
 void bllinc() { rnsvor("LINC"); }
 void blzeze() { rnsvor("ZEZE"); }
-void blflam() { rnsvor("FLAM"); }
 void blsumo() { rnsvor("SUMO"); }
 void blsstr() { rnsvor("SSTR"); }
 void blgdef() { rnsvor("GDEF"); }

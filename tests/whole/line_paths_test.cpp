@@ -114,12 +114,6 @@ void expect_plate_solution(const std::vector<double> &u) {
         }
 }
 
-int count(const std::string &text, const std::string &what) {
-    int n = 0;
-    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-    return n;
-}
-
 // ---------------------------------------------------------------------------
 
 TEST(LinePaths, BlockedSkylineGivesTheInMemoryDisplacements) {

@@ -67,19 +67,6 @@ std::string mode(double vd, int nvalp, int iverif, int isv, const std::string &o
     return m + options;
 }
 
-int count(const std::string &text, const std::string &what) {
-    int n = 0;
-    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-    return n;
-}
-
-// The count printed at the end of the line that starts with `label`.
-int printed_count(const std::string &listing, const std::string &label) {
-    const std::size_t at = listing.find(label);
-    if (at == std::string::npos) return -1;
-    const std::string line = listing.substr(at, listing.find('\n', at) - at);
-    return std::stoi(line.substr(line.rfind('=') + 1));
-}
 
 TEST(ModeWholeRun, CantileverInMemoryInBlocksAndByTheMultifrontalSolver) {
     const std::string data = "EXEC\nGEFI\n0 2\n" + beam(Supports::Cantilever) + "IMPR\n2 2\n" +

@@ -366,4 +366,17 @@ void each_value(const Rsv4Block &b, int ncomp, const std::function<void(int, dou
                 f(c, b.values[static_cast<size_t>((e * np + p) * ncomp + c)], e + 1, p + 1);
 }
 
+int count(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+int printed_count(const std::string &listing, const std::string &label) {
+    const std::size_t at = listing.find(label);
+    if (at == std::string::npos) return -1;
+    const std::string line = listing.substr(at, listing.find('\n', at) - at);
+    return std::stoi(line.substr(line.rfind('=') + 1));
+}
+
 } // namespace voran::whole
