@@ -4,6 +4,7 @@
 #include "kernel/array.hpp"
 
 #include <cstdint>
+#include <string>
 
 namespace voran {
 
@@ -304,5 +305,17 @@ struct Caxi {
     int32_t word3 = 0; // word 3
 };
 inline Caxi caxi;
+
+} // namespace voran
+
+namespace voran {
+
+// Reaction files of option REA of the non-linear modules; the support
+// forces record the name of the file they read as the first.
+struct Freac {
+    std::string name1 = std::string(256, ' '); // the first reaction file
+    std::string name2 = std::string(256, ' '); // the second, when two are used
+};
+inline Freac freac;
 
 } // namespace voran
