@@ -251,7 +251,11 @@ void exchar() {
             char_m::vcong.deallocate();
             char_m::vsg.deallocate();
         } else if (word == "PST ") {
-            pending_load_type(word, "PSTCHA");
+            sigz.initial_stress = 1;
+            char_m::vcong.deallocate();
+            char_m::vcong.allocate(std::max<int64_t>(int64_t{elem.nelt} * cont.nsig, 1));
+            pstcha();
+            char_m::vcong.deallocate();
         } else if (word == "DEC ") {
             pending_load_type(word, "DECCHA");
         } else if (word == "EXC ") {

@@ -103,12 +103,17 @@ void pnccha();                                  // PNC
 void dvucha();                                  // DVU, DVS
 void echang();                                  // ECH
 void lamcha();                                  // LAM
+void pstcha();                                  // PST (its records: sigpst)
+void sigpst();
+void deccha();                                  // DEC
+void exccha();                                  // EXC
 void efdcha();                                  // EFD
 void sigcha();                                  // SIG
 
 // The element stress array of a load line (NELT x cont word 1 values) on
-// the listing, element by element under the key "CONTINIELE".
-void print_element_stresses(FView<double> sig);
+// the listing after blank_lines blank lines, element by element under the
+// key "CONTINIELE".
+void print_element_stresses(FView<double> sig, int32_t blank_lines = 2);
 
 // A file name as the loads print it: up to the first blank after its first
 // character that is not one.

@@ -170,8 +170,7 @@ TEST_P(PendingLoadTypes, AreRecognisedAndStopNamingTheirRoutine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, PendingLoadTypes,
-                         ::testing::Values(PendingType{"PST", "PSTCHA"},
-                                           PendingType{"DEC", "DECCHA"}, PendingType{"EXC", "EXCCHA"},
+                         ::testing::Values(PendingType{"DEC", "DECCHA"}, PendingType{"EXC", "EXCCHA"},
                                            PendingType{"ECO", "ECOCHA"}, PendingType{"WTB", "WTBCHA"}),
                          [](const auto &info) { return std::string(info.param.word); });
 
