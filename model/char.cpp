@@ -257,9 +257,10 @@ void exchar() {
             pstcha();
             char_m::vcong.deallocate();
         } else if (word == "DEC ") {
-            pending_load_type(word, "DECCHA");
+            deccha();
         } else if (word == "EXC ") {
-            pending_load_type(word, "EXCCHA");
+            sigz.initial_stress = 1;
+            exccha();
         } else {
             if ((word == "OUR " || word == "ONU ") && four.value == 0) {
                 wlig("l+e", " ");

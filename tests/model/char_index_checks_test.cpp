@@ -170,8 +170,7 @@ TEST_P(PendingLoadTypes, AreRecognisedAndStopNamingTheirRoutine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, PendingLoadTypes,
-                         ::testing::Values(PendingType{"DEC", "DECCHA"}, PendingType{"EXC", "EXCCHA"},
-                                           PendingType{"ECO", "ECOCHA"}, PendingType{"WTB", "WTBCHA"}),
+                         ::testing::Values(PendingType{"ECO", "ECOCHA"}, PendingType{"WTB", "WTBCHA"}),
                          [](const auto &info) { return std::string(info.param.word); });
 
 // The load lines that read stresses or heads from another study's results
