@@ -278,7 +278,9 @@ void element_points(const PrestressData &d, int32_t ie, int32_t nc, FView<double
         if (p < 2 && nc > 1 && with_bending(ict)) m[p] = bending(n);
     }
     if (npos <= 2) {
-        s(1) = s(nc + 1) = (v[0] + v[1]) / 2.0;
+        // The middle of a two-node element carries the same force: the
+        // element's results give it the mean of its ends.
+        s(1) = s(nc + 1) = s(2 * nc + 1) = (v[0] + v[1]) / 2.0;
     } else {
         s(1) = (v[0] + v[2]) / 2.0;
         s(nc + 1) = (v[2] + v[1]) / 2.0;

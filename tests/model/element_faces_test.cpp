@@ -19,34 +19,15 @@ namespace {
 
 using testing::exit_status_of;
 
-struct Element {
-    std::string type;
-    std::vector<int32_t> nodes;
-    int32_t group = 1;
-};
+using Element = testing::TestElement;
 
 class ElementFaces : public testing::ModelSandbox {
   protected:
     // The model arrays of a mesh of nnt nodes in ndim dimensions.
     void mesh(int32_t ndim, int32_t nnt, const std::vector<Element> &elements, int32_t ngrpe = 1) {
         codl = {ndim, nnt, ndim, ndim * nnt};
-        elem.nelt = static_cast<int32_t>(elements.size());
         elem.ngrpe = ngrpe;
-        model::ktype.allocate(elem.nelt);
-        model::kpgre.allocate(elem.nelt);
-        model::kpnte.allocate(elem.nelt + 1);
-        model::kpnte(1) = 1;
-        std::vector<int32_t> all;
-        for (int32_t e = 1; e <= elem.nelt; ++e) {
-            const Element &el = elements[static_cast<std::size_t>(e - 1)];
-            model::ktype(e) = el.type;
-            model::ktype(e).resize(8, ' ');
-            model::kpgre(e) = el.group;
-            all.insert(all.end(), el.nodes.begin(), el.nodes.end());
-            model::kpnte(e + 1) = static_cast<int32_t>(all.size()) + 1;
-        }
-        model::knte.allocate(static_cast<int64_t>(all.size()));
-        for (std::size_t k = 0; k < all.size(); ++k) model::knte(static_cast<int64_t>(k) + 1) = all[k];
+        testing::set_elements(elements);
     }
 
     std::vector<int32_t> boundary_nodes() {

@@ -17,11 +17,7 @@ namespace {
 
 using testing::exit_status_of;
 
-struct Element {
-    std::string type;
-    std::vector<int32_t> nodes;
-    int32_t group = 1;
-};
+using Element = testing::TestElement;
 
 constexpr double kE = 200000.0, kA = 0.01, kAlpha = 1.0e-5;
 
@@ -35,10 +31,8 @@ class PrestressLoads : public testing::LoadCaseFiles {
                int32_t ngrpe) {
         const int32_t nnt = static_cast<int32_t>(xyz.size()), ndln = ndim == 2 ? 3 : 6;
         codl = {ndim, nnt, ndln, nnt * ndln};
-        elem.ngrpe = ngrpe;
-        elem.nelt = static_cast<int32_t>(elements.size());
         elem.nnel = 4;
-        elem.ntypes = elem.nelt;
+        elem.ntypes = static_cast<int32_t>(elements.size());
         asse.ndle = 4 * ndln;
         cont.nsig = ndim == 2 ? 9 : 18;
         cont.ncomp = ndim == 2 ? 3 : 6;
@@ -52,26 +46,9 @@ class PrestressLoads : public testing::LoadCaseFiles {
         for (int32_t n = 1; n <= nnt; ++n)
             for (int32_t c = 1; c <= ndim; ++c)
                 model::vcorg(int64_t(n - 1) * ndim + c) = xyz[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(c - 1)];
-        model::ktype.allocate(elem.nelt);
-        model::kpgre.allocate(elem.nelt);
-        model::kpnte.allocate(elem.nelt + 1);
-        model::kpnte(1) = 1;
-        std::vector<int32_t> all;
-        for (int32_t e = 1; e <= elem.nelt; ++e) {
-            const Element &el = elements[static_cast<std::size_t>(e - 1)];
-            model::ktype(e) = el.type;
-            model::ktype(e).resize(8, ' ');
-            model::kpgre(e) = el.group;
-            all.insert(all.end(), el.nodes.begin(), el.nodes.end());
-            model::kpnte(e + 1) = static_cast<int32_t>(all.size()) + 1;
-        }
-        model::knte.allocate(static_cast<int64_t>(all.size()));
-        for (std::size_t k = 0; k < all.size(); ++k) model::knte(static_cast<int64_t>(k) + 1) = all[k];
-        model::kprop.allocate(int64_t{elem.ncg} * ngrpe);
-        model::kprop.fill(0);
+        testing::set_elements(elements);
+        testing::clear_group_properties(ngrpe);
         const int64_t nreal = int64_t{elem.ncm} + elem.nprel;
-        model::vprop.allocate(nreal * ngrpe);
-        model::vprop.fill(0.0);
         for (int32_t g = 1; g <= ngrpe; ++g) {
             const int64_t m = (g - 1) * nreal, s = m + elem.ncm;
             model::vprop(m + 2) = kE;
@@ -116,9 +93,9 @@ void expect_values(const std::vector<double> &got, const std::vector<double> &wa
 TEST_F(PrestressLoads, UniformTemperatureRiseOfAPlaneBeamAndBar) {
     plane();
     const std::vector<double> v = values(" 1 1\n 1\n 1.E-5\n 10.\n");
-    // N = -E A alpha dT = -0.2 at both ends, nothing in the middle.
-    expect_values(slot(v, 1), {-0.2, 0, 0, -0.2, 0, 0, 0, 0, 0}, "beam");
-    expect_values(slot(v, 2), {-0.2, -0.2, 0, 0, 0, 0, 0, 0, 0}, "bar");
+    // N = -E A alpha dT = -0.2 at both ends and in the middle.
+    expect_values(slot(v, 1), {-0.2, 0, 0, -0.2, 0, 0, -0.2, 0, 0}, "beam");
+    expect_values(slot(v, 2), {-0.2, -0.2, -0.2, 0, 0, 0, 0, 0, 0}, "bar");
     expect_values(slot(v, 3), std::vector<double>(9, 0.0), "unloaded group");
     expect_values(slot(v, 4), std::vector<double>(9, 0.0), "solid");
     // One screen line for each node of each loaded element.
@@ -153,27 +130,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Normal force 100 and moment M1 = 5 for group 1, 40 and 6 for group 2.
         PlaneCase{"ForceAndMomentByGroup", " 2 1 2\n 12\n 100. 40.\n 0\n 5. 6.\n",
-                  {100, 0, 5, 100, 0, 5, 0, 0, 5}, {40, 0, 6, 40, 0, 6, 40, 0, 6}},
+                  {100, 0, 5, 100, 0, 5, 100, 0, 5}, {40, 0, 6, 40, 0, 6, 40, 0, 6}},
         // The moments given in global axes: the beams lie along x, so the
         // moment is -(the second value).
         PlaneCase{"MomentInGlobalAxes", " 2 1 2\n 12\n 0. 0.\n 1\n 9. 5.  9. 6.\n",
                   {0, 0, -5, 0, 0, -5, 0, 0, -5}, {0, 0, -6, 0, 0, -6, 0, 0, -6}},
         // A group listed twice keeps the values read last.
         PlaneCase{"GroupListedTwice", " 2 1 1\n 1\n 1.E-5 2.E-5\n 10. 30.\n",
-                  {60 * kN, 0, 0, 60 * kN, 0, 0, 0, 0, 0}, std::vector<double>(9, 0.0)},
+                  {60 * kN, 0, 0, 60 * kN, 0, 0, 60 * kN, 0, 0}, std::vector<double>(9, 0.0)},
         // A zero expansion coefficient loads nothing.
         PlaneCase{"NoExpansion", " 2 1 2\n 1\n 0. 1.E-5\n 10. 10.\n", std::vector<double>(9, 0.0),
                   {10 * kN, 0, 0, 10 * kN, 0, 0, 10 * kN, 0, 0}},
         // Variation and gradient by group.
         PlaneCase{"GradientByGroup", " 1 1\n 2\n 1.E-5\n 10.\n 0\n 4.\n",
-                  {10 * kN, 0, 4 * kM, 10 * kN, 0, 4 * kM, 0, 0, 4 * kM}, std::vector<double>(9, 0.0)},
+                  {10 * kN, 0, 4 * kM, 10 * kN, 0, 4 * kM, 10 * kN, 0, 4 * kM}, std::vector<double>(9, 0.0)},
         // Temperatures by node: ends 2 and 3 of the PB3 and its middle node 4
         // give its three points; node 1 is not listed.
         PlaneCase{"TemperatureByNode", " 2 1 2\n 3\n 1.E-5 1.E-5\n 3 2 3 4\n 10. 30. 20.\n",
-                  {5 * kN, 0, 0, 5 * kN, 0, 0, 0, 0, 0}, {15 * kN, 0, 0, 25 * kN, 0, 0, 20 * kN, 0, 0}},
+                  {5 * kN, 0, 0, 5 * kN, 0, 0, 5 * kN, 0, 0}, {15 * kN, 0, 0, 25 * kN, 0, 0, 20 * kN, 0, 0}},
         PlaneCase{"TemperatureAndGradientByNode", " 1 2\n 4\n 1.E-5\n 3 2 3 4\n 10. 30. 20.\n 0\n 1. 3. 7.\n",
                   std::vector<double>(9, 0.0), {15 * kN, 0, kM, 25 * kN, 0, 3 * kM, 20 * kN, 0, 2 * kM}},
-        PlaneCase{"ForceByNode", " 2 1 2\n 13\n 2 2 3\n 30. 10.\n", {15, 0, 0, 15, 0, 0, 0, 0, 0},
+        PlaneCase{"ForceByNode", " 2 1 2\n 13\n 2 2 3\n 30. 10.\n", {15, 0, 0, 15, 0, 0, 15, 0, 0},
                   {15, 0, 0, 5, 0, 0, 10, 0, 0}},
         PlaneCase{"ForceAndMomentByNode", " 1 2\n 14\n 3 2 4 3\n 10. 20. 30.\n 0\n 2. 4. 6.\n",
                   std::vector<double>(9, 0.0), {15, 0, 2, 25, 0, 6, 20, 0, 4}}),
@@ -185,9 +162,9 @@ TEST_F(PrestressLoads, GradientsAndMomentsOfA3DBeam) {
     // in global axes (local axes 2 = y and 3 = z): Ma = -E I2 a G1 on M2,
     // Mb = +E I3 a G2 on M3; the bar takes the normal force only.
     const double n = -kE * kA * kAlpha * 10, ma = -kE * 3.0 * kAlpha * 3, mb = kE * 4.0 * kAlpha * 4;
-    const std::vector<double> beam = {n, 0, 0, 0, ma, mb, n, 0, 0, 0, ma, mb, 0, 0, 0, 0, ma, mb};
+    const std::vector<double> beam = {n, 0, 0, 0, ma, mb, n, 0, 0, 0, ma, mb, n, 0, 0, 0, ma, mb};
     std::vector<double> bar(18, 0.0);
-    bar[0] = bar[1] = n;
+    bar[0] = bar[1] = bar[2] = n;
     for (const char *records : {" 1 1\n 2\n 1.E-5\n 10.\n 0\n 3. 4.\n", " 1 1\n 2\n 1.E-5\n 10.\n 1\n 0. 4. 3.\n"}) {
         const std::vector<double> v = values(records);
         expect_values(slot(v, 1), beam, records);
@@ -195,7 +172,7 @@ TEST_F(PrestressLoads, GradientsAndMomentsOfA3DBeam) {
     }
     // Moments given locally are (M2, M1) on components 5 and 6.
     const std::vector<double> v = values(" 1 1\n 12\n 50.\n 0\n 7. 8.\n");
-    expect_values(slot(v, 1), {50, 0, 0, 0, 8, 7, 50, 0, 0, 0, 8, 7, 0, 0, 0, 0, 8, 7}, "moments");
+    expect_values(slot(v, 1), {50, 0, 0, 0, 8, 7, 50, 0, 0, 0, 8, 7, 50, 0, 0, 0, 8, 7}, "moments");
 }
 
 struct Refusal {
