@@ -213,15 +213,15 @@ struct Deconfinement {
         caloch(model::knte, model::kpnte, e, model::kdlnc, char_m::kloce.view(), type, ndle);
         levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop, char_m::kinte.view(),
                fint.unit, char_m::vint.view(), pint.lpint, npt, char_m::element_routine);
-        // Room for whatever the family reads of the point tables: the
-        // state values, zeros after them.
-        const int64_t points = std::max<int64_t>(int64_t{npt} * 12, 2400);
-        room(slice, std::max<int64_t>(nv, points));
-        room(point_values, points);
-        slice.fill(0.0);
+        // Room for whatever the family reads of the point tables (up to 12
+        // values a point): the state values, zeros after them.
+        const int64_t points = int64_t{npt} * 12;
+        room(slice, std::max<int64_t>({nv, points, 2400}));
+        room(point_values, std::max<int64_t>(points, 2400));
+        for (int64_t k = nv + 1; k <= points; ++k) slice(k) = 0.0;
         if (nv > 0) lvlong(e, 1, nv, slice.view(), static_cast<int32_t>(state.size()), state.view(), 0);
         if (icod == 553) {
-            point_values.fill(0.0);
+            for (int64_t k = 1; k <= points; ++k) point_values(k) = 0.0;
         } else {
             // The weight per integration point: PV VA at every point.
             const int32_t ndim = codl.ndim;

@@ -34,8 +34,6 @@ class GridLoads : public testing::LoadCaseFiles {
     void grid(int32_t nx, int32_t ny, int32_t ngrpe, const std::function<int32_t(int32_t, int32_t)> &group_of) {
         const int32_t nnt = (nx + 1) * (ny + 1);
         codl = {2, nnt, 2, 2 * nnt};
-        elem.ngrpe = ngrpe;
-        elem.nelt = nx * ny;
         elem.nnel = 4;
         elem.ntypes = 1;
         asse.ndle = 8;
@@ -54,26 +52,13 @@ class GridLoads : public testing::LoadCaseFiles {
                 model::vcorg(2 * node(i, j) - 1) = i;
                 model::vcorg(2 * node(i, j)) = j;
             }
-        model::knte.allocate(4 * elem.nelt);
-        model::kpnte.allocate(elem.nelt + 1);
-        model::ktype.allocate(elem.nelt);
-        model::kpgre.allocate(elem.nelt);
-        int32_t e = 0;
+        std::vector<testing::TestElement> cells;
         for (int32_t j = 0; j < ny; ++j)
-            for (int32_t i = 0; i < nx; ++i) {
-                ++e;
-                model::kpnte(e) = 4 * e - 3;
-                const int32_t nodes[4] = {node(i, j), node(i + 1, j), node(i + 1, j + 1), node(i, j + 1)};
-                for (int32_t k = 0; k < 4; ++k) model::knte(4 * e - 3 + k) = nodes[k];
-                model::ktype(e) = "MBQ4    ";
-                model::kpgre(e) = group_of(i, j);
-            }
-        model::kpnte(elem.nelt + 1) = 4 * elem.nelt + 1;
-        model::kprop.allocate(int64_t{elem.ncg} * ngrpe);
-        model::kprop.fill(0);
+            for (int32_t i = 0; i < nx; ++i)
+                cells.push_back({"MBQ4", {node(i, j), node(i + 1, j), node(i + 1, j + 1), node(i, j + 1)}, group_of(i, j)});
+        testing::set_elements(cells);
+        testing::clear_group_properties(ngrpe);
         const int64_t nreal = int64_t{elem.ncm} + elem.nprel;
-        model::vprop.allocate(nreal * ngrpe);
-        model::vprop.fill(0.0);
         for (int32_t g = 1; g <= ngrpe; ++g) {
             model::kprop(int64_t{g - 1} * elem.ncg + 1) = 1;
             model::kprop(int64_t{g - 1} * elem.ncg + 2) = 1; // plane strain
@@ -218,6 +203,18 @@ TEST_F(GridLoads, AnEmptyFaceListLoadsNothingButReadsEverything) {
     expect_forces(std::vector<std::array<double, 2>>(6, {0, 0}));
     EXPECT_EQ(forep.nfac, 0);
     EXPECT_EQ(forep.nnfac, 2);
+}
+
+TEST_F(GridLoads, ADataCheckRunReadsTheDeconfinementRecordsOnly) {
+    two_squares();
+    typex.value = 0;
+    esexe.mexe = 2;
+    restart({{6, 0, 0, 0}, {0, 8, 0, 0}});
+    ASSERT_EQ(run(" 2\nDEC\n 1 1\n 2\n 2 1 -2\n 1\n 5. 5.\nrestart.file\nVA\n 1. 0. 0.\nCHAR\n"), -1) << screen();
+    EXPECT_EQ(next_data_line(), "CHAR");
+    const std::string list = listing();
+    for (const char *line : {"DECONFINEMENT FORCES (OPTION DEC)", "NUMBER OF LOADED ELEMENT FACES", "READING FACE NUMBERING"})
+        EXPECT_NE(list.find(line), std::string::npos) << line << "\n" << list;
 }
 
 struct DecRefusal {
