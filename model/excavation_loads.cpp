@@ -42,7 +42,6 @@
 #include "modules/records.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -262,7 +261,6 @@ struct Deconfinement {
 
     void load(const std::vector<int32_t> &nodes, bool weight) {
         const NodeElements by_node = node_elements(model::knte, model::kpnte);
-        typea.name = std::string(8, ' ');
         for (int32_t n : nodes) {
             for (int32_t k = by_node.first(n); k < by_node.first(n + 1); ++k) {
                 const int32_t e = by_node.list(k);

@@ -6,11 +6,12 @@
 //   plane beams (PB)  N, T, M                 bars (BB, BT)  N
 //   3D beams (PT)     N, T2, T3, M1, M2, M3
 // Only N and the bending components are written.  A temperature rise dT
-// with an expansion coefficient a gives N = -E A a dT, a gradient G across
-// the section M = -E I a G (about the local axis 3 in 2D and axis 2 in 3D;
-// about axis 3 in 3D, M = +E I a G).  pstcha hands the stresses on as
-// nodal forces (element option 9) and adds them to the case's initial
-// stresses.
+// with an expansion coefficient a gives N = -E A a dT; the local gradients
+// G1 and G2 across the section (given, or projected from global axes by
+// calgpc) give the moments of the restrained element -E I a G1 (M of a
+// plane beam, M2 of a 3D beam) and +E I3 a G2 (M3).  pstcha hands the
+// stresses on as nodal forces (element option 9) and adds them to the
+// case's initial stresses.
 //
 //   ICT  given                                    values by
 //   1    temperature variation                    group
