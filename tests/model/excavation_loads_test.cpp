@@ -322,6 +322,11 @@ TEST_F(GridLoads, SupportForcesAreTheSignedDifferenceOfTheStoredVectors) {
     expect_forces({{0, 0}, {102 - 20, 1002 - 40}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
     ASSERT_EQ(run(" 0\nEXC\n 0 0\n\n 1 1\nreactions.file\n"), -1) << screen();
     expect_forces(std::vector<std::array<double, 2>>(6, {0, 0}));
+    // Loads given before EXC in the case are discarded, and the listing says so.
+    ASSERT_EQ(run(" 0\nSOL\n 0\n 2\n 1 3\n 1\n 7.\n 0\nEXC\n 1 1\n 2\n 1 -1\nreactions.file\n"), -1) << screen();
+    expect_forces({{0, 0}, {102 - 20, 1002 - 40}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
+    EXPECT_NE(listing().find(" ---> EXC : charges precedentes du cas annulees / earlier loads of the case discarded"),
+              std::string::npos) << listing();
 }
 
 TEST_F(GridLoads, ANodeWithFewerDegreesOfFreedomTakesTheFirstValues) {
