@@ -10,7 +10,8 @@
 //   3, 24, 624, 41     mass, a K + b M (624: then K U), damping
 //   7, 71, 710..713    stresses and strains at the nodes or points
 //   72, 721, 73, 702   nodal extrapolation, initial stresses, law stresses
-//   8, 554, 9, 91, 553 body forces, forces of initial or point stresses
+//   8, 554, 9, 91      body forces, forces of initial or point stresses
+//   553                internal forces, the integral of B^T sigma
 //   50..55, 510..515   residuals of the non-linear modules
 //   74, 75, 740, 77..80, 745, 746, 772, 221, 222, 245, 246, 543..546
 //                      passes of the non-linear, large-strain, fire and

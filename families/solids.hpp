@@ -37,6 +37,8 @@ void rgm01(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> kn, FView<
            FView<double> vcore, FView<double> vke, FView<double> vint, double a, double b, FView<double> vnoli,
            FView<double> vcone, const Asse &asse_rec, int32_t nnel, int32_t npg, int32_t nfr, FView<int32_t> krep,
            FView<double> vrep, int32_t icod, std::string_view type);
+// Internal forces of the stresses at the points, int B^T sigma (turned to
+// the nodes' local frames).
 void calfint0102(FView<int32_t> kprop, FView<double> vpree, FView<double> vcore, FView<double> vint,
                  FView<double> vcone, FView<double> vfe, int32_t ndim, int32_t nnel, int32_t ndle, int32_t npg,
                  int32_t nfr, FView<int32_t> krep, FView<double> vrep);

@@ -226,8 +226,8 @@ void calfint0102(FView<int32_t> kprop, FView<double> vpree, FView<double> vcore,
                  int32_t nfr, FView<int32_t> krep, FView<double> vrep) {
     const int32_t inat = kprop(2);
     const VintParts v = vint_parts(vint, ndim, nnel, npg, false);
-    // sigiso and sigaxi already return minus the integral of B^T sigma, the
-    // vector this routine hands back: no further change of sign.
+    // sigiso and sigaxi return minus the integral of B^T sigma (the forces of
+    // initial stresses); the internal forces are its opposite.
     if (ndim == 3) {
         sigiso(vfe, vcore, v.w, v.vn, v.vdn, vcone, ndle, 3, 6, 6, nnel, npg);
     } else if (inat == 1 || inat == 3) {
@@ -238,6 +238,7 @@ void calfint0102(FView<int32_t> kprop, FView<double> vpree, FView<double> vcore,
         sigaxi(vfe, vcore, v.w, v.vn, v.vdn, vcone, ndle, 2, 4, 4, nnel, npg);
     }
     if (nfr != 0) tradep(vfe, ndim, ndim, 1, nfr, krep, vrep);
+    for (int32_t i = 1; i <= ndle; ++i) vfe(i) = -vfe(i);
 }
 
 void rig12x(FView<double> vke, FView<double> vfe, FView<double> vcore, FView<double> vdle, FView<int32_t> kprop,

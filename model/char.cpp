@@ -150,17 +150,6 @@ void build_integration_files() {
     rgdt.icod = 1;
 }
 
-// The load types whose routines belong to the second part of the load
-// library stop here, naming their routine, until they are built.  The
-// listing says which load line stopped the case; the screen gets the stop.
-[[noreturn]] void pending_load_type(std::string_view word, std::string_view routine) {
-    wlig("l", " ");
-    wlig("l", " ---> " + std::string(word.substr(0, 3)));
-    wlig("l", " STOP : " + std::string(routine) + " - routine non disponible dans cette version");
-    wlig("l", " STOP : " + std::string(routine) + " - routine not available in this version");
-    not_built(routine);
-}
-
 } // namespace
 
 std::string file_name_shown(const std::string &name) {
@@ -266,11 +255,16 @@ void exchar() {
             char_m::vsg.deallocate();
             char_m::vchyd.deallocate();
         } else if (word == "PST ") {
-            pending_load_type(word, "PSTCHA");
+            sigz.initial_stress = 1;
+            char_m::vcong.deallocate();
+            char_m::vcong.allocate(std::max<int64_t>(int64_t{elem.nelt} * cont.nsig, 1));
+            pstcha();
+            char_m::vcong.deallocate();
         } else if (word == "DEC ") {
-            pending_load_type(word, "DECCHA");
+            deccha();
         } else if (word == "EXC ") {
-            pending_load_type(word, "EXCCHA");
+            sigz.initial_stress = 1;
+            exccha();
         } else {
             if ((word == "OUR " || word == "ONU ") && four.value == 0) {
                 wlig("l+e", " ");

@@ -115,14 +115,19 @@ void pnccha();                                  // PNC
 void dvucha();                                  // DVU, DVS
 void echang();                                  // ECH
 void lamcha();                                  // LAM
+void pstcha();                                  // PST (its records: sigpst)
+void sigpst();
+void deccha();                                  // DEC
+void exccha();                                  // EXC
 void efdcha();                                  // EFD
 void sigcha();                                  // SIG
 void wtbcha();                                  // WTB
 void ecocha();                                  // ECO
 
 // The element stress array of a load line (NELT x cont word 1 values) on
-// the listing, element by element under the key "CONTINIELE".
-void print_element_stresses(FView<double> sig);
+// the listing after blank_lines blank lines, element by element under the
+// key "CONTINIELE".
+void print_element_stresses(FView<double> sig, int32_t blank_lines = 2);
 
 // A file name as the loads print it: up to the first blank after its first
 // character that is not one.
@@ -134,6 +139,12 @@ std::string file_name_shown(const std::string &name);
 // reading the values; count > 0: reads the N values into values (room for
 // count of them) and returns N.  A short or unreadable file stops with 400.
 void relimd(FView<double> values, int32_t &count, int32_t unit);
+// The same file read once: restart_paging rewinds it and reads records 1 to
+// 5 (the buffer length and page count of record 5), restart_state then
+// reads the N values of record 6; a short file stops with 400 under
+// `routine`.
+void restart_paging(int32_t unit, std::string_view routine, int32_t &lbuf, int32_t &npages);
+FArray<double> restart_state(int32_t unit, std::string_view routine);
 
 // Geostatic stress field of the layers read from the data file.
 void geosta(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,

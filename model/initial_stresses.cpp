@@ -44,8 +44,8 @@ void print_group_coefficients(std::string_view key, FArray<double> &values) {
                       [&](int32_t g) { return FItem(values(g)); });
 }
 
-void print_element_stresses(FView<double> sig) {
-    afflbl(2);
+void print_element_stresses(FView<double> sig, int32_t blank_lines) {
+    afflbl(blank_lines);
     const int32_t nsig = cont.nsig;
     for (int32_t ie = 1; ie <= elem.nelt; ++ie) {
         fwrite(esexe.listing_unit, "(//10X,A,1X,I6,/)", vocabulary_text("CONTINIELE"), ie);

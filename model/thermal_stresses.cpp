@@ -224,36 +224,48 @@ void thermal_stresses(const ThermalOption &o) {
 
 } // namespace
 
-void relimd(FView<double> values, int32_t &count, int32_t unit) {
+void restart_paging(int32_t unit, std::string_view routine, int32_t &lbuf, int32_t &npages) {
     io_rewind(unit);
     std::vector<unsigned char> bytes;
-    auto next_record = [&] {
-        if (io_read_record(unit, bytes) != IO_OK) msg400("RELIMD", unit, 4);
-    };
-    for (int32_t r = 1; r <= 4; ++r) next_record();
-    next_record();
-    int32_t l = 0, k = 0;
+    for (int32_t r = 1; r <= 5; ++r)
+        if (io_read_record(unit, bytes) != IO_OK) msg400(routine, unit, 4);
     BigEndianReader pages(bytes);
-    if (!pages.get_i4(l) || !pages.get_i4(k)) msg400("RELIMD", unit, 4);
+    if (!pages.get_i4(lbuf) || !pages.get_i4(npages)) msg400(routine, unit, 4);
+}
+
+FArray<double> restart_state(int32_t unit, std::string_view routine) {
+    std::vector<unsigned char> bytes;
+    if (io_read_record(unit, bytes) != IO_OK) msg400(routine, unit, 4);
+    BigEndianReader r(bytes);
+    int32_t n = 0;
+    // Record 6 must hold its N values.
+    if (!r.get_i4(n) || n < 0 || r.remaining() < std::size_t(8) * n) msg400(routine, unit, 4);
+    FArray<double> values(n);
+    for (int32_t i = 1; i <= n; ++i) r.get_r8(values(i));
+    return values;
+}
+
+void relimd(FView<double> values, int32_t &count, int32_t unit) {
+    int32_t l = 0, k = 0;
+    restart_paging(unit, "RELIMD", l, k);
     if (count == 0) {
         if (k == 1) {
             if (l < 0) msg400("RELIMD", unit, 4);
             count = l;
         } else if (k > 1) {
-            next_record();
+            std::vector<unsigned char> bytes;
+            if (io_read_record(unit, bytes) != IO_OK) msg400("RELIMD", unit, 4);
             BigEndianReader head(bytes);
             if (!head.get_i4(count) || count < 0) msg400("RELIMD", unit, 4);
         }
         return;
     }
     if (k > 1) stop_with_text("ERREUR / SUBROUTINE RELIMD");
-    next_record();
-    BigEndianReader r(bytes);
-    int32_t n = 0;
-    // Record 6 must hold its N values, and they must fit the room counted.
-    if (!r.get_i4(n) || n < 0 || n > count || r.remaining() < std::size_t(8) * n) msg400("RELIMD", unit, 4);
-    for (int32_t i = 1; i <= n; ++i) r.get_r8(values(i));
-    count = n;
+    const FArray<double> state = restart_state(unit, "RELIMD");
+    // The values must fit the room counted.
+    if (state.size() > count) msg400("RELIMD", unit, 4);
+    for (int64_t i = 1; i <= state.size(); ++i) values(i) = state(i);
+    count = static_cast<int32_t>(state.size());
 }
 
 bool read_nodal_record(int32_t unit, FView<double> values) {

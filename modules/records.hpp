@@ -461,3 +461,7 @@ struct Caxi {
 inline Caxi caxi;
 
 } // namespace voran
+
+namespace voran {
+
+} // namespace voran

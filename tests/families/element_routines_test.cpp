@@ -392,10 +392,11 @@ TEST_F(SolidElements, PlanePointStressesAndTheirBalancedInternalForces) {
         }
 }
 
-TEST_F(SolidElements, InternalForcesAreMinusTheIntegralOfBTransposeSigma) {
-    // A unit square of MBQ4 under sigma_xx = 1: the nodal forces that
-    // balance it are -1/2 on the left nodes and +1/2 on the right nodes; the
-    // internal-force vector is their opposite.
+TEST_F(SolidElements, InternalForcesAreTheIntegralOfBTransposeSigma) {
+    // A unit square of MBQ4 under sigma_xx = 1: the internal forces
+    // int B^T sigma are -1/2 on the left nodes and +1/2 on the right nodes
+    // (the nodal forces that the stress exerts, the opposite of the forces
+    // of an initial stress).
     element("MBQ4", 4, 2, 1, 1);
     const double sq[8] = {0, 0, 1, 0, 1, 1, 0, 1};
     for (int32_t i = 1; i <= 8; ++i) vcore(i) = sq[i - 1];
@@ -405,10 +406,10 @@ TEST_F(SolidElements, InternalForcesAreMinusTheIntegralOfBTransposeSigma) {
         vpts(4 * p - 2) = vpts(4 * p - 1) = vpts(4 * p) = 0.0;
     }
     run(553);
-    EXPECT_NEAR(vfe(1), 0.5, 1e-14);
-    EXPECT_NEAR(vfe(3), -0.5, 1e-14);
-    EXPECT_NEAR(vfe(5), -0.5, 1e-14);
-    EXPECT_NEAR(vfe(7), 0.5, 1e-14);
+    EXPECT_NEAR(vfe(1), -0.5, 1e-14);
+    EXPECT_NEAR(vfe(3), 0.5, 1e-14);
+    EXPECT_NEAR(vfe(5), 0.5, 1e-14);
+    EXPECT_NEAR(vfe(7), -0.5, 1e-14);
 }
 
 TEST_F(SolidElements, ElasticTangentOfAnElastoplasticGroupIsTheElasticStiffness) {

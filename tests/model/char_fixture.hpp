@@ -141,6 +141,33 @@ class LoadCaseFiles : public ModelSandbox {
     }
 };
 
+// A restart file of the non-linear modules: records 1 to 4 of one count and
+// one real each, record 5 the buffer length l and page count k, record 6
+// the count n followed by the values.
+inline void write_restart_file(const std::string &name, int32_t l, int32_t k, int32_t n,
+                               const std::vector<double> &values) {
+    IoOpenSpec spec;
+    spec.name = name;
+    spec.form = IoForm::Unformatted;
+    spec.status = IoStatus::Replace;
+    ASSERT_EQ(io_open(43, spec), IO_OK);
+    for (int r = 1; r <= 4; ++r) {
+        BigEndianWriter w;
+        w.put_i4(1);
+        w.put_r8(r);
+        ASSERT_EQ(io_write_record(43, w.bytes()), IO_OK);
+    }
+    BigEndianWriter pages;
+    pages.put_i4(l);
+    pages.put_i4(k);
+    ASSERT_EQ(io_write_record(43, pages.bytes()), IO_OK);
+    BigEndianWriter state;
+    state.put_i4(n);
+    for (double v : values) state.put_r8(v);
+    ASSERT_EQ(io_write_record(43, state.bytes()), IO_OK);
+    io_close(43);
+}
+
 // Two unit squares side by side: nodes 1-3 at y = 0, 4-6 at y = 1;
 // elements 1 2 5 4 and 2 3 6 5 of type MBQ4, one plane-strain group of
 // unit weight 20 (its second real, 1e4, lets the element loop compute it).

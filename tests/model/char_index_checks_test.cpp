@@ -144,35 +144,6 @@ INSTANTIATE_TEST_SUITE_P(Loads, FaceKeywordChecks,
                          ::testing::Values("PUR", "PUK", "PNU", "PHS", "CUR", "CNU", "FOS", "FUR", "FNU", "FUS",
                                            "FNS"));
 
-// Load types of the second loads library: recognised, stopped with their
-// routine's name on the listing and the screen.
-struct PendingType {
-    const char *word;
-    const char *routine;
-};
-
-class PendingLoadTypes : public CharChecks, public ::testing::WithParamInterface<PendingType> {};
-
-TEST_P(PendingLoadTypes, AreRecognisedAndStopNamingTheirRoutine) {
-    const PendingType &p = GetParam();
-    // Text after column 4 is no part of the keyword.
-    data(std::string(" 2\nSOL\n 0\n 0\n") + p.word + " data\n 1\n");
-    EXPECT_EQ(exit_status_of([] { blchar(); }), 1);
-    const std::string stop = std::string(" STOP : ") + p.routine + " - routine not available in this version";
-    EXPECT_NE(screen().find(stop), std::string::npos) << screen();
-    const std::string list = listing();
-    EXPECT_NE(list.find(std::string(" ---> ") + p.word + "\n"), std::string::npos) << list;
-    EXPECT_NE(list.find(stop), std::string::npos) << list;
-    // The load line before it was read: its title is on the listing.
-    EXPECT_NE(list.find("1) CONCENTRATED LOADS"), std::string::npos) << list;
-    EXPECT_EQ(status_file().substr(0, 5), " 9999");
-    EXPECT_TRUE(records(24).empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Loads, PendingLoadTypes,
-                         ::testing::Values(PendingType{"PST", "PSTCHA"},
-                                           PendingType{"DEC", "DECCHA"}, PendingType{"EXC", "EXCCHA"}),
-                         [](const auto &info) { return std::string(info.param.word); });
 
 // The load lines that read stresses or heads from another study's results
 // file refuse a file without result sets.

@@ -8,13 +8,52 @@
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/vocabulary.hpp"
+#include "model/model.hpp"
 #include "model/records.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace voran::testing {
+
+// An element of a test mesh.
+struct TestElement {
+    std::string type;
+    std::vector<int32_t> nodes;
+    int32_t group = 1;
+};
+
+// The connectivity of the model (type names blank-padded to 8 characters,
+// groups, pointers, nodes) and its element count.
+inline void set_elements(const std::vector<TestElement> &elements) {
+    elem.nelt = static_cast<int32_t>(elements.size());
+    model::ktype.allocate(elem.nelt);
+    model::kpgre.allocate(elem.nelt);
+    model::kpnte.allocate(elem.nelt + 1);
+    model::kpnte(1) = 1;
+    std::vector<int32_t> all;
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const TestElement &el = elements[static_cast<std::size_t>(e - 1)];
+        model::ktype(e) = el.type;
+        model::ktype(e).resize(8, ' ');
+        model::kpgre(e) = el.group;
+        all.insert(all.end(), el.nodes.begin(), el.nodes.end());
+        model::kpnte(e + 1) = static_cast<int32_t>(all.size()) + 1;
+    }
+    model::knte.allocate(static_cast<int64_t>(all.size()));
+    for (std::size_t k = 0; k < all.size(); ++k) model::knte(static_cast<int64_t>(k) + 1) = all[k];
+}
+
+// Integer and real properties of ngrpe groups, all zero.
+inline void clear_group_properties(int32_t ngrpe) {
+    elem.ngrpe = ngrpe;
+    model::kprop.allocate(int64_t{elem.ncg} * ngrpe);
+    model::kprop.fill(0);
+    model::vprop.allocate((int64_t{elem.ncm} + elem.nprel) * ngrpe);
+    model::vprop.fill(0.0);
+}
 
 class ModelSandbox : public Sandbox {
   protected:

@@ -117,29 +117,11 @@ TEST_F(ThermalStresses, ListedCoefficientsTheLastOneOfAGroupApplies) {
     EXPECT_EQ(plas.npg, pint.npg_max);
 }
 
-// A restart file: records 1 to 4 of reals, record 5 (L, K), record 6 N and
-// N reals.
+// A restart file whose state holds `stored` of its n values, 0.5 i.
 void restart_file(const std::string &name, int32_t l, int32_t k, int32_t n, int32_t stored) {
-    IoOpenSpec spec;
-    spec.name = name;
-    spec.form = IoForm::Unformatted;
-    spec.status = IoStatus::Replace;
-    ASSERT_EQ(io_open(43, spec), IO_OK);
-    for (int r = 1; r <= 4; ++r) {
-        BigEndianWriter w;
-        w.put_i4(1);
-        w.put_r8(r);
-        ASSERT_EQ(io_write_record(43, w.bytes()), IO_OK);
-    }
-    BigEndianWriter pages;
-    pages.put_i4(l);
-    pages.put_i4(k);
-    ASSERT_EQ(io_write_record(43, pages.bytes()), IO_OK);
-    BigEndianWriter state;
-    state.put_i4(n);
-    for (int i = 0; i < stored; ++i) state.put_r8(0.5 * i);
-    ASSERT_EQ(io_write_record(43, state.bytes()), IO_OK);
-    io_close(43);
+    std::vector<double> values;
+    for (int i = 0; i < stored; ++i) values.push_back(0.5 * i);
+    testing::write_restart_file(name, l, k, n, values);
 }
 
 constexpr const char *kOption20WithRestart = " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 1\nrestart.file\n";

@@ -1,7 +1,7 @@
-// The records of the diffusion models that the whole runs write: COOR,
-// ELEM (element pointers, connectivity, types, groups, one record per
-// group), COND with prescribed potentials, and the LINE run that writes
-// the potentials to the CHO file "u.cho".
+// The records of the models that the whole runs write: COOR, ELEM
+// (element pointers, connectivity, types, groups, one record per group),
+// for the diffusion models COND with prescribed potentials, and the LINE
+// run that writes the nodal values to the CHO file "u.cho".
 #pragma once
 
 #include <array>
@@ -29,9 +29,10 @@ struct MeshElement {
 // Lists of nodes and the potential prescribed on each.
 using Prescribed = std::vector<std::pair<std::vector<int>, double>>;
 
-inline std::string model_records(const std::vector<std::array<double, 3>> &nodes, int ndim,
-                                 const std::vector<MeshElement> &elements,
-                                 const std::vector<std::string> &group_records, const Prescribed &prescribed) {
+// COOR and ELEM: the nodes, the elements and one record per group.
+inline std::string mesh_records(const std::vector<std::array<double, 3>> &nodes, int ndim,
+                                const std::vector<MeshElement> &elements,
+                                const std::vector<std::string> &group_records) {
     std::ostringstream d;
     d << "COOR\n1 0\n" << nodes.size() << ' ' << ndim << '\n';
     for (const auto &x : nodes) {
@@ -53,7 +54,15 @@ inline std::string model_records(const std::vector<std::array<double, 3>> &nodes
     for (size_t e = 0; e < elements.size(); ++e) d << elements[e].group << (e % 10 == 9 ? '\n' : ' ');
     d << '\n';
     for (size_t g = 0; g < group_records.size(); ++g) d << "group " << g + 1 << '\n' << group_records[g] << '\n';
-    d << "COND\n1\nIMP\n";
+    return d.str();
+}
+
+// The mesh, then COND with the prescribed potentials.
+inline std::string model_records(const std::vector<std::array<double, 3>> &nodes, int ndim,
+                                 const std::vector<MeshElement> &elements,
+                                 const std::vector<std::string> &group_records, const Prescribed &prescribed) {
+    std::ostringstream d;
+    d << mesh_records(nodes, ndim, elements, group_records) << "COND\n1\nIMP\n";
     for (const auto &[list, value] : prescribed) {
         d << "2\n" << list.size();
         for (size_t k = 0; k < list.size(); ++k) d << (k % 12 == 0 ? '\n' : ' ') << list[k];
