@@ -85,7 +85,7 @@ bool locate(const Section &s, double &position, SectionRoots &r) {
 void print_failed_section(const SectionRoots &r, FView<double> vcore, FView<int32_t> kloce,
                           const std::array<Section, 3> &sections) {
     const int32_t lu = esexe.listing_unit;
-    fwrite(lu, "(///,10X,'Calculs incorrects dans le sous-programme SURF25',///,10X,'DELTA=',/,10X,'ALPHA1,ALPHA2=',/,"
+    fwrite(lu, "(///,10X,'Calculs incorrects dans le sous-programme SURF25',////,10X,'DELTA=',/,10X,'ALPHA1,ALPHA2=',/,"
                "10X,'VCORE,KLOCE=',/,10X,'PRESS1=',/,10X,'ALPHA,BETA,GAMA=')");
     lwrite(lu, r.delta);
     lwrite(lu, r.s1, r.s2);

@@ -440,6 +440,8 @@ struct TangentCase {
     std::vector<double> parameters;
 };
 
+void PrintTo(const TangentCase &c, std::ostream *os) { *os << c.name; }
+
 class ExchangeTangents : public ExchangeElements, public ::testing::WithParamInterface<TangentCase> {};
 
 TEST_P(ExchangeTangents, EqualCentralDifferencesOfTheResidual) {
