@@ -20,6 +20,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran {
@@ -131,6 +132,24 @@ class DiffusionServices : public testing::ModelSandbox {
         vfe.allocate(kWork);
         vdle.allocate(kWork);
         vnoli.allocate(kWork);
+    }
+
+    // Empties the prescribed-conditions file.
+    void no_condition_sets() {
+        io_rewind(fcond.unit);
+        condt = Condt{};
+    }
+    // Appends a condition set, with local frames at the nodes given.
+    void condition_set(std::vector<int32_t> dofs, std::vector<double> values, std::vector<int32_t> frames = {},
+                       std::vector<double> angles = {}) {
+        ConditionSet set;
+        set.nclt = set.nclnz = int32_t(dofs.size());
+        set.nrep = int32_t(frames.size());
+        set.dofs = std::move(dofs);
+        set.values = std::move(values);
+        set.nodes = std::move(frames);
+        set.angles = std::move(angles);
+        write_condition_set(set);
     }
 
     void group_integers(int32_t g, std::initializer_list<int32_t> v) {
@@ -269,23 +288,9 @@ TEST_F(DiffusionServices, ConvectiveVelocities) {
 // Two condition sets, the first with a local frame: the second is read
 // after the frame records.
 TEST_F(DiffusionServices, PrescribedValuesInTime) {
-    io_rewind(fcond.unit);
-    condt = Condt{};
-    ConditionSet first;
-    first.nclt = 2;
-    first.nclnz = 2;
-    first.nrep = 1;
-    first.dofs = {1, 4};
-    first.values = {2.0, 3.0};
-    first.nodes = {4};
-    first.angles = {0.5};
-    write_condition_set(first);
-    ConditionSet second;
-    second.nclt = 1;
-    second.nclnz = 1;
-    second.dofs = {6};
-    second.values = {5.0};
-    write_condition_set(second);
+    no_condition_sets();
+    condition_set({1, 4}, {2.0, 3.0}, {4}, {0.5});
+    condition_set({6}, {5.0});
     ASSERT_EQ(condt.nset, 2);
     std::vector<double> start{1, 1, 1, 1, 1, 8}, current(6, 0.0), multiplier{2.0, 0.5}, values(2);
     std::vector<int32_t> flags{1, 1}, numbers(2);
@@ -311,14 +316,8 @@ TEST_F(DiffusionServices, PrescribedValuesInTime) {
 }
 
 TEST_F(DiffusionServices, PrescribedValuesOfADamagedFileStop) {
-    io_rewind(fcond.unit);
-    ConditionSet set;
-    set.nclt = 1;
-    set.nclnz = 1;
-    set.dofs = {9};
-    set.values = {1.0};
-    condt = Condt{};
-    write_condition_set(set);
+    no_condition_sets();
+    condition_set({9}, {1.0});
     std::vector<double> v(6), m{1.0}, values(1);
     std::vector<int32_t> flags{1}, numbers(1);
     EXPECT_EQ(exit_status_of([&] {
@@ -337,17 +336,8 @@ class SeepageSurfaces : public DiffusionServices {
     // The condition set of COND, with a local frame, before the surfaces.
     void SetUp() override {
         DiffusionServices::SetUp();
-        io_rewind(fcond.unit);
-        condt = Condt{};
-        ConditionSet set;
-        set.nclt = 1;
-        set.nclnz = 1;
-        set.nrep = 1;
-        set.dofs = {1};
-        set.values = {0.0};
-        set.nodes = {1};
-        set.angles = {0.3};
-        write_condition_set(set);
+        no_condition_sets();
+        condition_set({1}, {0.0}, {1}, {0.3});
         penal.p = 1e8;
     }
     void read_faces(const std::string &record) {
