@@ -194,12 +194,16 @@ void first_tangent(const double n[3], double t1[3]) {
     }
 }
 
+// One record of NEQ reals of the file of the unswitched terms.
 void read_saved(int32_t unit, FView<double> v, int32_t neq) {
     std::vector<unsigned char> bytes;
-    if (io_read_record(unit, bytes) != IO_OK) conditions_file_unreadable();
+    bool ok = io_read_record(unit, bytes) == IO_OK;
     BigEndianReader r(bytes);
-    for (int32_t i = 1; i <= neq; ++i)
-        if (!r.get_r8(v(i))) conditions_file_unreadable();
+    for (int32_t i = 1; ok && i <= neq; ++i) ok = r.get_r8(v(i));
+    if (ok) return;
+    const std::string u = std::to_string(unit);
+    stop_at_once({" STOP : SUIN - termes non commutes illisibles sur l'unite " + u,
+                  " STOP : SUIN - unswitched terms unreadable on unit " + u});
 }
 
 } // namespace

@@ -182,6 +182,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"Model1EndOfFile", "1 1\n", " 1000\n", "IMOD(=1/2/6),INAT+1coeff ech"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(ExchangeGroups, FaceRefusals) {
+    ktype(1) = ktype(2) = "ETQ4    ";
+    for (const auto &[text, status, message] :
+         {std::tuple{"5 1.\n", " 1001\n", "IMOD = 5 incorrect value"},
+          std::tuple{"0 1.\n", " 1001\n", "IMOD = 0 incorrect value"},
+          std::tuple{"88 1. 2.\n", " 1000\n", "IMOD(=88) + 3 coeff"},
+          std::tuple{"3 1. 2 1. 1. 1. 1.\n", " 1001\n", "the abscissae of the table must increase strictly"}}) {
+        EXPECT_EQ(stops(text, 24), 1) << text;
+        EXPECT_EQ(status_file(), status) << text;
+        EXPECT_NE(screen().find(message), std::string::npos) << screen();
+    }
+}
+
 // 3 NC must stay below NCM: 66 points fit 200 slots, 67 stop with 806 and
 // the largest count, before anything of the table is stored.
 TEST_F(ExchangeGroups, TableRoomOfTheGroup) {

@@ -381,6 +381,17 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"AllDry", {{0, 0}, {3, 0}, {1, 2}}, {-1, -2, -3, 1, 1, 1}, 1, 1}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A degenerate element is reported on the listing, once per term and part.
+TEST_F(Family25Surface, DegenerateElementIsReportedOnTheListing) {
+    triangle({{0, 0}, {1, 0}, {2, 0}}, {-1, 1, 1, -0.25, 1, -0.25});
+    FArray<double> vke(21);
+    krig25(vke.view(), vcore.view(), s, vprop.view(), wet);
+    const std::string l = listing();
+    size_t n = 0;
+    for (size_t p = l.find("KRIG25 : SURFAC ="); p != std::string::npos; p = l.find("KRIG25 : SURFAC =", p + 1)) ++n;
+    EXPECT_EQ(n, 42u) << l;
+}
+
 // ------------------------------------------------------------ element routine
 
 class Family25Elements : public testing::ModelSandbox, public testing::ElementWork {

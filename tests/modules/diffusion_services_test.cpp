@@ -485,6 +485,17 @@ TEST_F(SeepageSurfaces, NoFaceAndSavedTerms) {
     EXPECT_EQ(d[2], 30.0);
     EXPECT_EQ(r[5], -6.0);
     EXPECT_EQ(d[0], 5.0);
+    // A file shorter than NEQ values stops.
+    io_rewind(25);
+    w.clear();
+    w.put_r8(1.0);
+    ASSERT_EQ(io_write_record(25, w.bytes()), IO_OK);
+    EXPECT_EQ(exit_status_of([&] {
+                  suin(kinte.view(), FView<double>(u.data(), 6), FView<double>(d.data(), 6),
+                       FView<double>(d0.data(), 6), FView<double>(r.data(), 6), FView<double>(r0.data(), 6), 25, 1, 77);
+              }),
+              1);
+    EXPECT_NE(screen().find("SUIN - unswitched terms unreadable on unit 25"), std::string::npos) << screen();
 }
 
 } // namespace
