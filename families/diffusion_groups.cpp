@@ -81,10 +81,6 @@ void soil_to_frost_model(FView<double> v, const char *routine) {
     v(5) = cle * (roe * n);
 }
 
-namespace {
-
-// The abscissae of a table must increase strictly: the slopes and the laws
-// divide by their differences.
 void require_increasing(FView<double> x, int32_t n, int32_t imod, const char *routine) {
     for (int32_t i = 2; i <= n; ++i) {
         if (x(i) > x(i - 1)) continue;
@@ -98,6 +94,8 @@ void require_increasing(FView<double> x, int32_t n, int32_t imod, const char *ro
         throw RunStop{exit_status_for_code(1001)};
     }
 }
+
+namespace {
 
 // Message 806 with the largest table that fits the group's NCM slots.
 [[noreturn]] void table_too_large(const char *routine) { msgerr(routine, 806, 1, (elem.ncm - 9) / 5); }

@@ -54,6 +54,11 @@ void soil_to_frost_model(FView<double> v, const char *routine);
 void read_triplet_table(const RecordPlace &place, std::string_view label, const FRefs &head, int32_t imod,
                         FView<int32_t> kprop, FView<double> vprop, const char *routine);
 
+// The abscissae x(1..n) of a table of model imod must increase strictly
+// (the slopes and the laws divide by their differences): stops with
+// status 1001 naming the first point that does not.
+void require_increasing(FView<double> x, int32_t n, int32_t imod, const char *routine);
+
 // Model 44: the 32-point table of the van Genuchten water content and the
 // Gardner permeability of the parameters THETAS, THETAR, alpha, n, m, A, N,
 // PO in vprop(k + 1..k + 8), from vprop(k + 9); KPROP(3) = 32, KPROP(4) = 0.

@@ -12,12 +12,18 @@
 #pragma once
 
 #include "families/diffusion_models.hpp"
+#include "families/family_routines.hpp"
 #include "kernel/array.hpp"
 
 #include <cstdint>
 #include <string_view>
 
 namespace voran {
+
+// Integration data and NPI of a plane element (points of its shape, the
+// reduced rule for option 11) into c.vint; the infinite elements with their
+// mapping derivatives.
+void plane_diffusion_integration(ElementCall &c, bool infinite);
 
 // a K + b C (a, b = comat) for one element into vke (room for 2 ndle^2:
 // the second half is work space), full by columns, packed to its upper

@@ -26,10 +26,6 @@ void prel13(GroupReaderCall &c) { family_routine_not_built("PREL13", group_type(
 void prel14(GroupReaderCall &c) { family_routine_not_built("PREL14", group_type(c.ktype, c.kpgre, c.g)); }
 void prel15(GroupReaderCall &c) { family_routine_not_built("PREL15", group_type(c.ktype, c.kpgre, c.g)); }
 void prel16(GroupReaderCall &c) { family_routine_not_built("PREL16", group_type(c.ktype, c.kpgre, c.g)); }
-void prel23(GroupReaderCall &c) { family_routine_not_built("PREL23", group_type(c.ktype, c.kpgre, c.g)); }
-void prel24(GroupReaderCall &c) { family_routine_not_built("PREL24", group_type(c.ktype, c.kpgre, c.g)); }
-void prel25(GroupReaderCall &c) { family_routine_not_built("PREL25", group_type(c.ktype, c.kpgre, c.g)); }
-void prel27(GroupReaderCall &c) { family_routine_not_built("PREL27", group_type(c.ktype, c.kpgre, c.g)); }
 void prel31(GroupReaderCall &c) { family_routine_not_built("PREL31", group_type(c.ktype, c.kpgre, c.g)); }
 void prel32(GroupReaderCall &c) { family_routine_not_built("PREL32", group_type(c.ktype, c.kpgre, c.g)); }
 void prel33(GroupReaderCall &c) { family_routine_not_built("PREL33", group_type(c.ktype, c.kpgre, c.g)); }
@@ -46,10 +42,6 @@ void elem13(ElementCall &c) { family_routine_not_built("ELEM13", c.type); }
 void elem14(ElementCall &c) { family_routine_not_built("ELEM14", c.type); }
 void elem15(ElementCall &c) { family_routine_not_built("ELEM15", c.type); }
 void elem16(ElementCall &c) { family_routine_not_built("ELEM16", c.type); }
-void elem23(ElementCall &c) { family_routine_not_built("ELEM23", c.type); }
-void elem24(ElementCall &c) { family_routine_not_built("ELEM24", c.type); }
-void elem25(ElementCall &c) { family_routine_not_built("ELEM25", c.type); }
-void elem27(ElementCall &c) { family_routine_not_built("ELEM27", c.type); }
 void elem31(ElementCall &c) { family_routine_not_built("ELEM31", c.type); }
 void elem32(ElementCall &c) { family_routine_not_built("ELEM32", c.type); }
 void elem33(ElementCall &c) { family_routine_not_built("ELEM33", c.type); }

@@ -37,6 +37,14 @@ void write_condition_set(const ConditionSet &set);
 // hold only a header and maybe frames).  False at the end of the file.
 bool read_condition_set(ConditionSet &set);
 
+// Writes one record at the file's current position (a failed write stops).
+class BigEndianWriter;
+void write_conditions_record(const BigEndianWriter &w);
+
+// The stop of a prescribed-conditions file that does not hold what COND
+// (or the seepage-surface reader) wrote: a short, damaged or foreign file.
+[[noreturn]] void conditions_file_unreadable();
+
 // Rebuilds the prescribed flags and values of all counted sets: ku(d) = 1 and
 // vu(d) = sum of the values given to d.  The two work arrays are not needed
 // by this implementation and may be empty.

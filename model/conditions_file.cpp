@@ -10,17 +10,17 @@
 
 namespace voran {
 
-namespace {
-
-[[noreturn]] void bad_file() {
+void conditions_file_unreadable() {
     stop_at_once({" STOP : fichier des conditions imposees illisible", " STOP : prescribed-conditions file unreadable"});
 }
 
-void put(const BigEndianWriter &w) {
+void write_conditions_record(const BigEndianWriter &w) {
     if (io_write_record(fcond.unit, w.bytes()) != IO_OK)
         stop_at_once({" STOP : ecriture impossible du fichier des conditions imposees",
                       " STOP : cannot write the prescribed-conditions file"});
 }
+
+namespace {
 
 bool get(std::vector<unsigned char> &bytes) { return io_read_record(fcond.unit, bytes) == IO_OK; }
 
@@ -31,22 +31,22 @@ void write_condition_set(const ConditionSet &set) {
     w.put_i4(set.nclt);
     w.put_i4(set.nclnz);
     w.put_i4(set.nrep);
-    put(w);
+    write_conditions_record(w);
     if (set.nclt > 0) {
         w.clear();
         for (int32_t k = 0; k < set.nclt; ++k) w.put_i4(set.dofs[static_cast<std::size_t>(k)]);
-        put(w);
+        write_conditions_record(w);
         w.clear();
         for (int32_t k = 0; k < set.nclt; ++k) w.put_r8(set.values[static_cast<std::size_t>(k)]);
-        put(w);
+        write_conditions_record(w);
     }
     if (set.nrep > 0) {
         w.clear();
         for (int32_t k = 0; k < set.nrep; ++k) w.put_i4(set.nodes[static_cast<std::size_t>(k)]);
-        put(w);
+        write_conditions_record(w);
         w.clear();
         for (double a : set.angles) w.put_r8(a);
-        put(w);
+        write_conditions_record(w);
     }
     if (set.nclt > 0) {
         ++condt.nset;
@@ -60,27 +60,27 @@ bool read_condition_set(ConditionSet &set) {
         if (!get(bytes)) return false;
         BigEndianReader h(bytes);
         if (!h.get_i4(set.nclt) || !h.get_i4(set.nclnz) || !h.get_i4(set.nrep) || set.nclt < 0 || set.nrep < 0)
-            bad_file();
+            conditions_file_unreadable();
         set.dofs.assign(static_cast<std::size_t>(set.nclt), 0);
         set.values.assign(static_cast<std::size_t>(set.nclt), 0.0);
         if (set.nclt > 0) {
-            if (!get(bytes)) bad_file();
+            if (!get(bytes)) conditions_file_unreadable();
             BigEndianReader r(bytes);
             for (auto &d : set.dofs)
-                if (!r.get_i4(d)) bad_file();
-            if (!get(bytes)) bad_file();
+                if (!r.get_i4(d)) conditions_file_unreadable();
+            if (!get(bytes)) conditions_file_unreadable();
             BigEndianReader v(bytes);
             for (auto &x : set.values)
-                if (!v.get_r8(x)) bad_file();
+                if (!v.get_r8(x)) conditions_file_unreadable();
         }
         set.nodes.clear();
         set.angles.clear();
         if (set.nrep > 0) {
-            if (!get(bytes)) bad_file();
+            if (!get(bytes)) conditions_file_unreadable();
             BigEndianReader r(bytes);
             int32_t n = 0;
             while (r.get_i4(n)) set.nodes.push_back(n);
-            if (!get(bytes)) bad_file();
+            if (!get(bytes)) conditions_file_unreadable();
             BigEndianReader a(bytes);
             double x = 0.0;
             while (a.get_r8(x)) set.angles.push_back(x);
@@ -100,10 +100,10 @@ void confku(FArray<int32_t> &ku, FArray<double> &vu, FArray<int32_t> &, FArray<d
     io_rewind(fcond.unit);
     ConditionSet set;
     for (int32_t s = 1; s <= condt.nset; ++s) {
-        if (!read_condition_set(set)) bad_file();
+        if (!read_condition_set(set)) conditions_file_unreadable();
         for (int32_t k = 0; k < set.nclt; ++k) {
             const int32_t d = set.dofs[static_cast<std::size_t>(k)];
-            if (d < 1 || d > ndlt) bad_file();
+            if (d < 1 || d > ndlt) conditions_file_unreadable();
             ku(d) = 1;
             vu(d) += set.values[static_cast<std::size_t>(k)];
         }

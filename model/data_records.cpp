@@ -7,6 +7,7 @@
 #include "kernel/records.hpp"
 
 #include <string>
+#include <algorithm>
 #include <vector>
 
 namespace voran {
@@ -82,6 +83,21 @@ void read_new_array(const RecordPlace &place, std::string_view label, FArray<int
 
 void read_new_array(const RecordPlace &place, std::string_view label, FArray<double> &a, int64_t n) {
     read_new_array_of(place, label, a, n);
+}
+
+void read_head_and_list(const RecordPlace &place, std::string_view label, const FRefs &head,
+                        const std::function<int64_t()> &count, FArray<int32_t> &list) {
+    const auto nhead = static_cast<int64_t>(head.size());
+    std::vector<int32_t> values;
+    const int st = lread_each_counted(
+        esexe.data_unit, [&] { return nhead + std::max<int64_t>(count(), 0); },
+        [&](int64_t i) { return i <= nhead ? head[static_cast<std::size_t>(i - 1)] : FRef(values.emplace_back()); });
+    if (st != IO_OK) record_failed(place, label, st);
+    const int64_t n = std::max<int64_t>(count(), 0);
+    // A '/' ends the list early: the rest stays 0.
+    if (allocation_refused(n, sizeof(int32_t))) array_allocation_failed(n, sizeof(int32_t));
+    values.resize(static_cast<std::size_t>(n), 0);
+    list.adopt(std::move(values));
 }
 
 bool next_data_line(std::string &text) {

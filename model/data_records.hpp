@@ -8,6 +8,7 @@
 #include "kernel/fortio/format.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,12 @@ void read_array(const RecordPlace &place, std::string_view label, FView<double> 
 // file without reserving n values first.
 void read_new_array(const RecordPlace &place, std::string_view label, FArray<int32_t> &a, int64_t n);
 void read_new_array(const RecordPlace &place, std::string_view label, FArray<double> &a, int64_t n);
+
+// Reads one record made of the head values and a list of integers whose
+// length count() gives from them (asked once the head is read) into a new
+// array, gathered as it comes.
+void read_head_and_list(const RecordPlace &place, std::string_view label, const FRefs &head,
+                        const std::function<int64_t()> &count, FArray<int32_t> &list);
 
 // The next non-blank line of the data file, left-adjusted in 128 columns
 // (an option line of a module); false at the end of the file.

@@ -365,6 +365,14 @@ struct Nappe {
 };
 inline Nappe nappe;
 
+// Seepage surfaces of the groundwater modules: the surface nodes held at
+// the seepage condition after a mode-0 update (suin); SURF zeroes it at its
+// start and prints it in its iteration table.
+struct Psuin {
+    int32_t held = 0; // word 1
+};
+inline Psuin psuin;
+
 // CRM option of the non-linear modules.
 struct Repmb {
     double value = 0.0; // word 1: CRM value c

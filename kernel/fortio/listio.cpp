@@ -319,8 +319,14 @@ class ListReader {
     // Reads n targets, asking `target_of(i)` for target i only when its
     // value comes, so that no list of n targets has to exist beforehand.
     template <class TargetOf> int read_each(int64_t n, TargetOf &&target_of) {
+        return read_counted([n] { return n; }, target_of);
+    }
+
+    // The same with the count asked again before each target, so that it
+    // can follow from the values read first.
+    template <class Count, class TargetOf> int read_counted(Count &&count, TargetOf &&target_of) {
         if (const int st = in_.begin(); st != IO_OK) return st;
-        for (int64_t i = 1; i <= n; ++i) {
+        for (int64_t i = 1; i <= count(); ++i) {
             const FRef target = target_of(i);
             if (repeat_left_ == 0) {
                 const int st = next_value(target);
@@ -505,6 +511,12 @@ int lread_refs(int unit, const FRefs &targets) {
 int lread_each(int unit, int64_t n, const std::function<FRef(int64_t)> &target_of) {
     RecordStream in(next_unit_record, &unit);
     return ListReader(in).read_each(n, target_of);
+}
+
+int lread_each_counted(int unit, const std::function<int64_t()> &count,
+                       const std::function<FRef(int64_t)> &target_of) {
+    RecordStream in(next_unit_record, &unit);
+    return ListReader(in).read_counted(count, target_of);
 }
 
 int lread_text_refs(std::string_view text, const FRefs &targets) {

@@ -29,6 +29,10 @@ int lread_refs(int unit, const FRefs &targets);
 // Reads n targets from a unit as one read, asking for target i (1-based) only
 // when its value comes: long lists need no list of targets beforehand.
 int lread_each(int unit, int64_t n, const std::function<FRef(int64_t)> &target_of);
+// As lread_each, with the count asked again before each target: a record
+// "N, (K(I), I=1,N)" reads its list in the same read as its count.
+int lread_each_counted(int unit, const std::function<int64_t()> &count,
+                       const std::function<FRef(int64_t)> &target_of);
 // Reads from records supplied one by one (an internal read over a text).
 int lread_text_refs(std::string_view text, const FRefs &targets);
 template <class... Ts> int lread(int unit, Ts &...targets) { return lread_refs(unit, detail::refs(targets...)); }

@@ -301,6 +301,20 @@ TEST(ListReadText, LogicalEndsAtSlashAndTextOfNoWidthStaysEmpty) {
 }
 
 // Stepping back one record lets the next read see the last record read again.
+// A count read first sizes the rest of the same read, over several lines;
+// the next read starts on the record after the list.
+TEST_F(ListIo, CountedReadTakesItsListInTheSameRead) {
+    data("2 3\n 7 8 9, 10\n11 12\nNEXT\n");
+    std::vector<int32_t> v(8, 0);
+    const int st = lread_each_counted(
+        20, [&] { return 2 + int64_t{v[0]} * v[1]; }, [&](int64_t i) { return FRef(v[size_t(i - 1)]); });
+    EXPECT_EQ(st, IO_OK);
+    EXPECT_EQ(v, std::vector<int32_t>({2, 3, 7, 8, 9, 10, 11, 12}));
+    std::string line;
+    ASSERT_EQ(io_read_line(20, line), IO_OK);
+    EXPECT_EQ(line, "NEXT");
+}
+
 TEST_F(ListIo, BackspaceRereadsTheLastRecordRead) {
     data("3 1.5\n7 8\n9\n");
     int32_t imod = 0, x = 0, y = 0;
