@@ -20,7 +20,6 @@ std::string group_type(const FArray<std::string> *ktype, const FArray<int32_t> *
 } // namespace
 
 void prel04(GroupReaderCall &c) { family_routine_not_built("PREL04", group_type(c.ktype, c.kpgre, c.g)); }
-void prel06(GroupReaderCall &c) { family_routine_not_built("PREL06", group_type(c.ktype, c.kpgre, c.g)); }
 void prel07(GroupReaderCall &c) { family_routine_not_built("PREL07", group_type(c.ktype, c.kpgre, c.g)); }
 void prel08(GroupReaderCall &c) { family_routine_not_built("PREL08", group_type(c.ktype, c.kpgre, c.g)); }
 void prel13(GroupReaderCall &c) { family_routine_not_built("PREL13", group_type(c.ktype, c.kpgre, c.g)); }
@@ -43,7 +42,6 @@ void prel62(GroupReaderCall &c) { family_routine_not_built("PREL62", group_type(
 void prl43x(GroupReaderCall &c) { family_routine_not_built("PRL43X", group_type(c.ktype, c.kpgre, c.g)); }
 
 void elem04(ElementCall &c) { family_routine_not_built("ELEM04", c.type); }
-void elem06(ElementCall &c) { family_routine_not_built("ELEM06", c.type); }
 void elem07(ElementCall &c) { family_routine_not_built("ELEM07", c.type); }
 void elem08(ElementCall &c) { family_routine_not_built("ELEM08", c.type); }
 void elem13(ElementCall &c) { family_routine_not_built("ELEM13", c.type); }
