@@ -184,6 +184,28 @@ TEST_F(InterfaceElement06, DoublingTheThicknessHalvesTheStiffness) {
     for (std::size_t i = 0; i < k1.size(); ++i) EXPECT_NEAR(k2[i], k1[i] / 2, 1e-9 * scale) << i;
 }
 
+TEST_F(InterfaceElement06, ThicknessAndRadiusOfThePoints) {
+    fdq6(1.0);
+    const std::vector<double> u = face2_moved({0.0, 1e-6});
+    const std::vector<double> plane = times(stiffness(111.0), u);
+    // Plane stress: every force times the thickness EP.
+    kprop(2) = 3;
+    vprop(elem.ncm + 1) = 0.25;
+    const std::vector<double> thin = times(stiffness(111.0), u);
+    for (std::size_t i = 0; i < plane.size(); ++i) EXPECT_NEAR(thin[i], 0.25 * plane[i], 1e-12 * largest(plane)) << i;
+
+    // Axisymmetry, the face from r = 1e-9 to r = 1: the first radius is
+    // taken on the axis, and the points carry 2 pi r with r = 0, 0.5, 1.
+    kprop(2) = 2;
+    coords[0] = coords[6] = 1e-9;
+    const std::vector<double> ring = times(stiffness(111.0), u);
+    const double stress = kCoeri * 1e-6 / kE, pi = 3.141592653589793;
+    // Left at 1e-9 the radius would give node 4 about 1e-9 of the stress.
+    EXPECT_LT(std::fabs(ring[7]), 1e-12 * stress) << "node 4, on the axis";
+    EXPECT_NEAR(ring[11], stress * 2.0 / 3.0 * 2 * pi * 0.5, 1e-12 * stress) << "node 6";
+    EXPECT_NEAR(ring[5], stress / 6.0 * 2 * pi * 1.0, 1e-12 * stress) << "node 3";
+}
+
 TEST_F(InterfaceElement06, StatesSwitchTheStiffnessByLaw) {
     fdq6(1.0);
     const std::vector<double> bonded = stiffness(111.0);
