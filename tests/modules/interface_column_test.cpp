@@ -21,9 +21,7 @@
 #include "tests/modules/interface_mesh.hpp"
 
 #include <cmath>
-#include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace voran {
@@ -64,43 +62,20 @@ class InterfaceColumn : public testing::ModelSandbox, public testing::ElementWor
         top_loads = {1.0 / 6, 1.0 / 6, 2.0 / 3};
     }
 
-    // The 3D column: two MTH20 cubes, the upper one's bottom nodes its own,
-    // joined by an FDH16 whose face 1 lies on the lower cube.
+    // The 3D column: two MTH20 cubes joined by an FDH16 whose face 1 lies
+    // on the lower cube; the top face's corners carry -1/12 of the load, its
+    // edge nodes 1/3.
     void solid_column() {
-        mesh = InterfaceMesh{};
-        mesh.ndim = 3;
-        std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, int32_t> ids;
-        int32_t layer = 0;
-        const auto at = [&](int32_t x2, int32_t y2, int32_t z2) {
-            const auto key = std::make_tuple(x2, y2, z2, z2 == 2 ? layer : 0);
-            auto it = ids.find(key);
-            if (it == ids.end()) it = ids.emplace(key, mesh.node(x2 / 2.0, y2 / 2.0, z2 / 2.0)).first;
-            return it->second;
-        };
-        mesh.element("MTH20", testing::hexahedron20(at, 0, 0, 0), 1);
-        layer = 1;
-        mesh.element("MTH20", testing::hexahedron20(at, 0, 0, 1), 1);
-        const int32_t corners[5][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}};
-        std::vector<int32_t> fd(16);
-        for (int32_t face = 0; face < 2; ++face) {
-            layer = face;
-            for (int32_t i = 0; i < 4; ++i) {
-                fd[size_t(face * 4 + i)] = at(corners[i][0], corners[i][1], 2);
-                fd[size_t(8 + face * 4 + i)] =
-                    at((corners[i][0] + corners[i + 1][0]) / 2, (corners[i][1] + corners[i + 1][1]) / 2, 2);
-            }
-        }
-        mesh.element("FDH16", fd, 2);
-        // The top face: corners carry -1/12 of the load, edge nodes 1/3.
-        layer = 0;
+        testing::StackedCubes cubes(false);
         top.clear();
         top_loads.clear();
         for (int32_t y2 = 0; y2 <= 2; ++y2)
             for (int32_t x2 = 0; x2 <= 2; ++x2) {
                 if (x2 == 1 && y2 == 1) continue;
-                top.push_back(at(x2, y2, 4));
+                top.push_back(cubes.node_at(x2, y2, 4));
                 top_loads.push_back((x2 + y2) % 2 == 0 ? -1.0 / 12 : 1.0 / 3);
             }
+        mesh = cubes.mesh;
     }
 
     // What the module does at its start, then the solution; the settlement

@@ -9,7 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace voran::testing {
@@ -90,5 +93,46 @@ template <class NodeAt> std::vector<int32_t> hexahedron20(NodeAt at, int32_t x0,
     for (const auto &r : ref) nodes.push_back(at(2 * x0 + r[0] + 1, 2 * y0 + r[1] + 1, 2 * z0 + r[2] + 1));
     return nodes;
 }
+
+// Two unit cubes of MTH20 stacked on [0, 1]^2 x [0, 2], the upper one's
+// bottom nodes apart from the lower one's top nodes, joined by an FDH16
+// whose face 1 lies on the lower cube, its corners counter-clockwise seen
+// from above or, with `clockwise`, the other way round.  Elements: 1 the
+// lower cube, 2 the upper one (group 1), 3 the interface (group 2).
+class StackedCubes {
+  public:
+    explicit StackedCubes(bool clockwise) {
+        mesh.ndim = 3;
+        const auto on = [this](int32_t layer) {
+            return [this, layer](int32_t x2, int32_t y2, int32_t z2) { return node_at(x2, y2, z2, layer); };
+        };
+        mesh.element("MTH20", hexahedron20(on(0), 0, 0, 0), 1);
+        mesh.element("MTH20", hexahedron20(on(1), 0, 0, 1), 1);
+        std::vector<std::array<int32_t, 2>> corners{{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+        if (clockwise) std::swap(corners[1], corners[3]);
+        std::vector<int32_t> fd(16);
+        for (int32_t face = 0; face < 2; ++face)
+            for (int32_t i = 0; i < 4; ++i) {
+                const auto &a = corners[size_t(i)], &b = corners[size_t((i + 1) % 4)];
+                fd[size_t(face * 4 + i)] = node_at(a[0], a[1], 2, face);
+                fd[size_t(8 + face * 4 + i)] = node_at((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 2, face);
+            }
+        mesh.element("FDH16", fd, 2);
+    }
+
+    InterfaceMesh mesh;
+
+    // The node at the doubled coordinates (x2, y2, z2); on the plane z = 1
+    // that of the lower cube (layer 0) or of the upper one (layer 1).
+    int32_t node_at(int32_t x2, int32_t y2, int32_t z2, int32_t layer = 0) {
+        const auto key = std::make_tuple(x2, y2, z2, z2 == 2 ? layer : 0);
+        auto it = ids_.find(key);
+        if (it == ids_.end()) it = ids_.emplace(key, mesh.node(x2 / 2.0, y2 / 2.0, z2 / 2.0)).first;
+        return it->second;
+    }
+
+  private:
+    std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, int32_t> ids_;
+};
 
 } // namespace voran::testing

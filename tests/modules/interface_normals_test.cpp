@@ -13,9 +13,7 @@
 #include "tests/modules/interface_mesh.hpp"
 
 #include <cmath>
-#include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace voran {
@@ -175,45 +173,10 @@ TEST_F(InterfaceNormals, NeighboursCloseInAngleShareOneNormal) {
     EXPECT_NEAR(normal(2, 1, 1), -std::sin(2.0 * M_PI / 180.0), 1e-15);
 }
 
-// Two unit cubes of MTH20 stacked, the upper one's bottom nodes apart from
-// the lower one's top nodes, joined by an FDH16 given by `order`: the
-// positions on the face of z = 1 of its face-1 corners (the face-2 corners
-// and the mid-side nodes follow them).
-InterfaceMesh stacked_cubes(bool clockwise) {
-    InterfaceMesh m;
-    m.ndim = 3;
-    std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, int32_t> ids;
-    int32_t layer = 0;
-    const auto at = [&](int32_t x2, int32_t y2, int32_t z2) {
-        const auto key = std::make_tuple(x2, y2, z2, z2 == 2 ? layer : 0);
-        auto it = ids.find(key);
-        if (it == ids.end()) it = ids.emplace(key, m.node(x2 / 2.0, y2 / 2.0, z2 / 2.0)).first;
-        return it->second;
-    };
-    m.element("MTH20", testing::hexahedron20(at, 0, 0, 0), 1);
-    layer = 1;
-    m.element("MTH20", testing::hexahedron20(at, 0, 0, 1), 1);
-    // Face corners (doubled x, y) counter-clockwise from above, mid-sides.
-    std::vector<std::array<int32_t, 2>> corners{{0, 0}, {2, 0}, {2, 2}, {0, 2}};
-    if (clockwise) std::swap(corners[1], corners[3]);
-    std::vector<int32_t> fd(16);
-    for (int32_t face = 0; face < 2; ++face) {
-        layer = face;
-        for (int32_t i = 0; i < 4; ++i) {
-            const auto &a = corners[size_t(i)], &b = corners[size_t((i + 1) % 4)];
-            fd[size_t(face * 4 + i)] = at(a[0], a[1], 2);
-            fd[size_t(8 + face * 4 + i)] = at((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 2);
-        }
-    }
-    m.element("FDH16", fd, 2);
-    return m;
-}
-
 TEST_F(InterfaceNormals, SolidElementsRenumberedToFaceTheUpperCube) {
     for (bool clockwise : {false, true}) {
-        const InterfaceMesh m = stacked_cubes(clockwise);
-        run(m, 27);
-        EXPECT_EQ(connectivity(3), stacked_cubes(false).elements[2]) << clockwise;
+        run(testing::StackedCubes(clockwise).mesh, 27);
+        EXPECT_EQ(connectivity(3), testing::StackedCubes(false).mesh.elements[2]) << clockwise;
         for (int32_t p = 1; p <= 9; ++p) {
             EXPECT_EQ(normal(3, p, 1), 0.0);
             EXPECT_EQ(normal(3, p, 2), 0.0);
