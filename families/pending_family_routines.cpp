@@ -21,7 +21,6 @@ std::string group_type(const FArray<std::string> *ktype, const FArray<int32_t> *
 
 } // namespace
 
-void prel06(GroupReaderCall &c) { family_routine_not_built("PREL06", group_type(c.ktype, c.kpgre, c.g)); }
 void prel13(GroupReaderCall &c) { family_routine_not_built("PREL13", group_type(c.ktype, c.kpgre, c.g)); }
 void prel14(GroupReaderCall &c) { family_routine_not_built("PREL14", group_type(c.ktype, c.kpgre, c.g)); }
 void prel15(GroupReaderCall &c) { family_routine_not_built("PREL15", group_type(c.ktype, c.kpgre, c.g)); }
@@ -37,7 +36,6 @@ void prel61(GroupReaderCall &c) { family_routine_not_built("PREL61", group_type(
 void prel62(GroupReaderCall &c) { family_routine_not_built("PREL62", group_type(c.ktype, c.kpgre, c.g)); }
 void prl43x(GroupReaderCall &c) { family_routine_not_built("PRL43X", group_type(c.ktype, c.kpgre, c.g)); }
 
-void elem06(ElementCall &c) { family_routine_not_built("ELEM06", c.type); }
 void elem13(ElementCall &c) { family_routine_not_built("ELEM13", c.type); }
 void elem14(ElementCall &c) { family_routine_not_built("ELEM14", c.type); }
 void elem15(ElementCall &c) { family_routine_not_built("ELEM15", c.type); }

@@ -109,17 +109,52 @@ struct Flam07 {
 inline Flam07 flam07;
 
 // Contact algorithm: words 1 to 15 reals, word 16 an integer.
+//   1 load fraction of the current contact sub-step, 2 fraction of the
+//   increment applied so far, 3 reference thickness E of the interface
+//   elements, 4 to 6 the thickness coefficient of a model of dimension 1 to
+//   3, 7 to 15 the closing fraction of points 1 to 9 of the element being
+//   tested (10: the point does not close).
 struct Tact1 {
     FArray<double> word = FArray<double>(15); // words 1-15
     int32_t procedure = 0;                     // word 16: closing procedure of the last accepted fraction
 };
 inline Tact1 tact1;
 
-// Interface elements.
+// Interface elements: 1 point slots per element (3 in 2D, 9 in 3D), 2 stress
+// values per element (2 NDIM per slot), 3 to 11 the state codes of points 1
+// to 9 of the element being computed, 12 number of interface elements, 13
+// critical point of the element just tested, 14 DOF values per element, 15
+// word 14 x word 12.
 struct Tact2 {
-    FArray<int32_t> word = FArray<int32_t>(15); // words 1-15 (word 12: number of interface elements)
+    FArray<int32_t> word = FArray<int32_t>(15); // words 1-15
 };
 inline Tact2 tact2;
+
+// Global point index of the last point whose shear stresses were released at
+// the apex of its friction criterion (0: none).
+struct Tact3 {
+    int32_t point = 0; // word 1
+};
+inline Tact3 tact3;
+
+// Acceleration coefficient CFREIN of the friction stress return.
+struct Frein {
+    double cfrein = 0.0; // word 1
+};
+inline Frein frein;
+
+// Divergence limit TOLAUX of the contact convergence test (0 or less: 1e5).
+struct Tlx {
+    double tolaux = 0.0; // word 1
+};
+inline Tlx tlx;
+
+// Kind of the current iteration in the convergence table: 'C' contact, 'M'
+// material.
+struct Tact4 {
+    char kind = ' '; // word 1
+};
+inline Tact4 tact4;
 
 
 // Large-displacement module: word 1 is 1 while it computes (0 at the start of

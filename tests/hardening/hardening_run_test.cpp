@@ -118,6 +118,11 @@ TEST(Hardening, ElementsMustFillTheirShape) {
          "element 1: type MBQ4 has 4 nodes; the element has 4 slots and 3 nodes"},
         {"ELEM\n2 0\n1 1\n1 7\n1 2 3 6 5 4\nMBQ8\n1\ngroup\n1 1 0.0 2.0E5 0.3\n",
          "element 1: type MBQ8 has 8 nodes; the element has 6 slots and 6 nodes"},
+        // An interface element short of nodes would be renumbered into the
+        // next element's slots.
+        {"ELEM\n2 0\n2 2\n1 5 9\n1 2 5 4   2 3 6 5\nMBQ4 FDQ6\n1 2\ngroup\n1 1 0.0 2.0E5 0.3\ninterface\n"
+         "1 1 1 1.E6\n",
+         "element 2: type FDQ6 has 6 nodes; the element has 4 slots and 4 nodes"},
     };
     for (const Case &c : cases) {
         const std::string data = "EXEC\n" + kCoor + c.elem + kCond + kLine + "STOP\n";
