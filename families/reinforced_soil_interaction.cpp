@@ -183,12 +183,11 @@ double integrate_interaction(FView<double> law, int32_t icint, double c, double 
         // Return to the bounds; the excess goes to the plastic relative
         // displacement.
         double i_ref = trial;
-        const double bound = trial > upper ? upper : trial < lower ? lower : trial;
-        if (bound != trial) {
-            p.dp += (trial - bound) / c;
+        if (trial > upper || trial < lower) {
+            i_ref = trial > upper ? upper : lower;
+            p.dp += (trial - i_ref) / c;
             iflag = 1;
             if (p.st < 3) p.st += 3;
-            i_ref = bound;
         }
         if (icint == 2 || icint == 4 || icint == 5) {
             i_new = i_ref;

@@ -268,13 +268,22 @@ TEST_F(InteractionPointLaw, DepthDependentCurvesReachTheirPlateau) {
 }
 
 TEST_F(InteractionPointLaw, NotANumberResidualRaisesTheFlags) {
-    InteractionPoint p;
-    FArray<double> law = array({1, 1000});
-    const double r = integrate_interaction(law.view(), 1, 1000, 0, 0, std::numeric_limits<double>::quiet_NaN(), 0,
-                                           p, iflag);
-    EXPECT_TRUE(std::isnan(r));
-    EXPECT_EQ(iflag, 1);
-    EXPECT_EQ(convk2.value, 1);
+    // A trial force that is not a number is within no bound: the plastic
+    // relative displacement and the state word keep their values.
+    for (int32_t icint : {1, 4}) {
+        InteractionPoint p;
+        p.dp = 0.5;
+        iflag = 0;
+        convk2.value = 0;
+        FArray<double> law = array({double(icint), 1000, 5});
+        const double r = integrate_interaction(law.view(), icint, 1000, -5, 5,
+                                               std::numeric_limits<double>::quiet_NaN(), 0, p, iflag);
+        EXPECT_TRUE(std::isnan(r)) << icint;
+        EXPECT_EQ(p.dp, 0.5) << icint;
+        EXPECT_EQ(p.st, 0) << icint;
+        EXPECT_EQ(iflag, 1) << icint;
+        EXPECT_EQ(convk2.value, 1) << icint;
+    }
 }
 
 // ------------------------------------------------- relative displacement
