@@ -55,11 +55,15 @@ class TipElement : public testing::ModelSandbox {
     void set_slot(int32_t s, double v) { varp(reinforced_soil_slot(s, 1)) = v; }
 
     // One increment of the reinforcement displacement; the local residual.
-    double step(double increment, int32_t istor = 1) {
+    double step(double increment, int32_t istor = 1, int32_t kind = 4) {
         dur(1) = increment;
         ctcasi(x.view(), varp.view(), dum.view(), dur.view(), r.view(), shp.view(), law.view(), geo.view(),
-               kpro.view(), 2, istor, 4, 1, 1, iflag);
+               kpro.view(), 2, istor, kind, 1, 1, iflag);
         return r(1);
+    }
+    // The exit status of an increment on an element of the given kind.
+    int stops_as(int32_t kind) {
+        return exit_status_of([&] { step(0.01, 1, kind); });
     }
 };
 
@@ -153,28 +157,20 @@ TEST_F(TipElement, NoLawProcessesNoPoint) {
 
 TEST_F(TipElement, UnknownLawStops) {
     law = array({6, 1000, 5});
-    EXPECT_EQ(exit_status_of([&] { step(0.01); }), 1);
+    EXPECT_EQ(stops_as(4), 1);
     EXPECT_NE(listing().find("ICINT = 6"), std::string::npos) << listing();
     EXPECT_EQ(status_file().substr(0, 5), " 1001");
 }
 
 TEST_F(TipElement, KindOfNoFamilyStops) {
     law = array({1, 1000});
-    EXPECT_EQ(exit_status_of([&] {
-                  ctcasi(x.view(), varp.view(), dum.view(), dur.view(), r.view(), shp.view(), law.view(), geo.view(),
-                         kpro.view(), 2, 1, 6, 1, 1, iflag);
-              }),
-              1);
+    EXPECT_EQ(stops_as(6), 1);
     EXPECT_NE(listing().find("KIND = 6"), std::string::npos) << listing();
 }
 
 TEST_F(TipElement, DirectionsOfTheOtherKindsComeFromTheToolbox) {
     law = array({1, 1000});
-    EXPECT_EQ(exit_status_of([&] {
-                  ctcasi(x.view(), varp.view(), dum.view(), dur.view(), r.view(), shp.view(), law.view(), geo.view(),
-                         kpro.view(), 2, 1, 1, 1, 1, iflag);
-              }),
-              1);
+    EXPECT_EQ(stops_as(1), 1);
     EXPECT_NE(screen().find("CALRN2"), std::string::npos) << screen();
 }
 
