@@ -4,7 +4,8 @@
 //   stiffness builders;
 // - the damage kind of a group, the coordinates of an integration point, and
 //   the block, parameter and reinforcement-direction queries that the
-//   element result writers use.
+//   element result writers use;
+// - the local values and the axial law of the reinforced-soil families.
 //
 // Matrices are arrays of 36 reals by columns, in one of four forms:
 //   1 plane strain  3 x 4 (xx, yy, xy; column 4 the zz strain), ld 3
@@ -16,6 +17,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "laws/classical.hpp"
 
 #include <cstdint>
 
@@ -82,5 +84,23 @@ void metyp1(double e, double nu, int32_t form, FView<double> d);
 // request 0 fills the zz column of form 1.
 void metyp2(double e1, double e2, double nu1, double nu2, double g, double theta, double phi, int32_t form,
             int32_t request, int32_t ndim, FView<double> d);
+
+// Local values of a reinforced-soil group at a point (ioff >= 0: shape-
+// function values n(ioff + 1 .. ioff + nnel)) or at node -ioff: the
+// inclusion direction from the geometry array geo (azimuth theta and, in 3D,
+// elevation phi, in degrees) and, by mode, one value of the law array lawa
+// (an ICOMP array for the modes 1, 3, 5, 6, 7, an ICINT array for 2 and 4):
+// 0 none, 1 the modulus, 2 the interaction coefficient, 3 the tensile limit,
+// 4 the interaction limit, 5 and 6 the rupture strains, 7 the modulus before
+// the stiffness loss.
+void calrn2(FView<double> geo, FView<double> lawa, FView<double> x, FView<double> n, double &theta, double &phi,
+            double &val, int32_t ioff, int32_t inat, int32_t ndim, int32_t mode, int32_t nnel);
+// Axial law of the reinforcement phase at one point (angles in radians):
+// updates the axial force sr, the plastic strain ep and the state words w5
+// and w6 from the strain increment eps, returns the local residual r and
+// raises iflag when the point yields, breaks or changes stiffness.
+void intrnf(const Tensor &eps, double &sr, double &ep, double &r, double theta, double phi, double e, double e7,
+            double nt, double nc, double epr, double epc, int32_t icomp, int32_t &w5, int32_t &w6, int32_t &iflag,
+            int32_t ndim);
 
 } // namespace voran
