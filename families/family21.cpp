@@ -55,7 +55,9 @@ void nodal_conductivity(const DiffusionElement &e, FView<double> tk, int32_t &ld
     cakn21(tk, e.nodes, e.vprop, e.vcore, e.vdle, e.va, e.imod, ldk, e.nnel, e.icod);
 }
 
-void integration(ElementCall &c, bool infinite) {
+} // namespace
+
+void plane_integration(ElementCall &c, bool infinite) {
     std::array<double, 27> xi{}, eta{};
     cpint1(c.nodes, c.npi, c.vint, FView<double>(xi.data(), xi.size()), FView<double>(eta.data(), eta.size()),
            c.icod, c.type);
@@ -66,6 +68,8 @@ void integration(ElementCall &c, bool infinite) {
     else
         int1(c.nodes, v.w, v.vn, v.vdn, v.vdd, v.vnn, x, y, c.inel, c.npi, c.type);
 }
+
+namespace {
 
 // Nodal gradients in grad and, with a tensor field, the velocities -K grad u
 // in flux.  The shape-function work stays local: vint keeps the element's
@@ -82,7 +86,8 @@ void gradients(const DiffusionElement &e, FView<double> grad, FView<double> flux
 }
 
 const DiffusionFamily kFamily21{"ELEM21", 2, conductivity, capacity, conductivity_derivative,
-                                capacity_derivative, nodal_conductivity, integration, gradients, rgc21, rg2141};
+                                capacity_derivative, nodal_conductivity, plane_integration, gradients, rgc21,
+                                rg2141};
 
 } // namespace
 
@@ -104,7 +109,7 @@ void rg2141(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FV
 
 void elem21(ElementCall &c) {
     if (c.icod == 11) {
-        integration(c, infinite_type(c.type)); // the reduced rule
+        plane_integration(c, infinite_type(c.type)); // the reduced rule
         return;
     }
     if (diffusion_option(kFamily21, c)) return;

@@ -12,12 +12,19 @@
 #pragma once
 
 #include "families/diffusion_models.hpp"
+#include "families/family_routines.hpp"
 #include "kernel/array.hpp"
 
 #include <cstdint>
 #include <string_view>
 
 namespace voran {
+
+// The integration data of a plane element into vint and its point count
+// into npi: the rule of its shape (ICOD 11: the reduced rule) and the
+// shape functions, derivatives and their products at the points (int1, or
+// int1i for an infinite element).
+void plane_integration(ElementCall &c, bool infinite);
 
 // a K + b C (a, b = comat) for one element into vke (room for 2 ndle^2:
 // the second half is work space), full by columns, packed to its upper
