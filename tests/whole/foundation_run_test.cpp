@@ -42,13 +42,17 @@ struct Grid {
 
 // A plate on a foundation of the same cells: the uniform pressure q presses
 // it down on the springs (along +z, the normal of the node order) and it
-// translates as a whole by q / k.
-TEST(FoundationRuns, PlateUnderUniformPressureSettlesByPressureOverStiffness) {
+// translates as a whole by q / k.  A membrane group of the same element type
+// listed before the foundation keeps its own integration data.
+class PlateOnSprings : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PlateOnSprings, UniformPressureSettlesThePlateByPressureOverStiffness) {
     const Grid grid{4, 3, 2.0, 1.5};
     ShellModel m;
     m.x = grid.nodes();
     m.cells = grid.cells(0, grid.nx, 0, grid.ny);
     const double k = 250.0, q = 3.0;
+    if (GetParam()) m.surfaces.push_back({m.cells, "1 2.5 3.E4 0.2 0.15"});
     m.surfaces.push_back({m.cells, foundation_record(k, 0.0)});
     for (int n = 1; n <= m.node_count(); ++n) m.fixed[n] = {1, 2};
     const Study study = run_voran(m.data(m.pressure(q), kLine));
@@ -60,6 +64,9 @@ TEST(FoundationRuns, PlateUnderUniformPressureSettlesByPressureOverStiffness) {
     EXPECT_NE(listing.find("(ELEMENTS DE MEMBRANE TRIDIMENSIONNELS)"), std::string::npos);
     keep_on_failure(study);
 }
+
+INSTANTIATE_TEST_SUITE_P(FoundationRuns, PlateOnSprings, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "AfterAMembraneGroup" : "Alone"; });
 
 // A concentrated force P on the w of the listed nodes, shared equally.
 std::string point_load(double p, const std::vector<int> &nodes) {
