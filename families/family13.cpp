@@ -69,8 +69,8 @@ void face_integration(ElementCall &c) {
 // mass and the mass balance of the diffusion modules.
 class PlanePassRecords {
   public:
-    PlanePassRecords() : ndim_(codl.ndim), nsym_(asse.nsym), comat_(comat), mass_(calmas.mass),
-                         balance_(vizu.mass_balance) {
+    PlanePassRecords()
+        : ndim_(codl.ndim), nsym_(asse.nsym), comat_(comat), mass_(calmas.mass), balance_(vizu.mass_balance) {
         codl.ndim = 2;
         asse.nsym = 1; // the n x n matrix stays full: it is spread before packing
         comat.a = comat.b = 1.0;

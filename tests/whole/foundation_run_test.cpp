@@ -1,7 +1,8 @@
 // Whole runs of shells of family 5 resting on Winkler-Pasternak foundations
-// of family 13: a plate under a uniform pressure settles by q / k, a long
-// strip under a point load follows the beam on an elastic foundation, and
-// LINH at omega = 0 gives LINE's displacements and reactions.
+// of family 13: a plate under a uniform pressure settles by q / k (also
+// with a membrane group of the same element type before the foundation), a
+// long strip under a point load follows the beam on an elastic foundation,
+// and LINH at omega = 0 gives LINE's displacements and reactions.
 #include "shell_model.hpp"
 
 #include <gtest/gtest.h>
@@ -159,5 +160,5 @@ TEST(FoundationRuns, HarmonicResponseAtZeroFrequencyIsTheStaticOne) {
     keep_on_failure(linh);
 }
 
-}  // namespace
-}  // namespace voran::whole
+} // namespace
+} // namespace voran::whole
