@@ -227,6 +227,26 @@ TEST_F(Family13Groups, NumberingTablePrintsTwoElementsALineAndEndsWithAnOddOne) 
     EXPECT_EQ(lines[5], "    " + field(3) + "  " + field(9) + field(10) + field(11));
 }
 
+// A node count outside the table of fields (here 7 slots) takes that many
+// I7 in the width of eight: the second element keeps its place.
+TEST_F(Family13Groups, NumberingLineOfAnotherNodeCountKeepsTheSecondElementInPlace) {
+    knte.allocate(11);
+    for (int32_t i = 1; i <= 11; ++i) knte(i) = 20 + i;
+    kpnte(2) = 8;
+    kpnte(3) = 12;
+    kpnte(4) = 12;
+    ktype(1) = "BRQ8    ";
+    elem.nelt = 2;
+    esexe.mexe = 2;
+    read("3 4.E4 150.\n");
+    const std::vector<std::string> lines = numbering_lines(listing());
+    ASSERT_EQ(lines.size(), 5u) << listing();
+    std::string first = "    " + field(1) + "  ";
+    for (int32_t n = 21; n <= 27; ++n) first += field(n);
+    const std::string second = field(2) + "  " + field(28) + field(29) + field(30) + field(31);
+    EXPECT_EQ(lines[4], first + std::string(17 + 10, ' ') + second);
+}
+
 TEST_F(Family13Groups, ResultsHeadingNamesTheGroup) {
     FArray<double> vsig(1);
     FArray<int32_t> kimrc(3);
