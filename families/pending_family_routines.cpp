@@ -21,7 +21,6 @@ std::string group_type(const FArray<std::string> *ktype, const FArray<int32_t> *
 
 } // namespace
 
-void prel13(GroupReaderCall &c) { family_routine_not_built("PREL13", group_type(c.ktype, c.kpgre, c.g)); }
 void prel14(GroupReaderCall &c) { family_routine_not_built("PREL14", group_type(c.ktype, c.kpgre, c.g)); }
 void prel15(GroupReaderCall &c) { family_routine_not_built("PREL15", group_type(c.ktype, c.kpgre, c.g)); }
 void prel16(GroupReaderCall &c) { family_routine_not_built("PREL16", group_type(c.ktype, c.kpgre, c.g)); }
@@ -36,7 +35,6 @@ void prel61(GroupReaderCall &c) { family_routine_not_built("PREL61", group_type(
 void prel62(GroupReaderCall &c) { family_routine_not_built("PREL62", group_type(c.ktype, c.kpgre, c.g)); }
 void prl43x(GroupReaderCall &c) { family_routine_not_built("PRL43X", group_type(c.ktype, c.kpgre, c.g)); }
 
-void elem13(ElementCall &c) { family_routine_not_built("ELEM13", c.type); }
 void elem14(ElementCall &c) { family_routine_not_built("ELEM14", c.type); }
 void elem15(ElementCall &c) { family_routine_not_built("ELEM15", c.type); }
 void elem16(ElementCall &c) { family_routine_not_built("ELEM16", c.type); }
@@ -54,7 +52,6 @@ void elm43p(ElementCall &c) { family_routine_not_built("ELM43P", c.type); }
 void elm435(ElementCall &c) { family_routine_not_built("ELM435", c.type); }
 void elm437(ElementCall &c) { family_routine_not_built("ELM437", c.type); }
 
-void impr13(PrinterCall &c) { family_routine_not_built("IMPR13", group_type(c.ktype, c.kpgre, c.g)); }
 void impr14(PrinterCall &c) { family_routine_not_built("IMPR14", group_type(c.ktype, c.kpgre, c.g)); }
 void impr15(PrinterCall &c) { family_routine_not_built("IMPR15", group_type(c.ktype, c.kpgre, c.g)); }
 void impr16(PrinterCall &c) { family_routine_not_built("IMPR16", group_type(c.ktype, c.kpgre, c.g)); }

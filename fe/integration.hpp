@@ -56,7 +56,8 @@ using ElementRoutine = void (*)(ElementCall &);
 // Builds the integration-data file on `unit` and the table kinte (2 words
 // per element: first record, NPI) for the option code icod.  Elements share
 // the block of the first earlier element of the same type name (and, for
-// the infinite types, the same decay code of their group).
+// the infinite types and the surface elements of family 13, the same word 1
+// of their group: the decay code, the kind).
 void integr(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
             FArray<int32_t> &kprop, FView<double> vint, FView<int32_t> kinte, int32_t unit, int32_t lrec,
             int32_t nrec_block, int32_t icod, ElementRoutine routine = nullptr);

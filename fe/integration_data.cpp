@@ -134,11 +134,13 @@ void sigini(FView<int32_t> kn, FView<double> sig, FView<double> /*unused*/, FVie
 namespace {
 
 // The block of the infinite types depends on the decay code of the group
-// (word 1 of its integer properties), so two groups of one such type name
-// do not share it.
-bool infinite_type(std::string_view type) {
+// (word 1 of its integer properties), and that of the surface elements of
+// family 13 on the kind of the group (the same word: the face rule of the
+// loads for membranes and follower pressures, the plane rule for
+// foundations), so two groups of one such type name do not share it.
+bool block_of_the_group(std::string_view type) {
     return chars_are(type, 3, "IQ6") || chars_are(type, 3, "IT4") || chars_are(type, 3, "IH16") ||
-           chars_are(type, 3, "IP12");
+           chars_are(type, 3, "IP12") || chars_are(type, 1, "BR");
 }
 
 int64_t group_start(FArray<int32_t> &kpgre, int32_t ie) {
@@ -148,7 +150,7 @@ int64_t group_start(FArray<int32_t> &kpgre, int32_t ie) {
 std::string block_key(FArray<std::string> &ktype, FArray<int32_t> &kpgre, FArray<int32_t> &kprop, int32_t ie) {
     std::string key = ktype(ie);
     key.resize(8, ' ');
-    if (infinite_type(key)) key += "/" + std::to_string(kprop(group_start(kpgre, ie)));
+    if (block_of_the_group(key)) key += "/" + std::to_string(kprop(group_start(kpgre, ie)));
     return key;
 }
 

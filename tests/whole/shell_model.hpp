@@ -31,8 +31,17 @@ template <class T> std::string lines_of(const std::vector<T> &v, int per_line) {
     return s.str();
 }
 
+// A group of surface elements of family 13 (BRT3, BRQ4, BRT6 or BRQ8 by the
+// node count of the cells) on the model's nodes, with its group record
+// (IMOD and the values of its kind).
+struct SurfaceGroup {
+    std::vector<std::vector<int>> cells;
+    std::string record;
+};
+
 // A model of shells of one kind (COT3, COQ4, COT6 or COQ8 by the node
-// count of the cells), one standard group per stress option.
+// count of the cells), one standard group per stress option, and groups of
+// surface elements after them.
 struct ShellModel {
     std::vector<Vec3> x;                 // node n at x[n - 1]
     std::vector<std::vector<int>> cells; // element nodes
@@ -40,11 +49,13 @@ struct ShellModel {
     std::vector<int> imp{22};            // stress option of each group
     double rho = 1.0, thickness = 0.1, young = kYoung, nu = kNu;
     std::map<int, std::set<int>> fixed; // node -> ranks held at 0
+    std::vector<SurfaceGroup> surfaces;
 
     int node_count() const { return static_cast<int>(x.size()); }
-    static std::string type_of(size_t nodes) {
-        return nodes == 3 ? "COT3" : nodes == 4 ? "COQ4" : nodes == 6 ? "COT6" : "COQ8";
+    static std::string shape_of(size_t nodes) {
+        return nodes == 3 ? "T3" : nodes == 4 ? "Q4" : nodes == 6 ? "T6" : "Q8";
     }
+    static std::string type_of(size_t nodes) { return "CO" + shape_of(nodes); }
     std::string data(const std::string &loads, const std::string &modules, const std::string &head = "") const {
         std::ostringstream d;
         d.precision(17);
@@ -52,14 +63,18 @@ struct ShellModel {
         for (const Vec3 &p : x) d << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
         std::vector<int> pnte{1}, nte, groups;
         std::vector<std::string> types;
-        for (size_t e = 0; e < cells.size(); ++e) {
-            nte.insert(nte.end(), cells[e].begin(), cells[e].end());
+        auto add = [&](const std::vector<int> &cell, const std::string &type, int g) {
+            nte.insert(nte.end(), cell.begin(), cell.end());
             pnte.push_back(static_cast<int>(nte.size()) + 1);
-            types.push_back(type_of(cells[e].size()));
-            groups.push_back(group.empty() ? 1 : group[e]);
-        }
+            types.push_back(type);
+            groups.push_back(g);
+        };
+        for (size_t e = 0; e < cells.size(); ++e) add(cells[e], type_of(cells[e].size()), group.empty() ? 1 : group[e]);
+        for (size_t s = 0; s < surfaces.size(); ++s)
+            for (const auto &cell : surfaces[s].cells)
+                add(cell, "BR" + shape_of(cell.size()), static_cast<int>(imp.size() + s + 1));
         d << "ELEM\n1 0\n"
-          << cells.size() << ' ' << imp.size() << '\n'
+          << types.size() << ' ' << imp.size() + surfaces.size() << '\n'
           << lines_of(pnte, 10) << lines_of(nte, 12) << lines_of(types, 8) << lines_of(groups, 10);
         for (size_t g = 0; g < imp.size(); ++g) {
             const size_t nn = cells.front().size();
@@ -67,6 +82,8 @@ struct ShellModel {
             for (size_t k = 0; k < nn; ++k) d << ' ' << thickness;
             d << '\n';
         }
+        for (size_t s = 0; s < surfaces.size(); ++s)
+            d << "surface " << imp.size() + s + 1 << '\n' << surfaces[s].record << '\n';
         d << "COND\n1\nIMP\n";
         for (int rank = 1; rank <= 6; ++rank) {
             std::vector<int> list;
