@@ -164,7 +164,7 @@ struct Elem05 {
         else if (nnel == 3)
             con53(c.vprel, c.vpree, c.vcore, c.vdle, c.kprop, c.vpts);
         else
-            con54(c.vprel, c.vpree, c.vcore, c.vdle, c.kprop, c.vpts, c.type);
+            con54(c.vprel, c.vpree, c.vcore, c.vdle, c.kprop, c.vpts);
     }
 
     void self_weight() {

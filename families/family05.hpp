@@ -83,7 +83,7 @@ void poi54(FView<double> f, FView<double> h, FView<double> x, FView<double> p);
 void con53(FView<double> vprel, FView<double> h, FView<double> x, FView<double> u, FView<int32_t> kprop,
            FView<double> sig);
 void con54(FView<double> vprel, FView<double> h, FView<double> x, FView<double> u, FView<int32_t> kprop,
-           FView<double> sig, std::string_view type);
+           FView<double> sig);
 // g (xx, yy, zz, xy, yz, xz) = T^T S T of the in-plane tensor s (xx, yy, xy).
 void sgl534(FView<double> t, FView<double> s, FView<double> g);
 
