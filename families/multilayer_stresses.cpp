@@ -18,6 +18,7 @@
 #include "model/records.hpp"
 
 #include <array>
+#include <type_traits>
 
 namespace voran {
 
@@ -37,27 +38,34 @@ struct StressOption {
 };
 
 // The facet of 3 or 4 nodes at one point: its stresses through the point
-// routine of the shape, in the facet frame t.
+// routine of the shape, in the facet frame.
 template <int NC> struct FacetPoint {
+    using Geometry = std::conditional_t<NC == 3, flat::Triangle, flat::Quad>;
     static constexpr double kNodes[2][4][2] = {{{1, 0}, {0, 1}, {0, 0}, {0, 0}}, {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
-    const flat::Triangle *tri = nullptr;
-    const flat::Quad *quad = nullptr;
+    static constexpr bool kShearInStresses = true;
+    const Geometry geo;
     FView<double> u;
     LayerTables layer;
     double xi = 0, eta = 0, t = 0;
-    static constexpr bool kShearInStresses = true;
 
+    FacetPoint(FView<double> x, FView<double> u_) : geo(geometry(x)), u(u_) {}
+    static Geometry geometry(FView<double> x) {
+        if constexpr (NC == 3)
+            return flat::triangle(x);
+        else
+            return flat::quad(x);
+    }
     const std::array<double, 9> &frame() const {
         if constexpr (NC == 3)
-            return tri->t;
+            return geo.t;
         else
-            return quad->f.t;
+            return geo.f.t;
     }
     void at(int32_t p, bool centre) {
         const int s = NC == 3 ? 0 : 1;
         xi = centre ? (NC == 3 ? 1.0 / 3.0 : 0.0) : kNodes[s][p - 1][0];
         eta = centre ? (NC == 3 ? 1.0 / 3.0 : 0.0) : kNodes[s][p - 1][1];
-        if (NC == 3) {
+        if constexpr (NC == 3) {
             t = xi * layer.vpe1[0] + eta * layer.vpe1[1] + (1.0 - xi - eta) * layer.vpe1[2];
         } else {
             t = 0.0;
@@ -67,9 +75,9 @@ template <int NC> struct FacetPoint {
     }
     void stresses(double zeta, double s[5]) {
         if constexpr (NC == 3)
-            copmc3(*tri, u, xi, eta, zeta, t, layer, s);
+            copmc3(geo, u, xi, eta, zeta, t, layer, s);
         else
-            copmc4(*quad, u, xi, eta, zeta, t, layer, s);
+            copmc4(geo, u, xi, eta, zeta, t, layer, s);
     }
     void to_global(const double s[3], FView<double> out) const {
         double in[3] = {s[0], s[1], s[2]};
@@ -262,19 +270,13 @@ void copmc68(FView<double> normals, double zeta, LayerTables &layer, FView<doubl
 
 void conmc3(FView<double> vprop, FView<double> vprel, FView<double> x, FView<double> u, FView<int32_t> kprop,
             FView<double> sig) {
-    const flat::Triangle g = flat::triangle(x);
-    FacetPoint<3> pt;
-    pt.tri = &g;
-    pt.u = u;
+    FacetPoint<3> pt(x, u);
     layer_stresses("CONMC3", kprop, vprop, vprel, sig, 3, pt);
 }
 
 void conmc4(FView<double> vprop, FView<double> vprel, FView<double> x, FView<double> u, FView<int32_t> kprop,
             FView<double> sig) {
-    const flat::Quad q = flat::quad(x);
-    FacetPoint<4> pt;
-    pt.quad = &q;
-    pt.u = u;
+    FacetPoint<4> pt(x, u);
     layer_stresses("CONMC4", kprop, vprop, vprel, sig, 4, pt);
 }
 
