@@ -1,7 +1,8 @@
 // Element routine of family 5, the shells "COT3", "COT6", "COQ4" and "COQ8".
 // A group of model 1 or 3 is a standard (single-layer) shell, computed here
 // and by the flat and curved shell routines; a group of model 2 is a
-// multilayer shell, computed layer by layer by the multilayer shell library.
+// multilayer shell, computed layer by layer by the multilayer shell library
+// (families/multilayer.hpp).
 // The node count selects the routine: 3 the triangle, 4 the quadrilateral,
 // 6 or 8 the curved shells.
 //
@@ -33,6 +34,7 @@
 //   91                       refused                        layer force sum
 // Any other code leaves the arguments as they are.
 #include "families/family05.hpp"
+#include "families/multilayer.hpp"
 #include "families/solids.hpp"
 
 #include "fe/dense_products.hpp"
@@ -53,8 +55,8 @@ namespace voran {
 
 namespace {
 
-// The routines of the multilayer shell library and the large-strain library
-// are not built yet: the run stops naming them (not_built).
+// The routines of the large-strain library and those of the multilayer
+// shell library not built yet stop the run naming them (not_built).
 
 // The name of a multilayer routine of the element's node count (prefix
 // followed by 3, 4 or 68).
@@ -87,8 +89,14 @@ struct Elem05 {
     int32_t imp() const { return c.kprop(standard ? 2 : 3); }
     FView<double> state() const { return c.vlong; }
 
+    // The nodal thicknesses of a curved shell (of a multilayer one: the
+    // sum of its layers') followed by the offset of its reference surface,
+    // which the geometry checks take as 0.
     FView<double> h() {
-        for (int32_t k = 1; k <= nnel; ++k) thickness[size_t(k - 1)] = c.vpree(k);
+        thickness.fill(0.0);
+        const int32_t layers = standard ? 1 : c.kprop(5), slots = standard ? 0 : c.kprop(4);
+        for (int32_t l = 1; l <= layers; ++l)
+            for (int32_t k = 1; k <= nnel; ++k) thickness[size_t(k - 1)] += c.vpree((l - 1) * slots + k);
         return FView<double>(thickness.data(), nnel + 1);
     }
     // Stored integration data of a curved shell: zeta, weights, N and
@@ -112,14 +120,22 @@ struct Elem05 {
     }
 
     void integration() {
-        if (!standard) not_built("INTMC");
-        int5(c.nodes, c.vint, nnel, c.npi, c.type);
+        if (standard)
+            int5(c.nodes, c.vint, nnel, c.npi, c.type);
+        else
+            intmc(c.nodes, c.kprop, c.vint, nnel, c.npi, c.type, icod);
     }
 
     void stiffness_into(FView<double> k) {
-        if (!standard) not_built(by_nodes("RIGTMC", nnel));
+        if (!standard && nnel > 4) not_built("RIGTMC68");
         check_geometry();
-        if (nnel > 4)
+        if (!standard && nnel == 3)
+            rigtmc3(c.vlong, c.vcore, c.vpts, c.vint, block(1), block(10), c.vpree, c.vprel, c.kprop, k, npg(),
+                    c.nrep, c.krep, c.vrep, icod);
+        else if (!standard)
+            rigtmc4(c.vlong, c.vcore, c.vpts, c.vint, block(1), block(2), block(3), block(7), block(23), c.vpree,
+                    c.vprel, k, c.kprop, npg(), c.nrep, c.krep, c.vrep, icod);
+        else if (nnel > 4)
             rigcep(c.nodes, k, c.vcore, weights(), functions(), derivatives(), c.vprel, zeta(), h(), ndle, nnel, npg(),
                    c.nrep, c.krep, c.vrep);
         else if (nnel == 3)
@@ -151,31 +167,43 @@ struct Elem05 {
     }
 
     void stresses() {
-        if (!standard) {
-            if (imp() != 0) not_built(by_nodes("CONMC", nnel));
-            return;
-        }
         if (imp() == 0) return;
         if (nnel != 3 && nnel != 4 && nnel != 6 && nnel != 8) return;
         check_geometry();
         values_to_global();
-        if (nnel > 4)
+        if (!standard) {
+            if (nnel > 4)
+                conmc68(c.nodes, c.vprel, c.vpree, c.vcore, c.vdle, c.kprop, c.vpts, nnel);
+            else if (nnel == 3)
+                conmc3(c.vprel, c.vpree, c.vcore, c.vdle, c.kprop, c.vpts);
+            else
+                conmc4(c.vprel, c.vpree, c.vcore, c.vdle, c.kprop, c.vpts);
+        } else if (nnel > 4) {
             con568(c.nodes, c.vprel, h(), c.vcore, c.vdle, c.kprop, c.vpts, nnel);
-        else if (nnel == 3)
+        } else if (nnel == 3) {
             con53(c.vprel, c.vpree, c.vcore, c.vdle, c.kprop, c.vpts);
-        else
-            con54(c.vprel, c.vpree, c.vcore, c.vdle, c.kprop, c.vpts, c.type);
+        } else {
+            con54(c.vprel, c.vpree, c.vcore, c.vdle, c.kprop, c.vpts);
+        }
     }
 
     void self_weight() {
-        if (!standard) not_built(by_nodes("POITMC", nnel));
         check_geometry();
-        if (nnel > 4)
+        if (!standard) {
+            if (nnel > 4)
+                poitmc68(c.nodes, c.vfe, c.vprel, c.vpree, c.vcore, c.vlong, functions(), derivatives(), zeta(),
+                         weights(), c.kprop, nnel, npg());
+            else if (nnel == 3)
+                poitmc3(c.vfe, c.vprel, c.vpree, c.vcore, c.vlong, c.kprop);
+            else if (nnel == 4)
+                poitmc4(c.vfe, c.vprel, c.vpree, c.vcore, c.vlong, c.kprop);
+        } else if (nnel > 4) {
             poi568(c.nodes, c.vfe, h(), c.vcore, c.vlong, nnel, c.type);
-        else if (nnel == 3)
+        } else if (nnel == 3) {
             poi53(c.vfe, c.vpree, c.vcore, c.vlong);
-        else if (nnel == 4)
+        } else if (nnel == 4) {
             poi54(c.vfe, c.vpree, c.vcore, c.vlong);
+        }
     }
 
     void clear_vector() const {

@@ -37,6 +37,11 @@ namespace voran {
 // Derivatives are pairs (d/dxi, d/deta) node after node.  Another type name
 // leaves q and npi as they are.
 void int5(FView<int32_t> kn, FView<double> q, int32_t n, int32_t &npi, std::string_view type);
+// The block of a shell of n nodes (3, 4, 6 or 8, the layouts of COT3, COQ4,
+// COT6 and COQ8) from its npi points: weights w, coordinates xi, eta and,
+// for 6 and 8 nodes, zeta.
+void shell_block(FView<int32_t> kn, FView<double> q, int32_t n, int32_t npi, const double *w, const double *xi,
+                 const double *eta, const double *zeta);
 // Points and weights of those rules (zeta only for COT6 and COQ8).
 void cpint5(std::string_view type, FView<double> w, FView<double> xi, FView<double> eta, FView<double> zeta,
             int32_t &npi);
@@ -83,7 +88,7 @@ void poi54(FView<double> f, FView<double> h, FView<double> x, FView<double> p);
 void con53(FView<double> vprel, FView<double> h, FView<double> x, FView<double> u, FView<int32_t> kprop,
            FView<double> sig);
 void con54(FView<double> vprel, FView<double> h, FView<double> x, FView<double> u, FView<int32_t> kprop,
-           FView<double> sig, std::string_view type);
+           FView<double> sig);
 // g (xx, yy, zz, xy, yz, xz) = T^T S T of the in-plane tensor s (xx, yy, xy).
 void sgl534(FView<double> t, FView<double> s, FView<double> g);
 

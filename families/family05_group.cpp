@@ -15,6 +15,7 @@
 // at each of the NNELG nodes, then the NCOU thicknesses and the NCOU
 // eccentricities of the layers.
 #include "families/family_routines.hpp"
+#include "families/multilayer.hpp"
 #include "families/records.hpp"
 
 #include "fe/element_types.hpp"
@@ -36,19 +37,6 @@
 namespace voran {
 
 namespace {
-
-// The law types of a multilayer group and their parameter counts.
-struct LayerLaw {
-    int32_t type, count;
-};
-constexpr LayerLaw kel15[] = {{1, 3},  {10, 6}, {11, 4}, {12, 5}, {13, 6}, {14, 7},
-                              {15, 5}, {18, 8}, {19, 5}, {47, 9}, {48, 12}, {88, 6}};
-
-int32_t law_parameter_count(int32_t type) {
-    for (const LayerLaw &l : kel15)
-        if (l.type == type) return l.count;
-    return 0;
-}
 
 // Nodes and integration points per layer of the shell types.
 struct ShellType {
@@ -104,6 +92,10 @@ struct GroupReader {
     int32_t multilayer(int32_t imod, int32_t imp, int32_t nnelg) {
         int32_t ncou = 0, nloi = 0;
         read_values(place(), "Nombre de couches et de lois", ncou, nloi);
+        // Every layer computation divides the element's results among the
+        // layers and takes each layer's law.
+        if (ncou < 1) refuse_in_group(g, 0, "NCOU", ncou);
+        if (nloi < 1) refuse_in_group(g, 0, "NLOI", nloi);
         if (nloi > ncou) {
             fwrite(esexe.listing_unit, "(/45X,'NLOIS > NCOUCHES, CAS IMPOSSIBLE',/)");
             stop_at_once({});
@@ -120,7 +112,7 @@ struct GroupReader {
         for (int32_t i = 1; i <= nloi; ++i) {
             int32_t imat = 0;
             read_values(place(), "IMAT (type de loi)", imat);
-            const int32_t n = law_parameter_count(imat);
+            const int32_t n = layer_law_parameters(imat);
             if (n == 0) msg504("PREL05", imat);
             total += n;
             if (total > ncm) msgtvq("PREL05", 309, total);
@@ -170,6 +162,10 @@ struct GroupReader {
             gescoq.sizing = std::max(gescoq.sizing, ncou * gescoq.nnode);
             pint.npg_max = std::max(pint.npg_max, gescoq.sizing);
             cont.nsig = std::max(cont.nsig, 12 * ncou * gescoq.nnode + 24 * gescoq.nnode + 1);
+            // Each layer's block holds the largest stress record (24 values)
+            // at each node, for the option IMP and for IMP + 25 of the results
+            // file.
+            cont.nsig = std::max(cont.nsig, 24 * ncou * nnelg);
         } else {
             gescoq.nnode = std::max(gescoq.nnode, nnelg);
             const int32_t w4 = gescoq.nnode;
@@ -222,7 +218,7 @@ struct GroupReader {
         aftitr("CARACTMECA", 6, 4, "-");
         for (int32_t i = 1; i <= nloi; ++i) {
             const int32_t imat = c.kprop(5 + 2 * i), first = c.kprop(6 + 2 * i);
-            const int32_t last = first + law_parameter_count(imat) - 1;
+            const int32_t last = first + layer_law_parameters(imat) - 1;
             afnume("LOIMULTICO", i, 11, 2, 1, 0, " ");
             auto moduli = [&] {
                 afvalr("MODYOUNG", c.vprop(first + 1), 50, 16);

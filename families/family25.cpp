@@ -37,12 +37,12 @@ namespace voran {
 
 namespace {
 
-using Tensor = std::array<double, 4>; // kxx, kxy, kyx, kyy
+using PlaneTensor = std::array<double, 4>; // kxx, kxy, kyx, kyy
 
-Tensor saturated(FView<double> vprop) { return {vprop(1), vprop(3), vprop(3), vprop(2)}; }
-Tensor reduced(FView<double> vprop) { return {vprop(4), vprop(6), vprop(6), vprop(5)}; }
+PlaneTensor saturated(FView<double> vprop) { return {vprop(1), vprop(3), vprop(3), vprop(2)}; }
+PlaneTensor reduced(FView<double> vprop) { return {vprop(4), vprop(6), vprop(6), vprop(5)}; }
 
-void store(FView<double> out, int64_t first, const Tensor &t) {
+void store(FView<double> out, int64_t first, const PlaneTensor &t) {
     for (int64_t k = 0; k < 4; ++k) out(first + k) = t[static_cast<std::size_t>(k)];
 }
 
@@ -69,7 +69,7 @@ void calt25(FView<double> tensor, FView<double> vprop, FView<double> vcore, FVie
     if (imod != 2) return;
     std::array<double, 3> p{};
     for (int32_t k = 1; k <= 3; ++k) p[static_cast<std::size_t>(k - 1)] = away_from_zero(node_pressure_head(vdle, vcore, k));
-    Tensor kf = p[0] > 0.0 ? saturated(vprop) : reduced(vprop), ks = kf;
+    PlaneTensor kf = p[0] > 0.0 ? saturated(vprop) : reduced(vprop), ks = kf;
     // The vertex alone on its side (when the element is cut), the other two,
     // the fractions of its two edges on its side and the share phi of the
     // area there.
@@ -88,7 +88,7 @@ void calt25(FView<double> tensor, FView<double> vprop, FView<double> vcore, FVie
         tb = pl / (pl - p[static_cast<std::size_t>(b)]);
         phi = ta * tb;
     }
-    Tensor k{};
+    PlaneTensor k{};
     if (inat != 2) {
         for (std::size_t i = 0; i < 4; ++i) k[i] = kf[i] + (ks[i] - kf[i]) * phi;
     } else {
@@ -153,7 +153,7 @@ bool point_branch(ElementCall &c) {
     const VintParts v = vint_parts(c.vint, 2, c.inel, c.npi, false);
     int32_t idist = 1, layout = 0;
     drocou(c.vcore, v.vdn, 2, idist, c.inel, c.npi);
-    Tensor tensor{};
+    PlaneTensor tensor{};
     const FView<double> tk(tensor.data(), tensor.size());
     calt25(tk, c.vprel, c.vcore, c.vdle, inat, imod, layout);
     // For model 2 in axisymmetry the tensor carries the weight 2 pi r.

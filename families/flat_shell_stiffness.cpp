@@ -151,14 +151,34 @@ void plane_stress(double e, double nu, double d[3][3]) {
     d[0][2] = d[2][0] = d[1][2] = d[2][1] = 0.0;
 }
 
-void add_btdb(double *k, int n, const double *b, const double d[3][3], double c) {
-    double db[3 * 12]; // n is at most 12
-
+void add_atdb(double *k, int na, const double *a, int nb, const double *b, const double d[3][3], double c) {
+    double db[3 * 12]; // nb is at most 12
     for (int r = 0; r < 3; ++r)
-        for (int j = 0; j < n; ++j) db[r * n + j] = d[r][0] * b[j] + d[r][1] * b[n + j] + d[r][2] * b[2 * n + j];
+        for (int j = 0; j < nb; ++j) db[r * nb + j] = d[r][0] * b[j] + d[r][1] * b[nb + j] + d[r][2] * b[2 * nb + j];
+    for (int i = 0; i < na; ++i)
+        for (int j = 0; j < nb; ++j)
+            k[i * nb + j] += c * (a[i] * db[j] + a[na + i] * db[nb + j] + a[2 * na + i] * db[2 * nb + j]);
+}
+
+void add_btdb(double *k, int n, const double *b, const double d[3][3], double c) { add_atdb(k, n, b, n, b, d, c); }
+
+void quad_membrane_rows(const QuadFrame &f, const QuadPoint &p, const double *dn4, double b[3][8]) {
+    static constexpr double kXi[4] = {-1.0, 1.0, 1.0, -1.0}, kEta[4] = {-1.0, -1.0, 1.0, 1.0};
+    for (int i = 0; i < 4; ++i) {
+        const double dxi = dn4[2 * i], deta = dn4[2 * i + 1];
+        b[0][2 * i] = p.cof[0] * dxi + p.cof[1] * deta;
+        b[0][2 * i + 1] = 0.0;
+        b[1][2 * i] = 0.0;
+        b[1][2 * i + 1] = p.cof[2] * dxi + p.cof[3] * deta;
+        // det J (du/dy + dv/dx) at the centre.
+        b[2][2 * i] = (-kXi[i] * (f.x32 + f.x41) + kEta[i] * (f.x21 + f.x34)) / 16.0;
+        b[2][2 * i + 1] = (kXi[i] * (f.y32 + f.y41) - kEta[i] * (f.y21 + f.y34)) / 16.0;
+    }
+}
+
+void flush_tiny(double *v, int n) {
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            k[i * n + j] += c * (b[i] * db[j] + b[n + i] * db[n + j] + b[2 * n + i] * db[2 * n + j]);
+        if (std::fabs(v[i]) < 1e-15) v[i] = 0.0;
 }
 
 void facet_to_global(double *k, int n, const std::array<double, 9> &t) {
@@ -259,33 +279,18 @@ void rig54(FView<double> x, FView<double> w, FView<double> xi, FView<double> eta
     const QuadFrame &f = q.f;
     double d[3][3];
     flat::plane_stress(vprel(2), vprel(3), d);
-    static constexpr double kXi[4] = {-1.0, 1.0, 1.0, -1.0}, kEta[4] = {-1.0, -1.0, 1.0, 1.0};
-
-    // The shear row of the membrane, det J (du/dy + dv/dx), taken at the centre.
-    double shear[8];
-    for (int i = 0; i < 4; ++i) {
-        shear[2 * i] = (-kXi[i] * (f.x32 + f.x41) + kEta[i] * (f.x21 + f.x34)) / 16.0;
-        shear[2 * i + 1] = (kXi[i] * (f.y32 + f.y41) - kEta[i] * (f.y21 + f.y34)) / 16.0;
-    }
     double km[64] = {}, kb[144] = {};
     for (int32_t p = 1; p <= npi; ++p) {
         const flat::QuadPoint jp = flat::quad_point(f, xi(p), eta(p));
         double hp = 0.0;
         for (int i = 1; i <= 4; ++i) hp += vn4(4 * (p - 1) + i) * h(i);
-        double bm[3][8] = {};
-        for (int i = 0; i < 4; ++i) {
-            const double dxi = vdn4(8 * (p - 1) + 2 * i + 1), deta = vdn4(8 * (p - 1) + 2 * i + 2);
-            bm[0][2 * i] = jp.cof[0] * dxi + jp.cof[1] * deta;
-            bm[1][2 * i + 1] = jp.cof[2] * dxi + jp.cof[3] * deta;
-        }
-        for (int j = 0; j < 8; ++j) bm[2][j] = shear[j];
+        double bm[3][8];
+        flat::quad_membrane_rows(f, jp, &vdn4(8 * (p - 1) + 1), bm);
         flat::add_btdb(km, 8, &bm[0][0], d, w(p) * hp / jp.detj);
 
         double b[3][12];
         flat::bf54(&vdn8(16 * (p - 1) + 1), q, jp, b);
-        for (auto &row : b)
-            for (double &v : row)
-                if (std::fabs(v) < 1e-15) v = 0.0;
+        flat::flush_tiny(&b[0][0], 36);
         flat::add_btdb(kb, 12, &b[0][0], d, w(p) * hp * hp * hp / 12.0 / jp.detj);
     }
     assemble_facet(4, km, kb, f.t, k, nrep, krep, vrep);

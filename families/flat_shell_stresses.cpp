@@ -23,38 +23,37 @@
 
 namespace voran {
 
+namespace flat {
+
 namespace {
 
-// The two roundings of 1/sqrt(3) of the triangle and of the quadrilateral.
-constexpr double kTriangleGauss = 0.5773502588272095, kQuadGauss = 0.5773502691896;
+// Second derivatives (xi xi, xi eta, eta eta) of the six-node triangle
+// functions (constant) and of the eight-node serendipity functions.
+void t6_second(double s[6][3]) {
+    static constexpr double k[6][3] = {{4, 0, 0}, {0, 0, 4}, {4, 4, 4}, {0, 4, 0}, {0, -4, -8}, {-8, -4, 0}};
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 3; ++j) s[i][j] = k[i][j];
+}
 
-// Everything the stresses of one point need.
-struct PointState {
-    double em[3] = {};    // membrane strains xx, yy, xy (engineering)
-    double kappa[3] = {}; // curvatures
-    double kx[3] = {};    // d kappa / dx
-    double ky[3] = {};    // d kappa / dy
-    double h = 0.0;       // thickness at the point
-};
-
-// The element's degrees of freedom in its frame (translations and
-// rotations of each node turned by T), and its bending unknowns w, theta x,
-// theta y node after node.
-template <int NC> struct LocalValues {
-    double ul[NC][6];
-    double ub[3 * NC];
-    LocalValues(FView<double> u, const std::array<double, 9> &t) {
-        for (int k = 0; k < NC; ++k)
-            for (int part = 0; part < 2; ++part)
-                for (int i = 0; i < 3; ++i) {
-                    double s = 0.0;
-                    for (int j = 0; j < 3; ++j) s += t[i + 3 * j] * u(6 * k + 3 * part + j + 1);
-                    ul[k][3 * part + i] = s;
-                }
-        for (int k = 0; k < NC; ++k)
-            for (int i = 0; i < 3; ++i) ub[3 * k + i] = ul[k][2 + i];
+void q8_second(double xi, double eta, double s[8][3]) {
+    static constexpr double kXi[4] = {-1.0, 1.0, 1.0, -1.0}, kEta[4] = {-1.0, -1.0, 1.0, 1.0};
+    for (int i = 0; i < 4; ++i) {
+        const double a = xi * kXi[i], b = eta * kEta[i];
+        s[i][0] = (1.0 + b) / 2.0;
+        s[i][1] = kXi[i] * kEta[i] * (2.0 * a + 2.0 * b + 1.0) / 4.0;
+        s[i][2] = (1.0 + a) / 2.0;
     }
-};
+    // Mid-sides 5 and 7 (eta = -1, +1), 6 and 8 (xi = +1, -1).
+    for (int m = 0; m < 2; ++m) {
+        const double en = m == 0 ? -1.0 : 1.0, xn = m == 0 ? 1.0 : -1.0;
+        s[4 + 2 * m][0] = -(1.0 + eta * en);
+        s[4 + 2 * m][1] = -xi * en;
+        s[4 + 2 * m][2] = 0.0;
+        s[5 + 2 * m][0] = 0.0;
+        s[5 + 2 * m][1] = -eta * xn;
+        s[5 + 2 * m][2] = -(1.0 + xi * xn);
+    }
+}
 
 // kappa, d kappa/dx and d kappa/dy at a point from the bending unknowns ub
 // (3 NC): kappa from the curvature rows b divided by `scale` (2A or det J);
@@ -63,8 +62,8 @@ template <int NC> struct LocalValues {
 // `tiny_squares_vanish`: the square of a cofactor of at most 1e-10 in
 // magnitude is taken as 0 (the triangle's rule).
 template <int NC>
-void bending_state(const double *b, double scale, const double (*s)[3], const double cof[4],
-                   const flat::Sides<NC> &sides, const double *ub, bool tiny_squares_vanish, PointState &st) {
+void bending_state(const double *b, double scale, const double (*s)[3], const double cof[4], const Sides<NC> &sides,
+                   const double *ub, bool tiny_squares_vanish, PointState &st) {
     constexpr int nb = 3 * NC, nf = 2 * NC;
     for (int r = 0; r < 3; ++r) {
         double v = 0.0;
@@ -76,7 +75,7 @@ void bending_state(const double *b, double scale, const double (*s)[3], const do
     for (int kind = 0; kind < 3; ++kind) {
         double f[nf], fx[nb], fy[nb];
         for (int k = 0; k < nf; ++k) f[k] = s[k][kind];
-        flat::dk_fields<NC>(f, sides, fx, fy);
+        dk_fields<NC>(f, sides, fx, fy);
         bx[kind] = by[kind] = 0.0;
         for (int j = 0; j < nb; ++j) {
             bx[kind] += fx[j] * ub[j];
@@ -96,9 +95,12 @@ void bending_state(const double *b, double scale, const double (*s)[3], const do
     st.ky[0] = bx_xy, st.ky[1] = by_yy, st.ky[2] = bx_yy + by_xy;
 }
 
-// The five stresses sxx, syy, sxy, syz, sxz at zeta (cop53, cop54).
+std::array<int32_t, 9> no_nodes() { return {}; }
+
+} // namespace
+
 void stresses_at(const PointState &st, const double d[3][3], double zeta, double out[5]) {
-    const double z = zeta * st.h / 2.0;
+    const double z = zeta * st.h / 2.0 + st.z0;
     for (int r = 0; r < 3; ++r) {
         double v = 0.0;
         for (int c = 0; c < 3; ++c) v += d[r][c] * (st.em[c] + z * st.kappa[c]);
@@ -114,15 +116,66 @@ void stresses_at(const PointState &st, const double d[3][3], double zeta, double
     out[4] = f * (dkx[0] + dky[2]); // sxz
 }
 
+PointState triangle_state(const Triangle &g, const LocalValues<3> &lv, double xi, double eta) {
+    PointState st;
+    double bm[3][6];
+    cst_rows(g, bm);
+    double um[6];
+    for (int k = 0; k < 3; ++k) um[2 * k] = lv.ul[k][0], um[2 * k + 1] = lv.ul[k][1];
+    const double two_a = 2.0 * g.area;
+    for (int r = 0; r < 3; ++r) {
+        double v = 0.0;
+        for (int j = 0; j < 6; ++j) v += bm[r][j] * um[j];
+        st.em[r] = v / two_a;
+    }
+    auto kn = no_nodes();
+    double vn[6], dn[12];
+    inter1(xi, eta, FView<int32_t>(kn.data(), 9), FView<double>(vn, 6), FView<double>(dn, 12), "MBT6    ");
+    double b[3][9], s[6][3];
+    bf53(dn, g, b);
+    t6_second(s);
+    const double cof[4] = {g.y23, -g.y13, -g.x23, g.x13};
+    bending_state<3>(&b[0][0], two_a, s, cof, g.sides, lv.ub, true, st);
+    return st;
+}
+
+PointState quad_state(const Quad &q, const LocalValues<4> &lv, double xi, double eta, double vn4[4]) {
+    PointState st;
+    auto kn = no_nodes();
+    double dn4[8], vn8[8], dn8[16];
+    inter1(xi, eta, FView<int32_t>(kn.data(), 9), FView<double>(vn4, 4), FView<double>(dn4, 8), "MBQ4    ");
+    inter1(xi, eta, FView<int32_t>(kn.data(), 9), FView<double>(vn8, 8), FView<double>(dn8, 16), "MBQ8    ");
+    const QuadPoint jp = quad_point(q.f, xi, eta);
+    for (int i = 0; i < 4; ++i) {
+        const double dx = (jp.cof[0] * dn4[2 * i] + jp.cof[1] * dn4[2 * i + 1]) / jp.detj;
+        const double dy = (jp.cof[2] * dn4[2 * i] + jp.cof[3] * dn4[2 * i + 1]) / jp.detj;
+        st.em[0] += dx * lv.ul[i][0];
+        st.em[1] += dy * lv.ul[i][1];
+        st.em[2] += dy * lv.ul[i][0] + dx * lv.ul[i][1];
+    }
+    double b[3][12], s[8][3];
+    bf54(dn8, q, jp, b);
+    q8_second(xi, eta, s);
+    bending_state<4>(&b[0][0], jp.detj, s, jp.cof.data(), q.sides, lv.ub, false, st);
+    return st;
+}
+
+} // namespace flat
+
+namespace {
+
+// The two roundings of 1/sqrt(3) of the triangle and of the quadrilateral.
+constexpr double kTriangleGauss = 0.5773502588272095, kQuadGauss = 0.5773502691896;
+
 // The block of one point in the result vector for option imp.
-void fill_point(const PointState &st, const double d[3][3], const std::array<double, 9> &t, int32_t imp, double g,
+void fill_point(const flat::PointState &st, const double d[3][3], const std::array<double, 9> &t, int32_t imp, double g,
                 FView<double> out) {
     double top[5], bottom[5];
-    stresses_at(st, d, 1.0, top);
-    stresses_at(st, d, -1.0, bottom);
+    flat::stresses_at(st, d, 1.0, top);
+    flat::stresses_at(st, d, -1.0, bottom);
     double plus[5], minus[5];
-    stresses_at(st, d, g, plus);
-    stresses_at(st, d, -g, minus);
+    flat::stresses_at(st, d, g, plus);
+    flat::stresses_at(st, d, -g, minus);
     const double half = st.h / 2.0;
     double forces[8];
     for (int r = 0; r < 5; ++r) forces[r] = half * (plus[r] + minus[r]);
@@ -160,36 +213,6 @@ void clear(FView<double> sig) {
     for (int32_t i = 1; i <= cont.nsig; ++i) sig(i) = 0.0;
 }
 
-// Second derivatives (xi xi, xi eta, eta eta) of the six-node triangle
-// functions (constant) and of the eight-node serendipity functions.
-void t6_second(double s[6][3]) {
-    static constexpr double k[6][3] = {{4, 0, 0}, {0, 0, 4}, {4, 4, 4}, {0, 4, 0}, {0, -4, -8}, {-8, -4, 0}};
-    for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 3; ++j) s[i][j] = k[i][j];
-}
-
-void q8_second(double xi, double eta, double s[8][3]) {
-    static constexpr double kXi[4] = {-1.0, 1.0, 1.0, -1.0}, kEta[4] = {-1.0, -1.0, 1.0, 1.0};
-    for (int i = 0; i < 4; ++i) {
-        const double a = xi * kXi[i], b = eta * kEta[i];
-        s[i][0] = (1.0 + b) / 2.0;
-        s[i][1] = kXi[i] * kEta[i] * (2.0 * a + 2.0 * b + 1.0) / 4.0;
-        s[i][2] = (1.0 + a) / 2.0;
-    }
-    // Mid-sides 5 and 7 (eta = -1, +1), 6 and 8 (xi = +1, -1).
-    for (int m = 0; m < 2; ++m) {
-        const double en = m == 0 ? -1.0 : 1.0, xn = m == 0 ? 1.0 : -1.0;
-        s[4 + 2 * m][0] = -(1.0 + eta * en);
-        s[4 + 2 * m][1] = -xi * en;
-        s[4 + 2 * m][2] = 0.0;
-        s[5 + 2 * m][0] = 0.0;
-        s[5 + 2 * m][1] = -eta * xn;
-        s[5 + 2 * m][2] = -(1.0 + xi * xn);
-    }
-}
-
-std::array<int32_t, 9> no_nodes() { return {}; }
-
 } // namespace
 
 void sgl534(FView<double> t, FView<double> s, FView<double> g) {
@@ -215,66 +238,32 @@ void con53(FView<double> vprel, FView<double> h, FView<double> x, FView<double> 
     const flat::Triangle g = flat::triangle(x);
     double d[3][3];
     flat::plane_stress(vprel(2), vprel(3), d);
-    const LocalValues<3> lv(u, g.t);
-    double bm[3][6];
-    flat::cst_rows(g, bm);
-    double um[6];
-    for (int k = 0; k < 3; ++k) um[2 * k] = lv.ul[k][0], um[2 * k + 1] = lv.ul[k][1];
-    const double two_a = 2.0 * g.area;
-    double s[6][3];
-    t6_second(s);
-    const double cof[4] = {g.y23, -g.y13, -g.x23, g.x13};
+    const flat::LocalValues<3> lv(u, g.t);
     static constexpr double kCorner[3][2] = {{1.0, 0.0}, {0.0, 1.0}, {0.0, 0.0}};
     const int32_t npt = point_count(imp, 3), stride = values_per_point(imp);
-    auto kn = no_nodes();
     for (int32_t p = 1; p <= npt; ++p) {
         const double xi = imp >= 20 ? kCorner[p - 1][0] : 1.0 / 3.0, eta = imp >= 20 ? kCorner[p - 1][1] : 1.0 / 3.0;
-        double vn[6], dn[12];
-        inter1(xi, eta, FView<int32_t>(kn.data(), 9), FView<double>(vn, 6), FView<double>(dn, 12), "MBT6    ");
-        PointState st;
-        for (int r = 0; r < 3; ++r) {
-            double v = 0.0;
-            for (int j = 0; j < 6; ++j) v += bm[r][j] * um[j];
-            st.em[r] = v / two_a;
-        }
-        double b[3][9];
-        flat::bf53(dn, g, b);
-        bending_state<3>(&b[0][0], two_a, s, cof, g.sides, lv.ub, true, st);
+        flat::PointState st = flat::triangle_state(g, lv, xi, eta);
         st.h = xi * h(1) + eta * h(2) + (1.0 - xi - eta) * h(3);
         fill_point(st, d, g.t, imp, kTriangleGauss, sig.at(int64_t(p - 1) * stride + 1));
     }
 }
 
 void con54(FView<double> vprel, FView<double> h, FView<double> x, FView<double> u, FView<int32_t> kprop,
-           FView<double> sig, std::string_view type) {
+           FView<double> sig) {
     const int32_t imp = kprop(2);
     clear(sig);
     const flat::Quad q = flat::quad(x);
     double d[3][3];
     flat::plane_stress(vprel(2), vprel(3), d);
-    const LocalValues<4> lv(u, q.f.t);
+    const flat::LocalValues<4> lv(u, q.f.t);
     static constexpr double kXi[4] = {-1.0, 1.0, 1.0, -1.0}, kEta[4] = {-1.0, -1.0, 1.0, 1.0};
     const int32_t npt = point_count(imp, 4), stride = values_per_point(imp);
-    auto kn = no_nodes();
     for (int32_t p = 1; p <= npt; ++p) {
         const double xi = imp >= 20 ? kXi[p - 1] : 0.0, eta = imp >= 20 ? kEta[p - 1] : 0.0;
-        double vn4[4], dn4[8], vn8[8], dn8[16];
-        inter1(xi, eta, FView<int32_t>(kn.data(), 9), FView<double>(vn4, 4), FView<double>(dn4, 8), type);
-        inter1(xi, eta, FView<int32_t>(kn.data(), 9), FView<double>(vn8, 8), FView<double>(dn8, 16), "MBQ8    ");
-        const flat::QuadPoint jp = flat::quad_point(q.f, xi, eta);
-        PointState st;
-        for (int i = 0; i < 4; ++i) {
-            const double dx = (jp.cof[0] * dn4[2 * i] + jp.cof[1] * dn4[2 * i + 1]) / jp.detj;
-            const double dy = (jp.cof[2] * dn4[2 * i] + jp.cof[3] * dn4[2 * i + 1]) / jp.detj;
-            st.em[0] += dx * lv.ul[i][0];
-            st.em[1] += dy * lv.ul[i][1];
-            st.em[2] += dy * lv.ul[i][0] + dx * lv.ul[i][1];
-            st.h += vn4[i] * h(i + 1);
-        }
-        double b[3][12], s[8][3];
-        flat::bf54(dn8, q, jp, b);
-        q8_second(xi, eta, s);
-        bending_state<4>(&b[0][0], jp.detj, s, jp.cof.data(), q.sides, lv.ub, false, st);
+        double vn4[4];
+        flat::PointState st = flat::quad_state(q, lv, xi, eta, vn4);
+        for (int i = 0; i < 4; ++i) st.h += vn4[i] * h(i + 1);
         fill_point(st, d, q.f.t, imp, kQuadGauss, sig.at(int64_t(p - 1) * stride + 1));
     }
 }

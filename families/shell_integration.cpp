@@ -93,33 +93,42 @@ void cpint5m(std::string_view type, FView<double> w, FView<double> xi, FView<dou
             }
 }
 
-void int5(FView<int32_t> kn, FView<double> q, int32_t n, int32_t &npi, std::string_view type) {
-    std::array<double, 18> xi{}, eta{}, zeta{};
-    FView<double> vxi(xi.data(), 18), veta(eta.data(), 18), vzeta(zeta.data(), 18);
-    if (is(type, "COT3")) {
-        cpint5(type, q, vxi, veta, vzeta, npi);
+void shell_block(FView<int32_t> kn, FView<double> q, int32_t n, int32_t npi, const double *w, const double *xi,
+                 const double *eta, const double *zeta) {
+    if (n == 3) {
+        for (int32_t p = 1; p <= npi; ++p) q(p) = w[p - 1];
         // The linear triangle keeps its values only: its derivatives go to a
         // scratch block.
         std::array<double, 6> scratch{};
         for (int32_t p = 1; p <= npi; ++p)
             inter1(xi[p - 1], eta[p - 1], kn, q.at(npi + 1 + int64_t(p - 1) * 3), FView<double>(scratch.data(), 6),
                    "MBT3");
-        shapes_at_points(kn, q, 6, npi, xi.data(), eta.data(), 4 * npi + 1, 10 * npi + 1, "MBT6");
-    } else if (is(type, "COQ4")) {
-        cpint5(type, q, vxi, veta, vzeta, npi);
+        shapes_at_points(kn, q, 6, npi, xi, eta, 4 * npi + 1, 10 * npi + 1, "MBT6");
+    } else if (n == 4) {
         for (int32_t p = 1; p <= npi; ++p) {
+            q(p) = w[p - 1];
             q(npi + p) = xi[p - 1];
             q(2 * npi + p) = eta[p - 1];
         }
-        shapes_at_points(kn, q, 4, npi, xi.data(), eta.data(), 3 * npi + 1, 7 * npi + 1, "MBQ4");
-        shapes_at_points(kn, q, 8, npi, xi.data(), eta.data(), 15 * npi + 1, 23 * npi + 1, "MBQ8");
-    } else if (is(type, "COT6") || is(type, "COQ8")) {
-        std::array<double, 18> w{};
-        cpint5(type, FView<double>(w.data(), 18), vxi, veta, q, npi);
-        for (int32_t p = 1; p <= npi; ++p) q(npi + p) = w[p - 1];
-        shapes_at_points(kn, q, n, npi, xi.data(), eta.data(), 2 * int64_t{npi} + 1, int64_t{npi} * (n + 2) + 1,
+        shapes_at_points(kn, q, 4, npi, xi, eta, 3 * npi + 1, 7 * npi + 1, "MBQ4");
+        shapes_at_points(kn, q, 8, npi, xi, eta, 15 * npi + 1, 23 * npi + 1, "MBQ8");
+    } else if (n == 6 || n == 8) {
+        for (int32_t p = 1; p <= npi; ++p) {
+            q(p) = zeta[p - 1];
+            q(npi + p) = w[p - 1];
+        }
+        shapes_at_points(kn, q, n, npi, xi, eta, 2 * int64_t{npi} + 1, int64_t{npi} * (n + 2) + 1,
                          n == 6 ? "MBT6" : "MBQ8");
     }
+}
+
+void int5(FView<int32_t> kn, FView<double> q, int32_t /*n*/, int32_t &npi, std::string_view type) {
+    const int32_t nodes = is(type, "COT3") ? 3 : is(type, "COQ4") ? 4 : is(type, "COT6") ? 6 : is(type, "COQ8") ? 8 : 0;
+    if (nodes == 0) return;
+    std::array<double, 18> w{}, xi{}, eta{}, zeta{};
+    auto v = [](std::array<double, 18> &a) { return FView<double>(a.data(), 18); };
+    cpint5(type, v(w), v(xi), v(eta), v(zeta), npi);
+    shell_block(kn, q, nodes, npi, w.data(), xi.data(), eta.data(), zeta.data());
 }
 
 void int5m(FView<int32_t> kn, FView<double> q, int32_t &npi, int32_t n, std::string_view type) {

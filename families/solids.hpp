@@ -10,6 +10,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "laws/classical.hpp"
 #include "model/records.hpp"
 
 #include <cstdint>
@@ -70,6 +71,13 @@ void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<d
             FView<int32_t> kprop, FView<double> vnoli, FView<double> vcone, int32_t mode, FView<double> d,
             FView<double> blocks, int32_t &stride, int32_t nnel, int32_t ndle, int32_t npg, std::string_view type,
             int32_t icod);
+// The 2D tangent of point i of the classical non-linear laws (law number
+// kprop word 1, problem kind word 2) from its stress and plastic-strain
+// tensors and its four stored values: 3 x 3 by columns over (xx, yy, xy)
+// at d from 9 (i - 1) + 1, or 4 x 4 over (xx, yy, xy, zz) from 16 (i - 1) +
+// 1 when the problem kind is 2 (axisymmetry).
+void matrep(int32_t i, const Tensor &sig, const Tensor &epsp, double q1, double q2, FView<double> vprop,
+            FView<double> d, FView<int32_t> kprop, double q3, double q4, int32_t icod);
 
 // --- Result tables (solids_print.cpp) --------------------------------------
 // 3D nodal stresses of group g with each node's plasticity indicator (the

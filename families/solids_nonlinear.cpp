@@ -200,6 +200,16 @@ void scale(FView<double> a, int64_t n, double factor) {
 
 } // namespace
 
+void matrep(int32_t i, const Tensor &sig, const Tensor &epsp, double q1, double q2, FView<double> vprop,
+            FView<double> d, FView<int32_t> kprop, double q3, double q4, int32_t icod) {
+    PointState st;
+    st.sig = sig;
+    st.epsp = epsp;
+    st.q1 = q1, st.q2 = q2, st.q3 = q3, st.q4 = q4;
+    const int64_t size = kprop(2) == 2 ? 16 : 9;
+    point_tangent(2, st, vprop, kprop, icod, d.at((i - 1) * size + 1));
+}
+
 void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<double> vcore, FView<double> vn,
             FView<double> vdn, FView<int32_t> kprop, FView<double> vnoli, FView<double> vcone, int32_t mode,
             FView<double> d, FView<double> blocks, int32_t &stride, int32_t nnel, int32_t ndle, int32_t npg,
@@ -222,8 +232,8 @@ void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<d
                 PointState st = point_state(vnoli, vcone, i, 2, true);
                 matrip(i, st.sig, st.epsp, st.q1, st.q2, vprop, d, kprop, st.q3, st.q4);
             } else {
-                point_tangent(2, point_state(vnoli, vcone, i, 2, false), vprop, kprop, icod,
-                              d.at(int64_t{i - 1} * n + 1));
+                const PointState st = point_state(vnoli, vcone, i, 2, false);
+                matrep(i, st.sig, st.epsp, st.q1, st.q2, vprop, d, kprop, st.q3, st.q4, icod);
             }
         }
         if (mode == 1) {

@@ -153,11 +153,22 @@ TEST_F(ShellGroups, MultilayerGroupPacksItsLawsAndLayers) {
     EXPECT_EQ(gescoq.npg_layer, 12);
     EXPECT_EQ(gescoq.nnode, 6);
     EXPECT_EQ(gescoq.sizing, 12);
-    EXPECT_GE(cont.nsig, 289);
+    EXPECT_EQ(cont.nsig, 12 * 2 * 6 + 24 * 6 + 1);
     EXPECT_EQ(rgdt.nnel, 6);
     const std::string out = listing();
     EXPECT_NE(out.find("(MULTILAYER SHELL ELEMENTS)"), std::string::npos) << out;
     EXPECT_NE(out.find("ELASTOPLASTIC BEHAVIOUR"), std::string::npos) << out;
+}
+
+// Each layer of a group with a plastic law also holds 24 values at each of
+// its NNELG nodes (the global records of the results file), more than the
+// plastic layout asks for beyond two layers.
+TEST_F(ShellGroups, PlasticMultilayerGroupHoldsTheStressRecordsOfEveryLayer) {
+    mesh("COQ4    ");
+    data("2 24 4\n5 1\n11\n2.5 30000. 0.2 10.\n1 1 1 1 1\n0.1 0.1 0.1 0.1 0.1\n-0.2 -0.1 0 0.1 0.2\n");
+    read();
+    EXPECT_EQ(gescoq.nonlinear, 1);
+    EXPECT_EQ(cont.nsig, 24 * 5 * 4);
 }
 
 TEST_F(ShellGroups, ElasticMultilayerGroupKeepsTheLinearLayout) {
@@ -188,6 +199,9 @@ TEST_F(ShellGroups, RefusedGroupsStopWithTheirMessages) {
         {"more thicknesses than NPREL", "COQ4    ", "1 11 4\n", "  310\n", 200, 3},
         {"fewer nodes than the elements'", "COQ4    ", "1 11 3\n", " 1001\n", 200, 500},
         {"a layer law outside 1 to NLOI", "COQ4    ", "2 11 4\n2 1\n1\n2.5 3. 0.2\n1 2\n", " 1001\n", 200, 500},
+        {"no layer", "COQ4    ", "2 11 4\n0 0\n", " 1001\n", 200, 500},
+        {"a negative layer count", "COQ4    ", "2 11 4\n-2 -3\n", " 1001\n", 200, 500},
+        {"no law", "COQ4    ", "2 11 4\n2 0\n", " 1001\n", 200, 500},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -200,6 +214,8 @@ TEST_F(ShellGroups, RefusedGroupsStopWithTheirMessages) {
     EXPECT_NE(screen().find("GROUP NUMBER 1 , LAYER 2 ****"), std::string::npos) << screen();
     EXPECT_NE(screen().find("ILOI = 2 incorrect value"), std::string::npos) << screen();
     EXPECT_NE(screen().find("NNELG = 3 incorrect value"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("NCOU = -2 incorrect value"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("NLOI = 0 incorrect value"), std::string::npos) << screen();
 }
 
 TEST_F(ShellGroups, MoreLawsThanLayersStopAtOnce) {

@@ -39,15 +39,31 @@ struct SurfaceGroup {
     std::string record;
 };
 
+// A law of a multilayer group: its type and parameters (density, Young's
+// modulus, Poisson's ratio, then those of its criterion).
+struct LayerLaw {
+    int type = 1;
+    std::vector<double> values;
+};
+// A layer: its law (from 1), thickness and eccentricity.
+struct Layer {
+    int law = 1;
+    double thickness = 0.0, eccentricity = 0.0;
+};
+
 // A model of shells of one kind (COT3, COQ4, COT6 or COQ8 by the node
-// count of the cells), one standard group per stress option, and groups of
-// surface elements after them.
+// count of the cells), one group per stress option: standard, or
+// multilayer (model 2) when layers are given; then groups of surface
+// elements.
 struct ShellModel {
     std::vector<Vec3> x;                 // node n at x[n - 1]
     std::vector<std::vector<int>> cells; // element nodes
     std::vector<int> group;              // group of each element (1 when empty)
     std::vector<int> imp{22};            // stress option of each group
     double rho = 1.0, thickness = 0.1, young = kYoung, nu = kNu;
+    std::vector<LayerLaw> laws;         // of a multilayer group
+    std::vector<Layer> layers;          // of a multilayer group
+    int element_print = 2;              // IMPCON of module IMPR
     std::map<int, std::set<int>> fixed; // node -> ranks held at 0
     std::vector<SurfaceGroup> surfaces;
 
@@ -78,6 +94,20 @@ struct ShellModel {
           << lines_of(pnte, 10) << lines_of(nte, 12) << lines_of(types, 8) << lines_of(groups, 10);
         for (size_t g = 0; g < imp.size(); ++g) {
             const size_t nn = cells.front().size();
+            if (!layers.empty()) {
+                d << "layers " << g + 1 << '\n' << "2 " << imp[g] << ' ' << nn << '\n'
+                  << layers.size() << ' ' << laws.size() << '\n';
+                for (const LayerLaw &l : laws) d << l.type << '\n' << lines_of(l.values, 12);
+                std::vector<int> law;
+                std::vector<double> t, e;
+                for (const Layer &l : layers) {
+                    law.push_back(l.law);
+                    t.push_back(l.thickness);
+                    e.push_back(l.eccentricity);
+                }
+                d << lines_of(law, 12) << lines_of(t, 12) << lines_of(e, 12);
+                continue;
+            }
             d << "shells " << g + 1 << '\n' << "1 " << imp[g] << ' ' << nn << '\n' << rho << ' ' << young << ' ' << nu;
             for (size_t k = 0; k < nn; ++k) d << ' ' << thickness;
             d << '\n';
@@ -93,7 +123,7 @@ struct ShellModel {
             list.insert(list.begin(), static_cast<int>(list.size()));
             d << "2\n" << lines_of(list, 10) << rank << '\n' << lines_of(std::vector<int>(list.size() - 1, 0), 20);
         }
-        d << "0\n" << loads << "IMPR\n2 2\n" << modules << "STOP\n";
+        d << "0\n" << loads << "IMPR\n2 " << element_print << '\n' << modules << "STOP\n";
         return d.str();
     }
     // A uniform pressure on every element (along the normal of its node order).
@@ -108,6 +138,38 @@ struct ShellModel {
         return d.str();
     }
 };
+
+// Navier's plate: a square a x a of n x n cells (quadrilaterals, or two
+// triangles each), simply supported: w = 0 on the edges and the rotation
+// about the edge normal held; the in-plane motion of the edges held too
+// (it does not couple with the bending of a flat plate).
+inline ShellModel navier_plate(int n, const std::string &type, int imp = 22) {
+    ShellModel m;
+    m.imp = {imp};
+    auto id = [n](int i, int j) { return j * (n + 1) + i + 1; };
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) m.x.push_back({double(i) / n, double(j) / n, 0.0});
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = id(i, j), b = id(i + 1, j), c = id(i + 1, j + 1), d = id(i, j + 1);
+            if (type == "COQ4")
+                m.cells.push_back({a, b, c, d});
+            else if ((i + j) % 2 == 0)
+                m.cells.insert(m.cells.end(), {{a, b, c}, {a, c, d}});
+            else
+                m.cells.insert(m.cells.end(), {{a, b, d}, {b, c, d}});
+        }
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const bool xedge = i == 0 || i == n, yedge = j == 0 || j == n;
+            if (!xedge && !yedge) continue;
+            auto &f = m.fixed[id(i, j)];
+            f.insert({1, 2, 3});
+            if (xedge) f.insert(4); // rotation about x, the normal of an edge x = const
+            if (yedge) f.insert(5);
+        }
+    return m;
+}
 
 inline const std::string kLine = "LINE\n1\n0 0\n";
 

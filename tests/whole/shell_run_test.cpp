@@ -20,38 +20,6 @@
 namespace voran::whole {
 namespace {
 
-// Navier's plate: a square a x a of n x n cells (quadrilaterals, or two
-// triangles each), simply supported: w = 0 on the edges and the rotation
-// about the edge normal held; the in-plane motion of the edges held too
-// (it does not couple with the bending of a flat plate).
-ShellModel navier_plate(int n, const std::string &type, int imp = 22) {
-    ShellModel m;
-    m.imp = {imp};
-    auto id = [n](int i, int j) { return j * (n + 1) + i + 1; };
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) m.x.push_back({double(i) / n, double(j) / n, 0.0});
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const int a = id(i, j), b = id(i + 1, j), c = id(i + 1, j + 1), d = id(i, j + 1);
-            if (type == "COQ4")
-                m.cells.push_back({a, b, c, d});
-            else if ((i + j) % 2 == 0)
-                m.cells.insert(m.cells.end(), {{a, b, c}, {a, c, d}});
-            else
-                m.cells.insert(m.cells.end(), {{a, b, d}, {b, c, d}});
-        }
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) {
-            const bool xedge = i == 0 || i == n, yedge = j == 0 || j == n;
-            if (!xedge && !yedge) continue;
-            auto &f = m.fixed[id(i, j)];
-            f.insert({1, 2, 3});
-            if (xedge) f.insert(4); // rotation about x, the normal of an edge x = const
-            if (yedge) f.insert(5);
-        }
-    return m;
-}
-
 double plate_rigidity(double t) { return kYoung * t * t * t / (12 * (1 - kNu * kNu)); }
 
 // --------------------------------------------------------- Navier plate
