@@ -1,6 +1,6 @@
 // Toolbox services not built yet: each stops the run naming itself.  The
-// result writers and the group scan of DUVU reach them only for groups of
-// material models 10000 and 43.
+// result writers, the group scan and the element passes of DUVU reach them
+// only for groups of material models 10000 and 43.
 #include "kernel/stop.hpp"
 #include "laws/toolbox.hpp"
 
@@ -13,7 +13,6 @@ void var000(FView<int32_t>, FView<double>, FView<double>, int32_t, FView<double>
 
 void inikbo(FView<int32_t>, FView<double>) { not_built("INIKBO"); }
 
-
 void par000(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>, int32_t, int32_t) {
     not_built("PAR000");
 }
@@ -22,6 +21,18 @@ void rnfloc(FView<double>, FView<double>, double, double, double, FView<double>,
 
 void calren(FView<double>, FView<double>, FView<int32_t>, FView<double>, FView<double>, int32_t, int32_t, int32_t) {
     not_built("CALREN");
+}
+
+void cmatnl(Tensor &, Tensor &, Tensor &, const Tensor &, const Tensor &, FView<double>, FView<double>,
+            FView<double>, FView<int32_t>, FView<double>, double, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+            int32_t, int32_t, int32_t &) {
+    not_built("CMATNL");
+}
+
+void rscast(FView<int32_t>, FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>,
+            FView<double>, FView<double>, FView<double>, FView<double>, int32_t, int32_t, int32_t, int32_t, int32_t,
+            int32_t, FView<int32_t>, FView<double>, int32_t) {
+    not_built("RSCAST");
 }
 
 } // namespace voran

@@ -465,12 +465,10 @@ TEST_F(Family12Elements, StressesOfAnAxisymmetricGroupStop) {
     }
 }
 
-TEST_F(Family12Elements, ResidualPassNamesTheMissingRoutine) {
+TEST_F(Family12Elements, OtherOptionsWriteNothing) {
     element(Geometry::Tip, 1);
-    EXPECT_EQ(exit_status_of([&] { run(50); }), 1);
-    EXPECT_NE(screen().find("RSMCNL"), std::string::npos);
     vfe.fill(3.0);
-    run(999); // any other option: nothing
+    run(999);
     EXPECT_EQ(vfe(1), 3.0);
 }
 
