@@ -363,6 +363,22 @@ TEST_F(DuvuElement, MaterialModelsOutsideTheTableAreRefused) {
 
 // ----------------------------------------------------- reinforced soil
 
+// The inclusions' save holds every point of the element, 30 here: the pass
+// reaches the reinforcement directions, a routine not built yet, without
+// writing past it.
+TEST_F(DuvuElement, InclusionSaveHoldsEveryPoint) {
+    element(kPlaneStrain, 43, {0.0, 0.0, 0.0, 1.0});
+    c.npi = 30;
+    plas.npg = 30;
+    cont.nsig = 4 * 30;
+    pinl.value = 2 * cont.nsig + 4 * 30;
+    FArray<double> total(8);
+    total.fill(0.0);
+    c.icod = 51;
+    EXPECT_EQ(exit_status_of([&] { rsmcnl(c, vfe.view(), total.view(), 2, 1); }), 1);
+    EXPECT_NE(screen().find("CALREN"), std::string::npos) << screen();
+}
+
 TEST(InclusionStress, AlongTheFamilysDirection) {
     FArray<double> sig(6), ren(7);
     ren.fill(0.0);
