@@ -139,12 +139,7 @@ void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, F
         for (int32_t i = 1; i <= nsig; ++i) a.vcone(i) = a.vcoel(int64_t(ie - 1) * nsig + i);
         for (int32_t i = 1; i <= ndle; ++i) a.vfe(i) = 0.0;
 
-        const int64_t reals = int64_t(g - 1) * (elem.ncm + elem.nprel);
-        ElementCall c;
-        c.kprop = model::kprop.at(int64_t(g - 1) * elem.ncg + 1);
-        c.nodes = model::knte.at(model::kpnte(ie));
-        c.vprel = model::vprop.at(reals + 1);
-        c.vpree = model::vprop.at(reals + elem.ncm + 1);
+        ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, ie, g);
         c.vcore = a.vcore;
         c.kloce = a.kloce;
         c.vdle = a.vdle;

@@ -76,10 +76,19 @@ bool imposed_strain_runs(const ElementCall &c) {
     return c.kprop(1) == kToolbox && c.kprop(19) != 0 && bfgs.iter <= 1 && bfgs.incr <= 1;
 }
 
-// The common end of rsgonf and rsdefi once their update has run: the stress
-// of the step (vsig) as the method takes it, integrated into out.
-void stress_of_the_step(const ElementCall &c, FView<double> out, FView<double> vsig, int32_t ndim, int32_t imet) {
+// rsgonf and rsdefi: when the block runs (and not under option 50, whose
+// current stresses, integrated by rsmcnl, already hold the stresses of the
+// earlier steps), `update` writes the stress of the step into vsig; option
+// 54 stops there, the others integrate it as the method takes it.
+template <class Update>
+void partial_residual(const ElementCall &c, FView<double> out, int32_t ndim, int32_t imet, bool runs,
+                      const Update &update) {
+    clear(out, c.idle);
+    if (!runs || c.icod == 50) return;
     const int64_t n = cont.nsig;
+    FArray<double> vsig = copy(c.vpts, n);
+    update(vint_parts(c.vint, ndim, c.inel, c.npi, false).vn, vsig.view());
+    if (c.icod == 54) return;
     if (imet == 2 || imet == 3) {
         for (int64_t i = 1; i <= n; ++i) {
             const double start = c.vlong(i);
@@ -87,7 +96,7 @@ void stress_of_the_step(const ElementCall &c, FView<double> out, FView<double> v
             c.vpts(i) = start;
         }
     }
-    integrate(c, out, vsig, ndim);
+    integrate(c, out, vsig.view(), ndim);
 }
 
 } // namespace
@@ -135,27 +144,16 @@ void rsmcnl(const ElementCall &c, FView<double> out, FView<double> total, int32_
 
 void rsgonf(const ElementCall &c, FView<double> out, FView<double> total, int32_t ndim, int32_t imet) {
     (void)total;
-    clear(out, c.idle);
-    // Under option 50 the current stresses, which hold the swelling of
-    // the earlier passes, are already integrated by rsmcnl.
-    if (!swelling_runs(c) || c.icod == 50) return;
-    FArray<double> vsig = copy(c.vpts, cont.nsig);
-    const VintParts v = vint_parts(c.vint, ndim, c.inel, c.npi, false);
-    ctgonf(c.vcore, c.vpts, c.vlong, vsig.view(), v.vn, c.vprel, c.kprop, ndim, c.inel, c.npi, imet, bfgs.incr,
-           bfgs.iter);
-    if (c.icod == 54) return;
-    stress_of_the_step(c, out, vsig.view(), ndim, imet);
+    partial_residual(c, out, ndim, imet, swelling_runs(c), [&](FView<double> vn, FView<double> vsig) {
+        ctgonf(c.vcore, c.vpts, c.vlong, vsig, vn, c.vprel, c.kprop, ndim, c.inel, c.npi, imet, bfgs.incr, bfgs.iter);
+    });
 }
 
 void rsdefi(const ElementCall &c, FView<double> out, FView<double> total, int32_t ndim, int32_t imet) {
     (void)total;
-    clear(out, c.idle);
-    if (!imposed_strain_runs(c) || c.icod == 50) return;
-    FArray<double> vsig = copy(c.vpts, cont.nsig);
-    const VintParts v = vint_parts(c.vint, ndim, c.inel, c.npi, false);
-    ctdefi(c.vcore, c.vpts, c.vlong, vsig.view(), v.vn, c.vprel, c.kprop, ndim, c.inel, c.npi, imet, bfgs.incr);
-    if (c.icod == 54) return;
-    stress_of_the_step(c, out, vsig.view(), ndim, imet);
+    partial_residual(c, out, ndim, imet, imposed_strain_runs(c), [&](FView<double> vn, FView<double> vsig) {
+        ctdefi(c.vcore, c.vpts, c.vlong, vsig, vn, c.vprel, c.kprop, ndim, c.inel, c.npi, imet, bfgs.incr);
+    });
 }
 
 } // namespace voran

@@ -4,8 +4,8 @@
 // edges are curved, and three unit MBQ4 squares apart from it (groups 2 to
 // 4, elements 17 to 19, model 1; group 2 without stiffness).  The patch's
 // left edge, or its whole outline, is prescribed; the squares are free.
-// The fixture then builds the stress integration set and the arrays of the
-// residual passes (ElementPassArrays) and of the iterations.
+// The fixture then builds the stress integration set and the duvu_m arrays
+// of the residual passes.
 //
 // The linear field u = (a x + b y, c x + d y) of the tests gives the
 // uniform stresses `sigma` in plane strain (E = 1300, nu = 0.3).
@@ -80,9 +80,8 @@ class DuvuPatch : public OutputSandbox {
     // ----------------------------------------------------------- arrays
 
     int32_t c = 0, npts = 0, neq = 0, patch_nodes = 0;
-    FArray<int32_t> kinte, kloce;
-    FArray<double> vplas, vcoel, vdim1, vrea, vcore, vfe, vint, vcone, vdle, vnoli;
-    ElementPassArrays a;
+    ElementPassArrays a; // over the duvu_m arrays
+    FArray<double> &vcoel = duvu_m::vcoel, &vplas = duvu_m::vplas, &vdim1 = duvu_m::vdim1;
 
     // A vector of the equations and vdim1 set to the field times `factor`,
     // on the patch and the squares or (squares false) on the patch only.
@@ -205,7 +204,9 @@ class DuvuPatch : public OutputSandbox {
         return s + "0\nSTOP\n";
     }
 
+    // DUVU's own arrays, sized for this model.
     void prepare_arrays() {
+        using namespace duvu_m;
         const int32_t nelt = elem.nelt;
         neq = reso.neq;
         c = cont.nsig;
@@ -215,39 +216,24 @@ class DuvuPatch : public OutputSandbox {
         pinl.value = 2 * c + 4 * npts;
         lvec.npage = 1;
         lvec.lbuf = nelt * pinl.value;
-        kinte.allocate(2 * nelt);
+        kinte2.allocate(2 * nelt);
         vint.allocate(pint.lpint);
         fint.nrec_block = pint.lpint / acdir.ndir + 1;
         fictrv(3, fint.unit2);
-        integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte.view(),
+        integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte2.view(),
                fint.unit2, pint.lpint, fint.nrec_block, 1);
         vplas.allocate(lvec.lbuf);
-        vplas.fill(0.0);
         vcoel.allocate(int64_t{nelt} * c);
-        vcoel.fill(0.0);
         vdim1.allocate(std::max(cond.nclt, 1));
-        vdim1.fill(0.0);
         vrea.allocate(1);
-        vrea.fill(0.0);
+        for (auto *v : {&vplas, &vcoel, &vdim1, &vrea}) v->fill(0.0);
         kloce.allocate(asse.ndle);
         vcore.allocate(int64_t{elem.nnel} * 2);
         vfe.allocate(asse.ndle);
         vcone.allocate(c);
         vdle.allocate(asse.ndle);
         vnoli.allocate(pinl.value + int64_t{elem.nnel} * 2);
-        a.kinte = kinte.view();
-        a.int_unit = fint.unit2;
-        a.vplas = vplas.view();
-        a.vcoel = vcoel.view();
-        a.vdim1 = vdim1.view();
-        a.vrea = vrea.view();
-        a.kloce = kloce.view();
-        a.vcore = vcore.view();
-        a.vfe = vfe.view();
-        a.vint = vint.view();
-        a.vcone = vcone.view();
-        a.vdle = vdle.view();
-        a.vnoli = vnoli.view();
+        a = duvu_pass_arrays();
         plas.imet = 1;
         plas.niter = 10;
         bfgs.iter = bfgs.incr = 1;
