@@ -102,9 +102,9 @@ void SolidElement::residual_pass() const {
             add_work();
         }
     }
-    rsgonf(c, work.view(), total.view(), ndim, imet);
+    rsgonf(c, work.view(), ndim, imet);
     add_work();
-    rsdefi(c, work.view(), total.view(), ndim, imet);
+    rsdefi(c, work.view(), ndim, imet);
     add_work();
 }
 

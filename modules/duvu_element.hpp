@@ -67,13 +67,13 @@ FArray<double> duvu_total_displacements(const ElementCall &c, int32_t ndim);
 // The residual passes of the option codes 50 to 54 on the element of call c
 // (its arrays, counts, frames and ICOD): into `out` (NDLE reals, cleared
 // first) the integral of B-transpose times the stress quantity of the
-// method imet, in the nodes' frames; `total` the element's total nodal
-// displacements (NDIM per node).  rsmcnl: the constitutive pass and the
-// internal or out-of-balance forces; rsgonf and rsdefi: the swelling and
+// method imet, in the nodes' frames.  rsmcnl: the constitutive pass (total:
+// the element's total nodal displacements, NDIM per node) and the internal
+// or out-of-balance forces; rsgonf and rsdefi: the swelling and
 // imposed-strain residuals of a toolbox group (zero for any other group).
 void rsmcnl(const ElementCall &c, FView<double> out, FView<double> total, int32_t ndim, int32_t imet);
-void rsgonf(const ElementCall &c, FView<double> out, FView<double> total, int32_t ndim, int32_t imet);
-void rsdefi(const ElementCall &c, FView<double> out, FView<double> total, int32_t ndim, int32_t imet);
+void rsgonf(const ElementCall &c, FView<double> out, int32_t ndim, int32_t imet);
+void rsdefi(const ElementCall &c, FView<double> out, int32_t ndim, int32_t imet);
 
 // The swelling (ctgonf) and imposed-strain (ctdefi) updates of a toolbox
 // group at the npg points of one element: the start stresses of vnoli and

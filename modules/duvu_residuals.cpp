@@ -115,7 +115,7 @@ void rsmcnl(const ElementCall &c, FView<double> out, FView<double> total, int32_
     clear(out, c.idle);
     const VintParts v = vint_parts(c.vint, ndim, c.inel, c.npi, false);
     const bool inclusions = has_inclusions(c);
-    FArray<double> saved(2 * int64_t{std::max(c.npi, 0)});
+    FArray<double> saved(inclusions ? 2 * int64_t{std::max(c.npi, 0)} : 0);
     if (inclusions)
         correnf(vsig.view(), saved.view(), c.vcore, c.kprop, c.vprel, v.vn, c.vlong, c.npi, c.inel, cont.nsig,
                 plas.npg, ndim, imet, 1);
@@ -142,15 +142,13 @@ void rsmcnl(const ElementCall &c, FView<double> out, FView<double> total, int32_
     integrate(c, out, vsig.view(), ndim);
 }
 
-void rsgonf(const ElementCall &c, FView<double> out, FView<double> total, int32_t ndim, int32_t imet) {
-    (void)total;
+void rsgonf(const ElementCall &c, FView<double> out, int32_t ndim, int32_t imet) {
     partial_residual(c, out, ndim, imet, swelling_runs(c), [&](FView<double> vn, FView<double> vsig) {
         ctgonf(c.vcore, c.vpts, c.vlong, vsig, vn, c.vprel, c.kprop, ndim, c.inel, c.npi, imet, bfgs.incr, bfgs.iter);
     });
 }
 
-void rsdefi(const ElementCall &c, FView<double> out, FView<double> total, int32_t ndim, int32_t imet) {
-    (void)total;
+void rsdefi(const ElementCall &c, FView<double> out, int32_t ndim, int32_t imet) {
     partial_residual(c, out, ndim, imet, imposed_strain_runs(c), [&](FView<double> vn, FView<double> vsig) {
         ctdefi(c.vcore, c.vpts, c.vlong, vsig, vn, c.vprel, c.kprop, ndim, c.inel, c.npi, imet, bfgs.incr);
     });

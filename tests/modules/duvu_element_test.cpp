@@ -560,22 +560,21 @@ TEST_F(Swelling, UnknownLawsAreRefused) {
 // a block reaches the toolbox.
 TEST_F(DuvuElement, PartialResidualsOfTheToolbox) {
     element(kPlaneStrain, 11, {1e6});
-    FArray<double> out(8), total(8);
-    total.fill(0.0);
+    FArray<double> out(8);
     for (int32_t i = 1; i <= cont.nsig; ++i) vpts(i) = 4.0;
     out.fill(3.0);
-    rsgonf(c, out.view(), total.view(), 2, 1);
+    rsgonf(c, out.view(), 2, 1);
     for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(out(i), 0.0);
     kprop(1) = 10000;
     kprop(18) = 2;
     kprop(19) = 21;
     c.icod = 50;
     out.fill(3.0);
-    rsgonf(c, out.view(), total.view(), 2, 1);
-    rsdefi(c, out.view(), total.view(), 2, 1);
+    rsgonf(c, out.view(), 2, 1);
+    rsdefi(c, out.view(), 2, 1);
     for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(out(i), 0.0);
     c.icod = 51;
-    EXPECT_EQ(exit_status_of([&] { rsgonf(c, out.view(), total.view(), 2, 1); }), 1);
+    EXPECT_EQ(exit_status_of([&] { rsgonf(c, out.view(), 2, 1); }), 1);
     EXPECT_NE(screen().find("EL0102"), std::string::npos) << screen();
 }
 
