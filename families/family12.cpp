@@ -35,6 +35,7 @@
 #include "kernel/stop.hpp"
 #include "model/records.hpp"
 #include "model/result_print.hpp"
+#include "modules/duvu_element.hpp"
 #include "modules/records.hpp"
 
 #include <algorithm>
@@ -173,7 +174,12 @@ void Elem12::run() {
     case 50:
     case 51:
     case 52:
-    case 53: rotate_vdle(); not_built("RSMCNL");
+    case 53: {
+        rotate_vdle();
+        FArray<double> total = duvu_total_displacements(c, 2);
+        rsmcnl(c, c.vfe, total.view(), 2, plas.imet);
+        return;
+    }
     case 54:
     case 55:
     case 56:

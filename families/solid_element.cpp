@@ -5,6 +5,8 @@
 #include "fe/element_helpers.hpp"
 #include "fe/local_frames.hpp"
 #include "kernel/stop.hpp"
+#include "laws/toolbox.hpp"
+#include "modules/duvu_element.hpp"
 #include "modules/records.hpp"
 
 namespace voran {
@@ -55,18 +57,11 @@ void SolidElement::damping() {
 void SolidElement::stop_on_pending_pass() const {
     switch (icod) {
     case 22: not_built("KSIGIS");
-    case 74:
-    case 75: refuse(); not_built("CTMCNL");
     case 740: refuse(); not_built("CTMCCI");
     case 77:
     case 78:
     case 79:
     case 80: not_built("CONTGD");
-    case 50:
-    case 51:
-    case 52:
-    case 53:
-    case 54: refuse(); rotate_vdle(); not_built("RSMCNL");
     case 55: refuse(); rotate_vdle(); not_built("RSVISC");
     case 510:
     case 520: refuse(); not_built("RSMCCI");
@@ -82,6 +77,37 @@ void SolidElement::stop_on_pending_pass() const {
     }
 }
 
+void SolidElement::constitutive_pass() const {
+    FArray<double> no_total(int64_t{nnel} * ndim);
+    no_total.fill(0.0);
+    int32_t nonlinear = 0;
+    ctmcnl(c.vcore, c.vpts, c.vlong, c.vdle, no_total.view(), v.vn, v.vdn, c.vprel, c.kprop, ndim,
+           icod == 74 ? 4 : 1, nnel, npg, icod, plas.imet, nonlinear);
+}
+
+void SolidElement::residual_pass() const {
+    rotate_vdle();
+    FArray<double> total = duvu_total_displacements(c, ndim);
+    const int32_t imet = plas.imet;
+    rsmcnl(c, c.vfe, total.view(), ndim, imet);
+    FArray<double> work(ndle);
+    const auto add_work = [&] {
+        for (int32_t i = 1; i <= ndle; ++i) c.vfe(i) += work(i);
+    };
+    if (imod == 10000) {
+        for (int32_t k = 1; k <= c.kprop(13); ++k) {
+            work.fill(0.0);
+            rscast(c.kprop, c.nodes, c.vprel, c.vpree, c.vcore, c.vint, c.vpts, c.vlong, work.view(), c.vdle, ndim, k,
+                   nnel, ndle, npg, c.nrep, c.krep, c.vrep, icod);
+            add_work();
+        }
+    }
+    rsgonf(c, work.view(), ndim, imet);
+    add_work();
+    rsdefi(c, work.view(), ndim, imet);
+    add_work();
+}
+
 bool SolidElement::first_steps() {
     if (icod == 1 || icod == 11 || icod == 12) {
         integration();
@@ -90,6 +116,16 @@ bool SolidElement::first_steps() {
     if (icod == 2 || icod == 6 || icod == 223) {
         elastic_stiffness();
         if (icod == 2) return true;
+    }
+    if (icod == 74 || icod == 75) {
+        refuse();
+        constitutive_pass();
+        return true;
+    }
+    if (icod >= 50 && icod <= 54) {
+        refuse();
+        residual_pass();
+        return true;
     }
     stop_on_pending_pass();
     return false;

@@ -48,9 +48,17 @@ struct SolidElement {
     // are not built yet stop naming them (after the checks they make
     // first); any other option returns.
     void stop_on_pending_pass() const;
+    // Options 74 and 75 of DUVU: the constitutive pass at the points (pass
+    // mode 4, or 1 storing the state), no total displacement.
+    void constitutive_pass() const;
+    // Options 50 to 54 of DUVU: the residual of the constitutive pass and
+    // the partial residuals of the toolbox groups (inclusion lines,
+    // swelling, imposed strains) summed into vfe.
+    void residual_pass() const;
     // The steps every option starts with: the integration data (options 1,
-    // 11 and 12), the elastic stiffness (2, 6 and 223; 6 goes on to K U) and
-    // the stops of the pending passes.  True when the option is done.
+    // 11 and 12), the elastic stiffness (2, 6 and 223; 6 goes on to K U),
+    // the passes of DUVU and the stops of the pending passes.  True when
+    // the option is done.
     bool first_steps();
 
   protected:

@@ -45,13 +45,7 @@ struct LoopArrays {
 void call_element_of_loop(const LoopArrays &a, int32_t e, int32_t g, const std::string &type, int32_t nnel,
                           int32_t ndle, int32_t npi, FView<double> vke, FView<double> vpts, int32_t icod,
                           ElementRoutine routine) {
-    const int32_t ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel;
-    ElementCall c;
-    c.kprop = a.kprop.at(int64_t(g - 1) * ncg + 1);
-    c.nodes = a.knte.at(a.kpnte(e));
-    const int64_t real_props = int64_t(g - 1) * (ncm + nprel);
-    c.vprel = a.vprop.at(real_props + 1);
-    c.vpree = a.vprop.at(real_props + ncm + 1);
+    ElementCall c = group_element_call(a.knte, a.kpnte, a.kprop, a.vprop, e, g);
     c.nrep = crep.nrepe;
     c.krep = crep.positions.view();
     c.vrep = crep.angles.view();

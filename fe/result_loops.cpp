@@ -60,7 +60,7 @@ void correct_plane_beam(FView<double> b, FView<double> a, double len) {
 }
 
 void run_loop(LoopArgs &a, Loop kind) {
-    const int32_t nelt = elem.nelt, ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel;
+    const int32_t nelt = elem.nelt, ncg = elem.ncg;
     const int32_t nsig = cont.nsig, ndim = codl.ndim;
     const bool shared_records = kind != Loop::Extvnl;
     if (shared_records) assmie.element = 1;
@@ -98,12 +98,7 @@ void run_loop(LoopArgs &a, Loop kind) {
         if (a.kprop(int64_t(g - 1) * ncg + ncg - 1) == 0) continue;
         if (kind == Loop::Extvnl && structural_type(type)) continue;
         {
-            ElementCall c;
-            c.kprop = a.kprop.at(int64_t(g - 1) * ncg + 1);
-            c.nodes = a.knte.at(a.kpnte(e));
-            const int64_t real_props = int64_t(g - 1) * (ncm + nprel);
-            c.vprel = a.vprop.at(real_props + 1);
-            c.vpree = a.vprop.at(real_props + ncm + 1);
+            ElementCall c = group_element_call(a.knte, a.kpnte, a.kprop, a.vprop, e, g);
             c.vcore = a.vcore;
             c.kloce = a.kloce;
             c.vdle = a.vdle;

@@ -1,7 +1,7 @@
 // Toolbox services not built yet: each stops the run naming itself.  The
-// result writers and the group scan of DUVU reach them only for groups of
-// material models 10000 and 43, the reinforced-soil library (calrn2,
-// intrnf) only for the groups of families 431 to 437.
+// result writers, the group scan and the element passes of DUVU reach them
+// only for groups of material models 10000 and 43, the reinforced-soil
+// library (calrn2, intrnf) only for the groups of families 431 to 437.
 #include "kernel/stop.hpp"
 #include "laws/toolbox.hpp"
 
@@ -13,7 +13,6 @@ void var000(FView<int32_t>, FView<double>, FView<double>, int32_t, FView<double>
 }
 
 void inikbo(FView<int32_t>, FView<double>) { not_built("INIKBO"); }
-
 
 void par000(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>, int32_t, int32_t) {
     not_built("PAR000");
@@ -33,6 +32,18 @@ void calrn2(FView<double>, FView<double>, FView<double>, FView<double>, double &
 void intrnf(const Tensor &, double &, double &, double &, double, double, double, double, double, double, double,
             double, int32_t, int32_t &, int32_t &, int32_t &, int32_t) {
     not_built("INTRNF");
+}
+
+void cmatnl(Tensor &, Tensor &, Tensor &, const Tensor &, const Tensor &, FView<double>, FView<double>,
+            FView<double>, FView<int32_t>, FView<double>, double, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+            int32_t, int32_t, int32_t &) {
+    not_built("CMATNL");
+}
+
+void rscast(FView<int32_t>, FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>,
+            FView<double>, FView<double>, FView<double>, FView<double>, int32_t, int32_t, int32_t, int32_t, int32_t,
+            int32_t, FView<int32_t>, FView<double>, int32_t) {
+    not_built("RSCAST");
 }
 
 } // namespace voran

@@ -37,6 +37,14 @@ struct Imodac {
 inline Imodac imodac;
 
 
+// 1 once a damage law has seen its damage evolve at a point; the non-linear
+// modules clear it at the start of every increment and rebuild the stiffness
+// when it is set.
+struct Damd {
+    int32_t value = 0; // word 1
+};
+inline Damd damd;
+
 // State shared by the Gauss-point procedures of the classical models.
 struct Noli {
     int32_t initial_stress = 0; // word 1: 1 when the load case carries initial stresses

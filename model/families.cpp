@@ -194,6 +194,17 @@ void lecele(int32_t ifam, GroupReaderCall &c) {
     }
 }
 
+ElementCall group_element_call(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t> &kprop,
+                               FArray<double> &vprop, int32_t ie, int32_t g) {
+    ElementCall c;
+    c.kprop = kprop.at(int64_t(g - 1) * elem.ncg + 1);
+    c.nodes = knte.at(kpnte(ie));
+    const int64_t reals = int64_t(g - 1) * (elem.ncm + elem.nprel);
+    c.vprel = vprop.at(reals + 1);
+    c.vpree = vprop.at(reals + elem.ncm + 1);
+    return c;
+}
+
 void call_element(ElementCall &c, void (*routine)(ElementCall &), int32_t ie, int32_t inel, int32_t idle,
                   std::string_view type, int32_t npi, int32_t icod) {
     c.ie = ie;

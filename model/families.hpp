@@ -49,6 +49,12 @@ void lecele(int32_t ifam, GroupReaderCall &c);
 // Calls the element routine of the family of c.type.
 void libele(ElementCall &c);
 
+// The call of element ie of group g as far as the model gives it: the
+// group's integer properties, the element's nodes and the group's real
+// properties from word 1 and from word NCM + 1.
+ElementCall group_element_call(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t> &kprop,
+                               FArray<double> &vprop, int32_t ie, int32_t g);
+
 // Completes the call with the element's identity (items 13 to 17), the local
 // frames of record `crep` (18 to 20) and ICOD (21), then calls `routine`, or
 // libele when none is given (tests pass a small family of their own).

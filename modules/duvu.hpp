@@ -8,6 +8,7 @@
 
 #include "fe/integration.hpp"
 #include "kernel/array.hpp"
+#include "laws/records.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
 
@@ -104,6 +105,84 @@ void inipla(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &
             FView<double> vint, FView<double> vcoel, FView<double> vplas, FView<double> vnoli, FView<double> vcone,
             FArray<double> &vcorg, FView<double> vcore, FView<int32_t> kloce, FView<double> vdle, FView<double> vke,
             FView<double> vfe, Rgdt &rgdt, ElementRoutine routine = nullptr);
+
+// Where the residual passes take the data of the elements, and the work
+// arrays of one element; the model's arrays are those of module model.
+struct ElementPassArrays {
+    FView<int32_t> kinte;  // integration data of each element: first record, number of points
+    int32_t int_unit = 0;  // unit of the integration-data file
+    FView<double> vplas;   // state vectors, `pinl` reals per element
+    FView<double> vcoel;   // stresses, `cont` word 1 reals per element
+    FView<double> vdim1;   // increments of the prescribed values, by prescribed degree of freedom
+    FView<double> vrea;    // reaction table: word 1 its length L (0: none), word 2 the number of
+                           // elements listed, their numbers from word 3 in increasing order
+    FView<int32_t> kloce;  // one element's equation numbers
+    FView<double> vcore, vfe, vint, vcone, vdle, vnoli; // one element's arrays
+    ElementRoutine routine = nullptr; // libele, or a test's own family
+};
+// DUVU's: the second integration set and the duvu_m arrays.
+ElementPassArrays duvu_pass_arrays();
+
+// The residual assembly loop: for every element the family's vector of
+// option `rgdt` word 1, with the element's values of `correction` in vdle
+// and its total displacements (from vut) after the first `pinl` words of
+// vnoli, added into vres (cleared first when accumulate is 0) at its free
+// equations; the element's state and stresses stored back.  Skipped,
+// unless their material model is 25: the elements of type "M..." whose
+// group has a Young's modulus (real property 2) of 0 and, under phase
+// activation, those of a group not active yet.  The listed elements of an
+// active group add their vector to the reactions (option REA).
+void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, FView<double> vres,
+            int32_t accumulate, Rgdt &rgdt);
+
+// The vectors of the equilibrium iterations, NEQ values each.
+struct IterationVectors {
+    FView<double> vui;   // correction of the iteration
+    FView<double> vuj;   // displacement increment of the increment
+    FView<double> vut;   // total displacements
+    FView<double> vpt;   // total external load
+    FView<double> vinit; // forces of the initial stresses
+    FView<double> vres;  // out-of-balance forces
+    FView<double> vui1, vfi1, vui2, vup; // history of the accelerator (vui2: the forces of option 50,
+                                         // vup: their previous value)
+    FView<double> vtrav; // correction of the previous iteration (accelerator)
+    FView<int32_t> kj;   // equations the accelerator leaves alone
+};
+
+// Before iteration it of increment incr: the stiffness option icod (2
+// elastic, 21 tangent), irig 1 when the matrix is assembled and factorised
+// again, iflim 1 when the assembly also gives the forces of the prescribed
+// values (nclnz of them are not zero).  The request of a tangent at the
+// first solution (tangent, `matini` word 1) is cleared once it has served.
+void calrig(int32_t incr, int32_t it, int32_t iact, int32_t tibrex, int32_t &tangent, int32_t damage,
+            int32_t ejoin1, int32_t ejoin2, int32_t imet, int32_t per_increment, int32_t nclnz, int32_t &icod,
+            int32_t &irig, int32_t &iflim);
+
+// kj(1..neq) := 1 for the equations of the nodes of joint, special, bar,
+// beam and reinforcement-bar elements ("EJ", "SP", "BB", "BT", "PB", "PT",
+// "KRB", "KRT"), else 0.
+void calckj(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t> &kpgre, FArray<std::string> &ktype,
+            FArray<int32_t> &kdlnc, FArray<int32_t> &kneq, FView<int32_t> kj, int32_t nnt, int32_t nelt,
+            int32_t neq);
+
+// After the solution of an iteration (correction v.vui): the stresses, the
+// displacements and the out-of-balance forces v.vres by the rule of the
+// method plas word 1; icharnul 1 when the load increment is zero.
+void calresmcnl(const Plas &method, const Bfgs &counters, const Noli &initial, int32_t icharnul, int32_t nclnz,
+                int32_t neq, Rgdt &rgdt, ElementPassArrays &a, IterationVectors &v);
+
+// One residual pass with the option of `rgdt` word 1 into v.vres (over the
+// increment v.vuj under the methods above 100, added to v.vres under option
+// 75), with the forces of option 50 into v.vui2 under the accelerated
+// methods, and the out-of-balance forces v.vpt - v.vres + v.vinit after
+// option 52.
+void calres(ElementPassArrays &a, IterationVectors &v, int32_t neq, Rgdt &rgdt);
+
+// The reaction forces of element ie's vector (option REA): irea the
+// truncated values of vrea, position for position.
+void plsrea(std::string_view type, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<double> vfe,
+            FView<int32_t> irea, FView<double> vrea, int32_t nel, int32_t ie, int32_t g, int32_t ndle, int32_t ndln,
+            int32_t icod);
 
 // The executions, on the duvu_m arrays: neq equations, the method and its
 // counts in method (an execution may change NINCR), the tolerance tol.

@@ -21,6 +21,7 @@
 #include "model/model.hpp"
 #include "model/numbering.hpp"
 #include "model/records.hpp"
+#include "modules/duvu_element.hpp"
 #include "modules/line.hpp"
 #include "modules/nonlinear.hpp"
 #include "modules/records.hpp"
@@ -81,8 +82,10 @@ void allocate_all() {
     sized(vtrav, largest({2 * ndim * nnt, ndlt, nelt * ncs1}));
     sized(vpt, nv);
     sized(vpj, largest({nelt * npgmax, 2 * ndlt}));
-    // Every element's state in one buffer of lvec word 1 reals.
-    const int64_t state_length = npgmax * nvp + 2 * ncs1;
+    // Every element's state in one buffer of lvec word 1 reals; with a
+    // group of material model 28 it holds the kinematic state of the points.
+    const int64_t kinematic = kinematic_state_needed(model::kprop.view(), elem.ngrpe) ? kKinematicWords * npgmax : 0;
+    const int64_t state_length = npgmax * nvp + 2 * ncs1 + kinematic;
     const int64_t buffer_length = std::max(nelt * state_length, 600 * n100);
     if (state_length > INT32_MAX || buffer_length > INT32_MAX) array_allocation_failed(buffer_length, sizeof(double));
     pinl.value = static_cast<int32_t>(state_length);
@@ -101,7 +104,8 @@ void allocate_all() {
     sized(vkgd, skyline ? neq : 1);
     sized(keb, skyline ? 501 : 1);
     sized(kpb, skyline ? 500 : 1);
-    sized(vnoli, nvp * npi1 + 4 * ncs1);
+    // One element's state, then its total displacements (residual passes).
+    sized(vnoli, std::max(nvp * npi1 + 4 * ncs1, state_length + nnel * ndim));
     sized(vdim1, nclt);
     const int64_t scratch = largest({nnt, nclt, nelt, ndlt});
     sized(ktrav, scratch);

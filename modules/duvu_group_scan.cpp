@@ -182,8 +182,7 @@ void inipla(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &
             FArray<double> &vcorg, FView<double> vcore, FView<int32_t> kloce, FView<double> vdle, FView<double> vke,
             FView<double> vfe, Rgdt &rgdt, ElementRoutine routine) {
     typea.name = std::string(8, ' ');
-    const int32_t nelt = elem.nelt, ncs1 = cont.nsig, ncg = elem.ncg, ncm = elem.ncm;
-    const int64_t nreal = int64_t{elem.ncm} + elem.nprel;
+    const int32_t nelt = elem.nelt, ncs1 = cont.nsig;
     for (int32_t e = 1; e <= nelt; ++e) {
         const int32_t g = kpgre(e);
         const std::string &type = ktype(e);
@@ -191,15 +190,10 @@ void inipla(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &
         int32_t nnel = 0, npi = 0;
         cacore(knte, kpnte, e, vcorg, vcore, codl.ndim, nnel);
         levint(knte, kpnte, ktype, kpgre, e, kprop, kinte, int_unit, vint, pint.lpint, npi, routine);
-        FView<int32_t> group_integers = kprop.at(int64_t(g - 1) * ncg + 1);
-        if (!gets_initial_pass(type, group_integers(1))) continue;
+        ElementCall c = group_element_call(knte, kpnte, kprop, vprop, e, g);
+        if (!gets_initial_pass(type, c.kprop(1))) continue;
 
         lvlong(e, lvec.npage, pinl.value, vnoli, lvec.lbuf, vplas, fvec.unit);
-        ElementCall c;
-        c.kprop = group_integers;
-        c.nodes = knte.at(kpnte(e));
-        c.vprel = vprop.at(int64_t(g - 1) * nreal + 1);
-        c.vpree = vprop.at(int64_t(g - 1) * nreal + ncm + 1);
         c.vcore = vcore;
         c.kloce = kloce;
         c.vdle = vdle;

@@ -12,6 +12,11 @@ void exmcnl(int32_t, Plas &, double) { not_built("EXMCNL"); }
 void exparc(int32_t, Plas &, double) { not_built("EXPARC"); }
 void exmchs(int32_t, Plas &, double) { not_built("EXMCHS"); }
 
+void plsrea(std::string_view, FArray<int32_t> &, FArray<int32_t> &, FView<double>, FView<int32_t>, FView<double>,
+            int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    not_built("PLSREA");
+}
+
 void somcnl(FView<double>, FView<double>, FView<double>, FView<int32_t>, FView<int32_t>, FView<int32_t>,
             FView<int32_t>, FView<int32_t>, FView<double>, FView<int32_t>, FView<double>, FView<int32_t>,
             FView<int32_t>, FView<int32_t>, FView<double>, FView<std::string>, int32_t, FView<float>) {

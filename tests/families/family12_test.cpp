@@ -457,6 +457,31 @@ TEST_F(Family12Elements, ForcesOfAUniformNodalStressBalanceTheStiffness) {
     }
 }
 
+// The residual of module DUVU under the tangent method is the internal
+// force K u of the displacements (plane stress: times the thickness); the
+// element's state vector holds its stresses of 9 points.
+TEST_F(Family12Elements, NonLinearResidualIsTheInternalForce) {
+    element(Geometry::CurvedQ8, 3);
+    cont.nsig = 4 * c.npi;
+    plas.npg = c.npi;
+    tvplas.nvar = 4;
+    pinl.value = 2 * cont.nsig + 4 * c.npi;
+    plas.imet = 2;
+    linear_field();
+    const std::vector<double> u(vdle.data(), vdle.data() + 16);
+    run(6);
+    std::vector<double> ku(vfe.data(), vfe.data() + 16);
+    element(Geometry::CurvedQ8, 3);
+    vpts.fill(0.0);
+    vlong.fill(0.0);
+    for (int32_t i = 1; i <= 16; ++i) vdle(i) = u[std::size_t(i - 1)];
+    run(52);
+    for (int32_t k = 1; k <= 8; ++k) {
+        EXPECT_NEAR(vfe(2 * k - 1), ku[std::size_t(k - 1)], 1e-9 * std::fabs(ku[0])) << "node " << k;
+        EXPECT_NEAR(vfe(2 * k), ku[std::size_t(8 + k - 1)], 1e-9 * std::fabs(ku[0])) << "node " << k;
+    }
+}
+
 TEST_F(Family12Elements, StressesOfAnAxisymmetricGroupStop) {
     for (int32_t icod : {7, 71, 711}) {
         element(Geometry::CurvedQ8, 2);
@@ -465,12 +490,10 @@ TEST_F(Family12Elements, StressesOfAnAxisymmetricGroupStop) {
     }
 }
 
-TEST_F(Family12Elements, ResidualPassNamesTheMissingRoutine) {
+TEST_F(Family12Elements, OtherOptionsWriteNothing) {
     element(Geometry::Tip, 1);
-    EXPECT_EQ(exit_status_of([&] { run(50); }), 1);
-    EXPECT_NE(screen().find("RSMCNL"), std::string::npos);
     vfe.fill(3.0);
-    run(999); // any other option: nothing
+    run(999);
     EXPECT_EQ(vfe(1), 3.0);
 }
 

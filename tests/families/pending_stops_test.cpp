@@ -158,16 +158,18 @@ TEST_P(PendingOptions, StopNamingTheMissingRoutine) {
 
 const OptionCase kOptionCases[] = {
     // Passes of the non-linear modules.
-    {"MBQ4", 1, 74, "CTMCNL"},
     {"MBQ4", 1, 740, "CTMCCI"},
-    {"MBQ4", 1, 50, "RSMCNL"},
     {"MBQ4", 1, 55, "RSVISC"},
     {"MBQ4", 1, 22, "KSIGIS"},
     {"MBQ4", 1, 63, "CALDV1"},
     {"MBQ4", 1, 77, "CONTGD"},
     {"MBQ4", 1, 772, "CONT1XP"},
     {"MBQ4", 1, 545, "RIGMCCB"},
-    {"MTH8", 1, 74, "CTMCNL"},
+    // The constitutive pass of the toolbox and of reinforced soil.
+    {"MBQ4", 10000, 75, "CMATNL"},
+    {"MBQ4", 10000, 51, "CMATNL"},
+    {"MTH8", 10000, 74, "CMATNL"},
+    {"MBQ4", 43, 75, "CALREN"},
     {"MTH8", 1, 201, "MYELE01"},
     {"MTH8", 1, 702, "CONMOD"},
     {"MTH8", 1, 772, "CONT2X"},

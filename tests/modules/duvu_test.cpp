@@ -9,6 +9,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/records.hpp"
+#include "model/model.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
 #include "solvers/records.hpp"
@@ -234,6 +235,9 @@ class DuvuArrays : public ::testing::Test {
         cchar.nchar = 0;
         condt.nset = 1;
         types::isolv = 0;
+        model::kprop.deallocate();
+        model::kprop.allocate(elem.ncg);
+        model::kprop(1) = 10;
     }
     void TearDown() override { duvu_m::release_all(); }
 };
@@ -281,6 +285,18 @@ TEST_F(DuvuArrays, IncrementTablesHoldAHundredIncrements) {
     EXPECT_EQ(vkgd.size(), 1);
     EXPECT_EQ(keb.size(), 1);
     EXPECT_EQ(kpb.size(), 1);
+}
+
+// A group of material model 28 keeps 27 words of kinematic state a point;
+// the one-element buffer also takes the element's total displacements
+// after its state.
+TEST_F(DuvuArrays, StateVectorsMakeRoomForKinematicStatesAndDisplacements) {
+    using namespace duvu_m;
+    model::kprop(1) = 28;
+    cont.nsig = 2;
+    allocate_all();
+    EXPECT_EQ(pinl.value, 4 * 4 + 2 * 2 + 27 * 4);
+    EXPECT_EQ(vnoli.size(), pinl.value + 4 * 2);
 }
 
 TEST_F(DuvuArrays, SkylineBufferIsOneBlockOrTwo) {
