@@ -454,6 +454,18 @@ INSTANTIATE_TEST_SUITE_P(
                      z.records = "2\n0.\n1.\n";
                  },
                  1001, "DT = "},
+        StopCase{"SelectedBeamsBeyondNelp",
+                 [](Zeze &z, Beams &) {
+                     z.option = "TMP";
+                     z.records = "11\n0.1\n1.\n";
+                 },
+                 1001, "INELP = 11"},
+        StopCase{"TimeStepsBeyondACount",
+                 [](Zeze &z, Beams &) {
+                     z.option = "GEN";
+                     z.records = "2\n1.E-300\n1.\n";
+                 },
+                 1001, "NPAS1 = "},
         StopCase{"MoreBeamsThanElements", [](Zeze &z, Beams &) { z.nelp = 11; }, 1001, "NELP = 11"},
         StopCase{"MoreBeamGroupsThanGroups", [](Zeze &z, Beams &) { z.ngrpp = 2; }, 1001, "NGRPP = 2"},
         StopCase{"ProfileNodeZero", [](Zeze &z, Beams &) { z.cor = "COR\n0 11\n0. 50.\n0. 0. 1000. 0.\n"; }, 1001,
@@ -505,14 +517,55 @@ INSTANTIATE_TEST_SUITE_P(
                  9999, "EXEOLET - routine not available"}),
     [](const ::testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
 
-TEST(ZezeWholeRun, TruncatedEigenmodeFileStopsBeforeTheOptionRecords) {
+TEST(ZezeWholeRun, EigenmodeFileWithoutItsCountOrOfAnotherModelStopsBeforeTheOptionRecords) {
     // The data end after the file's name: reading an option record would stop
-    // with the read-error code instead.
+    // with the read-error code instead.  The deck has 66 equations.
     const std::string data = "EXEC\n" + deck().coor_elem() + "ZEZE\n1\n10\n2\n1\n3\nSTA\nmodes.bin\n";
-    Study study = run_voran_with(data, {{"modes.bin", eigenmode_header(1, false)}});
+    for (const std::string &header : {eigenmode_header(1, false), eigenmode_header(67), eigenmode_header(-1)}) {
+        Study study = run_voran_with(data, {{"modes.bin", header}});
+        EXPECT_EQ(study.exit_status, 1);
+        EXPECT_EQ(std::stoi(study.read("etude_calc.mesg")), 400);
+        EXPECT_NE(study.screen.find("STOP in BLEOLE, IERRVQ = 400"), std::string::npos) << study.screen;
+        keep_on_failure(study);
+    }
+}
+
+TEST(ZezeWholeRun, PlaneModelIsRefused) {
+    const std::string model = "COOR\n1 0\n3 2\n0. 0.\n1. 0.\n2. 0.\nELEM\n1 0\n2 1\n1 3 5\n1 2 2 3\nPB2\nPB2\n1 1\n"
+                              "beams\n12 7850. 2.1E11 0.3 0.08 0.06 0.001 0.\n";
+    Zeze z;
+    z.nelp = 2;
+    Study study = run_zeze(model, z);
     EXPECT_EQ(study.exit_status, 1);
-    EXPECT_EQ(std::stoi(study.read("etude_calc.mesg")), 400);
-    EXPECT_NE(study.screen.find("STOP in BLEOLE, IERRVQ = 400"), std::string::npos) << study.screen;
+    EXPECT_EQ(std::stoi(study.read("etude_calc.mesg")), 1001);
+    EXPECT_NE(study.screen.find("NDIM = 2"), std::string::npos) << study.screen;
+    keep_on_failure(study);
+}
+
+// Two ZEZE modules in one run, the second with tables of 121 points (Ct
+// 0.8 from -60 to 60 degrees): the same forces.
+TEST(ZezeWholeRun, SecondModuleWithLongTablesGivesTheSameForces) {
+    Zeze first;
+    Study single = run_zeze(deck().coor_elem(), first);
+    ASSERT_EQ(single.exit_status, 0) << single.screen;
+    const std::vector<double> expected = wind_forces(single, 11);
+    keep_on_failure(single);
+
+    Zeze second;
+    second.iaero = 121;
+    std::string ct, zero, cm;
+    for (int a = -60; a <= 60; ++a) {
+        ct += std::to_string(a) + ". 0.8\n";
+        zero += std::to_string(a) + ". 0.\n";
+        cm += std::to_string(a) + ". 0.05\n";
+    }
+    second.ady = "ADY\n1\n20.\nCt\n" + ct + "Cn\n" + zero + "Cm\n" + cm;
+    Study study = run_voran_with("EXEC\n" + deck().coor_elem() + first.text() + second.text() + "STOP\n",
+                                 {{"modes.bin", eigenmode_header(1)}});
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> f = wind_forces(study, 11);
+    ASSERT_EQ(f.size(), expected.size());
+    for (std::size_t i = 0; i < f.size(); ++i) EXPECT_NEAR(f[i], expected[i], 1e-9 * 152982.04) << i;
     keep_on_failure(study);
 }
 
