@@ -35,8 +35,6 @@ const std::string kForcesFile = "zeze_vent.bin";
 // Degrees per radian as the angles of the tables are turned (a 4-byte real).
 constexpr double kDegreesPerRadian = 57.295780181884766;
 
-double coordinate(int32_t n, int32_t d) { return model::vcorg(3 * int64_t{n - 1} + d); }
-
 // Angle of incidence: the direction of the mean wind in the section plane
 // (local y, z), within (-90, 90); 90 when the wind has no y component.
 double incidence(double p12, double p13) {
@@ -123,7 +121,7 @@ void calstat(const WindAxes &dvent) {
         const double width = zeze_m::vlarg(g);
         double l2 = 0.0;
         for (int32_t d = 1; d <= 3; ++d) {
-            const double h = coordinate(b, d) - coordinate(a, d);
+            const double h = node_coordinate(b, d) - node_coordinate(a, d);
             l2 += h * h;
         }
         const double l = std::sqrt(l2);

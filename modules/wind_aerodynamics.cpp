@@ -26,7 +26,6 @@ namespace voran {
 
 namespace {
 
-constexpr std::string_view kUnknownWord = "(/5X,'LE SOUS-MOT CLE \"',A,'\" N''EXISTE PAS')";
 const RecordPlace kAdy{"ZEZE", "ADY "};
 
 const char *const kStaticNames[3] = {"Ct", "Cn", "Cm"};
@@ -50,10 +49,6 @@ void append_table(std::vector<double> &table, int64_t count, std::string_view la
 void read_group_number() {
     int32_t igrpe = 0;
     read_values(kAdy, "IGRPE", igrpe);
-}
-
-void expect(const std::string &word, std::string_view wanted) {
-    if (word != wanted) unknown_sub_keyword(kUnknownWord, word);
 }
 
 void print_static_tables() {
@@ -109,7 +104,7 @@ void lecaero(const std::string &option, int32_t nvalp) {
     const bool indicial = option == "TMP" || option == "GEN";
     const int32_t ngrpp = profi.ngrpp;
 
-    expect(read_sub_keyword(), "ADY");
+    expect_sub_keyword("ADY");
     std::vector<double> vaero;
     for (int32_t g = 1; g <= ngrpp; ++g) {
         read_group_number();
@@ -121,7 +116,7 @@ void lecaero(const std::string &option, int32_t nvalp) {
     }
     zeze_m::vaero.adopt(std::move(vaero));
 
-    expect(read_sub_keyword(), indicial ? "IND" : "FLT");
+    expect_sub_keyword(indicial ? "IND" : "FLT");
     std::vector<double> vflut;
     const int32_t tables = indicial ? 9 : 18;
     const int64_t values = indicial ? 6 : 2 * int64_t{profi.iflut};
@@ -137,7 +132,7 @@ void lecaero(const std::string &option, int32_t nvalp) {
     std::string text;
     next_data_line(text);
     const std::string word = text.substr(0, 3);
-    expect(word, "AMR");
+    if (word != "AMR") unknown_sub_keyword(word);
     afmocl(word);
     for (int32_t i = 1; i <= nvalp; ++i) read_values(RecordPlace{"ZEZE", "AMR "}, "VAMOR(I)", zeze_m::vamor(i));
 

@@ -16,7 +16,6 @@
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
 #include "model/data_records.hpp"
-#include "model/model.hpp"
 #include "model/records.hpp"
 
 #include <cmath>
@@ -26,9 +25,6 @@ namespace voran {
 
 namespace {
 
-constexpr int32_t kZoneWords = 25;
-
-double coordinate(int32_t n, int32_t d) { return model::vcorg(3 * int64_t{n - 1} + d); }
 double profile_x(int32_t k) { return zeze_m::vcorp(2 * int64_t{k} - 1); }
 double profile_z(int32_t k) { return zeze_m::vcorp(2 * int64_t{k}); }
 
@@ -36,10 +32,10 @@ double profile_z(int32_t k) { return zeze_m::vcorp(2 * int64_t{k}); }
 // y gives the signed coordinate from A plus DX; an oblique one the plan
 // distance from the line L through A perpendicular to AB, plus DX.
 void node_abscissae(int32_t inda, int32_t indb, double dx) {
-    const double xa = coordinate(inda, 1), ya = coordinate(inda, 2);
-    const double xb = coordinate(indb, 1), yb = coordinate(indb, 2);
+    const double xa = node_coordinate(inda, 1), ya = node_coordinate(inda, 2);
+    const double xb = node_coordinate(indb, 1), yb = node_coordinate(indb, 2);
     for (int32_t n = 1; n <= codl.nnt; ++n) {
-        const double x = coordinate(n, 1), y = coordinate(n, 2);
+        const double x = node_coordinate(n, 1), y = node_coordinate(n, 2);
         double d = 0.0;
         if (ya - yb == 0.0) {
             d = (x - xa) + dx;
@@ -60,14 +56,14 @@ void node_abscissae(int32_t inda, int32_t indb, double dx) {
 // the segment x_k <= d < x_k+1 (the last such segment); 0 outside the
 // profile.
 void node_heights(int32_t inda, double dz) {
-    const double za = coordinate(inda, 3);
+    const double za = node_coordinate(inda, 3);
     for (int32_t n = 1; n <= codl.nnt; ++n) {
         const double d = zeze_m::vdist(n);
         for (int32_t k = 1; k < profi.icoor; ++k) {
             const double x1 = profile_x(k), x2 = profile_x(k + 1);
             if (x1 <= d && d < x2) {
                 const double g = profile_z(k) + (profile_z(k + 1) - profile_z(k)) * (d - x1) / (x2 - x1);
-                zeze_m::velev(n) = (coordinate(n, 3) - za) + dz - g;
+                zeze_m::velev(n) = (node_coordinate(n, 3) - za) + dz - g;
             }
         }
     }
@@ -139,8 +135,7 @@ void check_node(int32_t n, std::string_view name) {
 
 void lecprof(WindAxes &dvent) {
     const RecordPlace place{"ZEZE", "COR "};
-    const std::string word = read_sub_keyword();
-    if (word != "COR") unknown_sub_keyword("(/5X,'LE SOUS MOT CLE \"',A,'\" N''EXISTE PAS')", word);
+    expect_sub_keyword("COR", "(/5X,'LE SOUS MOT CLE \"',A,'\" N''EXISTE PAS')");
     int32_t inda = 0, indb = 0;
     read_values(place, "INDA,INDB ORIENTATION PROFIL", inda, indb);
     check_node(inda, "INDA");
@@ -157,8 +152,7 @@ void lecprof(WindAxes &dvent) {
 
 void lecturb(WindAxes &dvent) {
     const RecordPlace place{"ZEZE", "TUR "};
-    const std::string word = read_sub_keyword();
-    if (word != "TUR") unknown_sub_keyword("(/5X,'LE SOUS-MOT CLE \"',A,'\" N''EXISTE PAS')", word);
+    expect_sub_keyword("TUR");
     read_values(place, "RHO (DENSITE DE L AIR)", vent.rho);
     for (int32_t i = 1; i <= 3; ++i)
         read_values(place, "DVENT(I,J),J=1,3 (DIR VENT)", dvent(i, 1), dvent(i, 2), dvent(i, 3));

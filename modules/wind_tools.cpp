@@ -17,12 +17,6 @@
 
 namespace voran {
 
-namespace {
-
-constexpr int32_t kZoneWords = 25;
-
-} // namespace
-
 void calvit(FView<double> velev, FView<double> vturb, FView<double> vvtsn, FView<double> vvtsp,
             FView<int32_t> ktytrb, FView<int32_t> knte, FView<int32_t> kpnte, int32_t iopt, double u, double zref) {
     for (int32_t n = 1; n <= codl.nnt; ++n) {

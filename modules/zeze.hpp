@@ -193,12 +193,22 @@ void calsolli(double &work1, double &work2, int32_t nvalp);
 // ---------------------------------------------------------------------------
 // Helpers of the wind readers.
 
+// Words of a turbulence zone record (vturb).
+constexpr int32_t kZoneWords = 25;
+
+// Coordinate d (1 to 3) of node n.
+double node_coordinate(int32_t n, int32_t d);
+
 // The next non-blank line of the data file, echoed on the screen: its first
 // three characters.
 std::string read_sub_keyword();
-// A sub-keyword other than the block's: the line of `format` (the word in
-// place of its A) on the screen, and the end of the run (code 500).
-[[noreturn]] void unknown_sub_keyword(std::string_view format, std::string_view word);
+// An option word or sub-keyword other than the one expected: the line of
+// `format` (the word in place of its A) on the screen, and the end of the
+// run (code 500).
+constexpr std::string_view kUnknownSubKeyword = "(/5X,'LE SOUS-MOT CLE \"',A,'\" N''EXISTE PAS')";
+[[noreturn]] void unknown_sub_keyword(std::string_view word, std::string_view format = kUnknownSubKeyword);
+// The sub-keyword line of a block, which must be `wanted`.
+void expect_sub_keyword(std::string_view wanted, std::string_view format = kUnknownSubKeyword);
 // Refused wind data: a French and an English line, then the invalid-value
 // stop (code 1001) in `routine`.
 [[noreturn]] void refuse_wind_data(std::string_view routine, const std::string &french, const std::string &english);

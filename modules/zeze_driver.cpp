@@ -26,7 +26,6 @@
 #include "modules/line.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -97,8 +96,9 @@ void allocate_frequency_domain(std::string_view option, const Sizes &s) {
     fresh_array(knde, neq);
     fresh_array(kcmp, neq);
     fresh_array(vtrans, 2 * nvalp * nvalp);
-    const int64_t nfreq = option == "CRT" ? 10 : 2 * int64_t{s.nf};
-    fresh_array(vinteg, option == "CRT" ? 10 : nfreq * nvalp);
+    const bool crt = option == "CRT";
+    const int64_t nfreq = crt ? 10 : 2 * int64_t{s.nf};
+    fresh_array(vinteg, crt ? 10 : nfreq * nvalp);
     fresh_array(vfrq, nfreq);
     fresh_array(vtrv, nfreq);
     allocate_internal_forces();
@@ -152,7 +152,6 @@ void release_all() {
 namespace {
 
 constexpr std::size_t kNameWidth = 256;
-constexpr std::string_view kUnknownWord = "(/5X,'LE SOUS-MOT CLE \"',A,'\" N''EXISTE PAS')";
 
 const RecordPlace kGeneral{"ZEZE"};
 
@@ -203,13 +202,10 @@ void read_general_records() {
 
 // The option word: the first three characters of the next non-blank line.
 std::string read_option_word() {
-    std::string text;
-    next_data_line(text);
-    const std::string word = text.substr(0, 3);
-    afmocl(word);
+    const std::string word = read_sub_keyword();
     for (const char *known : {"CRT", "SPC", "TMP", "GEN", "STA"})
         if (word == known) return word;
-    unknown_sub_keyword(kUnknownWord, word);
+    unknown_sub_keyword(word);
 }
 
 // The eigenmode file, which must exist, and its header: the total mass and
@@ -257,12 +253,12 @@ zeze_m::Sizes read_option_records(const std::string &word, int32_t nvalp) {
         read_values(place, "BLIM", spec.blim);
         read_values(place, "DELTAF", spec.deltaf);
         require_positive(spec.deltaf, "DELTAF");
-        // The spectral response needs at least one pair of frequencies.
-        if (word == "SPC" && !(spec.blim >= spec.alim + 2.0 * spec.deltaf))
-            refuse_real_value("BLEOLE", "BLIM", spec.blim);
+        sizes.nf = table_count(0.5 * (spec.blim - spec.alim) / spec.deltaf, "NF");
+        // The spectral response needs at least one pair of frequencies:
+        // BLIM >= ALIM + 2 DELTAF.
+        if (word == "SPC" && sizes.nf < 1) refuse_real_value("BLEOLE", "BLIM", spec.blim);
         read_values(place, "IADMT", spec.iadmt);
         read_values(place, "IFLUT", profi.iflut);
-        sizes.nf = table_count(0.5 * (spec.blim - spec.alim) / spec.deltaf, "NF");
     } else {
         read_values(place, "INELP", tempo.inelp);
         if (tempo.inelp < 0 || tempo.inelp > profi.nelp) ervali("BLEOLE", "INELP", tempo.inelp);
@@ -376,8 +372,15 @@ std::string read_sub_keyword() {
     return word;
 }
 
-void unknown_sub_keyword(std::string_view format, std::string_view word) {
+double node_coordinate(int32_t n, int32_t d) { return model::vcorg(3 * int64_t{n - 1} + d); }
+
+void unknown_sub_keyword(std::string_view word, std::string_view format) {
     stop_at_once(fformat(format, std::string(word)), 500);
+}
+
+void expect_sub_keyword(std::string_view wanted, std::string_view format) {
+    const std::string word = read_sub_keyword();
+    if (word != wanted) unknown_sub_keyword(word, format);
 }
 
 void refuse_wind_data(std::string_view routine, const std::string &french, const std::string &english) {
