@@ -4,9 +4,12 @@
 // (amorgen) and the clearing tools, the row extents of a skyline profile
 // (profmat, against its definition), the projection of a non-symmetric
 // skyline matrix on the modes (prodmat2, against a dense product), and the
-// parabolic interpolation of the aerodynamic coefficients (quadra, interp1).
+// parabolic interpolation of the aerodynamic coefficients (quadra, interp1);
+// the reader of the aerodynamic data with the indicial block of the
+// time-domain options.
 #include "modules/zeze.hpp"
 
+#include "kernel/records.hpp"
 #include "model/records.hpp"
 #include "tests/fe/fe_fixture.hpp"
 
@@ -331,6 +334,55 @@ INSTANTIATE_TEST_SUITE_P(
                    p1(2.2), (0.1 + 0.04 * 2.2) * kDeg},
         InterpCase{"NinetyDegreesGivesZero", {0, 45, 90, 135}, {1, 2, 3, 4}, 90.0, 0.0, 0.0}),
     [](const ::testing::TestParamInfo<InterpCase> &info) { return std::string(info.param.name); });
+
+// ----------------------------------------------------------------- lecaero
+
+class Lecaero : public FeFixture {
+  protected:
+    static constexpr int32_t kDataUnit = 21;
+    void open_data(const std::string &text) {
+        write_file("wind.data", text);
+        IoOpenSpec spec;
+        spec.name = "wind.data";
+        ASSERT_EQ(io_open(kDataUnit, spec), IO_OK);
+        esexe.data_unit = kDataUnit;
+        cjdd.unit = kDataUnit;
+    }
+};
+
+// The indicial block of TMP and GEN: nine records of six values per group
+// in storage order, listed by name; a table may run over two lines, and
+// values left on its last line are not read.
+TEST_F(Lecaero, IndicialCoefficientsOfTheTimeDomainOptions) {
+    profi.ngrpp = 1;
+    profi.iaero = 3;
+    zeze_m::vlarg.allocate(1);
+    zeze_m::vamor.allocate(2);
+    std::string data = "ADY\n4\n7.5\nCt\n-10. 0.9\n0. 0.8 10. 0.9\nCn\n-10. 0. 0. 0. 10. 0. 99.\nCm\n"
+                       "-10. 0.06 0. 0.05 10. 0.06\nIND\n1\n";
+    for (int r = 1; r <= 9; ++r) {
+        data += "record\n";
+        for (int v = 1; v <= 6; ++v) data += std::to_string(10 * r + v) + ". ";
+        data += "\n";
+    }
+    open_data(data + "AMR\n0.02\n0.03\n");
+    lecaero("TMP", 2);
+
+    EXPECT_EQ(zeze_m::vlarg(1), 7.5);
+    const std::vector<double> vaero = {-10, 0.9, 0, 0.8, 10, 0.9, -10, 0, 0, 0, 10, 0, -10, 0.06, 0, 0.05, 10, 0.06};
+    ASSERT_EQ(zeze_m::vaero.size(), 18);
+    for (int32_t k = 1; k <= 18; ++k) EXPECT_EQ(zeze_m::vaero(k), vaero[size_t(k - 1)]) << k;
+    ASSERT_EQ(zeze_m::vflut.size(), 54);
+    for (int32_t r = 1; r <= 9; ++r)
+        for (int32_t v = 1; v <= 6; ++v) EXPECT_EQ(zeze_m::vflut(6 * (r - 1) + v), 10.0 * r + v);
+    EXPECT_EQ(zeze_m::vamor(1), 0.02);
+    EXPECT_EQ(zeze_m::vamor(2), 0.03);
+    const std::string listing = screen();
+    EXPECT_NE(listing.find("     COEFFICIENTS INDICIELS"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("            X0_Np=  11.0000\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("            C4_Nh=  26.0000\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("            C4_Ma=  96.0000\n"), std::string::npos) << listing;
+}
 
 } // namespace
 } // namespace voran
