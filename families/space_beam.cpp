@@ -57,18 +57,6 @@ SpaceBeam geometry(FView<double> vcore, FView<double> vpg) {
     stop_at_once({});
 }
 
-// y := v less its component along x, normalised, and z = x cross y; false
-// (v holding the projected vector) when that is shorter than 1e-5.
-bool orthonormalise(const Vec3 &x, Vec3 &v, Vec3 &z) {
-    const double h = dot(x, v);
-    for (int32_t d = 0; d < 3; ++d) v[std::size_t(d)] -= h * x[std::size_t(d)];
-    const double l = std::sqrt(dot(v, v));
-    if (l < 1e-5) return false;
-    for (double &c : v) c /= l;
-    z = cross(x, v);
-    return true;
-}
-
 // Entry (i, j) of a 12 x 12 or 18 x 18 matrix by columns.
 double &at(FView<double> m, int32_t n, int32_t i, int32_t j) { return m(i + int64_t{n} * (j - 1)); }
 
@@ -155,6 +143,16 @@ SpaceBeam parpt(FView<double> vcore, FView<double> vpg, FView<double> vpe) {
     b.nu = vpe(3);
     b.g = b.e / (2.0 * (1.0 + b.nu));
     return b;
+}
+
+bool orthonormalise(const Vec3 &x, Vec3 &v, Vec3 &z) {
+    const double h = dot(x, v);
+    for (int32_t d = 0; d < 3; ++d) v[std::size_t(d)] -= h * x[std::size_t(d)];
+    const double l = std::sqrt(dot(v, v));
+    if (l < 1e-5) return false;
+    for (double &c : v) c /= l;
+    z = cross(x, v);
+    return true;
 }
 
 void calax3(const Vec3 &x, Vec3 &v, Vec3 &z) {

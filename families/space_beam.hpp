@@ -42,6 +42,11 @@ struct SpaceBeam {
 };
 SpaceBeam parpt(FView<double> vcore, FView<double> vpg, FView<double> vpe);
 
+// y := v less its component along x, normalised, and z = x cross y for the
+// unit axis x; false (v holding the projected vector) when that is shorter
+// than 1e-5, a reference vector along the beam.
+bool orthonormalise(const Vec3 &x, Vec3 &v, Vec3 &z);
+
 // Axis y (v in: the reference vector, out: the unit axis) and z = x cross y
 // for the unit axis x.  A reference vector along the beam stops the run.
 void calax3(const Vec3 &x, Vec3 &v, Vec3 &z);

@@ -74,7 +74,7 @@ void blrara();
 void blsurf();
 void bldyni();
 void bllinc();
-void blzeze();
+void bleole();
 void blmode();
 void blflam();
 void blsumo();

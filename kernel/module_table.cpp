@@ -44,7 +44,7 @@ constexpr std::array<ModuleEntry, 60> kModules = {{
     {"SURF", &blsurf, ModelStage::Elements},
     {"DYNI", &bldyni, ModelStage::Elements},
     {"LINC", &bllinc, ModelStage::Elements},
-    {"ZEZE", &blzeze, ModelStage::Elements},
+    {"ZEZE", &bleole, ModelStage::Elements},
     {"MODE", &blmode, ModelStage::Elements},
     {"FLAM", &blflam, ModelStage::Elements},
     {"SUMO", &blsumo, ModelStage::Elements},

@@ -129,12 +129,12 @@ bool may_not_be_written(const std::string &file) {
     return false;
 }
 
-[[noreturn]] void output_over_input(const std::string &file) {
+[[noreturn]] void output_over_input(std::string_view routine, const std::string &file) {
     print_empty_line();
     print_message(" **** Le fichier " + file + " est lu ou ecrit par ce calcul : il ne peut etre remplace ****");
     print_message(" **** File " + file + " is read or written by this run: it cannot be replaced ****");
     print_message("      ---> choisir un autre nom / choose another name");
-    gsterr("FICNDO", 1001, 1);
+    gsterr(routine, 1001, 1);
     throw RunStop{exit_status_for_code(1001)};
 }
 
@@ -257,12 +257,22 @@ void ficndo(int32_t nature, int32_t age, int32_t &unit, std::string &name) {
     if (age == 0 || age == 1 || age == 3) life = 3;
     if (age == 2) msgerr("FICNDO", 900, 1, 9999);
     // Ages 0 and 3 name a file this run writes: never one it reads.
-    if (age != 1 && may_not_be_written(trim(name))) output_over_input(trim(name));
+    if (age != 1 && may_not_be_written(trim(name))) output_over_input("FICNDO", trim(name));
 
     std::string access(1, ' '), form(1, ' '), keep(1, ' ');
     fiolnw(nature, life, access, form, keep);
     ficop(name, access, form, keep, unit);
     if (age == 1) note_run_input(trim(name));
+}
+
+void open_side_file(std::string_view routine, int32_t unit, const std::string &name, bool binary) {
+    if (may_not_be_written(name)) output_over_input(routine, name);
+    IoOpenSpec spec;
+    spec.name = name;
+    spec.form = binary ? IoForm::Unformatted : IoForm::Formatted;
+    spec.status = IoStatus::Replace;
+    std::string reason;
+    if (io_open(unit, spec, &reason) != IO_OK) open_refused(routine, name, reason);
 }
 
 void note_run_input(const std::string &file) {

@@ -35,6 +35,12 @@ void ficouv(std::string_view kind, int32_t &unit);
 // a unit is refused with a message (status 1001) before anything is opened.
 void ficndo(int32_t nature, int32_t age, int32_t &unit, std::string &name);
 
+// Opens a module's side file of a fixed name on a fixed unit outside the
+// unit table, sequential of the given form, created or emptied.  A name
+// that is one of this run's inputs (see ficndo) is refused with the same
+// message before anything is opened; `routine` is named by the stops.
+void open_side_file(std::string_view routine, int32_t unit, const std::string &name, bool binary);
+
 // Reads the name of another study's direct-access results file from the
 // next line of the data file (leading blanks kept) and opens it.
 void fv4ndo(int32_t &unit, std::string &name);

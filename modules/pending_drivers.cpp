@@ -23,7 +23,6 @@ void blrara() { rnsvor("RARA"); }
 void blsurf() { rnsvor("SURF"); }
 void bldyni() { rnsvor("DYNI"); }
 void bllinc() { rnsvor("LINC"); }
-void blzeze() { rnsvor("ZEZE"); }
 void blsumo() { rnsvor("SUMO"); }
 void blsstr() { rnsvor("SSTR"); }
 void blgdef() { rnsvor("GDEF"); }

@@ -1,9 +1,10 @@
-// Routines of the non-linear modules not built yet: each stops the run
-// naming itself.
+// Routines of the analysis modules not built yet: each stops the run naming
+// itself.
 #include "kernel/stop.hpp"
 #include "modules/impact_concrete.hpp"
 #include "modules/duvu.hpp"
 #include "modules/mccb_bars.hpp"
+#include "modules/zeze.hpp"
 #include "output/nonlinear_outputs.hpp"
 
 namespace voran {
@@ -55,5 +56,10 @@ void strssmccb08(FView<double>, FView<double>, FView<double>, FView<double>, FVi
                  int32_t) {
     not_built("STRSSMCCB08");
 }
+
+void exeolet(const std::string &, int32_t &, int32_t, int32_t) { not_built("EXEOLET"); }
+void calflot(int32_t &, int32_t) { not_built("CALFLOT"); }
+void calspec(const WindAxes &, int32_t &, int32_t) { not_built("CALSPEC"); }
+void calsolli(double &, double &, int32_t) { not_built("CALSOLLI"); }
 
 } // namespace voran

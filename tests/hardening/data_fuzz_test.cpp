@@ -51,6 +51,25 @@ std::string join_lines(const std::vector<std::string> &lines) {
     return text;
 }
 
+// A deck of 3D beams clamped at both ends: its modes by MODE, then the
+// static wind of ZEZE on the eigenmode file MODE wrote.
+std::string wind_study() {
+    std::string s = "EXEC\nCOOR\n1 0\n6 3\n";
+    for (int k = 0; k <= 5; ++k) s += "0 " + std::to_string(10 * k) + " 0\n";
+    s += "ELEM\n1 0\n5 1\n1 3 5 7 9 11\n1 2 2 3 3 4 4 5 5 6\nPT2\nPT2\nPT2\nPT2\nPT2\n1 1 1 1 1\ndeck\n1\n"
+         "7850. 2.1E11 0.3 0.5 0.4 0.4 0.1 0.05 0.2 0. 0. 0. 0. 1. 0. 0.\nCOND\n1\nIMP\n";
+    for (int rank = 1; rank <= 6; ++rank) s += "2\n2 1 6\n" + std::to_string(rank) + "\n0.\n0.\n";
+    s += "0\nMODE\n0\n2\n0.\n2\n0\n1.E-10\n50\n0\n1\nmodes.bin\n"
+         "ZEZE\n1\n5\n2\n2\n3\nSTA\nmodes.bin\n0.\n10.\n1.\n1\n2\nCOR\n1 6\n0. 50.\n0. 0. 1000. 0.\n"
+         "TUR\n1.25\n1. 0. 0.\n0. 1. 0.\n0. 0. 1.\n20.\n";
+    for (int zone = 1; zone <= 2; ++zone)
+        s += "30. 0.05 0.1 0.1 0.1 1. 1. 1. 1. 1. 1. 1. 1. 1. 1. 1. 1. 1. 1. 1. 1. 1. 1. 1.\n";
+    s += "ADY\n1\n20.\nCt\n-10. 0.9 0. 0.8 10. 0.9\nCn\n-10. 0.1 0. 0. 10. -0.1\nCm\n-10. 0.06 0. 0.05 10. 0.06\n"
+         "FLT\n1\n";
+    for (int k = 1; k <= 18; ++k) s += "D\n1. 0. 2. 0.\n";
+    return s + "AMR\n0.02\n0.03\nSTOP\n";
+}
+
 // The studies the mutants start from: the bundled example, whole-model test
 // studies, and small models through each linear analysis module.
 std::vector<std::string> seed_studies() {
@@ -70,6 +89,7 @@ std::vector<std::string> seed_studies() {
     seeds.push_back(model + "LINE\n1\n0 0\nMUL\n2 0\nSTOP\n");
     seeds.push_back(model + "VEVU\n1\n1.E-10\nPCD\n3\n0.9\nSTOP\n");
     seeds.push_back(model + "LINH\n1\n8.0\nLINE\n1\n0 0\nPAR\nSTOP\n");
+    seeds.push_back(wind_study());
     return seeds;
 }
 

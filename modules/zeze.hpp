@@ -1,0 +1,216 @@
+// Module ZEZE: wind on a structure of 3D beams (PT2 elements of family 4),
+// in the coordinates of the eigenmodes that MODE stored in its eigenmode
+// file.  Options: CRT (critical flutter speeds), SPC (spectral response to
+// turbulence), STA (static equivalent wind only), TMP (response in time to
+// wind histories) and GEN (input file of a wind generator only).  Every
+// option reads the site (terrain profile and turbulence zones) and the
+// aerodynamic data of the beam groups, and computes the static equivalent
+// wind forces, written to "zeze_vent.bin".
+//
+// The beams that carry the wind are the first NELP elements of the mesh,
+// and their groups are the groups 1 to NGRPP.  Node coordinates are read
+// three per node; the vertical axis is z.  ZEZE computes and writes in a
+// "TEST" run as in an "EXEC" run.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace voran {
+
+// The counts of the wind data, set by the driver.
+struct Profi {
+    int32_t icoor = 0;  // word 1: points of the terrain profile
+    int32_t iturb = 0;  // word 2: turbulence zones
+    int32_t iaero = 0;  // word 3: points of each static aerodynamic table
+    int32_t iflut = 0;  // word 4: points of each aeroelastic table (CRT, SPC, STA)
+    int32_t ngrpp = 0;  // word 5: beam groups (groups 1 to NGRPP)
+    int32_t nelp = 0;   // word 6: beam elements (elements 1 to NELP)
+    int32_t indref = 0; // word 7: reference node of the critical-speed search (CRT)
+};
+inline Profi profi;
+
+// The critical-speed search (CRT).
+struct Vcrt {
+    double umin = 0.0;   // word 1: first wind speed
+    double umax = 0.0;   // word 2: last wind speed
+    double udelta = 0.0; // word 3: speed increment
+    int32_t itmax = 0;   // word 4: largest number of iterations
+};
+inline Vcrt vcrt;
+
+// The frequencies of the spectral response (SPC, STA).
+struct Spec {
+    double alim = 0.0;   // word 1: first frequency
+    double blim = 0.0;   // word 2: last frequency
+    double deltaf = 0.0; // word 3: frequency increment
+    int32_t iadmt = 0;   // word 4: type of aerodynamic admittance
+};
+inline Spec spec;
+
+// The time steps of the time-domain options (TMP, GEN).
+struct Tempo {
+    double dt = 0.0;    // word 1: time step
+    double temps = 0.0; // word 2: total simulated time (TMP: the time of the current step)
+    int32_t inelp = 0;  // word 3: beam elements selected for the time-domain output
+};
+inline Tempo tempo;
+
+// The air.
+struct Vent {
+    double rho = 0.0;       // word 1: density of the air (block TUR)
+    double incidence = 0.0; // word 2: angle of incidence of the aeroelastic listing, never assigned
+};
+inline Vent vent;
+
+// Wind axes DVENT(i, j): row i holds the global direction cosines of wind
+// axis i (1 along the mean wind, 2 and 3 across it).
+using WindAxes = FArray2<double>;
+
+// Work arrays of module ZEZE, allocated by the driver for its option (those
+// of the data tables by their readers, as the values come) and released
+// when the module ends.
+namespace zeze_m {
+// Every option: the site, the aerodynamic data, the beams and the static wind.
+inline FArray<double> vcorp, vdist, velev, vturb, vaero, vflut, vlarg, vlong, vcosdi, vvtsn, vvtsp, vaerop, vfstat;
+inline FArray<int32_t> ktytrb;
+// The frequency-domain options (CRT, SPC, STA) and, partly, the time-domain ones.
+inline FArray<double> vaagen, vbagen, vkgen, vmgen, vcgen, vtrav, valp, vecpr, vmtrav, vamor, vtemp, vkgda, vkgdb,
+    vkgia, vkgsa, vkgib, vkgsb, vkgdd, vkgid, vkgsd, vimped, vmtrav2, vmtrav3, vtrans, vinteg, vfrq, vtrv, vecart,
+    vcore, vdle, vint, vcone, vui, vefc, vcoel, vsolli;
+inline FArray<int32_t> ktrav2, khj, klj, knde, kcmp, kloce, kinte;
+// The time-domain options only (TMP, GEN).
+inline FArray<double> vforc, vkchp, vkchpi, vit1, vitdt1, vqdtjs, vqpdtjs, vfaero1, vqdtja, vqpdtja, vfaero;
+inline FArray<int32_t> kpoutt, knoeud, knodo, ksre, ktrav;
+inline FArray<float> tabsp;
+
+// The counts of the allocation beyond the records and the model.
+struct Sizes {
+    int32_t nvalp = 0; // modes of the eigenmode file
+    int32_t nf = 0;    // SPC, STA: half the number of frequencies
+    int32_t npas1 = 0; // TMP, GEN: time steps
+};
+// The arrays of every option, then those of the option's domain.
+void allocate(std::string_view option, const Sizes &sizes);
+void release_all();
+} // namespace zeze_m
+
+// The driver: general records, option word, eigenmode file and its header,
+// the option's records, the arrays, then the run of the option.
+void bleole();
+
+// The frequency-domain run (CRT, SPC, STA): data print, site and
+// aerodynamic data, beam frames, static wind, then the option's
+// computation.  iunit: the eigenmode file, rewound; a computation that
+// closes it sets it to 0.
+void exeole(const std::string &option, int32_t &iunit, int32_t nvalp);
+// The time-domain run (TMP, GEN).
+void exeolet(const std::string &option, int32_t &iunit, int32_t nvalp, int32_t npas1);
+
+// ---------------------------------------------------------------------------
+// Site and aerodynamic data (read from the data file, printed on the listing).
+
+// Block COR (terrain profile) with block TUR (lecturb) inside it: node
+// abscissae along the profile axis (vdist), heights above the terrain
+// (velev), the turbulence zones (vturb, ktytrb) and DVENT.
+void lecprof(WindAxes &dvent);
+// Block TUR: RHO, DVENT, the zone records and the zone of every node.
+void lecturb(WindAxes &dvent);
+// Block ADY: widths and static tables of the beam groups, the FLT
+// (aeroelastic) or IND (indicial) tables by option, and block AMR, the
+// damping ratio of each of the nvalp modes.
+void lecaero(const std::string &option, int32_t nvalp);
+
+// ---------------------------------------------------------------------------
+// Mean wind speeds, beam frames and modal matrix tools.
+
+// Mean speed V(n) of every node, from its zone's roughness z0 and height z:
+// V = Uref ln(z / z0) / ln(zref / z0) for z > z0 (and z > 0), else 0, with
+// Uref, zref = the zone's U10 and 10 m for iopt 1, else u and zref; the
+// speed of beam e is the mean of its two end nodes.
+void calvit(FView<double> velev, FView<double> vturb, FView<double> vvtsn, FView<double> vvtsp,
+            FView<int32_t> ktytrb, FView<int32_t> knte, FView<int32_t> kpnte, int32_t iopt, double u, double zref);
+
+// Local frames of the NELP beams (x1..x3, y1..y3, z1..z3 each): x from end
+// node a to end node b, y the group's section axis (reals NCM + 11 to 13)
+// less its component along x, z = x cross y.  An element of another type
+// keeps the frame last computed.  A section axis parallel to its beam is
+// refused.  Returns the number of PT2 frames computed.
+int32_t chanrp(FView<int32_t> knte, FView<int32_t> kpnte, FView<int32_t> kpgre, FView<double> vcorg,
+               FView<double> vprop, FView<std::string> ktype, FView<double> vcosdi);
+
+// A(i, j) := 0 for the n x n real matrix a.
+void effacer(FView<double> a, int32_t n);
+// Z(i, j) := 0 + 0i for the m x n complex matrix z (two reals per entry).
+void effacerc(FView<double> z, int32_t m, int32_t n);
+// C(i, i) := 2 xi_i sqrt(lambda_i), i = 1..n; the other terms are left.
+void amorgen(FView<double> c, FView<double> lambda, FView<double> xi, int32_t n);
+// klj(i) := the largest k in 0..n - i with khj(i + k) >= k: how far to the
+// right of the diagonal row i reaches in the upper profile.
+void profmat(FView<int32_t> khj, FView<int32_t> klj, int32_t n);
+// G (m x m) += Phi^T A Phi for the non-symmetric skyline matrix A of
+// diagonal d, upper triangle s by columns and lower triangle l by rows on
+// the pointers kld; phi and w are n x m (w is work).
+void prodmat2(FView<double> phi, FView<double> d, FView<double> s, FView<double> l, FView<int64_t> kld,
+              FView<int32_t> khj, FView<double> g, int32_t m, int32_t n, FView<double> w, FView<int32_t> klj);
+
+// ---------------------------------------------------------------------------
+// Static equivalent wind.
+
+// Angle of incidence, aerodynamic coefficients and wind-axis projections of
+// every beam (vaerop), its length (vlong) and the nodal loads in global axes
+// (vfstat), printed and written to "zeze_vent.bin".
+void calstat(const WindAxes &dvent);
+
+// Coefficients (Ct, Cn, Cm) and their slopes per radian at angle alpha
+// (degrees) from a group's table: column 1 the IAERO angles, 2 to 4 the
+// values of Ct, Cn, Cm.  Interpolated on the parabola through three
+// consecutive points whose window holds alpha, or through the nearest
+// window; all zero at 90 degrees exactly.
+struct Coefficients {
+    std::array<double, 3> value{}, slope{};
+};
+void interp1(double alpha, FArray2<double> &table, Coefficients &c);
+
+// Value and slope at x of the parabola through (x1, y1), (x2, y2), (x3, y3).
+void quadra(double x, double x1, double x2, double x3, double y1, double y2, double y3, double &value,
+            double &slope);
+
+// ---------------------------------------------------------------------------
+// The option computations after the static wind.
+
+// CRT: the flutter critical speeds.
+void calflot(int32_t &iunit, int32_t nvalp);
+// SPC: the spectral response to turbulence.
+void calspec(const WindAxes &dvent, int32_t &iunit, int32_t nvalp);
+// SPC: the standard deviations of the internal forces of the beams.
+void calsolli(double &work1, double &work2, int32_t nvalp);
+
+// ---------------------------------------------------------------------------
+// Helpers of the wind readers.
+
+// Words of a turbulence zone record (vturb).
+constexpr int32_t kZoneWords = 25;
+
+// Coordinate d (1 to 3) of node n.
+double node_coordinate(int32_t n, int32_t d);
+
+// The next non-blank line of the data file, echoed on the screen: its first
+// three characters.
+std::string read_sub_keyword();
+// An option word or sub-keyword other than the one expected: the line of
+// `format` (the word in place of its A) on the screen, and the end of the
+// run (code 500).
+constexpr std::string_view kUnknownSubKeyword = "(/5X,'LE SOUS-MOT CLE \"',A,'\" N''EXISTE PAS')";
+[[noreturn]] void unknown_sub_keyword(std::string_view word, std::string_view format = kUnknownSubKeyword);
+// The sub-keyword line of a block, which must be `wanted`.
+void expect_sub_keyword(std::string_view wanted, std::string_view format = kUnknownSubKeyword);
+// Refused wind data: a French and an English line, then the invalid-value
+// stop (code 1001) in `routine`.
+[[noreturn]] void refuse_wind_data(std::string_view routine, const std::string &french, const std::string &english);
+
+} // namespace voran

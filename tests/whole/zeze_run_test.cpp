@@ -1,0 +1,585 @@
+// Whole ZEZE runs of the static equivalent wind (option STA) against hand
+// formulas: a horizontal deck of 10 PT2 beams 50 m above a flat terrain
+// (uniform speed, the forces and moments of each node, the bytes of
+// "zeze_vent.bin"), in TEST and EXEC runs and after a MODE that writes the
+// eigenmode file; a vertical mast in the logarithmic profile; the node
+// abscissae of an oblique profile axis and the zones and heights at the ends
+// of the profile (node table of the listing); the stops: unknown option word
+// and sub-keywords, zone limit beyond the profile, refused counts and beams,
+// a truncated eigenmode file, and the options whose computations are still
+// placeholders.
+#include "data_text.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+using Vec3 = std::array<double, 3>;
+
+// ----------------------------------------------------------- the data
+
+// PT2 beams: nodes, elements (a, b, group), one section axis per group.
+struct Beams {
+    std::vector<Vec3> nodes;
+    std::vector<std::array<int, 3>> elements;
+    std::vector<Vec3> axes;
+    std::vector<std::string> types;   // PT2 unless given
+    std::vector<std::string> records; // a group's record, when it is not a beam group
+
+    std::string coor_elem() const {
+        std::ostringstream s;
+        s << "COOR\n1 0\n" << nodes.size() << " 3\n";
+        for (const Vec3 &p : nodes) s << real(p[0]) << ' ' << real(p[1]) << ' ' << real(p[2]) << '\n';
+        std::vector<int> pnte{1}, nte, group;
+        for (const auto &e : elements) {
+            nte.push_back(e[0]);
+            nte.push_back(e[1]);
+            pnte.push_back(static_cast<int>(nte.size()) + 1);
+            group.push_back(e[2]);
+        }
+        const size_t groups = std::max(axes.size(), records.size());
+        s << "ELEM\n1 0\n" << elements.size() << ' ' << groups << '\n' << ints(pnte) << ints(nte);
+        for (size_t e = 0; e < elements.size(); ++e) s << (e < types.size() ? types[e] : "PT2") << '\n';
+        s << ints(group);
+        for (size_t g = 0; g < groups; ++g) {
+            s << "group " << g + 1 << '\n';
+            if (g < records.size() && !records[g].empty())
+                s << records[g] << '\n';
+            else
+                s << "1\n7850. 2.1E11 0.3 0.5 0.4 0.4 0.1 0.05 0.2 0. 0. 0. 0. " << real(axes[g][0]) << ' '
+                  << real(axes[g][1]) << ' ' << real(axes[g][2]) << '\n';
+        }
+        return s.str();
+    }
+};
+
+// The deck: 10 beams along Y from 0 to 100 m at z = 0, section axis along X.
+Beams deck() {
+    Beams b;
+    for (int k = 0; k <= 10; ++k) b.nodes.push_back({0.0, 10.0 * k, 0.0});
+    for (int k = 1; k <= 10; ++k) b.elements.push_back({k, k + 1, 1});
+    b.axes = {{1.0, 0.0, 0.0}};
+    return b;
+}
+
+// One turbulence zone record: U10, z0, then 22 values.
+std::string zone(double u10, double z0) {
+    std::string s = real(u10) + " " + real(z0);
+    for (int k = 0; k < 22; ++k) s += " 1.";
+    return s + "\n";
+}
+
+// A static table of three points at -10, 0 and 10 degrees.
+std::string table(double side, double middle) {
+    return "-10. " + real(side) + " 0. " + real(middle) + " 10. " + real(side) + "\n";
+}
+
+// The ZEZE module, block by block; each member holds its lines.
+struct Zeze {
+    int ngrpp = 1, nelp = 10, icoor = 2, iturb = 1, iaero = 3;
+    std::string option = "STA";
+    std::string records = "0.\n10.\n1.\n1\n3\n"; // ALIM, BLIM, DELTAF, IADMT, IFLUT
+    std::string cor = "COR\n1 11\n0. 50.\n0. 0. 1000. 0.\n";
+    std::string tur = "TUR\n1.25\n1. 0. 0.\n0. 1. 0.\n0. 0. 1.\n" + zone(30.0, 0.05);
+    std::string ady = "ADY\n1\n20.\nCt\n" + table(0.9, 0.8) + "Cn\n" + table(0.0, 0.0) + "Cm\n" + table(0.06, 0.05);
+    std::string flt = flutter(1, 3);
+    std::string amr = "AMR\n0.02\n";
+
+    static std::string flutter(int groups, int points) {
+        std::string s = "FLT\n";
+        for (int g = 1; g <= groups; ++g) {
+            s += std::to_string(g) + "\n";
+            for (int k = 1; k <= 18; ++k) {
+                s += "D" + std::to_string(k) + "\n";
+                for (int p = 1; p <= points; ++p) s += std::to_string(p) + ". 0. ";
+                s += "\n";
+            }
+        }
+        return s;
+    }
+
+    std::string text() const {
+        return "ZEZE\n" + std::to_string(ngrpp) + "\n" + std::to_string(nelp) + "\n" + std::to_string(icoor) + "\n" +
+               std::to_string(iturb) + "\n" + std::to_string(iaero) + "\n" + option + "\nmodes.bin\n" + records +
+               cor + tur + ady + flt + amr;
+    }
+};
+
+// An eigenmode file's header (total mass, NVALP) and the records of its
+// modes (eigenvalue, vector, second vector), framed as every record.
+std::string framed(const std::vector<unsigned char> &bytes) {
+    std::string s;
+    const uint32_t n = static_cast<uint32_t>(bytes.size());
+    auto length = [&] {
+        for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((n >> shift) & 0xff);
+    };
+    length();
+    s.append(bytes.begin(), bytes.end());
+    length();
+    return s;
+}
+
+std::vector<unsigned char> big_endian(uint64_t bits, int bytes) {
+    std::vector<unsigned char> out;
+    for (int k = bytes - 1; k >= 0; --k) out.push_back(static_cast<unsigned char>(bits >> (8 * k)));
+    return out;
+}
+
+std::vector<unsigned char> r8(double v) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, 8);
+    return big_endian(bits, 8);
+}
+
+std::string eigenmode_header(int nvalp, bool with_count = true) {
+    std::string s = framed(r8(1234.5));
+    if (with_count) s += framed(big_endian(static_cast<uint32_t>(nvalp), 4));
+    return s;
+}
+
+Study run_zeze(const std::string &model, const Zeze &z, const std::string &modes = eigenmode_header(1),
+               const std::string &first_word = "EXEC") {
+    return run_voran_with(first_word + "\n" + model + z.text() + "STOP\n", {{"modes.bin", modes}});
+}
+
+// ----------------------------------------------------- the results
+
+// The 6 NNT forces of "zeze_vent.bin", its record markers checked.
+std::vector<double> wind_forces(const Study &study, int nnt) {
+    const std::string bytes = study.read("zeze_vent.bin");
+    const std::size_t n = 48 * static_cast<std::size_t>(nnt);
+    EXPECT_EQ(bytes.size(), n + 8);
+    if (bytes.size() != n + 8) return {};
+    const std::string marker(reinterpret_cast<const char *>(big_endian(n, 4).data()), 4);
+    EXPECT_EQ(bytes.substr(0, 4), marker);
+    EXPECT_EQ(bytes.substr(n + 4, 4), marker);
+    std::vector<double> f(6 * static_cast<std::size_t>(nnt));
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        uint64_t bits = 0;
+        for (int k = 0; k < 8; ++k) bits = bits << 8 | static_cast<unsigned char>(bytes[4 + 8 * i + k]);
+        std::memcpy(&f[i], &bits, 8);
+    }
+    return f;
+}
+
+double force(const std::vector<double> &f, int node, int component) {
+    return f.at(6 * static_cast<std::size_t>(node - 1) + static_cast<std::size_t>(component - 1));
+}
+
+// The rows of the node table of the listing: height and zone per node.
+std::vector<std::pair<double, int>> node_table(const std::string &listing) {
+    std::vector<std::pair<double, int>> rows;
+    const std::size_t at = listing.find("  NOEUD     ELEVATION   TURBULENCE");
+    if (at == std::string::npos) return rows;
+    std::istringstream in(listing.substr(listing.find('\n', at) + 1));
+    std::string line;
+    std::getline(in, line); // blank
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        int n = 0, z = 0;
+        double h = 0.0;
+        if (!(w >> n >> h >> z)) break;
+        rows.emplace_back(h, z);
+    }
+    return rows;
+}
+
+// The lines of the beam table of the listing, one per beam.
+std::vector<std::string> beam_lines(const std::string &listing, int nelp) {
+    std::vector<std::string> lines;
+    std::size_t at = listing.find(" POUTRE   ANGLE   TEST");
+    if (at == std::string::npos) return lines;
+    std::istringstream in(listing.substr(listing.find('\n', at) + 1));
+    std::string line;
+    std::getline(in, line); // blank
+    for (int e = 0; e < nelp && std::getline(in, line); ++e) lines.push_back(line);
+    return lines;
+}
+
+// ------------------------------------------------------------- deck
+
+constexpr double kRho = 1.25, kB = 20.0;
+
+TEST(ZezeWholeRun, DeckFiftyMetresAboveFlatTerrainInTestAndExecRuns) {
+    const double u = 30.0 * std::log(1000.0) / std::log(200.0);
+    const double q = 0.5 * kRho * kB * u * u;
+    std::vector<double> first;
+    for (const char *word : {"EXEC", "TEST"}) {
+        SCOPED_TRACE(word);
+        Zeze z;
+        z.amr = "AMR\n0.02\n0.03\n";
+        Study study = run_zeze(deck().coor_elem(), z, eigenmode_header(2), word);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        EXPECT_NE(study.screen.find("  Calcul des forces statiques equivalentes"), std::string::npos);
+        const std::string listing = study.read("etude_calc.list");
+        EXPECT_NE(listing.find("               Nombre de groupes d'elements poutre...........=   1\n"),
+                  std::string::npos);
+        EXPECT_NE(listing.find("               Nombre de points pour definir les cf. Scan....=   3\n"),
+                  std::string::npos);
+
+        const auto beams = beam_lines(listing, 10);
+        ASSERT_EQ(beams.size(), 10u) << listing;
+        for (int e = 1; e <= 10; ++e) {
+            char expected[120];
+            std::snprintf(expected, sizeof expected,
+                          "  %4d    0.0000  OK       0.8000    0.0000    0.0500    0.0000    0.0000    0.0000"
+                          "   20.0000   39.1129",
+                          e);
+            EXPECT_EQ(beams[size_t(e - 1)], expected);
+        }
+        for (const auto &[height, zone] : node_table(listing)) {
+            EXPECT_EQ(height, 50.0);
+            EXPECT_EQ(zone, 1);
+        }
+
+        const std::vector<double> f = wind_forces(study, 11);
+        ASSERT_EQ(f.size(), 66u);
+        EXPECT_NEAR(u, 39.11292, 1e-5);
+        double mx2 = 0.0, mx3 = 0.0, largest_mx3 = 0.0;
+        for (int n = 1; n <= 11; ++n) {
+            const double share = n == 1 || n == 11 ? 0.5 : 1.0;
+            EXPECT_NEAR(force(f, n, 1), share * 0.8 * q * 10.0, 1e-9 * 0.8 * q * 10.0) << n;
+            EXPECT_NEAR(force(f, n, 1), share * 152982.04, 1e-7 * 152982.04) << n;
+            for (int c : {2, 3, 4}) EXPECT_EQ(force(f, n, c), 0.0) << n << ' ' << c;
+            mx2 += force(f, n, 5);
+            mx3 += force(f, n, 6);
+            largest_mx3 = std::max(largest_mx3, std::fabs(force(f, n, 6)));
+        }
+        const double moment = 0.05 * 0.5 * kRho * kB * kB * u * u * 100.0;
+        EXPECT_NEAR(mx2, moment, 1e-9 * moment);
+        EXPECT_NEAR(mx2, 1.9122755e6, 1e-7 * 1.9122755e6);
+        // The end moments of the wind along X about the deck's local z.
+        EXPECT_NEAR(largest_mx3, 0.8 * q * 100.0 / 12.0, 1e-9 * q);
+        EXPECT_NEAR(mx3, 0.0, 1e-12 * q);
+        if (first.empty())
+            first = f;
+        else
+            EXPECT_EQ(f, first);
+        keep_on_failure(study);
+    }
+}
+
+// The eigenmode file of a MODE module of the same run: the deck clamped at
+// both ends, two modes, two damping ratios.
+TEST(ZezeWholeRun, StaticWindAfterTheModesOfTheSameRun) {
+    std::string clamped = "COND\n1\nIMP\n";
+    for (int rank = 1; rank <= 6; ++rank) clamped += "2\n2 1 11\n" + std::to_string(rank) + "\n0.\n0.\n";
+    clamped += "0\n";
+    const std::string mode = "MODE\n0\n2\n0.\n2\n0\n1.E-10\n50\n0\n1\nmodes.bin\n";
+    Zeze z;
+    z.amr = "AMR\n0.02\n0.03\n";
+    Study study = run_voran("EXEC\n" + deck().coor_elem() + clamped + mode + z.text() + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> f = wind_forces(study, 11);
+    ASSERT_EQ(f.size(), 66u);
+    EXPECT_GT(force(f, 5, 1), 1.5e5);
+    keep_on_failure(study);
+}
+
+// ------------------------------------------------------------- mast
+
+TEST(ZezeWholeRun, MastInTheLogarithmicProfile) {
+    const double u10 = 25.0, z0 = 0.3, ct = 1.1, b = 2.0;
+    Beams mast;
+    for (int k = 0; k <= 4; ++k) mast.nodes.push_back({0.0, 0.0, 25.0 * k});
+    for (int k = 1; k <= 4; ++k) mast.elements.push_back({k, k + 1, 1});
+    mast.axes = {{1.0, 0.0, 0.0}};
+    Zeze z;
+    z.nelp = 4;
+    z.cor = "COR\n1 1\n0. 0.\n0. 0. 1000. 0.\n";
+    z.tur = "TUR\n1.25\n1. 0. 0.\n0. 1. 0.\n0. 0. 1.\n" + zone(u10, z0);
+    z.ady = "ADY\n1\n" + real(b) + "\nCt\n" + table(1.2, ct) + "Cn\n" + table(0.0, 0.0) + "Cm\n" + table(0.0, 0.0);
+    Study study = run_zeze(mast.coor_elem(), z);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+
+    std::vector<double> v;
+    for (int k = 0; k <= 4; ++k)
+        v.push_back(k == 0 ? 0.0 : u10 * std::log(25.0 * k / z0) / std::log(10.0 / z0));
+    std::vector<double> line_load; // per beam, N/m
+    double total = 0.0;
+    for (int e = 0; e < 4; ++e) {
+        const double ue = (v[size_t(e)] + v[size_t(e) + 1]) / 2.0;
+        line_load.push_back(ct * 0.5 * kRho * b * ue * ue);
+        total += line_load.back() * 25.0;
+    }
+    const std::vector<double> f = wind_forces(study, 5);
+    ASSERT_EQ(f.size(), 30u);
+    double sum = 0.0;
+    for (int n = 1; n <= 5; ++n) {
+        const double below = n > 1 ? line_load[size_t(n - 2)] : 0.0, above = n < 5 ? line_load[size_t(n - 1)] : 0.0;
+        EXPECT_NEAR(force(f, n, 1), (below + above) * 12.5, 1e-9 * total) << n;
+        EXPECT_EQ(force(f, n, 2), 0.0);
+        EXPECT_EQ(force(f, n, 3), 0.0);
+        sum += force(f, n, 1);
+    }
+    EXPECT_NEAR(sum, total, 1e-9 * total);
+
+    const auto beams = beam_lines(study.read("etude_calc.list"), 4);
+    ASSERT_EQ(beams.size(), 4u);
+    for (int e = 0; e < 4; ++e)
+        EXPECT_NEAR(std::stod(beams[size_t(e)].substr(beams[size_t(e)].size() - 9)),
+                    (v[size_t(e)] + v[size_t(e) + 1]) / 2.0, 5e-5);
+    keep_on_failure(study);
+}
+
+// ---------------------------------------------------- profile and zones
+
+TEST(ZezeWholeRun, ObliqueAxisGivesNodesSymmetricAboutItsNormalTheSameAbscissa) {
+    // A at the origin, B on the diagonal: L is the line y = -x.  Nodes 3 and
+    // 4 are mirror images about L, 40 / sqrt 2 from it; DX = 5.  The terrain
+    // rises 1 in 2; zone 2 starts at 30.
+    Beams b;
+    b.nodes = {{0, 0, 0}, {10, 10, 0}, {30, 10, 60}, {-10, -30, 60}};
+    b.elements = {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}};
+    b.axes = {{0, 0, 1}};
+    Zeze z;
+    z.nelp = 3;
+    z.iturb = 2;
+    z.cor = "COR\n1 2\n5. 0.\n0. 0. 100. 50.\n";
+    z.tur = "TUR\n1.25\n1. 0. 0.\n0. 1. 0.\n0. 0. 1.\n30.\n" + zone(30.0, 0.05) + zone(40.0, 0.1);
+    Study study = run_zeze(b.coor_elem(), z);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto rows = node_table(study.read("etude_calc.list"));
+    ASSERT_EQ(rows.size(), 4u);
+    const double d = 40.0 / std::sqrt(2.0) + 5.0;
+    const double expected[4] = {-2.5, -(20.0 / std::sqrt(2.0) + 5.0) / 2.0, 60.0 - d / 2.0, 60.0 - d / 2.0};
+    const int zones[4] = {1, 1, 2, 2};
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_NEAR(rows[size_t(n)].first, expected[n], 0.005) << n + 1;
+        EXPECT_EQ(rows[size_t(n)].second, zones[n]) << n + 1;
+    }
+    keep_on_failure(study);
+}
+
+TEST(ZezeWholeRun, NodesOutsideTheProfileGetNoHeightAndTheNearestZone) {
+    // The axis along X from A (node 2, 40 m above the terrain's start):
+    // node 1 at abscissa -20, node 4 at the profile's end, 100.  Zones 0 to
+    // 40 and 40 to 100.
+    Beams b;
+    b.nodes = {{-20, 0, 30}, {0, 0, 30}, {50, 0, 30}, {100, 0, 30}};
+    b.elements = {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}};
+    b.axes = {{0, 0, 1}};
+    Zeze z;
+    z.nelp = 3;
+    z.iturb = 2;
+    z.cor = "COR\n2 3\n0. 40.\n0. 0. 100. 10.\n";
+    z.tur = "TUR\n1.25\n1. 0. 0.\n0. 1. 0.\n0. 0. 1.\n40.\n" + zone(30.0, 0.05) + zone(40.0, 0.1);
+    Study study = run_zeze(b.coor_elem(), z);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto rows = node_table(study.read("etude_calc.list"));
+    ASSERT_EQ(rows.size(), 4u);
+    const std::pair<double, int> expected[4] = {{0.0, 1}, {40.0, 1}, {35.0, 2}, {0.0, 2}};
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(rows[size_t(n)], expected[n]) << n + 1;
+    keep_on_failure(study);
+}
+
+// ------------------------------------------------------------- stops
+
+struct StopCase {
+    const char *name;
+    void (*change)(Zeze &, Beams &);
+    int code;                 // the status file's end code
+    const char *shown;        // on the screen
+    bool forces_written = false;
+};
+
+void expect_stop(const Study &study, const StopCase &c) {
+    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    std::string status = study.read("etude_calc.mesg");
+    EXPECT_EQ(std::stoi(status), c.code) << status;
+    EXPECT_NE(study.screen.find(c.shown), std::string::npos) << study.screen;
+    EXPECT_EQ(study.exists("zeze_vent.bin"), c.forces_written);
+}
+
+class ZezeStops : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(ZezeStops, EndWithTheirMessageAndCode) {
+    const StopCase &c = GetParam();
+    Zeze z;
+    Beams b = deck();
+    c.change(z, b);
+    Study study = run_zeze(b.coor_elem(), z);
+    expect_stop(study, c);
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZezeStops,
+    ::testing::Values(
+        // Unknown words: their screen line, and an end code.
+        StopCase{"LowerCaseOptionWord", [](Zeze &z, Beams &) { z.option = "sta"; }, 500,
+                 "LE SOUS-MOT CLE \"sta\" N'EXISTE PAS"},
+        StopCase{"ProfileSubKeyword", [](Zeze &z, Beams &) { z.cor.replace(0, 3, "CRO"); }, 500,
+                 "LE SOUS MOT CLE \"CRO\" N'EXISTE PAS"},
+        StopCase{"TurbulenceSubKeyword", [](Zeze &z, Beams &) { z.tur.replace(0, 3, "TRB"); }, 500,
+                 "LE SOUS-MOT CLE \"TRB\" N'EXISTE PAS"},
+        StopCase{"AerodynamicSubKeyword", [](Zeze &z, Beams &) { z.ady.replace(0, 3, "ADX"); }, 500,
+                 "LE SOUS-MOT CLE \"ADX\" N'EXISTE PAS"},
+        StopCase{"IndicialBlockForSta", [](Zeze &z, Beams &) { z.flt.replace(0, 3, "IND"); }, 500,
+                 "LE SOUS-MOT CLE \"IND\" N'EXISTE PAS"},
+        StopCase{"DampingSubKeyword", [](Zeze &z, Beams &) { z.amr.replace(0, 3, "AMX"); }, 500,
+                 "LE SOUS-MOT CLE \"AMX\" N'EXISTE PAS"},
+        StopCase{"ZoneLimitBeyondTheProfile",
+                 [](Zeze &z, Beams &) {
+                     z.iturb = 2;
+                     z.tur = "TUR\n1.25\n1. 0. 0.\n0. 1. 0.\n0. 0. 1.\n1000.001\n" + zone(30, 0.05) + zone(30, 0.05);
+                 },
+                 1001, "DEPASSEMENT DU PROFIL POUR LA ZONE DE TURB.:  1"},
+        // Refused counts and values.
+        StopCase{"NoTurbulenceZone", [](Zeze &z, Beams &) { z.iturb = 0; }, 1001, "ITURB = 0"},
+        StopCase{"TwoPointTables", [](Zeze &z, Beams &) { z.iaero = 2; }, 1001, "IAERO = 2"},
+        StopCase{"NoProfilePoint", [](Zeze &z, Beams &) { z.icoor = 0; }, 1001, "ICOOR = 0"},
+        StopCase{"ZeroFrequencyStep", [](Zeze &z, Beams &) { z.records = "0.\n10.\n0.\n1\n3\n"; }, 1001,
+                 "DELTAF = "},
+        StopCase{"SpectrumWithoutFrequencies",
+                 [](Zeze &z, Beams &) {
+                     z.option = "SPC";
+                     z.records = "0.\n1.9\n1.\n1\n3\n";
+                 },
+                 1001, "BLIM = "},
+        StopCase{"ZeroTimeStep",
+                 [](Zeze &z, Beams &) {
+                     z.option = "TMP";
+                     z.records = "2\n0.\n1.\n";
+                 },
+                 1001, "DT = "},
+        StopCase{"SelectedBeamsBeyondNelp",
+                 [](Zeze &z, Beams &) {
+                     z.option = "TMP";
+                     z.records = "11\n0.1\n1.\n";
+                 },
+                 1001, "INELP = 11"},
+        StopCase{"TimeStepsBeyondACount",
+                 [](Zeze &z, Beams &) {
+                     z.option = "GEN";
+                     z.records = "2\n1.E-300\n1.\n";
+                 },
+                 1001, "NPAS1 = "},
+        StopCase{"MoreBeamsThanElements", [](Zeze &z, Beams &) { z.nelp = 11; }, 1001, "NELP = 11"},
+        StopCase{"MoreBeamGroupsThanGroups", [](Zeze &z, Beams &) { z.ngrpp = 2; }, 1001, "NGRPP = 2"},
+        StopCase{"ProfileNodeZero", [](Zeze &z, Beams &) { z.cor = "COR\n0 11\n0. 50.\n0. 0. 1000. 0.\n"; }, 1001,
+                 "INDA = 0"},
+        StopCase{"ProfileNodeBeyondTheMesh", [](Zeze &z, Beams &) { z.cor = "COR\n1 12\n0. 50.\n0. 0. 1000. 0.\n"; },
+                 1001, "INDB = 12"},
+        StopCase{"ReferenceNodeBeyondTheMesh",
+                 [](Zeze &z, Beams &) {
+                     z.option = "CRT";
+                     z.records = "12\n10.\n50.\n1.\n20\n3\n";
+                 },
+                 1001, "INDREF = 12"},
+        StopCase{"BeamOfAGroupBeyondNgrpp",
+                 [](Zeze &, Beams &b) {
+                     b.axes.push_back({1, 0, 0});
+                     b.elements[3][2] = 2;
+                 },
+                 1001, "element 4 belongs to group 2, beyond NGRPP"},
+        StopCase{"ElementThatIsNotAPt2",
+                 [](Zeze &, Beams &b) {
+                     // A bar of group 2 first.
+                     b.elements.insert(b.elements.begin(), {1, 2, 2});
+                     b.types = {"BT2"};
+                     b.records = {"", "2 0. 2.1E11 0.01"};
+                 },
+                 1001, "element 1 is not a PT2 beam"},
+        StopCase{"SectionAxisAlongTheDeck", [](Zeze &, Beams &b) { b.axes[0] = {0, -1, 0}; }, 1001,
+                 "the section axis of group 1 is parallel to element 1"},
+        // The computations still to come, after the static wind.
+        StopCase{"FlutterPlaceholder",
+                 [](Zeze &z, Beams &) {
+                     z.option = "CRT";
+                     z.records = "5\n10.\n50.\n1.\n20\n3\n";
+                 },
+                 9999, "CALFLOT - routine not available", true},
+        StopCase{"SpectrumPlaceholder", [](Zeze &z, Beams &) { z.option = "SPC"; }, 9999,
+                 "CALSPEC - routine not available", true},
+        StopCase{"TimeResponsePlaceholder",
+                 [](Zeze &z, Beams &) {
+                     z.option = "TMP";
+                     z.records = "2\n0.1\n1.\n";
+                 },
+                 9999, "EXEOLET - routine not available"},
+        StopCase{"GeneratorPlaceholder",
+                 [](Zeze &z, Beams &) {
+                     z.option = "GEN";
+                     z.records = "2\n0.1\n1.\n";
+                 },
+                 9999, "EXEOLET - routine not available"}),
+    [](const ::testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
+
+TEST(ZezeWholeRun, EigenmodeFileWithoutItsCountOrOfAnotherModelStopsBeforeTheOptionRecords) {
+    // The data end after the file's name: reading an option record would stop
+    // with the read-error code instead.  The deck has 66 equations.
+    const std::string data = "EXEC\n" + deck().coor_elem() + "ZEZE\n1\n10\n2\n1\n3\nSTA\nmodes.bin\n";
+    for (const std::string &header : {eigenmode_header(1, false), eigenmode_header(67), eigenmode_header(-1)}) {
+        Study study = run_voran_with(data, {{"modes.bin", header}});
+        EXPECT_EQ(study.exit_status, 1);
+        EXPECT_EQ(std::stoi(study.read("etude_calc.mesg")), 400);
+        EXPECT_NE(study.screen.find("STOP in BLEOLE, IERRVQ = 400"), std::string::npos) << study.screen;
+        keep_on_failure(study);
+    }
+}
+
+TEST(ZezeWholeRun, PlaneModelIsRefused) {
+    const std::string model = "COOR\n1 0\n3 2\n0. 0.\n1. 0.\n2. 0.\nELEM\n1 0\n2 1\n1 3 5\n1 2 2 3\nPB2\nPB2\n1 1\n"
+                              "beams\n12 7850. 2.1E11 0.3 0.08 0.06 0.001 0.\n";
+    Zeze z;
+    z.nelp = 2;
+    Study study = run_zeze(model, z);
+    EXPECT_EQ(study.exit_status, 1);
+    EXPECT_EQ(std::stoi(study.read("etude_calc.mesg")), 1001);
+    EXPECT_NE(study.screen.find("NDIM = 2"), std::string::npos) << study.screen;
+    keep_on_failure(study);
+}
+
+// Two ZEZE modules in one run, the second with tables of 121 points (Ct
+// 0.8 from -60 to 60 degrees): the same forces.
+TEST(ZezeWholeRun, SecondModuleWithLongTablesGivesTheSameForces) {
+    Zeze first;
+    Study single = run_zeze(deck().coor_elem(), first);
+    ASSERT_EQ(single.exit_status, 0) << single.screen;
+    const std::vector<double> expected = wind_forces(single, 11);
+    keep_on_failure(single);
+
+    Zeze second;
+    second.iaero = 121;
+    std::string ct, zero, cm;
+    for (int a = -60; a <= 60; ++a) {
+        ct += std::to_string(a) + ". 0.8\n";
+        zero += std::to_string(a) + ". 0.\n";
+        cm += std::to_string(a) + ". 0.05\n";
+    }
+    second.ady = "ADY\n1\n20.\nCt\n" + ct + "Cn\n" + zero + "Cm\n" + cm;
+    Study study = run_voran_with("EXEC\n" + deck().coor_elem() + first.text() + second.text() + "STOP\n",
+                                 {{"modes.bin", eigenmode_header(1)}});
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> f = wind_forces(study, 11);
+    ASSERT_EQ(f.size(), expected.size());
+    for (std::size_t i = 0; i < f.size(); ++i) EXPECT_NEAR(f[i], expected[i], 1e-9 * 152982.04) << i;
+    keep_on_failure(study);
+}
+
+TEST(ZezeWholeRun, ForcesFileNeverReplacesAnInput) {
+    Zeze z;
+    const std::string data = "EXEC\n" + deck().coor_elem() + z.text() + "STOP\n";
+    std::string renamed = data;
+    renamed.replace(renamed.find("modes.bin"), 9, "zeze_vent.bin");
+    Study study = run_voran_with(renamed, {{"zeze_vent.bin", eigenmode_header(1)}});
+    EXPECT_EQ(study.exit_status, 1);
+    EXPECT_EQ(std::stoi(study.read("etude_calc.mesg")), 1001);
+    EXPECT_EQ(study.read("zeze_vent.bin"), eigenmode_header(1));
+    keep_on_failure(study);
+}
+
+} // namespace
+} // namespace voran::whole
