@@ -102,6 +102,12 @@ void delete_results_file(int32_t unit, const std::string &file) {
 // another spelling of a path or a link is recognised.
 std::vector<std::string> run_inputs;
 
+[[noreturn]] void name_line_missing(int32_t flag) {
+    arrlec("xxxx", "    ", 0, flag, fixed(FILE_NAME_LABEL, 28), eclav.screen, esexe.listing_unit, esexe.data_unit);
+}
+
+} // namespace
+
 bool same_file(const std::string &a, const std::string &b) {
     struct stat sa {}, sb {};
     const bool ea = ::stat(a.c_str(), &sa) == 0, eb = ::stat(b.c_str(), &sb) == 0;
@@ -118,7 +124,7 @@ bool same_file(const std::string &a, const std::string &b) {
 // The run's inputs and the files it has open: the data file, the mesh file
 // (read by COOR, written at the end of the run), every file named in the
 // data for reading, and whatever a unit of the table holds open now.
-bool may_not_be_written(const std::string &file) {
+bool is_read_or_open_by_run(const std::string &file) {
     for (const std::string &input : run_inputs)
         if (same_file(file, input)) return true;
     std::string mesh(256, ' ');
@@ -129,7 +135,7 @@ bool may_not_be_written(const std::string &file) {
     return false;
 }
 
-[[noreturn]] void output_over_input(std::string_view routine, const std::string &file) {
+void refuse_output_over_input(std::string_view routine, const std::string &file) {
     print_empty_line();
     print_message(" **** Le fichier " + file + " est lu ou ecrit par ce calcul : il ne peut etre remplace ****");
     print_message(" **** File " + file + " is read or written by this run: it cannot be replaced ****");
@@ -137,12 +143,6 @@ bool may_not_be_written(const std::string &file) {
     gsterr(routine, 1001, 1);
     throw RunStop{exit_status_for_code(1001)};
 }
-
-[[noreturn]] void name_line_missing(int32_t flag) {
-    arrlec("xxxx", "    ", 0, flag, fixed(FILE_NAME_LABEL, 28), eclav.screen, esexe.listing_unit, esexe.data_unit);
-}
-
-} // namespace
 
 void ininom() {
     for (int32_t k = 1; k <= 10; ++k) cnoms.name(k) = std::string(RESERVED[static_cast<std::size_t>(k - 1)]);
@@ -257,7 +257,7 @@ void ficndo(int32_t nature, int32_t age, int32_t &unit, std::string &name) {
     if (age == 0 || age == 1 || age == 3) life = 3;
     if (age == 2) msgerr("FICNDO", 900, 1, 9999);
     // Ages 0 and 3 name a file this run writes: never one it reads.
-    if (age != 1 && may_not_be_written(trim(name))) output_over_input("FICNDO", trim(name));
+    if (age != 1 && is_read_or_open_by_run(trim(name))) refuse_output_over_input("FICNDO", trim(name));
 
     std::string access(1, ' '), form(1, ' '), keep(1, ' ');
     fiolnw(nature, life, access, form, keep);
@@ -266,7 +266,7 @@ void ficndo(int32_t nature, int32_t age, int32_t &unit, std::string &name) {
 }
 
 void open_side_file(std::string_view routine, int32_t unit, const std::string &name, bool binary) {
-    if (may_not_be_written(name)) output_over_input(routine, name);
+    if (is_read_or_open_by_run(name)) refuse_output_over_input(routine, name);
     IoOpenSpec spec;
     spec.name = name;
     spec.form = binary ? IoForm::Unformatted : IoForm::Formatted;

@@ -45,6 +45,15 @@ void open_side_file(std::string_view routine, int32_t unit, const std::string &n
 // next line of the data file (leading blanks kept) and opens it.
 void fv4ndo(int32_t &unit, std::string &name);
 
+// Whether two names are the same file (by identity when both exist, else
+// by their normal paths).
+bool same_file(const std::string &a, const std::string &b);
+// Whether the file is one of this run's inputs, the mesh file, or open on a
+// unit of the table: a file the run may not write.
+bool is_read_or_open_by_run(const std::string &file);
+// Stops the run (status 1001) for an output named over such a file.
+[[noreturn]] void refuse_output_over_input(std::string_view routine, const std::string &file);
+
 // Records a file this run reads (the data and mesh files, files named in the
 // data for reading, earlier results files); forget_run_inputs clears the
 // record for a new run.

@@ -184,6 +184,44 @@ void plsrea(std::string_view type, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             FView<int32_t> irea, FView<double> vrea, int32_t nel, int32_t ie, int32_t g, int32_t ndle, int32_t ndln,
             int32_t icod);
 
+// The option lines that follow the factor tables of an execution, up to the
+// first line that is not an option (left for the module loop).  Sets the
+// defaults of the outputs (ncourb, ndp 0; coef 400; tolsau 0.01; icod1 and
+// icod2 11) and of the option words of the shared records, then runs every
+// option line; nstok, numo and nbelm keep their values unless STN or GAU
+// sets them.  kincr has room for NINCR increments, knumo for 100 nodes,
+// knelm for NELT elements, ksre for NINCR flags.
+void ledonl(int32_t &nstok, FView<int32_t> kincr, int32_t &numo, FView<int32_t> knumo, int32_t &nbelm,
+            FView<int32_t> knelm, FView<int32_t> ksre, int32_t &ncourb, int32_t &ndp, double &coef, double &tolsau,
+            int32_t &icod1, int32_t &icod2);
+
+// The restart file of options INI (mode 1, read from `frep` word 1) and STK
+// (mode 2, written on `frep` word 2): total displacements, loads, residual
+// (one record each of NDLT values by degree of freedom), the element values
+// (vcoel), the paging `lvec` and the element states (vplas, or the pages of
+// the element-state work file).  prescribed: the prescribed values by
+// prescribed number; dof_loads: the loads by degree of freedom (NDLT),
+// written for the degrees of freedom without a free equation and read back
+// whole.  A read leaves the element values of the file in vtrav(1..JCOEL1)
+// for the caller to add; drop_displacements 0 takes the displacements, any
+// other value sets vut to 0.  Counts that do not match the model stop with
+// 312; a short or unreadable file with 400.
+void rpmcnl(FView<double> vcoel, FView<double> vplas, FView<double> vut, FView<double> vpt, FView<double> prescribed,
+            FView<double> vres, FView<double> vtrav, FView<double> dof_loads, FView<int32_t> kneq, int32_t mode,
+            int32_t drop_displacements);
+
+// The degree-of-freedom record at the current place of a restart or
+// rebuild file into values(1..NDLT); a count other than the model's NDLT
+// stops with 312, a short or unreadable record with 400 (under `routine`).
+void read_dof_record(std::string_view routine, int32_t unit, FView<double> values);
+
+// The rebuild file ("rebt", option REB) on `unit`: the restart data with the
+// displacement and load increments (vuj, vpj) of the increment that failed.
+// Mode 1 reads, mode 2 writes; the other arguments as for rpmcnl.
+void rbmcnl(FView<double> vcoel, FView<double> vplas, FView<double> vut, FView<double> vuj, FView<double> vpt,
+            FView<double> vpj, FView<double> prescribed, FView<double> vres, FView<double> vtrav, FView<int32_t> kneq,
+            int32_t mode, int32_t drop_displacements, int32_t unit);
+
 // The executions, on the duvu_m arrays: neq equations, the method and its
 // counts in method (an execution may change NINCR), the tolerance tol.
 void exmcnl(int32_t neq, Plas &method, double tol);

@@ -18,12 +18,6 @@ void plsrea(std::string_view, FArray<int32_t> &, FArray<int32_t> &, FView<double
     not_built("PLSREA");
 }
 
-void somcnl(FView<double>, FView<double>, FView<double>, FView<int32_t>, FView<int32_t>, FView<int32_t>,
-            FView<int32_t>, FView<int32_t>, FView<double>, FView<int32_t>, FView<double>, FView<int32_t>,
-            FView<int32_t>, FView<int32_t>, FView<double>, FView<std::string>, int32_t, FView<float>) {
-    not_built("SOMCNL");
-}
-
 void endir(FView<double>, FView<double>, FView<double>, double &, double &, double, int32_t, int32_t, int32_t) {
     not_built("ENDIR");
 }
