@@ -141,7 +141,7 @@ struct StateFile {
         bool fits = lvec1 >= 0 && lvec2 >= 1;
         if (fits && lvec2 == 1) fits = lvec1 >= nstate * nelt;
         if (fits && lvec2 > 1)
-            fits = lvec1 <= vplas.size() && nstate > 0 && (lvec1 / nstate) * lvec2 >= nelt && io_is_open(fvec.unit);
+            fits = lvec1 <= vplas.size() && nstate > 0 && (lvec1 / nstate) * lvec2 >= nelt && fvec.unit > 0 && io_is_open(fvec.unit);
         if (!fits) inconsistent("LVEC1", lvec1, "LVEC2", lvec2);
         if (lvec2 > 1 || lvec1 <= vplas.size()) lvec.lbuf = lvec1;
         lvec.npage = lvec2;
