@@ -35,8 +35,10 @@ void somcnl(FView<double> vsig, FView<double> u, FView<double> up, FView<int32_t
     const int32_t ndlt = codl.ndlt;
     // The displacements of the restart state, by degree of freedom.
     FArray<double> u0(std::max(ndlt, 1));
-    if (incr <= 1 && fadres.ipresu == 1) resu_int_record(plas.nincr);
+    // An increment not stored writes nothing: the dispatcher then writes
+    // the increment count itself.
     if (ksre(incr) == 0) return;
+    if (incr <= 1 && fadres.ipresu == 1) resu_int_record(plas.nincr);
     if (frep.read_unit > 0) {
         if (io_rewind(frep.read_unit) != IO_OK) msg400("SOMCNL", frep.read_unit, 4);
         read_dof_record("SOMCNL", frep.read_unit, u0.view());

@@ -7,6 +7,7 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/records.hpp"
+#include "kernel/text.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/vocabulary.hpp"
 #include "model/model.hpp"
@@ -17,6 +18,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace voran::testing {
@@ -139,6 +141,75 @@ class OutputSandbox : public Sandbox {
     }
     void write_file_header(std::string_view keyword = "LINE", int32_t steady = 0) {
         headfi(1, keyword, model::kprop.view(), model::vprop.view(), work.view(), steady);
+    }
+
+    // Elements given by node list, type name and group; every group active,
+    // IMOD 1.
+    void mesh(int32_t ndim, int32_t nnt, const std::vector<std::vector<int32_t>> &conn,
+              const std::vector<std::string> &types, const std::vector<int32_t> &groups, int32_t ngrpe) {
+        codl.ndim = ndim;
+        codl.nnt = nnt;
+        const auto n = static_cast<int32_t>(conn.size());
+        elem.nelt = n;
+        elem.ngrpe = ngrpe;
+        model::vcorg.allocate(ndim * nnt);
+        model::vcorg.fill(0.0);
+        model::kpnte.allocate(n + 1);
+        model::ktype.allocate(n);
+        model::kpgre.allocate(n);
+        int32_t total = 0;
+        for (const auto &c : conn) total += static_cast<int32_t>(c.size());
+        model::knte.allocate(std::max(total, 1));
+        int32_t p = 1;
+        for (int32_t e = 1; e <= n; ++e) {
+            model::kpnte(e) = p;
+            for (int32_t node : conn[static_cast<std::size_t>(e - 1)]) model::knte(p++) = node;
+            model::ktype(e) = fixed(types[static_cast<std::size_t>(e - 1)], 8);
+            model::kpgre(e) = groups[static_cast<std::size_t>(e - 1)];
+        }
+        model::kpnte(n + 1) = p;
+        model::kprop.allocate(ngrpe * elem.ncg);
+        model::kprop.fill(0);
+        for (int32_t g = 1; g <= ngrpe; ++g) {
+            model::kprop((g - 1) * elem.ncg + 1) = 1;
+            model::kprop((g - 1) * elem.ncg + elem.ncg - 1) = 1;
+        }
+    }
+    void dof_per_node(const std::vector<int32_t> &counts) {
+        model::kdlnc.allocate(static_cast<int64_t>(counts.size()) + 1);
+        model::kdlnc(1) = 0;
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            model::kdlnc(static_cast<int64_t>(i) + 2) = model::kdlnc(static_cast<int64_t>(i) + 1) + counts[i];
+        codl.ndlt = model::kdlnc(static_cast<int64_t>(counts.size()) + 1);
+    }
+    // The blocks written from record 1: (CTAB(2) title, KTAB(4..6), values).
+    struct Block {
+        std::string kind, title;
+        int32_t k4, k5, k6;
+        std::vector<float> values;
+    };
+    std::vector<Block> blocks() {
+        std::vector<Block> out;
+        int32_t r = 1;
+        const int32_t end = fadres.next_rec;
+        while (r < end) {
+            const std::vector<unsigned char> h = record(r);
+            Block b{std::string(trim_right(ctab(h, 1))), std::string(trim_right(ctab(h, 2))), int_at(h, 4),
+                    int_at(h, 5), int_at(h, 6), {}};
+            const int32_t n = int_at(h, 3) - 1;
+            for (int32_t k = 1; k <= n; ++k) {
+                const std::vector<unsigned char> d = record(r + k);
+                for (int32_t w = 1; w <= 250; ++w) b.values.push_back(real_at(d, w));
+            }
+            out.push_back(b);
+            r += int_at(h, 3);
+        }
+        return out;
+    }
+    static std::string_view trim_right(const std::string &s) {
+        std::string_view v(s);
+        while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+        return v;
     }
 
     FArray<float> work;
