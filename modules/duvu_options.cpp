@@ -27,6 +27,7 @@
 #include "modules/records.hpp"
 #include "output/records.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -88,15 +89,18 @@ struct ListFiles {
         written.push_back(file);
     }
     void opened_for_writing(const std::string &name) { written.push_back(trim(name)); }
+    std::vector<int32_t> units; // the units this option list opened
 };
 
-// Opens the file named on the next line; a unit the same option list opened
-// before for this word is closed first (the later line wins).
+// Opens the file named on the next line.  A unit that the same option list
+// opened before for this word is closed first (the later line wins); a unit
+// an earlier module left in the word is not this list's to close.
 void open_named_file(int32_t nature, int32_t age, int32_t &unit, std::string &name, ListFiles &files) {
-    if (unit > 0) ficclo(unit);
+    if (unit > 0 && std::find(files.units.begin(), files.units.end(), unit) != files.units.end()) ficclo(unit);
     unit = 0;
     name.assign(kNameWidth, ' ');
     ficndo(nature, age, unit, name);
+    files.units.push_back(unit);
     if (age == 1) files.opened_for_reading(name);
     else files.opened_for_writing(name);
 }

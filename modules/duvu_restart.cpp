@@ -140,8 +140,10 @@ struct StateFile {
         const int64_t nelt = elem.nelt, nstate = pinl.value;
         bool fits = lvec1 >= 0 && lvec2 >= 1;
         if (fits && lvec2 == 1) fits = lvec1 >= nstate * nelt;
-        if (fits && lvec2 > 1)
-            fits = lvec1 <= vplas.size() && nstate > 0 && (lvec1 / nstate) * lvec2 >= nelt && fvec.unit > 0 && io_is_open(fvec.unit);
+        if (fits && lvec2 > 1) {
+            const bool state_file = fvec.unit > 0 && io_is_open(fvec.unit);
+            fits = state_file && lvec1 <= vplas.size() && nstate > 0 && (lvec1 / nstate) * lvec2 >= nelt;
+        }
         if (!fits) inconsistent("LVEC1", lvec1, "LVEC2", lvec2);
         if (lvec2 > 1 || lvec1 <= vplas.size()) lvec.lbuf = lvec1;
         lvec.npage = lvec2;

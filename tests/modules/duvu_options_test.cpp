@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const Outputs &o) {
                     EXPECT_EQ(o.ndp, 1);
                     EXPECT_EQ(tbmul.ecm, 2);
-                    for (int32_t w : {tbmul.dpl, tbmul.dto, tbmul.cma, tbmul.cr1, tbmul.cr2, tbmul.crg}) EXPECT_EQ(w, 1);
+                    for (int32_t w : {tbmul.dpl, tbmul.dto, tbmul.cma, tbmul.cr1, tbmul.cr2, tbmul.crg})
+                        EXPECT_EQ(w, 1);
                     EXPECT_EQ(tbmul.rfs, 2);
                     EXPECT_EQ(cphired.value, 1);
                     EXPECT_EQ(ihomog.value, 1);
@@ -304,6 +305,21 @@ TEST_F(DuvuOptions, RestartFilesAreOpenedAndShown) {
     EXPECT_NE(listing.find("stage2.rst"), std::string::npos) << listing;
 }
 
+TEST_F(DuvuOptions, ALaterLineReplacesTheFileOfAnEarlierOne) {
+    // The unit an earlier module left in the curve word is not this list's.
+    IoOpenSpec other;
+    other.name = "other.txt";
+    ASSERT_EQ(io_open(37, other), IO_OK);
+    stocha.unit = 37;
+    read("STK\na.rst\nSTK\nb.rst\nSFC\n1 1 1\nc.txt\nLINE\n");
+    EXPECT_EQ(io_file_name(frep.write_unit), "b.rst");
+    int32_t open_on_a = 0;
+    for (int32_t u = 15; u <= 39; ++u) open_on_a += io_is_open(u) && io_file_name(u) == "a.rst";
+    EXPECT_EQ(open_on_a, 0);
+    EXPECT_EQ(io_file_name(stocha.unit), "c.txt");
+    EXPECT_TRUE(io_is_open(37));
+}
+
 struct Refusal {
     const char *name;
     const char *text;
@@ -335,7 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"SecondFsr", "FSR\n1 1. 2. 0.1\nFSR\n1 1. 2. 0.1\n", "", "CONFLIT ENTRE OPTIONS FSE/FSR"},
         Refusal{"FsrBoundsReversed", "FSR\n1 2. 1. 0.1\n", "", "erreur donnees FSR"},
         Refusal{"FscBoundsReversed", "FSC\n1 1 2. 1. 0.1\n", "", "erreur données FSC"},
-        Refusal{"FsrTooManyGroups", "FSR\n1 1. 2. 0.1\nEG\n10001\n", "", "NB MAX DE GROUPES DEPASSE POUR OPTION FSR/EG"},
+        Refusal{"FsrTooManyGroups", "FSR\n1 1. 2. 0.1\nEG\n10001\n", "",
+                "NB MAX DE GROUPES DEPASSE POUR OPTION FSR/EG"},
         Refusal{"FsrGroupNotInTheModel", "FSR\n1 1. 2. 0.1\nEG\n2 1 3\n", "1001", "DUVU FSR EG = 3"},
         Refusal{"Trv11Cases", "TRV\n11\n1 2 3 4 5 6 7 8 9 10 11\n", "440", "STOP in LEDONL, IERRVQ = 440"},
         Refusal{"NumoAbove100", "STN\n5\n101\n", "804", "100"},
@@ -343,7 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Rea0", "REA\n0\n", "", "ERREUR DE DONNEES OPTION REA"},
         Refusal{"PrcAbove5000", "PRC\n5001\n", "", "LE NOMBRE DE NOEUDS POUR PRC EST LIMITE A 5000"},
         Refusal{"PrcNodeNotInTheModel", "PRC\n2\n0 1\n1. 2.\n", "1001", "DUVU PRC KPRECO(I) = 0"},
-        Refusal{"IndprsNeither1Nor2", "PRS\np.bin\nPV 1.\nIN\n3 1.\n", "", "OPTION PRS/PV/IN / VALEUR DE INDPRS INCORRECTE"},
+        Refusal{"IndprsNeither1Nor2", "PRS\np.bin\nPV 1.\nIN\n3 1.\n", "",
+                "OPTION PRS/PV/IN / VALEUR DE INDPRS INCORRECTE"},
         Refusal{"ActWithMoreGroupsThanMurta", "ACT\n1\n", "1001", "DUVU ACT NGRPE = 10001",
                 [] { elem.ngrpe = 10001; }},
         Refusal{"GauMoreElementsThanTheModel", "GAU\n4\n1 2 3 3\n", "1001", "DUVU GAU NBELM = 4"},
