@@ -428,11 +428,6 @@ struct Pinl {
 };
 inline Pinl pinl;
 
-// Prestress of bar nodes, option PRC of the non-linear modules: real 1 the
-// count NN (at most 5000), reals 2 to NN + 1 the node numbers, reals NN + 2
-// to 2 NN + 1 their values.  The bars apply the values in the first
-// increment while `apply` is 1 and then set `applied`; the module clears
-// `apply` at the next iteration.
 // Vertical contact force and reaction totals of module RODO, summed by the
 // contact mode of reacnl.
 struct Fcmcci {
