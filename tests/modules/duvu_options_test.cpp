@@ -305,6 +305,16 @@ TEST_F(DuvuOptions, RestartFilesAreOpenedAndShown) {
     EXPECT_NE(listing.find("stage2.rst"), std::string::npos) << listing;
 }
 
+TEST_F(DuvuOptions, ASetUpCodeOtherThan1Or11IsReplacedWithTwoScreenLines) {
+    read("ITG\n2\nITC\n0\nLINE\n");
+    EXPECT_EQ(o.icod1, 11);
+    EXPECT_EQ(o.icod2, 11);
+    // In free format: the integers in their default width.
+    for (const char *line : {" mauvaise valeur de ICOD1 :           2\n", "   ---> ICOD1 remis a           11\n",
+                             " mauvaise valeur de ICOD2 :           0\n"})
+        EXPECT_NE(screen().find(line), std::string::npos) << screen();
+}
+
 TEST_F(DuvuOptions, ALaterLineReplacesTheFileOfAnEarlierOne) {
     // The unit an earlier module left in the curve word is not this list's.
     IoOpenSpec other;
