@@ -156,6 +156,22 @@ TEST_F(PatchOutputs, ImsortWritesTheFrobeniusNormOfAUniformPlasticStrainAtEveryN
     EXPECT_EQ(cont.ncomp, ncomp);
 }
 
+TEST_F(PatchOutputs, ImsortWritesTheIncrementsDisplacementsAndStressesByGroup) {
+    stok.kind = 0;
+    bfgs.incr = 1;
+    EXPECT_EQ(exit_status_of([&] { imsort(a); }), -1) << screen();
+    bool displacements = false, stresses = false;
+    for (int32_t r = 1; r < fadres.next_rec; ++r) {
+        const auto rec = record(r);
+        const std::string kind = ctab(rec, 1), title = ctab(rec, 2);
+        displacements =
+            displacements || (kind.starts_with("NodesByGroup") && title.find("Displacements") != std::string::npos);
+        stresses = stresses || (kind.starts_with("ElementsByGroup") && title.find("Stress") != std::string::npos);
+    }
+    EXPECT_TRUE(displacements);
+    EXPECT_TRUE(stresses);
+}
+
 TEST_F(PatchOutputs, ImsortOfAnIncrementNotStoredKeepsOnlyItsFigures) {
     increments(2, 1);
     ksre(1) = 0;
@@ -491,7 +507,6 @@ TEST_F(PatchOutputs, WritersStopAtTheServicesNotBuiltYet) {
         std::function<void()> run;
     };
     const std::vector<Case> cases = {
-        {"SOMCNL", [&] { stok.kind = 0; imsort(a); }},
         {"ETAT_EJ",
          [&] {
              model::ktype(4) = "EJQ8    ";
