@@ -55,11 +55,7 @@ class DuvuOptions : public testing::ModuleRun {
 
     // Reads the options of `text` (the data file from its start).
     void read(const std::string &text) {
-        write_file("etude_calc.data", text);
-        int32_t unit = 0;
-        ficouv("data", unit);
-        cjdd.unit = unit;
-        esexe.data_unit = unit;
+        open_data(text);
         o.ksre.fill(1);
         ledonl(o.nstok, o.kincr.view(), o.numo, o.knumo.view(), o.nbelm, o.knelm.view(), o.ksre.view(), o.ncourb,
                o.ndp, o.coef, o.tolsau, o.icod1, o.icod2);

@@ -12,6 +12,7 @@
 #include "model/records.hpp"
 #include "modules/records.hpp"
 #include "tests/fe/fe_fixture.hpp"
+#include "tests/modules/framed_records.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,19 +40,7 @@ Bytes ints(std::initializer_list<int32_t> values) {
     return w.bytes();
 }
 
-// The records of a file as written (big-endian, framed by their length).
-std::string framed(const std::vector<Bytes> &records) {
-    std::string out;
-    auto length = [&](std::size_t n) {
-        for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((n >> s) & 0xff);
-    };
-    for (const Bytes &r : records) {
-        length(r.size());
-        out.append(r.begin(), r.end());
-        length(r.size());
-    }
-    return out;
-}
+using testing::framed;
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 

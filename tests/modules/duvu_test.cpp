@@ -62,15 +62,6 @@ class Duvu : public testing::ModuleRun {
         start();
     }
 
-    // A data file of the given text, open on the data unit at its start.
-    void open_data(const std::string &text) {
-        write_file("etude_calc.data", text);
-        int32_t unit = 0;
-        ficouv("data", unit);
-        cjdd.unit = unit;
-        esexe.data_unit = unit;
-    }
-
     // The next line of the data file as it stands.
     std::string next_line() {
         std::string line;

@@ -12,6 +12,7 @@
 #include "model/records.hpp"
 #include "modules/records.hpp"
 #include "tests/fe/fe_fixture.hpp"
+#include "tests/modules/framed_records.hpp"
 #include "tests/modules/module_run.hpp"
 
 #include <gtest/gtest.h>
@@ -23,19 +24,7 @@
 namespace voran {
 namespace {
 
-// Writes records (big-endian, framed by their length) to a file.
-std::string framed(const std::vector<std::vector<unsigned char>> &records) {
-    std::string out;
-    auto length = [&](std::size_t n) {
-        for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((n >> s) & 0xff);
-    };
-    for (const auto &r : records) {
-        length(r.size());
-        out.append(r.begin(), r.end());
-        length(r.size());
-    }
-    return out;
-}
+using testing::framed;
 
 std::vector<unsigned char> reals(int32_t count_word, const std::vector<double> &values, bool with_count = true) {
     BigEndianWriter w;

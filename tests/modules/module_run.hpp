@@ -75,6 +75,15 @@ class ModuleRun : public Sandbox {
         }
     }
 
+    // A data file of the given text, open on the data unit at its start.
+    void open_data(const std::string &text) {
+        write_file("etude_calc.data", text);
+        int32_t unit = 0;
+        ficouv("data", unit);
+        cjdd.unit = unit;
+        esexe.data_unit = unit;
+    }
+
     // The data file of an EXEC run of the modules given, open on the data
     // unit past its run word, as the loop finds it.
     void open_exec_data(const std::string &modules) {
