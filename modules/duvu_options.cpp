@@ -68,7 +68,7 @@ void check_range(std::string_view option, std::string_view name, int32_t value, 
 }
 
 // The files the option list opens for reading and the files it names for
-// writing, so that neither becomes the other.
+// writing, so that no file is both, nor written by two options.
 struct ListFiles {
     std::vector<std::string> read, written;
 
@@ -85,10 +85,15 @@ struct ListFiles {
     // A written file that ficndo has not checked (PRS, opened later).
     void named_for_writing(const std::string &name) {
         const std::string file = trim(name);
-        if (among(read, file) || is_read_or_open_by_run(file)) refuse_output_over_input(kRoutine, file);
+        if (among(read, file) || among(written, file) || is_read_or_open_by_run(file))
+            refuse_output_over_input(kRoutine, file);
         written.push_back(file);
     }
-    void opened_for_writing(const std::string &name) { written.push_back(trim(name)); }
+    void opened_for_writing(const std::string &name) {
+        const std::string file = trim(name);
+        if (among(written, file)) refuse_output_over_input(kRoutine, file);
+        written.push_back(file);
+    }
     std::vector<int32_t> units; // the units this option list opened
 };
 

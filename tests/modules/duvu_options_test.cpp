@@ -387,6 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"SfcOverIni", "INI\nstage1.rst\nSFC\n1 1 1\nstage1.rst\n", "1001", "is read or written"},
         Refusal{"PrsOverIni", "INI\nstage1.rst\nPRS\nstage1.rst\n", "1001", "is read or written"},
         Refusal{"IniOverPrs", "PRS\nstage1.rst\nINI\nstage1.rst\n", "1001", "is read or written"},
+        Refusal{"StkOverPrs", "PRS\nout.bin\nSTK\nout.bin\n", "1001", "out.bin is read or written"},
         Refusal{"StkOverTheDataFile", "STK\netude_calc.data\n", "1001", "is read or written"},
         Refusal{"PrsOverTheListing", "PRS\netude_calc.list\n", "1001", "is read or written"}),
     [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
