@@ -77,7 +77,8 @@ void allocate_arrays(int32_t npas1, int32_t ncond) {
     using voran::fresh_array;
     const int64_t ndlt = codl.ndlt, nelt = elem.nelt, nnt = codl.nnt, m = asse.ndle, nsig = cont.nsig;
     for (auto *a : {&vum, &vdum, &vfm, &vtrav}) fresh_array(*a, ndlt);
-    fresh_array(vfg, std::max<int64_t>(npas1, ndlt));
+    // vfg also receives the NDIM x NNT displacements of the final state.
+    fresh_array(vfg, std::max<int64_t>({npas1, ndlt, int64_t{codl.ndim} * nnt}));
     fresh_array(vft, int64_t{npas1} * cchar.nchar);
     vft.fill(1.0);
     fresh_array(vtemps, npas1);
@@ -85,7 +86,7 @@ void allocate_arrays(int32_t npas1, int32_t ncond) {
     fresh_array(vcond, int64_t{ncond} * npas1);
     fresh_array(ksre, npas1);
     ksre.fill(1);
-    fresh_array(ktrav, std::max(ndlt, nelt));
+    fresh_array(ktrav, std::max({ndlt, nelt, nnt}));
     fresh_array(vknd, reso.neq);
     fresh_array(keb, 501);
     fresh_array(kpb, 500);
@@ -125,16 +126,31 @@ void read_cft() {
 
 void read_lim() {
     using namespace csli_m;
+    const RecordPlace place{"CSLI", "LIM "};
     const int32_t npas1 = options.npas1, nset = condt.nset, ncond = options.ncond;
-    FArray<double> table;
-    read_new_array(RecordPlace{"CSLI", "LIM "}, "TABLEAUX KCOND / VCOND", table, 2 * int64_t{nset} * npas1);
-    for (int32_t i = 1; i <= nset; ++i) {
-        const int64_t row = 2 * int64_t(i - 1) * npas1;
-        for (int32_t j = 1; j <= npas1; ++j) {
-            kcond(i + int64_t(j - 1) * ncond) = static_cast<int32_t>(table(row + j));
-            vcond(i + int64_t(j - 1) * ncond) = table(row + npas1 + j);
-        }
+    // Per set, its NPAS1 flags then its NPAS1 multipliers, all in one read.
+    std::vector<int32_t> flags;
+    std::vector<double> factors;
+    const char *label = "TABLEAUX KCOND / VCOND";
+    const int64_t n = 2 * int64_t{nset} * npas1;
+    if (n < 1) {
+        // No set: the record's line is still consumed.
+        read_array(place, label, FView<double>(), 0);
+    } else {
+        const int st = lread_each(esexe.data_unit, n, [&](int64_t i) {
+            return (i - 1) / npas1 % 2 == 0 ? FRef(flags.emplace_back()) : FRef(factors.emplace_back());
+        });
+        if (st != IO_OK) record_failed(place, label, st);
+        // A '/' ends the list early: the rest stays 0.
+        flags.resize(std::size_t(n / 2), 0);
+        factors.resize(std::size_t(n / 2), 0.0);
     }
+    for (int32_t i = 1; i <= nset; ++i)
+        for (int32_t j = 1; j <= npas1; ++j) {
+            const std::size_t k = std::size_t(i - 1) * std::size_t(npas1) + std::size_t(j - 1);
+            kcond(i + int64_t(j - 1) * ncond) = flags[k];
+            vcond(i + int64_t(j - 1) * ncond) = factors[k];
+        }
     afflbl(2);
     afvali("NBRFONCLIM", nset, 55, 11);
     afflbl(1);
@@ -151,6 +167,12 @@ void read_lim() {
 // Head (last unknown) of node n, 0 for a node without degrees of freedom.
 int32_t head_dof(int32_t n) {
     return model::kdlnc(n + 1) > model::kdlnc(n) ? model::kdlnc(n) + codl.ndim + 1 : 0;
+}
+
+// The heads of the nodes, node by node, into the solution.
+void set_heads(const FArray<double> &heads) {
+    for (int32_t n = 1; n <= codl.nnt; ++n)
+        if (const int32_t d = head_dof(n); d != 0) csli_m::vum(d) = heads(n);
 }
 
 // One unformatted record of n reals from the existing file named on the next
@@ -181,11 +203,12 @@ void read_inh() {
     int32_t m3 = 0;
     read_values(place, "M3", m3);
     switch (m3) {
-    case 0:
-        read_array(place, "VDUM(I),I=1,NNT", vdum.view(), nnt);
-        for (int32_t n = 1; n <= nnt; ++n)
-            if (const int32_t d = head_dof(n); d != 0) vum(d) = vdum(n);
+    case 0: {
+        FArray<double> heads;
+        read_new_array(place, "VDUM(I),I=1,NNT", heads, nnt);
+        set_heads(heads);
         break;
+    }
     case 1: {
         double h = 0.0;
         read_values(place, "VUH0", h);
@@ -218,11 +241,12 @@ void read_inh() {
         }
         break;
     }
-    case 3:
-        read_file_values(vdum.view(), nnt, "INH");
-        for (int32_t n = 1; n <= nnt; ++n)
-            if (const int32_t d = head_dof(n); d != 0) vum(d) = vdum(n);
+    case 3: {
+        FArray<double> heads(std::max(nnt, 1));
+        read_file_values(heads.view(), nnt, "INH");
+        set_heads(heads);
         break;
+    }
     default:
         break;
     }
@@ -236,13 +260,16 @@ void read_inu() {
     read_values(place, "M3", m3);
     if (m3 < 0) return;
     const int64_t ndlu = int64_t{ndim} * nnt;
-    if (m3 == 0)
-        read_array(place, "VDUM(I),I=1,NDLU", vdum.view(), ndlu);
-    else
-        read_file_values(vdum.view(), ndlu, "INU");
+    FArray<double> values;
+    if (m3 == 0) {
+        read_new_array(place, "VDUM(I),I=1,NDLU", values, ndlu);
+    } else {
+        values.allocate(std::max<int64_t>(ndlu, 1));
+        read_file_values(values.view(), ndlu, "INU");
+    }
     for (int32_t n = 1; n <= nnt; ++n) {
         if (head_dof(n) == 0) continue;
-        for (int32_t d = 1; d <= ndim; ++d) vum(model::kdlnc(n) + d) = vdum(int64_t(n - 1) * ndim + d);
+        for (int32_t d = 1; d <= ndim; ++d) vum(model::kdlnc(n) + d) = values(int64_t(n - 1) * ndim + d);
     }
 }
 

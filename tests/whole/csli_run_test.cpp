@@ -270,6 +270,23 @@ TEST(CsliRun, SwitchedSetMatchesTwoChainedModules) {
     keep_on_failure(s);
 }
 
+// The same switched history with the matrix in blocks on the work file:
+// the same factors, bit for bit.
+TEST(CsliRun, BlockedSkylineGivesTheInMemoryState) {
+    const Column m(2);
+    const std::string data = column_data(
+        m, csli(40, "0. 39*0.001", "INC\nLIM\n40*1 40*1. 20*1 20*0 40*1.\n" + kStk));
+    const Study memory = run_voran(data);
+    ASSERT_EQ(memory.exit_status, 0) << memory.screen;
+    EXPECT_TRUE(has(memory.read("etude_calc.list"), "ONE MATRIX IN MEMORY"));
+    const Study blocks = run_voran_with(data, {{"DEDIVA", "1500 20000\n"}});
+    ASSERT_EQ(blocks.exit_status, 0) << blocks.screen;
+    EXPECT_TRUE(has(blocks.read("etude_calc.list"), "BLOCK STORAGE")) << blocks.read("etude_calc.list");
+    for (const char *name : {"heads.stk", "disp.stk"}) EXPECT_EQ(blocks.read(name), memory.read(name)) << name;
+    keep_on_failure(memory);
+    keep_on_failure(blocks);
+}
+
 TEST(CsliRun, FinalStateFilesHoldOneRecordOfTheModelSize) {
     const Column m(2);
     const Study s = run_voran(column_data(m, csli(3, "0. 2*0.01", kStk)));
@@ -334,12 +351,19 @@ TEST(CsliRun, RefusesValuesThatWouldDivideByZeroOrCorruptTheResults) {
         {"DT < 0", "CSLI\n0\n0. 0. 0.\n2\n0. -0.1\n"},
         {"ISRC < 0", "CSLI\n0\n0. 0. 0.\n2\n0. 0.1\nSRE\n1 1\n-1\n"},
     };
-    for (const Refusal &c : cases) {
-        const Study s = run_voran(column_data(m, c.csli_data));
-        EXPECT_EQ(s.exit_status, 1) << c.what;
-        EXPECT_TRUE(has(s.read("etude_calc.mesg"), "1001")) << c.what;
+    const auto expect_refused = [](const std::string &data, const std::string &what) {
+        const Study s = run_voran(data);
+        EXPECT_EQ(s.exit_status, 1) << what;
+        EXPECT_TRUE(has(s.read("etude_calc.mesg"), "1001")) << what;
         keep_on_failure(s);
-    }
+    };
+    for (const Refusal &c : cases) expect_refused(column_data(m, c.csli_data), c.what);
+    // No permeability: the head scale sqrt(cock(1) / cock(2)) is undefined.
+    std::string data = column_data(m, csli(2, "0. 0.1", ""));
+    const size_t at = data.find("1.E-2 1.E-2 0.");
+    ASSERT_NE(at, std::string::npos);
+    data.replace(at, 14, "0. 0. 0.");
+    expect_refused(data, "k = 0");
 }
 
 } // namespace
