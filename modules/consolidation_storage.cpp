@@ -20,6 +20,7 @@
 #include "output/records.hpp"
 #include "output/results_file.hpp"
 
+#include <climits>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,7 @@ void store_fields(const StepStorage &s, double time) {
     }
     pargrp(s.vtrav, s.tabsp, s.ktrav, 0, 1);
     const int64_t nvalues = int64_t{cont.nsig} * elem.nelt;
+    if (nvalues > INT32_MAX) gsterr("SOCSLI", 9999, 1);
     if (sequential_file()) resu_real_table("CONTR & GRAD & VITS", s.vcoel, static_cast<int32_t>(nvalues));
     siggrp(s.vcoel, s.tabsp, 1);
 }
