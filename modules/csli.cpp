@@ -81,7 +81,6 @@ void allocate_arrays(int32_t npas1, int32_t ncond) {
     fresh_array(vfg, std::max<int64_t>({npas1, ndlt, int64_t{codl.ndim} * nnt}));
     fresh_array(vft, int64_t{npas1} * cchar.nchar);
     vft.fill(1.0);
-    fresh_array(vtemps, npas1);
     fresh_array(kcond, int64_t{ncond} * npas1);
     fresh_array(vcond, int64_t{ncond} * npas1);
     fresh_array(ksre, npas1);
@@ -322,15 +321,14 @@ void read_options() {
     }
 }
 
+// The time list, read as it comes (a wild NPAS1 stops at the end of the
+// file, before the arrays of its size are allocated).
 void read_time_list(int32_t npas1) {
     using namespace csli_m;
-    read_array(kPlace, "VTEMPS(I),I=1,NPAS1", vtemps.view(), npas1);
+    read_new_array(kPlace, "VTEMPS(I),I=1,NPAS1", vtemps, npas1);
     // The steps divide by their length (head scale, reuse test).
     for (int32_t j = 2; j <= npas1; ++j)
         if (!(vtemps(j) > 0.0)) refuse_real_value("EXCSLI", "DT", vtemps(j));
-    if (typex.value == 1) return;
-    fwrite(esexe.listing_unit, "(//,10X,'T0,DT(I),I=1,NPAS :',/)");
-    imprva(npas1, vtemps.view());
 }
 
 // The files the module opens for itself: the saved diagonal, the matrix
@@ -383,6 +381,7 @@ void blcsli() {
         csli.npas = npas1 - 1;
         options.npas1 = npas1;
         options.ncond = condt.nset != 0 ? condt.nset : 1;
+        read_time_list(npas1);
         afvali("PARAMNPAS1", npas1, 55, 11);
         afvali("NOMBRDEPAS", csli.npas, 55, 11);
         afflbl(1);
@@ -419,7 +418,10 @@ void excsli(int32_t npas1, int32_t ncond) {
     kcond.fill(1);
     vcond.fill(1.0);
 
-    read_time_list(npas1);
+    if (typex.value != 1) {
+        fwrite(esexe.listing_unit, "(//,10X,'T0,DT(I),I=1,NPAS :',/)");
+        imprva(npas1, vtemps.view());
+    }
     read_options();
     if (typex.value == 1) excsli_steps();
 }

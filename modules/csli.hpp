@@ -33,7 +33,8 @@ void release_all();
 } // namespace csli_m
 
 void blcsli();
-// Reads the time list and the options; in an "EXEC" run computes the steps.
+// Echoes the time list (read by the driver) in a "TEST" run, reads the
+// options; in an "EXEC" run computes the steps.
 void excsli(int32_t npas1, int32_t ncond);
 // The time stepping of an "EXEC" run, after the data.
 void excsli_steps();
