@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -285,6 +286,45 @@ TEST(CsliRun, BlockedSkylineGivesTheInMemoryState) {
     for (const char *name : {"heads.stk", "disp.stk"}) EXPECT_EQ(blocks.read(name), memory.read(name)) << name;
     keep_on_failure(memory);
     keep_on_failure(blocks);
+}
+
+// Initial values without a step: the values of INH and INU, then the
+// prescribed values of time index 1 over them (the top head 0, the lateral
+// displacements 0, the base fixed).
+TEST(CsliRun, InitialValuesOfInhAndInu) {
+    const Column m(2);
+    const int nnt = int(m.nodes.size());
+    std::string per_node, per_dof;
+    for (int n = 1; n <= nnt; ++n) per_node += std::to_string(0.5 * n) + ' ';
+    for (int k = 1; k <= 2 * nnt; ++k) per_dof += std::to_string(1e-3 * k) + ' ';
+    struct Case {
+        std::string what, options;
+        std::function<double(int)> head;
+        std::function<double(int, int)> displacement;
+    };
+    const auto zero = [](int, int) { return 0.0; };
+    const Case cases[] = {
+        {"INH 0", "INH\n0\n" + per_node + '\n', [](int n) { return 0.5 * n; }, zero},
+        {"INH 1", "INH\n1\n5.\n", [](int) { return 5.0; }, zero},
+        {"INH 2", "INH\n2\n1 1 7.\n", [](int) { return 7.0; }, zero},
+        {"INH 4, then INH 1", "INH\n4\nINH\n1\n2.\n", [](int) { return 2.0; }, zero},
+        {"INU 0", "INU\n0\n" + per_dof + '\n', [](int) { return 0.0; },
+         [&](int n, int d) { return d == 1 || m.height(n) == 0.0 ? 0.0 : 1e-3 * (2 * (n - 1) + d); }},
+        {"INU -1", "INU\n-1\n", [](int) { return 0.0; }, zero},
+    };
+    const auto top = m.top();
+    for (const Case &c : cases) {
+        const FinalState f = run_column(m, 1, "0.", c.options + kStk);
+        ASSERT_EQ(f.heads.size(), size_t(nnt)) << c.what;
+        ASSERT_EQ(f.displacements.size(), size_t(2 * nnt)) << c.what;
+        for (int n = 1; n <= nnt; ++n) {
+            const bool drained = std::find(top.begin(), top.end(), n) != top.end();
+            EXPECT_NEAR(f.heads[size_t(n - 1)], drained ? 0.0 : c.head(n), 1e-12) << c.what << " node " << n;
+            for (int d = 1; d <= 2; ++d)
+                EXPECT_NEAR(f.displacements[size_t(2 * (n - 1) + d - 1)], c.displacement(n, d), 1e-12)
+                    << c.what << " node " << n << " component " << d;
+        }
+    }
 }
 
 TEST(CsliRun, FinalStateFilesHoldOneRecordOfTheModelSize) {
