@@ -1,6 +1,7 @@
 #include "model/data_records.hpp"
 
 #include "kernel/arrlec.hpp"
+#include "kernel/drivers.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
@@ -105,6 +106,20 @@ bool next_data_line(std::string &text) {
     int32_t n = 0;
     rlig("d", text, n);
     return n != 0;
+}
+
+bool next_option_line(std::string &text) {
+    const int32_t unit = esexe.data_unit;
+    std::string raw;
+    do {
+        if (io_read_line(unit, raw) != IO_OK) return false;
+    } while (raw.find_first_not_of(' ') == std::string::npos);
+    io_backspace(unit);
+    // The module loop reads a keyword as the record's first four characters.
+    std::string word = raw.substr(0, std::min<std::size_t>(raw.size(), 4));
+    word.resize(4, ' ');
+    if (word == "STOP" || find_module(word) != nullptr) return false;
+    return next_data_line(text);
 }
 
 } // namespace voran

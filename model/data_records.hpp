@@ -46,6 +46,12 @@ void read_head_and_list(const RecordPlace &place, std::string_view label, const 
 // The next non-blank line of the data file, left-adjusted in 128 columns
 // (an option line of a module); false at the end of the file.
 bool next_data_line(std::string &text);
+// The next option line of a module that reads three-letter options (CSLI,
+// VUDI, DMGE), as next_data_line gives it; false at the end of the file and
+// when the line's first four characters, as the module loop reads them, are
+// a module keyword or STOP: that line is left for the module loop, so that a
+// following LIMI is not taken for the option LIM.
+bool next_option_line(std::string &text);
 // True when a non-blank record follows on the data file before its end (an
 // option's optional record); the file is left where it was.
 bool data_record_follows();

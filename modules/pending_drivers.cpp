@@ -12,7 +12,6 @@ void blvizu() { rnsvor("VIZU"); }
 void bldtth() { rnsvor("DTTH"); }
 void blgels() { rnsvor("GELS"); }
 void blvizo() { rnsvor("VIZO"); }
-void blcsli() { rnsvor("CSLI"); }
 void blvudi() { rnsvor("VUDI"); }
 void bldmge() { rnsvor("DMGE"); }
 void blmpli() { rnsvor("MPLI"); }

@@ -59,6 +59,25 @@ struct Dynir {
 };
 inline Dynir dynir;
 
+// Time steps NPAS = NPAS1 - 1 of the consolidation modules CSLI and VUDI.
+struct Csli {
+    int32_t npas = 0; // word 1
+};
+inline Csli csli;
+
+// Time steps NPAS = NPAS1 - 1 of the damage module DMGE.
+struct Dmge {
+    int32_t npas = 0; // word 1
+};
+inline Dmge dmge;
+
+// Units of the final-state files of VUDI (0: none).
+struct Fstk {
+    int32_t displacements = 0; // word 1: option STU
+    int32_t heads = 0;         // word 2: option STH
+};
+inline Fstk fstk;
+
 // 1 while a non-symmetric diffusion matrix is assembled.
 struct Dtnsym {
     int32_t value = 0; // word 1

@@ -1,0 +1,105 @@
+// Services shared by the consolidation and damage modules (CSLI, VUDI,
+// DMGE): the element force vectors, the prescribed values by penalty, the
+// storage of a time step and the check of the degree-of-freedom layout.
+// These modules keep every degree of freedom as an equation (equation i is
+// degree of freedom i) and carry NDIM + 1 unknowns at every node: the NDIM
+// displacements, then the hydraulic head (CSLI, VUDI) or the integrity
+// (DMGE).
+#pragma once
+
+#include "fe/integration.hpp"
+#include "kernel/array.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+namespace voran {
+
+// Refuses, naming it, a node whose degree-of-freedom count is neither 0 nor
+// NDIM + 1 (a node of a solid or beam group): the head rule of the penalty
+// and the final-state layouts would pick wrong entries.  Nodes without
+// degrees of freedom are left out of the computation and hold 0 in the
+// final-state files.  `routine` is named by the stop.
+void check_consolidation_dofs(std::string_view routine);
+
+// F (NDLT, cleared first) = the sum over the elements of the element
+// vectors of option icod, each element's values gathered from u by equation
+// number.  With icod 62 only the elements of the groups of material model 3
+// (word 1 of the group's integer properties) take part.  The model arrays
+// come from module `model`; the others are the caller's work arrays.
+// `routine` stands for libele (tests pass a family of their own).
+void mulns(FView<int32_t> kinte, FView<double> u, FView<double> vcore, FView<int32_t> kloce, FView<double> vke,
+           FView<double> vfe, FView<double> vint, FView<double> vdle, FView<double> f, FView<double> vnoli,
+           int32_t icod, ElementRoutine routine = nullptr);
+
+// Prescribed values by penalty (coefficient in record `penal`), from the
+// condt word 1 condition sets of the prescribed-conditions file; set i acts
+// when kcur(i) is 1, its values times vmult(i).  diag, u and r are indexed
+// by equation; iunit holds the unpenalised diagonal (one record of NEQ
+// reals).  Operations (mode):
+//   0  after an assembly: diagonal restored, diag(d) = penal and
+//      r(d) = (vmult value - u(d)) penal / N(d) at the applied DOFs; ifact 1
+//   1  on a factorised matrix: the same right-hand side; the diagonal is
+//      restored and penalised (ifact 1) only when kprev and kcur differ
+//   2  u(d) = vmult value
+//   3  the coefficient from the diagonal (restored from iunit when > 0),
+//      printed
+//   4  u(d) = vmult value penal / N(d)
+// N(d) is `scale` for a head (d a multiple of NDIM + 1), 1 otherwise.
+void pecsli(FView<double> diag, int32_t iunit, FView<double> u, FView<double> r, FView<double> vmult,
+            FView<int32_t> kprev, FView<int32_t> kcur, int32_t mode, int32_t &ifact, double scale);
+// VUDI's twin: the coefficient is 10^(trunc(log10 M) + 10), at most 10^18,
+// M the larger magnitude of the largest and the smallest diagonal term.
+void pecsnl(FView<double> diag, int32_t iunit, FView<double> u, FView<double> r, FView<double> vmult,
+            FView<int32_t> kprev, FView<int32_t> kcur, int32_t mode, int32_t &ifact, double scale);
+// DMGE's twin: N(d) = 1; operation 0 sets r(d) = penal vmult value; the
+// diagonal is restored only when iunit > 0; the coefficient is
+// 10^(trunc(S) / C + 15), S the sum of log10 |d| over the C non-zero terms,
+// printed only when MEXE >= 2.
+void pndmge(FView<double> diag, int32_t iunit, FView<double> u, FView<double> r, FView<double> vmult,
+            FView<int32_t> kprev, FView<int32_t> kcur, int32_t mode, int32_t &ifact);
+
+// The arrays a consolidation module hands to its step storage.
+struct StepStorage {
+    FView<int32_t> ksre;  // storage selection per time index (NPAS1)
+    FView<double> u;      // the solution (NDLT)
+    FView<double> vcoel;  // element results, cont word 1 per element
+    FView<double> w;      // real work, at least NDIM x NNT
+    FView<double> vtrav;  // real work, NDLT
+    FView<float> tabsp;   // 4-byte output buffer of the results file
+    FView<int32_t> ktrav; // integer work, at least NNT
+};
+
+// Step `step` (0: the initial state) of CSLI at time `time`: when ksre(step
+// + 1) > 0 the solution in global axes and the element results (cont word 1
+// per element) into the current result set of the direct-access file and,
+// when it is in use, the sequential results file (the step table first at
+// step 0).  At the last step (record csli) the final values of DOF NDIM + 1
+// of every node to unit iup and the displacements to unit iuu (0: none),
+// one record each.
+void socsli(const StepStorage &s, double time, int32_t step, int32_t iup, int32_t iuu);
+// The same for DMGE, with its step count (record dmge).
+void sodmge(const StepStorage &s, double time, int32_t step, int32_t iup, int32_t iuu);
+
+// The nodal norm of the plastic strains that VUDI stores: for each element
+// and node slot holding a node n, s = the sum of the squares of the nine
+// terms of the strain tensor of the slot (its 2 NDIM components gathered in
+// `strains`, cont word 1 / 2 values per element, slot after slot); where s
+// exceeds the single-precision 1e-20, sqrt(s) counts towards the node's mean.
+// norms(n) is that mean, 0 for a node no slot counted.
+void plastic_strain_norms(FView<double> strains, int32_t values_per_element, FView<double> norms);
+
+// VUDI's storage: socsli's (record csli, the final-state units of record
+// fstk) with VUDI's element values, cont word 1 = 4 NDIM pint word 1, taken
+// from the element plastic states (pinl words per element, after their first
+// cont word 1 values), and the "NormPlasticStrain" nodal field.  vplas is
+// used as scratch: the caller restores it from its copy vplas_copy.
+struct PlasticStorage {
+    FView<double> vplas, vplas_copy; // element states, pinl words per element
+    FView<int32_t> kinte;            // integration-data table
+    FView<int32_t> kloce;            // element work arrays of the nodal pass
+    FView<double> vcore, vdle, vint, vcone, vnoli;
+};
+void socsnl(const StepStorage &s, const PlasticStorage &p, double time, int32_t step);
+
+} // namespace voran
