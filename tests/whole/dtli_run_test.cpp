@@ -4,7 +4,7 @@
 // faces held at 0 (series solution), the steady start between faces at 0
 // and 100; the rebuilds of the step matrices counted by the penalty
 // coefficients printed; a face switched off by LIM against two runs chained
-// through STK and INI; the tables of a "TEST" run; NPAS1 refused below 1.
+// through STK and INI, in memory and in blocks; the tables of a "TEST" run; NPAS1 refused below 1.
 #include "diffusion_data.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
@@ -245,7 +245,19 @@ TEST(DtliRun, FaceSwitchedOffByLimMatchesTwoChainedRuns) {
     EXPECT_NEAR(b[size_t(right - 1)], 50.0, 1e-4);
     EXPECT_GT(std::fabs(a[size_t(right - 1)] - 50.0), 1.0);
     for (size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], c[k], 1e-10) << k;
+    EXPECT_NE(study.read("etude_calc.list").find("ONE MATRIX IN MEMORY"), std::string::npos);
+    std::map<std::string, std::string> in_memory;
+    for (const char *name : {"a.stk", "b.stk", "c.stk"}) in_memory[name] = study.read(name);
     keep_on_failure(study);
+
+    // The same runs with the step matrices in blocks on their work files
+    // (a pool of 40 words: blocks of about 20 terms of a profile of 53).
+    const Study blocks = run_voran_with(data, {{"DEDIVA", "40 20000\n"}});
+    ASSERT_EQ(blocks.exit_status, 0) << blocks.screen;
+    EXPECT_NE(blocks.read("etude_calc.list").find("BLOCK STORAGE"), std::string::npos);
+    for (const char *name : {"a.stk", "b.stk", "c.stk"})
+        EXPECT_EQ(blocks.read(name), in_memory[name]) << name;
+    keep_on_failure(blocks);
 }
 
 // ------------------------------------------------------------ data checks
