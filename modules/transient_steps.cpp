@@ -96,9 +96,12 @@ void read_group_values(const StepReader &reader, const RecordPlace &place, FView
         for (int32_t p = model::kpnte(e); p < model::kpnte(e + 1); ++p) {
             const int32_t n = model::knte(p);
             if (n < 1 || n > codl.nnt) continue; // empty node slot
+            // The node's unknown: its first degree of freedom (the node
+            // number itself when every node carries one).
+            if (model::kdlnc(n + 1) <= model::kdlnc(n)) continue;
             if (i < set_by[static_cast<std::size_t>(n)]) continue;
             set_by[static_cast<std::size_t>(n)] = i;
-            vum(n) = vfg(i);
+            vum(model::kdlnc(n) + 1) = vfg(i);
         }
     }
 }
