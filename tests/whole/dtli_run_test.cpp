@@ -4,7 +4,9 @@
 // faces held at 0 (series solution), the steady start between faces at 0
 // and 100; the rebuilds of the step matrices counted by the penalty
 // coefficients printed; a face switched off by LIM against two runs chained
-// through STK and INI, in memory and in blocks; the tables of a "TEST" run; NPAS1 refused below 1.
+// through STK and INI, in memory and in blocks; a steady state under a
+// constant source kept by the steps; the tables of a "TEST" run; NPAS1
+// below 1 and step lengths not positive refused.
 #include "diffusion_data.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
@@ -277,13 +279,26 @@ TEST(DtliRun, TestRunPrintsTheTablesOfTheOptionBlocks) {
     keep_on_failure(study);
 }
 
-TEST(DtliRun, FewerThanOneTimePointIsRefused) {
-    const Study study = run_voran("EXEC\n" + bar_model() + "DTLI\n0\n0\n0.\nSTOP\n");
-    EXPECT_NE(study.exit_status, 0);
-    const std::string listing = study.read("etude_calc.list");
-    EXPECT_NE(listing.find("NPAS1 ="), std::string::npos) << listing;
-    EXPECT_NE(study.read("etude_calc.mesg").find("1001"), std::string::npos);
-    keep_on_failure(study);
+// Fewer than one time point, and a step length that is not positive (the
+// capacity term C / DT has no meaning), stop the run.
+TEST(DtliRun, BadTimePointsAreRefused) {
+    struct Case {
+        const char *name;
+        std::string module;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"no time point", "DTLI\n0\n0\n0.\n", "NPAS1 ="},
+        {"zero step", dtli(0, {0.1, 0.0}, ""), "DT = "},
+        {"negative step", dtli(0, {-0.1}, ""), "DT = "},
+    };
+    for (const Case &c : cases) {
+        const Study study = run_voran("EXEC\n" + bar_model() + c.module + "STOP\n");
+        EXPECT_NE(study.exit_status, 0) << c.name;
+        EXPECT_NE(study.read("etude_calc.list").find(c.message), std::string::npos) << c.name;
+        EXPECT_NE(study.read("etude_calc.mesg").find("1001"), std::string::npos) << c.name;
+        keep_on_failure(study);
+    }
 }
 
 } // namespace
