@@ -103,7 +103,8 @@ int main(int argc, char **argv) {
         for (int32_t s = 0; s <= steps; ++s) w.add(s == 0 || s == steps ? 1 : 0);
     }
     out << "0\nSTOP\n";
-    write_sizing(dir, lva_for(p, path, 0), 20000);
+    // The element work tables of ELEM take a few words per element.
+    write_sizing(dir, lva_for(p, path, 0), std::max<int64_t>(20000, 6 * nelt + 1000));
     std::printf("%lld equations, profile %lld terms (mean height %lld), %s\n", static_cast<long long>(p.neq),
                 static_cast<long long>(p.terms), static_cast<long long>(p.hmean), path.c_str());
     return 0;
