@@ -15,7 +15,6 @@
 
 #include <cmath>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,9 +83,14 @@ std::map<int, double> printed_values(const std::string &listing, int step) {
     if (at == std::string::npos) return out;
     const size_t end = listing.find("R E S U L T", at);
     const std::string part = listing.substr(at + heading.size(), end == std::string::npos ? end : end - at);
-    static const std::regex pair(R"((\d+)\s+([-+]?\d\.\d+E[-+]\d+))");
-    for (std::sregex_iterator i(part.begin(), part.end(), pair), e; i != e; ++i)
-        out[std::stoi((*i)[1])] = std::stod((*i)[2]);
+    // Table lines: pairs of a node number and its value.
+    std::istringstream lines(part);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        int node = 0;
+        std::string value;
+        while (words >> node >> value && value.find('E') != std::string::npos) out[node] = std::stod(value);
+    }
     return out;
 }
 
