@@ -16,16 +16,8 @@ namespace voran {
 namespace {
 
 template <class T> void read_array_of(const RecordPlace &place, std::string_view label, FView<T> a, int64_t n) {
-    if (n < 1) {
-        // An empty list still takes its line, as an empty read does.
-        std::string line;
-        const int st = io_read_line(esexe.data_unit, line);
-        if (st != IO_OK) record_failed(place, label, st);
-        return;
-    }
-    VORAN_BOUNDS("read_array", n, 0, a.size());
-    const int st = lread_each(esexe.data_unit, n, [&](int64_t i) { return FRef(a(i)); });
-    if (st != IO_OK) record_failed(place, label, st);
+    if (n >= 1) VORAN_BOUNDS("read_array", n, 0, a.size());
+    read_each(place, label, n, [&](int64_t i) { return FRef(a(i)); });
 }
 
 template <class T> void read_new_array_of(const RecordPlace &place, std::string_view label, FArray<T> &a, int64_t n) {
@@ -63,6 +55,19 @@ bool data_record_follows() {
     while (!found && io_read_line(unit, line) == IO_OK) found = line.find_first_not_of(' ') != std::string::npos;
     io_seek(unit, place);
     return found;
+}
+
+void read_each(const RecordPlace &place, std::string_view label, int64_t n,
+               const std::function<FRef(int64_t)> &target_of) {
+    if (n < 1) {
+        // An empty list still takes its line, as an empty read does.
+        std::string line;
+        const int st = io_read_line(esexe.data_unit, line);
+        if (st != IO_OK) record_failed(place, label, st);
+        return;
+    }
+    const int st = lread_each(esexe.data_unit, n, target_of);
+    if (st != IO_OK) record_failed(place, label, st);
 }
 
 void read_record(const RecordPlace &place, std::string_view label, const FRefs &targets) {

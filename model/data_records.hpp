@@ -27,6 +27,11 @@ template <class... Ts> void read_values(const RecordPlace &place, std::string_vi
     read_record(place, label, detail::refs(targets...));
 }
 
+// Reads n values as one record (over as many lines as it needs) into the
+// targets that target_of(1..n) gives; a count below 1 still takes its line.
+void read_each(const RecordPlace &place, std::string_view label, int64_t n,
+               const std::function<FRef(int64_t)> &target_of);
+
 // Reads a(1..n) as one record (over as many lines as it needs).
 void read_array(const RecordPlace &place, std::string_view label, FView<int32_t> a, int64_t n);
 void read_array(const RecordPlace &place, std::string_view label, FView<double> a, int64_t n);

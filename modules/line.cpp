@@ -531,7 +531,7 @@ void write_real_record(int32_t unit, FView<double> v, int64_t n, std::string_vie
     if (io_write_record(unit, w.bytes()) != IO_OK) gsterr(routine, 9999, 1);
 }
 
-void rebuild_skyline_pointers(const char *routine) {
+void size_skyline_pointers() {
     const int64_t ndlt = codl.ndlt;
     if (!model::kld.allocated() || model::kld.size() < ndlt + 1) {
         model::kld.deallocate();
@@ -541,6 +541,10 @@ void rebuild_skyline_pointers(const char *routine) {
         model::knemm.deallocate();
         model::knemm.allocate(std::max<int64_t>(2 * int64_t{elem.nelt}, 1));
     }
+}
+
+void rebuild_skyline_pointers(const char *routine) {
+    size_skyline_pointers();
     FArray<int32_t> no_loce;
     crekld(model::knte, model::kpnte, model::kdlnc, model::kneq, model::kld, model::knemm, no_loce, reso);
     require_skyline_profile(routine);

@@ -161,6 +161,10 @@ void allocate_element_work(const ElementWorkArrays &w, int64_t ke_factor, int64_
 // nothing changed them; a profile too long for the skyline storage stops the
 // run in `routine`.
 void rebuild_skyline_pointers(const char *routine);
+// Room for the skyline pointers of every degree of freedom (model::kld) and
+// the equation range of every element (model::knemm), whatever an earlier
+// module left in them.
+void size_skyline_pointers();
 
 // The IGND,IIO record of option MUL into types::ignd and types::iio, read
 // with `place` for the report of a failed read; an end of the data file

@@ -7,7 +7,6 @@ namespace voran {
 void blvisc() { rnsvor("VISC"); }
 void bltact() { rnsvor("TACT"); }
 void bltcnl() { rnsvor("TCNL"); }
-void bldtli() { rnsvor("DTLI"); }
 void blvizu() { rnsvor("VIZU"); }
 void bldtth() { rnsvor("DTTH"); }
 void blgels() { rnsvor("GELS"); }

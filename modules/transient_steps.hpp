@@ -1,0 +1,113 @@
+// Time-stepping data shared by the transient diffusion modules (DTLI, VIZU,
+// DTTH, GELS, VIZO): the table of time points, the option blocks CFT, INI,
+// LIM, SRE and STK, the load vector at a time point and the output of one
+// time point.  Time point 1 is the initial time T0, time point I + 1 the end
+// of step I; the run has NPAS1 - 1 steps.  The arrays belong to each
+// module's work module; these routines work on views of them.
+#pragma once
+
+#include "kernel/array.hpp"
+#include "output/results_file.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+namespace voran {
+
+// The tables of a run, dimensioned by time point (views on the module's
+// arrays).
+struct StepTables {
+    int32_t npas1 = 0;    // time points, the initial one included
+    int32_t nchar = 0;    // load cases (cchar word 1)
+    int32_t ncset = 1;    // rows of the condition-set tables (condition_set_rows)
+    FView<double> vtemp;  // T0, then the step lengths DT(1..NPAS1 - 1)
+    FView<double> vft;    // VFT(J, I): multiplier of load case I at time point J (NPAS1 x NCHAR)
+    FView<int32_t> kcond; // KCOND(K, J): 1 when condition set K acts at time point J (NCSET x NPAS1)
+    FView<double> vcond;  // VCOND(K, J): multiplier of its prescribed values (NCSET x NPAS1)
+    FView<int32_t> ksre;  // KSRE(J) > 0: time point J is stored
+};
+
+// What the option blocks choose besides the tables.
+struct StepOptions {
+    int32_t iperm = 0;        // not 0: the run starts from the steady state
+    int32_t isrc = 0;         // element values stored per element at a stored time point (0: none)
+    int32_t storage_unit = 0; // the STK file (0: none), written with the state of the last time point
+};
+
+// The module that reads: its keyword (the module named by a read-error
+// stop), its execution routine (named by the other stops) and whether the
+// tables of CFT and LIM are printed (the module's first print option).
+struct StepReader {
+    std::string_view keyword;
+    std::string_view routine;
+    bool print_tables = false;
+};
+
+// The print options of a module's MEXE (capped at 15): its binary digits 1
+// to 4, the last three only when module IMPR asks for nodal (digit 2) or
+// element (digits 3 and 4) results.
+struct StepPrints {
+    bool tables = false;    // the tables of the option blocks
+    bool nodal = false;     // the nodal solution
+    bool gradients = false; // the element gradients
+    bool fluxes = false;    // the element fluxes
+};
+StepPrints step_prints(int32_t mexe);
+
+// NCSET: the condition sets of the prescribed-conditions file (condt word
+// 1), or 1 when there is none.
+int32_t condition_set_rows();
+
+// Reads the step table, one record of NPAS1 reals; a "TEST" run prints it.
+void read_step_table(const StepReader &reader, const StepTables &tables);
+
+// The defaults of the option blocks: every condition set acts at every time
+// point with multiplier 1 (VFT = 1 and KSRE = 1 are set at allocation).
+void set_condition_defaults(const StepTables &tables);
+
+// Reads option blocks until a line opens none (or the file ends); that line
+// is left for the module loop.  vum (NDLT) takes the initial state given by
+// INI; vfg (the larger of NPAS1 and NDLT) and ktrav (the larger of NELT and
+// NNT) are scratch.  A repeated block replaces the earlier one's data.
+void read_option_blocks(const StepReader &reader, const StepTables &tables, StepOptions &options,
+                        FView<double> vum, FView<double> vfg, FView<int32_t> ktrav);
+
+// The load vector at time point j: the sum over the load cases of VFT(j, I)
+// times the case's vector (NDLT values) read from the load-case file; 0
+// without load cases.  vfg is scratch; a failed read stops the run in
+// `routine`.
+void load_vector(std::string_view routine, const StepTables &tables, int32_t j, FView<double> vfm,
+                 FView<double> vfg);
+
+// The results file's module head (marked steady state when NPAS1 = 1) and
+// the integration data of every element.
+void start_step_results(std::string_view keyword, int32_t npas1, FView<double> vint, FView<int32_t> kinte);
+
+// The heading of the initial state ("INITIAL CONDITIONS" and step 0 at T0)
+// and of the time point that ends step `step`.
+void print_initial_heading(double t0);
+void print_step_heading(int32_t step, double t);
+
+// The arrays of the output of a time point.
+struct StepOutputArrays {
+    FView<int32_t> kinte, kloce, ktrav;
+    FView<double> vint, vcore, vdle, vke;
+    FView<double> vcone, vvite; // one element's gradients and fluxes
+    FView<double> vcoel, vvit;  // the gradients and fluxes of all elements
+    FView<double> vcont;        // nodal table of the printers (NNT x cont word 2)
+    FView<float> tabsp;         // buffer of the results-file writers
+};
+
+// The output of the state vum at time t, time point step + 1: the nodal
+// print, the element gradients and fluxes (computed when printed or
+// stored), the "TimeStep" set of a stored time point and, at the last step,
+// the STK file.  header: the result-set header of the run (its real 1 takes
+// t).
+void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
+                 const StepTables &tables, FView<double> vum, double t, int32_t step, const StepOutputArrays &a,
+                 ResultsHeader &header);
+
+// Closes the STK file once the run has written it.
+void close_storage_file(StepOptions &options);
+
+} // namespace voran
