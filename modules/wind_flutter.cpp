@@ -9,12 +9,13 @@
 // where it changes sign.  The roots are found mode by mode by a secant
 // iteration started at p = i omega_i, for trial speeds U at 1000 m height.
 //
-// Self-excited forces per unit length on a section of width B, in a wind of
-// speed Ueff across it, at reduced frequency K = B omega / Ueff:
-//   drag  D = q Ueff K (P1 v' + P5 w' + P2 B a') + q Ueff^2 K^2 (P4 v / B + P6 w / B + P3 a)
-//   lift  L = ... with H5, H1, H2 and H6, H4, H3, moment with B A5, B A1, B^2 A2 and A6, A4, B A3,
-// q = RHO B / 4, the derivatives taken at the reduced speed 2 pi U / (B omega),
-// lumped half to each end (v, w, rotation about the beam axis).
+// Self-excited forces of a beam of length L and width B, in the wind speed
+// Ueff across its section, at reduced frequency K = B omega / Ueff, with
+// q = RHO B / 4 and the flutter derivatives at reduced speed 2 pi U / (B omega):
+//   damping   (K q Ueff L)   [P1 P5 P2 B; H5 H1 H2 B; A5 B A1 B A2 B^2]
+//   stiffness (K^2 q Ueff^2 L) [P4/B P6/B P3; H6/B H4/B H3; A6 A4 A3 B]
+// on the motions (v, w, rotation about the beam axis) of each end, rows the
+// drag, the lift and the moment.
 #include "modules/zeze.hpp"
 
 #include "kernel/fortio/format.hpp"
@@ -172,7 +173,9 @@ void calflot(int32_t &iunit, int32_t nvalp) {
     wlig("e", " ");
     wlig("e", "  Calcul des vitesses critiques de flottement");
     wlig("e", " ");
-    const Flutter search{nvalp, {vkgda.view(), vkgsa.view(), vkgia.view()}, {vkgdb.view(), vkgsb.view(), vkgib.view()}};
+    const Flutter search{nvalp,
+                         {vkgda.view(), vkgsa.view(), vkgia.view()},
+                         {vkgdb.view(), vkgsb.view(), vkgib.view()}};
     const int32_t lu = esexe.listing_unit, indref = profi.indref;
     for (int32_t i = 1; i <= nvalp; ++i) {
         const double omega = std::sqrt(valp(i));
@@ -281,18 +284,20 @@ void interp2(FView<double> x, FView<double> y, double xv, int32_t n, double &val
 }
 
 void prodmat(FView<double> r, FView<double> a, FView<double> g, int32_t n, int32_t m) {
-    // W = A R, then G += R^T W.
-    std::vector<double> w(static_cast<std::size_t>(m) * static_cast<std::size_t>(n), 0.0);
+    // W = A R (m x n), then G += R^T W.
+    FArray<double> work(int64_t{m} * n);
+    const FView<double> w = work.view();
+    work.fill(0.0);
     for (int32_t j = 1; j <= n; ++j)
         for (int32_t k = 1; k <= m; ++k) {
             const double rkj = r(k, j, m);
             if (rkj == 0.0) continue;
-            for (int32_t i = 1; i <= m; ++i) w[std::size_t(i - 1) + std::size_t(j - 1) * std::size_t(m)] += a(i, k, m) * rkj;
+            for (int32_t i = 1; i <= m; ++i) w(i, j, m) += a(i, k, m) * rkj;
         }
     for (int32_t j = 1; j <= n; ++j)
         for (int32_t i = 1; i <= n; ++i) {
             double sum = 0.0;
-            for (int32_t k = 1; k <= m; ++k) sum += r(k, i, m) * w[std::size_t(k - 1) + std::size_t(j - 1) * std::size_t(m)];
+            for (int32_t k = 1; k <= m; ++k) sum += r(k, i, m) * w(k, j, m);
             g(i, j, n) += sum;
         }
 }
@@ -324,6 +329,7 @@ void callu(FView<double> z, int32_t n, int32_t ld, FView<int32_t> indx, Complex 
     auto put = [&](int32_t i, int32_t j, Complex v) { set_centry(z, i, j, ld, v); };
     std::vector<double> scale(static_cast<std::size_t>(n) + 1);
     d = Complex(1.0, 0.0);
+    flag = 1;
     for (int32_t i = 1; i <= n; ++i) {
         double big = 0.0;
         for (int32_t j = 1; j <= n; ++j) big = std::max(big, std::abs(at(i, j)));
@@ -332,7 +338,6 @@ void callu(FView<double> z, int32_t n, int32_t ld, FView<int32_t> indx, Complex 
             return;
         }
         scale[std::size_t(i)] = 1.0 / big;
-        flag = 1;
     }
     for (int32_t j = 1; j <= n; ++j) {
         for (int32_t i = 1; i < j; ++i) {

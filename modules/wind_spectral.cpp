@@ -24,6 +24,7 @@
 #include "model/model.hpp"
 #include "model/records.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -84,11 +85,12 @@ void dencoor(const WindAxes &dvent, double f, int32_t nvalp, const std::vector<i
     // W3 = W2 Sw on the beam translations, into vmtrav2.
     const FView<double> w3 = vmtrav2.view();
     effacerc(w3, nvalp, neq);
+    PointSpectra kept;
     for (const int32_t s : translations)
         for (const int32_t r : translations) {
             if (kcmp(r) != kcmp(s)) continue;
             double sw = 0.0;
-            denspec(dvent, f, knde(r), knde(s), kcmp(s), sw);
+            denspec(dvent, f, knde(r), knde(s), kcmp(s), sw, &kept);
             if (sw == 0.0) continue;
             for (int32_t j = 1; j <= nvalp; ++j)
                 set_centry(w3, j, s, nvalp, centry(w3, j, s, nvalp) + centry(w2, j, r, nvalp) * sw);
@@ -203,7 +205,8 @@ void conimp(double f, FView<double> k, FView<double> m, FView<double> c, FView<d
     for (int32_t l = 1; l <= n; ++l)
         for (int32_t j = 1; j <= n; ++j)
             set_centry(z, j, l, n,
-                       Complex(k(j, l, n) - b(j, l, n) - omega * omega * m(j, l, n), omega * (c(j, l, n) - a(j, l, n))));
+                       Complex(k(j, l, n) - b(j, l, n) - omega * omega * m(j, l, n),
+                               omega * (c(j, l, n) - a(j, l, n))));
 }
 
 void invmatc(FView<double> z, FView<double> h, int32_t n, FView<int32_t> indx) {

@@ -14,6 +14,7 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
+#include "model/records.hpp"
 #include "model/model.hpp"
 
 #include <cmath>
@@ -66,6 +67,27 @@ int32_t spectrum_type(int32_t zone) {
     stop_at_once(fformat("('TYPE DE SPECTRE',I4,' NON-DEFINI')", shown), 1001);
 }
 
+// The spectra of `node` for type t, from `kept` when it holds them.
+const std::array<double, 3> &spectra_of(int32_t t, double n, int32_t node, std::array<double, 3> &own,
+                                        PointSpectra *kept) {
+    if (kept == nullptr) {
+        node_spectra(t, n, node, own);
+        return own;
+    }
+    const std::size_t nnt = static_cast<std::size_t>(codl.nnt);
+    if (kept->n != n || kept->known.size() != 5 * nnt) {
+        kept->n = n;
+        kept->values.resize(5 * nnt);
+        kept->known.assign(5 * nnt, false);
+    }
+    const std::size_t at = static_cast<std::size_t>(t - 1) * nnt + static_cast<std::size_t>(node - 1);
+    if (!kept->known[at]) {
+        node_spectra(t, n, node, kept->values[at]);
+        kept->known[at] = true;
+    }
+    return kept->values[at];
+}
+
 } // namespace
 
 double skarmu(double n, double l, double u, double i) {
@@ -113,7 +135,7 @@ double admidav(double n, double u, double b) {
     return 2.0 * (x - 1.0 + std::exp(-x)) / (x * x);
 }
 
-void denspec(const WindAxes &dvent, double n, int32_t a, int32_t b, int32_t k, double &s) {
+void denspec(const WindAxes &dvent, double n, int32_t a, int32_t b, int32_t k, double &s, PointSpectra *kept) {
     const double ua = zeze_m::vvtsn(a), ub = zeze_m::vvtsn(b);
     if (!(ua > 0.0) && !(ub > 0.0)) {
         if (k >= 1 && k <= 3) s = 0.0;
@@ -135,10 +157,10 @@ void denspec(const WindAxes &dvent, double n, int32_t a, int32_t b, int32_t k, d
     auto mean = [&](int32_t word) { return 0.5 * (zone_word(za, word) + zone_word(zb, word)); };
     const double coherence =
         coher(n, ua, ub, mean(15 + k), mean(18 + k), mean(21 + k), dw[0], dw[1], dw[2]);
-    std::array<double, 3> sa{}, sb{};
-    node_spectra(t, n, a, sa);
-    node_spectra(t, n, b, sb);
-    s = std::sqrt(sa[std::size_t(k - 1)] * sb[std::size_t(k - 1)]) * coherence;
+    std::array<double, 3> own_a{}, own_b{};
+    const double sa = spectra_of(t, n, a, own_a, kept)[std::size_t(k - 1)];
+    const double sb = spectra_of(t, n, b, own_b, kept)[std::size_t(k - 1)];
+    s = std::sqrt(sa * sb) * coherence;
 }
 
 } // namespace voran

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace voran {
 
@@ -286,9 +287,17 @@ double sdavenu(double n, double u, double i);
 double coher(double n, double u1, double u2, double cx, double cy, double cz, double dx, double dy, double dz);
 // The squared Davenport admittance of a beam of width b in a mean wind u.
 double admidav(double n, double u, double b);
+// The one-point spectra (u, v, w) of the nodes at one frequency, by
+// spectrum type, each computed once for the many pairs of a frequency.
+struct PointSpectra {
+    double n = -1.0;
+    std::vector<std::array<double, 3>> values; // (type - 1) NNT + node
+    std::vector<bool> known;
+};
 // The cross-spectral density of turbulence component k (1 u, 2 v, 3 w)
 // between nodes a and b at frequency n; s is left for another k.
-void denspec(const WindAxes &dvent, double n, int32_t a, int32_t b, int32_t k, double &s);
+void denspec(const WindAxes &dvent, double n, int32_t a, int32_t b, int32_t k, double &s,
+             PointSpectra *kept = nullptr);
 
 // ---------------------------------------------------------------------------
 // The spectral response.

@@ -89,7 +89,9 @@ TEST_P(Spectra, FormulaAtAPointAndFiniteLimitAtZeroFrequency) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OnePoint, Spectra, ::testing::ValuesIn(kSpectra),
-                         [](const ::testing::TestParamInfo<SpectrumCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SpectrumCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Turbulence, CoherenceAndAdmittance) {
     EXPECT_EQ(coher(2.0, 30.0, 40.0, 8.0, 10.0, 12.0, 0.0, 0.0, 0.0), 1.0);
@@ -168,6 +170,19 @@ TEST_F(Denspec, TwoZonesAveragesTheCoherenceAndTheFirstZoneChoosesTheFamily) {
     zeze_m::vturb(25) = 5.0;
     EXPECT_EQ(s(1, 2, 2), 0.0);
     EXPECT_NEAR(s(1, 2, 1), sdavenu(0.2, 30.0, 0.1), 1e-14);
+}
+
+TEST_F(Denspec, KeptPointSpectraGiveTheSameDensities) {
+    zeze_m::vturb(50) = 3.0;
+    PointSpectra kept;
+    for (double n : {0.2, 0.2, 0.7, 0.0})
+        for (int32_t a = 1; a <= 3; ++a)
+            for (int32_t b = 1; b <= 3; ++b)
+                for (int32_t k = 1; k <= 3; ++k) {
+                    double with = -1.0;
+                    denspec(dvent, n, a, b, k, with, &kept);
+                    EXPECT_EQ(with, s(a, b, k, n)) << n << ' ' << a << ' ' << b << ' ' << k;
+                }
 }
 
 TEST_F(Denspec, NodeWithoutWindGivesNothingButTheTypeIsStillChecked) {

@@ -7,7 +7,10 @@
 // of the profile (node table of the listing); the stops: unknown option word
 // and sub-keywords, zone limit beyond the profile, refused counts and beams,
 // a truncated eigenmode file, and the options whose computations are still
-// placeholders.
+// placeholders.  Then one beam over a fixed node: the flutter speed of its
+// torsion mode (CRT) against the root of its characteristic equation, and
+// its response to von Karman turbulence (SPC) against the integral of the
+// modal transfer function, with the internal forces of a fixed-guided beam.
 #include "data_text.hpp"
 #include "study.hpp"
 
