@@ -132,28 +132,31 @@ void prodvct(FView<double> v, const SkylineMatrix &dm, FView<int64_t> kld, FView
     }
 }
 
-void prodmat3(FView<double> a, const SkylineMatrix &dm, FView<int64_t> kld, FView<int32_t> khj, FView<int32_t> klj,
-              FView<double> out, int32_t m, int32_t neq) {
+namespace {
+
+// out = A D, or A D^T when `transposed`: column c of the product gathers
+// the columns r of A on column c (row c) of D, over the band of c.
+void complex_times_band(FView<double> a, const SkylineMatrix &dm, FView<int64_t> kld, FView<int32_t> khj,
+                        FView<int32_t> klj, FView<double> out, int32_t m, int32_t neq, bool transposed) {
     effacerc(out, m, neq);
-    // Column c of A D gathers the columns r of A on column c of D.
     for (int32_t c = 1; c <= neq; ++c)
         for (int32_t r = c - khj(c); r <= c + klj(c); ++r) {
-            const double d = skyline_term(dm, kld, khj, r, c);
+            const double d = transposed ? skyline_term(dm, kld, khj, c, r) : skyline_term(dm, kld, khj, r, c);
             if (d == 0.0) continue;
             for (int32_t j = 1; j <= m; ++j) set_centry(out, j, c, m, centry(out, j, c, m) + centry(a, j, r, m) * d);
         }
 }
 
+} // namespace
+
+void prodmat3(FView<double> a, const SkylineMatrix &dm, FView<int64_t> kld, FView<int32_t> khj, FView<int32_t> klj,
+              FView<double> out, int32_t m, int32_t neq) {
+    complex_times_band(a, dm, kld, khj, klj, out, m, neq, false);
+}
+
 void prodmat4(FView<double> a, const SkylineMatrix &dm, FView<int64_t> kld, FView<int32_t> khj, FView<int32_t> klj,
               FView<double> out, int32_t m, int32_t neq) {
-    effacerc(out, m, neq);
-    // Column c of A D^T gathers the columns r of A on row c of D.
-    for (int32_t c = 1; c <= neq; ++c)
-        for (int32_t r = c - khj(c); r <= c + klj(c); ++r) {
-            const double d = skyline_term(dm, kld, khj, c, r);
-            if (d == 0.0) continue;
-            for (int32_t j = 1; j <= m; ++j) set_centry(out, j, c, m, centry(out, j, c, m) + centry(a, j, r, m) * d);
-        }
+    complex_times_band(a, dm, kld, khj, klj, out, m, neq, true);
 }
 
 } // namespace voran
