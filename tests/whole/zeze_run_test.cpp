@@ -759,6 +759,26 @@ TEST(ZezeSpectra, UndefinedAdmittanceOrSpectrumTypeStopsWithAnEndCode) {
     }
 }
 
+// A range from 0 Hz, with drag damping derivatives: the spectra and the
+// self-excited forces take their limits at 0, and the deviations stay finite.
+TEST(ZezeSpectra, RangeFromZeroFrequencyGivesFiniteDeviations) {
+    Zeze z = spectral_case();
+    z.records = "0.\n2.\n0.0009765625\n2\n2\n";
+    z.flt = "FLT\n1\n";
+    for (int k = 1; k <= 18; ++k) z.flt += "D\n0. 0. 10. " + std::string(k == 13 ? "-0.5" : "0.") + "\n";
+    Study study = run_voran_with("EXEC\n" + single_beam() + z.text() + "STOP\n",
+                                 {{"modes.bin", one_mode(9.869604401089358, 1)}});
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_EQ(listing.find("NaN"), std::string::npos);
+    EXPECT_EQ(listing.find("Infinity"), std::string::npos);
+    const auto modal = rows_after(listing, "ECART-TYPE DE LA COORDONNE GENERALISEE", 1);
+    ASSERT_EQ(modal.size(), 1u) << listing;
+    EXPECT_TRUE(std::isfinite(modal[0].at(1)));
+    EXPECT_GT(modal[0].at(1), 1.0);
+    keep_on_failure(study);
+}
+
 TEST(ZezeSpectra, DeckResponseToVonKarmanTurbulence) {
     Study study = run_voran_with("EXEC\n" + single_beam() + spectral_case().text() + "STOP\n",
                                  {{"modes.bin", one_mode(9.869604401089358, 1)}});
