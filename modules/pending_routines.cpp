@@ -52,8 +52,5 @@ void strssmccb08(FView<double>, FView<double>, FView<double>, FView<double>, FVi
 }
 
 void exeolet(const std::string &, int32_t &, int32_t, int32_t) { not_built("EXEOLET"); }
-void calflot(int32_t &, int32_t) { not_built("CALFLOT"); }
-void calspec(const WindAxes &, int32_t &, int32_t) { not_built("CALSPEC"); }
-void calsolli(double &, double &, int32_t) { not_built("CALSOLLI"); }
 
 } // namespace voran

@@ -10,6 +10,7 @@
 
 #include "families/space_beam.hpp"
 #include "kernel/messages.hpp"
+#include "model/model.hpp"
 #include "model/records.hpp"
 
 #include <algorithm>
@@ -84,20 +85,47 @@ void profmat(FView<int32_t> khj, FView<int32_t> klj, int32_t n) {
         for (int32_t i = std::max(1, j - khj(j)); i <= j; ++i) klj(i) = j - i;
 }
 
+double skyline_term(const SkylineMatrix &a, FView<int64_t> kld, FView<int32_t> khj, int32_t r, int32_t c) {
+    if (r == c) return a.d(r);
+    if (r < c) return c - r <= khj(c) ? a.s(kld(c + 1) - (c - r)) : 0.0;
+    return r - c <= khj(r) ? a.l(kld(r + 1) - (r - c)) : 0.0;
+}
+
+void add_skyline_term(const SkylineMatrix &a, FView<int64_t> kld, int32_t r, int32_t c, double v) {
+    if (r == c)
+        a.d(r) += v;
+    else if (r < c)
+        a.s(kld(c + 1) - (c - r)) += v;
+    else
+        a.l(kld(r + 1) - (r - c)) += v;
+}
+
+void clear_skyline(const SkylineMatrix &a) {
+    for (int32_t i = 1; i <= reso.neq; ++i) a.d(i) = 0.0;
+    for (int64_t k = 1; k <= asse.nkg; ++k) {
+        a.s(k) = 0.0;
+        a.l(k) = 0.0;
+    }
+}
+
+void column_heights() {
+    const int32_t neq = reso.neq;
+    if (neq < 1) return;
+    zeze_m::khj(1) = 0;
+    for (int32_t j = 2; j <= neq; ++j) zeze_m::khj(j) = static_cast<int32_t>(model::kld(j + 1) - model::kld(j));
+    profmat(zeze_m::khj.view(), zeze_m::klj.view(), neq);
+}
+
 void prodmat2(FView<double> phi, FView<double> d, FView<double> s, FView<double> l, FView<int64_t> kld,
               FView<int32_t> khj, FView<double> g, int32_t m, int32_t n, FView<double> w, FView<int32_t> klj) {
+    const SkylineMatrix a{d, s, l};
     for (int64_t k = 1; k <= int64_t{n} * m; ++k) w(k) = 0.0;
     // W = A Phi, row by row over the profile of row i.
     for (int32_t i = 1; i <= n; ++i)
         for (int32_t j = i - khj(i); j <= i + klj(i); ++j) {
-            double a = 0.0;
-            if (j == i)
-                a = d(i);
-            else if (j < i)
-                a = l(kld(i + 1) - (i - j));
-            else if (j - i <= khj(j))
-                a = s(kld(j + 1) - (j - i));
-            for (int32_t p = 1; p <= m; ++p) w(i, p, n) += a * phi(j, p, n);
+            const double aij = skyline_term(a, kld, khj, i, j);
+            if (aij == 0.0) continue;
+            for (int32_t p = 1; p <= m; ++p) w(i, p, n) += aij * phi(j, p, n);
         }
     // G += Phi^T W.
     for (int32_t q = 1; q <= m; ++q)

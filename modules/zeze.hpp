@@ -16,9 +16,11 @@
 #include "kernel/array.hpp"
 
 #include <array>
+#include <complex>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace voran {
 
@@ -189,6 +191,125 @@ void calflot(int32_t &iunit, int32_t nvalp);
 void calspec(const WindAxes &dvent, int32_t &iunit, int32_t nvalp);
 // SPC: the standard deviations of the internal forces of the beams.
 void calsolli(double &work1, double &work2, int32_t nvalp);
+
+// The modes of the eigenmode file (rewound): eigenvalues into valp, the
+// first NEQ values of each mode vector into column m of vecpr; the file is
+// closed and iunit set to 0.  A missing or short record stops the run
+// (message 400 in `routine`).
+void read_modes(std::string_view routine, int32_t &iunit, int32_t nvalp);
+// khj(1) = 0, khj(j) = kld(j + 1) - kld(j), and the row extents klj.
+void column_heights();
+
+// ---------------------------------------------------------------------------
+// Complex matrices: two reals per entry (real part first), column by column.
+
+using Complex = std::complex<double>;
+
+inline Complex centry(FView<double> z, int64_t i, int64_t j, int64_t ld) {
+    const int64_t k = 2 * ((i - 1) + (j - 1) * ld) + 1;
+    return {z(k), z(k + 1)};
+}
+inline void set_centry(FView<double> z, int64_t i, int64_t j, int64_t ld, Complex v) {
+    const int64_t k = 2 * ((i - 1) + (j - 1) * ld) + 1;
+    z(k) = v.real();
+    z(k + 1) = v.imag();
+}
+// a / b by Smith's method.
+Complex smith_divide(Complex a, Complex b);
+
+// Z = p^2 M + p (C - A) + (K - B), all n x n (M, K, C, A, B real).
+void matflt(FView<double> m, FView<double> k, FView<double> c, FView<double> a, FView<double> b, Complex p,
+            FView<double> z, int32_t n);
+// LU factors of the complex n x n matrix z (leading dimension ld) in place,
+// Crout's method with implicit partial pivoting; indx(j) the row exchanged
+// with row j, d = +-1 the parity; flag -1 for a row of zeros (z left as it
+// stands from that row on), else 1.
+void callu(FView<double> z, int32_t n, int32_t ld, FView<int32_t> indx, Complex &d, int32_t &flag);
+// det(Z) from the factors of callu (z overwritten); 0 for a singular flag.
+void caldet(FView<double> z, int32_t n, FView<int32_t> indx, Complex &det);
+// Solves Z x = b in place (b: n complex values) from the factors of callu.
+void sustinv(FView<double> z, int32_t n, int32_t ld, FView<int32_t> indx, FView<double> b);
+
+// ---------------------------------------------------------------------------
+// Self-excited forces (flutter derivatives) and the buffeting load matrix D.
+
+// A non-symmetric skyline matrix on model::kld: diagonal, upper triangle by
+// columns, lower triangle by rows.
+struct SkylineMatrix {
+    FView<double> d, s, l;
+};
+// Term (r, c) of a skyline matrix, 0 outside the profile (khj the column heights).
+double skyline_term(const SkylineMatrix &a, FView<int64_t> kld, FView<int32_t> khj, int32_t r, int32_t c);
+// Adds v to term (r, c), which lies in the profile.
+void add_skyline_term(const SkylineMatrix &a, FView<int64_t> kld, int32_t r, int32_t c, double v);
+// Clears the diagonal (NEQ terms) and both triangles (the profile length).
+void clear_skyline(const SkylineMatrix &a);
+
+// Value at x of the table of n points (X(k), Y(k)), X ascending: the line
+// through the origin before X(1), the last segment extended beyond X(n).
+void interp2(FView<double> x, FView<double> y, double xv, int32_t n, double &value);
+// The 18 flutter derivatives A1..A6, H1..H6, P1..P6 of group g at reduced speed vred.
+void calscan(FView<double> vflut, FView<double> values, double vred, int32_t iflut, int32_t g);
+// G (n x n) += R^T A R, A m x m, R m x n.
+void prodmat(FView<double> r, FView<double> a, FView<double> g, int32_t n, int32_t m);
+// The aeroelastic damping and stiffness skyline matrices of the NELP beams
+// at circular frequency omega (cleared first).
+void assema(double omega, const SkylineMatrix &damping, const SkylineMatrix &stiffness);
+
+// D of the NELP beams at frequency n (hertz), with the admittance of type
+// IADMT; cleared first, khj recomputed.
+void assemd(double n, const SkylineMatrix &dm);
+// D of the beams elements(1..count), without admittance.
+void assemdt(FView<int32_t> elements, int32_t count, const SkylineMatrix &dm);
+// out = D v (NEQ reals).
+void prodvct(FView<double> v, const SkylineMatrix &dm, FView<int64_t> kld, FView<int32_t> khj, FView<int32_t> klj,
+             FView<double> out, int32_t neq);
+// out = A D and out = A D^T for the complex m x NEQ matrix A.
+void prodmat3(FView<double> a, const SkylineMatrix &dm, FView<int64_t> kld, FView<int32_t> khj, FView<int32_t> klj,
+              FView<double> out, int32_t m, int32_t neq);
+void prodmat4(FView<double> a, const SkylineMatrix &dm, FView<int64_t> kld, FView<int32_t> khj, FView<int32_t> klj,
+              FView<double> out, int32_t m, int32_t neq);
+
+// ---------------------------------------------------------------------------
+// Turbulence: one-point spectra S(n) (velocity^2 per hertz, n in hertz; at
+// n = 0 their finite limits), coherence, admittance and cross-spectral density.
+
+double skarmu(double n, double l, double u, double i);
+double skarme(double n, double l, double u, double i);
+double skaimu(double n, double z, double u, double i);
+double skaimv(double n, double z, double u, double i);
+double skaimw(double n, double z, double u, double i);
+double ssimiu(double n, double z, double u, double i);
+double ssimiv(double n, double z, double u, double i);
+double ssimiw(double n, double z, double u, double i);
+double sharru(double n, double u, double i);
+double sdavenu(double n, double u, double i);
+double coher(double n, double u1, double u2, double cx, double cy, double cz, double dx, double dy, double dz);
+// The squared Davenport admittance of a beam of width b in a mean wind u.
+double admidav(double n, double u, double b);
+// The one-point spectra (u, v, w) of the nodes at one frequency, by
+// spectrum type, each computed once for the many pairs of a frequency.
+struct PointSpectra {
+    double n = -1.0;
+    std::vector<std::array<double, 3>> values; // (type - 1) NNT + node
+    std::vector<bool> known;
+};
+// The cross-spectral density of turbulence component k (1 u, 2 v, 3 w)
+// between nodes a and b at frequency n; s is left for another k.
+void denspec(const WindAxes &dvent, double n, int32_t a, int32_t b, int32_t k, double &s,
+             PointSpectra *kept = nullptr);
+
+// ---------------------------------------------------------------------------
+// The spectral response.
+
+// Z = (K - B) - omega^2 M + i omega (C - A), omega = 2 pi f.
+void conimp(double f, FView<double> k, FView<double> m, FView<double> c, FView<double> a, FView<double> b, int32_t n,
+            FView<double> z);
+// H = Z^-1 (z overwritten by its factors); a singular Z stops the run.
+void invmatc(FView<double> z, FView<double> h, int32_t n, FView<int32_t> indx);
+// Simpson's rule of the spectral computation over 2N samples y(1..2N)
+// spanning [a, b].
+double fintsim(FView<double> y, double a, double b, int32_t n);
 
 // ---------------------------------------------------------------------------
 // Helpers of the wind readers.

@@ -234,6 +234,12 @@ void require_positive(double value, std::string_view name) {
     if (!(value > 0.0)) refuse_real_value("BLEOLE", name, value);
 }
 
+// The flutter derivatives are interpolated in their tables, whose last
+// segment is extended beyond the last reduced speed.
+void check_derivative_points() {
+    if (profi.iflut < 2) ervali("BLEOLE", "IFLUT", profi.iflut);
+}
+
 // The records of the option, and the counts that size its arrays.
 zeze_m::Sizes read_option_records(const std::string &word, int32_t nvalp) {
     const std::string option = word + " ";
@@ -248,6 +254,7 @@ zeze_m::Sizes read_option_records(const std::string &word, int32_t nvalp) {
         read_values(place, "UDELTA", vcrt.udelta);
         read_values(place, "ITMAX", vcrt.itmax);
         read_values(place, "IFLUT", profi.iflut);
+        check_derivative_points();
     } else if (word == "SPC" || word == "STA") {
         read_values(place, "ALIM", spec.alim);
         read_values(place, "BLIM", spec.blim);
@@ -259,6 +266,7 @@ zeze_m::Sizes read_option_records(const std::string &word, int32_t nvalp) {
         if (word == "SPC" && sizes.nf < 1) refuse_real_value("BLEOLE", "BLIM", spec.blim);
         read_values(place, "IADMT", spec.iadmt);
         read_values(place, "IFLUT", profi.iflut);
+        if (word == "SPC") check_derivative_points();
     } else {
         read_values(place, "INELP", tempo.inelp);
         if (tempo.inelp < 0 || tempo.inelp > profi.nelp) ervali("BLEOLE", "INELP", tempo.inelp);

@@ -7,7 +7,10 @@
 // of the profile (node table of the listing); the stops: unknown option word
 // and sub-keywords, zone limit beyond the profile, refused counts and beams,
 // a truncated eigenmode file, and the options whose computations are still
-// placeholders.
+// placeholders.  Then one beam over a fixed node: the flutter speed of its
+// torsion mode (CRT) against the root of its characteristic equation, and
+// its response to von Karman turbulence (SPC) against the integral of the
+// modal transfer function, with the internal forces of a fixed-guided beam.
 #include "data_text.hpp"
 #include "study.hpp"
 
@@ -494,15 +497,21 @@ INSTANTIATE_TEST_SUITE_P(
                  1001, "element 1 is not a PT2 beam"},
         StopCase{"SectionAxisAlongTheDeck", [](Zeze &, Beams &b) { b.axes[0] = {0, -1, 0}; }, 1001,
                  "the section axis of group 1 is parallel to element 1"},
-        // The computations still to come, after the static wind.
-        StopCase{"FlutterPlaceholder",
+        // Flutter derivatives are interpolated on at least two points.
+        StopCase{"DerivativeTableOfOnePointForCrt",
                  [](Zeze &z, Beams &) {
                      z.option = "CRT";
-                     z.records = "5\n10.\n50.\n1.\n20\n3\n";
+                     z.records = "5\n10.\n50.\n1.\n20\n1\n";
+                     z.flt = Zeze::flutter(1, 1);
                  },
-                 9999, "CALFLOT - routine not available", true},
-        StopCase{"SpectrumPlaceholder", [](Zeze &z, Beams &) { z.option = "SPC"; }, 9999,
-                 "CALSPEC - routine not available", true},
+                 1001, "IFLUT = 1"},
+        StopCase{"DerivativeTableOfOnePointForSpc",
+                 [](Zeze &z, Beams &) {
+                     z.option = "SPC";
+                     z.records = "0.\n10.\n1.\n1\n1\n";
+                     z.flt = Zeze::flutter(1, 1);
+                 },
+                 1001, "IFLUT = 1"},
         StopCase{"TimeResponsePlaceholder",
                  [](Zeze &z, Beams &) {
                      z.option = "TMP";
@@ -578,6 +587,246 @@ TEST(ZezeWholeRun, ForcesFileNeverReplacesAnInput) {
     EXPECT_EQ(study.exit_status, 1);
     EXPECT_EQ(std::stoi(study.read("etude_calc.mesg")), 1001);
     EXPECT_EQ(study.read("zeze_vent.bin"), eigenmode_header(1));
+    keep_on_failure(study);
+}
+
+// ------------------------------------------------- flutter and spectra
+
+// One PT2 beam from node 1 (fixed) to node 2, 100 m along Y, section axis
+// along X (the wind's direction), no shear deformation: EI = E I3 in the
+// wind's plane.
+constexpr double kE = 2.1e11, kI3 = 0.2, kL = 100.0;
+
+std::string single_beam() {
+    Beams b;
+    b.nodes = {{0, 0, 0}, {0, kL, 0}};
+    b.elements = {{1, 2, 1}};
+    b.records = {"1\n7850. 2.1E11 0.3 0.5 0. 0. 0.1 0.05 0.2 0. 0. 0. 0. 1. 0. 0."};
+    std::string fixed = "COND\n1\nIMP\n";
+    for (int rank = 1; rank <= 6; ++rank) fixed += "2\n1 1\n" + std::to_string(rank) + "\n0.\n";
+    return b.coor_elem() + fixed + "0\n";
+}
+
+std::vector<unsigned char> r8s(const std::vector<double> &v) {
+    std::vector<unsigned char> out;
+    for (double x : v) {
+        const auto b = r8(x);
+        out.insert(out.end(), b.begin(), b.end());
+    }
+    return out;
+}
+
+// One mode: lambda, the value 1e-3 at equation `equation` of node 2's six.
+std::string one_mode(double lambda, int equation) {
+    std::vector<double> shape(6, 0.0);
+    shape[size_t(equation - 1)] = 1e-3;
+    return eigenmode_header(1) + framed(r8(lambda)) + framed(r8s(shape)) + framed(r8s(std::vector<double>(6, 0.0)));
+}
+
+// Flutter derivative tables of two points, A2 given, the others 0.
+std::string derivatives(double a2_at_10) {
+    std::string s = "FLT\n1\n";
+    for (int k = 1; k <= 18; ++k) s += "D\n0. 0. 10. " + real(k == 2 ? a2_at_10 : 0.0) + "\n";
+    return s;
+}
+
+// The rows speed, indicator, frequency of the flutter table.
+std::vector<std::array<double, 3>> flutter_rows(const std::string &listing) {
+    std::vector<std::array<double, 3>> rows;
+    const std::size_t at = listing.find("VIT. DU VENT AU NOEUD");
+    if (at == std::string::npos) return rows;
+    std::istringstream in(listing.substr(listing.find('\n', at) + 1));
+    std::string line;
+    std::getline(in, line); // blank
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        std::array<double, 3> r{};
+        if (!(w >> r[0] >> r[1] >> r[2])) break;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+Zeze flutter_case(double rho) {
+    Zeze z;
+    z.nelp = 1;
+    z.option = "CRT";
+    z.records = "2\n10.\n90.\n5.\n50\n2\n"; // INDREF, UMIN, UMAX, UDELTA, ITMAX, IFLUT
+    z.cor = "COR\n1 2\n0. 1000.\n0. 0. 1000. 0.\n";
+    z.tur = "TUR\n" + real(rho) + "\n1. 0. 0.\n0. 1. 0.\n0. 0. 1.\n" + zone(30.0, 0.05);
+    z.flt = derivatives(8e-3);
+    z.amr = "AMR\n0.01\n";
+    return z;
+}
+
+// The aeroelastic damping of the torsion mode, 1e-6 (0.25 RHO B^2 omega L)
+// A2 B^2 = 1.2566e-3 U, vanishes at 50 m/s: the indicator of the root of
+// p^2 + (0.02 pi - 1.2566e-3 U) p + pi^2 = 0 is -xi (1 - U/50) / sqrt(1 - xi^2 (1 - U/50)^2).
+TEST(ZezeFlutter, TorsionModeLosesItsDampingAtFiftyMetresPerSecond) {
+    const double pi = 3.141592653589793, xi = 0.01;
+    for (double rho : {1.25, 0.0}) {
+        SCOPED_TRACE(rho);
+        Study study = run_voran_with("EXEC\n" + single_beam() + flutter_case(rho).text() + "STOP\n",
+                                     {{"modes.bin", one_mode(pi * pi, 5)}});
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::string listing = study.read("etude_calc.list");
+        EXPECT_NE(listing.find("     MODE NUMERO :   1\n     FREQUENCE    0.5000\n"), std::string::npos) << listing;
+        const auto rows = flutter_rows(listing);
+        ASSERT_EQ(rows.size(), 16u) << listing;
+        for (std::size_t j = 0; j < rows.size(); ++j) {
+            const double u = 10.0 + 5.0 * double(j);
+            EXPECT_NEAR(rows[j][0], u, 1e-4);
+            const double zeta = rho == 0.0 ? xi : xi * (1.0 - u / 50.0);
+            EXPECT_NEAR(rows[j][1], -zeta / std::sqrt(1.0 - zeta * zeta), 1.01e-6) << u;
+            EXPECT_NEAR(rows[j][2], 0.5 * std::sqrt(1.0 - zeta * zeta), 2e-6) << u;
+        }
+        if (rho > 0.0) {
+            EXPECT_DOUBLE_EQ(rows[3][1], -0.005);
+            EXPECT_DOUBLE_EQ(rows[8][1], 0.0);
+            EXPECT_DOUBLE_EQ(rows[13][1], 0.005);
+        }
+        keep_on_failure(study);
+    }
+}
+
+TEST(ZezeFlutter, SearchWithoutConvergenceStopsWithAnEndCode) {
+    Zeze z = flutter_case(1.25);
+    z.records = "2\n10.\n90.\n5.\n1\n2\n";
+    Study study = run_voran_with("EXEC\n" + single_beam() + z.text() + "STOP\n",
+                                 {{"modes.bin", one_mode(9.869604401089358, 5)}});
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    EXPECT_EQ(std::stoi(study.read("etude_calc.mesg")), 200);
+    EXPECT_NE(study.screen.find("IL N'Y A PAS EU DE CONVERGENCE APRES   2 ITERATIONS"), std::string::npos)
+        << study.screen;
+    keep_on_failure(study);
+}
+
+// Von Karman u spectrum at node 2 (50 m above a flat terrain).
+constexpr double kU50 = 39.11292, kIu = 0.1, kLxu = 100.0;
+
+std::string von_karman_zone() {
+    // U10, z0, Iu Iv Iw, Lxu Lxv Lxw, Ly, Lz, Cx, Cy, Cz, type 1.
+    return "30. 0.05 0.1 0.1 0.1 100. 100. 100. 50. 50. 50. 50. 50. 50. 10. 10. 10. 10. 10. 10. 10. 10. 10. 1.\n";
+}
+
+Zeze spectral_case() {
+    Zeze z;
+    z.nelp = 1;
+    z.option = "SPC";
+    z.records = "0.015625\n2.015625\n0.0009765625\n1\n2\n"; // ALIM, BLIM, DELTAF, IADMT, IFLUT
+    z.cor = "COR\n1 2\n0. 50.\n0. 0. 1000. 0.\n";
+    z.tur = "TUR\n1.25\n1. 0. 0.\n0. 1. 0.\n0. 0. 1.\n" + von_karman_zone();
+    z.ady = "ADY\n1\n20.\nCt\n" + table(0.8, 0.8) + "Cn\n" + table(0.0, 0.0) + "Cm\n" + table(0.0, 0.0);
+    z.flt = derivatives(0.0);
+    z.amr = "AMR\n0.02\n";
+    return z;
+}
+
+// The value after `label` in the listing, and the rows that follow it.
+std::vector<std::vector<double>> rows_after(const std::string &listing, const std::string &label, int count) {
+    std::vector<std::vector<double>> rows;
+    std::size_t at = listing.find(label);
+    if (at == std::string::npos) return rows;
+    std::istringstream in(listing.substr(at));
+    std::string line;
+    while (static_cast<int>(rows.size()) < count && std::getline(in, line)) {
+        std::istringstream w(line);
+        std::vector<double> v;
+        double x = 0.0;
+        while (w >> x) v.push_back(x);
+        if (!v.empty() && w.eof()) rows.push_back(v);
+    }
+    return rows;
+}
+
+// An admittance type other than 1 and 2 (its line on the error output) and
+// a spectrum type other than 1 to 5 (on the screen) stop with an end code.
+TEST(ZezeSpectra, UndefinedAdmittanceOrSpectrumTypeStopsWithAnEndCode) {
+    Zeze admittance = spectral_case();
+    admittance.records = "0.015625\n2.015625\n0.0009765625\n3\n2\n";
+    Zeze spectrum = spectral_case();
+    spectrum.tur.replace(spectrum.tur.rfind(" 1.\n"), 4, " 9.\n");
+    const std::pair<Zeze, std::string> cases[2] = {{admittance, ".errors"}, {spectrum, ".screen"}};
+    const char *shown[2] = {"TYPE DE FONCTION D'ADMITTANCE   3 NON-DEFINIE", "TYPE DE SPECTRE   9 NON-DEFINI"};
+    for (int k = 0; k < 2; ++k) {
+        Study study = run_voran_with("EXEC\n" + single_beam() + cases[k].first.text() + "STOP\n",
+                                     {{"modes.bin", one_mode(9.869604401089358, 1)}});
+        EXPECT_EQ(study.exit_status, 1) << study.screen;
+        EXPECT_EQ(std::stoi(study.read("etude_calc.mesg")), 1001);
+        const std::string out = k == 0 ? study.read(".errors") : study.screen;
+        EXPECT_NE(out.find(shown[k]), std::string::npos) << out;
+        keep_on_failure(study);
+    }
+}
+
+// A range from 0 Hz, with drag damping derivatives: the spectra and the
+// self-excited forces take their limits at 0, and the deviations stay finite.
+TEST(ZezeSpectra, RangeFromZeroFrequencyGivesFiniteDeviations) {
+    Zeze z = spectral_case();
+    z.records = "0.\n2.\n0.0009765625\n2\n2\n";
+    z.flt = "FLT\n1\n";
+    for (int k = 1; k <= 18; ++k) z.flt += "D\n0. 0. 10. " + std::string(k == 13 ? "-0.5" : "0.") + "\n";
+    Study study = run_voran_with("EXEC\n" + single_beam() + z.text() + "STOP\n",
+                                 {{"modes.bin", one_mode(9.869604401089358, 1)}});
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_EQ(listing.find("NaN"), std::string::npos);
+    EXPECT_EQ(listing.find("Infinity"), std::string::npos);
+    const auto modal = rows_after(listing, "ECART-TYPE DE LA COORDONNE GENERALISEE", 1);
+    ASSERT_EQ(modal.size(), 1u) << listing;
+    EXPECT_TRUE(std::isfinite(modal[0].at(1)));
+    EXPECT_GT(modal[0].at(1), 1.0);
+    keep_on_failure(study);
+}
+
+TEST(ZezeSpectra, DeckResponseToVonKarmanTurbulence) {
+    Study study = run_voran_with("EXEC\n" + single_beam() + spectral_case().text() + "STOP\n",
+                                 {{"modes.bin", one_mode(9.869604401089358, 1)}});
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+
+    // sigma_q^2 = integral of |H|^2 (1e-3 0.25 RHO B U Ct L)^2 S_u(f) df, by
+    // Simpson's rule on a fine grid.
+    const double pi = 3.141592653589793, xi = 0.02;
+    const double force = 1e-3 * 0.25 * kRho * kB * kU50 * 0.8 * kL;
+    auto integrand = [&](double f) {
+        const double w = 2 * pi * f, x = f * kLxu / kU50;
+        const double su = std::pow(kIu * kU50, 2) * 4 * kLxu / kU50 / std::pow(1 + 70.7 * x * x, 5.0 / 6.0);
+        const double h2 = 1.0 / (std::pow(pi * pi - w * w, 2) + std::pow(2 * xi * pi * w, 2));
+        return h2 * force * force * su;
+    };
+    double variance = 0.0;
+    const int steps = 200000;
+    const double a = 0.015625, h = 2.0 / steps;
+    for (int k = 0; k <= steps; ++k)
+        variance += integrand(a + k * h) * (k == 0 || k == steps ? 1.0 : k % 2 ? 4.0 : 2.0) * h / 3.0;
+    const double sigma = std::sqrt(variance);
+    EXPECT_NEAR(sigma, 16.476, 0.01 * 16.476);
+
+    const auto modal = rows_after(listing, "ECART-TYPE DE LA COORDONNE GENERALISEE", 1);
+    ASSERT_EQ(modal.size(), 1u) << listing;
+    const double printed = modal[0].at(1);
+    EXPECT_NEAR(printed, sigma, 0.01 * sigma);
+    const auto nodes = rows_after(listing, "ECART-TYPE DES DEPLACEMENTS", 2);
+    ASSERT_EQ(nodes.size(), 2u) << listing;
+    EXPECT_EQ(nodes[0], std::vector<double>({1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_NEAR(nodes[1].at(1), 1e-3 * printed, 1e-5 * 1e-3 * printed);
+    for (int c = 2; c <= 6; ++c) EXPECT_EQ(nodes[1].at(size_t(c)), 0.0);
+
+    // A fixed-guided beam with a 1e-3 end offset: shear 12 EI d / L^3, end
+    // moments 6 EI d / L^2, none at the middle.
+    const double shear = 12 * kE * kI3 * 1e-3 / std::pow(kL, 3), moment = 6 * kE * kI3 * 1e-3 / (kL * kL);
+    const auto forces = rows_after(listing, "ECART-TYPE DES SOLLICITATIONS", 3);
+    ASSERT_EQ(forces.size(), 3u) << listing;
+    const std::vector<double> expected[3] = {{1, 0, shear, 0, 0, 0, moment}, {2, 0, shear, 0, 0, 0, moment},
+                                             {3, 0, shear, 0, 0, 0, 0}};
+    for (int p = 0; p < 3; ++p) {
+        const std::vector<double> &row = forces[size_t(p)];
+        ASSERT_EQ(row.size(), 7u);
+        for (int c = 1; c <= 6; ++c)
+            EXPECT_NEAR(row[size_t(c)], expected[p][size_t(c)] * printed, 1.5e-5 * expected[p][size_t(c)] * printed)
+                << p << c;
+    }
     keep_on_failure(study);
 }
 
