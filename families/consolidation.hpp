@@ -67,6 +67,12 @@ void multkm(FView<double> a, FView<double> u, FView<double> r, int32_t n);
 
 // ---- Integration set-up (consolidation_integration.cpp) -----------------
 
+// Option codes 1 and 11 of an element of ndim + 1 unknowns per node
+// (families 41, 42, 61, 62): the points and weights of the type's rule
+// (11 the reduced one), then int41 (ndim 2) or int42 (ndim 3) into c.vint;
+// c.npi receives the point count.
+void consolidation_integration(ElementCall &c, int32_t ndim);
+
 // The shape functions n and reference derivatives dn at the npi points
 // (xi, eta[, zeta]) of an element of nnode nodes, and the reference sums
 // over the points (weights w, no Jacobian): a the derivative products of

@@ -94,18 +94,8 @@ struct ConsolidationElement {
 };
 
 void ConsolidationElement::integration() {
-    std::array<double, kMaxNodes> xi{}, eta{}, zeta{};
-    if (plane)
-        cpint1(c.nodes, c.npi, c.vint, view(xi), view(eta), icod, c.type);
-    else
-        cpint2(c.nodes, c.npi, c.vint, view(xi), view(eta), view(zeta), icod, c.type);
+    consolidation_integration(c, ndim);
     v = vint_parts(c.vint, ndim, nno, c.npi, false);
-    // The shape-gradient sums follow the shape-function products.
-    const FView<double> sums = v.vnn.at(int64_t(nno) * (nno + 1) / 2 + 1);
-    if (plane)
-        int41(c.nodes, v.w, v.vn, v.vdn, v.vdd, v.vnn, sums, view(xi), view(eta), nno, c.npi, c.type);
-    else
-        int42(c.nodes, v.w, v.vn, v.vdn, v.vdd, v.vnn, sums, view(xi), view(eta), view(zeta), nno, c.npi, c.type);
 }
 
 void ConsolidationElement::matrix() {
