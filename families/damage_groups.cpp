@@ -292,8 +292,8 @@ void prel61(GroupReaderCall &c) {
 void prel62(GroupReaderCall &c) {
     FView<int32_t> kprop = c.kprop;
     FView<double> vprop = c.vprop;
-    raise_sizes(c, 12, 8910);
     codl.ndim = 3;
+    raise_sizes(c, 12, 8910);
 
     int32_t imod = kprop(1);
     const RecordPlace place{"ELEM", "PROP", c.g};
