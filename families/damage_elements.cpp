@@ -128,10 +128,12 @@ void damage_matrix(ElementCall &c, int32_t ndim) {
         else
             rigiso(view(k), c.vcore, view(loce), v.w, v.vdn, v.vdd, view(blocks), idist, nd, ndim, size, n, npi, asse,
                    Rgdt{icod, n, ndle});
-        debug_matrix("rigidite", view(k), nd);
         // The stiffness routines fill at least the upper triangle.
         for (int32_t j = 1; j <= nd; ++j)
-            for (int32_t i = 1; i <= j; ++i) A(i, j) = A(j, i) = k[std::size_t(i - 1 + (j - 1) * nd)];
+            for (int32_t i = 1; i < j; ++i) k[std::size_t(j - 1 + (i - 1) * nd)] = k[std::size_t(i - 1 + (j - 1) * nd)];
+        debug_matrix("rigidite", view(k), nd);
+        for (int32_t j = 1; j <= nd; ++j)
+            for (int32_t i = 1; i <= nd; ++i) A(i, j) = k[std::size_t(i - 1 + (j - 1) * nd)];
     } else if (icod == 24 || icod == 624) {
         // The diffusion routines read their problem kind from integer
         // property 2 and know plane or 3D (1) and axisymmetric (2)

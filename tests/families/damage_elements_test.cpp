@@ -8,6 +8,7 @@
 #include "families/damage_diffusion.hpp"
 #include "families/family_routines.hpp"
 
+#include "kernel/fortio/format.hpp"
 #include "kernel/records.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
@@ -418,6 +419,27 @@ TEST_F(DamageElements, ForcesOfTheRecordStresses) {
         EXPECT_EQ(vfe(4 * n), 5.0);
     }
     EXPECT_NEAR(sum, 0.0, 1e-14);
+}
+
+TEST_F(DamageElements, DebugLevelAbove11PrintsTheSubMatrices) {
+    element(2);
+    comat = Comat{1.0, 0.0};
+    esdbg.mdbg = 11;
+    run(2);
+    EXPECT_EQ(listing(), "");
+    esdbg.mdbg = 12;
+    const Matrix k = matrix(2);
+    run(24);
+    const std::string l = listing();
+    EXPECT_NE(l.find(" rigidite\n" + fformat("(1X,8E12.4)", k(1, 1), k(2, 1), k(3, 1), k(4, 1), k(5, 1), k(6, 1),
+                                              k(7, 1), k(8, 1))[0]),
+              std::string::npos)
+        << l;
+    EXPECT_NE(l.find(" diffusion\n" + fformat("(1X,8E12.4)", 4.0 / 6, -1.0 / 6, -2.0 / 6, -1.0 / 6, -1.0 / 6,
+                                               4.0 / 6, -1.0 / 6, -2.0 / 6)[0]),
+              std::string::npos)
+        << l;
+    esdbg.mdbg = 0;
 }
 
 TEST_F(DamageElements, LocalFrameTurnsOnlyTheDisplacements) {
