@@ -100,6 +100,12 @@ void inisp0(FView<int32_t> kn, FView<double> vprop, FView<double> x, FView<doubl
 void rig41(ElementCall &c, FView<double> d_work, FView<double> blocks_work);
 void rig42(ElementCall &c, FView<double> d_work, FView<double> blocks_work);
 
+// The nodal result records of an element of ndim + 1 unknowns per node
+// into vpts: per node its ns stresses (sig, ns a node), then the ndim
+// components of the gradient and of the velocity of the scalar unknown.
+void store_nodal_records(FView<double> vpts, FView<double> sig, FView<double> gradient, FView<double> velocity,
+                         int32_t ns, int32_t ndim, int32_t nnode);
+
 // The first ncomp nnode entries of v from node order (ncomp per node) to
 // component-blocked order.
 void to_component_blocks(FView<int32_t> v, int32_t ncomp, int32_t nnode);

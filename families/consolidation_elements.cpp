@@ -245,14 +245,7 @@ void ConsolidationElement::results() {
         store_points();
         return;
     }
-    for (int32_t n = 1; n <= nno; ++n) {
-        const int64_t r = int64_t(n - 1) * nv;
-        for (int32_t i = 1; i <= ns; ++i) c.vpts(r + i) = sig[std::size_t((n - 1) * ns + i - 1)];
-        for (int32_t i = 1; i <= ndim; ++i) {
-            c.vpts(r + ns + i) = gradient[std::size_t((n - 1) * ndim + i - 1)];
-            c.vpts(r + ns + ndim + i) = velocity[std::size_t((n - 1) * ndim + i - 1)];
-        }
-    }
+    store_nodal_records(c.vpts, view(sig), view(gradient), view(velocity), ns, ndim, nno);
 }
 
 void ConsolidationElement::body_forces() {

@@ -275,14 +275,7 @@ void DamageElement::results() {
     if (c.vlong.size() >= int64_t(ndim) * n)
         for (int32_t q = 1; q <= ndim * n; ++q) c.vlong(q) = velocity[std::size_t(q - 1)];
 
-    for (int32_t m = 1; m <= n; ++m) {
-        const int64_t r = int64_t(m - 1) * nv;
-        for (int32_t i = 1; i <= ns; ++i) c.vpts(r + i) = sig[std::size_t((m - 1) * ns + i - 1)];
-        for (int32_t i = 1; i <= ndim; ++i) {
-            c.vpts(r + ns + i) = gradient[std::size_t((m - 1) * ndim + i - 1)];
-            c.vpts(r + ns + ndim + i) = velocity[std::size_t((m - 1) * ndim + i - 1)];
-        }
-    }
+    store_nodal_records(c.vpts, view(sig), view(gradient), view(velocity), ns, ndim, n);
 }
 
 void DamageElement::forces() {

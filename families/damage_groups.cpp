@@ -72,6 +72,15 @@ void refuse_large_types(const GroupReaderCall &c) {
     }
 }
 
+// The group's title, then its element count and model; the group's
+// elements listed in the work list, their count returned.
+int32_t print_heading(GroupReaderCall &c, int32_t imod, const char *title, const char *count) {
+    fwrite(esexe.listing_unit, title, c.g);
+    const int32_t nel = list_group_elements(c);
+    fwrite(esexe.listing_unit, count, nel, imod);
+    return nel;
+}
+
 // ---- Family 61 -----------------------------------------------------------
 
 void print_elastic_61(int32_t imod, int32_t inat, FView<double> vprop) {
@@ -142,19 +151,14 @@ void print_numbering_61(const GroupReaderCall &c, int32_t nel) {
 }
 
 void print_group_61(GroupReaderCall &c, int32_t imod, int32_t inat) {
-    const int lu = esexe.listing_unit;
-    fwrite(lu,
-           "(///,30X,'GROUPE D ELEMENTS N0 :',I3,'  ( ELEMENTS BIDIMENSIONNELS D''ENDOMMAGEMENT )',/,"
-           "28X,75('-'),//)",
-           c.g);
-    const int32_t nel = list_group_elements(c);
-    fwrite(lu,
-           "(/10X,'Nombre d elements du groupe........................=',I7,/,"
-           "10X,'Type de modele materiel............................=',I7)",
-           nel, imod);
+    const int32_t nel = print_heading(c, imod,
+                                      "(///,30X,'GROUPE D ELEMENTS N0 :',I3,'  ( ELEMENTS BIDIMENSIONNELS "
+                                      "D''ENDOMMAGEMENT )',/,28X,75('-'),//)",
+                                      "(/10X,'Nombre d elements du groupe........................=',I7,/,"
+                                      "10X,'Type de modele materiel............................=',I7)");
     std::string kind(kJnat[inat - 1]);
     kind.resize(25, ' ');
-    fwrite(lu, "(/10X,'CALCUL EN ',A25,//)", kind);
+    fwrite(esexe.listing_unit, "(/10X,'CALCUL EN ',A25,//)", kind);
     write("(5X,'CARACTERISTIQUES MECANIQUES ET PHYSIQUES',/,5X,'----------------------------------------',//)");
     print_elastic_61(imod, inat, c.vprop);
     print_damage_61(imod, c.vprop);
@@ -229,16 +233,11 @@ void print_numbering_62(const GroupReaderCall &c) {
 }
 
 void print_group_62(GroupReaderCall &c, int32_t imod, int32_t n) {
-    const int lu = esexe.listing_unit;
-    fwrite(lu,
-           "(///,30X,'GROUPE D ELEMENTS N0 :',I3,'  ( ELEMENTS TRIDIMENSIONNELS D''ENDOMMAGEMENT )',/,"
-           "28X,76('-'),//)",
-           c.g);
-    const int32_t nel = list_group_elements(c);
-    fwrite(lu,
-           "(/10X,'Nombre d elements du groupe........................=',I7,/,"
-           "10X,'Type de modele materiel............................=',I2,/)",
-           nel, imod);
+    print_heading(c, imod,
+                  "(///,30X,'GROUPE D ELEMENTS N0 :',I3,'  ( ELEMENTS TRIDIMENSIONNELS D''ENDOMMAGEMENT )',/,"
+                  "28X,76('-'),//)",
+                  "(/10X,'Nombre d elements du groupe........................=',I7,/,"
+                  "10X,'Type de modele materiel............................=',I2,/)");
     write("(5X,'CARACTERISTIQUES MECANIQUES ET PHYSIQUES',/,5X,40('-'),//)");
     print_elastic_62(imod, n, c.vprop);
     print_damage_62(imod, c.vprop);
