@@ -67,6 +67,12 @@ void multkm(FView<double> a, FView<double> u, FView<double> r, int32_t n);
 
 // ---- Integration set-up (consolidation_integration.cpp) -----------------
 
+// Option codes 1 and 11 of an element of ndim + 1 unknowns per node
+// (families 41, 42, 61, 62): the points and weights of the type's rule
+// (11 the reduced one), then int41 (ndim 2) or int42 (ndim 3) into c.vint;
+// c.npi receives the point count.
+void consolidation_integration(ElementCall &c, int32_t ndim);
+
 // The shape functions n and reference derivatives dn at the npi points
 // (xi, eta[, zeta]) of an element of nnode nodes, and the reference sums
 // over the points (weights w, no Jacobian): a the derivative products of
@@ -93,6 +99,12 @@ void inisp0(FView<int32_t> kn, FView<double> vprop, FView<double> x, FView<doubl
 // node-pair blocks (at least 256 and 25 reals in 2D, 2200 each in 3D).
 void rig41(ElementCall &c, FView<double> d_work, FView<double> blocks_work);
 void rig42(ElementCall &c, FView<double> d_work, FView<double> blocks_work);
+
+// The nodal result records of an element of ndim + 1 unknowns per node
+// into vpts: per node its ns stresses (sig, ns a node), then the ndim
+// components of the gradient and of the velocity of the scalar unknown.
+void store_nodal_records(FView<double> vpts, FView<double> sig, FView<double> gradient, FView<double> velocity,
+                         int32_t ns, int32_t ndim, int32_t nnode);
 
 // The first ncomp nnode entries of v from node order (ncomp per node) to
 // component-blocked order.

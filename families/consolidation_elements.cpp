@@ -94,18 +94,8 @@ struct ConsolidationElement {
 };
 
 void ConsolidationElement::integration() {
-    std::array<double, kMaxNodes> xi{}, eta{}, zeta{};
-    if (plane)
-        cpint1(c.nodes, c.npi, c.vint, view(xi), view(eta), icod, c.type);
-    else
-        cpint2(c.nodes, c.npi, c.vint, view(xi), view(eta), view(zeta), icod, c.type);
+    consolidation_integration(c, ndim);
     v = vint_parts(c.vint, ndim, nno, c.npi, false);
-    // The shape-gradient sums follow the shape-function products.
-    const FView<double> sums = v.vnn.at(int64_t(nno) * (nno + 1) / 2 + 1);
-    if (plane)
-        int41(c.nodes, v.w, v.vn, v.vdn, v.vdd, v.vnn, sums, view(xi), view(eta), nno, c.npi, c.type);
-    else
-        int42(c.nodes, v.w, v.vn, v.vdn, v.vdd, v.vnn, sums, view(xi), view(eta), view(zeta), nno, c.npi, c.type);
 }
 
 void ConsolidationElement::matrix() {
@@ -255,14 +245,7 @@ void ConsolidationElement::results() {
         store_points();
         return;
     }
-    for (int32_t n = 1; n <= nno; ++n) {
-        const int64_t r = int64_t(n - 1) * nv;
-        for (int32_t i = 1; i <= ns; ++i) c.vpts(r + i) = sig[std::size_t((n - 1) * ns + i - 1)];
-        for (int32_t i = 1; i <= ndim; ++i) {
-            c.vpts(r + ns + i) = gradient[std::size_t((n - 1) * ndim + i - 1)];
-            c.vpts(r + ns + ndim + i) = velocity[std::size_t((n - 1) * ndim + i - 1)];
-        }
-    }
+    store_nodal_records(c.vpts, view(sig), view(gradient), view(velocity), ns, ndim, nno);
 }
 
 void ConsolidationElement::body_forces() {

@@ -11,6 +11,7 @@
 // The element matrices take the Jacobian at every point; the sums only
 // accompany the point values.
 #include "families/consolidation.hpp"
+#include "families/solids.hpp"
 
 #include "fe/integration.hpp"
 #include "fe/records.hpp"
@@ -52,6 +53,22 @@ void int42(FView<int32_t> kn, FView<double> w, FView<double> n, FView<double> dn
            std::string_view type) {
     int222(kn, w, n, dn, a, b, xi, eta, zeta, nnode, npi, type);
     shape_gradient_sums(w, n, dn, c, 3, nnode, npi);
+}
+
+void consolidation_integration(ElementCall &c, int32_t ndim) {
+    std::array<double, kConsolidationNodes3d> xi{}, eta{}, zeta{};
+    const FView<double> x(xi.data(), xi.size()), y(eta.data(), eta.size()), z(zeta.data(), zeta.size());
+    if (ndim == 2)
+        cpint1(c.nodes, c.npi, c.vint, x, y, c.icod, c.type);
+    else
+        cpint2(c.nodes, c.npi, c.vint, x, y, z, c.icod, c.type);
+    const VintParts v = vint_parts(c.vint, ndim, c.inel, c.npi, false);
+    // The shape-gradient sums follow the shape-function products.
+    const FView<double> sums = v.vnn.at(int64_t(c.inel) * (c.inel + 1) / 2 + 1);
+    if (ndim == 2)
+        int41(c.nodes, v.w, v.vn, v.vdn, v.vdd, v.vnn, sums, x, y, c.inel, c.npi, c.type);
+    else
+        int42(c.nodes, v.w, v.vn, v.vdn, v.vdd, v.vnn, sums, x, y, z, c.inel, c.npi, c.type);
 }
 
 void inisp0(FView<int32_t> kn, FView<double> vprop, FView<double> x, FView<double> n, FView<double> dn,

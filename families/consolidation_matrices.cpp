@@ -202,6 +202,19 @@ void coupled_matrix(ElementCall &c, int32_t ndim, FView<double> d_work, FView<do
 
 } // namespace
 
+void store_nodal_records(FView<double> vpts, FView<double> sig, FView<double> gradient, FView<double> velocity,
+                         int32_t ns, int32_t ndim, int32_t nnode) {
+    const int32_t nv = ns + 2 * ndim;
+    for (int32_t n = 1; n <= nnode; ++n) {
+        const int64_t r = int64_t(n - 1) * nv;
+        for (int32_t i = 1; i <= ns; ++i) vpts(r + i) = sig((n - 1) * ns + i);
+        for (int32_t i = 1; i <= ndim; ++i) {
+            vpts(r + ns + i) = gradient((n - 1) * ndim + i);
+            vpts(r + ns + ndim + i) = velocity((n - 1) * ndim + i);
+        }
+    }
+}
+
 void to_component_blocks(FView<int32_t> v, int32_t ncomp, int32_t nnode) { regroup(v, ncomp, nnode); }
 void to_component_blocks(FView<double> v, int32_t ncomp, int32_t nnode) { regroup(v, ncomp, nnode); }
 

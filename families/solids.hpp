@@ -80,6 +80,13 @@ void matrep(int32_t i, const Tensor &sig, const Tensor &epsp, double q1, double 
             FView<double> d, FView<int32_t> kprop, double q3, double q4, int32_t icod);
 
 // --- Result tables (solids_print.cpp) --------------------------------------
+// The plasticity indicator of every node of group g's elements: 1 when the
+// state value of the node's slot (2 cont word 1 + j for slot j of the
+// element's nval state values, paged in w) is not 0, kept at 1 once set;
+// all 0 without state vectors (nval 0).  kplas: NNT entries.  More than
+// 3000 state values stop (message 801 naming `routine`).
+void plastic_indicators(FView<double> w, int32_t nval, const FArray<int32_t> &knte, const FArray<int32_t> &kpnte,
+                        const FArray<int32_t> &kpgre, FView<int32_t> kplas, int32_t g, std::string_view routine);
 // 3D nodal stresses of group g with each node's plasticity indicator (the
 // counterpart of implas): ncomp values per node in vnod, the flagged nodes
 // printed; w the page buffer of the state vectors of nval values.

@@ -56,16 +56,13 @@ void average_group_at_nodes(PrinterCall &c, int32_t ncomp) {
     }
 }
 
-// Plastic layout of family 2: the 3D counterpart of implas.
-void impla2(FView<double> vnod, FView<double> w, int32_t nval, FView<int32_t> flags, const FArray<int32_t> &knte,
-            const FArray<int32_t> &kpnte, const FArray<int32_t> &kpgre, FView<int32_t> kplas, int32_t g,
-            int32_t ncomp) {
+void plastic_indicators(FView<double> w, int32_t nval, const FArray<int32_t> &knte, const FArray<int32_t> &kpnte,
+                        const FArray<int32_t> &kpgre, FView<int32_t> kplas, int32_t g, std::string_view routine) {
     constexpr int32_t kLimit = 3000;
-    if (nval > kLimit) ertblo("IMPLA2", "VE", nval, kLimit);
+    if (nval > kLimit) ertblo(routine, "VE", nval, kLimit);
     FArray<double> ve(kLimit);
     ve.fill(0.0);
-    const int32_t nnt = codl.nnt;
-    for (int32_t n = 1; n <= nnt; ++n) kplas(n) = 0;
+    for (int32_t n = 1; n <= codl.nnt; ++n) kplas(n) = 0;
     for (int32_t e = 1; e <= elem.nelt; ++e) {
         // Without state vectors (NVAL 0) nothing is fetched: every indicator 0.
         if (kpgre(e) != g || nval <= 0) continue;
@@ -78,6 +75,14 @@ void impla2(FView<double> vnod, FView<double> w, int32_t nval, FView<int32_t> fl
             if (at <= kLimit && !(ve(at) == 0.0)) kplas(node) = 1;
         }
     }
+}
+
+// Plastic layout of family 2: the 3D counterpart of implas.
+void impla2(FView<double> vnod, FView<double> w, int32_t nval, FView<int32_t> flags, const FArray<int32_t> &knte,
+            const FArray<int32_t> &kpnte, const FArray<int32_t> &kpgre, FView<int32_t> kplas, int32_t g,
+            int32_t ncomp) {
+    const int32_t nnt = codl.nnt;
+    plastic_indicators(w, nval, knte, kpnte, kpgre, kplas, g, "IMPLA2");
     aftitr("VALCONTNOD", 40, 4, "-");
     aftsig(0, 1);
     for (int32_t n = 1; n <= nnt; ++n) {
