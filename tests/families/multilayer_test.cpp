@@ -790,24 +790,97 @@ TEST_F(Multilayer, DegenerateFacetsStopWithMessage700) {
         }
 }
 
-TEST_F(Multilayer, CurvedStiffnessAndStressesAreNotBuiltYet) {
-    struct Row {
-        int32_t icod;
-        const char *routine;
-    };
-    const std::vector<P2> nodes8{{0, 0}, {2, 0}, {2, 1}, {0, 1}, {1, 0}, {2, 0.5}, {1, 1}, {0, 0.5}};
-    for (const Row &r : {Row{2, "RIGTMC68"}, Row{7, "CONDFMC"}, Row{3, "MASTMC68"}}) {
-        layered(22, 8, {elastic(kE)}, {{1, kH, 0.0}});
-        axes(false);
-        for (int32_t k = 1; k <= 8; ++k) {
-            vcore(3 * (k - 1) + 1) = nodes8[size_t(k - 1)][0];
-            vcore(3 * (k - 1) + 2) = nodes8[size_t(k - 1)][1];
-            vcore(3 * (k - 1) + 3) = 0.0;
-        }
-        start(8, "COQ8");
-        cont.nsig = 24 * 8;
-        EXPECT_EQ(exit_status_of([&] { run(r.icod); }), 1) << r.routine;
-        EXPECT_NE(screen().find(std::string(r.routine) + " - routine not available"), std::string::npos) << screen();
+// ----------------------------------------------------------- curved layers
+
+// A curved element of 6 or 8 nodes on a slightly warped surface.
+void curved_nodes(FArray<double> &vcore, int32_t nnel) {
+    const std::vector<P2> q8{{0, 0}, {2, 0}, {2, 1}, {0, 1}, {1, 0}, {2, 0.5}, {1, 1}, {0, 0.5}};
+    const std::vector<P2> t6{{0, 0}, {2, 0}, {0.5, 1.5}, {1, 0}, {1.25, 0.75}, {0.25, 0.75}};
+    const std::vector<P2> &p = nnel == 8 ? q8 : t6;
+    for (int32_t k = 1; k <= nnel; ++k) {
+        const double x = p[size_t(k - 1)][0], y = p[size_t(k - 1)][1];
+        vcore(3 * (k - 1) + 1) = x;
+        vcore(3 * (k - 1) + 2) = y;
+        vcore(3 * (k - 1) + 3) = 0.1 * x * x - 0.05 * y * y;
+    }
+}
+
+// One layer of a curved element is the standard shell of its law and
+// thickness; two identical layers give twice its matrix, drilling terms
+// included; option 24 with a = 1, b = 0 is the stiffness.
+TEST_F(Multilayer, CurvedLayersStiffness) {
+    for (const auto &[type, nnel] : {std::pair{"COQ8", 8}, std::pair{"COT6", 6}}) {
+        SCOPED_TRACE(type);
+        group(22, nnel, 2.5, kE, kNu, kH);
+        curved_nodes(vcore, nnel);
+        start(nnel, type);
+        run(2);
+        const std::vector<double> want = matrix();
+        layered(22, nnel, {elastic(kE)}, {{1, kH, 0.0}});
+        start(nnel, type);
+        run(2);
+        const double big = largest_term();
+        for (int32_t i = 1; i <= n() * n(); ++i) EXPECT_NEAR(vke(i), want[size_t(i - 1)], 1e-12 * big) << i;
+        layered(22, nnel, {elastic(kE)}, {{1, kH, 0.02}, {1, kH, 0.02}});
+        start(nnel, type);
+        run(2);
+        const std::vector<double> two = matrix();
+        layered(22, nnel, {elastic(kE)}, {{1, kH, 0.02}});
+        start(nnel, type);
+        run(2);
+        for (int32_t i = 1; i <= n() * n(); ++i) EXPECT_NEAR(two[size_t(i - 1)], 2.0 * vke(i), 1e-12 * big) << i;
+        const std::vector<double> one = matrix();
+        comat.a = 1.0;
+        comat.b = 0.0;
+        run(24);
+        for (int32_t i = 1; i <= n() * n(); ++i) EXPECT_EQ(vke(i), one[size_t(i - 1)]) << i;
+    }
+}
+
+// A flat layer with normals along z, thickness 0.1, E = 2.1e11, nu = 0.3:
+// only its drilling term 1e-8 t^3 E / (12 (1 - nu^2)) resists a rotation of
+// a node about the normal.
+TEST_F(Multilayer, CurvedLayerDrillingTerm) {
+    const double e = 2.1e11, drilling = 1e-8 * 1e-3 * e / (12.0 * 0.91);
+    layered(22, 8, {elastic(e)}, {{1, 0.1, 0.0}});
+    curved_nodes(vcore, 8);
+    for (int32_t k = 1; k <= 8; ++k) vcore(3 * k) = 0.0;
+    start(8, "COQ8");
+    run(2);
+    for (int32_t node = 1; node <= 8; ++node) EXPECT_NEAR(k(6 * node, 6 * node), drilling, 1e-6 * drilling) << node;
+}
+
+// The material matrices of a curved orthotropic layer in the global axes
+// with J^-1 = I: the stress matrix R59 holds C's eps_11 column in column 1,
+// its eps_22 column in column 5, nothing in column 9, its gamma_12 column
+// in columns 2 and 4, gamma_23 in 6 and 8, gamma_31 in 3 and 7; at 0 and 90
+// degrees the directions swap.
+TEST_F(Multilayer, CurvedOrthotropicStressMatrix) {
+    const double e1 = 3000, e2 = 1000, nu12 = 0.3, nu21 = 0.1, g12 = 400, g13 = 300, g23 = 200;
+    for (double angle : {0.0, 90.0}) {
+        std::array<double, 200> vpm1{};
+        const double v[] = {1.0, e1, e2, nu12, nu21, g12, g13, g23, angle};
+        for (int i = 0; i < 9; ++i) vpm1[size_t(i)] = v[i];
+        std::array<int32_t, 50> kpm1{};
+        kpm1[0] = 2;
+        std::array<double, 9> g{1, 0, 0, 0, 1, 0, 0, 0, 1};
+        std::array<double, 3> x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+        std::array<double, 45> r59{};
+        auto fv = [](auto &a) { return FView<double>(a.data(), int64_t(a.size())); };
+        condfmc(fv(vpm1), FView<int32_t>(kpm1.data(), 50), fv(g), fv(x), fv(y), fv(z), FView<double>(), fv(r59), 0);
+        auto r = [&](int row, int col) { return r59[size_t(row - 1 + 5 * (col - 1))]; };
+        const double delta = 1 - nu12 * nu21, turned = angle == 0.0 ? 1.0 : 0.0;
+        const double q11 = turned ? e1 / delta : e2 / delta, q22 = turned ? e2 / delta : e1 / delta;
+        EXPECT_NEAR(r(1, 1), q11, 1e-9 * q11) << angle;
+        EXPECT_NEAR(r(2, 5), q22, 1e-9 * q22) << angle;
+        EXPECT_NEAR(r(1, 5), turned ? nu21 * e1 / delta : nu12 * e2 / delta, 1e-9 * q11) << angle;
+        EXPECT_NEAR(r(3, 2), g12, 1e-9 * g12) << angle;
+        EXPECT_NEAR(r(3, 4), g12, 1e-9 * g12) << angle;
+        EXPECT_NEAR(r(4, 6), 5.0 / 6.0 * (turned ? g13 : g23), 1e-9 * g13) << angle;
+        EXPECT_NEAR(r(4, 8), 5.0 / 6.0 * (turned ? g13 : g23), 1e-9 * g13) << angle;
+        EXPECT_NEAR(r(5, 3), 5.0 / 6.0 * (turned ? g23 : g13), 1e-9 * g13) << angle;
+        EXPECT_NEAR(r(5, 7), 5.0 / 6.0 * (turned ? g23 : g13), 1e-9 * g13) << angle;
+        for (int row = 1; row <= 5; ++row) EXPECT_NEAR(r(row, 9), 0.0, 1e-12) << row;
     }
 }
 
