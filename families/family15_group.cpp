@@ -184,6 +184,9 @@ void GroupReader15::run() {
     // A model number without a meaning here would leave the group unsized.
     else
         refuse_law_type(imod);
+    // The tangents of problem kind 2 (4 x 4 blocks) have no reader in the
+    // layers.
+    if (icp == 2) refuse_in_group(kRoutine, g, 0, "I_CP", icp);
     // The layers share the element's results and each takes a law.
     if (ncou < 1) refuse_in_group(kRoutine, g, 0, "NCOU", ncou);
     if (nloi < 1) refuse_in_group(kRoutine, g, 0, "NLOI", nloi);

@@ -790,6 +790,119 @@ TEST_F(Multilayer, DegenerateFacetsStopWithMessage700) {
         }
 }
 
+// -------------------------------------------------------------------- mass
+
+// Sums of the mass terms over every pair of nodes: rows of rank r, columns
+// of rank c (1 to 6) of the full matrix.
+double block_sum(const std::vector<double> &m, int32_t n, int32_t nodes, int r, int c) {
+    double s = 0.0;
+    for (int32_t i = 0; i < nodes; ++i)
+        for (int32_t j = 0; j < nodes; ++j) s += m[size_t(6 * i + r - 1 + int64_t(6 * j + c - 1) * n)];
+    return s;
+}
+
+// A facet in the global plane: each layer gives rho t A on every
+// translation, rho t (t^2/12 + e^2) A on theta x and theta y, rho t e A
+// coupling u with theta y and -rho t e A v with theta x, nothing on theta
+// z; calmas the whole mass.
+TEST_F(Multilayer, FacetMassOfEccentricLayers) {
+    const double t1 = 0.04, e1 = -0.03, t2 = 0.02, e2 = 0.05, rho = 2.5;
+    for (const Shape &s : kShapes) {
+        SCOPED_TRACE(s.type);
+        layered_facet(s.type, *s.corners, {elastic(kE)}, {{1, t1, e1}, {1, t2, e2}}, 22, false);
+        run(3);
+        const std::vector<double> m = matrix();
+        const int32_t nodes = int32_t(s.corners->size());
+        const double a = area(), mass = rho * (t1 + t2) * a;
+        for (int r = 1; r <= 3; ++r) EXPECT_NEAR(block_sum(m, n(), nodes, r, r), mass, 1e-12 * mass) << r;
+        const double rotary = rho * a * (t1 * (t1 * t1 / 12 + e1 * e1) + t2 * (t2 * t2 / 12 + e2 * e2));
+        for (int r = 4; r <= 5; ++r) EXPECT_NEAR(block_sum(m, n(), nodes, r, r), rotary, 1e-12 * mass) << r;
+        const double first = rho * a * (t1 * e1 + t2 * e2);
+        EXPECT_NEAR(block_sum(m, n(), nodes, 1, 5), first, 1e-12 * mass);
+        EXPECT_NEAR(block_sum(m, n(), nodes, 5, 1), first, 1e-12 * mass);
+        EXPECT_NEAR(block_sum(m, n(), nodes, 2, 4), -first, 1e-12 * mass);
+        EXPECT_NEAR(block_sum(m, n(), nodes, 1, 4), 0.0, 1e-12 * mass);
+        for (int32_t i = 1; i <= n(); ++i) EXPECT_EQ(k(6, i), 0.0) << i;
+        EXPECT_NEAR(calmas.mass, mass, 1e-12 * mass);
+    }
+}
+
+// The mass turns with the facet: on a tilted facet calmas is the same and
+// the translations keep rho t N_i N_j in every direction.
+TEST_F(Multilayer, FacetMassTurnsWithTheFacet) {
+    for (const Shape &s : kShapes) {
+        layered_facet(s.type, *s.corners, {elastic(kE)}, {{1, kH, 0.02}}, 22, true);
+        run(3);
+        const std::vector<double> m = matrix();
+        const double mass = 2.5 * kH * area();
+        EXPECT_NEAR(calmas.mass, mass, 1e-12 * mass) << s.type;
+        for (int r = 1; r <= 3; ++r)
+            EXPECT_NEAR(block_sum(m, n(), int32_t(s.corners->size()), r, r), mass, 1e-12 * mass) << s.type;
+        // a K + b M with a = 0, b = 1 is the mass.
+        comat.a = 0.0;
+        comat.b = 1.0;
+        run(24);
+        for (int32_t i = 1; i <= n() * n(); ++i) EXPECT_NEAR(vke(i), m[size_t(i - 1)], 1e-15 * mass) << i;
+    }
+}
+
+// ---------------------------------------------------------------- family 15
+
+// elem15 reaches the routines of elem05's multilayer groups: the same
+// matrices, vectors and stresses for a CM element and its CO twin; codes
+// of other families, and the stresses under IMP 0, leave everything as it
+// was; the passes not built yet stop naming their routine.
+TEST_F(Multilayer, Family15ElementRoutine) {
+    const std::vector<Ply> plies{{1, 0.04, -0.03}, {1, 0.06, 0.02}};
+    auto outputs = [&] { return std::vector<double>(vke.data(), vke.data() + 48 * 48 * 2); };
+    for (const Shape &s : kShapes) {
+        SCOPED_TRACE(s.type);
+        const std::string twin = std::string("CM") + (s.type + 2);
+        for (int32_t icod : {2, 3, 8, 7, 24}) {
+            std::vector<double> results[2];
+            for (int family : {5, 15}) {
+                layered_facet(s.type, *s.corners, {elastic(kE)}, plies, 22);
+                c.type = family == 5 ? s.type : twin;
+                for (int32_t i = 1; i <= 3; ++i) vlong(i) = 0.0;
+                vlong(3) = -9.81;
+                comat.a = 2.0;
+                comat.b = 3.0;
+                for (int32_t i = 1; i <= n(); ++i) vdle(i) = 0.01 * i;
+                c.icod = icod;
+                if (family == 5)
+                    elem05(c);
+                else
+                    elem15(c);
+                results[family == 5 ? 0 : 1] = icod == 8   ? std::vector<double>(vfe.data(), vfe.data() + n())
+                                               : icod == 7 ? std::vector<double>(vpts.data(), vpts.data() + cont.nsig)
+                                                           : outputs();
+            }
+            EXPECT_EQ(results[0], results[1]) << icod;
+        }
+        layered_facet(s.type, *s.corners, {elastic(kE)}, plies, 0);
+        c.type = twin;
+        const std::vector<double> before = outputs(), stresses(vpts.data(), vpts.data() + cont.nsig);
+        for (int32_t icod : {7, 9, 4, 20}) {
+            c.icod = icod;
+            elem15(c);
+            EXPECT_EQ(outputs(), before) << icod;
+            EXPECT_EQ(std::vector<double>(vpts.data(), vpts.data() + cont.nsig), stresses) << icod;
+        }
+    }
+    struct Row {
+        int32_t icod;
+        const char *routine;
+    };
+    for (const Row &r : {Row{222, "RSIGTMC4"}, Row{74, "CTMCMC4"}, Row{91, "SIGISOMC4"}, Row{51, "RSMCMC"},
+                         Row{510, "RSMCCI15"}, Row{72, "CONTNMC"}}) {
+        layered_facet("COQ4", kQuad, {elastic(kE)}, plies, 22);
+        c.type = "CMQ4    ";
+        c.icod = r.icod;
+        EXPECT_EQ(exit_status_of([&] { elem15(c); }), 1) << r.routine;
+        EXPECT_NE(screen().find(std::string(r.routine) + " - routine not available"), std::string::npos) << screen();
+    }
+}
+
 // ----------------------------------------------------------- curved layers
 
 // A curved element of 6 or 8 nodes on a slightly warped surface.
@@ -848,6 +961,21 @@ TEST_F(Multilayer, CurvedLayerDrillingTerm) {
     start(8, "COQ8");
     run(2);
     for (int32_t node = 1; node <= 8; ++node) EXPECT_NEAR(k(6 * node, 6 * node), drilling, 1e-6 * drilling) << node;
+}
+
+// The mass of curved layers: calmas is rho times the layers' volume, and
+// no rotation about a normal moves the element's mass.
+TEST_F(Multilayer, CurvedLayersMass) {
+    for (const auto &[type, nnel] : {std::pair{"COQ8", 8}, std::pair{"COT6", 6}}) {
+        layered(22, nnel, {elastic(kE)}, {{1, 0.04, -0.03}, {1, 0.06, 0.02}});
+        curved_nodes(vcore, nnel);
+        for (int32_t node = 1; node <= nnel; ++node) vcore(3 * node) = 0.0;
+        start(nnel, type);
+        run(3);
+        const double a = nnel == 8 ? 2.0 : 0.5 * 2.0 * 1.5;
+        EXPECT_NEAR(calmas.mass, 2.5 * 0.1 * a, 1e-12) << type;
+        for (int32_t node = 1; node <= nnel; ++node) EXPECT_NEAR(k(6 * node, 6 * node), 0.0, 1e-15) << type;
+    }
 }
 
 // The material matrices of a curved orthotropic layer in the global axes

@@ -309,6 +309,7 @@ TEST_F(ShellGroups, Family15RefusedGroupsStop) {
         {"fewer node slots than the elements'", "2 3 22 3 1 1\n", " 1001\n", 50},
         {"a layer law outside 1 to NLOI", "2 3 22 4 2 1\n1\n2.5 3. 0.2\n1 2\n", " 1001\n", 50},
         {"no layer", "2 3 22 4 0 0\n", " 1001\n", 50},
+        {"problem kind 2", "2 2 22 4 1 1\n", " 1001\n", 50},
         {"more slots than NCG", "2 3 22 4 10 8\n", "  308\n", 50},
     };
     for (const Row &r : rows) {
