@@ -48,6 +48,13 @@ struct PlanePoint {
 void natural_matrices(const double d[5][5], FView<double> jinv, FView<double> e1, FView<double> e2, FView<double> e3,
                       FView<double> c, FView<double> s, bool material);
 
+// m (ndof x ndof by columns, upper triangle) += f A^T A, A the 3 x ndof
+// displacement matrix of a point (by columns).
+void add_point_mass(FView<double> m, int32_t ndof, FView<double> a, double f);
+// The mass of a matrix of n nodes: the sum of its u-u terms over every pair
+// of nodes (the whole matrix filled).
+double translation_mass(FView<double> m, int32_t n);
+
 // The lower triangle of a symmetric matrix (order m, by columns) from its
 // upper one.
 void complete_lower(FView<double> k, int32_t m);

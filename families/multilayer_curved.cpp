@@ -135,6 +135,7 @@ void condpmc(FView<double> stress, FView<double> state, FView<double> x, FView<d
     if (25 * npi > kDpSize) ertblo("CONDPMC", "DP", 25 * npi, kDpSize);
     const int32_t g3 = gescoq.npg_layer, c1 = cont.nsig, per_layer = pint.npg_max / ncou;
     std::array<double, kDpSize> dp{};
+    curved::Nodes nodes(kn, x, nne);
     for (int32_t i = 1; i <= npi; ++i) {
         const int32_t at = 6 * ((icou - 1) * g3 + i - 1);
         std::array<double, 9> sig{}, plastic{};
@@ -149,7 +150,6 @@ void condpmc(FView<double> stress, FView<double> state, FView<double> x, FView<d
         else
             matcoqmc(i, sig, plastic, q, layer.vm(), vdp, layer.k());
 
-        curved::Nodes nodes(kn, x, nne);
         std::array<double, 9> jinv{}, e1{}, e2{}, e3{};
         auto v3 = [](std::array<double, 9> &a) { return FView<double>(a.data(), 3); };
         double detj = 0.0;

@@ -64,12 +64,7 @@ void facet_mass(const double *area, FView<double> vn, FView<double> vprel, FView
         layer_of(kprop, vprop, vprel, icou, NC, layer);
         facet_layer_mass<NC>(area, vn, npi, layer, m);
     }
-    flat::facet_to_global(m, n, t);
-    double total = 0.0;
-    for (int i = 0; i < NC; ++i)
-        for (int j = 0; j < NC; ++j) total += m[(6 * i) * n + 6 * j];
-    calmas.mass = total;
-    flat::deliver(m, n, mass, nrep, krep, vrep);
+    flat::deliver_mass(m, NC, t, mass, nrep, krep, vrep);
 }
 
 } // namespace
@@ -100,7 +95,6 @@ void mastmc68(FView<double> m, FView<double> w, FView<double> vn, FView<double> 
     const int64_t terms = int64_t{ndof} * ndof;
     for (int64_t i = 1; i <= terms; ++i) m(i) = 0.0;
     curved::Nodes nodes(kn, x, nne);
-    auto at = [&](int64_t i, int64_t j) -> double & { return m(i + (j - 1) * ndof); };
     std::array<double, 3 * 48> h{};
     const FView<double> vh(h.data(), int64_t(h.size()));
     std::array<double, 9> jinv{}, unused{};
@@ -114,21 +108,13 @@ void mastmc68(FView<double> m, FView<double> w, FView<double> vn, FView<double> 
             double detj = 0.0;
             jacmc(x, pn, pdn, layer.ve(), zeta(p), nodes.normals(), FView<double>(jinv.data(), 9), detj, frame, frame,
                   frame, 0, nne);
-            const double f = rho * w(p) * detj;
             h.fill(0.0);
             calvnmc(pn, zeta(p), layer.ve(), nodes.normals(), nne, vh);
-            for (int32_t j = 1; j <= ndof; ++j)
-                for (int32_t i = 1; i <= j; ++i) {
-                    const double *hi = &h[size_t(3 * (i - 1))], *hj = &h[size_t(3 * (j - 1))];
-                    at(i, j) += f * (hi[0] * hj[0] + hi[1] * hj[1] + hi[2] * hj[2]);
-                }
+            curved::add_point_mass(m, ndof, vh, rho * w(p) * detj);
         }
     }
     curved::complete_lower(m, ndof);
-    double total = 0.0;
-    for (int32_t a = 0; a < nne; ++a)
-        for (int32_t b = 0; b < nne; ++b) total += at(6 * a + 1, 6 * b + 1);
-    calmas.mass = total;
+    calmas.mass = curved::translation_mass(m, nne);
     charep(m, ndof, 6, 1, 3, nrep, krep, vrep);
     curved::pack(m, ndof);
 }

@@ -72,12 +72,22 @@ CurvedMesh navier_plate8(int n) {
     return g;
 }
 
+// The sandwich s on Navier's plate of n x n CMQ8; the centre node.
+ShellModel sandwich_plate8(int n, const Sandwich &s, int &centre) {
+    const CurvedMesh g = navier_plate8(n);
+    ShellModel m = g.m;
+    centre = g.node.at({n, n});
+    s.on(m);
+    m.family15 = true;
+    m.element_print = 0;
+    return m;
+}
+
 // The CMQ4 group and the multilayer COQ4 group of family 5 compute the same
 // laminate alike: the same displacements and results-file values.
 TEST(Family15Runs, CMQ4GroupMatchesTheFamily5MultilayerGroup) {
     ShellModel co = navier_plate(6, "COQ4", 24);
     Sandwich().on(co);
-    co.element_print = 0;
     ShellModel cm = co;
     cm.family15 = true;
     const std::string load = co.pressure(2.0);
@@ -107,6 +117,10 @@ TEST(Family15Runs, CMQ4GroupMatchesTheFamily5MultilayerGroup) {
         ASSERT_EQ(ba->values.size(), bb->values.size()) << title;
         for (size_t k = 0; k < ba->values.size(); ++k) EXPECT_EQ(bb->values[k], ba->values[k]) << title << ' ' << k;
     }
+    // Each prints its three layers, its own way.
+    const std::string la = a.read("etude_calc.list"), lb = b.read("etude_calc.list");
+    EXPECT_NE(la.find("LAYER number 3"), std::string::npos) << la;
+    EXPECT_NE(lb.find("COUCHE NUMERO:  3"), std::string::npos) << lb;
     const Rsv4Block *layers = fb.sets[0].find("ElementsByGroup", 1, "3D Shell Layer results");
     ASSERT_NE(layers, nullptr);
     EXPECT_EQ(layers->count(), 36);
@@ -159,13 +173,9 @@ TEST(Family15Runs, ScordelisLoRoofOfCMQ8) {
 // multifrontal and PARDISO solvers.
 TEST(Family15Runs, SandwichPlateOfCMQ8OnEverySolver) {
     const int n = 8;
-    const CurvedMesh g = navier_plate8(n);
-    ShellModel m = g.m;
-    const int centre = g.node.at({n, n});
     const Sandwich s(0.02);
-    s.on(m);
-    m.family15 = true;
-    m.element_print = 0;
+    int centre = 0;
+    ShellModel m = sandwich_plate8(n, s, centre);
     const double q = 2.0, expected = 0.00406 * q / s.rigidity();
     std::vector<std::vector<double>> solutions;
     for (const char *options : {"", "MUL\n1 0\n", "PAR\n"}) {
@@ -188,13 +198,9 @@ TEST(Family15Runs, SandwichPlateOfCMQ8OnEverySolver) {
 // frequency passes the first one, omega11 = (2 pi^2 / a^2) sqrt(D / m).
 TEST(Family15Runs, HarmonicResponseChangesSignAtTheFirstFrequency) {
     const int n = 8;
-    const CurvedMesh g = navier_plate8(n);
-    ShellModel m = g.m;
-    const int centre = g.node.at({n, n});
     const Sandwich s(0.02);
-    s.on(m);
-    m.family15 = true;
-    m.element_print = 0;
+    int centre = 0;
+    ShellModel m = sandwich_plate8(n, s, centre);
     const double omega11 = 2.0 * std::numbers::pi * std::numbers::pi * std::sqrt(s.rigidity() / s.mass());
     std::vector<double> w;
     for (double f : {0.98, 1.02}) {
