@@ -978,6 +978,39 @@ TEST_F(Multilayer, CurvedLayersMass) {
     }
 }
 
+// The tangents of a curved non-linear layer: nothing for an elastic law
+// (the table cleared), more than 6 points refused, and the local tangent of
+// the law at every point (not built yet).
+TEST_F(Multilayer, CurvedLayerTangents) {
+    curved_nodes(vcore, 8);
+    LayerTables layer;
+    layer.kpm1[0] = 1;
+    for (int32_t j = 0; j < 8; ++j) layer.vpe1[size_t(j)] = kH;
+    std::array<double, 972> dmf{};
+    dmf.fill(3.0);
+    FArray<int32_t> kn(8);
+    const FView<double> table(dmf.data(), 972);
+    condpmc(vpts.view(), vlong.view(), vcore.view(), vint.view(), vint.view(), kn.view(), layer, table, 1, 1, 8, 4);
+    for (int32_t k = 0; k < 486; ++k) EXPECT_EQ(dmf[size_t(k)], 0.0) << k;
+    EXPECT_EQ(dmf[486], 3.0);
+    layer.kpm1[0] = 11;
+    EXPECT_EQ(exit_status_of([&] {
+                  condpmc(vpts.view(), vlong.view(), vcore.view(), vint.view(), vint.view(), kn.view(), layer, table, 1,
+                          1, 8, 7);
+              }),
+              1);
+    EXPECT_NE(screen().find("GMAT"), std::string::npos) << screen();
+    gescoq.npg_layer = 4;
+    cont.nsig = 100;
+    pint.npg_max = 4;
+    EXPECT_EQ(exit_status_of([&] {
+                  condpmc(vpts.view(), vlong.view(), vcore.view(), vint.view(), vint.view(), kn.view(), layer, table, 1,
+                          1, 8, 4);
+              }),
+              1);
+    EXPECT_NE(screen().find("MATCOQMC - routine not available"), std::string::npos) << screen();
+}
+
 // The material matrices of a curved orthotropic layer in the global axes
 // with J^-1 = I: the stress matrix R59 holds C's eps_11 column in column 1,
 // its eps_22 column in column 5, nothing in column 9, its gamma_12 column
