@@ -12,12 +12,8 @@
 #include "families/family05.hpp"
 #include "families/multilayer.hpp"
 
-#include "fe/dense_products.hpp"
-#include "fe/local_frames.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "kernel/stop.hpp"
-#include "model/records.hpp"
 
 #include <array>
 #include <string>
