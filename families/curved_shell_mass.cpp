@@ -47,6 +47,26 @@ double volume_factor(MassRule &rule, int32_t p, FView<double> x, FView<double> h
 
 } // namespace
 
+namespace curved {
+
+void add_point_mass(FView<double> m, int32_t ndof, FView<double> a, double f) {
+    for (int32_t j = 1; j <= ndof; ++j)
+        for (int32_t i = 1; i <= j; ++i) {
+            const int64_t ai = 3 * int64_t(i - 1), aj = 3 * int64_t(j - 1);
+            m(i + int64_t(j - 1) * ndof) += f * (a(ai + 1) * a(aj + 1) + a(ai + 2) * a(aj + 2) + a(ai + 3) * a(aj + 3));
+        }
+}
+
+double translation_mass(FView<double> m, int32_t n) {
+    const int64_t ndof = 6 * int64_t{n};
+    double total = 0.0;
+    for (int32_t a = 0; a < n; ++a)
+        for (int32_t b = 0; b < n; ++b) total += m(6 * a + 1 + 6 * b * ndof);
+    return total;
+}
+
+} // namespace curved
+
 void mas05(FView<double> m, FView<double> h, double rho, FView<double> x, FView<int32_t> kn, int32_t n, int32_t ndle,
            int32_t nrep, FView<int32_t> krep, FView<double> vrep, std::string_view type) {
     MassRule rule(kn, n, type);
@@ -57,14 +77,9 @@ void mas05(FView<double> m, FView<double> h, double rho, FView<double> x, FView<
     std::array<double, 3 * 48> a{};
     const FView<double> va(a.data(), int64_t(a.size()));
     for (int32_t p = 1; p <= rule.npi; ++p) {
-        const double f = rho * rule.weight(p) * volume_factor(rule, p, x, h, nodes);
         std::fill(a.begin(), a.end(), 0.0);
         calvn(rule.vn(p), rule.zeta(p), h, nodes.normals(), n, va);
-        for (int32_t j = 1; j <= ndle; ++j)
-            for (int32_t i = 1; i <= j; ++i) {
-                const double *ai = &a[size_t(3 * (i - 1))], *aj = &a[size_t(3 * (j - 1))];
-                at(i, j) += f * (ai[0] * aj[0] + ai[1] * aj[1] + ai[2] * aj[2]);
-            }
+        curved::add_point_mass(m, ndle, va, rho * rule.weight(p) * volume_factor(rule, p, x, h, nodes));
     }
     // The smallest mean diagonal term of a node's translations or rotations.
     double smallest = 0.0;
@@ -77,10 +92,7 @@ void mas05(FView<double> m, FView<double> h, double rho, FView<double> x, FView<
         }
     curved::complete_lower(m, ndle);
     rigoz_full(modex.keyword == "MODE" ? 0.0 : 1e-4 * smallest, nodes.normals(), n, m);
-    double total = 0.0;
-    for (int32_t a1 = 0; a1 < n; ++a1)
-        for (int32_t b1 = 0; b1 < n; ++b1) total += at(6 * a1 + 1, 6 * b1 + 1);
-    calmas.mass = total;
+    calmas.mass = curved::translation_mass(m, n);
     charep(m, ndle, 6, 1, 3, nrep, krep, vrep);
     curved::pack(m, ndle);
 }

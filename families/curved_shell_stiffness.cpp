@@ -40,19 +40,12 @@ void pack(FView<double> k, int32_t m) {
 
 } // namespace curved
 
-void condf5(FView<double> vprel, FView<double> jinv, FView<double> e1, FView<double> e2, FView<double> e3,
-            FView<double> c, FView<double> s, int32_t mode) {
+namespace curved {
+
+void natural_matrices(const double d[5][5], FView<double> jinv, FView<double> e1, FView<double> e2, FView<double> e3,
+                      FView<double> c, FView<double> s, bool material) {
     for (int i = 1; i <= 9; ++i)
         if (std::fabs(jinv(i)) < 1e-15) jinv(i) = 0.0;
-    const double e = vprel(2), nu = vprel(3);
-    const double plane = e / (1.0 - nu * nu), g = e / (2.0 * (1.0 + nu));
-    // D on (11, 22, 12, 23, 31).
-    double d[5][5] = {};
-    d[0][0] = d[1][1] = plane;
-    d[0][1] = d[1][0] = nu * plane;
-    d[2][2] = g;
-    d[3][3] = d[4][4] = 0.8333333333333334 * g;
-
     // T: global engineering strains (xx, yy, zz, xy, yz, zx) to local ones.
     const double l[3] = {e1(1), e1(2), e1(3)}, m[3] = {e2(1), e2(2), e2(3)}, q[3] = {e3(1), e3(2), e3(3)};
     auto normal_row = [](const double *a, double *row) {
@@ -90,17 +83,33 @@ void condf5(FView<double> vprel, FView<double> jinv, FView<double> e1, FView<dou
             for (int k = 0; k < 5; ++k) v += d[r][k] * qm[k][col];
             dq[r][col] = v;
         }
-    if (mode == 1) {
+    if (material) {
         for (int col = 0; col < 9; ++col)
             for (int row = 0; row < 9; ++row) {
                 double v = 0.0;
                 for (int k = 0; k < 5; ++k) v += qm[k][row] * dq[k][col];
                 c(9 * col + row + 1) = v;
             }
-    } else if (mode == 0) {
+    } else {
         for (int col = 0; col < 9; ++col)
             for (int row = 0; row < 5; ++row) s(5 * col + row + 1) = dq[row][col];
     }
+}
+
+} // namespace curved
+
+void condf5(FView<double> vprel, FView<double> jinv, FView<double> e1, FView<double> e2, FView<double> e3,
+            FView<double> c, FView<double> s, int32_t mode) {
+    if (mode != 0 && mode != 1) return;
+    const double e = vprel(2), nu = vprel(3);
+    const double plane = e / (1.0 - nu * nu), g = e / (2.0 * (1.0 + nu));
+    // D on (11, 22, 12, 23, 31).
+    double d[5][5] = {};
+    d[0][0] = d[1][1] = plane;
+    d[0][1] = d[1][0] = nu * plane;
+    d[2][2] = g;
+    d[3][3] = d[4][4] = 0.8333333333333334 * g;
+    curved::natural_matrices(d, jinv, e1, e2, e3, c, s, mode == 1);
 }
 
 void rigcep(FView<int32_t> kn, FView<double> k, FView<double> x, FView<double> w, FView<double> vn, FView<double> vdn,

@@ -38,6 +38,23 @@ struct PlanePoint {
     FView<double> vdn() { return FView<double>(dn.data(), 16); }
 };
 
+// The matrices of a lamina whose local elasticity d acts on the engineering
+// strains (11, 22, 12, 23, 31), on the nine natural derivatives du/dxi,
+// du/deta, du/dzeta, dv/dxi, ..., dw/dzeta: with Q = T H L (L: J^-1 on each
+// component, H: the gradient to global engineering strains xx, yy, zz, xy,
+// yz, zx, T: those to the local ones), `material` gives c = Q^T d Q (9 x 9),
+// otherwise s = d Q (5 x 9), both by columns.  Entries of jinv (J^-1 by
+// columns) below 1e-15 in magnitude are set to 0 first.
+void natural_matrices(const double d[5][5], FView<double> jinv, FView<double> e1, FView<double> e2, FView<double> e3,
+                      FView<double> c, FView<double> s, bool material);
+
+// m (ndof x ndof by columns, upper triangle) += f A^T A, A the 3 x ndof
+// displacement matrix of a point (by columns).
+void add_point_mass(FView<double> m, int32_t ndof, FView<double> a, double f);
+// The mass of a matrix of n nodes: the sum of its u-u terms over every pair
+// of nodes (the whole matrix filled).
+double translation_mass(FView<double> m, int32_t n);
+
 // The lower triangle of a symmetric matrix (order m, by columns) from its
 // upper one.
 void complete_lower(FView<double> k, int32_t m);

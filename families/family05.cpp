@@ -55,14 +55,9 @@ namespace voran {
 
 namespace {
 
-// The routines of the large-strain library and those of the multilayer
-// shell library not built yet stop the run naming them (not_built).
-
-// The name of a multilayer routine of the element's node count (prefix
-// followed by 3, 4 or 68).
-std::string by_nodes(std::string_view prefix, int32_t nnel) {
-    return std::string(prefix) + (nnel == 3 ? "3" : nnel == 4 ? "4" : "68");
-}
+// The routines of the large-strain library and the non-linear passes of
+// the multilayer shell library not built yet stop the run naming them
+// (not_built).
 
 // An option code the element refuses: one free-format line each on the
 // screen, then the run stops at once.
@@ -89,14 +84,11 @@ struct Elem05 {
     int32_t imp() const { return c.kprop(standard ? 2 : 3); }
     FView<double> state() const { return c.vlong; }
 
-    // The nodal thicknesses of a curved shell (of a multilayer one: the
-    // sum of its layers') followed by the offset of its reference surface,
-    // which the geometry checks take as 0.
+    // The nodal thicknesses of a curved standard shell followed by the
+    // offset of its reference surface, 0.
     FView<double> h() {
         thickness.fill(0.0);
-        const int32_t layers = standard ? 1 : c.kprop(5), slots = standard ? 0 : c.kprop(4);
-        for (int32_t l = 1; l <= layers; ++l)
-            for (int32_t k = 1; k <= nnel; ++k) thickness[size_t(k - 1)] += c.vpree((l - 1) * slots + k);
+        for (int32_t k = 1; k <= nnel; ++k) thickness[size_t(k - 1)] = c.vpree(k);
         return FView<double>(thickness.data(), nnel + 1);
     }
     // Stored integration data of a curved shell: zeta, weights, N and
@@ -110,6 +102,10 @@ struct Elem05 {
     // whose geometry cannot carry a frame, a normal or a positive Jacobian
     // would give non-finite terms.
     void check_geometry() {
+        if (!standard) {
+            check_multilayer_geometry(c, "ELEM05");
+            return;
+        }
         if (nnel != 3 && nnel != 4 && nnel != 6 && nnel != 8) ervali("ELEM05", "NNEL", nnel);
         if (nnel > 4 ? degenerate_curved_shell(c.vcore, h(), nnel) : degenerate_facet(c.vcore, nnel))
             msg700("ELEM05", c.ie);
@@ -127,14 +123,9 @@ struct Elem05 {
     }
 
     void stiffness_into(FView<double> k) {
-        if (!standard && nnel > 4) not_built("RIGTMC68");
         check_geometry();
-        if (!standard && nnel == 3)
-            rigtmc3(c.vlong, c.vcore, c.vpts, c.vint, block(1), block(10), c.vpree, c.vprel, c.kprop, k, npg(),
-                    c.nrep, c.krep, c.vrep, icod);
-        else if (!standard)
-            rigtmc4(c.vlong, c.vcore, c.vpts, c.vint, block(1), block(2), block(3), block(7), block(23), c.vpree,
-                    c.vprel, k, c.kprop, npg(), c.nrep, c.krep, c.vrep, icod);
+        if (!standard)
+            multilayer_stiffness(c, k, icod);
         else if (nnel > 4)
             rigcep(c.nodes, k, c.vcore, weights(), functions(), derivatives(), c.vprel, zeta(), h(), ndle, nnel, npg(),
                    c.nrep, c.krep, c.vrep);
@@ -146,9 +137,10 @@ struct Elem05 {
     }
 
     void mass_into(FView<double> m) {
-        if (!standard) not_built(by_nodes("MASTMC", nnel));
         check_geometry();
-        if (nnel > 4)
+        if (!standard)
+            multilayer_mass(c, m);
+        else if (nnel > 4)
             mas05(m, h(), c.vprel(1), c.vcore, c.nodes, nnel, ndle, c.nrep, c.krep, c.vrep, c.type);
         else if (nnel == 3)
             mas53(m, c.vint, block(1), c.vpree, c.vprel, c.vcore, npg(), c.nrep, c.krep, c.vrep);
@@ -172,12 +164,7 @@ struct Elem05 {
         check_geometry();
         values_to_global();
         if (!standard) {
-            if (nnel > 4)
-                conmc68(c.nodes, c.vprel, c.vpree, c.vcore, c.vdle, c.kprop, c.vpts, nnel);
-            else if (nnel == 3)
-                conmc3(c.vprel, c.vpree, c.vcore, c.vdle, c.kprop, c.vpts);
-            else
-                conmc4(c.vprel, c.vpree, c.vcore, c.vdle, c.kprop, c.vpts);
+            multilayer_stresses(c);
         } else if (nnel > 4) {
             con568(c.nodes, c.vprel, h(), c.vcore, c.vdle, c.kprop, c.vpts, nnel);
         } else if (nnel == 3) {
@@ -190,13 +177,7 @@ struct Elem05 {
     void self_weight() {
         check_geometry();
         if (!standard) {
-            if (nnel > 4)
-                poitmc68(c.nodes, c.vfe, c.vprel, c.vpree, c.vcore, c.vlong, functions(), derivatives(), zeta(),
-                         weights(), c.kprop, nnel, npg());
-            else if (nnel == 3)
-                poitmc3(c.vfe, c.vprel, c.vpree, c.vcore, c.vlong, c.kprop);
-            else if (nnel == 4)
-                poitmc4(c.vfe, c.vprel, c.vpree, c.vcore, c.vlong, c.kprop);
+            multilayer_self_weight(c);
         } else if (nnel > 4) {
             poi568(c.nodes, c.vfe, h(), c.vcore, c.vlong, nnel, c.type);
         } else if (nnel == 3) {
@@ -264,7 +245,7 @@ void Elem05::run() {
     case 546: not_built("RIGGTEP05");
     case 222:
         if (standard) refuse({" ", " Coques  non encore prevues", " il faut ecrire les KSIGij correspondants ...", " "});
-        not_built(by_nodes("RSIGTMC", nnel));
+        not_built(multilayer_routine("RSIGTMC", nnel));
     case 3: mass_into(c.vke); return;
     case 50:
     case 51:
@@ -283,7 +264,7 @@ void Elem05::run() {
         stresses();
         return;
     case 71:
-        if (!standard) not_built(by_nodes("CONTGMC", nnel));
+        if (!standard) not_built(multilayer_routine("CONTGMC", nnel));
         if (!in_duvu()) return;
         for (int32_t i = 1; i <= ndle; ++i) {
             state()(i) += c.vfe(i);
@@ -299,7 +280,7 @@ void Elem05::run() {
         if (!standard) not_built("SIGINIMC");
         return;
     case 74:
-        if (!standard) not_built("PROCNLMC");
+        if (!standard) not_built(nnel == 4 ? "CTMCMC4" : "CTMCMC368");
         return;
     case 8: self_weight(); return;
     case 9:
@@ -309,12 +290,14 @@ void Elem05::run() {
         pliso(c.nodes, c.vfe, c.vcore, c.vpts, nnel, c.type, icod);
         return;
     case 24:
-        if (!standard) not_built("RGMMC");
-        rgm05(c);
+        if (standard)
+            rgm05(c);
+        else
+            rgmmc(c);
         return;
     case 91:
         if (standard) refuse({" ", " ICOD=91 non prevu", " pour les elements de coque standards", " "});
-        not_built("PROCNLMC");
+        not_built(multilayer_routine("SIGISOMC", nnel));
     default: return;
     }
 }

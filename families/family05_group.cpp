@@ -38,28 +38,6 @@ namespace voran {
 
 namespace {
 
-// Nodes and integration points per layer of the shell types.
-struct ShellType {
-    const char *name;
-    int32_t nodes, points;
-};
-constexpr ShellType kShellTypes[] = {{"COT3", 3, 6}, {"COT6", 6, 12}, {"COQ4", 4, 4}, {"COQ8", 8, 8}};
-
-const ShellType *shell_type(const std::string &type) {
-    for (const ShellType &s : kShellTypes)
-        if (type.compare(0, 4, s.name) == 0) return &s;
-    return nullptr;
-}
-
-// A value of the group's data that its elements cannot use: the group (and
-// the layer) is named, then the invalid-value stop.
-[[noreturn]] void refuse_in_group(int32_t g, int32_t layer, std::string_view parameter, int32_t value) {
-    std::string line = " **** " + message_text("TITRGROUPE") + " " + integer_text(g);
-    if (layer > 0) line += " , " + message_text("COUCHE") + " " + integer_text(layer);
-    wlig("l+e", line + " ****");
-    ervali("PREL05", parameter, value);
-}
-
 struct GroupReader {
     GroupReaderCall &c;
     const int32_t g, ncg, ncm, nprel;
@@ -69,16 +47,9 @@ struct GroupReader {
 
     const RecordPlace place() const { return RecordPlace{"ELEM", "PROP", g}; }
 
-    // Each element of the group reads the thicknesses of its own nodes.
-    void check_node_count(int32_t nnelg) const {
-        const FArray<int32_t> &kpgre = *c.kpgre, &kpnte = *c.kpnte;
-        for (int32_t e = 1; e <= elem.nelt; ++e)
-            if (kpgre(e) == g && kpnte(e + 1) - kpnte(e) > nnelg) refuse_in_group(g, 0, "NNELG", nnelg);
-    }
-
     void standard(int32_t imod, int32_t imp, int32_t nnelg) {
         if (nnelg > nprel) msgtvq("PREL05", 310, nnelg);
-        check_node_count(nnelg);
+        check_multilayer_group(c, "PREL05", nnelg);
         c.kprop(1) = imod;
         c.kprop(2) = imp;
         c.kprop(3) = nnelg;
@@ -94,14 +65,14 @@ struct GroupReader {
         read_values(place(), "Nombre de couches et de lois", ncou, nloi);
         // Every layer computation divides the element's results among the
         // layers and takes each layer's law.
-        if (ncou < 1) refuse_in_group(g, 0, "NCOU", ncou);
-        if (nloi < 1) refuse_in_group(g, 0, "NLOI", nloi);
+        if (ncou < 1) refuse_in_group("PREL05", g, 0, "NCOU", ncou);
+        if (nloi < 1) refuse_in_group("PREL05", g, 0, "NLOI", nloi);
         if (nloi > ncou) {
             fwrite(esexe.listing_unit, "(/45X,'NLOIS > NCOUCHES, CAS IMPOSSIBLE',/)");
             stop_at_once({});
         }
         if (int64_t{ncou} + 5 * int64_t{nloi} + 8 > ncg) msgtvq("PREL05", 308, ncou + 5 * nloi + 8);
-        check_node_count(nnelg);
+        check_multilayer_group(c, "PREL05", nnelg);
         c.kprop(1) = imod;
         c.kprop(2) = 3;
         c.kprop(3) = imp;
@@ -123,10 +94,7 @@ struct GroupReader {
             largest = std::max(largest, imat);
         }
         read_array(place(), "lois associees aux couches", c.kprop.at(7 + 2 * nloi), ncou);
-        for (int32_t k = 1; k <= ncou; ++k) {
-            const int32_t law = c.kprop(6 + 2 * nloi + k);
-            if (law < 1 || law > nloi) refuse_in_group(g, k, "ILOI", law);
-        }
+        check_layer_laws(c, "PREL05", 7 + 2 * nloi, ncou, nloi);
         if (int64_t{nnelg + 2} * ncou > nprel) msgtvq("PREL05", 310, (nnelg + 2) * ncou);
         const int32_t layers = ncm + ncou * nnelg;
         read_array(place(), "epaisseurs des couches", c.vprop.at(layers + 1), ncou);
@@ -134,48 +102,6 @@ struct GroupReader {
             for (int32_t j = 1; j <= nnelg; ++j) c.vprop(ncm + (k - 1) * nnelg + j) = c.vprop(layers + k);
         read_array(place(), "excentricites des couches", c.vprop.at(layers + ncou + 1), ncou);
         return largest;
-    }
-
-    // The sizes that the multilayer library needs, from the group's elements.
-    void size_multilayer(int32_t largest, int32_t ncou, int32_t nnelg) const {
-        const FArray<int32_t> &kpgre = *c.kpgre;
-        const FArray<std::string> &ktype = *c.ktype;
-        int32_t points = 0, nodes = 0;
-        auto scan = [&](auto &&each) {
-            for (int32_t e = 1; e <= elem.nelt; ++e) {
-                if (kpgre(e) != g) continue;
-                if (const ShellType *s = shell_type(ktype(e))) {
-                    points = s->points;
-                    nodes = s->nodes;
-                }
-                each();
-            }
-        };
-        if (largest >= 10) {
-            gescoq.nonlinear = 1;
-            scan([&] {
-                rgdt.nnel = nodes;
-                gescoq.npg_layer = std::max(gescoq.npg_layer, points);
-                gescoq.nnode = std::max(gescoq.nnode, nodes);
-            });
-            cont.ncomp = std::max(cont.ncomp, 6);
-            gescoq.sizing = std::max(gescoq.sizing, ncou * gescoq.nnode);
-            pint.npg_max = std::max(pint.npg_max, gescoq.sizing);
-            cont.nsig = std::max(cont.nsig, 12 * ncou * gescoq.nnode + 24 * gescoq.nnode + 1);
-            // Each layer's block holds the largest stress record (24 values)
-            // at each node, for the option IMP and for IMP + 25 of the results
-            // file.
-            cont.nsig = std::max(cont.nsig, 24 * ncou * nnelg);
-        } else {
-            gescoq.nnode = std::max(gescoq.nnode, nnelg);
-            const int32_t w4 = gescoq.nnode;
-            cont.nsig = std::max({cont.nsig, 12 * ncou * w4 + 24 * w4 + 1, 24 * ncou * w4});
-            cont.ncomp = std::max(cont.ncomp, 24);
-            scan([&] { gescoq.sizing = std::max(gescoq.sizing, points); });
-            pint.npg_max = std::max(pint.npg_max, ncou * gescoq.sizing);
-            gescoq.npg_layer = std::max(gescoq.npg_layer, gescoq.sizing);
-        }
-        pint.lpint = std::max(pint.lpint, 468);
     }
 
     void size_standard(int32_t nnelg) const {
@@ -285,7 +211,7 @@ void GroupReader::run() {
             size_standard(nnelg);
         } else if (imod == 2) {
             const int32_t largest = multilayer(imod, imp, nnelg);
-            size_multilayer(largest, c.kprop(5), nnelg);
+            size_multilayer(c, "CO", largest >= 10, c.kprop(5), nnelg);
         } else {
             msg504("PREL05", imod);
         }

@@ -92,6 +92,12 @@ void facet_to_global(double *k, int n, const std::array<double, 9> &t);
 // assembly is symmetric.
 void deliver(const double *k, int n, FView<double> vke, int32_t nrep, FView<int32_t> krep, FView<double> vrep);
 
+// A mass matrix m of nc nodes (6 nc x 6 nc, row-major, facet frame) to
+// global axes, the element mass (its translations) left in record calmas,
+// then delivered as deliver does (flat_shell_mass.cpp).
+void deliver_mass(double *m, int nc, const std::array<double, 9> &t, FView<double> vke, int32_t nrep,
+                  FView<int32_t> krep, FView<double> vrep);
+
 // --- Stresses at a point of a facet (flat_shell_stresses.cpp) -------------
 
 // The element's degrees of freedom in its frame (translations and

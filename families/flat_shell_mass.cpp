@@ -40,15 +40,25 @@ void facet_mass(int nc, int32_t npi, const double *area, FView<double> vn, FView
         if (i % 6 != 5) smallest = std::min(smallest, std::fabs(mm[i * n + i]));
     const double drilling = modex.keyword == "MODE" ? 0.0 : 1e-4 * smallest;
     for (int i = 0; i < nc; ++i) mm[(6 * i + 5) * n + 6 * i + 5] = drilling;
-    flat::facet_to_global(mm, n, t);
-    double total = 0.0;
-    for (int i = 0; i < nc; ++i)
-        for (int j = 0; j < nc; ++j) total += mm[(6 * i) * n + 6 * j];
-    calmas.mass = total;
-    flat::deliver(mm, n, m, nrep, krep, vrep);
+    flat::deliver_mass(mm, nc, t, m, nrep, krep, vrep);
 }
 
 } // namespace
+
+namespace flat {
+
+void deliver_mass(double *m, int nc, const std::array<double, 9> &t, FView<double> vke, int32_t nrep,
+                  FView<int32_t> krep, FView<double> vrep) {
+    const int n = 6 * nc;
+    facet_to_global(m, n, t);
+    double total = 0.0;
+    for (int i = 0; i < nc; ++i)
+        for (int j = 0; j < nc; ++j) total += m[(6 * i) * n + 6 * j];
+    calmas.mass = total;
+    deliver(m, n, vke, nrep, krep, vrep);
+}
+
+} // namespace flat
 
 void mas53(FView<double> m, FView<double> w, FView<double> vn3, FView<double> h, FView<double> vprel,
            FView<double> x, int32_t npi, int32_t nrep, FView<int32_t> krep, FView<double> vrep) {

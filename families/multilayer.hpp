@@ -25,16 +25,37 @@
 // packed when the assembly is symmetric.
 #pragma once
 
+#include "families/family_routines.hpp"
 #include "families/flat_facets.hpp"
 #include "kernel/array.hpp"
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace voran {
 
-// --- Layer data and integration points (multilayer_layers.cpp) -------------
+// --- Group data, layer data and integration points (multilayer_layers.cpp) -
+
+// A value of a multilayer group's data that its elements cannot use: the
+// group (and the layer, when not 0) named on the listing and the screen,
+// then the invalid-value stop of the routine.
+[[noreturn]] void refuse_in_group(std::string_view routine, int32_t g, int32_t layer, std::string_view parameter,
+                                  int32_t value);
+// Every element of group c.g has at most nnmx nodes (each reads its nodal
+// thicknesses from its layer's nnmx).
+void check_multilayer_group(const GroupReaderCall &c, std::string_view routine, int32_t nnmx);
+// The law numbers of the ncou layers, from integer slot `first`, lie in
+// 1..nloi.
+void check_layer_laws(const GroupReaderCall &c, std::string_view routine, int32_t first, int32_t ncou, int32_t nloi);
+// Raises the model's sizes for multilayer group c.g of ncou layers whose
+// elements' type names begin with `prefix`: gescoq, pint words 1 and 3, cont
+// words 2 and 1 (the latter for the largest number of layers read so far,
+// cont word 1 being shared by every group).
+void size_multilayer(const GroupReaderCall &c, std::string_view prefix, bool nonlinear, int32_t ncou, int32_t nnmx);
+
 
 // Number of real parameters of the layer law of type imat (0: not a law
 // that a layer of family 5 may take).
@@ -83,7 +104,10 @@ void intmc(FView<int32_t> kn, FView<int32_t> kprop, FView<double> vint, int32_t 
 // isotropic from E = VPM1(2) and nu = VPM1(3) for law 1 and the elastic
 // part of laws 10 to 100 and 106; orthotropic for law 2 (E1, E2, nu12,
 // nu21, G12 in VPM1(2..6), the angle of direction 1 from the local x axis
-// in degrees in VPM1(9)).  False, d untouched, for any other law.
+// in degrees in VPM1(9), turned to radians with the given value of pi).
+// False, d untouched, for any other law.
+bool layer_plane_stress(int32_t imat, FView<double> vpm1, double pi, double d[3][3]);
+// The same for the flat facets (pi rounded to single precision).
 bool layer_elasticity(int32_t imat, FView<double> vpm1, double d[3][3]);
 
 // The elastic matrices of a layer at its npi points into d (9 reals by
@@ -149,11 +173,46 @@ void copmc4(const flat::Quad &q, FView<double> u, double xi, double eta, double 
 void copmc68(FView<double> normals, double zeta, LayerTables &layer, FView<double> x, FView<double> vn,
              FView<double> vdn, FView<double> e1, FView<double> e2, FView<double> e3, FView<double> u, double s[5],
              int32_t nne);
+// --- Curved layers of 6 and 8 nodes (multilayer_curved.cpp) ---------------
+
 // The material matrices of a curved layer on the nine natural derivatives
-// at a point of inverse Jacobian g: mode 1 the 9 x 9 m9, any other the 5 x 9
-// stress matrix r59.  Not built yet: the run stops.
+// at a point of inverse Jacobian g (entries below 1e-15 set to 0 in g), in
+// the frame e1, e2, e3: mode 1 the 9 x 9 m9, any other the 5 x 9 stress
+// matrix r59 (families/curved_shells.hpp, natural_matrices), from the
+// layer's local elasticity on (11, 22, 12, 23, 31): plane stress (law 1,
+// 10 to 100 and 106 isotropic; law 2 orthotropic, G13 and G23 in VPM1(7)
+// and VPM1(8)) and transverse shear 5/6 G; zero for any other law.
 void condfmc(FView<double> vpm1, FView<int32_t> kpm1, FView<double> g, FView<double> e1, FView<double> e2,
              FView<double> e3, FView<double> m9, FView<double> r59, int32_t mode);
+// The natural tangents (81 reals a point, the transpose of M9) of layer
+// icou of ncou of a non-linear law at its npi points at their mid-surface,
+// from the stored state (point i at 6 ((icou - 1) G3 + i - 1) of the stress
+// array for law 106, of the state array else; the second tensor cont word
+// 1 further in the state array; the four values of the point at 2 C1 +
+// 4 P (icou - 1) + i + m P, P = pint word 1 div ncou) through the local
+// tangent of the layer law.  dmf cleared first (486 reals); nothing more for
+// a law below 10; more than 6 points stop through ertblo.
+void condpmc(FView<double> stress, FView<double> state, FView<double> x, FView<double> vn, FView<double> vdn,
+             FView<int32_t> kn, LayerTables &layer, FView<double> dmf, int32_t ncou, int32_t icou, int32_t nne,
+             int32_t npi);
+// The 5 x 5 local tangent (by columns, at 25 (point - 1) + 1 of dp) of a
+// point of a non-linear layer from its stresses, plastic strains and four
+// stored values: matciq for law 106, matcoqmc for the others.
+void matcoqmc(int32_t point, const std::array<double, 9> &sig, const std::array<double, 9> &plastic,
+              const std::array<double, 4> &q, FView<double> vpm1, FView<double> dp, FView<int32_t> kpm1);
+void matciq(int32_t point, const std::array<double, 9> &sig, const std::array<double, 9> &plastic,
+            const std::array<double, 4> &q, FView<double> vpm1, FView<double> dp, FView<int32_t> kpm1);
+// Stiffness (ndof = 6 nne unknowns) of a curved multilayer shell into k,
+// which has room for ndof x ndof: the layers' matrices summed, in global
+// axes, turned to the nodal frames and packed when the assembly is
+// symmetric.  The tangent of the stored state under option 21 for the laws
+// from 10 on (laws 3 to 9 stop there), the elastic matrix for every other
+// code.  w, vn, vdn, zeta: the stored integration data.  More than 12
+// points stop through ertblo.
+void rigtmc68(FView<double> stress, FView<double> state, FView<int32_t> kn, FView<double> k, FView<double> x,
+              FView<double> w, FView<double> vn, FView<double> vdn, FView<double> vprop, FView<double> zeta,
+              FView<double> vprel, FView<int32_t> kprop, int32_t ndof, int32_t nne, int32_t npi, int32_t nrep,
+              FView<int32_t> krep, FView<double> vrep, int32_t icod);
 
 // --- Self weight (multilayer_self_weight.cpp) -------------------------------
 // Nodal forces and moments (6 a node, global axes) of the body force g
@@ -168,5 +227,55 @@ void poitmc4(FView<double> f, FView<double> vprop, FView<double> vprel, FView<do
 void poitmc68(FView<int32_t> kn, FView<double> f, FView<double> vprop, FView<double> vprel, FView<double> x,
               FView<double> g, FView<double> vn, FView<double> vdn, FView<double> zeta, FView<double> w,
               FView<int32_t> kprop, int32_t nne, int32_t npi);
+
+// --- Mass (multilayer_mass.cpp) ---------------------------------------------
+// Consistent mass summed over the layers: in a facet's frame, per layer,
+// rho t on the translations, rho t e coupling u with theta y and -rho t e v
+// with theta x, rho t (t^2/12 + e^2) on theta x and theta y, nothing on
+// theta z, then turned to global axes; a curved layer integrated over its
+// volume at the stored points.  The element mass left in record calmas;
+// the matrix turned to the nodal frames and packed when the assembly is
+// symmetric.  w, n3, xi, eta, n4, vn, vdn, zeta: the integration data.
+void mastmc3(FView<double> m, FView<double> w, FView<double> n3, FView<double> vprel, FView<double> vprop,
+             FView<double> x, int32_t npi, int32_t nrep, FView<int32_t> krep, FView<double> vrep,
+             FView<int32_t> kprop);
+void mastmc4(FView<double> m, FView<double> w, FView<double> xi, FView<double> eta, FView<double> n4,
+             FView<double> vprel, FView<double> vprop, FView<double> x, int32_t npi, int32_t nrep,
+             FView<int32_t> krep, FView<double> vrep, FView<int32_t> kprop);
+void mastmc68(FView<double> m, FView<double> w, FView<double> vn, FView<double> vdn, FView<double> vprel,
+              FView<double> vprop, FView<double> x, FView<int32_t> kn, FView<double> zeta, int32_t nne, int32_t npi,
+              int32_t nrep, FView<int32_t> krep, FView<double> vrep, FView<int32_t> kprop);
+// a K + b M (coefficients of record comat) of a multilayer element into
+// vke, which has room for 2 NDLE x NDLE reals: the elastic stiffness in the
+// first half, the mass in the second.
+void rgmmc(ElementCall &c);
+
+// --- The element side (multilayer_element.cpp) ------------------------------
+// What elem05 (model 2) and elem15 share: the library routine of the
+// element's node count (3, 4, or 6 and 8), handed the right parts of its
+// integration data.  The unknowns of the stress routines in global axes.
+void multilayer_stiffness(ElementCall &c, FView<double> k, int32_t icod);
+void multilayer_mass(ElementCall &c, FView<double> m);
+void multilayer_stresses(ElementCall &c);
+void multilayer_self_weight(ElementCall &c);
+// A node count other than 3, 4, 6 and 8 (ervali) or an element that cannot
+// carry a frame, a normal or a positive Jacobian with its layers' whole
+// thickness (message 700) stops the run, naming the routine.
+void check_multilayer_geometry(ElementCall &c, std::string_view routine);
+// The name of a library routine of the element's node count: the prefix
+// followed by 3, 4 or 68.
+std::string multilayer_routine(std::string_view prefix, int32_t nnel);
+
+// --- Result printing (multilayer_print.cpp, family05_print.cpp) ------------
+// Calls each(e, nodes) for the elements of printer call c's group whose
+// print selection is 1, in element order; nodes: the node count of the
+// element's type (prefix, then T3, Q4, T6 or Q8), that of the previous
+// element for another type name; none is called before a known type.
+void for_printed_shells(const PrinterCall &c, std::string_view prefix,
+                        const std::function<void(int32_t, int32_t)> &each);
+// The layer results of a multilayer group of family 5 (texts from the
+// vocabulary): the linear layout while gescoq word 1 is 0, the plastic one
+// when it is 1, nothing else.
+void imprmc(PrinterCall &c);
 
 } // namespace voran

@@ -125,16 +125,16 @@ struct FacetStiffness {
 
 } // namespace
 
-bool layer_elasticity(int32_t imat, FView<double> vpm1, double d[3][3]) {
+bool layer_plane_stress(int32_t imat, FView<double> vpm1, double pi, double d[3][3]) {
     if (imat == 1 || (imat >= 10 && imat <= 100) || imat == 106) {
         flat::plane_stress(vpm1(2), vpm1(3), d);
         return true;
     }
     if (imat != 2) return false;
-    // Orthotropic, turned by the angle of direction 1 (pi rounded to single
-    // precision).
+    // Orthotropic, directions 1 and 2 turned by the angle of direction 1
+    // from the local x axis.
     const double e1 = vpm1(2), e2 = vpm1(3), nu12 = vpm1(4), nu21 = vpm1(5), g12 = vpm1(6);
-    const double angle = vpm1(9) * 3.1415927410125732 / 180.0;
+    const double angle = vpm1(9) * pi / 180.0;
     const double c = std::cos(angle), s = std::sin(angle);
     const double u = 1.0 - nu12 * nu21, p = nu12 * e2, r = nu21 * e1;
     const double c2 = c * c, s2 = s * s, cs = c * s;
@@ -145,6 +145,11 @@ bool layer_elasticity(int32_t imat, FView<double> vpm1, double d[3][3]) {
     d[1][2] = d[2][1] = (s2 * cs * (e1 - r) + c2 * cs * (p - e2)) / u + 2.0 * cs * (c2 - s2) * g12;
     d[2][2] = c2 * s2 * (e1 + e2 - p - r) / u + (c2 - s2) * (c2 - s2) * g12;
     return true;
+}
+
+bool layer_elasticity(int32_t imat, FView<double> vpm1, double d[3][3]) {
+    // The facets turn an orthotropic law with pi rounded to single precision.
+    return layer_plane_stress(imat, vpm1, 3.1415927410125732, d);
 }
 
 void caldmc(FView<int32_t> kpm1, FView<double> vpm1, FView<double> d, int32_t npi) {

@@ -2,12 +2,16 @@
 // and the integration points that every layer of an element shares.
 #include "families/family05.hpp"
 #include "families/multilayer.hpp"
+#include "families/records.hpp"
 
 #include "fe/elasticity.hpp"
 #include "fe/rule_suppliers.hpp"
+#include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
+#include "model/records.hpp"
 #include "modules/impact_concrete.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -30,7 +34,84 @@ int32_t sub_law_parameters(int32_t law) { return law == 0 ? 0 : jmcci(law) - 3; 
 // Characters 3 and 4 of the type name.
 std::string shape_of(std::string_view type) { return type.size() >= 4 ? std::string(type.substr(2, 2)) : ""; }
 
+// Nodes and integration points of a layer of the shell shapes, by
+// characters 3 and 4 of the type name.
+struct LayerShape {
+    const char *shape;
+    int32_t nodes, points;
+};
+constexpr LayerShape kLayerShapes[] = {{"T3", 3, 6}, {"T6", 6, 12}, {"Q4", 4, 4}, {"Q8", 8, 8}};
+
+const LayerShape *layer_shape(const std::string &type, std::string_view prefix) {
+    if (type.compare(0, 2, prefix) != 0) return nullptr;
+    for (const LayerShape &s : kLayerShapes)
+        if (type.compare(2, 2, s.shape) == 0) return &s;
+    return nullptr;
+}
+
 } // namespace
+
+void refuse_in_group(std::string_view routine, int32_t g, int32_t layer, std::string_view parameter, int32_t value) {
+    std::string line = " **** " + message_text("TITRGROUPE") + " " + integer_text(g);
+    if (layer > 0) line += " , " + message_text("COUCHE") + " " + integer_text(layer);
+    wlig("l+e", line + " ****");
+    ervali(routine, parameter, value);
+}
+
+void check_multilayer_group(const GroupReaderCall &c, std::string_view routine, int32_t nnmx) {
+    const FArray<int32_t> &kpgre = *c.kpgre, &kpnte = *c.kpnte;
+    for (int32_t e = 1; e <= elem.nelt; ++e)
+        if (kpgre(e) == c.g && kpnte(e + 1) - kpnte(e) > nnmx) refuse_in_group(routine, c.g, 0, "NNELG", nnmx);
+}
+
+void check_layer_laws(const GroupReaderCall &c, std::string_view routine, int32_t first, int32_t ncou, int32_t nloi) {
+    for (int32_t k = 1; k <= ncou; ++k) {
+        const int32_t law = c.kprop(first + k - 1);
+        if (law < 1 || law > nloi) refuse_in_group(routine, c.g, k, "ILOI", law);
+    }
+}
+
+void size_multilayer(const GroupReaderCall &c, std::string_view prefix, bool nonlinear, int32_t ncou, int32_t nnmx) {
+    const FArray<int32_t> &kpgre = *c.kpgre;
+    const FArray<std::string> &ktype = *c.ktype;
+    int32_t points = 0, nodes = 0;
+    auto scan = [&](auto &&each) {
+        for (int32_t e = 1; e <= elem.nelt; ++e) {
+            if (kpgre(e) != c.g) continue;
+            if (const LayerShape *s = layer_shape(ktype(e), prefix)) {
+                points = s->points;
+                nodes = s->nodes;
+            }
+            each();
+        }
+    };
+    // The layer blocks of every multilayer element hold the records of the
+    // largest stack read so far: cont word 1 is shared by all groups.
+    multilayer_sizing.ncou_max = std::max(multilayer_sizing.ncou_max, ncou);
+    const int32_t layers = multilayer_sizing.ncou_max;
+    if (nonlinear) {
+        gescoq.nonlinear = 1;
+        scan([&] {
+            rgdt.nnel = nodes;
+            gescoq.npg_layer = std::max(gescoq.npg_layer, points);
+            gescoq.nnode = std::max(gescoq.nnode, nodes);
+        });
+        cont.ncomp = std::max(cont.ncomp, 6);
+        gescoq.sizing = std::max(gescoq.sizing, ncou * gescoq.nnode);
+        pint.npg_max = std::max(pint.npg_max, gescoq.sizing);
+    } else {
+        gescoq.nnode = std::max(gescoq.nnode, nnmx);
+        cont.ncomp = std::max(cont.ncomp, 24);
+        scan([&] { gescoq.sizing = std::max(gescoq.sizing, points); });
+        pint.npg_max = std::max(pint.npg_max, ncou * gescoq.sizing);
+        gescoq.npg_layer = std::max(gescoq.npg_layer, gescoq.sizing);
+    }
+    // Each layer's block holds the largest stress record (24 values) at each
+    // node, for the option IMP and for IMP + 25 of the results file.
+    const int32_t w4 = gescoq.nnode;
+    cont.nsig = std::max({cont.nsig, 12 * layers * w4 + 24 * w4 + 1, 24 * layers * w4});
+    pint.lpint = std::max(pint.lpint, 468);
+}
 
 int32_t layer_law_parameters(int32_t imat) {
     for (const LayerLaw &l : kLayerLaws)

@@ -241,11 +241,6 @@ void copmc4(const flat::Quad &q, FView<double> u, double xi, double eta, double 
     flat::stresses_at(st, d, zeta, s);
 }
 
-void condfmc(FView<double>, FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>,
-             FView<double>, FView<double>, int32_t) {
-    not_built("CONDFMC");
-}
-
 void copmc68(FView<double> normals, double zeta, LayerTables &layer, FView<double> x, FView<double> vn,
              FView<double> vdn, FView<double> e1, FView<double> e2, FView<double> e3, FView<double> u, double s[5],
              int32_t nne) {

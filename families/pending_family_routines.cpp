@@ -3,6 +3,7 @@
 // here and defines its routines in its own file.
 #include "families/family_routines.hpp"
 #include "families/multifibre.hpp"
+#include "families/multilayer.hpp"
 #include "kernel/stop.hpp"
 #include "model/records.hpp"
 #include "output/nonlinear_outputs.hpp"
@@ -22,7 +23,6 @@ std::string group_type(const FArray<std::string> *ktype, const FArray<int32_t> *
 } // namespace
 
 void prel14(GroupReaderCall &c) { family_routine_not_built("PREL14", group_type(c.ktype, c.kpgre, c.g)); }
-void prel15(GroupReaderCall &c) { family_routine_not_built("PREL15", group_type(c.ktype, c.kpgre, c.g)); }
 void prel16(GroupReaderCall &c) { family_routine_not_built("PREL16", group_type(c.ktype, c.kpgre, c.g)); }
 void prel31(GroupReaderCall &c) { family_routine_not_built("PREL31", group_type(c.ktype, c.kpgre, c.g)); }
 void prel32(GroupReaderCall &c) { family_routine_not_built("PREL32", group_type(c.ktype, c.kpgre, c.g)); }
@@ -34,7 +34,6 @@ void prel51(GroupReaderCall &c) { family_routine_not_built("PREL51", group_type(
 void prl43x(GroupReaderCall &c) { family_routine_not_built("PRL43X", group_type(c.ktype, c.kpgre, c.g)); }
 
 void elem14(ElementCall &c) { family_routine_not_built("ELEM14", c.type); }
-void elem15(ElementCall &c) { family_routine_not_built("ELEM15", c.type); }
 void elem16(ElementCall &c) { family_routine_not_built("ELEM16", c.type); }
 void elem31(ElementCall &c) { family_routine_not_built("ELEM31", c.type); }
 void elem32(ElementCall &c) { family_routine_not_built("ELEM32", c.type); }
@@ -49,7 +48,6 @@ void elm435(ElementCall &c) { family_routine_not_built("ELM435", c.type); }
 void elm437(ElementCall &c) { family_routine_not_built("ELM437", c.type); }
 
 void impr14(PrinterCall &c) { family_routine_not_built("IMPR14", group_type(c.ktype, c.kpgre, c.g)); }
-void impr15(PrinterCall &c) { family_routine_not_built("IMPR15", group_type(c.ktype, c.kpgre, c.g)); }
 void impr16(PrinterCall &c) { family_routine_not_built("IMPR16", group_type(c.ktype, c.kpgre, c.g)); }
 void impr45(PrinterCall &c) { family_routine_not_built("IMPR45", group_type(c.ktype, c.kpgre, c.g)); }
 void impr46(PrinterCall &c) { family_routine_not_built("IMPR46", group_type(c.ktype, c.kpgre, c.g)); }
@@ -67,6 +65,17 @@ void rsmcmf(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<d
 void veimf(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>,
            FView<double>, int64_t, int64_t) {
     not_built("VEIMF");
+}
+
+// The local tangents of the non-linear layers of the curved multilayer
+// shells.
+void matcoqmc(int32_t, const std::array<double, 9> &, const std::array<double, 9> &, const std::array<double, 4> &,
+              FView<double>, FView<double>, FView<int32_t>) {
+    not_built("MATCOQMC");
+}
+void matciq(int32_t, const std::array<double, 9> &, const std::array<double, 9> &, const std::array<double, 4> &,
+            FView<double>, FView<double>, FView<int32_t>) {
+    not_built("MATCIQ");
 }
 
 // The joint-element output of the non-linear modules: nothing to write

@@ -16,6 +16,13 @@ struct Gescoq {
 };
 inline Gescoq gescoq;
 
+// The largest number of layers of the multilayer groups read so far, with
+// which every multilayer group reader sizes the element result table.
+struct MultilayerSizing {
+    int32_t ncou_max = 0;
+};
+inline MultilayerSizing multilayer_sizing;
+
 // 1 when a group of multifibre or prestressed beams exists.
 struct Gespou {
     int32_t value = 0; // word 1

@@ -34,7 +34,9 @@ void cmnoli(int32_t &flag) {
         flag = 1;
     } else if (key == "CHAR") {
         flag = 0;
-    } else if (key == "LINE" || key == "FLAM" || key == "DYNI" || key == "MODE") {
+    } else if (key == "LINE" || key == "LINH" || key == "FLAM" || key == "DYNI" || key == "MODE") {
+        // LINH, the undamped harmonic response, needs only the elastic
+        // stiffness and the mass, as MODE and DYNI do.
         flag = 0;
         if (gescoq.nonlinear == 1) {
             wlig("e", " ");

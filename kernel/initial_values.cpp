@@ -52,6 +52,7 @@ void bdatac() {
     flam07.value = 0;
     forma.value = 0;
     gescoq = Gescoq{};
+    multilayer_sizing = MultilayerSizing{};
     gespou.value = 0;
     imodac.flag.fill(1); // every material model available
     iterlo.tol = 0.01;

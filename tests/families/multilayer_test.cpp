@@ -790,24 +790,258 @@ TEST_F(Multilayer, DegenerateFacetsStopWithMessage700) {
         }
 }
 
-TEST_F(Multilayer, CurvedStiffnessAndStressesAreNotBuiltYet) {
+// -------------------------------------------------------------------- mass
+
+// Sums of the mass terms over every pair of nodes: rows of rank r, columns
+// of rank c (1 to 6) of the full matrix.
+double block_sum(const std::vector<double> &m, int32_t n, int32_t nodes, int r, int c) {
+    double s = 0.0;
+    for (int32_t i = 0; i < nodes; ++i)
+        for (int32_t j = 0; j < nodes; ++j) s += m[size_t(6 * i + r - 1 + int64_t(6 * j + c - 1) * n)];
+    return s;
+}
+
+// A facet in the global plane: each layer gives rho t A on every
+// translation, rho t (t^2/12 + e^2) A on theta x and theta y, rho t e A
+// coupling u with theta y and -rho t e A v with theta x, nothing on theta
+// z; calmas the whole mass.
+TEST_F(Multilayer, FacetMassOfEccentricLayers) {
+    const double t1 = 0.04, e1 = -0.03, t2 = 0.02, e2 = 0.05, rho = 2.5;
+    for (const Shape &s : kShapes) {
+        SCOPED_TRACE(s.type);
+        layered_facet(s.type, *s.corners, {elastic(kE)}, {{1, t1, e1}, {1, t2, e2}}, 22, false);
+        run(3);
+        const std::vector<double> m = matrix();
+        const int32_t nodes = int32_t(s.corners->size());
+        const double a = area(), mass = rho * (t1 + t2) * a;
+        for (int r = 1; r <= 3; ++r) EXPECT_NEAR(block_sum(m, n(), nodes, r, r), mass, 1e-12 * mass) << r;
+        const double rotary = rho * a * (t1 * (t1 * t1 / 12 + e1 * e1) + t2 * (t2 * t2 / 12 + e2 * e2));
+        for (int r = 4; r <= 5; ++r) EXPECT_NEAR(block_sum(m, n(), nodes, r, r), rotary, 1e-12 * mass) << r;
+        const double first = rho * a * (t1 * e1 + t2 * e2);
+        EXPECT_NEAR(block_sum(m, n(), nodes, 1, 5), first, 1e-12 * mass);
+        EXPECT_NEAR(block_sum(m, n(), nodes, 5, 1), first, 1e-12 * mass);
+        EXPECT_NEAR(block_sum(m, n(), nodes, 2, 4), -first, 1e-12 * mass);
+        EXPECT_NEAR(block_sum(m, n(), nodes, 1, 4), 0.0, 1e-12 * mass);
+        for (int32_t i = 1; i <= n(); ++i) EXPECT_EQ(k(6, i), 0.0) << i;
+        EXPECT_NEAR(calmas.mass, mass, 1e-12 * mass);
+    }
+}
+
+// The mass turns with the facet: on a tilted facet calmas is the same and
+// the translations keep rho t N_i N_j in every direction.
+TEST_F(Multilayer, FacetMassTurnsWithTheFacet) {
+    for (const Shape &s : kShapes) {
+        layered_facet(s.type, *s.corners, {elastic(kE)}, {{1, kH, 0.02}}, 22, true);
+        run(3);
+        const std::vector<double> m = matrix();
+        const double mass = 2.5 * kH * area();
+        EXPECT_NEAR(calmas.mass, mass, 1e-12 * mass) << s.type;
+        for (int r = 1; r <= 3; ++r)
+            EXPECT_NEAR(block_sum(m, n(), int32_t(s.corners->size()), r, r), mass, 1e-12 * mass) << s.type;
+        // a K + b M with a = 0, b = 1 is the mass.
+        comat.a = 0.0;
+        comat.b = 1.0;
+        run(24);
+        for (int32_t i = 1; i <= n() * n(); ++i) EXPECT_NEAR(vke(i), m[size_t(i - 1)], 1e-15 * mass) << i;
+    }
+}
+
+// ---------------------------------------------------------------- family 15
+
+// elem15 reaches the routines of elem05's multilayer groups: the same
+// matrices, vectors and stresses for a CM element and its CO twin; codes
+// of other families, and the stresses under IMP 0, leave everything as it
+// was; the passes not built yet stop naming their routine.
+TEST_F(Multilayer, Family15ElementRoutine) {
+    const std::vector<Ply> plies{{1, 0.04, -0.03}, {1, 0.06, 0.02}};
+    auto outputs = [&] { return std::vector<double>(vke.data(), vke.data() + 48 * 48 * 2); };
+    for (const Shape &s : kShapes) {
+        SCOPED_TRACE(s.type);
+        const std::string twin = std::string("CM") + (s.type + 2);
+        for (int32_t icod : {2, 3, 8, 7, 24}) {
+            std::vector<double> results[2];
+            for (int family : {5, 15}) {
+                layered_facet(s.type, *s.corners, {elastic(kE)}, plies, 22);
+                c.type = family == 5 ? s.type : twin;
+                for (int32_t i = 1; i <= 3; ++i) vlong(i) = 0.0;
+                vlong(3) = -9.81;
+                comat.a = 2.0;
+                comat.b = 3.0;
+                for (int32_t i = 1; i <= n(); ++i) vdle(i) = 0.01 * i;
+                c.icod = icod;
+                if (family == 5)
+                    elem05(c);
+                else
+                    elem15(c);
+                results[family == 5 ? 0 : 1] = icod == 8   ? std::vector<double>(vfe.data(), vfe.data() + n())
+                                               : icod == 7 ? std::vector<double>(vpts.data(), vpts.data() + cont.nsig)
+                                                           : outputs();
+            }
+            EXPECT_EQ(results[0], results[1]) << icod;
+        }
+        layered_facet(s.type, *s.corners, {elastic(kE)}, plies, 0);
+        c.type = twin;
+        const std::vector<double> before = outputs(), stresses(vpts.data(), vpts.data() + cont.nsig);
+        for (int32_t icod : {7, 9, 4, 20}) {
+            c.icod = icod;
+            elem15(c);
+            EXPECT_EQ(outputs(), before) << icod;
+            EXPECT_EQ(std::vector<double>(vpts.data(), vpts.data() + cont.nsig), stresses) << icod;
+        }
+    }
     struct Row {
         int32_t icod;
         const char *routine;
     };
-    const std::vector<P2> nodes8{{0, 0}, {2, 0}, {2, 1}, {0, 1}, {1, 0}, {2, 0.5}, {1, 1}, {0, 0.5}};
-    for (const Row &r : {Row{2, "RIGTMC68"}, Row{7, "CONDFMC"}, Row{3, "MASTMC68"}}) {
-        layered(22, 8, {elastic(kE)}, {{1, kH, 0.0}});
-        axes(false);
-        for (int32_t k = 1; k <= 8; ++k) {
-            vcore(3 * (k - 1) + 1) = nodes8[size_t(k - 1)][0];
-            vcore(3 * (k - 1) + 2) = nodes8[size_t(k - 1)][1];
-            vcore(3 * (k - 1) + 3) = 0.0;
-        }
-        start(8, "COQ8");
-        cont.nsig = 24 * 8;
-        EXPECT_EQ(exit_status_of([&] { run(r.icod); }), 1) << r.routine;
+    for (const Row &r : {Row{222, "RSIGTMC4"}, Row{74, "CTMCMC4"}, Row{91, "SIGISOMC4"}, Row{51, "RSMCMC"},
+                         Row{510, "RSMCCI15"}, Row{72, "CONTNMC"}}) {
+        layered_facet("COQ4", kQuad, {elastic(kE)}, plies, 22);
+        c.type = "CMQ4    ";
+        c.icod = r.icod;
+        EXPECT_EQ(exit_status_of([&] { elem15(c); }), 1) << r.routine;
         EXPECT_NE(screen().find(std::string(r.routine) + " - routine not available"), std::string::npos) << screen();
+    }
+}
+
+// ----------------------------------------------------------- curved layers
+
+// A curved element of 6 or 8 nodes on a slightly warped surface.
+void curved_nodes(FArray<double> &vcore, int32_t nnel) {
+    const std::vector<P2> q8{{0, 0}, {2, 0}, {2, 1}, {0, 1}, {1, 0}, {2, 0.5}, {1, 1}, {0, 0.5}};
+    const std::vector<P2> t6{{0, 0}, {2, 0}, {0.5, 1.5}, {1, 0}, {1.25, 0.75}, {0.25, 0.75}};
+    const std::vector<P2> &p = nnel == 8 ? q8 : t6;
+    for (int32_t k = 1; k <= nnel; ++k) {
+        const double x = p[size_t(k - 1)][0], y = p[size_t(k - 1)][1];
+        vcore(3 * (k - 1) + 1) = x;
+        vcore(3 * (k - 1) + 2) = y;
+        vcore(3 * (k - 1) + 3) = 0.1 * x * x - 0.05 * y * y;
+    }
+}
+
+// One layer of a curved element is the standard shell of its law and
+// thickness; two identical layers give twice its matrix, drilling terms
+// included; option 24 with a = 1, b = 0 is the stiffness.
+TEST_F(Multilayer, CurvedLayersStiffness) {
+    for (const auto &[type, nnel] : {std::pair{"COQ8", 8}, std::pair{"COT6", 6}}) {
+        SCOPED_TRACE(type);
+        group(22, nnel, 2.5, kE, kNu, kH);
+        curved_nodes(vcore, nnel);
+        start(nnel, type);
+        run(2);
+        const std::vector<double> want = matrix();
+        layered(22, nnel, {elastic(kE)}, {{1, kH, 0.0}});
+        start(nnel, type);
+        run(2);
+        const double big = largest_term();
+        for (int32_t i = 1; i <= n() * n(); ++i) EXPECT_NEAR(vke(i), want[size_t(i - 1)], 1e-12 * big) << i;
+        layered(22, nnel, {elastic(kE)}, {{1, kH, 0.02}, {1, kH, 0.02}});
+        start(nnel, type);
+        run(2);
+        const std::vector<double> two = matrix();
+        layered(22, nnel, {elastic(kE)}, {{1, kH, 0.02}});
+        start(nnel, type);
+        run(2);
+        for (int32_t i = 1; i <= n() * n(); ++i) EXPECT_NEAR(two[size_t(i - 1)], 2.0 * vke(i), 1e-12 * big) << i;
+        const std::vector<double> one = matrix();
+        comat.a = 1.0;
+        comat.b = 0.0;
+        run(24);
+        for (int32_t i = 1; i <= n() * n(); ++i) EXPECT_EQ(vke(i), one[size_t(i - 1)]) << i;
+    }
+}
+
+// A flat layer with normals along z, thickness 0.1, E = 2.1e11, nu = 0.3:
+// only its drilling term 1e-8 t^3 E / (12 (1 - nu^2)) resists a rotation of
+// a node about the normal.
+TEST_F(Multilayer, CurvedLayerDrillingTerm) {
+    const double e = 2.1e11, drilling = 1e-8 * 1e-3 * e / (12.0 * 0.91);
+    layered(22, 8, {elastic(e)}, {{1, 0.1, 0.0}});
+    curved_nodes(vcore, 8);
+    for (int32_t k = 1; k <= 8; ++k) vcore(3 * k) = 0.0;
+    start(8, "COQ8");
+    run(2);
+    for (int32_t node = 1; node <= 8; ++node) EXPECT_NEAR(k(6 * node, 6 * node), drilling, 1e-6 * drilling) << node;
+}
+
+// The mass of curved layers: calmas is rho times the layers' volume, and
+// no rotation about a normal moves the element's mass.
+TEST_F(Multilayer, CurvedLayersMass) {
+    for (const auto &[type, nnel] : {std::pair{"COQ8", 8}, std::pair{"COT6", 6}}) {
+        layered(22, nnel, {elastic(kE)}, {{1, 0.04, -0.03}, {1, 0.06, 0.02}});
+        curved_nodes(vcore, nnel);
+        for (int32_t node = 1; node <= nnel; ++node) vcore(3 * node) = 0.0;
+        start(nnel, type);
+        run(3);
+        const double a = nnel == 8 ? 2.0 : 0.5 * 2.0 * 1.5;
+        EXPECT_NEAR(calmas.mass, 2.5 * 0.1 * a, 1e-12) << type;
+        for (int32_t node = 1; node <= nnel; ++node) EXPECT_NEAR(k(6 * node, 6 * node), 0.0, 1e-15) << type;
+    }
+}
+
+// The tangents of a curved non-linear layer: nothing for an elastic law
+// (the table cleared), more than 6 points refused, and the local tangent of
+// the law at every point (not built yet).
+TEST_F(Multilayer, CurvedLayerTangents) {
+    curved_nodes(vcore, 8);
+    LayerTables layer;
+    layer.kpm1[0] = 1;
+    for (int32_t j = 0; j < 8; ++j) layer.vpe1[size_t(j)] = kH;
+    std::array<double, 972> dmf{};
+    dmf.fill(3.0);
+    FArray<int32_t> kn(8);
+    const FView<double> table(dmf.data(), 972);
+    condpmc(vpts.view(), vlong.view(), vcore.view(), vint.view(), vint.view(), kn.view(), layer, table, 1, 1, 8, 4);
+    for (int32_t k = 0; k < 486; ++k) EXPECT_EQ(dmf[size_t(k)], 0.0) << k;
+    EXPECT_EQ(dmf[486], 3.0);
+    layer.kpm1[0] = 11;
+    EXPECT_EQ(exit_status_of([&] {
+                  condpmc(vpts.view(), vlong.view(), vcore.view(), vint.view(), vint.view(), kn.view(), layer, table, 1,
+                          1, 8, 7);
+              }),
+              1);
+    EXPECT_NE(screen().find("GMAT"), std::string::npos) << screen();
+    gescoq.npg_layer = 4;
+    cont.nsig = 100;
+    pint.npg_max = 4;
+    EXPECT_EQ(exit_status_of([&] {
+                  condpmc(vpts.view(), vlong.view(), vcore.view(), vint.view(), vint.view(), kn.view(), layer, table, 1,
+                          1, 8, 4);
+              }),
+              1);
+    EXPECT_NE(screen().find("MATCOQMC - routine not available"), std::string::npos) << screen();
+}
+
+// The material matrices of a curved orthotropic layer in the global axes
+// with J^-1 = I: the stress matrix R59 holds C's eps_11 column in column 1,
+// its eps_22 column in column 5, nothing in column 9, its gamma_12 column
+// in columns 2 and 4, gamma_23 in 6 and 8, gamma_31 in 3 and 7; at 0 and 90
+// degrees the directions swap.
+TEST_F(Multilayer, CurvedOrthotropicStressMatrix) {
+    const double e1 = 3000, e2 = 1000, nu12 = 0.3, nu21 = 0.1, g12 = 400, g13 = 300, g23 = 200;
+    for (double angle : {0.0, 90.0}) {
+        std::array<double, 200> vpm1{};
+        const double v[] = {1.0, e1, e2, nu12, nu21, g12, g13, g23, angle};
+        for (int i = 0; i < 9; ++i) vpm1[size_t(i)] = v[i];
+        std::array<int32_t, 50> kpm1{};
+        kpm1[0] = 2;
+        std::array<double, 9> g{1, 0, 0, 0, 1, 0, 0, 0, 1};
+        std::array<double, 3> x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+        std::array<double, 45> r59{};
+        auto fv = [](auto &a) { return FView<double>(a.data(), int64_t(a.size())); };
+        condfmc(fv(vpm1), FView<int32_t>(kpm1.data(), 50), fv(g), fv(x), fv(y), fv(z), FView<double>(), fv(r59), 0);
+        auto r = [&](int row, int col) { return r59[size_t(row - 1 + 5 * (col - 1))]; };
+        const double delta = 1 - nu12 * nu21, turned = angle == 0.0 ? 1.0 : 0.0;
+        const double q11 = turned ? e1 / delta : e2 / delta, q22 = turned ? e2 / delta : e1 / delta;
+        EXPECT_NEAR(r(1, 1), q11, 1e-9 * q11) << angle;
+        EXPECT_NEAR(r(2, 5), q22, 1e-9 * q22) << angle;
+        EXPECT_NEAR(r(1, 5), turned ? nu21 * e1 / delta : nu12 * e2 / delta, 1e-9 * q11) << angle;
+        EXPECT_NEAR(r(3, 2), g12, 1e-9 * g12) << angle;
+        EXPECT_NEAR(r(3, 4), g12, 1e-9 * g12) << angle;
+        EXPECT_NEAR(r(4, 6), 5.0 / 6.0 * (turned ? g13 : g23), 1e-9 * g13) << angle;
+        EXPECT_NEAR(r(4, 8), 5.0 / 6.0 * (turned ? g13 : g23), 1e-9 * g13) << angle;
+        EXPECT_NEAR(r(5, 3), 5.0 / 6.0 * (turned ? g23 : g13), 1e-9 * g13) << angle;
+        EXPECT_NEAR(r(5, 7), 5.0 / 6.0 * (turned ? g23 : g13), 1e-9 * g13) << angle;
+        for (int row = 1; row <= 5; ++row) EXPECT_NEAR(r(row, 9), 0.0, 1e-12) << row;
     }
 }
 

@@ -43,9 +43,13 @@ class ShellGroups : public testing::ModelSandbox, public testing::GroupWork {
         GroupReaderCall c = reader_call(1);
         prel05(c);
     }
+    void read15() {
+        GroupReaderCall c = reader_call(1);
+        prel15(c);
+    }
     // A stop of the reader: its exit status and the status file.
-    void expect_stop(const std::string &code) {
-        EXPECT_EQ(exit_status_of([&] { read(); }), 1);
+    void expect_stop(const std::string &code, bool family15 = false) {
+        EXPECT_EQ(exit_status_of([&] { family15 ? read15() : read(); }), 1);
         EXPECT_EQ(status_file(), code);
     }
 };
@@ -233,6 +237,103 @@ TEST_F(ShellGroups, ReadErrorsNameTheRecord) {
     EXPECT_NE(screen().find("param comportement (IMOD=1)"), std::string::npos) << screen();
 }
 
+// ------------------------------------------------------ family 15 groups
+
+// Laws packed from real slot 1 (law 2 of type 13 in slots 4 to 9), the
+// layers' laws, nodal thicknesses layer by layer, thicknesses and
+// eccentricities; a law of type 13 makes the group non-linear.
+TEST_F(ShellGroups, Family15GroupReadsItsLawsAndLayers) {
+    mesh("CMQ4    ");
+    esexe.mexe = 2;
+    data("2 3 22 4 3 2\n1\n2.5 30000. 0.2\n13\n2.4 20000. 0.25 10. 20. 30.\n1 2 1\n"
+         "0.1 0.2 0.3 0.4 1.1 1.2 1.3 1.4 2.1 2.2 2.3 2.4\n0.01 0.02 0.03\n-0.5 0. 0.5\nNEXT\n");
+    read15();
+    const std::vector<int32_t> head{2, 3, 22, 4, 3, 2, 1, 1, 13, 4, 1, 2, 1};
+    for (size_t k = 0; k < head.size(); ++k) EXPECT_EQ(kprop(int32_t(k + 1)), head[k]) << k + 1;
+    EXPECT_EQ(vprop(4), 2.4);
+    EXPECT_EQ(vprop(9), 30.0);
+    EXPECT_EQ(vprop(elem.ncm + 5), 1.1);
+    EXPECT_EQ(vprop(elem.ncm + 12), 2.4);
+    EXPECT_EQ(vprop(elem.ncm + 13), 0.01);
+    EXPECT_EQ(vprop(elem.ncm + 18), 0.5);
+    EXPECT_EQ(next_data_line(), "NEXT");
+    EXPECT_EQ(gescoq.nonlinear, 1);
+    EXPECT_EQ(gescoq.nnode, 4);
+    EXPECT_EQ(gescoq.npg_layer, 4);
+    EXPECT_EQ(cont.ncomp, 6);
+    EXPECT_EQ(cont.nsig, 24 * 3 * 4);
+    EXPECT_EQ(pint.lpint, 468);
+    const std::string out = listing();
+    EXPECT_NE(out.find("\n" + std::string(45, ' ') + "* * ELASTICITE LINEAIRE * *\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string(25, ' ') + "GROUPE :  1" + std::string(47, ' ') + "(ELEMENTS DE COQUE MULTICOUCHES)"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("NOMBRE TOTAL DE COUCHES.......................(NCOU)=    3"), std::string::npos) << out;
+    EXPECT_NE(out.find("* * ELASTOPLASTICITE EN PETITES DEFORMATIONS * *"), std::string::npos) << out;
+    EXPECT_NE(out.find("Epaisseurs aux noeuds des elements..............= 0.11000E+01 0.12000E+01 0.13000E+01 "
+                       "0.14000E+01"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("excentricite de cette couche....................=-0.50000E+00"), std::string::npos) << out;
+    EXPECT_NE(out.find("NUMEROTATION DES ELEMENTS DU GROUPE"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n          1        1      2      3      4" + std::string(30, ' ') + std::string(10, ' ') +
+                       "      2        5      6      7      8"),
+              std::string::npos)
+        << out;
+}
+
+// IMOD 2 with laws of type 1 only is linear: CMT6 elements of 2 layers and
+// NNMX 6 size cont word 1 to the larger of 12x2x6 + 24x6 + 1 and 24x2x6.
+TEST_F(ShellGroups, Family15LinearGroupSizes) {
+    mesh("CMT6    ");
+    data("2 3 21 6 2 1\n1\n2.5 30000. 0.2\n1 1\n0.1 0.1 0.1 0.1 0.1 0.1 0.2 0.2 0.2 0.2 0.2 0.2\n0.1 0.2\n0 0\n");
+    read15();
+    EXPECT_EQ(gescoq.nonlinear, 0);
+    EXPECT_EQ(gescoq.sizing, 12);
+    EXPECT_EQ(gescoq.npg_layer, 12);
+    EXPECT_EQ(gescoq.nnode, 6);
+    EXPECT_EQ(pint.npg_max, 24);
+    EXPECT_EQ(cont.ncomp, 24);
+    EXPECT_EQ(cont.nsig, 289);
+    EXPECT_EQ(listing(), "\n" + std::string(45, ' ') + "* * ELASTICITE LINEAIRE * *\n");
+}
+
+TEST_F(ShellGroups, Family15RefusedGroupsStop) {
+    struct Row {
+        const char *what, *records, *status;
+        int32_t ncg;
+    };
+    const Row rows[] = {
+        {"a model without a meaning here", "5 3 22 4 1 1\n", " 9999\n", 50},
+        {"an orthotropic law", "2 3 22 4 1 1\n2\n", " 9999\n", 50},
+        {"fewer node slots than the elements'", "2 3 22 3 1 1\n", " 1001\n", 50},
+        {"a layer law outside 1 to NLOI", "2 3 22 4 2 1\n1\n2.5 3. 0.2\n1 2\n", " 1001\n", 50},
+        {"no layer", "2 3 22 4 0 0\n", " 1001\n", 50},
+        {"problem kind 2", "2 2 22 4 1 1\n", " 1001\n", 50},
+        {"more slots than NCG", "2 3 22 4 10 8\n", "  308\n", 50},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        mesh("CMQ4    ");
+        elem.ncg = r.ncg;
+        data(r.records);
+        expect_stop(r.status, true);
+    }
+    EXPECT_NE(screen().find("**** Le modele materiel numero   5 n'est pas ****"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("**** Le modele materiel numero   2 n'est pas ****"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("GROUP NUMBER 1 , LAYER 2 ****"), std::string::npos) << screen();
+
+    mesh("CMQ4    ");
+    data("2 3 22 4 1 2\n");
+    EXPECT_EQ(exit_status_of([&] { read15(); }), 1);
+    EXPECT_NE(listing().find(std::string(45, ' ') + "NLOIS>NCOUCHES,CAS IMPOSSIBLE"), std::string::npos) << listing();
+
+    mesh("CMQ4    ");
+    data("106 3 22 4 1 1\n");
+    EXPECT_EQ(exit_status_of([&] { read15(); }), 1);
+    EXPECT_NE(screen().find("LEC156 - routine not available"), std::string::npos) << screen();
+}
+
 // ------------------------------------------------------------- printer
 
 class ShellPrinter : public ShellGroups {
@@ -358,11 +459,76 @@ TEST_F(ShellPrinter, NodalStressesAndGeneralisedStressesOfEightNodeShells) {
     EXPECT_NE(out.find("\n          1      108     1.1210E+03", second), std::string::npos) << out;
 }
 
-TEST_F(ShellPrinter, MultilayerGroupsAreLeftToTheMultilayerPrinter) {
-    results("COQ4    ", 4, 21);
+// A linear multilayer group prints every layer, its values C div NCOU
+// apart; the plastic layout the first and the last layer's global stresses
+// at the nodes and the generalised forces.  Family 5 takes its texts from
+// the vocabulary, family 15 its French literals.
+TEST_F(ShellPrinter, MultilayerLayouts) {
+    struct Row {
+        const char *type, *layer_title;
+        bool family15;
+    };
+    for (const Row &r : {Row{"COQ4    ", "LAYER number", false}, Row{"CMQ4    ", "COUCHE NUMERO:", true}}) {
+        SCOPED_TRACE(r.type);
+        results(r.type, 4, 21);
+        kprop(1) = 2;
+        kprop(3) = 21;
+        kprop(5) = 3;
+        cont.nsig = 100; // layers 33 values apart, value 100 of no layer
+        vsig.allocate(3 * cont.nsig);
+        for (int32_t e = 1; e <= 3; ++e)
+            for (int32_t v = 1; v <= cont.nsig; ++v) vsig((e - 1) * cont.nsig + v) = 1000.0 * e + v;
+        auto run_printer = [&] {
+            PrinterCall c = printer_call(1, vsig, kimrc);
+            if (r.family15)
+                impr15(c);
+            else
+                impr05(c);
+            return listing();
+        };
+        gescoq.nonlinear = 0;
+        std::string out = run_printer();
+        int layers = 0;
+        for (size_t p = out.find(r.layer_title); p != std::string::npos; p = out.find(r.layer_title, p + 1)) ++layers;
+        EXPECT_EQ(layers, 3) << out;
+        // Layer 2, element 1, node 2 (node 102): values 33 + 8 + 1 on.
+        const std::string node2 =
+            r.family15 ? "\n           1      102   0.1042E+04" : "\n          1      102     1.0420E+03";
+        EXPECT_NE(out.find(node2), std::string::npos) << out;
+
+        // The plastic layout: layers 1 and 3, 24 values a node.
+        gescoq.nonlinear = 1;
+        out = run_printer().substr(out.size());
+        layers = 0;
+        for (size_t p = out.find(r.layer_title); p != std::string::npos; p = out.find(r.layer_title, p + 1)) ++layers;
+        EXPECT_EQ(layers, 2) << out;
+        EXPECT_EQ(out.find(std::string(r.layer_title) + (r.family15 ? "  2" : " 2\n")), std::string::npos) << out;
+        // Node 2 of element 1: the last layer's values 24 + 7 on, then the
+        // forces 24 + 13 on.
+        const std::string last =
+            r.family15 ? "\n           1      102   0.1031E+04" : "\n            1      102        1.0310E+03";
+        const std::string forces =
+            r.family15 ? "\n           1      102   0.1037E+04" : "\n            1      102        1.0370E+03";
+        EXPECT_NE(out.find(last), std::string::npos) << out;
+        EXPECT_NE(out.find(forces), std::string::npos) << out;
+    }
+}
+
+// IMP 24 on CMQ4: 16 values a node, the generalised stresses 8 further on.
+TEST_F(ShellPrinter, Family15NodalStressesAndForces) {
+    results("CMQ4    ", 4, 24);
     kprop(1) = 2;
-    EXPECT_EQ(exit_status_of([&] { print(); }), 1);
-    EXPECT_NE(screen().find("IMPRMC - routine not available"), std::string::npos) << screen();
+    kprop(3) = 24;
+    kprop(5) = 1;
+    PrinterCall c = printer_call(1, vsig, kimrc);
+    impr15(c);
+    const std::string out = listing();
+    const auto second = out.find("VALEUR DES CONTRAINTES GENERALISEES");
+    ASSERT_NE(second, std::string::npos) << out;
+    EXPECT_NE(out.find("\n           1      102   0.1017E+04"), std::string::npos) << out;
+    EXPECT_LT(out.find("\n           1      102   0.1017E+04"), second) << out;
+    EXPECT_NE(out.find("\n           1      102   0.1025E+04", second), std::string::npos) << out;
+    EXPECT_NE(out.find("  ELEMENT  NOEUD     SIGMA XX   SIGMA YY   SIGMA XY"), std::string::npos) << out;
 }
 
 } // namespace

@@ -270,7 +270,7 @@ TEST_F(Elasticity, MultilayerShellModuleCheck) {
     cmnoli(flag); // no shell group: nothing
     EXPECT_EQ(flag, 7);
     gescoq.nnode = 4;
-    for (const char *key : {"DUVU", "LINE", "CHAR"}) {
+    for (const char *key : {"DUVU", "LINE", "LINH", "CHAR"}) {
         modex.keyword = key;
         cmnoli(flag);
         EXPECT_EQ(flag, std::string(key) == "DUVU" ? 1 : 0);
@@ -282,6 +282,9 @@ TEST_F(Elasticity, MultilayerShellModuleCheck) {
     modex.keyword = "LINE";
     EXPECT_EQ(stops([&] { cmnoli(flag); }), 1);
     EXPECT_NE(screen().find(" Module LINE : Comportement NON LINEAIRE INTERDIT"), std::string::npos);
+    modex.keyword = "LINH";
+    EXPECT_EQ(stops([&] { cmnoli(flag); }), 1);
+    EXPECT_NE(screen().find(" Module LINH : Comportement NON LINEAIRE INTERDIT"), std::string::npos);
     modex.keyword = "VUDI";
     EXPECT_EQ(stops([&] { cmnoli(flag); }), 1);
     EXPECT_NE(screen().find(" Module VUDI : Elements de COQUE multicouches NON PREVUS"), std::string::npos);

@@ -22,45 +22,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// A structured mesh of n1 x n2 cells over the surface (s, t) in [0, 1]^2 ->
-// point: eight-node quadrilaterals, or each cell cut along its diagonal into
-// two six-node triangles.  Nodes on the grid of half cells (i, j), i in
-// 0..2 n1, j in 0..2 n2; the quadrilaterals leave out the cell centres.
-struct CurvedMesh {
-    ShellModel m;
-    std::map<std::pair<int, int>, int> node; // grid position -> node number
-
-    CurvedMesh(int n1, int n2, bool triangles, const std::function<Vec3(double, double)> &at) {
-        for (int j = 0; j <= 2 * n2; ++j)
-            for (int i = 0; i <= 2 * n1; ++i) {
-                if (!triangles && i % 2 == 1 && j % 2 == 1) continue;
-                m.x.push_back(at(double(i) / (2 * n1), double(j) / (2 * n2)));
-                node[{i, j}] = m.node_count();
-            }
-        for (int b = 0; b < n2; ++b)
-            for (int a = 0; a < n1; ++a) {
-                const int i = 2 * a, j = 2 * b;
-                auto n = [&](int di, int dj) { return node.at({i + di, j + dj}); };
-                if (triangles) {
-                    m.cells.push_back({n(0, 0), n(2, 0), n(2, 2), n(1, 0), n(2, 1), n(1, 1)});
-                    m.cells.push_back({n(0, 0), n(2, 2), n(0, 2), n(1, 1), n(1, 2), n(0, 1)});
-                } else {
-                    m.cells.push_back({n(0, 0), n(2, 0), n(2, 2), n(0, 2), n(1, 0), n(2, 1), n(1, 2), n(0, 1)});
-                }
-            }
-    }
-    // The nodes of the grid line i = const (side `along_i` false) or j = const.
-    std::vector<int> line(bool fixed_i, int k) const {
-        std::vector<int> out;
-        for (const auto &[ij, id] : node)
-            if ((fixed_i ? ij.first : ij.second) == k) out.push_back(id);
-        return out;
-    }
-    void hold(const std::vector<int> &nodes, std::initializer_list<int> ranks) {
-        for (int n : nodes) m.fixed[n].insert(ranks);
-    }
-};
-
 // A force on one degree of freedom of one node.
 std::string point_load(int node, int rank, double value) {
     std::ostringstream d;
@@ -75,27 +36,6 @@ std::vector<double> displacement(const ListingCase &c, int node) {
 }
 
 // ----------------------------------------------------- Scordelis-Lo roof
-
-// A cylindrical roof of radius 25 and length 50 on end diaphragms, opening
-// 40 degrees on each side of its crown, thickness 0.25, E = 4.32e8, nu = 0,
-// loaded by its own weight of 90 per unit area.  A quarter (x from the
-// diaphragm to mid-span, the angle from the crown to the free edge): the
-// vertical displacement at the middle of the free edge is 0.3024 downwards.
-CurvedMesh scordelis_lo(int n) {
-    const double radius = 25.0, half_length = 25.0, opening = 40.0 * kPi / 180.0;
-    CurvedMesh g(n, n, false, [&](double s, double t) {
-        const double a = opening * t;
-        return Vec3{half_length * s, radius * std::sin(a), radius * std::cos(a)};
-    });
-    g.m.thickness = 0.25;
-    g.m.young = 4.32e8;
-    g.m.nu = 0.0;
-    g.m.rho = 90.0 / 0.25;
-    g.hold(g.line(true, 0), {2, 3});        // diaphragm
-    g.hold(g.line(true, 2 * n), {1, 5, 6}); // mid-span symmetry
-    g.hold(g.line(false, 0), {2, 4, 6});    // crown symmetry
-    return g;
-}
 
 TEST(CurvedShellRuns, ScordelisLoRoof) {
     const int n = 8;

@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <string>
@@ -63,6 +65,9 @@ struct ShellModel {
     double rho = 1.0, thickness = 0.1, young = kYoung, nu = kNu;
     std::vector<LayerLaw> laws;         // of a multilayer group
     std::vector<Layer> layers;          // of a multilayer group
+    std::map<int, std::vector<Layer>> group_layers; // layers of the groups that have their own
+    bool family15 = false;              // multilayer group of family 15 (CM types)
+    int icp = 3;                        // I_CP of a family-15 group
     int element_print = 2;              // IMPCON of module IMPR
     std::map<int, std::set<int>> fixed; // node -> ranks held at 0
     std::vector<SurfaceGroup> surfaces;
@@ -71,7 +76,7 @@ struct ShellModel {
     static std::string shape_of(size_t nodes) {
         return nodes == 3 ? "T3" : nodes == 4 ? "Q4" : nodes == 6 ? "T6" : "Q8";
     }
-    static std::string type_of(size_t nodes) { return "CO" + shape_of(nodes); }
+    std::string type_of(size_t nodes) const { return (family15 ? "CM" : "CO") + shape_of(nodes); }
     std::string data(const std::string &loads, const std::string &modules, const std::string &head = "") const {
         std::ostringstream d;
         d.precision(17);
@@ -93,19 +98,32 @@ struct ShellModel {
           << types.size() << ' ' << imp.size() + surfaces.size() << '\n'
           << lines_of(pnte, 10) << lines_of(nte, 12) << lines_of(types, 8) << lines_of(groups, 10);
         for (size_t g = 0; g < imp.size(); ++g) {
-            const size_t nn = cells.front().size();
+            size_t nn = cells.front().size();
+            for (size_t e = 0; e < cells.size() && !group.empty(); ++e)
+                if (group[e] == int(g + 1)) {
+                    nn = cells[e].size();
+                    break;
+                }
+            const auto own = group_layers.find(int(g + 1));
+            const std::vector<Layer> &layers = own == group_layers.end() ? this->layers : own->second;
             if (!layers.empty()) {
-                d << "layers " << g + 1 << '\n' << "2 " << imp[g] << ' ' << nn << '\n'
-                  << layers.size() << ' ' << laws.size() << '\n';
+                d << "layers " << g + 1 << '\n';
+                if (family15)
+                    d << "2 " << icp << ' ' << imp[g] << ' ' << nn << ' ' << layers.size() << ' ' << laws.size() << '\n';
+                else
+                    d << "2 " << imp[g] << ' ' << nn << '\n' << layers.size() << ' ' << laws.size() << '\n';
                 for (const LayerLaw &l : laws) d << l.type << '\n' << lines_of(l.values, 12);
                 std::vector<int> law;
-                std::vector<double> t, e;
+                std::vector<double> t, e, nodal;
                 for (const Layer &l : layers) {
                     law.push_back(l.law);
                     t.push_back(l.thickness);
                     e.push_back(l.eccentricity);
+                    nodal.insert(nodal.end(), nn, l.thickness);
                 }
-                d << lines_of(law, 12) << lines_of(t, 12) << lines_of(e, 12);
+                d << lines_of(law, 12);
+                if (family15) d << lines_of(nodal, 12);
+                d << lines_of(t, 12) << lines_of(e, 12);
                 continue;
             }
             d << "shells " << g + 1 << '\n' << "1 " << imp[g] << ' ' << nn << '\n' << rho << ' ' << young << ' ' << nu;
@@ -224,6 +242,68 @@ inline ListingCase single_case(const Study &study) {
 inline double w_at(const ListingCase &c, int node) {
     const auto it = c.displacements.find(node);
     return it == c.displacements.end() || it->second.size() < 3 ? std::nan("") : it->second[2];
+}
+
+// ----------------------------------------------------------- curved shells
+
+// A structured mesh of n1 x n2 cells over the surface (s, t) in [0, 1]^2 ->
+// point: eight-node quadrilaterals, or each cell cut along its diagonal into
+// two six-node triangles.  Nodes on the grid of half cells (i, j), i in
+// 0..2 n1, j in 0..2 n2; the quadrilaterals leave out the cell centres.
+struct CurvedMesh {
+    ShellModel m;
+    std::map<std::pair<int, int>, int> node; // grid position -> node number
+
+    CurvedMesh(int n1, int n2, bool triangles, const std::function<Vec3(double, double)> &at) {
+        for (int j = 0; j <= 2 * n2; ++j)
+            for (int i = 0; i <= 2 * n1; ++i) {
+                if (!triangles && i % 2 == 1 && j % 2 == 1) continue;
+                m.x.push_back(at(double(i) / (2 * n1), double(j) / (2 * n2)));
+                node[{i, j}] = m.node_count();
+            }
+        for (int b = 0; b < n2; ++b)
+            for (int a = 0; a < n1; ++a) {
+                const int i = 2 * a, j = 2 * b;
+                auto n = [&](int di, int dj) { return node.at({i + di, j + dj}); };
+                if (triangles) {
+                    m.cells.push_back({n(0, 0), n(2, 0), n(2, 2), n(1, 0), n(2, 1), n(1, 1)});
+                    m.cells.push_back({n(0, 0), n(2, 2), n(0, 2), n(1, 1), n(1, 2), n(0, 1)});
+                } else {
+                    m.cells.push_back({n(0, 0), n(2, 0), n(2, 2), n(0, 2), n(1, 0), n(2, 1), n(1, 2), n(0, 1)});
+                }
+            }
+    }
+    // The nodes of the grid line i = const (side `along_i` false) or j = const.
+    std::vector<int> line(bool fixed_i, int k) const {
+        std::vector<int> out;
+        for (const auto &[ij, id] : node)
+            if ((fixed_i ? ij.first : ij.second) == k) out.push_back(id);
+        return out;
+    }
+    void hold(const std::vector<int> &nodes, std::initializer_list<int> ranks) {
+        for (int n : nodes) m.fixed[n].insert(ranks);
+    }
+};
+
+// A cylindrical roof of radius 25 and length 50 on end diaphragms, opening
+// 40 degrees on each side of its crown, thickness 0.25, E = 4.32e8, nu = 0,
+// loaded by its own weight of 90 per unit area.  A quarter (x from the
+// diaphragm to mid-span, the angle from the crown to the free edge): the
+// vertical displacement at the middle of the free edge is 0.3024 downwards.
+inline CurvedMesh scordelis_lo(int n) {
+    const double radius = 25.0, half_length = 25.0, opening = 40.0 * std::numbers::pi / 180.0;
+    CurvedMesh g(n, n, false, [&](double s, double t) {
+        const double a = opening * t;
+        return Vec3{half_length * s, radius * std::sin(a), radius * std::cos(a)};
+    });
+    g.m.thickness = 0.25;
+    g.m.young = 4.32e8;
+    g.m.nu = 0.0;
+    g.m.rho = 90.0 / 0.25;
+    g.hold(g.line(true, 0), {2, 3});        // diaphragm
+    g.hold(g.line(true, 2 * n), {1, 5, 6}); // mid-span symmetry
+    g.hold(g.line(false, 0), {2, 4, 6});    // crown symmetry
+    return g;
 }
 
 } // namespace voran::whole

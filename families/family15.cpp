@@ -1,0 +1,76 @@
+// Element routine of family 15, the multilayer shells "CMT3", "CMQ4",
+// "CMT6" and "CMQ8": every code goes to the multilayer shell library
+// (families/multilayer.hpp) by the element's node count.
+//
+//   ICOD                computes
+//   1, 11, 12           integration data (intmc) and the points of a layer
+//   2, 6, 21, 22        stiffness (21: the tangent of the non-linear layers);
+//                       6 then F = K U
+//   3                   mass (element mass in calmas)
+//   8                   self weight of the body force of argument 12
+//   24                  a K + b M (rgmmc)
+//   7, 721              layer stresses when IMP (integer slot 3) is not 0
+//   222, 71, 72, 73,    geometric stiffness, stresses at the points, nodal
+//   74, 91, 50 to 54,   results, initial stresses, constitutive update,
+//   510, 520            forces of the stresses, residuals: not built yet
+// Any other code leaves the arguments as they are.
+#include "families/family_routines.hpp"
+#include "families/multilayer.hpp"
+
+#include "fe/dense_products.hpp"
+#include "fe/local_frames.hpp"
+#include "kernel/stop.hpp"
+
+namespace voran {
+
+void elem15(ElementCall &c) {
+    const int32_t n = c.inel;
+    switch (c.icod) {
+    case 1:
+    case 11:
+    case 12: intmc(c.nodes, c.kprop, c.vint, n, c.npi, c.type, c.icod); return;
+    case 2:
+    case 6:
+    case 21:
+    case 22:
+        check_multilayer_geometry(c, "ELEM15");
+        multilayer_stiffness(c, c.vke, c.icod);
+        if (c.icod == 6) multke(c.vke, c.vdle, c.vfe, c.idle);
+        return;
+    case 3:
+        check_multilayer_geometry(c, "ELEM15");
+        multilayer_mass(c, c.vke);
+        return;
+    case 8:
+        check_multilayer_geometry(c, "ELEM15");
+        multilayer_self_weight(c);
+        return;
+    case 24:
+        check_multilayer_geometry(c, "ELEM15");
+        rgmmc(c);
+        return;
+    case 7:
+    case 721:
+        if (c.kprop(3) == 0) return;
+        check_multilayer_geometry(c, "ELEM15");
+        if (c.nrep != 0) tradep(c.vdle, 6, 3, 2, c.nrep, c.krep, c.vrep);
+        multilayer_stresses(c);
+        return;
+    case 222: not_built(multilayer_routine("RSIGTMC", n));
+    case 71: not_built(multilayer_routine("CONTGMC", n));
+    case 72: not_built("CONTNMC");
+    case 73: not_built("SIGINIMC");
+    case 74: not_built(n == 4 ? "CTMCMC4" : "CTMCMC368");
+    case 91: not_built(multilayer_routine("SIGISOMC", n));
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54: not_built("RSMCMC");
+    case 510:
+    case 520: not_built("RSMCCI15");
+    default: return;
+    }
+}
+
+} // namespace voran
