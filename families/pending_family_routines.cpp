@@ -33,7 +33,6 @@ void prel47(GroupReaderCall &c) { family_routine_not_built("PREL47", group_type(
 void prel51(GroupReaderCall &c) { family_routine_not_built("PREL51", group_type(c.ktype, c.kpgre, c.g)); }
 void prel61(GroupReaderCall &c) { family_routine_not_built("PREL61", group_type(c.ktype, c.kpgre, c.g)); }
 void prel62(GroupReaderCall &c) { family_routine_not_built("PREL62", group_type(c.ktype, c.kpgre, c.g)); }
-void prl43x(GroupReaderCall &c) { family_routine_not_built("PRL43X", group_type(c.ktype, c.kpgre, c.g)); }
 
 void elem14(ElementCall &c) { family_routine_not_built("ELEM14", c.type); }
 void elem15(ElementCall &c) { family_routine_not_built("ELEM15", c.type); }
@@ -47,8 +46,6 @@ void elem47(ElementCall &c) { family_routine_not_built("ELEM47", c.type); }
 void elem51(ElementCall &c) { family_routine_not_built("ELEM51", c.type); }
 void elem61(ElementCall &c) { family_routine_not_built("ELEM61", c.type); }
 void elem62(ElementCall &c) { family_routine_not_built("ELEM62", c.type); }
-void elm43x(ElementCall &c) { family_routine_not_built("ELM43X", c.type); }
-void elm43p(ElementCall &c) { family_routine_not_built("ELM43P", c.type); }
 void elm435(ElementCall &c) { family_routine_not_built("ELM435", c.type); }
 void elm437(ElementCall &c) { family_routine_not_built("ELM437", c.type); }
 
@@ -61,7 +58,6 @@ void impr47(PrinterCall &c) { family_routine_not_built("IMPR47", group_type(c.kt
 void impr61(PrinterCall &c) { family_routine_not_built("IMPR61", group_type(c.ktype, c.kpgre, c.g)); }
 void impr62(PrinterCall &c) { family_routine_not_built("IMPR62", group_type(c.ktype, c.kpgre, c.g)); }
 void impr51() { family_routine_not_built("IMPR51", "VB"); }
-void imp43x(PrinterCall &c, Rgdt &) { family_routine_not_built("IMP43X", group_type(c.ktype, c.kpgre, c.g)); }
 void imp435(PrinterCall &c, int32_t) { family_routine_not_built("IMP435", group_type(c.ktype, c.kpgre, c.g)); }
 void imp437(PrinterCall &c, int32_t) { family_routine_not_built("IMP437", group_type(c.ktype, c.kpgre, c.g)); }
 
