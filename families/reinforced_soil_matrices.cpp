@@ -19,6 +19,7 @@
 #include "families/reinforced_soil.hpp"
 #include "families/solids.hpp"
 #include "fe/elasticity.hpp"
+#include "kernel/stop.hpp"
 #include "laws/toolbox.hpp"
 #include "modules/records.hpp"
 
@@ -134,6 +135,7 @@ void clp43x(FView<double> t, const ReinforcedSoilBlocks &b, FView<double> x, FVi
 
 void cld43x(FView<double> blocks, const ReinforcedSoilBlocks &b, FView<double> x, FView<double> varp, FView<double> n,
             int32_t inat, int32_t &stride, int32_t ndim, int32_t nnel, int32_t npg) {
+    if (ndim != 2 && ndim != 3) stop_with_text("ERREUR NDIM DANS CLD43X");
     const int32_t igeom = stored_code(b.geometry(1)), icomp = stored_code(b.behaviour(1));
     if (igeom == 1 && plas.imet == 1 && one_of(icomp, {1, 2, 101, 102})) {
         stride = 0;

@@ -209,6 +209,32 @@ TEST_F(MultiphaseElements, LineElementOfLengthTwo) {
         for (int32_t k = 1; k <= 3; ++k) EXPECT_EQ(kloce((k - 1) * 2 + n), (n - 1) * 3 + k);
 }
 
+// The line elements take the reduced rule of KLB3 under 11, and leave the
+// options they do not answer without touching the element arrays.
+TEST_F(MultiphaseElements, LineElementRulesAndIgnoredOptions) {
+    kprop.fill(0);
+    kprop(2) = 1;
+    vprop.fill(0.0);
+    const std::vector<double> slots{0, 3, 0, 1.0, 0.0, 0.0, 1.0, kCi};
+    for (std::size_t k = 0; k < slots.size(); ++k) vprop(int64_t(k) + 1) = slots[k];
+    codl.ndim = ndim = 2;
+    nno = 3;
+    ndle = 9;
+    for (int32_t k = 1; k <= 6; ++k) vcore(k) = k;
+    c = element_call(1, 3, 0, "KLB3");
+    run(1);
+    EXPECT_EQ(c.npi, 3);
+    run(11);
+    EXPECT_EQ(c.npi, 2);
+    for (int32_t icod : {7, 8, 9}) {
+        for (int32_t i = 1; i <= 9; ++i) vfe(i) = 5.0;
+        c.idle = 0;
+        run(icod);
+        EXPECT_EQ(c.idle, 9);
+        for (int32_t i = 1; i <= 9; ++i) EXPECT_EQ(vfe(i), 5.0) << icod;
+    }
+}
+
 TEST_F(MultiphaseElements, ReducedRuleRequestGivesTheFullRule) {
     group(1, {1.0, kFv, 0.0});
     element("KBQ8", 8, 2);

@@ -104,6 +104,29 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{"FaceInSpace", "KSQ4    ", 3, "1 0. 90.\n1 30.\n", {0, 4, 0, 1, 0.0, 0.0, 90.0, 1, 30.0}, 4}),
     [](const ::testing::TestParamInfo<GeometryCase> &i) { return std::string(i.param.name); });
 
+// A tip group has no law and no geometry: its interaction block begins at
+// slot 4.
+TEST_F(ReinforcedSoilGroups, TipGroupReadsItsInteraction) {
+    mesh("KP1     ", 2);
+    data("2 30. 100.\nNEXT\n");
+    read();
+    expect_slots(1, {0, 0, 0, 2, 30.0, 100.0});
+    EXPECT_EQ(kprop(2), 1);
+    EXPECT_EQ(next_data_line(), "NEXT");
+}
+
+// A friction-bar group: the bar law first (its section in slot NCM), the
+// interaction block right after the law's values.
+TEST_F(ReinforcedSoilGroups, BarGroupReadsTheBarLawThenItsInteraction) {
+    mesh("KRB2    ", 2);
+    data("1 2.E5 1.E-3\n2 30. 100.\nNEXT\n");
+    read();
+    expect_slots(1, {2, 0, 0, 0.0, 2.0e5, 2, 30.0, 100.0});
+    EXPECT_EQ(vprop(elem.ncm), 1.0e-3);
+    EXPECT_EQ(if431.count, 5);
+    EXPECT_EQ(next_data_line(), "NEXT");
+}
+
 TEST_F(ReinforcedSoilGroups, InactiveGroupReadsNoReinforcement) {
     mesh("KBQ4    ", 2, false);
     data("NEXT\n");

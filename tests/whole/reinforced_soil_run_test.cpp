@@ -3,7 +3,8 @@
 // thickness and the compatibility warning), an axisymmetric KB group with
 // divergent inclusions, a KLB3 group and an inactive KB group; a 3D model
 // with a KTH20 group of radial inclusions and a KS group; and the refusal
-// of an interaction law whose table holds no value.
+// of an interaction law whose table holds no value, of a line element in
+// a 3D model and of a multiphase element with fewer nodes than its shape.
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,22 @@ TEST(ReinforcedSoilRun, InteractionLawWithoutValuesIsRefused) {
     EXPECT_EQ(study.exit_status, 1);
     EXPECT_TRUE(has(study.read("etude_calc.mesg"), "1001")) << study.read("etude_calc.mesg");
     EXPECT_TRUE(has(study.screen + study.read("etude_calc.list"), "ICINT"));
+    keep_on_failure(study);
+}
+
+TEST(ReinforcedSoilRun, ElementsOfTheWrongDimensionOrShapeAreRefused) {
+    const std::string line_in_space = "TEST\nCOOR\n1 0\n2 3\n0. 0. 0.  1. 0. 0.\nELEM\n2 0\n1 1\n1 3\n1 2\n"
+                                      "KLB2\n1\nkl\n1 30.\n1 30.\nSTOP\n";
+    Study study = run_voran(line_in_space);
+    EXPECT_EQ(study.exit_status, 1);
+    EXPECT_TRUE(has(study.screen, "is a 2D element and the model is 3D")) << study.screen;
+    keep_on_failure(study);
+
+    std::string short_element = kPlaneModel;
+    short_element.replace(short_element.find("KBQ4 KBQ4 KLB3"), 4, "KBQ8");
+    study = run_voran(short_element + kPlaneGroups + "STOP\n");
+    EXPECT_EQ(study.exit_status, 1);
+    EXPECT_TRUE(has(study.screen, "type KBQ8 has 8 nodes")) << study.screen;
     keep_on_failure(study);
 }
 
