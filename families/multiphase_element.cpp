@@ -91,13 +91,10 @@ struct Multiphase {
     FView<double> second_area() const { return c.vprel.at(elem.ncm + 4); }
     // The factor of the plane-stress thickness, 1 in the other problems.
     double thickness() const { return inat == 3 ? second_area()(1) : 1.0; }
-    // The library scales the forces by its thickness argument in plane
-    // stress only.
-    double library_thickness() const { return second_area()(1); }
 
     void integration();
     void stiffness();
-    void matrix_phase(FArray<double> &km) const;
+    void matrix_phase(FArray<double> &km, int32_t idist) const;
     void material(int32_t mode, FArray<double> &d, FArray<double> &blocks, int32_t &stride, bool tangent) const;
     void solid_stiffness(FArray<double> &k, FView<double> blocks, int32_t idist, int32_t stride) const;
     void crm_correction(FArray<double> &km) const;
@@ -178,9 +175,8 @@ void Multiphase::crm_correction(FArray<double> &km) const {
     for (int64_t i = 1; i <= int64_t{nm} * nm; ++i) km(i) -= work(i);
 }
 
-void Multiphase::matrix_phase(FArray<double> &km) const {
-    int32_t idist = 0, stride = 0;
-    drocou(c.vcore, v.vdn, ndim, idist, nnel, npg);
+void Multiphase::matrix_phase(FArray<double> &km, int32_t idist) const {
+    int32_t stride = 0;
     FArray<double> d(material_size(ndim)), blocks(blocks_size(ndim));
     d.fill(0.0);
     blocks.fill(0.0);
@@ -204,16 +200,18 @@ void Multiphase::stiffness() {
     const int32_t n = idle();
     for (int64_t i = 1; i <= int64_t{n} * n; ++i) c.vke(i) = 0.0;
 
+    // Whether the Jacobian varies over the points, for the solid stiffness.
+    int32_t idist = 0;
+    drocou(c.vcore, v.vdn, ndim, idist, nnel, npg);
     FArray<double> km;
-    matrix_phase(km);
+    matrix_phase(km, idist);
     place(km.view(), 1, nm, 1.0);
 
     // The reinforcement: the block of the component that carries r (z in
     // axisymmetry) of the solid stiffness of the reinforcement matrices.
     FArray<double> blocks(int64_t{reinforcement_block_size(inat)} * std::max(npg, 1));
     blocks.fill(0.0);
-    int32_t stride = 0, idist = 0;
-    drocou(c.vcore, v.vdn, ndim, idist, nnel, npg);
+    int32_t stride = 0;
     cld43x(blocks.view(), b, c.vcore, c.vlong, v.vn, inat, stride, ndim, nnel, npg);
     FArray<double> kr;
     solid_stiffness(kr, blocks.view(), idist, stride);
@@ -281,9 +279,9 @@ void Multiphase::residual() {
     rsmcnl(m, fm.view(), total.view(), ndim, plas.imet);
 
     fr.fill(0.0);
-    rscasr(c.kprop, library_thickness(), b.behaviour, b.geometry, c.vcore, c.vint, c.vlong, fr.view(), dur.view(),
+    rscasr(c.kprop, thickness(), b.behaviour, b.geometry, c.vcore, c.vint, c.vlong, fr.view(), dur.view(),
            ndim, nnel, nm, npg, icod);
-    rscasi(c.kprop, b.geometry, b.interaction, library_thickness(), c.vcore, c.vint, c.vlong, fi.view(), dum.view(),
+    rscasi(c.kprop, b.geometry, b.interaction, thickness(), c.vcore, c.vint, c.vlong, fi.view(), dum.view(),
            dur.view(), ndim, kMultiphaseKind, nnel, npg, icod);
     matrix_vector(fm.view());
     for (int32_t a = 1; a <= nnel; ++a) c.vfe(int64_t(a) * dofs) = fr(int64_t(a - 1) * ndim + 1);
@@ -294,9 +292,9 @@ void Multiphase::stored_forces() {
     FArray<double> fm(nm), fr(nm), fi(idle());
     calfint0102(c.kprop, second_area(), c.vcore, c.vint, c.vpts, fm.view(), ndim, nnel, nm, npg, c.nrep, c.krep,
                 c.vrep);
-    fintcasr(c.kprop, library_thickness(), b.behaviour, b.geometry, c.vcore, c.vint, c.vlong, fr.view(), ndim, nnel,
+    fintcasr(c.kprop, thickness(), b.behaviour, b.geometry, c.vcore, c.vint, c.vlong, fr.view(), ndim, nnel,
              nm, npg);
-    fintcasi(c.kprop, b.geometry, b.interaction, library_thickness(), c.vcore, c.vint, c.vlong, fi.view(), ndim,
+    fintcasi(c.kprop, b.geometry, b.interaction, thickness(), c.vcore, c.vint, c.vlong, fi.view(), ndim,
              kMultiphaseKind, nnel, npg);
     for (int32_t a = 1; a <= nnel; ++a) {
         for (int32_t k = 1; k <= ndim; ++k) c.vfe(int64_t(a - 1) * dofs + k) += fm(int64_t(a - 1) * ndim + k);

@@ -161,12 +161,11 @@ void GroupReader::read_interaction_inat() {
 // plane rule of their shape.
 void GroupReader::size_line_or_face_elements() const {
     int32_t most = 0;
-    FArray<int32_t> nodes(1);
     FArray<double> w(100), xi(100), eta(100);
     for (int32_t e = 1; e <= elem.nelt; ++e) {
         if ((*c_.kpgre)(e) != c_.g) continue;
         int32_t npi = 0;
-        cpint1(nodes.view(), npi, w.view(), xi.view(), eta.view(), 1, (*c_.ktype)(e));
+        cpint1(c_.knte->at((*c_.kpnte)(e)), npi, w.view(), xi.view(), eta.view(), 1, (*c_.ktype)(e));
         most = std::max(most, npi);
     }
     pint.npg_max = std::max(pint.npg_max, most);

@@ -34,7 +34,9 @@ namespace {
 
 constexpr double kDegree = 0.017453292519943295;
 
-bool one_of(int32_t v, std::initializer_list<int32_t> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
+bool one_of(int32_t v, std::initializer_list<int32_t> list) {
+    return std::find(list.begin(), list.end(), v) != list.end();
+}
 
 template <class T> void turn_to_component_order(FView<T> list, int32_t d, int32_t n) {
     std::vector<T> node_order(static_cast<std::size_t>(d) * n);
@@ -107,7 +109,8 @@ void mtr43x(FView<double> blocks, double a1, double a2, double &coef, int32_t in
     std::array<double, 36> d{};
     for (int32_t j = 0; j < m; ++j)
         for (int32_t i = 0; i < m; ++i)
-            d[static_cast<std::size_t>(i + j * m)] = coef * w[static_cast<std::size_t>(i)] * w[static_cast<std::size_t>(j)];
+            d[static_cast<std::size_t>(i + j * m)] =
+                coef * w[static_cast<std::size_t>(i)] * w[static_cast<std::size_t>(j)];
     const FView<double> dv(d.data(), m * m);
     if (inat == 4)
         blocks_3d(dv, blocks);

@@ -203,8 +203,8 @@ TEST_F(MultiphaseElements, LineElementOfLengthTwo) {
         for (int32_t j = 1; j <= 2; ++j)
             for (int32_t ci = 1; ci <= 3; ++ci)
                 for (int32_t i = 1; i <= 2; ++i)
-                    EXPECT_NEAR(vke((ci - 1) * 2 + i + ((cj - 1) * 2 + j - 1) * 6), kCi * m[i - 1][j - 1] * v[ci - 1] * v[cj - 1],
-                                1e-12);
+                    EXPECT_NEAR(vke((ci - 1) * 2 + i + ((cj - 1) * 2 + j - 1) * 6),
+                                kCi * m[i - 1][j - 1] * v[ci - 1] * v[cj - 1], 1e-12);
     for (int32_t n = 1; n <= 2; ++n)
         for (int32_t k = 1; k <= 3; ++k) EXPECT_EQ(kloce((k - 1) * 2 + n), (n - 1) * 3 + k);
 }
@@ -284,6 +284,19 @@ TEST_F(MultiphaseElements, PointStressesOfTheMatrixDisplacements) {
         EXPECT_NEAR(vpts((p - 1) * 4 + 2), plane_strain_lambda() * kStrain, 1e-9) << p;
         EXPECT_NEAR(vpts((p - 1) * 4 + 3), 0.0, 1e-9) << p;
     }
+}
+
+// The internal forces run the matrix law, then the reinforcement law, whose
+// local values come from the toolbox routine not built yet.
+TEST_F(MultiphaseElements, InternalForcesReachTheReinforcementLaw) {
+    group(1, {1.0, kFv, 0.0});
+    element("KBQ4", 4, 2);
+    pint.npg_max = plas.npg = 4;
+    cont.nsig = 16;
+    tvplas.nvar = 10;
+    pinl.value = 100;
+    EXPECT_EQ(exit_status_of([&] { run(51); }), 1);
+    EXPECT_NE(screen().find("CALRN2"), std::string::npos) << screen();
 }
 
 struct RefusedCode {

@@ -72,11 +72,12 @@ TEST(ReinforcedSoilRun, ElemReadsAndPrintsSpaceGroups) {
                              "21 22 23 24\nKTH20 KSQ4\n1 2\n"
                              "kt radial\n1 0. 1000. .3\n2 0.01 1. 1. 0. 0. 90.\n1 1.E-4 2.E5\n1 30.\n"
                              "ks face\n1 0. 90.\n2 30. 100.\nSTOP\n";
-    run_and_check(data, {"Host elements of family 432", "Disposition geometrique : renforcement radial",
-                         "Coord x d un point de l axe...................= 0.10000E+01",
-                         "Angle beta....................................= 0.90000E+02",
-                         "Fraction volumique FV.........................= 0.00000E+00",
-                         "Comportement de l interaction : elastoplastique", "         2         21     22     23     24"});
+    run_and_check(data,
+                  {"Host elements of family 432", "Disposition geometrique : renforcement radial",
+                   "Coord x d un point de l axe...................= 0.10000E+01",
+                   "Angle beta....................................= 0.90000E+02",
+                   "Fraction volumique FV.........................= 0.00000E+00",
+                   "Comportement de l interaction : elastoplastique", "         2         21     22     23     24"});
 }
 
 TEST(ReinforcedSoilRun, InteractionLawWithoutValuesIsRefused) {
