@@ -12,7 +12,6 @@
 #include "families/family_routines.hpp"
 
 #include "fe/records.hpp"
-#include "fe/shapes.hpp"
 #include "kernel/records.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
@@ -58,14 +57,7 @@ class MultiphaseElements : public testing::ModelSandbox, public testing::Element
         nno = nnode;
         ndle = (dim + 1) * nnode;
         codl.ndim = dim;
-        for (int32_t k = 1; k <= nno; ++k) nodes(k) = k;
-        FArray<double> ref(81);
-        if (dim == 2)
-            coloc1(nodes.view(), ref.view(), type);
-        else
-            coloc2(nodes.view(), ref.view(), type);
-        for (int32_t k = 1; k <= dim * nno; ++k) vcore(k) = (ref(k) + 1.0) / 2.0;
-        for (int32_t k = 1; k <= nno; ++k) vcore(dim * (k - 1) + 1) += x0;
+        unit_element(type, nno, dim, x0);
         asse.nsym = 1;
         plas.imet = 1;
         modex.keyword = "LINE";

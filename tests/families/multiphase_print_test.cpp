@@ -15,40 +15,16 @@
 namespace voran {
 namespace {
 
-// Two 3-node elements of group 1 share nodes 2 and 3; element 3 (group 2)
-// also holds node 3; element 2 is not selected for print.
+// The three elements of PrinterWork: node 4 belongs to the unselected
+// element 2 only, node 3 also to element 3 of another group.
 class MultiphasePrinter : public testing::ModelSandbox, public testing::PrinterWork {
   protected:
     MultiphasePrinter() : PrinterWork(3, 3, 10, 18, 6, 4000) {}
 
     void setup(int32_t ndim, int32_t imod, bool selected = true) {
         codl.ndim = ndim;
-        codl.nnt = 5;
-        lvec.lbuf = 100000000;
-        lvec.npage = 1;
-        elem.nelt = 3;
-        const int32_t ncomp = ndim == 2 ? 4 : 6;
-        cont.nsig = 3 * ncomp;
-        cont.ncomp = ncomp;
-        const int32_t conn[9] = {1, 2, 3, 2, 4, 3, 3, 5, 1};
-        for (int32_t i = 1; i <= 9; ++i) knte(i) = conn[i - 1];
-        kpnte(1) = 1;
-        kpnte(2) = 4;
-        kpnte(3) = 7;
-        kpnte(4) = 10;
-        kpgre(1) = kpgre(2) = 1;
-        kpgre(3) = 2;
+        three_elements(ndim == 2 ? 4 : 6, imod);
         kimrc(1) = selected ? 1 : 0;
-        kimrc(2) = 0;
-        kimrc(3) = 1;
-        kprop.fill(0);
-        kprop(1) = imod;
-        kprop(2) = 1;
-        // Value of component j at slot s of element e: 100 e + 10 s + j.
-        for (int32_t e = 1; e <= 3; ++e)
-            for (int32_t s = 1; s <= 3; ++s)
-                for (int32_t j = 1; j <= ncomp; ++j)
-                    vsig((e - 1) * cont.nsig + (s - 1) * ncomp + j) = 100.0 * e + 10.0 * s + j;
     }
     std::string print(int32_t code) {
         PrinterCall c = printer_call(1, 0);
