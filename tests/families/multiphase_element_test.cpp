@@ -10,6 +10,7 @@
 //   - the component order of the equation numbers, the integration set-up,
 //     the body forces, the point stresses and the refused option codes.
 #include "families/family_routines.hpp"
+#include "families/reinforced_soil_groups.hpp"
 
 #include "fe/records.hpp"
 #include "kernel/records.hpp"
@@ -289,6 +290,36 @@ TEST_F(MultiphaseElements, InternalForcesReachTheReinforcementLaw) {
     pinl.value = 100;
     EXPECT_EQ(exit_status_of([&] { run(51); }), 1);
     EXPECT_NE(screen().find("CALRN2"), std::string::npos) << screen();
+}
+
+// The point matrices lose three orders of magnitude while the point yields
+// or is broken: the interaction under IMET 2 by variable 6 (3, 4, 5), under
+// IMET 1 by variable 5 (3, 4, 5); the reinforcement under IMET 2 by
+// variable 6 (1, 2, 4, 5), under IMET 1 by variable 5 (1, 2, 5).
+TEST(ReinforcedSoilPointMatrices, CoefficientsOfYieldedPoints) {
+    struct Row {
+        int32_t imet, v5, v6;
+        bool interaction, reinforcement;
+    };
+    const Row rows[] = {{2, 0, 3, true, false}, {2, 0, 1, false, true}, {2, 0, 5, true, true},
+                        {2, 5, 0, false, false}, {1, 5, 0, true, true}, {1, 4, 0, true, false},
+                        {1, 1, 0, false, true}, {1, 0, 4, false, false}, {3, 5, 5, false, false}};
+    for (const Row &r : rows) {
+        plas.imet = r.imet;
+        std::vector<double> t(16), blocks(16);
+        double ci = 30.0, cr = 2000.0;
+        mti43x(FView<double>(t.data(), 16), 30.0, 0.0, ci, 2, r.v6, r.v5);
+        mtr43x(FView<double>(blocks.data(), 16), 30.0, 0.0, cr, 1, r.v5, r.v6);
+        EXPECT_DOUBLE_EQ(ci, r.interaction ? 0.03 : 30.0) << r.imet << " " << r.v5 << " " << r.v6;
+        EXPECT_DOUBLE_EQ(cr, r.reinforcement ? 2.0 : 2000.0) << r.imet << " " << r.v5 << " " << r.v6;
+        // T = c v v^T with v = (cos 30, sin 30, -1); the reinforcement block
+        // of the x displacement c e e^T.
+        const double e[3] = {std::cos(kPi / 6.0), std::sin(kPi / 6.0), -1.0};
+        for (int32_t j = 0; j < 3; ++j)
+            for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(t[std::size_t(i + 3 * j)], ci * e[i] * e[j], 1e-12);
+        for (int32_t j = 0; j < 2; ++j)
+            for (int32_t i = 0; i < 2; ++i) EXPECT_NEAR(blocks[std::size_t(i + 2 * j)], cr * e[i] * e[j], 1e-9);
+    }
 }
 
 struct RefusedCode {
