@@ -31,7 +31,6 @@ void prel45(GroupReaderCall &c) { family_routine_not_built("PREL45", group_type(
 void prel46(GroupReaderCall &c) { family_routine_not_built("PREL46", group_type(c.ktype, c.kpgre, c.g)); }
 void prel47(GroupReaderCall &c) { family_routine_not_built("PREL47", group_type(c.ktype, c.kpgre, c.g)); }
 void prel51(GroupReaderCall &c) { family_routine_not_built("PREL51", group_type(c.ktype, c.kpgre, c.g)); }
-void prl43x(GroupReaderCall &c) { family_routine_not_built("PRL43X", group_type(c.ktype, c.kpgre, c.g)); }
 
 void elem14(ElementCall &c) { family_routine_not_built("ELEM14", c.type); }
 void elem16(ElementCall &c) { family_routine_not_built("ELEM16", c.type); }
@@ -42,8 +41,6 @@ void elem45(ElementCall &c) { family_routine_not_built("ELEM45", c.type); }
 void elem46(ElementCall &c) { family_routine_not_built("ELEM46", c.type); }
 void elem47(ElementCall &c) { family_routine_not_built("ELEM47", c.type); }
 void elem51(ElementCall &c) { family_routine_not_built("ELEM51", c.type); }
-void elm43x(ElementCall &c) { family_routine_not_built("ELM43X", c.type); }
-void elm43p(ElementCall &c) { family_routine_not_built("ELM43P", c.type); }
 void elm435(ElementCall &c) { family_routine_not_built("ELM435", c.type); }
 void elm437(ElementCall &c) { family_routine_not_built("ELM437", c.type); }
 
@@ -53,7 +50,6 @@ void impr45(PrinterCall &c) { family_routine_not_built("IMPR45", group_type(c.kt
 void impr46(PrinterCall &c) { family_routine_not_built("IMPR46", group_type(c.ktype, c.kpgre, c.g)); }
 void impr47(PrinterCall &c) { family_routine_not_built("IMPR47", group_type(c.ktype, c.kpgre, c.g)); }
 void impr51() { family_routine_not_built("IMPR51", "VB"); }
-void imp43x(PrinterCall &c, Rgdt &) { family_routine_not_built("IMP43X", group_type(c.ktype, c.kpgre, c.g)); }
 void imp435(PrinterCall &c, int32_t) { family_routine_not_built("IMP435", group_type(c.ktype, c.kpgre, c.g)); }
 void imp437(PrinterCall &c, int32_t) { family_routine_not_built("IMP437", group_type(c.ktype, c.kpgre, c.g)); }
 

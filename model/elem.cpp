@@ -116,16 +116,18 @@ void check_group_types() {
     }
 }
 
-// The solid, shell and interface elements fill the slots of their shape:
-// the element routines read as many nodes as the shape has (and the empty
-// mid-side slots of a transition shape) and integrate by the type's rule, so
-// that a missing node would shift the rest (and the renumbering of an
-// interface element would reach into the next element).
+// The solid, shell, interface and reinforced-soil elements fill the slots of
+// their shape: the element routines read as many nodes as the shape has (and
+// the empty mid-side slots of a transition shape) and integrate by the
+// type's rule, so that a missing node would shift the rest (and the
+// renumbering of an interface element would reach into the next element).
 void check_shape_nodes() {
     for (int32_t i = 1; i <= elem.nelt; ++i) {
         int32_t ifam = 0, ierr = 0;
         family(model::ktype(i), ifam, ierr);
-        if (ifam != 1 && ifam != 2 && ifam != 5 && ifam != 6 && ifam != 11 && ifam != 12 && ifam != 15) continue;
+        if (ifam != 1 && ifam != 2 && ifam != 5 && ifam != 6 && ifam != 11 && ifam != 12 && ifam != 15 &&
+            ifam != 431 && ifam != 432 && ifam != 434)
+            continue;
         const ShapeSlots shape = shape_slots(model::ktype(i));
         if (shape.slots == 0) continue;
         const int32_t first = model::kpnte(i), slots = model::kpnte(i + 1) - first;

@@ -72,11 +72,11 @@ void family(std::string_view type, int32_t &ifam, int32_t &ierr) {
 
 int32_t family_dimension(int32_t ifam) {
     // Plane solids, beams, bars, diffusion, exchange, free-surface,
-    // consolidation, porous, finite-volume, damage and multiphase
-    // reinforced-soil families; then their 3D counterparts, the shells and
-    // the membranes.
-    if (one_of(ifam, {1, 3, 7, 11, 12, 21, 23, 25, 31, 41, 45, 47, 51, 61, 431})) return 2;
-    if (one_of(ifam, {2, 4, 5, 8, 13, 14, 15, 22, 24, 32, 42, 46, 62, 432})) return 3;
+    // consolidation, porous, finite-volume, damage, multiphase reinforced-
+    // soil families and the interaction lines; then their 3D counterparts
+    // (the interaction faces among them), the shells and the membranes.
+    if (one_of(ifam, {1, 3, 7, 11, 12, 21, 23, 25, 31, 41, 45, 47, 51, 61, 431, 433})) return 2;
+    if (one_of(ifam, {2, 4, 5, 8, 13, 14, 15, 22, 24, 32, 42, 46, 62, 432, 434})) return 3;
     return 0;
 }
 

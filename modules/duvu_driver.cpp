@@ -105,7 +105,7 @@ void allocate_all() {
     sized(keb, skyline ? 501 : 1);
     sized(kpb, skyline ? 500 : 1);
     // One element's state, then its total displacements (residual passes).
-    sized(vnoli, std::max(nvp * npi1 + 4 * ncs1, state_length + nnel * ndim));
+    sized(vnoli, std::max(nvp * npi1 + 4 * ncs1, state_length + std::max(nnel * ndim, m)));
     sized(vdim1, nclt);
     const int64_t scratch = largest({nnt, nclt, nelt, ndlt});
     sized(ktrav, scratch);

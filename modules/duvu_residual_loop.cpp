@@ -103,9 +103,10 @@ void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, F
         for (int32_t i = 1; i <= reso.neq; ++i) vres(i) = 0.0;
     ReactionList reactions(a.vrea);
     const int32_t nelt = elem.nelt, ndim = codl.ndim, nsig = cont.nsig, nstate = pinl.value;
-    // The total displacements of every element's degrees of freedom, of
-    // which the first NNEL x NDIM follow the stored state in vnoli.
-    const int32_t ntotal = elem.nnel * ndim;
+    // The total displacements of every element's degrees of freedom follow
+    // the stored state in vnoli: NNEL x NDIM of a solid element, all the
+    // DOFs of an element with more per node (the multiphase elements).
+    const int32_t ntotal = std::max(elem.nnel * ndim, asse.ndle);
     FArray<double> total(std::max<int64_t>({int64_t{asse.ndle}, ntotal, 1}));
     if (int64_t{nstate} + ntotal > a.vnoli.size())
         ertblo("RSVRES", "VNOLI", nstate + ntotal, static_cast<int32_t>(a.vnoli.size()));

@@ -65,14 +65,7 @@ class ConsolidationElements : public testing::ModelSandbox, public testing::Elem
         vprop(j + 2) = kBeta;
         for (int32_t k = 0; k < dim; ++k) vprop(j + 3 + k) = 1.0;
         vprop(elem.ncm + 1) = 0.5;
-        for (int32_t k = 1; k <= nno; ++k) nodes(k) = k;
-        FArray<double> ref(81);
-        if (dim == 2)
-            coloc1(nodes.view(), ref.view(), type);
-        else
-            coloc2(nodes.view(), ref.view(), type);
-        for (int32_t k = 1; k <= dim * nno; ++k) vcore(k) = (ref(k) + 1.0) / 2.0;
-        for (int32_t k = 1; k <= nno; ++k) vcore(dim * (k - 1) + 1) += x0;
+        unit_element(type, nno, dim, x0);
         asse.nsym = 1;
         corgt = Corgt{};
         cock.scale = kScale;

@@ -5,6 +5,8 @@
 
 #include "families/family_routines.hpp"
 #include "fe/crout.hpp"
+#include "fe/records.hpp"
+#include "fe/shapes.hpp"
 #include "fe/integration.hpp"
 #include "kernel/array.hpp"
 #include "laws/diffusion_laws.hpp"
@@ -32,6 +34,19 @@ struct ElementWork {
         : kprop(50), nodes(max_nodes), kloce(max_dofs), krep(max_nodes), vprop(700), vcore(max_dofs),
           vdle(2 * int64_t{max_dofs}), vke(2 * int64_t{max_dofs} * max_dofs), vfe(max_dofs), vint(40000), vpts(2000),
           vlong(2000), vrep(2 * int64_t{max_nodes}) {}
+
+    // Nodes 1 to nnode of the reference element of `type` mapped onto the
+    // unit square or cube (dim 2 or 3), moved by x0 along x.
+    void unit_element(const std::string &type, int32_t nnode, int32_t dim, double x0 = 0.0) {
+        for (int32_t k = 1; k <= nnode; ++k) nodes(k) = k;
+        FArray<double> ref(81);
+        if (dim == 2)
+            coloc1(nodes.view(), ref.view(), type);
+        else
+            coloc2(nodes.view(), ref.view(), type);
+        for (int32_t k = 1; k <= dim * nnode; ++k) vcore(k) = (ref(k) + 1.0) / 2.0;
+        for (int32_t k = 1; k <= nnode; ++k) vcore(dim * (k - 1) + 1) += x0;
+    }
 
     // Element ie of nnel nodes and ndle degrees of freedom, of type `type`
     // (blank-padded to 8 characters), over these arrays; no local frame,
@@ -133,6 +148,37 @@ struct PrinterWork {
     PrinterWork(int32_t nelt, int32_t nnode, int32_t nnt, int32_t nsig, int32_t ncomp, int64_t vlong_size)
         : knte(int64_t{nelt} * nnode), kpnte(int64_t{nelt} + 1), kpgre(nelt), kimrc(nelt), kprop(50),
           kcount(nnt), ktype(nelt), vsig(int64_t{nelt} * nsig), vnod(int64_t{nnt} * ncomp), vlong(vlong_size) {}
+
+    // Two 3-node elements of group 1 sharing nodes 2 and 3 and a third of
+    // group 2 also holding node 3, on nodes 1 to 5; elements 1 and 3 selected
+    // for print; ncomp values a node; the group's model imod in plane strain.
+    // Value of component j at slot s of element e: 100 e + 10 s + j.
+    void three_elements(int32_t ncomp, int32_t imod) {
+        codl.nnt = 5;
+        lvec.lbuf = 100000000; // as start-up leaves them
+        lvec.npage = 1;
+        elem.nelt = 3;
+        cont.nsig = 3 * ncomp;
+        cont.ncomp = ncomp;
+        const int32_t conn[9] = {1, 2, 3, 2, 4, 3, 3, 5, 1};
+        for (int32_t i = 1; i <= 9; ++i) knte(i) = conn[i - 1];
+        kpnte(1) = 1;
+        kpnte(2) = 4;
+        kpnte(3) = 7;
+        kpnte(4) = 10;
+        kpgre(1) = kpgre(2) = 1;
+        kpgre(3) = 2;
+        kimrc(1) = 1;
+        kimrc(2) = 0;
+        kimrc(3) = 1;
+        kprop.fill(0);
+        kprop(1) = imod;
+        kprop(2) = 1;
+        for (int32_t e = 1; e <= 3; ++e)
+            for (int32_t s = 1; s <= 3; ++s)
+                for (int32_t j = 1; j <= ncomp; ++j)
+                    vsig((e - 1) * cont.nsig + (s - 1) * ncomp + j) = 100.0 * e + 10.0 * s + j;
+    }
 
     // The printer's call for group g; nval: the value count of vlong (or the
     // velocity flag of the diffusion printers).

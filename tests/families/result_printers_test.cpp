@@ -23,33 +23,7 @@ class SolidPrinters : public testing::ModelSandbox, public testing::PrinterWork 
   protected:
     SolidPrinters() : PrinterWork(3, 3, 10, 18, 6, 4000) {}
 
-    void setup(int32_t ncomp, int32_t imod) {
-        codl.nnt = 5;
-        lvec.lbuf = 100000000; // as start-up leaves them
-        lvec.npage = 1;
-        elem.nelt = 3;
-        cont.nsig = 3 * ncomp;
-        cont.ncomp = ncomp;
-        const int32_t conn[9] = {1, 2, 3, 2, 4, 3, 3, 5, 1};
-        for (int32_t i = 1; i <= 9; ++i) knte(i) = conn[i - 1];
-        kpnte(1) = 1;
-        kpnte(2) = 4;
-        kpnte(3) = 7;
-        kpnte(4) = 10;
-        kpgre(1) = kpgre(2) = 1;
-        kpgre(3) = 2;
-        kimrc(1) = 1;
-        kimrc(2) = 0;
-        kimrc(3) = 1;
-        kprop.fill(0);
-        kprop(1) = imod;
-        kprop(2) = 1;
-        // Value of component j at slot s of element e: 100 e + 10 s + j.
-        for (int32_t e = 1; e <= 3; ++e)
-            for (int32_t s = 1; s <= 3; ++s)
-                for (int32_t j = 1; j <= ncomp; ++j)
-                    vsig((e - 1) * cont.nsig + (s - 1) * ncomp + j) = 100.0 * e + 10.0 * s + j;
-    }
+    void setup(int32_t ncomp, int32_t imod) { three_elements(ncomp, imod); }
 
     PrinterCall call(int32_t nval) { return printer_call(1, nval); }
 };

@@ -136,6 +136,22 @@ TEST_F(CoorElem, ElementsGroupsAndDegreesOfFreedom) {
     EXPECT_NE(l.find("second group\n"), std::string::npos) << l; // columns 41-80 blanked
 }
 
+// A reinforced-soil group adds its six variables to every integration
+// point's, and its nodes carry the reinforcement displacement.
+TEST_F(CoorElem, ReinforcedSoilGroupAddsItsPointVariables) {
+    read_nodes();
+    tvplas.nvar = 0;
+    data("0 0\n1 1\n1 5\n1 2 3 4\nKBQ4\n1\ng\n1 1 0. 1000. .3\n1 0.01 0.\n1 1e-4 2e5\n1 30.\nCOND\n");
+    blelem();
+    EXPECT_EQ(tvplas.nvar, 4 + 6);
+    EXPECT_EQ(codl.ndln, 3);
+    EXPECT_EQ(asse.ndle, 12);
+    EXPECT_EQ(model::vprop(1), 3.0);
+    EXPECT_EQ(model::vprop(2), 3.0);
+    EXPECT_EQ(model::vprop(3), 3.0);
+    EXPECT_EQ(next_data_line(), "COND");
+}
+
 TEST_F(CoorElem, TypeNamesOnePerLineOrFourToALine) {
     read_nodes();
     data("0 0\n4 1\n1 2 3 4 5\n1 2 3 4\nSD2 SD3\nSD4 SD2345678910\n1 1 1 1\ng\n");
