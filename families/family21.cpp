@@ -123,7 +123,9 @@ void elem21(ElementCall &c) {
         rig2x(c.vke, c.vfe, c.vcore, c.vdle, c.kprop, c.vprel, c.vpree, c.vint, c.idle, c.vpts, 2, c.inel, c.npi);
         pack_element_matrix(c.vke, c.idle);
         return;
-    case 2100: rg2100(c.kprop, c.kloce, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vlong, c.inel, c.npi, c.idle); return;
+    case 2100:
+        rg2100(c.kprop, c.kloce, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vlong, c.inel, c.npi, c.idle);
+        return;
     case 2110:
         rg2110(c.kprop, c.kloce, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vpts, c.vlong, c.inel, c.npi, c.idle);
         return;

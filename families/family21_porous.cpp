@@ -80,8 +80,9 @@ void read_porous_medium(const RecordPlace &place, FView<int32_t> kprop, FView<do
 
 void print_porous_medium(FView<int32_t> kprop, FView<double> v) {
     heading({"* * DIFFUSION EN MILIEU POREUX SATURE * *"});
-    french_lines({"", "", "Coefficients du tenseur de conductivite :", "     KX..................................(AKX)=",
-                  "     KY..................................(AKY)=", "     KXY................................(AKXY)=",
+    french_lines({"", "", "Coefficients du tenseur de conductivite :",
+                  "     KX..................................(AKX)=", "     KY..................................(AKY)=",
+                  "     KXY................................(AKXY)=",
                   "Capacite d'emmagasinement..................(C)=", "Fonction de diffusion......................(F)=",
                   "Terme source...............................(G)="},
                  {v(1), v(2), v(3), v(4), v(5), v(6)});
@@ -91,10 +92,11 @@ void print_porous_medium(FView<int32_t> kprop, FView<double> v) {
                      {v(7), v(8)});
     french_lines({""});
     if (kprop(4) == 2)
-        french_lines({"Parametre 1 de la loi de diffusion........(C1)=", "Parametre 2 de la loi de diffusion........(C2)=",
-                      ""},
+        french_lines({"Parametre 1 de la loi de diffusion........(C1)=",
+                      "Parametre 2 de la loi de diffusion........(C2)=", ""},
                      {cfdiff.cdiff1, cfdiff.cdiff2});
-    french_lines({kprop(6) == 0 ? "Calcul sans terme source......................" : "Calcul avec terme source......................",
+    french_lines({kprop(6) == 0 ? "Calcul sans terme source......................"
+                                : "Calcul avec terme source......................",
                   ""});
 }
 

@@ -24,24 +24,25 @@
 
 namespace voran {
 
-double LeachingTable::value(double u) const {
-    if (u <= x(1)) return y(1);
-    if (u >= x(nc)) return y(nc);
+int32_t LeachingTable::interval(double u) const {
     int32_t j = nc / 2;
     while (x(j) <= u) ++j;
     --j;
     while (x(j) > u) --j;
+    return j;
+}
+
+double LeachingTable::value(double u) const {
+    if (u <= x(1)) return y(1);
+    if (u >= x(nc)) return y(nc);
+    const int32_t j = interval(u);
     return y(j) + (u - x(j)) * s(j);
 }
 
 double LeachingTable::slope(double u) const {
     if (u <= x(1)) return s(1);
     if (u >= x(nc)) return s(nc - 1);
-    int32_t j = nc / 2;
-    while (x(j) <= u) ++j;
-    --j;
-    while (x(j) > u) --j;
-    return s(j);
+    return s(interval(u));
 }
 
 LeachingTable leaching_column(FView<double> vprop, int32_t nc, int32_t c) {

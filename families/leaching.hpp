@@ -30,6 +30,8 @@ struct LeachingTable {
 
     double value(double u) const;
     double slope(double u) const;
+    // The interval j with x(j) <= u < x(j + 1), for x(1) < u < x(nc).
+    int32_t interval(double u) const;
 };
 
 // Column c (1 the abscissae, 2 to 5) of a group's table, with its slopes.

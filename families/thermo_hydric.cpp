@@ -12,8 +12,6 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
-#include <vector>
 
 namespace voran {
 
@@ -73,7 +71,8 @@ template <class Add> void for_each_point(const StepElement &e, Add add) {
             s.u += s.n(k) * e.value(0, k);
             s.un += s.n(k) * e.value(1, k);
             s.theta += s.n(k) * e.value(2, k);
-            for (int32_t d = 1; d <= ndim; ++d) s.g[static_cast<std::size_t>(d - 1)] += e.value(0, k) * s.bd(d, k, ndim);
+            for (int32_t d = 1; d <= ndim; ++d)
+                s.g[static_cast<std::size_t>(d - 1)] += e.value(0, k) * s.bd(d, k, ndim);
         }
         add(s);
     }
@@ -321,11 +320,6 @@ void moisture_exchange(const ExchangeSide &s, int32_t icod) {
           [&](double u) { return -(u - ue) * a * 0.5 * (u - 2.0 * b + ue) / d; });
 }
 
-void rig23(const ExchangeSide &s, int32_t icod) { linear_exchange(s, icod); }
-void righ23(const ExchangeSide &s, int32_t icod) { moisture_exchange(s, icod); }
-void rig24(const ExchangeSide &s, int32_t icod) { linear_exchange(s, icod); }
-void righ24(const ExchangeSide &s, int32_t icod) { moisture_exchange(s, icod); }
-
 ExchangeSide exchange_side(FView<double> vke, FView<double> vfe, FView<double> vcore, FView<double> vdle,
                            FView<int32_t> kprop, FView<double> vprop, FView<double> vint, int32_t ndle, int32_t nnel,
                            int32_t npi, bool face) {
@@ -335,24 +329,28 @@ ExchangeSide exchange_side(FView<double> vke, FView<double> vfe, FView<double> v
                         vint.at(int64_t{npi} * (nnel + 1) + 1), ndle, nnel, npi, face ? 1 : kprop(2), face};
 }
 
+// The exchange of an edge (rig23, righ23) or a face (rig24, righ24): model
+// 88 the moisture law, any other the linear law.
+void exchange_step(FView<double> vke, FView<double> vfe, FView<double> vcore, FView<double> vdle,
+                   FView<int32_t> kprop, FView<double> vprop, FView<double> vint, int32_t ndle, int32_t nnel,
+                   int32_t npi, int32_t icod, bool face) {
+    const ExchangeSide s = exchange_side(vke, vfe, vcore, vdle, kprop, vprop, vint, ndle, nnel, npi, face);
+    if (kprop(1) == 88)
+        moisture_exchange(s, icod);
+    else
+        linear_exchange(s, icod);
+}
+
 } // namespace
 
 void rig2xx(FView<double> vke, FView<double> vfe, FView<double> vcore, FView<double> vdle, FView<int32_t> kprop,
             FView<double> vprop, FView<double> vint, int32_t ndle, int32_t nnel, int32_t npi, int32_t icod) {
-    const ExchangeSide s = exchange_side(vke, vfe, vcore, vdle, kprop, vprop, vint, ndle, nnel, npi, false);
-    if (kprop(1) == 88)
-        righ23(s, icod);
-    else
-        rig23(s, icod);
+    exchange_step(vke, vfe, vcore, vdle, kprop, vprop, vint, ndle, nnel, npi, icod, false);
 }
 
 void rig24x(FView<double> vke, FView<double> vfe, FView<double> vcore, FView<double> vdle, FView<int32_t> kprop,
             FView<double> vprop, FView<double> vint, int32_t ndle, int32_t nnel, int32_t npi, int32_t icod) {
-    const ExchangeSide s = exchange_side(vke, vfe, vcore, vdle, kprop, vprop, vint, ndle, nnel, npi, true);
-    if (kprop(1) == 88)
-        righ24(s, icod);
-    else
-        rig24(s, icod);
+    exchange_step(vke, vfe, vcore, vdle, kprop, vprop, vint, ndle, nnel, npi, icod, true);
 }
 
 } // namespace voran

@@ -178,9 +178,9 @@ class LeachingElements : public testing::Family21Elements {
         for (int32_t c = 1; c <= 5; ++c)
             for (int32_t i = 1; i <= nc; ++i) {
                 vprop(9 + (c - 1) * nc + i) = columns[size_t(c - 1)][size_t(i - 1)];
-                if (c > 1 && i < nc)
-                    vprop(9 + (c + 3) * nc + i) = (columns[size_t(c - 1)][size_t(i)] - columns[size_t(c - 1)][size_t(i - 1)]) /
-                                                  (columns[0][size_t(i)] - columns[0][size_t(i - 1)]);
+                if (c == 1 || i == nc) continue;
+                const std::vector<double> &x = columns[0], &y = columns[size_t(c - 1)];
+                vprop(9 + (c + 3) * nc + i) = (y[size_t(i)] - y[size_t(i - 1)]) / (x[size_t(i)] - x[size_t(i - 1)]);
             }
     }
     // The unit square of model 1 with the tensor (2, 3, 0.5) and capacity
@@ -358,8 +358,10 @@ TEST_P(LeachingNewton, IsTheDerivativeOfTheResidual) {
         const std::vector<double> rp(&vfe(1), &vfe(1) + 8);
         set(down);
         run(2111);
-        for (int32_t i = 1; i <= 8; ++i)
-            error = std::max(error, std::fabs(-(rp[size_t(i - 1)] - vfe(i)) / (2.0 * h) - newton[size_t(i - 1 + 8 * (j - 1))]));
+        for (int32_t i = 1; i <= 8; ++i) {
+            const double derivative = (rp[size_t(i - 1)] - vfe(i)) / (2.0 * h);
+            error = std::max(error, std::fabs(-derivative - newton[size_t(i - 1 + 8 * (j - 1))]));
+        }
     }
     EXPECT_LT(error / largest, 1e-7);
 }
