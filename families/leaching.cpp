@@ -13,7 +13,6 @@
 #include "families/diffusion_models.hpp"
 #include "families/records.hpp"
 #include "families/solids.hpp"
-#include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/element_matrices.hpp"
 #include "modules/records.hpp"
@@ -74,14 +73,20 @@ std::vector<double> diffusion_function(FView<double> u, int32_t n, FView<double>
 
 FView<double> view(std::vector<double> &v) { return FView<double>(v.data(), static_cast<int64_t>(v.size())); }
 
+// f += a v, a full n x n by columns (the leaching matrices are never
+// packed, whatever the assembly).
+void add_product(FView<double> a, FView<double> v, FView<double> f, int32_t n) {
+    for (int32_t j = 1; j <= n; ++j)
+        for (int32_t i = 1; i <= n; ++i) f(i) += a(i + int64_t{j - 1} * n) * v(j);
+}
+
 } // namespace
 
 void multkef(FView<double> a, FView<double> u, FView<double> f, int32_t n, FView<double> vprop, int32_t nc) {
     if (n <= 0) return;
-    const std::vector<double> phi = diffusion_function(u, n, vprop, nc);
+    std::vector<double> phi = diffusion_function(u, n, vprop, nc);
     for (int32_t i = 1; i <= n; ++i) f(i) = 0.0;
-    for (int32_t j = 1; j <= n; ++j)
-        for (int32_t i = 1; i <= n; ++i) f(i) += a(i + int64_t{j - 1} * n) * phi[static_cast<std::size_t>(j - 1)];
+    add_product(a, view(phi), f, n);
 }
 
 void ktfiso(FView<double> t, FView<double> u, FView<double> vcore, FView<double> w, FView<double> vn,
@@ -336,15 +341,14 @@ void rg2111(FView<int32_t> kprop, FView<int32_t> kloce, FView<double> vprop, FVi
     for (int64_t k = 1; k <= g; ++k) vke(k) *= comat.a;
     if (e.imod == 96) e.add_second(comat.a);
     multkef(vke, u, vfe, ndle, vprop, e.nc);
-    const FView<double> second_half = vfe.at(int64_t{ndle} + 1);
     e.capacity();
-    for (int64_t k = 1; k <= g; ++k) e.second()(k) *= comat.b;
-    multke(e.second(), du, second_half, ndle);
-    for (int32_t i = 1; i <= ndle; ++i) vfe(i) += second_half(i);
+    const FView<double> c = e.second();
+    for (int64_t k = 1; k <= g; ++k) c(k) *= comat.b;
+    add_product(c, du, vfe, ndle);
     if (kprop(6) == 1) {
+        // b M ds, ds the source increments of the auxiliary vector.
         e.plain_mass(comat.b);
-        multke(e.second(), aux, second_half, ndle);
-        for (int32_t i = 1; i <= ndle; ++i) vfe(i) += second_half(i);
+        add_product(e.second(), aux, vfe, ndle);
     }
 }
 
