@@ -16,16 +16,14 @@ namespace {
 
 constexpr std::string_view kInfiniteAxisymmetric = "LE PROBLEME INFINI AXI N'EST PAS ENCORE IMPLEMENTE";
 
-// The mass balance of a capacity matrix c: the sum of the components of
-// c vdle.
+} // namespace
+
 double capacity_sum(FView<double> c, FView<double> vdle, int32_t ndle) {
     double sum = 0.0;
     for (int32_t i = 1; i <= ndle; ++i)
         for (int32_t j = 1; j <= ndle; ++j) sum += c(j + int64_t{i - 1} * ndle) * vdle(j);
     return sum;
 }
-
-} // namespace
 
 DiffusionElement::DiffusionElement(const DiffusionFamily &family_, FView<int32_t> kprop_, FView<int32_t> nodes_,
                                    FView<int32_t> kloce_, FView<double> vprop_, FView<double> vcore_,

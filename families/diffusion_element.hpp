@@ -134,6 +134,10 @@ void scale_frost_columns(FView<double> vke, FView<double> vdle, FView<double> vp
 // nothing done, for another option.
 bool diffusion_option(const DiffusionFamily &family, ElementCall &c);
 
+// The mass balance of a full capacity matrix c: the sum of the components
+// of c vdle.
+double capacity_sum(FView<double> c, FView<double> vdle, int32_t ndle);
+
 // Packs vke to its upper triangle when asse word 1 is 0.
 void pack_element_matrix(FView<double> vke, int32_t ndle);
 

@@ -16,13 +16,15 @@
 //                 law's derivative times the interpolated difference of the
 //                 two blocks of va (models 3, -3, -4; the others a E)
 //   2100, 2110    (edges) as 2140
-//   244, 544      thermo-hydric exchange of module DTTH (not built)
+//   244, 544      module DTTH: the exchange matrix (244, packed) or the
+//                 exchange residual against teech (544)
 //   245           vke (packed length) and vfe cleared
 //   other         nothing
 #include "families/exchange_elements.hpp"
 
 #include "families/diffusion_element.hpp"
 #include "families/family_routines.hpp"
+#include "families/thermo_hydric.hpp"
 #include "fe/dense_products.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
@@ -104,23 +106,47 @@ void cltk23(FView<double> vh, FView<double> vprop, FView<double> vn, FView<doubl
     }
 }
 
+EdgePoint edge_point(FView<double> vcore, FView<double> vn, FView<double> vdn, int32_t nnel, int32_t p,
+                     int32_t iaxi) {
+    const int64_t first = int64_t{p - 1} * nnel;
+    EdgePoint e;
+    e.r = iaxi == 1 ? 0.0 : 1.0;
+    for (int32_t k = 1; k <= nnel; ++k) {
+        const double x = vcore(2 * int64_t{k} - 1), y = vcore(2 * int64_t{k});
+        if (iaxi == 1) e.r += vn(first + k) * x;
+        e.tx += vdn(first + k) * x;
+        e.ty += vdn(first + k) * y;
+    }
+    e.jac = std::sqrt(e.tx * e.tx + e.ty * e.ty);
+    e.measure = e.jac * (iaxi == 1 ? 2.0 * std::numbers::pi * e.r : 1.0);
+    return e;
+}
+
+FacePoint face_point(FView<double> vcore, FView<double> vdn, int32_t nnel, int32_t p) {
+    const int64_t first = int64_t{p - 1} * nnel;
+    std::array<double, 3> t1{}, t2{};
+    for (int32_t k = 1; k <= nnel; ++k) {
+        const int64_t d = 2 * (first + k) - 1;
+        for (int c = 0; c < 3; ++c) {
+            const double x = vcore(3 * int64_t{k - 1} + c + 1);
+            t1[c] += vdn(d) * x;
+            t2[c] += vdn(d + 1) * x;
+        }
+    }
+    FacePoint f;
+    f.n = {t1[1] * t2[2] - t1[2] * t2[1], t1[2] * t2[0] - t1[0] * t2[2], t1[0] * t2[1] - t1[1] * t2[0]};
+    f.jac = std::sqrt(f.n[0] * f.n[0] + f.n[1] * f.n[1] + f.n[2] * f.n[2]);
+    return f;
+}
+
 void ech2d(FView<double> vke, FView<double> vcore, FView<double> w, FView<double> vn, FView<double> vdn,
            FView<double> va, FView<double> vh, int32_t ndle, int32_t imod, int32_t stride, int32_t iaxi, int32_t nnel,
            int32_t npi) {
     clear(vke, int64_t{ndle} * ndle);
-    const double b = iaxi == 1 ? 2.0 * std::numbers::pi : 1.0;
     for (int32_t p = 1; p <= npi; ++p) {
         const int64_t first = int64_t{p - 1} * nnel;
-        double r = 1.0, tx = 0.0, ty = 0.0;
-        if (iaxi == 1) r = 0.0;
-        for (int32_t k = 1; k <= nnel; ++k) {
-            const double x = vcore(2 * int64_t{k} - 1), y = vcore(2 * int64_t{k});
-            if (iaxi == 1) r += vn(first + k) * x;
-            tx += vdn(first + k) * x;
-            ty += vdn(first + k) * y;
-        }
-        const double jac = std::sqrt(tx * tx + ty * ty);
-        if (jac == 0.0) continue;
+        const EdgePoint e = edge_point(vcore, vn, vdn, nnel, p, iaxi);
+        if (e.jac == 0.0) continue;
         double h = vh(1 + int64_t{p - 1} * stride);
         if (imod == 6) {
             double vx = 0.0, vy = 0.0;
@@ -128,9 +154,9 @@ void ech2d(FView<double> vke, FView<double> vcore, FView<double> w, FView<double
                 vx += vn(first + k) * va(2 * int64_t{k} - 1);
                 vy += vn(first + k) * va(2 * int64_t{k});
             }
-            h *= (tx * vy - ty * vx) / jac;
+            h *= (e.tx * vy - e.ty * vx) / e.jac;
         }
-        add_point(vke, vn, first, h * jac * w(p) * b * r, nnel, ndle);
+        add_point(vke, vn, first, h * e.measure * w(p), nnel, ndle);
     }
 }
 
@@ -139,27 +165,16 @@ void ech3d(FView<double> vke, FView<double> vcore, FView<double> w, FView<double
     clear(vke, int64_t{ndle} * ndle);
     for (int32_t p = 1; p <= npi; ++p) {
         const int64_t first = int64_t{p - 1} * nnel;
-        std::array<double, 3> t1{}, t2{};
-        for (int32_t k = 1; k <= nnel; ++k) {
-            const int64_t d = 2 * (first + k) - 1;
-            for (int c = 0; c < 3; ++c) {
-                const double x = vcore(3 * int64_t{k - 1} + c + 1);
-                t1[c] += vdn(d) * x;
-                t2[c] += vdn(d + 1) * x;
-            }
-        }
-        const std::array<double, 3> n{t1[1] * t2[2] - t1[2] * t2[1], t1[2] * t2[0] - t1[0] * t2[2],
-                                      t1[0] * t2[1] - t1[1] * t2[0]};
-        const double jac = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (jac == 0.0) continue;
+        const FacePoint f = face_point(vcore, vdn, nnel, p);
+        if (f.jac == 0.0) continue;
         double h = vh(1 + int64_t{p - 1} * stride);
         if (imod == 6) {
             double vn_dot = 0.0;
             for (int32_t k = 1; k <= nnel; ++k)
-                for (int c = 0; c < 3; ++c) vn_dot += vn(first + k) * va(3 * int64_t{k - 1} + c + 1) * n[c];
-            h *= vn_dot / jac;
+                for (int c = 0; c < 3; ++c) vn_dot += vn(first + k) * va(3 * int64_t{k - 1} + c + 1) * f.n[c];
+            h *= vn_dot / f.jac;
         }
-        add_point(vke, vn, first, h * jac * w(p), nnel, ndle);
+        add_point(vke, vn, first, h * f.jac * w(p), nnel, ndle);
     }
 }
 
@@ -253,7 +268,11 @@ void exchange_element(ElementCall &c, int32_t family) {
         pack_element_matrix(c.vke, c.idle);
         return;
     case 244:
-    case 544: not_built(edge ? "RIG2XX" : "RIG24X");
+    case 544:
+        (edge ? rig2xx : rig24x)(c.vke, c.vfe, c.vcore, c.vdle, c.kprop, c.vprel, c.vint, c.idle, c.inel, c.npi,
+                                 c.icod);
+        if (c.icod == 244) pack_element_matrix(c.vke, c.idle);
+        return;
     case 245:
         clear(c.vke, int64_t{c.idle} * (c.idle + 1) / 2);
         clear(c.vfe, c.idle);

@@ -18,6 +18,7 @@
 
 #include "kernel/array.hpp"
 
+#include <array>
 #include <cstdint>
 
 namespace voran {
@@ -36,6 +37,22 @@ void calk23(FView<double> vh, FView<double> vprop, FView<double> vn, FView<doubl
 // points (the tabulated law keeps the cubic of each point).
 void cltk23(FView<double> vh, FView<double> vprop, FView<double> vn, FView<double> vdle, FView<double> va,
             int32_t imod, int32_t &stride, int32_t nnel, int32_t npi);
+
+// Point p of an edge (shape functions vn, derivatives vdn, nnel per point):
+// the tangent t = dx/dxi, its length jac and the measure jac (x 2 pi r, r
+// the interpolated radius, when iaxi is 1; r = 1 otherwise).
+struct EdgePoint {
+    double tx = 0.0, ty = 0.0, jac = 0.0, r = 1.0, measure = 0.0;
+};
+EdgePoint edge_point(FView<double> vcore, FView<double> vn, FView<double> vdn, int32_t nnel, int32_t p,
+                     int32_t iaxi);
+// Point p of a face: n = t1 x t2 of the two reference tangents and its
+// length jac, the measure of the point.
+struct FacePoint {
+    std::array<double, 3> n{};
+    double jac = 0.0;
+};
+FacePoint face_point(FView<double> vcore, FView<double> vdn, int32_t nnel, int32_t p);
 
 // E = int h N N^T dS into the full ndle x ndle matrix vke (cleared first),
 // h = vh(1 + (p - 1) stride).  Edge: dS = |t| w (x 2 pi r when iaxi is 1),

@@ -19,12 +19,17 @@
 //   625, 626      residual a K va + b C vpts
 //   2140, 2141    the non-symmetric tangent a (K + K_T) (+ b (C + C_T) for
 //                 2141) about the field vlong and the increment vpts
-//   244, 2100, 2110, 2111
-//                 thermo-hydric and leaching options (not built)
+//   244           step matrix and residual of module DTTH (rig2x) for
+//                 models 1, 3 and 88, the element state in vpts
+//   2100, 2110    leaching step matrices of models 90 and 96, fixed point
+//                 and Newton (full), du in vpts, the auxiliary vector in va
+//   2111          leaching residual in vfe
 //   other         nothing
 #include "families/diffusion_element.hpp"
 #include "families/family21.hpp"
 #include "families/family_routines.hpp"
+#include "families/leaching.hpp"
+#include "families/thermo_hydric.hpp"
 
 #include "fe/element_helpers.hpp"
 #include "fe/integration.hpp"
@@ -114,10 +119,20 @@ void elem21(ElementCall &c) {
     }
     if (diffusion_option(kFamily21, c)) return;
     switch (c.icod) {
-    case 244: not_built("RIG2X");
-    case 2100: not_built("RG2100");
-    case 2110: not_built("RG2110");
-    case 2111: not_built("RG2111");
+    case 244:
+        rig2x(c.vke, c.vfe, c.vcore, c.vdle, c.kprop, c.vprel, c.vpree, c.vint, c.idle, c.vpts, 2, c.inel, c.npi);
+        pack_element_matrix(c.vke, c.idle);
+        return;
+    case 2100:
+        rg2100(c.kprop, c.kloce, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vlong, c.inel, c.npi, c.idle);
+        return;
+    case 2110:
+        rg2110(c.kprop, c.kloce, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vpts, c.vlong, c.inel, c.npi, c.idle);
+        return;
+    case 2111:
+        rg2111(c.kprop, c.kloce, c.vprel, c.vcore, c.vke, c.vint, c.vdle, c.vpts, c.vfe, c.vlong, c.inel, c.npi,
+               c.idle);
+        return;
     default: return;
     }
 }

@@ -14,6 +14,7 @@
 #include "families/diffusion_models.hpp"
 #include "families/family_routines.hpp"
 #include "kernel/array.hpp"
+#include "model/data_records.hpp"
 
 #include <cstdint>
 #include <string_view>
@@ -63,5 +64,16 @@ void cltk21(FView<double> dtk, FView<int32_t> nodes, FView<double> vprop, FView<
 void clct21(FView<double> values, FView<int32_t> nodes, FView<double> vprop, FView<double> vcore, FView<double> s,
             FView<double> vdle, FView<double> vb, int32_t inat, int32_t imod, int32_t &ldk, int32_t nnel,
             int32_t npi);
+
+// Models 90 and 96 (diffusion in a saturated porous medium): the records
+// after the group's first line, from the repeated IMOD and INAT to the
+// tables with their interval slopes.  A table that does not fit the NCM
+// slots stops with message 806, fewer than two points through ervali, a
+// first column that does not increase strictly with its listing block.
+void read_porous_medium(const RecordPlace &place, FView<int32_t> kprop, FView<double> vprop, int32_t imod);
+// Their printed block.
+void print_porous_medium(FView<int32_t> kprop, FView<double> vprop);
+// d(i) = (y(i + 1) - y(i)) / (x(i + 1) - x(i)), i = 1..n - 1.
+void drvprp(FView<double> x, FView<double> y, FView<double> d, int32_t n);
 
 } // namespace voran

@@ -212,7 +212,7 @@ void prel21(GroupReaderCall &c) {
                                vprop, "PREL21");
             n = kprop(3);
         } else if (imod == 90 || imod == 96) {
-            not_built("PREL21 (material model " + std::to_string(imod) + ")");
+            read_porous_medium(place, kprop, vprop, imod);
         } else {
             const ModelRecord record = model_record(imod);
             if (record.count < 0) ervali("PREL21", "IMOD", imod);
@@ -232,7 +232,10 @@ void prel21(GroupReaderCall &c) {
     afflbl(2);
     aftitr("CARACTPHYS", 6, 4, "-");
     afflbl(2);
-    print_model(kprop(1), vprop, n, soil);
+    if (kprop(1) == 90 || kprop(1) == 96)
+        print_porous_medium(kprop, vprop);
+    else
+        print_model(kprop(1), vprop, n, soil);
     if (infinite_model(kprop(1))) print_infinite(kprop(1), vprop);
     if (esexe.mexe >= 2) {
         aftinu(21, 3);

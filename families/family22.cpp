@@ -19,11 +19,13 @@
 //   625, 626      residual a K va + b C vpts
 //   2140, 2141    the non-symmetric tangent a (K + K_T) (+ b (C + C_T) for
 //                 2141) about the field vlong and the increment vpts
-//   244           thermo-hydric option (not built)
+//   244           step matrix and residual of module DTTH (rig2x) for
+//                 models 1, 3 and 88, the element state in vpts
 //   other (11 too) nothing
 #include "families/diffusion_element.hpp"
 #include "families/family22.hpp"
 #include "families/family_routines.hpp"
+#include "families/thermo_hydric.hpp"
 
 #include "fe/integration.hpp"
 #include "fe/recovery.hpp"
@@ -99,7 +101,9 @@ void rg2242(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FV
 
 void elem22(ElementCall &c) {
     if (diffusion_option(kFamily22, c)) return;
-    if (c.icod == 244) not_built("RIG2X");
+    if (c.icod != 244) return;
+    rig2x(c.vke, c.vfe, c.vcore, c.vdle, c.kprop, c.vprel, c.vpree, c.vint, c.idle, c.vpts, 3, c.inel, c.npi);
+    pack_element_matrix(c.vke, c.idle);
 }
 
 } // namespace voran

@@ -65,6 +65,15 @@ struct Aknap {
 };
 inline Aknap aknap;
 
+// Parameters of the porosity-driven diffusion law D = exp(CDIFF1 p -
+// CDIFF2) of the leaching models 90 and 96; one pair for the model, the
+// last group that reads them decides.
+struct Cfdiff {
+    double cdiff1 = 0.0; // word 1
+    double cdiff2 = 0.0; // word 2
+};
+inline Cfdiff cfdiff;
+
 } // namespace voran
 
 namespace voran {

@@ -124,7 +124,8 @@ void residu(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             FView<int32_t> kinte, int32_t int_unit, FView<double> vplas, int32_t nval, FView<double> vcoel,
             int32_t nsig, FView<double> u, FView<double> vprescribed, int32_t igather, FView<int32_t> kloce,
             FView<double> vcore, FView<double> vfe, FView<double> vint, FView<double> vcone, FView<double> vdle,
-            FView<double> vnoli, FView<double> g, int32_t accumulate, int32_t icod, ElementRoutine routine) {
+            FView<double> vnoli, FView<double> g, int32_t accumulate, int32_t icod, ElementRoutine routine,
+            const LeachingLoop *leaching) {
     if (accumulate == 0)
         for (int32_t i = 1; i <= reso.neq; ++i) g(i) = 0.0;
     typea.name = std::string(8, ' ');
@@ -136,7 +137,7 @@ void residu(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
         const int32_t grp = kpgre(e);
         const std::string &type = ktype(e);
         std::fill(scratch.begin(), scratch.end(), 0.0);
-        if (massive_without_stiffness(type, grp, vprop) || later_phase(grp)) continue;
+        if (massive_without_stiffness(type, grp, vprop) || (leaching == nullptr && later_phase(grp))) continue;
         int32_t nnel = 0, ndle = 0, prescribed = 0, npi = 0;
         cacore(knte, kpnte, e, vcorg, vcore, codl.ndim, nnel);
         cacrep(knte, kpnte, e, krepn, vrepv, cond.nrep, codl.ndim, crep.nrepe, crep.positions.view(),
@@ -147,8 +148,13 @@ void residu(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
         size_scratch(scratch, ndle);
         const FView<double> vke(scratch.data(), int64_t(scratch.size()));
         call_element_of_loop(arrays, e, grp, type, nnel, ndle, npi, vke, vcone, icod, routine);
-        for (int32_t k = 1; k <= ndle; ++k)
-            if (kloce(k) > 0) g(kloce(k)) += vfe(k);
+        const bool mapped = leaching != nullptr && !leaching_relation(type);
+        for (int32_t k = 1; k <= ndle; ++k) {
+            const int32_t q = kloce(k);
+            if (q <= 0) continue;
+            const int32_t r = mapped ? leaching->kperm(q) : q;
+            if (r > 0) g(r) += vfe(k);
+        }
         if (nval > 0) evlong(e, nelt, lvec.npage, nval, vnoli, lvec.lbuf, vplas, fvec.unit);
         if (nsig > 0)
             for (int32_t i = 1; i <= nsig; ++i) vcoel(int64_t(e - 1) * nsig + i) = vcone(i);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "fe/integration.hpp"
+#include "fe/skyline_assembly.hpp"
 #include "kernel/array.hpp"
 
 #include <cstdint>
@@ -15,7 +16,8 @@ namespace voran {
 // G (NEQ) += the element vectors of option icod at the element equations
 // (cleared first when accumulate is 0).  Skips an element of type "M..."
 // whose group's second real property is 0 and, with phase activation, one
-// whose group is not active yet.  State slices (nval) and the element rows
+// whose group is not active yet (not in the leaching loop, which sends the
+// rows of elements other than relation elements through its row map).  State slices (nval) and the element rows
 // of vcoel (nsig) are stored back.
 void residu(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
             FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
@@ -23,7 +25,8 @@ void residu(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             FView<int32_t> kinte, int32_t int_unit, FView<double> vplas, int32_t nval, FView<double> vcoel,
             int32_t nsig, FView<double> u, FView<double> vprescribed, int32_t igather, FView<int32_t> kloce,
             FView<double> vcore, FView<double> vfe, FView<double> vint, FView<double> vcone, FView<double> vdle,
-            FView<double> vnoli, FView<double> g, int32_t accumulate, int32_t icod, ElementRoutine routine = nullptr);
+            FView<double> vnoli, FView<double> g, int32_t accumulate, int32_t icod, ElementRoutine routine = nullptr,
+            const LeachingLoop *leaching = nullptr);
 
 // RE (NCLT) = K u - F at the prescribed degrees of freedom, from the
 // elements that touch one (option 6, or 624 under LINH); printed node by node

@@ -100,6 +100,33 @@ void ask1(int32_t ndle, int32_t first, int32_t last, FView<int32_t> loce, FView<
     add_element<true>(ndle, first, last, loce, kld, vke, vkgs, vkgd, vkgi);
 }
 
+bool leaching_relation(std::string_view type) {
+    return type.substr(0, 2) == "RM" && type.find_first_not_of(' ', 2) == std::string_view::npos;
+}
+
+void ask2(int32_t ndle, int32_t first, int32_t last, FView<int32_t> loce, FView<int64_t> kld, FView<double> vke,
+          FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<int32_t> kperm, std::string_view type) {
+    const int64_t o = kld(first) - 1;
+    const bool mapped = !leaching_relation(type);
+    for (int32_t i = 1; i <= ndle; ++i) {
+        int32_t r = loce(i);
+        if (r <= 0) continue;
+        if (mapped) r = kperm(r);
+        if (r <= 0 || r < first || r > last) continue;
+        for (int32_t j = 1; j <= ndle; ++j) {
+            const int32_t c = loce(j);
+            if (c <= 0) continue;
+            const double k = vke(int64_t(j - 1) * ndle + i);
+            if (c == r)
+                vkgd(r) += k;
+            else if (c > r)
+                vkgs(kld(c + 1) - o - (c - r)) += k;
+            else
+                vkgi(kld(r + 1) - o - (r - c)) += k;
+        }
+    }
+}
+
 void asf(FView<int32_t> loce, FView<double> global, FView<double> vfe, int32_t ndle) {
     for (int32_t i = 1; i <= ndle; ++i) {
         const int32_t q = loce(i);
@@ -119,7 +146,8 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
            int32_t lbloc, int32_t nrec, int32_t mode, FView<int32_t> kloce, FView<double> vcore, FView<double> vke,
            FView<double> vfe, FView<double> vdle, FView<double> vint, FView<double> velem, FView<double> vnoli,
            FView<double> vkgd, FView<double> vkgs, FView<double> vkgi, FView<double> vfg, int32_t icod,
-           ElementRoutine routine) {
+           ElementRoutine routine, const LeachingLoop *leaching) {
+    const bool mapped_rows = leaching != nullptr && leaching->relations;
     const int32_t neq = reso.neq;
     const int32_t nelt = elem.nelt;
     const int32_t ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel;
@@ -165,8 +193,10 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
             for (int64_t i = 1; i <= lke; ++i) vke(i) = 0.0;
 
             const int64_t group_props = int64_t(g - 1) * ncg;
-            if (kprop(group_props + ncg - 1) == 0) continue;
-            if (murta.words(1) == 1 && bfgs.incr < murta.words(g + 1)) continue;
+            if (leaching == nullptr) {
+                if (kprop(group_props + ncg - 1) == 0) continue;
+                if (murta.words(1) == 1 && bfgs.incr < murta.words(g + 1)) continue;
+            }
 
             ElementCall c;
             c.kprop = kprop.at(group_props + 1);
@@ -194,19 +224,17 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
             if ((mode == 1 || mode == 2) && cond.nclnz != 0 && b == 1)
                 modfg(ndle, asse.nsym, kloce, vdimp_forces, vke, vfg);
             if (mode == 2) continue;
-            if (qmin <= hi1 && qmax >= lo1) {
-                if (full)
-                    ask1(ndle, lo1, hi1, kloce, kld, vke, vkgs, vkgd, vkgi);
+            const auto add = [&](int32_t lo, int32_t hi, int64_t offset) {
+                const FView<double> upper = vkgs.at(offset + 1);
+                if (!full)
+                    ask0(ndle, lo, hi, kloce, kld, vke, upper, vkgd);
+                else if (mapped_rows)
+                    ask2(ndle, lo, hi, kloce, kld, vke, upper, vkgd, vkgi.at(offset + 1), leaching->kperm, type);
                 else
-                    ask0(ndle, lo1, hi1, kloce, kld, vke, vkgs, vkgd);
-            }
-            if (second && qmin <= hi2 && qmax >= lo2) {
-                if (full)
-                    ask1(ndle, lo2, hi2, kloce, kld, vke, vkgs.at(int64_t(lbloc) + 1), vkgd,
-                         vkgi.at(int64_t(lbloc) + 1));
-                else
-                    ask0(ndle, lo2, hi2, kloce, kld, vke, vkgs.at(int64_t(lbloc) + 1), vkgd);
-            }
+                    ask1(ndle, lo, hi, kloce, kld, vke, upper, vkgd, vkgi.at(offset + 1));
+            };
+            if (qmin <= hi1 && qmax >= lo1) add(lo1, hi1, 0);
+            if (second && qmin <= hi2 && qmax >= lo2) add(lo2, hi2, lbloc);
         }
         if (mode == 2) return;
 

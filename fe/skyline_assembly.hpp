@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace voran {
 
@@ -20,6 +21,22 @@ void ask0(int32_t ndle, int32_t first, int32_t last, FView<int32_t> loce, FView<
 // the lower one.
 void ask1(int32_t ndle, int32_t first, int32_t last, FView<int32_t> loce, FView<int64_t> kld, FView<double> vke,
           FView<double> vkgs, FView<double> vkgd, FView<double> vkgi);
+// ask1 for the leaching module: row r of an element other than a relation
+// element (type "RM") goes to row kperm(r); columns keep their equations.
+void ask2(int32_t ndle, int32_t first, int32_t last, FView<int32_t> loce, FView<int64_t> kld, FView<double> vke,
+          FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<int32_t> kperm, std::string_view type);
+// Whether an element type is a relation element of the leaching module
+// (the name "RM" exactly).
+bool leaching_relation(std::string_view type);
+
+// The element loops of the leaching module: every group takes part (no
+// activity or phase test) and, when relation elements are present, the
+// rows of the other elements go through the row map kperm.
+struct LeachingLoop {
+    FView<int32_t> kperm;
+    bool relations = false;
+};
+
 // Adds an element vector into a global vector (LOCE -k adds to entry k).
 void asf(FView<int32_t> loce, FView<double> global, FView<double> vfe, int32_t ndle);
 
@@ -37,7 +54,7 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
            int32_t lbloc, int32_t nrec, int32_t mode, FView<int32_t> kloce, FView<double> vcore, FView<double> vke,
            FView<double> vfe, FView<double> vdle, FView<double> vint, FView<double> velem, FView<double> vnoli,
            FView<double> vkgd, FView<double> vkgs, FView<double> vkgi, FView<double> vfg, int32_t icod,
-           ElementRoutine routine = nullptr);
+           ElementRoutine routine = nullptr, const LeachingLoop *leaching = nullptr);
 
 // Right-hand sides of the NCHAR load cases packed to the equations (NEQ x
 // NCHAR), the element initial stresses of the cases added to vsig; iflag 1

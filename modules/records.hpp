@@ -408,6 +408,76 @@ struct Vizu {
 };
 inline Vizu vizu;
 
+// Length of the current step of module DTTH, set at the start of every step.
+struct Rtxo {
+    double dt = 0.0; // word 1
+};
+inline Rtxo rtxo;
+
+// Hydrating groups of module DTTH: word 1 the group of the element being
+// computed (set by the assembly), words 2 to 101 one flag per group 1 to
+// 100, 1 when the hydration heat acts in the group, 0 for a group listed
+// under option INA.
+struct Grina {
+    int32_t group = 0;                             // word 1
+    FArray<int32_t> flags = hydrating_flags();     // words 2-101: flag of group g in flags(g)
+
+    // A group past the 100 flags cannot be named by INA: it keeps the
+    // default and hydrates.
+    bool hydrating(int32_t g) const { return g < 1 || g > flags.size() || flags(g) != 0; }
+
+  private:
+    static FArray<int32_t> hydrating_flags() {
+        FArray<int32_t> f(100);
+        f.fill(1);
+        return f;
+    }
+};
+inline Grina grina;
+
+// Water mass of the moisture model (88) of module DTTH.
+struct Prtmss {
+    double mass = 0.0;  // word 1: sum of the water content over the model, cleared every iteration
+    double word2 = 0.0; // word 2: cleared with it
+    int32_t ppm = 0;    // word 3: 1 when option PPM asks for the mass-change file
+};
+inline Prtmss prtmss;
+
+// Ambient value of the exchange element being computed in the residual
+// pass of module DTTH.
+struct Teech {
+    double value = 0.0; // word 1
+};
+inline Teech teech;
+
+// Heat-release law of the cement (option QAB of DEVO and DTTH): words 1 to 6
+// the parameters (5 the activation term E in kelvin, 6 the offset theta0 of
+// exp(-E / (T + theta0)), 273), then five tables of 100 values: TE, QEXO
+// (the heat released at the points of the law, increasing), FQEXO (the
+// rate factor of the law at those points), TIME and TEMP.
+struct Qab {
+    FArray<double> word = FArray<double>(506); // words 1-506
+
+    double activation() const { return word(5); }
+    double offset() const { return word(6); }
+    double qexo(int32_t k) const { return word(106 + k); }
+    double fqexo(int32_t k) const { return word(206 + k); }
+};
+inline Qab qab;
+
+// Number of intervals of the heat-release law (points - 1).
+struct Cqab {
+    int32_t intervals = 0; // word 1
+};
+inline Cqab cqab;
+
+// Time and generalised mass balance of module VIZO.
+struct Vizo {
+    double time = 0.0;         // word 1: current time of the run
+    double mass_balance = 0.0; // word 2: cleared before each matrix assembly, added to by the leaching options
+};
+inline Vizo vizo;
+
 // The aquifer layers of module NAPP: the elevation of the bottom of layer m
 // at node k of an element is word cont(1) + k + (m - 1) stride of the
 // element's auxiliary vector.

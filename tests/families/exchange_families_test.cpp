@@ -518,13 +518,92 @@ INSTANTIATE_TEST_SUITE_P(
                       TangentCase{"FaceModel3", "ETQ4", 3, {2.0, -1.0, 0.0, 0.5, 1.0, 1.0, 1.5, 1.2, 3.0}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(ExchangeElements, ThermoHydricPassesStopNamingTheirRoutine) {
-    side("EB2", {{0, 0}, {1, 0}});
-    EXPECT_EQ(exit_status_of([&] { run(244); }), 1);
-    EXPECT_NE(screen().find("RIG2XX - routine not available"), std::string::npos) << screen();
-    side("ETT3", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
-    EXPECT_EQ(exit_status_of([&] { run(544); }), 1);
-    EXPECT_NE(screen().find("RIG24X - routine not available"), std::string::npos) << screen();
+// Module DTTH: code 244 the exchange matrix, 544 the residual against the
+// ambient value teech.
+TEST_F(ExchangeElements, ThermoHydricEdgeOfTheLinearLaw) {
+    side("EB2", {{0, 0}, {3, 4}});
+    vprop(1) = 2.0;
+    run(244);
+    expect_matrix({{2, 1}, {1, 2}}, 2.0 * 5.0 / 6.0);
+    for (int32_t i = 1; i <= 2; ++i) EXPECT_EQ(vfe(i), 0.0);
+    // -h (u - u_e) int N_i = -2 x 1 x L / 2 for a uniform excess of 1.
+    teech.value = 0.7;
+    vdle(1) = vdle(2) = 1.7;
+    run(544);
+    for (int32_t i = 1; i <= 2; ++i) EXPECT_NEAR(vfe(i), -5.0, 1e-12);
+    EXPECT_EQ(sum(), 0.0);
+    // Packed after 244 under a symmetric assembly.
+    asse.nsym = 0;
+    run(244);
+    EXPECT_NEAR(vke(1), 20.0 / 6.0, 1e-12);
+    EXPECT_NEAR(vke(2), 10.0 / 6.0, 1e-12);
+    EXPECT_NEAR(vke(3), 20.0 / 6.0, 1e-12);
+}
+
+TEST_F(ExchangeElements, ThermoHydricMoistureExchange) {
+    side("EB3", {{0, 0}, {4, 0}, {2, 0}});
+    kprop(1) = 88;
+    const double a = 2.0, b = 0.9, cc = 0.3, d = (b - cc) * (b - cc);
+    vprop(1) = a;
+    vprop(2) = b;
+    vprop(3) = cc;
+    // At saturation the coefficient a (b - u) / d vanishes.
+    for (int32_t k = 1; k <= 3; ++k) vdle(k) = b;
+    run(244);
+    for (int32_t i = 1; i <= 9; ++i) EXPECT_NEAR(vke(i), 0.0, 1e-14);
+    // A uniform u: the consistent matrix of a 3-node edge times a (b - u) / d.
+    for (int32_t k = 1; k <= 3; ++k) vdle(k) = 0.5;
+    run(244);
+    expect_matrix({{4, -1, 2}, {-1, 4, 2}, {2, 2, 16}}, a * (b - 0.5) / d * 4.0 / 30.0);
+    // The flux a / (2d) ((b - u_e)^2 - (b - u)^2) over int N_i = L (1, 1, 4) / 6.
+    teech.value = 0.2;
+    run(544);
+    const double flux = a / (2.0 * d) * ((b - 0.2) * (b - 0.2) - (b - 0.5) * (b - 0.5));
+    const double weights[3] = {1.0, 1.0, 4.0};
+    for (int32_t i = 1; i <= 3; ++i) EXPECT_NEAR(vfe(i), -flux * 4.0 * weights[i - 1] / 6.0, 1e-12) << i;
+}
+
+// At u = u_e both laws give a zero residual; another code gives nothing.
+TEST_F(ExchangeElements, ThermoHydricResidualVanishesAtTheAmbientValue) {
+    for (int32_t imod : {1, 88}) {
+        side("ETQ4", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 1}});
+        kprop(1) = imod;
+        vprop(1) = 2.0;
+        vprop(2) = 0.9;
+        vprop(3) = 0.3;
+        teech.value = 0.4;
+        for (int32_t k = 1; k <= 4; ++k) vdle(k) = 0.4;
+        run(544);
+        for (int32_t i = 1; i <= 4; ++i) EXPECT_NEAR(vfe(i), 0.0, 1e-15) << imod;
+        EXPECT_EQ(sum(), 0.0);
+    }
+}
+
+// The measure of a face is the length of t1 x t2: the same face given in the
+// opposite order has the same matrix, its nodes permuted.
+TEST_F(ExchangeElements, ThermoHydricFaceInReverseOrder) {
+    const std::vector<std::vector<double>> x{{0, 0, 0}, {2, 0, 0}, {2.2, 1, 0.3}, {0, 1, 1}};
+    side("ETQ4", x);
+    vprop(1) = 1.5;
+    run(244);
+    const std::vector<double> forward = matrix();
+    EXPECT_GT(forward[0], 0.0);
+    side("ETQ4", {x[0], x[3], x[2], x[1]});
+    run(244);
+    const int32_t order[4] = {1, 4, 3, 2};
+    for (int32_t i = 1; i <= 4; ++i)
+        for (int32_t j = 1; j <= 4; ++j)
+            EXPECT_NEAR(k(i, j), forward[size_t(order[i - 1] - 1 + 4 * (order[j - 1] - 1))], 1e-12) << i << j;
+}
+
+TEST_F(ExchangeElements, ThermoHydricAxisymmetricEdgeOnTheAxisAddsNothing) {
+    side("EB2", {{0, 0}, {0, 3}});
+    kprop(2) = 2;
+    run(244);
+    for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(vke(i), 0.0);
+    kprop(2) = 1;
+    run(244);
+    expect_matrix({{2, 1}, {1, 2}}, 3.0 / 6.0);
 }
 
 } // namespace

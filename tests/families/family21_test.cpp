@@ -15,6 +15,7 @@
 #include "model/records.hpp"
 #include "modules/gels.hpp"
 #include "modules/records.hpp"
+#include "tests/families/family21_fixture.hpp"
 #include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 
@@ -27,6 +28,8 @@ namespace voran {
 namespace {
 
 using testing::exit_status_of;
+using testing::Family21Elements;
+using testing::Family21Groups;
 
 std::size_t count(const std::string &text, const std::string &what) {
     std::size_t n = 0;
@@ -36,31 +39,6 @@ std::size_t count(const std::string &text, const std::string &what) {
 
 // ------------------------------------------------------------ group reader
 
-class Family21Groups : public testing::ModelSandbox, public testing::GroupWork {
-  protected:
-    Family21Groups() : GroupWork(2) {}
-
-    void SetUp() override {
-        ModelSandbox::SetUp();
-        codl.ndim = 2;
-        kprop.fill(0);
-        vprop.fill(-1.0);
-        two_elements(1, "DBQ8    ");
-        elem.ncm = 200;
-        elem.nprel = 500;
-        esexe.mexe = 0;
-        cont = Cont{};
-        pint = Pint{};
-    }
-    void read(const std::string &text) {
-        data(text);
-        GroupReaderCall c = reader_call(1);
-        prel21(c);
-    }
-    int stops(const std::string &text) {
-        return exit_status_of([&] { read(text); });
-    }
-};
 
 TEST_F(Family21Groups, ModelValuesMayStandOnTheFirstRecordsLine) {
     read("2, 1, 1.E-5, 1.E-5, 0, 1.E-3\nNEXT\n");
@@ -165,8 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"EqualAbscissae", "40 1 1. 1. 0. .3 2 -1. .5 .5 -1. 1. 1. 0.\n", " 1001\n",
                 "model 40: the abscissae of the table must increase strictly (point 2)"},
         Refusal{"Model44WithoutExponent", "44 1 1. 1. 0. .4 .1 1. 2. .5 1. 0. 1.\n", " 9999\n",
-                "Controler la valeur de l exposant n pour la saturation"},
-        Refusal{"LeachingModelsNotBuilt", "90 1\n", " 9999\n", "PREL21 (material model 90)"}),
+                "Controler la valeur de l exposant n pour la saturation"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Model 3 by triplets: the columns from word 10, the chord slopes of a
@@ -354,61 +331,6 @@ TEST_F(Family21Groups, ElementTableFromMexeTwo) {
 
 // ---------------------------------------------------------- element routine
 
-// Elements over the unit square (DBQ4, nodes counter-clockwise from the
-// origin) or a distorted DBQ8, group 3, element 2.
-class Family21Elements : public testing::ModelSandbox, public testing::ElementWork {
-  protected:
-    Family21Elements() : ElementWork(9, 18) {}
-    ElementCall c;
-
-    void SetUp() override {
-        ModelSandbox::SetUp();
-        codl.ndim = 2;
-        elem.nnel = 9;
-        asse.nsym = 1;
-        dtnsym.value = 0;
-        comat = Comat{};
-        vizu = Vizu{};
-        model::kpgre.allocate(2);
-        model::kpgre(2) = 3;
-        assmie.element = 2;
-    }
-
-    void square(int32_t imod, int32_t inat, const char *type = "DBQ4") {
-        kprop.fill(0);
-        kprop(1) = imod;
-        kprop(2) = inat;
-        vprop.fill(0.0);
-        const double xy[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-        for (int32_t k = 1; k <= 8; ++k) vcore(k) = xy[k - 1] + (inat == 2 && k % 2 == 1 ? 1.0 : 0.0);
-        setup(type, 4);
-    }
-    void distorted_q8(int32_t imod) {
-        kprop.fill(0);
-        kprop(1) = imod;
-        kprop(2) = 1;
-        vprop.fill(0.0);
-        const double xy[16] = {0.1, 0.0, 2.0, 0.2, 2.2, 1.5, -0.1, 1.2, 1.05, 0.1, 2.1, 0.85, 1.05, 1.4, 0.0, 0.6};
-        for (int32_t k = 1; k <= 16; ++k) vcore(k) = xy[k - 1];
-        setup("DBQ8", 8);
-    }
-    void setup(const char *type, int32_t nnel) {
-        for (int32_t k = 1; k <= nnel; ++k) {
-            nodes(k) = k;
-            kloce(k) = k;
-        }
-        vdle.fill(0.0);
-        vlong.fill(0.0);
-        vpts.fill(0.0);
-        c = element_call(2, nnel, nnel, type);
-        run(1);
-    }
-    void run(int32_t icod) {
-        c.icod = icod;
-        elem21(c);
-    }
-    double k(int32_t i, int32_t j) const { return vke(i + (j - 1) * c.idle); }
-};
 
 // Conductivity matrices of the unit square, kx and ky parts.
 constexpr double kKx[4][4] = {{2, -2, -1, 1}, {-2, 2, 1, -1}, {-1, 1, 2, -2}, {1, -1, -2, 2}};
@@ -634,17 +556,6 @@ TEST_F(Family21Elements, ConvectionOnlyAtOption624) {
     c.vlong = vlong.at(2000);
     run(624);
     for (int32_t i = 1; i <= 16; ++i) EXPECT_DOUBLE_EQ(vke(i), k24[size_t(i - 1)]);
-}
-
-// Thermo-hydric and leaching options stop naming their routine.
-TEST_F(Family21Elements, OptionsOfModulesNotBuiltStopNamingTheirRoutine) {
-    square(1, 1);
-    for (const auto &[icod, routine] : {std::pair{244, "RIG2X"}, std::pair{2100, "RG2100"}, std::pair{2110, "RG2110"},
-                                        std::pair{2111, "RG2111"}}) {
-        EXPECT_EQ(exit_status_of([&] { run(icod); }), 1) << icod;
-        EXPECT_NE(screen().find(std::string(" STOP : ") + routine + " - routine not available"), std::string::npos)
-            << icod << screen();
-    }
 }
 
 // ------------------------------------------------------------------ tangent

@@ -427,6 +427,40 @@ TEST_F(Family22Elements, FrostColumnsCarryTheConductivityOfTheirNodes) {
 
 // Model 6: option 624 adds the convection of the velocity (1, 0, 0):
 // f^T Kc 1 = -(v . grad f) V = -V for f = x.
+// Option 244 of module DTTH in an inert group, on the curved element with a
+// full tensor (KX, KY, KZ, KXY, KYZ, KXZ): the option-24 matrix with comat
+// = (1, 1/dt) and the residual -K u - C (u - u_n)/dt.
+TEST_F(Family22Elements, ThermoHydricStepOfAnInertGroup) {
+    hexahedron(1, 20, curved);
+    tensor({2.0, 3.0, 4.0, 0.5, 0.3, 0.2, 1.7});
+    const double dt = 0.25;
+    comat = Comat{1.0, 1.0 / dt};
+    run(24);
+    const std::vector<double> combined(&vke(1), &vke(1) + 400);
+    run(2);
+    const std::vector<double> k_matrix(&vke(1), &vke(1) + 400);
+    run(4);
+    const std::vector<double> c_matrix(&vke(1), &vke(1) + 400);
+    rtxo.dt = dt;
+    asse.ndle = 20;
+    grina.group = 3;
+    grina.flags(3) = 0;
+    std::vector<double> u(20), un(20);
+    for (int32_t i = 1; i <= 20; ++i) {
+        u[size_t(i - 1)] = vdle(i) = 1.0 + 0.1 * i;
+        un[size_t(i - 1)] = vdle(20 + i) = 1.0 - 0.05 * i;
+    }
+    run(244);
+    for (int32_t i = 1; i <= 400; ++i) EXPECT_NEAR(vke(i), combined[size_t(i - 1)], 1e-12) << i;
+    for (int32_t i = 1; i <= 20; ++i) {
+        double r = 0.0;
+        for (int32_t j = 1; j <= 20; ++j)
+            r -= k_matrix[size_t(i - 1 + 20 * (j - 1))] * u[size_t(j - 1)] +
+                 c_matrix[size_t(i - 1 + 20 * (j - 1))] * (u[size_t(j - 1)] - un[size_t(j - 1)]) / dt;
+        EXPECT_NEAR(vfe(i), r, 1e-11) << i;
+    }
+}
+
 TEST_F(Family22Elements, ConvectionOnlyAtOption624) {
     hexahedron(6, 8, unit_cube);
     tensor({1.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0});

@@ -4,6 +4,7 @@
 #include "model/records.hpp"
 #include "tests/model/model_fixture.hpp"
 
+#include <string>
 #include <vector>
 
 namespace voran {
@@ -173,6 +174,54 @@ TEST_F(HugeProfile, IsMarkedUnusableWhenASparseSolverIsAskedFor) {
     EXPECT_EQ(model::kld(66001) - model::kld(66000), 65999); // heights still read from the pointers
     EXPECT_EQ(exit_status_of([] { require_skyline_profile("SKYMOD"); }), 1);
     EXPECT_NE(screen().find("SKYMOD"), std::string::npos);
+}
+
+// ---------------------------------------------------- leaching numbering
+
+// The chain 1-2-3-4-5 of two-node elements with a relation element "RM"
+// between A = 2 and B = 5 (element 5), numbered by kfglix.
+class LeachingNumbering : public Numbering {
+  protected:
+    FArray<std::string> ktype;
+
+    void chain(const char *relation_type) {
+        model_of({{1, 2}, {2, 3}, {3, 4}, {4, 5}, {2, 5}}, {1, 1, 1, 1, 1});
+        ktype.allocate(5);
+        for (int32_t e = 1; e <= 4; ++e) ktype(e) = "DBL2    ";
+        ktype(5) = relation_type;
+        kfglix(model::knte, model::kpnte, model::kdlnc, ku, vu, model::kneq, model::kld, model::knemm, kloce,
+               model::vdimp, ktype);
+    }
+    int64_t height(int32_t j) const { return model::kld(j + 1) - model::kld(j); }
+};
+
+// An element holding B reaches up to A; one holding A makes column B reach
+// up to its own smallest equation; the relation has its own range.
+TEST_F(LeachingNumbering, RelationEndsReachEachOther) {
+    chain("RM      ");
+    EXPECT_EQ(reso.neq, 5);
+    const int64_t heights[] = {0, 1, 1, 2, 4};
+    for (int32_t j = 1; j <= 5; ++j) EXPECT_EQ(height(j), heights[j - 1]) << j;
+    EXPECT_EQ(model::knemm(7), 2); // element 4 (4, 5): down to A
+    EXPECT_EQ(model::knemm(8), 5); // its own largest
+    EXPECT_EQ(model::knemm(1), 1);
+    EXPECT_EQ(model::knemm(2), 2);
+    EXPECT_EQ(model::knemm(9), 2);  // the relation: its own nodes
+    EXPECT_EQ(model::knemm(10), 5);
+    EXPECT_EQ(reso.hmax, 4);
+    EXPECT_EQ(reso.hmean, 8 / 5 + 1);
+    EXPECT_EQ(asse.nkg, 8);
+}
+
+// Only the exact name "RM" is a relation: "RMX" is an ordinary element, and
+// the profile is that of konfig.
+TEST_F(LeachingNumbering, OtherNamesGiveTheOrdinaryProfile) {
+    chain("RMX     ");
+    std::vector<int64_t> leaching;
+    for (int32_t j = 1; j <= 5; ++j) leaching.push_back(height(j));
+    number();
+    for (int32_t j = 1; j <= 5; ++j) EXPECT_EQ(leaching[size_t(j - 1)], height(j)) << j;
+    EXPECT_EQ(height(5), 3); // the element (2, 5) alone
 }
 
 } // namespace
