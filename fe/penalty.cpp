@@ -4,6 +4,7 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/stop.hpp"
+#include "model/cond.hpp"
 #include "model/records.hpp"
 
 #include <cmath>
@@ -39,34 +40,31 @@ void restore_diagonal(int32_t mdiag, FView<double> diag) {
     read_reals(mdiag, diag, reso.neq);
 }
 
-// One condition set of the scratch file into ktrav and vdimp (and the
-// frame nodes and angles, read only to move through the file); record cond
-// words 1, 3 and 4 receive its counts.
+// The next condition set of the scratch file that prescribes something
+// (sets with no condition are written but not counted, so they are passed
+// over as every other reader does) into ktrav and vdimp, with its frame
+// nodes and angles; record cond words 1, 3 and 4 receive its counts.
 void read_set(FView<int32_t> ktrav, FView<double> vdimp, FView<int32_t> krepn, FView<double> vrepv) {
-    const int32_t unit = fcond.unit;
-    std::vector<unsigned char> bytes;
-    BigEndianReader head = next_record(unit, bytes);
-    int32_t nclt = 0, nclnz = 0, nrep = 0;
-    if (!head.get_i4(nclt) || !head.get_i4(nclnz) || !head.get_i4(nrep)) read_failed(unit, IO_BAD_RECORD);
-    cond.nclt = nclt;
-    cond.nclnz = nclnz;
-    cond.nrep = nrep;
-    BigEndianReader k = next_record(unit, bytes);
-    for (int32_t i = 1; i <= nclt; ++i)
-        if (!k.get_i4(ktrav(i))) read_failed(unit, IO_BAD_RECORD);
-    read_reals(unit, vdimp, nclt);
-    if (nrep > 0) {
-        BigEndianReader nodes = next_record(unit, bytes);
-        for (int32_t i = 1; i <= nrep; ++i)
-            if (!nodes.get_i4(krepn(i))) read_failed(unit, IO_BAD_RECORD);
-        // All nodes' first angles, then their second angles: vrepv(i, j)
-        // with NDIM - 1 rows.
-        const int32_t rows = codl.ndim - 1;
-        BigEndianReader angles = next_record(unit, bytes);
-        for (int32_t i = 1; i <= rows; ++i)
-            for (int32_t j = 1; j <= nrep; ++j)
-                if (!angles.get_r8(vrepv(i, j, rows))) read_failed(unit, IO_BAD_RECORD);
+    ConditionSet set;
+    if (!read_condition_set(set)) read_failed(fcond.unit, IO_BAD_RECORD);
+    cond.nclt = set.nclt;
+    cond.nclnz = set.nclnz;
+    cond.nrep = set.nrep;
+    for (int32_t i = 1; i <= set.nclt; ++i) {
+        ktrav(i) = set.dofs[static_cast<std::size_t>(i - 1)];
+        vdimp(i) = set.values[static_cast<std::size_t>(i - 1)];
     }
+    // All nodes' first angles, then their second angles: vrepv(i, j) with
+    // NDIM - 1 rows.
+    const int32_t nrep = set.nrep;
+    const int32_t rows = codl.ndim - 1;
+    if (set.angles.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(nrep) ||
+        set.nodes.size() != static_cast<std::size_t>(nrep))
+        read_failed(fcond.unit, IO_BAD_RECORD);
+    for (int32_t j = 1; j <= nrep; ++j) krepn(j) = set.nodes[static_cast<std::size_t>(j - 1)];
+    for (int32_t i = 1; i <= rows; ++i)
+        for (int32_t j = 1; j <= nrep; ++j)
+            vrepv(i, j, rows) = set.angles[static_cast<std::size_t>((i - 1) * nrep + (j - 1))];
 }
 
 // P = 10^(trunc(mean of log10 |d|) + 8), the mean over all NEQ equations,

@@ -1,6 +1,7 @@
 #include "fe/penalty.hpp"
 
 #include "fe/records.hpp"
+#include "model/cond.hpp"
 #include "model/records.hpp"
 #include "tests/fe/fe_fixture.hpp"
 
@@ -156,6 +157,21 @@ TEST_F(Penalty, ActiveSetsPenaliseTheSavedDiagonal) {
     EXPECT_EQ(flag, 0);
     EXPECT_EQ(rhs(2), 3.5);
     EXPECT_EQ(rhs(4), -4.0);
+}
+
+TEST_F(Penalty, SetsThatPrescribeNothingArePassedOver) {
+    // The writer keeps an empty set in the file but does not count it: the
+    // second counted set is the one after it.
+    condt.nset = 0;
+    write_condition_set(ConditionSet{1, 1, 0, {2}, {1.5}, {}, {}});
+    write_condition_set(ConditionSet{0, 0, 0, {}, {}, {}, {}});
+    write_condition_set(ConditionSet{1, 1, 0, {4}, {3.0}, {}, {}});
+    ASSERT_EQ(condt.nset, 2);
+    activity(1, 2, 1, 2.0);
+    activity(2, 2, 1, 10.0);
+    call(2);
+    EXPECT_EQ(rhs(2), 3.0);
+    EXPECT_EQ(rhs(4), 30.0);
 }
 
 TEST_F(Penalty, UnchangedActivityKeepsTheDiagonal) {
