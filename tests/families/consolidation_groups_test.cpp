@@ -30,6 +30,7 @@ class ConsolidationGroups : public testing::ModelSandbox, public testing::GroupW
     void reset() {
         codl.ndim = 2;
         kprop.fill(0);
+        rggw = Rggw{};
         vprop.fill(-1.0);
         esexe.mexe = 0;
         cont = Cont{};
