@@ -14,6 +14,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace voran::whole {
@@ -113,6 +114,137 @@ TEST(DmgeRun, TheIntegrityIsFlooredAtOneMillionth) {
         for (double v : phi) EXPECT_NEAR(v, want, 1e-8 * (steps == 1 ? 1.0 : 1e-6)) << steps;
         keep_on_failure(s);
     }
+}
+
+// The stress blocks of the results file hold cont word 1 values per
+// element (xx, yy, xy, zz at each of the 4 nodes): sigma_xx = 12 phi at
+// every stored time, phi read from the same set.
+TEST(DmgeRun, StoredStressesFollowTheIntegrity) {
+    for (double wt : {1.0, 0.02}) {
+        const Study s = run_voran(square("EXEC", wt, dmge(0, 4, "0. 3*1.", "")));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+        ASSERT_TRUE(f.ok);
+        ASSERT_EQ(f.sets.size(), 4u);
+        for (const Rsv4Set &set : f.sets) {
+            const Rsv4Block *phi = set.find("NodesByGroup", 1, "Damage coefficient");
+            const Rsv4Block *stress = set.find("ElementsByGroup", 1, "2D Stress tensor");
+            ASSERT_NE(phi, nullptr);
+            ASSERT_NE(stress, nullptr);
+            ASSERT_EQ(stress->count(), 4);
+            const double want = 12.0 * phi->values[0];
+            if (wt == 1.0) {
+                EXPECT_EQ(phi->values[0], 1.0f);
+            }
+            for (int e = 0; e < 4; ++e)
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_NEAR(stress->values[size_t(16 * e + 4 * k)], want, 1e-5) << wt << ' ' << set.number();
+        }
+        keep_on_failure(s);
+    }
+}
+
+// One unit-square GBQ4, its displacements held at 0 (no damage force with
+// Wt = 0) and a load of -0.0025 on every integrity (-0.01 per unit area):
+// phi falls by 0.01 a step, the loads of each time counted once.
+TEST(DmgeRun, IntegrityLoadsActAtTheirTimeOnly) {
+    std::ostringstream d;
+    d << "EXEC\nCOOR\n1 0\n4 2\n0 0\n1 0\n1 1\n0 1\nELEM\n1 0\n1 1\n1 5\n1 2 3 4\nGBQ4\n1\nsquare\n"
+      << "1 1 0. 1000. 0.25 1. 1. 0. 1. 0. 0.\n"
+      << "COND\n1\nIMP\n2\n4 1 2 3 4\n1\n0. 0. 0. 0.\n2\n4 1 2 3 4\n2\n0. 0. 0. 0.\n0\n"
+      << "CHAR\n1\nSOL\n0\n2\n4 1 2 3 4\n3\n-0.0025 -0.0025 -0.0025 -0.0025\n0\n"
+      << dmge(0, 5, "0. 4*1.", "CFT\n5*1.\n" + kStk);
+    const Study s = run_voran(d.str());
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> phi = final_integrity(s);
+    ASSERT_EQ(phi.size(), 4u);
+    for (double v : phi) EXPECT_NEAR(v, 0.96, 1e-8);
+    keep_on_failure(s);
+}
+
+TEST(DmgeRun, TestRunEchoesItsDataAndTheStoragePlan) {
+    const Study s = run_voran(square("TEST", 0.02, dmge(0, 3, "0. 1. 2.", "CFT\n1. 2. 3.\nLIM\n1 0 1 1. 1. 5.\nSRE\n1 0 1\n1\n")));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    for (const char *text :
+         {"RESOLUTION D'UN PROBLEME D ENDOMMAGEMENT DE MATERIAUX ELASTIQUES LINEAIRES  ( D M G E )",
+          "NPAS1.........................    3", "Nombre de pas de temps.......:    2", "T0,DT(I),I=1,NPAS",
+          "Donnee de  0 Fonction(s) de Chargement", "Donnee de  1 Fonction(s) donnee dans LIM", "FONCTION  NO:   1",
+          "INDICATIONS SUR LE DEROULEMENT DU CALCUL", "LONGUEUR D UN BLOC DE RG (EN MOTS)",
+          "NOMBRE DE BLOCS DE RG..............................=     1"})
+        EXPECT_TRUE(has(l, text)) << text << '\n' << l;
+    // The LIM table shows 0 where the set is off, its multiplier elsewhere.
+    EXPECT_TRUE(has(l, "0.00000E+00")) << l;
+    EXPECT_TRUE(has(l, "5.00000E+00")) << l;
+    for (const char *word : {"CFT", "LIM", "SRE"})
+        EXPECT_TRUE(has(s.screen, std::string("     Passage dans le mot-cle ") + word)) << word << s.screen;
+    EXPECT_TRUE(has(s.screen, " Debut des lectures dans LEDMGE")) << s.screen;
+    EXPECT_TRUE(has(s.screen, " Fin   des lectures dans LEDMGE")) << s.screen;
+    keep_on_failure(s);
+}
+
+// The final state of a first module, read back by INH 3 and INU 1, is the
+// initial state stored by a second one.
+TEST(DmgeRun, FinalStateFilesStartALaterModule) {
+    const std::string second = "DMGE\n0\n0. 0. 0.\n1\n0.\nINH\n3\nphi.stk\nINU\n1\nu.stk\nSTK\nphi2.stk\nu2.stk\n";
+    const Study s = run_voran(square("EXEC", 0.02, second.substr(0, 0) + "DMGE\n0\n0. 0. 0.\n3\n0. 2*1.\n" + kStk + second + "STOP\n"));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    // The displacements come back as prescribed again at T0, without the
+    // penalty's round-off.
+    for (const auto &[first, again, n, tolerance] :
+         {std::tuple{"phi.stk", "phi2.stk", 9, 0.0}, {"u.stk", "u2.stk", 18, 1e-14}}) {
+        const auto a = records_of(s.read(first)), b = records_of(s.read(again));
+        ASSERT_EQ(a.size(), 1u);
+        ASSERT_EQ(b.size(), 1u);
+        const std::vector<double> x = reals_of(a[0]), y = reals_of(b[0]);
+        ASSERT_EQ(x.size(), size_t(n)) << first;
+        ASSERT_EQ(y.size(), size_t(n)) << again;
+        for (size_t k = 0; k < x.size(); ++k) EXPECT_NEAR(x[k], y[k], tolerance) << first << ' ' << k;
+    }
+    EXPECT_NEAR(reals_of(records_of(s.read("phi.stk"))[0])[4], 0.9506, 1e-8);
+    EXPECT_NEAR(reals_of(records_of(s.read("u.stk"))[0])[4], 0.01 * x_of(3), 1e-8);
+    keep_on_failure(s);
+}
+
+// The damage law computes with the isotropic model 1 only: a model-2 group
+// stores its initial state, then stops at the first step.
+TEST(DmgeRun, AnOrthotropicGroupStopsAtTheFirstStep) {
+    const Study s = run_voran(square("EXEC", 0.02, dmge(0, 2, "0. 1.", ""), 0.0, 2));
+    EXPECT_EQ(s.exit_status, 1);
+    EXPECT_TRUE(has(s.screen, "IMOD non prevu dans DMGFTE")) << s.screen;
+    EXPECT_TRUE(has(s.read("etude_calc.mesg"), "9999")) << s.read("etude_calc.mesg");
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.sets.size(), 1u);
+    EXPECT_EQ(f.sets[0].number(), 0);
+    keep_on_failure(s);
+}
+
+TEST(DmgeRun, RefusesValuesWithoutMeaning) {
+    struct Refusal {
+        const char *what;
+        std::string data;
+    };
+    const Refusal cases[] = {
+        {"NPAS1 0", square("EXEC", 0.02, "DMGE\n0\n0. 0. 0.\n0\nSTOP\n")},
+        {"DT < 0", square("EXEC", 0.02, dmge(0, 3, "0. 1. -1.", ""))},
+        {"ISRC < 0", square("EXEC", 0.02, dmge(0, 2, "0. 1.", "SRE\n1 1\n-1\n"))},
+        {"Mt = 1", square("EXEC", 0.02, dmge(0, 2, "0. 1.", ""), 1.0)},
+    };
+    for (const Refusal &c : cases) {
+        const Study s = run_voran(c.data);
+        EXPECT_EQ(s.exit_status, 1) << c.what;
+        EXPECT_TRUE(has(s.read("etude_calc.mesg"), "1001")) << c.what << s.read("etude_calc.mesg");
+        keep_on_failure(s);
+    }
+    // A step length of 0 is allowed: phi stays 1 at that step, and the next
+    // one starts from the strained state, phi = 1 - (0.06 - 0.02).
+    const Study s = run_voran(square("EXEC", 0.02, dmge(0, 3, "0. 0. 1.", kStk)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> phi = final_integrity(s);
+    ASSERT_EQ(phi.size(), 9u);
+    for (double v : phi) EXPECT_NEAR(v, 0.96, 1e-8);
+    keep_on_failure(s);
 }
 
 } // namespace
