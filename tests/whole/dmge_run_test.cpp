@@ -183,6 +183,31 @@ TEST(DmgeRun, TestRunEchoesItsDataAndTheStoragePlan) {
     keep_on_failure(s);
 }
 
+// The matrices in blocks on their work files give the in-memory state bit
+// for bit (the held face makes phi vary, so the elastic matrix is
+// factorised again at every step).
+TEST(DmgeRun, BlockedSkylineGivesTheInMemoryState) {
+    const std::string face = "COND\n1\nIMP\n2\n3 1 4 7\n3\n1. 1. 1.\n0\n";
+    const std::string data = square("EXEC", 0.02, face + dmge(0, 5, "0. 1. 1. 2. 2.", kStk));
+    const Study memory = run_voran(data);
+    ASSERT_EQ(memory.exit_status, 0) << memory.screen;
+    const StudyFiles pool{{"DEDIVA", "120 20000\n"}};
+    const Study blocks = run_voran_with(data, pool);
+    ASSERT_EQ(blocks.exit_status, 0) << blocks.screen;
+    for (const char *name : {"phi.stk", "u.stk"}) EXPECT_EQ(blocks.read(name), memory.read(name)) << name;
+    keep_on_failure(memory);
+    keep_on_failure(blocks);
+    // The same pool plans several blocks.
+    std::string test = data;
+    test.replace(0, 4, "TEST");
+    const Study plan = run_voran_with(test, pool);
+    ASSERT_EQ(plan.exit_status, 0) << plan.screen;
+    const std::string l = plan.read("etude_calc.list");
+    EXPECT_FALSE(has(l, "NOMBRE DE BLOCS DE RG..............................=     1")) << l;
+    EXPECT_TRUE(has(l, "NOMBRE DE BLOCS DE RG")) << l;
+    keep_on_failure(plan);
+}
+
 // The final state of a first module, read back by INH 3 and INU 1, is the
 // initial state stored by a second one.
 TEST(DmgeRun, FinalStateFilesStartALaterModule) {
