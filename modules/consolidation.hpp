@@ -151,4 +151,24 @@ int32_t read_initial_nodal_unknowns(const RecordPlace &place, const InitialValue
 int32_t read_initial_displacements(const RecordPlace &place, const InitialValueLabels &labels, FView<double> u,
                                    std::string_view routine);
 
+// Option SRE: the selection of the stored times (npas1 flags into ksre),
+// then ISRC; returns the element values to store per element, cont word 1
+// for a positive ISRC (as the element results are held), 0 for 0.  A
+// negative ISRC stops the run in `routine` (ervali).
+int32_t read_result_selection(const RecordPlace &place, std::string_view label, FView<int32_t> ksre, int32_t npas1,
+                              std::string_view routine);
+
+// Option STK: the two output files named on the next two lines of the data
+// file, opened on `first` and `second` (a file already open there closed).
+void open_final_state_files(int32_t &first, int32_t &second);
+
+// vfm = the loads of time index j: the load vector of every case of the
+// load-case file (read through `work`, NDLT values) times its function value
+// vft(j + (case - 1) npas1); element stresses of a case take no part.
+void combined_loads(int32_t j, FView<double> vft, int32_t npas1, FView<double> work, FView<double> vfm,
+                    std::string_view routine);
+
+// The print digits of MEXE (1 function tables, 2 nodal solution, 3 element
+// results), the prints that module IMPR turned off cleared.
+void print_digits(FView<int32_t> digits);
 } // namespace voran

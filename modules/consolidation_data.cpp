@@ -14,6 +14,8 @@
 #include "model/model.hpp"
 #include "model/numbering.hpp"
 #include "model/records.hpp"
+#include "modules/diffusion_services.hpp"
+#include "modules/line.hpp"
 
 #include <algorithm>
 #include <string>
@@ -176,6 +178,45 @@ int32_t read_initial_displacements(const RecordPlace &place, const InitialValueL
         for (int32_t d = 1; d <= ndim; ++d) u(model::kdlnc(n) + d) = values(int64_t(n - 1) * ndim + d);
     }
     return m3;
+}
+
+int32_t read_result_selection(const RecordPlace &place, std::string_view label, FView<int32_t> ksre, int32_t npas1,
+                              std::string_view routine) {
+    read_array(place, label, ksre, npas1);
+    int32_t isrc = 0;
+    read_values(place, "ISRC", isrc);
+    // The element blocks of the results file are cont word 1 wide, as the
+    // element results are held; a negative width has no meaning.
+    if (isrc < 0) ervali(routine, "ISRC", isrc);
+    return isrc > 0 ? cont.nsig : 0;
+}
+
+void open_final_state_files(int32_t &first, int32_t &second) {
+    std::string name(256, ' ');
+    for (int32_t *unit : {&first, &second}) {
+        if (*unit != 0) ficclo(*unit);
+        name.assign(256, ' ');
+        ficndo(2, 0, *unit, name);
+    }
+}
+
+void combined_loads(int32_t j, FView<double> vft, int32_t npas1, FView<double> work, FView<double> vfm,
+                    std::string_view routine) {
+    const int32_t ndlt = codl.ndlt, nchar = cchar.nchar;
+    for (int32_t d = 1; d <= ndlt; ++d) vfm(d) = 0.0;
+    if (nchar == 0) return;
+    io_rewind(fchar.unit_vectors);
+    for (int32_t l = 1; l <= nchar; ++l) {
+        read_load_record(work, routine);
+        const double f = vft(j + int64_t(l - 1) * npas1);
+        for (int32_t d = 1; d <= ndlt; ++d) vfm(d) += f * work(d);
+    }
+}
+
+void print_digits(FView<int32_t> digits) {
+    dcbin(esexe.mexe, digits, 3);
+    if (impr.impsol == 0) digits(2) = 0;
+    if (impr.impcon == 0) digits(3) = 0;
 }
 
 } // namespace voran

@@ -11,16 +11,13 @@
 #include "kernel/display.hpp"
 #include "kernel/drivers.hpp"
 #include "kernel/fortio/format.hpp"
-#include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/records.hpp"
 #include "kernel/run_files.hpp"
-#include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/model.hpp"
-#include "model/numbering.hpp"
 #include "model/records.hpp"
 #include "modules/consolidation.hpp"
 #include "modules/diffusion_services.hpp"
@@ -29,7 +26,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 namespace voran {
 
@@ -120,31 +116,21 @@ void read_lim() {
 
 const InitialValueLabels kInitialValues{"VDUM(I),I=1,NNT", "VUH0", "KTRAV(IG),VFG(IG),IG=1,NG", "VDUM(I),I=1,NDLU"};
 
-void read_inh() { read_initial_nodal_unknowns(RecordPlace{"CSLI", "INH "}, kInitialValues, csli_m::vum.view(), "EXCSLI"); }
+void read_inh() {
+    read_initial_nodal_unknowns(RecordPlace{"CSLI", "INH "}, kInitialValues, csli_m::vum.view(), "EXCSLI");
+}
 
-void read_inu() { read_initial_displacements(RecordPlace{"CSLI", "INU "}, kInitialValues, csli_m::vum.view(), "EXCSLI"); }
+void read_inu() {
+    read_initial_displacements(RecordPlace{"CSLI", "INU "}, kInitialValues, csli_m::vum.view(), "EXCSLI");
+}
 
 void read_sre() {
-    using namespace csli_m;
-    const RecordPlace place{"CSLI", "SRE "};
-    read_array(place, "KSRE(I) I=1,NPAS1", ksre.view(), options.npas1);
-    int32_t isrc = 0;
-    read_values(place, "ISRC", isrc);
-    // A negative count would give the element blocks of the results file a
-    // negative width.
-    if (isrc < 0) ervali("EXCSLI", "ISRC", isrc);
-    options.isrc = isrc > 0 ? cont.nsig : 0;
+    csli_m::options.isrc =
+        read_result_selection(RecordPlace{"CSLI", "SRE "}, "KSRE(I) I=1,NPAS1", csli_m::ksre.view(),
+                              csli_m::options.npas1, "EXCSLI");
 }
 
-void read_stk() {
-    using namespace csli_m;
-    std::string name(256, ' ');
-    for (int32_t *unit : {&options.stk_heads, &options.stk_displacements}) {
-        if (*unit != 0) ficclo(*unit);
-        name.assign(256, ' ');
-        ficndo(2, 0, *unit, name);
-    }
-}
+void read_stk() { open_final_state_files(csli_m::options.stk_heads, csli_m::options.stk_displacements); }
 
 // The option lines after the time list, until a line that is no option.
 void read_options() {
@@ -262,9 +248,7 @@ void excsli(int32_t npas1, int32_t ncond) {
     using namespace csli_m;
     cock.scale = 1.0;
     corgt.coupled = 1;
-    dcbin(esexe.mexe, options.mexe.view(), 3);
-    if (impr.impsol == 0) options.mexe(2) = 0;
-    if (impr.impcon == 0) options.mexe(3) = 0;
+    print_digits(options.mexe.view());
     options.npas1 = npas1;
     options.ncond = ncond;
     kcond.fill(1);

@@ -99,7 +99,8 @@ void dmgeng(FView<double> vcore, FView<double> displacements, std::array<double,
             c += dxi * uy;
             d += deta * uy;
         }
-        std::array<double, 3> strain{q(1) * a + q(3) * b, q(2) * c + q(4) * d, q(2) * a + q(4) * b + q(1) * c + q(3) * d};
+        std::array<double, 3> strain{q(1) * a + q(3) * b, q(2) * c + q(4) * d,
+                                     q(2) * a + q(4) * b + q(1) * c + q(3) * d};
         double hoop = 0.0, h = 0.0;
         if (inat == 2) {
             const double r = radius(vcore, n, nn, 2);

@@ -50,12 +50,12 @@ const RecordPlace kPlace{"DMGE"};
 void write(const char *format) { fwrite(esexe.listing_unit, format); }
 
 // The damage law divides by 1 - Mt phi, phi in (0, 1]: a model-1 group of
-// the 2D family with Mt >= 1 has no damage measure (0/0 at phi = 1 when
-// Mt = 1).
+// the 2D family (prefix GB) with Mt >= 1 has no damage measure (0/0 at phi
+// = 1 when Mt = 1).
 void refuse_threshold_shifts() {
-    if (codl.ndim != 2) return;
-    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
-        if (model::kprop(int64_t(g - 1) * elem.ncg + 1) != 1) continue;
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const int32_t g = model::kpgre(e);
+        if (model::ktype(e).compare(0, 2, "GB") != 0 || model::kprop(int64_t(g - 1) * elem.ncg + 1) != 1) continue;
         const double mt = model::vprop(int64_t(g - 1) * (elem.ncm + elem.nprel) + 9);
         if (mt >= 1.0) refuse_real_value("BLDMGE", "Mt", mt);
     }
@@ -176,23 +176,8 @@ const InitialValueLabels kInitialValues{"VDUM(I) I=1,NNT    (M3=0)", "VUH0      
                                         "NG, KTRAV(I) VFG(I) I =1,NG", "VDUM(I) I=1,NNT    (M3=0)"};
 
 void read_sre() {
-    const RecordPlace place{"DMGE", "SRE "};
-    read_array(place, "TABLEAU KSRE (STOCKAGE RES.)", ksre.view(), options.npas1);
-    int32_t isrc = 0;
-    read_values(place, "ISRC", isrc);
-    // The element blocks of the results file are cont word 1 wide, as
-    // vcoel holds them; a negative width has no meaning.
-    if (isrc < 0) ervali("LEDMGE", "ISRC", isrc);
-    options.isrc = isrc > 0 ? cont.nsig : 0;
-}
-
-void read_stk() {
-    std::string name(256, ' ');
-    for (int32_t *unit : {&options.stk_integrity, &options.stk_displacements}) {
-        if (*unit != 0) ficclo(*unit);
-        name.assign(256, ' ');
-        ficndo(2, 0, *unit, name);
-    }
+    options.isrc = read_result_selection(RecordPlace{"DMGE", "SRE "}, "TABLEAU KSRE (STOCKAGE RES.)", ksre.view(),
+                                         options.npas1, "LEDMGE");
 }
 
 void screen_line(const std::string &text) {
@@ -222,7 +207,7 @@ void ledmge() {
         } else if (word == "SRE") {
             read_sre();
         } else if (word == "STK") {
-            read_stk();
+            open_final_state_files(options.stk_integrity, options.stk_displacements);
         } else {
             io_backspace(esexe.data_unit);
             break;

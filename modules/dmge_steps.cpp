@@ -105,19 +105,8 @@ void solve(const System &s, FView<double> v) {
            matrix.nrec);
 }
 
-// vfm = the loads of time index j: every load case times its function value
-// (element stresses of a case take no part).
-void loads_of(int32_t j) {
-    const int32_t ndlt = codl.ndlt, nchar = cchar.nchar;
-    vfm.fill(0.0);
-    if (nchar == 0) return;
-    io_rewind(fchar.unit_vectors);
-    for (int32_t l = 1; l <= nchar; ++l) {
-        read_load_record(vfg.view(), "EXDMGE");
-        const double f = vft(j + int64_t(l - 1) * options.npas1);
-        for (int32_t d = 1; d <= ndlt; ++d) vfm(d) += f * vfg(d);
-    }
-}
+// vfm = the loads of time index j.
+void loads_of(int32_t j) { combined_loads(j, vft.view(), options.npas1, vfg.view(), vfm.view(), "EXDMGE"); }
 
 // Prints (MEXE digit 2) and stores the state u of step `step` at `time`;
 // the element results of u are computed when stored or printed, printed by
@@ -329,9 +318,7 @@ void dmgchr(FView<double> u, FView<double> f, double dt) {
 
 void exdmge(int32_t npas1, int32_t ncond) {
     corgt.coupled = 1;
-    dcbin(esexe.mexe, options.mexe.view(), 3);
-    if (impr.impsol == 0) options.mexe(2) = 0;
-    if (impr.impcon == 0) options.mexe(3) = 0;
+    print_digits(options.mexe.view());
     options.npas1 = npas1;
     options.ncond = ncond;
     kcond.fill(1);

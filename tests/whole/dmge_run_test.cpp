@@ -1,10 +1,11 @@
 // Whole runs of module DMGE on a unit square of 2 x 2 GBQ4 in plane strain
 // (E = 1000, nu = 0.25, so lambda + 2 mu = 1200; C = 1, k = 1, Mt = 0) with
 // every displacement held at u = (0.01 x, 0): the positive strain energy is
-// Y+ = 0.06 at every point, and with a uniform integrity the step of length
-// DT = 1 gives phi' = phi - (0.06 phi - Wt) (the first step, from zero
-// displacements, phi = 1 - (0.06 - Wt) / 2 - Wt / 2 ... = 0.99 for Wt =
-// 0.02), and sigma_xx = 12 phi.
+// Y+ = 0.06 at every point.  With a uniform integrity a step of length DT
+// gives phi' = phi - DT/2 (f0 + f1), f = phi Y+ - Wt at the start and the
+// end state; the first step starts from zero displacements (f0 = -Wt), so
+// phi = 0.99 after it for Wt = 0.02 and DT = 1, then phi' = phi - (0.06 phi -
+// 0.02).  sigma_xx = 12 phi.
 #include "data_text.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
@@ -58,9 +59,10 @@ std::vector<double> final_integrity(const Study &s) {
 }
 
 // The integrity at every node after `steps` steps of length 1.
-std::vector<double> integrity_after(int steps, double wt, const std::string &more = "") {
+std::vector<double> integrity_after(int steps, double wt, const std::string &more = "",
+                                    const std::string &options = kStk) {
     const Study s = run_voran(
-        square("EXEC", wt, more + dmge(0, steps + 1, "0. " + std::to_string(steps) + "*1.", kStk)));
+        square("EXEC", wt, more + dmge(0, steps + 1, "0. " + std::to_string(steps) + "*1.", options)));
     EXPECT_EQ(s.exit_status, 0) << s.screen;
     std::vector<double> phi = final_integrity(s);
     keep_on_failure(s);
@@ -99,6 +101,20 @@ TEST(DmgeRun, AnIntegrityHeldByAConditionSetKeepsItsValue) {
     // The others are damaged, less than without the held face (phi = 0.9506
     // after two steps), and far from the floor.
     for (int n : {2, 3, 5, 6, 8, 9}) {
+        EXPECT_LT(phi[size_t(n - 1)], 0.999) << n;
+        EXPECT_GT(phi[size_t(n - 1)], 0.9) << n;
+    }
+}
+
+// A set holding the integrity of the face x = 0 released after the first
+// step: the integrity matrix loses its penalty with it, and the face is
+// damaged like its neighbours instead of being driven to the floor.
+TEST(DmgeRun, ReleasingAHeldIntegrityRebuildsTheIntegrityMatrix) {
+    const std::string face = "COND\n1\nIMP\n2\n3 1 4 7\n3\n1. 1. 1.\n0\n";
+    const std::string lim = "LIM\n3*1 3*1. 1 1 0 3*1.\n";
+    const std::vector<double> phi = integrity_after(2, 0.02, face, lim + kStk);
+    ASSERT_EQ(phi.size(), 9u);
+    for (int n = 1; n <= 9; ++n) {
         EXPECT_LT(phi[size_t(n - 1)], 0.999) << n;
         EXPECT_GT(phi[size_t(n - 1)], 0.9) << n;
     }
@@ -163,7 +179,8 @@ TEST(DmgeRun, IntegrityLoadsActAtTheirTimeOnly) {
 }
 
 TEST(DmgeRun, TestRunEchoesItsDataAndTheStoragePlan) {
-    const Study s = run_voran(square("TEST", 0.02, dmge(0, 3, "0. 1. 2.", "CFT\n1. 2. 3.\nLIM\n1 0 1 1. 1. 5.\nSRE\n1 0 1\n1\n")));
+    const std::string options = "CFT\n1. 2. 3.\nLIM\n1 0 1 1. 1. 5.\nSRE\n1 0 1\n1\n";
+    const Study s = run_voran(square("TEST", 0.02, dmge(0, 3, "0. 1. 2.", options)));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const std::string l = s.read("etude_calc.list");
     for (const char *text :
@@ -212,7 +229,8 @@ TEST(DmgeRun, BlockedSkylineGivesTheInMemoryState) {
 // initial state stored by a second one.
 TEST(DmgeRun, FinalStateFilesStartALaterModule) {
     const std::string second = "DMGE\n0\n0. 0. 0.\n1\n0.\nINH\n3\nphi.stk\nINU\n1\nu.stk\nSTK\nphi2.stk\nu2.stk\n";
-    const Study s = run_voran(square("EXEC", 0.02, second.substr(0, 0) + "DMGE\n0\n0. 0. 0.\n3\n0. 2*1.\n" + kStk + second + "STOP\n"));
+    const std::string first = "DMGE\n0\n0. 0. 0.\n3\n0. 2*1.\n" + kStk;
+    const Study s = run_voran(square("EXEC", 0.02, first + second + "STOP\n"));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     // The displacements come back as prescribed again at T0, without the
     // penalty's round-off.
