@@ -16,11 +16,9 @@
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
-#include "model/families.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
 #include "modules/consolidation.hpp"
-#include "modules/diffusion_services.hpp"
 #include "modules/line.hpp"
 #include "modules/records.hpp"
 

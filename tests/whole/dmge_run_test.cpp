@@ -160,6 +160,29 @@ TEST(DmgeRun, StoredStressesFollowTheIntegrity) {
     }
 }
 
+// Every print: the initial conditions, the step headings, the nodal
+// solution and the element results of each time; one time value stores the
+// initial state only.
+TEST(DmgeRun, FullPrintsAndTheInitialStateAlone) {
+    const Study s = run_voran(square("EXEC", 0.02, "IMPR\n2 2\n" + dmge(7, 2, "0. 1.", "")));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    for (const char *text : {"CONDITIONS INITIALES", "RESULTATS A L'INSTANT", "(PAS DE TEMPS NO:     1)"})
+        EXPECT_TRUE(has(l, text)) << text << '\n' << l;
+    EXPECT_TRUE(has(s.screen, "Pas de temps n0 1     (t =  1.000D+00) calcule en")) << s.screen;
+    keep_on_failure(s);
+
+    const Study alone = run_voran(square("EXEC", 0.02, dmge(0, 1, "0.", kStk)));
+    ASSERT_EQ(alone.exit_status, 0) << alone.screen;
+    const Rsv4File f = read_rsv4(alone.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.sets.size(), 1u);
+    const std::vector<double> phi = final_integrity(alone);
+    ASSERT_EQ(phi.size(), 9u);
+    for (double v : phi) EXPECT_EQ(v, 1.0);
+    keep_on_failure(alone);
+}
+
 // One unit-square GBQ4, its displacements held at 0 (no damage force with
 // Wt = 0) and a load of -0.0025 on every integrity (-0.01 per unit area):
 // phi falls by 0.01 a step, the loads of each time counted once.
