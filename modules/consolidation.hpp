@@ -102,4 +102,73 @@ struct PlasticStorage {
 };
 void socsnl(const StepStorage &s, const PlasticStorage &p, double time, int32_t step);
 
+// ---------------------------------------------- data of the modules
+
+struct RecordPlace;
+
+// Every degree of freedom an equation: all free, no prescribed value
+// (prescribed values are imposed by penalty), model::kneq, kld and knemm
+// built afresh, model::vdimp of one entry; a profile too long for the
+// skyline storage stops the run in `routine`.
+void number_every_dof(const char *routine);
+
+// Degree of freedom NDIM + 1 of node n (head or integrity), 0 for a node
+// without degrees of freedom.
+int32_t nodal_unknown_dof(int32_t n);
+
+// One unformatted record of n reals from the existing file named on the
+// next line of the data file (a final-state file), closed after the read; a
+// record of another size stops the run in `routine` (status 1001), naming
+// the module and the option.
+void read_state_file(FView<double> values, int64_t n, std::string_view module, std::string_view option,
+                     std::string_view routine);
+
+// The condition tables of option LIM in one read: for each of the condt
+// word 1 sets, its npas1 flags then its npas1 multipliers, into kcond(i, j)
+// and vcond(i, j) (ncond rows).  Without a set the record's line is still
+// consumed; a '/' leaves the rest 0.
+void read_condition_tables(const RecordPlace &place, std::string_view label, int32_t npas1, int32_t ncond,
+                           FView<int32_t> kcond, FView<double> vcond);
+
+// The record labels of the initial-value options INH and INU of a module.
+struct InitialValueLabels {
+    std::string_view nodes;         // INH 0: NNT values
+    std::string_view uniform;       // INH 1: one value
+    std::string_view groups;        // INH 2: NG, then NG pairs (group, value)
+    std::string_view displacements; // INU 0: NDIM x NNT values
+};
+
+// Option INH: the record M3 (returned), then by M3 the initial values of DOF
+// NDIM + 1 into u: 0 node by node; 1 one value for every node; 2 by group,
+// NG then NG pairs (group, value) in one read, a group number outside
+// 1 .. NGRPE stopping the run in `routine` (ervali); 3 from the final-state
+// file named on the next line.  Another M3 sets nothing.
+int32_t read_initial_nodal_unknowns(const RecordPlace &place, const InitialValueLabels &labels, FView<double> u,
+                                    std::string_view routine);
+// Option INU: the record M3 (returned), then the NDIM displacements of
+// every node into u: 0 from the data, > 0 from the final-state file named
+// on the next line; a negative M3 sets nothing.
+int32_t read_initial_displacements(const RecordPlace &place, const InitialValueLabels &labels, FView<double> u,
+                                   std::string_view routine);
+
+// Option SRE: the selection of the stored times (npas1 flags into ksre),
+// then ISRC; returns the element values to store per element, cont word 1
+// for a positive ISRC (as the element results are held), 0 for 0.  A
+// negative ISRC stops the run in `routine` (ervali).
+int32_t read_result_selection(const RecordPlace &place, std::string_view label, FView<int32_t> ksre, int32_t npas1,
+                              std::string_view routine);
+
+// Option STK: the two output files named on the next two lines of the data
+// file, opened on `first` and `second` (a file already open there closed).
+void open_final_state_files(int32_t &first, int32_t &second);
+
+// vfm = the loads of time index j: the load vector of every case of the
+// load-case file (read through `work`, NDLT values) times its function value
+// vft(j + (case - 1) npas1); element stresses of a case take no part.
+void combined_loads(int32_t j, FView<double> vft, int32_t npas1, FView<double> work, FView<double> vfm,
+                    std::string_view routine);
+
+// The print digits of MEXE (1 function tables, 2 nodal solution, 3 element
+// results), the prints that module IMPR turned off cleared.
+void print_digits(FView<int32_t> digits);
 } // namespace voran

@@ -16,6 +16,7 @@
 #include "model/families.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
+#include "modules/line.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -90,11 +91,7 @@ const char *routine_of(Twin t) { return t == Twin::Csli ? "PECSLI" : t == Twin::
 // The NEQ reals of the unpenalised diagonal from the first record of `unit`.
 void restore_diagonal(FView<double> diag, int32_t unit, Twin t) {
     io_rewind(unit);
-    std::vector<unsigned char> bytes;
-    if (io_read_record(unit, bytes) != IO_OK) gsterr(routine_of(t), 9999, 1);
-    BigEndianReader in(bytes);
-    for (int32_t i = 1; i <= reso.neq; ++i)
-        if (!in.get_r8(diag(i))) gsterr(routine_of(t), 9999, 1);
+    read_real_record(unit, diag, reso.neq, routine_of(t));
 }
 
 // 10 to the power of the twin's exponent over the diagonal.  A diagonal

@@ -11,16 +11,13 @@
 #include "kernel/display.hpp"
 #include "kernel/drivers.hpp"
 #include "kernel/fortio/format.hpp"
-#include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/records.hpp"
 #include "kernel/run_files.hpp"
-#include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/model.hpp"
-#include "model/numbering.hpp"
 #include "model/records.hpp"
 #include "modules/consolidation.hpp"
 #include "modules/diffusion_services.hpp"
@@ -29,7 +26,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 namespace voran {
 
@@ -48,29 +44,6 @@ void release_all() {
 namespace {
 
 const RecordPlace kPlace{"CSLI"};
-
-// Every degree of freedom an equation: all free, no prescribed value
-// (prescribed values are imposed by penalty), and the skyline profile of
-// that numbering.
-void number_every_dof() {
-    const int64_t ndlt = codl.ndlt;
-    model::kneq.deallocate();
-    model::kneq.allocate(std::max<int64_t>(ndlt, 1));
-    model::vdimp.deallocate();
-    model::vdimp.allocate(1);
-    model::kld.deallocate();
-    model::kld.allocate(ndlt + 1);
-    model::knemm.deallocate();
-    model::knemm.allocate(std::max<int64_t>(2 * int64_t{elem.nelt}, 1));
-    FArray<int32_t> free_marks(std::max<int64_t>(ndlt, 1));
-    FArray<double> values(std::max<int64_t>(ndlt, 1));
-    FArray<int32_t> kloce(std::max<int64_t>(int64_t{codl.nnt} * codl.ndln, 1));
-    free_marks.fill(0);
-    values.fill(0.0);
-    konfig(model::knte, model::kpnte, model::kdlnc, free_marks, values, model::kneq, model::kld, model::knemm, kloce,
-           model::vdimp);
-    require_skyline_profile("BLCSLI");
-}
 
 void allocate_arrays(int32_t npas1, int32_t ncond) {
     using namespace csli_m;
@@ -127,29 +100,7 @@ void read_lim() {
     using namespace csli_m;
     const RecordPlace place{"CSLI", "LIM "};
     const int32_t npas1 = options.npas1, nset = condt.nset, ncond = options.ncond;
-    // Per set, its NPAS1 flags then its NPAS1 multipliers, all in one read.
-    std::vector<int32_t> flags;
-    std::vector<double> factors;
-    const char *label = "TABLEAUX KCOND / VCOND";
-    const int64_t n = 2 * int64_t{nset} * npas1;
-    if (n < 1) {
-        // No set: the record's line is still consumed.
-        read_array(place, label, FView<double>(), 0);
-    } else {
-        const int st = lread_each(esexe.data_unit, n, [&](int64_t i) {
-            return (i - 1) / npas1 % 2 == 0 ? FRef(flags.emplace_back()) : FRef(factors.emplace_back());
-        });
-        if (st != IO_OK) record_failed(place, label, st);
-        // A '/' ends the list early: the rest stays 0.
-        flags.resize(std::size_t(n / 2), 0);
-        factors.resize(std::size_t(n / 2), 0.0);
-    }
-    for (int32_t i = 1; i <= nset; ++i)
-        for (int32_t j = 1; j <= npas1; ++j) {
-            const std::size_t k = std::size_t(i - 1) * std::size_t(npas1) + std::size_t(j - 1);
-            kcond(i + int64_t(j - 1) * ncond) = flags[k];
-            vcond(i + int64_t(j - 1) * ncond) = factors[k];
-        }
+    read_condition_tables(place, "TABLEAUX KCOND / VCOND", npas1, ncond, kcond.view(), vcond.view());
     afflbl(2);
     afvali("NBRFONCLIM", nset, 55, 11);
     afflbl(1);
@@ -163,136 +114,23 @@ void read_lim() {
     }
 }
 
-// Head (last unknown) of node n, 0 for a node without degrees of freedom.
-int32_t head_dof(int32_t n) {
-    return model::kdlnc(n + 1) > model::kdlnc(n) ? model::kdlnc(n) + codl.ndim + 1 : 0;
-}
-
-// The heads of the nodes, node by node, into the solution.
-void set_heads(const FArray<double> &heads) {
-    for (int32_t n = 1; n <= codl.nnt; ++n)
-        if (const int32_t d = head_dof(n); d != 0) csli_m::vum(d) = heads(n);
-}
-
-// One unformatted record of n reals from the existing file named on the next
-// line of the data file; the file is closed after the read.
-void read_file_values(FView<double> values, int64_t n, const char *option) {
-    int32_t unit = 0;
-    std::string name(256, ' ');
-    ficndo(2, 1, unit, name);
-    std::vector<unsigned char> bytes;
-    const int st = io_read_record(unit, bytes);
-    BigEndianReader in(bytes);
-    bool ok = st == IO_OK && int64_t(bytes.size()) == 8 * n;
-    for (int64_t i = 1; ok && i <= n; ++i) ok = in.get_r8(values(i));
-    ficclo(unit);
-    if (!ok) {
-        print_message(std::string(" *** CSLI ") + option + " : le fichier " + std::string(trim_right(name)) +
-                      " ne contient pas les valeurs de ce modele");
-        print_message(std::string(" *** CSLI ") + option + ": the file " + std::string(trim_right(name)) +
-                      " does not hold the values of this model");
-        gsterr("EXCSLI", 1001, 1);
-    }
-}
+const InitialValueLabels kInitialValues{"VDUM(I),I=1,NNT", "VUH0", "KTRAV(IG),VFG(IG),IG=1,NG", "VDUM(I),I=1,NDLU"};
 
 void read_inh() {
-    using namespace csli_m;
-    const RecordPlace place{"CSLI", "INH "};
-    const int32_t nnt = codl.nnt;
-    int32_t m3 = 0;
-    read_values(place, "M3", m3);
-    switch (m3) {
-    case 0: {
-        FArray<double> heads;
-        read_new_array(place, "VDUM(I),I=1,NNT", heads, nnt);
-        set_heads(heads);
-        break;
-    }
-    case 1: {
-        double h = 0.0;
-        read_values(place, "VUH0", h);
-        for (int32_t n = 1; n <= nnt; ++n)
-            if (const int32_t d = head_dof(n); d != 0) vum(d) = h;
-        break;
-    }
-    case 2: {
-        // NG, then NG pairs (group, value), in one read.
-        int32_t ng = 0;
-        std::vector<int32_t> groups;
-        std::vector<double> heads;
-        const int st = lread_each_counted(
-            esexe.data_unit, [&] { return 1 + 2 * int64_t{std::max(ng, 0)}; },
-            [&](int64_t i) {
-                if (i == 1) return FRef(ng);
-                return i % 2 == 0 ? FRef(groups.emplace_back()) : FRef(heads.emplace_back());
-            });
-        if (st != IO_OK) record_failed(place, "KTRAV(IG),VFG(IG),IG=1,NG", st);
-        heads.resize(groups.size(), 0.0);
-        for (std::size_t k = 0; k < groups.size(); ++k) {
-            const int32_t g = groups[k];
-            if (g < 1 || g > elem.ngrpe) ervali("EXCSLI", "KTRAV(IG)", g);
-            for (int32_t e = 1; e <= elem.nelt; ++e) {
-                if (model::kpgre(e) != g) continue;
-                for (int32_t p = model::kpnte(e); p < model::kpnte(e + 1); ++p)
-                    if (const int32_t n = model::knte(p); n != 0)
-                        if (const int32_t d = head_dof(n); d != 0) vum(d) = heads[k];
-            }
-        }
-        break;
-    }
-    case 3: {
-        FArray<double> heads(std::max(nnt, 1));
-        read_file_values(heads.view(), nnt, "INH");
-        set_heads(heads);
-        break;
-    }
-    default:
-        break;
-    }
+    read_initial_nodal_unknowns(RecordPlace{"CSLI", "INH "}, kInitialValues, csli_m::vum.view(), "EXCSLI");
 }
 
 void read_inu() {
-    using namespace csli_m;
-    const RecordPlace place{"CSLI", "INU "};
-    const int32_t nnt = codl.nnt, ndim = codl.ndim;
-    int32_t m3 = 0;
-    read_values(place, "M3", m3);
-    if (m3 < 0) return;
-    const int64_t ndlu = int64_t{ndim} * nnt;
-    FArray<double> values;
-    if (m3 == 0) {
-        read_new_array(place, "VDUM(I),I=1,NDLU", values, ndlu);
-    } else {
-        values.allocate(std::max<int64_t>(ndlu, 1));
-        read_file_values(values.view(), ndlu, "INU");
-    }
-    for (int32_t n = 1; n <= nnt; ++n) {
-        if (head_dof(n) == 0) continue;
-        for (int32_t d = 1; d <= ndim; ++d) vum(model::kdlnc(n) + d) = values(int64_t(n - 1) * ndim + d);
-    }
+    read_initial_displacements(RecordPlace{"CSLI", "INU "}, kInitialValues, csli_m::vum.view(), "EXCSLI");
 }
 
 void read_sre() {
-    using namespace csli_m;
-    const RecordPlace place{"CSLI", "SRE "};
-    read_array(place, "KSRE(I) I=1,NPAS1", ksre.view(), options.npas1);
-    int32_t isrc = 0;
-    read_values(place, "ISRC", isrc);
-    // A negative count would give the element blocks of the results file a
-    // negative width.
-    if (isrc < 0) ervali("EXCSLI", "ISRC", isrc);
-    options.isrc = isrc > 0 ? cont.nsig : 0;
+    csli_m::options.isrc =
+        read_result_selection(RecordPlace{"CSLI", "SRE "}, "KSRE(I) I=1,NPAS1", csli_m::ksre.view(),
+                              csli_m::options.npas1, "EXCSLI");
 }
 
-void read_stk() {
-    using namespace csli_m;
-    std::string name(256, ' ');
-    for (int32_t *unit : {&options.stk_heads, &options.stk_displacements}) {
-        if (*unit != 0) ficclo(*unit);
-        name.assign(256, ' ');
-        ficndo(2, 0, *unit, name);
-    }
-}
+void read_stk() { open_final_state_files(csli_m::options.stk_heads, csli_m::options.stk_displacements); }
 
 // The option lines after the time list, until a line that is no option.
 void read_options() {
@@ -370,7 +208,7 @@ void blcsli() {
     options = Options{};
     try {
         asse.nsym = 0;
-        number_every_dof();
+        number_every_dof("BLCSLI");
 
         int32_t mexe = 0, npas1 = 0;
         read_values(kPlace, "INDICATEUR MEXE", mexe);
@@ -410,9 +248,7 @@ void excsli(int32_t npas1, int32_t ncond) {
     using namespace csli_m;
     cock.scale = 1.0;
     corgt.coupled = 1;
-    dcbin(esexe.mexe, options.mexe.view(), 3);
-    if (impr.impsol == 0) options.mexe(2) = 0;
-    if (impr.impcon == 0) options.mexe(3) = 0;
+    print_digits(options.mexe.view());
     options.npas1 = npas1;
     options.ncond = ncond;
     kcond.fill(1);

@@ -71,19 +71,8 @@ void solve(FView<double> v) {
            matrix.lbloc, matrix.nrec);
 }
 
-// vfm = the loads of time index j: every load case times its function value.
-void loads_of(int32_t j) {
-    const int32_t ndlt = codl.ndlt, nchar = cchar.nchar;
-    vfm.fill(0.0);
-    if (nchar == 0) return;
-    io_rewind(fchar.unit_vectors);
-    for (int32_t i = 1; i <= nchar; ++i) {
-        // The initial stresses of a case take no part in CSLI.
-        read_load_record(vfg.view(), "EXCSLI");
-        const double f = vft(j + int64_t(i - 1) * options.npas1);
-        for (int32_t d = 1; d <= ndlt; ++d) vfm(d) += f * vfg(d);
-    }
-}
+// vfm = the loads of time index j.
+void loads_of(int32_t j) { combined_loads(j, vft.view(), options.npas1, vfg.view(), vfm.view(), "EXCSLI"); }
 
 // F = the sum of the element vectors of option icod from u.  The passes of
 // the right-hand products take the full element matrices.

@@ -531,6 +531,14 @@ void write_real_record(int32_t unit, FView<double> v, int64_t n, std::string_vie
     if (io_write_record(unit, w.bytes()) != IO_OK) gsterr(routine, 9999, 1);
 }
 
+void read_real_record(int32_t unit, FView<double> v, int64_t n, std::string_view routine) {
+    std::vector<unsigned char> bytes;
+    if (io_read_record(unit, bytes) != IO_OK) gsterr(routine, 9999, 1);
+    BigEndianReader in(bytes);
+    for (int64_t i = 1; i <= n; ++i)
+        if (!in.get_r8(v(i))) gsterr(routine, 9999, 1);
+}
+
 void size_skyline_pointers() {
     const int64_t ndlt = codl.ndlt;
     if (!model::kld.allocated() || model::kld.size() < ndlt + 1) {

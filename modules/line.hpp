@@ -132,6 +132,9 @@ void case_load_vector(FView<double> vfg, FArray<double> &vflim, std::string_view
 // Writes n values of v as one record of a sequential unformatted unit; a
 // failed write stops the run in `routine`.
 void write_real_record(int32_t unit, FView<double> v, int64_t n, std::string_view routine);
+// Reads v(1..n) from the next record of a sequential unformatted unit; a
+// failed or short read stops the run in `routine`.
+void read_real_record(int32_t unit, FView<double> v, int64_t n, std::string_view routine);
 
 // A fresh zero-filled work array of at least one element.
 template <class T> void fresh_array(FArray<T> &a, int64_t n) {

@@ -12,7 +12,6 @@ void bldtth() { rnsvor("DTTH"); }
 void blgels() { rnsvor("GELS"); }
 void blvizo() { rnsvor("VIZO"); }
 void blvudi() { rnsvor("VUDI"); }
-void bldmge() { rnsvor("DMGE"); }
 void blmpli() { rnsvor("MPLI"); }
 void blmpnl() { rnsvor("MPNL"); }
 void blmpvf() { rnsvor("MPVF"); }
