@@ -76,6 +76,7 @@ class ModelSandbox : public Sandbox {
         scratch.status = IoStatus::Scratch;
         ASSERT_EQ(io_open(23, scratch), IO_OK);
         fcond.unit = 23;
+        condt = Condt{}; // no set written on the fresh scratch file yet
         alloc.lwa = 1000;
         multif.value = 0;
     }
