@@ -22,6 +22,22 @@ namespace voran {
 // final-state files.  `routine` is named by the stop.
 void check_consolidation_dofs(std::string_view routine);
 
+// Every degree of freedom an equation: all free, no prescribed value
+// (prescribed values are imposed by penalty); model::kneq and the profile
+// pointers are sized for it, model::vdimp holds one value.
+void number_every_dof();
+
+// The last unknown (head or integrity) of node n, 0 for a node without
+// degrees of freedom.
+int32_t consolidation_head_dof(int32_t n);
+
+// values(1..n) from the one unformatted record of n reals (the layout of a
+// final-state file) of the existing file named on the next line of the data
+// file; the file is closed after the read.  A record of another length stops
+// the run (status 1001) in `routine`, naming the module and the option.
+void read_state_file(FView<double> values, int64_t n, std::string_view module, std::string_view option,
+                     std::string_view routine);
+
 // F (NDLT, cleared first) = the sum over the elements of the element
 // vectors of option icod, each element's values gathered from u by equation
 // number.  With icod 62 only the elements of the groups of material model 3

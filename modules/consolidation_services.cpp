@@ -14,7 +14,11 @@
 #include "kernel/stop.hpp"
 #include "model/cond.hpp"
 #include "model/families.hpp"
+#include "kernel/run_files.hpp"
+#include "kernel/text.hpp"
+#include "kernel/unit_table.hpp"
 #include "model/model.hpp"
+#include "model/numbering.hpp"
 #include "model/records.hpp"
 
 #include <algorithm>
@@ -36,6 +40,48 @@ void check_consolidation_dofs(std::string_view routine) {
                       " (NDIM displacements and one nodal unknown): model refused");
         gsterr(routine, 1001, 1);
     }
+}
+
+void number_every_dof() {
+    const int64_t ndlt = codl.ndlt;
+    model::kneq.deallocate();
+    model::kneq.allocate(std::max<int64_t>(ndlt, 1));
+    model::vdimp.deallocate();
+    model::vdimp.allocate(1);
+    model::kld.deallocate();
+    model::kld.allocate(ndlt + 1);
+    model::knemm.deallocate();
+    model::knemm.allocate(std::max<int64_t>(2 * int64_t{elem.nelt}, 1));
+    FArray<int32_t> free_marks(std::max<int64_t>(ndlt, 1));
+    FArray<double> values(std::max<int64_t>(ndlt, 1));
+    FArray<int32_t> kloce(std::max<int64_t>(int64_t{codl.nnt} * codl.ndln, 1));
+    free_marks.fill(0);
+    values.fill(0.0);
+    konfig(model::knte, model::kpnte, model::kdlnc, free_marks, values, model::kneq, model::kld, model::knemm, kloce,
+           model::vdimp);
+}
+
+int32_t consolidation_head_dof(int32_t n) {
+    return model::kdlnc(n + 1) > model::kdlnc(n) ? model::kdlnc(n) + codl.ndim + 1 : 0;
+}
+
+void read_state_file(FView<double> values, int64_t n, std::string_view module, std::string_view option,
+                     std::string_view routine) {
+    int32_t unit = 0;
+    std::string name(256, ' ');
+    ficndo(2, 1, unit, name);
+    std::vector<unsigned char> bytes;
+    const int st = io_read_record(unit, bytes);
+    BigEndianReader in(bytes);
+    bool ok = st == IO_OK && int64_t(bytes.size()) == 8 * n;
+    for (int64_t i = 1; ok && i <= n; ++i) ok = in.get_r8(values(i));
+    ficclo(unit);
+    if (ok) return;
+    const std::string where = " *** " + std::string(module) + " " + std::string(option);
+    const std::string file(trim_right(name));
+    print_message(where + " : le fichier " + file + " ne contient pas les valeurs de ce modele");
+    print_message(where + ": the file " + file + " does not hold the values of this model");
+    gsterr(routine, 1001, 1);
 }
 
 void mulns(FView<int32_t> kinte, FView<double> u, FView<double> vcore, FView<int32_t> kloce, FView<double> vke,

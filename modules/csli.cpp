@@ -49,29 +49,6 @@ namespace {
 
 const RecordPlace kPlace{"CSLI"};
 
-// Every degree of freedom an equation: all free, no prescribed value
-// (prescribed values are imposed by penalty), and the skyline profile of
-// that numbering.
-void number_every_dof() {
-    const int64_t ndlt = codl.ndlt;
-    model::kneq.deallocate();
-    model::kneq.allocate(std::max<int64_t>(ndlt, 1));
-    model::vdimp.deallocate();
-    model::vdimp.allocate(1);
-    model::kld.deallocate();
-    model::kld.allocate(ndlt + 1);
-    model::knemm.deallocate();
-    model::knemm.allocate(std::max<int64_t>(2 * int64_t{elem.nelt}, 1));
-    FArray<int32_t> free_marks(std::max<int64_t>(ndlt, 1));
-    FArray<double> values(std::max<int64_t>(ndlt, 1));
-    FArray<int32_t> kloce(std::max<int64_t>(int64_t{codl.nnt} * codl.ndln, 1));
-    free_marks.fill(0);
-    values.fill(0.0);
-    konfig(model::knte, model::kpnte, model::kdlnc, free_marks, values, model::kneq, model::kld, model::knemm, kloce,
-           model::vdimp);
-    require_skyline_profile("BLCSLI");
-}
-
 void allocate_arrays(int32_t npas1, int32_t ncond) {
     using namespace csli_m;
     using voran::fresh_array;
@@ -163,36 +140,10 @@ void read_lim() {
     }
 }
 
-// Head (last unknown) of node n, 0 for a node without degrees of freedom.
-int32_t head_dof(int32_t n) {
-    return model::kdlnc(n + 1) > model::kdlnc(n) ? model::kdlnc(n) + codl.ndim + 1 : 0;
-}
-
 // The heads of the nodes, node by node, into the solution.
 void set_heads(const FArray<double> &heads) {
     for (int32_t n = 1; n <= codl.nnt; ++n)
-        if (const int32_t d = head_dof(n); d != 0) csli_m::vum(d) = heads(n);
-}
-
-// One unformatted record of n reals from the existing file named on the next
-// line of the data file; the file is closed after the read.
-void read_file_values(FView<double> values, int64_t n, const char *option) {
-    int32_t unit = 0;
-    std::string name(256, ' ');
-    ficndo(2, 1, unit, name);
-    std::vector<unsigned char> bytes;
-    const int st = io_read_record(unit, bytes);
-    BigEndianReader in(bytes);
-    bool ok = st == IO_OK && int64_t(bytes.size()) == 8 * n;
-    for (int64_t i = 1; ok && i <= n; ++i) ok = in.get_r8(values(i));
-    ficclo(unit);
-    if (!ok) {
-        print_message(std::string(" *** CSLI ") + option + " : le fichier " + std::string(trim_right(name)) +
-                      " ne contient pas les valeurs de ce modele");
-        print_message(std::string(" *** CSLI ") + option + ": the file " + std::string(trim_right(name)) +
-                      " does not hold the values of this model");
-        gsterr("EXCSLI", 1001, 1);
-    }
+        if (const int32_t d = consolidation_head_dof(n); d != 0) csli_m::vum(d) = heads(n);
 }
 
 void read_inh() {
@@ -212,7 +163,7 @@ void read_inh() {
         double h = 0.0;
         read_values(place, "VUH0", h);
         for (int32_t n = 1; n <= nnt; ++n)
-            if (const int32_t d = head_dof(n); d != 0) vum(d) = h;
+            if (const int32_t d = consolidation_head_dof(n); d != 0) vum(d) = h;
         break;
     }
     case 2: {
@@ -235,14 +186,14 @@ void read_inh() {
                 if (model::kpgre(e) != g) continue;
                 for (int32_t p = model::kpnte(e); p < model::kpnte(e + 1); ++p)
                     if (const int32_t n = model::knte(p); n != 0)
-                        if (const int32_t d = head_dof(n); d != 0) vum(d) = heads[k];
+                        if (const int32_t d = consolidation_head_dof(n); d != 0) vum(d) = heads[k];
             }
         }
         break;
     }
     case 3: {
         FArray<double> heads(std::max(nnt, 1));
-        read_file_values(heads.view(), nnt, "INH");
+        read_state_file(heads.view(), nnt, "CSLI", "INH", "EXCSLI");
         set_heads(heads);
         break;
     }
@@ -264,10 +215,10 @@ void read_inu() {
         read_new_array(place, "VDUM(I),I=1,NDLU", values, ndlu);
     } else {
         values.allocate(std::max<int64_t>(ndlu, 1));
-        read_file_values(values.view(), ndlu, "INU");
+        read_state_file(values.view(), ndlu, "CSLI", "INU", "EXCSLI");
     }
     for (int32_t n = 1; n <= nnt; ++n) {
-        if (head_dof(n) == 0) continue;
+        if (consolidation_head_dof(n) == 0) continue;
         for (int32_t d = 1; d <= ndim; ++d) vum(model::kdlnc(n) + d) = values(int64_t(n - 1) * ndim + d);
     }
 }
@@ -371,6 +322,7 @@ void blcsli() {
     try {
         asse.nsym = 0;
         number_every_dof();
+        require_skyline_profile("BLCSLI");
 
         int32_t mexe = 0, npas1 = 0;
         read_values(kPlace, "INDICATEUR MEXE", mexe);
