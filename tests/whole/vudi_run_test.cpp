@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -162,6 +163,8 @@ struct Heads {
     double (*head)(double y);
 };
 
+void PrintTo(const Heads &c, std::ostream *out) { *out << c.name; }
+
 class VudiHeads : public ::testing::TestWithParam<Heads> {};
 
 TEST_P(VudiHeads, StartingHeadsFollowTheWaterTable) {
@@ -202,6 +205,8 @@ struct Stop {
     int code;           // in the status file
     const char *shown;  // on the screen or the listing
 };
+
+void PrintTo(const Stop &c, std::ostream *out) { *out << c.name; }
 
 class VudiStops : public ::testing::TestWithParam<Stop> {};
 
