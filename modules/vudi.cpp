@@ -83,7 +83,18 @@ Header read_header_records() {
     return h;
 }
 
-// The arrays of vudi_m, in the order of their table, cleared.
+// The time record, T0 then the step lengths, read as it comes: a wild
+// NPAS1 stops at the end of the file, before the arrays of its length are
+// allocated.  The steps divide by their length.
+void read_time_record(int32_t npas1) {
+    using vudi_m::vtemps;
+    read_new_array(kPlace, "T0, DT(I),I=1,NPAS", vtemps, npas1);
+    for (int32_t j = 2; j <= npas1; ++j)
+        if (!(vtemps(j) > 0.0)) refuse_real_value("BLCSNL", header_value("T0, DT(I),I=1,NPAS", "DT"), vtemps(j));
+}
+
+// The arrays of vudi_m, in the order of their table, cleared (vtemps holds
+// the time record already).
 void allocate_arrays(int32_t npas1, int32_t ncond, int32_t nnmax) {
     using namespace vudi_m;
     using voran::fresh_array;
@@ -100,7 +111,6 @@ void allocate_arrays(int32_t npas1, int32_t ncond, int32_t nnmax) {
     fresh_array(vfg, std::max<int64_t>(ndlt, npas1));
     vft.deallocate();
     if (cchar.nchar > 0) fresh_array(vft, int64_t{npas1} * cchar.nchar);
-    fresh_array(vtemps, npas1);
     fresh_array(ktrav, std::max(nsig * nelt, ndlt));
     fresh_array(vknd, neq);
     fresh_array(kcond, int64_t{ncond} * npas1);
@@ -206,6 +216,8 @@ void blcsnl() {
                                    "'Nombre de pas de temps.......:',I5,//)",
                h.npas1, csli.npas);
 
+        read_time_record(h.npas1);
+
         pinl.value = 2 * cont.nsig + 4 * pint.npg_max;
         const int32_t nnmax = codl.ndim == 2 ? 9 : 27;
         alloc_m::motabr(model::vdimp, std::max(condt.nclt_max, 1));
@@ -266,11 +278,7 @@ void excsnl(double &gamma_w, int32_t nlim1, int32_t npas1, int32_t ncond, double
         if (ielas == 3 || ielas == 8) matini.per_increment = 1;
     }
 
-    // Step 5: the time record, T0 then the step lengths; the steps divide
-    // by their length.
-    read_array(kPlace, "T0, DT(I),I=1,NPAS", vtemps.view(), npas1);
-    for (int32_t j = 2; j <= npas1; ++j)
-        if (!(vtemps(j) > 0.0)) refuse_real_value("EXCSNL", header_value("T0, DT(I),I=1,NPAS", "DT"), vtemps(j));
+    // Step 5: the time record (read by the driver) printed.
     if (typex.value != 1) {
         FItems items;
         for (int32_t j = 1; j <= npas1; ++j) items.emplace_back(vtemps(j));

@@ -227,6 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Stop{"MalformedNiterTol", "VUDI\n0\nten 1.E-3\n3\n0. 1. 2.\n", 1000, "NITER,TOL"},
         Stop{"NoTimeValue", "VUDI\n0\n10 1.E-3\n0\n", 1001, "NPAS1"},
+        Stop{"WildTimeCount", "VUDI\n0\n10 1.E-3\n2000000000\n0. 1.\n", 1000, "T0, DT(I),I=1,NPAS"},
         Stop{"ZeroStep", "VUDI\n0\n10 1.E-3\n3\n0. 1. 0.\n", 1001, "DT"},
         Stop{"MoreGroupsThanTheModel", "VUDI\n0\n10 1.E-3\n3\n0. 1. 2.\nMNA\n2 1 1\n", 1000, "NGRC > NGRPE"},
         Stop{"MissingRestartFile", "VUDI\n0\n10 1.E-3\n3\n0. 1. 2.\nINI\nnone.bin\n", 404, "none.bin"},
@@ -255,8 +256,8 @@ TEST(VudiRun, ItsOwnMulLineChoosesTheMultifrontalSolver) {
 
 TEST(VudiRun, TwoModulesReadTheirOwnData) {
     const Column m(2, 1.0, 1.0);
-    const std::string first = "VUDI  first module\n0\n10 1.E-3\n2\n0. 5.\nINH\n1\n3.\n";
-    const std::string second = "VUDI second module\n0\n5 1.E-2\n4\n1. 1. 2. 4.\nLIH\n1.\n0.\n2.\n1.\n";
+    const std::string first = "VUDI1 first module\n0\n10 1.E-3\n2\n0. 5.\nINH\n1\n3.\n";
+    const std::string second = "VUDI-2\n0\n5 1.E-2\n4\n1. 1. 2. 4.\nLIH\n1.\n0.\n2.\n1.\n";
     const Study s = run_voran(vudi_data(m, first + second));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const std::string listing = s.read("etude_calc.list");
