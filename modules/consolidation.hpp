@@ -11,6 +11,7 @@
 #include "kernel/array.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace voran {
@@ -21,6 +22,12 @@ namespace voran {
 // degrees of freedom are left out of the computation and hold 0 in the
 // final-state files.  `routine` is named by the stop.
 void check_consolidation_dofs(std::string_view routine);
+
+// The body of a consolidation module's driver and its end: on a normal end
+// the module's own files are closed (close_files); on any end, a stop
+// included, the families are uncoupled (corgt word 1 = 0) and the module's
+// work arrays released (release).
+void run_consolidation_module(const std::function<void()> &body, void (*close_files)(), void (*release)());
 
 // Every degree of freedom an equation: all free, no prescribed value
 // (prescribed values are imposed by penalty); model::kneq and the profile

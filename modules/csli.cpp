@@ -319,43 +319,38 @@ void blcsli() {
     close_units_of_the_previous_module();
     const SkylineSolverScope skyline;
     options = Options{};
-    try {
-        asse.nsym = 0;
-        number_every_dof();
-        require_skyline_profile("BLCSLI");
+    run_consolidation_module(
+        [] {
+            asse.nsym = 0;
+            number_every_dof();
+            require_skyline_profile("BLCSLI");
 
-        int32_t mexe = 0, npas1 = 0;
-        read_values(kPlace, "INDICATEUR MEXE", mexe);
-        esexe.mexe = std::min(mexe, 7);
-        read_values(kPlace, "VERTIX,VERTIY,VERTIZ", verti.vertix, verti.vertiy, verti.vertiz);
-        read_values(kPlace, "NPAS1", npas1);
-        if (npas1 < 1) ervali("BLCSLI", "NPAS1", npas1);
-        csli.npas = npas1 - 1;
-        options.npas1 = npas1;
-        options.ncond = condt.nset != 0 ? condt.nset : 1;
-        read_time_list(npas1);
-        afvali("PARAMNPAS1", npas1, 55, 11);
-        afvali("NOMBRDEPAS", csli.npas, 55, 11);
-        afflbl(1);
+            int32_t mexe = 0, npas1 = 0;
+            read_values(kPlace, "INDICATEUR MEXE", mexe);
+            esexe.mexe = std::min(mexe, 7);
+            read_values(kPlace, "VERTIX,VERTIY,VERTIZ", verti.vertix, verti.vertiy, verti.vertiz);
+            read_values(kPlace, "NPAS1", npas1);
+            if (npas1 < 1) ervali("BLCSLI", "NPAS1", npas1);
+            csli.npas = npas1 - 1;
+            options.npas1 = npas1;
+            options.ncond = condt.nset != 0 ? condt.nset : 1;
+            read_time_list(npas1);
+            afvali("PARAMNPAS1", npas1, 55, 11);
+            afvali("NOMBRDEPAS", csli.npas, 55, 11);
+            afflbl(1);
 
-        model::vdimp.deallocate();
-        model::vdimp.allocate(std::max(condt.nclt_max, 1));
-        allocate_arrays(npas1, options.ncond);
-        open_work_files();
+            model::vdimp.deallocate();
+            model::vdimp.allocate(std::max(condt.nclt_max, 1));
+            allocate_arrays(npas1, options.ncond);
+            open_work_files();
 
-        excsli(npas1, options.ncond);
+            excsli(npas1, options.ncond);
 
-        fint.unit2 = 0;
-        asse.nsym = 0;
-        carmat(1, 1, 2, 0, 0, frigi.unit2, 0, 0, 0, 0);
-    } catch (...) {
-        corgt.coupled = 0;
-        release_all();
-        throw;
-    }
-    corgt.coupled = 0;
-    close_module_files();
-    release_all();
+            fint.unit2 = 0;
+            asse.nsym = 0;
+            carmat(1, 1, 2, 0, 0, frigi.unit2, 0, 0, 0, 0);
+        },
+        close_module_files, release_all);
 }
 
 void excsli(int32_t npas1, int32_t ncond) {

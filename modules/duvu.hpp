@@ -93,6 +93,11 @@ bool look_ahead_for_solver_options(std::string_view module = "DUVU", std::string
 void read_gauss_point_selection(std::string_view module, std::string_view routine, int32_t &nbelm,
                                 FView<int32_t> knelm);
 
+// The two integration-data files of the non-linear modules (fint words 1
+// and 2, direct access), opened when the integration data have records
+// (fint words 3 and 4 set from the longest integration record).
+void open_integration_files();
+
 // The skyline solver with its default ordering and no report options, and
 // the solver timers cleared: the start of a module that chooses its solver
 // by its own look-ahead.

@@ -263,12 +263,7 @@ void plan_storage(int32_t ntri) {
 void open_work_files() {
     close_units_of_the_previous_module();
     fictrv(3, frigi.unit2);
-    fint.nrec_block = pint.lpint / acdir.ndir + 1;
-    fint.nrect = fint.nrec_block * elem.ntypes;
-    if (fint.nrect != 0) {
-        fictrv(3, fint.unit);
-        fictrv(3, fint.unit2);
-    }
+    open_integration_files();
     remember_units_of_this_module();
 }
 
@@ -282,6 +277,14 @@ void execute(int32_t variant, double tol) {
 }
 
 } // namespace
+
+void open_integration_files() {
+    fint.nrec_block = pint.lpint / acdir.ndir + 1;
+    fint.nrect = fint.nrec_block * elem.ntypes;
+    if (fint.nrect == 0) return;
+    fictrv(3, fint.unit);
+    fictrv(3, fint.unit2);
+}
 
 void reset_solver_choice() {
     types::isolv = 0;

@@ -57,12 +57,6 @@ namespace {
 
 const RecordPlace kPlace{"VUDI"};
 
-// A header value the module cannot run with, named with the module and its
-// record.
-std::string header_value(std::string_view record, std::string_view name) {
-    return "VUDI \"" + std::string(record) + "\" " + std::string(name);
-}
-
 void print_title() {
     fwrite(esexe.listing_unit, "('1',//,1X,'RESOLUTION D UN PROBLEME',' DE CONSOLIDATION ELASTOPLASTIQUE ( C S N L )',"
                                "/,1X,69('='),//)");
@@ -79,7 +73,7 @@ Header read_header_records() {
     read_values(kPlace, "NITER,TOL", plas.niter, h.tol);
     read_values(kPlace, "NPAS1", h.npas1);
     // The time table has NPAS1 values, T0 first.
-    if (h.npas1 < 1) ervali("BLCSNL", header_value("NPAS1", "NPAS1"), h.npas1);
+    if (h.npas1 < 1) ervali("BLCSNL", "VUDI \"NPAS1\" NPAS1", h.npas1);
     return h;
 }
 
@@ -90,7 +84,7 @@ void read_time_record(int32_t npas1) {
     using vudi_m::vtemps;
     read_new_array(kPlace, "T0, DT(I),I=1,NPAS", vtemps, npas1);
     for (int32_t j = 2; j <= npas1; ++j)
-        if (!(vtemps(j) > 0.0)) refuse_real_value("BLCSNL", header_value("T0, DT(I),I=1,NPAS", "DT"), vtemps(j));
+        if (!(vtemps(j) > 0.0)) refuse_real_value("BLCSNL", "VUDI \"T0, DT(I),I=1,NPAS\" DT", vtemps(j));
 }
 
 // The arrays of vudi_m, in the order of their table, cleared (vtemps holds
@@ -158,12 +152,7 @@ void plan_storage() {
         gesma1(1, 2, model::kld.view(), keb.view(), kpb.view(), matrix.nbloc);
         if (matrix.nbloc > 1) fictrv(3, frigi.unit2);
     }
-    fint.nrec_block = pint.lpint / acdir.ndir + 1;
-    fint.nrect = fint.nrec_block * elem.ntypes;
-    if (fint.nrect != 0) {
-        fictrv(3, fint.unit);
-        fictrv(3, fint.unit2);
-    }
+    open_integration_files();
     remember_units_of_this_module();
     const int64_t lbloc = matrix.lbloc;
     const int64_t terms = !skyline ? 1 : matrix.nbloc <= 1 ? lbloc : 2 * lbloc;
@@ -193,53 +182,48 @@ void blcsnl() {
     print_title();
     check_consolidation_dofs("BLCSNL");
     if (typex.value == 1) sores1("VUDI", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
-    try {
-        // The degrees of freedom COND prescribed, before every one becomes
-        // an equation.
-        const int32_t ndlt = codl.ndlt;
-        fresh_array(klim1, ndlt);
-        int32_t nlim1 = 0;
-        svkneq(model::kneq.view(), klim1.view(), std::min<int32_t>(ndlt, int32_t(model::kneq.size())), nlim1);
-        number_every_dof();
+    run_consolidation_module(
+        [] {
+            // The degrees of freedom COND prescribed, before every one becomes
+            // an equation.
+            const int32_t ndlt = codl.ndlt;
+            fresh_array(klim1, ndlt);
+            int32_t nlim1 = 0;
+            svkneq(model::kneq.view(), klim1.view(), std::min<int32_t>(ndlt, int32_t(model::kneq.size())), nlim1);
+            number_every_dof();
 
-        plas.npg = pint.npg_max;
-        const Header h = read_header_records();
-        // The data file comes back to the end of the header records, where
-        // the time record follows (a keyword line may hold more than the
-        // keyword: it is not searched for again).
-        look_ahead_for_solver_options("VUDI", "BLCSNL");
-        if (types::isolv == 0) require_skyline_profile("BLCSNL");
+            plas.npg = pint.npg_max;
+            const Header h = read_header_records();
+            // The data file comes back to the end of the header records, where
+            // the time record follows (a keyword line may hold more than the
+            // keyword: it is not searched for again).
+            look_ahead_for_solver_options("VUDI", "BLCSNL");
+            if (types::isolv == 0) require_skyline_profile("BLCSNL");
 
-        csli.npas = h.npas1 - 1;
-        const int32_t ncond = std::max(condt.nset, 1);
-        fwrite(esexe.listing_unit, "(////,10X,'NPAS1.........................',I5,/,10X,"
-                                   "'Nombre de pas de temps.......:',I5,//)",
-               h.npas1, csli.npas);
+            csli.npas = h.npas1 - 1;
+            const int32_t ncond = std::max(condt.nset, 1);
+            fwrite(esexe.listing_unit,
+                   "(////,10X,'NPAS1.........................',I5,/,10X,'Nombre de pas de temps.......:',I5,//)",
+                   h.npas1, csli.npas);
 
-        read_time_record(h.npas1);
+            read_time_record(h.npas1);
 
-        pinl.value = 2 * cont.nsig + 4 * pint.npg_max;
-        const int32_t nnmax = codl.ndim == 2 ? 9 : 27;
-        alloc_m::motabr(model::vdimp, std::max(condt.nclt_max, 1));
-        fflu.words.deallocate();
-        fflu.words.allocate(std::max(5 * elem.ngrpe, 1));
-        fflu.words.fill(0.0f);
-        allocate_arrays(h.npas1, ncond, nnmax);
-        plan_storage();
+            pinl.value = 2 * cont.nsig + 4 * pint.npg_max;
+            const int32_t nnmax = codl.ndim == 2 ? 9 : 27;
+            alloc_m::motabr(model::vdimp, std::max(condt.nclt_max, 1));
+            fflu.words.deallocate();
+            fflu.words.allocate(std::max(5 * elem.ngrpe, 1));
+            fflu.words.fill(0.0f);
+            allocate_arrays(h.npas1, ncond, nnmax);
+            plan_storage();
 
-        double gamma_w = 0.0;
-        excsnl(gamma_w, nlim1, h.npas1, ncond, h.tol, nnmax);
+            double gamma_w = 0.0;
+            excsnl(gamma_w, nlim1, h.npas1, ncond, h.tol, nnmax);
 
-        asse.nsym = 0;
-        carmat(1, 1, 2, 0, 0, frigi.unit2, 0, 0, 0, 0);
-    } catch (...) {
-        corgt.coupled = 0;
-        release_all();
-        throw;
-    }
-    corgt.coupled = 0;
-    close_module_files();
-    release_all();
+            asse.nsym = 0;
+            carmat(1, 1, 2, 0, 0, frigi.unit2, 0, 0, 0, 0);
+        },
+        close_module_files, release_all);
 }
 
 void excsnl(double &gamma_w, int32_t nlim1, int32_t npas1, int32_t ncond, double tol, int32_t nnmax) {
