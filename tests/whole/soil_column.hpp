@@ -3,6 +3,8 @@
 // the node lists and condition masks of their data.
 #pragma once
 
+#include "box_mesh.hpp"
+
 #include <array>
 #include <cmath>
 #include <functional>
@@ -11,8 +13,6 @@
 #include <vector>
 
 namespace voran::whole {
-
-using Point = std::array<double, 3>;
 
 // 20-node brick: corners, bottom mid-edges, vertical mid-edges, top
 // mid-edges, in the reference cube.
@@ -30,13 +30,7 @@ struct Column {
     std::vector<Point> nodes;
     std::vector<std::vector<int>> cells;
 
-    int add(const Point &p) {
-        for (size_t k = 0; k < nodes.size(); ++k)
-            if (std::fabs(nodes[k][0] - p[0]) + std::fabs(nodes[k][1] - p[1]) + std::fabs(nodes[k][2] - p[2]) < 1e-12)
-                return int(k) + 1;
-        nodes.push_back(p);
-        return int(nodes.size());
-    }
+    int add(const Point &p) { return add_point(nodes, p); }
     // Ten layers of height h and width w.
     explicit Column(int dim, double h = 0.1, double w = 0.1) : ndim(dim), layer_height(h) {
         for (int layer = 0; layer < 10; ++layer) {
