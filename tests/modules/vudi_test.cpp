@@ -189,6 +189,21 @@ TEST_F(VudiOptionsRead, WaterTableOnTheScratchFile) {
     for (int32_t j = 1; j <= kNpas1; ++j) EXPECT_EQ(vudi_m::vcondec(j), coefficients[std::size_t(j - 1)]);
 }
 
+// Two TEST-run modules: the creep of the first does not carry into the
+// second, whose arrays are its own.
+TEST_F(VudiOptionsRead, ASecondModuleStartsWithoutTheCreepOfTheFirst) {
+    const std::string head = "VUDI\n0\n10 1.E-3\n3\n0. 1. 2.\n";
+    open_exec_data(kModel + head + "FLU\n1 2\n5.\n1.E-3\n0.5\n2.\n100.\n" + head + "INH\n1\n3.\n");
+    typex.value = 0;
+    std::vector<int32_t> creep;
+    while (next_keyword() && modex.keyword != "STOP") {
+        find_module_driver(modex.keyword)();
+        if (modex.keyword == "VUDI") creep.push_back(fflu.on);
+    }
+    EXPECT_EQ(creep, (std::vector<int32_t>{1, 0}));
+    EXPECT_FALSE(vudi_m::vum.allocated());
+}
+
 TEST(Svkneq, ListsTheDofsWithoutAnEquationInOrder) {
     FArray<int32_t> kneq{1, 0, -1, 2, 0}, list(5);
     int32_t count = -1;
