@@ -64,7 +64,7 @@ void bldtth();
 void blgels();
 void blvizo();
 void blcsli();
-void blvudi();
+void blcsnl();
 void bldmge();
 void blmpli();
 void blmpnl();

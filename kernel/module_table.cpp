@@ -34,7 +34,7 @@ constexpr std::array<ModuleEntry, 60> kModules = {{
     {"GELS", &blgels, ModelStage::Elements},
     {"VIZO", &blvizo, ModelStage::Elements},
     {"CSLI", &blcsli, ModelStage::Elements},
-    {"VUDI", &blvudi, ModelStage::Elements},
+    {"VUDI", &blcsnl, ModelStage::Elements},
     {"DMGE", &bldmge, ModelStage::Elements},
     {"MPLI", &blmpli, ModelStage::Elements},
     {"MPNL", &blmpnl, ModelStage::Elements},

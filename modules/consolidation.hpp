@@ -11,6 +11,7 @@
 #include "kernel/array.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace voran {
@@ -21,6 +22,12 @@ namespace voran {
 // degrees of freedom are left out of the computation and hold 0 in the
 // final-state files.  `routine` is named by the stop.
 void check_consolidation_dofs(std::string_view routine);
+
+// The body of a consolidation module's driver and its end: on a normal end
+// the module's own files are closed (close_files); on any end, a stop
+// included, the families are uncoupled (corgt word 1 = 0) and the module's
+// work arrays released (release).
+void run_consolidation_module(const std::function<void()> &body, void (*close_files)(), void (*release)());
 
 // F (NDLT, cleared first) = the sum over the elements of the element
 // vectors of option icod, each element's values gathered from u by equation
@@ -108,9 +115,9 @@ struct RecordPlace;
 
 // Every degree of freedom an equation: all free, no prescribed value
 // (prescribed values are imposed by penalty), model::kneq, kld and knemm
-// built afresh, model::vdimp of one entry; a profile too long for the
-// skyline storage stops the run in `routine`.
-void number_every_dof(const char *routine);
+// built afresh, model::vdimp of one entry.  Drivers on the skyline path
+// check the profile after it (require_skyline_profile).
+void number_every_dof();
 
 // Degree of freedom NDIM + 1 of node n (head or integrity), 0 for a node
 // without degrees of freedom.

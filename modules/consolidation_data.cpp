@@ -23,7 +23,7 @@
 
 namespace voran {
 
-void number_every_dof(const char *routine) {
+void number_every_dof() {
     const int64_t ndlt = codl.ndlt;
     model::kneq.deallocate();
     model::kneq.allocate(std::max<int64_t>(ndlt, 1));
@@ -40,7 +40,6 @@ void number_every_dof(const char *routine) {
     values.fill(0.0);
     konfig(model::knte, model::kpnte, model::kdlnc, free_marks, values, model::kneq, model::kld, model::knemm, kloce,
            model::vdimp);
-    require_skyline_profile(routine);
 }
 
 int32_t nodal_unknown_dof(int32_t n) {

@@ -1,6 +1,7 @@
 // Element force vectors, the degree-of-freedom check and the penalty
 // twins of the consolidation and damage modules.
 #include "modules/consolidation.hpp"
+#include "modules/records.hpp"
 
 #include "fe/localisation.hpp"
 #include "fe/records.hpp"
@@ -14,7 +15,11 @@
 #include "kernel/stop.hpp"
 #include "model/cond.hpp"
 #include "model/families.hpp"
+#include "kernel/run_files.hpp"
+#include "kernel/text.hpp"
+#include "kernel/unit_table.hpp"
 #include "model/model.hpp"
+#include "model/numbering.hpp"
 #include "model/records.hpp"
 #include "modules/line.hpp"
 
@@ -37,6 +42,19 @@ void check_consolidation_dofs(std::string_view routine) {
                       " (NDIM displacements and one nodal unknown): model refused");
         gsterr(routine, 1001, 1);
     }
+}
+
+void run_consolidation_module(const std::function<void()> &body, void (*close_files)(), void (*release)()) {
+    try {
+        body();
+    } catch (...) {
+        corgt.coupled = 0;
+        release();
+        throw;
+    }
+    corgt.coupled = 0;
+    close_files();
+    release();
 }
 
 void mulns(FView<int32_t> kinte, FView<double> u, FView<double> vcore, FView<int32_t> kloce, FView<double> vke,

@@ -18,6 +18,7 @@
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/model.hpp"
+#include "model/numbering.hpp"
 #include "model/records.hpp"
 #include "modules/consolidation.hpp"
 #include "modules/diffusion_services.hpp"
@@ -208,7 +209,8 @@ void blcsli() {
     options = Options{};
     try {
         asse.nsym = 0;
-        number_every_dof("BLCSLI");
+        number_every_dof();
+        require_skyline_profile("BLCSLI");
 
         int32_t mexe = 0, npas1 = 0;
         read_values(kPlace, "INDICATEUR MEXE", mexe);

@@ -17,6 +17,7 @@
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/model.hpp"
+#include "model/numbering.hpp"
 #include "model/records.hpp"
 #include "modules/consolidation.hpp"
 #include "modules/line.hpp"
@@ -227,7 +228,8 @@ void bldmge() {
     options = Options{};
     try {
         asse.nsym = 0;
-        number_every_dof("BLDMGE");
+        number_every_dof();
+        require_skyline_profile("BLDMGE");
 
         int32_t npas1 = 0;
         read_values(kPlace, "INDICATEUR MEXE", esexe.mexe);

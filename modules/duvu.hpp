@@ -80,8 +80,28 @@ void blmcnl();
 // for the lines that choose the linear solver: "MUL" (multifrontal, with its
 // record IGND,IIO unless the file ends first) and "PAR" (PARDISO), the later
 // line winning, and "REA" (reactions).  Returns whether a "REA" line was
-// seen; the data file is left where it was.
-bool look_ahead_for_solver_options();
+// seen; the data file is left where it was.  The non-linear modules that
+// read these lines (DUVU, VUDI) all choose their solver this way; `module`
+// and `routine` are named by the stops.
+bool look_ahead_for_solver_options(std::string_view module = "DUVU", std::string_view routine = "BLMCNL");
+
+// Option GAU of the non-linear modules (DUVU, VUDI): NBELM and the selected
+// elements (NBELM 0 selects every element in order and becomes NELT), then
+// the name of the Gauss-point file into fstok; stok word 4 = 1.  A count
+// outside 0 to NELT or an element outside 1 to NELT stops in `routine`
+// (status 1001), naming `module`.
+void read_gauss_point_selection(std::string_view module, std::string_view routine, int32_t &nbelm,
+                                FView<int32_t> knelm);
+
+// The two integration-data files of the non-linear modules (fint words 1
+// and 2, direct access), opened when the integration data have records
+// (fint words 3 and 4 set from the longest integration record).
+void open_integration_files();
+
+// The skyline solver with its default ordering and no report options, and
+// the solver timers cleared: the start of a module that chooses its solver
+// by its own look-ahead.
+void reset_solver_choice();
 
 // Scans the element groups once before the execution: sets `matini`,
 // `tibrex`, `tbmul` word 10 and, for a non-associated law under IMET 2 or 4,

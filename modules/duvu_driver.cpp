@@ -156,17 +156,6 @@ namespace {
 
 const RecordPlace kPlace{"DUVU"};
 
-// Step 1: the solver of the module is chosen again by its own look-ahead.
-void solver_defaults() {
-    types::isolv = 0;
-    types::ignd = 1;
-    types::iio = 0;
-    stat_fac::aff_iter = 0;
-    stat_fac::stop_voran = 0;
-    stat_temps::tass = stat_temps::tsym = stat_temps::tfac = stat_temps::titer = 0.0f;
-    stat_fac::cmp_data = 0;
-}
-
 // A header value the module cannot run with, named with the module and its
 // record.
 std::string header_value(std::string_view record, std::string_view name) {
@@ -274,12 +263,7 @@ void plan_storage(int32_t ntri) {
 void open_work_files() {
     close_units_of_the_previous_module();
     fictrv(3, frigi.unit2);
-    fint.nrec_block = pint.lpint / acdir.ndir + 1;
-    fint.nrect = fint.nrec_block * elem.ntypes;
-    if (fint.nrect != 0) {
-        fictrv(3, fint.unit);
-        fictrv(3, fint.unit2);
-    }
+    open_integration_files();
     remember_units_of_this_module();
 }
 
@@ -294,10 +278,28 @@ void execute(int32_t variant, double tol) {
 
 } // namespace
 
-bool look_ahead_for_solver_options() {
+void open_integration_files() {
+    fint.nrec_block = pint.lpint / acdir.ndir + 1;
+    fint.nrect = fint.nrec_block * elem.ntypes;
+    if (fint.nrect == 0) return;
+    fictrv(3, fint.unit);
+    fictrv(3, fint.unit2);
+}
+
+void reset_solver_choice() {
+    types::isolv = 0;
+    types::ignd = 1;
+    types::iio = 0;
+    stat_fac::aff_iter = 0;
+    stat_fac::stop_voran = 0;
+    stat_temps::tass = stat_temps::tsym = stat_temps::tfac = stat_temps::titer = 0.0f;
+    stat_fac::cmp_data = 0;
+}
+
+bool look_ahead_for_solver_options(std::string_view module, std::string_view routine) {
     const int32_t unit = esexe.data_unit;
     int64_t place = 0;
-    if (io_tell(unit, place) != IO_OK) gsterr("BLMCNL", 9999, 1);
+    if (io_tell(unit, place) != IO_OK) gsterr(routine, 9999, 1);
     bool reactions = false;
     std::string text(3, ' ');
     for (;;) {
@@ -307,19 +309,20 @@ bool look_ahead_for_solver_options() {
         if (text == "MUL") {
             types::isolv = 1;
             if (!data_record_follows()) break;
-            read_values(RecordPlace{"DUVU", "MUL "}, "IGND,IIO", types::ignd, types::iio);
+            read_values(RecordPlace{module, "MUL "}, "IGND,IIO", types::ignd, types::iio);
         } else if (text == "PAR") {
             types::isolv = 2;
         } else if (text == "REA") {
             reactions = true;
         }
     }
-    if (io_seek(unit, place) != IO_OK) gsterr("BLMCNL", 9999, 1);
+    if (io_seek(unit, place) != IO_OK) gsterr(routine, 9999, 1);
     return reactions;
 }
 
 void blmcnl() {
-    solver_defaults();
+    // Step 1: the solver of the module is chosen again by its own look-ahead.
+    reset_solver_choice();
     bdatnl();
     double tol = 0.0;
     read_header_records(tol);

@@ -277,23 +277,6 @@ void read_safety_factor(bool strength_reduction) {
     for (int32_t i = 1; i <= n; ++i) fseg.words(1 + i) = groups(i);
 }
 
-void read_gauss_points(int32_t &nbelm, FView<int32_t> knelm) {
-    const RecordPlace place = place_of("GAU ");
-    const int32_t nelt = elem.nelt;
-    read_values(place, "NBELM", nbelm);
-    check_range("GAU", "NBELM", nbelm, 0, nelt);
-    if (nbelm != 0) {
-        read_array(place, "KNELM(I),I=1,NBELM", knelm, nbelm);
-        for (int32_t i = 1; i <= nbelm; ++i) check_range("GAU", "KNELM(I)", knelm(i), 1, nelt);
-    } else {
-        nbelm = nelt;
-        for (int32_t i = 1; i <= nelt; ++i) knelm(i) = i;
-    }
-    stok.gau = 1;
-    std::string name(kNameWidth, ' ');
-    read_values(place, "FICGAU", name);
-    fstok.set_ficgau(name);
-}
 
 // ITG and ITC: the set-up code of an integration set, 1 or 11.
 void read_setup_code(const std::string &option, std::string_view name, int32_t &icod) {
@@ -329,6 +312,29 @@ void read_virtual_works() {
 }
 
 } // namespace
+
+void read_gauss_point_selection(std::string_view module, std::string_view routine, int32_t &nbelm,
+                                FView<int32_t> knelm) {
+    const RecordPlace place{module, "GAU "};
+    const int32_t nelt = elem.nelt;
+    const auto check = [&](std::string_view name, int32_t value, int32_t low) {
+        if (value < low || value > nelt) ervali(routine, std::string(module) + " GAU " + std::string(name), value);
+    };
+    read_values(place, "NBELM", nbelm);
+    check("NBELM", nbelm, 0);
+    if (nbelm != 0) {
+        read_array(place, "KNELM(I),I=1,NBELM", knelm, nbelm);
+        for (int32_t i = 1; i <= nbelm; ++i) check("KNELM(I)", knelm(i), 1);
+    } else {
+        nbelm = nelt;
+        for (int32_t i = 1; i <= nelt; ++i) knelm(i) = i;
+    }
+    stok.gau = 1;
+    std::string name(kNameWidth, ' ');
+    read_values(place, "FICGAU", name);
+    fstok.set_ficgau(name);
+}
+
 
 void ledonl(int32_t &nstok, FView<int32_t> kincr, int32_t &numo, FView<int32_t> knumo, int32_t &nbelm,
             FView<int32_t> knelm, FView<int32_t> ksre, int32_t &ncourb, int32_t &ndp, double &coef, double &tolsau,
@@ -390,7 +396,7 @@ void ledonl(int32_t &nstok, FView<int32_t> kincr, int32_t &numo, FView<int32_t> 
             // The laws divide the increment into NPAS sub-steps.
             if (noli.nsub < 1) refuse("DBG", "NPAS", noli.nsub);
         } else if (text == "FSR" || text == "FSC") read_safety_factor(text == "FSR");
-        else if (text == "GAU") read_gauss_points(nbelm, knelm);
+        else if (text == "GAU") read_gauss_point_selection("DUVU", kRoutine, nbelm, knelm);
         else if (text == "HPE") ihomog.value = 1;
         else if (text == "ERR") {
             read_values(place, "MERR", stok.merr);

@@ -11,7 +11,6 @@ void blvizu() { rnsvor("VIZU"); }
 void bldtth() { rnsvor("DTTH"); }
 void blgels() { rnsvor("GELS"); }
 void blvizo() { rnsvor("VIZO"); }
-void blvudi() { rnsvor("VUDI"); }
 void blmpli() { rnsvor("MPLI"); }
 void blmpnl() { rnsvor("MPNL"); }
 void blmpvf() { rnsvor("MPVF"); }

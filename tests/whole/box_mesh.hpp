@@ -15,6 +15,15 @@ namespace voran::whole {
 
 using Point = std::array<double, 3>;
 
+// The number of point p in nodes (1-based), p appended when it is not there.
+inline int add_point(std::vector<Point> &nodes, const Point &p) {
+    for (size_t k = 0; k < nodes.size(); ++k)
+        if (std::fabs(nodes[k][0] - p[0]) + std::fabs(nodes[k][1] - p[1]) + std::fabs(nodes[k][2] - p[2]) < 1e-12)
+            return int(k) + 1;
+    nodes.push_back(p);
+    return int(nodes.size());
+}
+
 // A box of nx x ny (x nz) cells: MBQ8 in 2D (corners counter-clockwise,
 // then the mid-sides), MTH8 in 3D; the group of each cell by its centre.
 struct BoxMesh {
@@ -23,13 +32,7 @@ struct BoxMesh {
     std::vector<std::vector<int>> cells;
     std::vector<int> groups;
 
-    int add(const Point &p) {
-        for (size_t k = 0; k < nodes.size(); ++k)
-            if (std::fabs(nodes[k][0] - p[0]) + std::fabs(nodes[k][1] - p[1]) + std::fabs(nodes[k][2] - p[2]) < 1e-12)
-                return int(k) + 1;
-        nodes.push_back(p);
-        return int(nodes.size());
-    }
+    int add(const Point &p) { return add_point(nodes, p); }
 
     BoxMesh(Point size, std::array<int, 3> n, int dim, const std::function<int(const Point &)> &group_of = nullptr)
         : ndim(dim) {

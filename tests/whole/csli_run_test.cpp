@@ -3,6 +3,7 @@
 // modules against one, the final-state files, and the data echo of a TEST
 // run.
 #include "results_reader.hpp"
+#include "soil_column.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -18,72 +19,7 @@
 namespace voran::whole {
 namespace {
 
-using Point = std::array<double, 3>;
-
 bool has(const std::string &text, const std::string &what) { return text.find(what) != std::string::npos; }
-
-// 20-node brick: corners, bottom mid-edges, vertical mid-edges, top
-// mid-edges, in the reference cube.
-constexpr double kH20[20][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1},
-                                {1, 1, 1},    {-1, 1, 1},  {0, -1, -1}, {1, 0, -1}, {0, 1, -1},  {-1, 0, -1},
-                                {-1, -1, 0},  {1, -1, 0},  {1, 1, 0},   {-1, 1, 0}, {0, -1, 1},  {1, 0, 1},
-                                {0, 1, 1},    {-1, 0, 1}};
-constexpr double kQ8[8][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-
-// A column of height 1 and width 0.1 (a square section in 3D) cut into 10
-// layers of CBQ8 or CTH20, the vertical axis y in 2D, z in 3D.
-struct Column {
-    int ndim;
-    std::vector<Point> nodes;
-    std::vector<std::vector<int>> cells;
-
-    int add(const Point &p) {
-        for (size_t k = 0; k < nodes.size(); ++k)
-            if (std::fabs(nodes[k][0] - p[0]) + std::fabs(nodes[k][1] - p[1]) + std::fabs(nodes[k][2] - p[2]) < 1e-12)
-                return int(k) + 1;
-        nodes.push_back(p);
-        return int(nodes.size());
-    }
-    explicit Column(int dim) : ndim(dim) {
-        const double w = 0.1, h = 0.1;
-        for (int layer = 0; layer < 10; ++layer) {
-            const double z0 = layer * h;
-            std::vector<int> c;
-            if (dim == 2)
-                for (const auto &q : kQ8) c.push_back(add({w * (1 + q[0]) / 2, z0 + h * (1 + q[1]) / 2, 0}));
-            else
-                for (const auto &r : kH20)
-                    c.push_back(add({w * (1 + r[0]) / 2, w * (1 + r[1]) / 2, z0 + h * (1 + r[2]) / 2}));
-            cells.push_back(c);
-        }
-    }
-    double height(int n) const { return nodes[size_t(n - 1)][size_t(ndim - 1)]; }
-    std::vector<int> where(const std::function<bool(double)> &at_height) const {
-        std::vector<int> out;
-        for (int n = 1; n <= int(nodes.size()); ++n)
-            if (at_height(height(n))) out.push_back(n);
-        return out;
-    }
-    std::vector<int> top() const {
-        return where([](double z) { return std::fabs(z - 1.0) < 1e-12; });
-    }
-    std::vector<int> base() const {
-        return where([](double z) { return z == 0.0; });
-    }
-};
-
-std::string list(const std::vector<int> &nodes) {
-    std::ostringstream s;
-    s << nodes.size();
-    for (int n : nodes) s << ' ' << n;
-    return s.str();
-}
-
-std::string mask(int ndim, int fixed) {
-    std::string m;
-    for (int d = 1; d <= ndim + 1; ++d) m += d <= fixed ? "1 " : "0 ";
-    return m;
-}
 
 // The model, its conditions (set 1 the displacements held: laterally
 // everywhere, wholly at the base; set 2 the top drained, head 0) and a
@@ -92,27 +28,7 @@ std::string column_data(const Column &m, const std::string &module, const std::s
     const int ndim = m.ndim;
     std::ostringstream d;
     d.precision(17);
-    d << mode << "\nCOOR\n1 0\n" << m.nodes.size() << ' ' << ndim << '\n';
-    for (const Point &p : m.nodes) {
-        for (int k = 0; k < ndim; ++k) d << p[size_t(k)] << ' ';
-        d << '\n';
-    }
-    const size_t per = m.cells.front().size();
-    d << "ELEM\n1 0\n" << m.cells.size() << " 1\n";
-    for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + per * e << ' ';
-    d << '\n';
-    for (const auto &c : m.cells) {
-        for (int n : c) d << n << ' ';
-        d << '\n';
-    }
-    for (size_t e = 0; e < m.cells.size(); ++e) d << (ndim == 2 ? "CBQ8 " : "CTH20 ");
-    d << '\n';
-    for (size_t e = 0; e < m.cells.size(); ++e) d << "1 ";
-    d << "\nsoil\n";
-    if (ndim == 2)
-        d << "1 1 0. 1000. 0. 10. 0.3 0. 1.E-2 1.E-2 0.\n";
-    else
-        d << "1 0. 1000. 0. 10. 0.3 0. 1.E-2 1.E-2 1.E-2 0. 0. 0.\n";
+    d << mode << "\n" << mesh_data(m);
 
     const auto base = m.base(), top = m.top();
     const auto above = m.where([](double z) { return z > 0.0; });
