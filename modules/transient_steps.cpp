@@ -64,11 +64,10 @@ void read_initial_state_file(std::string_view routine, FView<double> vum) {
 // the group takes the value, the group listed last winning at a shared
 // node.  The pairs must fit in ktrav and vfg, and each group must hold an
 // element.
-void read_group_values(const StepReader &reader, const RecordPlace &place, FView<double> vum, FView<double> vfg,
-                       FView<int32_t> ktrav) {
-    static constexpr std::string_view kLabel = "NG, KTRAV(I) VFG(I) I =1,NG";
+void read_group_values(const StepReader &reader, const RecordPlace &place, std::string_view label,
+                       FView<double> vum, FView<double> vfg, FView<int32_t> ktrav) {
     int32_t ng = 0;
-    read_values(place, kLabel, ng);
+    read_values(place, label, ng);
     if (ng < 0 || ng > std::min(ktrav.size(), vfg.size())) ervali(reader.routine, "NG", ng);
     io_backspace(esexe.data_unit);
     FRefs targets{FRef(ng)};
@@ -76,7 +75,7 @@ void read_group_values(const StepReader &reader, const RecordPlace &place, FView
         targets.emplace_back(ktrav(i));
         targets.emplace_back(vfg(i));
     }
-    read_record(place, kLabel, targets);
+    read_record(place, label, targets);
 
     const int32_t ngrpe = elem.ngrpe, nelt = elem.nelt;
     // The last place of each group in the list (0: not listed).
@@ -106,6 +105,34 @@ void read_group_values(const StepReader &reader, const RecordPlace &place, FView
     }
 }
 
+} // namespace
+
+void read_initial_kind(const StepReader &reader, const RecordPlace &place, int32_t kind,
+                       const InitialStateLabels &labels, FView<double> vum, FView<double> vfg, FView<int32_t> ktrav) {
+    const int32_t ndlt = codl.ndlt;
+    switch (kind) {
+    case 0:
+        read_array(place, labels.values, vum, ndlt);
+        return;
+    case 1: {
+        double value = 0.0;
+        read_values(place, labels.uniform, value);
+        for (int32_t i = 1; i <= ndlt; ++i) vum(i) = value;
+        return;
+    }
+    case 2:
+        read_group_values(reader, place, labels.groups, vum, vfg, ktrav);
+        return;
+    case 3:
+        read_initial_state_file(reader.routine, vum);
+        return;
+    default:
+        ervali(reader.routine, "M2", kind);
+    }
+}
+
+namespace {
+
 void read_initial_state(const StepReader &reader, const RecordPlace &place, StepOptions &options,
                         FView<double> vum, FView<double> vfg, FView<int32_t> ktrav) {
     const int32_t ndlt = codl.ndlt;
@@ -118,25 +145,8 @@ void read_initial_state(const StepReader &reader, const RecordPlace &place, Step
     }
     int32_t m2 = 0;
     read_values(place, "M3", m2);
-    switch (m2) {
-    case 0:
-        read_array(place, "VUM(I) I=1,NDLT (M3=0)", vum, ndlt);
-        return;
-    case 1: {
-        double value = 0.0;
-        read_values(place, "VUM0 (M3=1)", value);
-        for (int32_t i = 1; i <= ndlt; ++i) vum(i) = value;
-        return;
-    }
-    case 2:
-        read_group_values(reader, place, vum, vfg, ktrav);
-        return;
-    case 3:
-        read_initial_state_file(reader.routine, vum);
-        return;
-    default:
-        ervali(reader.routine, "M2", m2);
-    }
+    read_initial_kind(reader, place, m2, {"VUM(I) I=1,NDLT (M3=0)", "VUM0 (M3=1)", "NG, KTRAV(I) VFG(I) I =1,NG"},
+                      vum, vfg, ktrav);
 }
 
 // The heading and the NPAS1 values of one function of a table.
@@ -144,6 +154,8 @@ void print_function(int32_t number, int32_t npas1, FView<double> values) {
     afnume("FONCTION", number, 11, 1, 0, 1, " ");
     imprva(npas1, values);
 }
+
+} // namespace
 
 void read_load_functions(const StepReader &reader, const RecordPlace &place, const StepTables &t) {
     read_array(place, "VFT(J,I) J=1,NPAS1 I=1,NCHAR", t.vft, int64_t{t.npas1} * t.nchar);
@@ -186,7 +198,6 @@ void open_storage_file(StepOptions &options) {
     ficndo(2, 3, options.storage_unit, name);
 }
 
-} // namespace
 
 StepPrints step_prints(int32_t mexe) {
     std::array<int32_t, 4> digits{};
