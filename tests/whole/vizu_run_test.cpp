@@ -85,5 +85,164 @@ TEST(VizuRun, SteadyStartOfAConductivityGrowingWithTheUnknown) {
     }
 }
 
+// The nodal values stored at time point `step` (one group, in node order).
+std::vector<float> stored_values(const Study &s, int step) {
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    for (const Rsv4Set &set : f.sets)
+        if (set.type() == "TimeStep" && set.number() == step) {
+            const Rsv4Block *b = set.find("NodesByGroup", 1);
+            if (b != nullptr) return b->values;
+        }
+    return {};
+}
+
+struct Expected {
+    int step;
+    double x, value;
+};
+
+void check_stored(const Study &s, const RectangleMesh &m, const std::vector<Expected> &expected, double tolerance) {
+    for (const Expected &e : expected) {
+        const std::vector<float> v = stored_values(s, e.step);
+        ASSERT_GE(v.size(), m.nodes.size()) << "step " << e.step;
+        const std::vector<double> t(v.begin(), v.begin() + static_cast<long>(m.nodes.size()));
+        EXPECT_NEAR(value_at(m, t, e.x), e.value, tolerance) << "step " << e.step << " x " << e.x;
+    }
+}
+
+TEST(VizuRun, SemiInfiniteBodyFollowsTheErrorFunction) {
+    const RectangleMesh m = strip(10.0, 100);
+    const Study s = run_voran("EXEC\n" + model(m, kLinear, {{face(m, 0.0), 100.0}}) +
+                              vizu('P', 5, 1e-6, 0, std::vector<double>(100, 0.01), "") + "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    // T = 100 erfc(x / (2 sqrt(t))).
+    check_stored(s, m, {{25, 0.5, 47.95}, {25, 1.0, 15.73}, {100, 0.5, 72.37}, {100, 1.0, 47.95}, {100, 2.0, 15.73}},
+                 1.0);
+    keep_on_failure(s);
+}
+
+// A face x = 0 exchanging with an outside at 100 (h = 2 through a constant
+// exchange table): T = 100 [erfc(x / 2 sqrt(t)) - exp(h x + h^2 t)
+// erfc(x / 2 sqrt(t) + h sqrt(t))].
+TEST(VizuRun, RobinFaceUnderAnExchangeFunction) {
+    const RectangleMesh m = strip(6.0, 60);
+    std::vector<std::array<double, 3>> xyz;
+    for (const Node &n : m.nodes) xyz.push_back({n.x, n.y, 0.0});
+    std::vector<MeshElement> elements = cells(m);
+    elements.push_back({face(m, 0.0), "EB2", 2});
+    const std::string data = "EXEC\n" +
+                             mesh_records(xyz, 2, elements, {kLinear, "3 1 2. 2 -1.E3 1. 1.E3 1."}) +
+                             vizu('N', 10, 1e-6, 1, std::vector<double>(100, 0.01),
+                                  "ENL\n2 " + [] {
+                                      std::string v;
+                                      for (int j = 0; j <= 100; ++j) v += "100. ";
+                                      return v;
+                                  }() + "\n") +
+                             "STOP\n";
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    check_stored(s, m, {{25, 0.0, 57.24}, {100, 0.0, 74.46}, {25, 0.5, 22.90}, {100, 0.5, 50.66}}, 1.0);
+    keep_on_failure(s);
+}
+
+// Ten steps of law -3 from T = 0 between faces at 0 and 1.
+std::vector<double> transient_run(char method, const std::string &solver) {
+    const Study s = run_voran("EXEC\n" + bar_model(kLawMinus3) +
+                              vizu(method, 30, 1e-8, 0, std::vector<double>(10, 0.01), "STK\nend.stk\n" + solver) +
+                              "STOP\n");
+    EXPECT_EQ(s.exit_status, 0) << method << solver << s.screen;
+    std::vector<double> t = final_state(s, "end.stk");
+    EXPECT_EQ(t.size(), kBar.nodes.size()) << method << solver;
+    keep_on_failure(s);
+    return t;
+}
+
+TEST(VizuRun, NewtonAndFixedPointAgree) {
+    const std::vector<double> n = transient_run('N', ""), p = transient_run('P', "");
+    ASSERT_EQ(n.size(), kBar.nodes.size());
+    ASSERT_EQ(p.size(), n.size());
+    for (size_t k = 0; k < n.size(); ++k) EXPECT_NEAR(n[k], p[k], 1e-5) << k;
+    // Not the steady state yet, nor the start.
+    EXPECT_GT(value_at(kBar, n, 0.5), 0.05);
+    EXPECT_LT(value_at(kBar, n, 0.5), 0.5);
+}
+
+TEST(VizuRun, SparseSolversGiveTheSkylineTemperatures) {
+    for (char method : {'N', 'P'}) {
+        const std::vector<double> skyline = transient_run(method, "");
+        ASSERT_EQ(skyline.size(), kBar.nodes.size());
+        for (const std::string solver : {"MUL\n1 0\n", "PAR\n"}) {
+            const std::vector<double> t = transient_run(method, solver);
+            ASSERT_EQ(t.size(), skyline.size()) << solver;
+            for (size_t k = 0; k < t.size(); ++k)
+                EXPECT_NEAR(t[k], skyline[k], 1e-8 * std::max(1.0, std::fabs(skyline[k]))) << method << solver << k;
+        }
+    }
+}
+
+// Passes that cannot converge: each sub-step is halved until NDIV halvings
+// are spent; the steady ramp is bounded in the same way.
+TEST(VizuRun, HalvingsStopAtTheirBound) {
+    struct Case {
+        const char *name, *options, *title;
+    };
+    for (const Case &c : {Case{"steps", "DIV\n3\n", "NO CONVERGENCE : time step is divided by 2"},
+                          Case{"ramp", "DIV\n3\nINI\n1\n1\n0.\n", "NO CONVERGENCE : step is divided by 2"}}) {
+        const Study s = run_voran("EXEC\n" + bar_model(kLawMinus3) +
+                                  vizu('P', 1, 1e-30, 0, std::vector<double>(2, 0.01), c.options) + "STOP\n");
+        EXPECT_NE(s.exit_status, 0) << c.name;
+        EXPECT_EQ(count(s.read("etude_calc.list"), c.title), 4) << c.name;
+        keep_on_failure(s);
+    }
+}
+
+// Two modules of one data file, each with its own NPAS1 and INI.
+TEST(VizuRun, EachModuleReadsItsOwnData) {
+    const Study s = run_voran("EXEC\n" + model(kBar, kLinear, {}) +
+                              vizu('P', 5, 1e-8, 0, {0.1, 0.1}, "INI\n0\n1\n10.\nSTK\na.stk\n") +
+                              vizu('N', 5, 1e-8, 0, {0.1}, "INI\n0\n1\n20.\nSTK\nb.stk\n") + "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    for (const auto &[name, value] : {std::pair<std::string, double>{"a.stk", 10.0}, {"b.stk", 20.0}}) {
+        const std::vector<double> t = final_state(s, name);
+        ASSERT_EQ(t.size(), kBar.nodes.size()) << name;
+        for (double v : t) EXPECT_NEAR(v, value, 1e-9) << name;
+    }
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_EQ(count(listing, "Generalised Mass Balance"), 3);
+    keep_on_failure(s);
+}
+
+// PPM: the line (0, 0), then the mass loss of every step; the generalised
+// mass C u of a uniform state at 10 (capacity 1, area 0.05) is 0.5.
+TEST(VizuRun, MassLossFileHoldsOneLinePerStep) {
+    const Study s = run_voran("EXEC\n" + model(kBar, kLinear, {}) +
+                              vizu('P', 5, 1e-8, 0, {0.1, 0.1, 0.1}, "INI\n0\n1\n10.\nPPM\n10. 1.\nloss.ppm\n") +
+                              "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    std::istringstream lines(s.read("loss.ppm"));
+    std::vector<std::pair<double, double>> rows;
+    for (double t = 0, loss = 0; lines >> t >> loss;) rows.emplace_back(t, loss);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], std::make_pair(0.0, 0.0));
+    for (size_t k = 1; k < rows.size(); ++k) {
+        EXPECT_NEAR(rows[k].first, 0.1 * double(k), 1e-9);
+        EXPECT_NEAR(rows[k].second, 0.0, 1e-9);
+    }
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_EQ(count(listing, "Generalised Mass Balance"), 3);
+    EXPECT_NE(listing.find("Generalised Mass Balance ............................ =     0.50000"), std::string::npos);
+    keep_on_failure(s);
+}
+
+// CTH fills the third segment of the value blocks: blocks of NNEL values
+// (NFLU = 0, method N) are refused.
+TEST(VizuRun, TemperaturesRefusedWithShortValueBlocks) {
+    const Study s = run_voran("EXEC\n" + bar_model(kLinear) +
+                              vizu('N', 5, 1e-8, 0, {0.1}, "CTH\n1\nother.rsv4\n") + "STOP\n");
+    EXPECT_NE(s.exit_status, 0);
+    EXPECT_NE(s.screen.find("option CTH needs element blocks of 3 x NNEL values"), std::string::npos) << s.screen;
+    keep_on_failure(s);
+}
+
 } // namespace
 } // namespace voran::whole
