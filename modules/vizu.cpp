@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <string>
 
 namespace voran {
@@ -311,8 +312,28 @@ void read_temperatures(VizuRun &run, const RecordPlace &place) {
                       "(NFLU > 0 with method N or P, or method C) ****");
         gsterr(kRoutine, 9999, 1);
     }
-    // The reader of the earlier run's temperatures.
-    not_built("RDTEMP");
+    using vizu_m::vth;
+    const int32_t ndlt = codl.ndlt;
+    vth.deallocate();
+    vth.allocate(std::max<int64_t>(int64_t{run.npas1} * ndlt, 1));
+    vth.fill(0.0);
+    int32_t unit = 0;
+    std::string name(kNameWidth, ' ');
+    fv4ndo(unit, name);
+    // Time point i + 1 takes the temperatures of the result set numbered i,
+    // each set searched from the previous one on.
+    int32_t record = 1;
+    for (int32_t i = 0; i < run.npas1; ++i) {
+        std::string keyword(4, ' ');
+        int32_t number = i, last = 0, count = 0, mode = -1;
+        lecdfr(unit, keyword, number, record, last, count, mode);
+        // The set's blocks end at the next set; lecdfr leaves no end for a
+        // set it finds.
+        last = std::numeric_limits<int32_t>::max();
+        lecddlv4(unit, 250, elem.nelt, codl.nnt, model::knte, model::kpnte, model::kpgre, record,
+                 "Temperature", vth.at(int64_t{i} * ndlt + 1), last);
+    }
+    ficclo(unit);
 }
 
 // INA: the nodes of the listed groups take no load of the transfer file.

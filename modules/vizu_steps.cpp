@@ -80,6 +80,23 @@ void cordel(const VizuRun &run, int32_t s) {
     }
 }
 
+// The temperatures of time point j (column j of vth) into the third
+// segment of every value block.
+void fill_temperatures(const VizuRun &run, int32_t j) {
+    using namespace vizu_m;
+    if (run.mthx != 1) return;
+    const FView<double> column = vth.at(int64_t(j - 1) * codl.ndlt + 1);
+    const int64_t offset = int64_t{codl.ndim} * run.nnel;
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const int64_t b = int64_t(e - 1) * run.nvb + offset;
+        for (int32_t p = model::kpnte(e), slot = 1; p < model::kpnte(e + 1); ++p, ++slot) {
+            const int32_t n = model::knte(p);
+            if (n >= 1 && n <= codl.nnt && model::kdlnc(n + 1) > model::kdlnc(n))
+                vdela(b + slot) = column(model::kdlnc(n) + 1);
+        }
+    }
+}
+
 // The increments since the sub-step start and (methods N and P) the
 // current values into the value blocks; the current iterate is
 // current - (1 - a) start.
@@ -220,6 +237,7 @@ Pass attempt(const VizuRun &run, LoopState &s, int32_t k, double ts, double te, 
         vizu.mass_balance = 0.0;
         comat.a = 1.0;
         comat.b = 1.0 / dt;
+        fill_temperatures(run, k + 1);
         assemble_matrix(run, newton() ? 2141 : 24);
         if (run.ppm_unit != 0 && k == 1 && it == 0 && !s.g0_taken) {
             s.g0 = vizu.mass_balance;
@@ -319,6 +337,7 @@ Pass ramp_increment(const VizuRun &run, double l, int32_t &it) {
     for (it = 0;; ++it) {
         switch_to_newton_after_nitpf(run, it);
         element_values(run, l);
+        fill_temperatures(run, 1);
         comat.a = 1.0;
         assemble_matrix(run, newton() ? 2140 : 2);
         if (run.enl) exchange_flux(run, 0);

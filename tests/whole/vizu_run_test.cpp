@@ -244,5 +244,28 @@ TEST(VizuRun, TemperaturesRefusedWithShortValueBlocks) {
     keep_on_failure(s);
 }
 
+// CTH: the temperatures theta = 293 x of an earlier steady run drive the
+// conductivity of law -4, k = (theta + 273) / 293, so that the steady head
+// between faces at 0 and 1 is u = ln((293 x + 273) / 273) / ln(566 / 273).
+TEST(VizuRun, TemperaturesOfAnEarlierRunDriveTheConductivity) {
+    const Study first = run_voran("EXEC\n" + model(kBar, kLinear, {{face(kBar, 0.0), 0.0}, {face(kBar, 1.0), 293.0}}) +
+                                  vizu('P', 5, 1e-9, 0, {}, "INI\n1\n1\n0.\n") + "STOP\n");
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    const std::string temperatures = first.read("etude_calc.rsv4");
+    keep_on_failure(first);
+    const Study s = run_voran_with("EXEC\n" + bar_model("-4 1 9 1. 1. 0. 1. 1. 0. 0. 1. 1.") +
+                                       vizu('P', 30, 1e-9, 1, {}, "ENL\n1 0.\nCTH\n1\nearlier.rsv4\nINI\n1\n1\n0.\n"
+                                                                  "STK\nsteady.stk\n") +
+                                       "STOP\n",
+                                   {{"earlier.rsv4", temperatures}});
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> t = final_state(s, "steady.stk");
+    ASSERT_EQ(t.size(), kBar.nodes.size());
+    for (double x : {0.25, 0.5, 0.75})
+        EXPECT_NEAR(value_at(kBar, t, x), std::log((293.0 * x + 273.0) / 273.0) / std::log(566.0 / 273.0), 1e-2)
+            << x;
+    keep_on_failure(s);
+}
+
 } // namespace
 } // namespace voran::whole
