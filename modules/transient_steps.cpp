@@ -287,11 +287,13 @@ void step_output(std::string_view keyword, const StepPrints &prints, const StepO
         prsol(model::kdlnc.view(), model::vdimp.view(), model::kneq.view(), vum, model::kimso.view(), a.ktrav);
     if (options.isrc > 0 || prints.gradients || prints.fluxes) {
         FArray<double> none(1);
+        if (a.velocity_stride > 0) cdvit(a.velocities, vum, a.vvit, a.velocity_stride, 1);
         rgdt.icod = 77;
         contrs(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
                model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, a.kinte, vum, a.vvit,
                cont.nsig, fint.unit, a.kloce, a.vcore, a.vdle, a.vint, a.vcone, a.vvite, a.vcoel, none.view(),
                a.vke, 0, rgdt.icod);
+        if (a.velocity_stride > 0) cdvit(a.velocities, vum, a.vvit, a.velocity_stride, 2);
         if (prints.gradients) print_element_groups(a.vcoel, a.vcont, a.ktrav);
         // The printers take a non-zero count of element values as the
         // request for fluxes.

@@ -119,6 +119,11 @@ struct StepOutputArrays {
     FView<double> vcoel, vvit;  // the gradients and fluxes of all elements
     FView<double> vcont;        // nodal table of the printers (NNT x cont word 2)
     FView<float> tabsp;         // buffer of the results-file writers
+    // Convection-diffusion: the element value blocks (velocity_stride
+    // values per element, NDIM velocity components per node first) whose
+    // convective flux v u joins the element fluxes; stride 0: none.
+    FView<double> velocities;
+    int32_t velocity_stride = 0;
 };
 
 // The output of the state vum at time t, time point step + 1: the nodal

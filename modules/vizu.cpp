@@ -45,7 +45,7 @@ void release_all() {
     for (auto *a : {&kloce, &kinte, &ktrav, &kcond, &ksre, &kflu, &kina, &keb, &kpb}) a->deallocate();
     kimapd.deallocate();
     for (auto *a : {&vcore, &vke, &vfe, &vdle, &vint, &vum, &vumk, &vdum, &vuinc, &vfm, &vfn, &vfg, &vft, &vtemps,
-                    &vcond, &vdelm, &vdela, &vnoli, &velem, &vth, &vut1, &vknd, &vkgs, &vkgi, &vcont, &vcone,
+                    &vcond, &vdelm, &vdela, &vnoli, &velem, &vth, &vknd, &vkgs, &vkgi, &vcont, &vcone,
                     &vvite, &vcoel, &vvit})
         a->deallocate();
     tabsp.deallocate();

@@ -20,7 +20,7 @@ namespace vizu_m {
 inline FArray<int32_t> kloce, kinte, ktrav, kcond, ksre, kflu, kina, keb, kpb;
 inline FArray2<int64_t> kimapd;
 inline FArray<double> vcore, vke, vfe, vdle, vint, vum, vumk, vdum, vuinc, vfm, vfn, vfg, vft, vtemps, vcond,
-    vdelm, vdela, vnoli, velem, vth, vut1, vknd, vkgs, vkgi, vcont, vcone, vvite, vcoel, vvit;
+    vdelm, vdela, vnoli, velem, vth, vknd, vkgs, vkgi, vcont, vcone, vvite, vcoel, vvit;
 inline FArray<float> tabsp;
 void release_all();
 } // namespace vizu_m

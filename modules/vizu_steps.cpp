@@ -412,7 +412,7 @@ StepTables tables_of(const VizuRun &run) {
     return t;
 }
 
-StepOutputArrays output_arrays() {
+StepOutputArrays output_arrays(const VizuRun &run) {
     using namespace vizu_m;
     StepOutputArrays a;
     a.kinte = kinte.view();
@@ -428,6 +428,10 @@ StepOutputArrays output_arrays() {
     a.vvit = vvit.view();
     a.vcont = vcont.view();
     a.tabsp = tabsp.view();
+    if (run.method == 'C') {
+        a.velocities = vdela.view();
+        a.velocity_stride = run.nvb;
+    }
     return a;
 }
 
@@ -450,7 +454,7 @@ void vizu_time_loop(VizuRun &run) {
     wlig("e", " ");
     if (run.steps.iperm > 0) steady_state(run);
 
-    const StepOutputArrays arrays = output_arrays();
+    const StepOutputArrays arrays = output_arrays(run);
     afflbl(3);
     print_initial_heading(t);
     step_output("VIZU", run.prints, run.steps, tables, vumk.view(), t, 0, arrays, header);

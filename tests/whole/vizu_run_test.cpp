@@ -267,5 +267,18 @@ TEST(VizuRun, TemperaturesOfAnEarlierRunDriveTheConductivity) {
     keep_on_failure(s);
 }
 
+// Law -3 at T = -5 has a negative conductivity and capacity: every Newton
+// factorisation meets a negative pivot and restarts the step with half its
+// length; those halvings count against NDIV, so the run stops.
+TEST(VizuRun, NewtonPivotFallbackIsBoundedByNdiv) {
+    const Study s = run_voran("EXEC\n" + model(kBar, kLawMinus3, {{face(kBar, 0.0), -5.0}, {face(kBar, 1.0), -5.0}}) +
+                              vizu('N', 10, 1e-8, 0, {0.1}, "NPF\n0\nDIV\n2\nINI\n0\n1\n-5.\n") + "STOP\n");
+    EXPECT_NE(s.exit_status, 0);
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_EQ(count(listing, "Pivot < 0 in NEWTON, changing to FIXED POINT"), 3) << s.screen;
+    EXPECT_EQ(count(listing, "NO CONVERGENCE : time step is divided by 2"), 3);
+    keep_on_failure(s);
+}
+
 } // namespace
 } // namespace voran::whole
