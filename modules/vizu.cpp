@@ -62,18 +62,6 @@ constexpr std::size_t kNameWidth = 256;
 
 bool sparse() { return types::isolv != 0; }
 
-// Every degree of freedom an equation, the skyline profile built for them.
-void number_every_equation() {
-    const int32_t ndlt = codl.ndlt;
-    alloc_m::motabe(model::kneq, ndlt);
-    if (!model::vdimp.allocated()) model::vdimp.allocate(1);
-    size_skyline_pointers();
-    FArray<int32_t> free_flags(std::max(ndlt, 1)), scratch(std::max<int64_t>(int64_t{codl.nnt} * codl.ndln, 1));
-    FArray<double> values(std::max(ndlt, 1));
-    konfig(model::knte, model::kpnte, model::kdlnc, free_flags, values, model::kneq, model::kld, model::knemm,
-           scratch, model::vdimp);
-}
-
 void solver_defaults() {
     types::isolv = 0;
     types::ignd = 1;
@@ -202,20 +190,6 @@ void close_work_files() {
 }
 
 // ---------------------------------------------------------------- options
-
-StepTables step_tables(const VizuRun &run) {
-    using namespace vizu_m;
-    StepTables t;
-    t.npas1 = run.npas1;
-    t.nchar = cchar.nchar;
-    t.ncset = run.ncset;
-    t.vtemp = vtemps.view();
-    t.vft = vft.view();
-    t.kcond = kcond.view();
-    t.vcond = vcond.view();
-    t.ksre = ksre.view();
-    return t;
-}
 
 bool test_run() { return typex.value != 1; }
 
@@ -434,10 +408,16 @@ void check_step_lengths(const StepTables &t) {
 
 } // namespace
 
+StepTables vizu_step_tables(const VizuRun &run) {
+    using namespace vizu_m;
+    return {.npas1 = run.npas1, .nchar = cchar.nchar, .ncset = run.ncset, .vtemp = vtemps.view(), .vft = vft.view(),
+            .kcond = kcond.view(), .vcond = vcond.view(), .ksre = ksre.view()};
+}
+
 void exdtnl(VizuRun &run) {
     run.prints = step_prints(esexe.mexe);
     const StepReader reader{"VIZU", kRoutine, run.prints.tables};
-    const StepTables t = step_tables(run);
+    const StepTables t = vizu_step_tables(run);
     read_step_table(reader, t);
     set_condition_defaults(t);
     read_option_blocks(run, reader, t);
@@ -454,7 +434,7 @@ void bldtnl() {
     VizuRun run;
     read_header(run);
     scan_solver_lines();
-    number_every_equation();
+    number_every_degree_of_freedom();
 
     dtli.step = run.npas1 - 1;
     afvali("PARAMNPAS1", run.npas1, 55, 11);

@@ -46,6 +46,9 @@ struct VizuRun {
     StepPrints prints;
 };
 
+// The step tables of the run as views of the work arrays.
+StepTables vizu_step_tables(const VizuRun &run);
+
 void bldtnl();
 // Reads the step table and the option blocks and, in an "EXEC" run, marches
 // through the time points.

@@ -398,48 +398,21 @@ void steady_state(const VizuRun &run) {
 
 // ------------------------------------------------------------ output
 
-StepTables tables_of(const VizuRun &run) {
-    using namespace vizu_m;
-    StepTables t;
-    t.npas1 = run.npas1;
-    t.nchar = cchar.nchar;
-    t.ncset = run.ncset;
-    t.vtemp = vtemps.view();
-    t.vft = vft.view();
-    t.kcond = kcond.view();
-    t.vcond = vcond.view();
-    t.ksre = ksre.view();
-    return t;
-}
-
 StepOutputArrays output_arrays(const VizuRun &run) {
     using namespace vizu_m;
-    StepOutputArrays a;
-    a.kinte = kinte.view();
-    a.kloce = kloce.view();
-    a.ktrav = ktrav.view();
-    a.vint = vint.view();
-    a.vcore = vcore.view();
-    a.vdle = vdle.view();
-    a.vke = vke.view();
-    a.vcone = vcone.view();
-    a.vvite = vvite.view();
-    a.vcoel = vcoel.view();
-    a.vvit = vvit.view();
-    a.vcont = vcont.view();
-    a.tabsp = tabsp.view();
-    if (run.method == 'C') {
-        a.velocities = vdela.view();
-        a.velocity_stride = run.nvb;
-    }
-    return a;
+    const bool convection = run.method == 'C';
+    return {.kinte = kinte.view(), .kloce = kloce.view(), .ktrav = ktrav.view(), .vint = vint.view(),
+            .vcore = vcore.view(), .vdle = vdle.view(), .vke = vke.view(), .vcone = vcone.view(),
+            .vvite = vvite.view(), .vcoel = vcoel.view(), .vvit = vvit.view(), .vcont = vcont.view(),
+            .tabsp = tabsp.view(), .velocities = convection ? vdela.view() : FView<double>(),
+            .velocity_stride = convection ? run.nvb : 0};
 }
 
 } // namespace
 
 void vizu_time_loop(VizuRun &run) {
     using namespace vizu_m;
-    const StepTables tables = tables_of(run);
+    const StepTables tables = vizu_step_tables(run);
     ResultsHeader header;
     inihead(header);
     start_step_results("VIZU", run.npas1, vint.view(), kinte.view());
