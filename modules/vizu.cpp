@@ -78,8 +78,8 @@ void read_header(VizuRun &run) {
     std::string text;
     const char letter = next_data_line(text) ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))) : ' ';
     if (letter != 'N' && letter != 'P' && letter != 'C') {
-        for (const char *dest : {"e", "l"}) fwrite(dest[0] == 'e' ? 6 : esexe.listing_unit, "(/1X,'METHOD = ',A)",
-                                                   std::string(1, letter));
+        for (int32_t unit : {eclav.screen, esexe.listing_unit})
+            fwrite(unit, "(/1X,'METHOD = ',A)", std::string(1, letter));
         msgerr(kDriver, 424, 1, 9999);
     }
     run.method = letter;
@@ -198,6 +198,8 @@ bool test_run() { return typex.value != 1; }
 void read_exchange_functions(VizuRun &run, const RecordPlace &place, bool print) {
     using namespace vizu_m;
     const int32_t npas1 = run.npas1, nchar = cchar.nchar;
+    run.enl = true;
+    if (run.nflu == 0) return;
     read_each(place, "KFLU", int64_t{run.nflu} * (npas1 + 1), [&](int64_t i) {
         const int32_t f = static_cast<int32_t>((i - 1) / (npas1 + 1)) + 1;
         const int32_t r = static_cast<int32_t>((i - 1) % (npas1 + 1));
@@ -205,7 +207,6 @@ void read_exchange_functions(VizuRun &run, const RecordPlace &place, bool print)
     });
     for (int32_t f = 1; f <= run.nflu; ++f)
         if (kflu(f) < 1 || kflu(f) > elem.ngrpe) ervali(kRoutine, "KFLU", kflu(f));
-    run.enl = true;
     if (!print) return;
     afflbl(2);
     afvali("NBRFONCENL", run.nflu, 55, 11);
@@ -244,6 +245,8 @@ void read_velocities(const VizuRun &run, const RecordPlace &place) {
     if (m6 == 0) {
         read_values(place, "VX,VY,VZ", vx, vy, vz);
         const double v[3] = {coef * vx, coef * vy, coef * vz};
+        // Blocks of NNEL values (methods N and P without exchange
+        // functions) have no room for velocities, which only method C uses.
         if (ndim * run.nnel > nvb) return;
         for (int32_t e = 1; e <= nelt; ++e)
             for (int32_t s = 1; s <= run.nnel; ++s)
@@ -273,8 +276,7 @@ void open_mass_loss_file(VizuRun &run, const RecordPlace &place) {
 // segment of every value block (3 NNEL values per block).
 void read_temperatures(VizuRun &run, const RecordPlace &place) {
     if (codl.ndim != 2) {
-        fwrite(6, "(/1X,A)", std::string("CTH"));
-        fwrite(esexe.listing_unit, "(/1X,A)", std::string("CTH"));
+        for (int32_t unit : {eclav.screen, esexe.listing_unit}) fwrite(unit, "(/1X,A)", std::string("CTH"));
         msgerr(kRoutine, 412, 1, 9999);
     }
     read_values(place, "MTHX", run.mthx);

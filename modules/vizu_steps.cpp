@@ -218,6 +218,7 @@ struct LoopState {
     double m1 = 0.0, m2 = 0.0; // the two previous measures (stagnation test)
     double g0 = 0.0, g = 0.0;  // generalised mass of the first assembly of step 1, of the latest one
     bool g0_taken = false;
+    int32_t passes = 0;        // passes of the last attempt
     float seconds = 0.0f;
 };
 
@@ -231,6 +232,7 @@ Pass attempt(const VizuRun &run, LoopState &s, int32_t k, double ts, double te, 
     cvflu(kflu.view(), vdela.view(), 1.0, vft.view(), k, run.npas1, ts, te, t, -run.nvb, run.nflu);
     const double full = te - ts;
     for (int32_t it = 0;; ++it) {
+        s.passes = it + 1;
         switch_to_newton_after_nitpf(run, it);
         element_values(run, 1.0);
         cordel(run, it == 0 ? 0 : 1);
@@ -444,7 +446,7 @@ void vizu_time_loop(VizuRun &run) {
         afvalr("BILMASGENE", s.g, 55, 11);
         step_output("VIZU", run.prints, run.steps, tables, vumk.view(), t, k, arrays, header);
         afflbl(1);
-        affcpu(s.seconds, k, 0, 5, 50, 4);
+        affcpu(s.seconds, k, s.passes, 5, 50, 4);
         afflbl(1);
     }
     verlec();

@@ -280,5 +280,34 @@ TEST(VizuRun, NewtonPivotFallbackIsBoundedByNdiv) {
     keep_on_failure(s);
 }
 
+// The data that stop the run, each with its message; a method letter in
+// lower case is accepted.
+TEST(VizuRun, RefusedDataStopWithTheirMessages) {
+    struct Case {
+        const char *name;
+        std::string module;
+        const char *message;
+    };
+    const std::vector<Case> cases = {
+        {"method", vizu('X', 5, 1e-8, 0, {0.1}, ""), "Expected value for METHOD : P, N or C"},
+        {"old transfer keyword", vizu('P', 5, 1e-8, 0, {0.1}, "TXO\n"), "par le mot-cle TXH"},
+        {"INA without TXH", vizu('P', 5, 1e-8, 0, {0.1}, "INA\n1 1\n"), "INA keyword cannot be used"},
+        {"transfer file", vizu('P', 5, 1e-8, 0, {0.1}, "TXH\n0\n1.\nload.prtx\n"), "TABCOR"},
+        {"M3", vizu('P', 5, 1e-8, 0, {0.1}, "INI\n0\n4\n"), "M2"},
+        {"group of INI", vizu('P', 5, 1e-8, 0, {0.1}, "INI\n0\n2\n1 7 10.\n"), "KTRAV(I)"},
+        {"NDIV", vizu('P', 5, 1e-8, 0, {0.1}, "DIV\n-1\n"), "NDIV"},
+        {"step length", vizu('P', 5, 1e-8, 0, {0.0}, ""), "DT"},
+    };
+    for (const Case &c : cases) {
+        const Study s = run_voran("EXEC\n" + bar_model(kLinear) + c.module + "STOP\n");
+        EXPECT_NE(s.exit_status, 0) << c.name;
+        EXPECT_NE(s.screen.find(c.message), std::string::npos) << c.name << s.screen;
+        keep_on_failure(s);
+    }
+    const Study lower = run_voran("EXEC\n" + bar_model(kLinear) + vizu('n', 5, 1e-8, 0, {0.1}, "") + "STOP\n");
+    EXPECT_EQ(lower.exit_status, 0) << lower.screen;
+    keep_on_failure(lower);
+}
+
 } // namespace
 } // namespace voran::whole
