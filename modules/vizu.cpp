@@ -447,6 +447,10 @@ void bldtnl() {
     run.nnel = elem.nnel;
     run.nvb = run.method == 'C' || run.nflu > 0 ? run.nnel * (1 + codl.ndim) : run.nnel;
 
+    // The pivot policy is the module's own during its solves; the modules
+    // after it find the one they left.
+    int32_t policy = 0;
+    int_sol::getpiv(policy);
     int32_t ntri = 1;
     try {
         allocate_arrays(run);
@@ -466,12 +470,14 @@ void bldtnl() {
     } catch (...) {
         spg.value = 0;
         dtnsym.value = 0;
+        int_sol::setpiv(policy);
         vizu_m::release_all();
         throw;
     }
     close_work_files();
     vizu_m::release_all();
     dtnsym.value = 0;
+    int_sol::setpiv(policy);
 }
 
 } // namespace voran
