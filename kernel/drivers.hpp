@@ -59,7 +59,7 @@ void blvisc();
 void bltact();
 void bltcnl();
 void bldtli();
-void blvizu();
+void bldtnl();
 void bldtth();
 void blgels();
 void blvizo();

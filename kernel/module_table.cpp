@@ -29,7 +29,7 @@ constexpr std::array<ModuleEntry, 60> kModules = {{
     {"TACT", &bltact, ModelStage::Elements},
     {"TCNL", &bltcnl, ModelStage::Elements},
     {"DTLI", &bldtli, ModelStage::Elements},
-    {"VIZU", &blvizu, ModelStage::Elements},
+    {"VIZU", &bldtnl, ModelStage::Elements},
     {"DTTH", &bldtth, ModelStage::Elements},
     {"GELS", &blgels, ModelStage::Elements},
     {"VIZO", &blvizo, ModelStage::Elements},

@@ -56,8 +56,10 @@ void cvflu(FView<int32_t> kflu, FView<double> vdela, double c, FView<double> vft
     const int64_t block = std::abs(int64_t{m});
     for (int32_t i = 1; i <= nflu; ++i) {
         const int64_t column = int64_t{cchar.nchar + i - 1} * ld;
-        const double before = vft(column + step), after = vft(column + step + 1);
-        const double v = m <= 0 ? ((t - t1) * after + (t2 - t) * before) / (t2 - t1) : after * c;
+        // F(step) only enters the interpolation: at step 0 (the steady
+        // ramp) it does not exist.
+        const double after = vft(column + step + 1);
+        const double v = m <= 0 ? ((t - t1) * after + (t2 - t) * vft(column + step)) / (t2 - t1) : after * c;
         for (int32_t e = 1; e <= elem.nelt; ++e) {
             if (model::kpgre(e) != kflu(i) || !has_prefix(model::ktype(e), {"EB", "ET"})) continue;
             const int64_t nodes = int64_t{model::kpnte(e + 1)} - model::kpnte(e);

@@ -109,19 +109,6 @@ int32_t diagonal_unit() { return frigi.unit3; }
 
 bool in_memory() { return matrix.nbloc == 1; }
 
-// Every degree of freedom an equation, the profile rebuilt for them.
-void number_every_equation() {
-    const int32_t ndlt = codl.ndlt;
-    alloc_m::motabe(model::kneq, ndlt);
-    if (!model::vdimp.allocated()) model::vdimp.allocate(1);
-    size_skyline_pointers();
-    FArray<int32_t> free_flags(std::max(ndlt, 1)), scratch(std::max<int64_t>(int64_t{codl.nnt} * codl.ndln, 1));
-    FArray<double> values(std::max(ndlt, 1));
-    konfig(model::knte, model::kpnte, model::kdlnc, free_flags, values, model::kneq, model::kld, model::knemm,
-           scratch, model::vdimp);
-    require_skyline_profile("BLDTLI");
-}
-
 void open_work_files(int32_t npas1) {
     fictrv(3, frigi.unit1);
     frigi.unit2 = 0;
@@ -141,35 +128,16 @@ void close_work_files() {
 // The step tables of the run as views of the work arrays.
 StepTables step_tables(int32_t npas1, int32_t ncset) {
     using namespace dtli_m;
-    StepTables t;
-    t.npas1 = npas1;
-    t.nchar = cchar.nchar;
-    t.ncset = ncset;
-    t.vtemp = vtemp.view();
-    t.vft = vft.view();
-    t.kcond = kcond.view();
-    t.vcond = vcond.view();
-    t.ksre = ksre.view();
-    return t;
+    return {.npas1 = npas1, .nchar = cchar.nchar, .ncset = ncset, .vtemp = vtemp.view(), .vft = vft.view(),
+            .kcond = kcond.view(), .vcond = vcond.view(), .ksre = ksre.view()};
 }
 
 StepOutputArrays output_arrays() {
     using namespace dtli_m;
-    StepOutputArrays a;
-    a.kinte = kinte.view();
-    a.kloce = kloce.view();
-    a.ktrav = ktrav.view();
-    a.vint = vint.view();
-    a.vcore = vcore.view();
-    a.vdle = vdle.view();
-    a.vke = vke.view();
-    a.vcone = vcone.view();
-    a.vvite = vvite.view();
-    a.vcoel = vcoel.view();
-    a.vvit = vvit.view();
-    a.vcont = vcont.view();
-    a.tabsp = tabsp.view();
-    return a;
+    return {.kinte = kinte.view(), .kloce = kloce.view(), .ktrav = ktrav.view(), .vint = vint.view(),
+            .vcore = vcore.view(), .vdle = vdle.view(), .vke = vke.view(), .vcone = vcone.view(),
+            .vvite = vvite.view(), .vcoel = vcoel.view(), .vvit = vvit.view(), .vcont = vcont.view(),
+            .tabsp = tabsp.view(), .velocities = FView<double>(), .velocity_stride = 0};
 }
 
 // The global matrix of option code icod into vkgs and `diagonal`, its
@@ -350,7 +318,8 @@ void bldtli() {
     // The step matrices are symmetric: the elements pack their upper
     // triangle.
     asse.nsym = 0;
-    number_every_equation();
+    number_every_degree_of_freedom();
+    require_skyline_profile("BLDTLI");
 
     int32_t mexe = 0, npas1 = 0;
     read_values(kHeader, "INDICATEUR MEXE", mexe);

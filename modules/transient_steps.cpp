@@ -20,6 +20,8 @@
 #include "model/records.hpp"
 #include "modules/diffusion_services.hpp"
 #include "modules/line.hpp"
+#include "model/numbering.hpp"
+#include "kernel/resize.hpp"
 #include "modules/records.hpp"
 #include "output/records.hpp"
 
@@ -64,11 +66,10 @@ void read_initial_state_file(std::string_view routine, FView<double> vum) {
 // the group takes the value, the group listed last winning at a shared
 // node.  The pairs must fit in ktrav and vfg, and each group must hold an
 // element.
-void read_group_values(const StepReader &reader, const RecordPlace &place, FView<double> vum, FView<double> vfg,
-                       FView<int32_t> ktrav) {
-    static constexpr std::string_view kLabel = "NG, KTRAV(I) VFG(I) I =1,NG";
+void read_group_values(const StepReader &reader, const RecordPlace &place, std::string_view label,
+                       FView<double> vum, FView<double> vfg, FView<int32_t> ktrav) {
     int32_t ng = 0;
-    read_values(place, kLabel, ng);
+    read_values(place, label, ng);
     if (ng < 0 || ng > std::min(ktrav.size(), vfg.size())) ervali(reader.routine, "NG", ng);
     io_backspace(esexe.data_unit);
     FRefs targets{FRef(ng)};
@@ -76,7 +77,7 @@ void read_group_values(const StepReader &reader, const RecordPlace &place, FView
         targets.emplace_back(ktrav(i));
         targets.emplace_back(vfg(i));
     }
-    read_record(place, kLabel, targets);
+    read_record(place, label, targets);
 
     const int32_t ngrpe = elem.ngrpe, nelt = elem.nelt;
     // The last place of each group in the list (0: not listed).
@@ -106,6 +107,34 @@ void read_group_values(const StepReader &reader, const RecordPlace &place, FView
     }
 }
 
+} // namespace
+
+void read_initial_kind(const StepReader &reader, const RecordPlace &place, int32_t kind,
+                       const InitialStateLabels &labels, FView<double> vum, FView<double> vfg, FView<int32_t> ktrav) {
+    const int32_t ndlt = codl.ndlt;
+    switch (kind) {
+    case 0:
+        read_array(place, labels.values, vum, ndlt);
+        return;
+    case 1: {
+        double value = 0.0;
+        read_values(place, labels.uniform, value);
+        for (int32_t i = 1; i <= ndlt; ++i) vum(i) = value;
+        return;
+    }
+    case 2:
+        read_group_values(reader, place, labels.groups, vum, vfg, ktrav);
+        return;
+    case 3:
+        read_initial_state_file(reader.routine, vum);
+        return;
+    default:
+        ervali(reader.routine, "M2", kind);
+    }
+}
+
+namespace {
+
 void read_initial_state(const StepReader &reader, const RecordPlace &place, StepOptions &options,
                         FView<double> vum, FView<double> vfg, FView<int32_t> ktrav) {
     const int32_t ndlt = codl.ndlt;
@@ -118,25 +147,8 @@ void read_initial_state(const StepReader &reader, const RecordPlace &place, Step
     }
     int32_t m2 = 0;
     read_values(place, "M3", m2);
-    switch (m2) {
-    case 0:
-        read_array(place, "VUM(I) I=1,NDLT (M3=0)", vum, ndlt);
-        return;
-    case 1: {
-        double value = 0.0;
-        read_values(place, "VUM0 (M3=1)", value);
-        for (int32_t i = 1; i <= ndlt; ++i) vum(i) = value;
-        return;
-    }
-    case 2:
-        read_group_values(reader, place, vum, vfg, ktrav);
-        return;
-    case 3:
-        read_initial_state_file(reader.routine, vum);
-        return;
-    default:
-        ervali(reader.routine, "M2", m2);
-    }
+    read_initial_kind(reader, place, m2, {"VUM(I) I=1,NDLT (M3=0)", "VUM0 (M3=1)", "NG, KTRAV(I) VFG(I) I =1,NG"},
+                      vum, vfg, ktrav);
 }
 
 // The heading and the NPAS1 values of one function of a table.
@@ -144,6 +156,8 @@ void print_function(int32_t number, int32_t npas1, FView<double> values) {
     afnume("FONCTION", number, 11, 1, 0, 1, " ");
     imprva(npas1, values);
 }
+
+} // namespace
 
 void read_load_functions(const StepReader &reader, const RecordPlace &place, const StepTables &t) {
     read_array(place, "VFT(J,I) J=1,NPAS1 I=1,NCHAR", t.vft, int64_t{t.npas1} * t.nchar);
@@ -186,7 +200,6 @@ void open_storage_file(StepOptions &options) {
     ficndo(2, 3, options.storage_unit, name);
 }
 
-} // namespace
 
 StepPrints step_prints(int32_t mexe) {
     std::array<int32_t, 4> digits{};
@@ -197,6 +210,17 @@ StepPrints step_prints(int32_t mexe) {
     p.gradients = digits[2] == 1 && impr.impcon != 0;
     p.fluxes = digits[3] == 1 && impr.impcon != 0;
     return p;
+}
+
+void number_every_degree_of_freedom() {
+    const int32_t ndlt = codl.ndlt;
+    alloc_m::motabe(model::kneq, ndlt);
+    if (!model::vdimp.allocated()) model::vdimp.allocate(1);
+    size_skyline_pointers();
+    FArray<int32_t> free_flags(std::max(ndlt, 1)), scratch(std::max<int64_t>(int64_t{codl.nnt} * codl.ndln, 1));
+    FArray<double> values(std::max(ndlt, 1));
+    konfig(model::knte, model::kpnte, model::kdlnc, free_flags, values, model::kneq, model::kld, model::knemm,
+           scratch, model::vdimp);
 }
 
 int32_t condition_set_rows() { return std::max(condt.nset, 1); }
@@ -276,11 +300,13 @@ void step_output(std::string_view keyword, const StepPrints &prints, const StepO
         prsol(model::kdlnc.view(), model::vdimp.view(), model::kneq.view(), vum, model::kimso.view(), a.ktrav);
     if (options.isrc > 0 || prints.gradients || prints.fluxes) {
         FArray<double> none(1);
+        if (a.velocity_stride > 0) cdvit(a.velocities, vum, a.vvit, a.velocity_stride, 1);
         rgdt.icod = 77;
         contrs(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
                model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, a.kinte, vum, a.vvit,
                cont.nsig, fint.unit, a.kloce, a.vcore, a.vdle, a.vint, a.vcone, a.vvite, a.vcoel, none.view(),
                a.vke, 0, rgdt.icod);
+        if (a.velocity_stride > 0) cdvit(a.velocities, vum, a.vvit, a.velocity_stride, 2);
         if (prints.gradients) print_element_groups(a.vcoel, a.vcont, a.ktrav);
         // The printers take a non-zero count of element values as the
         // request for fluxes.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "model/data_records.hpp"
 #include "output/results_file.hpp"
 
 #include <cstdint>
@@ -54,12 +55,39 @@ struct StepPrints {
 };
 StepPrints step_prints(int32_t mexe);
 
+// Every degree of freedom an equation in degree-of-freedom order (NEQ =
+// NDLT: the prescribed values go in by penalty), the skyline profile
+// (model::kld, model::knemm) rebuilt for that numbering.
+void number_every_degree_of_freedom();
+
 // NCSET: the condition sets of the prescribed-conditions file (condt word
 // 1), or 1 when there is none.
 int32_t condition_set_rows();
 
 // Reads the step table, one record of NPAS1 reals; a "TEST" run prints it.
 void read_step_table(const StepReader &reader, const StepTables &tables);
+
+// The option blocks common to the transient diffusion modules, one by one,
+// for a module that reads blocks of its own among them (place: the module
+// keyword and the block's keyword for the read-error stops).  CFT: the load
+// functions; LIM: the condition-set tables (vfg: a print line); SRE: the
+// stored time points and ISRC; STK: the storage file (an earlier one is
+// closed).
+void read_load_functions(const StepReader &reader, const RecordPlace &place, const StepTables &tables);
+void read_condition_functions(const StepReader &reader, const RecordPlace &place, const StepTables &tables,
+                              FView<double> vfg);
+void read_storage_choices(const RecordPlace &place, const StepTables &tables, StepOptions &options);
+void open_storage_file(StepOptions &options);
+
+// The data of an initial state of kind 0 (NDLT values), 1 (one value for
+// every degree of freedom), 2 (values by element group) or 3 (a file of
+// NDLT reals) into vum, under the module's record labels; another kind
+// stops through ervali ("M2").
+struct InitialStateLabels {
+    std::string_view values, uniform, groups;
+};
+void read_initial_kind(const StepReader &reader, const RecordPlace &place, int32_t kind,
+                       const InitialStateLabels &labels, FView<double> vum, FView<double> vfg, FView<int32_t> ktrav);
 
 // The defaults of the option blocks: every condition set acts at every time
 // point with multiplier 1 (VFT = 1 and KSRE = 1 are set at allocation).
@@ -96,6 +124,11 @@ struct StepOutputArrays {
     FView<double> vcoel, vvit;  // the gradients and fluxes of all elements
     FView<double> vcont;        // nodal table of the printers (NNT x cont word 2)
     FView<float> tabsp;         // buffer of the results-file writers
+    // Convection-diffusion: the element value blocks (velocity_stride
+    // values per element, NDIM velocity components per node first) whose
+    // convective flux v u joins the element fluxes; stride 0: none.
+    FView<double> velocities;
+    int32_t velocity_stride = 0;
 };
 
 // The output of the state vum at time t, time point step + 1: the nodal

@@ -267,6 +267,18 @@ TEST_F(DiffusionServices, ExchangeValuesOfTheStep) {
     for (int32_t k = 1; k <= 48; ++k) EXPECT_EQ(vdela(k), -1.0);
 }
 
+// The steady ramp asks for F(1) times L at step 0: the table has no F(0).
+TEST_F(DiffusionServices, ExchangeValuesOfTheFirstTimePointOnly) {
+    FArray<double> vft(1), vdela(4 * 12);
+    vft(1) = 40.0;
+    FArray<int32_t> kflu(1);
+    kflu(1) = 2;
+    vdela.fill(-1.0);
+    cvflu(kflu.view(), vdela.view(), 0.25, vft.view(), 0, 1, 0.0, 0.0, 0.0, 12, 1);
+    EXPECT_DOUBLE_EQ(vdela(2 * 12 + 4 + 1), 10.0);
+    EXPECT_DOUBLE_EQ(vdela(2 * 12 + 4 + 2), 10.0);
+}
+
 TEST_F(DiffusionServices, ConvectiveVelocities) {
     FArray<double> vdela(4 * 10), vvit(4 * 8);
     for (int32_t k = 1; k <= 40; ++k) vdela(k) = k;
