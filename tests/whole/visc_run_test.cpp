@@ -228,7 +228,12 @@ TEST(ViscRun, KelvinChainColumnsEachFollowTheirOwnCurve) {
     const Study study =
         run_voran(columns_data(3, 2, material(3, 52, kChain), visc(kSteps, true, "STK\nchain.rep\n")));
     ASSERT_EQ(study.exit_status, 0) << study.screen;
-    const Printed p = printed(study.read("etude_calc.list"), 3);
+    const std::string listing = study.read("etude_calc.list");
+    // The group print: the chain and each of its units.
+    EXPECT_TRUE(has(listing, "SERIES OF KELVIN ELEMENTS")) << listing;
+    EXPECT_TRUE(has(listing, "Number of Kelvin elements")) << listing;
+    EXPECT_EQ(count(listing, "KELVIN ELEMENT\n"), 3) << listing;
+    const Printed p = printed(listing, 3);
     ASSERT_EQ(p.times.size(), 7u);
     for (size_t k = 0; k < p.times.size(); ++k)
         for (int c = 0; c < 2; ++c) {
