@@ -349,6 +349,25 @@ TEST(ViscRun, AModuleLineEndsTheOptions) {
     keep_on_failure(study);
 }
 
+TEST(ViscRun, ATestRunPrintsTheStepsAndOneStepRunsAlone) {
+    const Study test = run_voran(columns_data(2, 1, material(2, 51, kZener), visc(kSteps), "TEST"),
+                                 {"etude", "calc", "T"});
+    EXPECT_EQ(test.exit_status, 0) << test.screen;
+    const std::string listing = test.read("etude_calc.list");
+    EXPECT_TRUE(has(listing, "Pas de temps numero    6  Valeur du pas de temps : 0.40000E+02")) << listing;
+    EXPECT_TRUE(has(listing, "FUNCTION")) << listing;
+    EXPECT_TRUE(printed(listing, 2).times.empty()) << listing;
+    keep_on_failure(test);
+
+    // NPAS = 0: the elastic answer of the one step.
+    const Study one = run_voran(columns_data(2, 1, material(2, 51, kZener), visc({2}, true, "STK\nf.rep\n")));
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    const std::vector<double> u = restart_displacements(one.read("f.rep"));
+    ASSERT_EQ(u.size(), 8u);
+    EXPECT_NEAR(settlement(u, 2, 0), kStress / kE, 1e-10 * kStress / kE);
+    keep_on_failure(one);
+}
+
 // Data VISC refuses, each with its message and status.
 TEST(ViscRun, RefusedData) {
     const std::string mat = material(2, 51, kZener);
