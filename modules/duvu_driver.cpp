@@ -270,19 +270,6 @@ void plan_storage(int32_t ntri) {
     gesma1(ntri, 2 * ntri, model::kld.view(), duvu_m::keb.view(), duvu_m::kpb.view(), matrix.nbloc);
 }
 
-// Step 16: the matrix blocks and the two integration-data files.
-void open_work_files() {
-    close_units_of_the_previous_module();
-    fictrv(3, frigi.unit2);
-    fint.nrec_block = pint.lpint / acdir.ndir + 1;
-    fint.nrect = fint.nrec_block * elem.ntypes;
-    if (fint.nrect != 0) {
-        fictrv(3, fint.unit);
-        fictrv(3, fint.unit2);
-    }
-    remember_units_of_this_module();
-}
-
 // Step 17.
 void execute(int32_t variant, double tol) {
     const int32_t neq = reso.neq;
@@ -293,6 +280,18 @@ void execute(int32_t variant, double tol) {
 }
 
 } // namespace
+
+void open_nonlinear_work_files() {
+    close_units_of_the_previous_module();
+    fictrv(3, frigi.unit2);
+    fint.nrec_block = pint.lpint / acdir.ndir + 1;
+    fint.nrect = fint.nrec_block * elem.ntypes;
+    if (fint.nrect != 0) {
+        fictrv(3, fint.unit);
+        fictrv(3, fint.unit2);
+    }
+    remember_units_of_this_module();
+}
 
 bool look_ahead_for_solver_options() {
     const int32_t unit = esexe.data_unit;
@@ -343,7 +342,7 @@ void blmcnl() {
         const int32_t ntri = asse.nsym == 0 ? 1 : 2;
         plan_storage(ntri);
         duvu_m::allocate_matrix();
-        open_work_files();
+        open_nonlinear_work_files();
         execute(variant, tol);
         carmat(ntri, 1, 2 * ntri, asse.nsym, 0, frigi.unit2, 0, 0, 0, 0);
     } catch (...) {

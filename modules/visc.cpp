@@ -109,14 +109,7 @@ void open_work_files() {
     matrix.nbloc = 500;
     gesma1(1, 2, model::kld.view(), keb.view(), kpb.view(), matrix.nbloc);
     fresh_array(vkgs, matrix.nbloc <= 1 ? int64_t{matrix.lbloc} : 2 * int64_t{matrix.lbloc});
-    fictrv(3, frigi.unit2);
-    fint.nrec_block = pint.lpint / acdir.ndir + 1;
-    fint.nrect = fint.nrec_block * elem.ntypes;
-    if (fint.nrect != 0) {
-        fictrv(3, fint.unit);
-        fictrv(3, fint.unit2);
-    }
-    remember_units_of_this_module();
+    open_nonlinear_work_files();
 }
 
 // The restart files are of no use once the module has ended.
@@ -228,7 +221,6 @@ void blvisc() {
     aftimo("TITMODVISC", "VISC", 4, 1);
     refuse_prescribed_values();
 
-    close_units_of_the_previous_module();
     const SkylineSolverScope skyline;
     try {
         rebuild_skyline_pointers("BLVISC");
