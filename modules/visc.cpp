@@ -82,7 +82,8 @@ void allocate_arrays(int32_t npas) {
     fresh_array(vft, npasp1 * nchr);
     fresh_array(vcoel, std::max(nelt * nsig, 60 * int64_t{npas}));
     fresh_array(vcont, nnt * cont.ncomp);
-    fresh_array(knbre, std::max(nelt, ndlt));
+    // The printers list nodes in it (nodes without degrees of freedom too).
+    fresh_array(knbre, std::max({nelt, ndlt, nnt}));
     fresh_array(vkgd, neq);
     fresh_array(keb, 501);
     fresh_array(kpb, 500);
@@ -93,7 +94,7 @@ void allocate_arrays(int32_t npas) {
     ksre.fill(1);
     fresh_array(vtrav0, std::max({nelt * nsig, 60 * int64_t{npas}, ndlt}));
     fresh_array(tabsp, std::max({ngrpe * (elem.ncm + elem.nprel), ndlt, nelt * nsig}) + 10000);
-    fresh_array(ktrav, ndlt);
+    fresh_array(ktrav, std::max(ndlt, nnt));
 }
 
 // Prescribed values that are not zero cannot be imposed by the time loop.

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -200,6 +201,27 @@ TEST(ViscRun, ZenerColumnFollowsTheClosedFormAtEveryPrintedTime) {
     EXPECT_TRUE(has(listing, "-1.0000E+02")) << listing;
     EXPECT_FALSE(has(listing, "-1.0001E+02") || has(listing, "-9.9999E+01")) << listing;
     const std::vector<double> u = restart_displacements(study.read("final.rep"));
+    ASSERT_EQ(u.size(), 8u);
+    const double eps = closed_form(kZener, kStress, 50);
+    EXPECT_NEAR(settlement(u, 2, 0), eps, 1e-10 * eps);
+    keep_on_failure(study);
+}
+
+TEST(ViscRun, LoadFunctionsFromAFileActAsOnTheDataFile) {
+    // One unformatted record of NPASP1 x NCHR reals, big-endian, framed.
+    std::string record;
+    for (size_t j = 0; j < kSteps.size(); ++j) {
+        const double one = 1.0;
+        uint64_t bits = 0;
+        std::memcpy(&bits, &one, 8);
+        for (int b = 7; b >= 0; --b) record += char((bits >> (8 * b)) & 0xff);
+    }
+    const std::string frame("\0\0\0\x38", 4);
+    const Study study = run_voran_with(
+        columns_data(2, 1, material(2, 51, kZener), visc(kSteps, false, "CFT\n1\nvft.bin\nSTK\nf.rep\n")),
+        {{"vft.bin", frame + record + frame}});
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> u = restart_displacements(study.read("f.rep"));
     ASSERT_EQ(u.size(), 8u);
     const double eps = closed_form(kZener, kStress, 50);
     EXPECT_NEAR(settlement(u, 2, 0), eps, 1e-10 * eps);
