@@ -135,8 +135,8 @@ Printed printed(const std::string &listing, int ndim) {
     const std::string heading = "I M P R E S S I O N   A U   T E M P S   T =";
     for (size_t at = listing.find(heading); at != std::string::npos;) {
         const size_t next = listing.find(heading, at + 1);
-        std::istringstream section(listing.substr(at + heading.size(), next == std::string::npos ? std::string::npos
-                                                                                                   : next - at - heading.size()));
+        const size_t length = next == std::string::npos ? std::string::npos : next - at - heading.size();
+        std::istringstream section(listing.substr(at + heading.size(), length));
         double t = 0.0;
         section >> t;
         p.times.push_back(t);
@@ -158,7 +158,7 @@ Printed printed(const std::string &listing, int ndim) {
                 for (int i = 1; i <= ndim; ++i) v.push_back(std::stod(words[k + size_t(i)]));
                 found[std::stoi(words[k])] = v;
             }
-            if (ok && nodes.empty() == false && found.begin()->first <= nodes.rbegin()->first) break;
+            if (ok && !nodes.empty() && found.begin()->first <= nodes.rbegin()->first) break;
             if (ok) nodes.insert(found.begin(), found.end());
         }
         p.values.push_back(nodes);
@@ -310,8 +310,9 @@ TEST(ViscRun, ARestartContinuesTheCurve) {
             EXPECT_NEAR(settlement(u, 3, c), eps, 1e-10 * eps) << model << ' ' << c;
         }
         // A third run on the second's file still carries the load.
-        const Study third = run_voran_with(columns_data(3, 2, mat, visc({10, 1}, false, "INI\nsecond.rep\nSTK\nthird.rep\n")),
-                                           {{"second.rep", second.read("second.rep")}});
+        const std::string chained = visc({10, 1}, false, "INI\nsecond.rep\nSTK\nthird.rep\n");
+        const Study third =
+            run_voran_with(columns_data(3, 2, mat, chained), {{"second.rep", second.read("second.rep")}});
         ASSERT_EQ(third.exit_status, 0) << third.screen;
         const std::vector<double> v = restart_displacements(third.read("third.rep"));
         ASSERT_EQ(v.size(), 48u);
