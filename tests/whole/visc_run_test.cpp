@@ -180,6 +180,18 @@ double settlement(const std::vector<double> &u, int ndim, int c) {
     return -u[size_t((per * c + per - 1) * ndim + ndim - 1)];
 }
 
+// The top settlement of every column at the last step, read from the
+// restart file `name`, against the closed form at time t, to 1e-10.
+void expect_final_settlements(const Study &study, const std::string &name, int ndim, int columns, const Units &units,
+                              double t) {
+    const std::vector<double> u = restart_displacements(study.read(name));
+    ASSERT_EQ(u.size(), size_t(columns * (ndim == 2 ? 4 : 8) * ndim)) << name;
+    for (int c = 0; c < columns; ++c) {
+        const double eps = closed_form(units, kStress * (c + 1), t);
+        EXPECT_NEAR(settlement(u, ndim, c), eps, 1e-10 * eps) << name << " column " << c;
+    }
+}
+
 const Units kZener{{5e3, 5e4}};
 const std::vector<double> kSteps{2, 2, 2, 2, 2, 40, 1};
 
@@ -200,10 +212,7 @@ TEST(ViscRun, ZenerColumnFollowsTheClosedFormAtEveryPrintedTime) {
     // The stresses of the step are the applied stress.
     EXPECT_TRUE(has(listing, "-1.0000E+02")) << listing;
     EXPECT_FALSE(has(listing, "-1.0001E+02") || has(listing, "-9.9999E+01")) << listing;
-    const std::vector<double> u = restart_displacements(study.read("final.rep"));
-    ASSERT_EQ(u.size(), 8u);
-    const double eps = closed_form(kZener, kStress, 50);
-    EXPECT_NEAR(settlement(u, 2, 0), eps, 1e-10 * eps);
+    expect_final_settlements(study, "final.rep", 2, 1, kZener, 50);
     keep_on_failure(study);
 }
 
@@ -221,10 +230,7 @@ TEST(ViscRun, LoadFunctionsFromAFileActAsOnTheDataFile) {
         columns_data(2, 1, material(2, 51, kZener), visc(kSteps, false, "CFT\n1\nvft.bin\nSTK\nf.rep\n")),
         {{"vft.bin", frame + record + frame}});
     ASSERT_EQ(study.exit_status, 0) << study.screen;
-    const std::vector<double> u = restart_displacements(study.read("f.rep"));
-    ASSERT_EQ(u.size(), 8u);
-    const double eps = closed_form(kZener, kStress, 50);
-    EXPECT_NEAR(settlement(u, 2, 0), eps, 1e-10 * eps);
+    expect_final_settlements(study, "f.rep", 2, 1, kZener, 50);
     keep_on_failure(study);
 }
 
@@ -234,10 +240,7 @@ TEST(ViscRun, TheSchemeIsExactWhateverTheStepLengths) {
          {std::vector<double>{50, 3}, std::vector<double>{0.5, 7, 12.5, 30, 0}, std::vector<double>{25, 25, 9}}) {
         const Study study = run_voran(columns_data(2, 1, material(2, 51, kZener), visc(steps, true, "STK\nf.rep\n")));
         ASSERT_EQ(study.exit_status, 0) << study.screen;
-        const std::vector<double> u = restart_displacements(study.read("f.rep"));
-        ASSERT_EQ(u.size(), 8u);
-        const double eps = closed_form(kZener, kStress, 50);
-        EXPECT_NEAR(settlement(u, 2, 0), eps, 1e-10 * eps) << steps.size();
+        expect_final_settlements(study, "f.rep", 2, 1, kZener, 50);
         keep_on_failure(study);
     }
 }
@@ -262,12 +265,7 @@ TEST(ViscRun, KelvinChainColumnsEachFollowTheirOwnCurve) {
             const double eps = closed_form(kChain, kStress * (c + 1), p.times[k]);
             EXPECT_NEAR(-p.values[k].at(8 * c + 7)[2], eps, 1e-6 * eps) << p.times[k] << " column " << c;
         }
-    const std::vector<double> u = restart_displacements(study.read("chain.rep"));
-    ASSERT_EQ(u.size(), 48u);
-    for (int c = 0; c < 2; ++c) {
-        const double eps = closed_form(kChain, kStress * (c + 1), 50);
-        EXPECT_NEAR(settlement(u, 3, c), eps, 1e-10 * eps) << c;
-    }
+    expect_final_settlements(study, "chain.rep", 3, 2, kChain, 50);
     keep_on_failure(study);
 }
 
@@ -276,10 +274,7 @@ TEST(ViscRun, OneKelvinUnitGivesTheZenerCurve) {
         const Study study =
             run_voran(columns_data(ndim, 1, material(ndim, 52, kZener), visc(kSteps, true, "STK\none.rep\n")));
         ASSERT_EQ(study.exit_status, 0) << study.screen;
-        const std::vector<double> u = restart_displacements(study.read("one.rep"));
-        ASSERT_FALSE(u.empty());
-        const double eps = closed_form(kZener, kStress, 50);
-        EXPECT_NEAR(settlement(u, ndim, 0), eps, 1e-10 * eps) << ndim;
+        expect_final_settlements(study, "one.rep", ndim, 1, kZener, 50);
         keep_on_failure(study);
     }
 }
@@ -303,23 +298,13 @@ TEST(ViscRun, ARestartContinuesTheCurve) {
                 const double eps = closed_form(units, kStress * (c + 1), p.times[k]);
                 EXPECT_NEAR(-p.values[k].at(8 * c + 7)[2], eps, 1e-6 * eps) << model << ' ' << p.times[k];
             }
-        const std::vector<double> u = restart_displacements(second.read("second.rep"));
-        ASSERT_EQ(u.size(), 48u);
-        for (int c = 0; c < 2; ++c) {
-            const double eps = closed_form(units, kStress * (c + 1), 62);
-            EXPECT_NEAR(settlement(u, 3, c), eps, 1e-10 * eps) << model << ' ' << c;
-        }
+        expect_final_settlements(second, "second.rep", 3, 2, units, 62);
         // A third run on the second's file still carries the load.
         const std::string chained = visc({10, 1}, false, "INI\nsecond.rep\nSTK\nthird.rep\n");
         const Study third =
             run_voran_with(columns_data(3, 2, mat, chained), {{"second.rep", second.read("second.rep")}});
         ASSERT_EQ(third.exit_status, 0) << third.screen;
-        const std::vector<double> v = restart_displacements(third.read("third.rep"));
-        ASSERT_EQ(v.size(), 48u);
-        for (int c = 0; c < 2; ++c) {
-            const double eps = closed_form(units, kStress * (c + 1), 77);
-            EXPECT_NEAR(settlement(v, 3, c), eps, 1e-10 * eps) << model << ' ' << c;
-        }
+        expect_final_settlements(third, "third.rep", 3, 2, units, 77);
         keep_on_failure(first);
         keep_on_failure(second);
         keep_on_failure(third);
@@ -385,9 +370,7 @@ TEST(ViscRun, ATestRunPrintsTheStepsAndOneStepRunsAlone) {
     // NPAS = 0: the elastic answer of the one step.
     const Study one = run_voran(columns_data(2, 1, material(2, 51, kZener), visc({2}, true, "STK\nf.rep\n")));
     ASSERT_EQ(one.exit_status, 0) << one.screen;
-    const std::vector<double> u = restart_displacements(one.read("f.rep"));
-    ASSERT_EQ(u.size(), 8u);
-    EXPECT_NEAR(settlement(u, 2, 0), kStress / kE, 1e-10 * kStress / kE);
+    expect_final_settlements(one, "f.rep", 2, 1, kZener, 0);
     keep_on_failure(one);
 }
 
