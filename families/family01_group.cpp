@@ -21,6 +21,7 @@
 #include "model/data_records.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
+#include "modules/visc.hpp"
 
 #include <algorithm>
 #include <array>
@@ -207,7 +208,7 @@ void print_solid_model_block(int32_t ndim, FView<int32_t> kprop, FView<double> v
         model_title("ELVISELPDF");
         afflbl(2);
         three_values(vprop);
-        not_built("IMPVIS" + model);
+        impvis(imod, vprop);
     } else if (imod == 66) {
         model_title("ELASLINAMO");
         afflbl(2);

@@ -8,6 +8,7 @@
 #include "laws/toolbox.hpp"
 #include "modules/duvu_element.hpp"
 #include "modules/records.hpp"
+#include "modules/visc.hpp"
 
 namespace voran {
 
@@ -62,7 +63,6 @@ void SolidElement::stop_on_pending_pass() const {
     case 78:
     case 79:
     case 80: not_built("CONTGD");
-    case 55: refuse(); rotate_vdle(); not_built("RSVISC");
     case 510:
     case 520: refuse(); not_built("RSMCCI");
     case 513:
@@ -125,6 +125,11 @@ bool SolidElement::first_steps() {
     if (icod >= 50 && icod <= 54) {
         refuse();
         residual_pass();
+        return true;
+    }
+    if (icod == 55) {
+        refuse();
+        rsvisc(c, ndim);
         return true;
     }
     stop_on_pending_pass();

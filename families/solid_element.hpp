@@ -57,7 +57,7 @@ struct SolidElement {
     void residual_pass() const;
     // The steps every option starts with: the integration data (options 1,
     // 11 and 12), the elastic stiffness (2, 6 and 223; 6 goes on to K U),
-    // the passes of DUVU and the stops of the pending passes.  True when
+    // the passes of DUVU and VISC and the stops of the pending passes.  True when
     // the option is done.
     bool first_steps();
 

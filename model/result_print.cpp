@@ -76,8 +76,10 @@ void implas(FView<double> vsnod, FView<double> vlong, int32_t nval, FView<int32_
             const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, const FArray<int32_t> &kpgre,
             FView<int32_t> kprop, FView<int32_t> kplas, int32_t g, int32_t nstride) {
     const int32_t need = elem.nnel + 2 * cont.nsig;
-    if (need > kSlice || nval > kSlice) ertblo("IMPLAS", "VE", std::max(need, nval), kSlice);
-    FArray<double> slice(kSlice);
+    if (need > kSlice) ertblo("IMPLAS", "VE", need, kSlice);
+    // The slice takes an element's whole state vector, however long (the
+    // Kelvin strains of VISC lie after the words read here).
+    FArray<double> slice(std::max(kSlice, nval));
     slice.fill(0.0);
     for (int32_t n = 1; n <= codl.nnt; ++n) kplas(n) = 0;
     // A module that keeps no state vector (NVAL 0) prints every indicator as 0.

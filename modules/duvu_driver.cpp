@@ -259,14 +259,6 @@ void plan_storage(int32_t ntri) {
     gesma1(ntri, 2 * ntri, model::kld.view(), duvu_m::keb.view(), duvu_m::kpb.view(), matrix.nbloc);
 }
 
-// Step 16: the matrix blocks and the two integration-data files.
-void open_work_files() {
-    close_units_of_the_previous_module();
-    fictrv(3, frigi.unit2);
-    open_integration_files();
-    remember_units_of_this_module();
-}
-
 // Step 17.
 void execute(int32_t variant, double tol) {
     const int32_t neq = reso.neq;
@@ -294,6 +286,14 @@ void reset_solver_choice() {
     stat_fac::stop_voran = 0;
     stat_temps::tass = stat_temps::tsym = stat_temps::tfac = stat_temps::titer = 0.0f;
     stat_fac::cmp_data = 0;
+}
+
+// Step 16: the matrix blocks and the two integration-data files.
+void open_nonlinear_work_files() {
+    close_units_of_the_previous_module();
+    fictrv(3, frigi.unit2);
+    open_integration_files();
+    remember_units_of_this_module();
 }
 
 bool look_ahead_for_solver_options(std::string_view module, std::string_view routine) {
@@ -346,7 +346,7 @@ void blmcnl() {
         const int32_t ntri = asse.nsym == 0 ? 1 : 2;
         plan_storage(ntri);
         duvu_m::allocate_matrix();
-        open_work_files();
+        open_nonlinear_work_files();
         execute(variant, tol);
         carmat(ntri, 1, 2 * ntri, asse.nsym, 0, frigi.unit2, 0, 0, 0, 0);
     } catch (...) {

@@ -11,6 +11,11 @@ namespace voran {
 // non-linear driver calls it first.
 void bdatnl();
 
+// The work files of a non-linear module, once the units of the previous
+// module are closed: the matrix blocks (frigi word 2) and, when the elements
+// have integration data, the two integration-data files (fint words 1, 2).
+void open_nonlinear_work_files();
+
 // Convergence test of one equilibrium iteration over n equations: du the
 // correction of the iteration, u the displacement it is measured against, r
 // the out-of-balance forces after it, f the reference forces.  Sets the

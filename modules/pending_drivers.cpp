@@ -4,7 +4,6 @@
 
 namespace voran {
 
-void blvisc() { rnsvor("VISC"); }
 void bltact() { rnsvor("TACT"); }
 void bltcnl() { rnsvor("TCNL"); }
 void bldtth() { rnsvor("DTTH"); }

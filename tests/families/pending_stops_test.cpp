@@ -82,9 +82,6 @@ const ReaderCase kReaderCases[] = {
     {2, 1, 0, "107 1. 2. 0.2 4. 5. 6. 7.", "LEC107 (material model 107)"},
     {2, 0, 0, "119 1. 2. 0.2 4. 5. 6. 7.", "LEC119 (material model 119)"},
     {2, 0, 0, "10000", "LEC000 (material model 10000)"},
-    // The printer of the elasto-viscoplastic models, when the group is printed.
-    {1, 0, 1, "51 1 1. 2. 0.2 4. 5. 6.", "IMPVIS (material model 51)"},
-    {2, 0, 1, "51 1. 2. 0.2 4. 5. 6.", "IMPVIS (material model 51)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(SolidGroups, PendingModels, ::testing::ValuesIn(kReaderCases));
@@ -159,7 +156,6 @@ TEST_P(PendingOptions, StopNamingTheMissingRoutine) {
 const OptionCase kOptionCases[] = {
     // Passes of the non-linear modules.
     {"MBQ4", 1, 740, "CTMCCI"},
-    {"MBQ4", 1, 55, "RSVISC"},
     {"MBQ4", 1, 22, "KSIGIS"},
     {"MBQ4", 1, 63, "CALDV1"},
     {"MBQ4", 1, 77, "CONTGD"},
