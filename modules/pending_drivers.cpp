@@ -5,7 +5,6 @@
 namespace voran {
 
 void blvisc() { rnsvor("VISC"); }
-void bltact() { rnsvor("TACT"); }
 void bltcnl() { rnsvor("TCNL"); }
 void blvizu() { rnsvor("VIZU"); }
 void bldtth() { rnsvor("DTTH"); }

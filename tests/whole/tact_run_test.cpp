@@ -1,0 +1,159 @@
+// Whole runs of module TACT on two unit blocks (MBQ8, plane strain, nu = 0)
+// joined by one FDQ6 interface: a gap that closes under a prescribed
+// settlement of the top face (the first sub-step applies g0 / d of it, the
+// contact stress is E_s (d - g0) over the compliance of the column), and a
+// block sliding on a Coulomb joint against a spring.
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+constexpr double kEs = 3.0e4, kCoeri = 1.5e-2;
+
+std::vector<std::string> words_of(const std::string &line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string s; in >> s;) w.push_back(s);
+    return w;
+}
+
+struct PointRow {
+    int n1 = 0, n2 = 0, code = -99;
+    double dun = 0, dut = 0, sign = 0, sigt = 0;
+};
+
+// The rows of every interface table of the listing, table by table.
+std::vector<std::vector<PointRow>> interface_tables(const std::string &listing) {
+    std::vector<std::vector<PointRow>> tables;
+    std::istringstream in(listing);
+    bool inside = false;
+    for (std::string l; std::getline(in, l);) {
+        if (l.find("JPROC") != std::string::npos && l.find("CRIT") != std::string::npos) {
+            inside = true;
+            tables.emplace_back();
+            continue;
+        }
+        if (!inside) continue;
+        auto w = words_of(l);
+        if (w.empty()) continue;
+        if (w.size() == 9) w.erase(w.begin());
+        if (w.size() != 8) {
+            inside = false;
+            continue;
+        }
+        try {
+            tables.back().push_back({std::stoi(w[0]), std::stoi(w[1]), std::stoi(w[6]), std::stod(w[2]), std::stod(w[3]),
+                            std::stod(w[4]), std::stod(w[5])});
+        } catch (...) {
+            inside = false;
+        }
+    }
+    return tables;
+}
+
+std::vector<PointRow> interface_rows(const std::string &listing) {
+    const auto tables = interface_tables(listing);
+    return tables.empty() ? std::vector<PointRow>{} : tables.back();
+}
+
+// The horizontal displacement of a node in the last nodal print.
+double last_ux(const std::string &listing, int node) {
+    std::istringstream in(listing);
+    double ux = std::nan("");
+    bool inside = false;
+    for (std::string l; std::getline(in, l);) {
+        if (l.find("PARAMETERS VALUES") != std::string::npos) {
+            inside = true;
+            continue;
+        }
+        if (!inside) continue;
+        const auto w = words_of(l);
+        if (w.size() != 3 && w.size() != 6) continue;
+        try {
+            for (std::size_t k = 0; k + 2 < w.size(); k += 3)
+                if (std::stoi(w[k]) == node) ux = std::stod(w[k + 1]);
+        } catch (...) {
+            inside = false;
+        }
+    }
+    return ux;
+}
+
+// Lower block 0..1 on nodes 1-8, upper block gap..1+gap on nodes 9-16.
+std::string blocks(double gap, const std::string &interface_props, int itac, const std::string &spring = "") {
+    std::ostringstream d;
+    d.precision(17);
+    const double y = 1.0 + gap;
+    d << "COOR\n2 0\n16 2\n0 0  0.5 0  1 0  0 0.5  1 0.5  0 1  0.5 1  1 1\n";
+    d << "0 " << y << "  0.5 " << y << "  1 " << y << "  0 " << y + 0.5 << "  1 " << y + 0.5 << "  0 " << y + 1
+      << "  0.5 " << y + 1 << "  1 " << y + 1 << "\n";
+    if (spring.empty())
+        d << "ELEM\n2 0\n3 2\n1 9 17 23\n1 3 8 6 2 5 7 4\n9 11 16 14 10 13 15 12\n6 8 11 9 7 10\n"
+             "MBQ8 MBQ8 FDQ6\n1 1 2\n";
+    else
+        d << "ELEM\n2 0\n4 3\n1 9 17 23 24\n1 3 8 6 2 5 7 4\n9 11 16 14 10 13 15 12\n6 8 11 9 7 10\n10\n"
+             "MBQ8 MBQ8 FDQ6 RG1\n1 1 2 3\n";
+    d << "blocks\n1 1 0.0 3.0E4 0.0\ninterface\n2 1 " << itac << ' ' << interface_props << "\n";
+    if (!spring.empty()) d << "spring\n" << spring << "\n";
+    return d.str();
+}
+
+std::string tact(const std::string &records) { return "IMPR\n2 2\nTACT\n" + records; }
+
+TEST(TactRun, GapClosesAtItsFractionAndCarriesTheColumnStress) {
+    const double g0 = 0.01, d = 0.05;
+    std::ostringstream data;
+    data << blocks(g0, "1.5E-2 0. 0. 30. 0.", 0);
+    data << "COND\n2\nNUL\n1\n1 3 1\n1 1\n2\n3 14 15 16\n1 0\n0\nIMP\n2\n3 14 15 16\n2\n" << -d << ' ' << -d << ' '
+         << -d << "\n0\n";
+    data << "CHAR\n1\nSOL\n0\n2\n1 14\n1\n0.\n0\n";
+    data << tact("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n");
+    const Study s = run_voran("EXEC\n" + data.str() + "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    // The first sub-step's fraction, printed in the sub-step table.
+    EXPECT_NE(listing.find("0.200000"), std::string::npos) << listing;
+    const auto rows = interface_rows(listing);
+    ASSERT_EQ(rows.size(), 3u) << listing;
+    const double eref = 1e-6 * (1.0 + g0) / 2.0;
+    const double expected = -kEs * (d - g0) / (2.0 + kEs * eref / kCoeri);
+    for (const PointRow &r : rows) {
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NEAR(r.sign, expected, 5e-3 * std::abs(expected));
+    }
+}
+
+TEST(TactRun, BlockSticksBelowItsFrictionLimitAndSlidesAgainstTheSpringAbove) {
+    // Law 2, L = 1, C = 5, phi = 30 degrees, psi = 0, under p = 100: the
+    // joint holds T_s = C + p tan(phi); the spring k = 100 on the horizontal
+    // displacement of the block's mid-base node takes what the joint cannot.
+    const double p = 100.0, ts = 5.0 + p * std::tan(M_PI / 6.0), t = 1.5 * ts, k = 100.0;
+    std::ostringstream data;
+    data.precision(17);
+    data << blocks(0.0, "1.5E-2 1000. 5. 30. 0.", 1, "1 1  1.  100.");
+    data << "COND\n1\nNUL\n1\n1 3 1\n1 1\n0\n";
+    data << "CHAR\n1\nSOL\n0\n2\n3 14 15 16\n2\n" << -p / 6 << ' ' << -2 * p / 3 << ' ' << -p / 6 << "\n0\n";
+    data << "CHAR\n1\nSOL\n0\n2\n3 9 10 11\n1\n" << t / 6 << ' ' << 2 * t / 3 << ' ' << t / 6 << "\n0\n";
+    // Increment 1: the pressure and 0.9 T_s; increment 2: 1.5 T_s.
+    data << tact("1\n2 100 1e-7\n1 1 1 1\n1e-4\n1.0 1.0 0.6 1.0\n");
+    const Study s = run_voran("EXEC\n" + data.str() + "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const auto tables = interface_tables(listing);
+    ASSERT_EQ(tables.size(), 2u) << listing;
+    ASSERT_EQ(tables[0].size(), 3u);
+    ASSERT_EQ(tables[1].size(), 3u);
+    for (const PointRow &r : tables[0]) EXPECT_EQ(r.code, 1) << listing;
+    for (const PointRow &r : tables[1]) EXPECT_EQ(r.code, 3) << listing;
+    EXPECT_NEAR(k * last_ux(listing, 10), t - ts, 0.01 * ts) << listing;
+}
+
+} // namespace
+} // namespace voran::whole
