@@ -130,6 +130,9 @@ void penetr(ContactWork &w, FView<int32_t> ktac, FView<double> vutac, FView<doub
 // entry.
 void peneto(ContactWork &w, FView<int32_t> ktac, FView<double> vutac, FView<double> vui, FView<double> vtrav,
             int32_t &penetration);
+// The closing of penetr at the fraction a: every slot v whose valph(v) - a
+// is at most a x DALPH gets the code 2.
+void close_within(FView<int32_t> ktac, FView<double> valph, int64_t n, double a, double dalph);
 // Spreads code 2 to the open points (not of FDP12) whose face-1 node is a
 // node of a closing point of another element.
 void simult(FView<int32_t> ktac);
@@ -146,6 +149,15 @@ void frotte(FView<int32_t> ktac, FView<double> vsig, FView<double> vcrit, int32_
 // the released stresses are added to vres.
 void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<double> vsig, FView<double> vcrit,
             int32_t opening, int32_t friction);
+// The return of one sliding point, its 2 NDIM stresses `sig` changed in
+// place and the released part added to `change`; true when the point was
+// brought to the apex of its criterion.  Laws 1 to 3: O = CFREIN / (k
+// tan(phi) tan(psi) + k / 2) and the criterion value `crit` of the friction
+// test; law 4: the multiplier CNV F / (k tan(phi) tan(psi) + k / 2).
+bool coulomb_return(FView<double> sig, FView<double> change, int32_t code, double k, double c, double tanphi,
+                    double tanpsi, double o, double crit, int32_t ndim);
+bool law4_return(FView<double> sig, FView<double> change, double k, double c, double tanphi, double tanpsi,
+                 double cnv, int32_t ndim);
 // The degree-of-freedom values of every interface element in the solution
 // vui, into its block of vuitac.
 void xvtact(ContactWork &w, FView<double> vuitac, FView<double> vui);

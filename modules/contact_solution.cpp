@@ -134,9 +134,13 @@ void penetr(ContactWork &w, FView<int32_t> ktac, FView<double> vutac, FView<doub
     if (esexe.mexe > 3)
         fwrite(esexe.listing_unit, "(3X,'INTERPENETR : PROCEDE NO ',I1,'   ICM=',I4,4X,'ALPHAI=',E20.13)",
                tact1.procedure, static_cast<int32_t>(icm), a);
+    close_within(ktac, valph, n, a, dalph);
+    simult(ktac);
+}
+
+void close_within(FView<int32_t> ktac, FView<double> valph, int64_t n, double a, double dalph) {
     for (int64_t v = 1; v <= n; ++v)
         if (valph(v) - a <= a * dalph) ktac(v) = jproc::closing;
-    simult(ktac);
 }
 
 void simult(FView<int32_t> ktac) {
@@ -405,9 +409,9 @@ bool released(int32_t code, int32_t ndim) {
     return code < 0 || (ndim == 2 ? code >= 3 && code <= 6 : code == 3 || code == 5);
 }
 
-// The return of one sliding point of laws 1 to 3: `sig` and `change` its
-// 2 NDIM stresses and released changes; returns true at the apex.
-bool return_coulomb(FView<double> sig, FView<double> change, int32_t code, double k, double c, double tanphi,
+} // namespace
+
+bool coulomb_return(FView<double> sig, FView<double> change, int32_t code, double k, double c, double tanphi,
                     double tanpsi, double o, double crit, int32_t ndim) {
     if (ndim == 2) {
         double &sn = sig(2), &t = sig(3);
@@ -449,9 +453,7 @@ bool return_coulomb(FView<double> sig, FView<double> change, int32_t code, doubl
     return false;
 }
 
-// The return of one sliding point of law 4 (closest-point return with the
-// multiplier dl = CNV F / (k tan(phi) tan(psi) + k / 2)); true at the apex.
-bool return_law4(FView<double> sig, FView<double> change, double k, double c, double tanphi, double tanpsi,
+bool law4_return(FView<double> sig, FView<double> change, double k, double c, double tanphi, double tanpsi,
                  double cnv, int32_t ndim) {
     const int32_t n_at = ndim == 2 ? 2 : 3;
     double &sn = sig(n_at);
@@ -490,8 +492,6 @@ bool return_law4(FView<double> sig, FView<double> change, double k, double c, do
     return true;
 }
 
-} // namespace
-
 void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<double> vsig, FView<double> vcrit,
             int32_t opening, int32_t friction) {
     const int32_t slots = tact2.word(1), per_element = tact2.word(2), ndim = codl.ndim, nc = 2 * ndim;
@@ -525,8 +525,8 @@ void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<doubl
                 continue;
             }
             if (friction != 1 || !released(code, ndim)) continue;
-            const bool apex = law == 4 ? return_law4(sig, change, k, c, tanphi, tanpsi, group_real(ie, 6), ndim)
-                                       : return_coulomb(sig, change, code, k, c, tanphi, tanpsi,
+            const bool apex = law == 4 ? law4_return(sig, change, k, c, tanphi, tanpsi, group_real(ie, 6), ndim)
+                                       : coulomb_return(sig, change, code, k, c, tanphi, tanpsi,
                                                         cfrein / (k * tanphi * tanpsi + k / 2.0), vcrit(b + q), ndim);
             if (apex) candidate = b + q;
         }
