@@ -3,6 +3,7 @@
 // settlement of the top face (the first sub-step applies g0 / d of it, the
 // contact stress is E_s (d - g0) over the compliance of the column), and a
 // block sliding on a Coulomb joint against a spring.
+#include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -107,20 +108,17 @@ std::string blocks(double gap, const std::string &interface_props, int itac, con
 
 std::string tact(const std::string &records) { return "IMPR\n2 2\nTACT\n" + records; }
 
-TEST(TactRun, GapClosesAtItsFractionAndCarriesTheColumnStress) {
-    const double g0 = 0.01, d = 0.05;
+std::string gap_case(double g0, double d, const std::string &tact_records) {
     std::ostringstream data;
     data << blocks(g0, "1.5E-2 0. 0. 30. 0.", 0);
     data << "COND\n2\nNUL\n1\n1 3 1\n1 1\n2\n3 14 15 16\n1 0\n0\nIMP\n2\n3 14 15 16\n2\n" << -d << ' ' << -d << ' '
          << -d << "\n0\n";
     data << "CHAR\n1\nSOL\n0\n2\n1 14\n1\n0.\n0\n";
-    data << tact("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n");
-    const Study s = run_voran("EXEC\n" + data.str() + "STOP\n");
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const std::string listing = s.read("etude_calc.list");
-    // The first sub-step's fraction, printed in the sub-step table.
-    EXPECT_NE(listing.find("0.200000"), std::string::npos) << listing;
-    const auto rows = interface_rows(listing);
+    data << tact_records;
+    return "EXEC\n" + data.str() + "STOP\n";
+}
+
+void expect_column_stress(const std::vector<PointRow> &rows, double g0, double d, const std::string &listing) {
     ASSERT_EQ(rows.size(), 3u) << listing;
     const double eref = 1e-6 * (1.0 + g0) / 2.0;
     const double expected = -kEs * (d - g0) / (2.0 + kEs * eref / kCoeri);
@@ -128,6 +126,31 @@ TEST(TactRun, GapClosesAtItsFractionAndCarriesTheColumnStress) {
         EXPECT_EQ(r.code, 1);
         EXPECT_NEAR(r.sign, expected, 5e-3 * std::abs(expected));
     }
+}
+
+TEST(TactRun, GapClosesAtItsFractionAndCarriesTheColumnStress) {
+    const double g0 = 0.01, d = 0.05;
+    const Study s = run_voran(gap_case(g0, d, tact("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n")));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    // The first sub-step's fraction, printed in the sub-step table.
+    EXPECT_NE(listing.find("!       1      !  0.200000  !"), std::string::npos) << listing;
+    expect_column_stress(interface_rows(listing), g0, d, listing);
+}
+
+TEST(TactRun, WithoutSubStepsTheClosingScalesTheIncrementAndASecondModuleRuns) {
+    // IAUTO 0: the penetration correction leaves a residual that the
+    // iterations apply; a second TACT in the same data file runs afresh
+    // (MEXE 3: tables after every sub-step).
+    const double g0 = 0.01, d = 0.05;
+    const std::string records = tact("1\n1 30 1e-9\n0 1 1 1\n1.0\n") + "TACT\n3\n1 30 1e-9\n0 1 1 1\n1.0\n";
+    const Study s = run_voran(gap_case(g0, d, records));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const auto tables = interface_tables(listing);
+    ASSERT_GE(tables.size(), 2u) << listing;
+    expect_column_stress(tables.front(), g0, d, listing);
+    expect_column_stress(tables.back(), g0, d, listing);
 }
 
 TEST(TactRun, BlockSticksBelowItsFrictionLimitAndSlidesAgainstTheSpringAbove) {
@@ -153,6 +176,20 @@ TEST(TactRun, BlockSticksBelowItsFrictionLimitAndSlidesAgainstTheSpringAbove) {
     for (const PointRow &r : tables[0]) EXPECT_EQ(r.code, 1) << listing;
     for (const PointRow &r : tables[1]) EXPECT_EQ(r.code, 3) << listing;
     EXPECT_NEAR(k * last_ux(listing, 10), t - ts, 0.01 * ts) << listing;
+
+    // Each increment's result set carries the settled codes of the group.
+    const Rsv4File results = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(results.ok);
+    int increments = 0;
+    for (const Rsv4Set &set : results.sets) {
+        if (set.type() != "Increment") continue;
+        ++increments;
+        const Rsv4Block *states = set.find("ElementsByGroup", 2, "2D State of contact");
+        ASSERT_NE(states, nullptr) << set.number();
+        const float code = set.number() == 1 ? 1.0f : 3.0f;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(states->values[static_cast<size_t>(i)], code) << set.number();
+    }
+    EXPECT_EQ(increments, 2);
 }
 
 } // namespace
