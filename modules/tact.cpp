@@ -146,7 +146,6 @@ void read_lim(int32_t nincr, int32_t ncond) {
     const RecordPlace place{"TACT", "LIM "};
     int32_t m2 = 0;
     read_values(place, "M2", m2);
-    const int64_t n = int64_t{ncond} * nincr;
     if (m2 < 1) {
         FRefs targets;
         for (int32_t i = 1; i <= ncond; ++i) {
@@ -159,18 +158,16 @@ void read_lim(int32_t nincr, int32_t ncond) {
         int32_t unit = 0;
         ficndo(2, 1, unit, name);
         std::vector<unsigned char> bytes;
-        BigEndianReader r(bytes);
         bool complete = io_read_record(unit, bytes) == IO_OK;
-        r = BigEndianReader(bytes);
+        BigEndianReader r(bytes);
         for (int32_t i = 1; i <= ncond && complete; ++i) {
             for (int32_t j = 1; j <= nincr && complete; ++j) complete = r.get_i4(kcond(int64_t{j - 1} * ncond + i));
             for (int32_t j = 1; j <= nincr && complete; ++j) complete = r.get_r8(vcond(int64_t{j - 1} * ncond + i));
         }
-        // A short file would leave functions of another run in the table.
-        if (!complete) msg400("EXTACT", unit, 4);
+        // A short file would leave the table partly unread.
+        if (!complete) msg400("EXTACT", unit, 2);
         ficclo(unit);
     }
-    (void)n;
     afflbl(3);
     afvali("NBRFONCDEP", ncond, 55, 11);
     afflbl(1);

@@ -153,6 +153,22 @@ TEST(TactRun, WithoutSubStepsTheClosingScalesTheIncrementAndASecondModuleRuns) {
     expect_column_stress(tables.back(), g0, d, listing);
 }
 
+TEST(TactRun, RefusedFilesStopTheRun) {
+    // A LIM file too short for its table; a restart file to write over the
+    // data file.
+    const std::string short_lim = tact("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\nLIM\n1\nshort.lim\n");
+    const Study lim = run_voran_with(gap_case(0.01, 0.05, short_lim), {{"short.lim", ""}});
+    EXPECT_EQ(lim.exit_status, 1) << lim.screen;
+    EXPECT_NE(lim.screen.find("short.lim"), std::string::npos) << lim.screen;
+    EXPECT_NE(lim.read("etude_calc.mesg").find("400"), std::string::npos);
+
+    const std::string over_data = tact("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\nSTK\netude_calc.data\n");
+    const Study stk = run_voran(gap_case(0.01, 0.05, over_data));
+    EXPECT_EQ(stk.exit_status, 1) << stk.screen;
+    EXPECT_NE(stk.read("etude_calc.mesg").find("1001"), std::string::npos);
+    EXPECT_NE(stk.read("etude_calc.data").find("TACT"), std::string::npos) << "the data file is untouched";
+}
+
 TEST(TactRun, BlockSticksBelowItsFrictionLimitAndSlidesAgainstTheSpringAbove) {
     // Law 2, L = 1, C = 5, phi = 30 degrees, psi = 0, under p = 100: the
     // joint holds T_s = C + p tan(phi); the spring k = 100 on the horizontal
