@@ -167,6 +167,38 @@ void nultac(FView<double> vsig, FView<double> vutac);
 // vector, read from the load-case file into `work`.
 void charge(FView<double> work, FView<double> total, FView<double> vft, int32_t n, int32_t nincr);
 
+// The state of a contact module as its restart file holds it: total
+// displacements (by equation), a work vector of at least NDLT and NCE x
+// NELT values (the element stresses read are left there), the element
+// stresses, the element state vectors (TCNL), block 1 of the interface
+// stresses, the element state values rebuilt from the codes, the codes and
+// the interface displacements.
+struct ContactState {
+    FView<double> vut, vtrav, vcoel, vplas, vsig, vnlg, vutac;
+    FView<int32_t> ktac;
+};
+// The TCNL restart file: mode 2 writes, mode 1 reads (ndp 1: without the
+// displacements).
+void rptcnl(const ContactState &state, int32_t mode, int32_t ndp);
+
+// The result set of a TCNL increment: displacements (vdep the degree-of-
+// freedom vector built here), the element results vtrav, then, unless
+// option DPL writes them (sordpl), the nodal norm of the plastic strains
+// and the settled state codes; nincr goes to the head of the sequential
+// file at the first increment.
+void sotcnl(FView<double> vtrav, FView<double> vplas, FView<double> vut, FView<double> vdep, FView<int32_t> ktac,
+            FView<int32_t> ktrav, FView<float> tabsp, int32_t nincr, int32_t incr);
+// Option DPL: the element plastic values of the state vectors (code 72 of
+// the element pass, with the second integration table kinte2 on unit
+// fint word 2), their nodal norm and the settled state codes.
+void sordpl(ContactWork &w, FView<int32_t> kinte2, FView<double> vut, FView<double> vplas, FView<double> vtrav,
+            FView<int32_t> ktrav, FView<int32_t> ktac, FView<float> tabsp);
+// The nodal norm of the plastic strains into v (NNT), the node counts into
+// k: per node the mean of the values 2 NCE + j (at least 1e-20) of the
+// state vectors of its elements, j the node's slot; an element whose slots
+// reach past its state vector stops through ertblo naming `routine`.
+void plastic_norm(FView<double> vplas, FView<double> v, FView<int32_t> k, std::string_view routine);
+
 // The ratios of a contact iteration (mode 1: RATIO1, RATIO3; mode 2: RATIO2
 // and the convergence flag); a diverging iteration stops the run.
 void convta(FView<double> vui, FView<double> vut, FView<double> vres, FView<double> vpj, double fnorm, int32_t iter,

@@ -6,6 +6,7 @@
 #include "modules/contact.hpp"
 #include "modules/tact.hpp"
 
+#include "fe/records.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/initial_values.hpp"
 #include "kernel/records.hpp"
@@ -272,6 +273,65 @@ TEST_F(TactRestart, FileOfAnotherModelStopsBeforeItsValuesAreStored) {
     ASSERT_EQ(io_rewind(frep.read_unit), IO_OK);
     EXPECT_EQ(exit_status_of([] { rptact(1, 0); }), 1);
     EXPECT_NE(status_file().find("312"), std::string::npos);
+}
+
+TEST_F(TactRestart, TcnlLayoutCarriesTheStateVectors) {
+    using namespace tact_m;
+    pinl.value = 5;
+    lvec.lbuf = 100000000;
+    lvec.npage = 1;
+    std::vector<double> vplas{1, 2, 3, 4, 5}, back(5, 0.0);
+    fill();
+    ContactState s{vut.view(), vtrav.view(), vcoel.view(), FView<double>(vplas.data(), 5), vsig.view(), vnlg.view(),
+                   vutac.view(), ktac.view()};
+    fictrv(2, frep.write_unit);
+    rptcnl(s, 2, 0);
+    frep.read_unit = frep.write_unit;
+    ASSERT_EQ(io_rewind(frep.read_unit), IO_OK);
+    clear();
+    s.vplas = FView<double>(back.data(), 5);
+    rptcnl(s, 1, 0);
+    EXPECT_EQ(back, vplas);
+    EXPECT_EQ(vut(11), 11.0);
+    EXPECT_EQ(vsig(12), -12.0);
+    EXPECT_EQ(vnlg(1), 103.0);
+
+    // More state values than the model's elements hold: 312 before any is
+    // stored.
+    pinl.value = 4;
+    ASSERT_EQ(io_rewind(frep.read_unit), IO_OK);
+    EXPECT_EQ(exit_status_of([&] { rptcnl(s, 1, 0); }), 1);
+    EXPECT_NE(status_file().find("312"), std::string::npos);
+}
+
+TEST_F(ContactSolution, NodalPlasticNormAveragesTheCountedValues) {
+    // Three one-node elements on node 1 with values 1e-3, 3e-3 and 0, one
+    // on node 2 with 1e-30: node 1 gets 2e-3, node 2 nothing.
+    InterfaceMesh m;
+    m.node(0.0, 0.0);
+    m.node(1.0, 0.0);
+    for (int32_t n : {1, 1, 1, 2}) m.element("MBQ4", {n}, 1);
+    m.install(1);
+    cont.nsig = 1;
+    pinl.value = 3;
+    lvec.lbuf = 100000000;
+    lvec.npage = 1;
+    std::vector<double> vplas{0, 0, 1e-3, 0, 0, 3e-3, 0, 0, 0, 0, 0, 1e-30}, v(2);
+    std::vector<int32_t> k(2);
+    plastic_norm(FView<double>(vplas.data(), 12), FView<double>(v.data(), 2), FView<int32_t>(k.data(), 2), "SOTCNL");
+    EXPECT_NEAR(v[0], 2e-3, 1e-18);
+    EXPECT_EQ(k[0], 2);
+    EXPECT_EQ(v[1], 0.0);
+    EXPECT_EQ(k[1], 0);
+
+    // A state vector too short for the element's slots stops (801).
+    pinl.value = 2;
+    EXPECT_EQ(exit_status_of([&] {
+                  plastic_norm(FView<double>(vplas.data(), 12), FView<double>(v.data(), 2),
+                               FView<int32_t>(k.data(), 2), "SOTCNL");
+              }),
+              1);
+    EXPECT_NE(status_file().find("801"), std::string::npos);
 }
 
 } // namespace
