@@ -102,6 +102,20 @@ bool any_open(int32_t p) {
     return false;
 }
 
+// For the closing tests: an element of a stiff group with an open point
+// gets its codes in tact2, its fractions preset, its data loaded and its
+// accumulated displacements in vdle; false for any other.
+bool closing_candidate(ContactWork &w, FView<int32_t> ktac, FView<double> vutac, int32_t ie, int64_t e, Loaded &l) {
+    const int32_t p = point_count(w, ie);
+    if (coeri(ie) < kTiny || p == 0) return false;
+    load_codes(ktac, e, p);
+    if (!any_open(p)) return false;
+    preset_fractions();
+    l = load_element(w, ie);
+    for (int32_t i = 1; i <= l.ndle; ++i) w.vdle(i) = vutac((e - 1) * tact2.word(14) + i);
+    return true;
+}
+
 // Offset of the stresses of point k of the e-th interface element.
 int64_t stress_at(int64_t e, int32_t k) { return (e - 1) * tact2.word(2) + int64_t{k - 1} * 2 * codl.ndim; }
 
@@ -114,13 +128,8 @@ void penetr(ContactWork &w, FView<int32_t> ktac, FView<double> vutac, FView<doub
     for (int64_t v = 1; v <= n; ++v) valph(v) = 10.0;
     int64_t icm = 0;
     for_each_interface([&](int32_t ie, int64_t e) {
-        const int32_t p = point_count(w, ie);
-        if (coeri(ie) < kTiny || p == 0) return;
-        load_codes(ktac, e, p);
-        if (!any_open(p)) return;
-        preset_fractions();
-        const Loaded l = load_element(w, ie);
-        for (int32_t i = 1; i <= l.ndle; ++i) w.vdle(i) = vutac((e - 1) * tact2.word(14) + i);
+        Loaded l;
+        if (!closing_candidate(w, ktac, vutac, ie, e, l)) return;
         dlelem(w.kloce, vui, model::vdimp.view(), w.vnoli, l.ndle);
         call_interface(w, ie, l, w.vdle, w.vcone, w.vnoli, 66);
         const int64_t b = (e - 1) * slots;
@@ -199,13 +208,8 @@ void peneto(ContactWork &w, FView<int32_t> ktac, FView<double> vutac, FView<doub
     tact2.word(13) = 0;
     for (int32_t i = 1; i <= reso.neq; ++i) vtrav(i) = vui(i);
     for_each_interface([&](int32_t ie, int64_t e) {
-        const int32_t p = point_count(w, ie);
-        if (coeri(ie) < kTiny || p == 0) return;
-        load_codes(ktac, e, p);
-        if (!any_open(p)) return;
-        preset_fractions();
-        const Loaded l = load_element(w, ie);
-        for (int32_t i = 1; i <= l.ndle; ++i) w.vdle(i) = vutac((e - 1) * tact2.word(14) + i);
+        Loaded l;
+        if (!closing_candidate(w, ktac, vutac, ie, e, l)) return;
         FView<double> u0 = w.vnoli, u1 = w.vnoli.at(int64_t{l.ndle} + 1);
         dlelem(w.kloce, vtrav, model::vdimp.view(), u0, l.ndle);
         dlelem(w.kloce, vui, model::vdimp.view(), u1, l.ndle);

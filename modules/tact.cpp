@@ -14,7 +14,6 @@
 #include "fe/element_helpers.hpp"
 #include "fe/print_helpers.hpp"
 #include "fe/integration.hpp"
-#include "fe/local_frames.hpp"
 #include "fe/matvec.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/records.hpp"
@@ -41,11 +40,8 @@
 #include "model/model.hpp"
 #include "model/records.hpp"
 #include "modules/contact.hpp"
-#include "modules/duvu.hpp"
 #include "modules/line.hpp"
 #include "modules/records.hpp"
-#include "output/group_index.hpp"
-#include "output/group_results.hpp"
 #include "output/records.hpp"
 #include "output/results_file.hpp"
 #include "solvers/records.hpp"
@@ -621,7 +617,9 @@ void extact(int32_t nincr, int32_t niterm, int32_t ncond, double tol) {
     tlx.tolaux = -1.0;
     read_values(kPlace, "IAUTO,KNP,KND,KNF", opt.iauto, opt.knp, opt.knd, opt.knf);
     if (opt.iauto == 1) read_values(kPlace, "DALPH", opt.dalph);
-    if (cchar.nchar > 0) read_array(kPlace, "VFT(I),I=1,NCHAR*NINCR", vft.view(), int64_t{cchar.nchar} * nincr);
+    // Without increments there is no factor to read, and no line for them.
+    if (cchar.nchar > 0 && nincr > 0)
+        read_array(kPlace, "VFT(I),I=1,NCHAR*NINCR", vft.view(), int64_t{cchar.nchar} * nincr);
     read_options(nincr, ncond);
     imptac(nincr, niterm, tol, opt.iauto, opt.knp, opt.knd, opt.knf, opt.dalph, vft.view());
     if (typex.value == 0) return;

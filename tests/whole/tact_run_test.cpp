@@ -153,6 +153,20 @@ TEST(TactRun, WithoutSubStepsTheClosingScalesTheIncrementAndASecondModuleRuns) {
     expect_column_stress(tables.back(), g0, d, listing);
 }
 
+TEST(TactRun, StoredStateRestartsALaterRun) {
+    // The state stored under STK comes back under INI; with no increment the
+    // later run prints it as it was reached.
+    const double g0 = 0.01, d = 0.05;
+    const Study first = run_voran(gap_case(g0, d, tact("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\nSTK\nstate.bin\n")));
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    const Study later =
+        run_voran_with(gap_case(g0, d, tact("0\n0 20 1e-8\n1 1 1 1\n1e-4\nINI\nstate.bin\n")),
+                       {{"state.bin", first.read("state.bin")}});
+    ASSERT_EQ(later.exit_status, 0) << later.screen;
+    const std::string listing = later.read("etude_calc.list");
+    expect_column_stress(interface_rows(listing), g0, d, listing);
+}
+
 TEST(TactRun, RefusedFilesStopTheRun) {
     // A LIM file too short for its table; a restart file to write over the
     // data file.
@@ -167,6 +181,15 @@ TEST(TactRun, RefusedFilesStopTheRun) {
     EXPECT_EQ(stk.exit_status, 1) << stk.screen;
     EXPECT_NE(stk.read("etude_calc.mesg").find("1001"), std::string::npos);
     EXPECT_NE(stk.read("etude_calc.data").find("TACT"), std::string::npos) << "the data file is untouched";
+
+    // The restart file to write may not be the one INI reads: it would be
+    // emptied before it is read.
+    const std::string over_ini =
+        tact("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\nINI\nstate.bin\nSTK\nstate.bin\n");
+    const Study ini = run_voran_with(gap_case(0.01, 0.05, over_ini), {{"state.bin", "keep"}});
+    EXPECT_EQ(ini.exit_status, 1) << ini.screen;
+    EXPECT_NE(ini.read("etude_calc.mesg").find("1001"), std::string::npos);
+    EXPECT_EQ(ini.read("state.bin"), "keep");
 }
 
 TEST(TactRun, BlockSticksBelowItsFrictionLimitAndSlidesAgainstTheSpringAbove) {
