@@ -192,20 +192,26 @@ TEST(TactRun, RefusedFilesStopTheRun) {
     EXPECT_EQ(ini.read("state.bin"), "keep");
 }
 
-TEST(TactRun, BlockSticksBelowItsFrictionLimitAndSlidesAgainstTheSpringAbove) {
-    // Law 2, L = 1, C = 5, phi = 30 degrees, psi = 0, under p = 100: the
-    // joint holds T_s = C + p tan(phi); the spring k = 100 on the horizontal
-    // displacement of the block's mid-base node takes what the joint cannot.
-    const double p = 100.0, ts = 5.0 + p * std::tan(M_PI / 6.0), t = 1.5 * ts, k = 100.0;
+// Law 2, L = 1, C = 5, phi = 30 degrees, psi = 0, under p = 100: the joint
+// holds T_s = C + p tan(phi); the spring k = 100 on the horizontal
+// displacement of the block's mid-base node takes what the joint cannot.
+// Increment 1: the pressure and 0.9 T_s; increment 2: 1.5 T_s.
+constexpr double kP = 100.0, kSpring = 100.0;
+const double kTs = 5.0 + kP * std::tan(M_PI / 6.0), kT = 1.5 * kTs;
+
+std::string sliding_case(int mexe) {
     std::ostringstream data;
     data.precision(17);
     data << blocks(0.0, "1.5E-2 1000. 5. 30. 0.", 1, "1 1  1.  100.");
     data << "COND\n1\nNUL\n1\n1 3 1\n1 1\n0\n";
-    data << "CHAR\n1\nSOL\n0\n2\n3 14 15 16\n2\n" << -p / 6 << ' ' << -2 * p / 3 << ' ' << -p / 6 << "\n0\n";
-    data << "CHAR\n1\nSOL\n0\n2\n3 9 10 11\n1\n" << t / 6 << ' ' << 2 * t / 3 << ' ' << t / 6 << "\n0\n";
-    // Increment 1: the pressure and 0.9 T_s; increment 2: 1.5 T_s.
-    data << tact("1\n2 100 1e-7\n1 1 1 1\n1e-4\n1.0 1.0 0.6 1.0\n");
-    const Study s = run_voran("EXEC\n" + data.str() + "STOP\n");
+    data << "CHAR\n1\nSOL\n0\n2\n3 14 15 16\n2\n" << -kP / 6 << ' ' << -2 * kP / 3 << ' ' << -kP / 6 << "\n0\n";
+    data << "CHAR\n1\nSOL\n0\n2\n3 9 10 11\n1\n" << kT / 6 << ' ' << 2 * kT / 3 << ' ' << kT / 6 << "\n0\n";
+    data << tact(std::to_string(mexe) + "\n2 100 1e-7\n1 1 1 1\n1e-4\n1.0 1.0 0.6 1.0\n");
+    return "EXEC\n" + data.str() + "STOP\n";
+}
+
+TEST(TactRun, BlockSticksBelowItsFrictionLimitAndSlidesAgainstTheSpringAbove) {
+    const Study s = run_voran(sliding_case(1));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const std::string listing = s.read("etude_calc.list");
     const auto tables = interface_tables(listing);
@@ -214,7 +220,7 @@ TEST(TactRun, BlockSticksBelowItsFrictionLimitAndSlidesAgainstTheSpringAbove) {
     ASSERT_EQ(tables[1].size(), 3u);
     for (const PointRow &r : tables[0]) EXPECT_EQ(r.code, 1) << listing;
     for (const PointRow &r : tables[1]) EXPECT_EQ(r.code, 3) << listing;
-    EXPECT_NEAR(k * last_ux(listing, 10), t - ts, 0.01 * ts) << listing;
+    EXPECT_NEAR(kSpring * last_ux(listing, 10), kT - kTs, 0.01 * kTs) << listing;
 
     // Each increment's result set carries the settled codes of the group.
     const Rsv4File results = read_rsv4(s.read("etude_calc.rsv4"));
@@ -229,6 +235,21 @@ TEST(TactRun, BlockSticksBelowItsFrictionLimitAndSlidesAgainstTheSpringAbove) {
         for (int i = 0; i < 3; ++i) EXPECT_EQ(states->values[static_cast<size_t>(i)], code) << set.number();
     }
     EXPECT_EQ(increments, 2);
+}
+
+TEST(TactRun, EveryPrintLevelGivesTheSameSlidingBlock) {
+    // MEXE 2 and 4 print the iteration tables, 4 also the test traces and
+    // the interface results after every sub-step; 0 prints them once.
+    const std::string reference = run_voran(sliding_case(1)).read("etude_calc.list");
+    for (const int mexe : {0, 2, 4}) {
+        const Study s = run_voran(sliding_case(mexe));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const std::string listing = s.read("etude_calc.list");
+        EXPECT_NEAR(last_ux(listing, 10), last_ux(reference, 10), 1e-9) << mexe;
+        const auto rows = interface_rows(listing);
+        ASSERT_EQ(rows.size(), 3u) << mexe;
+        for (const PointRow &r : rows) EXPECT_EQ(r.code, 3) << mexe;
+    }
 }
 
 } // namespace
