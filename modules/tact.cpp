@@ -84,51 +84,50 @@ Options opt;
 int64_t point_slots() { return int64_t{tact2.word(1)} * tact2.word(12); }
 int64_t stress_values() { return int64_t{tact2.word(2)} * tact2.word(12); }
 
-template <class T> void fresh(FArray<T> &a, int64_t n) { fresh_array(a, n); }
 
 void allocate(int32_t nincr, int32_t ncond) {
     using namespace tact_m;
     const int64_t ndlt = codl.ndlt, neq = reso.neq, nelt = elem.nelt, ndle = asse.ndle, nce = cont.nsig,
                   nnt = codl.nnt, ndim = codl.ndim, nclt = cond.nclt, nchar = cchar.nchar;
     const int64_t n = point_slots(), s = stress_values(), d = tact2.word(15), slots = tact2.word(1);
-    fresh(vpj, ndlt);
-    fresh(vres, neq);
-    fresh(kloce, ndle);
-    fresh(vcore, ndim * elem.nnel);
-    fresh(vke, 2 * ndle * ndle);
-    fresh(vdle, ndle);
-    fresh(vdim1, nclt);
-    fresh(vint, pint.lpint);
-    fresh(kinte, 2 * nelt);
-    fresh(vkgd, 2 * neq);
-    fresh(vkgd1, neq);
-    fresh(vcont, nnt * cont.ncomp);
-    fresh(vcone, std::max<int64_t>(nce, tact2.word(2)));
-    fresh(vcoel, nce * nelt);
-    fresh(keb, 501);
-    fresh(kpb, 500);
-    fresh(vut, neq);
-    fresh(vui, neq);
-    fresh(vtrav, std::max({ndlt, nce * nelt, nelt, int64_t{nincr}, neq}));
-    fresh(vch, neq * nchar);
-    fresh(vft, nchar * nincr);
-    fresh(kcond, int64_t{ncond} * nincr);
-    fresh(vcond, int64_t{ncond} * nincr);
-    fresh(vfe, ndle);
-    fresh(ktrav, std::max({nnt, nelt, nclt}));
-    if (cond.nclnz != 0) fresh(vflim, neq);
-    fresh(vnlg, nelt);
-    fresh(vpte, nelt * ndim * slots);
-    fresh(ktac, 2 * n);
-    fresh(valph, n);
-    fresh(vsig, 2 * s);
-    fresh(vnoli, std::max<int64_t>(slots, 2) * ndle);
-    fresh(vcrit, n);
-    fresh(vdut, ndim * n);
-    fresh(vutac, d);
-    fresh(vuitac, d);
+    fresh_array(vpj, ndlt);
+    fresh_array(vres, neq);
+    fresh_array(kloce, ndle);
+    fresh_array(vcore, ndim * elem.nnel);
+    fresh_array(vke, 2 * ndle * ndle);
+    fresh_array(vdle, ndle);
+    fresh_array(vdim1, nclt);
+    fresh_array(vint, pint.lpint);
+    fresh_array(kinte, 2 * nelt);
+    fresh_array(vkgd, 2 * neq);
+    fresh_array(vkgd1, neq);
+    fresh_array(vcont, nnt * cont.ncomp);
+    fresh_array(vcone, std::max<int64_t>(nce, tact2.word(2)));
+    fresh_array(vcoel, nce * nelt);
+    fresh_array(keb, 501);
+    fresh_array(kpb, 500);
+    fresh_array(vut, neq);
+    fresh_array(vui, neq);
+    fresh_array(vtrav, std::max({ndlt, nce * nelt, nelt, int64_t{nincr}, neq}));
+    fresh_array(vch, neq * nchar);
+    fresh_array(vft, nchar * nincr);
+    fresh_array(kcond, int64_t{ncond} * nincr);
+    fresh_array(vcond, int64_t{ncond} * nincr);
+    fresh_array(vfe, ndle);
+    fresh_array(ktrav, std::max({nnt, nelt, nclt}));
+    if (cond.nclnz != 0) fresh_array(vflim, neq);
+    fresh_array(vnlg, nelt);
+    fresh_array(vpte, nelt * ndim * slots);
+    fresh_array(ktac, 2 * n);
+    fresh_array(valph, n);
+    fresh_array(vsig, 2 * s);
+    fresh_array(vnoli, std::max<int64_t>(slots, 2) * ndle);
+    fresh_array(vcrit, n);
+    fresh_array(vdut, ndim * n);
+    fresh_array(vutac, d);
+    fresh_array(vuitac, d);
     const int64_t props = int64_t{elem.ngrpe} * (int64_t{elem.ncm} + elem.nprel);
-    fresh(tabsp, 10000 + std::max({props, ndlt, nce * nelt}));
+    fresh_array(tabsp, 10000 + std::max({props, ndlt, nce * nelt}));
 }
 
 void note_option(const std::string &word) {
@@ -249,7 +248,7 @@ void bltact() {
         frigi.unit1 = frigi.unit2 = fint.unit = 0;
         matrix.nbloc = 500;
         gesma1(1, 2, model::kld.view(), tact_m::keb.view(), tact_m::kpb.view(), matrix.nbloc);
-        fresh(tact_m::vkgs, matrix.nbloc <= 1 ? int64_t{matrix.lbloc} : 2 * int64_t{matrix.lbloc});
+        fresh_array(tact_m::vkgs, matrix.nbloc <= 1 ? int64_t{matrix.lbloc} : 2 * int64_t{matrix.lbloc});
         fictrv(3, frigi.unit1);
         fictrv(3, frigi.unit2);
         fint.nrec_block = pint.lpint / acdir.ndir + 1;
@@ -406,6 +405,7 @@ void print_results(int32_t mode) {
                vdle.view());
 }
 
+// The interface results of the state reached (the contact modules' print).
 void imresu() { print_results(2); }
 
 // End of an increment: every sliding code becomes a stopping candidate.
@@ -461,7 +461,8 @@ void prepare(Run &run) {
     affcpu(seconds, 0, 0, 5, 50, 1);
 }
 
-// One increment; false when its sub-steps do not converge.
+// One increment: its load, its contact sub-steps, its result set; a
+// sub-step that does not converge stops the run (message 200).
 void increment(Run &run, int32_t incr) {
     using namespace tact_m;
     const int32_t neq = reso.neq, nchar = cchar.nchar, nincr = run.nincr;

@@ -141,6 +141,23 @@ TEST(TactRun, GapClosesAtItsFractionAndCarriesTheColumnStress) {
     expect_column_stress(interface_rows(listing), g0, d, listing);
 }
 
+TEST(TactRun, GapClosingAtTheEndOfTheIncrementEndsIt) {
+    // The gap closes with the whole increment: the sub-step that closes it
+    // leaves no load for another; the points close without stress.
+    const double g0 = 0.05, d = 0.05;
+    const Study s = run_voran(gap_case(g0, d, tact("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n")));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_NE(listing.find("!       1      !  1.000000  !"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("!       2      !"), std::string::npos) << listing;
+    const auto rows = interface_rows(listing);
+    ASSERT_EQ(rows.size(), 3u) << listing;
+    for (const PointRow &r : rows) {
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NEAR(r.sign, 0.0, 1e-6);
+    }
+}
+
 TEST(TactRun, WithoutSubStepsTheClosingScalesTheIncrementAndASecondModuleRuns) {
     // IAUTO 0: the penetration correction leaves a residual that the
     // iterations apply; a second TACT in the same data file runs afresh
