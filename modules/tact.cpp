@@ -352,10 +352,9 @@ void solve(Run &run, int32_t &niterg, int32_t &niterf) {
     }
     run.reassemble = 0;
     ++niterg;
+    // Every factorisation follows an assembly: vkgs holds the assembled
+    // matrix (one block) or its blocks are on the file of frigi word 1.
     for (int32_t i = 1; i <= neq; ++i) vkgd1(i) = vkgd(i);
-    // The factors overwrite vkgs: a one-block matrix is read back from its
-    // copy on the work file before each factorisation.
-    if (matrix.nbloc == 1) lectur(frigi.unit1, 1, vkgs.view(), matrix.lbloc);
     int32_t ipiv = 1;
     sol0(vkgs.view(), vkgd1.view(), vui.view(), model::kld.view(), neq, keb.view(), kpb.view(), frigi.unit1,
          frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 1, ipiv);
