@@ -104,4 +104,104 @@ void cgrav(int32_t ie, double &xg, double &yg, double &zg, const FArray<int32_t>
 void trvfmb(int32_t n1, int32_t n2, int32_t n3, const FArray<int32_t> &knte, const FArray<int32_t> &kpnte,
             const FArray<std::string> &ktype, int32_t &ifound, const NodeElements &index);
 
+
+// ---------------------------------------------------------------------------
+// The state tests of a contact solution and the vectors around them.  The
+// element work arrays of the calling module travel in one record; the model
+// arrays are those of module `model`.  Flags are set to 1 when their event
+// happens and never cleared here.
+
+struct ContactWork {
+    FView<int32_t> kinte;  // first integration record and point count of every element
+    int32_t int_unit = 0;  // integration-data file (fint word 1)
+    FView<double> vint, vcore, vdle, vnoli, vcone, vfe;
+    FView<int32_t> kloce;
+    FView<double> normals; // unit normals of the points, `stride` reals per element
+    int32_t stride = 0;
+};
+
+// Lowers tact1 word 1 to the fraction at which the first open point closes
+// and marks it, the points closing within DALPH of it and their neighbours
+// (simult) as closing; valph the fraction of every slot.
+void penetr(ContactWork &w, FView<int32_t> ktac, FView<double> vutac, FView<double> vui, FView<double> valph,
+            double dalph, int32_t &substep);
+// Marks every open point closing within the whole increment and scales the
+// increment of its node pair so that it just closes; vtrav the increment on
+// entry.
+void peneto(ContactWork &w, FView<int32_t> ktac, FView<double> vutac, FView<double> vui, FView<double> vtrav,
+            int32_t &penetration);
+// The closing of penetr at the fraction a: every slot v whose valph(v) - a
+// is at most a x DALPH gets the code 2.
+void close_within(FView<int32_t> ktac, FView<double> valph, int64_t n, double a, double dalph);
+// Spreads code 2 to the open points (not of FDP12) whose face-1 node is a
+// node of a closing point of another element.
+void simult(FView<int32_t> ktac);
+// The local stress increments of the solution vui into `target` (S values).
+void conloc(ContactWork &w, FView<double> vui, FView<int32_t> ktac, FView<double> target);
+// Opening at the tensile strength RT with fractions (decol) or at the end of
+// the increment (decolo); sig the stresses reached, dsig their increment.
+void decol(FView<double> sig, FView<double> dsig, FView<int32_t> ktac, FView<double> valph, double dalph,
+           int32_t &substep, int32_t &opening);
+void decolo(FView<double> sig, FView<double> dsig, FView<int32_t> ktac, int32_t &opening);
+// The Coulomb test of laws 2 and 4: codes 5, 6, 7, 8; vcrit the criterion.
+void frotte(FView<int32_t> ktac, FView<double> vsig, FView<double> vcrit, int32_t &friction, int32_t &reassemble);
+// The stress return of the opening and sliding points; the nodal forces of
+// the released stresses are added to vres.
+void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<double> vsig, FView<double> vcrit,
+            int32_t opening, int32_t friction);
+// The return of one sliding point, its 2 NDIM stresses `sig` changed in
+// place and the released part added to `change`; true when the point was
+// brought to the apex of its criterion.  Laws 1 to 3: O = CFREIN / (k
+// tan(phi) tan(psi) + k / 2) and the criterion value `crit` of the friction
+// test; law 4: the multiplier CNV F / (k tan(phi) tan(psi) + k / 2).
+bool coulomb_return(FView<double> sig, FView<double> change, int32_t code, double k, double c, double tanphi,
+                    double tanpsi, double o, double crit, int32_t ndim);
+bool law4_return(FView<double> sig, FView<double> change, double k, double c, double tanphi, double tanpsi,
+                 double cnv, int32_t ndim);
+// The degree-of-freedom values of every interface element in the solution
+// vui, into its block of vuitac.
+void xvtact(ContactWork &w, FView<double> vuitac, FView<double> vui);
+// Clears block 1 of vsig and vutac for the elements of groups with COERI 0.
+void nultac(FView<double> vsig, FView<double> vutac);
+// total (NDLT) = sum over the load cases of vft(case, n) x the case's load
+// vector, read from the load-case file into `work`.
+void charge(FView<double> work, FView<double> total, FView<double> vft, int32_t n, int32_t nincr);
+
+// The state of a contact module as its restart file holds it: total
+// displacements (by equation), a work vector of at least NDLT and NCE x
+// NELT values (the element stresses read are left there), the element
+// stresses, the element state vectors (TCNL), block 1 of the interface
+// stresses, the element state values rebuilt from the codes, the codes and
+// the interface displacements.
+struct ContactState {
+    FView<double> vut, vtrav, vcoel, vplas, vsig, vnlg, vutac;
+    FView<int32_t> ktac;
+};
+// The TCNL restart file: mode 2 writes, mode 1 reads (ndp 1: without the
+// displacements).
+void rptcnl(const ContactState &state, int32_t mode, int32_t ndp);
+
+// The result set of a TCNL increment: displacements (vdep the degree-of-
+// freedom vector built here), the element results vtrav, then, unless
+// option DPL writes them (sordpl), the nodal norm of the plastic strains
+// and the settled state codes; nincr goes to the head of the sequential
+// file at the first increment.
+void sotcnl(FView<double> vtrav, FView<double> vplas, FView<double> vut, FView<double> vdep, FView<int32_t> ktac,
+            FView<int32_t> ktrav, FView<float> tabsp, int32_t nincr, int32_t incr);
+// Option DPL: the element plastic values of the state vectors (code 72 of
+// the element pass, with the second integration table kinte2 on unit
+// fint word 2), their nodal norm and the settled state codes.
+void sordpl(ContactWork &w, FView<int32_t> kinte2, FView<double> vut, FView<double> vplas, FView<double> vtrav,
+            FView<int32_t> ktrav, FView<int32_t> ktac, FView<float> tabsp);
+// The nodal norm of the plastic strains into v (NNT), the node counts into
+// k: per node the mean of the values 2 NCE + j (at least 1e-20) of the
+// state vectors of its elements, j the node's slot; an element whose slots
+// reach past its state vector stops through ertblo naming `routine`.
+void plastic_norm(FView<double> vplas, FView<double> v, FView<int32_t> k, std::string_view routine);
+
+// The ratios of a contact iteration (mode 1: RATIO1, RATIO3; mode 2: RATIO2
+// and the convergence flag); a diverging iteration stops the run.
+void convta(FView<double> vui, FView<double> vut, FView<double> vres, FView<double> vpj, double fnorm, int32_t iter,
+            int32_t &iconv, double tol, double &ratio2, double &ratio3, double &ratio1, int32_t incr, int32_t mode);
+
 } // namespace voran

@@ -4,7 +4,6 @@
 
 namespace voran {
 
-void bltact() { rnsvor("TACT"); }
 void bltcnl() { rnsvor("TCNL"); }
 void bldtth() { rnsvor("DTTH"); }
 void blgels() { rnsvor("GELS"); }

@@ -1,0 +1,386 @@
+// Whole runs of module TACT on two unit blocks (MBQ8, plane strain, nu = 0)
+// joined by one FDQ6 interface: a gap that closes under a prescribed
+// settlement of the top face (the first sub-step applies g0 / d of it, the
+// contact stress is E_s (d - g0) over the compliance of the column), and a
+// block sliding on a Coulomb joint against a spring.
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+constexpr double kEs = 3.0e4, kCoeri = 1.5e-2;
+
+std::vector<std::string> words_of(const std::string &line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string s; in >> s;) w.push_back(s);
+    return w;
+}
+
+struct PointRow {
+    int n1 = 0, n2 = 0, code = -99;
+    double dun = 0, dut = 0, sign = 0, sigt = 0;
+};
+
+// The rows of every interface table of the listing, table by table.
+std::vector<std::vector<PointRow>> interface_tables(const std::string &listing) {
+    std::vector<std::vector<PointRow>> tables;
+    std::istringstream in(listing);
+    bool inside = false;
+    for (std::string l; std::getline(in, l);) {
+        if (l.find("JPROC") != std::string::npos && l.find("CRIT") != std::string::npos) {
+            inside = true;
+            tables.emplace_back();
+            continue;
+        }
+        if (!inside) continue;
+        auto w = words_of(l);
+        if (w.empty()) continue;
+        if (w.size() == 9) w.erase(w.begin());
+        if (w.size() != 8) {
+            inside = false;
+            continue;
+        }
+        try {
+            tables.back().push_back({std::stoi(w[0]), std::stoi(w[1]), std::stoi(w[6]), std::stod(w[2]), std::stod(w[3]),
+                            std::stod(w[4]), std::stod(w[5])});
+        } catch (...) {
+            inside = false;
+        }
+    }
+    return tables;
+}
+
+std::vector<PointRow> interface_rows(const std::string &listing) {
+    const auto tables = interface_tables(listing);
+    return tables.empty() ? std::vector<PointRow>{} : tables.back();
+}
+
+// The horizontal displacement of a node in the last nodal print.
+double last_ux(const std::string &listing, int node) {
+    std::istringstream in(listing);
+    double ux = std::nan("");
+    bool inside = false;
+    for (std::string l; std::getline(in, l);) {
+        if (l.find("PARAMETERS VALUES") != std::string::npos) {
+            inside = true;
+            continue;
+        }
+        if (!inside) continue;
+        const auto w = words_of(l);
+        if (w.size() != 3 && w.size() != 6) continue;
+        try {
+            for (std::size_t k = 0; k + 2 < w.size(); k += 3)
+                if (std::stoi(w[k]) == node) ux = std::stod(w[k + 1]);
+        } catch (...) {
+            inside = false;
+        }
+    }
+    return ux;
+}
+
+// Lower block 0..1 on nodes 1-8, upper block gap..1+gap on nodes 9-16.
+std::string blocks(double gap, const std::string &interface_props, int itac, const std::string &spring = "") {
+    std::ostringstream d;
+    d.precision(17);
+    const double y = 1.0 + gap;
+    d << "COOR\n2 0\n16 2\n0 0  0.5 0  1 0  0 0.5  1 0.5  0 1  0.5 1  1 1\n";
+    d << "0 " << y << "  0.5 " << y << "  1 " << y << "  0 " << y + 0.5 << "  1 " << y + 0.5 << "  0 " << y + 1
+      << "  0.5 " << y + 1 << "  1 " << y + 1 << "\n";
+    if (spring.empty())
+        d << "ELEM\n2 0\n3 2\n1 9 17 23\n1 3 8 6 2 5 7 4\n9 11 16 14 10 13 15 12\n6 8 11 9 7 10\n"
+             "MBQ8 MBQ8 FDQ6\n1 1 2\n";
+    else
+        d << "ELEM\n2 0\n4 3\n1 9 17 23 24\n1 3 8 6 2 5 7 4\n9 11 16 14 10 13 15 12\n6 8 11 9 7 10\n10\n"
+             "MBQ8 MBQ8 FDQ6 RG1\n1 1 2 3\n";
+    d << "blocks\n1 1 0.0 3.0E4 0.0\ninterface\n2 1 " << itac << ' ' << interface_props << "\n";
+    if (!spring.empty()) d << "spring\n" << spring << "\n";
+    return d.str();
+}
+
+std::string tact(const std::string &records) { return "IMPR\n2 2\nTACT\n" + records; }
+
+std::string gap_case(double g0, double d, const std::string &tact_records) {
+    std::ostringstream data;
+    data << blocks(g0, "1.5E-2 0. 0. 30. 0.", 0);
+    data << "COND\n2\nNUL\n1\n1 3 1\n1 1\n2\n3 14 15 16\n1 0\n0\nIMP\n2\n3 14 15 16\n2\n" << -d << ' ' << -d << ' '
+         << -d << "\n0\n";
+    data << "CHAR\n1\nSOL\n0\n2\n1 14\n1\n0.\n0\n";
+    data << tact_records;
+    return "EXEC\n" + data.str() + "STOP\n";
+}
+
+void expect_column_stress(const std::vector<PointRow> &rows, double g0, double d, const std::string &listing) {
+    ASSERT_EQ(rows.size(), 3u) << listing;
+    const double eref = 1e-6 * (1.0 + g0) / 2.0;
+    const double expected = -kEs * (d - g0) / (2.0 + kEs * eref / kCoeri);
+    for (const PointRow &r : rows) {
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NEAR(r.sign, expected, 5e-3 * std::abs(expected));
+    }
+}
+
+TEST(TactRun, GapClosesAtItsFractionAndCarriesTheColumnStress) {
+    const double g0 = 0.01, d = 0.05;
+    const Study s = run_voran(gap_case(g0, d, tact("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n")));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    // The first sub-step's fraction, printed in the sub-step table.
+    EXPECT_NE(listing.find("!       1      !  0.200000  !"), std::string::npos) << listing;
+    expect_column_stress(interface_rows(listing), g0, d, listing);
+}
+
+TEST(TactRun, GapClosingAtTheEndOfTheIncrementEndsIt) {
+    // The gap closes with the whole increment: the sub-step that closes it
+    // leaves no load for another; the points close without stress.
+    const double g0 = 0.05, d = 0.05;
+    const Study s = run_voran(gap_case(g0, d, tact("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n")));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_NE(listing.find("!       1      !  1.000000  !"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("!       2      !"), std::string::npos) << listing;
+    const auto rows = interface_rows(listing);
+    ASSERT_EQ(rows.size(), 3u) << listing;
+    for (const PointRow &r : rows) {
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NEAR(r.sign, 0.0, 1e-6);
+    }
+}
+
+TEST(TactRun, WithoutSubStepsTheClosingScalesTheIncrementAndASecondModuleRuns) {
+    // IAUTO 0: the penetration correction leaves a residual that the
+    // iterations apply; a second TACT in the same data file runs afresh
+    // (MEXE 3: tables after every sub-step).
+    const double g0 = 0.01, d = 0.05;
+    const std::string records = tact("1\n1 30 1e-9\n0 1 1 1\n1.0\n") + "TACT\n3\n1 30 1e-9\n0 1 1 1\n1.0\n";
+    const Study s = run_voran(gap_case(g0, d, records));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const auto tables = interface_tables(listing);
+    ASSERT_GE(tables.size(), 2u) << listing;
+    expect_column_stress(tables.front(), g0, d, listing);
+    expect_column_stress(tables.back(), g0, d, listing);
+}
+
+TEST(TactRun, StoredStateRestartsALaterRun) {
+    // The state stored under STK comes back under INI; with no increment the
+    // later run prints it as it was reached.
+    const double g0 = 0.01, d = 0.05;
+    const Study first = run_voran(gap_case(g0, d, tact("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\nSTK\nstate.bin\n")));
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    const Study later =
+        run_voran_with(gap_case(g0, d, tact("0\n0 20 1e-8\n1 1 1 1\n1e-4\nINI\nstate.bin\n")),
+                       {{"state.bin", first.read("state.bin")}});
+    ASSERT_EQ(later.exit_status, 0) << later.screen;
+    const std::string listing = later.read("etude_calc.list");
+    expect_column_stress(interface_rows(listing), g0, d, listing);
+}
+
+TEST(TactRun, RefusedFilesStopTheRun) {
+    // A LIM file too short for its table; a restart file to write over the
+    // data file.
+    const std::string short_lim = tact("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\nLIM\n1\nshort.lim\n");
+    const Study lim = run_voran_with(gap_case(0.01, 0.05, short_lim), {{"short.lim", ""}});
+    EXPECT_EQ(lim.exit_status, 1) << lim.screen;
+    EXPECT_NE(lim.screen.find("short.lim"), std::string::npos) << lim.screen;
+    EXPECT_NE(lim.read("etude_calc.mesg").find("400"), std::string::npos);
+
+    const std::string over_data = tact("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\nSTK\netude_calc.data\n");
+    const Study stk = run_voran(gap_case(0.01, 0.05, over_data));
+    EXPECT_EQ(stk.exit_status, 1) << stk.screen;
+    EXPECT_NE(stk.read("etude_calc.mesg").find("1001"), std::string::npos);
+    EXPECT_NE(stk.read("etude_calc.data").find("TACT"), std::string::npos) << "the data file is untouched";
+
+    // The restart file to write may not be the one INI reads: it would be
+    // emptied before it is read.
+    const std::string over_ini =
+        tact("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\nINI\nstate.bin\nSTK\nstate.bin\n");
+    const Study ini = run_voran_with(gap_case(0.01, 0.05, over_ini), {{"state.bin", "keep"}});
+    EXPECT_EQ(ini.exit_status, 1) << ini.screen;
+    EXPECT_NE(ini.read("etude_calc.mesg").find("1001"), std::string::npos);
+    EXPECT_EQ(ini.read("state.bin"), "keep");
+}
+
+// Law 2, L = 1, C = 5, phi = 30 degrees, psi = 0, under p = 100: the joint
+// holds T_s = C + p tan(phi); the spring k = 100 on the horizontal
+// displacement of the block's mid-base node takes what the joint cannot.
+// Increment 1: the pressure and 0.9 T_s; increment 2: 1.5 T_s.
+constexpr double kP = 100.0, kSpring = 100.0;
+const double kTs = 5.0 + kP * std::tan(M_PI / 6.0), kT = 1.5 * kTs;
+
+std::string sliding_case(int mexe) {
+    std::ostringstream data;
+    data.precision(17);
+    data << blocks(0.0, "1.5E-2 1000. 5. 30. 0.", 1, "1 1  1.  100.");
+    data << "COND\n1\nNUL\n1\n1 3 1\n1 1\n0\n";
+    data << "CHAR\n1\nSOL\n0\n2\n3 14 15 16\n2\n" << -kP / 6 << ' ' << -2 * kP / 3 << ' ' << -kP / 6 << "\n0\n";
+    data << "CHAR\n1\nSOL\n0\n2\n3 9 10 11\n1\n" << kT / 6 << ' ' << 2 * kT / 3 << ' ' << kT / 6 << "\n0\n";
+    data << tact(std::to_string(mexe) + "\n2 100 1e-7\n1 1 1 1\n1e-4\n1.0 1.0 0.6 1.0\n");
+    return "EXEC\n" + data.str() + "STOP\n";
+}
+
+TEST(TactRun, BlockSticksBelowItsFrictionLimitAndSlidesAgainstTheSpringAbove) {
+    const Study s = run_voran(sliding_case(1));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const auto tables = interface_tables(listing);
+    ASSERT_EQ(tables.size(), 2u) << listing;
+    ASSERT_EQ(tables[0].size(), 3u);
+    ASSERT_EQ(tables[1].size(), 3u);
+    for (const PointRow &r : tables[0]) EXPECT_EQ(r.code, 1) << listing;
+    for (const PointRow &r : tables[1]) EXPECT_EQ(r.code, 3) << listing;
+    EXPECT_NEAR(kSpring * last_ux(listing, 10), kT - kTs, 0.01 * kTs) << listing;
+
+    // Each increment's result set carries the settled codes of the group.
+    const Rsv4File results = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(results.ok);
+    int increments = 0;
+    for (const Rsv4Set &set : results.sets) {
+        if (set.type() != "Increment") continue;
+        ++increments;
+        const Rsv4Block *states = set.find("ElementsByGroup", 2, "2D State of contact");
+        ASSERT_NE(states, nullptr) << set.number();
+        const float code = set.number() == 1 ? 1.0f : 3.0f;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(states->values[static_cast<size_t>(i)], code) << set.number();
+    }
+    EXPECT_EQ(increments, 2);
+}
+
+TEST(TactRun, EveryPrintLevelGivesTheSameSlidingBlock) {
+    // MEXE 2 and 4 print the iteration tables, 4 also the test traces and
+    // the interface results after every sub-step; 0 prints them once.
+    const std::string reference = run_voran(sliding_case(1)).read("etude_calc.list");
+    for (const int mexe : {0, 2, 4}) {
+        const Study s = run_voran(sliding_case(mexe));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const std::string listing = s.read("etude_calc.list");
+        EXPECT_NEAR(last_ux(listing, 10), last_ux(reference, 10), 1e-9) << mexe;
+        const auto rows = interface_rows(listing);
+        ASSERT_EQ(rows.size(), 3u) << mexe;
+        for (const PointRow &r : rows) EXPECT_EQ(r.code, 3) << mexe;
+    }
+}
+
+// Two unit cubes of MTH20 stacked along z, the upper one `gap` above the
+// lower, joined by an FDH16 (law 2, COERI 1, initial state itac); the top
+// face moved down by d.
+std::string cube_case(double gap, double d, int itac) {
+    std::map<std::tuple<int, int, int, int>, int> ids;
+    std::vector<std::array<double, 3>> xyz;
+    const auto at = [&](int x2, int y2, int z2, int layer) {
+        const auto key = std::make_tuple(x2, y2, z2, z2 == 2 ? layer : 0);
+        auto it = ids.find(key);
+        if (it != ids.end()) return it->second;
+        const double z = z2 / 2.0 + (z2 > 2 || (z2 == 2 && layer == 1) ? gap : 0.0);
+        xyz.push_back({x2 / 2.0, y2 / 2.0, z});
+        return ids.emplace(key, static_cast<int>(xyz.size())).first->second;
+    };
+    static constexpr int ref[20][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1},
+                                       {1, -1, 1},   {1, 1, 1},   {-1, 1, 1}, {0, -1, -1}, {1, 0, -1},
+                                       {0, 1, -1},   {-1, 0, -1}, {-1, -1, 0}, {1, -1, 0}, {1, 1, 0},
+                                       {-1, 1, 0},   {0, -1, 1},  {1, 0, 1},  {0, 1, 1},  {-1, 0, 1}};
+    std::vector<std::vector<int>> elements(3);
+    for (int layer = 0; layer < 2; ++layer)
+        for (const auto &r : ref) elements[size_t(layer)].push_back(at(r[0] + 1, r[1] + 1, 2 * layer + r[2] + 1, layer));
+    const int corners[4][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+    std::vector<int> fd(16);
+    for (int face = 0; face < 2; ++face)
+        for (int i = 0; i < 4; ++i) {
+            const auto &a = corners[i], &b = corners[(i + 1) % 4];
+            fd[size_t(face * 4 + i)] = at(a[0], a[1], 2, face);
+            fd[size_t(8 + face * 4 + i)] = at((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 2, face);
+        }
+    elements[2] = fd;
+    std::vector<int> bottom, top;
+    for (const auto &[key, id] : ids) {
+        if (std::get<2>(key) == 0) bottom.push_back(id);
+        if (std::get<2>(key) == 4) top.push_back(id);
+    }
+    std::ostringstream o;
+    o.precision(17);
+    o << "EXEC\nCOOR\n1 0\n" << xyz.size() << " 3\n";
+    for (const auto &p : xyz) o << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
+    o << "ELEM\n1 0\n3 2\n1 21 41 57\n";
+    for (const auto &e : elements) {
+        for (int n : e) o << n << ' ';
+        o << '\n';
+    }
+    o << "MTH20 MTH20 FDH16\n1 1 2\ncubes\n1 0.0 3.0E4 0.0\ninterface\n2 0 " << itac << " 1.0 0. 0. 30. 0.\n";
+    const auto list = [&](const std::vector<int> &nodes) {
+        o << nodes.size();
+        for (int n : nodes) o << ' ' << n;
+        o << '\n';
+    };
+    o << "COND\n2\nNUL\n2\n";
+    list(bottom);
+    o << "1 1 1\n2\n";
+    list(top);
+    o << "1 1 0\n0\nIMP\n2\n";
+    list(top);
+    o << "3\n";
+    for (size_t i = 0; i < top.size(); ++i) o << -d << ' ';
+    o << "\n0\nCHAR\n1\nSOL\n0\n2\n1 " << top[0] << "\n1\n0.\n0\n";
+    // ITG 1: the full integration of the bricks (code 11 takes fewer points).
+    o << tact("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\nITG\n1\n") << "STOP\n";
+    return o.str();
+}
+
+void expect_cube_column(double g0, int itac) {
+    const double d = 0.05, coeri = 1.0;
+    const Study s = run_voran(cube_case(g0, d, itac));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    // The 3D interface table: SIGN fourth from the end, JPROC last.
+    std::vector<std::pair<double, int>> points;
+    std::istringstream in(listing);
+    bool inside = false;
+    for (std::string l; std::getline(in, l);) {
+        if (l.find("SIG13") != std::string::npos && l.find("JPROC") != std::string::npos) {
+            inside = true;
+            points.clear();
+            continue;
+        }
+        const auto w = words_of(l);
+        if (!inside || w.empty()) continue;
+        if (w.size() != 6 && w.size() != 9 && w.size() != 10) {
+            inside = false;
+            continue;
+        }
+        points.emplace_back(std::stod(w[w.size() - 4]), std::stoi(w.back()));
+    }
+    ASSERT_EQ(points.size(), 9u) << listing;
+    const double eref = 1e-4 * (2.0 + g0) / 3.0;
+    const double expected = -kEs * (d - g0) / (2.0 + kEs * eref / coeri);
+    for (const auto &[sign, code] : points) {
+        EXPECT_EQ(code, 1);
+        EXPECT_NEAR(sign, expected, 5e-3 * std::abs(expected));
+    }
+    if (g0 > 0.0) {
+        EXPECT_NE(listing.find("!       1      !  0.200000  !"), std::string::npos) << listing;
+    }
+    // The results file holds the nine states of the element.
+    const Rsv4File results = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(results.ok);
+    ASSERT_FALSE(results.sets.empty());
+    const Rsv4Block *states = results.sets.back().find("ElementsByGroup", 2, "3D State of contact");
+    ASSERT_NE(states, nullptr);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(states->values[static_cast<size_t>(i)], 1.0f);
+}
+
+TEST(TactRun, BondedCubesCarryTheColumnStressIn3D) { expect_cube_column(0.0, 1); }
+
+TEST(TactRun, GapClosesBetweenTwoCubes) { expect_cube_column(0.01, 0); }
+
+} // namespace
+} // namespace voran::whole
