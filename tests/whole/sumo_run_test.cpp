@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -255,23 +257,150 @@ TEST(SumoTimeResponse, DampedChainSettlesOnTheStaticAnswer) {
 
 // The free vibration from u0 = (0, 1) at rest, the load switched off by a
 // time function 0: the initial modal state phi^T M u0 / phi^T M phi is the
-// same from the file of an unshifted and of a shifted MODE.
+// same from the file of an unshifted and of a shifted MODE, and the time
+// function and the initial state read from files give the same answer.
 TEST(SumoTimeResponse, InitialStateWhateverTheShiftOfTheModes) {
-    const std::string options = "CFT\n0\n501*0.\nINI\n0\n0 0 0 0 1 0\n6*0.\nSRE\n200*0 1 299*0 1\n0\n";
-    for (double vd : {0.0, 1.0}) {
-        SCOPED_TRACE(vd);
-        const Study study = run_voran_with(kModel + sumo("2\n501\n0. 0.01\n" + options) + "STOP\n",
-                                           {{"modes.bin", chain_modes(vd)}});
-        ASSERT_EQ(study.exit_status, 0) << study.screen;
-        const std::vector<Rsv4Set> sets = sumo_sets(study);
-        ASSERT_EQ(sets.size(), 2u);
-        const ChainValues a = chain_values(sets[0]), b = chain_values(sets[1]);
-        EXPECT_NEAR(a.u2, -0.016140, 1e-5);
-        EXPECT_NEAR(a.u3, -0.884085, 1e-5);
-        EXPECT_NEAR(b.u2, 0.075379, 1e-5);
-        EXPECT_NEAR(b.u3, -0.448318, 1e-5);
-        keep_on_failure(study);
+    std::vector<double> zeros(501, 0.0);
+    const StudyFiles inputs{{"vft.bin", framed(reals(zeros))},
+                            {"ini.bin", framed(reals({0, 0, 0, 0, 1, 0})) + framed(reals({0, 0, 0, 0, 0, 0}))}};
+    const std::string in_data = "CFT\n0\n501*0.\nINI\n0\n0 0 0 0 1 0\n6*0.\n";
+    const std::string in_files = "CFT\n1\nvft.bin\nINI\n1\nini.bin\n";
+    for (double vd : {0.0, 1.0})
+        for (const std::string &options : {in_data, in_files}) {
+            SCOPED_TRACE(std::to_string(vd) + "\n" + options);
+            StudyFiles files = inputs;
+            files.emplace_back("modes.bin", chain_modes(vd));
+            const Study study = run_voran_with(
+                kModel + sumo("2\n501\n0. 0.01\n" + options + "SRE\n200*0 1 299*0 1\n0\n") + "STOP\n", files);
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            const std::vector<Rsv4Set> sets = sumo_sets(study);
+            ASSERT_EQ(sets.size(), 2u);
+            const ChainValues a = chain_values(sets[0]), b = chain_values(sets[1]);
+            EXPECT_NEAR(a.u2, -0.016140, 1e-5);
+            EXPECT_NEAR(a.u3, -0.884085, 1e-5);
+            EXPECT_NEAR(b.u2, 0.075379, 1e-5);
+            EXPECT_NEAR(b.u3, -0.448318, 1e-5);
+            keep_on_failure(study);
+        }
+}
+
+// ------------------------------------------------------------ whole module
+
+std::string reals4(const std::vector<float> &v) {
+    std::string s;
+    for (float x : v) s += be32(std::bit_cast<uint32_t>(x));
+    return s;
+}
+std::string label(const std::string &name) {
+    std::string h = "REAL*4    " + name;
+    h.resize(40, ' ');
+    return h;
+}
+
+// Three time points 0.5 s apart, the last two stored with their element
+// results.
+const std::string kShortResponse = sumo("2\n3\n0. 0.5\nSRE\n0 1 1\n1\n");
+
+// MODE and SUMO in one data file, or MODE in one run and SUMO in a later
+// one: the same SUMO records.  The sequential results file ends with the
+// problem kind, the step table and, per stored step, its time, the DEPLA
+// table (NDLT values, node 1 and the transverse ones 0) and the CONTR table
+// (cont word 1 values per element).
+TEST(SumoModule, OneRunOrTwoGiveTheSameRecords) {
+    const Study one = run_voran(kModel + mode(1.0) + kShortResponse + "STOP\n");
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    const Study first = run_voran(kModel + mode(1.0) + "STOP\n");
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    const Study second = run_voran_with(kModel + kShortResponse + "STOP\n", {{"modes.bin", first.read("modes.bin")}});
+    ASSERT_EQ(second.exit_status, 0) << second.screen;
+
+    const std::vector<std::string> a = records_of(one.read("etude_calc.resu"));
+    const std::vector<std::string> b = records_of(second.read("etude_calc.resu"));
+    constexpr size_t kTail = 1 + 3 + 2 * 7;
+    ASSERT_GE(a.size(), kTail);
+    ASSERT_GE(b.size(), kTail);
+    EXPECT_TRUE(std::equal(a.end() - kTail, a.end(), b.end() - kTail));
+
+    const std::vector<Rsv4Set> sets = sumo_sets(second);
+    ASSERT_EQ(sets.size(), 2u);
+    const std::vector<Rsv4Set> same = sumo_sets(one);
+    ASSERT_EQ(same.size(), 2u);
+    std::vector<std::string> expected{be32(2), be32(3), be32(0) + be32(1) + be32(1), be32(2)};
+    for (size_t s = 0; s < 2; ++s) {
+        const ChainValues v = chain_values(sets[s]);
+        const ChainValues w = chain_values(same[s]);
+        EXPECT_EQ(v.u3, w.u3);
+        EXPECT_EQ(v.n2, w.n2);
+        const float time = 0.5f * float(s + 1);
+        expected.push_back(be32(std::bit_cast<uint32_t>(time)));
+        expected.push_back(label("DEPLA"));
+        expected.push_back(be32(6));
+        expected.push_back(reals4({0, 0, float(v.u2), 0, float(v.u3), 0}));
+        expected.push_back(label("CONTR"));
+        // cont word 1 values per bar, each bar's force first.
+        const std::string &values = b[b.size() - kTail + 4 + 7 * s + 6];
+        ASSERT_EQ(values.size() % 8, 0u);
+        expected.push_back(be32(uint32_t(values.size() / 4)));
+        expected.push_back(values);
+        EXPECT_EQ(values.substr(0, 4), reals4({float(v.n1)}));
+        EXPECT_EQ(values.substr(values.size() / 2, 4), reals4({float(v.n2)}));
     }
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), b.end() - kTail));
+    keep_on_failure(one);
+    keep_on_failure(first);
+    keep_on_failure(second);
+}
+
+// Modes read again from the file, one at a time, when the memory given to
+// the matrix storage cannot hold them: the same results files, for a time
+// response with extremes and a CQC combination.
+TEST(SumoModule, ModesReadAgainFromTheFileGiveTheSameResults) {
+    for (const std::string &problem :
+         {std::string("2\n51\n0. 0.1\nAMO\n0.02 0.05\nRMX\n1 1\n1\n2\n"), std::string("3\n2\n0.5 0.8\nAMO\n0.02 0.05\n")}) {
+        SCOPED_TRACE(problem);
+        const std::string data = kModel + sumo(problem) + "STOP\n";
+        const Study memory = run_voran_with(data, {{"modes.bin", chain_modes(1.0)}});
+        const Study file = run_voran_with(data, {{"modes.bin", chain_modes(1.0)}, {"DEDIVA", "3 20000\n"}});
+        ASSERT_EQ(memory.exit_status, 0) << memory.screen;
+        ASSERT_EQ(file.exit_status, 0) << file.screen;
+        EXPECT_EQ(memory.read("etude_calc.rsv4"), file.read("etude_calc.rsv4"));
+        EXPECT_EQ(memory.read("etude_calc.resu"), file.read("etude_calc.resu"));
+        keep_on_failure(memory);
+        keep_on_failure(file);
+    }
+}
+
+// The extremes over time of option RMX: the largest |u3| over the stored
+// steps with its time, printed for the group listed.
+TEST(SumoModule, ExtremesOverTime) {
+    const Study study = run_voran_with(kModel + sumo("2\n51\n0. 0.1\nRMX\n1 0\n1\n2\n") + "STOP\n",
+                                       {{"modes.bin", chain_modes(1.0)}});
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    float largest = 0.0f, when = 0.0f;
+    for (const Rsv4Set &s : sumo_sets(study)) {
+        const float u3 = float(chain_values(s).u3);
+        if (std::fabs(u3) > std::fabs(largest)) {
+            largest = u3;
+            when = s.head.v[0];
+        }
+    }
+    char line[80];
+    std::snprintf(line, sizeof line, "    1       2       3    %15.4f    %11.4E", double(when), double(largest));
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+    keep_on_failure(study);
+}
+
+// A TEST run reads and prints the data and the options, and computes
+// nothing.
+TEST(SumoModule, TestRunReadsTheDataOnly) {
+    const std::string data = kModel + kShortResponse + "AMO\n0.02 0.05\nSTOP\n";
+    const Study study = run_voran_with("TEST" + data.substr(4), {{"modes.bin", chain_modes(1.0)}}, {"etude", "calc", "T"});
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("COMPUTATION OF THE COMPLETE RESPONSE"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("MODAL PARTICIPATION"), std::string::npos);
+    keep_on_failure(study);
 }
 
 // --------------------------------------------------------------- refusals
