@@ -322,6 +322,12 @@ double peak_amplitude(const SumoRun &run, int32_t k) {
     return p * sumo_m::vspec(k);
 }
 
+// The combination of the modal peaks u_k (and of their element results
+// s_k):  u = sqrt(sum_k sum_j rho_kj u_k u_j)  componentwise, rho the
+// identity for SRSS.  The double sum is taken as sum_k u_k w_k with
+// w_k = sum_j rho_kj u_j, and the element results, linear in the
+// displacement, as sum_k s_k t_k with t_k the element results of w_k: two
+// element passes per mode, whatever the number of pairs.
 void spectral_combination(const SumoRun &run, const Plan &plan, RetainedModes &modes) {
     using namespace sumo_m;
     const int32_t neq = reso.neq, nmode = run.nmode;
@@ -330,55 +336,52 @@ void spectral_combination(const SumoRun &run, const Plan &plan, RetainedModes &m
     // A peak does not move the prescribed degrees of freedom, whatever the
     // static conditions prescribe there.
     FArray<double> zero = zero_prescribed_values();
-    FArray<double> amplitude(std::max(nmode, 1)), rho;
+    FArray<double> amplitude(std::max(nmode, 1)), rho(std::max(int64_t{nmode} * nmode, int64_t{1}));
     for (int32_t k = 1; k <= nmode; ++k) amplitude(k) = peak_amplitude(run, k);
+    auto r = [&](int32_t k, int32_t j) -> double & { return rho(int64_t{nmode} * (k - 1) + j); };
+    for (int32_t k = 1; k <= nmode; ++k)
+        for (int32_t j = 1; j <= nmode; ++j)
+            r(k, j) = j == k ? 1.0
+                      : cqc  ? cqc_correlation(valp(plan.mode_of[std::size_t(k)]), valp(plan.mode_of[std::size_t(j)]),
+                                               vxi(k), vxi(j))
+                             : 0.0;
     const std::string modes_text = vocabulary_text("MODESPROPR"), and_text = vocabulary_text("ET");
-    for (int32_t i = 1; i <= neq; ++i) vui(i) = 0.0;
     if (cqc) {
         afflbl(1);
         aftitr("VALFACORMO", 11, 4, "-");
         afflbl(1);
-        rho.allocate(std::max(int64_t{nmode} * nmode, int64_t{1}));
     }
-    FArray<double> uj(std::max(neq, 1));
+    for (int32_t i = 1; i <= neq; ++i) vui(i) = 0.0;
+    for (int64_t m = 1; m <= n; ++m) vcoel(m) = 0.0;
+    FArray<double> w(std::max(neq, 1)), scratch(std::max(neq, 1)), t(std::max<int64_t>(n, 1));
     for (int32_t k = 1; k <= nmode; ++k) {
-        const int32_t mi = plan.mode_of[std::size_t(k)];
         afspec(k, vspec(k), 11, 0);
-        const FView<double> phi = modes.vector(k, vecpr.view());
+        const FView<double> phi = modes.vector(k, scratch.view());
         for (int32_t i = 1; i <= neq; ++i) vecpr(i) = amplitude(k) * phi(i);
-        for (int32_t i = 1; i <= neq; ++i) vui(i) += vecpr(i) * vecpr(i);
-        if (!cqc) continue;
-        for (int32_t j = k + 1; j <= nmode; ++j) {
-            const int32_t mj = plan.mode_of[std::size_t(j)];
-            const double r = cqc_correlation(valp(mi), valp(mj), vxi(k), vxi(j));
-            rho(int64_t{nmode} * (k - 1) + j) = r;
-            fwrite(esexe.listing_unit, "(25X,A,I3,2X,A,I3,'  --->  ',F6.4)", modes_text, mi, and_text, mj, r);
-            const FView<double> phj = modes.vector(j, uj.view());
-            for (int32_t i = 1; i <= neq; ++i) vui(i) += 2.0 * r * vecpr(i) * (amplitude(j) * phj(i));
-        }
-    }
-    for (int32_t i = 1; i <= neq; ++i) vui(i) = std::sqrt(vui(i));
-
-    // The element results of every modal peak, combined as the displacements.
-    if (n != 0) {
-        FArray2<double> s(n, std::max(nmode, 1));
-        for (int32_t k = 1; k <= nmode; ++k) {
-            const FView<double> phi = modes.vector(k, vecpr.view());
-            for (int32_t i = 1; i <= neq; ++i) uj(i) = amplitude(k) * phi(i);
-            element_results(uj.view(), zero.view(), vcoel.at(n + 1));
-            for (int64_t m = 1; m <= n; ++m) s(m, k) = vcoel(n + m);
-        }
-        for (int64_t m = 1; m <= n; ++m) {
-            double sum = 0.0;
-            for (int32_t k = 1; k <= nmode; ++k) {
-                sum += s(m, k) * s(m, k);
-                if (cqc)
-                    for (int32_t j = k + 1; j <= nmode; ++j)
-                        sum += 2.0 * rho(int64_t{nmode} * (k - 1) + j) * s(m, k) * s(m, j);
+        for (int32_t i = 1; i <= neq; ++i) w(i) = vecpr(i);
+        if (cqc)
+            for (int32_t j = 1; j <= nmode; ++j) {
+                if (j > k)
+                    fwrite(esexe.listing_unit, "(25X,A,I3,2X,A,I3,'  --->  ',F6.4)", modes_text,
+                           plan.mode_of[std::size_t(k)], and_text, plan.mode_of[std::size_t(j)], r(k, j));
+                if (j == k || r(k, j) == 0.0) continue;
+                const FView<double> phj = modes.vector(j, scratch.view());
+                const double c = r(k, j) * amplitude(j);
+                for (int32_t i = 1; i <= neq; ++i) w(i) += c * phj(i);
             }
-            vcoel(m) = std::sqrt(sum);
+        for (int32_t i = 1; i <= neq; ++i) vui(i) += vecpr(i) * w(i);
+        if (n == 0) continue;
+        element_results(vecpr.view(), zero.view(), vcoel.at(n + 1));
+        if (cqc) {
+            element_results(w.view(), zero.view(), t.view());
+            for (int64_t m = 1; m <= n; ++m) vcoel(m) += vcoel(n + m) * t(m);
+        } else {
+            for (int64_t m = 1; m <= n; ++m) vcoel(m) += vcoel(n + m) * vcoel(n + m);
         }
     }
+    // Rounding may leave a vanishing sum a little below zero.
+    for (int32_t i = 1; i <= neq; ++i) vui(i) = std::sqrt(std::max(vui(i), 0.0));
+    for (int64_t m = 1; m <= n; ++m) vcoel(m) = std::sqrt(std::max(vcoel(m), 0.0));
 
     if (impr.impsol != 0) {
         afflbl(5);
