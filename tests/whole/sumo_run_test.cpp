@@ -8,6 +8,7 @@
 // were computed independently of the program (closed-form modal sums and an
 // ODE integration of M u'' + C u' + K u = F).
 #include "data_text.hpp"
+#include "record_bytes.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -107,25 +108,6 @@ std::vector<Rsv4Set> sumo_sets(const Study &study) {
 
 // ------------------------------------------------------------ eigenmode files
 
-// The 4-byte big-endian word and the framed record of the file layer.
-std::string be32(uint32_t x) {
-    std::string s(4, '\0');
-    for (int k = 3; k >= 0; --k, x >>= 8) s[size_t(k)] = char(x & 0xff);
-    return s;
-}
-std::string be64(double d) {
-    uint64_t x = std::bit_cast<uint64_t>(d);
-    std::string s(8, '\0');
-    for (int k = 7; k >= 0; --k, x >>= 8) s[size_t(k)] = char(x & 0xff);
-    return s;
-}
-std::string framed(const std::string &r) { return be32(uint32_t(r.size())) + r + be32(uint32_t(r.size())); }
-std::string reals(const std::vector<double> &v) {
-    std::string s;
-    for (double x : v) s += be64(x);
-    return s;
-}
-
 // The eigenvalues of the chain, roots of 203 lambda^2 - 1236 lambda + 1800.
 double eigenvalue(int r) { return (1236.0 + r * std::sqrt(1236.0 * 1236.0 - 4 * 203.0 * 1800.0)) / 406.0; }
 
@@ -144,7 +126,7 @@ std::string chain_modes(double vd, double lambda1 = 0.0) {
         for (int i = 0; i < 2; ++i)
             second[size_t(i)] = (k[i][0] - vd * m[i][0]) * phi[0] + (k[i][1] - vd * m[i][1]) * phi[1];
         const double stored = r == -1 && lambda1 != 0.0 ? lambda1 : lambda;
-        file += framed(be64(stored)) + framed(reals(phi)) + framed(reals(second));
+        file += framed(be64(stored)) + framed(reals8(phi)) + framed(reals8(second));
     }
     return file;
 }
@@ -199,6 +181,28 @@ INSTANTIATE_TEST_SUITE_P(
         // t = 0, over 5 s: each carries its participation factor once.
         SpectralCase{"SrssOfTheDuhamelPeaks", "1\n0\n1001\n0. 0.005\n", 0.76263, 5.44625, 0.0, 0.0, 1e-4, ""}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A non-zero prescribed displacement of node 1 is the static conditions'
+// business: a modal peak does not move it, so the combined response shows
+// 0 there and the bar forces are those of the modes alone.
+TEST(SumoSpectralPeaks, LeaveThePrescribedValuesOut) {
+    std::string model = kModel;
+    const std::string held = "IMP\n2\n1 1\n1\n0.\n";
+    ASSERT_NE(model.find(held), std::string::npos);
+    model.replace(model.find(held), held.size(), "IMP\n2\n1 1\n1\n1.E-3\n");
+    const Study study = run_voran_with(model + sumo("1\n2\n0.5 0.8\n") + "STOP\n", {{"modes.bin", chain_modes(1.0)}});
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<Rsv4Set> sets = sumo_sets(study);
+    ASSERT_EQ(sets.size(), 1u);
+    const Rsv4Block *nodes = sets[0].find("NodesByGroup", 1);
+    ASSERT_NE(nodes, nullptr);
+    EXPECT_EQ(nodes->values[0], 0.0f);
+    const ChainValues v = chain_values(sets[0]);
+    EXPECT_NEAR(v.u2, 0.224099, 1e-5 * 0.224099);
+    EXPECT_NEAR(v.n1, 11.20493, 1e-5 * 11.20493);
+    EXPECT_NEAR(v.n2, 1.595104, 1e-5 * 1.595104);
+    keep_on_failure(study);
+}
 
 // ----------------------------------------------------------- time response
 
@@ -261,8 +265,8 @@ TEST(SumoTimeResponse, DampedChainSettlesOnTheStaticAnswer) {
 // function and the initial state read from files give the same answer.
 TEST(SumoTimeResponse, InitialStateWhateverTheShiftOfTheModes) {
     std::vector<double> zeros(501, 0.0);
-    const StudyFiles inputs{{"vft.bin", framed(reals(zeros))},
-                            {"ini.bin", framed(reals({0, 0, 0, 0, 1, 0})) + framed(reals({0, 0, 0, 0, 0, 0}))}};
+    const StudyFiles inputs{{"vft.bin", framed(reals8(zeros))},
+                            {"ini.bin", framed(reals8({0, 0, 0, 0, 1, 0})) + framed(reals8({0, 0, 0, 0, 0, 0}))}};
     const std::string in_data = "CFT\n0\n501*0.\nINI\n0\n0 0 0 0 1 0\n6*0.\n";
     const std::string in_files = "CFT\n1\nvft.bin\nINI\n1\nini.bin\n";
     for (double vd : {0.0, 1.0})
@@ -285,17 +289,6 @@ TEST(SumoTimeResponse, InitialStateWhateverTheShiftOfTheModes) {
 }
 
 // ------------------------------------------------------------ whole module
-
-std::string reals4(const std::vector<float> &v) {
-    std::string s;
-    for (float x : v) s += be32(std::bit_cast<uint32_t>(x));
-    return s;
-}
-std::string label(const std::string &name) {
-    std::string h = "REAL*4    " + name;
-    h.resize(40, ' ');
-    return h;
-}
 
 // Three time points 0.5 s apart, the last two stored with their element
 // results.
@@ -333,17 +326,17 @@ TEST(SumoModule, OneRunOrTwoGiveTheSameRecords) {
         EXPECT_EQ(v.n2, w.n2);
         const float time = 0.5f * float(s + 1);
         expected.push_back(be32(std::bit_cast<uint32_t>(time)));
-        expected.push_back(label("DEPLA"));
+        expected.push_back(header("DEPLA"));
         expected.push_back(be32(6));
-        expected.push_back(reals4({0, 0, float(v.u2), 0, float(v.u3), 0}));
-        expected.push_back(label("CONTR"));
+        expected.push_back(reals4({0, 0, v.u2, 0, v.u3, 0}));
+        expected.push_back(header("CONTR"));
         // cont word 1 values per bar, each bar's force first.
         const std::string &values = b[b.size() - kTail + 4 + 7 * s + 6];
         ASSERT_EQ(values.size() % 8, 0u);
         expected.push_back(be32(uint32_t(values.size() / 4)));
         expected.push_back(values);
-        EXPECT_EQ(values.substr(0, 4), reals4({float(v.n1)}));
-        EXPECT_EQ(values.substr(values.size() / 2, 4), reals4({float(v.n2)}));
+        EXPECT_EQ(values.substr(0, 4), reals4({v.n1}));
+        EXPECT_EQ(values.substr(values.size() / 2, 4), reals4({v.n2}));
     }
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), b.end() - kTail));
     keep_on_failure(one);
@@ -420,7 +413,7 @@ TEST_P(SumoRefused, StopsWithItsStatus) {
     const std::string modes = p.modes.empty() ? chain_modes(1.0) : p.modes;
     const std::string model = p.loaded ? kModel : kMesh + "IMPR\n2 2\n";
     const Study study =
-        run_voran_with(model + p.sumo + "STOP\n", {{"modes.bin", modes}, {"short.bin", framed(reals({1.0}))}});
+        run_voran_with(model + p.sumo + "STOP\n", {{"modes.bin", modes}, {"short.bin", framed(reals8({1.0}))}});
     EXPECT_EQ(study.exit_status, 1) << study.screen;
     EXPECT_EQ(study.read("etude_calc.mesg"), p.status) << study.screen;
     keep_on_failure(study);
@@ -446,8 +439,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"WildModeCount", sumo("2\n11\n0. 0.1\n"), framed(be64(51.0)) + framed(be32(1000000000)),
                     "  400\n"},
         RefusedCase{"ModesOfAnotherModel", sumo("2\n11\n0. 0.1\n"),
-                    framed(be64(51.0)) + framed(be32(1)) + framed(be64(2.0)) + framed(reals({1, 2, 3})) +
-                        framed(reals({1, 2, 3})),
+                    framed(be64(51.0)) + framed(be32(1)) + framed(be64(2.0)) + framed(reals8({1, 2, 3})) +
+                        framed(reals8({1, 2, 3})),
                     "  400\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
