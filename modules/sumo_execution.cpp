@@ -59,7 +59,9 @@ constexpr const char *kRoutine = "EXSUMO";
 // words each.
 constexpr int64_t kExtremeWords = 2160;
 
-// The retained mode vectors, in memory or at their place in the file.
+// The retained mode vectors, in memory or at their place in the file.  SUMO
+// assembles no matrix: the words the sizing file gives the matrix storage
+// hold the modes when they fit.
 class RetainedModes {
   public:
     RetainedModes(int32_t unit, int32_t nmode) : unit_(unit), neq_(reso.neq), place_(std::size_t(nmode) + 1) {
@@ -96,7 +98,10 @@ struct Plan {
     std::vector<int32_t> mode_of; // mode number of retained index k
 };
 
-double &factor(int32_t j, int32_t k, const SumoRun &run) { return sumo_m::vpam(j + int64_t{run.ncas} * (k - 1)); }
+// The participation factor of load case j on retained mode k.
+double &participation(int32_t j, int32_t k, const SumoRun &run) {
+    return sumo_m::vpam(j + int64_t{run.ncas} * (k - 1));
+}
 
 void read_real_or_stop(int32_t unit, double &value) {
     std::vector<unsigned char> bytes;
@@ -159,8 +164,8 @@ void project(SumoRun &run, Plan &plan, RetainedModes &modes) {
         for (int32_t j = 1; j <= nchar; ++j) {
             sigz.initial_stress = read_load_record(vtrav.view(), kRoutine);
             focond(vtrav.view(), vtrav.view(), model::kneq.view(), ndlt);
-            factor(j, k, run) = scaldp(vtrav.view(), vecpr.view(), neq);
-            affpmo(k, j, factor(j, k, run), 11);
+            participation(j, k, run) = scaldp(vtrav.view(), vecpr.view(), neq);
+            affpmo(k, j, participation(j, k, run), 11);
         }
     }
 }
@@ -191,7 +196,7 @@ void integrate_modes(const SumoRun &run, const Plan &plan) {
     for (int32_t k = 1; k <= run.nmode; ++k) {
         for (int32_t t = 1; t <= npas1; ++t) {
             double p = 0.0;
-            for (int32_t j = 1; j <= nchar; ++j) p += factor(j, k, run) * vft(int64_t{npas1} * (j - 1) + t);
+            for (int32_t j = 1; j <= nchar; ++j) p += participation(j, k, run) * vft(int64_t{npas1} * (j - 1) + t);
             vtrav(t) = p;
         }
         const double omega = std::sqrt(valp(plan.mode_of[std::size_t(k)]));
@@ -217,7 +222,7 @@ void participation_table(const SumoRun &run, const Plan &plan) {
     for (int32_t k = 1; k <= run.nmode; ++k) {
         const int32_t i = plan.mode_of[std::size_t(k)];
         double sum = 0.0;
-        for (int32_t j = 1; j <= nchar; ++j) sum += factor(j, k, run) * factor(j, k, run);
+        for (int32_t j = 1; j <= nchar; ++j) sum += participation(j, k, run) * participation(j, k, run);
         const double frequency = std::sqrt(valp(i)) * 0.5 / 3.1415927410125732;
         fwrite(esexe.listing_unit, "(10X,I8,7X,F12.5,5X,E12.5,5X,F8.3,'%')", i, frequency, vspec(k),
                100.0 * sum / run.total_mass);
@@ -317,7 +322,7 @@ void time_response(const SumoRun &run, const Plan &plan, RetainedModes &modes) {
 
 // The peak response of mode k: its amplitude times its vector.
 double peak_amplitude(const SumoRun &run, int32_t k) {
-    const double p = factor(1, k, run);
+    const double p = participation(1, k, run);
     if (sumo.ispec == 0) return std::copysign(1.0, p) * sumo_m::vspec(k);
     return p * sumo_m::vspec(k);
 }

@@ -120,7 +120,8 @@ std::string chain_modes(double vd, double lambda1 = 0.0) {
     for (int r : {-1, 1}) {
         const double lambda = eigenvalue(r);
         std::vector<double> phi{-(k[0][1] - lambda * m[0][1]), k[0][0] - lambda * m[0][0]};
-        const double mass = phi[0] * (m[0][0] * phi[0] + m[0][1] * phi[1]) + phi[1] * (m[1][0] * phi[0] + m[1][1] * phi[1]);
+        const double mass =
+            phi[0] * (m[0][0] * phi[0] + m[0][1] * phi[1]) + phi[1] * (m[1][0] * phi[0] + m[1][1] * phi[1]);
         for (double &x : phi) x /= std::sqrt(mass);
         std::vector<double> second(2);
         for (int i = 0; i < 2; ++i)
@@ -175,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                      1.445694, 1e-5, "Eigen modes  1  and  2  --->  0.1817"},
         // The displacement spectrum of the first case: the same answer.
         SpectralCase{"SrssOfADisplacementSpectrum",
-                     "1\n1\n" + real(0.5 / eigenvalue(-1)) + " " + real(0.8 / eigenvalue(1)) + "\n", 0.224099, 1.600384, 11.20493,
+                     "1\n1\n" + real(0.5 / eigenvalue(-1)) + " " + real(0.8 / eigenvalue(1)) + "\n", 0.224099,
+                     1.600384, 11.20493,
                      1.595104, 1e-5, ""},
         // Peaks of the undamped Duhamel responses to the load applied at
         // t = 0, over 5 s: each carries its participation factor once.
@@ -349,7 +351,8 @@ TEST(SumoModule, OneRunOrTwoGiveTheSameRecords) {
 // response with extremes and a CQC combination.
 TEST(SumoModule, ModesReadAgainFromTheFileGiveTheSameResults) {
     for (const std::string &problem :
-         {std::string("2\n51\n0. 0.1\nAMO\n0.02 0.05\nRMX\n1 1\n1\n2\n"), std::string("3\n2\n0.5 0.8\nAMO\n0.02 0.05\n")}) {
+         {std::string("2\n51\n0. 0.1\nAMO\n0.02 0.05\nRMX\n1 1\n1\n2\n"),
+          std::string("3\n2\n0.5 0.8\nAMO\n0.02 0.05\n")}) {
         SCOPED_TRACE(problem);
         const std::string data = kModel + sumo(problem) + "STOP\n";
         const Study memory = run_voran_with(data, {{"modes.bin", chain_modes(1.0)}});
@@ -388,7 +391,8 @@ TEST(SumoModule, ExtremesOverTime) {
 // nothing.
 TEST(SumoModule, TestRunReadsTheDataOnly) {
     const std::string data = kModel + kShortResponse + "AMO\n0.02 0.05\nSTOP\n";
-    const Study study = run_voran_with("TEST" + data.substr(4), {{"modes.bin", chain_modes(1.0)}}, {"etude", "calc", "T"});
+    const Study study =
+        run_voran_with("TEST" + data.substr(4), {{"modes.bin", chain_modes(1.0)}}, {"etude", "calc", "T"});
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::string listing = study.read("etude_calc.list");
     EXPECT_NE(listing.find("COMPUTATION OF THE COMPLETE RESPONSE"), std::string::npos) << listing;
