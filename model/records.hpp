@@ -118,8 +118,8 @@ inline Secur secur;
 
 // Flags of module SUMO; word 3 is set by the element-load loop.
 struct Sumo {
-    int32_t word1 = 0;   // word 1
-    int32_t word2 = 0;   // word 2
+    int32_t iprob = 0;   // word 1: IPROB, 1 spectral SRSS, 2 time response, 3 spectral CQC
+    int32_t ispec = 0;   // word 2: ISPEC, 0 peaks of the Duhamel response, 1 displacement, 2 acceleration spectrum
     int32_t body = 0;    // word 3: 1 when an element body-force vector entered the case
 };
 inline Sumo sumo;

@@ -121,6 +121,19 @@ struct Mode {
 };
 inline Mode mode;
 
+// Module SUMO: the number of time steps of a time integration.
+struct Sumoi {
+    int32_t nstep = 0; // word 1: NPAS1 - 1
+};
+inline Sumoi sumoi;
+
+// Module SUMO: the time of the first time point and the time step.
+struct Sumor {
+    double tini = 0.0; // word 1: TINI
+    double dt = 0.0;   // word 2: DT
+};
+inline Sumor sumor;
+
 // Axial-force state that FLAM sets for the bar families: 0 none, 1 or 2.
 struct Flam07 {
     int32_t value = 0; // word 1

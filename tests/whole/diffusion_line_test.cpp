@@ -5,6 +5,7 @@
 // "TimeStep" set of step 0 in the direct-access file and the step records
 // of the sequential file.  Full-precision potentials come from the CHO file.
 #include "diffusion_data.hpp"
+#include "record_bytes.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -206,24 +207,6 @@ TEST(DiffusionLine, SlabHeatedByAUniformSource) {
 }
 
 // ------------------------------------------------------ sequential file
-
-// 4-byte big-endian words and framed records, as the file holds them.
-std::string be32(uint32_t x) {
-    std::string s(4, '\0');
-    for (int k = 3; k >= 0; --k, x >>= 8) s[size_t(k)] = char(x & 0xff);
-    return s;
-}
-std::string framed(const std::string &r) { return be32(uint32_t(r.size())) + r + be32(uint32_t(r.size())); }
-std::string header(const std::string &name) {
-    std::string h = "REAL*4    " + name;
-    h.resize(40, ' ');
-    return h;
-}
-std::string reals4(const std::vector<double> &v) {
-    std::string s;
-    for (double x : v) s += be32(std::bit_cast<uint32_t>(static_cast<float>(x)));
-    return s;
-}
 
 // With IPRESU = 1 the sequential file ends with the step table and the
 // records of step 0: time, "TEMPE | CH_H" with the NDLT potentials, "GRAD"
