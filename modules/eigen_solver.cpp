@@ -46,7 +46,8 @@ int64_t packed(int32_t i, int32_t j) {
 FView<double> column(FView<double> m, int32_t n, int32_t j) { return m.at(int64_t{j - 1} * n + 1); }
 
 // Starting vectors: column 1 all ones; column j (2..NSE) a block of at most
-// seven ones from the row of the largest |A_ii / B_ii| in its range of rows.
+// seven ones from the row of the largest |A_ii / B_ii| in its range of rows
+// (a single one where the block would cover every row).
 void starting_vectors(ValproCall &c) {
     const int32_t neq = c.neq, nse = c.nse;
     FView<double> ratio = column(c.vecpr, neq, 1);
@@ -66,7 +67,12 @@ void starting_vectors(ValproCall &c) {
                     largest = ratio(r);
                     row = r;
                 }
-            for (int32_t r = std::max(row, 1); r <= std::min(row + 6, last); ++r) c.vecpr(r, j, neq) = 1.0;
+            const int32_t from = std::max(row, 1);
+            int32_t to = std::min(row + 6, last);
+            // A block over every row would repeat column 1 (a problem of at
+            // most seven equations): one 1 keeps the vectors independent.
+            if (from == 1 && to == neq) to = from;
+            for (int32_t r = from; r <= to; ++r) c.vecpr(r, j, neq) = 1.0;
         }
     }
     for (int32_t i = 1; i <= neq; ++i) ratio(i) = 1.0;

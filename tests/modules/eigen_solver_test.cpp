@@ -503,6 +503,14 @@ TEST_F(SubspaceIteration, StartingVectors) {
     }
 }
 
+TEST_F(SubspaceIteration, EqualRatiosOfASmallProblemGiveIndependentStartingVectors) {
+    // Two equations with equal |A_ii / B_ii|: a block of ones from row 1
+    // would cover both rows and repeat column 1.
+    bar(2);
+    solve(2, 2, 0.0);
+    for (int32_t r = 1; r <= 2; ++r) EXPECT_NEAR(eigenvalue(r), bar_eigenvalue(r, n), 1e-10 * eigenvalue(r)) << r;
+}
+
 TEST_F(SubspaceIteration, MoreVectorsThanTheProblemSpansStopWith704) {
     bar(2);
     plan();
