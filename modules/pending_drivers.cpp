@@ -19,7 +19,6 @@ void blmpvf() { rnsvor("MPVF"); }
 void blnapp() { rnsvor("NAPP"); }
 void blrara() { rnsvor("RARA"); }
 void blsurf() { rnsvor("SURF"); }
-void bldyni() { rnsvor("DYNI"); }
 void bllinc() { rnsvor("LINC"); }
 void blsumo() { rnsvor("SUMO"); }
 void blsstr() { rnsvor("SSTR"); }
