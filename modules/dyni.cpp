@@ -179,7 +179,8 @@ void allocate_arrays(int32_t npas1, int32_t ncond) {
     const int64_t points = int64_t{ncond} * npas1;
     fresh_array(kloce, m);
     fresh_array(vcore, int64_t{elem.nnel} * codl.ndim);
-    fresh_array(vke, m * m);
+    // The solid families clear two element matrices for the damping pass.
+    fresh_array(vke, 2 * m * m);
     fresh_array(vfe, m);
     fresh_array(vdle, m);
     fresh_array(vint, pint.lpint);

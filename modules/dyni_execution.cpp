@@ -85,13 +85,13 @@ struct RunState {
     ResultsHeader header;
     float seconds = 0.0f;
     int32_t factorisations = 0; // of K*
-    FArray<int32_t> kext{kExtremeSlots};
-    FArray<double> vext{kExtremeSlots};
+    FArray<int32_t> kext = FArray<int32_t>(kExtremeSlots);
+    FArray<double> vext = FArray<double>(kExtremeSlots);
     int32_t extreme_dofs = 0, extreme_values = 0;
-    FArray<float> history_times{kHistoryTimes};
-    FArray<float> history_values{kHistoryValues};
+    FArray<float> history_times = FArray<float>(kHistoryTimes);
+    FArray<float> history_values = FArray<float>(kHistoryValues);
     int32_t history_records = 0;
-    FArray<int32_t> groups{kMaxExtremeGroups}; // the RMX groups
+    FArray<int32_t> groups = FArray<int32_t>(kMaxExtremeGroups); // the RMX groups
 };
 
 void time_report(const DyniOptions &o, RunState &s, int32_t code, int32_t count = 0) {
@@ -323,9 +323,13 @@ void record_histories(const DyniOptions &o, RunState &s, int32_t n, double t) {
         const int32_t r = s.history_records++;
         s.history_times(r + 1) = static_cast<float>(t);
         for (int32_t p = 1; p <= nnrst; ++p) {
-            const int32_t d = model::kdlnc(o.knrst[static_cast<std::size_t>(p - 1)]);
+            const int32_t q = o.knrst[static_cast<std::size_t>(p - 1)];
+            const int32_t d = model::kdlnc(q), ndof = model::kdlnc(q + 1) - d;
             const int64_t at = (int64_t{r} * nnrst + p - 1) * nc;
-            for (int32_t k = 1; k <= nc; ++k) s.history_values(at + k) = static_cast<float>(vui(d + k));
+            // A node with fewer degrees of freedom than the code records
+            // zeros for the components it does not have.
+            for (int32_t k = 1; k <= nc; ++k)
+                s.history_values(at + k) = k <= ndof ? static_cast<float>(vui(d + k)) : 0.0f;
         }
     }
 }
