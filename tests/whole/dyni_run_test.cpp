@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -232,6 +234,73 @@ TEST(DyniWholeRun, TimeHistoriesComeInTimeOrder) {
     keep_on_failure(study);
 }
 
+// The blocks of the last "TimeStep" set.
+std::size_t last_step_blocks(const Study &s) {
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    for (auto set = f.sets.rbegin(); set != f.sets.rend(); ++set)
+        if (set->type() == "TimeStep") return set->blocks.size();
+    return 0;
+}
+
+// ISRC 3 adds the nodal accelerations to what ISRC 2 stores (stresses and
+// strains) at a stored time point.
+TEST(DyniWholeRun, StorageWithAccelerationsAddsTheirNodalBlock) {
+    auto run = [](int isrc) {
+        return run_voran("EXEC\n" + bar() + dyni(3, bar_dt(), "SRE\n1 1 1\n" + std::to_string(isrc) + "\n") +
+                         "STOP\n");
+    };
+    const Study strains = run(2), accelerations = run(3);
+    ASSERT_EQ(strains.exit_status, 0) << strains.screen;
+    ASSERT_EQ(accelerations.exit_status, 0) << accelerations.screen;
+    EXPECT_GT(last_step_blocks(strains), 0u);
+    EXPECT_EQ(last_step_blocks(accelerations), last_step_blocks(strains) + 1);
+    keep_on_failure(strains);
+    keep_on_failure(accelerations);
+}
+
+std::string int4(int32_t v) {
+    std::string b;
+    for (int s = 24; s >= 0; s -= 8) b += static_cast<char>((static_cast<uint32_t>(v) >> s) & 0xff);
+    return b;
+}
+std::string real4(float v) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, 4);
+    return int4(static_cast<int32_t>(bits));
+}
+std::string label(const std::string &name) {
+    std::string t = "REAL*4    " + name;
+    t.resize(40, ' ');
+    return t;
+}
+
+// The sequential results file: the step table, then for each stored time
+// point its time, the displacements and the (empty) element results.
+TEST(DyniWholeRun, SequentialResultsFileHoldsTheStoredTimePoints) {
+    const Study study = run_voran("EXEC\nGEFI\n1 0\n" + oscillator() +
+                                  dyni(3, kDt, kStartDisplaced + "SRE\n1 0 1\n0\n") + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<std::string> records = records_of(study.read("etude_calc.resu"));
+    const std::vector<std::string> expected = {
+        int4(3), int4(1) + int4(0) + int4(1), int4(2),
+        real4(0.0f), label("DEPLA"), int4(2), real4(0.0f) + real4(static_cast<float>(kU0)), label("CONTR"), int4(0),
+        real4(static_cast<float>(2 * kDt)), label("DEPLA"), int4(2), "", label("CONTR"), int4(0)};
+    ASSERT_EQ(records.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i].empty()) continue;
+        EXPECT_EQ(records[i], expected[i]) << "record " << i + 1;
+    }
+    // u(2) = u0 cos(2 theta) as a 4-byte real.
+    const std::string &last = records[12];
+    ASSERT_EQ(last.size(), 8u);
+    uint32_t bits = 0;
+    for (int k = 4; k < 8; ++k) bits = (bits << 8) | static_cast<unsigned char>(last[static_cast<std::size_t>(k)]);
+    float u2 = 0.0f;
+    std::memcpy(&u2, &bits, 4);
+    EXPECT_NEAR(u2, kU0 * std::cos(2 * theta()), 1e-6 * kU0);
+    keep_on_failure(study);
+}
+
 // The part of the listing from a module's title on.
 std::string listing_from(const Study &s, const std::string &title) {
     const std::string listing = s.read("etude_calc.list");
@@ -259,13 +328,14 @@ TEST(DyniWholeRun, LinhAfterDyniWorksOnTheSupportedModel) {
 }
 
 TEST(DyniWholeRun, TestRunPrintsTheTablesAndComputesNothing) {
-    const std::string options = "CFT\n0\n1. 2. 3.\nLIM\n0\n1 0 1\n1. 2. 3.\nSTK\nend.stk\n";
+    const std::string options = "CFT\n0\n1. 2. 3.\nLIM\n0\n1 0 1\n1. 2. 3.\nSTK\nend.stk\nRMX\n1 0\n1\n1\n";
     const Study study = run_voran("TEST\n" + oscillator(2.0) + dyni(3, kDt, options) + "STOP\n",
                                   {"etude", "calc", "T"});
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::string listing = study.read("etude_calc.list");
     EXPECT_EQ(count(listing, "FUNCTION number 1"), 2) << listing;
     EXPECT_NE(listing.find("1.00000E+33"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("EXTREME VALUES FOR THE GROUP"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("R E S U L T   A T   T I M E"), std::string::npos);
     EXPECT_EQ(listing.find("Penalty coefficient"), std::string::npos);
     keep_on_failure(study);
