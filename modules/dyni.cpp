@@ -484,7 +484,6 @@ void read_dyni_options(int32_t npas1, int32_t ncond, DyniOptions &options) {
 
 void bldyni() {
     const ModelNumberingScope numbering;
-    const PivotPolicyScope policy;
     // The skyline storage unless a MUL line follows (look_ahead_for_mul).
     const SkylineSolverScope solver;
     close_units_of_the_previous_module();

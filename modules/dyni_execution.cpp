@@ -94,8 +94,9 @@ struct RunState {
     FArray<int32_t> groups = FArray<int32_t>(kMaxExtremeGroups); // the RMX groups
 };
 
-void time_report(const DyniOptions &o, RunState &s, int32_t code, int32_t count = 0) {
-    if (o.mexe > 0) affcpu(s.seconds, 0, count, 11, 60, code);
+// The time report of `code`; step: the step number of code 4.
+void time_report(const DyniOptions &o, RunState &s, int32_t code, int32_t step = 0) {
+    if (o.mexe > 0) affcpu(s.seconds, step, 0, 11, 60, code);
 }
 
 EigenModuleArrays module_arrays() {
@@ -524,7 +525,9 @@ void exdyni(int32_t npas1, int32_t ncond, DyniOptions &options) {
     RunState s;
     s.npas1 = npas1;
     s.tables = step_tables(npas1, ncond);
-    if (npas1 > 1) s.scheme = Newmark(dynir.dt);
+    // NPAS1 = 1 may come with DT = 0: the effective matrix is formed and
+    // never used.
+    if (dynir.dt > 0.0) s.scheme = Newmark(dynir.dt);
     for (std::size_t i = 0; i < options.kgrmx.size(); ++i) s.groups(static_cast<int64_t>(i) + 1) = options.kgrmx[i];
     if (!test_run()) {
         dyni_m::factorisations = 0;
