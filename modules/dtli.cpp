@@ -109,19 +109,6 @@ int32_t diagonal_unit() { return frigi.unit3; }
 
 bool in_memory() { return matrix.nbloc == 1; }
 
-// Every degree of freedom an equation, the profile rebuilt for them.
-void number_every_equation() {
-    const int32_t ndlt = codl.ndlt;
-    alloc_m::motabe(model::kneq, ndlt);
-    if (!model::vdimp.allocated()) model::vdimp.allocate(1);
-    size_skyline_pointers();
-    FArray<int32_t> free_flags(std::max(ndlt, 1)), scratch(std::max<int64_t>(int64_t{codl.nnt} * codl.ndln, 1));
-    FArray<double> values(std::max(ndlt, 1));
-    konfig(model::knte, model::kpnte, model::kdlnc, free_flags, values, model::kneq, model::kld, model::knemm,
-           scratch, model::vdimp);
-    require_skyline_profile("BLDTLI");
-}
-
 void open_work_files(int32_t npas1) {
     fictrv(3, frigi.unit1);
     frigi.unit2 = 0;
@@ -350,7 +337,7 @@ void bldtli() {
     // The step matrices are symmetric: the elements pack their upper
     // triangle.
     asse.nsym = 0;
-    number_every_equation();
+    number_every_equation("BLDTLI");
 
     int32_t mexe = 0, npas1 = 0;
     read_values(kHeader, "INDICATEUR MEXE", mexe);

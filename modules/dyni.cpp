@@ -108,22 +108,6 @@ class ModelNumberingScope {
     Asse asse_;
 };
 
-// Every degree of freedom an equation, in degree-of-freedom order, and the
-// skyline profile of that numbering.
-void number_every_equation() {
-    const int32_t ndlt = codl.ndlt;
-    alloc_m::motabe(model::kneq, ndlt);
-    if (!model::vdimp.allocated()) model::vdimp.allocate(1);
-    size_skyline_pointers();
-    FArray<int32_t> free_flags(std::max(ndlt, 1)), scratch(std::max<int64_t>(int64_t{codl.nnt} * codl.ndln, 1));
-    FArray<double> values(std::max(ndlt, 1));
-    konfig(model::knte, model::kpnte, model::kdlnc, free_flags, values, model::kneq, model::kld, model::knemm,
-           scratch, model::vdimp);
-    // The prescribed values of a condition set are read into vdimp by the
-    // penalty routine.
-    alloc_m::motabr(model::vdimp, std::max(condt.nclt_max, 1));
-}
-
 struct Header {
     int32_t npas1 = 0;
     double tini = 0.0, dt = 0.0;
@@ -488,8 +472,10 @@ void bldyni() {
     const SkylineSolverScope solver;
     close_units_of_the_previous_module();
     asse.nsym = 0;
-    number_every_equation();
-    require_skyline_profile(kDriver);
+    number_every_equation(kDriver);
+    // The prescribed values of a condition set are read into vdimp by the
+    // penalty routine.
+    alloc_m::motabr(model::vdimp, std::max(condt.nclt_max, 1));
 
     DyniOptions options;
     const Header h = read_header(options);

@@ -161,6 +161,11 @@ void allocate_element_work(const ElementWorkArrays &w, int64_t ke_factor, int64_
 // nothing changed them; a profile too long for the skyline storage stops the
 // run in `routine`.
 void rebuild_skyline_pointers(const char *routine);
+// Every degree of freedom an equation, in degree-of-freedom order (the
+// modules that impose prescribed values by penalty: DTLI, DYNI), and the
+// skyline profile of that numbering; a profile too long for the skyline
+// storage stops the run in `routine`.
+void number_every_equation(const char *routine);
 // Room for the skyline pointers of every degree of freedom (model::kld) and
 // the equation range of every element (model::knemm), whatever an earlier
 // module left in them.
