@@ -30,7 +30,6 @@
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/model.hpp"
-#include "model/numbering.hpp"
 #include "model/records.hpp"
 #include "modules/eigen_modules.hpp"
 #include "modules/line.hpp"
@@ -137,7 +136,7 @@ void look_ahead_for_mul() {
     int64_t place = 0;
     if (io_tell(unit, place) != IO_OK) gsterr(kDriver, 9999, 1);
     for (;;) {
-        std::string text;
+        std::string text(128, ' ');
         int32_t length = 0;
         rlig("data", text, length);
         if (length == 0) break;
@@ -169,8 +168,7 @@ void allocate_arrays(int32_t npas1, int32_t ncond) {
     fresh_array(vdle, m);
     fresh_array(vint, pint.lpint);
     fresh_array(kinte, 2 * nelt);
-    for (auto *a : {&vui, &vvi, &vai, &vfm, &vtrav1, &vtrav2, &vkgd, &vmgd}) fresh_array(*a, ndlt);
-    fresh_array(vcgd, types::isolv == 0 ? ndlt : 1);
+    for (auto *a : {&vui, &vvi, &vai, &vfm, &vtrav1, &vtrav2, &vkgd, &vmgd, &vcgd}) fresh_array(*a, ndlt);
     fresh_array(vft, int64_t{npas1} * cchar.nchar);
     vft.fill(1.0);
     fresh_array(ksre, npas1);

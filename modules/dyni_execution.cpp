@@ -479,6 +479,7 @@ StepTables step_tables(int32_t npas1, int32_t ncond) {
 
 void run(const DyniOptions &o, RunState &s) {
     using namespace dyni_m;
+    if (sparse()) int_sol::camapd(tab_mul::kjcn.view(), tab_mul::kicn.view(), reso.neq, asse, kimapd);
     wlig("e", " ");
     inihead(s.header);
     results_file_head("DYNI", 0);

@@ -168,6 +168,7 @@ TEST(DyniWholeRun, SkylineInMemoryInBlocksAndMultifrontalAgree) {
 
     const Study sparse = run_voran("EXEC\n" + bar() + module + "MUL\n1 0\nSTOP\n");
     ASSERT_EQ(sparse.exit_status, 0) << sparse.screen;
+    EXPECT_EQ(sparse.read("etude_calc.list").find("SOLUTION METHOD : SKYLINE"), std::string::npos);
     const auto multifrontal = final_state(sparse, "end.stk");
     ASSERT_EQ(multifrontal.size(), 2u);
     for (int r = 0; r < 2; ++r) EXPECT_LT(largest_relative_difference(multifrontal[r], reference[r]), 1e-8);
