@@ -97,6 +97,19 @@ TEST(DyniWholeRun, OscillatorFollowsTheSchemesSolution) {
     }
 }
 
+// NPAS1 = 1 (DT may then be 0): the initial state alone, its prescribed
+// values in place, is the final state.
+TEST(DyniWholeRun, SingleTimePointKeepsTheInitialState) {
+    const std::string start = "INI\n0\n5. " + real(kU0) + "\n0. 1.\n";
+    const Study study = run_voran("EXEC\n" + oscillator() + dyni(1, 0.0, start + "STK\nend.stk\n") + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto state = final_state(study, "end.stk");
+    ASSERT_EQ(state.size(), 2u);
+    EXPECT_EQ(state[0], (std::vector<double>{0.0, kU0}));
+    EXPECT_EQ(state[1], (std::vector<double>{0.0, 1.0}));
+    keep_on_failure(study);
+}
+
 // ---- The bar
 
 constexpr int kCells = 50;
