@@ -64,12 +64,15 @@ bool sparse() { return types::isolv != 0; }
 bool in_memory() { return types::isolv == 0 && matrix.nbloc == 1; }
 bool damped() { return dynii.damping == 1; }
 
-// The constants of the scheme for the step length dt.
+// The constants of the scheme for the step length dt, beta = 1/4 and
+// gamma = 1/2: a0 = 1 / (beta dt^2), a1 = gamma / (beta dt), a2 = 1 / (beta
+// dt), a3 = 1 / (2 beta) - 1, a4 = gamma / beta - 1, a5 = dt (gamma / beta -
+// 2) / 2, a6 = dt (1 - gamma), a7 = gamma dt.
 struct Newmark {
     double a0, a1, a2, a3, a4, a5, a6, a7;
     explicit Newmark(double dt)
-        : a0(1.0 / (dt * 0.25 * dt)), a1(0.5 / (0.25 * dt)), a2(1.0 / (0.25 * dt)), a3(1.0), a4(1.0),
-          a5(0.5 * dt * 0.0), a6(0.5 * dt), a7(0.5 * dt) {}
+        : a0(1.0 / (dt * 0.25 * dt)), a1(0.5 / (0.25 * dt)), a2(1.0 / (0.25 * dt)), a3(1.0), a4(1.0), a5(0.0),
+          a6(0.5 * dt), a7(0.5 * dt) {}
 };
 
 // Extreme-value tables: 108 slots for each of at most 20 groups.
