@@ -1,7 +1,7 @@
 // Whole runs of module DYNI against known answers: a spring-mass oscillator
 // of family 10 (k = 4 pi^2, m = 1, DT = 0.05), whose average-acceleration
 // solution is u_n = u0 cos(n theta), theta = 2 atan(w DT / 2), free, with
-// mass-proportional damping and under a constant load; a clamped bar of 50
+// mass-proportional damping or a dashpot and under a constant load; a clamped bar of 50
 // MBQ4 under an end load, whose tip moves at F / (rho A c); the skyline
 // runs against the multifrontal solver and in blocks; a run cut in two by
 // STK and INI; a support displacement through LIM; the time histories of
@@ -37,10 +37,13 @@ std::string real(double v) {
 double theta() { return 2 * std::atan(2 * kPi * kDt / 2); }
 
 // Spring SP1R between nodes 1 and 2, mass SP1M on node 2, node 1 held;
-// a load F at node 2 when force is not 0.
-std::string oscillator(double force = 0.0) {
-    std::string d = "COOR\n1 0\n2 2\n0. 0.\n1. 0.\nELEM\n1 0\n2 2\n1 3 4\n1 2 2\nSP1R SP1M\n1 2\nspring\n0 " +
-                    real(kStiffness) + " " + real(-kStiffness) + " " + real(kStiffness) + "\nmass\n0 1.\n";
+// a load F at node 2 when force is not 0; a dashpot SP1A of coefficient c
+// beside the spring when c is not 0.
+std::string oscillator(double force = 0.0, double c = 0.0) {
+    std::string d = "COOR\n1 0\n2 2\n0. 0.\n1. 0.\nELEM\n1 0\n";
+    d += c != 0.0 ? "3 3\n1 3 4 6\n1 2 2 1 2\nSP1R SP1M SP1A\n1 2 3\n" : "2 2\n1 3 4\n1 2 2\nSP1R SP1M\n1 2\n";
+    d += "spring\n0 " + real(kStiffness) + " " + real(-kStiffness) + " " + real(kStiffness) + "\nmass\n0 1.\n";
+    if (c != 0.0) d += "dashpot\n0 " + real(c) + " " + real(-c) + " " + real(c) + "\n";
     d += "COND\n1\nNUL\n1\n1 1 1\n1\n0\n";
     if (force != 0.0) d += "CHAR\n1\nSOL\n0\n2\n1 2\n1\n" + real(force) + "\n0\n";
     return d;
@@ -77,16 +80,19 @@ TEST(DyniWholeRun, OscillatorFollowsTheSchemesSolution) {
         std::string options;
         double force;
         double u20, u100;
+        double dashpot = 0.0;
     };
     const double f = 2.0, static_u = f / kStiffness;
     const std::vector<Case> cases = {
         {"free", kStartDisplaced, 0.0, 0.009987036, 0.009677574},
         {"damped", kStartDisplaced + "AMO\n0. " + real(0.2 * kPi) + "\n", 0.0, 0.007325402, 0.002036814},
         {"loaded", "", f, static_u * (1 - std::cos(20 * theta())), static_u * (1 - std::cos(100 * theta()))},
+        // The element damping of the dashpot equals AMM M here.
+        {"dashpot", kStartDisplaced, 0.0, 0.007325402, 0.002036814, 0.2 * kPi},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string data = "EXEC\n" + oscillator(c.force) + dyni(21, kDt, c.options + "STK\na.stk\n") +
+        const std::string data = "EXEC\n" + oscillator(c.force, c.dashpot) + dyni(21, kDt, c.options + "STK\na.stk\n") +
                                  dyni(101, kDt, c.options + "STK\nb.stk\n") + "STOP\n";
         const Study study = run_voran(data);
         ASSERT_EQ(study.exit_status, 0) << study.screen;
