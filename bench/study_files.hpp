@@ -70,6 +70,10 @@ inline void write_line_module(std::ostream &out, const std::string &mode, const 
         out << "MODE\n0\n2\n0.\n10\n0\n0.\n0\n0\n0\n";
     else if (module == "FLAM")
         out << "FLAM\n0\n0.\n5\n0\n0.\n0\n0\n";
+    else if (module == "DYNI")
+        // 200 steps of 1 ms from rest under the load case, with the time
+        // reports of the assembly, the factorisation and every step.
+        out << "DYNI\n1 0\n201\n0. 1.E-3\n";
     else
         out << "LINE\n1\n0 0\n";
     if (mode == "mul") out << "MUL\n2 0\n";

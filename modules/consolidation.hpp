@@ -113,12 +113,6 @@ void socsnl(const StepStorage &s, const PlasticStorage &p, double time, int32_t 
 
 struct RecordPlace;
 
-// Every degree of freedom an equation: all free, no prescribed value
-// (prescribed values are imposed by penalty), model::kneq, kld and knemm
-// built afresh, model::vdimp of one entry.  Drivers on the skyline path
-// check the profile after it (require_skyline_profile).
-void number_every_dof();
-
 // Degree of freedom NDIM + 1 of node n (head or integrity), 0 for a node
 // without degrees of freedom.
 int32_t nodal_unknown_dof(int32_t n);

@@ -23,25 +23,6 @@
 
 namespace voran {
 
-void number_every_dof() {
-    const int64_t ndlt = codl.ndlt;
-    model::kneq.deallocate();
-    model::kneq.allocate(std::max<int64_t>(ndlt, 1));
-    model::vdimp.deallocate();
-    model::vdimp.allocate(1);
-    model::kld.deallocate();
-    model::kld.allocate(ndlt + 1);
-    model::knemm.deallocate();
-    model::knemm.allocate(std::max<int64_t>(2 * int64_t{elem.nelt}, 1));
-    FArray<int32_t> free_marks(std::max<int64_t>(ndlt, 1));
-    FArray<double> values(std::max<int64_t>(ndlt, 1));
-    FArray<int32_t> kloce(std::max<int64_t>(int64_t{codl.nnt} * codl.ndln, 1));
-    free_marks.fill(0);
-    values.fill(0.0);
-    konfig(model::knte, model::kpnte, model::kdlnc, free_marks, values, model::kneq, model::kld, model::knemm, kloce,
-           model::vdimp);
-}
-
 int32_t nodal_unknown_dof(int32_t n) {
     return model::kdlnc(n + 1) > model::kdlnc(n) ? model::kdlnc(n) + codl.ndim + 1 : 0;
 }

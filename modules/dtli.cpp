@@ -318,7 +318,7 @@ void bldtli() {
     // The step matrices are symmetric: the elements pack their upper
     // triangle.
     asse.nsym = 0;
-    number_every_degree_of_freedom();
+    number_every_dof();
     require_skyline_profile("BLDTLI");
 
     int32_t mexe = 0, npas1 = 0;

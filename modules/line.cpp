@@ -21,6 +21,7 @@
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/records.hpp"
+#include "kernel/resize.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/cond.hpp"
@@ -556,6 +557,17 @@ void rebuild_skyline_pointers(const char *routine) {
     FArray<int32_t> no_loce;
     crekld(model::knte, model::kpnte, model::kdlnc, model::kneq, model::kld, model::knemm, no_loce, reso);
     require_skyline_profile(routine);
+}
+
+void number_every_dof() {
+    const int32_t ndlt = codl.ndlt;
+    alloc_m::motabe(model::kneq, ndlt);
+    if (!model::vdimp.allocated()) model::vdimp.allocate(1);
+    size_skyline_pointers();
+    FArray<int32_t> free_flags(std::max(ndlt, 1)), scratch(std::max<int64_t>(int64_t{codl.nnt} * codl.ndln, 1));
+    FArray<double> values(std::max(ndlt, 1));
+    konfig(model::knte, model::kpnte, model::kdlnc, free_flags, values, model::kneq, model::kld, model::knemm,
+           scratch, model::vdimp);
 }
 
 bool read_ignd_iio(const RecordPlace &place) {

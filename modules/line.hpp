@@ -164,6 +164,11 @@ void allocate_element_work(const ElementWorkArrays &w, int64_t ke_factor, int64_
 // nothing changed them; a profile too long for the skyline storage stops the
 // run in `routine`.
 void rebuild_skyline_pointers(const char *routine);
+// Every degree of freedom an equation, in degree-of-freedom order (the
+// modules that impose prescribed values by penalty), and the skyline
+// profile of that numbering (model::kld, model::knemm).  Drivers on the
+// skyline path check the profile after it (require_skyline_profile).
+void number_every_dof();
 // Room for the skyline pointers of every degree of freedom (model::kld) and
 // the equation range of every element (model::knemm), whatever an earlier
 // module left in them.

@@ -14,7 +14,6 @@ void blmpvf() { rnsvor("MPVF"); }
 void blnapp() { rnsvor("NAPP"); }
 void blrara() { rnsvor("RARA"); }
 void blsurf() { rnsvor("SURF"); }
-void bldyni() { rnsvor("DYNI"); }
 void bllinc() { rnsvor("LINC"); }
 void blsstr() { rnsvor("SSTR"); }
 void blgdef() { rnsvor("GDEF"); }

@@ -212,17 +212,6 @@ StepPrints step_prints(int32_t mexe) {
     return p;
 }
 
-void number_every_degree_of_freedom() {
-    const int32_t ndlt = codl.ndlt;
-    alloc_m::motabe(model::kneq, ndlt);
-    if (!model::vdimp.allocated()) model::vdimp.allocate(1);
-    size_skyline_pointers();
-    FArray<int32_t> free_flags(std::max(ndlt, 1)), scratch(std::max<int64_t>(int64_t{codl.nnt} * codl.ndln, 1));
-    FArray<double> values(std::max(ndlt, 1));
-    konfig(model::knte, model::kpnte, model::kdlnc, free_flags, values, model::kneq, model::kld, model::knemm,
-           scratch, model::vdimp);
-}
-
 int32_t condition_set_rows() { return std::max(condt.nset, 1); }
 
 void read_step_table(const StepReader &reader, const StepTables &tables) {

@@ -55,11 +55,6 @@ struct StepPrints {
 };
 StepPrints step_prints(int32_t mexe);
 
-// Every degree of freedom an equation in degree-of-freedom order (NEQ =
-// NDLT: the prescribed values go in by penalty), the skyline profile
-// (model::kld, model::knemm) rebuilt for that numbering.
-void number_every_degree_of_freedom();
-
 // NCSET: the condition sets of the prescribed-conditions file (condt word
 // 1), or 1 when there is none.
 int32_t condition_set_rows();

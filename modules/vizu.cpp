@@ -436,7 +436,7 @@ void bldtnl() {
     VizuRun run;
     read_header(run);
     scan_solver_lines();
-    number_every_degree_of_freedom();
+    number_every_dof();
 
     dtli.step = run.npas1 - 1;
     afvali("PARAMNPAS1", run.npas1, 55, 11);
