@@ -9,7 +9,6 @@
 
 namespace voran {
 
-void exmcnl(int32_t, Plas &, double) { not_built("EXMCNL"); }
 void exparc(int32_t, Plas &, double) { not_built("EXPARC"); }
 void exmchs(int32_t, Plas &, double) { not_built("EXMCHS"); }
 
