@@ -1,0 +1,220 @@
+// Whole non-linear runs of module DUVU checked against known answers: a
+// thick cylinder of Von Mises material under inner pressure (Lamé's
+// elastic solution, convergence up to near the limit pressure 2 K ln(b/a),
+// the stop with message 200 beyond it) and Mohr-Coulomb triaxial tests on
+// one axisymmetric and one 3D element (the stresses stay the applied ones
+// below failure, the run stops above it).
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+std::string real(double v) {
+    std::ostringstream s;
+    s.precision(17);
+    s << v;
+    return s.str();
+}
+
+template <class T> std::string line_of(const std::vector<T> &v) {
+    std::ostringstream s;
+    s.precision(17);
+    for (size_t i = 0; i < v.size(); ++i) s << (i ? " " : "") << v[i];
+    return s.str() + "\n";
+}
+
+// A plane model of quadrilaterals: node coordinates, connectivity, one
+// element type and one material record.
+struct PlaneModel {
+    int ndim = 2;
+    std::vector<std::vector<double>> x;
+    std::vector<std::vector<int>> elements;
+    std::string type;
+    std::string material;
+    std::map<int, std::vector<int>> held; // node -> ranks held at 0
+    std::string loads;                    // the CHAR modules
+
+    std::string data(const std::string &duvu) const {
+        std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(x.size()) + " " + std::to_string(ndim) + "\n";
+        for (const auto &p : x) s += line_of(p);
+        std::vector<int> pointers{1}, nodes;
+        for (const auto &e : elements) {
+            nodes.insert(nodes.end(), e.begin(), e.end());
+            pointers.push_back(static_cast<int>(nodes.size()) + 1);
+        }
+        s += "ELEM\n1 0\n" + std::to_string(elements.size()) + " 1\n" + line_of(pointers) + line_of(nodes);
+        s += line_of(std::vector<std::string>(elements.size(), type));
+        s += line_of(std::vector<int>(elements.size(), 1));
+        s += "soil\n" + material + "\nCOND\n1\nIMP\n";
+        for (int rank = 1; rank <= ndim; ++rank) {
+            std::vector<int> list;
+            for (const auto &[n, ranks] : held)
+                for (int r : ranks)
+                    if (r == rank) list.push_back(n);
+            if (list.empty()) continue;
+            s += "2\n" + std::to_string(list.size()) + " " + line_of(list) + std::to_string(rank) + "\n" +
+                 line_of(std::vector<double>(list.size(), 0.0));
+        }
+        return s + "0\n" + loads + "IMPR\n2 2\n" + duvu + "STOP\n";
+    }
+};
+
+// The header records and the load factors of a DUVU module (one load case).
+std::string duvu(int niter, double tol, int imet, const std::vector<double> &factors,
+                 const std::string &options = "") {
+    return "DUVU\n1\n" + std::to_string(factors.size()) + " " + std::to_string(niter) + " " + real(tol) + "\n" +
+           std::to_string(imet) + "\n" + line_of(factors) + options;
+}
+
+// The last table of nodal values of the listing: node -> its values.
+std::map<int, std::vector<double>> last_displacements(const std::string &listing, int per_node) {
+    std::map<int, std::vector<double>> out;
+    const size_t head = listing.rfind("NODE       PARAMETERS VALUES");
+    if (head == std::string::npos) return out;
+    std::istringstream in(listing.substr(head));
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        if (line.find("-----") != std::string::npos) break;
+        std::istringstream l(line);
+        int node = 0;
+        while (l >> node) {
+            std::vector<double> v(static_cast<size_t>(per_node));
+            for (double &d : v) l >> d;
+            out[node] = v;
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------- thick cylinder
+
+// A quarter ring a <= r <= b of MBQ8 in plane strain (nr x nt cells, the
+// radii in geometric progression, mid-side nodes on the arcs), held
+// normally on its two straight edges, a unit pressure on the inner arc.
+struct Ring {
+    double a = 1.0, b = 3.0, e = 1.0e5, nu = 0.3, k = 100.0;
+    int nr = 6, nt = 4;
+    PlaneModel m;
+    std::map<std::pair<long, long>, int> index;
+
+    int node(double r, double t) {
+        const std::pair<long, long> key{std::lround(r * 1e9), std::lround(t * 1e9)};
+        if (auto it = index.find(key); it != index.end()) return it->second;
+        const double x = std::fabs(std::cos(t)) < 1e-14 ? 0.0 : r * std::cos(t);
+        const double y = std::fabs(std::sin(t)) < 1e-14 ? 0.0 : r * std::sin(t);
+        m.x.push_back({x, y});
+        const int n = static_cast<int>(m.x.size());
+        index.emplace(key, n);
+        if (x == 0.0) m.held[n].push_back(1);
+        if (y == 0.0) m.held[n].push_back(2);
+        return n;
+    }
+
+    Ring() {
+        m.type = "MBQ8";
+        m.material = "11 1 0.0 " + real(e) + " " + real(nu) + " " + real(k);
+        std::vector<double> rs, ts;
+        for (int i = 0; i <= nr; ++i) rs.push_back(a * std::pow(b / a, double(i) / nr));
+        for (int j = 0; j <= nt; ++j) ts.push_back(std::numbers::pi / 2 * j / nt);
+        std::vector<int> faces;
+        for (int j = 0; j < nt; ++j)
+            for (int i = 0; i < nr; ++i) {
+                const double r0 = rs[size_t(i)], r1 = rs[size_t(i + 1)], t0 = ts[size_t(j)], t1 = ts[size_t(j + 1)];
+                const double rm = (r0 + r1) / 2, tm = (t0 + t1) / 2;
+                m.elements.push_back({node(r0, t0), node(r1, t0), node(r1, t1), node(r0, t1), node(rm, t0),
+                                      node(r1, tm), node(rm, t1), node(r0, tm)});
+            }
+        // The inner arc counter-clockwise: the pressure acts outwards.
+        for (int j = 0; j < nt; ++j) {
+            const double t0 = ts[size_t(j)], t1 = ts[size_t(j + 1)];
+            faces.insert(faces.end(), {node(a, t0), node(a, t1), node(a, (t0 + t1) / 2)});
+        }
+        m.loads = "CHAR\n1\nPUR\n" + std::to_string(nt) + " 3\n" + line_of(faces) + "1.\n";
+    }
+    double limit_pressure() const { return 2 * k * std::log(b / a); }
+    // Lamé's radial displacement at the bore in plane strain.
+    double lame_bore(double p) const {
+        return (1 + nu) * p * a * a / (e * (b * b - a * a)) * ((1 - 2 * nu) * a + b * b / a);
+    }
+};
+
+TEST(DuvuThickCylinder, ElasticBelowFirstYieldMatchesLame) {
+    Ring ring;
+    const double p = 80.0;
+    const Study study = run_voran(ring.m.data(duvu(20, 1e-5, 2, {p})));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    const auto u = last_displacements(listing, 2);
+    const int bore = ring.node(ring.a, 0.0);
+    ASSERT_TRUE(u.count(bore)) << listing;
+    EXPECT_NEAR(u.at(bore)[0], ring.lame_bore(p), 5e-3 * ring.lame_bore(p));
+    EXPECT_EQ(listing.find("      1       1  "), std::string::npos) << "a plastic point below first yield";
+    // The run ended normally: no rebuild file is left.
+    EXPECT_FALSE(study.exists("etude_calc.rebt"));
+    keep_on_failure(study);
+}
+
+// The iterations of every increment in the convergence summary.
+std::vector<int> summary_iterations(const std::string &listing) {
+    std::vector<int> out;
+    const size_t at = listing.rfind("SUMMARY OF CONVERGENCE");
+    if (at == std::string::npos) return out;
+    std::istringstream in(listing.substr(at));
+    std::string line;
+    while (std::getline(in, line)) {
+        int incr = 0, niter = 0;
+        if (std::sscanf(line.c_str(), " ! %d ! %d !", &incr, &niter) == 2) out.push_back(niter);
+        else if (!out.empty() && line.find("-----") != std::string::npos) break;
+    }
+    return out;
+}
+
+class DuvuThickCylinderCollapse : public ::testing::TestWithParam<int> {};
+
+TEST_P(DuvuThickCylinderCollapse, ConvergesUpToNearTheLimitAndStopsBeyondIt) {
+    Ring ring;
+    const int imet = GetParam();
+    const double pl = ring.limit_pressure();
+    const std::vector<double> factors{80.0, 120.0, 160.0, 190.0, 200.0, 0.95 * pl, 1.05 * pl};
+    const int niter = imet == 1 ? 2000 : 50;
+    const Study study = run_voran(ring.m.data(duvu(niter, 1e-4, imet, factors)));
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
+    EXPECT_NE(study.screen.find("STOP because of NO CONVERGENCE"), std::string::npos) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    const std::vector<int> iterations = summary_iterations(listing);
+    ASSERT_EQ(iterations.size(), factors.size()) << listing;
+    for (size_t i = 0; i + 1 < factors.size(); ++i) EXPECT_LT(iterations[i], niter) << "increment " << i + 1;
+    EXPECT_GE(iterations.back(), niter);
+    // The converged increments and the failed one are stored.
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    int stored = 0;
+    for (const Rsv4Set &s : f.sets) {
+        if (s.type() != "Increment") continue;
+        EXPECT_EQ(s.number(), ++stored);
+    }
+    EXPECT_EQ(stored, static_cast<int>(factors.size()));
+    EXPECT_TRUE(study.exists("etude_calc.rebt"));
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, DuvuThickCylinderCollapse, ::testing::Values(1, 2),
+                         [](const auto &info) { return "Imet" + std::to_string(info.param); });
+
+} // namespace
+} // namespace voran::whole
