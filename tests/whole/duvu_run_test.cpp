@@ -71,11 +71,12 @@ struct PlaneModel {
     }
 };
 
-// The header records and the load factors of a DUVU module (one load case).
-std::string duvu(int niter, double tol, int imet, const std::vector<double> &factors,
+// The header records and the load factors of a DUVU module: the factors of
+// every increment for load case 1, then for case 2, ...
+std::string duvu(int niter, double tol, int imet, const std::vector<double> &factors, int ncases = 1,
                  const std::string &options = "") {
-    return "DUVU\n1\n" + std::to_string(factors.size()) + " " + std::to_string(niter) + " " + real(tol) + "\n" +
-           std::to_string(imet) + "\n" + line_of(factors) + options;
+    return "DUVU\n1\n" + std::to_string(factors.size() / size_t(ncases)) + " " + std::to_string(niter) + " " +
+           real(tol) + "\n" + std::to_string(imet) + "\n" + line_of(factors) + options;
 }
 
 // The last table of nodal values of the listing: node -> its values.
@@ -215,6 +216,98 @@ TEST_P(DuvuThickCylinderCollapse, ConvergesUpToNearTheLimitAndStopsBeyondIt) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, DuvuThickCylinderCollapse, ::testing::Values(1, 2),
                          [](const auto &info) { return "Imet" + std::to_string(info.param); });
+
+// ---------------------------------------------------------- triaxial tests
+
+// The element values of a restart file (its fourth record: a count, then
+// the 8-byte reals).
+std::vector<double> restart_element_values(const std::string &bytes) {
+    const std::vector<std::string> records = records_of(bytes);
+    std::vector<double> out;
+    if (records.size() < 4) return out;
+    const std::string &r = records[3];
+    for (size_t at = 4; at + 8 <= r.size(); at += 8) {
+        uint64_t bits = 0;
+        for (size_t i = 0; i < 8; ++i) bits = bits << 8 | static_cast<unsigned char>(r[at + i]);
+        double v = 0.0;
+        std::memcpy(&v, &bits, 8);
+        out.push_back(v);
+    }
+    return out;
+}
+
+// A unit cell of Mohr-Coulomb soil (c = 10, phi = psi = 30 degrees) held
+// on its symmetry planes: load case 1 an all-round pressure of 1, case 2
+// an axial pressure of 1 on the top.
+struct Triaxial {
+    PlaneModel m;
+    int ncomp = 4;
+    explicit Triaxial(bool axisymmetric) {
+        if (axisymmetric) {
+            m.type = "MBQ4";
+            m.x = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            m.elements = {{1, 2, 3, 4}};
+            m.material = "10 2 0.0 1.0E4 0.3 10. 30. 30.";
+            m.held = {{1, {1, 2}}, {2, {2}}, {4, {1}}};
+            // Faces listed clockwise round the element: the pressure acts
+            // inwards.
+            m.loads = "CHAR\n1\nPUR\n2 2\n3 2 4 3\n1.\nCHAR\n1\nPUR\n1 2\n4 3\n1.\n";
+            return;
+        }
+        ncomp = 6;
+        m.ndim = 3;
+        m.type = "MTH8";
+        m.x = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+        m.elements = {{1, 2, 3, 4, 5, 6, 7, 8}};
+        m.material = "10 0.0 1.0E4 0.3 10. 30. 30.";
+        for (int n = 1; n <= 8; ++n) {
+            const auto &p = m.x[size_t(n - 1)];
+            for (int d = 0; d < 3; ++d)
+                if (p[size_t(d)] == 0.0) m.held[n].push_back(d + 1);
+        }
+        // The faces x = 1, y = 1 and z = 1, each listed so that the
+        // pressure acts inwards.
+        m.loads = "CHAR\n1\nPUR\n3 4\n2 6 7 3  3 7 8 4  5 8 7 6\n1.\nCHAR\n1\nPUR\n1 4\n5 8 7 6\n1.\n";
+    }
+};
+
+const double kCell = 100.0;
+
+class DuvuTriaxial : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DuvuTriaxial, StressesStayTheAppliedOnesBelowFailure) {
+    Triaxial t(GetParam());
+    const std::string stk = "STK\ntriax.stk\n";
+    const Study study = run_voran(t.m.data(duvu(20, 1e-6, 2, {kCell, kCell, 0.0, 230.0}, 2, stk)));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> v = restart_element_values(study.read("triax.stk"));
+    ASSERT_GE(v.size(), size_t(t.ncomp)) << study.screen;
+    // Compression negative: the cell pressure on the sides, the axial
+    // pressure 100 + 230 on the top.
+    const std::vector<double> expected =
+        t.ncomp == 4 ? std::vector<double>{-kCell, -330.0, 0.0, -kCell}
+                     : std::vector<double>{-kCell, -kCell, -330.0, 0.0, 0.0, 0.0};
+    for (size_t i = 0; i < v.size(); ++i) {
+        const double want = expected[i % expected.size()];
+        EXPECT_NEAR(v[i], want, 1e-8 * 330.0) << "value " << i + 1;
+    }
+    keep_on_failure(study);
+}
+
+TEST_P(DuvuTriaxial, FailsAboveTheMohrCoulombDeviator) {
+    Triaxial t(GetParam());
+    // Failure at 2 (c cos phi + s3 sin phi) / (1 - sin phi) = 234.64.
+    const Study study = run_voran(t.m.data(duvu(200, 1e-6, 1, {kCell, kCell, kCell, 0.0, 230.0, 240.0}, 2)));
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
+    const std::vector<int> iterations = summary_iterations(study.read("etude_calc.list"));
+    ASSERT_EQ(iterations.size(), 3u);
+    EXPECT_LT(iterations[1], 200);
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, DuvuTriaxial, ::testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "Axisymmetric" : "Solid"; });
 
 } // namespace
 } // namespace voran::whole
