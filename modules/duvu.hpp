@@ -6,6 +6,7 @@
 // length) or exmchs (the secant total-load scheme of material model 83).
 #pragma once
 
+#include "families/family_routines.hpp"
 #include "fe/integration.hpp"
 #include "kernel/array.hpp"
 #include "laws/records.hpp"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace voran {
 
@@ -134,6 +136,24 @@ ElementPassArrays duvu_pass_arrays();
 // active group add their vector to the reactions (option REA).
 void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, FView<double> vres,
             int32_t accumulate, Rgdt &rgdt);
+
+// One element of the residual and reaction passes: where it stands once
+// localised (coordinates, frames, equations and integration data in the
+// pass arrays, and in records assmie, eletyp, rgdt and pint).
+struct ElementPlace {
+    int32_t nnel = 0, ndle = 0, npi = 0;
+};
+ElementPlace localise_element(ElementPassArrays &a, int32_t ie, Rgdt &rgdt);
+// The scratch of element_with_state's total displacements (checks that vnoli
+// holds the state and them) and of an element matrix.
+FArray<double> total_displacement_scratch(const ElementPassArrays &a, std::string_view routine);
+std::vector<double> element_matrix_scratch();
+// The call of localised element ie: its values of `values` (prescribed
+// degrees of freedom from `prescribed`) in vdle, its state vector followed
+// by its total displacements (from vut) in vnoli, its stresses in vcone and
+// a cleared vfe.
+ElementCall element_with_state(ElementPassArrays &a, int32_t ie, const ElementPlace &place, FView<double> values,
+                               FView<double> prescribed, FView<double> vut, FView<double> total, FView<double> vke);
 
 // The vectors of the equilibrium iterations, NEQ values each.
 struct IterationVectors {

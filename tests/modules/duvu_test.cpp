@@ -139,12 +139,11 @@ struct SolverPath {
 class DuvuEquations : public Duvu, public ::testing::WithParamInterface<SolverPath> {};
 
 // On the skyline path the lone node keeps its equations; the sparse paths
-// give it none.
+// give it none.  Without load the single increment converges at once.
 TEST_P(DuvuEquations, OfNodesOutsideTheActiveGroups) {
     const SolverPath &c = GetParam();
     open_exec_data(kInactiveGroup + "DUVU\n1\n1 5 0.001\n1\n" + c.option);
-    EXPECT_EQ(run_to_duvu(), 1);
-    EXPECT_NE(screen().find("EXMCNL"), std::string::npos) << screen();
+    EXPECT_EQ(run_to_duvu(), -1) << screen();
     EXPECT_EQ(types::isolv, c.isolv);
     EXPECT_EQ(codl.ndlt, 14);
     EXPECT_EQ(reso.neq, c.neq);
