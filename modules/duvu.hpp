@@ -198,12 +198,6 @@ void calresmcnl(const Plas &method, const Bfgs &counters, const Noli &initial, i
 // option 52.
 void calres(ElementPassArrays &a, IterationVectors &v, int32_t neq, Rgdt &rgdt);
 
-// The reaction forces of element ie's vector (option REA): irea the
-// truncated values of vrea, position for position.
-void plsrea(std::string_view type, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<double> vfe,
-            FView<int32_t> irea, FView<double> vrea, int32_t nel, int32_t ie, int32_t g, int32_t ndle, int32_t ndln,
-            int32_t icod);
-
 // The option lines that follow the factor tables of an execution, up to the
 // first line that is not an option (left for the module loop).  Sets the
 // defaults of the outputs (ncourb, ndp 0; coef 400; tolsau 0.01; icod1 and

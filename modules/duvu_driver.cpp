@@ -22,6 +22,7 @@
 #include "model/numbering.hpp"
 #include "model/records.hpp"
 #include "modules/duvu_element.hpp"
+#include "modules/duvu_reactions.hpp"
 #include "modules/line.hpp"
 #include "modules/nonlinear.hpp"
 #include "modules/records.hpp"
@@ -243,15 +244,12 @@ void print_title(double tol) {
 
 // Step 11: the boundary-node table of the reactions.
 void reaction_table(bool reactions) {
-    using namespace duvu_m;
-    int32_t length = 1;
     if (reactions) {
-        FArray<double> none(1);
-        ndslim(none.view(), model::kpnte.view(), model::knte.view(), model::ktype.view(), model::kpgre.view(),
-               kpni.view(), kni.view(), length, 0);
+        voran::reaction_table(duvu_m::vrea);
+        return;
     }
-    vrea.deallocate();
-    vrea.allocate(std::max(length, 0));
+    duvu_m::vrea.deallocate();
+    duvu_m::vrea.allocate(1);
 }
 
 // The residual evaluation knows the initial-stress, tangent and mixed

@@ -189,7 +189,7 @@ void initial_state(Locals &l) {
 // B.9 to B.11: reactions, interface and joint elements.
 void element_set_up() {
     using namespace duvu_m;
-    if (mreac.irea != 0) inirea(vrea.view(), kni.view(), kpni.view());
+    if (mreac.irea != 0) inirea(vrea.view());
     if (tact2.word(12) > 0) {
         not_built("EPAIS");
     }

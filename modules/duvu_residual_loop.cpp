@@ -13,6 +13,7 @@
 #include "model/families.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
+#include "modules/duvu_reactions.hpp"
 #include "modules/records.hpp"
 
 #include <algorithm>
@@ -27,22 +28,18 @@ namespace {
 // plus 0.1); a value no integer holds reads as -1.
 int32_t truncated(double x) { return std::fabs(x) < 2147483647.0 ? static_cast<int32_t>(x) : -1; }
 
-// The reaction table as the loop reads it: the truncated values of its L
-// words and the increasing list of the elements it follows.  Empty when L
-// is below 1.
+// The increasing list of the elements the reaction table follows (words 3
+// to NEL + 2); empty when its length L (word 1) is below 1.
 struct ReactionList {
-    FArray<int32_t> irea;
     std::vector<int32_t> elements;
 
     explicit ReactionList(FView<double> vrea) {
         const int32_t length = vrea.size() >= 1 ? truncated(vrea(1)) : 0;
         if (length < 1) return;
         if (length > vrea.size()) ervali("RSVRES", "VREA(1)", length);
-        irea.allocate(length);
-        for (int32_t i = 1; i <= length; ++i) irea(i) = truncated(vrea(i));
-        const int32_t count = length >= 2 ? irea(2) : 0;
+        const int32_t count = length >= 2 ? truncated(vrea(2)) : 0;
         if (count < 0 || count > length - 2) ervali("RSVRES", "VREA(2)", count);
-        elements.assign(irea.data() + 2, irea.data() + 2 + count);
+        for (int32_t i = 1; i <= count; ++i) elements.push_back(truncated(vrea(2 + i)));
     }
     bool listed(int32_t ie) const { return std::binary_search(elements.begin(), elements.end(), ie); }
 };
@@ -173,8 +170,7 @@ void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, F
         for (int32_t i = 1; i <= ndle; ++i)
             if (a.kloce(i) > 0) vres(a.kloce(i)) += a.vfe(i);
         if (mreac.irea != 0 && c.kprop(elem.ncg - 1) > 0 && reactions.listed(ie))
-            plsrea(type, model::knte, model::kpnte, a.vfe, reactions.irea.view(), a.vrea, nelt, ie, g, ndle,
-                   codl.ndln, rgdt.icod);
+            plsrea(a.kloce, a.vfe, a.vrea, ie, g, ndle, rgdt.icod);
         if (nstate > 0) evlong(ie, nelt, lvec.npage, nstate, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
         for (int32_t i = 1; i <= nsig; ++i) a.vcoel(int64_t(ie - 1) * nsig + i) = a.vcone(i);
     }

@@ -100,13 +100,6 @@ TEST(DuvuDriverRun, OtherExecutionsAreChosenByTheMethodAndTheMaterial) {
     }
 }
 
-TEST(DuvuDriverRun, ReactionsNeedTheBoundaryNodeSearch) {
-    const Study study = run_voran(with_options(data_file("TEST", "1\n2 20 0.001\n1\n"), "REA\n3\n"));
-    EXPECT_EQ(study.exit_status, 1) << study.screen;
-    EXPECT_NE(study.screen.find("STOP : NDSLIM"), std::string::npos) << study.screen;
-    keep_on_failure(study);
-}
-
 TEST(DuvuDriverRun, SparsePathsRunTheIncrements) {
     for (const char *option : {"PAR\n", "MUL\n1 0\n"}) {
         const Study study = run_voran(with_options(data_file("EXEC", "1\n2 20 0.001\n2\n"), option));

@@ -309,5 +309,160 @@ TEST_P(DuvuTriaxial, FailsAboveTheMohrCoulombDeviator) {
 INSTANTIATE_TEST_SUITE_P(Elements, DuvuTriaxial, ::testing::Values(true, false),
                          [](const auto &info) { return info.param ? "Axisymmetric" : "Solid"; });
 
+// ---------------------------------------------------------------- reactions
+
+// A block of nx x ny MBQ8 cells of width w and height h, in plane strain,
+// elastic in the range of the test (Von Mises with a large strength), held
+// vertically along its base and horizontally at its left corner; case 1 a
+// unit pressure on its top.
+struct Block {
+    int nx = 2, ny = 2;
+    double w = 2.0, h = 1.0;
+    PlaneModel m;
+    std::map<std::pair<int, int>, int> ids; // (2i, 2j) on the half grid
+
+    int node(int i2, int j2) {
+        if (auto it = ids.find({i2, j2}); it != ids.end()) return it->second;
+        m.x.push_back({w * i2 / (2.0 * nx), h * j2 / (2.0 * ny)});
+        const int n = static_cast<int>(m.x.size());
+        ids.emplace(std::pair{i2, j2}, n);
+        if (j2 == 0) m.held[n].push_back(2);
+        if (j2 == 0 && i2 == 0) m.held[n].push_back(1);
+        return n;
+    }
+    Block() {
+        m.type = "MBQ8";
+        m.material = "11 1 0.0 1.0E4 0.3 1.0E6";
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const int a = 2 * i, b = 2 * j;
+                m.elements.push_back({node(a, b), node(a + 2, b), node(a + 2, b + 2), node(a, b + 2), node(a + 1, b),
+                                      node(a + 2, b + 1), node(a + 1, b + 2), node(a, b + 1)});
+            }
+        // The top from left to right: the pressure pushes down.
+        std::vector<int> faces;
+        for (int i = 0; i < nx; ++i)
+            faces.insert(faces.end(), {node(2 * i, 2 * ny), node(2 * i + 2, 2 * ny), node(2 * i + 1, 2 * ny)});
+        m.loads = "CHAR\n1\nPUR\n" + std::to_string(nx) + " 3\n" + line_of(faces) + "1.\n";
+    }
+    bool on_base(int n) const { return m.x[size_t(n - 1)][1] == 0.0; }
+};
+
+// The rows of the printed reaction table: node -> its summed forces.
+std::map<int, std::vector<double>> printed_reactions(const std::string &listing) {
+    std::map<int, std::vector<double>> out;
+    const size_t head = listing.rfind("Reactions at nodes");
+    if (head == std::string::npos) return out;
+    std::istringstream in(listing.substr(head));
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        if (line.find("-----") != std::string::npos) break;
+        std::istringstream l(line);
+        int node = 0;
+        double u = 0, v = 0;
+        if (l >> node >> u >> v) out[node] = {u, v};
+    }
+    return out;
+}
+
+TEST(DuvuReactions, PrintedForcesAtTheSupportsBalanceTheLoad) {
+    Block block;
+    const double q = 10.0;
+    const Study study = run_voran(block.m.data(duvu(10, 1e-8, 1, {0.5 * q, q}, 1, "REA\n3\n")));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto forces = printed_reactions(study.read("etude_calc.list"));
+    ASSERT_FALSE(forces.empty()) << study.read("etude_calc.list");
+    double vertical = 0.0, horizontal = 0.0;
+    int supports = 0;
+    for (const auto &[n, f] : forces) {
+        if (!block.on_base(n)) continue;
+        ++supports;
+        vertical += f[1];
+        horizontal += f[0];
+    }
+    EXPECT_EQ(supports, 2 * block.nx + 1);
+    // Five digits are printed per value.
+    EXPECT_NEAR(vertical, q * block.w, 1e-4 * q * block.w);
+    EXPECT_NEAR(horizontal, 0.0, 1e-4 * q * block.w);
+    keep_on_failure(study);
+}
+
+// The reaction table of a reaction file: its three records as reals.
+std::vector<double> reaction_table_of(const std::string &bytes) {
+    const std::vector<std::string> records = records_of(bytes);
+    if (records.size() != 3) return {};
+    return reals_of(records[2]);
+}
+
+TEST(DuvuReactions, AStoredTableIsReadBackAndGoesOn) {
+    Block block;
+    const double q = 10.0;
+    const Study first = run_voran(block.m.data(duvu(10, 1e-8, 1, {q}, 1, "REA\n1\nfirst.rea\n")));
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    const std::string stored = first.read("first.rea");
+    const std::vector<double> t1 = reaction_table_of(stored);
+    ASSERT_GT(t1.size(), 3u);
+    ASSERT_EQ(static_cast<size_t>(t1[0]), t1.size());
+    // One group: its block from P(1); the stiffness sums of the base
+    // nodes carry the load.
+    const size_t nel = static_cast<size_t>(t1[1]), p = static_cast<size_t>(t1[2 + nel]) - 1;
+    const size_t nb = static_cast<size_t>(t1[p]);
+    double vertical = 0.0;
+    for (size_t k = 1; k <= nb; ++k)
+        if (block.on_base(static_cast<int>(t1[p + k]))) vertical += t1[p + nb + (k - 1) * 4 + 2];
+    EXPECT_NEAR(vertical, q * block.w, 1e-8 * q * block.w);
+
+    // The same load again from the stored table: every sum doubles, the
+    // node lists stay.
+    const Study second = run_voran_with(block.m.data(duvu(10, 1e-8, 1, {q}, 1, "REA\n2\nfirst.rea\nsecond.rea\n")),
+                                        {{"first.rea", stored}});
+    ASSERT_EQ(second.exit_status, 0) << second.screen;
+    const std::vector<double> t2 = reaction_table_of(second.read("second.rea"));
+    ASSERT_EQ(t2.size(), t1.size());
+    const double scale = q * block.w;
+    for (size_t i = 0; i < t1.size(); ++i) {
+        const bool whole = std::fabs(t1[i] - std::floor(t1[i]) - 0.1) < 1e-5;
+        if (whole) EXPECT_EQ(t2[i], t1[i]) << i;
+        else EXPECT_NEAR(t2[i], 2 * t1[i], 1e-9 * scale) << i;
+    }
+    keep_on_failure(first);
+    keep_on_failure(second);
+}
+
+TEST(DuvuReactions, ARereadFileOfAnotherModelOrCutShortStops) {
+    Block block;
+    const Study first = run_voran(block.m.data(duvu(10, 1e-8, 1, {10.0}, 1, "REA\n1\nfirst.rea\n")));
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    const std::string stored = first.read("first.rea");
+    std::vector<std::string> records = records_of(stored);
+    ASSERT_EQ(records.size(), 3u);
+    const std::string data = block.m.data(duvu(10, 1e-8, 1, {10.0}, 1, "REA\n2\nfirst.rea\nsecond.rea\n"));
+
+    // The length record of a longer table.
+    std::string longer = stored;
+    std::string length = records[0];
+    double l = 0.0;
+    uint64_t bits = 0;
+    for (size_t i = 0; i < 8; ++i) bits = bits << 8 | static_cast<unsigned char>(length[i]);
+    std::memcpy(&l, &bits, 8);
+    l += 1.0;
+    std::memcpy(&bits, &l, 8);
+    for (size_t i = 0; i < 8; ++i) longer[4 + i] = static_cast<char>(bits >> (56 - 8 * i));
+    const Study other = run_voran_with(data, {{"first.rea", longer}});
+    EXPECT_EQ(other.exit_status, 1) << other.screen;
+    EXPECT_EQ(other.read("etude_calc.mesg"), "  312\n");
+    EXPECT_NE(other.screen.find("ERROR READING BACK THE REA FILE"), std::string::npos) << other.screen;
+
+    // The file without its table.
+    const Study cut = run_voran_with(data, {{"first.rea", stored.substr(0, stored.size() - records[2].size() - 8)}});
+    EXPECT_EQ(cut.exit_status, 1) << cut.screen;
+    EXPECT_EQ(cut.read("etude_calc.mesg"), "  400\n");
+    keep_on_failure(first);
+    keep_on_failure(other);
+    keep_on_failure(cut);
+}
+
 } // namespace
 } // namespace voran::whole
