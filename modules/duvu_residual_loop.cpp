@@ -208,8 +208,13 @@ void calresmcnl(const Plas &method, const Bfgs &counters, const Noli &initial, i
         update_displacements();
         pass(imet == 1 ? 51 : 52, v.vui, v.vres);
         // Under the tangent method the pass gives the internal forces.
+        // The forces of initial stresses balance them out, except after a
+        // zero load increment and in a module started from a restart or
+        // rebuild file, whose stresses go with the restored loads, already
+        // in vpt (vinit then holds only the reference forces).
         if (imet == 2) {
-            const bool with_initial_stresses = !(icharnul == 1 && nclnz == 0);
+            const bool restored = frep.read_unit > 0 || freb.unit > 0;
+            const bool with_initial_stresses = !(icharnul == 1 && nclnz == 0) && !restored;
             for (int32_t k = 1; k <= neq; ++k)
                 v.vres(k) = v.vpt(k) - v.vres(k) + (with_initial_stresses ? v.vinit(k) : 0.0);
         }

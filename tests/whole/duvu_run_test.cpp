@@ -309,6 +309,83 @@ TEST_P(DuvuTriaxial, FailsAboveTheMohrCoulombDeviator) {
 INSTANTIATE_TEST_SUITE_P(Elements, DuvuTriaxial, ::testing::Values(true, false),
                          [](const auto &info) { return info.param ? "Axisymmetric" : "Solid"; });
 
+// ---------------------------------------------------------------- restarts
+
+double bore_displacement(const Study &study, Ring &ring) {
+    const auto u = last_displacements(study.read("etude_calc.list"), 2);
+    const int bore = ring.node(ring.a, 0.0);
+    return u.count(bore) ? u.at(bore)[0] : 0.0;
+}
+
+// The module split in two by a restart file (STK, then INI with the load
+// added on top) ends where one uninterrupted module ends, and whether the
+// two modules share a data file or not makes no difference.
+TEST(DuvuRestart, TwoModulesEndWhereOneEnds) {
+    const double tol = 1e-6;
+    Ring whole;
+    const Study one = run_voran(whole.m.data(duvu(100, tol, 2, {80.0, 120.0, 160.0, 200.0})));
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    const double reference = bore_displacement(one, whole);
+    ASSERT_GT(reference, 0.0);
+
+    Ring split;
+    const std::string first = duvu(100, tol, 2, {80.0, 120.0}, 1, "STK\nstate.stk\n");
+    const std::string second = duvu(100, tol, 2, {40.0, 80.0}, 1, "INI\nstate.stk\n");
+    const Study together = run_voran(split.m.data(first + second));
+    ASSERT_EQ(together.exit_status, 0) << together.screen;
+    EXPECT_NEAR(bore_displacement(together, split), reference, 10 * tol * reference);
+
+    const Study run1 = run_voran(split.m.data(first));
+    ASSERT_EQ(run1.exit_status, 0) << run1.screen;
+    const Study run2 = run_voran_with(split.m.data(second), {{"state.stk", run1.read("state.stk")}});
+    ASSERT_EQ(run2.exit_status, 0) << run2.screen;
+    EXPECT_EQ(last_displacements(run2.read("etude_calc.list"), 2),
+              last_displacements(together.read("etude_calc.list"), 2));
+    for (const Study *s : {&one, &together, &run1, &run2}) keep_on_failure(*s);
+}
+
+// A run that failed for want of iterations leaves its rebuild file; a run
+// that starts from it (REB) with more iterations ends at the state of an
+// uninterrupted run.  The file it read is kept; the run's own file goes.
+TEST(DuvuRestart, AFailedRunResumesFromItsRebuildFile) {
+    const double tol = 1e-6;
+    Ring ring;
+    const Study whole = run_voran(ring.m.data(duvu(100, tol, 2, {80.0, 120.0, 160.0, 200.0})));
+    ASSERT_EQ(whole.exit_status, 0) << whole.screen;
+    const double reference = bore_displacement(whole, ring);
+
+    // Two iterations do not converge the first plastic increment.
+    const Study failed = run_voran(ring.m.data(duvu(2, tol, 2, {80.0, 120.0, 160.0, 200.0})));
+    ASSERT_EQ(failed.exit_status, 2) << failed.screen;
+    ASSERT_TRUE(failed.exists("etude_calc.rebt"));
+    const std::vector<int> done = summary_iterations(failed.read("etude_calc.list"));
+    ASSERT_EQ(done.size(), 2u);
+
+    const Study resumed = run_voran_with(ring.m.data(duvu(100, tol, 2, {120.0, 160.0, 200.0}, 1, "REB\nfailed.reb\n")),
+                                         {{"failed.reb", failed.read("etude_calc.rebt")},
+                                          {"etude_calc.rebt", "an older run's file"}});
+    ASSERT_EQ(resumed.exit_status, 0) << resumed.screen;
+    EXPECT_NEAR(bore_displacement(resumed, ring), reference, 10 * tol * reference);
+    EXPECT_TRUE(resumed.exists("failed.reb"));
+    EXPECT_FALSE(resumed.exists("etude_calc.rebt"));
+    for (const Study *s : {&whole, &failed, &resumed}) keep_on_failure(*s);
+}
+
+// After a failure the run's own rebuild file is written whatever the last
+// convergence flag, over an older run's file.
+TEST(DuvuRestart, AFailureAlwaysWritesTheRebuildFile) {
+    Ring ring;
+    const double pl = ring.limit_pressure();
+    const Study study = run_voran_with(ring.m.data(duvu(50, 1e-4, 2, {80.0, 1.05 * pl})),
+                                       {{"etude_calc.rebt", "an older run's file"}});
+    ASSERT_EQ(study.exit_status, 2) << study.screen;
+    const std::vector<std::string> records = records_of(study.read("etude_calc.rebt"));
+    // Displacements, their increment, loads, load increment, residual,
+    // element values, paging, states.
+    EXPECT_EQ(records.size(), 8u);
+    keep_on_failure(study);
+}
+
 // ---------------------------------------------------------------- reactions
 
 // A block of nx x ny MBQ8 cells of width w and height h, in plane strain,
