@@ -28,10 +28,11 @@ std::string real(double v) {
     return s.str();
 }
 
+// The values, eight to a line (data lines are read up to their width).
 template <class T> std::string line_of(const std::vector<T> &v) {
     std::ostringstream s;
     s.precision(17);
-    for (size_t i = 0; i < v.size(); ++i) s << (i ? " " : "") << v[i];
+    for (size_t i = 0; i < v.size(); ++i) s << (i % 8 == 0 ? (i ? "\n" : "") : " ") << v[i];
     return s.str() + "\n";
 }
 
@@ -44,6 +45,7 @@ struct PlaneModel {
     std::string type;
     std::string material;
     std::map<int, std::vector<int>> held; // node -> ranks held at 0
+    std::map<int, double> settled;        // node -> its prescribed rank-2 value
     std::string loads;                    // the CHAR modules
 
     std::string data(const std::string &duvu) const {
@@ -64,8 +66,18 @@ struct PlaneModel {
                 for (int r : ranks)
                     if (r == rank) list.push_back(n);
             if (list.empty()) continue;
-            s += "2\n" + std::to_string(list.size()) + " " + line_of(list) + std::to_string(rank) + "\n" +
-                 line_of(std::vector<double>(list.size(), 0.0));
+            list.insert(list.begin(), static_cast<int>(list.size()));
+            s += "2\n" + line_of(list) + std::to_string(rank) + "\n" +
+                 line_of(std::vector<double>(list.size() - 1, 0.0));
+        }
+        if (!settled.empty()) {
+            std::vector<int> list{static_cast<int>(settled.size())};
+            std::vector<double> values;
+            for (const auto &[n, v] : settled) {
+                list.push_back(n);
+                values.push_back(v);
+            }
+            s += "2\n" + line_of(list) + "2\n" + line_of(values);
         }
         return s + "0\n" + loads + "IMPR\n2 2\n" + duvu + "STOP\n";
     }
@@ -308,6 +320,56 @@ TEST_P(DuvuTriaxial, FailsAboveTheMohrCoulombDeviator) {
 
 INSTANTIATE_TEST_SUITE_P(Elements, DuvuTriaxial, ::testing::Values(true, false),
                          [](const auto &info) { return info.param ? "Axisymmetric" : "Solid"; });
+
+// ------------------------------------------------------- Prandtl footing
+
+// A rigid smooth strip footing of half width 1 on weightless Tresca soil
+// (Mohr-Coulomb with phi = psi = 0, c = 10): half model 10 m x 5 m of MBQ8,
+// graded towards the footing, the footing's nodes settled in increments.
+// The vertical resultant under the footing levels off at Prandtl's
+// (2 + pi) c per unit width.
+TEST(DuvuFooting, BearingPressureLevelsOffAtPrandtlsValue) {
+    const std::vector<double> xs{0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2, 2.5, 3, 4, 5, 6.5, 8, 10};
+    const std::vector<double> ys{0, -0.25, -0.5, -0.75, -1, -1.5, -2, -2.75, -3.75, -5};
+    PlaneModel m;
+    m.type = "MBQ8";
+    m.material = "10 1 0.0 1.0E4 0.3 10. 0. 0.";
+    std::map<std::pair<long, long>, int> ids;
+    const auto node = [&](double x, double y) {
+        const std::pair<long, long> key{std::lround(x * 1e6), std::lround(y * 1e6)};
+        if (auto it = ids.find(key); it != ids.end()) return it->second;
+        m.x.push_back({x, y});
+        const int n = static_cast<int>(m.x.size());
+        ids.emplace(key, n);
+        if (x == 0.0 || x == 10.0 || y == -5.0) m.held[n].push_back(1);
+        if (y == -5.0) m.held[n].push_back(2);
+        if (y == 0.0 && x <= 1.0) m.settled[n] = -0.01;
+        return n;
+    };
+    for (size_t j = 0; j + 1 < ys.size(); ++j)
+        for (size_t i = 0; i + 1 < xs.size(); ++i) {
+            const double x0 = xs[i], x1 = xs[i + 1], y0 = ys[j + 1], y1 = ys[j];
+            m.elements.push_back({node(x0, y0), node(x1, y0), node(x1, y1), node(x0, y1), node((x0 + x1) / 2, y0),
+                                  node(x1, (y0 + y1) / 2), node((x0 + x1) / 2, y1), node(x0, (y0 + y1) / 2)});
+        }
+    // Settlements of 0.005 m to 0.08 m: the factors of the condition set.
+    const std::vector<double> factors{0.5, 1, 1.5, 2, 3, 4, 5, 6, 7, 8};
+    const Study study = run_voran(m.data(duvu(1000, 1e-3, 1, factors)));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    std::vector<double> resultants;
+    const std::string label = "Sum of internal forces direction 2=";
+    for (size_t at = listing.find(label); at != std::string::npos; at = listing.find(label, at + 1))
+        resultants.push_back(std::stod(listing.substr(at + label.size(), 15)));
+    ASSERT_EQ(resultants.size(), factors.size()) << listing;
+    const double prandtl = (2 + std::numbers::pi) * 10.0;
+    const double last = -resultants.back(), before = -resultants[resultants.size() - 2];
+    EXPECT_NEAR(last, prandtl, 0.05 * prandtl);
+    EXPECT_NEAR(last, before, 0.01 * prandtl);
+    // The first increment is elastic and far below the limit.
+    EXPECT_LT(-resultants.front(), 0.6 * prandtl);
+    keep_on_failure(study);
+}
 
 // ---------------------------------------------------------------- restarts
 
