@@ -8,6 +8,7 @@
 // rebuild files, end-of-module outputs, then the stop with message 200.
 #include "modules/duvu.hpp"
 
+#include "estimator/estimator.hpp"
 #include "fe/dense_solvers.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/recovery.hpp"
@@ -36,6 +37,7 @@
 #include "modules/line.hpp"
 #include "modules/nonlinear.hpp"
 #include "modules/records.hpp"
+#include "output/increment_passes.hpp"
 #include "output/nonlinear_outputs.hpp"
 #include "output/records.hpp"
 #include "output/results_file.hpp"
@@ -466,24 +468,47 @@ void rebuild_file(const LoopState &s) {
     ficclo(unit);
 }
 
-// The end-of-module outputs of the options.
+// The stress jumps of option ERR over the converged element stresses,
+// taken to the nodes by the nodal pass.
+void stress_jumps(const Selections &sel) {
+    using namespace duvu_m;
+    IncrementArrays a = increment_arrays(sel);
+    const int64_t n = int64_t{cont.nsig} * elem.nelt;
+    for (int64_t i = 1; i <= n; ++i) vtrav(i) = vcoel(i);
+    increment::save_states(a);
+    increment::element_pass(a, vtrav.view(), 72);
+    increment::restore_states(a);
+    calerr(vtrav.view(), sel.tolsau, stok.merr);
+}
+
+// The end-of-module outputs of the options.  The histories of the stored
+// nodes (option STN) are read back from the storage file for the formatted
+// results file and the DEPGMS curves; without them the curves have no
+// stored increment.
 void end_of_module_outputs(Selections &sel) {
     using namespace duvu_m;
-    if (stok.mfor != 0) {
-        const int64_t ndim = codl.ndim, n = std::max<int64_t>(int64_t{sel.numo} * std::max(sel.nstok, 1), 1);
+    if (stok.mfor != 0 || sel.ncourb != 0) {
+        const int64_t ndim = codl.ndim;
+        const int64_t n = knumo.size() * std::max<int64_t>({plas.nincr, sel.nstok, 1});
         FArray<double> u(ndim * n), sig(2 * ndim * n), ep(2 * ndim * n);
-        FArray<double> none(1);
-        ecresu(u.view(), sig.view(), ep.view(), vft.allocated() ? vft.view() : none.view(), kincr.view(),
-               knumo.view(), sel.nstok, sel.numo, plas.nincr);
+        FArray<double> factors(std::max<int64_t>(int64_t{plas.nincr} * std::max(cchar.nchar, 1), 1));
+        if (vft.allocated())
+            for (int64_t i = 1; i <= vft.size(); ++i) factors(i) = vft.view()(i);
+        int32_t nstok = 0, numo = 0;
+        if (stok.mfor != 0) {
+            nstok = sel.nstok;
+            numo = sel.numo;
+            ecresu(u.view(), sig.view(), ep.view(), factors.view(), kincr.view(), knumo.view(), nstok, numo,
+                   plas.nincr);
+        }
         if (sel.ncourb != 0)
-            depgms(u.view(), vft.allocated() ? vft.view() : none.view(), sig.view(), ep.view(), model::vprop.view(),
-                   model::kprop.view(), sel.nstok, sel.numo, sel.ncourb);
-    } else if (sel.ncourb != 0) {
-        not_built("DEPGMS without option STN");
+            depgms(u.view(), factors.view(), sig.view(), ep.view(), model::vprop.view(), model::kprop.view(), nstok,
+                   numo, sel.ncourb);
     }
     if (stok.gau != 0) ecripg(knelm.view(), sel.nbelm, model::ktype.view(), plas.nincr);
-    if (stok.merr != 0) not_built("CALERR");
-    if (est.asked == 1) not_built("ESTIM");
+    if (stok.merr != 0) stress_jumps(sel);
+    if (est.asked == 1)
+        estim(est.itypee, vint.view(), kinte2.view(), fint.unit2, vcoel.view(), vcore.view());
 }
 
 // G: the module end, after a normal end and after a failure alike.
