@@ -47,9 +47,11 @@ struct PlaneModel {
     std::map<int, std::vector<int>> held; // node -> ranks held at 0
     std::map<int, double> settled;        // node -> its prescribed rank-2 value
     std::string loads;                    // the CHAR modules
+    bool gmsh = false;                    // the Gmsh file switched on (EXPO)
 
     std::string data(const std::string &duvu) const {
-        std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(x.size()) + " " + std::to_string(ndim) + "\n";
+        std::string s = std::string("EXEC\n") + (gmsh ? "EXPO\n1\n" : "") + "COOR\n1 0\n" +
+                        std::to_string(x.size()) + " " + std::to_string(ndim) + "\n";
         for (const auto &p : x) s += line_of(p);
         std::vector<int> pointers{1}, nodes;
         for (const auto &e : elements) {
@@ -204,6 +206,7 @@ TEST_P(DuvuThickCylinderCollapse, ConvergesUpToNearTheLimitAndStopsBeyondIt) {
     const double pl = ring.limit_pressure();
     const std::vector<double> factors{80.0, 120.0, 160.0, 190.0, 200.0, 0.95 * pl, 1.05 * pl};
     const int niter = imet == 1 ? 2000 : 50;
+    ring.m.gmsh = true;
     const Study study = run_voran(ring.m.data(duvu(niter, 1e-4, imet, factors)));
     EXPECT_EQ(study.exit_status, 2) << study.screen;
     EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
@@ -222,6 +225,10 @@ TEST_P(DuvuThickCylinderCollapse, ConvergesUpToNearTheLimitAndStopsBeyondIt) {
         EXPECT_EQ(s.number(), ++stored);
     }
     EXPECT_EQ(stored, static_cast<int>(factors.size()));
+    const std::string msh = study.read("etude_calc.msh");
+    for (size_t i = 1; i < factors.size(); ++i)
+        for (const char *field : {"u", "v", "sxx"})
+            EXPECT_EQ(count(msh, "\"(" + std::to_string(i) + ")_" + field + "\""), 1) << i << field;
     EXPECT_TRUE(study.exists("etude_calc.rebt"));
     keep_on_failure(study);
 }
