@@ -93,18 +93,25 @@ std::string duvu(int niter, double tol, int imet, const std::vector<double> &fac
            real(tol) + "\n" + std::to_string(imet) + "\n" + line_of(factors) + options;
 }
 
-// The last table of nodal values of the listing: node -> its values.
-std::map<int, std::vector<double>> last_displacements(const std::string &listing, int per_node) {
-    std::map<int, std::vector<double>> out;
-    const size_t head = listing.rfind("NODE       PARAMETERS VALUES");
-    if (head == std::string::npos) return out;
+// The rows of the last table of the listing under `heading` (after the
+// heading's line and the one below it), up to a rule.
+std::vector<std::string> table_rows(const std::string &listing, const std::string &heading) {
+    std::vector<std::string> rows;
+    const size_t head = listing.rfind(heading);
+    if (head == std::string::npos) return rows;
     std::istringstream in(listing.substr(head));
     std::string line;
     std::getline(in, line);
     std::getline(in, line);
-    while (std::getline(in, line)) {
-        if (line.find("-----") != std::string::npos) break;
-        std::istringstream l(line);
+    while (std::getline(in, line) && line.find("-----") == std::string::npos) rows.push_back(line);
+    return rows;
+}
+
+// The last table of nodal values of the listing: node -> its values.
+std::map<int, std::vector<double>> last_displacements(const std::string &listing, int per_node) {
+    std::map<int, std::vector<double>> out;
+    for (const std::string &row : table_rows(listing, "NODE       PARAMETERS VALUES")) {
+        std::istringstream l(row);
         int node = 0;
         while (l >> node) {
             std::vector<double> v(static_cast<size_t>(per_node));
@@ -497,15 +504,8 @@ struct Block {
 // The rows of the printed reaction table: node -> its summed forces.
 std::map<int, std::vector<double>> printed_reactions(const std::string &listing) {
     std::map<int, std::vector<double>> out;
-    const size_t head = listing.rfind("Reactions at nodes");
-    if (head == std::string::npos) return out;
-    std::istringstream in(listing.substr(head));
-    std::string line;
-    std::getline(in, line);
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        if (line.find("-----") != std::string::npos) break;
-        std::istringstream l(line);
+    for (const std::string &row : table_rows(listing, "Reactions at nodes")) {
+        std::istringstream l(row);
         int node = 0;
         double u = 0, v = 0;
         if (l >> node >> u >> v) out[node] = {u, v};
