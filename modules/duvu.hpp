@@ -66,9 +66,10 @@ inline FArray<int32_t> ksre;           // per increment: 0 not stored
 inline FArray<double> vui1, vfi1, vfi2, vup, vui2; // history of the accelerator (IMET 11 to 100 only)
 inline FArray<float> tabsp;            // work table of the result-file writers
 inline FArray<double> vrea;            // boundary-node table of the reactions
+inline FArray<double> vrea0;           // its node forces at the start, less the internal forces then
 inline FArray<double> vkgs, vkgi;      // upper and lower triangles of the skyline matrix
 
-// Every array above but vrea, vkgs and vkgi, sized from the records of the
+// Every array above but vrea, vrea0, vkgs and vkgi, sized from the records of the
 // model, the numbering and `plas` (sets `pinl` and `lvec` word 1).
 void allocate_all();
 // The skyline buffers once the storage plan and the symmetry are known.
@@ -116,8 +117,6 @@ struct ElementPassArrays {
     FView<double> vplas;   // state vectors, `pinl` reals per element
     FView<double> vcoel;   // stresses, `cont` word 1 reals per element
     FView<double> vdim1;   // increments of the prescribed values, by prescribed degree of freedom
-    FView<double> vrea;    // reaction table: word 1 its length L (0: none), word 2 the number of
-                           // elements listed, their numbers from word 3 in increasing order
     FView<int32_t> kloce;  // one element's equation numbers
     FView<double> vcore, vfe, vint, vcone, vdle, vnoli; // one element's arrays
     ElementRoutine routine = nullptr; // libele, or a test's own family
@@ -132,8 +131,7 @@ ElementPassArrays duvu_pass_arrays();
 // equations; the element's state and stresses stored back.  Skipped,
 // unless their material model is 25: the elements of type "M..." whose
 // group has a Young's modulus (real property 2) of 0 and, under phase
-// activation, those of a group not active yet.  The listed elements of an
-// active group add their vector to the reactions (option REA).
+// activation, those of a group not active yet.
 void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, FView<double> vres,
             int32_t accumulate, Rgdt &rgdt);
 

@@ -89,7 +89,8 @@ void resou(int32_t operation, FView<double> vector) {
                    frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, operation, asse, tab_mul::vaval.view());
 }
 
-// A.2: the load factors, column after column.
+// The load factors, column after column (all increments of a case, then
+// the next case).
 void read_factor_tables() {
     using namespace duvu_m;
     const int64_t nincr = plas.nincr;
@@ -103,17 +104,15 @@ void read_factor_tables() {
 // REB, REA) or written during it (STK, REA, SFC).  Closed at the module end
 // so that a later module may name the same files.
 void close_option_files() {
-    for (int32_t *unit : {&frep.read_unit, &frep.write_unit, &freb.unit, &stocha.unit})
+    for (int32_t *unit : {&frep.read_unit, &frep.write_unit, &freb.unit, &stocha.unit, &mreac.write_unit,
+                          &mreac.read_unit}) {
         if (*unit > 0) ficclo(*unit);
-    for (int32_t *unit : {&mreac.write_unit, &mreac.read_unit})
-        if (*unit > 0) ficclo(*unit);
-    frep = Frep{};
-    freb.unit = 0;
-    stocha.unit = 0;
-    mreac.write_unit = mreac.read_unit = 0;
+        *unit = 0;
+    }
 }
 
-// B.5: the stiffness set, then the stress and residual set.
+// The integration data: the stiffness set, then the stress and residual
+// set.
 void integration_sets(const Selections &s) {
     using namespace duvu_m;
     if (fint.nrect == 0) return;
@@ -126,7 +125,7 @@ void integration_sets(const Selections &s) {
            fint.unit2, pint.lpint, fint.nrec_block, rgdt.icod);
 }
 
-// B.6 and B.7: the load cases packed to the equations, the initial stresses
+// The load cases packed to the equations, the initial stresses
 // they carry into vcoel and their nodal forces into vinit.
 void load_cases_and_initial_stresses() {
     using namespace duvu_m;
@@ -165,7 +164,8 @@ void constitutive_pass() {
            vcore.view(), kloce.view(), vdle.view(), vke.view(), vfe.view(), rgdt);
 }
 
-// B.8: one source of the initial state.
+// The initial state, from one source: a restart file, the initial
+// constitutive pass, or a rebuild file.
 void initial_state(Locals &l) {
     using namespace duvu_m;
     const int32_t neq = reso.neq;
@@ -188,7 +188,7 @@ void initial_state(Locals &l) {
     }
 }
 
-// B.9 to B.11: reactions, interface and joint elements.
+// The reaction table, the interface and the joint elements.
 void element_set_up() {
     using namespace duvu_m;
     if (mreac.irea != 0) inirea(vrea.view());
@@ -198,7 +198,7 @@ void element_set_up() {
     if (ejoin.njoint > 0) not_built("VERF_EJ");
 }
 
-// C.8: the load increment of increment incr into vpj, and the total load
+// The load increment of increment incr into vpj, and the total load
 // by degree of freedom.
 void load_increment(int32_t incr, Locals &l) {
     using namespace duvu_m;
@@ -218,7 +218,7 @@ void load_increment(int32_t incr, Locals &l) {
     icharnul = scaldp(vpj.view(), vpj.view(), neq) == 0.0 ? 1 : 0;
 }
 
-// C.10: the out-of-balance forces left by the previous increment go with
+// The out-of-balance forces left by the previous increment go with
 // the new one; the total load follows the method.
 void carry_over(int32_t incr) {
     using namespace duvu_m;
@@ -229,7 +229,7 @@ void carry_over(int32_t incr) {
         for (int32_t k = 1; k <= neq; ++k) vpt(k) += vpj(k);
 }
 
-// C.11: every prescribed degree of freedom takes the factor of the
+// Every prescribed degree of freedom takes the factor of the
 // condition set that lists it.  One that no set lists (the sparse paths
 // prescribe the degrees of freedom of nodes in no active group) gets no
 // increment.
@@ -260,7 +260,7 @@ void prescribed_increments(int32_t incr) {
     }
 }
 
-// D.4: the matrix of option rgdt word 1 and, with iflim, the forces of the
+// The matrix of option rgdt word 1 and, with iflim, the forces of the
 // prescribed-value increments; then its factors.
 void assemble_and_factorise(int32_t iflim) {
     using namespace duvu_m;
@@ -307,7 +307,7 @@ IterationVectors iteration_vectors(Locals &l) {
     return v;
 }
 
-// D: the iterations of increment incr; s.iconv and s.nitdone as they end.
+// The iterations of increment incr; s.iconv and s.nitdone as they end.
 void iterate(int32_t incr, double tol, Locals &l, LoopState &s) {
     using namespace duvu_m;
     const int32_t neq = reso.neq, niter = plas.niter, imet = plas.imet;
@@ -357,7 +357,8 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s) {
     }
 }
 
-// E: after the iterations.
+// After the iterations: the stored states of the methods above 100, the
+// displacements of option DLI and the report of the increment.
 void after_iterations(int32_t incr, Locals &l, const LoopState &s) {
     using namespace duvu_m;
     const int32_t neq = reso.neq;
@@ -412,7 +413,7 @@ IncrementArrays increment_arrays(const Selections &sel) {
     return a;
 }
 
-// F.1 and F.2: the result set of the increment and its outputs.
+// The result set of the increment and its outputs.
 void store_increment(int32_t incr, const Selections &sel, Locals &l, const LoopState &s) {
     using namespace duvu_m;
     const int32_t neq = reso.neq;
@@ -511,7 +512,7 @@ void end_of_module_outputs(Selections &sel) {
         estim(est.itypee, vint.view(), kinte2.view(), fint.unit2, vcoel.view(), vcore.view());
 }
 
-// G: the module end, after a normal end and after a failure alike.
+// The module end, after a normal end and after a failure alike.
 void module_end(Selections &sel, Locals &l, LoopState &s) {
     using namespace duvu_m;
     suivic(kiter.view(), vconv.view(), s.ndone, 1);
@@ -558,7 +559,6 @@ void exmcnl(int32_t neq, Plas &method, double tol) {
         return;
     }
 
-    // B: the set-up.
     wlig("e", " ");
     const int32_t ndlt = codl.ndlt, nchar = cchar.nchar;
     l.vchtot.allocate(std::max(ndlt, 1));
@@ -581,7 +581,7 @@ void exmcnl(int32_t neq, Plas &method, double tol) {
     affcpu(seconds, 0, 0, 5, 50, 1);
     if (fsec.mode > 0) not_built("INCRFS");
 
-    // C to F: the increments.
+    // The increments, up to the first that does not converge.
     LoopState s;
     const int32_t nincr0 = method.nincr;
     for (bfgs.incr = 1; bfgs.incr <= nincr0; ++bfgs.incr) {

@@ -1,10 +1,16 @@
 // The reactions of module DUVU.  The reaction table of option REA (layout
 // in model/element_faces.hpp, the limit-node record) holds per element group
-// its boundary nodes, each with NDLN stiffness sums and NDLN residual sums:
-// reacts adds K du of every converged increment, plsrea the residual
-// vectors of the residual passes.  react2 prints, after every converged
-// increment with non-zero prescribed values, the resultant per direction
-// of internal minus external forces at those degrees of freedom.
+// its boundary nodes, each with NDLN stiffness sums and NDLN residual sums
+// whose total is the force of the group's elements on the node: reacts adds
+// K du of every converged increment to the stiffness sums and, at the last
+// increment, sets the residual sums so that the totals are the table's
+// totals at the start of the module plus the change of the internal forces
+// of the element stresses since then.  (Summing the residual vectors of
+// the iterations instead counts the internal forces of the tangent method
+// once per iteration, and the corrections of the initial-stress method with
+// the wrong sign.)  react2 prints, after every converged increment with
+// non-zero prescribed values, the resultant per direction of internal
+// minus external forces at those degrees of freedom.
 //
 // Element vectors are placed through the element's equation numbers
 // (kloce), not by assuming node after node: the solid families give their
@@ -82,6 +88,53 @@ void add_to_block(FView<double> vrea, FView<int32_t> kloce, FView<double> vfe, i
         if (at == 0) continue;
         vrea(p + nb + (at - 1) * 2 * ndln + offset + nd.direction) += vfe(k);
     }
+}
+
+// Every sum position of the table: f(stiffness position, residual
+// position) for each node of each group block and each direction.
+template <class F> void each_sum(FView<double> vrea, F f) {
+    const int32_t ndln = codl.ndln;
+    const int64_t nel = as_integer(vrea(2));
+    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
+        const int64_t p = as_integer(vrea(2 + nel + g)), nb = as_integer(vrea(p));
+        for (int64_t k = 1; k <= nb; ++k) {
+            const int64_t base = p + nb + (k - 1) * 2 * ndln;
+            for (int32_t d = 1; d <= ndln; ++d) f(base + d, base + ndln + d);
+        }
+    }
+}
+
+// Every listed element of an active group: f(ie, g, place, call) once it is
+// localised with its state (values: du, prescribed values `prescribed`).
+template <class F> void each_listed_element(FView<double> vrea, FView<double> values, FView<double> prescribed, F f) {
+    ElementPassArrays a = duvu_pass_arrays();
+    FArray<double> total = total_displacement_scratch(a, "REACTS");
+    std::vector<double> scratch = element_matrix_scratch();
+    const FView<double> vke(scratch.data(), int64_t(scratch.size()));
+    const int64_t nel = as_integer(vrea(2));
+    for (int64_t i = 1; i <= nel; ++i) {
+        const int32_t ie = static_cast<int32_t>(as_integer(vrea(2 + i)));
+        const int32_t g = model::kpgre(ie);
+        if (model::kprop(int64_t(g - 1) * elem.ncg + elem.ncg - 1) == 0) continue;
+        const ElementPlace place = localise_element(a, ie, rgdt);
+        ElementCall c = element_with_state(a, ie, place, values, prescribed, duvu_m::vut.view(), total.view(), vke);
+        f(a, ie, g, place, c);
+    }
+}
+
+// The internal forces of the element stresses (option 553) at the table's
+// nodes, in the stiffness positions of a copy of the table.
+FArray<double> internal_forces(FView<double> vrea) {
+    FArray<double> forces(vrea.size());
+    for (int64_t i = 1; i <= vrea.size(); ++i) forces(i) = vrea(i);
+    each_sum(forces.view(), [&](int64_t stiffness, int64_t residual) { forces(stiffness) = forces(residual) = 0.0; });
+    each_listed_element(vrea, duvu_m::vut.view(), duvu_m::vdim2.view(),
+                        [&](ElementPassArrays &a, int32_t ie, int32_t g, const ElementPlace &place, ElementCall &c) {
+                            rgdt.icod = 553;
+                            call_element(c, a.routine, ie, place.nnel, place.ndle, model::ktype(ie), place.npi, 553);
+                            add_to_block(forces.view(), a.kloce, a.vfe, place.ndle, ie, g, 0);
+                        });
+    return forces;
 }
 
 std::string rule() { return "     " + std::string(65, '-'); }
@@ -177,40 +230,45 @@ void reaction_table(FArray<double> &vrea) {
 }
 
 void inirea(FView<double> vrea) {
-    if (mreac.irea != 2) return;
     const int64_t length = as_integer(vrea(1));
-    const int32_t unit = mreac.read_unit;
-    if (io_rewind(unit) != IO_OK) msg400("INIREA", unit, 4);
-    double stored = 0.0;
-    read_reals_record(unit, FView<double>(&stored, 1), 1, 1);
-    if (as_integer(stored) != length) reread_refused(as_integer(stored), length);
-    read_reals_record(unit, vrea, 2, 2);
-    read_reals_record(unit, vrea, 1, length);
-    if (as_integer(vrea(1)) != length) reread_refused(as_integer(vrea(1)), length);
+    if (mreac.irea == 2) {
+        const int32_t unit = mreac.read_unit;
+        if (io_rewind(unit) != IO_OK) msg400("INIREA", unit, 4);
+        double stored = 0.0;
+        read_reals_record(unit, FView<double>(&stored, 1), 1, 1);
+        if (as_integer(stored) != length) reread_refused(as_integer(stored), length);
+        read_reals_record(unit, vrea, 2, 2);
+        read_reals_record(unit, vrea, 1, length);
+        if (as_integer(vrea(1)) != length) reread_refused(as_integer(vrea(1)), length);
+    }
+    // The node forces the module starts from, less those of the stresses
+    // it starts with (initial stresses, a restored state).
+    const FArray<double> forces = internal_forces(vrea);
+    FArray<double> &start = duvu_m::vrea0;
+    start.deallocate();
+    start.allocate(vrea.size());
+    start.fill(0.0);
+    each_sum(vrea, [&](int64_t stiffness, int64_t residual) {
+        start(stiffness) = vrea(stiffness) + vrea(residual) - forces(stiffness);
+    });
 }
 
 void reacts(FView<double> vrea, FView<double> du, int32_t nincr) {
     const bool last = bfgs.incr == nincr;
     const int64_t length = as_integer(vrea(1));
     if (last) reaction_heading();
-
-    ElementPassArrays a = duvu_pass_arrays();
-    FArray<double> total = total_displacement_scratch(a, "REACTS");
-    std::vector<double> scratch = element_matrix_scratch();
-    const FView<double> vke(scratch.data(), int64_t(scratch.size()));
-    const int64_t nel = as_integer(vrea(2));
-    for (int64_t i = 1; i <= nel; ++i) {
-        const int32_t ie = static_cast<int32_t>(as_integer(vrea(2 + i)));
-        const int32_t g = model::kpgre(ie);
-        if (model::kprop(int64_t(g - 1) * elem.ncg + elem.ncg - 1) == 0) continue;
-        const ElementPlace place = localise_element(a, ie, rgdt);
-        rgdt.icod = 6;
-        ElementCall c =
-            element_with_state(a, ie, place, du, model::vdimp.view(), duvu_m::vut.view(), total.view(), vke);
-        call_element(c, a.routine, ie, place.nnel, place.ndle, model::ktype(ie), place.npi, 6);
-        add_to_block(vrea, a.kloce, a.vfe, place.ndle, ie, g, 0);
-    }
+    each_listed_element(vrea, du, model::vdimp.view(),
+                        [&](ElementPassArrays &a, int32_t ie, int32_t g, const ElementPlace &place, ElementCall &c) {
+                            rgdt.icod = 6;
+                            call_element(c, a.routine, ie, place.nnel, place.ndle, model::ktype(ie), place.npi, 6);
+                            add_to_block(vrea, a.kloce, a.vfe, place.ndle, ie, g, 0);
+                        });
     if (!last) return;
+    const FArray<double> forces = internal_forces(vrea);
+    const FArray<double> &start = duvu_m::vrea0;
+    each_sum(vrea, [&](int64_t stiffness, int64_t residual) {
+        vrea(residual) = start(stiffness) + forces(stiffness) - vrea(stiffness);
+    });
     if (mreac.write_unit > 0) {
         write_reaction_file(vrea, length);
     } else {
@@ -218,12 +276,6 @@ void reacts(FView<double> vrea, FView<double> du, int32_t nincr) {
     }
     wlig("l+e", rule());
     wlig("l+e", " ");
-}
-
-void plsrea(FView<int32_t> kloce, FView<double> vfe, FView<double> vrea, int32_t ie, int32_t g, int32_t ndle,
-            int32_t icod) {
-    if (icod == 50) return;
-    add_to_block(vrea, kloce, vfe, ndle, ie, g, codl.ndln);
 }
 
 void react2(FView<double> vchtot) {

@@ -13,7 +13,6 @@
 #include "model/families.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
-#include "modules/duvu_reactions.hpp"
 #include "modules/records.hpp"
 
 #include <algorithm>
@@ -23,26 +22,6 @@
 namespace voran {
 
 namespace {
-
-// A value of the reaction table as an integer (its integers are stored
-// plus 0.1); a value no integer holds reads as -1.
-int32_t truncated(double x) { return std::fabs(x) < 2147483647.0 ? static_cast<int32_t>(x) : -1; }
-
-// The increasing list of the elements the reaction table follows (words 3
-// to NEL + 2); empty when its length L (word 1) is below 1.
-struct ReactionList {
-    std::vector<int32_t> elements;
-
-    explicit ReactionList(FView<double> vrea) {
-        const int32_t length = vrea.size() >= 1 ? truncated(vrea(1)) : 0;
-        if (length < 1) return;
-        if (length > vrea.size()) ervali("RSVRES", "VREA(1)", length);
-        const int32_t count = length >= 2 ? truncated(vrea(2)) : 0;
-        if (count < 0 || count > length - 2) ervali("RSVRES", "VREA(2)", count);
-        for (int32_t i = 1; i <= count; ++i) elements.push_back(truncated(vrea(2 + i)));
-    }
-    bool listed(int32_t ie) const { return std::binary_search(elements.begin(), elements.end(), ie); }
-};
 
 // Whether the residual passes leave element e (group g) out: a massive
 // element of a group without stiffness, or of a group whose phase has not
@@ -136,7 +115,6 @@ ElementPassArrays duvu_pass_arrays() {
     a.vplas = vplas.view();
     a.vcoel = vcoel.view();
     a.vdim1 = vdim1.view();
-    a.vrea = vrea.view();
     a.kloce = kloce.view();
     a.vcore = vcore.view();
     a.vfe = vfe.view();
@@ -151,7 +129,6 @@ void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, F
             int32_t accumulate, Rgdt &rgdt) {
     if (accumulate == 0)
         for (int32_t i = 1; i <= reso.neq; ++i) vres(i) = 0.0;
-    ReactionList reactions(a.vrea);
     const int32_t nelt = elem.nelt, nsig = cont.nsig, nstate = pinl.value;
     FArray<double> total = total_displacement_scratch(a, "RSVRES");
     std::vector<double> scratch = element_matrix_scratch();
@@ -169,8 +146,6 @@ void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, F
 
         for (int32_t i = 1; i <= ndle; ++i)
             if (a.kloce(i) > 0) vres(a.kloce(i)) += a.vfe(i);
-        if (mreac.irea != 0 && c.kprop(elem.ncg - 1) > 0 && reactions.listed(ie))
-            plsrea(a.kloce, a.vfe, a.vrea, ie, g, ndle, rgdt.icod);
         if (nstate > 0) evlong(ie, nelt, lvec.npage, nstate, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
         for (int32_t i = 1; i <= nsig; ++i) a.vcoel(int64_t(ie - 1) * nsig + i) = a.vcone(i);
     }

@@ -337,6 +337,19 @@ INSTANTIATE_TEST_SUITE_P(Elements, DuvuTriaxial, ::testing::Values(true, false),
 
 // ------------------------------------------------------- Prandtl footing
 
+// The rows of the printed reaction table: node -> its summed forces.
+std::map<int, std::vector<double>> printed_reactions(const std::string &listing) {
+    std::map<int, std::vector<double>> out;
+    for (const std::string &row : table_rows(listing, "Reactions at nodes")) {
+        std::istringstream l(row);
+        int node = 0;
+        double u = 0, v = 0;
+        if (l >> node >> u >> v) out[node] = {u, v};
+    }
+    return out;
+}
+
+
 // A rigid smooth strip footing of half width 1 on weightless Tresca soil
 // (Mohr-Coulomb with phi = psi = 0, c = 10): half model 10 m x 5 m of MBQ8,
 // graded towards the footing, the footing's nodes settled in increments.
@@ -368,7 +381,7 @@ TEST(DuvuFooting, BearingPressureLevelsOffAtPrandtlsValue) {
         }
     // Settlements of 0.005 m to 0.08 m: the factors of the condition set.
     const std::vector<double> factors{0.5, 1, 1.5, 2, 3, 4, 5, 6, 7, 8};
-    const Study study = run_voran(m.data(duvu(1000, 1e-3, 1, factors)));
+    const Study study = run_voran(m.data(duvu(1000, 1e-3, 1, factors, 1, "REA\n3\n")));
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::string listing = study.read("etude_calc.list");
     std::vector<double> resultants;
@@ -382,6 +395,12 @@ TEST(DuvuFooting, BearingPressureLevelsOffAtPrandtlsValue) {
     EXPECT_NEAR(last, before, 0.01 * prandtl);
     // The first increment is elastic and far below the limit.
     EXPECT_LT(-resultants.front(), 0.6 * prandtl);
+    // The reactions of option REA at the footing's nodes, plastic soil
+    // around them, carry the same resultant.
+    double footing = 0.0;
+    for (const auto &[n, f] : printed_reactions(listing))
+        if (m.settled.count(n)) footing += f[1];
+    EXPECT_NEAR(footing, resultants.back(), 1e-3 * prandtl);
     keep_on_failure(study);
 }
 
@@ -501,22 +520,12 @@ struct Block {
     bool on_base(int n) const { return m.x[size_t(n - 1)][1] == 0.0; }
 };
 
-// The rows of the printed reaction table: node -> its summed forces.
-std::map<int, std::vector<double>> printed_reactions(const std::string &listing) {
-    std::map<int, std::vector<double>> out;
-    for (const std::string &row : table_rows(listing, "Reactions at nodes")) {
-        std::istringstream l(row);
-        int node = 0;
-        double u = 0, v = 0;
-        if (l >> node >> u >> v) out[node] = {u, v};
-    }
-    return out;
-}
+class DuvuReactionBalance : public ::testing::TestWithParam<int> {};
 
-TEST(DuvuReactions, PrintedForcesAtTheSupportsBalanceTheLoad) {
+TEST_P(DuvuReactionBalance, PrintedForcesAtTheSupportsBalanceTheLoad) {
     Block block;
     const double q = 10.0;
-    const Study study = run_voran(block.m.data(duvu(10, 1e-8, 1, {0.5 * q, q}, 1, "REA\n3\n")));
+    const Study study = run_voran(block.m.data(duvu(10, 1e-8, GetParam(), {0.5 * q, q}, 1, "REA\n3\n")));
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const auto forces = printed_reactions(study.read("etude_calc.list"));
     ASSERT_FALSE(forces.empty()) << study.read("etude_calc.list");
@@ -534,6 +543,9 @@ TEST(DuvuReactions, PrintedForcesAtTheSupportsBalanceTheLoad) {
     EXPECT_NEAR(horizontal, 0.0, 1e-4 * q * block.w);
     keep_on_failure(study);
 }
+
+INSTANTIATE_TEST_SUITE_P(Methods, DuvuReactionBalance, ::testing::Values(1, 2),
+                         [](const auto &info) { return "Imet" + std::to_string(info.param); });
 
 // The reaction table of a reaction file: its three records as reals.
 std::vector<double> reaction_table_of(const std::string &bytes) {
