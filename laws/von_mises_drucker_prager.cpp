@@ -70,9 +70,18 @@ void crit14(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     if (imod == 11 || imod == 12) {
         const double v = contract(sig, dg);
         const double y = imod == 11 ? 0.0 : vprop(5);
-        const double z = 2.0 * v * y / 3.0 + ss * q;
-        // For Y = 0 the corrected stress has sqrt(J2) = k exactly.
-        dlam = 2.0 * (z - std::sqrt(z * z - ss * ss * (q * q - k * k))) / ss;
+        // dlam = 2 (z - sqrt(z^2 - c)) / S, the root that vanishes with c,
+        // with w = 2 v Y / 3, z = w + S q and c = S^2 (q - k)(q + k).  Both
+        // differences are formed without cancellation, so that a stress far
+        // outside the surface (large strain increments) is brought back
+        // to it: z^2 - c = w (w + 2 S q) + S^2 k^2, and z - sqrt(z^2 - c) =
+        // c / (z + sqrt(z^2 - c)).  For Y = 0 the corrected stress has
+        // sqrt(J2) = k exactly.
+        const double w = 2.0 * v * y / 3.0;
+        const double z = w + ss * q;
+        const double c = ss * ss * (q - k) * (q + k);
+        const double root = std::sqrt(w * (w + 2.0 * ss * q) + ss * ss * k * k);
+        dlam = z > 0.0 ? 2.0 * c / (ss * (z + root)) : 2.0 * (z - root) / ss;
         pb = y / 3.0;
         pa = imod == 11 ? 0.0 : std::sqrt(2.0 * y * v * dlam / (3.0 * ss) + pa * pa);
         return;

@@ -59,13 +59,6 @@ void release_all();
 void blchar();
 void exchar();
 
-// The boundary nodes of the mesh by element faces, for the reactions of the
-// non-linear modules: mode 0 builds the node-to-element table (kpni: NNT + 2
-// pointers, kni: element numbers) and returns in length the size of the
-// reaction table; mode 1 also fills the table.
-void ndslim(FView<double> table, FView<int32_t> kpnte, FView<int32_t> knte, FView<std::string> ktype,
-            FView<int32_t> kpgre, FView<int32_t> kpni, FView<int32_t> kni, int32_t &length, int32_t mode);
-
 // Element loop of the loads: adds the vector of every element that passes
 // the element test into vfg.  vcone receives an element's stresses for
 // codes 9 and 91 (from vsig, cont word 1 per element), vfvg_buffer its NCOMP

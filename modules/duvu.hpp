@@ -6,6 +6,7 @@
 // length) or exmchs (the secant total-load scheme of material model 83).
 #pragma once
 
+#include "families/family_routines.hpp"
 #include "fe/integration.hpp"
 #include "kernel/array.hpp"
 #include "laws/records.hpp"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace voran {
 
@@ -64,9 +66,10 @@ inline FArray<int32_t> ksre;           // per increment: 0 not stored
 inline FArray<double> vui1, vfi1, vfi2, vup, vui2; // history of the accelerator (IMET 11 to 100 only)
 inline FArray<float> tabsp;            // work table of the result-file writers
 inline FArray<double> vrea;            // boundary-node table of the reactions
+inline FArray<double> vrea0;           // its node forces at the start, less the internal forces then
 inline FArray<double> vkgs, vkgi;      // upper and lower triangles of the skyline matrix
 
-// Every array above but vrea, vkgs and vkgi, sized from the records of the
+// Every array above but vrea, vrea0, vkgs and vkgi, sized from the records of the
 // model, the numbering and `plas` (sets `pinl` and `lvec` word 1).
 void allocate_all();
 // The skyline buffers once the storage plan and the symmetry are known.
@@ -134,8 +137,6 @@ struct ElementPassArrays {
     FView<double> vplas;   // state vectors, `pinl` reals per element
     FView<double> vcoel;   // stresses, `cont` word 1 reals per element
     FView<double> vdim1;   // increments of the prescribed values, by prescribed degree of freedom
-    FView<double> vrea;    // reaction table: word 1 its length L (0: none), word 2 the number of
-                           // elements listed, their numbers from word 3 in increasing order
     FView<int32_t> kloce;  // one element's equation numbers
     FView<double> vcore, vfe, vint, vcone, vdle, vnoli; // one element's arrays
     ElementRoutine routine = nullptr; // libele, or a test's own family
@@ -150,10 +151,27 @@ ElementPassArrays duvu_pass_arrays();
 // equations; the element's state and stresses stored back.  Skipped,
 // unless their material model is 25: the elements of type "M..." whose
 // group has a Young's modulus (real property 2) of 0 and, under phase
-// activation, those of a group not active yet.  The listed elements of an
-// active group add their vector to the reactions (option REA).
+// activation, those of a group not active yet.
 void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, FView<double> vres,
             int32_t accumulate, Rgdt &rgdt);
+
+// One element of the residual and reaction passes: where it stands once
+// localised (coordinates, frames, equations and integration data in the
+// pass arrays, and in records assmie, eletyp, rgdt and pint).
+struct ElementPlace {
+    int32_t nnel = 0, ndle = 0, npi = 0;
+};
+ElementPlace localise_element(ElementPassArrays &a, int32_t ie, Rgdt &rgdt);
+// The scratch of element_with_state's total displacements (checks that vnoli
+// holds the state and them) and of an element matrix.
+FArray<double> total_displacement_scratch(const ElementPassArrays &a, std::string_view routine);
+std::vector<double> element_matrix_scratch();
+// The call of localised element ie: its values of `values` (prescribed
+// degrees of freedom from `prescribed`) in vdle, its state vector followed
+// by its total displacements (from vut) in vnoli, its stresses in vcone and
+// a cleared vfe.
+ElementCall element_with_state(ElementPassArrays &a, int32_t ie, const ElementPlace &place, FView<double> values,
+                               FView<double> prescribed, FView<double> vut, FView<double> total, FView<double> vke);
 
 // The vectors of the equilibrium iterations, NEQ values each.
 struct IterationVectors {
@@ -197,12 +215,6 @@ void calresmcnl(const Plas &method, const Bfgs &counters, const Noli &initial, i
 // methods, and the out-of-balance forces v.vpt - v.vres + v.vinit after
 // option 52.
 void calres(ElementPassArrays &a, IterationVectors &v, int32_t neq, Rgdt &rgdt);
-
-// The reaction forces of element ie's vector (option REA): irea the
-// truncated values of vrea, position for position.
-void plsrea(std::string_view type, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<double> vfe,
-            FView<int32_t> irea, FView<double> vrea, int32_t nel, int32_t ie, int32_t g, int32_t ndle, int32_t ndln,
-            int32_t icod);
 
 // The option lines that follow the factor tables of an execution, up to the
 // first line that is not an option (left for the module loop).  Sets the

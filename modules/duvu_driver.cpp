@@ -22,6 +22,7 @@
 #include "model/numbering.hpp"
 #include "model/records.hpp"
 #include "modules/duvu_element.hpp"
+#include "modules/duvu_reactions.hpp"
 #include "modules/line.hpp"
 #include "modules/nonlinear.hpp"
 #include "modules/records.hpp"
@@ -144,7 +145,7 @@ void release_all() {
         a->deallocate();
     for (auto *a : {&vcore, &vke, &vfe, &vdle, &vint, &vcone, &vui, &vuj, &vut, &vtrav, &vpt, &vpj, &vplas, &vres,
                     &vcoel, &vcont, &vkgd, &vnoli, &vdim1, &vdim2, &vflim, &vconv, &vinit, &vui1, &vfi1, &vfi2, &vup,
-                    &vui2, &vrea, &vkgs, &vkgi})
+                    &vui2, &vrea, &vrea0, &vkgs, &vkgi})
         a->deallocate();
     for (auto *a : {&vch, &vft, &vct}) a->deallocate();
     tabsp.deallocate();
@@ -232,15 +233,12 @@ void print_title(double tol) {
 
 // Step 11: the boundary-node table of the reactions.
 void reaction_table(bool reactions) {
-    using namespace duvu_m;
-    int32_t length = 1;
     if (reactions) {
-        FArray<double> none(1);
-        ndslim(none.view(), model::kpnte.view(), model::knte.view(), model::ktype.view(), model::kpgre.view(),
-               kpni.view(), kni.view(), length, 0);
+        voran::reaction_table(duvu_m::vrea);
+        return;
     }
-    vrea.deallocate();
-    vrea.allocate(std::max(length, 0));
+    duvu_m::vrea.deallocate();
+    duvu_m::vrea.allocate(1);
 }
 
 // The residual evaluation knows the initial-stress, tangent and mixed

@@ -23,30 +23,6 @@ namespace voran {
 
 namespace {
 
-// A value of the reaction table as an integer (its integers are stored
-// plus 0.1); a value no integer holds reads as -1.
-int32_t truncated(double x) { return std::fabs(x) < 2147483647.0 ? static_cast<int32_t>(x) : -1; }
-
-// The reaction table as the loop reads it: the truncated values of its L
-// words and the increasing list of the elements it follows.  Empty when L
-// is below 1.
-struct ReactionList {
-    FArray<int32_t> irea;
-    std::vector<int32_t> elements;
-
-    explicit ReactionList(FView<double> vrea) {
-        const int32_t length = vrea.size() >= 1 ? truncated(vrea(1)) : 0;
-        if (length < 1) return;
-        if (length > vrea.size()) ervali("RSVRES", "VREA(1)", length);
-        irea.allocate(length);
-        for (int32_t i = 1; i <= length; ++i) irea(i) = truncated(vrea(i));
-        const int32_t count = length >= 2 ? irea(2) : 0;
-        if (count < 0 || count > length - 2) ervali("RSVRES", "VREA(2)", count);
-        elements.assign(irea.data() + 2, irea.data() + 2 + count);
-    }
-    bool listed(int32_t ie) const { return std::binary_search(elements.begin(), elements.end(), ie); }
-};
-
 // Whether the residual passes leave element e (group g) out: a massive
 // element of a group without stiffness, or of a group whose phase has not
 // come; never one of material model 25.
@@ -78,6 +54,64 @@ void stress_pass(ElementPassArrays &a, FView<double> vui, const Bfgs &counters, 
 
 } // namespace
 
+ElementPlace localise_element(ElementPassArrays &a, int32_t ie, Rgdt &rgdt) {
+    assmie.element = ie;
+    const int32_t ndim = codl.ndim;
+    const std::string &type = model::ktype(ie);
+    eletyp.name = type;
+    ElementPlace p;
+    int32_t prescribed = 0;
+    cacore(model::knte, model::kpnte, ie, model::vcorg, a.vcore, ndim, p.nnel);
+    rgdt.nnel = p.nnel;
+    cacrep(model::knte, model::kpnte, ie, model::krepn, model::vrepv, cond.nrep, ndim, crep.nrepe,
+           crep.positions.view(), crep.angles.view());
+    caloce(model::knte, model::kpnte, ie, model::kdlnc, model::kneq, a.kloce, prescribed, type, codl.ndln, p.nnel,
+           p.ndle);
+    rgdt.ndle = p.ndle;
+    levint(model::knte, model::kpnte, model::ktype, model::kpgre, ie, model::kprop, a.kinte, a.int_unit, a.vint,
+           pint.lpint, p.npi, a.routine);
+    pint.npg = p.npi;
+    return p;
+}
+
+// The total displacements of every element's degrees of freedom follow the
+// stored state in vnoli: NNEL x NDIM of a solid element, all the DOFs of an
+// element with more per node (the multiphase elements).
+int32_t stored_total_count() { return std::max(elem.nnel * codl.ndim, asse.ndle); }
+
+FArray<double> total_displacement_scratch(const ElementPassArrays &a, std::string_view routine) {
+    const int32_t ntotal = stored_total_count();
+    if (int64_t{pinl.value} + ntotal > a.vnoli.size())
+        ertblo(routine, "VNOLI", pinl.value + ntotal, static_cast<int32_t>(a.vnoli.size()));
+    return FArray<double>(std::max<int64_t>({int64_t{asse.ndle}, ntotal, 1}));
+}
+
+std::vector<double> element_matrix_scratch() {
+    return std::vector<double>(std::max<std::size_t>(1458, std::size_t(asse.ndle) * std::size_t(asse.ndle)), 0.0);
+}
+
+ElementCall element_with_state(ElementPassArrays &a, int32_t ie, const ElementPlace &place, FView<double> values,
+                               FView<double> prescribed, FView<double> vut, FView<double> total, FView<double> vke) {
+    const int32_t nsig = cont.nsig, nstate = pinl.value, ntotal = stored_total_count(), ndle = place.ndle;
+    dlelem(a.kloce, values, prescribed, a.vdle, ndle);
+    for (int64_t i = 1; i <= total.size(); ++i) total(i) = 0.0;
+    dlelem(a.kloce, vut, a.vdim1, total, ndle);
+    for (int32_t i = 1; i <= ntotal; ++i) a.vnoli(nstate + i) = total(i);
+    if (nstate > 0) lvlong(ie, lvec.npage, nstate, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
+    for (int32_t i = 1; i <= nsig; ++i) a.vcone(i) = a.vcoel(int64_t(ie - 1) * nsig + i);
+    for (int32_t i = 1; i <= ndle; ++i) a.vfe(i) = 0.0;
+    ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, ie, model::kpgre(ie));
+    c.vcore = a.vcore;
+    c.kloce = a.kloce;
+    c.vdle = a.vdle;
+    c.vke = vke;
+    c.vfe = a.vfe;
+    c.vint = a.vint;
+    c.vpts = a.vcone;
+    c.vlong = a.vnoli;
+    return c;
+}
+
 ElementPassArrays duvu_pass_arrays() {
     using namespace duvu_m;
     ElementPassArrays a;
@@ -86,7 +120,6 @@ ElementPassArrays duvu_pass_arrays() {
     a.vplas = vplas.view();
     a.vcoel = vcoel.view();
     a.vdim1 = vdim1.view();
-    a.vrea = vrea.view();
     a.kloce = kloce.view();
     a.vcore = vcore.view();
     a.vfe = vfe.view();
@@ -101,61 +134,23 @@ void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, F
             int32_t accumulate, Rgdt &rgdt) {
     if (accumulate == 0)
         for (int32_t i = 1; i <= reso.neq; ++i) vres(i) = 0.0;
-    ReactionList reactions(a.vrea);
-    const int32_t nelt = elem.nelt, ndim = codl.ndim, nsig = cont.nsig, nstate = pinl.value;
-    // The total displacements of every element's degrees of freedom follow
-    // the stored state in vnoli: NNEL x NDIM of a solid element, all the
-    // DOFs of an element with more per node (the multiphase elements).
-    const int32_t ntotal = std::max(elem.nnel * ndim, asse.ndle);
-    FArray<double> total(std::max<int64_t>({int64_t{asse.ndle}, ntotal, 1}));
-    if (int64_t{nstate} + ntotal > a.vnoli.size())
-        ertblo("RSVRES", "VNOLI", nstate + ntotal, static_cast<int32_t>(a.vnoli.size()));
-    std::vector<double> scratch(std::max<std::size_t>(1458, std::size_t(asse.ndle) * std::size_t(asse.ndle)), 0.0);
+    const int32_t nelt = elem.nelt, nsig = cont.nsig, nstate = pinl.value;
+    FArray<double> total = total_displacement_scratch(a, "RSVRES");
+    std::vector<double> scratch = element_matrix_scratch();
     const FView<double> vke(scratch.data(), int64_t(scratch.size()));
 
     assmie.element = 1;
     for (int32_t ie = 1; ie <= nelt; ++ie) {
-        assmie.element = ie;
         const int32_t g = model::kpgre(ie);
         const std::string &type = model::ktype(ie);
-        eletyp.name = type;
-        int32_t nnel = 0, ndle = 0, prescribed = 0, npi = 0;
-        cacore(model::knte, model::kpnte, ie, model::vcorg, a.vcore, ndim, nnel);
-        rgdt.nnel = nnel;
-        cacrep(model::knte, model::kpnte, ie, model::krepn, model::vrepv, cond.nrep, ndim, crep.nrepe,
-               crep.positions.view(), crep.angles.view());
-        caloce(model::knte, model::kpnte, ie, model::kdlnc, model::kneq, a.kloce, prescribed, type, codl.ndln, nnel,
-               ndle);
-        rgdt.ndle = ndle;
-        levint(model::knte, model::kpnte, model::ktype, model::kpgre, ie, model::kprop, a.kinte, a.int_unit, a.vint,
-               pint.lpint, npi, a.routine);
-        pint.npg = npi;
+        const ElementPlace place = localise_element(a, ie, rgdt);
         if (left_out(g, type)) continue;
-
-        dlelem(a.kloce, correction, a.vdim1, a.vdle, ndle);
-        total.fill(0.0);
-        dlelem(a.kloce, vut, a.vdim1, total.view(), ndle);
-        for (int32_t i = 1; i <= ntotal; ++i) a.vnoli(nstate + i) = total(i);
-        if (nstate > 0) lvlong(ie, lvec.npage, nstate, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
-        for (int32_t i = 1; i <= nsig; ++i) a.vcone(i) = a.vcoel(int64_t(ie - 1) * nsig + i);
-        for (int32_t i = 1; i <= ndle; ++i) a.vfe(i) = 0.0;
-
-        ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, ie, g);
-        c.vcore = a.vcore;
-        c.kloce = a.kloce;
-        c.vdle = a.vdle;
-        c.vke = vke;
-        c.vfe = a.vfe;
-        c.vint = a.vint;
-        c.vpts = a.vcone;
-        c.vlong = a.vnoli;
-        call_element(c, a.routine, ie, nnel, ndle, type, npi, rgdt.icod);
+        const int32_t ndle = place.ndle;
+        ElementCall c = element_with_state(a, ie, place, correction, a.vdim1, vut, total.view(), vke);
+        call_element(c, a.routine, ie, place.nnel, ndle, type, place.npi, rgdt.icod);
 
         for (int32_t i = 1; i <= ndle; ++i)
             if (a.kloce(i) > 0) vres(a.kloce(i)) += a.vfe(i);
-        if (mreac.irea != 0 && c.kprop(elem.ncg - 1) > 0 && reactions.listed(ie))
-            plsrea(type, model::knte, model::kpnte, a.vfe, reactions.irea.view(), a.vrea, nelt, ie, g, ndle,
-                   codl.ndln, rgdt.icod);
         if (nstate > 0) evlong(ie, nelt, lvec.npage, nstate, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
         for (int32_t i = 1; i <= nsig; ++i) a.vcoel(int64_t(ie - 1) * nsig + i) = a.vcone(i);
     }
@@ -193,8 +188,13 @@ void calresmcnl(const Plas &method, const Bfgs &counters, const Noli &initial, i
         update_displacements();
         pass(imet == 1 ? 51 : 52, v.vui, v.vres);
         // Under the tangent method the pass gives the internal forces.
+        // The forces of initial stresses balance them out, except after a
+        // zero load increment and in a module started from a restart or
+        // rebuild file, whose stresses go with the restored loads, already
+        // in vpt (vinit then holds only the reference forces).
         if (imet == 2) {
-            const bool with_initial_stresses = !(icharnul == 1 && nclnz == 0);
+            const bool restored = frep.read_unit > 0 || freb.unit > 0;
+            const bool with_initial_stresses = !(icharnul == 1 && nclnz == 0) && !restored;
             for (int32_t k = 1; k <= neq; ++k)
                 v.vres(k) = v.vpt(k) - v.vres(k) + (with_initial_stresses ? v.vinit(k) : 0.0);
         }

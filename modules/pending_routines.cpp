@@ -9,14 +9,8 @@
 
 namespace voran {
 
-void exmcnl(int32_t, Plas &, double) { not_built("EXMCNL"); }
 void exparc(int32_t, Plas &, double) { not_built("EXPARC"); }
 void exmchs(int32_t, Plas &, double) { not_built("EXMCHS"); }
-
-void plsrea(std::string_view, FArray<int32_t> &, FArray<int32_t> &, FView<double>, FView<int32_t>, FView<double>,
-            int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    not_built("PLSREA");
-}
 
 void endir(FView<double>, FView<double>, FView<double>, double &, double &, double, int32_t, int32_t, int32_t) {
     not_built("ENDIR");

@@ -43,6 +43,27 @@ TEST(VonMises, ReturnLandsOnTheSurface) {
     EXPECT_NEAR((sig(1, 1) + sig(2, 2) + sig(3, 3)) / 3, mean, 1e-12);
 }
 
+// A stress a million times outside the surface (a large strain increment)
+// comes back to it: the multiplier is formed without cancellation.
+TEST(VonMises, ReturnFromFarOutsideLandsOnTheSurface) {
+    const double k = 100;
+    auto vp = props({0, 1.0e5, 0.3, k});
+    auto kp = kprops(11);
+    const Tensor base = sym(30, -10, 5, 8, -3, 4);
+    for (double times : {1.0e6, 1.0e8}) {
+        const double scale = times * k / rootj2(base);
+        Tensor sig;
+        for (int32_t i = 1; i <= 9; ++i) sig(i) = base(i) * scale;
+        Tensor df, dg;
+        double f = 0, pa = 0, dlam = 0, pb = 0;
+        criter(sig, Tensor{}, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), 3, 1);
+        ASSERT_TRUE(std::isfinite(dlam)) << times;
+        EXPECT_NEAR(dlam, 2 * (times - 1) * k, 1e-12 * times * k) << times;
+        corpla(sig, dg, vp.view(), dlam, 0.0, 11);
+        EXPECT_NEAR(rootj2(sig), k, 1e-6 * k) << times;
+    }
+}
+
 TEST(VonMises, LinearHardeningUpdatesTheStrength) {
     auto vp = props({0, 1000, 0.3, 10, 50});
     auto kp = kprops(12);

@@ -378,18 +378,17 @@ TEST_F(LoopBookkeeping, LargeRelationElement) {
 
     FArray<int32_t> kinte(2), kloce(ndof);
     kinte.fill(0);
-    FArray<double> vplas{1.0, 2.0, 3.0}, vcoel{4.0, 5.0}, vdim1(prescribed), vrea(1), vcore(3 * nodes), vfe(ndof),
+    FArray<double> vplas{1.0, 2.0, 3.0}, vcoel{4.0, 5.0}, vdim1(prescribed), vcore(3 * nodes), vfe(ndof),
         vint(1), vcone(2), vdle(ndof), vnoli(3 + ndof), correction(free), vut(free), vres(free);
-    vrea.fill(0.0);
     for (int32_t p = 1; p <= prescribed; ++p) vdim1(p) = -1.0 * p;
     for (int32_t q = 1; q <= free; ++q) {
         correction(q) = 0.5 * q;
         vut(q) = 100.0 + q;
         vres(q) = 1.0;
     }
-    ElementPassArrays a{kinte.view(), 0,           vplas.view(), vcoel.view(), vdim1.view(), vrea.view(),
-                        kloce.view(), vcore.view(), vfe.view(),  vint.view(),  vcone.view(), vdle.view(),
-                        vnoli.view(), relation_family};
+    ElementPassArrays a{kinte.view(), 0,           vplas.view(), vcoel.view(), vdim1.view(), kloce.view(),
+                        vcore.view(), vfe.view(),   vint.view(),  vcone.view(), vdle.view(),  vnoli.view(),
+                        relation_family};
     Rgdt codes;
     codes.icod = 52;
     rsvres(a, correction.view(), vut.view(), vres.view(), 1, codes);
@@ -419,11 +418,9 @@ TEST_F(LoopBookkeeping, ShortStateBufferIsRefused) {
     elem.nnel = 8;
     asse.ndle = 16;
     pinl.value = 10;
-    FArray<double> vnoli(20), vrea(1), vres(1);
-    vrea.fill(0.0);
+    FArray<double> vnoli(20), vres(1);
     ElementPassArrays a;
     a.vnoli = vnoli.view();
-    a.vrea = vrea.view();
     Rgdt codes;
     EXPECT_EQ(testing::exit_status_of([&] { rsvres(a, vres.view(), vres.view(), vres.view(), 1, codes); }), 1);
     EXPECT_NE(listing().find("VNOLI"), std::string::npos) << listing();

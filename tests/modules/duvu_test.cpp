@@ -82,25 +82,22 @@ class Duvu : public testing::ModuleRun {
 };
 
 TEST_F(Duvu, EachOfTwoModulesReadsItsOwnRecords) {
-    open_exec_data(kModel + "DUVU\n1\n5 20 0.001\n2\n0.2 0.4 0.6 0.8 1.0\n" +
-                   "DUVU\n0\n3 10 0.01\n1\n1.2 1.4 1.6\nPAR\n");
-    EXPECT_EQ(run_to_duvu(), 1);
-    EXPECT_NE(screen().find("EXMCNL"), std::string::npos) << screen();
+    open_exec_data(kModel + "DUVU\n1\n5 20 0.001\n2\n0.02 0.04 0.06 0.08 0.1\n" +
+                   "DUVU\n0\n3 10 0.01\n1\n0.12 0.14 0.16\nPAR\n");
+    EXPECT_EQ(run_to_duvu(), -1) << screen();
     EXPECT_EQ(esexe.mexe, 1);
     EXPECT_EQ(plas.nincr, 5);
     EXPECT_EQ(plas.niter, 20);
-    EXPECT_EQ(plas.imet, 2);
     // The option line of the second module already decides the solver.
     EXPECT_EQ(types::isolv, 2);
-    EXPECT_EQ(next_line(), "0.2 0.4 0.6 0.8 1.0");
+    // The module end leaves no method for the linear modules.
+    EXPECT_EQ(plas.imet, 0);
 
-    EXPECT_EQ(run_to_duvu(), 1);
+    EXPECT_EQ(run_to_duvu(), -1) << screen();
     EXPECT_EQ(esexe.mexe, 0);
     EXPECT_EQ(plas.nincr, 3);
     EXPECT_EQ(plas.niter, 10);
-    EXPECT_EQ(plas.imet, 1);
-    EXPECT_EQ(next_line(), "1.2 1.4 1.6");
-    EXPECT_EQ(next_line(), "PAR");
+    EXPECT_EQ(bfgs.incr, 4);
 }
 
 // Plane strain: two MBQ4 and a triangle of an inactive group, whose third
@@ -139,12 +136,11 @@ struct SolverPath {
 class DuvuEquations : public Duvu, public ::testing::WithParamInterface<SolverPath> {};
 
 // On the skyline path the lone node keeps its equations; the sparse paths
-// give it none.
+// give it none.  Without load the single increment converges at once.
 TEST_P(DuvuEquations, OfNodesOutsideTheActiveGroups) {
     const SolverPath &c = GetParam();
     open_exec_data(kInactiveGroup + "DUVU\n1\n1 5 0.001\n1\n" + c.option);
-    EXPECT_EQ(run_to_duvu(), 1);
-    EXPECT_NE(screen().find("EXMCNL"), std::string::npos) << screen();
+    EXPECT_EQ(run_to_duvu(), -1) << screen();
     EXPECT_EQ(types::isolv, c.isolv);
     EXPECT_EQ(codl.ndlt, 14);
     EXPECT_EQ(reso.neq, c.neq);
@@ -154,6 +150,19 @@ INSTANTIATE_TEST_SUITE_P(Paths, DuvuEquations,
                          ::testing::Values(SolverPath{"Skyline", "", 0, 8}, SolverPath{"Pardiso", "PAR\n", 2, 6},
                                            SolverPath{"Multifrontal", "MUL\n1 0\n", 1, 6}),
                          [](const ::testing::TestParamInfo<SolverPath> &info) { return std::string(info.param.name); });
+
+// On the sparse paths the degrees of freedom of the lone node are
+// prescribed without any condition set listing them: they get no increment,
+// while the listed ones follow the factor of their set.
+TEST_F(Duvu, PrescribedValuesOfNoConditionSetGetNoIncrement) {
+    std::string model = kInactiveGroup;
+    model.replace(model.find("COND"), std::string::npos,
+                  "COND\n1\nIMP\n2\n3 1 2 3\n2\n0. 0. 0.\n2\n1 1\n1\n0.\n2\n3 4 5 6\n2\n"
+                  "-1.E-4 -1.E-4 -1.E-4\n0\n");
+    open_exec_data(model + "DUVU\n1\n2 5 0.001\n2\n0.5 1.\nPAR\n");
+    EXPECT_EQ(run_to_duvu(), -1) << screen();
+    EXPECT_EQ(bfgs.incr, 3);
+}
 
 // The look-ahead from a place in the data file: the data file holds
 // "DUVU", a marker line, then `rest`.

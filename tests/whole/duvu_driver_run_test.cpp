@@ -1,7 +1,7 @@
 // Module DUVU up to the choice of its execution, on a plane-strain MBQ8 of
 // Mohr-Coulomb soil: the title, the method and the counts on the listing,
-// the method changes the mesh asks for, the data it refuses, and the stop at
-// the execution, which is not built yet.
+// the method changes the mesh asks for, the data it refuses, and the
+// executions it hands over to.
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ std::string data_file(const std::string &run, const std::string &header, const M
     else
         s += "2 2\n1 9 11\n1 2 3 4 5 6 7 8   3 4\nMBQ8 " + m.extra_type + "\n1 2\n" + soil + m.extra_records;
     s += "COND\n2\nNUL\n1\n1 2 1\n1 1\n0\n";
-    s += "CHAR\n1\nSOL\n0\n1\n3 4 7\n2\n-10.\n0\n";
+    s += "CHAR\n1\nSOL\n0\n1\n3 4 7\n2\n-1.\n0\n";
     // The load factors of the two increments.
     return s + "DUVU\n" + header + "0.5\n1.\nSTOP\n";
 }
@@ -45,12 +45,9 @@ const std::string kTitle = "ANALYSIS OF A MECHANICAL PROBLEM WITH NON-LINEAR BEH
 
 class DuvuDriverRun : public ::testing::TestWithParam<const char *> {};
 
-TEST_P(DuvuDriverRun, PrintsTheModuleAndStopsAtTheExecution) {
+TEST_P(DuvuDriverRun, PrintsTheModuleAndRunsItsIncrements) {
     const Study study = run_voran(data_file(GetParam(), "1\n2 20 0.001\n2\n"));
-    EXPECT_EQ(study.exit_status, 1) << study.screen;
-    EXPECT_EQ(study.read("etude_calc.mesg"), " 9999\n");
-    EXPECT_NE(study.screen.find("STOP : EXMCNL - routine not available in this version"), std::string::npos)
-        << study.screen;
+    EXPECT_EQ(study.exit_status, 0) << study.screen;
     const std::string listing = study.read("etude_calc.list");
     const std::size_t title = listing.find(kTitle);
     ASSERT_NE(title, std::string::npos) << listing;
@@ -66,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(RunWords, DuvuDriverRun, ::testing::Values("TEST", "EXE
 
 TEST(DuvuDriverRun, SpecialElementsBringTheTangentMethodBackToOne) {
     const Study study = run_voran(data_file("TEST", "1\n2 20 0.001\n2\n", {"SP2D", "lift-off\n2 0.001 0.002 0. 1.\n"}));
-    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    EXPECT_EQ(study.exit_status, 0) << study.screen;
     const std::string listing = study.read("etude_calc.list");
     const std::size_t warning = listing.find("WARNING :     Special elements or contact elements in the mesh");
     const std::size_t title = listing.find(kTitle);
@@ -75,7 +72,6 @@ TEST(DuvuDriverRun, SpecialElementsBringTheTangentMethodBackToOne) {
     EXPECT_LT(warning, title);
     EXPECT_NE(listing.find("IMET = 2 is changed in IMET = 1", warning), std::string::npos) << listing;
     EXPECT_NE(listing.find("          INITIAL STRESS METHOD\n", title), std::string::npos) << listing;
-    EXPECT_NE(study.screen.find("STOP : EXMCNL"), std::string::npos) << study.screen;
     keep_on_failure(study);
 }
 
@@ -95,7 +91,6 @@ TEST(DuvuDriverRun, OtherExecutionsAreChosenByTheMethodAndTheMaterial) {
         const char *stop;
     } cases[] = {{"1\n2 20 0.001\n21\n", {}, "EXPARC"},
                  {"1\n2 20 0.001\n50\n", {}, "EXPARC"},
-                 {"1\n2 20 0.001\n101\n", {}, "EXMCNL"},
                  {"1\n2 20 0.001\n1\n", {"", "", 83, 9}, "EXMCHS"}};
     for (const auto &c : cases) {
         const Study study = run_voran(data_file("TEST", c.header, c.model));
@@ -105,18 +100,11 @@ TEST(DuvuDriverRun, OtherExecutionsAreChosenByTheMethodAndTheMaterial) {
     }
 }
 
-TEST(DuvuDriverRun, ReactionsNeedTheBoundaryNodeSearch) {
-    const Study study = run_voran(with_options(data_file("TEST", "1\n2 20 0.001\n1\n"), "REA\n3\n"));
-    EXPECT_EQ(study.exit_status, 1) << study.screen;
-    EXPECT_NE(study.screen.find("STOP : NDSLIM"), std::string::npos) << study.screen;
-    keep_on_failure(study);
-}
-
-TEST(DuvuDriverRun, SparsePathsReachTheExecution) {
+TEST(DuvuDriverRun, SparsePathsRunTheIncrements) {
     for (const char *option : {"PAR\n", "MUL\n1 0\n"}) {
         const Study study = run_voran(with_options(data_file("EXEC", "1\n2 20 0.001\n2\n"), option));
-        EXPECT_EQ(study.exit_status, 1) << study.screen;
-        EXPECT_NE(study.screen.find("STOP : EXMCNL"), std::string::npos) << option << study.screen;
+        EXPECT_EQ(study.exit_status, 0) << option << study.screen;
+        EXPECT_NE(study.read("etude_calc.list").find("SUMMARY OF CONVERGENCE"), std::string::npos) << option;
         keep_on_failure(study);
     }
 }
@@ -164,10 +152,9 @@ TEST(DuvuDriverRun, NonAssociatedLawTurnsAnUnevaluatedMethodIntoOne) {
     std::string data = data_file("TEST", "1\n2 20 0.001\n14\n");
     data.replace(data.find("10. 30. 30."), 11, "10. 30. 20.");
     const Study study = run_voran(data);
-    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    EXPECT_EQ(study.exit_status, 0) << study.screen;
     const std::string listing = study.read("etude_calc.list");
     EXPECT_NE(listing.find("At least one non-associative plastic law is specified"), std::string::npos) << listing;
-    EXPECT_NE(study.screen.find("STOP : EXMCNL"), std::string::npos) << study.screen;
     keep_on_failure(study);
 }
 

@@ -1,0 +1,626 @@
+// Whole non-linear runs of module DUVU checked against known answers: a
+// thick cylinder of Von Mises material under inner pressure (Lamé's
+// elastic solution, convergence up to near the limit pressure 2 K ln(b/a),
+// the stop with message 200 beyond it) and Mohr-Coulomb triaxial tests on
+// one axisymmetric and one 3D element (the stresses stay the applied ones
+// below failure, the run stops above it).
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+std::string real(double v) {
+    std::ostringstream s;
+    s.precision(17);
+    s << v;
+    return s.str();
+}
+
+// The values, eight to a line (data lines are read up to their width).
+template <class T> std::string line_of(const std::vector<T> &v) {
+    std::ostringstream s;
+    s.precision(17);
+    for (size_t i = 0; i < v.size(); ++i) s << (i % 8 == 0 ? (i ? "\n" : "") : " ") << v[i];
+    return s.str() + "\n";
+}
+
+// A plane model of quadrilaterals: node coordinates, connectivity, one
+// element type and one material record.
+struct PlaneModel {
+    int ndim = 2;
+    std::vector<std::vector<double>> x;
+    std::vector<std::vector<int>> elements;
+    std::string type;
+    std::string material;
+    std::map<int, std::vector<int>> held; // node -> ranks held at 0
+    std::map<int, double> settled;        // node -> its prescribed rank-2 value
+    std::string loads;                    // the CHAR modules
+    bool gmsh = false;                    // the Gmsh file switched on (EXPO)
+
+    std::string data(const std::string &duvu) const {
+        std::string s = std::string("EXEC\n") + (gmsh ? "EXPO\n1\n" : "") + "COOR\n1 0\n" +
+                        std::to_string(x.size()) + " " + std::to_string(ndim) + "\n";
+        for (const auto &p : x) s += line_of(p);
+        std::vector<int> pointers{1}, nodes;
+        for (const auto &e : elements) {
+            nodes.insert(nodes.end(), e.begin(), e.end());
+            pointers.push_back(static_cast<int>(nodes.size()) + 1);
+        }
+        s += "ELEM\n1 0\n" + std::to_string(elements.size()) + " 1\n" + line_of(pointers) + line_of(nodes);
+        s += line_of(std::vector<std::string>(elements.size(), type));
+        s += line_of(std::vector<int>(elements.size(), 1));
+        s += "soil\n" + material + "\nCOND\n1\nIMP\n";
+        for (int rank = 1; rank <= ndim; ++rank) {
+            std::vector<int> list;
+            for (const auto &[n, ranks] : held)
+                for (int r : ranks)
+                    if (r == rank) list.push_back(n);
+            if (list.empty()) continue;
+            list.insert(list.begin(), static_cast<int>(list.size()));
+            s += "2\n" + line_of(list) + std::to_string(rank) + "\n" +
+                 line_of(std::vector<double>(list.size() - 1, 0.0));
+        }
+        if (!settled.empty()) {
+            std::vector<int> list{static_cast<int>(settled.size())};
+            std::vector<double> values;
+            for (const auto &[n, v] : settled) {
+                list.push_back(n);
+                values.push_back(v);
+            }
+            s += "2\n" + line_of(list) + "2\n" + line_of(values);
+        }
+        return s + "0\n" + loads + "IMPR\n2 2\n" + duvu + "STOP\n";
+    }
+};
+
+// The header records and the load factors of a DUVU module: the factors of
+// every increment for load case 1, then for case 2, ...
+std::string duvu(int niter, double tol, int imet, const std::vector<double> &factors, int ncases = 1,
+                 const std::string &options = "") {
+    return "DUVU\n1\n" + std::to_string(factors.size() / size_t(ncases)) + " " + std::to_string(niter) + " " +
+           real(tol) + "\n" + std::to_string(imet) + "\n" + line_of(factors) + options;
+}
+
+// The rows of the last table of the listing under `heading` (after the
+// heading's line and the one below it), up to a rule.
+std::vector<std::string> table_rows(const std::string &listing, const std::string &heading) {
+    std::vector<std::string> rows;
+    const size_t head = listing.rfind(heading);
+    if (head == std::string::npos) return rows;
+    std::istringstream in(listing.substr(head));
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    while (std::getline(in, line) && line.find("-----") == std::string::npos) rows.push_back(line);
+    return rows;
+}
+
+// The last table of nodal values of the listing: node -> its values.
+std::map<int, std::vector<double>> last_displacements(const std::string &listing, int per_node) {
+    std::map<int, std::vector<double>> out;
+    for (const std::string &row : table_rows(listing, "NODE       PARAMETERS VALUES")) {
+        std::istringstream l(row);
+        int node = 0;
+        while (l >> node) {
+            std::vector<double> v(static_cast<size_t>(per_node));
+            for (double &d : v) l >> d;
+            out[node] = v;
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------- thick cylinder
+
+// A quarter ring a <= r <= b of MBQ8 in plane strain (nr x nt cells, the
+// radii in geometric progression, mid-side nodes on the arcs), held
+// normally on its two straight edges, a unit pressure on the inner arc.
+struct Ring {
+    double a = 1.0, b = 3.0, e = 1.0e5, nu = 0.3, k = 100.0;
+    int nr = 6, nt = 4;
+    PlaneModel m;
+    std::map<std::pair<long, long>, int> index;
+
+    int node(double r, double t) {
+        const std::pair<long, long> key{std::lround(r * 1e9), std::lround(t * 1e9)};
+        if (auto it = index.find(key); it != index.end()) return it->second;
+        const double x = std::fabs(std::cos(t)) < 1e-14 ? 0.0 : r * std::cos(t);
+        const double y = std::fabs(std::sin(t)) < 1e-14 ? 0.0 : r * std::sin(t);
+        m.x.push_back({x, y});
+        const int n = static_cast<int>(m.x.size());
+        index.emplace(key, n);
+        if (x == 0.0) m.held[n].push_back(1);
+        if (y == 0.0) m.held[n].push_back(2);
+        return n;
+    }
+
+    Ring() {
+        m.type = "MBQ8";
+        m.material = "11 1 0.0 " + real(e) + " " + real(nu) + " " + real(k);
+        std::vector<double> rs, ts;
+        for (int i = 0; i <= nr; ++i) rs.push_back(a * std::pow(b / a, double(i) / nr));
+        for (int j = 0; j <= nt; ++j) ts.push_back(std::numbers::pi / 2 * j / nt);
+        std::vector<int> faces;
+        for (int j = 0; j < nt; ++j)
+            for (int i = 0; i < nr; ++i) {
+                const double r0 = rs[size_t(i)], r1 = rs[size_t(i + 1)], t0 = ts[size_t(j)], t1 = ts[size_t(j + 1)];
+                const double rm = (r0 + r1) / 2, tm = (t0 + t1) / 2;
+                m.elements.push_back({node(r0, t0), node(r1, t0), node(r1, t1), node(r0, t1), node(rm, t0),
+                                      node(r1, tm), node(rm, t1), node(r0, tm)});
+            }
+        // The inner arc counter-clockwise: the pressure acts outwards.
+        for (int j = 0; j < nt; ++j) {
+            const double t0 = ts[size_t(j)], t1 = ts[size_t(j + 1)];
+            faces.insert(faces.end(), {node(a, t0), node(a, t1), node(a, (t0 + t1) / 2)});
+        }
+        m.loads = "CHAR\n1\nPUR\n" + std::to_string(nt) + " 3\n" + line_of(faces) + "1.\n";
+    }
+    double limit_pressure() const { return 2 * k * std::log(b / a); }
+    // Lamé's radial displacement at the bore in plane strain.
+    double lame_bore(double p) const {
+        return (1 + nu) * p * a * a / (e * (b * b - a * a)) * ((1 - 2 * nu) * a + b * b / a);
+    }
+};
+
+TEST(DuvuThickCylinder, ElasticBelowFirstYieldMatchesLame) {
+    Ring ring;
+    const double p = 80.0;
+    const Study study = run_voran(ring.m.data(duvu(20, 1e-5, 2, {p})));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    const auto u = last_displacements(listing, 2);
+    const int bore = ring.node(ring.a, 0.0);
+    ASSERT_TRUE(u.count(bore)) << listing;
+    EXPECT_NEAR(u.at(bore)[0], ring.lame_bore(p), 5e-3 * ring.lame_bore(p));
+    EXPECT_EQ(listing.find("      1       1  "), std::string::npos) << "a plastic point below first yield";
+    // The run ended normally: no rebuild file is left.
+    EXPECT_FALSE(study.exists("etude_calc.rebt"));
+    keep_on_failure(study);
+}
+
+// The iterations of every increment in the convergence summary.
+std::vector<int> summary_iterations(const std::string &listing) {
+    std::vector<int> out;
+    const size_t at = listing.rfind("SUMMARY OF CONVERGENCE");
+    if (at == std::string::npos) return out;
+    std::istringstream in(listing.substr(at));
+    std::string line;
+    while (std::getline(in, line)) {
+        int incr = 0, niter = 0;
+        if (std::sscanf(line.c_str(), " ! %d ! %d !", &incr, &niter) == 2) out.push_back(niter);
+        else if (!out.empty() && line.find("-----") != std::string::npos) break;
+    }
+    return out;
+}
+
+class DuvuThickCylinderCollapse : public ::testing::TestWithParam<int> {};
+
+TEST_P(DuvuThickCylinderCollapse, ConvergesUpToNearTheLimitAndStopsBeyondIt) {
+    Ring ring;
+    const int imet = GetParam();
+    const double pl = ring.limit_pressure();
+    const std::vector<double> factors{80.0, 120.0, 160.0, 190.0, 200.0, 0.95 * pl, 1.05 * pl};
+    const int niter = imet == 1 ? 2000 : 50;
+    ring.m.gmsh = true;
+    const Study study = run_voran(ring.m.data(duvu(niter, 1e-4, imet, factors)));
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
+    EXPECT_NE(study.screen.find("STOP because of NO CONVERGENCE"), std::string::npos) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    const std::vector<int> iterations = summary_iterations(listing);
+    ASSERT_EQ(iterations.size(), factors.size()) << listing;
+    for (size_t i = 0; i + 1 < factors.size(); ++i) EXPECT_LT(iterations[i], niter) << "increment " << i + 1;
+    EXPECT_GE(iterations.back(), niter);
+    // The converged increments and the failed one are stored.
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    int stored = 0;
+    for (const Rsv4Set &s : f.sets) {
+        if (s.type() != "Increment") continue;
+        EXPECT_EQ(s.number(), ++stored);
+    }
+    EXPECT_EQ(stored, static_cast<int>(factors.size()));
+    const std::string msh = study.read("etude_calc.msh");
+    for (size_t i = 1; i < factors.size(); ++i)
+        for (const char *field : {"u", "v", "sxx"})
+            EXPECT_EQ(count(msh, "\"(" + std::to_string(i) + ")_" + field + "\""), 1) << i << field;
+    EXPECT_TRUE(study.exists("etude_calc.rebt"));
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, DuvuThickCylinderCollapse, ::testing::Values(1, 2),
+                         [](const auto &info) { return "Imet" + std::to_string(info.param); });
+
+// ---------------------------------------------------------- triaxial tests
+
+// The element values of a restart file (its fourth record: a count, then
+// the 8-byte reals).
+std::vector<double> restart_element_values(const std::string &bytes) {
+    const std::vector<std::string> records = records_of(bytes);
+    std::vector<double> out;
+    if (records.size() < 4) return out;
+    const std::string &r = records[3];
+    for (size_t at = 4; at + 8 <= r.size(); at += 8) {
+        uint64_t bits = 0;
+        for (size_t i = 0; i < 8; ++i) bits = bits << 8 | static_cast<unsigned char>(r[at + i]);
+        double v = 0.0;
+        std::memcpy(&v, &bits, 8);
+        out.push_back(v);
+    }
+    return out;
+}
+
+// A unit cell of Mohr-Coulomb soil (c = 10, phi = psi = 30 degrees) held
+// on its symmetry planes: load case 1 an all-round pressure of 1, case 2
+// an axial pressure of 1 on the top.
+struct Triaxial {
+    PlaneModel m;
+    int ncomp = 4;
+    explicit Triaxial(bool axisymmetric) {
+        if (axisymmetric) {
+            m.type = "MBQ4";
+            m.x = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            m.elements = {{1, 2, 3, 4}};
+            m.material = "10 2 0.0 1.0E4 0.3 10. 30. 30.";
+            m.held = {{1, {1, 2}}, {2, {2}}, {4, {1}}};
+            // Faces listed clockwise round the element: the pressure acts
+            // inwards.
+            m.loads = "CHAR\n1\nPUR\n2 2\n3 2 4 3\n1.\nCHAR\n1\nPUR\n1 2\n4 3\n1.\n";
+            return;
+        }
+        ncomp = 6;
+        m.ndim = 3;
+        m.type = "MTH8";
+        m.x = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+        m.elements = {{1, 2, 3, 4, 5, 6, 7, 8}};
+        m.material = "10 0.0 1.0E4 0.3 10. 30. 30.";
+        for (int n = 1; n <= 8; ++n) {
+            const auto &p = m.x[size_t(n - 1)];
+            for (int d = 0; d < 3; ++d)
+                if (p[size_t(d)] == 0.0) m.held[n].push_back(d + 1);
+        }
+        // The faces x = 1, y = 1 and z = 1, each listed so that the
+        // pressure acts inwards.
+        m.loads = "CHAR\n1\nPUR\n3 4\n2 6 7 3  3 7 8 4  5 8 7 6\n1.\nCHAR\n1\nPUR\n1 4\n5 8 7 6\n1.\n";
+    }
+};
+
+const double kCell = 100.0;
+
+class DuvuTriaxial : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DuvuTriaxial, StressesStayTheAppliedOnesBelowFailure) {
+    Triaxial t(GetParam());
+    const std::string stk = "STK\ntriax.stk\n";
+    const Study study = run_voran(t.m.data(duvu(20, 1e-6, 2, {kCell, kCell, 0.0, 230.0}, 2, stk)));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> v = restart_element_values(study.read("triax.stk"));
+    ASSERT_GE(v.size(), size_t(t.ncomp)) << study.screen;
+    // Compression negative: the cell pressure on the sides, the axial
+    // pressure 100 + 230 on the top.
+    const std::vector<double> expected =
+        t.ncomp == 4 ? std::vector<double>{-kCell, -330.0, 0.0, -kCell}
+                     : std::vector<double>{-kCell, -kCell, -330.0, 0.0, 0.0, 0.0};
+    for (size_t i = 0; i < v.size(); ++i) {
+        const double want = expected[i % expected.size()];
+        EXPECT_NEAR(v[i], want, 1e-8 * 330.0) << "value " << i + 1;
+    }
+    keep_on_failure(study);
+}
+
+TEST_P(DuvuTriaxial, FailsAboveTheMohrCoulombDeviator) {
+    Triaxial t(GetParam());
+    // Failure at 2 (c cos phi + s3 sin phi) / (1 - sin phi) = 234.64.
+    const Study study = run_voran(t.m.data(duvu(200, 1e-6, 1, {kCell, kCell, kCell, 0.0, 230.0, 240.0}, 2)));
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
+    const std::vector<int> iterations = summary_iterations(study.read("etude_calc.list"));
+    ASSERT_EQ(iterations.size(), 3u);
+    EXPECT_LT(iterations[1], 200);
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, DuvuTriaxial, ::testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "Axisymmetric" : "Solid"; });
+
+// ------------------------------------------------------- Prandtl footing
+
+// The rows of the printed reaction table: node -> its summed forces.
+std::map<int, std::vector<double>> printed_reactions(const std::string &listing) {
+    std::map<int, std::vector<double>> out;
+    for (const std::string &row : table_rows(listing, "Reactions at nodes")) {
+        std::istringstream l(row);
+        int node = 0;
+        double u = 0, v = 0;
+        if (l >> node >> u >> v) out[node] = {u, v};
+    }
+    return out;
+}
+
+
+// A rigid smooth strip footing of half width 1 on weightless Tresca soil
+// (Mohr-Coulomb with phi = psi = 0, c = 10): half model 10 m x 5 m of MBQ8,
+// graded towards the footing, the footing's nodes settled in increments.
+// The vertical resultant under the footing levels off at Prandtl's
+// (2 + pi) c per unit width.
+TEST(DuvuFooting, BearingPressureLevelsOffAtPrandtlsValue) {
+    const std::vector<double> xs{0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2, 2.5, 3, 4, 5, 6.5, 8, 10};
+    const std::vector<double> ys{0, -0.25, -0.5, -0.75, -1, -1.5, -2, -2.75, -3.75, -5};
+    PlaneModel m;
+    m.type = "MBQ8";
+    m.material = "10 1 0.0 1.0E4 0.3 10. 0. 0.";
+    std::map<std::pair<long, long>, int> ids;
+    const auto node = [&](double x, double y) {
+        const std::pair<long, long> key{std::lround(x * 1e6), std::lround(y * 1e6)};
+        if (auto it = ids.find(key); it != ids.end()) return it->second;
+        m.x.push_back({x, y});
+        const int n = static_cast<int>(m.x.size());
+        ids.emplace(key, n);
+        if (x == 0.0 || x == 10.0 || y == -5.0) m.held[n].push_back(1);
+        if (y == -5.0) m.held[n].push_back(2);
+        if (y == 0.0 && x <= 1.0) m.settled[n] = -0.01;
+        return n;
+    };
+    for (size_t j = 0; j + 1 < ys.size(); ++j)
+        for (size_t i = 0; i + 1 < xs.size(); ++i) {
+            const double x0 = xs[i], x1 = xs[i + 1], y0 = ys[j + 1], y1 = ys[j];
+            m.elements.push_back({node(x0, y0), node(x1, y0), node(x1, y1), node(x0, y1), node((x0 + x1) / 2, y0),
+                                  node(x1, (y0 + y1) / 2), node((x0 + x1) / 2, y1), node(x0, (y0 + y1) / 2)});
+        }
+    // Settlements of 0.005 m to 0.08 m: the factors of the condition set.
+    const std::vector<double> factors{0.5, 1, 1.5, 2, 3, 4, 5, 6, 7, 8};
+    const Study study = run_voran(m.data(duvu(1000, 1e-3, 1, factors, 1, "REA\n3\n")));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    std::vector<double> resultants;
+    const std::string label = "Sum of internal forces direction 2=";
+    for (size_t at = listing.find(label); at != std::string::npos; at = listing.find(label, at + 1))
+        resultants.push_back(std::stod(listing.substr(at + label.size(), 15)));
+    ASSERT_EQ(resultants.size(), factors.size()) << listing;
+    const double prandtl = (2 + std::numbers::pi) * 10.0;
+    const double last = -resultants.back(), before = -resultants[resultants.size() - 2];
+    EXPECT_NEAR(last, prandtl, 0.05 * prandtl);
+    EXPECT_NEAR(last, before, 0.01 * prandtl);
+    // The first increment is elastic and far below the limit.
+    EXPECT_LT(-resultants.front(), 0.6 * prandtl);
+    // The reactions of option REA at the footing's nodes, plastic soil
+    // around them, carry the same resultant.
+    double footing = 0.0;
+    for (const auto &[n, f] : printed_reactions(listing))
+        if (m.settled.count(n)) footing += f[1];
+    EXPECT_NEAR(footing, resultants.back(), 1e-3 * prandtl);
+    keep_on_failure(study);
+}
+
+// ---------------------------------------------------------------- restarts
+
+double bore_displacement(const Study &study, Ring &ring) {
+    const auto u = last_displacements(study.read("etude_calc.list"), 2);
+    const int bore = ring.node(ring.a, 0.0);
+    return u.count(bore) ? u.at(bore)[0] : 0.0;
+}
+
+// The module split in two by a restart file (STK, then INI with the load
+// added on top) ends where one uninterrupted module ends, and whether the
+// two modules share a data file or not makes no difference.
+TEST(DuvuRestart, TwoModulesEndWhereOneEnds) {
+    const double tol = 1e-6;
+    Ring whole;
+    const Study one = run_voran(whole.m.data(duvu(100, tol, 2, {80.0, 120.0, 160.0, 200.0})));
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    const double reference = bore_displacement(one, whole);
+    ASSERT_GT(reference, 0.0);
+
+    Ring split;
+    const std::string first = duvu(100, tol, 2, {80.0, 120.0}, 1, "STK\nstate.stk\n");
+    const std::string second = duvu(100, tol, 2, {40.0, 80.0}, 1, "INI\nstate.stk\n");
+    const Study together = run_voran(split.m.data(first + second));
+    ASSERT_EQ(together.exit_status, 0) << together.screen;
+    EXPECT_NEAR(bore_displacement(together, split), reference, 10 * tol * reference);
+
+    const Study run1 = run_voran(split.m.data(first));
+    ASSERT_EQ(run1.exit_status, 0) << run1.screen;
+    const Study run2 = run_voran_with(split.m.data(second), {{"state.stk", run1.read("state.stk")}});
+    ASSERT_EQ(run2.exit_status, 0) << run2.screen;
+    EXPECT_EQ(last_displacements(run2.read("etude_calc.list"), 2),
+              last_displacements(together.read("etude_calc.list"), 2));
+    for (const Study *s : {&one, &together, &run1, &run2}) keep_on_failure(*s);
+}
+
+// A run that failed for want of iterations leaves its rebuild file; a run
+// that starts from it (REB) with more iterations ends at the state of an
+// uninterrupted run.  The file it read is kept; the run's own file goes.
+TEST(DuvuRestart, AFailedRunResumesFromItsRebuildFile) {
+    const double tol = 1e-6;
+    Ring ring;
+    const Study whole = run_voran(ring.m.data(duvu(100, tol, 2, {80.0, 120.0, 160.0, 200.0})));
+    ASSERT_EQ(whole.exit_status, 0) << whole.screen;
+    const double reference = bore_displacement(whole, ring);
+
+    // Two iterations do not converge the first plastic increment.
+    const Study failed = run_voran(ring.m.data(duvu(2, tol, 2, {80.0, 120.0, 160.0, 200.0})));
+    ASSERT_EQ(failed.exit_status, 2) << failed.screen;
+    ASSERT_TRUE(failed.exists("etude_calc.rebt"));
+    const std::vector<int> done = summary_iterations(failed.read("etude_calc.list"));
+    ASSERT_EQ(done.size(), 2u);
+
+    const Study resumed = run_voran_with(ring.m.data(duvu(100, tol, 2, {120.0, 160.0, 200.0}, 1, "REB\nfailed.reb\n")),
+                                         {{"failed.reb", failed.read("etude_calc.rebt")},
+                                          {"etude_calc.rebt", "an older run's file"}});
+    ASSERT_EQ(resumed.exit_status, 0) << resumed.screen;
+    EXPECT_NEAR(bore_displacement(resumed, ring), reference, 10 * tol * reference);
+    EXPECT_TRUE(resumed.exists("failed.reb"));
+    EXPECT_FALSE(resumed.exists("etude_calc.rebt"));
+    for (const Study *s : {&whole, &failed, &resumed}) keep_on_failure(*s);
+}
+
+// After a failure the run's own rebuild file is written whatever the last
+// convergence flag, over an older run's file.
+TEST(DuvuRestart, AFailureAlwaysWritesTheRebuildFile) {
+    Ring ring;
+    const double pl = ring.limit_pressure();
+    const Study study = run_voran_with(ring.m.data(duvu(50, 1e-4, 2, {80.0, 1.05 * pl})),
+                                       {{"etude_calc.rebt", "an older run's file"}});
+    ASSERT_EQ(study.exit_status, 2) << study.screen;
+    const std::vector<std::string> records = records_of(study.read("etude_calc.rebt"));
+    // Displacements, their increment, loads, load increment, residual,
+    // element values, paging, states.
+    EXPECT_EQ(records.size(), 8u);
+    keep_on_failure(study);
+}
+
+// ---------------------------------------------------------------- reactions
+
+// A block of nx x ny MBQ8 cells of width w and height h, in plane strain,
+// elastic in the range of the test (Von Mises with a large strength), held
+// vertically along its base and horizontally at its left corner; case 1 a
+// unit pressure on its top.
+struct Block {
+    int nx = 2, ny = 2;
+    double w = 2.0, h = 1.0;
+    PlaneModel m;
+    std::map<std::pair<int, int>, int> ids; // (2i, 2j) on the half grid
+
+    int node(int i2, int j2) {
+        if (auto it = ids.find({i2, j2}); it != ids.end()) return it->second;
+        m.x.push_back({w * i2 / (2.0 * nx), h * j2 / (2.0 * ny)});
+        const int n = static_cast<int>(m.x.size());
+        ids.emplace(std::pair{i2, j2}, n);
+        if (j2 == 0) m.held[n].push_back(2);
+        if (j2 == 0 && i2 == 0) m.held[n].push_back(1);
+        return n;
+    }
+    Block() {
+        m.type = "MBQ8";
+        m.material = "11 1 0.0 1.0E4 0.3 1.0E6";
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const int a = 2 * i, b = 2 * j;
+                m.elements.push_back({node(a, b), node(a + 2, b), node(a + 2, b + 2), node(a, b + 2), node(a + 1, b),
+                                      node(a + 2, b + 1), node(a + 1, b + 2), node(a, b + 1)});
+            }
+        // The top from left to right: the pressure pushes down.
+        std::vector<int> faces;
+        for (int i = 0; i < nx; ++i)
+            faces.insert(faces.end(), {node(2 * i, 2 * ny), node(2 * i + 2, 2 * ny), node(2 * i + 1, 2 * ny)});
+        m.loads = "CHAR\n1\nPUR\n" + std::to_string(nx) + " 3\n" + line_of(faces) + "1.\n";
+    }
+    bool on_base(int n) const { return m.x[size_t(n - 1)][1] == 0.0; }
+};
+
+class DuvuReactionBalance : public ::testing::TestWithParam<int> {};
+
+TEST_P(DuvuReactionBalance, PrintedForcesAtTheSupportsBalanceTheLoad) {
+    Block block;
+    const double q = 10.0;
+    const Study study = run_voran(block.m.data(duvu(10, 1e-8, GetParam(), {0.5 * q, q}, 1, "REA\n3\n")));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto forces = printed_reactions(study.read("etude_calc.list"));
+    ASSERT_FALSE(forces.empty()) << study.read("etude_calc.list");
+    double vertical = 0.0, horizontal = 0.0;
+    int supports = 0;
+    for (const auto &[n, f] : forces) {
+        if (!block.on_base(n)) continue;
+        ++supports;
+        vertical += f[1];
+        horizontal += f[0];
+    }
+    EXPECT_EQ(supports, 2 * block.nx + 1);
+    // Five digits are printed per value.
+    EXPECT_NEAR(vertical, q * block.w, 1e-4 * q * block.w);
+    EXPECT_NEAR(horizontal, 0.0, 1e-4 * q * block.w);
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, DuvuReactionBalance, ::testing::Values(1, 2),
+                         [](const auto &info) { return "Imet" + std::to_string(info.param); });
+
+// The reaction table of a reaction file: its three records as reals.
+std::vector<double> reaction_table_of(const std::string &bytes) {
+    const std::vector<std::string> records = records_of(bytes);
+    if (records.size() != 3) return {};
+    return reals_of(records[2]);
+}
+
+TEST(DuvuReactions, AStoredTableIsReadBackAndGoesOn) {
+    Block block;
+    const double q = 10.0;
+    const Study first = run_voran(block.m.data(duvu(10, 1e-8, 1, {q}, 1, "REA\n1\nfirst.rea\n")));
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    const std::string stored = first.read("first.rea");
+    const std::vector<double> t1 = reaction_table_of(stored);
+    ASSERT_GT(t1.size(), 3u);
+    ASSERT_EQ(static_cast<size_t>(t1[0]), t1.size());
+    // One group: its block from P(1); the stiffness sums of the base
+    // nodes carry the load.
+    const size_t nel = static_cast<size_t>(t1[1]), p = static_cast<size_t>(t1[2 + nel]) - 1;
+    const size_t nb = static_cast<size_t>(t1[p]);
+    double vertical = 0.0;
+    for (size_t k = 1; k <= nb; ++k)
+        if (block.on_base(static_cast<int>(t1[p + k]))) vertical += t1[p + nb + (k - 1) * 4 + 2];
+    EXPECT_NEAR(vertical, q * block.w, 1e-8 * q * block.w);
+
+    // The same load again from the stored table: every sum doubles, the
+    // node lists stay.
+    const Study second = run_voran_with(block.m.data(duvu(10, 1e-8, 1, {q}, 1, "REA\n2\nfirst.rea\nsecond.rea\n")),
+                                        {{"first.rea", stored}});
+    ASSERT_EQ(second.exit_status, 0) << second.screen;
+    const std::vector<double> t2 = reaction_table_of(second.read("second.rea"));
+    ASSERT_EQ(t2.size(), t1.size());
+    const double scale = q * block.w;
+    for (size_t i = 0; i < t1.size(); ++i) {
+        const bool whole = std::fabs(t1[i] - std::floor(t1[i]) - 0.1) < 1e-5;
+        if (whole) EXPECT_EQ(t2[i], t1[i]) << i;
+        else EXPECT_NEAR(t2[i], 2 * t1[i], 1e-9 * scale) << i;
+    }
+    keep_on_failure(first);
+    keep_on_failure(second);
+}
+
+TEST(DuvuReactions, ARereadFileOfAnotherModelOrCutShortStops) {
+    Block block;
+    const Study first = run_voran(block.m.data(duvu(10, 1e-8, 1, {10.0}, 1, "REA\n1\nfirst.rea\n")));
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    const std::string stored = first.read("first.rea");
+    std::vector<std::string> records = records_of(stored);
+    ASSERT_EQ(records.size(), 3u);
+    const std::string data = block.m.data(duvu(10, 1e-8, 1, {10.0}, 1, "REA\n2\nfirst.rea\nsecond.rea\n"));
+
+    // The length record of a longer table.
+    std::string longer = stored;
+    std::string length = records[0];
+    double l = 0.0;
+    uint64_t bits = 0;
+    for (size_t i = 0; i < 8; ++i) bits = bits << 8 | static_cast<unsigned char>(length[i]);
+    std::memcpy(&l, &bits, 8);
+    l += 1.0;
+    std::memcpy(&bits, &l, 8);
+    for (size_t i = 0; i < 8; ++i) longer[4 + i] = static_cast<char>(bits >> (56 - 8 * i));
+    const Study other = run_voran_with(data, {{"first.rea", longer}});
+    EXPECT_EQ(other.exit_status, 1) << other.screen;
+    EXPECT_EQ(other.read("etude_calc.mesg"), "  312\n");
+    EXPECT_NE(other.screen.find("ERROR READING BACK THE REA FILE"), std::string::npos) << other.screen;
+
+    // The file without its table.
+    const Study cut = run_voran_with(data, {{"first.rea", stored.substr(0, stored.size() - records[2].size() - 8)}});
+    EXPECT_EQ(cut.exit_status, 1) << cut.screen;
+    EXPECT_EQ(cut.read("etude_calc.mesg"), "  400\n");
+    keep_on_failure(first);
+    keep_on_failure(other);
+    keep_on_failure(cut);
+}
+
+} // namespace
+} // namespace voran::whole
