@@ -53,7 +53,7 @@ void write_values(const std::string &fmt, FView<double> vprop, int32_t first, in
     fwrite_items(esexe.listing_unit, fmt, items);
 }
 
-// The two-dimensional principal values (largest, smallest) of (xx, yy, xy).
+// Smallest principal value of the d-dimensional tensor block from position first.
 double smallest_principal(FView<double> vprop, int32_t first, int32_t d) {
     FArray<double> t(6);
     for (int32_t k = 1; k <= tensor_size(d); ++k) t(k) = vprop(first + k - 1);
