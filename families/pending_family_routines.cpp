@@ -27,8 +27,6 @@ void prel16(GroupReaderCall &c) { family_routine_not_built("PREL16", group_type(
 void prel31(GroupReaderCall &c) { family_routine_not_built("PREL31", group_type(c.ktype, c.kpgre, c.g)); }
 void prel32(GroupReaderCall &c) { family_routine_not_built("PREL32", group_type(c.ktype, c.kpgre, c.g)); }
 void prel33(GroupReaderCall &c) { family_routine_not_built("PREL33", group_type(c.ktype, c.kpgre, c.g)); }
-void prel45(GroupReaderCall &c) { family_routine_not_built("PREL45", group_type(c.ktype, c.kpgre, c.g)); }
-void prel46(GroupReaderCall &c) { family_routine_not_built("PREL46", group_type(c.ktype, c.kpgre, c.g)); }
 void prel47(GroupReaderCall &c) { family_routine_not_built("PREL47", group_type(c.ktype, c.kpgre, c.g)); }
 void prel51(GroupReaderCall &c) { family_routine_not_built("PREL51", group_type(c.ktype, c.kpgre, c.g)); }
 

@@ -95,3 +95,45 @@ struct Rggw {
 inline Rggw rggw;
 
 } // namespace voran
+
+namespace voran {
+
+// Records of the thermo-poro-mechanical families 45 to 47, shared with the
+// poromechanics modules.
+
+// Time step of the running poromechanics step, set by the module.
+struct Pas {
+    double dt = 0.0;    // word 1: step length
+    double theta = 0.0; // word 2: weight of the time scheme
+};
+inline Pas pas;
+
+// Time-scheme code (0 to 3) of the running poromechanics module.
+struct Meth {
+    int32_t code = 0; // word 1
+};
+inline Meth meth;
+
+// Self-weight load of the coupled families.
+struct Gravi {
+    double g[3] = {0.0, 0.0, 0.0}; // words 1-3: body force of the self-weight case over the density
+    double factor = 0.0;           // word 4: its multiplier at the current time
+    double increment = 0.0;        // word 5: the multiplier's increment over the step
+};
+inline Gravi gravi;
+
+// Load case that carries the self weight (0: none).
+struct Poids {
+    int32_t load_case = 0; // word 1
+};
+inline Poids poids;
+
+// Non-linear state values of the coupled families: four blocks of
+// cont word 1 values per element, four of cont word 2 per point.
+struct Vnli {
+    int32_t per_element = 0; // word 1
+    int32_t per_point = 0;   // word 2
+};
+inline Vnli vnli;
+
+} // namespace voran
