@@ -247,6 +247,25 @@ TEST(ModeWholeRun, AxialForceOfARestartFileChangesTheFirstFrequency) {
     keep_on_failure(other);
 }
 
+// The same beam prestressed by a DUVU module, whose restart file (STK)
+// MODE reads back: the axial force N at the roller end.
+TEST(ModeWholeRun, AxialForceOfADuvuRunChangesTheFirstFrequency) {
+    const double pe = std::numbers::pi * std::numbers::pi * kE * kI / (kL * kL);
+    const double f0 = std::numbers::pi / (2 * kL * kL) * std::sqrt(kE * kI / (kRho * kA));
+    for (const double n : {-pe / 2, pe}) {
+        const std::string load = "CHAR\n1\nSOL\n0\n2\n1 " + std::to_string(kElements + 1) + "\n1\n" + real(n) + "\n0\n";
+        const std::string duvu = "DUVU\n1\n1 20 1.E-8\n1\n1.\nSTK\nrestart.bin\n";
+        const Study study = run_voran("EXEC\n" + beam(Supports::SimplySupported) + load + duvu +
+                                      mode(0.0, 1, 0, 1, "INI\n1\nrestart.bin\n") + "STOP\n");
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const EigenmodeFile f = read_eigenmodes(study.read("modes.bin"));
+        ASSERT_EQ(f.lambda.size(), 1u);
+        const double expected = f0 * std::sqrt(1 + n / pe);
+        EXPECT_NEAR(frequency(f.lambda[0]), expected, 5e-3 * expected) << n;
+        keep_on_failure(study);
+    }
+}
+
 TEST(ModeWholeRun, TestRunLeavesAnExistingEigenmodeFileUnchanged) {
     const Study study = run_voran_with("TEST\n" + beam(Supports::Cantilever) + mode(0.0, 4, 1, 1) + "STOP\n",
                                        {{"modes.bin", "modes of an earlier run"}}, {"etude", "calc", "T"});
