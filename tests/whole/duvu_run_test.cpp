@@ -190,21 +190,6 @@ TEST(DuvuThickCylinder, ElasticBelowFirstYieldMatchesLame) {
     keep_on_failure(study);
 }
 
-// The iterations of every increment in the convergence summary.
-std::vector<int> summary_iterations(const std::string &listing) {
-    std::vector<int> out;
-    const size_t at = listing.rfind("SUMMARY OF CONVERGENCE");
-    if (at == std::string::npos) return out;
-    std::istringstream in(listing.substr(at));
-    std::string line;
-    while (std::getline(in, line)) {
-        int incr = 0, niter = 0;
-        if (std::sscanf(line.c_str(), " ! %d ! %d !", &incr, &niter) == 2) out.push_back(niter);
-        else if (!out.empty() && line.find("-----") != std::string::npos) break;
-    }
-    return out;
-}
-
 class DuvuThickCylinderCollapse : public ::testing::TestWithParam<int> {};
 
 TEST_P(DuvuThickCylinderCollapse, ConvergesUpToNearTheLimitAndStopsBeyondIt) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -369,6 +370,79 @@ TEST(PlaneBeamRuns, FixedFixedBeamsUnderAUniformLoad) {
                   .find("       1    0.000E+00  0.000E+00  0.000E+00     -3.000E+04  3.000E+04  0.000E+00     "
                         "-3.000E+04 -3.000E+04  1.500E+04"),
               std::string::npos);
+    keep_on_failure(study);
+}
+
+// ------------------------------------------------------------- under DUVU
+
+// A cantilever of IMOD 4 (end moments bounded by MOMNTMAX = MOMNTMIN = Mp)
+// along x, clamped at x = 0, its tip loaded across by the reference load
+// Mp / L, which the DUVU factors scale.
+std::string plastic_cantilever(int count, const std::string &duvu) {
+    const double l = 4.0, mp = 1.0e5;
+    Model m;
+    m.groups.push_back("4 0. " + real(kE) + " " + real(kNu) + " " + real(mp) + " " + real(mp) + " " + real(kA) + " " +
+                       real(kAr) + " " + real(kI) + " 0.");
+    const Model::Beam &b = m.beam(1, 2, count, {0.0, 0.0}, 0.0, l);
+    return "EXEC\n" + m.coor_elem() + "COND\n1\nIMP\n" + by_rank({{b.nodes.front(), {0, 0, 0}}}, {1, 2, 3}) +
+           "CHAR\n1\nSOL\n0\n" + by_rank({{b.nodes.back(), {0, mp / l, 0}}}, {1, 2}) + "IMPR\n2 2\n" + duvu +
+           "STOP\n";
+}
+
+// The values of `node` in the first table of nodal values of the listing.
+std::vector<double> first_printed_values(const std::string &listing, int node) {
+    const size_t at = listing.find("PARAMETERS VALUES");
+    if (at == std::string::npos) return {};
+    std::istringstream in(listing.substr(at));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        if (line.find("COMPLEMENTARY RESULTS") != std::string::npos) break;
+        std::istringstream l(line);
+        int n = 0;
+        std::vector<double> v(3);
+        while (l >> n >> v[0] >> v[1] >> v[2])
+            if (n == node) return v;
+    }
+    return {};
+}
+
+std::string duvu(int imet, const std::string &factors) {
+    return "DUVU\n1\n2 200 1.E-6\n" + std::to_string(imet) + "\n" + factors + "\n";
+}
+
+// The clamped moment reaches Mp at the load Mp / L: the cantilever carries
+// 0.98 of it, elastic (tip deflection P L^3 / 3EI + P L / G Ar) and, a
+// mechanism at 1.02, stops with message 200.
+TEST(PlaneBeamDuvu, MomentBoundedCantileverCollapsesAtItsPlasticLoad) {
+    const double l = 4.0, p = 0.98 * 1.0e5 / l;
+    const double tip = p * l * l * l / (3 * kE * kI) + p * l / (kG * kAr);
+    for (int count : {1, 3}) {
+        const Study study = run_voran(plastic_cantilever(count, duvu(1, "0.98 1.02")));
+        EXPECT_EQ(study.exit_status, 2) << study.screen;
+        EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n") << count;
+        const std::string listing = study.read("etude_calc.list");
+        const std::vector<int> iterations = summary_iterations(listing);
+        ASSERT_EQ(iterations.size(), 2u) << listing;
+        EXPECT_LT(iterations[0], 200) << count;
+        EXPECT_GE(iterations[1], 200) << count;
+        const std::vector<double> u = first_printed_values(listing, count + 1);
+        ASSERT_EQ(u.size(), 3u) << listing;
+        EXPECT_NEAR(u[1], tip, 1e-6 * tip) << count;
+        keep_on_failure(study);
+    }
+}
+
+// The tangent method is not available to plane beams: the run stops at the
+// first one.
+TEST(PlaneBeamDuvu, TangentMethodStopsAtTheFirstBeam) {
+    const Study study = run_voran(plastic_cantilever(1, duvu(2, "0.5 0.98")));
+    EXPECT_NE(study.exit_status, 0);
+    EXPECT_EQ(study.read("etude_calc.mesg"), " 9999\n");
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find(" ICOD=21 (methode tangente) :"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(" les poutres planes dans DUVU"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("SUMMARY OF CONVERGENCE"), std::string::npos);
     keep_on_failure(study);
 }
 

@@ -221,20 +221,28 @@ std::string restart_file(double n, int count = 9 * kElements) {
     return record("one") + record("two") + record("three") + record(table);
 }
 
-// The simply supported beam under N: f1 = f0 sqrt(1 + N / P_E), P_E =
-// pi^2 EI / L^2; half the buckling load in compression, P_E in tension.
-TEST(ModeWholeRun, AxialForceOfARestartFileChangesTheFirstFrequency) {
-    const double pe = std::numbers::pi * std::numbers::pi * kE * kI / (kL * kL);
+// The buckling load P_E = pi^2 EI / L^2 of the simply supported beam.
+constexpr double kBucklingLoad = std::numbers::pi * std::numbers::pi * kE * kI / (kL * kL);
+
+// The simply supported beam under N: f1 = f0 sqrt(1 + N / P_E), within
+// 0.5 %, in the one mode of the eigenmode file.
+void expect_first_frequency_under(const Study &study, double n) {
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const EigenmodeFile f = read_eigenmodes(study.read("modes.bin"));
+    ASSERT_EQ(f.lambda.size(), 1u);
     const double f0 = std::numbers::pi / (2 * kL * kL) * std::sqrt(kE * kI / (kRho * kA));
+    const double expected = f0 * std::sqrt(1 + n / kBucklingLoad);
+    EXPECT_NEAR(frequency(f.lambda[0]), expected, 5e-3 * expected) << n;
+}
+
+// Half the buckling load in compression, P_E in tension.
+TEST(ModeWholeRun, AxialForceOfARestartFileChangesTheFirstFrequency) {
+    const double pe = kBucklingLoad;
     for (const double n : {-pe / 2, pe}) {
         const Study study = run_voran_with("EXEC\n" + beam(Supports::SimplySupported) +
                                                mode(0.0, 1, 0, 1, "INI\n1\nrestart.bin\n") + "STOP\n",
                                            {{"restart.bin", restart_file(n)}});
-        ASSERT_EQ(study.exit_status, 0) << study.screen;
-        const EigenmodeFile f = read_eigenmodes(study.read("modes.bin"));
-        ASSERT_EQ(f.lambda.size(), 1u);
-        const double expected = f0 * std::sqrt(1 + n / pe);
-        EXPECT_NEAR(frequency(f.lambda[0]), expected, 5e-3 * expected) << n;
+        expect_first_frequency_under(study, n);
         keep_on_failure(study);
     }
     // The table of another model.
@@ -245,6 +253,19 @@ TEST(ModeWholeRun, AxialForceOfARestartFileChangesTheFirstFrequency) {
     EXPECT_EQ(other.read("etude_calc.mesg"), "  312\n");
     EXPECT_NE(other.screen.find("JCOEL1 = 189"), std::string::npos) << other.screen;
     keep_on_failure(other);
+}
+
+// The same beam prestressed by a DUVU module, whose restart file (STK)
+// MODE reads back: the axial force N at the roller end.
+TEST(ModeWholeRun, AxialForceOfADuvuRunChangesTheFirstFrequency) {
+    for (const double n : {-kBucklingLoad / 2, kBucklingLoad}) {
+        const std::string load = "CHAR\n1\nSOL\n0\n2\n1 " + std::to_string(kElements + 1) + "\n1\n" + real(n) + "\n0\n";
+        const std::string duvu = "DUVU\n1\n1 20 1.E-8\n1\n1.\nSTK\nrestart.bin\n";
+        const Study study = run_voran("EXEC\n" + beam(Supports::SimplySupported) + load + duvu +
+                                      mode(0.0, 1, 0, 1, "INI\n1\nrestart.bin\n") + "STOP\n");
+        expect_first_frequency_under(study, n);
+        keep_on_failure(study);
+    }
 }
 
 TEST(ModeWholeRun, TestRunLeavesAnExistingEigenmodeFileUnchanged) {

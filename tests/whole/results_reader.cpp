@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
@@ -377,6 +378,20 @@ int printed_count(const std::string &listing, const std::string &label) {
     if (at == std::string::npos) return -1;
     const std::string line = listing.substr(at, listing.find('\n', at) - at);
     return std::stoi(line.substr(line.rfind('=') + 1));
+}
+
+std::vector<int> summary_iterations(const std::string &listing) {
+    std::vector<int> out;
+    const size_t at = listing.rfind("SUMMARY OF CONVERGENCE");
+    if (at == std::string::npos) return out;
+    std::istringstream in(listing.substr(at));
+    std::string line;
+    while (std::getline(in, line)) {
+        int incr = 0, niter = 0;
+        if (std::sscanf(line.c_str(), " ! %d ! %d !", &incr, &niter) == 2) out.push_back(niter);
+        else if (!out.empty() && line.find("-----") != std::string::npos) break;
+    }
+    return out;
 }
 
 } // namespace voran::whole

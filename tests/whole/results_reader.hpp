@@ -116,6 +116,9 @@ EigenmodeFile read_eigenmodes(const std::string &bytes);
 // Texts of a listing or a screen: the occurrences of `what` in `text`, and
 // the count printed after the last '=' of the line that starts with
 // `label` (-1 when there is none).
+// The iterations of every increment in the convergence summary of DUVU.
+std::vector<int> summary_iterations(const std::string &listing);
+
 int count(const std::string &text, const std::string &what);
 int printed_count(const std::string &listing, const std::string &label);
 
