@@ -120,16 +120,31 @@ void print_deviations(int32_t nvalp) {
     fwrite(lu, "(//,5X,'RESPONSE A LA TURBULENCE',/,5X,24('-'),//)");
     fwrite(lu, "(5X,'ECART-TYPE DE LA COORDONNE GENERALISEE',/,5X,38('-'),//,2X,'MODE',5X,'ECART-TYPE',/)");
     for (int32_t m = 1; m <= nvalp; ++m) fwrite(lu, "(2X,I4,2X,E13.6)", m, std::sqrt(vecart(m)));
+    print_displacement_deviations(vfstat.view());
+}
+
+} // namespace
+
+void print_displacement_deviations(FView<double> variances) {
+    const int32_t lu = esexe.listing_unit;
     fwrite(lu, "(//,5X,'ECART-TYPE DES DEPLACEMENTS',/,5X,27('-'),//,2X,'NOEUD',8X,'\"X\"',11X,'\"Y\"',11X,"
                "'\"Z\"',10X,'\"DX\"',10X,'\"DY\"',10X,'\"DZ\"',/)");
     for (int32_t n = 1; n <= codl.nnt; ++n) {
-        const FView<double> v = vfstat.at(6 * int64_t{n - 1} + 1);
+        const FView<double> v = variances.at(6 * int64_t{n - 1} + 1);
         fwrite(lu, "(2X,I4,6(2X,E12.5))", n, std::sqrt(v(1)), std::sqrt(v(2)), std::sqrt(v(3)), std::sqrt(v(4)),
                std::sqrt(v(5)), std::sqrt(v(6)));
     }
 }
 
-} // namespace
+void modal_matrices(int32_t nvalp) {
+    using namespace zeze_m;
+    for (auto *a : {&vmgen, &vkgen, &vcgen}) effacer(a->view(), nvalp);
+    for (int32_t m = 1; m <= nvalp; ++m) {
+        vmgen.view()(m, m, nvalp) = 1.0;
+        vkgen.view()(m, m, nvalp) = valp(m);
+    }
+    amorgen(vcgen.view(), valp.view(), vamor.view(), nvalp);
+}
 
 void calspec(const WindAxes &dvent, int32_t &iunit, int32_t nvalp) {
     using namespace zeze_m;
@@ -139,12 +154,7 @@ void calspec(const WindAxes &dvent, int32_t &iunit, int32_t nvalp) {
     translation_map();
     const std::vector<int32_t> translations = beam_translations();
 
-    for (auto *a : {&vmgen, &vkgen, &vcgen}) effacer(a->view(), nvalp);
-    for (int32_t m = 1; m <= nvalp; ++m) {
-        vmgen.view()(m, m, nvalp) = 1.0;
-        vkgen.view()(m, m, nvalp) = valp(m);
-    }
-    amorgen(vcgen.view(), valp.view(), vamor.view(), nvalp);
+    modal_matrices(nvalp);
     calvit(velev.view(), vturb.view(), vvtsn.view(), vvtsp.view(), ktytrb.view(), model::knte.view(),
            model::kpnte.view(), 1, 0.0, 0.0);
 
