@@ -289,6 +289,11 @@ double ssimiv(double n, double z, double u, double i);
 double ssimiw(double n, double z, double u, double i);
 double sharru(double n, double u, double i);
 double sdavenu(double n, double u, double i);
+// The spectra (u, v, w) of type t (1 von Karman, 2 Kaimal, 3 Simiu, 4
+// Harris, else Davenport) at a point of mean speed u and height z, with
+// the intensities i and the length scales l (Lxu, Lxv, Lxw) of its zone.
+std::array<double, 3> one_point_spectra(int32_t t, double n, double u, double z, const std::array<double, 3> &i,
+                                        const std::array<double, 3> &l);
 double coher(double n, double u1, double u2, double cx, double cy, double cz, double dx, double dy, double dz);
 // The squared Davenport admittance of a beam of width b in a mean wind u.
 double admidav(double n, double u, double b);
