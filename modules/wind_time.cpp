@@ -69,18 +69,32 @@ void read_selected_beams() {
     }
 }
 
+// A real in the F edit descriptor of `width` and `digits`, or in a field
+// 10 wider when the value does not fit (a TEMPS of 1000 s or more would
+// else reach the generator as stars).
+std::string real_field(double v, int width, int digits) {
+    const std::string format = "(F" + std::to_string(width) + "." + std::to_string(digits) + ")";
+    const std::string text = fformat1(format, v);
+    if (text.find('*') == std::string::npos) return text;
+    return fformat1("(F" + std::to_string(width + 10) + "." + std::to_string(digits) + ")", v);
+}
+
 void write_generator_file(const WindAxes &dvent, int32_t npgen) {
     using zeze_m::vturb;
     const int32_t u = kGeneratorUnit;
+    auto line = [u](const std::string &text) { fwrite(u, "(A)", text); };
     open_side_file("GENDON", u, kGeneratorFile, false);
     fwrite(u, "(I4)", npgen);
-    fwrite(u, "(F10.6)", vturb(3));
-    fwrite(u, "(F10.6)", vturb(2));
+    line(real_field(vturb(3), 10, 6));
+    line(real_field(vturb(2), 10, 6));
     // Intensities, length scales Lx and the coherence coefficients Cx, Cy,
-    // Cz: Ly and Lz (words 10 to 15) are not written.
-    for (const int32_t w : {4, 7, 16, 19, 22}) fwrite(u, "(3(F10.6,2X))", vturb(w), vturb(w + 1), vturb(w + 2));
-    fwrite(u, "(F10.6)", tempo.dt);
-    fwrite(u, "(F10.6)", tempo.temps);
+    // Cz: Ly and Lz (words 10 to 15) are not written.  Each value is
+    // followed by two blanks, which the end of the line drops.
+    for (const int32_t w : {4, 7, 16, 19, 22})
+        line(real_field(vturb(w), 10, 6) + "  " + real_field(vturb(w + 1), 10, 6) + "  " +
+             real_field(vturb(w + 2), 10, 6));
+    line(real_field(tempo.dt, 10, 6));
+    line(real_field(tempo.temps, 10, 6));
     fwrite(u, "(I1)", static_cast<int32_t>(vturb(kZoneWords)));
     fwrite(u, "('1')");
     fwrite(u, "('1')");
@@ -90,7 +104,7 @@ void write_generator_file(const WindAxes &dvent, int32_t npgen) {
         std::array<double, 3> w{};
         for (int32_t i = 1; i <= 3; ++i)
             for (int32_t j = 1; j <= 3; ++j) w[size_t(i - 1)] += dvent(i, j) * p[size_t(j - 1)];
-        fwrite(u, "(2X,F10.5,2X,F10.5,2X,F10.5)", w[0], w[1], w[2]);
+        line("  " + real_field(w[0], 10, 5) + "  " + real_field(w[1], 10, 5) + "  " + real_field(w[2], 10, 5));
     }
     io_close(u);
     fwrite(eclav.screen, "(//,2X,'Fin de la generation des donnees pour le',' generateur de vent aleatoire',/,2X,"

@@ -1016,5 +1016,41 @@ TEST(ZezeTime, MissingOrShortWindFileStops) {
     }
 }
 
+// GEN writes the input of the stand-in generator (ventgen), whose histories drive TMP
+// (only the last step stored): the printed X deviation of node 2 agrees with
+// the spectral response over the same frequencies f_k = k / 1024 s, and the
+// internal forces follow the modal deviation of this run.
+TEST(ZezeTime, GeneratedTurbulenceGivesTheSpectralDeviation) {
+    const double temps = 1024.0, xi = 0.02;
+    Study gen = run_time(time_case("GEN", temps, xi), {{"modes.bin", one_mode(kPi * kPi, 1)}});
+    ASSERT_EQ(gen.exit_status, 0) << gen.screen;
+    std::string screen;
+    EXPECT_EQ(gen.run(ventgen_binary(), {}, screen), 0) << screen << gen.dir;
+    const int steps = 16384;
+    StudyFiles files = {{"modes.bin", one_mode(kPi * kPi, 1)}};
+    for (const char *name : {"traju1", "trajv1", "trajw1"}) files.emplace_back(name, gen.read(name));
+    keep_on_failure(gen);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+
+    Zeze z = time_case("TMP", temps, xi);
+    z.records += "SRE\n";
+    for (int i = 0; i < steps; ++i) z.records += "0 ";
+    z.records += "\n";
+    Study study = run_time(z, files);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    const auto nodes = rows_after(listing, "ECART-TYPE DES DEPLACEMENTS", 2);
+    ASSERT_EQ(nodes.size(), 2u) << listing;
+    const double sigma = nodes[1].at(1);
+    EXPECT_NEAR(sigma, 0.016739, 0.03 * 0.016739);
+    EXPECT_EQ(node2_x(study).size(), 1u);
+
+    const double shear = 12 * kE * kI3 * (sigma / 1e-3) * 1e-3 / std::pow(kL, 3);
+    const auto forces = rows_after(listing, "ECART-TYPE DES SOLLICITATIONS", 1);
+    ASSERT_EQ(forces.size(), 1u) << listing;
+    EXPECT_NEAR(forces[0].at(2), shear, 1e-4 * shear);
+    keep_on_failure(study);
+}
+
 } // namespace
 } // namespace voran::whole
