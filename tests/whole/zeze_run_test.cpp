@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
@@ -1049,6 +1050,44 @@ TEST(ZezeTime, GeneratedTurbulenceGivesTheSpectralDeviation) {
     const auto forces = rows_after(listing, "ECART-TYPE DES SOLLICITATIONS", 1);
     ASSERT_EQ(forces.size(), 1u) << listing;
     EXPECT_NEAR(forces[0].at(2), shear, 1e-4 * shear);
+    keep_on_failure(study);
+}
+
+// The sequential results file (IPRESU = 1): the step count and flags, then
+// per stored step its time, "DEPLA" with the NDLT displacements and "CONTR"
+// with no value.  The flags 0 1 0 1 store steps 1 and 3, and the last one.
+TEST(ZezeTime, SequentialFileHoldsTheSelectedSteps) {
+    Zeze z = time_case("TMP", 0.25, 0.05);
+    z.records += "SRE\n0 1 0 1\n";
+    Study study = run_voran_with("EXEC\nGEFI\n1 0\n" + single_beam() + z.text() + "STOP\n",
+                                 wind_files(4, [](double) { return 1.0; }));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto x = node2_x(study);
+    ASSERT_EQ(x.size(), 3u);
+    auto be32 = [](uint32_t v) {
+        const auto b = big_endian(v, 4);
+        return std::string(b.begin(), b.end());
+    };
+    auto frame = [&](const std::string &r) { return be32(uint32_t(r.size())) + r + be32(uint32_t(r.size())); };
+    auto text = [](const std::string &name) {
+        std::string h = "REAL*4    " + name;
+        h.resize(40, ' ');
+        return h;
+    };
+    auto real4 = [&](double v) { return be32(std::bit_cast<uint32_t>(static_cast<float>(v))); };
+    std::string expected = frame(be32(5)) + frame(be32(0) + be32(1) + be32(0) + be32(1) + be32(1)) + frame(be32(3));
+    for (const auto &[step, value] : x) {
+        std::string field;
+        for (int d = 1; d <= 12; ++d) field += real4(d == 7 ? value : 0.0);
+        expected += frame(real4(step * kDt)) + frame(text("DEPLA")) + frame(be32(12)) + frame(field) +
+                    frame(text("CONTR")) + frame(be32(0));
+    }
+    const std::string bytes = study.read("etude_calc.resu");
+    ASSERT_GE(bytes.size(), expected.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - expected.size()), expected);
+    EXPECT_EQ(x[0].first, 1);
+    EXPECT_EQ(x[2].first, 4);
+    EXPECT_GT(x[0].second, 0.0);
     keep_on_failure(study);
 }
 
