@@ -136,27 +136,26 @@ void print_displacement_deviations(FView<double> variances) {
     }
 }
 
-void modal_matrices(int32_t nvalp) {
+void prepare_modal_response(std::string_view routine, int32_t &iunit, int32_t nvalp) {
     using namespace zeze_m;
+    read_modes(routine, iunit, nvalp);
+    column_heights();
     for (auto *a : {&vmgen, &vkgen, &vcgen}) effacer(a->view(), nvalp);
     for (int32_t m = 1; m <= nvalp; ++m) {
         vmgen.view()(m, m, nvalp) = 1.0;
         vkgen.view()(m, m, nvalp) = valp(m);
     }
     amorgen(vcgen.view(), valp.view(), vamor.view(), nvalp);
+    calvit(velev.view(), vturb.view(), vvtsn.view(), vvtsp.view(), ktytrb.view(), model::knte.view(),
+           model::kpnte.view(), 1, 0.0, 0.0);
 }
 
 void calspec(const WindAxes &dvent, int32_t &iunit, int32_t nvalp) {
     using namespace zeze_m;
     const int32_t neq = reso.neq;
-    read_modes("CALSPEC", iunit, nvalp);
-    column_heights();
+    prepare_modal_response("CALSPEC", iunit, nvalp);
     translation_map();
     const std::vector<int32_t> translations = beam_translations();
-
-    modal_matrices(nvalp);
-    calvit(velev.view(), vturb.view(), vvtsn.view(), vvtsp.view(), ktytrb.view(), model::knte.view(),
-           model::kpnte.view(), 1, 0.0, 0.0);
 
     wlig("e", " ");
     wlig("e", "  Calcul spectral");

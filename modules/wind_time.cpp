@@ -407,7 +407,7 @@ void displacements_of(const Vector &q) {
 
 } // namespace
 
-void caltmp(const WindAxes &, int32_t npgen, int32_t &iunit, int32_t nvalp) {
+void caltmp(int32_t npgen, int32_t &iunit, int32_t nvalp) {
     using namespace zeze_m;
     const int32_t neq = reso.neq, ndlt = codl.ndlt;
     const double dt = tempo.dt;
@@ -421,11 +421,7 @@ void caltmp(const WindAxes &, int32_t npgen, int32_t &iunit, int32_t nvalp) {
     fictrv(2, displacement_unit);
     fictrv(2, modal_unit);
 
-    read_modes("CALTMP", iunit, nvalp);
-    column_heights();
-    modal_matrices(nvalp);
-    calvit(velev.view(), vturb.view(), vvtsn.view(), vvtsp.view(), ktytrb.view(), model::knte.view(),
-           model::kpnte.view(), 1, 0.0, 0.0);
+    prepare_modal_response("CALTMP", iunit, nvalp);
     wlig("e", " ");
     wlig("e", "  Calcul temporel lineraire de la reponse");
     wlig("e", " ");

@@ -199,8 +199,9 @@ void calsolli(double &work1, double &work2, int32_t nvalp);
 void read_modes(std::string_view routine, int32_t &iunit, int32_t nvalp);
 // khj(1) = 0, khj(j) = kld(j + 1) - kld(j), and the row extents klj.
 void column_heights();
-// The modal matrices: M = I, K = diag(valp), C = diag(2 xi sqrt(valp)).
-void modal_matrices(int32_t nvalp);
+// The modes (read_modes), the column heights, the modal matrices M = I,
+// K = diag(valp), C = diag(2 xi sqrt(valp)) and the mean wind speeds.
+void prepare_modal_response(std::string_view routine, int32_t &iunit, int32_t nvalp);
 // The table of the standard deviations of the displacements, from six
 // variances per node.
 void print_displacement_deviations(FView<double> variances);
@@ -331,7 +332,7 @@ int32_t gendon(const WindAxes &dvent, const std::string &option);
 // TMP: the modal response in time to the wind histories "traju1",
 // "trajv1", "trajw1", its stored steps, and the variances of the modal
 // coordinates into vecart.
-void caltmp(const WindAxes &dvent, int32_t npgen, int32_t &iunit, int32_t nvalp);
+void caltmp(int32_t npgen, int32_t &iunit, int32_t nvalp);
 
 // The six indicial coefficients X0, C0 .. C4 of block k (1 to 9) of group g.
 struct IndicialBlock {

@@ -1,4 +1,4 @@
-// Module ZEZE, the driver and the frequency-domain run: the general
+// Module ZEZE, the driver and the runs of the options: the general
 // records, the option word, the eigenmode file's header, the option's
 // records and the checks of the beams against the model, the arrays of
 // zeze_m, then exeole (CRT, SPC, STA) or exeolet (TMP, GEN).
@@ -6,7 +6,9 @@
 // Data: NGRPP, NELP, ICOOR, ITURB, IAERO, one per line; the option word;
 // the eigenmode file's name; the option's records (CRT: INDREF, UMIN, UMAX,
 // UDELTA, ITMAX, IFLUT; SPC and STA: ALIM, BLIM, DELTAF, IADMT, IFLUT; TMP
-// and GEN: INELP, DT, TEMPS); then the blocks COR (with TUR), ADY.
+// and GEN: INELP, DT, TEMPS, then an optional line SRE with the NPAS1 flags
+// of the stored steps); then the blocks COR (with TUR), ADY (with FLT or
+// IND, and AMR) and, for TMP and GEN, PTR.
 #include "modules/zeze.hpp"
 
 #include "kernel/display.hpp"
@@ -328,13 +330,9 @@ void phase_report(int32_t code, bool blank_line = true) {
     affcpu(seconds, 0, 0, 5, 50, code);
 }
 
-} // namespace
-
-void exeole(const std::string &option, int32_t &iunit, int32_t nvalp) {
-    WindAxes dvent(3, 3);
-    dvent.fill(0.0);
-    double work1 = 0.0, work2 = 0.0;
-
+// What every option does first: the title and general data, the site and
+// aerodynamic blocks, the beam frames and the static equivalent wind.
+void site_and_static_wind(const std::string &option, int32_t nvalp, WindAxes &dvent) {
     aftimo("TITMODEOLE", "ZEZE", 4, 1);
     print_general_data(option);
     lecprof(dvent);
@@ -345,6 +343,16 @@ void exeole(const std::string &option, int32_t &iunit, int32_t nvalp) {
 
     calstat(dvent);
     phase_report(1039);
+}
+
+} // namespace
+
+void exeole(const std::string &option, int32_t &iunit, int32_t nvalp) {
+    WindAxes dvent(3, 3);
+    dvent.fill(0.0);
+    double work1 = 0.0, work2 = 0.0;
+
+    site_and_static_wind(option, nvalp, dvent);
 
     if (option == "CRT") {
         calflot(iunit, nvalp);
@@ -368,22 +376,13 @@ void exeolet(const std::string &option, int32_t &iunit, int32_t nvalp, int32_t n
     else
         io_backspace(cjdd.unit);
 
-    aftimo("TITMODEOLE", "ZEZE", 4, 1);
-    print_general_data(option);
-    lecprof(dvent);
-    lecaero(option, nvalp);
-    chanrp(model::knte.view(), model::kpnte.view(), model::kpgre.view(), model::vcorg.view(), model::vprop.view(),
-           model::ktype.view(), zeze_m::vcosdi.view());
-    phase_report(1001);
-
-    calstat(dvent);
-    phase_report(1039);
+    site_and_static_wind(option, nvalp, dvent);
 
     const int32_t npgen = gendon(dvent, option);
     phase_report(1040, false);
     if (option == "GEN") return;
 
-    caltmp(dvent, npgen, iunit, nvalp);
+    caltmp(npgen, iunit, nvalp);
     phase_report(1041);
     calsolli(work1, work2, nvalp);
     phase_report(5, false);
