@@ -45,6 +45,5 @@ void strssmccb08(FView<double>, FView<double>, FView<double>, FView<double>, FVi
     not_built("STRSSMCCB08");
 }
 
-void exeolet(const std::string &, int32_t &, int32_t, int32_t) { not_built("EXEOLET"); }
 
 } // namespace voran

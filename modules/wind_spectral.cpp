@@ -120,25 +120,26 @@ void print_deviations(int32_t nvalp) {
     fwrite(lu, "(//,5X,'RESPONSE A LA TURBULENCE',/,5X,24('-'),//)");
     fwrite(lu, "(5X,'ECART-TYPE DE LA COORDONNE GENERALISEE',/,5X,38('-'),//,2X,'MODE',5X,'ECART-TYPE',/)");
     for (int32_t m = 1; m <= nvalp; ++m) fwrite(lu, "(2X,I4,2X,E13.6)", m, std::sqrt(vecart(m)));
+    print_displacement_deviations(vfstat.view());
+}
+
+} // namespace
+
+void print_displacement_deviations(FView<double> variances) {
+    const int32_t lu = esexe.listing_unit;
     fwrite(lu, "(//,5X,'ECART-TYPE DES DEPLACEMENTS',/,5X,27('-'),//,2X,'NOEUD',8X,'\"X\"',11X,'\"Y\"',11X,"
                "'\"Z\"',10X,'\"DX\"',10X,'\"DY\"',10X,'\"DZ\"',/)");
     for (int32_t n = 1; n <= codl.nnt; ++n) {
-        const FView<double> v = vfstat.at(6 * int64_t{n - 1} + 1);
+        const FView<double> v = variances.at(6 * int64_t{n - 1} + 1);
         fwrite(lu, "(2X,I4,6(2X,E12.5))", n, std::sqrt(v(1)), std::sqrt(v(2)), std::sqrt(v(3)), std::sqrt(v(4)),
                std::sqrt(v(5)), std::sqrt(v(6)));
     }
 }
 
-} // namespace
-
-void calspec(const WindAxes &dvent, int32_t &iunit, int32_t nvalp) {
+void prepare_modal_response(std::string_view routine, int32_t &iunit, int32_t nvalp) {
     using namespace zeze_m;
-    const int32_t neq = reso.neq;
-    read_modes("CALSPEC", iunit, nvalp);
+    read_modes(routine, iunit, nvalp);
     column_heights();
-    translation_map();
-    const std::vector<int32_t> translations = beam_translations();
-
     for (auto *a : {&vmgen, &vkgen, &vcgen}) effacer(a->view(), nvalp);
     for (int32_t m = 1; m <= nvalp; ++m) {
         vmgen.view()(m, m, nvalp) = 1.0;
@@ -147,6 +148,14 @@ void calspec(const WindAxes &dvent, int32_t &iunit, int32_t nvalp) {
     amorgen(vcgen.view(), valp.view(), vamor.view(), nvalp);
     calvit(velev.view(), vturb.view(), vvtsn.view(), vvtsp.view(), ktytrb.view(), model::knte.view(),
            model::kpnte.view(), 1, 0.0, 0.0);
+}
+
+void calspec(const WindAxes &dvent, int32_t &iunit, int32_t nvalp) {
+    using namespace zeze_m;
+    const int32_t neq = reso.neq;
+    prepare_modal_response("CALSPEC", iunit, nvalp);
+    translation_map();
+    const std::vector<int32_t> translations = beam_translations();
 
     wlig("e", " ");
     wlig("e", "  Calcul spectral");

@@ -40,22 +40,9 @@ double zone_word(int32_t zone, int32_t word) { return zeze_m::vturb(int64_t{kZon
 // The three one-point spectra (u, v, w) of node `node` for spectrum type t.
 void node_spectra(int32_t t, double n, int32_t node, std::array<double, 3> &s) {
     const int32_t zone = zeze_m::ktytrb(node);
-    const double u = zeze_m::vvtsn(node), z = zeze_m::velev(node);
-    const double iu = zone_word(zone, 4), iv = zone_word(zone, 5), iw = zone_word(zone, 6);
-    switch (t) {
-    case 1:
-        s = {skarmu(n, zone_word(zone, 7), u, iu), skarme(n, zone_word(zone, 8), u, iv),
-             skarme(n, zone_word(zone, 9), u, iw)};
-        return;
-    case 2: s = {skaimu(n, z, u, iu), skaimv(n, z, u, iv), skaimw(n, z, u, iw)}; return;
-    case 3: s = {ssimiu(n, z, u, iu), ssimiv(n, z, u, iv), ssimiw(n, z, u, iw)}; return;
-    case 4: {
-        const double su = sharru(n, u, iu);
-        s = {su, 4.0 / 3.0 * su, 4.0 / 3.0 * su};
-        return;
-    }
-    default: s = {sdavenu(n, u, iu), 0.0, 0.0}; return;
-    }
+    s = one_point_spectra(t, n, zeze_m::vvtsn(node), zeze_m::velev(node),
+                          {zone_word(zone, 4), zone_word(zone, 5), zone_word(zone, 6)},
+                          {zone_word(zone, 7), zone_word(zone, 8), zone_word(zone, 9)});
 }
 
 // The spectrum type of a zone: the integer part of its word 25, 1 to 5;
@@ -122,6 +109,20 @@ double sdavenu(double n, double u, double i) {
     const double x = 1200.0 * n / u;
     return (i * u) * (i * u) * widened(0.65f) * per_hertz(x, n, 1200.0 / u) /
            std::pow(1.0 + x * x, widened(1.333333f));
+}
+
+std::array<double, 3> one_point_spectra(int32_t t, double n, double u, double z, const std::array<double, 3> &i,
+                                        const std::array<double, 3> &l) {
+    switch (t) {
+    case 1: return {skarmu(n, l[0], u, i[0]), skarme(n, l[1], u, i[1]), skarme(n, l[2], u, i[2])};
+    case 2: return {skaimu(n, z, u, i[0]), skaimv(n, z, u, i[1]), skaimw(n, z, u, i[2])};
+    case 3: return {ssimiu(n, z, u, i[0]), ssimiv(n, z, u, i[1]), ssimiw(n, z, u, i[2])};
+    case 4: {
+        const double su = sharru(n, u, i[0]);
+        return {su, 4.0 / 3.0 * su, 4.0 / 3.0 * su};
+    }
+    default: return {sdavenu(n, u, i[0]), 0.0, 0.0};
+    }
 }
 
 double coher(double n, double u1, double u2, double cx, double cy, double cz, double dx, double dy, double dz) {

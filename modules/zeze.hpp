@@ -199,6 +199,12 @@ void calsolli(double &work1, double &work2, int32_t nvalp);
 void read_modes(std::string_view routine, int32_t &iunit, int32_t nvalp);
 // khj(1) = 0, khj(j) = kld(j + 1) - kld(j), and the row extents klj.
 void column_heights();
+// The modes (read_modes), the column heights, the modal matrices M = I,
+// K = diag(valp), C = diag(2 xi sqrt(valp)) and the mean wind speeds.
+void prepare_modal_response(std::string_view routine, int32_t &iunit, int32_t nvalp);
+// The table of the standard deviations of the displacements, from six
+// variances per node.
+void print_displacement_deviations(FView<double> variances);
 
 // ---------------------------------------------------------------------------
 // Complex matrices: two reals per entry (real part first), column by column.
@@ -284,6 +290,11 @@ double ssimiv(double n, double z, double u, double i);
 double ssimiw(double n, double z, double u, double i);
 double sharru(double n, double u, double i);
 double sdavenu(double n, double u, double i);
+// The spectra (u, v, w) of type t (1 von Karman, 2 Kaimal, 3 Simiu, 4
+// Harris, else Davenport) at a point of mean speed u and height z, with
+// the intensities i and the length scales l (Lxu, Lxv, Lxw) of its zone.
+std::array<double, 3> one_point_spectra(int32_t t, double n, double u, double z, const std::array<double, 3> &i,
+                                        const std::array<double, 3> &l);
 double coher(double n, double u1, double u2, double cx, double cy, double cz, double dx, double dy, double dz);
 // The squared Davenport admittance of a beam of width b in a mean wind u.
 double admidav(double n, double u, double b);
@@ -310,6 +321,32 @@ void invmatc(FView<double> z, FView<double> h, int32_t n, FView<int32_t> indx);
 // Simpson's rule of the spectral computation over 2N samples y(1..2N)
 // spanning [a, b].
 double fintsim(FView<double> y, double a, double b, int32_t n);
+
+// ---------------------------------------------------------------------------
+// The time-domain options.
+
+// Block PTR: the INELP selected beams (kpoutt), the generation points (the
+// distinct end nodes of those beams, in increasing order, in knodo) and,
+// for GEN, the wind generator's input file "genvnt".  Returns NPGEN.
+int32_t gendon(const WindAxes &dvent, const std::string &option);
+// TMP: the modal response in time to the wind histories "traju1",
+// "trajv1", "trajw1", its stored steps, and the variances of the modal
+// coordinates into vecart.
+void caltmp(int32_t npgen, int32_t &iunit, int32_t nvalp);
+
+// The six indicial coefficients X0, C0 .. C4 of block k (1 to 9) of group g.
+struct IndicialBlock {
+    double x0 = 0.0, c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0, c4 = 0.0;
+};
+IndicialBlock recind(FView<double> vflut, int32_t g, int32_t k);
+// The memory state of one exponential term a exp(-b s) of an indicial
+// function after a step dt under the constant velocity xdot:
+// exp(b dt) previous + a xdot (exp(b dt) - 1) / b; 0 when a or b is 0.
+double aprcon(double a, double b, double dt, double previous, double xdot);
+// Adds the self-excited nodal forces of the selected beams, in global axes,
+// to vfaero from the displacements vqdtja and velocities vqpdtja; the
+// memory states go from vit1 to vitdt1.
+void indicial_forces();
 
 // ---------------------------------------------------------------------------
 // Helpers of the wind readers.

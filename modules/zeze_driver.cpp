@@ -1,4 +1,4 @@
-// Module ZEZE, the driver and the frequency-domain run: the general
+// Module ZEZE, the driver and the runs of the options: the general
 // records, the option word, the eigenmode file's header, the option's
 // records and the checks of the beams against the model, the arrays of
 // zeze_m, then exeole (CRT, SPC, STA) or exeolet (TMP, GEN).
@@ -6,7 +6,9 @@
 // Data: NGRPP, NELP, ICOOR, ITURB, IAERO, one per line; the option word;
 // the eigenmode file's name; the option's records (CRT: INDREF, UMIN, UMAX,
 // UDELTA, ITMAX, IFLUT; SPC and STA: ALIM, BLIM, DELTAF, IADMT, IFLUT; TMP
-// and GEN: INELP, DT, TEMPS); then the blocks COR (with TUR), ADY.
+// and GEN: INELP, DT, TEMPS, then an optional line SRE with the NPAS1 flags
+// of the stored steps); then the blocks COR (with TUR), ADY (with FLT or
+// IND, and AMR) and, for TMP and GEN, PTR.
 #include "modules/zeze.hpp"
 
 #include "kernel/display.hpp"
@@ -116,7 +118,11 @@ void allocate_time_domain(const Sizes &s) {
     for (auto *a : {&vqdtjs, &vqpdtjs, &vfaero1}) fresh_array(*a, neq);
     for (auto *a : {&vqdtja, &vqpdtja, &vfaero}) fresh_array(*a, ndlt);
     allocate_internal_forces();
-    fresh_array(ksre, s.npas1);
+    // The displacements of every degree of freedom pass through vfstat.
+    fresh_array(vfstat, std::max(ndlt, 6 * nnt));
+    // Step s (0 to NPAS1) is stored when ksre(s + 1) > 0; the data give the
+    // first NPAS1 flags, the last step is always stored.
+    fresh_array(ksre, int64_t{s.npas1} + 1);
     ksre.fill(1);
     const int64_t props = int64_t{elem.ngrpe} * (int64_t{elem.ncm} + elem.nprel);
     fresh_array(tabsp, std::max({props, int64_t{cont.nsig} * elem.nelt, ndlt}) + 10000);
@@ -274,14 +280,27 @@ zeze_m::Sizes read_option_records(const std::string &word, int32_t nvalp) {
         require_positive(tempo.dt, "DT");
         read_values(place, "TEMPS", tempo.temps);
         sizes.npas1 = table_count(tempo.temps / tempo.dt, "NPAS1");
+        // The variances of the response divide by NPAS1 - 1.
+        if (word == "TMP" && sizes.npas1 < 2) refuse_real_value("BLEOLE", "TEMPS", tempo.temps);
     }
     return sizes;
 }
 
-// The general data of the frequency-domain options.
+// The general data of every option.
 void print_general_data(const std::string &option) {
     const int32_t lu = esexe.listing_unit;
     fwrite(lu, "(//,5X,'DONNEES GENERALES DU CALCUL',/,5X,27('-'),/)");
+    if (option == "TMP" || option == "GEN") {
+        fwrite(lu, "(15X,'Nombre de groupes d''elements poutre...........=',I4)", profi.ngrpp);
+        fwrite(lu, "(15X,'Nombre d''elements poutre......................=',I4)", profi.nelp);
+        fwrite(lu, "(15X,'Nombre de noeuds qui definissent le profil....=',I4)", profi.icoor);
+        fwrite(lu, "(15X,'Nombre de zones de turbulence ................=',I4)", profi.iturb);
+        fwrite(lu, "(15X,'Nombre de points pour definir les cf. Aero....=',I4,/)", profi.iaero);
+        fwrite(lu, "(/,15X,'Type de calcul : CALCUL TEMPOREL')");
+        fwrite(lu, "(15X,'Pas de temps :',F10.4)", tempo.dt);
+        fwrite(lu, "(15X,'Temps totale de la simulation :',F10.4,//)", tempo.temps);
+        return;
+    }
     fwrite(lu, "(15X,'Nombre de groupes d''elements poutre...........=',I4)", profi.ngrpp);
     fwrite(lu, "(15X,'Nombre d''elements poutre......................=',I4)", profi.nelp);
     fwrite(lu, "(15X,'Nombre de noeuds qui definissent le profil....=',I4)", profi.icoor);
@@ -311,13 +330,9 @@ void phase_report(int32_t code, bool blank_line = true) {
     affcpu(seconds, 0, 0, 5, 50, code);
 }
 
-} // namespace
-
-void exeole(const std::string &option, int32_t &iunit, int32_t nvalp) {
-    WindAxes dvent(3, 3);
-    dvent.fill(0.0);
-    double work1 = 0.0, work2 = 0.0;
-
+// What every option does first: the title and general data, the site and
+// aerodynamic blocks, the beam frames and the static equivalent wind.
+void site_and_static_wind(const std::string &option, int32_t nvalp, WindAxes &dvent) {
     aftimo("TITMODEOLE", "ZEZE", 4, 1);
     print_general_data(option);
     lecprof(dvent);
@@ -328,6 +343,16 @@ void exeole(const std::string &option, int32_t &iunit, int32_t nvalp) {
 
     calstat(dvent);
     phase_report(1039);
+}
+
+} // namespace
+
+void exeole(const std::string &option, int32_t &iunit, int32_t nvalp) {
+    WindAxes dvent(3, 3);
+    dvent.fill(0.0);
+    double work1 = 0.0, work2 = 0.0;
+
+    site_and_static_wind(option, nvalp, dvent);
 
     if (option == "CRT") {
         calflot(iunit, nvalp);
@@ -337,6 +362,30 @@ void exeole(const std::string &option, int32_t &iunit, int32_t nvalp) {
         phase_report(1043);
         calsolli(work1, work2, nvalp);
     }
+}
+
+void exeolet(const std::string &option, int32_t &iunit, int32_t nvalp, int32_t npas1) {
+    WindAxes dvent(3, 3);
+    dvent.fill(0.0);
+    double work1 = 0.0, work2 = 0.0;
+
+    // The optional selection of the stored steps; another line is left
+    // for the profile reader.
+    if (read_sub_keyword() == "SRE")
+        read_array(RecordPlace{"ZEZE", "SRE "}, "TABLEAU KSRE(I) I=1,NPAS1", zeze_m::ksre.view(), npas1);
+    else
+        io_backspace(cjdd.unit);
+
+    site_and_static_wind(option, nvalp, dvent);
+
+    const int32_t npgen = gendon(dvent, option);
+    phase_report(1040, false);
+    if (option == "GEN") return;
+
+    caltmp(npgen, iunit, nvalp);
+    phase_report(1041);
+    calsolli(work1, work2, nvalp);
+    phase_report(5, false);
 }
 
 void bleole() {

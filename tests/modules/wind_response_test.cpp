@@ -560,6 +560,79 @@ TEST_F(BeamWind, SelfExcitedForcesAtZeroFrequencyAreTheirLimit) {
     EXPECT_GT(largest, 1.0);
 }
 
+// ------------------------------------------------------------ indicial functions
+
+// The memory state after n steps of a constant velocity is the convolution
+// integral a xdot (exp(b t) - 1) / b; a or b = 0 gives no memory.
+TEST(Aprcon, IsTheConvolutionOfAConstantVelocity) {
+    EXPECT_EQ(aprcon(0.0, -0.3, 0.05, 1.0, 2.0), 0.0);
+    EXPECT_EQ(aprcon(0.8, 0.0, 0.05, 1.0, 2.0), 0.0);
+    for (const double b : {-0.3, -4.0, 0.2}) {
+        double state = 0.0;
+        for (int n = 1; n <= 40; ++n) {
+            state = aprcon(0.8, b, 0.05, state, 2.0);
+            const double t = 0.05 * n;
+            EXPECT_NEAR(state, 0.8 * 2.0 * (std::exp(b * t) - 1.0) / b, 1e-12) << b << ' ' << n;
+        }
+    }
+}
+
+class Indicial : public BeamWind {
+  protected:
+    static constexpr double kS = 0.6, kX0 = 1.7;
+    void SetUp() override {
+        BeamWind::SetUp();
+        tempo.inelp = 1;
+        tempo.dt = 0.05;
+        zeze_m::kpoutt.allocate(1);
+        zeze_m::kpoutt(1) = 1;
+        for (auto *a : {&zeze_m::vit1, &zeze_m::vitdt1, &zeze_m::vqdtja, &zeze_m::vqpdtja, &zeze_m::vfaero}) {
+            a->allocate(18);
+            a->fill(0.0);
+        }
+        // Block Nh: X0 alone, with memory rates that C1 = C3 = 0 switch off.
+        zeze_m::vflut.allocate(54);
+        zeze_m::vflut.fill(0.0);
+        const double nh[6] = {kX0, 0.0, 0.0, -2.0, 0.0, -5.0};
+        for (int p = 0; p < 6; ++p) zeze_m::vflut(6 + p + 1) = nh[p];
+        // Both nodes of beam 1 move along its axis 3 (global z) at kS.
+        zeze_m::vqpdtja(3) = kS;
+        zeze_m::vqpdtja(9) = kS;
+    }
+};
+
+// FN = qB (B s / Vn) X0 of block Nh along axis 3, L FN / 2 at each node and
+// end moments +-FN L^2 / 12 about axis 2.
+TEST_F(Indicial, TranslationAlongAxisThreeGivesTheDirectNhForce) {
+    indicial_forces();
+    const double b = 12.0, l = 40.0, p13 = zeze_m::vaerop(10);
+    const double vn = std::sqrt((0.9 * 0.9 + p13 * p13) * 28.0 * 28.0);
+    const double fn = b * 0.5 * 1.25 * vn * vn * (b * kS / vn) * kX0;
+    const double t = 20.0 * M_PI / 180.0;
+    std::vector<double> expected(18, 0.0);
+    for (int node = 0; node < 2; ++node) {
+        const double sign = node == 0 ? 1.0 : -1.0;
+        expected[size_t(6 * node + 2)] = l * fn / 2;
+        expected[size_t(6 * node + 3)] = -std::sin(t) * sign * fn * l * l / 12;
+        expected[size_t(6 * node + 4)] = std::cos(t) * sign * fn * l * l / 12;
+    }
+    for (int d = 1; d <= 18; ++d) EXPECT_NEAR(zeze_m::vfaero(d), expected[size_t(d - 1)], 1e-9 * std::fabs(fn)) << d;
+    for (int k = 1; k <= 18; ++k) EXPECT_EQ(zeze_m::vitdt1(k), 0.0);
+}
+
+// No wind across the beam: no self-excited force and no memory.
+TEST_F(Indicial, BeamWithoutNormalWindGetsNoForce) {
+    zeze_m::vaerop(9) = 0.0;
+    zeze_m::vaerop(10) = 0.0;
+    zeze_m::vflut(6 + 3) = 1.0; // C1 of Nh
+    zeze_m::vit1.fill(0.5);
+    indicial_forces();
+    for (int d = 1; d <= 18; ++d) {
+        EXPECT_EQ(zeze_m::vfaero(d), 0.0);
+        EXPECT_EQ(zeze_m::vitdt1(d), 0.0);
+    }
+}
+
 TEST(Interp2, OriginLineTableAndLastSegmentExtended) {
     std::vector<double> x = {2.0, 4.0, 8.0}, y = {1.0, 3.0, 2.0};
     const FView<double> xv(x.data(), 3), yv(y.data(), 3);

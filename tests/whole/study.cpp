@@ -37,6 +37,7 @@ int shell(const fs::path &dir, const std::string &binary, const std::vector<std:
 
 std::string voran_binary() { return VORAN_BINARY; }
 std::string tabout_binary() { return TABOUT_BINARY; }
+std::string ventgen_binary() { return VENTGEN_BINARY; }
 
 std::string Study::read(const std::string &name) const { return read_all(dir / name); }
 

@@ -39,5 +39,6 @@ void keep_on_failure(const Study &study);
 
 std::string voran_binary();
 std::string tabout_binary();
+std::string ventgen_binary(); // the stand-in wind generator
 
 } // namespace voran::whole

@@ -12,15 +12,19 @@
 // its response to von Karman turbulence (SPC) against the integral of the
 // modal transfer function, with the internal forces of a fixed-guided beam.
 #include "data_text.hpp"
+#include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
+#include <complex>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,6 +92,14 @@ std::string table(double side, double middle) {
     return "-10. " + real(side) + " 0. " + real(middle) + " 10. " + real(side) + "\n";
 }
 
+// Block IND of one group: X0 of block Tp (force across the beam, motion
+// along it) given, every other coefficient 0.
+std::string indicial(double x0_tp) {
+    std::string s = "IND\n1\n";
+    for (int k = 1; k <= 9; ++k) s += "B" + std::to_string(k) + "\n" + real(k == 4 ? x0_tp : 0.0) + " 0. 0. 0. 0. 0.\n";
+    return s;
+}
+
 // The ZEZE module, block by block; each member holds its lines.
 struct Zeze {
     int ngrpp = 1, nelp = 10, icoor = 2, iturb = 1, iaero = 3;
@@ -98,6 +110,7 @@ struct Zeze {
     std::string ady = "ADY\n1\n20.\nCt\n" + table(0.9, 0.8) + "Cn\n" + table(0.0, 0.0) + "Cm\n" + table(0.06, 0.05);
     std::string flt = flutter(1, 3);
     std::string amr = "AMR\n0.02\n";
+    std::string ptr; // TMP, GEN: block PTR
 
     static std::string flutter(int groups, int points) {
         std::string s = "FLT\n";
@@ -115,7 +128,7 @@ struct Zeze {
     std::string text() const {
         return "ZEZE\n" + std::to_string(ngrpp) + "\n" + std::to_string(nelp) + "\n" + std::to_string(icoor) + "\n" +
                std::to_string(iturb) + "\n" + std::to_string(iaero) + "\n" + option + "\nmodes.bin\n" + records +
-               cor + tur + ady + flt + amr;
+               cor + tur + ady + flt + amr + ptr;
     }
 };
 
@@ -512,18 +525,35 @@ INSTANTIATE_TEST_SUITE_P(
                      z.flt = Zeze::flutter(1, 1);
                  },
                  1001, "IFLUT = 1"},
-        StopCase{"TimeResponsePlaceholder",
+        // The time-domain options.
+        StopCase{"SelectedBeamsWithoutTheirBlock",
                  [](Zeze &z, Beams &) {
                      z.option = "TMP";
                      z.records = "2\n0.1\n1.\n";
+                     z.flt = indicial(0.0);
                  },
-                 9999, "EXEOLET - routine not available"},
-        StopCase{"GeneratorPlaceholder",
+                 500, "LE SOUS-MOT CLE \"STO\" N'EXISTE PAS", true},
+        StopCase{"SelectedBeamBeyondNelp",
                  [](Zeze &z, Beams &) {
                      z.option = "GEN";
                      z.records = "2\n0.1\n1.\n";
+                     z.flt = indicial(0.0);
+                     z.ptr = "PTR\n3\n11\n";
                  },
-                 9999, "EXEOLET - routine not available"}),
+                 1001, "KPOUTT = 11", true},
+        StopCase{"TimeResponseOfOneStep",
+                 [](Zeze &z, Beams &) {
+                     z.option = "TMP";
+                     z.records = "2\n0.1\n0.15\n";
+                 },
+                 1001, "TEMPS = "},
+        StopCase{"StepSelectionCutShort",
+                 [](Zeze &z, Beams &) {
+                     z.option = "GEN";
+                     z.records = "2\n0.1\n1.\nSRE\n1 0 1\n";
+                     z.cor = z.tur = z.ady = z.flt = z.amr = "";
+                 },
+                 1000, "TABLEAU KSRE(I) I=1,NPAS1"}),
     [](const ::testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
 
 TEST(ZezeWholeRun, EigenmodeFileWithoutItsCountOrOfAnotherModelStopsBeforeTheOptionRecords) {
@@ -827,6 +857,237 @@ TEST(ZezeSpectra, DeckResponseToVonKarmanTurbulence) {
             EXPECT_NEAR(row[size_t(c)], expected[p][size_t(c)] * printed, 1.5e-5 * expected[p][size_t(c)] * printed)
                 << p << c;
     }
+    keep_on_failure(study);
+}
+
+
+// ------------------------------------------------------------ time domain
+
+constexpr double kDt = 0.0625, kPi = 3.141592653589793;
+// D = 0.25 RHO B U Ct L: the X force on node 2 per unit of u turbulence.
+const double kD = 0.25 * kRho * kB * kU50 * 0.8 * kL;
+
+// The one-beam deck in time: INELP = 1, DT, TEMPS, the beam selected.
+Zeze time_case(const std::string &option, double temps, double xi, double x0_tp = 0.0) {
+    Zeze z = spectral_case();
+    z.option = option;
+    z.records = "1\n" + real(kDt) + "\n" + real(temps) + "\n";
+    z.flt = indicial(x0_tp);
+    z.amr = "AMR\n" + real(xi) + "\n";
+    z.ptr = "PTR\n1\n";
+    return z;
+}
+
+// Wind histories of `steps` records at the two points (nodes 1 and 2): u(t)
+// at t = i DT for record i, v = w = 0.
+StudyFiles wind_files(int steps, const std::function<double(double)> &u) {
+    std::string us, zero;
+    for (int i = 1; i <= steps; ++i) {
+        us += framed(r8s({u(i * kDt), u(i * kDt)}));
+        zero += framed(r8s({0.0, 0.0}));
+    }
+    return {{"modes.bin", one_mode(kPi * kPi, 1)}, {"traju1", us}, {"trajv1", zero}, {"trajw1", zero}};
+}
+
+Study run_time(const Zeze &z, const StudyFiles &files) {
+    return run_voran_with("EXEC\n" + single_beam() + z.text() + "STOP\n", files);
+}
+
+// Node 2's X displacement in each stored "TimeStep" set, by step.
+std::vector<std::pair<int, double>> node2_x(const Study &study) {
+    std::vector<std::pair<int, double>> out;
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    for (const Rsv4Set &set : f.sets) {
+        if (set.type() != "TimeStep") continue;
+        const Rsv4Block *b = set.find("NodesByGroup", 1);
+        if (b == nullptr || b->values.size() < 7) continue;
+        out.emplace_back(set.number(), b->values[6]);
+    }
+    return out;
+}
+
+TEST(ZezeTime, GeneratorInputFileOfTheSelectedBeam) {
+    Zeze z = time_case("GEN", 100.0, 0.05);
+    Study study = run_voran_with("EXEC\n" + single_beam() + z.text() + "STOP\n",
+                                 {{"modes.bin", one_mode(kPi * kPi, 1)}});
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    EXPECT_EQ(study.read("genvnt"), "   2\n"
+                                    "  0.050000\n"
+                                    " 30.000000\n"
+                                    "  0.100000    0.100000    0.100000\n"
+                                    "100.000000  100.000000  100.000000\n"
+                                    " 10.000000   10.000000   10.000000\n"
+                                    " 10.000000   10.000000   10.000000\n"
+                                    " 10.000000   10.000000   10.000000\n"
+                                    "  0.062500\n"
+                                    "100.000000\n"
+                                    "1\n"
+                                    "1\n"
+                                    "1\n"
+                                    "     0.00000     0.00000    50.00000\n"
+                                    "     0.00000   100.00000    50.00000\n");
+    EXPECT_NE(study.screen.find("  Fin de la generation des donnees pour le generateur de vent aleatoire\n"
+                                "  avec ecriture sur le fichier \"genvnt\""),
+              std::string::npos)
+        << study.screen;
+    EXPECT_FALSE(study.exists("etude_calc.rsv4") && !node2_x(study).empty());
+    keep_on_failure(study);
+}
+
+// A constant u = 2 m/s: the response settles on the static displacement
+// 1e-6 D u / lambda; the first stored set is the zero start, the next one is
+// the end of the first step.
+TEST(ZezeTime, ConstantWindGivesTheStaticDisplacement) {
+    Study study = run_time(time_case("TMP", 100.0, 0.05), wind_files(1600, [](double) { return 2.0; }));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto x = node2_x(study);
+    ASSERT_EQ(x.size(), 1601u);
+    EXPECT_EQ(x.front().first, 0);
+    EXPECT_EQ(x.front().second, 0.0);
+    EXPECT_EQ(x[1].first, 1);
+    EXPECT_GT(x[1].second, 0.0);
+    EXPECT_EQ(x.back().first, 1600);
+    const double statics = 1e-6 * kD * 2.0 / (kPi * kPi);
+    EXPECT_NEAR(statics, 3.96297e-3, 1e-8);
+    EXPECT_NEAR(x.back().second, statics, 1e-5 * statics);
+    keep_on_failure(study);
+}
+
+// The largest |x| of node 2 over the last 20 s.
+double late_amplitude(const Study &study) {
+    double amplitude = 0.0;
+    for (const auto &[step, value] : node2_x(study))
+        if (step * kDt >= 80.0) amplitude = std::max(amplitude, double(std::fabs(value)));
+    return amplitude;
+}
+
+// u = sin(2 pi f t): the steady amplitude 1e-6 D / |lambda - w^2 + 2 i xi
+// sqrt(lambda) w|, and at resonance (0.5 Hz) the same with the damping of
+// the indicial term X0 of Tp added: 0.5 RHO B^2 Vn X0 (1e-3)^2 L / 4 = -0.1 pi.
+TEST(ZezeTime, HarmonicWindGivesTheSteadyAmplitude) {
+    struct Case {
+        double f, x0, expected, tolerance;
+    };
+    const double xi = 0.05, lambda = kPi * kPi;
+    auto amplitude = [&](double f, double damping) {
+        const double w = 2 * kPi * f;
+        return 1e-6 * kD / std::abs(std::complex<double>(lambda - w * w, damping * w));
+    };
+    const Case cases[] = {{0.25, 0.0, amplitude(0.25, 2 * xi * kPi), 0.005},
+                          {0.5, 0.0, amplitude(0.5, 2 * xi * kPi), 0.03},
+                          {0.5, -1.2851, amplitude(0.5, 4 * xi * kPi), 0.03}};
+    EXPECT_NEAR(cases[0].expected, 2.63613e-3, 1e-8);
+    EXPECT_NEAR(cases[1].expected, 1.981e-2, 1e-5);
+    EXPECT_NEAR(cases[2].expected, 9.907e-3, 1e-6);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.f + c.x0);
+        Study study = run_time(time_case("TMP", 100.0, xi, c.x0),
+                               wind_files(1600, [&](double t) { return std::sin(2 * kPi * c.f * t); }));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        EXPECT_NEAR(late_amplitude(study), c.expected, c.tolerance * c.expected);
+        keep_on_failure(study);
+    }
+}
+
+// The SRE flags choose the stored sets (the last step is always stored).
+TEST(ZezeTime, StepSelectionChoosesTheStoredSets) {
+    Zeze z = time_case("TMP", 0.25, 0.05);
+    z.records += "SRE\n0 1\n0 0\n";
+    Study study = run_time(z, wind_files(4, [](double) { return 1.0; }));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    std::vector<int> steps;
+    for (const auto &s : node2_x(study)) steps.push_back(s.first);
+    EXPECT_EQ(steps, (std::vector<int>{1, 4}));
+    keep_on_failure(study);
+}
+
+// Missing and short wind files stop with the file's name and a status.
+TEST(ZezeTime, MissingOrShortWindFileStops) {
+    StudyFiles missing = wind_files(4, [](double) { return 1.0; });
+    missing.erase(missing.begin() + 2); // trajv1
+    StudyFiles short_file = wind_files(4, [](double) { return 1.0; });
+    short_file[3].second = framed(r8s({0.0, 0.0})) + framed(r8s({0.0})); // trajw1
+    const std::pair<StudyFiles, int> cases[] = {{missing, 404}, {short_file, 400}};
+    for (const auto &[files, code] : cases) {
+        Study study = run_time(time_case("TMP", 0.25, 0.05), files);
+        EXPECT_EQ(study.exit_status, 1) << study.screen;
+        EXPECT_EQ(std::stoi(study.read("etude_calc.mesg")), code);
+        EXPECT_NE(study.screen.find(code == 404 ? "trajv1" : "trajw1"), std::string::npos) << study.screen;
+        keep_on_failure(study);
+    }
+}
+
+// GEN writes the input of the stand-in generator (ventgen), whose histories drive TMP
+// (only the last step stored): the printed X deviation of node 2 agrees with
+// the spectral response over the same frequencies f_k = k / 1024 s, and the
+// internal forces follow the modal deviation of this run.
+TEST(ZezeTime, GeneratedTurbulenceGivesTheSpectralDeviation) {
+    const double temps = 1024.0, xi = 0.02;
+    Study gen = run_time(time_case("GEN", temps, xi), {{"modes.bin", one_mode(kPi * kPi, 1)}});
+    ASSERT_EQ(gen.exit_status, 0) << gen.screen;
+    std::string screen;
+    EXPECT_EQ(gen.run(ventgen_binary(), {}, screen), 0) << screen << gen.dir;
+    const int steps = 16384;
+    StudyFiles files = {{"modes.bin", one_mode(kPi * kPi, 1)}};
+    for (const char *name : {"traju1", "trajv1", "trajw1"}) files.emplace_back(name, gen.read(name));
+    keep_on_failure(gen);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+
+    Zeze z = time_case("TMP", temps, xi);
+    z.records += "SRE\n";
+    for (int i = 0; i < steps; ++i) z.records += "0 ";
+    z.records += "\n";
+    Study study = run_time(z, files);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    const auto nodes = rows_after(listing, "ECART-TYPE DES DEPLACEMENTS", 2);
+    ASSERT_EQ(nodes.size(), 2u) << listing;
+    const double sigma = nodes[1].at(1);
+    EXPECT_NEAR(sigma, 0.016739, 0.03 * 0.016739);
+    EXPECT_EQ(node2_x(study).size(), 1u);
+
+    const double shear = 12 * kE * kI3 * (sigma / 1e-3) * 1e-3 / std::pow(kL, 3);
+    const auto forces = rows_after(listing, "ECART-TYPE DES SOLLICITATIONS", 1);
+    ASSERT_EQ(forces.size(), 1u) << listing;
+    EXPECT_NEAR(forces[0].at(2), shear, 1e-4 * shear);
+    keep_on_failure(study);
+}
+
+// The sequential results file (IPRESU = 1): the step count and flags, then
+// per stored step its time, "DEPLA" with the NDLT displacements and "CONTR"
+// with no value.  The flags 0 1 0 1 store steps 1 and 3, and the last one.
+TEST(ZezeTime, SequentialFileHoldsTheSelectedSteps) {
+    Zeze z = time_case("TMP", 0.25, 0.05);
+    z.records += "SRE\n0 1 0 1\n";
+    Study study = run_voran_with("EXEC\nGEFI\n1 0\n" + single_beam() + z.text() + "STOP\n",
+                                 wind_files(4, [](double) { return 1.0; }));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto x = node2_x(study);
+    ASSERT_EQ(x.size(), 3u);
+    auto be32 = [](uint32_t v) {
+        const auto b = big_endian(v, 4);
+        return std::string(b.begin(), b.end());
+    };
+    auto frame = [&](const std::string &r) { return be32(uint32_t(r.size())) + r + be32(uint32_t(r.size())); };
+    auto text = [](const std::string &name) {
+        std::string h = "REAL*4    " + name;
+        h.resize(40, ' ');
+        return h;
+    };
+    auto real4 = [&](double v) { return be32(std::bit_cast<uint32_t>(static_cast<float>(v))); };
+    std::string expected = frame(be32(5)) + frame(be32(0) + be32(1) + be32(0) + be32(1) + be32(1)) + frame(be32(3));
+    for (const auto &[step, value] : x) {
+        std::string field;
+        for (int d = 1; d <= 12; ++d) field += real4(d == 7 ? value : 0.0);
+        expected += frame(real4(step * kDt)) + frame(text("DEPLA")) + frame(be32(12)) + frame(field) +
+                    frame(text("CONTR")) + frame(be32(0));
+    }
+    const std::string bytes = study.read("etude_calc.resu");
+    ASSERT_GE(bytes.size(), expected.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - expected.size()), expected);
+    EXPECT_EQ(x[0].first, 1);
+    EXPECT_EQ(x[2].first, 4);
+    EXPECT_GT(x[0].second, 0.0);
     keep_on_failure(study);
 }
 
