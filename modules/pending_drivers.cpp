@@ -16,7 +16,6 @@ void blrara() { rnsvor("RARA"); }
 void blsurf() { rnsvor("SURF"); }
 void bldyni() { rnsvor("DYNI"); }
 void bllinc() { rnsvor("LINC"); }
-void blsstr() { rnsvor("SSTR"); }
 void blgdef() { rnsvor("GDEF"); }
 void blgtep() { rnsvor("GTEP"); }
 void bllimi() { rnsvor("LIMI"); }
