@@ -216,6 +216,11 @@ void pack_condensed(FView<double> vkgs, FView<double> vkgd, FView<int64_t> kld, 
 
 namespace {
 
+SymmetricSkyline skyline_arrays() {
+    using namespace sstr_m;
+    return {kinte, keb, kpb, kloce, vcore, vke, vfe, vdle, vint, vkgd, vkgs, vkgi, vflim};
+}
+
 // Prints `values` on the listing under a title, four to a line.
 void print_values(std::string_view key, FView<double> values, int64_t n) {
     afflbl(4);
@@ -245,16 +250,7 @@ void exsst2(const std::string &matrix_name, const std::string &rhs_name) {
     fwrite(esexe.listing_unit, "(/,5X,A,' = ',I0)", vocabulary_text("NBRBLOCRIG"), 1);
 
     float seconds = 0.0f;
-    rgdt.icod = linh.value == 0 ? 2 : 24;
-    const int32_t mode = cond.nclnz >= 1 ? 1 : 0;
-    FArray<double> none(1);
-    FView<double> forces = cond.nclnz >= 1 ? vflim.view() : none.view();
-    assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-          model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
-          kinte.view(), keb.view(), none.view(), 0, none.view(), 0, none.view(), none.view(), 0, fint, frigi.unit2,
-          matrix.nbloc, matrix.lbloc, matrix.nrec, mode, kloce.view(), vcore.view(), vke.view(), vfe.view(),
-          vdle.view(), vint.view(), none.view(), none.view(), vkgd.view(), vkgs.view(), vkgi.view(), forces,
-          rgdt.icod);
+    assemble_symmetric_skyline(skyline_arrays(), linh.value == 0 ? 2 : 24);
     affcpu(seconds, 0, 0, 5, 50, 11);
 
     // Kii = U^T D U.  A K + B C may be indefinite: its negative pivots pass,
@@ -358,15 +354,7 @@ void blsstr() {
         alloc_m::motabr(model::vdimp, std::max(cond.nclt, 1));
         allocate_work_arrays();
 
-        matrix.nbloc = 500;
-        gesma1(1, 2, model::kld.view(), sstr_m::keb.view(), sstr_m::kpb.view(), matrix.nbloc);
-        if (matrix.nbloc > 1) fictrv(3, frigi.unit2);
-        fint.nrec_block = pint.lpint / acdir.ndir + 1;
-        fint.nrect = fint.nrec_block * elem.ntypes;
-        if (fint.nrect > 0) fictrv(3, fint.unit);
-        remember_units_of_this_module();
-        fresh_array(sstr_m::vkgs, matrix.nbloc <= 1 ? int64_t{matrix.lbloc} : 2 * int64_t{matrix.lbloc});
-        fresh_array(sstr_m::vkgi, 1);
+        plan_symmetric_skyline(skyline_arrays());
 
         if (typex.value != 0) exsst2(matrix_name, rhs_name);
 
