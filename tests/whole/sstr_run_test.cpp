@@ -135,6 +135,32 @@ TEST(SstrAfterMultifrontal, CondensesOnTheSkyline) {
     keep_on_failure(study);
 }
 
+// A cantilever of 4 PB2 beams, L = 4, EI = 2.24e8 (E = 210 GPa, I =
+// 0.2 x 0.4^3 / 12, no shear area), clamped at node 1, its tip retained:
+// Kc = (EI / L^3) [[12, -6L], [-6L, 4L^2]]; the deflection alone 3 EI / L^3.
+std::string cantilever(const std::string &flags) {
+    return "EXEC\nCOOR\n1 0\n5 2\n0. 0.\n1. 0.\n2. 0.\n3. 0.\n4. 0.\nELEM\n1 0\n4 1\n1 3 5 7 9\n"
+           "1 2 2 3 3 4 4 5\nPB2 PB2 PB2 PB2\n1 1 1 1\nbeams\n1 0. 210.E9 0.3 0.08 0. " +
+           real(0.2 * 0.4 * 0.4 * 0.4 / 12) + " 0.\nCOND\n1\nIMP\n2\n1 1\n1\n0.\n2\n1 1\n2\n0.\n2\n1 1\n3\n0.\n0\n" +
+           sstr("3\n1 5\n" + flags + "\n0\n") + "STOP\n";
+}
+
+TEST(SstrCantilever, GivesTheBeamTipStiffness) {
+    const double ei = 210.0e9 * 0.2 * 0.4 * 0.4 * 0.4 / 12, l = 4.0, k = ei / (l * l * l);
+    const struct {
+        std::string flags;
+        std::vector<double> kc;
+    } cases[] = {{"0 1 1", {12 * k, -6 * l * k, 4 * l * l * k}}, {"0 1 0", {3 * k}}};
+    for (const auto &c : cases) {
+        const Study study = run_voran(cantilever(c.flags));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::vector<double> kc = record_values(study.read("kc.bin"));
+        ASSERT_EQ(kc.size(), c.kc.size()) << c.flags;
+        for (std::size_t i = 0; i < kc.size(); ++i) EXPECT_NEAR(kc[i], c.kc[i], 1e-10 * std::fabs(c.kc[i])) << i;
+        keep_on_failure(study);
+    }
+}
+
 struct RefusedCase {
     const char *name;
     std::string data, word;
