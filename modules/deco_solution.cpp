@@ -309,16 +309,7 @@ void compute(int32_t nc, double xro, int32_t nitera, double tol, int32_t ini, in
     results_file_head("DECO", 0);
     integration_data(vint.view(), kinte.view());
 
-    rgdt.icod = 2;
-    const int32_t mode = cond.nclnz > 0 ? 1 : 0;
-    FArray<double> none(1);
-    FView<double> forces = cond.nclnz > 0 ? vflim.view() : none.view();
-    assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-          model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
-          kinte.view(), keb.view(), none.view(), 0, none.view(), 0, none.view(), none.view(), 0, fint, frigi.unit2,
-          matrix.nbloc, matrix.lbloc, matrix.nrec, mode, kloce.view(), vcore.view(), vke.view(), vfe.view(),
-          vdle.view(), vint.view(), none.view(), none.view(), vkgd.view(), vkgs.view(), vkgi.view(), forces,
-          rgdt.icod);
+    assemble_symmetric_skyline({kinte, keb, kpb, kloce, vcore, vke, vfe, vdle, vint, vkgd, vkgs, vkgi, vflim}, 2);
     fwrite(eclav.screen, "(/)");
     clock_line("Temps CPU pour l'assemblage           ");
 

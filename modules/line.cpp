@@ -552,6 +552,36 @@ void size_skyline_pointers() {
     }
 }
 
+void plan_symmetric_skyline(const SymmetricSkyline &w) {
+    matrix.nbloc = 500;
+    gesma1(1, 2, model::kld.view(), w.keb.view(), w.kpb.view(), matrix.nbloc);
+    if (matrix.nbloc > 1) fictrv(3, frigi.unit2);
+    fint.nrec_block = pint.lpint / acdir.ndir + 1;
+    fint.nrect = fint.nrec_block * elem.ntypes;
+    if (fint.nrect > 0) fictrv(3, fint.unit);
+    remember_units_of_this_module();
+    allocate_skyline_buffer(w.vkgs, w.vkgi);
+}
+
+void allocate_skyline_buffer(FArray<double> &vkgs, FArray<double> &vkgi) {
+    const int64_t lbloc = matrix.lbloc;
+    fresh_array(vkgs, matrix.nbloc <= 1 ? lbloc : 2 * lbloc);
+    fresh_array(vkgi, 1);
+}
+
+void assemble_symmetric_skyline(const SymmetricSkyline &w, int32_t icod) {
+    rgdt.icod = icod;
+    const int32_t mode = cond.nclnz >= 1 ? 1 : 0;
+    FArray<double> none(1);
+    FView<double> forces = cond.nclnz >= 1 ? w.vflim.view() : none.view();
+    assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+          model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
+          w.kinte.view(), w.keb.view(), none.view(), 0, none.view(), 0, none.view(), none.view(), 0, fint, frigi.unit2,
+          matrix.nbloc, matrix.lbloc, matrix.nrec, mode, w.kloce.view(), w.vcore.view(), w.vke.view(), w.vfe.view(),
+          w.vdle.view(), w.vint.view(), none.view(), none.view(), w.vkgd.view(), w.vkgs.view(), w.vkgi.view(), forces,
+          rgdt.icod);
+}
+
 void rebuild_skyline_pointers(const char *routine) {
     size_skyline_pointers();
     FArray<int32_t> no_loce;

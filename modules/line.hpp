@@ -157,6 +157,24 @@ struct ElementWorkArrays {
 };
 void allocate_element_work(const ElementWorkArrays &w, int64_t ke_factor, int64_t diagonal_length);
 
+// The arrays of one symmetric skyline matrix of the whole model: element
+// work, diagonal vkgd, upper profile vkgs (one block, or two when the matrix
+// is stored in blocks), vkgi a place holder, vflim the forces of the
+// non-zero prescribed values (NEQ values, used only when there are some).
+struct SymmetricSkyline {
+    FArray<int32_t> &kinte, &keb, &kpb, &kloce;
+    FArray<double> &vcore, &vke, &vfe, &vdle, &vint, &vkgd, &vkgs, &vkgi, &vflim;
+};
+// vkgs for the storage plan in force (record matrix): the profile in
+// memory, two blocks otherwise; vkgi one term.
+void allocate_skyline_buffer(FArray<double> &vkgs, FArray<double> &vkgi);
+// Its storage plan (record matrix, at most 500 blocks), the block file and
+// the integration-data file when they have records, and vkgs and vkgi.
+void plan_symmetric_skyline(const SymmetricSkyline &w);
+// Its assembly under element option code icod (kept in rgdt.icod), blocks
+// written to the block file when the matrix is stored in blocks.
+void assemble_symmetric_skyline(const SymmetricSkyline &w, int32_t icod);
+
 // The skyline pointers of the numbering in force, built again from the
 // equation numbers for a module that solves on the skyline storage (LINH,
 // AXIF, DECO): another module may have left model::kld holding row pointers

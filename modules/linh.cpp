@@ -65,11 +65,7 @@ void allocate_first_phase() {
     fresh_array(tabsp, 10000 + std::max({props, nelt * nsig, ndlt}));
 }
 
-void allocate_matrix() {
-    const int64_t lbloc = matrix.lbloc;
-    fresh_array(vkgs, matrix.nbloc <= 1 ? lbloc : 2 * lbloc);
-    fresh_array(vkgi, 1);
-}
+void allocate_matrix() { allocate_skyline_buffer(vkgs, vkgi); }
 
 void allocate_second_phase(bool diffusion) {
     const int64_t m = asse.ndle, nelt = elem.nelt, ndlt = codl.ndlt, nnt = codl.nnt, nsig = cont.nsig;
@@ -102,6 +98,11 @@ void allocate_second_phase(bool diffusion) {
 namespace {
 
 const RecordPlace kPlace{"LINH"};
+
+SymmetricSkyline skyline_arrays() {
+    using namespace linh_m;
+    return {kinte, keb, kpb, kloce, vcore, vke, vfe, vdle, vint, vkgd, vkgs, vkgi, vflim};
+}
 
 // DTO option lines; the first other line is given back to the data file.
 void read_dto_lines() {
@@ -145,16 +146,7 @@ void bllinh() {
         rebuild_skyline_pointers("BLLINH");
         linh_m::allocate_first_phase();
 
-        matrix.nbloc = 500;
-        gesma1(1, 2, model::kld.view(), linh_m::keb.view(), linh_m::kpb.view(), matrix.nbloc);
-        if (matrix.nbloc > 1) fictrv(3, frigi.unit2);
-
-        fint.nrec_block = pint.lpint / acdir.ndir + 1;
-        fint.nrect = fint.nrec_block * elem.ntypes;
-        if (fint.nrect > 0) fictrv(3, fint.unit);
-        remember_units_of_this_module();
-
-        linh_m::allocate_matrix();
+        plan_symmetric_skyline(skyline_arrays());
 
         if (typex.value == 1)
             exlinh();
@@ -197,16 +189,7 @@ void exlinh() {
 
     // Dynamic stiffness K - omega^2 M, with the forces of the non-zero
     // prescribed values through it.
-    rgdt.icod = 24;
-    const int32_t mode = cond.nclnz >= 1 ? 1 : 0;
-    FArray<double> none(1);
-    FView<double> forces = cond.nclnz >= 1 ? vflim.view() : none.view();
-    assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-          model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
-          kinte.view(), keb.view(), none.view(), 0, none.view(), 0, none.view(), none.view(), 0, fint, frigi.unit2,
-          matrix.nbloc, matrix.lbloc, matrix.nrec, mode, kloce.view(), vcore.view(), vke.view(), vfe.view(),
-          vdle.view(), vint.view(), none.view(), none.view(), vkgd.view(), vkgs.view(), vkgi.view(), forces,
-          rgdt.icod);
+    assemble_symmetric_skyline(skyline_arrays(), 24);
     float seconds = 0.0f;
     affcpu(seconds, 0, 0, 5, 50, 28);
 

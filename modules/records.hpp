@@ -129,6 +129,13 @@ struct Mode {
 };
 inline Mode mode;
 
+// Module SSTR: the retained equations of the condensation.
+struct Sstr {
+    int32_t ndlf = 0; // word 1: NDLF, retained degrees of freedom (the last NDLF equations)
+    int32_t neqi = 0; // word 2: NEQI, internal equations, 1 to NEQ - NDLF
+};
+inline Sstr sstr;
+
 // Module SUMO: the number of time steps of a time integration.
 struct Sumoi {
     int32_t nstep = 0; // word 1: NPAS1 - 1

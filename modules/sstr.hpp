@@ -1,0 +1,48 @@
+// Module SSTR: the stiffness of a sub-structure condensed onto retained
+// degrees of freedom, Kc = Kff - Kfi Kii^-1 Kif, and the condensed load
+// vector fc = ff - Kfi Kii^-1 fi, written to two sequential binary files.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace voran {
+
+// Work arrays of module SSTR, allocated by the driver after the numbering
+// and released when the module ends.
+namespace sstr_m {
+inline FArray<int32_t> kinte, kloce, keb, kpb;
+inline FArray<double> vfg, vcore, vke, vfe, vdle, vflim, vint, vkgd, vkgs, vkgi;
+void release_all();
+} // namespace sstr_m
+
+void blsstr();
+
+// Reads the retained-degree-of-freedom records and renumbers the equations:
+// the internal ones 1 to NEQI in degree-of-freedom order, the retained ones
+// NEQI + 1 to NEQ in the order read (record sstr); the skyline pointers are
+// rebuilt for the new numbering.
+void exsst1();
+
+// Assembles, eliminates the internal equations and writes the condensed
+// matrix and right-hand side (units esexe words 4 and 5, names for the
+// screen lines).
+void exsst2(const std::string &matrix_name, const std::string &rhs_name);
+
+// The condensation of a symmetric skyline matrix held in memory (vkgd the
+// diagonal, vkgs the upper profile at the positions of kld) whose first neqi
+// equations are already factorised as U^T D U: the retained equations
+// neqi + 1 to neq then hold Kff - Kfi Kii^-1 Kif and f(neqi + 1 .. neq)
+// holds ff - Kfi Kii^-1 fi.
+void condense_retained(FView<double> vkgs, FView<double> vkgd, FView<double> f, FView<int64_t> kld, int32_t neq,
+                       int32_t neqi);
+
+// The condensed matrix packed by columns of its upper triangle (for column c
+// the rows 1 to c, the diagonal last), ndlf (ndlf + 1) / 2 values; terms
+// outside the profile are 0.
+void pack_condensed(FView<double> vkgs, FView<double> vkgd, FView<int64_t> kld, int32_t neq, int32_t neqi,
+                    FView<double> packed);
+
+} // namespace voran

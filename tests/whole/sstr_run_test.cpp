@@ -1,0 +1,191 @@
+// Whole runs of module SSTR on chains of BB2 bars along x, node 1 fixed and
+// the transverse motions held, every bar of length 1 with E S = 1 (spring
+// k = 1) and rho S L = 6 (consistent mass [[2, 1], [1, 2]]).  Three springs,
+// the free end retained: Kc = 1/3 and, under a unit load at node 2,
+// fc = 1/3.  Nodes 4 then 3 retained: Kc = [[1, -1], [-1, 3/2]] and
+// fc = (0, 1/2).  Two bars under A K + B C with A = 1, B = -0.1, the tip
+// retained: Kc = 0.8 - 1.1^2 / 1.6 = 0.04375.  The files hold one framed
+// big-endian record each; a LINE after SSTR gives LINE's own results; bad
+// retained-degree-of-freedom records stop the run.
+#include "data_text.hpp"
+#include "record_bytes.hpp"
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+// A chain of `bars` bars (nodes 1 to bars + 1 along x), node 1 fixed, the
+// transverse motion held everywhere, a unit x load at node 2.
+std::string chain(int bars) {
+    const int nnt = bars + 1;
+    std::string d = "EXEC\nCOOR\n1 0\n" + std::to_string(nnt) + " 2\n";
+    for (int i = 0; i < nnt; ++i) d += std::to_string(i) + ". 0.\n";
+    d += "ELEM\n1 0\n" + std::to_string(bars) + " 1\n";
+    for (int e = 0; e <= bars; ++e) d += std::to_string(2 * e + 1) + (e == bars ? "\n" : " ");
+    for (int e = 1; e <= bars; ++e) d += std::to_string(e) + ' ' + std::to_string(e + 1) + (e == bars ? "\n" : " ");
+    for (int e = 1; e <= bars; ++e) d += std::string("BB2") + (e == bars ? "\n" : " ");
+    for (int e = 1; e <= bars; ++e) d += std::string("1") + (e == bars ? "\n" : " ");
+    d += "bar\n3 6. 1. 1.\n";
+    d += "COND\n1\nIMP\n2\n1 1\n1\n0.\n2\n" + std::to_string(nnt);
+    for (int n = 1; n <= nnt; ++n) d += ' ' + std::to_string(n);
+    d += "\n2\n";
+    for (int n = 1; n <= nnt; ++n) d += "0.\n";
+    d += "0\nCHAR\n1\nSOL\n0\n2\n1 2\n1\n1.\n0\n";
+    return d;
+}
+
+// SSTR writing both files, with the retained records `records` (ending
+// with IGEN = 0) and `indic` the INDIC record.
+std::string sstr(const std::string &records, const std::string &indic = "0", int mexe = 2) {
+    return "SSTR\n" + std::to_string(mexe) + "\n1\nkc.bin\n1\nfc.bin\n" + indic + "\n" + records;
+}
+
+// The values of a file holding one framed record of 8-byte reals.
+std::vector<double> record_values(const std::string &bytes) {
+    EXPECT_GE(bytes.size(), 8u);
+    if (bytes.size() < 8) return {};
+    const std::string head = bytes.substr(0, 4), tail = bytes.substr(bytes.size() - 4);
+    EXPECT_EQ(head, tail);
+    EXPECT_EQ(head, be32(uint32_t(bytes.size() - 8)));
+    std::vector<double> v;
+    for (std::size_t p = 4; p + 8 <= bytes.size() - 4; p += 8) {
+        uint64_t x = 0;
+        for (std::size_t k = 0; k < 8; ++k) x = (x << 8) | static_cast<unsigned char>(bytes[p + k]);
+        v.push_back(std::bit_cast<double>(x));
+    }
+    return v;
+}
+
+struct CondensedCase {
+    const char *name;
+    int bars;
+    std::string indic, records;
+    std::vector<double> kc, fc;
+};
+
+class SstrChain : public ::testing::TestWithParam<CondensedCase> {};
+
+TEST_P(SstrChain, WritesTheCondensedMatrixAndLoad) {
+    const CondensedCase &p = GetParam();
+    const Study study = run_voran(chain(p.bars) + sstr(p.records, p.indic) + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> kc = record_values(study.read("kc.bin"));
+    const std::vector<double> fc = record_values(study.read("fc.bin"));
+    ASSERT_EQ(kc.size(), p.kc.size());
+    ASSERT_EQ(fc.size(), p.fc.size());
+    for (std::size_t i = 0; i < kc.size(); ++i) EXPECT_NEAR(kc[i], p.kc[i], 1e-14) << i;
+    for (std::size_t i = 0; i < fc.size(); ++i) EXPECT_NEAR(fc[i], p.fc[i], 1e-14) << i;
+    EXPECT_NE(study.screen.find("Size control"), std::string::npos);
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("COMPUTATION OF THE STIFFNESS MATRIX OF A SUB-STRUCTURE"), std::string::npos);
+    EXPECT_NE(listing.find("Number of blocks required by [R] = 1"), std::string::npos);
+    EXPECT_NE(listing.find("CONDENSED STIFFNESS MATRIX"), std::string::npos);
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SstrChain,
+    ::testing::Values(
+        CondensedCase{"FreeEnd", 3, "0", "3\n1 4\n1 0\n0\n", {1.0 / 3}, {1.0 / 3}},
+        // Generated 4, 3 (decreasing); node 4 listed again and the held
+        // transverse components flagged: neither adds an equation.
+        CondensedCase{"TwoInTheOrderRead", 3, "0", "1\n4 3 -1\n1 1\n3\n1 4\n1 0\n0\n", {1.0, -1.0, 1.5}, {0.0, 0.5}},
+        CondensedCase{"EveryFreeEquation", 1, "0", "3\n1 2\n1 0\n0\n", {1.0}, {1.0}},
+        CondensedCase{"AKPlusBC", 2, "1 1. -0.1", "3\n1 3\n1 0\n0\n", {0.8 - 1.1 * 1.1 / 1.6}, {1.1 / 1.6}}),
+    [](const ::testing::TestParamInfo<CondensedCase> &i) { return std::string(i.param.name); });
+
+TEST(SstrThenLine, LineGivesItsOwnResultsAndReactions) {
+    const std::string line = "IMPR\n2 2\nLINE\n1\n0 0\n";
+    const Study alone = run_voran(chain(3) + line + "STOP\n");
+    const Study after = run_voran(chain(3) + sstr("3\n1 2\n1 0\n0\n", "1 1. -0.1") + line + "STOP\n");
+    ASSERT_EQ(alone.exit_status, 0) << alone.screen;
+    ASSERT_EQ(after.exit_status, 0) << after.screen;
+    const auto a = read_listing_cases(alone.read("etude_calc.list"), 2);
+    const auto b = read_listing_cases(after.read("etude_calc.list"), 2);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    ASSERT_FALSE(a[0].displacements.empty());
+    EXPECT_EQ(a[0].displacements, b[0].displacements);
+    ASSERT_FALSE(a[0].reactions.empty());
+    EXPECT_EQ(a[0].reactions, b[0].reactions);
+    // u2 = 1 under the unit load at node 2; the support takes -1.
+    EXPECT_NEAR(a[0].displacements.at(2)[0], 1.0, 1e-6);
+    keep_on_failure(alone);
+    keep_on_failure(after);
+}
+
+// A LINE on the multifrontal solver leaves no skyline profile: SSTR
+// condenses on the skyline storage all the same.
+TEST(SstrAfterMultifrontal, CondensesOnTheSkyline) {
+    const Study study =
+        run_voran(chain(3) + "LINE\n1\n0 0\nMUL\n1 0\n" + sstr("3\n1 4\n1 0\n0\n") + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> kc = record_values(study.read("kc.bin"));
+    ASSERT_EQ(kc.size(), 1u);
+    EXPECT_NEAR(kc[0], 1.0 / 3, 1e-14);
+    keep_on_failure(study);
+}
+
+// A cantilever of 4 PB2 beams, L = 4, EI = 2.24e8 (E = 210 GPa, I =
+// 0.2 x 0.4^3 / 12, no shear area), clamped at node 1, its tip retained:
+// Kc = (EI / L^3) [[12, -6L], [-6L, 4L^2]]; the deflection alone 3 EI / L^3.
+std::string cantilever(const std::string &flags) {
+    return "EXEC\nCOOR\n1 0\n5 2\n0. 0.\n1. 0.\n2. 0.\n3. 0.\n4. 0.\nELEM\n1 0\n4 1\n1 3 5 7 9\n"
+           "1 2 2 3 3 4 4 5\nPB2 PB2 PB2 PB2\n1 1 1 1\nbeams\n1 0. 210.E9 0.3 0.08 0. " +
+           real(0.2 * 0.4 * 0.4 * 0.4 / 12) + " 0.\nCOND\n1\nIMP\n2\n1 1\n1\n0.\n2\n1 1\n2\n0.\n2\n1 1\n3\n0.\n0\n" +
+           sstr("3\n1 5\n" + flags + "\n0\n") + "STOP\n";
+}
+
+TEST(SstrCantilever, GivesTheBeamTipStiffness) {
+    const double ei = 210.0e9 * 0.2 * 0.4 * 0.4 * 0.4 / 12, l = 4.0, k = ei / (l * l * l);
+    const struct {
+        std::string flags;
+        std::vector<double> kc;
+    } cases[] = {{"0 1 1", {12 * k, -6 * l * k, 4 * l * l * k}}, {"0 1 0", {3 * k}}};
+    for (const auto &c : cases) {
+        const Study study = run_voran(cantilever(c.flags));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::vector<double> kc = record_values(study.read("kc.bin"));
+        ASSERT_EQ(kc.size(), c.kc.size()) << c.flags;
+        for (std::size_t i = 0; i < kc.size(); ++i) EXPECT_NEAR(kc[i], c.kc[i], 1e-10 * std::fabs(c.kc[i])) << i;
+        keep_on_failure(study);
+    }
+}
+
+struct RefusedCase {
+    const char *name;
+    std::string data, word;
+};
+
+class SstrRefuses : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(SstrRefuses, StopsWithAMessage) {
+    const RefusedCase &p = GetParam();
+    const Study study = run_voran(chain(3) + p.data + "STOP\n");
+    EXPECT_NE(study.exit_status, 0);
+    EXPECT_NE(study.screen.find(p.word), std::string::npos) << study.screen;
+    EXPECT_EQ(study.read("kc.bin").size(), 0u);
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SstrRefuses,
+    ::testing::Values(RefusedCase{"ZeroStep", sstr("1\n2 4 0\n1 0\n0\n"), "IPAS"},
+                      RefusedCase{"NodeOutsideTheModel", sstr("3\n1 5\n1 0\n0\n"), "KNUM"},
+                      RefusedCase{"GeneratedNodeOutsideTheModel", sstr("1\n3 6 1\n1 0\n0\n"), "ILD,ILF"},
+                      RefusedCase{"MoreNodesThanTheModel", sstr("3\n5 1 2 3 4 4\n1 0\n0\n"), "NP"},
+                      RefusedCase{"UnknownIndic", sstr("3\n1 4\n1 0\n0\n", "2"), "INDIC"},
+                      RefusedCase{"NothingRetained", sstr("3\n1 1\n1 1\n0\n"), "NDLF"}),
+    [](const ::testing::TestParamInfo<RefusedCase> &i) { return std::string(i.param.name); });
+
+} // namespace
+} // namespace voran::whole
