@@ -706,5 +706,29 @@ TEST(DuvuLoadPath, VirtualWorkIsTheLoadTimesTheSettlement) {
     keep_on_failure(study);
 }
 
+
+// A curve node whose degree of freedom is prescribed: the ordinate is the
+// value applied at the increment.  The block's top is settled by the
+// condition set alone; without load cases the abscissa is 0.
+TEST(DuvuLoadPath, CurveOfAPrescribedDegreeOfFreedomIsItsValue) {
+    Block block;
+    block.m.loads.clear();
+    for (int i2 = 0; i2 <= 2 * block.nx; ++i2) block.m.settled[block.node(i2, 2 * block.ny)] = -0.01;
+    const int corner = block.node(2 * block.nx, 2 * block.ny);
+    const std::vector<double> factors{0.5, 1.0};
+    const std::string sfc = "SFC\n" + std::to_string(corner) + " 2 1\ncurve.txt\n";
+    const Study study = run_voran(block.m.data(duvu(10, 1e-8, 1, factors, 1, sfc)));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    std::istringstream in(study.read("curve.txt"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 7 + factors.size()) << study.read("curve.txt");
+    for (size_t i = 0; i < factors.size(); ++i) {
+        EXPECT_EQ(std::stod(lines[7 + i].substr(0, 15)), 0.0);
+        EXPECT_NEAR(std::stod(lines[7 + i].substr(15)), -0.01 * factors[i], 5e-9) << lines[7 + i];
+    }
+    keep_on_failure(study);
+}
+
 } // namespace
 } // namespace voran::whole
