@@ -645,6 +645,14 @@ std::vector<std::map<int, std::vector<double>>> displacement_tables(const std::s
     return out;
 }
 
+// The lines of a text file.
+std::vector<std::string> text_lines(const std::string &text) {
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 TEST(DuvuLoadPath, CurveHasTheHeadingAndOneLinePerConvergedIncrement) {
     Ring ring;
     const double pl = ring.limit_pressure();
@@ -653,9 +661,7 @@ TEST(DuvuLoadPath, CurveHasTheHeadingAndOneLinePerConvergedIncrement) {
     const std::string sfc = "SFC\n" + std::to_string(bore) + " 1 1\ncurve.txt\n";
     const Study study = run_voran(ring.m.data(duvu(50, 1e-4, 2, factors, 1, sfc)));
     EXPECT_EQ(study.exit_status, 2) << study.screen;
-    std::istringstream in(study.read("curve.txt"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::vector<std::string> lines = text_lines(study.read("curve.txt"));
     ASSERT_EQ(lines.size(), 7 + factors.size() - 1) << study.read("curve.txt");
     for (size_t i : {0, 1, 4, 6}) EXPECT_EQ(lines[i], "#");
     EXPECT_EQ(lines[5], "#        VFT            ddl");
@@ -719,9 +725,7 @@ TEST(DuvuLoadPath, CurveOfAPrescribedDegreeOfFreedomIsItsValue) {
     const std::string sfc = "SFC\n" + std::to_string(corner) + " 2 1\ncurve.txt\n";
     const Study study = run_voran(block.m.data(duvu(10, 1e-8, 1, factors, 1, sfc)));
     ASSERT_EQ(study.exit_status, 0) << study.screen;
-    std::istringstream in(study.read("curve.txt"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::vector<std::string> lines = text_lines(study.read("curve.txt"));
     ASSERT_EQ(lines.size(), 7 + factors.size()) << study.read("curve.txt");
     for (size_t i = 0; i < factors.size(); ++i) {
         EXPECT_EQ(std::stod(lines[7 + i].substr(0, 15)), 0.0);
