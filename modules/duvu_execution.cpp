@@ -33,6 +33,7 @@
 #include "model/group_queries.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
+#include "modules/duvu_load_path.hpp"
 #include "modules/duvu_reactions.hpp"
 #include "modules/line.hpp"
 #include "modules/nonlinear.hpp"
@@ -434,10 +435,14 @@ void store_increment(int32_t incr, const Selections &sel, Locals &l, const LoopS
     if (stok.gau != 0) impgau(a, knelm.view(), sel.nbelm);
 }
 
-// The curve and virtual-work outputs of a converged increment.
-void load_path_outputs() {
-    if (stocha.unit != 0) not_built("DEPCHA");
-    if (stocha.ncharg > 0) not_built("TRAVR");
+// The curve and virtual-work outputs of a converged increment.  Without
+// load cases the curve's abscissa is 0: nothing is loaded.
+void load_path_outputs(int32_t incr, Locals &l) {
+    using namespace duvu_m;
+    const bool curve_factor = stocha.numnod > 0 && cchar.nchar >= 1;
+    const double factor = curve_factor ? vft(incr, stocha.numcha) : 0.0;
+    depcha(model::kdlnc.view(), model::kneq.view(), factor, vut.view(), vdim2.view(), incr);
+    travr(model::kneq.view(), l.vchdl.view(), vut.view(), model::vdimp.view(), incr, cchar.nchar, codl.ndlt);
 }
 
 // The rebuild file by the outcome of the module: written after a failed
@@ -619,7 +624,7 @@ void exmcnl(int32_t neq, Plas &method, double tol) {
             s.ierr = 200;
             break;
         }
-        load_path_outputs();
+        load_path_outputs(incr, l);
     }
     module_end(sel, l, s);
 }

@@ -93,11 +93,11 @@ std::string duvu(int niter, double tol, int imet, const std::vector<double> &fac
            real(tol) + "\n" + std::to_string(imet) + "\n" + line_of(factors) + options;
 }
 
-// The rows of the last table of the listing under `heading` (after the
-// heading's line and the one below it), up to a rule.
-std::vector<std::string> table_rows(const std::string &listing, const std::string &heading) {
+// The rows of the table of the listing whose heading is at `head` (after
+// the heading's line and the one below it), up to a rule; table_rows: those
+// of the last table under `heading`.
+std::vector<std::string> rows_at(const std::string &listing, size_t head) {
     std::vector<std::string> rows;
-    const size_t head = listing.rfind(heading);
     if (head == std::string::npos) return rows;
     std::istringstream in(listing.substr(head));
     std::string line;
@@ -107,10 +107,16 @@ std::vector<std::string> table_rows(const std::string &listing, const std::strin
     return rows;
 }
 
-// The last table of nodal values of the listing: node -> its values.
-std::map<int, std::vector<double>> last_displacements(const std::string &listing, int per_node) {
+std::vector<std::string> table_rows(const std::string &listing, const std::string &heading) {
+    return rows_at(listing, listing.rfind(heading));
+}
+
+const std::string kNodalHeading = "NODE       PARAMETERS VALUES";
+
+// The table of nodal values whose heading is at `head`: node -> its values.
+std::map<int, std::vector<double>> displacements_at(const std::string &listing, size_t head, int per_node) {
     std::map<int, std::vector<double>> out;
-    for (const std::string &row : table_rows(listing, "NODE       PARAMETERS VALUES")) {
+    for (const std::string &row : rows_at(listing, head)) {
         std::istringstream l(row);
         int node = 0;
         while (l >> node) {
@@ -120,6 +126,11 @@ std::map<int, std::vector<double>> last_displacements(const std::string &listing
         }
     }
     return out;
+}
+
+// The last table of nodal values of the listing.
+std::map<int, std::vector<double>> last_displacements(const std::string &listing, int per_node) {
+    return displacements_at(listing, listing.rfind(kNodalHeading), per_node);
 }
 
 // ---------------------------------------------------------- thick cylinder
@@ -605,6 +616,107 @@ TEST(DuvuReactions, ARereadFileOfAnotherModelOrCutShortStops) {
     keep_on_failure(first);
     keep_on_failure(other);
     keep_on_failure(cut);
+}
+
+// ------------------------------------------- load-displacement curve, works
+
+// Every table of nodal values of the listing, in order.
+std::vector<std::map<int, std::vector<double>>> displacement_tables(const std::string &listing, int per_node) {
+    std::vector<std::map<int, std::vector<double>>> out;
+    // The heading stands twice on its line, over the table's two columns.
+    for (size_t at = listing.find(kNodalHeading); at != std::string::npos;
+         at = listing.find(kNodalHeading, listing.find('\n', at)))
+        out.push_back(displacements_at(listing, at, per_node));
+    return out;
+}
+
+// The lines of a text file.
+std::vector<std::string> text_lines(const std::string &text) {
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(DuvuLoadPath, CurveHasTheHeadingAndOneLinePerConvergedIncrement) {
+    Ring ring;
+    const double pl = ring.limit_pressure();
+    const std::vector<double> factors{80.0, 120.0, 160.0, 190.0, 200.0, 0.95 * pl, 1.05 * pl};
+    const int bore = ring.node(ring.a, 0.0);
+    const std::string sfc = "SFC\n" + std::to_string(bore) + " 1 1\ncurve.txt\n";
+    const Study study = run_voran(ring.m.data(duvu(50, 1e-4, 2, factors, 1, sfc)));
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    const std::vector<std::string> lines = text_lines(study.read("curve.txt"));
+    ASSERT_EQ(lines.size(), 7 + factors.size() - 1) << study.read("curve.txt");
+    for (size_t i : {0, 1, 4, 6}) EXPECT_EQ(lines[i], "#");
+    EXPECT_EQ(lines[5], "#        VFT            ddl");
+    EXPECT_EQ(lines[2].substr(0, 2), "# ");
+    EXPECT_EQ(lines[2].substr(18, 21), std::string(21, ' '));
+    EXPECT_EQ(lines[2].substr(39), ": etude");
+    EXPECT_EQ(lines[3].substr(39), ": calc ");
+
+    const auto tables = displacement_tables(study.read("etude_calc.list"), 2);
+    ASSERT_GE(tables.size(), factors.size() - 1);
+    for (size_t i = 0; i + 1 < factors.size(); ++i) {
+        const std::string &line = lines[7 + i];
+        ASSERT_EQ(line.size(), 30u) << line;
+        EXPECT_NEAR(std::stod(line.substr(0, 15)), factors[i], 5e-9) << line;
+        const double u = std::stod(line.substr(15));
+        const double printed = tables[i].at(bore)[0];
+        EXPECT_NEAR(u, printed, 1e-4 * std::fabs(printed) + 1e-8) << "increment " << i + 1;
+    }
+    // The first increment is elastic.
+    EXPECT_NEAR(std::stod(lines[7].substr(15)), ring.lame_bore(factors[0]), 5e-3 * ring.lame_bore(factors[0]));
+    keep_on_failure(study);
+}
+
+// The work of the unit top pressure of the block on its settlement
+// q (1 - nu^2) h / E in plane strain, over the loaded width w.  Case 1 is
+// listed twice and printed twice; cases 0 and 2 name no load case and are
+// skipped.
+TEST(DuvuLoadPath, VirtualWorkIsTheLoadTimesTheSettlement) {
+    Block block;
+    const double q = 100.0;
+    const std::vector<double> factors{0.5 * q, q};
+    const Study study = run_voran(block.m.data(duvu(10, 1e-8, 1, factors, 1, "TRV\n4\n1 0 2 1\n")));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_EQ(count(listing, "OPTION TRV : WORK OF THE LOAD CASES"), 2);
+    EXPECT_EQ(count(listing, "END OF OPTION TRV"), 2);
+    const std::string label = "Work of the load case = ";
+    std::vector<double> works;
+    for (size_t at = listing.find(label); at != std::string::npos; at = listing.find(label, at + 1))
+        works.push_back(std::stod(listing.substr(at + label.size(), 15)));
+    ASSERT_EQ(works.size(), 4u) << listing;
+    for (size_t i = 0; i < works.size(); ++i) {
+        const double settlement = factors[i / 2] * (1 - 0.3 * 0.3) * block.h / 1.0e4;
+        EXPECT_NEAR(works[i], block.w * settlement, 2e-8) << i;
+    }
+    EXPECT_EQ(count(listing, "Load case number       1"), 4);
+    EXPECT_EQ(count(listing, "Step number       2"), 1);
+    keep_on_failure(study);
+}
+
+
+// A curve node whose degree of freedom is prescribed: the ordinate is the
+// value applied at the increment.  The block's top is settled by the
+// condition set alone; without load cases the abscissa is 0.
+TEST(DuvuLoadPath, CurveOfAPrescribedDegreeOfFreedomIsItsValue) {
+    Block block;
+    block.m.loads.clear();
+    for (int i2 = 0; i2 <= 2 * block.nx; ++i2) block.m.settled[block.node(i2, 2 * block.ny)] = -0.01;
+    const int corner = block.node(2 * block.nx, 2 * block.ny);
+    const std::vector<double> factors{0.5, 1.0};
+    const std::string sfc = "SFC\n" + std::to_string(corner) + " 2 1\ncurve.txt\n";
+    const Study study = run_voran(block.m.data(duvu(10, 1e-8, 1, factors, 1, sfc)));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<std::string> lines = text_lines(study.read("curve.txt"));
+    ASSERT_EQ(lines.size(), 7 + factors.size()) << study.read("curve.txt");
+    for (size_t i = 0; i < factors.size(); ++i) {
+        EXPECT_EQ(std::stod(lines[7 + i].substr(0, 15)), 0.0);
+        EXPECT_NEAR(std::stod(lines[7 + i].substr(15)), -0.01 * factors[i], 5e-9) << lines[7 + i];
+    }
+    keep_on_failure(study);
 }
 
 } // namespace
