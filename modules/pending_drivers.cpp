@@ -15,7 +15,6 @@ void blnapp() { rnsvor("NAPP"); }
 void blrara() { rnsvor("RARA"); }
 void blsurf() { rnsvor("SURF"); }
 void bldyni() { rnsvor("DYNI"); }
-void bllinc() { rnsvor("LINC"); }
 void blsstr() { rnsvor("SSTR"); }
 void blgdef() { rnsvor("GDEF"); }
 void blgtep() { rnsvor("GTEP"); }

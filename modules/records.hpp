@@ -99,6 +99,13 @@ struct Fmasse {
 };
 inline Fmasse fmasse;
 
+// Unit of the scratch direct-access work file of the blocks of the total
+// damping matrix C (module LINC).
+struct Famort {
+    int32_t unit = 0; // word 1
+};
+inline Famort famort;
+
 // Restart files of the non-linear modules: the option readers clear both
 // words; MODE reads its initial stresses from word 1 (option INI).
 struct Frep {

@@ -1,0 +1,131 @@
+// Whole runs of module LINC (damped harmonic response by one complex
+// solution) on a single degree of freedom: a spring k = 100 from the fixed
+// node 1 to node 2 carrying a mass m = 1 and a unit force, damped by c = 0.2
+// (Rayleigh AMK = 0.002, or a damping element): U = 1 / (k - w^2 m + i w c).
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace voran::whole {
+namespace {
+
+constexpr double kStiffness = 100.0, kMass = 1.0, kDamping = 0.2;
+
+// damper: a damping element c on node 2 in place of the Rayleigh term.
+std::string sdof_data(double omg, double amk, double amm, bool damper) {
+    std::ostringstream d;
+    d.precision(17);
+    d << "EXEC\nCOOR\n1 0\n2 2\n0. 0.\n1. 0.\nELEM\n1 0\n";
+    if (damper)
+        d << "3 3\n1 3 4 5\n1 2 2 2\nSP1R SP1M SP1A\n1 2 3\n";
+    else
+        d << "2 2\n1 3 4\n1 2 2\nSP1R SP1M\n1 2\n";
+    d << "spring\n0 " << kStiffness << ' ' << -kStiffness << ' ' << kStiffness << "\nmass\n0 " << kMass << '\n';
+    if (damper) d << "damper\n0 " << kDamping << '\n';
+    d << "COND\n1\nNUL\n2\n1 1\n1\n0\n";
+    d << "CHAR\n1\nSOL\n0\n2\n1 2\n1\n1.0\n0\n";
+    d << "IMPR\n2 2\nLINC\n" << omg << '\n' << amk << ' ' << amm << "\nSTOP\n";
+    return d.str();
+}
+
+// The amplitude of node 2 printed under a part's title (real or imaginary).
+double node2_amplitude(const std::string &listing, const std::string &title, std::size_t from = 0) {
+    const auto at = listing.find(title, from);
+    if (at == std::string::npos) return std::nan("");
+    static const std::regex value(R"(\s2\s+(-?[0-9.]+E[-+][0-9]+))");
+    std::smatch m;
+    const std::string rest = listing.substr(at);
+    return std::regex_search(rest, m, value) ? std::stod(m[1]) : std::nan("");
+}
+
+struct SdofCase {
+    const char *name;
+    double omg, amk;
+    bool damper;
+};
+
+class LincSdof : public ::testing::TestWithParam<SdofCase> {};
+
+TEST_P(LincSdof, AmplitudeIsTheInverseOfTheComplexStiffness) {
+    const SdofCase &p = GetParam();
+    const Study study = run_voran(sdof_data(p.omg, p.amk, 0.0, p.damper));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("ANALYSIS OF A LINEAR PROBLEM IN COMPLEX VARIABLES"), std::string::npos) << listing;
+    const std::complex<double> u =
+        1.0 / std::complex<double>(kStiffness - p.omg * p.omg * kMass, p.omg * kDamping);
+    // Five decimals printed.
+    const double tol = 1e-5 * std::abs(u);
+    EXPECT_NEAR(node2_amplitude(listing, "real part of amplitudes"), u.real(), tol) << listing;
+    EXPECT_NEAR(node2_amplitude(listing, "imaginary part of amplitudes"), u.imag(), tol) << listing;
+
+    // Two result sets at the load's frequency, step 1 each.
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.sets.size(), 2u);
+    EXPECT_EQ(f.sets[0].type(), "FrequencyStepReal");
+    EXPECT_EQ(f.sets[1].type(), "FrequencyStepImaginary");
+    for (const auto &set : f.sets) {
+        EXPECT_EQ(set.number(), 1);
+        EXPECT_FLOAT_EQ(set.head.v[0], static_cast<float>(p.omg / 6.283185307179586));
+    }
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(Linc, LincSdof,
+                         ::testing::Values(SdofCase{"RayleighBelowResonance", 5.0, 0.002, false},
+                                           SdofCase{"RayleighAtResonance", 10.0, 0.002, false},
+                                           SdofCase{"DamperBelowResonance", 5.0, 0.0, true},
+                                           SdofCase{"DamperAtResonance", 10.0, 0.0, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Without damping at the natural frequency Z is singular: the run stops
+// with the pivot message instead of printing non-finite amplitudes.
+TEST(LincRun, UndampedResonanceStopsWithThePivotMessage) {
+    const Study study = run_voran(sdof_data(10.0, 0.0, 0.0, false));
+    EXPECT_EQ(study.exit_status, 1);
+    EXPECT_NE(study.screen.find("STOP in CSOL0, IERRVQ = 100"), std::string::npos) << study.screen;
+    EXPECT_NE(study.screen.find("=            1\n"), std::string::npos) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  100\n");
+    keep_on_failure(study);
+}
+
+// A TEST run prints the data and computes nothing; of two modules at two
+// frequencies, the second writes its own two sets (a module's results file
+// starts afresh) and its own amplitudes.
+TEST(LincRun, TestRunPrintsTheDataAndASecondModuleRunsAtItsOwnFrequency) {
+    std::string data = sdof_data(5.0, 0.002, 0.001, false);
+    data.replace(0, 4, "TEST");
+    Study study = run_voran(data, {"etude", "calc", "T"});
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("Angular frequency of the load"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Rayleigh coefficient on STIFFNESS"), std::string::npos);
+    EXPECT_NE(listing.find("Rayleigh coefficient on MASS"), std::string::npos);
+    EXPECT_EQ(listing.find("real part of amplitudes"), std::string::npos);
+    keep_on_failure(study);
+
+    data = sdof_data(5.0, 0.002, 0.0, false);
+    data.insert(data.find("STOP\n"), "LINC\n10.0\n0.002 0.0\n");
+    study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_EQ(f.sets.size(), 2u);
+    for (const auto &set : f.sets) EXPECT_FLOAT_EQ(set.head.v[0], static_cast<float>(10.0 / 6.283185307179586));
+    listing = study.read("etude_calc.list");
+    const auto second = listing.find("ANALYSIS OF A LINEAR PROBLEM IN COMPLEX VARIABLES",
+                                     listing.find("ANALYSIS OF A LINEAR PROBLEM IN COMPLEX VARIABLES") + 1);
+    EXPECT_NEAR(node2_amplitude(listing, "imaginary part of amplitudes"), -1.77746e-4, 1e-9);
+    EXPECT_NEAR(node2_amplitude(listing, "imaginary part of amplitudes", second), -0.5, 1e-5);
+    keep_on_failure(study);
+}
+
+} // namespace
+} // namespace voran::whole
