@@ -2,6 +2,7 @@
 // solution) on a single degree of freedom: a spring k = 100 from the fixed
 // node 1 to node 2 carrying a mass m = 1 and a unit force, damped by c = 0.2
 // (Rayleigh AMK = 0.002, or a damping element): U = 1 / (k - w^2 m + i w c).
+#include "axial_bar.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <complex>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -125,6 +127,67 @@ TEST(LincRun, TestRunPrintsTheDataAndASecondModuleRunsAtItsOwnFrequency) {
     EXPECT_NEAR(node2_amplitude(listing, "imaginary part of amplitudes"), -1.77746e-4, 1e-9);
     EXPECT_NEAR(node2_amplitude(listing, "imaginary part of amplitudes", second), -0.5, 1e-5);
     keep_on_failure(study);
+}
+
+// The two printed values of a node (axial and transverse) under a part's
+// title.
+std::pair<double, double> node_values(const std::string &listing, const std::string &title, int node) {
+    const auto at = listing.find(title);
+    if (at == std::string::npos) return {std::nan(""), std::nan("")};
+    const std::string number = R"((-?[0-9.]+E[-+][0-9]+))";
+    const std::regex pair("\\s" + std::to_string(node) + "\\s+" + number + "\\s+" + number);
+    std::smatch m;
+    const std::string rest = listing.substr(at, listing.find("part of stresses", at) - at);
+    if (!std::regex_search(rest, m, pair)) return {std::nan(""), std::nan("")};
+    return {std::stod(m[1]), std::stod(m[2])};
+}
+
+// The load case of the bar model with zero forces.
+std::string without_forces(std::string loads) {
+    const auto values = loads.rfind("\n1\n") + 3;
+    const auto end = loads.find('\n', values);
+    std::string zeros;
+    for (int s = 0; s < 2; ++s) zeros += "0.0 ";
+    return loads.replace(values, end - values, zeros);
+}
+
+// Clamped-free bar without damping at OMG = c / L (k L = 1): the tip
+// amplitude is F L tan(1) / (E A).  Load case 1 gives the real part, load
+// case 2 alone the imaginary part; a matrix in blocks gives the printed
+// amplitudes of the matrix in memory.
+TEST(LincRun, ClampedFreeBarMatchesTheAxialWaveInEitherPartAndInBlocks) {
+    const Bar b{"MBQ4", 40};
+    const std::string model = bar_model(b);
+    const auto char_at = model.find("CHAR\n");
+    const std::string loads = model.substr(char_at);
+    const double omg = std::sqrt(kYoung / kRho) / kLength;
+    const std::string linc = "IMPR\n2 2\nLINC\n" + std::to_string(omg) + "\n0.0 0.0\nSTOP\n";
+    const double tip = kForce * kLength * std::tan(1.0) / (kYoung * b.area());
+    const int tip_node = b.node(b.n, 0);
+
+    for (int part = 1; part <= 2; ++part) {
+        SCOPED_TRACE(part);
+        const std::string data =
+            "EXEC\n" + (part == 1 ? model : model.substr(0, char_at) + without_forces(loads) + loads) + linc;
+        Study study = run_voran(data);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::string in_memory = study.read("etude_calc.list");
+        const auto re = node_values(in_memory, "real part of amplitudes", tip_node);
+        const auto im = node_values(in_memory, "imaginary part of amplitudes", tip_node);
+        EXPECT_NEAR(part == 1 ? re.first : im.first, tip, 2e-3 * tip) << in_memory;
+        EXPECT_NEAR(part == 1 ? im.first : re.first, 0.0, 1e-12);
+
+        std::ofstream(study.dir / "DEDIVA") << "8000 20000\n";
+        study.screen.clear();
+        ASSERT_EQ(study.run(voran_binary(), {"etude", "calc", "E"}, study.screen), 0) << study.screen;
+        const std::string blocked = study.read("etude_calc.list");
+        EXPECT_NE(blocked.find("BLOCK STORAGE"), std::string::npos) << blocked;
+        for (const char *title : {"real part of amplitudes", "imaginary part of amplitudes"})
+            for (int i = 0; i <= b.n; i += 5)
+                EXPECT_EQ(node_values(blocked, title, b.node(i, 1)), node_values(in_memory, title, b.node(i, 1)))
+                    << title << " " << i;
+        keep_on_failure(study);
+    }
 }
 
 } // namespace
