@@ -190,5 +190,34 @@ TEST(LincRun, ClampedFreeBarMatchesTheAxialWaveInEitherPartAndInBlocks) {
     }
 }
 
+// A second condition set gives the imaginary parts of the prescribed
+// values: u1 = 0.5 i at node 1 moves node 2 by
+//   U2 = (F + k (1 + i OMG AMK) u1) / (k - OMG^2 m + i OMG c).
+// A second set on other degrees of freedom is refused.
+TEST(LincRun, SecondConditionSetIsTheImaginaryPartOfThePrescribedValues) {
+    const double omg = 5.0, amk = 0.002, u1 = 0.5;
+    std::string data = sdof_data(omg, amk, 0.0, false);
+    data.insert(data.find("CHAR"), "COND\n1\nIMP\n2\n1 1\n1\n0.5\n0\n");
+    Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    using cplx = std::complex<double>;
+    const cplx u = (1.0 + kStiffness * cplx(1.0, omg * amk) * cplx(0.0, u1)) /
+                   cplx(kStiffness - omg * omg * kMass, omg * amk * kStiffness);
+    EXPECT_NEAR(node2_amplitude(listing, "real part of amplitudes"), u.real(), 1e-5 * std::abs(u)) << listing;
+    EXPECT_NEAR(node2_amplitude(listing, "imaginary part of amplitudes"), u.imag(), 1e-5 * std::abs(u));
+    keep_on_failure(study);
+
+    data = sdof_data(omg, amk, 0.0, false);
+    data.insert(data.find("CHAR"), "COND\n1\nIMP\n2\n1 2\n1\n0.5\n0\n");
+    study = run_voran(data);
+    EXPECT_EQ(study.exit_status, 1);
+    EXPECT_NE(study.screen.find("condition set 2 (imaginary parts) must prescribe the same degrees of freedom"),
+              std::string::npos)
+        << study.screen;
+    EXPECT_NE(study.screen.find("STOP in EXLINC, IERRVQ = 1001"), std::string::npos) << study.screen;
+    keep_on_failure(study);
+}
+
 } // namespace
 } // namespace voran::whole
