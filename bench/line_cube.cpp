@@ -1,7 +1,7 @@
 // Data file of a generated cube or column for timing module LINE, MODE or
 // FLAM in a whole run.
 //
-//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM] [LAYERS]
+//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM|LINC] [LAYERS]
 //
 // Writes DIR/etude_calc.data (default DIR: the current directory) and
 // DIR/DEDIVA for a block of N x N x LAYERS MTH8 elements of side 1 / N
@@ -29,7 +29,12 @@
 // lowest buckling factors of the load case (the same defaults): the screen
 // reports the assembly, factorisation and iteration times.  Their skyline
 // path holds two triangles (the blocks path four blocks of an eighth of the
-// profile); the path par is not offered.  An LVA of 0 takes the default.
+// profile); the path par is not offered.  With LINC (density 1) the run
+// computes the damped harmonic response at OMG = 1 (AMK = 0.001, AMM = 0.01)
+// by one complex factorisation, on the skyline path only (memory or
+// blocks); its screen reports the times of the complex factorisation, to
+// set against the factorisation of the same profile by LINE.  An LVA of 0
+// takes the default.
 //
 // Run it (the dialogue answers are study, calculation, "E"):
 //   line_cube 32 blocks /tmp/cube32
@@ -145,7 +150,7 @@ void write_data(const Cube &c, const std::string &mode, const std::string &modul
         ListWriter w(out);
         for (int64_t e = 0; e < c.elements(); ++e) w.add(1);
     }
-    out << "trilinear hexahedra\n1 " << (module == "MODE" ? "1.0" : "0.0") << " 1000.0 0.0\n";
+    out << "trilinear hexahedra\n1 " << (module == "MODE" || module == "LINC" ? "1.0" : "0.0") << " 1000.0 0.0\n";
 
     const int64_t bottom = int64_t(n + 1) * (n + 1);
     out << "COND\n0\nNUL\n1\n1 " << bottom << " 1\n1 1 1\n0\n";
@@ -182,7 +187,7 @@ void write_data(const Cube &c, const std::string &mode, const std::string &modul
 int main(int argc, char **argv) {
     if (argc < 2 || argc > 7) {
         std::fprintf(stderr,
-                     "usage: line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM] [LAYERS]\n");
+                     "usage: line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM|LINC] [LAYERS]\n");
         return 2;
     }
     Cube c;
@@ -192,15 +197,18 @@ int main(int argc, char **argv) {
     const std::string dir = argc >= 4 ? argv[3] : ".";
     const std::string module = argc >= 6 ? argv[5] : "LINE";
     const bool eigen = module == "MODE" || module == "FLAM";
+    const bool complex = module == "LINC";
     if (c.n < 1 || c.n > 60 || c.layers < 1 || c.layers > 100000 || !known_path(mode) ||
-        (module != "LINE" && !eigen) || (eigen && mode == "par")) {
+        (module != "LINE" && !eigen && !complex) || (eigen && mode == "par") ||
+        (complex && mode != "memory" && mode != "blocks")) {
         std::fprintf(stderr, "line_cube: N from 1 to 60, LAYERS from 1 to 100000; path memory, blocks, mul, mulio "
-                             "or par (not with MODE or FLAM); module LINE, MODE or FLAM\n");
+                             "or par (not with MODE or FLAM; LINC memory or blocks); module LINE, MODE, FLAM or LINC\n");
         return 2;
     }
     // The triangles the skyline path holds: MODE keeps K and M, FLAM the
-    // stiffness side and the geometric stiffness.
-    const int64_t triangles = eigen ? 2 : 1;
+    // stiffness side and the geometric stiffness, LINC the complex matrix
+    // (two triangles' worth) and one real one.
+    const int64_t triangles = complex ? 3 : eigen ? 2 : 1;
 
     const Profile p = skyline_profile(c);
     const int64_t given = argc >= 5 ? std::atoll(argv[4]) : 0;

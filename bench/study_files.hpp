@@ -70,6 +70,8 @@ inline void write_line_module(std::ostream &out, const std::string &mode, const 
         out << "MODE\n0\n2\n0.\n10\n0\n0.\n0\n0\n0\n";
     else if (module == "FLAM")
         out << "FLAM\n0\n0.\n5\n0\n0.\n0\n0\n";
+    else if (module == "LINC")
+        out << "LINC\n1.0\n0.001 0.01\n"; // OMG, AMK, AMM
     else
         out << "LINE\n1\n0 0\n";
     if (mode == "mul") out << "MUL\n2 0\n";
