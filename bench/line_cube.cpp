@@ -1,7 +1,7 @@
 // Data file of a generated cube or column for timing module LINE, MODE,
-// FLAM or DYNI in a whole run.
+// FLAM, DYNI or LINC in a whole run.
 //
-//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM|DYNI] [LAYERS]
+//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM|DYNI|LINC] [LAYERS]
 //
 // Writes DIR/etude_calc.data (default DIR: the current directory) and
 // DIR/DEDIVA for a block of N x N x LAYERS MTH8 elements of side 1 / N
@@ -32,7 +32,10 @@
 // profile); the path par is not offered.  With DYNI (density 1) the run
 // integrates 200 time steps of 1 ms from rest under the load case; its
 // screen reports the assembly and factorisation times and the time of
-// every step.  An LVA of 0 takes the default.
+// every step.  With LINC (density 1) the run computes the damped harmonic
+// response at OMG = 1 (AMK = 0.001, AMM = 0.01) by one complex
+// factorisation, on the skyline path only (memory or blocks).  An LVA of 0
+// takes the default.
 //
 // Run it (the dialogue answers are study, calculation, "E"):
 //   line_cube 32 blocks /tmp/cube32
@@ -148,7 +151,7 @@ void write_data(const Cube &c, const std::string &mode, const std::string &modul
         ListWriter w(out);
         for (int64_t e = 0; e < c.elements(); ++e) w.add(1);
     }
-    out << "trilinear hexahedra\n1 " << (module == "MODE" || module == "DYNI" ? "1.0" : "0.0") << " 1000.0 0.0\n";
+    out << "trilinear hexahedra\n1 " << (module == "MODE" || module == "DYNI" || module == "LINC" ? "1.0" : "0.0") << " 1000.0 0.0\n";
 
     const int64_t bottom = int64_t(n + 1) * (n + 1);
     out << "COND\n0\nNUL\n1\n1 " << bottom << " 1\n1 1 1\n0\n";
@@ -185,7 +188,7 @@ void write_data(const Cube &c, const std::string &mode, const std::string &modul
 int main(int argc, char **argv) {
     if (argc < 2 || argc > 7) {
         std::fprintf(stderr,
-                     "usage: line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM|DYNI] [LAYERS]\n");
+                     "usage: line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM|DYNI|LINC] [LAYERS]\n");
         return 2;
     }
     Cube c;
@@ -196,15 +199,18 @@ int main(int argc, char **argv) {
     const std::string module = argc >= 6 ? argv[5] : "LINE";
     // The modules that hold two triangles on the skyline path.
     const bool eigen = module == "MODE" || module == "FLAM" || module == "DYNI";
+    const bool complex = module == "LINC";
     if (c.n < 1 || c.n > 60 || c.layers < 1 || c.layers > 100000 || !known_path(mode) ||
-        (module != "LINE" && !eigen) || (eigen && mode == "par")) {
+        (module != "LINE" && !eigen && !complex) || (eigen && mode == "par") ||
+        (complex && mode != "memory" && mode != "blocks")) {
         std::fprintf(stderr, "line_cube: N from 1 to 60, LAYERS from 1 to 100000; path memory, blocks, mul, mulio "
-                             "or par (not with MODE, FLAM or DYNI); module LINE, MODE, FLAM or DYNI\n");
+                             "or par (not with MODE, FLAM or DYNI; LINC memory or blocks); module LINE, MODE, FLAM, DYNI or LINC\n");
         return 2;
     }
     // The triangles the skyline path holds: MODE and DYNI keep K and M, FLAM
-    // the stiffness side and the geometric stiffness.
-    const int64_t triangles = eigen ? 2 : 1;
+    // the stiffness side and the geometric stiffness, LINC the complex matrix
+    // (two triangles' worth) and a real one.
+    const int64_t triangles = complex ? 3 : eigen ? 2 : 1;
 
     const Profile p = skyline_profile(c);
     const int64_t given = argc >= 5 ? std::atoll(argv[4]) : 0;

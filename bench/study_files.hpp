@@ -74,6 +74,8 @@ inline void write_line_module(std::ostream &out, const std::string &mode, const 
         // 200 steps of 1 ms from rest under the load case, with the time
         // reports of the assembly, the factorisation and every step.
         out << "DYNI\n1 0\n201\n0. 1.E-3\n";
+    else if (module == "LINC")
+        out << "LINC\n1.0\n0.001 0.01\n"; // OMG, AMK, AMM
     else
         out << "LINE\n1\n0 0\n";
     if (mode == "mul") out << "MUL\n2 0\n";

@@ -14,7 +14,6 @@ void blmpvf() { rnsvor("MPVF"); }
 void blnapp() { rnsvor("NAPP"); }
 void blrara() { rnsvor("RARA"); }
 void blsurf() { rnsvor("SURF"); }
-void bllinc() { rnsvor("LINC"); }
 void blgdef() { rnsvor("GDEF"); }
 void blgtep() { rnsvor("GTEP"); }
 void bllimi() { rnsvor("LIMI"); }

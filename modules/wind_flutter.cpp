@@ -305,16 +305,6 @@ void prodmat(FView<double> r, FView<double> a, FView<double> g, int32_t n, int32
 // ---------------------------------------------------------------------------
 // Complex matrices.
 
-Complex smith_divide(Complex a, Complex b) {
-    const double c = b.real(), d = b.imag();
-    if (std::fabs(c) >= std::fabs(d)) {
-        const double r = d / c, den = c + d * r;
-        return {(a.real() + a.imag() * r) / den, (a.imag() - a.real() * r) / den};
-    }
-    const double r = c / d, den = c * r + d;
-    return {(a.real() * r + a.imag()) / den, (a.imag() * r - a.real()) / den};
-}
-
 void matflt(FView<double> m, FView<double> k, FView<double> c, FView<double> a, FView<double> b, Complex p,
             FView<double> z, int32_t n) {
     const Complex p2 = p * p;

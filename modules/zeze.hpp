@@ -14,6 +14,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "modules/complex_values.hpp"
 
 #include <array>
 #include <complex>
@@ -209,8 +210,6 @@ void print_displacement_deviations(FView<double> variances);
 // ---------------------------------------------------------------------------
 // Complex matrices: two reals per entry (real part first), column by column.
 
-using Complex = std::complex<double>;
-
 inline Complex centry(FView<double> z, int64_t i, int64_t j, int64_t ld) {
     const int64_t k = 2 * ((i - 1) + (j - 1) * ld) + 1;
     return {z(k), z(k + 1)};
@@ -220,8 +219,6 @@ inline void set_centry(FView<double> z, int64_t i, int64_t j, int64_t ld, Comple
     z(k) = v.real();
     z(k + 1) = v.imag();
 }
-// a / b by Smith's method.
-Complex smith_divide(Complex a, Complex b);
 
 // Z = p^2 M + p (C - A) + (K - B), all n x n (M, K, C, A, B real).
 void matflt(FView<double> m, FView<double> k, FView<double> c, FView<double> a, FView<double> b, Complex p,

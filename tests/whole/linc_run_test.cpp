@@ -1,0 +1,223 @@
+// Whole runs of module LINC (damped harmonic response by one complex
+// solution) on a single degree of freedom: a spring k = 100 from the fixed
+// node 1 to node 2 carrying a mass m = 1 and a unit force, damped by c = 0.2
+// (Rayleigh AMK = 0.002, or a damping element): U = 1 / (k - w^2 m + i w c).
+#include "axial_bar.hpp"
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace voran::whole {
+namespace {
+
+constexpr double kStiffness = 100.0, kMass = 1.0, kDamping = 0.2;
+
+// damper: a damping element c on node 2 in place of the Rayleigh term.
+std::string sdof_data(double omg, double amk, double amm, bool damper) {
+    std::ostringstream d;
+    d.precision(17);
+    d << "EXEC\nCOOR\n1 0\n2 2\n0. 0.\n1. 0.\nELEM\n1 0\n";
+    if (damper)
+        d << "3 3\n1 3 4 5\n1 2 2 2\nSP1R SP1M SP1A\n1 2 3\n";
+    else
+        d << "2 2\n1 3 4\n1 2 2\nSP1R SP1M\n1 2\n";
+    d << "spring\n0 " << kStiffness << ' ' << -kStiffness << ' ' << kStiffness << "\nmass\n0 " << kMass << '\n';
+    if (damper) d << "damper\n0 " << kDamping << '\n';
+    d << "COND\n1\nNUL\n2\n1 1\n1\n0\n";
+    d << "CHAR\n1\nSOL\n0\n2\n1 2\n1\n1.0\n0\n";
+    d << "IMPR\n2 2\nLINC\n" << omg << '\n' << amk << ' ' << amm << "\nSTOP\n";
+    return d.str();
+}
+
+// The amplitude of node 2 printed under a part's title (real or imaginary).
+double node2_amplitude(const std::string &listing, const std::string &title, std::size_t from = 0) {
+    const auto at = listing.find(title, from);
+    if (at == std::string::npos) return std::nan("");
+    static const std::regex value(R"(\s2\s+(-?[0-9.]+E[-+][0-9]+))");
+    std::smatch m;
+    const std::string rest = listing.substr(at);
+    return std::regex_search(rest, m, value) ? std::stod(m[1]) : std::nan("");
+}
+
+struct SdofCase {
+    const char *name;
+    double omg, amk;
+    bool damper;
+};
+
+class LincSdof : public ::testing::TestWithParam<SdofCase> {};
+
+TEST_P(LincSdof, AmplitudeIsTheInverseOfTheComplexStiffness) {
+    const SdofCase &p = GetParam();
+    const Study study = run_voran(sdof_data(p.omg, p.amk, 0.0, p.damper));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("ANALYSIS OF A LINEAR PROBLEM IN COMPLEX VARIABLES"), std::string::npos) << listing;
+    const std::complex<double> u =
+        1.0 / std::complex<double>(kStiffness - p.omg * p.omg * kMass, p.omg * kDamping);
+    // Five decimals printed.
+    const double tol = 1e-5 * std::abs(u);
+    EXPECT_NEAR(node2_amplitude(listing, "real part of amplitudes"), u.real(), tol) << listing;
+    EXPECT_NEAR(node2_amplitude(listing, "imaginary part of amplitudes"), u.imag(), tol) << listing;
+
+    // Two result sets at the load's frequency, step 1 each.
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.sets.size(), 2u);
+    EXPECT_EQ(f.sets[0].type(), "FrequencyStepReal");
+    EXPECT_EQ(f.sets[1].type(), "FrequencyStepImaginary");
+    for (const auto &set : f.sets) {
+        EXPECT_EQ(set.number(), 1);
+        EXPECT_FLOAT_EQ(set.head.v[0], static_cast<float>(p.omg / 6.283185307179586));
+    }
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(Linc, LincSdof,
+                         ::testing::Values(SdofCase{"RayleighBelowResonance", 5.0, 0.002, false},
+                                           SdofCase{"RayleighAtResonance", 10.0, 0.002, false},
+                                           SdofCase{"DamperBelowResonance", 5.0, 0.0, true},
+                                           SdofCase{"DamperAtResonance", 10.0, 0.0, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Without damping at the natural frequency Z is singular: the run stops
+// with the pivot message instead of printing non-finite amplitudes.
+TEST(LincRun, UndampedResonanceStopsWithThePivotMessage) {
+    const Study study = run_voran(sdof_data(10.0, 0.0, 0.0, false));
+    EXPECT_EQ(study.exit_status, 1);
+    EXPECT_NE(study.screen.find("STOP in CSOL0, IERRVQ = 100"), std::string::npos) << study.screen;
+    EXPECT_NE(study.screen.find("=            1\n"), std::string::npos) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  100\n");
+    keep_on_failure(study);
+}
+
+// A TEST run prints the data and computes nothing; of two modules at two
+// frequencies, the second writes its own two sets (a module's results file
+// starts afresh) and its own amplitudes.
+TEST(LincRun, TestRunPrintsTheDataAndASecondModuleRunsAtItsOwnFrequency) {
+    std::string data = sdof_data(5.0, 0.002, 0.001, false);
+    data.replace(0, 4, "TEST");
+    Study study = run_voran(data, {"etude", "calc", "T"});
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("Angular frequency of the load"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Rayleigh coefficient on STIFFNESS"), std::string::npos);
+    EXPECT_NE(listing.find("Rayleigh coefficient on MASS"), std::string::npos);
+    EXPECT_EQ(listing.find("real part of amplitudes"), std::string::npos);
+    keep_on_failure(study);
+
+    data = sdof_data(5.0, 0.002, 0.0, false);
+    data.insert(data.find("STOP\n"), "LINC\n10.0\n0.002 0.0\n");
+    study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_EQ(f.sets.size(), 2u);
+    for (const auto &set : f.sets) EXPECT_FLOAT_EQ(set.head.v[0], static_cast<float>(10.0 / 6.283185307179586));
+    listing = study.read("etude_calc.list");
+    const auto second = listing.find("ANALYSIS OF A LINEAR PROBLEM IN COMPLEX VARIABLES",
+                                     listing.find("ANALYSIS OF A LINEAR PROBLEM IN COMPLEX VARIABLES") + 1);
+    EXPECT_NEAR(node2_amplitude(listing, "imaginary part of amplitudes"), -1.77746e-4, 1e-9);
+    EXPECT_NEAR(node2_amplitude(listing, "imaginary part of amplitudes", second), -0.5, 1e-5);
+    keep_on_failure(study);
+}
+
+// The two printed values of a node (axial and transverse) under a part's
+// title.
+std::pair<double, double> node_values(const std::string &listing, const std::string &title, int node) {
+    const auto at = listing.find(title);
+    if (at == std::string::npos) return {std::nan(""), std::nan("")};
+    const std::string number = R"((-?[0-9.]+E[-+][0-9]+))";
+    const std::regex pair("\\s" + std::to_string(node) + "\\s+" + number + "\\s+" + number);
+    std::smatch m;
+    const std::string rest = listing.substr(at, listing.find("part of stresses", at) - at);
+    if (!std::regex_search(rest, m, pair)) return {std::nan(""), std::nan("")};
+    return {std::stod(m[1]), std::stod(m[2])};
+}
+
+// The load case of the bar model with zero forces.
+std::string without_forces(std::string loads) {
+    const auto values = loads.rfind("\n1\n") + 3;
+    const auto end = loads.find('\n', values);
+    std::string zeros;
+    for (int s = 0; s < 2; ++s) zeros += "0.0 ";
+    return loads.replace(values, end - values, zeros);
+}
+
+// Clamped-free bar without damping at OMG = c / L (k L = 1): the tip
+// amplitude is F L tan(1) / (E A).  Load case 1 gives the real part, load
+// case 2 alone the imaginary part; a matrix in blocks gives the printed
+// amplitudes of the matrix in memory.
+TEST(LincRun, ClampedFreeBarMatchesTheAxialWaveInEitherPartAndInBlocks) {
+    const Bar b{"MBQ4", 40};
+    const std::string model = bar_model(b);
+    const auto char_at = model.find("CHAR\n");
+    const std::string loads = model.substr(char_at);
+    const double omg = std::sqrt(kYoung / kRho) / kLength;
+    const std::string linc = "IMPR\n2 2\nLINC\n" + std::to_string(omg) + "\n0.0 0.0\nSTOP\n";
+    const double tip = kForce * kLength * std::tan(1.0) / (kYoung * b.area());
+    const int tip_node = b.node(b.n, 0);
+
+    for (int part = 1; part <= 2; ++part) {
+        SCOPED_TRACE(part);
+        const std::string data =
+            "EXEC\n" + (part == 1 ? model : model.substr(0, char_at) + without_forces(loads) + loads) + linc;
+        Study study = run_voran(data);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::string in_memory = study.read("etude_calc.list");
+        const auto re = node_values(in_memory, "real part of amplitudes", tip_node);
+        const auto im = node_values(in_memory, "imaginary part of amplitudes", tip_node);
+        EXPECT_NEAR(part == 1 ? re.first : im.first, tip, 2e-3 * tip) << in_memory;
+        EXPECT_NEAR(part == 1 ? im.first : re.first, 0.0, 1e-12);
+
+        std::ofstream(study.dir / "DEDIVA") << "8000 20000\n";
+        study.screen.clear();
+        ASSERT_EQ(study.run(voran_binary(), {"etude", "calc", "E"}, study.screen), 0) << study.screen;
+        const std::string blocked = study.read("etude_calc.list");
+        EXPECT_NE(blocked.find("BLOCK STORAGE"), std::string::npos) << blocked;
+        for (const char *title : {"real part of amplitudes", "imaginary part of amplitudes"})
+            for (int i = 0; i <= b.n; i += 5)
+                EXPECT_EQ(node_values(blocked, title, b.node(i, 1)), node_values(in_memory, title, b.node(i, 1)))
+                    << title << " " << i;
+        keep_on_failure(study);
+    }
+}
+
+// A second condition set gives the imaginary parts of the prescribed
+// values: u1 = 0.5 i at node 1 moves node 2 by
+//   U2 = (F + k (1 + i OMG AMK) u1) / (k - OMG^2 m + i OMG c).
+// A second set on other degrees of freedom is refused.
+TEST(LincRun, SecondConditionSetIsTheImaginaryPartOfThePrescribedValues) {
+    const double omg = 5.0, amk = 0.002, u1 = 0.5;
+    std::string data = sdof_data(omg, amk, 0.0, false);
+    data.insert(data.find("CHAR"), "COND\n1\nIMP\n2\n1 1\n1\n0.5\n0\n");
+    Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    using cplx = std::complex<double>;
+    const cplx u = (1.0 + kStiffness * cplx(1.0, omg * amk) * cplx(0.0, u1)) /
+                   cplx(kStiffness - omg * omg * kMass, omg * amk * kStiffness);
+    EXPECT_NEAR(node2_amplitude(listing, "real part of amplitudes"), u.real(), 1e-5 * std::abs(u)) << listing;
+    EXPECT_NEAR(node2_amplitude(listing, "imaginary part of amplitudes"), u.imag(), 1e-5 * std::abs(u));
+    keep_on_failure(study);
+
+    data = sdof_data(omg, amk, 0.0, false);
+    data.insert(data.find("CHAR"), "COND\n1\nIMP\n2\n1 2\n1\n0.5\n0\n");
+    study = run_voran(data);
+    EXPECT_EQ(study.exit_status, 1);
+    EXPECT_NE(study.screen.find("condition set 2 (imaginary parts) must prescribe the same degrees of freedom"),
+              std::string::npos)
+        << study.screen;
+    EXPECT_NE(study.screen.find("STOP in EXLINC, IERRVQ = 1001"), std::string::npos) << study.screen;
+    keep_on_failure(study);
+}
+
+} // namespace
+} // namespace voran::whole
