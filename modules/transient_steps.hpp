@@ -139,6 +139,13 @@ struct StepOutputArrays {
 void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
                  const StepTables &tables, FView<double> vum, double t, int32_t step, const StepOutputArrays &a,
                  ResultsHeader &header);
+// The same for a module whose prescribed degrees of freedom have no
+// equation: the state by equation (prints and element results) with the
+// prescribed values (word k for kneq = -k), and by degree of freedom (NDLT,
+// the results files).
+void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
+                 const StepTables &tables, FView<double> by_equation, FView<double> prescribed,
+                 FView<double> by_dof, double t, int32_t step, const StepOutputArrays &a, ResultsHeader &header);
 
 // Closes the STK file once the run has written it.
 void close_storage_file(StepOptions &options);

@@ -1,0 +1,510 @@
+// Module DTTH: transient heat conduction (or the moisture diffusion of
+// model 88) by backward Euler steps, each solved by Newton iterations:
+//   K_T(T_i) dT = R(T_i) - K_T dTp,   T_i+1 = T_i + dT,
+// R the residual of the step Q - k grad T - C (T - T_n) / dt assembled
+// over the elements (option 244, the element terms of the families), dTp
+// the change of the prescribed temperatures over the step (first iteration
+// only).  The prescribed degrees of freedom have no equation.  A step ends
+// when E = dT . R falls below TOL |E2| (E2 the E of its second iteration)
+// or below 1e-12 in magnitude.
+#include "modules/dtth.hpp"
+
+#include "fe/crout.hpp"
+#include "fe/dense_products.hpp"
+#include "fe/element_helpers.hpp"
+#include "fe/integration.hpp"
+#include "fe/localisation.hpp"
+#include "fe/nodal_print.hpp"
+#include "fe/records.hpp"
+#include "fe/skyline_assembly.hpp"
+#include "fe/skyline_plan.hpp"
+#include "fe/workfiles.hpp"
+#include "families/records.hpp"
+#include "kernel/display.hpp"
+#include "kernel/drivers.hpp"
+#include "kernel/fortio/format.hpp"
+#include "kernel/fortio/units.hpp"
+#include "kernel/lineio.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/records.hpp"
+#include "kernel/resize.hpp"
+#include "kernel/run_files.hpp"
+#include "kernel/stop.hpp"
+#include "kernel/unit_table.hpp"
+#include "model/cond.hpp"
+#include "model/data_records.hpp"
+#include "model/families.hpp"
+#include "model/model.hpp"
+#include "model/numbering.hpp"
+#include "model/records.hpp"
+#include "modules/line.hpp"
+#include "modules/records.hpp"
+#include "modules/transient_steps.hpp"
+#include "output/results_file.hpp"
+#include "solvers/records.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace voran {
+
+namespace {
+
+const RecordPlace kHeader{"DTTH"};
+constexpr const char *kDriver = "BLDTTH";
+constexpr const char *kRoutine = "EXDTTH";
+constexpr int32_t kMaxIterations = 50;
+
+// The work arrays of one DTTH module, released with it.
+struct DtthArrays {
+    FArray<int32_t> kloce, kinte, ktrav, kcond, ksre, keb, kpb, kcl1;
+    FArray<double> vcore, vke, vfe, vdle, vint, vum, vumn, vfgg, vfg, vft, vtemp, vkgd, vcond, vcont, vcone, vvite,
+        vcoel, vvit, vdim1, vdim2, vtrav, vthr, vchr, vflx, venth, vstate, vkgs;
+    FArray<float> tabsp;
+};
+
+struct DtthRun {
+    int32_t npas1 = 0, ncset = 1, npg = 1;
+    double tol = 0.0;
+    StepPrints prints;
+    StepOptions options;
+    DtthArrays a;
+};
+
+void allocate_arrays(DtthRun &run) {
+    DtthArrays &a = run.a;
+    const int64_t m = asse.ndle, nelt = elem.nelt, nnt = codl.nnt, ndlt = codl.ndlt, neq = reso.neq;
+    const int64_t nsig = cont.nsig, npas1 = run.npas1, points = int64_t{run.ncset} * npas1;
+    const int64_t nclt = std::max(cond.nclt, 1);
+    fresh_array(a.kloce, m);
+    fresh_array(a.vcore, int64_t{elem.nnel} * codl.ndim);
+    fresh_array(a.vke, 2 * m * m);
+    fresh_array(a.vfe, m);
+    fresh_array(a.vdle, 3 * m);
+    fresh_array(a.vint, pint.lpint);
+    fresh_array(a.kinte, 2 * nelt);
+    for (auto *v : {&a.vum, &a.vumn, &a.vfgg, &a.vtrav, &a.vthr, &a.vchr, &a.vflx}) fresh_array(*v, ndlt);
+    fresh_array(a.vfg, std::max(npas1, ndlt));
+    fresh_array(a.vft, npas1 * cchar.nchar);
+    a.vft.fill(1.0);
+    fresh_array(a.vtemp, npas1);
+    fresh_array(a.ktrav, std::max({nnt, nelt, int64_t{condt.nclt_max}}));
+    fresh_array(a.vkgd, neq);
+    fresh_array(a.kcond, points);
+    fresh_array(a.vcond, points);
+    fresh_array(a.vcont, nnt * cont.ncomp);
+    fresh_array(a.vcone, nsig);
+    fresh_array(a.vvite, nsig);
+    fresh_array(a.vcoel, std::max(ndlt, nelt * nsig));
+    fresh_array(a.vvit, nelt * nsig);
+    fresh_array(a.ksre, npas1);
+    a.ksre.fill(1);
+    fresh_array(a.keb, 501);
+    fresh_array(a.kpb, 500);
+    const int64_t props = (int64_t{elem.ncm} + elem.nprel) * elem.ngrpe;
+    fresh_array(a.tabsp, 10000 + std::max(props, nelt * nsig));
+    fresh_array(a.vdim1, nclt);
+    fresh_array(a.vdim2, 3 * nclt);
+    fresh_array(a.kcl1, ndlt);
+    fresh_array(a.venth, 2 * int64_t{run.npg} * nelt);
+    fresh_array(a.vstate, 2 * int64_t{run.npg});
+}
+
+void open_work_files() {
+    close_units_of_the_previous_module();
+    fictrv(2, frigi.unit3);
+    fictrv(3, frigi.unit1);
+    fictrv(3, frigi.unit2);
+    fint.nrec_block = pint.lpint / acdir.ndir + 1;
+    fint.nrect = fint.nrec_block * elem.ntypes;
+    fint.unit = 0;
+    if (fint.nrect > 0) fictrv(3, fint.unit);
+}
+
+void close_work_files() {
+    for (int32_t *unit : {&frigi.unit1, &frigi.unit2, &frigi.unit3, &fint.unit})
+        if (*unit != 0) ficclo(*unit);
+}
+
+StepTables step_tables(DtthRun &run) {
+    DtthArrays &a = run.a;
+    return {.npas1 = run.npas1, .nchar = cchar.nchar, .ncset = run.ncset, .vtemp = a.vtemp.view(),
+            .vft = a.vft.view(), .kcond = a.kcond.view(), .vcond = a.vcond.view(), .ksre = a.ksre.view()};
+}
+
+// Numbers the free degrees of freedom 1 to NEQ; the k-th prescribed one of
+// the condition sets gets -k and its value in model::vdimp(k).
+void number_free_degrees_of_freedom() {
+    const int32_t ndlt = codl.ndlt;
+    alloc_m::motabe(model::kneq, ndlt);
+    if (!model::vdimp.allocated()) model::vdimp.allocate(1);
+    if (condt.nset > 0) alloc_m::motabr(model::vdimp, std::max(ndlt, 1));
+    FArray<int32_t> flags(std::max(ndlt, 1)), none_i;
+    FArray<double> values(std::max(ndlt, 1)), none_r;
+    if (condt.nset > 0) confku(flags, values, none_i, none_r);
+    FArray<int32_t> scratch(std::max<int64_t>(int64_t{codl.nnt} * codl.ndln, 1));
+    konfig(model::knte, model::kpnte, model::kdlnc, flags, values, model::kneq, model::kld, model::knemm, scratch,
+           model::vdimp);
+}
+
+// A MUL line anywhere after the header asks for the sparse solver, whose
+// assembly path is not built yet.  The data file comes back to where it was.
+void scan_solver_lines() {
+    const int32_t unit = esexe.data_unit;
+    int64_t place = 0;
+    if (io_tell(unit, place) != IO_OK) gsterr(kDriver, 9999, 1);
+    std::string text;
+    bool sparse = false;
+    while (next_data_line(text)) sparse = sparse || text.compare(0, 3, "MUL") == 0;
+    if (io_seek(unit, place) != IO_OK) gsterr(kDriver, 9999, 1);
+    if (sparse) not_built("ASSGLOCSC");
+}
+
+// Exchange elements take their outside temperature from a CFT function of
+// their group; CFT is not read yet, so no exchange element has one.
+void refuse_exchange_elements_without_outside_temperature() {
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const std::string &type = model::ktype(e);
+        if (type.compare(0, 2, "EB") != 0 && type.compare(0, 2, "ET") != 0) continue;
+        const std::string group = std::to_string(model::kpgre(e));
+        print_message(" **** DTTH : le groupe " + group +
+                      " d'elements d'echange n'a pas de temperature exterieure (option CFT) ****");
+        print_message(" **** DTTH: exchange element group " + group +
+                      " has no outside temperature (option CFT) ****");
+        gsterr(kRoutine, 9999, 1);
+    }
+}
+
+// ---------------------------------------------------------------- options
+
+void read_initial_state(DtthRun &run, const StepReader &reader, const RecordPlace &place) {
+    DtthArrays &a = run.a;
+    int32_t m2 = 0;
+    read_values(place, "M2", m2);
+    // Kind 3 (the four records of a storage file) and 4 (uniform
+    // temperature with a hydration state) belong to the hydration options.
+    if (m2 == 3 || m2 == 4) not_built("EXDTTH INI 3/4");
+    read_initial_kind(reader, place, m2, {"VUM(I) I=1,NDLT  (M2=0)", "VUM0      (M2=1)", "NG KTRAV(IG) VFG(IG) IG=1,NG"},
+                      a.vum.view(), a.vfg.view(), a.ktrav.view());
+}
+
+void read_option_blocks(DtthRun &run, const StepReader &reader, const StepTables &t) {
+    for (;;) {
+        std::string text;
+        if (!next_data_line(text)) break;
+        const std::string word = text.substr(0, 3);
+        const RecordPlace place{"DTTH", word + " "};
+        if (word == "CFT") {
+            not_built("EXDTTH CFT");
+        } else if (word == "INA") {
+            not_built("EXDTTH INA");
+        } else if (word == "INI") {
+            read_initial_state(run, reader, place);
+        } else if (word == "LIM") {
+            read_condition_functions(reader, place, t, run.a.vfg.view());
+        } else if (word == "QAB") {
+            not_built("ESQAB");
+        } else if (word == "RSI") {
+            not_built("DEFRSI1");
+        } else if (word == "THR") {
+            not_built("RESHYDR");
+        } else if (word == "SRE") {
+            read_storage_choices(place, t, run.options);
+        } else if (word == "STK") {
+            not_built("SODTTH");
+        } else if (word == "MUL") {
+            int32_t ignd = 0, iio = 0;
+            read_values(place, "IGND,IIO", ignd, iio);
+        } else if (word == "CPU") {
+            not_built("EXDTTH CPU");
+        } else if (word == "QUA") {
+        } else if (word == "PPM") {
+            not_built("EXDTTH PPM");
+        } else if (word == "STR") {
+            not_built("EXDTTH STR");
+        } else {
+            io_backspace(esexe.data_unit);
+            break;
+        }
+        afmocl(word);
+    }
+    wlig("e", " ");
+}
+
+// ---------------------------------------------------------------- assembly
+
+} // namespace
+
+void assglo(const AssemblyFields &f, FView<double> vkgs, FView<double> vkgd, FView<double> vfg) {
+    const int32_t neq = reso.neq, nelt = elem.nelt, ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel;
+    const int64_t m = asse.ndle;
+    if (matrix.nbloc > 1) not_built("ASSGLO");
+    for (int32_t i = 1; i <= neq; ++i) vkgd(i) = vfg(i) = 0.0;
+    for (int64_t i = 1; i <= matrix.lbloc; ++i) vkgs(i) = 0.0;
+    typea.name = std::string(8, ' ');
+    for (int32_t e = 1; e <= nelt; ++e) {
+        assmie.element = e;
+        const int32_t g = model::kpgre(e);
+        const std::string &type = model::ktype(e);
+        int32_t nnel = 0, ndle = 0, prescribed = 0, npi = 0;
+        cacore(model::knte, model::kpnte, e, model::vcorg, f.vcore, codl.ndim, nnel);
+        cacrep(model::knte, model::kpnte, e, model::krepn, model::vrepv, cond.nrep, codl.ndim, crep.nrepe,
+               crep.positions.view(), crep.angles.view());
+        caloce(model::knte, model::kpnte, e, model::kdlnc, model::kneq, f.kloce, prescribed, type, codl.ndln, nnel,
+               ndle);
+        levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop, f.kinte, fint.unit, f.vint,
+               pint.lpint, npi);
+        for (int32_t b = 0; b < 3; ++b)
+            dlelem(f.kloce, f.fields[b], f.prescribed.at(int64_t{b} * f.nclt + 1), f.vdle.at(b * m + 1), ndle);
+        const int64_t base = int64_t(e - 1) * f.state_stride;
+        for (int64_t i = 1; i <= f.state_stride; ++i) f.vstate(i) = f.state(base + i);
+        const int64_t lke = asse.nsym == 1 ? int64_t(ndle) * ndle : int64_t(ndle) * (ndle + 1) / 2;
+        for (int64_t i = 1; i <= lke; ++i) f.vke(i) = 0.0;
+        for (int32_t i = 1; i <= ndle; ++i) f.vfe(i) = 0.0;
+        const int64_t group_props = int64_t(g - 1) * ncg;
+        if (model::kprop(group_props + ncg - 1) == 0) continue;
+        grina.group = g;
+        ElementCall c;
+        c.kprop = model::kprop.at(group_props + 1);
+        c.nodes = model::knte.at(model::kpnte(e));
+        const int64_t real_props = int64_t(g - 1) * (ncm + nprel);
+        c.vprel = model::vprop.at(real_props + 1);
+        c.vpree = model::vprop.at(real_props + ncm + 1);
+        c.vcore = f.vcore;
+        c.kloce = f.kloce;
+        c.vdle = f.vdle;
+        c.vke = f.vke;
+        c.vfe = f.vfe;
+        c.vint = f.vint;
+        c.vpts = f.vstate;
+        c.vlong = f.vstate;
+        call_element(c, nullptr, e, nnel, ndle, type, npi, rgdt.icod);
+        ndle = c.idle;
+        for (int64_t i = 1; i <= f.state_stride; ++i) f.state(base + i) = f.vstate(i);
+        modfg(ndle, asse.nsym, f.kloce, f.increments, f.vke, vfg);
+        // The rows of the prescribed degrees of freedom have no equation.
+        for (int32_t i = 1; i <= ndle; ++i)
+            if (f.kloce(i) > 0) vfg(f.kloce(i)) += f.vfe(i);
+        ask0(ndle, 1, neq, f.kloce, model::kld.view(), f.vke, vkgs, vkgd);
+    }
+}
+
+namespace {
+
+// ---------------------------------------------------------------- time loop
+
+// kcl1(d): the condition set of each prescribed degree of freedom (the last
+// set that lists it).
+void condition_set_of_each_prescribed(DtthRun &run) {
+    if (condt.nset <= 0) return;
+    io_rewind(fcond.unit);
+    ConditionSet set;
+    for (int32_t s = 1; read_condition_set(set); ++s)
+        for (int32_t d : set.dofs)
+            if (d >= 1 && d <= codl.ndlt) run.a.kcl1(d) = s;
+}
+
+// The prescribed temperatures change over step n by their set's change of
+// multiplier times their value.
+void prescribed_increments(DtthRun &run, int32_t n, bool first) {
+    DtthArrays &a = run.a;
+    for (int32_t d = 1; d <= codl.ndlt; ++d) {
+        const int32_t q = model::kneq(d);
+        if (q >= 0) continue;
+        const int64_t s = std::max(a.kcl1(d), 1);
+        const double change = a.vcond(n * int64_t{run.ncset} + s) - a.vcond((n - 1) * int64_t{run.ncset} + s);
+        a.vdim1(-q) = first ? change * model::vdimp(-q) : 0.0;
+    }
+}
+
+double dot(FView<double> x, FView<double> y, int32_t n) {
+    double s = 0.0;
+    for (int32_t i = 1; i <= n; ++i) s += x(i) * y(i);
+    return s;
+}
+
+// One step: Newton iterations on the equations from the start-of-step
+// temperatures; a step not converged within the limit stops the run.
+void solve_step(DtthRun &run, int32_t n, const StepTables &t) {
+    DtthArrays &a = run.a;
+    const int32_t neq = reso.neq, ndlt = codl.ndlt;
+    const int64_t nclt = std::max(cond.nclt, 1);
+    for (int32_t d = 1; d <= ndlt; ++d) {
+        const int32_t q = model::kneq(d);
+        if (q < 0) {
+            a.vdim2(nclt - q) = a.vumn(d);
+            a.vdim2(2 * nclt - q) = a.vthr(d);
+        }
+    }
+    focond(a.vumn.view(), a.vumn.view(), model::kneq.view(), ndlt);
+    focond(a.vthr.view(), a.vthr.view(), model::kneq.view(), ndlt);
+    for (int32_t i = 1; i <= neq; ++i) a.vum(i) = a.vumn(i);
+    load_vector(kRoutine, t, n + 1, a.vchr.view(), a.vflx.view());
+    focond(a.vchr.view(), a.vchr.view(), model::kneq.view(), ndlt);
+
+    const AssemblyFields fields{.fields = {a.vum.view(), a.vumn.view(), a.vthr.view()}, .prescribed = a.vdim2.view(),
+                                .nclt = nclt, .increments = a.vdim1.view(), .state = a.venth.view(),
+                                .state_stride = 2 * int64_t{run.npg}, .vstate = a.vstate.view(),
+                                .kloce = a.kloce.view(), .kinte = a.kinte.view(), .vcore = a.vcore.view(),
+                                .vdle = a.vdle.view(), .vint = a.vint.view(), .vke = a.vke.view(),
+                                .vfe = a.vfe.view()};
+    double e2 = 0.0;
+    for (int32_t k = 1;; ++k) {
+        fwrite(eclav.screen, "(10X,'Iteration Numero',I6)", k);
+        prtmss.mass = prtmss.word2 = 0.0;
+        prescribed_increments(run, n, k == 1);
+        for (int32_t d = 1; d <= ndlt; ++d)
+            if (model::kneq(d) < 0) a.vdim2(-model::kneq(d)) = a.vtrav(d);
+        asse.nsym = 0;
+        rgdt.icod = 244;
+        assglo(fields, a.vkgs.view(), a.vkgd.view(), a.vfg.view());
+        for (int32_t i = 1; i <= neq; ++i) {
+            a.vfg(i) += a.vchr(i);
+            a.vfgg(i) = a.vfg(i);
+        }
+        int32_t pivot = 1;
+        sol0(a.vkgs.view(), a.vkgd.view(), a.vfg.view(), model::kld.view(), neq, a.keb.view(), a.kpb.view(), 0, 0,
+             matrix.nbloc, matrix.lbloc, matrix.nrec, 1, pivot);
+        for (int32_t i = 1; i <= neq; ++i) a.vum(i) += a.vfg(i);
+        for (int32_t d = 1; d <= ndlt; ++d) {
+            const int32_t q = model::kneq(d);
+            if (q > 0) a.vtrav(d) = a.vum(q);
+            if (q < 0) a.vtrav(d) += a.vdim1(-q);
+        }
+        if (k == 1) continue;
+        const double e = dot(a.vfg.view(), a.vfgg.view(), neq);
+        if (k == 2) e2 = e;
+        fwrite(eclav.screen, "(1X,3E16.8)", e, std::fabs(e2), run.tol);
+        if (std::fabs(run.tol * e2) > std::fabs(e) || std::fabs(e) < 1e-12) return;
+        if (k >= kMaxIterations) {
+            print_message(" **** DTTH : pas " + std::to_string(n) + " non converge apres " +
+                          std::to_string(kMaxIterations) + " iterations, E = " + std::to_string(e) + " ****");
+            print_message(" **** DTTH: step " + std::to_string(n) + " not converged after " +
+                          std::to_string(kMaxIterations) + " iterations, E = " + std::to_string(e) + " ****");
+            gsterr(kRoutine, 9999, 1);
+        }
+    }
+}
+
+StepOutputArrays output_arrays(DtthArrays &a) {
+    return {.kinte = a.kinte.view(), .kloce = a.kloce.view(), .ktrav = a.ktrav.view(), .vint = a.vint.view(),
+            .vcore = a.vcore.view(), .vdle = a.vdle.view(), .vke = a.vke.view(), .vcone = a.vcone.view(),
+            .vvite = a.vvite.view(), .vcoel = a.vcoel.view(), .vvit = a.vvit.view(), .vcont = a.vcont.view(),
+            .tabsp = a.tabsp.view(), .velocities = FView<double>(), .velocity_stride = 0};
+}
+
+// The output of time point n + 1 from the temperatures vtrav of every
+// degree of freedom (vflx takes them by equation).
+void output(DtthRun &run, const StepTables &t, const StepOutputArrays &arrays, ResultsHeader &header, double time,
+            int32_t n) {
+    DtthArrays &a = run.a;
+    const int32_t ndlt = codl.ndlt;
+    for (int32_t d = 1; d <= ndlt; ++d) {
+        a.vflx(d) = a.vtrav(d);
+        if (model::kneq(d) < 0) a.vdim2(-model::kneq(d)) = a.vtrav(d);
+    }
+    focond(a.vflx.view(), a.vflx.view(), model::kneq.view(), ndlt);
+    step_output("DEVO", run.prints, run.options, t, a.vflx.view(), a.vdim2.view(), a.vtrav.view(), time, n, arrays,
+                header);
+}
+
+void time_loop(DtthRun &run, const StepTables &t) {
+    DtthArrays &a = run.a;
+    const int32_t ndlt = codl.ndlt;
+    ResultsHeader header;
+    inihead(header);
+    start_step_results("DEVO", run.npas1, a.vint.view(), a.kinte.view());
+    for (int32_t d = 1; d <= ndlt; ++d) a.vumn(d) = a.vtrav(d) = a.vum(d);
+    condition_set_of_each_prescribed(run);
+    double time = a.vtemp(1);
+    const StepOutputArrays arrays = output_arrays(a);
+    afflbl(4);
+    aftitr("TEMPINITIA", 51, 4, "-");
+    print_step_heading(0, time);
+    output(run, t, arrays, header, time, 0);
+    const int64_t points = int64_t{run.npg} * elem.nelt;
+    for (int32_t n = 1; n < run.npas1; ++n) {
+        rtxo.dt = a.vtemp(n + 1);
+        fwrite(eclav.screen, "(/3X,'Pas de Temps n0',I6/3X,15('-'))", n);
+        solve_step(run, n, t);
+        for (int32_t d = 1; d <= ndlt; ++d) a.vum(d) = a.vumn(d) = a.vtrav(d);
+        for (int64_t p = 1; p <= points; ++p) a.venth(2 * p - 1) = a.venth(2 * p);
+        time += rtxo.dt;
+        print_step_heading(n, time);
+        output(run, t, arrays, header, time, n);
+    }
+    wlig("e", " ");
+    fwrite(eclav.screen, "(1X,2I10)", ndlt, reso.neq);
+    verlec();
+}
+
+void check_step_lengths(const StepTables &t) {
+    for (int32_t i = 2; i <= t.npas1; ++i)
+        if (!(t.vtemp(i) > 0.0)) refuse_real_value(kRoutine, "DT", t.vtemp(i));
+}
+
+} // namespace
+
+namespace {
+
+void execute(DtthRun &run) {
+    run.prints = step_prints(esexe.mexe);
+    const StepReader reader{"DTTH", kRoutine, run.prints.tables};
+    const StepTables t = step_tables(run);
+    read_step_table(reader, t);
+    set_condition_defaults(t);
+    read_option_blocks(run, reader, t);
+    if (typex.value != 1) return;
+    check_step_lengths(t);
+    refuse_exchange_elements_without_outside_temperature();
+    time_loop(run, t);
+}
+
+} // namespace
+
+void bldtth() {
+    if (typex.value == 1) sores1("DEVO", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
+    const SkylineSolverScope skyline;
+    number_free_degrees_of_freedom();
+    require_skyline_profile(kDriver);
+    aftimo("TITMODTEXO", "DEVO", 4, 1);
+
+    DtthRun run;
+    int32_t mexe = 0;
+    read_values(kHeader, "MEXE,TOL", mexe, run.tol);
+    esexe.mexe = std::min(mexe, 15);
+    read_values(kHeader, "NPAS1", run.npas1);
+    if (run.npas1 < 1) ervali(kDriver, "NPAS1", run.npas1);
+    dtli.step = run.npas1 - 1;
+    run.ncset = condition_set_rows();
+    run.npg = std::max(pint.npg_max, 1);
+    scan_solver_lines();
+    afvali("PARAMNPAS1", run.npas1, 55, 11);
+    afvali("NOMBRDEPAS", run.npas1 - 1, 55, 11);
+    afflbl(2);
+
+    try {
+        allocate_arrays(run);
+        matrix.nbloc = 500;
+        gesma1(1, 2, model::kld.view(), run.a.keb.view(), run.a.kpb.view(), matrix.nbloc);
+        open_work_files();
+        fresh_array(run.a.vkgs, matrix.nbloc <= 1 ? matrix.lbloc : 2 * int64_t{matrix.lbloc});
+        execute(run);
+        fint.unit2 = 0;
+        asse.nsym = 0;
+        carmat(1, 1, 2, 0, 0, frigi.unit1, frigi.unit2, 0, 0, 0);
+    } catch (...) {
+        close_work_files();
+        throw;
+    }
+    close_work_files();
+    // After DTTH no condition set and no load case are left for the
+    // modules that follow.
+    condt.nset = 0;
+    if (fcond.unit != 0) io_rewind(fcond.unit);
+    cchar.nchar = 0;
+    if (fchar.unit_vectors != 0) io_rewind(fchar.unit_vectors);
+}
+
+} // namespace voran

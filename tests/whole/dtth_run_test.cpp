@@ -1,0 +1,97 @@
+// Module DTTH on strips of DBQ4 elements (k = 1, capacity 1) against known
+// answers: a semi-infinite body whose face is raised to 100 by the change
+// of its condition set's multiplier (T = 100 erfc(x / 2 sqrt(t))); the
+// Newton iterations of a linear model; two DTTH modules in one data file;
+// the data refused.
+#include "transient_strip.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+// A DTTH module: MEXE and TOL, NPAS1 = steps + 1, T0 = 0 and the step
+// lengths, then the option blocks.
+std::string dtth(int mexe, const std::vector<double> &steps, const std::string &options) {
+    std::ostringstream d;
+    d << "DTTH\n" << mexe << " 1.E-6\n" << steps.size() + 1 << "\n0.";
+    for (double dt : steps) d << ' ' << real(dt);
+    d << '\n' << options;
+    return d.str();
+}
+
+// LIM for one condition set: active throughout, multiplier 0 at the first
+// time point and 1 after it.
+std::string raised_at_first_step(int npas1) {
+    std::string d = "LIM\n";
+    for (int j = 1; j <= npas1; ++j) d += "1 ";
+    for (int j = 1; j <= npas1; ++j) d += j == 1 ? "0. " : "1. ";
+    return d + "\n";
+}
+
+TEST(DtthRun, SemiInfiniteBodyFollowsTheErrorFunction) {
+    const RectangleMesh m = strip(10.0, 100);
+    const std::string options = "INI\n1\n0.\n" + raised_at_first_step(101) + stored(101, {0, 25, 100});
+    const std::string data = "EXEC\n" + model(m, {{{face(m, 0.0), 100.0}}}) + "IMPR\n2 2\n" +
+                             dtth(3, std::vector<double>(100, 0.01), options) + "STOP\n";
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    // Backward Euler steps of 0.01 lag the early answers by about 0.5.
+    check_answers(study, m,
+                  {{25, 0.0, 100.0}, {25, 0.5, 47.95}, {25, 1.0, 15.73}, {100, 0.5, 72.37}, {100, 1.0, 47.95},
+                   {100, 2.0, 15.73}},
+                  1.0);
+    // The face starts from the initial state: the multiplier is 0 at T0.
+    const Rsv4File file = read_rsv4(study.read("etude_calc.rsv4"));
+    const std::vector<float> initial = stored_values(file, 0);
+    ASSERT_FALSE(initial.empty());
+    EXPECT_EQ(initial[size_t(node_at(m, 0.0) - 1)], 0.0f);
+    // A linear model is solved by the first iteration; the second finds a
+    // zero increment and ends the step.
+    EXPECT_EQ(count(study.screen, "Iteration Numero     2"), 100);
+    EXPECT_EQ(count(study.screen, "Iteration Numero     3"), 0);
+    keep_on_failure(study);
+}
+
+// The second module reads its own data (a uniform 50 kept by every step)
+// and finds no condition set left by the first.
+TEST(DtthRun, SecondModuleRunsWithItsOwnDataAndNoConditionSet) {
+    const RectangleMesh m = strip(1.0, 10);
+    const std::string first = dtth(0, std::vector<double>(4, 0.01), "INI\n1\n0.\n" + raised_at_first_step(5));
+    const std::string second = dtth(3, std::vector<double>(2, 0.05), "INI\n1\n50.\n");
+    const Study study = run_voran("EXEC\n" + model(m, {{{face(m, 0.0), 100.0}}}) + "IMPR\n2 2\n" + first + second +
+                                  "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    const auto values = printed_values(listing.substr(listing.rfind("NPAS1")), 2);
+    ASSERT_EQ(values.size(), m.nodes.size());
+    for (const auto &[node, value] : values) EXPECT_NEAR(value, 50.0, 1e-9) << node;
+    keep_on_failure(study);
+}
+
+TEST(DtthRun, DataThatCannotRunIsRefused) {
+    const RectangleMesh m = strip(1.0, 4);
+    struct Case {
+        const char *name;
+        std::string module;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"NPAS1 below 1", "DTTH\n0 1.E-6\n0\n", "NPAS1"},
+        {"step length not positive", dtth(0, {0.01, 0.0}, ""), "DT"},
+        {"sparse solver", dtth(0, {0.01}, "MUL\n1 0\n"), "ASSGLOCSC"},
+    };
+    for (const Case &c : cases) {
+        const Study study = run_voran("EXEC\n" + model(m, {}) + c.module + "STOP\n");
+        EXPECT_NE(study.exit_status, 0) << c.name;
+        EXPECT_NE(study.screen.find(c.message), std::string::npos) << c.name << study.screen;
+        keep_on_failure(study);
+    }
+}
+
+} // namespace
+} // namespace voran::whole
