@@ -35,7 +35,10 @@ struct AssemblyFields {
 
 // Assembles with the element option of record rgdt, over all elements, the
 // symmetric skyline matrix (vkgs the upper terms, vkgd the diagonal) and
-// the right-hand side vfg (NEQ), each element's state written back once.
-void assglo(const AssemblyFields &f, FView<double> vkgs, FView<double> vkgd, FView<double> vfg);
+// the right-hand side vfg (NEQ), each element's vector and state taken
+// once.  With the matrix in blocks (matrix word 1 > 1, first equations in
+// keb) the passes write them to the direct-access file `unit`.
+void assglo(const AssemblyFields &f, FView<int32_t> keb, int32_t unit, FView<double> vkgs, FView<double> vkgd,
+            FView<double> vfg);
 
 } // namespace voran

@@ -1,7 +1,8 @@
 // Module DTTH on strips of DBQ4 elements (k = 1, capacity 1) against known
 // answers: a semi-infinite body whose face is raised to 100 by the change
 // of its condition set's multiplier (T = 100 erfc(x / 2 sqrt(t))); the
-// Newton iterations of a linear model; two DTTH modules in one data file;
+// Newton iterations of a linear model; the matrix in blocks; two DTTH
+// modules in one data file;
 // the data refused.
 #include "transient_strip.hpp"
 
@@ -55,6 +56,22 @@ TEST(DtthRun, SemiInfiniteBodyFollowsTheErrorFunction) {
     EXPECT_EQ(count(study.screen, "Iteration Numero     2"), 100);
     EXPECT_EQ(count(study.screen, "Iteration Numero     3"), 0);
     keep_on_failure(study);
+}
+
+// The matrix assembled in blocks on its work file (a pool of 40 words:
+// blocks of about 20 terms) gives the results of the matrix in memory.
+TEST(DtthRun, MatrixInBlocksGivesTheResultsInMemory) {
+    const RectangleMesh m = strip(1.0, 10);
+    const std::string data = "EXEC\n" + model(m, {{{face(m, 0.0), 100.0}}}) +
+                             dtth(0, std::vector<double>(5, 0.01), raised_at_first_step(6)) + "STOP\n";
+    const Study memory = run_voran(data);
+    ASSERT_EQ(memory.exit_status, 0) << memory.screen;
+    const Study blocks = run_voran_with(data, {{"DEDIVA", "40 20000\n"}});
+    ASSERT_EQ(blocks.exit_status, 0) << blocks.screen;
+    EXPECT_NE(blocks.read("etude_calc.list").find("BLOCK STORAGE"), std::string::npos);
+    EXPECT_EQ(blocks.read("etude_calc.rsv4"), memory.read("etude_calc.rsv4"));
+    keep_on_failure(memory);
+    keep_on_failure(blocks);
 }
 
 // The second module reads its own data (a uniform 50 kept by every step)
