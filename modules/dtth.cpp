@@ -324,6 +324,16 @@ void assglo(const AssemblyFields &f, FView<int32_t> keb, int32_t unit, FView<dou
     }
 }
 
+bool tstdtth(FView<double> increment, FView<double> rhs, int32_t neq, double &e2, double tol, int32_t k,
+             double &e) {
+    e = 0.0;
+    if (k < 2) return false;
+    for (int32_t i = 1; i <= neq; ++i) e += increment(i) * rhs(i);
+    if (k == 2) e2 = e;
+    fwrite(eclav.screen, "(1X,3E16.8)", e, std::fabs(e2), tol);
+    return std::fabs(tol * e2) > std::fabs(e) || std::fabs(e) < 1e-12;
+}
+
 namespace {
 
 // ---------------------------------------------------------------- time loop
@@ -350,12 +360,6 @@ void prescribed_increments(DtthRun &run, int32_t n, bool first) {
         const double change = a.vcond(n * int64_t{run.ncset} + s) - a.vcond((n - 1) * int64_t{run.ncset} + s);
         a.vdim1(-q) = first ? change * model::vdimp(-q) : 0.0;
     }
-}
-
-double dot(FView<double> x, FView<double> y, int32_t n) {
-    double s = 0.0;
-    for (int32_t i = 1; i <= n; ++i) s += x(i) * y(i);
-    return s;
 }
 
 // One step: Newton iterations on the equations from the start-of-step
@@ -406,11 +410,8 @@ void solve_step(DtthRun &run, int32_t n, const StepTables &t) {
             if (q > 0) a.vtrav(d) = a.vum(q);
             if (q < 0) a.vtrav(d) += a.vdim1(-q);
         }
-        if (k == 1) continue;
-        const double e = dot(a.vfg.view(), a.vfgg.view(), neq);
-        if (k == 2) e2 = e;
-        fwrite(eclav.screen, "(1X,3E16.8)", e, std::fabs(e2), run.tol);
-        if (std::fabs(run.tol * e2) > std::fabs(e) || std::fabs(e) < 1e-12) return;
+        double e = 0.0;
+        if (tstdtth(a.vfg.view(), a.vfgg.view(), neq, e2, run.tol, k, e)) return;
         if (k >= kMaxIterations) {
             print_message(" **** DTTH : pas " + std::to_string(n) + " non converge apres " +
                           std::to_string(kMaxIterations) + " iterations, E = " + std::to_string(e) + " ****");

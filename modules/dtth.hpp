@@ -41,4 +41,12 @@ struct AssemblyFields {
 void assglo(const AssemblyFields &f, FView<int32_t> keb, int32_t unit, FView<double> vkgs, FView<double> vkgd,
             FView<double> vfg);
 
+// The convergence test of iteration k of a step: E = increment . rhs over
+// the neq equations (E2, the E of the second iteration, is kept at k = 2).
+// The first iteration never converges; from the second the step has
+// converged when |TOL E2| > |E| or |E| < 1e-12 (a large negative E is a
+// diverging step).  E is printed on the screen with |E2| and TOL.
+bool tstdtth(FView<double> increment, FView<double> rhs, int32_t neq, double &e2, double tol, int32_t k,
+             double &e);
+
 } // namespace voran
