@@ -44,6 +44,7 @@
 #include "solvers/records.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -64,9 +65,16 @@ struct DtthArrays {
     FArray<float> tabsp;
 };
 
+// Groups that CFT can give an outside temperature.
+constexpr int32_t kExchangeGroups = 50;
+
 struct DtthRun {
     int32_t npas1 = 0, ncset = 1, npg = 1;
     double tol = 0.0;
+    // CFT: kfct(g) the function giving group g its outside temperature (0:
+    // none); with CFT the load cases are not applied.
+    bool cft = false;
+    std::array<int32_t, kExchangeGroups + 1> kfct{};
     StepPrints prints;
     StepOptions options;
     DtthArrays a;
@@ -161,12 +169,18 @@ void scan_solver_lines() {
     if (sparse) not_built("ASSGLOCSC");
 }
 
-// Exchange elements take their outside temperature from a CFT function of
-// their group; CFT is not read yet, so no exchange element has one.
-void refuse_exchange_elements_without_outside_temperature() {
+// The CFT function of an element's group, 0 when none names it.
+int32_t exchange_function(const DtthRun &run, int32_t g) {
+    return g >= 1 && g <= kExchangeGroups ? run.kfct[static_cast<std::size_t>(g)] : 0;
+}
+
+bool exchange_element(const std::string &type) { return type.compare(0, 2, "EB") == 0 || type.compare(0, 2, "ET") == 0; }
+
+// An exchange element takes its outside temperature from the CFT function
+// of its group: a group that no function names has none and is refused.
+void refuse_exchange_elements_without_outside_temperature(const DtthRun &run) {
     for (int32_t e = 1; e <= elem.nelt; ++e) {
-        const std::string &type = model::ktype(e);
-        if (type.compare(0, 2, "EB") != 0 && type.compare(0, 2, "ET") != 0) continue;
+        if (!exchange_element(model::ktype(e)) || exchange_function(run, model::kpgre(e)) != 0) continue;
         const std::string group = std::to_string(model::kpgre(e));
         print_message(" **** DTTH : le groupe " + group +
                       " d'elements d'echange n'a pas de temperature exterieure (option CFT) ****");
@@ -189,6 +203,26 @@ void read_initial_state(DtthRun &run, const StepReader &reader, const RecordPlac
                       a.vum.view(), a.vfg.view(), a.ktrav.view());
 }
 
+// CFT: the values of the NCHAR functions, then for each function the
+// exchange groups (at most 50, numbered 1 to 50) that take from it their
+// outside temperature.
+void read_exchange_functions(DtthRun &run, const StepReader &reader, const RecordPlace &place, const StepTables &t) {
+    read_load_functions(reader, place, t);
+    run.cft = true;
+    for (int32_t f = 1; f <= t.nchar; ++f) {
+        int32_t n = 0;
+        FArray<int32_t> groups;
+        read_head_and_list(place, "N, (G(I), I=1,N)", FRefs{FRef(n)}, [&] {
+            if (n < 0 || n > kExchangeGroups) ervali(kRoutine, "N", n);
+            return int64_t{n};
+        }, groups);
+        for (int32_t i = 1; i <= n; ++i) {
+            if (groups(i) < 1 || groups(i) > kExchangeGroups) ervali(kRoutine, "G", groups(i));
+            run.kfct[static_cast<std::size_t>(groups(i))] = f;
+        }
+    }
+}
+
 void read_option_blocks(DtthRun &run, const StepReader &reader, const StepTables &t) {
     for (;;) {
         std::string text;
@@ -196,7 +230,7 @@ void read_option_blocks(DtthRun &run, const StepReader &reader, const StepTables
         const std::string word = text.substr(0, 3);
         const RecordPlace place{"DTTH", word + " "};
         if (word == "CFT") {
-            not_built("EXDTTH CFT");
+            read_exchange_functions(run, reader, place, t);
         } else if (word == "INA") {
             not_built("EXDTTH INA");
         } else if (word == "INI") {
@@ -362,6 +396,21 @@ void prescribed_increments(DtthRun &run, int32_t n, bool first) {
     }
 }
 
+// The exchange pass: the residual -h N (T - Te) of the exchange elements
+// (option 544) added into vfg, Te the value at time point n + 1 of their
+// group's CFT function.
+void vedtth(DtthRun &run, const AssemblyFields &fields, const StepTables &t, int32_t n) {
+    rgdt.icod = 544;
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const std::string &type = model::ktype(e);
+        if (type.empty() || type[0] != 'E') continue;
+        if (exchange_element(type)) teech.value = t.vft(n + 1, exchange_function(run, model::kpgre(e)), t.npas1);
+        for (int64_t i = 1; i <= int64_t(asse.ndle) * asse.ndle; ++i) fields.vke(i) = 0.0;
+        int32_t ndle = 0;
+        element_terms(fields, e, true, run.a.vfg.view(), ndle);
+    }
+}
+
 // One step: Newton iterations on the equations from the start-of-step
 // temperatures; a step not converged within the limit stops the run.
 void solve_step(DtthRun &run, int32_t n, const StepTables &t) {
@@ -378,7 +427,11 @@ void solve_step(DtthRun &run, int32_t n, const StepTables &t) {
     focond(a.vumn.view(), a.vumn.view(), model::kneq.view(), ndlt);
     focond(a.vthr.view(), a.vthr.view(), model::kneq.view(), ndlt);
     for (int32_t i = 1; i <= neq; ++i) a.vum(i) = a.vumn(i);
-    load_vector(kRoutine, t, n + 1, a.vchr.view(), a.vflx.view());
+    if (run.cft) {
+        for (int32_t d = 1; d <= ndlt; ++d) a.vchr(d) = 0.0;
+    } else {
+        load_vector(kRoutine, t, n + 1, a.vchr.view(), a.vflx.view());
+    }
     focond(a.vchr.view(), a.vchr.view(), model::kneq.view(), ndlt);
 
     const AssemblyFields fields{.fields = {a.vum.view(), a.vumn.view(), a.vthr.view()}, .prescribed = a.vdim2.view(),
@@ -397,6 +450,7 @@ void solve_step(DtthRun &run, int32_t n, const StepTables &t) {
         asse.nsym = 0;
         rgdt.icod = 244;
         assglo(fields, a.keb.view(), frigi.unit1, a.vkgs.view(), a.vkgd.view(), a.vfg.view());
+        vedtth(run, fields, t, n);
         for (int32_t i = 1; i <= neq; ++i) {
             a.vfg(i) += a.vchr(i);
             a.vfgg(i) = a.vfg(i);
@@ -492,7 +546,7 @@ void execute(DtthRun &run) {
     read_option_blocks(run, reader, t);
     if (typex.value != 1) return;
     check_step_lengths(t);
-    refuse_exchange_elements_without_outside_temperature();
+    refuse_exchange_elements_without_outside_temperature(run);
     time_loop(run, t);
 }
 

@@ -1,6 +1,7 @@
 // Module DTTH on strips of DBQ4 elements (k = 1, capacity 1) against known
 // answers: a semi-infinite body whose face is raised to 100 by the change
-// of its condition set's multiplier (T = 100 erfc(x / 2 sqrt(t))); the
+// of its condition set's multiplier (T = 100 erfc(x / 2 sqrt(t))) or
+// exchanges with an outside temperature of 100; the
 // Newton iterations of a linear model; the matrix in blocks; two DTTH
 // modules in one data file;
 // the data refused.
@@ -58,6 +59,28 @@ TEST(DtthRun, SemiInfiniteBodyFollowsTheErrorFunction) {
     keep_on_failure(study);
 }
 
+// The face x = 0 exchanges with an outside temperature of 100 given by
+// CFT, h = 2 (an EB2 edge): T = 100 [erfc(X) - exp(h x + h^2 t) erfc(X +
+// h sqrt(t))], X = x / 2 sqrt(t).  The load case CFT needs is not applied.
+TEST(DtthRun, ExchangeFaceFollowsTheRobinAnswer) {
+    const RectangleMesh m = strip(10.0, 100);
+    std::vector<MeshElement> elements = m.elements();
+    elements.push_back({face(m, 0.0), "EB2", 2});
+    std::string cft = "CFT\n";
+    for (int j = 1; j <= 101; ++j) cft += "100. ";
+    cft += "\n1 2\n";
+    const std::string data = "EXEC\n" + mesh_records(m.coordinates(), 2, elements, {kConduction, "1 1 2."}) +
+                             "CHAR\n1\nDVU\n1 1 16.\nIMPR\n2 2\n" +
+                             dtth(3, std::vector<double>(100, 0.01), cft + stored(101, {25, 100})) + "STOP\n";
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    check_answers(study, m,
+                  {{25, 0.0, 57.24}, {25, 0.5, 22.90}, {25, 1.0, 6.33}, {100, 0.0, 74.46}, {100, 0.5, 50.66},
+                   {100, 1.0, 31.53}},
+                  1.0);
+    keep_on_failure(study);
+}
+
 // The matrix assembled in blocks on its work file (a pool of 40 words:
 // blocks of about 20 terms) gives the results of the matrix in memory.
 TEST(DtthRun, MatrixInBlocksGivesTheResultsInMemory) {
@@ -101,6 +124,8 @@ TEST(DtthRun, DataThatCannotRunIsRefused) {
         {"NPAS1 below 1", "DTTH\n0 1.E-6\n0\n", "NPAS1"},
         {"step length not positive", dtth(0, {0.01, 0.0}, ""), "DT"},
         {"sparse solver", dtth(0, {0.01}, "MUL\n1 0\n"), "ASSGLOCSC"},
+        {"CFT group past 50", "CHAR\n1\nDVU\n1 1 0.\n" + dtth(0, {0.01}, "CFT\n0. 0.\n1 51\n"), "51"},
+        {"CFT record past 50 groups", "CHAR\n1\nDVU\n1 1 0.\n" + dtth(0, {0.01}, "CFT\n0. 0.\n51\n"), "51"},
     };
     for (const Case &c : cases) {
         const Study study = run_voran("EXEC\n" + model(m, {}) + c.module + "STOP\n");
@@ -108,6 +133,20 @@ TEST(DtthRun, DataThatCannotRunIsRefused) {
         EXPECT_NE(study.screen.find(c.message), std::string::npos) << c.name << study.screen;
         keep_on_failure(study);
     }
+}
+
+// Without CFT an exchange edge has no outside temperature: refused by name
+// of its group before the first step.
+TEST(DtthRun, ExchangeGroupWithoutFunctionIsRefused) {
+    const RectangleMesh m = strip(1.0, 4);
+    std::vector<MeshElement> elements = m.elements();
+    elements.push_back({face(m, 0.0), "EB2", 2});
+    const Study study = run_voran("EXEC\n" + mesh_records(m.coordinates(), 2, elements, {kConduction, "1 1 2."}) +
+                                  dtth(0, {0.01}, "") + "STOP\n");
+    EXPECT_NE(study.exit_status, 0);
+    EXPECT_NE(study.screen.find("exchange element group 2 has no outside temperature"), std::string::npos)
+        << study.screen;
+    keep_on_failure(study);
 }
 
 } // namespace
