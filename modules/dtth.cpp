@@ -47,6 +47,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace voran {
 
@@ -59,7 +60,7 @@ constexpr int32_t kMaxIterations = 50;
 
 // The work arrays of one DTTH module, released with it.
 struct DtthArrays {
-    FArray<int32_t> kloce, kinte, ktrav, kcond, ksre, keb, kpb, kcl1;
+    FArray<int32_t> kloce, kinte, ktrav, kcond, ksre, keb, kpb, kcl1, kinan;
     FArray<double> vcore, vke, vfe, vdle, vint, vum, vumn, vfgg, vfg, vft, vtemp, vkgd, vcond, vcont, vcone, vvite,
         vcoel, vvit, vdim1, vdim2, vtrav, vthr, vchr, vflx, venth, vstate, vkgs;
     FArray<float> tabsp;
@@ -115,6 +116,8 @@ void allocate_arrays(DtthRun &run) {
     fresh_array(a.vdim1, nclt);
     fresh_array(a.vdim2, 3 * nclt);
     fresh_array(a.kcl1, ndlt);
+    fresh_array(a.kinan, nnt);
+    a.kinan.fill(1);
     fresh_array(a.venth, 2 * int64_t{run.npg} * nelt);
     fresh_array(a.vstate, 2 * int64_t{run.npg});
 }
@@ -223,7 +226,35 @@ void read_exchange_functions(DtthRun &run, const StepReader &reader, const Recor
     }
 }
 
+// INA: the listed groups (1 to 100) release no hydration heat and their
+// nodes are inactive.
+void read_inactive_groups(DtthRun &run, const RecordPlace &place) {
+    const int64_t room = std::max(codl.nnt, elem.nelt);
+    int32_t ng = 0;
+    FArray<int32_t> groups;
+    read_head_and_list(place, "NG, (KTRAV(IG), IG=1,NG)", FRefs{FRef(ng)}, [&] {
+        if (ng < 0 || ng > room) ervali(kRoutine, "NG", ng);
+        return int64_t{ng};
+    }, groups);
+    std::vector<bool> listed(static_cast<std::size_t>(grina.flags.size()) + 1, false);
+    for (int32_t i = 1; i <= ng; ++i) {
+        const int32_t g = groups(i);
+        if (g < 1 || g > grina.flags.size()) ervali(kRoutine, "KTRAV(IG)", g);
+        grina.flags(g) = 0;
+        listed[static_cast<std::size_t>(g)] = true;
+    }
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const int32_t g = model::kpgre(e);
+        if (g < 1 || g > grina.flags.size() || !listed[static_cast<std::size_t>(g)]) continue;
+        for (int32_t p = model::kpnte(e); p < model::kpnte(e + 1); ++p) {
+            const int32_t node = model::knte(p);
+            if (node >= 1 && node <= codl.nnt) run.a.kinan(node) = 0;
+        }
+    }
+}
+
 void read_option_blocks(DtthRun &run, const StepReader &reader, const StepTables &t) {
+    grina.flags.fill(1);
     for (;;) {
         std::string text;
         if (!next_data_line(text)) break;
@@ -232,7 +263,7 @@ void read_option_blocks(DtthRun &run, const StepReader &reader, const StepTables
         if (word == "CFT") {
             read_exchange_functions(run, reader, place, t);
         } else if (word == "INA") {
-            not_built("EXDTTH INA");
+            read_inactive_groups(run, place);
         } else if (word == "INI") {
             read_initial_state(run, reader, place);
         } else if (word == "LIM") {

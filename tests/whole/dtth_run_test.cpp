@@ -124,6 +124,8 @@ TEST(DtthRun, DataThatCannotRunIsRefused) {
         {"NPAS1 below 1", "DTTH\n0 1.E-6\n0\n", "NPAS1"},
         {"step length not positive", dtth(0, {0.01, 0.0}, ""), "DT"},
         {"sparse solver", dtth(0, {0.01}, "MUL\n1 0\n"), "ASSGLOCSC"},
+        {"INA group past 100", dtth(0, {0.01}, "INA\n1 101\n"), "101"},
+        {"INA list longer than its table", dtth(0, {0.01}, "INA\n99 1\n"), "99"},
         {"CFT group past 50", "CHAR\n1\nDVU\n1 1 0.\n" + dtth(0, {0.01}, "CFT\n0. 0.\n1 51\n"), "51"},
         {"CFT record past 50 groups", "CHAR\n1\nDVU\n1 1 0.\n" + dtth(0, {0.01}, "CFT\n0. 0.\n51\n"), "51"},
     };
