@@ -559,15 +559,7 @@ void time_loop(DtthRun &run, const StepTables &t) {
     verlec();
 }
 
-void check_step_lengths(const StepTables &t) {
-    for (int32_t i = 2; i <= t.npas1; ++i)
-        if (!(t.vtemp(i) > 0.0)) refuse_real_value(kRoutine, "DT", t.vtemp(i));
-}
-
-} // namespace
-
-namespace {
-
+// The option blocks, then (EXEC run) the time steps.
 void execute(DtthRun &run) {
     run.prints = step_prints(esexe.mexe);
     const StepReader reader{"DTTH", kRoutine, run.prints.tables};
@@ -576,7 +568,7 @@ void execute(DtthRun &run) {
     set_condition_defaults(t);
     read_option_blocks(run, reader, t);
     if (typex.value != 1) return;
-    check_step_lengths(t);
+    check_step_lengths(kRoutine, t);
     refuse_exchange_elements_without_outside_temperature(run);
     time_loop(run, t);
 }

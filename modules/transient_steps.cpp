@@ -232,6 +232,11 @@ void read_step_table(const StepReader &reader, const StepTables &tables) {
     imprva(tables.npas1, tables.vtemp);
 }
 
+void check_step_lengths(std::string_view routine, const StepTables &tables) {
+    for (int32_t i = 2; i <= tables.npas1; ++i)
+        if (!(tables.vtemp(i) > 0.0)) refuse_real_value(routine, "DT", tables.vtemp(i));
+}
+
 void set_condition_defaults(const StepTables &tables) {
     const int64_t n = int64_t{tables.ncset} * tables.npas1;
     for (int64_t i = 1; i <= n; ++i) {

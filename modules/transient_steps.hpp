@@ -67,6 +67,10 @@ int32_t condition_set_rows();
 // Reads the step table, one record of NPAS1 reals; a "TEST" run prints it.
 void read_step_table(const StepReader &reader, const StepTables &tables);
 
+// A step length must be positive (the capacity term C / DT has no meaning
+// otherwise): another one stops in `routine` naming DT.
+void check_step_lengths(std::string_view routine, const StepTables &tables);
+
 // The option blocks common to the transient diffusion modules, one by one,
 // for a module that reads blocks of its own among them (place: the module
 // keyword and the block's keyword for the read-error stops).  CFT: the load
