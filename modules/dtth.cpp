@@ -57,12 +57,13 @@ const RecordPlace kHeader{"DTTH"};
 constexpr const char *kDriver = "BLDTTH";
 constexpr const char *kRoutine = "EXDTTH";
 constexpr int32_t kMaxIterations = 50;
+constexpr std::size_t kNameWidth = 256;
 
 // The work arrays of one DTTH module, released with it.
 struct DtthArrays {
     FArray<int32_t> kloce, kinte, ktrav, kcond, ksre, keb, kpb, kcl1, kinan;
     FArray<double> vcore, vke, vfe, vdle, vint, vum, vumn, vfgg, vfg, vft, vtemp, vkgd, vcond, vcont, vcone, vvite,
-        vcoel, vvit, vdim1, vdim2, vtrav, vthr, vchr, vflx, venth, vstate, vkgs;
+        vcoel, vvit, vdim1, vdim2, vtrav, vthr, vchr, vflx, venth, vstate, vkgs, vqm, vrsi;
     FArray<float> tabsp;
 };
 
@@ -75,6 +76,8 @@ struct DtthRun {
     // CFT: kfct(g) the function giving group g its outside temperature (0:
     // none); with CFT the load cases are not applied.
     bool cft = false;
+    // STK: the storage file, written with the state of the last time point.
+    int32_t storage_unit = 0;
     std::array<int32_t, kExchangeGroups + 1> kfct{};
     StepPrints prints;
     StepOptions options;
@@ -93,7 +96,8 @@ void allocate_arrays(DtthRun &run) {
     fresh_array(a.vdle, 3 * m);
     fresh_array(a.vint, pint.lpint);
     fresh_array(a.kinte, 2 * nelt);
-    for (auto *v : {&a.vum, &a.vumn, &a.vfgg, &a.vtrav, &a.vthr, &a.vchr, &a.vflx}) fresh_array(*v, ndlt);
+    for (auto *v : {&a.vum, &a.vumn, &a.vfgg, &a.vtrav, &a.vthr, &a.vchr, &a.vflx, &a.vqm, &a.vrsi})
+        fresh_array(*v, ndlt);
     fresh_array(a.vfg, std::max(npas1, ndlt));
     fresh_array(a.vft, npas1 * cchar.nchar);
     a.vft.fill(1.0);
@@ -133,9 +137,11 @@ void open_work_files() {
     if (fint.nrect > 0) fictrv(3, fint.unit);
 }
 
-void close_work_files() {
-    for (int32_t *unit : {&frigi.unit1, &frigi.unit2, &frigi.unit3, &fint.unit})
+// The work files and the storage file.
+void close_files(DtthRun &run) {
+    for (int32_t *unit : {&frigi.unit1, &frigi.unit2, &frigi.unit3, &fint.unit, &run.storage_unit})
         if (*unit != 0) ficclo(*unit);
+    run.storage_unit = 0;
 }
 
 StepTables step_tables(DtthRun &run) {
@@ -195,13 +201,50 @@ void refuse_exchange_elements_without_outside_temperature(const DtthRun &run) {
 
 // ---------------------------------------------------------------- options
 
+// The four records of the storage file: the temperatures, the hydration
+// states of the integration points, the nodal heat released and the
+// second nodal field (the sulfate-reaction indicator).
+FView<double> storage_record(DtthArrays &a, int32_t r, FView<double> temperatures, int64_t &n) {
+    n = r == 2 ? a.venth.size() : codl.ndlt;
+    switch (r) {
+    case 1: return temperatures;
+    case 2: return a.venth.view();
+    case 3: return a.vqm.view();
+    default: return a.vrsi.view();
+    }
+}
+
+// INI 3: the state from a storage file of an earlier run.
+void read_storage_file(DtthArrays &a) {
+    std::string name(kNameWidth, ' ');
+    int32_t unit = 0;
+    ficndo(2, 1, unit, name);
+    for (int32_t r = 1; r <= 4; ++r) {
+        int64_t n = 0;
+        const FView<double> v = storage_record(a, r, a.vum.view(), n);
+        read_real_record(unit, v, n, kRoutine);
+    }
+    ficclo(unit);
+}
+
+// STK at the last time point.
+void write_storage_file(DtthRun &run) {
+    if (run.storage_unit == 0) return;
+    io_rewind(run.storage_unit);
+    for (int32_t r = 1; r <= 4; ++r) {
+        int64_t n = 0;
+        const FView<double> v = storage_record(run.a, r, run.a.vtrav.view(), n);
+        write_real_record(run.storage_unit, v, n, kRoutine);
+    }
+}
+
 void read_initial_state(DtthRun &run, const StepReader &reader, const RecordPlace &place) {
     DtthArrays &a = run.a;
     int32_t m2 = 0;
     read_values(place, "M2", m2);
-    // Kind 3 (the four records of a storage file) and 4 (uniform
-    // temperature with a hydration state) belong to the hydration options.
-    if (m2 == 3 || m2 == 4) not_built("EXDTTH INI 3/4");
+    if (m2 == 3) return read_storage_file(a);
+    // Kind 4, a uniform temperature with its hydration state.
+    if (m2 == 4) not_built("EXDTTH INI 4");
     read_initial_kind(reader, place, m2, {"VUM(I) I=1,NDLT  (M2=0)", "VUM0      (M2=1)", "NG KTRAV(IG) VFG(IG) IG=1,NG"},
                       a.vum.view(), a.vfg.view(), a.ktrav.view());
 }
@@ -277,7 +320,9 @@ void read_option_blocks(DtthRun &run, const StepReader &reader, const StepTables
         } else if (word == "SRE") {
             read_storage_choices(place, t, run.options);
         } else if (word == "STK") {
-            not_built("SODTTH");
+            if (run.storage_unit != 0) ficclo(run.storage_unit);
+            std::string name(kNameWidth, ' ');
+            ficndo(2, 3, run.storage_unit, name);
         } else if (word == "MUL") {
             int32_t ignd = 0, iio = 0;
             read_values(place, "IGND,IIO", ignd, iio);
@@ -527,6 +572,7 @@ void output(DtthRun &run, const StepTables &t, const StepOutputArrays &arrays, R
     focond(a.vflx.view(), a.vflx.view(), model::kneq.view(), ndlt);
     step_output("DEVO", run.prints, run.options, t, a.vflx.view(), a.vdim2.view(), a.vtrav.view(), time, n, arrays,
                 header);
+    if (n == run.npas1 - 1) write_storage_file(run);
 }
 
 void time_loop(DtthRun &run, const StepTables &t) {
@@ -607,10 +653,10 @@ void bldtth() {
         asse.nsym = 0;
         carmat(1, 1, 2, 0, 0, frigi.unit1, frigi.unit2, 0, 0, 0);
     } catch (...) {
-        close_work_files();
+        close_files(run);
         throw;
     }
-    close_work_files();
+    close_files(run);
     // After DTTH no condition set and no load case are left for the
     // modules that follow.
     condt.nset = 0;

@@ -81,6 +81,36 @@ TEST(DtthRun, ExchangeFaceFollowsTheRobinAnswer) {
     keep_on_failure(study);
 }
 
+// Ten steps in one run, or five stored by STK and five more from INI 3:
+// the same storage file (temperatures, hydration states, heat, indicator)
+// to 1e-12.
+TEST(DtthRun, RunChainedThroughTheStorageFileGoesOnAsOne) {
+    const RectangleMesh m = strip(1.0, 10);
+    // DTTH leaves no condition set: each module gets its own.
+    const std::string face_at_100 = condition_set({{face(m, 0.0), 100.0}});
+    const std::string data = "EXEC\n" + model(m, {}) + face_at_100 +
+                             dtth(0, std::vector<double>(10, 0.01), raised_at_first_step(11) + "STK\nwhole.stk\n") +
+                             face_at_100 +
+                             dtth(0, std::vector<double>(5, 0.01), raised_at_first_step(6) + "STK\nfirst.stk\n") +
+                             face_at_100 +
+                             dtth(0, std::vector<double>(5, 0.01), "INI\n3\nfirst.stk\nSTK\nsecond.stk\n") +
+                             "STOP\n";
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto whole = records_of(study.read("whole.stk"));
+    const auto chained = records_of(study.read("second.stk"));
+    ASSERT_EQ(whole.size(), 4u);
+    ASSERT_EQ(chained.size(), 4u);
+    for (size_t r = 0; r < 4; ++r) {
+        const std::vector<double> a = reals_of(whole[r]), b = reals_of(chained[r]);
+        ASSERT_EQ(a.size(), b.size()) << r;
+        for (size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], 1e-12 * 100.0) << r << ' ' << k;
+    }
+    EXPECT_EQ(reals_of(whole[0]).size(), m.nodes.size());
+    EXPECT_GT(reals_of(whole[0])[size_t(node_at(m, 0.5) - 1)], 1.0);
+    keep_on_failure(study);
+}
+
 // The matrix assembled in blocks on its work file (a pool of 40 words:
 // blocks of about 20 terms) gives the results of the matrix in memory.
 TEST(DtthRun, MatrixInBlocksGivesTheResultsInMemory) {
