@@ -238,13 +238,23 @@ void write_storage_file(DtthRun &run) {
     }
 }
 
+// INI 4: every temperature T0 and every hydration state
+// T0 / ((1 - A - B) T0^2 + B T0 + A).
+void read_uniform_hydration(DtthArrays &a, const RecordPlace &place) {
+    double t0 = 0.0, ca = 0.0, cb = 0.0;
+    read_values(place, "T0,A,B", t0, ca, cb);
+    const double denominator = (1.0 - ca - cb) * t0 * t0 + cb * t0 + ca;
+    if (denominator == 0.0) refuse_real_value(kRoutine, "T0", t0);
+    a.vum.fill(t0);
+    a.venth.fill(t0 / denominator);
+}
+
 void read_initial_state(DtthRun &run, const StepReader &reader, const RecordPlace &place) {
     DtthArrays &a = run.a;
     int32_t m2 = 0;
     read_values(place, "M2", m2);
     if (m2 == 3) return read_storage_file(a);
-    // Kind 4, a uniform temperature with its hydration state.
-    if (m2 == 4) not_built("EXDTTH INI 4");
+    if (m2 == 4) return read_uniform_hydration(a, place);
     read_initial_kind(reader, place, m2, {"VUM(I) I=1,NDLT  (M2=0)", "VUM0      (M2=1)", "NG KTRAV(IG) VFG(IG) IG=1,NG"},
                       a.vum.view(), a.vfg.view(), a.ktrav.view());
 }

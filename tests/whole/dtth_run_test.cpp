@@ -107,7 +107,25 @@ TEST(DtthRun, RunChainedThroughTheStorageFileGoesOnAsOne) {
         for (size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], 1e-12 * 100.0) << r << ' ' << k;
     }
     EXPECT_EQ(reals_of(whole[0]).size(), m.nodes.size());
+    // Without a heat law the hydration states keep their start, 0 here.
+    for (double q : reals_of(whole[1])) EXPECT_EQ(q, 0.0);
     EXPECT_GT(reals_of(whole[0])[size_t(node_at(m, 0.5) - 1)], 1.0);
+    keep_on_failure(study);
+}
+
+// INI 4 with A = B = 0: every temperature T0 and every hydration state
+// 1 / T0, kept without a heat law (one step, stored).
+TEST(DtthRun, UniformHydrationStartGivesOneOverT0) {
+    const RectangleMesh m = strip(1.0, 4);
+    const Study study =
+        run_voran("EXEC\n" + model(m, {}) + dtth(0, {0.01}, "INI\n4\n20. 0. 0.\nSTK\nu.stk\n") + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto records = records_of(study.read("u.stk"));
+    ASSERT_EQ(records.size(), 4u);
+    for (double t : reals_of(records[0])) EXPECT_NEAR(t, 20.0, 1e-12);
+    const std::vector<double> states = reals_of(records[1]);
+    ASSERT_EQ(states.size(), 2u * 4u * 4u); // two values at each of the 4 points of 4 cells
+    for (double q : states) EXPECT_DOUBLE_EQ(q, 1.0 / 20.0);
     keep_on_failure(study);
 }
 
