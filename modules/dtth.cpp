@@ -307,7 +307,10 @@ void read_inactive_groups(DtthRun &run, const RecordPlace &place) {
 }
 
 void read_option_blocks(DtthRun &run, const StepReader &reader, const StepTables &t) {
+    // Every group hydrates, under the heat law of QAB only (none yet).
     grina.flags.fill(1);
+    cqab.intervals = 0;
+    prtmss.ppm = 0;
     for (;;) {
         std::string text;
         if (!next_data_line(text)) break;
