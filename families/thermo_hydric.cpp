@@ -117,16 +117,18 @@ void conduction(const StepElement &e, FView<double> state) {
     const Tensor k = constant_tensor(e.vprop, e.ndim);
     const double c = e.vprop(e.ndim == 2 ? 4 : 7);
     const double dt = rtxo.dt;
-    const bool hydrating = grina.hydrating(grina.group);
+    // Without a heat law (no QAB) no group hydrates; its offset is then 0
+    // and the Arrhenius factor at 0 degrees would be 0 / 0.
+    const bool hydrating = cqab.intervals > 0 && grina.hydrating(grina.group);
     for_each_point(e, [&](const StepPoint &s) {
         double q = 0.0, dq = 0.0;
+        const double qn = state(2 * int64_t{s.p} - 1);
         if (hydrating) {
-            const double qn = state(2 * int64_t{s.p} - 1);
             const double t = s.u + qab.offset();
             q = hydration_rate(qn) * std::exp(-qab.activation() / t);
-            state(2 * int64_t{s.p}) = qn + dt * q;
             dq = qab.activation() * q / (t * t);
         }
+        state(2 * int64_t{s.p}) = qn + dt * q;
         add_conduction(e, s, k, c / dt - dq, q, c * (s.u - s.un) / dt);
     });
 }
@@ -186,7 +188,10 @@ double hydration_rate(double q) {
     int32_t k = 0;
     for (int32_t j = 1; j <= nq; ++j)
         if (qab.qexo(j) <= q && q <= qab.qexo(j + 1)) k = j;
-    if (k == 0) k = nq >= 1 && q > qab.qexo(nq + 1) ? nq : 1;
+    // Past the last point the cement has released all its heat; below the
+    // first the first interval's rate holds.
+    if (k == 0 && nq >= 1 && q > qab.qexo(nq + 1)) return 0.0;
+    if (k == 0) k = 1;
     return 0.5 * qab.fqexo(k) + 0.5 * qab.fqexo(k + 1);
 }
 

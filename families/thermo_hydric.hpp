@@ -31,7 +31,8 @@ inline constexpr int32_t kThermoHydricNodes = 27;
 // The rate factor A of the heat-release law (qab, cqab) at the heat value q:
 // the mean of FQEXO at the ends of the last interval k of QEXO with
 // QEXO(k) <= q <= QEXO(k + 1); a value below the table takes the first
-// interval, one above it the last.  Zero when no law has been read.
+// interval, one above it gives 0 (all the heat is released).  Zero when no
+// law has been read.
 double hydration_rate(double q);
 
 // Clears vke (ndle x ndle) and vfe (ndle), then adds the step matrix and

@@ -253,13 +253,6 @@ void print_structure_inertia() {
     afflbl(1);
 }
 
-// A step length must be positive: the capacity term C / DT has no meaning
-// otherwise.
-void check_step_lengths(const StepTables &t) {
-    for (int32_t i = 2; i <= t.npas1; ++i)
-        if (!(t.vtemp(i) > 0.0)) refuse_real_value(kRoutine, "DT", t.vtemp(i));
-}
-
 } // namespace
 
 void exdtli(int32_t npas1, int32_t ncset) {
@@ -275,7 +268,7 @@ void exdtli(int32_t npas1, int32_t ncset) {
         close_storage_file(options);
         return;
     }
-    check_step_lengths(t);
+    check_step_lengths(kRoutine, t);
 
     ResultsHeader header;
     inihead(header);

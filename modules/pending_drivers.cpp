@@ -5,7 +5,6 @@
 namespace voran {
 
 void bltcnl() { rnsvor("TCNL"); }
-void bldtth() { rnsvor("DTTH"); }
 void blgels() { rnsvor("GELS"); }
 void blvizo() { rnsvor("VIZO"); }
 void blmpli() { rnsvor("MPLI"); }

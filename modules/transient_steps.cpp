@@ -221,6 +221,11 @@ void read_step_table(const StepReader &reader, const StepTables &tables) {
     imprva(tables.npas1, tables.vtemp);
 }
 
+void check_step_lengths(std::string_view routine, const StepTables &tables) {
+    for (int32_t i = 2; i <= tables.npas1; ++i)
+        if (!(tables.vtemp(i) > 0.0)) refuse_real_value(routine, "DT", tables.vtemp(i));
+}
+
 void set_condition_defaults(const StepTables &tables) {
     const int64_t n = int64_t{tables.ncset} * tables.npas1;
     for (int64_t i = 1; i <= n; ++i) {
@@ -285,14 +290,20 @@ void print_step_heading(int32_t step, double t) { affpdt(step, t, 11, 11); }
 void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
                  const StepTables &tables, FView<double> vum, double t, int32_t step, const StepOutputArrays &a,
                  ResultsHeader &header) {
+    step_output(keyword, prints, options, tables, vum, model::vdimp.view(), vum, t, step, a, header);
+}
+
+void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
+                 const StepTables &tables, FView<double> vum, FView<double> prescribed, FView<double> by_dof,
+                 double t, int32_t step, const StepOutputArrays &a, ResultsHeader &header) {
     if (prints.nodal)
-        prsol(model::kdlnc.view(), model::vdimp.view(), model::kneq.view(), vum, model::kimso.view(), a.ktrav);
+        prsol(model::kdlnc.view(), prescribed, model::kneq.view(), vum, model::kimso.view(), a.ktrav);
     if (options.isrc > 0 || prints.gradients || prints.fluxes) {
         FArray<double> none(1);
         if (a.velocity_stride > 0) cdvit(a.velocities, vum, a.vvit, a.velocity_stride, 1);
         rgdt.icod = 77;
         contrs(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-               model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, a.kinte, vum, a.vvit,
+               model::kdlnc, prescribed, model::krepn, model::vrepv, model::kneq, a.kinte, vum, a.vvit,
                cont.nsig, fint.unit, a.kloce, a.vcore, a.vdle, a.vint, a.vcone, a.vvite, a.vcoel, none.view(),
                a.vke, 0, rgdt.icod);
         if (a.velocity_stride > 0) cdvit(a.velocities, vum, a.vvit, a.velocity_stride, 2);
@@ -305,7 +316,7 @@ void step_output(std::string_view keyword, const StepPrints &prints, const StepO
     cont.nsig = options.isrc;
     header.vtab(1) = static_cast<float>(t);
     if (tables.ksre(step + 1) > 0) headen(header, 1, "TimeStep", step);
-    sodiff(keyword, tables.ksre, vum, a.vcoel, a.vvit, a.tabsp, a.ktrav, t, step, options.storage_unit);
+    sodiff(keyword, tables.ksre, by_dof, a.vcoel, a.vvit, a.tabsp, a.ktrav, t, step, options.storage_unit);
     cont.nsig = saved;
 }
 

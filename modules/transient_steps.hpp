@@ -62,6 +62,10 @@ int32_t condition_set_rows();
 // Reads the step table, one record of NPAS1 reals; a "TEST" run prints it.
 void read_step_table(const StepReader &reader, const StepTables &tables);
 
+// A step length must be positive (the capacity term C / DT has no meaning
+// otherwise): another one stops in `routine` naming DT.
+void check_step_lengths(std::string_view routine, const StepTables &tables);
+
 // The option blocks common to the transient diffusion modules, one by one,
 // for a module that reads blocks of its own among them (place: the module
 // keyword and the block's keyword for the read-error stops).  CFT: the load
@@ -134,6 +138,13 @@ struct StepOutputArrays {
 void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
                  const StepTables &tables, FView<double> vum, double t, int32_t step, const StepOutputArrays &a,
                  ResultsHeader &header);
+// The same for a module whose prescribed degrees of freedom have no
+// equation: the state by equation (prints and element results) with the
+// prescribed values (word k for kneq = -k), and by degree of freedom (NDLT,
+// the results files).
+void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
+                 const StepTables &tables, FView<double> by_equation, FView<double> prescribed,
+                 FView<double> by_dof, double t, int32_t step, const StepOutputArrays &a, ResultsHeader &header);
 
 // Closes the STK file once the run has written it.
 void close_storage_file(StepOptions &options);

@@ -401,13 +401,6 @@ void read_option_blocks(VizuRun &run, const StepReader &reader, const StepTables
     if (inactive) msgerr(kRoutine, 430, 1, 9999);
 }
 
-// A step length must be positive: the capacity term C / dt has no meaning
-// otherwise.
-void check_step_lengths(const StepTables &t) {
-    for (int32_t i = 2; i <= t.npas1; ++i)
-        if (!(t.vtemp(i) > 0.0)) refuse_real_value(kRoutine, "DT", t.vtemp(i));
-}
-
 } // namespace
 
 StepTables vizu_step_tables(const VizuRun &run) {
@@ -424,7 +417,7 @@ void exdtnl(VizuRun &run) {
     set_condition_defaults(t);
     read_option_blocks(run, reader, t);
     if (typex.value != 1) return;
-    check_step_lengths(t);
+    check_step_lengths(kRoutine, t);
     vizu_time_loop(run);
 }
 

@@ -157,7 +157,7 @@ struct RateCase {
 class HydrationRate : public ThermoHydric, public ::testing::WithParamInterface<RateCase> {};
 
 // Inside, on a shared boundary (the upper interval), and outside the table
-// (the interval at the nearer end).
+// (below it the first interval, above it no more heat).
 TEST_P(HydrationRate, IntervalOfTheHeatReleased) {
     heat_law();
     EXPECT_DOUBLE_EQ(hydration_rate(GetParam().q), GetParam().rate);
@@ -166,7 +166,7 @@ TEST_P(HydrationRate, IntervalOfTheHeatReleased) {
 INSTANTIATE_TEST_SUITE_P(ThermoHydric, HydrationRate,
                          ::testing::Values(RateCase{"FirstInterval", 50.0, 3.0}, RateCase{"InnerPoint", 100.0, 6.0},
                                            RateCase{"LastPoint", 200.0, 6.0}, RateCase{"BelowTheTable", -5.0, 3.0},
-                                           RateCase{"AboveTheTable", 250.0, 6.0}),
+                                           RateCase{"AboveTheTable", 250.0, 0.0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // No law read: every table is zero, so is the source, and the state keeps

@@ -7,7 +7,7 @@
 // through STK and INI, in memory and in blocks; a steady state under a
 // constant source kept by the steps; the tables of a "TEST" run; NPAS1
 // below 1 and step lengths not positive refused.
-#include "diffusion_data.hpp"
+#include "transient_strip.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -22,42 +22,6 @@
 namespace voran::whole {
 namespace {
 
-const std::string kConduction = "1 1 1. 1. 0. 1.";
-
-// A strip [0, length] x [0, 0.05] of n DBQ4 cells.
-RectangleMesh strip(double length, int n) { return RectangleMesh(0.0, length, n, 0.0, 0.05, 1, false); }
-
-std::vector<int> face(const RectangleMesh &m, double x) {
-    return m.nodes_where([x](const Node &p) { return std::fabs(p.x - x) < 1e-12; });
-}
-
-// The node at (x, 0).
-int node_at(const RectangleMesh &m, double x) {
-    const auto list = m.nodes_where([x](const Node &p) { return std::fabs(p.x - x) < 1e-9 && p.y == 0.0; });
-    return list.empty() ? 0 : list.front();
-}
-
-// One COND module: the given faces held at their values (one condition set).
-std::string condition_set(const Prescribed &prescribed) {
-    std::ostringstream d;
-    d << "COND\n1\nIMP\n";
-    for (const auto &[list, value] : prescribed) {
-        d << "2\n" << list.size() << '\n';
-        for (int n : list) d << n << ' ';
-        d << "\n1\n";
-        for (size_t k = 0; k < list.size(); ++k) d << real(value) << ' ';
-        d << '\n';
-    }
-    d << "0\n";
-    return d.str();
-}
-
-std::string model(const RectangleMesh &m, const std::vector<Prescribed> &sets) {
-    std::string d = mesh_records(m.coordinates(), 2, m.elements(), {kConduction});
-    for (const Prescribed &s : sets) d += condition_set(s);
-    return d;
-}
-
 // A DTLI module: MEXE, NPAS1 = steps + 1, T0 = 0 and the step lengths, then
 // the option blocks.
 std::string dtli(int mexe, const std::vector<double> &steps, const std::string &options) {
@@ -66,64 +30,6 @@ std::string dtli(int mexe, const std::vector<double> &steps, const std::string &
     for (double dt : steps) d << ' ' << real(dt);
     d << '\n' << options;
     return d.str();
-}
-
-// SRE storing the given time points (step numbers) only.
-std::string stored(int npas1, const std::vector<int> &steps) {
-    std::string d = "SRE\n";
-    for (int j = 0; j < npas1; ++j) d += std::find(steps.begin(), steps.end(), j) != steps.end() ? "1 " : "0 ";
-    return d + "\n0\n";
-}
-
-// The nodal values printed after the heading of time step `step`.
-std::map<int, double> printed_values(const std::string &listing, int step) {
-    const std::string heading = "S T E P   N U M B E R " + std::to_string(step) + ")";
-    std::map<int, double> out;
-    const size_t at = listing.find(heading);
-    if (at == std::string::npos) return out;
-    const size_t end = listing.find("R E S U L T", at);
-    const std::string part = listing.substr(at + heading.size(), end == std::string::npos ? end : end - at);
-    // Table lines: pairs of a node number and its value.
-    std::istringstream lines(part);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        int node = 0;
-        std::string value;
-        while (words >> node >> value && value.find('E') != std::string::npos) out[node] = std::stod(value);
-    }
-    return out;
-}
-
-// The nodal values of the stored time point `step` (one group, in node order).
-std::vector<float> stored_values(const Rsv4File &f, int step) {
-    for (const Rsv4Set &s : f.sets)
-        if (s.type() == "TimeStep" && s.number() == step) {
-            const Rsv4Block *b = s.find("NodesByGroup", 1);
-            if (b != nullptr) return b->values;
-        }
-    return {};
-}
-
-// The values printed and stored at each (step, x) are within 0.5 of the answer.
-struct Expected {
-    int step;
-    double x, value;
-};
-
-void check_answers(const Study &study, const RectangleMesh &m, const std::vector<Expected> &expected) {
-    const std::string listing = study.read("etude_calc.list");
-    const Rsv4File file = read_rsv4(study.read("etude_calc.rsv4"));
-    ASSERT_TRUE(file.ok);
-    for (const Expected &e : expected) {
-        const int n = node_at(m, e.x);
-        ASSERT_GT(n, 0) << e.x;
-        const auto printed = printed_values(listing, e.step);
-        ASSERT_TRUE(printed.count(n)) << "step " << e.step;
-        EXPECT_NEAR(printed.at(n), e.value, 0.5) << "step " << e.step << " x " << e.x;
-        const std::vector<float> values = stored_values(file, e.step);
-        ASSERT_GE(values.size(), m.nodes.size()) << "step " << e.step;
-        EXPECT_NEAR(values[size_t(n - 1)], e.value, 0.5) << "step " << e.step << " x " << e.x;
-    }
 }
 
 TEST(DtliRun, SemiInfiniteBodyFollowsTheErrorFunction) {
