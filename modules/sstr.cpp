@@ -296,9 +296,9 @@ void exsst2(const std::string &matrix_name, const std::string &rhs_name) {
     affcpu(seconds, 0, 0, 5, 50, 11);
 
     // Kii = U^T D U.  A K + B C may be indefinite: its negative pivots pass,
-    // a vanishing one stops the run.
-    // In memory the internal and the retained equations are two blocks of
-    // the same array; in blocks the last one holds the retained equations.
+    // a vanishing one stops the run.  In memory the internal and the
+    // retained equations are two blocks of the same array; in blocks the
+    // last one holds the retained equations.
     const int32_t internal_blocks = paged ? matrix.nbloc - 1 : 1;
     if (neqi > 0) {
         if (!paged) {
