@@ -24,7 +24,6 @@ double skip_threshold(FView<double> vkgd, int32_t neq) {
 
 int64_t height(FView<int64_t> kld, int32_t j) { return kld(j + 1) - kld(j); }
 
-int32_t block_record(int32_t b, int32_t nrec) { return (b - 1) * nrec + 1; }
 int32_t upper_record(int32_t b, int32_t nrec) { return (b - 1) * 2 * nrec + 1; }
 int32_t lower_record(int32_t b, int32_t nrec) { return (b - 1) * 2 * nrec + nrec + 1; }
 

@@ -17,6 +17,9 @@ void ledidp(FView<double> values, int32_t count, int32_t rec, int32_t unit);
 void ecrit(int32_t unit, int32_t first_rec, FView<double> values, int32_t n);
 void lectur(int32_t unit, int32_t first_rec, FView<double> values, int32_t n);
 
+// The first record of block b of a matrix stored in blocks of nrec records.
+inline int32_t block_record(int32_t b, int32_t nrec) { return (b - 1) * nrec + 1; }
+
 // The element-data buffer: NVAL values per element, P = LBUF / NVAL elements
 // a page; element e in page ceil(e / P) at slot e - (page - 1) P.  Stores the
 // element's values in the buffer and, with several pages, writes a page on

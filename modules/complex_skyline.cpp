@@ -27,7 +27,6 @@ void put(FView<double> v, int64_t k, Complex c) {
 FView<double> at(FView<double> v, int64_t k) { return v.at(2 * k - 1); }
 
 int64_t height(FView<int64_t> kld, int64_t j) { return kld(j + 1) - kld(j); }
-int32_t block_record(int32_t b, int32_t nrec) { return (b - 1) * nrec + 1; }
 
 void check_pivot(Complex d, Complex assembled, int32_t j) {
     const double modulus = std::abs(d);

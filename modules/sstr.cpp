@@ -16,6 +16,7 @@
 #include "fe/records.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "fe/skyline_plan.hpp"
+#include "fe/workfiles.hpp"
 #include "kernel/display.hpp"
 #include "kernel/drivers.hpp"
 #include "kernel/fortio/format.hpp"
@@ -166,23 +167,47 @@ void exsst1() {
     affcpu(seconds, 0, 0, 5, 50, 1);
 }
 
-void condense_retained(FView<double> vkgs, FView<double> vkgd, FView<double> f, FView<int64_t> kld, int32_t neq,
-                       int32_t neqi) {
-    const auto top = [&](int32_t j) { return static_cast<int32_t>(j - (kld(j + 1) - kld(j))); };
-    // Term (r, j), r < j, of the upper profile.
-    const auto at = [&](int32_t r, int32_t j) -> double & { return vkgs(kld(j + 1) - (j - r)); };
+namespace {
 
-    // Y = U^-T Kif in the internal rows of each retained column, y = U^-T fi.
-    for (int32_t j = neqi + 1; j <= neq; ++j)
-        for (int32_t r = top(j); r <= neqi; ++r) {
-            double s = 0.0;
-            for (int32_t m = std::max(top(r), top(j)); m < r; ++m) s += at(m, r) * at(m, j);
-            at(r, j) -= s;
+// The term of global position p of a retained column lies at vkgs(p - shift).
+int64_t retained_shift(FView<int64_t> kld, int32_t neqi, const InternalBlocks *blocks) {
+    return blocks == nullptr ? 0 : kld(neqi + 1) - 1 - blocks->lbloc;
+}
+
+} // namespace
+
+void condense_retained(FView<double> vkgs, FView<double> vkgd, FView<double> f, FView<int64_t> kld, int32_t neq,
+                       int32_t neqi, const InternalBlocks *blocks) {
+    const auto top = [&](int32_t j) { return static_cast<int32_t>(j - (kld(j + 1) - kld(j))); };
+    // Term (r, j), r < j, of the upper profile: u of a factorised internal
+    // column of the block in memory, at of a retained column.
+    int64_t internal_shift = 0;
+    const int64_t shift = retained_shift(kld, neqi, blocks);
+    const auto u = [&](int32_t m, int32_t r) { return vkgs(kld(r + 1) - (r - m) - internal_shift); };
+    const auto at = [&](int32_t r, int32_t j) -> double & { return vkgs(kld(j + 1) - (j - r) - shift); };
+
+    // Y = U^-T Kif in the internal rows of each retained column, y = U^-T fi,
+    // internal block by internal block.
+    const int32_t count = blocks == nullptr ? 1 : blocks->count;
+    for (int32_t b = 1; b <= count; ++b) {
+        int32_t first = 1, last = neqi;
+        if (blocks != nullptr) {
+            first = blocks->keb(b);
+            last = blocks->keb(b + 1) - 1;
+            lectur(blocks->unit, block_record(b, blocks->nrec), vkgs, blocks->lbloc);
+            internal_shift = kld(first) - 1;
         }
-    for (int32_t r = 2; r <= neqi; ++r) {
-        double s = 0.0;
-        for (int32_t m = top(r); m < r; ++m) s += at(m, r) * f(m);
-        f(r) -= s;
+        for (int32_t j = neqi + 1; j <= neq; ++j)
+            for (int32_t r = std::max(top(j), first); r <= last; ++r) {
+                double s = 0.0;
+                for (int32_t m = std::max(top(r), top(j)); m < r; ++m) s += u(m, r) * at(m, j);
+                at(r, j) -= s;
+            }
+        for (int32_t r = std::max(first, 2); r <= last; ++r) {
+            double s = 0.0;
+            for (int32_t m = top(r); m < r; ++m) s += u(m, r) * f(m);
+            f(r) -= s;
+        }
     }
     // Z = D^-1 Y.
     for (int32_t j = neqi + 1; j <= neq; ++j)
@@ -205,13 +230,27 @@ void condense_retained(FView<double> vkgs, FView<double> vkgd, FView<double> f, 
 }
 
 void pack_condensed(FView<double> vkgs, FView<double> vkgd, FView<int64_t> kld, int32_t neq, int32_t neqi,
-                    FView<double> packed) {
+                    FView<double> packed, const InternalBlocks *blocks) {
+    const int64_t shift = retained_shift(kld, neqi, blocks);
     int64_t p = 0;
     for (int32_t k = neqi + 1; k <= neq; ++k) {
         const int32_t top = static_cast<int32_t>(k - (kld(k + 1) - kld(k)));
-        for (int32_t r = neqi + 1; r < k; ++r) packed(++p) = r < top ? 0.0 : vkgs(kld(k + 1) - (k - r));
+        for (int32_t r = neqi + 1; r < k; ++r) packed(++p) = r < top ? 0.0 : vkgs(kld(k + 1) - (k - r) - shift);
         packed(++p) = vkgd(k);
     }
+}
+
+int32_t split_before_retained(FView<int32_t> keb, FView<int32_t> kpb, int32_t &nbloc, int32_t neqi) {
+    const int32_t nb = nbloc;
+    if (nb == 1 || keb(nb) == neqi + 1) return 1;
+    int32_t nbli = nb + 1;
+    while (nbli >= 1 && keb(nbli) > neqi) --nbli;
+    if (nbli != nb) return nb + 1 - nbli;
+    keb(nb + 2) = keb(nb + 1);
+    keb(nb + 1) = neqi + 1;
+    kpb(nb + 1) = kpb(nb);
+    nbloc = nb + 1;
+    return 1;
 }
 
 namespace {
@@ -246,25 +285,33 @@ void exsst2(const std::string &matrix_name, const std::string &rhs_name) {
 
     // The retained equations must form the last block; held in memory they
     // are one block with the internal ones.
-    if (matrix.nbloc > 1) not_built("EXSST2 (matrix stored in blocks)");
-    fwrite(esexe.listing_unit, "(/,5X,A,' = ',I0)", vocabulary_text("NBRBLOCRIG"), 1);
+    const int32_t retained_blocks = split_before_retained(keb.view(), kpb.view(), matrix.nbloc, neqi);
+    matrix.nrect = matrix.nrec * matrix.nbloc;
+    fwrite(esexe.listing_unit, "(/,5X,A,' = ',I0)", vocabulary_text("NBRBLOCRIG"), retained_blocks);
+    if (retained_blocks > 1) msgerr("EXSST2", 509, 1, 9999);
+    const bool paged = matrix.nbloc > 1;
 
     float seconds = 0.0f;
     assemble_symmetric_skyline(skyline_arrays(), linh.value == 0 ? 2 : 24);
     affcpu(seconds, 0, 0, 5, 50, 11);
 
     // Kii = U^T D U.  A K + B C may be indefinite: its negative pivots pass,
-    // a vanishing one stops the run.
+    // a vanishing one stops the run.  In memory the internal and the
+    // retained equations are two blocks of the same array; in blocks the
+    // last one holds the retained equations.
+    const int32_t internal_blocks = paged ? matrix.nbloc - 1 : 1;
     if (neqi > 0) {
-        keb(1) = 1;
-        keb(2) = neqi + 1;
-        keb(3) = neq + 1;
-        kpb(2) = 1;
+        if (!paged) {
+            keb(1) = 1;
+            keb(2) = neqi + 1;
+            keb(3) = neq + 1;
+            kpb(2) = 1;
+        }
         FArray<double> assembled(neqi);
         for (int32_t i = 1; i <= neqi; ++i) assembled(i) = vkgd(i);
         int32_t ipiv = linh.value == 0 ? 1 : 0;
         sol0(vkgs.view(), vkgd.view(), vfg.view(), model::kld.view(), neqi, keb.view(), kpb.view(), frigi.unit2,
-             frigi.unit2, 1, matrix.lbloc, matrix.nrec, 0, ipiv);
+             frigi.unit2, internal_blocks, matrix.lbloc, matrix.nrec, 0, ipiv);
         if (linh.value != 0)
             if (const int32_t i = vanishing_pivot(assembled.view(), vkgd.view(), neqi); i != 0) {
                 msg100(vkgd(i), i);
@@ -275,11 +322,19 @@ void exsst2(const std::string &matrix_name, const std::string &rhs_name) {
 
     case_load_vector(vfg.view(), vflim, "EXSST2");
 
+    // The retained block stays in the second half of vkgs while the
+    // internal blocks pass through the first.
+    const InternalBlocks blocks{frigi.unit2, internal_blocks, matrix.lbloc, matrix.nrec, keb.view()};
+    const InternalBlocks *in_blocks = paged ? &blocks : nullptr;
+    if (paged)
+        lectur(frigi.unit2, block_record(matrix.nbloc, matrix.nrec), vkgs.view().at(int64_t{matrix.lbloc} + 1),
+               matrix.lbloc);
+
     afflbl(1);
     aftitr("TRAITMTKIF", 6, 3, " ");
     afflbl(1);
     aftitr("CALCULDKFF", 6, 3, " ");
-    condense_retained(vkgs.view(), vkgd.view(), vfg.view(), model::kld.view(), neq, neqi);
+    condense_retained(vkgs.view(), vkgd.view(), vfg.view(), model::kld.view(), neq, neqi, in_blocks);
     affcpu(seconds, 0, 0, 5, 50, 37);
 
     const int64_t npacked = int64_t{ndlf} * (ndlf + 1) / 2;
@@ -289,7 +344,7 @@ void exsst2(const std::string &matrix_name, const std::string &rhs_name) {
     if (rhs_unit != 0) write_real_record(rhs_unit, vfg.view().at(neqi + 1), ndlf, "EXSST2");
     if (matrix_unit != 0) announce_file("MSGECRIMAT", matrix_name);
     FArray<double> packed(std::max<int64_t>(npacked, 1));
-    pack_condensed(vkgs.view(), vkgd.view(), model::kld.view(), neq, neqi, packed.view());
+    pack_condensed(vkgs.view(), vkgd.view(), model::kld.view(), neq, neqi, packed.view(), in_blocks);
     if (esexe.mexe == 2) print_values("MATRIGCOND", packed.view(), npacked);
     fwrite(eclav.screen, "(10X,A,' : ',2I12,/)", vocabulary_text("CONTROTAIL"), npacked, npacked);
     if (matrix_unit != 0) write_real_record(matrix_unit, packed.view(), npacked, "EXSST2");

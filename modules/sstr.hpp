@@ -31,18 +31,35 @@ void exsst1();
 // screen lines).
 void exsst2(const std::string &matrix_name, const std::string &rhs_name);
 
-// The condensation of a symmetric skyline matrix held in memory (vkgd the
-// diagonal, vkgs the upper profile at the positions of kld) whose first neqi
-// equations are already factorised as U^T D U: the retained equations
+// The internal equations of a matrix stored in blocks: block b (1 to count),
+// equations keb(b) to keb(b + 1) - 1, from record block_record(b, nrec) of
+// `unit`, lbloc terms; the retained equations form the block after them,
+// held in the second half of vkgs.
+struct InternalBlocks {
+    int32_t unit, count, lbloc, nrec;
+    FView<int32_t> keb;
+};
+
+// The condensation of a symmetric skyline matrix (vkgd the diagonal, vkgs
+// the upper profile at the positions of kld: the whole profile in memory, or
+// with `blocks` one internal block then the retained block) whose first
+// neqi equations are already factorised as U^T D U: the retained equations
 // neqi + 1 to neq then hold Kff - Kfi Kii^-1 Kif and f(neqi + 1 .. neq)
 // holds ff - Kfi Kii^-1 fi.
 void condense_retained(FView<double> vkgs, FView<double> vkgd, FView<double> f, FView<int64_t> kld, int32_t neq,
-                       int32_t neqi);
+                       int32_t neqi, const InternalBlocks *blocks = nullptr);
 
 // The condensed matrix packed by columns of its upper triangle (for column c
 // the rows 1 to c, the diagonal last), ndlf (ndlf + 1) / 2 values; terms
 // outside the profile are 0.
 void pack_condensed(FView<double> vkgs, FView<double> vkgd, FView<int64_t> kld, int32_t neq, int32_t neqi,
-                    FView<double> packed);
+                    FView<double> packed, const InternalBlocks *blocks = nullptr);
+
+// Cuts a partition of NB >= 2 blocks (keb, kpb, nbloc) before equation
+// neqi + 1 when the retained equations begin inside its last block, so that
+// they form the last block; a partition whose last block already begins
+// there stays.  Returns the number of blocks the retained equations span
+// (1 when they form the last block).
+int32_t split_before_retained(FView<int32_t> keb, FView<int32_t> kpb, int32_t &nbloc, int32_t neqi);
 
 } // namespace voran

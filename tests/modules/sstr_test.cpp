@@ -3,7 +3,8 @@
 // ff - Kfi Kii^-1 fi computed densely, on profiles with gaps (internal
 // columns starting below row 1, a retained column not reaching the internal
 // ones, a retained column not reaching the retained one before it); and the
-// packing of the condensed matrix by columns.
+// packing of the condensed matrix by columns; the cut of a block partition
+// before the retained equations.
 #include "modules/sstr.hpp"
 
 #include "fe/crout.hpp"
@@ -109,6 +110,43 @@ INSTANTIATE_TEST_SUITE_P(
                       ProfileCase{"NoInternalEquation", {1, 1, 2}, 0},
                       ProfileCase{"OneRetained", {1, 1, 2, 3}, 3}),
     [](const ::testing::TestParamInfo<ProfileCase> &i) { return std::string(i.param.name); });
+
+struct PartitionCase {
+    const char *name;
+    std::vector<int32_t> keb, kpb; // NB + 1 and NB entries
+    int32_t neqi;
+    int32_t spanned;               // blocks the retained equations span
+    std::vector<int32_t> keb_after, kpb_after;
+};
+
+class SplitBeforeRetained : public ::testing::TestWithParam<PartitionCase> {};
+
+TEST_P(SplitBeforeRetained, MakesTheRetainedEquationsTheLastBlock) {
+    const PartitionCase &p = GetParam();
+    FArray<int32_t> keb(502), kpb(501);
+    keb.fill(0);
+    kpb.fill(0);
+    for (std::size_t i = 0; i < p.keb.size(); ++i) keb(static_cast<int64_t>(i) + 1) = p.keb[i];
+    for (std::size_t i = 0; i < p.kpb.size(); ++i) kpb(static_cast<int64_t>(i) + 1) = p.kpb[i];
+    int32_t nbloc = static_cast<int32_t>(p.kpb.size());
+    EXPECT_EQ(split_before_retained(keb.view(), kpb.view(), nbloc, p.neqi), p.spanned);
+    if (p.spanned != 1) return;
+    ASSERT_EQ(nbloc + 1, static_cast<int32_t>(p.keb_after.size()));
+    for (int32_t i = 1; i <= nbloc + 1; ++i) EXPECT_EQ(keb(i), p.keb_after[static_cast<std::size_t>(i - 1)]) << i;
+    for (int32_t i = 1; i <= nbloc; ++i) EXPECT_EQ(kpb(i), p.kpb_after[static_cast<std::size_t>(i - 1)]) << i;
+}
+
+// Twelve equations.
+INSTANTIATE_TEST_SUITE_P(
+    Partitions, SplitBeforeRetained,
+    ::testing::Values(PartitionCase{"InMemory", {1, 13}, {1}, 10, 1, {1, 13}, {1}},
+                      PartitionCase{"CutInsideTheLastBlock", {1, 7, 11, 13}, {1, 1, 2}, 11, 1, {1, 7, 11, 12, 13},
+                                    {1, 1, 2, 2}},
+                      PartitionCase{"LastBlockAlreadyRetained", {1, 7, 11, 13}, {1, 1, 2}, 10, 1, {1, 7, 11, 13},
+                                    {1, 1, 2}},
+                      PartitionCase{"RetainedOverTwoBlocks", {1, 8, 12, 13}, {1, 1, 2}, 10, 2, {}, {}},
+                      PartitionCase{"NothingInternal", {1, 7, 13}, {1, 1}, 0, 3, {}, {}}),
+    [](const ::testing::TestParamInfo<PartitionCase> &i) { return std::string(i.param.name); });
 
 } // namespace
 } // namespace voran

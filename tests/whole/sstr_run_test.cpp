@@ -6,7 +6,10 @@
 // fc = (0, 1/2).  Two bars under A K + B C with A = 1, B = -0.1, the tip
 // retained: Kc = 0.8 - 1.1^2 / 1.6 = 0.04375.  The files hold one framed
 // big-endian record each; a LINE after SSTR gives LINE's own results; bad
-// retained-degree-of-freedom records stop the run.
+// retained-degree-of-freedom records stop the run; a TEST run writes
+// nothing.  A PB2 cantilever gives the beam's tip stiffness and, under a
+// uniform load, the exact tip deflection and rotation from Kc^-1 fc, the
+// same with the matrix in blocks.
 #include "data_text.hpp"
 #include "record_bytes.hpp"
 #include "results_reader.hpp"
@@ -138,11 +141,12 @@ TEST(SstrAfterMultifrontal, CondensesOnTheSkyline) {
 // A cantilever of 4 PB2 beams, L = 4, EI = 2.24e8 (E = 210 GPa, I =
 // 0.2 x 0.4^3 / 12, no shear area), clamped at node 1, its tip retained:
 // Kc = (EI / L^3) [[12, -6L], [-6L, 4L^2]]; the deflection alone 3 EI / L^3.
-std::string cantilever(const std::string &flags) {
+// `load` is the CHAR block, if any.
+std::string cantilever(const std::string &flags, const std::string &load = "") {
     return "EXEC\nCOOR\n1 0\n5 2\n0. 0.\n1. 0.\n2. 0.\n3. 0.\n4. 0.\nELEM\n1 0\n4 1\n1 3 5 7 9\n"
            "1 2 2 3 3 4 4 5\nPB2 PB2 PB2 PB2\n1 1 1 1\nbeams\n1 0. 210.E9 0.3 0.08 0. " +
            real(0.2 * 0.4 * 0.4 * 0.4 / 12) + " 0.\nCOND\n1\nIMP\n2\n1 1\n1\n0.\n2\n1 1\n2\n0.\n2\n1 1\n3\n0.\n0\n" +
-           sstr("3\n1 5\n" + flags + "\n0\n") + "STOP\n";
+           load + sstr("3\n1 5\n" + flags + "\n0\n") + "STOP\n";
 }
 
 TEST(SstrCantilever, GivesTheBeamTipStiffness) {
@@ -159,6 +163,93 @@ TEST(SstrCantilever, GivesTheBeamTipStiffness) {
         for (std::size_t i = 0; i < kc.size(); ++i) EXPECT_NEAR(kc[i], c.kc[i], 1e-10 * std::fabs(c.kc[i])) << i;
         keep_on_failure(study);
     }
+}
+
+// Under a uniform pressure q (downwards), Kc^-1 fc is the exact tip
+// deflection and rotation of the cantilever: -q L^4 / 8 EI, -q L^3 / 6 EI.
+TEST(SstrCantilever, CondensedLoadGivesTheTipDisplacementUnderAUniformLoad) {
+    const double ei = 210.0e9 * 0.2 * 0.4 * 0.4 * 0.4 / 12, l = 4.0, q = 1.0e4;
+    const Study study = run_voran(cantilever("0 1 1", "CHAR\n1\nPUR\n4 2\n1 2 2 3 3 4 4 5\n" + real(q) + "\n"));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> kc = record_values(study.read("kc.bin"));
+    const std::vector<double> fc = record_values(study.read("fc.bin"));
+    ASSERT_EQ(kc.size(), 3u);
+    ASSERT_EQ(fc.size(), 2u);
+    // Packed by columns: Kc = [[kc0, kc1], [kc1, kc2]].
+    const double det = kc[0] * kc[2] - kc[1] * kc[1];
+    const double v = (kc[2] * fc[0] - kc[1] * fc[1]) / det, theta = (kc[0] * fc[1] - kc[1] * fc[0]) / det;
+    const double v_exact = -q * l * l * l * l / (8 * ei), theta_exact = -q * l * l * l / (6 * ei);
+    EXPECT_NEAR(v, v_exact, 1e-9 * std::fabs(v_exact));
+    EXPECT_NEAR(theta, theta_exact, 1e-9 * std::fabs(theta_exact));
+    keep_on_failure(study);
+}
+
+// The matrix in blocks of a small pool gives the in-memory answer.  The
+// profile (39 terms) is cut into blocks of 16: equations 1-6, 7-10, 11-12.
+// Tip deflection and rotation retained (equations 11 and 12): the last block
+// already holds them.  The rotation alone (equation 12): the last block is
+// cut before it, and Kc = 4EI/L - (6EI/L^2)^2 / (12EI/L^3) = EI/L with
+// Kc^-1 fc = -q L^3 / 6 EI.
+TEST(SstrCantilever, InBlocksGivesTheInMemoryAnswer) {
+    const double ei = 210.0e9 * 0.2 * 0.4 * 0.4 * 0.4 / 12, l = 4.0, q = 1.0e4;
+    const std::string load = "CHAR\n1\nPUR\n4 2\n1 2 2 3 3 4 4 5\n" + real(q) + "\n";
+    for (const std::string flags : {"0 1 1", "0 0 1"}) {
+        const Study memory = run_voran(cantilever(flags, load));
+        const Study blocks = run_voran_with(cantilever(flags, load), {{"DEDIVA", "35 20000\n"}});
+        ASSERT_EQ(memory.exit_status, 0) << memory.screen;
+        ASSERT_EQ(blocks.exit_status, 0) << blocks.screen;
+        const std::string listing = blocks.read("etude_calc.list");
+        EXPECT_NE(listing.find("BLOCK STORAGE"), std::string::npos) << flags;
+        EXPECT_NE(listing.find("Number of blocks required by [R] = 1"), std::string::npos) << flags;
+        for (const char *file : {"kc.bin", "fc.bin"}) {
+            const std::vector<double> expected = record_values(memory.read(file));
+            const std::vector<double> got = record_values(blocks.read(file));
+            ASSERT_EQ(got.size(), expected.size()) << flags << ' ' << file;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                EXPECT_NEAR(got[i], expected[i], 1e-12 * std::fabs(expected[i])) << flags << ' ' << file << i;
+        }
+        if (flags == "0 0 1") {
+            const std::vector<double> kc = record_values(blocks.read("kc.bin"));
+            const std::vector<double> fc = record_values(blocks.read("fc.bin"));
+            ASSERT_EQ(kc.size(), 1u);
+            ASSERT_EQ(fc.size(), 1u);
+            EXPECT_NEAR(kc[0], ei / l, 1e-10 * ei / l);
+            EXPECT_NEAR(fc[0] / kc[0], -q * l * l * l / (6 * ei), 1e-10 * q * l * l * l / (6 * ei));
+        }
+        keep_on_failure(memory);
+        keep_on_failure(blocks);
+    }
+}
+
+// Blocks of 18 terms: equations 1-7, 8-11, 12; the retained equations 11
+// and 12 span two blocks.
+TEST(SstrCantilever, RetainedEquationsOverTwoBlocksStop) {
+    const Study study = run_voran_with(cantilever("0 1 1"), {{"DEDIVA", "40 20000\n"}});
+    EXPECT_NE(study.exit_status, 0);
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("Number of blocks required by [R] = 2"), std::string::npos) << listing;
+    EXPECT_NE(study.screen.find("Case NBLOC > NBLI+1 not expected"), std::string::npos) << study.screen;
+    EXPECT_EQ(study.read("kc.bin").size(), 0u);
+    keep_on_failure(study);
+}
+
+// A TEST run reads and numbers, plans the storage and writes nothing: both
+// files, created empty, are removed at the end of the run like every empty
+// output file.
+TEST(SstrTestRun, ReadsAndNumbersButWritesNothing) {
+    std::string data = chain(3) + sstr("3\n1 4\n1 0\n0\n") + "STOP\n";
+    data.replace(0, 4, "TEST");
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    EXPECT_FALSE(study.exists("kc.bin"));
+    EXPECT_FALSE(study.exists("fc.bin"));
+    EXPECT_NE(study.screen.find("NKG"), std::string::npos);
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("COMPUTATION OF THE STIFFNESS MATRIX OF A SUB-STRUCTURE"), std::string::npos);
+    EXPECT_EQ(listing.find("Number of blocks required by [R]"), std::string::npos);
+    EXPECT_NE(listing.find("ONE MATRIX IN MEMORY"), std::string::npos);
+    EXPECT_EQ(listing.find("CONDENSED STIFFNESS MATRIX"), std::string::npos);
+    keep_on_failure(study);
 }
 
 struct RefusedCase {
