@@ -65,18 +65,12 @@ class LincInProcess : public testing::ModuleRun {
     }
 };
 
-struct SdofCase {
-    const char *name;
-    double omg, amk;
-    bool damper;
-};
-
-class LincSdof : public LincInProcess, public ::testing::WithParamInterface<SdofCase> {};
+class LincSdofSolution : public LincInProcess, public ::testing::WithParamInterface<whole::SdofCase> {};
 
 // OMG = 5: U = 0.01333096 - 1.777462e-4 i; OMG = 10: U = -0.5 i.
-TEST_P(LincSdof, AmplitudeIsTheInverseOfTheComplexStiffness) {
+TEST_P(LincSdofSolution, AmplitudeIsTheInverseOfTheComplexStiffness) {
     using namespace whole;
-    const SdofCase &p = GetParam();
+    const whole::SdofCase &p = GetParam();
     std::string data = sdof_data(p.omg, p.amk, 0.0, p.damper);
     data = data.substr(5, data.size() - 10); // without EXEC and STOP
     start();
@@ -91,11 +85,8 @@ TEST_P(LincSdof, AmplitudeIsTheInverseOfTheComplexStiffness) {
     EXPECT_NEAR(u[1].imag(), want.imag(), 1e-9 * std::fabs(want.imag()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Linc, LincSdof,
-                         ::testing::Values(SdofCase{"RayleighBelowResonance", 5.0, 0.002, false},
-                                           SdofCase{"RayleighAtResonance", 10.0, 0.002, false},
-                                           SdofCase{"DamperBelowResonance", 5.0, 0.0, true},
-                                           SdofCase{"DamperAtResonance", 10.0, 0.0, true}),
+INSTANTIATE_TEST_SUITE_P(Linc, LincSdofSolution,
+                         ::testing::ValuesIn(whole::kSdofCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Undamped, LINC solves LINH's real system on the bar: the real part is

@@ -30,12 +30,6 @@ double node2_amplitude(const std::string &listing, const std::string &title, std
     return std::regex_search(rest, m, value) ? std::stod(m[1]) : std::nan("");
 }
 
-struct SdofCase {
-    const char *name;
-    double omg, amk;
-    bool damper;
-};
-
 class LincSdof : public ::testing::TestWithParam<SdofCase> {};
 
 TEST_P(LincSdof, AmplitudeIsTheInverseOfTheComplexStiffness) {
@@ -65,10 +59,7 @@ TEST_P(LincSdof, AmplitudeIsTheInverseOfTheComplexStiffness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Linc, LincSdof,
-                         ::testing::Values(SdofCase{"RayleighBelowResonance", 5.0, 0.002, false},
-                                           SdofCase{"RayleighAtResonance", 10.0, 0.002, false},
-                                           SdofCase{"DamperBelowResonance", 5.0, 0.0, true},
-                                           SdofCase{"DamperAtResonance", 10.0, 0.0, true}),
+                         ::testing::ValuesIn(kSdofCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Without damping at the natural frequency Z is singular: the run stops

@@ -27,4 +27,17 @@ inline std::string sdof_data(double omg, double amk, double amm, bool damper) {
     return d.str();
 }
 
+// The cases of the whole and the in-process runs: below the resonance
+// (OMG = 5) and at it (OMG = 10), with Rayleigh damping AMK = c / k or the
+// damping element.
+struct SdofCase {
+    const char *name;
+    double omg, amk;
+    bool damper;
+};
+inline constexpr SdofCase kSdofCases[] = {{"RayleighBelowResonance", 5.0, 0.002, false},
+                                          {"RayleighAtResonance", 10.0, 0.002, false},
+                                          {"DamperBelowResonance", 5.0, 0.0, true},
+                                          {"DamperAtResonance", 10.0, 0.0, true}};
+
 } // namespace voran::whole
