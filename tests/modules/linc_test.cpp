@@ -78,10 +78,9 @@ TEST_P(LincSdofSolution, AmplitudeIsTheInverseOfTheComplexStiffness) {
     ASSERT_EQ(u.size(), 2u);
     const Cplx want = 1.0 / Cplx(kStiffness - p.omg * p.omg * kMass, p.omg * kDamping);
     EXPECT_EQ(u[0], Cplx(0.0, 0.0));
-    if (want.real() == 0.0 || std::fabs(want.real()) < 1e-12)
-        EXPECT_NEAR(u[1].real(), 0.0, 1e-12);
-    else
-        EXPECT_NEAR(u[1].real(), want.real(), 1e-9 * std::fabs(want.real()));
+    // At the resonance the real part is 0 (the formula leaves a rounding).
+    const double real_tolerance = p.omg == 10.0 ? 1e-12 : 1e-9 * std::fabs(want.real());
+    EXPECT_NEAR(u[1].real(), p.omg == 10.0 ? 0.0 : want.real(), real_tolerance);
     EXPECT_NEAR(u[1].imag(), want.imag(), 1e-9 * std::fabs(want.imag()));
 }
 
