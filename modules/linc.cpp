@@ -346,34 +346,40 @@ void exlinc() {
     verlec();
 }
 
+void linc_m::begin() {
+    asse.nsym = 0;
+    rebuild_skyline_pointers("BLLINC");
+    nclt = cond.nclt;
+    alloc_m::motabr(model::vdimp, std::max(2 * nclt, 1));
+    pinl.value = 2 * cont.nsig + 4 * pint.npg_max;
+    allocate_work();
+
+    matrix.nbloc = 500;
+    gesma1(3, 4, model::kld.view(), keb.view(), kpb.view(), matrix.nbloc);
+    open_work_files();
+    remember_units_of_this_module();
+    allocate_block_areas();
+}
+
+void linc_m::end() {
+    fint.unit2 = 0;
+    carmat(3, 2, 4, asse.nsym, 1, frigi.unit1, 0, frigi.unit2, fmasse.unit, famort.unit);
+    close_real_block_files();
+    release_all();
+}
+
 void bllinc() {
     aftimo("TITMODLINC", "LINC", 4, 1);
     close_units_of_the_previous_module();
     const SkylineSolverScope skyline;
     try {
-        asse.nsym = 0;
-        rebuild_skyline_pointers("BLLINC");
-        linc_m::nclt = cond.nclt;
-        alloc_m::motabr(model::vdimp, std::max(2 * linc_m::nclt, 1));
-        pinl.value = 2 * cont.nsig + 4 * pint.npg_max;
-        linc_m::allocate_work();
-
-        matrix.nbloc = 500;
-        gesma1(3, 4, model::kld.view(), linc_m::keb.view(), linc_m::kpb.view(), matrix.nbloc);
-        open_work_files();
-        remember_units_of_this_module();
-        linc_m::allocate_block_areas();
-
+        linc_m::begin();
         exlinc();
-
-        fint.unit2 = 0;
-        carmat(3, 2, 4, asse.nsym, 1, frigi.unit1, 0, frigi.unit2, fmasse.unit, famort.unit);
+        linc_m::end();
     } catch (...) {
         linc_m::release_all();
         throw;
     }
-    close_real_block_files();
-    linc_m::release_all();
 }
 
 } // namespace voran

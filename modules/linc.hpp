@@ -28,6 +28,11 @@ void allocate_work();
 // vb1 (one complex block, two with several) and vb2 (one real block, two
 // with several: the assembly fills two blocks at a time).
 void allocate_block_areas();
+// The driver's steps around exlinc: the work storage and files for the
+// numbering in force, then the block files closed and the storage released.
+// Between them vtrav1 holds the complex solution in equation order.
+void begin();
+void end();
 } // namespace linc_m
 
 void exlinc();

@@ -3,7 +3,9 @@
 // node 1 to node 2 carrying a mass m = 1 and a unit force, damped by c = 0.2
 // (Rayleigh AMK = 0.002, or a damping element): U = 1 / (k - w^2 m + i w c).
 #include "axial_bar.hpp"
+#include "record_bytes.hpp"
 #include "results_reader.hpp"
+#include "sdof_model.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -18,25 +20,6 @@
 namespace voran::whole {
 namespace {
 
-constexpr double kStiffness = 100.0, kMass = 1.0, kDamping = 0.2;
-
-// damper: a damping element c on node 2 in place of the Rayleigh term.
-std::string sdof_data(double omg, double amk, double amm, bool damper) {
-    std::ostringstream d;
-    d.precision(17);
-    d << "EXEC\nCOOR\n1 0\n2 2\n0. 0.\n1. 0.\nELEM\n1 0\n";
-    if (damper)
-        d << "3 3\n1 3 4 5\n1 2 2 2\nSP1R SP1M SP1A\n1 2 3\n";
-    else
-        d << "2 2\n1 3 4\n1 2 2\nSP1R SP1M\n1 2\n";
-    d << "spring\n0 " << kStiffness << ' ' << -kStiffness << ' ' << kStiffness << "\nmass\n0 " << kMass << '\n';
-    if (damper) d << "damper\n0 " << kDamping << '\n';
-    d << "COND\n1\nNUL\n2\n1 1\n1\n0\n";
-    d << "CHAR\n1\nSOL\n0\n2\n1 2\n1\n1.0\n0\n";
-    d << "IMPR\n2 2\nLINC\n" << omg << '\n' << amk << ' ' << amm << "\nSTOP\n";
-    return d.str();
-}
-
 // The amplitude of node 2 printed under a part's title (real or imaginary).
 double node2_amplitude(const std::string &listing, const std::string &title, std::size_t from = 0) {
     const auto at = listing.find(title, from);
@@ -46,12 +29,6 @@ double node2_amplitude(const std::string &listing, const std::string &title, std
     const std::string rest = listing.substr(at);
     return std::regex_search(rest, m, value) ? std::stod(m[1]) : std::nan("");
 }
-
-struct SdofCase {
-    const char *name;
-    double omg, amk;
-    bool damper;
-};
 
 class LincSdof : public ::testing::TestWithParam<SdofCase> {};
 
@@ -82,10 +59,7 @@ TEST_P(LincSdof, AmplitudeIsTheInverseOfTheComplexStiffness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Linc, LincSdof,
-                         ::testing::Values(SdofCase{"RayleighBelowResonance", 5.0, 0.002, false},
-                                           SdofCase{"RayleighAtResonance", 10.0, 0.002, false},
-                                           SdofCase{"DamperBelowResonance", 5.0, 0.0, true},
-                                           SdofCase{"DamperAtResonance", 10.0, 0.0, true}),
+                         ::testing::ValuesIn(kSdofCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Without damping at the natural frequency Z is singular: the run stops
@@ -216,6 +190,98 @@ TEST(LincRun, SecondConditionSetIsTheImaginaryPartOfThePrescribedValues) {
               std::string::npos)
         << study.screen;
     EXPECT_NE(study.screen.find("STOP in EXLINC, IERRVQ = 1001"), std::string::npos) << study.screen;
+    keep_on_failure(study);
+}
+
+// Every block of `set` against the first block of the same kind and group
+// in `reference` (the titles name the part), value by value (4-byte reals).
+void expect_same_blocks(const Rsv4Set &set, const Rsv4Set &reference) {
+    ASSERT_FALSE(set.blocks.empty());
+    for (const Rsv4Block &b : set.blocks) {
+        const Rsv4Block *r = reference.find(b.kind(), b.group());
+        ASSERT_NE(r, nullptr) << b.kind() << " " << b.title();
+        SCOPED_TRACE(b.title() + " / " + r->title());
+        ASSERT_EQ(b.values.size(), r->values.size());
+        for (std::size_t i = 0; i < b.values.size(); ++i)
+            EXPECT_NEAR(b.values[i], r->values[i], 1e-6 * (std::abs(r->values[i]) + 1e-6)) << i;
+    }
+}
+
+// Without damping LINC solves LINH's system: its real set holds LINH's
+// amplitudes and stresses and its imaginary set zeros; at OMG = 0 it holds
+// LINE's static solution.
+TEST(LincRun, UndampedGivesLinhAndZeroFrequencyGivesLine) {
+    const Bar b{"MBQ4", 10};
+    const std::string model = "EXEC\n" + bar_model(b) + "IMPR\n2 2\n";
+    const double omg = 0.8 * std::sqrt(kYoung / kRho) / kLength;
+    const struct {
+        std::string reference, linc;
+    } pairs[] = {{"LINH\n1\n" + std::to_string(omg) + "\n", "LINC\n" + std::to_string(omg) + "\n0.0 0.0\n"},
+                 {"LINE\n1\n0 0\n", "LINC\n0.0\n0.0 0.0\n"}};
+    for (const auto &p : pairs) {
+        SCOPED_TRACE(p.reference);
+        const Study reference = run_voran(model + p.reference + "STOP\n");
+        const Study linc = run_voran(model + p.linc + "STOP\n");
+        ASSERT_EQ(reference.exit_status, 0) << reference.screen;
+        ASSERT_EQ(linc.exit_status, 0) << linc.screen;
+        const Rsv4File want = read_rsv4(reference.read("etude_calc.rsv4"));
+        const Rsv4File got = read_rsv4(linc.read("etude_calc.rsv4"));
+        ASSERT_TRUE(want.ok && got.ok);
+        ASSERT_EQ(want.sets.size(), 1u);
+        ASSERT_EQ(got.sets.size(), 2u);
+        expect_same_blocks(got.sets[0], want.sets[0]);
+        for (const Rsv4Block &block : got.sets[1].blocks)
+            for (float v : block.values) EXPECT_EQ(v, 0.0f) << block.title();
+        keep_on_failure(reference);
+        keep_on_failure(linc);
+    }
+}
+
+// With IPRESU = 1 the module writes to the sequential results file the
+// number of result cases (2), then per part the nodal block and the element
+// block, and nothing after them.
+TEST(LincRun, SequentialResultsFileHoldsBothParts) {
+    const double omg = 5.0, amk = 0.002;
+    std::string data = sdof_data(omg, amk, 0.0, false);
+    data.insert(data.find("COOR"), "GEFI\n1 0\n");
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::complex<double> u = 1.0 / std::complex<double>(kStiffness - omg * omg * kMass, omg * amk * kStiffness);
+
+    const std::string bytes = study.read("etude_calc.resu");
+    const auto part = [](double value) {
+        return framed(header("DEPLA | TEMPE | CH_H")) + framed(be32(2)) + framed(reals4({0.0, value})) +
+               framed(header("CONTR | GRAD"));
+    };
+    const std::string first = framed(be32(2)) + part(u.real());
+    const auto at = bytes.find(first);
+    ASSERT_NE(at, std::string::npos);
+    // The element block: its count n, then n 4-byte reals when n > 0.
+    const auto element_block_size = [&](std::size_t from) {
+        uint32_t n = 0;
+        for (std::size_t k = from + 4; k < from + 8; ++k) n = (n << 8) | uint8_t(bytes.at(k));
+        return framed(be32(n)).size() + (n > 0 ? 4 * std::size_t{n} + 8 : 0);
+    };
+    const std::size_t second_at = at + first.size() + element_block_size(at + first.size());
+    const std::string second = part(u.imag());
+    ASSERT_EQ(bytes.substr(second_at, second.size()), second);
+    EXPECT_EQ(bytes.substr(at + first.size(), 8), bytes.substr(second_at + second.size(), 8));
+    EXPECT_EQ(second_at + second.size() + element_block_size(second_at + second.size()), bytes.size());
+    keep_on_failure(study);
+}
+
+// The module reports two result cases but leaves the model its own load
+// cases: a LINE after LINC on the bar solves its one case, u(L) = F L / EA.
+TEST(LincRun, LineAfterwardsSolvesTheModelsOwnLoadCases) {
+    const Bar b{"MBQ4", 10};
+    const Study study =
+        run_voran("EXEC\n" + bar_model(b) + "IMPR\n2 2\nLINC\n5.0\n0.002 0.0\nLINE\n1\n0 0\nSTOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto cases = read_listing_cases(study.read("etude_calc.list"), 2);
+    ASSERT_EQ(cases.size(), 1u);
+    const auto tip = cases[0].displacements.find(b.node(b.n, 0));
+    ASSERT_NE(tip, cases[0].displacements.end());
+    EXPECT_NEAR(tip->second.at(0), kForce * kLength / (kYoung * b.area()), 1e-6);
     keep_on_failure(study);
 }
 
