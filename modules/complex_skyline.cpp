@@ -26,6 +26,13 @@ void put(FView<double> v, int64_t k, Complex c) {
 // The view positioned at complex entry k.
 FView<double> at(FView<double> v, int64_t k) { return v.at(2 * k - 1); }
 
+// a b written out: std::complex's operator* checks every product for
+// infinities and NaNs through a library call, which makes it several times
+// slower than the four products it needs in the factorisation's inner loops.
+Complex times(Complex a, Complex b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
 int64_t height(FView<int64_t> kld, int64_t j) { return kld(j + 1) - kld(j); }
 
 void check_pivot(Complex d, Complex assembled, int32_t j) {
@@ -39,9 +46,13 @@ void check_pivot(Complex d, Complex assembled, int32_t j) {
 } // namespace
 
 Complex scaldc(FView<double> x, FView<double> y, int64_t n) {
-    Complex s = 0.0;
-    for (int64_t k = 1; k <= n; ++k) s += get(x, k) * get(y, k);
-    return s;
+    double re = 0.0, im = 0.0;
+    for (int64_t k = 1; k <= n; ++k) {
+        const double a = x(2 * k - 1), b = x(2 * k), c = y(2 * k - 1), d = y(2 * k);
+        re += a * c - b * d;
+        im += a * d + b * c;
+    }
+    return {re, im};
 }
 
 void caffec(FView<double> vb1, FView<double> vb2, double a, double b, int32_t nbloc, int32_t lbloc, int32_t nrec,
@@ -86,7 +97,7 @@ void csol0(FView<double> vb1, FView<double> vd, FView<int64_t> kld, FView<int32_
                 for (int64_t i = i0; i <= j - 1; ++i) {
                     const Complex z = get(vb1, row0 + i);
                     const Complex t = smith_divide(z, get(vd, i));
-                    s += z * t;
+                    s += times(z, t);
                     put(vb1, row0 + i, t);
                 }
                 const Complex assembled = get(vd, j);
@@ -124,7 +135,7 @@ void cresol(FView<double> vb1, FView<double> vd, FView<double> f, FView<int64_t>
         }
         const Complex x = get(f, k);
         const int64_t h = height(kld, k);
-        for (int64_t i = k - h; i <= k - 1; ++i) put(f, i, get(f, i) - get(vb1, kld(k) - o + (i - (k - h))) * x);
+        for (int64_t i = k - h; i <= k - 1; ++i) put(f, i, get(f, i) - times(get(vb1, kld(k) - o + (i - (k - h))), x));
     }
 }
 
