@@ -721,3 +721,43 @@ TEST(DuvuLoadPath, CurveOfAPrescribedDegreeOfFreedomIsItsValue) {
 
 } // namespace
 } // namespace voran::whole
+
+// ------------------------------------------------------- safety factor
+
+namespace voran::whole {
+namespace {
+
+// The block of Mohr-Coulomb soil (c = 10, phi = psi = 30 degrees) in
+// unconfined plane-strain compression under a smooth top pressure p: the
+// state is uniform and fails when 2 c cos(phi) / (1 - sin(phi)) = p.
+Block mohr_coulomb_block() {
+    Block block;
+    block.m.material = "10 1 0.0 1.0E4 0.3 10. 30. 30.";
+    return block;
+}
+
+// The value printed after `label` on the last line that holds it.
+double printed_after(const std::string &listing, const std::string &label) {
+    const size_t at = listing.rfind(label);
+    if (at == std::string::npos) return std::nan("");
+    return std::stod(listing.substr(at + label.size(), 10));
+}
+
+// Dividing the strengths by F: the pressure 19.42 is the limit when
+// 2 (c/F) cos(phi_F) / (1 - sin(phi_F)) = p with tan(phi_F) = tan(phi)/F,
+// at F = 1.49994.  A second module at p = 30, below the limit 34.64 of the
+// strengths read with the data, converges: the module end put them back.
+TEST(DuvuSafetyFactor, StrengthReductionFindsTheFactorOfTheUniformBlock) {
+    Block block = mohr_coulomb_block();
+    const std::string search = duvu(100, 1e-6, 1, {19.42}, 1, "FSR\n0 1. 3. 0.001\n");
+    const Study study = run_voran(block.m.data(search + duvu(100, 1e-6, 1, {30.0})));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NEAR(printed_after(listing, "Safety factor ="), 1.49994, 0.002) << listing;
+    EXPECT_EQ(count(listing, "reduction factor ="), 2 * 12) << "twelve steps, each announced and reported";
+    EXPECT_EQ(count(listing, "CONVERGENCE WAS NEVER OBTAINED"), 0);
+    keep_on_failure(study);
+}
+
+} // namespace
+} // namespace voran::whole
