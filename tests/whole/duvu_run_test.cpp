@@ -719,13 +719,7 @@ TEST(DuvuLoadPath, CurveOfAPrescribedDegreeOfFreedomIsItsValue) {
     keep_on_failure(study);
 }
 
-} // namespace
-} // namespace voran::whole
-
 // ------------------------------------------------------- safety factor
-
-namespace voran::whole {
-namespace {
 
 // The block of Mohr-Coulomb soil (c = 10, phi = psi = 30 degrees) in
 // unconfined plane-strain compression under a smooth top pressure p: the
@@ -756,6 +750,33 @@ TEST(DuvuSafetyFactor, StrengthReductionFindsTheFactorOfTheUniformBlock) {
     EXPECT_NEAR(printed_after(listing, "Safety factor ="), 1.49994, 0.002) << listing;
     EXPECT_EQ(count(listing, "reduction factor ="), 2 * 12) << "twelve steps, each announced and reported";
     EXPECT_EQ(count(listing, "CONVERGENCE WAS NEVER OBTAINED"), 0);
+    keep_on_failure(study);
+}
+
+// Multiplying the pressure case 19.42 by F: the block fails at
+// F = 34.641 / 19.42 = 1.7838.
+TEST(DuvuSafetyFactor, LoadIncreaseFindsTheFactorOfTheUniformBlock) {
+    Block block = mohr_coulomb_block();
+    block.m.loads.replace(block.m.loads.rfind("1.\n"), 3, "19.42\n");
+    const Study study = run_voran(block.m.data(duvu(100, 1e-6, 1, {1.0}, 1, "FSC\n0 1 1. 3. 0.001\n")));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NEAR(printed_after(listing, "Safety factor ="), 34.641 / 19.42, 0.002) << listing;
+    EXPECT_EQ(count(listing, "coefficient applied to the load ="), 12);
+    keep_on_failure(study);
+}
+
+// An empty interval runs no step: the factor reported is FSMIN, with the
+// warnings of a search that never converged in a too narrow interval.
+TEST(DuvuSafetyFactor, AnEmptyIntervalRunsNoStep) {
+    Block block = mohr_coulomb_block();
+    const Study study = run_voran(block.m.data(duvu(100, 1e-6, 1, {19.42}, 1, "FSR\n0 1.2 1.2 0.001\n")));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_EQ(count(listing, "reduction factor ="), 0);
+    EXPECT_DOUBLE_EQ(printed_after(listing, "Safety factor ="), 1.2);
+    EXPECT_EQ(count(listing, "CAUTION : CONVERGENCE WAS NEVER OBTAINED"), 1);
+    EXPECT_EQ(count(listing, "CAUTION : SEARCH INTERVAL TOO NARROW"), 1);
     keep_on_failure(study);
 }
 
