@@ -346,12 +346,11 @@ std::map<int, std::vector<double>> printed_reactions(const std::string &listing)
 }
 
 
-// A rigid smooth strip footing of half width 1 on weightless Tresca soil
-// (Mohr-Coulomb with phi = psi = 0, c = 10): half model 10 m x 5 m of MBQ8,
-// graded towards the footing, the footing's nodes settled in increments.
-// The vertical resultant under the footing levels off at Prandtl's
-// (2 + pi) c per unit width.
-TEST(DuvuFooting, BearingPressureLevelsOffAtPrandtlsValue) {
+// Half model 10 m x 5 m of MBQ8 under a strip footing of half width 1 on
+// weightless Tresca soil (Mohr-Coulomb with phi = psi = 0, c = 10), graded
+// towards the footing; the footing's nodes settled (rigid) or its face
+// loaded by a unit pressure (flexible).
+PlaneModel footing_model(bool rigid) {
     const std::vector<double> xs{0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2, 2.5, 3, 4, 5, 6.5, 8, 10};
     const std::vector<double> ys{0, -0.25, -0.5, -0.75, -1, -1.5, -2, -2.75, -3.75, -5};
     PlaneModel m;
@@ -366,15 +365,27 @@ TEST(DuvuFooting, BearingPressureLevelsOffAtPrandtlsValue) {
         ids.emplace(key, n);
         if (x == 0.0 || x == 10.0 || y == -5.0) m.held[n].push_back(1);
         if (y == -5.0) m.held[n].push_back(2);
-        if (y == 0.0 && x <= 1.0) m.settled[n] = -0.01;
+        if (rigid && y == 0.0 && x <= 1.0) m.settled[n] = -0.01;
         return n;
     };
+    std::vector<int> faces;
     for (size_t j = 0; j + 1 < ys.size(); ++j)
         for (size_t i = 0; i + 1 < xs.size(); ++i) {
             const double x0 = xs[i], x1 = xs[i + 1], y0 = ys[j + 1], y1 = ys[j];
             m.elements.push_back({node(x0, y0), node(x1, y0), node(x1, y1), node(x0, y1), node((x0 + x1) / 2, y0),
                                   node(x1, (y0 + y1) / 2), node((x0 + x1) / 2, y1), node(x0, (y0 + y1) / 2)});
+            // The top from left to right: the pressure pushes down.
+            if (!rigid && j == 0 && x1 <= 1.0)
+                faces.insert(faces.end(), {node(x0, 0), node(x1, 0), node((x0 + x1) / 2, 0)});
         }
+    if (!rigid) m.loads = "CHAR\n1\nPUR\n" + std::to_string(faces.size() / 3) + " 3\n" + line_of(faces) + "1.\n";
+    return m;
+}
+
+// The rigid smooth footing: the vertical resultant under it levels off at
+// Prandtl's (2 + pi) c per unit width.
+TEST(DuvuFooting, BearingPressureLevelsOffAtPrandtlsValue) {
+    const PlaneModel m = footing_model(true);
     // Settlements of 0.005 m to 0.08 m: the factors of the condition set.
     const std::vector<double> factors{0.5, 1, 1.5, 2, 3, 4, 5, 6, 7, 8};
     const Study study = run_voran(m.data(duvu(1000, 1e-3, 1, factors, 1, "REA\n3\n")));
@@ -763,6 +774,19 @@ TEST(DuvuSafetyFactor, LoadIncreaseFindsTheFactorOfTheUniformBlock) {
     const std::string listing = study.read("etude_calc.list");
     EXPECT_NEAR(printed_after(listing, "Safety factor ="), 34.641 / 19.42, 0.002) << listing;
     EXPECT_EQ(count(listing, "coefficient applied to the load ="), 12);
+    keep_on_failure(study);
+}
+
+// The flexible footing under half Prandtl's pressure, (2 + pi) c / 2: the
+// strengths divided by 2 make it the limit.  Each step carries the whole
+// load in one increment of at most 400 iterations, so the factor found lies
+// within 5 % of it.
+TEST(DuvuSafetyFactor, StrengthReductionUnderAFootingOnTrescaSoil) {
+    PlaneModel m = footing_model(false);
+    const double q = (2 + std::numbers::pi) * 10.0 / 2;
+    const Study study = run_voran(m.data(duvu(400, 1e-3, 1, {q}, 1, "FSR\n0 1.6 2.4 0.1\n")));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    EXPECT_NEAR(printed_after(study.read("etude_calc.list"), "Safety factor ="), 2.0, 0.1);
     keep_on_failure(study);
 }
 
