@@ -745,7 +745,8 @@ Block mohr_coulomb_block() {
 double printed_after(const std::string &listing, const std::string &label) {
     const size_t at = listing.rfind(label);
     if (at == std::string::npos) return std::nan("");
-    return std::stod(listing.substr(at + label.size(), 10));
+    const size_t from = at + label.size();
+    return std::stod(listing.substr(from, listing.find('\n', from) - from));
 }
 
 // Dividing the strengths by F: the pressure 19.42 is the limit when
@@ -761,7 +762,6 @@ TEST(DuvuSafetyFactor, StrengthReductionFindsTheFactorOfTheUniformBlock) {
     EXPECT_NEAR(printed_after(listing, "Safety factor ="), 1.49994, 0.002) << listing;
     EXPECT_EQ(count(listing, "reduction factor ="), 2 * 12) << "twelve steps, each announced and reported";
     EXPECT_EQ(count(listing, "CONVERGENCE WAS NEVER OBTAINED"), 0);
-    keep_on_failure(study);
 }
 
 // Multiplying the pressure case 19.42 by F: the block fails at
@@ -774,6 +774,14 @@ TEST(DuvuSafetyFactor, LoadIncreaseFindsTheFactorOfTheUniformBlock) {
     const std::string listing = study.read("etude_calc.list");
     EXPECT_NEAR(printed_after(listing, "Safety factor ="), 34.641 / 19.42, 0.002) << listing;
     EXPECT_EQ(count(listing, "coefficient applied to the load ="), 12);
+    // Only the last step is stored, its header carrying the factor found.
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    std::vector<float> factors;
+    for (const Rsv4Set &set : f.sets)
+        if (set.type() == "Increment") factors.push_back(set.head.v[3]);
+    ASSERT_EQ(factors.size(), 1u);
+    EXPECT_NEAR(factors[0], printed_after(listing, "Safety factor ="), 5e-5);
     keep_on_failure(study);
 }
 
