@@ -35,6 +35,7 @@
 #include "model/records.hpp"
 #include "modules/duvu_load_path.hpp"
 #include "modules/duvu_reactions.hpp"
+#include "modules/duvu_safety_factor.hpp"
 #include "modules/line.hpp"
 #include "modules/nonlinear.hpp"
 #include "modules/records.hpp"
@@ -200,8 +201,9 @@ void element_set_up() {
 }
 
 // The load increment of increment incr into vpj, and the total load
-// by degree of freedom.
-void load_increment(int32_t incr, Locals &l) {
+// by degree of freedom.  A step of the safety-factor search applies the
+// whole load of its factor at once.
+void load_increment(int32_t incr, Locals &l, const SafetySearch *search = nullptr) {
     using namespace duvu_m;
     const int32_t neq = reso.neq, ndlt = codl.ndlt;
     for (int32_t k = 1; k <= neq; ++k) vuj(k) = vpj(k) = 0.0;
@@ -209,7 +211,8 @@ void load_increment(int32_t incr, Locals &l) {
     if (cchar.nchar <= 0) return;
     const bool total_follows = plas.imet == 1 || plas.imet == 3;
     for (int32_t j = 1; j <= cchar.nchar; ++j) {
-        const double step = incr == 1 ? vft(1, j) : vft(incr, j) - vft(incr - 1, j);
+        double step = incr == 1 ? vft(1, j) : vft(incr, j) - vft(incr - 1, j);
+        if (search != nullptr) step = chrfsc(j, vft(1, j), search->fact);
         for (int32_t k = 1; k <= neq; ++k) {
             vpj(k) += step * vch(k, j);
             if (total_follows) vpt(k) += step * vch(k, j);
@@ -309,7 +312,8 @@ IterationVectors iteration_vectors(Locals &l) {
 }
 
 // The iterations of increment incr; s.iconv and s.nitdone as they end.
-void iterate(int32_t incr, double tol, Locals &l, LoopState &s) {
+// A step of the safety-factor search also watches for divergence.
+void iterate(int32_t incr, double tol, Locals &l, LoopState &s, DivergenceWatch *watch = nullptr) {
     using namespace duvu_m;
     const int32_t neq = reso.neq, niter = plas.niter, imet = plas.imet;
     float seconds = 0.0f;
@@ -355,6 +359,7 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s) {
         if (esexe.mexe > 1) afiter(it, 11, 1, ratios.word(5), "");
         if (it == 1 && convk2.value == 1 && cfired.value > tol) s.iconv = 0;
         else if (s.iconv == 1) break;
+        if (watch != nullptr && detdiv(*watch, cfired.value, tol, it, niter, imet, s.iconv)) break;
     }
 }
 
@@ -543,6 +548,114 @@ void module_end(Selections &sel, Locals &l, LoopState &s) {
     msgerr("EXMCNL", 200, 2, 9999);
 }
 
+// What every increment or step does first: the constitutive pass when the
+// method asks for one at each increment, the accelerator states cleared.
+void start_increment(int32_t incr) {
+    using namespace duvu_m;
+    afincr(incr, 31, 4);
+    damd.value = 0;
+    ejoin.word1 = 0;
+    if (matini.per_increment == 1 || matini.per_increment == 2 || matini.tangent == 2 || tvplas.extra == 6) {
+        bfgs.iter = 0;
+        constitutive_pass();
+    }
+    for (FArray<double> *a : {&vui1, &vfi1, &vui2, &vup})
+        if (a->allocated()) a->fill(0.0);
+    convk2.value = 0;
+    if (tibrex.value > 0) not_built("RENFOR");
+}
+
+// The increments, up to the first that does not converge.
+void load_increments(Plas &method, double tol, const Selections &sel, Locals &l, LoopState &s) {
+    using namespace duvu_m;
+    const int32_t nincr0 = method.nincr;
+    for (bfgs.incr = 1; bfgs.incr <= nincr0; ++bfgs.incr) {
+        const int32_t incr = bfgs.incr;
+        s.incr = incr;
+        start_increment(incr);
+        bool restored_load = false;
+        if (incr == 1) {
+            nulsig(model::ktype, model::kpgre, model::kprop, model::vprop, vplas.view(), pinl.value, vcoel.view());
+            restored_load = freb.unit > 0;
+        }
+        if (!restored_load) {
+            load_increment(incr, l);
+            carry_over(incr);
+            prescribed_increments(incr);
+        }
+        s.iconv = 0;
+        s.nitdone = 0;
+        iterate(incr, tol, l, s);
+        after_iterations(incr, l, s);
+        store_increment(incr, sel, l, s);
+        s.ndone = method.nincr;
+        if (s.iconv == 0 || s.nitdone == method.niter) {
+            s.ndone = incr;
+            s.ierr = 200;
+            break;
+        }
+        load_path_outputs(incr, l);
+    }
+}
+
+// Every step of the search starts from the initial state of the module:
+// displacements, loads and element states cleared, the initial stresses of
+// the load cases and the initial plastic state (or the restart file) again.
+void restart_step(Locals &l) {
+    using namespace duvu_m;
+    vcoel.fill(0.0);
+    vplas.fill(0.0);
+    for (FArray<double> *a : {&vui, &vuj, &vpt, &vres, &vut, &vdim1, &vdim2}) a->fill(0.0);
+    l.vchtot.fill(0.0);
+    load_cases_and_initial_stresses();
+    if (frep.read_unit > 0) initial_state(l);
+    else constitutive_pass();
+}
+
+// The bisection on the safety factor: each step one computation from the
+// initial state at the factor in the middle of the bracket; a step that
+// fails lowers the upper end, one that converges raises the lower end.
+// Only the last step is stored.  The strengths read with the data are put
+// back at the end, for the modules that follow.
+void safety_factor_search(Plas &method, double tol, const Selections &sel, Locals &l, LoopState &s) {
+    using namespace duvu_m;
+    if (fsec.mode == 1 && cond.nclnz != 0) stop_with_text("PB COND LIM NON NULLES DANS FSEC");
+    check_search_load();
+    const int32_t nincr_read = method.nincr;
+    const int32_t nsteps = safety_steps();
+    SafetySearch search;
+    incrfs(search);
+    method.nincr = nsteps;
+    for (bfgs.incr = 1; bfgs.incr <= nsteps; ++bfgs.incr) {
+        const int32_t step = bfgs.incr;
+        s.incr = step;
+        start_increment(step);
+        inifsc(search, step, s.iconv);
+        restart_step(l);
+        if (step == 1)
+            nulsig(model::ktype, model::kpgre, model::kprop, model::vprop, vplas.view(), pinl.value, vcoel.view());
+        load_increment(1, l, &search);
+        carry_over(step);
+        prescribed_increments(1);
+        s.iconv = 0;
+        s.nitdone = 0;
+        DivergenceWatch watch;
+        iterate(step, tol, l, s, &watch);
+        after_iterations(step, l, s);
+        suivic(kiter.view(), vconv.view(), step, 0);
+        if (s.nitdone == method.niter) s.iconv = 0;
+        affred(search, s.iconv, false);
+        if (step == nsteps) {
+            l.header.vtab(4) = static_cast<float>(s.iconv == 0 ? search.flo : search.fact);
+            store_increment(step, sel, l, s);
+        }
+    }
+    affred(search, s.iconv, true);
+    restore_strengths(search);
+    method.nincr = nincr_read;
+    s.ndone = nsteps;
+}
+
 } // namespace
 
 void exmcnl(int32_t neq, Plas &method, double tol) {
@@ -584,48 +697,10 @@ void exmcnl(int32_t neq, Plas &method, double tol) {
     element_set_up();
     float seconds = 0.0f;
     affcpu(seconds, 0, 0, 5, 50, 1);
-    if (fsec.mode > 0) not_built("INCRFS");
 
-    // The increments, up to the first that does not converge.
     LoopState s;
-    const int32_t nincr0 = method.nincr;
-    for (bfgs.incr = 1; bfgs.incr <= nincr0; ++bfgs.incr) {
-        const int32_t incr = bfgs.incr;
-        s.incr = incr;
-        afincr(incr, 31, 4);
-        damd.value = 0;
-        ejoin.word1 = 0;
-        if (matini.per_increment == 1 || matini.per_increment == 2 || matini.tangent == 2 || tvplas.extra == 6) {
-            bfgs.iter = 0;
-            constitutive_pass();
-        }
-        for (FArray<double> *a : {&vui1, &vfi1, &vui2, &vup})
-            if (a->allocated()) a->fill(0.0);
-        convk2.value = 0;
-        if (tibrex.value > 0) not_built("RENFOR");
-        bool restored_load = false;
-        if (incr == 1) {
-            nulsig(model::ktype, model::kpgre, model::kprop, model::vprop, vplas.view(), pinl.value, vcoel.view());
-            restored_load = freb.unit > 0;
-        }
-        if (!restored_load) {
-            load_increment(incr, l);
-            carry_over(incr);
-            prescribed_increments(incr);
-        }
-        s.iconv = 0;
-        s.nitdone = 0;
-        iterate(incr, tol, l, s);
-        after_iterations(incr, l, s);
-        store_increment(incr, sel, l, s);
-        s.ndone = method.nincr;
-        if (s.iconv == 0 || s.nitdone == method.niter) {
-            s.ndone = incr;
-            s.ierr = 200;
-            break;
-        }
-        load_path_outputs(incr, l);
-    }
+    if (fsec.mode > 0) safety_factor_search(method, tol, sel, l, s);
+    else load_increments(method, tol, sel, l, s);
     module_end(sel, l, s);
 }
 

@@ -253,7 +253,9 @@ void read_safety_factor(bool strength_reduction) {
         read_values(place, "IFSC,INDFC,FSMIN,FSMAX,FSPRC", fsec.ifsc, fsec.indfc, fsec.fsmin, fsec.fsmax,
                     fsec.fsprc);
     }
-    if (fsec.fsmin > fsec.fsmax) stop_with_text(strength_reduction ? "erreur donnees FSR" : "erreur données FSC");
+    // A precision of zero or below gives no finite number of steps.
+    if (fsec.fsmin > fsec.fsmax || fsec.fsprc <= 0.0)
+        stop_with_text(strength_reduction ? "erreur donnees FSR" : "erreur données FSC");
     if (!strength_reduction) return;
 
     // The optional line "EG" and its group list.

@@ -357,6 +357,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"SecondFsr", "FSR\n1 1. 2. 0.1\nFSR\n1 1. 2. 0.1\n", "", "CONFLIT ENTRE OPTIONS FSE/FSR"},
         Refusal{"FsrBoundsReversed", "FSR\n1 2. 1. 0.1\n", "", "erreur donnees FSR"},
         Refusal{"FscBoundsReversed", "FSC\n1 1 2. 1. 0.1\n", "", "erreur données FSC"},
+        Refusal{"FsrPrecisionZero", "FSR\n1 1. 2. 0.\n", "", "erreur donnees FSR"},
+        Refusal{"FscPrecisionNegative", "FSC\n1 1 1. 2. -0.1\n", "", "erreur données FSC"},
         Refusal{"FsrTooManyGroups", "FSR\n1 1. 2. 0.1\nEG\n10001\n", "",
                 "NB MAX DE GROUPES DEPASSE POUR OPTION FSR/EG"},
         Refusal{"FsrGroupNotInTheModel", "FSR\n1 1. 2. 0.1\nEG\n2 1 3\n", "1001", "DUVU FSR EG = 3"},

@@ -346,12 +346,11 @@ std::map<int, std::vector<double>> printed_reactions(const std::string &listing)
 }
 
 
-// A rigid smooth strip footing of half width 1 on weightless Tresca soil
-// (Mohr-Coulomb with phi = psi = 0, c = 10): half model 10 m x 5 m of MBQ8,
-// graded towards the footing, the footing's nodes settled in increments.
-// The vertical resultant under the footing levels off at Prandtl's
-// (2 + pi) c per unit width.
-TEST(DuvuFooting, BearingPressureLevelsOffAtPrandtlsValue) {
+// Half model 10 m x 5 m of MBQ8 under a strip footing of half width 1 on
+// weightless Tresca soil (Mohr-Coulomb with phi = psi = 0, c = 10), graded
+// towards the footing; the footing's nodes settled (rigid) or its face
+// loaded by a unit pressure (flexible).
+PlaneModel footing_model(bool rigid) {
     const std::vector<double> xs{0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2, 2.5, 3, 4, 5, 6.5, 8, 10};
     const std::vector<double> ys{0, -0.25, -0.5, -0.75, -1, -1.5, -2, -2.75, -3.75, -5};
     PlaneModel m;
@@ -366,15 +365,27 @@ TEST(DuvuFooting, BearingPressureLevelsOffAtPrandtlsValue) {
         ids.emplace(key, n);
         if (x == 0.0 || x == 10.0 || y == -5.0) m.held[n].push_back(1);
         if (y == -5.0) m.held[n].push_back(2);
-        if (y == 0.0 && x <= 1.0) m.settled[n] = -0.01;
+        if (rigid && y == 0.0 && x <= 1.0) m.settled[n] = -0.01;
         return n;
     };
+    std::vector<int> faces;
     for (size_t j = 0; j + 1 < ys.size(); ++j)
         for (size_t i = 0; i + 1 < xs.size(); ++i) {
             const double x0 = xs[i], x1 = xs[i + 1], y0 = ys[j + 1], y1 = ys[j];
             m.elements.push_back({node(x0, y0), node(x1, y0), node(x1, y1), node(x0, y1), node((x0 + x1) / 2, y0),
                                   node(x1, (y0 + y1) / 2), node((x0 + x1) / 2, y1), node(x0, (y0 + y1) / 2)});
+            // The top from left to right: the pressure pushes down.
+            if (!rigid && j == 0 && x1 <= 1.0)
+                faces.insert(faces.end(), {node(x0, 0), node(x1, 0), node((x0 + x1) / 2, 0)});
         }
+    if (!rigid) m.loads = "CHAR\n1\nPUR\n" + std::to_string(faces.size() / 3) + " 3\n" + line_of(faces) + "1.\n";
+    return m;
+}
+
+// The rigid smooth footing: the vertical resultant under it levels off at
+// Prandtl's (2 + pi) c per unit width.
+TEST(DuvuFooting, BearingPressureLevelsOffAtPrandtlsValue) {
+    const PlaneModel m = footing_model(true);
     // Settlements of 0.005 m to 0.08 m: the factors of the condition set.
     const std::vector<double> factors{0.5, 1, 1.5, 2, 3, 4, 5, 6, 7, 8};
     const Study study = run_voran(m.data(duvu(1000, 1e-3, 1, factors, 1, "REA\n3\n")));
@@ -716,6 +727,88 @@ TEST(DuvuLoadPath, CurveOfAPrescribedDegreeOfFreedomIsItsValue) {
         EXPECT_EQ(std::stod(lines[7 + i].substr(0, 15)), 0.0);
         EXPECT_NEAR(std::stod(lines[7 + i].substr(15)), -0.01 * factors[i], 5e-9) << lines[7 + i];
     }
+    keep_on_failure(study);
+}
+
+// ------------------------------------------------------- safety factor
+
+// The block of Mohr-Coulomb soil (c = 10, phi = psi = 30 degrees) in
+// unconfined plane-strain compression under a smooth top pressure p: the
+// state is uniform and fails when 2 c cos(phi) / (1 - sin(phi)) = p.
+Block mohr_coulomb_block() {
+    Block block;
+    block.m.material = "10 1 0.0 1.0E4 0.3 10. 30. 30.";
+    return block;
+}
+
+// The value printed after `label` on the last line that holds it.
+double printed_after(const std::string &listing, const std::string &label) {
+    const size_t at = listing.rfind(label);
+    if (at == std::string::npos) return std::nan("");
+    const size_t from = at + label.size();
+    return std::stod(listing.substr(from, listing.find('\n', from) - from));
+}
+
+// Dividing the strengths by F: the pressure 19.42 is the limit when
+// 2 (c/F) cos(phi_F) / (1 - sin(phi_F)) = p with tan(phi_F) = tan(phi)/F,
+// at F = 1.49994.  A second module at p = 30, below the limit 34.64 of the
+// strengths read with the data, converges: the module end put them back.
+TEST(DuvuSafetyFactor, StrengthReductionFindsTheFactorOfTheUniformBlock) {
+    Block block = mohr_coulomb_block();
+    const std::string search = duvu(100, 1e-6, 1, {19.42}, 1, "FSR\n0 1. 3. 0.001\n");
+    const Study study = run_voran(block.m.data(search + duvu(100, 1e-6, 1, {30.0})));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NEAR(printed_after(listing, "Safety factor ="), 1.49994, 0.002) << listing;
+    EXPECT_EQ(count(listing, "reduction factor ="), 2 * 12) << "twelve steps, each announced and reported";
+    EXPECT_EQ(count(listing, "CONVERGENCE WAS NEVER OBTAINED"), 0);
+}
+
+// Multiplying the pressure case 19.42 by F: the block fails at
+// F = 34.641 / 19.42 = 1.7838.
+TEST(DuvuSafetyFactor, LoadIncreaseFindsTheFactorOfTheUniformBlock) {
+    Block block = mohr_coulomb_block();
+    block.m.loads.replace(block.m.loads.rfind("1.\n"), 3, "19.42\n");
+    const Study study = run_voran(block.m.data(duvu(100, 1e-6, 1, {1.0}, 1, "FSC\n0 1 1. 3. 0.001\n")));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NEAR(printed_after(listing, "Safety factor ="), 34.641 / 19.42, 0.002) << listing;
+    EXPECT_EQ(count(listing, "coefficient applied to the load ="), 12);
+    // Only the last step is stored, its header carrying the factor found.
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    std::vector<float> factors;
+    for (const Rsv4Set &set : f.sets)
+        if (set.type() == "Increment") factors.push_back(set.head.v[3]);
+    ASSERT_EQ(factors.size(), 1u);
+    EXPECT_NEAR(factors[0], printed_after(listing, "Safety factor ="), 5e-5);
+    keep_on_failure(study);
+}
+
+// The flexible footing under half Prandtl's pressure, (2 + pi) c / 2: the
+// strengths divided by 2 make it the limit.  Each step carries the whole
+// load in one increment of at most 400 iterations, so the factor found lies
+// within 5 % of it.
+TEST(DuvuSafetyFactor, StrengthReductionUnderAFootingOnTrescaSoil) {
+    PlaneModel m = footing_model(false);
+    const double q = (2 + std::numbers::pi) * 10.0 / 2;
+    const Study study = run_voran(m.data(duvu(400, 1e-3, 1, {q}, 1, "FSR\n0 1.6 2.4 0.1\n")));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    EXPECT_NEAR(printed_after(study.read("etude_calc.list"), "Safety factor ="), 2.0, 0.1);
+    keep_on_failure(study);
+}
+
+// An empty interval runs no step: the factor reported is FSMIN, with the
+// warnings of a search that never converged in a too narrow interval.
+TEST(DuvuSafetyFactor, AnEmptyIntervalRunsNoStep) {
+    Block block = mohr_coulomb_block();
+    const Study study = run_voran(block.m.data(duvu(100, 1e-6, 1, {19.42}, 1, "FSR\n0 1.2 1.2 0.001\n")));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_EQ(count(listing, "reduction factor ="), 0);
+    EXPECT_DOUBLE_EQ(printed_after(listing, "Safety factor ="), 1.2);
+    EXPECT_EQ(count(listing, "CAUTION : CONVERGENCE WAS NEVER OBTAINED"), 1);
+    EXPECT_EQ(count(listing, "CAUTION : SEARCH INTERVAL TOO NARROW"), 1);
     keep_on_failure(study);
 }
 
