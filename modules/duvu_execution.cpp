@@ -648,6 +648,12 @@ void safety_factor_search(Plas &method, double tol, const Selections &sel, Local
         if (step == nsteps) {
             l.header.vtab(4) = static_cast<float>(s.iconv == 0 ? search.flo : search.fact);
             store_increment(step, sel, l, s);
+        } else if (step == 1) {
+            // Only the last step is stored; the first leaves its number alone
+            // on the sequential results file.
+            BigEndianWriter w;
+            w.put_i4(step);
+            if (io_write_record(fresu.unit, w.bytes()) != IO_OK) gsterr("EXMCNL", 9999, 1);
         }
     }
     affred(search, s.iconv, true);

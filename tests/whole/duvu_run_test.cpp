@@ -782,6 +782,9 @@ TEST(DuvuSafetyFactor, LoadIncreaseFindsTheFactorOfTheUniformBlock) {
         if (set.type() == "Increment") factors.push_back(set.head.v[3]);
     ASSERT_EQ(factors.size(), 1u);
     EXPECT_NEAR(factors[0], printed_after(listing, "Safety factor ="), 5e-5);
+    // The first step writes its number alone to the sequential results file.
+    const std::string one_alone("\0\0\0\4\0\0\0\1\0\0\0\4", 12);
+    EXPECT_NE(study.read("etude_calc.resu").find(one_alone), std::string::npos);
     keep_on_failure(study);
 }
 
