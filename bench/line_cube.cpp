@@ -38,9 +38,12 @@
 // the run condenses the stiffness and the load case on the three components
 // of the first 334 nodes of the top face (1002 degrees of freedom; all its
 // nodes when it has fewer), writing DIR/kc.bin and DIR/fc.bin, on the
-// skyline path only; its screen reports the numbering, assembly,
-// factorisation, condensation and writing times.  An LVA of 0 takes the
-// default.
+// skyline path only; its screen reports the numbering ("initialisations"),
+// assembly, factorisation, condensation ("Kff") and writing ("output
+// processing") times.  In blocks SSTR stops (status 509) when a block
+// boundary falls among the retained equations: the default LVA avoids it at
+// N = 5, 21 and 32, not at N = 10 or 15 (give another LVA).  An LVA of 0
+// takes the default.
 //
 // Run it (the dialogue answers are study, calculation, "E"):
 //   line_cube 32 blocks /tmp/cube32
@@ -250,8 +253,9 @@ int main(int argc, char **argv) {
     int64_t lva = given > 0 ? std::min(given, kLvaMax)
                             : std::min(triangles * lva_for(p, mode, p.terms + p.terms / 10 + 1000000), kLvaMax);
     // In blocks SSTR holds the retained columns as the last block beside an
-    // internal one.
-    if (given == 0 && module == "SSTR" && mode == "blocks") lva = std::min(std::max(lva, 2 * retained_terms + 1000), kLvaMax);
+    // internal one, and the vectors of the equations share VA with them.
+    if (given == 0 && module == "SSTR" && mode == "blocks")
+        lva = std::min(std::max(lva, 2 * retained_terms) + 20 * p.neq + 1000, kLvaMax);
     const int64_t lwa = std::max<int64_t>(20000, 6 * c.elements() + 1000);
     write_data(c, mode, module, retained, dir + "/etude_calc.data");
     write_sizing(dir, lva, lwa);
