@@ -1,7 +1,7 @@
 // Data file of a generated cube or column for timing module LINE, MODE,
-// FLAM, DYNI or LINC in a whole run.
+// FLAM, DYNI, LINC or SSTR in a whole run.
 //
-//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM|DYNI|LINC] [LAYERS]
+//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM|DYNI|LINC|SSTR] [LAYERS]
 //
 // Writes DIR/etude_calc.data (default DIR: the current directory) and
 // DIR/DEDIVA for a block of N x N x LAYERS MTH8 elements of side 1 / N
@@ -34,7 +34,15 @@
 // screen reports the assembly and factorisation times and the time of
 // every step.  With LINC (density 1) the run computes the damped harmonic
 // response at OMG = 1 (AMK = 0.001, AMM = 0.01) by one complex
-// factorisation, on the skyline path only (memory or blocks).  An LVA of 0
+// factorisation, on the skyline path only (memory or blocks).  With SSTR
+// the run condenses the stiffness and the load case on the three components
+// of the first 334 nodes of the top face (1002 degrees of freedom; all its
+// nodes when it has fewer), writing DIR/kc.bin and DIR/fc.bin, on the
+// skyline path only; its screen reports the numbering ("initialisations"),
+// assembly, factorisation, condensation ("Kff") and writing ("output
+// processing") times.  In blocks SSTR stops (status 509) when a block
+// boundary falls among the retained equations: the default LVA avoids it at
+// N = 5, 21 and 32, not at N = 10 or 15 (give another LVA).  An LVA of 0
 // takes the default.
 //
 // Run it (the dialogue answers are study, calculation, "E"):
@@ -76,12 +84,22 @@ struct Cube {
 };
 
 // Equation count and skyline profile of the run's numbering: degrees of
-// freedom in node order, the bottom nodes' ones prescribed.
-Profile skyline_profile(const Cube &c) {
+// freedom in node order, the bottom nodes' ones prescribed; the `retained`
+// nodes from the first of the top face (SSTR) numbered last, in node order.
+// `retained_terms` receives the terms of their columns, the block SSTR keeps.
+Profile skyline_profile(const Cube &c, int64_t retained, int64_t &retained_terms) {
     const int64_t bottom = int64_t(c.n + 1) * (c.n + 1);
-    auto first_equation = [&](int64_t node) { return 3 * (node - bottom - 1) + 1; };
+    const int64_t first_retained = c.node(0, 0, c.layers);
     Profile p;
     p.neq = 3 * (c.nodes() - bottom);
+    const int64_t neqi = p.neq - 3 * retained;
+    // First equation of each node (0: prescribed).
+    std::vector<int64_t> first_equation(c.nodes() + 1, 0);
+    int64_t internal = 0;
+    for (int64_t nd = bottom + 1; nd <= c.nodes(); ++nd) {
+        const bool kept = nd >= first_retained && nd < first_retained + retained;
+        first_equation[nd] = kept ? neqi + 3 * (nd - first_retained) + 1 : (internal += 3) - 2;
+    }
     std::vector<int64_t> lowest(p.neq + 1);
     for (int64_t e = 1; e <= p.neq; ++e) lowest[e] = e;
     int64_t nodes[8];
@@ -91,16 +109,18 @@ Profile skyline_profile(const Cube &c) {
                 c.element_nodes(i, j, k, nodes);
                 int64_t low = INT64_MAX;
                 for (int64_t nd : nodes)
-                    if (nd > bottom) low = std::min(low, first_equation(nd));
+                    if (nd > bottom) low = std::min(low, first_equation[nd]);
                 for (int64_t nd : nodes)
                     if (nd > bottom)
-                        for (int64_t e = first_equation(nd); e < first_equation(nd) + 3; ++e)
+                        for (int64_t e = first_equation[nd]; e < first_equation[nd] + 3; ++e)
                             lowest[e] = std::min(lowest[e], low);
             }
     double sum = 0.0;
+    retained_terms = 0;
     for (int64_t e = 1; e <= p.neq; ++e) {
         const int64_t h = e - lowest[e];
         p.terms += h;
+        if (e > neqi) retained_terms += h;
         p.hmax = std::max(p.hmax, h);
         sum += double(h);
     }
@@ -108,7 +128,8 @@ Profile skyline_profile(const Cube &c) {
     return p;
 }
 
-void write_data(const Cube &c, const std::string &mode, const std::string &module, const std::string &path) {
+void write_data(const Cube &c, const std::string &mode, const std::string &module, int64_t retained,
+                const std::string &path) {
     std::ofstream out(path);
     if (!out) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -180,7 +201,14 @@ void write_data(const Cube &c, const std::string &mode, const std::string &modul
     }
     out << "0\n";
 
-    write_line_module(out, mode, module);
+    if (module == "SSTR") {
+        // Every component of the retained top nodes, both files, no prints.
+        const int64_t first = c.node(0, 0, c.layers);
+        out << "SSTR\n0\n1\nkc.bin\n1\nfc.bin\n0\n1\n" << first << ' ' << first + retained - 1
+            << " 1\n1 1 1\n0\nSTOP\n";
+    } else {
+        write_line_module(out, mode, module);
+    }
 }
 
 } // namespace
@@ -188,7 +216,8 @@ void write_data(const Cube &c, const std::string &mode, const std::string &modul
 int main(int argc, char **argv) {
     if (argc < 2 || argc > 7) {
         std::fprintf(stderr,
-                     "usage: line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM|DYNI|LINC] [LAYERS]\n");
+                     "usage: line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM|DYNI|LINC|SSTR] "
+                     "[LAYERS]\n");
         return 2;
     }
     Cube c;
@@ -200,11 +229,14 @@ int main(int argc, char **argv) {
     // The modules that hold two triangles on the skyline path.
     const bool eigen = module == "MODE" || module == "FLAM" || module == "DYNI";
     const bool complex = module == "LINC";
+    // The modules that work on the skyline storage only.
+    const bool skyline_only = complex || module == "SSTR";
     if (c.n < 1 || c.n > 60 || c.layers < 1 || c.layers > 100000 || !known_path(mode) ||
-        (module != "LINE" && !eigen && !complex) || (eigen && mode == "par") ||
-        (complex && mode != "memory" && mode != "blocks")) {
+        (module != "LINE" && module != "SSTR" && !eigen && !complex) || (eigen && mode == "par") ||
+        (skyline_only && mode != "memory" && mode != "blocks")) {
         std::fprintf(stderr, "line_cube: N from 1 to 60, LAYERS from 1 to 100000; path memory, blocks, mul, mulio "
-                             "or par (not with MODE, FLAM or DYNI; LINC memory or blocks); module LINE, MODE, FLAM, DYNI or LINC\n");
+                             "or par (not with MODE, FLAM or DYNI; LINC and SSTR memory or blocks); module LINE, "
+                             "MODE, FLAM, DYNI, LINC or SSTR\n");
         return 2;
     }
     // The triangles the skyline path holds: MODE and DYNI keep K and M, FLAM
@@ -212,19 +244,29 @@ int main(int argc, char **argv) {
     // (two triangles' worth) and a real one.
     const int64_t triangles = complex ? 3 : eigen ? 2 : 1;
 
-    const Profile p = skyline_profile(c);
+    // SSTR retains the three components of 334 top nodes (fewer on a small
+    // face): about 1000 degrees of freedom.
+    const int64_t retained = module == "SSTR" ? std::min<int64_t>(334, int64_t(c.n + 1) * (c.n + 1)) : 0;
+    int64_t retained_terms = 0;
+    const Profile p = skyline_profile(c, retained, retained_terms);
     const int64_t given = argc >= 5 ? std::atoll(argv[4]) : 0;
-    const int64_t lva =
-        given > 0 ? std::min(given, kLvaMax)
-                  : std::min(triangles * lva_for(p, mode, p.terms + p.terms / 10 + 1000000), kLvaMax);
+    int64_t lva = given > 0 ? std::min(given, kLvaMax)
+                            : std::min(triangles * lva_for(p, mode, p.terms + p.terms / 10 + 1000000), kLvaMax);
+    // In blocks SSTR holds the retained columns as the last block beside an
+    // internal one, and the vectors of the equations share VA with them.
+    if (given == 0 && module == "SSTR" && mode == "blocks")
+        lva = std::min(std::max(lva, 2 * retained_terms) + 20 * p.neq + 1000, kLvaMax);
     const int64_t lwa = std::max<int64_t>(20000, 6 * c.elements() + 1000);
-    write_data(c, mode, module, dir + "/etude_calc.data");
+    write_data(c, mode, module, retained, dir + "/etude_calc.data");
     write_sizing(dir, lva, lwa);
     std::printf("N %d  layers %d  nodes %lld  elements %lld  equations %lld  profile %lld  mean height %lld  path %s  "
                 "LVA %lld\n",
                 c.n, c.layers, (long long)c.nodes(), (long long)c.elements(), (long long)p.neq, (long long)p.terms,
                 (long long)p.hmean, mode.c_str(), (long long)lva);
     const double height = double(c.layers) / c.n;
+    if (module == "SSTR")
+        std::printf("retained: %lld degrees of freedom of the top face, their columns %lld terms\n",
+                    (long long)(3 * retained), (long long)retained_terms);
     if (module == "LINE")
         std::printf("expected: top displacement %.5E, vertical reactions summing to 1\n", -1.0e-3 * height);
     // Euler's load of a cantilever of unit square section under P = 1:

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Runs module LINE (or MODE, FLAM, DYNI, LINC) on a generated cube or column and
-# prints its wall time and peak memory.
+# Runs module LINE (or MODE, FLAM, DYNI, LINC, SSTR) on a generated cube or
+# column and prints its wall time and peak memory.
 #
 #   bench/line_cube.sh BUILD N PATH [DIR] [MODULE] [LAYERS]
 #
@@ -9,11 +9,12 @@
 # bench/line_cube.cpp), DIR the study directory (default
 # /tmp/line_cube_N_PATH; its contents are replaced), MODULE LINE (default),
 # MODE (the 10 lowest eigenpairs), FLAM (the 5 lowest buckling factors of
-# the load case), DYNI (200 time steps) or LINC (the damped harmonic
-# response, memory or blocks), whose phase times are printed too, LAYERS the elements
-# along the height (default N: the cube).  N = 15, 21, 32 give about 1E4,
-# 3E4, 1E5 equations; N = 46 about 3E5; the column N = 4, LAYERS = 1333
-# about 1E5.
+# the load case), DYNI (200 time steps), LINC (the damped harmonic
+# response, memory or blocks) or SSTR (the condensation on about 1000
+# degrees of freedom of the top face, memory or blocks), whose phase times
+# are printed too, LAYERS the elements along the height (default N: the
+# cube).  N = 15, 21, 32 give about 1E4, 3E4, 1E5 equations; N = 46 about
+# 3E5; the column N = 4, LAYERS = 1333 about 1E5.
 #
 # voran runs the BLAS and the OpenMP runtime on one thread unless
 # OPENBLAS_NUM_THREADS or OMP_NUM_THREADS is set; on the 1E5-equation cube
@@ -21,7 +22,7 @@
 # (their workers spin on the small front updates).
 set -eu
 if [ $# -lt 3 ] || [ $# -gt 6 ]; then
-    echo "usage: $0 BUILD N memory|blocks|mul|mulio|par [DIR] [LINE|MODE|FLAM|DYNI|LINC] [LAYERS]" >&2
+    echo "usage: $0 BUILD N memory|blocks|mul|mulio|par [DIR] [LINE|MODE|FLAM|DYNI|LINC|SSTR] [LAYERS]" >&2
     exit 2
 fi
 build=$(cd "$1" && pwd)
@@ -40,6 +41,6 @@ case "$module" in
 MODE) grep -E 'CPU time for (K matrix|M matrix|K-VD|[0-9]+ iterations)' "$dir/screen.txt" || true ;;
 FLAM) grep -E 'CPU time for|Load factor' "$dir/screen.txt" || true ;;
 DYNI) grep -E 'CPU time for' "$dir/screen.txt" | sort | uniq -c | head -20 || true ;;
-LINC) grep -E 'CPU time for' "$dir/screen.txt" || true ;;
+LINC | SSTR) grep -E 'CPU time for' "$dir/screen.txt" || true ;;
 *) grep -E 'E-00[0-9] ' "$dir/etude_calc.list" | head -1 ;;
 esac
