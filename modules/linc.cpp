@@ -272,7 +272,10 @@ void result_pass(const Excitation &x, int32_t part, int32_t nclt) {
 void harmonic_response(const Excitation &x, int32_t nclt) {
     using namespace linc_m;
     fwrite(6, "(/)");
-    results_file_head("LINC", 0);
+    // LINC modules that follow one another form one frequency sweep: a
+    // later one adds its two sets after the earlier ones' instead of
+    // starting the file again.
+    if (results_file_module() != "LINC") results_file_head("LINC", 0);
     sores1("LINC", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
     integration_data(vint.view(), kinte.view());
     toolbox_groups();

@@ -70,6 +70,9 @@ int read_results_header(int32_t unit, int32_t record, ResultsHeader &h);
 // 1 marks a steady-state analysis.
 void headfi(int32_t identifier, std::string_view keyword, FView<int32_t> kprop, FView<double> vprop,
             FView<float> work, int32_t steady);
+// The keyword of the module whose file header the results file holds now
+// (headfi's, trimmed; empty before the first of the run).
+const std::string &results_file_module();
 void ecprop(FView<int32_t> kprop, FView<double> vprop, FView<float> work);
 void ecproc(FView<int32_t> kprop);
 

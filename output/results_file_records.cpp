@@ -188,7 +188,12 @@ void copy_reals(FView<float> values, int32_t n) {
     fwrite_items(fadres.copy_unit, "(10E13.5)", items);
 }
 
+// Set by headfi: the module that heads the file.
+std::string heading_module;
+
 } // namespace
+
+const std::string &results_file_module() { return heading_module; }
 
 void headfi(int32_t identifier, std::string_view keyword, FView<int32_t> kprop, FView<double> vprop,
             FView<float> work, int32_t steady) {
@@ -223,6 +228,7 @@ void headfi(int32_t identifier, std::string_view keyword, FView<int32_t> kprop, 
 
     write_results_header(fadres.unit, fadres.next_rec, h);
     fadres.next_rec = 2;
+    heading_module = std::string(trim_right(keyword));
     if (results_copy_on()) {
         // The copy carries neither version nor date.
         ResultsHeader copy = h;

@@ -73,9 +73,9 @@ TEST(LincRun, UndampedResonanceStopsWithThePivotMessage) {
     keep_on_failure(study);
 }
 
-// A TEST run prints the data and computes nothing; of two modules at two
-// frequencies, the second writes its own two sets (a module's results file
-// starts afresh) and its own amplitudes.
+// A TEST run prints the data and computes nothing; two modules at two
+// frequencies write four sets, each pair at its own frequency, and their
+// own amplitudes.
 TEST(LincRun, TestRunPrintsTheDataAndASecondModuleRunsAtItsOwnFrequency) {
     std::string data = sdof_data(5.0, 0.002, 0.001, false);
     data.replace(0, 4, "TEST");
@@ -93,8 +93,12 @@ TEST(LincRun, TestRunPrintsTheDataAndASecondModuleRunsAtItsOwnFrequency) {
     study = run_voran(data);
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
-    ASSERT_EQ(f.sets.size(), 2u);
-    for (const auto &set : f.sets) EXPECT_FLOAT_EQ(set.head.v[0], static_cast<float>(10.0 / 6.283185307179586));
+    ASSERT_EQ(f.sets.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(f.sets[i].type(), i % 2 == 0 ? "FrequencyStepReal" : "FrequencyStepImaginary");
+        EXPECT_EQ(f.sets[i].number(), 1);
+        EXPECT_FLOAT_EQ(f.sets[i].head.v[0], static_cast<float>((i < 2 ? 5.0 : 10.0) / 6.283185307179586));
+    }
     listing = study.read("etude_calc.list");
     const auto second = listing.find("ANALYSIS OF A LINEAR PROBLEM IN COMPLEX VARIABLES",
                                      listing.find("ANALYSIS OF A LINEAR PROBLEM IN COMPLEX VARIABLES") + 1);
