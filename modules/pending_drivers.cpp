@@ -12,7 +12,6 @@ void blmpnl() { rnsvor("MPNL"); }
 void blmpvf() { rnsvor("MPVF"); }
 void blnapp() { rnsvor("NAPP"); }
 void blrara() { rnsvor("RARA"); }
-void blsurf() { rnsvor("SURF"); }
 void blgdef() { rnsvor("GDEF"); }
 void blgtep() { rnsvor("GTEP"); }
 void bllimi() { rnsvor("LIMI"); }
