@@ -151,7 +151,8 @@ TEST_P(SurfDam, DischargeIsExactAndThePressureVanishesAboveTheSurface) {
         for (int n : f) sui += std::to_string(n) + " ";
         sui += "\n";
     }
-    const Study study = run_voran(surf_data(m, {{upstream, 10.0}, {tail, 2.0}}, sui + "STK\nh.stk\n"));
+    const std::string data = surf_data(m, {{upstream, 10.0}, {tail, 2.0}}, sui + "STK\nh.stk\n");
+    const Study study = run_voran(data);
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::string listing = study.read("etude_calc.list");
     EXPECT_NE(listing.find("CONVERGENCE AFTER"), std::string::npos) << listing;
@@ -183,6 +184,16 @@ TEST_P(SurfDam, DischargeIsExactAndThePressureVanishesAboveTheSurface) {
     EXPECT_NE(blocked.read("etude_calc.list").find("BLOCK STORAGE"), std::string::npos);
     EXPECT_EQ(stk_heads(blocked.read("h.stk")), heads);
     keep_on_failure(blocked);
+
+    // With a second condition set on the file (COND twice) the face data
+    // behind both are read all the same.
+    const size_t cond = data.find("COND\n"), impr = data.find("IMPR\n");
+    std::string two_sets = data;
+    two_sets.insert(cond, data.substr(cond, impr - cond));
+    const Study again = run_voran(two_sets);
+    ASSERT_EQ(again.exit_status, 0) << again.screen;
+    EXPECT_EQ(stk_heads(again.read("h.stk")), heads);
+    keep_on_failure(again);
 }
 
 INSTANTIATE_TEST_SUITE_P(Surf, SurfDam,
