@@ -132,6 +132,27 @@ double capacity_law(int32_t imod, const LawPoint &p, FView<double> vprop, int32_
     }
 }
 
+bool water_content_law(int32_t imod, const LawPoint &p, FView<double> vprop, int32_t nc, double &theta) {
+    switch (imod) {
+    case 4: theta = cteta(p.u, p.x, p.y, p.z, vprop); return true;
+    case 41:
+    case 42: theta = cteta1(p.u, p.x, p.y, p.z, vprop, imod); return true;
+    case 43: cteta2(theta, p.u, p.x, p.y, p.z, vprop, imod, 0); return true;
+    case 40:
+    case 44: {
+        // The table interval of the point, located afresh (code 77), then
+        // the water content of that interval times the scale C0.
+        const Table t(imod, vprop, nc);
+        std::array<double, 9> scratch{};
+        aknsts(p.u, p.x, p.y, p.z, FView<double>(scratch.data(), 9), vprop, t.x, t.conductivity,
+               t.conductivity_slopes, nc, p.i, t.flag, 77);
+        theta = ctsts(p.u, p.x, p.y, p.z, t.c0, t.x, t.capacity, t.capacity_slopes, nc, p.i, t.flag);
+        return true;
+    }
+    default: theta = 0.0; return false;
+    }
+}
+
 void conductivity_derivative(int32_t imod, const LawPoint &p, FView<double> tensor, FView<double> vprop, int32_t nc) {
     switch (imod) {
     case -3: atknl(p.u, p.x, p.y, p.z, tensor, vprop); return;

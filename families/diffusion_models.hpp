@@ -51,6 +51,9 @@ void conductivity_law(int32_t imod, const LawPoint &p, FView<double> tensor, FVi
 double capacity_law(int32_t imod, const LawPoint &p, FView<double> vprop, int32_t nc, int32_t icod);
 void conductivity_derivative(int32_t imod, const LawPoint &p, FView<double> tensor, FView<double> vprop, int32_t nc);
 double capacity_derivative(int32_t imod, const LawPoint &p, FView<double> vprop, int32_t nc);
+// The water content of the unsaturated-flow models (4 and 40 to 44) at a
+// point into theta; false for a model without a water-content law.
+bool water_content_law(int32_t imod, const LawPoint &p, FView<double> vprop, int32_t nc, double &theta);
 
 // Per-point fields of the closed-form and tabulated laws over the npi points
 // of an element (shape functions s, nnel per point): the conductivity law or

@@ -70,7 +70,7 @@ void blmpli();
 void blmpnl();
 void blmpvf();
 void blnapp();
-void blrara();
+void blnsat();
 void blsurf();
 void bldyni();
 void bllinc();

@@ -40,7 +40,7 @@ constexpr std::array<ModuleEntry, 60> kModules = {{
     {"MPNL", &blmpnl, ModelStage::Elements},
     {"MPVF", &blmpvf, ModelStage::Elements},
     {"NAPP", &blnapp, ModelStage::Elements},
-    {"RARA", &blrara, ModelStage::Elements},
+    {"RARA", &blnsat, ModelStage::Elements},
     {"SURF", &blsurf, ModelStage::Elements},
     {"DYNI", &bldyni, ModelStage::Elements},
     {"LINC", &bllinc, ModelStage::Elements},

@@ -79,34 +79,6 @@ constexpr int32_t kMaxGroups = 20, kMaxHistoryPoints = 1000, kMaxHistoryNodes = 
 
 bool test_run() { return typex.value != 1; }
 
-// The numbering of the model as the module found it, given back when the
-// module ends (by a stop too): DYNI numbers every degree of freedom free.
-class ModelNumberingScope {
-  public:
-    ModelNumberingScope()
-        : kneq_(model::kneq), vdimp_(model::vdimp), kld_(model::kld), knemm_(model::knemm), reso_(reso),
-          cond_(cond), asse_(asse) {}
-    ~ModelNumberingScope() {
-        model::kneq = std::move(kneq_);
-        model::vdimp = std::move(vdimp_);
-        model::kld = std::move(kld_);
-        model::knemm = std::move(knemm_);
-        reso = reso_;
-        cond = cond_;
-        asse = asse_;
-    }
-    ModelNumberingScope(const ModelNumberingScope &) = delete;
-    ModelNumberingScope &operator=(const ModelNumberingScope &) = delete;
-
-  private:
-    FArray<int32_t> kneq_;
-    FArray<double> vdimp_;
-    FArray<int64_t> kld_;
-    FArray<int32_t> knemm_;
-    Reso reso_;
-    Cond cond_;
-    Asse asse_;
-};
 
 struct Header {
     int32_t npas1 = 0;

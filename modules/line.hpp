@@ -4,6 +4,8 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "model/model.hpp"
+#include "model/records.hpp"
 #include "model/data_records.hpp"
 #include "solvers/records.hpp"
 #include "solvers/sparse_assembly.hpp"
@@ -187,6 +189,36 @@ void rebuild_skyline_pointers(const char *routine);
 // profile of that numbering (model::kld, model::knemm).  Drivers on the
 // skyline path check the profile after it (require_skyline_profile).
 void number_every_dof();
+
+// The numbering of the model as a module found it, given back when the
+// module ends (by a stop too): for the modules that number every degree of
+// freedom free (DYNI, RARA).
+class ModelNumberingScope {
+  public:
+    ModelNumberingScope()
+        : kneq_(model::kneq), vdimp_(model::vdimp), kld_(model::kld), knemm_(model::knemm), reso_(reso),
+          cond_(cond), asse_(asse) {}
+    ~ModelNumberingScope() {
+        model::kneq = std::move(kneq_);
+        model::vdimp = std::move(vdimp_);
+        model::kld = std::move(kld_);
+        model::knemm = std::move(knemm_);
+        reso = reso_;
+        cond = cond_;
+        asse = asse_;
+    }
+    ModelNumberingScope(const ModelNumberingScope &) = delete;
+    ModelNumberingScope &operator=(const ModelNumberingScope &) = delete;
+
+  private:
+    FArray<int32_t> kneq_;
+    FArray<double> vdimp_;
+    FArray<int64_t> kld_;
+    FArray<int32_t> knemm_;
+    Reso reso_;
+    Cond cond_;
+    Asse asse_;
+};
 // Room for the skyline pointers of every degree of freedom (model::kld) and
 // the equation range of every element (model::knemm), whatever an earlier
 // module left in them.

@@ -11,7 +11,6 @@ void blmpli() { rnsvor("MPLI"); }
 void blmpnl() { rnsvor("MPNL"); }
 void blmpvf() { rnsvor("MPVF"); }
 void blnapp() { rnsvor("NAPP"); }
-void blrara() { rnsvor("RARA"); }
 void blgdef() { rnsvor("GDEF"); }
 void blgtep() { rnsvor("GTEP"); }
 void bllimi() { rnsvor("LIMI"); }
