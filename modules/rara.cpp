@@ -302,7 +302,11 @@ void exnsat(RaraRun &run) {
     const StepTables t = rara_step_tables(run);
     set_condition_defaults(t);
     kirkng(kng.view());
-    read_step_table(reader, t);
+    read_array(kHeader, "VTEMPS(I),I=1,NPAS1", t.vtemp, t.npas1);
+    if (test_run()) {
+        fwrite(esexe.listing_unit, "(//,10X,'T0,DT(I),I=1,NPAS',/)");
+        imprva(t.npas1, t.vtemp);
+    }
     read_options(run, reader, t);
     if (test_run()) return;
     check_step_lengths(kRoutine, t);

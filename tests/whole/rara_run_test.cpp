@@ -125,5 +125,206 @@ TEST(Rara, WaterVolumeGrowsByTheInflow) {
     keep_on_failure(study);
 }
 
+
+// ---------------------------------------------------------------- column
+
+// A column 0.1 wide, 100 cells high, head 0 at the base (y = 0).
+struct Column {
+    RectangleMesh m;
+    std::vector<int> base, top;
+    explicit Column(double height) : m(0.0, 0.1, 1, 0.0, height, 100, false) {
+        base = m.nodes_where([](const Node &n) { return n.y == 0.0; });
+        top = m.nodes_where([height](const Node &n) { return std::fabs(n.y - height) < 1e-12; });
+    }
+    std::string model(double base_head, const std::string &group, const std::string &loads) const {
+        return "EXEC\n" + model_records(m.coordinates(), 2, m.elements(), {group}, {{base, base_head}}) + loads;
+    }
+    std::string top_inflow(double per_area) const {
+        const double f = per_area * 0.1 / 2;
+        return "CHAR\n1\nSOL\n0\n2\n2 " + std::to_string(top[0]) + " " + std::to_string(top[1]) + "\n1\n" + real(f) +
+               " " + real(f) + "\n0\n";
+    }
+};
+
+// Inflow q = K / 2 at the top of a column above a water table at y = 0, Kr
+// = 1 / (1 + 2 s): the suction s(z) = (1 - e^-z) / 2, h = z - s.
+double infiltration_head(double z) { return z - 0.5 * (1.0 - std::exp(-z)); }
+
+struct SteadyCase {
+    const char *name;
+    const char *method;
+    bool transient;
+};
+
+class RaraInfiltration : public ::testing::TestWithParam<SteadyCase> {};
+
+TEST_P(RaraInfiltration, SteadyHeadsAboveAWaterTable) {
+    const SteadyCase &c = GetParam();
+    const Column col(5.0);
+    const std::string options = c.transient ? "INI\n0\n1\n0.\nSTK\nh.stk\n" : "INI\n1\n1\n0.\nSTK\nh.stk\n";
+    const std::string times = c.transient ? "0. 1.E3 1.E5 1.E7 1.E9" : "0.";
+    const Study study = run_voran(col.model(0.0, model4(1e-5, 0.5, 1, 0, 0), col.top_inflow(0.5e-5)) +
+                                  rara(c.method, c.transient ? 5 : 1, times, options, 1e-9) + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> h = stk_heads(study.read("h.stk"));
+    ASSERT_EQ(h.size(), col.m.nodes.size());
+    for (size_t k = 0; k < h.size(); ++k) EXPECT_NEAR(h[k], infiltration_head(col.m.nodes[k].y), 1e-3) << k;
+    for (const auto &[z, value] : {std::pair{1.0, 0.683940}, {2.0, 1.567668}, {5.0, 4.503369}})
+        EXPECT_NEAR(infiltration_head(z), value, 1e-6);
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rara, RaraInfiltration,
+                         ::testing::Values(SteadyCase{"FixedPointSteadyStart", "P H", false},
+                                           SteadyCase{"NewtonSteadyStart", "N H", false},
+                                           SteadyCase{"FixedPointTransient", "P H", true},
+                                           SteadyCase{"NewtonTransient", "N H", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A seepage surface on the top of a column 1 m high: with head 1.5 at the
+// base the top is a seepage point and the heads fall linearly to 1.0; with
+// 0.5 the top stays free and the water stands still.
+TEST(Rara, SeepageSurfaceOnTheTopOfAColumn) {
+    const Column col(1.0);
+    for (const double base : {1.5, 0.5}) {
+        const std::string sui = "SUI\n1 2\n" + std::to_string(col.top[0]) + " " + std::to_string(col.top[1]) + "\n";
+        const Study study = run_voran(col.model(base, model4(1e-5, 0.5, 1, 0, 0), "") +
+                                      rara("N H", 1, "0.", "INI\n1\n1\n0.\n" + sui + "STK\nh.stk\n", 1e-10) +
+                                      "STOP\n");
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::vector<double> h = stk_heads(study.read("h.stk"));
+        ASSERT_EQ(h.size(), col.m.nodes.size());
+        for (size_t k = 0; k < h.size(); ++k) {
+            const double y = col.m.nodes[k].y;
+            EXPECT_NEAR(h[k], base > 1.0 ? base - 0.5 * y : base, 1e-6) << base << " " << y;
+        }
+        keep_on_failure(study);
+    }
+}
+
+// The transient infiltration of a short column from h = 0 (five steps).
+std::string infiltration_run(const Column &col, const std::string &method, int npas1, const std::string &times,
+                             const std::string &options) {
+    return col.model(0.0, model4(1e-5, 0.5, 1, 0, 0), col.top_inflow(0.5e-5)) +
+           rara(method, npas1, times, options, 1e-9);
+}
+
+// The multifrontal solver gives the skyline heads with either method, and
+// ten steps give five steps, their STK file read back by INI mode 3, then
+// five more.
+TEST(Rara, SolverPathsAndRestartGiveTheSameHeads) {
+    const Column col(2.0);
+    const std::string times = "0. 10*1.E4";
+    for (const char *method : {"P H", "N H"}) {
+        const Study skyline = run_voran(infiltration_run(col, method, 11, times, "INI\n0\n1\n0.\nSTK\nh.stk\n") +
+                                        "STOP\n");
+        ASSERT_EQ(skyline.exit_status, 0) << skyline.screen;
+        const std::vector<double> reference = stk_heads(skyline.read("h.stk"));
+        ASSERT_EQ(reference.size(), col.m.nodes.size());
+        keep_on_failure(skyline);
+
+        const Study sparse =
+            run_voran(infiltration_run(col, method, 11, times, "INI\n0\n1\n0.\nMUL\n1 0\nSTK\nh.stk\n") + "STOP\n");
+        ASSERT_EQ(sparse.exit_status, 0) << sparse.screen;
+        const std::vector<double> h = stk_heads(sparse.read("h.stk"));
+        ASSERT_EQ(h.size(), reference.size());
+        for (size_t k = 0; k < h.size(); ++k) EXPECT_NEAR(h[k], reference[k], 1e-7) << method << " " << k;
+        keep_on_failure(sparse);
+
+        // Two modules in one data file: five steps to a.stk, five more from it.
+        const Study restart =
+            run_voran(infiltration_run(col, method, 6, "0. 5*1.E4", "INI\n0\n1\n0.\nSTK\na.stk\n") +
+                      rara(method, 6, "0. 5*1.E4", "INI\n0\n3\na.stk\nSTK\nb.stk\n", 1e-9) + "STOP\n");
+        ASSERT_EQ(restart.exit_status, 0) << restart.screen;
+        const std::vector<double> b = stk_heads(restart.read("b.stk"));
+        ASSERT_EQ(b.size(), reference.size());
+        for (size_t k = 0; k < b.size(); ++k) EXPECT_NEAR(b[k], reference[k], 1e-7) << method << " " << k;
+        keep_on_failure(restart);
+    }
+}
+
+// Two modules, the second with its method letters on two lines, each read
+// its own data; a "TEST" run prints the time table and the function tables
+// and computes nothing; a LIMI module after RARA is not taken for option LIM.
+TEST(Rara, RepeatedModulesTestRunAndTheNextModule) {
+    const Column col(1.0);
+    const std::string first = infiltration_run(col, "P H", 3, "0. 2*1.E4", "INI\n0\n1\n0.\nCFT\n1. 1. 1.\nLIM\n1 1 1\n1. 1. 1.\nSTK\na.stk\n");
+    const std::string second = rara("N\nH", 2, "0. 1.E9", "INI\n0\n3\na.stk\nSTK\nb.stk\n", 1e-9);
+    Study study = run_voran(first + second + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> b = stk_heads(study.read("b.stk"));
+    ASSERT_EQ(b.size(), col.m.nodes.size());
+    for (size_t k = 0; k < b.size(); ++k) EXPECT_NEAR(b[k], infiltration_head(col.m.nodes[k].y), 1e-3) << k;
+    keep_on_failure(study);
+
+    // (An INI file of the first module is not there in a "TEST" run.)
+    std::string test = first + rara("N\nH", 2, "0. 1.E9", "INI\n0\n1\n0.\n") + "STOP\n";
+    test.replace(0, 4, "TEST");
+    study = run_voran(test, {"etude", "calc", "T"});
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("T0,DT(I),I=1,NPAS"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Number of control FUNCTIONS of LOADING"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("Generalised Mass Balance"), std::string::npos);
+    keep_on_failure(study);
+
+    study = run_voran(first + "LIMI\nSTOP\n");
+    EXPECT_NE(study.screen.find("calling module LIMI"), std::string::npos) << study.screen;
+    EXPECT_EQ(stk_heads(study.read("a.stk")).size(), col.m.nodes.size());
+    keep_on_failure(study);
+}
+
+// The heads and the water contents of every stored instant: one "TimeStep"
+// set each, and on the sequential results file the heads then "TEN_EAU";
+// the model's own numbering is back after the module (LINE solves its
+// prescribed heads).
+TEST(Rara, StoredInstantsAndTheNumberingAfterTheModule) {
+    const Column col(1.0);
+    std::string data = infiltration_run(col, "P H", 3, "0. 2*1.E4", "INI\n0\n1\n0.\nSRE\n1 0 1\n0\n");
+    data.insert(data.find("COOR"), "GEFI\n1 0\n");
+    data += "LINE\n0\n0 0\nCHO\n2\nu.cho\nSTOP\n";
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string bytes = study.read("etude_calc.resu");
+    size_t count = 0;
+    for (auto at = bytes.find(header("TEN_EAU")); at != std::string::npos; at = bytes.find(header("TEN_EAU"), at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u);
+    const std::vector<double> line = cho_nodal_vector(study.read("u.cho"));
+    ASSERT_EQ(line.size(), col.m.nodes.size());
+    for (size_t k = 0; k < line.size(); ++k)
+        if (col.m.nodes[k].y == 0.0) EXPECT_EQ(line[k], 0.0);
+    keep_on_failure(study);
+}
+
+// Data errors stop with their messages; a step that cannot converge is cut
+// down to 1e-5 of its length and the run ends with a convergence code.
+TEST(Rara, RefusalsAndTheSubStepFloor) {
+    const Column col(1.0);
+    const std::string model = col.model(0.0, model4(1e-5, 0.5, 1, 0, 0), "");
+    struct Refusal {
+        std::string module, text;
+    } cases[] = {
+        {rara("X H", 2, "0. 1.", ""), "MET1 = X"},
+        {rara("P Q", 2, "0. 1.", ""), "MET2 = Q"},
+        {"RARA\n0\n0. 1. 0.\nP H\n30 1.E-8\n0\n", "NPAS1"},
+        {rara("P H", 2, "0. 1.", "INI\n0\n7\n"), "M3"},
+        {rara("P H", 2, "0. 1.", "INI\n0\n2\n1 5 1.\n"), "KTRAV(I)"},
+        {rara("P H", 2, "0. 1.", "INI\n0\n6\n1 1 1.\n1\n999\n"), "KTRAV(I)"},
+    };
+    for (const Refusal &r : cases) {
+        const Study study = run_voran(model + r.module + "STOP\n");
+        EXPECT_NE(study.exit_status, 0) << r.text;
+        EXPECT_NE(study.screen.find(r.text), std::string::npos) << r.text << "\n" << study.screen;
+        keep_on_failure(study);
+    }
+    const Study floor = run_voran(col.model(0.0, model4(1e-5, 0.5, 1, 0, 0), col.top_inflow(0.5e-5)) +
+                                  "RARA\n0\n0. 1. 0.\nP H\n1 -1.\n2\n0. 1.E4\nINI\n0\n1\n0.\nSTOP\n");
+    EXPECT_EQ(floor.exit_status, 2) << floor.screen;
+    EXPECT_NE(floor.read("etude_calc.list").find("FIN PREMATUREE DU CALCUL RARA"), std::string::npos);
+    EXPECT_EQ(floor.read("etude_calc.mesg"), "  200\n");
+    keep_on_failure(floor);
+}
+
 } // namespace
 } // namespace voran::whole
