@@ -267,13 +267,14 @@ double advance(const VizoRun &run, int32_t step, double ts, double &h, char &let
     vizo.time = t;
     for (;;) {
         for (int32_t k = 1; k <= ndlt; ++k) vum(k) = vumk(k);
-        for (int32_t halvings = 0; attempt(run, step, ts, te, t, h, letter) != Attempt::Converged;) {
+        for (int32_t halvings = 0; attempt(run, step, ts, te, t, h, letter) != Attempt::Converged; ++halvings) {
+            if (halvings == kVizoMaxHalvings) sub_step_not_converged(step, t0, h);
             h = std::min(0.5 * h, te - t0);
             t = t0 + h;
             vizo.time = t;
             print_halving(h, t);
             for (int32_t k = 1; k <= ndlt; ++k) vumk(k) = vum(k);
-            if (++halvings > kVizoMaxHalvings || h < kVizoSmallestSubStep * dt) sub_step_not_converged(step, t0, h);
+            if (h < kVizoSmallestSubStep * dt) sub_step_not_converged(step, t0, h);
         }
         t0 = t;
         if (std::fabs(t - te) <= 1e-6) return t;
