@@ -22,8 +22,8 @@ namespace voran::whole {
 namespace {
 
 // Model 90, two-point tables: KX = KY = 1, C = 1, F = 1, no source; the
-// diffusion function phi(u) = u.
-const std::string kPorous = "90 1\n2\n1. 1. 0. 1. 1. 0.\n0 0 0\n0. 2.\n0. 2.";
+// diffusion function phi(u) = u on [0, 200].
+const std::string kPorous = "90 1\n2\n1. 1. 0. 1. 1. 0.\n0 0 0\n0. 200.\n0. 200.";
 
 // A relation group of family 99, kind 2: u(J2) = u(J1) on [0, 2], J1 the
 // element's node `j1`.
@@ -38,10 +38,10 @@ std::vector<int> face(const RectangleMesh &m, double x) {
 // A VIZO module: MEXE, the method, NITER and TOL, ICONDM, DCO, NFLU,
 // NPAS1 = steps + 1, T0 = 0 and the step lengths, then the option blocks.
 std::string vizo(char method, int niter, double tol, double dco, const std::vector<double> &steps,
-                 const std::string &options, int icondm = 0) {
+                 const std::string &options, int nflu = 0) {
     std::ostringstream d;
-    d << "VIZO\n0\n" << method << '\n' << niter << ' ' << real(tol) << '\n' << icondm << '\n' << real(dco)
-      << "\n0\n" << steps.size() + 1 << "\n0.";
+    d << "VIZO\n0\n" << method << '\n' << niter << ' ' << real(tol) << "\n0\n" << real(dco) << '\n' << nflu
+      << '\n' << steps.size() + 1 << "\n0.";
     for (size_t k = 0; k < steps.size(); ++k) d << (k % 10 == 9 ? '\n' : ' ') << real(steps[k]);
     d << '\n' << options;
     return d.str();
@@ -141,6 +141,30 @@ TEST(VizoRun, LeachedProfileFollowsTheErrorFunctionAndTheMassBalance) {
     for (const auto &[step, leached] : {std::pair<int, double>{25, 0.5642}, {100, 1.1284}}) {
         const double area = 10.0 * 0.05;
         EXPECT_NEAR((area - balance.at(step)) / 0.05, leached, 0.02 * leached) << step;
+    }
+    keep_on_failure(s);
+}
+
+// A face x = 0 exchanging with an outside at 100 (h = 2, exchange elements
+// under ENL), from c = 0: c = 100 [erfc(x / 2 sqrt(t)) - exp(h x + h^2 t)
+// erfc(x / 2 sqrt(t) + h sqrt(t))].
+TEST(VizoRun, RobinFaceUnderAnExchangeFunction) {
+    const RectangleMesh m(0.0, 6.0, 60, 0.0, 0.05, 1, false);
+    std::vector<MeshElement> elements = m.elements();
+    elements.push_back({face(m, 0.0), "EB2", 2});
+    std::string outside = "ENL\n2";
+    for (int j = 0; j <= 100; ++j) outside += " 100.";
+    const Study s = run_voran("EXEC\n" + mesh_records(m.coordinates(), 2, elements, {kPorous, "3 1 2. 2 -1.E3 1. 1.E3 1."}) +
+                              vizo('N', 10, 1e-6, 0.5, kHundredSteps, outside + "\n", 1) + "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const auto answer = [](double x, double t) {
+        const double h = 2.0, a = x / (2.0 * std::sqrt(t));
+        return 100.0 * (std::erfc(a) - std::exp(h * x + h * h * t) * std::erfc(a + h * std::sqrt(t)));
+    };
+    for (const auto &[step, x] : {std::pair<int, double>{25, 0.0}, {100, 0.0}, {25, 0.5}, {100, 0.5}}) {
+        const std::vector<float> u = stored_values(s, step);
+        ASSERT_GE(u.size(), m.nodes.size()) << step;
+        EXPECT_NEAR(value_at(m.nodes, u, x), answer(x, 0.01 * step), 1.0) << "step " << step << " x " << x;
     }
     keep_on_failure(s);
 }
