@@ -267,12 +267,13 @@ TEST(VizoRun, BlocksGiveTheInMemoryValues) {
     keep_on_failure(tied);
 }
 
-// Two modules, each with its own step table and initial state; the second
-// finds no condition set left by the first, so its state stays uniform.
+// Two modules, each with its own step table and initial state (the second
+// by groups); the second finds no condition set left by the first, so its
+// state stays uniform.
 TEST(VizoRun, EachModuleReadsItsOwnDataAndLeavesNoConditionSet) {
     const Study s = run_voran("EXEC\n" + uncut_model() +
                               vizo('P', 10, 1e-8, 0.5, {0.01, 0.01}, "INI\n0\n1\n1.\nSTK\na.stk\n") +
-                              vizo('N', 10, 1e-8, 0.5, {0.05}, "INI\n0\n1\n2.\nSTK\nb.stk\n") + "STOP\n");
+                              vizo('N', 10, 1e-8, 0.5, {0.05}, "INI\n0\n2\n1 1 2.\nSTK\nb.stk\n") + "STOP\n");
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const std::vector<double> a = final_state(s, "a.stk"), b = final_state(s, "b.stk");
     ASSERT_EQ(a.size(), kStrip.nodes.size());
@@ -308,6 +309,10 @@ TEST(VizoRun, RefusedDataStop) {
         {"NPAS1", uncut_model() + "VIZO\n0\nP\n10 1e-8\n0\n0.5\n0\n0\n0.\n", "screen", "NPAS1"},
         {"method", uncut_model() + vizo('X', 10, 1e-8, 0.5, {0.01}, ""), "list", "Mauvaise donnee (X) pour METHOD"},
         {"NITER", uncut_model() + vizo('P', 0, 1e-8, 0.5, {0.01}, ""), "list", "Nombre maximun d'iteration (    0)"},
+        {"INI group", uncut_model() + vizo('P', 10, 1e-8, 0.5, {0.01}, "INI\n0\n2\n1 7 1.\n"), "screen", "KTRAV(I)"},
+        {"INI group count", uncut_model() + vizo('P', 10, 1e-8, 0.5, {0.01}, "INI\n0\n2\n100000 1 1.\n"), "screen",
+         "NG"},
+        {"INI kind", uncut_model() + vizo('P', 10, 1e-8, 0.5, {0.01}, "INI\n0\n4\n"), "screen", "M2"},
         {"one unknown per node", loose + vizo('P', 10, 1e-8, 0.5, {0.01}, ""), "screen",
          "VIZO needs one degree of freedom per node"},
     };
