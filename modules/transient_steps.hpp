@@ -153,17 +153,19 @@ struct StepOutputArrays {
 // print, the element gradients and fluxes (computed when printed or
 // stored), the "TimeStep" set of a stored time point and, at the last step,
 // the STK file.  header: the result-set header of the run (its real 1 takes
-// t).
+// t).  open_set false: the state goes to the results file without a
+// "TimeStep" set of its own (a steady-state file of one time point).
 void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
                  const StepTables &tables, FView<double> vum, double t, int32_t step, const StepOutputArrays &a,
-                 ResultsHeader &header);
+                 ResultsHeader &header, bool open_set = true);
 // The same for a module whose prescribed degrees of freedom have no
 // equation: the state by equation (prints and element results) with the
 // prescribed values (word k for kneq = -k), and by degree of freedom (NDLT,
 // the results files).
 void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
                  const StepTables &tables, FView<double> by_equation, FView<double> prescribed,
-                 FView<double> by_dof, double t, int32_t step, const StepOutputArrays &a, ResultsHeader &header);
+                 FView<double> by_dof, double t, int32_t step, const StepOutputArrays &a, ResultsHeader &header,
+                 bool open_set = true);
 
 // Closes the STK file once the run has written it.
 void close_storage_file(StepOptions &options);

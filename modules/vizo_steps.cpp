@@ -83,8 +83,10 @@ void output(VizoRun &run, const StepTables &tables, ResultsHeader &header, doubl
             fwrite(eclav.screen, "(5X,'RESULTATS A L''INSTANT',F15.5,5X,'(Pas de temps n0 :',I6,')')", t, step);
         fwrite(esexe.listing_unit, "(30X,'Bilan de masse (generalise) :',F15.5,//)", vizo.mass_balance);
     }
+    // A run of one time point is a steady-state file: its state has no
+    // "TimeStep" set.
     step_output("VIZU", run.prints, run.steps, tables, vizo_m::vumk.view(), t, step, output_arrays(run, letter),
-                header);
+                header, run.npas1 > 1);
 }
 
 // ------------------------------------------------------------ set-up

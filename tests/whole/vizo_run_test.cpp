@@ -284,6 +284,24 @@ TEST(VizoRun, EachModuleReadsItsOwnDataAndLeavesNoConditionSet) {
     keep_on_failure(s);
 }
 
+// One time point: no step, the initial state (the face at 0, elsewhere c0)
+// stored without a "TimeStep" set in a file flagged steady, and written to
+// the STK file.
+TEST(VizoRun, OneTimePointStoresTheInitialStateOnly) {
+    const Study s = run_voran("EXEC\n" + uncut_model() + vizo('P', 10, 1e-8, 0.5, {}, "INI\n0\n1\n1.\nSTK\nend.stk\n") +
+                              "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> u = final_state(s, "end.stk");
+    ASSERT_EQ(u.size(), kStrip.nodes.size());
+    for (size_t k = 0; k < u.size(); ++k) EXPECT_EQ(u[k], kStrip.nodes[k].x == 0.0 ? 0.0 : 1.0) << k;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.file.c[1], "VIZO SteadyState");
+    for (const Rsv4Set &set : f.sets) EXPECT_NE(set.type(), "TimeStep");
+    EXPECT_EQ(count(s.read("etude_calc.list"), "ITERATION N0:"), 0);
+    keep_on_failure(s);
+}
+
 // A sub-step that never converges (TOL 0) stops after 30 halvings.
 TEST(VizoRun, HalvingsOfASubStepAreBounded) {
     const Study s = run_voran("EXEC\n" + uncut_model() + vizo('P', 1, 0.0, 0.5, {0.01}, "INI\n0\n1\n1.\n") +
