@@ -312,6 +312,18 @@ TEST(VizoRun, HalvingsOfASubStepAreBounded) {
     keep_on_failure(s);
 }
 
+// A sub-step carried from a step of 1e-14 into a step of 1 that does not
+// converge stops at its first halving: it is already below 1e-12 of the
+// step.  (The first step has no load: its increment is exactly 0.)
+TEST(VizoRun, SubStepBelowItsFloorStops) {
+    const Study s = run_voran("EXEC\n" + uncut_model() + "CHAR\n1\nDVU\n1 1 1.\n" +
+                              vizo('P', 1, 1e-300, 0.5, {1e-14, 1.0}, "INI\n0\n1\n0.\nCFT\n0. 0. 1.\n") + "STOP\n");
+    EXPECT_NE(s.exit_status, 0);
+    EXPECT_EQ(count(s.read("etude_calc.list"), "Non convergence des calculs"), 1);
+    EXPECT_NE(s.screen.find("does not converge"), std::string::npos) << s.screen;
+    keep_on_failure(s);
+}
+
 // The data that stop the run.
 TEST(VizoRun, RefusedDataStop) {
     struct Case {
