@@ -249,12 +249,12 @@ void print_halving(double h, double t) {
 
 // A sub-step that no halving brings to convergence stops the run.
 void sub_step_not_converged(int32_t step, double t0, double h) {
-    print_message(" **** VIZO : pas de temps " + std::to_string(step) + " : le sous-pas partant de " +
-                  std::to_string(t0) + " ne converge pas (longueur " + std::to_string(h) + " apres " +
-                  std::to_string(kVizoMaxHalvings) + " divisions au plus) ****");
-    print_message(" **** VIZO: time step " + std::to_string(step) + ": the sub-step from " + std::to_string(t0) +
-                  " does not converge (length " + std::to_string(h) + " after at most " +
-                  std::to_string(kVizoMaxHalvings) + " halvings) ****");
+    print_message(fformat1("(' **** VIZO : pas de temps',I6,' : le sous-pas parti de',1P,E12.5,"
+                           "' ne converge pas (DT =',E12.5,') ****')",
+                           step, t0, h));
+    print_message(fformat1("(' **** VIZO: time step',I6,': the sub-step from',1P,E12.5,' does not converge (DT =',"
+                           "E12.5,') ****')",
+                           step, t0, h));
     gsterr(kRoutine, 9999, 1);
 }
 
