@@ -258,6 +258,18 @@ void sub_step_not_converged(int32_t step, double t0, double h) {
     gsterr(kRoutine, 9999, 1);
 }
 
+// A sub-step that the growth rule shrinks below its floor would take the
+// step for ever: the run stops.
+void sub_step_too_small(int32_t step, double t, double h) {
+    print_message(fformat1("(' **** VIZO : pas de temps',I6,' : a',1P,E12.5,' le sous-pas (DT =',E12.5,"
+                           "') tombe sous 1E-12 fois le pas ****')",
+                           step, t, h));
+    print_message(fformat1("(' **** VIZO: time step',I6,': at',1P,E12.5,' the sub-step (DT =',E12.5,"
+                           "') falls below 1E-12 times the step ****')",
+                           step, t, h));
+    gsterr(kRoutine, 9999, 1);
+}
+
 // Step I from ts; returns the time reached.  h carries the sub-step length
 // from step to step; letter the method in force at the end.
 double advance(const VizoRun &run, int32_t step, double ts, double &h, char &letter) {
@@ -286,6 +298,7 @@ double advance(const VizoRun &run, int32_t step, double ts, double &h, char &let
         if (screen_apart()) fwrite(eclav.screen, format, h, t);
         const double r = relative_change();
         h = 1.5 * r > run.dco ? run.dco * h / r : 1.5 * h;
+        if (h < kVizoSmallestSubStep * dt) sub_step_too_small(step, t, h);
         h = std::min(h, te - t);
         t += h;
         vizo.time = t;

@@ -324,6 +324,17 @@ TEST(VizoRun, SubStepBelowItsFloorStops) {
     keep_on_failure(s);
 }
 
+// DCO = 1e-14 shrinks the first sub-step of a step of 1 below 1e-12 of the
+// step: the run stops instead of crawling.
+TEST(VizoRun, SubStepShrunkBelowItsFloorByTheGrowthRuleStops) {
+    const Study s = run_voran("EXEC\n" + uncut_model() + vizo('P', 10, 1e-8, 1e-14, {0.01, 1.0}, "INI\n0\n1\n1.\n") +
+                              "STOP\n");
+    EXPECT_NE(s.exit_status, 0);
+    EXPECT_EQ(count(s.read("etude_calc.list"), "Calcul intermediaire"), 1);
+    EXPECT_NE(s.screen.find("falls below 1E-12 times the step"), std::string::npos) << s.screen;
+    keep_on_failure(s);
+}
+
 // The data that stop the run.
 TEST(VizoRun, RefusedDataStop) {
     struct Case {
