@@ -62,7 +62,7 @@ void bldtli();
 void bldtnl();
 void bldtth();
 void blgels();
-void blvizo();
+void bllixi();
 void blcsli();
 void blcsnl();
 void bldmge();

@@ -32,7 +32,7 @@ constexpr std::array<ModuleEntry, 60> kModules = {{
     {"VIZU", &bldtnl, ModelStage::Elements},
     {"DTTH", &bldtth, ModelStage::Elements},
     {"GELS", &blgels, ModelStage::Elements},
-    {"VIZO", &blvizo, ModelStage::Elements},
+    {"VIZO", &bllixi, ModelStage::Elements},
     {"CSLI", &blcsli, ModelStage::Elements},
     {"VUDI", &blcsnl, ModelStage::Elements},
     {"DMGE", &bldmge, ModelStage::Elements},

@@ -15,6 +15,7 @@
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/earlier_results.hpp"
 #include "model/families.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
@@ -171,9 +172,9 @@ void read_load_functions(const StepReader &reader, const RecordPlace &place, con
 // For each condition set of the file, its NPAS1 flags then its NPAS1
 // multipliers, in one read.  The tables print 1e33 where a set is off.
 void read_condition_functions(const StepReader &reader, const RecordPlace &place, const StepTables &t,
-                              FView<double> vfg) {
+                              FView<double> vfg, std::string_view label) {
     const int32_t nset = condt.nset, npas1 = t.npas1, ld = t.ncset;
-    read_each(place, "TABLEAUX KCOND,VCOND", int64_t{nset} * 2 * npas1, [&](int64_t i) {
+    read_each(place, label, int64_t{nset} * 2 * npas1, [&](int64_t i) {
         const int32_t k = static_cast<int32_t>((i - 1) / (2 * npas1)) + 1;
         const int32_t r = static_cast<int32_t>((i - 1) % (2 * npas1));
         return r < npas1 ? FRef(t.kcond(k, r + 1, ld)) : FRef(t.vcond(k, r - npas1 + 1, ld));
@@ -188,10 +189,62 @@ void read_condition_functions(const StepReader &reader, const RecordPlace &place
     }
 }
 
-void read_storage_choices(const RecordPlace &place, const StepTables &t, StepOptions &options) {
-    read_array(place, "KSRE(I) I=1,NPAS1", t.ksre, t.npas1);
+void read_storage_choices(const RecordPlace &place, const StepTables &t, StepOptions &options,
+                          std::string_view label) {
+    read_array(place, label, t.ksre, t.npas1);
     read_values(place, "ISRC", options.isrc);
     if (options.isrc > 0) options.isrc = cont.nsig;
+}
+
+void read_exchange_functions(const RecordPlace &place, std::string_view label, std::string_view routine,
+                             int32_t nflu, int32_t npas1, FView<int32_t> kflu, FView<double> vft, bool print) {
+    const int32_t nchar = cchar.nchar;
+    if (nflu == 0) return;
+    read_each(place, label, int64_t{nflu} * (npas1 + 1), [&](int64_t i) {
+        const int32_t f = static_cast<int32_t>((i - 1) / (npas1 + 1)) + 1;
+        const int32_t r = static_cast<int32_t>((i - 1) % (npas1 + 1));
+        return r == 0 ? FRef(kflu(f)) : FRef(vft(int64_t(nchar + f - 1) * npas1 + r));
+    });
+    for (int32_t f = 1; f <= nflu; ++f)
+        if (kflu(f) < 1 || kflu(f) > elem.ngrpe) ervali(routine, "KFLU", kflu(f));
+    if (!print) return;
+    afflbl(2);
+    afvali("NBRFONCENL", nflu, 55, 11);
+    afflbl(1);
+    for (int32_t f = 1; f <= nflu; ++f) {
+        afnume("GRPELEMECH", kflu(f), 11, 1, 0, 1, " ");
+        imprva(npas1, vft.at(int64_t(nchar + f - 1) * npas1 + 1));
+    }
+}
+
+void read_velocity_field(const RecordPlace &place, FView<double> vdela, int32_t stride, int32_t nnel,
+                         FView<double> vvit, FView<float> tabsp) {
+    double coef = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
+    int32_t m6 = 0;
+    read_values(place, "COEF", coef);
+    read_values(place, "M6", m6);
+    const int32_t ndim = codl.ndim, nelt = elem.nelt;
+    if (m6 == 0) {
+        read_values(place, "VX,VY,VZ", vx, vy, vz);
+        const double v[3] = {coef * vx, coef * vy, coef * vz};
+        if (ndim * nnel > stride) return;
+        for (int32_t e = 1; e <= nelt; ++e)
+            for (int32_t s = 1; s <= nnel; ++s)
+                for (int32_t c = 1; c <= ndim; ++c)
+                    vdela(int64_t(e - 1) * stride + int64_t(ndim) * (s - 1) + c) = v[c - 1];
+    } else if (m6 > 0) {
+        int32_t unit = 0, nvv = 0;
+        std::string name(kNameWidth, ' ');
+        fv4ndo(unit, name);
+        lecvit(nvv, tabsp, vvit, model::kpgre, unit);
+        ficclo(unit);
+        // A field of fewer values per element than a block fills only the
+        // block's first values.
+        const int32_t n = std::min(stride, nvv);
+        for (int32_t e = 1; e <= nelt; ++e)
+            for (int32_t i = 1; i <= n; ++i)
+                vdela(int64_t(e - 1) * stride + i) = coef * vvit(int64_t(e - 1) * nvv + i);
+    }
 }
 
 void open_storage_file(StepOptions &options) {
@@ -289,13 +342,13 @@ void print_step_heading(int32_t step, double t) { affpdt(step, t, 11, 11); }
 
 void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
                  const StepTables &tables, FView<double> vum, double t, int32_t step, const StepOutputArrays &a,
-                 ResultsHeader &header) {
-    step_output(keyword, prints, options, tables, vum, model::vdimp.view(), vum, t, step, a, header);
+                 ResultsHeader &header, bool open_set) {
+    step_output(keyword, prints, options, tables, vum, model::vdimp.view(), vum, t, step, a, header, open_set);
 }
 
 void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
                  const StepTables &tables, FView<double> vum, FView<double> prescribed, FView<double> by_dof,
-                 double t, int32_t step, const StepOutputArrays &a, ResultsHeader &header) {
+                 double t, int32_t step, const StepOutputArrays &a, ResultsHeader &header, bool open_set) {
     if (prints.nodal)
         prsol(model::kdlnc.view(), prescribed, model::kneq.view(), vum, model::kimso.view(), a.ktrav);
     if (options.isrc > 0 || prints.gradients || prints.fluxes) {
@@ -315,7 +368,7 @@ void step_output(std::string_view keyword, const StepPrints &prints, const StepO
     const int32_t saved = cont.nsig;
     cont.nsig = options.isrc;
     header.vtab(1) = static_cast<float>(t);
-    if (tables.ksre(step + 1) > 0) headen(header, 1, "TimeStep", step);
+    if (open_set && tables.ksre(step + 1) > 0) headen(header, 1, "TimeStep", step);
     sodiff(keyword, tables.ksre, by_dof, a.vcoel, a.vvit, a.tabsp, a.ktrav, t, step, options.storage_unit);
     cont.nsig = saved;
 }

@@ -74,9 +74,28 @@ void check_step_lengths(std::string_view routine, const StepTables &tables);
 // closed).
 void read_load_functions(const StepReader &reader, const RecordPlace &place, const StepTables &tables);
 void read_condition_functions(const StepReader &reader, const RecordPlace &place, const StepTables &tables,
-                              FView<double> vfg);
-void read_storage_choices(const RecordPlace &place, const StepTables &tables, StepOptions &options);
+                              FView<double> vfg, std::string_view label = "TABLEAUX KCOND,VCOND");
+void read_storage_choices(const RecordPlace &place, const StepTables &tables, StepOptions &options,
+                          std::string_view label = "KSRE(I) I=1,NPAS1");
 void open_storage_file(StepOptions &options);
+
+// ENL of the non-linear diffusion modules: for each of the nflu exchange
+// functions its element group kflu(f) (one of the model's groups, else a
+// stop in `routine`) and its NPAS1 values, in one read under `label`; the
+// values go to the columns NCHAR + 1 onward of vft (NPAS1 rows).  `print`
+// lists the functions.
+void read_exchange_functions(const RecordPlace &place, std::string_view label, std::string_view routine,
+                             int32_t nflu, int32_t npas1, FView<int32_t> kflu, FView<double> vft, bool print);
+
+// VIT: the velocities of the element value blocks (`stride` values per
+// element, NDIM components per node slot from the block's start, nnel
+// slots): COEF times a uniform velocity (M6 = 0, the three components read
+// whatever NDIM), COEF times the velocity field of another study's results
+// file named on the next line (M6 > 0; vvit receives the field, tabsp is
+// its read buffer), nothing (M6 < 0).  Blocks too short for NDIM nnel
+// velocities are left as they are under M6 = 0.
+void read_velocity_field(const RecordPlace &place, FView<double> vdela, int32_t stride, int32_t nnel,
+                         FView<double> vvit, FView<float> tabsp);
 
 // The data of an initial state of kind 0 (NDLT values), 1 (one value for
 // every degree of freedom), 2 (values by element group) or 3 (a file of
@@ -134,17 +153,19 @@ struct StepOutputArrays {
 // print, the element gradients and fluxes (computed when printed or
 // stored), the "TimeStep" set of a stored time point and, at the last step,
 // the STK file.  header: the result-set header of the run (its real 1 takes
-// t).
+// t).  open_set false: the state goes to the results file without a
+// "TimeStep" set of its own (a steady-state file of one time point).
 void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
                  const StepTables &tables, FView<double> vum, double t, int32_t step, const StepOutputArrays &a,
-                 ResultsHeader &header);
+                 ResultsHeader &header, bool open_set = true);
 // The same for a module whose prescribed degrees of freedom have no
 // equation: the state by equation (prints and element results) with the
 // prescribed values (word k for kneq = -k), and by degree of freedom (NDLT,
 // the results files).
 void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
                  const StepTables &tables, FView<double> by_equation, FView<double> prescribed,
-                 FView<double> by_dof, double t, int32_t step, const StepOutputArrays &a, ResultsHeader &header);
+                 FView<double> by_dof, double t, int32_t step, const StepOutputArrays &a, ResultsHeader &header,
+                 bool open_set = true);
 
 // Closes the STK file once the run has written it.
 void close_storage_file(StepOptions &options);

@@ -193,28 +193,11 @@ void close_work_files() {
 
 bool test_run() { return typex.value != 1; }
 
-// ENL: for each exchange function its group and its NPAS1 values, in one
-// read; the values go to the columns NCHAR + 1 onward of VFT.
+// ENL and VIT under the labels of VIZU.
 void read_exchange_functions(VizuRun &run, const RecordPlace &place, bool print) {
-    using namespace vizu_m;
-    const int32_t npas1 = run.npas1, nchar = cchar.nchar;
     run.enl = true;
-    if (run.nflu == 0) return;
-    read_each(place, "KFLU", int64_t{run.nflu} * (npas1 + 1), [&](int64_t i) {
-        const int32_t f = static_cast<int32_t>((i - 1) / (npas1 + 1)) + 1;
-        const int32_t r = static_cast<int32_t>((i - 1) % (npas1 + 1));
-        return r == 0 ? FRef(kflu(f)) : FRef(vft(int64_t(nchar + f - 1) * npas1 + r));
-    });
-    for (int32_t f = 1; f <= run.nflu; ++f)
-        if (kflu(f) < 1 || kflu(f) > elem.ngrpe) ervali(kRoutine, "KFLU", kflu(f));
-    if (!print) return;
-    afflbl(2);
-    afvali("NBRFONCENL", run.nflu, 55, 11);
-    afflbl(1);
-    for (int32_t f = 1; f <= run.nflu; ++f) {
-        afnume("GRPELEMECH", kflu(f), 11, 1, 0, 1, " ");
-        imprva(npas1, vft.at(int64_t(nchar + f - 1) * npas1 + 1));
-    }
+    read_exchange_functions(place, "KFLU", kRoutine, run.nflu, run.npas1, vizu_m::kflu.view(), vizu_m::vft.view(),
+                            print);
 }
 
 void read_initial_state(VizuRun &run, const StepReader &reader, const RecordPlace &place) {
@@ -233,35 +216,9 @@ void read_initial_state(VizuRun &run, const StepReader &reader, const RecordPlac
     if (m3 == 1) run.vum0 = vumk(1);
 }
 
-// VIT: the convection velocities of the value blocks, COEF times a uniform
-// velocity (M6 = 0) or the velocity field of another study (M6 > 0).
 void read_velocities(const VizuRun &run, const RecordPlace &place) {
     using namespace vizu_m;
-    double coef = 0.0, vx = 0.0, vy = 0.0, vz = 0.0;
-    int32_t m6 = 0;
-    read_values(place, "COEF", coef);
-    read_values(place, "M6", m6);
-    const int32_t ndim = codl.ndim, nelt = elem.nelt, nvb = run.nvb;
-    if (m6 == 0) {
-        read_values(place, "VX,VY,VZ", vx, vy, vz);
-        const double v[3] = {coef * vx, coef * vy, coef * vz};
-        // Blocks of NNEL values (methods N and P without exchange
-        // functions) have no room for velocities, which only method C uses.
-        if (ndim * run.nnel > nvb) return;
-        for (int32_t e = 1; e <= nelt; ++e)
-            for (int32_t s = 1; s <= run.nnel; ++s)
-                for (int32_t c = 1; c <= ndim; ++c)
-                    vdela(int64_t(e - 1) * nvb + int64_t(ndim) * (s - 1) + c) = v[c - 1];
-    } else if (m6 > 0) {
-        int32_t unit = 0, nvv = 0;
-        std::string name(kNameWidth, ' ');
-        fv4ndo(unit, name);
-        lecvit(nvv, tabsp.view(), vvit.view(), model::kpgre, unit);
-        ficclo(unit);
-        const int32_t n = std::min(nvb, nvv);
-        for (int32_t e = 1; e <= nelt; ++e)
-            for (int32_t i = 1; i <= n; ++i) vdela(int64_t(e - 1) * nvb + i) = coef * vvit(int64_t(e - 1) * nvv + i);
-    }
+    read_velocity_field(place, vdela.view(), run.nvb, run.nnel, vvit.view(), tabsp.view());
 }
 
 // PPM: the reference values of the mass loss and the file of its lines.
