@@ -629,6 +629,16 @@ void defrsi2(FView<double> t, FView<double> rsi, FView<double> texp, FView<int32
     }
 }
 
+void stop_unconverged_step(int32_t n, int32_t k, double e) {
+    if (k < kMaxIterations) return;
+    const std::string value = fformat1("(1PE14.6)", e);
+    print_message(" **** DTTH : pas " + std::to_string(n) + " non converge apres " + std::to_string(kMaxIterations) +
+                  " iterations, E =" + value + " ****");
+    print_message(" **** DTTH: step " + std::to_string(n) + " not converged after " + std::to_string(kMaxIterations) +
+                  " iterations, E =" + value + " ****");
+    gsterr(kRoutine, 9999, 1);
+}
+
 bool tstdtth(FView<double> increment, FView<double> rhs, int32_t neq, double &e2, double tol, int32_t k,
              double &e) {
     e = 0.0;
@@ -779,13 +789,7 @@ void solve_step(DtthRun &run, int32_t n, const StepTables &t) {
         }
         double e = 0.0;
         if (tstdtth(a.vfg.view(), a.vfgg.view(), neq, e2, run.tol, k, e)) return;
-        if (k >= kMaxIterations) {
-            print_message(" **** DTTH : pas " + std::to_string(n) + " non converge apres " +
-                          std::to_string(kMaxIterations) + " iterations, E = " + std::to_string(e) + " ****");
-            print_message(" **** DTTH: step " + std::to_string(n) + " not converged after " +
-                          std::to_string(kMaxIterations) + " iterations, E = " + std::to_string(e) + " ****");
-            gsterr(kRoutine, 9999, 1);
-        }
+        stop_unconverged_step(n, k, e);
     }
 }
 

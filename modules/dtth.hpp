@@ -63,6 +63,10 @@ void defrsi1(FView<double> t, FView<double> rsi, FView<int32_t> kinan, double dt
 void defrsi2(FView<double> t, FView<double> rsi, FView<double> texp, FView<int32_t> kinan, double dt, double e,
              double ts, double k, double n);
 
+// Iteration k of step n has not converged (its E given): at the 50th the
+// run stops with a message naming the step and E (non-zero status).
+void stop_unconverged_step(int32_t n, int32_t k, double e);
+
 // The convergence test of iteration k of a step: E = increment . rhs over
 // the neq equations (E2, the E of the second iteration, is kept at k = 2).
 // The first iteration never converges; from the second the step has

@@ -40,6 +40,8 @@ TEST_P(DtthConvergence, EnergyOfTheIncrement) {
     EXPECT_DOUBLE_EQ(e2, c.e2_after);
 }
 
+class DtthConvergenceLimit : public testing::OutputSandbox {};
+
 INSTANTIATE_TEST_SUITE_P(
     Dtth, DtthConvergence,
     ::testing::Values(
@@ -50,6 +52,17 @@ INSTANTIATE_TEST_SUITE_P(
         ConvergenceCase{"AboveTolTimesE2", 3, {1e-2}, {1e-3}, 1.0, 1e-6, false, 1e-5, 1.0},
         ConvergenceCase{"LargeNegativeEDoesNotConverge", 3, {-5.0}, {1.0}, 1.0, 1e-6, false, -5.0, 1.0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A step still not converged at its 50th iteration stops the run, naming
+// the step and E; the 49th goes on.
+TEST_F(DtthConvergenceLimit, FiftiethIterationStopsTheRun) {
+    stop_unconverged_step(7, 49, 2.5e-3);
+    EXPECT_THROW(stop_unconverged_step(7, 50, 2.5e-3), RunStop);
+    io_flush(22);
+    const std::string listing = read_file("s_m.list");
+    EXPECT_NE(listing.find("DTTH: step 7 not converged after 50 iterations, E =  2.500000E-03"), std::string::npos)
+        << listing;
+}
 
 // Nodes 1 to 6 with their own temperature, value and activity.
 class DtthNodalUpdate : public ::testing::Test {

@@ -88,18 +88,22 @@ TEST(DtthRun, ExchangeFaceFollowsTheRobinAnswer) {
 
 // Ten steps in one run, or five stored by STK and five more from INI 3:
 // the same storage file (temperatures, hydration states, heat, indicator)
-// to 1e-12.
+// to 1e-12, and the same indicator file.
 TEST(DtthRun, RunChainedThroughTheStorageFileGoesOnAsOne) {
     const RectangleMesh m = strip(1.0, 10);
     // DTTH leaves no condition set: each module gets its own.
     const std::string face_at_100 = condition_set({{face(m, 0.0), 100.0}});
-    const std::string data = "EXEC\n" + model(m, {}) + face_at_100 +
-                             dtth(0, std::vector<double>(10, 0.01), raised_at_first_step(11) + "STK\nwhole.stk\n") +
-                             face_at_100 +
-                             dtth(0, std::vector<double>(5, 0.01), raised_at_first_step(6) + "STK\nfirst.stk\n") +
-                             face_at_100 +
-                             dtth(0, std::vector<double>(5, 0.01), "INI\n3\nfirst.stk\nSTK\nsecond.stk\n") +
-                             "STOP\n";
+    // The indicator of kind 1 (E = 10, Ts = 0.5, K = 1) goes on from the
+    // storage file's last record.
+    const auto indicator = [](const std::string &file) { return "RSI\n1\n10. 0.5 1.\n" + file + "\n"; };
+    const std::string data =
+        "EXEC\n" + model(m, {}) + face_at_100 +
+        dtth(0, std::vector<double>(10, 0.01), raised_at_first_step(11) + "STK\nwhole.stk\n" + indicator("whole.rsi")) +
+        face_at_100 +
+        dtth(0, std::vector<double>(5, 0.01), raised_at_first_step(6) + "STK\nfirst.stk\n" + indicator("first.rsi")) +
+        face_at_100 +
+        dtth(0, std::vector<double>(5, 0.01), "INI\n3\nfirst.stk\nSTK\nsecond.stk\n" + indicator("second.rsi")) +
+        "STOP\n";
     const Study study = run_voran(data);
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const auto whole = records_of(study.read("whole.stk"));
@@ -115,6 +119,13 @@ TEST(DtthRun, RunChainedThroughTheStorageFileGoesOnAsOne) {
     // Without a heat law the hydration states keep their start, 0 here.
     for (double q : reals_of(whole[1])) EXPECT_EQ(q, 0.0);
     EXPECT_GT(reals_of(whole[0])[size_t(node_at(m, 0.5) - 1)], 1.0);
+    // The indicator files: one record, the storage file's last.
+    const auto whole_rsi = records_of(study.read("whole.rsi")), chained_rsi = records_of(study.read("second.rsi"));
+    ASSERT_EQ(whole_rsi.size(), 1u);
+    ASSERT_EQ(chained_rsi.size(), 1u);
+    EXPECT_EQ(whole_rsi[0], whole[3]);
+    EXPECT_EQ(chained_rsi[0], chained[3]);
+    EXPECT_GT(reals_of(whole_rsi[0])[size_t(node_at(m, 0.1) - 1)], 0.01);
     keep_on_failure(study);
 }
 
