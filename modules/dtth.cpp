@@ -230,7 +230,9 @@ int32_t exchange_function(const DtthRun &run, int32_t g) {
     return g >= 1 && g <= kExchangeGroups ? run.kfct[static_cast<std::size_t>(g)] : 0;
 }
 
-bool exchange_element(const std::string &type) { return type.compare(0, 2, "EB") == 0 || type.compare(0, 2, "ET") == 0; }
+bool exchange_element(const std::string &type) {
+    return type.compare(0, 2, "EB") == 0 || type.compare(0, 2, "ET") == 0;
+}
 
 // An exchange element takes its outside temperature from the CFT function
 // of its group: a group that no function names has none and is refused.
@@ -309,8 +311,9 @@ void read_initial_state(DtthRun &run, const StepReader &reader, const RecordPlac
     read_values(place, "M2", m2);
     if (m2 == 3) return read_storage_file(a);
     if (m2 == 4) return read_uniform_hydration(a, place);
-    read_initial_kind(reader, place, m2, {"VUM(I) I=1,NDLT  (M2=0)", "VUM0      (M2=1)", "NG KTRAV(IG) VFG(IG) IG=1,NG"},
-                      a.vum.view(), a.vfg.view(), a.ktrav.view());
+    read_initial_kind(reader, place, m2,
+                      {"VUM(I) I=1,NDLT  (M2=0)", "VUM0      (M2=1)", "NG KTRAV(IG) VFG(IG) IG=1,NG"}, a.vum.view(),
+                      a.vfg.view(), a.ktrav.view());
 }
 
 // CFT: the values of the NCHAR functions, then for each function the
@@ -369,8 +372,8 @@ void read_indicator(DtthRun &run, const RecordPlace &place) {
         char digits[16];
         std::snprintf(digits, sizeof digits, "%5d", kind);
         stop_at_once({"", "", std::string(10, ' ') + "INDICATEUR (" + digits + ") POUR MOT CLE RSI",
-                      std::string(10, ' ') + "NON PREVU : PRENDRE SOIT 1 SOIT 2", std::string(10, ' ') + "===> Arret du programme",
-                      "", ""});
+                      std::string(10, ' ') + "NON PREVU : PRENDRE SOIT 1 SOIT 2",
+                      std::string(10, ' ') + "===> Arret du programme", "", ""});
     }
     run.rsi_kind = kind;
     if (kind == 1) read_values(place, "E,TS,K", run.rsi_e, run.rsi_ts, run.rsi_k);
@@ -605,7 +608,8 @@ void assglocsc(const AssemblyFields &f, FView<double> vaval, FView<double> vfg) 
 
 void chaexo(FView<double> t, FView<double> q, FView<int32_t> kinan, double dt) {
     for (int32_t i = 1; i <= codl.nnt; ++i)
-        q(i) = kinan(i) != 1 ? 0.0 : q(i) + std::exp(-qab.activation() / (qab.offset() + t(i))) * hydration_rate(q(i)) * dt;
+        q(i) = kinan(i) != 1 ? 0.0
+                             : q(i) + std::exp(-qab.activation() / (qab.offset() + t(i))) * hydration_rate(q(i)) * dt;
 }
 
 void defrsi1(FView<double> t, FView<double> rsi, FView<int32_t> kinan, double dt, double e, double ts, double k) {

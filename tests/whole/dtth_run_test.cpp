@@ -231,9 +231,36 @@ TEST(DtthRun, MultifrontalSolverGivesTheSkylineState) {
         }
         EXPECT_GT(a[0][size_t(node_at(m, 0.1) - 1)], 1.0);
         EXPECT_EQ(count(sparse.screen, "Iteration Numero     3"), 0);
+        EXPECT_EQ(count(sparse.read("etude_calc.list"), "SOLUTION METHOD : MULTIFRONTAL"), 1);
         keep_on_failure(sparse);
     }
+    // A MUL line in a later module's data chooses the solver of both.
+    const Study later = run_voran(data + dtth(0, std::vector<double>(10, 0.01), options) +
+                                  dtth(0, {0.01}, "INI\n1\n5.\nMUL\n2 0\n") + "STOP\n");
+    ASSERT_EQ(later.exit_status, 0) << later.screen;
+    EXPECT_EQ(count(later.read("etude_calc.list"), "SOLUTION METHOD : MULTIFRONTAL"), 2);
+    const auto a = real_records(skyline.read("u.stk")), b = real_records(later.read("u.stk"));
+    ASSERT_EQ(b.size(), 4u);
+    for (size_t k = 0; k < a[0].size(); ++k) EXPECT_NEAR(a[0][k], b[0][k], 1e-12 * 100.0) << k;
+    keep_on_failure(later);
     keep_on_failure(skyline);
+}
+
+// Kind 2 with n = 2 at a steady 60 (E = 10, Ts = 40, K = 2): after k steps
+// of dt the time above Ts is k dt, so 4 steps give 2 K dt^2 exp(-1/2) (1 +
+// 2 + 3 + 4).
+TEST(DtthRun, IndicatorOfKindTwoAtASteadyTemperature) {
+    const RectangleMesh m = strip(1.0, 4);
+    const double dt = 0.25;
+    const Study study = run_voran("EXEC\n" + model(m, {}) +
+                                  dtth(0, std::vector<double>(4, dt), "INI\n1\n60.\nRSI\n2\n10. 40. 2. 2.\nrsi.bin\n") +
+                                  "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto indicator = real_records(study.read("rsi.bin"));
+    ASSERT_EQ(indicator.size(), 1u);
+    ASSERT_EQ(indicator[0].size(), m.nodes.size());
+    for (double v : indicator[0]) EXPECT_NEAR(v, 2.0 * 2.0 * dt * dt * std::exp(-0.5) * 10.0, 1e-12);
+    keep_on_failure(study);
 }
 
 // A uniform 60 (no face held, no exchange) keeps its value; the indicator
