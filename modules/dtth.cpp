@@ -498,7 +498,10 @@ bool element_terms(const AssemblyFields &f, int32_t e, bool update, FView<double
            crep.positions.view(), crep.angles.view());
     caloce(model::knte, model::kpnte, e, model::kdlnc, model::kneq, f.kloce, prescribed, type, codl.ndln, nnel, ndle);
     const int64_t group_props = int64_t(g - 1) * ncg;
+    // An inactive group, or one whose activation phase lies beyond the
+    // current increment, adds nothing and keeps its states.
     if (model::kprop(group_props + ncg - 1) == 0) return false;
+    if (murta.words(1) == 1 && murta.words(g + 1) > bfgs.incr) return false;
     levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop, f.kinte, fint.unit, f.vint,
            pint.lpint, npi);
     for (int32_t b = 0; b < 3; ++b)

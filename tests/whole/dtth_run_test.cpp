@@ -246,6 +246,19 @@ TEST(DtthRun, MultifrontalSolverGivesTheSkylineState) {
     keep_on_failure(skyline);
 }
 
+// A TEST run reads and prints the options, the multifrontal solver set up,
+// and computes nothing.
+TEST(DtthRun, TestRunReadsTheOptionsOnly) {
+    const RectangleMesh m = strip(1.0, 4);
+    const std::string options = "INI\n1\n60.\nRSI\n1\n10. 40. 2.\nrsi.bin\nCPU\nQUA\nSTR\n2.\nMUL\n2 0\n";
+    const Study study = run_voran("TEST\n" + model(m, {}) + dtth(0, std::vector<double>(4, 0.25), options) + "STOP\n",
+                                  {"etude", "calc", "T"});
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    EXPECT_EQ(count(study.screen, "Iteration Numero"), 0);
+    EXPECT_EQ(count(study.read("etude_calc.list"), "SOLUTION METHOD : MULTIFRONTAL"), 1);
+    keep_on_failure(study);
+}
+
 // Kind 2 with n = 2 at a steady 60 (E = 10, Ts = 40, K = 2): after k steps
 // of dt the time above Ts is k dt, so 4 steps give 2 K dt^2 exp(-1/2) (1 +
 // 2 + 3 + 4).
