@@ -4,9 +4,12 @@
 // file, and the compressed-column matrix of the multifrontal solver must
 // hold the same terms, the same right-hand side and the same states
 // (1e-13).  Every element's vector and state is taken once per assembly,
-// however many passes meet it.
+// however many passes meet it.  And the first Newton step of a uniform
+// block that hydrates without exchange: a uniform temperature rise
+// Q / (C / dt - dQ/dT), Q the heat rate of the law at the start.
 #include "fe/integration.hpp"
 #include "fe/records.hpp"
+#include "fe/crout.hpp"
 #include "fe/workfiles.hpp"
 #include "modules/dtth.hpp"
 #include "modules/line.hpp"
@@ -25,9 +28,10 @@ namespace voran {
 namespace {
 
 // A 4 x 2 rectangle of DBQ4 cells (k = 1, capacity 1), the face x = 0 held
-// at 100.
-std::string model_text() {
+// at 100, or nothing held.
+std::string model_text(bool held_face = true) {
     const whole::RectangleMesh m(0.0, 4.0, 4, 0.0, 1.0, 2, false);
+    if (!held_face) return whole::mesh_records(m.coordinates(), 2, m.elements(), {"1 1 1. 1. 0. 1."});
     const auto held = m.nodes_where([](const whole::Node &p) { return p.x < 1e-12; });
     return whole::model_records(m.coordinates(), 2, m.elements(), {"1 1 1. 1. 0. 1."}, {{held, 100.0}});
 }
@@ -49,14 +53,14 @@ class DtthAssembly : public testing::ModuleRun {
     // The model, its numbering as DTTH makes it, the integration data, and
     // fields, prescribed values and states that make every element's terms
     // its own.
-    void prepare() {
+    void prepare(bool held_face = true) {
         start(8);
-        run_modules(model_text(), [](const std::string &) {});
+        run_modules(model_text(held_face), [](const std::string &) {});
         number_free_degrees_of_freedom();
         neq_ = reso.neq;
         nclt_ = std::max(cond.nclt, 1);
         ASSERT_GT(neq_, 10);
-        ASSERT_GT(cond.nclt, 0);
+        ASSERT_EQ(cond.nclt > 0, held_face);
         const int64_t m = asse.ndle, nelt = elem.nelt;
         for (auto *a : {&kinte_}) a->allocate(2 * nelt);
         kloce_.allocate(m);
@@ -223,6 +227,42 @@ TEST_F(DtthAssembly, BlocksAndCompressedColumnsHoldTheMatrixOfOneBlock) {
     assglocsc(fields(state, vstate), tab_mul::vaval.view(), vfg.view());
     for (int32_t i = 1; i <= neq_; ++i) EXPECT_EQ(vfg(i), 7.0);
     asse.nsym = 0;
+}
+
+TEST_F(DtthAssembly, FirstNewtonStepOfAnAdiabaticBlock) {
+    prepare(false);
+    ASSERT_EQ(neq_, codl.ndlt);
+    // Everywhere 20 at the start of the step and heat 5 released (first
+    // interval of the law, rate 4).
+    for (int32_t i = 1; i <= neq_; ++i) vum_(i) = vumn_(i) = 20.0;
+    for (size_t p = 0; p < start_state_.size(); p += 2) start_state_[p] = 5.0;
+    // A small activation term, so that dQ/dT counts.
+    qab.word(5) = 400.0;
+    const Assembled a = skyline({1, neq_ + 1});
+    const double q = 4.0 * std::exp(-400.0 / 293.0), dq = 400.0 * q / (293.0 * 293.0);
+    for (size_t p = 0; p < a.state.size(); p += 2) EXPECT_NEAR(a.state[p + 1], 5.0 + q * rtxo.dt, 1e-13 * 5.0);
+    // The right-hand side: Q N over the 4 x 1 block.
+    double total = 0.0;
+    for (double r : a.rhs) total += r;
+    EXPECT_NEAR(total, 4.0 * q, 1e-13 * 4.0 * q);
+    FArray<double> vkgs(int64_t(a.upper.size())), vkgd(neq_), vfg(neq_);
+    for (size_t k = 0; k < a.upper.size(); ++k) vkgs(int64_t(k) + 1) = a.upper[k];
+    for (int32_t i = 1; i <= neq_; ++i) {
+        vkgd(i) = a.diagonal[size_t(i - 1)];
+        vfg(i) = a.rhs[size_t(i - 1)];
+    }
+    FArray<int32_t> keb{1, neq_ + 1}, kpb{1};
+    int32_t pivot = 1;
+    int32_t unit = 0;
+    fictrv(3, unit);
+    sol0(vkgs.view(), vkgd.view(), vfg.view(), model::kld.view(), neq_, keb.view(), kpb.view(), unit, unit, 1,
+         int32_t(a.upper.size()), int32_t((a.upper.size() + acdir.ndir - 1) / acdir.ndir), 1, pivot);
+    ficclo(unit);
+    const double rise = q / (1.0 / rtxo.dt - dq);
+    ASSERT_GT(rise, 0.0);
+    // dQ/dT changes the rise by about 5e-4 of it.
+    EXPECT_GT(rise - q * rtxo.dt, 1e-4 * rise);
+    for (int32_t i = 1; i <= neq_; ++i) EXPECT_NEAR(vfg(i), rise, 1e-12 * rise) << i;
 }
 
 } // namespace
