@@ -366,7 +366,11 @@ TEST(DtthRun, ImportedTemperaturesOfAnEarlierRun) {
     ASSERT_TRUE(source.ok);
 
     const std::string options = "INI\n1\n20.\nTHR\n0\nearlier.rsv4\nSTR\n4.\nSTK\nu.stk\n";
-    const Study study = run_voran_with("EXEC\n" + model(m, {}) + dtth(0, std::vector<double>(4, 0.01), options) +
+    // The face held with its multiplier unchanged keeps the initial 20; its
+    // degrees of freedom have no equation, and the imported temperatures
+    // are stored node by node all the same.
+    const Study study = run_voran_with("EXEC\n" + model(m, {{{face(m, 0.0), 100.0}}}) +
+                                           dtth(0, std::vector<double>(4, 0.01), options) +
                                            "STOP\n",
                                        {{"earlier.rsv4", imported}});
     ASSERT_EQ(study.exit_status, 0) << study.screen;
