@@ -97,6 +97,7 @@ struct DtthRun {
     int32_t storage_unit = 0;
     // RSI: the kind of indicator (0: none), its parameters and its file.
     int32_t rsi_kind = 0, rsi_unit = 0;
+    double rsi_e = 0.0, rsi_ts = 0.0, rsi_k = 0.0, rsi_n = 0.0;
     // Result sets stored after the initial state.
     int32_t stored = 0;
     // CPU: the processor-time reports; seconds the interval last reported.
@@ -113,7 +114,6 @@ struct DtthRun {
     bool thr = false;
     int32_t thr_unit = 0, thr_record = 1;
     std::string thr_module;
-    double rsi_e = 0.0, rsi_ts = 0.0, rsi_k = 0.0, rsi_n = 0.0;
     std::array<int32_t, kExchangeGroups + 1> kfct{};
     StepPrints prints;
     StepOptions options;
@@ -195,8 +195,6 @@ StepTables step_tables(DtthRun &run) {
     return {.npas1 = run.npas1, .nchar = cchar.nchar, .ncset = run.ncset, .vtemp = a.vtemp.view(),
             .vft = a.vft.view(), .kcond = a.kcond.view(), .vcond = a.vcond.view(), .ksre = a.ksre.view()};
 }
-
-
 
 void solver_defaults() {
     types::isolv = 0;
