@@ -140,9 +140,15 @@ void lecsig(int32_t &count, FView<float> sig4, FView<double> sig8, FArray<int32_
     count = cont.nsig;
 }
 
-void lecddlv4(int32_t unit, int32_t /*per_record*/, int32_t /*nelt*/, int32_t nnt, FArray<int32_t> &knte,
+void lecddlv4(int32_t unit, int32_t per_record, int32_t nelt, int32_t nnt, FArray<int32_t> &knte,
               FArray<int32_t> &kpnte, FArray<int32_t> &kpgre, int32_t set_record, std::string_view dataset,
               FView<double> nodal, int32_t last_record) {
+    lecddlv4(unit, per_record, nelt, nnt, knte, kpnte, kpgre, set_record, {dataset}, nodal, last_record);
+}
+
+void lecddlv4(int32_t unit, int32_t /*per_record*/, int32_t /*nelt*/, int32_t nnt, FArray<int32_t> &knte,
+              FArray<int32_t> &kpnte, FArray<int32_t> &kpgre, int32_t set_record,
+              std::initializer_list<std::string_view> datasets, FView<double> nodal, int32_t last_record) {
     FArray<float> values(std::max(nnt, 1));
     FArray<int32_t> work(std::max(nnt, 1));
     ResultsHeader h;
@@ -151,7 +157,8 @@ void lecddlv4(int32_t unit, int32_t /*per_record*/, int32_t /*nelt*/, int32_t nn
         while (r <= last_record && read_results_header(unit, r, h) == IO_OK) {
             const std::string_view type = trim_right(h.ctab(1));
             if (type == "TimeStep" || type == "Increment") break;
-            if (is_data_block(h, dataset)) {
+            if (std::any_of(datasets.begin(), datasets.end(),
+                            [&](std::string_view dataset) { return is_data_block(h, dataset); })) {
                 place_nodal_block(unit, r, h, nodal, values, work.view(), knte, kpnte, kpgre, "LECDDLV4");
                 ++blocks;
             }

@@ -13,6 +13,7 @@
 #include "kernel/array.hpp"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 namespace voran {
@@ -31,6 +32,11 @@ void lecsig(int32_t &count, FView<float> sig4, FView<double> sig8, FArray<int32_
 void lecddlv4(int32_t unit, int32_t per_record, int32_t nelt, int32_t nnt, FArray<int32_t> &knte,
               FArray<int32_t> &kpnte, FArray<int32_t> &kpgre, int32_t set_record, std::string_view dataset,
               FView<double> nodal, int32_t last_record);
+
+// The same with the blocks of any of the named datasets.
+void lecddlv4(int32_t unit, int32_t per_record, int32_t nelt, int32_t nnt, FArray<int32_t> &knte,
+              FArray<int32_t> &kpnte, FArray<int32_t> &kpgre, int32_t set_record,
+              std::initializer_list<std::string_view> datasets, FView<double> nodal, int32_t last_record);
 
 // Nodal values of `dataset` at time t, linear between the two stored sets
 // whose times bracket it (sets numbered 0, 1, ... in increasing time).  A

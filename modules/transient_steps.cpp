@@ -349,6 +349,17 @@ void step_output(std::string_view keyword, const StepPrints &prints, const StepO
 void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
                  const StepTables &tables, FView<double> vum, FView<double> prescribed, FView<double> by_dof,
                  double t, int32_t step, const StepOutputArrays &a, ResultsHeader &header, bool open_set) {
+    step_prints_and_element_results(prints, options, vum, prescribed, a);
+    const int32_t saved = cont.nsig;
+    cont.nsig = options.isrc;
+    header.vtab(1) = static_cast<float>(t);
+    if (open_set && tables.ksre(step + 1) > 0) headen(header, 1, "TimeStep", step);
+    sodiff(keyword, tables.ksre, by_dof, a.vcoel, a.vvit, a.tabsp, a.ktrav, t, step, options.storage_unit);
+    cont.nsig = saved;
+}
+
+void step_prints_and_element_results(const StepPrints &prints, const StepOptions &options, FView<double> vum,
+                                     FView<double> prescribed, const StepOutputArrays &a) {
     if (prints.nodal)
         prsol(model::kdlnc.view(), prescribed, model::kneq.view(), vum, model::kimso.view(), a.ktrav);
     if (options.isrc > 0 || prints.gradients || prints.fluxes) {
@@ -365,12 +376,6 @@ void step_output(std::string_view keyword, const StepPrints &prints, const StepO
         // request for fluxes.
         if (prints.fluxes) print_element_groups(a.vvit, a.vcont, a.ktrav, a.vvit, 1);
     }
-    const int32_t saved = cont.nsig;
-    cont.nsig = options.isrc;
-    header.vtab(1) = static_cast<float>(t);
-    if (open_set && tables.ksre(step + 1) > 0) headen(header, 1, "TimeStep", step);
-    sodiff(keyword, tables.ksre, by_dof, a.vcoel, a.vvit, a.tabsp, a.ktrav, t, step, options.storage_unit);
-    cont.nsig = saved;
 }
 
 void close_storage_file(StepOptions &options) {

@@ -167,6 +167,12 @@ void step_output(std::string_view keyword, const StepPrints &prints, const StepO
                  FView<double> by_dof, double t, int32_t step, const StepOutputArrays &a, ResultsHeader &header,
                  bool open_set = true);
 
+// The prints and element results of step_output alone: the nodal print,
+// and the element gradients and fluxes (vcoel, vvit) computed when printed
+// or stored, then printed as asked.
+void step_prints_and_element_results(const StepPrints &prints, const StepOptions &options, FView<double> by_equation,
+                                     FView<double> prescribed, const StepOutputArrays &a);
+
 // Closes the STK file once the run has written it.
 void close_storage_file(StepOptions &options);
 

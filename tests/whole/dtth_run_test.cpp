@@ -2,13 +2,18 @@
 // answers: a semi-infinite body whose face is raised to 100 by the change
 // of its condition set's multiplier (T = 100 erfc(x / 2 sqrt(t))) or
 // exchanges with an outside temperature of 100; the
-// Newton iterations of a linear model; the matrix in blocks; two DTTH
-// modules in one data file;
-// the data refused.
+// Newton iterations of a linear model; the matrix in blocks or in the
+// multifrontal solver; two DTTH modules in one data file; the stored sets
+// and the sequential results file; the sulfate-reaction indicator at a
+// steady temperature; temperatures imported from an earlier run; the data
+// refused.
+#include "record_bytes.hpp"
 #include "transient_strip.hpp"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,7 +42,7 @@ std::string raised_at_first_step(int npas1) {
 
 TEST(DtthRun, SemiInfiniteBodyFollowsTheErrorFunction) {
     const RectangleMesh m = strip(10.0, 100);
-    const std::string options = "INI\n1\n0.\n" + raised_at_first_step(101) + stored(101, {0, 25, 100});
+    const std::string options = "INI\n1\n0.\n" + raised_at_first_step(101);
     const std::string data = "EXEC\n" + model(m, {{{face(m, 0.0), 100.0}}}) + "IMPR\n2 2\n" +
                              dtth(3, std::vector<double>(100, 0.01), options) + "STOP\n";
     const Study study = run_voran(data);
@@ -71,7 +76,7 @@ TEST(DtthRun, ExchangeFaceFollowsTheRobinAnswer) {
     cft += "\n1 2\n";
     const std::string data = "EXEC\n" + mesh_records(m.coordinates(), 2, elements, {kConduction, "1 1 2."}) +
                              "CHAR\n1\nDVU\n1 1 16.\nIMPR\n2 2\n" +
-                             dtth(3, std::vector<double>(100, 0.01), cft + stored(101, {25, 100})) + "STOP\n";
+                             dtth(3, std::vector<double>(100, 0.01), cft) + "STOP\n";
     const Study study = run_voran(data);
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     check_answers(study, m,
@@ -83,18 +88,22 @@ TEST(DtthRun, ExchangeFaceFollowsTheRobinAnswer) {
 
 // Ten steps in one run, or five stored by STK and five more from INI 3:
 // the same storage file (temperatures, hydration states, heat, indicator)
-// to 1e-12.
+// to 1e-12, and the same indicator file.
 TEST(DtthRun, RunChainedThroughTheStorageFileGoesOnAsOne) {
     const RectangleMesh m = strip(1.0, 10);
     // DTTH leaves no condition set: each module gets its own.
     const std::string face_at_100 = condition_set({{face(m, 0.0), 100.0}});
-    const std::string data = "EXEC\n" + model(m, {}) + face_at_100 +
-                             dtth(0, std::vector<double>(10, 0.01), raised_at_first_step(11) + "STK\nwhole.stk\n") +
-                             face_at_100 +
-                             dtth(0, std::vector<double>(5, 0.01), raised_at_first_step(6) + "STK\nfirst.stk\n") +
-                             face_at_100 +
-                             dtth(0, std::vector<double>(5, 0.01), "INI\n3\nfirst.stk\nSTK\nsecond.stk\n") +
-                             "STOP\n";
+    // The indicator of kind 1 (E = 10, Ts = 0.5, K = 1) goes on from the
+    // storage file's last record.
+    const auto indicator = [](const std::string &file) { return "RSI\n1\n10. 0.5 1.\n" + file + "\n"; };
+    const std::string data =
+        "EXEC\n" + model(m, {}) + face_at_100 +
+        dtth(0, std::vector<double>(10, 0.01), raised_at_first_step(11) + "STK\nwhole.stk\n" + indicator("whole.rsi")) +
+        face_at_100 +
+        dtth(0, std::vector<double>(5, 0.01), raised_at_first_step(6) + "STK\nfirst.stk\n" + indicator("first.rsi")) +
+        face_at_100 +
+        dtth(0, std::vector<double>(5, 0.01), "INI\n3\nfirst.stk\nSTK\nsecond.stk\n" + indicator("second.rsi")) +
+        "STOP\n";
     const Study study = run_voran(data);
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const auto whole = records_of(study.read("whole.stk"));
@@ -110,6 +119,13 @@ TEST(DtthRun, RunChainedThroughTheStorageFileGoesOnAsOne) {
     // Without a heat law the hydration states keep their start, 0 here.
     for (double q : reals_of(whole[1])) EXPECT_EQ(q, 0.0);
     EXPECT_GT(reals_of(whole[0])[size_t(node_at(m, 0.5) - 1)], 1.0);
+    // The indicator files: one record, the storage file's last.
+    const auto whole_rsi = records_of(study.read("whole.rsi")), chained_rsi = records_of(study.read("second.rsi"));
+    ASSERT_EQ(whole_rsi.size(), 1u);
+    ASSERT_EQ(chained_rsi.size(), 1u);
+    EXPECT_EQ(whole_rsi[0], whole[3]);
+    EXPECT_EQ(chained_rsi[0], chained[3]);
+    EXPECT_GT(reals_of(whole_rsi[0])[size_t(node_at(m, 0.1) - 1)], 0.01);
     keep_on_failure(study);
 }
 
@@ -171,7 +187,9 @@ TEST(DtthRun, DataThatCannotRunIsRefused) {
     const std::vector<Case> cases = {
         {"NPAS1 below 1", "DTTH\n0 1.E-6\n0\n", "NPAS1"},
         {"step length not positive", dtth(0, {0.01, 0.0}, ""), "DT"},
-        {"sparse solver", dtth(0, {0.01}, "MUL\n1 0\n"), "ASSGLOCSC"},
+        {"PPM name past 16 characters", dtth(0, {0.01}, "PPM\nmass_changes_file\n"), "mass_changes_file"},
+        {"sulfate-reaction indicator of kind 3", dtth(0, {0.01}, "RSI\n3\n"), "NON PREVU : PRENDRE SOIT 1 SOIT 2"},
+        {"STR divisor 0", dtth(0, {0.01}, "STR\n0.\n"), "STR"},
         {"INA group past 100", dtth(0, {0.01}, "INA\n1 101\n"), "101"},
         {"INA list longer than its table", dtth(0, {0.01}, "INA\n99 1\n"), "99"},
         {"CFT group past 50", "CHAR\n1\nDVU\n1 1 0.\n" + dtth(0, {0.01}, "CFT\n0. 0.\n1 51\n"), "51"},
@@ -183,6 +201,233 @@ TEST(DtthRun, DataThatCannotRunIsRefused) {
         EXPECT_NE(study.screen.find(c.message), std::string::npos) << c.name << study.screen;
         keep_on_failure(study);
     }
+}
+
+// The 8-byte records of a sequential binary file as reals.
+std::vector<std::vector<double>> real_records(const std::string &bytes) {
+    std::vector<std::vector<double>> out;
+    for (const std::string &r : records_of(bytes)) out.push_back(reals_of(r));
+    return out;
+}
+
+// The multifrontal solver (in memory, or its factors on work files) gives
+// the skyline run's state to 1e-12: the same Newton steps on the same
+// matrix assembled in compressed columns.
+TEST(DtthRun, MultifrontalSolverGivesTheSkylineState) {
+    const RectangleMesh m = strip(1.0, 10);
+    const std::string options = raised_at_first_step(11) + "STK\nu.stk\n";
+    const std::string data = "EXEC\n" + model(m, {{{face(m, 0.0), 100.0}}});
+    const Study skyline = run_voran(data + dtth(0, std::vector<double>(10, 0.01), options) + "STOP\n");
+    ASSERT_EQ(skyline.exit_status, 0) << skyline.screen;
+    for (const std::string solver : {"MUL\n1 0\n", "MUL\n3 1\n"}) {
+        const Study sparse = run_voran(data + dtth(0, std::vector<double>(10, 0.01), options + solver) + "STOP\n");
+        ASSERT_EQ(sparse.exit_status, 0) << sparse.screen;
+        const auto a = real_records(skyline.read("u.stk")), b = real_records(sparse.read("u.stk"));
+        ASSERT_EQ(a.size(), 4u);
+        ASSERT_EQ(b.size(), 4u);
+        for (size_t r = 0; r < 4; ++r) {
+            ASSERT_EQ(a[r].size(), b[r].size());
+            for (size_t k = 0; k < a[r].size(); ++k) EXPECT_NEAR(a[r][k], b[r][k], 1e-12 * 100.0) << r << ' ' << k;
+        }
+        EXPECT_GT(a[0][size_t(node_at(m, 0.1) - 1)], 1.0);
+        EXPECT_EQ(count(sparse.screen, "Iteration Numero     3"), 0);
+        EXPECT_EQ(count(sparse.read("etude_calc.list"), "SOLUTION METHOD : MULTIFRONTAL"), 1);
+        keep_on_failure(sparse);
+    }
+    // A MUL line in a later module's data chooses the solver of both.
+    const Study later = run_voran(data + dtth(0, std::vector<double>(10, 0.01), options) +
+                                  dtth(0, {0.01}, "INI\n1\n5.\nMUL\n2 0\n") + "STOP\n");
+    ASSERT_EQ(later.exit_status, 0) << later.screen;
+    EXPECT_EQ(count(later.read("etude_calc.list"), "SOLUTION METHOD : MULTIFRONTAL"), 2);
+    const auto a = real_records(skyline.read("u.stk")), b = real_records(later.read("u.stk"));
+    ASSERT_EQ(b.size(), 4u);
+    for (size_t k = 0; k < a[0].size(); ++k) EXPECT_NEAR(a[0][k], b[0][k], 1e-12 * 100.0) << k;
+    keep_on_failure(later);
+    keep_on_failure(skyline);
+}
+
+// A TEST run reads and prints the options, the multifrontal solver set up,
+// and computes nothing.
+TEST(DtthRun, TestRunReadsTheOptionsOnly) {
+    const RectangleMesh m = strip(1.0, 4);
+    const std::string options = "INI\n1\n60.\nRSI\n1\n10. 40. 2.\nrsi.bin\nCPU\nQUA\nSTR\n2.\nMUL\n2 0\n";
+    const Study study = run_voran("TEST\n" + model(m, {}) + dtth(0, std::vector<double>(4, 0.25), options) + "STOP\n",
+                                  {"etude", "calc", "T"});
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    EXPECT_EQ(count(study.screen, "Iteration Numero"), 0);
+    EXPECT_EQ(count(study.read("etude_calc.list"), "SOLUTION METHOD : MULTIFRONTAL"), 1);
+    keep_on_failure(study);
+}
+
+// Kind 2 with n = 2 at a steady 60 (E = 10, Ts = 40, K = 2): after k steps
+// of dt the time above Ts is k dt, so 4 steps give 2 K dt^2 exp(-1/2) (1 +
+// 2 + 3 + 4).
+TEST(DtthRun, IndicatorOfKindTwoAtASteadyTemperature) {
+    const RectangleMesh m = strip(1.0, 4);
+    const double dt = 0.25;
+    const Study study = run_voran("EXEC\n" + model(m, {}) +
+                                  dtth(0, std::vector<double>(4, dt), "INI\n1\n60.\nRSI\n2\n10. 40. 2. 2.\nrsi.bin\n") +
+                                  "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto indicator = real_records(study.read("rsi.bin"));
+    ASSERT_EQ(indicator.size(), 1u);
+    ASSERT_EQ(indicator[0].size(), m.nodes.size());
+    for (double v : indicator[0]) EXPECT_NEAR(v, 2.0 * 2.0 * dt * dt * std::exp(-0.5) * 10.0, 1e-12);
+    keep_on_failure(study);
+}
+
+// A uniform 60 (no face held, no exchange) keeps its value; the indicator
+// of kind 1 (E = 10, Ts = 40, K = 2) grows by 2 exp(-10 / 20) dt a step.
+// Stored time points 0, 2 and 4 of 4 steps are the result sets 0, 1 and 2;
+// the sequential results file holds their 13 records each (ISRC = 1: all
+// the element values).
+TEST(DtthRun, IndicatorAndStoredSetsOfASteadyTemperature) {
+    const RectangleMesh m = strip(1.0, 4);
+    const double dt = 0.25, rate = 2.0 * std::exp(-0.5);
+    const std::string options = "INI\n1\n60.\nRSI\n1\n10. 40. 2.\nrsi.bin\nSTK\nu.stk\n" +
+                                std::string("SRE\n1 0 1 0 1\n1\n");
+    const Study study = run_voran("EXEC\nGEFI\n1 0\n" + model(m, {}) + dtth(0, std::vector<double>(4, dt), options) +
+                                  "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const size_t nodes = m.nodes.size();
+    // The indicator file: one record, the indicator of the last time point.
+    const auto indicator = real_records(study.read("rsi.bin"));
+    ASSERT_EQ(indicator.size(), 1u);
+    ASSERT_EQ(indicator[0].size(), nodes);
+    for (double v : indicator[0]) EXPECT_NEAR(v, 4.0 * rate * dt, 1e-12);
+    const auto state = real_records(study.read("u.stk"));
+    ASSERT_EQ(state.size(), 4u);
+    EXPECT_EQ(state[3], indicator[0]);
+    for (double t : state[0]) EXPECT_NEAR(t, 60.0, 1e-10);
+
+    // Result sets numbered by their count, each with its time and the
+    // indicator as the second nodal table.
+    const Rsv4File file = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(file.ok);
+    std::vector<std::pair<int, float>> sets;
+    for (const Rsv4Set &set : file.sets)
+        if (set.type() == "TimeStep") sets.emplace_back(set.number(), set.head.v[0]);
+    ASSERT_EQ(sets.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(sets[size_t(k)].first, k);
+        EXPECT_FLOAT_EQ(sets[size_t(k)].second, float(2 * k * dt));
+    }
+
+    // The sequential file ends with the three stored points, 13 records
+    // each: time, TEMP, D_AV_REAC, GRAD and VITS.
+    const auto records = records_of(study.read("etude_calc.resu"));
+    ASSERT_GE(records.size(), 39u);
+    const auto word = [](const std::string &r, size_t i) {
+        uint32_t x = 0;
+        for (int k = 0; k < 4; ++k) x = (x << 8) | static_cast<unsigned char>(r[4 * i + size_t(k)]);
+        return x;
+    };
+    const size_t nelt = m.cells.size();
+    for (int k = 0; k < 3; ++k) {
+        const size_t first = records.size() - 13 * size_t(3 - k);
+        SCOPED_TRACE(k);
+        EXPECT_EQ(std::bit_cast<float>(word(records[first], 0)), float(2 * k * dt));
+        EXPECT_EQ(records[first + 1], header("TEMP"));
+        EXPECT_EQ(records[first + 2], be32(uint32_t(nodes)));
+        ASSERT_EQ(records[first + 3].size(), 4 * nodes);
+        EXPECT_EQ(records[first + 4], header("D_AV_REAC"));
+        EXPECT_EQ(records[first + 5], be32(uint32_t(nodes)));
+        ASSERT_EQ(records[first + 6].size(), 4 * nodes);
+        for (size_t i = 0; i < nodes; ++i) {
+            EXPECT_FLOAT_EQ(std::bit_cast<float>(word(records[first + 3], i)), 60.0f);
+            EXPECT_FLOAT_EQ(std::bit_cast<float>(word(records[first + 6], i)), float(2 * k * rate * dt));
+        }
+        // Two components at each of the 4 points of a cell, all 0 in a
+        // uniform temperature.
+        const size_t values = 8 * nelt;
+        for (size_t r : {size_t(7), size_t(10)}) {
+            EXPECT_EQ(records[first + r], header(r == 7 ? "GRAD" : "VITS"));
+            EXPECT_EQ(records[first + r + 1], be32(uint32_t(values)));
+            ASSERT_EQ(records[first + r + 2].size(), 4 * values);
+            for (size_t i = 0; i < values; ++i) EXPECT_EQ(std::bit_cast<float>(word(records[first + r + 2], i)), 0.0f);
+        }
+    }
+    keep_on_failure(study);
+}
+
+// THR on the results file of an earlier DTLI run of the same model with as
+// many time points: the imported temperatures of every time point are the
+// second nodal field (and, at the last one, the storage file's last
+// record); the stored temperatures are divided by STR.  Another count of
+// time points stops with message 418.
+TEST(DtthRun, ImportedTemperaturesOfAnEarlierRun) {
+    const RectangleMesh m = strip(1.0, 10);
+    std::ostringstream earlier;
+    earlier << "DTLI\n0\n5\n0. 0.01 0.01 0.01 0.01\n" << raised_at_first_step(5);
+    const Study dtli = run_voran("EXEC\n" + model(m, {{{face(m, 0.0), 100.0}}}) + earlier.str() + "STOP\n");
+    ASSERT_EQ(dtli.exit_status, 0) << dtli.screen;
+    const std::string imported = dtli.read("etude_calc.rsv4");
+    const Rsv4File source = read_rsv4(imported);
+    ASSERT_TRUE(source.ok);
+
+    const std::string options = "INI\n1\n20.\nTHR\n0\nearlier.rsv4\nSTR\n4.\nSTK\nu.stk\n";
+    // The face held with its multiplier unchanged keeps the initial 20; its
+    // degrees of freedom have no equation, and the imported temperatures
+    // are stored node by node all the same.
+    const Study study = run_voran_with("EXEC\n" + model(m, {{{face(m, 0.0), 100.0}}}) +
+                                           dtth(0, std::vector<double>(4, 0.01), options) +
+                                           "STOP\n",
+                                       {{"earlier.rsv4", imported}});
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const Rsv4File file = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(file.ok);
+    int checked = 0;
+    for (const Rsv4Set &set : file.sets) {
+        if (set.type() != "TimeStep") continue;
+        const std::vector<float> expected = stored_values(source, set.number());
+        ASSERT_GE(expected.size(), m.nodes.size());
+        const Rsv4Block *g = set.find("NodesByGroup", 1, "Hydration degree");
+        ASSERT_NE(g, nullptr) << set.number();
+        for (size_t i = 0; i < m.nodes.size(); ++i) EXPECT_EQ(g->values[i], expected[i]) << set.number();
+        // F: the uniform 20 over STR.
+        const Rsv4Block *f = set.find("NodesByGroup", 1);
+        ASSERT_NE(f, nullptr);
+        EXPECT_FLOAT_EQ(f->values[0], 5.0f);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 5);
+    const auto state = real_records(study.read("u.stk"));
+    ASSERT_EQ(state.size(), 4u);
+    const std::vector<float> last = stored_values(source, 4);
+    ASSERT_GE(last.size(), m.nodes.size());
+    for (size_t i = 0; i < m.nodes.size(); ++i) {
+        EXPECT_NEAR(state[0][i], 5.0, 1e-12);
+        EXPECT_EQ(state[3][i], double(last[i]));
+    }
+    EXPECT_GT(state[3][size_t(node_at(m, 0.1) - 1)], 1.0);
+    keep_on_failure(study);
+
+    const Study other = run_voran_with("EXEC\n" + model(m, {}) + dtth(0, std::vector<double>(3, 0.01), options) +
+                                           "STOP\n",
+                                       {{"earlier.rsv4", imported}});
+    EXPECT_NE(other.exit_status, 0);
+    EXPECT_NE(other.screen.find("VOVA : NPAS1 =    4"), std::string::npos) << other.screen;
+    EXPECT_NE(other.screen.find("DEVO : NPAS2 =    5"), std::string::npos);
+    EXPECT_NE(other.screen.find("The number of time steps must be equal"), std::string::npos);
+    keep_on_failure(dtli);
+    keep_on_failure(other);
+}
+
+// CPU reports: the initial one, one for the assembly of each iteration of
+// step 1, one for each step.  PPM: the file starts with two zeros and
+// takes one line per step.
+TEST(DtthRun, ProcessorTimesAndMassChangeLines) {
+    const RectangleMesh m = strip(1.0, 4);
+    const Study study = run_voran("EXEC\n" + model(m, {}) +
+                                  dtth(0, std::vector<double>(3, 0.01), "CPU\nQUA\nPPM\nmass.txt\n") + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    EXPECT_EQ(count(study.screen, "CPU time for initialisations"), 1);
+    EXPECT_EQ(count(study.screen, "CPU time for step"), 3);
+    EXPECT_EQ(count(study.screen, "CPU time for assembly and factorisation"), 2);
+    const std::string lines = study.read("mass.txt");
+    EXPECT_EQ(lines.substr(0, 33), "    0.000000E+00    0.000000E+00\n");
+    EXPECT_EQ(count(lines, "\n"), 4);
+    keep_on_failure(study);
 }
 
 // Without CFT an exchange edge has no outside temperature: refused by name
