@@ -318,9 +318,6 @@ void blgels() {
     const SkylineSolverScope skyline;
     aftimo("TITMODGELS", "GELS", 4, 1);
     if (typex.value == 1) sores1("GELS", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
-    // One unknown per node: node, degree of freedom and equation numbers
-    // coincide.
-    if (codl.ndlt != codl.nnt) ervali(kDriver, "NDLT", codl.ndlt);
     number_every_dof();
     require_skyline_profile(kDriver);
 
@@ -347,6 +344,9 @@ void blgels() {
         calicp(model::knte.view(), model::kpnte.view(), model::ktype, model::kpgre.view(), gels_m::icp,
                gels_m::ncp.view(), codl.nnt);
         refuse_nodes_without_frost_group();
+        // One unknown per node: node, degree of freedom and equation numbers
+        // coincide.
+        if (codl.ndlt != codl.nnt) ervali(kDriver, "NDLT", codl.ndlt);
         refct(gels_m::ncp.view(), gels_m::icp, model::vprop.view(), elem.ncm + elem.nprel, gels_m::ctref.view(),
               codl.nnt);
         for (auto *a : {&gels_m::vres, &gels_m::vtrav, &gels_m::vtrav1, &gels_m::vscale})

@@ -4,6 +4,7 @@
 // Neumann front), the frozen-volume file, a run chained through the
 // storage file, two modules in one data file; the data and failures that
 // must stop the run.
+#include "record_bytes.hpp"
 #include "transient_strip.hpp"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,218 @@ TEST(GelsRun, TwoPhaseFreezingFollowsTheNeumannFront) {
         EXPECT_NEAR(line[1] / 0.05, front, 0.03 * front) << "day " << day;
     }
     keep_on_failure(study);
+}
+
+} // namespace
+} // namespace voran::whole
+
+namespace voran::whole {
+namespace {
+
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The frozen-volume file: its eight heading lines, then one line per time
+// point; at T0 the surface node at -10 freezes the two points of the first
+// cell nearer to it (half the cell, 5e-4 m3).
+TEST(GelsRun, FrozenVolumeFileHasItsHeadingThenOneLinePerTimePoint) {
+    const RectangleMesh m = column();
+    const std::string data = "EXEC\n" + frost_model(m, frost(3e6, 2e6, 1.5, 2.0, 1e8)) +
+                             gels(0, 3, "INI\n0\n1\n5.\nSVG\nfront.svg\n") + "STOP\n";
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<std::string> lines = lines_of(study.read("front.svg"));
+    ASSERT_EQ(lines.size(), 12u);
+    const std::vector<std::string> heading = {"#",
+                                              "#",
+                                              "# Name of the STUDY     : etude               ",
+                                              "# Model name     : calc                ",
+                                              "#",
+                                              "#       TIME             VOLUME GELE          DELTA(VG)",
+                                              "#",
+                                              "#"};
+    for (size_t k = 0; k < heading.size(); ++k) EXPECT_EQ(lines[k], heading[k]) << k;
+    EXPECT_EQ(lines[8], "     0.00000E+00         0.50000E-03         0.00000E+00");
+    EXPECT_EQ(lines[9].substr(0, 16), "     0.36000E+04");
+    EXPECT_EQ(lines[11].substr(0, 16), "     0.10800E+05");
+    // The listing reports the same volumes.
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_EQ(count(listing, "Volume gele                   ="), 4);
+    EXPECT_NE(listing.find("Volume total                  =   0.3000E+00"), std::string::npos);
+    keep_on_failure(study);
+}
+
+} // namespace
+} // namespace voran::whole
+
+namespace voran::whole {
+namespace {
+
+// Thirty days in one run, or fifteen stored by STK and fifteen more from
+// INI 3: the same storage file to 1e-12, the printed step numbers going on
+// from 360 while the result sets start again at 0.
+TEST(GelsRun, RunChainedThroughTheStorageFileGoesOnAsOne) {
+    const RectangleMesh m = column();
+    const std::string data = "EXEC\n" + frost_model(m, frost(3e6, 2e6, 1.5, 2.0, 1e8)) +
+                             gels(0, 720, "INI\n0\n1\n5.\nSTK\nwhole.stk\n") +
+                             gels(0, 360, "INI\n0\n1\n5.\nSTK\nfirst.stk\n") +
+                             gels(0, 360, "INI\n0\n3\nfirst.stk\nSTK\nsecond.stk\n", 15 * kDay) + "STOP\n";
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto whole = records_of(study.read("whole.stk"));
+    const auto chained = records_of(study.read("second.stk"));
+    ASSERT_EQ(whole.size(), 6u);
+    ASSERT_EQ(chained.size(), 6u);
+    EXPECT_EQ(whole[0], be32(720));
+    EXPECT_EQ(chained[0], be32(720));
+    EXPECT_EQ(records_of(study.read("first.stk"))[0], be32(360));
+    EXPECT_EQ(whole[1], chained[1]);
+    for (size_t r = 2; r < 6; ++r) {
+        const std::vector<double> a = reals_of(whole[r]), b = reals_of(chained[r]);
+        ASSERT_EQ(a.size(), m.nodes.size()) << r;
+        ASSERT_EQ(b.size(), a.size()) << r;
+        double size = 0.0;
+        for (double v : a) size = std::max(size, std::fabs(v));
+        for (size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], 1e-12 * size) << r << ' ' << k;
+    }
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("(PAS DE TEMPS NO :   361)"), std::string::npos);
+    EXPECT_EQ(count(listing, "(PAS DE TEMPS NO :   360)"), 3); // the two runs' step 360, the restart's start
+    EXPECT_EQ(count(listing, "(PAS DE TEMPS NO :   721)"), 0);
+    keep_on_failure(study);
+}
+
+// The second module reads its own data: a uniform -3 kept away from the
+// surface, its own step count in its storage file.
+TEST(GelsRun, SecondModuleRunsWithItsOwnData) {
+    const RectangleMesh m = column();
+    const std::string data = "EXEC\n" + frost_model(m, frost(3e6, 2e6, 1.5, 2.0, 1e8)) +
+                             gels(0, 4, "INI\n0\n1\n5.\nSTK\nfirst.stk\n") +
+                             gels(0, 2, "INI\n0\n1\n-3.\nSTK\nsecond.stk\n") + "STOP\n";
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto first = records_of(study.read("first.stk"));
+    const auto second = records_of(study.read("second.stk"));
+    ASSERT_EQ(first.size(), 6u);
+    ASSERT_EQ(second.size(), 6u);
+    EXPECT_EQ(first[0], be32(4));
+    EXPECT_EQ(second[0], be32(2));
+    const std::vector<double> t1 = reals_of(first[2]), t2 = reals_of(second[2]);
+    const int deep = node_at(m, 6.0), surface = node_at(m, 0.0);
+    EXPECT_NEAR(t1[size_t(deep - 1)], 5.0, 1e-9);
+    EXPECT_NEAR(t2[size_t(deep - 1)], -3.0, 1e-9);
+    EXPECT_NEAR(t2[size_t(surface - 1)], -10.0, 1e-12);
+    keep_on_failure(study);
+}
+
+// A fan of triangles about node 1, each in a group of its own: 50 groups
+// at one node are accepted, a 51st stops the run naming the node.
+std::string fan(int n) {
+    std::vector<std::array<double, 3>> nodes = {{0.0, 0.0, 0.0}};
+    for (int k = 0; k < n; ++k) {
+        const double a = 2.0 * M_PI * k / n;
+        nodes.push_back({std::cos(a), std::sin(a), 0.0});
+    }
+    std::vector<MeshElement> elements;
+    std::vector<std::string> groups;
+    for (int k = 0; k < n; ++k) {
+        elements.push_back({{1, 2 + k, 2 + (k + 1) % n}, "DBT3", k + 1});
+        groups.push_back(frost(2e6, 2e6, 2.0, 2.0, 0.0));
+    }
+    return mesh_records(nodes, 2, elements, groups);
+}
+
+TEST(GelsRun, FiftyFrostGroupsAtANodeAreAcceptedAFiftyFirstIsNot) {
+    const Study fifty = run_voran("EXEC\n" + fan(50) + gels(0, 1, "INI\n0\n1\n5.\n") + "STOP\n");
+    EXPECT_EQ(fifty.exit_status, 0) << fifty.screen;
+    const Study more = run_voran("EXEC\n" + fan(51) + gels(0, 1, "INI\n0\n1\n5.\n") + "STOP\n");
+    EXPECT_NE(more.exit_status, 0);
+    EXPECT_NE(more.screen.find("  1 --> noeud commun"), std::string::npos) << more.screen;
+    keep_on_failure(fifty);
+    keep_on_failure(more);
+}
+
+// A surface held at -300: the first step passes 273.16, the run stops
+// after the message with the divergence code; the initial state stays
+// stored.
+TEST(GelsRun, DivergenceStopsTheRunAndKeepsTheResults) {
+    const RectangleMesh m = column();
+    const std::string data = "EXEC\n" + mesh_records(m.coordinates(), 2, m.elements(), {frost(2e6, 2e6, 2.0, 2.0, 0.)}) +
+                             condition_set({{face(m, 0.0), -300.0}}) + gels(0, 3, "INI\n0\n1\n5.\n") + "STOP\n";
+    const Study study = run_voran(data);
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    EXPECT_NE(study.screen.find("L'algorithme diverge."), std::string::npos) << study.screen;
+    EXPECT_NE(study.screen.find("IERRVQ = 205"), std::string::npos) << study.screen;
+    const Rsv4File file = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(file.ok);
+    EXPECT_GE(stored_values(file, 0).size(), m.nodes.size());
+    EXPECT_TRUE(stored_values(file, 1).empty());
+    keep_on_failure(study);
+}
+
+// Negative conductivities with a step of a year: a non-positive pivot,
+// reported by the solver, ends the run with message 100.
+TEST(GelsRun, NonPositivePivotStopsTheRun) {
+    const RectangleMesh m = strip(1.0, 10);
+    std::ostringstream steps;
+    const std::string data = "EXEC\n" + frost_model(m, frost(2e6, 2e6, -2.0, -2.0, 0.0)) +
+                             "GELS\n0\n2\n0. 3.E7\nINI\n0\n1\n5.\n" + "STOP\n";
+    const Study study = run_voran(data);
+    EXPECT_NE(study.exit_status, 0);
+    EXPECT_NE(study.screen.find("IERRVQ = 100"), std::string::npos) << study.screen;
+    keep_on_failure(study);
+}
+
+std::string storage_file(int nnt, int ndlt, int records) {
+    std::string s = framed(be32(360));
+    std::string numbering;
+    for (int i = 1; i <= nnt; ++i) numbering += be32(uint32_t(i));
+    if (records > 1) s += framed(numbering);
+    for (int r = 3; r <= records; ++r) s += framed(reals8(std::vector<double>(size_t(ndlt), 1.0)));
+    return s;
+}
+
+TEST(GelsRun, DataThatCannotRunIsRefused) {
+    const RectangleMesh m = strip(1.0, 4);
+    const int nnt = int(m.nodes.size());
+    std::vector<std::array<double, 3>> loose = m.coordinates();
+    loose.push_back({2.0, 0.0, 0.0});
+    struct Case {
+        const char *name;
+        std::string model, module;
+        StudyFiles files;
+        std::string message;
+    };
+    const std::string model = frost_model(m, frost(3e6, 2e6, 1.5, 2.0, 1e8));
+    const std::vector<Case> cases = {
+        {"one time point", model, "GELS\n0\n1\n0.\n", {}, "NPAS1"},
+        {"steady-state start", model, gels(0, 1, "INI\n1\n"), {}, "IPERM"},
+        {"condition set switched off", model, gels(0, 1, "LIM\n1 0\n1. 1.\n"), {}, "KCOND"},
+        {"kind of initial state", model, gels(0, 1, "INI\n0\n5\n"), {}, "impossible dans INI"},
+        {"group without element", model, gels(0, 1, "INI\n0\n2\n1 2 -1.\n"), {}, "KTRAV(I)"},
+        {"more groups than room", model, gels(0, 1, "INI\n0\n2\n100 1 -1.\n"), {}, "NG"},
+        {"node outside every element",
+         mesh_records(loose, 2, m.elements(), {frost(3e6, 2e6, 1.5, 2.0, 1e8)}), gels(0, 1, ""), {},
+         "node " + std::to_string(nnt + 1) + " belongs to no diffusion element"},
+        {"storage file cut short", model, gels(0, 1, "INI\n0\n3\nshort.stk\n"),
+         {{"short.stk", storage_file(nnt, nnt, 4)}}, "Fichier \"short.stk       \" inexistant ou incomplet"},
+        {"storage file of another model", model, gels(0, 1, "INI\n0\n3\nother_model_file.stk\n"),
+         {{"other_model_file.stk", storage_file(nnt + 2, nnt + 2, 6)}},
+         "Fichier \"other_model_file\" inexistant ou incomplet"},
+        {"temperature file of another model", model, gels(0, 1, "INI\n0\n4\nt.bin\n"),
+         {{"t.bin", framed(reals8(std::vector<double>(size_t(nnt - 1), 1.0)))}}, "inexistant ou incomplet"},
+    };
+    for (const Case &c : cases) {
+        const Study study = run_voran_with("EXEC\n" + c.model + c.module + "STOP\n", c.files);
+        EXPECT_NE(study.exit_status, 0) << c.name;
+        const std::string all = study.screen + study.read("etude_calc.list");
+        EXPECT_NE(all.find(c.message), std::string::npos) << c.name << '\n' << study.screen;
+        keep_on_failure(study);
+    }
 }
 
 } // namespace
