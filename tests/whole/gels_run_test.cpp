@@ -346,3 +346,27 @@ TEST(GelsRun, DataThatCannotRunIsRefused) {
 
 } // namespace
 } // namespace voran::whole
+
+namespace voran::whole {
+namespace {
+
+// The matrix assembled in blocks on its work file (a pool of 40 words)
+// gives the results of the matrix held in memory.
+TEST(GelsRun, MatrixInBlocksGivesTheResultsInMemory) {
+    const RectangleMesh m = strip(1.0, 10);
+    const std::string data = "EXEC\n" + frost_model(m, frost(3e6, 2e6, 1.5, 2.0, 1e8)) +
+                             gels(0, 5, "INI\n0\n1\n5.\nSTK\ns.stk\n") + "STOP\n";
+    const Study memory = run_voran(data);
+    ASSERT_EQ(memory.exit_status, 0) << memory.screen;
+    const Study blocks = run_voran_with(data, {{"DEDIVA", "40 20000\n"}});
+    ASSERT_EQ(blocks.exit_status, 0) << blocks.screen;
+    EXPECT_NE(blocks.read("etude_calc.list").find("BLOCK STORAGE"), std::string::npos);
+    EXPECT_EQ(memory.read("etude_calc.list").find("BLOCK STORAGE"), std::string::npos);
+    EXPECT_EQ(blocks.read("s.stk"), memory.read("s.stk"));
+    EXPECT_EQ(blocks.read("etude_calc.rsv4"), memory.read("etude_calc.rsv4"));
+    keep_on_failure(memory);
+    keep_on_failure(blocks);
+}
+
+} // namespace
+} // namespace voran::whole
