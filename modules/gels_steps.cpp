@@ -449,6 +449,12 @@ void gels_time_loop(GelsRun &run, const StepTables &t) {
         chgvar(vum.view(), ncp.view(), icp, ctref.view(), model::vprop.view(), real_props(), vscale.view(), nnt);
         gelini(dt, vscale.view(), vum.view(), vfg.view(), model::kneq.view(), nnt);
         bmchar();
+    } else {
+        // The prescribed values shown and stored at the start of a restart
+        // are those its chain reached (no condition set is read before the
+        // first step).
+        for (int32_t i = 1; i <= nnt; ++i)
+            if (model::kneq(i) < 0) model::vdimp(-model::kneq(i)) = vum(i);
     }
     by_equation();
     if (esexe.listing_unit != eclav.screen)
