@@ -370,3 +370,28 @@ TEST(GelsRun, MatrixInBlocksGivesTheResultsInMemory) {
 
 } // namespace
 } // namespace voran::whole
+
+namespace voran::whole {
+namespace {
+
+// A "TEST" run reads and prints the data (step table, load and condition
+// functions) and computes nothing; the line after the module's data goes
+// back to the module loop.
+TEST(GelsRun, TestRunReadsAndPrintsItsData) {
+    const RectangleMesh m = strip(1.0, 4);
+    const std::string data = "TEST\n" + frost_model(m, frost(3e6, 2e6, 1.5, 2.0, 1e8)) +
+                             gels(1, 2, "LIM\n1 1 1\n0. 1. 1.\nSRE\n1 0 1\n0\nSVG\nv.svg\n") + "STOP\n";
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("T0,DT(I),I=1,NPAS"), std::string::npos);
+    EXPECT_NE(listing.find("Donnee de   1 fonction(s) dans LIM"), std::string::npos);
+    EXPECT_NE(listing.find("FONCTION  NO:   1"), std::string::npos);
+    EXPECT_EQ(listing.find("CONDITIONS INITIALES"), std::string::npos);
+    EXPECT_EQ(count(study.screen, "Passage dans le mot-cle"), 3);
+    EXPECT_NE(study.screen.find("calling module STOP"), std::string::npos) << study.screen;
+    keep_on_failure(study);
+}
+
+} // namespace
+} // namespace voran::whole
