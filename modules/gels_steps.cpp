@@ -172,7 +172,7 @@ void asseb() {
 // model::vdimp).
 void gelimp(const GelsRun &run, const StepTables &t, int32_t j, double dt) {
     using namespace gels_m;
-    const int32_t nnt = codl.nnt, nprop = real_props();
+    const int32_t nnt = codl.nnt;
     if (condt.nset > 0) io_rewind(fcond.unit);
     int32_t p = 0;
     ConditionSet set;
@@ -204,7 +204,6 @@ void gelimp(const GelsRun &run, const StepTables &t, int32_t j, double dt) {
     for (int32_t i = 1; i <= nnt; ++i)
         if (model::kneq(i) >= 0) model::kneq(i) = ++n;
     if (n > 0) reso.neq = n;
-    (void)nprop;
 }
 
 // The heat content of the initial temperatures: the element vectors of the
@@ -437,7 +436,7 @@ void frozen_volume(FView<double> by_equation, FView<double> prescribed, double &
 
 void gels_time_loop(GelsRun &run, const StepTables &t) {
     using namespace gels_m;
-    const int32_t nnt = codl.nnt, ndlt = codl.ndlt;
+    const int32_t nnt = codl.nnt;
     results_file_head("GELS", 0);
     ResultsHeader header;
     inihead(header);
@@ -506,7 +505,6 @@ void gels_time_loop(GelsRun &run, const StepTables &t) {
                           .vres = vres.view(), .vtrav1 = vtrav1.view(), .vfg = vfg.view()};
         write_gels_storage(run.storage_unit, s);
     }
-    (void)ndlt;
     verlec();
 }
 

@@ -287,7 +287,6 @@ TEST(GelsRun, DivergenceStopsTheRunAndKeepsTheResults) {
 // reported by the solver, ends the run with message 100.
 TEST(GelsRun, NonPositivePivotStopsTheRun) {
     const RectangleMesh m = strip(1.0, 10);
-    std::ostringstream steps;
     const std::string data = "EXEC\n" + frost_model(m, frost(2e6, 2e6, -2.0, -2.0, 0.0)) +
                              "GELS\n0\n2\n0. 3.E7\nINI\n0\n1\n5.\n" + "STOP\n";
     const Study study = run_voran(data);
