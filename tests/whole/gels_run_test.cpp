@@ -394,3 +394,34 @@ TEST(GelsRun, TestRunReadsAndPrintsItsData) {
 
 } // namespace
 } // namespace voran::whole
+
+namespace voran::whole {
+namespace {
+
+// Element results asked by SRE (ISRC > 0) and by every print digit: the
+// initial profile T = 2 x - 0.5 (no condition set) has the gradient 2 in
+// every cell, stored with the temperatures.
+TEST(GelsRun, ElementResultsAreStoredAndPrinted) {
+    const RectangleMesh m = strip(1.0, 4);
+    std::string ini = "INI\n0\n0\n";
+    for (const Node &p : m.nodes) ini += real(2.0 * p.x - 0.5) + " ";
+    const std::string data = "EXEC\n" + mesh_records(m.coordinates(), 2, m.elements(), {frost(3e6, 2e6, 1.5, 2.0, 1e8)}) +
+                             "IMPR\n2 2\n" + gels(15, 1, ini + "\nSRE\n1 1\n1\n") + "STOP\n";
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const Rsv4File file = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(file.ok);
+    const Rsv4Set *initial = nullptr;
+    for (const Rsv4Set &s : file.sets)
+        if (s.type() == "TimeStep" && s.number() == 0) initial = &s;
+    ASSERT_NE(initial, nullptr);
+    const Rsv4Block *gradients = initial->find("ElementsByGroup", 1);
+    ASSERT_NE(gradients, nullptr);
+    EXPECT_EQ(gradients->count(), 4);
+    ASSERT_FALSE(gradients->values.empty());
+    EXPECT_NEAR(gradients->values[0], 2.0, 1e-5);
+    keep_on_failure(study);
+}
+
+} // namespace
+} // namespace voran::whole
