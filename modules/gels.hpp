@@ -11,7 +11,6 @@
 #pragma once
 
 #include "kernel/array.hpp"
-#include "modules/transient_steps.hpp"
 
 #include <cstdint>
 #include <string>

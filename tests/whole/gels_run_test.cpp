@@ -425,3 +425,40 @@ TEST(GelsRun, ElementResultsAreStoredAndPrinted) {
 
 } // namespace
 } // namespace voran::whole
+
+namespace voran::whole {
+namespace {
+
+// The same two-phase freezing in a column of DTH8 cells (section 0.05 x
+// 0.05 m, family 22): the frozen volume over the section follows the
+// Neumann front.
+TEST(GelsRun, TwoPhaseFreezingIn3dFollowsTheNeumannFront) {
+    std::vector<std::array<double, 3>> nodes;
+    const auto node = [](int i, int a, int b) { return 4 * i + 2 * b + a + 1; };
+    for (int i = 0; i <= 300; ++i)
+        for (int b = 0; b <= 1; ++b)
+            for (int a = 0; a <= 1; ++a) nodes.push_back({0.02 * i, 0.05 * a, 0.05 * b});
+    std::vector<MeshElement> elements;
+    for (int i = 0; i < 300; ++i)
+        elements.push_back({{node(i, 0, 0), node(i + 1, 0, 0), node(i + 1, 1, 0), node(i, 1, 0), node(i, 0, 1),
+                             node(i + 1, 0, 1), node(i + 1, 1, 1), node(i, 1, 1)},
+                            "DTH8",
+                            1});
+    const std::vector<int> surface{node(0, 0, 0), node(0, 1, 0), node(0, 0, 1), node(0, 1, 1)};
+    const std::string data = "EXEC\n" +
+                             model_records(nodes, 3, elements, {"7 3.E6 2.E6 1.5 2. 1.E8"}, {{surface, -10.0}}) +
+                             gels(0, 30 * 24, "INI\n0\n1\n5.\nSVG\nfront.svg\n" + stored(30 * 24 + 1, {0})) +
+                             "STOP\n";
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto lines = volume_lines(study.read("front.svg"));
+    ASSERT_EQ(lines.size(), 30u * 24u + 1u);
+    for (int day : kDays) {
+        const double front = 2.0 * 0.2680 * std::sqrt(1e-6 * day * kDay);
+        EXPECT_NEAR(lines[size_t(day * 24)][1] / (0.05 * 0.05), front, 0.03 * front) << "day " << day;
+    }
+    keep_on_failure(study);
+}
+
+} // namespace
+} // namespace voran::whole
