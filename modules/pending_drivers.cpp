@@ -5,7 +5,6 @@
 namespace voran {
 
 void bltcnl() { rnsvor("TCNL"); }
-void blgels() { rnsvor("GELS"); }
 void blmpli() { rnsvor("MPLI"); }
 void blmpnl() { rnsvor("MPNL"); }
 void blmpvf() { rnsvor("MPVF"); }
