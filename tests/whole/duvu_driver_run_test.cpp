@@ -85,17 +85,23 @@ TEST(DuvuDriverRun, ModelOfAnotherModuleIsRefused) {
 }
 
 TEST(DuvuDriverRun, OtherExecutionsAreChosenByTheMethodAndTheMaterial) {
+    // The arc length covers every increment by sub-increments; the execution
+    // of material model 83 reads its restart record after the factors and
+    // heads each increment its own way.
     const struct {
         const char *header;
         Model model;
-        const char *stop;
-    } cases[] = {{"1\n2 20 0.001\n21\n", {}, "EXPARC"},
-                 {"1\n2 20 0.001\n50\n", {}, "EXPARC"},
-                 {"1\n2 20 0.001\n1\n", {"", "", 83, 9}, "EXMCHS"}};
+        const char *records;
+        const char *heading;
+    } cases[] = {{"1\n2 20 0.001\n21\n", {}, "", "SUB-STEPS number  1"},
+                 {"1\n2 20 0.001\n50\n", {}, "", "SUB-STEPS number  1"},
+                 {"1\n2 1 0.001\n1\n", {"", "", 83, 9}, "0 0\n",
+                  "I N C R E M E N T   D E   C H A R G E   NO  :   1"}};
     for (const auto &c : cases) {
-        const Study study = run_voran(data_file("TEST", c.header, c.model));
-        EXPECT_EQ(study.exit_status, 1) << study.screen;
-        EXPECT_NE(study.screen.find(std::string("STOP : ") + c.stop), std::string::npos) << c.header << study.screen;
+        const Study study = run_voran(with_options(data_file("EXEC", c.header, c.model), c.records));
+        const std::string listing = study.read("etude_calc.list");
+        EXPECT_NE(listing.find(c.heading), std::string::npos) << c.header << listing;
+        EXPECT_EQ(study.screen.find("STOP : EX"), std::string::npos) << c.header << study.screen;
         keep_on_failure(study);
     }
 }
