@@ -2,6 +2,7 @@
 // Mohr-Coulomb soil: the title, the method and the counts on the listing,
 // the method changes the mesh asks for, the data it refuses, and the
 // executions it hands over to.
+#include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,41 @@ TEST(DuvuDriverRun, OtherExecutionsAreChosenByTheMethodAndTheMaterial) {
         EXPECT_EQ(study.screen.find("STOP : EX"), std::string::npos) << c.header << study.screen;
         keep_on_failure(study);
     }
+}
+
+// Material model 83 selects the MCHS execution.  Its law is computed by
+// another module: here the stresses stay where they are, so that the first
+// iteration keeps the whole load out of balance; a later one asks the
+// tangent of model 83, which no criterion gives.  Either way the run stops
+// naming the cause.
+TEST(DuvuMchsRun, StoresTheIncrementThenStopsWithoutConvergence) {
+    const Model granular{"", "", 83, 9};
+    const Study study = run_voran(with_options(data_file("EXEC", "1\n2 1 0.001\n2\n", granular), "0 0\n"));
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
+    EXPECT_NE(study.screen.find(" **** STOP because of NO CONVERGENCE ****"), std::string::npos) << study.screen;
+    EXPECT_NE(study.screen.find("STOP in EXMCHS, IERRVQ = 200"), std::string::npos);
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("I N C R E M E N T   D E   C H A R G E   NO  :   1"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("I N C R E M E N T   D E   C H A R G E   NO  :   2"), std::string::npos);
+    EXPECT_NE(listing.find("Tolerance relative obtenue sur le residu.........: 0.100E+01"), std::string::npos);
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.file.c[1], "MCHS");
+    ASSERT_EQ(f.sets.size(), 1u);
+    EXPECT_EQ(f.sets[0].type(), "Increment");
+    EXPECT_EQ(f.sets[0].number(), 1);
+    keep_on_failure(study);
+}
+
+TEST(DuvuMchsRun, SecondIterationStopsOnTheTangentOfModel83) {
+    const Model granular{"", "", 83, 9};
+    const Study study = run_voran(with_options(data_file("EXEC", "1\n2 5 0.001\n2\n", granular), "0 0\n"));
+    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), " 1001\n");
+    EXPECT_NE(study.screen.find(" **** IMOD = 83 incorrect value ****"), std::string::npos) << study.screen;
+    EXPECT_NE(study.screen.find("STOP in CRITER"), std::string::npos);
+    keep_on_failure(study);
 }
 
 TEST(DuvuDriverRun, SparsePathsRunTheIncrements) {
