@@ -59,6 +59,7 @@ namespace duvu_steps {
 namespace {
 const RecordPlace kPlace{"DUVU"};
 } // namespace
+
 bool sparse() { return types::isolv != 0; }
 
 void resou(int32_t operation, FView<double> vector) {
