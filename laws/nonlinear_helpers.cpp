@@ -95,8 +95,10 @@ void clamda(FView<double> v1, FView<double> v2, FView<double> v3, FView<double> 
     qc -= arc;
     const double disc = qb * qb - 4.0 * qa * qc;
     if (disc < 0.0) {
-        fwrite(esexe.listing_unit, "(A)", "* * * DISCRIMINANT NEGATIF DANS LE S-P CLAMDA * * *");
-        fwrite(esexe.listing_unit, "(A,I6)", "     ARRET DU PROGRAMME A L ITERATION NUMERO :", it);
+        fwrite(esexe.listing_unit,
+               "(////,10X,'* * * DISCRIMINANT NEGATIF DANS LE S-P CLAMDA * * *',//,10X,'     ARRET DU PROGRAMME "
+               "A L ITERATION NUMERO :',I6)",
+               it);
         ierr = 1;
         return;
     }

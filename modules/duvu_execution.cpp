@@ -6,7 +6,9 @@
 // stored.  The first increment that does not converge ends the loop, and
 // the module end keeps what was computed: convergence summary, restart and
 // rebuild files, end-of-module outputs, then the stop with message 200.
-#include "modules/duvu.hpp"
+// The steps the other executions share with it (duvu_execution.hpp) come
+// first.
+#include "modules/duvu_execution.hpp"
 
 #include "estimator/estimator.hpp"
 #include "fe/dense_solvers.hpp"
@@ -52,9 +54,181 @@
 
 namespace voran {
 
+namespace duvu_steps {
+
+namespace {
+const RecordPlace kPlace{"DUVU"};
+} // namespace
+
+bool sparse() { return types::isolv != 0; }
+
+void resou(int32_t operation, FView<double> vector) {
+    using namespace duvu_m;
+    int_sol::resou(vkgs.view(), vkgi.view(), vkgd.view(), vector, model::kld.view(), reso.neq, keb.view(), kpb.view(),
+                   frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, operation, asse, tab_mul::vaval.view());
+}
+
+void read_options(Selections &s) {
+    using namespace duvu_m;
+    ledonl(s.nstok, kincr.view(), s.numo, knumo.view(), s.nbelm, knelm.view(), ksre.view(), s.ncourb, s.ndp, s.coef,
+           s.tolsau, s.icod1, s.icod2);
+}
+
+void read_load_factors() {
+    using namespace duvu_m;
+    const int64_t n = int64_t{plas.nincr} * cchar.nchar;
+    read_array(kPlace, "VFT(I,J) I=1,NINCR J=1,NCHAR", n > 0 ? vft.view() : FView<double>(), n);
+}
+
+// The units the options opened for this module: read at the start (INI,
+// REB, REA) or written during it (STK, REA, SFC).  Closed at the module end
+// so that a later module may name the same files.
+void close_option_files() {
+    for (int32_t *unit : {&frep.read_unit, &frep.write_unit, &freb.unit, &stocha.unit, &mreac.write_unit,
+                          &mreac.read_unit}) {
+        if (*unit > 0) ficclo(*unit);
+        *unit = 0;
+    }
+}
+
+void integration_sets(int32_t icod1, int32_t icod2) {
+    using namespace duvu_m;
+    if (fint.nrect == 0) return;
+    rgdt.icod = icod1;
+    integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte1.view(), fint.unit,
+           pint.lpint, fint.nrec_block, rgdt.icod);
+    rgdt.icod = icod2;
+    nolint.icod = icod2;
+    integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte2.view(),
+           fint.unit2, pint.lpint, fint.nrec_block, rgdt.icod);
+}
+
+void load_cases_and_initial_stresses(bool nodal_forces, FView<double> prescribed) {
+    using namespace duvu_m;
+    noli.initial_stress = 0;
+    if (cchar.nchar > 0)
+        calvch(model::kneq, reso.neq, vflim.view(), vch.view(), vcoel.view(), vtrav.view(), noli.initial_stress);
+    if (noli.initial_stress == 0) return;
+    double work[2] = {0.0, 0.0};
+    rgdt.icod = 73;
+    contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+          model::kdlnc, prescribed, model::krepn, model::vrepv, model::kneq, kinte2.view(), vui.view(),
+          vplas.view(), pinl.value, fint.unit2, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(),
+          vnoli.view(), vcoel.view(), FView<double>(work, 2), 1, rgdt.icod);
+    rgdt.icod = 50;
+    if (nodal_forces)
+        residu(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+               model::kdlnc, FView<double>(), model::krepn, model::vrepv, model::kneq, kinte2.view(), fint.unit2,
+               vplas.view(), pinl.value, vcoel.view(), cont.nsig, vut.view(), vdim2.view(), 0, kloce.view(),
+               vcore.view(), vfe.view(), vint.view(), vcone.view(), vdle.view(), vnoli.view(), vinit.view(), 0,
+               rgdt.icod);
+}
+
+void add_element_values_read() {
+    using namespace duvu_m;
+    const int64_t n = int64_t{cont.nsig} * elem.nelt;
+    for (int64_t k = 1; k <= n; ++k) vcoel(k) += vtrav(k);
+}
+
+void constitutive_pass() {
+    using namespace duvu_m;
+    rgdt.icod = 74;
+    inipla(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop, fint.unit2,
+           kinte2.view(), vint.view(), vcoel.view(), vplas.view(), vnoli.view(), vcone.view(), model::vcorg,
+           vcore.view(), kloce.view(), vdle.view(), vke.view(), vfe.view(), rgdt);
+}
+
+// The matrix of option rgdt word 1 and, with iflim, the forces of the
+// prescribed-value increments; then its factors.
+void assemble_and_factorise(int32_t iflim) {
+    using namespace duvu_m;
+    FArray<double> none(1);
+    if (!sparse()) {
+        assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+              model::kdlnc, vdim1.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
+              kinte1.view(), keb.view(), vplas.view(), pinl.value, vcoel.view(), cont.nsig, vut.view(), vdim2.view(),
+              1, fint, frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, iflim, kloce.view(), vcore.view(),
+              vke.view(), vfe.view(), vdle.view(), vint.view(), vcone.view(), vnoli.view(), vkgd.view(), vkgs.view(),
+              vkgi.view(), vflim.view(), rgdt.icod);
+    } else {
+        AssemblyModel m = whole_model_sources(kinte1.view(), none.view());
+        m.vdimp = vdim1.view();
+        m.vlong = vplas.view();
+        m.nval = pinl.value;
+        m.vblock = vcoel.view();
+        m.nblk = cont.nsig;
+        m.vglobal = vut.view();
+        m.vprescribed = vdim2.view();
+        m.igather = 1;
+        AssemblyWork w = element_work(kloce, vcore, vke, vfe, vdle, vint, vcone.view(), vnoli.view());
+        int_sol::asscsc(rgdt, asse, m, iflim, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(),
+                        vflim.view());
+    }
+    resou(0, vtrav.view());
+}
+
+IncrementArrays increment_arrays(const Selections &sel, FView<double> prescribed) {
+    using namespace duvu_m;
+    IncrementArrays a;
+    a.vdim2 = prescribed;
+    a.kinte2 = kinte2.view();
+    a.int_unit = fint.unit2;
+    a.vut = vut.view();
+    a.vplas = vplas.view();
+    a.kloce = kloce.view();
+    a.vcore = vcore.view();
+    a.vdle = vdle.view();
+    a.vint = vint.view();
+    a.vcone = vcone.view();
+    a.vnoli = vnoli.view();
+    a.vtrav = vtrav.view();
+    a.vcont = vcont.view();
+    // The dispatcher's save area is the load increment, kept aside.
+    a.save = vpj.view();
+    if (vft.allocated()) a.vft = vft.view();
+    a.vcoel = vcoel.view();
+    a.knbre = knbre.view();
+    a.kincr = kincr.view();
+    a.nstok = sel.nstok;
+    a.knumo = knumo.view();
+    a.numo = sel.numo;
+    a.kiter = kiter.view();
+    a.vconv = vconv.view();
+    a.nincr = plas.nincr;
+    a.ksre = ksre.view();
+    a.tabsp = tabsp.view();
+    return a;
+}
+
+void store_result_set(int32_t incr, const Selections &sel, ResultsHeader &header, FView<double> prescribed,
+                      FView<double> vpsav, int32_t iconv, int32_t iterations) {
+    using namespace duvu_m;
+    const int32_t neq = reso.neq;
+    header.ktab(5) = iconv;
+    header.ktab(6) = iterations;
+    header.vtab(1) = static_cast<float>(dbtosngl(ratios.word(2)));
+    header.vtab(2) = static_cast<float>(dbtosngl(ratios.word(5)));
+    header.vtab(3) = static_cast<float>(dbtosngl(ratios.word(3)));
+    headen(header, 1, "Increment", incr);
+    for (int32_t k = 1; k <= neq; ++k) vpsav(k) = vpj(k);
+    IncrementArrays a = increment_arrays(sel, prescribed);
+    imsort(a);
+    for (int32_t k = 1; k <= neq; ++k) vpj(k) = vpsav(k);
+}
+
+void release_module() {
+    resou(-1, duvu_m::vtrav.view());
+    close_option_files();
+    // The linear modules after this one find the method of no non-linear
+    // module (the bars apply the tangent rule under IMET 2).
+    plas.imet = 0;
+}
+
+} // namespace duvu_steps
+
 namespace {
 
-const RecordPlace kPlace{"DUVU"};
+using namespace duvu_steps;
 
 // 1 when the load increment of the last increment was zero (or there is no
 // load case).  Every DUVU module starts from 0: the restart branch of the
@@ -62,12 +236,6 @@ const RecordPlace kPlace{"DUVU"};
 // value left by an earlier module would change how the restored state is
 // taken.
 int32_t icharnul = 0;
-
-// What the option lines return besides the shared records.
-struct Selections {
-    int32_t nstok = 0, numo = 0, nbelm = 0, ncourb = 0, ndp = 0, icod1 = 11, icod2 = 11;
-    double coef = 400.0, tolsau = 0.01;
-};
 
 // Where the loop stands.
 struct LoopState {
@@ -83,13 +251,11 @@ struct Locals {
     ResultsHeader header;
 };
 
-bool sparse() { return types::isolv != 0; }
 
-void resou(int32_t operation, FView<double> vector) {
-    using namespace duvu_m;
-    int_sol::resou(vkgs.view(), vkgi.view(), vkgd.view(), vector, model::kld.view(), reso.neq, keb.view(), kpb.view(),
-                   frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, operation, asse, tab_mul::vaval.view());
-}
+// Under the tangent method, and when the tangent is asked at the first
+// solution, the initial stresses of the load cases enter the out-of-balance
+// forces through their nodal forces.
+bool initial_stress_forces() { return (plas.imet == 2 && fsec.mode == 0) || matini.tangent == 1; }
 
 // The load factors, column after column (all increments of a case, then
 // the next case).
@@ -100,70 +266,6 @@ void read_factor_tables() {
         read_array(kPlace, "VFT(I,J) I=1,NINCR J=1,NCHAR", vft.view(), nincr * cchar.nchar);
     if (cond.nclnz > 0 && nincr > 0 && condt.nset > 0)
         read_array(kPlace, "VCT(I,J) I=1,NINCR J=1,NCOND", vct.view(), nincr * condt.nset);
-}
-
-// The units the options opened for this module: read at the start (INI,
-// REB, REA) or written during it (STK, REA, SFC).  Closed at the module end
-// so that a later module may name the same files.
-void close_option_files() {
-    for (int32_t *unit : {&frep.read_unit, &frep.write_unit, &freb.unit, &stocha.unit, &mreac.write_unit,
-                          &mreac.read_unit}) {
-        if (*unit > 0) ficclo(*unit);
-        *unit = 0;
-    }
-}
-
-// The integration data: the stiffness set, then the stress and residual
-// set.
-void integration_sets(const Selections &s) {
-    using namespace duvu_m;
-    if (fint.nrect == 0) return;
-    rgdt.icod = s.icod1;
-    integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte1.view(), fint.unit,
-           pint.lpint, fint.nrec_block, rgdt.icod);
-    rgdt.icod = s.icod2;
-    nolint.icod = s.icod2;
-    integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte2.view(),
-           fint.unit2, pint.lpint, fint.nrec_block, rgdt.icod);
-}
-
-// The load cases packed to the equations, the initial stresses
-// they carry into vcoel and their nodal forces into vinit.
-void load_cases_and_initial_stresses() {
-    using namespace duvu_m;
-    noli.initial_stress = 0;
-    if (cchar.nchar > 0)
-        calvch(model::kneq, reso.neq, vflim.view(), vch.view(), vcoel.view(), vtrav.view(), noli.initial_stress);
-    if (noli.initial_stress == 0) return;
-    double work[2] = {0.0, 0.0};
-    rgdt.icod = 73;
-    contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-          model::kdlnc, vdim1.view(), model::krepn, model::vrepv, model::kneq, kinte2.view(), vui.view(),
-          vplas.view(), pinl.value, fint.unit2, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(),
-          vnoli.view(), vcoel.view(), FView<double>(work, 2), 1, rgdt.icod);
-    rgdt.icod = 50;
-    if ((plas.imet == 2 && fsec.mode == 0) || matini.tangent == 1)
-        residu(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-               model::kdlnc, FView<double>(), model::krepn, model::vrepv, model::kneq, kinte2.view(), fint.unit2,
-               vplas.view(), pinl.value, vcoel.view(), cont.nsig, vut.view(), vdim2.view(), 0, kloce.view(),
-               vcore.view(), vfe.view(), vint.view(), vcone.view(), vdle.view(), vnoli.view(), vinit.view(), 0,
-               rgdt.icod);
-}
-
-void add_element_values_read() {
-    using namespace duvu_m;
-    const int64_t n = int64_t{cont.nsig} * elem.nelt;
-    for (int64_t k = 1; k <= n; ++k) vcoel(k) += vtrav(k);
-}
-
-// The constitutive pass of option code 74 over every element (initial
-// state, or the start of an increment).
-void constitutive_pass() {
-    using namespace duvu_m;
-    rgdt.icod = 74;
-    inipla(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop, fint.unit2,
-           kinte2.view(), vint.view(), vcoel.view(), vplas.view(), vnoli.view(), vcone.view(), model::vcorg,
-           vcore.view(), kloce.view(), vdle.view(), vke.view(), vfe.view(), rgdt);
 }
 
 // The initial state, from one source: a restart file, the initial
@@ -264,35 +366,6 @@ void prescribed_increments(int32_t incr) {
     }
 }
 
-// The matrix of option rgdt word 1 and, with iflim, the forces of the
-// prescribed-value increments; then its factors.
-void assemble_and_factorise(int32_t iflim) {
-    using namespace duvu_m;
-    FArray<double> none(1);
-    if (!sparse()) {
-        assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-              model::kdlnc, vdim1.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
-              kinte1.view(), keb.view(), vplas.view(), pinl.value, vcoel.view(), cont.nsig, vut.view(), vdim2.view(),
-              1, fint, frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, iflim, kloce.view(), vcore.view(),
-              vke.view(), vfe.view(), vdle.view(), vint.view(), vcone.view(), vnoli.view(), vkgd.view(), vkgs.view(),
-              vkgi.view(), vflim.view(), rgdt.icod);
-    } else {
-        AssemblyModel m = whole_model_sources(kinte1.view(), none.view());
-        m.vdimp = vdim1.view();
-        m.vlong = vplas.view();
-        m.nval = pinl.value;
-        m.vblock = vcoel.view();
-        m.nblk = cont.nsig;
-        m.vglobal = vut.view();
-        m.vprescribed = vdim2.view();
-        m.igather = 1;
-        AssemblyWork w = element_work(kloce, vcore, vke, vfe, vdle, vint, vcone.view(), vnoli.view());
-        int_sol::asscsc(rgdt, asse, m, iflim, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(),
-                        vflim.view());
-    }
-    resou(0, vtrav.view());
-}
-
 IterationVectors iteration_vectors(Locals &l) {
     using namespace duvu_m;
     IterationVectors v;
@@ -386,53 +459,11 @@ void after_iterations(int32_t incr, Locals &l, const LoopState &s) {
     afftol(0, 0, 0, s.nitdone, ratios.word(2), ratios.word(5), ratios.word(3));
 }
 
-IncrementArrays increment_arrays(const Selections &sel) {
-    using namespace duvu_m;
-    IncrementArrays a;
-    a.vdim2 = vdim2.view();
-    a.kinte2 = kinte2.view();
-    a.int_unit = fint.unit2;
-    a.vut = vut.view();
-    a.vplas = vplas.view();
-    a.kloce = kloce.view();
-    a.vcore = vcore.view();
-    a.vdle = vdle.view();
-    a.vint = vint.view();
-    a.vcone = vcone.view();
-    a.vnoli = vnoli.view();
-    a.vtrav = vtrav.view();
-    a.vcont = vcont.view();
-    // The dispatcher's save area is the load increment, kept aside.
-    a.save = vpj.view();
-    if (vft.allocated()) a.vft = vft.view();
-    a.vcoel = vcoel.view();
-    a.knbre = knbre.view();
-    a.kincr = kincr.view();
-    a.nstok = sel.nstok;
-    a.knumo = knumo.view();
-    a.numo = sel.numo;
-    a.kiter = kiter.view();
-    a.vconv = vconv.view();
-    a.nincr = plas.nincr;
-    a.ksre = ksre.view();
-    a.tabsp = tabsp.view();
-    return a;
-}
-
 // The result set of the increment and its outputs.
 void store_increment(int32_t incr, const Selections &sel, Locals &l, const LoopState &s) {
     using namespace duvu_m;
-    const int32_t neq = reso.neq;
-    l.header.ktab(5) = s.iconv;
-    l.header.ktab(6) = s.nitdone;
-    l.header.vtab(1) = static_cast<float>(dbtosngl(ratios.word(2)));
-    l.header.vtab(2) = static_cast<float>(dbtosngl(ratios.word(5)));
-    l.header.vtab(3) = static_cast<float>(dbtosngl(ratios.word(3)));
-    headen(l.header, 1, "Increment", incr);
-    for (int32_t k = 1; k <= neq; ++k) l.vpsav(k) = vpj(k);
-    IncrementArrays a = increment_arrays(sel);
-    imsort(a);
-    for (int32_t k = 1; k <= neq; ++k) vpj(k) = l.vpsav(k);
+    store_result_set(incr, sel, l.header, vdim2.view(), l.vpsav.view(), s.iconv, s.nitdone);
+    IncrementArrays a = increment_arrays(sel, vdim2.view());
 
     if (mreac.write_unit != 0) reacts(vrea.view(), vuj.view(), plas.nincr);
     if (cond.nclnz != 0) react2(l.vchtot.view());
@@ -483,7 +514,7 @@ void rebuild_file(const LoopState &s) {
 // taken to the nodes by the nodal pass.
 void stress_jumps(const Selections &sel) {
     using namespace duvu_m;
-    IncrementArrays a = increment_arrays(sel);
+    IncrementArrays a = increment_arrays(sel, vdim2.view());
     const int64_t n = int64_t{cont.nsig} * elem.nelt;
     for (int64_t i = 1; i <= n; ++i) vtrav(i) = vcoel(i);
     increment::save_states(a);
@@ -535,11 +566,7 @@ void module_end(Selections &sel, Locals &l, LoopState &s) {
     affcpu(seconds, 0, 0, 5, 50, 5);
     wlig("e", " ");
     verlec();
-    resou(-1, vtrav.view());
-    close_option_files();
-    // The linear modules after this one find the method of no non-linear
-    // module (the bars apply the tangent rule under IMET 2).
-    plas.imet = 0;
+    release_module();
     if (s.ierr != 200) return;
     macrit();
     int32_t step = s.incr;
@@ -607,7 +634,7 @@ void restart_step(Locals &l) {
     vplas.fill(0.0);
     for (FArray<double> *a : {&vui, &vuj, &vpt, &vres, &vut, &vdim1, &vdim2}) a->fill(0.0);
     l.vchtot.fill(0.0);
-    load_cases_and_initial_stresses();
+    load_cases_and_initial_stresses(initial_stress_forces(), vdim1.view());
     if (frep.read_unit > 0) initial_state(l);
     else constitutive_pass();
 }
@@ -674,8 +701,7 @@ void exmcnl(int32_t neq, Plas &method, double tol) {
 
     read_factor_tables();
     Selections sel;
-    ledonl(sel.nstok, kincr.view(), sel.numo, knumo.view(), sel.nbelm, knelm.view(), ksre.view(), sel.ncourb, sel.ndp,
-           sel.coef, sel.tolsau, sel.icod1, sel.icod2);
+    read_options(sel);
     iterlo.tol = tol;
     if (typex.value != 1) {
         close_option_files();
@@ -697,8 +723,8 @@ void exmcnl(int32_t neq, Plas &method, double tol) {
     }
     sores1("DUVU", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
     results_file_head("DUVU", 0);
-    integration_sets(sel);
-    load_cases_and_initial_stresses();
+    integration_sets(sel.icod1, sel.icod2);
+    load_cases_and_initial_stresses(initial_stress_forces(), vdim1.view());
     initial_state(l);
     element_set_up();
     float seconds = 0.0f;

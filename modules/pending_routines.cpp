@@ -2,15 +2,11 @@
 // itself.
 #include "kernel/stop.hpp"
 #include "modules/impact_concrete.hpp"
-#include "modules/duvu.hpp"
 #include "modules/mccb_bars.hpp"
 #include "modules/zeze.hpp"
 #include "output/nonlinear_outputs.hpp"
 
 namespace voran {
-
-void exparc(int32_t, Plas &, double) { not_built("EXPARC"); }
-void exmchs(int32_t, Plas &, double) { not_built("EXMCHS"); }
 
 void endir(FView<double>, FView<double>, FView<double>, double &, double &, double, int32_t, int32_t, int32_t) {
     not_built("ENDIR");

@@ -69,6 +69,24 @@ TEST(Clamda, LoadLevelCappedAtOne) {
     EXPECT_NEAR(g(1), 0.1, 1e-15); // x V2 with x = 1 - 0.9
 }
 
+class ClamdaDiscriminant : public voran::testing::Sandbox {};
+
+// A negative squared arc length leaves no real root: the two lines on the
+// listing, the error flag, and nothing changed.
+TEST_F(ClamdaDiscriminant, NegativeGivesTheMessageAndTheFlag) {
+    esexe.listing_unit = 6;
+    FArray<double> v1{0}, v2{1}, v3{0}, v4{0}, a{0}, b{0}, c{0}, e{0}, f{0}, g{0.5};
+    double alpha = 1, out = 0, lam = 0.3;
+    int32_t ierr = 0;
+    clamda(v1.view(), v2.view(), v3.view(), v4.view(), a.view(), b.view(), c.view(), e.view(), f.view(), alpha, out,
+           0.0, -1.0, 1, 0, lam, g.view(), 7, ierr);
+    EXPECT_EQ(ierr, 1);
+    EXPECT_EQ(lam, 0.3);
+    EXPECT_EQ(g(1), 0.5);
+    EXPECT_EQ(screen(), "\n\n\n\n          * * * DISCRIMINANT NEGATIF DANS LE S-P CLAMDA * * *\n\n"
+                        "               ARRET DU PROGRAMME A L ITERATION NUMERO :     7\n");
+}
+
 TEST(Caldef, AxisymmetricHoopStrain) {
     // Four-node square from r = 2 to 4, uniform radial displacement u.
     const double u0 = 0.01;

@@ -2,6 +2,7 @@
 // Mohr-Coulomb soil: the title, the method and the counts on the listing,
 // the method changes the mesh asks for, the data it refuses, and the
 // executions it hands over to.
+#include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -85,19 +86,60 @@ TEST(DuvuDriverRun, ModelOfAnotherModuleIsRefused) {
 }
 
 TEST(DuvuDriverRun, OtherExecutionsAreChosenByTheMethodAndTheMaterial) {
+    // The arc length covers every increment by sub-increments; the execution
+    // of material model 83 reads its restart record after the factors and
+    // heads each increment its own way.
     const struct {
         const char *header;
         Model model;
-        const char *stop;
-    } cases[] = {{"1\n2 20 0.001\n21\n", {}, "EXPARC"},
-                 {"1\n2 20 0.001\n50\n", {}, "EXPARC"},
-                 {"1\n2 20 0.001\n1\n", {"", "", 83, 9}, "EXMCHS"}};
+        const char *records;
+        const char *heading;
+    } cases[] = {{"1\n2 20 0.001\n21\n", {}, "", "SUB-STEPS number  1"},
+                 {"1\n2 20 0.001\n50\n", {}, "", "SUB-STEPS number  1"},
+                 {"1\n2 1 0.001\n1\n", {"", "", 83, 9}, "0 0\n",
+                  "I N C R E M E N T   D E   C H A R G E   NO  :   1"}};
     for (const auto &c : cases) {
-        const Study study = run_voran(data_file("TEST", c.header, c.model));
-        EXPECT_EQ(study.exit_status, 1) << study.screen;
-        EXPECT_NE(study.screen.find(std::string("STOP : ") + c.stop), std::string::npos) << c.header << study.screen;
+        const Study study = run_voran(with_options(data_file("EXEC", c.header, c.model), c.records));
+        const std::string listing = study.read("etude_calc.list");
+        EXPECT_NE(listing.find(c.heading), std::string::npos) << c.header << listing;
+        EXPECT_EQ(study.screen.find("STOP : EX"), std::string::npos) << c.header << study.screen;
         keep_on_failure(study);
     }
+}
+
+// Material model 83 selects the MCHS execution.  Its law is computed by
+// another module: here the stresses stay where they are, so that the first
+// iteration keeps the whole load out of balance; a later one asks the
+// tangent of model 83, which no criterion gives.  Either way the run stops
+// naming the cause.
+TEST(DuvuMchsRun, StoresTheIncrementThenStopsWithoutConvergence) {
+    const Model granular{"", "", 83, 9};
+    const Study study = run_voran(with_options(data_file("EXEC", "1\n2 1 0.001\n2\n", granular), "0 0\n"));
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
+    EXPECT_NE(study.screen.find(" **** STOP because of NO CONVERGENCE ****"), std::string::npos) << study.screen;
+    EXPECT_NE(study.screen.find("STOP in EXMCHS, IERRVQ = 200"), std::string::npos);
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("I N C R E M E N T   D E   C H A R G E   NO  :   1"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("I N C R E M E N T   D E   C H A R G E   NO  :   2"), std::string::npos);
+    EXPECT_NE(listing.find("Tolerance relative obtenue sur le residu.........: 0.100E+01"), std::string::npos);
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.file.c[1], "MCHS");
+    ASSERT_EQ(f.sets.size(), 1u);
+    EXPECT_EQ(f.sets[0].type(), "Increment");
+    EXPECT_EQ(f.sets[0].number(), 1);
+    keep_on_failure(study);
+}
+
+TEST(DuvuMchsRun, SecondIterationStopsOnTheTangentOfModel83) {
+    const Model granular{"", "", 83, 9};
+    const Study study = run_voran(with_options(data_file("EXEC", "1\n2 5 0.001\n2\n", granular), "0 0\n"));
+    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), " 1001\n");
+    EXPECT_NE(study.screen.find(" **** IMOD = 83 incorrect value ****"), std::string::npos) << study.screen;
+    EXPECT_NE(study.screen.find("STOP in CRITER"), std::string::npos);
+    keep_on_failure(study);
 }
 
 TEST(DuvuDriverRun, SparsePathsRunTheIncrements) {

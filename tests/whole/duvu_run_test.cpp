@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -238,6 +239,111 @@ TEST_P(DuvuThickCylinderCollapse, ConvergesUpToNearTheLimitAndStopsBeyondIt) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, DuvuThickCylinderCollapse, ::testing::Values(1, 2),
                          [](const auto &info) { return "Imet" + std::to_string(info.param); });
+
+// ----------------------------------------------- thick cylinder, arc length
+
+// A DUVU module of the arc-length method (IMET 21) with MEXE 2, which
+// prints the sub-increment tables: the factors of the inner pressure at the
+// end of each increment, and option lines.
+std::string arc_length(const std::vector<double> &factors, const std::string &options = "") {
+    return "DUVU\n2\n" + std::to_string(factors.size()) + " 100 1e-4\n21\n" + line_of(factors) + options;
+}
+
+// The load factor printed at the stop of the ultimate load.
+double amdat(const std::string &listing) {
+    const size_t at = listing.rfind(" AMDAT = ");
+    return at == std::string::npos ? -1.0 : std::stod(listing.substr(at + 9, 12));
+}
+
+// The rows of the sub-increment tables, in order.
+std::vector<std::string> sub_increment_rows(const std::string &listing) {
+    std::vector<std::string> rows;
+    for (size_t head = listing.find("!    NSI   !"); head != std::string::npos;
+         head = listing.find("!    NSI   !", head + 1))
+        for (const std::string &row : rows_at(listing, head)) rows.push_back(row);
+    return rows;
+}
+
+// Increments of 100 kPa: the first two pass the first yield (88.9 kPa) and
+// converge; in the third the pressure levels off at the limit 2 K ln(b/a).
+TEST(DuvuArcLength, ThickCylinderStopsAtItsLimitPressure) {
+    Ring ring;
+    const std::vector<double> factors{100.0, 200.0, 300.0};
+    const Study study = run_voran(ring.m.data(arc_length(factors)));
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  202\n");
+    EXPECT_NE(study.screen.find(" **** The ultimate load of the structure is reached ****"), std::string::npos)
+        << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    ASSERT_NE(listing.find("L O A D   S T E P   N U M B E R  3"), std::string::npos) << listing;
+    const double reached = factors[1] + amdat(listing) * (factors[2] - factors[1]);
+    EXPECT_NEAR(reached, ring.limit_pressure(), 0.03 * ring.limit_pressure()) << listing;
+    EXPECT_NE(study.screen.find(" AMDAT = "), std::string::npos);
+    // Every increment is stored, the last one too.
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    int stored = 0;
+    for (const Rsv4Set &s : f.sets)
+        if (s.type() == "Increment") {
+            EXPECT_EQ(s.number(), ++stored);
+        }
+    EXPECT_EQ(stored, 3);
+    // A table for each increment that needed two sub-increments or more:
+    // the first (elastic up to 74.2 kPa in two, then to 100 kPa) and the
+    // last, not the second.
+    EXPECT_EQ(count(listing, "!    NSI   !"), count(listing, "SUB-STEPS number  2"));
+    EXPECT_EQ(count(listing, "!    NSI   !"), 2);
+    const std::vector<std::string> rows = sub_increment_rows(listing);
+    ASSERT_GE(rows.size(), 4u) << listing;
+    EXPECT_NE(rows[2].find("!  1.00000  !"), std::string::npos) << rows[2];
+    keep_on_failure(study);
+}
+
+class DuvuArcLengthSolvers : public ::testing::TestWithParam<const char *> {};
+
+// The sparse solvers follow the skyline run: the same stop and tables and,
+// for a run that ends normally, the state of its restart file (displacements,
+// loads, element stresses) within 1e-10.
+TEST_P(DuvuArcLengthSolvers, GiveTheSkylineResults) {
+    Ring ring;
+    const std::vector<double> to_limit{100.0, 200.0, 300.0};
+    const Study skyline = run_voran(ring.m.data(arc_length(to_limit)));
+    const Study sparse = run_voran(ring.m.data(arc_length(to_limit, GetParam())));
+    EXPECT_EQ(sparse.exit_status, 2) << sparse.screen;
+    const std::string a = skyline.read("etude_calc.list"), b = sparse.read("etude_calc.list");
+    EXPECT_EQ(amdat(a), amdat(b));
+    // The sub-increments, their iterations and load factors; the ratios of
+    // an elastic sub-increment are round-off.
+    std::vector<std::string> ta = sub_increment_rows(a), tb = sub_increment_rows(b);
+    for (auto *rows : {&ta, &tb})
+        for (std::string &row : *rows) row = row.substr(0, 66);
+    EXPECT_EQ(ta, tb);
+
+    const std::vector<double> below{100.0, 200.0};
+    const Study skyline_state = run_voran(ring.m.data(arc_length(below, "STK\nstate.rst\n")));
+    const Study sparse_state = run_voran(ring.m.data(arc_length(below, std::string("STK\nstate.rst\n") + GetParam())));
+    ASSERT_EQ(skyline_state.exit_status, 0) << skyline_state.screen;
+    ASSERT_EQ(sparse_state.exit_status, 0) << sparse_state.screen;
+    const std::vector<std::string> ra = records_of(skyline_state.read("state.rst"));
+    const std::vector<std::string> rb = records_of(sparse_state.read("state.rst"));
+    ASSERT_GE(ra.size(), 4u);
+    ASSERT_EQ(ra.size(), rb.size());
+    for (size_t r : {0u, 1u, 3u}) {
+        const std::vector<double> x = reals_of(ra[r].substr(4)), y = reals_of(rb[r].substr(4));
+        ASSERT_EQ(x.size(), y.size());
+        double diff = 0.0, size = 0.0;
+        for (size_t i = 0; i < x.size(); ++i) {
+            diff = std::max(diff, std::fabs(x[i] - y[i]));
+            size = std::max(size, std::fabs(x[i]));
+        }
+        EXPECT_GT(size, 0.0) << "record " << r + 1;
+        EXPECT_LE(diff, 1e-10 * size) << "record " << r + 1;
+    }
+    for (const Study *s : {&skyline, &sparse, &skyline_state, &sparse_state}) keep_on_failure(*s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DuvuArcLengthSolvers, ::testing::Values("MUL\n1 0\n", "PAR\n"),
+                         [](const auto &info) { return info.index == 0 ? "Mul" : "Par"; });
 
 // ---------------------------------------------------------- triaxial tests
 
