@@ -370,6 +370,25 @@ TEST_F(Springs, BrokenSpringLosesItsWholeForce) {
     EXPECT_EQ(ejoin.word1, 0);
 }
 
+TEST_F(Springs, CorrectionActsOnEveryNodeOfTheRelation) {
+    // Three nodes, c = (1, -0.5, -0.5) on their x: trial force 1000 x 0.008
+    // = 8 capped at 5, f = -3 along c.
+    kprop(1) = 2;
+    kprop(2) = kprop(3) = kprop(4) = 1;
+    vprop(1) = 1.0;
+    vprop(2) = vprop(3) = -0.5;
+    vprop(4) = 1000.0;
+    vprop(5) = 5.0;
+    vfe.fill(99.0);
+    vdle.fill(0.0);
+    vdle(1) = 0.008;
+    ElementCall c = call("RG3", 3, 51);
+    elem18(c);
+    EXPECT_DOUBLE_EQ(vfe(1), 3.0);
+    EXPECT_DOUBLE_EQ(vfe(2), -1.5);
+    EXPECT_DOUBLE_EQ(vfe(3), -1.5);
+}
+
 TEST_F(Springs, ExactLimitChangesNothing) {
     for (int32_t imod : {2, 3, 4}) {
         spring(imod);
