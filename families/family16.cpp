@@ -169,7 +169,8 @@ void elem16(ElementCall &c) {
     joint_element_in_hand = c.ie;
     const int32_t ndim = codl.ndim, nno = c.inel, idle = c.idle, ncont = cont.nsig;
     const int32_t act = c.kprop(elem.ncg - 1);
-    const bool switched_off = c.vlong(4) == -1.0;
+    // The integration set-up and the linear modules hand over no state block.
+    const bool switched_off = c.vlong.size() >= 4 && c.vlong(4) == -1.0;
     const int32_t imod = c.kprop(1);
     const int32_t im = switched_off || act == 0 ? 0 : imod;
     const int32_t inat = ndim == 2 ? c.kprop(2) : 0;
@@ -205,7 +206,7 @@ void elem16(ElementCall &c) {
     }
     case 2:
     case 21:
-        caldp16(c.vprel, c.vcore, im, c.kprop, c.vlong, vd2, npg, nno, ndim);
+        caldp16(c.vprel, c.vcore, im, c.kprop, c.vlong, vd2, npg, nno, ndim, JointTangentUse::Assembly);
         rigiso16(c.vke, c.vcore, weights, shapes, derivatives, vd2, npg, nno, idle, c.type, inat, ndim);
         if (c.nrep != 0) charep(c.vke, idle, ndim, 1, ndim, c.nrep, c.krep, c.vrep);
         if (asse.nsym == 0) comp(c.vke, idle);
@@ -233,7 +234,7 @@ void elem16(ElementCall &c) {
             copy_stresses_to_state();
             contr_ej(imod, c.vprel, c.vcore, c.vpts, c.vlong, c.vdle, vd1, nno, c.type, ndim);
         }
-        caldp16(c.vprel, c.vcore, im, c.kprop, c.vlong, vd2, npg, nno, ndim);
+        caldp16(c.vprel, c.vcore, im, c.kprop, c.vlong, vd2, npg, nno, ndim, JointTangentUse::Residual);
         contr2_ej(imod, c.vlong, c.vcore, c.vdle, vd2, nno, c.type, ndim);
         rs_ej(c.kprop, c.vprel, c.vcore, c.vpts, c.vlong, c.vfe, npg, ndim, icod, nno, c.type, idle);
         return;

@@ -67,8 +67,13 @@ double tail16(FView<double> coord, int32_t ndim, int32_t nno);
 // im: the effective law (the group's IMOD, 0 for a switched-off element).
 void cald16(FView<double> p, FView<double> coord, int32_t im, FView<int32_t> kprop, FView<double> v, FView<double> d,
             int32_t npg, int32_t nno, int32_t ndim);
+// The tangent form for the element matrix (Assembly: the points' states and
+// divisors are recorded in internal values 5 and 6), for the stress
+// increments of a correction solved with that matrix (Residual: the
+// recorded ones are used), or alone (Plain).
+enum class JointTangentUse { Plain, Assembly, Residual };
 void caldp16(FView<double> p, FView<double> coord, int32_t im, FView<int32_t> kprop, FView<double> v, FView<double> d,
-             int32_t npg, int32_t nno, int32_t ndim);
+             int32_t npg, int32_t nno, int32_t ndim, JointTangentUse use = JointTangentUse::Plain);
 // Element matrix, IDLE x IDLE full, from the integration data blocks.
 void rigiso16(FView<double> ke, FView<double> coord, FView<double> w, FView<double> n, FView<double> dn,
               FView<double> d, int32_t npg, int32_t nno, int32_t idle, std::string_view type, int32_t inat,

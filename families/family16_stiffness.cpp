@@ -29,6 +29,17 @@ namespace {
 // Point state and its place in the state block.
 int64_t internal(int32_t p, int32_t k) { return int64_t{cont.nsig} + 6 * int64_t(p - 1) + k; }
 
+// Internal value k of point p; 0 (elastic) when the module keeps no state
+// block for the element (a linear module).
+double value_of(FView<double> v, int32_t p, int32_t k) {
+    const int64_t i = internal(p, k);
+    return i <= v.size() ? v(i) : 0.0;
+}
+void store(FView<double> v, int32_t p, int32_t k, double x) {
+    const int64_t i = internal(p, k);
+    if (i <= v.size()) v(i) = x;
+}
+
 void put(FView<double> d, int32_t p, int32_t ndim, double kn, double kt) {
     const int64_t base = int64_t(p - 1) * ndim * ndim;
     d(base + 1) = kn;
@@ -88,20 +99,16 @@ void cald16(FView<double> p, FView<double> coord, int32_t im, FView<int32_t> kpr
     default: unknown_law("CALD16", im);
     }
     for (int32_t q = 1; q <= npg; ++q) {
-        if (open_points_carry_nothing && v(internal(q, 1)) == 2.0) continue;
+        if (open_points_carry_nothing && value_of(v, q, 1) == 2.0) continue;
         put(d, q, ndim, kn, kt);
     }
 }
 
 void caldp16(FView<double> p, FView<double> coord, int32_t im, FView<int32_t> kprop, FView<double> v, FView<double> d,
-             int32_t npg, int32_t nno, int32_t ndim) {
+             int32_t npg, int32_t nno, int32_t ndim, JointTangentUse use) {
     start(d, kprop, npg, ndim);
     if (im == -1) stop_with_text("IMOD=-1 DANS CALDP16");
-    if (im == 0 || im == 1 || im == 2 || im == 4 || im == 3) {
-        // The penalty laws scale by the element size.
-    } else if (im != 101 && im != 110) {
-        unknown_law("CALDP16", im);
-    }
+    if (im != 0 && im != 1 && im != 2 && im != 3 && im != 4 && im != 101 && im != 110) unknown_law("CALDP16", im);
     const double e = im >= 0 && im <= 4 ? tail16(coord, ndim, nno) : 1.0;
     switch (im) {
     case 0:
@@ -118,10 +125,10 @@ void caldp16(FView<double> p, FView<double> coord, int32_t im, FView<int32_t> kp
         const double kn = im == 2 ? p(1) / e / 10.0 : p(1) / e / 100.0, kt = p(1) / e / 100.0;
         // A single open point removes the stiffness of the whole element.
         double smax = -1.0;
-        for (int32_t q = 1; q <= npg; ++q) smax = std::max(smax, v(internal(q, 1)));
+        for (int32_t q = 1; q <= npg; ++q) smax = std::max(smax, value_of(v, q, 1));
         if (smax == 2.0) return;
         for (int32_t q = 1; q <= npg; ++q) {
-            const double s = v(internal(q, 1));
+            const double s = value_of(v, q, 1);
             if (s == 0.0 || s == 1.0 || s == -1.0)
                 put(d, q, ndim, kn, kt);
             else if (s != 2.0)
@@ -135,10 +142,22 @@ void caldp16(FView<double> p, FView<double> coord, int32_t im, FView<int32_t> kp
     // shear stiffness only at the first iteration of the first increment.
     const double kn = im == 3 ? p(1) / e : p(1), kt = im == 3 ? 0.0 : p(2);
     for (int32_t q = 1; q <= npg; ++q) {
-        const double s = v(internal(q, 1));
+        double s = value_of(v, q, 1);
         if (s > 0.0 && s < 1.0) stop_with_text("PB ROUTINE CALDP16");
-        const double r = bfgs.incr == 1 && bfgs.iter == 1 ? 1.0 : 1000.0;
-        v(internal(q, 4)) = r;
+        double r = bfgs.incr == 1 && bfgs.iter == 1 ? 1.0 : 1000.0;
+        store(v, q, 4, r);
+        if (use == JointTangentUse::Assembly) {
+            // The state and divisor that the assembled matrix holds.
+            store(v, q, 5, s + 10.0);
+            store(v, q, 6, r);
+        } else if (use == JointTangentUse::Residual && value_of(v, q, 5) >= 9.0) {
+            // The stress increments of a correction solved with the
+            // assembled matrix follow that matrix: a point that started
+            // sliding since keeps the stiffness it was assembled with, or
+            // the force it does not take would be lost from the balance.
+            s = value_of(v, q, 5) - 10.0;
+            r = value_of(v, q, 6);
+        }
         // A point closed again after an opening bears as an elastic one:
         // its faces are back in contact and it has not slid since.
         if (s == 0.0 || s == -1.0)
