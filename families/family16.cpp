@@ -48,6 +48,9 @@ namespace voran {
 
 namespace {
 
+// The group banner of mode 2 takes no title text.
+const std::string kNoTitle(80, ' ');
+
 // Values read after the three integers, by law.
 int32_t law_values(int32_t imod) {
     switch (imod) {
@@ -145,7 +148,7 @@ void prel16(GroupReaderCall &c) {
     }
 
     if (esexe.mexe == 0) return;
-    afnomf(" ", ndim == 2 ? "TITRFAM16B" : "TITRFAM16T", g, 2);
+    afnomf(kNoTitle, ndim == 2 ? "TITRFAM16B" : "TITRFAM16T", g, 2);
     if (inactive) {
         aftitr("GRPINACT", 26, 2, " ");
         return;
