@@ -415,6 +415,39 @@ TEST_F(Joints, UniformVerticalStressGivesThePressureOfTheJoint) {
     EXPECT_NEAR(fy2, -20.0, 1e-12);
 }
 
+TEST_F(Joints, PrinterShowsTheNodalValuesOfEachFaceNode) {
+    // Element 1 (EJQ4, group 2) and element 2 (EJH8, group 1): two rows
+    // for the EJQ4.
+    elem.nelt = 2;
+    cont.nsig = 48;
+    FArray<double> vsig(96);
+    for (int32_t i = 1; i <= 96; ++i) vsig(i) = i;
+    FArray<std::string> ktype(2);
+    ktype(1) = "EJQ4    ";
+    ktype(2) = "EJH8    ";
+    FArray<int32_t> kpgre(2), knte(12), kpnte(3), kimrc(2);
+    kpgre(1) = 2;
+    kpgre(2) = 1;
+    PrinterCall c;
+    c.vsig = vsig.view();
+    c.ktype = &ktype;
+    c.kpgre = &kpgre;
+    c.knte = &knte;
+    c.kpnte = &kpnte;
+    c.kimrc = &kimrc;
+    c.kprop = w.kprop.view();
+    c.g = 2;
+    impr16(c);
+    const std::string text = listing();
+    EXPECT_NE(text.find("STRESS VALUES IN THE JOINTS"), std::string::npos) << text;
+    EXPECT_NE(text.find("        ELT NB     PT      SIGMA N          TAU"), std::string::npos) << text;
+    EXPECT_NE(text.find("             1      1    0.100000E+01    0.200000E+01    0.300000E+01    0.400000E+01"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("                    2    0.500000E+01    0.600000E+01"), std::string::npos) << text;
+    EXPECT_EQ(text.find("0.490000E+02"), std::string::npos) << text; // element 2 is not of the group
+}
+
 // --------------------------------------------------------- group reader
 
 class JointGroups : public testing::ModelSandbox, public testing::GroupWork {
