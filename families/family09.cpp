@@ -173,7 +173,8 @@ void prel09(GroupReaderCall &c) {
 //   any other       nothing.
 void elem09(ElementCall &c) {
     const int32_t n = c.inel, ndln = codl.ndln, icod = c.icod;
-    if (icod == 2 || icod == 21 || icod == 24 || icod == 52) relation::check_dofs("ELEM09", c.kprop, 1, n, ndln, c.nodes, c.ie);
+    if (icod == 2 || icod == 21 || icod == 24 || icod == 52)
+        relation::check_dofs("ELEM09", c.kprop, 1, n, ndln, c.nodes, c.ie);
     if (icod == 2 || icod == 21 || icod == 24) {
         relation::penalty_matrix(c.vke, c.vprel, n, 1.0);
         if (asse.nsym == 0) comp(c.vke, n);

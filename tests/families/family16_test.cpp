@@ -448,6 +448,34 @@ TEST_F(Joints, PrinterShowsTheNodalValuesOfEachFaceNode) {
     EXPECT_EQ(text.find("0.490000E+02"), std::string::npos) << text; // element 2 is not of the group
 }
 
+TEST_F(Joints, PassesTheJointsTakeNoPartInLeaveEverything) {
+    ElementCall c = joint("EJQ4", kFlatQ4, 2, 101, 1, {1.0e5, 1.0e4});
+    for (int32_t icod : {712, 3, 7, 8, 24}) {
+        w.vke.fill(9.0);
+        w.vfe.fill(9.0);
+        w.vpts.fill(9.0);
+        w.vlong.fill(9.0);
+        c.icod = icod;
+        elem16(c);
+        EXPECT_EQ(w.vke(1), 9.0) << icod;
+        EXPECT_EQ(w.vfe(1), 9.0) << icod;
+        EXPECT_EQ(w.vpts(1), 9.0) << icod;
+        EXPECT_EQ(w.vlong(1), 9.0) << icod;
+    }
+    // An inactive group: no internal forces for code 50; code 553 still
+    // gives those of the stresses it holds.
+    w.kprop(ncg - 1) = 0;
+    w.vpts.fill(0.0);
+    w.vpts(1) = w.vpts(7) = -10.0;
+    w.vfe.fill(9.0);
+    c.icod = 50;
+    elem16(c);
+    EXPECT_EQ(w.vfe(2), 9.0);
+    c.icod = 553;
+    elem16(c);
+    EXPECT_NEAR(w.vfe(2) + w.vfe(4), 20.0, 1e-12);
+}
+
 // --------------------------------------------------------- group reader
 
 class JointGroups : public testing::ModelSandbox, public testing::GroupWork {

@@ -196,12 +196,12 @@ TEST_P(DirectShear, DilatancyOpensTheJointByTanPsiTimesTheSlip) {
     const auto tables = nodal_tables(study.read("etude_calc.list"), c.ndim);
     ASSERT_EQ(tables.size(), t.size());
     const int n = box.bottom[0];
+    const double tan_psi = std::tan(psi * std::numbers::pi / 180);
     for (size_t i = 2; i < t.size(); ++i) {
         const double slip = tables[i].at(n)[0] - tables[i - 1].at(n)[0];
         const double opening = tables[i].at(n)[size_t(c.ndim - 1)] - tables[i - 1].at(n)[size_t(c.ndim - 1)];
         EXPECT_GT(slip, 0.0);
-        EXPECT_NEAR(opening / slip, std::tan(psi * std::numbers::pi / 180), 0.02 * std::tan(psi * std::numbers::pi / 180))
-            << "increment " << i + 1;
+        EXPECT_NEAR(opening / slip, tan_psi, 0.02 * tan_psi) << "increment " << i + 1;
     }
     keep_on_failure(study);
 }
