@@ -14,6 +14,7 @@
 #include "kernel/messages.hpp"
 #include "kernel/records.hpp"
 #include "model/data_records.hpp"
+#include "model/model.hpp"
 #include "model/records.hpp"
 
 #include <algorithm>
@@ -49,10 +50,23 @@ void compact_localisation(FView<int32_t> kloce, FView<int32_t> kprop, int32_t fi
     for (int32_t i = 1; i <= n; ++i) kloce(i) = kloce(dof_position(i, kprop(first + i - 1), ndln));
 }
 
-void check_dofs(std::string_view routine, FView<int32_t> kprop, int32_t first, int32_t n, int32_t ndln) {
+void check_dofs(std::string_view routine, FView<int32_t> kprop, int32_t first, int32_t n, int32_t ndln,
+                FView<int32_t> nodes, int32_t element) {
+    const FArray<int32_t> &kdlnc = model::kdlnc;
     for (int32_t i = 1; i <= n; ++i) {
         const int32_t d = kprop(first + i - 1);
         if (d < 1 || d > ndln) ervali(routine, "IDL", d);
+        // A node of fewer degrees of freedom than NDLN (a 2-DOF node beside
+        // 3-DOF ones) has no equation for the larger numbers.
+        const int32_t node = nodes.size() >= i ? nodes(i) : 0;
+        if (node < 1 || !kdlnc.allocated() || node + 1 > kdlnc.upper()) continue;
+        const int32_t own = kdlnc(node + 1) - kdlnc(node);
+        if (d <= own) continue;
+        const std::string e = std::to_string(element), nd = std::to_string(node), dd = std::to_string(d);
+        print_empty_line();
+        print_message(" **** element " + e + " : le noeud " + nd + " n'a pas de degre de liberte " + dd + " ****");
+        print_message(" **** element " + e + ": node " + nd + " has no degree of freedom " + dd + " ****");
+        ervali(routine, "IDL", d);
     }
 }
 
@@ -159,7 +173,8 @@ void prel09(GroupReaderCall &c) {
 //   any other       nothing.
 void elem09(ElementCall &c) {
     const int32_t n = c.inel, ndln = codl.ndln, icod = c.icod;
-    if (icod == 2 || icod == 21 || icod == 24 || icod == 52) relation::check_dofs("ELEM09", c.kprop, 1, n, ndln);
+    if (icod == 2 || icod == 21 || icod == 24 || icod == 52)
+        relation::check_dofs("ELEM09", c.kprop, 1, n, ndln, c.nodes, c.ie);
     if (icod == 2 || icod == 21 || icod == 24) {
         relation::penalty_matrix(c.vke, c.vprel, n, 1.0);
         if (asse.nsym == 0) comp(c.vke, n);

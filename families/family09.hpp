@@ -32,9 +32,12 @@ inline int64_t dof_position(int32_t i, int32_t d, int32_t ndln) { return int64_t
 void compact_localisation(FView<int32_t> kloce, FView<int32_t> kprop, int32_t first, int32_t n, int32_t ndln);
 
 // Stops through ervali(routine, "IDL", d) when a degree-of-freedom number
-// d = kprop(first + i - 1) lies outside 1..NDLN (it would select an equation
-// number of another node or outside the element's list).
-void check_dofs(std::string_view routine, FView<int32_t> kprop, int32_t first, int32_t n, int32_t ndln);
+// d = kprop(first + i - 1) lies outside 1..NDLN or above the count of node
+// i's own degrees of freedom (model::kdlnc, when numbered): it would select
+// an equation number of another node or none.  The second case names the
+// element and the node first.
+void check_dofs(std::string_view routine, FView<int32_t> kprop, int32_t first, int32_t n, int32_t ndln,
+                FView<int32_t> nodes, int32_t element);
 
 // The full n x n matrix c c^T by columns, times `factor`.
 void penalty_matrix(FView<double> vke, FView<double> coefficients, int32_t n, double factor);

@@ -1,7 +1,8 @@
 // Element routine and result printer of family 10, the special elements
 // whose matrix the user gives (prefix SP; kind letter, the fourth character
 // of the type name: R stiffness, M mass, A damping, T diffusion, D lift-off).
-// Every matrix returned is the group's m x m matrix packed by columns.
+// Every matrix returned is the group's m x m matrix packed by columns, or
+// full by columns when the assembly is non-symmetric (record asse word 1 = 1).
 //
 //   ICOD                    kinds  computes
 //   1, 11, 12               all    no integration points
@@ -31,8 +32,10 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
+#include "kernel/messages.hpp"
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/text.hpp"
 #include "model/families.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
@@ -90,34 +93,70 @@ void scale(FView<double> vke, int64_t w, double factor) {
     for (int64_t k = 1; k <= w; ++k) vke(k) *= factor;
 }
 
+// The terms a matrix of order m occupies: packed, or the full m x m by
+// columns that multke and the non-symmetric assembly read when record asse
+// word 1 is 1.
+int64_t stored_terms(const Order &o) { return asse.nsym == 1 ? int64_t{o.m} * o.m : o.w; }
+
+// The packed upper triangle (by columns) in vke spread to the full matrix
+// when the assembly is non-symmetric.
+void spread(FView<double> vke, const Order &o) {
+    if (asse.nsym != 1 || o.m <= 0) return;
+    std::vector<double> packed(static_cast<std::size_t>(o.w));
+    for (int64_t k = 1; k <= o.w; ++k) packed[static_cast<std::size_t>(k - 1)] = vke(k);
+    for (int32_t j = 1; j <= o.m; ++j)
+        for (int32_t i = 1; i <= o.m; ++i) {
+            const int32_t r = std::min(i, j), c = std::max(i, j);
+            vke(int64_t{j - 1} * o.m + i) = packed[static_cast<std::size_t>(int64_t{c} * (c - 1) / 2 + r - 1)];
+        }
+}
+
+// The group's matrix as the assembly stores it.
+void stored_matrix(FView<int32_t> kprop, FView<double> vprop, FView<double> vke, const Order &o, const char *routine) {
+    group_matrix(kprop, vprop, vke, o.w, routine);
+    spread(vke, o);
+}
+
 } // namespace
 
 void rgm10(FView<int32_t> kprop, FView<double> vprop, FView<double> vke, int32_t nnel, std::string_view type) {
     const Order o = order_of(nnel, type);
+    const int64_t n = stored_terms(o);
     switch (kind_of(type)) {
     case 'R':
-        group_matrix(kprop, vprop, vke, o.w, "RGM10");
-        scale(vke, o.w, comat.a);
+        stored_matrix(kprop, vprop, vke, o, "RGM10");
+        scale(vke, n, comat.a);
         return;
     case 'M':
-        group_matrix(kprop, vprop, vke, o.w, "RGM10");
-        scale(vke, o.w, comat.b);
+        stored_matrix(kprop, vprop, vke, o, "RGM10");
+        scale(vke, n, comat.b);
         return;
     case 'T':
         if (spg.value == 1) {
-            group_matrix(kprop, vprop, vke, o.w, "RGM10");
-            scale(vke, o.w, comat.a);
-        } else {
-            for (int64_t k = 1; k <= o.w; ++k) vke(k) = 0.0;
+            stored_matrix(kprop, vprop, vke, o, "RGM10");
+            scale(vke, n, comat.a);
+            return;
         }
-        return;
-    default: return;
+        break;
+    default: break;
     }
+    // No matrix of the kind: zeros, not what an earlier element left.
+    for (int64_t k = 1; k <= n; ++k) vke(k) = 0.0;
 }
 
-void rgm10x(FView<int32_t> kprop, FView<double> vprop, FView<double> vke, int32_t nnel, std::string_view type) {
-    if (kind_of(type) != 'T') short_matrix_file("RGM10");
-    group_matrix(kprop, vprop, vke, order_of(nnel, type).w, "RGM10");
+void rgm10x(FView<int32_t> kprop, FView<double> vprop, FView<double> vke, int32_t nnel, std::string_view type,
+            int32_t icod) {
+    if (kind_of(type) != 'T') {
+        // Only a diffusion element has a diffusion matrix: the type and the
+        // option code that asked for it are the error, not the file.
+        print_empty_line();
+        print_message(" **** RGM10X : pas de matrice de diffusion pour le type " + std::string(trim_right(type)) +
+                      " (ICOD " + std::to_string(icod) + ") ****");
+        print_message(" **** RGM10X : no diffusion matrix for type " + std::string(trim_right(type)) + " (ICOD " +
+                      std::to_string(icod) + ") ****");
+        errtyp("RGM10X", type, 2, 1);
+    }
+    stored_matrix(kprop, vprop, vke, order_of(nnel, type), "RGM10");
 }
 
 void elem10(ElementCall &c) {
@@ -148,7 +187,7 @@ void elem10(ElementCall &c) {
     case 21:
     case 22:
         if (!rt) return;
-        group_matrix(c.kprop, c.vprel, c.vke, o.w, "ELEM10");
+        stored_matrix(c.kprop, c.vprel, c.vke, o, "ELEM10");
         c.idle = o.m;
         return;
     case 6:
@@ -158,7 +197,7 @@ void elem10(ElementCall &c) {
     case 552:
     case 513:
         if (!rt) return;
-        group_matrix(c.kprop, c.vprel, c.vke, o.w, "ELEM10");
+        stored_matrix(c.kprop, c.vprel, c.vke, o, "ELEM10");
         c.idle = o.m;
         multke(c.vke, c.vdle, c.vfe, c.idle);
         if (icod == 513 && modex.keyword == "VOVA")
@@ -180,12 +219,13 @@ void elem10(ElementCall &c) {
                 total += c.vke(top + k);
             }
         calmas.mass = c.inel > 0 && ndim != 0 ? total / ndim : 0.0;
+        spread(c.vke, o);
         return;
     }
     case 4:
     case 41:
         if (kind != 'A') return;
-        group_matrix(c.kprop, c.vprel, c.vke, o.w, "ELEM10");
+        stored_matrix(c.kprop, c.vprel, c.vke, o, "ELEM10");
         c.idle = o.m;
         return;
     case 8: {
@@ -196,13 +236,14 @@ void elem10(ElementCall &c) {
     }
     case 24: rgm10(c.kprop, c.vprel, c.vke, c.inel, c.type); return;
     case 244:
-        rgm10x(c.kprop, c.vprel, c.vke, c.inel, c.type);
+        rgm10x(c.kprop, c.vprel, c.vke, c.inel, c.type, icod);
         minus_k_u();
         return;
     case 245:
         if (!rt) return;
         c.idle = o.m;
         for (int64_t k = 1; k <= o.w; ++k) c.vke(k) = c.vprel(k);
+        spread(c.vke, o);
         minus_k_u();
         return;
     case 625:

@@ -16,11 +16,13 @@ namespace voran {
 
 // The matrix of the kind for the combined matrix a K + b C (a, b from record
 // comat): R a x the matrix, M b x the matrix, T a x the matrix while record
-// spg is 1 (zeros otherwise); any other kind leaves vke unwritten.
+// spg is 1; zeros otherwise (kinds A and D too).  Packed by columns, or full
+// when record asse word 1 is 1.
 void rgm10(FView<int32_t> kprop, FView<double> vprop, FView<double> vke, int32_t nnel, std::string_view type);
 
 // The diffusion matrix of a T element, unscaled; another kind stops the run
-// with the matrix-file message.
-void rgm10x(FView<int32_t> kprop, FView<double> vprop, FView<double> vke, int32_t nnel, std::string_view type);
+// naming the type and the option code icod.
+void rgm10x(FView<int32_t> kprop, FView<double> vprop, FView<double> vke, int32_t nnel, std::string_view type,
+            int32_t icod = 244);
 
 } // namespace voran

@@ -87,6 +87,8 @@ void prel10(GroupReaderCall &c) {
     if (active == 1) {
         read_values(place, "MFICH", kprop(1));
         const int32_t mfich = kprop(1);
+        // Any other value would leave the group without a matrix.
+        if (mfich < 0 || mfich > 2) ervali("PREL10", "MFICH", mfich);
         if (mfich == 0) {
             nterms = packed_terms(n, b);
             io_backspace(esexe.data_unit);

@@ -124,7 +124,7 @@ void elem18(ElementCall &c) {
     const int32_t imod = kprop(1);
     if (icod == 1 || icod == 11 || icod == 74) return;
     if (icod == 2 || icod == 6 || icod == 21 || icod == 24 || icod == 51)
-        relation::check_dofs("ELEM18", kprop, 2, n, ndln);
+        relation::check_dofs("ELEM18", kprop, 2, n, ndln, c.nodes, c.ie);
     if (icod == 2 || icod == 21 || icod == 24) {
         double factor = vprop(n + 1);
         // A module that keeps no state for the element (the linear ones
@@ -208,9 +208,9 @@ void elem18(ElementCall &c) {
                 s(2) = 2.0;
             }
         }
-        // The correction acts on the first two nodes (two-node springs).
-        c.vfe(1) = -f * vprop(1);
-        if (n >= 2) c.vfe(2) = -f * vprop(2);
+        // The correction acts along the relation, on every node of the
+        // spring: a term left out would keep what an earlier element wrote.
+        for (int32_t i = 1; i <= n; ++i) c.vfe(i) = -f * vprop(i);
         return;
     }
     if (icod == 71 || icod == 72 || icod == 712) return;

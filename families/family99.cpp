@@ -127,7 +127,7 @@ void elem99(ElementCall &c) {
     FView<double> vprop = c.vprel;
     const int64_t full = int64_t(n) * ndln * int64_t(n) * ndln;
     if (icod == 2 || icod == 24) {
-        relation::check_dofs("ELEM99", kprop, 2, n, ndln);
+        relation::check_dofs("ELEM99", kprop, 2, n, ndln, c.nodes, c.ie);
         for (int64_t k = 1; k <= full; ++k) c.vke(k) = 0.0;
         relation::penalty_matrix(c.vke, vprop, n, 1.0);
         comp(c.vke, n);
@@ -136,7 +136,7 @@ void elem99(ElementCall &c) {
         return;
     }
     if (icod != 2100 && icod != 2110 && icod != 2111) return;
-    relation::check_dofs("ELEM99", kprop, 2, n, ndln);
+    relation::check_dofs("ELEM99", kprop, 2, n, ndln, c.nodes, c.ie);
     const int32_t j1 = kprop(n + 2), j2 = kprop(n + 3), nc = kprop(2 * n + 2);
     const int64_t q1 = j1 + kprop(j1 + 1) - 1, q2 = j2 + kprop(j2 + 1) - 1;
     auto xs = [&](int32_t k) { return vprop(k); };

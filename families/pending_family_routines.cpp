@@ -6,7 +6,6 @@
 #include "families/multilayer.hpp"
 #include "kernel/stop.hpp"
 #include "model/records.hpp"
-#include "output/nonlinear_outputs.hpp"
 
 namespace voran {
 
@@ -23,7 +22,6 @@ std::string group_type(const FArray<std::string> *ktype, const FArray<int32_t> *
 } // namespace
 
 void prel14(GroupReaderCall &c) { family_routine_not_built("PREL14", group_type(c.ktype, c.kpgre, c.g)); }
-void prel16(GroupReaderCall &c) { family_routine_not_built("PREL16", group_type(c.ktype, c.kpgre, c.g)); }
 void prel31(GroupReaderCall &c) { family_routine_not_built("PREL31", group_type(c.ktype, c.kpgre, c.g)); }
 void prel32(GroupReaderCall &c) { family_routine_not_built("PREL32", group_type(c.ktype, c.kpgre, c.g)); }
 void prel33(GroupReaderCall &c) { family_routine_not_built("PREL33", group_type(c.ktype, c.kpgre, c.g)); }
@@ -31,7 +29,6 @@ void prel47(GroupReaderCall &c) { family_routine_not_built("PREL47", group_type(
 void prel51(GroupReaderCall &c) { family_routine_not_built("PREL51", group_type(c.ktype, c.kpgre, c.g)); }
 
 void elem14(ElementCall &c) { family_routine_not_built("ELEM14", c.type); }
-void elem16(ElementCall &c) { family_routine_not_built("ELEM16", c.type); }
 void elem31(ElementCall &c) { family_routine_not_built("ELEM31", c.type); }
 void elem32(ElementCall &c) { family_routine_not_built("ELEM32", c.type); }
 void elem33(ElementCall &c) { family_routine_not_built("ELEM33", c.type); }
@@ -43,7 +40,6 @@ void elm435(ElementCall &c) { family_routine_not_built("ELM435", c.type); }
 void elm437(ElementCall &c) { family_routine_not_built("ELM437", c.type); }
 
 void impr14(PrinterCall &c) { family_routine_not_built("IMPR14", group_type(c.ktype, c.kpgre, c.g)); }
-void impr16(PrinterCall &c) { family_routine_not_built("IMPR16", group_type(c.ktype, c.kpgre, c.g)); }
 void impr45(PrinterCall &c) { family_routine_not_built("IMPR45", group_type(c.ktype, c.kpgre, c.g)); }
 void impr46(PrinterCall &c) { family_routine_not_built("IMPR46", group_type(c.ktype, c.kpgre, c.g)); }
 void impr47(PrinterCall &c) { family_routine_not_built("IMPR47", group_type(c.ktype, c.kpgre, c.g)); }
@@ -70,13 +66,6 @@ void matcoqmc(int32_t, const std::array<double, 9> &, const std::array<double, 9
 void matciq(int32_t, const std::array<double, 9> &, const std::array<double, 9> &, const std::array<double, 4> &,
             FView<double>, FView<double>, FView<int32_t>) {
     not_built("MATCIQ");
-}
-
-// The joint-element output of the non-linear modules: nothing to write
-// without a joint element.
-void etat_ej(FView<std::string> ktype, FView<int32_t>, FView<int32_t>, FView<double>, int32_t, FView<float>) {
-    for (int32_t e = 1; e <= elem.nelt; ++e)
-        if (ktype(e).rfind("EJ", 0) == 0) family_routine_not_built("ETAT_EJ", ktype(e));
 }
 
 } // namespace voran

@@ -16,13 +16,18 @@ void caloce(const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, int32_t e
     ndle = 0;
     iprescribed = 0;
     int32_t nd = jddl(type);
-    if (nd == 0) nd = ndln;
+    const bool relation = nd == 0;
+    if (relation) nd = ndln;
     for (int32_t k = kpnte(e); k <= kpnte(e + 1) - 1; ++k) {
         const int32_t n = knte(k);
         if (n == 0) continue;
         ++nnel;
+        // Past the node's own degrees of freedom (a relation element's
+        // NDLN prefixes on a node of fewer) there is no equation: the next
+        // node's would be coupled, and the last node's read past kneq.
+        const int32_t own = relation && n + 1 <= kdlnc.upper() ? kdlnc(n + 1) - kdlnc(n) : nd;
         for (int32_t j = 1; j <= nd; ++j) {
-            const int32_t q = kneq(kdlnc(n) + j);
+            const int32_t q = j <= own ? kneq(kdlnc(n) + j) : 0;
             if (q < 0) iprescribed = 1;
             loce(++ndle) = q;
         }

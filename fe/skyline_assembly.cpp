@@ -213,6 +213,10 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
             c.vpts = velem;
             c.vlong = vnoli;
             call_element(c, routine, e, nnel, ndle, type, npi, icod);
+            // What the element records of the matrix it gave (the point
+            // states of a joint) goes back with its state.
+            if (nval > 0 && b == 1 && lvec.npage == 1)
+                evlong(e, nelt, lvec.npage, nval, vnoli, lvec.lbuf, vlong_buffer, fvec.unit);
             // Relation elements keep one equation per node and give back their
             // own degree-of-freedom count.
             ndle = c.idle;

@@ -10,6 +10,8 @@
 // first.
 #include "modules/duvu_execution.hpp"
 
+#include "families/family16.hpp"
+
 #include "estimator/estimator.hpp"
 #include "fe/dense_solvers.hpp"
 #include "fe/nodal_print.hpp"
@@ -299,7 +301,9 @@ void element_set_up() {
     if (tact2.word(12) > 0) {
         not_built("EPAIS");
     }
-    if (ejoin.njoint > 0) not_built("VERF_EJ");
+    if (ejoin.njoint > 0)
+        verf_ej(model::knte, model::kpnte, model::kpgre, model::kprop, model::ktype, model::vcorg, vcore.view(),
+                elem.nelt, elem.ncg, vplas.view(), pinl.value, cont.nsig);
 }
 
 // The load increment of increment incr into vpj, and the total load

@@ -1,5 +1,6 @@
 #include "solvers/sparse_assembly.hpp"
 
+#include "fe/workfiles.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/element_vectors.hpp"
 #include "fe/localisation.hpp"
@@ -65,6 +66,10 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
         c.vpts = w.vblk;
         c.vlong = w.vslice;
         call_element(c, m.routine, ie, nnel, ndle, type, npi, icod);
+        // What the element records of the matrix it gave (the point states
+        // of a joint) goes back with its state.
+        if (m.nval > 0 && lvec.npage == 1)
+            evlong(ie, elem.nelt, lvec.npage, m.nval, w.vslice, lvec.lbuf, m.vlong, fvec.unit);
         // Relation elements keep one equation per node and give back their
         // own degree-of-freedom count.
         ndle = c.idle;

@@ -105,6 +105,15 @@ TEST_F(Family10Groups, MatrixTermsInTheDataRunOverSeveralLines) {
     EXPECT_EQ(listing(), "");
 }
 
+TEST_F(Family10Groups, MatrixSourceOutsideZeroToTwoIsRefused) {
+    for (const char *record : {"3 4. -1.", "-1 4. -1."}) {
+        mesh("SP2R", "SP2R", 0);
+        data(std::string(record) + "\n");
+        EXPECT_EQ(exit_status_of([&] { read(); }), 1) << record;
+        EXPECT_EQ(status_file(), " 1001\n") << record;
+    }
+}
+
 TEST_F(Family10Groups, MatrixFileIsOpenedAndNamedInThePrintout) {
     write_matrix_file("matrix.bin", 10);
     mesh("SP2R", "SP2R", 1);
@@ -297,12 +306,49 @@ TEST_F(Family10Elements, CombinedMatrixScalesEachKind) {
         run(24);
         expect_matrix(r.factor);
     }
+    // Kinds without a matrix of the combination give zeros, not what an
+    // earlier element left.
     for (const char *type : {"SP2A", "SP2D"}) {
+        SCOPED_TRACE(type);
         element(type);
         comat = {1.0, 0.5};
         run(24);
-        expect_untouched();
+        expect_matrix(0.0);
     }
+}
+
+TEST_F(Family10Elements, NonSymmetricAssemblyGetsTheFullMatrix) {
+    struct Row {
+        const char *type;
+        int32_t icod;
+    };
+    for (const Row r : {Row{"SP2R", 2}, Row{"SP2R", 6}, Row{"SP2R", 24}, Row{"SP2A", 4}, Row{"SP2M", 3},
+                        Row{"SP2R", 245}}) {
+        SCOPED_TRACE(std::string(r.type) + " " + std::to_string(r.icod));
+        element(r.type);
+        asse.nsym = 1;
+        comat = {1.0, 1.0};
+        run(r.icod);
+        for (int32_t j = 1; j <= 4; ++j)
+            for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(vke(4 * (j - 1) + i), full(i, j)) << i << " " << j;
+        if (r.icod == 6) {
+            const std::vector<double> f = k_times(kU);
+            for (int32_t i = 1; i <= 4; ++i) EXPECT_NEAR(vfe(i), f[i - 1], 1e-15);
+        }
+    }
+    element("SP2M");
+    asse.nsym = 1;
+    for (int32_t k = 1; k <= 10; ++k) vprop(k) = 0.0;
+    for (int32_t k = 1; k <= 4; ++k) vprop(k * (k + 1) / 2) = 3.0;
+    run(3);
+    EXPECT_EQ(calmas.mass, 6.0);
+}
+
+TEST_F(Family10Elements, DiffusionMatrixOfAnotherKindStopsNamingTypeAndCode) {
+    element("SP2R");
+    EXPECT_EQ(exit_status_of([&] { run(244); }), 1);
+    EXPECT_NE(screen().find("no diffusion matrix for type SP2R (ICOD 244)"), std::string::npos) << screen();
+    EXPECT_EQ(screen().find("incomplet"), std::string::npos) << screen();
 }
 
 TEST_F(Family10Elements, MassOfADiagonalAndOfAFullMatrix) {

@@ -7,6 +7,7 @@
 #include "families/family_routines.hpp"
 
 #include "kernel/records.hpp"
+#include "model/model.hpp"
 #include "model/records.hpp"
 #include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
@@ -183,6 +184,34 @@ TEST_F(RelationElements, DegreeOfFreedomOutsideTheNodeListStops) {
     ElementCall c = call("RL2", 2, 2);
     EXPECT_EQ(exit_status_of([&] { elem09(c); }), 1);
     EXPECT_NE(screen().find("IDL"), std::string::npos) << screen();
+}
+
+TEST_F(RelationElements, DegreeOfFreedomBeyondTheNodesOwnStopsNamingElementAndNode) {
+    // NDLN 3, node 7 with three degrees of freedom, node 8 with two (a 2D
+    // solid node beside a rotation node): the third of node 8 is none.
+    codl.ndln = 3;
+    model::kdlnc.allocate(9);
+    for (int32_t n = 1; n <= 9; ++n) model::kdlnc(n) = n <= 8 ? 3 * (n - 1) : 3 * 7 + 2;
+    nodes(1) = 7;
+    nodes(2) = 8;
+    struct Row {
+        const char *family;
+        ElementRoutine routine;
+        int32_t first, icod;
+    };
+    for (const Row r : {Row{"9", elem09, 1, 2}, Row{"18", elem18, 2, 2}, Row{"99", elem99, 2, 2}}) {
+        kprop.fill(0);
+        kprop(1) = 1;
+        kprop(r.first) = 3;     // node 7: its rotation
+        kprop(r.first + 1) = 3; // node 8 has none
+        ElementCall c = call("RL2", 2, r.icod);
+        c.ie = 12;
+        const std::size_t mark = screen().size();
+        EXPECT_EQ(exit_status_of([&] { r.routine(c); }), 1) << r.family;
+        EXPECT_NE(screen().find("element 12: node 8 has no degree of freedom 3", mark), std::string::npos)
+            << r.family << screen();
+    }
+    model::kdlnc.deallocate();
 }
 
 TEST_F(RelationElements, Family99Kind1UsesTheDofOfEachNode) {
@@ -368,6 +397,25 @@ TEST_F(Springs, BrokenSpringLosesItsWholeForce) {
     EXPECT_DOUBLE_EQ(vlong(1), 0.0);
     EXPECT_DOUBLE_EQ(vfe(1), 1.0);
     EXPECT_EQ(ejoin.word1, 0);
+}
+
+TEST_F(Springs, CorrectionActsOnEveryNodeOfTheRelation) {
+    // Three nodes, c = (1, -0.5, -0.5) on their x: trial force 1000 x 0.008
+    // = 8 capped at 5, f = -3 along c.
+    kprop(1) = 2;
+    kprop(2) = kprop(3) = kprop(4) = 1;
+    vprop(1) = 1.0;
+    vprop(2) = vprop(3) = -0.5;
+    vprop(4) = 1000.0;
+    vprop(5) = 5.0;
+    vfe.fill(99.0);
+    vdle.fill(0.0);
+    vdle(1) = 0.008;
+    ElementCall c = call("RG3", 3, 51);
+    elem18(c);
+    EXPECT_DOUBLE_EQ(vfe(1), 3.0);
+    EXPECT_DOUBLE_EQ(vfe(2), -1.5);
+    EXPECT_DOUBLE_EQ(vfe(3), -1.5);
 }
 
 TEST_F(Springs, ExactLimitChangesNothing) {

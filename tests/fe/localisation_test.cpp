@@ -53,6 +53,19 @@ TEST_F(Localisation, EquationNumbersCoordinatesAndValues) {
     EXPECT_EQ(values(2), 0.0);
 }
 
+TEST_F(Localisation, RelationPrefixesStopAtEachNodesOwnDegreesOfFreedom) {
+    // A relation element on node 3 (two degrees of freedom, the last node)
+    // and node 1 with NDLN 3: their third numbers are 0, not the next
+    // node's first equation nor a word past kneq.
+    FArray<int32_t> relation{3, 1}, pointers{1, 3};
+    FArray<int32_t> loce(6);
+    int32_t flag = -1, nnel = -1, ndle = -1;
+    caloce(relation, pointers, 1, kdlnc, kneq, loce.view(), flag, "RL      ", 3, nnel, ndle);
+    EXPECT_EQ(ndle, 6);
+    const int32_t expected[] = {-2, 8, 0, 1, -1, 0};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(loce(i + 1), expected[i]) << i;
+}
+
 TEST_F(Localisation, OlderFormsUseRecordRgdt) {
     codl.ndim = 2;
     FArray<double> coords(8);

@@ -507,11 +507,6 @@ TEST_F(PatchOutputs, WritersStopAtTheServicesNotBuiltYet) {
         std::function<void()> run;
     };
     const std::vector<Case> cases = {
-        {"ETAT_EJ",
-         [&] {
-             model::ktype(4) = "EJQ8    ";
-             etat_ej(model::ktype.view(), model::kpgre.view(), model::kprop.view(), a.vplas, pinl.value, a.tabsp);
-         }},
         {"VAR000", [&] { model::kprop(14) = 1; sorprs(a); }},
         {"CALREN", [&] { model::kprop(1) = 43; model::vprop(7) = 1.0; tbmul.cma = 1; sorcma(a); }},
         {"PAR000", [&] { model::kprop(1) = 10000; model::kprop(13) = 1; tbmul.cma = 1; sorcma(a); }},
