@@ -4,7 +4,6 @@
 
 namespace voran {
 
-void bltcnl() { rnsvor("TCNL"); }
 void blgels() { rnsvor("GELS"); }
 void blvizo() { rnsvor("VIZO"); }
 void blmpli() { rnsvor("MPLI"); }

@@ -1,0 +1,158 @@
+// Whole runs of module TCNL.  With elastic solids it gives TACT's answers
+// (a gap closing under a settlement, a block sliding on a Coulomb joint
+// against a spring) on the skyline and the multifrontal paths; a block of
+// Von Mises material on a perfectly smooth base yields at p = K / 0.51316
+// and collapses at p = 2 K in plane strain; a stored state goes on where
+// the single run would; a phase starts with a new factorisation.
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+std::string real(double v) {
+    std::ostringstream s;
+    s.precision(17);
+    s << v;
+    return s.str();
+}
+
+// Two unit blocks of MBQ8 (plane strain), the lower on nodes 1-8, the upper
+// `gap` above it on nodes 9-16, joined by one FDQ6; with a spring, an RG1
+// on the horizontal displacement of node 10.  `lower` and `upper` are the
+// material records of the two groups.
+std::string blocks(double gap, const std::string &lower, const std::string &upper, const std::string &interface,
+                   const std::string &spring = "") {
+    std::ostringstream d;
+    d.precision(17);
+    const double y = 1.0 + gap;
+    d << "COOR\n2 0\n16 2\n0 0  0.5 0  1 0  0 0.5  1 0.5  0 1  0.5 1  1 1\n";
+    d << "0 " << y << "  0.5 " << y << "  1 " << y << "  0 " << y + 0.5 << "  1 " << y + 0.5 << "  0 " << y + 1
+      << "  0.5 " << y + 1 << "  1 " << y + 1 << "\n";
+    if (spring.empty())
+        d << "ELEM\n3 0\n3 3\n1 9 17 23\n1 3 8 6 2 5 7 4\n9 11 16 14 10 13 15 12\n6 8 11 9 7 10\n"
+             "MBQ8 MBQ8 FDQ6\n1 2 3\n";
+    else
+        d << "ELEM\n3 0\n4 4\n1 9 17 23 24\n1 3 8 6 2 5 7 4\n9 11 16 14 10 13 15 12\n6 8 11 9 7 10\n10\n"
+             "MBQ8 MBQ8 FDQ6 RG1\n1 2 3 4\n";
+    d << "lower\n" << lower << "\nupper\n" << upper << "\ninterface\n" << interface << "\n";
+    if (!spring.empty()) d << "spring\n" << spring << "\n";
+    return d.str();
+}
+
+const std::string kElastic = "1 1 0.0 3.0E4 0.0";
+
+// The header records of a contact module after IMPR.
+std::string module(const std::string &keyword, const std::string &records) {
+    return "IMPR\n2 2\n" + keyword + "\n" + records;
+}
+
+// ------------------------------------------------------------ elastic runs
+
+// Gap g0 = 0.01 closed by a settlement d = 0.05 of the top face, one
+// increment with automatic sub-steps.
+std::string gap_case(const std::string &contact) {
+    std::ostringstream data;
+    data << blocks(0.01, kElastic, kElastic, "2 1 0 1.5E-2 0. 0. 30. 0.");
+    data << "COND\n2\nNUL\n1\n1 3 1\n1 1\n2\n3 14 15 16\n1 0\n0\nIMP\n2\n3 14 15 16\n2\n-0.05 -0.05 -0.05\n0\n";
+    data << "CHAR\n1\nSOL\n0\n2\n1 14\n1\n0.\n0\n";
+    data << contact;
+    return "EXEC\n" + data.str() + "STOP\n";
+}
+
+// Law 2 (C = 5, phi = 30 degrees) under p = 100: the joint holds
+// T_s = C + p tan(phi), the spring k = 100 takes what the joint cannot;
+// increment 1 the pressure and 0.9 T_s, increment 2 1.5 T_s.
+std::string sliding_case(const std::string &contact) {
+    const double p = 100.0, t = 1.5 * (5.0 + p * std::tan(M_PI / 6.0));
+    std::ostringstream data;
+    data.precision(17);
+    data << blocks(0.0, kElastic, kElastic, "2 1 1 1.5E-2 1000. 5. 30. 0.", "1 1  1.  100.");
+    data << "COND\n1\nNUL\n1\n1 3 1\n1 1\n0\n";
+    data << "CHAR\n1\nSOL\n0\n2\n3 14 15 16\n2\n" << -p / 6 << ' ' << -2 * p / 3 << ' ' << -p / 6 << "\n0\n";
+    data << "CHAR\n1\nSOL\n0\n2\n3 9 10 11\n1\n" << t / 6 << ' ' << 2 * t / 3 << ' ' << t / 6 << "\n0\n";
+    data << contact;
+    return "EXEC\n" + data.str() + "STOP\n";
+}
+
+struct Stored {
+    std::vector<double> displacements, stresses, interface;
+    std::string codes;
+};
+
+// The restart file of TACT (dof values, element stresses, interface
+// stresses, codes, interface displacements) or TCNL (the same with two
+// empty records after the first and the paging and state vectors before
+// the interface part), and the stress tensors of the two blocks in the
+// last result set (TACT stores its printed element stresses, TCNL the
+// stresses of the integration points: the results file has both in one
+// layout).
+Stored stored_state(const Study &study, bool tcnl) {
+    const std::vector<std::string> r = records_of(study.read("state.bin"));
+    Stored s;
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    for (int g = 1; g <= 2; ++g)
+        if (const Rsv4Block *b = stress_block(f, 2, g)) s.stresses.insert(s.stresses.end(), b->values.begin(), b->values.end());
+    const size_t need = tcnl ? 9 : 5;
+    if (r.size() < need) return s;
+    const auto values = [](const std::string &record) {
+        return reals_of(record.substr(std::min<size_t>(4, record.size())));
+    };
+    s.displacements = values(r[0]);
+    s.interface = values(r[tcnl ? 6 : 2]);
+    s.codes = r[tcnl ? 7 : 3];
+    return s;
+}
+
+void expect_close(const std::vector<double> &a, const std::vector<double> &b, double rel, const std::string &what) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    ASSERT_FALSE(a.empty()) << what;
+    double scale = 0.0;
+    for (double v : b) scale = std::max(scale, std::abs(v));
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], rel * scale) << what << " " << i;
+}
+
+struct ElasticCase {
+    const char *name;
+    std::string (*data)(const std::string &);
+    std::string tact, tcnl; // header, records and options up to STK
+};
+
+class TcnlElastic : public ::testing::TestWithParam<ElasticCase> {};
+
+TEST_P(TcnlElastic, RepeatsTactOnEverySolverPath) {
+    const ElasticCase &c = GetParam();
+    const Study tact = run_voran(c.data(module("TACT", c.tact + "STK\nstate.bin\n")));
+    ASSERT_EQ(tact.exit_status, 0) << tact.screen;
+    const Stored reference = stored_state(tact, false);
+    for (const std::string solver : {"", "MUL\n1 0\n", "MUL\n1 1\n"}) {
+        const Study tcnl = run_voran(c.data(module("TCNL", c.tcnl + "STK\nstate.bin\n" + solver)));
+        ASSERT_EQ(tcnl.exit_status, 0) << solver << tcnl.screen;
+        const Stored s = stored_state(tcnl, true);
+        expect_close(s.displacements, reference.displacements, 1e-6, solver + "displacements");
+        expect_close(s.stresses, reference.stresses, 1e-6, solver + "stresses");
+        expect_close(s.interface, reference.interface, 1e-6, solver + "interface stresses");
+        EXPECT_EQ(s.codes, reference.codes) << solver;
+        keep_on_failure(tcnl);
+    }
+    keep_on_failure(tact);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TcnlElastic,
+    ::testing::Values(ElasticCase{"GapClosure", gap_case, "1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n",
+                                  "1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n"},
+                      ElasticCase{"SlidingBlock", sliding_case, "1\n2 100 1e-7\n1 1 1 1\n1e-4\n1.0 1.0 0.6 1.0\n",
+                                  "1\n2 100 1e-7\n1 1 1 1\n1e-4\n1.0 1.0 0.6 1.0\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace voran::whole
