@@ -154,5 +154,83 @@ INSTANTIATE_TEST_SUITE_P(
                                   "1\n2 100 1e-7\n1 1 1 1\n1e-4\n1.0 1.0 0.6 1.0\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// ------------------------------------------------- Von Mises block, smooth base
+
+// The upper block of Von Mises material (model 11, shear strength K,
+// nu = 0.3) on the lower block held at every node, through a law-3 FDQ6
+// (perfect sliding), held horizontally on its axis (nodes 10 and 15), a
+// unit pressure on its top face; the factors are the pressures reached.
+// The state is uniform: sigma_xx = 0, sigma_yy = -p; elastically sigma_zz
+// = nu sigma_yy, first yield at sqrt(J2) = 0.51316 p = K; once plastic
+// sigma_zz = -s with s^2 - p s + p^2 - 3 K^2 = 0, the limit p = 2 K.
+constexpr double kK = 100.0;
+
+std::string smooth_base_case(const std::string &factors, const std::string &options) {
+    std::ostringstream data;
+    data.precision(17);
+    data << blocks(0.0, kElastic, "11 1 0.0 3.0E4 0.3 " + real(kK), "3 1 1 1.5E-2 1000.");
+    data << "COND\n1\nNUL\n1\n1 8 1\n1 1\n2\n2 10 15\n1 0\n0\n";
+    data << "CHAR\n1\nSOL\n0\n2\n3 14 15 16\n2\n" << -1.0 / 6 << ' ' << -2.0 / 3 << ' ' << -1.0 / 6 << "\n0\n";
+    data << module("TCNL", "1\n" + std::to_string(std::count(factors.begin(), factors.end(), ' ') + 1) +
+                               " 1000 1e-7\n0 1 1 1\n" + factors + "\n" + options);
+    return "EXEC\n" + data.str() + "STOP\n";
+}
+
+// The point stresses (xx, yy, xy, zz) of element `e` in the element values
+// of a TCNL restart file (its fourth record), the points that carry some.
+std::vector<std::vector<double>> point_stresses(const std::string &bytes, int e, int nelt) {
+    const std::vector<std::string> r = records_of(bytes);
+    std::vector<std::vector<double>> points;
+    if (r.size() < 4) return points;
+    const std::vector<double> v = reals_of(r[3].substr(4));
+    const size_t nsig = v.size() / size_t(nelt);
+    for (size_t k = size_t(e - 1) * nsig; k + 4 <= size_t(e) * nsig; k += 4) {
+        std::vector<double> p(v.begin() + long(k), v.begin() + long(k) + 4);
+        if (std::any_of(p.begin(), p.end(), [](double x) { return x != 0.0; })) points.push_back(p);
+    }
+    return points;
+}
+
+double sqrt_j2(const std::vector<double> &s) {
+    const double xx = s[0], yy = s[1], xy = s[2], zz = s[3];
+    return std::sqrt(((xx - yy) * (xx - yy) + (yy - zz) * (yy - zz) + (zz - xx) * (zz - xx)) / 6.0 + xy * xy);
+}
+
+class TcnlSmoothBase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TcnlSmoothBase, YieldsAtItsFirstYieldPressureAndCollapsesAtTwiceK) {
+    const std::string &solver = GetParam();
+    const Study s = run_voran(smooth_base_case(real(1.90 * kK) + " " + real(1.97 * kK), "STK\nstate.bin\n" + solver));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const double p = 1.97 * kK;
+    const double plastic_s = (p - std::sqrt(12 * kK * kK - 3 * p * p)) / 2;
+    const auto points = point_stresses(s.read("state.bin"), 2, 3);
+    ASSERT_GE(points.size(), 4u);
+    for (const auto &pt : points) {
+        EXPECT_NEAR(pt[1], -p, 1e-6 * p);
+        EXPECT_NEAR(pt[0], 0.0, 1e-6 * p);
+        EXPECT_LE(sqrt_j2(pt), kK * (1 + 1e-6));
+        // Elastically sigma_zz would be 0.3 sigma_yy = -59.1.
+        EXPECT_NEAR(pt[3], -plastic_s, 1e-4 * p);
+    }
+    keep_on_failure(s);
+
+    const Study beyond = run_voran(smooth_base_case(real(1.90 * kK) + " " + real(1.97 * kK) + " " + real(2.10 * kK), solver));
+    EXPECT_EQ(beyond.exit_status, 2) << beyond.screen;
+    EXPECT_EQ(beyond.read("etude_calc.mesg"), "  200\n");
+    // The converged increments and the failed one are stored, the last with
+    // the convergence flag 0.
+    const Rsv4File f = read_rsv4(beyond.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    std::vector<int> flags;
+    for (const Rsv4Set &set : f.sets)
+        if (set.type() == "Increment") flags.push_back(set.head.ktab(5));
+    EXPECT_EQ(flags, (std::vector<int>{1, 1, 0}));
+    keep_on_failure(beyond);
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, TcnlSmoothBase, ::testing::Values("", "MUL\n1 0\n"),
+                         [](const auto &info) { return info.param.empty() ? "Skyline" : "Multifrontal"; });
+
 } // namespace
 } // namespace voran::whole
