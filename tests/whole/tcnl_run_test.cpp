@@ -232,5 +232,132 @@ TEST_P(TcnlSmoothBase, YieldsAtItsFirstYieldPressureAndCollapsesAtTwiceK) {
 INSTANTIATE_TEST_SUITE_P(Solvers, TcnlSmoothBase, ::testing::Values("", "MUL\n1 0\n"),
                          [](const auto &info) { return info.param.empty() ? "Skyline" : "Multifrontal"; });
 
+// ------------------------------------------------------------ restart files
+
+// Every record of a TCNL restart file as reals, the codes as bytes.
+struct RestartFile {
+    std::vector<std::vector<double>> reals;
+    std::string codes;
+};
+RestartFile restart_file(const std::string &bytes) {
+    RestartFile f;
+    const std::vector<std::string> r = records_of(bytes);
+    for (size_t i = 0; i < r.size(); ++i) {
+        if (i == 4) continue; // the paging
+        if (i == 7) {
+            f.codes = r[i];
+            continue;
+        }
+        f.reals.push_back(r[i].size() >= 4 ? reals_of(r[i].substr(4)) : std::vector<double>{});
+    }
+    return f;
+}
+
+TEST(TcnlRestart, StoredStateGoesOnAsTheSingleRun) {
+    // The single run: 1.90 K then 1.97 K (plastic); the split run stores
+    // the first increment and adds 0.07 K from it.
+    const auto single = run_voran(smooth_base_case(real(1.90 * kK) + " " + real(1.97 * kK), "STK\nstate.bin\n"));
+    ASSERT_EQ(single.exit_status, 0) << single.screen;
+    const auto first = run_voran(smooth_base_case(real(1.90 * kK), "STK\nfirst.bin\n"));
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    const std::string stored = first.read("first.bin");
+    const auto later = run_voran_with(smooth_base_case(real(0.07 * kK), "INI\nfirst.bin\nSTK\nstate.bin\n"),
+                                      {{"first.bin", stored}});
+    ASSERT_EQ(later.exit_status, 0) << later.screen;
+    const RestartFile a = restart_file(single.read("state.bin")), b = restart_file(later.read("state.bin"));
+    ASSERT_EQ(a.reals.size(), 7u);
+    ASSERT_EQ(b.reals.size(), a.reals.size());
+    const char *names[] = {"displacements", "", "", "stresses", "state vectors", "interface stresses",
+                           "interface displacements"};
+    for (size_t i = 0; i < a.reals.size(); ++i)
+        if (!a.reals[i].empty()) expect_close(b.reals[i], a.reals[i], 1e-6, names[i]);
+    EXPECT_EQ(b.codes, a.codes);
+
+    // With NDP the displacements start from zero: the later run's are the
+    // single run's less the stored ones.
+    const auto ndp = run_voran_with(smooth_base_case(real(0.07 * kK), "INI\nfirst.bin\nNDP\nSTK\nstate.bin\n"),
+                                    {{"first.bin", stored}});
+    ASSERT_EQ(ndp.exit_status, 0) << ndp.screen;
+    const RestartFile c = restart_file(ndp.read("state.bin")), f = restart_file(stored);
+    std::vector<double> increment = a.reals[0];
+    for (size_t i = 0; i < increment.size(); ++i) increment[i] -= f.reals[0][i];
+    expect_close(c.reals[0], increment, 1e-6, "displacements after NDP");
+    expect_close(c.reals[3], a.reals[3], 1e-6, "stresses after NDP");
+    for (const Study *st : {&single, &first, &later, &ndp}) keep_on_failure(*st);
+}
+
+TEST(TcnlRestart, AFileToWriteThatTheRunReadsIsRefused) {
+    const Study s = run_voran_with(smooth_base_case(real(kK), "INI\nstate.bin\nSTK\nstate.bin\n"),
+                                   {{"state.bin", "keep"}});
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_NE(s.read("etude_calc.mesg").find("1001"), std::string::npos);
+    EXPECT_EQ(s.read("state.bin"), "keep");
+    keep_on_failure(s);
+}
+
+// ------------------------------------------------------- phases, modules
+
+// The factorisations of every increment, from the "stiffness iterations"
+// line of its convergence report (none printed: 0).
+std::vector<int> factorisations(const std::string &listing) {
+    std::vector<int> out;
+    std::istringstream in(listing);
+    for (std::string l; std::getline(in, l);) {
+        if (l.find("L O A D   S T E P") != std::string::npos) out.push_back(0);
+        if (!out.empty() && l.find("Number of stiffness iterations") != std::string::npos)
+            out.back() = std::stoi(l.substr(l.rfind('=') + 1));
+    }
+    return out;
+}
+
+TEST(TcnlPhases, AGroupActivatedAtIncrementThreeForcesAFactorisation) {
+    // A bonded Coulomb joint under pressure: no contact state changes, the
+    // first factors serve every increment unless a phase starts.
+    const auto data = [](const std::string &options) {
+        std::ostringstream d;
+        d.precision(17);
+        d << blocks(0.0, kElastic, kElastic, "2 1 1 1.5E-2 1000. 5. 30. 0.");
+        d << "COND\n1\nNUL\n1\n1 8 1\n1 1\n2\n2 10 15\n1 0\n0\n";
+        d << "CHAR\n1\nSOL\n0\n2\n3 14 15 16\n2\n" << -1.0 / 6 << ' ' << -2.0 / 3 << ' ' << -1.0 / 6 << "\n0\n";
+        d << module("TCNL", "1\n4 20 1e-8\n0 1 1 1\n10 20 30 40\n" + options);
+        return "EXEC\n" + d.str() + "STOP\n";
+    };
+    const Study plain = run_voran(data(""));
+    ASSERT_EQ(plain.exit_status, 0) << plain.screen;
+    EXPECT_EQ(factorisations(plain.read("etude_calc.list")), (std::vector<int>{1, 0, 0, 0}));
+    // The lower block (group 1, every node held) joins at increment 3.
+    const Study phased = run_voran(data("ACT\n3 1 1\n"));
+    ASSERT_EQ(phased.exit_status, 0) << phased.screen;
+    EXPECT_EQ(factorisations(phased.read("etude_calc.list")), (std::vector<int>{1, 0, 1, 0}));
+    keep_on_failure(plain);
+    keep_on_failure(phased);
+}
+
+TEST(TcnlModules, ASecondModuleReadsItsOwnRecords) {
+    // Two TCNL modules in one data file, each storing its state: the
+    // second starts afresh from its own records and reaches the same state.
+    const std::string records = "1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n";
+    const Study s = run_voran(gap_case(module("TCNL", records + "STK\none.bin\n") + "TCNL\n0\n" +
+                                       records.substr(2) + "STK\ntwo.bin\n"));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    ASSERT_TRUE(s.exists("one.bin") && s.exists("two.bin"));
+    EXPECT_EQ(s.read("one.bin"), s.read("two.bin"));
+    EXPECT_EQ(count(s.read("etude_calc.list"), "L O A D   S T E P   N U M B E R  1"), 2);
+    keep_on_failure(s);
+}
+
+TEST(TcnlModules, AGapClosingWithTheWholeIncrementEndsIt) {
+    // g0 = d: the first sub-step closes the gap with the whole increment and
+    // leaves no fraction for a second one.
+    std::string data = gap_case(module("TCNL", "1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n"));
+    data.replace(data.find("-0.05 -0.05 -0.05"), 17, "-0.01 -0.01 -0.01");
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_NE(listing.find("!       1      !  1.000000  !"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("!       2      !"), std::string::npos) << listing;
+    keep_on_failure(s);
+}
+
 } // namespace
 } // namespace voran::whole
