@@ -229,8 +229,12 @@ TEST_P(TcnlSmoothBase, YieldsAtItsFirstYieldPressureAndCollapsesAtTwiceK) {
     keep_on_failure(beyond);
 }
 
-INSTANTIATE_TEST_SUITE_P(Solvers, TcnlSmoothBase, ::testing::Values("", "MUL\n1 0\n"),
-                         [](const auto &info) { return info.param.empty() ? "Skyline" : "Multifrontal"; });
+// The skyline path, the multifrontal one, and the residual of the whole
+// increment (option MIP).
+INSTANTIATE_TEST_SUITE_P(Solvers, TcnlSmoothBase, ::testing::Values("", "MUL\n1 0\n", "MIP\n"),
+                         [](const auto &info) {
+                             return info.param.empty() ? "Skyline" : info.param[1] == 'U' ? "Multifrontal" : "Mip";
+                         });
 
 // ------------------------------------------------------------ restart files
 
@@ -357,6 +361,57 @@ TEST(TcnlModules, AGapClosingWithTheWholeIncrementEndsIt) {
     EXPECT_NE(listing.find("!       1      !  1.000000  !"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("!       2      !"), std::string::npos) << listing;
     keep_on_failure(s);
+}
+
+// ------------------------------------------------------------ output options
+
+// The titles of the blocks of the last increment set.
+std::vector<std::string> last_set_titles(const Study &s) {
+    std::vector<std::string> titles;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    if (!f.ok || f.sets.empty()) return titles;
+    for (const Rsv4Block &b : f.sets.back().blocks) titles.push_back(b.kind() + "/" + b.title());
+    return titles;
+}
+
+TEST(TcnlOutputs, DplAndDtoAddTheirBlocksToEveryIncrement) {
+    const Study plain = run_voran(smooth_base_case(real(1.97 * kK), ""));
+    const Study options = run_voran(smooth_base_case(real(1.97 * kK), "DPL\nDTO\n"));
+    ASSERT_EQ(plain.exit_status, 0) << plain.screen;
+    ASSERT_EQ(options.exit_status, 0) << options.screen;
+    const auto a = last_set_titles(plain), b = last_set_titles(options);
+    const auto has = [](const std::vector<std::string> &t, const std::string &what) {
+        return std::count(t.begin(), t.end(), "ElementsByGroup/2D " + what);
+    };
+    for (const auto *titles : {&a, &b}) {
+        EXPECT_EQ(std::count(titles->begin(), titles->end(), "AllNodes/NormPlasticStrain"), 1);
+        EXPECT_EQ(has(*titles, "State of contact"), 1);
+        EXPECT_EQ(has(*titles, "Stress tensor"), 2);
+    }
+    EXPECT_EQ(has(a, "Total strain tensor"), 0);
+    EXPECT_EQ(has(a, "Plastic strain tensor"), 0);
+    EXPECT_EQ(has(b, "Total strain tensor"), 2);
+    EXPECT_EQ(has(b, "Plastic strain tensor"), 2);
+    // Plane strain: the plastic strain makes up for the elastic sigma_zz,
+    // epsp_zz = (s - nu p) / E, with no change of volume.
+    const Rsv4File f = read_rsv4(options.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok && !f.sets.empty());
+    const Rsv4Block *plastic = f.sets.back().find("ElementsByGroup", 2, "2D Plastic strain tensor");
+    ASSERT_NE(plastic, nullptr);
+    const double p = 1.97 * kK, s = (p - std::sqrt(12 * kK * kK - 3 * p * p)) / 2;
+    std::vector<double> trace(32, 0.0);
+    int points = 0;
+    each_value(*plastic, 4, [&](int c, double v, int, int pt) {
+        if (c == 3) {
+            EXPECT_NEAR(v, (s - 0.3 * p) / 3.0e4, 1e-3 * std::abs(v));
+            ++points;
+        }
+        if (c != 2) trace[size_t(pt)] += v;
+    });
+    EXPECT_GE(points, 4);
+    for (double t : trace) EXPECT_NEAR(t, 0.0, 1e-8);
+    keep_on_failure(plain);
+    keep_on_failure(options);
 }
 
 } // namespace
