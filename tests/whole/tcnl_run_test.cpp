@@ -414,5 +414,40 @@ TEST(TcnlOutputs, DplAndDtoAddTheirBlocksToEveryIncrement) {
     keep_on_failure(options);
 }
 
+TEST(TcnlOutputs, EveryPrintLevelReachesTheSameState) {
+    // MEXE 0 prints the results once, 1 per increment, 2 the iteration
+    // tables, 3 also the results of every sub-step.
+    const auto state = [](int mexe, std::string (*data)(const std::string &), const std::string &records) {
+        const Study s = run_voran(data(module("TCNL", std::to_string(mexe) + "\n" + records + "STK\nstate.bin\n")));
+        EXPECT_EQ(s.exit_status, 0) << mexe << s.screen;
+        const std::string bytes = s.read("state.bin");
+        keep_on_failure(s);
+        return bytes;
+    };
+    const std::string gap = "1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n", sliding = "2 100 1e-7\n1 1 1 1\n1e-4\n1.0 1.0 0.6 1.0\n";
+    const std::string gap1 = state(1, gap_case, gap), sliding1 = state(1, sliding_case, sliding);
+    ASSERT_FALSE(gap1.empty());
+    ASSERT_FALSE(sliding1.empty());
+    for (int mexe : {0, 2, 3}) {
+        EXPECT_EQ(state(mexe, gap_case, gap), gap1) << mexe;
+        EXPECT_EQ(state(mexe, sliding_case, sliding), sliding1) << mexe;
+    }
+}
+
+TEST(TcnlOptions, AnIntegrationCodeOtherThanOneOrElevenIsReplaced) {
+    const Study s = run_voran(smooth_base_case(real(kK), "ITG\n12\n"));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_NE(s.screen.find(" mauvaise valeur de ICOD1 :"), std::string::npos) << s.screen;
+    EXPECT_NE(s.screen.find("  ---> ICOD1 remis a           11"), std::string::npos) << s.screen;
+    keep_on_failure(s);
+}
+
+TEST(TcnlOptions, PrcHoldsAtMost5000Nodes) {
+    const Study s = run_voran(smooth_base_case(real(kK), "PRC\n5001\n"));
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_NE(s.screen.find("LE NOMBRE DE NOEUDS POUR PRC EST LIMITE A 5000"), std::string::npos) << s.screen;
+    keep_on_failure(s);
+}
+
 } // namespace
 } // namespace voran::whole
