@@ -449,5 +449,17 @@ TEST(TcnlOptions, PrcHoldsAtMost5000Nodes) {
     keep_on_failure(s);
 }
 
+TEST(TcnlOptions, ATestRunPrintsTheDataAndComputesNothing) {
+    std::string data = smooth_base_case(real(kK), "STK\nstate.bin\nMUL\n1 0\n");
+    data.replace(0, 4, "TEST");
+    const Study s = run_voran(data, {"etude", "calc", "T"});
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_NE(listing.find("Load factors of step 1 :"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("L O A D   S T E P"), std::string::npos) << listing;
+    EXPECT_NE(s.screen.find("calling module STOP"), std::string::npos) << s.screen;
+    keep_on_failure(s);
+}
+
 } // namespace
 } // namespace voran::whole
