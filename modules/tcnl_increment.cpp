@@ -88,8 +88,8 @@ void tcnl_assemble(FView<double> states, int32_t mode) {
         assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
               model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(),
               model::knemm, kinte1.view(), keb.view(), vplas.view(), pinl.value, states, 1, none.view(), none.view(),
-              0, fint, frigi.unit1, matrix.nbloc, matrix.lbloc, matrix.nrec, mode, kloce.view(), vcore.view(), vke.view(),
-              vfe.view(), vdle.view(), vint.view(), vcone.view(), vnoli.view(), vkgd.view(), vkgs.view(),
+              0, fint, frigi.unit1, matrix.nbloc, matrix.lbloc, matrix.nrec, mode, kloce.view(), vcore.view(),
+              vke.view(), vfe.view(), vdle.view(), vint.view(), vcone.view(), vnoli.view(), vkgd.view(), vkgs.view(),
               none.view(), forces, rgdt.icod);
         if (matrix.nbloc == 1) ecrit(frigi.unit1, 1, vkgs.view(), matrix.lbloc);
         return;
@@ -340,7 +340,8 @@ void tcnl_increment(TcnlRun &run, int32_t incr, double r0) {
         run.plastic_iterations = 0;
         for (int32_t i = 1; i <= neq; ++i) vui(i) = vpj(i);
         solve(st);
-        if (s.knp == 1 && s.iauto == 0) peneto(st.w, ktac.view(), vutac.view(), vui.view(), vtrav.view(), st.penetration);
+        if (s.knp == 1 && s.iauto == 0)
+            peneto(st.w, ktac.view(), vutac.view(), vui.view(), vtrav.view(), st.penetration);
         if (s.knp == 1 && s.iauto == 1)
             penetr(st.w, ktac.view(), vutac.view(), vui.view(), valph.view(), s.dalph, st.substep);
         conloc(st.w, vui.view(), ktac.view(), block2);

@@ -100,7 +100,8 @@ Stored stored_state(const Study &study, bool tcnl) {
     Stored s;
     const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
     for (int g = 1; g <= 2; ++g)
-        if (const Rsv4Block *b = stress_block(f, 2, g)) s.stresses.insert(s.stresses.end(), b->values.begin(), b->values.end());
+        if (const Rsv4Block *b = stress_block(f, 2, g))
+            s.stresses.insert(s.stresses.end(), b->values.begin(), b->values.end());
     const size_t need = tcnl ? 9 : 5;
     if (r.size() < need) return s;
     const auto values = [](const std::string &record) {
@@ -133,9 +134,15 @@ TEST_P(TcnlElastic, RepeatsTactOnEverySolverPath) {
     const Study tact = run_voran(c.data(module("TACT", c.tact + "STK\nstate.bin\n")));
     ASSERT_EQ(tact.exit_status, 0) << tact.screen;
     const Stored reference = stored_state(tact, false);
-    for (const std::string solver : {"", "MUL\n1 0\n", "MUL\n1 1\n"}) {
-        const Study tcnl = run_voran(c.data(module("TCNL", c.tcnl + "STK\nstate.bin\n" + solver)));
+    // The skyline matrix in memory, in blocks on its file (a pool of 60
+    // words: blocks of 29 terms), the multifrontal factors in memory and
+    // out of core.
+    for (const std::string solver : {"", "blocks", "MUL\n1 0\n", "MUL\n1 1\n"}) {
+        const bool blocks = solver == "blocks";
+        const std::string data = c.data(module("TCNL", c.tcnl + "STK\nstate.bin\n" + (blocks ? "" : solver)));
+        const Study tcnl = run_voran_with(data, blocks ? StudyFiles{{"DEDIVA", "60 20000\n"}} : StudyFiles{});
         ASSERT_EQ(tcnl.exit_status, 0) << solver << tcnl.screen;
+        if (blocks) EXPECT_NE(tcnl.read("etude_calc.list").find("BLOCK STORAGE"), std::string::npos);
         const Stored s = stored_state(tcnl, true);
         expect_close(s.displacements, reference.displacements, 1e-6, solver + "displacements");
         expect_close(s.stresses, reference.stresses, 1e-6, solver + "stresses");
@@ -150,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, TcnlElastic,
     ::testing::Values(ElasticCase{"GapClosure", gap_case, "1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n",
                                   "1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n"},
+                      ElasticCase{"GapClosureWithoutSubSteps", gap_case, "1\n1 30 1e-9\n0 1 1 1\n1.0\n",
+                                  "1\n1 30 1e-9\n0 1 1 1\n1.0\n"},
                       ElasticCase{"SlidingBlock", sliding_case, "1\n2 100 1e-7\n1 1 1 1\n1e-4\n1.0 1.0 0.6 1.0\n",
                                   "1\n2 100 1e-7\n1 1 1 1\n1e-4\n1.0 1.0 0.6 1.0\n"}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -215,7 +224,8 @@ TEST_P(TcnlSmoothBase, YieldsAtItsFirstYieldPressureAndCollapsesAtTwiceK) {
     }
     keep_on_failure(s);
 
-    const Study beyond = run_voran(smooth_base_case(real(1.90 * kK) + " " + real(1.97 * kK) + " " + real(2.10 * kK), solver));
+    const std::string factors = real(1.90 * kK) + " " + real(1.97 * kK) + " " + real(2.10 * kK);
+    const Study beyond = run_voran(smooth_base_case(factors, solver));
     EXPECT_EQ(beyond.exit_status, 2) << beyond.screen;
     EXPECT_EQ(beyond.read("etude_calc.mesg"), "  200\n");
     // The converged increments and the failed one are stored, the last with
