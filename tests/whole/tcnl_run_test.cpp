@@ -4,6 +4,7 @@
 // Von Mises material on a perfectly smooth base yields at p = K / 0.51316
 // and collapses at p = 2 K in plane strain; a stored state goes on where
 // the single run would; a phase starts with a new factorisation.
+#include "contact_cubes.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -95,12 +96,12 @@ struct Stored {
 // last result set (TACT stores its printed element stresses, TCNL the
 // stresses of the integration points: the results file has both in one
 // layout).
-Stored stored_state(const Study &study, bool tcnl) {
+Stored stored_state(const Study &study, bool tcnl, int ndim = 2) {
     const std::vector<std::string> r = records_of(study.read("state.bin"));
     Stored s;
     const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
     for (int g = 1; g <= 2; ++g)
-        if (const Rsv4Block *b = stress_block(f, 2, g))
+        if (const Rsv4Block *b = stress_block(f, ndim, g))
             s.stresses.insert(s.stresses.end(), b->values.begin(), b->values.end());
     const size_t need = tcnl ? 9 : 5;
     if (r.size() < need) return s;
@@ -162,6 +163,26 @@ INSTANTIATE_TEST_SUITE_P(
                       ElasticCase{"SlidingBlock", sliding_case, "1\n2 100 1e-7\n1 1 1 1\n1e-4\n1.0 1.0 0.6 1.0\n",
                                   "1\n2 100 1e-7\n1 1 1 1\n1e-4\n1.0 1.0 0.6 1.0\n"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TcnlElastic3D, RepeatsTactBetweenTwoCubes) {
+    // A gap of 0.01 closed by a settlement of 0.05, full integration of
+    // the bricks (ITG 1).
+    const std::string records = "1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\nITG\n1\nSTK\nstate.bin\n";
+    const Study tact = run_voran(cube_case(0.01, 0.05, 0, module("TACT", records)));
+    ASSERT_EQ(tact.exit_status, 0) << tact.screen;
+    const Stored reference = stored_state(tact, false, 3);
+    for (const std::string solver : {"", "MUL\n1 0\n"}) {
+        const Study tcnl = run_voran(cube_case(0.01, 0.05, 0, module("TCNL", records + solver)));
+        ASSERT_EQ(tcnl.exit_status, 0) << solver << tcnl.screen;
+        const Stored s = stored_state(tcnl, true, 3);
+        expect_close(s.displacements, reference.displacements, 1e-6, solver + "displacements");
+        expect_close(s.stresses, reference.stresses, 1e-6, solver + "stresses");
+        expect_close(s.interface, reference.interface, 1e-6, solver + "interface stresses");
+        EXPECT_EQ(s.codes, reference.codes) << solver;
+        keep_on_failure(tcnl);
+    }
+    keep_on_failure(tact);
+}
 
 // ------------------------------------------------- Von Mises block, smooth base
 
