@@ -59,6 +59,12 @@ void tcnl_product();
 // integration table, normals in the element state vectors.
 ContactWork tcnl_contact_work();
 
+// The freezing rule after iteration `it`: past ITERP iterations, once an
+// iteration has ended with no new stiffness pending (freeze becomes 0), the
+// next that ends with one pending switches KNP, KND and KNF off for the
+// rest of the module (freeze -1).  freeze is 1 at the start of a sub-step.
+void freeze_contact_tests(int32_t it, int32_t reassemble, int32_t &freeze, TcnlSettings &s);
+
 // One increment's sub-steps and iterations (vpj the increment's load, r0
 // its reference norm).
 void tcnl_increment(TcnlRun &run, int32_t incr, double r0);

@@ -308,18 +308,21 @@ bool iteration(Step &st) {
         afiter(it, 6, 1, st.line.ratio2, " ");
     }
     if (st.line.iconv == 1) return true;
-    if (it > s.iterp) {
-        if (st.freeze != -1 && run.reassemble == 0) {
-            st.freeze = 0;
-        } else if (st.freeze == 0 && run.reassemble == 1) {
-            s.knp = s.knf = s.knd = 0;
-            st.freeze = -1;
-        }
-    }
+    freeze_contact_tests(it, run.reassemble, st.freeze, s);
     return false;
 }
 
 } // namespace
+
+void freeze_contact_tests(int32_t it, int32_t reassemble, int32_t &freeze, TcnlSettings &s) {
+    if (it <= s.iterp) return;
+    if (freeze != -1 && reassemble == 0) {
+        freeze = 0;
+    } else if (freeze == 0 && reassemble == 1) {
+        s.knp = s.knf = s.knd = 0;
+        freeze = -1;
+    }
+}
 
 void tcnl_increment(TcnlRun &run, int32_t incr, double r0) {
     using namespace tcnl_m;

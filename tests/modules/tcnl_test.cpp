@@ -78,5 +78,35 @@ TEST_F(TcnlInProcess, ASymmetryFlagLeftByAnEarlierModuleChangesNothing) {
     for (int node : {9, 11, 14, 16}) EXPECT_NEAR(u[size_t(2 * node - 2)], 0.0, 1e-12) << node;
 }
 
+TEST(TcnlFreezingRule, AChangeAfterASettledIterationPastIterpSwitchesTheTestsOff) {
+    // ITERP 3: iterations 1 to 3 never arm the rule; iteration 4 without a
+    // pending stiffness arms it, iteration 5 with one switches the tests
+    // off for good.
+    TcnlSettings s;
+    s.iterp = 3;
+    s.knp = s.knd = s.knf = 1;
+    int32_t freeze = 1;
+    const int32_t pending[] = {0, 1, 0, 0, 1, 0};
+    const int32_t expected[] = {1, 1, 1, 0, -1, -1};
+    for (int32_t it = 1; it <= 6; ++it) {
+        freeze_contact_tests(it, pending[it - 1], freeze, s);
+        EXPECT_EQ(freeze, expected[it - 1]) << it;
+        const int32_t on = it < 5 ? 1 : 0;
+        EXPECT_EQ(s.knp, on) << it;
+        EXPECT_EQ(s.knd, on) << it;
+        EXPECT_EQ(s.knf, on) << it;
+    }
+    // A pending stiffness before any settled iteration does not switch
+    // them off.
+    TcnlSettings t;
+    t.iterp = 0;
+    t.knp = t.knd = t.knf = 1;
+    freeze = 1;
+    freeze_contact_tests(1, 1, freeze, t);
+    freeze_contact_tests(2, 1, freeze, t);
+    EXPECT_EQ(freeze, 1);
+    EXPECT_EQ(t.knf, 1);
+}
+
 } // namespace
 } // namespace voran::testing
