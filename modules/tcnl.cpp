@@ -541,7 +541,9 @@ int32_t increments(TcnlRun &run) {
 
 } // namespace
 
-void extcnl(int32_t neq, int32_t nincr, double tol) {
+// neq is the number of equations of the numbering in force, reso word 1,
+// which the work arrays were sized from.
+void extcnl([[maybe_unused]] int32_t neq, int32_t nincr, double tol) {
     using namespace tcnl_m;
     TcnlRun run;
     run.nincr = nincr;
@@ -603,7 +605,6 @@ void extcnl(int32_t neq, int32_t nincr, double tol) {
         ficclo(stofac::mfacr);
         ficclo(stofac::mfaci);
     }
-    (void)neq;
     if (stop != 200) return;
     int32_t step = bfgs.incr;
     afnoco(run.niterm, step, 31, 1);
