@@ -4,7 +4,6 @@
 
 namespace voran {
 
-void bltcnl() { rnsvor("TCNL"); }
 void blmpli() { rnsvor("MPLI"); }
 void blmpnl() { rnsvor("MPNL"); }
 void blmpvf() { rnsvor("MPVF"); }
