@@ -35,6 +35,7 @@
 // Any other code leaves the arguments as they are.
 #include "families/family05.hpp"
 #include "families/multilayer.hpp"
+#include "families/multilayer_nonlinear.hpp"
 #include "families/solids.hpp"
 
 #include "fe/dense_products.hpp"
@@ -193,7 +194,10 @@ struct Elem05 {
 
     // Residual passes of a standard group in the non-linear modules.
     void residual() const {
-        if (!standard) not_built("RSMCMC");
+        if (!standard) {
+            multilayer_residual(c);
+            return;
+        }
         if (imod == 1) {
             clear_vector();
             if (icod == 51 && c.kprop(elem.ncg - 1) >= 1 && in_duvu())
@@ -277,10 +281,10 @@ void Elem05::run() {
         stresses();
         return;
     case 73:
-        if (!standard) not_built("SIGINIMC");
+        if (!standard) multilayer_initial_stresses(c);
         return;
     case 74:
-        if (!standard) not_built(nnel == 4 ? "CTMCMC4" : "CTMCMC368");
+        if (!standard) multilayer_update(c);
         return;
     case 8: self_weight(); return;
     case 9:
@@ -297,7 +301,8 @@ void Elem05::run() {
         return;
     case 91:
         if (standard) refuse({" ", " ICOD=91 non prevu", " pour les elements de coque standards", " "});
-        not_built(multilayer_routine("SIGISOMC", nnel));
+        multilayer_internal_forces(c);
+        return;
     default: return;
     }
 }

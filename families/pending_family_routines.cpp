@@ -61,17 +61,6 @@ void veimf(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<do
     not_built("VEIMF");
 }
 
-// The local tangents of the non-linear layers of the curved multilayer
-// shells.
-void matcoqmc(int32_t, const std::array<double, 9> &, const std::array<double, 9> &, const std::array<double, 4> &,
-              FView<double>, FView<double>, FView<int32_t>) {
-    not_built("MATCOQMC");
-}
-void matciq(int32_t, const std::array<double, 9> &, const std::array<double, 9> &, const std::array<double, 4> &,
-            FView<double>, FView<double>, FView<int32_t>) {
-    not_built("MATCIQ");
-}
-
 // The joint-element output of the non-linear modules: nothing to write
 // without a joint element.
 void etat_ej(FView<std::string> ktype, FView<int32_t>, FView<int32_t>, FView<double>, int32_t, FView<float>) {
