@@ -276,7 +276,10 @@ void Elem05::run() {
         }
         return;
     case 72:
-        if (!standard) not_built("CONTNMC");
+        if (!standard) {
+            multilayer_generalised_forces(c);
+            return;
+        }
         for (int32_t i = 1; i <= ndle; ++i) c.vdle(i) = state()(ndle + i);
         stresses();
         return;

@@ -14,8 +14,9 @@
 //   73                  initial stresses at the points from the nodes
 //   74                  constitutive pass of every layer
 //   91                  forces of the stored layer stresses
-//   222, 71, 72,        geometric stiffness, stresses at the points, nodal
-//   510, 520            results, residuals of law 106: not built yet
+//   72                  nodal layer stresses, forces and moments
+//   222, 71, 510, 520   geometric stiffness, stresses at the points,
+//                       residuals of law 106: not built yet
 // Any other code leaves the arguments as they are.
 #include "families/family_routines.hpp"
 #include "families/multilayer.hpp"
@@ -62,7 +63,7 @@ void elem15(ElementCall &c) {
         return;
     case 222: not_built(multilayer_routine("RSIGTMC", n));
     case 71: not_built(multilayer_routine("CONTGMC", n));
-    case 72: not_built("CONTNMC");
+    case 72: multilayer_generalised_forces(c); return;
     case 73: multilayer_initial_stresses(c); return;
     case 74: multilayer_update(c); return;
     case 91: multilayer_internal_forces(c); return;

@@ -90,6 +90,14 @@ void multilayer_initial_stresses(ElementCall &c);
 void multilayer_point_stresses(ElementCall &c);
 void multilayer_generalised_forces(ElementCall &c);
 
+// Option 72: the element's layer stresses and plastic strains at the points
+// (stress array sig, state array) turned into the nodal record of global
+// layer stresses, forces and moments, and the plastic strain norms
+// (multilayer_generalised_forces.cpp).  A record longer than cont word 1,
+// more than 12 points or a VINC table above 1056 stop through ertblo.
+void contnmc(FView<int32_t> kn, FView<double> sig, FView<double> x, FView<double> state, FView<double> vprop,
+             FView<int32_t> kprop, FView<double> vprel, int32_t nne, int32_t npi);
+
 // Initial stresses given at the nodes, four a node, in each layer's block of
 // the element stress array sig (6 G3 words a layer), turned into the
 // stresses at the points of record nolint's table, point p of a layer at

@@ -288,6 +288,47 @@ TEST_F(LayerPasses, LocalTangentsOfALayerPoint) {
     for (int k = 0; k < 25; ++k) EXPECT_NEAR(dp[size_t(k)], plastic[k], 1e-6 * e) << k;
 }
 
+// Option 72 on a flat two-layer element in the global plane (thickness h
+// at +-d): equal stresses give NXX = 2 sigma h and MXX = 0, opposite ones
+// NXX = 0 and MXX = 2 sigma h d; the plastic strain norms of the layers and
+// their mean weighted by thickness go to the state.
+TEST_F(LayerPasses, GeneralisedForcesOfTwoLayers) {
+    const double sigma = 30.0, h = kH / 2, d = kH / 4, eps = 2e-3;
+    for (double sign : {1.0, -1.0}) {
+        strip(11, kVonMises, 2);
+        cont.nsig = 24 * 4 + 1 + 12 * 4 * 2;
+        vpts.fill(0.0);
+        vlong.fill(0.0);
+        for (int32_t k = 1; k <= 2; ++k)
+            for (int32_t p = 1; p <= 4; ++p) {
+                const int32_t o = 6 * ((k - 1) * 4 + p - 1);
+                vpts(o + 1) = k == 2 ? sigma : sign * sigma;
+                if (k == 2) vlong(cont.nsig + o + 1) = eps;
+            }
+        call15(72);
+        for (int32_t node = 1; node <= 4; ++node) {
+            const int32_t b = 24 * (node - 1);
+            EXPECT_NEAR(vpts(b + 1), sign * sigma, 1e-12 * sigma);
+            EXPECT_NEAR(vpts(b + 7), sigma, 1e-12 * sigma);
+            EXPECT_NEAR(vpts(b + 13), sign > 0 ? 2 * sigma * h : 0.0, 1e-12 * sigma * h) << node;
+            EXPECT_NEAR(vpts(b + 19), sign > 0 ? 0.0 : 2 * sigma * h * d, 1e-12 * sigma * h) << node;
+            for (int32_t w : {2, 3, 4, 5, 6, 14, 15, 16, 17, 18, 20, 21, 22, 23, 24}) EXPECT_NEAR(vpts(b + w), 0.0, 1e-12);
+            EXPECT_NEAR(vlong(2 * cont.nsig + node), eps / 2, 1e-15);
+            EXPECT_NEAR(vlong(2 * cont.nsig + 4 + node), eps, 1e-15);
+            // The per-layer blocks, each written twice.
+            const int32_t l2 = 24 * 4 + 1 + 12 * 4 + 12 * (node - 1);
+            EXPECT_NEAR(vpts(l2 + 1), sigma, 1e-12 * sigma);
+            EXPECT_NEAR(vpts(l2 + 7), sigma, 1e-12 * sigma);
+        }
+        EXPECT_EQ(vpts(24 * 4 + 1), 2.0);
+    }
+    // A record longer than the element's row of results stops.
+    strip(11, kVonMises, 2);
+    cont.nsig = 100;
+    EXPECT_EQ(exit_status_of([&] { call15(72); }), 1);
+    EXPECT_NE(screen().find("CONTNMC"), std::string::npos) << screen();
+}
+
 // Stops: 21 layers where a 6-node multilayer type sets G3 = 12; a layer law
 // without a procedure (above 100).
 TEST_F(LayerPasses, Stops) {
