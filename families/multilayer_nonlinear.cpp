@@ -19,7 +19,11 @@
 // of the curved layers carry the factor 5/6 as well.  The facets' strain is
 // em + z0 kappa (membrane, curvature of the Discrete Kirchhoff fields, z0
 // the layer's eccentricity); a curved layer is a degenerated solid of its
-// own taken at zeta = 0.  Units: those of the data (stress = E x strain).
+// own taken at zeta = 0.  The operators are those of the layer stiffness
+// (the 4-node membrane shear at the centre of the element), so that the
+// residual is the exact counterpart of the tangent: with the shear taken at
+// each point instead, the in-plane bending modes of a quadrilateral are
+// stiffer in the residual than in the matrix and the iterations diverge.  Units: those of the data (stress = E x strain).
 #include "families/curved_shells.hpp"
 #include "families/family05.hpp"
 #include "families/flat_facets.hpp"
@@ -88,21 +92,6 @@ void facet_to_global_vector(const double *fl, int nodes, const std::array<double
             for (int i = 0; i < 3; ++i) s += t[size_t(i + 3 * j)] * fl[3 * k + i];
             f(3 * k + j + 1) = s;
         }
-}
-
-// The bilinear membrane rows times det J at the point (columns u1, v1, ...,
-// u4, v4): every row at the point itself.
-void quad_point_membrane(const flat::QuadPoint &jp, const double *dn4, double b[3][8]) {
-    for (int m = 0; m < 4; ++m) {
-        const double a = jp.cof[0] * dn4[2 * m] + jp.cof[1] * dn4[2 * m + 1];
-        const double c = jp.cof[2] * dn4[2 * m] + jp.cof[3] * dn4[2 * m + 1];
-        b[0][2 * m] = a;
-        b[0][2 * m + 1] = 0.0;
-        b[1][2 * m] = 0.0;
-        b[1][2 * m + 1] = c;
-        b[2][2 * m] = c;
-        b[2][2 * m + 1] = a;
-    }
 }
 
 void strain_tensor(const double e[5], Tensor &eps, bool transverse) {
@@ -264,7 +253,7 @@ void caldefmc4(FView<double> u, double z0, const flat::Quad &q, double xi, doubl
     const flat::LocalValues<4> lv(u, q.f.t);
     const flat::QuadPoint jp = flat::quad_point(q.f, xi, eta);
     double bm[3][8], bb[3][12], e[5] = {};
-    quad_point_membrane(jp, dn4, bm);
+    flat::quad_membrane_rows(q.f, jp, dn4, bm);
     flat::bf54(dn8, q, jp, bb);
     flat::flush_tiny(&bb[0][0], 36);
     facet_strain<4>(&bm[0][0], &bb[0][0], jp.detj, z0, lv, e);
@@ -300,7 +289,7 @@ void sigisomc4(LayerTables &layer, FView<double> x, const FacetData &d, FView<do
         const double s[3] = {sig(o + 1), sig(o + 2), sig(o + 3)};
         const flat::QuadPoint jp = flat::quad_point(q.f, d.xi(p), d.eta(p));
         double bm[3][8], bb[3][12];
-        quad_point_membrane(jp, &d.dn4(8 * (p - 1) + 1), bm);
+        flat::quad_membrane_rows(q.f, jp, &d.dn4(8 * (p - 1) + 1), bm);
         flat::bf54(&d.dn8(16 * (p - 1) + 1), q, jp, bb);
         flat::flush_tiny(&bb[0][0], 36);
         double h = 0.0;

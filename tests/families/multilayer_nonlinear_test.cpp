@@ -138,7 +138,121 @@ TEST_F(LayerPasses, ElasticLayersFollowTheStiffnessAndBeamTheory) {
     }
     const double m = moment();
     EXPECT_NEAR(m, kE * in * kappa, 1e-6 * kE * in * kappa);
+    // Any field: the residual of the elastic layers is K U (membrane,
+    // bending and their coupling through the eccentricities).
+    vpts.fill(0.0);
+    vlong.fill(0.0);
+    for (int32_t i = 1; i <= 24; ++i) vdle(i) = 1e-4 * std::sin(1.7 * i) * (i % 6 == 0 ? 0.0 : 1.0);
+    const std::vector<double> ku2 = k_times_u();
+    call15(51);
+    big = 0.0;
+    for (double v : ku2) big = std::max(big, std::fabs(v));
+    for (int32_t i = 1; i <= 24; ++i)
+        if (i % 6 != 0) EXPECT_NEAR(vfe(i), ku2[size_t(i - 1)], 1e-9 * big) << i;
     EXPECT_NEAR(m, kSy * kH * kH * (1.0 + 1.0 / kLayers) / 6.0, 1e-6 * m);
+}
+
+// The cantilever strip one CMQ4 wide under an end moment M, solved by
+// Newton iterations on the element's tangent (option 21) and residual
+// (option 51, total stresses) from increment to increment, as the
+// non-linear module does: the clamped edge holds u, w and the bending
+// rotation (v at one node), so that the strip may bend across freely.
+class LayeredCantilever : public LayerPasses {
+  protected:
+    std::vector<int32_t> free;
+    void SetUp() override {
+        LayerPasses::SetUp();
+        strip(11, kVonMises, kLayers);
+        plas.niter = 100;
+        iterlo.tol = 1e-12;
+        for (int32_t node = 1; node <= 4; ++node)
+            for (int32_t d = 1; d <= 6; ++d) {
+                const bool clamped = (node == 1 || node == 4) && (d == 1 || d == 3 || d == 5 || (node == 1 && d == 2));
+                if (!clamped) free.push_back(6 * (node - 1) + d);
+            }
+    }
+    // Solves K x = r (n x n by rows) in place by Gauss elimination.
+    static void solve(std::vector<double> &k, std::vector<double> &r) {
+        const size_t n = r.size();
+        for (size_t c = 0; c < n; ++c) {
+            size_t piv = c;
+            for (size_t i = c + 1; i < n; ++i)
+                if (std::fabs(k[i * n + c]) > std::fabs(k[piv * n + c])) piv = i;
+            for (size_t j = 0; j < n; ++j) std::swap(k[c * n + j], k[piv * n + j]);
+            std::swap(r[c], r[piv]);
+            for (size_t i = c + 1; i < n; ++i) {
+                const double f = k[i * n + c] / k[c * n + c];
+                for (size_t j = c; j < n; ++j) k[i * n + j] -= f * k[c * n + j];
+                r[i] -= f * r[c];
+            }
+        }
+        for (size_t c = n; c-- > 0;) {
+            for (size_t j = c + 1; j < n; ++j) r[c] -= k[c * n + j] * r[j];
+            r[c] /= k[c * n + c];
+        }
+    }
+    // One increment to the total end moment m from the converged state;
+    // the total displacements in u. False when 40 iterations do not
+    // balance it.
+    bool increment(double m, std::vector<double> &u) {
+        const std::vector<double> s0(vpts.data(), vpts.data() + 2000), q0(vlong.data(), vlong.data() + 2000);
+        std::vector<double> du(24, 0.0);
+        const size_t n = free.size();
+        for (int iter = 1; iter <= 40; ++iter) {
+            std::copy(s0.begin(), s0.end(), vpts.data());
+            std::copy(q0.begin(), q0.end(), vlong.data());
+            for (int32_t i = 1; i <= 24; ++i) vdle(i) = du[size_t(i - 1)];
+            call15(51);
+            std::vector<double> r(n);
+            double norm = 0.0;
+            for (size_t i = 0; i < n; ++i) {
+                const int32_t d = free[i];
+                const double load = (d == 11 || d == 17) ? m / 2 : 0.0;
+                r[i] = load - vfe(d);
+                norm = std::max(norm, std::fabs(r[i]));
+            }
+            if (norm <= 1e-9 * std::fabs(m)) {
+                for (int32_t i = 1; i <= cont.nsig; ++i) vlong(i) = vpts(i);
+                for (int32_t i = 0; i < 24; ++i) u[size_t(i)] += du[size_t(i)];
+                return true;
+            }
+            call15(21);
+            std::vector<double> kf(n * n);
+            for (size_t i = 0; i < n; ++i)
+                for (size_t j = 0; j < n; ++j) kf[i * n + j] = k(free[i], free[j]);
+            solve(kf, r);
+            for (size_t i = 0; i < n; ++i) du[size_t(free[i] - 1)] += r[i];
+        }
+        std::copy(s0.begin(), s0.end(), vpts.data());
+        std::copy(q0.begin(), q0.end(), vlong.data());
+        return false;
+    }
+    // From the converged moment m0 to m, halving a step that does not
+    // converge (at most five times).
+    bool load(double m0, double m, std::vector<double> &u, int depth = 0) {
+        if (increment(m, u)) return true;
+        if (depth == 5) return false;
+        return load(m0, (m0 + m) / 2, u, depth + 1) && load((m0 + m) / 2, m, u, depth + 1);
+    }
+};
+
+// Elastic: the tip rotation is M L / (E I_n), I_n = b h^3 (1 - 1/n^2) / 12
+// (every layer at its mid-surface); the run balances 0.98 Mp and cannot
+// balance 1.02 Mp, Mp = sigma_y b h^2 / 4, even in steps halved five times.
+TEST_F(LayeredCantilever, EndMomentUpToThePlasticMoment) {
+    const double in = kB * kH * kH * kH * (1.0 - 1.0 / (kLayers * kLayers)) / 12.0;
+    const double mp = kSy * kB * kH * kH / 4.0, m1 = 0.5 * kSy * kB * kH * kH / 6.0;
+    std::vector<double> u(24, 0.0);
+    ASSERT_TRUE(increment(m1, u));
+    EXPECT_NEAR(u[10], m1 * kL / (kE * in), 1e-6 * m1 * kL / (kE * in));
+    EXPECT_NEAR(u[16], m1 * kL / (kE * in), 1e-6 * m1 * kL / (kE * in));
+    double m = m1;
+    for (int step = 1; step <= 20; ++step) {
+        const double next = m1 + (0.98 * mp - m1) * step / 20.0;
+        ASSERT_TRUE(load(m, next, u)) << step;
+        m = next;
+    }
+    EXPECT_FALSE(load(m, 1.02 * mp, u));
 }
 
 // A wide plate bent in a cylinder (no strain across), far beyond the first
