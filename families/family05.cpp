@@ -268,7 +268,10 @@ void Elem05::run() {
         stresses();
         return;
     case 71:
-        if (!standard) not_built(multilayer_routine("CONTGMC", nnel));
+        if (!standard) {
+            multilayer_point_stresses(c);
+            return;
+        }
         if (!in_duvu()) return;
         for (int32_t i = 1; i <= ndle; ++i) {
             state()(i) += c.vfe(i);

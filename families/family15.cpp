@@ -14,9 +14,10 @@
 //   73                  initial stresses at the points from the nodes
 //   74                  constitutive pass of every layer
 //   91                  forces of the stored layer stresses
+//   71                  stresses of the layers' elastic laws at the points
 //   72                  nodal layer stresses, forces and moments
-//   222, 71, 510, 520   geometric stiffness, stresses at the points,
-//                       residuals of law 106: not built yet
+//   222, 510, 520       geometric stiffness, residuals of law 106: not
+//                       built yet
 // Any other code leaves the arguments as they are.
 #include "families/family_routines.hpp"
 #include "families/multilayer.hpp"
@@ -62,7 +63,7 @@ void elem15(ElementCall &c) {
         multilayer_stresses(c);
         return;
     case 222: not_built(multilayer_routine("RSIGTMC", n));
-    case 71: not_built(multilayer_routine("CONTGMC", n));
+    case 71: multilayer_point_stresses(c); return;
     case 72: multilayer_generalised_forces(c); return;
     case 73: multilayer_initial_stresses(c); return;
     case 74: multilayer_update(c); return;

@@ -113,10 +113,10 @@ void strain_tensor(const double e[5], Tensor &eps, bool transverse) {
 struct CurvedPoint {
     std::array<double, 9 * 48> vd{};
     std::array<double, 45> q{};
+    std::array<double, 9> jinv{}, e1{}, e2{}, e3{};
     double detj = 0.0;
     CurvedPoint(FView<double> x, FView<double> pn, FView<double> pdn, LayerTables &layer, FView<double> normals,
                 int32_t nne) {
-        std::array<double, 9> jinv{}, e1{}, e2{}, e3{};
         auto v3 = [](std::array<double, 9> &a) { return FView<double>(a.data(), 3); };
         jacmc(x, pn, pdn, layer.ve(), 0.0, normals, FView<double>(jinv.data(), 9), detj, v3(e1), v3(e2), v3(e3), 1,
               nne);
@@ -418,16 +418,17 @@ void rsmcmc(ElementCall &c, FView<double> u2, int32_t icod) {
         if (std::fabs(c.vfe(i)) < 1e-15) c.vfe(i) = 0.0;
 }
 
-FacetData facet_data(ElementCall &c) {
+FacetData facet_data(ElementCall &c) { return facet_data_of(c.vint, c.npi, c.inel); }
+
+FacetData facet_data_of(FView<double> vint, int32_t g, int32_t nne) {
     FacetData d;
-    const int32_t g = c.npi;
-    auto at = [&](int64_t k) { return c.vint.at(k * g + 1); };
+    auto at = [&](int64_t k) { return vint.at(k * g + 1); };
     d.npi = g;
-    d.w = c.vint;
-    if (c.inel == 3) {
+    d.w = vint;
+    if (nne == 3) {
         d.n = at(1);
         d.dn6 = at(10);
-    } else if (c.inel == 4) {
+    } else if (nne == 4) {
         d.xi = at(1);
         d.eta = at(2);
         d.n = at(3);
@@ -453,6 +454,80 @@ void layer_force(ElementCall &c, LayerTables &layer, FView<double> sig, int32_t 
     // where the constitutive update left the stresses.
     CurvedPoints pts(c.nodes, c.kprop, nne, c.type);
     sigisomc68(layer, c.nodes, c.vcore, pts.fw(), pts.fn(), pts.fdn(), pts.fzeta(), sig, icou, nne, pts.npi, f);
+}
+
+// --- Stresses at the points (option 71) -----------------------------------
+
+namespace {
+
+// The points of record nolint's table with the element's functions there,
+// in the layout of the element's integration data.
+struct ModulePoints {
+    std::array<double, 400> q{};
+    int32_t npi = 0;
+    ModulePoints(FView<int32_t> kn, FView<int32_t> kprop, int32_t nne, std::string_view type) {
+        std::array<double, 12> w{}, xi{}, eta{}, zeta{};
+        auto v = [](std::array<double, 12> &a) { return FView<double>(a.data(), 12); };
+        cpintmc(kn, kprop, v(w), v(xi), v(eta), v(zeta), npi, nolint.icod, type);
+        shell_block(kn, FView<double>(q.data(), int64_t(q.size())), nne, npi, w.data(), xi.data(), eta.data(),
+                    zeta.data());
+    }
+    FView<double> at(int64_t k) { return FView<double>(q.data(), int64_t(q.size())).at(k * npi + 1); }
+};
+
+} // namespace
+
+void contgmc(ElementCall &c) {
+    const int32_t nne = c.inel, ncou = c.kprop(5), g3 = gescoq.npg_layer;
+    LayerTables layer;
+    for (int32_t icou = 1; icou <= ncou; ++icou) {
+        procnlmc(c.kprop, c.vprel, c.vpree, layer.k(), layer.vm(), layer.ve(), icou, nne);
+        const int32_t first = 6 * g3 * (icou - 1);
+        for (int32_t k = 1; k <= 6 * g3; ++k) c.vpts(first + k) = 0.0;
+        ModulePoints pts(c.nodes, c.kprop, nne, c.type);
+        const int32_t imat = layer.law();
+        if (nne == 3 || nne == 4) {
+            // Laws 1, 2 and the elastic part of 10 to 100.
+            double d[3][3];
+            if (imat == 106 || !layer_elasticity(imat, layer.vm(), d)) continue;
+            const FacetData fd = facet_data_of(FView<double>(pts.q.data(), int64_t(pts.q.size())), pts.npi, nne);
+            for (int32_t p = 1; p <= pts.npi; ++p) {
+                Tensor eps;
+                if (nne == 4)
+                    caldefmc4(c.vdle, layer.vpe1[4], flat::quad(c.vcore), fd.xi(p), fd.eta(p), &fd.dn4(8 * (p - 1) + 1),
+                              &fd.dn8(16 * (p - 1) + 1), eps);
+                else
+                    caldefmc3(c.vdle, layer.vpe1[3], flat::triangle(c.vcore), &fd.dn6(12 * (p - 1) + 1), eps);
+                const double e[3] = {eps(1, 1), eps(2, 2), 2.0 * eps(1, 2)};
+                for (int r = 0; r < 3; ++r) {
+                    double v = 0.0;
+                    for (int k = 0; k < 3; ++k) v += d[r][k] * e[k];
+                    c.vpts(first + 6 * (p - 1) + r + 1) = v;
+                }
+            }
+            continue;
+        }
+        if (nne != 6 && nne != 8) continue;
+        curved::Nodes nodes(c.nodes, c.vcore, nne);
+        const int32_t ndof = 6 * nne;
+        for (int32_t p = 1; p <= pts.npi; ++p) {
+            CurvedPoint cp(c.vcore, pts.at(2).at(int64_t(p - 1) * nne + 1), pts.at(nne + 2).at(int64_t(p - 1) * 2 * nne + 1),
+                           layer, nodes.normals(), nne);
+            std::array<double, 81> m9{};
+            std::array<double, 45> r59{};
+            auto v3 = [](std::array<double, 9> &a) { return FView<double>(a.data(), 3); };
+            condfmc(layer.vm(), layer.k(), FView<double>(cp.jinv.data(), 9), v3(cp.e1), v3(cp.e2), v3(cp.e3),
+                    FView<double>(m9.data(), 81), FView<double>(r59.data(), 45), 0);
+            double g[9] = {};
+            for (int r = 0; r < 9; ++r)
+                for (int32_t col = 0; col < ndof; ++col) g[r] += cp.vd[size_t(r + 9 * col)] * c.vdle(col + 1);
+            for (int r = 0; r < 5; ++r) {
+                double v = 0.0;
+                for (int k = 0; k < 9; ++k) v += r59[size_t(r + 5 * k)] * g[k];
+                c.vpts(first + 6 * (p - 1) + r + 1) = v;
+            }
+        }
+    }
 }
 
 } // namespace voran

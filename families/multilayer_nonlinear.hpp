@@ -25,6 +25,7 @@ struct FacetData {
     FView<double> w, xi, eta, n, dn4, dn6, dn8;
 };
 FacetData facet_data(ElementCall &c);
+FacetData facet_data_of(FView<double> vint, int32_t npi, int32_t nne);
 
 // One layer's constitutive update: the element's stress and state arrays
 // (updated in place), its unknowns and second displacement vector in global
@@ -89,6 +90,14 @@ void multilayer_internal_forces(ElementCall &c);
 void multilayer_initial_stresses(ElementCall &c);
 void multilayer_point_stresses(ElementCall &c);
 void multilayer_generalised_forces(ElementCall &c);
+
+// Option 71: the stresses of every layer's elastic law at the points of
+// record nolint's table, at each layer's mid-surface, from the element's
+// unknowns (c.vdle, global axes) into the stress array in the stored layout
+// (words 1 to 5 of a point: xx, yy, xy, then 0, 0 on a facet and yz, xz on
+// a curved layer; the rest of a layer's words 0).  Laws 1, 2 and 10 to 100
+// (curved layers also 106); any other law leaves zeros.
+void contgmc(ElementCall &c);
 
 // Option 72: the element's layer stresses and plastic strains at the points
 // (stress array sig, state array) turned into the nodal record of global

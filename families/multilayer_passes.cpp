@@ -3,6 +3,7 @@
 //   50 to 54   residual (rsmcmc); 51 to 54 with the second displacement
 //              vector, the 6 NNE values after the first pinl words of the
 //              element's state
+//   71         stresses of the layers' elastic laws at the points
 //   73         initial stresses at the points from those at the nodes
 //   74         constitutive pass of every layer (pass code 4)
 //   91         forces of the element's stored layer stresses
@@ -116,6 +117,13 @@ void siginimc(FView<int32_t> kn, FView<double> sig, FView<int32_t> kprop, int32_
         }
         for (int32_t k = 1; k <= p6; ++k) sig(first + k) = sigaus[size_t(first + k - 1)];
     }
+}
+
+void multilayer_point_stresses(ElementCall &c) {
+    // The stresses as they stand become the stored ones.
+    for (int32_t i = 1; i <= cont.nsig; ++i) c.vlong(i) = c.vpts(i);
+    if (c.nrep != 0) tradep(c.vdle, 6, 3, 2, c.nrep, c.krep, c.vrep);
+    contgmc(c);
 }
 
 void multilayer_initial_stresses(ElementCall &c) {

@@ -443,6 +443,66 @@ TEST_F(LayerPasses, GeneralisedForcesOfTwoLayers) {
     EXPECT_NE(screen().find("CONTNMC"), std::string::npos) << screen();
 }
 
+// Option 71: the elastic stresses of each layer at its mid-surface at the
+// points of the module's table: a stretch a along x with nu = 0 gives
+// sigma_xx = E a in every layer, a curvature kappa gives E kappa z0; a
+// layer of law 106 gets nothing on a facet.  The stresses in place become
+// the stored ones first.
+TEST_F(LayerPasses, StressesOfTheLayersAtThePoints) {
+    const double a = 1e-3, kappa = 0.02;
+    strip(11, kVonMises, 2);
+    nolint.icod = 11;
+    gescoq.npg_layer = 12;
+    cont.nsig = 6 * 12 * 2;
+    vpts.fill(-5.0);
+    vdle.fill(0.0);
+    for (int32_t node = 1; node <= 4; ++node) {
+        const double x = at[size_t(node - 1)][0];
+        set_local(node, {a * x, 0.0, -kappa * x * x / 2}, {0.0, kappa * x, 0.0});
+    }
+    call15(71);
+    EXPECT_EQ(vlong(1), -5.0);
+    for (int32_t k = 1; k <= 2; ++k) {
+        const double z0 = k == 1 ? -kH / 4 : kH / 4;
+        for (int32_t p = 1; p <= 12; ++p)
+            for (int32_t w = 1; w <= 6; ++w) {
+                const double v = vpts(72 * (k - 1) + 6 * (p - 1) + w);
+                EXPECT_NEAR(v, p <= 4 && w == 1 ? kE * (a + kappa * z0) : 0.0, 1e-9 * kE * a) << k << " " << p << " " << w;
+            }
+    }
+    kprop(7) = 106;
+    call15(71);
+    for (int32_t i = 1; i <= 144; ++i) EXPECT_EQ(vpts(i), 0.0);
+    nolint.icod = 1;
+}
+
+// The same stretch on a flat CMQ8 of one layer: sigma_xx = E a and no
+// transverse shear at every point, points that differ only across the
+// layer alike.
+TEST_F(LayerPasses, StressesAtThePointsOfACurvedLayer) {
+    const double a = 1e-3;
+    const std::vector<P2> q8{{0, 0}, {2, 0}, {2, 1}, {0, 1}, {1, 0}, {2, 0.5}, {1, 1}, {0, 0.5}};
+    modex.keyword = "DUVU";
+    layers(11, kVonMises, 1, 0.1, 8);
+    for (int32_t k = 1; k <= 8; ++k) {
+        vcore(3 * (k - 1) + 1) = q8[size_t(k - 1)][0];
+        vcore(3 * (k - 1) + 2) = q8[size_t(k - 1)][1];
+        vcore(3 * (k - 1) + 3) = 0.0;
+    }
+    gescoq.npg_layer = 8;
+    cont.nsig = 48;
+    codl.ndim = 3;
+    for (int32_t k = 1; k <= 8; ++k) nodes(k) = k;
+    c = element_call(1, 8, 48, "CMQ8    ");
+    nolint.icod = 1;
+    vdle.fill(0.0);
+    for (int32_t k = 1; k <= 8; ++k) vdle(6 * (k - 1) + 1) = a * q8[size_t(k - 1)][0];
+    call15(71);
+    for (int32_t p = 1; p <= 8; ++p)
+        for (int32_t w = 1; w <= 6; ++w)
+            EXPECT_NEAR(vpts(6 * (p - 1) + w), w == 1 ? kE * a : 0.0, 1e-9 * kE * a) << p << " " << w;
+}
+
 // Stops: 21 layers where a 6-node multilayer type sets G3 = 12; a layer law
 // without a procedure (above 100).
 TEST_F(LayerPasses, Stops) {

@@ -894,7 +894,7 @@ TEST_F(Multilayer, Family15ElementRoutine) {
         int32_t icod;
         const char *routine;
     };
-    for (const Row &r : {Row{222, "RSIGTMC4"}, Row{510, "RSMCCI15"}, Row{71, "CONTGMC4"}}) {
+    for (const Row &r : {Row{222, "RSIGTMC4"}, Row{510, "RSMCCI15"}}) {
         layered_facet("COQ4", kQuad, {elastic(kE)}, plies, 22);
         c.type = "CMQ4    ";
         c.icod = r.icod;
