@@ -400,6 +400,27 @@ TEST_F(LayerPasses, LocalTangentsOfALayerPoint) {
     const double plastic[25] = {e / 5, 2 * e / 5, 0, 0, 0, 2 * e / 5, 4 * e / 5, 0, 0, 0, 0, 0, e / 2, 0, 0,
                                 0, 0, 0, 5 * e / 12, 0, 0, 0, 0, 0, 5 * e / 12};
     for (int k = 0; k < 25; ++k) EXPECT_NEAR(dp[size_t(k)], plastic[k], 1e-6 * e) << k;
+    // Law 106 without damage: the elastic matrix while IMET is 4; nothing
+    // written for a plastic sub-law below 10; in the implicit scheme q1 =
+    // q2 leaves the point elastic.
+    km = {};
+    km[0] = 106;
+    km[1] = 3;
+    km[2] = 5;
+    vm[2] = nu;
+    dp.fill(9.0);
+    plas.imet = 4;
+    matciq(1, sig, x, {1, 0, 0, 0}, FView<double>(vm.data(), 200), vdp, FView<int32_t>(km.data(), 50));
+    for (int k = 0; k < 25; ++k) EXPECT_NEAR(dp[size_t(k)], elastic[k], 1e-9 * c) << k;
+    plas.imet = 1;
+    dp.fill(9.0);
+    matciq(1, sig, x, {1, 0, 0, 0}, FView<double>(vm.data(), 200), vdp, FView<int32_t>(km.data(), 50));
+    EXPECT_EQ(dp[0], 9.0);
+    km[2] = 11;
+    exp_.explicit_scheme = 0;
+    matciq(1, sig, x, {0.5, 0.5, 0, 0}, FView<double>(vm.data(), 200), vdp, FView<int32_t>(km.data(), 50));
+    for (int k = 0; k < 25; ++k) EXPECT_NEAR(dp[size_t(k)], elastic[k], 1e-9 * c) << k;
+    exp_.explicit_scheme = 1;
 }
 
 // Option 72 on a flat two-layer element in the global plane (thickness h
@@ -503,6 +524,61 @@ TEST_F(LayerPasses, StressesAtThePointsOfACurvedLayer) {
             EXPECT_NEAR(vpts(6 * (p - 1) + w), w == 1 ? kE * a : 0.0, 1e-9 * kE * a) << p << " " << w;
 }
 
+// Elastic layers of every shape in DUVU, points of the in-plane table:
+// the residual of any field is K U of the built stiffness.
+TEST_F(LayerPasses, ElasticResidualOfEveryShapeIsKU) {
+    const std::vector<P2> t3{{0, 0}, {1.7, 0.2}, {0.6, 1.3}};
+    const std::vector<P2> q8{{0, 0}, {2, 0}, {2, 1}, {0, 1}, {1, 0}, {2, 0.5}, {1, 1}, {0, 0.5}};
+    const std::vector<P2> t6{{0, 0}, {2, 0}, {0.5, 1.5}, {1, 0}, {1.25, 0.75}, {0.25, 0.75}};
+    struct Row {
+        const char *type;
+        const std::vector<P2> *at;
+    };
+    for (const Row &r : {Row{"CMT3    ", &t3}, Row{"CMT6    ", &t6}, Row{"CMQ8    ", &q8}}) {
+        SCOPED_TRACE(r.type);
+        const int32_t nne = int32_t(r.at->size()), ndof = 6 * nne;
+        modex.keyword = "DUVU";
+        plas.imet = 2;
+        matini.tangent = 0;
+        nolint.icod = 11;
+        layers(11, kVonMises, 3, kH, nne);
+        vprop(elem.ncm + 3 * nne + 3 + 2) = 0.01; // the middle layer off centre
+        for (int32_t k = 1; k <= nne; ++k) {
+            const double x = (*r.at)[size_t(k - 1)][0], y = (*r.at)[size_t(k - 1)][1];
+            vcore(3 * (k - 1) + 1) = x;
+            vcore(3 * (k - 1) + 2) = y;
+            vcore(3 * (k - 1) + 3) = nne > 4 ? 0.05 * x * y : 0.3 * x - 0.2 * y;
+        }
+        gescoq.npg_layer = 12;
+        gescoq.nnode = 8;
+        cont.nsig = 6 * 12 * 3;
+        pint.npg_max = 36;
+        pinl.value = 2 * cont.nsig + 4 * pint.npg_max;
+        codl.ndim = 3;
+        for (int32_t k = 1; k <= nne; ++k) nodes(k) = k;
+        asse.nsym = 1;
+        c = element_call(1, nne, ndof, r.type);
+        call15(11);
+        vpts.fill(0.0);
+        vlong.fill(0.0);
+        call15(2);
+        for (int32_t i = 1; i <= ndof; ++i) vdle(i) = 1e-4 * std::sin(1.3 * i);
+        std::vector<double> ku(size_t(ndof), 0.0);
+        for (int32_t i = 1; i <= ndof; ++i)
+            for (int32_t j = 1; j <= ndof; ++j) ku[size_t(i - 1)] += vke(i + int64_t(j - 1) * ndof) * vdle(j);
+        call15(51);
+        double big = 0.0;
+        for (double v : ku) big = std::max(big, std::fabs(v));
+        // The drilling term of the tilted triangle (on its own normal, so on
+        // every global rotation) has no stress behind it.
+        for (int32_t i = 1; i <= ndof; ++i) {
+            if (nne <= 4 && (i - 1) % 6 >= 3) continue;
+            EXPECT_NEAR(vfe(i), ku[size_t(i - 1)], 1e-9 * big) << i;
+        }
+    }
+    nolint.icod = 1;
+}
+
 // Stops: 21 layers where a 6-node multilayer type sets G3 = 12; a layer law
 // without a procedure (above 100).
 TEST_F(LayerPasses, Stops) {
@@ -516,6 +592,17 @@ TEST_F(LayerPasses, Stops) {
     kprop(7) = 101;
     EXPECT_EQ(exit_status_of([&] { call15(74); }), 1);
     EXPECT_NE(errors().find("Sous-programme CTMCNL"), std::string::npos) << errors();
+    // The same law on a triangle, and a law without procedure (60).
+    for (int32_t law : {101, 60}) {
+        strip(11, kVonMises, 2);
+        kprop(7) = law;
+        c.inel = 3;
+        c.idle = 18;
+        c.type = "CMT3    ";
+        call15(1);
+        EXPECT_EQ(exit_status_of([&] { call15(51); }), 1);
+        EXPECT_NE(errors().find("Sous-programme CTMCMC368"), std::string::npos) << errors();
+    }
 }
 
 } // namespace
