@@ -56,9 +56,8 @@ namespace voran {
 
 namespace {
 
-// The routines of the large-strain library and the non-linear passes of
-// the multilayer shell library not built yet stop the run naming them
-// (not_built).
+// The routines of the large-strain library and the stress stiffness of the
+// multilayer shells, not built yet, stop the run naming them (not_built).
 
 // An option code the element refuses: one free-format line each on the
 // screen, then the run stops at once.
