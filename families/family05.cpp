@@ -35,6 +35,7 @@
 // Any other code leaves the arguments as they are.
 #include "families/family05.hpp"
 #include "families/multilayer.hpp"
+#include "families/multilayer_nonlinear.hpp"
 #include "families/solids.hpp"
 
 #include "fe/dense_products.hpp"
@@ -55,9 +56,8 @@ namespace voran {
 
 namespace {
 
-// The routines of the large-strain library and the non-linear passes of
-// the multilayer shell library not built yet stop the run naming them
-// (not_built).
+// The routines of the large-strain library and the stress stiffness of the
+// multilayer shells, not built yet, stop the run naming them (not_built).
 
 // An option code the element refuses: one free-format line each on the
 // screen, then the run stops at once.
@@ -193,7 +193,10 @@ struct Elem05 {
 
     // Residual passes of a standard group in the non-linear modules.
     void residual() const {
-        if (!standard) not_built("RSMCMC");
+        if (!standard) {
+            multilayer_residual(c);
+            return;
+        }
         if (imod == 1) {
             clear_vector();
             if (icod == 51 && c.kprop(elem.ncg - 1) >= 1 && in_duvu())
@@ -264,7 +267,10 @@ void Elem05::run() {
         stresses();
         return;
     case 71:
-        if (!standard) not_built(multilayer_routine("CONTGMC", nnel));
+        if (!standard) {
+            multilayer_point_stresses(c);
+            return;
+        }
         if (!in_duvu()) return;
         for (int32_t i = 1; i <= ndle; ++i) {
             state()(i) += c.vfe(i);
@@ -272,15 +278,18 @@ void Elem05::run() {
         }
         return;
     case 72:
-        if (!standard) not_built("CONTNMC");
+        if (!standard) {
+            multilayer_generalised_forces(c);
+            return;
+        }
         for (int32_t i = 1; i <= ndle; ++i) c.vdle(i) = state()(ndle + i);
         stresses();
         return;
     case 73:
-        if (!standard) not_built("SIGINIMC");
+        if (!standard) multilayer_initial_stresses(c);
         return;
     case 74:
-        if (!standard) not_built(nnel == 4 ? "CTMCMC4" : "CTMCMC368");
+        if (!standard) multilayer_update(c);
         return;
     case 8: self_weight(); return;
     case 9:
@@ -297,7 +306,8 @@ void Elem05::run() {
         return;
     case 91:
         if (standard) refuse({" ", " ICOD=91 non prevu", " pour les elements de coque standards", " "});
-        not_built(multilayer_routine("SIGISOMC", nnel));
+        multilayer_internal_forces(c);
+        return;
     default: return;
     }
 }

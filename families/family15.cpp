@@ -10,12 +10,18 @@
 //   8                   self weight of the body force of argument 12
 //   24                  a K + b M (rgmmc)
 //   7, 721              layer stresses when IMP (integer slot 3) is not 0
-//   222, 71, 72, 73,    geometric stiffness, stresses at the points, nodal
-//   74, 91, 50 to 54,   results, initial stresses, constitutive update,
-//   510, 520            forces of the stresses, residuals: not built yet
+//   50 to 54            residual of the non-linear modules
+//   73                  initial stresses at the points from the nodes
+//   74                  constitutive pass of every layer
+//   91                  forces of the stored layer stresses
+//   71                  stresses of the layers' elastic laws at the points
+//   72                  nodal layer stresses, forces and moments
+//   222, 510, 520       geometric stiffness, residuals of law 106: not
+//                       built yet
 // Any other code leaves the arguments as they are.
 #include "families/family_routines.hpp"
 #include "families/multilayer.hpp"
+#include "families/multilayer_nonlinear.hpp"
 
 #include "fe/dense_products.hpp"
 #include "fe/local_frames.hpp"
@@ -57,16 +63,16 @@ void elem15(ElementCall &c) {
         multilayer_stresses(c);
         return;
     case 222: not_built(multilayer_routine("RSIGTMC", n));
-    case 71: not_built(multilayer_routine("CONTGMC", n));
-    case 72: not_built("CONTNMC");
-    case 73: not_built("SIGINIMC");
-    case 74: not_built(n == 4 ? "CTMCMC4" : "CTMCMC368");
-    case 91: not_built(multilayer_routine("SIGISOMC", n));
+    case 71: multilayer_point_stresses(c); return;
+    case 72: multilayer_generalised_forces(c); return;
+    case 73: multilayer_initial_stresses(c); return;
+    case 74: multilayer_update(c); return;
+    case 91: multilayer_internal_forces(c); return;
     case 50:
     case 51:
     case 52:
     case 53:
-    case 54: not_built("RSMCMC");
+    case 54: multilayer_residual(c); return;
     case 510:
     case 520: not_built("RSMCCI15");
     default: return;

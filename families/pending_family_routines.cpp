@@ -57,15 +57,6 @@ void veimf(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<do
     not_built("VEIMF");
 }
 
-// The local tangents of the non-linear layers of the curved multilayer
-// shells.
-void matcoqmc(int32_t, const std::array<double, 9> &, const std::array<double, 9> &, const std::array<double, 4> &,
-              FView<double>, FView<double>, FView<int32_t>) {
-    not_built("MATCOQMC");
-}
-void matciq(int32_t, const std::array<double, 9> &, const std::array<double, 9> &, const std::array<double, 4> &,
-            FView<double>, FView<double>, FView<int32_t>) {
-    not_built("MATCIQ");
 }
 
 } // namespace voran

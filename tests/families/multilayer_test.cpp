@@ -10,6 +10,7 @@
 #include "families/records.hpp"
 
 #include "fe/records.hpp"
+#include "fe/shapes.hpp"
 #include "kernel/records.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
@@ -893,8 +894,7 @@ TEST_F(Multilayer, Family15ElementRoutine) {
         int32_t icod;
         const char *routine;
     };
-    for (const Row &r : {Row{222, "RSIGTMC4"}, Row{74, "CTMCMC4"}, Row{91, "SIGISOMC4"}, Row{51, "RSMCMC"},
-                         Row{510, "RSMCCI15"}, Row{72, "CONTNMC"}}) {
+    for (const Row &r : {Row{222, "RSIGTMC4"}, Row{510, "RSMCCI15"}}) {
         layered_facet("COQ4", kQuad, {elastic(kE)}, plies, 22);
         c.type = "CMQ4    ";
         c.icod = r.icod;
@@ -1000,15 +1000,33 @@ TEST_F(Multilayer, CurvedLayerTangents) {
               }),
               1);
     EXPECT_NE(screen().find("GMAT"), std::string::npos) << screen();
+    // A Von Mises layer below its criterion: the natural tangents are those
+    // of the elastic layer.
     gescoq.npg_layer = 4;
     cont.nsig = 100;
     pint.npg_max = 4;
-    EXPECT_EQ(exit_status_of([&] {
-                  condpmc(vpts.view(), vlong.view(), vcore.view(), vint.view(), vint.view(), kn.view(), layer, table, 1,
-                          1, 8, 4);
-              }),
-              1);
-    EXPECT_NE(screen().find("MATCOQMC - routine not available"), std::string::npos) << screen();
+    layer.vpm1[1] = kE, layer.vpm1[2] = kNu, layer.vpm1[3] = 1e6;
+    FArray<double> vn(8), vdn(16);
+    inter1(0.3, -0.2, kn.view(), vn.view(), vdn.view(), "MBQ8    ");
+    condpmc(vpts.view(), vlong.view(), vcore.view(), vn.view(), vdn.view(), kn.view(), layer, table, 1, 1, 8, 1);
+    const std::vector<double> tangent(dmf.begin(), dmf.begin() + 81);
+    layer.kpm1[0] = 1;
+    std::array<double, 81> m9{};
+    std::array<double, 9> jinv{}, e1{}, e2{}, e3{};
+    auto v3 = [](std::array<double, 9> &a) { return FView<double>(a.data(), 3); };
+    double detj = 0.0;
+    FArray<double> normals(24);
+    FArray<double> xi(8), eta(8);
+    repere(kn.view(), xi.view(), eta.view(), normals.view(), vcore.view(), 8);
+    jacmc(vcore.view(), vn.view(), vdn.view(), layer.ve(), 0.0, normals.view(), FView<double>(jinv.data(), 9), detj,
+          v3(e1), v3(e2), v3(e3), 1, 8);
+    condfmc(layer.vm(), layer.k(), FView<double>(jinv.data(), 9), v3(e1), v3(e2), v3(e3), FView<double>(m9.data(), 81),
+            FView<double>(), 1);
+    double big = 0.0;
+    for (double v : m9) big = std::max(big, std::fabs(v));
+    for (int r = 0; r < 9; ++r)
+        for (int c2 = 0; c2 < 9; ++c2)
+            EXPECT_NEAR(tangent[size_t(c2 + 9 * r)], m9[size_t(r + 9 * c2)], 1e-9 * big) << r << " " << c2;
 }
 
 // The material matrices of a curved orthotropic layer in the global axes

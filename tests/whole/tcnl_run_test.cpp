@@ -143,7 +143,9 @@ TEST_P(TcnlElastic, RepeatsTactOnEverySolverPath) {
         const std::string data = c.data(module("TCNL", c.tcnl + "STK\nstate.bin\n" + (blocks ? "" : solver)));
         const Study tcnl = run_voran_with(data, blocks ? StudyFiles{{"DEDIVA", "60 20000\n"}} : StudyFiles{});
         ASSERT_EQ(tcnl.exit_status, 0) << solver << tcnl.screen;
-        if (blocks) EXPECT_NE(tcnl.read("etude_calc.list").find("BLOCK STORAGE"), std::string::npos);
+        if (blocks) {
+            EXPECT_NE(tcnl.read("etude_calc.list").find("BLOCK STORAGE"), std::string::npos);
+        }
         const Stored s = stored_state(tcnl, true);
         expect_close(s.displacements, reference.displacements, 1e-6, solver + "displacements");
         expect_close(s.stresses, reference.stresses, 1e-6, solver + "stresses");
