@@ -51,16 +51,6 @@ void impr51() { family_routine_not_built("IMPR51", "VB"); }
 void imp435(PrinterCall &c, int32_t) { family_routine_not_built("IMP435", group_type(c.ktype, c.kpgre, c.g)); }
 void imp437(PrinterCall &c, int32_t) { family_routine_not_built("IMP437", group_type(c.ktype, c.kpgre, c.g)); }
 
-// The non-linear passes of the multifibre beams of family 4.
-void rsmcmf(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>,
-            FView<double>, FView<double>, int32_t, int32_t, FView<int32_t>, FView<double>, int32_t) {
-    not_built("RSMCMF");
-}
-void veimf(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>,
-           FView<double>, int64_t, int64_t) {
-    not_built("VEIMF");
-}
-
 // The local tangents of the non-linear layers of the curved multilayer
 // shells.
 void matcoqmc(int32_t, const std::array<double, 9> &, const std::array<double, 9> &, const std::array<double, 4> &,

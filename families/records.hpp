@@ -29,6 +29,13 @@ struct Gespou {
 };
 inline Gespou gespou;
 
+// The point counter of the fibre updates of the impact module.
+struct Jeje {
+    int32_t word1 = 0; // word 1
+    int32_t point = 0; // word 2: the fibre point being updated
+};
+inline Jeje jeje;
+
 } // namespace voran
 
 namespace voran {
