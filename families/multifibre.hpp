@@ -287,6 +287,12 @@ void rsmcmf(FView<int32_t> kprop, FView<double> vpe, FView<double> vpg, FView<do
 // Residual of the impact module (option codes 510, 520; model 106 groups).
 void rsmcci14(FView<int32_t> kprop, FView<double> vpe, FView<double> vpg, FView<double> vcore, FView<double> s0,
               FView<double> s, FView<double> f, FView<double> u, FView<double> u2, int32_t npf, int32_t icod);
+// Family 14, model 106: the viscosity parameters of law 51 (PV1, PV2 at
+// vprop(offset + 4 + np) and the next) made 1 / (1/PV1 - 1/PV2) and 50 times
+// that; PV1 >= PV2 stops.  Other laws: nothing.
+void parvs14(FView<double> vprop, int32_t law, int32_t np, int32_t offset);
+// The laws of a model-106 group on the listing (nothing when MEXE is 0).
+void imp146(FView<int32_t> kprop, FView<double> vprop);
 // Option code 91 of family 14: the forces of the stresses of s0 subtracted
 // from f (node order).
 void internal_fibre_forces14(FView<int32_t> kprop, FView<double> u, FView<double> vpg, FView<double> vcore,

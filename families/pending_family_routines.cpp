@@ -22,7 +22,6 @@ std::string group_type(const FArray<std::string> *ktype, const FArray<int32_t> *
 
 } // namespace
 
-void prel14(GroupReaderCall &c) { family_routine_not_built("PREL14", group_type(c.ktype, c.kpgre, c.g)); }
 void prel16(GroupReaderCall &c) { family_routine_not_built("PREL16", group_type(c.ktype, c.kpgre, c.g)); }
 void prel31(GroupReaderCall &c) { family_routine_not_built("PREL31", group_type(c.ktype, c.kpgre, c.g)); }
 void prel32(GroupReaderCall &c) { family_routine_not_built("PREL32", group_type(c.ktype, c.kpgre, c.g)); }
@@ -30,7 +29,6 @@ void prel33(GroupReaderCall &c) { family_routine_not_built("PREL33", group_type(
 void prel47(GroupReaderCall &c) { family_routine_not_built("PREL47", group_type(c.ktype, c.kpgre, c.g)); }
 void prel51(GroupReaderCall &c) { family_routine_not_built("PREL51", group_type(c.ktype, c.kpgre, c.g)); }
 
-void elem14(ElementCall &c) { family_routine_not_built("ELEM14", c.type); }
 void elem16(ElementCall &c) { family_routine_not_built("ELEM16", c.type); }
 void elem31(ElementCall &c) { family_routine_not_built("ELEM31", c.type); }
 void elem32(ElementCall &c) { family_routine_not_built("ELEM32", c.type); }
@@ -42,7 +40,6 @@ void elem51(ElementCall &c) { family_routine_not_built("ELEM51", c.type); }
 void elm435(ElementCall &c) { family_routine_not_built("ELM435", c.type); }
 void elm437(ElementCall &c) { family_routine_not_built("ELM437", c.type); }
 
-void impr14(PrinterCall &c) { family_routine_not_built("IMPR14", group_type(c.ktype, c.kpgre, c.g)); }
 void impr16(PrinterCall &c) { family_routine_not_built("IMPR16", group_type(c.ktype, c.kpgre, c.g)); }
 void impr45(PrinterCall &c) { family_routine_not_built("IMPR45", group_type(c.ktype, c.kpgre, c.g)); }
 void impr46(PrinterCall &c) { family_routine_not_built("IMPR46", group_type(c.ktype, c.kpgre, c.g)); }

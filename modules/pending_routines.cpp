@@ -28,6 +28,8 @@ void rmpcri(const Tensor &, Tensor &, Tensor &, Tensor &, Mat9 &, FView<double>,
 
 int32_t jmcci(int32_t) { not_built("JMCCI"); }
 
+void impnl(int32_t, int32_t, int32_t, FView<double>) { not_built("IMPNL"); }
+
 void retmat(FView<double>, FView<int32_t>, Tensor &, Tensor &, const Tensor &, Tensor &, double &, double &, double &,
             double &, int32_t, int32_t, int32_t &) {
     not_built("RETMAT");

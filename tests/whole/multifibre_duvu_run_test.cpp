@@ -76,6 +76,10 @@ std::string von_mises_law() {
 // indicator 5).
 std::string pt_group() { return "5\n" + std::to_string(kFibres) + "\n1\n" + von_mises_law() + "0. 0. 1.\n" + fibres() + "0 1 0"; }
 
+std::string pp_group() {
+    return "5 5\n" + std::to_string(kFibres) + "\n1\n" + von_mises_law() + "0. 0. 0. 1. 0. 0. 0. 1.\n" + fibres();
+}
+
 std::string duvu(const std::vector<double> &loads, int niter) {
     std::ostringstream s;
     s << "DUVU\n1\n" << loads.size() << " " << niter << " 1e-5\n1\n";
@@ -139,7 +143,8 @@ TEST_P(MultifibreCantileverUnderDuvu, YieldsAtTheFirstYieldLoadAndCollapsesAtThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, MultifibreCantileverUnderDuvu,
-                         ::testing::Values(Family{"PT2", "PT2", 6, pt_group}),
+                         ::testing::Values(Family{"PT2", "PT2", 6, pt_group},
+                                           Family{"PP2", "PP2", 7, pp_group}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
