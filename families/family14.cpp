@@ -410,9 +410,9 @@ struct Reader14 {
         const int lu = esexe.listing_unit;
         const int32_t model = kprop(2 * i + 3), offset = kprop(2 * i + 4), last = offset + kel14(model);
         auto moduli = [&] {
-            fwrite(lu, "(10X,'Module de YOUNG',1P,E12.5)", vprop(offset + 2));
-            fwrite(lu, "(10X,'Coefficient de POISSON',1P,E12.5)", vprop(offset + 3));
-            fwrite(lu, "(10X,'Masse volumique',1P,E12.5)", vprop(offset + 1));
+            labelled_real("Module de YOUNG...............................=", vprop(offset + 2));
+            labelled_real("Coefficient de POISSON........................=", vprop(offset + 3));
+            labelled_real("Masse volumique...............................=", vprop(offset + 1));
         };
         if (model == 1) {
             moduli();

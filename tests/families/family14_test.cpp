@@ -190,6 +190,23 @@ TEST_F(PrestressedBeamElement, FibreUpdatesAreTheSameWithALocalFrame) {
     for (int32_t k = 1; k <= 14; ++k) EXPECT_EQ(vfe(k), 0.0);
 }
 
+// Code 91 takes from the vector the forces of the stored fibre stresses:
+// minus what code 50 gives on the same stresses.
+TEST_F(PrestressedBeamElement, FibreForcesAreTakenFromTheVector) {
+    for (int32_t k = 1; k <= 45; ++k) vpts(k) = 1e3 * std::sin(0.7 * k);
+    ElementCall residual = element(50);
+    elem14(residual);
+    const std::vector<double> f(vfe.data(), vfe.data() + 14);
+    for (int32_t i = 1; i <= 28; ++i) vdle(i) = 1e-4 * (i + 1) * (i % 2 == 0 ? 1 : -1);
+    vfe.fill(1.0);
+    ElementCall forces = element(91);
+    elem14(forces);
+    double size = 0.0;
+    for (double v : f) size = std::max(size, std::fabs(v));
+    ASSERT_GT(size, 0.0);
+    for (int32_t k = 1; k <= 14; ++k) EXPECT_NEAR(vfe(k), 1.0 - f[size_t(k - 1)], 1e-12 * size) << k;
+}
+
 // ----------------------------------------------------------------- prel14
 
 class PrestressedBeamGroup : public testing::ModelSandbox, public testing::GroupWork {
@@ -260,7 +277,9 @@ TEST_P(PrestressedBeamRefusals, StopWithTheirMessage) {
     const Refusal &r = GetParam();
     EXPECT_EQ(read(r.records), 1);
     EXPECT_NE((screen() + listing()).find(r.message), std::string::npos) << screen() << listing();
-    if (r.status != 0) EXPECT_NE(status_file().find(std::to_string(r.status)), std::string::npos) << status_file();
+    if (r.status != 0) {
+        EXPECT_NE(status_file().find(std::to_string(r.status)), std::string::npos) << status_file();
+    }
 }
 
 const Refusal kRefusals[] = {

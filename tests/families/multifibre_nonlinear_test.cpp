@@ -391,7 +391,9 @@ TEST_F(MultifibreNonlinear, FourHundredFibresFitTheBufferAndOneMoreStops) {
                    u2.view(), 2, 50);
         });
         EXPECT_EQ(status, nfib == 400 ? -1 : 1) << nfib;
-        if (nfib == 400) EXPECT_NEAR(f(8), 400 * 1e-4 * frame().x[0], 1e-12);
+        if (nfib == 400) {
+            EXPECT_NEAR(f(8), 400 * 1e-4 * frame().x[0], 1e-12);
+        }
     }
     EXPECT_NE(status_file().find("801"), std::string::npos);
 }
@@ -437,6 +439,27 @@ TEST_F(MultifibreNonlinear, ExplicitImpactPassOfModeOneCopiesTheStresses) {
     EXPECT_EQ(jeje.point, 3);
     // S0 - S is 0 for every word: no force.
     for (int32_t k = 1; k <= 14; ++k) EXPECT_EQ(f(k), 0.0) << k;
+}
+
+// The implicit scheme needs the laws of the impact module, not built yet.
+TEST_F(MultifibreNonlinear, ImplicitImpactPassStopsAtTheLawsNotBuilt) {
+    Section s(106);
+    s.kprop(4) = 1;
+    s.kprop(6) = 11;
+    s.fibre(0.01, 0.1, 0.0);
+    cont.nsig = 6 + 21;
+    FArray<double> x = member(), s0(100), state(200), f(14), u(14), u2(14);
+    s0.fill(0.0);
+    state.fill(0.0);
+    u.fill(0.0);
+    u2.fill(0.0);
+    exp_.explicit_scheme = 0;
+    EXPECT_EQ(exit_status_of([&] {
+                  rsmcci14(s.kprop.view(), s.vpe.view(), s.vpg.view(), x.view(), s0.view(), state.view(), f.view(),
+                           u.view(), u2.view(), 2, 510);
+              }),
+              1);
+    EXPECT_NE((screen() + errors()).find("JMCCI"), std::string::npos) << screen();
 }
 
 } // namespace

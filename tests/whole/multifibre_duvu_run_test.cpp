@@ -108,7 +108,7 @@ std::vector<double> tip_deflections(const std::string &listing) {
 
 struct Family {
     const char *name;
-    std::string type;
+    const char *type;
     int dofs;
     std::string (*group)();
 };
