@@ -333,7 +333,7 @@ struct Reader14 {
 
     [[noreturn]] static void law_not_available(int32_t law, bool screen_too) {
         const FItems items{law};
-        const std::string_view format = "(////,/5X,' Le modele materiel numero ',I3,/5X,' n''est pas disponible dans "
+        const std::string_view format = "(///,/5X,' Le modele materiel numero ',I3,/5X,' n''est pas disponible dans "
                                         "RODO',///)";
         if (screen_too) fwrite_items(eclav.screen, format, items);
         fwrite_items(esexe.listing_unit, format, items);
