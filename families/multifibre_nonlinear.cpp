@@ -104,8 +104,6 @@ double axial_strain(const Local &v, double l, double y, double z, int32_t j) {
 // The fibre axes of an inclined fibre by rows (t1, t2, t3 in local axes).
 using Rows = std::array<std::array<double, 3>, 3>;
 
-Rows fibre_axes(const Fibre &f, double l) { return inclined_fibre(f, l).f; }
-
 Tensor fibre_strain(const Fibre &f, FView<double> u, FView<double> vcore, FView<double> vpg, int32_t j,
                     bool prestressed) {
     const FibreFrame frame = baso14(vcore, vpg);
@@ -156,7 +154,7 @@ struct FibreUpdate {
 };
 
 void update_fibre(const FibreUpdate &kind, FView<double> vcore, FView<double> s0, FView<double> s, FView<double> u,
-                  FView<double> u2, FView<int32_t> kprop, FView<double> vpe, FView<double> vpg, int64_t start,
+                  FView<double> /*u2*/, FView<int32_t> kprop, FView<double> vpe, FView<double> vpg, int64_t start,
                   int32_t i, int32_t iopt, int32_t npf, int32_t &flag, int32_t icod) {
     const Fibre f = fibre_of(kprop, vpg, start, kind.prestressed);
     const int32_t ltyp = f.law.type, procedure = fibre_procedure(ltyp);
@@ -173,9 +171,9 @@ void update_fibre(const FibreUpdate &kind, FView<double> vcore, FView<double> s0
         rvpou(c + o, s, t2, 1);
         double hv[4];
         for (int32_t k = 1; k <= 4; ++k) hv[k - 1] = s(variable_word(i, j, k, npf));
+        // The strain of the second vector u2 would go to the incremental
+        // procedure alone, which changes nothing.
         const Tensor e = fibre_strain(f, u, vcore, vpg, j, kind.prestressed);
-        const Tensor e2 = fibre_strain(f, u2, vcore, vpg, j, kind.prestressed);
-        (void)e2; // read by the incremental procedure only, which changes nothing
         if (kind.prestressed) {
             // The depth of the depth-dependent laws is taken at 0.
             double weights[2] = {0.0, 0.0};
