@@ -437,6 +437,7 @@ struct Reader14 {
         if (!multifibre_model(kprop(1))) msg504("PREL14", kprop(1));
         read_count("Nombre de fibres", "NFIB", kprop(3));
         const int32_t nfib = kprop(3);
+        couche.value = static_cast<int32_t>(std::max<int64_t>({couche.value, 6, std::min<int64_t>(6 * int64_t{nfib}, INT32_MAX)}));
         rgdt.nnel = 2;
         const int64_t size = 6 * int64_t{nfib} + 21;
         cont.nsig = static_cast<int32_t>(std::max<int64_t>(cont.nsig, std::min<int64_t>(size, INT32_MAX)));

@@ -221,9 +221,11 @@ class PrestressedBeamGroup : public testing::ModelSandbox, public testing::Group
         cont = Cont{};
         pint = Pint{};
         gespou = Gespou{};
+        couche = Couche{};
     }
     void TearDown() override {
         gespou = Gespou{};
+        couche = Couche{};
         esexe.mexe = 0;
         ModelSandbox::TearDown();
     }
@@ -255,6 +257,7 @@ TEST_F(PrestressedBeamGroup, ReadsAnInclinedFibreBeforeAStraightOne) {
     EXPECT_GE(cont.nsig, 6 * 3 + 21);
     EXPECT_GE(pint.npg_max, 6);
     EXPECT_EQ(rgdt.nnel, 2);
+    EXPECT_EQ(couche.value, 18);
     const std::string l = listing();
     for (const char *text : {"GROUPE N0 :  1", "( ELEMENTS DE POUTRE 3D MULTIFIBRES )",
                              "NOMBRE D ELEMENTS DU GROUPE .....................=      2",
