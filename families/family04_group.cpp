@@ -171,7 +171,9 @@ struct GroupReader {
         kprop(2) = 5;
         read_count("Nombre de fibres", "NFIB", kprop(3));
         const int32_t nfib = kprop(3);
-        pint.npg_max = std::max(pint.npg_max, nfib);
+        // The non-linear modules keep four internal variables at both end
+        // sections of every fibre: 2 NFIB points of state.
+        pint.npg_max = static_cast<int32_t>(std::max<int64_t>(pint.npg_max, std::min<int64_t>(2 * int64_t{nfib}, INT32_MAX)));
         const int64_t size = 6 * int64_t{nfib} + 21;
         cont.nsig = static_cast<int32_t>(std::max<int64_t>(cont.nsig, std::min<int64_t>(size, INT32_MAX)));
         read_count("Nombre de comportements", "NLOIS", kprop(4));

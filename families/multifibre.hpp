@@ -32,6 +32,7 @@
 
 #include "families/space_beam.hpp"
 #include "kernel/array.hpp"
+#include "laws/classical.hpp"
 
 #include <array>
 #include <cstdint>
@@ -223,14 +224,78 @@ std::array<double, 14> effo14(int64_t fibre, int64_t stress, FView<int32_t> kpro
 [[noreturn]] void undefined_fibre_law(int32_t type, std::string_view tail, int32_t indent, std::string_view routine,
                                       bool screen_too);
 
-// ------------------------------------------- non-linear passes, not built
+// ---------------------------------------------------- non-linear passes
 
-// Residual of the non-linear modules (ICOD 50 to 54) and the nodal forces
-// of one fibre (ICOD 91): placeholders that stop the run naming themselves.
+// A fibre's three stress words from v(offset + 1) as a tensor whose only
+// terms are in its first row and column (direction 1), or the tensor
+// packed back (any other direction: T11, the means of T12, T21 and of T13,
+// T31).
+void rvpou(int64_t offset, FView<double> v, Tensor &t, int32_t direction);
+// The strain tensor of the fibre whose entry starts at VPG slot `start` at
+// point j (1: node 1, 2: node 2) from the values u in global axes (14 in
+// internal order, family 14; 12 for the "mf" twin): the axial strain in
+// entry 11; an inclined fibre's in its own axes with the sliding stretch.
+Tensor caldef14(FView<double> vcore, FView<double> u, FView<int32_t> kprop, FView<double> vpg, int64_t start,
+                int32_t j);
+Tensor caldefmf(FView<double> vcore, FView<double> u, FView<int32_t> kprop, FView<double> vpg, int64_t start,
+                int32_t j);
+// Update of fibre i (entry at `start`) at its npf points by the integration
+// procedure of its law under procedure option iopt: the stress record s0,
+// the saved state s (stresses, second tensor, internal variables) read and
+// written back.  flag := 1 when the procedure is not the first one (or the
+// point is found plastic).  A law without procedure stops the run.
+void ctmc14(FView<double> vcore, FView<double> s0, FView<double> s, FView<double> u, FView<double> u2,
+            FView<int32_t> kprop, FView<double> vpe, FView<double> vpg, int64_t start, int32_t i, int32_t iopt,
+            int32_t npf, int32_t &flag, int32_t icod);
+void ctmcmf(FView<double> vcore, FView<double> s0, FView<double> s, FView<double> u, FView<double> u2,
+            FView<int32_t> kprop, FView<double> vpe, FView<double> vpg, int64_t start, int32_t i, int32_t iopt,
+            int32_t npf, int32_t icod, int32_t &flag);
+// The update of a fibre under the concrete-in-dynamics laws (model 106):
+// implicit when record exp_ is 0, else explicit (mode 1: the stresses of
+// s0 copied to s).
+void ctmcci14(FView<double> vcore, FView<double> s0, FView<double> s, FView<double> u, FView<double> u2,
+              FView<int32_t> kprop, FView<double> vpe, FView<double> vpg, int64_t start, int32_t i, int32_t mode,
+              int32_t npf, int32_t &flag);
+
+// Equivalent nodal forces of one fibre in local axes from its stresses
+// st(offset + 1 .. offset + 6): a straight fibre (12 values; family 14 with
+// the second-order terms of models 6 and 10 from the local values d), an
+// inclined one (12 values, mv its axes by rows).
+void vfec14(int32_t imod, double y, double z, double yc, double zc, double a, double l, FView<double> d,
+            FView<double> st, int64_t offset, FView<double> f);
+void vfecmf(double y, double z, double yc, double zc, double a, double l, FView<double> st, int64_t offset,
+            FView<double> f);
+void vfel14(double y0, double z0, double yl, double zl, double yc, double zc, double a, double l,
+            const std::array<std::array<double, 3>, 3> &mv, FView<double> st, int64_t offset, FView<double> f);
+// The forces of the fibre whose entry starts at `start`, in global axes, in
+// internal order (14 values, the sliding entries 0; 12 for veimf); the
+// stress words from st(offset + 7), offset increased by 6.
+void vei14(FView<int32_t> kprop, FView<double> u, FView<double> vpe, FView<double> vpg, FView<double> vcore,
+           FView<double> f, FView<double> st, FView<double> state, int64_t start, int64_t &offset, int32_t icod);
+void veimf(FView<int32_t> kprop, FView<double> u, FView<double> vpe, FView<double> vpg, FView<double> vcore,
+           FView<double> f, FView<double> st, FView<double> state, int64_t fibre, int64_t stress);
+// Element residual of option codes 50 to 54 (the update of every fibre but
+// under 50; nothing added under 54): the forces of the stresses that the
+// method IMET and matini word 1 ask for, in node order (14 values; 12 for
+// rsmcmf).  u the values of the pass, u2 the second vector, both in global
+// axes and internal order.
+void rsmc14(FView<int32_t> kprop, FView<double> vpe, FView<double> vpg, FView<double> vcore, FView<double> s0,
+            FView<double> s, FView<double> f, FView<double> u, FView<double> u2, int32_t npf, int32_t icod);
 void rsmcmf(FView<int32_t> kprop, FView<double> vpe, FView<double> vpg, FView<double> vcore, FView<double> s,
             FView<double> state, FView<double> f, FView<double> u, FView<double> u2, int32_t nnel, int32_t nrep,
             FView<int32_t> krep, FView<double> vrep, int32_t icod);
-void veimf(FView<int32_t> kprop, FView<double> u, FView<double> vpe, FView<double> vpg, FView<double> vcore,
-           FView<double> f, FView<double> s, FView<double> state, int64_t fibre, int64_t stress);
+// Residual of the impact module (option codes 510, 520; model 106 groups).
+void rsmcci14(FView<int32_t> kprop, FView<double> vpe, FView<double> vpg, FView<double> vcore, FView<double> s0,
+              FView<double> s, FView<double> f, FView<double> u, FView<double> u2, int32_t npf, int32_t icod);
+// Family 14, model 106: the viscosity parameters of law 51 (PV1, PV2 at
+// vprop(offset + 4 + np) and the next) made 1 / (1/PV1 - 1/PV2) and 50 times
+// that; PV1 >= PV2 stops.  Other laws: nothing.
+void parvs14(FView<double> vprop, int32_t law, int32_t np, int32_t offset);
+// The laws of a model-106 group on the listing (nothing when MEXE is 0).
+void imp146(FView<int32_t> kprop, FView<double> vprop);
+// Option code 91 of family 14: the forces of the stresses of s0 subtracted
+// from f (node order).
+void internal_fibre_forces14(FView<int32_t> kprop, FView<double> u, FView<double> vpg, FView<double> vcore,
+                             FView<double> s0, FView<double> f, int32_t npf);
 
 } // namespace voran

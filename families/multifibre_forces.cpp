@@ -23,7 +23,7 @@ namespace voran {
 
 namespace {
 
-using Tensor = std::array<std::array<double, 3>, 3>;
+using Matrix3 = std::array<std::array<double, 3>, 3>;
 // n, ty, tz, mx, my, mz at node 1, the same at node 2, then the sliding
 // terms p1, p2.
 using Terms = std::array<double, 14>;
@@ -49,11 +49,11 @@ LocalValues local_values(FView<double> u, const FibreFrame &frame, bool prestres
 
 // A tensor whose only terms are in the first row and column: (a, b, c)
 // stands for T11 = a, T12 = T21 = b, T13 = T31 = c.
-Tensor first_row(double a, double b, double c) { return {{{a, b, c}, {b, 0.0, 0.0}, {c, 0.0, 0.0}}}; }
+Matrix3 first_row(double a, double b, double c) { return {{{a, b, c}, {b, 0.0, 0.0}, {c, 0.0, 0.0}}}; }
 
 // P T Q^T.
-Tensor congruence(const Tensor &p, const Tensor &t, const Tensor &q) {
-    Tensor out{};
+Matrix3 congruence(const Matrix3 &p, const Matrix3 &t, const Matrix3 &q) {
+    Matrix3 out{};
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 3; ++j)
             for (std::size_t k = 0; k < 3; ++k)
@@ -61,14 +61,14 @@ Tensor congruence(const Tensor &p, const Tensor &t, const Tensor &q) {
     return out;
 }
 
-Tensor transposed(const Tensor &t) {
-    Tensor out{};
+Matrix3 transposed(const Matrix3 &t) {
+    Matrix3 out{};
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 3; ++j) out[i][j] = t[j][i];
     return out;
 }
 
-const Tensor kIdentity = {{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
+const Matrix3 kIdentity = {{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
 
 // sigma, tau_xy, tau_xz at node 1, then node 2 (an inclined fibre's in its
 // own axes).
@@ -87,7 +87,7 @@ Block fibre_stresses(const Fibre &f, const LocalValues &v, double l, double yc, 
     const InclinedFibre fibre = f.inclined ? inclined_fibre(f, l) : InclinedFibre{};
     Block b{};
     for (int32_t node = 0; node < 2; ++node) {
-        Tensor strain = first_row(eps[node], -(z[node] - zc) * shear * twist / 2.0,
+        Matrix3 strain = first_row(eps[node], -(z[node] - zc) * shear * twist / 2.0,
                                   (y[node] - yc) * shear * twist / 2.0);
         if (f.inclined) {
             strain = congruence(fibre.f, strain, fibre.f);
@@ -117,9 +117,9 @@ Terms end_force_terms(const Fibre &f, const Block &b, double l, double yc, doubl
     }
     // The stresses back in the element's axes, on the area A s.
     const InclinedFibre fibre = inclined_fibre(f, l);
-    const Tensor ft = transposed(fibre.f);
-    const Tensor at1 = congruence(ft, first_row(b[0], b[1], b[2]), ft);
-    const Tensor at2 = congruence(ft, first_row(b[3], b[4], b[5]), ft);
+    const Matrix3 ft = transposed(fibre.f);
+    const Matrix3 at1 = congruence(ft, first_row(b[0], b[1], b[2]), ft);
+    const Matrix3 at2 = congruence(ft, first_row(b[3], b[4], b[5]), ft);
     const double a = f.area * fibre.s, y0 = f.y0, z0 = f.z0, yl = f.yl, zl = f.zl;
     const double s1 = at1[0][0], s2 = at2[0][0];
     t[0] = t[6] = a * (s1 + s2) / 2.0;

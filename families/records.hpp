@@ -29,6 +29,20 @@ struct Gespou {
 };
 inline Gespou gespou;
 
+// The largest number of layer or fibre values of an element (a multifibre
+// beam: 6 per fibre), raised by the group readers.
+struct Couche {
+    int32_t value = 0; // word 1
+};
+inline Couche couche;
+
+// The point counter of the fibre updates of the impact module.
+struct Jeje {
+    int32_t word1 = 0; // word 1
+    int32_t point = 0; // word 2: the fibre point being updated
+};
+inline Jeje jeje;
+
 } // namespace voran
 
 namespace voran {

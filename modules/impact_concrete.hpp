@@ -26,5 +26,14 @@ void rmpcri(const Tensor &sig, Tensor &eps, Tensor &df, Tensor &dg, Mat9 &ddf, F
             int32_t mode);
 // The number of real parameters of criterion or sub-law `law`.
 int32_t jmcci(int32_t law);
+// Prints viscosity or damage law `law` with its parameters first to last of
+// the group's reals.
+void impnl(int32_t law, int32_t first, int32_t last, FView<double> vprop);
+// The implicit update of the law at one point (stress t, tensors t0 and t2,
+// strain e, four internal variables, in place) and its explicit corrector.
+void retmat(FView<double> reals, FView<int32_t> integers, Tensor &t, Tensor &t0, const Tensor &e, Tensor &t2,
+            double &v1, double &v2, double &v3, double &v4, int32_t ndim, int32_t mode, int32_t &flag);
+void cplasd(Tensor &t, Tensor &t0, Tensor &t2, const Tensor &e, FView<double> reals, FView<int32_t> integers,
+            double &v1, double &v2, double &v3, double &v4, int32_t ndim, int32_t mode);
 
 } // namespace voran

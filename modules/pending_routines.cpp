@@ -24,6 +24,17 @@ void rmpcri(const Tensor &, Tensor &, Tensor &, Tensor &, Mat9 &, FView<double>,
 
 int32_t jmcci(int32_t) { not_built("JMCCI"); }
 
+void impnl(int32_t, int32_t, int32_t, FView<double>) { not_built("IMPNL"); }
+
+void retmat(FView<double>, FView<int32_t>, Tensor &, Tensor &, const Tensor &, Tensor &, double &, double &, double &,
+            double &, int32_t, int32_t, int32_t &) {
+    not_built("RETMAT");
+}
+void cplasd(Tensor &, Tensor &, Tensor &, const Tensor &, FView<double>, FView<int32_t>, double &, double &, double &,
+            double &, int32_t, int32_t) {
+    not_built("CPLASD");
+}
+
 void rigmccb07(FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>,
                FView<double>, int32_t, int32_t, int32_t, int32_t) {
     not_built("RIGMCCB07");

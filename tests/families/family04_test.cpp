@@ -457,8 +457,7 @@ TEST_F(SpaceBeamElement, MultifibreCodes) {
 }
 
 // The codes a multifibre group does not offer stop the run; 223 too (it
-// would run the standard routines on the fibre slots); the residual and
-// the fibre forces of the non-linear modules are not built yet.
+// would run the standard routines on the fibre slots).
 TEST_F(SpaceBeamElement, MultifibreRefusals) {
     multifibre();
     struct Refusal {
@@ -471,10 +470,7 @@ TEST_F(SpaceBeamElement, MultifibreRefusals) {
                                 {624, "     ICOD=624 : Non implemente pour les poutres multifibres", true},
                                 {510, "     ICOD=510-520 : Non implemente pour les poutres multifibres", true},
                                 {520, "     ICOD=510-520 : Non implemente pour les poutres multifibres", true},
-                                {223, "     ICOD=223 : Non implemente pour les poutres multifibres", true},
-                                {50, "RSMCMF", false},
-                                {54, "RSMCMF", false},
-                                {91, "VEIMF", false}};
+                                {223, "     ICOD=223 : Non implemente pour les poutres multifibres", true}};
     for (const Refusal &r : refusals) {
         const size_t before = (r.on_errors ? errors() : screen()).size();
         ElementCall c = element(2, r.icod);
@@ -668,7 +664,7 @@ TEST_F(SpaceBeamGroup, ReadsAMultifibreGroup) {
     EXPECT_NEAR(g(7), 5e-5 / ip, 1e-12);
     EXPECT_GE(cont.nsig, 6 * 4 + 21);
     EXPECT_EQ(cont.ncomp, 7);
-    EXPECT_EQ(pint.npg_max, 4);
+    EXPECT_EQ(pint.npg_max, 8); // the state of both end sections of the 4 fibres
     const std::string l = listing();
     for (const char *text : {"(MULTIFIBRE BEAM ELEMENTS)", "Stress indicator .............................(ICONT) =           5",
                              "Total number of fibres ........................(NFIB) =           4",

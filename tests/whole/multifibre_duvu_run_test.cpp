@@ -1,0 +1,151 @@
+// Whole DUVU runs of multifibre cantilevers (PT2 of family 4, model 5) against
+// the plastic bending of a rectangle b x h cut into n = 10 fibres of an
+// elastic-perfectly plastic Von Mises law (model 11, sigma_y = sqrt(3) K,
+// Poisson's ratio 0 so that the fibre's uniaxial modulus is E): the elastic
+// tip deflection P L^3 / (3 E I_n), I_n = b h^3 (1 - 1/n^2) / 12; first
+// yield of the root fibres at P_e = sigma_y b h^2 (1 + 1/n) / (6 L); the
+// run converging at 0.98 P_c and stopping with message 200 at 1.02 P_c,
+// P_c = sigma_y b h^2 / (4 L).  The cantilever lies along X, bends in the
+// X-Y plane and is held out of it.
+#include "data_text.hpp"
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+constexpr double kL = 10.0, kB = 1.0, kH = 2.0, kE = 1.0e4, kSigmaY = 100.0;
+constexpr int kFibres = 10, kElements = 4;
+
+double inertia() { return kB * kH * kH * kH * (1.0 - 1.0 / (kFibres * kFibres)) / 12.0; }
+double first_yield() { return kSigmaY * kB * kH * kH * (1.0 + 1.0 / kFibres) / (6.0 * kL); }
+double collapse() { return kSigmaY * kB * kH * kH / (4.0 * kL); }
+
+// The fibre records of a group: area, y, z and the law index 1.
+std::string fibres() {
+    std::string s;
+    for (int k = 0; k < kFibres; ++k)
+        s += real(kB * kH / kFibres) + " " + real(-kH / 2 + (k + 0.5) * kH / kFibres) + " 0. 1\n";
+    return s;
+}
+
+// The cantilever, its group (`group`: the records after the title), held
+// at node 1 and out of the X-Y plane everywhere, a unit tip load along Y,
+// then the modules that follow.
+std::string cantilever(const std::string &type, int dofs, const std::string &group, const std::string &modules) {
+    std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(kElements + 1) + " 3\n";
+    for (int k = 0; k <= kElements; ++k) s += real(kL * k / kElements) + " 0. 0.\n";
+    std::vector<int> pnte, nte, groups;
+    for (int k = 0; k <= kElements; ++k) pnte.push_back(1 + 2 * k);
+    std::string types;
+    for (int k = 1; k <= kElements; ++k) {
+        nte.insert(nte.end(), {k, k + 1});
+        types += type + "\n";
+        groups.push_back(1);
+    }
+    s += "ELEM\n1 0\n" + std::to_string(kElements) + " 1\n" + ints(pnte) + ints(nte) + types + ints(groups) +
+         "fibres\n" + group + "\nCOND\n1\nIMP\n";
+    // Node 1 whole; every node out of the plane (w, rx, ry) and, with
+    // seven degrees of freedom, its sliding.
+    for (int rank : {1, 2, 6}) s += "2\n1 1\n" + std::to_string(rank) + "\n0.\n";
+    std::vector<int> all{kElements + 1};
+    for (int n = 1; n <= kElements + 1; ++n) all.push_back(n);
+    std::vector<int> ranks{3, 4, 5};
+    if (dofs == 7) ranks.push_back(7);
+    for (int rank : ranks) {
+        s += "2\n" + ints(all) + std::to_string(rank) + "\n";
+        for (int n = 1; n <= kElements + 1; ++n) s += "0.\n";
+    }
+    s += "0\nCHAR\n1\nSOL\n0\n2\n1 " + std::to_string(kElements + 1) + "\n2\n1.\n0\nIMPR\n2 2\n";
+    return s + modules + "STOP\n";
+}
+
+std::string von_mises_law() {
+    return "11\n0. " + real(kE) + " 0. " + real(kSigmaY / std::sqrt(3.0)) + "\n";
+}
+
+// Group records of family 4 (model 5) and of family 14 (model 5, stress
+// indicator 5).
+std::string pt_group() { return "5\n" + std::to_string(kFibres) + "\n1\n" + von_mises_law() + "0. 0. 1.\n" + fibres() + "0 1 0"; }
+
+std::string pp_group() {
+    return "5 5\n" + std::to_string(kFibres) + "\n1\n" + von_mises_law() + "0. 0. 0. 1. 0. 0. 0. 1.\n" + fibres();
+}
+
+std::string duvu(const std::vector<double> &loads, int niter) {
+    std::ostringstream s;
+    s << "DUVU\n1\n" << loads.size() << " " << niter << " 1e-5\n1\n";
+    for (double p : loads) s << real(p) << "\n";
+    return s.str();
+}
+
+// The tip deflection of every table of nodal values of the listing.
+std::vector<double> tip_deflections(const std::string &listing) {
+    std::vector<double> out;
+    const std::string heading = "NODE            PARAMETERS VALUES";
+    for (size_t at = listing.find(heading); at != std::string::npos; at = listing.find(heading, at + 1)) {
+        std::istringstream in(listing.substr(at));
+        std::string line;
+        for (int k = 0; k < 4; ++k) std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::istringstream w(line);
+            int node = 0;
+            double ux = 0.0, uy = 0.0;
+            if (!(w >> node >> ux >> uy)) break;
+            if (node == kElements + 1) out.push_back(uy);
+        }
+    }
+    return out;
+}
+
+struct Family {
+    const char *name;
+    const char *type;
+    int dofs;
+    std::string (*group)();
+};
+
+class MultifibreCantileverUnderDuvu : public ::testing::TestWithParam<Family> {};
+
+TEST_P(MultifibreCantileverUnderDuvu, YieldsAtTheFirstYieldLoadAndCollapsesAtThePlasticMoment) {
+    const Family &f = GetParam();
+    const double pe = first_yield(), pc = collapse(), flexibility = kL * kL * kL / (3.0 * kE * inertia());
+    const std::vector<double> loads{0.5 * pe, 0.99 * pe, 1.01 * pe, 0.98 * pc, 1.02 * pc};
+    const int niter = 3000;
+    const Study study = run_voran(cantilever(f.type, f.dofs, f.group(), duvu(loads, niter)));
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
+    const std::string listing = study.read("etude_calc.list");
+    const std::vector<int> iterations = summary_iterations(listing);
+    ASSERT_EQ(iterations.size(), loads.size()) << listing;
+    // Elastic up to first yield: one iteration each, the deflection of the
+    // fibre section's inertia.
+    EXPECT_EQ(iterations[0], 1);
+    EXPECT_EQ(iterations[1], 1);
+    EXPECT_GT(iterations[2], 1);
+    EXPECT_LT(iterations[3], niter);
+    EXPECT_GE(iterations[4], niter);
+    const std::vector<double> tip = tip_deflections(listing);
+    ASSERT_GE(tip.size(), 4u) << listing;
+    for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(tip[k], loads[k] * flexibility, 1e-6 * loads[k] * flexibility) << k;
+    // Past first yield the section softens.
+    EXPECT_GT(tip[2], loads[2] * flexibility * (1.0 + 1e-6));
+    EXPECT_GT(tip[3], loads[3] * flexibility * 1.5);
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, MultifibreCantileverUnderDuvu,
+                         ::testing::Values(Family{"PT2", "PT2", 6, pt_group},
+                                           Family{"PP2", "PP2", 7, pp_group}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace voran::whole
