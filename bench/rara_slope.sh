@@ -18,7 +18,7 @@ rm -rf "$dir"
 mkdir -p "$dir"
 "$build/bench/rara_slope" "$2" "$3" "$4" "$dir"
 "$(dirname "$0")/time_voran.sh" "$build" "$dir"
-iterations=$(grep -c -E 'NEWTON|POINT FIXE' "$dir/screen.txt" || true)
+iterations=$(grep -c 'Convergence =' "$dir/screen.txt" || true)
 seconds=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$dir/time.txt" |
     awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = 60 * s + $i; print s }')
 awk -v s="$seconds" -v n="$iterations" 'BEGIN { printf "%d iterations, %.3f s per iteration (whole run)\n", n, (n > 0 ? s / n : 0) }'
