@@ -44,7 +44,7 @@ void release_all() {
     for (auto *a : {&kloce, &kinte, &ktrav, &kng, &kcond, &ksre, &keb, &kpb}) a->deallocate();
     kimapd.deallocate();
     for (auto *a : {&vumk, &vum, &vdum, &vfm, &vfn, &vfg, &vtemps, &vft, &vcond, &vknd, &vkgs, &vkgi, &vdelm, &vdela,
-                    &vcore, &vke, &vfe, &vdle, &vnoli, &vint, &vcoel, &vvit, &vcont, &vcone, &vvite, &vuinc})
+                    &vcore, &vke, &vfe, &vdle, &vnoli, &vint, &vcoel, &vvit, &vcont, &vcone, &vvite})
         a->deallocate();
     tabsp.deallocate();
 }
@@ -120,7 +120,7 @@ void allocate_arrays(const RaraRun &run) {
     const int64_t m = asse.ndle, nelt = elem.nelt, nnt = codl.nnt, ndlt = codl.ndlt, neq = reso.neq;
     const int64_t nsig = cont.nsig, npas1 = run.npas1, nnel = elem.nnel;
     fresh_array(vumk, 2 * ndlt);
-    for (auto *a : {&vum, &vdum, &vfm, &vfn, &vuinc}) fresh_array(*a, ndlt);
+    for (auto *a : {&vum, &vdum, &vfm, &vfn}) fresh_array(*a, ndlt);
     fresh_array(vfg, std::max(npas1, ndlt));
     fresh_array(vtemps, npas1);
     fresh_array(vft, npas1 * std::max<int64_t>(cchar.nchar, 1));

@@ -22,7 +22,7 @@ namespace rara_m {
 inline FArray<int32_t> kloce, kinte, ktrav, kng, kcond, ksre, keb, kpb;
 inline FArray2<int64_t> kimapd;
 inline FArray<double> vumk, vum, vdum, vfm, vfn, vfg, vtemps, vft, vcond, vknd, vkgs, vkgi, vdelm, vdela, vcore, vke,
-    vfe, vdle, vnoli, vint, vcoel, vvit, vcont, vcone, vvite, vuinc;
+    vfe, vdle, vnoli, vint, vcoel, vvit, vcont, vcone, vvite;
 inline FArray<float> tabsp;
 void release_all();
 } // namespace rara_m

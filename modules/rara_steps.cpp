@@ -347,7 +347,7 @@ Pass continuation_step(const RaraRun &run, double alpha, int32_t &it) {
     }
 }
 
-[[noreturn]] void continuation_exhausted(double dalpha) {
+void continuation_exhausted(double dalpha) {
     print_message(" **** RARA : regime permanent non atteint, increment de continuation " + fformat1("(1PE10.3)", dalpha) +
                   " < 1E-5 ****");
     print_message(" **** RARA: steady state not reached, continuation increment " + fformat1("(1PE10.3)", dalpha) +
@@ -406,7 +406,7 @@ StepOutputArrays output_arrays() {
     return {.kinte = kinte.view(), .kloce = kloce.view(), .ktrav = ktrav.view(), .vint = vint.view(),
             .vcore = vcore.view(), .vdle = vdle.view(), .vke = vke.view(), .vcone = vcone.view(),
             .vvite = vvite.view(), .vcoel = vcoel.view(), .vvit = vvit.view(), .vcont = vcont.view(),
-            .tabsp = tabsp.view()};
+            .tabsp = tabsp.view(), .velocities = FView<double>(), .velocity_stride = 0};
 }
 
 void instant_output(const RaraRun &run, const StepTables &tables, ResultsHeader &header, double t, int32_t step) {
