@@ -21,22 +21,6 @@
 namespace voran::whole {
 namespace {
 
-// The heads of the STK file: one sequential record of NDLT 8-byte reals.
-std::vector<double> stk_heads(const std::string &bytes) {
-    std::vector<double> out;
-    if (bytes.size() < 8) return out;
-    uint32_t length = 0;
-    for (size_t i = 0; i < 4; ++i) length = (length << 8) | uint8_t(bytes[i]);
-    for (size_t k = 0; k < length / 8 && 4 + 8 * k + 8 <= bytes.size(); ++k) {
-        uint64_t v = 0;
-        for (size_t i = 0; i < 8; ++i) v = (v << 8) | uint8_t(bytes[4 + 8 * k + i]);
-        double d;
-        std::memcpy(&d, &v, 8);
-        out.push_back(d);
-    }
-    return out;
-}
-
 // Every "Generalised Mass Balance" value of the listing, in order.
 std::vector<double> water_volumes(const std::string &listing) {
     static const std::regex line(R"(Generalised Mass Balance[ .]*= *(\S+))");
@@ -88,11 +72,13 @@ TEST_P(RaraStrip, SaturatedHeadsFollowTheErrorFunction) {
                              "STOP\n";
     const Study study = run_voran(data);
     ASSERT_EQ(study.exit_status, 0) << study.screen;
-    const std::vector<double> h = stk_heads(study.read("h.stk"));
+    const std::vector<double> h = final_state_vector(study.read("h.stk"));
     ASSERT_EQ(h.size(), m.nodes.size());
     for (const auto &[x, expected] : c.expected) {
         for (size_t k = 0; k < m.nodes.size(); ++k)
-            if (std::fabs(m.nodes[k].x - x) < 1e-9) EXPECT_NEAR(h[k], expected, 0.01) << x;
+            if (std::fabs(m.nodes[k].x - x) < 1e-9) {
+                EXPECT_NEAR(h[k], expected, 0.01) << x;
+            }
         EXPECT_NEAR(10.0 + std::erfc(x / (2 * std::sqrt(c.t))), expected, 1e-4);
     }
     keep_on_failure(study);
@@ -166,7 +152,7 @@ TEST_P(RaraInfiltration, SteadyHeadsAboveAWaterTable) {
     const Study study = run_voran(col.model(0.0, model4(1e-5, 0.5, 1, 0, 0), col.top_inflow(0.5e-5)) +
                                   rara(c.method, c.transient ? 5 : 1, times, options, 1e-9) + "STOP\n");
     ASSERT_EQ(study.exit_status, 0) << study.screen;
-    const std::vector<double> h = stk_heads(study.read("h.stk"));
+    const std::vector<double> h = final_state_vector(study.read("h.stk"));
     ASSERT_EQ(h.size(), col.m.nodes.size());
     for (size_t k = 0; k < h.size(); ++k) EXPECT_NEAR(h[k], infiltration_head(col.m.nodes[k].y), 1e-3) << k;
     for (const auto &[z, value] : {std::pair{1.0, 0.683940}, {2.0, 1.567668}, {5.0, 4.503369}})
@@ -192,7 +178,7 @@ TEST(Rara, SeepageSurfaceOnTheTopOfAColumn) {
                                       rara("N H", 1, "0.", "INI\n1\n1\n0.\n" + sui + "STK\nh.stk\n", 1e-10) +
                                       "STOP\n");
         ASSERT_EQ(study.exit_status, 0) << study.screen;
-        const std::vector<double> h = stk_heads(study.read("h.stk"));
+        const std::vector<double> h = final_state_vector(study.read("h.stk"));
         ASSERT_EQ(h.size(), col.m.nodes.size());
         for (size_t k = 0; k < h.size(); ++k) {
             const double y = col.m.nodes[k].y;
@@ -219,14 +205,14 @@ TEST(Rara, SolverPathsAndRestartGiveTheSameHeads) {
         const Study skyline = run_voran(infiltration_run(col, method, 11, times, "INI\n0\n1\n0.\nSTK\nh.stk\n") +
                                         "STOP\n");
         ASSERT_EQ(skyline.exit_status, 0) << skyline.screen;
-        const std::vector<double> reference = stk_heads(skyline.read("h.stk"));
+        const std::vector<double> reference = final_state_vector(skyline.read("h.stk"));
         ASSERT_EQ(reference.size(), col.m.nodes.size());
         keep_on_failure(skyline);
 
         const Study sparse =
             run_voran(infiltration_run(col, method, 11, times, "INI\n0\n1\n0.\nMUL\n1 0\nSTK\nh.stk\n") + "STOP\n");
         ASSERT_EQ(sparse.exit_status, 0) << sparse.screen;
-        const std::vector<double> h = stk_heads(sparse.read("h.stk"));
+        const std::vector<double> h = final_state_vector(sparse.read("h.stk"));
         ASSERT_EQ(h.size(), reference.size());
         for (size_t k = 0; k < h.size(); ++k) EXPECT_NEAR(h[k], reference[k], 1e-7) << method << " " << k;
         keep_on_failure(sparse);
@@ -236,7 +222,7 @@ TEST(Rara, SolverPathsAndRestartGiveTheSameHeads) {
             run_voran(infiltration_run(col, method, 6, "0. 5*1.E4", "INI\n0\n1\n0.\nSTK\na.stk\n") +
                       rara(method, 6, "0. 5*1.E4", "INI\n0\n3\na.stk\nSTK\nb.stk\n", 1e-9) + "STOP\n");
         ASSERT_EQ(restart.exit_status, 0) << restart.screen;
-        const std::vector<double> b = stk_heads(restart.read("b.stk"));
+        const std::vector<double> b = final_state_vector(restart.read("b.stk"));
         ASSERT_EQ(b.size(), reference.size());
         for (size_t k = 0; k < b.size(); ++k) EXPECT_NEAR(b[k], reference[k], 1e-7) << method << " " << k;
         keep_on_failure(restart);
@@ -252,7 +238,7 @@ TEST(Rara, RepeatedModulesTestRunAndTheNextModule) {
     const std::string second = rara("N\nH", 2, "0. 1.E9", "INI\n0\n3\na.stk\nSTK\nb.stk\n", 1e-9);
     Study study = run_voran(first + second + "STOP\n");
     ASSERT_EQ(study.exit_status, 0) << study.screen;
-    const std::vector<double> b = stk_heads(study.read("b.stk"));
+    const std::vector<double> b = final_state_vector(study.read("b.stk"));
     ASSERT_EQ(b.size(), col.m.nodes.size());
     for (size_t k = 0; k < b.size(); ++k) EXPECT_NEAR(b[k], infiltration_head(col.m.nodes[k].y), 1e-3) << k;
     keep_on_failure(study);
@@ -270,7 +256,7 @@ TEST(Rara, RepeatedModulesTestRunAndTheNextModule) {
 
     study = run_voran(first + "LIMI\nSTOP\n");
     EXPECT_NE(study.screen.find("calling module LIMI"), std::string::npos) << study.screen;
-    EXPECT_EQ(stk_heads(study.read("a.stk")).size(), col.m.nodes.size());
+    EXPECT_EQ(final_state_vector(study.read("a.stk")).size(), col.m.nodes.size());
     keep_on_failure(study);
 }
 
@@ -293,7 +279,9 @@ TEST(Rara, StoredInstantsAndTheNumberingAfterTheModule) {
     const std::vector<double> line = cho_nodal_vector(study.read("u.cho"));
     ASSERT_EQ(line.size(), col.m.nodes.size());
     for (size_t k = 0; k < line.size(); ++k)
-        if (col.m.nodes[k].y == 0.0) EXPECT_EQ(line[k], 0.0);
+        if (col.m.nodes[k].y == 0.0) {
+            EXPECT_EQ(line[k], 0.0);
+        }
     keep_on_failure(study);
 }
 

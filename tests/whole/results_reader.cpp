@@ -328,6 +328,11 @@ std::vector<double> cho_nodal_vector(const std::string &bytes) {
     return records.size() == 2 ? reals_of(records[1]) : std::vector<double>{};
 }
 
+std::vector<double> final_state_vector(const std::string &bytes) {
+    const auto records = records_of(bytes);
+    return records.size() == 1 ? reals_of(records[0]) : std::vector<double>{};
+}
+
 EigenmodeFile read_eigenmodes(const std::string &bytes) {
     EigenmodeFile f;
     std::size_t at = 0;

@@ -102,6 +102,10 @@ std::vector<double> reals_of(const std::string &record);
 // the file does not hold two records.
 std::vector<double> cho_nodal_vector(const std::string &bytes);
 
+// The final-state file of option STK of the seepage modules (SURF, RARA):
+// one sequential record of NDLT 8-byte reals (empty when it is not that).
+std::vector<double> final_state_vector(const std::string &bytes);
+
 // The eigenmode file of MODE: mass, NVALP, then per mode lambda, phi,
 // (K - VD M) phi.
 struct EigenmodeFile {

@@ -47,26 +47,6 @@ struct TriangleMesh {
     std::vector<int> where(const std::function<bool(const Node &)> &on) const { return rect.nodes_where(on); }
 };
 
-// The heads of the STK file: one sequential record of NDLT 8-byte reals.
-std::vector<double> stk_heads(const std::string &bytes) {
-    std::vector<double> out;
-    if (bytes.size() < 8) return out;
-    auto u32 = [&](size_t at) {
-        uint32_t v = 0;
-        for (size_t i = 0; i < 4; ++i) v = (v << 8) | uint8_t(bytes[at + i]);
-        return v;
-    };
-    const size_t n = u32(0) / 8;
-    for (size_t k = 0; k < n && 4 + 8 * k + 8 <= bytes.size(); ++k) {
-        uint64_t v = 0;
-        for (size_t i = 0; i < 8; ++i) v = (v << 8) | uint8_t(bytes[4 + 8 * k + i]);
-        double d;
-        std::memcpy(&d, &v, 8);
-        out.push_back(d);
-    }
-    return out;
-}
-
 // Node -> value of the nodal table printed under `title`: the lines of
 // node-value pairs that follow its column heads.
 std::map<int, double> printed_nodal_values(const std::string &listing, const std::string &title) {
@@ -164,7 +144,7 @@ TEST_P(SurfDam, DischargeIsExactAndThePressureVanishesAboveTheSurface) {
     ASSERT_FALSE(row.empty()) << listing;
     EXPECT_GT(std::stoi(row[2]), 0);
     // POIDS (h - y), and 0 wherever the head is below the node.
-    const std::vector<double> heads = stk_heads(study.read("h.stk"));
+    const std::vector<double> heads = final_state_vector(study.read("h.stk"));
     ASSERT_EQ(heads.size(), m.rect.nodes.size());
     const auto pressures = printed_nodal_values(listing, "PRESSURES AT NODES");
     ASSERT_EQ(pressures.size(), heads.size());
@@ -182,7 +162,7 @@ TEST_P(SurfDam, DischargeIsExactAndThePressureVanishesAboveTheSurface) {
     std::ofstream(blocked.dir / "DEDIVA") << "4000 20000\n";
     ASSERT_EQ(blocked.run(voran_binary(), {"etude", "calc", "E"}, blocked.screen), 0) << blocked.screen;
     EXPECT_NE(blocked.read("etude_calc.list").find("BLOCK STORAGE"), std::string::npos);
-    EXPECT_EQ(stk_heads(blocked.read("h.stk")), heads);
+    EXPECT_EQ(final_state_vector(blocked.read("h.stk")), heads);
     keep_on_failure(blocked);
 
     // With a second condition set on the file (COND twice) the face data
@@ -192,7 +172,7 @@ TEST_P(SurfDam, DischargeIsExactAndThePressureVanishesAboveTheSurface) {
     two_sets.insert(cond, data.substr(cond, impr - cond));
     const Study again = run_voran(two_sets);
     ASSERT_EQ(again.exit_status, 0) << again.screen;
-    EXPECT_EQ(stk_heads(again.read("h.stk")), heads);
+    EXPECT_EQ(final_state_vector(again.read("h.stk")), heads);
     keep_on_failure(again);
 }
 
@@ -212,7 +192,7 @@ TEST(Surf, ConfinedFlowGivesLinearHeadsAndItsDischarge) {
     const Study study = run_voran(data);
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::string listing = study.read("etude_calc.list");
-    const std::vector<double> heads = stk_heads(study.read("h.stk"));
+    const std::vector<double> heads = final_state_vector(study.read("h.stk"));
     ASSERT_EQ(heads.size(), m.rect.nodes.size());
     for (size_t k = 0; k < heads.size(); ++k)
         EXPECT_NEAR(heads[k], 10.0 - 0.2 * m.rect.nodes[k].x, 1e-10 * 10.0) << k + 1;
@@ -263,7 +243,7 @@ TEST(Surf, RechargeUnderHeadsAtTheDatumGivesLinesHeads) {
     const Study study = run_voran(data);
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::vector<double> line = cho_nodal_vector(study.read("u.cho"));
-    const std::vector<double> surf = stk_heads(study.read("h.stk"));
+    const std::vector<double> surf = final_state_vector(study.read("h.stk"));
     ASSERT_EQ(surf.size(), m.rect.nodes.size());
     ASSERT_EQ(line.size(), surf.size());
     EXPECT_GT(surf[size_t(inflow - 1)], 0.1);
