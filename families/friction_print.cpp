@@ -102,7 +102,7 @@ void imp435(PrinterCall &c, int32_t ifam) {
         impbar(c.vsig, *c.kpgre, *c.kimrc, c.g, codl.ndim == 2 ? 17 : 18);
     } else {
         fwrite(lu,
-               "(/,/,5X,'RESULTATS COMPLEMENTAIRES POUR LES ELEMENTS',' DU GROUPE',I7,' (FAMILLE 436 : ELTS DE POINTE '"
+               "(/,/,5X,'RESULTATS COMPLEMENTAIRES POUR LES ELEMENTS',' DU GROUPE',I7,' (FAMILLE 436 : ELTS DE POINTE ',"
                "' POUR BARRES FROTTANTES',/,5X,118('-'),/)",
                c.g);
     }

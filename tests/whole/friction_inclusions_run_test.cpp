@@ -231,16 +231,18 @@ TEST(FrictionInclusionRuns, BarAndTipElementPrints) {
                        "POINTE  POUR BARRES FROTTANTES\n     " +
                            std::string(118, '-')))
         << l;
-    EXPECT_TRUE(has(l, "                                  FORCE              GLISSEMENT\n"
-                       "                                  D INTERACTION      PLASTIQUE"));
-    EXPECT_TRUE(has(l, "element de pointe"));
-    EXPECT_TRUE(has(l, "element barre"));
+    EXPECT_TRUE(has(l, std::string(35, ' ') + "FORCE              GLISSEMENT\n" + std::string(35, ' ') +
+                           "D INTERACTION      PLASTIQUE\n"))
+        << l;
+    EXPECT_TRUE(has(l, std::string(35, ' ') + "EFFORT NORMAL     DEF PLAST.       FORCE              GLISSEMENT\n"));
     // Three point lines of four values for a KRB3, one of two for the tip;
     // without a state vector the interaction columns read 0.
-    EXPECT_TRUE(has(l, "          POINT INT no  3        ")) << l;
-    EXPECT_TRUE(has(l, "   0.0000000E+00     0.0000000E+00\n          POINT INT no  1        0.0000000E+00     "
-                       "0.0000000E+00\n"))
+    const std::string zero = "     0.0000000E+00";
+    EXPECT_TRUE(has(l, "element barre            1\n          POINT INT no  1     " + zero + zero + zero + zero +
+                           "\n          POINT INT no  2     " + zero + zero + zero + zero +
+                           "\n          POINT INT no  3     " + zero + zero + zero + zero + "\n element barre"))
         << l;
+    EXPECT_TRUE(has(l, "element de pointe           11\n          POINT INT no  1     " + zero + zero + "\n")) << l;
     keep_on_failure(study);
 }
 
