@@ -189,12 +189,13 @@ void GroupReader::size_friction_elements() const {
         // A bar or beam whose first two nodes coincide has no axis.
         if (n >= 2) {
             const int32_t a = (*c_.knte)((*c_.kpnte)(e)), b = (*c_.knte)((*c_.kpnte)(e) + 1);
+            const bool known = a >= 1 && b >= 1 && int64_t{std::max(a, b)} * ndim_ <= model::vcorg.size();
             double l2 = 0.0;
-            for (int32_t k = 1; k <= ndim_ && a >= 1 && b >= 1; ++k) {
+            for (int32_t k = 1; k <= ndim_ && known; ++k) {
                 const double d = model::vcorg(int64_t(b - 1) * ndim_ + k) - model::vcorg(int64_t(a - 1) * ndim_ + k);
                 l2 += d * d;
             }
-            if (a >= 1 && b >= 1 && !(l2 > 0.0)) msg700("PRL43X", e);
+            if (known && !(l2 > 0.0)) msg700("PRL43X", e);
         }
         std::string line = (*c_.ktype)(e);
         line.replace(0, 3, "KLB");

@@ -258,5 +258,29 @@ TEST(FrictionInclusionRuns, InteractionLawsOfAVolumeFractionAreRefusedForBars) {
     }
 }
 
+// A bar whose first two nodes coincide has no axis: the group reader
+// refuses it, naming the element.
+TEST(FrictionInclusionRuns, BarWithoutAnAxisIsRefused) {
+    std::string data = Nail{}.data();
+    const std::string second = real(0.5) + " " + real(0.0) + " \n";
+    data.replace(data.find(second), second.size(), real(0.0) + " " + real(0.0) + " \n");
+    const Study study = run_voran(data);
+    EXPECT_EQ(study.exit_status, 1);
+    EXPECT_TRUE(has(study.read("etude_calc.mesg"), "700")) << study.read("etude_calc.mesg");
+    keep_on_failure(study);
+}
+
+// A group of two-node bars prints two point lines per element.
+TEST(FrictionInclusionRuns, TwoNodeBarsPrintTwoPointLines) {
+    const Study study = run_voran(Nail{}.data());
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string l = study.read("etude_calc.list");
+    const std::string zero = "     0.0000000E+00";
+    EXPECT_TRUE(has(l, "element barre            1\n          POINT INT no  1     " + zero + zero + zero + zero +
+                           "\n          POINT INT no  2     " + zero + zero + zero + zero + "\n element barre"))
+        << l;
+    keep_on_failure(study);
+}
+
 } // namespace
 } // namespace voran::whole
