@@ -16,6 +16,7 @@
 #include "tests/families/family_test_support.hpp"
 #include "tests/families/reinforced_soil_fixture.hpp"
 #include "tests/model/model_fixture.hpp"
+#include "kernel/fortio/format.hpp"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,90 @@ TEST_F(FrictionElements, CreepOfABeamWithFrictionStopsThePlainWay) {
     plas.imet = 1;
     EXPECT_EQ(testing::exit_status_of([&] { run(51); }), 1);
     EXPECT_NE(read_file("study.mesg").find("9999"), std::string::npos);
+}
+
+// A frame at the second node of a 3D three-node bar turns only its
+// displacement rows and columns, 2, 5 and 8 in component order.
+TEST_F(FrictionElements, NodalFrameTurnsOnlyTheNodesDisplacements) {
+    const double d = 1.0 / std::sqrt(3.0);
+    std::vector<std::vector<double>> plain(22, std::vector<double>(22, 0.0));
+    for (int32_t frames : {0, 1}) {
+        bar_group();
+        element("KRT3", {0.0, 0.0, 0.0, 2 * d, 2 * d, 2 * d, d, d, d}, 3);
+        c.nrep = frames;
+        krep(1) = 2;
+        vrep(1) = 30.0;
+        vrep(2) = 20.0;
+        c.krep = krep.view();
+        c.vrep = vrep.view();
+        run(2);
+        auto turned = [](int32_t r) { return r == 2 || r == 5 || r == 8; };
+        bool changed = false;
+        for (int32_t r = 1; r <= 21; ++r)
+            for (int32_t s2 = 1; s2 <= 21; ++s2) {
+                if (frames == 0) {
+                    plain[std::size_t(r)][std::size_t(s2)] = k(r, s2);
+                } else if (!turned(r) && !turned(s2)) {
+                    EXPECT_EQ(k(r, s2), plain[std::size_t(r)][std::size_t(s2)]) << r << " " << s2;
+                } else if (std::fabs(k(r, s2) - plain[std::size_t(r)][std::size_t(s2)]) > 1e-6) {
+                    changed = true;
+                }
+            }
+        if (frames == 1) EXPECT_TRUE(changed);
+    }
+}
+
+class FrictionPrinters : public testing::ModelSandbox, public testing::PrinterWork {
+  protected:
+    FrictionPrinters() : PrinterWork(2, 2, 3, 18, 1, 200) {}
+};
+
+// The 3D beam tables (N, T2, T3 then M1, M2, M3 at node 1, node 2, the
+// middle) and two point lines per 2-node beam with friction: N at the node,
+// variables 1, 4 and 2 of the point from the state vector.
+TEST_F(FrictionPrinters, SpaceBeamsWithFrictionPrintTheirTablesAndPoints) {
+    codl.ndim = 3;
+    codl.nnt = 3;
+    elem.nelt = 2;
+    lvec.lbuf = 100000000;
+    lvec.npage = 1;
+    cont.nsig = 18;
+    plas.npg = 2;
+    tvplas.nvar = 6;
+    const int32_t conn[4] = {1, 2, 2, 3};
+    for (int32_t i = 1; i <= 4; ++i) knte(i) = conn[i - 1];
+    kpnte(1) = 1;
+    kpnte(2) = 3;
+    kpnte(3) = 5;
+    kpgre(1) = kpgre(2) = 1;
+    kimrc(1) = 1;
+    kimrc(2) = 0;
+    ktype(1) = ktype(2) = "KWT2    ";
+    for (int32_t e = 1; e <= 2; ++e)
+        for (int32_t k = 1; k <= 18; ++k) vsig((e - 1) * 18 + k) = 100.0 * e + k;
+    const int32_t nval = 2 * 18 + 12;
+    for (int32_t v = 1; v <= 6; ++v)
+        for (int32_t p = 1; p <= 2; ++p) vlong(36 + (v - 1) * 2 + p) = 10.0 * v + p;
+    PrinterCall c = printer_call(1, nval);
+    imp437(c, 437);
+    const std::string out = listing();
+    EXPECT_NE(out.find("T2                                   T3"), std::string::npos) << out;
+    EXPECT_NE(out.find("M1                                   M2"), std::string::npos) << out;
+    // Element 1's moments M1 at node 1, node 2, the middle: values 4, 10, 16.
+    EXPECT_NE(out.find(fformat("(1X,I7,1P,3X,3(E10.3,1X,E10.3,1X,E10.3,5X))", 1, 104.0, 110.0, 116.0, 105.0, 111.0,
+                               117.0, 106.0, 112.0, 118.0)[0]),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("element de poutre avec frottement"), std::string::npos);
+    // N at node p (values 1 and 7), then variables 1, 4 and 2 of point p.
+    for (int32_t p = 1; p <= 2; ++p)
+        EXPECT_NE(out.find(fformat("(10X,'POINT INT no ',I2,'     ',5E18.7)", p, 100.0 + 1 + 6 * (p - 1), 10.0 + p,
+                                   40.0 + p, 20.0 + p)[0]),
+                  std::string::npos)
+            << out;
+    // Element 2 is not selected: nothing of it.
+    EXPECT_EQ(out.find("2.010E+02"), std::string::npos) << out;
+    EXPECT_EQ(out.find("POINT INT no  3"), std::string::npos);
 }
 
 } // namespace
