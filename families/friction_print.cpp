@@ -101,9 +101,10 @@ void imp435(PrinterCall &c, int32_t ifam) {
     if (ifam == 435) {
         impbar(c.vsig, *c.kpgre, *c.kimrc, c.g, codl.ndim == 2 ? 17 : 18);
     } else {
+        // The heading's two closing texts are printed one after the other.
         fwrite(lu,
-               "(/,/,5X,'RESULTATS COMPLEMENTAIRES POUR LES ELEMENTS',' DU GROUPE',I7,' (FAMILLE 436 : ELTS DE POINTE ',"
-               "' POUR BARRES FROTTANTES',/,5X,118('-'),/)",
+               "(/,/,5X,'RESULTATS COMPLEMENTAIRES POUR LES ELEMENTS',' DU GROUPE',I7,"
+               "' (FAMILLE 436 : ELTS DE POINTE ',' POUR BARRES FROTTANTES',/,5X,118('-'),/)",
                c.g);
     }
     separator_lines();

@@ -271,11 +271,9 @@ TEST_F(FrictionElements, BeamWithFrictionAddsTheBendingWithoutAxialStiffness) {
     // The own forces of the residual equal K U without the interaction:
     // the axial part c f_i, f_i and, under the tangent method, the bending.
     FArray<double> u{1e-3, 2e-3, 3e-4, 4e-4, -1e-4, 5e-4, 2e-4, -3e-4}; // node order
-    FArray<double> bar{-ea * 1e-3 * 1.0 + 0.0, 0.0, ea * 1e-3, 0.0};     // placeholder replaced below
     // Local axial forces of a_i = u_i + s_i: f1 = EA/L (a1 - a2), f2 = -f1.
     const double a1 = u(1) + u(4), a2 = u(5) + u(8);
-    bar(1) = ea * (a1 - a2);
-    bar(3) = -bar(1);
+    FArray<double> bar{ea * (a1 - a2), 0.0, -ea * (a1 - a2), 0.0};
     FArray<double> kb(36), f(8);
     kb.fill(0.0);
     f.fill(0.0);
