@@ -161,7 +161,9 @@ TEST_F(FrictionElements, GeometryConventions) {
         EXPECT_DOUBLE_EQ(local[std::size_t(cs.dim)], cs.e);
         EXPECT_DOUBLE_EQ(local[std::size_t(2 * cs.dim)], cs.e / 2.0);
         EXPECT_EQ(axis[std::size_t(cs.dim)], 1.0);
-        if (cs.dim == 3) EXPECT_GE(axis[2], 0.0);
+        if (cs.dim == 3) {
+            EXPECT_GE(axis[2], 0.0);
+        }
     }
     // The vertical 2D bar's alpha is pi/2 exactly.
     FArray<double> x{0.0, 0.0, 0.0, 3.0};
@@ -345,7 +347,9 @@ TEST_F(FrictionElements, NodalFrameTurnsOnlyTheNodesDisplacements) {
                     changed = true;
                 }
             }
-        if (frames == 1) EXPECT_TRUE(changed);
+        if (frames == 1) {
+            EXPECT_TRUE(changed);
+        }
     }
 }
 
