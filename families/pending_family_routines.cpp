@@ -34,14 +34,10 @@ void elem45(ElementCall &c) { family_routine_not_built("ELEM45", c.type); }
 void elem46(ElementCall &c) { family_routine_not_built("ELEM46", c.type); }
 void elem47(ElementCall &c) { family_routine_not_built("ELEM47", c.type); }
 void elem51(ElementCall &c) { family_routine_not_built("ELEM51", c.type); }
-void elm435(ElementCall &c) { family_routine_not_built("ELM435", c.type); }
-void elm437(ElementCall &c) { family_routine_not_built("ELM437", c.type); }
 
 void impr45(PrinterCall &c) { family_routine_not_built("IMPR45", group_type(c.ktype, c.kpgre, c.g)); }
 void impr46(PrinterCall &c) { family_routine_not_built("IMPR46", group_type(c.ktype, c.kpgre, c.g)); }
 void impr47(PrinterCall &c) { family_routine_not_built("IMPR47", group_type(c.ktype, c.kpgre, c.g)); }
 void impr51() { family_routine_not_built("IMPR51", "VB"); }
-void imp435(PrinterCall &c, int32_t) { family_routine_not_built("IMP435", group_type(c.ktype, c.kpgre, c.g)); }
-void imp437(PrinterCall &c, int32_t) { family_routine_not_built("IMP437", group_type(c.ktype, c.kpgre, c.g)); }
 
 } // namespace voran

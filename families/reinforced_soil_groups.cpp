@@ -28,6 +28,7 @@
 #include "kernel/stop.hpp"
 #include "model/connectivity_listing.hpp"
 #include "model/data_records.hpp"
+#include "model/model.hpp"
 #include "model/records.hpp"
 
 #include <algorithm>
@@ -116,6 +117,7 @@ class GroupReader {
     void read_delegated(void (*plane)(GroupReaderCall &), void (*space)(GroupReaderCall &));
     void read_interaction_inat();
     void size_line_or_face_elements() const;
+    void size_friction_elements() const;
     // An indicator read as the first value of the next record, which is then
     // read again from its start.
     int32_t read_indicator(std::string_view label);
@@ -172,6 +174,40 @@ void GroupReader::size_line_or_face_elements() const {
     pint.lpint = std::max(pint.lpint, 120 * 4 + 180 * 2 + 312);
 }
 
+// The bars and beams with friction integrate on the line rule of their
+// node count; their point tables are sized here, and the components per
+// point that their routines use raised before the modules size their
+// nodal tables from them: 1 for the bars and tips, 3 n for the beams.
+void GroupReader::size_friction_elements() const {
+    int32_t most = 1, nodes = 1;
+    FArray<double> w(100), xi(100), eta(100);
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        if ((*c_.kpgre)(e) != c_.g) continue;
+        const int32_t n = (*c_.kpnte)(e + 1) - (*c_.kpnte)(e);
+        nodes = std::max(nodes, n);
+        if (kind_ == Kind::Tip) continue;
+        // A bar or beam whose first two nodes coincide has no axis.
+        if (n >= 2) {
+            const int32_t a = (*c_.knte)((*c_.kpnte)(e)), b = (*c_.knte)((*c_.kpnte)(e) + 1);
+            const bool known = a >= 1 && b >= 1 && int64_t{std::max(a, b)} * ndim_ <= model::vcorg.size();
+            double l2 = 0.0;
+            for (int32_t k = 1; k <= ndim_ && known; ++k) {
+                const double d = model::vcorg(int64_t(b - 1) * ndim_ + k) - model::vcorg(int64_t(a - 1) * ndim_ + k);
+                l2 += d * d;
+            }
+            if (known && !(l2 > 0.0)) msg700("PRL43X", e);
+        }
+        std::string line = (*c_.ktype)(e);
+        line.replace(0, 3, "KLB");
+        int32_t npi = 0;
+        cpint1(c_.knte->at((*c_.kpnte)(e)), npi, w.view(), xi.view(), eta.view(), 1, line);
+        most = std::max(most, npi);
+    }
+    pint.npg_max = std::max(pint.npg_max, most);
+    pint.lpint = std::max(pint.lpint, 120 * 4 + 180 * 2 + 312);
+    cont.ncomp = std::max(cont.ncomp, kind_ == Kind::Beam ? 3 * nodes : 1);
+}
+
 int32_t GroupReader::read_indicator(std::string_view label) {
     int32_t code = 0;
     read_values(place_, label, code);
@@ -224,6 +260,11 @@ void GroupReader::read_interaction() {
     if (icint == 0) data_error("ERREUR DE DONNEES COMPORTEMENT INTERACTION ICINT=0", true);
     const int32_t count = interaction_count(icint);
     if (count == 0) ervali("PRL43X", "ICINT", icint);
+    // Laws 11 and 12 derive their stiffness from a volume fraction of the
+    // inclusions, which a bar or beam with friction does not have: their
+    // stiffness on the slip would not be finite.
+    if ((kind_ == Kind::Bar || kind_ == Kind::Beam) && (icint == 11 || icint == 12))
+        ervali("PRL43X", "ICINT", icint);
     const int32_t li = count + 1;
     read_array(place_, "PARAMETRES COMPORT INTERACT.", c_.vprop.at(next_block(li)), li);
     if431.count += li;
@@ -287,6 +328,7 @@ void GroupReader::read() {
         break;
     }
 
+    if (kind_ == Kind::Bar || kind_ == Kind::Tip || kind_ == Kind::Beam) size_friction_elements();
     if (!active_) {
         // The delegated readers clear the slots of an inactive group.
         c_.kprop(1) = c_.kprop(2) = 1;

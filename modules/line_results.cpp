@@ -57,7 +57,10 @@ bool reaction_label(int32_t ndlmx, int32_t ndim, std::string &label, int32_t &s)
     } else if (ndlmx == 3 && ndim == 3) {
         t = "3D Reactions";
         s = 3;
-    } else if (ndlmx == 3 && ndim == 2) {
+    } else if ((ndlmx == 3 || ndlmx == 4) && ndim == 2) {
+        // Four per node: the plane nodes of the bars and beams with friction
+        // (u, v, rotation, slip), whose first three are kept, as the 3D
+        // nodes of seven keep their first six.
         t = "2D Reactions with moment";
         s = 3;
     } else if ((ndlmx == 6 || ndlmx == 7) && ndim == 3) {

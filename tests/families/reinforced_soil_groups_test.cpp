@@ -125,6 +125,29 @@ TEST_F(ReinforcedSoilGroups, BarGroupReadsTheBarLawThenItsInteraction) {
     EXPECT_EQ(vprop(elem.ncm), 1.0e-3);
     EXPECT_EQ(if431.count, 5);
     EXPECT_EQ(next_data_line(), "NEXT");
+    // The components per point that the bar routines use, raised when read.
+    EXPECT_GE(cont.ncomp, 1);
+}
+
+// The interaction laws 11 and 12 need a volume fraction, which bars and
+// beams with friction do not have; the other kinds keep them.
+TEST_F(ReinforcedSoilGroups, BarsAndBeamsRefuseTheLawsOfAVolumeFraction) {
+    for (const char *type : {"KRB2    ", "KWB2    "})
+        for (const char *law : {"11 30. 0.1\n", "12 30. 0.1\n"}) {
+            mesh(type, 2);
+            data(std::string(type[1] == 'R' ? "1 2.E5 1.E-3\n" : "1 0. 2.E5 0. 1. 0. 1. 0.\n") + law);
+            EXPECT_EQ(exit_status_of([&] { read(); }), 1) << type << law;
+            EXPECT_NE(status_file().find("1001"), std::string::npos);
+        }
+}
+
+// A beam with friction raises the components per point to 3 n.
+TEST_F(ReinforcedSoilGroups, BeamGroupRaisesTheComponentsPerPoint) {
+    mesh("KWB2    ", 2);
+    cont.ncomp = 0;
+    data("1 0. 2.E5 0. 1. 0. 1. 0.\n1 30.\n");
+    read();
+    EXPECT_EQ(cont.ncomp, 12); // 3 x the four nodes of the mesh's elements
 }
 
 TEST_F(ReinforcedSoilGroups, InactiveGroupReadsNoReinforcement) {

@@ -32,7 +32,7 @@ TEST(LineReactionLabel, FollowsTheDegreesOfFreedomAndTheDimension) {
         int32_t s;
     };
     for (const Case &c : {Case{2, 2, "2D Reactions", 2}, Case{2, 3, "2D Reactions", 2}, Case{3, 3, "3D Reactions", 3},
-                          Case{3, 2, "2D Reactions with moment", 3}, Case{6, 3, "3D Reactions with moments", 6},
+                          Case{3, 2, "2D Reactions with moment", 3}, Case{4, 2, "2D Reactions with moment", 3}, Case{6, 3, "3D Reactions with moments", 6},
                           Case{7, 3, "3D Reactions with moments", 6}}) {
         std::string label;
         int32_t s = 0;
