@@ -255,7 +255,8 @@ void read_options(RaraRun &run, const StepReader &reader, const StepTables &tabl
     // A line that opens a module (LIMI after RARA) is no option.
     while (next_option_line(text)) {
         const std::string word = text.substr(0, 3);
-        const RecordPlace place{"RARA", word + " "};
+        const std::string option = word + " ";
+        const RecordPlace place{"RARA", option};
         if (word == "CFT") {
             read_load_functions(reader, place, tables);
         } else if (word == "INI") {
