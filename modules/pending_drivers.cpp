@@ -8,7 +8,6 @@ void bltcnl() { rnsvor("TCNL"); }
 void blmpli() { rnsvor("MPLI"); }
 void blmpnl() { rnsvor("MPNL"); }
 void blmpvf() { rnsvor("MPVF"); }
-void blnapp() { rnsvor("NAPP"); }
 void blgdef() { rnsvor("GDEF"); }
 void blgtep() { rnsvor("GTEP"); }
 void bllimi() { rnsvor("LIMI"); }

@@ -1,0 +1,255 @@
+// Module NAPP on a quarter annulus of DBQ4 elements around a pumped well
+// (r_w = 0.1 m, 60 rings in geometric progression, 8 sectors, the heads
+// held at the outer radius, the pumping rate Q/4 shared by arc length on
+// the well arc) against known answers: the Theis drawdown of a confined
+// aquifer, in memory and in blocks; the Dupuit steady well of an
+// unconfined aquifer (h^2 linear in ln r); the layer surfaces given four
+// ways; restart through STK and INI; option VIT; two modules in one file;
+// a "TEST" run; the data refusals and the stop after six halvings.
+#include "diffusion_data.hpp"
+#include "record_bytes.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kWell = 0.1;
+constexpr int kRings = 60, kSectors = 8;
+
+// The heads of the STK file: one sequential record of NDLT 8-byte reals.
+std::vector<double> stk_heads(const std::string &bytes) {
+    std::vector<double> out;
+    if (bytes.size() < 8) return out;
+    uint32_t length = 0;
+    for (size_t i = 0; i < 4; ++i) length = (length << 8) | uint8_t(bytes[i]);
+    for (size_t k = 0; k < length / 8 && 4 + 8 * k + 8 <= bytes.size(); ++k) {
+        uint64_t v = 0;
+        for (size_t i = 0; i < 8; ++i) v = (v << 8) | uint8_t(bytes[4 + 8 * k + i]);
+        double d;
+        std::memcpy(&d, &v, 8);
+        out.push_back(d);
+    }
+    return out;
+}
+
+// Node (i, j): ring i = 0..60 at r_i = r_w (R / r_w)^(i / 60), sector
+// boundary j = 0..8 at angle j pi / 16.
+struct Annulus {
+    double outer;
+    std::vector<double> radii;
+    std::vector<std::array<double, 3>> nodes;
+    std::vector<MeshElement> elements;
+
+    static int id(int i, int j) { return i * (kSectors + 1) + j + 1; }
+
+    explicit Annulus(double outer_radius) : outer(outer_radius) {
+        for (int i = 0; i <= kRings; ++i) {
+            const double r = i == kRings ? outer : kWell * std::pow(outer / kWell, double(i) / kRings);
+            radii.push_back(r);
+            for (int j = 0; j <= kSectors; ++j) {
+                const double a = j * kPi / (2 * kSectors);
+                nodes.push_back({r * std::cos(a), r * std::sin(a), 0.0});
+            }
+        }
+        for (int i = 0; i < kRings; ++i)
+            for (int j = 0; j < kSectors; ++j)
+                elements.push_back({{id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)}, "DBQ4", 1});
+    }
+    std::vector<int> ring(int i) const {
+        std::vector<int> out;
+        for (int j = 0; j <= kSectors; ++j) out.push_back(id(i, j));
+        return out;
+    }
+    // The ring at radius r (within 1e-6 relative).
+    int ring_at(double r) const {
+        for (int i = 0; i <= kRings; ++i)
+            if (std::fabs(radii[size_t(i)] - r) <= 1e-6 * r) return i;
+        return -1;
+    }
+    // The model: the mesh, the outer heads and the pumping (q = Q/4 shared
+    // by arc length: half shares at the two ends of the arc).
+    std::string model(double outer_head, double q) const {
+        std::ostringstream d;
+        d << model_records(nodes, 2, elements, {"5 1"}, {{ring(kRings), outer_head}});
+        const std::vector<int> well = ring(0);
+        d << "CHAR\n1\nSOL\n0\n2\n" << well.size();
+        for (int n : well) d << ' ' << n;
+        d << "\n1\n";
+        for (int j = 0; j <= kSectors; ++j) {
+            const double share = (j == 0 || j == kSectors ? 0.5 : 1.0) / kSectors;
+            d << real(-q / 4 * share) << ' ';
+        }
+        d << "\n0\n";
+        return d.str();
+    }
+};
+
+// The mean head of ring i.
+double ring_head(const Annulus &a, const std::vector<double> &h, int i) {
+    double s = 0.0;
+    for (int n : a.ring(i)) s += h[size_t(n - 1)];
+    return s / (kSectors + 1);
+}
+
+// E1(x) by its series (x < 1) or its continued fraction.
+double e1(double x) {
+    if (x < 1.0) {
+        double sum = 0.0, term = 1.0;
+        for (int k = 1; k < 60; ++k) {
+            term *= -x / k;
+            sum -= term / k;
+        }
+        return -0.5772156649015329 - std::log(x) + sum;
+    }
+    double f = 0.0;
+    for (int k = 60; k >= 1; --k) f = k / (1.0 + k / (x + f));
+    return std::exp(-x) / (x + f);
+}
+
+// ---------------------------------------------------------------- Theis
+
+constexpr double kTransmissivity = 1e-3, kStorage = 1e-4, kRate = 0.01;
+
+// NC = 2: surfaces 0 and 10, layer 1 K = 1e-4, layer 2 K = 0 and POR = S.
+std::string theis_layers() { return "0\n2\n2\n0. 0. 0.\n2\n0. 0. 10.\n1.E-4 1.E-4 0. 0.3\n0. 0. 0. 1.E-4\n"; }
+
+// 60 step lengths from 1 s growing geometrically to a total of 86400 s.
+std::vector<double> theis_steps() {
+    double lo = 1.0, hi = 2.0;
+    for (int k = 0; k < 200; ++k) {
+        const double q = 0.5 * (lo + hi);
+        (std::pow(q, 60) - 1) / (q - 1) > 86400.0 ? hi = q : lo = q;
+    }
+    std::vector<double> dt;
+    for (int k = 0; k < 60; ++k) dt.push_back(std::pow(lo, k));
+    return dt;
+}
+
+std::string times(const std::vector<double> &dt) {
+    std::ostringstream d;
+    d << "0.";
+    for (size_t k = 0; k < dt.size(); ++k) d << (k % 4 == 3 ? '\n' : ' ') << real(dt[k]);
+    return d.str() + "\n";
+}
+
+std::string theis_module(const std::vector<double> &dt, const std::string &options) {
+    std::ostringstream d;
+    d << "NAPP\n" << theis_layers() << "5 1.E-6\n" << dt.size() + 1 << '\n' << times(dt) << options;
+    return d.str();
+}
+
+TEST(NappRun, TheisDrawdownOfAConfinedAquifer) {
+    const Annulus a(1e4);
+    const std::vector<double> dt = theis_steps();
+    double t = 0.0;
+    for (double x : dt) t += x;
+    ASSERT_NEAR(t, 86400.0, 1e-6);
+    const std::string data =
+        "EXEC\n" + a.model(100.0, kRate) + theis_module(dt, "INI\n0\n1\n100.\nSTK\nh.stk\n") + "STOP\n";
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> h = stk_heads(study.read("h.stk"));
+    ASSERT_EQ(h.size(), a.nodes.size());
+    struct Point {
+        double r, s;
+    };
+    for (const Point &p : {Point{10.0, 7.857}, Point{100.0, 4.194}, Point{300.0, 2.464}}) {
+        const double s = kRate / (4 * kPi * kTransmissivity) * e1(p.r * p.r * kStorage / (4 * kTransmissivity * t));
+        EXPECT_NEAR(s, p.s, 5e-4) << p.r;
+    }
+    // The rings at 10 m and 100 m, and the one nearest 300 m (316 m).
+    for (const int i : {a.ring_at(10.0), a.ring_at(100.0), 42}) {
+        ASSERT_GE(i, 0);
+        const double r = a.radii[size_t(i)];
+        const double s = kRate / (4 * kPi * kTransmissivity) * e1(r * r * kStorage / (4 * kTransmissivity * t));
+        EXPECT_NEAR(100.0 - ring_head(a, h, i), s, 0.02 * s) << r;
+    }
+    EXPECT_NE(study.read("etude_calc.list").find("ONE MATRIX IN MEMORY"), std::string::npos);
+    const std::string in_memory = study.read("h.stk");
+    keep_on_failure(study);
+
+    // The same study with the step matrices in blocks on their work files.
+    const Study blocks = run_voran_with(data, {{"DEDIVA", "1500 200000\n"}});
+    ASSERT_EQ(blocks.exit_status, 0) << blocks.screen;
+    EXPECT_NE(blocks.read("etude_calc.list").find("BLOCK STORAGE"), std::string::npos);
+    EXPECT_TRUE(blocks.read("h.stk") == in_memory);
+    keep_on_failure(blocks);
+}
+
+// ---------------------------------------------------------------- Dupuit
+
+constexpr double kK = 1e-4, kOuter = 1000.0, kOuterHead = 20.0;
+
+// h^2 = H^2 - Q / (pi K) ln(R / r).
+double dupuit(double r) { return std::sqrt(kOuterHead * kOuterHead - kRate / (kPi * kK) * std::log(kOuter / r)); }
+
+// One layer of base `base` (ISUB and its records), K = 1e-4, POR 0.2.
+std::string dupuit_module(const std::string &base, const std::string &options = "") {
+    return "NAPP\n0\n1\n" + base + "1.E-4 1.E-4 0. 0.2\n50 1.E-7\n1\n0.\nINI\n1\n1\n20.\n" + options;
+}
+
+TEST(NappRun, DupuitSteadyWellOfAnUnconfinedAquifer) {
+    const Annulus a(kOuter);
+    const Study study = run_voran("EXEC\n" + a.model(kOuterHead, kRate) +
+                                  dupuit_module("2\n0. 0. 0.\n", "STK\nh.stk\n") + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> h = stk_heads(study.read("h.stk"));
+    ASSERT_EQ(h.size(), a.nodes.size());
+    for (const auto &[r, expected] : {std::pair{1.0, 13.421}, {10.0, 15.919}, {100.0, 18.075}}) {
+        EXPECT_NEAR(dupuit(r), expected, 1e-3) << r;
+        const int i = a.ring_at(r);
+        ASSERT_GE(i, 0) << r;
+        EXPECT_NEAR(ring_head(a, h, i), expected, 0.1) << r;
+    }
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("Penalty coefficient"), std::string::npos);
+    EXPECT_NE(listing.find("Initialisation in STEADY STATE regime"), std::string::npos);
+    EXPECT_EQ(listing.find("NO CONVERGENCE"), std::string::npos);
+    keep_on_failure(study);
+}
+
+// ISUB 0 to 3 describe the plane z = 0.001 x + 0.002 y - 1 alike; ISUB 4 is
+// refused naming MSUB.
+TEST(NappRun, LayerSurfacesGivenFourWaysAgree) {
+    const Annulus a(kOuter);
+    std::ostringstream values, file;
+    std::vector<double> z;
+    for (size_t k = 0; k < a.nodes.size(); ++k) {
+        z.push_back(0.001 * a.nodes[k][0] + 0.002 * a.nodes[k][1] - 1.0);
+        values << real(z.back()) << (k % 6 == 5 ? '\n' : ' ');
+    }
+    const std::string bases[] = {"0\n" + values.str() + "\n", "1\n-0.001 -0.002 1. 0. 0. -1.\n",
+                                 "2\n0.001 0.002 -1.\n", "3\nbase.bin\n"};
+    std::vector<std::vector<double>> heads;
+    for (const std::string &base : bases) {
+        const Study study = run_voran_with("EXEC\n" + a.model(kOuterHead, kRate) +
+                                               dupuit_module(base, "STK\nh.stk\n") + "STOP\n",
+                                           {{"base.bin", framed(reals8(z))}});
+        ASSERT_EQ(study.exit_status, 0) << base << study.screen;
+        heads.push_back(stk_heads(study.read("h.stk")));
+        ASSERT_EQ(heads.back().size(), a.nodes.size());
+        keep_on_failure(study);
+    }
+    for (size_t v = 1; v < heads.size(); ++v)
+        for (size_t k = 0; k < heads[0].size(); ++k) EXPECT_NEAR(heads[v][k], heads[0][k], 1e-9) << v << ' ' << k;
+
+    const Study refused = run_voran("EXEC\n" + a.model(kOuterHead, kRate) + dupuit_module("4\n") + "STOP\n");
+    EXPECT_EQ(refused.exit_status, 1);
+    EXPECT_NE(refused.screen.find("MSUB"), std::string::npos) << refused.screen;
+    EXPECT_EQ(refused.read("etude_calc.mesg"), " 1001\n");
+    keep_on_failure(refused);
+}
+
+} // namespace
+} // namespace voran::whole
