@@ -7,11 +7,13 @@
 // ways; restart through STK and INI; option VIT; two modules in one file;
 // a "TEST" run; the data refusals and the stop after six halvings.
 #include "diffusion_data.hpp"
+#include "results_reader.hpp"
 #include "record_bytes.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -216,6 +218,10 @@ TEST(NappRun, DupuitSteadyWellOfAnUnconfinedAquifer) {
     EXPECT_NE(listing.find("Penalty coefficient"), std::string::npos);
     EXPECT_NE(listing.find("Initialisation in STEADY STATE regime"), std::string::npos);
     EXPECT_EQ(listing.find("NO CONVERGENCE"), std::string::npos);
+    // The fixed point converges in a few iterations.
+    const int iterations = count(listing, "Iteration number");
+    EXPECT_GE(iterations, 3);
+    EXPECT_LE(iterations, 15);
     keep_on_failure(study);
 }
 
@@ -249,6 +255,133 @@ TEST(NappRun, LayerSurfacesGivenFourWaysAgree) {
     EXPECT_NE(refused.screen.find("MSUB"), std::string::npos) << refused.screen;
     EXPECT_EQ(refused.read("etude_calc.mesg"), " 1001\n");
     keep_on_failure(refused);
+}
+
+// ------------------------------------------------------- transient runs
+
+// The unconfined well pumped from a level water table 20 m above the base
+// of the aquifer, one hour steps of 3600 s.  The heads are measured from
+// the initial water table (base at -20 m), so that the heads held by
+// penalty at the outer radius are 0 and the penalty leaves no offset
+// there (it holds a head h within about h / 1e8).
+std::string unconfined_module(int steps, const std::string &options, int niter = 20, double tol = 1e-8,
+                              int mexe = 0) {
+    std::ostringstream d;
+    d << "NAPP\n" << mexe << "\n1\n2\n0. 0. -20.\n1.E-4 1.E-4 0. 0.2\n" << niter << ' ' << real(tol) << '\n'
+      << steps + 1 << "\n0. " << steps << "*3600.\n" << options;
+    return d.str();
+}
+
+// 10 steps, or 5 steps with STK followed by a second module that starts
+// from that file (INI M3 = 3) for 5 more: the same heads.
+TEST(NappRun, RestartThroughStkAndIniContinuesTheRun) {
+    const Annulus a(kOuter);
+    const std::string model = a.model(0.0, kRate);
+    const Study whole = run_voran("EXEC\n" + model + unconfined_module(10, "INI\n0\n1\n0.\nSTK\na.stk\n") +
+                                  "STOP\n");
+    ASSERT_EQ(whole.exit_status, 0) << whole.screen;
+    const std::vector<double> ha = stk_heads(whole.read("a.stk"));
+    ASSERT_EQ(ha.size(), a.nodes.size());
+    // The water table has fallen at the well.
+    EXPECT_LT(ring_head(a, ha, 0), -1.0);
+    keep_on_failure(whole);
+
+    const Study chained =
+        run_voran("EXEC\n" + model + unconfined_module(5, "INI\n0\n1\n0.\nSTK\nb.stk\n") +
+                  unconfined_module(5, "INI\n0\n3\nb.stk\nSTK\nc.stk\n") + "STOP\n");
+    ASSERT_EQ(chained.exit_status, 0) << chained.screen;
+    const std::vector<double> hc = stk_heads(chained.read("c.stk"));
+    ASSERT_EQ(hc.size(), ha.size());
+    double largest = 0.0;
+    for (double h : ha) largest = std::max(largest, std::fabs(h));
+    for (size_t k = 0; k < ha.size(); ++k) EXPECT_NEAR(hc[k], ha[k], 1e-8 * largest) << k;
+    // Each module ran with its own data.
+    EXPECT_EQ(count(chained.read("etude_calc.list"), "NUMBER OF AQUIFER LAYERS"), 2);
+    keep_on_failure(chained);
+}
+
+// No iteration allowed and no tolerance met: the first sub-step is halved
+// five times, and its sixth failure stops the run with message 203.
+TEST(NappRun, SixthFailureOfASubStepStopsTheRun) {
+    const Annulus a(kOuter);
+    const Study study = run_voran("EXEC\n" + a.model(0.0, kRate) +
+                                  unconfined_module(2, "INI\n0\n1\n0.\n", 0, 0.0) + "STOP\n");
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  203\n");
+    EXPECT_EQ(count(study.read("etude_calc.list"), "NO CONVERGENCE : time step is divided by 2"), 5);
+    keep_on_failure(study);
+}
+
+// Option VIT with layer 1 alone: the same heads, other velocities (the
+// mean permeability of layer 1 instead of that of both layers).
+TEST(NappRun, VitChangesOnlyTheVelocities) {
+    const Annulus a(1e4);
+    const std::vector<double> dt = {10.0, 100.0, 1000.0};
+    const std::string model = a.model(100.0, kRate) + "IMPR\n2 2\n";
+    std::vector<std::string> heads, listings;
+    for (const std::string vit : {"", "VIT\n1 1\n"}) {
+        std::string module = theis_module(dt, "INI\n0\n1\n100.\nSTK\nh.stk\n" + vit);
+        module.replace(module.find("NAPP\n0\n"), 7, "NAPP\n8\n");
+        const Study study = run_voran("EXEC\n" + model + module + "STOP\n");
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        heads.push_back(study.read("h.stk"));
+        const std::string listing = study.read("etude_calc.list");
+        listings.push_back(listing.substr(listing.find("INITIAL CONDITIONS")));
+        keep_on_failure(study);
+    }
+    EXPECT_FALSE(heads[0].empty());
+    EXPECT_TRUE(heads[0] == heads[1]);
+    EXPECT_FALSE(listings[0] == listings[1]);
+}
+
+// A "TEST" run echoes the time table and the tables of CFT and LIM and
+// computes nothing.
+TEST(NappRun, TestRunEchoesTheTables) {
+    const Annulus a(kOuter);
+    const Study study = run_voran("TEST\n" + a.model(0.0, kRate) +
+                                  unconfined_module(2, "CFT\n1. 2.5 3.\nLIM\n1 0 1 1. 4. 1.\n") + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("T0,DT(I),I=1,NPAS"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("3.60000E+03"), std::string::npos);
+    EXPECT_NE(listing.find("2.50000E+00"), std::string::npos);
+    EXPECT_NE(listing.find("1.00000E+33"), std::string::npos);
+    EXPECT_EQ(listing.find("Iteration number"), std::string::npos);
+    EXPECT_FALSE(study.exists("etude_calc.rsv4") && !study.read("etude_calc.rsv4").empty());
+    keep_on_failure(study);
+}
+
+// Data that NAPP cannot take stop the run with a numbered data error; a
+// LIMI module after NAPP is a module, not option LIM.
+TEST(NappRun, RefusalsAndTheNextModule) {
+    const Annulus a(kOuter);
+    const std::string model = "EXEC\n" + a.model(0.0, kRate);
+    const std::string head = "NAPP\n0\n1\n2\n0. 0. -20.\n1.E-4 1.E-4 0. 0.2\n20 1.E-8\n";
+    struct Refusal {
+        const char *name;
+        std::string module, text;
+    } cases[] = {
+        {"no time value", head + "0\n", "NPAS1"},
+        {"no layer", "NAPP\n0\n0\n", "NC"},
+        {"31 layers", "NAPP\n0\n31\n", "NC"},
+        {"VIT layer beyond NC", unconfined_module(1, "VIT\n1 2\n"), "KTRAV(I)"},
+        {"VIT count beyond NC", unconfined_module(1, "VIT\n2 1 1\n"), "NCVIT"},
+        {"M3 = 4", unconfined_module(1, "INI\n0\n4\n"), "M3"},
+        {"INI group beyond NGRPE", unconfined_module(1, "INI\n0\n2\n1 2 0.\n"), "KTRAV(I)"},
+        {"INI list beyond the work lists", unconfined_module(1, "INI\n0\n2\n99999\n"), "NG"},
+    };
+    for (const Refusal &r : cases) {
+        const Study study = run_voran(model + r.module + "STOP\n");
+        EXPECT_EQ(study.exit_status, 1) << r.name;
+        EXPECT_NE(study.screen.find(r.text), std::string::npos) << r.name << "\n" << study.screen;
+        EXPECT_EQ(study.read("etude_calc.mesg"), " 1001\n") << r.name;
+        keep_on_failure(study);
+    }
+    const Study limi = run_voran(model + unconfined_module(1, "INI\n0\n1\n0.\n") + "LIMI\nSTOP\n");
+    EXPECT_EQ(limi.exit_status, 1);
+    EXPECT_NE(limi.screen.find("STOP in RNSVOR, IERRVQ = 502"), std::string::npos) << limi.screen;
+    EXPECT_NE(limi.read("etude_calc.list").find("INITIAL CONDITIONS"), std::string::npos);
+    keep_on_failure(limi);
 }
 
 } // namespace
