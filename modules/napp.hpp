@@ -48,8 +48,9 @@ StepTables napp_step_tables(const NappRun &run);
 // after a reduction the step goes on by sub-steps of length P dt / k (k the
 // iterations of the last sub-step, P those of the sub-step before it that
 // set a length), bounded by the remaining time.  The step is complete when
-// the remaining time is within 1e-10 DT (a remainder of the rounding of t
-// and T is absorbed, t set to T).
+// the remaining time is within 1e-10 DT or a few roundings of T (the
+// remainder of the rounding of the sums t and T is absorbed, t set to T):
+// no sub-step has a length of zero.
 struct NappStepClock {
     double time = 0.0;     // t, the time reached
     double step_end = 0.0; // T

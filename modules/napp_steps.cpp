@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace voran {
 
@@ -59,8 +60,10 @@ bool NappStepClock::converged(int32_t k) {
     time += dt;
     const double remaining = step_end - time;
     // The running sums t and T round apart: a remainder within 1e-10 of the
-    // step is no sub-step of its own.
-    if (std::fabs(remaining) <= 1e-10 * std::fabs(step)) {
+    // step, or within a few roundings of T (a sub-step that t + dt could not
+    // even tell from t), is no sub-step of its own.
+    const double rounding = 8.0 * std::numeric_limits<double>::epsilon() * std::fabs(step_end);
+    if (std::fabs(remaining) <= std::max(1e-10 * std::fabs(step), rounding)) {
         time = step_end;
         return true;
     }

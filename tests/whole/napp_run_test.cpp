@@ -312,26 +312,43 @@ TEST(NappRun, SixthFailureOfASubStepStopsTheRun) {
     keep_on_failure(study);
 }
 
-// Option VIT with layer 1 alone: the same heads, other velocities (the
-// mean permeability of layer 1 instead of that of both layers).
+// VX of node 1 in the last table of nodal velocities of the listing.
+double last_velocity_of_node_1(const std::string &listing) {
+    const size_t table = listing.rfind("VELOCITY VALUES AT NODES");
+    if (table == std::string::npos) return 0.0;
+    const size_t row = listing.find("\n      1 ", table);
+    if (row == std::string::npos) return 0.0;
+    std::istringstream in(listing.substr(row + 1, 40));
+    int node = 0;
+    double vx = 0.0;
+    in >> node >> vx;
+    return vx;
+}
+
+// Option VIT with layer 1 alone: the same heads, and velocities from the
+// permeability of layer 1 (1e-4) instead of the mean over the saturated
+// thickness h (1e-3 / h): h / 10 times larger.
 TEST(NappRun, VitChangesOnlyTheVelocities) {
     const Annulus a(1e4);
     const std::vector<double> dt = {10.0, 100.0, 1000.0};
     const std::string model = a.model(100.0, kRate) + "IMPR\n2 2\n";
-    std::vector<std::string> heads, listings;
+    std::vector<std::string> heads;
+    std::vector<double> vx;
     for (const std::string vit : {"", "VIT\n1 1\n"}) {
         std::string module = theis_module(dt, "INI\n0\n1\n100.\nSTK\nh.stk\n" + vit);
         module.replace(module.find("NAPP\n0\n"), 7, "NAPP\n8\n");
         const Study study = run_voran("EXEC\n" + model + module + "STOP\n");
         ASSERT_EQ(study.exit_status, 0) << study.screen;
         heads.push_back(study.read("h.stk"));
-        const std::string listing = study.read("etude_calc.list");
-        listings.push_back(listing.substr(listing.find("INITIAL CONDITIONS")));
+        vx.push_back(last_velocity_of_node_1(study.read("etude_calc.list")));
         keep_on_failure(study);
     }
-    EXPECT_FALSE(heads[0].empty());
+    const std::vector<double> h = stk_heads(heads[0]);
+    ASSERT_EQ(h.size(), a.nodes.size());
     EXPECT_TRUE(heads[0] == heads[1]);
-    EXPECT_FALSE(listings[0] == listings[1]);
+    // Towards the well.
+    EXPECT_LT(vx[0], 0.0);
+    EXPECT_NEAR(vx[1] / vx[0], h[0] / 10.0, 1e-4 * h[0]);
 }
 
 // A "TEST" run echoes the time table and the tables of CFT and LIM and
