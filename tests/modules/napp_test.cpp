@@ -1,7 +1,13 @@
 // The sub-step rule of module NAPP with scripted iteration counts: halving
 // on failure (at most five times in a row), then lengths P dt / k bounded
-// by the remaining time, and the completion of a step at large times.
+// by the remaining time, and the completion of a step at large times.  The
+// module run in-process gives the model's numbering back at its end.
 #include "modules/napp.hpp"
+
+#include "model/model.hpp"
+#include "model/records.hpp"
+#include "modules/records.hpp"
+#include "tests/modules/module_run.hpp"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +124,38 @@ TEST(NappSubSteps, RoundingRemainderAtLargeTimesIsAbsorbed) {
     fresh.step = 1e-3;
     fresh.dt = 0.0;
     EXPECT_TRUE(fresh.converged(1));
+}
+
+// Two DBQ4 elements of the aquifer model, heads 5 held at x = 0.
+constexpr const char *kStrip = "COOR\n1 0\n6 2\n0. 0.\n1. 0.\n2. 0.\n0. 1.\n1. 1.\n2. 1.\n"
+                               "ELEM\n1 0\n2 1\n1 5 9\n1 2 5 4\n2 3 6 5\nDBQ4 DBQ4\n1 1\ngroup 1\n5 1\n"
+                               "COND\n1\nIMP\n2\n2\n1 4\n1\n5. 5.\n0\n";
+
+class NappModule : public testing::ModuleRun {};
+
+TEST_F(NappModule, ModelNumberingIsGivenBackAndTheLayersStay) {
+    start();
+    std::vector<int32_t> before, after;
+    int32_t neq_before = 0, neq_after = 0;
+    double akx = 0.0;
+    run_modules(std::string(kStrip) +
+                    "NAPP\n0\n2\n2\n0. 0. 0.\n2\n0. 0. 3.\n1.E-4 2.E-4 0. 0.2\n3.E-4 4.E-4 0. 0.1\n"
+                    "10 1.E-8\n1\n0.\nINI\n1\n1\n5.\n",
+                [&](const std::string &keyword) {
+                    std::vector<int32_t> &kneq = keyword == "COND" ? before : after;
+                    if (keyword != "COND" && keyword != "NAPP") return;
+                    kneq.clear();
+                    for (int32_t d = 1; d <= codl.ndlt; ++d) kneq.push_back(model::kneq(d));
+                    (keyword == "COND" ? neq_before : neq_after) = reso.neq;
+                    akx = model::vprop(5);
+                });
+    EXPECT_EQ(before, (std::vector<int32_t>{-1, 1, 2, -2, 3, 4}));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(neq_after, neq_before);
+    // Layer 2's properties stay in the group's real properties.
+    EXPECT_EQ(akx, 3e-4);
+    EXPECT_EQ(nappe.nl, 2);
+    EXPECT_EQ(nappe.stride, 4);
 }
 
 } // namespace
