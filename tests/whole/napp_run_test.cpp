@@ -351,6 +351,39 @@ TEST(NappRun, VitChangesOnlyTheVelocities) {
     EXPECT_NEAR(vx[1] / vx[0], h[0] / 10.0, 1e-4 * h[0]);
 }
 
+// SRE: the steps stored, with ISRC the element gradients and velocities
+// too; a velocity is the mean permeability of the saturated thickness h
+// (1e-3 / h) times minus the gradient.
+TEST(NappRun, SreStoresTheChosenStepsAndTheElementValues) {
+    const Annulus a(1e4);
+    const std::vector<double> dt = {10.0, 100.0, 1000.0};
+    for (const int isrc : {0, 1}) {
+        const std::string sre = "SRE\n1 0 1 1\n" + std::to_string(isrc) + "\n";
+        const Study study =
+            run_voran("EXEC\n" + a.model(100.0, kRate) + theis_module(dt, "INI\n0\n1\n100.\n" + sre) + "STOP\n");
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+        ASSERT_TRUE(f.ok);
+        EXPECT_EQ(f.file.c[1], "NAPP");
+        ASSERT_EQ(f.sets.size(), 3u);
+        for (size_t k = 0; k < 3; ++k) {
+            const Rsv4Set &set = f.sets[k];
+            EXPECT_EQ(set.type(), "TimeStep");
+            EXPECT_EQ(set.number(), std::vector<int>({0, 2, 3})[k]);
+            EXPECT_EQ(set.blocks.size(), isrc == 0 ? 1u : 3u);
+        }
+        if (isrc == 1) {
+            const Rsv4Set &last = f.sets[2];
+            ASSERT_EQ(last.blocks.size(), 3u);
+            // Element 1, its first node (node 1 on the x axis at the well).
+            const double h = last.blocks[0].values[0], gx = last.blocks[1].values[0], vx = last.blocks[2].values[0];
+            EXPECT_GT(gx, 0.0);
+            EXPECT_NEAR(vx, -1e-3 / h * gx, 1e-5 * std::fabs(vx));
+        }
+        keep_on_failure(study);
+    }
+}
+
 // A "TEST" run echoes the time table and the tables of CFT and LIM and
 // computes nothing.
 TEST(NappRun, TestRunEchoesTheTables) {
