@@ -3,9 +3,10 @@
 // held at the outer radius, the pumping rate Q/4 shared by arc length on
 // the well arc) against known answers: the Theis drawdown of a confined
 // aquifer, in memory and in blocks; the Dupuit steady well of an
-// unconfined aquifer (h^2 linear in ln r); the layer surfaces given four
-// ways; restart through STK and INI; option VIT; two modules in one file;
-// a "TEST" run; the data refusals and the stop after six halvings.
+// unconfined aquifer (h^2 linear in ln r); the volume pumped from a closed
+// aquifer; the layer surfaces given four ways; restart through STK and INI;
+// options VIT and SRE; two modules in one file; a "TEST" run; the data
+// refusals and the stop after six halvings.
 #include "diffusion_data.hpp"
 #include "results_reader.hpp"
 #include "record_bytes.hpp"
@@ -298,6 +299,50 @@ TEST(NappRun, RestartThroughStkAndIniContinuesTheRun) {
     // Each module ran with its own data.
     EXPECT_EQ(count(chained.read("etude_calc.list"), "NUMBER OF AQUIFER LAYERS"), 2);
     keep_on_failure(chained);
+}
+
+// The integral of h over the mesh, bilinear on each quadrilateral (2 x 2
+// Gauss points).
+double head_integral(const Annulus &a, const std::vector<double> &h) {
+    const double g = 1.0 / std::sqrt(3.0);
+    double total = 0.0;
+    for (const MeshElement &e : a.elements) {
+        for (const double xi : {-g, g})
+            for (const double eta : {-g, g}) {
+                const double n[4] = {(1 - xi) * (1 - eta) / 4, (1 + xi) * (1 - eta) / 4, (1 + xi) * (1 + eta) / 4,
+                                     (1 - xi) * (1 + eta) / 4};
+                const double dxi[4] = {-(1 - eta) / 4, (1 - eta) / 4, (1 + eta) / 4, -(1 + eta) / 4};
+                const double deta[4] = {-(1 - xi) / 4, -(1 + xi) / 4, (1 + xi) / 4, (1 - xi) / 4};
+                double u = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const auto &p = a.nodes[size_t(e.nodes[size_t(k)] - 1)];
+                    u += n[k] * h[size_t(e.nodes[size_t(k)] - 1)];
+                    x1 += dxi[k] * p[0];
+                    x2 += deta[k] * p[0];
+                    y1 += dxi[k] * p[1];
+                    y2 += deta[k] * p[1];
+                }
+                total += u * std::fabs(x1 * y2 - x2 * y1);
+            }
+    }
+    return total;
+}
+
+// A closed unconfined aquifer (no held head) pumped for 3 hours: the
+// volume of water lost, POR times the fall of the water table integrated
+// over the plan, is the volume pumped Q/4 t.
+TEST(NappRun, ClosedAquiferLosesTheVolumePumped) {
+    const Annulus a(kOuter);
+    std::string model = a.model(0.0, kRate);
+    model.erase(model.find("COND\n"), model.find("CHAR\n") - model.find("COND\n"));
+    const Study study =
+        run_voran("EXEC\n" + model + unconfined_module(3, "INI\n0\n1\n0.\nSTK\nh.stk\n") + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> h = stk_heads(study.read("h.stk"));
+    ASSERT_EQ(h.size(), a.nodes.size());
+    const double pumped = kRate / 4 * 3 * 3600.0;
+    EXPECT_NEAR(-0.2 * head_integral(a, h), pumped, 1e-6 * pumped);
+    keep_on_failure(study);
 }
 
 // No iteration allowed and no tolerance met: the first sub-step is halved
