@@ -7,7 +7,6 @@ namespace voran {
 void blmpli() { rnsvor("MPLI"); }
 void blmpnl() { rnsvor("MPNL"); }
 void blmpvf() { rnsvor("MPVF"); }
-void blnapp() { rnsvor("NAPP"); }
 void blgdef() { rnsvor("GDEF"); }
 void blgtep() { rnsvor("GTEP"); }
 void bllimi() { rnsvor("LIMI"); }

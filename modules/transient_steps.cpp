@@ -172,7 +172,7 @@ void read_load_functions(const StepReader &reader, const RecordPlace &place, con
 // For each condition set of the file, its NPAS1 flags then its NPAS1
 // multipliers, in one read.  The tables print 1e33 where a set is off.
 void read_condition_functions(const StepReader &reader, const RecordPlace &place, const StepTables &t,
-                              FView<double> vfg, std::string_view label) {
+                              FView<double> vfg, std::string_view label, int32_t label_width) {
     const int32_t nset = condt.nset, npas1 = t.npas1, ld = t.ncset;
     read_each(place, label, int64_t{nset} * 2 * npas1, [&](int64_t i) {
         const int32_t k = static_cast<int32_t>((i - 1) / (2 * npas1)) + 1;
@@ -180,7 +180,7 @@ void read_condition_functions(const StepReader &reader, const RecordPlace &place
         return r < npas1 ? FRef(t.kcond(k, r + 1, ld)) : FRef(t.vcond(k, r - npas1 + 1, ld));
     });
     afflbl(2);
-    afvali("NBRFONCLIM", nset, 55, 11);
+    afvali("NBRFONCLIM", nset, label_width, 11);
     afflbl(1);
     if (!reader.print_tables && !test_run()) return;
     for (int32_t k = 1; k <= nset; ++k) {

@@ -71,10 +71,11 @@ void check_step_lengths(std::string_view routine, const StepTables &tables);
 // keyword and the block's keyword for the read-error stops).  CFT: the load
 // functions; LIM: the condition-set tables (vfg: a print line); SRE: the
 // stored time points and ISRC; STK: the storage file (an earlier one is
-// closed).
+// closed).  label_width: that of the count of condition sets printed by LIM.
 void read_load_functions(const StepReader &reader, const RecordPlace &place, const StepTables &tables);
 void read_condition_functions(const StepReader &reader, const RecordPlace &place, const StepTables &tables,
-                              FView<double> vfg, std::string_view label = "TABLEAUX KCOND,VCOND");
+                              FView<double> vfg, std::string_view label = "TABLEAUX KCOND,VCOND",
+                              int32_t label_width = 55);
 void read_storage_choices(const RecordPlace &place, const StepTables &tables, StepOptions &options,
                           std::string_view label = "KSRE(I) I=1,NPAS1");
 void open_storage_file(StepOptions &options);

@@ -286,7 +286,7 @@ TEST_P(VudiFollowedBy, TheNextModuleIsReached) {
     keep_on_failure(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, VudiFollowedBy, ::testing::Values("NAPP", "LIMI"));
+INSTANTIATE_TEST_SUITE_P(Modules, VudiFollowedBy, ::testing::Values("MPLI", "LIMI"));
 
 TEST(VudiRun, ExecRunStopsWhereTheTimeLoopIsMissing) {
     const Column m(2, 1.0, 1.0);
