@@ -434,7 +434,8 @@ void read_option_blocks(DtthRun &run, const StepReader &reader, const StepTables
         std::string text;
         if (!next_data_line(text)) break;
         const std::string word = text.substr(0, 3);
-        const RecordPlace place{"DTTH", word + " "};
+        const std::string option = word + " ";
+        const RecordPlace place{"DTTH", option};
         if (word == "CFT") {
             read_exchange_functions(run, reader, place, t);
         } else if (word == "INA") {

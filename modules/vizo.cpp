@@ -273,7 +273,8 @@ void read_option_blocks(VizoRun &run, const StepTables &tables) {
         std::string text;
         if (!next_data_line(text)) return;
         const std::string word = text.substr(0, 3);
-        const RecordPlace place{"VIZO", word + " "};
+        const std::string option = word + " ";
+        const RecordPlace place{"VIZO", option};
         if (word == "CFT") {
             read_load_functions(reader, place, tables);
         } else if (word == "ENL") {
