@@ -206,23 +206,6 @@ void solver_defaults() {
     stat_temps::tass = stat_temps::tsym = stat_temps::tfac = stat_temps::titer = 0.0f;
 }
 
-// A MUL line anywhere after the header, later modules included, chooses the
-// multifrontal solver; the last one gives IGND and IIO.  The data file
-// comes back to where it was.
-void scan_solver_lines() {
-    const int32_t unit = esexe.data_unit;
-    int64_t place = 0;
-    if (io_tell(unit, place) != IO_OK) gsterr(kDriver, 9999, 1);
-    std::string text;
-    while (next_data_line(text)) {
-        if (text.compare(0, 3, "MUL") != 0) continue;
-        types::isolv = 1;
-        if (!data_record_follows()) break;
-        read_values(RecordPlace{"DTTH", "MUL "}, "IGND,IIO", types::ignd, types::iio);
-    }
-    if (io_seek(unit, place) != IO_OK) gsterr(kDriver, 9999, 1);
-}
-
 // The CFT function of an element's group, 0 when none names it.
 int32_t exchange_function(const DtthRun &run, int32_t g) {
     return g >= 1 && g <= kExchangeGroups ? run.kfct[static_cast<std::size_t>(g)] : 0;
@@ -953,7 +936,7 @@ void bldtth() {
     dtli.step = run.npas1 - 1;
     run.ncset = condition_set_rows();
     run.npg = std::max(pint.npg_max, 1);
-    scan_solver_lines();
+    look_ahead_for_mul_lines("DTTH", kDriver, "IGND,IIO");
     afvali("PARAMNPAS1", run.npas1, 55, 11);
     afvali("NOMBRDEPAS", run.npas1 - 1, 55, 11);
     afflbl(2);

@@ -298,11 +298,7 @@ void exnapp(NappRun &run) {
     const StepTables t = napp_step_tables(run);
     set_condition_defaults(t);
     for (int32_t m = 1; m <= kMaxLayers; ++m) nappe.switches(m) = m <= run.nc ? 1 : 0;
-    read_array(kHeader, "VTEMPS(I), I=1,NPAS1", t.vtemp, t.npas1);
-    if (test_run()) {
-        fwrite(esexe.listing_unit, "(//,10X,'T0,DT(I),I=1,NPAS',/)");
-        imprva(t.npas1, t.vtemp);
-    }
+    read_step_table(reader, t, "VTEMPS(I), I=1,NPAS1", "(//,10X,'T0,DT(I),I=1,NPAS',/)");
     read_options(run, reader, t);
     if (test_run()) return;
     check_step_lengths(kRoutine, t);

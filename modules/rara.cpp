@@ -99,22 +99,6 @@ void read_header(RaraRun &run) {
     asse.nsym = run.met1 == 'N' ? 1 : 0;
 }
 
-// The "MUL" lines of the rest of the data file, later modules included (the
-// last one wins); the data file comes back to this module's next record.
-void scan_for_sparse_solver() {
-    const int32_t unit = esexe.data_unit;
-    int64_t place = 0;
-    if (io_tell(unit, place) != IO_OK) gsterr(kDriver, 9999, 1);
-    std::string text;
-    while (next_data_line(text)) {
-        if (text.compare(0, 3, "MUL") != 0) continue;
-        types::isolv = 1;
-        if (!data_record_follows()) break;
-        read_values(RecordPlace{"RARA", "MUL "}, "IIGND,IIO", types::ignd, types::iio);
-    }
-    if (io_seek(unit, place) != IO_OK) gsterr(kDriver, 9999, 1);
-}
-
 void allocate_arrays(const RaraRun &run) {
     using namespace rara_m;
     const int64_t m = asse.ndle, nelt = elem.nelt, nnt = codl.nnt, ndlt = codl.ndlt, neq = reso.neq;
@@ -303,11 +287,7 @@ void exnsat(RaraRun &run) {
     const StepTables t = rara_step_tables(run);
     set_condition_defaults(t);
     kirkng(kng.view());
-    read_array(kHeader, "VTEMPS(I),I=1,NPAS1", t.vtemp, t.npas1);
-    if (test_run()) {
-        fwrite(esexe.listing_unit, "(//,10X,'T0,DT(I),I=1,NPAS',/)");
-        imprva(t.npas1, t.vtemp);
-    }
+    read_step_table(reader, t, "VTEMPS(I),I=1,NPAS1", "(//,10X,'T0,DT(I),I=1,NPAS',/)");
     read_options(run, reader, t);
     if (test_run()) return;
     check_step_lengths(kRoutine, t);
@@ -325,7 +305,7 @@ void blnsat() {
     reset_solver_choice();
     RaraRun run;
     read_header(run);
-    scan_for_sparse_solver();
+    look_ahead_for_mul_lines("RARA", kDriver, "IIGND,IIO");
 
     dtli.step = run.npas1 - 1;
     afvali("PARAMNPAS1", run.npas1, 55, 11);

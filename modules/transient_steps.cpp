@@ -25,6 +25,7 @@
 #include "kernel/resize.hpp"
 #include "modules/records.hpp"
 #include "output/records.hpp"
+#include "solvers/records.hpp"
 
 #include <algorithm>
 #include <array>
@@ -267,11 +268,26 @@ StepPrints step_prints(int32_t mexe) {
 
 int32_t condition_set_rows() { return std::max(condt.nset, 1); }
 
-void read_step_table(const StepReader &reader, const StepTables &tables) {
-    read_array(RecordPlace{reader.keyword}, "VTEMPS(I), I=1,NPAS1", tables.vtemp, tables.npas1);
+void read_step_table(const StepReader &reader, const StepTables &tables, std::string_view label,
+                     std::string_view heading) {
+    read_array(RecordPlace{reader.keyword}, label, tables.vtemp, tables.npas1);
     if (!test_run()) return;
-    fwrite(esexe.listing_unit, "(//,10X,'T0,DT(I),I=1,NPA :',/)");
+    fwrite(esexe.listing_unit, heading);
     imprva(tables.npas1, tables.vtemp);
+}
+
+void look_ahead_for_mul_lines(std::string_view module, std::string_view driver, std::string_view label) {
+    const int32_t unit = esexe.data_unit;
+    int64_t place = 0;
+    if (io_tell(unit, place) != IO_OK) gsterr(driver, 9999, 1);
+    std::string text;
+    while (next_data_line(text)) {
+        if (text.compare(0, 3, "MUL") != 0) continue;
+        types::isolv = 1;
+        if (!data_record_follows()) break;
+        read_values(RecordPlace{module, "MUL "}, label, types::ignd, types::iio);
+    }
+    if (io_seek(unit, place) != IO_OK) gsterr(driver, 9999, 1);
 }
 
 void check_step_lengths(std::string_view routine, const StepTables &tables) {

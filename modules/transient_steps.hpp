@@ -59,8 +59,17 @@ StepPrints step_prints(int32_t mexe);
 // 1), or 1 when there is none.
 int32_t condition_set_rows();
 
-// Reads the step table, one record of NPAS1 reals; a "TEST" run prints it.
-void read_step_table(const StepReader &reader, const StepTables &tables);
+// Reads the step table, one record of NPAS1 reals under `label`; a "TEST"
+// run prints it under the heading format.
+void read_step_table(const StepReader &reader, const StepTables &tables,
+                     std::string_view label = "VTEMPS(I), I=1,NPAS1",
+                     std::string_view heading = "(//,10X,'T0,DT(I),I=1,NPA :',/)");
+
+// Looks from the data file's position to its end (later modules included)
+// for "MUL" lines: the multifrontal solver, with the record IGND,IIO that
+// follows (read under `label`, unless the file ends first); the last line
+// wins.  The data file comes back to where it was.
+void look_ahead_for_mul_lines(std::string_view module, std::string_view driver, std::string_view label);
 
 // A step length must be positive (the capacity term C / DT has no meaning
 // otherwise): another one stops in `routine` naming DT.
