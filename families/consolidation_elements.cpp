@@ -17,7 +17,8 @@
 //   8, 9        body forces, forces of the initial stresses (node order)
 //   50, 51, 74  element pass of module VUDI (74: first the depth-dependent
 //               initial values of model 34 in 2D)
-//   79          creep correction
+//   79          creep forces of the state vector's point stresses (corflu),
+//               node order, negated
 //   other       nothing
 //
 // Result records of a node or point: 2D xx, yy, xy, zz, dh/dx, dh/dy, vx, vy
@@ -36,6 +37,7 @@
 #include "fe/recovery.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
+#include "laws/creep_correction.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
 
@@ -294,7 +296,12 @@ void ConsolidationElement::run() {
     case 74:
         depth_values();
         not_built("RSCSNL");
-    case 79: not_built("CORFLU");
+    case 79:
+        // The stresses of the points are the first half of each point's
+        // record of the state vector.
+        corflu(c.kprop, c.nodes, c.vprel, c.vpree, c.vcore, c.vint, c.vpts, c.vlong, c.vfe, c.vdle, nno, ndle, c.npi,
+               c.nrep, c.krep, c.vrep, icod);
+        return;
     case 8: body_forces(); return;
     case 9: stress_forces(); return;
     default: return;

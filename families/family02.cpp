@@ -6,10 +6,13 @@
 //   1, 11, 12          integration data vint and NPG
 //   2, 6, 223          elastic stiffness (6: then K U; 223: plus geometric)
 //   21, 213            tangent stiffness (621 not provided)
-//   201, 202           tangent and internal forces of a damage law
+//   201, 202           matrix and internal forces of the option laws
+//                      (group real 4), node by node, vfe in local frames
 //   3, 24, 624, 41     mass, a K + b M (624: then K U), damping
 //   7, 71, 710..713    stresses and strains at the nodes or points
-//   72, 721, 73, 702   nodal extrapolation, initial stresses, law stresses
+//   72, 721, 73        nodal extrapolation, initial stresses
+//   702                nodal stresses of the option laws (xx, yy, zz, xy,
+//                      yz, xz; 20 rows for MTH20, one per node otherwise)
 //   8, 554, 9, 91      body forces, forces of initial or point stresses
 //   553                internal forces, the integral of B^T sigma
 //   50..55, 510..515   residuals of the non-linear modules
@@ -31,10 +34,12 @@
 #include "fe/recovery.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
+#include "laws/solid_options.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
 
 #include <string>
+#include <utility>
 
 namespace voran {
 
@@ -141,6 +146,28 @@ struct Elem02 final : SolidElement {
         foviso(c.vfe, c.vcore, v.w, v.vn, v.vdn, c.vlong, ndle, 3, 3, 0, 0, nnel, npg);
     }
 
+    // Codes 201 and 202: K and F of the option laws, node by node.  The
+    // values turn to the global axes first, and F with K to the nodes'
+    // frames after, so that F stays K u in the frames.
+    void option_matrix() {
+        rotate_vdle();
+        myele01(c.vke, c.vfe, c.vprel, c.vcore, c.vdle, v.w, v.vdn, nnel, ndle, npg);
+        frames(1);
+        if (c.nrep != 0) tradep(c.vfe, 3, 3, 1, c.nrep, c.krep, c.vrep);
+        pack();
+    }
+
+    // Code 702: the nodal stresses of the option laws into vpts, each row
+    // turned from the laws' order (xz before yz) to the family's.  The shape
+    // work is local: the element's integration block stays intact.
+    void option_stresses() {
+        rotate_vdle();
+        FArray<double> vn(27), vdn(81);
+        conmod(c.nodes, c.vcore, c.vpts, c.vdle, vn.view(), vdn.view(), c.vprel, nnel, c.type);
+        const int32_t rows = c.type.substr(0, 5) == "MTH20" ? 20 : nnel;
+        for (int32_t r = 1; r <= rows; ++r) std::swap(c.vpts(6 * (r - 1) + 5), c.vpts(6 * (r - 1) + 6));
+    }
+
     void run();
 };
 
@@ -148,7 +175,7 @@ void Elem02::run() {
     if (first_steps()) return; // integration data, elastic stiffness, pending passes
     switch (icod) {
     case 201:
-    case 202: missing("MYELE01");
+    case 202: option_matrix(); return;
     case 21:
     case 213: refuse(); tangent(); return;
     case 6: k_times_u(); return;
@@ -220,7 +247,7 @@ void Elem02::run() {
         sigin2(c.nodes, c.vpts, c.kprop, vn.view(), vdn.view(), nnel, c.type);
         return;
     }
-    case 702: missing("CONMOD");
+    case 702: option_stresses(); return;
     case 745: missing("CONTMCCB2");
     case 746: missing("CONTGTEP2");
     case 772: rotate_vdle(); missing("CONT2X");

@@ -70,4 +70,14 @@ struct Ecl1 {
     FArray<double> word = FArray<double>(27); // words 1-27
 };
 
+// The moving frame of the extra options of the 3D solids: the speed c of
+// the material along the global x axis and the flag of the moving-frame
+// terms, which the element routine of codes 201 and 202 sets on every call.
+// No module writes the speed, so those terms stay zero.
+struct Mobile {
+    double speed = 0.0; // word 1
+    int32_t flag = 0;   // word 2
+};
+inline Mobile mobile;
+
 } // namespace voran

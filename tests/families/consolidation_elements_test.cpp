@@ -730,7 +730,7 @@ TEST_F(ConsolidationElements, DepthValuesOfModel34) {
 }
 
 TEST_F(ConsolidationElements, PassesOfModulesNotBuiltStop) {
-    for (int32_t icod : {50, 51, 74, 79}) {
+    for (int32_t icod : {50, 51, 74}) {
         element("CBQ4", 4, 2);
         EXPECT_EQ(exit_status_of([&] { run(icod); }), 1) << icod;
     }

@@ -166,8 +166,6 @@ const OptionCase kOptionCases[] = {
     {"MBQ4", 10000, 51, "CMATNL"},
     {"MTH8", 10000, 74, "CMATNL"},
     {"MBQ4", 43, 75, "CALREN"},
-    {"MTH8", 1, 201, "MYELE01"},
-    {"MTH8", 1, 702, "CONMOD"},
     {"MTH8", 1, 772, "CONT2X"},
     {"MTH8", 1, 546, "RIGGTEP"},
     // Law routines of the tangent route.
