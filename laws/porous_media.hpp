@@ -5,16 +5,54 @@
 #include "laws/classical.hpp"
 
 #include <array>
+#include <string_view>
 
 #include <cstdint>
 
 namespace voran {
 
+// ---- Element library of the coupled families (porous_element_library.cpp)
+//
+// Integration data: shape values N(i, p) at (p - 1) nnel + i, reference
+// derivatives ndim per node, nnel nodes per point; coordinates ndim per
+// node; point matrices ndim x ndim by columns.
+
 // Nodal vector of point vectors over a full-dimension element: clears the nf
-// values of f, then adds w(i) det J (times 2 pi r when iaxi = 1) N_a(i)
-// fp((i - 1) stride + k) to component k of node a (ncomp per node).
+// values of f, then adds w(i) det J c_i N_a(i) fp((i - 1) stride + k) to
+// component k of node a (ncomp per node); c_i is 1 for iaxi 0, the radius
+// r_i for another flag, times 2 pi for iaxi 1.
 void fogiso(FView<double> f, FView<double> x, FView<double> w, FView<double> n, FView<double> dn, FView<double> fp,
             int32_t nnel, int32_t nf, int32_t npg, int32_t ndim, int32_t ncomp, int32_t stride, int32_t iaxi);
+// f(i) = integral of grad N_i . (K v) with v interpolated from nodal vectors
+// (ldv apart, 0: one vector) (fovdar) or given at the points (fogdar).
+void fovdar(FView<double> f, FView<double> x, FView<double> w, FView<double> n, FView<double> dn, FView<double> v,
+            FView<double> k, int32_t ndim, int32_t ldv, int32_t ldk, int32_t iaxi, int32_t nnel, int32_t npi);
+void fogdar(FView<double> f, FView<double> x, FView<double> w, FView<double> n, FView<double> dn, FView<double> v,
+            FView<double> k, int32_t ndim, int32_t ldv, int32_t ldk, int32_t iaxi, int32_t nnel, int32_t npi);
+// Q_p = K_p^T G_p at count1 (mode 1) or count2 (mode 2) points; another
+// mode leaves q.
+void flufv(FView<double> q, FView<double> g, FView<double> k, int32_t ndim, int32_t ldg, int32_t ldk, int32_t mode,
+           int32_t count1, int32_t count2);
+// 1 for the mixed types (pressure and temperature on the corners): names
+// whose characters 2 to 5 are BT63 or BQ84, or 2 to 6 TT104 or TP156.
+int32_t ilin(std::string_view type);
+// Value iv of the nodal vector (stride s) interpolated at the point whose
+// shape values start after ip.
+void calpar(FView<double> values, FView<double> shapes, double &result, int32_t s, int32_t iv, int32_t ip,
+            int32_t mn);
+// Small strain at a point from the first d values of every node (stride s);
+// shape values after ip, reference derivatives after id.  In 2D, INAT
+// (kprop word 2) = 2 adds the hoop strain u_r/r.
+void caldfg(FView<double> x, FView<double> u, FView<int32_t> kprop, FView<double> shapes, FView<double> derivatives,
+            Tensor &eps, int32_t d, int32_t s, int32_t ip, int32_t id, int32_t mn);
+// The same strain at node `node` of the element of type `type`.
+void caldfn(FView<int32_t> kn, FView<double> x, FView<double> u, FView<int32_t> kprop, Tensor &eps, int32_t d,
+            int32_t s, int32_t node, int32_t mn, std::string_view type);
+// f = K u restricted to two consecutive diagonal blocks: multk1 rows
+// b0 nb + 1 .. (b0 + 1) nb and the next nb; multk2 a first block of np nb
+// rows after b0 nb, then nb rows.  K full (asse word 1 = 1) or packed (0).
+void multk1(FView<double> k, FView<double> u, FView<double> f, int32_t b0, int32_t nb, int32_t n);
+void multk2(FView<double> k, FView<double> u, FView<double> f, int32_t b0, int32_t np, int32_t nb, int32_t n);
 
 // ---- Saturated porous material data (saturated_porous.cpp) --------------
 //
