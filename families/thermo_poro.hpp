@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "laws/classical.hpp"
 
 #include <cstdint>
 #include <string_view>
@@ -25,5 +26,75 @@ int32_t non_linearity_count(int32_t imnl);
 // nodes (T3, Q4, T4, P6, H8) is left as it is; any other stops the run.
 void rignd(FView<int32_t> loc, FView<double> k, int32_t ndle, int32_t nnel, std::string_view type);
 void fnd(FView<double> f, int32_t nnel, std::string_view type);
+
+// ---- Material terms of the family-45 matrices (thermo_poro_terms.cpp) ----
+//
+// r: the term's value sets; flag 0 for one set for the element, else the
+// stride between the sets of consecutive points.  kn: node-presence words
+// (not read by the selectors); x: node coordinates; shapes, derivatives:
+// the integration data of the points; u: the nodal vector (u_x, u_y, p, T
+// per node); state: the element state vector of the constitutive pass.
+// Scalars: 1 real per set; a0 and b: (xx, yy, xy, zz); permeability and
+// conductivity: (k11, k12, k21, k22).
+void calv45(FView<double> r, FView<int32_t> kn, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<double> state, FView<int32_t> kprop, int32_t &flag,
+            int32_t nnel, int32_t npi);
+void cala45(FView<double> r, FView<int32_t> kn, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<double> state, FView<int32_t> kprop, int32_t &flag,
+            int32_t nnel, int32_t npi);
+void calk45(FView<double> r, FView<int32_t> kn, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<double> state, FView<int32_t> kprop, int32_t &flag,
+            int32_t nnel, int32_t npi);
+void calb45(FView<double> r, FView<int32_t> kn, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<int32_t> kprop, int32_t &flag, int32_t nnel,
+            int32_t npi);
+void calp45(FView<double> r, FView<int32_t> kn, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<int32_t> kprop, int32_t &flag, int32_t nnel,
+            int32_t npi);
+void caln45(FView<double> r, FView<int32_t> kn, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<int32_t> kprop, int32_t &flag, int32_t nnel,
+            int32_t npi);
+void calt45(FView<double> r, FView<int32_t> kn, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<int32_t> kprop, int32_t &flag, int32_t nnel,
+            int32_t npi);
+// Point routines of the terms, d the dimension flag.
+void calvnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<double> state, int32_t d, int32_t &flag, int32_t nnel,
+            int32_t npi);
+void calanl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<double> state, int32_t d, int32_t &flag, int32_t nnel,
+            int32_t npi);
+void calknl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<double> state, int32_t d, int32_t &flag, int32_t nnel,
+            int32_t npi);
+void calbnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, int32_t d, int32_t &flag, int32_t nnel, int32_t npi);
+void calpnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, int32_t d, int32_t &flag, int32_t nnel, int32_t npi);
+void calnnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, int32_t d, int32_t &flag, int32_t nnel, int32_t npi);
+void caltnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, int32_t d, int32_t &flag, int32_t nnel, int32_t npi);
+
+// Drained elasticity D (nc x nc, nc 4 in axisymmetry, else 3; components
+// xx, yy, xy, zz) and in mode 1 its block form d2 ((nc + 1)^2 reals).
+// Point by point: D of point g at (g - 1) nc^2 + 1, d2 at (g - 1) (nc + 1)^2 + 1.
+void cald45(FView<int32_t> kn, double thickness, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<double> state, FView<int32_t> kprop, int32_t mode,
+            FView<double> dm, FView<double> d2, int32_t &flag, int32_t nnel, int32_t npi, std::string_view type);
+void caldnl(FView<double> vprop, FView<double> x, FView<double> shapes, FView<double> derivatives, FView<double> u,
+            FView<double> state, FView<int32_t> kprop, int32_t mode, FView<double> dm, FView<double> d2, int32_t d,
+            int32_t &flag, int32_t nnel, int32_t npi);
+// Tangent drained elasticity; values: the current nodal vector (n values)
+// followed by its increment since the start of the step.
+void cldp45(FView<int32_t> kn, double thickness, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> values, FView<double> state, FView<int32_t> kprop, int32_t mode,
+            FView<double> dm, FView<double> d2, int32_t &flag, int32_t nnel, int32_t n, int32_t npi,
+            std::string_view type);
+void cldpnl(FView<double> vprop, FView<double> x, FView<double> shapes, FView<double> derivatives,
+            FView<double> increment, FView<double> u, FView<double> state, FView<int32_t> kprop, int32_t mode,
+            FView<double> dm, FView<double> d2, int32_t d, int32_t &flag, int32_t nnel, int32_t npi);
+// D(a, b) = C(pair a, pair b) over xx, yy, xy, zz; mode 1 also the blocks.
+void caled(const Mat9 &c, FView<int32_t> kprop, int32_t mode, FView<double> dm, FView<double> d2);
 
 } // namespace voran
