@@ -97,4 +97,42 @@ void cldpnl(FView<double> vprop, FView<double> x, FView<double> shapes, FView<do
 // D(a, b) = C(pair a, pair b) over xx, yy, xy, zz; mode 1 also the blocks.
 void caled(const Mat9 &c, FView<int32_t> kprop, int32_t mode, FView<double> dm, FView<double> d2);
 
+// ---- Geometry and result recovery of family 45 (thermo_poro_geometry.cpp)
+//
+// Two-dimensional elements of nnel nodes and npi points; stresses xx, yy,
+// xy, zz per location; nodal fields one value per node; coefficient sets
+// with a stride (0: one set for every location).
+
+// Shape values, reference derivatives (xi, eta per node) and the reference
+// integral blocks A, B, C of the points (xi, eta) with weights w.
+void int45(FView<int32_t> kn, FView<double> w, FView<double> n, FView<double> dn, FView<double> a, FView<double> b,
+           FView<double> c, FView<double> xi, FView<double> eta, int32_t nnel, int32_t npi, std::string_view type);
+// The flow -T^t grad f, two values per node (mode 1) or point (mode 2).
+void grad45(FView<int32_t> kn, FView<double> x, FView<double> flows, FView<int32_t> kprop, FView<double> f,
+            FView<double> n, FView<double> dn, FView<double> t, int32_t stride, int32_t mode, int32_t nnel, int32_t npi,
+            std::string_view type);
+// Point values (v per point) extrapolated to the nodes, in place.
+void extn1(FView<int32_t> kn, FView<double> values, int32_t v, int32_t nnel, int32_t npi, std::string_view type);
+// sigma -= f B at the nodes (cont45) or at the points of the stress rule
+// (cong45, npi out); zz kept in plane stress.
+void cont45(FView<int32_t> kn, FView<double> sig, FView<int32_t> kprop, FView<double> f, FView<double> b,
+            int32_t stride, int32_t nnel);
+void cong45(FView<int32_t> kn, FView<double> sig, FView<int32_t> kprop, FView<double> f, FView<double> n,
+            FView<double> dn, FView<double> b, int32_t stride, int32_t nnel, int32_t &npi, std::string_view type);
+// A . (eps_xx, eps_yy, gamma_xy, eps_zz) + B fa - C fb at the points of the
+// stress rule; u two displacements per node.
+void maen45(FView<int32_t> kn, FView<double> x, FView<double> contents, FView<int32_t> kprop, FView<double> u,
+            FView<double> fa, FView<double> fb, FView<double> n, FView<double> dn, FView<double> a, FView<double> b,
+            FView<double> c, int32_t stride_a, int32_t stride_b, int32_t stride_c, int32_t nnel, int32_t &npi,
+            std::string_view type);
+// Nodal heat source of the plastic dissipation of model 43 (0 otherwise);
+// values: the nodal vector (u_x, u_y, p, T per node).
+void dimpnl(FView<int32_t> kprop, FView<double> vprop, FView<double> x, FView<double> w, FView<double> n,
+            FView<double> dn, FView<double> state, FView<double> f, FView<double> values, int32_t d, int32_t nnel,
+            int32_t npi);
+// Convection matrix C(i, j) = integral of c N_i (v . grad N_j), leading
+// dimension l; v one vector per point.
+void rigcvt(FView<double> cm, FView<double> v, FView<double> x, FView<double> w, FView<double> n, FView<double> dn,
+            FView<double> coef, int32_t nnel, int32_t l, int32_t npi, int32_t ndim, int32_t stride);
+
 } // namespace voran
