@@ -236,26 +236,29 @@ TEST(PrincipalDirections, RotatedIndefiniteTensor) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             for (int k = 0; k < 3; ++k) r[i][j] += tmp[i][k] * ry[k][j];
-    const double dg[3] = {-3.0, 1.0, 2.0};
-    Tensor t;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) t(i + 1, j + 1) += r[i][k] * dg[k] * r[j][k];
-    std::array<double, 3> values{};
-    Mat3 vec;
-    dirp3(t, values, vec);
-    EXPECT_NEAR(values[0], 2.0, 1e-10);
-    EXPECT_NEAR(values[1], 1.0, 1e-10);
-    EXPECT_NEAR(values[2], -3.0, 1e-10);
-    for (int32_t m = 1; m <= 3; ++m) {
-        double norm = 0.0;
-        for (int32_t i = 1; i <= 3; ++i) {
-            double av = 0.0;
-            for (int32_t j = 1; j <= 3; ++j) av += t(i, j) * vec(j, m);
-            EXPECT_NEAR(av, values[static_cast<std::size_t>(m - 1)] * vec(i, m), 1e-7) << m;
-            norm += vec(i, m) * vec(i, m);
+    // An indefinite tensor and one of negative values only.
+    const double sets[2][3] = {{-3.0, 1.0, 2.0}, {-5.0, -2.0, -0.5}};
+    for (const auto &dg : sets) {
+        Tensor t;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k) t(i + 1, j + 1) += r[i][k] * dg[k] * r[j][k];
+        std::array<double, 3> values{};
+        Mat3 vec;
+        dirp3(t, values, vec);
+        EXPECT_NEAR(values[0], dg[2], 1e-10);
+        EXPECT_NEAR(values[1], dg[1], 1e-10);
+        EXPECT_NEAR(values[2], dg[0], 1e-10);
+        for (int32_t m = 1; m <= 3; ++m) {
+            double norm = 0.0;
+            for (int32_t i = 1; i <= 3; ++i) {
+                double av = 0.0;
+                for (int32_t j = 1; j <= 3; ++j) av += t(i, j) * vec(j, m);
+                EXPECT_NEAR(av, values[static_cast<std::size_t>(m - 1)] * vec(i, m), 1e-7) << m;
+                norm += vec(i, m) * vec(i, m);
+            }
+            EXPECT_NEAR(norm, 1.0, 1e-10) << m;
         }
-        EXPECT_NEAR(norm, 1.0, 1e-10) << m;
     }
 }
 
