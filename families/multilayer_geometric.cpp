@@ -12,8 +12,10 @@
 //                layers' sum turned once to global axes.
 //   6, 8 nodes   G = the gradient in global axes of the third displacement
 //                component of the layer's kinematics (rows 7 to 9 of the
-//                nine gradients), the stresses turned from the point frame
-//                to a global tensor; c = W det J over the layer's points.
+//                nine gradients) for the nodes' components in their
+//                tangent frames (the normal displacement at the nodes), the
+//                stresses turned from the point frame to a global tensor;
+//                c = W det J over the layer's points.
 #include "families/curved_shells.hpp"
 #include "families/family05.hpp"
 #include "families/flat_facets.hpp"
@@ -143,6 +145,24 @@ void rsigtmc68(FView<int32_t> kn, FView<double> ksig, FView<double> x, FView<dou
     Sigma sigma(ncou, "RSIGTMC68");
     if (nne != 6 && nne != 8) return;
     curved::Nodes nodes(kn, x, nne);
+    // The tangent frame of the mid-surface at each node (rows e1, e2, e3):
+    // the matrix acts on the nodes' components in these frames, so that
+    // the third component of a node is its displacement along the normal.
+    static constexpr double kQ8[8][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    static constexpr double kT6[6][2] = {{1, 0}, {0, 1}, {0, 0}, {0.5, 0.5}, {0, 0.5}, {0.5, 0}};
+    std::array<std::array<double, 9>, 8> frame{};
+    for (int32_t m = 0; m < nne; ++m) {
+        const double *at = nne == 8 ? kQ8[m] : kT6[m];
+        curved::PlanePoint np(at[0], at[1], kn, nne);
+        std::array<double, 3> f1{}, f2{}, f3{};
+        reploc(FView<double>(f1.data(), 3), FView<double>(f2.data(), 3), FView<double>(f3.data(), 3), x,
+               FView<double>(), np.vdn(), nne);
+        for (int j = 0; j < 3; ++j) {
+            frame[size_t(m)][size_t(3 * j)] = f1[size_t(j)];
+            frame[size_t(m)][size_t(3 * j + 1)] = f2[size_t(j)];
+            frame[size_t(m)][size_t(3 * j + 2)] = f3[size_t(j)];
+        }
+    }
     LayerTables layer;
     std::array<double, 9> jinv{}, e1{}, e2{}, e3{};
     std::array<double, 9 * 48> d{};
@@ -161,13 +181,24 @@ void rsigtmc68(FView<int32_t> kn, FView<double> ksig, FView<double> x, FView<dou
             // axes: rows 7 to 9 of the natural gradients turned by J^-1.
             d.fill(0.0);
             calvlmc(pn, pdn, zeta(p), layer.ve(), nodes.normals(), nne, FView<double>(d.data(), int64_t(d.size())));
-            std::array<double, 3 * 48> gw{};
+            std::array<double, 3 * 48> grad{}, gw{};
             for (int32_t c = 0; c < ndof; ++c)
                 for (int r = 0; r < 3; ++r) {
                     double s = 0.0;
                     for (int k = 0; k < 3; ++k) s += jinv[size_t(r + 3 * k)] * d[size_t(9 * c + 6 + k)];
+                    grad[size_t(3 * c + r)] = s;
+                }
+            // Times the nodal frames: column j of a triple = sum over i of
+            // column i times component j of e_i.
+            for (int32_t c = 0; c < ndof; ++c) {
+                const int32_t triple = c - c % 3, j = c % 3;
+                const std::array<double, 9> &t = frame[size_t(c / 6)];
+                for (int r = 0; r < 3; ++r) {
+                    double s = 0.0;
+                    for (int i = 0; i < 3; ++i) s += grad[size_t(3 * (triple + i) + r)] * t[size_t(i + 3 * j)];
                     gw[size_t(3 * c + r)] = s;
                 }
+            }
             // The point's stresses (point frame) as a global tensor.
             const double s11 = sigma.at(icou, p, 1), s22 = sigma.at(icou, p, 2), s12 = sigma.at(icou, p, 3),
                          s23 = sigma.at(icou, p, 4), s13 = sigma.at(icou, p, 5);

@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace voran {
@@ -1135,25 +1136,35 @@ TEST_F(Multilayer, GeometricStiffnessOfTheFacets) {
 // element's functions, rotations 0).  The rectangle's sides lie along x and
 // y (its point frame is the global one); the triangle takes an isotropic
 // stress, the same in any in-plane frame.  The hand value by the mid-side
-// rule (exact for quadratics) on the triangle.
+// rule (exact for quadratics) on the triangle.  The same plate tilted in
+// space, w along its normal, gives the same value: the matrix acts on the
+// nodes' normal displacements.
 TEST_F(Multilayer, GeometricStiffnessOfAFlatCurvedLayer) {
     const double t = 0.1;
     auto wx = [](double x, double y) { return 2 * x + y; };
     auto wy = [](double x, double) { return x; };
-    for (const auto &[type, nnel] : {std::pair{"COQ8", 8}, std::pair{"COT6", 6}}) {
-        SCOPED_TRACE(type);
+    for (const auto &[type, nnel, tilted] :
+         {std::tuple{"COQ8", 8, false}, std::tuple{"COQ8", 8, true}, std::tuple{"COT6", 6, false},
+          std::tuple{"COT6", 6, true}}) {
+        SCOPED_TRACE(std::string(type) + (tilted ? " tilted" : ""));
         const std::array<double, 5> stress =
             nnel == 8 ? std::array<double, 5>{-2.0, 1.0, 0.6, 0.3, -0.2} : std::array<double, 5>{-2.0, -2.0, 0, 0, 0};
         layered(22, nnel, {elastic(kE)}, {{1, t, 0.02}});
         curved_nodes(vcore, nnel);
-        for (int32_t k = 1; k <= nnel; ++k) vcore(3 * k) = 0.0;
+        axes(tilted);
+        std::vector<P2> plane;
+        for (int32_t k = 1; k <= nnel; ++k) {
+            const double x = vcore(3 * k - 2), y = vcore(3 * k - 1);
+            plane.push_back({x, y});
+            for (int i = 0; i < 3; ++i) vcore(3 * (k - 1) + i + 1) = origin[size_t(i)] + x * e1[size_t(i)] + y * e2[size_t(i)];
+        }
         start(nnel, type);
         layer_stresses(vpts, 1, c.npi, stress);
         run(222);
         vdle.fill(0.0);
         for (int32_t k = 1; k <= nnel; ++k) {
-            const double x = vcore(3 * k - 2), y = vcore(3 * k - 1);
-            vdle(6 * (k - 1) + 3) = x * x + x * y;
+            const double x = plane[size_t(k - 1)][0], y = plane[size_t(k - 1)][1];
+            set_local(k, {0.0, 0.0, x * x + x * y}, {0.0, 0.0, 0.0});
         }
         auto density = [&](double x, double y) {
             return stress[0] * wx(x, y) * wx(x, y) + 2 * stress[2] * wx(x, y) * wy(x, y) +
