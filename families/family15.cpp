@@ -17,7 +17,7 @@
 //   71                  stresses of the layers' elastic laws at the points
 //   72                  nodal layer stresses, forces and moments
 //   222                 geometric stiffness of the stored layer stresses
-//   510, 520            residuals of law 106: not built yet
+//   510, 520            update and residual of the layers of model 106
 // Any other code leaves the arguments as they are.
 #include "families/family_routines.hpp"
 #include "families/multilayer.hpp"
@@ -77,7 +77,15 @@ void elem15(ElementCall &c) {
     case 53:
     case 54: multilayer_residual(c); return;
     case 510:
-    case 520: not_built("RSMCCI15");
+    case 520: {
+        const FView<double> second = c.vdle.at(int64_t{c.idle} + 1);
+        if (c.nrep != 0) {
+            tradep(c.vdle, 6, 3, 2, c.nrep, c.krep, c.vrep);
+            tradep(second, 6, 3, 2, c.nrep, c.krep, c.vrep);
+        }
+        rsmcci15(c, second, c.icod);
+        return;
+    }
     default: return;
     }
 }

@@ -761,5 +761,84 @@ TEST_F(LayerPasses, VonKarmanResidualOfACurvedLayer) {
     EXPECT_NEAR(work, want, 1e-12 * std::fabs(want));
 }
 
+// ------------------------------------------------ concrete-in-dynamics layers
+
+// A CMQ4 strip of n layers of one law of model 106 without sub-laws (the
+// law's density, E and nu), in the impact module's layout.
+class ImpactLayers : public LayerPasses {
+  protected:
+    void concrete(int32_t n) {
+        strip(1, {7.8, kE, 0.0}, n);
+        kprop(1) = 106;
+        kprop(6) = 1;
+        for (int32_t k = 7; k <= 11 + n; ++k) kprop(k) = 0;
+        kprop(7) = 106; // IMAT of law 1, no plastic, viscous or damage sub-law
+        kprop(11) = 1;  // its first parameter
+        for (int32_t k = 1; k <= n; ++k) kprop(11 + k) = 1;
+        gescoq.npg_layer = c.npi;
+    }
+};
+
+// Explicit scheme, option 520: no law routine is called (cplasd is not
+// built and would stop), each point's current stresses become its stored
+// ones, internal variable 4 takes variable 3's value, and the element
+// vector is zero; a current stress below 1e-15 becomes exactly 0 in the
+// stress array.
+TEST_F(ImpactLayers, ExplicitStepClosesWithoutALawCall) {
+    const int32_t n = 2;
+    concrete(n);
+    exp_.explicit_scheme = 1;
+    const int32_t g = c.npi, c1 = cont.nsig, per_layer = pint.npg_max / n;
+    for (int32_t i = 1; i <= c1; ++i) {
+        vpts(i) = 3.0 + i;
+        vlong(i) = -1.0;
+    }
+    vpts(7) = 1e-17;
+    for (int32_t k = 1; k <= n; ++k)
+        for (int32_t p = 1; p <= g; ++p)
+            for (int32_t v = 1; v <= 4; ++v) vlong(2 * c1 + 4 * per_layer * (k - 1) + (v - 1) * per_layer + p) = 10.0 * v + p;
+    vfe.fill(5.0);
+    call15(520);
+    for (int32_t i = 1; i <= 24; ++i) EXPECT_EQ(vfe(i), 0.0) << i;
+    // The stored copy is taken before the stress array is flushed.
+    for (int32_t i = 1; i <= c1; ++i) {
+        EXPECT_EQ(vpts(i), i == 7 ? 0.0 : 3.0 + i) << i;
+        EXPECT_EQ(vlong(i), i == 7 ? 1e-17 : 3.0 + i) << i;
+    }
+    for (int32_t k = 1; k <= n; ++k)
+        for (int32_t p = 1; p <= g; ++p) {
+            auto var = [&](int32_t v) { return vlong(2 * c1 + 4 * per_layer * (k - 1) + (v - 1) * per_layer + p); };
+            EXPECT_EQ(var(3), 30.0 + p);
+            EXPECT_EQ(var(4), 30.0 + p);
+            EXPECT_EQ(var(1), 10.0 + p);
+        }
+}
+
+// Option 510 reaches the law of model 106 (explicit: cplasd; implicit:
+// retmat), whose routines stay to come; NCOU 6 G3 above 1440 stops first.
+TEST_F(ImpactLayers, StepsReachTheLawsAndTheTableLimit) {
+    struct Row {
+        int32_t scheme;
+        const char *routine;
+    };
+    for (const Row &r : {Row{1, "CPLASD"}, Row{0, "RETMAT"}}) {
+        concrete(2);
+        exp_.explicit_scheme = r.scheme;
+        EXPECT_EQ(exit_status_of([&] { call15(510); }), 1) << r.routine;
+        EXPECT_NE(screen().find(std::string(r.routine) + " - routine not available"), std::string::npos) << screen();
+    }
+    concrete(2);
+    exp_.explicit_scheme = 1;
+    gescoq.npg_layer = 121; // 2 x 6 x 121 = 1452
+    EXPECT_EQ(exit_status_of([&] { call15(520); }), 1);
+    EXPECT_EQ(status_file(), "  801\n");
+    EXPECT_NE(screen().find("SIG"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("1440"), std::string::npos) << screen();
+    gescoq.npg_layer = 120; // exactly 1440: runs
+    concrete(2);
+    gescoq.npg_layer = 120;
+    call15(520);
+}
+
 } // namespace
 } // namespace voran

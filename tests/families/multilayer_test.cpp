@@ -853,7 +853,7 @@ TEST_F(Multilayer, FacetMassTurnsWithTheFacet) {
 // elem15 reaches the routines of elem05's multilayer groups: the same
 // matrices, vectors and stresses for a CM element and its CO twin; codes
 // of other families, and the stresses under IMP 0, leave everything as it
-// was; the passes not built yet stop naming their routine.
+// was; the impact codes refuse a group of another model than 106.
 TEST_F(Multilayer, Family15ElementRoutine) {
     const std::vector<Ply> plies{{1, 0.04, -0.03}, {1, 0.06, 0.02}};
     auto outputs = [&] { return std::vector<double>(vke.data(), vke.data() + 48 * 48 * 2); };
@@ -891,16 +891,15 @@ TEST_F(Multilayer, Family15ElementRoutine) {
             EXPECT_EQ(std::vector<double>(vpts.data(), vpts.data() + cont.nsig), stresses) << icod;
         }
     }
-    struct Row {
-        int32_t icod;
-        const char *routine;
-    };
-    for (const Row &r : {Row{510, "RSMCCI15"}}) {
+    // The impact codes take layers of model 106 only: a group of model 2
+    // stops naming its model.
+    for (int32_t icod : {510, 520}) {
         layered_facet("COQ4", kQuad, {elastic(kE)}, plies, 22);
         c.type = "CMQ4    ";
-        c.icod = r.icod;
-        EXPECT_EQ(exit_status_of([&] { elem15(c); }), 1) << r.routine;
-        EXPECT_NE(screen().find(std::string(r.routine) + " - routine not available"), std::string::npos) << screen();
+        c.icod = icod;
+        EXPECT_EQ(exit_status_of([&] { elem15(c); }), 1) << icod;
+        EXPECT_NE(screen().find(" ICOD=510-520 non prevu pour le groupe"), std::string::npos) << screen();
+        EXPECT_NE(screen().find(" de modele 2"), std::string::npos) << screen();
     }
 }
 
