@@ -98,6 +98,21 @@ void cpintmc(FView<int32_t> kn, FView<int32_t> kprop, FView<double> w, FView<dou
 void intmc(FView<int32_t> kn, FView<int32_t> kprop, FView<double> vint, int32_t nne, int32_t &npi,
            std::string_view type, int32_t icod);
 
+// --- Layer laws of model 106 (family15_laws.cpp) ---------------------------
+// Reads the laws (IMAT and the plastic, viscous and damage sub-laws, then
+// their 3 + NP + NV + ND parameters), the law of each layer, the nodal
+// thicknesses, the thicknesses and the eccentricities of a family-15 group
+// of model 106 into c.kprop and c.vprop (NCOU, NLOI and NNMX from c.kprop).
+// Too many parameters stop through msgtvq 309, too many geometric values
+// through msgtvq 310, a sub-law that jmcci does not know with its own lines.
+void lec156(GroupReaderCall &c);
+// Prints those laws and the law of each layer (nothing when MEXE is 0).
+void imp156(FView<int32_t> kprop, FView<double> vprop);
+// Viscous sub-law 51 of the law whose parameters start at ncpro (np those
+// of its plastic sub-law): its first two parameters p1 < p2 become
+// 1 / (1/p1 - 1/p2) and 50 times that; p1 >= p2 stops the run.
+void parvs15(FView<double> vprop, int32_t iloiv, int32_t np, int32_t ncpro);
+
 // --- Flat multilayer facets (multilayer_facets.cpp) ------------------------
 
 // The plane-stress matrix (xx, yy, xy; engineering shear) of a layer law:
