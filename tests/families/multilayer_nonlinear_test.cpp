@@ -3,6 +3,7 @@
 // plastic moment of a plate bent in a cylinder, the local tangent of a
 // curved layer point, the initial stresses at the points, the forces of
 // stored stresses with either table of a curved element, and the stops.
+#include "families/curved_shells.hpp"
 #include "families/family05.hpp"
 #include "families/family_routines.hpp"
 #include "families/multilayer.hpp"
@@ -759,6 +760,31 @@ TEST_F(LayerPasses, VonKarmanResidualOfACurvedLayer) {
     for (int32_t i = 1; i <= 48; ++i) work += vdle(i) * (rt[size_t(i - 1)] - linear[size_t(i - 1)]);
     const double want = -(s[0] * ta * ta + s[1] * tb * tb + 2 * s[2] * ta * tb) * t * a * b;
     EXPECT_NEAR(work, want, 1e-12 * std::fabs(want));
+    // B_NL at a point: in-plane entries of G below 1e-15 flushed in the
+    // caller's array, the others kept; the 8-node output filled, the
+    // 6-node one cleared; its rows the slopes times the slope gradients.
+    curved::Nodes normals(c.nodes, c.vcore, 8);
+    std::array<double, 9> gm{0.5, 1e-16, 7.0, -1e-16, 1.0, 7.0, 7.0, 7.0, 2.0 / t};
+    std::array<double, 3 * 36> b6{};
+    std::array<double, 3 * 48> b8{};
+    b6.fill(9.0);
+    bnl168(FView<double>(b6.data(), 108), FView<double>(b8.data(), 144), vdle.view(), vn, vdn, 0.0,
+           FView<double>(gm.data(), 9), normals.normals(), layer.ve(), 8);
+    EXPECT_EQ(gm[1], 0.0);
+    EXPECT_EQ(gm[3], 0.0);
+    EXPECT_EQ(gm[2], 7.0);
+    EXPECT_EQ(gm[5], 7.0);
+    for (double v : b6) EXPECT_EQ(v, 0.0);
+    // w = ta x + tb y has the natural slopes ta and tb / 2 on the 2 x 1
+    // cell; with this G (0.5 and 1 on its diagonal) wx = ta / 2 and
+    // wy = tb / 2, and B_NL u = (wx^2, wy^2, 2 wx wy).
+    double bu[3] = {};
+    for (int32_t col = 0; col < 48; ++col)
+        for (int r = 0; r < 3; ++r) bu[r] += b8[size_t(3 * col + r)] * vdle(col + 1);
+    const double wx = 0.5 * ta, wy = 0.5 * tb;
+    EXPECT_NEAR(bu[0], wx * wx, 1e-14);
+    EXPECT_NEAR(bu[1], wy * wy, 1e-14);
+    EXPECT_NEAR(bu[2], 2 * wx * wy, 1e-14);
 }
 
 // ------------------------------------------------ concrete-in-dynamics layers
