@@ -150,7 +150,9 @@ TEST_F(LayerPasses, ElasticLayersFollowTheStiffnessAndBeamTheory) {
     big = 0.0;
     for (double v : ku2) big = std::max(big, std::fabs(v));
     for (int32_t i = 1; i <= 24; ++i)
-        if (i % 6 != 0) EXPECT_NEAR(vfe(i), ku2[size_t(i - 1)], 1e-9 * big) << i;
+        if (i % 6 != 0) {
+            EXPECT_NEAR(vfe(i), ku2[size_t(i - 1)], 1e-9 * big) << i;
+        }
     EXPECT_NEAR(m, kSy * kH * kH * (1.0 + 1.0 / kLayers) / 6.0, 1e-6 * m);
 }
 

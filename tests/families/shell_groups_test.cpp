@@ -357,7 +357,7 @@ TEST_F(ShellGroups, Family15ConcreteGroupReadsItsLaws) {
     EXPECT_EQ(next_data_line(), "NEXT");
     EXPECT_EQ(gescoq.nonlinear, 1);
     const std::string out = listing();
-    for (const std::string line :
+    for (const std::string &line :
          {std::string(10, ' ') + "* * BETON EN DYNAMIQUE * *\n",
           std::string(25, ' ') + "Caracteristiques Elastiques\n",
           std::string(15, ' ') + "Module d YOUNG.........................(YOUNG)= 3.00000E+04\n",
