@@ -13,7 +13,7 @@
 //   6                        stiffness, F = K U (in DUVU in component order)
 //   510, 520                 stiffness, F = K U             refused
 //   246, 546                 large-strain stiffness of the large-strain library
-//   222                      refused                        stress stiffness
+//   222                      refused                        geometric stiffness
 //   3                        mass (element mass in calmas)  mass
 //   24                       a K + b M (rgm05)              a K + b M
 //   7, 713, 721              stresses when IMP is not 0 (in DUVU from the
@@ -56,8 +56,8 @@ namespace voran {
 
 namespace {
 
-// The routines of the large-strain library and the stress stiffness of the
-// multilayer shells, not built yet, stop the run naming them (not_built).
+// The routines of the large-strain library, not built yet, stop the run
+// naming them (not_built).
 
 // An option code the element refuses: one free-format line each on the
 // screen, then the run stops at once.
@@ -248,7 +248,9 @@ void Elem05::run() {
     case 546: not_built("RIGGTEP05");
     case 222:
         if (standard) refuse({" ", " Coques  non encore prevues", " il faut ecrire les KSIGij correspondants ...", " "});
-        not_built(multilayer_routine("RSIGTMC", nnel));
+        check_geometry();
+        multilayer_geometric_stiffness(c);
+        return;
     case 3: mass_into(c.vke); return;
     case 50:
     case 51:

@@ -16,8 +16,8 @@
 //   91                  forces of the stored layer stresses
 //   71                  stresses of the layers' elastic laws at the points
 //   72                  nodal layer stresses, forces and moments
-//   222, 510, 520       geometric stiffness, residuals of law 106: not
-//                       built yet
+//   222                 geometric stiffness of the stored layer stresses
+//   510, 520            update and residual of the layers of model 106
 // Any other code leaves the arguments as they are.
 #include "families/family_routines.hpp"
 #include "families/multilayer.hpp"
@@ -62,7 +62,10 @@ void elem15(ElementCall &c) {
         if (c.nrep != 0) tradep(c.vdle, 6, 3, 2, c.nrep, c.krep, c.vrep);
         multilayer_stresses(c);
         return;
-    case 222: not_built(multilayer_routine("RSIGTMC", n));
+    case 222:
+        check_multilayer_geometry(c, "ELEM15");
+        multilayer_geometric_stiffness(c);
+        return;
     case 71: multilayer_point_stresses(c); return;
     case 72: multilayer_generalised_forces(c); return;
     case 73: multilayer_initial_stresses(c); return;
@@ -74,7 +77,15 @@ void elem15(ElementCall &c) {
     case 53:
     case 54: multilayer_residual(c); return;
     case 510:
-    case 520: not_built("RSMCCI15");
+    case 520: {
+        const FView<double> second = c.vdle.at(int64_t{c.idle} + 1);
+        if (c.nrep != 0) {
+            tradep(c.vdle, 6, 3, 2, c.nrep, c.krep, c.vrep);
+            tradep(second, 6, 3, 2, c.nrep, c.krep, c.vrep);
+        }
+        rsmcci15(c, second, c.icod);
+        return;
+    }
     default: return;
     }
 }

@@ -9,7 +9,8 @@
 // 2 NLOI + k) the law of layer k.  VPROP from 1 the laws' parameters (density,
 // Young's modulus, Poisson's ratio first); from NCM + 1 the thickness of
 // layer k at node j at (k - 1) NNMX + j, then the NCOU layer thicknesses and
-// the NCOU eccentricities.  The listing of this family is in French.
+// the NCOU eccentricities.  IMOD 106 has its own law slots
+// (family15_laws.cpp).  The listing of this family is in French.
 #include "families/family_routines.hpp"
 #include "families/multilayer.hpp"
 
@@ -165,7 +166,12 @@ struct GroupReader15 {
                "(/,10X,'NOMBRE TOTAL DE COUCHES.......................(NCOU)=',I5,/,"
                "10X,'NOMBRE TOTAL DE LOIS..........................(NLOI)=',I5,/)",
                ncou, nloi);
-        print_laws();
+        if (imod == 106) {
+            fwrite(esexe.listing_unit, "(5X,'CARACTERISTIQUES MECANIQUES',/,5X,27('-'),//)");
+            imp156(c.kprop, c.vprop);
+        } else {
+            print_laws();
+        }
         print_layers();
         if (esexe.mexe >= 2) print_numbering(nel);
     }
@@ -196,8 +202,11 @@ void GroupReader15::run() {
     }
     if (int64_t{ncou} + 5 * int64_t{nloi} + 8 > elem.ncg) msgtvq(kRoutine, 308, ncou + 5 * nloi + 8);
     check_multilayer_group(c, kRoutine, nnmx);
-    if (imod == 106) not_built("LEC156");
-    const int32_t largest = laws_and_layers();
+    int32_t largest = 0;
+    if (imod == 106)
+        lec156(c);
+    else
+        largest = laws_and_layers();
     size_multilayer(c, "CM", largest >= 10 || plastic_model(imod), ncou, nnmx);
     if (esexe.mexe != 0) print();
 }

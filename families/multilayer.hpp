@@ -98,6 +98,21 @@ void cpintmc(FView<int32_t> kn, FView<int32_t> kprop, FView<double> w, FView<dou
 void intmc(FView<int32_t> kn, FView<int32_t> kprop, FView<double> vint, int32_t nne, int32_t &npi,
            std::string_view type, int32_t icod);
 
+// --- Layer laws of model 106 (family15_laws.cpp) ---------------------------
+// Reads the laws (IMAT and the plastic, viscous and damage sub-laws, then
+// their 3 + NP + NV + ND parameters), the law of each layer, the nodal
+// thicknesses, the thicknesses and the eccentricities of a family-15 group
+// of model 106 into c.kprop and c.vprop (NCOU, NLOI and NNMX from c.kprop).
+// Too many parameters stop through msgtvq 309, too many geometric values
+// through msgtvq 310, a sub-law that jmcci does not know with its own lines.
+void lec156(GroupReaderCall &c);
+// Prints those laws and the law of each layer (nothing when MEXE is 0).
+void imp156(FView<int32_t> kprop, FView<double> vprop);
+// Viscous sub-law 51 of the law whose parameters start at ncpro (np those
+// of its plastic sub-law): its first two parameters p1 < p2 become
+// 1 / (1/p1 - 1/p2) and 50 times that; p1 >= p2 stops the run.
+void parvs15(FView<double> vprop, int32_t iloiv, int32_t np, int32_t ncpro);
+
 // --- Flat multilayer facets (multilayer_facets.cpp) ------------------------
 
 // The plane-stress matrix (xx, yy, xy; engineering shear) of a layer law:
@@ -213,6 +228,34 @@ void rigtmc68(FView<double> stress, FView<double> state, FView<int32_t> kn, FVie
               FView<double> w, FView<double> vn, FView<double> vdn, FView<double> vprop, FView<double> zeta,
               FView<double> vprel, FView<int32_t> kprop, int32_t ndof, int32_t nne, int32_t npi, int32_t nrep,
               FView<int32_t> krep, FView<double> vrep, int32_t icod);
+
+// --- Geometric stiffness (multilayer_geometric.cpp) -------------------------
+// The geometric stiffness (option 222) of a 3-node (18 unknowns) or 4-node
+// (24 unknowns) facet from the element's layer stresses (SIG layout, words
+// 1 to 3 of each point: sxx, syy, sxy in the facet frame): minus the
+// integral over each layer of sxx wx^2 + 2 sxy wx wy + syy wy^2, the slopes
+// of w those of the Discrete Kirchhoff rotation fields; in global axes,
+// turned to the nodal frames and packed when the assembly is symmetric.
+// More layers than the 1440-word table holds stop through ertblo.
+void rsigtmc3(FView<double> x, FView<double> w, FView<double> n3, FView<double> n6, FView<double> vprel,
+              FView<double> vprop, FView<int32_t> kprop, FView<double> ksig, FView<double> stress, int32_t npi,
+              int32_t nrep, FView<int32_t> krep, FView<double> vrep);
+void rsigtmc4(FView<double> x, FView<double> w, FView<double> xi, FView<double> eta, FView<double> n4,
+              FView<double> n8, FView<double> vprel, FView<double> vprop, FView<double> ksig, FView<int32_t> kprop,
+              FView<double> stress, int32_t npi, int32_t nrep, FView<int32_t> krep, FView<double> vrep);
+
+// The same of a curved 6- or 8-node layered shell (ndof = 6 nne unknowns,
+// room for ndof x ndof in ksig): minus the integral over each layer's
+// points of the global stress tensor (words 1 to 5 of a point: s11, s22,
+// s12, s23, s13 in the point frame) on the global gradient of the third
+// displacement component; in global axes, turned to the nodal frames and
+// packed when the assembly is symmetric.  cmnoli first.
+void rsigtmc68(FView<int32_t> kn, FView<double> ksig, FView<double> x, FView<double> w, FView<double> vn,
+               FView<double> vdn, FView<double> vprop, FView<double> zeta, FView<double> vprel, FView<int32_t> kprop,
+               FView<double> stress, int32_t ndof, int32_t nne, int32_t npi, int32_t nrep, FView<int32_t> krep,
+               FView<double> vrep);
+// Option 222 of a multilayer element: the routine of its node count.
+void multilayer_geometric_stiffness(ElementCall &c);
 
 // --- Self weight (multilayer_self_weight.cpp) -------------------------------
 // Nodal forces and moments (6 a node, global axes) of the body force g

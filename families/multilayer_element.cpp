@@ -67,6 +67,19 @@ void multilayer_stiffness(ElementCall &c, FView<double> k, int32_t icod) {
                  c.vpree, c.kprop, c.idle, e.n, e.g, c.nrep, c.krep, c.vrep, icod);
 }
 
+void multilayer_geometric_stiffness(ElementCall &c) {
+    const Layered e(c);
+    if (e.n == 3)
+        rsigtmc3(c.vcore, c.vint, e.i(1), e.i(4), c.vpree, c.vprel, c.kprop, c.vke, c.vpts, e.g, c.nrep, c.krep,
+                 c.vrep);
+    else if (e.n == 4)
+        rsigtmc4(c.vcore, c.vint, e.i(1), e.i(2), e.i(3), e.i(15), c.vpree, c.vprel, c.vke, c.kprop, c.vpts, e.g,
+                 c.nrep, c.krep, c.vrep);
+    else if (e.n > 4)
+        rsigtmc68(c.nodes, c.vke, c.vcore, e.weights(), e.functions(), e.derivatives(), c.vprel, e.zeta(), c.vpree,
+                  c.kprop, c.vpts, c.idle, e.n, e.g, c.nrep, c.krep, c.vrep);
+}
+
 void multilayer_mass(ElementCall &c, FView<double> m) {
     const Layered e(c);
     if (e.n == 3)

@@ -82,6 +82,30 @@ void ctmcmc368(LayerUpdate &u, FView<int32_t> kn, FView<double> x, const FacetDa
 // for 51 to 53; nothing for 54), in the nodal frames.
 void rsmcmc(ElementCall &c, FView<double> u2, int32_t icod);
 
+// --- Concrete-in-dynamics layers (multilayer_impact.cpp) ------------------
+// One layer's arrays in the impact module: the element's stress and state
+// arrays (updated in place), its two displacement vectors (global axes),
+// the layer's tables, NCOU, the layer and the flag of option 520.
+struct ImpactLayerArgs {
+    FView<double> stress, state, u, u2;
+    LayerTables &layer;
+    int32_t ncou, icou, flag520;
+};
+// The update of one layer of model 106 at its points by the scheme of
+// record exp: of a 4-node layer at the points of d (record jeje words 2 and
+// 3: the point, the layer's model), of a 3-node layer at the points of d,
+// of a 6- or 8-node layer at the points of record nolint's table (npi
+// receives their count).
+void ctmcci154(FView<double> x, ImpactLayerArgs a, const FacetData &d);
+void ctmcci15(FView<int32_t> kn, FView<double> x, ImpactLayerArgs a, const FacetData &d, FView<int32_t> kprop,
+              int32_t nne, int32_t &npi, std::string_view type);
+// Options 510 and 520 of a family-15 element of model 106 (c.vdle the first
+// displacement vector, u2 the second, both global): every layer updated,
+// c.vfe the integral of B^T (sigma - sigma_stored) over the layers, in the
+// nodal frames.  A group of another model stops naming the group and its
+// model; NCOU 6 G3 above 1440 stops through ertblo.
+void rsmcci15(ElementCall &c, FView<double> u2, int32_t icod);
+
 // What elem05 (multilayer groups) and elem15 do for the codes 50 to 54, 71,
 // 72, 73, 74 and 91.
 void multilayer_residual(ElementCall &c);

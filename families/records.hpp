@@ -36,10 +36,12 @@ struct Couche {
 };
 inline Couche couche;
 
-// The point counter of the fibre updates of the impact module.
+// The point counter of the fibre and 4-node layer updates of the impact
+// module.
 struct Jeje {
     int32_t word1 = 0; // word 1
-    int32_t point = 0; // word 2: the fibre point being updated
+    int32_t point = 0; // word 2: the fibre (or 4-node layer) point being updated
+    int32_t imat = 0;  // word 3: the model number of the 4-node layer being updated
 };
 inline Jeje jeje;
 

@@ -3,9 +3,11 @@
 // plastic moment of a plate bent in a cylinder, the local tangent of a
 // curved layer point, the initial stresses at the points, the forces of
 // stored stresses with either table of a curved element, and the stops.
+#include "families/curved_shells.hpp"
 #include "families/family05.hpp"
 #include "families/family_routines.hpp"
 #include "families/multilayer.hpp"
+#include "families/multilayer_geometric_residual.hpp"
 #include "families/multilayer_nonlinear.hpp"
 #include "families/records.hpp"
 
@@ -148,7 +150,9 @@ TEST_F(LayerPasses, ElasticLayersFollowTheStiffnessAndBeamTheory) {
     big = 0.0;
     for (double v : ku2) big = std::max(big, std::fabs(v));
     for (int32_t i = 1; i <= 24; ++i)
-        if (i % 6 != 0) EXPECT_NEAR(vfe(i), ku2[size_t(i - 1)], 1e-9 * big) << i;
+        if (i % 6 != 0) {
+            EXPECT_NEAR(vfe(i), ku2[size_t(i - 1)], 1e-9 * big) << i;
+        }
     EXPECT_NEAR(m, kSy * kH * kH * (1.0 + 1.0 / kLayers) / 6.0, 1e-6 * m);
 }
 
@@ -603,6 +607,265 @@ TEST_F(LayerPasses, Stops) {
         EXPECT_EQ(exit_status_of([&] { call15(51); }), 1);
         EXPECT_NE(errors().find("Sous-programme CTMCMC368"), std::string::npos) << errors();
     }
+}
+
+// ------------------------------------------------- von Karman layer residual
+
+// The layer residual with the slope terms, on a facet in the global plane
+// (its frame the global axes) of two layers under constant stresses: U = 0
+// gives the linear layer forces of the same stresses (sigisomc3/4), and so
+// does a uniform w; the tilt w = a x + b y adds to the work of U minus
+// (sxx a^2 + syy b^2 + 2 sxy a b) times the layer's volume (B_NL U holds
+// twice the slope terms); stresses given by equal nodal values (KSTEP = 0)
+// give what the same stresses at the points give.
+TEST_F(LayerPasses, VonKarmanResidualOfTheFacets) {
+    const double a = 0.3, b = -0.2;
+    const std::array<double, 3> s{-40.0, 15.0, 7.0};
+    const std::vector<P2> triangle{{0.0, 0.0}, {1.2, 0.0}, {0.4, 0.9}};
+    for (const int32_t nne : {3, 4}) {
+        SCOPED_TRACE(nne);
+        modex.keyword = "LINE";
+        layers(1, {7.8, kE, 0.0}, 2, kH, nne);
+        at = nne == 4 ? kStrip : triangle;
+        axes(false);
+        for (int32_t k = 1; k <= nne; ++k) {
+            vcore(3 * (k - 1) + 1) = at[size_t(k - 1)][0];
+            vcore(3 * (k - 1) + 2) = at[size_t(k - 1)][1];
+            vcore(3 * (k - 1) + 3) = 0.0;
+        }
+        start(nne, nne == 4 ? "CMQ4    " : "CMT3    ");
+        call15(1);
+        const int32_t g = c.npi, ndof = 6 * nne;
+        gescoq.npg_layer = g;
+        vpts.fill(0.0);
+        for (int32_t k = 1; k <= 2; ++k)
+            for (int32_t p = 1; p <= g; ++p)
+                for (int32_t w = 1; w <= 3; ++w) vpts(6 * ((k - 1) * g + p - 1) + w) = k * s[size_t(w - 1)];
+        LayerTables layer;
+        layer_of(c.kprop, c.vprel, c.vpree, 2, nne, layer);
+        const FacetData d = facet_data(c);
+        std::vector<double> linear(48, 0.0);
+        const FView<double> lf(linear.data(), 48);
+        if (nne == 4)
+            sigisomc4(layer, c.vcore, d, c.vpts, 2, lf);
+        else
+            sigisomc3(layer, c.vcore, d, c.vpts, 2, lf);
+        auto residual = [&](FView<double> sig, int32_t kstep) {
+            std::vector<double> r(24, 0.0);
+            const FView<double> rv(r.data(), 24);
+            if (nne == 4)
+                resnl154(vdle.view(), layer.ve(), rv, c.vcore, d.w, d.xi, d.eta, d.n, d.dn4, c.vint.at(15 * g + 1),
+                         d.dn8, sig, ndof, 2, kstep, 3, g, 4);
+            else
+                resnl153(vdle.view(), layer.ve(), rv, c.vcore, d.w, d.n, c.vint.at(4 * g + 1), d.dn6, sig, ndof, 2,
+                         kstep, 3, 3, g);
+            return r;
+        };
+        double big = 0.0;
+        for (int32_t i = 0; i < ndof; ++i) big = std::max(big, std::fabs(linear[size_t(i)]));
+        ASSERT_GT(big, 0.0);
+        vdle.fill(0.0);
+        const std::vector<double> r0 = residual(c.vpts, 6);
+        for (int32_t i = 0; i < ndof; ++i) EXPECT_NEAR(r0[size_t(i)], linear[size_t(i)], 1e-12 * big) << i;
+        for (int32_t k = 1; k <= nne; ++k) vdle(6 * (k - 1) + 3) = 1.5;
+        const std::vector<double> r1 = residual(c.vpts, 6);
+        for (int32_t i = 0; i < ndof; ++i) EXPECT_NEAR(r1[size_t(i)], linear[size_t(i)], 1e-12 * big) << i;
+        // Nodal values: layer 2's stresses at every corner.
+        std::vector<double> nodal(3 * size_t(nne));
+        for (int32_t m = 0; m < nne; ++m)
+            for (int32_t l = 0; l < 3; ++l) nodal[size_t(3 * m + l)] = 2 * s[size_t(l)];
+        vdle.fill(0.0);
+        const std::vector<double> rn = residual(FView<double>(nodal.data(), int64_t(nodal.size())), 0);
+        for (int32_t i = 0; i < ndof; ++i) EXPECT_NEAR(rn[size_t(i)], linear[size_t(i)], 1e-12 * big) << i;
+        // The tilt.
+        double area = 0.0;
+        for (int32_t k = 0; k < nne; ++k) {
+            const P2 p = at[size_t(k)], q = at[size_t((k + 1) % nne)];
+            area += 0.5 * (p[0] * q[1] - q[0] * p[1]);
+        }
+        for (int32_t k = 1; k <= nne; ++k) {
+            const double x = at[size_t(k - 1)][0], y = at[size_t(k - 1)][1];
+            vdle(6 * (k - 1) + 3) = a * x + b * y;
+            vdle(6 * (k - 1) + 4) = b;
+            vdle(6 * (k - 1) + 5) = -a;
+        }
+        const std::vector<double> rt = residual(c.vpts, 6);
+        double work = 0.0;
+        for (int32_t i = 1; i <= ndof; ++i) work += vdle(i) * (rt[size_t(i - 1)] - linear[size_t(i - 1)]);
+        const double want = -2.0 * (s[0] * a * a + s[1] * b * b + 2 * s[2] * a * b) * (kH / 2) * area;
+        EXPECT_NEAR(work, want, 1e-12 * std::fabs(want));
+    }
+}
+
+// The same on a flat CMQ8 of one layer with its sides along x and y, at its
+// in-plane points (each layer at its mid-surface): U = 0 and a uniform w give the layer forces of
+// sigisomc68; the tilt adds minus the stresses' form on the slopes; NDOF
+// comes back as 6 NNE.
+TEST_F(LayerPasses, VonKarmanResidualOfACurvedLayer) {
+    const double a = 2.0, b = 1.0, t = 0.1, ta = 0.3, tb = -0.2;
+    const std::array<double, 3> s{-40.0, 15.0, 7.0};
+    const std::vector<P2> q8{{0, 0}, {a, 0}, {a, b}, {0, b}, {a / 2, 0}, {a, b / 2}, {a / 2, b}, {0, b / 2}};
+    modex.keyword = "DUVU";
+    layers(11, kVonMises, 1, t, 8);
+    vprop(elem.ncm + 8 + 1 + 1) = 0.01; // an eccentric layer
+    for (int32_t k = 1; k <= 8; ++k) {
+        vcore(3 * (k - 1) + 1) = q8[size_t(k - 1)][0];
+        vcore(3 * (k - 1) + 2) = q8[size_t(k - 1)][1];
+        vcore(3 * (k - 1) + 3) = 0.0;
+    }
+    codl.ndim = 3;
+    for (int32_t k = 1; k <= 8; ++k) nodes(k) = k;
+    c = element_call(1, 8, 48, "CMQ8    ");
+    call15(1);
+    // The in-plane points at the mid-surface: the full set's points of the
+    // lower zeta (zeta fastest), each in-plane position once.
+    const int32_t full = c.npi, g = full / 2;
+    ASSERT_EQ(full, 8);
+    std::vector<double> zt(size_t(g), 0.0), wt, nt, dnt;
+    for (int32_t p = 1; p <= full; p += 2) {
+        wt.push_back(c.vint(full + p));
+        for (int32_t k = 1; k <= 8; ++k) nt.push_back(c.vint(2 * full + 8 * (p - 1) + k));
+        for (int32_t k = 1; k <= 16; ++k) dnt.push_back(c.vint(10 * full + 16 * (p - 1) + k));
+    }
+    gescoq.npg_layer = g;
+    vpts.fill(0.0);
+    for (int32_t p = 1; p <= g; ++p)
+        for (int32_t w = 1; w <= 3; ++w) vpts(6 * (p - 1) + w) = s[size_t(w - 1)];
+    LayerTables layer;
+    layer_of(c.kprop, c.vprel, c.vpree, 1, 8, layer);
+    const FView<double> zeta(zt.data(), g), w(wt.data(), g), vn(nt.data(), int64_t(nt.size())),
+        vdn(dnt.data(), int64_t(dnt.size()));
+    std::vector<double> linear(48, 0.0);
+    sigisomc68(layer, c.nodes, c.vcore, w, vn, vdn, zeta, c.vpts, 1, 8, g, FView<double>(linear.data(), 48));
+    auto residual = [&] {
+        std::vector<double> r(48, 0.0);
+        int32_t ndof = 7;
+        resnl1568(vdle.view(), layer.ve(), FView<double>(r.data(), 48), c.nodes, c.vcore, w, vn, vdn, c.vpts, ndof, 1,
+                  6, 3, 8, g);
+        EXPECT_EQ(ndof, 48);
+        return r;
+    };
+    double big = 0.0;
+    for (double v : linear) big = std::max(big, std::fabs(v));
+    ASSERT_GT(big, 0.0);
+    vdle.fill(0.0);
+    const std::vector<double> r0 = residual();
+    for (size_t i = 0; i < 48; ++i) EXPECT_NEAR(r0[i], linear[i], 1e-12 * big) << i;
+    for (int32_t k = 1; k <= 8; ++k) vdle(6 * (k - 1) + 3) = 1.5;
+    const std::vector<double> r1 = residual();
+    for (size_t i = 0; i < 48; ++i) EXPECT_NEAR(r1[i], linear[i], 1e-12 * big) << i;
+    vdle.fill(0.0);
+    for (int32_t k = 1; k <= 8; ++k)
+        vdle(6 * (k - 1) + 3) = ta * q8[size_t(k - 1)][0] + tb * q8[size_t(k - 1)][1];
+    const std::vector<double> rt = residual();
+    double work = 0.0;
+    for (int32_t i = 1; i <= 48; ++i) work += vdle(i) * (rt[size_t(i - 1)] - linear[size_t(i - 1)]);
+    const double want = -(s[0] * ta * ta + s[1] * tb * tb + 2 * s[2] * ta * tb) * t * a * b;
+    EXPECT_NEAR(work, want, 1e-12 * std::fabs(want));
+    // B_NL at a point: in-plane entries of G below 1e-15 flushed in the
+    // caller's array, the others kept; the 8-node output filled, the
+    // 6-node one cleared; its rows the slopes times the slope gradients.
+    curved::Nodes normals(c.nodes, c.vcore, 8);
+    std::array<double, 9> gm{0.5, 1e-16, 7.0, -1e-16, 1.0, 7.0, 7.0, 7.0, 2.0 / t};
+    std::array<double, 3 * 36> b6{};
+    std::array<double, 3 * 48> b8{};
+    b6.fill(9.0);
+    bnl168(FView<double>(b6.data(), 108), FView<double>(b8.data(), 144), vdle.view(), vn, vdn, 0.0,
+           FView<double>(gm.data(), 9), normals.normals(), layer.ve(), 8);
+    EXPECT_EQ(gm[1], 0.0);
+    EXPECT_EQ(gm[3], 0.0);
+    EXPECT_EQ(gm[2], 7.0);
+    EXPECT_EQ(gm[5], 7.0);
+    for (double v : b6) EXPECT_EQ(v, 0.0);
+    // w = ta x + tb y has the natural slopes ta and tb / 2 on the 2 x 1
+    // cell; with this G (0.5 and 1 on its diagonal) wx = ta / 2 and
+    // wy = tb / 2, and B_NL u = (wx^2, wy^2, 2 wx wy).
+    double bu[3] = {};
+    for (int32_t col = 0; col < 48; ++col)
+        for (int r = 0; r < 3; ++r) bu[r] += b8[size_t(3 * col + r)] * vdle(col + 1);
+    const double wx = 0.5 * ta, wy = 0.5 * tb;
+    EXPECT_NEAR(bu[0], wx * wx, 1e-14);
+    EXPECT_NEAR(bu[1], wy * wy, 1e-14);
+    EXPECT_NEAR(bu[2], 2 * wx * wy, 1e-14);
+}
+
+// ------------------------------------------------ concrete-in-dynamics layers
+
+// A CMQ4 strip of n layers of one law of model 106 without sub-laws (the
+// law's density, E and nu), in the impact module's layout.
+class ImpactLayers : public LayerPasses {
+  protected:
+    void concrete(int32_t n) {
+        strip(1, {7.8, kE, 0.0}, n);
+        kprop(1) = 106;
+        kprop(6) = 1;
+        for (int32_t k = 7; k <= 11 + n; ++k) kprop(k) = 0;
+        kprop(7) = 106; // IMAT of law 1, no plastic, viscous or damage sub-law
+        kprop(11) = 1;  // its first parameter
+        for (int32_t k = 1; k <= n; ++k) kprop(11 + k) = 1;
+        gescoq.npg_layer = c.npi;
+    }
+};
+
+// Explicit scheme, option 520: no law routine is called (cplasd is not
+// built and would stop), each point's current stresses become its stored
+// ones, internal variable 4 takes variable 3's value, and the element
+// vector is zero; a current stress below 1e-15 becomes exactly 0 in the
+// stress array.
+TEST_F(ImpactLayers, ExplicitStepClosesWithoutALawCall) {
+    const int32_t n = 2;
+    concrete(n);
+    exp_.explicit_scheme = 1;
+    const int32_t g = c.npi, c1 = cont.nsig, per_layer = pint.npg_max / n;
+    for (int32_t i = 1; i <= c1; ++i) {
+        vpts(i) = 3.0 + i;
+        vlong(i) = -1.0;
+    }
+    vpts(7) = 1e-17;
+    for (int32_t k = 1; k <= n; ++k)
+        for (int32_t p = 1; p <= g; ++p)
+            for (int32_t v = 1; v <= 4; ++v) vlong(2 * c1 + 4 * per_layer * (k - 1) + (v - 1) * per_layer + p) = 10.0 * v + p;
+    vfe.fill(5.0);
+    call15(520);
+    for (int32_t i = 1; i <= 24; ++i) EXPECT_EQ(vfe(i), 0.0) << i;
+    // The stored copy is taken before the stress array is flushed.
+    for (int32_t i = 1; i <= c1; ++i) {
+        EXPECT_EQ(vpts(i), i == 7 ? 0.0 : 3.0 + i) << i;
+        EXPECT_EQ(vlong(i), i == 7 ? 1e-17 : 3.0 + i) << i;
+    }
+    for (int32_t k = 1; k <= n; ++k)
+        for (int32_t p = 1; p <= g; ++p) {
+            auto var = [&](int32_t v) { return vlong(2 * c1 + 4 * per_layer * (k - 1) + (v - 1) * per_layer + p); };
+            EXPECT_EQ(var(3), 30.0 + p);
+            EXPECT_EQ(var(4), 30.0 + p);
+            EXPECT_EQ(var(1), 10.0 + p);
+        }
+}
+
+// Option 510 reaches the law of model 106 (explicit: cplasd; implicit:
+// retmat), whose routines stay to come; NCOU 6 G3 above 1440 stops first.
+TEST_F(ImpactLayers, StepsReachTheLawsAndTheTableLimit) {
+    struct Row {
+        int32_t scheme;
+        const char *routine;
+    };
+    for (const Row &r : {Row{1, "CPLASD"}, Row{0, "RETMAT"}}) {
+        concrete(2);
+        exp_.explicit_scheme = r.scheme;
+        EXPECT_EQ(exit_status_of([&] { call15(510); }), 1) << r.routine;
+        EXPECT_NE(screen().find(std::string(r.routine) + " - routine not available"), std::string::npos) << screen();
+    }
+    concrete(2);
+    exp_.explicit_scheme = 1;
+    gescoq.npg_layer = 121; // 2 x 6 x 121 = 1452
+    EXPECT_EQ(exit_status_of([&] { call15(520); }), 1);
+    EXPECT_EQ(status_file(), "  801\n");
+    EXPECT_NE(screen().find("SIG"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("1440"), std::string::npos) << screen();
+    gescoq.npg_layer = 120; // exactly 1440: runs
+    concrete(2);
+    gescoq.npg_layer = 120;
+    call15(520);
 }
 
 } // namespace

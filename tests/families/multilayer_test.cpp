@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace voran {
@@ -852,7 +853,7 @@ TEST_F(Multilayer, FacetMassTurnsWithTheFacet) {
 // elem15 reaches the routines of elem05's multilayer groups: the same
 // matrices, vectors and stresses for a CM element and its CO twin; codes
 // of other families, and the stresses under IMP 0, leave everything as it
-// was; the passes not built yet stop naming their routine.
+// was; the impact codes refuse a group of another model than 106.
 TEST_F(Multilayer, Family15ElementRoutine) {
     const std::vector<Ply> plies{{1, 0.04, -0.03}, {1, 0.06, 0.02}};
     auto outputs = [&] { return std::vector<double>(vke.data(), vke.data() + 48 * 48 * 2); };
@@ -890,16 +891,15 @@ TEST_F(Multilayer, Family15ElementRoutine) {
             EXPECT_EQ(std::vector<double>(vpts.data(), vpts.data() + cont.nsig), stresses) << icod;
         }
     }
-    struct Row {
-        int32_t icod;
-        const char *routine;
-    };
-    for (const Row &r : {Row{222, "RSIGTMC4"}, Row{510, "RSMCCI15"}}) {
+    // The impact codes take layers of model 106 only: a group of model 2
+    // stops naming its model.
+    for (int32_t icod : {510, 520}) {
         layered_facet("COQ4", kQuad, {elastic(kE)}, plies, 22);
         c.type = "CMQ4    ";
-        c.icod = r.icod;
-        EXPECT_EQ(exit_status_of([&] { elem15(c); }), 1) << r.routine;
-        EXPECT_NE(screen().find(std::string(r.routine) + " - routine not available"), std::string::npos) << screen();
+        c.icod = icod;
+        EXPECT_EQ(exit_status_of([&] { elem15(c); }), 1) << icod;
+        EXPECT_NE(screen().find(" ICOD=510-520 non prevu pour le groupe"), std::string::npos) << screen();
+        EXPECT_NE(screen().find(" de modele 2"), std::string::npos) << screen();
     }
 }
 
@@ -1061,6 +1061,138 @@ TEST_F(Multilayer, CurvedOrthotropicStressMatrix) {
         EXPECT_NEAR(r(5, 7), 5.0 / 6.0 * (turned ? g23 : g13), 1e-9 * g13) << angle;
         for (int row = 1; row <= 5; ++row) EXPECT_NEAR(r(row, 9), 0.0, 1e-12) << row;
     }
+}
+
+// ------------------------------------------------------- geometric stiffness
+
+// The layers' stresses (sxx, syy, sxy, syz, sxz) at every point of every
+// layer of the element, in the SIG layout (6 words a point, G3 points a
+// layer).
+void layer_stresses(FArray<double> &vpts, int32_t ncou, int32_t points, const std::array<double, 5> &s) {
+    gescoq.npg_layer = points;
+    for (int32_t icou = 1; icou <= ncou; ++icou)
+        for (int32_t p = 1; p <= points; ++p)
+            for (int32_t w = 1; w <= 6; ++w) vpts(6 * points * (icou - 1) + 6 * (p - 1) + w) = w <= 5 ? s[size_t(w - 1)] : 0.0;
+}
+
+// A facet under constant in-plane stresses (sxx, syy, sxy) and the tilt
+// w = a x + b y of its plane (theta x = b, theta y = -a): u^T K u =
+// -(sxx a^2 + 2 sxy a b + syy b^2) t A whatever the facet's shape, position
+// and layers; a uniform w is a zero-energy mode; twice the stresses give
+// twice the matrix; compression gives a positive form and tension its
+// opposite; the layers of total thickness t give the single layer's matrix
+// (the homogeneous plate's).
+TEST_F(Multilayer, GeometricStiffnessOfTheFacets) {
+    const double a = 0.7, b = -0.4, t = 0.1;
+    const std::vector<Ply> plies{{1, 0.04, -0.03}, {1, 0.06, 0.02}};
+    for (const Shape &s : kShapes)
+        for (bool tilted : {false, true}) {
+            SCOPED_TRACE(std::string(s.type) + (tilted ? " tilted" : " global"));
+            const int32_t nnel = int32_t(s.corners->size());
+            auto geometric = [&](const std::vector<Ply> &p, const std::array<double, 5> &stress) {
+                layered_facet(s.type, *s.corners, {elastic(kE)}, p, 22, tilted);
+                layer_stresses(vpts, int32_t(p.size()), c.npi, stress);
+                run(222);
+                return matrix();
+            };
+            auto tilt = [&] {
+                vdle.fill(0.0);
+                for (int32_t node = 1; node <= nnel; ++node) {
+                    const double x = at[size_t(node - 1)][0], y = at[size_t(node - 1)][1];
+                    set_local(node, {0.0, 0.0, a * x + b * y}, {b, -a, 0.0});
+                }
+            };
+            for (const std::array<double, 5> &stress :
+                 {std::array<double, 5>{-3.0, 0.0, 0.0, 0, 0}, std::array<double, 5>{-3.0, -1.5, 0.8, 0, 0},
+                  std::array<double, 5>{3.0, 0.0, 0.0, 0, 0}}) {
+                const std::vector<double> km = geometric(plies, stress);
+                tilt();
+                const double want = -(stress[0] * a * a + 2 * stress[2] * a * b + stress[1] * b * b) * t * area();
+                EXPECT_NEAR(energy(), want, 1e-12 * std::fabs(want)) << stress[0];
+                if (stress[0] < 0 && stress[1] == 0) {
+                    EXPECT_GT(energy(), 0.0);
+                }
+                // Uniform w: no energy, no force.
+                vdle.fill(0.0);
+                for (int32_t node = 1; node <= nnel; ++node) set_local(node, {0.0, 0.0, 1.0}, {0.0, 0.0, 0.0});
+                const double big = largest_term();
+                for (double f : k_times_u()) EXPECT_NEAR(f, 0.0, 1e-12 * big);
+                // Twice the stresses, twice the matrix.
+                std::array<double, 5> twice = stress;
+                for (double &v : twice) v *= 2.0;
+                const std::vector<double> k2 = geometric(plies, twice);
+                for (size_t i = 0; i < km.size(); ++i) EXPECT_NEAR(k2[i], 2.0 * km[i], 1e-12 * big) << i;
+                // One homogeneous layer of the whole thickness.
+                const std::vector<double> k1 = geometric({{1, t, 0.0}}, stress);
+                for (size_t i = 0; i < km.size(); ++i) EXPECT_NEAR(k1[i], km[i], 1e-12 * big) << i;
+            }
+        }
+}
+
+// A flat layer of a curved element in the x-y plane under constant
+// stresses: u^T K u = -t times the integral over the area of
+// sxx wx^2 + 2 sxy wx wy + syy wy^2 for w = x^2 + x y (exact on the
+// element's functions, rotations 0).  The rectangle's sides lie along x and
+// y (its point frame is the global one); the triangle takes an isotropic
+// stress, the same in any in-plane frame.  The hand value by the mid-side
+// rule (exact for quadratics) on the triangle.  The same plate tilted in
+// space, w along its normal, gives the same value: the matrix acts on the
+// nodes' normal displacements.
+TEST_F(Multilayer, GeometricStiffnessOfAFlatCurvedLayer) {
+    const double t = 0.1;
+    auto wx = [](double x, double y) { return 2 * x + y; };
+    auto wy = [](double x, double) { return x; };
+    for (const auto &[type, nnel, tilted] :
+         {std::tuple{"COQ8", 8, false}, std::tuple{"COQ8", 8, true}, std::tuple{"COT6", 6, false},
+          std::tuple{"COT6", 6, true}}) {
+        SCOPED_TRACE(std::string(type) + (tilted ? " tilted" : ""));
+        const std::array<double, 5> stress =
+            nnel == 8 ? std::array<double, 5>{-2.0, 1.0, 0.6, 0.3, -0.2} : std::array<double, 5>{-2.0, -2.0, 0, 0, 0};
+        layered(22, nnel, {elastic(kE)}, {{1, t, 0.02}});
+        curved_nodes(vcore, nnel);
+        axes(tilted);
+        std::vector<P2> plane;
+        for (int32_t k = 1; k <= nnel; ++k) {
+            const double x = vcore(3 * k - 2), y = vcore(3 * k - 1);
+            plane.push_back({x, y});
+            for (int i = 0; i < 3; ++i) vcore(3 * (k - 1) + i + 1) = origin[size_t(i)] + x * e1[size_t(i)] + y * e2[size_t(i)];
+        }
+        start(nnel, type);
+        layer_stresses(vpts, 1, c.npi, stress);
+        run(222);
+        vdle.fill(0.0);
+        for (int32_t k = 1; k <= nnel; ++k) {
+            const double x = plane[size_t(k - 1)][0], y = plane[size_t(k - 1)][1];
+            set_local(k, {0.0, 0.0, x * x + x * y}, {0.0, 0.0, 0.0});
+        }
+        auto density = [&](double x, double y) {
+            return stress[0] * wx(x, y) * wx(x, y) + 2 * stress[2] * wx(x, y) * wy(x, y) +
+                   stress[1] * wy(x, y) * wy(x, y);
+        };
+        double integral = 0.0;
+        if (nnel == 8) {
+            // [0, 2] x [0, 1]: int (2x + y)^2 = 32/3 + 4 + 2/3, int (2x + y) x = 16/3 + 1, int x^2 = 8/3.
+            integral = stress[0] * (32.0 / 3 + 4.0 + 2.0 / 3) + 2 * stress[2] * (16.0 / 3 + 1.0) + stress[1] * 8.0 / 3;
+        } else {
+            const double area = 0.5 * 2.0 * 1.5;
+            for (const P2 &m : {P2{1.0, 0.0}, P2{1.25, 0.75}, P2{0.25, 0.75}}) integral += area / 3 * density(m[0], m[1]);
+        }
+        const double want = -t * integral;
+        EXPECT_NEAR(energy(), want, 1e-10 * std::fabs(want));
+    }
+}
+
+// The stress table holds 1440 words: NCOU 6 G3 above it stops (ertblo),
+// from family 15's code 222 as from family 5's.
+TEST_F(Multilayer, GeometricStiffnessStopsOnTooManyLayerStresses) {
+    layered_facet("COQ4", kQuad, {elastic(kE)}, {{1, 0.05, -0.025}, {1, 0.05, 0.025}});
+    c.type = "CMQ4    ";
+    gescoq.npg_layer = 121;
+    c.icod = 222;
+    EXPECT_EQ(exit_status_of([&] { elem15(c); }), 1);
+    EXPECT_NE(screen().find("SIGMA"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("1440"), std::string::npos) << screen();
+    EXPECT_EQ(status_file(), "  801\n");
 }
 
 } // namespace

@@ -792,14 +792,13 @@ TEST_F(ShellElements, RefusedCodesStopAtOnce) {
     }
 }
 
-TEST_F(ShellElements, RoutinesOfTheMultilayerShellsAreNotBuiltYet) {
+TEST_F(ShellElements, RoutinesOfTheLargeStrainLibraryAreNotBuiltYet) {
     struct Row {
         const char *type;
         int32_t nnel, imod, icod;
         const char *routine;
     };
-    for (const Row &r : {Row{"COT3", 3, 2, 222, "RSIGTMC3"},
-                         Row{"COQ4", 4, 1, 246, "RIGGTEP05"}}) {
+    for (const Row &r : {Row{"COQ4", 4, 1, 246, "RIGGTEP05"}}) {
         std::vector<P2> corners(size_t(r.nnel), P2{0, 0});
         for (int32_t k2 = 0; k2 < r.nnel; ++k2) corners[size_t(k2)] = {std::cos(k2 * 0.7), std::sin(k2 * 0.7)};
         element(r.type, r.nnel == 3 ? kTriangle : r.nnel == 4 ? kQuad : corners);

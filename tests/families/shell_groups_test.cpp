@@ -2,6 +2,7 @@
 // inactive and multilayer groups leave in KPROP, VPROP and the shared
 // maxima, their refusals, and the tables of the stress options.
 #include "families/family_routines.hpp"
+#include "families/multilayer.hpp"
 #include "families/records.hpp"
 
 #include "kernel/records.hpp"
@@ -328,10 +329,67 @@ TEST_F(ShellGroups, Family15RefusedGroupsStop) {
     EXPECT_EQ(exit_status_of([&] { read15(); }), 1);
     EXPECT_NE(listing().find(std::string(45, ' ') + "NLOIS>NCOUCHES,CAS IMPOSSIBLE"), std::string::npos) << listing();
 
+    // A concrete law with a sub-law needs its parameter count, which comes
+    // with the impact module.
     mesh("CMQ4    ");
-    data("106 3 22 4 1 1\n");
+    data("106 3 22 4 1 1\n106 11 0 0\n");
     EXPECT_EQ(exit_status_of([&] { read15(); }), 1);
-    EXPECT_NE(screen().find("LEC156 - routine not available"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("JMCCI - routine not available"), std::string::npos) << screen();
+}
+
+// Model 106: laws without sub-laws take their three elastic constants each
+// (NCT = 3, the second law from real slot 4), five integer slots a law,
+// then the layers' laws, thicknesses and eccentricities; the laws and the
+// layer assignment printed.
+TEST_F(ShellGroups, Family15ConcreteGroupReadsItsLaws) {
+    mesh("CMQ4    ");
+    esexe.mexe = 1;
+    data("106 3 22 4 2 2\n106 0 0 0\n2.4 30000. 0.2\n106 0 0 0\n2.5 20000. 0.25\n2 1\n"
+         "0.1 0.1 0.1 0.1 0.2 0.2 0.2 0.2\n0.1 0.2\n-0.05 0.1\nNEXT\n");
+    read15();
+    const std::vector<int32_t> head{106, 3, 22, 4, 2, 2, 106, 0, 0, 0, 1, 106, 0, 0, 0, 4, 2, 1};
+    for (size_t k = 0; k < head.size(); ++k) EXPECT_EQ(kprop(int32_t(k + 1)), head[k]) << k + 1;
+    const std::vector<double> laws{2.4, 30000.0, 0.2, 2.5, 20000.0, 0.25};
+    for (size_t k = 0; k < laws.size(); ++k) EXPECT_EQ(vprop(int32_t(k + 1)), laws[k]) << k + 1;
+    EXPECT_EQ(vprop(elem.ncm + 5), 0.2);
+    EXPECT_EQ(vprop(elem.ncm + 10), 0.2);
+    EXPECT_EQ(vprop(elem.ncm + 11), -0.05);
+    EXPECT_EQ(next_data_line(), "NEXT");
+    EXPECT_EQ(gescoq.nonlinear, 1);
+    const std::string out = listing();
+    for (const std::string &line :
+         {std::string(10, ' ') + "* * BETON EN DYNAMIQUE * *\n",
+          std::string(25, ' ') + "Caracteristiques Elastiques\n",
+          std::string(15, ' ') + "Module d YOUNG.........................(YOUNG)= 3.00000E+04\n",
+          std::string(15, ' ') + "Coefficient de POISSON.................(POISS)= 2.50000E-01\n",
+          std::string(5, ' ') + "AFFECTATION DES LOIS POUR CHAQUE COUCHE DE LA COQUE\n",
+          std::string(15, ' ') + "Couche numero 1.......Loi correspondante numero 2\n",
+          std::string(15, ' ') + "Couche numero 2.......Loi correspondante numero 1\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    // Three layers of eight node slots need 3 x 8 + 6 = 30 geometric words.
+    mesh("CMQ4    ");
+    elem.nprel = 29;
+    data("106 3 22 8 3 1\n106 0 0 0\n2.4 30000. 0.2\n1 1 1\n");
+    expect_stop("  310\n", true);
+}
+
+// The viscous sub-law 51: its first two parameters p1 < p2 become
+// 1 / (1/p1 - 1/p2) and 50 times that; equal values stop; another viscous
+// law is left alone.
+TEST_F(ShellGroups, ViscousParametersOfTheConcreteLaws) {
+    FArray<double> v(12);
+    v.fill(0.0);
+    v(6) = 1.0; // NCPRO 2, NP 1: the first viscous parameters in words 6 and 7
+    v(7) = 2.0;
+    parvs15(v.view(), 52, 1, 2);
+    EXPECT_EQ(v(6), 1.0);
+    parvs15(v.view(), 51, 1, 2);
+    EXPECT_EQ(v(6), 2.0);
+    EXPECT_EQ(v(7), 100.0);
+    v(6) = v(7) = 3.0;
+    EXPECT_EQ(exit_status_of([&] { parvs15(v.view(), 51, 1, 2); }), 1);
+    EXPECT_NE(screen().find("-Erreur de donnees viscosite le module dynamique est trop faible"), std::string::npos)
+        << screen();
 }
 
 // ------------------------------------------------------------- printer

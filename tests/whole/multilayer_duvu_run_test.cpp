@@ -1,0 +1,110 @@
+// Whole DUVU runs of a layered cantilever strip of family 15: one CMQ4 wide,
+// b x h cut into n = 10 equal layers of an elastic-perfectly plastic Von
+// Mises law (model 11, sigma_y = sqrt(3) K, Poisson's ratio 0), clamped at
+// x = 0 and bent by an end moment M about y.  DUVU integrates each layer at
+// its mid-surface, so the elastic tip rotation is M L / (E I_n) with
+// I_n = b h^3 (1 - 1/n^2) / 12; the outer layers reach sigma_y at
+// M_e = sigma_y b h^2 (1 + 1/n) / 6; the run converges at 0.98 M_p and stops
+// with message 200 above M_p = sigma_y b h^2 / 4.
+#include "shell_model.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+constexpr double kL = 10.0, kB = 1.0, kH = 0.5, kE = 1.0e4, kSigmaY = 100.0;
+constexpr int kLayers = 10, kCells = 4;
+
+double inertia() { return kB * kH * kH * kH * (1.0 - 1.0 / (kLayers * kLayers)) / 12.0; }
+double first_yield() { return kSigmaY * kB * kH * kH * (1.0 + 1.0 / kLayers) / 6.0; }
+double plastic_moment() { return kSigmaY * kB * kH * kH / 4.0; }
+
+// The strip: nodes 2i + 1 at (x_i, 0) and 2i + 2 at (x_i, b); the clamped
+// edge (nodes 1, 2) holds u, w and the bending rotation, and v at node 1
+// only, so that the strip may contract and bend across freely (a strip
+// held across would yield in plane strain, at 2/sqrt 3 M_p).
+ShellModel strip() {
+    ShellModel m;
+    m.family15 = true;
+    for (int i = 0; i <= kCells; ++i) {
+        m.x.push_back({kL * i / kCells, 0.0, 0.0});
+        m.x.push_back({kL * i / kCells, kB, 0.0});
+    }
+    for (int i = 0; i < kCells; ++i) m.cells.push_back({2 * i + 1, 2 * i + 3, 2 * i + 4, 2 * i + 2});
+    m.fixed[1] = {1, 2, 3, 5};
+    m.fixed[2] = {1, 3, 5};
+    m.laws = {{11, {0.0, kE, 0.0, kSigmaY / std::sqrt(3.0)}}};
+    for (int k = 0; k < kLayers; ++k) m.layers.push_back({1, kH / kLayers, -kH / 2 + (k + 0.5) * kH / kLayers});
+    m.element_print = 0;
+    return m;
+}
+
+// A unit end moment about y, half on each tip node.
+std::string end_moment() {
+    const int a = 2 * kCells + 1, b = 2 * kCells + 2;
+    return "CHAR\n1\nSOL\n0\n2\n2 " + std::to_string(a) + ' ' + std::to_string(b) + "\n5\n0.5 0.5\n0\n";
+}
+
+std::string duvu(const std::vector<double> &moments, int niter) {
+    std::ostringstream s;
+    s.precision(17);
+    s << "DUVU\n1\n" << moments.size() << " " << niter << " 1e-5\n1\n";
+    for (double m : moments) s << m << "\n";
+    return s.str();
+}
+
+// The rotation about y of the tip nodes in every table of nodal values.
+std::vector<double> tip_rotations(const std::string &listing) {
+    std::vector<double> out;
+    const std::string heading = "NODE            PARAMETERS VALUES";
+    for (size_t at = listing.find(heading); at != std::string::npos; at = listing.find(heading, at + 1)) {
+        std::istringstream in(listing.substr(at));
+        std::string line;
+        for (int k = 0; k < 4; ++k) std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::istringstream w(line);
+            int node = 0;
+            double u[6] = {};
+            if (!(w >> node >> u[0] >> u[1] >> u[2] >> u[3] >> u[4] >> u[5])) break;
+            if (node == 2 * kCells + 1) out.push_back(u[4]);
+        }
+    }
+    return out;
+}
+
+TEST(MultilayerDuvuRuns, CantileverStripBendsToThePlasticMoment) {
+    const double me = first_yield(), mp = plastic_moment(), flexibility = kL / (kE * inertia());
+    const std::vector<double> moments{0.5 * me, 0.99 * me, 1.01 * me, 0.98 * mp, 1.02 * mp};
+    const int niter = 3000;
+    const ShellModel m = strip();
+    const Study study = run_voran(m.data(end_moment(), duvu(moments, niter)));
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
+    const std::string listing = study.read("etude_calc.list");
+    const std::vector<int> iterations = summary_iterations(listing);
+    ASSERT_EQ(iterations.size(), moments.size()) << listing;
+    // Elastic up to first yield: one iteration each, the rotation of the
+    // layered section's inertia.
+    EXPECT_EQ(iterations[0], 1);
+    EXPECT_EQ(iterations[1], 1);
+    EXPECT_GT(iterations[2], 1);
+    EXPECT_LT(iterations[3], niter);
+    EXPECT_GE(iterations[4], niter);
+    const std::vector<double> tip = tip_rotations(listing);
+    ASSERT_GE(tip.size(), 4u) << listing;
+    for (size_t k = 0; k < 2; ++k)
+        EXPECT_NEAR(std::fabs(tip[k]), moments[k] * flexibility, 1e-6 * moments[k] * flexibility) << k;
+    // Past first yield the section softens.
+    EXPECT_GT(std::fabs(tip[2]), moments[2] * flexibility * (1.0 + 1e-6));
+    EXPECT_GT(std::fabs(tip[3]), moments[3] * flexibility * 1.5);
+    keep_on_failure(study);
+}
+
+} // namespace
+} // namespace voran::whole
