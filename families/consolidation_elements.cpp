@@ -38,6 +38,7 @@
 #include "kernel/stop.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
+#include "modules/vudi_element.hpp"
 
 #include <array>
 
@@ -285,7 +286,7 @@ void ConsolidationElement::run() {
     case 61:
     case 62: matrix(); return;
     case 50:
-    case 51: not_built("RSCSNL");
+    case 51: rscsnl(c, ndim); return;
     case 63: water_column(); return;
     case 7:
     case 71:
@@ -293,7 +294,8 @@ void ConsolidationElement::run() {
     case 73: results(); return;
     case 74:
         depth_values();
-        not_built("RSCSNL");
+        rscsnl(c, ndim);
+        return;
     case 79: not_built("CORFLU");
     case 8: body_forces(); return;
     case 9: stress_forces(); return;
