@@ -18,6 +18,12 @@ namespace {
 
 bool has(const std::string &text, const std::string &what) { return text.find(what) != std::string::npos; }
 
+int count(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 // The column held laterally and at the base, the top drained (head 0) and a
 // pressure of 10 on top (consistent nodal forces); then `module`.
 std::string column_data(const Column &m, const std::string &module) {
@@ -124,6 +130,131 @@ void expect_elastic_column(int ndim) {
 TEST(VudiStepsRun, ElasticColumnOfCbq8FollowsCsliAndTerzaghi) { expect_elastic_column(2); }
 
 TEST(VudiStepsRun, ElasticColumnOfCth20FollowsCsliAndTerzaghi) { expect_elastic_column(3); }
+
+// ---------------------------------------------------------- triaxial tests
+
+// One element of Mohr-Coulomb soil (c = 10, phi = psi = 30 degrees), a
+// unit cell held on its symmetry planes, every head held at 0: load case 1
+// an all-round pressure of 1, case 2 an axial pressure of 1 on the top, as
+// consistent nodal forces.
+std::string triaxial_data(int ndim, const std::string &module) {
+    std::vector<Point> x;
+    if (ndim == 2)
+        for (const auto &q : kQ8) x.push_back({(1 + q[0]) / 2, (1 + q[1]) / 2, 0});
+    else
+        for (const auto &r : kH20) x.push_back({(1 + r[0]) / 2, (1 + r[1]) / 2, (1 + r[2]) / 2});
+    const int nnt = int(x.size());
+    std::ostringstream d;
+    d.precision(17);
+    d << "EXEC\nCOOR\n1 0\n" << nnt << ' ' << ndim << '\n';
+    for (const Point &p : x) {
+        for (int k = 0; k < ndim; ++k) d << p[size_t(k)] << ' ';
+        d << '\n';
+    }
+    d << "ELEM\n1 0\n1 1\n1 " << nnt + 1 << "\n";
+    for (int n = 1; n <= nnt; ++n) d << n << ' ';
+    d << '\n' << (ndim == 2 ? "CBQ8" : "CTH20") << "\n1\nsoil\n";
+    if (ndim == 2)
+        d << "10 2 0. 1.0E4 0.3 10. 30. 30. 10. 0.3 0. 1.E-2 1.E-2 0.\n";
+    else
+        d << "10 0. 1.0E4 0.3 10. 30. 30. 10. 0.3 0. 1.E-2 1.E-2 1.E-2 0. 0. 0.\n";
+
+    // Every head held, the displacements normal to the symmetry planes.
+    d << "COND\n2\nNUL\n";
+    for (int n = 1; n <= nnt; ++n) {
+        d << "2\n1 " << n << '\n';
+        for (int k = 0; k < ndim; ++k) d << (x[size_t(n - 1)][size_t(k)] == 0.0 ? "1 " : "0 ");
+        d << "1\n";
+    }
+    d << "0\n";
+
+    // Consistent forces of a unit pressure on a face at coordinate k = 1:
+    // the axisymmetric edge (2 pi r N), or the 20-node face.
+    const auto face = [&](int k) {
+        std::ostringstream f;
+        for (int n = 1; n <= nnt; ++n) {
+            const Point &p = x[size_t(n - 1)];
+            if (p[size_t(k)] != 1.0) continue;
+            double v = 0.0;
+            if (ndim == 2) {
+                const double t = p[size_t(1 - k)], pi2 = 2.0 * 3.14159265358979323846;
+                v = k == 1 ? pi2 * (t == 0.0 ? 0.0 : t == 0.5 ? 1.0 / 3 : 1.0 / 6)
+                           : pi2 * (t == 0.5 ? 4.0 / 6 : 1.0 / 6);
+            } else {
+                int mids = 0;
+                for (int j = 0; j < 3; ++j) mids += p[size_t(j)] == 0.5 ? 1 : 0;
+                v = mids == 0 ? -1.0 / 12 : 1.0 / 3;
+            }
+            f << "2\n1 " << n << '\n' << k + 1 << '\n' << -v << '\n';
+        }
+        return f.str();
+    };
+    d << "CHAR\n1\nSOL\n0\n";
+    for (int k = 0; k < ndim; ++k) d << face(k);
+    d << "0\nCHAR\n1\nSOL\n0\n" << face(ndim - 1) << "0\n" << module << "STOP\n";
+    return d.str();
+}
+
+// A VUDI module whose cell pressure is 100 throughout and whose axial
+// pressure rises through `axial` (one value a time index).
+std::string triaxial_module(const std::vector<double> &axial, int niter) {
+    std::ostringstream d;
+    const size_t npas1 = axial.size();
+    d << "VUDI\n2\n" << niter << " 1.E-6\n" << npas1 << "\n0.";
+    for (size_t j = 1; j < npas1; ++j) d << " 1.";
+    d << "\nCFT\n";
+    for (size_t j = 0; j < npas1; ++j) d << "100. ";
+    for (double a : axial) d << a << ' ';
+    d << '\n';
+    return d.str();
+}
+
+// The element's stresses of the last stored step (every node's record:
+// NSIG stresses first).
+std::vector<float> last_stresses(const Study &s) {
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    if (!f.ok || f.sets.empty()) return {};
+    const Rsv4Block *b = f.sets.back().find("ElementsByGroup", 1);
+    return b == nullptr ? std::vector<float>{} : b->values;
+}
+
+class VudiTriaxial : public ::testing::TestWithParam<int> {};
+
+TEST_P(VudiTriaxial, StressesStayTheAppliedOnesBelowFailure) {
+    const int ndim = GetParam();
+    const Study s = run_voran(triaxial_data(ndim, triaxial_module({0., 50., 100., 150., 200., 230.}, 50)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_FALSE(has(listing, "NON CONVERGE"));
+    // Every step converges: its iteration table is closed.
+    EXPECT_EQ(count(listing, "! iteration   !"), 5);
+    // The stresses of every node of the element, compression negative: the
+    // cell pressure on the sides, 100 + 230 on the top.
+    const std::vector<float> v = last_stresses(s);
+    const int nsig = ndim == 2 ? 4 : 6, nodes = ndim == 2 ? 8 : 20;
+    ASSERT_GE(v.size(), size_t(nsig * nodes));
+    const std::vector<double> expected = ndim == 2 ? std::vector<double>{-100.0, -330.0, 0.0, -100.0}
+                                                   : std::vector<double>{-100.0, -100.0, -330.0, 0.0, 0.0, 0.0};
+    for (int i = 0; i < nsig * nodes; ++i) EXPECT_NEAR(v[size_t(i)], expected[size_t(i % nsig)], 1e-5 * 330.0) << i;
+    keep_on_failure(s);
+}
+
+// Failure at 100 N + 2 c sqrt(N) = 334.64, N = (1 + sin phi) / (1 - sin
+// phi): the step to 340 cannot converge; it is kept, said, and counted.
+TEST_P(VudiTriaxial, StepPastFailureEndsAtTheIterationLimitWithAWarning) {
+    const int ndim = GetParam();
+    const Study s = run_voran(triaxial_data(ndim, triaxial_module({0., 230., 240.}, 20)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_TRUE(has(listing, "*** ATTENTION : PAS     2 NON CONVERGE APRES   20 ITERATIONS")) << listing;
+    EXPECT_FALSE(has(listing, "PAS     1 NON CONVERGE"));
+    EXPECT_TRUE(has(listing, "*** ATTENTION :     1 PAS DE TEMPS NON CONVERGES"));
+    EXPECT_TRUE(has(s.screen, "PAS     2 NON CONVERGE")) << s.screen;
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, VudiTriaxial, ::testing::Values(2, 3),
+                         [](const auto &info) { return info.param == 2 ? "Cbq8" : "Cth20"; });
 
 } // namespace
 } // namespace voran::whole
