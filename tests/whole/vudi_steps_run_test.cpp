@@ -137,7 +137,7 @@ TEST(VudiStepsRun, ElasticColumnOfCth20FollowsCsliAndTerzaghi) { expect_elastic_
 // unit cell held on its symmetry planes, every head held at 0: load case 1
 // an all-round pressure of 1, case 2 an axial pressure of 1 on the top, as
 // consistent nodal forces.
-std::string triaxial_data(int ndim, const std::string &module) {
+std::string triaxial_data(int ndim, const std::string &module, bool top_displacement = false) {
     std::vector<Point> x;
     if (ndim == 2)
         for (const auto &q : kQ8) x.push_back({(1 + q[0]) / 2, (1 + q[1]) / 2, 0});
@@ -167,6 +167,13 @@ std::string triaxial_data(int ndim, const std::string &module) {
         d << "1\n";
     }
     d << "0\n";
+    // Set 2, on demand: the top lowered by 1 (scaled by option LIM).
+    if (top_displacement) {
+        d << "COND\n2\nIMP\n";
+        for (int n = 1; n <= nnt; ++n)
+            if (x[size_t(n - 1)][size_t(ndim - 1)] == 1.0) d << "2\n1 " << n << '\n' << ndim << "\n-1.\n";
+        d << "0\n";
+    }
 
     // Consistent forces of a unit pressure on a face at coordinate k = 1:
     // the axisymmetric edge (2 pi r N), or the 20-node face.
@@ -197,7 +204,7 @@ std::string triaxial_data(int ndim, const std::string &module) {
 
 // A VUDI module whose cell pressure is 100 throughout and whose axial
 // pressure rises through `axial` (one value a time index).
-std::string triaxial_module(const std::vector<double> &axial, int niter) {
+std::string triaxial_module(const std::vector<double> &axial, int niter, const std::string &options = "") {
     std::ostringstream d;
     const size_t npas1 = axial.size();
     d << "VUDI\n2\n" << niter << " 1.E-6\n" << npas1 << "\n0.";
@@ -205,7 +212,7 @@ std::string triaxial_module(const std::vector<double> &axial, int niter) {
     d << "\nCFT\n";
     for (size_t j = 0; j < npas1; ++j) d << "100. ";
     for (double a : axial) d << a << ' ';
-    d << '\n';
+    d << '\n' << options;
     return d.str();
 }
 
@@ -250,6 +257,27 @@ TEST_P(VudiTriaxial, StepPastFailureEndsAtTheIterationLimitWithAWarning) {
     EXPECT_FALSE(has(listing, "PAS     1 NON CONVERGE"));
     EXPECT_TRUE(has(listing, "*** ATTENTION :     1 PAS DE TEMPS NON CONVERGES"));
     EXPECT_TRUE(has(s.screen, "PAS     2 NON CONVERGE")) << s.screen;
+    keep_on_failure(s);
+}
+
+// The top lowered past failure under the cell pressure: the iterations
+// converge with the axial stress on the Mohr-Coulomb line, 334.64.
+TEST_P(VudiTriaxial, DisplacementDrivenStepConvergesOnTheFailureLine) {
+    const int ndim = GetParam();
+    const std::string lim = "LIM\n1 1 1 1 1 1 1. 1. 1. 0. 0.02 0.04\n";
+    const Study s = run_voran(triaxial_data(ndim, triaxial_module({0., 0., 0.}, 200, lim), true));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_FALSE(has(listing, "NON CONVERGE")) << listing;
+    const std::vector<float> v = last_stresses(s);
+    const int nsig = ndim == 2 ? 4 : 6, nodes = ndim == 2 ? 8 : 20;
+    ASSERT_GE(v.size(), size_t(nsig * nodes));
+    const double failure = 100.0 * 3.0 + 2.0 * 10.0 * std::sqrt(3.0);
+    for (int k = 0; k < nodes; ++k) {
+        const float *p = &v[size_t(k * nsig)];
+        EXPECT_NEAR(p[0], -100.0, 1e-3 * 100.0) << k;
+        EXPECT_NEAR(p[ndim == 2 ? 1 : 2], -failure, 1e-3 * failure) << k;
+    }
     keep_on_failure(s);
 }
 
