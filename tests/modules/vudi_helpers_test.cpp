@@ -1,0 +1,93 @@
+// VUDI's convergence test, its parameter vector and the pore pressures at
+// the element node slots.
+#include "kernel/records.hpp"
+#include "model/model.hpp"
+#include "model/records.hpp"
+#include "families/records.hpp"
+#include "modules/vudi_element.hpp"
+#include "modules/vudi_helpers.hpp"
+#include "tests/model/model_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace voran {
+namespace {
+
+FView<double> view(std::vector<double> &v) { return FView<double>(v.data(), int64_t(v.size())); }
+FView<int32_t> view(std::vector<int32_t> &v) { return FView<int32_t>(v.data(), int64_t(v.size())); }
+
+struct RateCase {
+    const char *name;
+    std::vector<double> r, ref;
+    std::vector<int32_t> list;
+    double tol, rate;
+    int32_t conv;
+};
+
+class ConvergenceRate : public testing::ModelSandbox, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(ConvergenceRate, FollowsTheNormsOfTheCountedEntries) {
+    RateCase t = GetParam();
+    esexe.mexe = 0;
+    double rate = -1.0;
+    int32_t conv = -1;
+    std::vector<int32_t> list = t.list.empty() ? std::vector<int32_t>{0} : t.list;
+    convcp(int32_t(t.r.size()), view(t.r), view(t.ref), t.tol, rate, 1, conv, view(list), int32_t(t.list.size()));
+    EXPECT_NEAR(rate, t.rate, 1e-15);
+    EXPECT_EQ(conv, t.conv);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConvergenceRate,
+    ::testing::Values(RateCase{"EveryEntryListed", {3.0, 4.0}, {1.0, 1.0}, {1, 2}, 1e-3, 0.0, 1},
+                      RateCase{"ZeroReference", {0.0, 2.0}, {0.0, 0.0}, {}, 1e-3, 1.0, 0},
+                      RateCase{"ListedEntryLeftOut", {100.0, 3.0, 4.0}, {1.0, 0.0, 50.0}, {1}, 0.2, 0.1, 1},
+                      RateCase{"AboveTolerance", {3.0, 4.0}, {0.0, 10.0}, {}, 0.1, 0.5, 0},
+                      RateCase{"TinyToleranceConverges", {3.0, 4.0}, {0.0, 10.0}, {}, 1e-10, 0.5, 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class ConvergenceTable : public testing::ModelSandbox {};
+
+// The table head at the first iteration, a row each iteration, the closing
+// line only on convergence.
+TEST_F(ConvergenceTable, ClosesOnlyOnConvergence) {
+    esexe.mexe = 2;
+    std::vector<double> r{1.0}, ref{1.0}, small{1e-9};
+    std::vector<int32_t> list{0};
+    double rate = 0.0;
+    int32_t conv = 0;
+    convcp(1, view(r), view(ref), 1e-6, rate, 1, conv, view(list), 0);
+    EXPECT_EQ(conv, 0);
+    convcp(1, view(small), view(ref), 1e-6, rate, 2, conv, view(list), 0);
+    EXPECT_EQ(conv, 1);
+    const std::string text = listing();
+    const std::string dashes = std::string(30, ' ') + std::string(36, '-');
+    const std::string expected = dashes + "\n" + std::string(30, ' ') + "! iteration   ! taux sur le residu !\n" + dashes +
+                                 "\n" + std::string(30, ' ') + "!       1     !   0.10000E+01      !\n" +
+                                 std::string(30, ' ') + "!       2     !   0.10000E-08      !\n" + dashes + "\n";
+    EXPECT_EQ(text, expected);
+}
+
+TEST(ParameterVector, CopiesTheModelsCountAndClearsTheRest) {
+    std::vector<double> vprop(100), p(100, 9.0);
+    for (int32_t i = 0; i < 100; ++i) vprop[size_t(i)] = i + 1.0;
+    trsvpm(124, view(vprop), view(p), 2);
+    for (int32_t i = 1; i <= 100; ++i) EXPECT_EQ(p[size_t(i - 1)], i <= 21 ? double(i) : 0.0) << i;
+    for (int32_t ndimf : {2, 3}) {
+        std::fill(p.begin(), p.end(), 9.0);
+        trsvpm(125, view(vprop), view(p), ndimf);
+        for (double v : p) EXPECT_EQ(v, 0.0);
+    }
+    trsvpm(10, view(vprop), view(p), 3);
+    EXPECT_EQ(p[5], 6.0);
+    EXPECT_EQ(p[6], 0.0);
+    trsvpm(10000, view(vprop), view(p), 2);
+    EXPECT_EQ(p[99], 100.0);
+}
+
+} // namespace
+} // namespace voran
