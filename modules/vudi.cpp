@@ -145,6 +145,10 @@ void plan_storage() {
     fictrv(2, frigi.unit3);
     matrix.nbloc = 500;
     stat_fac::cmp_data = 0;
+    // The step matrix is symmetric but indefinite (its head block is
+    // negative): the sparse solvers factorise it as a general matrix, both
+    // triangles assembled from the same element matrices.
+    asse.nsym = types::isolv > 0 ? 1 : 0;
     init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
     kimapd.deallocate();
     kimapd.allocate(std::max(reso.neq, 1), 2);

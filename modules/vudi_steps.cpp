@@ -36,6 +36,9 @@
 #include "modules/vudi_helpers.hpp"
 #include "output/records.hpp"
 #include "output/results_file.hpp"
+#include "solvers/records.hpp"
+#include "solvers/solver_interface.hpp"
+#include "solvers/sparse_assembly.hpp"
 
 #include <cmath>
 
@@ -69,10 +72,11 @@ int32_t head_of(int32_t n) { return model::kdlnc(n) + codl.ndim + 1; }
 void products(FView<double> u, FView<double> f) {
     rgdt.icod = 61;
     corgt.phase = 1;
+    const int32_t nsym = asse.nsym;
     asse.nsym = 1;
     mulns(kinte.view(), u, vcore.view(), kloce.view(), vke.view(), vfe.view(), vint.view(), vdle.view(), f,
           vnoli.view(), 61);
-    asse.nsym = 0;
+    asse.nsym = nsym;
 }
 
 void constitutive_pass(int32_t icod) {
@@ -82,28 +86,74 @@ void constitutive_pass(int32_t icod) {
            vcore.view(), kloce.view(), vdle.view(), vke.view(), vfe.view(), rgdt);
 }
 
-// The step matrix into vkgs and vknd, its unpenalised diagonal onto the
-// saved-diagonal file.
+bool sparse() { return types::isolv > 0; }
+
+// The element routines for the general sparse assembly: the consolidation
+// families build the symmetric step matrix above the diagonal only (their
+// coupling block), so the lower triangle is mirrored from the upper one.
+void general_element(ElementCall &c) {
+    libele(c);
+    if (c.icod != 2 || corgt.phase == 1) return;
+    const int32_t n = c.idle;
+    for (int32_t j = 2; j <= n; ++j)
+        for (int32_t i = 1; i < j; ++i) c.vke(j + int64_t(i - 1) * n) = c.vke(i + int64_t(j - 1) * n);
+}
+
+// The step matrix into vkgs and vknd (skyline) or the sparse storage, its
+// unpenalised diagonal onto the saved-diagonal file.
 void assemble() {
     rgdt.icod = 2;
     corgt.phase = 0;
     FArray<double> none(1);
-    assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-          model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
-          kinte.view(), keb.view(), none.view(), 0, none.view(), 0, none.view(), none.view(), 0, fint, frigi.unit2,
-          matrix.nbloc, matrix.lbloc, matrix.nrec, 0, kloce.view(), vcore.view(), vke.view(), vfe.view(), vdle.view(),
-          vint.view(), none.view(), vnoli.view(), vknd.view(), vkgs.view(), vkgi.view(), none.view(), 2);
+    if (!sparse()) {
+        assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+              model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(),
+              model::knemm, kinte.view(), keb.view(), none.view(), 0, none.view(), 0, none.view(), none.view(), 0,
+              fint, frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 0, kloce.view(), vcore.view(), vke.view(),
+              vfe.view(), vdle.view(), vint.view(), none.view(), vnoli.view(), vknd.view(), vkgs.view(), vkgi.view(),
+              none.view(), 2);
+    } else {
+        AssemblyModel m = whole_model_sources(kinte.view(), none.view());
+        m.routine = general_element;
+        AssemblyWork w = element_work(kloce, vcore, vke, vfe, vdle, vint, none.view(), vnoli.view());
+        int_sol::asscsc(rgdt, asse, m, 0, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(),
+                        none.view());
+        // The diagonal as the module's copy of the matrix holds it.
+        for (int32_t i = 1; i <= reso.neq; ++i) vknd(i) = tab_mul::vaval(kimapd(i, 1));
+    }
     io_rewind(frigi.unit3);
     write_real_record(frigi.unit3, vknd.view(), reso.neq, "EXCSNL");
 }
 
+// The penalised diagonal into the stored sparse matrix: the module's copy
+// and, on the multifrontal path, the solver's.
+void put_diagonal() {
+    if (!sparse()) return;
+    for (int32_t i = 1; i <= reso.neq; ++i) tab_mul::vaval(kimapd(i, 1)) = vknd(i);
+    if (types::isolv == 1) int_sol::setdmp(reso.neq, asse, vknd.view(), kimapd);
+}
+
+void resou(int32_t iopt, FView<double> v) {
+    int_sol::resou(vkgs.view(), vkgi.view(), vknd.view(), v, model::kld.view(), reso.neq, keb.view(), kpb.view(),
+                   frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, iopt, asse, tab_mul::vaval.view());
+}
+
 void factorise() {
+    if (sparse()) {
+        resou(0, vfg.view());
+        return;
+    }
     int32_t ipiv = 0;
     sol0(vkgs.view(), vknd.view(), vfg.view(), model::kld.view(), reso.neq, keb.view(), kpb.view(), frigi.unit2,
          frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 0, ipiv);
 }
 
 void solve(FView<double> v) {
+    if (sparse()) {
+        resou(1, v);
+        resou(2, v);
+        return;
+    }
     resol0(vkgs.view(), vknd.view(), v, model::kld.view(), reso.neq, keb.view(), frigi.unit2, matrix.nbloc,
            matrix.lbloc, matrix.nrec);
 }
@@ -330,6 +380,7 @@ void time_step(Run &r, int32_t k) {
 
     pecsnl(vknd.view(), frigi.unit3, vum.view(), vdum.view(), multipliers(r, j), activity(r, k), activity(r, j),
            rebuild, refac, cock.scale);
+    put_diagonal();
     if (refac == 1) factorise();
     if (k == 1) {
         affcpu(r.seconds, 0, 0, 5, 50, 2);
@@ -412,7 +463,6 @@ void excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int3
     r.saved = FArray<double>(std::max<int64_t>(int64_t(cont.nsig) * elem.nelt, 1));
     r.stored_copy = FArray<double>(std::max(codl.ndlt, 1));
     r.h1 = FArray<double>(std::max(codl.nnt, 1));
-    if (types::isolv > 0) not_built("VUDI on the sparse solvers (non-symmetric factorisation of the step matrix)");
     if (stok.gau != 0) not_built("VUDI option GAU (integration-point history)");
 
     initial_state(r);
@@ -427,6 +477,7 @@ void excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int3
     if (frep.write_unit != 0) not_built("RPCSNL (VUDI restart record, option STK)");
     if (r.unconverged > 0)
         fwrite(esexe.listing_unit, "(/,5X,'*** ATTENTION :',I6,' PAS DE TEMPS NON CONVERGES',/)", r.unconverged);
+    if (sparse()) resou(-1, vfg.view());
     verlec();
 }
 

@@ -131,6 +131,34 @@ TEST(VudiStepsRun, ElasticColumnOfCbq8FollowsCsliAndTerzaghi) { expect_elastic_c
 
 TEST(VudiStepsRun, ElasticColumnOfCth20FollowsCsliAndTerzaghi) { expect_elastic_column(3); }
 
+// The sparse solvers factorise the step matrix as a general matrix and
+// give the skyline solution.
+class VudiSolvers : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(VudiSolvers, ElasticColumnFollowsTheSkylineSolver) {
+    const Column m(2);
+    const std::string times = "0. 10*0.001 10*0.003";
+    const auto study = [&](const std::string &solver) {
+        return run_voran(column_data(m, vudi(21, times, 1e-8, 10, "CFT\n21*1.\n" + kFinal + solver)));
+    };
+    const Study a = study(""), b = study(GetParam());
+    ASSERT_EQ(a.exit_status, 0) << a.screen;
+    ASSERT_EQ(b.exit_status, 0) << b.screen;
+    const FinalState sky = final_state(a, "h.stk", "u.stk"), other = final_state(b, "h.stk", "u.stk");
+    ASSERT_EQ(sky.heads.size(), other.heads.size());
+    ASSERT_EQ(sky.displacements.size(), other.displacements.size());
+    const double hmax = largest(sky.heads), umax = largest(sky.displacements);
+    ASSERT_GT(hmax, 0.1);
+    for (size_t k = 0; k < sky.heads.size(); ++k) EXPECT_NEAR(other.heads[k], sky.heads[k], 1e-8 * hmax) << k;
+    for (size_t k = 0; k < sky.displacements.size(); ++k)
+        EXPECT_NEAR(other.displacements[k], sky.displacements[k], 1e-8 * umax) << k;
+    keep_on_failure(a);
+    keep_on_failure(b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sparse, VudiSolvers, ::testing::Values("MUL\n1 0\n", "PAR\n"),
+                         [](const auto &info) { return std::string(info.param).substr(0, 3); });
+
 // ---------------------------------------------------------- triaxial tests
 
 // One element of Mohr-Coulomb soil (c = 10, phi = psi = 30 degrees), a
