@@ -309,6 +309,30 @@ TEST_P(VudiTriaxial, DisplacementDrivenStepConvergesOnTheFailureLine) {
     keep_on_failure(s);
 }
 
+// The plastic steps on the sparse solvers end where the skyline solver's do.
+TEST_P(VudiTriaxial, SparseSolversFollowTheSkylineThroughThePlasticSteps) {
+    const int ndim = GetParam();
+    const std::string lim = "LIM\n1 1 1 1 1 1 1. 1. 1. 0. 0.02 0.04\nSTU\nu.stk\n";
+    const auto study = [&](const std::string &solver) {
+        return run_voran(triaxial_data(ndim, triaxial_module({0., 0., 0.}, 200, lim + solver), true));
+    };
+    const Study a = study("");
+    ASSERT_EQ(a.exit_status, 0) << a.screen;
+    const std::vector<double> sky = reals_of(records_of(a.read("u.stk")).at(0));
+    const double umax = largest(sky);
+    ASSERT_GT(umax, 0.03);
+    for (const char *solver : {"MUL\n1 0\n", "PAR\n"}) {
+        const Study b = study(solver);
+        ASSERT_EQ(b.exit_status, 0) << b.screen;
+        EXPECT_FALSE(has(b.read("etude_calc.list"), "NON CONVERGE"));
+        const std::vector<double> u = reals_of(records_of(b.read("u.stk")).at(0));
+        ASSERT_EQ(u.size(), sky.size());
+        for (size_t k = 0; k < u.size(); ++k) EXPECT_NEAR(u[k], sky[k], 1e-8 * umax) << solver << k;
+        keep_on_failure(b);
+    }
+    keep_on_failure(a);
+}
+
 INSTANTIATE_TEST_SUITE_P(Elements, VudiTriaxial, ::testing::Values(2, 3),
                          [](const auto &info) { return info.param == 2 ? "Cbq8" : "Cth20"; });
 
