@@ -91,3 +91,93 @@ TEST(ParameterVector, CopiesTheModelsCountAndClearsTheRest) {
 
 } // namespace
 } // namespace voran
+
+namespace voran {
+namespace {
+
+// One 2D element of three slots holding nodes 1, 0 (an empty slot) and 2, at
+// elevations 1 and 2; group 1 of material model 1 with gamma_w 10.
+class PorePressures : public testing::ModelSandbox {
+  protected:
+    void SetUp() override {
+        ModelSandbox::SetUp();
+        codl.ndim = 2;
+        codl.nnt = 2;
+        codl.ndlt = 6;
+        elem.nelt = 1;
+        elem.ngrpe = 1;
+        elem.ncg = 20;
+        elem.ncm = 10;
+        elem.nprel = 0;
+        cont.nsig = 24;
+        cont.ncomp = 8;
+        model::knte.allocate(3);
+        model::knte(1) = 1;
+        model::knte(2) = 0;
+        model::knte(3) = 2;
+        model::kpnte.allocate(2);
+        model::kpnte(1) = 1;
+        model::kpnte(2) = 4;
+        model::kdlnc.allocate(3);
+        model::kdlnc(1) = 0;
+        model::kdlnc(2) = 3;
+        model::kdlnc(3) = 6;
+        model::vcorg.allocate(4);
+        model::vcorg(1) = 0.0;
+        model::vcorg(2) = 1.0;
+        model::vcorg(3) = 0.0;
+        model::vcorg(4) = 2.0;
+        model::kpgre.allocate(1);
+        model::kpgre(1) = 1;
+        model::kprop.allocate(20);
+        model::kprop.fill(0);
+        model::kprop(1) = 1;
+        model::vprop.allocate(10);
+        model::vprop.fill(0.0);
+        rggw.word(1) = 4;
+        model::vprop(4) = 10.0;
+    }
+    std::vector<double> press = std::vector<double>(9, -1.0);
+};
+
+TEST_F(PorePressures, FromTheHeadsWithEmptySlotsAndNegativeValuesAtZero) {
+    std::vector<double> u{0, 0, 3.0, 0, 0, 1.0};
+    presnl(view(u), view(u), view(press), 9);
+    EXPECT_DOUBLE_EQ(press[0], 20.0);
+    EXPECT_EQ(press[1], 0.0); // node 0
+    EXPECT_EQ(press[2], 0.0); // head below the node
+    // The imposed field at the node's elevation: no pressure there.
+    std::vector<double> field{0, 0, 1.0, 0, 0, 5.0};
+    presnl(view(u), view(field), view(press), 9);
+    EXPECT_EQ(press[0], 0.0);
+}
+
+TEST_F(PorePressures, TotalStressesLoseThePressureOnTheNormalComponents) {
+    std::vector<double> table(24, 1.0);
+    press = {20.0, 0.0, 5.0, 0, 0, 0, 0, 0, 0};
+    contnl(view(table), view(press), 9, 1);
+    for (int32_t k = 0; k < 3; ++k)
+        for (int32_t q = 1; q <= 8; ++q) {
+            const bool normal = q == 1 || q == 2 || q == 4;
+            EXPECT_DOUBLE_EQ(table[size_t(k * 8 + q - 1)], normal ? 1.0 - press[size_t(k)] : 1.0) << k << ' ' << q;
+        }
+    contnl(view(table), view(press), 9, 2);
+    for (double v : table) EXPECT_DOUBLE_EQ(v, 1.0);
+    contnl(view(table), view(press), 9, 0);
+    for (double v : table) EXPECT_DOUBLE_EQ(v, 1.0);
+}
+
+TEST_F(PorePressures, HeldNodesTakeTheirElevationAndNoIncrement) {
+    std::vector<double> u{0, 0, 3.0, 0, 0, 4.0}, delta(6, 1.0), pz(9, 7.0);
+    std::vector<int32_t> kimperm{1, 0};
+    impermcsnl(view(u), view(delta), view(pz), view(kimperm), 9);
+    EXPECT_EQ(u[2], 1.0);
+    EXPECT_EQ(delta[2], 0.0);
+    EXPECT_EQ(pz[0], 0.0);
+    EXPECT_EQ(pz[1], 7.0); // the empty slot is left alone
+    EXPECT_EQ(u[5], 4.0);
+    EXPECT_EQ(delta[5], 1.0);
+}
+
+} // namespace
+} // namespace voran
