@@ -131,6 +131,29 @@ TEST(VudiStepsRun, ElasticColumnOfCbq8FollowsCsliAndTerzaghi) { expect_elastic_c
 
 TEST(VudiStepsRun, ElasticColumnOfCth20FollowsCsliAndTerzaghi) { expect_elastic_column(3); }
 
+// The drained top switched off from time index 16 with steps of one
+// length: the kept matrix is assembled again for the new penalty terms, and
+// the history is CSLI's.
+TEST(VudiStepsRun, SetSwitchedOffAtAKeptMatrixFollowsCsli) {
+    const Column m(2);
+    const std::string times = "0. 29*0.001";
+    const Study v = run_voran(
+        column_data(m, vudi(30, times, 1e-8, 10, "CFT\n30*1.\nLIM\n30*1 15*1 15*0 30*1. 30*1.\n" + kFinal)));
+    ASSERT_EQ(v.exit_status, 0) << v.screen;
+    const Study c = run_voran(
+        column_data(m, "CSLI\n0\n0. 0. 0.\n30\n" + times + "\nLIM\n30*1 30*1. 15*1 15*0 30*1.\nSTK\nh.stk\nu.stk\n"));
+    ASSERT_EQ(c.exit_status, 0) << c.screen;
+    const FinalState a = final_state(v, "h.stk", "u.stk"), b = final_state(c, "h.stk", "u.stk");
+    ASSERT_EQ(a.heads.size(), b.heads.size());
+    const double hmax = largest(b.heads);
+    ASSERT_GT(hmax, 0.1);
+    for (size_t k = 0; k < a.heads.size(); ++k) EXPECT_NEAR(a.heads[k], b.heads[k], 1e-5 * hmax) << k;
+    // With the set off the top head rises from 0.
+    EXPECT_GT(a.heads[size_t(m.top().front() - 1)], 1e-3);
+    keep_on_failure(v);
+    keep_on_failure(c);
+}
+
 // The sparse solvers factorise the step matrix as a general matrix and
 // give the skyline solution.
 class VudiSolvers : public ::testing::TestWithParam<const char *> {};
