@@ -72,6 +72,21 @@ TEST_F(ConvergenceTable, ClosesOnlyOnConvergence) {
     EXPECT_EQ(text, expected);
 }
 
+class RscsnlCapacity : public testing::ModelSandbox {};
+
+// 27 points of 6 stresses fit the element residual's tables, 28 do not;
+// nor does an integration record beyond 10000 values.
+TEST_F(RscsnlCapacity, CheckedWhenTheModuleStarts) {
+    pint.lpint = 10000;
+    pint.npg_max = 27;
+    check_rscsnl_capacity(3);
+    pint.npg_max = 28;
+    EXPECT_EQ(testing::exit_status_of([] { check_rscsnl_capacity(3); }), 1);
+    pint.npg_max = 27;
+    pint.lpint = 10001;
+    EXPECT_EQ(testing::exit_status_of([] { check_rscsnl_capacity(2); }), 1);
+}
+
 TEST(ParameterVector, CopiesTheModelsCountAndClearsTheRest) {
     std::vector<double> vprop(100), p(100, 9.0);
     for (int32_t i = 0; i < 100; ++i) vprop[size_t(i)] = i + 1.0;
