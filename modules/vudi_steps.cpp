@@ -217,7 +217,7 @@ void results_of(Run &r, int32_t j, int32_t step, FView<double> v2) {
     contnl(vtrav.view(), vpress.view(), r.nnmax, 1);
     rgdt.icod = 7;
     print_element_groups(vtrav.view(), vcont.view(), ktrav.view(), vplas.view(), pinl.value);
-    afflbl(3);
+    if (step > 0) afflbl(3);
     inihead(r.header);
     r.header.vtab(1) = static_cast<float>(dynir.time);
     if (ksre(j) > 0) headen(r.header, 1, "TimeStep", step);
