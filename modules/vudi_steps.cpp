@@ -34,6 +34,7 @@
 #include "modules/line.hpp"
 #include "modules/records.hpp"
 #include "modules/vudi_helpers.hpp"
+#include "output/nonlinear_outputs.hpp"
 #include "output/records.hpp"
 #include "output/results_file.hpp"
 #include "solvers/records.hpp"
@@ -55,6 +56,7 @@ struct Run {
     FArray<double> saved;        // stresses at the start of an iteration
     FArray<double> stored_copy;  // solution with averaged pore pressures (result code 2)
     FArray<double> h1;           // final heads of the water table (0 without one)
+    FArray<double> relaid;       // state vectors laid out for the point history
     ResultsHeader header;
     double dt_previous = 0.0, sbase = 0.0;
     int32_t unconverged = 0;     // steps that ended at NITER
@@ -232,6 +234,69 @@ void results_of(Run &r, int32_t j, int32_t step, FView<double> v2) {
     if (ksre(j) == 2) contnl(vtrav.view(), vpress.view(), r.nnmax, 1);
     const int64_t nstate = int64_t(pinl.value) * elem.nelt;
     for (int64_t i = 1; i <= nstate; ++i) vplas(i) = vpj(i);
+}
+
+// The integration-point history of option GAU.  Its writers take the
+// stresses 2 NDIM a point (the NSIG stresses of each point's slot of 4 NDIM
+// values) and the state vectors with their two point blocks laid out the
+// same way, then the 4 scalar tables: cont word 1 and pinl are those of
+// that layout while they write.
+struct PointLayout {
+    int32_t c1, state;
+};
+
+PointLayout relay(Run &r, bool states) {
+    const PointLayout own{cont.nsig, pinl.value};
+    const int32_t ndim = codl.ndim, npt = pint.npg_max, nsig = ndim == 2 ? 4 : 6, slot = 4 * ndim;
+    const int32_t c1 = 2 * ndim * npt, state = 2 * (c1 + 2 * npt);
+    for (int32_t e = 1; e <= elem.nelt; ++e)
+        for (int32_t p = 1; p <= npt; ++p)
+            for (int32_t i = 1; i <= nsig; ++i)
+                r.saved(int64_t(e - 1) * c1 + int64_t(p - 1) * 2 * ndim + i) =
+                    vcoel(int64_t(e - 1) * own.c1 + int64_t(p - 1) * slot + i);
+    if (states) {
+        for (int32_t e = 1; e <= elem.nelt; ++e) {
+            const int64_t from = int64_t(e - 1) * own.state, to = int64_t(e - 1) * state;
+            for (int32_t b = 0; b < 2; ++b)
+                for (int32_t p = 1; p <= npt; ++p)
+                    for (int32_t i = 1; i <= nsig; ++i)
+                        r.relaid(to + int64_t(b) * c1 + int64_t(p - 1) * 2 * ndim + i) =
+                            vplas(from + int64_t(b) * own.c1 + int64_t(p - 1) * slot + i);
+            for (int32_t k = 1; k <= 4 * npt; ++k) r.relaid(to + 2 * int64_t(c1) + k) = vplas(from + 2 * own.c1 + k);
+        }
+    }
+    cont.nsig = c1;
+    pinl.value = state;
+    return own;
+}
+
+void point_history(Run &r) {
+    if (stok.gau == 0) return;
+    const PointLayout own = relay(r, true);
+    IncrementArrays a;
+    a.vdim2 = model::vdimp.view();
+    a.kinte2 = kinte.view();
+    a.int_unit = fint.unit;
+    a.vut = vum.view();
+    a.vplas = r.relaid.view();
+    a.kloce = kloce.view();
+    a.vcore = vcore.view();
+    a.vdle = vdle.view();
+    a.vint = vint.view();
+    a.vcone = vcone.view();
+    a.vnoli = vnoli.view();
+    a.vcoel = r.saved.view();
+    impgau(a, knelm.view(), r.options.nbelm);
+    cont.nsig = own.c1;
+    pinl.value = own.state;
+}
+
+void point_history_file(Run &r) {
+    if (stok.gau == 0) return;
+    const PointLayout own = relay(r, false);
+    ecripg(knelm.view(), r.options.nbelm, model::ktype.view(), csli.npas);
+    cont.nsig = own.c1;
+    pinl.value = own.state;
 }
 
 // Position of the water unit weight among group g's real properties.
@@ -459,11 +524,11 @@ void time_step(Run &r, int32_t k) {
 
 void excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int32_t ncond, double tol,
                   int32_t nnmax) {
-    Run r{options, nlim1, npas1, ncond, nnmax, tol, {}, {}, {}, {}, 0.0, 0.0, 0, 0, 0.0, 0.0f};
+    Run r{options, nlim1, npas1, ncond, nnmax, tol, {}, {}, {}, {}, {}, 0.0, 0.0, 0, 0, 0.0, 0.0f};
     r.saved = FArray<double>(std::max<int64_t>(int64_t(cont.nsig) * elem.nelt, 1));
     r.stored_copy = FArray<double>(std::max(codl.ndlt, 1));
     r.h1 = FArray<double>(std::max(codl.nnt, 1));
-    if (stok.gau != 0) not_built("VUDI option GAU (integration-point history)");
+    if (stok.gau != 0) r.relaid = FArray<double>(std::max<int64_t>(int64_t(pinl.value) * elem.nelt, 1));
 
     initial_state(r);
     for (int32_t k = 1; k <= csli.npas; ++k) {
@@ -472,8 +537,10 @@ void excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int3
         nodal_results();
         results_of(r, k + 1, k, vumt.view());
         cont.nsig = c1;
+        point_history(r);
         r.dt_previous = dynir.dt;
     }
+    point_history_file(r);
     if (frep.write_unit != 0) not_built("RPCSNL (VUDI restart record, option STK)");
     if (r.unconverged > 0)
         fwrite(esexe.listing_unit, "(/,5X,'*** ATTENTION :',I6,' PAS DE TEMPS NON CONVERGES',/)", r.unconverged);

@@ -332,6 +332,41 @@ TEST_P(VudiTriaxial, DisplacementDrivenStepConvergesOnTheFailureLine) {
     keep_on_failure(s);
 }
 
+// The history of the chosen element's points: every step, the stresses
+// the steps left there.
+TEST_P(VudiTriaxial, PointHistoryHoldsEveryStep) {
+    const int ndim = GetParam();
+    const std::string options = "LIM\n1 1 1 1 1 1 1. 1. 1. 0. 0.02 0.04\nGAU\n1\n1\npoints.gau\n";
+    const Study s = run_voran(triaxial_data(ndim, triaxial_module({0., 0., 0.}, 200, options), true));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string text = s.read("points.gau");
+    EXPECT_EQ(count(text, "IMPRESSION AUX POINTS DE GAUSS - increment No"), 2);
+    // Step 1 elastic: the top lowered by 0.02 under the cell pressure,
+    // -E 0.02 - 2 nu 100 = -260; step 2 on the failure line.
+    const double failure = 100.0 * 3.0 + 2.0 * 10.0 * std::sqrt(3.0);
+    std::istringstream lines(text);
+    int rows[2] = {0, 0};
+    for (std::string line; std::getline(lines, line);) {
+        if (!has(line, "CONTRAINTES")) continue;
+        const int incr = has(line, "# incr.       1 #") ? 1 : 2;
+        // Four values a line, the rest on the next.
+        std::string rest = line.substr(line.rfind('#') + 1), more;
+        if (ndim == 3 && std::getline(lines, more)) rest += ' ' + more;
+        std::istringstream values(rest);
+        std::vector<double> v;
+        for (double x; values >> x;) v.push_back(x);
+        ASSERT_EQ(v.size(), size_t(2 * ndim)) << rest;
+        const double axial = v[size_t(ndim - 1)], want = incr == 1 ? -260.0 : -failure;
+        EXPECT_NEAR(axial, want, 1e-3 * -want) << line;
+        EXPECT_NEAR(v[0], -100.0, 0.1) << line;
+        ++rows[incr - 1];
+    }
+    const int points = ndim == 2 ? 9 : 27;
+    EXPECT_EQ(rows[0], points);
+    EXPECT_EQ(rows[1], points);
+    keep_on_failure(s);
+}
+
 // The plastic steps on the sparse solvers end where the skyline solver's do.
 TEST_P(VudiTriaxial, SparseSolversFollowTheSkylineThroughThePlasticSteps) {
     const int ndim = GetParam();
