@@ -107,6 +107,11 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
         std::array<double, 100> p{};
         trsvpm(imod, c.vprel, view(p), ndimf);
         const int32_t mode = icod == 74 ? 4 : 1;
+        // The initialisation adds the law's stored start stresses to the
+        // given ones: handed both, it would double the element's stresses
+        // at every matrix rebuild.
+        if (icod == 74)
+            for (int32_t k = 0; k < ns; ++k) pk[std::size_t(k)] = 0.0;
         cont.nsig = ns;
         int32_t nonlinear = 0;
         ctmcnl(c.vcore, view(s0), view(pk), view(u), view(u), v.vn, v.vdn, view(p), c.kprop, ndimf, mode, nnel, npi,

@@ -741,8 +741,8 @@ class VudiResidual : public ConsolidationElements {
     // A CBQ4 of the unit square whose point stresses (2 NSIG a point) hold
     // sxx, syy, sxy, szz at every one of its 4 points; the state vector
     // filled with 7.
-    void stressed(int32_t inat, double sxx, double syy, double sxy) {
-        element("CBQ4", 4, 2, 1, inat);
+    void stressed(int32_t inat, double sxx, double syy, double sxy, int32_t imod = 1) {
+        element("CBQ4", 4, 2, imod, inat);
         pint.npg_max = 4;
         plas.npg = 4;
         cont.nsig = 8 * 4;
@@ -800,11 +800,18 @@ TEST_F(VudiResidual, ElasticIncrementUpdatesTheStressesWithoutForce) {
     EXPECT_EQ(cont.nsig, 32);
 }
 
-TEST_F(VudiResidual, ConstitutiveInitialisationLeavesTheVectorAlone) {
-    stressed(1, 0.0, 0.0, 0.0);
+// The initialisation starts the law from the element's stresses, once.
+TEST_F(VudiResidual, ConstitutiveInitialisationKeepsTheStressesAndLeavesTheVectorAlone) {
+    stressed(1, 2.0, -1.0, 0.5, 10);
+    vprop(4) = 100.0; // cohesion: the state is elastic
     vfe.fill(5.0);
     run(74);
     EXPECT_EQ(vfe(1), 5.0);
+    for (int32_t p = 1; p <= 4; ++p) {
+        EXPECT_DOUBLE_EQ(vpts(8 * (p - 1) + 1), 2.0) << p;
+        EXPECT_DOUBLE_EQ(vpts(8 * (p - 1) + 2), -1.0) << p;
+        EXPECT_DOUBLE_EQ(vlong(8 * (p - 1) + 1), 2.0) << p;
+    }
 }
 
 TEST_F(ConsolidationElements, OtherOptionsAreIgnored) {
