@@ -131,6 +131,20 @@ TEST(VudiStepsRun, ElasticColumnOfCbq8FollowsCsliAndTerzaghi) { expect_elastic_c
 
 TEST(VudiStepsRun, ElasticColumnOfCth20FollowsCsliAndTerzaghi) { expect_elastic_column(3); }
 
+// One time value: the initial state alone is stored, as step 0.
+TEST(VudiStepsRun, SingleTimeValueStoresTheInitialState) {
+    const Column m(2);
+    const Study s = run_voran(column_data(m, vudi(1, "0.", 1e-8, 10, "CFT\n1.\n" + kFinal)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.sets.size(), 1u);
+    EXPECT_EQ(f.sets[0].number(), 0);
+    const FinalState v = final_state(s, "h.stk", "u.stk");
+    EXPECT_EQ(largest(v.displacements), 0.0);
+    keep_on_failure(s);
+}
+
 // The drained top switched off from time index 16 with steps of one
 // length: the kept matrix is assembled again for the new penalty terms, and
 // the history is CSLI's.
@@ -287,7 +301,8 @@ TEST_P(VudiTriaxial, StressesStayTheAppliedOnesBelowFailure) {
     // Every step converges: its iteration table is closed.
     EXPECT_EQ(count(listing, "! iteration   !"), 5);
     // The stresses of every node of the element, compression negative: the
-    // cell pressure on the sides, 100 + 230 on the top.
+    // cell pressure on the sides, 100 + 230 on the top (to the accuracy the
+    // penalty terms of the prescribed values leave, as under CSLI).
     const std::vector<float> v = last_stresses(s);
     const int nsig = ndim == 2 ? 4 : 6, nodes = ndim == 2 ? 8 : 20;
     ASSERT_GE(v.size(), size_t(nsig * nodes));
