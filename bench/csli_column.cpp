@@ -1,13 +1,15 @@
 // Data file of a generated soil column for timing module CSLI in a whole
 // run.
 //
-//   csli_column W H [memory|blocks] [DIR] [STEPS]
+//   csli_column W H [memory|blocks] [DIR] [STEPS] [csli|vudi|vudi-mul]
 //
 // Writes DIR/etude_calc.data and DIR/DEDIVA for a plane-strain column of W
 // x H CBQ8 cells of side 0.1 (E = 1000, nu = 0, k = 0.01, gamma_w = 10),
 // the sides on rollers, the base fixed and impermeable, the top drained and
 // loaded by 10, then CSLI with the undrained start and STEPS (default 100)
-// equal steps of 0.001, no result set stored.  Nodes are numbered row by
+// equal steps of 0.001, no result set stored.  The last argument runs
+// module VUDI instead (the load through CFT, NITER 10, TOL 1E-6, no
+// undrained start) on the skyline or (vudi-mul) the multifrontal solver.  Nodes are numbered row by
 // row across the width, so the skyline's mean height is about 3 (3 W + 2).
 // W = 10, H = 1040 gives about 1E5 equations.  The path: memory (LVA holds
 // the profile) or blocks (blocks of an eighth of it).
@@ -75,7 +77,7 @@ void write_list(std::ostream &out, const std::vector<int64_t> &nodes) {
     for (int64_t n : nodes) w.add(n);
 }
 
-void write_data(const Column &col, int32_t steps, const std::string &path) {
+void write_data(const Column &col, int32_t steps, const std::string &module, const std::string &path) {
     std::ofstream out(path);
     const double a = 0.1;
     out << "EXEC\nCOOR\n1 0\n" << col.nodes() << " 2\n";
@@ -141,15 +143,20 @@ void write_data(const Column &col, int32_t steps, const std::string &path) {
         }
     }
     out << "0\n";
-    out << "CSLI\n0\n0. 0. 0.\n" << steps + 1 << "\n0. " << steps << "*0.001\nINC\nSRE\n" << steps + 1 << "*0\n0\n";
+    if (module == "csli")
+        out << "CSLI\n0\n0. 0. 0.\n" << steps + 1 << "\n0. " << steps << "*0.001\nINC\nSRE\n" << steps + 1
+            << "*0\n0\n";
+    else
+        out << "VUDI\n0\n10 1.E-6\n" << steps + 1 << "\n0. " << steps << "*0.001\nCFT\n" << steps + 1
+            << "*1.\nSRE\n" << steps + 1 << "*0\n0\n" << (module == "vudi-mul" ? "MUL\n1 0\n" : "");
     out << "STOP\n";
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 3 || argc > 6) {
-        std::fprintf(stderr, "usage: csli_column W H [memory|blocks] [DIR] [STEPS]\n");
+    if (argc < 3 || argc > 7) {
+        std::fprintf(stderr, "usage: csli_column W H [memory|blocks] [DIR] [STEPS] [csli|vudi|vudi-mul]\n");
         return 2;
     }
     Column col;
@@ -158,6 +165,11 @@ int main(int argc, char **argv) {
     const std::string mode = argc >= 4 ? argv[3] : "memory";
     const std::string dir = argc >= 5 ? argv[4] : ".";
     const int32_t steps = argc >= 6 ? std::atoi(argv[5]) : 100;
+    const std::string module = argc >= 7 ? argv[6] : "csli";
+    if (module != "csli" && module != "vudi" && module != "vudi-mul") {
+        std::fprintf(stderr, "csli_column: module csli, vudi or vudi-mul\n");
+        return 2;
+    }
     if (col.w < 1 || col.w > 1000 || col.h < 1 || col.h > 100000 || (mode != "memory" && mode != "blocks") ||
         steps < 1 || steps > 100000) {
         std::fprintf(stderr, "csli_column: W from 1 to 1000, H from 1 to 100000, path memory or blocks, STEPS from "
@@ -168,11 +180,11 @@ int main(int argc, char **argv) {
     const int64_t lva = lva_for(p, mode, 0);
     const int64_t nelt = int64_t(col.w) * col.h;
     const int64_t lwa = std::max<int64_t>(20000, 6 * nelt + 1000);
-    write_data(col, steps, dir + "/etude_calc.data");
+    write_data(col, steps, module, dir + "/etude_calc.data");
     write_sizing(dir, lva, lwa);
     std::printf("W %d  H %d  nodes %lld  elements %lld  equations %lld  profile %lld  mean height %lld  path %s  "
-                "LVA %lld  steps %d\n",
+                "LVA %lld  steps %d  module %s\n",
                 col.w, col.h, (long long)col.nodes(), (long long)nelt, (long long)p.neq, (long long)p.terms,
-                (long long)p.hmean, mode.c_str(), (long long)lva, steps);
+                (long long)p.hmean, mode.c_str(), (long long)lva, steps, module.c_str());
     return 0;
 }

@@ -40,6 +40,7 @@
 #include "laws/creep_correction.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
+#include "modules/vudi_element.hpp"
 
 #include <array>
 
@@ -287,7 +288,7 @@ void ConsolidationElement::run() {
     case 61:
     case 62: matrix(); return;
     case 50:
-    case 51: not_built("RSCSNL");
+    case 51: rscsnl(c, ndim); return;
     case 63: water_column(); return;
     case 7:
     case 71:
@@ -295,7 +296,8 @@ void ConsolidationElement::run() {
     case 73: results(); return;
     case 74:
         depth_values();
-        not_built("RSCSNL");
+        rscsnl(c, ndim);
+        return;
     case 79:
         // The stresses of the points are the first half of each point's
         // record of the state vector.

@@ -277,6 +277,12 @@ struct Matini {
 };
 inline Matini matini;
 
+// VUDI's equilibrium-iteration counter.
+struct Toto {
+    int32_t iter = 0; // word 1: the iteration under way, 1 to NITER
+};
+inline Toto toto;
+
 // Reinforced soil: 2 when reinforcement data are present, 1 when some
 // reinforcement is active; above 0 the reinforcement loop runs around every
 // increment.

@@ -28,6 +28,7 @@
 #include "modules/duvu.hpp"
 #include "modules/line.hpp"
 #include "modules/records.hpp"
+#include "modules/vudi_element.hpp"
 #include "output/records.hpp"
 #include "solvers/records.hpp"
 #include "solvers/setup.hpp"
@@ -144,6 +145,10 @@ void plan_storage() {
     fictrv(2, frigi.unit3);
     matrix.nbloc = 500;
     stat_fac::cmp_data = 0;
+    // The step matrix is symmetric but indefinite (its head block is
+    // negative): the sparse solvers factorise it as a general matrix, both
+    // triangles assembled from the same element matrices.
+    asse.nsym = types::isolv > 0 ? 1 : 0;
     init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
     kimapd.deallocate();
     kimapd.allocate(std::max(reso.neq, 1), 2);
@@ -214,6 +219,7 @@ void blcsnl() {
             fflu.words.deallocate();
             fflu.words.allocate(std::max(5 * elem.ngrpe, 1));
             fflu.words.fill(0.0f);
+            check_rscsnl_capacity(codl.ndim);
             allocate_arrays(h.npas1, ncond, nnmax);
             plan_storage();
 
@@ -228,7 +234,6 @@ void blcsnl() {
 
 void excsnl(double &gamma_w, int32_t nlim1, int32_t npas1, int32_t ncond, double tol, int32_t nnmax) {
     using namespace vudi_m;
-    (void)nlim1, (void)tol, (void)nnmax;
     // Step 1: the sparse paths find the diagonal terms in their pattern.
     vcone.fill(0.0);
     if (types::isolv > 0) int_sol::camapd(tab_mul::kjcn.view(), tab_mul::kicn.view(), reso.neq, asse, kimapd);
@@ -288,7 +293,7 @@ void excsnl(double &gamma_w, int32_t nlim1, int32_t npas1, int32_t ncond, double
 
     // Step 8.
     if (typex.value != 1) return;
-    not_built("EXCSNL (initial state and time steps of VUDI)");
+    excsnl_steps(options, nlim1, npas1, ncond, tol, nnmax);
 }
 
 } // namespace voran

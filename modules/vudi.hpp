@@ -74,4 +74,8 @@ void excsnl(double &gamma_w, int32_t nlim1, int32_t npas1, int32_t ncond, double
 // and cleared fstk.
 void lecsnl(int32_t npas1, int32_t ncond, VudiOptions &options);
 
+// An "EXEC" run's initial state, time steps and closing, after the options.
+void excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int32_t ncond, double tol,
+                  int32_t nnmax);
+
 } // namespace voran

@@ -729,10 +729,83 @@ TEST_F(ConsolidationElements, DepthValuesOfModel34) {
     for (int32_t p = 1; p <= 4; ++p) EXPECT_EQ(sv(68 + p), 0.0);
 }
 
-TEST_F(ConsolidationElements, PassesOfModulesNotBuiltStop) {
-    for (int32_t icod : {50, 51, 74}) {
-        element("CBQ4", 4, 2);
-        EXPECT_EQ(exit_status_of([&] { run(icod); }), 1) << icod;
+// ------------------------------------------------- VUDI element residual
+
+class VudiResidual : public ConsolidationElements {
+  protected:
+    // A CBQ4 of the unit square whose point stresses (2 NSIG a point) hold
+    // sxx, syy, sxy, szz at every one of its 4 points; the state vector
+    // filled with 7.
+    void stressed(int32_t inat, double sxx, double syy, double sxy, int32_t imod = 1) {
+        element("CBQ4", 4, 2, imod, inat);
+        pint.npg_max = 4;
+        plas.npg = 4;
+        cont.nsig = 8 * 4;
+        pinl.value = 2 * cont.nsig + 16;
+        vpts.fill(0.0);
+        vlong.fill(7.0);
+        for (int32_t p = 1; p <= 4; ++p) {
+            vpts(8 * (p - 1) + 1) = sxx;
+            vpts(8 * (p - 1) + 2) = syy;
+            vpts(8 * (p - 1) + 3) = sxy;
+        }
+        vfe.fill(0.0);
+        vdle.fill(0.0);
+    }
+    // The force of node n in direction d (heads at every third entry).
+    double force(int32_t n, int32_t d) const { return vfe(3 * (n - 1) + d); }
+};
+
+TEST_F(VudiResidual, ZeroStressesGiveAZeroVectorAndZeroStartStresses) {
+    stressed(1, 0.0, 0.0, 0.0);
+    run(50);
+    for (int32_t i = 1; i <= 12; ++i) EXPECT_EQ(vfe(i), 0.0) << i;
+    for (int32_t p = 1; p <= 4; ++p)
+        for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(vlong(8 * (p - 1) + i), 0.0);
+    // Internal variables and scalars untouched.
+    EXPECT_EQ(vlong(cont.nsig + 1), 7.0);
+    EXPECT_EQ(vlong(2 * cont.nsig + 1), 7.0);
+}
+
+// A uniform sxx on the unit square: the integral of B-transpose sigma puts
+// -sxx / 2 on the nodes of x = 0 and +sxx / 2 on those of x = 1, times the
+// thickness in plane stress.
+TEST_F(VudiResidual, UniformStressGivesTheEdgeForcesScaledByThicknessInPlaneStress) {
+    for (int32_t inat : {1, 3}) {
+        stressed(inat, 6.0, 0.0, 0.0);
+        const double thickness = inat == 3 ? vprop(elem.ncm + 1) : 1.0;
+        run(50);
+        for (int32_t n = 1; n <= 4; ++n) {
+            const double side = vcore(2 * (n - 1) + 1) == 0.0 ? -1.0 : 1.0;
+            EXPECT_NEAR(force(n, 1), side * 3.0 * thickness, 1e-12) << inat << " node " << n;
+            EXPECT_NEAR(force(n, 2), 0.0, 1e-12);
+            EXPECT_EQ(force(n, 3), 0.0);
+        }
+    }
+}
+
+// An elastic increment under option 51: the law returns what it was handed,
+// so no force; the stresses grow by E times the strain (E = 1, nu = 0).
+TEST_F(VudiResidual, ElasticIncrementUpdatesTheStressesWithoutForce) {
+    stressed(1, 2.0, 0.0, 0.0);
+    for (int32_t n = 1; n <= 4; ++n) vdle(3 * (n - 1) + 1) = 0.01 * vcore(2 * (n - 1) + 1);
+    run(51);
+    for (int32_t i = 1; i <= 12; ++i) EXPECT_NEAR(vfe(i), 0.0, 1e-14) << i;
+    for (int32_t p = 1; p <= 4; ++p) EXPECT_NEAR(vpts(8 * (p - 1) + 1), 2.01, 1e-12) << p;
+    EXPECT_EQ(cont.nsig, 32);
+}
+
+// The initialisation starts the law from the element's stresses, once.
+TEST_F(VudiResidual, ConstitutiveInitialisationKeepsTheStressesAndLeavesTheVectorAlone) {
+    stressed(1, 2.0, -1.0, 0.5, 10);
+    vprop(4) = 100.0; // cohesion: the state is elastic
+    vfe.fill(5.0);
+    run(74);
+    EXPECT_EQ(vfe(1), 5.0);
+    for (int32_t p = 1; p <= 4; ++p) {
+        EXPECT_DOUBLE_EQ(vpts(8 * (p - 1) + 1), 2.0) << p;
+        EXPECT_DOUBLE_EQ(vpts(8 * (p - 1) + 2), -1.0) << p;
+        EXPECT_DOUBLE_EQ(vlong(8 * (p - 1) + 1), 2.0) << p;
     }
 }
 

@@ -288,11 +288,13 @@ TEST_P(VudiFollowedBy, TheNextModuleIsReached) {
 
 INSTANTIATE_TEST_SUITE_P(Modules, VudiFollowedBy, ::testing::Values("MPLI", "LIMI"));
 
-TEST(VudiRun, ExecRunStopsWhereTheTimeLoopIsMissing) {
+// The initial pore pressures of option INP are not computed yet: an EXEC
+// run that asks for them stops naming the routine, after the start print.
+TEST(VudiRun, ExecRunWithInitialPorePressuresStopsNamingTheMissingRoutine) {
     const Column m(2, 1.0, 1.0);
-    const Study s = run_voran(vudi_data(m, kHead + "INH\n3\n5.\n", "EXEC"));
+    const Study s = run_voran(vudi_data(m, kHead + "INP\n3\n1\n1\n", "EXEC"));
     EXPECT_EQ(s.exit_status, 1);
-    EXPECT_TRUE(has(s.screen, "EXCSNL")) << s.screen;
+    EXPECT_TRUE(has(s.screen, "INPCSNL")) << s.screen;
     EXPECT_TRUE(has(s.read("etude_calc.list"), "INITIAL CONDITIONS"));
     keep_on_failure(s);
 }

@@ -1,0 +1,413 @@
+// Whole runs of module VUDI through its time loop: Terzaghi's consolidation
+// of an elastic column against the series solution and against CSLI, and a
+// drained Mohr-Coulomb triaxial test up to and past failure.
+#include "results_reader.hpp"
+#include "soil_column.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+bool has(const std::string &text, const std::string &what) { return text.find(what) != std::string::npos; }
+
+int count(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The column held laterally and at the base, the top drained (head 0) and a
+// pressure of 10 on top (consistent nodal forces); then `module`.
+std::string column_data(const Column &m, const std::string &module) {
+    const int ndim = m.ndim;
+    std::ostringstream d;
+    d.precision(17);
+    d << "EXEC\n" << mesh_data(m);
+    const auto base = m.base(), top = m.top();
+    const auto above = m.where([](double z) { return z > 0.0; });
+    d << "COND\n2\nNUL\n2\n" << list(above) << '\n' << mask(ndim, ndim - 1) << "\n2\n" << list(base) << '\n'
+      << mask(ndim, ndim) << "\n0\n";
+    d << "COND\n2\nIMP\n2\n" << list(top) << '\n' << ndim + 1 << '\n';
+    for (size_t k = 0; k < top.size(); ++k) d << "0. ";
+    d << "\n0\n";
+    const double total = -10.0 * (ndim == 2 ? 0.1 : 0.01);
+    d << "CHAR\n1\nSOL\n0\n2\n" << list(top) << '\n' << ndim << '\n';
+    for (int n : top) {
+        const Point &p = m.nodes[size_t(n - 1)];
+        const bool corner_x = std::fabs(p[0]) < 1e-12 || std::fabs(p[0] - 0.1) < 1e-12;
+        if (ndim == 2) {
+            d << total * (corner_x ? 1.0 / 6 : 4.0 / 6) << ' ';
+        } else {
+            const bool corner_y = std::fabs(p[1]) < 1e-12 || std::fabs(p[1] - 0.1) < 1e-12;
+            d << total * (corner_x && corner_y ? -1.0 / 12 : 1.0 / 3) << ' ';
+        }
+    }
+    d << "\n0\n" << module << "STOP\n";
+    return d.str();
+}
+
+struct FinalState {
+    std::vector<double> heads, displacements;
+};
+
+FinalState final_state(const Study &s, const std::string &heads, const std::string &displacements) {
+    const auto h = records_of(s.read(heads)), u = records_of(s.read(displacements));
+    EXPECT_EQ(h.size(), 1u);
+    EXPECT_EQ(u.size(), 1u);
+    if (h.size() != 1 || u.size() != 1) return {};
+    return {reals_of(h[0]), reals_of(u[0])};
+}
+
+double settlement(const Column &m, const std::vector<double> &u) {
+    const auto top = m.top();
+    double sum = 0.0;
+    for (int n : top) sum -= u[size_t(n - 1) * size_t(m.ndim) + size_t(m.ndim - 1)];
+    return sum / double(top.size());
+}
+
+// The displacements of stored step `step` read back from the results file.
+std::vector<double> stored_displacements(const Rsv4File &f, int step, int ndim) {
+    for (const Rsv4Set &set : f.sets) {
+        if (set.type() != "TimeStep" || set.number() != step) continue;
+        const Rsv4Block *u = set.find("NodesByGroup", 1, ndim == 2 ? "2D Displacements" : "3D Displacements");
+        if (u != nullptr) return {u->values.begin(), u->values.end()};
+    }
+    return {};
+}
+
+std::string vudi(int npas1, const std::string &times, double tol, int niter, const std::string &options) {
+    std::ostringstream d;
+    d << "VUDI\n0\n" << niter << ' ' << tol << '\n' << npas1 << '\n' << times << '\n' << options;
+    return d.str();
+}
+
+const std::string kFinal = "STU\nu.stk\nSTH\nh.stk\n";
+
+double largest(const std::vector<double> &v) {
+    double m = 0.0;
+    for (double x : v) m = std::max(m, std::fabs(x));
+    return m;
+}
+
+// Elastic soil: VUDI gives CSLI's heads and displacements, and the degree
+// of consolidation of the series solution (c_v = 1, T_v = t, final
+// settlement 0.01).
+void expect_elastic_column(int ndim) {
+    const Column m(ndim);
+    const std::string times = "0. 197*0.001 217*0.003";
+    const std::string select = "SRE\n197*0 1 216*0 1\n0\n";
+    const Study s = run_voran(column_data(m, vudi(415, times, 1e-8, 10, "CFT\n415*1.\n" + select + kFinal)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const FinalState v = final_state(s, "h.stk", "u.stk");
+    const Study c = run_voran(column_data(m, "CSLI\n0\n0. 0. 0.\n415\n" + times + "\nSTK\nh.stk\nu.stk\n"));
+    ASSERT_EQ(c.exit_status, 0) << c.screen;
+    const FinalState l = final_state(c, "h.stk", "u.stk");
+    ASSERT_EQ(v.heads.size(), l.heads.size());
+    ASSERT_EQ(v.displacements.size(), l.displacements.size());
+    const double hmax = largest(l.heads), umax = largest(l.displacements);
+    ASSERT_GT(hmax, 0.1);
+    for (size_t k = 0; k < v.heads.size(); ++k) EXPECT_NEAR(v.heads[k], l.heads[k], 1e-5 * hmax) << k;
+    for (size_t k = 0; k < v.displacements.size(); ++k)
+        EXPECT_NEAR(v.displacements[k], l.displacements[k], 1e-5 * umax) << k;
+
+    EXPECT_NEAR(settlement(m, v.displacements), 9.00e-3, 9.00e-5);
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_NEAR(settlement(m, stored_displacements(f, 197, ndim)), 5.00e-3, 5.00e-5);
+    EXPECT_FALSE(has(s.read("etude_calc.list"), "NON CONVERGE"));
+    keep_on_failure(s);
+    keep_on_failure(c);
+}
+
+TEST(VudiStepsRun, ElasticColumnOfCbq8FollowsCsliAndTerzaghi) { expect_elastic_column(2); }
+
+TEST(VudiStepsRun, ElasticColumnOfCth20FollowsCsliAndTerzaghi) { expect_elastic_column(3); }
+
+// One time value: the initial state alone is stored, as step 0.
+TEST(VudiStepsRun, SingleTimeValueStoresTheInitialState) {
+    const Column m(2);
+    const Study s = run_voran(column_data(m, vudi(1, "0.", 1e-8, 10, "CFT\n1.\n" + kFinal)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.sets.size(), 1u);
+    EXPECT_EQ(f.sets[0].number(), 0);
+    const FinalState v = final_state(s, "h.stk", "u.stk");
+    EXPECT_EQ(largest(v.displacements), 0.0);
+    keep_on_failure(s);
+}
+
+// The drained top switched off from time index 16 with steps of one
+// length: the kept matrix is assembled again for the new penalty terms, and
+// the history is CSLI's.
+TEST(VudiStepsRun, SetSwitchedOffAtAKeptMatrixFollowsCsli) {
+    const Column m(2);
+    const std::string times = "0. 29*0.001";
+    const Study v = run_voran(
+        column_data(m, vudi(30, times, 1e-8, 10, "CFT\n30*1.\nLIM\n30*1 15*1 15*0 30*1. 30*1.\n" + kFinal)));
+    ASSERT_EQ(v.exit_status, 0) << v.screen;
+    const Study c = run_voran(
+        column_data(m, "CSLI\n0\n0. 0. 0.\n30\n" + times + "\nLIM\n30*1 30*1. 15*1 15*0 30*1.\nSTK\nh.stk\nu.stk\n"));
+    ASSERT_EQ(c.exit_status, 0) << c.screen;
+    const FinalState a = final_state(v, "h.stk", "u.stk"), b = final_state(c, "h.stk", "u.stk");
+    ASSERT_EQ(a.heads.size(), b.heads.size());
+    const double hmax = largest(b.heads);
+    ASSERT_GT(hmax, 0.1);
+    for (size_t k = 0; k < a.heads.size(); ++k) EXPECT_NEAR(a.heads[k], b.heads[k], 1e-5 * hmax) << k;
+    // With the set off the top head rises from 0.
+    EXPECT_GT(a.heads[size_t(m.top().front() - 1)], 1e-3);
+    keep_on_failure(v);
+    keep_on_failure(c);
+}
+
+// The sparse solvers factorise the step matrix as a general matrix and
+// give the skyline solution.
+class VudiSolvers : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(VudiSolvers, ElasticColumnFollowsTheSkylineSolver) {
+    const Column m(2);
+    const std::string times = "0. 10*0.001 10*0.003";
+    const auto study = [&](const std::string &solver) {
+        return run_voran(column_data(m, vudi(21, times, 1e-8, 10, "CFT\n21*1.\n" + kFinal + solver)));
+    };
+    const Study a = study(""), b = study(GetParam());
+    ASSERT_EQ(a.exit_status, 0) << a.screen;
+    ASSERT_EQ(b.exit_status, 0) << b.screen;
+    const FinalState sky = final_state(a, "h.stk", "u.stk"), other = final_state(b, "h.stk", "u.stk");
+    ASSERT_EQ(sky.heads.size(), other.heads.size());
+    ASSERT_EQ(sky.displacements.size(), other.displacements.size());
+    const double hmax = largest(sky.heads), umax = largest(sky.displacements);
+    ASSERT_GT(hmax, 0.1);
+    for (size_t k = 0; k < sky.heads.size(); ++k) EXPECT_NEAR(other.heads[k], sky.heads[k], 1e-8 * hmax) << k;
+    for (size_t k = 0; k < sky.displacements.size(); ++k)
+        EXPECT_NEAR(other.displacements[k], sky.displacements[k], 1e-8 * umax) << k;
+    keep_on_failure(a);
+    keep_on_failure(b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sparse, VudiSolvers, ::testing::Values("MUL\n1 0\n", "PAR\n"),
+                         [](const auto &info) { return std::string(info.param).substr(0, 3); });
+
+// ---------------------------------------------------------- triaxial tests
+
+// One element of Mohr-Coulomb soil (c = 10, phi = psi = 30 degrees), a
+// unit cell held on its symmetry planes, every head held at 0: load case 1
+// an all-round pressure of 1, case 2 an axial pressure of 1 on the top, as
+// consistent nodal forces.
+std::string triaxial_data(int ndim, const std::string &module, bool top_displacement = false) {
+    std::vector<Point> x;
+    if (ndim == 2)
+        for (const auto &q : kQ8) x.push_back({(1 + q[0]) / 2, (1 + q[1]) / 2, 0});
+    else
+        for (const auto &r : kH20) x.push_back({(1 + r[0]) / 2, (1 + r[1]) / 2, (1 + r[2]) / 2});
+    const int nnt = int(x.size());
+    std::ostringstream d;
+    d.precision(17);
+    d << "EXEC\nCOOR\n1 0\n" << nnt << ' ' << ndim << '\n';
+    for (const Point &p : x) {
+        for (int k = 0; k < ndim; ++k) d << p[size_t(k)] << ' ';
+        d << '\n';
+    }
+    d << "ELEM\n1 0\n1 1\n1 " << nnt + 1 << "\n";
+    for (int n = 1; n <= nnt; ++n) d << n << ' ';
+    d << '\n' << (ndim == 2 ? "CBQ8" : "CTH20") << "\n1\nsoil\n";
+    if (ndim == 2)
+        d << "10 2 0. 1.0E4 0.3 10. 30. 30. 10. 0.3 0. 1.E-2 1.E-2 0.\n";
+    else
+        d << "10 0. 1.0E4 0.3 10. 30. 30. 10. 0.3 0. 1.E-2 1.E-2 1.E-2 0. 0. 0.\n";
+
+    // Every head held, the displacements normal to the symmetry planes.
+    d << "COND\n2\nNUL\n";
+    for (int n = 1; n <= nnt; ++n) {
+        d << "2\n1 " << n << '\n';
+        for (int k = 0; k < ndim; ++k) d << (x[size_t(n - 1)][size_t(k)] == 0.0 ? "1 " : "0 ");
+        d << "1\n";
+    }
+    d << "0\n";
+    // Set 2, on demand: the top lowered by 1 (scaled by option LIM).
+    if (top_displacement) {
+        d << "COND\n2\nIMP\n";
+        for (int n = 1; n <= nnt; ++n)
+            if (x[size_t(n - 1)][size_t(ndim - 1)] == 1.0) d << "2\n1 " << n << '\n' << ndim << "\n-1.\n";
+        d << "0\n";
+    }
+
+    // Consistent forces of a unit pressure on a face at coordinate k = 1:
+    // the axisymmetric edge (2 pi r N), or the 20-node face.
+    const auto face = [&](int k) {
+        std::ostringstream f;
+        for (int n = 1; n <= nnt; ++n) {
+            const Point &p = x[size_t(n - 1)];
+            if (p[size_t(k)] != 1.0) continue;
+            double v = 0.0;
+            if (ndim == 2) {
+                const double t = p[size_t(1 - k)], pi2 = 2.0 * 3.14159265358979323846;
+                v = k == 1 ? pi2 * (t == 0.0 ? 0.0 : t == 0.5 ? 1.0 / 3 : 1.0 / 6)
+                           : pi2 * (t == 0.5 ? 4.0 / 6 : 1.0 / 6);
+            } else {
+                int mids = 0;
+                for (int j = 0; j < 3; ++j) mids += p[size_t(j)] == 0.5 ? 1 : 0;
+                v = mids == 0 ? -1.0 / 12 : 1.0 / 3;
+            }
+            f << "2\n1 " << n << '\n' << k + 1 << '\n' << -v << '\n';
+        }
+        return f.str();
+    };
+    d << "CHAR\n1\nSOL\n0\n";
+    for (int k = 0; k < ndim; ++k) d << face(k);
+    d << "0\nCHAR\n1\nSOL\n0\n" << face(ndim - 1) << "0\n" << module << "STOP\n";
+    return d.str();
+}
+
+// A VUDI module whose cell pressure is 100 throughout and whose axial
+// pressure rises through `axial` (one value a time index).
+std::string triaxial_module(const std::vector<double> &axial, int niter, const std::string &options = "") {
+    std::ostringstream d;
+    const size_t npas1 = axial.size();
+    d << "VUDI\n2\n" << niter << " 1.E-6\n" << npas1 << "\n0.";
+    for (size_t j = 1; j < npas1; ++j) d << " 1.";
+    d << "\nCFT\n";
+    for (size_t j = 0; j < npas1; ++j) d << "100. ";
+    for (double a : axial) d << a << ' ';
+    d << '\n' << options;
+    return d.str();
+}
+
+// The element's stresses of the last stored step (every node's record:
+// NSIG stresses first).
+std::vector<float> last_stresses(const Study &s) {
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    if (!f.ok || f.sets.empty()) return {};
+    const Rsv4Block *b = f.sets.back().find("ElementsByGroup", 1);
+    return b == nullptr ? std::vector<float>{} : b->values;
+}
+
+class VudiTriaxial : public ::testing::TestWithParam<int> {};
+
+TEST_P(VudiTriaxial, StressesStayTheAppliedOnesBelowFailure) {
+    const int ndim = GetParam();
+    const Study s = run_voran(triaxial_data(ndim, triaxial_module({0., 50., 100., 150., 200., 230.}, 50)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_FALSE(has(listing, "NON CONVERGE"));
+    // Every step converges: its iteration table is closed.
+    EXPECT_EQ(count(listing, "! iteration   !"), 5);
+    // The stresses of every node of the element, compression negative: the
+    // cell pressure on the sides, 100 + 230 on the top (to the accuracy the
+    // penalty terms of the prescribed values leave, as under CSLI).
+    const std::vector<float> v = last_stresses(s);
+    const int nsig = ndim == 2 ? 4 : 6, nodes = ndim == 2 ? 8 : 20;
+    ASSERT_GE(v.size(), size_t(nsig * nodes));
+    const std::vector<double> expected = ndim == 2 ? std::vector<double>{-100.0, -330.0, 0.0, -100.0}
+                                                   : std::vector<double>{-100.0, -100.0, -330.0, 0.0, 0.0, 0.0};
+    for (int i = 0; i < nsig * nodes; ++i) EXPECT_NEAR(v[size_t(i)], expected[size_t(i % nsig)], 1e-5 * 330.0) << i;
+    keep_on_failure(s);
+}
+
+// Failure at 100 N + 2 c sqrt(N) = 334.64, N = (1 + sin phi) / (1 - sin
+// phi): the step to 340 cannot converge; it is kept, said, and counted.
+TEST_P(VudiTriaxial, StepPastFailureEndsAtTheIterationLimitWithAWarning) {
+    const int ndim = GetParam();
+    const Study s = run_voran(triaxial_data(ndim, triaxial_module({0., 230., 240.}, 20)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_TRUE(has(listing, "*** ATTENTION : PAS     2 NON CONVERGE APRES   20 ITERATIONS")) << listing;
+    EXPECT_FALSE(has(listing, "PAS     1 NON CONVERGE"));
+    EXPECT_TRUE(has(listing, "*** ATTENTION :     1 PAS DE TEMPS NON CONVERGES"));
+    EXPECT_TRUE(has(s.screen, "PAS     2 NON CONVERGE")) << s.screen;
+    keep_on_failure(s);
+}
+
+// The top lowered past failure under the cell pressure: the iterations
+// converge with the axial stress on the Mohr-Coulomb line, 334.64.
+TEST_P(VudiTriaxial, DisplacementDrivenStepConvergesOnTheFailureLine) {
+    const int ndim = GetParam();
+    const std::string lim = "LIM\n1 1 1 1 1 1 1. 1. 1. 0. 0.02 0.04\n";
+    const Study s = run_voran(triaxial_data(ndim, triaxial_module({0., 0., 0.}, 200, lim), true));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_FALSE(has(listing, "NON CONVERGE")) << listing;
+    const std::vector<float> v = last_stresses(s);
+    const int nsig = ndim == 2 ? 4 : 6, nodes = ndim == 2 ? 8 : 20;
+    ASSERT_GE(v.size(), size_t(nsig * nodes));
+    const double failure = 100.0 * 3.0 + 2.0 * 10.0 * std::sqrt(3.0);
+    for (int k = 0; k < nodes; ++k) {
+        const float *p = &v[size_t(k * nsig)];
+        EXPECT_NEAR(p[0], -100.0, 1e-3 * 100.0) << k;
+        EXPECT_NEAR(p[ndim == 2 ? 1 : 2], -failure, 1e-3 * failure) << k;
+    }
+    keep_on_failure(s);
+}
+
+// The history of the chosen element's points: every step, the stresses
+// the steps left there.
+TEST_P(VudiTriaxial, PointHistoryHoldsEveryStep) {
+    const int ndim = GetParam();
+    const std::string options = "LIM\n1 1 1 1 1 1 1. 1. 1. 0. 0.02 0.04\nGAU\n1\n1\npoints.gau\n";
+    const Study s = run_voran(triaxial_data(ndim, triaxial_module({0., 0., 0.}, 200, options), true));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string text = s.read("points.gau");
+    EXPECT_EQ(count(text, "IMPRESSION AUX POINTS DE GAUSS - increment No"), 2);
+    // Step 1 elastic: the top lowered by 0.02 under the cell pressure,
+    // -E 0.02 - 2 nu 100 = -260; step 2 on the failure line.
+    const double failure = 100.0 * 3.0 + 2.0 * 10.0 * std::sqrt(3.0);
+    std::istringstream lines(text);
+    int rows[2] = {0, 0};
+    for (std::string line; std::getline(lines, line);) {
+        if (!has(line, "CONTRAINTES")) continue;
+        const int incr = has(line, "# incr.       1 #") ? 1 : 2;
+        // Four values a line, the rest on the next.
+        std::string rest = line.substr(line.rfind('#') + 1), more;
+        if (ndim == 3 && std::getline(lines, more)) rest += ' ' + more;
+        std::istringstream values(rest);
+        std::vector<double> v;
+        for (double x; values >> x;) v.push_back(x);
+        ASSERT_EQ(v.size(), size_t(2 * ndim)) << rest;
+        const double axial = v[size_t(ndim - 1)], want = incr == 1 ? -260.0 : -failure;
+        EXPECT_NEAR(axial, want, 1e-3 * -want) << line;
+        EXPECT_NEAR(v[0], -100.0, 0.1) << line;
+        ++rows[incr - 1];
+    }
+    const int points = ndim == 2 ? 9 : 27;
+    EXPECT_EQ(rows[0], points);
+    EXPECT_EQ(rows[1], points);
+    keep_on_failure(s);
+}
+
+// The plastic steps on the sparse solvers end where the skyline solver's do.
+TEST_P(VudiTriaxial, SparseSolversFollowTheSkylineThroughThePlasticSteps) {
+    const int ndim = GetParam();
+    const std::string lim = "LIM\n1 1 1 1 1 1 1. 1. 1. 0. 0.02 0.04\nSTU\nu.stk\n";
+    const auto study = [&](const std::string &solver) {
+        return run_voran(triaxial_data(ndim, triaxial_module({0., 0., 0.}, 200, lim + solver), true));
+    };
+    const Study a = study("");
+    ASSERT_EQ(a.exit_status, 0) << a.screen;
+    const std::vector<double> sky = reals_of(records_of(a.read("u.stk")).at(0));
+    const double umax = largest(sky);
+    ASSERT_GT(umax, 0.03);
+    for (const char *solver : {"MUL\n1 0\n", "PAR\n"}) {
+        const Study b = study(solver);
+        ASSERT_EQ(b.exit_status, 0) << b.screen;
+        EXPECT_FALSE(has(b.read("etude_calc.list"), "NON CONVERGE"));
+        const std::vector<double> u = reals_of(records_of(b.read("u.stk")).at(0));
+        ASSERT_EQ(u.size(), sky.size());
+        for (size_t k = 0; k < u.size(); ++k) EXPECT_NEAR(u[k], sky[k], 1e-8 * umax) << solver << k;
+        keep_on_failure(b);
+    }
+    keep_on_failure(a);
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, VudiTriaxial, ::testing::Values(2, 3),
+                         [](const auto &info) { return info.param == 2 ? "Cbq8" : "Cth20"; });
+
+} // namespace
+} // namespace voran::whole
