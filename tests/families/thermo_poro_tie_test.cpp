@@ -115,7 +115,9 @@ TEST(MidSideTie, MatrixIsTheSubstitutionPlusTheTieOfFreeMidSideNodes) {
                 const int64_t at = i + static_cast<int64_t>(ndle) * (j - 1);
                 EXPECT_NEAR(k(at), want[static_cast<std::size_t>(at - 1)], 1e-12) << c.type << " " << i << " " << j;
                 // The displacement block stays as it was.
-                if (i <= c.ndim * nnel && j <= c.ndim * nnel) EXPECT_EQ(k(at), before(at));
+                if (i <= c.ndim * nnel && j <= c.ndim * nnel) {
+                    EXPECT_EQ(k(at), before(at));
+                }
             }
         // The prescribed mid-side pressure keeps a zero row and column.
         const int32_t row = c.ndim * nnel + first_mid;
