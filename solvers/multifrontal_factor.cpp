@@ -6,9 +6,11 @@
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
 #include "solvers/blas_kernels.hpp"
+#include "solvers/dense_tiles.hpp"
 #include "solvers/factor_files.hpp"
 #include "solvers/pattern_graphs.hpp"
 #include "solvers/records.hpp"
+#include "solvers/thread_counts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -168,6 +170,7 @@ class Factorisation {
     int64_t &icur_, &rcur_;
     FView<int32_t> kna_, kne_, kp_, kp1_;
 
+    int threads_ = 1; // of the tiled dense kernels of the large fronts
     FArray<int32_t> lpos_, next_, prev_;
     std::vector<double> colmax_; // pivot column maxima of the current front
     int64_t bottom_i_ = 0, top_i_ = 0, bottom_r_ = 0, top_r_ = 0;
@@ -300,14 +303,12 @@ bool Factorisation::dense(int32_t k, int32_t npiv, int32_t j, double *f, int32_t
         }
         if (pend < j) {
             const int m = j - pend, nn = pend - pstart + 1;
-            const double unit = 1.0;
-            dtrsm_("R", "L", "T", "N", &m, &nn, &unit, at(pstart, pstart), &jj, at(pend + 1, pstart), &jj);
+            tiled_trsm_rlt(threads_, m, nn, at(pstart, pstart), jj, at(pend + 1, pstart), jj);
         }
         if (pend < npe) {
             const int m = j - pend, nn = npe - pend, kk = pend - pstart + 1;
-            const double alpha = -1.0, beta = 1.0;
-            dgemm_("N", "T", &m, &nn, &kk, &alpha, at(pend + 1, pstart), &jj, at(pend + 1, pstart), &jj, &beta,
-                   at(pend + 1, pend + 1), &jj);
+            tiled_gemm_nt(threads_, m, nn, kk, at(pend + 1, pstart), jj, at(pend + 1, pstart), jj,
+                          at(pend + 1, pend + 1), jj);
         }
     }
     return true;
@@ -501,9 +502,7 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
             // the 64 x 64 tiling in a single level-3 call, which packs the
             // rows of L21 once instead of once per tile.
             if (npe > 0) {
-                const int nn = static_cast<int>(ncb), kk = npe, jj = j;
-                const double alpha = -1.0, beta = 1.0;
-                dsyrk_("L", "N", &nn, &kk, &alpha, &at(npiv + 1, 1), &jj, &beta, &at(npiv + 1, npiv + 1), &jj);
+                tiled_syrk_ln(threads_, static_cast<int>(ncb), npe, &at(npiv + 1, 1), j, &at(npiv + 1, npiv + 1), j);
             }
             for (int32_t c = npiv + 1; c <= j; ++c) {
                 const std::size_t len = static_cast<std::size_t>(j - c + 1);
@@ -547,8 +546,29 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
     return true;
 }
 
+// While the factorisation runs its own threads, the BLAS runs one thread
+// under each of them (one team at a time, and the single-threaded sums the
+// tiles reproduce).
+class OneBlasThread {
+  public:
+    explicit OneBlasThread(bool active) : saved_(active ? openblas_get_num_threads() : 1) {
+        if (saved_ > 1) openblas_set_num_threads(1);
+    }
+    ~OneBlasThread() {
+        if (saved_ > 1) openblas_set_num_threads(saved_);
+    }
+    OneBlasThread(const OneBlasThread &) = delete;
+    OneBlasThread &operator=(const OneBlasThread &) = delete;
+
+  private:
+    int saved_;
+};
+
 void Factorisation::run() {
     const int32_t nphase = stat_fac::nphase;
+    threads_ = solver_threads();
+    const OneBlasThread blas(threads_ > 1);
+    if (threads_ > 1) syrk_k_slice(); // its probe, before any team starts
     lpos_.allocate(n_ > 0 ? n_ : 0);
     next_.allocate(n_ > 0 ? n_ : 0);
     prev_.allocate(n_ > 0 ? n_ : 0);
