@@ -405,7 +405,9 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
     double *f = F(fstart);
     auto at = [f, j](int64_t r, int64_t c) -> double & { return f[(c - 1) * j + (r - 1)]; };
 
-    // 6.
+    // 6.  Columns are independent: large fronts clear them on the team.
+    const int team = j >= dense_tile ? threads_ : 1;
+#pragma omp parallel for num_threads(team) schedule(dynamic, 16) if (team > 1)
     for (int32_t c = 1; c <= j; ++c) std::memset(&at(c, c), 0, sizeof(double) * static_cast<std::size_t>(j - c + 1));
 
     // 7. Children's entries in local positions.
@@ -439,10 +441,18 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
             const int32_t m = kbicn_(q);
             maxm = std::max(maxm, m);
             const int32_t *l = kbicn_.data() - kbicn_.lower() + q;
+            // Column a of the child's block goes to column l[a] of F, a
+            // different one for each a: a large block is added column by
+            // column on the team, every entry of F still receiving the
+            // children's terms one child after another.
+            const int child_team = m >= dense_tile ? threads_ : 1;
+#pragma omp parallel for num_threads(child_team) schedule(dynamic, 16) if (child_team > 1)
             for (int32_t a = 1; a <= m; ++a) {
                 double *col = &at(1, l[a]);
-                for (int32_t b = a; b <= m; ++b) col[l[b] - 1] += v[r++];
+                const double *w = v + r + (int64_t(a) - 1) * m - (int64_t(a) - 1) * (a - 2) / 2;
+                for (int32_t b = a; b <= m; ++b) col[l[b] - 1] += w[b - a];
             }
+            r += int64_t(m) * (m + 1) / 2;
             q += m + 1;
         }
         bottom_i_ = q;
@@ -504,10 +514,11 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
             if (npe > 0) {
                 tiled_syrk_ln(threads_, static_cast<int>(ncb), npe, &at(npiv + 1, 1), j, &at(npiv + 1, npiv + 1), j);
             }
+#pragma omp parallel for num_threads(team) schedule(dynamic, 16) if (team > 1)
             for (int32_t c = npiv + 1; c <= j; ++c) {
-                const std::size_t len = static_cast<std::size_t>(j - c + 1);
-                std::memcpy(dest, &at(c, c), len * sizeof(double));
-                dest += len;
+                const int64_t i = c - npiv - 1; // columns before c in the block
+                std::memcpy(dest + i * ncb - i * (i - 1) / 2, &at(c, c),
+                            static_cast<std::size_t>(j - c + 1) * sizeof(double));
             }
         }
     }
@@ -515,16 +526,14 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
     // Factor record: L11 packed by columns, then L21 without the null rows.
     {
         double *dest = vbaval_.data() + (kaptn_(k) - vbaval_.lower());
+        double *below = dest + int64_t(npe) * (npe + 1) / 2;
+#pragma omp parallel for num_threads(team) schedule(dynamic, 16) if (team > 1)
         for (int32_t c = 1; c <= npe; ++c) {
-            const std::size_t len = static_cast<std::size_t>(npe - c + 1);
-            std::memcpy(dest, &at(c, c), len * sizeof(double));
-            dest += len;
+            const int64_t i = c - 1;
+            std::memcpy(dest + i * npe - i * (i - 1) / 2, &at(c, c),
+                        static_cast<std::size_t>(npe - c + 1) * sizeof(double));
+            if (ncb > 0) std::memcpy(below + i * ncb, &at(npiv + 1, c), static_cast<std::size_t>(ncb) * sizeof(double));
         }
-        if (ncb > 0)
-            for (int32_t c = 1; c <= npe; ++c) {
-                std::memcpy(dest, &at(npiv + 1, c), static_cast<std::size_t>(ncb) * sizeof(double));
-                dest += ncb;
-            }
     }
 
     // Integer record: npe, nr, the eliminated pivots, the contribution rows.
