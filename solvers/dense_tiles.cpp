@@ -13,6 +13,22 @@ namespace {
 
 int tiles_of(int m) { return (m + dense_tile - 1) / dense_tile; }
 
+void trsm_tile(int t, int m, int n, const double *l, int ldl, double *b, int ldb) {
+    const double one = 1.0;
+    const int r0 = t * dense_tile, h = std::min(dense_tile, m - r0);
+    dtrsm_("R", "L", "T", "N", &h, &n, &one, l, &ldl, b + r0, &ldb);
+}
+
+// Tile t of C - A B^T, the tiles numbered down the columns of tiles.
+void gemm_tile(int t, int mt, int m, int n, int k, const double *a, int lda, const double *b, int ldb, double *c,
+               int ldc) {
+    const double minus = -1.0, one = 1.0;
+    const int r0 = (t % mt) * dense_tile, c0 = (t / mt) * dense_tile;
+    const int h = std::min(dense_tile, m - r0), w = std::min(dense_tile, n - c0);
+    dgemm_("N", "T", &h, &w, &k, &minus, a + r0, &lda, b + c0, &ldb, &one, c + static_cast<int64_t>(c0) * ldc + r0,
+           &ldc);
+}
+
 // The k-slices of a dsyrk of depth k whose widest slice is q: while two
 // slices or more remain, a slice of q; then what remains, halved when it
 // exceeds q.  The dgemm of a tile below the diagonal sums the same slices
@@ -90,38 +106,51 @@ int syrk_k_slice() {
 void tiled_trsm_rlt(int threads, int m, int n, const double *l, int ldl, double *b, int ldb) {
     const double one = 1.0;
     const int nt = tiles_of(m);
-    if (threads <= 1 || nt <= 1) {
+    if (threads <= 1 || nt <= 1 || double(m) * n * n < team_thresholds.work) {
         dtrsm_("R", "L", "T", "N", &m, &n, &one, l, &ldl, b, &ldb);
         return;
     }
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-    for (int t = 0; t < nt; ++t) {
-        const int r0 = t * dense_tile, h = std::min(dense_tile, m - r0);
-        dtrsm_("R", "L", "T", "N", &h, &n, &one, l, &ldl, b + r0, &ldb);
-    }
+    for (int t = 0; t < nt; ++t) trsm_tile(t, m, n, l, ldl, b, ldb);
 }
 
 void tiled_gemm_nt(int threads, int m, int n, int k, const double *a, int lda, const double *b, int ldb, double *c,
                    int ldc) {
     const double minus = -1.0, one = 1.0;
     const int mt = tiles_of(m), ntc = tiles_of(n);
-    if (threads <= 1 || mt * ntc <= 1) {
+    if (threads <= 1 || mt * ntc <= 1 || double(m) * n * k < team_thresholds.work) {
         dgemm_("N", "T", &m, &n, &k, &minus, a, &lda, b, &ldb, &one, c, &ldc);
         return;
     }
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-    for (int t = 0; t < mt * ntc; ++t) {
-        const int r0 = (t % mt) * dense_tile, c0 = (t / mt) * dense_tile;
-        const int h = std::min(dense_tile, m - r0), w = std::min(dense_tile, n - c0);
-        dgemm_("N", "T", &h, &w, &k, &minus, a + r0, &lda, b + c0, &ldb, &one, c + static_cast<int64_t>(c0) * ldc + r0,
-               &ldc);
+    for (int t = 0; t < mt * ntc; ++t) gemm_tile(t, mt, m, n, k, a, lda, b, ldb, c, ldc);
+}
+
+void tiled_panel(int threads, int m, int w, int n, const double *l, double *b, double *c, int ld) {
+    const int mt = tiles_of(m), ntc = tiles_of(n);
+    const double work = double(m) * w * w + double(m) * n * w;
+    if (threads <= 1 || work < team_thresholds.work || (mt < 2 && mt * ntc < 2)) {
+        tiled_trsm_rlt(1, m, w, l, ld, b, ld);
+        if (n > 0) tiled_gemm_nt(1, m, n, w, b, ld, b, ld, c, ld);
+        return;
+    }
+    // One team for both: the tiles of the update read every row of the
+    // solved panel, hence the barrier between the two loops.
+#pragma omp parallel num_threads(threads)
+    {
+#pragma omp for schedule(dynamic, 1)
+        for (int t = 0; t < mt; ++t) trsm_tile(t, m, w, l, ld, b, ld);
+        if (n > 0) {
+#pragma omp for schedule(dynamic, 1)
+            for (int t = 0; t < mt * ntc; ++t) gemm_tile(t, mt, m, n, w, b, ld, b, ld, c, ld);
+        }
     }
 }
 
 void tiled_syrk_ln(int threads, int n, int k, const double *a, int lda, double *c, int ldc) {
     const double minus = -1.0, one = 1.0;
     const int nt = tiles_of(n);
-    const int q = threads > 1 && nt > 1 ? syrk_k_slice() : 0;
+    const int q = threads > 1 && nt > 1 && double(n) * n * k / 2 >= team_thresholds.work ? syrk_k_slice() : 0;
     if (q == 0) {
         dsyrk_("L", "N", &n, &k, &minus, a, &lda, &one, c, &ldc);
         return;

@@ -8,12 +8,25 @@
 // same instructions as in the whole call: 256 is a multiple of the register
 // blocking of the BLAS kernels, the sums along k are cut where the whole
 // call cuts them (see tiled_syrk_ln), and every entry belongs to exactly one
-// tile.  Which thread computes a tile, and when, changes nothing.
+// tile.  Which thread computes a tile, and when, changes nothing.  A call
+// too small to pay for a team stays one call.
 #pragma once
 
 namespace voran {
 
 inline constexpr int dense_tile = 256;
+
+// What starts a team: a kernel call of `work` multiply-adds or more, and
+// for the clearing, extend-add and copies a front (or child block) of
+// `order` rows or more.  Below them, waking the threads (every one at each
+// barrier) costs about what they save, and much more on a machine that
+// other jobs keep busy.  Tests lower them so that small models use the
+// team; the results do not depend on them.
+struct TeamThresholds {
+    double work = 16.0e6;
+    int order = 1024;
+};
+inline TeamThresholds team_thresholds;
 
 // B := B L^-T for the m x n matrix B and the lower triangular n x n L
 // (dtrsm R, L, T, N), tiled by rows.
@@ -23,6 +36,11 @@ void tiled_trsm_rlt(int threads, int m, int n, const double *l, int ldl, double 
 // columns.
 void tiled_gemm_nt(int threads, int m, int n, int k, const double *a, int lda, const double *b, int ldb, double *c,
                    int ldc);
+
+// One panel step of the blocked Cholesky: B := B L^-T (m x w, L w x w at
+// l), then C := C - B1 B^T for the m x n matrix C, B1 the first n rows of
+// B; l, b and c share the leading dimension ld.  Both in one team.
+void tiled_panel(int threads, int m, int w, int n, const double *l, double *b, double *c, int ld);
 
 // Lower triangle of C := C - A A^T, C n x n, A n x k (dsyrk L, N), tiled by
 // columns: the diagonal tiles by dsyrk, the tiles below them by dgemm with k

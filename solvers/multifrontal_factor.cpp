@@ -301,15 +301,11 @@ bool Factorisation::dense(int32_t k, int32_t npiv, int32_t j, double *f, int32_t
                 dger_(&inside, &inside, &alpha, at(c + 1, c), &one, at(c, c + 1), &jj, at(c + 1, c + 1), &jj);
             }
         }
-        if (pend < j) {
-            const int m = j - pend, nn = pend - pstart + 1;
-            tiled_trsm_rlt(threads_, m, nn, at(pstart, pstart), jj, at(pend + 1, pstart), jj);
-        }
-        if (pend < npe) {
-            const int m = j - pend, nn = npe - pend, kk = pend - pstart + 1;
-            tiled_gemm_nt(threads_, m, nn, kk, at(pend + 1, pstart), jj, at(pend + 1, pstart), jj,
-                          at(pend + 1, pend + 1), jj);
-        }
+        // L21 = F21 L11^-T, then the pivot columns right of the panel lose
+        // L21 times its first npe - pend rows.
+        if (pend < j)
+            tiled_panel(threads_, j - pend, pend - pstart + 1, npe - pend, at(pstart, pstart), at(pend + 1, pstart),
+                        at(pend + 1, pend + 1), jj);
     }
     return true;
 }
@@ -406,7 +402,7 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
     auto at = [f, j](int64_t r, int64_t c) -> double & { return f[(c - 1) * j + (r - 1)]; };
 
     // 6.  Columns are independent: large fronts clear them on the team.
-    const int team = j >= dense_tile ? threads_ : 1;
+    const int team = j >= team_thresholds.order ? threads_ : 1;
 #pragma omp parallel for num_threads(team) schedule(dynamic, 16) if (team > 1)
     for (int32_t c = 1; c <= j; ++c) std::memset(&at(c, c), 0, sizeof(double) * static_cast<std::size_t>(j - c + 1));
 
@@ -445,7 +441,7 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
             // different one for each a: a large block is added column by
             // column on the team, every entry of F still receiving the
             // children's terms one child after another.
-            const int child_team = m >= dense_tile ? threads_ : 1;
+            const int child_team = m >= team_thresholds.order ? threads_ : 1;
 #pragma omp parallel for num_threads(child_team) schedule(dynamic, 16) if (child_team > 1)
             for (int32_t a = 1; a <= m; ++a) {
                 double *col = &at(1, l[a]);

@@ -234,9 +234,12 @@ bool same_bits(const std::vector<double> &x, const std::vector<double> &y) {
 TEST_F(Multifrontal, FactorsAndSolutionsAreBitIdenticalForAnyThreadCount) {
     // Separators of a 9 x 10 x 12 grid: fronts of several tiles of 256 rows
     // and pivot blocks deeper than one k-slice of dsyrk, so that every tiled
-    // kernel runs on several threads.  The factors in memory, and the
-    // solutions in memory and out of core, are those of one thread.
+    // kernel runs on several threads (every call of two tiles or more, every
+    // front of 256 rows or more starts a team).  The factors in memory, and
+    // the solutions in memory and out of core, are those of one thread.
     keep_dense = false;
+    const TeamThresholds usual = team_thresholds;
+    team_thresholds = {0.0, dense_tile};
     openblas_set_num_threads(1);
     for (int32_t ignd : {2, 0}) {
         SCOPED_TRACE(ignd);
@@ -272,11 +275,14 @@ TEST_F(Multifrontal, FactorsAndSolutionsAreBitIdenticalForAnyThreadCount) {
                 close_factor_files();
             }
     }
+    team_thresholds = usual;
 }
 
 TEST(DenseTiles, TiledKernelsGiveTheBitsOfOneBlasCall) {
-    // Sizes around the tile and depths around the k-slices of dsyrk.
+    // Sizes around the tile and depths around the k-slices of dsyrk, every
+    // call of two tiles or more on the team.
     openblas_set_num_threads(1);
+    team_thresholds.work = 0.0;
     std::mt19937_64 gen(3);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     for (int n : {100, 257, 700}) {
