@@ -18,7 +18,7 @@
 #
 # voran runs the BLAS and the OpenMP runtime of the PARDISO path on one
 # thread unless OPENBLAS_NUM_THREADS or OMP_NUM_THREADS is set; on the
-# 1E5-equation cube with PAR, 15 threads each took about twice the wall time
+# 1E5-equation cube with MUL, 15 BLAS threads took about twice the wall time
 # of one (their workers spin on the small front updates).  MUL shares its
 # large fronts among OMP_NUM_THREADS threads (default: every core) with the
 # results of one thread; bench/line_cantilever.sh times it per thread count.
