@@ -16,10 +16,12 @@
 # cube).  N = 15, 21, 32 give about 1E4, 3E4, 1E5 equations; N = 46 about
 # 3E5; the column N = 4, LAYERS = 1333 about 1E5.
 #
-# voran runs the BLAS and the OpenMP runtime on one thread unless
-# OPENBLAS_NUM_THREADS or OMP_NUM_THREADS is set; on the 1E5-equation cube
-# with MUL, 15 threads each took about twice the wall time of the default
-# (their workers spin on the small front updates).
+# voran runs the BLAS and the OpenMP runtime of the PARDISO path on one
+# thread unless OPENBLAS_NUM_THREADS or OMP_NUM_THREADS is set; on the
+# 1E5-equation cube with MUL, 15 BLAS threads took about twice the wall time
+# of one (their workers spin on the small front updates).  MUL shares its
+# large fronts among OMP_NUM_THREADS threads (default: every core) with the
+# results of one thread; bench/line_cantilever.sh times it per thread count.
 set -eu
 if [ $# -lt 3 ] || [ $# -gt 6 ]; then
     echo "usage: $0 BUILD N memory|blocks|mul|mulio|par [DIR] [LINE|MODE|FLAM|DYNI|LINC|SSTR] [LAYERS]" >&2

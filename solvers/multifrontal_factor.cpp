@@ -6,9 +6,11 @@
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
 #include "solvers/blas_kernels.hpp"
+#include "solvers/dense_tiles.hpp"
 #include "solvers/factor_files.hpp"
 #include "solvers/pattern_graphs.hpp"
 #include "solvers/records.hpp"
+#include "solvers/thread_counts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -168,6 +170,7 @@ class Factorisation {
     int64_t &icur_, &rcur_;
     FView<int32_t> kna_, kne_, kp_, kp1_;
 
+    int threads_ = 1; // of the tiled dense kernels of the large fronts
     FArray<int32_t> lpos_, next_, prev_;
     std::vector<double> colmax_; // pivot column maxima of the current front
     int64_t bottom_i_ = 0, top_i_ = 0, bottom_r_ = 0, top_r_ = 0;
@@ -298,17 +301,11 @@ bool Factorisation::dense(int32_t k, int32_t npiv, int32_t j, double *f, int32_t
                 dger_(&inside, &inside, &alpha, at(c + 1, c), &one, at(c, c + 1), &jj, at(c + 1, c + 1), &jj);
             }
         }
-        if (pend < j) {
-            const int m = j - pend, nn = pend - pstart + 1;
-            const double unit = 1.0;
-            dtrsm_("R", "L", "T", "N", &m, &nn, &unit, at(pstart, pstart), &jj, at(pend + 1, pstart), &jj);
-        }
-        if (pend < npe) {
-            const int m = j - pend, nn = npe - pend, kk = pend - pstart + 1;
-            const double alpha = -1.0, beta = 1.0;
-            dgemm_("N", "T", &m, &nn, &kk, &alpha, at(pend + 1, pstart), &jj, at(pend + 1, pstart), &jj, &beta,
-                   at(pend + 1, pend + 1), &jj);
-        }
+        // L21 = F21 L11^-T, then the pivot columns right of the panel lose
+        // L21 times its first npe - pend rows.
+        if (pend < j)
+            tiled_panel(threads_, j - pend, pend - pstart + 1, npe - pend, at(pstart, pstart), at(pend + 1, pstart),
+                        at(pend + 1, pend + 1), jj);
     }
     return true;
 }
@@ -404,7 +401,9 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
     double *f = F(fstart);
     auto at = [f, j](int64_t r, int64_t c) -> double & { return f[(c - 1) * j + (r - 1)]; };
 
-    // 6.
+    // 6.  Columns are independent: large fronts clear them on the team.
+    const int team = j >= team_thresholds.order ? threads_ : 1;
+#pragma omp parallel for num_threads(team) schedule(dynamic, 16) if (team > 1)
     for (int32_t c = 1; c <= j; ++c) std::memset(&at(c, c), 0, sizeof(double) * static_cast<std::size_t>(j - c + 1));
 
     // 7. Children's entries in local positions.
@@ -438,10 +437,18 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
             const int32_t m = kbicn_(q);
             maxm = std::max(maxm, m);
             const int32_t *l = kbicn_.data() - kbicn_.lower() + q;
+            // Column a of the child's block goes to column l[a] of F, a
+            // different one for each a: a large block is added column by
+            // column on the team, every entry of F still receiving the
+            // children's terms one child after another.
+            const int child_team = m >= team_thresholds.order ? threads_ : 1;
+#pragma omp parallel for num_threads(child_team) schedule(dynamic, 16) if (child_team > 1)
             for (int32_t a = 1; a <= m; ++a) {
                 double *col = &at(1, l[a]);
-                for (int32_t b = a; b <= m; ++b) col[l[b] - 1] += v[r++];
+                const double *w = v + r + (int64_t(a) - 1) * m - (int64_t(a) - 1) * (a - 2) / 2;
+                for (int32_t b = a; b <= m; ++b) col[l[b] - 1] += w[b - a];
             }
+            r += int64_t(m) * (m + 1) / 2;
             q += m + 1;
         }
         bottom_i_ = q;
@@ -501,14 +508,13 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
             // the 64 x 64 tiling in a single level-3 call, which packs the
             // rows of L21 once instead of once per tile.
             if (npe > 0) {
-                const int nn = static_cast<int>(ncb), kk = npe, jj = j;
-                const double alpha = -1.0, beta = 1.0;
-                dsyrk_("L", "N", &nn, &kk, &alpha, &at(npiv + 1, 1), &jj, &beta, &at(npiv + 1, npiv + 1), &jj);
+                tiled_syrk_ln(threads_, static_cast<int>(ncb), npe, &at(npiv + 1, 1), j, &at(npiv + 1, npiv + 1), j);
             }
+#pragma omp parallel for num_threads(team) schedule(dynamic, 16) if (team > 1)
             for (int32_t c = npiv + 1; c <= j; ++c) {
-                const std::size_t len = static_cast<std::size_t>(j - c + 1);
-                std::memcpy(dest, &at(c, c), len * sizeof(double));
-                dest += len;
+                const int64_t i = c - npiv - 1; // columns before c in the block
+                std::memcpy(dest + i * ncb - i * (i - 1) / 2, &at(c, c),
+                            static_cast<std::size_t>(j - c + 1) * sizeof(double));
             }
         }
     }
@@ -516,16 +522,14 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
     // Factor record: L11 packed by columns, then L21 without the null rows.
     {
         double *dest = vbaval_.data() + (kaptn_(k) - vbaval_.lower());
+        double *below = dest + int64_t(npe) * (npe + 1) / 2;
+#pragma omp parallel for num_threads(team) schedule(dynamic, 16) if (team > 1)
         for (int32_t c = 1; c <= npe; ++c) {
-            const std::size_t len = static_cast<std::size_t>(npe - c + 1);
-            std::memcpy(dest, &at(c, c), len * sizeof(double));
-            dest += len;
+            const int64_t i = c - 1;
+            std::memcpy(dest + i * npe - i * (i - 1) / 2, &at(c, c),
+                        static_cast<std::size_t>(npe - c + 1) * sizeof(double));
+            if (ncb > 0) std::memcpy(below + i * ncb, &at(npiv + 1, c), static_cast<std::size_t>(ncb) * sizeof(double));
         }
-        if (ncb > 0)
-            for (int32_t c = 1; c <= npe; ++c) {
-                std::memcpy(dest, &at(npiv + 1, c), static_cast<std::size_t>(ncb) * sizeof(double));
-                dest += ncb;
-            }
     }
 
     // Integer record: npe, nr, the eliminated pivots, the contribution rows.
@@ -547,8 +551,29 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
     return true;
 }
 
+// While the factorisation runs its own threads, the BLAS runs one thread
+// under each of them (one team at a time, and the single-threaded sums the
+// tiles reproduce).
+class OneBlasThread {
+  public:
+    explicit OneBlasThread(bool active) : saved_(active ? openblas_get_num_threads() : 1) {
+        if (saved_ > 1) openblas_set_num_threads(1);
+    }
+    ~OneBlasThread() {
+        if (saved_ > 1) openblas_set_num_threads(saved_);
+    }
+    OneBlasThread(const OneBlasThread &) = delete;
+    OneBlasThread &operator=(const OneBlasThread &) = delete;
+
+  private:
+    int saved_;
+};
+
 void Factorisation::run() {
     const int32_t nphase = stat_fac::nphase;
+    threads_ = solver_threads();
+    const OneBlasThread blas(threads_ > 1);
+    if (threads_ > 1) syrk_k_slice(); // its probe, before any team starts
     lpos_.allocate(n_ > 0 ? n_ : 0);
     next_.allocate(n_ > 0 ? n_ : 0);
     prev_.allocate(n_ > 0 ? n_ : 0);

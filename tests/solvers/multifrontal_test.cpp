@@ -13,6 +13,9 @@
 #include "solvers/out_of_core_estimate.hpp"
 #include "solvers/records.hpp"
 #include "solvers/setup.hpp"
+#include "solvers/blas_kernels.hpp"
+#include "solvers/dense_tiles.hpp"
+#include "solvers/thread_counts.hpp"
 #include "solvers/solver_interface.hpp"
 #include "tests/solvers/mesh_fixture.hpp"
 #include "tests/support/sandbox.hpp"
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -101,6 +105,7 @@ class Multifrontal : public testing::Sandbox {
   protected:
     GridMesh g;
     Dense dense;
+    bool keep_dense = true; // false: models too large for the dense reference
     std::vector<double> rhs;
 
     void build(int32_t nx, int32_t ny, int32_t nz, int32_t ignd, int32_t iio,
@@ -121,8 +126,8 @@ class Multifrontal : public testing::Sandbox {
     void assemble(const std::function<double(int32_t)> &scale, const std::function<bool(int32_t)> &zero_eq) {
         using namespace tab_mul;
         const int32_t n = g.neq;
-        dense.n = n;
-        dense.a.assign(static_cast<std::size_t>(n) * n, 0.0);
+        dense.n = keep_dense ? n : 0;
+        dense.a.assign(keep_dense ? static_cast<std::size_t>(n) * n : 0, 0.0);
         std::mt19937 gen(7);
         std::uniform_real_distribution<double> u(-1.0, 1.0);
         FView<double> vmat = solver_matrix_values();
@@ -146,7 +151,7 @@ class Multifrontal : public testing::Sandbox {
                     if (scale && rj > 0) s *= scale(rj);
                     if (zero_eq && ((ri > 0 && zero_eq(ri)) || (rj > 0 && zero_eq(rj)))) s = 0.0;
                     ke(i + static_cast<int64_t>(j) * (j - 1) / 2) = s;
-                    if (ri > 0 && rj > 0) {
+                    if (keep_dense && ri > 0 && rj > 0) {
                         dense(ri, rj) += s;
                         if (ri != rj) dense(rj, ri) += s;
                     }
@@ -178,6 +183,7 @@ class Multifrontal : public testing::Sandbox {
 
     void TearDown() override {
         acdir = Acdir{};
+        set_solver_threads(0);
         testing::Sandbox::TearDown();
     }
 
@@ -219,6 +225,95 @@ TEST_F(Multifrontal, LargeFrontsTakeTheBlasPathsAndStillMatchTheDenseReference) 
         EXPECT_LT(rel_diff(x, dense.solve(rhs)), 1e-10);
         close_factor_files();
     }
+}
+
+bool same_bits(const std::vector<double> &x, const std::vector<double> &y) {
+    return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0);
+}
+
+TEST_F(Multifrontal, FactorsAndSolutionsAreBitIdenticalForAnyThreadCount) {
+    // Separators of a 9 x 10 x 12 grid: fronts of several tiles of 256 rows
+    // and pivot blocks deeper than one k-slice of dsyrk, so that every tiled
+    // kernel runs on several threads (every call of two tiles or more, every
+    // front of 256 rows or more starts a team).  The factors in memory, and
+    // the solutions in memory and out of core, are those of one thread.
+    keep_dense = false;
+    const TeamThresholds usual = team_thresholds;
+    team_thresholds = {0.0, dense_tile};
+    openblas_set_num_threads(1);
+    for (int32_t ignd : {2, 0}) {
+        SCOPED_TRACE(ignd);
+        std::vector<double> factor_1, x_1;
+        for (int32_t iio : {0, 1})
+            for (int threads : {1, 2, 3, 8}) {
+                SCOPED_TRACE(::testing::Message() << "iio " << iio << ", threads " << threads);
+                set_solver_threads(threads);
+                build(9, 10, 12, ignd, iio);
+                const std::vector<double> x = solve(true);
+                if (iio == 0) {
+                    const std::vector<double> factor(tab_mul::vbaval.data(),
+                                                     tab_mul::vbaval.data() + stat_fac::totfac);
+                    if (threads == 1) {
+                        factor_1 = factor;
+                        x_1 = x;
+                        int32_t max_order = 0, max_npiv = 0, pos = 0;
+                        for (int32_t k = 1; k <= stat_fac::nphase; ++k) {
+                            const int32_t npiv = std::abs(tab_mul::kne(k));
+                            pos += npiv;
+                            max_npiv = std::max(max_npiv, npiv);
+                            max_order = std::max(max_order, tab_mul::knv(tab_mul::kp(pos)));
+                        }
+                        EXPECT_GT(max_order, dense_tile);
+                        EXPECT_GT(max_npiv, 300);
+                        // The backward error of the solution, from the refinement.
+                        EXPECT_LT(stat_fac::scres_i, 1e-13);
+                    } else {
+                        EXPECT_TRUE(same_bits(factor, factor_1));
+                    }
+                }
+                EXPECT_TRUE(same_bits(x, x_1));
+                close_factor_files();
+            }
+    }
+    team_thresholds = usual;
+}
+
+TEST(DenseTiles, TiledKernelsGiveTheBitsOfOneBlasCall) {
+    // Sizes around the tile and depths around the k-slices of dsyrk, every
+    // call of two tiles or more on the team.
+    openblas_set_num_threads(1);
+    team_thresholds.work = 0.0;
+    std::mt19937_64 gen(3);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int n : {100, 257, 700}) {
+        for (int k : {64, 300, 513, 1100}) {
+            SCOPED_TRACE(::testing::Message() << "n " << n << ", k " << k);
+            const int ld = n + 5;
+            std::vector<double> a(static_cast<std::size_t>(ld) * k), c(static_cast<std::size_t>(ld) * n);
+            for (double &v : a) v = u(gen);
+            for (double &v : c) v = u(gen);
+            std::vector<double> one_syrk = c, one_gemm = c, one_trsm = c;
+            tiled_syrk_ln(1, n, k, a.data(), ld, one_syrk.data(), ld);
+            const int kg = std::min(k, 64);
+            tiled_gemm_nt(1, n, n, kg, a.data(), ld, a.data(), ld, one_gemm.data(), ld);
+            std::vector<double> l(static_cast<std::size_t>(ld) * 64);
+            for (double &v : l) v = u(gen);
+            for (int i = 0; i < 64; ++i) l[static_cast<std::size_t>(i) * ld + i] = 4.0 + i;
+            tiled_trsm_rlt(1, n, 64, l.data(), ld, one_trsm.data(), ld);
+            for (int threads : {2, 3, 8}) {
+                std::vector<double> syrk = c, gemm = c, trsm = c;
+                tiled_syrk_ln(threads, n, k, a.data(), ld, syrk.data(), ld);
+                tiled_gemm_nt(threads, n, n, kg, a.data(), ld, a.data(), ld, gemm.data(), ld);
+                tiled_trsm_rlt(threads, n, 64, l.data(), ld, trsm.data(), ld);
+                EXPECT_TRUE(same_bits(syrk, one_syrk)) << threads;
+                EXPECT_TRUE(same_bits(gemm, one_gemm)) << threads;
+                EXPECT_TRUE(same_bits(trsm, one_trsm)) << threads;
+            }
+        }
+    }
+    // This BLAS's dsyrk slicing is recognised, so its contribution blocks
+    // are tiled too.
+    EXPECT_GT(syrk_k_slice(), 0);
 }
 
 TEST_F(Multifrontal, OutOfCoreFactorsGiveTheInMemorySolutionBitForBit) {
