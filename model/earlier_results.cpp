@@ -12,6 +12,7 @@
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
+#include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/records.hpp"
 #include "output/records.hpp"
@@ -267,10 +268,8 @@ void rdhyd(std::string_view name, int32_t set, FView<float> heads4, FView<double
     const int32_t nnt = codl.nnt;
     for (int32_t n = 1; n <= nnt; ++n) heads(n) = 0.0;
     for (int32_t n = 1; n <= std::min<int64_t>(nnt, heads4.size()); ++n) heads4(n) = 0.0f;
-    std::string access(1, ' '), form(1, ' '), life(1, ' ');
-    fiolnw(3, 3, access, form, life);
     int32_t unit = 0;
-    ficop(file, access, form, life, unit);
+    open_results_file("EXCSNL", file, unit);
     int32_t r = set_record(unit, set);
     FArray<float> values(std::max(nnt, 1));
     int32_t blocks = 0;

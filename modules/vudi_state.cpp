@@ -412,19 +412,37 @@ void flunl(FView<double> creep) {
     }
 }
 
+void poinl_weights(FView<double> heads, double gamma_w, FView<double> body) {
+    const int32_t nnt = codl.nnt, ndim = codl.ndim, ngrpe = elem.ngrpe;
+    std::vector<char> above(std::size_t(nnt) + 1, 0);
+    for (int32_t n = 1; n <= nnt; ++n)
+        above[std::size_t(n)] = has_dofs(n) && gamma_w * (heads(head_dof(n)) - elevation(n)) < 0.0 ? 1 : 0;
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const int32_t g = model::kpgre(e), first = model::kpnte(e), m = model::kpnte(e + 1) - first;
+        // Empty connectivity slots (node 0) count neither way.
+        int32_t slots = 0, dry = 0;
+        for (int32_t k = 0; k < m; ++k) {
+            const int32_t n = model::knte(first + k);
+            if (n <= 0) continue;
+            ++slots;
+            dry += above[std::size_t(n)];
+        }
+        const double gamma = slots < 1 || 2 * dry >= slots ? pvols(g) : pvols(ngrpe + g);
+        for (int32_t d = 1; d < ndim; ++d) body(int64_t(e - 1) * ndim + d) = 0.0;
+        body(int64_t(e - 1) * ndim + ndim) = -gamma;
+    }
+}
+
 void poinl(FView<double> loads, FView<double> current, FView<double> initial, double gamma_w, FView<double> body,
            FView<double> work) {
-    const int32_t nnt = codl.nnt, ndim = codl.ndim, nelt = elem.nelt, ngrpe = elem.ngrpe;
+    const int32_t nnt = codl.nnt, ndim = codl.ndim, nelt = elem.nelt;
     const int64_t nall = int64_t(ndim + 1) * nnt;
     for (int64_t i = 1; i <= int64_t(ndim) * nelt; ++i) body(i) = 0.0;
     FArray<double> global(std::max<int64_t>(model::kdlnc(nnt + 1), std::max<int64_t>(nall, 1)));
-    std::vector<char> above(std::size_t(nnt) + 1, 0);
     FArray<double> none(1);
     for (int pass = 1; pass <= 2; ++pass) {
         FView<double> h = pass == 1 ? initial : current;
         const double sign = pass == 1 ? -1.0 : 1.0;
-        for (int32_t n = 1; n <= nnt; ++n)
-            above[std::size_t(n)] = has_dofs(n) && gamma_w * (h(head_dof(n)) - elevation(n)) < 0.0 ? 1 : 0;
         for (int32_t e = 1; e <= nelt; ++e) {
             const std::string &type = model::ktype(e);
             int32_t ifam = 0, ierr = 0;
@@ -434,20 +452,7 @@ void poinl(FView<double> loads, FView<double> current, FView<double> initial, do
             natele(ifam, continuum, porous, damage);
             if (damage == 1) errtyp("SIGOP4", type, 2, 1);
         }
-        for (int32_t e = 1; e <= nelt; ++e) {
-            const int32_t g = model::kpgre(e), first = model::kpnte(e), m = model::kpnte(e + 1) - first;
-            // Empty connectivity slots (node 0) count neither way.
-            int32_t slots = 0, dry = 0;
-            for (int32_t k = 0; k < m; ++k) {
-                const int32_t n = model::knte(first + k);
-                if (n <= 0) continue;
-                ++slots;
-                dry += above[std::size_t(n)];
-            }
-            const double gamma = slots < 1 || 2 * dry >= slots ? pvols(g) : pvols(ngrpe + g);
-            for (int32_t d = 1; d < ndim; ++d) body(int64_t(e - 1) * ndim + d) = 0.0;
-            body(int64_t(e - 1) * ndim + ndim) = -gamma;
-        }
+        poinl_weights(h, gamma_w, body);
         rgdt.icod = 8;
         global.fill(0.0);
         assemf(model::vcorg, model::kdlnc, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop,

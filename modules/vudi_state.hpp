@@ -49,6 +49,9 @@ void flunl(FView<double> creep);
 // (pvols(g)) when at least half of their nodes are above the water table of
 // the heads given (p = gamma_w (H - z) < 0), else saturated
 // (pvols(NGRPE + g)).  body: NDIM values per element, work: the element's.
+// The body forces of poinl for one set of heads: (0, .., -gamma) per element.
+void poinl_weights(FView<double> heads, double gamma_w, FView<double> body);
+
 void poinl(FView<double> loads, FView<double> current, FView<double> initial, double gamma_w, FView<double> body,
            FView<double> work);
 
