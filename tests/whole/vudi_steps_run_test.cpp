@@ -409,5 +409,133 @@ TEST_P(VudiTriaxial, SparseSolversFollowTheSkylineThroughThePlasticSteps) {
 INSTANTIATE_TEST_SUITE_P(Elements, VudiTriaxial, ::testing::Values(2, 3),
                          [](const auto &info) { return info.param == 2 ? "Cbq8" : "Cth20"; });
 
+// ------------------------------------------------------------ restart file
+
+void expect_near_all(const std::vector<double> &a, const std::vector<double> &b, double relative,
+                     const std::string &what) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    ASSERT_FALSE(a.empty()) << what;
+    const double scale = largest(b);
+    ASSERT_GT(scale, 0.0) << what;
+    for (size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], relative * scale) << what << ' ' << k;
+}
+
+// 20 steps in one module, or 10 steps written with STK and 10 more read
+// with INI: the stored load of the first module is applied at every later
+// step, so the second module's load multipliers are 0.
+TEST(VudiRestart, TwoModulesOfNStepsGiveOneOf2NSteps) {
+    const Column m(2);
+    const Study one = run_voran(column_data(m, vudi(21, "0. 20*0.001", 1e-8, 10, "CFT\n21*1.\n" + kFinal)));
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    const Study two = run_voran(
+        column_data(m, vudi(11, "0. 10*0.001", 1e-8, 10, "CFT\n11*1.\nSTK\nrestart.stk\n") +
+                           vudi(11, "0. 10*0.001", 1e-8, 10, "CFT\n11*0.\nINI\nrestart.stk\n" + kFinal)));
+    ASSERT_EQ(two.exit_status, 0) << two.screen;
+    const FinalState a = final_state(one, "h.stk", "u.stk"), b = final_state(two, "h.stk", "u.stk");
+    expect_near_all(b.heads, a.heads, 1e-10, "heads");
+    expect_near_all(b.displacements, a.displacements, 1e-10, "displacements");
+    EXPECT_TRUE(has(two.read("etude_calc.list"), "LECTURE POUR REPRISE SUR LE FICHIER NUMERO :"));
+    EXPECT_TRUE(has(two.read("etude_calc.list"), "ECRITURE POUR REPRISE SUR LE FICHIER NUMERO :"));
+    keep_on_failure(one);
+    keep_on_failure(two);
+}
+
+// With NDP the restart takes the stored heads and no displacements.
+TEST(VudiRestart, NdpStartsFromTheStoredHeadsWithoutDisplacements) {
+    const Column m(2);
+    const Study s = run_voran(
+        column_data(m, vudi(6, "0. 5*0.001", 1e-8, 10, "CFT\n6*1.\nSTK\nrestart.stk\nSTH\nh1.stk\nSTU\nu1.stk\n") +
+                           vudi(1, "0.", 1e-8, 10, "CFT\n0.\nINI\nrestart.stk\nNDP\n" + kFinal)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const FinalState first = final_state(s, "h1.stk", "u1.stk"), second = final_state(s, "h.stk", "u.stk");
+    ASSERT_GT(largest(first.displacements), 0.0);
+    EXPECT_EQ(largest(second.displacements), 0.0);
+    expect_near_all(second.heads, first.heads, 0.0, "heads");
+    keep_on_failure(s);
+}
+
+// The restart file of the column read by the triaxial cell: message 400.
+TEST(VudiRestart, AFileOfAnotherMeshStops) {
+    const Column m(2);
+    const Study s =
+        run_voran(column_data(m, vudi(3, "0. 2*0.001", 1e-8, 10, "CFT\n3*1.\nSTK\nrestart.stk\n")));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Study t = run_voran_with(triaxial_data(2, triaxial_module({0., 50.}, 20, "INI\nrestart.stk\n")),
+                                   {{"restart.stk", s.read("restart.stk")}});
+    EXPECT_NE(t.exit_status, 0);
+    EXPECT_TRUE(has(t.read("etude_calc.mesg"), "400")) << t.read("etude_calc.mesg");
+    keep_on_failure(s);
+    keep_on_failure(t);
+}
+
+// The triaxial cell loaded in 4 steps, or in 2 and 2 more after a restart.
+TEST(VudiRestart, TriaxialTestRestartedHalfway) {
+    const Study one = run_voran(triaxial_data(2, triaxial_module({0., 60., 120., 180., 230.}, 50, "STU\nu.stk\n")));
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    std::string first = triaxial_module({0., 60., 120.}, 50, "STK\nrestart.stk\n");
+    // The second module: its load multipliers minus those of the stored load.
+    std::string second = triaxial_module({0., 60., 110.}, 50, "INI\nrestart.stk\nSTU\nu.stk\n");
+    second.replace(second.find("100. 100. 100. "), 15, "0. 0. 0. ");
+    std::string data = triaxial_data(2, first);
+    data.insert(data.rfind("STOP"), second);
+    const Study two = run_voran(data);
+    ASSERT_EQ(two.exit_status, 0) << two.screen;
+    const std::vector<double> a = reals_of(records_of(one.read("u.stk")).at(0)),
+                              b = reals_of(records_of(two.read("u.stk")).at(0));
+    expect_near_all(b, a, 10 * 1e-6, "displacements");
+    keep_on_failure(one);
+    keep_on_failure(two);
+}
+
+// ------------------------------------------- initial pore pressures, water table
+
+// INP mode 1 on a column of height 10: PRESSB 100 at 0, PRESSH 0 at 10 and
+// gamma_w 10 give the hydrostatic head 10 at every node.
+TEST(VudiWaterTable, HydrostaticInitialPressures) {
+    const Column m(2, 1.0);
+    const Study s = run_voran(
+        column_data(m, vudi(1, "0.", 1e-8, 10, "CFT\n1.\nINP\n1\n0.\n0.\n1\n1\n1 100. 0. 0. 10.\n" + kFinal)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const FinalState v = final_state(s, "h.stk", "u.stk");
+    ASSERT_EQ(v.heads.size(), m.nodes.size());
+    for (size_t n = 0; n < v.heads.size(); ++n) EXPECT_NEAR(v.heads[n], 10.0, 1e-12) << n;
+    keep_on_failure(s);
+}
+
+// NAP M2 = 3 on the results of a CSLI run of the column (sets 0 to 3):
+// steps 1 to 3 read their heads, step 4 finds no set 4.
+TEST(VudiWaterTable, HeadsOfAnEarlierRunStepByStep) {
+    const Column m(2);
+    const Study c = run_voran(column_data(m, "CSLI\n0\n0. 0. 0.\n4\n0. 3*0.001\n"));
+    ASSERT_EQ(c.exit_status, 0) << c.screen;
+    const StudyFiles files{{"heads.rsv4", c.read("etude_calc.rsv4")}};
+    const std::string nap = "NAP\n0\n-1\n3\nheads.rsv4\n";
+    const Study ok = run_voran_with(column_data(m, vudi(4, "0. 3*0.001", 1e-8, 10, "CFT\n4*1.\n" + nap)), files);
+    EXPECT_EQ(ok.exit_status, 0) << ok.screen;
+    const Study past =
+        run_voran_with(column_data(m, vudi(5, "0. 4*0.001", 1e-8, 10, "CFT\n5*1.\n" + nap)), files);
+    EXPECT_NE(past.exit_status, 0);
+    EXPECT_TRUE(has(past.read("etude_calc.mesg"), "417")) << past.read("etude_calc.mesg");
+    keep_on_failure(c);
+    keep_on_failure(ok);
+    keep_on_failure(past);
+}
+
+// A water table that does not move (every head held at 0, as the initial
+// table): the weight changes cancel and the run is the one without them.
+TEST(VudiWaterTable, UnmovedTableChangesNoWeight) {
+    const std::string nap = "NAP\n0\n2\n0.\n2\n0.\nSTU\nu.stk\n";
+    const auto study = [&](const std::string &more) {
+        return run_voran(triaxial_data(2, triaxial_module({0., 50., 100., 150., 200.}, 50, nap + more)));
+    };
+    const Study a = study(""), b = study("MNA\n1 1\n16.\n20.\n10.\n");
+    ASSERT_EQ(a.exit_status, 0) << a.screen;
+    ASSERT_EQ(b.exit_status, 0) << b.screen;
+    expect_near_all(reals_of(records_of(b.read("u.stk")).at(0)), reals_of(records_of(a.read("u.stk")).at(0)), 1e-12,
+                    "displacements");
+    keep_on_failure(a);
+    keep_on_failure(b);
+}
+
 } // namespace
 } // namespace voran::whole
