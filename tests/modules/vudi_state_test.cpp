@@ -1,6 +1,9 @@
 // VUDI's initial pore pressures, water table, imposed heads and the dry or
 // saturated weight of its elements, on a small column of three elements.
 #include "families/records.hpp"
+#include "fe/records.hpp"
+#include "fe/workfiles.hpp"
+#include "modules/records.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/records.hpp"
 #include "kernel/run_files.hpp"
@@ -244,6 +247,129 @@ TEST_F(SmallColumn, HalfDryElementsAreDryAndUnlistedGroupsWeighNothing) {
     EXPECT_EQ(body(2), -20.0); // nodes 1 and 2 below
     EXPECT_EQ(body(4), -16.0); // node 3 of 2 above
     EXPECT_EQ(body(6), 0.0);
+}
+
+
+// The restart file of the small column: cont word 1 = 2, pinl = 2 (6 state
+// words in all), written and read back whole, in one page or in pages of
+// 4 words of the element-data work file.
+class RestartFile : public SmallColumn {
+  protected:
+    void SetUp() override {
+        SmallColumn::SetUp();
+        cont.nsig = 2;
+        pinl.value = 2;
+        for (auto *a : {&vinit, &vres, &vcoel, &vpress, &vplas}) a->deallocate();
+        vinit.allocate(6);
+        vres.allocate(12);
+        vcoel.allocate(6);
+        vpress.allocate(3 * kNnmax);
+        vplas.allocate(6);
+        loads.allocate(12);
+        fill(1.0);
+        lvec.lbuf = 100000000;
+        lvec.npage = 1;
+    }
+    void TearDown() override {
+        lvec = Lvec{};
+        frep = Frep{};
+        fvec = Fvec{};
+        SmallColumn::TearDown();
+    }
+    // Value i of array a is a + 0.01 i (a = 1 to 8 in the file's order).
+    void fill(double scale) {
+        FArray<double> *arrays[] = {&vum, &vinit, &vres, &loads, &vpress, &vpresz, &vcoel};
+        for (int a = 0; a < 7; ++a)
+            for (int64_t i = 1; i <= arrays[a]->size(); ++i) (*arrays[a])(i) = scale * (a + 1 + 0.01 * double(i));
+        for (int64_t i = 1; i <= vplas.size(); ++i) vplas(i) = scale * (8 + 0.01 * double(i));
+    }
+    void write_then_rewind() {
+        dynir.time = 2.5;
+        fictrv(2, frep.write_unit);
+        rpcsnl(2, 0, loads.view(), kNnmax);
+        frep.read_unit = frep.write_unit;
+        io_rewind(frep.read_unit);
+        fill(0.0);
+        dynir.time = 0.0;
+    }
+    FArray<double> loads;
+};
+
+TEST_F(RestartFile, InOnePageEveryArrayComesBack) {
+    write_then_rewind();
+    rpcsnl(1, 0, loads.view(), kNnmax);
+    EXPECT_EQ(dynir.time, 2.5);
+    EXPECT_DOUBLE_EQ(vum(3), 1.03);
+    EXPECT_DOUBLE_EQ(vinit(6), 2.06);
+    EXPECT_DOUBLE_EQ(vres(12), 3.12);
+    EXPECT_DOUBLE_EQ(loads(1), 4.01);
+    EXPECT_DOUBLE_EQ(vpress(27), 5.27);
+    EXPECT_DOUBLE_EQ(vpresz(2), 6.02);
+    EXPECT_DOUBLE_EQ(vcoel(5), 7.05);
+    for (int32_t i = 1; i <= 6; ++i) EXPECT_DOUBLE_EQ(vplas(i), 8 + 0.01 * i) << i;
+    EXPECT_NE(listing().find("LECTURE POUR REPRISE SUR LE FICHIER NUMERO :"), std::string::npos);
+}
+
+// NDP: the displacements go to 0, the heads stay.
+TEST_F(RestartFile, NdpClearsTheDisplacementsOnly) {
+    write_then_rewind();
+    rpcsnl(1, 1, loads.view(), kNnmax);
+    for (int32_t n = 1; n <= 4; ++n) {
+        EXPECT_EQ(vum(3 * n - 2), 0.0);
+        EXPECT_EQ(vum(3 * n - 1), 0.0);
+        EXPECT_DOUBLE_EQ(vum(3 * n), 1.0 + 0.03 * n);
+    }
+}
+
+TEST_F(RestartFile, InPagesOfTheWorkFile) {
+    lvec.lbuf = 4;
+    lvec.npage = 2;
+    fictrv(3, fvec.unit);
+    FArray<double> page(4);
+    for (int32_t p = 1; p <= 2; ++p) {
+        for (int32_t i = 1; i <= 4; ++i) page(i) = 10 * p + i;
+        ecrit(fvec.unit, p, page.view(), 4);
+    }
+    write_then_rewind();
+    for (int32_t p = 1; p <= 2; ++p) {
+        page.fill(0.0);
+        ecrit(fvec.unit, p, page.view(), 4);
+    }
+    rpcsnl(1, 0, loads.view(), kNnmax);
+    for (int32_t p = 1; p <= 2; ++p) {
+        lectur(fvec.unit, p, page.view(), 4);
+        for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(page(i), 10 * p + i) << p << ' ' << i;
+    }
+}
+
+// A file of another model, or one cut short, stops with 400 and leaves the
+// arrays as they were.
+TEST_F(RestartFile, AFileThatDoesNotFitStopsBeforeStoring) {
+    for (const int variant : {0, 1, 2}) {
+        write_then_rewind();
+        if (variant == 0) {
+            codl.ndlt = 9; // fewer degrees of freedom than the file's
+        } else if (variant == 1) {
+            pinl.value = 1; // a shorter state
+        } else {
+            // The same file without its last record.
+            std::vector<std::vector<unsigned char>> records;
+            for (std::vector<unsigned char> b; io_read_record(frep.read_unit, b) == IO_OK;) records.push_back(b);
+            io_rewind(frep.read_unit);
+            int32_t cut = 0;
+            fictrv(2, cut);
+            for (std::size_t i = 0; i + 1 < records.size(); ++i) ASSERT_EQ(io_write_record(cut, records[i]), IO_OK);
+            io_rewind(cut);
+            frep.read_unit = cut;
+        }
+        EXPECT_THROW(rpcsnl(1, 0, loads.view(), kNnmax), RunStop) << variant;
+        EXPECT_EQ(vum(3), 0.0) << variant;
+        EXPECT_EQ(dynir.time, 0.0) << variant;
+        EXPECT_NE(listing().find(" STOP in RPCSNL"), std::string::npos) << variant;
+        codl.ndlt = 12;
+        pinl.value = 2;
+        frep = Frep{};
+    }
 }
 
 } // namespace
