@@ -487,6 +487,33 @@ TEST(VudiRestart, TriaxialTestRestartedHalfway) {
     keep_on_failure(two);
 }
 
+// ------------------------------------------------------------------ creep
+
+// Creep asked for with a start time 0 (off): every element's creep pass
+// gives 0 from the second step on, and the run is the one without FLU; a
+// start time within the steps moves the cell.
+TEST(VudiCreep, CreepOffLeavesTheRunUnchanged) {
+    const auto study = [&](const std::string &more) {
+        return run_voran(triaxial_data(2, triaxial_module({0., 50., 100., 150.}, 50, "STU\nu.stk\n" + more)));
+    };
+    const Study a = study(""), b = study("FLU\n1 1\n0.\n1.E-3\n0.5\n2.\n100.\n"),
+                c = study("FLU\n1 1\n1.5\n1.E-3\n0.5\n2.\n100.\n");
+    ASSERT_EQ(a.exit_status, 0) << a.screen;
+    ASSERT_EQ(b.exit_status, 0) << b.screen;
+    ASSERT_EQ(c.exit_status, 0) << c.screen;
+    const std::vector<double> ua = reals_of(records_of(a.read("u.stk")).at(0)),
+                              ub = reals_of(records_of(b.read("u.stk")).at(0)),
+                              uc = reals_of(records_of(c.read("u.stk")).at(0));
+    expect_near_all(ub, ua, 0.0, "displacements");
+    ASSERT_EQ(uc.size(), ua.size());
+    double change = 0.0;
+    for (size_t k = 0; k < ua.size(); ++k) change = std::max(change, std::fabs(uc[k] - ua[k]));
+    EXPECT_GT(change, 1e-6 * largest(ua));
+    keep_on_failure(a);
+    keep_on_failure(b);
+    keep_on_failure(c);
+}
+
 // ------------------------------------------- initial pore pressures, water table
 
 // INP mode 1 on a column of height 10: PRESSB 100 at 0, PRESSH 0 at 10 and
