@@ -487,6 +487,24 @@ TEST(VudiRestart, TriaxialTestRestartedHalfway) {
     keep_on_failure(two);
 }
 
+// The water table lowered from above the column (H0 = 5) to its top (heads
+// 0): every element turns from saturated (26) to dry (16), an upward body
+// force of gamma_w = 10 from the third step on.  Drained at the top, the
+// held column rises by b H^2 / (2 M), M = 1000 the oedometric modulus of
+// its soil (the final settlement under the pressure 10 is 0.01), once the
+// suction the lift raises has drained (T_v = 2.5: within 1 %).
+TEST(VudiWaterTable, LoweredTableLightensTheColumnByGammaW) {
+    const Column m(2);
+    const std::string options = "CFT\n60*0.\nNAP\n0\n2\n5.\n2\n0.\nMNA\n1 1\n16.\n26.\n10.\n" + kFinal;
+    const Study s = run_voran(column_data(m, vudi(60, "0. 10*0.01 49*0.05", 1e-8, 10, options)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const FinalState v = final_state(s, "h.stk", "u.stk");
+    const double rise = 10.0 / (2.0 * 1000.0);
+    EXPECT_NEAR(-settlement(m, v.displacements), rise, 0.01 * rise);
+    EXPECT_LT(largest(v.heads), 0.01);
+    keep_on_failure(s);
+}
+
 // ------------------------------------------------------------------ creep
 
 // Creep asked for with a start time 0 (off): every element's creep pass
