@@ -505,6 +505,35 @@ TEST(VudiWaterTable, LoweredTableLightensTheColumnByGammaW) {
     keep_on_failure(s);
 }
 
+// The heads of every set of an earlier run (all held at 0.5) are the
+// imposed field of each step: the run equals the one whose water table
+// goes at once from H0 = 0 to H1 = 0.5 (M0 = 1, every coefficient 1).
+TEST(VudiWaterTable, HeadsOfAnEarlierRunAreTheImposedField) {
+    const Column m(2);
+    std::vector<int> all;
+    for (int n = 1; n <= int(m.nodes.size()); ++n) all.push_back(n);
+    std::ostringstream d;
+    d << "EXEC\n" << mesh_data(m) << "COND\n2\nNUL\n2\n" << list(m.base()) << '\n' << mask(2, 2) << "\n0\n"
+      << "COND\n2\nIMP\n2\n" << list(all) << "\n3\n";
+    for (size_t k = 0; k < all.size(); ++k) d << "0.5 ";
+    d << "\n0\nCSLI\n0\n0. 0. 0.\n4\n0. 3*0.001\nSTOP\n";
+    const Study c = run_voran(d.str());
+    ASSERT_EQ(c.exit_status, 0) << c.screen;
+    const StudyFiles files{{"heads.rsv4", c.read("etude_calc.rsv4")}};
+    const auto study = [&](const std::string &nap) {
+        return run_voran_with(column_data(m, vudi(4, "0. 3*0.001", 1e-8, 10, "CFT\n4*1.\n" + nap + kFinal)), files);
+    };
+    const Study a = study("NAP\n0\n-1\n3\nheads.rsv4\n"), b = study("NAP\n1\n2\n0.\n2\n0.5\n4*1.\n");
+    ASSERT_EQ(a.exit_status, 0) << a.screen;
+    ASSERT_EQ(b.exit_status, 0) << b.screen;
+    const FinalState fa = final_state(a, "h.stk", "u.stk"), fb = final_state(b, "h.stk", "u.stk");
+    expect_near_all(fa.heads, fb.heads, 1e-12, "heads");
+    expect_near_all(fa.displacements, fb.displacements, 1e-12, "displacements");
+    keep_on_failure(c);
+    keep_on_failure(a);
+    keep_on_failure(b);
+}
+
 // ------------------------------------------------------------------ creep
 
 // Creep asked for with a start time 0 (off): every element's creep pass
