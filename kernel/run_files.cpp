@@ -295,13 +295,17 @@ void fv4ndo(int32_t &unit, std::string &name) {
     inqufi(name, exists);
     if (exists == 0) msg404("FV4NDO", name);
 
+    open_results_file("FV4NDO", name, unit);
+}
+
+void open_results_file(std::string_view routine, std::string_view name, int32_t &unit) {
     int32_t free_unit = 0;
     for (int32_t u = FIRST_UNIT; u <= LAST_UNIT; ++u)
         if (cfic.slot(u) == FREE_SLOT) {
             free_unit = u;
             break;
         }
-    if (free_unit == 0) msgerr("FV4NDO", 306, 1, 9999);
+    if (free_unit == 0) msgerr(routine, 306, 1, 9999);
 
     cfic.set_slot(free_unit, "DBP");
     IoOpenSpec spec;
@@ -313,7 +317,7 @@ void fv4ndo(int32_t &unit, std::string &name) {
     std::string reason;
     if (io_open(free_unit, spec, &reason) != IO_OK) {
         cfic.set_slot(free_unit, FREE_SLOT);
-        open_refused("FV4NDO", spec.name, reason);
+        open_refused(routine, spec.name, reason);
     }
     unit = free_unit;
     note_run_input(spec.name);

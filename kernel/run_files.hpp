@@ -44,6 +44,8 @@ void open_side_file(std::string_view routine, int32_t unit, const std::string &n
 // Reads the name of another study's direct-access results file from the
 // next line of the data file (leading blanks kept) and opens it.
 void fv4ndo(int32_t &unit, std::string &name);
+// Opens the existing direct-access results file `name` on a free unit.
+void open_results_file(std::string_view routine, std::string_view name, int32_t &unit);
 
 // Whether two names are the same file (by identity when both exist, else
 // by their normal paths).

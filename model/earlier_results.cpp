@@ -12,6 +12,8 @@
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
+#include "kernel/run_files.hpp"
+#include "kernel/unit_table.hpp"
 #include "model/records.hpp"
 #include "output/records.hpp"
 #include "output/results_file.hpp"
@@ -255,6 +257,36 @@ void lecvit(int32_t &nv, FView<float> vit4, FView<double> vit, FArray<int32_t> &
     if (blocks == 0) msg400("LECVIT", unit, 3);
     const int64_t n = std::min<int64_t>(int64_t{nv} * elem.nelt, vit4.size());
     for (int64_t k = 1; k <= n; ++k) vit4(k) = static_cast<float>(vit(k));
+}
+
+void rdhyd(std::string_view name, int32_t set, FView<float> heads4, FView<double> heads, FArray<int32_t> &knte,
+           FArray<int32_t> &kpnte, FArray<int32_t> &kpgre, FView<int32_t> work) {
+    const std::string file(trim_right(name));
+    int32_t exists = 0;
+    inqufi(file, exists);
+    if (exists == 0) msg404("EXCSNL", file);
+    const int32_t nnt = codl.nnt;
+    for (int32_t n = 1; n <= nnt; ++n) heads(n) = 0.0;
+    for (int32_t n = 1; n <= std::min<int64_t>(nnt, heads4.size()); ++n) heads4(n) = 0.0f;
+    int32_t unit = 0;
+    open_results_file("EXCSNL", file, unit);
+    int32_t r = set_record(unit, set);
+    FArray<float> values(std::max(nnt, 1));
+    int32_t blocks = 0;
+    ResultsHeader h;
+    while (read_results_header(unit, r, h) == IO_OK) {
+        // The next set ends this one; a repeated header of the same set
+        // does not.
+        if (h.ktab(1) == 2 && h.ktab(4) > set) break;
+        if (is_data_block(h, "Hydraulic Head")) {
+            place_nodal_block(unit, r, h, heads, values, work, knte, kpnte, kpgre, "LECHYD");
+            ++blocks;
+        }
+        if (!next_record(r, h)) break;
+    }
+    if (blocks == 0) msg400("LECHYD", unit, 3);
+    for (int32_t n = 1; n <= std::min<int64_t>(nnt, heads4.size()); ++n) heads4(n) = static_cast<float>(heads(n));
+    ficclo(unit);
 }
 
 } // namespace voran

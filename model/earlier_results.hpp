@@ -61,4 +61,13 @@ void lechyd(FView<float> heads4, FView<double> heads, FArray<int32_t> &knte, FAr
 // values per element, or more than cont word 1, make the file not valid.
 void lecvit(int32_t &nv, FView<float> vit4, FView<double> vit, FArray<int32_t> &kpgre, int32_t unit);
 
+// The hydraulic heads of result set `set` of the results file `name`
+// (opened and closed here; a missing file stops with 404 for EXCSNL): every
+// "Hydraulic Head" block from the set's header to the next set of a greater
+// number, the later block of a group winning; nodes of no such group get 0.
+// A set without one stops with 400 (LECHYD), a missing set with 417.
+// work holds NNT integers.
+void rdhyd(std::string_view name, int32_t set, FView<float> heads4, FView<double> heads, FArray<int32_t> &knte,
+           FArray<int32_t> &kpnte, FArray<int32_t> &kpgre, FView<int32_t> work);
+
 } // namespace voran

@@ -34,6 +34,8 @@
 #include "modules/line.hpp"
 #include "modules/records.hpp"
 #include "modules/vudi_helpers.hpp"
+#include "modules/vudi_state.hpp"
+#include "model/earlier_results.hpp"
 #include "output/nonlinear_outputs.hpp"
 #include "output/records.hpp"
 #include "output/results_file.hpp"
@@ -51,11 +53,18 @@ using namespace vudi_m;
 
 struct Run {
     const VudiOptions &options;
+    FView<int32_t> knum;         // group list of INP
     int32_t nlim1, npas1, ncond, nnmax;
     double tol;
     FArray<double> saved;        // stresses at the start of an iteration
     FArray<double> stored_copy;  // solution with averaged pore pressures (result code 2)
-    FArray<double> h1;           // final heads of the water table (0 without one)
+    WaterTable wt;               // the water table (heads 0 without one)
+    FArray<double> restart_loads; // the load vector of the restart file, added to every step
+    FArray<double> initial_heads; // H0 at every degree of freedom of a node (weight changes)
+    FArray<double> body, body_work;
+    FArray<float> heads4;        // heads read from an earlier results file
+    FArray<double> heads8;
+    FArray<int32_t> heads_work;
     FArray<double> relaid;       // state vectors laid out for the point history
     ResultsHeader header;
     double dt_previous = 0.0, sbase = 0.0;
@@ -344,10 +353,15 @@ void initial_state(Run &r) {
     corgt.coupled = 1;
     r.sbase = std::sqrt(cock.emax / cock.kmax);
 
-    if (frep.read_unit != 0) not_built("RPCSNL (VUDI restart record, option INI)");
-    constitutive_pass(74);
-    if (r.options.inp == 1) not_built("INPCSNL (VUDI initial pore pressures, option INP)");
-    if (r.options.nap == 1) not_built("NAPCSNL (VUDI water table, option NAP)");
+    if (frep.read_unit != 0) {
+        rpcsnl(1, r.options.ndp, r.restart_loads.view(), r.nnmax);
+        dynir.t0 = dynir.time;
+        for (int32_t d = 1; d <= ndlt; ++d) vfm(d) += r.restart_loads(d);
+    } else {
+        constitutive_pass(74);
+    }
+    if (r.options.inp == 1) inpcsnl(r.knum, r.nnmax);
+    if (r.options.nap == 1) napcsnl(r.wt, r.npas1, r.nnmax);
 
     // Creep start times become absolute.
     for (int32_t g = 1; g <= elem.ngrpe && fflu.on == 1; ++g) {
@@ -398,12 +412,13 @@ void time_step(Run &r, int32_t k) {
     const int32_t j = k + 1, ndlt = codl.ndlt, ndim = codl.ndim, nnt = codl.nnt, niter = plas.niter;
     const int64_t nstress = int64_t(cont.nsig) * elem.nelt;
 
-    // The imposed hydraulic field: the final heads of the water table.
-    for (int32_t n = 1; n <= nnt; ++n) {
-        if (model::kdlnc(n + 1) == model::kdlnc(n)) continue;
-        for (int32_t d = 1; d <= ndim; ++d) vumt(model::kdlnc(n) + d) = 0.0;
-        vumt(head_of(n)) = r.h1(n);
+    // The imposed hydraulic field of the water table.
+    if (r.wt.head_mode == 2) {
+        rdhyd(r.wt.results_name, k, r.heads4.view(), r.heads8.view(), model::knte, model::kpnte, model::kpgre,
+              r.heads_work.view());
+        for (int32_t n = 1; n <= nnt; ++n) r.wt.h1(n) = r.heads4(n);
     }
+    imposed_heads(r.wt, k, vumt.view());
     products(vumt.view(), vfg0.view());
 
     const double dt = vtemps(j);
@@ -431,8 +446,17 @@ void time_step(Run &r, int32_t k) {
     vfm.fill(0.0);
     if (r.options.cft == 1) {
         combined_loads(j, vft.view(), r.npas1, vfg.view(), vfm.view(), "EXCSNL");
-        if (r.options.mna == 1 && k > 2) not_built("POINL (VUDI weight changes of the water table, option MNA)");
-        if (fflu.on == 1 && k >= 2) not_built("FLUNL (VUDI creep forces, option FLU)");
+        for (int32_t d = 1; d <= ndlt; ++d) vfm(d) += r.restart_loads(d);
+        if (r.options.mna == 1 && k > 2) {
+            for (int32_t n = 1; n <= nnt; ++n)
+                for (int32_t d = model::kdlnc(n) + 1; d <= model::kdlnc(n + 1); ++d) r.initial_heads(d) = r.wt.h0(n);
+            poinl(vfm.view(), vum.view(), r.initial_heads.view(), r.options.gamma_w, r.body.view(),
+                  r.body_work.view());
+        }
+        if (fflu.on == 1 && k >= 2) {
+            flunl(vflu.view());
+            for (int32_t d = 1; d <= ndlt; ++d) vfm(d) += vflu(d);
+        }
         for (int32_t n = 1; n <= nnt; ++n) {
             if (model::kdlnc(n + 1) == model::kdlnc(n)) continue;
             for (int32_t d = 1; d <= ndim; ++d) vdum(model::kdlnc(n) + d) += vfm(model::kdlnc(n) + d);
@@ -524,10 +548,20 @@ void time_step(Run &r, int32_t k) {
 
 void excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int32_t ncond, double tol,
                   int32_t nnmax) {
-    Run r{options, nlim1, npas1, ncond, nnmax, tol, {}, {}, {}, {}, {}, 0.0, 0.0, 0, 0, 0.0, 0.0f};
+    Run r{options, {}, nlim1, npas1, ncond, nnmax, tol};
     r.saved = FArray<double>(std::max<int64_t>(int64_t(cont.nsig) * elem.nelt, 1));
     r.stored_copy = FArray<double>(std::max(codl.ndlt, 1));
-    r.h1 = FArray<double>(std::max(codl.nnt, 1));
+    const int32_t nnt1 = std::max(codl.nnt, 1), ndlt1 = std::max(codl.ndlt, 1);
+    r.knum = const_cast<VudiOptions &>(options).knum.view();
+    r.wt.h0 = FArray<double>(nnt1);
+    r.wt.h1 = FArray<double>(nnt1);
+    r.restart_loads = FArray<double>(ndlt1);
+    r.initial_heads = FArray<double>(std::max<int64_t>(ndlt1, int64_t(cont.nsig) * elem.nelt));
+    r.body = FArray<double>(std::max<int64_t>(int64_t(codl.ndim) * elem.nelt, 1));
+    r.body_work = FArray<double>(std::max<int64_t>(10 * int64_t(elem.nnel), 10));
+    r.heads4 = FArray<float>(nnt1);
+    r.heads8 = FArray<double>(nnt1);
+    r.heads_work = FArray<int32_t>(nnt1);
     if (stok.gau != 0) r.relaid = FArray<double>(std::max<int64_t>(int64_t(pinl.value) * elem.nelt, 1));
 
     initial_state(r);
@@ -541,7 +575,7 @@ void excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int3
         r.dt_previous = dynir.dt;
     }
     point_history_file(r);
-    if (frep.write_unit != 0) not_built("RPCSNL (VUDI restart record, option STK)");
+    if (frep.write_unit != 0) rpcsnl(2, options.ndp, vfm.view(), nnmax);
     if (r.unconverged > 0)
         fwrite(esexe.listing_unit, "(/,5X,'*** ATTENTION :',I6,' PAS DE TEMPS NON CONVERGES',/)", r.unconverged);
     if (sparse()) resou(-1, vfg.view());

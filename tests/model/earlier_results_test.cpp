@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -303,6 +304,58 @@ TEST_F(NodalFields, AFileWithoutHeadsIsNotValid) {
               }),
               400);
     EXPECT_NE(listing().find(" STOP in LECHYD"), std::string::npos);
+}
+
+// The heads of one set by number: a repeated header of the set goes on, a
+// greater set ends the walk, the later block of a group wins and nodes of
+// no group with heads get 0.
+TEST_F(NodalFields, HeadsOfOneSetByNumber) {
+    Rsv4Fixture("steps.rsv4")
+        .file_header()
+        .set("TimeStep", 0, 0.0f)
+        .block("NodesByGroup", "Hydraulic Head", 1, 4, 0, {9, 9, 9, 9})
+        .set("TimeStep", 1, 1.0f)
+        .block("NodesByGroup", "Hydraulic Head", 1, 4, 0, {7, 7, 7, 7})
+        .set("TimeStep", 1, 1.0f)
+        .block("NodesByGroup", "Hydraulic Head", 1, 4, 0, {1.25f, 2, 4, 5})
+        .set("TimeStep", 2, 2.0f)
+        .block("NodesByGroup", "Hydraulic Head", 2, 4, 0, {8, 8, 8, 8});
+    FArray<float> heads4(6);
+    FArray<int32_t> work(6);
+    nodal.fill(-1.0);
+    rdhyd("steps.rsv4", 1, heads4.view(), nodal.view(), model::knte, model::kpnte, model::kpgre, work.view());
+    const double expected[6] = {1.25, 2, 0, 4, 5, 0};
+    for (int n = 1; n <= 6; ++n) {
+        EXPECT_EQ(nodal(n), expected[n - 1]) << n;
+        EXPECT_EQ(heads4(n), static_cast<float>(expected[n - 1])) << n;
+    }
+    // A name longer than 40 characters is kept whole.
+    const std::string longer(std::string(45, 'h') + ".rsv4");
+    std::filesystem::copy_file("steps.rsv4", longer);
+    rdhyd(longer, 2, heads4.view(), nodal.view(), model::knte, model::kpnte, model::kpgre, work.view());
+    const double second[6] = {0, 8, 8, 0, 8, 8};
+    for (int n = 1; n <= 6; ++n) EXPECT_EQ(nodal(n), second[n - 1]) << n;
+}
+
+TEST_F(NodalFields, HeadsOfASetWithoutThemOrPastTheLastSetStop) {
+    Rsv4Fixture("steps.rsv4")
+        .file_header()
+        .set("TimeStep", 1, 1.0f)
+        .block("NodesByGroup", "Temperature", 1, 4, 0, values(4))
+        .set("TimeStep", 2, 2.0f)
+        .block("NodesByGroup", "Hydraulic Head", 1, 4, 0, values(4));
+    FArray<float> heads4(6);
+    FArray<int32_t> work(6);
+    const auto read = [&](int32_t set) {
+        return stop_code([&] {
+            rdhyd("steps.rsv4", set, heads4.view(), nodal.view(), model::knte, model::kpnte, model::kpgre,
+                  work.view());
+        });
+    };
+    EXPECT_EQ(read(1), 400);
+    EXPECT_NE(listing().find(" STOP in LECHYD"), std::string::npos);
+    EXPECT_EQ(read(3), 417);
+    EXPECT_EQ(read(2), -1);
 }
 
 TEST_F(EarlierResults, VelocitiesArePackedByTheirValuesPerElement) {

@@ -2,6 +2,7 @@
 // printed in TEST runs on a soil column 10 high, the starting heads of the
 // water-table options, the stops on bad data, the solver choice, two
 // modules in one file and the module that follows.
+#include "results_reader.hpp"
 #include "soil_column.hpp"
 #include "study.hpp"
 
@@ -288,14 +289,17 @@ TEST_P(VudiFollowedBy, TheNextModuleIsReached) {
 
 INSTANTIATE_TEST_SUITE_P(Modules, VudiFollowedBy, ::testing::Values("MPLI", "LIMI"));
 
-// The initial pore pressures of option INP are not computed yet: an EXEC
-// run that asks for them stops naming the routine, after the start print.
-TEST(VudiRun, ExecRunWithInitialPorePressuresStopsNamingTheMissingRoutine) {
+// INP mode 3 on the column's only group: every node starts with zero pore
+// pressure, its head at its elevation.
+TEST(VudiRun, ExecRunWithZeroInitialPressuresInAGroup) {
     const Column m(2, 1.0, 1.0);
-    const Study s = run_voran(vudi_data(m, kHead + "INP\n3\n1\n1\n", "EXEC"));
-    EXPECT_EQ(s.exit_status, 1);
-    EXPECT_TRUE(has(s.screen, "INPCSNL")) << s.screen;
-    EXPECT_TRUE(has(s.read("etude_calc.list"), "INITIAL CONDITIONS"));
+    const Study s = run_voran(vudi_data(m, "VUDI\n0\n10 1.E-3\n1\n0.\nINP\n3\n1\n1\nSTH\nh.stk\n", "EXEC"));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const auto records = records_of(s.read("h.stk"));
+    ASSERT_EQ(records.size(), 1u);
+    const std::vector<double> heads = reals_of(records[0]);
+    ASSERT_EQ(heads.size(), m.nodes.size());
+    for (int n = 1; n <= int(heads.size()); ++n) EXPECT_DOUBLE_EQ(heads[size_t(n - 1)], m.height(n)) << n;
     keep_on_failure(s);
 }
 

@@ -409,5 +409,207 @@ TEST_P(VudiTriaxial, SparseSolversFollowTheSkylineThroughThePlasticSteps) {
 INSTANTIATE_TEST_SUITE_P(Elements, VudiTriaxial, ::testing::Values(2, 3),
                          [](const auto &info) { return info.param == 2 ? "Cbq8" : "Cth20"; });
 
+// ------------------------------------------------------------ restart file
+
+void expect_near_all(const std::vector<double> &a, const std::vector<double> &b, double relative,
+                     const std::string &what) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    ASSERT_FALSE(a.empty()) << what;
+    const double scale = largest(b);
+    ASSERT_GT(scale, 0.0) << what;
+    for (size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], relative * scale) << what << ' ' << k;
+}
+
+// 20 steps in one module, or 10 steps written with STK and 10 more read
+// with INI: the stored load of the first module is applied at every later
+// step, so the second module's load multipliers are 0.
+TEST(VudiRestart, TwoModulesOfNStepsGiveOneOf2NSteps) {
+    const Column m(2);
+    const Study one = run_voran(column_data(m, vudi(21, "0. 20*0.001", 1e-8, 10, "CFT\n21*1.\n" + kFinal)));
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    const Study two = run_voran(
+        column_data(m, vudi(11, "0. 10*0.001", 1e-8, 10, "CFT\n11*1.\nSTK\nrestart.stk\n") +
+                           vudi(11, "0. 10*0.001", 1e-8, 10, "CFT\n11*0.\nINI\nrestart.stk\n" + kFinal)));
+    ASSERT_EQ(two.exit_status, 0) << two.screen;
+    const FinalState a = final_state(one, "h.stk", "u.stk"), b = final_state(two, "h.stk", "u.stk");
+    expect_near_all(b.heads, a.heads, 1e-10, "heads");
+    expect_near_all(b.displacements, a.displacements, 1e-10, "displacements");
+    EXPECT_TRUE(has(two.read("etude_calc.list"), "LECTURE POUR REPRISE SUR LE FICHIER NUMERO :"));
+    EXPECT_TRUE(has(two.read("etude_calc.list"), "ECRITURE POUR REPRISE SUR LE FICHIER NUMERO :"));
+    keep_on_failure(one);
+    keep_on_failure(two);
+}
+
+// With NDP the restart takes the stored heads and no displacements.
+TEST(VudiRestart, NdpStartsFromTheStoredHeadsWithoutDisplacements) {
+    const Column m(2);
+    const Study s = run_voran(
+        column_data(m, vudi(6, "0. 5*0.001", 1e-8, 10, "CFT\n6*1.\nSTK\nrestart.stk\nSTH\nh1.stk\nSTU\nu1.stk\n") +
+                           vudi(1, "0.", 1e-8, 10, "CFT\n0.\nINI\nrestart.stk\nNDP\n" + kFinal)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const FinalState first = final_state(s, "h1.stk", "u1.stk"), second = final_state(s, "h.stk", "u.stk");
+    ASSERT_GT(largest(first.displacements), 0.0);
+    EXPECT_EQ(largest(second.displacements), 0.0);
+    expect_near_all(second.heads, first.heads, 0.0, "heads");
+    keep_on_failure(s);
+}
+
+// The restart file of the column read by the triaxial cell: message 400.
+TEST(VudiRestart, AFileOfAnotherMeshStops) {
+    const Column m(2);
+    const Study s =
+        run_voran(column_data(m, vudi(3, "0. 2*0.001", 1e-8, 10, "CFT\n3*1.\nSTK\nrestart.stk\n")));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Study t = run_voran_with(triaxial_data(2, triaxial_module({0., 50.}, 20, "INI\nrestart.stk\n")),
+                                   {{"restart.stk", s.read("restart.stk")}});
+    EXPECT_NE(t.exit_status, 0);
+    EXPECT_TRUE(has(t.read("etude_calc.mesg"), "400")) << t.read("etude_calc.mesg");
+    keep_on_failure(s);
+    keep_on_failure(t);
+}
+
+// The triaxial cell loaded in 4 steps, or in 2 and 2 more after a restart.
+TEST(VudiRestart, TriaxialTestRestartedHalfway) {
+    const Study one = run_voran(triaxial_data(2, triaxial_module({0., 60., 120., 180., 230.}, 50, "STU\nu.stk\n")));
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    std::string first = triaxial_module({0., 60., 120.}, 50, "STK\nrestart.stk\n");
+    // The second module: its load multipliers minus those of the stored load.
+    std::string second = triaxial_module({0., 60., 110.}, 50, "INI\nrestart.stk\nSTU\nu.stk\n");
+    second.replace(second.find("100. 100. 100. "), 15, "0. 0. 0. ");
+    std::string data = triaxial_data(2, first);
+    data.insert(data.rfind("STOP"), second);
+    const Study two = run_voran(data);
+    ASSERT_EQ(two.exit_status, 0) << two.screen;
+    const std::vector<double> a = reals_of(records_of(one.read("u.stk")).at(0)),
+                              b = reals_of(records_of(two.read("u.stk")).at(0));
+    expect_near_all(b, a, 10 * 1e-6, "displacements");
+    keep_on_failure(one);
+    keep_on_failure(two);
+}
+
+// The water table lowered from above the column (H0 = 5) to its top (heads
+// 0): every element turns from saturated (26) to dry (16), an upward body
+// force of gamma_w = 10 from the third step on.  Drained at the top, the
+// held column rises by b H^2 / (2 M), M = 1000 the oedometric modulus of
+// its soil (the final settlement under the pressure 10 is 0.01), once the
+// suction the lift raises has drained (T_v = 2.5: within 1 %).
+TEST(VudiWaterTable, LoweredTableLightensTheColumnByGammaW) {
+    const Column m(2);
+    const std::string options = "CFT\n60*0.\nNAP\n0\n2\n5.\n2\n0.\nMNA\n1 1\n16.\n26.\n10.\n" + kFinal;
+    const Study s = run_voran(column_data(m, vudi(60, "0. 10*0.01 49*0.05", 1e-8, 10, options)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const FinalState v = final_state(s, "h.stk", "u.stk");
+    const double rise = 10.0 / (2.0 * 1000.0);
+    EXPECT_NEAR(-settlement(m, v.displacements), rise, 0.01 * rise);
+    EXPECT_LT(largest(v.heads), 0.01);
+    keep_on_failure(s);
+}
+
+// The heads of every set of an earlier run (all held at 0.5) are the
+// imposed field of each step: the run equals the one whose water table
+// goes at once from H0 = 0 to H1 = 0.5 (M0 = 1, every coefficient 1).
+TEST(VudiWaterTable, HeadsOfAnEarlierRunAreTheImposedField) {
+    const Column m(2);
+    std::vector<int> all;
+    for (int n = 1; n <= int(m.nodes.size()); ++n) all.push_back(n);
+    std::ostringstream d;
+    d << "EXEC\n" << mesh_data(m) << "COND\n2\nNUL\n2\n" << list(m.base()) << '\n' << mask(2, 2) << "\n0\n"
+      << "COND\n2\nIMP\n2\n" << list(all) << "\n3\n";
+    for (size_t k = 0; k < all.size(); ++k) d << "0.5 ";
+    d << "\n0\nCSLI\n0\n0. 0. 0.\n4\n0. 3*0.001\nSTOP\n";
+    const Study c = run_voran(d.str());
+    ASSERT_EQ(c.exit_status, 0) << c.screen;
+    const StudyFiles files{{"heads.rsv4", c.read("etude_calc.rsv4")}};
+    const auto study = [&](const std::string &nap) {
+        return run_voran_with(column_data(m, vudi(4, "0. 3*0.001", 1e-8, 10, "CFT\n4*1.\n" + nap + kFinal)), files);
+    };
+    const Study a = study("NAP\n0\n-1\n3\nheads.rsv4\n"), b = study("NAP\n1\n2\n0.\n2\n0.5\n4*1.\n");
+    ASSERT_EQ(a.exit_status, 0) << a.screen;
+    ASSERT_EQ(b.exit_status, 0) << b.screen;
+    const FinalState fa = final_state(a, "h.stk", "u.stk"), fb = final_state(b, "h.stk", "u.stk");
+    expect_near_all(fa.heads, fb.heads, 1e-12, "heads");
+    expect_near_all(fa.displacements, fb.displacements, 1e-12, "displacements");
+    keep_on_failure(c);
+    keep_on_failure(a);
+    keep_on_failure(b);
+}
+
+// ------------------------------------------------------------------ creep
+
+// Creep asked for with a start time 0 (off): every element's creep pass
+// gives 0 from the second step on, and the run is the one without FLU; a
+// start time within the steps moves the cell.
+TEST(VudiCreep, CreepOffLeavesTheRunUnchanged) {
+    const auto study = [&](const std::string &more) {
+        return run_voran(triaxial_data(2, triaxial_module({0., 50., 100., 150.}, 50, "STU\nu.stk\n" + more)));
+    };
+    const Study a = study(""), b = study("FLU\n1 1\n0.\n1.E-3\n0.5\n2.\n100.\n"),
+                c = study("FLU\n1 1\n1.5\n1.E-3\n0.5\n2.\n100.\n");
+    ASSERT_EQ(a.exit_status, 0) << a.screen;
+    ASSERT_EQ(b.exit_status, 0) << b.screen;
+    ASSERT_EQ(c.exit_status, 0) << c.screen;
+    const std::vector<double> ua = reals_of(records_of(a.read("u.stk")).at(0)),
+                              ub = reals_of(records_of(b.read("u.stk")).at(0)),
+                              uc = reals_of(records_of(c.read("u.stk")).at(0));
+    expect_near_all(ub, ua, 0.0, "displacements");
+    ASSERT_EQ(uc.size(), ua.size());
+    double change = 0.0;
+    for (size_t k = 0; k < ua.size(); ++k) change = std::max(change, std::fabs(uc[k] - ua[k]));
+    EXPECT_GT(change, 1e-6 * largest(ua));
+    keep_on_failure(a);
+    keep_on_failure(b);
+    keep_on_failure(c);
+}
+
+// ------------------------------------------- initial pore pressures, water table
+
+// INP mode 1 on a column of height 10: PRESSB 100 at 0, PRESSH 0 at 10 and
+// gamma_w 10 give the hydrostatic head 10 at every node.
+TEST(VudiWaterTable, HydrostaticInitialPressures) {
+    const Column m(2, 1.0);
+    const Study s = run_voran(
+        column_data(m, vudi(1, "0.", 1e-8, 10, "CFT\n1.\nINP\n1\n0.\n0.\n1\n1\n1 100. 0. 0. 10.\n" + kFinal)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const FinalState v = final_state(s, "h.stk", "u.stk");
+    ASSERT_EQ(v.heads.size(), m.nodes.size());
+    for (size_t n = 0; n < v.heads.size(); ++n) EXPECT_NEAR(v.heads[n], 10.0, 1e-12) << n;
+    keep_on_failure(s);
+}
+
+// NAP M2 = 3 on the results of a CSLI run of the column (sets 0 to 3):
+// steps 1 to 3 read their heads, step 4 finds no set 4.
+TEST(VudiWaterTable, HeadsOfAnEarlierRunStepByStep) {
+    const Column m(2);
+    const Study c = run_voran(column_data(m, "CSLI\n0\n0. 0. 0.\n4\n0. 3*0.001\n"));
+    ASSERT_EQ(c.exit_status, 0) << c.screen;
+    const StudyFiles files{{"heads.rsv4", c.read("etude_calc.rsv4")}};
+    const std::string nap = "NAP\n0\n-1\n3\nheads.rsv4\n";
+    const Study ok = run_voran_with(column_data(m, vudi(4, "0. 3*0.001", 1e-8, 10, "CFT\n4*1.\n" + nap)), files);
+    EXPECT_EQ(ok.exit_status, 0) << ok.screen;
+    const Study past =
+        run_voran_with(column_data(m, vudi(5, "0. 4*0.001", 1e-8, 10, "CFT\n5*1.\n" + nap)), files);
+    EXPECT_NE(past.exit_status, 0);
+    EXPECT_TRUE(has(past.read("etude_calc.mesg"), "417")) << past.read("etude_calc.mesg");
+    keep_on_failure(c);
+    keep_on_failure(ok);
+    keep_on_failure(past);
+}
+
+// A water table that does not move (every head held at 0, as the initial
+// table): the weight changes cancel and the run is the one without them.
+TEST(VudiWaterTable, UnmovedTableChangesNoWeight) {
+    const std::string nap = "NAP\n0\n2\n0.\n2\n0.\nSTU\nu.stk\n";
+    const auto study = [&](const std::string &more) {
+        return run_voran(triaxial_data(2, triaxial_module({0., 50., 100., 150., 200.}, 50, nap + more)));
+    };
+    const Study a = study(""), b = study("MNA\n1 1\n16.\n20.\n10.\n");
+    ASSERT_EQ(a.exit_status, 0) << a.screen;
+    ASSERT_EQ(b.exit_status, 0) << b.screen;
+    expect_near_all(reals_of(records_of(b.read("u.stk")).at(0)), reals_of(records_of(a.read("u.stk")).at(0)), 1e-12,
+                    "displacements");
+    keep_on_failure(a);
+    keep_on_failure(b);
+}
+
 } // namespace
 } // namespace voran::whole
