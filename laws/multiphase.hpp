@@ -175,6 +175,12 @@ void chmans(int32_t imod, FView<double> vprop, double p, double unused, double &
 void dilans(int32_t imod, FView<double> vprop, double p, double unused, double &value, int32_t ndim, int32_t i);
 void incons(int32_t imod, FView<double> vprop, double p, double unused, double &value, int32_t ndim, int32_t i);
 
+// ---- Listing print of the material data (multiphase_print.cpp) ---------
+// Mechanical, hydrogeological and thermal blocks of the group (kprop word 1
+// IMOD); for models 77 to 79 positions 1 to 22, the curve's parameters
+// being printed by the group reader.
+void impens(FView<int32_t> kprop, FView<double> vprop, int32_t ndim, int32_t nph);
+
 // ---- Non-linear elastic update -----------------------------------------
 //
 // From the start state (sig0, p0, ts, eps0, m0, s0) and the end strain,
