@@ -234,8 +234,11 @@ TEST_F(Family47Residual, ThicknessAxisymmetryAndFrames) {
     EXPECT_NEAR(axi[2], 0.25 * 0.002 * M_PI, 1e-15);
     // A frame at node 2 turns its two displacement rows only.
     const std::vector<double> plain = residual(0, 1), framed = residual(0, 1, 1.0, 1);
-    for (int32_t i = 0; i < 20; ++i)
-        if (i != 5 && i != 6) EXPECT_EQ(framed[i], plain[i]) << i;
+    for (int32_t i = 0; i < 20; ++i) {
+        if (i != 5 && i != 6) {
+            EXPECT_EQ(framed[i], plain[i]) << i;
+        }
+    }
     EXPECT_NEAR(std::hypot(framed[5], framed[6]), std::hypot(plain[5], plain[6]), 1e-15);
     EXPECT_GT(std::abs(framed[5] - plain[5]), 1e-5);
 }
