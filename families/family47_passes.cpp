@@ -11,6 +11,7 @@
 #include "laws/porous_media.hpp"
 #include "model/records.hpp"
 
+#include <array>
 #include <vector>
 
 namespace voran {
@@ -63,7 +64,9 @@ void ctmpns(FView<double> x, FView<double> a, FView<double> b, FView<double> w, 
         }
         s = a(off + ns + nph + 1);
         s0 = b(off + ns + nph + 1);
-        std::vector<double> fourth(static_cast<std::size_t>(carried));
+        // Block 4 of the point: at most 6 stresses, 3 contents, entropy and
+        // the two carried values.
+        std::array<double, 12> fourth{};
         for (int32_t k = 1; k <= carried; ++k) fourth[static_cast<std::size_t>(k - 1)] = b(3 * block + off + k);
         const double x1 = b(2 * block + off + ns + nph + 2), x2 = b(2 * block + off + ns + nph + 3);
 
