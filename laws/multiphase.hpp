@@ -96,7 +96,7 @@ constexpr int32_t latent_deformation(int32_t t) { return 4 * t + 11; }
 constexpr int32_t latent_pressure(int32_t t, int32_t i) { return 4 * t + 11 + i; }
 constexpr int32_t reference_pressure(int32_t t, int32_t i) { return 4 * t + 14 + i; }
 constexpr int32_t reference_temperature(int32_t t) { return 4 * t + 18; }
-constexpr int32_t specific_heat(int32_t t, int32_t i) { return 4 * t + 17 + i; } // i = 2, 3
+constexpr int32_t heat_capacity(int32_t t, int32_t i) { return 4 * t + 17 + i; } // i = 2, 3
 constexpr int32_t latent_heat(int32_t t) { return 4 * t + 21; }
 constexpr int32_t exchange(int32_t t) { return 4 * t + 22; }
 } // namespace m6
@@ -109,7 +109,7 @@ constexpr int32_t permeability(int32_t) { return 9; } // component c at 9 + c
 constexpr int32_t viscosity(int32_t t, int32_t i) { return t + 9 + i; }
 constexpr int32_t reference_temperature(int32_t t) { return t + 12; }
 constexpr int32_t drained_heat(int32_t t) { return t + 13; }
-constexpr int32_t specific_heat(int32_t t, int32_t i) { return t + 13 + i; }
+constexpr int32_t heat_capacity(int32_t t, int32_t i) { return t + 13 + i; }
 // The conductivity routine reads the two-dimensional places.
 constexpr int32_t kConductivity = 18, kConductivityT0 = 15, kConductivityLast = 21;
 constexpr int32_t expansion(int32_t t) { return 2 * t + 16; }
@@ -147,7 +147,7 @@ void kcns(Tensor &k, FView<double> vprop, FView<int32_t> kprop, FView<double> p,
 // Mobility tensor of the phase pair (i, j).
 void kns(Tensor &k, FView<double> vprop, FView<int32_t> kprop, FView<double> p, double t, int32_t ndim, int32_t i,
          int32_t j);
-// Its derivative with respect to the pressure of phase kk.
+// Its derivative in the pressure of phase kk.
 void ktns(Tensor &k, FView<double> vprop, FView<int32_t> kprop, FView<double> p, double t, int32_t ndim, int32_t i,
           int32_t j, int32_t kk);
 
@@ -169,7 +169,7 @@ void chlpns(int32_t imod, FView<double> vprop, const Tensor &eps, FView<double> 
             int32_t ndim, int32_t nph);
 void chvns(int32_t imod, FView<double> vprop, const Tensor &eps, FView<double> p, double t, double &c, int32_t ndim,
            int32_t nph);
-// Per-phase specific heat, thermal expansion and compressibility (models 77
+// Per-phase heat capacity, thermal expansion and compressibility (models 77
 // to 79); the fourth argument is not read.
 void chmans(int32_t imod, FView<double> vprop, double p, double unused, double &value, int32_t ndim, int32_t i);
 void dilans(int32_t imod, FView<double> vprop, double p, double unused, double &value, int32_t ndim, int32_t i);

@@ -205,8 +205,8 @@ void chvns(int32_t imod, FView<double> vprop, const Tensor &, FView<double> p, d
         masvol(imod, vprop, p(2), t, rho_g, ndim, 2);
         const double shift = thermal_shift(vprop, st.pc, t, ts);
         c = (vprop(ly::m77::drained_heat(ts)) +
-             por * (st.s * rho_l * vprop(ly::m77::specific_heat(ts, 1)) +
-                    (1.0 - st.s) * rho_g * vprop(ly::m77::specific_heat(ts, 2)))) /
+             por * (st.s * rho_l * vprop(ly::m77::heat_capacity(ts, 1)) +
+                    (1.0 - st.s) * rho_g * vprop(ly::m77::heat_capacity(ts, 2)))) /
                 vprop(ly::m77::reference_temperature(ts)) -
             por * st.ds * shift * shift;
     } else {
@@ -216,7 +216,7 @@ void chvns(int32_t imod, FView<double> vprop, const Tensor &, FView<double> p, d
 
 void chmans(int32_t imod, FView<double> vprop, double, double, double &value, int32_t ndim, int32_t i) {
     if (!ly::liquid_gas(imod)) stop_with_text("MODELE INCONNU (CHMANS)");
-    value = vprop(ly::m77::specific_heat(ly::tensor_size(ndim), i));
+    value = vprop(ly::m77::heat_capacity(ly::tensor_size(ndim), i));
 }
 
 void dilans(int32_t imod, FView<double> vprop, double, double, double &value, int32_t ndim, int32_t i) {

@@ -1,5 +1,5 @@
-// Phase properties of the multiphase models of family 47: density, specific
-// free enthalpy and entropy of each fluid phase, and the conductivity and
+// Phase properties of the multiphase models of family 47: density, free
+// enthalpy per unit mass and entropy of each fluid phase, and the conductivity and
 // mobility tensors of the element with the mobility derivative.
 //
 // p in Pa, T absolute in K (a correction in p or T is skipped when that
@@ -64,7 +64,7 @@ void masvol(int32_t imod, FView<double> vprop, double p, double t, double &rho, 
 namespace {
 
 // Free enthalpy of an ideal gas of reference state (p0, rho0, t0) and
-// specific heat cp.
+// heat capacity at constant pressure cp (per unit mass).
 double gas_enthalpy(double p, double t, double p0, double rho0, double t0, double cp) {
     double g = 0.0;
     if (p > 0.0) g = (p0 / rho0) * std::log(p / p0);
@@ -91,7 +91,7 @@ void enthal(int32_t imod, FView<double> vprop, double p, double t, double &g, in
         }
         const double t0 = vprop(ly::m6::reference_temperature(ts));
         g = gas_enthalpy(p, t, vprop(ly::m6::reference_pressure(ts, i)), vprop(ly::m6::density(i)), t0,
-                         vprop(ly::m6::specific_heat(ts, i)));
+                         vprop(ly::m6::heat_capacity(ts, i)));
         if (i == 2) g -= vprop(ly::m6::latent_heat(ts)) * (t - t0) / t0;
     } else if (ly::liquid_gas(imod)) {
         const double t0 = vprop(ly::m77::reference_temperature(ts));
@@ -102,12 +102,12 @@ void enthal(int32_t imod, FView<double> vprop, double p, double t, double &g, in
             if (t > 0.0) {
                 const double dt = t - t0;
                 g += dt * (vprop(ly::m77::expansion(ts)) * dp / rol -
-                           vprop(ly::m77::specific_heat(ts, 1)) * dt / (2.0 * t0));
+                           vprop(ly::m77::heat_capacity(ts, 1)) * dt / (2.0 * t0));
             }
             return;
         }
         g = gas_enthalpy(p, t, vprop(ly::m77::kGasPressure), vprop(ly::m77::kGasDensity), t0,
-                         vprop(ly::m77::specific_heat(ts, 2)));
+                         vprop(ly::m77::heat_capacity(ts, 2)));
     }
 }
 
@@ -118,18 +118,18 @@ void entrop(int32_t imod, FView<double> vprop, double p, double t, double &s, in
         if (i == 1) return;
         const double t0 = vprop(ly::m6::reference_temperature(ts));
         s = gas_entropy(p, t, vprop(ly::m6::reference_pressure(ts, i)), vprop(ly::m6::density(i)), t0,
-                        vprop(ly::m6::specific_heat(ts, i)));
+                        vprop(ly::m6::heat_capacity(ts, i)));
         if (i == 2) s += vprop(ly::m6::latent_heat(ts)) / t0;
     } else if (ly::liquid_gas(imod)) {
         const double t0 = vprop(ly::m77::reference_temperature(ts));
         if (i == 1) {
             const double x =
                 (p - vprop(ly::m77::kLiquidPressure)) * vprop(ly::m77::expansion(ts)) / vprop(ly::m77::kLiquidDensity);
-            s = t > 0.0 ? (vprop(ly::m77::specific_heat(ts, 1)) / t0) * (t - t0) - x : -x;
+            s = t > 0.0 ? (vprop(ly::m77::heat_capacity(ts, 1)) / t0) * (t - t0) - x : -x;
             return;
         }
         s = gas_entropy(p, t, vprop(ly::m77::kGasPressure), vprop(ly::m77::kGasDensity), t0,
-                        vprop(ly::m77::specific_heat(ts, 2)));
+                        vprop(ly::m77::heat_capacity(ts, 2)));
     }
 }
 

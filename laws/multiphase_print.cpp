@@ -58,11 +58,6 @@ std::vector<std::string> conductivity_labels(int32_t ndim, const std::string &su
     return out;
 }
 
-void heading(int32_t column, const std::string &text, int32_t rule, const std::string &after) {
-    put("(" + std::to_string(column - 1) + "X,'" + text + "',/," + std::to_string(column - 1) + "X," +
-        std::to_string(rule) + "('-')," + after + ")");
-}
-
 // Per-phase lines "fluide i<dots>(TAGi)=" with the dots of the printout.
 void per_fluid(const std::string &dots, const std::string &tag, FView<double> vprop, int32_t &pos, int32_t nph) {
     for (int32_t i = 1; i <= nph; ++i)
