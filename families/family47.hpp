@@ -1,0 +1,85 @@
+// Element family 47 (prefix AB): two-dimensional thermo-hydro-mechanical
+// elements with several fluid phases, u_x, u_y, p_1 .. p_NPH, T at every
+// node.  The material layout and laws are in laws/multiphase.hpp.
+#pragma once
+
+#include "kernel/array.hpp"
+#include "laws/classical.hpp"
+
+#include <cstdint>
+
+namespace voran {
+
+// Real parameters of material model imod with nph fluid phases; 0 for a
+// model the family does not know, which its group reader refuses.
+int32_t kel47(int32_t imod, int32_t nph);
+
+// Validation print of the point states of the selected elements of group
+// igr: per point the stresses, fluid contents over their densities and the
+// entropy of res, and when nstate is not 0 the carried values, criterion
+// and hardening of state (nstate values per element).  printed and groupof
+// hold one word per element; kpropg the group's integer properties.
+void impg47(FView<double> res, FView<double> state, int32_t nstate, FView<int32_t> printed, FView<int32_t> groupof,
+            FView<int32_t> kpropg, int32_t igr);
+
+// ---- Constitutive pass and residual (family47_passes.cpp) ----------------
+//
+// Point state, from (p - 1) cont(2) + 1 in a block of cont(1) values: the
+// stress (xx, yy, xy, zz in 2D), the fluid content of each phase, the
+// entropy, two carried values.  a: the current states (one block); b: the
+// stored states, four blocks (1 the reference of the step, 3 the latest
+// pass, 4 carried and copied into 2 with a new reference).  w: the changes
+// of the unknowns over the step, u the end unknowns (NDIM + NPH + 1 a node).
+
+// mode 4: a becomes the reference; 1: update, then the result becomes the
+// reference; another: update a and block 3 only.  The update is that of
+// mpens1 for models 76 to 89.
+void ctmpns(FView<double> x, FView<double> a, FView<double> b, FView<double> w, FView<double> u, FView<double> shapes,
+            FView<double> derivatives, FView<double> vprop, FView<int32_t> kprop, int32_t ndim, int32_t mode,
+            int32_t nnel, int32_t npi);
+// Element vector of the change of the point states over the pass (record
+// meth word 1 = 0 or 1, +int B^T dsig, N dm_i, N ds) or since the reference
+// (2 or 3, -int B^T (sig - sig0), ...); node order, rotated to the nrep
+// local frames of irep, vrep; times thick in plane stress.
+void rsmpns(FView<int32_t> kprop, FView<double> vprop, double thick, FView<double> x, FView<double> integ,
+            FView<double> a, FView<double> b, FView<double> f, FView<double> w, FView<double> u, int32_t ndim,
+            int32_t nnel, int32_t nf, int32_t npi, int32_t nrep, FView<int32_t> irep, FView<double> vrep);
+// Convection vector: per phase int N G.Q_i, heat row int N sum_i G.H_i.
+void cvmpns(FView<int32_t> kprop, FView<double> x, FView<double> integ, FView<double> f, FView<double> g,
+            FView<double> q, FView<double> h, int32_t ndim, int32_t nnel, int32_t npi);
+// Per-phase point coefficients (thermal expansion, heat capacity,
+// compressibility of phase i): stride 0 for one value, 1 for one a point.
+void cacd47(FView<double> out, FView<double> vprop, FView<double> shapes, FView<double> u, FView<int32_t> kprop,
+            int32_t &stride, int32_t i, int32_t nnel, int32_t npi);
+void cacc47(FView<double> out, FView<double> vprop, FView<double> shapes, FView<double> u, FView<int32_t> kprop,
+            int32_t &stride, int32_t i, int32_t nnel, int32_t npi);
+void cacm47(FView<double> out, FView<double> vprop, FView<double> shapes, FView<double> u, FView<int32_t> kprop,
+            int32_t &stride, int32_t i, int32_t nnel, int32_t npi);
+
+// ---- Liquid-vapour exchange of models 6 and 76 (family47_phase_change.cpp)
+//
+// Nodal vectors hold u_x, u_y, p_1 .. p_NPH, T per node (LD = NPH + 3
+// values); shapes and derivatives are the integration data of the points.
+// The exchange slots of point g are the last NPH words of its part of
+// block 4 of the element state s: 3 cont(1) + (g - 1) cont(2) + cont(2) -
+// NPH + k, the mass exchange rate of phase k.
+
+// Adds mu (g_1 - g_2) to w(1) and its opposite to w(2) and writes the
+// "Coefficient mu" line (models 6 and 76); clears w for any other model.
+// p2 is not read.
+void chphas(FView<double> p, FView<double> p2, double t, const Tensor &eps, FView<double> w, FView<double> vprop,
+            FView<int32_t> kprop, int32_t ndim, int32_t nph);
+// Mode 4: the exchange rates of this pass, from zero, into the slots of
+// every point; any other mode leaves the slots as they are.  va gives the
+// point values, vb the pressures handed to chphas as p2.
+void chmpns(FView<double> x, FView<double> s, FView<double> vb, FView<double> va, FView<double> shapes,
+            FView<double> derivatives, FView<double> vprop, FView<int32_t> kprop, int32_t ndim, int32_t mode,
+            int32_t nnel, int32_t npi);
+// Element vector (nr values, node order) of the exchange: per phase the
+// integral of N m_k / rho_k, on the temperature row -N sum m_k s_k, zero
+// displacement rows.  ib: the weights, then the shapes, then the reference
+// derivatives of the npi points.
+void rcmpns(FView<int32_t> kprop, FView<double> vprop, FView<double> x, FView<double> ib, FView<double> s,
+            FView<double> r, FView<double> vb, FView<double> va, int32_t ndim, int32_t nnel, int32_t nr, int32_t npi);
+
+} // namespace voran
