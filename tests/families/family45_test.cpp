@@ -336,6 +336,92 @@ TEST_F(Family45, ContentsAtThePoints) {
     }
 }
 
+// Code 88: the self weight of the step on the displacements and, over a
+// step dt, the gravity part of the fluid flow on the pressures.
+TEST_F(Family45, GravityLoadOfAStep) {
+    element("OBQ4", 4, 1);
+    poids.load_case = 1;
+    gravi.g[1] = -9.81;
+    gravi.factor = 1.0;
+    gravi.increment = 1.0;
+    for (double dt : {0.0, 1.0}) {
+        pas.dt = dt;
+        for (int32_t k = 1; k <= 16; ++k) vfe(k) = 5.0;
+        run(88);
+        for (int32_t i = 1; i <= 4; ++i) {
+            EXPECT_NEAR(vfe(4 * i - 3), 0.0, 1e-12);
+            EXPECT_NEAR(vfe(4 * i - 2), -0.25 * 2000.0 * 9.81, 1e-9);
+            // -int grad N_i . k (dt rho_f g)
+            EXPECT_NEAR(vfe(4 * i - 1), dt * kPerm * kRhoF * 9.81 * 0.5 * slope(Y(i)), 1e-12) << dt << " " << i;
+            EXPECT_EQ(vfe(4 * i), 0.0);
+        }
+    }
+    poids.load_case = 0;
+    for (int32_t k = 1; k <= 16; ++k) vfe(k) = 5.0;
+    run(88);
+    for (int32_t k = 1; k <= 16; ++k) EXPECT_EQ(vfe(k), 5.0);
+}
+
+// Codes 73, 712 and 76 on uniform fields.
+TEST_F(Family45, PointAndNodalCopies) {
+    element("OBQ4", 4, 1);
+    cont.ncomp = 8;
+    cont.nsig = 32;
+    pint.npg_max = 4;
+    for (int32_t i = 1; i <= 4; ++i)
+        for (int32_t j = 1; j <= 8; ++j) vpts(8 * (i - 1) + j) = j;
+    run(73);
+    for (int32_t k = 1; k <= 4; ++k) {
+        for (int32_t j = 1; j <= 4; ++j) EXPECT_NEAR(vpts(8 * (k - 1) + j), j, 1e-13);
+        EXPECT_EQ(vpts(8 * (k - 1) + 5), 0.0);
+        EXPECT_EQ(vpts(8 * (k - 1) + 6), 0.0);
+    }
+    for (int32_t i = 1; i <= 4; ++i) {
+        vdle(4 * i - 3) = 1e-3 * X(i);
+        vdle(4 * i - 2) = -2e-3 * Y(i);
+    }
+    run(712);
+    for (int32_t i = 1; i <= 4; ++i) {
+        EXPECT_NEAR(vpts(8 * (i - 1) + 1), 1e-3, 1e-15);
+        EXPECT_NEAR(vpts(8 * (i - 1) + 2), -2e-3, 1e-15);
+        EXPECT_NEAR(vpts(8 * (i - 1) + 3), 0.0, 1e-15);
+    }
+    for (int32_t k = 1; k <= 128; ++k) vlong(k) = k;
+    run(76);
+    for (int32_t k = 1; k <= 32; ++k) {
+        EXPECT_EQ(vpts(k), k);
+        EXPECT_EQ(vlong(64 + k), k);
+        EXPECT_EQ(vlong(96 + k), 32 + k);
+    }
+}
+
+TEST_F(Family45, UnknownCodeStops) {
+    element("OBQ4", 4, 1);
+    EXPECT_THROW(run(999), RunStop);
+}
+
+// With the debug level above 13 the blocks are listed, the flow blocks
+// first.
+TEST_F(Family45, DebugPrintOfTheBlocks) {
+    element("OBQ4", 4, 1);
+    esdbg.mdbg = 14;
+    pas.dt = 1.0;
+    matrix();
+    esdbg.mdbg = 0;
+    const std::string out = listing();
+    const size_t a = out.find("Sous matrices elementaires de conductions"), b = out.find(" permeabilite\n"),
+                 c2 = out.find("Sous matrices elementaires de comportement"), d = out.find(" rigidite\n"),
+                 e = out.find(" couplage hydro-thermique\n");
+    ASSERT_NE(a, std::string::npos);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c2);
+    EXPECT_LT(c2, d);
+    EXPECT_LT(d, e);
+    EXPECT_NE(e, std::string::npos);
+    // H of the unit square: k/6 (4, -1, -2, -1) in its first column.
+    EXPECT_NE(out.find(" permeabilite\n   0.1333E-02 -0.3333E-03"), std::string::npos) << out.substr(a, 400);
+}
+
 // ---- Columns of four elements ------------------------------------------
 
 struct ColumnCase {
