@@ -44,3 +44,36 @@ void defgmp(FView<double> x, FView<double> v, FView<int32_t> kprop, FView<double
 bool ilini(int32_t nside, int32_t k, std::string_view name);
 
 } // namespace voran
+
+#include "fe/integration.hpp"
+#include "fe/records.hpp"
+
+namespace voran {
+
+// Skyline assembly of MPNL: assem's block loop over every element of every
+// group, with the two global vectors gathered into the element unknowns
+// (mode 0 matrix, 1 matrix and forces of the prescribed values, 2 those
+// forces only).  `routine` stands for libele (tests pass their own).
+void assmp(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
+           FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
+           FView<double> vdimp, FArray<int32_t> &krepn, FArray<double> &vrepv, FArray<int32_t> &kneq,
+           FView<int64_t> kld, FArray<int32_t> &knemm, FView<int32_t> kinte, FView<int32_t> kb, FView<double> vlong,
+           int32_t nstate, FView<double> vaux, int32_t naux, FView<double> u1, FView<double> p1, FView<double> u2,
+           FView<double> p2, int32_t igather, const Fint &fint_record, int32_t unit, int32_t nb, int32_t bl,
+           int32_t rb, int32_t mode, FView<int32_t> kloce, FView<double> vcore, FView<double> vke, FView<double> vfe,
+           FView<double> vdle, FView<double> vint, FView<double> velem, FView<double> vnoli, FView<double> d,
+           FView<double> s, FView<double> i, FView<double> r, int32_t icod, ElementRoutine routine = nullptr);
+
+// Element-result loop of MPLI and MPNL: every element's results by option
+// icod from the unknowns u1 (first half) and u2 (second half); mode 0 stores
+// them in vres, 1 adds them, any other value stores nothing.  The element
+// states go back to their pages.
+void contmp(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
+            FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
+            FArray<int32_t> &krepn, FArray<double> &vrepv, FArray<int32_t> &kneq, FView<int32_t> kinte,
+            const Fint &fint_record, FView<double> vlong, int32_t nstate, FView<double> u2, FView<double> p2,
+            FView<double> u1, FView<double> p1, FView<int32_t> kloce, FView<double> vcore, FView<double> vdle,
+            FView<double> vint, FView<double> velem, FView<double> vnoli, FView<double> vres, int32_t mode,
+            int32_t icod, ElementRoutine routine = nullptr);
+
+} // namespace voran
