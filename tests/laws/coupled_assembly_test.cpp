@@ -142,5 +142,27 @@ TEST_F(CoupledAssembly, ResultLoopStoresAddsOrKeeps) {
     }
 }
 
+// The debug prints of the element matrices, blocks and diagonal, element and
+// block numbers in five digits.
+TEST_F(CoupledAssembly, DebugPrintsInFiveDigits) {
+    IoOpenSpec listing;
+    listing.name = "debug.list";
+    listing.status = IoStatus::Replace;
+    ASSERT_EQ(io_open(22, listing), IO_OK);
+    esexe.listing_unit = 22;
+    asse.nsym = 1;
+    esdbg.mdbg = 13;
+    FArray<double> u(neq);
+    u.fill(0.0);
+    run_assmp(0, u, u, 0, &testing::spring_family);
+    esdbg.mdbg = 0;
+    io_close(22);
+    const std::string out = read_file("debug.list");
+    EXPECT_NE(out.find("          MATRICE ELEMENTAIRE, ELEMENT:    1  ICOD=    2\n"), std::string::npos);
+    EXPECT_NE(out.find("          BLOC DU TRIANGLE SUPERIEUR DE KG N0:    1\n"), std::string::npos);
+    EXPECT_NE(out.find("          BLOC DU TRIANGLE INFERIEUR DE KG N0:    1\n"), std::string::npos);
+    EXPECT_NE(out.find("          DIAGONALE DE KG\n"), std::string::npos);
+}
+
 } // namespace
 } // namespace voran
