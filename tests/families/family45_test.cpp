@@ -7,6 +7,7 @@
 #include "families/family45.hpp"
 #include "families/family_routines.hpp"
 #include "families/records.hpp"
+#include "model/families.hpp"
 
 #include "fe/records.hpp"
 #include "fe/shapes.hpp"
@@ -290,24 +291,28 @@ TEST_F(Family45, InitialStressForcesOfAUniformStress) {
 // Code 7 with gravity: a hydrostatic pressure has no flow; a linear
 // temperature the flow -k_T dT/dy (k_T stored over T0 + 273).
 TEST_F(Family45, HydrostaticPressureHasNoFlow) {
-    element("OBQ4", 4, 1);
-    cont.ncomp = 8;
-    poids.load_case = 1;
-    gravi.g[1] = -9.81;
-    gravi.factor = 1.0;
-    for (int32_t i = 1; i <= 4; ++i) {
-        vdle(4 * i - 1) = -kRhoF * 9.81 * Y(i) + 300.0;
-        vdle(4 * i) = 20.0 + 3.0 * Y(i);
-    }
-    for (int32_t k = 1; k <= 16; ++k) vdle(16 + k) = vdle(k);
-    run(7);
-    for (int32_t i = 1; i <= 4; ++i) {
-        EXPECT_NEAR(vpts(8 * (i - 1) + 5), 0.0, 1e-9) << i;
-        EXPECT_NEAR(vpts(8 * (i - 1) + 6), 0.0, 1e-9) << i;
-        EXPECT_NEAR(vpts(8 * (i - 1) + 7), 0.0, 1e-12);
-        EXPECT_NEAR(vpts(8 * (i - 1) + 8), -kCond * 3.0, 1e-12);
-        // Total stress = -b p - a0 T on the diagonal.
-        EXPECT_NEAR(vpts(8 * (i - 1) + 1), -kB * vdle(4 * i - 1) - kA0 * vdle(4 * i), 1e-8);
+    for (int32_t imod : {1, 10}) {
+        SCOPED_TRACE(imod);
+        element("OBQ4", 4, 1);
+        kprop(1) = imod;
+        cont.ncomp = 8;
+        poids.load_case = 1;
+        gravi.g[1] = -9.81;
+        gravi.factor = 1.0;
+        for (int32_t i = 1; i <= 4; ++i) {
+            vdle(4 * i - 1) = -kRhoF * 9.81 * Y(i) + 300.0;
+            vdle(4 * i) = 20.0 + 3.0 * Y(i);
+        }
+        for (int32_t k = 1; k <= 16; ++k) vdle(16 + k) = vdle(k);
+        run(7);
+        for (int32_t i = 1; i <= 4; ++i) {
+            EXPECT_NEAR(vpts(8 * (i - 1) + 5), 0.0, 1e-9) << i;
+            EXPECT_NEAR(vpts(8 * (i - 1) + 6), 0.0, 1e-9) << i;
+            EXPECT_NEAR(vpts(8 * (i - 1) + 7), 0.0, 1e-12);
+            EXPECT_NEAR(vpts(8 * (i - 1) + 8), -kCond * 3.0, 1e-12);
+            // Total stress = -b p - a0 T on the diagonal.
+            EXPECT_NEAR(vpts(8 * (i - 1) + 1), -kB * vdle(4 * i - 1) - kA0 * vdle(4 * i), 1e-8);
+        }
     }
 }
 
@@ -476,16 +481,15 @@ class Family45Column : public Family45, public ::testing::WithParamInterface<Col
                 vcore(2 * k - 1) = xy[size_t(nodes[size_t(k - 1)] - 1)][0];
                 vcore(2 * k) = xy[size_t(nodes[size_t(k - 1)] - 1)][1];
             }
+            // Through the element-family interface, as a module calls it.
             c = element_call(1, nnel, ndle, cs.type);
-            c.icod = 1;
-            elem45(c);
+            call_element(c, nullptr, 1, nnel, ndle, c.type, 0, 1);
             for (int32_t k = 1; k <= nnel; ++k)
                 for (int32_t j = 1; j <= 4; ++j) {
                     const int32_t g = 4 * (nodes[size_t(k - 1)] - 1) + j;
                     kloce(4 * (k - 1) + j) = fixed[size_t(g - 1)] ? -g : g;
                 }
-            c.icod = 2;
-            elem45(c);
+            call_element(c, nullptr, 1, nnel, ndle, c.type, c.npi, 2);
             for (int32_t j = 1; j <= ndle; ++j)
                 for (int32_t i = 1; i <= ndle; ++i)
                     a[size_t(std::abs(kloce(i)) - 1)][size_t(std::abs(kloce(j)) - 1)] += vke(int64_t(j - 1) * ndle + i);
