@@ -5,6 +5,8 @@
 #include "laws/coupled_modules.hpp"
 
 #include "fe/skyline_assembly.hpp"
+#include "fe/skyline_plan.hpp"
+#include "fe/workfiles.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
@@ -162,6 +164,48 @@ TEST_F(CoupledAssembly, DebugPrintsInFiveDigits) {
     EXPECT_NE(out.find("          BLOC DU TRIANGLE SUPERIEUR DE KG N0:    1\n"), std::string::npos);
     EXPECT_NE(out.find("          BLOC DU TRIANGLE INFERIEUR DE KG N0:    1\n"), std::string::npos);
     EXPECT_NE(out.find("          DIAGONALE DE KG\n"), std::string::npos);
+}
+
+// Blocks on the work file: S(1), I(1), S(2), ... equal the in-memory
+// triangles, whatever the number of blocks.
+TEST_F(CoupledAssembly, BlocksOnTheWorkFile) {
+    acdir.ndir = 16;
+    FArray<double> u(neq);
+    u.fill(0.0);
+    for (int32_t nsym : {0, 1}) {
+        SCOPED_TRACE(nsym);
+        asse.nsym = nsym;
+        keb(1) = 1;
+        keb(2) = neq + 1;
+        const Result mem = run_assmp(0, u, u, 0, &testing::spring_family);
+        for (int32_t lbloc : {40, 20}) {
+            int32_t nbloc = 500;
+            FArray<int32_t> kb(501), kpb(500);
+            eqbloc(model::kld.view(), lbloc, nbloc, neq, kb.view(), kpb.view());
+            ASSERT_GE(nbloc, 2);
+            const int32_t nrec = lbloc / acdir.ndir + 1;
+            io_close(15);
+            open_work(15, "blocks.dat");
+            FArray<double> d(neq), s2(2 * lbloc), i2(2 * lbloc), r(neq), p1 = FArray<double>{0.0, 0.0};
+            assmp(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+                  model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(),
+                  model::knemm, kinte.view(), kb.view(), none.view(), 0, none.view(), 0, u.view(), p1.view(), u.view(),
+                  p1.view(), 0, fint, 15, nbloc, lbloc, nrec, 0, kloce.view(), vcore.view(), vke.view(), vfe.view(),
+                  vdle.view(), vint.view(), velem.view(), vnoli.view(), d.view(), s2.view(), i2.view(), r.view(), 2,
+                  &testing::spring_family);
+            for (int32_t j = 1; j <= neq; ++j) EXPECT_EQ(d(j), mem.d(j));
+            FArray<double> buf(lbloc);
+            const int32_t stride = nsym ? 2 * nrec : nrec;
+            for (int32_t b = 1; b <= nbloc; ++b) {
+                const int64_t o = model::kld(kb(b)) - 1;
+                for (int part = 0; part <= nsym; ++part) {
+                    lectur(15, (b - 1) * stride + 1 + part * nrec, buf.view(), lbloc);
+                    for (int64_t p = model::kld(kb(b)); p < model::kld(kb(b + 1)); ++p)
+                        ASSERT_EQ(buf(p - o), part ? mem.i(p) : mem.s(p)) << nbloc << " " << b << " " << p;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
