@@ -152,4 +152,44 @@ struct Vnli {
 };
 inline Vnli vnli;
 
+// Time-step control of the poromechanics modules: words 1 and 2 start at the
+// span of the time table plus 1 (set by the modules), word 3 at 0 (1.5 with
+// the adaptive-step option).
+struct Gtmp {
+    double dt0 = 0.0;    // word 1: initial step of an interval (also the time tolerance)
+    double dtmax = 0.0;  // word 2: largest step
+    double growth = 0.0; // word 3: largest growth factor of a step
+};
+inline Gtmp gtmp;
+
+// Admissible variations over one step (VARD, VARP, VART; <= 0: class off).
+struct Varmp {
+    double v[3] = {0.0, 0.0, 0.0}; // words 1-3: displacement, pressure, temperature
+};
+inline Varmp varmp;
+
+// Convergence criterion of MPNL: 1 maximum norm, otherwise quadratic.
+struct Cconv {
+    int32_t criterion = 0; // word 1
+};
+inline Cconv cconv;
+
+// QMAX, the largest acceptable convergence rate.
+struct Qconv {
+    double qmax = 1.0; // word 1
+};
+inline Qconv qconv;
+
+// Ratios of the last convergence test of the coupled modules.
+struct Ratimp {
+    double r[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0}; // words 1-3 ratios; 4-6 per-class measure kept for the rate
+};
+inline Ratimp ratimp;
+
+// Coefficients M1 to M8 of calck (filled by no operation).
+struct Calckm {
+    double m[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}; // words 1-8
+};
+inline Calckm calckm;
+
 } // namespace voran

@@ -146,7 +146,7 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
            int32_t lbloc, int32_t nrec, int32_t mode, FView<int32_t> kloce, FView<double> vcore, FView<double> vke,
            FView<double> vfe, FView<double> vdle, FView<double> vint, FView<double> velem, FView<double> vnoli,
            FView<double> vkgd, FView<double> vkgs, FView<double> vkgi, FView<double> vfg, int32_t icod,
-           ElementRoutine routine, const LeachingLoop *leaching) {
+           ElementRoutine routine, const LeachingLoop *leaching, const CoupledLoop *coupled) {
     const bool mapped_rows = leaching != nullptr && leaching->relations;
     const int32_t neq = reso.neq;
     const int32_t nelt = elem.nelt;
@@ -185,7 +185,11 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
             if (mode == 2 && prescribed == 0) continue;
             int32_t npi = 0;
             levint(knte, kpnte, ktype, kpgre, e, kprop, kinte, fint_record.unit, vint, pint.lpint, npi, routine);
-            if (igather > 0) dlelem(kloce, vglobal, vprescribed, vdle, ndle);
+            if (igather > 0) {
+                dlelem(kloce, vglobal, vprescribed, vdle, ndle);
+                if (coupled != nullptr)
+                    dlelem(kloce, coupled->vglobal2, coupled->vprescribed2, vdle.at(int64_t(ndle) + 1), ndle);
+            }
             if (nval > 0) lvlong(e, lvec.npage, nval, vnoli, lvec.lbuf, vlong_buffer, fvec.unit);
             if (m > 0)
                 for (int32_t i = 1; i <= m; ++i) velem(i) = velem_table(int64_t(e - 1) * m + i);
@@ -193,7 +197,7 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
             for (int64_t i = 1; i <= lke; ++i) vke(i) = 0.0;
 
             const int64_t group_props = int64_t(g - 1) * ncg;
-            if (leaching == nullptr) {
+            if (leaching == nullptr && coupled == nullptr) {
                 if (kprop(group_props + ncg - 1) == 0) continue;
                 if (murta.words(1) == 1 && bfgs.incr < murta.words(g + 1)) continue;
             }
@@ -222,7 +226,10 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
             ndle = c.idle;
 
             if (esdbg.mdbg > 12) {
-                fwrite(esexe.listing_unit, "(//,10X,'MATRICE ELEMENTAIRE, ELEMENT:',I7,'  ICOD=',I5,/)", e, icod);
+                if (coupled != nullptr)
+                    fwrite(esexe.listing_unit, "(//,10X,'MATRICE ELEMENTAIRE, ELEMENT:',I5,'  ICOD=',I5,/)", e, icod);
+                else
+                    fwrite(esexe.listing_unit, "(//,10X,'MATRICE ELEMENTAIRE, ELEMENT:',I7,'  ICOD=',I5,/)", e, icod);
                 print_values(vke, 1, lke);
             }
             if ((mode == 1 || mode == 2) && cond.nclnz != 0 && b == 1)
@@ -254,10 +261,16 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
         if (esdbg.mdbg > 11) {
             const int32_t nblocks_in_pass = second ? 2 : 1;
             for (int32_t k = 0; k < nblocks_in_pass; ++k) {
-                fwrite(esexe.listing_unit, "(//,10X,'BLOC DU TRIANGLE SUPERIEUR DE KG N0:',I7,/)", b + k);
+                fwrite(esexe.listing_unit,
+                       coupled != nullptr ? "(//,10X,'BLOC DU TRIANGLE SUPERIEUR DE KG N0:',I5,/)"
+                                          : "(//,10X,'BLOC DU TRIANGLE SUPERIEUR DE KG N0:',I7,/)",
+                       b + k);
                 print_values(vkgs, 1 + int64_t(k) * lbloc, lbloc);
                 if (asse.nsym != 0) {
-                    fwrite(esexe.listing_unit, "(//,10X,'BLOC DU TRIANGLE INFERIEUR DE KG N0:',I7,/)", b + k);
+                    fwrite(esexe.listing_unit,
+                           coupled != nullptr ? "(//,10X,'BLOC DU TRIANGLE INFERIEUR DE KG N0:',I5,/)"
+                                              : "(//,10X,'BLOC DU TRIANGLE INFERIEUR DE KG N0:',I7,/)",
+                           b + k);
                     print_values(vkgi, 1 + int64_t(k) * lbloc, lbloc);
                 }
             }

@@ -37,6 +37,14 @@ struct LeachingLoop {
     bool relations = false;
 };
 
+// The assembly of the coupled modules: every group takes part (no activity
+// or phase test), a second global vector is gathered into the second half
+// of the element unknowns, and the debug prints give element and block
+// numbers in five digits.
+struct CoupledLoop {
+    FView<double> vglobal2, vprescribed2;
+};
+
 // Adds an element vector into a global vector (LOCE -k adds to entry k).
 void asf(FView<int32_t> loce, FView<double> global, FView<double> vfe, int32_t ndle);
 
@@ -54,7 +62,8 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
            int32_t lbloc, int32_t nrec, int32_t mode, FView<int32_t> kloce, FView<double> vcore, FView<double> vke,
            FView<double> vfe, FView<double> vdle, FView<double> vint, FView<double> velem, FView<double> vnoli,
            FView<double> vkgd, FView<double> vkgs, FView<double> vkgi, FView<double> vfg, int32_t icod,
-           ElementRoutine routine = nullptr, const LeachingLoop *leaching = nullptr);
+           ElementRoutine routine = nullptr, const LeachingLoop *leaching = nullptr,
+           const CoupledLoop *coupled = nullptr);
 
 // Right-hand sides of the NCHAR load cases packed to the equations (NEQ x
 // NCHAR), the element initial stresses of the cases added to vsig; iflag 1

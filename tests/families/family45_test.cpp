@@ -1,0 +1,700 @@
+// Family 45 element routine against hand-computed answers: the blocks of a
+// unit-square OBQ4 (capacity, coupling, permeability), the drained block
+// against the family-1 stiffness, the thickness and axis rules, the vector
+// codes, the self-weight registration, the initial-stress forces of a
+// uniform stress, flows and contents, and one-dimensional columns of four
+// elements (undrained loading, undrained and drained heating) solved densely.
+#include "families/family45.hpp"
+#include "families/family_routines.hpp"
+#include "families/records.hpp"
+#include "model/families.hpp"
+
+#include "fe/records.hpp"
+#include "fe/shapes.hpp"
+#include "kernel/records.hpp"
+#include "kernel/stop.hpp"
+#include "model/records.hpp"
+#include "modules/records.hpp"
+#include "tests/families/family_test_support.hpp"
+#include "tests/model/model_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace voran {
+namespace {
+
+constexpr double kE = 1e7, kNu = 0.25, kB = 0.9, kM = 1e8, kA0 = 200.0, kAm3 = 1e-4;
+constexpr double kPerm = 2e-3, kHeat = 3e3, kCond = 5.0, kRhoF = 1000.0;
+
+class Family45 : public testing::ModelSandbox, public testing::ElementWork {
+  protected:
+    Family45() : ElementWork(9, 36) {}
+    ElementCall c;
+    int32_t nnel = 0, ndle = 0;
+
+    void SetUp() override {
+        ModelSandbox::SetUp();
+        codl.ndim = 2;
+        elem.ncm = 16;
+        nolint.icod = 1;
+        asse.nsym = 1;
+        pas.dt = 0.0;
+        pas.theta = 1.0;
+        poids = Poids{};
+        gravi = Gravi{};
+    }
+
+    void material(int32_t inat, double thickness = 1.0) {
+        kprop.fill(0);
+        kprop(1) = 1;
+        kprop(2) = inat;
+        vprop.fill(0.0);
+        const double v[17] = {2000, kE, kNu, kRhoF, 0.3, 1.0 / kM, kPerm, kPerm, 0, kB, kHeat, kCond, kCond, 0,
+                              kA0, kAm3, thickness};
+        for (int32_t k = 1; k <= 17; ++k) vprop(k) = v[k - 1];
+    }
+
+    void element(const std::string &type, int32_t n, int32_t inat, double x0 = 0.0, double thickness = 1.0) {
+        material(inat, thickness);
+        unit_element(type, n, 2, x0);
+        nnel = n;
+        ndle = 4 * n;
+        vdle.fill(0.0);
+        vpts.fill(0.0);
+        vlong.fill(0.0);
+        c = element_call(1, nnel, ndle, type);
+        c.icod = 1;
+        elem45(c);
+    }
+
+    void reset_kloce() {
+        for (int32_t k = 1; k <= ndle; ++k) kloce(k) = k;
+    }
+    void run(int32_t icod) {
+        c.icod = icod;
+        elem45(c);
+    }
+    void matrix() {
+        reset_kloce();
+        run(2);
+    }
+    double K(int32_t i, int32_t j) const { return vke(int64_t(j - 1) * ndle + i); }
+    double X(int32_t k) const { return vcore(2 * k - 1); }
+    double Y(int32_t k) const { return vcore(2 * k); }
+};
+
+// One-dimensional integrals of the linear shapes on [0, 1].
+double mass1(double a, double b) { return a == b ? 1.0 / 3.0 : 1.0 / 6.0; }
+double slope(double a) { return a > 0.5 ? 1.0 : -1.0; }
+
+TEST_F(Family45, UnitSquareBlocksByHand) {
+    element("OBQ4", 4, 1);
+    for (double dt : {0.0, 1.0}) {
+        pas.dt = dt;
+        matrix();
+        const int32_t p = 8, t = 12;
+        for (int32_t i = 1; i <= 4; ++i)
+            for (int32_t k = 1; k <= 4; ++k) {
+                const double m = mass1(X(i), X(k)) * mass1(Y(i), Y(k));
+                const double h = slope(X(i)) * slope(X(k)) * mass1(Y(i), Y(k)) +
+                                 slope(Y(i)) * slope(Y(k)) * mass1(X(i), X(k));
+                EXPECT_NEAR(K(p + i, p + k), -m / kM - dt * kPerm * h, 1e-13 * (m / kM + dt * kPerm * std::fabs(h))) << dt << " " << i << " " << k;
+                EXPECT_NEAR(K(t + i, t + k), -kHeat * m - dt * kCond * h, 1e-9) << i << " " << k;
+                EXPECT_NEAR(K(p + i, t + k), kAm3 * m, 1e-18);
+                EXPECT_NEAR(K(t + i, p + k), kAm3 * m, 1e-18);
+                // -int N_i b dN_k/dx_d in the u rows.
+                const double qx = 0.5 * slope(X(k)) * mass1(Y(i), Y(k));
+                const double qy = 0.5 * slope(Y(k)) * mass1(X(i), X(k));
+                EXPECT_NEAR(K(k, p + i), -kB * qx, 1e-14);
+                EXPECT_NEAR(K(4 + k, p + i), -kB * qy, 1e-14);
+                EXPECT_NEAR(K(k, t + i), -kA0 * qx, 1e-11);
+                EXPECT_NEAR(K(4 + k, t + i), -kA0 * qy, 1e-11);
+            }
+        for (int32_t i = 1; i <= ndle; ++i)
+            for (int32_t j = 1; j <= ndle; ++j) EXPECT_EQ(K(i, j), K(j, i));
+        // The localisation vector comes back in block order.
+        for (int32_t j = 1; j <= 4; ++j)
+            for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(kloce((j - 1) * 4 + i), 4 * (i - 1) + j);
+    }
+}
+
+// The drained block is the family-1 stiffness of the same element.
+TEST_F(Family45, DrainedBlockIsTheSolidStiffness) {
+    struct Case {
+        const char *ob, *mb;
+        int32_t n, inat;
+        double x0;
+    };
+    const Case cases[] = {{"OBQ4", "MBQ4", 4, 1, 0.0}, {"OBQ8", "MBQ8", 8, 1, 0.0}, {"OBQ4", "MBQ4", 4, 2, 0.5},
+                          {"OBQ8", "MBQ8", 8, 2, 0.5}, {"OBQ4", "MBQ4", 4, 3, 0.0}, {"OBQ8", "MBQ8", 8, 3, 0.0}};
+    for (const Case &cs : cases) {
+        element(cs.ob, cs.n, cs.inat, cs.x0, 2.0);
+        pas.dt = 1.0;
+        matrix();
+        std::vector<double> ob(&vke(1), &vke(1) + int64_t(ndle) * ndle);
+        const int32_t nu = 2 * cs.n;
+        // The same arrays through the solid family.
+        ElementCall s = element_call(1, cs.n, nu, cs.mb);
+        s.icod = 1;
+        elem01(s);
+        for (int32_t k = 1; k <= nu; ++k) kloce(k) = k;
+        s.icod = 2;
+        elem01(s);
+        double big = 0.0;
+        for (int64_t k = 1; k <= int64_t(nu) * nu; ++k) big = std::max(big, std::fabs(vke(k)));
+        for (int32_t j = 1; j <= nu; ++j)
+            for (int32_t i = 1; i <= nu; ++i)
+                EXPECT_NEAR(ob[size_t(int64_t(j - 1) * ndle + i - 1)], vke(int64_t(j - 1) * nu + i), 1e-12 * big)
+                    << cs.ob << " " << cs.inat << " " << i << " " << j;
+    }
+}
+
+// Plane stress: a thickness of 2 doubles every block of the unit thickness.
+TEST_F(Family45, ThicknessScalesEveryBlock) {
+    std::vector<double> one, two;
+    for (double t : {1.0, 2.0}) {
+        element("OBQ8", 8, 3, 0.0, t);
+        pas.dt = 0.5;
+        matrix();
+        (t == 1.0 ? one : two).assign(&vke(1), &vke(1) + int64_t(ndle) * ndle);
+    }
+    for (size_t k = 0; k < one.size(); ++k) EXPECT_NEAR(two[k], 2.0 * one[k], 1e-12 * std::fabs(one[k]) + 1e-30);
+}
+
+// A node on the axis has no radial unknown: zero row and column in every
+// block, while the other nodes keep their couplings.
+TEST_F(Family45, AxisNodesLoseTheirRadialRowsEverywhere) {
+    element("OBQ4", 4, 2, 0.0);
+    pas.dt = 1.0;
+    matrix();
+    int32_t on_axis = 0;
+    for (int32_t i = 1; i <= 4; ++i) {
+        if (X(i) != 0.0) {
+            EXPECT_NE(K(i, 9), 0.0);
+            continue;
+        }
+        ++on_axis;
+        for (int32_t j = 1; j <= ndle; ++j) {
+            EXPECT_EQ(K(i, j), 0.0) << i << " " << j;
+            EXPECT_EQ(K(j, i), 0.0) << i << " " << j;
+        }
+    }
+    EXPECT_EQ(on_axis, 2);
+}
+
+// Code 6 is K U in block order; codes 61 and 62 the flow blocks times
+// U2 - c U1 (c = 1, or 1 - theta).
+TEST_F(Family45, VectorCodes) {
+    element("OBQ4", 4, 1);
+    pas.dt = 0.5;
+    pas.theta = 1.0;
+    std::vector<double> u1(16), u2(16);
+    for (int32_t k = 1; k <= 16; ++k) {
+        u1[size_t(k - 1)] = 0.01 * k - 0.03 * (k % 3);
+        u2[size_t(k - 1)] = 0.02 * k + 0.05 * (k % 4);
+    }
+    const auto load = [&] {
+        for (int32_t k = 1; k <= 16; ++k) {
+            vdle(k) = u1[size_t(k - 1)];
+            vdle(16 + k) = u2[size_t(k - 1)];
+        }
+    };
+    const auto block = [&](const std::vector<double> &u, int32_t k) { // block-order entry k
+        const int32_t j = (k - 1) / 4 + 1, i = (k - 1) % 4 + 1;
+        return u[size_t(4 * (i - 1) + j - 1)];
+    };
+    load();
+    matrix(); // at u1 = u2 for a linear model
+    std::vector<double> k2(&vke(1), &vke(1) + 256);
+    load();
+    reset_kloce();
+    run(6);
+    for (int32_t i = 1; i <= 16; ++i) {
+        double f = 0.0;
+        for (int32_t j = 1; j <= 16; ++j) f += k2[size_t((j - 1) * 16 + i - 1)] * block(u1, j);
+        EXPECT_NEAR(vfe(i), f, 1e-9 * std::fabs(f) + 1e-12) << i;
+        EXPECT_EQ(vdle(i), block(u1, i)); // set 1 left in block order
+    }
+    for (int32_t icod : {61, 62}) {
+        for (double theta : {1.0, 0.5}) {
+            pas.theta = theta;
+            load();
+            reset_kloce();
+            run(icod);
+            const double cf = icod == 61 ? 1.0 : 1.0 - theta;
+            for (int32_t i = 1; i <= 16; ++i) {
+                double f = 0.0;
+                for (int32_t j = 9; j <= 16; ++j) {
+                    double h = 0.0;
+                    const int32_t a = (i - 1) % 4 + 1, b = (j - 1) % 4 + 1;
+                    if (i > 8 && (i - 1) / 4 == (j - 1) / 4) {
+                        const double kk = i <= 12 ? kPerm : kCond;
+                        h = pas.dt * kk *
+                            (slope(X(a)) * slope(X(b)) * mass1(Y(a), Y(b)) +
+                             slope(Y(a)) * slope(Y(b)) * mass1(X(a), X(b)));
+                    }
+                    f += h * (block(u2, j) - cf * block(u1, j));
+                }
+                EXPECT_NEAR(vfe(i), f, 1e-12) << icod << " " << theta << " " << i;
+            }
+        }
+    }
+}
+
+// Code 8: the first case is kept, the same case again too; a second case
+// stops with message 442.
+TEST_F(Family45, SelfWeightRegistration) {
+    element("OBQ4", 4, 1);
+    cchar.nchar = 2;
+    vlong(1) = 0.0;
+    vlong(2) = -9.81 * 2000.0;
+    run(8);
+    run(8);
+    EXPECT_EQ(poids.load_case, 2);
+    EXPECT_DOUBLE_EQ(gravi.g[1], -9.81);
+    EXPECT_EQ(gravi.g[0], 0.0);
+    cchar.nchar = 3;
+    EXPECT_THROW(run(8), RunStop);
+    EXPECT_NE(status_file().find("442"), std::string::npos);
+}
+
+// Code 9: a uniform sigma_xx = 1 on the unit OBQ8 gives the edge loads
+// 1/6, 2/3, 1/6 on x = 1 and x = 0 with opposite signs; p and T entries
+// are left alone.
+TEST_F(Family45, InitialStressForcesOfAUniformStress) {
+    element("OBQ8", 8, 1);
+    cont.ncomp = 8;
+    for (int32_t k = 1; k <= 9 * 8; ++k) vpts(k) = 0.0;
+    for (int32_t i = 1; i <= 8; ++i) vpts(8 * (i - 1) + 1) = 1.0;
+    for (int32_t k = 1; k <= 32; ++k) vfe(k) = 7.0;
+    run(9);
+    for (int32_t i = 1; i <= 8; ++i) {
+        const double expect = (Y(i) == 0.5 ? 2.0 / 3.0 : 1.0 / 6.0) * (X(i) == 1.0 ? -1.0 : 1.0);
+        if (X(i) == 0.5)
+            EXPECT_NEAR(vfe(4 * i - 3), 0.0, 1e-12) << i;
+        else
+            EXPECT_NEAR(vfe(4 * i - 3), expect, 1e-12) << i;
+        EXPECT_NEAR(vfe(4 * i - 2), 0.0, 1e-12) << i;
+        EXPECT_EQ(vfe(4 * i - 1), 7.0);
+        EXPECT_EQ(vfe(4 * i), 7.0);
+    }
+}
+
+// Code 7 with gravity: a hydrostatic pressure has no flow; a linear
+// temperature the flow -k_T dT/dy (k_T stored over T0 + 273).
+TEST_F(Family45, HydrostaticPressureHasNoFlow) {
+    for (int32_t imod : {1, 10}) {
+        SCOPED_TRACE(imod);
+        element("OBQ4", 4, 1);
+        kprop(1) = imod;
+        cont.ncomp = 8;
+        poids.load_case = 1;
+        gravi.g[1] = -9.81;
+        gravi.factor = 1.0;
+        for (int32_t i = 1; i <= 4; ++i) {
+            vdle(4 * i - 1) = -kRhoF * 9.81 * Y(i) + 300.0;
+            vdle(4 * i) = 20.0 + 3.0 * Y(i);
+        }
+        for (int32_t k = 1; k <= 16; ++k) vdle(16 + k) = vdle(k);
+        run(7);
+        for (int32_t i = 1; i <= 4; ++i) {
+            EXPECT_NEAR(vpts(8 * (i - 1) + 5), 0.0, 1e-9) << i;
+            EXPECT_NEAR(vpts(8 * (i - 1) + 6), 0.0, 1e-9) << i;
+            EXPECT_NEAR(vpts(8 * (i - 1) + 7), 0.0, 1e-12);
+            EXPECT_NEAR(vpts(8 * (i - 1) + 8), -kCond * 3.0, 1e-12);
+            // Total stress = -b p - a0 T on the diagonal.
+            EXPECT_NEAR(vpts(8 * (i - 1) + 1), -kB * vdle(4 * i - 1) - kA0 * vdle(4 * i), 1e-8);
+        }
+    }
+}
+
+// Code 71: m = b tr(eps) + p/M - 3am T and s = a0 tr(eps) + (CE0/T0) T -
+// 3am p at every point of the stress rule.
+TEST_F(Family45, ContentsAtThePoints) {
+    element("OBQ4", 4, 1);
+    cont.ncomp = 8;
+    const double ex = 1e-3, ey = -4e-4, p = 150.0, t = 6.0;
+    for (int32_t i = 1; i <= 4; ++i) {
+        vdle(4 * i - 3) = ex * X(i);
+        vdle(4 * i - 2) = ey * Y(i);
+        vdle(4 * i - 1) = p;
+        vdle(4 * i) = t;
+    }
+    for (int32_t k = 1; k <= 16; ++k) vdle(16 + k) = vdle(k);
+    run(71);
+    ASSERT_EQ(c.npi, 4);
+    const double lambda = kE * kNu / ((1 + kNu) * (1 - 2 * kNu)), g2 = kE / (1 + kNu);
+    for (int32_t k = 1; k <= 4; ++k) {
+        const FView<double> r = vpts.at(8 * (k - 1) + 1);
+        EXPECT_NEAR(r(1), (lambda + g2) * ex + lambda * ey - kB * p - kA0 * t, 1e-8);
+        EXPECT_NEAR(r(2), lambda * ex + (lambda + g2) * ey - kB * p - kA0 * t, 1e-8);
+        EXPECT_NEAR(r(5), kB * (ex + ey) + p / kM - kAm3 * t, 1e-15);
+        EXPECT_NEAR(r(6), kA0 * (ex + ey) + kHeat * t - kAm3 * p, 1e-9);
+    }
+}
+
+// Code 88: the self weight of the step on the displacements and, over a
+// step dt, the gravity part of the fluid flow on the pressures.
+TEST_F(Family45, GravityLoadOfAStep) {
+    element("OBQ4", 4, 1);
+    poids.load_case = 1;
+    gravi.g[1] = -9.81;
+    gravi.factor = 1.0;
+    gravi.increment = 1.0;
+    for (double dt : {0.0, 1.0}) {
+        pas.dt = dt;
+        for (int32_t k = 1; k <= 16; ++k) vfe(k) = 5.0;
+        run(88);
+        for (int32_t i = 1; i <= 4; ++i) {
+            EXPECT_NEAR(vfe(4 * i - 3), 0.0, 1e-12);
+            EXPECT_NEAR(vfe(4 * i - 2), -0.25 * 2000.0 * 9.81, 1e-9);
+            // -int grad N_i . k (dt rho_f g)
+            EXPECT_NEAR(vfe(4 * i - 1), dt * kPerm * kRhoF * 9.81 * 0.5 * slope(Y(i)), 1e-12) << dt << " " << i;
+            EXPECT_EQ(vfe(4 * i), 0.0);
+        }
+    }
+    poids.load_case = 0;
+    for (int32_t k = 1; k <= 16; ++k) vfe(k) = 5.0;
+    run(88);
+    for (int32_t k = 1; k <= 16; ++k) EXPECT_EQ(vfe(k), 5.0);
+}
+
+// Codes 73, 712 and 76 on uniform fields.
+TEST_F(Family45, PointAndNodalCopies) {
+    element("OBQ4", 4, 1);
+    cont.ncomp = 8;
+    cont.nsig = 32;
+    pint.npg_max = 4;
+    for (int32_t i = 1; i <= 4; ++i)
+        for (int32_t j = 1; j <= 8; ++j) vpts(8 * (i - 1) + j) = j;
+    run(73);
+    for (int32_t k = 1; k <= 4; ++k) {
+        for (int32_t j = 1; j <= 4; ++j) EXPECT_NEAR(vpts(8 * (k - 1) + j), j, 1e-13);
+        EXPECT_EQ(vpts(8 * (k - 1) + 5), 0.0);
+        EXPECT_EQ(vpts(8 * (k - 1) + 6), 0.0);
+    }
+    for (int32_t i = 1; i <= 4; ++i) {
+        vdle(4 * i - 3) = 1e-3 * X(i);
+        vdle(4 * i - 2) = -2e-3 * Y(i);
+    }
+    run(712);
+    for (int32_t i = 1; i <= 4; ++i) {
+        EXPECT_NEAR(vpts(8 * (i - 1) + 1), 1e-3, 1e-15);
+        EXPECT_NEAR(vpts(8 * (i - 1) + 2), -2e-3, 1e-15);
+        EXPECT_NEAR(vpts(8 * (i - 1) + 3), 0.0, 1e-15);
+    }
+    for (int32_t k = 1; k <= 128; ++k) vlong(k) = k;
+    run(76);
+    for (int32_t k = 1; k <= 32; ++k) {
+        EXPECT_EQ(vpts(k), k);
+        EXPECT_EQ(vlong(64 + k), k);
+        EXPECT_EQ(vlong(96 + k), 32 + k);
+    }
+}
+
+TEST_F(Family45, UnknownCodeStops) {
+    element("OBQ4", 4, 1);
+    EXPECT_THROW(run(999), RunStop);
+}
+
+// With the debug level above 13 the blocks are listed, the flow blocks
+// first.
+TEST_F(Family45, DebugPrintOfTheBlocks) {
+    element("OBQ4", 4, 1);
+    esdbg.mdbg = 14;
+    pas.dt = 1.0;
+    matrix();
+    esdbg.mdbg = 0;
+    const std::string out = listing();
+    const size_t a = out.find("Sous matrices elementaires de conductions"), b = out.find(" permeabilite\n"),
+                 c2 = out.find("Sous matrices elementaires de comportement"), d = out.find(" rigidite\n"),
+                 e = out.find(" couplage hydro-thermique\n");
+    ASSERT_NE(a, std::string::npos);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c2);
+    EXPECT_LT(c2, d);
+    EXPECT_LT(d, e);
+    EXPECT_NE(e, std::string::npos);
+    // H of the unit square: k/6 (4, -1, -2, -1) in its first column.
+    EXPECT_NE(out.find(" permeabilite\n   0.1333E-02 -0.3333E-03"), std::string::npos) << out.substr(a, 400);
+}
+
+// ---- Columns of four elements ------------------------------------------
+
+struct ColumnCase {
+    const char *type;
+    int32_t nnel;
+    int32_t inat;
+};
+
+class Family45Column : public Family45, public ::testing::WithParamInterface<ColumnCase> {
+  protected:
+    std::map<std::pair<long, long>, int32_t> ids;
+    std::vector<std::array<double, 2>> xy;
+    std::vector<std::vector<int32_t>> conn;
+    std::vector<std::vector<double>> a; // dense matrix
+    std::vector<double> f;
+    std::vector<int> fixed;
+    std::vector<double> value;
+    int32_t nn = 0;
+
+    int32_t node_at(double x, double y) {
+        const auto key = std::make_pair(std::lround(x * 1000), std::lround(y * 1000));
+        auto it = ids.find(key);
+        if (it != ids.end()) return it->second;
+        xy.push_back({x, y});
+        return ids[key] = ++nn;
+    }
+
+    void build(const ColumnCase &cs) {
+        FArray<int32_t> kn(9);
+        for (int32_t k = 1; k <= 9; ++k) kn(k) = k;
+        FArray<double> ref(18);
+        coloc1(kn.view(), ref.view(), std::string(cs.type) + std::string(8 - std::strlen(cs.type), ' '));
+        for (int32_t e = 0; e < 4; ++e) {
+            std::vector<int32_t> nodes;
+            for (int32_t k = 1; k <= cs.nnel; ++k)
+                nodes.push_back(node_at((ref(2 * k - 1) + 1) / 2, 2.5 * e + 1.25 * (ref(2 * k) + 1)));
+            conn.push_back(nodes);
+        }
+        const size_t n = size_t(4 * nn);
+        a.assign(n, std::vector<double>(n, 0.0));
+        f.assign(n, 0.0);
+        fixed.assign(n, 0);
+        value.assign(n, 0.0);
+    }
+
+    void assemble(const ColumnCase &cs) {
+        for (const auto &nodes : conn) {
+            material(cs.inat);
+            nnel = cs.nnel;
+            ndle = 4 * nnel;
+            for (int32_t k = 1; k <= nnel; ++k) {
+                vcore(2 * k - 1) = xy[size_t(nodes[size_t(k - 1)] - 1)][0];
+                vcore(2 * k) = xy[size_t(nodes[size_t(k - 1)] - 1)][1];
+            }
+            // Through the element-family interface, as a module calls it.
+            c = element_call(1, nnel, ndle, cs.type);
+            call_element(c, nullptr, 1, nnel, ndle, c.type, 0, 1);
+            for (int32_t k = 1; k <= nnel; ++k)
+                for (int32_t j = 1; j <= 4; ++j) {
+                    const int32_t g = 4 * (nodes[size_t(k - 1)] - 1) + j;
+                    kloce(4 * (k - 1) + j) = fixed[size_t(g - 1)] ? -g : g;
+                }
+            call_element(c, nullptr, 1, nnel, ndle, c.type, c.npi, 2);
+            for (int32_t j = 1; j <= ndle; ++j)
+                for (int32_t i = 1; i <= ndle; ++i)
+                    a[size_t(std::abs(kloce(i)) - 1)][size_t(std::abs(kloce(j)) - 1)] += vke(int64_t(j - 1) * ndle + i);
+        }
+    }
+
+    void fix(int32_t node, int32_t dof, double v) {
+        const size_t k = size_t(4 * (node - 1) + dof - 1);
+        fixed[k] = 1;
+        value[k] = v;
+    }
+
+    // Gaussian elimination with partial pivoting over the free unknowns,
+    // scaled by the square roots of the diagonal (displacement and pressure
+    // terms differ by some sixteen orders of magnitude).
+    std::vector<double> solve() {
+        const size_t n = f.size();
+        std::vector<size_t> fr;
+        for (size_t i = 0; i < n; ++i)
+            if (!fixed[i]) fr.push_back(i);
+        const size_t m = fr.size();
+        std::vector<double> d(m);
+        for (size_t i = 0; i < m; ++i) d[i] = 1.0 / std::sqrt(std::fabs(a[fr[i]][fr[i]]));
+        std::vector<std::vector<double>> s(m, std::vector<double>(m + 1));
+        for (size_t i = 0; i < m; ++i) {
+            double r = f[fr[i]];
+            for (size_t j = 0; j < n; ++j)
+                if (fixed[j]) r -= a[fr[i]][j] * value[j];
+            for (size_t j = 0; j < m; ++j) s[i][j] = d[i] * a[fr[i]][fr[j]] * d[j];
+            s[i][m] = d[i] * r;
+        }
+        for (size_t k = 0; k < m; ++k) {
+            size_t p = k;
+            for (size_t i = k + 1; i < m; ++i)
+                if (std::fabs(s[i][k]) > std::fabs(s[p][k])) p = i;
+            std::swap(s[k], s[p]);
+            for (size_t i = k + 1; i < m; ++i) {
+                const double q = s[i][k] / s[k][k];
+                for (size_t j = k; j <= m; ++j) s[i][j] -= q * s[k][j];
+            }
+        }
+        std::vector<double> x(m);
+        for (size_t k = m; k-- > 0;) {
+            double r = s[k][m];
+            for (size_t j = k + 1; j < m; ++j) r -= s[k][j] * x[j];
+            x[k] = r / s[k][k];
+        }
+        std::vector<double> u = value;
+        for (size_t i = 0; i < m; ++i) u[fr[i]] = d[i] * x[i];
+        return u;
+    }
+
+    // Rollers on the sides, fixed base; T or p prescribed everywhere.
+    void supports(int32_t kind, double v) {
+        for (int32_t k = 1; k <= nn; ++k) {
+            fix(k, 1, 0.0);
+            if (xy[size_t(k - 1)][1] == 0.0) fix(k, 2, 0.0);
+            fix(k, kind, v);
+        }
+    }
+
+    // Consistent nodal forces of a downward pressure q on the top edge.
+    void top_load(const ColumnCase &cs, double q) {
+        std::vector<int32_t> top;
+        for (int32_t k = 1; k <= nn; ++k)
+            if (xy[size_t(k - 1)][1] == 10.0) top.push_back(k);
+        const bool quad = top.size() == 3;
+        const double gp[3] = {-std::sqrt(0.6), 0.0, std::sqrt(0.6)}, gw[3] = {5.0 / 9, 8.0 / 9, 5.0 / 9};
+        for (int32_t k : top) {
+            const double xk = xy[size_t(k - 1)][0];
+            double s = 0.0;
+            for (int g = 0; g < 3; ++g) {
+                const double xi = gp[g], x = (xi + 1) / 2, r = cs.inat == 2 ? 6.283185307179586 * x : 1.0;
+                double n;
+                if (!quad)
+                    n = xk == 0.0 ? 1 - x : x;
+                else
+                    n = xk == 0.0 ? xi * (xi - 1) / 2 : xk == 1.0 ? xi * (xi + 1) / 2 : 1 - xi * xi;
+                s += gw[g] * 0.5 * n * r;
+            }
+            f[size_t(4 * (k - 1) + 1)] -= q * s;
+        }
+    }
+
+    double top_uy(const std::vector<double> &u) const {
+        double v = 0.0;
+        int cnt = 0;
+        for (int32_t k = 1; k <= nn; ++k)
+            if (xy[size_t(k - 1)][1] == 10.0) {
+                v += u[size_t(4 * (k - 1) + 1)];
+                ++cnt;
+            }
+        return v / cnt;
+    }
+};
+
+TEST_P(Family45Column, UndrainedOedometer) {
+    const ColumnCase cs = GetParam();
+    build(cs);
+    supports(4, 0.0);
+    assemble(cs);
+    top_load(cs, 1e5);
+    const std::vector<double> u = solve();
+    const double eoed = kE * (1 - kNu) / ((1 + kNu) * (1 - 2 * kNu));
+    const double p = kB * kM * 1e5 / (eoed + kB * kB * kM);
+    for (int32_t k = 1; k <= nn; ++k) EXPECT_NEAR(u[size_t(4 * k - 2)], p, 1e-10 * p) << k;
+    EXPECT_NEAR(p, 96774.19, 0.01);
+    EXPECT_NEAR(-top_uy(u), 1.075269e-2, 1e-8);
+    EXPECT_NEAR(-top_uy(u), 1e5 * 10 / (eoed + kB * kB * kM), 1e-10 * 1.075269e-2);
+}
+
+TEST_P(Family45Column, UndrainedHeating) {
+    const ColumnCase cs = GetParam();
+    build(cs);
+    supports(4, 50.0);
+    assemble(cs);
+    const std::vector<double> u = solve();
+    const double eoed = kE * (1 - kNu) / ((1 + kNu) * (1 - 2 * kNu));
+    const double p = 50.0 * (kAm3 - kA0 * kB / eoed) / (kB * kB / eoed + 1 / kM);
+    EXPECT_NEAR(p, 54838.71, 0.01);
+    for (int32_t k = 1; k <= nn; ++k) EXPECT_NEAR(u[size_t(4 * k - 2)], p, 1e-10 * p) << k;
+    const double heave = 10.0 * (kB * p + kA0 * 50.0) / eoed;
+    EXPECT_NEAR(heave, 4.946237e-2, 1e-8);
+    EXPECT_NEAR(top_uy(u), heave, 1e-10 * heave);
+}
+
+TEST_P(Family45Column, DrainedHeating) {
+    const ColumnCase cs = GetParam();
+    build(cs);
+    supports(4, 50.0);
+    for (int32_t k = 1; k <= nn; ++k) fix(k, 3, 0.0);
+    assemble(cs);
+    const std::vector<double> u = solve();
+    const double eoed = kE * (1 - kNu) / ((1 + kNu) * (1 - 2 * kNu));
+    const double heave = 10.0 * kA0 * 50.0 / eoed;
+    EXPECT_NEAR(heave, 8.333333e-3, 1e-9);
+    EXPECT_NEAR(top_uy(u), heave, 1e-10 * heave);
+    // sigma_xx at the nodes of the last element (code 7).
+    const auto &nodes = conn.back();
+    for (int32_t k = 1; k <= nnel; ++k)
+        for (int32_t j = 1; j <= 4; ++j)
+            vdle(4 * (k - 1) + j) = vdle(ndle + 4 * (k - 1) + j) = u[size_t(4 * (nodes[size_t(k - 1)] - 1) + j - 1)];
+    cont.ncomp = 8;
+    c.icod = 7;
+    elem45(c);
+    const double g2 = kE / (1 + kNu);
+    for (int32_t k = 1; k <= nnel; ++k)
+        EXPECT_NEAR(vpts(8 * (k - 1) + 1), -(g2 / eoed) * kA0 * 50.0, 1e-10 * 6666.67) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, Family45Column,
+                         ::testing::Values(ColumnCase{"OBQ4", 4, 1}, ColumnCase{"OBQ8", 8, 1},
+                                           ColumnCase{"OBQ84", 8, 1}, ColumnCase{"OBQ4", 4, 2},
+                                           ColumnCase{"OBQ8", 8, 2}, ColumnCase{"OBQ84", 8, 2}),
+                         [](const auto &info) {
+                             return std::string(info.param.type) + (info.param.inat == 2 ? "Axisymmetric" : "Plane");
+                         });
+
+// ---- Printers -------------------------------------------------------------
+
+TEST_F(Family45, GroupPrinterAveragesSharedNodes) {
+    testing::PrinterWork w(3, 3, 5, 3 * 8, 8, 100);
+    w.three_elements(8, 1);
+    rgdt.icod = 7;
+    PrinterCall pc = w.printer_call(1, 0);
+    impr45(pc);
+    // Node 2: slot 2 of element 1 and slot 1 of element 2; node 3: slot 3
+    // of element 1 and slot 3 of element 2 (element 3 is of group 2).
+    for (int32_t j = 1; j <= 8; ++j) {
+        EXPECT_DOUBLE_EQ(w.vnod(8 + j), (100 + 20 + j + 200 + 10 + j) / 2.0);
+        EXPECT_DOUBLE_EQ(w.vnod(16 + j), (100 + 30 + j + 200 + 30 + j) / 2.0);
+    }
+    const std::string out = listing();
+    EXPECT_NE(out.find("VALUES OF FLUID MASS STREAM VECTORS AT NODES"), std::string::npos);
+    EXPECT_NE(out.find("VALUES OF HEAT STREAM VECTORS AT NODES"), std::string::npos);
+}
+
+TEST_F(Family45, PointPrinterOfAnAxisymmetricGroup) {
+    testing::PrinterWork w(3, 3, 5, 24, 8, 4 * 24 * 3);
+    w.three_elements(8, 1);
+    pint.npg_max = 2;
+    w.kprop(2) = 2;
+    for (int32_t k = 1; k <= 4 * 24 * 3; ++k) w.vlong(k) = 0.5 * k;
+    rgdt.icod = 77;
+    PrinterCall pc = w.printer_call(1, 96);
+    impr45(pc);
+    const std::string out = listing();
+    EXPECT_NE(out.find("\n\n\n\n\n\n\n\n                              Ecriture en certains elements du groupe  1 pour "
+                       "validation\n                              " +
+                       std::string(58, '-') + "\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\n    Point      Srr           Szz           Srz           Stt         m/rof           S\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("\n    Point      Eprr          Epzz          Eprz          Eptt         Phip           Sp\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("Forces d'ecrouissage"), std::string::npos);
+    EXPECT_NE(out.find("\n    Point    Dzeta1        Dzeta2\n"), std::string::npos);
+    // Point 1 of element 1, block 3 (values 49 to 54 of its state vector).
+    EXPECT_NE(out.find("\n      1    0.24500E+02   0.25000E+02   0.25500E+02   0.26000E+02   0.26500E+02   0.27000E+02\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Element numero     2"), std::string::npos);
+    EXPECT_NE(out.find(" Element numero     1"), std::string::npos);
+}
+
+} // namespace
+} // namespace voran
