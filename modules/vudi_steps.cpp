@@ -56,17 +56,17 @@ struct Run {
     FView<int32_t> knum;         // group list of INP
     int32_t nlim1, npas1, ncond, nnmax;
     double tol;
-    FArray<double> saved;        // stresses at the start of an iteration
-    FArray<double> stored_copy;  // solution with averaged pore pressures (result code 2)
-    WaterTable wt;               // the water table (heads 0 without one)
-    FArray<double> restart_loads; // the load vector of the restart file, added to every step
-    FArray<double> initial_heads; // H0 at every degree of freedom of a node (weight changes)
-    FArray<double> body, body_work;
-    FArray<float> heads4;        // heads read from an earlier results file
-    FArray<double> heads8;
-    FArray<int32_t> heads_work;
-    FArray<double> relaid;       // state vectors laid out for the point history
-    ResultsHeader header;
+    FArray<double> saved{};        // stresses at the start of an iteration
+    FArray<double> stored_copy{};  // solution with averaged pore pressures (result code 2)
+    WaterTable wt{};               // the water table (heads 0 without one)
+    FArray<double> restart_loads{}; // the load vector of the restart file, added to every step
+    FArray<double> initial_heads{}; // H0 at every degree of freedom of a node (weight changes)
+    FArray<double> body{}, body_work{};
+    FArray<float> heads4{};        // heads read from an earlier results file
+    FArray<double> heads8{};
+    FArray<int32_t> heads_work{};
+    FArray<double> relaid{};       // state vectors laid out for the point history
+    ResultsHeader header{};
     double dt_previous = 0.0, sbase = 0.0;
     int32_t unconverged = 0;     // steps that ended at NITER
     int32_t iterations = 0;      // iterations of the latest step

@@ -98,7 +98,9 @@ TEST_F(CoupledAssembly, EveryGroupTakesPartAndBothVectorsAreGathered) {
         }
         for (int64_t p = 1; p <= asse.nkg; ++p) {
             EXPECT_EQ(got.s(p), ref.s(p));
-            if (nsym) EXPECT_EQ(got.i(p), ref.i(p));
+            if (nsym) {
+                EXPECT_EQ(got.i(p), ref.i(p));
+            }
         }
         // The last element's unknowns: u1 then u2 at its equations.
         ASSERT_EQ(seen.size(), 8u);
