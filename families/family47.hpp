@@ -7,6 +7,7 @@
 #include "laws/classical.hpp"
 
 #include <cstdint>
+#include <string_view>
 
 namespace voran {
 
@@ -81,5 +82,99 @@ void chmpns(FView<double> x, FView<double> s, FView<double> vb, FView<double> va
 // derivatives of the npi points.
 void rcmpns(FView<int32_t> kprop, FView<double> vprop, FView<double> x, FView<double> ib, FView<double> s,
             FView<double> r, FView<double> vb, FView<double> va, int32_t ndim, int32_t nnel, int32_t nr, int32_t npi);
+
+// ---- Point terms of the element matrices (family47_terms.cpp) ----------
+//
+// Every routine fills out and sets its stride (nval): 0 for one value or
+// block for the whole element, s > 0 for s values a point.  Tensor blocks
+// are 2 x 2 by columns, stress-like blocks (c, c, 0, c).  v holds u_x, u_y,
+// p_1 .. p_NPH, T per node; n, dn the shape values and reference
+// derivatives of the npi points.
+
+// Volumetric heat, conductivity, latent heat of drained deformation.
+void calv47(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> v, int32_t &nval, int32_t nnel, int32_t npi);
+void calt47(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> v, int32_t &nval, int32_t nnel, int32_t npi);
+void cala47(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> v, int32_t &nval, int32_t nnel, int32_t npi);
+// Latent heat of pressure and Biot coefficient of phase k.
+void calp47(FView<double> out, FView<double> unused, FView<double> vprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> v, FView<int32_t> kprop, int32_t &nval, int32_t k, int32_t nnel,
+            int32_t npi);
+void calb47(FView<double> out, FView<double> unused, FView<double> vprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> v, FView<int32_t> kprop, int32_t &nval, int32_t k, int32_t nnel,
+            int32_t npi);
+// Mobility tensor of the phase pair (i, j).
+void calk47(FView<double> out, FView<double> unused, FView<double> vprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> v, FView<double> unused8, FView<int32_t> kprop, int32_t &nval, int32_t i,
+            int32_t j, int32_t nnel, int32_t npi);
+void calvns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> v, int32_t ndim, int32_t &nval, int32_t nnel, int32_t npi);
+void caltns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> v, int32_t ndim, int32_t &nval, int32_t nnel, int32_t npi);
+void calans(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> v, int32_t ndim, int32_t &nval, int32_t nnel, int32_t npi);
+void calpns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> v, int32_t ndim, int32_t &nval, int32_t k, int32_t nnel, int32_t npi);
+void calbns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> v, int32_t ndim, int32_t &nval, int32_t k, int32_t nnel, int32_t npi);
+void calkns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> unused, FView<double> n,
+            FView<double> v, int32_t ndim, int32_t &nval, int32_t i, int32_t j, int32_t nnel, int32_t npi);
+// The pair's tensor at the upstream node of the mean driving gradient of
+// phase i (model 77): one block for the element.
+void calkdc(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> v, int32_t ndim, int32_t i, int32_t j, int32_t nnel, int32_t npi);
+
+// Phase-change factor e = 1e6 Mu l of models 6 and 76.
+double phase_change_factor(FView<double> vprop);
+
+// Storage coefficient N_ij and the five derivative terms of the tangent;
+// u2 = u.at(off + 1) holds the second vector of unknowns.
+void caln47(FView<double> out, FView<double> unused, FView<double> vprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> u, FView<int32_t> kprop, int32_t &stride, int32_t i, int32_t j,
+            int32_t nnel, int32_t npi);
+void clnt47(FView<double> out, FView<double> unused, FView<double> vprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> u, FView<int32_t> kprop, int32_t &stride, int32_t i, int32_t k,
+            int32_t nnel, int32_t off, int32_t npi);
+void clnd47(FView<double> out, FView<double> unused, FView<double> vprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> u, FView<int32_t> kprop, int32_t &stride, int32_t i, int32_t nnel,
+            int32_t off, int32_t npi);
+void clkt47(FView<double> out, FView<double> unused, FView<double> vprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> u, FView<double> unused8, FView<int32_t> kprop, int32_t &stride,
+            int32_t i, int32_t k, int32_t nnel, int32_t off, int32_t npi);
+void clbt47(FView<double> out, FView<double> unused, FView<double> vprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> u, FView<int32_t> kprop, int32_t &stride, int32_t k, int32_t nnel,
+            int32_t npi);
+void clbe47(FView<double> out, FView<double> unused, FView<double> vprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> u, FView<int32_t> kprop, int32_t &stride, int32_t i, int32_t k,
+            int32_t nnel, int32_t npi);
+void calnns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> u, int32_t ndim, int32_t &stride, int32_t i, int32_t j, int32_t nnel,
+            int32_t npi);
+void clntns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> u, int32_t ndim, int32_t &stride, int32_t i, int32_t k, int32_t nnel,
+            int32_t off, int32_t npi);
+void clndns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> u, int32_t ndim, int32_t &stride, int32_t i, int32_t nnel, int32_t off,
+            int32_t npi);
+// The pressure gradient is taken in physical coordinates (inverse Jacobian
+// of the point), as the tangent integrates it.
+void clktns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> u, int32_t ndim, int32_t &stride, int32_t i, int32_t k, int32_t nnel,
+            int32_t off, int32_t npi);
+void clbtns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> u, int32_t ndim, int32_t &stride, int32_t k, int32_t nnel, int32_t npi);
+void clbens(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> u, int32_t ndim, int32_t &stride, int32_t i, int32_t k, int32_t nnel,
+            int32_t npi);
+
+// Darcy velocity of phase ia, two values a node (mode 1) or point (mode 2);
+// another mode leaves w.
+void vfil47(FView<int32_t> nodes, FView<double> x, FView<int32_t> kprop, FView<double> vprop, FView<double> v,
+            FView<double> w, FView<double> n, FView<double> dn, FView<double> unused, int32_t ia, int32_t mode,
+            int32_t nnel, int32_t npi, std::string_view name);
+// No model of the family gives a convergence estimate: r = nr zeros.
+void conv47(FView<double> r, int32_t nr);
 
 } // namespace voran
