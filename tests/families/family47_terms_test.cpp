@@ -33,11 +33,17 @@ FArray<double> props(const std::vector<double> &v, int64_t size = 60) {
     return a;
 }
 
-// Models 77 to 79 (liquid 1000 kg/m3, gas 1.2 kg/m3 at 1e5 Pa), curve of
-// model 78 from position 23: Sr, Pb, lambda, Sl1.
-FArray<double> liquid_gas(double compressibility = 5e-10) {
-    return props({2000, 2.6, 0.3, 1000, 1e5, compressibility, 1.2, 1e5, 0.3, 2e-18, 1e-18, 5e-19, 1e-3, 1.8e-5, kT0,
-                  2e6, 4180, 1000, 2.0, 1.5, 0.0, 2e-4, 0.1, 1e4, 2.0, 0.95});
+// Models 77 to 79 (liquid 1000 kg/m3, gas 1.2 kg/m3 at 1e5 Pa), then the
+// curve from position 23: Sl1 (77); Sr, Pb, lambda, Sl1 (78); Pr, n, A, B,
+// Sl1 (79).
+FArray<double> liquid_gas(int32_t imod, double compressibility = 5e-10) {
+    std::vector<double> v = {2000, 2.6, 0.3, 1000, 1e5, compressibility, 1.2, 1e5, 0.3, 2e-18, 1e-18, 5e-19, 1e-3,
+                             1.8e-5, kT0, 2e6, 4180, 1000, 2.0, 1.5, 0.0, 2e-4};
+    const std::vector<double> curve = imod == 77   ? std::vector<double>{0.95}
+                                      : imod == 78 ? std::vector<double>{0.1, 1e4, 2.0, 0.95}
+                                                   : std::vector<double>{1e4, 1.8, 0.5, 2.0, 0.95};
+    v.insert(v.end(), curve.begin(), curve.end());
+    return props(v);
 }
 
 // Models 6 and 76: liquid, vapour and air.
@@ -68,7 +74,7 @@ struct Quad {
               kType);
     }
     // Value of a nodal field at point g.
-    double at(const std::function<double(double, double)> &f, int32_t g) const {
+    double at(const std::function<double(double, double)> &f, int32_t g) {
         double s = 0.0;
         for (int32_t a = 1; a <= 4; ++a) s += n((g - 1) * 4 + a) * f(x(2 * a - 1), x(2 * a));
         return s;
@@ -80,14 +86,14 @@ Quad square() { return Quad({0, 0, 4, 0, 4, 4, 0, 4}); }
 // Nodal unknowns u_x, u_y, p_1 .. p_nph, T of the fields given as functions
 // of (x, y); two vectors one after the other when u2 is given.
 using Field = std::function<double(double, double)>;
-FArray<double> unknowns(const Quad &q, int32_t nph, const std::vector<Field> &f) {
+FArray<double> unknowns(Quad &q, int32_t nph, const std::vector<Field> &f) {
     const int32_t ld = nph + 3;
     FArray<double> u(2 * 4 * ld + 8);
     for (int32_t a = 1; a <= 4; ++a)
         for (int32_t d = 1; d <= ld; ++d) u((a - 1) * ld + d) = f[static_cast<std::size_t>(d - 1)](q.x(2 * a - 1), q.x(2 * a));
     return u;
 }
-void set_second(FArray<double> &u, const Quad &q, int32_t nph, const std::vector<Field> &f) {
+void set_second(FArray<double> &u, Quad &q, int32_t nph, const std::vector<Field> &f) {
     const int32_t ld = nph + 3;
     for (int32_t a = 1; a <= 4; ++a)
         for (int32_t d = 1; d <= ld; ++d)
@@ -188,6 +194,272 @@ TEST_F(Family47Terms, UnknownModelStopsOrGivesZeros) {
            kp.view(), s, 1, 1, 4, 4);
     EXPECT_EQ(s, 0);
     for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(out(k), 0.0);
+}
+
+
+// ---- Phase change of models 6 and 76 ----------------------------------------
+
+// Pressures p1, p2 = 3000, p3 = 1e5 and T = 300 at every node.
+struct ThreeFluid {
+    Quad q = square();
+    FArray<double> u;
+    explicit ThreeFluid(double p2 = 3000.0, double t = 300.0)
+        : u(unknowns(q, 3, {constant(0), constant(0), constant(2e5), constant(p2), constant(1e5), constant(t)})) {}
+};
+
+TEST_F(Family47Terms, PhaseChangeFactorByHand) {
+    // s = 0.1 / 2300 + 0.03; CE0/T0 = 1e4 > s and L > 0: l = 1e4 T0 / L.
+    const double s = 0.1 / 2300.0 + 0.03;
+    EXPECT_NEAR(phase_change_factor(three_fluid().view()), 1e6 * 1e-3 * 1e4 * kT0 / 2.45e6, 1e-9);
+    // CE0/T0 below s, or L = 0: l = R^2 s with R = 1000.
+    EXPECT_NEAR(phase_change_factor(three_fluid(0.01).view()), 1e6 * 1e-3 * 1e6 * s, 1e-3);
+    EXPECT_NEAR(phase_change_factor(three_fluid(1e4, 0.0).view()), 1e6 * 1e-3 * 1e6 * s, 1e-3);
+}
+
+TEST_F(Family47Terms, PhaseChangeTermsPerPoint) {
+    for (int32_t imod : {6, 76}) {
+        FArray<double> v = three_fluid();
+        FArray<int32_t> kp = kprop(imod, 3);
+        ThreeFluid f;
+        const double e = 1e6 * 1e-3 * 1e4 * kT0 / 2.45e6;
+        // s1 = 0; s2 of the vapour at (3000, 300); rho1 = 1000, rho2 ideal gas.
+        const double s2 = -(2300.0 / (0.6 * kT0)) * std::log(3000.0 / 2300.0) + 1900.0 * std::log(300.0 / kT0) +
+                          2.45e6 / kT0;
+        const double rho1 = 1000.0, rho2 = 0.6 * 3000.0 / 2300.0 * kT0 / 300.0;
+        FArray<double> out(16);
+        int32_t nval = -1;
+        FView<double> none;
+        calv47(out.view(), v.view(), kp.view(), f.q.x.view(), f.q.n.view(), f.q.dn.view(), f.u.view(), nval, 4, 4);
+        EXPECT_EQ(nval, 1);
+        for (int32_t g = 1; g <= 4; ++g) EXPECT_NEAR(out(g) / (1e4 + e * s2 * s2), 1.0, 1e-12) << imod;
+        calp47(out.view(), none, v.view(), f.q.x.view(), f.q.n.view(), f.q.dn.view(), f.u.view(), kp.view(), nval, 1,
+               4, 4);
+        EXPECT_EQ(nval, 1);
+        for (int32_t g = 1; g <= 4; ++g) EXPECT_NEAR(out(g), 0.1 - e * (0.0 - s2) / rho1, 1e-9) << imod;
+        calp47(out.view(), none, v.view(), f.q.x.view(), f.q.n.view(), f.q.dn.view(), f.u.view(), kp.view(), nval, 2,
+               4, 4);
+        for (int32_t g = 1; g <= 4; ++g) EXPECT_NEAR(out(g) / (0.2 - e * s2 / rho2), 1.0, 1e-12) << imod;
+        calp47(out.view(), none, v.view(), f.q.x.view(), f.q.n.view(), f.q.dn.view(), f.u.view(), kp.view(), nval, 3,
+               4, 4);
+        EXPECT_EQ(nval, 0);
+        EXPECT_EQ(out(1), 0.3);
+
+        // Storage: N_ij of the law plus e / ((s_a rho_a)(s_b rho_b)).
+        FArray<double> plain(16);
+        int32_t ps = -1;
+        const std::pair<int32_t, int32_t> pairs[] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {2, 3}, {3, 3}};
+        for (auto [i, j] : pairs) {
+            calnns(plain.view(), v.view(), kp.view(), f.q.x.view(), f.q.n.view(), f.q.dn.view(), f.u.view(), 2, ps, i,
+                   j, 4, 4);
+            caln47(out.view(), none, v.view(), f.q.x.view(), f.q.n.view(), f.q.dn.view(), f.u.view(), kp.view(), nval,
+                   i, j, 4, 4);
+            EXPECT_EQ(nval, 1);
+            const double rho[3] = {-rho1, rho2, 0.0};
+            const double term = i <= 2 && j <= 2 ? e / (rho[i - 1] * rho[j - 1]) : 0.0;
+            for (int32_t g = 1; g <= 4; ++g)
+                EXPECT_NEAR(out(g), plain(g) + term, 1e-12 * std::abs(plain(g) + term)) << i << j;
+        }
+    }
+}
+
+// Equal entropies (vapour at P0v and T0 with L = 0) give the constants per
+// point (a small Mu, since e multiplies the rounding of the interpolated
+// pressure in the entropy); Mu = 0 gives the constants once for the element.
+TEST_F(Family47Terms, PhaseChangeVanishes) {
+    FArray<int32_t> kp = kprop(6, 3);
+    ThreeFluid f(2300.0, kT0);
+    FArray<double> out(16);
+    int32_t nval = -1;
+    FView<double> none;
+    FArray<double> same = three_fluid(1e4, 0.0, 1e-9);
+    calv47(out.view(), same.view(), kp.view(), f.q.x.view(), f.q.n.view(), f.q.dn.view(), f.u.view(), nval, 4, 4);
+    EXPECT_EQ(nval, 1);
+    for (int32_t g = 1; g <= 4; ++g) EXPECT_NEAR(out(g), 1e4, 1e-9);
+    for (int32_t k : {1, 2}) {
+        calp47(out.view(), none, same.view(), f.q.x.view(), f.q.n.view(), f.q.dn.view(), f.u.view(), kp.view(), nval,
+               k, 4, 4);
+        for (int32_t g = 1; g <= 4; ++g) EXPECT_NEAR(out(g), 0.1 * k, 1e-9);
+    }
+    FArray<double> still = three_fluid(1e4, 2.45e6, 0.0);
+    ThreeFluid h;
+    calv47(out.view(), still.view(), kp.view(), h.q.x.view(), h.q.n.view(), h.q.dn.view(), h.u.view(), nval, 4, 4);
+    EXPECT_EQ(nval, 0);
+    EXPECT_EQ(out(1), 1e4);
+    calp47(out.view(), none, still.view(), h.q.x.view(), h.q.n.view(), h.q.dn.view(), h.u.view(), kp.view(), nval, 2,
+           4, 4);
+    EXPECT_EQ(nval, 0);
+    EXPECT_EQ(out(1), 0.2);
+    // The pairs (1, 2) and (2, 1) of models 6 and 76 carry no mobility.
+    for (int32_t k = 1; k <= 4; ++k) out(k) = 5.0;
+    calk47(out.view(), none, still.view(), h.q.x.view(), h.q.n.view(), h.q.dn.view(), h.u.view(), none, kp.view(),
+           nval, 1, 2, 4, 4);
+    EXPECT_EQ(nval, 0);
+    for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(out(k), 0.0);
+}
+
+// ---- Tangent terms of models 77 to 79 against central differences ----------
+
+// Unknowns of the square: u_x = 1e-3 x, u_y = -4e-4 y, p1 and p2 linear
+// with pc = p2 - p1 = 2e4 at the centre, T = T0; the second vector carries
+// other linear pressures.
+struct Tangent {
+    Quad q = square();
+    FArray<double> u;
+    Tangent() : u(unknowns(q, 2, base())) {
+        set_second(u, q, 2,
+                   {constant(0), constant(0), [](double x, double y) { return 3.0 + 2.0 * x - y; },
+                    [](double x, double y) { return -1.0 + 0.5 * x + 1.5 * y; }, constant(0)});
+    }
+    static std::vector<Field> base() {
+        return {[](double x, double) { return 1e-3 * x; }, [](double, double y) { return -4e-4 * y; },
+                [](double x, double y) { return 1e5 + 100.0 * x + 50.0 * y; },
+                [](double x, double y) { return 1.2e5 + 300.0 * x - 20.0 * y; }, constant(kT0)};
+    }
+    // The same unknowns with p_k shifted by h at every node.
+    FArray<double> shifted(int32_t k, double h) {
+        FArray<double> v = u;
+        for (int32_t a = 1; a <= 4; ++a) v((a - 1) * 5 + 2 + k) += h;
+        return v;
+    }
+};
+
+struct PointLaw {
+    Tensor eps;
+    double p[3] = {0, 0, 0}, t = 0;
+};
+PointLaw point_of(Tangent &c, FArray<double> &u, FArray<int32_t> &kp, int32_t g) {
+    PointLaw r;
+    for (int32_t i = 1; i <= 2; ++i) calpar(u.view(), c.q.n.view(), r.p[i - 1], 5, 2 + i, (g - 1) * 4, 4);
+    calpar(u.view(), c.q.n.view(), r.t, 5, 5, (g - 1) * 4, 4);
+    caldfg(c.q.x.view(), u.view(), kp.view(), c.q.n.view(), c.q.dn.view(), r.eps, 2, 5, (g - 1) * 4, (g - 1) * 8, 4);
+    return r;
+}
+
+TEST_F(Family47Terms, TangentTermsMatchCentralDifferences) {
+    const double h = 1e-6 * 1e5;
+    FView<double> none;
+    for (int32_t imod : {77, 78, 79}) {
+        FArray<double> v = liquid_gas(imod);
+        FArray<int32_t> kp = kprop(imod, 2);
+        Tangent c;
+        FArray<double> out(16);
+        int32_t s = -1;
+        for (int32_t i = 1; i <= 2; ++i)
+            for (int32_t k = 1; k <= 2; ++k) {
+                FArray<double> up = c.shifted(k, h), down = c.shifted(k, -h);
+                for (int32_t g = 1; g <= 4; ++g) {
+                    const PointLaw pu = point_of(c, up, kp, g), pd = point_of(c, down, kp, g);
+                    const PointLaw p0 = point_of(c, c.u, kp, g);
+                    double p2[2];
+                    calpar(c.u.view().at(21), c.q.n.view(), p2[0], 5, 3, (g - 1) * 4, 4);
+                    calpar(c.u.view().at(21), c.q.n.view(), p2[1], 5, 4, (g - 1) * 4, 4);
+                    double nu[9] = {}, nd[9] = {}, bu[3] = {}, bd[3] = {}, b0[3] = {};
+                    mobins(imod, v.view(), pu.eps, FView<double>(const_cast<double *>(pu.p), 3), pu.t,
+                           FView<double>(nu, 9), 2, 2);
+                    mobins(imod, v.view(), pd.eps, FView<double>(const_cast<double *>(pd.p), 3), pd.t,
+                           FView<double>(nd, 9), 2, 2);
+                    cobins(imod, v.view(), pu.eps, FView<double>(const_cast<double *>(pu.p), 3), pu.t,
+                           FView<double>(bu, 3), 2, 2);
+                    cobins(imod, v.view(), pd.eps, FView<double>(const_cast<double *>(pd.p), 3), pd.t,
+                           FView<double>(bd, 3), 2, 2);
+                    cobins(imod, v.view(), p0.eps, FView<double>(const_cast<double *>(p0.p), 3), p0.t,
+                           FView<double>(b0, 3), 2, 2);
+                    const double trace = p0.eps(1, 1) + p0.eps(2, 2) + p0.eps(3, 3);
+                    auto near = [](double got, double want, const std::string &what) {
+                        EXPECT_NEAR(got, want, 1e-5 * std::abs(want) + 1e-30) << what;
+                    };
+                    const std::string tag =
+                        std::to_string(imod) + " i" + std::to_string(i) + " k" + std::to_string(k) + " g" +
+                        std::to_string(g);
+
+                    double fd = 0.0;
+                    for (int32_t j = 1; j <= 2; ++j) fd += (nu[(i - 1) * 2 + j - 1] - nd[(i - 1) * 2 + j - 1]) * p2[j - 1];
+                    clnt47(out.view(), none, v.view(), c.q.x.view(), c.q.n.view(), c.q.dn.view(), c.u.view(),
+                           kp.view(), s, i, k, 4, 20, 4);
+                    EXPECT_EQ(s, 1);
+                    near(out(g), fd / (2 * h), "clnt47 " + tag);
+
+                    clbe47(out.view(), none, v.view(), c.q.x.view(), c.q.n.view(), c.q.dn.view(), c.u.view(),
+                           kp.view(), s, i, k, 4, 4);
+                    EXPECT_EQ(s, 1);
+                    near(out(g), trace * (bu[i - 1] - bd[i - 1]) / (2 * h), "clbe47 " + tag);
+
+                    if (i == 1) {
+                        const double sum_up = bu[0] * pu.p[0] + bu[1] * pu.p[1];
+                        const double sum_down = bd[0] * pd.p[0] + bd[1] * pd.p[1];
+                        clbt47(out.view(), none, v.view(), c.q.x.view(), c.q.n.view(), c.q.dn.view(), c.u.view(),
+                               kp.view(), s, k, 4, 4);
+                        EXPECT_EQ(s, 4);
+                        const double want = (sum_up - sum_down) / (2 * h) - b0[k - 1];
+                        for (int32_t m : {1, 2, 4}) near(out(4 * (g - 1) + m), want, "clbt47 " + tag);
+                        EXPECT_EQ(out(4 * (g - 1) + 3), 0.0);
+                    }
+
+                    // Mobility: gradients of the second pressures (2, -1)
+                    // and (0.5, 1.5) in physical coordinates.
+                    const double grad[2][2] = {{2.0, -1.0}, {0.5, 1.5}};
+                    double kfd[2] = {0.0, 0.0};
+                    for (int32_t j = 1; j <= 2; ++j) {
+                        Tensor ku, kd;
+                        kns(ku, v.view(), kp.view(), FView<double>(const_cast<double *>(pu.p), 3), pu.t, 2, i, j);
+                        kns(kd, v.view(), kp.view(), FView<double>(const_cast<double *>(pd.p), 3), pd.t, 2, i, j);
+                        for (int32_t e = 1; e <= 2; ++e)
+                            for (int32_t d = 1; d <= 2; ++d)
+                                kfd[e - 1] += (ku(e, d) - kd(e, d)) / (2 * h) * grad[j - 1][d - 1];
+                    }
+                    clkt47(out.view(), none, v.view(), c.q.x.view(), c.q.n.view(), c.q.dn.view(), c.u.view(), none,
+                           kp.view(), s, i, k, 4, 20, 4);
+                    EXPECT_EQ(s, 2);
+                    for (int32_t e = 1; e <= 2; ++e)
+                        EXPECT_NEAR(out(2 * (g - 1) + e), kfd[e - 1], 1e-5 * (std::abs(kfd[0]) + std::abs(kfd[1])))
+                            << "clkt47 " << tag;
+                }
+            }
+    }
+}
+
+// clnd47 against its hand value; a second vector of zeros gives zeros.
+TEST_F(Family47Terms, HydroMechanicalStorageTerm) {
+    FArray<double> v = liquid_gas(78);
+    FArray<int32_t> kp = kprop(78, 2);
+    Tangent c;
+    FArray<double> out(16), q(4);
+    int32_t s = -1, qs = -1;
+    FView<double> none;
+    for (int32_t i = 1; i <= 2; ++i) {
+        clnd47(out.view(), none, v.view(), c.q.x.view(), c.q.n.view(), c.q.dn.view(), c.u.view(), kp.view(), s, i, 4,
+               20, 4);
+        EXPECT_EQ(s, 4);
+        cacm47(q.view(), v.view(), c.q.n.view(), c.u.view(), kp.view(), qs, i, 4, 4);
+        for (int32_t g = 1; g <= 4; ++g) {
+            const PointLaw p = point_of(c, c.u, kp, g);
+            double p2[2], b[3] = {}, want = 0.0;
+            calpar(c.u.view().at(21), c.q.n.view(), p2[0], 5, 3, (g - 1) * 4, 4);
+            calpar(c.u.view().at(21), c.q.n.view(), p2[1], 5, 4, (g - 1) * 4, 4);
+            cobins(78, v.view(), p.eps, FView<double>(const_cast<double *>(p.p), 3), p.t, FView<double>(b, 3), 2, 2);
+            for (int32_t k = 1; k <= 2; ++k) {
+                double db[3] = {};
+                cobtns(78, v.view(), p.eps, FView<double>(const_cast<double *>(p.p), 3), p.t, FView<double>(db, 3), 2,
+                       2, k);
+                want += (db[i - 1] + (k == i ? b[i - 1] * q(qs == 0 ? 1 : g) : 0.0)) * p2[k - 1];
+            }
+            for (int32_t m : {1, 2, 4}) EXPECT_NEAR(out(4 * (g - 1) + m), want, 1e-12 * std::abs(want));
+            EXPECT_EQ(out(4 * (g - 1) + 3), 0.0);
+        }
+    }
+    // A zero second vector.
+    for (int64_t k = 21; k <= 40; ++k) c.u(k) = 0.0;
+    for (int32_t k = 1; k <= 2; ++k) {
+        clnt47(out.view(), none, v.view(), c.q.x.view(), c.q.n.view(), c.q.dn.view(), c.u.view(), kp.view(), s, 1, k,
+               4, 20, 4);
+        for (int32_t g = 1; g <= 4; ++g) EXPECT_EQ(out(g), 0.0);
+        clnd47(out.view(), none, v.view(), c.q.x.view(), c.q.n.view(), c.q.dn.view(), c.u.view(), kp.view(), s, k, 4,
+               20, 4);
+        for (int32_t g = 1; g <= 16; ++g) EXPECT_EQ(out(g), 0.0);
+        clkt47(out.view(), none, v.view(), c.q.x.view(), c.q.n.view(), c.q.dn.view(), c.u.view(), none, kp.view(), s,
+               1, k, 4, 20, 4);
+        for (int32_t g = 1; g <= 8; ++g) EXPECT_EQ(out(g), 0.0);
+    }
 }
 
 } // namespace
