@@ -287,13 +287,17 @@ void calkdc(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<
         FView<double> dng = dn.at(static_cast<int64_t>(g - 1) * ndim * nnel + 1);
         double jinv[9] = {}, det = 0.0;
         jac(FView<double>(jinv, 9), dng, x, det, 1, ndim, nnel);
-        // grad(m) = sum_a sum_r J^-1(m, r) DN(r, a) P(a).
+        // grad(m) = sum_a sum_r J^-1(m, r) DN(r, a) (P(a) - P(1)): the shape
+        // derivatives sum to zero, and taking the pressures from node 1's
+        // value makes a uniform field give a gradient of exactly zero, so
+        // that rounding cannot move the upstream node off node 1.
+        const double p1 = v(ndim + i);
         for (int32_t m = 1; m <= ndim; ++m) {
             double s = 0.0;
             for (int32_t a = 1; a <= nnel; ++a) {
                 double b = 0.0;
                 for (int32_t r = 1; r <= ndim; ++r) b += jinv[(r - 1) * ndim + m - 1] * dng((a - 1) * ndim + r);
-                s += b * v(static_cast<int64_t>(a - 1) * ld + ndim + i);
+                s += b * (v(static_cast<int64_t>(a - 1) * ld + ndim + i) - p1);
             }
             grad_mean[m - 1] -= s;
         }

@@ -462,5 +462,132 @@ TEST_F(Family47Terms, HydroMechanicalStorageTerm) {
     }
 }
 
+// ---- Upstream mobility of model 77 ------------------------------------------
+
+// The square turned half a turn: node 1 at (4, 4), node 2 at (0, 4), node 3
+// at (0, 0), node 4 at (4, 0).
+Quad turned() { return Quad({4, 4, 0, 4, 0, 0, 4, 0}); }
+
+Tensor tensor_at_node(FArray<double> &v, FArray<int32_t> &kp, FArray<double> &u, int32_t a) {
+    double p[3] = {u((a - 1) * 5 + 3), u((a - 1) * 5 + 4), 0.0};
+    Tensor k;
+    kns(k, v.view(), kp.view(), FView<double>(p, 3), u(a * 5), 2, 1, 1);
+    return k;
+}
+
+TEST_F(Family47Terms, UpstreamNodeOfTheMeanGradient) {
+    FArray<double> v = liquid_gas(77);
+    FArray<int32_t> kp = kprop(77, 2);
+    Quad q = turned();
+    const Field gas = [](double x, double y) { return 1.2e5 + 1000.0 * x + 3000.0 * y; };
+    struct Case {
+        const char *name;
+        Field p1;
+        int32_t node;
+    };
+    // A uniform p1 keeps node 1; p1 falling along x flows towards +x, so the
+    // upstream node is one of smallest x, the earlier of 2 and 3.
+    const Case cases[] = {{"uniform", constant(1e5), 1},
+                          {"falling along x", [](double x, double) { return 1e5 - 100.0 * x; }, 2}};
+    for (const Case &c : cases) {
+        FArray<double> u = unknowns(q, 2, {constant(0), constant(0), c.p1, gas, constant(kT0)});
+        FArray<double> out(16);
+        calkdc(out.view(), v.view(), kp.view(), q.x.view(), q.n.view(), q.dn.view(), u.view(), 2, 1, 1, 4, 4);
+        const Tensor want = tensor_at_node(v, kp, u, c.node);
+        const Tensor other = tensor_at_node(v, kp, u, c.node == 1 ? 2 : 3);
+        ASSERT_GT(std::abs(want(1, 1) - other(1, 1)), 1e-6 * std::abs(want(1, 1))) << c.name;
+        const double block[4] = {want(1, 1), want(2, 1), want(1, 2), want(2, 2)};
+        for (int32_t k = 1; k <= 4; ++k) EXPECT_NEAR(out(k), block[k - 1], 1e-12 * std::abs(want(1, 1))) << c.name;
+        int32_t nval = -1;
+        for (int32_t k = 1; k <= 16; ++k) out(k) = 9.0;
+        calk47(out.view(), FView<double>(), v.view(), q.x.view(), q.n.view(), q.dn.view(), u.view(), FView<double>(),
+               kp.view(), nval, 1, 1, 4, 4);
+        EXPECT_EQ(nval, 0);
+        for (int32_t k = 1; k <= 4; ++k) EXPECT_NEAR(out(k), block[k - 1], 1e-12 * std::abs(want(1, 1))) << c.name;
+        EXPECT_EQ(out(5), 9.0) << "one block for the element";
+    }
+    // Unequal pairs of models 77 to 79 carry nothing.
+    FArray<double> u = unknowns(q, 2, {constant(0), constant(0), constant(1e5), gas, constant(kT0)});
+    for (int32_t imod : {77, 78, 79}) {
+        FArray<double> w = liquid_gas(imod), out(16);
+        FArray<int32_t> km = kprop(imod, 2);
+        int32_t nval = -1;
+        calk47(out.view(), FView<double>(), w.view(), q.x.view(), q.n.view(), q.dn.view(), u.view(), FView<double>(),
+               km.view(), nval, 2, 1, 4, 4);
+        EXPECT_EQ(nval, 0);
+        for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(out(k), 0.0);
+    }
+}
+
+// ---- Darcy velocity -----------------------------------------------------------
+
+struct Velocity {
+    Quad q = square();
+    FArray<double> v, u, w = FArray<double>(8);
+    FArray<int32_t> kp;
+    Velocity(int32_t imod, double compressibility, const Field &p1, const Field &p2)
+        : v(liquid_gas(imod, compressibility)), u(unknowns(q, 2, {constant(0), constant(0), p1, p2, constant(kT0)})),
+          kp(kprop(imod, 2)) {}
+    void run(int32_t ia, int32_t mode) {
+        vfil47(q.kn.view(), q.x.view(), kp.view(), v.view(), u.view(), w.view(), q.n.view(), q.dn.view(),
+               FView<double>(), ia, mode, 4, q.npi, kType);
+    }
+};
+
+TEST_F(Family47Terms, DarcyVelocityVanishesAtRestAndWhenHydrostatic) {
+    Velocity still(78, 5e-10, constant(1e5), constant(1.2e5));
+    for (int32_t ia : {1, 2})
+        for (int32_t mode : {1, 2}) {
+            still.run(ia, mode);
+            for (int32_t k = 1; k <= 8; ++k) EXPECT_NEAR(still.w(k), 0.0, 1e-25) << ia << " " << mode;
+        }
+    // Liquid of constant density 1000 under g = (0, -9.81): p1 = p0 - rho g y.
+    poids.load_case = 1;
+    gravi.g[1] = -9.81;
+    gravi.factor = 1.0;
+    Velocity head(78, 0.0, [](double, double y) { return 2e5 - 9810.0 * y; },
+                  [](double, double y) { return 2.2e5 - 9810.0 * y; });
+    for (int32_t mode : {1, 2}) {
+        head.run(1, mode);
+        for (int32_t k = 1; k <= 8; ++k) EXPECT_NEAR(head.w(k), 0.0, 1e-22) << mode;
+    }
+    // Without the self weight the same field flows upwards.
+    poids.load_case = 0;
+    head.run(1, 2);
+    EXPECT_GT(head.w(2), 0.0);
+}
+
+// p1 and p2 with the same gradient (100, 50): a constant capillary pressure,
+// so each phase moves by -(kr K / mu) grad p with one tensor everywhere.
+TEST_F(Family47Terms, DarcyVelocityOfALinearField) {
+    Velocity flow(78, 5e-10, [](double x, double y) { return 1e5 + 100.0 * x + 50.0 * y; },
+                  [](double x, double y) { return 1.2e5 + 100.0 * x + 50.0 * y; });
+    for (int32_t ia : {1, 2}) {
+        double p[3] = {1e5, 1.2e5, 0.0};
+        Tensor k;
+        kns(k, flow.v.view(), flow.kp.view(), FView<double>(p, 3), kT0, 2, ia, ia);
+        const double want[2] = {-(k(1, 1) * 100.0 + k(1, 2) * 50.0), -(k(2, 1) * 100.0 + k(2, 2) * 50.0)};
+        ASSERT_NE(want[0], 0.0);
+        for (int32_t mode : {1, 2}) {
+            flow.run(ia, mode);
+            for (int32_t m = 1; m <= 4; ++m)
+                for (int32_t d = 1; d <= 2; ++d)
+                    EXPECT_NEAR(flow.w(2 * (m - 1) + d), want[d - 1], 1e-9 * std::abs(want[0]))
+                        << ia << " " << mode << " " << m;
+        }
+    }
+    for (int32_t k = 1; k <= 8; ++k) flow.w(k) = 4.0;
+    flow.run(1, 3);
+    for (int32_t k = 1; k <= 8; ++k) EXPECT_EQ(flow.w(k), 4.0);
+}
+
+TEST_F(Family47Terms, ConvergenceEstimateIsZero) {
+    FArray<double> r(5);
+    for (int32_t k = 1; k <= 5; ++k) r(k) = 1.0;
+    conv47(r.view(), 4);
+    for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(r(k), 0.0);
+    EXPECT_EQ(r(5), 1.0);
+}
+
 } // namespace
 } // namespace voran
