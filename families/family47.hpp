@@ -177,4 +177,27 @@ void vfil47(FView<int32_t> nodes, FView<double> x, FView<int32_t> kprop, FView<d
 // No model of the family gives a convergence estimate: r = nr zeros.
 void conv47(FView<double> r, int32_t nr);
 
+// ---- Point interpolation, strain contraction, gradient, elastic matrix ----
+// (family47_geometry.cpp).  nw, dnw: work areas of nnel and 2 nnel values;
+// coefficients c a stride lc apart (0: one for every point).
+
+// out(i) = c(1 + (i - 1) lc) phi(x_i) at the npi points of the rule.
+void mapr47(FView<int32_t> nodes, FView<double> out, FView<double> unused, FView<double> phi, FView<double> nw,
+            FView<double> dnw, FView<double> c, int32_t lc, int32_t nnel, int32_t &npi, std::string_view name);
+// out(i) = sum_m c((i - 1) lc + m) e_m with e the strain (xx, yy, engineering
+// xy, hoop when INAT = kprop(2) is 2) of the nodal vector field v.
+void made47(FView<int32_t> nodes, FView<double> x, FView<double> out, FView<int32_t> kprop, FView<double> v,
+            FView<double> nw, FView<double> dnw, FView<double> c, int32_t lc, int32_t nnel, int32_t &npi,
+            std::string_view name);
+// f_i grad phi at the nodes (mode 1) or at the points (mode 2, shapes np and
+// reference derivatives dnp of the caller); another mode leaves out.
+void grad47(FView<int32_t> nodes, FView<double> x, FView<double> out, FView<int32_t> unused, FView<double> phi,
+            FView<double> np, FView<double> dnp, FView<double> c, int32_t lc, int32_t mode, int32_t nnel, int32_t npi,
+            std::string_view name);
+// The elastic matrix of cald1 for models 1 to 6 and 76 to 89 (problem kind
+// INAT = kprop(2), model argument 1); for any other model d is left alone.
+void cald47(FView<int32_t> kn, double ep, FView<double> vprop, FView<double> vcore, FView<double> vdn, int32_t unused,
+            FView<int32_t> kprop, int32_t mode, FView<double> d, FView<double> blocks, int32_t &stride, int32_t inel,
+            int32_t unused13, int32_t npi, std::string_view type, int32_t icod);
+
 } // namespace voran

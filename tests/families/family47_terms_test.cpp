@@ -8,6 +8,7 @@
 
 #include "families/records.hpp"
 #include "families/thermo_poro.hpp"
+#include "fe/elasticity.hpp"
 #include "fe/integration.hpp"
 #include "fe/records.hpp"
 #include "laws/multiphase.hpp"
@@ -587,6 +588,106 @@ TEST_F(Family47Terms, ConvergenceEstimateIsZero) {
     conv47(r.view(), 4);
     for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(r(k), 0.0);
     EXPECT_EQ(r(5), 1.0);
+}
+
+// ---- Geometric helpers ----------------------------------------------------------
+
+TEST_F(Family47Terms, PointValueAndStrainContraction) {
+    nolint.icod = 1;
+    FArray<int32_t> kn(20);
+    FArray<double> out(16), nw(16), dnw(32), phi(4), c(64);
+    for (int32_t k = 1; k <= 4; ++k) phi(k) = 1.0;
+    c(1) = 2.5;
+    int32_t npi = 0;
+    mapr47(kn.view(), out.view(), FView<double>(), phi.view(), nw.view(), dnw.view(), c.view(), 0, 4, npi, kType);
+    ASSERT_EQ(npi, 4);
+    for (int32_t g = 1; g <= 4; ++g) EXPECT_NEAR(out(g), 2.5, 1e-14);
+
+    // V = (a x, 0) on a square away from the axis.
+    const double a = 0.003;
+    FArray<double> x = props({1, 0, 5, 0, 5, 4, 1, 4}, 8), v(8);
+    for (int32_t k = 1; k <= 4; ++k) v(2 * k - 1) = a * x(2 * k - 1);
+    struct Case {
+        int32_t inat;
+        double c4, want;
+    };
+    for (const Case &t : {Case{1, 0.0, a}, Case{2, 1.0, 2.0 * a}, Case{3, 1.0, a}}) {
+        FArray<int32_t> kp = kprop(78, 2, t.inat);
+        // The same (1, 1, 0, c4) at every point, stride 4.
+        for (int32_t g = 0; g < 4; ++g) {
+            c(4 * g + 1) = 1.0;
+            c(4 * g + 2) = 1.0;
+            c(4 * g + 3) = 0.0;
+            c(4 * g + 4) = t.c4;
+        }
+        made47(kn.view(), x.view(), out.view(), kp.view(), v.view(), nw.view(), dnw.view(), c.view(), 4, 4, npi,
+               kType);
+        ASSERT_EQ(npi, 4);
+        for (int32_t g = 1; g <= 4; ++g) EXPECT_NEAR(out(g), t.want, 1e-15) << t.inat;
+    }
+}
+
+// A 10-node triangle has a rule of 12 points: all of them come back.
+TEST_F(Family47Terms, PointValuesOfARuleOfTwelvePoints) {
+    nolint.icod = 1;
+    FArray<int32_t> kn(20);
+    FArray<double> out(20), nw(20), dnw(40), phi(10), c(1);
+    for (int32_t k = 1; k <= 10; ++k) phi(k) = 1.0;
+    for (int32_t k = 1; k <= 20; ++k) out(k) = -1.0;
+    c(1) = 3.0;
+    int32_t npi = 0;
+    mapr47(kn.view(), out.view(), FView<double>(), phi.view(), nw.view(), dnw.view(), c.view(), 0, 10, npi,
+           "ABT10   ");
+    ASSERT_EQ(npi, 12);
+    for (int32_t g = 1; g <= 12; ++g) EXPECT_NEAR(out(g), 3.0, 1e-13) << g;
+    EXPECT_EQ(out(13), -1.0);
+}
+
+// phi = b x + c y on a skewed quadrilateral: (f b, f c) at every node and
+// point; mode 3 leaves the result alone.
+TEST_F(Family47Terms, GradientOfALinearField) {
+    Quad q({0, 0, 2, 0, 2.2, 1, -0.1, 1.3});
+    FArray<double> phi(4), out(8), c(4);
+    for (int32_t k = 1; k <= 4; ++k) {
+        phi(k) = 1.5 * q.x(2 * k - 1) - 0.5 * q.x(2 * k);
+        c(k) = 2.0 * k;
+    }
+    FArray<int32_t> none(3);
+    for (int32_t mode : {1, 2}) {
+        grad47(q.kn.view(), q.x.view(), out.view(), none.view(), phi.view(), q.n.view(), q.dn.view(), c.view(), 1,
+               mode, 4, 4, kType);
+        for (int32_t i = 1; i <= 4; ++i) {
+            EXPECT_NEAR(out(2 * i - 1), 2.0 * i * 1.5, 1e-12) << mode;
+            EXPECT_NEAR(out(2 * i), 2.0 * i * -0.5, 1e-12) << mode;
+        }
+    }
+    for (int32_t k = 1; k <= 8; ++k) out(k) = 7.0;
+    grad47(q.kn.view(), q.x.view(), out.view(), none.view(), phi.view(), q.n.view(), q.dn.view(), c.view(), 1, 3, 4,
+           4, kType);
+    for (int32_t k = 1; k <= 8; ++k) EXPECT_EQ(out(k), 7.0);
+}
+
+// Models outside 1 to 6 and 76 to 89 leave the matrix as the caller set it;
+// model 78 gives the matrix of cald1 for the group's INAT and model 1.
+TEST_F(Family47Terms, ElasticMatrixOfTheGroup) {
+    Quad q = square();
+    FArray<double> v = liquid_gas(78), d(256), blocks(64), want(256), wblocks(64);
+    int32_t stride = -1, wstride = -1;
+    FArray<int32_t> other = kprop(50, 2);
+    for (int32_t k = 1; k <= 256; ++k) d(k) = 5.0;
+    cald47(q.kn.view(), 1.0, v.view(), q.x.view(), q.dn.view(), 0, other.view(), 0, d.view(), blocks.view(), stride,
+           4, 0, 4, kType, 1);
+    for (int32_t k = 1; k <= 256; ++k) EXPECT_EQ(d(k), 5.0);
+    EXPECT_EQ(stride, -1);
+    FArray<int32_t> kp = kprop(78, 2, 1);
+    cald47(q.kn.view(), 1.0, v.view(), q.x.view(), q.dn.view(), 0, kp.view(), 0, d.view(), blocks.view(), stride, 4,
+           0, 4, kType, 1);
+    cald1(q.kn.view(), 1.0, v.view(), q.x.view(), q.dn.view(), 1, 1, 0, want.view(), wblocks.view(), wstride, 4, 0, 4,
+          kType, 1);
+    EXPECT_EQ(stride, wstride);
+    for (int32_t k = 1; k <= 16; ++k) EXPECT_EQ(d(k), want(k)) << k;
+    // Plane strain, E = 2.6 and nu = 0.3: D11 = E (1 - nu) / ((1 + nu)(1 - 2 nu)) = 3.5.
+    EXPECT_NEAR(d(1), 3.5, 1e-12);
 }
 
 } // namespace
