@@ -202,4 +202,39 @@ void crit64(const Tensor &sig, FView<double> c, Tensor &nf, Tensor &ng, double &
 void crit68(const Tensor &sig, FView<double> c, Tensor &nf, Tensor &ng, double &f, FView<double> h, double &lambda,
             double dt, int32_t mode);
 
+
+// ---- Point update of the one-fluid models (porous_point_update.cpp) -----
+//
+// From the reference state (subscript r) to the current iterate: stress
+// sig (in: the current stress, out: the new one), fluid mass m, entropy s,
+// plastic strain, plastic fluid mass and entropy, hardening pair h and
+// cumulation pair z (word 1 the cumulated plastic volumetric strain, word 2
+// the final yield value).  The coefficients are taken with the new eps, p,
+// theta and the stress sig holds on entry.  Mode 4 initialises h from sig.
+
+// Plastic update with the isotropic trial and a correction by 2G, lambda.
+void mppla1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
+            double m_r, double s_r, const Tensor &epsp_r, double mp_r, double sp_r, const Tensor &eps, double &m,
+            double &s, Tensor &epsp, double &mp, double &sp, FView<double> vprop, FView<int32_t> kprop,
+            FView<double> h_r, FView<double> z_r, FView<double> h, FView<double> z, int32_t d, int32_t mode);
+// Second plastic update: trial and correction with the full tensor C, the
+// plastic increments Lambda N_G without the 2G scaling.  No model selects it.
+void mppla2(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
+            double m_r, double s_r, const Tensor &epsp_r, double mp_r, double sp_r, const Tensor &eps, double &m,
+            double &s, Tensor &epsp, double &mp, double &sp, FView<double> vprop, FView<int32_t> kprop,
+            FView<double> h_r, FView<double> z_r, FView<double> h, FView<double> z, int32_t d, int32_t mode);
+// Model 44: sig, m, s and h hold the current iterate on entry; deps_c,
+// dp_c, dtheta_c the correction it applies.  The predictor uses the
+// elastoplastic tangent past the first iteration (bfgs word 1 > 1) when the
+// previous iterate was plastic, else the elastic tensor.
+void mppl44(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
+            double m_r, double s_r, const Tensor &epsp_r, double mp_r, double sp_r, const Tensor &eps, double &m,
+            double &s, Tensor &epsp, double &mp, double &sp, FView<double> vprop, FView<int32_t> kprop,
+            FView<double> h_r, FView<double> z_r, FView<double> h, FView<double> z, const Tensor &deps_c,
+            double dp_c, double dtheta_c, int32_t d, int32_t mode);
+// Non-linear elastic update (model 77): the elastic trial alone.
+void mpenl1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
+            double m_r, double s_r, const Tensor &eps, double &m, double &s, FView<double> vprop, FView<int32_t> kprop,
+            int32_t d, int32_t mode);
+
 } // namespace voran
