@@ -237,4 +237,29 @@ void mpenl1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
             double m_r, double s_r, const Tensor &eps, double &m, double &s, FView<double> vprop, FView<int32_t> kprop,
             int32_t d, int32_t mode);
 
+// ---- Tangent stiffness blocks (porous_tangent_blocks.cpp) ---------------
+//
+// Gradient-form tangent T at a point (stride apart, 0: one set): block
+// (a, b) of the displacement components holds T_ab(k, l) = d(stress a k) /
+// d(du_b/dx_l) at ((a - 1) ndim + b - 1) ndim^2 + (k - 1) + ndim (l - 1) + 1;
+// in axisymmetry 17 .. 20 the hoop row T(hoop, g), 21 .. 24 the hoop column
+// T(g, hoop) for g = du_r/dr, du_r/dz, du_z/dr, du_z/dz, and 25 T(hoop,
+// hoop).  K (ld x ld by columns) is in component order; T need not be
+// symmetric and both triangles are computed.  kloce is made component-major
+// unless code is 24 or 624.
+
+// K = sum_p w_p det J_p grad N_r . T_ab . grad N_c (plane or 3D).
+void rigis1(FView<double> k, FView<double> x, FView<int32_t> kloce, FView<double> w, FView<double> dn,
+            FView<double> unused, FView<double> t, int32_t flag, int32_t nnel, int32_t ld, int32_t npi, int32_t ndim,
+            int32_t stride, int32_t code);
+// Axisymmetric K = sum_p 2 pi r_p w_p det J_p B^T T B with the hoop strain
+// u_r/r; nodes on the axis lose their radial row and column.
+void rigax1(FView<double> k, FView<double> x, FView<int32_t> kloce, FView<double> w, FView<double> n,
+            FView<double> dn, FView<double> unused, FView<double> t, int32_t flag, int32_t nnel, int32_t ld,
+            int32_t npi, int32_t stride, int32_t code);
+// K(i, k) = sum_p m_p (v_p . grad N_i) N_k, m_p = w_p det J_p (times 2 pi r_p
+// when iaxi is 1); only the leading nnel x nnel part is non-zero.
+void ktiso1(FView<double> k, FView<double> x, FView<double> w, FView<double> n, FView<double> dn, FView<double> v,
+            int32_t nnel, int32_t ld, int32_t npi, int32_t ndim, int32_t stride, int32_t iaxi);
+
 } // namespace voran
