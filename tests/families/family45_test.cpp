@@ -400,6 +400,98 @@ TEST_F(Family45, PointAndNodalCopies) {
     }
 }
 
+// Constitutive and residual passes of a linear group (no point update): a
+// uniform state with results sigma, m, s and start records sigma0, m0, s0.
+struct PassCase {
+    int32_t inat;
+    double thickness, x0;
+};
+
+class Family45Pass : public Family45, public ::testing::WithParamInterface<PassCase> {
+  protected:
+    void state(const std::array<double, 6> &now, const std::array<double, 6> &start) {
+        cont.ncomp = 8;
+        cont.nsig = 32;
+        pint.npg_max = 4;
+        for (int32_t g = 1; g <= 4; ++g)
+            for (int32_t j = 1; j <= 6; ++j) vpts(8 * (g - 1) + j) = start[static_cast<std::size_t>(j - 1)];
+        for (int32_t j = 1; j <= 4 * ndle; ++j) vdle(j) = 0.0;
+        run(74);
+        for (int32_t g = 1; g <= 4; ++g)
+            for (int32_t j = 1; j <= 6; ++j) vpts(8 * (g - 1) + j) = now[static_cast<std::size_t>(j - 1)];
+    }
+};
+
+// Code 74 leaves the results and makes the start and latest records equal;
+// code 50 of a linear group: with meth 0 nothing changes, so the residual
+// is 0; with meth 2 it is -int B^T (sigma - sigma0), -int N (m - m0) and
+// -int N (s - s0), by hand on the unit square; code 76 brings the results
+// back to the start records.
+TEST_P(Family45Pass, LinearGroupResidual) {
+    const PassCase pc = GetParam();
+    element("OBQ4", 4, pc.inat, pc.x0, pc.thickness);
+    const std::array<double, 6> start{-10, -20, 3, -15, 0.4, 0.7};
+    std::array<double, 6> now{-10, -20, 3, -15, 0.4, 0.7};
+    state(start, start);
+    for (int32_t k = 1; k <= 32; ++k) {
+        EXPECT_EQ(vlong(k), vlong(64 + k)) << k;
+        EXPECT_EQ(vlong(32 + k), vlong(96 + k)) << k;
+    }
+    EXPECT_EQ(vlong(1), -10.0);
+    EXPECT_EQ(vlong(7), 0.0);
+    const std::array<double, 6> delta{4.0, -6.0, 2.5, 8.0, 0.05, -0.3};
+    for (int32_t j = 0; j < 6; ++j) now[static_cast<std::size_t>(j)] += delta[static_cast<std::size_t>(j)];
+    state(now, start);
+    for (int32_t k = 1; k <= ndle; ++k) vdle(k) = 1e-4 * k; // any increments: a linear group ignores them
+    meth.code = 0;
+    run(50);
+    for (int32_t k = 1; k <= ndle; ++k) EXPECT_EQ(vfe(k), 0.0) << k;
+    EXPECT_EQ(vpts(1), now[0]);
+    EXPECT_EQ(vlong(64 + 1), now[0]); // latest record follows the results
+    EXPECT_EQ(vlong(1), start[0]);
+
+    meth.code = 2;
+    run(50);
+    const double t = pc.inat == 3 ? pc.thickness : 1.0;
+    for (int32_t i = 1; i <= 4; ++i) {
+        const double sx = slope(X(i) - pc.x0), sy = slope(Y(i));
+        double fx = 0, fy = 0, fm = 0, fs = 0;
+        if (pc.inat == 2) {
+            // r in [x0, x0 + 1], N_i = phi(r) psi(z): w_n = int r phi dr;
+            // int 2 pi r dN_i/dr, int 2 pi r dN_i/dz, int 2 pi r N_i and the
+            // hoop term int 2 pi N_i over the square.
+            const double r0 = pc.x0, r1 = pc.x0 + 1;
+            const double rm = (r0 + r1) / 2.0;
+            const double w_n = sx > 0 ? (r1 * r1 * r1 - r0 * r0 * r0) / 3.0 - r0 * (r1 * r1 - r0 * r0) / 2.0
+                                      : r1 * (r1 * r1 - r0 * r0) / 2.0 - (r1 * r1 * r1 - r0 * r0 * r0) / 3.0;
+            const double two_pi = 2.0 * std::acos(-1.0);
+            const double int_rn = two_pi * w_n / 2.0;
+            const double int_dr = two_pi * sx * rm / 2.0;
+            const double int_dz = two_pi * sy * w_n;
+            fx = -(int_dr * delta[0] + int_dz * delta[2] + two_pi / 4.0 * delta[3]);
+            fy = -(int_dr * delta[2] + int_dz * delta[1]);
+            fm = -int_rn * delta[4];
+            fs = -int_rn * delta[5];
+        } else {
+            fx = -(sx * delta[0] + sy * delta[2]) / 2.0;
+            fy = -(sx * delta[2] + sy * delta[1]) / 2.0;
+            fm = -delta[4] / 4.0;
+            fs = -delta[5] / 4.0;
+        }
+        EXPECT_NEAR(vfe(4 * i - 3), t * fx, 1e-12) << i;
+        EXPECT_NEAR(vfe(4 * i - 2), t * fy, 1e-12) << i;
+        EXPECT_NEAR(vfe(4 * i - 1), t * fm, 1e-13) << i;
+        EXPECT_NEAR(vfe(4 * i), t * fs, 1e-13) << i;
+    }
+    meth.code = 0;
+    run(76);
+    for (int32_t g = 1; g <= 4; ++g)
+        for (int32_t j = 1; j <= 6; ++j) EXPECT_EQ(vpts(8 * (g - 1) + j), start[static_cast<std::size_t>(j - 1)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Family45Pass,
+                         ::testing::Values(PassCase{1, 1.0, 0.0}, PassCase{3, 2.0, 0.0}, PassCase{2, 1.0, 1.0}));
+
 TEST_F(Family45, UnknownCodeStops) {
     element("OBQ4", 4, 1);
     EXPECT_THROW(run(999), RunStop);
