@@ -382,7 +382,11 @@ void elem45(ElementCall &c) {
     case 11: e.integration(); return;
     case 2:
     case 6: e.matrix(); return;
-    case 21: not_built("RGT45");
+    case 21:
+        rgt45(c.vke, c.vcore, c.kloce, c.kprop, c.vprel, c.vpree, c.nodes, c.vint, e.set(1), c.vlong, e.nnel, e.ndle,
+              e.npi, c.type, 0);
+        e.finish();
+        return;
     case 61:
     case 62: e.flow_matrix(); return;
     case 7: e.nodal_results(); return;

@@ -492,6 +492,53 @@ TEST_P(Family45Pass, LinearGroupResidual) {
 INSTANTIATE_TEST_SUITE_P(Kinds, Family45Pass,
                          ::testing::Values(PassCase{1, 1.0, 0.0}, PassCase{3, 2.0, 0.0}, PassCase{2, 1.0, 1.0}));
 
+// The tangent of a linear group (code 21) is the linear matrix (code 2):
+// plane strain, plane stress with t = 2 and axisymmetry, nodes on the axis
+// and off it.  Option 1 keeps only +dt H and +dt L.
+TEST_P(Family45Pass, TangentOfALinearGroupIsTheLinearMatrix) {
+    const PassCase pc = GetParam();
+    for (double x0 : {pc.x0, pc.x0 + 0.5}) {
+        element("OBQ4", 4, pc.inat, x0, pc.thickness);
+        pas.dt = 0.5;
+        pas.theta = 0.75;
+        cont.ncomp = 8;
+        cont.nsig = 32;
+        for (int32_t k = 1; k <= 4 * ndle; ++k) vdle(k) = 0.0;
+        matrix();
+        std::vector<double> linear(static_cast<std::size_t>(ndle) * ndle);
+        for (int32_t k = 1; k <= ndle * ndle; ++k) linear[static_cast<std::size_t>(k - 1)] = vke(k);
+        reset_kloce();
+        run(21);
+        double scale = 0.0;
+        for (double v : linear) scale = std::max(scale, std::abs(v));
+        for (int32_t k = 1; k <= ndle * ndle; ++k)
+            EXPECT_NEAR(vke(k), linear[static_cast<std::size_t>(k - 1)], 1e-12 * scale) << k;
+        EXPECT_EQ(kloce(2), 5); // block order
+
+        // Option 1 gives +dt H and +dt L, another option -theta dt times
+        // the same blocks; nothing else.
+        std::vector<double> plus(static_cast<std::size_t>(ndle) * ndle);
+        reset_kloce();
+        rgt45(c.vke, c.vcore, c.kloce, c.kprop, c.vprel, c.vpree, c.nodes, c.vint, c.vdle, c.vlong, 4, ndle, c.npi,
+              c.type, 1);
+        for (int32_t k = 1; k <= ndle * ndle; ++k) plus[static_cast<std::size_t>(k - 1)] = vke(k);
+        reset_kloce();
+        rgt45(c.vke, c.vcore, c.kloce, c.kprop, c.vprel, c.vpree, c.nodes, c.vint, c.vdle, c.vlong, 4, ndle, c.npi,
+              c.type, 2);
+        for (int32_t i = 1; i <= ndle; ++i)
+            for (int32_t j = 1; j <= ndle; ++j) {
+                const double p1 = plus[static_cast<std::size_t>((j - 1) * ndle + i - 1)];
+                if (!(i > 8 && j > 8 && (i - 1) / 4 == (j - 1) / 4)) {
+                    EXPECT_EQ(p1, 0.0) << i << " " << j;
+                    EXPECT_EQ(K(i, j), 0.0) << i << " " << j;
+                } else {
+                    EXPECT_NEAR(K(i, j), -0.75 * p1, 1e-12 * std::abs(p1)) << i << " " << j;
+                }
+            }
+        for (int32_t i = 9; i <= 16; ++i) EXPECT_GT(plus[static_cast<std::size_t>((i - 1) * ndle + i - 1)], 0.0) << i;
+    }
+}
+
 TEST_F(Family45, UnknownCodeStops) {
     element("OBQ4", 4, 1);
     EXPECT_THROW(run(999), RunStop);
