@@ -8,6 +8,8 @@
 #include "families/family_routines.hpp"
 #include "families/records.hpp"
 #include "model/families.hpp"
+#include "families/thermo_poro.hpp"
+#include "laws/porous_media.hpp"
 
 #include "fe/records.hpp"
 #include "fe/shapes.hpp"
@@ -536,6 +538,61 @@ TEST_P(Family45Pass, TangentOfALinearGroupIsTheLinearMatrix) {
                 }
             }
         for (int32_t i = 9; i <= 16; ++i) EXPECT_GT(plus[static_cast<std::size_t>((i - 1) * ndle + i - 1)], 0.0) << i;
+    }
+}
+
+// A Cam-Clay group (model 18) through the constitutive pass: option 4 sets
+// pc0 in the records; a uniform plane compression past pc0 with meth 3 gives
+// at every point the state of the point update from the start records, and
+// the latest records receive it while the start records stay.
+TEST_F(Family45, ConstitutivePassOfACamClayGroup) {
+    element("OBQ4", 4, 1);
+    kprop(1) = 18;
+    const double crit[6] = {0.2, 0.05, 1.2, 0.5, 100.0, 1.0};
+    for (int32_t k = 0; k < 6; ++k) vprop(17 + k) = crit[k];
+    cont.ncomp = 8;
+    cont.nsig = 32;
+    const Vint45 vi = vint45(c.vint, 4, c.npi);
+    for (int32_t g = 1; g <= 4; ++g)
+        for (int32_t j : {1, 2, 4}) vpts(8 * (g - 1) + j) = -50.0;
+    for (int32_t k = 1; k <= 3 * ndle; ++k) vdle(k) = 0.0;
+    const FView<double> s1 = vdle.view().at(1), s2 = vdle.view().at(ndle + 1), s3 = vdle.view().at(2 * ndle + 1);
+    ctmpnl(c.vcore, c.vpts, c.vlong, s1, s2, s3, vi.n, vi.dn, c.vprel, c.kprop, 2, 4, 4, c.npi);
+    EXPECT_EQ(vlong(7), 100.0);
+    EXPECT_EQ(vlong(64 + 8), 100.0);
+    for (int32_t i = 1; i <= 4; ++i)
+        for (FView<double> s : {s1, s2, s3}) {
+            s(4 * i - 3) = -1e-5 * X(i);
+            s(4 * i - 2) = -1e-5 * Y(i);
+        }
+    meth.code = 3;
+    ctmpnl(c.vcore, c.vpts, c.vlong, s1, s2, s3, vi.n, vi.dn, c.vprel, c.kprop, 2, 0, 4, c.npi);
+    meth.code = 0;
+
+    Tensor sig, epsp;
+    for (int32_t i = 1; i <= 3; ++i) sig(i, i) = -50.0;
+    Tensor eps;
+    eps(1, 1) = eps(2, 2) = -1e-5;
+    double m = 0, s = 0, mp = 0, sp = 0;
+    FArray<double> h_r(2), z_r(2), h(2), z(2);
+    h_r(1) = h_r(2) = 100.0;
+    Tensor out = sig;
+    mppla1(sig, 0.0, 0.0, out, 0.0, 0.0, Tensor{}, 0.0, 0.0, Tensor{}, 0.0, 0.0, eps, m, s, epsp, mp, sp, c.vprel,
+           c.kprop, h_r.view(), z_r.view(), h.view(), z.view(), 2, 0);
+    ASSERT_GT(h(1), 100.0);
+    for (int32_t g = 1; g <= 4; ++g) {
+        const int64_t o = 8 * (g - 1);
+        EXPECT_NEAR(vpts(o + 1), out(1, 1), 1e-9) << g;
+        EXPECT_NEAR(vpts(o + 2), out(2, 2), 1e-9);
+        EXPECT_NEAR(vpts(o + 3), 0.0, 1e-9);
+        EXPECT_NEAR(vpts(o + 4), out(3, 3), 1e-9);
+        EXPECT_NEAR(vpts(o + 5), m, 1e-12);
+        EXPECT_NEAR(vlong(64 + o + 7), h(1), 1e-9);   // latest hardening pair
+        EXPECT_NEAR(vlong(96 + o + 1), epsp(1, 1), 1e-12); // latest plastic strain
+        EXPECT_NEAR(vlong(96 + o + 7), z(1), 1e-12);
+        EXPECT_EQ(vlong(o + 1), -50.0); // start records kept
+        EXPECT_EQ(vlong(o + 7), 100.0);
+        EXPECT_EQ(vlong(32 + o + 1), 0.0);
     }
 }
 
