@@ -596,6 +596,28 @@ TEST_F(Family45, ConstitutivePassOfACamClayGroup) {
     }
 }
 
+// The mixed OBQ84 is tied by the tangent itself, at any time step: code 21
+// equals the tied linear matrix of code 2 for a linear group.
+TEST_F(Family45, TangentOfAMixedTypeIsTied) {
+    element("OBQ84", 8, 1);
+    pas.dt = 0.5;
+    cont.ncomp = 8;
+    cont.nsig = 32;
+    matrix();
+    std::vector<double> linear(static_cast<std::size_t>(ndle) * ndle);
+    for (int32_t k = 1; k <= ndle * ndle; ++k) linear[static_cast<std::size_t>(k - 1)] = vke(k);
+    reset_kloce();
+    run(21);
+    double scale = 0.0, tied = 0.0;
+    for (double v : linear) scale = std::max(scale, std::abs(v));
+    for (int32_t k = 1; k <= ndle * ndle; ++k) EXPECT_NEAR(vke(k), linear[static_cast<std::size_t>(k - 1)], 1e-12 * scale);
+    // Untied, the linear matrix differs: the tie did change it.
+    reset_kloce();
+    rig45(c.vke, c.vcore, c.kloce, c.kprop, c.vprel, c.vpree, c.nodes, c.vint, c.vdle, c.vlong, 8, ndle, c.npi, c.type);
+    for (int32_t k = 1; k <= ndle * ndle; ++k) tied = std::max(tied, std::abs(vke(k) - linear[static_cast<std::size_t>(k - 1)]));
+    EXPECT_GT(tied, 1e-6 * scale);
+}
+
 TEST_F(Family45, UnknownCodeStops) {
     element("OBQ4", 4, 1);
     EXPECT_THROW(run(999), RunStop);
