@@ -17,9 +17,9 @@
 //   8           registers the self-weight load case
 //   9           forces of the initial stresses
 //   88          gravity load of a time step
-//   21, 50..59, 74, 75
-//               tangent, residual and constitutive passes of the coupled
-//               non-linear module
+//   21          tangent of the coupled non-linear module
+//   50..59      residual pass (53: negated, with the dissipation source)
+//   74, 75      constitutive pass (74: initial state, 75: accepted step)
 //   Result sets: stresses xx, yy, xy, zz, then w_x, w_y (or m, s), q_x, q_y.
 #include "families/family45.hpp"
 #include "families/family_routines.hpp"
@@ -305,7 +305,18 @@ struct Elem45 {
         rotate_set(1);
         rotate_set(2);
         rotate_set(3);
-        if (icod <= 54) not_built("RSMPNL");
+        if (icod <= 54) {
+            rsmpnl(c.kprop, c.vprel, thickness(), c.vcore, c.vint, c.vpts, c.vlong, c.vfe, set(1), set(2), set(3), 2,
+                   nnel, ndle, npi, c.nrep, c.krep, c.vrep);
+        }
+        if (icod == 53) {
+            for (int32_t k = 1; k <= ndle; ++k) c.vfe(k) = -c.vfe(k);
+            // The convergence vector of the one-fluid models: only model 76
+            // contributes, and the group reader refuses it.
+            std::array<double, 9> heat{};
+            dimpnl(c.kprop, c.vprel, c.vcore, v.w, v.n, v.dn, c.vlong, lv(heat), set(2), 2, nnel, npi);
+            for (int32_t k = 1; k <= nnel; ++k) c.vfe(4 * k) -= heat[static_cast<std::size_t>(k - 1)];
+        }
         fold_vector();
     }
 
@@ -371,7 +382,11 @@ void elem45(ElementCall &c) {
     case 11: e.integration(); return;
     case 2:
     case 6: e.matrix(); return;
-    case 21: not_built("RGT45");
+    case 21:
+        rgt45(c.vke, c.vcore, c.kloce, c.kprop, c.vprel, c.vpree, c.nodes, c.vint, e.set(1), c.vlong, e.nnel, e.ndle,
+              e.npi, c.type, 0);
+        e.finish();
+        return;
     case 61:
     case 62: e.flow_matrix(); return;
     case 7: e.nodal_results(); return;
@@ -382,7 +397,9 @@ void elem45(ElementCall &c) {
     case 75:
         e.rotate_set(1);
         e.rotate_set(2);
-        not_built("CTMPNL");
+        ctmpnl(c.vcore, c.vpts, c.vlong, e.set(1), e.set(2), e.set(3), e.v.n, e.v.dn, c.vprel, c.kprop, 2,
+               c.icod == 74 ? 4 : 1, e.nnel, e.npi);
+        return;
     case 76: e.restart_step(); return;
     case 8: e.self_weight(); return;
     case 9: e.stress_forces(); return;

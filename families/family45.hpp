@@ -34,6 +34,14 @@ void rig45(FView<double> vke, FView<double> x, FView<int32_t> loc, FView<int32_t
            FView<double> vpree, FView<int32_t> kn, FView<double> vint, FView<double> u, FView<double> state,
            int32_t nnel, int32_t ndle, int32_t npi, std::string_view type);
 
+// Tangent coupled matrix: option 0 the matrix of rig45 with the drained
+// block replaced by the integrated tangent of the law (not symmetrised);
+// another option the permeability and conductivity blocks alone (+dt for
+// 1, -theta dt otherwise).  Folds the mid-side nodes itself.
+void rgt45(FView<double> vke, FView<double> x, FView<int32_t> loc, FView<int32_t> kprop, FView<double> vprop,
+           FView<double> vpree, FView<int32_t> kn, FView<double> vint, FView<double> u, FView<double> state,
+           int32_t nnel, int32_t ndle, int32_t npi, std::string_view type, int32_t option);
+
 // Point states (blocks 3 and 4 of the state vectors) of the selected
 // elements of group g.
 void impg45(FView<double> unused, FView<double> vlong, int32_t nval, const FArray<int32_t> *kimrc,

@@ -27,6 +27,7 @@
 #include "fe/jacobian.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/records.hpp"
+#include "laws/porous_media.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
 
@@ -270,6 +271,48 @@ void rig45(FView<double> vke, FView<double> x, FView<int32_t> loc, FView<int32_t
     mirror_upper(vke, ndle);
     if (inat == 2) clear_axis(vke, x, nnel, ndle);
     to_block_order(loc, nnel);
+}
+
+} // namespace voran
+
+namespace voran {
+
+void rgt45(FView<double> vke, FView<double> x, FView<int32_t> loc, FView<int32_t> kprop, FView<double> vprop,
+           FView<double> vpree, FView<int32_t> kn, FView<double> vint, FView<double> u, FView<double> state,
+           int32_t nnel, int32_t ndle, int32_t npi, std::string_view type, int32_t option) {
+    const int32_t inat = kprop(2);
+    if (option != 0) {
+        // Permeability and conductivity alone.
+        rk45(vke, x, loc, kprop, vprop, vpree, kn, vint, u, state, nnel, ndle, npi, option);
+    } else {
+        // Every block of the linear matrix but the drained one, which the
+        // tangent of the constitutive law replaces.
+        std::array<int32_t, 36> copy{};
+        for (int32_t k = 1; k <= ndle; ++k) copy[static_cast<std::size_t>(k - 1)] = loc(k);
+        rig45(vke, x, loc, kprop, vprop, vpree, kn, vint, u, state, nnel, ndle, npi, type);
+        const Vint45 v = vint45(vint, nnel, npi);
+        const int32_t nu = 2 * nnel;
+        std::array<double, 256> dm{};
+        std::array<double, 400> d2{};
+        std::array<double, 324> kb{};
+        std::array<double, 1> unused{};
+        int32_t flag = 0;
+        cldp45(kn, vpree(1), vprop, x, v.n, v.dn, u, state, kprop, 1, lv(dm), lv(d2), flag, nnel, ndle, npi, type);
+        if (inat == 1 || inat == 3)
+            rigis1(lv(kb), x, li(copy), v.w, v.dn, lv(unused), lv(d2), 1, nnel, nu, npi, 2, flag, 0);
+        else if (inat == 2)
+            rigax1(lv(kb), x, li(copy), v.w, v.n, v.dn, lv(unused), lv(d2), 1, nnel, nu, npi, flag, 0);
+        // The elasticity of the linear laws carries the thickness already;
+        // the point tangent of the non-linear ones does not.
+        const int32_t imod = kprop(1);
+        const bool point_tangent = (imod >= 10 && imod <= 75) || (kprop(3) >= 21 && kprop(3) <= 25);
+        const double t = inat == 3 && point_tangent ? vpree(1) : 1.0;
+        if (esdbg.mdbg > 13) print_block("rigidite tangente", lv(kb), static_cast<int64_t>(nu) * nu);
+        for (int32_t j = 1; j <= nu; ++j)
+            for (int32_t i = 1; i <= nu; ++i)
+                vke(static_cast<int64_t>(j - 1) * ndle + i) = t * kb[static_cast<std::size_t>((j - 1) * nu + i - 1)];
+    }
+    if (pas.dt < 1e-20 || ilin(type) == 1) rignd(loc, vke, ndle, nnel, type);
 }
 
 } // namespace voran

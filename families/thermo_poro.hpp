@@ -135,4 +135,30 @@ void dimpnl(FView<int32_t> kprop, FView<double> vprop, FView<double> x, FView<do
 void rigcvt(FView<double> cm, FView<double> v, FView<double> x, FView<double> w, FView<double> n, FView<double> dn,
             FView<double> coef, int32_t nnel, int32_t l, int32_t npi, int32_t ndim, int32_t stride);
 
+// ---- Constitutive and residual pass of the one-fluid families
+// (porous_residual_pass.cpp), d = 2 (family 45) or 3 (family 46).
+//
+// Nodal vectors node by node, d + 2 values a node (u, p, theta): step the
+// change since the start records, current the values now, iteration the
+// change since the latest records.  results: per point (cont word 2 apart)
+// the 2d stresses, m, s.  state: four blocks of cont word 1 values, the
+// point records cont word 2 apart: 1 start stresses, m, s, hardening pair;
+// 2 start plastic strain, m_p, s_p, cumulation pair; 3 and 4 the latest.
+
+// Updates every point through the procedure of the model.  option 0: the
+// results and the latest records; 1: also the start records; 4: start and
+// latest records, the results left as they were.
+void ctmpnl(FView<double> x, FView<double> results, FView<double> state, FView<double> step, FView<double> current,
+            FView<double> iteration, FView<double> shapes, FView<double> derivatives, FView<double> vprop,
+            FView<int32_t> kprop, int32_t d, int32_t option, int32_t nnel, int32_t m);
+// Residual of the pass, n values node by node: minus the integrals of
+// B^T dsigma, N dm and N ds (meth word 1 0 or 1: the change made by this
+// pass; 2 or 3: the change since the start records).  vint: weights, shape
+// values, derivatives.  Plane stress (d = 2, INAT 3) scales by the
+// thickness; local-frame nodes get their displacement rows turned.
+void rsmpnl(FView<int32_t> kprop, FView<double> vprop, double thickness, FView<double> x, FView<double> vint,
+            FView<double> results, FView<double> state, FView<double> residual, FView<double> step,
+            FView<double> current, FView<double> iteration, int32_t d, int32_t nnel, int32_t n, int32_t m,
+            int32_t nrep, FView<int32_t> krep, FView<double> vrep);
+
 } // namespace voran

@@ -202,4 +202,64 @@ void crit64(const Tensor &sig, FView<double> c, Tensor &nf, Tensor &ng, double &
 void crit68(const Tensor &sig, FView<double> c, Tensor &nf, Tensor &ng, double &f, FView<double> h, double &lambda,
             double dt, int32_t mode);
 
+
+// ---- Point update of the one-fluid models (porous_point_update.cpp) -----
+//
+// From the reference state (subscript r) to the current iterate: stress
+// sig (in: the current stress, out: the new one), fluid mass m, entropy s,
+// plastic strain, plastic fluid mass and entropy, hardening pair h and
+// cumulation pair z (word 1 the cumulated plastic volumetric strain, word 2
+// the final yield value).  The coefficients are taken with the new eps, p,
+// theta and the stress sig holds on entry.  Mode 4 initialises h from sig.
+
+// Plastic update with the isotropic trial and a correction by 2G, lambda.
+void mppla1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
+            double m_r, double s_r, const Tensor &epsp_r, double mp_r, double sp_r, const Tensor &eps, double &m,
+            double &s, Tensor &epsp, double &mp, double &sp, FView<double> vprop, FView<int32_t> kprop,
+            FView<double> h_r, FView<double> z_r, FView<double> h, FView<double> z, int32_t d, int32_t mode);
+// Second plastic update: trial and correction with the full tensor C, the
+// plastic increments Lambda N_G without the 2G scaling.  No model selects it.
+void mppla2(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
+            double m_r, double s_r, const Tensor &epsp_r, double mp_r, double sp_r, const Tensor &eps, double &m,
+            double &s, Tensor &epsp, double &mp, double &sp, FView<double> vprop, FView<int32_t> kprop,
+            FView<double> h_r, FView<double> z_r, FView<double> h, FView<double> z, int32_t d, int32_t mode);
+// Model 44: sig, m, s and h hold the current iterate on entry; deps_c,
+// dp_c, dtheta_c the correction it applies.  The predictor uses the
+// elastoplastic tangent past the first iteration (bfgs word 1 > 1) when the
+// previous iterate was plastic, else the elastic tensor.
+void mppl44(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
+            double m_r, double s_r, const Tensor &epsp_r, double mp_r, double sp_r, const Tensor &eps, double &m,
+            double &s, Tensor &epsp, double &mp, double &sp, FView<double> vprop, FView<int32_t> kprop,
+            FView<double> h_r, FView<double> z_r, FView<double> h, FView<double> z, const Tensor &deps_c,
+            double dp_c, double dtheta_c, int32_t d, int32_t mode);
+// Non-linear elastic update (model 77): the elastic trial alone.
+void mpenl1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
+            double m_r, double s_r, const Tensor &eps, double &m, double &s, FView<double> vprop, FView<int32_t> kprop,
+            int32_t d, int32_t mode);
+
+// ---- Tangent stiffness blocks (porous_tangent_blocks.cpp) ---------------
+//
+// Gradient-form tangent T at a point (stride apart, 0: one set): block
+// (a, b) of the displacement components holds T_ab(k, l) = d(stress a k) /
+// d(du_b/dx_l) at ((a - 1) ndim + b - 1) ndim^2 + (k - 1) + ndim (l - 1) + 1;
+// in axisymmetry 17 .. 20 the hoop row T(hoop, g), 21 .. 24 the hoop column
+// T(g, hoop) for g = du_r/dr, du_r/dz, du_z/dr, du_z/dz, and 25 T(hoop,
+// hoop).  K (ld x ld by columns) is in component order; T need not be
+// symmetric and both triangles are computed.  kloce is made component-major
+// unless code is 24 or 624.
+
+// K = sum_p w_p det J_p grad N_r . T_ab . grad N_c (plane or 3D).
+void rigis1(FView<double> k, FView<double> x, FView<int32_t> kloce, FView<double> w, FView<double> dn,
+            FView<double> unused, FView<double> t, int32_t flag, int32_t nnel, int32_t ld, int32_t npi, int32_t ndim,
+            int32_t stride, int32_t code);
+// Axisymmetric K = sum_p 2 pi r_p w_p det J_p B^T T B with the hoop strain
+// u_r/r; nodes on the axis lose their radial row and column.
+void rigax1(FView<double> k, FView<double> x, FView<int32_t> kloce, FView<double> w, FView<double> n,
+            FView<double> dn, FView<double> unused, FView<double> t, int32_t flag, int32_t nnel, int32_t ld,
+            int32_t npi, int32_t stride, int32_t code);
+// K(i, k) = sum_p m_p (v_p . grad N_i) N_k, m_p = w_p det J_p (times 2 pi r_p
+// when iaxi is 1); only the leading nnel x nnel part is non-zero.
+void ktiso1(FView<double> k, FView<double> x, FView<double> w, FView<double> n, FView<double> dn, FView<double> v,
+            int32_t nnel, int32_t ld, int32_t npi, int32_t ndim, int32_t stride, int32_t iaxi);
+
 } // namespace voran

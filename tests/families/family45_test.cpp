@@ -8,6 +8,8 @@
 #include "families/family_routines.hpp"
 #include "families/records.hpp"
 #include "model/families.hpp"
+#include "families/thermo_poro.hpp"
+#include "laws/porous_media.hpp"
 
 #include "fe/records.hpp"
 #include "fe/shapes.hpp"
@@ -398,6 +400,222 @@ TEST_F(Family45, PointAndNodalCopies) {
         EXPECT_EQ(vlong(64 + k), k);
         EXPECT_EQ(vlong(96 + k), 32 + k);
     }
+}
+
+// Constitutive and residual passes of a linear group (no point update): a
+// uniform state with results sigma, m, s and start records sigma0, m0, s0.
+struct PassCase {
+    int32_t inat;
+    double thickness, x0;
+};
+
+class Family45Pass : public Family45, public ::testing::WithParamInterface<PassCase> {
+  protected:
+    void state(const std::array<double, 6> &now, const std::array<double, 6> &start) {
+        cont.ncomp = 8;
+        cont.nsig = 32;
+        pint.npg_max = 4;
+        for (int32_t g = 1; g <= 4; ++g)
+            for (int32_t j = 1; j <= 6; ++j) vpts(8 * (g - 1) + j) = start[static_cast<std::size_t>(j - 1)];
+        for (int32_t j = 1; j <= 4 * ndle; ++j) vdle(j) = 0.0;
+        run(74);
+        for (int32_t g = 1; g <= 4; ++g)
+            for (int32_t j = 1; j <= 6; ++j) vpts(8 * (g - 1) + j) = now[static_cast<std::size_t>(j - 1)];
+    }
+};
+
+// Code 74 leaves the results and makes the start and latest records equal;
+// code 50 of a linear group: with meth 0 nothing changes, so the residual
+// is 0; with meth 2 it is -int B^T (sigma - sigma0), -int N (m - m0) and
+// -int N (s - s0), by hand on the unit square; code 76 brings the results
+// back to the start records.
+TEST_P(Family45Pass, LinearGroupResidual) {
+    const PassCase pc = GetParam();
+    element("OBQ4", 4, pc.inat, pc.x0, pc.thickness);
+    const std::array<double, 6> start{-10, -20, 3, -15, 0.4, 0.7};
+    std::array<double, 6> now{-10, -20, 3, -15, 0.4, 0.7};
+    state(start, start);
+    for (int32_t k = 1; k <= 32; ++k) {
+        EXPECT_EQ(vlong(k), vlong(64 + k)) << k;
+        EXPECT_EQ(vlong(32 + k), vlong(96 + k)) << k;
+    }
+    EXPECT_EQ(vlong(1), -10.0);
+    EXPECT_EQ(vlong(7), 0.0);
+    const std::array<double, 6> delta{4.0, -6.0, 2.5, 8.0, 0.05, -0.3};
+    for (int32_t j = 0; j < 6; ++j) now[static_cast<std::size_t>(j)] += delta[static_cast<std::size_t>(j)];
+    state(now, start);
+    for (int32_t k = 1; k <= ndle; ++k) vdle(k) = 1e-4 * k; // any increments: a linear group ignores them
+    meth.code = 0;
+    run(50);
+    for (int32_t k = 1; k <= ndle; ++k) EXPECT_EQ(vfe(k), 0.0) << k;
+    EXPECT_EQ(vpts(1), now[0]);
+    EXPECT_EQ(vlong(64 + 1), now[0]); // latest record follows the results
+    EXPECT_EQ(vlong(1), start[0]);
+
+    meth.code = 2;
+    run(50);
+    const double t = pc.inat == 3 ? pc.thickness : 1.0;
+    for (int32_t i = 1; i <= 4; ++i) {
+        const double sx = slope(X(i) - pc.x0), sy = slope(Y(i));
+        double fx = 0, fy = 0, fm = 0, fs = 0;
+        if (pc.inat == 2) {
+            // r in [x0, x0 + 1], N_i = phi(r) psi(z): w_n = int r phi dr;
+            // int 2 pi r dN_i/dr, int 2 pi r dN_i/dz, int 2 pi r N_i and the
+            // hoop term int 2 pi N_i over the square.
+            const double r0 = pc.x0, r1 = pc.x0 + 1;
+            const double rm = (r0 + r1) / 2.0;
+            const double w_n = sx > 0 ? (r1 * r1 * r1 - r0 * r0 * r0) / 3.0 - r0 * (r1 * r1 - r0 * r0) / 2.0
+                                      : r1 * (r1 * r1 - r0 * r0) / 2.0 - (r1 * r1 * r1 - r0 * r0 * r0) / 3.0;
+            const double two_pi = 2.0 * std::acos(-1.0);
+            const double int_rn = two_pi * w_n / 2.0;
+            const double int_dr = two_pi * sx * rm / 2.0;
+            const double int_dz = two_pi * sy * w_n;
+            fx = -(int_dr * delta[0] + int_dz * delta[2] + two_pi / 4.0 * delta[3]);
+            fy = -(int_dr * delta[2] + int_dz * delta[1]);
+            fm = -int_rn * delta[4];
+            fs = -int_rn * delta[5];
+        } else {
+            fx = -(sx * delta[0] + sy * delta[2]) / 2.0;
+            fy = -(sx * delta[2] + sy * delta[1]) / 2.0;
+            fm = -delta[4] / 4.0;
+            fs = -delta[5] / 4.0;
+        }
+        EXPECT_NEAR(vfe(4 * i - 3), t * fx, 1e-12) << i;
+        EXPECT_NEAR(vfe(4 * i - 2), t * fy, 1e-12) << i;
+        EXPECT_NEAR(vfe(4 * i - 1), t * fm, 1e-13) << i;
+        EXPECT_NEAR(vfe(4 * i), t * fs, 1e-13) << i;
+    }
+    meth.code = 0;
+    run(76);
+    for (int32_t g = 1; g <= 4; ++g)
+        for (int32_t j = 1; j <= 6; ++j) EXPECT_EQ(vpts(8 * (g - 1) + j), start[static_cast<std::size_t>(j - 1)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Family45Pass,
+                         ::testing::Values(PassCase{1, 1.0, 0.0}, PassCase{3, 2.0, 0.0}, PassCase{2, 1.0, 1.0}));
+
+// The tangent of a linear group (code 21) is the linear matrix (code 2):
+// plane strain, plane stress with t = 2 and axisymmetry, nodes on the axis
+// and off it.  Option 1 keeps only +dt H and +dt L.
+TEST_P(Family45Pass, TangentOfALinearGroupIsTheLinearMatrix) {
+    const PassCase pc = GetParam();
+    for (double x0 : {pc.x0, pc.x0 + 0.5}) {
+        element("OBQ4", 4, pc.inat, x0, pc.thickness);
+        pas.dt = 0.5;
+        pas.theta = 0.75;
+        cont.ncomp = 8;
+        cont.nsig = 32;
+        for (int32_t k = 1; k <= 4 * ndle; ++k) vdle(k) = 0.0;
+        matrix();
+        std::vector<double> linear(static_cast<std::size_t>(ndle) * ndle);
+        for (int32_t k = 1; k <= ndle * ndle; ++k) linear[static_cast<std::size_t>(k - 1)] = vke(k);
+        reset_kloce();
+        run(21);
+        double scale = 0.0;
+        for (double v : linear) scale = std::max(scale, std::abs(v));
+        for (int32_t k = 1; k <= ndle * ndle; ++k)
+            EXPECT_NEAR(vke(k), linear[static_cast<std::size_t>(k - 1)], 1e-12 * scale) << k;
+        EXPECT_EQ(kloce(2), 5); // block order
+
+        // Option 1 gives +dt H and +dt L, another option -theta dt times
+        // the same blocks; nothing else.
+        std::vector<double> plus(static_cast<std::size_t>(ndle) * ndle);
+        reset_kloce();
+        rgt45(c.vke, c.vcore, c.kloce, c.kprop, c.vprel, c.vpree, c.nodes, c.vint, c.vdle, c.vlong, 4, ndle, c.npi,
+              c.type, 1);
+        for (int32_t k = 1; k <= ndle * ndle; ++k) plus[static_cast<std::size_t>(k - 1)] = vke(k);
+        reset_kloce();
+        rgt45(c.vke, c.vcore, c.kloce, c.kprop, c.vprel, c.vpree, c.nodes, c.vint, c.vdle, c.vlong, 4, ndle, c.npi,
+              c.type, 2);
+        for (int32_t i = 1; i <= ndle; ++i)
+            for (int32_t j = 1; j <= ndle; ++j) {
+                const double p1 = plus[static_cast<std::size_t>((j - 1) * ndle + i - 1)];
+                if (!(i > 8 && j > 8 && (i - 1) / 4 == (j - 1) / 4)) {
+                    EXPECT_EQ(p1, 0.0) << i << " " << j;
+                    EXPECT_EQ(K(i, j), 0.0) << i << " " << j;
+                } else {
+                    EXPECT_NEAR(K(i, j), -0.75 * p1, 1e-12 * std::abs(p1)) << i << " " << j;
+                }
+            }
+        for (int32_t i = 9; i <= 16; ++i) EXPECT_GT(plus[static_cast<std::size_t>((i - 1) * ndle + i - 1)], 0.0) << i;
+    }
+}
+
+// A Cam-Clay group (model 18) through the constitutive pass: option 4 sets
+// pc0 in the records; a uniform plane compression past pc0 with meth 3 gives
+// at every point the state of the point update from the start records, and
+// the latest records receive it while the start records stay.
+TEST_F(Family45, ConstitutivePassOfACamClayGroup) {
+    element("OBQ4", 4, 1);
+    kprop(1) = 18;
+    const double crit[6] = {0.2, 0.05, 1.2, 0.5, 100.0, 1.0};
+    for (int32_t k = 0; k < 6; ++k) vprop(17 + k) = crit[k];
+    cont.ncomp = 8;
+    cont.nsig = 32;
+    const Vint45 vi = vint45(c.vint, 4, c.npi);
+    for (int32_t g = 1; g <= 4; ++g)
+        for (int32_t j : {1, 2, 4}) vpts(8 * (g - 1) + j) = -50.0;
+    for (int32_t k = 1; k <= 3 * ndle; ++k) vdle(k) = 0.0;
+    const FView<double> s1 = vdle.view().at(1), s2 = vdle.view().at(ndle + 1), s3 = vdle.view().at(2 * ndle + 1);
+    ctmpnl(c.vcore, c.vpts, c.vlong, s1, s2, s3, vi.n, vi.dn, c.vprel, c.kprop, 2, 4, 4, c.npi);
+    EXPECT_EQ(vlong(7), 100.0);
+    EXPECT_EQ(vlong(64 + 8), 100.0);
+    for (int32_t i = 1; i <= 4; ++i)
+        for (FView<double> s : {s1, s2, s3}) {
+            s(4 * i - 3) = -1e-5 * X(i);
+            s(4 * i - 2) = -1e-5 * Y(i);
+        }
+    meth.code = 3;
+    ctmpnl(c.vcore, c.vpts, c.vlong, s1, s2, s3, vi.n, vi.dn, c.vprel, c.kprop, 2, 0, 4, c.npi);
+    meth.code = 0;
+
+    Tensor sig, epsp;
+    for (int32_t i = 1; i <= 3; ++i) sig(i, i) = -50.0;
+    Tensor eps;
+    eps(1, 1) = eps(2, 2) = -1e-5;
+    double m = 0, s = 0, mp = 0, sp = 0;
+    FArray<double> h_r(2), z_r(2), h(2), z(2);
+    h_r(1) = h_r(2) = 100.0;
+    Tensor out = sig;
+    mppla1(sig, 0.0, 0.0, out, 0.0, 0.0, Tensor{}, 0.0, 0.0, Tensor{}, 0.0, 0.0, eps, m, s, epsp, mp, sp, c.vprel,
+           c.kprop, h_r.view(), z_r.view(), h.view(), z.view(), 2, 0);
+    ASSERT_GT(h(1), 100.0);
+    for (int32_t g = 1; g <= 4; ++g) {
+        const int64_t o = 8 * (g - 1);
+        EXPECT_NEAR(vpts(o + 1), out(1, 1), 1e-9) << g;
+        EXPECT_NEAR(vpts(o + 2), out(2, 2), 1e-9);
+        EXPECT_NEAR(vpts(o + 3), 0.0, 1e-9);
+        EXPECT_NEAR(vpts(o + 4), out(3, 3), 1e-9);
+        EXPECT_NEAR(vpts(o + 5), m, 1e-12);
+        EXPECT_NEAR(vlong(64 + o + 7), h(1), 1e-9);   // latest hardening pair
+        EXPECT_NEAR(vlong(96 + o + 1), epsp(1, 1), 1e-12); // latest plastic strain
+        EXPECT_NEAR(vlong(96 + o + 7), z(1), 1e-12);
+        EXPECT_EQ(vlong(o + 1), -50.0); // start records kept
+        EXPECT_EQ(vlong(o + 7), 100.0);
+        EXPECT_EQ(vlong(32 + o + 1), 0.0);
+    }
+}
+
+// The mixed OBQ84 is tied by the tangent itself, at any time step: code 21
+// equals the tied linear matrix of code 2 for a linear group.
+TEST_F(Family45, TangentOfAMixedTypeIsTied) {
+    element("OBQ84", 8, 1);
+    pas.dt = 0.5;
+    cont.ncomp = 8;
+    cont.nsig = 32;
+    matrix();
+    std::vector<double> linear(static_cast<std::size_t>(ndle) * ndle);
+    for (int32_t k = 1; k <= ndle * ndle; ++k) linear[static_cast<std::size_t>(k - 1)] = vke(k);
+    reset_kloce();
+    run(21);
+    double scale = 0.0, tied = 0.0;
+    for (double v : linear) scale = std::max(scale, std::abs(v));
+    for (int32_t k = 1; k <= ndle * ndle; ++k) EXPECT_NEAR(vke(k), linear[static_cast<std::size_t>(k - 1)], 1e-12 * scale);
+    // Untied, the linear matrix differs: the tie did change it.
+    reset_kloce();
+    rig45(c.vke, c.vcore, c.kloce, c.kprop, c.vprel, c.vpree, c.nodes, c.vint, c.vdle, c.vlong, 8, ndle, c.npi, c.type);
+    for (int32_t k = 1; k <= ndle * ndle; ++k) tied = std::max(tied, std::abs(vke(k) - linear[static_cast<std::size_t>(k - 1)]));
+    EXPECT_GT(tied, 1e-6 * scale);
 }
 
 TEST_F(Family45, UnknownCodeStops) {
