@@ -8,6 +8,22 @@
 #include "modules/mpli.hpp"
 
 #include "fe/localisation.hpp"
+#include "fe/nodal_print.hpp"
+#include "fe/skyline_plan.hpp"
+#include "fe/workfiles.hpp"
+#include "kernel/display.hpp"
+#include "kernel/drivers.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/records.hpp"
+#include "kernel/resize.hpp"
+#include "kernel/run_files.hpp"
+#include "kernel/unit_table.hpp"
+#include "model/cond.hpp"
+#include "model/data_records.hpp"
+#include "model/model.hpp"
+#include "model/numbering.hpp"
+#include "modules/line.hpp"
+#include "modules/records.hpp"
 #include "fe/records.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "fe/element_vectors.hpp"
@@ -17,6 +33,7 @@
 #include "model/families.hpp"
 #include "model/records.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -196,6 +213,128 @@ void mbremp(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
               vdle, vint, vcone, vnoli, vkgd, vkgs, vkgi, vtrav, 2, routine);
         for (int32_t i = 1; i <= neq; ++i) vfg(i) += vtrav(i);
     }
+}
+
+// ---- Driver ---------------------------------------------------------------
+
+namespace mpli_m {
+void release() {
+    for (FArray<double> *a : {&vtemps, &vcond, &vft, &vut, &vui, &vpt, &vpi, &vfg, &vdimi, &vck, &vkgs, &vkgd, &vkgi,
+                              &vcoel, &vcone, &vcore, &vke, &vfe, &vdle, &vint, &vnoli, &vtrav})
+        a->deallocate();
+    for (FArray<int32_t> *a : {&ksre, &keb, &kpb, &kloce, &kinte, &tabsp, &ktrav}) a->deallocate();
+}
+} // namespace mpli_m
+
+void number_coupled_equations() {
+    const int32_t ndlt = codl.ndlt;
+    alloc_m::motabe(model::kneq, std::max(ndlt, 1));
+    if (!model::vdimp.allocated()) model::vdimp.allocate(1);
+    FArray<int32_t> flags(std::max(ndlt, 1)), none_i;
+    FArray<double> values(std::max(ndlt, 1)), none_r;
+    flags.fill(0);
+    values.fill(0.0);
+    if (condt.nset > 0) confku(flags, values, none_i, none_r);
+    kup2p1(flags.view(), values.view(), model::knte, model::kpnte, model::ktype, model::kdlnc);
+    // konfig writes one value per prescribed degree of freedom, the P2/P1
+    // eliminations included, even without any condition set.
+    bool prescribed = condt.nset > 0;
+    for (int32_t d = 1; d <= ndlt && !prescribed; ++d) prescribed = flags(d) != 0;
+    if (prescribed) alloc_m::motabr(model::vdimp, std::max(ndlt, 1));
+    FArray<int32_t> scratch(std::max<int64_t>(int64_t{codl.nnt} * codl.ndln, 1));
+    konfig(model::knte, model::kpnte, model::kdlnc, flags, values, model::kneq, model::kld, model::knemm, scratch,
+           model::vdimp);
+}
+
+namespace {
+
+constexpr const char *kDriver = "BLMPLI";
+
+void allocate_mpli_arrays(int32_t npas1) {
+    using namespace mpli_m;
+    const int64_t m = asse.ndle, nelt = elem.nelt, nnt = codl.nnt, ndlt = codl.ndlt, n1 = npas1;
+    const int64_t c1 = cont.nsig, c2 = cont.ncomp, ncl = condt.nset, nchar = cchar.nchar;
+    fresh_array(vtemps, n1);
+    if (ncl > 0) fresh_array(vcond, 2 * n1 * ncl);
+    if (nchar > 0) fresh_array(vft, 2 * n1 * nchar);
+    fresh_array(ksre, n1);
+    ksre.fill(1);
+    for (FArray<double> *a : {&vut, &vui, &vpt, &vpi, &vfg, &vdimi, &vck, &vkgd}) fresh_array(*a, ndlt);
+    fresh_array(keb, 501);
+    fresh_array(kpb, 500);
+    fresh_array(vcoel, c1 * nelt);
+    fresh_array(vcone, c1);
+    fresh_array(kloce, m);
+    fresh_array(vcore, int64_t{elem.nnel} * codl.ndim);
+    fresh_array(vke, 2 * m * m);
+    fresh_array(vfe, m);
+    fresh_array(vdle, 2 * m);
+    fresh_array(vint, pint.lpint);
+    fresh_array(kinte, 2 * nelt);
+    const int64_t props = int64_t{elem.ngrpe} * (int64_t{elem.ncm} + elem.nprel);
+    fresh_array(tabsp, 10000 + std::max({props, c1 * nelt, ndlt}));
+    fresh_array(vtrav, std::max({c2 * nnt, c1 * nelt, ndlt, 2 * n1}));
+    fresh_array(ktrav, std::max({nelt, ndlt, ncl * n1}));
+}
+
+void open_mpli_work_files() {
+    close_units_of_the_previous_module();
+    fictrv(3, frigi.unit1);
+    fictrv(3, frigi.unit2);
+    fint.nrec_block = pint.lpint / acdir.ndir + 1;
+    fint.nrect = fint.nrec_block * elem.ntypes;
+    fint.unit = 0;
+    if (fint.nrect > 0) fictrv(3, fint.unit);
+}
+
+void close_mpli_work_files() {
+    for (int32_t *unit : {&frigi.unit1, &frigi.unit2, &fint.unit})
+        if (*unit != 0) ficclo(*unit);
+}
+
+} // namespace
+
+void blmpli() {
+    // MPLI solves on the skyline whatever solver an earlier module chose.
+    const SkylineSolverScope skyline;
+    aftimo("TITMODMPLI", "MPLI", 4, 1);
+    if (typex.value == 1) sores1("MPLI", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
+    number_coupled_equations();
+
+    const RecordPlace header{"MPLI"};
+    int32_t mexe = 0, npas1 = 0;
+    read_values(header, "INDICATEUR MEXE", mexe);
+    esexe.mexe = mexe;
+    read_values(header, "NPAS1", npas1);
+    // Without one time value there is no time table to step through.
+    if (npas1 < 1) ervali(kDriver, "NPAS1", npas1);
+    mpli.npas = npas1 - 1;
+    afflbl(2);
+    afvali("PARAMNPAS1", npas1, 55, 11);
+    afvali("NOMBRDEPAS", mpli.npas, 55, 11);
+    afflbl(1);
+
+    // The element results hold every point's components.
+    cont.nsig = std::max(cont.nsig, pint.npg_max * cont.ncomp);
+    try {
+        allocate_mpli_arrays(npas1);
+        matrix.nbloc = 500;
+        gesma1(1, 2, model::kld.view(), mpli_m::keb.view(), mpli_m::kpb.view(), matrix.nbloc);
+        open_mpli_work_files();
+        fresh_array(mpli_m::vkgs, matrix.nbloc == 1 ? int64_t{matrix.lbloc} : 2 * int64_t{matrix.lbloc});
+        fresh_array(mpli_m::vkgi, 1);
+        fresh_array(mpli_m::vnoli, 1);
+        exmpli(npas1);
+        fint.unit2 = 0;
+        asse.nsym = 0;
+        carmat(1, 1, 2, 0, 0, frigi.unit1, frigi.unit2, 0, 0, 0);
+    } catch (...) {
+        close_mpli_work_files();
+        mpli_m::release();
+        throw;
+    }
+    close_mpli_work_files();
+    mpli_m::release();
 }
 
 } // namespace voran

@@ -13,6 +13,30 @@
 
 namespace voran {
 
+// Number of time intervals that MPLI, MPNL and MPVF compute.
+struct Mpli {
+    int32_t npas = 0; // word 1: NPAS1 - 1, lowered by option NPA
+};
+inline Mpli mpli;
+
+// Work arrays of module MPLI, allocated afresh by its driver at every call
+// and released when the module ends.
+namespace mpli_m {
+inline FArray<double> vtemps, vcond, vft, vut, vui, vpt, vpi, vfg, vdimi, vck, vkgs, vkgd, vkgi, vcoel, vcone, vcore,
+    vke, vfe, vdle, vint, vnoli, vtrav;
+inline FArray<int32_t> ksre, keb, kpb, kloce, kinte, tabsp, ktrav;
+// Releases every array of the module.
+void release();
+} // namespace mpli_m
+
+// Numbers the equations of a coupled module: the condition sets of COND and
+// the P2/P1 eliminations.  model::vdimp gets NDLT values whenever something
+// is prescribed.
+void number_coupled_equations();
+
+// Time stepping of MPLI over the NPAS1 values of its time table.
+void exmpli(int32_t npas1);
+
 // Shape of a mixed (P2/P1) element type: its corner-node count (3 for T6, 4
 // for Q8 and T10, 6 for P15), 0 for a type that is not mixed or whose shape
 // is none of these.
