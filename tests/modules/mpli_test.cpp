@@ -121,6 +121,25 @@ TEST_F(P2P1Mesh, MidSideNodesTakeTheMeanOfTheirEdge) {
     }
 }
 
+TEST_F(P2P1Mesh, NumberingWithoutConditionSetsHoldsTheEliminations) {
+    condt.nset = 0;
+    model::vdimp.deallocate();
+    // The model modules leave these tables.
+    model::kneq.allocate(1);
+    model::kld.allocate(kDofs + 1);
+    model::knemm.allocate(6);
+    number_coupled_equations();
+    // 14 pressures and temperatures of the 7 mid-side nodes are prescribed.
+    EXPECT_EQ(reso.neq, kDofs - 14);
+    EXPECT_EQ(cond.nclt, 14);
+    EXPECT_EQ(cond.nclnz, 0);
+    ASSERT_GE(model::vdimp.size(), kDofs);
+    for (int32_t k = 1; k <= 14; ++k) EXPECT_EQ(model::vdimp(k), 0.0);
+    EXPECT_LT(model::kneq(4 * 4 + 3), 0);
+    EXPECT_GT(model::kneq(4 * 4 + 2), 0);
+    EXPECT_GT(model::kneq(4 * 13 + 3), 0); // node 14 of the OBQ8
+}
+
 // Code 61: 10 e + k; code 88: 0.5 e k; code 2: the springs.  The element
 // values must hold the increment field then the total field.
 std::vector<double> seen_values;
