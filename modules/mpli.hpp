@@ -8,6 +8,8 @@
 #include "kernel/array.hpp"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,27 @@ void release();
 // the P2/P1 eliminations.  model::vdimp gets NDLT values whenever something
 // is prescribed.
 void number_coupled_equations();
+
+// The reading loop of the option lines of the poromechanics modules: next
+// non-blank line (left-adjusted), its keyword matched against `options` in
+// order, the first match winning; an option flagged `blank_fourth` matches
+// only when the fourth character is blank.  A line that matches nothing, a
+// module keyword or STOP ends the block and is left for the caller.
+// `handle` gets the option's index and the line, and returns false when the
+// option took nothing and shows no echo.
+struct OptionWord {
+    std::string_view word;
+    bool blank_fourth = false;
+};
+void read_option_lines(std::string_view routine, const std::vector<OptionWord> &options,
+                       const std::function<bool(size_t, const std::string &)> &handle);
+
+// The option lines of MPLI (arrays of module mpli_m, sized by the driver);
+// isrc out: 1 when element results are computed at every step end.
+void lempli(FArray<double> &vcorg, FView<double> vut, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
+            FArray<int32_t> &kpgre, FArray<int32_t> &kdlnc, FArray<int32_t> &kneq, FView<double> vcond,
+            int32_t npas1, FView<int32_t> ktrav, FView<double> vtrav, FView<double> vft, FView<double> vtemps,
+            FView<int32_t> ksre, int32_t &isrc);
 
 // Time stepping of MPLI over the NPAS1 values of its time table.
 void exmpli(int32_t npas1);
