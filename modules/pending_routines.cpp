@@ -2,11 +2,15 @@
 // itself.
 #include "kernel/stop.hpp"
 #include "modules/impact_concrete.hpp"
+#include "modules/mpli.hpp"
 #include "modules/mccb_bars.hpp"
 #include "modules/zeze.hpp"
 #include "output/nonlinear_outputs.hpp"
 
 namespace voran {
+
+// Time stepping of MPLI.
+void exmpli(int32_t) { not_built("EXMPLI"); }
 
 void endir(FView<double>, FView<double>, FView<double>, double &, double &, double, int32_t, int32_t, int32_t) {
     not_built("ENDIR");

@@ -74,7 +74,8 @@ inline Dmge dmge;
 // Units of the final-state files of VUDI (0: none).
 struct Fstk {
     int32_t displacements = 0; // word 1: option STU
-    int32_t heads = 0;         // word 2: option STH
+    int32_t heads = 0;         // word 2: option STH (STP of the poromechanics modules)
+    int32_t temperatures = 0;  // word 3: option STT of the poromechanics modules
 };
 inline Fstk fstk;
 
