@@ -46,7 +46,7 @@ double mean(const Tensor &t) { return trace(t) / 3.0; }
 struct Point {
     FArray<double> v;
     FArray<int32_t> k;
-    Tensor sig, eps, epsp;
+    Tensor sig{}, eps{}, epsp{};
     double p = 0.0, theta = 0.0, m = 0.0, s = 0.0, mp = 0.0, sp = 0.0;
     FArray<double> h = FArray<double>(2), z = FArray<double>(2);
 
