@@ -267,7 +267,7 @@ TEST(MultiphaseDerivatives, SaturationAndRelativePermeability) {
 }
 
 // Gas pressure 2e5 and liquid pressure 2e5 - pc; the state's strain has
-// the volumetric part 0.004.
+// a volumetric strain of 0.004.
 TEST(MultiphaseDerivatives, BiotCoefficientsModuliAndMobilities) {
     Tensor eps = lawtest::sym(0.001, 0.002, 0.001, 0.0005);
     for (const Branch &b : branches()) {
