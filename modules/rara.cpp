@@ -138,23 +138,6 @@ void allocate_arrays(const RaraRun &run) {
     kimapd.allocate(std::max<int64_t>(neq, 1), 2);
 }
 
-// One block in memory or blocks on a work file; both triangles for N.
-void plan_storage(int32_t ntri) {
-    using namespace rara_m;
-    fresh_array(keb, sparse() ? 1 : 501);
-    fresh_array(kpb, sparse() ? 1 : 500);
-    matrix.nbloc = 1;
-    matrix.lbloc = 1;
-    if (!sparse()) {
-        require_skyline_profile(kDriver);
-        matrix.nbloc = 500;
-        gesma1(ntri, 2 * ntri, model::kld.view(), keb.view(), kpb.view(), matrix.nbloc);
-    }
-    const int64_t lbloc = sparse() ? 1 : matrix.lbloc;
-    fresh_array(vkgs, matrix.nbloc <= 1 ? lbloc : 2 * lbloc);
-    fresh_array(vkgi, ntri == 2 ? vkgs.size() : 1);
-}
-
 void open_work_files() {
     close_units_of_the_previous_module();
     fictrv(2, frigi.unit3);
@@ -321,7 +304,7 @@ void blnsat() {
         allocate_arrays(run);
         stat_fac::cmp_data = 0;
         init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
-        plan_storage(ntri);
+        plan_skyline_or_sparse_storage(ntri, kDriver, rara_m::keb, rara_m::kpb, rara_m::vkgs, rara_m::vkgi);
         open_work_files();
         exnsat(run);
         close_storage_file(run.steps);

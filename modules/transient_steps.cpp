@@ -4,6 +4,7 @@
 #include "fe/print_helpers.hpp"
 #include "fe/records.hpp"
 #include "fe/result_loops.hpp"
+#include "fe/skyline_plan.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
@@ -392,6 +393,23 @@ void step_prints_and_element_results(const StepPrints &prints, const StepOptions
         // request for fluxes.
         if (prints.fluxes) print_element_groups(a.vvit, a.vcont, a.ktrav, a.vvit, 1);
     }
+}
+
+void plan_skyline_or_sparse_storage(int32_t ntri, const char *driver, FArray<int32_t> &keb, FArray<int32_t> &kpb,
+                                    FArray<double> &vkgs, FArray<double> &vkgi) {
+    const bool sparse = types::isolv != 0;
+    fresh_array(keb, sparse ? 1 : 501);
+    fresh_array(kpb, sparse ? 1 : 500);
+    matrix.nbloc = 1;
+    matrix.lbloc = 1;
+    if (!sparse) {
+        require_skyline_profile(driver);
+        matrix.nbloc = 500;
+        gesma1(ntri, 2 * ntri, model::kld.view(), keb.view(), kpb.view(), matrix.nbloc);
+    }
+    const int64_t lbloc = sparse ? 1 : matrix.lbloc;
+    fresh_array(vkgs, matrix.nbloc <= 1 ? lbloc : 2 * lbloc);
+    fresh_array(vkgi, ntri == 2 ? vkgs.size() : 1);
 }
 
 void close_storage_file(StepOptions &options) {

@@ -183,6 +183,15 @@ void step_output(std::string_view keyword, const StepPrints &prints, const StepO
 void step_prints_and_element_results(const StepPrints &prints, const StepOptions &options, FView<double> by_equation,
                                      FView<double> prescribed, const StepOutputArrays &a);
 
+// The matrix storage of a module that solves on the skyline or on a
+// sparse solver (VIZU, RARA): on the skyline path the plan of ntri
+// triangles (one block in memory, or blocks on a work file with two block
+// buffers in vkgs), vkgi as large as vkgs for two triangles; on a sparse
+// path one term and one-entry block tables.  A profile too long for the
+// skyline storage stops in `driver`.
+void plan_skyline_or_sparse_storage(int32_t ntri, const char *driver, FArray<int32_t> &keb, FArray<int32_t> &kpb,
+                                    FArray<double> &vkgs, FArray<double> &vkgi);
+
 // Closes the STK file once the run has written it.
 void close_storage_file(StepOptions &options);
 

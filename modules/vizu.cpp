@@ -154,25 +154,6 @@ void allocate_arrays(const VizuRun &run) {
     kimapd.allocate(std::max<int64_t>(neq, 1), 2);
 }
 
-// The skyline storage (one block in memory or blocks on a work file) of
-// both triangles for methods N and C, of the upper one for P.
-void plan_storage(int32_t &ntri) {
-    using namespace vizu_m;
-    ntri = asse.nsym == 1 ? 2 : 1;
-    fresh_array(keb, sparse() ? 1 : 501);
-    fresh_array(kpb, sparse() ? 1 : 500);
-    matrix.nbloc = 1;
-    matrix.lbloc = 1;
-    if (!sparse()) {
-        require_skyline_profile(kDriver);
-        matrix.nbloc = 500;
-        gesma1(ntri, 2 * ntri, model::kld.view(), keb.view(), kpb.view(), matrix.nbloc);
-    }
-    const int64_t lbloc = sparse() ? 1 : matrix.lbloc;
-    fresh_array(vkgs, matrix.nbloc <= 1 ? lbloc : 2 * lbloc);
-    fresh_array(vkgi, asse.nsym == 1 ? vkgs.size() : 1);
-}
-
 void open_work_files() {
     close_units_of_the_previous_module();
     fictrv(2, frigi.unit3);
@@ -406,7 +387,8 @@ void bldtnl() {
         allocate_arrays(run);
         init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
         if (sparse()) int_sol::camapd(tab_mul::kjcn.view(), tab_mul::kicn.view(), reso.neq, asse, vizu_m::kimapd);
-        plan_storage(ntri);
+        ntri = asse.nsym == 1 ? 2 : 1;
+        plan_skyline_or_sparse_storage(ntri, kDriver, vizu_m::keb, vizu_m::kpb, vizu_m::vkgs, vizu_m::vkgi);
         open_work_files();
         exdtnl(run);
         if (run.ppm_unit != 0) ficclo(run.ppm_unit);
