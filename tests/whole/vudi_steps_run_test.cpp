@@ -241,9 +241,12 @@ std::string triaxial_data(int ndim, const std::string &module, bool top_displace
     }
 
     // Consistent forces of a unit pressure on a face at coordinate k = 1:
-    // the axisymmetric edge (2 pi r N), or the 20-node face.
+    // the axisymmetric edge (2 pi r N), or the 20-node face.  Written to
+    // full precision: forces rounded to 6 digits are no longer consistent
+    // and move the stresses by a few 1e-6.
     const auto face = [&](int k) {
         std::ostringstream f;
+        f.precision(17);
         for (int n = 1; n <= nnt; ++n) {
             const Point &p = x[size_t(n - 1)];
             if (p[size_t(k)] != 1.0) continue;
@@ -301,14 +304,17 @@ TEST_P(VudiTriaxial, StressesStayTheAppliedOnesBelowFailure) {
     // Every step converges: its iteration table is closed.
     EXPECT_EQ(count(listing, "! iteration   !"), 5);
     // The stresses of every node of the element, compression negative: the
-    // cell pressure on the sides, 100 + 230 on the top (to the accuracy the
-    // penalty terms of the prescribed values leave, as under CSLI).
+    // cell pressure on the sides, 100 + 230 on the top, to 1e-6 of each
+    // (of 330 for the shear stresses).
     const std::vector<float> v = last_stresses(s);
     const int nsig = ndim == 2 ? 4 : 6, nodes = ndim == 2 ? 8 : 20;
     ASSERT_GE(v.size(), size_t(nsig * nodes));
     const std::vector<double> expected = ndim == 2 ? std::vector<double>{-100.0, -330.0, 0.0, -100.0}
                                                    : std::vector<double>{-100.0, -100.0, -330.0, 0.0, 0.0, 0.0};
-    for (int i = 0; i < nsig * nodes; ++i) EXPECT_NEAR(v[size_t(i)], expected[size_t(i % nsig)], 1e-5 * 330.0) << i;
+    for (int i = 0; i < nsig * nodes; ++i) {
+        const double want = expected[size_t(i % nsig)];
+        EXPECT_NEAR(v[size_t(i)], want, 1e-6 * (want == 0.0 ? 330.0 : std::fabs(want))) << i;
+    }
     keep_on_failure(s);
 }
 
