@@ -60,13 +60,8 @@ void critflu(const Tensor &sig, Tensor &grad, FView<double> vprop, double &f, in
     }
 }
 
-void corflu(FView<int32_t> kprop, FView<int32_t> nodes, FView<double> vprop, FView<double> vprop2, FView<double> coor,
-            FView<double> vint, FView<double> stresses, FView<double> state, FView<double> vel, FView<double> values,
-            int32_t nnode, int32_t ndof, int32_t npi, int32_t nrep, FView<int32_t> krep, FView<double> vrep,
-            int32_t icod) {
-    (void)nodes;
-    (void)stresses;
-    (void)values;
+bool creep_corrections(FView<int32_t> kprop, FView<double> vprop, FView<double> state, int32_t npi,
+                       FView<double> dsig) {
     const int32_t ndim = codl.ndim == 3 ? 3 : 2;
     const int32_t h = ndim == 2 ? 4 : 6;
     const int32_t imod = kprop(1);
@@ -75,7 +70,7 @@ void corflu(FView<int32_t> kprop, FView<int32_t> nodes, FView<double> vprop, FVi
     const int32_t base = ndim == 2 ? k + 6 : k + 9;
     const double t0 = vprop(base), coefficient = vprop(base + 1), exponent = vprop(base + 2);
     const double t1 = dynir.t0, t = dynir.time, dt = dynir.dt;
-    if (t0 > t || t0 == 0.0) return;
+    if (t0 > t || t0 == 0.0) return false;
     // ((t0 - t1)/(t - t1))^n has no real value for t0 < t1 and a non-integer
     // n: a creep start before the initial time is refused.
     if (t0 < t1) {
@@ -84,9 +79,7 @@ void corflu(FView<int32_t> kprop, FView<int32_t> nodes, FView<double> vprop, FVi
                       " STOP : CORFLU - group " + group + ": creep start T0 before the initial time T1:" + times});
     }
     const int32_t max_points = ndim == 2 ? kMaxPoints2d : kMaxPoints3d;
-    const int32_t max_nodes = ndim == 2 ? kMaxNodes2d : kMaxNodes3d;
     if (npi > max_points) ertblo("CORFLU", "NPI", npi, max_points);
-    if (nnode > max_nodes) ertblo("CORFLU", "NNODE", nnode, max_nodes);
 
     double e = vprop(2), nu = vprop(3);
     tplane(vprop, e, nu, inat, imod, 0.0);
@@ -96,8 +89,7 @@ void corflu(FView<int32_t> kprop, FView<int32_t> nodes, FView<double> vprop, FVi
     // no creep yet, where the power would divide zero by zero.
     const double c = t > t1 ? coefficient * std::pow((t0 - t1) / (t - t1), exponent) * dt : 0.0;
 
-    std::array<double, 6 * kMaxPoints2d> dsig_w{};
-    FView<double> dsig(dsig_w.data(), 6 * kMaxPoints2d);
+    for (int32_t i = 1; i <= npi * h; ++i) dsig(i) = 0.0;
     for (int32_t i = 1; i <= npi; ++i) {
         Tensor sig, grad;
         rvcone((i - 1) * 2 * h, state, sig, ndim, 1);
@@ -113,6 +105,24 @@ void corflu(FView<int32_t> kprop, FView<int32_t> nodes, FView<double> vprop, FVi
         for (int32_t a = 1; a <= 3; ++a) ds(a, a) += lambda * trace;
         rvcone((i - 1) * h, dsig, ds, ndim, 2);
     }
+    return true;
+}
+
+void corflu(FView<int32_t> kprop, FView<int32_t> nodes, FView<double> vprop, FView<double> vprop2, FView<double> coor,
+            FView<double> vint, FView<double> stresses, FView<double> state, FView<double> vel, FView<double> values,
+            int32_t nnode, int32_t ndof, int32_t npi, int32_t nrep, FView<int32_t> krep, FView<double> vrep,
+            int32_t icod) {
+    (void)nodes;
+    (void)stresses;
+    (void)values;
+    const int32_t ndim = codl.ndim == 3 ? 3 : 2;
+    const int32_t h = ndim == 2 ? 4 : 6;
+    const int32_t inat = ndim == 2 ? kprop(2) : 1;
+    std::array<double, 6 * kMaxPoints2d> dsig_w{};
+    FView<double> dsig(dsig_w.data(), 6 * kMaxPoints2d);
+    if (!creep_corrections(kprop, vprop, state, npi, dsig)) return;
+    const int32_t max_nodes = ndim == 2 ? kMaxNodes2d : kMaxNodes3d;
+    if (nnode > max_nodes) ertblo("CORFLU", "NNODE", nnode, max_nodes);
 
     // f = int B^T dsig; the integrals give minus that.
     std::array<double, 3 * kMaxNodes2d> f_w{};

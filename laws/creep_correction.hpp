@@ -16,6 +16,16 @@ namespace voran {
 // k + 13 in 3D.
 void critflu(const Tensor &sig, Tensor &grad, FView<double> vprop, double &f, int32_t ndim, int32_t k);
 
+// The stress corrections of the creep law at the npi points of one element
+// over the current time step of record dynir: 2 G de + lambda tr(de) I with
+// de = c grad F / |grad F| where F >= 0, 0 elsewhere, into dsig (h values a
+// point, packed).  state: per point 2 h values, the first h its stresses.
+// Creep off (t0 = 0) or not started yet (t0 later than the current time):
+// false, dsig untouched.  A creep start before the initial time stops the
+// run.
+bool creep_corrections(FView<int32_t> kprop, FView<double> vprop, FView<double> state, int32_t npi,
+                       FView<double> dsig);
+
 // The creep forces of one element into the displacement positions of vel
 // (NDIM + 1 values per node, the pore-pressure positions untouched), turned
 // to the nodes' frames and negated unless icod is 53.  state: per point 2 h

@@ -11,6 +11,7 @@
 #include "fe/local_frames.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
+#include "laws/creep_correction.hpp"
 #include "model/records.hpp"
 #include "modules/duvu_element.hpp"
 #include "modules/records.hpp"
@@ -72,6 +73,16 @@ void trsvpm(int32_t imod, FView<double> vprop, FView<double> p, int32_t ndimf) {
     for (int32_t i = k + 1; i <= 100; ++i) p(i) = 0.0;
 }
 
+void relax_creep(FView<int32_t> kprop, FView<double> p, FView<double> s, int32_t nsig, int32_t npi) {
+    // The creep law reads a point's stresses from a record of 2 NSIG values.
+    std::array<double, 2 * kRscsnlStresses> wide{};
+    std::array<double, kRscsnlStresses> dsig{};
+    for (int32_t q = 1; q <= npi; ++q)
+        for (int32_t i = 1; i <= nsig; ++i) wide[std::size_t((q - 1) * 2 * nsig + i - 1)] = s((q - 1) * nsig + i);
+    if (!creep_corrections(kprop, p, view(wide), npi, view(dsig))) return;
+    for (int32_t k = 1; k <= npi * nsig; ++k) s(k) -= dsig[std::size_t(k - 1)];
+}
+
 void check_rscsnl_capacity(int32_t ndim) {
     const int32_t nsig = ndim == 2 ? 4 : 6, npt = pint.npg_max;
     if (npt * nsig > kRscsnlStresses) ertblo("RSCSNL", "S0", npt * nsig, kRscsnlStresses);
@@ -117,7 +128,12 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
         ctmcnl(c.vcore, view(s0), view(pk), view(u), view(u), v.vn, v.vdn, view(p), c.kprop, ndimf, mode, nnel, npi,
                icod, 1, nonlinear);
         cont.nsig = 2 * ns;
-        if (imod == 124 || imod == 125) not_built("CORFLU");
+        // s0 now holds the stresses the law returned, pk its elastic
+        // prediction.  The step's creep relaxes the returned stresses once,
+        // at its first iteration: their difference to pk then carries the
+        // creep forces, and the relaxed stresses are what is stored.
+        if ((imod == 124 || imod == 125) && icod == 51 && toto.iter == 1)
+            relax_creep(c.kprop, view(p), view(s0), nsig, npi);
         if (icod != 74)
             for (int32_t k = 0; k < ns; ++k) sf[std::size_t(k)] = pk[std::size_t(k)] - (icod == 51 ? s0[std::size_t(k)] : 0.0);
     }

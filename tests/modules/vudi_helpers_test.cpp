@@ -5,6 +5,7 @@
 #include "model/records.hpp"
 #include "families/records.hpp"
 #include "modules/vudi_element.hpp"
+#include "modules/records.hpp"
 #include "modules/vudi_helpers.hpp"
 #include "tests/model/model_fixture.hpp"
 
@@ -102,6 +103,63 @@ TEST(ParameterVector, CopiesTheModelsCountAndClearsTheRest) {
     EXPECT_EQ(p[6], 0.0);
     trsvpm(10000, view(vprop), view(p), 2);
     EXPECT_EQ(p[99], 100.0);
+}
+
+// The creep relaxation of the element residual, by hand: plane strain,
+// model 124 (creep block from parameter 6: t0 = 1, A = 1e-3, n = 1, M = 1,
+// pc = 100), E = 1000, nu = 0.25 (G = lambda = 400); t1 = 0, t = 2, dt = 0.5,
+// so c = A ((t0 - t1)/(t - t1))^n dt = 2.5e-4.  Point 1 at (0, -40, 0, -20)
+// creeps: p' = 20, s = (20, -20, 0), F = 1200 - 320 > 0, grad F = 3 s +
+// 28/3 I, de = c grad F / |grad F|, dsig = 2 G de + lambda tr(de) I.  Point
+// 2 at (-10, -30, 0, -20) is inside the criterion (F = -20): unchanged.
+class CreepRelaxation : public testing::ModelSandbox {
+  protected:
+    std::vector<int32_t> kprop{124, 1};
+    std::vector<double> p = std::vector<double>(100, 0.0);
+    std::vector<double> s{0.0, -40.0, 0.0, -20.0, -10.0, -30.0, 0.0, -20.0};
+    void SetUp() override {
+        ModelSandbox::SetUp();
+        codl.ndim = 2;
+        p[1] = 1000.0;
+        p[2] = 0.25;
+        const double creep[5] = {1.0, 1e-3, 1.0, 1.0, 100.0};
+        for (int k = 0; k < 5; ++k) p[size_t(5 + k)] = creep[k];
+        dynir.t0 = 0.0;
+        dynir.time = 2.0;
+        dynir.dt = 0.5;
+    }
+    void expect_unchanged() {
+        const std::vector<double> before = s;
+        relax_creep(view(kprop), view(p), view(s), 4, 2);
+        for (size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s[i], before[i]) << i;
+    }
+};
+
+TEST_F(CreepRelaxation, TakesTheStepsCorrectionOffTheStresses) {
+    relax_creep(view(kprop), view(p), view(s), 4, 2);
+    const double g[3] = {60.0 + 28.0 / 3.0, -60.0 + 28.0 / 3.0, 28.0 / 3.0};
+    const double m = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]), c = 2.5e-4;
+    const double trace = c * (g[0] + g[1] + g[2]) / m;
+    const auto ds = [&](int i) { return 2.0 * 400.0 * c * g[i] / m + 400.0 * trace; };
+    EXPECT_NEAR(ds(0), 0.192948, 1e-6);
+    EXPECT_NEAR(s[0], 0.0 - ds(0), 1e-12);
+    EXPECT_NEAR(s[1], -40.0 - ds(1), 1e-12);
+    EXPECT_EQ(s[2], 0.0);
+    EXPECT_NEAR(s[3], -20.0 - ds(2), 1e-12);
+    const std::vector<double> inside{-10.0, -30.0, 0.0, -20.0};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(s[4 + i], inside[i]) << i;
+}
+
+TEST_F(CreepRelaxation, NothingWhileCreepIsOffOrNotStarted) {
+    p[5] = 0.0; // t0 = 0: creep off
+    expect_unchanged();
+    p[5] = 3.0; // t0 after the current time
+    expect_unchanged();
+    // A model whose parameters the vector does not carry (125 in 2D).
+    std::vector<double> vprop(100, 1.0);
+    kprop[0] = 125;
+    trsvpm(125, view(vprop), view(p), 2);
+    expect_unchanged();
 }
 
 } // namespace
