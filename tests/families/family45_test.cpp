@@ -869,6 +869,135 @@ TEST_F(Family45, DebugPrintOfTheTangentBlocks) {
         EXPECT_EQ(more.find(absent), std::string::npos) << absent;
 }
 
+// ---- Model 44 through the constitutive and residual passes ------------
+
+// Mohr-Coulomb of model 44 (c = 10, phi = 30, psi = 10 degrees, beta 0) on
+// the unit square, driven by codes 74 and 50 with meth 3: the update works
+// from the latest stress record with the iteration increment.
+class Family45Model44 : public Family45 {
+  protected:
+    static constexpr double kPhi = 30.0, kPsi = 10.0, kC = 10.0;
+    void SetUp() override {
+        Family45::SetUp();
+        element("OBQ4", 4, 1);
+        kprop(1) = 44;
+        const double crit[4] = {kC, kPhi, kPsi, 0.0};
+        for (int32_t k = 0; k < 4; ++k) vprop(17 + k) = crit[k];
+        vprop(kel45(44)) = 0.0; // beta
+        cont.ncomp = 8;
+        cont.nsig = 32;
+        pint.npg_max = 4;
+        meth.code = 3;
+    }
+    void TearDown() override {
+        meth.code = 0;
+        bfgs.iter = 0;
+        Family45::TearDown();
+    }
+    // Start and latest records at the stress (xx, yy, xy, zz), m = s = 0.
+    void start(const std::array<double, 4> &sig) {
+        for (int32_t g = 1; g <= 4; ++g)
+            for (int32_t j = 1; j <= 6; ++j) vpts(8 * (g - 1) + j) = j <= 4 ? sig[size_t(j - 1)] : 0.0;
+        for (int32_t k = 1; k <= 3 * ndle; ++k) vdle(k) = 0.0;
+        run(74);
+    }
+    // Nodal values of the uniform strain e = (xx, yy, xy engineering) into
+    // value set s (1 step increment, 2 current values, 3 iteration increment).
+    void strain(int32_t s, const std::array<double, 3> &e) {
+        for (int32_t i = 1; i <= 4; ++i) {
+            vdle((s - 1) * ndle + 4 * i - 3) = e[0] * X(i) + e[2] * Y(i);
+            vdle((s - 1) * ndle + 4 * i - 2) = e[1] * Y(i);
+        }
+    }
+};
+
+// Code 74 puts the element's initial stress into the start and latest
+// records.  Inside the surface the predictor is elastic and adds to the
+// latest record: iteration 1 gives sigma0 + C:deps, iteration 2 (bfgs word 1 = 2)
+// sigma0 + C:(deps + dd); the residual of meth 3 is -int B^T (sigma -
+// sigma0), the fluid mass b tr eps and the entropy a0 tr eps.
+TEST_F(Family45Model44, ElasticIterationsAddToTheLatestRecord) {
+    const double g2 = kE / (1 + kNu), lame = g2 * kNu / (1 - 2 * kNu);
+    start({-50, -50, 0, -50});
+    for (int32_t g = 1; g <= 4; ++g)
+        for (int32_t b : {0, 64}) {
+            EXPECT_EQ(vlong(b + 8 * (g - 1) + 1), -50.0) << g;
+            EXPECT_EQ(vlong(b + 8 * (g - 1) + 4), -50.0) << g;
+        }
+    const std::array<double, 3> deps{5e-7, -2e-7, 3e-7}, dd{-1e-7, 2e-7, 1e-7};
+    std::array<double, 3> total{};
+    for (int32_t iter = 1; iter <= 2; ++iter) {
+        bfgs.iter = iter;
+        for (int32_t k = 0; k < 3; ++k) total[size_t(k)] += (iter == 1 ? deps : dd)[size_t(k)];
+        strain(1, total);
+        strain(2, total);
+        strain(3, iter == 1 ? deps : dd);
+        run(50);
+        const double ev = total[0] + total[1];
+        const double want[6] = {-50 + g2 * total[0] + lame * ev, -50 + g2 * total[1] + lame * ev, g2 / 2 * total[2],
+                                -50 + lame * ev, kB * ev, kA0 * ev};
+        for (int32_t g = 1; g <= 4; ++g)
+            for (int32_t j = 1; j <= 6; ++j) {
+                EXPECT_NEAR(vpts(8 * (g - 1) + j), want[j - 1], 1e-9) << iter << " " << g << " " << j;
+                EXPECT_EQ(vlong(64 + 8 * (g - 1) + j), vpts(8 * (g - 1) + j)); // latest record
+                EXPECT_EQ(vlong(8 * (g - 1) + j), j <= 2 || j == 4 ? -50.0 : 0.0); // start record
+            }
+        for (int32_t i = 1; i <= 4; ++i) {
+            const double sx = slope(X(i)), sy = slope(Y(i));
+            EXPECT_NEAR(vfe(4 * i - 3), -(sx * (want[0] + 50) + sy * want[2]) / 2, 1e-9) << iter << " " << i;
+            EXPECT_NEAR(vfe(4 * i - 2), -(sx * want[2] + sy * (want[1] + 50)) / 2, 1e-9);
+            EXPECT_NEAR(vfe(4 * i - 1), -want[4] / 4, 1e-15);
+        }
+    }
+}
+
+// The latest record on the surface (s1 = xx, s2 = zz, s3 = yy), the check
+// of the previous iterate plastic (an extension of 1e-4 along x beyond
+// it): from the second iteration on the predictor uses C_ep, which gives
+// no stress for a strain along the flow direction N_G = (1 + sin psi) xx -
+// (1 - sin psi) yy, where the elastic C would add 2G of it.  The fluid
+// mass still follows b tr dd.  At the first iteration the elastic
+// predictor leaves the surface along C:N_G and the return brings it back:
+// the same stress, but dd becomes plastic strain and the fluid mass loses
+// b tr dd.
+TEST_F(Family45Model44, TangentPredictorAlongTheFlowKeepsTheStress) {
+    const double sphi = std::sin(kPhi * std::acos(-1.0) / 180), cphi = std::cos(kPhi * std::acos(-1.0) / 180);
+    const double spsi = std::sin(kPsi * std::acos(-1.0) / 180);
+    const double s3 = -100.0, s1 = (2 * kC * cphi - (1 + sphi) * 0.0 - s3 * (sphi - 1)) / (1 + sphi);
+    ASSERT_NEAR((s1 + s3) * sphi + s1 - s3 - 2 * kC * cphi, 0.0, 1e-12);
+    start({s1, s3, 0, -60});
+    const double kappa = 1e-5;
+    const std::array<double, 3> dd{kappa * (1 + spsi), -kappa * (1 - spsi), 0.0};
+    const std::array<double, 3> step{dd[0] + 1e-4, dd[1], 0.0};
+    strain(1, step);
+    strain(2, step);
+    strain(3, dd);
+    for (int32_t iter : {2, 1}) {
+        bfgs.iter = iter;
+        for (int32_t k = 1; k <= 4 * 32; ++k)
+            if (k > 64 && k <= 96) vlong(k) = vlong(k - 64); // latest stress record back at the start
+        run(50);
+        for (int32_t g = 1; g <= 4; ++g) {
+            const int64_t o = 8 * (g - 1);
+            EXPECT_NEAR(vpts(o + 1), s1, 1e-8) << iter << " " << g;
+            EXPECT_NEAR(vpts(o + 2), s3, 1e-8);
+            EXPECT_NEAR(vpts(o + 3), 0.0, 1e-8);
+            EXPECT_NEAR(vpts(o + 4), -60.0, 1e-8);
+            // Plastic strain of the latest record and fluid mass.
+            const double ex = vlong(96 + o + 1), ey = vlong(96 + o + 2);
+            if (iter == 2) {
+                EXPECT_NEAR(ex, 0.0, 1e-15); // at most a rounding of the surface
+                EXPECT_NEAR(ey, 0.0, 1e-15);
+                EXPECT_NEAR(vpts(o + 5), kB * (dd[0] + dd[1]), 1e-15);
+            } else {
+                EXPECT_NEAR(ex, dd[0], 1e-15);
+                EXPECT_NEAR(ey, dd[1], 1e-15);
+                EXPECT_NEAR(vpts(o + 5), 0.0, 1e-15);
+            }
+        }
+    }
+}
+
 // ---- Columns of four elements ------------------------------------------
 
 struct ColumnCase {
