@@ -277,41 +277,125 @@ void rig45(FView<double> vke, FView<double> x, FView<int32_t> loc, FView<int32_t
 
 namespace voran {
 
+// The tangent builds its blocks in the order of the coupled equations and
+// lists each one, when asked, as the library routine returns it (before the
+// sign and the time factor).  The drained block comes from the law's
+// tangent in gradient form and is not symmetrised.
 void rgt45(FView<double> vke, FView<double> x, FView<int32_t> loc, FView<int32_t> kprop, FView<double> vprop,
            FView<double> vpree, FView<int32_t> kn, FView<double> vint, FView<double> u, FView<double> state,
            int32_t nnel, int32_t ndle, int32_t npi, std::string_view type, int32_t option) {
-    const int32_t inat = kprop(2);
-    if (option != 0) {
-        // Permeability and conductivity alone.
-        rk45(vke, x, loc, kprop, vprop, vpree, kn, vint, u, state, nnel, ndle, npi, option);
-    } else {
-        // Every block of the linear matrix but the drained one, which the
-        // tangent of the constitutive law replaces.
-        std::array<int32_t, 36> copy{};
-        for (int32_t k = 1; k <= ndle; ++k) copy[static_cast<std::size_t>(k - 1)] = loc(k);
-        rig45(vke, x, loc, kprop, vprop, vpree, kn, vint, u, state, nnel, ndle, npi, type);
-        const Vint45 v = vint45(vint, nnel, npi);
-        const int32_t nu = 2 * nnel;
+    for (int64_t k = 1; k <= static_cast<int64_t>(ndle) * ndle; ++k) vke(k) = 0.0;
+    std::array<int32_t, 36> copy{};
+    for (int32_t k = 1; k <= ndle; ++k) copy[static_cast<std::size_t>(k - 1)] = loc(k);
+    const int32_t inat = kprop(2), iaxi = inat == 2 ? 1 : 0;
+    const bool full = option == 0;
+    // Plane stress: every block is that of a slab of the group's thickness.
+    const double thick = inat == 3 ? vpree(1) : 1.0;
+    const double f = (option == 1 ? pas.dt : -(pas.theta * pas.dt)) * thick;
+    const Vint45 v = vint45(vint, nnel, npi);
+    const bool debug = esdbg.mdbg > 13;
+    if (debug) fwrite(esexe.listing_unit, "(////,'Sous matrices elementaires',//)");
+    const auto at = [&](int32_t i, int32_t j) -> double & { return vke(static_cast<int64_t>(j - 1) * ndle + i); };
+    const int32_t nu = 2 * nnel, bp = 2 * nnel, bt = 3 * nnel;
+    const int64_t nn = static_cast<int64_t>(nnel) * nnel;
+
+    std::array<double, 100> coef{};
+    std::array<double, 81> m{};
+    std::array<double, 162> q{};
+    int32_t flag = 0;
+    // Permeability or conductivity, times f, into the diagonal block at b.
+    const auto conduction = [&](bool heat) {
+        flag = 0;
+        coef.fill(0.0);
+        if (heat)
+            calt45(lv(coef), kn, vprop, x, v.n, v.dn, u, kprop, flag, nnel, npi);
+        else
+            calk45(lv(coef), kn, vprop, x, v.n, v.dn, u, state, kprop, flag, nnel, npi);
+        m.fill(0.0);
+        if (inat == 1 || inat == 3)
+            kiso(lv(m), x, v.w, v.dn, v.dd, lv(coef), 1, nnel, nnel, npi, 2, flag);
+        else if (inat == 2)
+            kaxi(lv(m), x, v.w, v.n, v.dn, v.dd, lv(coef), 1, nnel, nnel, npi, flag);
+        if (debug) print_block(heat ? "conductivite" : "permeabilite", lv(m), nn);
+        const int32_t b = heat ? bt : bp;
+        for (int32_t k = 1; k <= nnel; ++k)
+            for (int32_t i = 1; i <= nnel; ++i)
+                at(b + i, b + k) = f * m[static_cast<std::size_t>((k - 1) * nnel + i - 1)];
+    };
+    // int c N_i N_k of a scalar coefficient, and the coupling of a tensor.
+    const auto capacity = [&]() {
+        m.fill(0.0);
+        std::array<int32_t, 9> scratch{};
+        masiso(lv(m), x, li(scratch), v.w, v.n, v.dn, v.nn, lv(coef), 1, nnel, 1, flag, iaxi, nnel, npi);
+    };
+    const auto coupling = [&]() { rigcpl(lv(q), x, v.w, v.n, v.dn, v.dd, v.nd, lv(coef), 1, nnel, npi, 2, flag, iaxi); };
+    const auto mv = [&](int32_t i, int32_t k) { return thick * m[static_cast<std::size_t>((k - 1) * nnel + i - 1)]; };
+    const auto qv = [&](int32_t k, int32_t j) { return thick * q[static_cast<std::size_t>((j - 1) * nnel + k - 1)]; };
+
+    if (full) {
         std::array<double, 256> dm{};
         std::array<double, 400> d2{};
         std::array<double, 324> kb{};
         std::array<double, 1> unused{};
-        int32_t flag = 0;
+        flag = 0;
         cldp45(kn, vpree(1), vprop, x, v.n, v.dn, u, state, kprop, 1, lv(dm), lv(d2), flag, nnel, ndle, npi, type);
         if (inat == 1 || inat == 3)
             rigis1(lv(kb), x, li(copy), v.w, v.dn, lv(unused), lv(d2), 1, nnel, nu, npi, 2, flag, 0);
         else if (inat == 2)
             rigax1(lv(kb), x, li(copy), v.w, v.n, v.dn, lv(unused), lv(d2), 1, nnel, nu, npi, flag, 0);
+        if (debug) print_block("rigidite", lv(kb), static_cast<int64_t>(nu) * nu);
         // The elasticity of the linear laws carries the thickness already;
         // the point tangent of the non-linear ones does not.
         const int32_t imod = kprop(1);
         const bool point_tangent = (imod >= 10 && imod <= 75) || (kprop(3) >= 21 && kprop(3) <= 25);
-        const double t = inat == 3 && point_tangent ? vpree(1) : 1.0;
-        if (esdbg.mdbg > 13) print_block("rigidite tangente", lv(kb), static_cast<int64_t>(nu) * nu);
+        const double t = point_tangent ? thick : 1.0;
         for (int32_t j = 1; j <= nu; ++j)
-            for (int32_t i = 1; i <= nu; ++i)
-                vke(static_cast<int64_t>(j - 1) * ndle + i) = t * kb[static_cast<std::size_t>((j - 1) * nu + i - 1)];
+            for (int32_t i = 1; i <= nu; ++i) at(i, j) = t * kb[static_cast<std::size_t>((j - 1) * nu + i - 1)];
     }
+
+    conduction(false);
+    if (full) {
+        coef.fill(0.0);
+        caln45(lv(coef), kn, vprop, x, v.n, v.dn, u, kprop, flag, nnel, npi);
+        capacity();
+        if (debug) print_block("compressibilite", lv(m), nn);
+        for (int32_t k = 1; k <= nnel; ++k)
+            for (int32_t i = 1; i <= nnel; ++i) at(bp + i, bp + k) -= mv(i, k);
+
+        coef.fill(0.0);
+        calb45(lv(coef), kn, vprop, x, v.n, v.dn, u, kprop, flag, nnel, npi);
+        coupling();
+        if (debug) print_block("couplage hydro-mecanique", lv(q), static_cast<int64_t>(nu) * nnel);
+        for (int32_t k = 1; k <= nnel; ++k)
+            for (int32_t j = 1; j <= nu; ++j) at(j, bp + k) = at(bp + k, j) = -qv(k, j);
+    }
+
+    conduction(true);
+    if (full) {
+        coef.fill(0.0);
+        calv45(lv(coef), kn, vprop, x, v.n, v.dn, u, state, kprop, flag, nnel, npi);
+        capacity();
+        if (debug) print_block("chaleur volumique", lv(m), nn);
+        for (int32_t k = 1; k <= nnel; ++k)
+            for (int32_t i = 1; i <= nnel; ++i) at(bt + i, bt + k) -= mv(i, k);
+
+        coef.fill(0.0);
+        cala45(lv(coef), kn, vprop, x, v.n, v.dn, u, state, kprop, flag, nnel, npi);
+        coupling();
+        if (debug) print_block("couplage thermo-mecanique", lv(q), static_cast<int64_t>(nu) * nnel);
+        for (int32_t k = 1; k <= nnel; ++k)
+            for (int32_t j = 1; j <= nu; ++j) at(j, bt + k) = at(bt + k, j) = -qv(k, j);
+
+        coef.fill(0.0);
+        calp45(lv(coef), kn, vprop, x, v.n, v.dn, u, kprop, flag, nnel, npi);
+        capacity();
+        if (debug) print_block("couplage hydro-thermique", lv(m), nn);
+        for (int32_t k = 1; k <= nnel; ++k)
+            for (int32_t i = 1; i <= nnel; ++i) at(bp + i, bt + k) = at(bt + k, bp + i) = mv(k, i);
+    }
+
+    if (inat == 2) clear_axis(vke, x, nnel, ndle);
+    to_block_order(loc, nnel);
     if (pas.dt < 1e-20 || ilin(type) == 1) rignd(loc, vke, ndle, nnel, type);
 }
 

@@ -121,9 +121,14 @@ void ctmpnl(FView<double> x, FView<double> results, FView<double> state, FView<d
                        ref_plastic.t, ref_plastic.a, ref_plastic.b, now.eps, stress.a, stress.b, epsp, mp, sp, vprop,
                        kprop, view(h_r), view(z_r), view(stress.pair), view(plastic.pair), d, option);
             } else {
-                stress.t = latest_stress.t;
-                stress.a = latest_stress.a;
-                stress.b = latest_stress.b;
+                // Model 44 corrects the latest iterate.  The set-up pass
+                // (option 4) keeps the element's initial state instead, as
+                // for every other model: block 3 holds nothing yet.
+                if (option != 4) {
+                    stress.t = latest_stress.t;
+                    stress.a = latest_stress.a;
+                    stress.b = latest_stress.b;
+                }
                 const PointValues dd = at_point(x, iteration, kprop, shapes, derivatives, d, g, nnel);
                 mppl44(ref_stress.t, p_r, theta_r, stress.t, now.p, now.theta, eps_r, ref_stress.a, ref_stress.b,
                        ref_plastic.t, ref_plastic.a, ref_plastic.b, now.eps, stress.a, stress.b, epsp, mp, sp, vprop,

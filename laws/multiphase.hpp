@@ -180,6 +180,14 @@ void incons(int32_t imod, FView<double> vprop, double p, double unused, double &
 // IMOD); for models 77 to 79 positions 1 to 22, the curve's parameters
 // being printed by the group reader.
 void impens(FView<int32_t> kprop, FView<double> vprop, int32_t ndim, int32_t nph);
+// Microscopic data of the fluids under the heading "2) LOI DE COMPORTEMENT
+// MICROSCOPIQUE".  Selector 1: the three-fluid block (P0l, P0v, P0a, T0,
+// Cpv, Cpa, L, Mu) from values(1..8); 2: per fluid i = 1..nfluid the
+// compressibility K at values(i), Cp/T0 at values(nfluid + i) and 3*alp at
+// values(2 nfluid + i); 3: the two-fluid block (P0f, P0g, T0, Cpg) from
+// values(1..4).  Any other selector prints the heading alone.  No
+// operation calls it.
+void impmic(int32_t selector, FView<double> values, int32_t nfluid);
 
 // ---- Non-linear elastic update -----------------------------------------
 //

@@ -65,6 +65,19 @@ void per_fluid(const std::string &dots, const std::string &tag, FView<double> vp
                vprop(pos++));
 }
 
+// Microscopic data of the three fluids: the liquid's, the vapour's and the
+// air's reference pressures, T0, the gases' heats, the latent heat and Mu.
+void three_fluids(FView<double> v, int32_t &pos) {
+    put("(/,10X,'* * DONNEES DE 3 FLUIDES A L''ECHELLE MICROSCOPIQUE * *',////,"
+        "15X,'Fluide 1       : liquide incompressible',/,"
+        "15X,'Fluides 2 et 3 : melanges de gaz parfaits (vapeur+air)')");
+    lines({"Pression de reference du liquide...........(P0l)=", "Pression de reference de la vapeur.........(P0v)=",
+           "Pression de reference de l''air.............(P0a)=", "Temperature ABSOLUE de reference (Kelvin)...(T0)=",
+           "Chaleur massique a pr. cste de la vapeur...(Cpv)=", "Chaleur massique a pr. cste de l''air.......(Cpa)=",
+           "Chaleur latente de changement de phase a T0. (L)=", "Coef. de la loi de changement de phase......(Mu)="},
+          v, pos, "/,");
+}
+
 } // namespace
 
 void impens(FView<int32_t> kprop, FView<double> vprop, int32_t ndim, int32_t nph) {
@@ -142,15 +155,32 @@ void impens(FView<int32_t> kprop, FView<double> vprop, int32_t ndim, int32_t nph
         put("(/,15X,'Chaleurs latentes de pression a def. constantes (3*am):')");
         per_fluid(".................................", "3*am", vprop, pos, nph);
     }
-    if (three) {
-        put("(/,10X,'* * DONNEES DE 3 FLUIDES A L''ECHELLE MICROSCOPIQUE * *',////,"
-            "15X,'Fluide 1       : liquide incompressible',/,"
-            "15X,'Fluides 2 et 3 : melanges de gaz parfaits (vapeur+air)')");
-        lines({"Pression de reference du liquide...........(P0l)=", "Pression de reference de la vapeur.........(P0v)=",
-               "Pression de reference de l''air.............(P0a)=", "Temperature ABSOLUE de reference (Kelvin)...(T0)=",
-               "Chaleur massique a pr. cste de la vapeur...(Cpv)=", "Chaleur massique a pr. cste de l''air.......(Cpa)=",
-               "Chaleur latente de changement de phase a T0. (L)=", "Coef. de la loi de changement de phase......(Mu)="},
-              vprop, pos, "/,");
+    if (three) three_fluids(vprop, pos);
+}
+
+void impmic(int32_t selector, FView<double> values, int32_t nfluid) {
+    put("(10X,'2) LOI DE COMPORTEMENT MICROSCOPIQUE',/,10X,36('='),///)");
+    int32_t pos = 1;
+    if (selector == 1) {
+        three_fluids(values, pos);
+    } else if (selector == 2) {
+        // One block per property, one line per fluid at column 41.
+        const char *blocks[3][2] = {{"Module de compressibilite (K):", "........(K"},
+                                    {"Chaleur massique a pr. cste sur T0 (Cp/T0):", "....(Cp"},
+                                    {"Coefficient de dilatation cubique (3*alp):", "....(3*alp"}};
+        for (const auto &b : blocks) {
+            put(std::string("(/,15X,'") + b[0] + "')");
+            for (int32_t i = 1; i <= nfluid; ++i)
+                fwrite(esexe.listing_unit, std::string("(40X,'du fluide ',I1,'") + b[1] + "',I1,')=',E12.5)", i, i,
+                       values(pos++));
+        }
+    } else if (selector == 3) {
+        // The labels of the two-fluid data take the texts and the dots of
+        // their three-fluid and liquid-gas siblings.
+        put("(/,10X,'* * DONNEES DE 2 FLUIDES A L''ECHELLE MICROSCOPIQUE * *',//)");
+        lines({dotted("Pression de reference du fluide", "(P0f)="), "Pression de reference du gaz...............(P0g)=",
+               "Temperature ABSOLUE de reference (Kelvin)...(T0)=", "Chaleur massique a pr. cste du gaz.........(Cpg)="},
+              values, pos, "/,");
     }
 }
 

@@ -645,6 +645,359 @@ TEST_F(Family45, DebugPrintOfTheBlocks) {
     EXPECT_NE(out.find(" permeabilite\n   0.1333E-02 -0.3333E-03"), std::string::npos) << out.substr(a, 400);
 }
 
+// ---- Tangent matrix of a Cam-Clay group --------------------------------
+
+// Modified Cam-Clay (model 18): lambda, kappa, M, e0, pc0 and beta.
+constexpr double kCam[6] = {0.2, 0.05, 1.2, 0.5, 100.0, 1.0};
+
+class Family45Tangent : public Family45 {
+  protected:
+    double x0 = 0.0;
+    // One OBQ4 of model 18 at [x0, x0 + 1] x [0, 1] whose points all start
+    // from the stress (xx, yy, xy, zz) with the preconsolidation pc.
+    void cam_clay(int32_t inat, double thickness, double x, const std::array<double, 4> &sig, double pc) {
+        x0 = x;
+        elem.ncm = 22; // the thickness follows the criterion's reals
+        element("OBQ4", 4, inat, x0, thickness);
+        kprop(1) = 18;
+        for (int32_t k = 0; k < 6; ++k) vprop(17 + k) = kCam[k];
+        vprop(23) = thickness;
+        cont.ncomp = 8;
+        cont.nsig = 32;
+        pas.dt = 0.5;
+        pas.theta = 0.75;
+        for (int32_t k = 1; k <= 4 * 32; ++k) vlong(k) = 0.0;
+        for (int32_t g = 1; g <= 4; ++g)
+            for (int32_t b : {1, 3}) {
+                const int64_t o = int64_t(b - 1) * 32 + 8 * (g - 1);
+                for (int32_t j = 1; j <= 4; ++j) vlong(o + j) = sig[static_cast<std::size_t>(j - 1)];
+                vlong(o + 7) = vlong(o + 8) = pc;
+            }
+        for (int32_t k = 1; k <= 2 * ndle; ++k) vdle(k) = 0.0;
+    }
+    // Nodal displacements of the uniform strain (exx, eyy) in the values
+    // and in the increments of the step that follow them.
+    void strain(double exx, double eyy) {
+        for (int32_t i = 1; i <= 4; ++i)
+            for (int32_t s : {0, ndle}) {
+                vdle(s + 4 * i - 3) = exx * (X(i) - (kprop(2) == 2 ? 0.0 : x0));
+                vdle(s + 4 * i - 2) = eyy * Y(i);
+            }
+    }
+    std::vector<double> tangent() {
+        reset_kloce();
+        run(21);
+        return std::vector<double>(&vke(1), &vke(1) + ndle * ndle);
+    }
+    std::vector<double> linear() {
+        matrix();
+        return std::vector<double>(&vke(1), &vke(1) + ndle * ndle);
+    }
+    // By hand: sum over the 2 x 2 Gauss points of w det J B^T D B (times
+    // 2 pi r in axisymmetry), B over (xx, yy, xy[, hoop]) with the
+    // engineering shear, in component order.
+    std::vector<double> integrated(const std::array<double, 16> &d, int32_t nc) const {
+        std::vector<double> k(64, 0.0);
+        const double gp = 1.0 / std::sqrt(3.0);
+        for (double xi : {-gp, gp})
+            for (double eta : {-gp, gp}) {
+                const double r = x0 + (1.0 + xi) / 2.0;
+                const double w = nc == 4 ? 0.25 * 2.0 * std::acos(-1.0) * r : 0.25;
+                std::array<std::array<double, 4>, 8> b{};
+                for (int32_t i = 1; i <= 4; ++i) {
+                    const double sx = slope(X(i) - x0), sy = slope(Y(i));
+                    const double nx = sx * (1 + sy * eta) / 2, ny = sy * (1 + sx * xi) / 2;
+                    b[size_t(i - 1)] = {nx, 0.0, ny, (1 + sx * xi) * (1 + sy * eta) / 4 / r};
+                    b[size_t(i + 3)] = {0.0, ny, nx, 0.0};
+                }
+                for (int32_t p = 0; p < 8; ++p)
+                    for (int32_t q = 0; q < 8; ++q) {
+                        double s = 0.0;
+                        for (int32_t a = 0; a < nc; ++a)
+                            for (int32_t c2 = 0; c2 < nc; ++c2)
+                                s += b[size_t(p)][size_t(a)] * d[size_t(a + 4 * c2)] * b[size_t(q)][size_t(c2)];
+                        k[size_t(p + 8 * q)] += w * s;
+                    }
+            }
+        return k;
+    }
+};
+
+// Elastic D over (xx, yy, xy, hoop) of E and nu, minus the plastic part
+// (C:N)(N:C)/(N:C:N) of the normal N = 3 s/M^2 + (2 sm + pc)/3 I of the
+// Cam-Clay ellipse at the diagonal stress sig (no hardening modulus).
+std::array<double, 16> cam_clay_d(const std::array<double, 3> *sig, double pc) {
+    const double g2 = kE / (1 + kNu), lame = g2 * kNu / (1 - 2 * kNu);
+    std::array<double, 16> d{};
+    const int32_t diag[3] = {0, 1, 3};
+    for (int32_t a : diag)
+        for (int32_t b : diag) d[size_t(a + 4 * b)] = lame + (a == b ? g2 : 0.0);
+    d[2 + 4 * 2] = g2 / 2;
+    if (sig == nullptr) return d;
+    const double sm = ((*sig)[0] + (*sig)[1] + (*sig)[2]) / 3, m2 = kCam[2] * kCam[2];
+    std::array<double, 3> n{}, cn{};
+    for (int32_t i = 0; i < 3; ++i) n[size_t(i)] = 3 * ((*sig)[size_t(i)] - sm) / m2 + (2 * sm + pc) / 3;
+    const double tr = n[0] + n[1] + n[2];
+    double ncn = 0.0;
+    for (int32_t i = 0; i < 3; ++i) {
+        cn[size_t(i)] = g2 * n[size_t(i)] + lame * tr;
+        ncn += n[size_t(i)] * cn[size_t(i)];
+    }
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t j = 0; j < 3; ++j) d[size_t(diag[i] + 4 * diag[j])] -= cn[size_t(i)] * cn[size_t(j)] / ncn;
+    return d;
+}
+
+double largest(const std::vector<double> &v) {
+    double s = 0.0;
+    for (double x : v) s = std::max(s, std::abs(x));
+    return s;
+}
+
+// Inside the ellipse (sm = -50, pc = 100, no increment) the tangent is the
+// elastic one: in plane strain and axisymmetry the whole matrix is that of
+// rig45.  Under plane stress (t = 2) every block but u-u is rig45's, and
+// the u-u block is t times the integral with the elasticity of the point
+// law, which, like the constitutive pass, keeps the zz strain at 0.
+TEST_F(Family45Tangent, InsideTheSurfaceIsElastic) {
+    for (const PassCase pc : {PassCase{1, 1.0, 0.0}, PassCase{3, 2.0, 0.0}, PassCase{2, 1.0, 1.0}}) {
+        cam_clay(pc.inat, pc.thickness, pc.x0, {-50, -50, 0, -50}, 100.0);
+        const std::vector<double> kt = tangent(), kl = linear();
+        const double scale = largest(kl);
+        const std::vector<double> kh = integrated(cam_clay_d(nullptr, 0.0), pc.inat == 2 ? 4 : 3);
+        for (int32_t j = 1; j <= ndle; ++j)
+            for (int32_t i = 1; i <= ndle; ++i) {
+                const size_t k = size_t((j - 1) * ndle + i - 1);
+                if (i <= 8 && j <= 8) {
+                    EXPECT_NEAR(kt[k], pc.thickness * kh[size_t(i - 1 + 8 * (j - 1))], 1e-12 * scale)
+                        << pc.inat << " " << i << " " << j;
+                }
+                if (pc.inat != 3 || i > 8 || j > 8) {
+                    EXPECT_NEAR(kt[k], kl[k], 1e-12 * scale) << pc.inat << " " << i << " " << j;
+                }
+            }
+    }
+}
+
+// On the surface: the start stress (-90, -30, 0, -30) with pc = 100 lies on
+// the ellipse at its top (sm = -pc/2, q = M pc/2 = 60), a
+// compression of 1e-11 in x pushes the trial just outside (F ~ 7e-3, below
+// the return tolerance, so the normal is that of the trial).  The u-u block
+// is C_ep = C - (C:N)(N:C)/(N:C:N) integrated, symmetric; the other blocks
+// stay those of rig45.  Axisymmetric: the same on the ring [1, 2] with the
+// hoop stress, compressed along z.
+TEST_F(Family45Tangent, OnTheSurfaceIsTheElastoplasticTangent) {
+    const double e = 1e-11, g2 = kE / (1 + kNu), lame = g2 * kNu / (1 - 2 * kNu);
+    for (int32_t inat : {1, 2}) {
+        const bool axi = inat == 2;
+        const std::array<double, 4> start = axi ? std::array<double, 4>{-30, -90, 0, -30} : std::array<double, 4>{-90, -30, 0, -30};
+        cam_clay(inat, 1.0, axi ? 1.0 : 0.0, start, 100.0);
+        if (axi)
+            strain(0.0, -e);
+        else
+            strain(-e, 0.0);
+        // Trial principal stresses (xx, yy, zz).
+        std::array<double, 3> trial{start[0] - lame * e, start[1] - lame * e, start[3] - lame * e};
+        trial[axi ? 1 : 0] -= g2 * e;
+        const std::vector<double> kt = tangent(), kl = linear();
+        const std::vector<double> kh = integrated(cam_clay_d(&trial, 100.0), axi ? 4 : 3);
+        const std::vector<double> ke = integrated(cam_clay_d(nullptr, 0.0), axi ? 4 : 3);
+        const double scale = largest(kl);
+        double plastic = 0.0;
+        for (int32_t j = 1; j <= ndle; ++j)
+            for (int32_t i = 1; i <= ndle; ++i) {
+                const size_t k = size_t((j - 1) * ndle + i - 1);
+                if (i <= 8 && j <= 8) {
+                    const size_t h = size_t(i - 1 + 8 * (j - 1));
+                    EXPECT_NEAR(kt[k], kh[h], 1e-9 * scale) << inat << " " << i << " " << j;
+                    EXPECT_NEAR(kt[k], kt[size_t((i - 1) * ndle + j - 1)], 1e-9 * scale);
+                    plastic = std::max(plastic, std::abs(kh[h] - ke[h]));
+                } else {
+                    EXPECT_NEAR(kt[k], kl[k], 1e-12 * scale) << inat << " " << i << " " << j;
+                }
+            }
+        EXPECT_GT(plastic, 0.1 * scale) << inat; // the plastic part does show
+    }
+}
+
+// With the debug level above 13 the tangent lists its blocks under one
+// heading, in the order of the equations; option 1 lists the two flow
+// blocks alone.
+TEST_F(Family45, DebugPrintOfTheTangentBlocks) {
+    element("OBQ4", 4, 1);
+    pas.dt = 1.0;
+    cont.ncomp = 8;
+    cont.nsig = 32;
+    esdbg.mdbg = 14;
+    reset_kloce();
+    run(21);
+    const std::string out = listing();
+    // Label, then the values six a line in 1X,6E12.4.
+    const std::vector<std::pair<std::string, int>> blocks{
+        {"rigidite", 64}, {"permeabilite", 16}, {"compressibilite", 16}, {"couplage hydro-mecanique", 32},
+        {"conductivite", 16}, {"chaleur volumique", 16}, {"couplage thermo-mecanique", 32},
+        {"couplage hydro-thermique", 16}};
+    const std::string expected = "\n\n\n\nSous matrices elementaires\n\n\n";
+    const size_t head = out.find(expected);
+    ASSERT_NE(head, std::string::npos) << out;
+    size_t at = head + expected.size();
+    for (const auto &[label, count] : blocks) {
+        ASSERT_EQ(out.substr(at, label.size() + 2), " " + label + "\n") << out.substr(at, 200);
+        at += label.size() + 2;
+        for (int left = count; left > 0; left -= 6) {
+            const size_t end = out.find('\n', at);
+            const std::string line = out.substr(at, end - at);
+            EXPECT_EQ(line.size(), size_t(1 + 12 * std::min(left, 6))) << label << ": " << line;
+            EXPECT_EQ(line.substr(0, 2), "  ") << label << ": " << line;
+            at = end + 1;
+        }
+    }
+    EXPECT_EQ(out.find("de comportement"), std::string::npos);
+    // H of the unit square: k/6 (4, -1, -2, -1) in its first column.
+    EXPECT_NE(out.find(" permeabilite\n   0.1333E-02 -0.3333E-03"), std::string::npos);
+
+    reset_kloce();
+    rgt45(c.vke, c.vcore, c.kloce, c.kprop, c.vprel, c.vpree, c.nodes, c.vint, c.vdle, c.vlong, 4, ndle, c.npi,
+          c.type, 1);
+    esdbg.mdbg = 0;
+    const std::string more = listing().substr(out.size());
+    const size_t p = more.find(" permeabilite\n"), t = more.find(" conductivite\n");
+    EXPECT_NE(more.find("\nSous matrices elementaires\n"), std::string::npos);
+    EXPECT_LT(p, t);
+    EXPECT_NE(t, std::string::npos);
+    for (const char *absent : {" rigidite\n", " compressibilite\n", " couplage", " chaleur"})
+        EXPECT_EQ(more.find(absent), std::string::npos) << absent;
+}
+
+// ---- Model 44 through the constitutive and residual passes ------------
+
+// Mohr-Coulomb of model 44 (c = 10, phi = 30, psi = 10 degrees, beta 0) on
+// the unit square, driven by codes 74 and 50 with meth 3: the update works
+// from the latest stress record with the iteration increment.
+class Family45Model44 : public Family45 {
+  protected:
+    static constexpr double kPhi = 30.0, kPsi = 10.0, kC = 10.0;
+    void SetUp() override {
+        Family45::SetUp();
+        element("OBQ4", 4, 1);
+        kprop(1) = 44;
+        const double crit[4] = {kC, kPhi, kPsi, 0.0};
+        for (int32_t k = 0; k < 4; ++k) vprop(17 + k) = crit[k];
+        vprop(kel45(44)) = 0.0; // beta
+        cont.ncomp = 8;
+        cont.nsig = 32;
+        pint.npg_max = 4;
+        meth.code = 3;
+    }
+    void TearDown() override {
+        meth.code = 0;
+        bfgs.iter = 0;
+        Family45::TearDown();
+    }
+    // Start and latest records at the stress (xx, yy, xy, zz), m = s = 0.
+    void start(const std::array<double, 4> &sig) {
+        for (int32_t g = 1; g <= 4; ++g)
+            for (int32_t j = 1; j <= 6; ++j) vpts(8 * (g - 1) + j) = j <= 4 ? sig[size_t(j - 1)] : 0.0;
+        for (int32_t k = 1; k <= 3 * ndle; ++k) vdle(k) = 0.0;
+        run(74);
+    }
+    // Nodal values of the uniform strain e = (xx, yy, xy engineering) into
+    // value set s (1 step increment, 2 current values, 3 iteration increment).
+    void strain(int32_t s, const std::array<double, 3> &e) {
+        for (int32_t i = 1; i <= 4; ++i) {
+            vdle((s - 1) * ndle + 4 * i - 3) = e[0] * X(i) + e[2] * Y(i);
+            vdle((s - 1) * ndle + 4 * i - 2) = e[1] * Y(i);
+        }
+    }
+};
+
+// Code 74 puts the element's initial stress into the start and latest
+// records.  Inside the surface the predictor is elastic and adds to the
+// latest record: iteration 1 gives sigma0 + C:deps, iteration 2 (bfgs word 1 = 2)
+// sigma0 + C:(deps + dd); the residual of meth 3 is -int B^T (sigma -
+// sigma0), the fluid mass b tr eps and the entropy a0 tr eps.
+TEST_F(Family45Model44, ElasticIterationsAddToTheLatestRecord) {
+    const double g2 = kE / (1 + kNu), lame = g2 * kNu / (1 - 2 * kNu);
+    start({-50, -50, 0, -50});
+    for (int32_t g = 1; g <= 4; ++g)
+        for (int32_t b : {0, 64}) {
+            EXPECT_EQ(vlong(b + 8 * (g - 1) + 1), -50.0) << g;
+            EXPECT_EQ(vlong(b + 8 * (g - 1) + 4), -50.0) << g;
+        }
+    const std::array<double, 3> deps{5e-7, -2e-7, 3e-7}, dd{-1e-7, 2e-7, 1e-7};
+    std::array<double, 3> total{};
+    for (int32_t iter = 1; iter <= 2; ++iter) {
+        bfgs.iter = iter;
+        for (int32_t k = 0; k < 3; ++k) total[size_t(k)] += (iter == 1 ? deps : dd)[size_t(k)];
+        strain(1, total);
+        strain(2, total);
+        strain(3, iter == 1 ? deps : dd);
+        run(50);
+        const double ev = total[0] + total[1];
+        const double want[6] = {-50 + g2 * total[0] + lame * ev, -50 + g2 * total[1] + lame * ev, g2 / 2 * total[2],
+                                -50 + lame * ev, kB * ev, kA0 * ev};
+        for (int32_t g = 1; g <= 4; ++g)
+            for (int32_t j = 1; j <= 6; ++j) {
+                EXPECT_NEAR(vpts(8 * (g - 1) + j), want[j - 1], 1e-9) << iter << " " << g << " " << j;
+                EXPECT_EQ(vlong(64 + 8 * (g - 1) + j), vpts(8 * (g - 1) + j)); // latest record
+                EXPECT_EQ(vlong(8 * (g - 1) + j), j <= 2 || j == 4 ? -50.0 : 0.0); // start record
+            }
+        for (int32_t i = 1; i <= 4; ++i) {
+            const double sx = slope(X(i)), sy = slope(Y(i));
+            EXPECT_NEAR(vfe(4 * i - 3), -(sx * (want[0] + 50) + sy * want[2]) / 2, 1e-9) << iter << " " << i;
+            EXPECT_NEAR(vfe(4 * i - 2), -(sx * want[2] + sy * (want[1] + 50)) / 2, 1e-9);
+            EXPECT_NEAR(vfe(4 * i - 1), -want[4] / 4, 1e-15);
+        }
+    }
+}
+
+// The latest record on the surface (s1 = xx, s2 = zz, s3 = yy), the check
+// of the previous iterate plastic (an extension of 1e-4 along x beyond
+// it): from the second iteration on the predictor uses C_ep, which gives
+// no stress for a strain along the flow direction N_G = (1 + sin psi) xx -
+// (1 - sin psi) yy, where the elastic C would add 2G of it.  The fluid
+// mass still follows b tr dd.  At the first iteration the elastic
+// predictor leaves the surface along C:N_G and the return brings it back:
+// the same stress, but dd becomes plastic strain and the fluid mass loses
+// b tr dd.
+TEST_F(Family45Model44, TangentPredictorAlongTheFlowKeepsTheStress) {
+    const double sphi = std::sin(kPhi * std::acos(-1.0) / 180), cphi = std::cos(kPhi * std::acos(-1.0) / 180);
+    const double spsi = std::sin(kPsi * std::acos(-1.0) / 180);
+    const double s3 = -100.0, s1 = (2 * kC * cphi - (1 + sphi) * 0.0 - s3 * (sphi - 1)) / (1 + sphi);
+    ASSERT_NEAR((s1 + s3) * sphi + s1 - s3 - 2 * kC * cphi, 0.0, 1e-12);
+    start({s1, s3, 0, -60});
+    const double kappa = 1e-5;
+    const std::array<double, 3> dd{kappa * (1 + spsi), -kappa * (1 - spsi), 0.0};
+    const std::array<double, 3> step{dd[0] + 1e-4, dd[1], 0.0};
+    strain(1, step);
+    strain(2, step);
+    strain(3, dd);
+    for (int32_t iter : {2, 1}) {
+        bfgs.iter = iter;
+        for (int32_t k = 1; k <= 4 * 32; ++k)
+            if (k > 64 && k <= 96) vlong(k) = vlong(k - 64); // latest stress record back at the start
+        run(50);
+        for (int32_t g = 1; g <= 4; ++g) {
+            const int64_t o = 8 * (g - 1);
+            EXPECT_NEAR(vpts(o + 1), s1, 1e-8) << iter << " " << g;
+            EXPECT_NEAR(vpts(o + 2), s3, 1e-8);
+            EXPECT_NEAR(vpts(o + 3), 0.0, 1e-8);
+            EXPECT_NEAR(vpts(o + 4), -60.0, 1e-8);
+            // Plastic strain of the latest record and fluid mass.
+            const double ex = vlong(96 + o + 1), ey = vlong(96 + o + 2);
+            if (iter == 2) {
+                EXPECT_NEAR(ex, 0.0, 1e-15); // at most a rounding of the surface
+                EXPECT_NEAR(ey, 0.0, 1e-15);
+                EXPECT_NEAR(vpts(o + 5), kB * (dd[0] + dd[1]), 1e-15);
+            } else {
+                EXPECT_NEAR(ex, dd[0], 1e-15);
+                EXPECT_NEAR(ey, dd[1], 1e-15);
+                EXPECT_NEAR(vpts(o + 5), 0.0, 1e-15);
+            }
+        }
+    }
+}
+
 // ---- Columns of four elements ------------------------------------------
 
 struct ColumnCase {

@@ -194,5 +194,52 @@ TEST_F(MultiphasePrint, LinearModelWithOnePhase) {
     EXPECT_EQ(got.back(), value_line("fluide 1.................................(3*am1)=", 16));
 }
 
+// The microscopic data of the fluids under their own heading: the
+// three-fluid block (selector 1), the per-fluid blocks of two fluids at
+// column 41 (selector 2) and the two-fluid block (selector 3); values k at
+// position k.
+TEST_F(MultiphasePrint, MicroscopicData) {
+    const std::vector<std::string> heading{text(11, "2) LOI DE COMPORTEMENT MICROSCOPIQUE"),
+                                           text(11, std::string(36, '=')), "", "", ""};
+    const auto fluid = [](const std::string &label, int k) { return std::string(40, ' ') + label + e12(k); };
+    const std::vector<std::vector<std::string>> blocks{
+        {"", text(11, "* * DONNEES DE 3 FLUIDES A L'ECHELLE MICROSCOPIQUE * *"), "", "", "",
+         text(16, "Fluide 1       : liquide incompressible"),
+         text(16, "Fluides 2 et 3 : melanges de gaz parfaits (vapeur+air)"), "",
+         value_line("Pression de reference du liquide...........(P0l)=", 1),
+         value_line("Pression de reference de la vapeur.........(P0v)=", 2),
+         value_line("Pression de reference de l'air.............(P0a)=", 3),
+         value_line("Temperature ABSOLUE de reference (Kelvin)...(T0)=", 4),
+         value_line("Chaleur massique a pr. cste de la vapeur...(Cpv)=", 5),
+         value_line("Chaleur massique a pr. cste de l'air.......(Cpa)=", 6),
+         value_line("Chaleur latente de changement de phase a T0. (L)=", 7),
+         value_line("Coef. de la loi de changement de phase......(Mu)=", 8)},
+        {"", text(16, "Module de compressibilite (K):"), fluid("du fluide 1........(K1)=", 1),
+         fluid("du fluide 2........(K2)=", 2), "", text(16, "Chaleur massique a pr. cste sur T0 (Cp/T0):"),
+         fluid("du fluide 1....(Cp1)=", 3), fluid("du fluide 2....(Cp2)=", 4), "",
+         text(16, "Coefficient de dilatation cubique (3*alp):"), fluid("du fluide 1....(3*alp1)=", 5),
+         fluid("du fluide 2....(3*alp2)=", 6)},
+        {"", text(11, "* * DONNEES DE 2 FLUIDES A L'ECHELLE MICROSCOPIQUE * *"), "", "", "",
+         value_line("Pression de reference du fluide............(P0f)=", 1),
+         value_line("Pression de reference du gaz...............(P0g)=", 2),
+         value_line("Temperature ABSOLUE de reference (Kelvin)...(T0)=", 3),
+         value_line("Chaleur massique a pr. cste du gaz.........(Cpg)=", 4)},
+        {}};
+    FArray<double> v(8);
+    for (int32_t k = 1; k <= 8; ++k) v(k) = k;
+    std::size_t seen = 0;
+    for (int32_t selector = 1; selector <= 4; ++selector) {
+        impmic(selector, v.view(), 2);
+        const std::vector<std::string> all = split(screen());
+        const std::vector<std::string> got(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end());
+        seen = all.size();
+        std::vector<std::string> want = heading;
+        const std::vector<std::string> &b = blocks[static_cast<std::size_t>(selector - 1)];
+        want.insert(want.end(), b.begin(), b.end());
+        ASSERT_EQ(got.size(), want.size()) << selector;
+        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << selector << " line " << i + 1;
+    }
+}
+
 } // namespace
 } // namespace voran

@@ -259,5 +259,40 @@ TEST(PorousPointUpdate, SecondProcedureElasticStepMatchesTheFirst) {
     EXPECT_EQ(h2(1), 100.0);
 }
 
+// The second procedure's plastic branch: the same trial and the same return
+// (Lambda, N_G, hardening) as the first, but the plastic increments are not
+// divided by 2G.  With the isotropic C, sigma_t - sigma, m - m_t, eps_p,
+// m_p and the cumulated dv are 2G times those of the first procedure; z
+// word 2 is 0 and h is the returned pair.
+TEST(PorousPointUpdate, SecondProcedurePlasticStepIsNotDividedBy2G) {
+    FArray<double> v = group(0.8, 0.6);
+    FArray<int32_t> k = kprop(18);
+    const double g2 = kE / (1.0 + kNu);
+    const Tensor sig_r = sym(-80, -80, -80), eps = sym(-0.01, -0.004, -0.004, 0.002);
+    FArray<double> h_r(2), z_r(2);
+    h_r(1) = h_r(2) = 100.0;
+    Tensor s1 = sig_r, s2 = sig_r, st = sig_r, e1, e2;
+    double m1 = 0, m2 = 0, mt = 0, n1 = 0, n2 = 0, nt = 0, mp1 = 0, sp1 = 0, mp2 = 0, sp2 = 0;
+    FArray<double> h1(2), z1(2), h2(2), z2(2);
+    mpenl1(sig_r, 0.0, 0.0, st, 0.0, 0.0, Tensor{}, 0.0, 0.0, eps, mt, nt, v.view(), k.view(), 2, 0);
+    mppla1(sig_r, 0.0, 0.0, s1, 0.0, 0.0, Tensor{}, 0.0, 0.0, Tensor{}, 0.0, 0.0, eps, m1, n1, e1, mp1, sp1, v.view(),
+           k.view(), h_r.view(), z_r.view(), h1.view(), z1.view(), 2, 0);
+    mppla2(sig_r, 0.0, 0.0, s2, 0.0, 0.0, Tensor{}, 0.0, 0.0, Tensor{}, 0.0, 0.0, eps, m2, n2, e2, mp2, sp2, v.view(),
+           k.view(), h_r.view(), z_r.view(), h2.view(), z2.view(), 2, 0);
+    ASSERT_LT(z1(1), 0.0); // plastic
+    for (int32_t i = 1; i <= 9; ++i) {
+        EXPECT_NEAR(st(i) - s2(i), g2 * (st(i) - s1(i)), 1e-9 * g2 * 100.0) << i;
+        EXPECT_NEAR(e2(i), g2 * e1(i), 1e-12 * g2) << i;
+    }
+    EXPECT_NEAR(m2 - mt, g2 * (m1 - mt), 1e-12 * g2);
+    EXPECT_NEAR(n2 - nt, g2 * (n1 - nt), 1e-12 * g2);
+    EXPECT_NEAR(mp2, g2 * mp1, 1e-12 * g2);
+    EXPECT_NEAR(mp2, 0.6 * trace(e2), 1e-12 * g2);
+    EXPECT_NEAR(z2(1), g2 * z1(1), 1e-12 * g2);
+    EXPECT_EQ(z2(2), 0.0);
+    EXPECT_EQ(h2(1), h1(1));
+    EXPECT_GT(h2(1), 100.0);
+}
+
 } // namespace
 } // namespace voran
