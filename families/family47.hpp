@@ -200,4 +200,23 @@ void cald47(FView<int32_t> kn, double ep, FView<double> vprop, FView<double> vco
             FView<int32_t> kprop, int32_t mode, FView<double> d, FView<double> blocks, int32_t &stride, int32_t inel,
             int32_t unused13, int32_t npi, std::string_view type, int32_t icod);
 
+// ---- Element matrices (family47_matrices.cpp) ---------------------------
+//
+// ndle x ndle matrices in component order (all u_x, all u_y, p_1 of every
+// node, ..., T of every node), kloce rewritten from node order into that
+// order.  values: ndle nodal values in node order (rgt47: the element's
+// whole value blocks, block 2 at ndle + 1).  vprel: the group's reals after
+// its material words (word 1: the thickness in plane stress, which every
+// block carries).  flag 0: the coupled matrix of the step; 1: the
+// permeability and conductivity blocks times dt alone.  The mid-side tie is
+// applied when dt < 1e-20 or for the mixed types.
+void rig47(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<int32_t> kprop, FView<double> vprop,
+           FView<double> vprel, FView<int32_t> kne, FView<double> vint, FView<double> values, FView<double> vle,
+           int32_t nnel, int32_t ndle, int32_t npg, std::string_view type, int32_t flag, int32_t icod);
+// The matrix of rig47 (flag 0) plus the derivatives of the mobilities,
+// moduli and Biot coefficients; not symmetric.
+void rgt47(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<int32_t> kprop, FView<double> vprop,
+           FView<double> vprel, FView<int32_t> kne, FView<double> vint, FView<double> vdle, FView<double> vle,
+           int32_t ndle, int32_t nnel, int32_t npg, std::string_view type, int32_t icod);
+
 } // namespace voran

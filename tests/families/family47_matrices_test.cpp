@@ -1,0 +1,255 @@
+// Element matrices of family 47 on a unit-square ABQ4 against hand-computed
+// blocks: the drained block against the family-1 stiffness, permeability,
+// storage, conductivity and heat blocks, the Biot coupling on a uniform
+// strain, the flag-1 matrix, the component order of the equation numbers,
+// the plane-stress thickness, the axis rule, two fluid phases, the tangent
+// of the linear law and the mid-side tie.
+#include "families/family47.hpp"
+#include "families/family45.hpp"
+#include "families/family_routines.hpp"
+#include "families/records.hpp"
+
+#include "fe/integration.hpp"
+#include "fe/records.hpp"
+#include "kernel/records.hpp"
+#include "model/records.hpp"
+#include "modules/records.hpp"
+#include "families/thermo_poro.hpp"
+#include "tests/families/family_test_support.hpp"
+#include "tests/model/model_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace voran {
+namespace {
+
+// Unit-square Q4, nodes (0,0) (1,0) (1,1) (0,1): int grad N grad N and int N N.
+constexpr double kH[4][4] = {{4, -1, -2, -1}, {-1, 4, -1, -2}, {-2, -1, 4, -1}, {-1, -2, -1, 4}};
+constexpr double kS[4][4] = {{4, 2, 1, 2}, {2, 4, 2, 1}, {1, 2, 4, 2}, {2, 1, 2, 4}};
+double H(int32_t i, int32_t j) { return kH[i - 1][j - 1] / 6.0; }
+double S(int32_t i, int32_t j) { return kS[i - 1][j - 1] / 36.0; }
+
+class Family47Matrices : public testing::ModelSandbox, public testing::ElementWork {
+  protected:
+    Family47Matrices() : ElementWork(9, 54) {}
+    int32_t nnel = 0, ndle = 0, npg = 0;
+    std::string type;
+
+    void SetUp() override {
+        ModelSandbox::SetUp();
+        codl.ndim = 2;
+        elem.ncm = 40;
+        asse.nsym = 1;
+        pas.dt = 0.5;
+        pas.theta = 1.0;
+    }
+
+    // IMOD 1 with nph phases: E = 1, nu = 0, N_ii = 2, K_ii = 1, b = 1,
+    // CE0/T0 = 3, conductivity 1; N12 = 0.5 and K12 = 0.25 for two phases.
+    void material(int32_t nph, int32_t inat, double thickness = 1.0) {
+        kprop.fill(0);
+        kprop(1) = 1;
+        kprop(2) = inat;
+        kprop(3) = nph;
+        vprop.fill(0.0);
+        std::vector<double> v;
+        if (nph == 1)
+            v = {2000, 1, 0, 1000, 0.3, 2, 1, 1, 0, 1, 3, 1, 1, 0, 0, 0};
+        else
+            v = {2000, 1, 0, 1000, 1000, 0.3, 0.3, 2, 2, 0.5, 1, 1, 0, 1, 1, 0, 0.25, 0.25, 0,
+                 1, 1, 3, 1, 1, 0, 0, 0, 0};
+        for (std::size_t k = 0; k < v.size(); ++k) vprop(static_cast<int64_t>(k) + 1) = v[k];
+        vprop(elem.ncm + 1) = thickness;
+    }
+
+    void element(const std::string &name, int32_t n, int32_t nph, int32_t inat, double x0 = 0.0,
+                 double thickness = 1.0) {
+        material(nph, inat, thickness);
+        type = name + std::string(7 - name.size(), ' ') + std::to_string(nph + 3);
+        unit_element(type, n, 2, x0);
+        nnel = n;
+        ndle = n * (nph + 3);
+        std::array<double, 27> xi{}, eta{};
+        cpint1(nodes.view(), npg, vint.view(), FView<double>(xi.data(), 27), FView<double>(eta.data(), 27), 1, type);
+        const Vint45 v = vint45(vint.view(), nnel, npg);
+        int45(nodes.view(), v.w, v.n, v.dn, v.dd, v.nn, v.nd, FView<double>(xi.data(), 27),
+              FView<double>(eta.data(), 27), nnel, npg, type);
+        vdle.fill(0.0);
+        vlong.fill(0.0);
+    }
+
+    void rig(int32_t flag) {
+        for (int32_t k = 1; k <= ndle; ++k) kloce(k) = k;
+        rig47(vke.view(), vcore.view(), kloce.view(), kprop.view(), vprop.view(), vprop.at(elem.ncm + 1),
+              nodes.view(), vint.view(), vdle.view(), vlong.view(), nnel, ndle, npg, type, flag, 2);
+    }
+    void rgt() {
+        for (int32_t k = 1; k <= ndle; ++k) kloce(k) = k;
+        rgt47(vke.view(), vcore.view(), kloce.view(), kprop.view(), vprop.view(), vprop.at(elem.ncm + 1),
+              nodes.view(), vint.view(), vdle.view(), vlong.view(), ndle, nnel, npg, type, 21);
+    }
+    std::vector<double> matrix() const { return std::vector<double>(&vke(1), &vke(1) + int64_t(ndle) * ndle); }
+    double K(int32_t i, int32_t j) const { return vke(int64_t(j - 1) * ndle + i); }
+
+    // The family-1 stiffness of the same element (2 nnel square).
+    std::vector<double> solid_stiffness(const std::string &mb) {
+        const int32_t nu = 2 * nnel;
+        ElementCall s = element_call(1, nnel, nu, mb);
+        s.icod = 1;
+        elem01(s);
+        for (int32_t k = 1; k <= nu; ++k) kloce(k) = k;
+        s.icod = 2;
+        elem01(s);
+        return std::vector<double>(&vke(1), &vke(1) + int64_t(nu) * nu);
+    }
+};
+
+TEST_F(Family47Matrices, DrainedBlockIsTheSolidStiffness) {
+    struct Case {
+        int32_t inat;
+        double x0, thickness, factor;
+    };
+    // Plane strain, axisymmetry off and on the axis, plane stress of
+    // thickness 0.2 against the unit-thickness solid.
+    const Case cases[] = {{1, 0.0, 1.0, 1.0}, {2, 0.0, 1.0, 1.0}, {2, 0.5, 1.0, 1.0}, {3, 0.0, 0.2, 0.2}};
+    for (const Case &t : cases) {
+        element("ABQ4", 4, 1, t.inat, t.x0, 1.0);
+        const std::vector<double> solid = solid_stiffness("MBQ4");
+        element("ABQ4", 4, 1, t.inat, t.x0, t.thickness);
+        rig(0);
+        for (int32_t j = 1; j <= 8; ++j)
+            for (int32_t i = 1; i <= 8; ++i)
+                EXPECT_NEAR(K(i, j), t.factor * solid[static_cast<std::size_t>((j - 1) * 8 + i - 1)], 1e-12)
+                    << t.inat << " " << t.x0 << " " << i << " " << j;
+    }
+}
+
+TEST_F(Family47Matrices, FlowStorageAndHeatBlocksByHand) {
+    element("ABQ4", 4, 1, 1);
+    rig(0);
+    for (int32_t i = 1; i <= 4; ++i)
+        for (int32_t j = 1; j <= 4; ++j) {
+            EXPECT_NEAR(K(8 + i, 8 + j), -0.5 * H(i, j) - 2.0 * S(i, j), 1e-12) << i << " " << j;
+            EXPECT_NEAR(K(12 + i, 12 + j), -0.5 * H(i, j) - 3.0 * S(i, j), 1e-12) << i << " " << j;
+            EXPECT_EQ(K(8 + i, 12 + j), 0.0) << "no latent heat of pressure";
+        }
+    for (int32_t i = 1; i <= ndle; ++i)
+        for (int32_t j = 1; j <= ndle; ++j) EXPECT_EQ(K(i, j), K(j, i));
+    // The equation numbers of u_x, u_y, p and T of the four nodes.
+    for (int32_t f = 1; f <= 4; ++f)
+        for (int32_t n = 1; n <= 4; ++n) EXPECT_EQ(kloce((f - 1) * 4 + n), 4 * (n - 1) + f) << f << " " << n;
+}
+
+TEST_F(Family47Matrices, BiotCouplingOfAUniformStrain) {
+    element("ABQ4", 4, 1, 1);
+    rig(0);
+    const double ex = 0.3, ey = -0.7;
+    for (int32_t k = 1; k <= 4; ++k) {
+        double f = 0.0;
+        for (int32_t n = 1; n <= 4; ++n) f += K(8 + k, n) * ex * vcore(2 * n - 1) + K(8 + k, 4 + n) * ey * vcore(2 * n);
+        EXPECT_NEAR(f, -(ex + ey) / 4.0, 1e-14) << k;
+    }
+}
+
+TEST_F(Family47Matrices, FlagOneKeepsTheFlowBlocksTimesTheStep) {
+    element("ABQ4", 4, 1, 1);
+    rig(1);
+    for (int32_t i = 1; i <= 16; ++i)
+        for (int32_t j = 1; j <= 16; ++j) {
+            double expected = 0.0;
+            if (i > 8 && j > 8 && (i > 12) == (j > 12)) expected = 0.5 * H((i - 9) % 4 + 1, (j - 9) % 4 + 1);
+            EXPECT_NEAR(K(i, j), expected, 1e-14) << i << " " << j;
+        }
+}
+
+TEST_F(Family47Matrices, PlaneStressThicknessScalesEveryBlock) {
+    for (int32_t flag : {0, 1}) {
+        element("ABQ4", 4, 1, 3, 0.0, 1.0);
+        rig(flag);
+        const std::vector<double> one = matrix();
+        element("ABQ4", 4, 1, 3, 0.0, 0.2);
+        rig(flag);
+        const std::vector<double> thin = matrix();
+        double big = 0.0;
+        for (double v : one) big = std::max(big, std::fabs(v));
+        ASSERT_GT(big, 0.1);
+        for (std::size_t k = 0; k < one.size(); ++k) EXPECT_NEAR(thin[k], 0.2 * one[k], 1e-14) << flag << " " << k;
+    }
+}
+
+TEST_F(Family47Matrices, NodesOnTheAxisLoseTheirRadialRowsInEveryBlock) {
+    element("ABQ4", 4, 1, 2, 0.0);
+    rig(0);
+    for (int32_t node : {1, 4})
+        for (int32_t j = 1; j <= ndle; ++j) {
+            EXPECT_EQ(K(node, j), 0.0) << node << " " << j;
+            EXPECT_EQ(K(j, node), 0.0) << node << " " << j;
+        }
+    // The nodes off the axis keep their coupling.
+    EXPECT_NE(K(2, 9), 0.0);
+}
+
+TEST_F(Family47Matrices, TwoPhasesCoupleThroughTheirPair) {
+    element("ABQ4", 4, 2, 1);
+    rig(0);
+    ASSERT_EQ(ndle, 20);
+    for (int32_t i = 1; i <= 4; ++i)
+        for (int32_t j = 1; j <= 4; ++j) {
+            EXPECT_NEAR(K(8 + i, 12 + j), -0.5 * 0.25 * H(i, j) - 0.5 * S(i, j), 1e-12) << i << " " << j;
+            EXPECT_NEAR(K(8 + i, 8 + j), -0.5 * H(i, j) - 2.0 * S(i, j), 1e-12);
+            EXPECT_NEAR(K(12 + i, 12 + j), -0.5 * H(i, j) - 2.0 * S(i, j), 1e-12);
+        }
+    for (int32_t i = 1; i <= ndle; ++i)
+        for (int32_t j = 1; j <= ndle; ++j) EXPECT_EQ(K(i, j), K(j, i));
+    for (int32_t n = 1; n <= 4; ++n) EXPECT_EQ(kloce(16 + n), 5 * (n - 1) + 5) << "T last";
+}
+
+TEST_F(Family47Matrices, TangentOfTheLinearLawIsItsMatrix) {
+    for (int32_t nph : {1, 2})
+        for (int32_t inat : {1, 2, 3}) {
+            element("ABQ4", 4, nph, inat, 0.25, 0.5);
+            for (int32_t k = 1; k <= 2 * ndle; ++k) vdle(k) = 0.01 * k;
+            rig(0);
+            const std::vector<double> a = matrix();
+            rgt();
+            const std::vector<double> b = matrix();
+            for (std::size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(b[k], a[k], 1e-14) << nph << " " << inat << " " << k;
+        }
+}
+
+TEST_F(Family47Matrices, MidSideTieWithoutTimeStep) {
+    pas.dt = 0.0;
+    // Q4: no mid-side node, no tie and no stop; the p columns keep the
+    // coupling of every node.
+    element("ABQ4", 4, 1, 1);
+    rig(0);
+    for (int32_t n = 1; n <= 4; ++n) EXPECT_NE(K(1, 8 + n), 0.0) << n;
+    // Q8: the pressure and temperature of the mid-side nodes 5 to 8 are
+    // tied to their corners, so no displacement row reaches them.
+    element("ABQ8", 8, 1, 1);
+    rig(0);
+    for (int32_t n = 5; n <= 8; ++n)
+        for (int32_t i = 1; i <= 16; ++i) {
+            EXPECT_EQ(K(i, 16 + n), 0.0) << i << " " << n;
+            EXPECT_EQ(K(i, 24 + n), 0.0) << i << " " << n;
+        }
+    // With a step the Q8 keeps its mid-side unknowns.
+    pas.dt = 0.5;
+    rig(0);
+    EXPECT_NE(K(1, 21), 0.0);
+}
+
+TEST_F(Family47Matrices, MoreThanThreePhasesStop) {
+    element("ABQ4", 4, 1, 1);
+    kprop(3) = 4;
+    EXPECT_EQ(testing::exit_status_of([&] { rig(0); }), 1);
+    EXPECT_NE(errors().find("STOP (RIG47)"), std::string::npos) << errors();
+}
+
+} // namespace
+} // namespace voran
