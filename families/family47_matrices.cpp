@@ -192,7 +192,8 @@ void rig47(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<i
     b.conduction(lv(m), lv(coef), stride);
     if (debug) print_block({std::string("conductivite")}, lv(m), nn);
     for (int32_t s = 1; s <= nnel; ++s)
-        for (int32_t r = 1; r <= nnel; ++r) at(tb + r, tb + s) = c * m[static_cast<std::size_t>((s - 1) * nnel + r - 1)];
+        for (int32_t r = 1; r <= nnel; ++r)
+            at(tb + r, tb + s) = c * m[static_cast<std::size_t>((s - 1) * nnel + r - 1)];
 
     if (flag == 0) {
         coef.fill(0.0);
@@ -263,7 +264,8 @@ void rgt47(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<i
             clkt47(lv(coef), vle, vprop, vcore, b.v.n, b.v.dn, vdle, vle, kprop, stride, i, k, nnel, ndle, npg);
             for (int64_t t = 1; t <= nn; ++t) m[static_cast<std::size_t>(t - 1)] = 0.0;
             ktiso1(lv(m), vcore, b.v.w, b.v.n, b.v.dn, lv(coef), nnel, nnel, npg, 2, stride, b.iaxi);
-            if (debug) print_block({std::string("permeabilite Kij,k*grad(Pj) i="), i, std::string(" k="), k}, lv(m), nn);
+            if (debug)
+                print_block({std::string("permeabilite Kij,k*grad(Pj) i="), i, std::string(" k="), k}, lv(m), nn);
             for (int32_t s = 1; s <= nnel; ++s)
                 for (int32_t r = 1; r <= nnel; ++r) at(pblock(i) + r, pblock(k) + s) += c * mat(r, s);
         }
@@ -273,7 +275,9 @@ void rgt47(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<i
         coef.fill(0.0);
         clnd47(lv(coef), vle, vprop, vcore, b.v.n, b.v.dn, vdle, kprop, stride, i, nnel, ndle, npg);
         b.coupling(lv(q), lv(coef), stride);
-        if (debug) print_block({std::string("couplage hydro-mecanique Nij,e*Pj i="), i, std::string(" e=def")}, lv(q), 2 * nn);
+        if (debug)
+            print_block({std::string("couplage hydro-mecanique Nij,e*Pj i="), i, std::string(" e=def")}, lv(q),
+                        2 * nn);
         for (int32_t k = 1; k <= nnel; ++k)
             for (int32_t mm = 1; mm <= nu; ++mm)
                 at(pblock(i) + k, mm) -= thick * q[static_cast<std::size_t>((mm - 1) * nnel + k - 1)];
