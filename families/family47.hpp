@@ -125,6 +125,13 @@ void calkns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<
 // phase i (model 77): one block for the element.
 void calkdc(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
             FView<double> dn, FView<double> v, int32_t ndim, int32_t i, int32_t j, int32_t nnel, int32_t npi);
+// The tangent counterpart of that upwinded tensor: at every point (stride
+// ndim) sum_j dK_ij/dP_k grad P2_j, the derivative taken at the unknowns of
+// the upstream node of phase i, P2 the pressures of u.at(off + 1).  Called
+// by no element code.
+void clktdc(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> u, int32_t ndim, int32_t &stride, int32_t i, int32_t k, int32_t nnel,
+            int32_t off, int32_t npi);
 
 // Phase-change factor e = 1e6 Mu l of models 6 and 76.
 double phase_change_factor(FView<double> vprop);
@@ -218,5 +225,13 @@ void rig47(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<i
 void rgt47(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<int32_t> kprop, FView<double> vprop,
            FView<double> vprel, FView<int32_t> kne, FView<double> vint, FView<double> vdle, FView<double> vle,
            int32_t ndle, int32_t nnel, int32_t npg, std::string_view type, int32_t icod);
+
+// One-unknown form of the mid-side tie: for the T6 and Q8 shapes (T10, P15
+// in 3D) the row and column of unknown k (1 .. the node's count) of each
+// mid-side node of the ndle x ndle matrix a, in component order, go half
+// onto each corner of its side and are cleared.  Any other shape, or k
+// outside the node's unknowns, stops with "(RIGNDI)".  Called by no element
+// code.
+void rigndi(FView<double> a, int32_t k, int32_t ndle, int32_t nnel, std::string_view type);
 
 } // namespace voran

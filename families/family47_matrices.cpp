@@ -33,6 +33,8 @@
 #include "kernel/records.hpp"
 #include "kernel/stop.hpp"
 #include "laws/porous_media.hpp"
+#include "kernel/text.hpp"
+#include "model/families.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
 
@@ -314,6 +316,61 @@ void rgt47(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<i
 
     if (inat == 2) clear_axis(vke, vcore, nnel, ndle);
     if (tie_due(type)) rignd(kloce, vke, ndle, nnel, type);
+}
+
+namespace {
+
+struct Side {
+    int32_t node, c1, c2;
+};
+
+// Mid-side nodes and the corners of their sides (T6, Q8; T10, P15).
+std::vector<Side> sides_of(std::string_view type) {
+    std::string name(type);
+    name.resize(8, ' ');
+    const std::string code = trim(name.substr(2, codl.ndim == 2 ? 2 : 3));
+    if (codl.ndim == 2) {
+        if (code == "T6") return {{4, 1, 2}, {5, 2, 3}, {6, 3, 1}};
+        if (code == "Q8") return {{5, 1, 2}, {6, 2, 3}, {7, 3, 4}, {8, 4, 1}};
+    } else {
+        if (code == "T10") return {{5, 1, 2}, {6, 2, 3}, {7, 3, 1}, {8, 4, 1}, {9, 4, 2}, {10, 4, 3}};
+        if (code == "P15")
+            return {{7, 1, 2},   {8, 2, 3},   {9, 3, 1},   {10, 4, 1}, {11, 5, 2},
+                    {12, 6, 3},  {13, 4, 5},  {14, 5, 6},  {15, 6, 4}};
+    }
+    return {};
+}
+
+} // namespace
+
+void rigndi(FView<double> a, int32_t k, int32_t ndle, int32_t nnel, std::string_view type) {
+    const std::vector<Side> sides = sides_of(type);
+    if (sides.empty()) {
+        const std::string name = std::string(type).substr(0, std::min<std::size_t>(8, type.size()));
+        fwrite(esexe.listing_unit,
+               "(//,10X,'Le type d element ',A,' n est pas prevu (RIGNDI)',//,10X,'*** ARRET DU PROGRAMME ***')", name);
+        stop_with_text("(RIGNDI)");
+    }
+    // An index outside the node's unknowns would address another unknown's
+    // rows, or none.
+    if (k < 1 || k > jddl(type)) stop_with_text("(RIGNDI)");
+    const int32_t r = (k - 1) * nnel;
+    const auto at = [&](int32_t i, int32_t j) -> double & { return a(i + static_cast<int64_t>(ndle) * (j - 1)); };
+    for (const Side &e : sides) {
+        if (e.node > nnel) continue;
+        for (int32_t i = 1; i <= ndle; ++i) {
+            const double half = 0.5 * at(i, r + e.node);
+            at(i, r + e.c1) += half;
+            at(i, r + e.c2) += half;
+            at(i, r + e.node) = 0.0;
+        }
+        for (int32_t j = 1; j <= ndle; ++j) {
+            const double half = 0.5 * at(r + e.node, j);
+            at(r + e.c1, j) += half;
+            at(r + e.c2, j) += half;
+            at(r + e.node, j) = 0.0;
+        }
+    }
 }
 
 } // namespace voran

@@ -251,5 +251,57 @@ TEST_F(Family47Matrices, MoreThanThreePhasesStop) {
     EXPECT_NE(errors().find("STOP (RIG47)"), std::string::npos) << errors();
 }
 
+// The one-unknown tie equals T A T^T, T moving the chosen unknown of each
+// mid-side node half onto each corner of its side; the other unknowns stay.
+TEST_F(Family47Matrices, OneUnknownTieOfTheQuadraticShapes) {
+    struct Case {
+        const char *type;
+        int32_t nnel, ndn, k;
+        std::vector<std::array<int32_t, 3>> sides;
+    };
+    const Case cases[] = {{"ABQ8   4", 8, 4, 3, {{5, 1, 2}, {6, 2, 3}, {7, 3, 4}, {8, 4, 1}}},
+                          {"ABT6   5", 6, 5, 5, {{4, 1, 2}, {5, 2, 3}, {6, 3, 1}}}};
+    for (const Case &c : cases) {
+        const int32_t n = c.nnel * c.ndn;
+        std::vector<double> a(static_cast<std::size_t>(n * n)), t(static_cast<std::size_t>(n * n), 0.0);
+        for (int32_t j = 1; j <= n; ++j)
+            for (int32_t i = 1; i <= n; ++i) a[static_cast<std::size_t>((j - 1) * n + i - 1)] = 1.0 / (i + 2 * j);
+        for (int32_t i = 1; i <= n; ++i) t[static_cast<std::size_t>((i - 1) * n + i - 1)] = 1.0;
+        const int32_t r = (c.k - 1) * c.nnel;
+        for (const auto &sd : c.sides) {
+            t[static_cast<std::size_t>((r + sd[0] - 1) * n + r + sd[0] - 1)] = 0.0;
+            t[static_cast<std::size_t>((r + sd[0] - 1) * n + r + sd[1] - 1)] = 0.5;
+            t[static_cast<std::size_t>((r + sd[0] - 1) * n + r + sd[2] - 1)] = 0.5;
+        }
+        // want = T A T^T.
+        std::vector<double> ta(static_cast<std::size_t>(n * n), 0.0), want(static_cast<std::size_t>(n * n), 0.0);
+        const auto T = [&](int32_t i, int32_t j) { return t[static_cast<std::size_t>((j - 1) * n + i - 1)]; };
+        for (int32_t i = 1; i <= n; ++i)
+            for (int32_t j = 1; j <= n; ++j)
+                for (int32_t m = 1; m <= n; ++m)
+                    ta[static_cast<std::size_t>((j - 1) * n + i - 1)] +=
+                        T(i, m) * a[static_cast<std::size_t>((j - 1) * n + m - 1)];
+        for (int32_t i = 1; i <= n; ++i)
+            for (int32_t j = 1; j <= n; ++j)
+                for (int32_t m = 1; m <= n; ++m)
+                    want[static_cast<std::size_t>((j - 1) * n + i - 1)] +=
+                        ta[static_cast<std::size_t>((m - 1) * n + i - 1)] * T(j, m);
+        rigndi(FView<double>(a.data(), n * n), c.k, n, c.nnel, c.type);
+        for (std::size_t m = 0; m < a.size(); ++m) EXPECT_NEAR(a[m], want[m], 1e-15) << c.type << " " << m;
+    }
+}
+
+TEST_F(Family47Matrices, OneUnknownTieRefusesOtherShapesAndIndices) {
+    std::vector<double> a(32 * 32, 1.0);
+    const FView<double> v(a.data(), 32 * 32);
+    EXPECT_EQ(testing::exit_status_of([&] { rigndi(v, 3, 16, 4, "ABQ4   4"); }), 1);
+    EXPECT_NE(listing().find("Le type d element ABQ4   4 n est pas prevu (RIGNDI)"), std::string::npos)
+        << listing();
+    EXPECT_EQ(testing::exit_status_of([&] { rigndi(v, 5, 32, 8, "ABQ8   4"); }), 1);
+    EXPECT_EQ(testing::exit_status_of([&] { rigndi(v, 0, 32, 8, "ABQ8   4"); }), 1);
+    EXPECT_NE(errors().find("STOP (RIGNDI)"), std::string::npos) << errors();
+    EXPECT_EQ(a[0], 1.0) << "nothing moved before the stop";
+}
+
 } // namespace
 } // namespace voran
