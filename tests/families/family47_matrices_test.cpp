@@ -3,7 +3,8 @@
 // storage, conductivity and heat blocks, the Biot coupling on a uniform
 // strain, the flag-1 matrix, the component order of the equation numbers,
 // the plane-stress thickness, the axis rule, two fluid phases, the tangent
-// of the linear law and the mid-side tie.
+// of the linear law and the side of each coupling derivative of model 77,
+// the mid-side tie and its one-unknown form.
 #include "families/family47.hpp"
 #include "families/family45.hpp"
 #include "families/family_routines.hpp"
@@ -301,6 +302,73 @@ TEST_F(Family47Matrices, OneUnknownTieRefusesOtherShapesAndIndices) {
     EXPECT_EQ(testing::exit_status_of([&] { rigndi(v, 0, 32, 8, "ABQ8   4"); }), 1);
     EXPECT_NE(errors().find("STOP (RIGNDI)"), std::string::npos) << errors();
     EXPECT_EQ(a[0], 1.0) << "nothing moved before the stop";
+}
+
+// Model 77 (liquid and gas): the tangent adds the derivative of the moduli
+// in the strain on the (p, u) side only and that of the Biot coefficients on
+// the (u, p) side only, nothing to the drained block or the heat unknowns,
+// and is not symmetrised.
+TEST_F(Family47Matrices, TangentCouplingDerivativesSitOnTheirOwnSide) {
+    element("ABQ4", 4, 2, 1);
+    kprop(1) = 77;
+    const std::vector<double> v = {2000, 2.6, 0.3, 1000, 1e5, 5e-10, 1.2, 1e5, 0.3, 2e-18, 1e-18, 5e-19,
+                                   1e-3, 1.8e-5, 293, 2e6, 4180, 1000, 2.0, 1.5, 0.0, 2e-4, 0.95};
+    vprop.fill(0.0);
+    for (std::size_t k = 0; k < v.size(); ++k) vprop(static_cast<int64_t>(k) + 1) = v[k];
+    // Both blocks: a small strain, a liquid pressure below the gas one.
+    for (int32_t blk = 0; blk < 2; ++blk)
+        for (int32_t a = 1; a <= 4; ++a) {
+            const int64_t o = blk * ndle + (a - 1) * 5;
+            vdle(o + 1) = 1e-3 * vcore(2 * a - 1);
+            vdle(o + 2) = -2e-3 * vcore(2 * a);
+            vdle(o + 3) = 0.9e5 - 1e3 * vcore(2 * a - 1);
+            vdle(o + 4) = 1.2e5 + 5e2 * vcore(2 * a);
+            vdle(o + 5) = 293.0;
+        }
+    rig(0);
+    const std::vector<double> a = matrix();
+    rgt();
+    const std::vector<double> b = matrix();
+    const auto D = [&](int32_t i, int32_t j) {
+        const std::size_t m = static_cast<std::size_t>((j - 1) * ndle + i - 1);
+        return b[m] - a[m];
+    };
+    for (int32_t i = 1; i <= ndle; ++i)
+        for (int32_t j = 1; j <= ndle; ++j)
+            if ((i <= 8 && j <= 8) || i > 16 || j > 16) {
+                EXPECT_EQ(D(i, j), 0.0) << i << " " << j;
+            }
+
+    const Vint45 vi = vint45(vint.view(), nnel, npg);
+    std::array<double, 64> coef{}, q{};
+    const FView<double> cf(coef.data(), 64), qv(q.data(), 64);
+    int32_t stride = 0;
+    double asym = 0.0;
+    for (int32_t ph = 1; ph <= 2; ++ph) {
+        coef.fill(0.0);
+        clnd47(cf, vlong.view(), vprop.view(), vcore.view(), vi.n, vi.dn, vdle.view(), kprop.view(), stride, ph,
+               nnel, ndle, npg);
+        rigcpl(qv, vcore.view(), vi.w, vi.n, vi.dn, vi.dd, vi.nd, cf, 1, nnel, npg, 2, stride, 0);
+        double size = 0.0;
+        for (int32_t k = 1; k <= 4; ++k)
+            for (int32_t m = 1; m <= 8; ++m) {
+                const double want = -q[static_cast<std::size_t>((m - 1) * 4 + k - 1)];
+                size = std::max(size, std::fabs(want));
+                EXPECT_NEAR(D(8 + (ph - 1) * 4 + k, m), want, 1e-12 * std::fabs(want) + 1e-300) << ph << k << m;
+            }
+        EXPECT_GT(size, 0.0) << "the moduli of model 77 depend on the strain";
+        coef.fill(0.0);
+        clbt47(cf, vlong.view(), vprop.view(), vcore.view(), vi.n, vi.dn, vdle.view(), kprop.view(), stride, ph, nnel,
+               npg);
+        rigcpl(qv, vcore.view(), vi.w, vi.n, vi.dn, vi.dd, vi.nd, cf, 1, nnel, npg, 2, stride, 0);
+        for (int32_t n = 1; n <= 4; ++n)
+            for (int32_t m = 1; m <= 8; ++m) {
+                const double want = -q[static_cast<std::size_t>((m - 1) * 4 + n - 1)];
+                EXPECT_NEAR(D(m, 8 + (ph - 1) * 4 + n), want, 1e-12 * std::fabs(want) + 1e-300) << ph << n << m;
+                asym = std::max(asym, std::fabs(D(m, 8 + (ph - 1) * 4 + n) - D(8 + (ph - 1) * 4 + n, m)));
+            }
+    }
+    EXPECT_GT(asym, 0.0) << "the tangent is not symmetrised";
 }
 
 } // namespace
