@@ -125,6 +125,13 @@ void calkns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<
 // phase i (model 77): one block for the element.
 void calkdc(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
             FView<double> dn, FView<double> v, int32_t ndim, int32_t i, int32_t j, int32_t nnel, int32_t npi);
+// The tangent counterpart of that upwinded tensor: at every point (stride
+// ndim) sum_j dK_ij/dP_k grad P2_j, the derivative taken at the unknowns of
+// the upstream node of phase i, P2 the pressures of u.at(off + 1).  Called
+// by no element code.
+void clktdc(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> u, int32_t ndim, int32_t &stride, int32_t i, int32_t k, int32_t nnel,
+            int32_t off, int32_t npi);
 
 // Phase-change factor e = 1e6 Mu l of models 6 and 76.
 double phase_change_factor(FView<double> vprop);
@@ -199,5 +206,32 @@ void grad47(FView<int32_t> nodes, FView<double> x, FView<double> out, FView<int3
 void cald47(FView<int32_t> kn, double ep, FView<double> vprop, FView<double> vcore, FView<double> vdn, int32_t unused,
             FView<int32_t> kprop, int32_t mode, FView<double> d, FView<double> blocks, int32_t &stride, int32_t inel,
             int32_t unused13, int32_t npi, std::string_view type, int32_t icod);
+
+// ---- Element matrices (family47_matrices.cpp) ---------------------------
+//
+// ndle x ndle matrices in component order (all u_x, all u_y, p_1 of every
+// node, ..., T of every node), kloce rewritten from node order into that
+// order.  values: ndle nodal values in node order (rgt47: the element's
+// whole value blocks, block 2 at ndle + 1).  vprel: the group's reals after
+// its material words (word 1: the thickness in plane stress, which every
+// block carries).  flag 0: the coupled matrix of the step; 1: the
+// permeability and conductivity blocks times dt alone.  The mid-side tie is
+// applied when dt < 1e-20 or for the mixed types.
+void rig47(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<int32_t> kprop, FView<double> vprop,
+           FView<double> vprel, FView<int32_t> kne, FView<double> vint, FView<double> values, FView<double> vle,
+           int32_t nnel, int32_t ndle, int32_t npg, std::string_view type, int32_t flag, int32_t icod);
+// The matrix of rig47 (flag 0) plus the derivatives of the mobilities,
+// moduli and Biot coefficients; not symmetric.
+void rgt47(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<int32_t> kprop, FView<double> vprop,
+           FView<double> vprel, FView<int32_t> kne, FView<double> vint, FView<double> vdle, FView<double> vle,
+           int32_t ndle, int32_t nnel, int32_t npg, std::string_view type, int32_t icod);
+
+// One-unknown form of the mid-side tie: for the T6 and Q8 shapes (T10, P15
+// in 3D) the row and column of unknown k (1 .. the node's count) of each
+// mid-side node of the ndle x ndle matrix a, in component order, go half
+// onto each corner of its side and are cleared.  Any other shape, or k
+// outside the node's unknowns, stops with "(RIGNDI)".  Called by no element
+// code.
+void rigndi(FView<double> a, int32_t k, int32_t ndle, int32_t nnel, std::string_view type);
 
 } // namespace voran

@@ -278,8 +278,13 @@ void calkns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<
     }
 }
 
-void calkdc(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
-            FView<double> dn, FView<double> v, int32_t ndim, int32_t i, int32_t j, int32_t nnel, int32_t npi) {
+namespace {
+
+// The upstream node of phase i: the node with the smallest projection on
+// the mean over the points of the driving vector -grad P_i + rho_i g (the
+// first such node on ties).
+int32_t upstream_node(FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n, FView<double> dn,
+                      FView<double> v, int32_t ndim, int32_t i, int32_t nnel, int32_t npi) {
     const int32_t nph = kprop(3);
     const int32_t ld = ndim + nph + 1;
     double grad_mean[3] = {0.0, 0.0, 0.0};
@@ -317,12 +322,58 @@ void calkdc(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<
                  grad_mean[d - 1];
         if (s > 0.0) up = a;
     }
+    return up;
+}
+
+} // namespace
+
+void calkdc(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> v, int32_t ndim, int32_t i, int32_t j, int32_t nnel, int32_t npi) {
+    const int32_t nph = kprop(3);
+    const int32_t ld = ndim + nph + 1;
+    const int32_t up = upstream_node(vprop, kprop, x, n, dn, v, ndim, i, nnel, npi);
     double p[kMaxPhases] = {0.0, 0.0, 0.0};
     for (int32_t k = 1; k <= nph; ++k) p[k - 1] = v(static_cast<int64_t>(up - 1) * ld + ndim + k);
     const double t = v(static_cast<int64_t>(up) * ld);
     Tensor k;
     kns(k, vprop, kprop, FView<double>(p, kMaxPhases), t, ndim, i, j);
     tensor_block(out, 0, k, ndim);
+}
+
+void clktdc(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+            FView<double> dn, FView<double> u, int32_t ndim, int32_t &stride, int32_t i, int32_t k, int32_t nnel,
+            int32_t off, int32_t npi) {
+    const int32_t nph = kprop(3);
+    const int32_t ld = ndim + nph + 1;
+    FView<double> u2 = u.at(static_cast<int64_t>(off) + 1);
+    const int32_t up = upstream_node(vprop, kprop, x, n, dn, u, ndim, i, nnel, npi);
+    double p[kMaxPhases] = {0.0, 0.0, 0.0};
+    for (int32_t m = 1; m <= nph; ++m) p[m - 1] = u(static_cast<int64_t>(up - 1) * ld + ndim + m);
+    const double t = u(static_cast<int64_t>(up) * ld);
+    stride = ndim;
+    for (int32_t g = 1; g <= npi; ++g) {
+        FView<double> dng = dn.at(static_cast<int64_t>(g - 1) * ndim * nnel + 1);
+        double jinv[9] = {}, det = 0.0;
+        jac(FView<double>(jinv, 9), dng, x, det, 1, ndim, nnel);
+        const int64_t base = static_cast<int64_t>(g - 1) * ndim;
+        for (int32_t e = 1; e <= ndim; ++e) out(base + e) = 0.0;
+        for (int32_t j = 1; j <= nph; ++j) {
+            // Physical gradient of P2_j at the point.
+            double grad[3] = {0.0, 0.0, 0.0};
+            for (int32_t a = 1; a <= nnel; ++a) {
+                const double pa = u2(static_cast<int64_t>(a - 1) * ld + ndim + j);
+                for (int32_t m = 1; m <= ndim; ++m) {
+                    double b = 0.0;
+                    for (int32_t r = 1; r <= ndim; ++r) b += jinv[(r - 1) * ndim + m - 1] * dng((a - 1) * ndim + r);
+                    grad[m - 1] += b * pa;
+                }
+            }
+            Tensor dk;
+            ktns(dk, vprop, kprop, FView<double>(p, kMaxPhases), t, ndim, i, j, k);
+            for (int32_t e = 1; e <= ndim; ++e)
+                for (int32_t d = 1; d <= ndim; ++d) out(base + e) += dk(e, d) * grad[d - 1];
+        }
+    }
 }
 
 // ---- Storage coefficient and tangent terms --------------------------------

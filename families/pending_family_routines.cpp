@@ -24,7 +24,6 @@ std::string group_type(const FArray<std::string> *ktype, const FArray<int32_t> *
 void prel31(GroupReaderCall &c) { family_routine_not_built("PREL31", group_type(c.ktype, c.kpgre, c.g)); }
 void prel32(GroupReaderCall &c) { family_routine_not_built("PREL32", group_type(c.ktype, c.kpgre, c.g)); }
 void prel33(GroupReaderCall &c) { family_routine_not_built("PREL33", group_type(c.ktype, c.kpgre, c.g)); }
-void prel47(GroupReaderCall &c) { family_routine_not_built("PREL47", group_type(c.ktype, c.kpgre, c.g)); }
 void prel51(GroupReaderCall &c) { family_routine_not_built("PREL51", group_type(c.ktype, c.kpgre, c.g)); }
 
 void elem31(ElementCall &c) { family_routine_not_built("ELEM31", c.type); }

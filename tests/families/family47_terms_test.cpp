@@ -690,5 +690,52 @@ TEST_F(Family47Terms, ElasticMatrixOfTheGroup) {
     EXPECT_NEAR(d(1), 3.5, 1e-12);
 }
 
+// The tangent of the upwinded tensor: at every point the derivative of the
+// mobilities taken at the upstream node's unknowns, applied to the exact
+// gradients of linear pressure fields of the second vector.
+TEST_F(Family47Terms, UpwindedMobilityDerivativeAtTheUpstreamNode) {
+    FArray<double> v = liquid_gas(77);
+    FArray<int32_t> kp = kprop(77, 2);
+    Quad q = turned();
+    const Field gas = [](double x, double y) { return 1.2e5 + 1000.0 * x + 3000.0 * y; };
+    struct Case {
+        const char *name;
+        Field p1;
+        int32_t node;
+    };
+    const Case cases[] = {{"uniform", constant(1e5), 1},
+                          {"falling along x", [](double x, double) { return 1e5 - 100.0 * x; }, 2}};
+    // Second vector: P2_1 = 10 x + 20 y, P2_2 = -5 x + 7 y.
+    const double grad[2][2] = {{10.0, 20.0}, {-5.0, 7.0}};
+    for (const Case &c : cases)
+        for (int32_t k = 1; k <= 2; ++k) {
+            FArray<double> u = unknowns(q, 2, {constant(0), constant(0), c.p1, gas, constant(kT0)});
+            for (int32_t a = 1; a <= 4; ++a) {
+                const double x = q.x(2 * a - 1), y = q.x(2 * a);
+                u(20 + (a - 1) * 5 + 3) = grad[0][0] * x + grad[0][1] * y;
+                u(20 + (a - 1) * 5 + 4) = grad[1][0] * x + grad[1][1] * y;
+            }
+            const int32_t up = c.node;
+            double p[3] = {u((up - 1) * 5 + 3), u((up - 1) * 5 + 4), 0.0};
+            double want[2] = {0.0, 0.0};
+            for (int32_t j = 1; j <= 2; ++j) {
+                Tensor dk;
+                ktns(dk, v.view(), kp.view(), FView<double>(p, 3), u(up * 5), 2, 1, j, k);
+                for (int32_t e = 1; e <= 2; ++e)
+                    for (int32_t d = 1; d <= 2; ++d) want[e - 1] += dk(e, d) * grad[j - 1][d - 1];
+            }
+            ASSERT_NE(want[0], 0.0) << c.name;
+            FArray<double> out(16);
+            int32_t stride = -1;
+            clktdc(out.view(), v.view(), kp.view(), q.x.view(), q.n.view(), q.dn.view(), u.view(), 2, stride, 1, k, 4,
+                   20, 4);
+            EXPECT_EQ(stride, 2);
+            for (int32_t g = 1; g <= 4; ++g)
+                for (int32_t e = 1; e <= 2; ++e)
+                    EXPECT_NEAR(out((g - 1) * 2 + e), want[e - 1], 1e-9 * std::abs(want[e - 1]) + 1e-30)
+                        << c.name << " k=" << k << " point " << g;
+        }
+}
+
 } // namespace
 } // namespace voran
