@@ -153,9 +153,9 @@ void close_work_files() {
     if (fint.unit != 0) ficclo(fint.unit);
 }
 
-// Initial state: each unknown starts at the mean of the values that the
-// elements sharing it give (option code -52).
-void initial_state() {
+} // namespace
+
+void mpvf_initial_state(void (*routine)(ElementCall &)) {
     using namespace mpvf_m;
     const int32_t neq = reso.neq, ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel;
     for (int32_t i = 1; i <= neq; ++i) vut(i) = vui(i) = 0.0;
@@ -170,7 +170,7 @@ void initial_state() {
         caloce(model::knte, model::kpnte, e, model::kdlnc, model::kneq, kloce.view(), prescribed, type, codl.ndln,
                nnel, ndle);
         levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop, kinte.view(), fint.unit,
-               vint.view(), pint.lpint, npi);
+               vint.view(), pint.lpint, npi, routine);
         // An element leaves only what it computes: nothing of the previous
         // element's vector is carried over.
         for (int32_t k = 1; k <= ndle; ++k) vfe(k) = 0.0;
@@ -188,7 +188,7 @@ void initial_state() {
         c.vint = vint.view();
         c.vpts = vcone.view();
         c.vlong = vnoli.at(saturation_block(g));
-        call_element(c, nullptr, e, nnel, ndle, type, npi, -52);
+        call_element(c, routine, e, nnel, ndle, type, npi, -52);
         for (int32_t k = 1; k <= ndle; ++k) {
             const int32_t q = kloce(k);
             if (q <= 0) continue;
@@ -202,7 +202,6 @@ void initial_state() {
     }
 }
 
-// Displacements of option INU, by equation number, over the initial state.
 void place_initial_displacements() {
     using namespace mpvf_m;
     const int32_t ndim = codl.ndim;
@@ -212,8 +211,6 @@ void place_initial_displacements() {
             if (q > 0) vut(q) = vui(q) = vinu(int64_t(n - 1) * ndim + k);
         }
 }
-
-} // namespace
 
 void modiku(FView<int32_t> flags, FView<double> values, const FArray<int32_t> &knte, const FArray<int32_t> &kpnte,
             const FArray<std::string> &ktype, const FArray<int32_t> &kdlnc) {
@@ -349,7 +346,7 @@ void inmpvf(int32_t npas1, int32_t ncond, double tol, int32_t &isrc) {
     rmpvf.next = vtemps(1) + vtemps(2);
     pas.dt = rmpvf.dtinit;
     rmpvf.growth = 1.0;
-    initial_state();
+    mpvf_initial_state();
     if (given.inu) place_initial_displacements();
     sompvf(npas1, ncond, tol, isrc);
     fwrite(eclav.screen, "(/,10X,'Sorties des resultats au temps ',F15.5)", rmpvf.time);

@@ -11,6 +11,8 @@
 
 namespace voran {
 
+struct ElementCall;
+
 // MPVF counters.
 struct Impvf {
     int32_t iter = 0;        // word 1: iterations of the current sub-step
@@ -89,6 +91,13 @@ void check_mpvf_model();
 void check_mpvf_header(int32_t npsat, int32_t npas1, double tol, int32_t iimpl);
 void check_mpvf_steps(double dtinit, double dtmax);
 void check_mpvf_options(const MpvfOptions &given);
+
+// Initial state: every unknown starts at the mean of the values that the
+// elements sharing it give for option code -52 (`routine` stands for
+// libele; tests pass their own).
+void mpvf_initial_state(void (*routine)(ElementCall &) = nullptr);
+// The displacements of option INU put in place by equation number.
+void place_initial_displacements();
 
 // Initialisation and time loop of MPVF.
 void inmpvf(int32_t npas1, int32_t ncond, double tol, int32_t &isrc);
