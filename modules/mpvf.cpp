@@ -272,6 +272,8 @@ void check_mpvf_model() {
         // Pore volumes and stiffness take the signed area: the vertices go
         // counter-clockwise.
         const int32_t p = model::kpnte(e);
+        for (int32_t k = 0; k < 3; ++k)
+            if (model::knte(p + k) < 1) ervali(kDriver, "VERTEX OF ELEMENT " + std::to_string(e), model::knte(p + k));
         const auto x = [&](int32_t k, int32_t d) { return model::vcorg(int64_t(model::knte(p + k - 1) - 1) * ndim + d); };
         const double area = 0.5 * ((x(2, 1) - x(1, 1)) * (x(3, 2) - x(1, 2)) - (x(3, 1) - x(1, 1)) * (x(2, 2) - x(1, 2)));
         if (!(area > 0.0)) refuse_real_value(kDriver, "AREA OF ELEMENT " + std::to_string(e), area);
@@ -313,7 +315,6 @@ void check_mpvf_options(const MpvfOptions &given) {
 void inmpvf(int32_t npas1, int32_t ncond, double tol, int32_t &isrc) {
     using namespace mpvf_m;
     impvf.total_iter = impvf.total_steps = 0;
-    rgdt.icod = 1;
     if (fint.nrect != 0)
         integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte.view(),
                fint.unit, pint.lpint, fint.nrec_block, 1);
