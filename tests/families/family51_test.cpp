@@ -76,6 +76,33 @@ TEST_F(Family51Groups, NothingPrintedWithoutThePrintIndex) {
     EXPECT_EQ(read_file("etude_calc.list").find("GROUPE D ELEMENTS"), std::string::npos);
 }
 
+// With word 5 of esexe set the group is taken as it stands: nothing is
+// read (the data file is at its end) and the print shows what KPROP holds.
+TEST_F(Family51Groups, GroupTakenAsItStands) {
+    read(0);
+    FArray<int32_t> ktrav(6);
+    ktrav.fill(0);
+    GroupReaderCall c;
+    c.g = 6;
+    c.knte = &model::knte;
+    c.kpnte = &model::kpnte;
+    c.ktype = &model::ktype;
+    c.kpgre = &model::kpgre;
+    c.kprop = model::kprop.at(int64_t(5) * elem.ncg + 1);
+    c.vprop = model::vprop.at(int64_t(5) * (elem.ncm + elem.nprel) + 1);
+    c.ktrav = &ktrav;
+    esexe.more(5) = 1;
+    esexe.mexe = 1;
+    prel51(c);
+    EXPECT_EQ(kp(6, 1), 10);
+    EXPECT_EQ(kp(6, 3), 1);
+    EXPECT_EQ(ktrav(1), 6);
+    io_flush_all();
+    const std::string list = read_file("etude_calc.list");
+    EXPECT_NE(list.find("TYPE DE MODELE MATERIEL............................=     10"), std::string::npos);
+    EXPECT_NE(list.find("\n          1        1      2      3      5      6      7\n"), std::string::npos);
+}
+
 TEST(Family51Counts, Tables) {
     EXPECT_EQ(kel51(1), 18);
     EXPECT_EQ(kel51(27), 37);
