@@ -1,6 +1,7 @@
 // Family routines not built yet: each stops the run naming itself and the
 // element type that asked for it.  A family, once built, removes its lines
 // here and defines its routines in its own file.
+#include "families/family51.hpp"
 #include "families/family_routines.hpp"
 #include "families/multifibre.hpp"
 #include "families/multilayer.hpp"
@@ -24,17 +25,18 @@ std::string group_type(const FArray<std::string> *ktype, const FArray<int32_t> *
 void prel31(GroupReaderCall &c) { family_routine_not_built("PREL31", group_type(c.ktype, c.kpgre, c.g)); }
 void prel32(GroupReaderCall &c) { family_routine_not_built("PREL32", group_type(c.ktype, c.kpgre, c.g)); }
 void prel33(GroupReaderCall &c) { family_routine_not_built("PREL33", group_type(c.ktype, c.kpgre, c.g)); }
-void prel51(GroupReaderCall &c) { family_routine_not_built("PREL51", group_type(c.ktype, c.kpgre, c.g)); }
 
 void elem31(ElementCall &c) { family_routine_not_built("ELEM31", c.type); }
 void elem32(ElementCall &c) { family_routine_not_built("ELEM32", c.type); }
 void elem33(ElementCall &c) { family_routine_not_built("ELEM33", c.type); }
 void elem46(ElementCall &c) { family_routine_not_built("ELEM46", c.type); }
 void elem47(ElementCall &c) { family_routine_not_built("ELEM47", c.type); }
-void elem51(ElementCall &c) { family_routine_not_built("ELEM51", c.type); }
 
 void impr46(PrinterCall &c) { family_routine_not_built("IMPR46", group_type(c.ktype, c.kpgre, c.g)); }
+// Terms of module MPVF in family 51.
+void elms51(ElementCall &c) { family_routine_not_built("ELMS51", c.type); }
+void elea51(ElementCall &c) { family_routine_not_built("ELEA51", c.type); }
+
 void impr47(PrinterCall &c) { family_routine_not_built("IMPR47", group_type(c.ktype, c.kpgre, c.g)); }
-void impr51() { family_routine_not_built("IMPR51", "VB"); }
 
 } // namespace voran

@@ -47,8 +47,10 @@ struct OptionWord {
     std::string_view word;
     bool blank_fourth = false;
 };
+// `announce` false leaves out the screen lines at the start and the end of
+// the block (a reader that writes its own).
 void read_option_lines(std::string_view routine, const std::vector<OptionWord> &options,
-                       const std::function<bool(size_t, const std::string &)> &handle);
+                       const std::function<bool(size_t, const std::string &)> &handle, bool announce = true);
 
 // The option lines of MPLI (arrays of module mpli_m, sized by the driver);
 // isrc out: 1 when element results are computed at every step end.

@@ -27,8 +27,8 @@
 namespace voran {
 
 void read_option_lines(std::string_view routine, const std::vector<OptionWord> &options,
-                       const std::function<bool(size_t, const std::string &)> &handle) {
-    afflec(routine, 1);
+                       const std::function<bool(size_t, const std::string &)> &handle, bool announce) {
+    if (announce) afflec(routine, 1);
     std::string line;
     while (next_option_line(line)) {
         line.resize(std::max<size_t>(line.size(), 4), ' ');
@@ -45,7 +45,7 @@ void read_option_lines(std::string_view routine, const std::vector<OptionWord> &
         }
         if (handle(match, line)) afmocl(word);
     }
-    afflec(routine, 2);
+    if (announce) afflec(routine, 2);
 }
 
 namespace {

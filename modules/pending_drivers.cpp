@@ -5,7 +5,6 @@
 namespace voran {
 
 void blmpnl() { rnsvor("MPNL"); }
-void blmpvf() { rnsvor("MPVF"); }
 void blgdef() { rnsvor("GDEF"); }
 void blgtep() { rnsvor("GTEP"); }
 void bllimi() { rnsvor("LIMI"); }
