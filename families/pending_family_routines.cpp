@@ -30,11 +30,9 @@ void prel51(GroupReaderCall &c) { family_routine_not_built("PREL51", group_type(
 void elem31(ElementCall &c) { family_routine_not_built("ELEM31", c.type); }
 void elem32(ElementCall &c) { family_routine_not_built("ELEM32", c.type); }
 void elem33(ElementCall &c) { family_routine_not_built("ELEM33", c.type); }
-void elem46(ElementCall &c) { family_routine_not_built("ELEM46", c.type); }
 void elem47(ElementCall &c) { family_routine_not_built("ELEM47", c.type); }
 void elem51(ElementCall &c) { family_routine_not_built("ELEM51", c.type); }
 
-void impr46(PrinterCall &c) { family_routine_not_built("IMPR46", group_type(c.ktype, c.kpgre, c.g)); }
 void impr47(PrinterCall &c) { family_routine_not_built("IMPR47", group_type(c.ktype, c.kpgre, c.g)); }
 void impr51() { family_routine_not_built("IMPR51", "VB"); }
 
