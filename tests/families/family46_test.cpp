@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -552,6 +553,468 @@ INSTANTIATE_TEST_SUITE_P(Elements, Family46Column,
                          ::testing::Values(ColumnCase{"OTH8", 8, 0.0, kPerm}, ColumnCase{"OTT104", 10, 0.0, kPerm},
                                            ColumnCase{"OTP156", 15, 0.0, kPerm}, ColumnCase{"OTH20", 20, 1.0, 0.0}),
                          [](const auto &info) { return std::string(info.param.type); });
+
+// ---- Result, load and residual codes -------------------------------------
+
+// Code 7 under self weight registered by code 8: a hydrostatic pressure has
+// no flow; a linear temperature the flow -k_T grad T; model 2 takes the
+// fluid density from word 9 (word 4 holds P1 there).
+TEST_F(Family46, HydrostaticPressureHasNoFlow) {
+    for (int32_t imod : {1, 2}) {
+        SCOPED_TRACE(imod);
+        element("OTH8", 8, imod);
+        poids.load_case = 0;
+        cchar.nchar = 1;
+        vlong(1) = 0.0;
+        vlong(2) = -9.81 * 2000.0;
+        vlong(3) = 0.0;
+        run(8);
+        ASSERT_EQ(poids.load_case, 1);
+        gravi.factor = 1.0;
+        for (int32_t i = 1; i <= 8; ++i) {
+            vdle(5 * i - 1) = -kRhoF * 9.81 * X(i, 2) + 300.0;
+            vdle(5 * i) = 20.0 + 3.0 * X(i, 2);
+        }
+        run(7);
+        for (int32_t i = 1; i <= 8; ++i) {
+            const FView<double> r = vpts.at(12 * (i - 1) + 1);
+            for (int32_t d = 7; d <= 9; ++d) EXPECT_NEAR(r(d), 0.0, 1e-9) << i << " " << d;
+            EXPECT_NEAR(r(10), 0.0, 1e-12);
+            EXPECT_NEAR(r(11), -kCond * 3.0, 1e-12);
+            EXPECT_NEAR(r(12), 0.0, 1e-12);
+            if (imod == 1) {
+                EXPECT_NEAR(r(1), -kB * vdle(5 * i - 1) - kA0 * vdle(5 * i), 1e-8);
+                EXPECT_NEAR(r(3), r(1), 1e-8);
+                EXPECT_NEAR(r(4), 0.0, 1e-8);
+            }
+        }
+        // Without self weight the flow is -K grad p alone.
+        poids.load_case = 0;
+        run(7);
+        EXPECT_NEAR(vpts(8), kPerm * kRhoF * 9.81, 1e-9);
+    }
+}
+
+// Code 71 with the reduced rule (nolint 11) on an OTH20 integrated with 27
+// points: eight records and NPI 8; contents m and s of a uniform state.
+TEST_F(Family46, ReducedRulePointResults) {
+    element("OTH20", 20);
+    ASSERT_EQ(c.npi, 27);
+    nolint.icod = 11;
+    const double ex = 1e-3, ey = -4e-4, ez = 2e-4, p = 150.0, t = 6.0;
+    for (int32_t i = 1; i <= 20; ++i) {
+        vdle(5 * i - 4) = ex * X(i, 1);
+        vdle(5 * i - 3) = ey * X(i, 2);
+        vdle(5 * i - 2) = ez * X(i, 3);
+        vdle(5 * i - 1) = p;
+        vdle(5 * i) = t;
+    }
+    vpts(12 * 8 + 1) = 777.0;
+    run(71);
+    EXPECT_EQ(c.npi, 8);
+    EXPECT_EQ(vpts(12 * 8 + 1), 777.0);
+    const double lambda = kE * kNu / ((1 + kNu) * (1 - 2 * kNu)), g2 = kE / (1 + kNu), tr = ex + ey + ez;
+    for (int32_t k = 1; k <= 8; ++k) {
+        const FView<double> r = vpts.at(12 * (k - 1) + 1);
+        EXPECT_NEAR(r(1), lambda * tr + g2 * ex - kB * p - kA0 * t, 1e-7) << k;
+        EXPECT_NEAR(r(3), lambda * tr + g2 * ez - kB * p - kA0 * t, 1e-7) << k;
+        EXPECT_NEAR(r(4), 0.0, 1e-7);
+        EXPECT_NEAR(r(7), kB * tr + p / kM - kAm3 * t, 1e-15);
+        EXPECT_NEAR(r(8), kA0 * tr + kHeat * t - kAm3 * p, 1e-9);
+    }
+}
+
+// Code 9: a uniform sigma_xx = 1 on the unit OTH20 (27 points): minus the
+// consistent loads of the faces x = 1 and x = 0 (-1/12 at the corners, 1/3
+// at the mid-sides of a face), 0 elsewhere; p and T entries left alone.
+TEST_F(Family46, InitialStressForcesOfAUniformStress) {
+    element("OTH20", 20);
+    ASSERT_EQ(c.npi, 27);
+    for (int32_t i = 1; i <= 20; ++i) vpts(12 * (i - 1) + 1) = 1.0;
+    for (int32_t k = 1; k <= 100; ++k) vfe(k) = 7.0;
+    run(9);
+    for (int32_t i = 1; i <= 20; ++i) {
+        const double x = X(i, 1);
+        const bool corner = X(i, 2) != 0.5 && X(i, 3) != 0.5;
+        const double face = corner ? -1.0 / 12.0 : 1.0 / 3.0;
+        const double expect = x == 0.5 ? 0.0 : (x == 1.0 ? -face : face);
+        EXPECT_NEAR(vfe(5 * i - 4), expect, 1e-13) << i;
+        EXPECT_NEAR(vfe(5 * i - 3), 0.0, 1e-13) << i;
+        EXPECT_NEAR(vfe(5 * i - 2), 0.0, 1e-13) << i;
+        EXPECT_EQ(vfe(5 * i - 1), 7.0);
+        EXPECT_EQ(vfe(5 * i), 7.0);
+    }
+}
+
+// Code 6 is K U1 in block order; codes 61 and 62 the flow blocks times
+// U2 - c U1 (c = 1, or 1 - theta), the u rows 0.
+TEST_F(Family46, VectorCodes) {
+    element("OTH8", 8);
+    pas.dt = 0.5;
+    std::vector<double> u1(40), u2(40);
+    for (int32_t k = 1; k <= 40; ++k) {
+        u1[size_t(k - 1)] = 0.01 * k - 0.03 * (k % 3);
+        u2[size_t(k - 1)] = 0.02 * k + 0.05 * (k % 4);
+    }
+    const auto load = [&] {
+        for (int32_t k = 1; k <= 40; ++k) {
+            vdle(k) = u1[size_t(k - 1)];
+            vdle(40 + k) = u2[size_t(k - 1)];
+        }
+    };
+    const auto block = [&](const std::vector<double> &u, int32_t k) {
+        const int32_t j = (k - 1) / 8 + 1, i = (k - 1) % 8 + 1;
+        return u[size_t(5 * (i - 1) + j - 1)];
+    };
+    load();
+    matrix();
+    std::vector<double> k2(&vke(1), &vke(1) + 1600);
+    load();
+    reset_kloce();
+    run(6);
+    for (int32_t i = 1; i <= 40; ++i) {
+        double f = 0.0;
+        for (int32_t j = 1; j <= 40; ++j) f += k2[size_t((j - 1) * 40 + i - 1)] * block(u1, j);
+        EXPECT_NEAR(vfe(i), f, 1e-9 * std::fabs(f) + 1e-12) << i;
+        EXPECT_EQ(vdle(i), block(u1, i));
+    }
+    for (int32_t icod : {61, 62})
+        for (double theta : {1.0, 0.5}) {
+            pas.theta = theta;
+            load();
+            reset_kloce();
+            run(icod);
+            const double cf = icod == 61 ? 1.0 : 1.0 - theta;
+            for (int32_t i = 1; i <= 40; ++i) {
+                double f = 0.0;
+                if (i > 24)
+                    for (int32_t j = 25; j <= 40; ++j) {
+                        if ((i - 1) / 8 != (j - 1) / 8) continue;
+                        const int32_t a = (i - 1) % 8 + 1, b = (j - 1) % 8 + 1;
+                        double h = 0.0;
+                        for (int32_t d = 1; d <= 3; ++d) {
+                            double g = slope(X(a, d)) * slope(X(b, d));
+                            for (int32_t e = 1; e <= 3; ++e)
+                                if (e != d) g *= mass1(X(a, e), X(b, e));
+                            h += g;
+                        }
+                        f += pas.dt * (i <= 32 ? kPerm : kCond) * h * (block(u2, j) - cf * block(u1, j));
+                    }
+                EXPECT_NEAR(vfe(i), f, 1e-12) << icod << " " << theta << " " << i;
+            }
+        }
+}
+
+// Code 8: the first case is kept and comes back for every element; a
+// second case stops with message 443.
+TEST_F(Family46, SelfWeightRegistration) {
+    element("OTH8", 8);
+    cchar.nchar = 2;
+    vlong(1) = 0.0;
+    vlong(2) = 0.0;
+    vlong(3) = -9.81 * 2000.0;
+    run(8);
+    run(8);
+    EXPECT_EQ(poids.load_case, 2);
+    EXPECT_DOUBLE_EQ(gravi.g[2], -9.81);
+    cchar.nchar = 3;
+    EXPECT_THROW(run(8), RunStop);
+    EXPECT_NE(status_file().find("443"), std::string::npos);
+}
+
+// Code 88: the self weight of the step on the displacements and, over dt,
+// the gravity part of the fluid flow on the pressures; nothing without
+// self weight.
+TEST_F(Family46, GravityLoadOfAStep) {
+    element("OTH8", 8);
+    poids.load_case = 1;
+    gravi.g[1] = -9.81;
+    gravi.factor = 1.0;
+    gravi.increment = 1.0;
+    for (double dt : {0.0, 1.0}) {
+        pas.dt = dt;
+        for (int32_t k = 1; k <= 40; ++k) vfe(k) = 5.0;
+        run(88);
+        for (int32_t i = 1; i <= 8; ++i) {
+            EXPECT_NEAR(vfe(5 * i - 4), 0.0, 1e-12);
+            EXPECT_NEAR(vfe(5 * i - 3), -2000.0 * 9.81 / 8.0, 1e-9);
+            EXPECT_NEAR(vfe(5 * i - 2), 0.0, 1e-12);
+            EXPECT_NEAR(vfe(5 * i - 1), dt * kPerm * kRhoF * 9.81 * 0.25 * slope(X(i, 2)), 1e-12) << dt << " " << i;
+            EXPECT_EQ(vfe(5 * i), 0.0);
+        }
+    }
+    poids.load_case = 0;
+    for (int32_t k = 1; k <= 40; ++k) vfe(k) = 5.0;
+    run(88);
+    for (int32_t k = 1; k <= 40; ++k) EXPECT_EQ(vfe(k), 5.0);
+}
+
+// Codes 73, 712 and 76 on uniform fields; 73 fills pint word 1 records,
+// the points beyond the element's rule with zero stresses.
+TEST_F(Family46, PointAndNodalCopies) {
+    element("OTH8", 8);
+    pint.npg_max = 10;
+    cont.nsig = 120;
+    for (int32_t i = 1; i <= 10; ++i)
+        for (int32_t j = 1; j <= 12; ++j) vpts(12 * (i - 1) + j) = j;
+    run(73);
+    for (int32_t k = 1; k <= 10; ++k) {
+        for (int32_t j = 1; j <= 6; ++j) EXPECT_NEAR(vpts(12 * (k - 1) + j), k <= 8 ? j : 0.0, 1e-13) << k;
+        EXPECT_EQ(vpts(12 * (k - 1) + 7), 0.0);
+        EXPECT_EQ(vpts(12 * (k - 1) + 8), 0.0);
+    }
+    for (int32_t i = 1; i <= 8; ++i) {
+        vdle(5 * i - 4) = 1e-3 * X(i, 1) + 2e-3 * X(i, 2);
+        vdle(5 * i - 2) = -2e-3 * X(i, 3);
+    }
+    run(712);
+    for (int32_t i = 1; i <= 8; ++i) {
+        EXPECT_NEAR(vpts(12 * (i - 1) + 1), 1e-3, 1e-15);
+        EXPECT_NEAR(vpts(12 * (i - 1) + 3), -2e-3, 1e-15);
+        EXPECT_NEAR(vpts(12 * (i - 1) + 4), 1e-3, 1e-15); // defo2's shear: half of du_x/dy
+        EXPECT_NEAR(vpts(12 * (i - 1) + 5), 0.0, 1e-15);
+    }
+    for (int32_t k = 1; k <= 480; ++k) vlong(k) = k;
+    run(76);
+    for (int32_t k = 1; k <= 120; ++k) {
+        EXPECT_EQ(vpts(k), k);
+        EXPECT_EQ(vlong(240 + k), k);
+        EXPECT_EQ(vlong(360 + k), 120 + k);
+    }
+}
+
+// Constitutive and residual passes of a linear group in three dimensions:
+// code 74 makes the start and latest records equal; code 50 with meth 2
+// gives -int B^T (sigma - sigma0), -int N (m - m0), -int N (s - s0) by
+// hand on the unit cube; code 53 the negation.
+TEST_F(Family46, LinearGroupResidual) {
+    element("OTH8", 8);
+    cont.nsig = 96;
+    const std::array<double, 8> start{-10, -20, -30, 3, 2, 1, 0.4, 0.7};
+    const auto put = [&](const std::array<double, 8> &v) {
+        for (int32_t g = 1; g <= 8; ++g)
+            for (int32_t j = 1; j <= 8; ++j) vpts(12 * (g - 1) + j) = v[size_t(j - 1)];
+    };
+    put(start);
+    for (int32_t k = 1; k <= 3 * ndle; ++k) vdle(k) = 0.0;
+    run(74);
+    for (int32_t k = 1; k <= 96; ++k) {
+        EXPECT_EQ(vlong(k), vlong(192 + k)) << k;
+        EXPECT_EQ(vlong(96 + k), vlong(288 + k)) << k;
+    }
+    EXPECT_EQ(vlong(3), -30.0);
+    const std::array<double, 8> delta{4.0, -6.0, 1.0, 2.5, -1.5, 0.5, 0.05, -0.3};
+    std::array<double, 8> now = start;
+    for (size_t j = 0; j < 8; ++j) now[j] += delta[j];
+    put(now);
+    for (int32_t k = 1; k <= ndle; ++k) vdle(k) = 1e-4 * k;
+    meth.code = 2;
+    for (int32_t icod : {50, 53}) {
+        run(icod);
+        const double sg = icod == 53 ? -1.0 : 1.0;
+        for (int32_t i = 1; i <= 8; ++i) {
+            const double sx = slope(X(i, 1)), sy = slope(X(i, 2)), sz = slope(X(i, 3));
+            EXPECT_NEAR(vfe(5 * i - 4), -sg * (sx * delta[0] + sy * delta[3] + sz * delta[5]) / 4.0, 1e-12) << i;
+            EXPECT_NEAR(vfe(5 * i - 3), -sg * (sx * delta[3] + sy * delta[1] + sz * delta[4]) / 4.0, 1e-12) << i;
+            EXPECT_NEAR(vfe(5 * i - 2), -sg * (sx * delta[5] + sy * delta[4] + sz * delta[2]) / 4.0, 1e-12) << i;
+            EXPECT_NEAR(vfe(5 * i - 1), -sg * delta[6] / 8.0, 1e-13) << i;
+            EXPECT_NEAR(vfe(5 * i), -sg * delta[7] / 8.0, 1e-13) << i;
+        }
+    }
+    meth.code = 0;
+    run(76);
+    for (int32_t g = 1; g <= 8; ++g)
+        for (int32_t j = 1; j <= 8; ++j) EXPECT_EQ(vpts(12 * (g - 1) + j), start[size_t(j - 1)]);
+}
+
+TEST_F(Family46, UnknownCodesStop) {
+    element("OTH8", 8);
+    for (int32_t icod : {3, 21, 24, 999}) EXPECT_THROW(run(icod), RunStop) << icod;
+}
+
+// With the debug level above 13 the blocks are listed, the flow blocks
+// first, six values a line.
+TEST_F(Family46, DebugPrintOfTheBlocks) {
+    element("OTH8", 8);
+    esdbg.mdbg = 14;
+    pas.dt = 1.0;
+    matrix();
+    esdbg.mdbg = 0;
+    const std::string out = listing();
+    const size_t a = out.find("Sous matrices elementaires de conductions"), b = out.find(" permeabilite"),
+                 c2 = out.find("Sous matrices elementaires de comportement"), d = out.find(" rigidite"),
+                 e = out.find("couplage hydro-thermique");
+    ASSERT_NE(e, std::string::npos) << out.substr(0, 500);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c2);
+    EXPECT_LT(c2, d);
+    EXPECT_LT(d, e);
+    // H(1, 1) of the unit cube: k (3 x 1/9 x 1) ... = k/3.
+    EXPECT_NE(out.find("   0.66667E-03"), std::string::npos) << out.substr(a, 600);
+}
+
+// extn2: a T4 copies its point values to every node; the shapes it does not
+// extend stop.
+TEST_F(Family46, SpreadingOfPointValues) {
+    std::array<double, 36> v{};
+    for (int32_t j = 0; j < 9; ++j) v[size_t(j)] = j + 1;
+    extn2(nodes.view(), FView<double>(v.data(), 36), 9, 4, "OTT4    ");
+    for (int32_t i = 0; i < 4; ++i)
+        for (int32_t j = 0; j < 9; ++j) EXPECT_EQ(v[size_t(9 * i + j)], j + 1);
+    EXPECT_THROW(extn2(nodes.view(), FView<double>(v.data(), 36), 9, 8, "OTH8    "), RunStop);
+    EXPECT_NE(listing().find("EXTENSION NON PREVUE POUR CETTE CONFIGURATION"), std::string::npos);
+}
+
+// One layer of OTH8 with its z-faces on rollers answers, node for node, as
+// the same OBQ4 mesh in plane strain under an in-plane load.
+TEST_F(Family46Mesh, OneLayerIsPlaneStrain) {
+    pas.dt = 1.0;
+    // 2 x 1 quadrangles on [0, 2] x [0, 1].
+    const double px[6] = {0, 1, 2, 0, 1, 2}, py[6] = {0, 0, 0, 1, 1, 1};
+    const int quads[2][4] = {{1, 2, 5, 4}, {2, 3, 6, 5}};
+    const auto load_of = [](int32_t node, int32_t dof) { return std::sin(1.3 * node + 0.7 * dof) * (dof <= 2 ? 1e3 : 1e-2); };
+    // Plane strain through family 45.
+    std::vector<double> u2;
+    {
+        codl.ndim = 2;
+        elem.ncm = 16;
+        const size_t m = 24;
+        a.assign(m, std::vector<double>(m, 0.0));
+        f.assign(m, 0.0);
+        fixed.assign(m, 0);
+        value.assign(m, 0.0);
+        for (const auto &q : quads) {
+            kprop.fill(0);
+            kprop(1) = 1;
+            kprop(2) = 1;
+            vprop.fill(0.0);
+            const double v[16] = {2000, kE, kNu, kRhoF, 0.3, 1.0 / kM, kPerm, kPerm, 0, kB, kHeat, kCond, kCond, 0, kA0, kAm3};
+            for (int32_t k = 1; k <= 16; ++k) vprop(k) = v[k - 1];
+            for (int32_t k = 1; k <= 4; ++k) {
+                nodes(k) = k;
+                vcore(2 * k - 1) = px[q[k - 1] - 1];
+                vcore(2 * k) = py[q[k - 1] - 1];
+            }
+            ElementCall e = element_call(1, 4, 16, "OBQ4");
+            e.icod = 1;
+            elem45(e);
+            for (int32_t k = 1; k <= 4; ++k)
+                for (int32_t j = 1; j <= 4; ++j) kloce(4 * (k - 1) + j) = 4 * (q[k - 1] - 1) + j;
+            e.icod = 2;
+            elem45(e);
+            for (int32_t j = 1; j <= 16; ++j)
+                for (int32_t i = 1; i <= 16; ++i) a[size_t(kloce(i) - 1)][size_t(kloce(j) - 1)] += vke(int64_t(j - 1) * 16 + i);
+        }
+        for (int32_t n = 1; n <= 6; ++n)
+            for (int32_t j = 1; j <= 4; ++j) {
+                const size_t k = size_t(4 * (n - 1) + j - 1);
+                if (px[n - 1] == 0.0 && j <= 2) fixed[k] = 1;
+                else f[k] = load_of(n, j);
+            }
+        u2 = solve();
+    }
+    // The same mesh extruded over z in [0, 1], u_z = 0 everywhere, each
+    // in-plane load shared by the two nodes of its line.
+    codl.ndim = 3;
+    elem.ncm = 29;
+    const size_t m = 60;
+    a.assign(m, std::vector<double>(m, 0.0));
+    f.assign(m, 0.0);
+    fixed.assign(m, 0);
+    value.assign(m, 0.0);
+    // 3D node n + 6 l (l = 0 at z = 0, 1 at z = 1).
+    FArray<int32_t> kn(8);
+    for (int32_t k = 1; k <= 8; ++k) kn(k) = k;
+    FArray<double> ref(24);
+    coloc2(kn.view(), ref.view(), "OTH8    ");
+    for (const auto &q : quads) {
+        material(1);
+        std::array<int32_t, 8> glob{};
+        for (int32_t k = 1; k <= 8; ++k) {
+            // The reference corner's x and y pick the quadrangle's corner.
+            const double rx = ref(3 * k - 2), ry = ref(3 * k - 1), rz = ref(3 * k);
+            const int32_t corner = ry < 0 ? (rx < 0 ? 0 : 1) : (rx < 0 ? 3 : 2);
+            const int32_t n2 = q[corner];
+            glob[size_t(k - 1)] = n2 + (rz > 0 ? 6 : 0);
+            nodes(k) = k;
+            vcore(3 * k - 2) = px[n2 - 1];
+            vcore(3 * k - 1) = py[n2 - 1];
+            vcore(3 * k) = rz > 0 ? 1.0 : 0.0;
+        }
+        c = element_call(1, 8, 40, "OTH8");
+        c.icod = 1;
+        elem46(c);
+        for (int32_t k = 1; k <= 8; ++k)
+            for (int32_t j = 1; j <= 5; ++j) kloce(5 * (k - 1) + j) = 5 * (glob[size_t(k - 1)] - 1) + j;
+        c.icod = 2;
+        elem46(c);
+        for (int32_t j = 1; j <= 40; ++j)
+            for (int32_t i = 1; i <= 40; ++i) a[size_t(kloce(i) - 1)][size_t(kloce(j) - 1)] += vke(int64_t(j - 1) * 40 + i);
+    }
+    const int32_t dof3[4] = {1, 2, 4, 5};
+    for (int32_t n = 1; n <= 6; ++n)
+        for (int32_t l = 0; l < 2; ++l) {
+            const int32_t g = n + 6 * l;
+            fixed[size_t(5 * (g - 1) + 2)] = 1;
+            for (int32_t j = 1; j <= 4; ++j) {
+                const size_t k = size_t(5 * (g - 1) + dof3[j - 1] - 1);
+                if (px[n - 1] == 0.0 && j <= 2) fixed[k] = 1;
+                else f[k] = 0.5 * load_of(n, j);
+            }
+        }
+    const std::vector<double> u3 = solve();
+    for (int32_t n = 1; n <= 6; ++n)
+        for (int32_t l = 0; l < 2; ++l)
+            for (int32_t j = 1; j <= 4; ++j) {
+                const double e2 = u2[size_t(4 * (n - 1) + j - 1)];
+                const double e3 = u3[size_t(5 * (n + 6 * l - 1) + dof3[j - 1] - 1)];
+                EXPECT_NEAR(e3, e2, 1e-10 * std::fabs(e2) + 1e-300) << n << " " << l << " " << j;
+            }
+}
+
+// ---- Printer ---------------------------------------------------------------
+
+TEST_F(Family46, GroupPrinterAveragesSharedNodes) {
+    testing::PrinterWork w(3, 3, 5, 3 * 12, 12, 100);
+    w.three_elements(12, 1);
+    rgdt.icod = 7;
+    PrinterCall pc = w.printer_call(1, 0);
+    impr46(pc);
+    for (int32_t j = 1; j <= 12; ++j) {
+        EXPECT_DOUBLE_EQ(w.vnod(12 + j), (100 + 20 + j + 200 + 10 + j) / 2.0);
+        EXPECT_DOUBLE_EQ(w.vnod(24 + j), (100 + 30 + j + 200 + 30 + j) / 2.0);
+    }
+    const std::string out = listing();
+    const size_t s = out.find("STRESS VALUES AT NODES"), fl = out.find("VALUES OF FLUID MASS STREAM VECTORS AT NODES"),
+                 h = out.find("VALUES OF HEAT STREAM VECTORS AT NODES");
+    ASSERT_NE(s, std::string::npos) << out;
+    EXPECT_LT(s, fl);
+    EXPECT_LT(fl, h);
+    EXPECT_NE(h, std::string::npos);
+    // The heat flows of nodes 1 (element 1, slot 1) and 2 (mean of two
+    // slots), values 10 to 12.
+    EXPECT_NE(out.find("\n      1     1.20000E+02     1.21000E+02     1.22000E+02            2     1.75000E+02     "
+                       "1.76000E+02     1.77000E+02\n",
+                       h),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(Family46, PointPrinterOfAThreeDimensionalGroup) {
+    testing::PrinterWork w(3, 3, 5, 36, 12, 4 * 36 * 3);
+    w.three_elements(12, 1);
+    pint.npg_max = 2;
+    for (int32_t k = 1; k <= 4 * 36 * 3; ++k) w.vlong(k) = 0.5 * k;
+    rgdt.icod = 77;
+    PrinterCall pc = w.printer_call(1, 144);
+    impr46(pc);
+    const std::string out = listing();
+    EXPECT_NE(out.find("\n    Point      Sxx           Syy           Szz           Sxy           Syz           Sxz"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" Element numero     1"), std::string::npos);
+    EXPECT_EQ(out.find("Element numero     2"), std::string::npos);
+}
 
 } // namespace
 } // namespace voran
