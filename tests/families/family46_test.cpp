@@ -10,6 +10,7 @@
 #include "families/records.hpp"
 #include "families/thermo_poro.hpp"
 #include "model/families.hpp"
+#include "laws/porous_media.hpp"
 
 #include "fe/elasticity.hpp"
 #include "fe/records.hpp"
@@ -825,6 +826,55 @@ TEST_F(Family46, LinearGroupResidual) {
     run(76);
     for (int32_t g = 1; g <= 8; ++g)
         for (int32_t j = 1; j <= 8; ++j) EXPECT_EQ(vpts(12 * (g - 1) + j), start[size_t(j - 1)]);
+}
+
+// A Cam-Clay group (model 18) through the constitutive pass in three
+// dimensions: option 4 sets pc0 in the records; a uniform compression past
+// pc0 with meth 3 gives at every point the state of the point update from
+// the start records, which the latest records receive.
+TEST_F(Family46, ConstitutivePassOfACamClayGroup) {
+    element("OTH8", 8);
+    kprop(1) = 18;
+    const double crit[6] = {0.2, 0.05, 1.2, 0.5, 100.0, 1.0};
+    for (int32_t k = 0; k < 6; ++k) vprop(23 + k) = crit[k];
+    cont.nsig = 96;
+    for (int32_t g = 1; g <= 8; ++g)
+        for (int32_t j : {1, 2, 3}) vpts(12 * (g - 1) + j) = -50.0;
+    for (int32_t k = 1; k <= 3 * ndle; ++k) vdle(k) = 0.0;
+    run(74);
+    EXPECT_EQ(vlong(9), 100.0);
+    EXPECT_EQ(vlong(192 + 10), 100.0);
+    for (int32_t i = 1; i <= 8; ++i)
+        for (int32_t s3 = 0; s3 < 3; ++s3) {
+            vdle(ndle * s3 + 5 * i - 4) = -1e-5 * X(i, 1);
+            vdle(ndle * s3 + 5 * i - 3) = -1e-5 * X(i, 2);
+        }
+    meth.code = 3;
+    run(75);
+    meth.code = 0;
+
+    Tensor sig, epsp, eps;
+    for (int32_t i = 1; i <= 3; ++i) sig(i, i) = -50.0;
+    eps(1, 1) = eps(2, 2) = -1e-5;
+    double m = 0, s = 0, mp = 0, sp = 0;
+    FArray<double> h_r(2), z_r(2), h(2), z(2);
+    h_r(1) = h_r(2) = 100.0;
+    Tensor out = sig;
+    mppla1(sig, 0.0, 0.0, out, 0.0, 0.0, Tensor{}, 0.0, 0.0, Tensor{}, 0.0, 0.0, eps, m, s, epsp, mp, sp, c.vprel,
+           c.kprop, h_r.view(), z_r.view(), h.view(), z.view(), 3, 1);
+    ASSERT_GT(h(1), 100.0);
+    for (int32_t g = 1; g <= 8; ++g) {
+        const int64_t o = 12 * (g - 1);
+        EXPECT_NEAR(vpts(o + 1), out(1, 1), 1e-9) << g;
+        EXPECT_NEAR(vpts(o + 2), out(2, 2), 1e-9);
+        EXPECT_NEAR(vpts(o + 3), out(3, 3), 1e-9);
+        EXPECT_NEAR(vpts(o + 4), 0.0, 1e-9);
+        EXPECT_NEAR(vpts(o + 7), m, 1e-12);
+        EXPECT_NEAR(vlong(192 + o + 9), h(1), 1e-9); // latest hardening pair
+        EXPECT_NEAR(vlong(288 + o + 1), epsp(1, 1), 1e-12); // latest plastic strain
+        EXPECT_NEAR(vlong(288 + o + 3), epsp(3, 3), 1e-12);
+        EXPECT_NEAR(vlong(o + 1), out(1, 1), 1e-9); // code 75: the start records too
+    }
 }
 
 TEST_F(Family46, UnknownCodesStop) {
