@@ -877,6 +877,53 @@ TEST_F(Family46, ConstitutivePassOfACamClayGroup) {
     }
 }
 
+// Model 2 with an oblique axis: the shear terms of the coupling tensors
+// enter the contents (b : eps with the engineering shear) and the total
+// stresses (-p b, -T a0) at the points and at the nodes.
+TEST_F(Family46, OrthotropicShearCoupling) {
+    element("OTH8", 8, 2);
+    vprop(7) = 0.0;
+    vprop(8) = 45.0; // a = (-sin 45, 0, cos 45): a_x a_z = -1/2
+    const double gam = 1e-4, p = 100.0, t = 2.0;
+    for (int32_t i = 1; i <= 8; ++i) {
+        vdle(5 * i - 4) = gam * X(i, 3);
+        vdle(5 * i - 1) = p;
+        vdle(5 * i) = t;
+    }
+    const double bxz = -0.5 * (kB2 - kB1), axz = -0.5 * (kA02 - kA01);
+    std::vector<double> d(2200, 0.0), bl(2200, 0.0);
+    int32_t stride = 0;
+    cald2(nodes.view(), vprop.view(), vcore.view(), vint.view(), 2, 0, FView<double>(d.data(), 2200),
+          FView<double>(bl.data(), 2200), stride, 8, 24, 8, "OTH8    ", 2);
+    run(71);
+    ASSERT_EQ(c.npi, 8);
+    for (int32_t k = 1; k <= 8; ++k) {
+        const FView<double> r = vpts.at(12 * (k - 1) + 1);
+        EXPECT_NEAR(r(7), bxz * gam + p / kM - kAm3 * t, 1e-15) << k;
+        EXPECT_NEAR(r(8), axz * gam + kHeat * t - kAm3 * p, 1e-9) << k;
+        EXPECT_NEAR(r(6), d[35] * gam - p * bxz - t * axz, 1e-8) << k;
+    }
+    run(7);
+    for (int32_t i = 1; i <= 8; ++i) EXPECT_NEAR(vpts(12 * (i - 1) + 6), d[35] * gam - p * bxz - t * axz, 1e-8) << i;
+}
+
+// Code 72: uniform point stresses come back at every node, with the fluxes
+// of the nodal values.
+TEST_F(Family46, NodalStressesFromThePoints) {
+    element("OTH8", 8);
+    pint.npg_max = 8;
+    cont.nsig = 96;
+    for (int32_t g = 1; g <= 8; ++g)
+        for (int32_t j = 1; j <= 6; ++j) vpts(12 * (g - 1) + j) = 10.0 * j;
+    for (int32_t i = 1; i <= 8; ++i) vdle(5 * i - 1) = 50.0 * X(i, 1);
+    run(72);
+    for (int32_t i = 1; i <= 8; ++i) {
+        for (int32_t j = 1; j <= 6; ++j) EXPECT_NEAR(vpts(12 * (i - 1) + j), 10.0 * j, 1e-10) << i << " " << j;
+        EXPECT_NEAR(vpts(12 * (i - 1) + 7), -kPerm * 50.0, 1e-13);
+        EXPECT_NEAR(vpts(12 * (i - 1) + 8), 0.0, 1e-13);
+    }
+}
+
 TEST_F(Family46, UnknownCodesStop) {
     element("OTH8", 8);
     for (int32_t icod : {3, 21, 24, 999}) EXPECT_THROW(run(icod), RunStop) << icod;
