@@ -929,6 +929,19 @@ TEST_F(Family46, UnknownCodesStop) {
     for (int32_t icod : {3, 21, 24, 999}) EXPECT_THROW(run(icod), RunStop) << icod;
 }
 
+// dt = 0 folds the matrix of every type: an H20 has no tie and stops, an
+// H8 (no mid-side nodes) is left as it is.
+TEST_F(Family46, ZeroStepFoldsEveryType) {
+    element("OTH8", 8);
+    pas.dt = 0.0;
+    EXPECT_NO_THROW(matrix());
+    element("OTH20", 20);
+    EXPECT_THROW(matrix(), RunStop);
+    pas.dt = 1.0;
+    element("OTH20", 20);
+    EXPECT_NO_THROW(matrix());
+}
+
 // With the debug level above 13 the blocks are listed, the flow blocks
 // first, six values a line.
 TEST_F(Family46, DebugPrintOfTheBlocks) {
