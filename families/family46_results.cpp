@@ -46,7 +46,7 @@ std::string shape_code(std::string_view type) {
 
 } // namespace
 
-void grad46(FView<int32_t> kn, FView<double> x, FView<double> r, FView<int32_t>, FView<double> v, FView<double> n,
+void grad46(FView<int32_t> kn, FView<double> x, FView<double> r, FView<int32_t>, FView<double> v, FView<double>,
             FView<double> dn, FView<double> k, int32_t stride, int32_t mode, int32_t nnel, int32_t npi,
             std::string_view type) {
     if (mode != 1 && mode != 2) return;
@@ -62,7 +62,6 @@ void grad46(FView<int32_t> kn, FView<double> x, FView<double> r, FView<int32_t>,
         } else {
             d = dn.at(static_cast<int64_t>(loc - 1) * 3 * nnel + 1);
         }
-        (void)n;
         cartesian(d, x, nnel, b);
         double g[3] = {0.0, 0.0, 0.0};
         for (int32_t i = 1; i <= nnel; ++i)
