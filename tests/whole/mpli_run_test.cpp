@@ -211,5 +211,58 @@ TEST(MpliRun, BiotTerzaghiColumnWithAdaptiveSteps) {
     keep_on_failure(s);
 }
 
+// NPAS1 = 1: no interval; the initial state (pressure 5 kPa where free,
+// 0 on the drained top) is stored as step 0 of a steady-state file and
+// written to the storage files.
+TEST(MpliRun, SteadyStateStoresTheInitialState) {
+    const Column m(2);
+    const Study s = run_voran(column_data(m, "OBQ8", mpli(1, "0", "INP\n1\n5000.\n" + kStorageFiles)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.file.c[1], "MPLI SteadyState");
+    ASSERT_EQ(f.sets.size(), 1u);
+    const Stored s0 = stored(f, 0);
+    ASSERT_FALSE(s0.p.empty());
+    const size_t nnt = m.nodes.size();
+    const std::vector<double> u = storage_record(s, "u.stk"), p = storage_record(s, "p.stk"),
+                              t = storage_record(s, "t.stk");
+    ASSERT_EQ(u.size(), 2 * nnt);
+    ASSERT_EQ(p.size(), nnt);
+    ASSERT_EQ(t.size(), nnt);
+    for (int n = 1; n <= int(nnt); ++n) {
+        const double expected = std::fabs(m.height(n) - 1.0) < 1e-12 ? 0.0 : 5000.0;
+        EXPECT_EQ(p[size_t(n - 1)], expected) << n;
+        EXPECT_EQ(s0.p[size_t(n - 1)], float(expected)) << n;
+    }
+    for (double v : u) EXPECT_EQ(v, 0.0);
+    keep_on_failure(s);
+}
+
+// Two modules: the second starts from fresh arrays with its own table and
+// options, as when it runs alone.
+TEST(MpliRun, TwoModulesEachWithTheirOwnData) {
+    const Column m(2);
+    const std::string first = mpli(3, "0 0 1", "CFT\n0 1 1\nSTP\np1.stk\n");
+    const std::string second = mpli(2, "0 10", "CFT\n0 1\nSTP\np2.stk\n");
+    const Study both = run_voran(column_data(m, "OBQ8", first + second));
+    ASSERT_EQ(both.exit_status, 0) << both.screen;
+    const Study alone = run_voran(column_data(m, "OBQ8", second));
+    ASSERT_EQ(alone.exit_status, 0) << alone.screen;
+    const std::vector<double> p1 = storage_record(both, "p1.stk"), p2 = storage_record(both, "p2.stk"),
+                              p2_alone = storage_record(alone, "p2.stk");
+    ASSERT_EQ(p2.size(), m.nodes.size());
+    EXPECT_EQ(p2, p2_alone);
+    EXPECT_NE(p1, p2);
+    EXPECT_EQ(count(both.read("etude_calc.list"), "( M P L I )"), 2);
+    // The results file holds the second module's two time values.
+    const Rsv4File f = read_rsv4(both.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.sets.size(), 2u);
+    EXPECT_EQ(stored(f, 1).time, 10.0f);
+    keep_on_failure(both);
+    keep_on_failure(alone);
+}
+
 } // namespace
 } // namespace voran::whole
