@@ -264,5 +264,37 @@ TEST(MpliRun, TwoModulesEachWithTheirOwnData) {
     keep_on_failure(alone);
 }
 
+// The sequential results file of a stored time value: the time, the nodal
+// vector (NDLT 4-byte reals) and the element results, whose record holds 0
+// values and is followed by nothing when ISRC is 0.
+TEST(MpliRun, SequentialResultsFileOfTheInitialState) {
+    const Column m(2);
+    for (const int isrc : {1, 0}) {
+        std::string data = column_data(m, "OBQ8",
+                                       mpli(1, "0", "INP\n1\n5000.\nSRE\n1\n" + std::to_string(isrc) + "\n"));
+        data.replace(0, 5, "EXEC\nGEFI\n1 0\n");
+        const Study s = run_voran(data);
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const auto records = records_of(s.read("etude_calc.resu"));
+        // C1 = cont word 1: 9 points of 8 result components per element.
+        const size_t nnt = m.nodes.size(), ndlt = 4 * nnt, n = isrc != 0 ? 9 * 8 * 10 : 0;
+        const size_t tail = isrc != 0 ? 7 : 6;
+        ASSERT_GE(records.size(), tail);
+        const auto at = [&](size_t k) -> const std::string & { return records[records.size() - tail + k - 1]; };
+        const auto int4 = [](const std::string &r) {
+            return int((unsigned char)r[0]) << 24 | int((unsigned char)r[1]) << 16 | int((unsigned char)r[2]) << 8 |
+                   int((unsigned char)r[3]);
+        };
+        EXPECT_EQ(at(1).size(), 4u);
+        EXPECT_EQ(at(2), "REAL*4    DEPLA & PRESS & TEMP          ");
+        EXPECT_EQ(int4(at(3)), int(ndlt));
+        EXPECT_EQ(at(4).size(), 4 * ndlt);
+        EXPECT_EQ(at(5), "REAL*4    CONTR & V. FL. & V. CH.       ");
+        EXPECT_EQ(int4(at(6)), int(n));
+        if (isrc != 0) EXPECT_EQ(at(7).size(), 4 * n);
+        keep_on_failure(s);
+    }
+}
+
 } // namespace
 } // namespace voran::whole
