@@ -157,6 +157,11 @@ TEST(MpliRun, BiotTerzaghiColumnOfObq8) {
     EXPECT_EQ(f.sets.size(), 6u);
     EXPECT_EQ(f.file.c[1].substr(0, 4), "MPLI");
     expect_biot_terzaghi(m, f, 1, {51, 198, 329}, 372);
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_EQ(count(listing, "NPAS1 ............................................... =         373"), 1);
+    EXPECT_EQ(count(listing, "Number of time steps ................................ =         372"), 1);
+    // One screen line per sub-step.
+    EXPECT_EQ(count(s.screen, "(t = "), 372);
 
     // The storage files hold the last state: 2 NNT, NNT and NNT values.
     const Stored end = stored(f, 372);
