@@ -301,5 +301,26 @@ TEST(MpliRun, SequentialResultsFileOfTheInitialState) {
     }
 }
 
+// The matrix in blocks on the work files gives the in-memory state bit for
+// bit, over steps that rebuild it and steps that reuse its factors.
+TEST(MpliRun, BlockedSkylineGivesTheInMemoryState) {
+    const Column m(2);
+    const std::string data =
+        column_data(m, "OBQ8", mpli(8, "0 0 2*0.5 2*1 2*0.5", "CFT\n0 7*1\n" + kStorageFiles));
+    const Study memory = run_voran(data);
+    ASSERT_EQ(memory.exit_status, 0) << memory.screen;
+    EXPECT_EQ(count(memory.read("etude_calc.list"), "ONE MATRIX IN MEMORY"), 1);
+    const Study blocks = run_voran_with(data, {{"DEDIVA", "400 20000\n"}});
+    ASSERT_EQ(blocks.exit_status, 0) << blocks.screen;
+    EXPECT_EQ(count(blocks.read("etude_calc.list"), "ONE MATRIX IN MEMORY"), 0);
+    for (const char *name : {"u.stk", "p.stk"}) {
+        const std::vector<double> a = storage_record(memory, name), b = storage_record(blocks, name);
+        ASSERT_FALSE(a.empty());
+        EXPECT_EQ(a, b) << name;
+    }
+    keep_on_failure(memory);
+    keep_on_failure(blocks);
+}
+
 } // namespace
 } // namespace voran::whole
