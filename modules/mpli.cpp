@@ -222,7 +222,8 @@ void release() {
     for (FArray<double> *a : {&vtemps, &vcond, &vft, &vut, &vui, &vpt, &vpi, &vfg, &vdimi, &vck, &vkgs, &vkgd, &vkgi,
                               &vcoel, &vcone, &vcore, &vke, &vfe, &vdle, &vint, &vnoli, &vtrav})
         a->deallocate();
-    for (FArray<int32_t> *a : {&ksre, &keb, &kpb, &kloce, &kinte, &tabsp, &ktrav}) a->deallocate();
+    for (FArray<int32_t> *a : {&ksre, &keb, &kpb, &kloce, &kinte, &ktrav}) a->deallocate();
+    tabsp.deallocate();
 }
 } // namespace mpli_m
 

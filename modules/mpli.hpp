@@ -26,7 +26,10 @@ inline Mpli mpli;
 namespace mpli_m {
 inline FArray<double> vtemps, vcond, vft, vut, vui, vpt, vpi, vfg, vdimi, vck, vkgs, vkgd, vkgi, vcoel, vcone, vcore,
     vke, vfe, vdle, vint, vnoli, vtrav;
-inline FArray<int32_t> ksre, keb, kpb, kloce, kinte, tabsp, ktrav;
+inline FArray<int32_t> ksre, keb, kpb, kloce, kinte, ktrav;
+inline FArray<float> tabsp; // 4-byte output buffer of the results-file writers
+// Factorisations of the module's last run (its time loop counts them).
+inline int32_t factorisations = 0;
 // Releases every array of the module.
 void release();
 } // namespace mpli_m
@@ -61,6 +64,20 @@ void lempli(FArray<double> &vcorg, FView<double> vut, FArray<int32_t> &knte, FAr
 
 // Time stepping of MPLI over the NPAS1 values of its time table.
 void exmpli(int32_t npas1);
+
+// The rebuild rule of the sub-step matrix: every sub-step of interval 1, a
+// sub-step length that differs from the previous one by at least 1e-10
+// times the smaller of the two, or option MET 1.
+bool mpli_rebuilds(int32_t k, double dt, double dt_previous, int32_t met);
+
+// Storage of time value k (0: the initial state) at time t: when ksre(k+1)
+// > 0 the nodal vector (in global axes) and the element results (cont word
+// 1 per element) to the results files, the sequential file's element
+// record holding them only when isrc is not 0; after the last interval
+// (k = NPAS) the storage files of options STU, STP and STT.
+void sompli(FView<double> vut, FView<double> vcoel, FView<double> vdimp, FView<double> vtrav, FView<int32_t> kdlnc,
+            FView<int32_t> kneq, FView<int32_t> ksre, FView<float> tabsp, FView<int32_t> ktrav, int32_t isrc, double t,
+            int32_t k);
 
 // Shape of a mixed (P2/P1) element type: its corner-node count (3 for T6, 4
 // for Q8 and T10, 6 for P15), 0 for a type that is not mixed or whose shape

@@ -354,7 +354,9 @@ void lempli(FArray<double> &vcorg, FView<double> vut, FArray<int32_t> &knte, FAr
     // depend on this module's data only.
     gtmp.growth = 0.0;
     varmp = Varmp{};
-    isrc = 0;
+    // Element results are computed at every interval end unless SRE or SRT
+    // reads 0.
+    isrc = 1;
     Reader r{vcorg, vut, knte, kpnte, kpgre, kdlnc, kneq, vcond, npas1, ktrav, vtrav, vft, vtemps, ksre, isrc};
     read_option_lines(kRoutine, kOptions, [&](size_t option, const std::string &line) {
         return r.handle(option, line);

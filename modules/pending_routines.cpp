@@ -10,9 +10,6 @@
 
 namespace voran {
 
-// Time stepping of MPLI.
-void exmpli(int32_t) { not_built("EXMPLI"); }
-
 void endir(FView<double>, FView<double>, FView<double>, double &, double &, double, int32_t, int32_t, int32_t) {
     not_built("ENDIR");
 }

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(gtmp.dtmax, 4.0);
                     EXPECT_EQ(gtmp.growth, 0.0); // not what an earlier module left
                     EXPECT_EQ(meth.code, 0);
-                    EXPECT_EQ(o.isrc, 0);
+                    EXPECT_EQ(o.isrc, 1);
                 }},
         Snippet{"CftxIsCft", "CFTX\n1 2 3\nMPNL\n", "MPNL",
                 [](const Outputs &o) {

@@ -1,0 +1,326 @@
+// Whole runs of module MPLI: the Biot-Terzaghi consolidation of a column of
+// ten OBQ8 (or OBQ84) elements against the series solution, the storage
+// files, a steady-state run, a TEST run and two modules in one data file.
+#include "results_reader.hpp"
+#include "soil_column.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+// Column 1 m high, 0.1 m wide, plane strain: E = 10 MPa, nu = 0.25, b = 1,
+// M = 60 MPa, k = 1e-9 m2/(Pa s).  So E_oed = 12 MPa, the undrained
+// pressure p0 = b M q / (E_oed + b2 M) = 100 kPa under q = 120 kPa, and
+// c = k M E_oed / (E_oed + b2 M) = 0.01 m2/s: T_v = t / 100 s.  One COND:
+// u_x and T held everywhere, u_y at the base, p at the top; the load
+// 120 kPa on the top as the nodal forces 2, 8, 2 kN.
+std::string column_data(const Column &m, const std::string &type, const std::string &modules,
+                        const std::string &mode = "EXEC") {
+    std::ostringstream d;
+    d.precision(17);
+    d << mode << "\nCOOR\n1 0\n" << m.nodes.size() << " 2\n";
+    for (const Point &p : m.nodes) d << p[0] << ' ' << p[1] << '\n';
+    d << "ELEM\n1 0\n" << m.cells.size() << " 1\n";
+    for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + 8 * e << ' ';
+    d << '\n';
+    for (const auto &c : m.cells) {
+        for (int n : c) d << n << ' ';
+        d << '\n';
+    }
+    for (size_t e = 0; e < m.cells.size(); ++e) d << type << ' ';
+    d << '\n';
+    for (size_t e = 0; e < m.cells.size(); ++e) d << "1 ";
+    d << "\nsoil\n1 1 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 200. 1.E-4 20.\n";
+    std::vector<int> all;
+    for (int n = 1; n <= int(m.nodes.size()); ++n) all.push_back(n);
+    d << "COND\n1\nNUL\n2\n" << list(all) << "\n1 0 0 1\n2\n" << list(m.base()) << "\n1 1 0 1\n2\n" << list(m.top())
+      << "\n1 0 1 1\n0\n";
+    d << "CHAR\n1\nSOL\n0\n2\n" << list(m.top()) << "\n2\n";
+    for (int n : m.top()) {
+        const double x = m.nodes[size_t(n - 1)][0];
+        d << (std::fabs(x) < 1e-12 || std::fabs(x - 0.1) < 1e-12 ? -2000.0 : -8000.0) << ' ';
+    }
+    d << "\n0\n" << modules << "STOP\n";
+    return d.str();
+}
+
+std::string mpli(int npas1, const std::string &times, const std::string &options) {
+    return "MPLI\n0\n" + std::to_string(npas1) + '\n' + times + '\n' + options;
+}
+
+// The state of one stored time value read back from the results file.
+struct Stored {
+    float time = 0.0f;
+    std::vector<float> u, p, temp; // 2 per node, 1 per node, 1 per node
+    const Rsv4Block *stress = nullptr;
+};
+
+Stored stored(const Rsv4File &f, int k) {
+    Stored out;
+    for (const Rsv4Set &set : f.sets) {
+        if (set.type() != "TimeStep" || set.number() != k) continue;
+        const Rsv4Block *u = set.find("NodesByGroup", 1, "2D Displacements");
+        const Rsv4Block *p = set.find("NodesByGroup", 1, "Pressure");
+        const Rsv4Block *t = set.find("NodesByGroup", 1, "Temperature");
+        if (u == nullptr || p == nullptr || t == nullptr) return out;
+        const auto nnt = std::ptrdiff_t(p->count());
+        out.time = set.head.v[0];
+        out.u.assign(u->values.begin(), u->values.begin() + 2 * nnt);
+        out.p.assign(p->values.begin(), p->values.begin() + nnt);
+        out.temp.assign(t->values.begin(), t->values.begin() + nnt);
+        out.stress = set.find("ElementsByGroup", 1, "2D Stress tensor");
+    }
+    return out;
+}
+
+double settlement_mm(const Column &m, const Stored &s) {
+    double sum = 0.0;
+    for (int n : m.top()) sum -= s.u[size_t(2 * n - 1)];
+    return 1e3 * sum / double(m.top().size());
+}
+
+double base_pressure_kpa(const Column &m, const Stored &s) {
+    double sum = 0.0;
+    for (int n : m.base()) sum += s.p[size_t(n - 1)];
+    return 1e-3 * sum / double(m.base().size());
+}
+
+bool corner(const Column &m, int n) {
+    const Point &x = m.nodes[size_t(n - 1)];
+    const double layers = x[1] / m.layer_height;
+    return (std::fabs(x[0]) < 1e-12 || std::fabs(x[0] - 0.1) < 1e-12) &&
+           std::fabs(layers - std::round(layers)) < 1e-9;
+}
+
+// The checks of the column at the stored steps: undrained after `undrained`,
+// then t = 5, 19.7 and 84.8 s (U = 0.2523, 0.5003, 0.9000 by the series
+// solution), and the drained stresses at t = 299.8 s.
+void expect_biot_terzaghi(const Column &m, const Rsv4File &f, int undrained, const std::array<int, 3> &at,
+                          int last) {
+    const Stored s0 = stored(f, undrained);
+    ASSERT_FALSE(s0.p.empty());
+    for (int n = 1; n <= int(m.nodes.size()); ++n)
+        if (m.height(n) == 0.0 || (corner(m, n) && m.height(n) <= 0.5))
+            EXPECT_NEAR(s0.p[size_t(n - 1)], 1e5, 1e3) << "node " << n;
+
+    const double times[] = {5.0, 19.7, 84.8}, settlements[] = {3.7693, 5.8362, 9.1665},
+                 pressures[] = {99.687, 77.774, 15.711};
+    for (size_t i = 0; i < 3; ++i) {
+        const Stored s = stored(f, at[i]);
+        ASSERT_FALSE(s.p.empty()) << at[i];
+        EXPECT_NEAR(s.time, times[i], 1e-4);
+        EXPECT_NEAR(settlement_mm(m, s), settlements[i], 0.025) << times[i];
+        EXPECT_NEAR(base_pressure_kpa(m, s), pressures[i], 0.5) << times[i];
+        for (float t : s.temp) EXPECT_EQ(t, 0.0f);
+    }
+
+    const Stored end = stored(f, last);
+    ASSERT_NE(end.stress, nullptr);
+    EXPECT_NEAR(end.time, 299.8, 1e-3);
+    int checked = 0;
+    // Components xx, yy, xy, zz (from 0) at the 8 nodes of each element.
+    each_value(*end.stress, 4, [&](int c, double v, int e, int node) {
+        const double expected[] = {-4e4, -1.2e5, 0.0, -4e4};
+        if (c == 2) EXPECT_NEAR(v, 0.0, 1e-3 * 1.2e5) << e << ' ' << node;
+        else EXPECT_NEAR(v, expected[c], 5e-3 * std::fabs(expected[c])) << c << ' ' << e << ' ' << node;
+        ++checked;
+    });
+    EXPECT_EQ(checked, 4 * 8 * 10);
+}
+
+// Stored steps of the 373-value table: 0, 1 (the undrained step), 51
+// (t = 5), 198 (19.7), 329 (84.8) and 372 (299.8).
+const std::string kTable = "0 0 197*0.1 130*0.5 0.1 43*5";
+const std::string kStored = "SRE\n1 1 49*0 1 146*0 1 130*0 1 42*0 1\n1\n";
+const std::string kStorageFiles = "STU\nu.stk\nSTP\np.stk\nSTT\nt.stk\n";
+
+std::vector<double> storage_record(const Study &s, const std::string &name) {
+    const auto records = records_of(s.read(name));
+    EXPECT_EQ(records.size(), 1u) << name;
+    return records.size() == 1 ? reals_of(records[0]) : std::vector<double>();
+}
+
+TEST(MpliRun, BiotTerzaghiColumnOfObq8) {
+    const Column m(2);
+    const Study s = run_voran(column_data(m, "OBQ8", mpli(373, kTable, "CFT\n0 372*1\n" + kStored + kStorageFiles)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.sets.size(), 6u);
+    EXPECT_EQ(f.file.c[1].substr(0, 4), "MPLI");
+    expect_biot_terzaghi(m, f, 1, {51, 198, 329}, 372);
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_EQ(count(listing, "NPAS1 ............................................... =         373"), 1);
+    EXPECT_EQ(count(listing, "Number of time steps ................................ =         372"), 1);
+    // One screen line per sub-step.
+    EXPECT_EQ(count(s.screen, "(t = "), 372);
+
+    // The storage files hold the last state: 2 NNT, NNT and NNT values.
+    const Stored end = stored(f, 372);
+    const std::vector<double> u = storage_record(s, "u.stk"), p = storage_record(s, "p.stk"),
+                              t = storage_record(s, "t.stk");
+    const size_t nnt = m.nodes.size();
+    ASSERT_EQ(u.size(), 2 * nnt);
+    ASSERT_EQ(p.size(), nnt);
+    ASSERT_EQ(t.size(), nnt);
+    for (size_t k = 0; k < 2 * nnt; ++k) EXPECT_EQ(float(u[k]), end.u[k]) << k;
+    for (size_t k = 0; k < nnt; ++k) {
+        EXPECT_EQ(float(p[k]), end.p[k]) << k;
+        EXPECT_EQ(t[k], 0.0) << k;
+    }
+    keep_on_failure(s);
+}
+
+// Mid-side pressures follow their corners at every stored step.
+TEST(MpliRun, BiotTerzaghiColumnOfObq84) {
+    const Column m(2);
+    const Study s = run_voran(column_data(m, "OBQ84", mpli(373, kTable, "CFT\n0 372*1\n" + kStored)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    expect_biot_terzaghi(m, f, 1, {51, 198, 329}, 372);
+    const int edges[4][3] = {{5, 1, 2}, {6, 2, 3}, {7, 3, 4}, {8, 4, 1}};
+    for (int k : {0, 1, 51, 198, 329, 372}) {
+        const Stored st = stored(f, k);
+        ASSERT_FALSE(st.p.empty()) << k;
+        for (const auto &c : m.cells)
+            for (const auto &e : edges) {
+                const float mid = st.p[size_t(c[size_t(e[0] - 1)] - 1)];
+                const float a = st.p[size_t(c[size_t(e[1] - 1)] - 1)], b = st.p[size_t(c[size_t(e[2] - 1)] - 1)];
+                EXPECT_NEAR(mid, 0.5 * (double(a) + double(b)), 1e-6 * 1e5 + 1e-6 * std::fabs(mid)) << k;
+            }
+    }
+    keep_on_failure(s);
+}
+
+// Adaptive sub-steps: several per interval, and the stresses of the whole
+// interval accumulated whatever their number.
+TEST(MpliRun, BiotTerzaghiColumnWithAdaptiveSteps) {
+    const Column m(2);
+    const Study s = run_voran(column_data(
+        m, "OBQ8", mpli(6, "0 0 5 19.7 84.8 299.8\nTEM", "CFT\n0 5*1\nCAL\n0.05 5 2e-5 1000 1\n")));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.sets.size(), 6u);
+    expect_biot_terzaghi(m, f, 1, {2, 3, 4}, 5);
+    EXPECT_GT(count(s.screen, "(t = "), 5 * 4);
+    keep_on_failure(s);
+}
+
+// NPAS1 = 1: no interval; the initial state (pressure 5 kPa where free,
+// 0 on the drained top) is stored as step 0 of a steady-state file and
+// written to the storage files.
+TEST(MpliRun, SteadyStateStoresTheInitialState) {
+    const Column m(2);
+    const Study s = run_voran(column_data(m, "OBQ8", mpli(1, "0", "INP\n1\n5000.\n" + kStorageFiles)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.file.c[1], "MPLI SteadyState");
+    ASSERT_EQ(f.sets.size(), 1u);
+    const Stored s0 = stored(f, 0);
+    ASSERT_FALSE(s0.p.empty());
+    const size_t nnt = m.nodes.size();
+    const std::vector<double> u = storage_record(s, "u.stk"), p = storage_record(s, "p.stk"),
+                              t = storage_record(s, "t.stk");
+    ASSERT_EQ(u.size(), 2 * nnt);
+    ASSERT_EQ(p.size(), nnt);
+    ASSERT_EQ(t.size(), nnt);
+    for (int n = 1; n <= int(nnt); ++n) {
+        const double expected = std::fabs(m.height(n) - 1.0) < 1e-12 ? 0.0 : 5000.0;
+        EXPECT_EQ(p[size_t(n - 1)], expected) << n;
+        EXPECT_EQ(s0.p[size_t(n - 1)], float(expected)) << n;
+    }
+    for (double v : u) EXPECT_EQ(v, 0.0);
+    keep_on_failure(s);
+}
+
+// Two modules: the second starts from fresh arrays with its own table and
+// options, as when it runs alone.
+TEST(MpliRun, TwoModulesEachWithTheirOwnData) {
+    const Column m(2);
+    const std::string first = mpli(3, "0 0 1", "CFT\n0 1 1\nSTP\np1.stk\n");
+    const std::string second = mpli(2, "0 10", "CFT\n0 1\nSTP\np2.stk\n");
+    const Study both = run_voran(column_data(m, "OBQ8", first + second));
+    ASSERT_EQ(both.exit_status, 0) << both.screen;
+    const Study alone = run_voran(column_data(m, "OBQ8", second));
+    ASSERT_EQ(alone.exit_status, 0) << alone.screen;
+    const std::vector<double> p1 = storage_record(both, "p1.stk"), p2 = storage_record(both, "p2.stk"),
+                              p2_alone = storage_record(alone, "p2.stk");
+    ASSERT_EQ(p2.size(), m.nodes.size());
+    EXPECT_EQ(p2, p2_alone);
+    EXPECT_NE(p1, p2);
+    EXPECT_EQ(count(both.read("etude_calc.list"), "( M P L I )"), 2);
+    // The results file holds the second module's two time values.
+    const Rsv4File f = read_rsv4(both.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.sets.size(), 2u);
+    EXPECT_EQ(stored(f, 1).time, 10.0f);
+    keep_on_failure(both);
+    keep_on_failure(alone);
+}
+
+// The sequential results file of a stored time value: the time, the nodal
+// vector (NDLT 4-byte reals) and the element results, whose record holds 0
+// values and is followed by nothing when ISRC is 0.
+TEST(MpliRun, SequentialResultsFileOfTheInitialState) {
+    const Column m(2);
+    for (const int isrc : {1, 0}) {
+        std::string data = column_data(m, "OBQ8",
+                                       mpli(1, "0", "INP\n1\n5000.\nSRE\n1\n" + std::to_string(isrc) + "\n"));
+        data.replace(0, 5, "EXEC\nGEFI\n1 0\n");
+        const Study s = run_voran(data);
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const auto records = records_of(s.read("etude_calc.resu"));
+        // C1 = cont word 1: 9 points of 8 result components per element.
+        const size_t nnt = m.nodes.size(), ndlt = 4 * nnt, n = isrc != 0 ? 9 * 8 * 10 : 0;
+        const size_t tail = isrc != 0 ? 7 : 6;
+        ASSERT_GE(records.size(), tail);
+        const auto at = [&](size_t k) -> const std::string & { return records[records.size() - tail + k - 1]; };
+        const auto int4 = [](const std::string &r) {
+            return int((unsigned char)r[0]) << 24 | int((unsigned char)r[1]) << 16 | int((unsigned char)r[2]) << 8 |
+                   int((unsigned char)r[3]);
+        };
+        EXPECT_EQ(at(1).size(), 4u);
+        EXPECT_EQ(at(2), "REAL*4    DEPLA & PRESS & TEMP          ");
+        EXPECT_EQ(int4(at(3)), int(ndlt));
+        EXPECT_EQ(at(4).size(), 4 * ndlt);
+        EXPECT_EQ(at(5), "REAL*4    CONTR & V. FL. & V. CH.       ");
+        EXPECT_EQ(int4(at(6)), int(n));
+        if (isrc != 0) EXPECT_EQ(at(7).size(), 4 * n);
+        keep_on_failure(s);
+    }
+}
+
+// The matrix in blocks on the work files gives the in-memory state bit for
+// bit, over steps that rebuild it and steps that reuse its factors.
+TEST(MpliRun, BlockedSkylineGivesTheInMemoryState) {
+    const Column m(2);
+    const std::string data =
+        column_data(m, "OBQ8", mpli(8, "0 0 2*0.5 2*1 2*0.5", "CFT\n0 7*1\n" + kStorageFiles));
+    const Study memory = run_voran(data);
+    ASSERT_EQ(memory.exit_status, 0) << memory.screen;
+    EXPECT_EQ(count(memory.read("etude_calc.list"), "ONE MATRIX IN MEMORY"), 1);
+    const Study blocks = run_voran_with(data, {{"DEDIVA", "400 20000\n"}});
+    ASSERT_EQ(blocks.exit_status, 0) << blocks.screen;
+    EXPECT_EQ(count(blocks.read("etude_calc.list"), "ONE MATRIX IN MEMORY"), 0);
+    for (const char *name : {"u.stk", "p.stk"}) {
+        const std::vector<double> a = storage_record(memory, name), b = storage_record(blocks, name);
+        ASSERT_FALSE(a.empty());
+        EXPECT_EQ(a, b) << name;
+    }
+    keep_on_failure(memory);
+    keep_on_failure(blocks);
+}
+
+} // namespace
+} // namespace voran::whole
