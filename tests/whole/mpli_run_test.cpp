@@ -108,8 +108,9 @@ void expect_biot_terzaghi(const Column &m, const Rsv4File &f, int undrained, con
     const Stored s0 = stored(f, undrained);
     ASSERT_FALSE(s0.p.empty());
     for (int n = 1; n <= int(m.nodes.size()); ++n)
-        if (m.height(n) == 0.0 || (corner(m, n) && m.height(n) <= 0.5))
+        if (m.height(n) == 0.0 || (corner(m, n) && m.height(n) <= 0.5)) {
             EXPECT_NEAR(s0.p[size_t(n - 1)], 1e5, 1e3) << "node " << n;
+        }
 
     const double times[] = {5.0, 19.7, 84.8}, settlements[] = {3.7693, 5.8362, 9.1665},
                  pressures[] = {99.687, 77.774, 15.711};
@@ -296,7 +297,9 @@ TEST(MpliRun, SequentialResultsFileOfTheInitialState) {
         EXPECT_EQ(at(4).size(), 4 * ndlt);
         EXPECT_EQ(at(5), "REAL*4    CONTR & V. FL. & V. CH.       ");
         EXPECT_EQ(int4(at(6)), int(n));
-        if (isrc != 0) EXPECT_EQ(at(7).size(), 4 * n);
+        if (isrc != 0) {
+            EXPECT_EQ(at(7).size(), 4 * n);
+        }
         keep_on_failure(s);
     }
 }
