@@ -4,6 +4,7 @@
 #include "modules/impact_concrete.hpp"
 #include "modules/mpli.hpp"
 #include "modules/mccb_bars.hpp"
+#include "modules/mpnl.hpp"
 #include "modules/zeze.hpp"
 #include "output/nonlinear_outputs.hpp"
 
@@ -11,6 +12,9 @@ namespace voran {
 
 // Time stepping of MPLI.
 void exmpli(int32_t) { not_built("EXMPLI"); }
+
+// Time stepping of MPNL.
+void exmpnl(int32_t, double, int32_t) { not_built("EXMPNL"); }
 
 void endir(FView<double>, FView<double>, FView<double>, double &, double &, double, int32_t, int32_t, int32_t) {
     not_built("ENDIR");
