@@ -4,6 +4,7 @@
 // here; the time stepping is exmpnl.
 #pragma once
 
+#include "fe/integration.hpp"
 #include "kernel/array.hpp"
 
 #include <cstdint>
@@ -63,8 +64,9 @@ void rpmpnl(FView<double> vut, FView<double> vdimp, FView<double> vcoel, FView<d
 void sompnl(int32_t isrc, double t, int32_t k);
 
 // Initial state vector of every element (option code of rgdt word 1), when
-// no restart file is read.
-void inmpnl();
+// no restart file is read.  `routine` stands for libele (tests pass their
+// own).
+void inmpnl(ElementRoutine routine = nullptr);
 
 // Time stepping of MPNL over the NPAS1 values of its time table.
 void exmpnl(int32_t npas1, double tol, int32_t imet1);
