@@ -5,7 +5,10 @@
 #include "modules/mpnl.hpp"
 
 #include "families/records.hpp"
+#include "fe/integration.hpp"
 #include "fe/records.hpp"
+#include "fe/workfiles.hpp"
+#include "kernel/run_files.hpp"
 #include "kernel/records.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace voran {
@@ -125,6 +129,81 @@ TEST_F(MpnlDriver, NoIterationKeepsItsEndInTheTimeStepping) {
     EXPECT_EQ(mpnl.niter, 0);
     EXPECT_EQ(mpli.npas, 0);
 }
+
+// The initial states of the column's two OBQ84 elements through family 45's
+// code 74, on the arrays as the driver sizes them: at every point, state
+// blocks 1 and 3 (the stresses of the start of the step and the latest
+// ones) take the 2 NDIM + 2 initial values of the element's results, with
+// the states in one record and in pages of one element.
+class MpnlInitialStates : public MpnlDriver, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MpnlInitialStates, StressBlocksTakeTheInitialStresses) {
+    const bool paged = GetParam();
+    run_modules(kColumn, [](const std::string &) {});
+    number_coupled_equations();
+    cont.nsig = std::max(cont.nsig, pint.npg_max * cont.ncomp);
+    using namespace mpnl_m;
+    const int64_t m = asse.ndle, nelt = elem.nelt, nv = vnli.per_element, c1 = cont.nsig, rec = cont.ncomp;
+    ASSERT_EQ(nelt, 2);
+    ASSERT_GE(nv, 3 * c1);
+    const auto fresh = [](FArray<double> &a, int64_t n) {
+        a.deallocate();
+        a.allocate(std::max<int64_t>(n, 1));
+        a.fill(0.0);
+    };
+    kloce.deallocate();
+    kloce.allocate(m);
+    kinte2.deallocate();
+    kinte2.allocate(2 * nelt);
+    fresh(vcore, int64_t{elem.nnel} * codl.ndim);
+    fresh(vke, 2 * m * m);
+    fresh(vfe, m);
+    fresh(vdle, 3 * m);
+    fresh(vint, pint.lpint);
+    fresh(vut, codl.ndlt);
+    fresh(vcoel, c1 * nelt);
+    fresh(vcone, c1);
+    fresh(vnoli, nv);
+    fresh(vnl1, nv * nelt);
+    fint.nrec_block = pint.lpint / acdir.ndir + 1;
+    fint.nrect = fint.nrec_block * elem.ntypes;
+    fictrv(3, fint.unit2);
+    integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte2.view(),
+           fint.unit2, pint.lpint, fint.nrec_block, 11);
+    const int32_t values = 2 * codl.ndim + 2; // stresses, m and s at a point
+    for (int64_t e = 1; e <= nelt; ++e)
+        for (int32_t g = 1; g <= pint.npg_max; ++g)
+            for (int32_t k = 1; k <= values; ++k) vcoel((e - 1) * c1 + (g - 1) * rec + k) = 100.0 * e + 10.0 * g + k;
+    if (paged) {
+        fictrv(3, fvec.unit);
+        lvec.lbuf = int32_t(nv);
+        lvec.npage = 2;
+    } else {
+        lvec.lbuf = 100000000;
+        lvec.npage = 1;
+    }
+    rgdt.icod = 74;
+    inmpnl();
+    FArray<double> page(nv);
+    for (int32_t e = 1; e <= 2; ++e) {
+        if (paged) lectur(fvec.unit, e, page.view(), int32_t(nv));
+        const auto state = [&](int64_t i) { return paged ? page(i) : vnl1((e - 1) * nv + i); };
+        // The points of the second integration set.
+        const int32_t npi = kinte2(2 * e);
+        ASSERT_GT(npi, 0);
+        for (int32_t g = 1; g <= npi; ++g)
+            for (int32_t k = 1; k <= values; ++k) {
+                const double want = 100.0 * e + 10.0 * g + k;
+                EXPECT_EQ(state((g - 1) * rec + k), want) << e << " " << g << " " << k;
+                EXPECT_EQ(state(2 * c1 + (g - 1) * rec + k), want) << e << " " << g << " " << k;
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mpnl, MpnlInitialStates, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "Paged" : "OneRecord");
+                         });
 
 } // namespace
 } // namespace voran
