@@ -19,6 +19,8 @@
 #include "model/data_records.hpp"
 #include "model/records.hpp"
 #include "modules/consolidation.hpp"
+#include "modules/mpnl.hpp"
+#include "modules/porous_options.hpp"
 #include "modules/records.hpp"
 
 #include <cmath>
@@ -68,8 +70,13 @@ struct Reader {
     FView<double> vtrav, vft, vtemps;
     FView<int32_t> ksre;
     int32_t &isrc;
+    // MPNL reads the same options under its own names; its INU, INP and INT
+    // note what they gave in record ini, and INP and INT add their values.
+    bool nonlinear = false;
+    std::string_view module = "MPLI";
+    std::string_view routine = kRoutine;
 
-    RecordPlace place(const std::string &word) const { return RecordPlace{"MPLI", word}; }
+    RecordPlace place(const std::string &word) const { return RecordPlace{module, word}; }
 
     // Printed after CFT and FCH (load functions) or LIM and FCL (condition
     // functions); `tables` when the option gave point counts in ktrav.
@@ -103,10 +110,10 @@ struct Reader {
             read_values(at, "NT", nt);
             if (nt > npas1) {
                 wlig("l e", " " + word.substr(0, 3) + " :");
-                ervali(kRoutine, "NT", nt);
+                ervali(routine, "NT", nt);
             }
             // Without a pair there is nothing to hold constant.
-            if (nt < 1) ervali(kRoutine, "NT", nt);
+            if (nt < 1) ervali(routine, "NT", nt);
             io_backspace(esexe.data_unit);
             const int64_t base = int64_t(ic - 1) * 2 * npas1;
             int32_t again = 0;
@@ -122,13 +129,13 @@ struct Reader {
 
     // First character of the next line: blank or one of the option's code
     // digits, else the option takes nothing.
-    bool code_follows(const std::string &word, char last_digit) {
+    bool code_follows(const std::string &word, std::string_view digits) {
         std::string raw;
         const int st = io_read_line(esexe.data_unit, raw);
         if (st != IO_OK) record_failed(place(word), "A", st);
         io_backspace(esexe.data_unit);
         const char c = raw.empty() ? ' ' : raw[0];
-        return c == ' ' || (c >= '0' && c <= last_digit);
+        return c == ' ' || digits.find(c) != std::string_view::npos;
     }
 
     void read_nodal(const std::string &word, std::string_view label, int64_t n) {
@@ -140,10 +147,11 @@ struct Reader {
         int32_t m3 = 0;
         read_values(place(word), "M3", m3);
         esexe.more(6) = m3;
+        // MPNL numbers the file form 3.
         if (m3 == 0)
             read_nodal(word, "VTRAV(I),I=1,NDLU    (M3=0)", int64_t{nnt} * ndim);
-        else if (m3 == 1)
-            read_state_file(vtrav, int64_t{nnt} * ndim, "MPLI", word, kRoutine);
+        else if (m3 == (nonlinear ? 3 : 1))
+            read_state_file(vtrav, int64_t{nnt} * ndim, module, word, routine);
         else
             return;
         for (int32_t n = 1; n <= nnt; ++n)
@@ -168,12 +176,12 @@ struct Reader {
         // more than its displacements: those between the displacements and
         // the temperature, the last unknown, or the one unknown beyond the
         // displacements.
-        if (ip < 1) ervali(kRoutine, "IP", ip);
+        if (ip < 1) ervali(routine, "IP", ip);
         for (int32_t n = 1; n <= nnt; ++n) {
             const int32_t nd = kdlnc(n + 1) - kdlnc(n);
             if (nd <= ndim) continue;
             const int32_t pressures = nd == ndim + 1 ? 1 : nd - ndim - 1;
-            if (ip > pressures) ervali(kRoutine, "IP", ip);
+            if (ip > pressures) ervali(routine, "IP", ip);
         }
         double zn = 0.0, pn = 0.0, gn = 0.0, p0 = 0.0;
         if (m4 == 0)
@@ -183,7 +191,7 @@ struct Reader {
         else if (m4 == 2 || m4 == 4)
             read_values(place(word), "VZNAP,VPNAP,VGPNAP", zn, pn, gn);
         else if (m4 == 3)
-            read_state_file(vtrav, nnt, "MPLI", word, kRoutine);
+            read_state_file(vtrav, nnt, module, word, routine);
         else
             return;
         for (int32_t n = 1; n <= nnt; ++n) {
@@ -192,10 +200,12 @@ struct Reader {
             if (e <= 0) continue;
             const double z = vcorg(int64_t(n) * ndim);
             const double d = z - zn;
-            if (m4 == 0 || m4 == 3) vut(e) = vtrav(n);
-            else if (m4 == 1) vut(e) = p0;
-            else if (m4 == 2) vut(e) = d < 0.0 ? pn - d * gn : pn;
-            else vut(e) = pn * std::exp(-d * gn / pn);
+            double v = 0.0;
+            if (m4 == 0 || m4 == 3) v = vtrav(n);
+            else if (m4 == 1) v = p0;
+            else if (m4 == 2) v = d < 0.0 ? pn - d * gn : pn;
+            else v = pn * std::exp(-d * gn / pn);
+            vut(e) = nonlinear ? vut(e) + v : v; // MPNL adds to the values in place
         }
     }
 
@@ -210,11 +220,11 @@ struct Reader {
         const auto set = [&](int32_t n, double v) {
             if (kdlnc(n + 1) - kdlnc(n) <= ndim) return;
             const int32_t e = kneq(kdlnc(n + 1));
-            if (e > 0) vut(e) = v;
+            if (e > 0) vut(e) = nonlinear ? vut(e) + v : v;
         };
         if (m5 == 0 || m5 == 3) {
             if (m5 == 0) read_nodal(word, "VTRAV(I),I=1,NNT     (M5=0)", nnt);
-            else read_state_file(vtrav, nnt, "MPLI", word, kRoutine);
+            else read_state_file(vtrav, nnt, module, word, routine);
             for (int32_t n = 1; n <= nnt; ++n) set(n, vtrav(n));
         } else if (m5 == 1) {
             double t0 = 0.0;
@@ -223,7 +233,7 @@ struct Reader {
         } else if (m5 == 2) {
             int32_t ng = 0;
             read_values(at, "NG, KTRAV(I),VTRAV(I),I=1,NG", ng);
-            if (ng < 0 || ng > ktrav.size() || ng > vtrav.size()) ervali(kRoutine, "NG", ng);
+            if (ng < 0 || ng > ktrav.size() || ng > vtrav.size()) ervali(routine, "NG", ng);
             io_backspace(esexe.data_unit);
             int32_t again = 0;
             read_each(at, "NG, KTRAV(I),VTRAV(I),I=1,NG", 1 + 2 * int64_t{ng}, [&](int64_t k) {
@@ -231,14 +241,35 @@ struct Reader {
                 return (k % 2 == 0) ? FRef(ktrav(k / 2)) : FRef(vtrav(k / 2));
             });
             for (int32_t i = 1; i <= ng; ++i)
-                if (ktrav(i) < 1 || ktrav(i) > elem.ngrpe) ervali(kRoutine, "KTRAV", ktrav(i));
+                if (ktrav(i) < 1 || ktrav(i) > elem.ngrpe) ervali(routine, "KTRAV", ktrav(i));
+            // A node shared by several elements of the group takes the
+            // group's value once.
+            std::vector<int32_t> seen(size_t(nnt) + 1, 0);
             for (int32_t i = 1; i <= ng; ++i)
                 for (int32_t el = 1; el <= elem.nelt; ++el) {
                     if (kpgre(el) != ktrav(i)) continue;
-                    for (int32_t p = kpnte(el); p < kpnte(el + 1); ++p)
-                        if (knte(p) > 0) set(knte(p), vtrav(i));
+                    for (int32_t p = kpnte(el); p < kpnte(el + 1); ++p) {
+                        const int32_t n = knte(p);
+                        if (n <= 0 || seen[size_t(n)] == i) continue;
+                        seen[size_t(n)] = i;
+                        set(n, vtrav(i));
+                    }
                 }
         }
+    }
+
+    // ini word 2 gets the decimal digit of the phase that INP names, once.
+    static void mark_phase(const std::string &line) {
+        int32_t ip = 1;
+        if (line[3] != ' ') {
+            int32_t value = 0, flag = 0;
+            deconi(line.substr(3, 1), 1, value, flag);
+            if (flag == 0) ip = value;
+        }
+        if (ip < 1 || ip > 9) return; // refused by the option itself
+        int64_t below = 1;
+        for (int32_t k = 1; k < ip; ++k) below *= 10;
+        if (int64_t{ini.inp} % (10 * below) < below) ini.inp = int32_t(ini.inp + below);
     }
 
     void read_isrc(const std::string &word) {
@@ -275,7 +306,7 @@ struct Reader {
             });
             // Switching a condition set off during the run is not provided.
             for (int64_t k = 1; k <= int64_t{npas1} * ncl; ++k)
-                if (ktrav(k) == 0) msgerr(kRoutine, 510, 1, 0);
+                if (ktrav(k) == 0) msgerr(routine, 510, 1, 0);
             print_functions(false, false, vcond, ncl);
             break;
         }
@@ -284,15 +315,18 @@ struct Reader {
             print_functions(false, true, vcond, ncl);
             break;
         case INU:
-            if (!code_follows(word, '1')) return false;
+            if (nonlinear) ini.inu = 1;
+            if (!code_follows(word, nonlinear ? "03" : "01")) return false;
             inu(word);
             break;
         case INP:
-            if (!code_follows(word, '4')) return false;
+            if (nonlinear) mark_phase(line);
+            if (!code_follows(word, "01234")) return false;
             inp(word, line);
             break;
         case INT:
-            if (!code_follows(word, '3')) return false;
+            if (nonlinear) ini.int_ = 1;
+            if (!code_follows(word, "0123")) return false;
             int_(word);
             break;
         case SRE:
@@ -302,7 +336,7 @@ struct Reader {
         case SRT: {
             int32_t ni = 0;
             read_values(place(word), "NI,(VTRAV(I),I=1,NI)", ni);
-            if (ni < 0 || ni > vtrav.size()) ervali(kRoutine, "NI", ni);
+            if (ni < 0 || ni > vtrav.size()) ervali(routine, "NI", ni);
             io_backspace(esexe.data_unit);
             int32_t again = 0;
             read_each(place(word), "NI,(VTRAV(I),I=1,NI)", 1 + int64_t{ni},
@@ -361,6 +395,19 @@ void lempli(FArray<double> &vcorg, FView<double> vut, FArray<int32_t> &knte, FAr
     read_option_lines(kRoutine, kOptions, [&](size_t option, const std::string &line) {
         return r.handle(option, line);
     });
+}
+
+} // namespace voran
+
+namespace voran {
+
+bool porous_option(const PorousOptionArgs &a, std::string_view keyword, const std::string &line) {
+    Reader r{a.vcorg, a.vut,  a.knte,  a.kpnte, a.kpgre,  a.kdlnc, a.kneq, a.vcond,
+             a.npas1, a.ktrav, a.vtrav, a.vft,  a.vtemps, a.ksre,  a.isrc, true,
+             a.module, a.routine};
+    for (size_t k = 0; k < kOptions.size(); ++k)
+        if (kOptions[k].word == keyword) return r.handle(k, line);
+    return false;
 }
 
 } // namespace voran

@@ -4,7 +4,6 @@
 
 namespace voran {
 
-void blmpnl() { rnsvor("MPNL"); }
 void blgdef() { rnsvor("GDEF"); }
 void blgtep() { rnsvor("GTEP"); }
 void bllimi() { rnsvor("LIMI"); }

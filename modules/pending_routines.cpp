@@ -5,10 +5,14 @@
 #include "modules/mpli.hpp"
 #include "modules/mpvf.hpp"
 #include "modules/mccb_bars.hpp"
+#include "modules/mpnl.hpp"
 #include "modules/zeze.hpp"
 #include "output/nonlinear_outputs.hpp"
 
 namespace voran {
+
+// Time stepping of MPNL.
+void exmpnl(int32_t, double, int32_t) { not_built("EXMPNL"); }
 
 void endir(FView<double>, FView<double>, FView<double>, double &, double &, double, int32_t, int32_t, int32_t) {
     not_built("ENDIR");

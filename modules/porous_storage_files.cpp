@@ -1,6 +1,5 @@
-// Storage files STU, STP and STT: each written from what it gathers, so
-// that the record length always matches its content whatever the number of
-// unknowns of each node.
+// Storage files STU, STP and STT: gathered node by node, so that a node
+// without the unknown gives 0 and every record keeps its length per node.
 #include "modules/porous_storage_files.hpp"
 
 #include "kernel/fortio/units.hpp"
@@ -44,7 +43,7 @@ void write_porous_storage_files(FView<double> u, FView<double> vdimp, FView<int3
     if (unit_p != 0) {
         values.clear();
         for (int32_t n = 1; n <= nnt; ++n)
-            for (int32_t d = kdlnc(n) + ndim + 1; d < kdlnc(n + 1); ++d) values.push_back(value(d));
+            values.push_back(kdlnc(n + 1) - kdlnc(n) >= ndim + 2 ? value(kdlnc(n + 1) - 1) : 0.0);
         write_values(unit_p, values, routine);
     }
     if (unit_t != 0) {

@@ -15,9 +15,8 @@ namespace voran {
 // through kdlnc (degrees of freedom kdlnc(n) + 1 .. kdlnc(n + 1)):
 //   unit_u  the first NDIM degrees of freedom of n, 0 for those the node
 //           lacks: NDIM x NNT values;
-//   unit_p  the degrees of freedom after the first NDIM up to the node's
-//           last one excluded: as many values as gathered (none from a node
-//           with NDIM + 1 degrees of freedom or fewer);
+//   unit_p  the node's last-but-one degree of freedom (its last pressure)
+//           when it has at least NDIM + 2, else 0: NNT values;
 //   unit_t  the node's last degree of freedom when it has more than NDIM,
 //           else 0: NNT values.
 // The value of degree of freedom d is u(kneq(d)) when kneq(d) > 0,

@@ -54,7 +54,7 @@ TEST_F(PorousStorageFiles, GatheredThroughTheDofPointers) {
                                FView<int32_t>(kneq.data(), 13), FView<int32_t>(kdlnc.data(), 6), 31, 32, 33,
                                "TEST");
     EXPECT_EQ(record(31), (std::vector<double>{101, 102, 105, -6, 108, -9, 0, 0, 113, 0}));
-    EXPECT_EQ(record(32), (std::vector<double>{-3, 110, 111}));
+    EXPECT_EQ(record(32), (std::vector<double>{-3, 0, 111, 0, 0}));
     EXPECT_EQ(record(33), (std::vector<double>{104, 107, -12, 0, 0}));
 }
 
