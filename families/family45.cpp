@@ -244,7 +244,8 @@ struct Elem45 {
         const int64_t room = 2 * static_cast<int64_t>(cont.nsig) + 36;
         std::vector<double> work(static_cast<std::size_t>(std::max<int64_t>(room, 4 * 25 + 1)), 0.0);
         const FView<double> wv(work.data(), static_cast<int64_t>(work.size()));
-        const int32_t np = pint.npg_max;
+        // The points of the element's own rule (the reduced one by default in MPNL).
+        const int32_t np = npi;
         for (int32_t k = 1; k <= np; ++k)
             for (int32_t j = 1; j <= 4; ++j) {
                 wv(4 * (k - 1) + j) = slot(k)(j);

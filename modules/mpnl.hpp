@@ -35,6 +35,8 @@ inline FArray<int32_t> kloce, kinte1, kinte2, ktrav, ksre, keb, kpb;
 inline FArray<double> vcore, vke, vfe, vdle, vint, vut, vui, vdu, vpt, vpi, vfg, vft, vtemps, vkgd, vcond, vcont,
     vcoel, vcone, vtrav, vnl1, vpr, vre, vrr, vnoli, vdimi, vddim, vck, vun, vkgs, vkgi;
 inline FArray<float> tabsp;
+// Factorisations of the module's last run (its time loop counts them).
+inline int32_t factorisations = 0;
 // Releases every array of the module.
 void release();
 } // namespace mpnl_m
@@ -67,6 +69,19 @@ void sompnl(int32_t isrc, double t, int32_t k);
 // no restart file is read.  `routine` stands for libele (tests pass their
 // own).
 void inmpnl(ElementRoutine routine = nullptr);
+
+// Element vectors of option icod over every element, on integration set 1
+// (kinte1) or 2 (kinte2).  Mode 0: free (NEQ) cleared and receiving the
+// free entries; 1: also fixed (NDLT, by prescribed number); 2: fixed only;
+// any other mode: neither, an element pass.  Element states and stress
+// blocks are written back in every mode.  `routine` stands for libele.
+void forint(int32_t set, FView<double> free, FView<double> fixed, int32_t mode, int32_t icod,
+            ElementRoutine routine = nullptr);
+
+// Out-of-balance vector of an iteration into vre by meth word 1 (mode 0);
+// mode 1 also the internal forces at the prescribed values, added to vrr
+// (meth 0, 1) or set into it (meth 2, 3); mode 2 those forces only.
+void resimp(int32_t mode, ElementRoutine routine = nullptr);
 
 // Time stepping of MPNL over the NPAS1 values of its time table.
 void exmpnl(int32_t npas1, double tol, int32_t imet1);

@@ -11,9 +11,6 @@
 
 namespace voran {
 
-// Time stepping of MPNL.
-void exmpnl(int32_t, double, int32_t) { not_built("EXMPNL"); }
-
 void endir(FView<double>, FView<double>, FView<double>, double &, double &, double, int32_t, int32_t, int32_t) {
     not_built("ENDIR");
 }
