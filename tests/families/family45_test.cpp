@@ -245,6 +245,9 @@ TEST_F(Family45, VectorCodes) {
                     }
                     f += h * (block(u2, j) - cf * block(u1, j));
                 }
+                // Code 62 is the flow term of the out-of-balance vector: the
+                // same product with the opposite sign.
+                if (icod == 62) f = -f;
                 EXPECT_NEAR(vfe(i), f, 1e-12) << icod << " " << theta << " " << i;
             }
         }

@@ -76,7 +76,7 @@ class MpnlMethods : public MpnlDriver, public ::testing::WithParamInterface<Meth
 TEST_P(MpnlMethods, SetTheFamilyAndTheSymmetryOfThePlan) {
     const Method &m = GetParam();
     EXPECT_EQ(run(std::string("0\n10 1.E-5\n") + m.line + "\n3\n"), 1);
-    EXPECT_EQ(status_code(), "9999"); // the time stepping
+    EXPECT_EQ(status_code(), "1000"); // the time stepping finds no time table
     EXPECT_EQ(meth.code, m.family);
     EXPECT_EQ(asse.nsym, m.nsym);
     EXPECT_EQ(qconv.qmax, m.qmax);
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MpnlDriver, NoIterationKeepsItsEndInTheTimeStepping) {
     EXPECT_EQ(run("0\n0 1.E-5\n2\n1\n"), 1);
-    EXPECT_EQ(status_code(), "9999");
+    EXPECT_EQ(status_code(), "1000"); // no time table follows
     EXPECT_EQ(mpnl.niter, 0);
     EXPECT_EQ(mpli.npas, 0);
 }
