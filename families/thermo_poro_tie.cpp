@@ -3,6 +3,7 @@
 // temperature of a mid-side node follow the mean of the two corners of its
 // edge.  rignd imposes the tie on an element matrix in block order (all of
 // each kind, node by node), fnd folds an element vector in node order.  The
+// shapes: T6 and Q8 in 2D; T10, P15 and H20 in 3D.  The
 // tied components of a node are those after its NDIM displacements.
 #include "families/thermo_poro.hpp"
 
@@ -50,6 +51,12 @@ Shape shape_of(std::string_view type) {
         if (code == "P15")
             s = {false, 6, {{7, 1, 2}, {8, 2, 3}, {9, 3, 1}, {10, 4, 1}, {11, 5, 2}, {12, 6, 3}, {13, 4, 5},
                             {14, 5, 6}, {15, 6, 4}}};
+        // The 20-node brick is tied like the other quadratic shapes, so that
+        // an undrained step (dt below 1e-20) of its pressures is linear as on
+        // the Q8 face it extends; its twelve mid-edge nodes in element order.
+        if (code == "H20")
+            s = {false, 8, {{9, 1, 2},   {10, 2, 3},  {11, 3, 4},  {12, 4, 1},  {13, 1, 5},  {14, 2, 6},
+                            {15, 3, 7},  {16, 4, 8},  {17, 5, 6},  {18, 6, 7},  {19, 7, 8},  {20, 8, 5}}};
     }
     return s;
 }
@@ -128,8 +135,14 @@ void rignd(FView<int32_t> loc, FView<double> k, int32_t ndle, int32_t nnel, std:
     }
     for (int32_t c = 1; c <= kinds; ++c) {
         const int32_t r = codl.ndim * nnel + (c - 1) * nnel;
+        // K_big: the diagonal term of largest magnitude, with its sign.  The
+        // capacity and flow blocks of the coupled families are negative; a
+        // tie of the opposite sign would make the block indefinite, and the
+        // corner diagonals (three ties each on a brick) nearly vanish in the
+        // factorisation without pivoting, which then loses the pressures.
         double big = 0.0;
-        for (int32_t n = 1; n <= nnel; ++n) big = std::max(big, std::abs(at(r + n, r + n)));
+        for (int32_t n = 1; n <= nnel; ++n)
+            if (std::abs(at(r + n, r + n)) > std::abs(big)) big = at(r + n, r + n);
         // A free mid-side equation gets back a stiffness that ties it to
         // its corners; a prescribed one keeps its zero row and column.
         for (std::size_t m = 0; m < edges.size(); ++m) {

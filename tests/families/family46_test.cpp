@@ -146,6 +146,44 @@ TEST_F(Family46, UnitCubeBlocksByHand) {
     }
 }
 
+// An instantaneous step ties the pressures and temperatures of the 20-node
+// brick to its corners: every mid-side row of those blocks holds only its
+// tie, scaled by one negative term (the largest diagonal term of the folded
+// block, with its sign), so that the blocks stay negative definite.
+TEST_F(Family46, InstantaneousStepTiesTheBrick) {
+    element("OTH20", 20);
+    pas.dt = 0.0;
+    matrix();
+    const int32_t edges[12][3] = {{9, 1, 2},   {10, 2, 3},  {11, 3, 4},  {12, 4, 1},  {13, 1, 5},  {14, 2, 6},
+                                  {15, 3, 7},  {16, 4, 8},  {17, 5, 6},  {18, 6, 7},  {19, 7, 8},  {20, 8, 5}};
+    for (const int32_t r : {60, 80}) {
+        const double big = K(r + 9, r + 9);
+        EXPECT_LT(big, 0.0);
+        for (const auto &e : edges) {
+            for (int32_t j = 1; j <= 100; ++j) {
+                const double want = j == r + e[0] ? big : (j == r + e[1] || j == r + e[2]) ? -0.5 * big : 0.0;
+                EXPECT_EQ(K(r + e[0], j), want) << r << " " << e[0] << " " << j;
+            }
+        }
+        // -block = L L^T exists: negative definite.
+        std::vector<double> a(400);
+        for (int32_t i = 1; i <= 20; ++i)
+            for (int32_t j = 1; j <= 20; ++j) a[size_t((i - 1) * 20 + j - 1)] = -K(r + i, r + j);
+        for (int32_t j = 0; j < 20; ++j) {
+            double d = a[size_t(j * 20 + j)];
+            for (int32_t k = 0; k < j; ++k) d -= a[size_t(j * 20 + k)] * a[size_t(j * 20 + k)];
+            ASSERT_GT(d, 0.0) << r << " " << j;
+            d = std::sqrt(d);
+            a[size_t(j * 20 + j)] = d;
+            for (int32_t i = j + 1; i < 20; ++i) {
+                double v = a[size_t(i * 20 + j)];
+                for (int32_t k = 0; k < j; ++k) v -= a[size_t(i * 20 + k)] * a[size_t(j * 20 + k)];
+                a[size_t(i * 20 + j)] = v / d;
+            }
+        }
+    }
+}
+
 // The u-u block is the stiffness of the family-2 solid of the same shape,
 // isotropic and orthotropic; the whole matrix is symmetric.
 TEST_F(Family46, DrainedBlockIsTheSolidStiffness) {
@@ -929,16 +967,18 @@ TEST_F(Family46, UnknownCodesStop) {
     for (int32_t icod : {3, 21, 24, 999}) EXPECT_THROW(run(icod), RunStop) << icod;
 }
 
-// dt = 0 folds the matrix of every type: an H20 has no tie and stops, an
-// H8 (no mid-side nodes) is left as it is.
+// dt = 0 folds the matrix of every type: an H27 has no tie and stops, an
+// H8 (no mid-side nodes) is left as it is, an H20 is tied.
 TEST_F(Family46, ZeroStepFoldsEveryType) {
     element("OTH8", 8);
     pas.dt = 0.0;
     EXPECT_NO_THROW(matrix());
     element("OTH20", 20);
+    EXPECT_NO_THROW(matrix());
+    element("OTH27", 27);
     EXPECT_THROW(matrix(), RunStop);
     pas.dt = 1.0;
-    element("OTH20", 20);
+    element("OTH27", 27);
     EXPECT_NO_THROW(matrix());
 }
 

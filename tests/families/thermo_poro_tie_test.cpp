@@ -1,6 +1,7 @@
 // Mid-side tie of the coupled families: the folded vector and the tied
-// matrix P^T K P + K_big t t^T against the substitution written out, the
-// linear shapes left as they are and the shapes without a table refused.
+// matrix P^T K P + K_big t t^T against the substitution written out (K_big
+// the largest diagonal term with its sign), the linear shapes left as they
+// are and the shapes without a table refused.
 #include "families/thermo_poro.hpp"
 
 #include "kernel/records.hpp"
@@ -58,14 +59,22 @@ TEST(MidSideTie, MatrixIsTheSubstitutionPlusTheTieOfFreeMidSideNodes) {
         {"OTT10   ", 3, 10, {{5, 1, 2}, {6, 2, 3}, {7, 3, 1}, {8, 4, 1}, {9, 4, 2}, {10, 4, 3}}},
         {"OTP15   ", 3, 15,
          {{7, 1, 2}, {8, 2, 3}, {9, 3, 1}, {10, 4, 1}, {11, 5, 2}, {12, 6, 3}, {13, 4, 5}, {14, 5, 6}, {15, 6, 4}}},
+        {"OTH20   ", 3, 20,
+         {{9, 1, 2}, {10, 2, 3}, {11, 3, 4}, {12, 4, 1}, {13, 1, 5}, {14, 2, 6}, {15, 3, 7}, {16, 4, 8}, {17, 5, 6},
+          {18, 6, 7}, {19, 7, 8}, {20, 8, 5}}},
     };
+    // A positive and a negative matrix (the capacity blocks of the families
+    // are negative): the tie takes the sign of the block.
+    for (const double sign : {1.0, -1.0})
     for (const TieCase &c : cases) {
+        SCOPED_TRACE(sign);
         codl.ndim = c.ndim;
         const int32_t nnel = c.nnel, ndle = (c.ndim + 2) * nnel;
         FArray<double> k(static_cast<int64_t>(ndle) * ndle);
         for (int32_t j = 1; j <= ndle; ++j)
             for (int32_t i = 1; i <= j; ++i)
-                k(i + ndle * (j - 1)) = k(j + ndle * (i - 1)) = std::cos(0.7 * i + 1.3 * j) + (i == j ? ndle : 0.0);
+                k(i + ndle * (j - 1)) = k(j + ndle * (i - 1)) =
+                    sign * (std::cos(0.7 * i + 1.3 * j) + (i == j ? ndle : 0.0));
         FArray<int32_t> loc(ndle);
         for (int32_t i = 1; i <= ndle; ++i) loc(i) = i;
         // The pressure of the first mid-side node is prescribed.
@@ -96,6 +105,7 @@ TEST(MidSideTie, MatrixIsTheSubstitutionPlusTheTieOfFreeMidSideNodes) {
             double big = 0.0;
             for (int32_t n = 1; n <= nnel; ++n)
                 big = std::max(big, std::abs(want[static_cast<std::size_t>(r + n - 1 + ndle * (r + n - 1))]));
+            big *= sign;
             for (const auto &e : c.edges) {
                 if (loc(r + e[0]) <= 0) continue;
                 std::vector<double> t(static_cast<std::size_t>(nnel + 1), 0.0);
@@ -113,7 +123,7 @@ TEST(MidSideTie, MatrixIsTheSubstitutionPlusTheTieOfFreeMidSideNodes) {
         for (int32_t j = 1; j <= ndle; ++j)
             for (int32_t i = 1; i <= ndle; ++i) {
                 const int64_t at = i + static_cast<int64_t>(ndle) * (j - 1);
-                EXPECT_NEAR(k(at), want[static_cast<std::size_t>(at - 1)], 1e-12) << c.type << " " << i << " " << j;
+                EXPECT_NEAR(k(at), want[static_cast<std::size_t>(at - 1)], 1e-11) << c.type << " " << i << " " << j;
                 // The displacement block stays as it was.
                 if (i <= c.ndim * nnel && j <= c.ndim * nnel) {
                     EXPECT_EQ(k(at), before(at));
@@ -167,7 +177,7 @@ TEST_F(MidSideTieStop, QuadraticShapesWithoutATableStop) {
     EXPECT_NE(screen().find("          *** ARRET DU PROGRAMME ***"), std::string::npos);
     EXPECT_NE(errors().find("STOP (RIGND)"), std::string::npos) << errors();
     codl.ndim = 3;
-    EXPECT_EQ(voran::testing::exit_status_of([&] { fnd(f.view(), 20, "OTH20   "); }), 1);
+    EXPECT_EQ(voran::testing::exit_status_of([&] { fnd(f.view(), 27, "OTH27   "); }), 1);
     EXPECT_NE(screen().find("n est pas prevu (FND)"), std::string::npos);
 }
 

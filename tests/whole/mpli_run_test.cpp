@@ -1,5 +1,5 @@
 // Whole runs of module MPLI: the Biot-Terzaghi consolidation of a column of
-// ten OBQ8 (or OBQ84) elements against the series solution, the storage
+// ten OBQ8, OBQ84 or OTH20 elements against the series solution, the storage
 // files, a steady-state run, a TEST run and two modules in one data file.
 #include "porous_column.hpp"
 
@@ -68,6 +68,47 @@ TEST(MpliRun, BiotTerzaghiColumnOfObq84) {
                 EXPECT_NEAR(mid, 0.5 * (double(a) + double(b)), 1e-6 * 1e5 + 1e-6 * std::fabs(mid)) << k;
             }
     }
+    keep_on_failure(s);
+}
+
+// The same column in three dimensions: OTH20 bricks, one across.
+TEST(MpliRun, BiotTerzaghiColumnOfOth20) {
+    const BrickColumn m;
+    ASSERT_EQ(m.nodes.size(), 128u);
+    ASSERT_EQ(m.top().size(), 8u);
+    const Study s = run_voran(column_data(m, "OTH20", mpli(373, kTable, "CFT\n0 372*1\n" + kStored + kStorageFiles)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.sets.size(), 6u);
+    expect_biot_terzaghi(m, f, 1, {51, 198, 329}, 372);
+    // The undrained step ties the brick's mid-side pressures to its corners
+    // (dt = 0), and the column's symmetry gives one pressure per level.
+    const Stored s1 = stored(f, 1, 3);
+    for (int n = 1; n <= int(m.nodes.size()); ++n)
+        for (int r = 1; r < n; ++r)
+            if (m.height(r) == m.height(n)) {
+                EXPECT_NEAR(s1.p[size_t(n - 1)], s1.p[size_t(r - 1)], 0.05) << n << ' ' << r;
+            }
+    const int edges[12][3] = {{9, 1, 2},   {10, 2, 3},  {11, 3, 4},  {12, 4, 1},  {13, 1, 5},  {14, 2, 6},
+                              {15, 3, 7},  {16, 4, 8},  {17, 5, 6},  {18, 6, 7},  {19, 7, 8},  {20, 8, 5}};
+    for (const auto &c : m.cells)
+        for (const auto &e : edges) {
+            const double mid = s1.p[size_t(c[size_t(e[0] - 1)] - 1)];
+            const double a = s1.p[size_t(c[size_t(e[1] - 1)] - 1)], b = s1.p[size_t(c[size_t(e[2] - 1)] - 1)];
+            EXPECT_NEAR(mid, 0.5 * (a + b), 0.05) << e[0];
+        }
+    // Every top node settles alike under the consistent face forces.
+    const Stored end = stored(f, 372, 3);
+    for (int n : m.top()) EXPECT_NEAR(-1e3 * end.u[size_t(3 * (n - 1) + 1)], 10.0, 0.025) << n;
+    const size_t nnt = m.nodes.size();
+    const std::vector<double> u = storage_record(s, "u.stk"), p = storage_record(s, "p.stk"),
+                              t = storage_record(s, "t.stk");
+    ASSERT_EQ(u.size(), 3 * nnt);
+    ASSERT_EQ(p.size(), nnt);
+    ASSERT_EQ(t.size(), nnt);
+    for (size_t k = 0; k < 3 * nnt; ++k) EXPECT_EQ(float(u[k]), end.u[k]) << k;
+    for (size_t k = 0; k < nnt; ++k) EXPECT_EQ(float(p[k]), end.p[k]) << k;
     keep_on_failure(s);
 }
 
