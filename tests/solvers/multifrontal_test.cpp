@@ -184,6 +184,7 @@ class Multifrontal : public testing::Sandbox {
     void TearDown() override {
         acdir = Acdir{};
         set_solver_threads(0);
+        parallel_backward_min_factor = int64_t(1) << 21;
         testing::Sandbox::TearDown();
     }
 
@@ -242,6 +243,7 @@ TEST_F(Multifrontal, FactorsAndSolutionsAreBitIdenticalForAnyThreadCount) {
     const TeamThresholds usual = team_thresholds;
     team_thresholds = {0.0, dense_tile};
     openblas_set_num_threads(1);
+    parallel_backward_min_factor = 0;
     for (int32_t ignd : {2, 0}) {
         SCOPED_TRACE(ignd);
         std::vector<double> factor_1, x_1;
@@ -311,8 +313,9 @@ TEST_F(Multifrontal, SubtreesOnWorkerThreadsLeaveTheOneThreadFactorBitForBit) {
     // Long bars give many independent subtrees; zero rows give null pivots
     // inside them (records shorter than planned, moved down when placed),
     // with the count reported once.  In memory the factor, its records and
-    // places, and the solution are those of one thread; out of core (the
-    // subtrees stay on the walk there) the solution is.
+    // places, and the solution (its backward substitution by subtrees too)
+    // are those of one thread; out of core (the subtrees stay on the walk
+    // there) the solution is.
     struct Case {
         int32_t nx, ny, nz, ignd;
         int32_t null_every; // 0: no zero rows
@@ -322,6 +325,7 @@ TEST_F(Multifrontal, SubtreesOnWorkerThreadsLeaveTheOneThreadFactorBitForBit) {
     esexe.mexe = 1;
     esexe.listing_unit = 6;
     openblas_set_num_threads(1); // as the program sets it
+    parallel_backward_min_factor = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.nx << "x" << c.ny << "x" << c.nz << " ordering " << c.ignd);
         auto zero = [&c](int32_t eq) { return c.null_every > 0 && eq % c.null_every == 0; };
@@ -347,6 +351,7 @@ TEST_F(Multifrontal, SubtreesOnWorkerThreadsLeaveTheOneThreadFactorBitForBit) {
                         }
                 } else if (iio == 0) {
                     EXPECT_GT(multifrontal_subtrees_of_last_run(), 1);
+                    EXPECT_GT(backward_subtrees_of_last_solve, 1);
                     EXPECT_TRUE(factor_image(g.neq) == f_1);
                 }
                 EXPECT_TRUE(same_bits(x, x_1));
