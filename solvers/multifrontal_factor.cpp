@@ -174,7 +174,7 @@ struct Subtree {
     // contribution entry, the null pivots, a failure.
     std::vector<int64_t> lp, ap;
     std::vector<int32_t> cb_i, rec_i; // rec_i: the integer records
-    std::vector<double> cb_r;
+    int64_t park = 0, cb_len_r = 0; // the root's block, parked in vbaval
     int64_t nnull = 0;
     bool failed = false;
 };
@@ -234,6 +234,8 @@ class Factorisation {
     // yet placed: the fronts of the calling thread keep their frontal matrix
     // and the real stack above it.
     int64_t floor_r_ = 0;
+    // Sum of the largest contribution blocks of the subtrees' roots.
+    int64_t parked(const std::vector<Subtree> &subs) const;
     // Record places of every front if none has null pivots (the largest
     // record of each front), fronts 1..nphase + 1.
     std::vector<int64_t> res_i_, res_r_;
@@ -644,16 +646,17 @@ class OneBlasThread {
 // one-thread code on work arrays of its own (the subtree's original columns,
 // its records, frontal matrices and stack of contribution blocks, sized by
 // the subtree's one-thread peak), then copies the real records to the places
-// they have in the one-thread run if no front before has null pivots, and
+// they have in the one-thread run if no front before has null pivots, parks
+// the root's contribution block above the records of all subtrees, and
 // keeps the integer records (small; their place in kbicn may still hold
-// original columns) and the root's contribution block.  The walk then places
-// each subtree where the one-thread run reaches it: the real records move
-// down by the space that earlier null pivots left unused, the integer
-// records and the root's block are copied in.  The fronts of the walk keep
-// their frontal matrix and the real stack above the records of the subtrees
-// not yet placed; the subtrees are chosen so that this fits in the work
-// arrays (checked beforehand, front by front) and that those records stay
-// below the original columns.
+// original columns).  The walk then places each subtree where the
+// one-thread run reaches it: the real records move down by the space that
+// earlier null pivots left unused, the integer records are copied in, the
+// root's block goes from its park onto the stack.  The fronts of the walk
+// keep their frontal matrix and the real stack above the records and parks
+// of the subtrees not yet placed; the subtrees are chosen so that this fits
+// in the work arrays (checked beforehand, front by front) and that records
+// and parks stay below the original columns.
 // ---------------------------------------------------------------------------
 
 // The one-thread peak of fronts k0..k1 alone (the space estimate of the
@@ -694,6 +697,15 @@ void subtree_space(const std::vector<int32_t> &npiv, const std::vector<int32_t> 
     size_r += 4;
 }
 
+int64_t Factorisation::parked(const std::vector<Subtree> &subs) const {
+    int64_t total = 0;
+    for (const Subtree &s : subs) {
+        const int64_t ncb = front_sizes.order[s.k1] - front_sizes.npiv[s.k1];
+        total += ncb * (ncb + 1) / 2;
+    }
+    return total;
+}
+
 bool Factorisation::fits(const std::vector<Subtree> &subs, int64_t icur0, int64_t rcur0) const {
     if (subs.empty()) return true;
     const int32_t nphase = stat_fac::nphase;
@@ -701,8 +713,9 @@ bool Factorisation::fits(const std::vector<Subtree> &subs, int64_t icur0, int64_
     const auto &npiv = front_sizes.npiv;
     const auto &order = front_sizes.order;
     const auto &orig = front_sizes.orig;
-    const int64_t end_r = res_r_[subs.back().k1 + 1] - 1;
-    // The workers' real records stay below the original columns.
+    // The workers' real records, then the roots' blocks parked above them,
+    // stay below the original columns.
+    const int64_t end_r = res_r_[subs.back().k1 + 1] - 1 + parked(subs);
     if (!(end_r < rcur0)) return false;
     int64_t ic = icur0, rc = rcur0, si = 0, sr = 0;
     std::vector<std::pair<int64_t, int64_t>> stack;
@@ -711,7 +724,7 @@ bool Factorisation::fits(const std::vector<Subtree> &subs, int64_t icur0, int64_
         const int64_t floor_r = next < subs.size() ? end_r : 0;
         if (next < subs.size() && k == subs[next].k0) {
             const Subtree &s = subs[next++];
-            const int64_t fr = next < subs.size() ? end_r : 0;
+            const int64_t fr = end_r; // lifted after the last placement
             for (int32_t t = s.k0; t <= s.k1; ++t) {
                 ic += orig[t];
                 rc += orig[t];
@@ -799,8 +812,8 @@ std::vector<Subtree> Factorisation::plan_subtrees(int64_t icur0, int64_t rcur0) 
     // Split the costliest subtree into its children until the costliest is
     // at most a quarter of a thread's share (a few subtrees a thread, so
     // that the largest first keeps the threads busy) and each fits its share
-    // of the memory that the workers may use: half of a tenth of the work
-    // arrays (the other half holds the roots' blocks), at least 32 MB.
+    // of the memory that the workers may use: a twentieth of the work
+    // arrays, or 32 MB of reals and of integers if that is more.
     std::vector<int32_t> roots(stack.begin(), stack.end());
     const int64_t budget_i = std::max<int64_t>(kbicn_.size() / 20, int64_t(1) << 23);
     const int64_t budget_r = std::max<int64_t>(vbaval_.size() / 20, int64_t(1) << 22);
@@ -838,7 +851,6 @@ std::vector<Subtree> Factorisation::plan_subtrees(int64_t icur0, int64_t rcur0) 
 
     std::sort(roots.begin(), roots.end());
     std::vector<Subtree> subs;
-    int64_t held_r = 0; // roots' contribution blocks, kept until placed
     for (int32_t r : roots) {
         space(r);
         Subtree s;
@@ -850,15 +862,18 @@ std::vector<Subtree> Factorisation::plan_subtrees(int64_t icur0, int64_t rcur0) 
         s.size_i = si[r];
         s.size_r = sr[r];
         s.cost = cost[r];
-        const int64_t ncb = order[r] - npiv[r];
-        held_r += ncb * (ncb + 1) / 2;
         subs.push_back(std::move(s));
     }
-    if (held_r > budget_r) return {};
     // The walk's fronts must fit above the subtrees still to place: give the
     // last subtrees back to the walk until they do.
     while (!subs.empty() && !fits(subs, icur0, rcur0)) subs.pop_back();
     if (subs.size() < 2) return {};
+    int64_t park = res_r_[subs.back().k1 + 1];
+    for (Subtree &s : subs) {
+        s.park = park;
+        const int64_t ncb = order[s.k1] - npiv[s.k1];
+        park += ncb * (ncb + 1) / 2;
+    }
     return subs;
 }
 
@@ -895,7 +910,10 @@ void Factorisation::run_subtree(Subtree &s, FView<int32_t> ki, FView<double> vr,
     }
     const int64_t m = kv(w.bottom_i_);
     s.cb_i.assign(&kv(w.bottom_i_), &kv(w.bottom_i_) + m + 1);
-    if (m > 0) s.cb_r.assign(&rv(w.bottom_r_), &rv(w.bottom_r_) + m * (m + 1) / 2);
+    s.cb_len_r = m * (m + 1) / 2;
+    if (s.cb_len_r > 0)
+        std::memcpy(vbaval_.data() + (s.park - vbaval_.lower()), &rv(w.bottom_r_),
+                    static_cast<std::size_t>(s.cb_len_r) * sizeof(double));
     const int64_t len_i = s.lp.back() - 1, len_r = s.ap.back() - 1;
     s.rec_i.assign(&kv(1), &kv(1) + len_i);
     if (len_r > 0)
@@ -959,7 +977,7 @@ void Factorisation::place_subtree(const Subtree &s) {
 
     // The integer records below the stack, whose top becomes the root's
     // contribution entry, as its front leaves it.
-    const int64_t ci = static_cast<int64_t>(s.cb_i.size()), cr = static_cast<int64_t>(s.cb_r.size());
+    const int64_t ci = static_cast<int64_t>(s.cb_i.size()), cr = s.cb_len_r;
     const int64_t low_i = klptn_(s.k1 + 1) - 1;
     if (!(bottom_i_ - ci > low_i)) {
         if (stat_fac::cmp_data == 1) move_integer_stack();
@@ -978,7 +996,7 @@ void Factorisation::place_subtree(const Subtree &s) {
     }
     bottom_r_ -= cr;
     if (cr > 0)
-        std::memcpy(vbaval_.data() + (bottom_r_ - vbaval_.lower()), s.cb_r.data(),
+        std::memcpy(vbaval_.data() + (bottom_r_ - vbaval_.lower()), vbaval_.data() + (s.park - vbaval_.lower()),
                     static_cast<std::size_t>(cr) * sizeof(double));
 }
 
@@ -1005,7 +1023,7 @@ void Factorisation::run() {
     subtrees_of_last_run = static_cast<int32_t>(subs.size());
     if (!subs.empty()) {
         factorise_subtrees(subs, icur_, rcur_);
-        floor_r_ = res_r_[subs.back().k1 + 1] - 1;
+        floor_r_ = res_r_[subs.back().k1 + 1] - 1 + parked(subs);
     }
     std::size_t next = 0;
 
@@ -1013,8 +1031,8 @@ void Factorisation::run() {
         if (next < subs.size() && k == subs[next].k0) {
             const Subtree &s = subs[next];
             if (!s.failed) {
-                if (++next == subs.size()) floor_r_ = 0;
                 place_subtree(s);
+                if (++next == subs.size()) floor_r_ = 0;
                 for (int32_t t = s.k0; t <= s.k1; ++t) fnode += std::abs(kne_(t));
                 k = s.k1;
                 continue;
