@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace voran {
@@ -206,7 +208,7 @@ class Factorisation {
     }
     std::vector<Subtree> plan_subtrees(int64_t icur0, int64_t rcur0);
     bool fits(const std::vector<Subtree> &subs, int64_t icur0, int64_t rcur0) const;
-    void factorise_subtrees(std::vector<Subtree> &subs, int64_t icur0, int64_t rcur0);
+    bool factorise_subtrees(std::vector<Subtree> &subs, int64_t icur0, int64_t rcur0);
     void run_subtree(Subtree &s, FView<int32_t> ki, FView<double> vr, Scratch &scratch);
     void place_subtree(const Subtree &s);
     void move_integer_stack();
@@ -922,7 +924,10 @@ void Factorisation::run_subtree(Subtree &s, FView<int32_t> ki, FView<double> vr,
     s.nnull = w.nnull_total_;
 }
 
-void Factorisation::factorise_subtrees(std::vector<Subtree> &subs, int64_t icur0, int64_t rcur0) {
+// False, with nothing done, when the workers' arrays cannot be had: the walk
+// then factorises everything as one thread does, in the memory it always
+// needed.
+bool Factorisation::factorise_subtrees(std::vector<Subtree> &subs, int64_t icur0, int64_t rcur0) {
     icur0_ = icur0;
     rcur0_ = rcur0;
     const int workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads_), subs.size()));
@@ -932,13 +937,19 @@ void Factorisation::factorise_subtrees(std::vector<Subtree> &subs, int64_t icur0
         max_r = std::max(max_r, s.size_r);
     }
     std::vector<Scratch> scratch(static_cast<std::size_t>(workers));
-    std::vector<FArray<int32_t>> ib(static_cast<std::size_t>(workers));
-    std::vector<FArray<double>> rb(static_cast<std::size_t>(workers));
-    for (int t = 0; t < workers; ++t) {
-        scratch[t].allocate(n_);
-        ib[t].allocate(max_i);
-        rb[t].allocate(max_r);
+    std::vector<std::vector<int32_t>> ib(static_cast<std::size_t>(workers));
+    std::vector<std::vector<double>> rb(static_cast<std::size_t>(workers));
+    try {
+        for (int t = 0; t < workers; ++t) {
+            ib[t].resize(static_cast<std::size_t>(max_i));
+            rb[t].resize(static_cast<std::size_t>(max_r));
+        }
+    } catch (const std::bad_alloc &) {
+        return false;
+    } catch (const std::length_error &) {
+        return false;
     }
+    for (int t = 0; t < workers; ++t) scratch[t].allocate(n_);
     // The costliest first, each to the next free worker.
     std::vector<std::size_t> by_cost(subs.size());
     for (std::size_t q = 0; q < subs.size(); ++q) by_cost[q] = q;
@@ -952,12 +963,13 @@ void Factorisation::factorise_subtrees(std::vector<Subtree> &subs, int64_t icur0
         for (int64_t q = 0; q < count; ++q) {
             Subtree &s = subs[by_cost[static_cast<std::size_t>(q)]];
             try {
-                run_subtree(s, ib[t].view(), rb[t].view(), scratch[t]);
+                run_subtree(s, FView<int32_t>(ib[t].data(), max_i), FView<double>(rb[t].data(), max_r), scratch[t]);
             } catch (...) {
                 s.failed = true;
             }
         }
     }
+    return true;
 }
 
 void Factorisation::place_subtree(const Subtree &s) {
@@ -1020,9 +1032,9 @@ void Factorisation::run() {
     // subtrees stay on the walk there.
     std::vector<Subtree> subs;
     if (threads_ > 1 && !io_) subs = plan_subtrees(icur_, rcur_);
+    if (!subs.empty() && !factorise_subtrees(subs, icur_, rcur_)) subs.clear();
     subtrees_of_last_run = static_cast<int32_t>(subs.size());
     if (!subs.empty()) {
-        factorise_subtrees(subs, icur_, rcur_);
         floor_r_ = res_r_[subs.back().k1 + 1] - 1 + parked(subs);
     }
     std::size_t next = 0;
