@@ -12,10 +12,14 @@
 #include "solvers/records.hpp"
 #include "solvers/thread_counts.hpp"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace voran {
@@ -143,6 +147,49 @@ constexpr int panel = 64;
     stop_at_once(std::vector<std::string>(lines), 9999);
 }
 
+// A front that a worker thread cannot finish (a pivot to refuse, a space or
+// structure error): the worker gives its subtree up and the calling thread
+// factorises it again on the one-thread path, which stops as it always did.
+struct WorkerFailure {};
+
+// Index lists and pivot column maxima of one thread.
+struct Scratch {
+    FArray<int32_t> lpos, next, prev;
+    std::vector<double> colmax;
+    void allocate(int32_t n) {
+        lpos.allocate(n > 0 ? n : 0);
+        next.allocate(n > 0 ? n : 0);
+        prev.allocate(n > 0 ? n : 0);
+        colmax.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
+    }
+};
+
+// A subtree of the assembly tree (the fronts k0..k1 of the post-order, k1
+// its root) factorised by a worker thread in work arrays of its own; what
+// the calling thread needs to place it afterwards.
+struct Subtree {
+    int32_t k0 = 0, k1 = 0, fnode0 = 0;
+    int64_t orig = 0, orig_off = 0; // its original entries, from icur/rcur on
+    int64_t size_i = 0, size_r = 0; // its work arrays (one-thread peak)
+    double cost = 0.0;
+    // Results: record offsets from 1 of fronts k0..k1 + 1, the root's
+    // contribution entry, the null pivots, a failure.
+    std::vector<int64_t> lp, ap;
+    std::vector<int32_t> cb_i, rec_i; // rec_i: the integer records
+    int64_t park = 0, cb_len_r = 0; // the root's block, parked in vbaval
+    int64_t nnull = 0;
+    bool failed = false;
+};
+
+int32_t subtrees_of_last_run = 0;
+
+// Sizes per front k = 1..nphase for the planning of the subtrees: pivots,
+// order, original entries.
+struct FrontSizes {
+    std::vector<int32_t> npiv, order;
+    std::vector<int64_t> orig;
+};
+
 class Factorisation {
   public:
     Factorisation(bool io, int32_t n, FView<int32_t> kbicn, FView<double> vbaval, FView<int32_t> knb,
@@ -155,6 +202,15 @@ class Factorisation {
 
   private:
     bool front(int32_t k, int32_t npiv, int32_t fnode);
+    [[noreturn]] void fail(std::initializer_list<std::string> lines) {
+        if (worker_) throw WorkerFailure{};
+        mulb_stop(lines);
+    }
+    std::vector<Subtree> plan_subtrees(int64_t icur0, int64_t rcur0);
+    bool fits(const std::vector<Subtree> &subs, int64_t icur0, int64_t rcur0) const;
+    bool factorise_subtrees(std::vector<Subtree> &subs, int64_t icur0, int64_t rcur0);
+    void run_subtree(Subtree &s, FView<int32_t> ki, FView<double> vr, Scratch &scratch);
+    void place_subtree(const Subtree &s);
     void move_integer_stack();
     void move_real_stack();
     bool dense(int32_t k, int32_t npiv, int32_t j, double *f, int32_t &npe);
@@ -171,10 +227,22 @@ class Factorisation {
     FView<int32_t> kna_, kne_, kp_, kp1_;
 
     int threads_ = 1; // of the tiled dense kernels of the large fronts
-    FArray<int32_t> lpos_, next_, prev_;
-    std::vector<double> colmax_; // pivot column maxima of the current front
+    bool worker_ = false;
+    Scratch own_;
+    Scratch *scratch_ = &own_;
     int64_t bottom_i_ = 0, top_i_ = 0, bottom_r_ = 0, top_r_ = 0;
     int64_t nnull_total_ = 0;
+    // End of the real records that worker threads wrote for subtrees not
+    // yet placed: the fronts of the calling thread keep their frontal matrix
+    // and the real stack above it.
+    int64_t floor_r_ = 0;
+    // Sum of the largest contribution blocks of the subtrees' roots.
+    int64_t parked(const std::vector<Subtree> &subs) const;
+    // Record places of every front if none has null pivots (the largest
+    // record of each front), fronts 1..nphase + 1.
+    std::vector<int64_t> res_i_, res_r_;
+    int64_t icur0_ = 0, rcur0_ = 0; // the original columns' first places
+    FrontSizes front_sizes;
 };
 
 void Factorisation::move_integer_stack() {
@@ -205,6 +273,7 @@ void Factorisation::move_real_stack() {
 // Pivot policy: 3 silent abandon, 2 message and abandon, otherwise message
 // and end of the run.  Returns true when the factorisation is abandoned.
 bool Factorisation::pivot_failed(int32_t k, int32_t c, double d) {
+    if (worker_) throw WorkerFailure{};
     const int32_t eq = kbicn_(klptn_(k) + 1 + c);
     if (types::gerpiv != 3) msg100(d, eq);
     if (types::gerpiv != 2 && types::gerpiv != 3) gsterr(io_ ? "FAC_MULTI_IO" : "FAC_MULTI", 100, 0);
@@ -221,7 +290,7 @@ bool Factorisation::dense(int32_t k, int32_t npiv, int32_t j, double *f, int32_t
     // The largest magnitude of each whole pivot column of the symmetric F,
     // from the lower triangle in one contiguous pass: entry (r, c) belongs
     // to column c and, by symmetry, to column r.
-    double *big = colmax_.data();
+    double *big = scratch_->colmax.data();
     for (int32_t c = 1; c <= npiv; ++c) big[c - 1] = 0.0;
     for (int32_t c = 1; c <= npiv; ++c) {
         const double *col = at(1, c);
@@ -311,7 +380,7 @@ bool Factorisation::dense(int32_t k, int32_t npiv, int32_t j, double *f, int32_t
 }
 
 bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
-    FView<int32_t> next = next_.view(), prev = prev_.view(), lpos = lpos_.view();
+    FView<int32_t> next = scratch_->next.view(), prev = scratch_->prev.view(), lpos = scratch_->lpos.view();
     const int32_t last = fnode + npiv - 1;
     const int32_t nchild = kna_(k);
 
@@ -347,7 +416,7 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
         if (head == 0) {
             while (p0 <= last && knb_(kp_(p0)) == 0) ++p0;
             if (p0 > last)
-                mulb_stop({" ERREUR DANS MULB : PAS DE COLONNE ORIGINALE A ASSEMBLER",
+                fail({" ERREUR DANS MULB : PAS DE COLONNE ORIGINALE A ASSEMBLER",
                            free_format_line("IPHASE=", {k}), free_format_line("NPHASE=", {stat_fac::nphase})});
             const int32_t nb = knb_(kp_(p0));
             head = kbicn_(ic);
@@ -371,15 +440,16 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
 
     // 3.
     if (head == 0)
-        mulb_stop({" ERREUR DANS MULB : FRONT VIDE", free_format_line("IPHASE=", {k}),
+        fail({" ERREUR DANS MULB : FRONT VIDE", free_format_line("IPHASE=", {k}),
                    free_format_line("NPHASE=", {stat_fac::nphase})});
 
     // 4. Provisional record: two words 0, then the j equations.
     const int32_t j = count;
     const int64_t lp = klptn_(k);
-    if (!(lp + j + 1 < bottom_i_)) {
+    const int64_t low_i = lp + j + 1;
+    if (!(low_i < bottom_i_)) {
         if (stat_fac::cmp_data == 1) move_integer_stack();
-        if (!(lp + j + 1 < bottom_i_)) mulb_stop({" ESPACE INSUFFISANT (ENTIERS)"});
+        if (!(low_i < bottom_i_)) fail({" ESPACE INSUFFISANT (ENTIERS)"});
     }
     kbicn_(lp) = 0;
     kbicn_(lp + 1) = 0;
@@ -392,11 +462,12 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
 
     // 5. Frontal matrix just past the largest record the front can leave.
     const int64_t ncb = j - npiv;
-    const int64_t fstart = kaptn_(k) + static_cast<int64_t>(npiv) * (npiv + 1) / 2 + npiv * ncb;
+    const int64_t fstart =
+        std::max(kaptn_(k) + static_cast<int64_t>(npiv) * (npiv + 1) / 2 + npiv * ncb, floor_r_ + 1);
     const int64_t fend = fstart + static_cast<int64_t>(j) * j - 1;
     if (!(fend < bottom_r_)) {
         move_real_stack();
-        if (!(fend < bottom_r_)) mulb_stop({" ESPACE INSUFFISANT (REELS)"});
+        if (!(fend < bottom_r_)) fail({" ESPACE INSUFFISANT (REELS)"});
     }
     double *f = F(fstart);
     auto at = [f, j](int64_t r, int64_t c) -> double & { return f[(c - 1) * j + (r - 1)]; };
@@ -472,9 +543,9 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
     // 11. Integer entry for the parent.
     const bool empty_entry = npe == 0 && maxm == 0;
     const int64_t len_i = empty_entry ? 1 : ncb + 1;
-    if (!(bottom_i_ - len_i > lp + j + 1)) {
+    if (!(bottom_i_ - len_i > low_i)) {
         if (stat_fac::cmp_data == 1) move_integer_stack();
-        if (!(bottom_i_ - len_i > lp + j + 1)) mulb_stop({" ESPACE INSUFFISANT (ENTIERS2)"});
+        if (!(bottom_i_ - len_i > low_i)) fail({" ESPACE INSUFFISANT (ENTIERS2)"});
     }
     bottom_i_ -= len_i;
     if (empty_entry) {
@@ -488,7 +559,7 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
     const int64_t s = empty_entry ? 0 : ncb * (ncb + 1) / 2;
     if (!(fend < bottom_r_ - s)) {
         move_real_stack();
-        if (!(fend < bottom_r_ - s)) mulb_stop({" ESPACE INSUFFISANT (REELS2)"});
+        if (!(fend < bottom_r_ - s)) fail({" ESPACE INSUFFISANT (REELS2)"});
     }
     bottom_r_ -= s;
     f = F(fstart); // the real stack may have moved, F has not
@@ -569,15 +640,384 @@ class OneBlasThread {
     int saved_;
 };
 
+// ---------------------------------------------------------------------------
+// Subtrees on worker threads
+//
+// In memory, the subtrees low in the assembly tree are factorised side by
+// side before the calling thread walks the tree: each worker runs the
+// one-thread code on work arrays of its own (the subtree's original columns,
+// its records, frontal matrices and stack of contribution blocks, sized by
+// the subtree's one-thread peak), then copies the real records to the places
+// they have in the one-thread run if no front before has null pivots, parks
+// the root's contribution block above the records of all subtrees, and
+// keeps the integer records (small; their place in kbicn may still hold
+// original columns).  The walk then places each subtree where the
+// one-thread run reaches it: the real records move down by the space that
+// earlier null pivots left unused, the integer records are copied in, the
+// root's block goes from its park onto the stack.  The fronts of the walk
+// keep their frontal matrix and the real stack above the records and parks
+// of the subtrees not yet placed; the subtrees are chosen so that this fits
+// in the work arrays (checked beforehand, front by front) and that records
+// and parks stay below the original columns.
+// ---------------------------------------------------------------------------
+
+// The one-thread peak of fronts k0..k1 alone (the space estimate of the
+// symbolic analysis, restricted to them), original columns included.
+void subtree_space(const std::vector<int32_t> &npiv, const std::vector<int32_t> &order,
+                   const std::vector<int64_t> &orig, FView<int32_t> kna, int32_t k0, int32_t k1, int64_t &size_i,
+                   int64_t &size_r) {
+    const int64_t cmp = stat_fac::cmp_data;
+    int64_t total = 0;
+    for (int32_t k = k0; k <= k1; ++k) total += orig[k];
+    std::vector<std::pair<int64_t, int64_t>> stack;
+    int64_t sr = 0, si = 0, cons = 0, fr = 0, fi = 0;
+    size_i = size_r = 0;
+    for (int32_t k = k0; k <= k1; ++k) {
+        const int64_t p = npiv[k], j = order[k], ncb = j - p;
+        int64_t pr = 0, pi = 0;
+        for (int32_t c = 1; c <= kna(k); ++c) {
+            pr += stack.back().second;
+            pi += stack.back().first;
+            stack.pop_back();
+        }
+        const int64_t cbr = ncb * (ncb + 1) / 2, cbi = ncb + 1;
+        int64_t before = total + sr - cons;
+        sr = sr - pr + cbr;
+        fr += ncb * p + p * (p + 1) / 2;
+        int64_t after = total + sr - cons - orig[k];
+        size_r = std::max(size_r, std::max(before, after) + j * j + fr);
+        before = total + si - cmp * cons;
+        si = si - pi + cbi;
+        cons += orig[k];
+        fi += j + 2;
+        after = total + si - cmp * cons;
+        size_i = std::max(size_i, std::max(before, after) + fi);
+        stack.emplace_back(cbi, cbr);
+    }
+    // A few places of margin against the strict comparisons of the stacks.
+    size_i += 4;
+    size_r += 4;
+}
+
+int64_t Factorisation::parked(const std::vector<Subtree> &subs) const {
+    int64_t total = 0;
+    for (const Subtree &s : subs) {
+        const int64_t ncb = front_sizes.order[s.k1] - front_sizes.npiv[s.k1];
+        total += ncb * (ncb + 1) / 2;
+    }
+    return total;
+}
+
+bool Factorisation::fits(const std::vector<Subtree> &subs, int64_t icur0, int64_t rcur0) const {
+    if (subs.empty()) return true;
+    const int32_t nphase = stat_fac::nphase;
+    const bool cmp = stat_fac::cmp_data == 1;
+    const auto &npiv = front_sizes.npiv;
+    const auto &order = front_sizes.order;
+    const auto &orig = front_sizes.orig;
+    // The workers' real records, then the roots' blocks parked above them,
+    // stay below the original columns.
+    const int64_t end_r = res_r_[subs.back().k1 + 1] - 1 + parked(subs);
+    if (!(end_r < rcur0)) return false;
+    int64_t ic = icur0, rc = rcur0, si = 0, sr = 0;
+    std::vector<std::pair<int64_t, int64_t>> stack;
+    std::size_t next = 0;
+    for (int32_t k = 1; k <= nphase; ++k) {
+        const int64_t floor_r = next < subs.size() ? end_r : 0;
+        if (next < subs.size() && k == subs[next].k0) {
+            const Subtree &s = subs[next++];
+            const int64_t fr = end_r; // lifted after the last placement
+            for (int32_t t = s.k0; t <= s.k1; ++t) {
+                ic += orig[t];
+                rc += orig[t];
+            }
+            const int64_t ncb = order[s.k1] - npiv[s.k1];
+            const int64_t li = ncb + 1, lr = ncb * (ncb + 1) / 2;
+            const int64_t top = cmp ? ic : icur0;
+            if (!(top - si - li > res_i_[s.k1 + 1] - 1)) return false;
+            if (!(rc - sr - lr > std::max(res_r_[s.k1 + 1] - 1, fr))) return false;
+            si += li;
+            sr += lr;
+            stack.emplace_back(li, lr);
+            k = s.k1;
+            continue;
+        }
+        const int64_t p = npiv[k], j = order[k], ncb = j - p;
+        const int64_t low_i = res_i_[k] + j + 1;
+        const int64_t fstart = std::max(res_r_[k] + p * (p + 1) / 2 + p * ncb, floor_r + 1);
+        const int64_t fend = fstart + j * j - 1;
+        if (!(low_i < (cmp ? ic : icur0) - si)) return false;
+        if (!(fend < rc - sr)) return false;
+        for (int32_t c = 1; c <= kna_(k); ++c) {
+            si -= stack.back().first;
+            sr -= stack.back().second;
+            stack.pop_back();
+        }
+        ic += orig[k];
+        rc += orig[k];
+        const int64_t li = ncb + 1, lr = ncb * (ncb + 1) / 2;
+        if (!((cmp ? ic : icur0) - si - li > low_i)) return false;
+        if (!(fend < rc - sr - lr)) return false;
+        si += li;
+        sr += lr;
+        stack.emplace_back(li, lr);
+    }
+    return true;
+}
+
+std::vector<Subtree> Factorisation::plan_subtrees(int64_t icur0, int64_t rcur0) {
+    const int32_t nphase = stat_fac::nphase;
+    if (nphase < 2 || !tab_mul::knv.allocated() || tab_mul::knv.size() < n_) return {};
+    auto &npiv = front_sizes.npiv;
+    auto &order = front_sizes.order;
+    auto &orig = front_sizes.orig;
+    npiv.assign(nphase + 2, 0);
+    order.assign(nphase + 2, 0);
+    orig.assign(nphase + 2, 0);
+    std::vector<int32_t> fnode(nphase + 2, 1), first(nphase + 2, 0);
+    std::vector<int64_t> orig_off(nphase + 2, 0);
+    std::vector<double> cost(nphase + 2, 0.0);
+    std::vector<std::vector<int32_t>> children(nphase + 2);
+    res_i_.assign(nphase + 2, 1);
+    res_r_.assign(nphase + 2, 1);
+    std::vector<int32_t> stack;
+    int32_t pos = 0;
+    for (int32_t k = 1; k <= nphase; ++k) {
+        const int32_t p = std::abs(kne_(k));
+        if (p < 1) return {};
+        fnode[k] = pos + 1;
+        orig_off[k + 1] = orig_off[k];
+        for (int32_t t = 1; t <= p; ++t) orig[k] += knb_(kp_(++pos));
+        orig_off[k + 1] += orig[k];
+        const int64_t j = tab_mul::knv(kp_(pos)), ncb = j - p;
+        if (j < p) return {};
+        npiv[k] = p;
+        order[k] = static_cast<int32_t>(j);
+        res_i_[k + 1] = res_i_[k] + j + 2;
+        res_r_[k + 1] = res_r_[k] + int64_t(p) * (p + 1) / 2 + ncb * p;
+        double c = 0.0;
+        for (int64_t t = 0; t < p; ++t) c += double(j - t) * double(j - t);
+        cost[k] = c;
+        first[k] = k;
+        if (kna_(k) > static_cast<int32_t>(stack.size())) return {};
+        for (int32_t c2 = 0; c2 < kna_(k); ++c2) {
+            const int32_t child = stack.back();
+            stack.pop_back();
+            children[k].push_back(child);
+            cost[k] += cost[child]; // cost of the whole subtree from here on
+            first[k] = std::min(first[k], first[child]);
+        }
+        stack.push_back(k);
+    }
+    if (pos != n_) return {};
+
+    // Split the costliest subtree into its children until the costliest is
+    // at most a quarter of a thread's share (a few subtrees a thread, so
+    // that the largest first keeps the threads busy) and each fits its share
+    // of the memory that the workers may use: a twentieth of the work
+    // arrays, or 32 MB of reals and of integers if that is more.
+    std::vector<int32_t> roots(stack.begin(), stack.end());
+    const int64_t budget_i = std::max<int64_t>(kbicn_.size() / 20, int64_t(1) << 23);
+    const int64_t budget_r = std::max<int64_t>(vbaval_.size() / 20, int64_t(1) << 22);
+    const int64_t limit_i = budget_i / threads_, limit_r = budget_r / threads_;
+    auto sum = [&] {
+        double t = 0.0;
+        for (int32_t r : roots) t += cost[r];
+        return t;
+    };
+    std::vector<int64_t> si(nphase + 2, -1), sr(nphase + 2, -1);
+    auto space = [&](int32_t r) {
+        if (si[r] < 0) subtree_space(npiv, order, orig, kna_, first[r], r, si[r], sr[r]);
+    };
+    for (int guard = 0; guard < 100000 && !roots.empty(); ++guard) {
+        std::size_t worst = 0;
+        for (std::size_t q = 1; q < roots.size(); ++q)
+            if (cost[roots[q]] > cost[roots[worst]]) worst = q;
+        const int32_t r = roots[worst];
+        bool split = cost[r] > sum() / (4.0 * threads_) && !children[r].empty();
+        if (!split) {
+            // The largest in memory instead, if over its share.
+            for (std::size_t q = 0; q < roots.size() && !split; ++q) {
+                space(roots[q]);
+                if (si[roots[q]] > limit_i || sr[roots[q]] > limit_r) {
+                    worst = q;
+                    split = true;
+                }
+            }
+        }
+        if (!split) break;
+        const int32_t x = roots[worst];
+        roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(worst));
+        for (int32_t c : children[x]) roots.push_back(c);
+    }
+
+    std::sort(roots.begin(), roots.end());
+    std::vector<Subtree> subs;
+    for (int32_t r : roots) {
+        space(r);
+        Subtree s;
+        s.k0 = first[r];
+        s.k1 = r;
+        s.fnode0 = fnode[s.k0];
+        s.orig = orig_off[r + 1] - orig_off[s.k0];
+        s.orig_off = orig_off[s.k0];
+        s.size_i = si[r];
+        s.size_r = sr[r];
+        s.cost = cost[r];
+        subs.push_back(std::move(s));
+    }
+    // The walk's fronts must fit above the subtrees still to place: give the
+    // last subtrees back to the walk until they do.
+    while (!subs.empty() && !fits(subs, icur0, rcur0)) subs.pop_back();
+    if (subs.size() < 2) return {};
+    int64_t park = res_r_[subs.back().k1 + 1];
+    for (Subtree &s : subs) {
+        s.park = park;
+        const int64_t ncb = order[s.k1] - npiv[s.k1];
+        park += ncb * (ncb + 1) / 2;
+    }
+    return subs;
+}
+
+void Factorisation::run_subtree(Subtree &s, FView<int32_t> ki, FView<double> vr, Scratch &scratch) {
+    const FView<int32_t> kv(ki.data(), s.size_i);
+    const FView<double> rv(vr.data(), s.size_r);
+    int64_t icur = s.size_i - s.orig + 1, rcur = s.size_r - s.orig + 1;
+    const int64_t from = s.orig_off;
+    if (s.orig > 0) {
+        std::memcpy(&kv(icur), kbicn_.data() + (icur0_ + from - kbicn_.lower()),
+                    static_cast<std::size_t>(s.orig) * sizeof(int32_t));
+        std::memcpy(&rv(rcur), vbaval_.data() + (rcur0_ + from - vbaval_.lower()),
+                    static_cast<std::size_t>(s.orig) * sizeof(double));
+    }
+    const int64_t nk = s.k1 - s.k0 + 2;
+    s.lp.assign(static_cast<std::size_t>(nk), 0);
+    s.ap.assign(static_cast<std::size_t>(nk), 0);
+    Factorisation w(io_, n_, kv, rv, knb_, FView<int64_t>(s.lp.data(), nk, s.k0),
+                    FView<int64_t>(s.ap.data(), nk, s.k0), icur, rcur, kna_, kne_, kp_, kp1_);
+    w.worker_ = true;
+    w.threads_ = 1;
+    w.scratch_ = &scratch;
+    w.bottom_i_ = icur;
+    w.top_i_ = icur - 1;
+    w.bottom_r_ = rcur;
+    w.top_r_ = rcur - 1;
+    w.klptn_(s.k0) = 1;
+    w.kaptn_(s.k0) = 1;
+    int32_t fnode = s.fnode0;
+    for (int32_t k = s.k0; k <= s.k1; ++k) {
+        const int32_t npiv = std::abs(kne_(k));
+        w.front(k, npiv, fnode);
+        fnode += npiv;
+    }
+    const int64_t m = kv(w.bottom_i_);
+    s.cb_i.assign(&kv(w.bottom_i_), &kv(w.bottom_i_) + m + 1);
+    s.cb_len_r = m * (m + 1) / 2;
+    if (s.cb_len_r > 0)
+        std::memcpy(vbaval_.data() + (s.park - vbaval_.lower()), &rv(w.bottom_r_),
+                    static_cast<std::size_t>(s.cb_len_r) * sizeof(double));
+    const int64_t len_i = s.lp.back() - 1, len_r = s.ap.back() - 1;
+    s.rec_i.assign(&kv(1), &kv(1) + len_i);
+    if (len_r > 0)
+        std::memcpy(vbaval_.data() + (res_r_[s.k0] - vbaval_.lower()), &rv(1),
+                    static_cast<std::size_t>(len_r) * sizeof(double));
+    s.nnull = w.nnull_total_;
+}
+
+// False, with nothing done, when the workers' arrays cannot be had: the walk
+// then factorises everything as one thread does, in the memory it always
+// needed.
+bool Factorisation::factorise_subtrees(std::vector<Subtree> &subs, int64_t icur0, int64_t rcur0) {
+    icur0_ = icur0;
+    rcur0_ = rcur0;
+    const int workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads_), subs.size()));
+    int64_t max_i = 0, max_r = 0;
+    for (const Subtree &s : subs) {
+        max_i = std::max(max_i, s.size_i);
+        max_r = std::max(max_r, s.size_r);
+    }
+    std::vector<Scratch> scratch(static_cast<std::size_t>(workers));
+    std::vector<std::vector<int32_t>> ib(static_cast<std::size_t>(workers));
+    std::vector<std::vector<double>> rb(static_cast<std::size_t>(workers));
+    try {
+        for (int t = 0; t < workers; ++t) {
+            ib[t].resize(static_cast<std::size_t>(max_i));
+            rb[t].resize(static_cast<std::size_t>(max_r));
+        }
+    } catch (const std::bad_alloc &) {
+        return false;
+    } catch (const std::length_error &) {
+        return false;
+    }
+    for (int t = 0; t < workers; ++t) scratch[t].allocate(n_);
+    // The costliest first, each to the next free worker.
+    std::vector<std::size_t> by_cost(subs.size());
+    for (std::size_t q = 0; q < subs.size(); ++q) by_cost[q] = q;
+    std::stable_sort(by_cost.begin(), by_cost.end(),
+                     [&](std::size_t a, std::size_t b) { return subs[a].cost > subs[b].cost; });
+    const int64_t count = static_cast<int64_t>(subs.size());
+#pragma omp parallel num_threads(workers)
+    {
+        const int t = omp_get_thread_num();
+#pragma omp for schedule(dynamic, 1)
+        for (int64_t q = 0; q < count; ++q) {
+            Subtree &s = subs[by_cost[static_cast<std::size_t>(q)]];
+            try {
+                run_subtree(s, FView<int32_t>(ib[t].data(), max_i), FView<double>(rb[t].data(), max_r), scratch[t]);
+            } catch (...) {
+                s.failed = true;
+            }
+        }
+    }
+    return true;
+}
+
+void Factorisation::place_subtree(const Subtree &s) {
+    const int64_t base_i = klptn_(s.k0), base_r = kaptn_(s.k0);
+    const int64_t len_i = s.lp.back() - 1, len_r = s.ap.back() - 1;
+    // Down by what earlier null pivots left unused (regions may overlap).
+    if (len_r > 0 && base_r != res_r_[s.k0])
+        std::memmove(vbaval_.data() + (base_r - vbaval_.lower()), vbaval_.data() + (res_r_[s.k0] - vbaval_.lower()),
+                     static_cast<std::size_t>(len_r) * sizeof(double));
+    for (int32_t k = s.k0; k <= s.k1 + 1; ++k) {
+        klptn_(k) = base_i + s.lp[static_cast<std::size_t>(k - s.k0)] - 1;
+        kaptn_(k) = base_r + s.ap[static_cast<std::size_t>(k - s.k0)] - 1;
+    }
+    icur_ += s.orig;
+    rcur_ += s.orig;
+    nnull_total_ += s.nnull;
+
+    // The integer records below the stack, whose top becomes the root's
+    // contribution entry, as its front leaves it.
+    const int64_t ci = static_cast<int64_t>(s.cb_i.size()), cr = s.cb_len_r;
+    const int64_t low_i = klptn_(s.k1 + 1) - 1;
+    if (!(bottom_i_ - ci > low_i)) {
+        if (stat_fac::cmp_data == 1) move_integer_stack();
+        if (!(bottom_i_ - ci > low_i)) mulb_stop({" ESPACE INSUFFISANT (ENTIERS2)"});
+    }
+    if (len_i > 0)
+        std::memcpy(kbicn_.data() + (base_i - kbicn_.lower()), s.rec_i.data(),
+                    static_cast<std::size_t>(len_i) * sizeof(int32_t));
+    bottom_i_ -= ci;
+    std::memcpy(kbicn_.data() + (bottom_i_ - kbicn_.lower()), s.cb_i.data(),
+                static_cast<std::size_t>(ci) * sizeof(int32_t));
+    const int64_t low_r = std::max(kaptn_(s.k1 + 1) - 1, floor_r_);
+    if (!(bottom_r_ - cr > low_r)) {
+        move_real_stack();
+        if (!(bottom_r_ - cr > low_r)) mulb_stop({" ESPACE INSUFFISANT (REELS2)"});
+    }
+    bottom_r_ -= cr;
+    if (cr > 0)
+        std::memcpy(vbaval_.data() + (bottom_r_ - vbaval_.lower()), vbaval_.data() + (s.park - vbaval_.lower()),
+                    static_cast<std::size_t>(cr) * sizeof(double));
+}
+
 void Factorisation::run() {
     const int32_t nphase = stat_fac::nphase;
     threads_ = solver_threads();
     const OneBlasThread blas(threads_ > 1);
     if (threads_ > 1) syrk_k_slice(); // its probe, before any team starts
-    lpos_.allocate(n_ > 0 ? n_ : 0);
-    next_.allocate(n_ > 0 ? n_ : 0);
-    prev_.allocate(n_ > 0 ? n_ : 0);
-    colmax_.assign(static_cast<std::size_t>(n_ > 0 ? n_ : 0), 0.0);
+    own_.allocate(n_);
     for (int32_t i = 1; i <= n_; ++i) kp_(i) = std::abs(kp_(i));
     bottom_i_ = icur_;
     top_i_ = icur_ - 1;
@@ -588,7 +1028,34 @@ void Factorisation::run() {
     int32_t fnode = 1;
     int32_t cr = 1, ci = 1, block = 1;
 
+    // Out of core the records leave in blocks as the walk reaches them: the
+    // subtrees stay on the walk there.
+    std::vector<Subtree> subs;
+    if (threads_ > 1 && !io_) subs = plan_subtrees(icur_, rcur_);
+    if (!subs.empty() && !factorise_subtrees(subs, icur_, rcur_)) subs.clear();
+    subtrees_of_last_run = static_cast<int32_t>(subs.size());
+    if (!subs.empty()) {
+        floor_r_ = res_r_[subs.back().k1 + 1] - 1 + parked(subs);
+    }
+    std::size_t next = 0;
+
     for (int32_t k = 1; k <= nphase; ++k) {
+        if (next < subs.size() && k == subs[next].k0) {
+            const Subtree &s = subs[next];
+            if (!s.failed) {
+                place_subtree(s);
+                if (++next == subs.size()) floor_r_ = 0;
+                for (int32_t t = s.k0; t <= s.k1; ++t) fnode += std::abs(kne_(t));
+                k = s.k1;
+                continue;
+            }
+            // From here on the one-thread path, which meets the failure
+            // again and stops as it always did; the workers' later records
+            // are computed again in their places.
+            for (int32_t p = fnode; p <= n_; ++p) kp_(p) = std::abs(kp_(p));
+            next = subs.size();
+            floor_r_ = 0;
+        }
         const int32_t npiv = std::abs(kne_(k));
         if (io_ && kne_(k) < 0) {
             flush_block(block, kaptn_(k) - 1, klptn_(k) - 1, vbaval_, kbicn_, cr, ci);
@@ -615,6 +1082,8 @@ void Factorisation::run() {
 }
 
 } // namespace
+
+int32_t multifrontal_subtrees_of_last_run() { return subtrees_of_last_run; }
 
 void report_null_pivots(int64_t count) {
     // Null pivots are the equations of inactive parts of the model: normal,

@@ -23,6 +23,10 @@ void fac_multi_io(int32_t n, FView<int32_t> kbicn, FView<double> vbaval, FView<i
                   FView<int64_t> kaptn, int64_t &icur, int64_t &rcur, FView<int32_t> kna, FView<int32_t> kne,
                   FView<int32_t> kp, FView<int32_t> kp1);
 
+// The subtrees of the assembly tree that worker threads factorised side by
+// side in the last factorisation (0: the whole tree on the calling thread).
+int32_t multifrontal_subtrees_of_last_run();
+
 // The warning line that a factorisation prints, when the module prints
 // (MEXE > 0), for the count of its null pivots (none: no line).
 void report_null_pivots(int64_t count);

@@ -3,10 +3,15 @@
 #include "solvers/blas_kernels.hpp"
 #include "solvers/factor_files.hpp"
 #include "solvers/records.hpp"
+#include "solvers/thread_counts.hpp"
+
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace voran {
 
@@ -110,15 +115,90 @@ void scatter(FView<int32_t> kp, const double *y, FView<double> x, int32_t n) {
     }
 }
 
+// Subtrees k0..k1 of the assembly tree (post-order, tab_mul::kna giving
+// each front's children) for a backward substitution on several threads:
+// the costliest (by its factor's reals) is split into its children until it
+// is at most a quarter of a thread's share.  Empty: one thread.
+std::vector<std::pair<int32_t, int32_t>> backward_subtrees(FView<int64_t> kaptn, int32_t nphase, int threads) {
+    using tab_mul::kna;
+    if (threads < 2 || nphase < 2 || !kna.allocated() || kna.size() < nphase) return {};
+    if (kaptn(nphase + 1) - kaptn(1) < parallel_backward_min_factor) return {};
+    std::vector<double> cost(static_cast<std::size_t>(nphase) + 1, 0.0);
+    std::vector<int32_t> first(static_cast<std::size_t>(nphase) + 1, 0), stack;
+    std::vector<std::vector<int32_t>> children(static_cast<std::size_t>(nphase) + 1);
+    for (int32_t k = 1; k <= nphase; ++k) {
+        cost[k] = 1.0 + double(kaptn(k + 1) - kaptn(k));
+        first[k] = k;
+        if (kna(k) < 0 || kna(k) > static_cast<int32_t>(stack.size())) return {};
+        for (int32_t c = 0; c < kna(k); ++c) {
+            const int32_t child = stack.back();
+            stack.pop_back();
+            children[k].push_back(child);
+            cost[k] += cost[child];
+            first[k] = std::min(first[k], first[child]);
+        }
+        stack.push_back(k);
+    }
+    std::vector<int32_t> roots(stack.begin(), stack.end());
+    for (int guard = 0; guard < 100000 && !roots.empty(); ++guard) {
+        std::size_t worst = 0;
+        double sum = 0.0;
+        for (std::size_t q = 0; q < roots.size(); ++q) {
+            sum += cost[roots[q]];
+            if (cost[roots[q]] > cost[roots[worst]]) worst = q;
+        }
+        const int32_t r = roots[worst];
+        if (!(cost[r] > sum / (4.0 * threads)) || children[r].empty()) break;
+        roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(worst));
+        for (int32_t c : children[r]) roots.push_back(c);
+    }
+    if (roots.size() < 2) return {};
+    std::sort(roots.begin(), roots.end(), [&](int32_t a, int32_t b) { return cost[a] > cost[b]; });
+    std::vector<std::pair<int32_t, int32_t>> subs;
+    for (int32_t r : roots) subs.emplace_back(first[r], r);
+    return subs;
+}
+
 } // namespace
+
+int32_t backward_subtrees_of_last_solve = 0;
 
 void sol_multi(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<double> x, FView<int32_t> kbicn,
                FView<double> vbaval, FView<int64_t> klptn, FView<int64_t> kaptn, int32_t nphase, int32_t n) {
     FArray<double> y(n > 0 ? n : 0), w(n > 0 ? n : 0);
     double *py = y.data(), *pw = w.data();
     gather(kp, b, py, n);
+    // The forward substitution stays on one thread: the fronts of different
+    // subtrees subtract from the same rows of their common ancestors, in
+    // the order of the tree.
     for (int32_t k = 1; k <= nphase; ++k) forward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, pw);
-    for (int32_t k = nphase; k >= 1; --k) backward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, pw);
+    const int threads = solver_threads();
+    const auto subs = backward_subtrees(kaptn, nphase, threads);
+    backward_subtrees_of_last_solve = static_cast<int32_t>(subs.size());
+    if (subs.empty()) {
+        for (int32_t k = nphase; k >= 1; --k) backward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, pw);
+    } else {
+        // The fronts above the subtrees first, from the root down; then the
+        // subtrees, the costliest first, each from its root down.
+        std::vector<char> below(static_cast<std::size_t>(nphase) + 1, 0);
+        for (const auto &[k0, k1] : subs)
+            for (int32_t k = k0; k <= k1; ++k) below[k] = 1;
+        for (int32_t k = nphase; k >= 1; --k)
+            if (!below[k]) backward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, pw);
+        const int workers = std::min<int>(threads, static_cast<int>(subs.size()));
+        std::vector<FArray<double>> ws(static_cast<std::size_t>(workers));
+        for (FArray<double> &a : ws) a.allocate(n > 0 ? n : 0);
+        const int saved = openblas_get_num_threads();
+        if (saved > 1) openblas_set_num_threads(1);
+        const int64_t count = static_cast<int64_t>(subs.size());
+#pragma omp parallel for num_threads(workers) schedule(dynamic, 1)
+        for (int64_t q = 0; q < count; ++q) {
+            double *wt = ws[static_cast<std::size_t>(omp_get_thread_num())].data();
+            const auto [k0, k1] = subs[static_cast<std::size_t>(q)];
+            for (int32_t k = k1; k >= k0; --k) backward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, wt);
+        }
+        if (saved > 1) openblas_set_num_threads(saved);
+    }
     scatter(kp, py, x, n);
 }
 

@@ -184,6 +184,7 @@ class Multifrontal : public testing::Sandbox {
     void TearDown() override {
         acdir = Acdir{};
         set_solver_threads(0);
+        parallel_backward_min_factor = int64_t(1) << 21;
         testing::Sandbox::TearDown();
     }
 
@@ -235,12 +236,14 @@ TEST_F(Multifrontal, FactorsAndSolutionsAreBitIdenticalForAnyThreadCount) {
     // Separators of a 9 x 10 x 12 grid: fronts of several tiles of 256 rows
     // and pivot blocks deeper than one k-slice of dsyrk, so that every tiled
     // kernel runs on several threads (every call of two tiles or more, every
-    // front of 256 rows or more starts a team).  The factors in memory, and
+    // front of 256 rows or more starts a team), the subtrees below them on
+    // worker threads.  The factors in memory, and
     // the solutions in memory and out of core, are those of one thread.
     keep_dense = false;
     const TeamThresholds usual = team_thresholds;
     team_thresholds = {0.0, dense_tile};
     openblas_set_num_threads(1);
+    parallel_backward_min_factor = 0;
     for (int32_t ignd : {2, 0}) {
         SCOPED_TRACE(ignd);
         std::vector<double> factor_1, x_1;
@@ -269,6 +272,7 @@ TEST_F(Multifrontal, FactorsAndSolutionsAreBitIdenticalForAnyThreadCount) {
                         EXPECT_LT(stat_fac::scres_i, 1e-13);
                     } else {
                         EXPECT_TRUE(same_bits(factor, factor_1));
+                        EXPECT_GT(multifrontal_subtrees_of_last_run(), 1);
                     }
                 }
                 EXPECT_TRUE(same_bits(x, x_1));
@@ -276,6 +280,122 @@ TEST_F(Multifrontal, FactorsAndSolutionsAreBitIdenticalForAnyThreadCount) {
             }
     }
     team_thresholds = usual;
+}
+
+// Everything the factorisation leaves in memory: the factor, its integer
+// records, the record places and the pivot order (null pivots negated).
+struct FactorImage {
+    std::vector<double> values;
+    std::vector<int64_t> places;
+    std::vector<int32_t> records;
+    bool operator==(const FactorImage &o) const {
+        return values.size() == o.values.size() &&
+               (values.empty() || std::memcmp(values.data(), o.values.data(), values.size() * sizeof(double)) == 0) &&
+               places == o.places && records == o.records;
+    }
+};
+
+FactorImage factor_image(int32_t neq) {
+    using namespace tab_mul;
+    FactorImage f;
+    const int32_t nphase = stat_fac::nphase;
+    f.values.assign(vbaval.data(), vbaval.data() + (kaptn(nphase + 1) - 1));
+    for (int32_t k = 1; k <= nphase + 1; ++k) {
+        f.places.push_back(klptn(k));
+        f.places.push_back(kaptn(k));
+    }
+    f.records.assign(kbicn.data(), kbicn.data() + (klptn(nphase + 1) - 1));
+    for (int32_t p = 1; p <= neq; ++p) f.records.push_back(kp(p));
+    return f;
+}
+
+TEST_F(Multifrontal, SubtreesOnWorkerThreadsLeaveTheOneThreadFactorBitForBit) {
+    // Long bars give many independent subtrees; zero rows give null pivots
+    // inside them (records shorter than planned, moved down when placed),
+    // with the count reported once.  In memory the factor, its records and
+    // places, and the solution (its backward substitution by subtrees too)
+    // are those of one thread; out of core (the subtrees stay on the walk
+    // there) the solution is.
+    struct Case {
+        int32_t nx, ny, nz, ignd;
+        int32_t null_every; // 0: no zero rows
+    };
+    const Case cases[] = {{2, 2, 40, 0, 0}, {2, 2, 40, 1, 0}, {2, 3, 30, 2, 0}, {3, 3, 24, 2, 23}, {2, 2, 40, 0, 31}};
+    keep_dense = false;
+    esexe.mexe = 1;
+    esexe.listing_unit = 6;
+    openblas_set_num_threads(1); // as the program sets it
+    parallel_backward_min_factor = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.nx << "x" << c.ny << "x" << c.nz << " ordering " << c.ignd);
+        auto zero = [&c](int32_t eq) { return c.null_every > 0 && eq % c.null_every == 0; };
+        FactorImage f_1;
+        std::vector<double> x_1;
+        std::string screen_1;
+        for (int32_t iio : {0, 1})
+            for (int threads : {1, 2, 3, 8}) {
+                SCOPED_TRACE(::testing::Message() << "iio " << iio << ", threads " << threads);
+                set_solver_threads(threads);
+                const std::size_t mark = screen().size();
+                build(c.nx, c.ny, c.nz, c.ignd, iio, nullptr, zero);
+                const std::vector<double> x = solve();
+                const std::string said = screen().substr(mark);
+                if (iio == 0 && threads == 1) {
+                    f_1 = factor_image(g.neq);
+                    x_1 = x;
+                    screen_1 = said;
+                    EXPECT_EQ(multifrontal_subtrees_of_last_run(), 0);
+                    for (int32_t eq = 1; eq <= g.neq; ++eq)
+                        if (zero(eq)) {
+                            EXPECT_EQ(x[static_cast<std::size_t>(eq - 1)], 0.0);
+                        }
+                } else if (iio == 0) {
+                    EXPECT_GT(multifrontal_subtrees_of_last_run(), 1);
+                    EXPECT_GT(backward_subtrees_of_last_solve, 1);
+                    EXPECT_TRUE(factor_image(g.neq) == f_1);
+                }
+                EXPECT_TRUE(same_bits(x, x_1));
+                EXPECT_EQ(said, screen_1);
+                close_factor_files();
+            }
+        if (c.null_every > 0) {
+            EXPECT_NE(screen_1.find("PIVOT(S) NUL(S)"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(Multifrontal, APivotRefusedInAWorkersSubtreeGivesTheOneThreadMessageAndAbandon) {
+    // The worker gives its subtree up; the walk factorises it again on the
+    // calling thread, prints message 100 for the same equation and abandons.
+    esexe.mexe = 1;
+    esexe.listing_unit = 6;
+    openblas_set_num_threads(1);
+    std::string said_1;
+    for (int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        set_solver_threads(threads);
+        build(2, 2, 40, 2, 0);
+        using namespace tab_mul;
+        // The first pivot of the order: in the first front, a leaf.
+        const int32_t e = kp(1);
+        FView<double> vmat = solver_matrix_values();
+        for (int64_t q = kbjcn(e); q < kbjcn(e) + knb(e); ++q)
+            if (kbicn(q) == e) vmat(q) = -std::fabs(vmat(q)) - 1e3;
+        int_sol::setpiv(2);
+        const std::size_t mark = screen().size();
+        int64_t icur = stat_fac::tamponi + 1, rcur = stat_fac::tamponr + 1;
+        fac_multi(g.neq, kbicn.view(), vbaval.view(), knb.view(), klptn.view(), kaptn.view(), icur, rcur, kna.view(),
+                  kne.view(), kp.view(), kp1.view());
+        EXPECT_EQ(types::gerpiv, -2);
+        const std::string said = screen().substr(mark);
+        if (threads == 1) {
+            said_1 = said;
+            EXPECT_FALSE(said.empty());
+        } else {
+            EXPECT_GT(multifrontal_subtrees_of_last_run(), 1);
+            EXPECT_EQ(said, said_1);
+        }
+    }
 }
 
 TEST(DenseTiles, TiledKernelsGiveTheBitsOfOneBlasCall) {
