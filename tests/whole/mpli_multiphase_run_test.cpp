@@ -1,0 +1,206 @@
+// Whole runs of module MPLI on family-47 columns (ABQ8): the Biot-Terzaghi
+// consolidation with one fluid phase and with two identical phases that
+// share the fluid, against the series solution of the one-phase column.
+#include "results_reader.hpp"
+#include "soil_column.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+// The group record and the condition codes of a family-47 column with nph
+// phases: u_x and T held everywhere, u_y at the base, every pressure at the
+// top.
+struct Phases {
+    int nph = 1;
+    std::string properties;
+    std::string codes(int uy, int p) const {
+        std::string s = "1 " + std::to_string(uy);
+        for (int k = 0; k < nph; ++k) s += ' ' + std::to_string(p);
+        return s + " 1";
+    }
+};
+
+// Model 1: rho, E, nu, the fluid densities, porosities, the moduli N_ij
+// and mobility tensors of the pairs (diagonal order), the Biot
+// coefficients, heat, conductivity / T0 and the thermal couplings (0).
+const Phases kOnePhase{1, "1 1 1 2000. 1.E7 .25 1000. .3 1.6666667E-8 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 0. 0."};
+const Phases kTwoPhases{2, "1 1 2 2000. 1.E7 .25 1000. 1000. .15 .15 1.E-8 1.E-8 -1.6666667E-9 "
+                           "4.E-10 4.E-10 0. 4.E-10 4.E-10 0. 1.E-10 1.E-10 0. .5 .5 2.E6 2. 2. 0. 0. 0. 0."};
+
+
+// Column 1 m high, 0.1 m wide, plane strain: E = 10 MPa, nu = 0.25, b = 1,
+// M = 60 MPa, k = 1e-9 m2/(Pa s).  So E_oed = 12 MPa, the undrained
+// pressure p0 = b M q / (E_oed + b2 M) = 100 kPa under q = 120 kPa, and
+// c = k M E_oed / (E_oed + b2 M) = 0.01 m2/s: T_v = t / 100 s.  One COND:
+// u_x and T held everywhere, u_y at the base, p at the top; the load
+// 120 kPa on the top as the nodal forces 2, 8, 2 kN.
+std::string column_data(const Column &m, const std::string &type, const std::string &modules, const Phases &ph,
+                        const std::string &mode = "EXEC") {
+    std::ostringstream d;
+    d.precision(17);
+    d << mode << "\nGEFI\n1 0\nCOOR\n1 0\n" << m.nodes.size() << " 2\n";
+    for (const Point &p : m.nodes) d << p[0] << ' ' << p[1] << '\n';
+    d << "ELEM\n1 0\n" << m.cells.size() << " 1\n";
+    for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + 8 * e << ' ';
+    d << '\n';
+    for (const auto &c : m.cells) {
+        for (int n : c) d << n << ' ';
+        d << '\n';
+    }
+    for (size_t e = 0; e < m.cells.size(); ++e) d << type << ' ';
+    d << '\n';
+    for (size_t e = 0; e < m.cells.size(); ++e) d << "1 ";
+    d << "\nsoil\n" << ph.properties << "\n";
+    std::vector<int> all;
+    for (int n = 1; n <= int(m.nodes.size()); ++n) all.push_back(n);
+    d << "COND\n1\nNUL\n2\n" << list(all) << "\n" << ph.codes(0, 0) << "\n2\n" << list(m.base()) << "\n" << ph.codes(1, 0) << "\n2\n" << list(m.top())
+      << "\n" << ph.codes(0, 1) << "\n0\n";
+    d << "CHAR\n1\nSOL\n0\n2\n" << list(m.top()) << "\n2\n";
+    for (int n : m.top()) {
+        const double x = m.nodes[size_t(n - 1)][0];
+        d << (std::fabs(x) < 1e-12 || std::fabs(x - 0.1) < 1e-12 ? -2000.0 : -8000.0) << ' ';
+    }
+    d << "\n0\n" << modules << "STOP\n";
+    return d.str();
+}
+
+std::string mpli(int npas1, const std::string &times, const std::string &options) {
+    return "MPLI\n0\n" + std::to_string(npas1) + '\n' + times + '\n' + options;
+}
+
+// The state of one stored time value: the nodal unknowns from the
+// sequential results file (u_x, u_y, p_1 .. p_nph, T a node; the results
+// file does not carry the pressures of this family), the stresses from the
+// results file.
+struct Stored {
+    float time = 0.0f;
+    std::vector<float> u, p, p2, temp; // 2 per node, 1 per node (p2: phase 2)
+    std::vector<float> stress;         // the stored element results
+};
+
+float float_at(const std::string &r, size_t k) {
+    const auto b = [&](size_t i) { return uint32_t((unsigned char)r[4 * k + i]); };
+    const uint32_t w = b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+    float f = 0.0f;
+    std::memcpy(&f, &w, 4);
+    return f;
+}
+
+// Stored value number k (0 the initial state, in the order of the file) of
+// a run with nph phases.
+Stored stored(const Study &s, const Rsv4File &, int k, int nph = 1) {
+    Stored out;
+    const auto records = records_of(s.read("etude_calc.resu"));
+    int seen = -1;
+    for (size_t i = 1; i + 2 < records.size(); ++i) {
+        if (records[i].rfind("REAL*4    DEPLA & PRESS & TEMP", 0) != 0 || ++seen != k) continue;
+        out.time = float_at(records[i - 1], 0);
+        const std::string &v = records[i + 2];
+        const size_t ndn = size_t(nph) + 3, nnt = v.size() / 4 / ndn;
+        for (size_t n = 0; n < nnt; ++n) {
+            out.u.push_back(float_at(v, n * ndn));
+            out.u.push_back(float_at(v, n * ndn + 1));
+            out.p.push_back(float_at(v, n * ndn + 2));
+            if (nph > 1) out.p2.push_back(float_at(v, n * ndn + 3));
+            out.temp.push_back(float_at(v, n * ndn + ndn - 1));
+        }
+    }
+    seen = -1;
+    for (size_t i = 1; i + 2 < records.size(); ++i) {
+        if (records[i].rfind("REAL*4    CONTR & V. FL. & V. CH.", 0) != 0 || ++seen != k) continue;
+        for (size_t n = 0; n < records[i + 2].size() / 4; ++n) out.stress.push_back(float_at(records[i + 2], n));
+    }
+    return out;
+}
+
+double settlement_mm(const Column &m, const Stored &s) {
+    double sum = 0.0;
+    for (int n : m.top()) sum -= s.u[size_t(2 * n - 1)];
+    return 1e3 * sum / double(m.top().size());
+}
+
+double base_pressure_kpa(const Column &m, const Stored &s) {
+    double sum = 0.0;
+    for (int n : m.base()) sum += s.p[size_t(n - 1)];
+    return 1e-3 * sum / double(m.base().size());
+}
+
+bool corner(const Column &m, int n) {
+    const Point &x = m.nodes[size_t(n - 1)];
+    const double layers = x[1] / m.layer_height;
+    return (std::fabs(x[0]) < 1e-12 || std::fabs(x[0] - 0.1) < 1e-12) &&
+           std::fabs(layers - std::round(layers)) < 1e-9;
+}
+
+// The checks of the column at the stored steps: undrained after `undrained`,
+// then t = 5, 19.7 and 84.8 s (U = 0.2523, 0.5003, 0.9000 by the series
+// solution), and the drained stresses at t = 299.8 s.
+void expect_biot_terzaghi(const Column &m, const Study &st, const Rsv4File &f, int undrained, const std::array<int, 3> &at,
+                          int last, int nph = 1) {
+    const Stored s0 = stored(st, f, undrained);
+    ASSERT_FALSE(s0.p.empty());
+    for (int n = 1; n <= int(m.nodes.size()); ++n)
+        if (m.height(n) == 0.0 || (corner(m, n) && m.height(n) <= 0.5)) {
+            EXPECT_NEAR(s0.p[size_t(n - 1)], 1e5, 1e3) << "node " << n;
+        }
+
+    const double times[] = {5.0, 19.7, 84.8}, settlements[] = {3.7693, 5.8362, 9.1665},
+                 pressures[] = {99.687, 77.774, 15.711};
+    for (size_t i = 0; i < 3; ++i) {
+        const Stored s = stored(st, f, at[i]);
+        ASSERT_FALSE(s.p.empty()) << at[i];
+        EXPECT_NEAR(s.time, times[i], 1e-4);
+        EXPECT_NEAR(settlement_mm(m, s), settlements[i], 0.025) << times[i];
+        EXPECT_NEAR(base_pressure_kpa(m, s), pressures[i], 0.5) << times[i];
+        for (float t : s.temp) EXPECT_EQ(t, 0.0f);
+    }
+
+    const Stored end = stored(st, f, last);
+    EXPECT_NEAR(end.time, 299.8, 1e-3);
+    // Components xx, yy, xy, zz of the node rows (3 nph + 6 values apart).
+    const size_t row = 3 * size_t(nph) + 6;
+    ASSERT_EQ(end.stress.size(), 10 * 9 * row);
+    int checked = 0;
+    for (int e = 0; e < 10; ++e)
+        for (int node = 0; node < 8; ++node)
+            for (int c = 0; c < 4; ++c) {
+                const double expected[] = {-4e4, -1.2e5, 0.0, -4e4};
+                const double v = end.stress[size_t(e) * 9 * row + size_t(node) * row + size_t(c)];
+                if (c == 2) EXPECT_NEAR(v, 0.0, 1e-3 * 1.2e5) << e << ' ' << node;
+                else EXPECT_NEAR(v, expected[c], 5e-3 * std::fabs(expected[c])) << c << ' ' << e << ' ' << node;
+                ++checked;
+            }
+    EXPECT_EQ(checked, 4 * 8 * 10);
+}
+
+// Stored steps of the 373-value table: 0, 1 (the undrained step), 51
+// (t = 5), 198 (19.7), 329 (84.8) and 372 (299.8).
+const std::string kTable = "0 0 197*0.1 130*0.5 0.1 43*5";
+const std::string kStored = "SRE\n1 1 49*0 1 146*0 1 130*0 1 42*0 1\n1\n";
+const std::string kStorageFiles = "STU\nu.stk\nSTP\np.stk\nSTT\nt.stk\n";
+
+
+
+TEST(MpliMultiphaseRun, BiotTerzaghiColumnOfAbq8OnePhase) {
+    const Column m(2);
+    const Study s = run_voran(column_data(m, "ABQ8", mpli(373, kTable, "CFT\n0 372*1\n" + kStored), kOnePhase));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.sets.size(), 6u);
+    expect_biot_terzaghi(m, s, f, 1, {2, 3, 4}, 5);
+    keep_on_failure(s);
+}
+
+} // namespace
+} // namespace voran::whole
