@@ -147,7 +147,7 @@ bool corner(const Column &m, int n) {
 // solution), and the drained stresses at t = 299.8 s.
 void expect_biot_terzaghi(const Column &m, const Study &st, const Rsv4File &f, int undrained, const std::array<int, 3> &at,
                           int last, int nph = 1) {
-    const Stored s0 = stored(st, f, undrained);
+    const Stored s0 = stored(st, f, undrained, nph);
     ASSERT_FALSE(s0.p.empty());
     for (int n = 1; n <= int(m.nodes.size()); ++n)
         if (m.height(n) == 0.0 || (corner(m, n) && m.height(n) <= 0.5)) {
@@ -157,7 +157,7 @@ void expect_biot_terzaghi(const Column &m, const Study &st, const Rsv4File &f, i
     const double times[] = {5.0, 19.7, 84.8}, settlements[] = {3.7693, 5.8362, 9.1665},
                  pressures[] = {99.687, 77.774, 15.711};
     for (size_t i = 0; i < 3; ++i) {
-        const Stored s = stored(st, f, at[i]);
+        const Stored s = stored(st, f, at[i], nph);
         ASSERT_FALSE(s.p.empty()) << at[i];
         EXPECT_NEAR(s.time, times[i], 1e-4);
         EXPECT_NEAR(settlement_mm(m, s), settlements[i], 0.025) << times[i];
@@ -165,7 +165,7 @@ void expect_biot_terzaghi(const Column &m, const Study &st, const Rsv4File &f, i
         for (float t : s.temp) EXPECT_EQ(t, 0.0f);
     }
 
-    const Stored end = stored(st, f, last);
+    const Stored end = stored(st, f, last, nph);
     EXPECT_NEAR(end.time, 299.8, 1e-3);
     // Components xx, yy, xy, zz of the node rows (3 nph + 6 values apart).
     const size_t row = 3 * size_t(nph) + 6;
@@ -200,6 +200,34 @@ TEST(MpliMultiphaseRun, BiotTerzaghiColumnOfAbq8OnePhase) {
     EXPECT_EQ(f.sets.size(), 6u);
     expect_biot_terzaghi(m, s, f, 1, {2, 3, 4}, 5);
     keep_on_failure(s);
+}
+
+// Two phases that share the fluid evenly (p1 = p2 by symmetry) behave as
+// the one-phase column: the same pressures at every node and stored step,
+// the same settlements.
+TEST(MpliMultiphaseRun, TwoSymmetricPhasesGiveTheOnePhaseColumn) {
+    const Column m(2);
+    const std::string module = mpli(373, kTable, "CFT\n0 372*1\n" + kStored);
+    const Study one = run_voran(column_data(m, "ABQ8", module, kOnePhase));
+    const Study two = run_voran(column_data(m, "ABQ8", module, kTwoPhases));
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    ASSERT_EQ(two.exit_status, 0) << two.screen;
+    const Rsv4File f1 = read_rsv4(one.read("etude_calc.rsv4")), f2 = read_rsv4(two.read("etude_calc.rsv4"));
+    for (int k = 0; k <= 5; ++k) {
+        const Stored a = stored(one, f1, k), b = stored(two, f2, k, 2);
+        ASSERT_EQ(a.p.size(), m.nodes.size()) << k;
+        ASSERT_EQ(b.p.size(), m.nodes.size()) << k;
+        ASSERT_EQ(b.p2.size(), m.nodes.size()) << k;
+        EXPECT_EQ(a.time, b.time);
+        for (size_t n = 0; n < a.p.size(); ++n) {
+            EXPECT_NEAR(b.p[n], a.p[n], 1e-6 * 1e5) << k << ' ' << n + 1;
+            EXPECT_NEAR(b.p2[n], a.p[n], 1e-6 * 1e5) << k << ' ' << n + 1;
+        }
+        if (k > 0) EXPECT_NEAR(settlement_mm(m, b), settlement_mm(m, a), 1e-6 * std::fabs(settlement_mm(m, a))) << k;
+    }
+    expect_biot_terzaghi(m, two, f2, 1, {2, 3, 4}, 5, 2);
+    keep_on_failure(one);
+    keep_on_failure(two);
 }
 
 } // namespace
