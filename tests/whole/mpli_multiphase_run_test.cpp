@@ -230,5 +230,29 @@ TEST(MpliMultiphaseRun, TwoSymmetricPhasesGiveTheOnePhaseColumn) {
     keep_on_failure(two);
 }
 
+// Load type SIG (ICAL 0) gives the column a constant stress of -50 kPa on
+// xx, yy and zz: MPLI stores it at step 0 in every node row of every
+// element, with one or two phases (rows of 3 NPH + 6 values).
+TEST(MpliMultiphaseRun, ConstantInitialStressStoredAtEveryNode) {
+    const Column m(2);
+    for (const Phases *ph : {&kOnePhase, &kTwoPhases}) {
+        SCOPED_TRACE(ph->nph);
+        std::string data = column_data(m, "ABQ8", mpli(1, "0", "SRE\n1\n1\n"), *ph);
+        data.insert(data.find("MPLI\n"), "SIG\n0 0\n1\n1 1 -5.E4 -5.E4 0. -5.E4\n");
+        const Study s = run_voran(data);
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const Stored s0 = stored(s, Rsv4File(), 0, ph->nph);
+        const size_t row = 3 * size_t(ph->nph) + 6;
+        ASSERT_EQ(s0.stress.size(), 10 * 9 * row);
+        for (size_t e = 0; e < 10; ++e)
+            for (size_t node = 0; node < 8; ++node)
+                for (size_t c = 0; c < row; ++c) {
+                    const float v = s0.stress[e * 9 * row + node * row + c];
+                    EXPECT_EQ(v, c < 4 && c != 2 ? -5e4f : 0.0f) << e << ' ' << node << ' ' << c;
+                }
+        keep_on_failure(s);
+    }
+}
+
 } // namespace
 } // namespace voran::whole
