@@ -254,5 +254,27 @@ TEST(MpliMultiphaseRun, ConstantInitialStressStoredAtEveryNode) {
     }
 }
 
+// Self weight through CHAR on the ten elements (code 8 for every element of
+// one case), drained in one long step: the pressure ends hydrostatic from
+// the drained top, p = rho_f g (H - y), with one or two phases.
+TEST(MpliMultiphaseRun, SelfWeightDrainsToHydrostaticPressure) {
+    const Column m(2);
+    for (const Phases *ph : {&kOnePhase, &kTwoPhases}) {
+        SCOPED_TRACE(ph->nph);
+        std::string data = column_data(m, "ABQ8", mpli(2, "0 1.E6", "CFT\n0 1\nSRE\n1 1\n0\n"), *ph);
+        data.insert(data.find("MPLI\n"), "POI\n1\n1 1 0. -9.80665\n");
+        const Study s = run_voran(data);
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const Stored end = stored(s, Rsv4File(), 1, ph->nph);
+        ASSERT_EQ(end.p.size(), m.nodes.size());
+        for (int n = 1; n <= int(m.nodes.size()); ++n) {
+            const double expected = 1000.0 * 9.80665 * (1.0 - m.height(n));
+            EXPECT_NEAR(end.p[size_t(n - 1)], expected, 1e-3 * 9806.65) << n;
+            if (ph->nph == 2) EXPECT_NEAR(end.p2[size_t(n - 1)], expected, 1e-3 * 9806.65) << n;
+        }
+        keep_on_failure(s);
+    }
+}
+
 } // namespace
 } // namespace voran::whole
