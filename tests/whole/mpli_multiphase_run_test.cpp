@@ -44,27 +44,56 @@ const Phases kTwoPhases{2, "1 1 2 2000. 1.E7 .25 1000. 1000. .15 .15 1.E-8 1.E-8
 // c = k M E_oed / (E_oed + b2 M) = 0.01 m2/s: T_v = t / 100 s.  One COND:
 // u_x and T held everywhere, u_y at the base, p at the top; the load
 // 120 kPa on the top as the nodal forces 2, 8, 2 kN.
+// With `beside`, a second group of one ABT6 element of those phases stands
+// apart from the column (x from 1 to 1.1), every unknown of its six nodes
+// held at 0.
 std::string column_data(const Column &m, const std::string &type, const std::string &modules, const Phases &ph,
-                        const std::string &mode = "EXEC") {
+                        const std::string &mode = "EXEC", const Phases *beside = nullptr) {
     std::ostringstream d;
     d.precision(17);
-    d << mode << "\nGEFI\n1 0\nCOOR\n1 0\n" << m.nodes.size() << " 2\n";
+    // Corners, then the mid-sides of 1-2, 2-3 and 3-1.
+    const std::vector<Point> t6 = {{1.0, 0.0, 0.0},  {1.1, 0.0, 0.0},   {1.0, 0.1, 0.0},
+                                   {1.05, 0.0, 0.0}, {1.05, 0.05, 0.0}, {1.0, 0.05, 0.0}};
+    const size_t nnt = m.nodes.size() + (beside != nullptr ? t6.size() : 0);
+    d << mode << "\nGEFI\n1 0\nCOOR\n1 0\n" << nnt << " 2\n";
     for (const Point &p : m.nodes) d << p[0] << ' ' << p[1] << '\n';
-    d << "ELEM\n1 0\n" << m.cells.size() << " 1\n";
+    if (beside != nullptr)
+        for (const Point &p : t6) d << p[0] << ' ' << p[1] << '\n';
+    const size_t nelt = m.cells.size() + (beside != nullptr ? 1 : 0);
+    d << "ELEM\n1 0\n" << nelt << (beside != nullptr ? " 2\n" : " 1\n");
     for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + 8 * e << ' ';
+    if (beside != nullptr) d << 1 + 8 * m.cells.size() + 6;
     d << '\n';
     for (const auto &c : m.cells) {
         for (int n : c) d << n << ' ';
         d << '\n';
     }
+    std::vector<int> t6_nodes;
+    for (size_t k = 1; k <= t6.size() && beside != nullptr; ++k) t6_nodes.push_back(int(m.nodes.size() + k));
+    if (beside != nullptr) {
+        for (int n : t6_nodes) d << n << ' ';
+        d << '\n';
+    }
     for (size_t e = 0; e < m.cells.size(); ++e) d << type << ' ';
+    if (beside != nullptr) d << "ABT6";
     d << '\n';
     for (size_t e = 0; e < m.cells.size(); ++e) d << "1 ";
+    if (beside != nullptr) d << "2";
     d << "\nsoil\n" << ph.properties << "\n";
+    if (beside != nullptr) d << "apart\n" << beside->properties << "\n";
     std::vector<int> all;
     for (int n = 1; n <= int(m.nodes.size()); ++n) all.push_back(n);
-    d << "COND\n1\nNUL\n2\n" << list(all) << "\n" << ph.codes(0, 0) << "\n2\n" << list(m.base()) << "\n" << ph.codes(1, 0) << "\n2\n" << list(m.top())
-      << "\n" << ph.codes(0, 1) << "\n0\n";
+    // A code line holds as many flags as the nodes with the most unknowns.
+    const std::string pad(beside != nullptr && beside->nph > ph.nph ? 2 * size_t(beside->nph - ph.nph) : 0, ' ');
+    const auto codes = [&](int uy, int p) {
+        std::string c = ph.codes(uy, p);
+        for (size_t k = 0; k < pad.size(); k += 2) c += " 0";
+        return c;
+    };
+    d << "COND\n1\nNUL\n2\n" << list(all) << "\n" << codes(0, 0) << "\n2\n" << list(m.base()) << "\n"
+      << codes(1, 0) << "\n2\n" << list(m.top()) << "\n" << codes(0, 1) << "\n";
+    if (beside != nullptr) d << "2\n" << list(t6_nodes) << "\n" << beside->codes(1, 1) << "\n";
+    d << "0\n";
     d << "CHAR\n1\nSOL\n0\n2\n" << list(m.top()) << "\n2\n";
     for (int n : m.top()) {
         const double x = m.nodes[size_t(n - 1)][0];
@@ -274,6 +303,44 @@ TEST(MpliMultiphaseRun, SelfWeightDrainsToHydrostaticPressure) {
         }
         keep_on_failure(s);
     }
+}
+
+// A column group with one phase beside an ABT6 group with two (rows of 12
+// values, 9 points): the column's unknowns and stresses are those of the
+// column alone at every stored step.
+TEST(MpliMultiphaseRun, ColumnBesideATwoPhaseGroup) {
+    const Column m(2);
+    const std::string module = mpli(373, kTable, "CFT\n0 372*1\n" + kStored);
+    const Study alone = run_voran(column_data(m, "ABQ8", module, kOnePhase));
+    const Study both = run_voran(column_data(m, "ABQ8", module, kOnePhase, "EXEC", &kTwoPhases));
+    ASSERT_EQ(alone.exit_status, 0) << alone.screen;
+    ASSERT_EQ(both.exit_status, 0) << both.screen;
+    const size_t nnt = m.nodes.size();
+    for (int k = 0; k <= 5; ++k) {
+        const Stored a = stored(alone, Rsv4File(), k), b = stored(both, Rsv4File(), k);
+        ASSERT_EQ(a.p.size(), nnt) << k;
+        // The sequential vector holds the six nodes of the triangle (five
+        // unknowns each) after the column's.
+        ASSERT_GE(b.p.size(), nnt) << k;
+        EXPECT_EQ(a.time, b.time);
+        for (size_t n = 0; n < nnt; ++n) {
+            EXPECT_NEAR(b.p[n], a.p[n], 1e-6 * 1e5) << k << ' ' << n + 1;
+            EXPECT_NEAR(b.u[2 * n], a.u[2 * n], 1e-9) << k << ' ' << n + 1;
+            EXPECT_NEAR(b.u[2 * n + 1], a.u[2 * n + 1], 1e-6 * 1e-2) << k << ' ' << n + 1;
+        }
+        // Element results: rows of 9 values alone, of 12 beside the
+        // triangle; the column's stresses agree row by row.
+        ASSERT_EQ(a.stress.size(), 10 * 9 * 9u) << k;
+        ASSERT_EQ(b.stress.size(), 11 * 9 * 12u) << k;
+        for (size_t e = 0; e < 10; ++e)
+            for (size_t node = 0; node < 8; ++node)
+                for (size_t c = 0; c < 8; ++c) {
+                    const double va = a.stress[e * 81 + node * 9 + c], vb = b.stress[e * 108 + node * 12 + c];
+                    EXPECT_NEAR(vb, va, 1e-6 * 1.2e5 + 1e-6 * std::fabs(va)) << k << ' ' << e << ' ' << node << ' ' << c;
+                }
+    }
+    keep_on_failure(alone);
+    keep_on_failure(both);
 }
 
 } // namespace
