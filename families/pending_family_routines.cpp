@@ -34,6 +34,5 @@ void elem33(ElementCall &c) { family_routine_not_built("ELEM33", c.type); }
 void elms51(ElementCall &c) { family_routine_not_built("ELMS51", c.type); }
 void elea51(ElementCall &c) { family_routine_not_built("ELEA51", c.type); }
 
-void impr47(PrinterCall &c) { family_routine_not_built("IMPR47", group_type(c.ktype, c.kpgre, c.g)); }
 
 } // namespace voran
