@@ -1,6 +1,8 @@
-// Whole runs of module MPLI on family-47 columns (ABQ8): the Biot-Terzaghi
-// consolidation with one fluid phase and with two identical phases that
-// share the fluid, against the series solution of the one-phase column.
+// Whole runs of modules MPLI and MPNL on family-47 columns (ABQ8): the
+// Biot-Terzaghi consolidation with one fluid phase and with two identical
+// phases that share the fluid, against the series solution of the one-phase
+// column; initial stresses, self weight, a second group with another phase
+// count; the sand column of Liakopoulos drained to rest.
 #include "results_reader.hpp"
 #include "soil_column.hpp"
 #include "study.hpp"
@@ -341,6 +343,112 @@ TEST(MpliMultiphaseRun, ColumnBesideATwoPhaseGroup) {
     }
     keep_on_failure(alone);
     keep_on_failure(both);
+}
+
+// ---- Module MPNL ----------------------------------------------------------
+//
+// The runs below need MPNL's time stepping (exmpnl), which this build still
+// holds as a placeholder: they are skipped until it lands.
+const char *const kNeedsMpnl = "needs module MPNL's time stepping (exmpnl), a placeholder in this build";
+
+std::string mpnl(int imet1, int npas1, const std::string &times, const std::string &options) {
+    return "MPNL\n0\n30 1.E-6\n" + std::to_string(imet1) + "\n" + std::to_string(npas1) + '\n' + times + '\n' +
+           options;
+}
+
+// Newton's method with the non-symmetric tangent (IMET1 3) on the column of
+// one phase: the checks of the MPLI run.
+TEST(MpnlMultiphaseRun, BiotTerzaghiColumnByNewton) {
+    GTEST_SKIP() << kNeedsMpnl;
+    const Column m(2);
+    const Study s = run_voran(column_data(m, "ABQ8", mpnl(3, 373, kTable, "CFT\n0 372*1\n" + kStored), kOnePhase));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    expect_biot_terzaghi(m, s, Rsv4File(), 1, {2, 3, 4}, 5);
+    keep_on_failure(s);
+}
+
+// The SIG stress of the column, put at every point by code 73, comes back
+// at every node of the stored initial state.
+TEST(MpnlMultiphaseRun, ConstantInitialStressAtEveryPoint) {
+    GTEST_SKIP() << kNeedsMpnl;
+    const Column m(2);
+    std::string data = column_data(m, "ABQ8", mpnl(3, 1, "0", "SRE\n1\n1\n"), kOnePhase);
+    data.insert(data.find("MPNL\n"), "SIG\n0 0\n1\n1 1 -5.E4 -5.E4 0. -5.E4\n");
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Stored s0 = stored(s, Rsv4File(), 0);
+    const size_t row = 9;
+    ASSERT_EQ(s0.stress.size(), 10 * 9 * row);
+    for (size_t e = 0; e < 10; ++e)
+        for (size_t node = 0; node < 8; ++node)
+            for (size_t c = 0; c < 4; ++c)
+                EXPECT_NEAR(s0.stress[e * 9 * row + node * row + c], c == 2 ? 0.0 : -5e4, 1e-3) << e << ' ' << node;
+    keep_on_failure(s);
+}
+
+// The sand column of Liakopoulos (1 m, 20 ABQ8 elements, model 77) with
+// the gas held at 1e5 Pa and T at 293.15 K, the liquid at 1e5 Pa at the
+// base and initially everywhere, drains under its own weight to the
+// hydrostatic liquid pressure of the outlet.
+std::string liakopoulos_data() {
+    Column m(2, 0.05);
+    for (int layer = 10; layer < 20; ++layer) {
+        std::vector<int> c;
+        for (const auto &q : kQ8) c.push_back(m.add({0.1 * (1 + q[0]) / 2, 0.05 * (layer + (1 + q[1]) / 2), 0}));
+        m.cells.push_back(c);
+    }
+    std::vector<int> all, base;
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        all.push_back(n);
+        if (m.height(n) < 1e-12) base.push_back(n);
+    }
+    const auto repeated = [](size_t n, const std::string &v) { return std::to_string(n) + "*" + v; };
+    std::ostringstream d;
+    d.precision(17);
+    d << "EXEC\nGEFI\n1 0\nCOOR\n1 0\n" << m.nodes.size() << " 2\n";
+    for (const Point &p : m.nodes) d << p[0] << ' ' << p[1] << '\n';
+    d << "ELEM\n1 0\n" << m.cells.size() << " 1\n";
+    for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + 8 * e << ' ';
+    d << '\n';
+    for (const auto &c : m.cells) {
+        for (int n : c) d << n << ' ';
+        d << '\n';
+    }
+    for (size_t e = 0; e < m.cells.size(); ++e) d << "ABQ8 ";
+    d << '\n';
+    for (size_t e = 0; e < m.cells.size(); ++e) d << "1 ";
+    // PV, E, nu, ROl, P0l, Cl, ROg, P0g, POR, KX, KY, KXY, Mul, Mug, T0, the
+    // drained heat, Cpl, Cpg, the conductivity, the expansion, Sl1.
+    d << "\nsand\n77 1 2000. 1.3E6 .4 1000. 1.E5 0. 1.2 1.E5 .2975 4.5E-13 4.5E-13 0. 1.E-3 1.8E-5 293.15 "
+         "1.E6 4180. 1000. 2. 2. 0. 1.E-5 .99\n";
+    d << "COND\n1\nNUL\n2\n" << list(all) << "\n1 0 0 0 0\n2\n" << list(base) << "\n1 1 0 0 0\n0\n";
+    d << "IMP\n2\n" << list(all) << "\n4\n" << repeated(all.size(), "1.E5") << "\n2\n" << list(all) << "\n5\n"
+      << repeated(all.size(), "293.15") << "\n2\n" << list(base) << "\n3\n" << repeated(base.size(), "1.E5")
+      << "\n0\n";
+    d << "CHAR\n1\nPOI\n1\n1 1 0. -9.80665\n";
+    d << mpnl(3, 2, "0 1.E6", "CFT\n1 1\nCAL\n1 2.E4 1.E-3 500 1\nINP\n1\n1.E5\nSRE\n1 1\n1\n");
+    d << "STOP\n";
+    return d.str();
+}
+
+TEST(MpnlMultiphaseRun, LiakopoulosColumnDrainsToHydrostaticPressure) {
+    GTEST_SKIP() << kNeedsMpnl;
+    const Study s = run_voran(liakopoulos_data());
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Stored end = stored(s, Rsv4File(), 1, 2);
+    // The height of every node, from the data.
+    const std::string data = liakopoulos_data();
+    std::istringstream in(data.substr(data.find("COOR\n1 0\n") + 9));
+    size_t nnt = 0;
+    int dim = 0;
+    in >> nnt >> dim;
+    ASSERT_EQ(end.p.size(), nnt);
+    for (size_t n = 0; n < nnt; ++n) {
+        double x = 0.0, y = 0.0;
+        in >> x >> y;
+        EXPECT_NEAR(end.p[n], 1e5 - 9806.65 * y, 20.0) << n + 1;
+    }
+    keep_on_failure(s);
 }
 
 } // namespace
