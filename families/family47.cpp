@@ -114,7 +114,8 @@ struct Elem47 {
     void flow_matrix() {
         rig47(c.vke, c.vcore, c.kloce, c.kprop, c.vprel, c.vpree, c.nodes, c.vint, block(2), c.vlong, nnel, ndle, npi,
               c.type, 1, icod);
-        finish_matrix(true);
+        if (c.nrep != 0) charep(c.vke, ndle, ndn, 0, 2, c.nrep, c.krep, c.vrep);
+        if (asse.nsym == 0) comp(c.vke, ndle);
         const double cf = icod == 61 ? 1.0 : theta_c();
         std::array<double, 54> d{}, w{};
         const FView<double> b1 = block(1), b2 = block(2);

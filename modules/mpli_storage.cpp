@@ -19,13 +19,13 @@
 
 namespace voran {
 
-void add_case_stresses(FView<double> record, FView<double> vcoel) {
+void add_case_stresses(FView<double> record, FView<double> vcoel, std::string_view routine) {
     const int64_t c1 = cont.nsig, c2 = cont.ncomp;
     const int32_t ncont = codl.ndim == 3 ? 6 : 4, width = 2 * ncont;
     for (int32_t e = 1; e <= elem.nelt; ++e) {
         const int64_t base = int64_t(e - 1) * c1;
         int32_t continuum = 0, porous = 0, damage = 0;
-        natele(family_or_stop(model::ktype(e), "MPLI"), continuum, porous, damage);
+        natele(family_or_stop(model::ktype(e), routine), continuum, porous, damage);
         if (porous != 1 || width == c2) {
             for (int64_t k = 1; k <= c1; ++k) vcoel(base + k) += record(base + k);
             continue;

@@ -296,5 +296,109 @@ TEST_F(Family47Element, SelfWeightVectorOfAUnitIncrement) {
     EXPECT_NEAR(fp, 0.0, 1e-15);
 }
 
+// Code 21 is never packed: with asse word 1 = 0 it gives the full matrix,
+// which for the linear model 1 is the coupled matrix of code 2 (the
+// derivative terms vanish), while code 2 packs its upper triangle.
+TEST_F(Family47Element, TangentIsNeverPacked) {
+    element("ABQ4", 4, 2);
+    for (int32_t k = 1; k <= ndle; ++k) kloce(k) = k;
+    run(2);
+    std::vector<double> full(static_cast<size_t>(ndle * ndle));
+    for (int32_t k = 1; k <= ndle * ndle; ++k) full[size_t(k - 1)] = vke(k);
+    asse.nsym = 0;
+    for (int32_t k = 1; k <= ndle; ++k) kloce(k) = k;
+    run(2);
+    // Packed by columns of the upper triangle: (1, 1), (1, 2), (2, 2), ...
+    EXPECT_EQ(vke(1), full[0]);
+    EXPECT_EQ(vke(2), full[size_t(ndle)]);
+    EXPECT_EQ(vke(3), full[size_t(ndle + 1)]);
+    for (int32_t k = 1; k <= ndle; ++k) kloce(k) = k;
+    run(21);
+    for (int32_t k = 1; k <= ndle * ndle; ++k)
+        EXPECT_NEAR(vke(k), full[size_t(k - 1)], 1e-12 * (1.0 + std::fabs(full[size_t(k - 1)]))) << k;
+}
+
+// Codes 61 and 62: the permeability and conductivity blocks times the
+// blocks, in component order; the displacement rows stay 0.  With theta = 1
+// code 62 multiplies block 2 alone, code 61 the difference (no exchange
+// without an element state).
+TEST_F(Family47Element, FlowMatrixTimesTheBlocks) {
+    element("ABQ8", 8, 1);
+    vlong = FArray<double>(1);
+    c.vlong = vlong.view();
+    for (int32_t i = 1; i <= 8; ++i) {
+        vdle(4 * (i - 1) + 3) = 2.0 * X(i);
+        vdle(ndle + 4 * (i - 1) + 3) = 5.0 * Y(i);
+        vdle(ndle + 4 * (i - 1) + 4) = 3.0 * X(i);
+    }
+    run(62);
+    // K (p) = dt k grad N . grad p: for p = 5 y the row sums of int grad N_i
+    // . (0, 5 k) are the boundary fluxes -5 k on y = 0 and +5 k on y = 1
+    // (conductivity 2 for T = 3 x likewise along x), with the signs of the
+    // element's flow blocks; their total is 0.
+    double sp = 0.0, st = 0.0;
+    for (int32_t i = 1; i <= 8; ++i) {
+        EXPECT_EQ(vfe(i), 0.0);
+        EXPECT_EQ(vfe(8 + i), 0.0);
+        sp += vfe(16 + i);
+        st += vfe(24 + i);
+        EXPECT_NEAR(std::fabs(vfe(16 + i)), X(i) == 0.5 ? (Y(i) == 0.5 ? 0.0 : 2.0 / 3.0 * 5e-9) : (Y(i) == 0.5 ? 0.0 : 1.0 / 6.0 * 5e-9), 1e-20) << i;
+        EXPECT_NEAR(std::fabs(vfe(24 + i)), Y(i) == 0.5 ? (X(i) == 0.5 ? 0.0 : 2.0 / 3.0 * 6.0) : (X(i) == 0.5 ? 0.0 : 1.0 / 6.0 * 6.0), 1e-12) << i;
+    }
+    EXPECT_NEAR(sp, 0.0, 1e-20);
+    EXPECT_NEAR(st, 0.0, 1e-12);
+    std::vector<double> v62(vfe.data(), vfe.data() + ndle);
+    for (int32_t i = 1; i <= 8; ++i) vdle(4 * (i - 1) + 4) = 3.0 * X(i);
+    run(61);
+    // 61: block 2 - block 1 cancels the temperature; the pressure term is
+    // that of 5 y - 2 x.
+    for (int32_t i = 1; i <= 8; ++i) EXPECT_NEAR(vfe(24 + i), 0.0, 1e-12) << i;
+    run(62);
+    for (int32_t k = 1; k <= ndle; ++k) EXPECT_EQ(vfe(k), v62[size_t(k - 1)]) << k;
+}
+
+// Code 71 with two phases: a uniform change 100 of both pressures gives at
+// each of the 9 points the stresses -100 (b1 + b2 = 1), the contents
+// N_kk 100 = 1e-6 and no entropy; rows of 7 values.
+TEST_F(Family47Element, PointRowsOfAUniformPressure) {
+    element("ABQ8", 8, 2);
+    for (int32_t i = 1; i <= 8; ++i) vdle(5 * (i - 1) + 3) = vdle(5 * (i - 1) + 4) = 100.0;
+    for (int32_t k = 1; k <= 9 * cont.ncomp; ++k) vpts(k) = 9.0;
+    run(71);
+    for (int32_t g = 1; g <= 9; ++g) {
+        const int64_t o = int64_t(g - 1) * cont.ncomp;
+        const double want[7] = {-100.0, -100.0, 0.0, -100.0, 1e-6, 1e-6, 0.0};
+        for (int32_t k = 1; k <= 7; ++k) EXPECT_NEAR(vpts(o + k), want[k - 1], 1e-9 * (k > 4 ? 1e-6 : 1.0)) << g << ' ' << k;
+        EXPECT_EQ(vpts(o + 8), 9.0);
+    }
+}
+
+// Code 72: uniform stored point stresses come back at every node; the heat
+// flux of a temperature rising along x by 1 a metre is (-2, 0).
+TEST_F(Family47Element, NodeRowsFromStoredPointStresses) {
+    element("ABQ8", 8, 1);
+    for (int32_t g = 1; g <= 9; ++g)
+        for (int32_t m = 1; m <= 4; ++m) vpts(int64_t(g - 1) * cont.ncomp + m) = m == 3 ? 0.0 : -5e4;
+    for (int32_t i = 1; i <= 8; ++i) vdle(4 * (i - 1) + 4) = X(i);
+    run(72);
+    for (int32_t i = 1; i <= 8; ++i) {
+        const int64_t o = int64_t(i - 1) * cont.ncomp;
+        for (int32_t m = 1; m <= 4; ++m) EXPECT_NEAR(vpts(o + m), m == 3 ? 0.0 : -5e4, 1e-6) << i;
+        EXPECT_NEAR(vpts(o + 7), -2.0, 1e-12) << i;
+        EXPECT_NEAR(vpts(o + 8), 0.0, 1e-12) << i;
+    }
+}
+
+// Codes 55 to 59 leave the vector as given (no mid-side treatment at a
+// positive step on a Q8).
+TEST_F(Family47Element, ResidualCodesWithoutResidual) {
+    element("ABQ8", 8, 1);
+    for (int32_t icod = 55; icod <= 59; ++icod) {
+        for (int32_t k = 1; k <= ndle; ++k) vfe(k) = k;
+        run(icod);
+        for (int32_t k = 1; k <= ndle; ++k) EXPECT_EQ(vfe(k), k) << icod;
+    }
+}
+
 } // namespace
 } // namespace voran
