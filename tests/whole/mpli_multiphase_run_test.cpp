@@ -285,6 +285,24 @@ TEST(MpliMultiphaseRun, ConstantInitialStressStoredAtEveryNode) {
     }
 }
 
+// Load type SIG with ICAL 2 (forces only): CHAR's nodal forces of the
+// uniform -50 kPa are those of a 50 kPa pull on the free top, the other
+// edges being held; with the 120 kPa of the case the drained column settles
+// under 70 kPa: 70e3 / E_oed = 5.8333 mm.
+TEST(MpliMultiphaseRun, ForcesOfAConstantInitialStress) {
+    const Column m(2);
+    // One implicit step of 1e8 s leaves p0 / (1 + 2.5e6) of the pressure.
+    std::string data = column_data(m, "ABQ8", mpli(2, "0 1.E8", "CFT\n0 1\nSRE\n1 1\n0\n"), kOnePhase);
+    data.insert(data.find("MPLI\n"), "SIG\n0 2\n1\n1 1 -5.E4 -5.E4 0. -5.E4\n");
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Stored end = stored(s, Rsv4File(), 1);
+    ASSERT_EQ(end.p.size(), m.nodes.size());
+    EXPECT_NEAR(settlement_mm(m, end), 70e3 / 12e6 * 1e3, 1e-4);
+    for (float p : end.p) EXPECT_NEAR(p, 0.0, 0.1);
+    keep_on_failure(s);
+}
+
 // Self weight through CHAR on the ten elements (code 8 for every element of
 // one case), drained in one long step: the pressure ends hydrostatic from
 // the drained top, p = rho_f g (H - y), with one or two phases.
