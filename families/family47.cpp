@@ -432,7 +432,8 @@ struct Elem47 {
             const int32_t o = (j - 1) * ndn;
             c.vfe(o + 1) = fu[static_cast<std::size_t>(2 * j - 2)];
             c.vfe(o + 2) = fu[static_cast<std::size_t>(2 * j - 1)];
-            for (int32_t k = 1; k <= nph; ++k) c.vfe(o + 2 + k) = r[static_cast<std::size_t>((k - 1) * kMaxNodes + j - 1)];
+            for (int32_t k = 1; k <= nph; ++k)
+                c.vfe(o + 2 + k) = r[static_cast<std::size_t>((k - 1) * kMaxNodes + j - 1)];
             c.vfe(o + ndn) = 0.0;
         }
         finish_vector();

@@ -342,8 +342,13 @@ TEST_F(Family47Element, FlowMatrixTimesTheBlocks) {
         EXPECT_EQ(vfe(8 + i), 0.0);
         sp += vfe(16 + i);
         st += vfe(24 + i);
-        EXPECT_NEAR(std::fabs(vfe(16 + i)), X(i) == 0.5 ? (Y(i) == 0.5 ? 0.0 : 2.0 / 3.0 * 5e-9) : (Y(i) == 0.5 ? 0.0 : 1.0 / 6.0 * 5e-9), 1e-20) << i;
-        EXPECT_NEAR(std::fabs(vfe(24 + i)), Y(i) == 0.5 ? (X(i) == 0.5 ? 0.0 : 2.0 / 3.0 * 6.0) : (X(i) == 0.5 ? 0.0 : 1.0 / 6.0 * 6.0), 1e-12) << i;
+        // Share of a node on a loaded side: 2/3 at its middle, 1/6 at a
+        // corner, none off the side.
+        const auto share = [](double across, double along) {
+            return across == 0.5 ? 0.0 : (along == 0.5 ? 2.0 / 3.0 : 1.0 / 6.0);
+        };
+        EXPECT_NEAR(std::fabs(vfe(16 + i)), share(Y(i), X(i)) * 5e-9, 1e-20) << i;
+        EXPECT_NEAR(std::fabs(vfe(24 + i)), share(X(i), Y(i)) * 6.0, 1e-12) << i;
     }
     EXPECT_NEAR(sp, 0.0, 1e-20);
     EXPECT_NEAR(st, 0.0, 1e-12);

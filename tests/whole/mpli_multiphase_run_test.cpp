@@ -109,10 +109,10 @@ std::string mpli(int npas1, const std::string &times, const std::string &options
     return "MPLI\n0\n" + std::to_string(npas1) + '\n' + times + '\n' + options;
 }
 
-// The state of one stored time value: the nodal unknowns from the
-// sequential results file (u_x, u_y, p_1 .. p_nph, T a node; the results
-// file does not carry the pressures of this family), the stresses from the
-// results file.
+// The state of one stored time value, from the sequential results file:
+// the nodal unknowns (u_x, u_y, p_1 .. p_nph, T a node; the direct-access
+// results file does not carry the pressures of this family) and the stored
+// element results (rows of 3 NPH + 6 values, one a node, 9 an element).
 struct Stored {
     float time = 0.0f;
     std::vector<float> u, p, p2, temp; // 2 per node, 1 per node (p2: phase 2)
@@ -129,7 +129,7 @@ float float_at(const std::string &r, size_t k) {
 
 // Stored value number k (0 the initial state, in the order of the file) of
 // a run with nph phases.
-Stored stored(const Study &s, const Rsv4File &, int k, int nph = 1) {
+Stored stored(const Study &s, int k, int nph = 1) {
     Stored out;
     const auto records = records_of(s.read("etude_calc.resu"));
     int seen = -1;
@@ -173,12 +173,13 @@ bool corner(const Column &m, int n) {
            std::fabs(layers - std::round(layers)) < 1e-9;
 }
 
-// The checks of the column at the stored steps: undrained after `undrained`,
-// then t = 5, 19.7 and 84.8 s (U = 0.2523, 0.5003, 0.9000 by the series
+// The checks of the column at the stored values numbered (in the file's
+// order) `undrained`, `at` and `last`: undrained after the first step, then
+// t = 5, 19.7 and 84.8 s (U = 0.2523, 0.5003, 0.9000 by the series
 // solution), and the drained stresses at t = 299.8 s.
-void expect_biot_terzaghi(const Column &m, const Study &st, const Rsv4File &f, int undrained, const std::array<int, 3> &at,
-                          int last, int nph = 1) {
-    const Stored s0 = stored(st, f, undrained, nph);
+void expect_biot_terzaghi(const Column &m, const Study &st, int undrained, const std::array<int, 3> &at, int last,
+                          int nph = 1) {
+    const Stored s0 = stored(st, undrained, nph);
     ASSERT_FALSE(s0.p.empty());
     for (int n = 1; n <= int(m.nodes.size()); ++n)
         if (m.height(n) == 0.0 || (corner(m, n) && m.height(n) <= 0.5)) {
@@ -188,7 +189,7 @@ void expect_biot_terzaghi(const Column &m, const Study &st, const Rsv4File &f, i
     const double times[] = {5.0, 19.7, 84.8}, settlements[] = {3.7693, 5.8362, 9.1665},
                  pressures[] = {99.687, 77.774, 15.711};
     for (size_t i = 0; i < 3; ++i) {
-        const Stored s = stored(st, f, at[i], nph);
+        const Stored s = stored(st, at[i], nph);
         ASSERT_FALSE(s.p.empty()) << at[i];
         EXPECT_NEAR(s.time, times[i], 1e-4);
         EXPECT_NEAR(settlement_mm(m, s), settlements[i], 0.025) << times[i];
@@ -196,7 +197,7 @@ void expect_biot_terzaghi(const Column &m, const Study &st, const Rsv4File &f, i
         for (float t : s.temp) EXPECT_EQ(t, 0.0f);
     }
 
-    const Stored end = stored(st, f, last, nph);
+    const Stored end = stored(st, last, nph);
     EXPECT_NEAR(end.time, 299.8, 1e-3);
     // Components xx, yy, xy, zz of the node rows (3 nph + 6 values apart).
     const size_t row = 3 * size_t(nph) + 6;
@@ -218,10 +219,9 @@ void expect_biot_terzaghi(const Column &m, const Study &st, const Rsv4File &f, i
 // (t = 5), 198 (19.7), 329 (84.8) and 372 (299.8).
 const std::string kTable = "0 0 197*0.1 130*0.5 0.1 43*5";
 const std::string kStored = "SRE\n1 1 49*0 1 146*0 1 130*0 1 42*0 1\n1\n";
-const std::string kStorageFiles = "STU\nu.stk\nSTP\np.stk\nSTT\nt.stk\n";
 
-
-
+// The consolidation of the one-phase ABQ8 column against the series
+// solution; six result sets in the results file.
 TEST(MpliMultiphaseRun, BiotTerzaghiColumnOfAbq8OnePhase) {
     const Column m(2);
     const Study s = run_voran(column_data(m, "ABQ8", mpli(373, kTable, "CFT\n0 372*1\n" + kStored), kOnePhase));
@@ -229,7 +229,7 @@ TEST(MpliMultiphaseRun, BiotTerzaghiColumnOfAbq8OnePhase) {
     const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(f.sets.size(), 6u);
-    expect_biot_terzaghi(m, s, f, 1, {2, 3, 4}, 5);
+    expect_biot_terzaghi(m, s, 1, {2, 3, 4}, 5);
     keep_on_failure(s);
 }
 
@@ -243,9 +243,8 @@ TEST(MpliMultiphaseRun, TwoSymmetricPhasesGiveTheOnePhaseColumn) {
     const Study two = run_voran(column_data(m, "ABQ8", module, kTwoPhases));
     ASSERT_EQ(one.exit_status, 0) << one.screen;
     ASSERT_EQ(two.exit_status, 0) << two.screen;
-    const Rsv4File f1 = read_rsv4(one.read("etude_calc.rsv4")), f2 = read_rsv4(two.read("etude_calc.rsv4"));
     for (int k = 0; k <= 5; ++k) {
-        const Stored a = stored(one, f1, k), b = stored(two, f2, k, 2);
+        const Stored a = stored(one, k), b = stored(two, k, 2);
         ASSERT_EQ(a.p.size(), m.nodes.size()) << k;
         ASSERT_EQ(b.p.size(), m.nodes.size()) << k;
         ASSERT_EQ(b.p2.size(), m.nodes.size()) << k;
@@ -256,7 +255,7 @@ TEST(MpliMultiphaseRun, TwoSymmetricPhasesGiveTheOnePhaseColumn) {
         }
         if (k > 0) EXPECT_NEAR(settlement_mm(m, b), settlement_mm(m, a), 1e-6 * std::fabs(settlement_mm(m, a))) << k;
     }
-    expect_biot_terzaghi(m, two, f2, 1, {2, 3, 4}, 5, 2);
+    expect_biot_terzaghi(m, two, 1, {2, 3, 4}, 5, 2);
     keep_on_failure(one);
     keep_on_failure(two);
 }
@@ -272,7 +271,7 @@ TEST(MpliMultiphaseRun, ConstantInitialStressStoredAtEveryNode) {
         data.insert(data.find("MPLI\n"), "SIG\n0 0\n1\n1 1 -5.E4 -5.E4 0. -5.E4\n");
         const Study s = run_voran(data);
         ASSERT_EQ(s.exit_status, 0) << s.screen;
-        const Stored s0 = stored(s, Rsv4File(), 0, ph->nph);
+        const Stored s0 = stored(s, 0, ph->nph);
         const size_t row = 3 * size_t(ph->nph) + 6;
         ASSERT_EQ(s0.stress.size(), 10 * 9 * row);
         for (size_t e = 0; e < 10; ++e)
@@ -296,7 +295,7 @@ TEST(MpliMultiphaseRun, ForcesOfAConstantInitialStress) {
     data.insert(data.find("MPLI\n"), "SIG\n0 2\n1\n1 1 -5.E4 -5.E4 0. -5.E4\n");
     const Study s = run_voran(data);
     ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const Stored end = stored(s, Rsv4File(), 1);
+    const Stored end = stored(s, 1);
     ASSERT_EQ(end.p.size(), m.nodes.size());
     EXPECT_NEAR(settlement_mm(m, end), 70e3 / 12e6 * 1e3, 1e-4);
     for (float p : end.p) EXPECT_NEAR(p, 0.0, 0.1);
@@ -314,7 +313,7 @@ TEST(MpliMultiphaseRun, SelfWeightDrainsToHydrostaticPressure) {
         data.insert(data.find("MPLI\n"), "POI\n1\n1 1 0. -9.80665\n");
         const Study s = run_voran(data);
         ASSERT_EQ(s.exit_status, 0) << s.screen;
-        const Stored end = stored(s, Rsv4File(), 1, ph->nph);
+        const Stored end = stored(s, 1, ph->nph);
         ASSERT_EQ(end.p.size(), m.nodes.size());
         for (int n = 1; n <= int(m.nodes.size()); ++n) {
             const double expected = 1000.0 * 9.80665 * (1.0 - m.height(n));
@@ -337,7 +336,7 @@ TEST(MpliMultiphaseRun, ColumnBesideATwoPhaseGroup) {
     ASSERT_EQ(both.exit_status, 0) << both.screen;
     const size_t nnt = m.nodes.size();
     for (int k = 0; k <= 5; ++k) {
-        const Stored a = stored(alone, Rsv4File(), k), b = stored(both, Rsv4File(), k);
+        const Stored a = stored(alone, k), b = stored(both, k);
         ASSERT_EQ(a.p.size(), nnt) << k;
         // The sequential vector holds the six nodes of the triangle (five
         // unknowns each) after the column's.
@@ -356,7 +355,8 @@ TEST(MpliMultiphaseRun, ColumnBesideATwoPhaseGroup) {
             for (size_t node = 0; node < 8; ++node)
                 for (size_t c = 0; c < 8; ++c) {
                     const double va = a.stress[e * 81 + node * 9 + c], vb = b.stress[e * 108 + node * 12 + c];
-                    EXPECT_NEAR(vb, va, 1e-6 * 1.2e5 + 1e-6 * std::fabs(va)) << k << ' ' << e << ' ' << node << ' ' << c;
+                    EXPECT_NEAR(vb, va, 1e-6 * 1.2e5 + 1e-6 * std::fabs(va))
+                        << k << ' ' << e << ' ' << node << ' ' << c;
                 }
     }
     keep_on_failure(alone);
@@ -381,7 +381,7 @@ TEST(MpnlMultiphaseRun, BiotTerzaghiColumnByNewton) {
     const Column m(2);
     const Study s = run_voran(column_data(m, "ABQ8", mpnl(3, 373, kTable, "CFT\n0 372*1\n" + kStored), kOnePhase));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
-    expect_biot_terzaghi(m, s, Rsv4File(), 1, {2, 3, 4}, 5);
+    expect_biot_terzaghi(m, s, 1, {2, 3, 4}, 5);
     keep_on_failure(s);
 }
 
@@ -394,7 +394,7 @@ TEST(MpnlMultiphaseRun, ConstantInitialStressAtEveryPoint) {
     data.insert(data.find("MPNL\n"), "SIG\n0 0\n1\n1 1 -5.E4 -5.E4 0. -5.E4\n");
     const Study s = run_voran(data);
     ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const Stored s0 = stored(s, Rsv4File(), 0);
+    const Stored s0 = stored(s, 0);
     const size_t row = 9;
     ASSERT_EQ(s0.stress.size(), 10 * 9 * row);
     for (size_t e = 0; e < 10; ++e)
@@ -453,7 +453,7 @@ TEST(MpnlMultiphaseRun, LiakopoulosColumnDrainsToHydrostaticPressure) {
     GTEST_SKIP() << kNeedsMpnl;
     const Study s = run_voran(liakopoulos_data());
     ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const Stored end = stored(s, Rsv4File(), 1, 2);
+    const Stored end = stored(s, 1, 2);
     // The height of every node, from the data.
     const std::string data = liakopoulos_data();
     std::istringstream in(data.substr(data.find("COOR\n1 0\n") + 9));
