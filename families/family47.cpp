@@ -8,9 +8,10 @@
 //   1, 11       integration data (11: reduced rules) and NPG
 //   2, 6        coupled matrix of the sub-step (6: at block 2, then K block 1)
 //   21          tangent matrix, never packed
-//   50..59      residual of the non-linear module (53: negated, with the
-//               exchange and convection vectors; 55..59 nothing)
+//   50..59      residual of the non-linear module (53: less the exchange
+//               and convection vectors; 55..59 nothing)
 //   61, 62      permeability and conductivity at block 2, times the blocks
+//               (62: negated, the flow term of MPNL's out-of-balance vector)
 //   7, 72       node rows: stresses, flow of every phase, heat flux (72:
 //               stresses from stored point values)
 //   71          point rows: stresses, fluid contents, entropy
@@ -122,7 +123,13 @@ struct Elem47 {
         for (int32_t k = 1; k <= ndle; ++k) d[static_cast<std::size_t>(k - 1)] = b2(k) - cf * b1(k);
         to_components(lv(d), lv(w));
         multk2(c.vke, lv(w), c.vfe, 2, nph, nnel, ndle);
-        if (icod == 62) return;
+        // Code 61 is a second member (K u on the right-hand side); code 62
+        // is the same flow term in MPNL's out-of-balance vector, where it
+        // stands on the side of the internal forces (as in family 45).
+        if (icod == 62) {
+            for (int32_t k = 1; k <= ndle; ++k) c.vfe(k) = -c.vfe(k);
+            return;
+        }
         std::array<double, 54> r{};
         exchange(lv(r), b1, b2);
         add_in_components(lv(r));
@@ -152,12 +159,15 @@ struct Elem47 {
             rsmpns(c.kprop, c.vprel, inat == 3 ? c.vpree(1) : 1.0, c.vcore, c.vint, c.vpts, c.vlong, c.vfe, block(1),
                    block(2), 2, nnel, ndle, npi, c.nrep, c.krep, c.vrep);
         if (icod == 53) {
-            for (int32_t k = 1; k <= ndle; ++k) c.vfe(k) = -c.vfe(k);
+            // With the methods of meth 2 and 3 the pass measures the change
+            // from the start of the step: the residual is already the part
+            // of MPNL's out-of-balance vector, the exchange and convection
+            // vectors go with the opposite sign (as in family 45).
             std::array<double, 54> r{};
             exchange(lv(r), block(3), block(2));
-            for (int32_t k = 1; k <= ndle; ++k) c.vfe(k) += r[static_cast<std::size_t>(k - 1)];
+            for (int32_t k = 1; k <= ndle; ++k) c.vfe(k) -= r[static_cast<std::size_t>(k - 1)];
             conv47(lv(r), ndle);
-            for (int32_t k = 1; k <= ndle; ++k) c.vfe(k) += r[static_cast<std::size_t>(k - 1)];
+            for (int32_t k = 1; k <= ndle; ++k) c.vfe(k) -= r[static_cast<std::size_t>(k - 1)];
         }
         finish_vector();
     }

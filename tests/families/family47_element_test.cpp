@@ -321,7 +321,8 @@ TEST_F(Family47Element, TangentIsNeverPacked) {
 // Codes 61 and 62: the permeability and conductivity blocks times the
 // blocks, in component order; the displacement rows stay 0.  With theta = 1
 // code 62 multiplies block 2 alone, code 61 the difference (no exchange
-// without an element state).
+// without an element state); 62 carries the sign of the out-of-balance
+// vector, the opposite of 61.
 TEST_F(Family47Element, FlowMatrixTimesTheBlocks) {
     element("ABQ8", 8, 1);
     vlong = FArray<double>(1);
@@ -360,6 +361,9 @@ TEST_F(Family47Element, FlowMatrixTimesTheBlocks) {
     for (int32_t i = 1; i <= 8; ++i) EXPECT_NEAR(vfe(24 + i), 0.0, 1e-12) << i;
     run(62);
     for (int32_t k = 1; k <= ndle; ++k) EXPECT_EQ(vfe(k), v62[size_t(k - 1)]) << k;
+    for (int32_t k = 1; k <= ndle; ++k) vdle(k) = 0.0;
+    run(61);
+    for (int32_t k = 1; k <= ndle; ++k) EXPECT_EQ(vfe(k), -v62[size_t(k - 1)]) << k;
 }
 
 // Code 71 with two phases: a uniform change 100 of both pressures gives at
@@ -402,6 +406,27 @@ TEST_F(Family47Element, ResidualCodesWithoutResidual) {
         for (int32_t k = 1; k <= ndle; ++k) vfe(k) = k;
         run(icod);
         for (int32_t k = 1; k <= ndle; ++k) EXPECT_EQ(vfe(k), k) << icod;
+    }
+}
+
+// Codes 50 to 54 with the methods of meth 2 and 3: the residual of the
+// change of the point states from the reference of the step, -int B^T
+// dsigma; a uniform dsigma_xx = -50 kPa gives the edge loads of code 9.
+// Code 53 is the same less the exchange (none for model 1).
+TEST_F(Family47Element, ResidualOfAStressChange) {
+    element("ABQ8", 8, 1);
+    meth.code = 2;
+    for (int32_t icod : {50, 51, 52, 53, 54}) {
+        vpts.fill(0.0);
+        vlong.fill(0.0);
+        for (int32_t g = 1; g <= 9; ++g) vpts(int64_t(g - 1) * cont.ncomp + 1) = -5e4;
+        run(icod);
+        for (int32_t i = 1; i <= 8; ++i) {
+            const double ex = X(i) == 0.5 ? 0.0 : (Y(i) == 0.5 ? 2.0 / 3.0 : 1.0 / 6.0) * (X(i) == 1.0 ? 5e4 : -5e4);
+            EXPECT_NEAR(vfe(4 * (i - 1) + 1), ex, 1e-8) << icod << ' ' << i;
+            EXPECT_NEAR(vfe(4 * (i - 1) + 2), 0.0, 1e-8) << icod << ' ' << i;
+            EXPECT_NEAR(vfe(4 * (i - 1) + 3), 0.0, 1e-12) << icod << ' ' << i;
+        }
     }
 }
 
