@@ -234,4 +234,30 @@ void rgt47(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<i
 // code.
 void rigndi(FView<double> a, int32_t k, int32_t ndle, int32_t nnel, std::string_view type);
 
+// ---- Result printing and spare routines (family47_results.cpp) ---------
+
+// Free enthalpy of every phase at the nodes of the selected elements of
+// group igr (print code 7 in rgdt word 1), from the solution vut of the
+// free equations and the prescribed values vdimp; knod: NNT integers of
+// work, left holding the printed nodes in increasing order.
+void impc47(FView<int32_t> kdlnc, FView<double> vdimp, FView<int32_t> kneq, FView<double> vut, FView<int32_t> knod,
+            const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, const FArray<int32_t> &kpgre,
+            const FArray<int32_t> &kimrc, FView<double> vprop, FView<int32_t> kprop, int32_t igr);
+
+// One-unknown form of the mid-side treatment of a vector: unknown k of
+// every mid-side node of the T6 and Q8 shapes (T10, P15 in 3D) goes half to
+// each corner of its side and is cleared.  mode 1: v in component order
+// ((k - 1) nnel + node); 2: node order ((node - 1) n + k, n the node's
+// count of unknowns from the type name).  k above n stops with "(FNDI)";
+// another shape prints its name and stops with "(FNDI)".  Called by no
+// element code.
+void fndi(FView<double> v, int32_t k, int32_t mode, int32_t nnel, std::string_view type);
+
+// Phase-change coefficient mu = VPROP(34) dt of models 6 and 76 (0 for the
+// others); for those two it also keeps in record comu the range of
+// |G_1 - G_2| met at p(1), p(2), t since the iteration counter last
+// changed and prints it.  Called by no element code.
+void calmu(FView<int32_t> kprop, FView<double> vprop, FView<double> unused, FView<double> p, double t, double &mu,
+           int32_t ndim);
+
 } // namespace voran

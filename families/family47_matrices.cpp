@@ -373,4 +373,26 @@ void rigndi(FView<double> a, int32_t k, int32_t ndle, int32_t nnel, std::string_
     }
 }
 
+void fndi(FView<double> v, int32_t k, int32_t mode, int32_t nnel, std::string_view type) {
+    const int32_t n = jddl(type);
+    if (k > n) stop_with_text("(FNDI)");
+    const std::vector<Side> sides = sides_of(type);
+    if (sides.empty()) {
+        const std::string name = std::string(type).substr(0, std::min<std::size_t>(8, type.size()));
+        fwrite(esexe.listing_unit,
+               "(//,10X,'Le type d element ',A,' n est pas prevu (FNDI)',//,10X,'*** ARRET DU PROGRAMME ***')", name);
+        stop_with_text("(FNDI)");
+    }
+    const auto at = [&](int32_t node) -> double & {
+        return mode == 1 ? v(static_cast<int64_t>(k - 1) * nnel + node) : v(static_cast<int64_t>(node - 1) * n + k);
+    };
+    for (const Side &e : sides) {
+        if (e.node > nnel) continue;
+        const double half = 0.5 * at(e.node);
+        at(e.c1) += half;
+        at(e.c2) += half;
+        at(e.node) = 0.0;
+    }
+}
+
 } // namespace voran

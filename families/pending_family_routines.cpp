@@ -29,12 +29,10 @@ void prel33(GroupReaderCall &c) { family_routine_not_built("PREL33", group_type(
 void elem31(ElementCall &c) { family_routine_not_built("ELEM31", c.type); }
 void elem32(ElementCall &c) { family_routine_not_built("ELEM32", c.type); }
 void elem33(ElementCall &c) { family_routine_not_built("ELEM33", c.type); }
-void elem47(ElementCall &c) { family_routine_not_built("ELEM47", c.type); }
 
 // Terms of module MPVF in family 51.
 void elms51(ElementCall &c) { family_routine_not_built("ELMS51", c.type); }
 void elea51(ElementCall &c) { family_routine_not_built("ELEA51", c.type); }
 
-void impr47(PrinterCall &c) { family_routine_not_built("IMPR47", group_type(c.ktype, c.kpgre, c.g)); }
 
 } // namespace voran

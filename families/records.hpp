@@ -144,6 +144,19 @@ struct Poids {
 };
 inline Poids poids;
 
+// Range of |G_1 - G_2| over the points of the current iteration (words 1
+// and 2) and of the previous one (words 3 and 4), kept by calmu.
+struct Comu {
+    double range[4] = {0.0, 0.0, 0.0, 0.0};
+};
+inline Comu comu;
+
+// The iteration counter (bfgs word 1) calmu last saw.
+struct Bfgs1 {
+    int32_t iter = 0; // word 1
+};
+inline Bfgs1 bfgs1;
+
 // Non-linear state values of the coupled families: four blocks of
 // cont word 1 values per element, four of cont word 2 per point.
 struct Vnli {

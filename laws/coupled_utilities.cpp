@@ -4,6 +4,7 @@
 // of a type name (ilini).
 #include "laws/coupled_modules.hpp"
 
+#include "families/family47.hpp"
 #include "fe/jacobian.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
@@ -12,6 +13,7 @@
 #include "model/families.hpp"
 #include "model/records.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace voran {
@@ -23,9 +25,10 @@ void fodlg(FView<int32_t> kneq, FView<double> u, FView<double> vdimp, FView<doub
     }
 }
 
-void impcel(FView<int32_t>, FView<double>, FView<int32_t>, FView<double>, FView<double>, const FArray<int32_t> &,
-            const FArray<int32_t> &, const FArray<std::string> &ktype, const FArray<int32_t> &kpgre,
-            const FArray<int32_t> &, FArray<double> &, FArray<int32_t> &, int32_t igr) {
+void impcel(FView<int32_t> kdlnc, FView<double> vdimp, FView<int32_t> kneq, FView<double> vut, FView<double>,
+            const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, const FArray<std::string> &ktype,
+            const FArray<int32_t> &kpgre, const FArray<int32_t> &kimrc, FArray<double> &vprop, FArray<int32_t> &kprop,
+            int32_t igr) {
     if (impr.impcon == 0 || elem.nelt < 1) return;
     int32_t first = 0;
     for (int32_t i = 1; i <= elem.nelt && first == 0; ++i)
@@ -34,8 +37,12 @@ void impcel(FView<int32_t>, FView<double>, FView<int32_t>, FView<double>, FView<
     int32_t ifam = 0, ierr = 0;
     family(ktype(first), ifam, ierr);
     if (ierr != 0) errtyp("IMPCEL", ktype(first), 1, 1);
-    // The nodal free enthalpies of family 47 come with its printer.
-    if (ifam == 47) not_built("IMPC47");
+    if (ifam != 47) return;
+    // The group's integer and real properties.
+    const FView<int32_t> kp = kprop.view().at(int64_t(igr - 1) * elem.ncg + 1);
+    const FView<double> vp = vprop.view().at(int64_t(igr - 1) * (elem.ncm + elem.nprel) + 1);
+    FArray<int32_t> knod(std::max<int32_t>(codl.nnt, 1));
+    impc47(kdlnc, vdimp, kneq, vut, knod.view(), knte, kpnte, kpgre, kimrc, vp, kp, igr);
 }
 
 void defgmp(FView<double> x, FView<double> v, FView<int32_t> kprop, FView<double> n, FView<double> dn,

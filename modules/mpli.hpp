@@ -70,6 +70,16 @@ void exmpli(int32_t npas1);
 // times the smaller of the two, or option MET 1.
 bool mpli_rebuilds(int32_t k, double dt, double dt_previous, int32_t met);
 
+// Adds a load case's stress record (load type SIG) to the stored element
+// results vcoel, element by element.  SIG writes each node of a coupled
+// porous element as 2 NCONT values (the stresses, then as many zeros), one
+// node after the other; the stored results hold a row of cont word 2 values
+// a node, which the element routines read (option codes 7 and 73): the
+// stresses of such an element go node by node into those rows.  Other
+// elements are added as they are; an unknown type stops naming routine.
+// Used by MPLI and MPNL.
+void add_case_stresses(FView<double> record, FView<double> vcoel, std::string_view routine);
+
 // Storage of time value k (0: the initial state) at time t: when ksre(k+1)
 // > 0 the nodal vector (in global axes) and the element results (cont word
 // 1 per element) to the results files, the sequential file's element

@@ -116,7 +116,7 @@ void initial_stresses(int32_t npas1) {
     for (int32_t j = 1; j <= nchar; ++j) {
         stresses.fill(0.0);
         if (read_load_record(vtrav.view(), kRoutine, stresses.view()) != 0)
-            for (int64_t i = 1; i <= n; ++i) vcoel(i) += stresses(i);
+            add_case_stresses(stresses.view(), vcoel.view(), kRoutine);
     }
     if (poids.load_case > 0) {
         gravi.increment = 0.0;

@@ -6,6 +6,7 @@
 #include "fe/local_frames.hpp"
 #include "fe/nodal_print.hpp"
 #include "kernel/messages.hpp"
+#include "model/families.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
 #include "modules/porous_storage_files.hpp"
@@ -13,9 +14,32 @@
 #include "output/group_results.hpp"
 #include "output/records.hpp"
 
+#include <algorithm>
 #include <climits>
 
 namespace voran {
+
+void add_case_stresses(FView<double> record, FView<double> vcoel, std::string_view routine) {
+    const int64_t c1 = cont.nsig, c2 = cont.ncomp;
+    const int32_t ncont = codl.ndim == 3 ? 6 : 4, width = 2 * ncont;
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const int64_t base = int64_t(e - 1) * c1;
+        int32_t continuum = 0, porous = 0, damage = 0;
+        natele(family_or_stop(model::ktype(e), routine), continuum, porous, damage);
+        if (porous != 1 || width == c2) {
+            for (int64_t k = 1; k <= c1; ++k) vcoel(base + k) += record(base + k);
+            continue;
+        }
+        int32_t j = 0;
+        for (int32_t s = model::kpnte(e); s < model::kpnte(e + 1); ++s) {
+            if (model::knte(s) == 0) continue;
+            const int64_t from = int64_t(j) * width, to = int64_t(j) * c2;
+            ++j;
+            if (from + ncont > c1 || to + ncont > c1) break;
+            for (int32_t m = 1; m <= std::min<int64_t>(ncont, c2); ++m) vcoel(base + to + m) += record(base + from + m);
+        }
+    }
+}
 
 void sompli(FView<double> vut, FView<double> vcoel, FView<double> vdimp, FView<double> vtrav, FView<int32_t> kdlnc,
             FView<int32_t> kneq, FView<int32_t> ksre, FView<float> tabsp, FView<int32_t> ktrav, int32_t isrc, double t,
