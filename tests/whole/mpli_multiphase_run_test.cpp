@@ -253,7 +253,9 @@ TEST(MpliMultiphaseRun, TwoSymmetricPhasesGiveTheOnePhaseColumn) {
             EXPECT_NEAR(b.p[n], a.p[n], 1e-6 * 1e5) << k << ' ' << n + 1;
             EXPECT_NEAR(b.p2[n], a.p[n], 1e-6 * 1e5) << k << ' ' << n + 1;
         }
-        if (k > 0) EXPECT_NEAR(settlement_mm(m, b), settlement_mm(m, a), 1e-6 * std::fabs(settlement_mm(m, a))) << k;
+        if (k > 0) {
+            EXPECT_NEAR(settlement_mm(m, b), settlement_mm(m, a), 1e-6 * std::fabs(settlement_mm(m, a))) << k;
+        }
     }
     expect_biot_terzaghi(m, two, 1, {2, 3, 4}, 5, 2);
     keep_on_failure(one);
@@ -318,7 +320,9 @@ TEST(MpliMultiphaseRun, SelfWeightDrainsToHydrostaticPressure) {
         for (int n = 1; n <= int(m.nodes.size()); ++n) {
             const double expected = 1000.0 * 9.80665 * (1.0 - m.height(n));
             EXPECT_NEAR(end.p[size_t(n - 1)], expected, 1e-3 * 9806.65) << n;
-            if (ph->nph == 2) EXPECT_NEAR(end.p2[size_t(n - 1)], expected, 1e-3 * 9806.65) << n;
+            if (ph->nph == 2) {
+                EXPECT_NEAR(end.p2[size_t(n - 1)], expected, 1e-3 * 9806.65) << n;
+            }
         }
         keep_on_failure(s);
     }
