@@ -71,12 +71,11 @@ class MpvfRun : public testing::ModuleRun {
     }
 };
 
-// Sound data read and checked: the run goes on to the initial vertex state
-// of family 51, the first computation, which is not built yet.
-TEST_F(MpvfRun, SoundDataReachTheInitialState) {
-    EXPECT_EQ(run(Pieces{}), 1);
-    EXPECT_EQ(status_code(), "9999");
-    EXPECT_NE(everything().find("ELEA51"), std::string::npos);
+// Sound data read and checked: the run goes through its two output
+// intervals to the end.
+TEST_F(MpvfRun, SoundDataRunToTheEnd) {
+    EXPECT_EQ(run(Pieces{}), -1);
+    EXPECT_NE(everything().find("Sorties des resultats au temps        20.00000"), std::string::npos);
     EXPECT_EQ(reso.neq, 20); // 36 unknowns less 10 of the mid-side nodes and 6 fixed
     EXPECT_EQ(method.imecan, 1);
     EXPECT_EQ(method.iimpl, 1);
