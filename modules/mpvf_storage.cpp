@@ -144,10 +144,12 @@ void fsmpvf(int32_t npas1, int32_t ncond, double tol, int32_t isrc) {
         const int32_t k = impvf.output;
         rgdt.icod = 7;
         for (int64_t i = 1; i <= vtrav.size(); ++i) vtrav(i) = 0.0;
+        // No paged state: with a state length the loop would load it into
+        // the buffer that holds the saturation tables.
         FArray<double> none(1);
         contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
               model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vut.view(),
-              vplas.view(), int32_t(kStatePerElement), fint.unit, kloce.view(), vcore.view(), vdle.view(),
+              vplas.view(), 0, fint.unit, kloce.view(), vcore.view(), vdle.view(),
               vint.view(), vcone.view(), vnoli.view(), vtrav.view(), none.view(), 0, 7);
         ResultsHeader h;
         inihead(h);

@@ -138,5 +138,79 @@ TEST_P(ColumnAtRest, StaysHydrostatic) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ColumnAtRest, ::testing::Values(0, 3));
 
+// Results of one stored output read back from the results file: the
+// family's third and fourth unknowns (S and p) go to the blocks of the
+// pressure and the temperature.
+struct Output {
+    float time = -1.0f;
+    std::vector<float> u, sat, p;
+    double at(int n, int k) const {
+        return k <= 2 ? u[size_t(2 * (n - 1) + k - 1)] : k == 3 ? sat[size_t(n - 1)] : p[size_t(n - 1)];
+    }
+};
+
+Output output(const Rsv4File &f, int k) {
+    Output out;
+    for (const Rsv4Set &set : f.sets) {
+        if (set.type() != "TimeStep" || set.number() != k) continue;
+        const Rsv4Block *u = set.find("NodesByGroup", 1, "2D Displacements");
+        const Rsv4Block *s = set.find("NodesByGroup", 1, "Pressure");
+        const Rsv4Block *p = set.find("NodesByGroup", 1, "Temperature");
+        if (u == nullptr || s == nullptr || p == nullptr) return out;
+        out.time = set.head.v[0];
+        out.u = u->values;
+        out.sat = s->values;
+        out.p = p->values;
+    }
+    return out;
+}
+
+// 0.1 x 1 m, 20 triangles, every vertex below the water table at y = 2:
+// E_oed = 12 MPa and c = k E_oed / mu_w = 0.01 m2/s; the top drained at its
+// hydrostatic pressure and loaded by 100 kPa at t = 0.  Settlements
+// q H U / E_oed and base excess pressures of the series solution at
+// T_v = 0.05, 0.197 and 0.848.
+TEST(MpvfRun, ConsolidationOfASaturatedColumn) {
+    const TriangleColumn m(0.1, 1.0, 10);
+    const std::vector<int> top = m.row(20);
+    std::vector<int> top_vertices{m.node(0, 20), m.node(2, 20)};
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(m.all()) + "\n1 0 0 0\n2\n" + list(m.row(0)) +
+                             "\n1 1 0 0\n0\n";
+    const std::string loads = "CHAR\n1\nSOL\n0\n2\n" + list(top) + "\n2\n-1666.6666666666667 -6666.666666666667 "
+                              "-1666.6666666666667\n2\n" + list(top_vertices) + "\n3\n2. 2.\n2\n" +
+                              list(top_vertices) + "\n4\n109810. 109810.\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-3\n0 0 4\n4\n1.E-3 1. 0. 5. 14.7 65.1\n" + kTables +
+                             "VAR\n1.E-5 1.E-5 0.01 1000.\n";
+    Material mat;
+    mat.muw = 1.2e-3;
+    mat.ywt = 2.0;
+    // kw(1) = 1: the saturated column.
+    const Study s = run_voran(column_data(m, mat, cond, loads, mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    const double times[] = {5.0, 19.7, 84.8}, settlements[] = {2.1026, 4.1695, 7.4998},
+                 pressures[] = {99.687, 77.774, 15.711};
+    for (int i = 0; i < 3; ++i) {
+        const Output o = output(f, i + 2);
+        ASSERT_GE(o.p.size(), m.nodes.size()) << i;
+        EXPECT_NEAR(o.time, times[i], 1e-3);
+        const auto at = [&](int n, int k) { return o.at(n, k); };
+        double settlement = 0.0, base = 0.0;
+        for (int n : top_vertices) settlement -= at(n, 2) / 2.0;
+        for (int n : {m.node(0, 0), m.node(2, 0)}) base += (at(n, 4) - 119620.0) / 2.0;
+        EXPECT_NEAR(1e3 * settlement, settlements[i], 0.025) << times[i];
+        EXPECT_NEAR(1e-3 * base, pressures[i], 0.5) << times[i];
+        for (int n = 1; n <= int(m.nodes.size()); ++n) EXPECT_NEAR(at(n, 3), 1.0, 1e-6) << n;
+        // Mid-side values are the means of their vertices (4-byte values).
+        for (const auto &c : m.cells)
+            for (int side = 0; side < 3; ++side) {
+                const int a = c[size_t(side)], b = c[size_t((side + 1) % 3)], mid = c[size_t(3 + side)];
+                EXPECT_NEAR(at(mid, 4), 0.5 * (at(a, 4) + at(b, 4)), 0.02) << mid;
+            }
+    }
+    keep_on_failure(s);
+}
+
 } // namespace
 } // namespace voran::whole
