@@ -212,5 +212,85 @@ TEST(MpvfRun, ConsolidationOfASaturatedColumn) {
     keep_on_failure(s);
 }
 
+// Saturation of the initial state at height h above the water table.
+double initial_saturation(double h) {
+    if (h <= 0.0) return 1.0;
+    const double s = (1000.0 - 1.2e-5 * 1e5) * 9.81 * h;
+    const double v[5] = {8e4, 4e4, 2e4, 8e3, 0.0};
+    if (s > v[0]) return 0.2;
+    if (s <= v[4]) return 1.0;
+    for (int j = 4; j >= 1; --j)
+        if (s <= v[j - 1]) return 0.2 + (j - 1 + (s - v[j - 1]) / (v[j] - v[j - 1])) * 0.2;
+    return 1.0;
+}
+
+// A closed, nearly rigid, unsaturated column (table at its base) under
+// IMECAN 3, fed by a water inflow at its top right vertex, which two
+// triangles share: the water it holds grows by q t.
+TEST(MpvfRun, WaterInflowEntersItsVertexOnce) {
+    const TriangleColumn m(0.5, 1.0, 2);
+    const int fed = m.node(2, 4);
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    const double q = 1e-4, t = 100.0;
+    const std::string loads = "CHAR\n1\nSOL\n0\n2\n1 " + std::to_string(fed) + "\n3\n4.\n2\n1 " +
+                              std::to_string(fed) + "\n4\n1.E-4\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-7\n3 0 4\n2\n1. 10. 0. 100.\n" + kTables +
+                             "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n" + kStorage;
+    Material mat;
+    mat.e = 1e10;
+    mat.ywt = 0.0;
+    const Study s = run_voran(column_data(m, mat, cond, loads, mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> u = storage_record(s, "u.stk"), sat = storage_record(s, "s.stk"),
+                              p = storage_record(s, "p.stk");
+    ASSERT_EQ(u.size(), 2 * m.nodes.size());
+    ASSERT_EQ(sat.size(), m.nodes.size());
+    ASSERT_EQ(p.size(), m.nodes.size());
+    // Vertex pore volumes: n times a third of each triangle holding the
+    // vertex, plus the volume change of that third, the integral of the
+    // divergence of the quadratic displacement over it (each row of the
+    // coupling table sums to the integral of the shape-function
+    // derivative).
+    std::vector<double> volume(m.nodes.size() + 1, 0.0), pores(m.nodes.size() + 1, 0.0);
+    for (const auto &c : m.cells) {
+        double x[3], y[3], beta[3], gamma[3];
+        for (int k = 0; k < 3; ++k) {
+            x[k] = m.nodes[size_t(c[size_t(k)] - 1)][0];
+            y[k] = m.nodes[size_t(c[size_t(k)] - 1)][1];
+        }
+        const double area = 0.5 * ((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]));
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3, k = (i + 2) % 3;
+            beta[i] = (y[j] - y[k]) / (2 * area);
+            gamma[i] = (x[k] - x[j]) / (2 * area);
+        }
+        const double a = area / 3.0;
+        // Rows: the three vertices, then the mid-sides of 1-2, 2-3, 3-1.
+        const auto table = [&](const double *d, int r, int k) {
+            static const double w[6][3][3] = {
+                {{1, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 0, 0}, {0, 0, 1}},
+                {{1, 2, 0}, {2, 1, 0}, {1, 1, 0}}, {{0, 1, 1}, {0, 1, 2}, {0, 2, 1}}, {{1, 0, 2}, {1, 0, 1}, {2, 0, 1}}};
+            return (w[r][k][0] * d[0] + w[r][k][1] * d[1] + w[r][k][2] * d[2]) * a;
+        };
+        for (int k = 0; k < 3; ++k) {
+            double dv = 0.0;
+            for (int r = 0; r < 6; ++r) {
+                const size_t n = size_t(c[size_t(r)] - 1);
+                dv += table(beta, r, k) * u[2 * n] + table(gamma, r, k) * u[2 * n + 1];
+            }
+            volume[size_t(c[size_t(k)])] += a;
+            pores[size_t(c[size_t(k)])] += 0.3 * a + dv;
+        }
+    }
+    double before = 0.0, after = 0.0;
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        if (!m.vertex(n)) continue;
+        before += 1000.0 * 0.3 * volume[size_t(n)] * initial_saturation(m.y(n));
+        after += 1000.0 * pores[size_t(n)] * sat[size_t(n - 1)];
+    }
+    EXPECT_NEAR(after - before, q * t, 1e-5 * q * t);
+    keep_on_failure(s);
+}
+
 } // namespace
 } // namespace voran::whole
