@@ -424,3 +424,62 @@ TEST_F(VertexRule, InitialStateIsTheMeanOverTheSharingElements) {
 
 } // namespace
 } // namespace voran
+
+namespace voran {
+namespace {
+
+// The non-symmetric skyline of
+//   | 4 1 0 |        upper columns: (1) at kld 1, (0 2)... heights 0, 1, 2
+//   | 2 5 3 |
+//   | 1 1 6 |
+struct SmallSkyline {
+    FArray<int64_t> kld{4};
+    FArray<double> vkgs{3}, vkgi{3}, vkgd{3}, f{3};
+    SmallSkyline() {
+        kld(1) = 1;
+        kld(2) = 1;
+        kld(3) = 2;
+        kld(4) = 4;
+        // Column 2 above the diagonal: a12; column 3: a13, a23.  Rows of the
+        // lower triangle likewise: a21; a31, a32.
+        vkgs(1) = 1.0;
+        vkgs(2) = 0.0;
+        vkgs(3) = 3.0;
+        vkgi(1) = 2.0;
+        vkgi(2) = 1.0;
+        vkgi(3) = 1.0;
+        vkgd(1) = 4.0;
+        vkgd(2) = 5.0;
+        vkgd(3) = 6.0;
+    }
+};
+
+TEST(MpvfSolver, SolvesANonSymmetricSkyline) {
+    SmallSkyline s;
+    // x = (1, -2, 3): b = A x.
+    s.f(1) = 4.0 - 2.0;
+    s.f(2) = 2.0 - 10.0 + 9.0;
+    s.f(3) = 1.0 - 2.0 + 18.0;
+    solvf1(s.vkgs.view(), s.vkgd.view(), s.vkgi.view(), s.f.view(), s.kld.view(), 3);
+    EXPECT_NEAR(s.f(1), 1.0, 1e-14);
+    EXPECT_NEAR(s.f(2), -2.0, 1e-14);
+    EXPECT_NEAR(s.f(3), 3.0, 1e-14);
+}
+
+class MpvfSolverStop : public testing::ModuleRun {};
+
+TEST_F(MpvfSolverStop, ZeroPivotStopsNamingItsEquation) {
+    SmallSkyline s;
+    // a22 - a21 a12 / a11 = 0.5 - 2 / 4 = 0.
+    s.vkgd(2) = 0.5;
+    s.f.fill(1.0);
+    EXPECT_NE(testing::exit_status_of([&] {
+                  solvf1(s.vkgs.view(), s.vkgd.view(), s.vkgi.view(), s.f.view(), s.kld.view(), 3);
+              }),
+              -1);
+    const std::string out = screen();
+    EXPECT_NE(out.find(" Erreur SOL1: Pivot ( 0.00000E+00) nul; equation :        2"), std::string::npos) << out;
+}
+
+} // namespace
+} // namespace voran
