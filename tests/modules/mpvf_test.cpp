@@ -429,12 +429,12 @@ namespace voran {
 namespace {
 
 // The non-symmetric skyline of
-//   | 4 1 0 |        upper columns: (1) at kld 1, (0 2)... heights 0, 1, 2
-//   | 2 5 3 |
+//   | 4 1 0 |
+//   | 2 5 3 |     column (and row) heights 0, 1 and 2
 //   | 1 1 6 |
 struct SmallSkyline {
-    FArray<int64_t> kld{4};
-    FArray<double> vkgs{3}, vkgi{3}, vkgd{3}, f{3};
+    FArray<int64_t> kld = FArray<int64_t>(4);
+    FArray<double> vkgs = FArray<double>(3), vkgi = FArray<double>(3), vkgd = FArray<double>(3), f = FArray<double>(3);
     SmallSkyline() {
         kld(1) = 1;
         kld(2) = 1;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran::whole {
@@ -21,13 +22,15 @@ namespace {
 struct TriangleColumn {
     double width, height;
     int layers;
+    int orphans; // nodes of no element numbered before the grid
     std::vector<Point> nodes;
     std::vector<std::vector<int>> cells;
 
     // Grid nodes (i, j), i = 0..2 across, j = 0..2 layers up: spacing half a
     // cell.
-    int node(int i, int j) const { return j * 3 + i + 1; }
-    TriangleColumn(double w, double h, int n) : width(w), height(h), layers(n) {
+    int node(int i, int j) const { return orphans + j * 3 + i + 1; }
+    TriangleColumn(double w, double h, int n, int lone = 0) : width(w), height(h), layers(n), orphans(lone) {
+        for (int k = 0; k < lone; ++k) nodes.push_back({5.0 + k, 5.0, 0.0});
         for (int j = 0; j <= 2 * n; ++j)
             for (int i = 0; i <= 2; ++i) nodes.push_back({w * i / 2.0, h * j / (2.0 * n), 0.0});
         for (int l = 0; l < n; ++l) {
@@ -38,11 +41,15 @@ struct TriangleColumn {
         }
     }
     double y(int n) const { return nodes[size_t(n - 1)][1]; }
-    bool vertex(int n) const { return (n - 1) % 3 != 1 && ((n - 1) / 3) % 2 == 0; }
+    bool vertex(int n) const {
+        const int g = n - orphans - 1;
+        return g >= 0 && g % 3 != 1 && (g / 3) % 2 == 0;
+    }
+    bool orphan(int n) const { return n <= orphans; }
     std::vector<int> row(int j) const { return {node(0, j), node(1, j), node(2, j)}; }
     std::vector<int> all() const {
         std::vector<int> a;
-        for (int n = 1; n <= int(nodes.size()); ++n) a.push_back(n);
+        for (int n = orphans + 1; n <= int(nodes.size()); ++n) a.push_back(n);
         return a;
     }
 };
@@ -90,13 +97,16 @@ int count_of(const std::string &screen, const std::string &label) {
     return at == std::string::npos ? -1 : std::stoi(screen.substr(at + label.size()));
 }
 
-class ColumnAtRest : public ::testing::TestWithParam<int> {};
+class ColumnAtRest : public ::testing::TestWithParam<std::pair<int, int>> {};
 
-// 0.5 x 2 m, water table on the vertex row at y = 1: nothing moves.
+// 0.5 x 2 m, water table on the vertex row at y = 1: nothing moves.  The
+// parameter: IIMPL, and the number of nodes of no element numbered first
+// (their unknowns are none, and every later node is still read at its own
+// degrees of freedom).
 TEST_P(ColumnAtRest, StaysHydrostatic) {
-    const TriangleColumn m(0.5, 2.0, 4);
+    const TriangleColumn m(0.5, 2.0, 4, GetParam().second);
     const std::string cond = "COND\n1\nNUL\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
-    const std::string mpvf = "MPVF\n1\n20 1.E-6\n0 " + std::to_string(GetParam()) +
+    const std::string mpvf = "MPVF\n1\n20 1.E-6\n0 " + std::to_string(GetParam().first) +
                              " 4\n6\n1. 100. 0. 10. 10. 10. 10. 10.\n" + kTables + "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n" +
                              kStorage;
     const Study s = run_voran(column_data(m, Material{}, cond, "", mpvf));
@@ -108,6 +118,12 @@ TEST_P(ColumnAtRest, StaysHydrostatic) {
     ASSERT_EQ(p.size(), m.nodes.size());
     const double hs = (1000.0 - 1.2e-5 * 1e5) * 9.81;
     for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        if (m.orphan(n)) {
+            EXPECT_EQ(u[size_t(2 * n - 2)], 0.0);
+            EXPECT_EQ(sat[size_t(n - 1)], 0.0);
+            EXPECT_EQ(p[size_t(n - 1)], 0.0);
+            continue;
+        }
         EXPECT_LT(std::fabs(u[size_t(2 * n - 2)]), 1e-12) << n;
         EXPECT_LT(std::fabs(u[size_t(2 * n - 1)]), 1e-12) << n;
         if (!m.vertex(n)) continue;
@@ -136,7 +152,8 @@ TEST_P(ColumnAtRest, StaysHydrostatic) {
     keep_on_failure(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, ColumnAtRest, ::testing::Values(0, 3));
+INSTANTIATE_TEST_SUITE_P(Schemes, ColumnAtRest,
+                         ::testing::Values(std::make_pair(0, 0), std::make_pair(3, 0), std::make_pair(0, 1)));
 
 // Results of one stored output read back from the results file: the
 // family's third and fourth unknowns (S and p) go to the blocks of the
@@ -170,22 +187,26 @@ Output output(const Rsv4File &f, int k) {
 // hydrostatic pressure and loaded by 100 kPa at t = 0.  Settlements
 // q H U / E_oed and base excess pressures of the series solution at
 // T_v = 0.05, 0.197 and 0.848.
-TEST(MpvfRun, ConsolidationOfASaturatedColumn) {
-    const TriangleColumn m(0.1, 1.0, 10);
+std::string consolidation_data(const TriangleColumn &m, const std::string &tol) {
     const std::vector<int> top = m.row(20);
-    std::vector<int> top_vertices{m.node(0, 20), m.node(2, 20)};
+    const std::vector<int> top_vertices{m.node(0, 20), m.node(2, 20)};
     const std::string cond = "COND\n1\nNUL\n2\n" + list(m.all()) + "\n1 0 0 0\n2\n" + list(m.row(0)) +
                              "\n1 1 0 0\n0\n";
     const std::string loads = "CHAR\n1\nSOL\n0\n2\n" + list(top) + "\n2\n-1666.6666666666667 -6666.666666666667 "
                               "-1666.6666666666667\n2\n" + list(top_vertices) + "\n3\n2. 2.\n2\n" +
                               list(top_vertices) + "\n4\n109810. 109810.\n0\n";
-    const std::string mpvf = "MPVF\n1\n20 1.E-3\n0 0 4\n4\n1.E-3 1. 0. 5. 14.7 65.1\n" + kTables +
+    const std::string mpvf = "MPVF\n1\n20 " + tol + "\n0 0 4\n4\n1.E-3 1. 0. 5. 14.7 65.1\n" + kTables +
                              "VAR\n1.E-5 1.E-5 0.01 1000.\n";
     Material mat;
     mat.muw = 1.2e-3;
     mat.ywt = 2.0;
-    // kw(1) = 1: the saturated column.
-    const Study s = run_voran(column_data(m, mat, cond, loads, mpvf));
+    return column_data(m, mat, cond, loads, mpvf);
+}
+
+TEST(MpvfRun, ConsolidationOfASaturatedColumn) {
+    const TriangleColumn m(0.1, 1.0, 10);
+    const std::vector<int> top_vertices{m.node(0, 20), m.node(2, 20)};
+    const Study s = run_voran(consolidation_data(m, "1.E-3"));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
     ASSERT_TRUE(f.ok);
@@ -202,6 +223,14 @@ TEST(MpvfRun, ConsolidationOfASaturatedColumn) {
         EXPECT_NEAR(1e3 * settlement, settlements[i], 0.025) << times[i];
         EXPECT_NEAR(1e-3 * base, pressures[i], 0.5) << times[i];
         for (int n = 1; n <= int(m.nodes.size()); ++n) EXPECT_NEAR(at(n, 3), 1.0, 1e-6) << n;
+        // The family keeps no element state: the nodal norms are zeros.
+        const Rsv4Set *set = nullptr;
+        for (const Rsv4Set &x : f.sets)
+            if (x.type() == "TimeStep" && x.number() == i + 2) set = &x;
+        ASSERT_NE(set, nullptr);
+        const Rsv4Block *norms = set->find("AllNodes", 0, "NormPlasticStrain");
+        ASSERT_NE(norms, nullptr);
+        for (float v : norms->values) EXPECT_EQ(v, 0.0f);
         // Mid-side values are the means of their vertices (4-byte values).
         for (const auto &c : m.cells)
             for (int side = 0; side < 3; ++side) {
@@ -209,6 +238,24 @@ TEST(MpvfRun, ConsolidationOfASaturatedColumn) {
                 EXPECT_NEAR(at(mid, 4), 0.5 * (at(a, 4) + at(b, 4)), 0.02) << mid;
             }
     }
+    keep_on_failure(s);
+}
+
+// A sub-step that cannot converge is restarted three times with half the
+// step; the fourth restart ends the run as a non-convergence, the initial
+// state kept in the results file.
+TEST(MpvfRun, FourthRestartEndsTheRun) {
+    const TriangleColumn m(0.1, 1.0, 10);
+    const Study s = run_voran(consolidation_data(m, "1.E-300"));
+    EXPECT_EQ(s.exit_status, 2) << s.screen;
+    EXPECT_NE(s.screen.find(" TROP DE RECOMMENCEMENTS "), std::string::npos) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg").find("200"), s.read("etude_calc.mesg").find_first_not_of(' '));
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_TRUE(f.sets.empty());
+    bool displacements = false;
+    for (const Rsv4Block &b : f.leading) displacements = displacements || b.title() == "2D Displacements";
+    EXPECT_TRUE(displacements);
     keep_on_failure(s);
 }
 
