@@ -259,6 +259,31 @@ TEST(MpvfRun, FourthRestartEndsTheRun) {
     keep_on_failure(s);
 }
 
+// The element results of the initial state on the sequential results file
+// are zeros, whatever the option lines left in the work array (LIM leaves
+// its coefficients there).
+TEST(MpvfRun, InitialElementResultsAreZeros) {
+    const TriangleColumn m(0.5, 2.0, 1);
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-6\n0 0 4\n2\n1. 100. 0. 10.\n" + kTables +
+                             "VAR\n1.E-3 1.E-3 1.E-2 1.E2\nLIM\n1 1 7. 9.\nSRE\n1 1\n1\n";
+    const Study s = run_voran(column_data(m, Material{}, cond, "", mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<std::string> records = records_of(s.read("etude_calc.resu"));
+    size_t label = records.size();
+    for (size_t i = 0; i < records.size() && label == records.size(); ++i)
+        if (records[i].rfind("REAL*4    CONTR & V. FL. & V. CH.", 0) == 0) label = i;
+    ASSERT_LT(label + 2, records.size());
+    const std::string &count = records[label + 1], &values = records[label + 2];
+    ASSERT_EQ(count.size(), 4u);
+    uint32_t n = 0;
+    for (int k = 0; k < 4; ++k) n = (n << 8) | static_cast<unsigned char>(count[size_t(k)]);
+    EXPECT_GT(n, 0u);
+    ASSERT_EQ(values.size(), 4 * size_t(n));
+    for (char c : values) EXPECT_EQ(c, '\0');
+    keep_on_failure(s);
+}
+
 // Saturation of the initial state at height h above the water table.
 double initial_saturation(double h) {
     if (h <= 0.0) return 1.0;
