@@ -33,15 +33,6 @@
 
 namespace voran {
 
-// Constants of the family, rewritten at every element computation.
-struct Rcstes {
-    double zero = 0.0; // word 1: fill value of the element matrix and vector
-    double one = 1.0;  // word 2
-    double two = 2.0;  // word 3
-    double three = 3.0; // word 4
-};
-inline Rcstes rcstes;
-
 namespace {
 
 constexpr int32_t kNodes = 6;
