@@ -187,7 +187,7 @@ Output output(const Rsv4File &f, int k) {
 // hydrostatic pressure and loaded by 100 kPa at t = 0.  Settlements
 // q H U / E_oed and base excess pressures of the series solution at
 // T_v = 0.05, 0.197 and 0.848.
-std::string consolidation_data(const TriangleColumn &m, const std::string &tol) {
+std::string consolidation_data(const TriangleColumn &m, const std::string &tol, const std::string &more = "") {
     const std::vector<int> top = m.row(20);
     const std::vector<int> top_vertices{m.node(0, 20), m.node(2, 20)};
     const std::string cond = "COND\n1\nNUL\n2\n" + list(m.all()) + "\n1 0 0 0\n2\n" + list(m.row(0)) +
@@ -196,7 +196,7 @@ std::string consolidation_data(const TriangleColumn &m, const std::string &tol) 
                               "-1666.6666666666667\n2\n" + list(top_vertices) + "\n3\n2. 2.\n2\n" +
                               list(top_vertices) + "\n4\n109810. 109810.\n0\n";
     const std::string mpvf = "MPVF\n1\n20 " + tol + "\n0 0 4\n4\n1.E-3 1. 0. 5. 14.7 65.1\n" + kTables +
-                             "VAR\n1.E-5 1.E-5 0.01 1000.\n";
+                             "VAR\n1.E-5 1.E-5 0.01 1000.\n" + more;
     Material mat;
     mat.muw = 1.2e-3;
     mat.ywt = 2.0;
@@ -239,6 +239,26 @@ TEST(MpvfRun, ConsolidationOfASaturatedColumn) {
             }
     }
     keep_on_failure(s);
+}
+
+// The matrix in blocks on the work file gives the run of the matrix in
+// memory, bit for bit.
+TEST(MpvfRun, BlocksGiveTheInMemoryResults) {
+    const TriangleColumn m(0.1, 1.0, 10);
+    const std::string data = consolidation_data(m, "1.E-3", kStorage);
+    const Study memory = run_voran(data);
+    ASSERT_EQ(memory.exit_status, 0) << memory.screen;
+    EXPECT_NE(memory.read("etude_calc.list").find("ONE MATRIX IN MEMORY"), std::string::npos);
+    const Study blocks = run_voran_with(data, {{"DEDIVA", "2000 20000\n"}});
+    ASSERT_EQ(blocks.exit_status, 0) << blocks.screen;
+    EXPECT_NE(blocks.read("etude_calc.list").find("BLOCK STORAGE"), std::string::npos)
+        << blocks.read("etude_calc.list");
+    for (const char *name : {"u.stk", "s.stk", "p.stk"}) {
+        EXPECT_FALSE(memory.read(name).empty()) << name;
+        EXPECT_EQ(blocks.read(name), memory.read(name)) << name;
+    }
+    keep_on_failure(memory);
+    keep_on_failure(blocks);
 }
 
 // A sub-step that cannot converge is restarted three times with half the
