@@ -109,8 +109,8 @@ void write_data(const Column &col, int32_t steps, const std::string &path) {
         for (int64_t e = 0; e < nelt; ++e) w.add(1);
     }
     char line[256];
-    std::snprintf(line, sizeof line, "51 1 0. 1.E7 .25 1000. 1.2E-5 1.2E-3 1.8E-5 9.81 .3 1.E-12 0. 1.E-12 1.E5 %.17g\n",
-                  top_y + 1.0);
+    std::snprintf(line, sizeof line,
+                  "51 1 0. 1.E7 .25 1000. 1.2E-5 1.2E-3 1.8E-5 9.81 .3 1.E-12 0. 1.E-12 1.E5 %.17g\n", top_y + 1.0);
     out << "soil\n" << line;
 
     std::vector<int64_t> all, base, top, top_vertices;

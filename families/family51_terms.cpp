@@ -98,10 +98,9 @@ void lookup(const Tables &tb, double s, double &sat, double &integ, int32_t &j) 
 // (end intervals extrapolated) and fraction t.
 void grid_position(const Tables &tb, double sat, int32_t &m, double &t) {
     const double b = (sat - tb.smin) / tb.ds;
-    m = static_cast<int32_t>(b);
-    if (b < 0.0) m = 0;
-    if (m < 0) m = 0;
-    if (m >= tb.n) m = tb.n - 1;
+    // Truncation toward zero; below the table and above it the end
+    // intervals extend.
+    m = b < 0.0 ? 0 : b >= tb.n ? tb.n - 1 : static_cast<int32_t>(b);
     t = b - m;
 }
 

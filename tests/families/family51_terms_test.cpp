@@ -197,7 +197,8 @@ TEST_F(Family51Terms, MatrixIsTheDerivativeOfMinusTheVector) {
                 const int32_t ni = (i + 3) / 4, ri = i - 4 * (ni - 1);
                 if (ni > 3 && ri > 2) continue;
                 double row = 0.0;
-                for (int32_t j = 1; j <= kNdle; ++j) row = std::max(row, std::fabs(matrix[size_t(i - 1 + kNdle * (j - 1))]));
+                for (int32_t j = 1; j <= kNdle; ++j)
+                    row = std::max(row, std::fabs(matrix[size_t(i - 1 + kNdle * (j - 1))]));
                 for (int32_t j = 1; j <= kNdle; ++j) {
                     const int32_t nj = (j + 3) / 4, rj = j - 4 * (nj - 1);
                     if (nj > 3 && rj > 2) continue;
