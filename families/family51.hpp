@@ -24,6 +24,16 @@ struct Inpsat {
 };
 inline Inpsat inpsat;
 
+// Constants of the family, rewritten at every element computation of codes
+// -51 and -52.
+struct Rcstes {
+    double zero = 0.0;  // word 1: fill value of the element matrix and vector
+    double one = 1.0;   // word 2
+    double two = 2.0;   // word 3
+    double three = 3.0; // word 4
+};
+inline Rcstes rcstes;
+
 // Parameter count of model part imod (1 to 100) and of permeability-law
 // digit k (1 to 10).
 int32_t kel51(int32_t imod);

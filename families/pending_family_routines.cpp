@@ -1,7 +1,6 @@
 // Family routines not built yet: each stops the run naming itself and the
 // element type that asked for it.  A family, once built, removes its lines
 // here and defines its routines in its own file.
-#include "families/family51.hpp"
 #include "families/family_routines.hpp"
 #include "families/multifibre.hpp"
 #include "families/multilayer.hpp"
@@ -29,10 +28,6 @@ void prel33(GroupReaderCall &c) { family_routine_not_built("PREL33", group_type(
 void elem31(ElementCall &c) { family_routine_not_built("ELEM31", c.type); }
 void elem32(ElementCall &c) { family_routine_not_built("ELEM32", c.type); }
 void elem33(ElementCall &c) { family_routine_not_built("ELEM33", c.type); }
-
-// Terms of module MPVF in family 51.
-void elms51(ElementCall &c) { family_routine_not_built("ELMS51", c.type); }
-void elea51(ElementCall &c) { family_routine_not_built("ELEA51", c.type); }
 
 
 } // namespace voran

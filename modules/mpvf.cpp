@@ -349,6 +349,9 @@ void inmpvf(int32_t npas1, int32_t ncond, double tol, int32_t &isrc) {
     rmpvf.growth = 1.0;
     mpvf_initial_state();
     if (given.inu) place_initial_displacements();
+    // The initial state has no element results: its element blocks are
+    // zeros, not what the option reader left in the work array.
+    vtrav.fill(0.0);
     sompvf(npas1, ncond, tol, isrc);
     fwrite(eclav.screen, "(/,10X,'Sorties des resultats au temps ',F15.5)", rmpvf.time);
     verlec();

@@ -108,7 +108,16 @@ void exmpvf(int32_t npas1, int32_t ncond, double tol);
 void dsmpvf(int32_t npas1, int32_t ncond, double tol, int32_t isrc);
 void assevf(int32_t npas1, int32_t ncond, double tol, int32_t isrc);
 void mjmpvf(int32_t npas1, int32_t ncond, double tol, int32_t isrc);
+// assevf with the option code and element routine given (nullptr: libele).
+void assevf_with(int32_t icod, void (*routine)(ElementCall &));
 void fsmpvf(int32_t npas1, int32_t ncond, double tol, int32_t isrc);
 void sompvf(int32_t npas1, int32_t ncond, double tol, int32_t isrc);
+
+// Crout factorisation and solution of a non-symmetric skyline system held
+// in memory (vkgs upper triangle by columns, vkgi lower triangle by rows,
+// vkgd the diagonal): vfg becomes the solution.  A zero pivot stops the
+// run with " Erreur SOL1: Pivot (...) nul; equation : " and its equation.
+void solvf1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<double> vfg, FView<int64_t> kld,
+            int32_t neq);
 
 } // namespace voran

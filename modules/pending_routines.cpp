@@ -3,7 +3,6 @@
 #include "kernel/stop.hpp"
 #include "modules/impact_concrete.hpp"
 #include "modules/mpli.hpp"
-#include "modules/mpvf.hpp"
 #include "modules/mccb_bars.hpp"
 #include "modules/mpnl.hpp"
 #include "modules/zeze.hpp"
@@ -54,12 +53,5 @@ void strssmccb08(FView<double>, FView<double>, FView<double>, FView<double>, FVi
                  int32_t) {
     not_built("STRSSMCCB08");
 }
-
-// Sub-steps and result storage of MPVF.
-void dsmpvf(int32_t, int32_t, double, int32_t) { not_built("DSMPVF"); }
-void assevf(int32_t, int32_t, double, int32_t) { not_built("ASSEVF"); }
-void mjmpvf(int32_t, int32_t, double, int32_t) { not_built("MJMPVF"); }
-void fsmpvf(int32_t, int32_t, double, int32_t) { not_built("FSMPVF"); }
-void sompvf(int32_t, int32_t, double, int32_t) { not_built("SOMPVF"); }
 
 } // namespace voran

@@ -1,6 +1,7 @@
 // Module MPVF: the data it refuses before any computation (one row per
 // check, run in-process from COOR to MPVF), its option lines, the integrals
-// of the saturation tables, the vertex-only rule and the initial state.
+// of the saturation tables, the vertex-only rule and the initial state, the
+// start of a sub-step and the skyline solver solvf1.
 #include "modules/mpvf.hpp"
 
 #include "families/family51.hpp"
@@ -9,11 +10,14 @@
 #include "fe/records.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/records.hpp"
+#include "kernel/run_files.hpp"
+#include "model/cond.hpp"
 #include "model/model.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
 #include "modules/mpli.hpp"
 #include "output/records.hpp"
+#include "tests/model/model_fixture.hpp"
 #include "tests/modules/module_run.hpp"
 
 #include <gtest/gtest.h>
@@ -71,12 +75,11 @@ class MpvfRun : public testing::ModuleRun {
     }
 };
 
-// Sound data read and checked: the run goes on to the initial vertex state
-// of family 51, the first computation, which is not built yet.
-TEST_F(MpvfRun, SoundDataReachTheInitialState) {
-    EXPECT_EQ(run(Pieces{}), 1);
-    EXPECT_EQ(status_code(), "9999");
-    EXPECT_NE(everything().find("ELEA51"), std::string::npos);
+// Sound data read and checked: the run goes through its two output
+// intervals to the end.
+TEST_F(MpvfRun, SoundDataRunToTheEnd) {
+    EXPECT_EQ(run(Pieces{}), -1);
+    EXPECT_NE(everything().find("Sorties des resultats au temps        20.00000"), std::string::npos);
     EXPECT_EQ(reso.neq, 20); // 36 unknowns less 10 of the mid-side nodes and 6 fixed
     EXPECT_EQ(method.imecan, 1);
     EXPECT_EQ(method.iimpl, 1);
@@ -421,6 +424,158 @@ TEST_F(VertexRule, InitialStateIsTheMeanOverTheSharingElements) {
     EXPECT_DOUBLE_EQ(vut(3), 0.5 * (one(3) + two(3))); // not a displacement
     EXPECT_EQ(vui(30), -16.0);                          // node 8, u_y
     mpvf_m::release();
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+// The non-symmetric skyline of
+//   | 4 1 0 |
+//   | 2 5 3 |     column (and row) heights 0, 1 and 2
+//   | 1 1 6 |
+struct SmallSkyline {
+    FArray<int64_t> kld = FArray<int64_t>(4);
+    FArray<double> vkgs = FArray<double>(3), vkgi = FArray<double>(3), vkgd = FArray<double>(3), f = FArray<double>(3);
+    SmallSkyline() {
+        kld(1) = 1;
+        kld(2) = 1;
+        kld(3) = 2;
+        kld(4) = 4;
+        // Column 2 above the diagonal: a12; column 3: a13, a23.  Rows of the
+        // lower triangle likewise: a21; a31, a32.
+        vkgs(1) = 1.0;
+        vkgs(2) = 0.0;
+        vkgs(3) = 3.0;
+        vkgi(1) = 2.0;
+        vkgi(2) = 1.0;
+        vkgi(3) = 1.0;
+        vkgd(1) = 4.0;
+        vkgd(2) = 5.0;
+        vkgd(3) = 6.0;
+    }
+};
+
+TEST(MpvfSolver, SolvesANonSymmetricSkyline) {
+    SmallSkyline s;
+    // x = (1, -2, 3): b = A x.
+    s.f(1) = 4.0 - 2.0;
+    s.f(2) = 2.0 - 10.0 + 9.0;
+    s.f(3) = 1.0 - 2.0 + 18.0;
+    solvf1(s.vkgs.view(), s.vkgd.view(), s.vkgi.view(), s.f.view(), s.kld.view(), 3);
+    EXPECT_NEAR(s.f(1), 1.0, 1e-14);
+    EXPECT_NEAR(s.f(2), -2.0, 1e-14);
+    EXPECT_NEAR(s.f(3), 3.0, 1e-14);
+}
+
+class MpvfSolverStop : public testing::ModuleRun {};
+
+TEST_F(MpvfSolverStop, ZeroPivotStopsNamingItsEquation) {
+    SmallSkyline s;
+    // a22 - a21 a12 / a11 = 0.5 - 2 / 4 = 0.
+    s.vkgd(2) = 0.5;
+    s.f.fill(1.0);
+    EXPECT_NE(testing::exit_status_of([&] {
+                  solvf1(s.vkgs.view(), s.vkgd.view(), s.vkgi.view(), s.f.view(), s.kld.view(), 3);
+              }),
+              -1);
+    const std::string out = screen();
+    EXPECT_NE(out.find(" Erreur SOL1: Pivot ( 0.00000E+00) nul; equation :        2"), std::string::npos) << out;
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+// The start of a sub-step takes the load case and the condition set of the
+// output interval in force, each read whole: a flagged load case carries
+// its initial stresses in a second record, a condition set with local
+// frames its frame records.
+class MpvfSubStepStart : public testing::ModelSandbox {
+  protected:
+    void SetUp() override {
+        ModelSandbox::SetUp();
+        codl.ndlt = 4;
+        codl.nnt = 1;
+        codl.ndim = 2;
+        elem.nelt = 1;
+        cont.nsig = 3;
+        reso.neq = 2;
+        condt.nset = 0;
+        // u_x, u_y free; S and p prescribed (indices 1 and 2).
+        model::kneq = FArray<int32_t>(4);
+        model::kneq(1) = 1;
+        model::kneq(2) = 2;
+        model::kneq(3) = -1;
+        model::kneq(4) = -2;
+        using namespace mpvf_m;
+        for (FArray<double> *a : {&vfg, &vut, &vui, &vdimi, &vdimt}) {
+            *a = FArray<double>(4);
+            a->fill(0.0);
+        }
+        vtrav = FArray<double>(8);
+        ktrav = FArray<int32_t>(8);
+    }
+    void TearDown() override {
+        mpvf_m::release();
+        ModelSandbox::TearDown();
+    }
+};
+
+TEST_F(MpvfSubStepStart, TakesTheCaseAndSetOfTheInterval) {
+    cchar.nchar = 2;
+    fictrv(2, fchar.unit_vectors);
+    const auto load_case = [](std::vector<double> v, int32_t flag) {
+        BigEndianWriter w;
+        for (double x : v) w.put_r8(x);
+        w.put_i4(flag);
+        ASSERT_EQ(io_write_record(fchar.unit_vectors, w.bytes()), IO_OK);
+        if (flag == 0) return;
+        BigEndianWriter s;
+        for (int i = 0; i < 3; ++i) s.put_r8(99.0);
+        ASSERT_EQ(io_write_record(fchar.unit_vectors, s.bytes()), IO_OK);
+    };
+    load_case({1.0, 2.0, 3.0, 4.0}, 1);
+    load_case({5.0, 6.0, 7.0, 8.0}, 0);
+    const auto set = [](std::vector<int32_t> dofs, std::vector<double> values, std::vector<int32_t> frames) {
+        ConditionSet s;
+        s.nclt = int32_t(dofs.size());
+        s.dofs = std::move(dofs);
+        s.values = std::move(values);
+        s.nrep = int32_t(frames.size());
+        s.nodes = frames;
+        s.angles.assign(frames.size(), 0.5);
+        write_condition_set(s);
+    };
+    set({3, 4}, {10.0, 20.0}, {1});
+    set({3, 4}, {30.0, 40.0}, {});
+    ASSERT_EQ(condt.nset, 2);
+    mpvf_m::vut(1) = 0.25;
+    mpvf_m::vut(2) = -0.5;
+    impvf.output = 2;
+    impvf.iter = 7;
+    impvf.restarts = 2;
+    dsmpvf(3, 2, 1e-3, 0);
+    EXPECT_EQ(mpvf_m::vfg(1), 5.0);
+    EXPECT_EQ(mpvf_m::vfg(2), 6.0);
+    EXPECT_EQ(mpvf_m::vdimi(1), 30.0);
+    EXPECT_EQ(mpvf_m::vdimi(2), 40.0);
+    EXPECT_EQ(mpvf_m::vdimt(1), 30.0);
+    EXPECT_EQ(mpvf_m::vdimt(2), 40.0);
+    EXPECT_EQ(mpvf_m::vui(1), 0.25);
+    EXPECT_EQ(mpvf_m::vui(2), -0.5);
+    EXPECT_EQ(impvf.iter, 0);
+    EXPECT_EQ(impvf.restarts, 0);
+
+    // Past the last case and set, the last ones stay in force.
+    impvf.output = 3;
+    dsmpvf(3, 2, 1e-3, 0);
+    EXPECT_EQ(mpvf_m::vfg(1), 5.0);
+    EXPECT_EQ(mpvf_m::vdimi(2), 40.0);
 }
 
 } // namespace

@@ -275,7 +275,6 @@ Rsv4File read_rsv4(const std::string &bytes) {
             else
                 f.sets.push_back({h, {}});
         } else if (h.ktab(1) == 3) {
-            if (f.sets.empty()) break;
             Rsv4Block b{h, {}, {}};
             size_t first = r + 1;
             if (h.c[0] == "NodesByList") {
@@ -286,7 +285,9 @@ Rsv4File read_rsv4(const std::string &bytes) {
             }
             for (size_t q = first; q < r + static_cast<size_t>(span); ++q)
                 for (size_t w = 0; w < 250; ++w) b.values.push_back(std::bit_cast<float>(word_at(bytes, q, w)));
-            f.sets.back().blocks.push_back(std::move(b));
+            // Blocks written straight after the file header (the initial
+            // state of some modules) belong to no result set.
+            (f.sets.empty() ? f.leading : f.sets.back().blocks).push_back(std::move(b));
         } else {
             break;
         }

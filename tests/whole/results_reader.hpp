@@ -79,6 +79,7 @@ struct Rsv4File {
     Rsv4Header file; // KTAB(4..8): NDIM, NNT, NELT, NGRPE, NDLT; module keyword in c[1]
     std::vector<Rsv4Header> properties;
     std::vector<Rsv4Set> sets;
+    std::vector<Rsv4Block> leading; // blocks before the first result set
     bool ok = false; // false when the file could not be walked from record 1
 };
 

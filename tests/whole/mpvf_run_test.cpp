@@ -1,0 +1,388 @@
+// Whole runs of module MPVF on columns of VBT6 triangles: a column left at
+// rest across its water table stays hydrostatic, a saturated column under
+// a top load consolidates as the series solution says, and an inflow at a
+// vertex enters its water balance once.
+#include "results_reader.hpp"
+#include "soil_column.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+// A column of width w and height h cut into `layers` squares, each split
+// into two VBT6 triangles (a, b, c) and (a, c, d) along its diagonal.
+struct TriangleColumn {
+    double width, height;
+    int layers;
+    int orphans; // nodes of no element numbered before the grid
+    std::vector<Point> nodes;
+    std::vector<std::vector<int>> cells;
+
+    // Grid nodes (i, j), i = 0..2 across, j = 0..2 layers up: spacing half a
+    // cell.
+    int node(int i, int j) const { return orphans + j * 3 + i + 1; }
+    TriangleColumn(double w, double h, int n, int lone = 0) : width(w), height(h), layers(n), orphans(lone) {
+        for (int k = 0; k < lone; ++k) nodes.push_back({5.0 + k, 5.0, 0.0});
+        for (int j = 0; j <= 2 * n; ++j)
+            for (int i = 0; i <= 2; ++i) nodes.push_back({w * i / 2.0, h * j / (2.0 * n), 0.0});
+        for (int l = 0; l < n; ++l) {
+            const int j = 2 * l;
+            cells.push_back({node(0, j), node(2, j), node(2, j + 2), node(1, j), node(2, j + 1), node(1, j + 1)});
+            cells.push_back(
+                {node(0, j), node(2, j + 2), node(0, j + 2), node(1, j + 1), node(1, j + 2), node(0, j + 1)});
+        }
+    }
+    double y(int n) const { return nodes[size_t(n - 1)][1]; }
+    bool vertex(int n) const {
+        const int g = n - orphans - 1;
+        return g >= 0 && g % 3 != 1 && (g / 3) % 2 == 0;
+    }
+    bool orphan(int n) const { return n <= orphans; }
+    std::vector<int> row(int j) const { return {node(0, j), node(1, j), node(2, j)}; }
+    std::vector<int> all() const {
+        std::vector<int> a;
+        for (int n = orphans + 1; n <= int(nodes.size()); ++n) a.push_back(n);
+        return a;
+    }
+};
+
+// Model 51: bulk density, E, nu, rho_w, c_g, mu_w, mu_g, g, n, kxx, kxy,
+// kyy, p_ref, y of the water table.
+struct Material {
+    double e = 1e7, nu = 0.25, muw = 1e-3, k = 1e-12, ywt = 1.0;
+};
+
+const std::string kTables = "SAT\n0.2 1.0\n0. 1. 8.E4\n0.05 0.6 4.E4\n0.2 0.3 2.E4\n0.5 0.1 8.E3\n1. 0. 0.\n";
+
+std::string column_data(const TriangleColumn &m, const Material &mat, const std::string &cond,
+                        const std::string &loads, const std::string &mpvf) {
+    std::ostringstream d;
+    d.precision(17);
+    d << "EXEC\nCOOR\n1 0\n" << m.nodes.size() << " 2\n";
+    for (const Point &p : m.nodes) d << p[0] << ' ' << p[1] << '\n';
+    d << "ELEM\n1 0\n" << m.cells.size() << " 1\n";
+    for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + 6 * e << ' ';
+    d << '\n';
+    for (const auto &c : m.cells) {
+        for (int n : c) d << n << ' ';
+        d << '\n';
+    }
+    for (size_t e = 0; e < m.cells.size(); ++e) d << "VBT6 ";
+    d << '\n';
+    for (size_t e = 0; e < m.cells.size(); ++e) d << "1 ";
+    d << "\nsoil\n51 1 0. " << mat.e << ' ' << mat.nu << " 1000. 1.2E-5 " << mat.muw << " 1.8E-5 9.81 0.3 "
+      << mat.k << " 0. " << mat.k << " 1.E5 " << mat.ywt << '\n';
+    d << cond << loads << mpvf << "STOP\n";
+    return d.str();
+}
+
+const std::string kStorage = "STU\nu.stk\nSTP\ns.stk\nSTT\np.stk\n";
+
+std::vector<double> storage_record(const Study &s, const std::string &name) {
+    const auto records = records_of(s.read(name));
+    EXPECT_EQ(records.size(), 1u) << name;
+    return records.size() == 1 ? reals_of(records[0]) : std::vector<double>();
+}
+
+int count_of(const std::string &screen, const std::string &label) {
+    const size_t at = screen.find(label);
+    return at == std::string::npos ? -1 : std::stoi(screen.substr(at + label.size()));
+}
+
+class ColumnAtRest : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+// 0.5 x 2 m, water table on the vertex row at y = 1: nothing moves.  The
+// parameter: IIMPL, and the number of nodes of no element numbered first
+// (their unknowns are none, and every later node is still read at its own
+// degrees of freedom).
+TEST_P(ColumnAtRest, StaysHydrostatic) {
+    const TriangleColumn m(0.5, 2.0, 4, GetParam().second);
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-6\n0 " + std::to_string(GetParam().first) +
+                             " 4\n6\n1. 100. 0. 10. 10. 10. 10. 10.\n" + kTables + "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n" +
+                             kStorage;
+    const Study s = run_voran(column_data(m, Material{}, cond, "", mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> u = storage_record(s, "u.stk"), sat = storage_record(s, "s.stk"),
+                              p = storage_record(s, "p.stk");
+    ASSERT_EQ(u.size(), 2 * m.nodes.size());
+    ASSERT_EQ(sat.size(), m.nodes.size());
+    ASSERT_EQ(p.size(), m.nodes.size());
+    const double hs = (1000.0 - 1.2e-5 * 1e5) * 9.81;
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        if (m.orphan(n)) {
+            EXPECT_EQ(u[size_t(2 * n - 2)], 0.0);
+            EXPECT_EQ(sat[size_t(n - 1)], 0.0);
+            EXPECT_EQ(p[size_t(n - 1)], 0.0);
+            continue;
+        }
+        EXPECT_LT(std::fabs(u[size_t(2 * n - 2)]), 1e-12) << n;
+        EXPECT_LT(std::fabs(u[size_t(2 * n - 1)]), 1e-12) << n;
+        if (!m.vertex(n)) continue;
+        const double y = m.y(n), pw = 1e5 - 9810.0 * (y - 1.0);
+        EXPECT_NEAR(p[size_t(n - 1)], pw, 1e-9 * pw) << n;
+        // The retention table read at the suction of the height above the
+        // table: 8e3 - 4e4 (S - 0.8) / 0.2 ... written per interval.
+        double expected = 1.0;
+        if (y > 1.0) {
+            const double s = hs * (y - 1.0);
+            const double v[5] = {8e4, 4e4, 2e4, 8e3, 0.0};
+            for (int j = 4; j >= 1; --j)
+                if (s <= v[j - 1]) {
+                    expected = 0.2 + (j - 1 + (s - v[j - 1]) / (v[j] - v[j - 1])) * 0.2;
+                    break;
+                }
+        }
+        EXPECT_NEAR(sat[size_t(n - 1)], expected, 1e-9 * expected) << n;
+    }
+    EXPECT_NEAR(sat[size_t(m.node(0, 8) - 1)], 0.77003, 1e-5);
+    EXPECT_NEAR(sat[size_t(m.node(0, 6) - 1)], 0.87752, 1e-5);
+    // One iteration per sub-step.
+    const int steps = count_of(s.screen, "Nombre total de sous-pas de temps .....:");
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(count_of(s.screen, "Nombre total d'iterations .............:"), steps);
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ColumnAtRest,
+                         ::testing::Values(std::make_pair(0, 0), std::make_pair(3, 0), std::make_pair(0, 1)));
+
+// Results of one stored output read back from the results file: the
+// family's third and fourth unknowns (S and p) go to the blocks of the
+// pressure and the temperature.
+struct Output {
+    float time = -1.0f;
+    std::vector<float> u, sat, p;
+    double at(int n, int k) const {
+        return k <= 2 ? u[size_t(2 * (n - 1) + k - 1)] : k == 3 ? sat[size_t(n - 1)] : p[size_t(n - 1)];
+    }
+};
+
+Output output(const Rsv4File &f, int k) {
+    Output out;
+    for (const Rsv4Set &set : f.sets) {
+        if (set.type() != "TimeStep" || set.number() != k) continue;
+        const Rsv4Block *u = set.find("NodesByGroup", 1, "2D Displacements");
+        const Rsv4Block *s = set.find("NodesByGroup", 1, "Pressure");
+        const Rsv4Block *p = set.find("NodesByGroup", 1, "Temperature");
+        if (u == nullptr || s == nullptr || p == nullptr) return out;
+        out.time = set.head.v[0];
+        out.u = u->values;
+        out.sat = s->values;
+        out.p = p->values;
+    }
+    return out;
+}
+
+// 0.1 x 1 m, 20 triangles, every vertex below the water table at y = 2:
+// E_oed = 12 MPa and c = k E_oed / mu_w = 0.01 m2/s; the top drained at its
+// hydrostatic pressure and loaded by 100 kPa at t = 0.  Settlements
+// q H U / E_oed and base excess pressures of the series solution at
+// T_v = 0.05, 0.197 and 0.848.
+std::string consolidation_data(const TriangleColumn &m, const std::string &tol, const std::string &more = "") {
+    const std::vector<int> top = m.row(20);
+    const std::vector<int> top_vertices{m.node(0, 20), m.node(2, 20)};
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(m.all()) + "\n1 0 0 0\n2\n" + list(m.row(0)) +
+                             "\n1 1 0 0\n0\n";
+    const std::string loads = "CHAR\n1\nSOL\n0\n2\n" + list(top) + "\n2\n-1666.6666666666667 -6666.666666666667 "
+                              "-1666.6666666666667\n2\n" + list(top_vertices) + "\n3\n2. 2.\n2\n" +
+                              list(top_vertices) + "\n4\n109810. 109810.\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 " + tol + "\n0 0 4\n4\n1.E-3 1. 0. 5. 14.7 65.1\n" + kTables +
+                             "VAR\n1.E-5 1.E-5 0.01 1000.\n" + more;
+    Material mat;
+    mat.muw = 1.2e-3;
+    mat.ywt = 2.0;
+    return column_data(m, mat, cond, loads, mpvf);
+}
+
+TEST(MpvfRun, ConsolidationOfASaturatedColumn) {
+    const TriangleColumn m(0.1, 1.0, 10);
+    const std::vector<int> top_vertices{m.node(0, 20), m.node(2, 20)};
+    const Study s = run_voran(consolidation_data(m, "1.E-3"));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    const double times[] = {5.0, 19.7, 84.8}, settlements[] = {2.1026, 4.1695, 7.4998},
+                 pressures[] = {99.687, 77.774, 15.711};
+    for (int i = 0; i < 3; ++i) {
+        const Output o = output(f, i + 2);
+        ASSERT_GE(o.p.size(), m.nodes.size()) << i;
+        EXPECT_NEAR(o.time, times[i], 1e-3);
+        const auto at = [&](int n, int k) { return o.at(n, k); };
+        double settlement = 0.0, base = 0.0;
+        for (int n : top_vertices) settlement -= at(n, 2) / 2.0;
+        for (int n : {m.node(0, 0), m.node(2, 0)}) base += (at(n, 4) - 119620.0) / 2.0;
+        EXPECT_NEAR(1e3 * settlement, settlements[i], 0.025) << times[i];
+        EXPECT_NEAR(1e-3 * base, pressures[i], 0.5) << times[i];
+        for (int n = 1; n <= int(m.nodes.size()); ++n) EXPECT_NEAR(at(n, 3), 1.0, 1e-6) << n;
+        // The family keeps no element state: the nodal norms are zeros.
+        const Rsv4Set *set = nullptr;
+        for (const Rsv4Set &x : f.sets)
+            if (x.type() == "TimeStep" && x.number() == i + 2) set = &x;
+        ASSERT_NE(set, nullptr);
+        const Rsv4Block *norms = set->find("AllNodes", 0, "NormPlasticStrain");
+        ASSERT_NE(norms, nullptr);
+        for (float v : norms->values) EXPECT_EQ(v, 0.0f);
+        // Mid-side values are the means of their vertices (4-byte values).
+        for (const auto &c : m.cells)
+            for (int side = 0; side < 3; ++side) {
+                const int a = c[size_t(side)], b = c[size_t((side + 1) % 3)], mid = c[size_t(3 + side)];
+                EXPECT_NEAR(at(mid, 4), 0.5 * (at(a, 4) + at(b, 4)), 0.02) << mid;
+            }
+    }
+    keep_on_failure(s);
+}
+
+// The matrix in blocks on the work file gives the run of the matrix in
+// memory, bit for bit.
+TEST(MpvfRun, BlocksGiveTheInMemoryResults) {
+    const TriangleColumn m(0.1, 1.0, 10);
+    const std::string data = consolidation_data(m, "1.E-3", kStorage);
+    const Study memory = run_voran(data);
+    ASSERT_EQ(memory.exit_status, 0) << memory.screen;
+    EXPECT_NE(memory.read("etude_calc.list").find("ONE MATRIX IN MEMORY"), std::string::npos);
+    const Study blocks = run_voran_with(data, {{"DEDIVA", "2000 20000\n"}});
+    ASSERT_EQ(blocks.exit_status, 0) << blocks.screen;
+    EXPECT_NE(blocks.read("etude_calc.list").find("BLOCK STORAGE"), std::string::npos)
+        << blocks.read("etude_calc.list");
+    for (const char *name : {"u.stk", "s.stk", "p.stk"}) {
+        EXPECT_FALSE(memory.read(name).empty()) << name;
+        EXPECT_EQ(blocks.read(name), memory.read(name)) << name;
+    }
+    keep_on_failure(memory);
+    keep_on_failure(blocks);
+}
+
+// A sub-step that cannot converge is restarted three times with half the
+// step; the fourth restart ends the run as a non-convergence, the initial
+// state kept in the results file.
+TEST(MpvfRun, FourthRestartEndsTheRun) {
+    const TriangleColumn m(0.1, 1.0, 10);
+    const Study s = run_voran(consolidation_data(m, "1.E-300"));
+    EXPECT_EQ(s.exit_status, 2) << s.screen;
+    EXPECT_NE(s.screen.find(" TROP DE RECOMMENCEMENTS "), std::string::npos) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg").find("200"), s.read("etude_calc.mesg").find_first_not_of(' '));
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_TRUE(f.sets.empty());
+    bool displacements = false;
+    for (const Rsv4Block &b : f.leading) displacements = displacements || b.title() == "2D Displacements";
+    EXPECT_TRUE(displacements);
+    keep_on_failure(s);
+}
+
+// The element results of the initial state on the sequential results file
+// are zeros, whatever the option lines left in the work array (LIM leaves
+// its coefficients there).
+TEST(MpvfRun, InitialElementResultsAreZeros) {
+    const TriangleColumn m(0.5, 2.0, 1);
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-6\n0 0 4\n2\n1. 100. 0. 10.\n" + kTables +
+                             "VAR\n1.E-3 1.E-3 1.E-2 1.E2\nLIM\n1 1 7. 9.\nSRE\n1 1\n1\n";
+    const Study s = run_voran(column_data(m, Material{}, cond, "", mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<std::string> records = records_of(s.read("etude_calc.resu"));
+    size_t label = records.size();
+    for (size_t i = 0; i < records.size() && label == records.size(); ++i)
+        if (records[i].rfind("REAL*4    CONTR & V. FL. & V. CH.", 0) == 0) label = i;
+    ASSERT_LT(label + 2, records.size());
+    const std::string &count = records[label + 1], &values = records[label + 2];
+    ASSERT_EQ(count.size(), 4u);
+    uint32_t n = 0;
+    for (int k = 0; k < 4; ++k) n = (n << 8) | static_cast<unsigned char>(count[size_t(k)]);
+    EXPECT_GT(n, 0u);
+    ASSERT_EQ(values.size(), 4 * size_t(n));
+    for (char c : values) EXPECT_EQ(c, '\0');
+    keep_on_failure(s);
+}
+
+// Saturation of the initial state at height h above the water table.
+double initial_saturation(double h) {
+    if (h <= 0.0) return 1.0;
+    const double s = (1000.0 - 1.2e-5 * 1e5) * 9.81 * h;
+    const double v[5] = {8e4, 4e4, 2e4, 8e3, 0.0};
+    if (s > v[0]) return 0.2;
+    if (s <= v[4]) return 1.0;
+    for (int j = 4; j >= 1; --j)
+        if (s <= v[j - 1]) return 0.2 + (j - 1 + (s - v[j - 1]) / (v[j] - v[j - 1])) * 0.2;
+    return 1.0;
+}
+
+// A closed, nearly rigid, unsaturated column (table at its base) under
+// IMECAN 3, fed by a water inflow at its top right vertex, which two
+// triangles share: the water it holds grows by q t.
+TEST(MpvfRun, WaterInflowEntersItsVertexOnce) {
+    const TriangleColumn m(0.5, 1.0, 2);
+    const int fed = m.node(2, 4);
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    const double q = 1e-4, t = 100.0;
+    const std::string loads = "CHAR\n1\nSOL\n0\n2\n1 " + std::to_string(fed) + "\n3\n4.\n2\n1 " +
+                              std::to_string(fed) + "\n4\n1.E-4\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-7\n3 0 4\n2\n1. 10. 0. 100.\n" + kTables +
+                             "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n" + kStorage;
+    Material mat;
+    mat.e = 1e10;
+    mat.ywt = 0.0;
+    const Study s = run_voran(column_data(m, mat, cond, loads, mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> u = storage_record(s, "u.stk"), sat = storage_record(s, "s.stk"),
+                              p = storage_record(s, "p.stk");
+    ASSERT_EQ(u.size(), 2 * m.nodes.size());
+    ASSERT_EQ(sat.size(), m.nodes.size());
+    ASSERT_EQ(p.size(), m.nodes.size());
+    // Vertex pore volumes: n times a third of each triangle holding the
+    // vertex, plus the volume change of that third, the integral of the
+    // divergence of the quadratic displacement over it (each row of the
+    // coupling table sums to the integral of the shape-function
+    // derivative).
+    std::vector<double> volume(m.nodes.size() + 1, 0.0), pores(m.nodes.size() + 1, 0.0);
+    for (const auto &c : m.cells) {
+        double x[3], y[3], beta[3], gamma[3];
+        for (int k = 0; k < 3; ++k) {
+            x[k] = m.nodes[size_t(c[size_t(k)] - 1)][0];
+            y[k] = m.nodes[size_t(c[size_t(k)] - 1)][1];
+        }
+        const double area = 0.5 * ((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]));
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3, k = (i + 2) % 3;
+            beta[i] = (y[j] - y[k]) / (2 * area);
+            gamma[i] = (x[k] - x[j]) / (2 * area);
+        }
+        const double a = area / 3.0;
+        // Rows: the three vertices, then the mid-sides of 1-2, 2-3, 3-1.
+        const auto table = [&](const double *d, int r, int k) {
+            static const double w[6][3][3] = {{{1, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}},
+                                              {{0, 0, 0}, {0, 0, 0}, {0, 0, 1}}, {{1, 2, 0}, {2, 1, 0}, {1, 1, 0}},
+                                              {{0, 1, 1}, {0, 1, 2}, {0, 2, 1}}, {{1, 0, 2}, {1, 0, 1}, {2, 0, 1}}};
+            return (w[r][k][0] * d[0] + w[r][k][1] * d[1] + w[r][k][2] * d[2]) * a;
+        };
+        for (int k = 0; k < 3; ++k) {
+            double dv = 0.0;
+            for (int r = 0; r < 6; ++r) {
+                const size_t n = size_t(c[size_t(r)] - 1);
+                dv += table(beta, r, k) * u[2 * n] + table(gamma, r, k) * u[2 * n + 1];
+            }
+            volume[size_t(c[size_t(k)])] += a;
+            pores[size_t(c[size_t(k)])] += 0.3 * a + dv;
+        }
+    }
+    double before = 0.0, after = 0.0;
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        if (!m.vertex(n)) continue;
+        before += 1000.0 * 0.3 * volume[size_t(n)] * initial_saturation(m.y(n));
+        after += 1000.0 * pores[size_t(n)] * sat[size_t(n - 1)];
+    }
+    EXPECT_NEAR(after - before, q * t, 1e-5 * q * t);
+    keep_on_failure(s);
+}
+
+} // namespace
+} // namespace voran::whole
