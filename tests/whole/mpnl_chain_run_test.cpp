@@ -10,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran::whole {
@@ -81,14 +82,25 @@ void expect_same_state(const Study &chain, const std::string &chain_results, con
     ASSERT_TRUE(fc.ok);
     ASSERT_TRUE(fw.ok);
     const Column m(2);
-    const Stored sc = stored(fc, 131), sw = stored(fw, 329);
-    ASSERT_FALSE(sc.p.empty());
-    ASSERT_FALSE(sw.p.empty());
-    EXPECT_NEAR(sc.time, 84.8f, 1e-5f);
-    for (size_t i = 0; i < sw.u.size(); ++i) EXPECT_NEAR(sc.u[i], sw.u[i], 1e-6 * 1e-2) << i;
-    for (size_t i = 0; i < sw.p.size(); ++i) EXPECT_NEAR(sc.p[i], sw.p[i], 1e-6 * 1e5) << i;
-    EXPECT_NEAR(settlement_mm(m, sc), 9.1665, 0.025);
-    EXPECT_NEAR(base_pressure_kpa(m, sc), 15.711, 0.5);
+    // The second module's initial time, from the file, is 19.7 s of the
+    // whole run; its last step 84.8 s.  Stored as 4-byte reals.
+    for (const auto &[k_chain, k_whole] : {std::pair{0, 198}, std::pair{131, 329}}) {
+        const Stored sc = stored(fc, k_chain), sw = stored(fw, k_whole);
+        ASSERT_FALSE(sc.p.empty()) << k_chain;
+        ASSERT_FALSE(sw.p.empty()) << k_whole;
+        ASSERT_NE(sc.stress, nullptr);
+        ASSERT_NE(sw.stress, nullptr);
+        EXPECT_NEAR(sc.time, sw.time, 1e-5f);
+        for (size_t i = 0; i < sw.u.size(); ++i) EXPECT_NEAR(sc.u[i], sw.u[i], 1e-7 * 1e-2) << i;
+        for (size_t i = 0; i < sw.p.size(); ++i) EXPECT_NEAR(sc.p[i], sw.p[i], 1e-7 * 1e5) << i;
+        ASSERT_EQ(sc.stress->values.size(), sw.stress->values.size());
+        for (size_t i = 0; i < sw.stress->values.size(); ++i)
+            EXPECT_NEAR(sc.stress->values[i], sw.stress->values[i], 1e-7 * 1.2e5) << i;
+    }
+    const Stored end = stored(fc, 131);
+    EXPECT_NEAR(end.time, 84.8f, 1e-5f);
+    EXPECT_NEAR(settlement_mm(m, end), 9.1665, 0.025);
+    EXPECT_NEAR(base_pressure_kpa(m, end), 15.711, 0.5);
 }
 
 class MpnlChain : public ::testing::TestWithParam<int> {};
