@@ -457,7 +457,7 @@ void exmpnl(int32_t npas1, double tol, int32_t imet1) {
             stresses.fill(0.0);
             if (read_load_record(vtrav.view(), kRoutine, stresses.view()) != 0) {
                 any = true;
-                for (int64_t i = 1; i <= n; ++i) vcoel(i) += stresses(i);
+                add_case_stresses(stresses.view(), vcoel.view(), kRoutine);
             }
         }
         if (poids.load_case > 0) {

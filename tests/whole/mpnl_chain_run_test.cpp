@@ -174,9 +174,12 @@ TEST(MpnlFields, StrainFieldsAtEveryStoredStep) {
         each_value(*total, 4, [&](int c, double v, int e, int node) {
             // Undrained: the drained top makes the upper layers differ.
             const bool check = set.number() != 1 || e <= 4;
-            if (c == 1 && eyy != 1.0 && check)
+            if (c == 1 && eyy != 1.0 && check) {
                 EXPECT_NEAR(v, eyy, 5e-3 * std::fabs(eyy) + 1e-12) << set.number() << ' ' << e << ' ' << node;
-            if (c != 1) EXPECT_NEAR(v, 0.0, 1e-8) << c << ' ' << set.number() << ' ' << e << ' ' << node;
+            }
+            if (c != 1) {
+                EXPECT_NEAR(v, 0.0, 1e-8) << c << ' ' << set.number() << ' ' << e << ' ' << node;
+            }
             ++checked;
         });
         EXPECT_EQ(checked, 4 * 8 * 10);
