@@ -137,7 +137,7 @@ void close_work_files() {
 
 void mpvf_initial_state(void (*routine)(ElementCall &)) {
     using namespace mpvf_m;
-    const int32_t neq = reso.neq, ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel;
+    const int32_t neq = reso.neq;
     for (int32_t i = 1; i <= neq; ++i) vut(i) = vui(i) = 0.0;
     typea.name = std::string(8, ' ');
     for (int32_t e = 1; e <= elem.nelt; ++e) {
@@ -154,12 +154,7 @@ void mpvf_initial_state(void (*routine)(ElementCall &)) {
         // An element leaves only what it computes: nothing of the previous
         // element's vector is carried over.
         for (int32_t k = 1; k <= ndle; ++k) vfe(k) = 0.0;
-        ElementCall c;
-        c.kprop = model::kprop.at(int64_t(g - 1) * ncg + 1);
-        c.nodes = model::knte.at(model::kpnte(e));
-        const int64_t real_props = int64_t(g - 1) * (ncm + nprel);
-        c.vprel = model::vprop.at(real_props + 1);
-        c.vpree = model::vprop.at(real_props + ncm + 1);
+        ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, e, g);
         c.vcore = vcore.view();
         c.kloce = kloce.view();
         c.vdle = vdle.view();
