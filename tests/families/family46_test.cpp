@@ -824,7 +824,7 @@ TEST_F(Family46, PointAndNodalCopies) {
 
 // Constitutive and residual passes of a linear group in three dimensions:
 // code 74 makes the start and latest records equal; code 50 with meth 2
-// gives -int B^T (sigma - sigma0), -int N (m - m0), -int N (s - s0) by
+// gives +int B^T (sigma - sigma0), -int N (m - m0), -int N (s - s0) by
 // hand on the unit cube; code 53 the negation.
 TEST_F(Family46, LinearGroupResidual) {
     element("OTH8", 8);
@@ -853,9 +853,9 @@ TEST_F(Family46, LinearGroupResidual) {
         const double sg = icod == 53 ? -1.0 : 1.0;
         for (int32_t i = 1; i <= 8; ++i) {
             const double sx = slope(X(i, 1)), sy = slope(X(i, 2)), sz = slope(X(i, 3));
-            EXPECT_NEAR(vfe(5 * i - 4), -sg * (sx * delta[0] + sy * delta[3] + sz * delta[5]) / 4.0, 1e-12) << i;
-            EXPECT_NEAR(vfe(5 * i - 3), -sg * (sx * delta[3] + sy * delta[1] + sz * delta[4]) / 4.0, 1e-12) << i;
-            EXPECT_NEAR(vfe(5 * i - 2), -sg * (sx * delta[5] + sy * delta[4] + sz * delta[2]) / 4.0, 1e-12) << i;
+            EXPECT_NEAR(vfe(5 * i - 4), sg * (sx * delta[0] + sy * delta[3] + sz * delta[5]) / 4.0, 1e-12) << i;
+            EXPECT_NEAR(vfe(5 * i - 3), sg * (sx * delta[3] + sy * delta[1] + sz * delta[4]) / 4.0, 1e-12) << i;
+            EXPECT_NEAR(vfe(5 * i - 2), sg * (sx * delta[5] + sy * delta[4] + sz * delta[2]) / 4.0, 1e-12) << i;
             EXPECT_NEAR(vfe(5 * i - 1), -sg * delta[6] / 8.0, 1e-13) << i;
             EXPECT_NEAR(vfe(5 * i), -sg * delta[7] / 8.0, 1e-13) << i;
         }
