@@ -866,6 +866,54 @@ TEST_F(Family46, LinearGroupResidual) {
         for (int32_t j = 1; j <= 8; ++j) EXPECT_EQ(vpts(12 * (g - 1) + j), start[size_t(j - 1)]);
 }
 
+// The out-of-balance of a linear brick follows its coupled matrix (as in
+// family 45): with the point results of an increment D added to a start in
+// equilibrium, code 53 (meth 3) plus code 62 equals their values at D = 0
+// minus K D in every row.
+TEST_F(Family46, ResidualFollowsTheCoupledMatrix) {
+    element("OTH8", 8);
+    cont.nsig = 96;
+    pas.dt = 0.5;
+    pas.theta = 0.75;
+    meth.code = 3;
+    const int32_t n = ndle;
+    std::vector<double> xn(static_cast<size_t>(n)), dx(static_cast<size_t>(n));
+    for (int32_t k = 1; k <= n; ++k) {
+        const bool u = (k - 1) % 5 < 3;
+        xn[size_t(k - 1)] = u ? 1e-4 * std::sin(k) : 1e3 * std::cos(k);
+        dx[size_t(k - 1)] = u ? 2e-5 * std::cos(3 * k) : 4e2 * std::sin(2 * k);
+    }
+    const auto sets = [&](double scale) {
+        for (int32_t k = 1; k <= n; ++k) {
+            vdle(k) = scale * dx[size_t(k - 1)];
+            vdle(n + k) = xn[size_t(k - 1)] + scale * dx[size_t(k - 1)];
+            vdle(2 * n + k) = scale * dx[size_t(k - 1)];
+        }
+    };
+    sets(0.0);
+    run(74);
+    reset_kloce();
+    run(62);
+    std::vector<double> v62_0(&vfe(1), &vfe(1) + n);
+    sets(1.0);
+    run(71);
+    run(53);
+    std::vector<double> v53(&vfe(1), &vfe(1) + n);
+    sets(1.0);
+    reset_kloce();
+    run(62);
+    std::vector<double> v62(&vfe(1), &vfe(1) + n);
+    sets(1.0);
+    matrix();
+    const auto node_order = [&](int32_t b) { return 5 * ((b - 1) % 8) + (b - 1) / 8 + 1; };
+    for (int32_t b = 1; b <= n; ++b) {
+        double kd = 0.0;
+        for (int32_t c2 = 1; c2 <= n; ++c2) kd += K(b, c2) * dx[size_t(node_order(c2) - 1)];
+        const double r = v53[size_t(node_order(b) - 1)] + v62[size_t(b - 1)] - v62_0[size_t(b - 1)];
+        EXPECT_NEAR(r, -kd, 1e-9 * std::max(std::fabs(kd), 1e-6)) << b;
+    }
+}
+
 // A Cam-Clay group (model 18) through the constitutive pass in three
 // dimensions: option 4 sets pc0 in the records; a uniform compression past
 // pc0 with meth 3 gives at every point the state of the point update from
