@@ -35,37 +35,8 @@ TEST_P(MpnlColumn, BiotTerzaghiValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mpnl, MpnlColumn,
-                         ::testing::Values(MethodCase{"ThetaTwoThirds", 0}, MethodCase{"FixedPoint", 1}),
-                         [](const auto &info) { return std::string(info.param.name); });
-
-// The methods that rebuild the matrix at every sub-step, over the first 329
-// intervals (to t = 84.8 s): the undrained step, the settlements and the
-// base pressures of the series solution.
-class MpnlColumnRebuilt : public ::testing::TestWithParam<MethodCase> {};
-
-TEST_P(MpnlColumnRebuilt, BiotTerzaghiValuesTo84s) {
-    const Column m(2);
-    const Study s =
-        run_voran(column_data(m, "OBQ8", mpnl(GetParam().imet1, 373, kTable, "CFT\n0 372*1\nNPA\n330\n" + kStored)));
-    ASSERT_EQ(s.exit_status, 0) << s.dir;
-    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
-    ASSERT_TRUE(f.ok);
-    const Stored s0 = stored(f, 1);
-    ASSERT_FALSE(s0.p.empty());
-    for (int n : m.base()) EXPECT_NEAR(s0.p[size_t(n - 1)], 1e5, 1e3) << n;
-    const int steps[] = {51, 198, 329};
-    const double settlements[] = {3.7693, 5.8362, 9.1665}, pressures[] = {99.687, 77.774, 15.711};
-    for (size_t i = 0; i < 3; ++i) {
-        const Stored st = stored(f, steps[i]);
-        ASSERT_FALSE(st.p.empty()) << steps[i];
-        EXPECT_NEAR(settlement_mm(m, st), settlements[i], 0.025) << steps[i];
-        EXPECT_NEAR(base_pressure_kpa(m, st), pressures[i], 0.5) << steps[i];
-    }
-    keep_on_failure(s);
-}
-
-INSTANTIATE_TEST_SUITE_P(Mpnl, MpnlColumnRebuilt,
-                         ::testing::Values(MethodCase{"FixedPointEveryStep", 2}, MethodCase{"Newton", 3},
+                         ::testing::Values(MethodCase{"ThetaTwoThirds", 0}, MethodCase{"FixedPoint", 1},
+                                           MethodCase{"FixedPointEveryStep", 2}, MethodCase{"Newton", 3},
                                            MethodCase{"NewtonWithRateControl", 31}),
                          [](const auto &info) { return std::string(info.param.name); });
 
