@@ -75,12 +75,16 @@ void expect_stresses(const Stored &st, double axial_kpa, int k) {
 // ramp to 340 kPa cannot converge.  Restarts halve the sub-step (three in a
 // row at most); without CAL a halved sub-step keeps its length, so the
 // converged sub-steps creep towards the limit until the failure ends the
-// run with message 200, the unconverged interval stored after the others.
+// run with message 200, the unconverged interval stored after the others
+// and written to the restart file.
 TEST(MpnlTriaxial, MohrCoulombLimitEndsWithMessage200) {
     const int npas1 = 26;
-    const Study s = run_voran(triaxial_data(functions(npas1) + "REC\n3\n", npas1, "0 25*1"));
+    const Study s = run_voran(triaxial_data(functions(npas1) + "REC\n3\nSTK\nlimit.rep\n", npas1, "0 25*1"));
     EXPECT_EQ(s.exit_status, 2) << s.dir;
     EXPECT_EQ(s.read("etude_calc.mesg"), "  200\n");
+    // The state of the failing interval is written for a restart before the
+    // run ends.
+    EXPECT_GE(records_of(s.read("limit.rep")).size(), 2u);
     const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
     ASSERT_TRUE(f.ok);
     ASSERT_EQ(f.sets.size(), 26u);
