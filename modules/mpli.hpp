@@ -138,4 +138,19 @@ void mbremp(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             FView<double> vkgs, FView<double> vkgi, FView<double> load_total, FView<double> load_incr,
             FView<double> vfg, FView<double> vtrav, ElementRoutine routine = nullptr);
 
+// The time table and load functions of MPLI and MPNL.  A function table
+// holds NPAS1 pairs (time, factor) per condition set or load case.
+
+// The value at t of function j of `table` (`calf` with selector `is`).
+double function_value(FArray<double> &table, FView<double> vtemps, int32_t j, int32_t npas1, double t, int32_t is);
+
+// Reads the time table of `module` into vtemps: the times as read when "TEM"
+// follows them, else T0 and increments summed in place; printed unless a
+// TEST run.
+void read_time_table(std::string_view module, FView<double> vtemps, int32_t npas1);
+
+// Prescribed values act at their full value and load cases are off unless
+// an option gives them a function.
+void default_functions(FArray<double> &vcond, FArray<double> &vft, FView<double> vtemps, int32_t npas1);
+
 } // namespace voran

@@ -47,25 +47,21 @@ namespace voran {
 
 namespace {
 
-using namespace mpli_m;
-
-constexpr const char *kRoutine = "EXMPLI";
-
-// Column j of a function table: NPAS1 pairs (time, factor).
-FView<double> column(FArray<double> &table, int32_t j, int32_t npas1) {
+// Column j of a function table.
+FView<double> function_column(FArray<double> &table, int32_t j, int32_t npas1) {
     return table.view().at(int64_t(j - 1) * 2 * npas1 + 1);
 }
 
-double factor(FArray<double> &table, int32_t j, int32_t npas1, double t, int32_t is) {
+} // namespace
+
+double function_value(FArray<double> &table, FView<double> vtemps, int32_t j, int32_t npas1, double t, int32_t is) {
     double f = 0.0;
-    calf(f, t, vtemps.view(), column(table, j, npas1), is, npas1);
+    calf(f, t, vtemps, function_column(table, j, npas1), is, npas1);
     return f;
 }
 
-// The time table: times as read when "TEM" follows it, else T0 and
-// increments summed in place.
-void read_time_table(int32_t npas1) {
-    read_array(RecordPlace{"MPLI"}, "VTEMPS(I),I=1,NPAS1", vtemps.view(), npas1);
+void read_time_table(std::string_view module, FView<double> vtemps, int32_t npas1) {
+    read_array(RecordPlace{module}, "VTEMPS(I),I=1,NPAS1", vtemps, npas1);
     std::string line;
     bool times = false;
     if (next_data_line(line)) {
@@ -78,21 +74,31 @@ void read_time_table(int32_t npas1) {
         for (int32_t i = 2; i <= npas1; ++i) vtemps(i) += vtemps(i - 1);
     if (typex.value == 0) {
         fwrite(esexe.listing_unit, "(//,10X,'T0,DT(I),I=1,NPAS :',/)");
-        imprva(npas1, vtemps.view());
+        imprva(npas1, vtemps);
     }
 }
 
-void default_functions(int32_t npas1) {
+void default_functions(FArray<double> &vcond, FArray<double> &vft, FView<double> vtemps, int32_t npas1) {
     for (int32_t j = 1; j <= condt.nset; ++j)
         for (int32_t i = 1; i <= npas1; ++i) {
-            column(vcond, j, npas1)(2 * i - 1) = vtemps(i);
-            column(vcond, j, npas1)(2 * i) = 1.0;
+            function_column(vcond, j, npas1)(2 * i - 1) = vtemps(i);
+            function_column(vcond, j, npas1)(2 * i) = 1.0;
         }
     for (int32_t j = 1; j <= cchar.nchar; ++j)
         for (int32_t i = 1; i <= npas1; ++i) {
-            column(vft, j, npas1)(2 * i - 1) = vtemps(i);
-            column(vft, j, npas1)(2 * i) = 0.0;
+            function_column(vft, j, npas1)(2 * i - 1) = vtemps(i);
+            function_column(vft, j, npas1)(2 * i) = 0.0;
         }
+}
+
+namespace {
+
+using namespace mpli_m;
+
+constexpr const char *kRoutine = "EXMPLI";
+
+double factor(FArray<double> &table, int32_t j, int32_t npas1, double t, int32_t is) {
+    return function_value(table, vtemps.view(), j, npas1, t, is);
 }
 
 void print_solution() {
@@ -234,10 +240,10 @@ bool mpli_rebuilds(int32_t k, double dt, double dt_previous, int32_t met) {
 void exmpli(int32_t npas1) {
     factorisations = 0;
     const int32_t ncl = condt.nset;
-    read_time_table(npas1);
+    read_time_table("MPLI", vtemps.view(), npas1);
 
     pas.theta = 1.0;
-    default_functions(npas1);
+    default_functions(vcond, vft, vtemps.view(), npas1);
     rgdt.icod = 0;
     int32_t isrc = 0;
     lempli(model::vcorg, vut.view(), model::knte, model::kpnte, model::kpgre, model::kdlnc, model::kneq, vcond.view(),

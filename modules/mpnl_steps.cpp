@@ -61,50 +61,8 @@ using namespace mpnl_m;
 
 constexpr const char *kRoutine = "EXMPNL";
 
-// Column j of a function table: NPAS1 pairs (time, factor).
-FView<double> column(FArray<double> &table, int32_t j, int32_t npas1) {
-    return table.view().at(int64_t(j - 1) * 2 * npas1 + 1);
-}
-
 double factor(FArray<double> &table, int32_t j, int32_t npas1, double t, int32_t is) {
-    double f = 0.0;
-    calf(f, t, vtemps.view(), column(table, j, npas1), is, npas1);
-    return f;
-}
-
-// The time table: times as read when "TEM" follows it, else T0 and
-// increments summed in place.
-void read_time_table(int32_t npas1) {
-    read_array(RecordPlace{"MPNL"}, "VTEMPS(I),I=1,NPAS1", vtemps.view(), npas1);
-    std::string line;
-    bool times = false;
-    if (next_data_line(line)) {
-        if (line.substr(0, 3) == "TEM")
-            times = true;
-        else
-            io_backspace(esexe.data_unit);
-    }
-    if (!times)
-        for (int32_t i = 2; i <= npas1; ++i) vtemps(i) += vtemps(i - 1);
-    if (typex.value == 0) {
-        fwrite(esexe.listing_unit, "(//,10X,'T0,DT(I),I=1,NPAS :',/)");
-        imprva(npas1, vtemps.view());
-    }
-}
-
-// Prescribed values act at their full value and load cases are off unless
-// an option gives them a function.
-void default_functions(int32_t npas1) {
-    for (int32_t j = 1; j <= condt.nset; ++j)
-        for (int32_t i = 1; i <= npas1; ++i) {
-            column(vcond, j, npas1)(2 * i - 1) = vtemps(i);
-            column(vcond, j, npas1)(2 * i) = 1.0;
-        }
-    for (int32_t j = 1; j <= cchar.nchar; ++j)
-        for (int32_t i = 1; i <= npas1; ++i) {
-            column(vft, j, npas1)(2 * i - 1) = vtemps(i);
-            column(vft, j, npas1)(2 * i) = 0.0;
-        }
+    return function_value(table, vtemps.view(), j, npas1, t, is);
 }
 
 Fint set2_record() {
@@ -436,9 +394,9 @@ struct Stepper {
 void exmpnl(int32_t npas1, double tol, int32_t imet1) {
     factorisations = 0;
     Stepper s{npas1, imet1, tol, 1, {}};
-    read_time_table(npas1);
+    read_time_table("MPNL", vtemps.view(), npas1);
     pas.theta = meth.code == 0 ? 2.0 / 3.0 : 1.0;
-    default_functions(npas1);
+    default_functions(vcond, vft, vtemps.view(), npas1);
     rgdt.icod = 0;
     lempnl(model::vcorg, vut.view(), model::knte, model::kpnte, model::kpgre, model::kdlnc, model::kneq, vcond.view(),
            npas1, ktrav.view(), vtrav.view(), vft.view(), vtemps.view(), ksre.view(), s.isrc);
