@@ -153,4 +153,10 @@ void read_time_table(std::string_view module, FView<double> vtemps, int32_t npas
 // an option gives them a function.
 void default_functions(FArray<double> &vcond, FArray<double> &vft, FView<double> vtemps, int32_t npas1);
 
+// vpt and vpi: the loads at t and their increment since tprev, by
+// equation, from the load cases of CHAR scaled by their functions; gravi
+// the self weight's factor and increment.  vtrav is work space of NDLT.
+void substep_loads(FArray<double> &vft, FView<double> vtemps, FView<double> vpt, FView<double> vpi,
+                   FView<double> vtrav, int32_t npas1, double t, double tprev, int32_t k, std::string_view routine);
+
 } // namespace voran

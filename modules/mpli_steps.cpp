@@ -91,6 +91,28 @@ void default_functions(FArray<double> &vcond, FArray<double> &vft, FView<double>
         }
 }
 
+void substep_loads(FArray<double> &vft, FView<double> vtemps, FView<double> vpt, FView<double> vpi,
+                   FView<double> vtrav, int32_t npas1, double t, double tprev, int32_t k, std::string_view routine) {
+    const int32_t nchar = cchar.nchar, neq = reso.neq, ndlt = codl.ndlt;
+    if (nchar < 1) return;
+    const auto factor = [&](int32_t j, double at, int32_t is) { return function_value(vft, vtemps, j, npas1, at, is); };
+    for (int32_t i = 1; i <= neq; ++i) vpt(i) = vpi(i) = 0.0;
+    io_rewind(fchar.unit_vectors);
+    for (int32_t j = 1; j <= nchar; ++j) {
+        read_load_record(vtrav, routine);
+        focond(vtrav, vtrav, model::kneq.view(), ndlt);
+        const double fn = factor(j, t, k), fp = factor(j, tprev, k - 1);
+        for (int32_t i = 1; i <= neq; ++i) {
+            vpi(i) += (fn - fp) * vtrav(i);
+            vpt(i) += fn * vtrav(i);
+        }
+    }
+    if (poids.load_case > 0) {
+        gravi.factor = factor(poids.load_case, t, k);
+        gravi.increment = gravi.factor - factor(poids.load_case, tprev, k - 1);
+    }
+}
+
 namespace {
 
 using namespace mpli_m;
@@ -127,27 +149,6 @@ void initial_stresses(int32_t npas1) {
     if (poids.load_case > 0) {
         gravi.increment = 0.0;
         gravi.factor = factor(vft, poids.load_case, npas1, vtemps(1), 0);
-    }
-}
-
-// vpt and vpi: the loads at t and their increment since tprev, by equation.
-void loads_of_substep(int32_t npas1, double t, double tprev, int32_t k) {
-    const int32_t nchar = cchar.nchar, neq = reso.neq, ndlt = codl.ndlt;
-    if (nchar < 1) return;
-    for (int32_t i = 1; i <= neq; ++i) vpt(i) = vpi(i) = 0.0;
-    io_rewind(fchar.unit_vectors);
-    for (int32_t j = 1; j <= nchar; ++j) {
-        read_load_record(vtrav.view(), kRoutine);
-        focond(vtrav.view(), vtrav.view(), model::kneq.view(), ndlt);
-        const double fn = factor(vft, j, npas1, t, k), fp = factor(vft, j, npas1, tprev, k - 1);
-        for (int32_t i = 1; i <= neq; ++i) {
-            vpi(i) += (fn - fp) * vtrav(i);
-            vpt(i) += fn * vtrav(i);
-        }
-    }
-    if (poids.load_case > 0) {
-        gravi.factor = factor(vft, poids.load_case, npas1, t, k);
-        gravi.increment = gravi.factor - factor(vft, poids.load_case, npas1, tprev, k - 1);
     }
 }
 
@@ -301,7 +302,7 @@ void exmpli(int32_t npas1) {
                     model::kneq.view(), [&](int32_t j) { return factor(vcond, j, npas1, t, k); },
                     [&](int32_t j) { return factor(vcond, j, npas1, tprev, k - 1); }, model::vdimp.view(),
                     vdimi.view());
-            loads_of_substep(npas1, t, tprev, k);
+            substep_loads(vft, vtemps.view(), vpt.view(), vpi.view(), vtrav.view(), npas1, t, tprev, k, kRoutine);
             second_member();
             if (mpli_rebuilds(k, dt, dt_previous, meth.code)) {
                 rebuild_matrix();

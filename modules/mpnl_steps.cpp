@@ -165,27 +165,6 @@ struct Stepper {
             [&](int32_t j) { return factor(vcond, j, npas1, tprev, k - 1); }, model::vdimp.view(), vdimi.view());
     }
 
-    // vpt and vpi: the loads at t and their increment since tprev.
-    void loads(double t, double tprev, int32_t k) {
-        const int32_t nchar = cchar.nchar, neq = reso.neq, ndlt = codl.ndlt;
-        if (nchar < 1) return;
-        for (int32_t i = 1; i <= neq; ++i) vpt(i) = vpi(i) = 0.0;
-        io_rewind(fchar.unit_vectors);
-        for (int32_t j = 1; j <= nchar; ++j) {
-            read_load_record(vtrav.view(), kRoutine);
-            focond(vtrav.view(), vtrav.view(), model::kneq.view(), ndlt);
-            const double fn = factor(vft, j, npas1, t, k), fp = factor(vft, j, npas1, tprev, k - 1);
-            for (int32_t i = 1; i <= neq; ++i) {
-                vpi(i) += (fn - fp) * vtrav(i);
-                vpt(i) += fn * vtrav(i);
-            }
-        }
-        if (poids.load_case > 0) {
-            gravi.factor = factor(vft, poids.load_case, npas1, t, k);
-            gravi.increment = gravi.factor - factor(vft, poids.load_case, npas1, tprev, k - 1);
-        }
-    }
-
     void second_member() {
         const int32_t neq = reso.neq;
         mbremp(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
@@ -487,7 +466,7 @@ void exmpnl(int32_t npas1, double tol, int32_t imet1) {
                 wlig("e", " ");
             }
             s.prescribed(t, tprev, k);
-            s.loads(t, tprev, k);
+            substep_loads(vft, vtemps.view(), vpt.view(), vpi.view(), vtrav.view(), npas1, t, tprev, k, kRoutine);
             for (int32_t i = 1; i <= neq; ++i) {
                 vun(i) = vut(i);
                 vui(i) = 0.0;
