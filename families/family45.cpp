@@ -8,7 +8,6 @@
 //   2           linear coupled matrix (rig45) at value set 1
 //   6           matrix of code 2 at value set 2, then K U1
 //   61, 62      permeability and conductivity (rk45) at set 2, then K (U2 - c U1)
-//               (62: negated, the flow term of the out-of-balance vector)
 //   7, 72       nodal stresses, fluid mass and heat flows (72: from stored
 //               point stresses)
 //   71          point stresses, fluid mass and entropy contents
@@ -19,7 +18,7 @@
 //   9           forces of the initial stresses
 //   88          gravity load of a time step
 //   21          tangent of the coupled non-linear module
-//   50..59      residual pass (53: with the dissipation source)
+//   50..59      residual pass (53: negated, with the dissipation source)
 //   74, 75      constitutive pass (74: initial state, 75: accepted step)
 //   Result sets: stresses xx, yy, xy, zz, then w_x, w_y (or m, s), q_x, q_y.
 #include "families/family45.hpp"
@@ -132,11 +131,6 @@ struct Elem45 {
         to_block_order(lv(d));
         for (int32_t k = 1; k <= ndle; ++k) c.vfe(k) = 0.0;
         multk1(c.vke, lv(d), c.vfe, 2, nnel, ndle);
-        // Code 61 is a second member (K u on the right-hand side); code 62
-        // is the same flow term in the out-of-balance vector, where it
-        // stands on the side of the internal forces.
-        if (icod == 62)
-            for (int32_t k = 1; k <= ndle; ++k) c.vfe(k) = -c.vfe(k);
     }
 
     // Steps 4 to 6 of the nodal results: flows, then the result sets.
@@ -317,14 +311,18 @@ struct Elem45 {
                    nnel, ndle, npi, c.nrep, c.krep, c.vrep);
         }
         if (icod == 53) {
-            // With the methods of meth 2 and 3 the pass measures the change
-            // from the start of the step (now - then): the vector is already
-            // the out-of-balance part that resimp adds.
+            // The methods of meth 2 and 3 measure the change from the start
+            // of the step (now - then): negated, the vector is the internal
+            // part of the out-of-balance, -int B^T dsigma, +int N dm,
+            // +int N ds, which resimp completes with the flow terms of code
+            // 62 and the loads.  The dissipation is a heat source, on the
+            // side of the loads.
             // The convergence vector of the one-fluid models: only model 76
             // contributes, and the group reader refuses it.
+            for (int32_t k = 1; k <= ndle; ++k) c.vfe(k) = -c.vfe(k);
             std::array<double, 9> heat{};
             dimpnl(c.kprop, c.vprel, c.vcore, v.w, v.n, v.dn, c.vlong, lv(heat), set(2), 2, nnel, npi);
-            for (int32_t k = 1; k <= nnel; ++k) c.vfe(4 * k) += heat[static_cast<std::size_t>(k - 1)];
+            for (int32_t k = 1; k <= nnel; ++k) c.vfe(4 * k) -= heat[static_cast<std::size_t>(k - 1)];
         }
         fold_vector();
     }

@@ -210,10 +210,17 @@ void rsmpnl(FView<int32_t> kprop, FView<double> vprop, double thickness, FView<d
     fogiso(vm, x, w, shapes, derivatives, FView<double>(dm.data(), 27), nnel, nnel, m, d, 1, 1, iaxi);
     fogiso(vs, x, w, shapes, derivatives, FView<double>(ds.data(), 27), nnel, nnel, m, d, 1, 1, iaxi);
 
-    // sigiso gives minus the integral already.
+    // The residual is minus what sigiso and fogiso return, row by row.
+    // sigiso already gives minus the integral of B^T dsigma, so the
+    // mechanical rows carry +int B^T dsigma and the fluid and heat rows
+    // -int N dm, -int N ds.  With the change of meth 0 and 1 (before -
+    // after) that is the out-of-balance of the iteration in the sign of
+    // the coupled matrix (u rows int B^T sigma, flow rows minus the
+    // contents); meth 2 and 3 measure after - before, and code 53 negates
+    // the vector into the same sign.
     const int32_t per = d + 2;
     for (int32_t i = 1; i <= nnel; ++i) {
-        for (int32_t a = 1; a <= d; ++a) residual((i - 1) * per + a) = vu((i - 1) * d + a);
+        for (int32_t a = 1; a <= d; ++a) residual((i - 1) * per + a) = -vu((i - 1) * d + a);
         residual((i - 1) * per + d + 1) = -vm(i);
         residual((i - 1) * per + d + 2) = -vs(i);
     }

@@ -296,6 +296,23 @@ struct Stepper {
         }
     }
 
+    // The reference of the residual test, |residual| + |second member| by
+    // equation, and on the displacement rows also the total load at t.
+    // The second member holds only the load increment there: under a load
+    // that no longer changes (a consolidation near its drained state, whose
+    // flow terms vanish too) the reference would be the round-off left by
+    // the previous sub-step, against which no residual can converge.
+    void reference_forces() {
+        const int32_t neq = reso.neq, ndim = codl.ndim;
+        for (int32_t i = 1; i <= neq; ++i) vfg(i) = std::fabs(vre(i)) + std::fabs(vfg(i));
+        if (cchar.nchar < 1) return;
+        for (int32_t n = 1; n <= codl.nnt; ++n)
+            for (int32_t d = model::kdlnc(n) + 1; d <= model::kdlnc(n) + ndim && d <= model::kdlnc(n + 1); ++d) {
+                const int32_t q = model::kneq(d);
+                if (q > 0) vfg(q) += std::fabs(vpt(q));
+            }
+    }
+
     // The equilibrium iterations of one sub-step; true when converged.
     bool iterate(int32_t k, double dt, double dt_previous) {
         const int32_t neq = reso.neq, niter = mpnl.niter;
@@ -342,8 +359,7 @@ struct Stepper {
                 element_results(vdu.view(), vddim.view(), vcoel.view(), 1, 71);
                 resimp(reaction_mode);
                 iteration_prints();
-                if (bfgs.iter == 1 && !repeated)
-                    for (int32_t i = 1; i <= neq; ++i) vfg(i) = std::fabs(vre(i)) + std::fabs(vfg(i));
+                if (bfgs.iter == 1 && !repeated) reference_forces();
                 convmp(vdu.view(), vui.view(), vre.view(), vfg.view(), tol, model::kdlnc.view(), model::kneq.view(),
                        vck.view(), neq, bfgs.iter, k, code);
                 if (esexe.listing_unit != eclav.screen && esexe.mexe > 1)

@@ -245,9 +245,6 @@ TEST_F(Family45, VectorCodes) {
                     }
                     f += h * (block(u2, j) - cf * block(u1, j));
                 }
-                // Code 62 is the flow term of the out-of-balance vector: the
-                // same product with the opposite sign.
-                if (icod == 62) f = -f;
                 EXPECT_NEAR(vfe(i), f, 1e-12) << icod << " " << theta << " " << i;
             }
         }
@@ -429,9 +426,9 @@ class Family45Pass : public Family45, public ::testing::WithParamInterface<PassC
 
 // Code 74 leaves the results and makes the start and latest records equal;
 // code 50 of a linear group: with meth 0 nothing changes, so the residual
-// is 0; with meth 2 it is -int B^T (sigma - sigma0), -int N (m - m0) and
-// -int N (s - s0), by hand on the unit square; code 76 brings the results
-// back to the start records.
+// is 0; with meth 2 it is +int B^T (sigma - sigma0), -int N (m - m0) and
+// -int N (s - s0), by hand on the unit square, and code 53 its negation;
+// code 76 brings the results back to the start records.
 TEST_P(Family45Pass, LinearGroupResidual) {
     const PassCase pc = GetParam();
     element("OBQ4", 4, pc.inat, pc.x0, pc.thickness);
@@ -456,8 +453,9 @@ TEST_P(Family45Pass, LinearGroupResidual) {
     EXPECT_EQ(vlong(1), start[0]);
 
     meth.code = 2;
-    run(50);
-    const double t = pc.inat == 3 ? pc.thickness : 1.0;
+    for (int32_t icod : {50, 53}) {
+    run(icod);
+    const double t = (pc.inat == 3 ? pc.thickness : 1.0) * (icod == 53 ? -1.0 : 1.0);
     for (int32_t i = 1; i <= 4; ++i) {
         const double sx = slope(X(i) - pc.x0), sy = slope(Y(i));
         double fx = 0, fy = 0, fm = 0, fs = 0;
@@ -483,15 +481,77 @@ TEST_P(Family45Pass, LinearGroupResidual) {
             fm = -delta[4] / 4.0;
             fs = -delta[5] / 4.0;
         }
-        EXPECT_NEAR(vfe(4 * i - 3), t * fx, 1e-12) << i;
-        EXPECT_NEAR(vfe(4 * i - 2), t * fy, 1e-12) << i;
-        EXPECT_NEAR(vfe(4 * i - 1), t * fm, 1e-13) << i;
-        EXPECT_NEAR(vfe(4 * i), t * fs, 1e-13) << i;
+        // fx, fy are minus the internal forces of the change.
+        EXPECT_NEAR(vfe(4 * i - 3), -t * fx, 1e-12) << icod << " " << i;
+        EXPECT_NEAR(vfe(4 * i - 2), -t * fy, 1e-12) << icod << " " << i;
+        EXPECT_NEAR(vfe(4 * i - 1), t * fm, 1e-13) << icod << " " << i;
+        EXPECT_NEAR(vfe(4 * i), t * fs, 1e-13) << icod << " " << i;
+    }
     }
     meth.code = 0;
     run(76);
     for (int32_t g = 1; g <= 4; ++g)
         for (int32_t j = 1; j <= 6; ++j) EXPECT_EQ(vpts(8 * (g - 1) + j), start[static_cast<std::size_t>(j - 1)]);
+}
+
+// The out-of-balance of a linear group follows the coupled matrix: from a
+// start state in equilibrium, an increment D of the unknowns whose point
+// results (code 71) are added to the start gives the internal part of the
+// residual (code 53 with meth 3) plus the flow term (code 62) equal to
+// their values at D = 0 minus K D, K the matrix of code 2.  Displacement,
+// pressure and temperature rows, all three problem kinds.
+TEST_P(Family45Pass, ResidualFollowsTheCoupledMatrix) {
+    const PassCase pc = GetParam();
+    element("OBQ4", 4, pc.inat, pc.x0 + 0.5, pc.thickness);
+    cont.ncomp = 8;
+    cont.nsig = 32;
+    pint.npg_max = 4;
+    pas.dt = 0.5;
+    pas.theta = 0.75;
+    meth.code = 3;
+    std::vector<double> xn(16), dx(16);
+    for (int32_t k = 1; k <= 16; ++k) {
+        xn[size_t(k - 1)] = (k % 4 == 1 || k % 4 == 2) ? 1e-4 * std::sin(k) : 1e3 * std::cos(k);
+        dx[size_t(k - 1)] = (k % 4 == 1 || k % 4 == 2) ? 2e-5 * std::cos(3 * k) : 4e2 * std::sin(2 * k);
+    }
+    const auto sets = [&](double scale) {
+        for (int32_t k = 1; k <= 16; ++k) {
+            vdle(k) = scale * dx[size_t(k - 1)];
+            vdle(16 + k) = xn[size_t(k - 1)] + scale * dx[size_t(k - 1)];
+            vdle(32 + k) = scale * dx[size_t(k - 1)];
+        }
+    };
+    // Start records at zero results, then the point results of D.
+    sets(0.0);
+    run(74);
+    std::vector<double> v62_0(16);
+    reset_kloce();
+    run(62);
+    for (int32_t k = 1; k <= 16; ++k) v62_0[size_t(k - 1)] = vfe(k);
+    sets(1.0);
+    run(71);
+    run(53);
+    std::vector<double> v53(&vfe(1), &vfe(1) + 16);
+    sets(1.0);
+    reset_kloce();
+    run(62);
+    std::vector<double> v62(&vfe(1), &vfe(1) + 16);
+    sets(1.0);
+    matrix();
+    double scale = 0.0;
+    for (int32_t b = 1; b <= 16; ++b) {
+        // Block entry b is kind j of node i; node-order entry 4 (i - 1) + j.
+        const int32_t j = (b - 1) / 4 + 1, i = (b - 1) % 4 + 1;
+        double kd = 0.0;
+        for (int32_t c2 = 1; c2 <= 16; ++c2) {
+            const int32_t jj = (c2 - 1) / 4 + 1, ii = (c2 - 1) % 4 + 1;
+            kd += K(b, c2) * dx[size_t(4 * (ii - 1) + jj - 1)];
+        }
+        scale = std::max(scale, std::fabs(kd));
+        const double r = v53[size_t(4 * (i - 1) + j - 1)] + v62[size_t(b - 1)] - v62_0[size_t(b - 1)];
+        EXPECT_NEAR(r, -kd, 1e-9 * std::max(std::fabs(kd), 1e-6)) << "kind " << j << " node " << i;
+    }
+    EXPECT_GT(scale, 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Family45Pass,
@@ -917,8 +977,9 @@ class Family45Model44 : public Family45 {
 // Code 74 puts the element's initial stress into the start and latest
 // records.  Inside the surface the predictor is elastic and adds to the
 // latest record: iteration 1 gives sigma0 + C:deps, iteration 2 (bfgs word 1 = 2)
-// sigma0 + C:(deps + dd); the residual of meth 3 is -int B^T (sigma -
-// sigma0), the fluid mass b tr eps and the entropy a0 tr eps.
+// sigma0 + C:(deps + dd); the residual of meth 3 is +int B^T (sigma -
+// sigma0), minus the integrals of the fluid mass b tr eps and the entropy
+// a0 tr eps.
 TEST_F(Family45Model44, ElasticIterationsAddToTheLatestRecord) {
     const double g2 = kE / (1 + kNu), lame = g2 * kNu / (1 - 2 * kNu);
     start({-50, -50, 0, -50});
@@ -947,8 +1008,8 @@ TEST_F(Family45Model44, ElasticIterationsAddToTheLatestRecord) {
             }
         for (int32_t i = 1; i <= 4; ++i) {
             const double sx = slope(X(i)), sy = slope(Y(i));
-            EXPECT_NEAR(vfe(4 * i - 3), -(sx * (want[0] + 50) + sy * want[2]) / 2, 1e-9) << iter << " " << i;
-            EXPECT_NEAR(vfe(4 * i - 2), -(sx * want[2] + sy * (want[1] + 50)) / 2, 1e-9);
+            EXPECT_NEAR(vfe(4 * i - 3), (sx * (want[0] + 50) + sy * want[2]) / 2, 1e-9) << iter << " " << i;
+            EXPECT_NEAR(vfe(4 * i - 2), (sx * want[2] + sy * (want[1] + 50)) / 2, 1e-9);
             EXPECT_NEAR(vfe(4 * i - 1), -want[4] / 4, 1e-15);
         }
     }

@@ -824,7 +824,7 @@ TEST_F(Family46, PointAndNodalCopies) {
 
 // Constitutive and residual passes of a linear group in three dimensions:
 // code 74 makes the start and latest records equal; code 50 with meth 2
-// gives -int B^T (sigma - sigma0), -int N (m - m0), -int N (s - s0) by
+// gives +int B^T (sigma - sigma0), -int N (m - m0), -int N (s - s0) by
 // hand on the unit cube; code 53 the negation.
 TEST_F(Family46, LinearGroupResidual) {
     element("OTH8", 8);
@@ -853,9 +853,9 @@ TEST_F(Family46, LinearGroupResidual) {
         const double sg = icod == 53 ? -1.0 : 1.0;
         for (int32_t i = 1; i <= 8; ++i) {
             const double sx = slope(X(i, 1)), sy = slope(X(i, 2)), sz = slope(X(i, 3));
-            EXPECT_NEAR(vfe(5 * i - 4), -sg * (sx * delta[0] + sy * delta[3] + sz * delta[5]) / 4.0, 1e-12) << i;
-            EXPECT_NEAR(vfe(5 * i - 3), -sg * (sx * delta[3] + sy * delta[1] + sz * delta[4]) / 4.0, 1e-12) << i;
-            EXPECT_NEAR(vfe(5 * i - 2), -sg * (sx * delta[5] + sy * delta[4] + sz * delta[2]) / 4.0, 1e-12) << i;
+            EXPECT_NEAR(vfe(5 * i - 4), sg * (sx * delta[0] + sy * delta[3] + sz * delta[5]) / 4.0, 1e-12) << i;
+            EXPECT_NEAR(vfe(5 * i - 3), sg * (sx * delta[3] + sy * delta[1] + sz * delta[4]) / 4.0, 1e-12) << i;
+            EXPECT_NEAR(vfe(5 * i - 2), sg * (sx * delta[5] + sy * delta[4] + sz * delta[2]) / 4.0, 1e-12) << i;
             EXPECT_NEAR(vfe(5 * i - 1), -sg * delta[6] / 8.0, 1e-13) << i;
             EXPECT_NEAR(vfe(5 * i), -sg * delta[7] / 8.0, 1e-13) << i;
         }
@@ -864,6 +864,54 @@ TEST_F(Family46, LinearGroupResidual) {
     run(76);
     for (int32_t g = 1; g <= 8; ++g)
         for (int32_t j = 1; j <= 8; ++j) EXPECT_EQ(vpts(12 * (g - 1) + j), start[size_t(j - 1)]);
+}
+
+// The out-of-balance of a linear brick follows its coupled matrix (as in
+// family 45): with the point results of an increment D added to a start in
+// equilibrium, code 53 (meth 3) plus code 62 equals their values at D = 0
+// minus K D in every row.
+TEST_F(Family46, ResidualFollowsTheCoupledMatrix) {
+    element("OTH8", 8);
+    cont.nsig = 96;
+    pas.dt = 0.5;
+    pas.theta = 0.75;
+    meth.code = 3;
+    const int32_t n = ndle;
+    std::vector<double> xn(static_cast<size_t>(n)), dx(static_cast<size_t>(n));
+    for (int32_t k = 1; k <= n; ++k) {
+        const bool u = (k - 1) % 5 < 3;
+        xn[size_t(k - 1)] = u ? 1e-4 * std::sin(k) : 1e3 * std::cos(k);
+        dx[size_t(k - 1)] = u ? 2e-5 * std::cos(3 * k) : 4e2 * std::sin(2 * k);
+    }
+    const auto sets = [&](double scale) {
+        for (int32_t k = 1; k <= n; ++k) {
+            vdle(k) = scale * dx[size_t(k - 1)];
+            vdle(n + k) = xn[size_t(k - 1)] + scale * dx[size_t(k - 1)];
+            vdle(2 * n + k) = scale * dx[size_t(k - 1)];
+        }
+    };
+    sets(0.0);
+    run(74);
+    reset_kloce();
+    run(62);
+    std::vector<double> v62_0(&vfe(1), &vfe(1) + n);
+    sets(1.0);
+    run(71);
+    run(53);
+    std::vector<double> v53(&vfe(1), &vfe(1) + n);
+    sets(1.0);
+    reset_kloce();
+    run(62);
+    std::vector<double> v62(&vfe(1), &vfe(1) + n);
+    sets(1.0);
+    matrix();
+    const auto node_order = [&](int32_t b) { return 5 * ((b - 1) % 8) + (b - 1) / 8 + 1; };
+    for (int32_t b = 1; b <= n; ++b) {
+        double kd = 0.0;
+        for (int32_t c2 = 1; c2 <= n; ++c2) kd += K(b, c2) * dx[size_t(node_order(c2) - 1)];
+        const double r = v53[size_t(node_order(b) - 1)] + v62[size_t(b - 1)] - v62_0[size_t(b - 1)];
+        EXPECT_NEAR(r, -kd, 1e-9 * std::max(std::fabs(kd), 1e-6)) << b;
+    }
 }
 
 // A Cam-Clay group (model 18) through the constitutive pass in three
