@@ -176,9 +176,12 @@ bool corner(const Column &m, int n) {
 // The checks of the column at the stored values numbered (in the file's
 // order) `undrained`, `at` and `last`: undrained after the first step, then
 // t = 5, 19.7 and 84.8 s (U = 0.2523, 0.5003, 0.9000 by the series
-// solution), and the drained stresses at t = 299.8 s.
+// solution), and the drained stresses at t = 299.8 s.  MPLI's record of
+// element results holds one block of node rows, MPNL's two (the results,
+// then those of the second record of the element states): the first is
+// checked.
 void expect_biot_terzaghi(const Column &m, const Study &st, int undrained, const std::array<int, 3> &at, int last,
-                          int nph = 1) {
+                          int nph = 1, size_t blocks = 1) {
     const Stored s0 = stored(st, undrained, nph);
     ASSERT_FALSE(s0.p.empty());
     for (int n = 1; n <= int(m.nodes.size()); ++n)
@@ -201,7 +204,7 @@ void expect_biot_terzaghi(const Column &m, const Study &st, int undrained, const
     EXPECT_NEAR(end.time, 299.8, 1e-3);
     // Components xx, yy, xy, zz of the node rows (3 nph + 6 values apart).
     const size_t row = 3 * size_t(nph) + 6;
-    ASSERT_EQ(end.stress.size(), 10 * 9 * row);
+    ASSERT_EQ(end.stress.size(), blocks * 10 * 9 * row);
     int checked = 0;
     for (int e = 0; e < 10; ++e)
         for (int node = 0; node < 8; ++node)
@@ -368,10 +371,6 @@ TEST(MpliMultiphaseRun, ColumnBesideATwoPhaseGroup) {
 }
 
 // ---- Module MPNL ----------------------------------------------------------
-//
-// The runs below need MPNL's time stepping (exmpnl), which this build still
-// holds as a placeholder: they are skipped until it lands.
-const char *const kNeedsMpnl = "needs module MPNL's time stepping (exmpnl), a placeholder in this build";
 
 std::string mpnl(int imet1, int npas1, const std::string &times, const std::string &options) {
     return "MPNL\n0\n30 1.E-6\n" + std::to_string(imet1) + "\n" + std::to_string(npas1) + '\n' + times + '\n' +
@@ -381,18 +380,17 @@ std::string mpnl(int imet1, int npas1, const std::string &times, const std::stri
 // Newton's method with the non-symmetric tangent (IMET1 3) on the column of
 // one phase: the checks of the MPLI run.
 TEST(MpnlMultiphaseRun, BiotTerzaghiColumnByNewton) {
-    GTEST_SKIP() << kNeedsMpnl;
     const Column m(2);
     const Study s = run_voran(column_data(m, "ABQ8", mpnl(3, 373, kTable, "CFT\n0 372*1\n" + kStored), kOnePhase));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
-    expect_biot_terzaghi(m, s, 1, {2, 3, 4}, 5);
+    expect_biot_terzaghi(m, s, 1, {2, 3, 4}, 5, 1, 2);
     keep_on_failure(s);
 }
 
 // The SIG stress of the column, put at every point by code 73, comes back
-// at every node of the stored initial state.
+// at every node of the stored initial state (the first of the two blocks of
+// MPNL's record).
 TEST(MpnlMultiphaseRun, ConstantInitialStressAtEveryPoint) {
-    GTEST_SKIP() << kNeedsMpnl;
     const Column m(2);
     std::string data = column_data(m, "ABQ8", mpnl(3, 1, "0", "SRE\n1\n1\n"), kOnePhase);
     data.insert(data.find("MPNL\n"), "SIG\n0 0\n1\n1 1 -5.E4 -5.E4 0. -5.E4\n");
@@ -400,7 +398,7 @@ TEST(MpnlMultiphaseRun, ConstantInitialStressAtEveryPoint) {
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const Stored s0 = stored(s, 0);
     const size_t row = 9;
-    ASSERT_EQ(s0.stress.size(), 10 * 9 * row);
+    ASSERT_EQ(s0.stress.size(), 2 * 10 * 9 * row);
     for (size_t e = 0; e < 10; ++e)
         for (size_t node = 0; node < 8; ++node)
             for (size_t c = 0; c < 4; ++c)
@@ -454,7 +452,6 @@ std::string liakopoulos_data() {
 }
 
 TEST(MpnlMultiphaseRun, LiakopoulosColumnDrainsToHydrostaticPressure) {
-    GTEST_SKIP() << kNeedsMpnl;
     const Study s = run_voran(liakopoulos_data());
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const Stored end = stored(s, 1, 2);
