@@ -110,9 +110,10 @@ std::string mpli(int npas1, const std::string &times, const std::string &options
 }
 
 // The state of one stored time value, from the sequential results file:
-// the nodal unknowns (u_x, u_y, p_1 .. p_nph, T a node; the direct-access
-// results file does not carry the pressures of this family) and the stored
+// the nodal unknowns (u_x, u_y, p_1 .. p_nph, T a node) and the stored
 // element results (rows of 3 NPH + 6 values, one a node, 9 an element).
+// The direct-access results file holds for this family the same unknowns
+// in one nodal block titled "2D Displacements" and no element values.
 struct Stored {
     float time = 0.0f;
     std::vector<float> u, p, p2, temp; // 2 per node, 1 per node (p2: phase 2)
@@ -231,7 +232,21 @@ TEST(MpliMultiphaseRun, BiotTerzaghiColumnOfAbq8OnePhase) {
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
     ASSERT_TRUE(f.ok);
-    EXPECT_EQ(f.sets.size(), 6u);
+    ASSERT_EQ(f.sets.size(), 6u);
+    // Every unknown of every node, in node order, in both files.
+    for (size_t k = 0; k < 6; ++k) {
+        const Stored q = stored(s, int(k));
+        const Rsv4Block *b = f.sets[k].find("NodesByGroup", 1, "2D Displacements");
+        ASSERT_NE(b, nullptr) << k;
+        ASSERT_EQ(b->count(), int(m.nodes.size()));
+        ASSERT_GE(b->values.size(), 4 * m.nodes.size());
+        for (size_t n = 0; n < m.nodes.size(); ++n) {
+            EXPECT_EQ(b->values[4 * n], q.u[2 * n]) << k << ' ' << n + 1;
+            EXPECT_EQ(b->values[4 * n + 1], q.u[2 * n + 1]) << k << ' ' << n + 1;
+            EXPECT_EQ(b->values[4 * n + 2], q.p[n]) << k << ' ' << n + 1;
+            EXPECT_EQ(b->values[4 * n + 3], q.temp[n]) << k << ' ' << n + 1;
+        }
+    }
     expect_biot_terzaghi(m, s, 1, {2, 3, 4}, 5);
     keep_on_failure(s);
 }
