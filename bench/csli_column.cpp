@@ -17,7 +17,7 @@
 // bench/csli_column.sh runs it and prints the wall time, the peak memory,
 // and the screen's times of the undrained start, of the first step (its
 // assembly and factorisation) and of the later steps.
-#include "study_files.hpp"
+#include "column_mesh.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,93 +29,15 @@
 
 namespace {
 
-struct Column {
-    int32_t w = 0, h = 0;
-    // Row r = 0 .. 2H: even rows hold 2W + 1 nodes, odd rows W + 1.
-    int64_t row_start(int32_t r) const { return int64_t(r / 2) * (3 * w + 2) + (r % 2 == 1 ? 2 * w + 1 : 0); }
-    int64_t nodes() const { return row_start(2 * h) + 2 * w + 1; }
-    int64_t even(int32_t r, int32_t i) const { return row_start(r) + i + 1; } // i = 0 .. 2W
-    int64_t odd(int32_t r, int32_t c) const { return row_start(r) + c + 1; }  // c = 0 .. W
-    // Cell (c, l): corners counter-clockwise from the bottom left, then the
-    // mid-sides.
-    std::vector<int64_t> cell(int32_t c, int32_t l) const {
-        const int32_t b = 2 * l, m = b + 1, t = b + 2;
-        return {even(b, 2 * c), even(b, 2 * c + 2), even(t, 2 * c + 2), even(t, 2 * c),
-                even(b, 2 * c + 1), odd(m, c + 1), even(t, 2 * c + 1), odd(m, c)};
-    }
-};
-
-// The skyline of every degree of freedom numbered (3 per node, node order).
-Profile skyline_profile(const Column &col) {
-    const int64_t neq = 3 * col.nodes();
-    std::vector<int64_t> lowest(std::size_t(neq) + 1);
-    for (int64_t i = 1; i <= neq; ++i) lowest[std::size_t(i)] = i;
-    for (int32_t l = 0; l < col.h; ++l)
-        for (int32_t c = 0; c < col.w; ++c) {
-            const auto nodes = col.cell(c, l);
-            const int64_t first = 3 * (*std::min_element(nodes.begin(), nodes.end()) - 1) + 1;
-            for (int64_t n : nodes)
-                for (int64_t d = 0; d < 3; ++d) {
-                    const std::size_t i = std::size_t(3 * (n - 1) + 1 + d);
-                    lowest[i] = std::min(lowest[i], first);
-                }
-        }
-    Profile p;
-    p.neq = neq;
-    for (int64_t i = 1; i <= neq; ++i) {
-        const int64_t height = i - lowest[std::size_t(i)];
-        p.terms += height;
-        p.hmax = std::max(p.hmax, height);
-    }
-    p.hmean = neq > 0 ? p.terms / neq + 1 : 0;
-    return p;
-}
-
-void write_list(std::ostream &out, const std::vector<int64_t> &nodes) {
-    out << nodes.size() << '\n';
-    ListWriter w(out);
-    for (int64_t n : nodes) w.add(n);
-}
-
-void write_data(const Column &col, int32_t steps, const std::string &module, const std::string &path) {
+void write_data(const Q8Column &col, int32_t steps, const std::string &module, const std::string &path) {
     std::ofstream out(path);
-    const double a = 0.1;
-    out << "EXEC\nCOOR\n1 0\n" << col.nodes() << " 2\n";
-    {
-        ListWriter w(out);
-        for (int32_t r = 0; r <= 2 * col.h; ++r) {
-            const bool full = r % 2 == 0;
-            for (int32_t i = 0; i <= (full ? 2 * col.w : col.w); ++i) {
-                w.add(full ? i * a / 2 : i * a);
-                w.add(r * a / 2);
-            }
-        }
-    }
-    const int64_t nelt = int64_t(col.w) * col.h;
-    out << "ELEM\n1 0\n" << nelt << " 1\n";
-    {
-        ListWriter w(out);
-        for (int64_t e = 0; e <= nelt; ++e) w.add(1 + 8 * e);
-    }
-    {
-        ListWriter w(out);
-        for (int32_t l = 0; l < col.h; ++l)
-            for (int32_t c = 0; c < col.w; ++c)
-                for (int64_t n : col.cell(c, l)) w.add(n);
-    }
-    {
-        ListWriter w(out);
-        for (int64_t e = 0; e < nelt; ++e) w.add("CBQ8");
-    }
-    {
-        ListWriter w(out);
-        for (int64_t e = 0; e < nelt; ++e) w.add(1);
-    }
+    out << "EXEC\n";
+    col.write_mesh(out, "CBQ8");
     out << "soil\n1 1 0. 1000. 0. 10. 0.3 0. 1.E-2 1.E-2 0.\n";
 
-    std::vector<int64_t> base, above, top;
+    std::vector<int64_t> base, above;
     for (int64_t n = 1; n <= col.nodes(); ++n) (n <= 2 * col.w + 1 ? base : above).push_back(n);
-    for (int32_t i = 0; i <= 2 * col.w; ++i) top.push_back(col.even(2 * col.h, i));
+    const std::vector<int64_t> top = col.top();
     out << "COND\n0\nNUL\n2\n";
     write_list(out, above);
     out << "1 0 0\n2\n";
@@ -129,19 +51,10 @@ void write_data(const Column &col, int32_t steps, const std::string &module, con
         for (std::size_t k = 0; k < top.size(); ++k) w.add("0.");
     }
     out << "0\n";
-    // 10 over the top: a / 6, 4 a / 6 and a / 6 of it on each edge's nodes.
     out << "CHAR\n0\nSOL\n0\n2\n";
     write_list(out, top);
     out << "2\n";
-    {
-        ListWriter w(out);
-        for (int32_t i = 0; i <= 2 * col.w; ++i) {
-            const double share = i % 2 == 1 ? 4.0 / 6 : (i == 0 || i == 2 * col.w ? 1.0 / 6 : 2.0 / 6);
-            char value[32];
-            std::snprintf(value, sizeof value, "%.17g", -10.0 * a * share);
-            w.add(value);
-        }
-    }
+    col.write_top_forces(out, 10.0);
     out << "0\n";
     if (module == "csli")
         out << "CSLI\n0\n0. 0. 0.\n" << steps + 1 << "\n0. " << steps << "*0.001\nINC\nSRE\n" << steps + 1
@@ -159,7 +72,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: csli_column W H [memory|blocks] [DIR] [STEPS] [csli|vudi|vudi-mul]\n");
         return 2;
     }
-    Column col;
+    Q8Column col;
     col.w = std::atoi(argv[1]);
     col.h = std::atoi(argv[2]);
     const std::string mode = argc >= 4 ? argv[3] : "memory";
@@ -176,7 +89,7 @@ int main(int argc, char **argv) {
                              "1 to 100000\n");
         return 2;
     }
-    const Profile p = skyline_profile(col);
+    const Profile p = col.profile(3);
     const int64_t lva = lva_for(p, mode, 0);
     const int64_t nelt = int64_t(col.w) * col.h;
     const int64_t lwa = std::max<int64_t>(20000, 6 * nelt + 1000);

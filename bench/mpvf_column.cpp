@@ -14,7 +14,7 @@
 //
 // bench/mpvf_column.sh runs it and prints the wall time, the peak memory
 // and the time per Newton iteration (assembly and factorisation).
-#include "study_files.hpp"
+#include "column_mesh.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -40,40 +40,6 @@ struct Column {
                  node(i, j + 1)}};
     }
 };
-
-// The skyline of four degrees of freedom per node in node order: an upper
-// bound of the run's profile, whose mid-side fluid unknowns carry no
-// equation.
-Profile skyline_profile(const Column &col) {
-    const int64_t neq = 4 * col.nodes();
-    std::vector<int64_t> lowest(std::size_t(neq) + 1);
-    for (int64_t i = 1; i <= neq; ++i) lowest[std::size_t(i)] = i;
-    for (int32_t l = 0; l < col.h; ++l)
-        for (int32_t c = 0; c < col.w; ++c)
-            for (const auto &nodes : col.cells(c, l)) {
-                const int64_t first = 4 * (*std::min_element(nodes.begin(), nodes.end()) - 1) + 1;
-                for (int64_t n : nodes)
-                    for (int64_t d = 0; d < 4; ++d) {
-                        const std::size_t i = std::size_t(4 * (n - 1) + 1 + d);
-                        lowest[i] = std::min(lowest[i], first);
-                    }
-            }
-    Profile p;
-    p.neq = neq;
-    for (int64_t i = 1; i <= neq; ++i) {
-        const int64_t height = i - lowest[std::size_t(i)];
-        p.terms += height;
-        p.hmax = std::max(p.hmax, height);
-    }
-    p.hmean = neq > 0 ? p.terms / neq + 1 : 0;
-    return p;
-}
-
-void write_list(std::ostream &out, const std::vector<int64_t> &nodes) {
-    out << nodes.size() << '\n';
-    ListWriter w(out);
-    for (int64_t n : nodes) w.add(n);
-}
 
 void write_data(const Column &col, int32_t steps, const std::string &path) {
     std::ofstream out(path);
@@ -175,7 +141,13 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "mpvf_column: W from 1 to 1000, H from 1 to 100000, STEPS from 1 to 100000\n");
         return 2;
     }
-    const Profile p = skyline_profile(col);
+    // Four degrees of freedom per node in node order: an upper bound of the
+    // run's profile, whose mid-side fluid unknowns carry no equation.
+    const Profile p = skyline_profile(col.nodes(), 4, [&](auto visit) {
+        for (int32_t l = 0; l < col.h; ++l)
+            for (int32_t c = 0; c < col.w; ++c)
+                for (const auto &cell : col.cells(c, l)) visit(cell);
+    });
     // Both triangles of the non-symmetric matrix in memory.
     const int64_t lva = std::min<int64_t>(2 * p.terms + p.terms / 5 + 1000000, kLvaMax);
     const int64_t nelt = 2 * int64_t(col.w) * col.h;

@@ -227,7 +227,7 @@ void release() {
 }
 } // namespace mpli_m
 
-void number_coupled_equations() {
+void number_coupled_equations(MixedElementRule rule) {
     const int32_t ndlt = codl.ndlt;
     alloc_m::motabe(model::kneq, std::max(ndlt, 1));
     if (!model::vdimp.allocated()) model::vdimp.allocate(1);
@@ -236,8 +236,8 @@ void number_coupled_equations() {
     flags.fill(0);
     values.fill(0.0);
     if (condt.nset > 0) confku(flags, values, none_i, none_r);
-    kup2p1(flags.view(), values.view(), model::knte, model::kpnte, model::ktype, model::kdlnc);
-    // konfig writes one value per prescribed degree of freedom, the P2/P1
+    rule(flags.view(), values.view(), model::knte, model::kpnte, model::ktype, model::kdlnc);
+    // konfig writes one value per prescribed degree of freedom, the
     // eliminations included, even without any condition set.
     bool prescribed = condt.nset > 0;
     for (int32_t d = 1; d <= ndlt && !prescribed; ++d) prescribed = flags(d) != 0;
@@ -300,7 +300,7 @@ void blmpli() {
     const SkylineSolverScope skyline;
     aftimo("TITMODMPLI", "MPLI", 4, 1);
     if (typex.value == 1) sores1("MPLI", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
-    number_coupled_equations();
+    number_coupled_equations(kup2p1);
 
     const RecordPlace header{"MPLI"};
     int32_t mexe = 0, npas1 = 0;

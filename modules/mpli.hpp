@@ -34,10 +34,16 @@ inline int32_t factorisations = 0;
 void release();
 } // namespace mpli_m
 
+// The rule that prescribes the non-corner unknowns of the mixed elements
+// before numbering: `kup2p1` for MPLI and MPNL, `modiku` for MPVF.
+using MixedElementRule = void (*)(FView<int32_t> flags, FView<double> values, const FArray<int32_t> &knte,
+                                  const FArray<int32_t> &kpnte, const FArray<std::string> &ktype,
+                                  const FArray<int32_t> &kdlnc);
+
 // Numbers the equations of a coupled module: the condition sets of COND and
-// the P2/P1 eliminations.  model::vdimp gets NDLT values whenever something
-// is prescribed.
-void number_coupled_equations();
+// the eliminations of `rule`.  model::vdimp gets NDLT values whenever
+// something is prescribed.
+void number_coupled_equations(MixedElementRule rule);
 
 // The reading loop of the option lines of the poromechanics modules: next
 // non-blank line (left-adjusted), its keyword matched against `options` in

@@ -60,21 +60,10 @@ const std::vector<OptionWord> kOptions = {
     {"CFT"}, {"FCH"}, {"LIM"}, {"FCL"}, {"INU"},       {"INP"}, {"INT"}, {"SRE"}, {"SRT"}, {"TEM", true},
     {"CAL", true}, {"STU"}, {"STP"}, {"STT"}, {"NPA"}, {"MET"}, {"ITR"}, {"ITN"}, {"SCH"}};
 
-struct Reader {
-    FArray<double> &vcorg;
-    FView<double> vut;
-    FArray<int32_t> &knte, &kpnte, &kpgre, &kdlnc, &kneq;
-    FView<double> vcond;
-    int32_t npas1;
-    FView<int32_t> ktrav;
-    FView<double> vtrav, vft, vtemps;
-    FView<int32_t> ksre;
-    int32_t &isrc;
+struct Reader : PorousOptionArgs {
     // MPNL reads the same options under its own names; its INU, INP and INT
     // note what they gave in record ini, and INP and INT add their values.
     bool nonlinear = false;
-    std::string_view module = "MPLI";
-    std::string_view routine = kRoutine;
 
     RecordPlace place(const std::string &word) const { return RecordPlace{module, word}; }
 
@@ -391,7 +380,8 @@ void lempli(FArray<double> &vcorg, FView<double> vut, FArray<int32_t> &knte, FAr
     // Element results are computed at every interval end unless SRE or SRT
     // reads 0.
     isrc = 1;
-    Reader r{vcorg, vut, knte, kpnte, kpgre, kdlnc, kneq, vcond, npas1, ktrav, vtrav, vft, vtemps, ksre, isrc};
+    Reader r{{vcorg, vut, knte, kpnte, kpgre, kdlnc, kneq, vcond, npas1, ktrav, vtrav, vft, vtemps, ksre, isrc, "MPLI",
+              kRoutine}};
     read_option_lines(kRoutine, kOptions, [&](size_t option, const std::string &line) {
         return r.handle(option, line);
     });
@@ -402,9 +392,7 @@ void lempli(FArray<double> &vcorg, FView<double> vut, FArray<int32_t> &knte, FAr
 namespace voran {
 
 bool porous_option(const PorousOptionArgs &a, std::string_view keyword, const std::string &line) {
-    Reader r{a.vcorg, a.vut,  a.knte,  a.kpnte, a.kpgre,  a.kdlnc, a.kneq, a.vcond,
-             a.npas1, a.ktrav, a.vtrav, a.vft,  a.vtemps, a.ksre,  a.isrc, true,
-             a.module, a.routine};
+    Reader r{a, true};
     for (size_t k = 0; k < kOptions.size(); ++k)
         if (kOptions[k].word == keyword) return r.handle(k, line);
     return false;

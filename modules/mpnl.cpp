@@ -186,7 +186,7 @@ void blmpnl() {
     const SkylineSolverScope skyline;
     aftimo("TITMODMPNL", "MPNL", 4, 1);
     if (typex.value == 1) sores1("MPNL", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
-    number_coupled_equations();
+    number_coupled_equations(kup2p1);
     plas.npg = pint.npg_max;
 
     const RecordPlace header{"MPNL"};

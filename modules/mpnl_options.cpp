@@ -63,7 +63,9 @@ void lempnl(FArray<double> &vcorg, FView<double> vut, FArray<int32_t> &knte, FAr
     gtmp.dt0 = gtmp.dtmax = vtemps(npas1) - vtemps(1) + 1.0;
     gtmp.growth = 0.0;
     varmp = Varmp{};
-    isrc = 0;
+    // Element results at every interval end unless SRE or SRT reads 0: the
+    // stored element fields come from them.
+    isrc = 1;
     tbmul.dpl = tbmul.dto = 0;
     frep = Frep{};
     ini = Ini{};

@@ -66,7 +66,7 @@ void sompnl(int32_t isrc, double t, int32_t k) {
 
 void inmpnl(ElementRoutine routine) {
     using namespace mpnl_m;
-    const int32_t ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel, nelt = elem.nelt;
+    const int32_t nelt = elem.nelt;
     const int64_t c1 = cont.nsig, nv = vnli.per_element;
     // The first element reads its integration data.
     typea.name = std::string(8, ' ');
@@ -85,12 +85,7 @@ void inmpnl(ElementRoutine routine) {
         dlelem(kloce.view(), vut.view(), model::vdimp.view(), vdle.view().at(int64_t(nd) + 1), nd);
         for (int64_t k = 1; k <= c1; ++k) vcone(k) = vcoel((i - 1) * c1 + k);
         for (int64_t k = 1; k <= nv; ++k) vnoli(k) = 0.0;
-        ElementCall c;
-        c.kprop = model::kprop.view().at(int64_t(g - 1) * ncg + 1);
-        c.nodes = model::knte.view().at(model::kpnte(i));
-        const int64_t real_props = int64_t(g - 1) * (ncm + nprel);
-        c.vprel = model::vprop.view().at(real_props + 1);
-        c.vpree = model::vprop.view().at(real_props + ncm + 1);
+        ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, i, g);
         c.vcore = vcore.view();
         c.kloce = kloce.view();
         c.vdle = vdle.view();

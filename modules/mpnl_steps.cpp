@@ -297,11 +297,13 @@ struct Stepper {
     }
 
     // The reference of the residual test, |residual| + |second member| by
-    // equation, and on the displacement rows also the total load at t.
-    // The second member holds only the load increment there: under a load
-    // that no longer changes (a consolidation near its drained state, whose
-    // flow terms vanish too) the reference would be the round-off left by
-    // the previous sub-step, against which no residual can converge.
+    // equation.  On a displacement row it is at least 1e-8 of the total load
+    // at t there: the second member holds only the load increment, and
+    // under a load that no longer changes (a consolidation near its drained
+    // state, whose flow terms vanish too) the reference would be the
+    // round-off left by the previous sub-step, against which no residual
+    // converges.  The floor stays far below any unbalanced increment that
+    // the sub-step bound lets through.
     void reference_forces() {
         const int32_t neq = reso.neq, ndim = codl.ndim;
         for (int32_t i = 1; i <= neq; ++i) vfg(i) = std::fabs(vre(i)) + std::fabs(vfg(i));
@@ -309,7 +311,7 @@ struct Stepper {
         for (int32_t n = 1; n <= codl.nnt; ++n)
             for (int32_t d = model::kdlnc(n) + 1; d <= model::kdlnc(n) + ndim && d <= model::kdlnc(n + 1); ++d) {
                 const int32_t q = model::kneq(d);
-                if (q > 0) vfg(q) += std::fabs(vpt(q));
+                if (q > 0) vfg(q) = std::max(vfg(q), 1e-8 * std::fabs(vpt(q)));
             }
         if (poids.load_case > 0) self_weight_reference();
     }

@@ -84,26 +84,6 @@ int32_t vertex_count(std::string_view type) {
 // Block g of the saturation tables.
 int64_t saturation_block(int32_t g) { return int64_t(g - 1) * (4 * int64_t{inpsat.npsat} + 6) + 1; }
 
-void number_equations() {
-    const int32_t ndlt = codl.ndlt;
-    alloc_m::motabe(model::kneq, std::max(ndlt, 1));
-    if (!model::vdimp.allocated()) model::vdimp.allocate(1);
-    FArray<int32_t> flags(std::max(ndlt, 1)), none_i;
-    FArray<double> values(std::max(ndlt, 1)), none_r;
-    flags.fill(0);
-    values.fill(0.0);
-    if (condt.nset > 0) confku(flags, values, none_i, none_r);
-    modiku(flags.view(), values.view(), model::knte, model::kpnte, model::ktype, model::kdlnc);
-    // konfig writes one value per prescribed degree of freedom, those of the
-    // vertex-only rule included, even without any condition set.
-    bool prescribed = condt.nset > 0;
-    for (int32_t d = 1; d <= ndlt && !prescribed; ++d) prescribed = flags(d) != 0;
-    if (prescribed) alloc_m::motabr(model::vdimp, std::max(ndlt, 1));
-    FArray<int32_t> scratch(std::max<int64_t>(int64_t{codl.nnt} * codl.ndln, 1));
-    konfig(model::knte, model::kpnte, model::kdlnc, flags, values, model::kneq, model::kld, model::knemm, scratch,
-           model::vdimp);
-}
-
 void allocate_arrays(int32_t npas1, int32_t ncond) {
     using namespace mpvf_m;
     const int64_t ndle = asse.ndle, nelt = elem.nelt, nnt = codl.nnt, ndlt = codl.ndlt, n1 = npas1;
@@ -157,7 +137,7 @@ void close_work_files() {
 
 void mpvf_initial_state(void (*routine)(ElementCall &)) {
     using namespace mpvf_m;
-    const int32_t neq = reso.neq, ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel;
+    const int32_t neq = reso.neq;
     for (int32_t i = 1; i <= neq; ++i) vut(i) = vui(i) = 0.0;
     typea.name = std::string(8, ' ');
     for (int32_t e = 1; e <= elem.nelt; ++e) {
@@ -174,12 +154,7 @@ void mpvf_initial_state(void (*routine)(ElementCall &)) {
         // An element leaves only what it computes: nothing of the previous
         // element's vector is carried over.
         for (int32_t k = 1; k <= ndle; ++k) vfe(k) = 0.0;
-        ElementCall c;
-        c.kprop = model::kprop.at(int64_t(g - 1) * ncg + 1);
-        c.nodes = model::knte.at(model::kpnte(e));
-        const int64_t real_props = int64_t(g - 1) * (ncm + nprel);
-        c.vprel = model::vprop.at(real_props + 1);
-        c.vpree = model::vprop.at(real_props + ncm + 1);
+        ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, e, g);
         c.vcore = vcore.view();
         c.kloce = kloce.view();
         c.vdle = vdle.view();
@@ -415,7 +390,7 @@ void blmpvf() {
     check_mpvf_header(npsat, npas1, tol, iimpl);
     check_mpvf_model();
 
-    number_equations();
+    number_coupled_equations(modiku);
     const int32_t ncond = std::max(condt.nset, 1);
     mpli.npas = npas1 - 1;
     fwrite(esexe.listing_unit,

@@ -112,7 +112,7 @@ void dsmpvf(int32_t, int32_t, double, int32_t) {
 
 void assevf_with(int32_t icod, void (*routine)(ElementCall &)) {
     const int32_t neq = reso.neq, nelt = elem.nelt, nbloc = matrix.nbloc, nrec = matrix.nrec;
-    const int32_t ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel, ndim = codl.ndim;
+    const int32_t ndim = codl.ndim;
     const int64_t l = matrix.lbloc;
     for (int32_t e = 1; e <= nelt; ++e) ktrav(e) = 0;
     for (int32_t i = 1; i <= neq; ++i) vkgd(i) = vdu(i) = 0.0;
@@ -148,12 +148,7 @@ void assevf_with(int32_t icod, void (*routine)(ElementCall &)) {
             dlelem(kloce.view(), vut.view(), vdimt.view(), vdle.view(), ndle);
             dlelem(kloce.view(), vui.view(), vdimi.view(), vdle.at(int64_t{ndle} + 1), ndle);
             dlelem(kloce.view(), vfg.view(), vdimi.view(), vdle.at(2 * int64_t{ndle} + 1), ndle);
-            ElementCall c;
-            c.kprop = model::kprop.at(int64_t(g - 1) * ncg + 1);
-            c.nodes = model::knte.at(model::kpnte(e));
-            const int64_t real_props = int64_t(g - 1) * (ncm + nprel);
-            c.vprel = model::vprop.at(real_props + 1);
-            c.vpree = model::vprop.at(real_props + ncm + 1);
+            ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, e, g);
             c.vcore = vcore.view();
             c.kloce = kloce.view();
             c.vdle = vdle.view();

@@ -1015,6 +1015,36 @@ TEST_F(Family45Model44, ElasticIterationsAddToTheLatestRecord) {
     }
 }
 
+// With meth 0 the residual pass measures what the law takes back from the
+// values the iteration left in the results (the linear prediction): a
+// prediction off by delta from the law's stress and fluid mass gives
+// +int B^T delta in the displacement rows and -int N delta_m in the
+// pressure rows, the out-of-balance in the sign of the coupled matrix.
+TEST_F(Family45Model44, FixedPointResidualIsThePredictionLeftOver) {
+    const double g2 = kE / (1 + kNu), lame = g2 * kNu / (1 - 2 * kNu);
+    meth.code = 0;
+    bfgs.iter = 1;
+    start({-50, -50, 0, -50});
+    const std::array<double, 3> dd{5e-7, -2e-7, 3e-7};
+    for (int32_t s = 1; s <= 3; ++s) strain(s, dd);
+    const double ev = dd[0] + dd[1];
+    const double law[6] = {-50 + g2 * dd[0] + lame * ev, -50 + g2 * dd[1] + lame * ev, g2 / 2 * dd[2],
+                           -50 + lame * ev, kB * ev, kA0 * ev};
+    const double delta[6] = {3.0, -2.0, 1.5, 0.5, 2e-3, -1e-3};
+    for (int32_t g = 1; g <= 4; ++g)
+        for (int32_t j = 1; j <= 6; ++j) vpts(8 * (g - 1) + j) = law[j - 1] + delta[j - 1];
+    run(51);
+    for (int32_t g = 1; g <= 4; ++g)
+        for (int32_t j = 1; j <= 6; ++j) EXPECT_NEAR(vpts(8 * (g - 1) + j), law[j - 1], 1e-9) << g << " " << j;
+    for (int32_t i = 1; i <= 4; ++i) {
+        const double sx = slope(X(i)), sy = slope(Y(i));
+        EXPECT_NEAR(vfe(4 * i - 3), (sx * delta[0] + sy * delta[2]) / 2, 1e-9) << i;
+        EXPECT_NEAR(vfe(4 * i - 2), (sx * delta[2] + sy * delta[1]) / 2, 1e-9) << i;
+        EXPECT_NEAR(vfe(4 * i - 1), -delta[4] / 4, 1e-12) << i;
+        EXPECT_NEAR(vfe(4 * i), -delta[5] / 4, 1e-12) << i;
+    }
+}
+
 // The latest record on the surface (s1 = xx, s2 = zz, s3 = yy), the check
 // of the previous iterate plastic (an extension of 1e-4 along x beyond
 // it): from the second iteration on the predictor uses C_ep, which gives

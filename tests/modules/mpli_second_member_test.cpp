@@ -104,7 +104,7 @@ class SecondMemberOfFamily45 : public testing::ModuleRun {
         ModuleRun::SetUp();
         start();
         run_modules(kSquares, [](const std::string &) {});
-        number_coupled_equations();
+        number_coupled_equations(kup2p1);
         neq = reso.neq;
         const int64_t m = asse.ndle, nelt = elem.nelt;
         const auto fresh = [](FArray<double> &a, int64_t n) {

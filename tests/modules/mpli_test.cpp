@@ -128,7 +128,7 @@ TEST_F(P2P1Mesh, NumberingWithoutConditionSetsHoldsTheEliminations) {
     model::kneq.allocate(1);
     model::kld.allocate(kDofs + 1);
     model::knemm.allocate(6);
-    number_coupled_equations();
+    number_coupled_equations(kup2p1);
     // 14 pressures and temperatures of the 7 mid-side nodes are prescribed.
     EXPECT_EQ(reso.neq, kDofs - 14);
     EXPECT_EQ(cond.nclt, 14);

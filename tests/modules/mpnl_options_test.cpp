@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(mpnl.nrecom, 0);
                     EXPECT_EQ(gtmp.dt0, 4.0);
                     EXPECT_EQ(gtmp.growth, 0.0);
-                    EXPECT_EQ(o.isrc, 0);
+                    EXPECT_EQ(o.isrc, 1);
                 }},
         Snippet{"InpThenInp2MarksBothPhases", "INP\n1\n100.\nINP2\n1\n50.\nMPNL\n", "MPNL",
                 [](const Outputs &o) {

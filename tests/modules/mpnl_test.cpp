@@ -140,7 +140,7 @@ class MpnlInitialStates : public MpnlDriver, public ::testing::WithParamInterfac
 TEST_P(MpnlInitialStates, StressBlocksTakeTheInitialStresses) {
     const bool paged = GetParam();
     run_modules(kColumn, [](const std::string &) {});
-    number_coupled_equations();
+    number_coupled_equations(kup2p1);
     cont.nsig = std::max(cont.nsig, pint.npg_max * cont.ncomp);
     using namespace mpnl_m;
     const int64_t m = asse.ndle, nelt = elem.nelt, nv = vnli.per_element, c1 = cont.nsig, rec = cont.ncomp;
