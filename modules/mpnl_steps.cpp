@@ -320,8 +320,11 @@ struct Stepper {
     // increment over the sub-step on the displacement rows, which is 0 under
     // a constant load function (a column draining under its own weight), and
     // on the flow rows a gravity term that its flow term balances at rest.
-    // The reference takes the gravity pass with the function's value in
-    // place of its increment: the whole weight at t and its flow term.
+    // The reference adds the gravity pass with the function's value in place
+    // of its increment: the whole weight at t and its flow term.  A floor of
+    // 1e-8 of them, as for vpt, is not enough: the round-off of a residual
+    // built from stresses and contents that carry the absolute pore pressures
+    // stays above 1e-14 of the weight and 1e-12 of its flow term.
     void self_weight_reference() {
         const double increment = gravi.increment;
         gravi.increment = gravi.factor;
