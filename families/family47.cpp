@@ -8,10 +8,9 @@
 //   1, 11       integration data (11: reduced rules) and NPG
 //   2, 6        coupled matrix of the sub-step (6: at block 2, then K block 1)
 //   21          tangent matrix, never packed
-//   50..59      residual of the non-linear module (53: less the exchange
-//               and convection vectors; 55..59 nothing)
+//   50..59      residual of the non-linear module (53: negated, plus the
+//               exchange and convection vectors; 55..59 nothing)
 //   61, 62      permeability and conductivity at block 2, times the blocks
-//               (62: negated, the flow term of MPNL's out-of-balance vector)
 //   7, 72       node rows: stresses, flow of every phase, heat flux (72:
 //               stresses from stored point values)
 //   71          point rows: stresses, fluid contents, entropy
@@ -123,13 +122,7 @@ struct Elem47 {
         for (int32_t k = 1; k <= ndle; ++k) d[static_cast<std::size_t>(k - 1)] = b2(k) - cf * b1(k);
         to_components(lv(d), lv(w));
         multk2(c.vke, lv(w), c.vfe, 2, nph, nnel, ndle);
-        // Code 61 is a second member (K u on the right-hand side); code 62
-        // is the same flow term in MPNL's out-of-balance vector, where it
-        // stands on the side of the internal forces (as in family 45).
-        if (icod == 62) {
-            for (int32_t k = 1; k <= ndle; ++k) c.vfe(k) = -c.vfe(k);
-            return;
-        }
+        if (icod == 62) return;
         std::array<double, 54> r{};
         exchange(lv(r), b1, b2);
         add_in_components(lv(r));
@@ -159,15 +152,18 @@ struct Elem47 {
             rsmpns(c.kprop, c.vprel, inat == 3 ? c.vpree(1) : 1.0, c.vcore, c.vint, c.vpts, c.vlong, c.vfe, block(1),
                    block(2), 2, nnel, ndle, npi, c.nrep, c.krep, c.vrep);
         if (icod == 53) {
-            // With the methods of meth 2 and 3 the pass measures the change
-            // from the start of the step: the residual is already the part
-            // of MPNL's out-of-balance vector, the exchange and convection
-            // vectors go with the opposite sign (as in family 45).
+            // The methods of meth 2 and 3 measure the change from the start
+            // of the step (now - then): negated, the vector is the internal
+            // part of MPNL's out-of-balance, -int B^T dsigma, +int N dm,
+            // +int N ds, which the flow term of code 62 and the loads
+            // complete.  The exchange and convection vectors are sources,
+            // on the side of the loads, as in the second member of code 61.
+            for (int32_t k = 1; k <= ndle; ++k) c.vfe(k) = -c.vfe(k);
             std::array<double, 54> r{};
             exchange(lv(r), block(3), block(2));
-            for (int32_t k = 1; k <= ndle; ++k) c.vfe(k) -= r[static_cast<std::size_t>(k - 1)];
+            for (int32_t k = 1; k <= ndle; ++k) c.vfe(k) += r[static_cast<std::size_t>(k - 1)];
             conv47(lv(r), ndle);
-            for (int32_t k = 1; k <= ndle; ++k) c.vfe(k) -= r[static_cast<std::size_t>(k - 1)];
+            for (int32_t k = 1; k <= ndle; ++k) c.vfe(k) += r[static_cast<std::size_t>(k - 1)];
         }
         finish_vector();
     }
@@ -344,17 +340,18 @@ struct Elem47 {
         std::array<double, kMaxNodes> t{};
         for (int32_t j = 1; j <= nnel; ++j) t[static_cast<std::size_t>(j - 1)] = block(1)((j - 1) * ndn + ndn);
         // The point stresses, then the same points of state block 2, as the
-        // extrapolation expects them.
+        // extrapolation expects them; the rows of every group's points are
+        // copied, the element's own rule (the reduced one by default in
+        // MPNL) is extrapolated.
         const int64_t room = 2 * static_cast<int64_t>(cont.nsig) + 36;
         std::vector<double> work(static_cast<std::size_t>(std::max<int64_t>(room, 4 * 25 + 1)), 0.0);
         const FView<double> wv(work.data(), static_cast<int64_t>(work.size()));
-        const int32_t np = pint.npg_max;
-        for (int32_t k = 1; k <= np; ++k)
+        for (int32_t k = 1; k <= pint.npg_max; ++k)
             for (int32_t j = 1; j <= 4; ++j) {
                 wv(4 * (k - 1) + j) = row(k)(j);
                 wv(cont.nsig + 4 * (k - 1) + j) = c.vlong(cont.nsig + static_cast<int64_t>(k - 1) * cont.ncomp + j);
             }
-        contn1(c.nodes, wv, wv, FView<double>(), c.kprop, FView<double>(), FView<double>(), c.vcore, nnel, np, c.type,
+        contn1(c.nodes, wv, wv, FView<double>(), c.kprop, FView<double>(), FView<double>(), c.vcore, nnel, npi, c.type,
                icod);
         std::array<double, 108> sig{};
         for (int32_t k = 1; k <= 4 * nnel; ++k) sig[static_cast<std::size_t>(k - 1)] = wv(k);

@@ -129,8 +129,10 @@ void rsmpns(FView<int32_t> kprop, FView<double> vprop, double thick, FView<doubl
                 for (int32_t k = 1; k <= nc; ++k) at(g, k) = state(a, g, k) - state(b, g, k);
     }
 
-    // Mechanical rows: +int B^T of the stress change (the kernels give minus
-    // the internal forces).
+    // Mechanical rows: minus the integral of B^T and the stress change, as
+    // the kernels give it; the sign change at the end makes them +int B^T
+    // dsigma and the phase and heat rows -int N dm, -int N ds, the signs of
+    // the coupled matrix (as the one-fluid pass of families 45 and 46).
     std::vector<double> stress(static_cast<std::size_t>(np) * ns), mech(static_cast<std::size_t>(ndim) * nnel);
     for (int32_t g = 1; g <= np; ++g)
         for (int32_t k = 1; k <= ns; ++k) stress[static_cast<std::size_t>((g - 1) * ns + k - 1)] = at(g, k);
@@ -141,7 +143,7 @@ void rsmpns(FView<int32_t> kprop, FView<double> vprop, double thick, FView<doubl
         sigiso(mv, x, weights, shapes, derivatives, sv, ndim * nnel, ndim, ns, ndim == 2 ? 3 : 6, nnel, npi);
     for (int32_t k = 1; k <= nf; ++k) f(k) = 0.0;
     for (int32_t j = 1; j <= nnel; ++j)
-        for (int32_t d = 1; d <= ndim; ++d) f((j - 1) * ndof + d) = -mv((j - 1) * ndim + d);
+        for (int32_t d = 1; d <= ndim; ++d) f((j - 1) * ndof + d) = mv((j - 1) * ndim + d);
 
     // Phase rows and heat row: int N of the change of each content.
     const int32_t iaxi = inat == 2 ? 1 : 0;

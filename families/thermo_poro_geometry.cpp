@@ -32,10 +32,13 @@ FView<double> view_of(std::array<double, 54> &a) { return FView<double>(a.data()
 
 int64_t set_start(int32_t k, int32_t stride) { return stride == 0 ? 0 : static_cast<int64_t>(k - 1) * stride; }
 
+// The shape after the two-letter prefix, up to the first blank: family 47
+// keeps its unknowns per node in the eighth character ("ABQ8   5").
 std::string shape_code(std::string_view type) {
     std::string name(type);
     name.resize(8, ' ');
-    return trim(name.substr(2));
+    const std::string code = name.substr(2);
+    return trim(code.substr(0, code.find(' ')));
 }
 
 // Shape values, reference derivatives, J^-1 and det J at (xi, eta).

@@ -250,6 +250,27 @@ struct Stepper {
                 const int32_t q = model::kneq(d);
                 if (q > 0) vfg(q) = std::max(vfg(q), 1e-8 * std::fabs(vpt(q)));
             }
+        if (poids.load_case > 0) self_weight_reference();
+    }
+
+    // The self weight is no part of vpt: the residual pass takes only its
+    // increment over the sub-step on the displacement rows, which is 0 under
+    // a constant load function (a column draining under its own weight), and
+    // on the flow rows a gravity term that its flow term balances at rest.
+    // The reference adds the gravity pass with the function's value in place
+    // of its increment: the whole weight at t and its flow term.  A floor of
+    // 1e-8 of them, as for vpt, is not enough: the round-off of a residual
+    // built from stresses and contents that carry the absolute pore pressures
+    // stays above 1e-14 of the weight and 1e-12 of its flow term.
+    void self_weight_reference() {
+        const double increment = gravi.increment;
+        gravi.increment = gravi.factor;
+        mumpli(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+               model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte1.view(), fint,
+               vnl1.view(), vnli.per_element, vut.view(), vui.view(), vdimi.view(), vcore.view(), kloce.view(),
+               vke.view(), vfe.view(), vint.view(), vnoli.view(), vdle.view(), vtrav.view(), 88, nullptr);
+        gravi.increment = increment;
+        for (int32_t i = 1; i <= reso.neq; ++i) vfg(i) += std::fabs(vtrav(i));
     }
 
     // The equilibrium iterations of one sub-step; true when converged.

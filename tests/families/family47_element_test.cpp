@@ -321,8 +321,7 @@ TEST_F(Family47Element, TangentIsNeverPacked) {
 // Codes 61 and 62: the permeability and conductivity blocks times the
 // blocks, in component order; the displacement rows stay 0.  With theta = 1
 // code 62 multiplies block 2 alone, code 61 the difference (no exchange
-// without an element state); 62 carries the sign of the out-of-balance
-// vector, the opposite of 61.
+// without an element state), with the same sign.
 TEST_F(Family47Element, FlowMatrixTimesTheBlocks) {
     element("ABQ8", 8, 1);
     vlong = FArray<double>(1);
@@ -363,7 +362,7 @@ TEST_F(Family47Element, FlowMatrixTimesTheBlocks) {
     for (int32_t k = 1; k <= ndle; ++k) EXPECT_EQ(vfe(k), v62[size_t(k - 1)]) << k;
     for (int32_t k = 1; k <= ndle; ++k) vdle(k) = 0.0;
     run(61);
-    for (int32_t k = 1; k <= ndle; ++k) EXPECT_EQ(vfe(k), -v62[size_t(k - 1)]) << k;
+    for (int32_t k = 1; k <= ndle; ++k) EXPECT_EQ(vfe(k), v62[size_t(k - 1)]) << k;
 }
 
 // Code 71 with two phases: a uniform change 100 of both pressures gives at
@@ -398,6 +397,33 @@ TEST_F(Family47Element, NodeRowsFromStoredPointStresses) {
     }
 }
 
+// Code 72 on an element of the reduced rule (2 x 2 points) in a model whose
+// groups reach 9 points: the element's own points are extrapolated, a
+// stress linear in x and y comes back exact at every node whatever the
+// rows beyond the fourth hold.
+TEST_F(Family47Element, NodeRowsFromTheElementsOwnPoints) {
+    element("ABQ8", 8, 1);
+    nolint.icod = 11;
+    run(11);
+    ASSERT_EQ(c.npi, 4);
+    const auto field = [](double x, double y, int32_t m) { return m == 3 ? 0.0 : -5e4 + 1e4 * m * x - 2e4 * y; };
+    for (int32_t g = 1; g <= 9; ++g)
+        for (int32_t m = 1; m <= 4; ++m) vpts(int64_t(g - 1) * cont.ncomp + m) = 1e9;
+    for (int32_t g = 1; g <= 4; ++g) {
+        double x = 0.0, y = 0.0;
+        for (int32_t j = 1; j <= 8; ++j) {
+            const double n = vint(4 + 8 * (g - 1) + j);
+            x += n * X(j);
+            y += n * Y(j);
+        }
+        for (int32_t m = 1; m <= 4; ++m) vpts(int64_t(g - 1) * cont.ncomp + m) = field(x, y, m);
+    }
+    run(72);
+    for (int32_t i = 1; i <= 8; ++i)
+        for (int32_t m = 1; m <= 4; ++m)
+            EXPECT_NEAR(vpts(int64_t(i - 1) * cont.ncomp + m), field(X(i), Y(i), m), 1e-6) << i << ' ' << m;
+}
+
 // Codes 55 to 59 leave the vector as given (no mid-side treatment at a
 // positive step on a Q8).
 TEST_F(Family47Element, ResidualCodesWithoutResidual) {
@@ -410,9 +436,9 @@ TEST_F(Family47Element, ResidualCodesWithoutResidual) {
 }
 
 // Codes 50 to 54 with the methods of meth 2 and 3: the residual of the
-// change of the point states from the reference of the step, -int B^T
-// dsigma; a uniform dsigma_xx = -50 kPa gives the edge loads of code 9.
-// Code 53 is the same less the exchange (none for model 1).
+// change of the point states from the reference of the step, +int B^T
+// dsigma; a uniform dsigma_xx = -50 kPa gives minus the edge loads of code
+// 9.  Code 53 is its negation plus the exchange (none for model 1).
 TEST_F(Family47Element, ResidualOfAStressChange) {
     element("ABQ8", 8, 1);
     meth.code = 2;
@@ -422,11 +448,80 @@ TEST_F(Family47Element, ResidualOfAStressChange) {
         for (int32_t g = 1; g <= 9; ++g) vpts(int64_t(g - 1) * cont.ncomp + 1) = -5e4;
         run(icod);
         for (int32_t i = 1; i <= 8; ++i) {
-            const double ex = X(i) == 0.5 ? 0.0 : (Y(i) == 0.5 ? 2.0 / 3.0 : 1.0 / 6.0) * (X(i) == 1.0 ? 5e4 : -5e4);
+            const double edge = X(i) == 0.5 ? 0.0 : (Y(i) == 0.5 ? 2.0 / 3.0 : 1.0 / 6.0) * (X(i) == 1.0 ? 5e4 : -5e4);
+            const double ex = icod == 53 ? edge : -edge;
             EXPECT_NEAR(vfe(4 * (i - 1) + 1), ex, 1e-8) << icod << ' ' << i;
             EXPECT_NEAR(vfe(4 * (i - 1) + 2), 0.0, 1e-8) << icod << ' ' << i;
             EXPECT_NEAR(vfe(4 * (i - 1) + 3), 0.0, 1e-12) << icod << ' ' << i;
         }
+    }
+}
+
+// The out-of-balance of a linear element follows its coupled matrix: from a
+// start state taken as the reference (code 74), the point results of an
+// increment D (code 71) give the internal part of the residual (code 53,
+// meth 3) and, with code 62, the flow term; their sum less the flow term at
+// D = 0 is -K D, K the matrix of code 2, in every row (displacements, each
+// phase, temperature).  One phase on an ABQ8, two on an ABQ4.
+TEST_F(Family47Element, ResidualFollowsTheCoupledMatrix) {
+    struct Case {
+        const char *type;
+        int32_t nodes, phases;
+    };
+    for (const Case &k : {Case{"ABQ8", 8, 1}, Case{"ABQ4", 4, 2}}) {
+        SCOPED_TRACE(k.type);
+        element(k.type, k.nodes, k.phases);
+        const int32_t ndn = nph + 3;
+        pas.dt = 0.5;
+        pas.theta = 0.75;
+        meth.code = 3;
+        std::vector<double> xn(static_cast<size_t>(ndle)), dx(static_cast<size_t>(ndle));
+        for (int32_t j = 1; j <= ndle; ++j) {
+            const bool u = (j - 1) % ndn < 2;
+            xn[size_t(j - 1)] = u ? 1e-4 * std::sin(j) : 1e3 * std::cos(j);
+            dx[size_t(j - 1)] = u ? 2e-5 * std::cos(3 * j) : 4e2 * std::sin(2 * j);
+        }
+        const auto sets = [&](double scale) {
+            for (int32_t j = 1; j <= ndle; ++j) {
+                vdle(j) = scale * dx[size_t(j - 1)];
+                vdle(ndle + j) = xn[size_t(j - 1)] + scale * dx[size_t(j - 1)];
+                vdle(2 * ndle + j) = scale * dx[size_t(j - 1)];
+            }
+        };
+        const auto numbers = [&] {
+            for (int32_t j = 1; j <= ndle; ++j) kloce(j) = j;
+        };
+        sets(0.0);
+        run(74);
+        numbers();
+        run(62);
+        const std::vector<double> v62_0(vfe.data(), vfe.data() + ndle);
+        sets(1.0);
+        run(71);
+        run(53);
+        const std::vector<double> v53(vfe.data(), vfe.data() + ndle);
+        sets(1.0);
+        numbers();
+        run(62);
+        const std::vector<double> v62(vfe.data(), vfe.data() + ndle);
+        sets(1.0);
+        numbers();
+        run(2);
+        // Component entry b is unknown i of node j, node-order entry
+        // (j - 1) NDN + i; the matrix is full, by columns.
+        const auto node_order = [&](int32_t b) { return ndn * ((b - 1) % nnel) + (b - 1) / nnel + 1; };
+        for (int32_t b = 1; b <= ndle; ++b) {
+            double kd = 0.0, size = 0.0;
+            for (int32_t col = 1; col <= ndle; ++col) {
+                const double t = vke(int64_t(col - 1) * ndle + b) * dx[size_t(node_order(col) - 1)];
+                kd += t;
+                size += std::fabs(t);
+            }
+            const double r = v53[size_t(node_order(b) - 1)] + v62[size_t(b - 1)] - v62_0[size_t(b - 1)];
+            EXPECT_GT(size, 0.0) << b;
+            EXPECT_NEAR(r, -kd, 1e-9 * size) << "unknown " << (b - 1) / nnel + 1 << " node " << (b - 1) % nnel + 1;
+        }
+        meth.code = 0;
     }
 }
 

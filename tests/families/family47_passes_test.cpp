@@ -192,20 +192,22 @@ class Family47Residual : public ::testing::Test {
 };
 
 // dsig = (0.0035, 0.0015, 0, 0.0015), dm = (b1 eps_v, 0) = (0.001, 0) at
-// S = 1, ds = 0: node 1 gets sig . (-1/2, -1/2) and N dm = 0.001 / 4.
+// S = 1, ds = 0: node 1 gets sig . (-1/2, -1/2) and N dm = 0.001 / 4.  The
+// residual is +int B^T and -int N of the change, which is before - after
+// with meth 0 and 1, after - reference with meth 2.
 TEST_F(Family47Residual, ChangeOverThePassAndSinceTheReference) {
     for (int32_t code : {0, 1}) {
         const std::vector<double> f = residual(code, 1);
-        EXPECT_NEAR(f[0], -0.00175, 1e-15) << code;
-        EXPECT_NEAR(f[1], -0.00075, 1e-15) << code;
+        EXPECT_NEAR(f[0], 0.00175, 1e-15) << code;
+        EXPECT_NEAR(f[1], 0.00075, 1e-15) << code;
         EXPECT_NEAR(f[2], 0.00025, 1e-15) << code;
         EXPECT_NEAR(f[3], 0.0, 1e-15) << code;
         EXPECT_NEAR(f[4], 0.0, 1e-15) << code;
-        EXPECT_NEAR(f[5], 0.00175, 1e-15) << code; // node 2: grad N = (1/2, -1/2)
+        EXPECT_NEAR(f[5], -0.00175, 1e-15) << code; // node 2: grad N = (1/2, -1/2)
     }
     const std::vector<double> f = residual(2, 1);
-    EXPECT_NEAR(f[0], 0.00175, 1e-15);
-    EXPECT_NEAR(f[1], 0.00075, 1e-15);
+    EXPECT_NEAR(f[0], -0.00175, 1e-15);
+    EXPECT_NEAR(f[1], -0.00075, 1e-15);
     EXPECT_NEAR(f[2], -0.00025, 1e-15);
     for (double x : residual(7, 1)) EXPECT_EQ(x, 0.0);
 }
@@ -227,7 +229,7 @@ TEST_F(Family47Residual, NoChangeSinceTheReferenceGivesZero) {
 TEST_F(Family47Residual, ThicknessAxisymmetryAndFrames) {
     for (double x : residual(0, 3, 0.0)) EXPECT_EQ(x, 0.0);
     const std::vector<double> plane = residual(0, 3, 2.0);
-    EXPECT_NEAR(plane[0], 2.0 * -0.00175, 1e-15);
+    EXPECT_NEAR(plane[0], 2.0 * 0.00175, 1e-15);
     // Axisymmetric: hoop strain u_r / r = 0.001 too, eps_v = 0.002; the
     // phase row is 2 pi r N dm with r = 1/2.
     const std::vector<double> axi = residual(0, 2);

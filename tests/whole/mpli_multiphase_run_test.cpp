@@ -110,9 +110,10 @@ std::string mpli(int npas1, const std::string &times, const std::string &options
 }
 
 // The state of one stored time value, from the sequential results file:
-// the nodal unknowns (u_x, u_y, p_1 .. p_nph, T a node; the direct-access
-// results file does not carry the pressures of this family) and the stored
+// the nodal unknowns (u_x, u_y, p_1 .. p_nph, T a node) and the stored
 // element results (rows of 3 NPH + 6 values, one a node, 9 an element).
+// The direct-access results file holds for this family the same unknowns
+// in one nodal block titled "2D Displacements" and no element values.
 struct Stored {
     float time = 0.0f;
     std::vector<float> u, p, p2, temp; // 2 per node, 1 per node (p2: phase 2)
@@ -176,9 +177,12 @@ bool corner(const Column &m, int n) {
 // The checks of the column at the stored values numbered (in the file's
 // order) `undrained`, `at` and `last`: undrained after the first step, then
 // t = 5, 19.7 and 84.8 s (U = 0.2523, 0.5003, 0.9000 by the series
-// solution), and the drained stresses at t = 299.8 s.
+// solution), and the drained stresses at t = 299.8 s.  MPLI's record of
+// element results holds one block of node rows, MPNL's two (the results,
+// then those of the second record of the element states): the first is
+// checked.
 void expect_biot_terzaghi(const Column &m, const Study &st, int undrained, const std::array<int, 3> &at, int last,
-                          int nph = 1) {
+                          int nph = 1, size_t blocks = 1) {
     const Stored s0 = stored(st, undrained, nph);
     ASSERT_FALSE(s0.p.empty());
     for (int n = 1; n <= int(m.nodes.size()); ++n)
@@ -201,7 +205,7 @@ void expect_biot_terzaghi(const Column &m, const Study &st, int undrained, const
     EXPECT_NEAR(end.time, 299.8, 1e-3);
     // Components xx, yy, xy, zz of the node rows (3 nph + 6 values apart).
     const size_t row = 3 * size_t(nph) + 6;
-    ASSERT_EQ(end.stress.size(), 10 * 9 * row);
+    ASSERT_EQ(end.stress.size(), blocks * 10 * 9 * row);
     int checked = 0;
     for (int e = 0; e < 10; ++e)
         for (int node = 0; node < 8; ++node)
@@ -228,7 +232,21 @@ TEST(MpliMultiphaseRun, BiotTerzaghiColumnOfAbq8OnePhase) {
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
     ASSERT_TRUE(f.ok);
-    EXPECT_EQ(f.sets.size(), 6u);
+    ASSERT_EQ(f.sets.size(), 6u);
+    // Every unknown of every node, in node order, in both files.
+    for (size_t k = 0; k < 6; ++k) {
+        const Stored q = stored(s, int(k));
+        const Rsv4Block *b = f.sets[k].find("NodesByGroup", 1, "2D Displacements");
+        ASSERT_NE(b, nullptr) << k;
+        ASSERT_EQ(b->count(), int(m.nodes.size()));
+        ASSERT_GE(b->values.size(), 4 * m.nodes.size());
+        for (size_t n = 0; n < m.nodes.size(); ++n) {
+            EXPECT_EQ(b->values[4 * n], q.u[2 * n]) << k << ' ' << n + 1;
+            EXPECT_EQ(b->values[4 * n + 1], q.u[2 * n + 1]) << k << ' ' << n + 1;
+            EXPECT_EQ(b->values[4 * n + 2], q.p[n]) << k << ' ' << n + 1;
+            EXPECT_EQ(b->values[4 * n + 3], q.temp[n]) << k << ' ' << n + 1;
+        }
+    }
     expect_biot_terzaghi(m, s, 1, {2, 3, 4}, 5);
     keep_on_failure(s);
 }
@@ -368,10 +386,6 @@ TEST(MpliMultiphaseRun, ColumnBesideATwoPhaseGroup) {
 }
 
 // ---- Module MPNL ----------------------------------------------------------
-//
-// The runs below need MPNL's time stepping (exmpnl), which this build still
-// holds as a placeholder: they are skipped until it lands.
-const char *const kNeedsMpnl = "needs module MPNL's time stepping (exmpnl), a placeholder in this build";
 
 std::string mpnl(int imet1, int npas1, const std::string &times, const std::string &options) {
     return "MPNL\n0\n30 1.E-6\n" + std::to_string(imet1) + "\n" + std::to_string(npas1) + '\n' + times + '\n' +
@@ -381,18 +395,17 @@ std::string mpnl(int imet1, int npas1, const std::string &times, const std::stri
 // Newton's method with the non-symmetric tangent (IMET1 3) on the column of
 // one phase: the checks of the MPLI run.
 TEST(MpnlMultiphaseRun, BiotTerzaghiColumnByNewton) {
-    GTEST_SKIP() << kNeedsMpnl;
     const Column m(2);
     const Study s = run_voran(column_data(m, "ABQ8", mpnl(3, 373, kTable, "CFT\n0 372*1\n" + kStored), kOnePhase));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
-    expect_biot_terzaghi(m, s, 1, {2, 3, 4}, 5);
+    expect_biot_terzaghi(m, s, 1, {2, 3, 4}, 5, 1, 2);
     keep_on_failure(s);
 }
 
 // The SIG stress of the column, put at every point by code 73, comes back
-// at every node of the stored initial state.
+// at every node of the stored initial state (the first of the two blocks of
+// MPNL's record).
 TEST(MpnlMultiphaseRun, ConstantInitialStressAtEveryPoint) {
-    GTEST_SKIP() << kNeedsMpnl;
     const Column m(2);
     std::string data = column_data(m, "ABQ8", mpnl(3, 1, "0", "SRE\n1\n1\n"), kOnePhase);
     data.insert(data.find("MPNL\n"), "SIG\n0 0\n1\n1 1 -5.E4 -5.E4 0. -5.E4\n");
@@ -400,7 +413,7 @@ TEST(MpnlMultiphaseRun, ConstantInitialStressAtEveryPoint) {
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const Stored s0 = stored(s, 0);
     const size_t row = 9;
-    ASSERT_EQ(s0.stress.size(), 10 * 9 * row);
+    ASSERT_EQ(s0.stress.size(), 2 * 10 * 9 * row);
     for (size_t e = 0; e < 10; ++e)
         for (size_t node = 0; node < 8; ++node)
             for (size_t c = 0; c < 4; ++c)
@@ -454,7 +467,6 @@ std::string liakopoulos_data() {
 }
 
 TEST(MpnlMultiphaseRun, LiakopoulosColumnDrainsToHydrostaticPressure) {
-    GTEST_SKIP() << kNeedsMpnl;
     const Study s = run_voran(liakopoulos_data());
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const Stored end = stored(s, 1, 2);
