@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,6 +106,8 @@ struct ThreadCase {
     int dim, nx, ny, nz;
     const char *path;
 };
+
+void PrintTo(const ThreadCase &c, std::ostream *os) { *os << c.name; }
 
 class LineThreads : public ::testing::TestWithParam<ThreadCase> {};
 
