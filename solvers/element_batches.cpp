@@ -116,7 +116,7 @@ void ElementBatch::compute(Slot &s) const {
 void ElementBatch::flush(const Done &done) {
     if (staged_ == 0) return;
     const int32_t n = staged_;
-#pragma omp parallel for num_threads(threads_) schedule(dynamic, 1)
+#pragma omp parallel for num_threads(threads_) schedule(dynamic, 1) if (n > 1)
     for (int32_t k = 0; k < n; ++k) {
         Slot &s = *slots_[static_cast<std::size_t>(k)];
         io_refuse_on_this_thread(true);
