@@ -400,6 +400,8 @@ int open_existing(const char *name) {
 
 void io_refuse_on_this_thread(bool refuse) { refused_here = refuse; }
 
+bool io_refused_on_this_thread() { return refused_here; }
+
 int io_open(int unit, const IoOpenSpec &spec, std::string *error) {
     Registry &reg = registry();
     if (is_standard(unit) || reg.find(unit) != nullptr)
