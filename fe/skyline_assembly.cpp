@@ -11,6 +11,7 @@
 #include "model/families.hpp"
 #include "model/records.hpp"
 #include "modules/records.hpp"
+#include "solvers/element_batches.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -158,6 +159,12 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
     if (mode == 1 || mode == 2)
         for (int32_t i = 1; i <= neq; ++i) vfg(i) = 0.0;
 
+    // Element matrices side by side: only for the plain loop (the family's
+    // own routine, no element states or values, no printed matrices).
+    ElementBatch batch(icod,
+                       routine == nullptr && leaching == nullptr && coupled == nullptr && nval == 0 && m == 0 &&
+                           igather == 0 && mode != 2 && esdbg.mdbg <= 12,
+                       vke.size(), kloce.size(), vcore.size(), vint.size());
     int32_t rec = 1 - nrec;
     for (int32_t b = 1; b <= nbloc; b += 2) {
         const int64_t buffer_terms = nbloc == 1 ? lbloc : 2 * int64_t(lbloc);
@@ -170,6 +177,24 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
         const bool second = b + 1 <= nbloc;
         const int32_t lo2 = second ? keb(b + 1) : lo1;
         const int32_t hi2 = second ? keb(b + 2) - 1 : hi1;
+        // What follows an element's matrix, in element order.
+        const auto assemble = [&](int32_t e, int32_t ndle, FView<int32_t> loce, FView<double> ke) {
+            const int32_t qmin = knemm(2 * e - 1), qmax = knemm(2 * e);
+            if ((mode == 1 || mode == 2) && cond.nclnz != 0 && b == 1)
+                modfg(ndle, asse.nsym, loce, vdimp_forces, ke, vfg);
+            if (mode == 2) return;
+            const auto add = [&](int32_t lo, int32_t hi, int64_t offset) {
+                const FView<double> upper = vkgs.at(offset + 1);
+                if (!full)
+                    ask0(ndle, lo, hi, loce, kld, ke, upper, vkgd);
+                else if (mapped_rows)
+                    ask2(ndle, lo, hi, loce, kld, ke, upper, vkgd, vkgi.at(offset + 1), leaching->kperm, ktype(e));
+                else
+                    ask1(ndle, lo, hi, loce, kld, ke, upper, vkgd, vkgi.at(offset + 1));
+            };
+            if (qmin <= hi1 && qmax >= lo1) add(lo1, hi1, 0);
+            if (second && qmin <= hi2 && qmax >= lo2) add(lo2, hi2, lbloc);
+        };
 
         for (int32_t e = 1; e <= nelt; ++e) {
             const int32_t qmin = knemm(2 * e - 1), qmax = knemm(2 * e);
@@ -216,6 +241,14 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
             c.vint = vint;
             c.vpts = velem;
             c.vlong = vnoli;
+            if (batch.active() && batch.accepts(type)) {
+                c.ie = e;
+                c.type = type;
+                batch.stage(c, nnel, ndle, npi, lke, kinte(2 * int64_t(e) - 1), vcore, kloce, vint);
+                if (batch.full()) batch.flush(assemble);
+                continue;
+            }
+            batch.flush(assemble);
             call_element(c, routine, e, nnel, ndle, type, npi, icod);
             // What the element records of the matrix it gave (the point
             // states of a joint) goes back with its state.
@@ -232,21 +265,9 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
                     fwrite(esexe.listing_unit, "(//,10X,'MATRICE ELEMENTAIRE, ELEMENT:',I7,'  ICOD=',I5,/)", e, icod);
                 print_values(vke, 1, lke);
             }
-            if ((mode == 1 || mode == 2) && cond.nclnz != 0 && b == 1)
-                modfg(ndle, asse.nsym, kloce, vdimp_forces, vke, vfg);
-            if (mode == 2) continue;
-            const auto add = [&](int32_t lo, int32_t hi, int64_t offset) {
-                const FView<double> upper = vkgs.at(offset + 1);
-                if (!full)
-                    ask0(ndle, lo, hi, kloce, kld, vke, upper, vkgd);
-                else if (mapped_rows)
-                    ask2(ndle, lo, hi, kloce, kld, vke, upper, vkgd, vkgi.at(offset + 1), leaching->kperm, type);
-                else
-                    ask1(ndle, lo, hi, kloce, kld, vke, upper, vkgd, vkgi.at(offset + 1));
-            };
-            if (qmin <= hi1 && qmax >= lo1) add(lo1, hi1, 0);
-            if (second && qmin <= hi2 && qmax >= lo2) add(lo2, hi2, lbloc);
+            assemble(e, ndle, kloce, vke);
         }
+        batch.flush(assemble);
         if (mode == 2) return;
 
         if (nbloc > 1) {

@@ -10,6 +10,7 @@
 #include "modules/records.hpp"
 #include "solvers/compressed_row.hpp"
 #include "solvers/csc_pattern.hpp"
+#include "solvers/element_batches.hpp"
 #include "solvers/records.hpp"
 
 #include <functional>
@@ -22,11 +23,22 @@ namespace {
 // matrix (and prescribed-value forces) computed through the family routine,
 // then handed to `add` unless FLAG is 2.
 void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t flag, AssemblyWork &w,
-                  FView<double> vflim, const std::function<void(int32_t ndle)> &add) {
+                  FView<double> vflim, const std::function<void(int32_t ndle, FView<int32_t> loce, FView<double> ke)> &add) {
     const int32_t nelt = elem.nelt;
     const int32_t ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel;
     const bool full = nsym == 1;
     typea.name = std::string(8, ' ');
+    // Element matrices side by side: only for the plain loop (the family's
+    // own routine, no element states or values, no printed matrices).
+    ElementBatch batch(icod,
+                       m.routine == nullptr && m.igather == 0 && m.nval == 0 && m.nblk == 0 && flag != 2 &&
+                           esdbg.mdbg <= 12,
+                       w.vke.size(), w.loce.size(), w.vcore.size(), w.vint.size());
+    const auto assemble = [&](int32_t, int32_t ndle, FView<int32_t> loce, FView<double> ke) {
+        if (flag != 0 && cond.nclnz != 0) modfg(ndle, nsym, loce, m.vdimp, ke, vflim);
+        if (flag == 2) return;
+        add(ndle, loce, ke);
+    };
     for (int32_t ie = 1; ie <= nelt; ++ie) {
         assmie.element = ie;
         const int32_t igr = (*m.kpgre)(ie);
@@ -65,6 +77,14 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
         c.vint = w.vint;
         c.vpts = w.vblk;
         c.vlong = w.vslice;
+        if (batch.active() && batch.accepts(type)) {
+            c.ie = ie;
+            c.type = type;
+            batch.stage(c, nnel, ndle, npi, lke, m.kinte(2 * int64_t(ie) - 1), w.vcore, w.loce, w.vint);
+            if (batch.full()) batch.flush(assemble);
+            continue;
+        }
+        batch.flush(assemble);
         call_element(c, m.routine, ie, nnel, ndle, type, npi, icod);
         // What the element records of the matrix it gave (the point states
         // of a joint) goes back with its state.
@@ -80,10 +100,9 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
             for (int64_t i = 1; i <= lke; ++i) items.emplace_back(w.vke(i));
             fwrite_items(esexe.listing_unit, "(5X,10E12.5)", items);
         }
-        if (flag != 0 && cond.nclnz != 0) modfg(ndle, nsym, w.loce, m.vdimp, w.vke, vflim);
-        if (flag == 2) continue;
-        add(ndle);
+        assemble(ie, ndle, w.loce, w.vke);
     }
+    batch.flush(assemble);
 }
 
 // Dense accumulators of askcsc_ns.  As in askcsc, every entry gathered back
@@ -158,11 +177,11 @@ void assemo(const Rgdt &rgdt, const AssemblyModel &m, int32_t flag, AssemblyWork
     }
     if (flag == 1 || flag == 2)
         for (int32_t i = 1; i <= neq; ++i) vflim(i) = 0.0;
-    element_loop(rgdt.icod, nsym, m, flag, w, vflim, [&](int32_t ndle) {
+    element_loop(rgdt.icod, nsym, m, flag, w, vflim, [&](int32_t ndle, FView<int32_t> loce, FView<double> ke) {
         if (nsym == 0)
-            askcsc(neq, ndle, w.loce, kjcn, kicn, vaval, pat1, pat2, vmat, knb, kp1, w.vke);
+            askcsc(neq, ndle, loce, kjcn, kicn, vaval, pat1, pat2, vmat, knb, kp1, ke);
         else
-            askcsc_ns(neq, ndle, w.loce, w.vke, kjcn, kicn, vaval, kajsup, pat1, pat2, vmat, kp1);
+            askcsc_ns(neq, ndle, loce, ke, kjcn, kicn, vaval, kajsup, pat1, pat2, vmat, kp1);
     });
 }
 
@@ -190,7 +209,9 @@ void assmsr(int32_t icod, const AssemblyModel &m, int32_t flag, AssemblyWork &w,
     if (flag >= 1)
         for (int32_t i = 1; i <= neq; ++i) vflim(i) = 0.0;
     element_loop(icod, 0, m, flag, w, vflim,
-                 [&](int32_t ndle) { askmor(ndle, w.loce, ptr, col, w.vke, voff, vdiag); });
+                 [&](int32_t ndle, FView<int32_t> loce, FView<double> ke) {
+                     askmor(ndle, loce, ptr, col, ke, voff, vdiag);
+                 });
 }
 
 } // namespace voran

@@ -1,4 +1,5 @@
 #include "kernel/fortio/format_parse.hpp"
+#include "kernel/fortio/units.hpp"
 
 #include "kernel/fortio/fatal.hpp"
 
@@ -320,7 +321,9 @@ std::string ParsedFormat::spelling(const Node &n) const {
 }
 
 const ParsedFormat &parsed_format(std::string_view literal) {
-    // Never freed: a literal parsed once serves every later statement.
+    // Never freed: a literal parsed once serves every later statement.  The
+    // cache is shared: a thread barred from the units is barred from it too.
+    if (io_refused_on_this_thread()) throw IoRefusedOnThisThread{};
     static std::unordered_map<std::string, std::unique_ptr<ParsedFormat>, Hash, Equal> cache;
     auto it = cache.find(literal);
     if (it != cache.end()) return *it->second;

@@ -361,7 +361,10 @@ struct Registry {
     }
 };
 
+thread_local bool refused_here = false;
+
 Registry &registry() {
+    if (refused_here) throw IoRefusedOnThisThread{};
     static Registry r;
     return r;
 }
@@ -394,6 +397,10 @@ int open_existing(const char *name) {
 }
 
 } // namespace
+
+void io_refuse_on_this_thread(bool refuse) { refused_here = refuse; }
+
+bool io_refused_on_this_thread() { return refused_here; }
 
 int io_open(int unit, const IoOpenSpec &spec, std::string *error) {
     Registry &reg = registry();

@@ -47,6 +47,17 @@ enum class IoStatus {
     Scratch  // an unnamed file, gone when closed
 };
 
+// A thread that computes on behalf of the calling thread (the element
+// matrices of the assembly) must leave every unit alone: while the flag is
+// set on a thread, any unit operation there (and the format engine, whose
+// cache of parsed formats is shared) throws IoRefusedOnThisThread before
+// touching anything, so that a stop raised on such a thread neither
+// prints nor writes; the caller redoes the work on its own thread, where
+// the stop happens as it would have.
+struct IoRefusedOnThisThread {};
+void io_refuse_on_this_thread(bool refuse);
+bool io_refused_on_this_thread();
+
 struct IoOpenSpec {
     std::string name; // ignored for Scratch
     IoAccess access = IoAccess::Sequential;

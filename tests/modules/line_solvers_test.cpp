@@ -31,12 +31,14 @@
 #include "solvers/records.hpp"
 #include "solvers/setup.hpp"
 #include "solvers/sparse_assembly.hpp"
+#include "solvers/thread_counts.hpp"
 #include "tests/modules/module_run.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -348,6 +350,89 @@ class LineSolvers : public testing::ModuleRun {
         types::isolv = 0;
         ficclo(fint.unit);
     }
+
+    // The skyline terms, diagonal and prescribed-value forces, then the
+    // compressed-column terms and forces of the multifrontal path, of the
+    // model read so far, assembled with the given thread count.
+    std::vector<double> assembled_with_threads(int threads) {
+        set_solver_threads(threads);
+        const int32_t neq = reso.neq, nelt = elem.nelt;
+        const int64_t m = asse.ndle;
+        asse.nsym = 0;
+        FArray<int32_t> kinte(2 * int64_t{nelt}), kloce(m), keb{1, neq + 1};
+        FArray<double> vcore(int64_t{elem.nnel} * codl.ndim), vke(m * m), vfe(m), vdle(m),
+            vint(std::max<int64_t>(pint.lpint, 1)), none(1);
+        fint.nrec_block = pint.lpint / acdir.ndir + 1;
+        fint.nrect = fint.nrec_block * elem.ntypes;
+        fictrv(3, fint.unit);
+        rgdt.icod = 1;
+        integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte.view(),
+               fint.unit, pint.lpint, fint.nrec_block, rgdt.icod);
+        const int64_t terms = model::kld(neq + 1) - 1;
+        FArray<double> vkgd(neq), vkgs(std::max<int64_t>(terms, 1)), vkgi(1), sky_f(neq), csc_f(neq);
+        rgdt.icod = 2;
+        assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+              model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(),
+              model::knemm, kinte.view(), keb.view(), none.view(), 0, none.view(), 0, none.view(), none.view(), 0,
+              fint, 0, 1, static_cast<int32_t>(std::max<int64_t>(terms, 1)), 1, 1, kloce.view(), vcore.view(),
+              vke.view(), vfe.view(), vdle.view(), vint.view(), none.view(), none.view(), vkgd.view(), vkgs.view(),
+              vkgi.view(), sky_f.view(), rgdt.icod);
+        std::vector<double> out;
+        for (int64_t p = 1; p <= terms; ++p) out.push_back(vkgs(p));
+        for (int32_t i = 1; i <= neq; ++i) out.push_back(vkgd(i));
+        for (int32_t i = 1; i <= neq; ++i) out.push_back(sky_f(i));
+        types::isolv = 1;
+        types::ignd = 2;
+        types::iio = 0;
+        stat_fac::cmp_data = 1;
+        init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
+        AssemblyModel am;
+        am.vcorg = &model::vcorg;
+        am.knte = &model::knte;
+        am.kpnte = &model::kpnte;
+        am.ktype = &model::ktype;
+        am.kpgre = &model::kpgre;
+        am.kprop = &model::kprop;
+        am.vprop = &model::vprop;
+        am.kdlnc = &model::kdlnc;
+        am.vdimp = model::vdimp.view();
+        am.krepn = &model::krepn;
+        am.vrepv = &model::vrepv;
+        am.kneq = &model::kneq;
+        am.knemm = &model::knemm;
+        am.kinte = kinte.view();
+        am.vlong = am.vblock = am.vglobal = am.vprescribed = none.view();
+        am.fint = &fint;
+        AssemblyWork w;
+        w.loce = kloce.view();
+        w.vcore = vcore.view();
+        w.vke = vke.view();
+        w.vfe = vfe.view();
+        w.vdle = vdle.view();
+        w.vint = vint.view();
+        w.vblk = w.vslice = none.view();
+        int_sol::asscsc(rgdt, asse, am, 1, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(),
+                        csc_f.view());
+        for (int64_t q = 1; q < tab_mul::kjcn(neq + 1); ++q) out.push_back(tab_mul::vaval(q));
+        for (int32_t i = 1; i <= neq; ++i) out.push_back(csc_f(i));
+        release_tab_mul();
+        types::isolv = 0;
+        ficclo(fint.unit);
+        set_solver_threads(0);
+        return out;
+    }
+
+    // Bit for bit: the same doubles, zeros of either sign told apart.
+    void expect_the_one_thread_matrix() {
+        const std::vector<double> one = assembled_with_threads(1);
+        ASSERT_GT(one.size(), 50u);
+        for (int threads : {2, 3, 8}) {
+            SCOPED_TRACE(threads);
+            const std::vector<double> other = assembled_with_threads(threads);
+            ASSERT_EQ(other.size(), one.size());
+            EXPECT_EQ(std::memcmp(other.data(), one.data(), one.size() * sizeof(double)), 0);
+        }
+    }
 };
 
 TEST_F(LineSolvers, PlaneStrainStudyGivesTheSameDisplacementsWithEverySolver) {
@@ -394,6 +479,20 @@ TEST_F(LineSolvers, CompressedColumnMatrixOfASolidGridEqualsTheSkylineMatrix) {
     start();
     run_modules(solid_grid_model(3, 3, 3), [](const std::string &) {});
     expect_compressed_column_equals_skyline();
+}
+
+TEST_F(LineSolvers, ThreadedAssemblyGivesTheOneThreadMatrixBitForBit) {
+    // 120 bricks: the workers share full batches at 2 and 3 threads, a
+    // partial one at 8; the plane-strain study mixes a group left out.
+    start();
+    run_modules(solid_grid_model(6, 5, 4), [](const std::string &) {});
+    expect_the_one_thread_matrix();
+}
+
+TEST_F(LineSolvers, ThreadedAssemblyOfThePlaneStrainStudyGivesTheOneThreadMatrixBitForBit) {
+    start();
+    run_modules(kPlaneStrainModel, [](const std::string &) {});
+    expect_the_one_thread_matrix();
 }
 
 } // namespace
