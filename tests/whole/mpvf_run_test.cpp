@@ -698,5 +698,83 @@ TEST_P(ClosedColumn, KeepsItsWaterAndGas) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ClosedColumn, ::testing::Values(0, 1, 2, 3));
 
+class SelfWeight : public ::testing::TestWithParam<MeshCase> {};
+
+// A saturated oedometric column 0.5 x 2 m of bulk density 2000, its top
+// drained at its hydrostatic pressure: once consolidated the pore pressure
+// is back to hydrostatic and the skeleton carries its whole weight,
+// u_y(y) = -rho g (H y - y^2 / 2) / E_oed, which the quadratic triangles
+// hold exactly at every node.
+TEST_P(SelfWeight, SettlesUnderItsWeight) {
+    const MeshCase c = GetParam();
+    const double height = 2.0, rho = 2000.0, eoed = 1.2e7;
+    const Grid m(c.nx, 4, 0.5 / c.nx, 0.5, c.flip, c.reversed, c.rotate);
+    std::vector<int> all;
+    for (int n = 1; n <= int(m.nodes.size()); ++n) all.push_back(n);
+    const std::vector<int> top = m.row_vertices(8);
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(all) + "\n1 0 0 0\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    const std::string loads = "CHAR\n1\nSOL\n0\n2\n" + list(top) + "\n3\n" +
+                              values(std::vector<double>(top.size(), 2.0)) + "\n2\n" + list(top) + "\n4\n" +
+                              values(std::vector<double>(top.size(), 109810.0)) + "\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-6\n0 " + std::to_string(c.iimpl) + " 4\n2\n1. 20. 0. 200.\n" + kTables +
+                             "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n" + kStorage;
+    Material mat;
+    mat.k = 1e-10;
+    mat.ywt = 3.0;
+    std::string data = column_data(m, mat, cond, loads, mpvf);
+    const std::string weightless = "\n51 1 0. ";
+    ASSERT_NE(data.find(weightless), std::string::npos);
+    data.replace(data.find(weightless), weightless.size(), "\n51 1 2000. ");
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> u = storage_record(s, "u.stk"), p = storage_record(s, "p.stk");
+    ASSERT_EQ(u.size(), 2 * m.nodes.size());
+    ASSERT_EQ(p.size(), m.nodes.size());
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        const double y = m.y(n), expected = -rho * 9.81 * (height * y - y * y / 2.0) / eoed;
+        EXPECT_EQ(u[size_t(2 * n - 2)], 0.0) << n;
+        EXPECT_NEAR(u[size_t(2 * n - 1)], expected, 1e-8) << n << " y " << y;
+        if (m.vertex(n)) {
+            EXPECT_NEAR(p[size_t(n - 1)], 1e5 + 9810.0 * (3.0 - y), 1e-3) << n;
+        }
+    }
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, SelfWeight,
+                         ::testing::Values(MeshCase{1, false, false, false, 0}, MeshCase{2, true, true, true, 3},
+                                           MeshCase{2, false, true, false, 1}));
+
+// The column at rest with the gas pressure of its top vertices held (code 1)
+// at the hydrostatic gas pressure there, p_ref - rho_g g h with
+// rho_g = c_g p_ref: the held balance is the state itself, nothing moves.
+TEST(MpvfRun, HeldGasPressureKeepsTheColumnAtRest) {
+    const Grid m(2, 4, 0.25, 0.5, true, false, true);
+    const std::vector<int> top = m.row_vertices(8);
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    const double pg = 1e5 - 1.2e-5 * 1e5 * 9.81 * 1.0;
+    const std::string loads = "CHAR\n1\nSOL\n0\n2\n" + list(top) + "\n3\n" +
+                              values(std::vector<double>(top.size(), 1.0)) + "\n2\n" + list(top) + "\n4\n" +
+                              values(std::vector<double>(top.size(), pg)) + "\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-6\n0 0 4\n2\n1. 100. 0. 50.\n" + kTables +
+                             "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n" + kStorage;
+    const Study s = run_voran(column_data(m, Material{}, cond, loads, mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> u = storage_record(s, "u.stk"), sat = storage_record(s, "s.stk"),
+                              p = storage_record(s, "p.stk");
+    ASSERT_EQ(u.size(), 2 * m.nodes.size());
+    ASSERT_EQ(p.size(), m.nodes.size());
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        EXPECT_LT(std::fabs(u[size_t(2 * n - 1)]), 1e-12) << n;
+        if (!m.vertex(n)) continue;
+        const double pw = 1e5 - 9810.0 * (m.y(n) - 1.0);
+        EXPECT_NEAR(p[size_t(n - 1)], pw, 1e-9 * pw) << n;
+        EXPECT_NEAR(sat[size_t(n - 1)], initial_saturation(m.y(n) - 1.0), 1e-9) << n;
+    }
+    EXPECT_EQ(count_of(s.screen, "Nombre total d'iterations .............:"),
+              count_of(s.screen, "Nombre total de sous-pas de temps .....:"));
+    keep_on_failure(s);
+}
+
 } // namespace
 } // namespace voran::whole
