@@ -776,5 +776,96 @@ TEST(MpvfRun, HeldGasPressureKeepsTheColumnAtRest) {
     keep_on_failure(s);
 }
 
+// The flow of SteadyFlow between pressures prescribed as conditions (COND)
+// rather than flow codes: the same linear profile, the prescribed values
+// taken as they are.
+TEST(MpvfRun, PrescribedPressuresGiveTheLinearProfile) {
+    const Grid m(2, 4, 0.25, 0.5, true, true, false);
+    const double pb = 2e5, pt = 1.5e5;
+    const std::vector<int> base = m.row_vertices(0), top = m.row_vertices(8), row = m.row(0);
+    const std::string cond = "COND\n1\nIMP\n2\n" + list(row) + "\n1\n" +
+                             values(std::vector<double>(row.size(), 0.0)) + "\n2\n" + list(row) + "\n2\n" +
+                             values(std::vector<double>(row.size(), 0.0)) + "\n2\n" + list(base) + "\n4\n" +
+                             values(std::vector<double>(base.size(), pb)) + "\n2\n" + list(top) + "\n4\n" +
+                             values(std::vector<double>(top.size(), pt)) + "\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-6\n0 0 4\n2\n1. 10. 0. 100.\n" + kTables +
+                             "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n" + kStorage;
+    Material mat;
+    mat.e = 1e10;
+    mat.ywt = 3.0;
+    const Study s = run_voran(column_data(m, mat, cond, "", mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> sat = storage_record(s, "s.stk"), p = storage_record(s, "p.stk");
+    ASSERT_EQ(p.size(), m.nodes.size());
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        if (!m.vertex(n)) continue;
+        EXPECT_NEAR(p[size_t(n - 1)], pb + (pt - pb) * m.y(n) / 2.0, 1e-3) << n;
+        EXPECT_NEAR(sat[size_t(n - 1)], 1.0, 1e-9) << n;
+    }
+    keep_on_failure(s);
+}
+
+class GasFlow : public ::testing::TestWithParam<MeshCase> {};
+
+// A dry column 0.5 x 2 m (water table 10 m below its base: every vertex at
+// Smin, where water does not move and gas moves freely, k_g = 1), its gas
+// held at P_b = 100 kPa at the base (code 1) and fed with gas at
+// Q = 3e-4 kg/s in all at the top (code 3, each top vertex its share).  At
+// steady state the gas leaves through the base: Q / W = k c_g P / mu_g
+// (dP/dy + rho_ref g), rho_ref = c_g p_ref, which the test integrates from
+// the base.
+TEST_P(GasFlow, SteadyGasPressure) {
+    const MeshCase c = GetParam();
+    const double width = 0.5, pb = 1e5, total = 3e-4, k = 1e-10, cg = 1.2e-5, mug = 1.8e-5;
+    const Grid m(c.nx, 4, width / c.nx, 0.5, c.flip, c.reversed, c.rotate);
+    const std::vector<int> base = m.row_vertices(0), top = m.row_vertices(8);
+    std::vector<double> inflows(top.size());
+    for (size_t i = 0; i < top.size(); ++i) inflows[i] = total * m.row_shares()[i];
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    const std::string loads = "CHAR\n1\nSOL\n0\n2\n" + list(base) + "\n3\n" +
+                              values(std::vector<double>(base.size(), 1.0)) + "\n2\n" + list(base) + "\n4\n" +
+                              values(std::vector<double>(base.size(), pb)) + "\n2\n" + list(top) + "\n3\n" +
+                              values(std::vector<double>(top.size(), 3.0)) + "\n2\n" + list(top) + "\n4\n" +
+                              values(inflows) + "\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-7\n0 " + std::to_string(c.iimpl) + " 4\n2\n0.1 10. 0. 100.\n" +
+                             kTables + "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n" + kStorage;
+    Material mat;
+    mat.e = 1e10;
+    mat.k = k;
+    mat.ywt = -10.0;
+    const Study s = run_voran(column_data(m, mat, cond, loads, mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> sat = storage_record(s, "s.stk"), p = storage_record(s, "p.stk");
+    ASSERT_EQ(p.size(), m.nodes.size());
+    ASSERT_EQ(sat.size(), m.nodes.size());
+    // dP/dy = a / P - b, integrated from the base by fourth-order steps.
+    const double a = total / width * mug / (k * cg), b = cg * 1e5 * 9.81;
+    const auto gas_pressure = [&](double y) {
+        double pg = pb;
+        const int steps = 200;
+        const double h = y / steps;
+        const auto f = [&](double q) { return a / q - b; };
+        for (int i = 0; i < steps; ++i) {
+            const double k1 = f(pg), k2 = f(pg + h * k1 / 2), k3 = f(pg + h * k2 / 2), k4 = f(pg + h * k3);
+            pg += h * (k1 + 2 * k2 + 2 * k3 + k4) / 6;
+        }
+        return pg;
+    };
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        if (!m.vertex(n)) continue;
+        // At Smin the suction read on the table is v(0) = 80 kPa; the
+        // skeleton swells a little under the gas pressure.
+        EXPECT_NEAR(sat[size_t(n - 1)], 0.2, 1e-4) << n;
+        EXPECT_NEAR(p[size_t(n - 1)] + suction_at(sat[size_t(n - 1)]), gas_pressure(m.y(n)), 0.5)
+            << n << " y " << m.y(n);
+    }
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, GasFlow,
+                         ::testing::Values(MeshCase{1, false, false, false, 0}, MeshCase{2, true, true, true, 0},
+                                           MeshCase{1, true, false, false, 1}, MeshCase{2, false, true, true, 2},
+                                           MeshCase{1, false, true, false, 3}));
+
 } // namespace
 } // namespace voran::whole
