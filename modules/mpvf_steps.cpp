@@ -73,12 +73,36 @@ void vertex_inflows() {
         const double code = value_of(n, ndim + 1, vfg.view(), vdimi.view());
         const double q = value_of(n, ndim + 2, vfg.view(), vdimi.view());
         if (code > 2.5 && code < 3.5 && method.imecan != 3) {
-            const int32_t e = equation(n, ndim + 1);
+            // The gas balance enters the water pressure row too (total
+            // mass, see total_mass_rows).
+            const int32_t e = equation(n, ndim + 1), ep = equation(n, ndim + 2);
             if (e > 0) vdu(e) += q;
+            if (e > 0 && ep > 0) vdu(ep) += q;
         } else if (code > 3.5 && code < 4.5) {
             const int32_t e = equation(n, ndim + 2);
             if (e > 0) vdu(e) += q;
         }
+    }
+}
+
+// The water balance of a vertex holds no term in its own pressure where
+// the water cannot move (k_w = 0 at residual saturation): its equation would
+// have a zero diagonal, which the skyline solver passes over, leaving the
+// pressure frozen and the water balance unmet.  The gas balance (or what
+// replaces it) is added to the water balance row, in every element alike,
+// so that row becomes the total mass balance of the vertex: the system is
+// the same, its solution the same, and the pressure always has a diagonal
+// (the gas storage, or the water transmissibility once saturated).  Under
+// IMECAN 3 the gas row is the retention constraint, not a balance, and the
+// rows are kept apart.
+void total_mass_rows(int32_t ndle) {
+    if (method.imecan == 3) return;
+    for (int32_t k = 1; 4 * k <= ndle && k <= 3; ++k) {
+        const int64_t s = 4 * k - 1, p = 4 * k;
+        // A saturation held by a condition has no gas balance in the system.
+        if (kloce(s) <= 0) continue;
+        for (int64_t j = 1; j <= ndle; ++j) vke(p + ndle * (j - 1)) += vke(s + ndle * (j - 1));
+        vfe(p) += vfe(s);
     }
 }
 
@@ -162,6 +186,7 @@ void assevf_with(int32_t icod, void (*routine)(ElementCall &)) {
                 fwrite(esexe.listing_unit, "(//,10X,'MATRICE ELEMENTAIRE, ELEMENT:',I5,'  ICOD=',I5,/)", e, icod);
                 print_numbers(vke.view(), int64_t{ndle} * ndle);
             }
+            total_mass_rows(ndle);
             if (ktrav(e) == 0) {
                 for (int32_t k = 1; k <= ndle; ++k)
                     if (kloce(k) > 0) vdu(kloce(k)) += vfe(k);

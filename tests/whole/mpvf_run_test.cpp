@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -62,22 +63,24 @@ struct Material {
 
 const std::string kTables = "SAT\n0.2 1.0\n0. 1. 8.E4\n0.05 0.6 4.E4\n0.2 0.3 2.E4\n0.5 0.1 8.E3\n1. 0. 0.\n";
 
-std::string column_data(const TriangleColumn &m, const Material &mat, const std::string &cond,
+template <class Mesh>
+std::string column_data(const Mesh &m, const Material &mat, const std::string &cond,
                         const std::string &loads, const std::string &mpvf) {
     std::ostringstream d;
     d.precision(17);
     d << "EXEC\nCOOR\n1 0\n" << m.nodes.size() << " 2\n";
     for (const Point &p : m.nodes) d << p[0] << ' ' << p[1] << '\n';
     d << "ELEM\n1 0\n" << m.cells.size() << " 1\n";
-    for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + 6 * e << ' ';
+    // Ten items a line: the data records are of bounded length.
+    for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + 6 * e << (e % 10 == 9 ? '\n' : ' ');
     d << '\n';
     for (const auto &c : m.cells) {
         for (int n : c) d << n << ' ';
         d << '\n';
     }
-    for (size_t e = 0; e < m.cells.size(); ++e) d << "VBT6 ";
+    for (size_t e = 0; e < m.cells.size(); ++e) d << "VBT6" << (e % 10 == 9 ? '\n' : ' ');
     d << '\n';
-    for (size_t e = 0; e < m.cells.size(); ++e) d << "1 ";
+    for (size_t e = 0; e < m.cells.size(); ++e) d << '1' << (e % 10 == 9 ? '\n' : ' ');
     d << "\nsoil\n51 1 0. " << mat.e << ' ' << mat.nu << " 1000. 1.2E-5 " << mat.muw << " 1.8E-5 9.81 0.3 "
       << mat.k << " 0. " << mat.k << " 1.E5 " << mat.ywt << '\n';
     d << cond << loads << mpvf << "STOP\n";
@@ -383,6 +386,486 @@ TEST(MpvfRun, WaterInflowEntersItsVertexOnce) {
     EXPECT_NEAR(after - before, q * t, 1e-5 * q * t);
     keep_on_failure(s);
 }
+
+// A column of nx x ny squares (a wide, b high), each cut into two VBT6
+// triangles along either diagonal; grid nodes (i, j), i = 0..2nx,
+// j = 0..2ny, at half-cell spacing.  The nodes may be numbered backwards
+// (top right first) and each triangle may list its vertices from its
+// second one: the balances must see neither.
+struct Grid {
+    int nx, ny;
+    double a, b;
+    bool reversed;
+    std::vector<Point> nodes;
+    std::vector<std::vector<int>> cells;
+    std::vector<std::pair<int, int>> at; // grid indices of each node
+
+    int count() const { return (2 * nx + 1) * (2 * ny + 1); }
+    int node(int i, int j) const {
+        const int g = j * (2 * nx + 1) + i;
+        return reversed ? count() - g : g + 1;
+    }
+    Grid(int x, int y, double w, double h, bool flip, bool back, bool rotate)
+        : nx(x), ny(y), a(w), b(h), reversed(back) {
+        nodes.resize(size_t(count()));
+        at.resize(size_t(count()));
+        for (int j = 0; j <= 2 * ny; ++j)
+            for (int i = 0; i <= 2 * nx; ++i) {
+                nodes[size_t(node(i, j) - 1)] = {a * i / 2.0, b * j / 2.0, 0.0};
+                at[size_t(node(i, j) - 1)] = {i, j};
+            }
+        using V = std::pair<int, int>;
+        for (int m = 0; m < ny; ++m)
+            for (int l = 0; l < nx; ++l) {
+                const int i = 2 * l, j = 2 * m;
+                const V pa{i, j}, pb{i + 2, j}, pc{i + 2, j + 2}, pd{i, j + 2};
+                std::vector<std::array<V, 3>> tris;
+                if (flip)
+                    tris = {{pa, pb, pd}, {pb, pc, pd}};
+                else
+                    tris = {{pa, pb, pc}, {pa, pc, pd}};
+                for (auto t : tris) {
+                    if (rotate) t = {t[1], t[2], t[0]};
+                    const auto mid = [&](const V &p, const V &q) {
+                        return node((p.first + q.first) / 2, (p.second + q.second) / 2);
+                    };
+                    cells.push_back({node(t[0].first, t[0].second), node(t[1].first, t[1].second),
+                                     node(t[2].first, t[2].second), mid(t[0], t[1]), mid(t[1], t[2]),
+                                     mid(t[2], t[0])});
+                }
+            }
+    }
+    double y(int n) const { return nodes[size_t(n - 1)][1]; }
+    bool vertex(int n) const { return at[size_t(n - 1)].first % 2 == 0 && at[size_t(n - 1)].second % 2 == 0; }
+    std::vector<int> row(int j) const {
+        std::vector<int> r;
+        for (int i = 0; i <= 2 * nx; ++i) r.push_back(node(i, j));
+        return r;
+    }
+    std::vector<int> row_vertices(int j) const {
+        std::vector<int> r;
+        for (int i = 0; i <= 2 * nx; i += 2) r.push_back(node(i, j));
+        return r;
+    }
+    // Share of the row's length that the control volume of each vertex of
+    // the row holds (a half cell on each side).
+    std::vector<double> row_shares() const {
+        std::vector<double> s(size_t(nx + 1), 1.0 / nx);
+        s.front() = s.back() = 0.5 / nx;
+        return s;
+    }
+};
+
+std::string values(const std::vector<double> &v) {
+    std::ostringstream s;
+    s.precision(17);
+    for (double x : v) s << x << ' ';
+    return s.str();
+}
+
+struct MeshCase {
+    int nx;
+    bool flip, reversed, rotate;
+    int iimpl;
+};
+
+class GridAtRest : public ::testing::TestWithParam<MeshCase> {};
+
+// The column at rest of ColumnAtRest cut along the other diagonal, two
+// squares across, numbered backwards, the triangles' vertices listed from
+// another one: still hydrostatic, nothing moves.
+TEST_P(GridAtRest, StaysHydrostatic) {
+    const MeshCase c = GetParam();
+    const Grid m(c.nx, 4, 0.5, 0.5, c.flip, c.reversed, c.rotate);
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-6\n0 " + std::to_string(c.iimpl) +
+                             " 4\n3\n1. 100. 0. 10. 50.\n" + kTables + "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n" + kStorage;
+    const Study s = run_voran(column_data(m, Material{}, cond, "", mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> u = storage_record(s, "u.stk"), sat = storage_record(s, "s.stk"),
+                              p = storage_record(s, "p.stk");
+    ASSERT_EQ(u.size(), 2 * m.nodes.size());
+    ASSERT_EQ(p.size(), m.nodes.size());
+    ASSERT_EQ(sat.size(), m.nodes.size());
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        EXPECT_LT(std::fabs(u[size_t(2 * n - 2)]), 1e-12) << n;
+        EXPECT_LT(std::fabs(u[size_t(2 * n - 1)]), 1e-12) << n;
+        if (!m.vertex(n)) continue;
+        const double pw = 1e5 - 9810.0 * (m.y(n) - 1.0);
+        EXPECT_NEAR(p[size_t(n - 1)], pw, 1e-9 * pw) << n;
+        EXPECT_NEAR(sat[size_t(n - 1)], initial_saturation(m.y(n) - 1.0), 1e-9) << n;
+    }
+    EXPECT_NEAR(sat[size_t(m.node(0, 8) - 1)], 0.77003, 1e-5);
+    const int steps = count_of(s.screen, "Nombre total de sous-pas de temps .....:");
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(count_of(s.screen, "Nombre total d'iterations .............:"), steps);
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, GridAtRest,
+                         ::testing::Values(MeshCase{1, true, false, false, 0}, MeshCase{2, false, false, false, 0},
+                                           MeshCase{2, true, true, true, 3}, MeshCase{1, false, true, true, 0}));
+
+// The consolidation of ConsolidationOfASaturatedColumn on other meshes of
+// the same oedometric column: the same series solution.
+TEST_P(GridAtRest, ConsolidatesAsTheSeriesSolution) {
+    const MeshCase c = GetParam();
+    const double width = 0.1;
+    const Grid m(c.nx, 10, width / c.nx, 0.1, c.flip, c.reversed, c.rotate);
+    // Consistent loads of 100 kPa on the top edges, quadratic edges.
+    std::vector<double> top_loads(size_t(2 * c.nx + 1), 0.0);
+    for (int l = 0; l < c.nx; ++l) {
+        const double f = -1e5 * width / c.nx;
+        top_loads[size_t(2 * l)] += f / 6.0;
+        top_loads[size_t(2 * l + 1)] += 4.0 * f / 6.0;
+        top_loads[size_t(2 * l + 2)] += f / 6.0;
+    }
+    const std::vector<int> top_vertices = m.row_vertices(20);
+    std::vector<int> all;
+    for (int n = 1; n <= int(m.nodes.size()); ++n) all.push_back(n);
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(all) + "\n1 0 0 0\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    const std::string loads = "CHAR\n1\nSOL\n0\n2\n" + list(m.row(20)) + "\n2\n" + values(top_loads) + "\n2\n" +
+                              list(top_vertices) + "\n3\n" + values(std::vector<double>(top_vertices.size(), 2.0)) +
+                              "\n2\n" + list(top_vertices) + "\n4\n" +
+                              values(std::vector<double>(top_vertices.size(), 109810.0)) + "\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-3\n0 " + std::to_string(c.iimpl) + " 4\n4\n1.E-3 1. 0. 5. 14.7 65.1\n" +
+                             kTables + "VAR\n1.E-5 1.E-5 0.01 1000.\n";
+    Material mat;
+    mat.muw = 1.2e-3;
+    mat.ywt = 2.0;
+    const Study s = run_voran(column_data(m, mat, cond, loads, mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    const double settlements[] = {2.1026, 4.1695, 7.4998}, pressures[] = {99.687, 77.774, 15.711};
+    for (int i = 0; i < 3; ++i) {
+        const Output o = output(f, i + 2);
+        ASSERT_GE(o.p.size(), m.nodes.size()) << i;
+        for (int n : top_vertices) EXPECT_NEAR(-1e3 * o.at(n, 2), settlements[i], 0.025) << i << ' ' << n;
+        for (int n : m.row_vertices(0)) EXPECT_NEAR(1e-3 * (o.at(n, 4) - 119620.0), pressures[i], 0.5) << i;
+    }
+    keep_on_failure(s);
+}
+
+struct FlowCase {
+    int nx;
+    bool flip, reversed, rotate;
+    bool inflow; // top: water inflow (code 4), else a prescribed water pressure (code 2)
+};
+
+class SteadyFlow : public ::testing::TestWithParam<FlowCase> {};
+
+// A saturated, nearly rigid column 0.5 x 2 m, the water pressure held at
+// 200 kPa at its base (code 2).  At its top either the water pressure is
+// held at 150 kPa (code 2): the steady pressure is linear between the two;
+// or water enters at Q = 1e-8 kg/s in all, each top vertex taking the share
+// of its half cells: the base lets out what enters, so the potential
+// p + rho_w g y rises by Q mu / (W rho_w k) per metre (Darcy).
+TEST_P(SteadyFlow, DarcyProfile) {
+    const FlowCase c = GetParam();
+    const double width = 0.5, height = 2.0, pb = 2e5, pt = 1.5e5, total = 1e-8;
+    const Grid m(c.nx, 4, width / c.nx, 0.5, c.flip, c.reversed, c.rotate);
+    const std::vector<int> base = m.row_vertices(0), top = m.row_vertices(8);
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    std::vector<double> top_values(top.size(), pt);
+    if (c.inflow)
+        for (size_t i = 0; i < top.size(); ++i) top_values[i] = total * m.row_shares()[i];
+    const std::string loads = "CHAR\n1\nSOL\n0\n2\n" + list(base) + "\n3\n" +
+                              values(std::vector<double>(base.size(), 2.0)) + "\n2\n" + list(base) + "\n4\n" +
+                              values(std::vector<double>(base.size(), pb)) + "\n2\n" + list(top) + "\n3\n" +
+                              values(std::vector<double>(top.size(), c.inflow ? 4.0 : 2.0)) + "\n2\n" + list(top) +
+                              "\n4\n" + values(top_values) + "\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-6\n0 0 4\n2\n1. 10. 0. 100.\n" + kTables +
+                             "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n" + kStorage;
+    Material mat;
+    mat.e = 1e10;
+    mat.ywt = 3.0;
+    const Study s = run_voran(column_data(m, mat, cond, loads, mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> sat = storage_record(s, "s.stk"), p = storage_record(s, "p.stk");
+    ASSERT_EQ(p.size(), m.nodes.size());
+    ASSERT_EQ(sat.size(), m.nodes.size());
+    const double rise = total * 1e-3 / (width * 1000.0 * 1e-12) - 9810.0;
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        if (!m.vertex(n)) continue;
+        const double y = m.y(n);
+        const double expected = c.inflow ? pb + rise * y : pb + (pt - pb) * y / height;
+        EXPECT_NEAR(p[size_t(n - 1)], expected, 1e-3) << n << " y " << y;
+        EXPECT_NEAR(sat[size_t(n - 1)], 1.0, 1e-9) << n;
+    }
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, SteadyFlow,
+                         ::testing::Values(FlowCase{1, false, false, false, false},
+                                           FlowCase{2, true, true, true, false}, FlowCase{1, false, false, false, true},
+                                           FlowCase{1, true, true, false, true}, FlowCase{2, false, false, true, true},
+                                           FlowCase{2, true, false, false, true}));
+
+// Suction of the tables at saturation S, read on the saturation grid as the
+// family reads it (end intervals extended).
+double suction_at(double sat) {
+    const double v[5] = {8e4, 4e4, 2e4, 8e3, 0.0};
+    const double b = (sat - 0.2) / 0.2;
+    const int m = b < 0.0 ? 0 : b >= 4.0 ? 3 : int(b);
+    return v[m] + (v[m + 1] - v[m]) * (b - m);
+}
+
+// Vertex volumes and pore volumes (n times the volume plus the volume change
+// of the vertex's third of each triangle) of a grid under displacements u.
+void pore_volumes(const Grid &m, const std::vector<double> &u, std::vector<double> &volume,
+                  std::vector<double> &pores) {
+    volume.assign(m.nodes.size() + 1, 0.0);
+    pores.assign(m.nodes.size() + 1, 0.0);
+    for (const auto &c : m.cells) {
+        double x[3], y[3], beta[3], gamma[3];
+        for (int k = 0; k < 3; ++k) {
+            x[k] = m.nodes[size_t(c[size_t(k)] - 1)][0];
+            y[k] = m.nodes[size_t(c[size_t(k)] - 1)][1];
+        }
+        const double area = 0.5 * ((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]));
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3, k = (i + 2) % 3;
+            beta[i] = (y[j] - y[k]) / (2 * area);
+            gamma[i] = (x[k] - x[j]) / (2 * area);
+        }
+        const double a = area / 3.0;
+        static const double w[6][3][3] = {{{1, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}},
+                                          {{0, 0, 0}, {0, 0, 0}, {0, 0, 1}}, {{1, 2, 0}, {2, 1, 0}, {1, 1, 0}},
+                                          {{0, 1, 1}, {0, 1, 2}, {0, 2, 1}}, {{1, 0, 2}, {1, 0, 1}, {2, 0, 1}}};
+        const auto table = [&](const double *d, int r, int k) {
+            return (w[r][k][0] * d[0] + w[r][k][1] * d[1] + w[r][k][2] * d[2]) * a;
+        };
+        for (int k = 0; k < 3; ++k) {
+            double dv = 0.0;
+            for (int r = 0; r < 6; ++r) {
+                const size_t n = size_t(c[size_t(r)] - 1);
+                dv += table(beta, r, k) * u[2 * n] + table(gamma, r, k) * u[2 * n + 1];
+            }
+            volume[size_t(c[size_t(k)])] += a;
+            pores[size_t(c[size_t(k)])] += 0.3 * a + dv;
+        }
+    }
+}
+
+class ClosedColumn : public ::testing::TestWithParam<int> {};
+
+// A closed unsaturated column 0.5 x 1 m (table at its base) with its gas
+// free (IMECAN 0): water enters at one top vertex, gas at the other, and
+// nothing leaves.  Whatever the flux scheme, the water and the gas the
+// vertex volumes hold grow by what entered.
+TEST_P(ClosedColumn, KeepsItsWaterAndGas) {
+    const int iimpl = GetParam();
+    const Grid m(1, 2, 0.5, 0.5, false, false, false);
+    const int wet = m.node(2, 4), gassy = m.node(0, 4);
+    const double qw = 1e-4, qg = 1e-6, t = 100.0, cg = 1.2e-5;
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    const std::string loads = "CHAR\n1\nSOL\n0\n2\n2 " + std::to_string(wet) + ' ' + std::to_string(gassy) +
+                              "\n3\n4. 3.\n2\n2 " + std::to_string(wet) + ' ' + std::to_string(gassy) +
+                              "\n4\n1.E-4 1.E-6\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-8\n0 " + std::to_string(iimpl) + " 4\n2\n1. 10. 0. 100.\n" + kTables +
+                             "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n" + kStorage;
+    Material mat;
+    mat.e = 1e10;
+    mat.ywt = 0.0;
+    const Study s = run_voran(column_data(m, mat, cond, loads, mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> u = storage_record(s, "u.stk"), sat = storage_record(s, "s.stk"),
+                              p = storage_record(s, "p.stk");
+    ASSERT_EQ(u.size(), 2 * m.nodes.size());
+    ASSERT_EQ(sat.size(), m.nodes.size());
+    ASSERT_EQ(p.size(), m.nodes.size());
+    std::vector<double> volume, pores;
+    pore_volumes(m, u, volume, pores);
+    double water0 = 0.0, water1 = 0.0, gas0 = 0.0, gas1 = 0.0;
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        if (!m.vertex(n)) continue;
+        const double h = m.y(n), s0 = initial_saturation(h);
+        // Hydrostatic start: the gas pressure p + s is p_ref - rho_g g h.
+        const double pg0 = 1e5 - cg * 1e5 * 9.81 * h;
+        water0 += 1000.0 * 0.3 * volume[size_t(n)] * s0;
+        gas0 += cg * pg0 * (1.0 - s0) * 0.3 * volume[size_t(n)];
+        const double s1 = sat[size_t(n - 1)];
+        water1 += 1000.0 * pores[size_t(n)] * s1;
+        gas1 += cg * (p[size_t(n - 1)] + suction_at(s1)) * (1.0 - s1) * pores[size_t(n)];
+    }
+    EXPECT_NEAR(water1 - water0, qw * t, 1e-5 * qw * t);
+    EXPECT_NEAR(gas1 - gas0, qg * t, 1e-4 * qg * t);
+    // Something moved: the fed vertices hold more than they started with.
+    EXPECT_GT(sat[size_t(wet - 1)], initial_saturation(1.0) + 1e-6);
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ClosedColumn, ::testing::Values(0, 1, 2, 3));
+
+class SelfWeight : public ::testing::TestWithParam<MeshCase> {};
+
+// A saturated oedometric column 0.5 x 2 m of bulk density 2000, its top
+// drained at its hydrostatic pressure: once consolidated the pore pressure
+// is back to hydrostatic and the skeleton carries its whole weight,
+// u_y(y) = -rho g (H y - y^2 / 2) / E_oed, which the quadratic triangles
+// hold exactly at every node.
+TEST_P(SelfWeight, SettlesUnderItsWeight) {
+    const MeshCase c = GetParam();
+    const double height = 2.0, rho = 2000.0, eoed = 1.2e7;
+    const Grid m(c.nx, 4, 0.5 / c.nx, 0.5, c.flip, c.reversed, c.rotate);
+    std::vector<int> all;
+    for (int n = 1; n <= int(m.nodes.size()); ++n) all.push_back(n);
+    const std::vector<int> top = m.row_vertices(8);
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(all) + "\n1 0 0 0\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    const std::string loads = "CHAR\n1\nSOL\n0\n2\n" + list(top) + "\n3\n" +
+                              values(std::vector<double>(top.size(), 2.0)) + "\n2\n" + list(top) + "\n4\n" +
+                              values(std::vector<double>(top.size(), 109810.0)) + "\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-6\n0 " + std::to_string(c.iimpl) + " 4\n2\n1. 20. 0. 200.\n" + kTables +
+                             "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n" + kStorage;
+    Material mat;
+    mat.k = 1e-10;
+    mat.ywt = 3.0;
+    std::string data = column_data(m, mat, cond, loads, mpvf);
+    const std::string weightless = "\n51 1 0. ";
+    ASSERT_NE(data.find(weightless), std::string::npos);
+    data.replace(data.find(weightless), weightless.size(), "\n51 1 2000. ");
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> u = storage_record(s, "u.stk"), p = storage_record(s, "p.stk");
+    ASSERT_EQ(u.size(), 2 * m.nodes.size());
+    ASSERT_EQ(p.size(), m.nodes.size());
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        const double y = m.y(n), expected = -rho * 9.81 * (height * y - y * y / 2.0) / eoed;
+        EXPECT_EQ(u[size_t(2 * n - 2)], 0.0) << n;
+        EXPECT_NEAR(u[size_t(2 * n - 1)], expected, 1e-8) << n << " y " << y;
+        if (m.vertex(n)) {
+            EXPECT_NEAR(p[size_t(n - 1)], 1e5 + 9810.0 * (3.0 - y), 1e-3) << n;
+        }
+    }
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, SelfWeight,
+                         ::testing::Values(MeshCase{1, false, false, false, 0}, MeshCase{2, true, true, true, 3},
+                                           MeshCase{2, false, true, false, 1}));
+
+// The column at rest with the gas pressure of its top vertices held (code 1)
+// at the hydrostatic gas pressure there, p_ref - rho_g g h with
+// rho_g = c_g p_ref: the held balance is the state itself, nothing moves.
+TEST(MpvfRun, HeldGasPressureKeepsTheColumnAtRest) {
+    const Grid m(2, 4, 0.25, 0.5, true, false, true);
+    const std::vector<int> top = m.row_vertices(8);
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    const double pg = 1e5 - 1.2e-5 * 1e5 * 9.81 * 1.0;
+    const std::string loads = "CHAR\n1\nSOL\n0\n2\n" + list(top) + "\n3\n" +
+                              values(std::vector<double>(top.size(), 1.0)) + "\n2\n" + list(top) + "\n4\n" +
+                              values(std::vector<double>(top.size(), pg)) + "\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-6\n0 0 4\n2\n1. 100. 0. 50.\n" + kTables +
+                             "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n" + kStorage;
+    const Study s = run_voran(column_data(m, Material{}, cond, loads, mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> u = storage_record(s, "u.stk"), sat = storage_record(s, "s.stk"),
+                              p = storage_record(s, "p.stk");
+    ASSERT_EQ(u.size(), 2 * m.nodes.size());
+    ASSERT_EQ(p.size(), m.nodes.size());
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        EXPECT_LT(std::fabs(u[size_t(2 * n - 1)]), 1e-12) << n;
+        if (!m.vertex(n)) continue;
+        const double pw = 1e5 - 9810.0 * (m.y(n) - 1.0);
+        EXPECT_NEAR(p[size_t(n - 1)], pw, 1e-9 * pw) << n;
+        EXPECT_NEAR(sat[size_t(n - 1)], initial_saturation(m.y(n) - 1.0), 1e-9) << n;
+    }
+    EXPECT_EQ(count_of(s.screen, "Nombre total d'iterations .............:"),
+              count_of(s.screen, "Nombre total de sous-pas de temps .....:"));
+    keep_on_failure(s);
+}
+
+// The flow of SteadyFlow between pressures prescribed as conditions (COND)
+// rather than flow codes: the same linear profile, the prescribed values
+// taken as they are.
+TEST(MpvfRun, PrescribedPressuresGiveTheLinearProfile) {
+    const Grid m(2, 4, 0.25, 0.5, true, true, false);
+    const double pb = 2e5, pt = 1.5e5;
+    const std::vector<int> base = m.row_vertices(0), top = m.row_vertices(8), row = m.row(0);
+    const std::string cond = "COND\n1\nIMP\n2\n" + list(row) + "\n1\n" +
+                             values(std::vector<double>(row.size(), 0.0)) + "\n2\n" + list(row) + "\n2\n" +
+                             values(std::vector<double>(row.size(), 0.0)) + "\n2\n" + list(base) + "\n4\n" +
+                             values(std::vector<double>(base.size(), pb)) + "\n2\n" + list(top) + "\n4\n" +
+                             values(std::vector<double>(top.size(), pt)) + "\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-6\n0 0 4\n2\n1. 10. 0. 100.\n" + kTables +
+                             "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n" + kStorage;
+    Material mat;
+    mat.e = 1e10;
+    mat.ywt = 3.0;
+    const Study s = run_voran(column_data(m, mat, cond, "", mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> sat = storage_record(s, "s.stk"), p = storage_record(s, "p.stk");
+    ASSERT_EQ(p.size(), m.nodes.size());
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        if (!m.vertex(n)) continue;
+        EXPECT_NEAR(p[size_t(n - 1)], pb + (pt - pb) * m.y(n) / 2.0, 1e-3) << n;
+        EXPECT_NEAR(sat[size_t(n - 1)], 1.0, 1e-9) << n;
+    }
+    keep_on_failure(s);
+}
+
+class GasFlow : public ::testing::TestWithParam<MeshCase> {};
+
+// A dry column 0.5 x 2 m (water table 10 m below its base: every vertex at
+// Smin, where water does not move and gas moves freely, k_g = 1), its gas
+// held at P_b = 100 kPa at the base (code 1) and fed with gas at
+// Q = 3e-4 kg/s in all at the top (code 3, each top vertex its share).  At
+// steady state the gas leaves through the base: Q / W = k c_g P / mu_g
+// (dP/dy + rho_ref g), rho_ref = c_g p_ref, which the test integrates from
+// the base.
+TEST_P(GasFlow, SteadyGasPressure) {
+    const MeshCase c = GetParam();
+    const double width = 0.5, pb = 1e5, total = 3e-4, k = 1e-10, cg = 1.2e-5, mug = 1.8e-5;
+    const Grid m(c.nx, 4, width / c.nx, 0.5, c.flip, c.reversed, c.rotate);
+    const std::vector<int> base = m.row_vertices(0), top = m.row_vertices(8);
+    std::vector<double> inflows(top.size());
+    for (size_t i = 0; i < top.size(); ++i) inflows[i] = total * m.row_shares()[i];
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    const std::string loads = "CHAR\n1\nSOL\n0\n2\n" + list(base) + "\n3\n" +
+                              values(std::vector<double>(base.size(), 1.0)) + "\n2\n" + list(base) + "\n4\n" +
+                              values(std::vector<double>(base.size(), pb)) + "\n2\n" + list(top) + "\n3\n" +
+                              values(std::vector<double>(top.size(), 3.0)) + "\n2\n" + list(top) + "\n4\n" +
+                              values(inflows) + "\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-7\n0 " + std::to_string(c.iimpl) + " 4\n2\n0.1 10. 0. 100.\n" +
+                             kTables + "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n" + kStorage;
+    Material mat;
+    mat.e = 1e10;
+    mat.k = k;
+    mat.ywt = -10.0;
+    const Study s = run_voran(column_data(m, mat, cond, loads, mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> sat = storage_record(s, "s.stk"), p = storage_record(s, "p.stk");
+    ASSERT_EQ(p.size(), m.nodes.size());
+    ASSERT_EQ(sat.size(), m.nodes.size());
+    // dP/dy = a / P - b, integrated from the base by fourth-order steps.
+    const double a = total / width * mug / (k * cg), b = cg * 1e5 * 9.81;
+    const auto gas_pressure = [&](double y) {
+        double pg = pb;
+        const int steps = 200;
+        const double h = y / steps;
+        const auto f = [&](double q) { return a / q - b; };
+        for (int i = 0; i < steps; ++i) {
+            const double k1 = f(pg), k2 = f(pg + h * k1 / 2), k3 = f(pg + h * k2 / 2), k4 = f(pg + h * k3);
+            pg += h * (k1 + 2 * k2 + 2 * k3 + k4) / 6;
+        }
+        return pg;
+    };
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        if (!m.vertex(n)) continue;
+        // At Smin the suction read on the table is v(0) = 80 kPa; the
+        // skeleton swells a little under the gas pressure.
+        EXPECT_NEAR(sat[size_t(n - 1)], 0.2, 1e-4) << n;
+        EXPECT_NEAR(p[size_t(n - 1)] + suction_at(sat[size_t(n - 1)]), gas_pressure(m.y(n)), 0.5)
+            << n << " y " << m.y(n);
+    }
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, GasFlow,
+                         ::testing::Values(MeshCase{1, false, false, false, 0}, MeshCase{2, true, true, true, 0},
+                                           MeshCase{1, true, false, false, 1}, MeshCase{2, false, true, true, 2},
+                                           MeshCase{1, false, true, false, 3}));
 
 } // namespace
 } // namespace voran::whole
