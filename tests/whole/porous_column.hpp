@@ -18,21 +18,24 @@
 
 namespace voran::whole {
 
-// Ten layers of 20-node bricks of 0.1 x 0.1 x 0.1 m, the vertical axis y
-// as in the plane column (the reference t axis turned onto y, s onto -z,
-// which keeps the element orientation), for family 46.
+// Layers of 20-node (or 8-node) bricks of 0.1 x 0.1 m section, 1 m high in
+// all, the vertical axis y as in the plane column (the reference t axis
+// turned onto y, s onto -z, which keeps the element orientation), for
+// family 46.
 struct BrickColumn {
     int ndim = 3;
-    double layer_height = 0.1;
+    double layer_height;
     std::vector<Point> nodes;
     std::vector<std::vector<int>> cells;
 
-    BrickColumn() {
+    explicit BrickColumn(int per = 20, int layers = 10) : layer_height(1.0 / layers) {
         const double w = 0.1, h = layer_height;
-        for (int layer = 0; layer < 10; ++layer) {
+        for (int layer = 0; layer < layers; ++layer) {
             std::vector<int> c;
-            for (const auto &r : kH20)
+            for (int k = 0; k < per; ++k) {
+                const auto &r = kH20[k];
                 c.push_back(add_point(nodes, {w * (1 + r[0]) / 2, layer * h + h * (1 + r[2]) / 2, w * (1 - r[1]) / 2}));
+            }
             cells.push_back(c);
         }
     }
@@ -60,7 +63,8 @@ inline bool on_side(double v) { return std::fabs(v) < 1e-12 || std::fabs(v - 0.1
 // One COND: the lateral displacements and T held everywhere, u_y at the
 // base, p at the top.  The load 120 kPa on the top as consistent nodal
 // forces: 2, 8, 2 kN on the Q8 side; -1/12 at the corners and 1/3 at the
-// mid-sides of q A (A = 0.01 m2) on the H20 face.
+// mid-sides of q A (A = 0.01 m2) on the H20 face, 1/4 at the corners of the
+// H8 face.
 template <class M>
 std::string column_data(const M &m, const std::string &type, const std::string &modules,
                         const std::string &mode = "EXEC") {
@@ -98,7 +102,8 @@ std::string column_data(const M &m, const std::string &type, const std::string &
     for (int n : m.top()) {
         const Point &x = m.nodes[size_t(n - 1)];
         const bool corner = on_side(x[0]) && (!d3 || on_side(x[2]));
-        if (d3) d << (corner ? 1200.0 / 12.0 : -1200.0 / 3.0) << ' ';
+        if (d3 && per == 8) d << -1200.0 / 4.0 << ' ';
+        else if (d3) d << (corner ? 1200.0 / 12.0 : -1200.0 / 3.0) << ' ';
         else d << (corner ? -2000.0 : -8000.0) << ' ';
     }
     d << "\n0\n" << modules << "STOP\n";
@@ -190,7 +195,7 @@ void expect_biot_terzaghi(const M &m, const Rsv4File &f, int undrained, const st
         else EXPECT_NEAR(v, x, 5e-3 * std::fabs(x)) << c << ' ' << e << ' ' << node;
         ++checked;
     });
-    EXPECT_EQ(checked, ncomp * int(m.cells.front().size()) * 10);
+    EXPECT_EQ(checked, ncomp * int(m.cells.front().size() * m.cells.size()));
 }
 
 // Stored steps of the 373-value table: 0, 1 (the undrained step), 51

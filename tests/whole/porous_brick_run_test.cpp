@@ -1,0 +1,195 @@
+// Whole runs of the 3D thermo-hydro-mechanical bricks (OTH8, OTH20) in MPLI
+// and MPNL against hand-computed answers: the undrained triaxial block
+// loaded along z, the Biot-Terzaghi column of OTH8 bricks and the OTH20
+// column under MPNL's equilibrium iterations.
+#include "porous_column.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+// A block [0, a] x [0, b] x [0, c] cut into nx x ny x nz bricks of 8 or 20
+// nodes (the reference axes on x, y, z).
+struct Block {
+    int ndim = 3;
+    int per;
+    std::vector<Point> nodes;
+    std::vector<std::vector<int>> cells;
+    std::array<double, 3> size;
+
+    Block(int nodes_per, std::array<int, 3> n, std::array<double, 3> len) : per(nodes_per), size(len) {
+        for (int k = 0; k < n[2]; ++k)
+            for (int j = 0; j < n[1]; ++j)
+                for (int i = 0; i < n[0]; ++i) {
+                    std::vector<int> c;
+                    for (int q = 0; q < per; ++q) {
+                        const auto &r = kH20[q];
+                        c.push_back(add_point(nodes, {len[0] * (i + (1 + r[0]) / 2) / n[0],
+                                                      len[1] * (j + (1 + r[1]) / 2) / n[1],
+                                                      len[2] * (k + (1 + r[2]) / 2) / n[2]}));
+                    }
+                    cells.push_back(c);
+                }
+    }
+};
+
+// The 3D soil of the column (E = 10 MPa, nu = 0.25, b = 1, M = 60 MPa).
+const char *const kSoil3 = "soil\n1 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 1.E-9 0. 0. 0. 1. 2.E6 2. 2. 2. 0. 0. 0. "
+                           "200. 1.E-4 20.\n";
+
+// COOR, ELEM and the material of one group of `type` elements.
+template <class M> std::string mesh3(const M &m, const std::string &type) {
+    std::ostringstream d;
+    d.precision(17);
+    d << "COOR\n1 0\n" << m.nodes.size() << " 3\n";
+    for (const Point &p : m.nodes) d << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
+    d << "ELEM\n1 0\n" << m.cells.size() << " 1\n";
+    const size_t per = m.cells.front().size();
+    for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + per * e << ' ';
+    d << '\n';
+    for (const auto &c : m.cells) {
+        for (int n : c) d << n << ' ';
+        d << '\n';
+    }
+    for (size_t e = 0; e < m.cells.size(); ++e) d << type << ' ';
+    d << '\n';
+    for (size_t e = 0; e < m.cells.size(); ++e) d << "1 ";
+    d << '\n' << kSoil3;
+    return d.str();
+}
+
+// Undrained triaxial loading of a block 0.2 x 0.3 x 1 m along z: rollers on
+// x = 0, y = 0 and z = 0, T held, p free everywhere, q = 120 kPa on the top
+// z = 1 as consistent nodal forces, one step of DT = 0.
+// By hand: K = E / (3 (1 - 2 nu)) = 6.667 MPa, G = 4 MPa, the undrained
+// bulk modulus K_u = K + b2 M = 66.667 MPa, so
+//   eps_v = -q / (3 K_u) = -6e-4,  p = -b M eps_v = 36 kPa,
+//   eps_z - eps_x = -q / (2 G) = -0.015: eps_x = eps_y = 4.8e-3,
+//   eps_z = -0.0102; the stored total stresses sigma_zz = -q and nothing
+//   else (sigma' = sigma + b p: 36, 36, -84 kPa, lambda eps_v + 2 G eps).
+struct UndrainedCase {
+    const char *type;
+    int per;
+};
+
+class UndrainedBlock : public ::testing::TestWithParam<UndrainedCase> {};
+
+TEST_P(UndrainedBlock, TriaxialAlongZ) {
+    const Block m(GetParam().per, {2, 2, 3}, {0.2, 0.3, 1.0});
+    std::ostringstream d;
+    d.precision(17);
+    d << "EXEC\n" << mesh3(m, GetParam().type);
+    // One group of nodes per mask.
+    std::map<std::string, std::vector<int>> groups;
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        const Point &x = m.nodes[size_t(n - 1)];
+        std::string k;
+        for (int c = 0; c < 3; ++c) k += x[size_t(c)] == 0.0 ? "1 " : "0 ";
+        groups[k + "0 1"].push_back(n);
+    }
+    d << "COND\n1\nNUL\n";
+    for (const auto &[k, g] : groups) d << "2\n" << list(g) << '\n' << k << '\n';
+    d << "0\n";
+    // Consistent forces of the top faces: q A / 4 at the corners of a
+    // 4-node face; -q A / 12 at the corners, q A / 3 at the mid-sides of an
+    // 8-node face.
+    const double q = 1.2e5;
+    std::map<int, double> fz;
+    for (const auto &c : m.cells) {
+        const double a = (m.size[0] / 2) * (m.size[1] / 2);
+        for (int k = 0; k < m.per; ++k) {
+            const int n = c[size_t(k)];
+            if (std::fabs(m.nodes[size_t(n - 1)][2] - 1.0) > 1e-12) continue;
+            fz[n] += m.per == 8 ? -q * a / 4 : (k < 8 ? q * a / 12 : -q * a / 3);
+        }
+    }
+    std::vector<int> top;
+    for (const auto &[n, f] : fz) top.push_back(n);
+    d << "CHAR\n1\nSOL\n0\n2\n" << list(top) << "\n3\n";
+    for (const auto &[n, f] : fz) d << f << ' ';
+    d << "\n0\nMPLI\n0\n2\n0 0\nCFT\n0 1\nSRE\n1 1\n1\nSTOP\n";
+    const Study s = run_voran(d.str());
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    const Stored st = stored(f, 1, 3);
+    ASSERT_FALSE(st.p.empty());
+    const double eps[3] = {4.8e-3, 4.8e-3, -0.0102};
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        const Point &x = m.nodes[size_t(n - 1)];
+        EXPECT_NEAR(st.p[size_t(n - 1)], 3.6e4, 1e-4 * 3.6e4) << n;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(st.u[size_t(3 * (n - 1) + c)], eps[c] * x[size_t(c)], 1e-5 * 0.0102) << n << ' ' << c;
+        EXPECT_EQ(st.temp[size_t(n - 1)], 0.0f);
+    }
+    ASSERT_NE(st.stress, nullptr);
+    const double expected[6] = {0.0, 0.0, -1.2e5, 0.0, 0.0, 0.0};
+    int checked = 0;
+    each_value(*st.stress, 6, [&](int c, double v, int e, int node) {
+        EXPECT_NEAR(v, expected[c], 1e-4 * 1.2e5) << c << ' ' << e << ' ' << node;
+        ++checked;
+    });
+    EXPECT_EQ(checked, 6 * m.per * int(m.cells.size()));
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bricks, UndrainedBlock,
+                         ::testing::Values(UndrainedCase{"OTH8", 8}, UndrainedCase{"OTH20", 20}),
+                         [](const auto &info) { return std::string(info.param.type); });
+
+// The Biot-Terzaghi column in twenty layers of OTH8 (linear displacements
+// and pressures, 0.05 m high) under MPLI, against the series solution with
+// the tolerances of the 20-node column.
+TEST(PorousBrickColumn, BiotTerzaghiOfOth8) {
+    const BrickColumn m(8, 20);
+    ASSERT_EQ(m.nodes.size(), 84u);
+    ASSERT_EQ(m.top().size(), 4u);
+    const Study s = run_voran(column_data(m, "OTH8", "MPLI\n0\n373\n" + kTable + "\nCFT\n0 372*1\n" + kStored));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.sets.size(), 6u);
+    expect_biot_terzaghi(m, f, 1, {51, 198, 329}, 372);
+    keep_on_failure(s);
+}
+
+// MPNL on the OTH20 column: the theta method and Newton's give the series
+// solution as on the plane column.
+struct MethodCase {
+    const char *name;
+    int imet1;
+};
+
+class MpnlBrickColumn : public ::testing::TestWithParam<MethodCase> {};
+
+TEST_P(MpnlBrickColumn, BiotTerzaghiOfOth20) {
+    const BrickColumn m;
+    const std::string mpnl = "MPNL\n0\n10 1.E-6\n" + std::to_string(GetParam().imet1) + "\n373\n" + kTable +
+                             "\nCFT\n0 372*1\n" + kStored;
+    const Study s = run_voran(column_data(m, "OTH20", mpnl));
+    ASSERT_EQ(s.exit_status, 0) << s.dir;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.sets.size(), 6u);
+    EXPECT_EQ(f.file.c[1].substr(0, 4), "MPNL");
+    expect_biot_terzaghi(m, f, 1, {51, 198, 329}, 372);
+    const Stored end = stored(f, 372, 3);
+    ASSERT_FALSE(end.u.empty());
+    for (int n : m.top()) EXPECT_NEAR(-1e3 * end.u[size_t(3 * (n - 1) + 1)], 10.0, 0.025) << n;
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mpnl, MpnlBrickColumn,
+                         ::testing::Values(MethodCase{"ThetaTwoThirds", 0}, MethodCase{"Newton", 3}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace voran::whole
