@@ -16,28 +16,109 @@
 namespace voran::whole {
 namespace {
 
-// A block [0, a] x [0, b] x [0, c] cut into nx x ny x nz bricks of 8 or 20
-// nodes (the reference axes on x, y, z).
+// Reference positions of the quadratic tetrahedron (corners, then the
+// mid-sides of 1-2, 2-3, 3-1, 1-4, 2-4, 3-4) and of the prism's triangle
+// (corners, then the mid-sides of 1-2, 2-3, 3-1); the 15-node prism takes
+// the triangle's corners at zeta = -1 and 1, its mid-sides at -1, the
+// vertical mid-edges, then the mid-sides at 1.
+constexpr double kT10[10][3] = {{0, 0, 0},     {1, 0, 0},   {0, 1, 0},   {0, 0, 1},     {0.5, 0, 0},
+                                {0.5, 0.5, 0}, {0, 0.5, 0}, {0, 0, 0.5}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+constexpr double kTri[3][2] = {{1, 0}, {0, 1}, {0, 0}};
+constexpr int kP15[15][2] = {{0, -1}, {1, -1}, {2, -1}, {0, 1}, {1, 1}, {2, 1}, {3, -1}, {4, -1},
+                             {5, -1}, {0, 0},  {1, 0},  {2, 0}, {3, 1}, {4, 1}, {5, 1}};
+
+// A block [0, a] x [0, b] x [0, c] cut into nx x ny x nz cells, each one
+// brick of 8 or 20 nodes, two 15-node prisms (axis z) or six 10-node
+// tetrahedra around the cell's diagonal.
 struct Block {
     int ndim = 3;
     int per;
     std::vector<Point> nodes;
     std::vector<std::vector<int>> cells;
+    std::vector<double> face; // the area of each cell's face on z = c (0 when none)
     std::array<double, 3> size;
 
     Block(int nodes_per, std::array<int, 3> n, std::array<double, 3> len) : per(nodes_per), size(len) {
+        const std::array<double, 3> h = {len[0] / n[0], len[1] / n[1], len[2] / n[2]};
         for (int k = 0; k < n[2]; ++k)
             for (int j = 0; j < n[1]; ++j)
                 for (int i = 0; i < n[0]; ++i) {
-                    std::vector<int> c;
-                    for (int q = 0; q < per; ++q) {
-                        const auto &r = kH20[q];
-                        c.push_back(add_point(nodes, {len[0] * (i + (1 + r[0]) / 2) / n[0],
-                                                      len[1] * (j + (1 + r[1]) / 2) / n[1],
-                                                      len[2] * (k + (1 + r[2]) / 2) / n[2]}));
+                    const Point o = {i * h[0], j * h[1], k * h[2]};
+                    // A point of the cell from its coordinates in the unit cube.
+                    const auto at = [&](double u, double v, double w) {
+                        return add_point(nodes, {o[0] + u * h[0], o[1] + v * h[1], o[2] + w * h[2]});
+                    };
+                    const bool top = k == n[2] - 1;
+                    if (per == 8 || per == 20) {
+                        std::vector<int> c;
+                        for (int q = 0; q < per; ++q)
+                            c.push_back(at((1 + kH20[q][0]) / 2, (1 + kH20[q][1]) / 2, (1 + kH20[q][2]) / 2));
+                        push(c, top ? h[0] * h[1] : 0.0);
+                    } else if (per == 15) {
+                        // Triangles (1, 0), (1, 1), (0, 0) and (1, 1), (0, 1), (0, 0)
+                        // of the cell's base, both counter-clockwise seen from +z.
+                        const double tri[2][3][2] = {{{1, 0}, {1, 1}, {0, 0}}, {{1, 1}, {0, 1}, {0, 0}}};
+                        for (const auto &t : tri) {
+                            // Triangle node positions: the corners, then the mid-sides.
+                            double pos[6][2];
+                            for (int a = 0; a < 3; ++a)
+                                for (int d = 0; d < 2; ++d) {
+                                    pos[a][d] = t[a][d];
+                                    pos[3 + a][d] = (t[a][d] + t[(a + 1) % 3][d]) / 2;
+                                }
+                            std::vector<int> c;
+                            for (const auto &q : kP15) c.push_back(at(pos[q[0]][0], pos[q[0]][1], (1.0 + q[1]) / 2));
+                            push(c, top ? h[0] * h[1] / 2 : 0.0);
+                        }
+                    } else {
+                        const int perms[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+                        for (const auto &p : perms) {
+                            std::array<std::array<double, 3>, 4> v{};
+                            v[1][size_t(p[0])] = 1;
+                            v[2] = v[1];
+                            v[2][size_t(p[1])] = 1;
+                            v[3] = {1, 1, 1};
+                            // Right-handed: (v1 x v2) . v3 > 0.
+                            const double det = (v[1][1] * v[2][2] - v[1][2] * v[2][1]) * v[3][0] +
+                                               (v[1][2] * v[2][0] - v[1][0] * v[2][2]) * v[3][1] +
+                                               (v[1][0] * v[2][1] - v[1][1] * v[2][0]) * v[3][2];
+                            if (det < 0) std::swap(v[1], v[2]);
+                            std::vector<int> c;
+                            int on_top = 0;
+                            for (const auto &r : kT10) {
+                                std::array<double, 3> x{};
+                                for (int d = 0; d < 3; ++d)
+                                    x[size_t(d)] = r[0] * v[1][size_t(d)] + r[1] * v[2][size_t(d)] + r[2] * v[3][size_t(d)];
+                                c.push_back(at(x[0], x[1], x[2]));
+                                if (&r - kT10 < 4 && x[2] == 1.0) ++on_top;
+                            }
+                            push(c, top && on_top == 3 ? h[0] * h[1] / 2 : 0.0);
+                        }
                     }
-                    cells.push_back(c);
                 }
+    }
+    void push(const std::vector<int> &c, double top_face) {
+        cells.push_back(c);
+        face.push_back(top_face);
+    }
+    // Consistent nodal forces (along z) of a pressure q on the top z = c.
+    std::map<int, double> top_forces(double q) const {
+        const int corners = per == 20 || per == 8 ? 8 : per == 15 ? 6 : 4;
+        std::map<int, double> f;
+        for (size_t e = 0; e < cells.size(); ++e) {
+            if (face[e] == 0.0) continue;
+            const double a = face[e];
+            for (int k = 0; k < per; ++k) {
+                const int n = cells[e][size_t(k)];
+                if (std::fabs(nodes[size_t(n - 1)][2] - size[2]) > 1e-12) continue;
+                // Q4 face: q A / 4 a corner; Q8: -q A / 12 a corner, q A / 3 a
+                // mid-side; T6: nothing at the corners, q A / 3 a mid-side.
+                const double share = per == 8 ? 0.25 : per == 20 ? (k < corners ? -1.0 / 12 : 1.0 / 3)
+                                                                  : (k < corners ? 0.0 : 1.0 / 3);
+                f[n] -= q * a * share;
+            }
+        }
+        return f;
     }
 };
 
@@ -53,15 +134,16 @@ template <class M> std::string mesh3(const M &m, const std::string &type) {
     for (const Point &p : m.nodes) d << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
     d << "ELEM\n1 0\n" << m.cells.size() << " 1\n";
     const size_t per = m.cells.front().size();
-    for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + per * e << ' ';
+    // Short lines: eight values a line.
+    for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + per * e << (e % 8 == 7 ? '\n' : ' ');
     d << '\n';
     for (const auto &c : m.cells) {
         for (int n : c) d << n << ' ';
         d << '\n';
     }
-    for (size_t e = 0; e < m.cells.size(); ++e) d << type << ' ';
+    for (size_t e = 0; e < m.cells.size(); ++e) d << type << (e % 8 == 7 ? '\n' : ' ');
     d << '\n';
-    for (size_t e = 0; e < m.cells.size(); ++e) d << "1 ";
+    for (size_t e = 0; e < m.cells.size(); ++e) d << (e % 8 == 7 ? "1\n" : "1 ");
     d << '\n' << kSoil3;
     return d.str();
 }
@@ -76,8 +158,10 @@ template <class M> std::string mesh3(const M &m, const std::string &type) {
 //   eps_z = -0.0102; the stored total stresses sigma_zz = -q and nothing
 //   else (sigma' = sigma + b p: 36, 36, -84 kPa, lambda eps_v + 2 G eps).
 struct UndrainedCase {
+    const char *name;
     const char *type;
     int per;
+    const char *module;
 };
 
 class UndrainedBlock : public ::testing::TestWithParam<UndrainedCase> {};
@@ -98,26 +182,21 @@ TEST_P(UndrainedBlock, TriaxialAlongZ) {
     d << "COND\n1\nNUL\n";
     for (const auto &[k, g] : groups) d << "2\n" << list(g) << '\n' << k << '\n';
     d << "0\n";
-    // Consistent forces of the top faces: q A / 4 at the corners of a
-    // 4-node face; -q A / 12 at the corners, q A / 3 at the mid-sides of an
-    // 8-node face.
-    const double q = 1.2e5;
-    std::map<int, double> fz;
-    for (const auto &c : m.cells) {
-        const double a = (m.size[0] / 2) * (m.size[1] / 2);
-        for (int k = 0; k < m.per; ++k) {
-            const int n = c[size_t(k)];
-            if (std::fabs(m.nodes[size_t(n - 1)][2] - 1.0) > 1e-12) continue;
-            fz[n] += m.per == 8 ? -q * a / 4 : (k < 8 ? q * a / 12 : -q * a / 3);
-        }
-    }
+    const std::map<int, double> fz = m.top_forces(1.2e5);
+    double total = 0.0;
     std::vector<int> top;
-    for (const auto &[n, f] : fz) top.push_back(n);
+    for (const auto &[n, f] : fz) {
+        top.push_back(n);
+        total += f;
+    }
+    EXPECT_NEAR(total, -1.2e5 * 0.2 * 0.3, 1e-6);
     d << "CHAR\n1\nSOL\n0\n2\n" << list(top) << "\n3\n";
     for (const auto &[n, f] : fz) d << f << ' ';
-    d << "\n0\nMPLI\n0\n2\n0 0\nCFT\n0 1\nSRE\n1 1\n1\nSTOP\n";
+    d << "\n0\n";
+    if (std::string(GetParam().module) == "MPLI") d << "MPLI\n0\n2\n0 0\nCFT\n0 1\nSRE\n1 1\n1\nSTOP\n";
+    else d << "MPNL\n0\n10 1.E-6\n0\n2\n0 0\nCFT\n0 1\nSRE\n1 1\n1\nSTOP\n";
     const Study s = run_voran(d.str());
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    ASSERT_EQ(s.exit_status, 0) << s.dir;
     const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
     ASSERT_TRUE(f.ok);
     const Stored st = stored(f, 1, 3);
@@ -141,9 +220,14 @@ TEST_P(UndrainedBlock, TriaxialAlongZ) {
     keep_on_failure(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bricks, UndrainedBlock,
-                         ::testing::Values(UndrainedCase{"OTH8", 8}, UndrainedCase{"OTH20", 20}),
-                         [](const auto &info) { return std::string(info.param.type); });
+INSTANTIATE_TEST_SUITE_P(
+    Elements, UndrainedBlock,
+    ::testing::Values(UndrainedCase{"Oth8", "OTH8", 8, "MPLI"}, UndrainedCase{"Oth20", "OTH20", 20, "MPLI"},
+                      UndrainedCase{"Ott104", "OTT104", 10, "MPLI"}, UndrainedCase{"Otp156", "OTP156", 15, "MPLI"},
+                      UndrainedCase{"Oth8Mpnl", "OTH8", 8, "MPNL"}, UndrainedCase{"Oth20Mpnl", "OTH20", 20, "MPNL"},
+                      UndrainedCase{"Ott104Mpnl", "OTT104", 10, "MPNL"},
+                      UndrainedCase{"Otp156Mpnl", "OTP156", 15, "MPNL"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The Biot-Terzaghi column in twenty layers of OTH8 (linear displacements
 // and pressures, 0.05 m high) under MPLI, against the series solution with
