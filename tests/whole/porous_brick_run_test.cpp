@@ -37,8 +37,11 @@ struct Block {
     std::vector<std::vector<int>> cells;
     std::vector<double> face; // the area of each cell's face on z = c (0 when none)
     std::array<double, 3> size;
+    int up;                    // the loaded axis: 2 (z) or, for the column, 1 (y)
+    double layer_height = 0.0; // the cell height along y
 
-    Block(int nodes_per, std::array<int, 3> n, std::array<double, 3> len) : per(nodes_per), size(len) {
+    Block(int nodes_per, std::array<int, 3> n, std::array<double, 3> len, int axis = 2)
+        : per(nodes_per), size(len), up(axis), layer_height(len[1] / n[1]) {
         const std::array<double, 3> h = {len[0] / n[0], len[1] / n[1], len[2] / n[2]};
         for (int k = 0; k < n[2]; ++k)
             for (int j = 0; j < n[1]; ++j)
@@ -48,12 +51,13 @@ struct Block {
                     const auto at = [&](double u, double v, double w) {
                         return add_point(nodes, {o[0] + u * h[0], o[1] + v * h[1], o[2] + w * h[2]});
                     };
-                    const bool top = k == n[2] - 1;
+                    const bool top = up == 2 ? k == n[2] - 1 : j == n[1] - 1;
+                    const double area = up == 2 ? h[0] * h[1] : h[0] * h[2];
                     if (per == 8 || per == 20) {
                         std::vector<int> c;
                         for (int q = 0; q < per; ++q)
                             c.push_back(at((1 + kH20[q][0]) / 2, (1 + kH20[q][1]) / 2, (1 + kH20[q][2]) / 2));
-                        push(c, top ? h[0] * h[1] : 0.0);
+                        push(c, top ? area : 0.0);
                     } else if (per == 15) {
                         // Triangles (1, 0), (1, 1), (0, 0) and (1, 1), (0, 1), (0, 0)
                         // of the cell's base, both counter-clockwise seen from +z.
@@ -68,7 +72,7 @@ struct Block {
                                 }
                             std::vector<int> c;
                             for (const auto &q : kP15) c.push_back(at(pos[q[0]][0], pos[q[0]][1], (1.0 + q[1]) / 2));
-                            push(c, top ? h[0] * h[1] / 2 : 0.0);
+                            push(c, top && up == 2 ? area / 2 : 0.0);
                         }
                     } else {
                         const int perms[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
@@ -90,9 +94,9 @@ struct Block {
                                 for (int d = 0; d < 3; ++d)
                                     x[size_t(d)] = r[0] * v[1][size_t(d)] + r[1] * v[2][size_t(d)] + r[2] * v[3][size_t(d)];
                                 c.push_back(at(x[0], x[1], x[2]));
-                                if (&r - kT10 < 4 && x[2] == 1.0) ++on_top;
+                                if (&r - kT10 < 4 && x[size_t(up)] == 1.0) ++on_top;
                             }
-                            push(c, top && on_top == 3 ? h[0] * h[1] / 2 : 0.0);
+                            push(c, top && on_top == 3 ? area / 2 : 0.0);
                         }
                     }
                 }
@@ -101,7 +105,8 @@ struct Block {
         cells.push_back(c);
         face.push_back(top_face);
     }
-    // Consistent nodal forces (along z) of a pressure q on the top z = c.
+    // Consistent nodal forces (along the loaded axis) of a pressure q on the
+    // top face of the block (the prisms only along z).
     std::map<int, double> top_forces(double q) const {
         const int corners = per == 20 || per == 8 ? 8 : per == 15 ? 6 : 4;
         std::map<int, double> f;
@@ -110,7 +115,7 @@ struct Block {
             const double a = face[e];
             for (int k = 0; k < per; ++k) {
                 const int n = cells[e][size_t(k)];
-                if (std::fabs(nodes[size_t(n - 1)][2] - size[2]) > 1e-12) continue;
+                if (std::fabs(nodes[size_t(n - 1)][size_t(up)] - size[size_t(up)]) > 1e-12) continue;
                 // Q4 face: q A / 4 a corner; Q8: -q A / 12 a corner, q A / 3 a
                 // mid-side; T6: nothing at the corners, q A / 3 a mid-side.
                 const double share = per == 8 ? 0.25 : per == 20 ? (k < corners ? -1.0 / 12 : 1.0 / 3)
@@ -119,6 +124,20 @@ struct Block {
             }
         }
         return f;
+    }
+    // What the Biot-Terzaghi checks ask of a column along y.
+    double height(int n) const { return nodes[size_t(n - 1)][1]; }
+    std::vector<int> top() const {
+        std::vector<int> out;
+        for (int n = 1; n <= int(nodes.size()); ++n)
+            if (std::fabs(height(n) - size[1]) < 1e-12) out.push_back(n);
+        return out;
+    }
+    std::vector<int> base() const {
+        std::vector<int> out;
+        for (int n = 1; n <= int(nodes.size()); ++n)
+            if (height(n) == 0.0) out.push_back(n);
+        return out;
     }
 };
 
@@ -242,6 +261,23 @@ TEST(PorousBrickColumn, BiotTerzaghiOfOth8) {
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(f.sets.size(), 6u);
     expect_biot_terzaghi(m, f, 1, {51, 198, 329}, 372);
+    keep_on_failure(s);
+}
+
+// The column in ten layers of six OTT104 each (quadratic displacements,
+// linear pressures) under MPLI.  The tetrahedra around each cell's
+// diagonal are not symmetric about the axis: the undrained step leaves a
+// pressure wave from the drained top that decays downwards (1.6 % at
+// mid-height, 0.4 % at 0.3 m), so its check stops at 0.3 m.
+TEST(PorousBrickColumn, BiotTerzaghiOfOtt104) {
+    const Block m(10, {1, 10, 1}, {0.1, 1.0, 0.1}, 1);
+    ASSERT_EQ(m.cells.size(), 60u);
+    const Study s = run_voran(column_data(m, "OTT104", "MPLI\n0\n373\n" + kTable + "\nCFT\n0 372*1\n" + kStored));
+    ASSERT_EQ(s.exit_status, 0) << s.dir;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.sets.size(), 6u);
+    expect_biot_terzaghi(m, f, 1, {51, 198, 329}, 372, 0.3);
     keep_on_failure(s);
 }
 

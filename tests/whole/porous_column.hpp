@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,15 +79,16 @@ std::string column_data(const M &m, const std::string &type, const std::string &
         d << '\n';
     }
     d << "ELEM\n1 0\n" << m.cells.size() << " 1\n";
-    for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + per * e << ' ';
+    // Eight values a line.
+    for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + per * e << (e % 8 == 7 ? '\n' : ' ');
     d << '\n';
     for (const auto &c : m.cells) {
         for (int n : c) d << n << ' ';
         d << '\n';
     }
-    for (size_t e = 0; e < m.cells.size(); ++e) d << type << ' ';
+    for (size_t e = 0; e < m.cells.size(); ++e) d << type << (e % 8 == 7 ? '\n' : ' ');
     d << '\n';
-    for (size_t e = 0; e < m.cells.size(); ++e) d << "1 ";
+    for (size_t e = 0; e < m.cells.size(); ++e) d << (e % 8 == 7 ? "1\n" : "1 ");
     if (d3)
         d << "\nsoil\n1 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 1.E-9 0. 0. 0. 1. 2.E6 2. 2. 2. 0. 0. 0. 200. "
              "1.E-4 20.\n";
@@ -99,8 +101,15 @@ std::string column_data(const M &m, const std::string &type, const std::string &
     d << "COND\n1\nNUL\n2\n" << list(all) << '\n' << sides << "\n2\n" << list(m.base()) << '\n' << base << "\n2\n"
       << list(m.top()) << '\n' << top << "\n0\n";
     d << "CHAR\n1\nSOL\n0\n2\n" << list(m.top()) << "\n2\n";
+    // A mesh that knows its own consistent top forces gives them (along y).
+    std::map<int, double> given;
+    if constexpr (requires { m.top_forces(1.0); }) given = m.top_forces(1.2e5);
     for (int n : m.top()) {
         const Point &x = m.nodes[size_t(n - 1)];
+        if (!given.empty()) {
+            d << given[n] << ' ';
+            continue;
+        }
         const bool corner = on_side(x[0]) && (!d3 || on_side(x[2]));
         if (d3 && per == 8) d << -1200.0 / 4.0 << ' ';
         else if (d3) d << (corner ? 1200.0 / 12.0 : -1200.0 / 3.0) << ' ';
@@ -156,16 +165,18 @@ template <class M> bool corner(const M &m, int n) {
     return on_side(x[0]) && on_side(x[2]) && std::fabs(layers - std::round(layers)) < 1e-9;
 }
 
-// The checks of the column at the stored steps: undrained after `undrained`,
+// The checks of the column at the stored steps: undrained after `undrained`
+// (the pressure at the base and at the edges up to `undrained_below`),
 // then t = 5, 19.7 and 84.8 s (U = 0.2523, 0.5003, 0.9000 by the series
 // solution), and the drained stresses at t = 299.8 s.
 template <class M>
-void expect_biot_terzaghi(const M &m, const Rsv4File &f, int undrained, const std::array<int, 3> &at, int last) {
+void expect_biot_terzaghi(const M &m, const Rsv4File &f, int undrained, const std::array<int, 3> &at, int last,
+                          double undrained_below = 0.5) {
     const int ndim = m.ndim;
     const Stored s0 = stored(f, undrained, ndim);
     ASSERT_FALSE(s0.p.empty());
     for (int n = 1; n <= int(m.nodes.size()); ++n)
-        if (m.height(n) == 0.0 || (corner(m, n) && m.height(n) <= 0.5)) {
+        if (m.height(n) == 0.0 || (corner(m, n) && m.height(n) <= undrained_below + 1e-9)) {
             EXPECT_NEAR(s0.p[size_t(n - 1)], 1e5, 1e3) << "node " << n;
         }
 
