@@ -1,7 +1,7 @@
-// Whole runs of the 3D thermo-hydro-mechanical bricks (OTH8, OTH20) in MPLI
-// and MPNL against hand-computed answers: the undrained triaxial block
-// loaded along z, the Biot-Terzaghi column of OTH8 bricks and the OTH20
-// column under MPNL's equilibrium iterations.
+// Whole runs of the 3D thermo-hydro-mechanical elements (OTH8, OTH20,
+// OTT104, OTP156) in MPLI and MPNL against answers by hand and by series:
+// the undrained triaxial block loaded along z, the Biot-Terzaghi column of
+// OTH8 and of OTT104 in MPLI and of OTH20 under MPNL's iterations.
 #include "porous_column.hpp"
 
 #include <gtest/gtest.h>
