@@ -307,6 +307,32 @@ TEST_P(MpnlBrickColumn, BiotTerzaghiOfOth20) {
     keep_on_failure(s);
 }
 
+// The OTH8 column under MPNL (theta method) as under MPLI.
+TEST(MpnlBrickColumnOfOth8, BiotTerzaghiValues) {
+    const BrickColumn m(8, 20);
+    const Study s = run_voran(
+        column_data(m, "OTH8", "MPNL\n0\n10 1.E-6\n0\n373\n" + kTable + "\nCFT\n0 372*1\n" + kStored));
+    ASSERT_EQ(s.exit_status, 0) << s.dir;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.sets.size(), 6u);
+    expect_biot_terzaghi(m, f, 1, {51, 198, 329}, 372);
+    keep_on_failure(s);
+}
+
+// The OTT104 column under MPNL (Newton) as under MPLI.
+TEST(MpnlBrickColumnOfOtt104, BiotTerzaghiValues) {
+    const Block m(10, {1, 10, 1}, {0.1, 1.0, 0.1}, 1);
+    const Study s = run_voran(
+        column_data(m, "OTT104", "MPNL\n0\n10 1.E-6\n3\n373\n" + kTable + "\nCFT\n0 372*1\n" + kStored));
+    ASSERT_EQ(s.exit_status, 0) << s.dir;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.sets.size(), 6u);
+    expect_biot_terzaghi(m, f, 1, {51, 198, 329}, 372, 0.3);
+    keep_on_failure(s);
+}
+
 INSTANTIATE_TEST_SUITE_P(Mpnl, MpnlBrickColumn,
                          ::testing::Values(MethodCase{"ThetaTwoThirds", 0}, MethodCase{"Newton", 3}),
                          [](const auto &info) { return std::string(info.param.name); });
