@@ -22,12 +22,13 @@ namespace voran {
 namespace {
 
 bool code_is(std::string_view type, std::string_view code) {
-    // Shape code after the two-letter family prefix, blank-padded.
+    // Shape code in the characters after the two-letter family prefix;
+    // what follows it (the pressure-node count of OBQ84, OTT104, OTP156)
+    // does not change the shape.  No two shape codes tested here begin
+    // alike, so the characters decide alone.
     std::string t(type);
     t.resize(8, ' ');
-    std::string c(code);
-    if (t.compare(2, c.size(), c) != 0) return false;
-    return 2 + c.size() >= t.size() || t[2 + c.size()] == ' ';
+    return t.compare(2, code.size(), code) == 0;
 }
 
 template <std::size_t N> FView<double> lv(std::array<double, N> &a) { return FView<double>(a.data(), N); }

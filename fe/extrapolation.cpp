@@ -18,10 +18,13 @@ namespace voran {
 namespace {
 
 bool code_is(std::string_view type, std::string_view code) {
+    // Shape code in the characters after the two-letter family prefix;
+    // what follows it (the pressure-node count of OBQ84, OTT104, OTP156)
+    // does not change the shape.  No two shape codes tested here begin
+    // alike, so the characters decide alone.
     std::string t(type);
     t.resize(8, ' ');
-    if (t.compare(2, code.size(), code) != 0) return false;
-    return 2 + code.size() >= t.size() || t[2 + code.size()] == ' ';
+    return t.compare(2, code.size(), code) == 0;
 }
 
 template <std::size_t N> FView<double> lv(std::array<double, N> &a) { return FView<double>(a.data(), N); }

@@ -42,6 +42,19 @@ INSTANTIATE_TEST_SUITE_P(Mpnl, MpnlColumn,
                                            MethodCase{"NewtonWithRateControl", 31}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The column of OBQ84 (linear pressures on the mid-sides) gives the same
+// values; its point stresses are extrapolated as those of a Q8.
+TEST(MpnlColumnOfObq84, BiotTerzaghiValues) {
+    const Column m(2);
+    const Study s = run_voran(column_data(m, "OBQ84", mpnl(0, 373, kTable, "CFT\n0 372*1\n" + kStored)));
+    ASSERT_EQ(s.exit_status, 0) << s.dir;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.sets.size(), 6u);
+    expect_biot_terzaghi(m, f, 1, {51, 198, 329}, 372);
+    keep_on_failure(s);
+}
+
 // IMET1 1 with MPLI's full integration rule (ITN) solves the same linear
 // steps as MPLI: every stored value of every set is MPLI's within 1e-6
 // relative (against the largest value of its block for values near 0).

@@ -12,27 +12,31 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace voran::whole {
 
-// Ten layers of 20-node bricks of 0.1 x 0.1 x 0.1 m, the vertical axis y
-// as in the plane column (the reference t axis turned onto y, s onto -z,
-// which keeps the element orientation), for family 46.
+// Layers of 20-node (or 8-node) bricks of 0.1 x 0.1 m section, 1 m high in
+// all, the vertical axis y as in the plane column (the reference t axis
+// turned onto y, s onto -z, which keeps the element orientation), for
+// family 46.
 struct BrickColumn {
     int ndim = 3;
-    double layer_height = 0.1;
+    double layer_height;
     std::vector<Point> nodes;
     std::vector<std::vector<int>> cells;
 
-    BrickColumn() {
+    explicit BrickColumn(int per = 20, int layers = 10) : layer_height(1.0 / layers) {
         const double w = 0.1, h = layer_height;
-        for (int layer = 0; layer < 10; ++layer) {
+        for (int layer = 0; layer < layers; ++layer) {
             std::vector<int> c;
-            for (const auto &r : kH20)
+            for (int k = 0; k < per; ++k) {
+                const auto &r = kH20[k];
                 c.push_back(add_point(nodes, {w * (1 + r[0]) / 2, layer * h + h * (1 + r[2]) / 2, w * (1 - r[1]) / 2}));
+            }
             cells.push_back(c);
         }
     }
@@ -60,7 +64,8 @@ inline bool on_side(double v) { return std::fabs(v) < 1e-12 || std::fabs(v - 0.1
 // One COND: the lateral displacements and T held everywhere, u_y at the
 // base, p at the top.  The load 120 kPa on the top as consistent nodal
 // forces: 2, 8, 2 kN on the Q8 side; -1/12 at the corners and 1/3 at the
-// mid-sides of q A (A = 0.01 m2) on the H20 face.
+// mid-sides of q A (A = 0.01 m2) on the H20 face, 1/4 at the corners of the
+// H8 face.
 template <class M>
 std::string column_data(const M &m, const std::string &type, const std::string &modules,
                         const std::string &mode = "EXEC") {
@@ -74,15 +79,16 @@ std::string column_data(const M &m, const std::string &type, const std::string &
         d << '\n';
     }
     d << "ELEM\n1 0\n" << m.cells.size() << " 1\n";
-    for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + per * e << ' ';
+    // Eight values a line.
+    for (size_t e = 0; e <= m.cells.size(); ++e) d << 1 + per * e << (e % 8 == 7 ? '\n' : ' ');
     d << '\n';
     for (const auto &c : m.cells) {
         for (int n : c) d << n << ' ';
         d << '\n';
     }
-    for (size_t e = 0; e < m.cells.size(); ++e) d << type << ' ';
+    for (size_t e = 0; e < m.cells.size(); ++e) d << type << (e % 8 == 7 ? '\n' : ' ');
     d << '\n';
-    for (size_t e = 0; e < m.cells.size(); ++e) d << "1 ";
+    for (size_t e = 0; e < m.cells.size(); ++e) d << (e % 8 == 7 ? "1\n" : "1 ");
     if (d3)
         d << "\nsoil\n1 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 1.E-9 0. 0. 0. 1. 2.E6 2. 2. 2. 0. 0. 0. 200. "
              "1.E-4 20.\n";
@@ -95,10 +101,18 @@ std::string column_data(const M &m, const std::string &type, const std::string &
     d << "COND\n1\nNUL\n2\n" << list(all) << '\n' << sides << "\n2\n" << list(m.base()) << '\n' << base << "\n2\n"
       << list(m.top()) << '\n' << top << "\n0\n";
     d << "CHAR\n1\nSOL\n0\n2\n" << list(m.top()) << "\n2\n";
+    // A mesh that knows its own consistent top forces gives them (along y).
+    std::map<int, double> given;
+    if constexpr (requires { m.top_forces(1.0); }) given = m.top_forces(1.2e5);
     for (int n : m.top()) {
         const Point &x = m.nodes[size_t(n - 1)];
+        if (!given.empty()) {
+            d << given[n] << ' ';
+            continue;
+        }
         const bool corner = on_side(x[0]) && (!d3 || on_side(x[2]));
-        if (d3) d << (corner ? 1200.0 / 12.0 : -1200.0 / 3.0) << ' ';
+        if (d3 && per == 8) d << -1200.0 / 4.0 << ' ';
+        else if (d3) d << (corner ? 1200.0 / 12.0 : -1200.0 / 3.0) << ' ';
         else d << (corner ? -2000.0 : -8000.0) << ' ';
     }
     d << "\n0\n" << modules << "STOP\n";
@@ -151,16 +165,18 @@ template <class M> bool corner(const M &m, int n) {
     return on_side(x[0]) && on_side(x[2]) && std::fabs(layers - std::round(layers)) < 1e-9;
 }
 
-// The checks of the column at the stored steps: undrained after `undrained`,
+// The checks of the column at the stored steps: undrained after `undrained`
+// (the pressure at the base and at the edges up to `undrained_below`),
 // then t = 5, 19.7 and 84.8 s (U = 0.2523, 0.5003, 0.9000 by the series
 // solution), and the drained stresses at t = 299.8 s.
 template <class M>
-void expect_biot_terzaghi(const M &m, const Rsv4File &f, int undrained, const std::array<int, 3> &at, int last) {
+void expect_biot_terzaghi(const M &m, const Rsv4File &f, int undrained, const std::array<int, 3> &at, int last,
+                          double undrained_below = 0.5) {
     const int ndim = m.ndim;
     const Stored s0 = stored(f, undrained, ndim);
     ASSERT_FALSE(s0.p.empty());
     for (int n = 1; n <= int(m.nodes.size()); ++n)
-        if (m.height(n) == 0.0 || (corner(m, n) && m.height(n) <= 0.5)) {
+        if (m.height(n) == 0.0 || (corner(m, n) && m.height(n) <= undrained_below + 1e-9)) {
             EXPECT_NEAR(s0.p[size_t(n - 1)], 1e5, 1e3) << "node " << n;
         }
 
@@ -190,7 +206,7 @@ void expect_biot_terzaghi(const M &m, const Rsv4File &f, int undrained, const st
         else EXPECT_NEAR(v, x, 5e-3 * std::fabs(x)) << c << ' ' << e << ' ' << node;
         ++checked;
     });
-    EXPECT_EQ(checked, ncomp * int(m.cells.front().size()) * 10);
+    EXPECT_EQ(checked, ncomp * int(m.cells.front().size() * m.cells.size()));
 }
 
 // Stored steps of the 373-value table: 0, 1 (the undrained step), 51
