@@ -22,12 +22,11 @@ namespace voran {
 namespace {
 
 bool code_is(std::string_view type, std::string_view code) {
-    // Shape code after the two-letter family prefix, blank-padded.
+    // Shape code after the two-letter family prefix, as many characters as
+    // the code has: a mixed type such as "OBQ84" is of its shape Q8.
     std::string t(type);
     t.resize(8, ' ');
-    std::string c(code);
-    if (t.compare(2, c.size(), c) != 0) return false;
-    return 2 + c.size() >= t.size() || t[2 + c.size()] == ' ';
+    return t.compare(2, code.size(), code) == 0;
 }
 
 template <std::size_t N> FView<double> lv(std::array<double, N> &a) { return FView<double>(a.data(), N); }

@@ -17,11 +17,13 @@ namespace voran {
 
 namespace {
 
+// The shape is told by the characters after the two-letter family prefix,
+// as many as the code has: the mixed types (pressure and temperature on the
+// corners, "OBQ84", "OBT63", "OTT104") extrapolate as their shape.
 bool code_is(std::string_view type, std::string_view code) {
     std::string t(type);
     t.resize(8, ' ');
-    if (t.compare(2, code.size(), code) != 0) return false;
-    return 2 + code.size() >= t.size() || t[2 + code.size()] == ' ';
+    return t.compare(2, code.size(), code) == 0;
 }
 
 template <std::size_t N> FView<double> lv(std::array<double, N> &a) { return FView<double>(a.data(), N); }

@@ -190,7 +190,7 @@ void expect_biot_terzaghi(const M &m, const Rsv4File &f, int undrained, const st
         else EXPECT_NEAR(v, x, 5e-3 * std::fabs(x)) << c << ' ' << e << ' ' << node;
         ++checked;
     });
-    EXPECT_EQ(checked, ncomp * int(m.cells.front().size()) * 10);
+    EXPECT_EQ(checked, ncomp * int(m.cells.front().size() * m.cells.size()));
 }
 
 // Stored steps of the 373-value table: 0, 1 (the undrained step), 51
