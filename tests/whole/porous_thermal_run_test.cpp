@@ -131,38 +131,53 @@ double cooled_column(double y, double dt) {
 // Displacements and pressures held; temperature 1 at the start, held at 0
 // on the top: the temperatures at t = 5, 19.7 and 84.8 s (D t = 0.05,
 // 0.197, 0.848).
-TEST(PorousThermalRun, HeatConductionDownAColumnOfObq8) {
-    const Column m(2);
+template <class M> void expect_cooled_column(const M &m, const std::string &type, bool nonlinear) {
+    const bool d3 = m.ndim == 3;
     std::ostringstream cond;
-    cond << "COND\n1\nNUL\n2\n" << list(all_nodes(m)) << "\n1 1 1 0\n2\n" << list(m.top()) << "\n1 1 1 1\n0\n";
-    const Study s = run_voran(
-        thermal_data(m, "OBQ8", kSoil2, cond.str(), mpli(373, kTable, "CFT\n0 372*1\nINT\n1\n1.\n" + kStored)));
+    cond << "COND\n1\nNUL\n2\n" << list(all_nodes(m)) << (d3 ? "\n1 1 1 1 0\n2\n" : "\n1 1 1 0\n2\n")
+         << list(m.top()) << (d3 ? "\n1 1 1 1 1\n0\n" : "\n1 1 1 1\n0\n");
+    const std::string options = "CFT\n0 372*1\nINT\n1\n1.\n" + kStored;
+    const Study s = run_voran(thermal_data(m, type, d3 ? kSoil3 : kSoil2, cond.str(),
+                                           nonlinear ? mpnl(3, 373, kTable, options) : mpli(373, kTable, options)));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
     ASSERT_TRUE(f.ok);
-    const Stored s1 = stored(f, 1);
+    const int ndim = m.ndim;
+    const Stored s1 = stored(f, 1, ndim);
     ASSERT_FALSE(s1.temp.empty());
-    for (int n = 1; n <= int(m.nodes.size()); ++n)
-        EXPECT_NEAR(s1.temp[size_t(n - 1)], m.height(n) == 1.0 ? 0.0 : 1.0, 1e-6) << n;
+    // The mixed types carry T on the corners: their mid-sides under the
+    // top follow the corners, 0 and 1.
+    const bool mixed = type == "OBQ84" || type == "OBT63";
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        const double y = m.height(n);
+        const double expected = y == 1.0 ? 0.0 : (mixed && std::fabs(y - 0.95) < 1e-9) ? 0.5 : 1.0;
+        EXPECT_NEAR(s1.temp[size_t(n - 1)], expected, 1e-6) << n;
+    }
     const int steps[] = {51, 198, 329};
     const double times[] = {5.0, 19.7, 84.8};
     for (size_t i = 0; i < 3; ++i) {
-        const Stored st = stored(f, steps[i]);
+        const Stored st = stored(f, steps[i], ndim);
         ASSERT_FALSE(st.temp.empty());
         EXPECT_NEAR(st.time, times[i], 1e-4);
         for (int n = 1; n <= int(m.nodes.size()); ++n) {
             const double y = m.height(n), expected = cooled_column(y, 0.01 * times[i]);
-            // The steep front just under the top at the first time
-            // is resolved less well by ten elements.
-            const double tol = (i == 0 && y > 0.75) ? 0.02 : 0.005;
+            // The steep front just under the top at the first time is
+            // resolved less well by ten elements, and less still by the
+            // linear temperatures of the mixed types.
+            const double tol = (i == 0 && (y > 0.75 || mixed)) ? 0.02 : 0.005;
             EXPECT_NEAR(st.temp[size_t(n - 1)], expected, tol) << "t " << times[i] << " y " << y;
             EXPECT_EQ(st.p[size_t(n - 1)], 0.0f);
-            EXPECT_EQ(st.u[size_t(2 * (n - 1))], 0.0f);
-            EXPECT_EQ(st.u[size_t(2 * (n - 1) + 1)], 0.0f);
+            for (int k = 0; k < ndim; ++k) EXPECT_EQ(st.u[size_t(ndim * (n - 1) + k)], 0.0f);
         }
     }
     keep_on_failure(s);
 }
+
+TEST(PorousThermalRun, HeatConductionDownAColumnOfObq8) { expect_cooled_column(Column(2), "OBQ8", false); }
+TEST(PorousThermalRun, HeatConductionDownAColumnOfObq8InMpnl) { expect_cooled_column(Column(2), "OBQ8", true); }
+TEST(PorousThermalRun, HeatConductionDownAColumnOfObq84) { expect_cooled_column(Column(2), "OBQ84", false); }
+TEST(PorousThermalRun, HeatConductionDownAColumnOfObt6) { expect_cooled_column(TriangleColumn(), "OBT6", false); }
+TEST(PorousThermalRun, HeatConductionDownAColumnOfOth20) { expect_cooled_column(BrickColumn(), "OTH20", false); }
 
 // Uniform temperature rise dT = 10 K imposed in one step, pressures held
 // at 0.  Plane strain, free in the plane: sigma_xx = sigma_yy = 0 gives
@@ -215,6 +230,68 @@ TEST_P(ThermalExpansion, PlaneStrainColumn) {
     });
     EXPECT_EQ(checked, 4 * 8 * 10);
     keep_on_failure(s);
+}
+
+// The axisymmetric column between r = 0.1 and 0.2 m, free radially:
+// eps_rr = eps_tt = eps_zz = a0 dT/(3K) = 2000/2e7 = 1e-4, so u_r = 1e-4 r
+// and no stress, the hoop component included.
+TEST(PorousThermalRun, FreeExpansionOfAnAxisymmetricColumn) {
+    Column m(2);
+    for (Point &p : m.nodes) p[0] += 0.1;
+    const std::vector<int> all = all_nodes(m);
+    std::ostringstream cond;
+    cond << "COND\n1\nNUL\n2\n" << list(all) << "\n0 0 1 0\n2\n" << list(m.base()) << "\n0 1 1 0\n0\nIMP\n2\n"
+         << list(all) << "\n4\n";
+    for (size_t k = 0; k < all.size(); ++k) cond << "10. ";
+    cond << "\n0\n";
+    std::string soil = kSoil2;
+    soil[2] = '2';
+    const Study s =
+        run_voran(thermal_data(m, "OBQ8", soil, cond.str(), mpli(2, "0 1", "CFT\n0 0\nLIM\n1 1 0. 1.\n")));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    const Stored end = stored(f, 1);
+    ASSERT_FALSE(end.u.empty());
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        const Point &x = m.nodes[size_t(n - 1)];
+        EXPECT_NEAR(end.u[size_t(2 * (n - 1))], 1e-4 * x[0], 1e-7) << n;
+        EXPECT_NEAR(end.u[size_t(2 * (n - 1) + 1)], 1e-4 * x[1], 1e-7) << n;
+    }
+    ASSERT_NE(end.stress, nullptr);
+    each_value(*end.stress, 4, [&](int c, double v, int e, int node) { EXPECT_NEAR(v, 0.0, 1.0) << c << ' ' << e << ' ' << node; });
+    keep_on_failure(s);
+}
+
+// Undrained heating of a column held in place (dt = 0, displacements
+// held, pressure free, dT = 10 imposed): the fluid content
+// m = b tr eps + p/M - 3am dT stays 0, so p = 3am M dT = 1e-4 x 6e7 x 10
+// = 60 kPa, and sigma = -(b p + a0 dT) I = -62 kPa (a0 = 200).
+TEST(PorousThermalRun, UndrainedHeatingRaisesThePressure) {
+    const Column m(2);
+    const std::vector<int> all = all_nodes(m);
+    std::ostringstream cond;
+    cond << "COND\n1\nNUL\n2\n" << list(all) << "\n1 1 0 0\n0\nIMP\n2\n" << list(all) << "\n4\n";
+    for (size_t k = 0; k < all.size(); ++k) cond << "10. ";
+    cond << "\n0\n";
+    const std::string soil = "1 1 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 200. 1.E-4 20.";
+    for (const bool nonlinear : {false, true}) {
+        const std::string options = "CFT\n0 0\nLIM\n1 1 0. 1.\n";
+        const Study s = run_voran(
+            thermal_data(m, "OBQ8", soil, cond.str(), nonlinear ? mpnl(3, 2, "0 0", options) : mpli(2, "0 0", options)));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+        ASSERT_TRUE(f.ok);
+        const Stored end = stored(f, 1);
+        ASSERT_FALSE(end.p.empty());
+        for (int n = 1; n <= int(m.nodes.size()); ++n) EXPECT_NEAR(end.p[size_t(n - 1)], 6e4, 1.0) << nonlinear << ' ' << n;
+        ASSERT_NE(end.stress, nullptr);
+        const double expected[] = {-6.2e4, -6.2e4, 0.0, -6.2e4};
+        each_value(*end.stress, 4, [&](int c, double v, int e, int node) {
+            EXPECT_NEAR(v, expected[c], 1.0) << nonlinear << ' ' << c << ' ' << e << ' ' << node;
+        });
+        keep_on_failure(s);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Porous, ThermalExpansion,
