@@ -263,6 +263,38 @@ TEST(PorousThermalRun, FreeExpansionOfAnAxisymmetricColumn) {
     keep_on_failure(s);
 }
 
+// Plane stress (thickness 0.5 m after T0), free in the plane: no stress.
+// The plane-stress law takes the thermal tensor (a0, a0, 0, a0) as it is,
+// with the plane-stress elasticity E/(1 - nu2) [1 nu; nu 1]: so
+// E/(1 - nu) eps = a0 dT, eps = 2000 x 0.75/1e7 = 1.5e-4, whatever the
+// thickness, which scales every block alike.
+TEST(PorousThermalRun, FreeExpansionInPlaneStress) {
+    const Column m(2);
+    const std::vector<int> all = all_nodes(m);
+    std::ostringstream cond;
+    cond << "COND\n1\nNUL\n2\n" << list(all) << "\n0 0 1 0\n2\n" << list(m.base()) << "\n0 1 1 0\n2\n1 "
+         << node_at(m, 0, 0) << "\n1 1 1 0\n0\nIMP\n2\n" << list(all) << "\n4\n";
+    for (size_t k = 0; k < all.size(); ++k) cond << "10. ";
+    cond << "\n0\n";
+    std::string soil = kSoil2 + " 0.5";
+    soil[2] = '3';
+    const Study s =
+        run_voran(thermal_data(m, "OBQ8", soil, cond.str(), mpli(2, "0 1", "CFT\n0 0\nLIM\n1 1 0. 1.\n")));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    const Stored end = stored(f, 1);
+    ASSERT_FALSE(end.u.empty());
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        const Point &x = m.nodes[size_t(n - 1)];
+        EXPECT_NEAR(end.u[size_t(2 * (n - 1))], 1.5e-4 * x[0], 1e-7) << n;
+        EXPECT_NEAR(end.u[size_t(2 * (n - 1) + 1)], 1.5e-4 * x[1], 1e-7) << n;
+    }
+    ASSERT_NE(end.stress, nullptr);
+    each_value(*end.stress, 4, [&](int c, double v, int e, int node) { EXPECT_NEAR(v, 0.0, 1.0) << c << ' ' << e << ' ' << node; });
+    keep_on_failure(s);
+}
+
 // Undrained heating of a column held in place (dt = 0, displacements
 // held, pressure free, dT = 10 imposed): the fluid content
 // m = b tr eps + p/M - 3am dT stays 0, so p = 3am M dT = 1e-4 x 6e7 x 10
