@@ -229,9 +229,13 @@ struct Elem46 {
 
     void nodal_from_points() {
         // Point stresses, then the same points of state block 2, as the
-        // extrapolation expects them.
-        const int32_t np = pint.npg_max;
-        const int64_t room = static_cast<int64_t>(cont.nsig) + 6 * std::max(np, 27);
+        // extrapolation expects them; it writes its nodal indicator after
+        // 2 cont word 1 entries, one a node.  The points are those of the
+        // element's own rule (the reduced one by default in MPNL), as in
+        // the plane family: the largest count over the groups would read
+        // the points of a 2 x 2 x 2 rule as those of a 3 x 3 x 3 one.
+        const int32_t np = npi;
+        const int64_t room = 2 * static_cast<int64_t>(cont.nsig) + 6 * std::max(np, 27);
         std::vector<double> work(static_cast<std::size_t>(std::max<int64_t>(room, 6 * 27)), 0.0);
         const FView<double> wv(work.data(), static_cast<int64_t>(work.size()));
         for (int32_t k = 1; k <= np; ++k)

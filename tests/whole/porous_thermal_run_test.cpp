@@ -389,5 +389,25 @@ TEST(PorousThermalRun, BiotTerzaghiColumnOfObq84InMpnl) {
     keep_on_failure(s);
 }
 
+TEST(PorousThermalRun, BiotTerzaghiColumnOfObt6InMpnl) {
+    const TriangleColumn m;
+    const Study s = run_voran(column_data(m, "OBT6", mpnl(3, 373, kTable, "CFT\n0 372*1\n" + kStored)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    expect_biot_terzaghi(m, f, 1, {51, 198, 329}, 372);
+    keep_on_failure(s);
+}
+
+TEST(PorousThermalRun, BiotTerzaghiColumnOfOth20InMpnl) {
+    const BrickColumn m;
+    const Study s = run_voran(column_data(m, "OTH20", mpnl(3, 373, kTable, "CFT\n0 372*1\n" + kStored)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    expect_biot_terzaghi(m, f, 1, {51, 198, 329}, 372);
+    keep_on_failure(s);
+}
+
 } // namespace
 } // namespace voran::whole
