@@ -334,7 +334,9 @@ INSTANTIATE_TEST_SUITE_P(Porous, ThermalExpansion,
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The free brick column: eps = a0 dT/(3K) = 2000/2e7 = 1e-4 in every
-// direction, no stress.
+// direction, no stress.  MPNL with its full rule (ITN): the reduced
+// 2 x 2 x 2 rule of the 20-node brick leaves a zero-energy mode that the
+// few supports of a free column do not hold.
 TEST(PorousThermalRun, FreeExpansionOfABrickColumn) {
     const BrickColumn m;
     const std::vector<int> all = all_nodes(m);
@@ -344,7 +346,10 @@ TEST(PorousThermalRun, FreeExpansionOfABrickColumn) {
          << list(all) << "\n5\n";
     for (size_t k = 0; k < all.size(); ++k) cond << "10. ";
     cond << "\n0\n";
-    const Study s = run_voran(thermal_data(m, "OTH20", kSoil3, cond.str(), mpli(2, "0 1", "CFT\n0 0\nLIM\n1 1 0. 1.\n")));
+    for (const bool nonlinear : {false, true}) {
+    const std::string options = "CFT\n0 0\nLIM\n1 1 0. 1.\n";
+    const Study s = run_voran(thermal_data(m, "OTH20", kSoil3, cond.str(),
+                                           nonlinear ? mpnl(3, 2, "0 1", options + "ITN\n") : mpli(2, "0 1", options)));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
     ASSERT_TRUE(f.ok);
@@ -356,6 +361,7 @@ TEST(PorousThermalRun, FreeExpansionOfABrickColumn) {
     ASSERT_NE(end.stress, nullptr);
     each_value(*end.stress, 6, [&](int c, double v, int e, int node) { EXPECT_NEAR(v, 0.0, 1.0) << c << ' ' << e << ' ' << node; });
     keep_on_failure(s);
+    }
 }
 
 TEST(PorousThermalRun, BiotTerzaghiColumnOfObt6) {
