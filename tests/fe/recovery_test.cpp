@@ -261,6 +261,28 @@ TEST_F(Recovery, TriangleAndTetrahedronPointCopies) {
         for (int32_t c = 0; c < 6; ++c) EXPECT_EQ(t4[6 * k + c], c + 1.0);
 }
 
+// A mixed type (pressure and temperature on the corners) extrapolates as
+// its shape: OBQ84 as OBQ8 at its eight nodes, OBT63 as OBT6.
+TEST_F(Recovery, MixedTypesExtrapolateAsTheirShape) {
+    struct Pair {
+        const char *mixed, *plain;
+        int32_t inel, npi;
+    };
+    for (const Pair &c : {Pair{"OBQ84   ", "OBQ8    ", 8, 9}, Pair{"OBT63   ", "OBT6    ", 6, 7}}) {
+        std::vector<double> a(60), b, vlong(10), work(64), xy(18);
+        for (size_t k = 0; k < a.size(); ++k) a[k] = 1.0 + 0.37 * double(k) - 0.011 * double(k * k);
+        b = a;
+        std::vector<int32_t> kn = {1, 2, 3, 4, 5, 6, 7, 8, 9}, kprop = {1, 1};
+        for (auto [type, v] : {std::pair{c.mixed, &a}, std::pair{c.plain, &b}})
+            contn1(FView<int32_t>(kn.data(), 9), FView<double>(v->data(), 60), FView<double>(vlong.data(), 10),
+                   FView<double>(work.data(), 64), FView<int32_t>(kprop.data(), 2), FView<double>(work.data(), 64),
+                   FView<double>(work.data(), 64), FView<double>(xy.data(), 18), c.inel, c.npi, type, 72);
+        EXPECT_EQ(a, b) << c.mixed;
+        // Eight (six) extrapolated nodes, not the corners alone.
+        EXPECT_NE(a[4 * size_t(c.inel) - 1], 0.0) << c.mixed;
+    }
+}
+
 TEST_F(Recovery, NodalIndicatorOfTheSecondSet) {
     cont.nsig = 20;
     plas.npg = 4;
