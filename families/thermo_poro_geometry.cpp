@@ -138,7 +138,9 @@ void extn1(FView<int32_t> kn, FView<double> values, int32_t v, int32_t nnel, int
         stop_with_text("(EXTN1)");
     }
     FArray<double> out(static_cast<int64_t>(v) * nnel);
-    const std::string code = shape_code(type);
+    // The mixed types carry their corner count after the shape ("OBQ84",
+    // "OBT63"): the shape letter and node count decide.
+    const std::string code = shape_code(type).substr(0, 2);
     if (code == "Q4" || code == "Q8" || code == "Q9") {
         FArray<int32_t> jq8(9), jq4(4);
         const int32_t q8[9] = {1, 7, 9, 3, 4, 8, 6, 2, 5}, q4[4] = {1, 3, 4, 2};

@@ -100,17 +100,20 @@ TEST(Family45Geometry, ExtrapolationToTheNodes) {
 }
 
 // A family-47 type name carries its unknowns per node in the eighth
-// character: the shape is read up to the first blank (a uniform field on an
-// ABQ8 of two phases, 3 x 3 points, extrapolates to itself at its 8 nodes).
+// character, a mixed type its corner count after the shape: either is
+// extrapolated as its shape (a uniform field on 3 x 3 points extrapolates to
+// itself at the 8 nodes of the quadrilateral).
 TEST(Family45Geometry, ExtrapolationOfATypeNameWithItsUnknownCount) {
-    FArray<int32_t> kn(9);
-    nolint.icod = 1;
-    FArray<double> u(36);
-    for (int32_t p = 0; p < 9; ++p)
-        for (int32_t c = 1; c <= 4; ++c) u(4 * p + c) = 10.0 * c;
-    extn1(kn.view(), u.view(), 4, 8, 9, "ABQ8   5");
-    for (int32_t k = 0; k < 8; ++k)
-        for (int32_t c = 1; c <= 4; ++c) EXPECT_NEAR(u(4 * k + c), 10.0 * c, 1e-12) << k;
+    for (const char *type : {"ABQ8   5", "OBQ84   "}) {
+        FArray<int32_t> kn(9);
+        nolint.icod = 1;
+        FArray<double> u(36);
+        for (int32_t p = 0; p < 9; ++p)
+            for (int32_t c = 1; c <= 4; ++c) u(4 * p + c) = 10.0 * c;
+        extn1(kn.view(), u.view(), 4, 8, 9, type);
+        for (int32_t k = 0; k < 8; ++k)
+            for (int32_t c = 1; c <= 4; ++c) EXPECT_NEAR(u(4 * k + c), 10.0 * c, 1e-12) << type << ' ' << k;
+    }
 }
 
 // sigma - p b at the nodes and the points; plane stress keeps zz.
