@@ -325,6 +325,37 @@ int32_t upstream_node(FView<double> vprop, FView<int32_t> kprop, FView<double> x
     return up;
 }
 
+// out(g) = sum over the phases j of dK_j (from `derivative(g, j, dK)`)
+// times the physical gradient of P2_j at point g, NDIM values a point; the
+// nodal values of P2 are u2, NDIM + NPH + 1 a node.
+template <class Derivative>
+void derivative_times_gradients(FView<double> out, FView<double> x, FView<double> dn, FView<double> u2, int32_t ndim,
+                                int32_t nph, int32_t nnel, int32_t npi, Derivative derivative) {
+    const int32_t ld = ndim + nph + 1;
+    for (int32_t g = 1; g <= npi; ++g) {
+        FView<double> dng = dn.at(static_cast<int64_t>(g - 1) * ndim * nnel + 1);
+        double jinv[9] = {}, det = 0.0;
+        jac(FView<double>(jinv, 9), dng, x, det, 1, ndim, nnel);
+        const int64_t base = static_cast<int64_t>(g - 1) * ndim;
+        for (int32_t e = 1; e <= ndim; ++e) out(base + e) = 0.0;
+        for (int32_t j = 1; j <= nph; ++j) {
+            double grad[3] = {0.0, 0.0, 0.0};
+            for (int32_t a = 1; a <= nnel; ++a) {
+                const double pa = u2(static_cast<int64_t>(a - 1) * ld + ndim + j);
+                for (int32_t m = 1; m <= ndim; ++m) {
+                    double b = 0.0;
+                    for (int32_t r = 1; r <= ndim; ++r) b += jinv[(r - 1) * ndim + m - 1] * dng((a - 1) * ndim + r);
+                    grad[m - 1] += b * pa;
+                }
+            }
+            Tensor dk;
+            derivative(g, j, dk);
+            for (int32_t e = 1; e <= ndim; ++e)
+                for (int32_t d = 1; d <= ndim; ++d) out(base + e) += dk(e, d) * grad[d - 1];
+        }
+    }
+}
+
 } // namespace
 
 void calkdc(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
@@ -351,29 +382,9 @@ void clktdc(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<
     for (int32_t m = 1; m <= nph; ++m) p[m - 1] = u(static_cast<int64_t>(up - 1) * ld + ndim + m);
     const double t = u(static_cast<int64_t>(up) * ld);
     stride = ndim;
-    for (int32_t g = 1; g <= npi; ++g) {
-        FView<double> dng = dn.at(static_cast<int64_t>(g - 1) * ndim * nnel + 1);
-        double jinv[9] = {}, det = 0.0;
-        jac(FView<double>(jinv, 9), dng, x, det, 1, ndim, nnel);
-        const int64_t base = static_cast<int64_t>(g - 1) * ndim;
-        for (int32_t e = 1; e <= ndim; ++e) out(base + e) = 0.0;
-        for (int32_t j = 1; j <= nph; ++j) {
-            // Physical gradient of P2_j at the point.
-            double grad[3] = {0.0, 0.0, 0.0};
-            for (int32_t a = 1; a <= nnel; ++a) {
-                const double pa = u2(static_cast<int64_t>(a - 1) * ld + ndim + j);
-                for (int32_t m = 1; m <= ndim; ++m) {
-                    double b = 0.0;
-                    for (int32_t r = 1; r <= ndim; ++r) b += jinv[(r - 1) * ndim + m - 1] * dng((a - 1) * ndim + r);
-                    grad[m - 1] += b * pa;
-                }
-            }
-            Tensor dk;
-            ktns(dk, vprop, kprop, FView<double>(p, kMaxPhases), t, ndim, i, j, k);
-            for (int32_t e = 1; e <= ndim; ++e)
-                for (int32_t d = 1; d <= ndim; ++d) out(base + e) += dk(e, d) * grad[d - 1];
-        }
-    }
+    derivative_times_gradients(out, x, dn, u2, ndim, nph, nnel, npi, [&](int32_t, int32_t j, Tensor &dk) {
+        ktns(dk, vprop, kprop, FView<double>(p, kMaxPhases), t, ndim, i, j, k);
+    });
 }
 
 // ---- Storage coefficient and tangent terms --------------------------------
@@ -547,33 +558,17 @@ void clktns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<
             FView<double> dn, FView<double> u, int32_t ndim, int32_t &stride, int32_t i, int32_t k, int32_t nnel,
             int32_t off, int32_t npi) {
     const int32_t nph = kprop(3);
-    const int32_t ld = ndim + nph + 1;
     FView<double> u2 = u.at(static_cast<int64_t>(off) + 1);
     stride = ndim;
-    for (int32_t g = 1; g <= npi; ++g) {
-        Point pt = at_point(x, u, n, dn, kprop, ndim, nnel, g, false);
-        FView<double> dng = dn.at(static_cast<int64_t>(g - 1) * ndim * nnel + 1);
-        double jinv[9] = {}, det = 0.0;
-        jac(FView<double>(jinv, 9), dng, x, det, 1, ndim, nnel);
-        const int64_t base = static_cast<int64_t>(g - 1) * ndim;
-        for (int32_t e = 1; e <= ndim; ++e) out(base + e) = 0.0;
-        for (int32_t j = 1; j <= nph; ++j) {
-            // Physical gradient of P2_j at the point.
-            double grad[3] = {0.0, 0.0, 0.0};
-            for (int32_t a = 1; a <= nnel; ++a) {
-                const double pa = u2(static_cast<int64_t>(a - 1) * ld + ndim + j);
-                for (int32_t m = 1; m <= ndim; ++m) {
-                    double b = 0.0;
-                    for (int32_t r = 1; r <= ndim; ++r) b += jinv[(r - 1) * ndim + m - 1] * dng((a - 1) * ndim + r);
-                    grad[m - 1] += b * pa;
-                }
-            }
-            Tensor dk;
-            ktns(dk, vprop, kprop, pt.pressures(), pt.t, ndim, i, j, k);
-            for (int32_t e = 1; e <= ndim; ++e)
-                for (int32_t d = 1; d <= ndim; ++d) out(base + e) += dk(e, d) * grad[d - 1];
+    Point pt;
+    int32_t at = 0;
+    derivative_times_gradients(out, x, dn, u2, ndim, nph, nnel, npi, [&](int32_t g, int32_t j, Tensor &dk) {
+        if (g != at) {
+            pt = at_point(x, u, n, dn, kprop, ndim, nnel, g, false);
+            at = g;
         }
-    }
+        ktns(dk, vprop, kprop, pt.pressures(), pt.t, ndim, i, j, k);
+    });
 }
 
 void clbtns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
