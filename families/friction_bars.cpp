@@ -185,21 +185,7 @@ struct FrictionBar {
 
     std::string bar_name() const { return std::string(ndim == 2 ? "BB" : "BT") + c.type[3] + "     "; }
 
-    // The prestress of the nodes in the first increment while record preco
-    // asks for it: the value of the last entry of each node.
-    BarVector prestress() const {
-        BarVector p{};
-        if (bfgs.incr != 1 || preco.in_force != 1) return p;
-        preco.applied = 1;
-        const int32_t nn = static_cast<int32_t>(preco.values(1));
-        for (int32_t a = 1; a <= n; ++a)
-            for (int32_t k = nn; k >= 1; --k)
-                if (preco.values(1 + k) == static_cast<double>(c.nodes(a))) {
-                    p[std::size_t(a - 1)] = preco.values(1 + nn + k);
-                    break;
-                }
-        return p;
-    }
+    BarVector prestress() const { return friction_prestress(c.nodes, n); }
 
     void residual() {
         if (c.nrep != 0) tradep(c.vdle, ndn, ndim, 2, c.nrep, c.krep, c.vrep);
@@ -273,6 +259,20 @@ struct FrictionBar {
 };
 
 } // namespace
+
+std::array<double, 3> friction_prestress(FView<int32_t> nodes, int32_t n) {
+    std::array<double, 3> p{};
+    if (bfgs.incr != 1 || preco.in_force != 1) return p;
+    preco.applied = 1;
+    const int32_t nn = static_cast<int32_t>(preco.values(1));
+    for (int32_t a = 1; a <= n; ++a)
+        for (int32_t k = nn; k >= 1; --k)
+            if (preco.values(1 + k) == static_cast<double>(nodes(a))) {
+                p[std::size_t(a - 1)] = preco.values(1 + nn + k);
+                break;
+            }
+    return p;
+}
 
 double friction_state(FView<double> varp, int32_t v, int32_t p) {
     if (tvplas.nvar < 6 || plas.npg <= 0) return 0.0;

@@ -207,19 +207,7 @@ struct FrictionBeam {
 
     std::string bar_name() const { return std::string(ndim == 2 ? "BB" : "BT") + c.type[3] + "     "; }
 
-    BarVector prestress() const {
-        BarVector p{};
-        if (bfgs.incr != 1 || preco.in_force != 1) return p;
-        preco.applied = 1;
-        const int32_t nn = static_cast<int32_t>(preco.values(1));
-        for (int32_t a = 1; a <= n; ++a)
-            for (int32_t k = nn; k >= 1; --k)
-                if (preco.values(1 + k) == static_cast<double>(c.nodes(a))) {
-                    p[std::size_t(a - 1)] = preco.values(1 + nn + k);
-                    break;
-                }
-        return p;
-    }
+    BarVector prestress() const { return friction_prestress(c.nodes, n); }
 
     // The local nodal forces of the axial part: the bar routine corrects the
     // normal forces of the local axial displacements c . u_i + s_i.

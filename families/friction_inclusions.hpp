@@ -44,6 +44,11 @@ void clp435(FView<double> d, FView<double> law, FView<double> varp, FView<double
 void calfint435(FView<double> x, FView<double> f, FView<double> vpts, const std::array<double, 4> &c, int32_t ndim,
                 int32_t n, std::string_view type);
 
+// The prestress of the n nodes of a bar or beam with friction in the first
+// increment while record preco asks for it (and marks it applied): the value
+// of the last entry of each node, 0 for a node without one.
+std::array<double, 3> friction_prestress(FView<int32_t> nodes, int32_t n);
+
 // A reinforced-soil state value of the element state vector, 0 when the
 // vector does not hold it (the linear modules have none).
 double friction_state(FView<double> varp, int32_t v, int32_t p);
