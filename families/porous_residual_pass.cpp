@@ -60,21 +60,6 @@ void write_record(FView<double> v, int64_t o, int32_t d, Record r) {
     v(k + 4) = r.pair[1];
 }
 
-struct PointValues {
-    Tensor eps;
-    double p = 0.0, theta = 0.0;
-};
-
-PointValues at_point(FView<double> x, FView<double> u, FView<int32_t> kprop, FView<double> shapes,
-                     FView<double> derivatives, int32_t d, int32_t g, int32_t nnel) {
-    PointValues v;
-    const int32_t ip = (g - 1) * nnel, id = (g - 1) * d * nnel;
-    caldfg(x, u, kprop, shapes, derivatives, v.eps, d, d + 2, ip, id, nnel);
-    calpar(u, shapes, v.p, d + 2, d + 1, ip, nnel);
-    calpar(u, shapes, v.theta, d + 2, d + 2, ip, nnel);
-    return v;
-}
-
 Tensor minus(const Tensor &a, const Tensor &b) {
     Tensor r;
     for (int32_t i = 1; i <= 9; ++i) r(i) = a(i) - b(i);
@@ -101,11 +86,11 @@ void ctmpnl(FView<double> x, FView<double> results, FView<double> state, FView<d
         const Record latest_stress = read_record(state, ob(3), d);
         stress.pair = latest_stress.pair;
         Record plastic = read_record(state, ob(4), d);
-        const PointValues now = at_point(x, current, kprop, shapes, derivatives, d, g, nnel);
+        const PointValues now = point_values(x, current, kprop, shapes, derivatives, d, g, nnel);
 
         // Reference state.
         const PointValues inc =
-            at_point(x, from_latest ? iteration : step, kprop, shapes, derivatives, d, g, nnel);
+            point_values(x, from_latest ? iteration : step, kprop, shapes, derivatives, d, g, nnel);
         const Record ref_stress = read_record(state, ob(from_latest ? 3 : 1), d);
         const Record ref_plastic = read_record(state, ob(from_latest ? 4 : 2), d);
         const Tensor eps_r = minus(now.eps, inc.eps);
@@ -129,7 +114,7 @@ void ctmpnl(FView<double> x, FView<double> results, FView<double> state, FView<d
                     stress.a = latest_stress.a;
                     stress.b = latest_stress.b;
                 }
-                const PointValues dd = at_point(x, iteration, kprop, shapes, derivatives, d, g, nnel);
+                const PointValues dd = point_values(x, iteration, kprop, shapes, derivatives, d, g, nnel);
                 mppl44(ref_stress.t, p_r, theta_r, stress.t, now.p, now.theta, eps_r, ref_stress.a, ref_stress.b,
                        ref_plastic.t, ref_plastic.a, ref_plastic.b, now.eps, stress.a, stress.b, epsp, mp, sp, vprop,
                        kprop, view(h_r), view(z_r), view(stress.pair), view(plastic.pair), dd.eps, dd.p, dd.theta, d,

@@ -27,6 +27,15 @@ int32_t non_linearity_count(int32_t imnl);
 void rignd(FView<int32_t> loc, FView<double> k, int32_t ndle, int32_t nnel, std::string_view type);
 void fnd(FView<double> f, int32_t nnel, std::string_view type);
 
+// Strain, pressure and temperature of point g of an element of d dimensions
+// from a nodal vector of d + 2 unknowns a node (thermo_poro_terms.cpp).
+struct PointValues {
+    Tensor eps;
+    double p = 0.0, theta = 0.0;
+};
+PointValues point_values(FView<double> x, FView<double> u, FView<int32_t> kprop, FView<double> shapes,
+                         FView<double> derivatives, int32_t d, int32_t g, int32_t nnel);
+
 // ---- Material terms of the family-45 matrices (thermo_poro_terms.cpp) ----
 //
 // r: the term's value sets; flag 0 for one set for the element, else the

@@ -33,22 +33,6 @@ namespace {
 
 int32_t components(FView<int32_t> kprop) { return kprop(2) == 2 ? 4 : 3; }
 
-// Strain, pressure and temperature of point g from a nodal vector.
-struct PointValues {
-    Tensor eps;
-    double p = 0.0, theta = 0.0;
-};
-
-PointValues point_values(FView<double> x, FView<double> u, FView<int32_t> kprop, FView<double> shapes,
-                         FView<double> derivatives, int32_t d, int32_t g, int32_t nnel) {
-    PointValues v;
-    const int32_t ip = (g - 1) * nnel, id = (g - 1) * d * nnel;
-    caldfg(x, u, kprop, shapes, derivatives, v.eps, d, d + 2, ip, id, nnel);
-    calpar(u, shapes, v.p, d + 2, d + 1, ip, nnel);
-    calpar(u, shapes, v.theta, d + 2, d + 2, ip, nnel);
-    return v;
-}
-
 // A point record of block b (1 to 4): 2d components, then four words.
 struct Record {
     Tensor t;
@@ -94,6 +78,16 @@ void zeros(FView<double> r, int32_t n) {
 bool plastic(int32_t imod) { return imod >= 10 && imod <= 75; }
 
 } // namespace
+
+PointValues point_values(FView<double> x, FView<double> u, FView<int32_t> kprop, FView<double> shapes,
+                         FView<double> derivatives, int32_t d, int32_t g, int32_t nnel) {
+    PointValues v;
+    const int32_t ip = (g - 1) * nnel, id = (g - 1) * d * nnel;
+    caldfg(x, u, kprop, shapes, derivatives, v.eps, d, d + 2, ip, id, nnel);
+    calpar(u, shapes, v.p, d + 2, d + 1, ip, nnel);
+    calpar(u, shapes, v.theta, d + 2, d + 2, ip, nnel);
+    return v;
+}
 
 // ---- Point routines ------------------------------------------------------
 
