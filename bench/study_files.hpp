@@ -78,8 +78,9 @@ inline void write_line_module(std::ostream &out, const std::string &mode, const 
         out << "LINC\n1.0\n0.001 0.01\n"; // OMG, AMK, AMM
     else
         out << "LINE\n1\n0 0\n";
-    if (mode == "mul") out << "MUL\n2 0\n";
-    if (mode == "mulio") out << "MUL\n2 1\n";
+    // The program's default ordering: METIS on the graph of the nodes.
+    if (mode == "mul") out << "MUL\n1 0\n";
+    if (mode == "mulio") out << "MUL\n1 1\n";
     if (mode == "par") out << "PAR\n";
     out << "STOP\n";
 }

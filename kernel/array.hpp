@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace voran {
@@ -64,6 +66,41 @@ template <class T> class FView {
     int64_t lower_ = 1;
 };
 
+// Zeroed memory for the arrays: calloc for small sizes; large ones get a
+// mapping of their own, in large pages where the system offers them.  Either
+// way the memory costs nothing until it is used: the system maps zeroed
+// pages on first touch, on the thread that touches them (zero-filling a
+// factorisation's work space of several gigabytes on one thread took longer
+// than factorising it on all of them).  Throw std::bad_alloc.
+void *zeroed_allocate(std::size_t bytes);
+void zeroed_free(void *p, std::size_t bytes);
+
+// Storage of the owning arrays: an element value-initialised to zero needs
+// no store, the memory being zeroed already.
+template <class T> struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U> ZeroedAllocator(const ZeroedAllocator<U> &) {}
+
+    T *allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T *>(zeroed_allocate(n * sizeof(T)));
+    }
+    void deallocate(T *p, std::size_t n) { zeroed_free(p, n * sizeof(T)); }
+    // Value-initialising a number writes the zero that is there already, so
+    // it is skipped; the arrays only value-initialise fresh storage (see
+    // FArray::allocate), never elements that held a value before.
+    template <class U> void construct(U *p) {
+        if constexpr (!std::is_arithmetic_v<U>) ::new (static_cast<void *>(p)) U();
+    }
+    template <class U, class... Args> void construct(U *p, Args &&...args) {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U> bool operator==(const ZeroedAllocator<U> &) const { return true; }
+};
+
+template <class T> using ArrayStorage = std::vector<T, ZeroedAllocator<T>>;
+
 // Owning one-dimensional array with bounds lower..upper.
 template <class T> class FArray {
   public:
@@ -77,7 +114,9 @@ template <class T> class FArray {
         const int64_t n = upper >= lower ? upper - lower + 1 : 0;
         if (allocation_refused(n, sizeof(T))) array_allocation_failed(n, sizeof(T));
         try {
-            v_.assign(static_cast<std::size_t>(n), T{});
+            // Fresh storage, so that every element is value-initialised.
+            ArrayStorage<T>().swap(v_);
+            v_.resize(static_cast<std::size_t>(n));
         } catch (const std::bad_alloc &) {
             array_allocation_failed(n, sizeof(T));
         } catch (const std::length_error &) {
@@ -87,12 +126,13 @@ template <class T> class FArray {
         allocated_ = true;
     }
     void deallocate() {
-        std::vector<T>().swap(v_);
+        ArrayStorage<T>().swap(v_);
         allocated_ = false;
     }
-    // Takes over values read into a vector, indexed from 1.
+    // Takes the values read into a vector, indexed from 1.
     void adopt(std::vector<T> &&values) {
-        v_ = std::move(values);
+        ArrayStorage<T>(values.begin(), values.end()).swap(v_);
+        std::vector<T>().swap(values);
         lower_ = 1;
         allocated_ = true;
     }
@@ -115,10 +155,10 @@ template <class T> class FArray {
     int64_t size() const { return static_cast<int64_t>(v_.size()); }
     int64_t lower() const { return lower_; }
     int64_t upper() const { return lower_ + size() - 1; }
-    std::vector<T> &storage() { return v_; }
+    ArrayStorage<T> &storage() { return v_; }
 
   private:
-    std::vector<T> v_;
+    ArrayStorage<T> v_;
     int64_t lower_ = 1;
     bool allocated_ = false;
 };

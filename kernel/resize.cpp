@@ -20,7 +20,7 @@ template <class T> void resize_table(FArray<T> &table, int32_t n, const char *st
     if (!table.allocated()) stop_at_once({std::string("STOP ") + stop_text}, kRunningStatus);
 
     const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
-    std::vector<T> fresh;
+    ArrayStorage<T> fresh;
     try {
         fresh.assign(count, T{});
     } catch (const std::bad_alloc &) {

@@ -13,6 +13,8 @@
 #include "solvers/thread_counts.hpp"
 
 #include <omp.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -153,14 +155,24 @@ constexpr int panel = 64;
 struct WorkerFailure {};
 
 // Index lists and pivot column maxima of one thread.
+// A child's contribution block on the stack: its rows' local positions in
+// the parent (l[1..m]) and its packed lower triangle.
+struct ChildBlock {
+    const int32_t *l;
+    const double *w;
+    int32_t m;
+};
+
 struct Scratch {
     FArray<int32_t> lpos, next, prev;
-    std::vector<double> colmax;
+    std::vector<double> colmax, rowmax;
+    std::vector<ChildBlock> children;
     void allocate(int32_t n) {
         lpos.allocate(n > 0 ? n : 0);
         next.allocate(n > 0 ? n : 0);
         prev.allocate(n > 0 ? n : 0);
         colmax.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
+        rowmax.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
     }
 };
 
@@ -214,6 +226,7 @@ class Factorisation {
     void move_integer_stack();
     void move_real_stack();
     bool dense(int32_t k, int32_t npiv, int32_t j, double *f, int32_t &npe);
+    int32_t factor_diagonal_block(double *f, int32_t j, int32_t pstart, int32_t pend, double &bad) const;
     bool pivot_failed(int32_t k, int32_t c, double d);
     double *F(int64_t fstart) { return vbaval_.data() + (fstart - vbaval_.lower()); }
 
@@ -281,35 +294,65 @@ bool Factorisation::pivot_failed(int32_t k, int32_t c, double d) {
     return true;
 }
 
-// Symmetrises F, sets the null pivots aside, eliminates the npe others in
-// panels of 64 columns.  F(r, c) = f[(c - 1) j + r - 1].
+// Sets the null pivots aside and eliminates the npe others, in panels of 64
+// columns inside tiles of 256.  F(r, c) = f[(c - 1) j + r - 1].
 bool Factorisation::dense(int32_t k, int32_t npiv, int32_t j, double *f, int32_t &npe) {
     const int one = 1, jj = j;
     auto at = [f, j](int64_t r, int64_t c) { return f + (c - 1) * j + (r - 1); };
 
     // The largest magnitude of each whole pivot column of the symmetric F,
-    // from the lower triangle in one contiguous pass: entry (r, c) belongs
-    // to column c and, by symmetry, to column r.
+    // from the lower triangle: entry (r, c) belongs to column c and, by
+    // symmetry, to column r.  One contiguous pass; on the team for a large
+    // front, the columns' parts and the rows' parts apart (a maximum is
+    // exact, so the order of the comparisons changes nothing).
     double *big = scratch_->colmax.data();
-    for (int32_t c = 1; c <= npiv; ++c) big[c - 1] = 0.0;
-    for (int32_t c = 1; c <= npiv; ++c) {
-        const double *col = at(1, c);
-        double m = big[c - 1];
-        for (int32_t r = c; r <= j; ++r) {
-            const double v = std::fabs(col[r - 1]);
-            m = std::max(m, v);
-            if (r <= npiv) big[r - 1] = std::max(big[r - 1], v);
+    const int team = j >= team_thresholds.order ? threads_ : 1;
+    if (team > 1) {
+        double *across = scratch_->rowmax.data();
+        constexpr int32_t rows = 64;
+        const int32_t blocks = (npiv + rows - 1) / rows;
+#pragma omp parallel num_threads(team)
+        {
+#pragma omp for schedule(dynamic, 16) nowait
+            for (int32_t c = 1; c <= npiv; ++c) {
+                const double *col = at(1, c);
+                double m = 0.0;
+                for (int32_t r = c; r <= j; ++r) m = std::max(m, std::fabs(col[r - 1]));
+                big[c - 1] = m;
+            }
+#pragma omp for schedule(dynamic, 1)
+            for (int32_t b = 0; b < blocks; ++b) {
+                const int32_t r0 = b * rows + 1, r1 = std::min(r0 + rows - 1, npiv);
+                for (int32_t r = r0; r <= r1; ++r) across[r - 1] = 0.0;
+                for (int32_t c = 1; c < r1; ++c) {
+                    const double *col = at(1, c);
+                    for (int32_t r = std::max(c + 1, r0); r <= r1; ++r)
+                        across[r - 1] = std::max(across[r - 1], std::fabs(col[r - 1]));
+                }
+            }
         }
-        big[c - 1] = m;
+        for (int32_t c = 1; c <= npiv; ++c) big[c - 1] = std::max(big[c - 1], across[c - 1]);
+    } else {
+        for (int32_t c = 1; c <= npiv; ++c) big[c - 1] = 0.0;
+        for (int32_t c = 1; c <= npiv; ++c) {
+            const double *col = at(1, c);
+            double m = big[c - 1];
+            for (int32_t r = c; r <= j; ++r) {
+                const double v = std::fabs(col[r - 1]);
+                m = std::max(m, v);
+                if (r <= npiv) big[r - 1] = std::max(big[r - 1], v);
+            }
+            big[c - 1] = m;
+        }
     }
     auto is_null = [this](double m) { return io_ ? m == 0.0 : m < eps; };
     bool any_null = false;
     for (int32_t v = 1; v <= npiv; ++v) any_null = any_null || is_null(big[v - 1]);
 
-    // 1. F symmetric: row c := column c below the diagonal.  Without null
-    // pivots only the diagonal block of each panel is read above the
-    // diagonal, and it is copied when its panel starts (below): the same
-    // values, without a strided pass over the whole front.
+    // 1. With null pivots F is made symmetric (row c := column c below the
+    // diagonal), for the swaps of rows and columns below.  Otherwise only
+    // the diagonal block of each panel is read above the diagonal, and it is
+    // copied when its panel starts.
     if (any_null)
         for (int32_t c = 1; c < j; ++c) {
             const int len = j - c;
@@ -337,46 +380,55 @@ bool Factorisation::dense(int32_t k, int32_t npiv, int32_t j, double *f, int32_t
     npe = npiv - nnull;
     nnull_total_ += nnull;
 
-    // 3. Right-looking blocked Cholesky of columns 1..npe.
-    for (int32_t pstart = 1; pstart <= npe; pstart += panel) {
-        const int32_t pend = std::min(pstart + panel - 1, npe);
-        if (!any_null)
-            for (int32_t c = pstart; c < pend; ++c) {
-                const int len = pend - c;
-                dcopy_(&len, at(c + 1, c), &one, at(c, c + 1), &jj);
-            }
-        // Column by column only on the rows of the panel's diagonal block
-        // (rank-one updates keep both of its triangles current, row c being
-        // the unscaled copy of column c); the rows below the panel follow in
-        // one level-3 solve, L21 = F21 L11^-T, instead of a rank-one update
-        // per column over the whole front height.
-        for (int32_t c = pstart; c <= pend; ++c) {
-            const double d = *at(c, c);
-            const bool bad = io_ ? d <= 0.0 : (d <= 0.0 || std::fabs(d) < eps);
-            if (bad && pivot_failed(k, c, d)) return false;
-            const double s = std::sqrt(d);
-            const double inv = 1.0 / s;
-            const int inside = pend - c;
-            *at(c, c) = s;
-            if (inside == 0) continue;
-            dscal_(&inside, &inv, at(c + 1, c), &one);
-            if (inside <= 5) {
-                for (int32_t col = c + 1; col <= pend; ++col) {
-                    const double alpha = -*at(c, col) / s;
-                    daxpy_(&inside, &alpha, at(c + 1, c), &one, at(c + 1, col), &one);
-                }
-            } else {
-                const double alpha = -1.0 / s;
-                dger_(&inside, &inside, &alpha, at(c + 1, c), &one, at(c, c + 1), &jj, at(c + 1, c + 1), &jj);
-            }
+    // 3. Blocked Cholesky of columns 1..npe, by tiles of 256 (a front of one
+    // tile: panel by panel over the whole front), on the team for a large
+    // front, with the same calls as on one thread.
+    int32_t bad_c = 0;
+    double bad_d = 0.0;
+    const bool done = tiled_cholesky(threads_, j, npe, panel, f, [&](int pstart, int pend) {
+        bad_c = factor_diagonal_block(f, j, pstart, pend, bad_d);
+        return bad_c == 0;
+    });
+    return done || !pivot_failed(k, bad_c, bad_d);
+}
+
+// Column by column only on the rows of the panel's diagonal block
+// (rank-one updates keep both of its triangles current, row c being the
+// unscaled copy of column c); the rows below the panel follow in one
+// level-3 solve, L21 = F21 L11^-T, instead of a rank-one update per column
+// over the whole front height.  The block's upper triangle is first copied
+// from its lower one.  Returns the first column whose pivot is refused (its
+// value in `bad`), else 0.
+int32_t Factorisation::factor_diagonal_block(double *f, int32_t j, int32_t pstart, int32_t pend, double &bad) const {
+    const int one = 1, jj = j;
+    auto at = [f, j](int64_t r, int64_t c) { return f + (c - 1) * j + (r - 1); };
+    for (int32_t c = pstart; c < pend; ++c) {
+            const int len = pend - c;
+            dcopy_(&len, at(c + 1, c), &one, at(c, c + 1), &jj);
         }
-        // L21 = F21 L11^-T, then the pivot columns right of the panel lose
-        // L21 times its first npe - pend rows.
-        if (pend < j)
-            tiled_panel(threads_, j - pend, pend - pstart + 1, npe - pend, at(pstart, pstart), at(pend + 1, pstart),
-                        at(pend + 1, pend + 1), jj);
+    for (int32_t c = pstart; c <= pend; ++c) {
+        const double d = *at(c, c);
+        if (io_ ? d <= 0.0 : (d <= 0.0 || std::fabs(d) < eps)) {
+            bad = d;
+            return c;
+        }
+        const double s = std::sqrt(d);
+        const double inv = 1.0 / s;
+        const int inside = pend - c;
+        *at(c, c) = s;
+        if (inside == 0) continue;
+        dscal_(&inside, &inv, at(c + 1, c), &one);
+        if (inside <= 5) {
+            for (int32_t col = c + 1; col <= pend; ++col) {
+                const double alpha = -*at(c, col) / s;
+                daxpy_(&inside, &alpha, at(c + 1, c), &one, at(c + 1, col), &one);
+            }
+        } else {
+            const double alpha = -1.0 / s;
+            dger_(&inside, &inside, &alpha, at(c + 1, c), &one, at(c, c + 1), &jj, at(c + 1, c + 1), &jj);
+        }
     }
-    return true;
+    return 0;
 }
 
 bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
@@ -498,32 +550,47 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
         }
     }
 
-    // 9. Extend-add of the children's contribution blocks.
+    // 9. Extend-add of the children's contribution blocks: column a of a
+    // child's block goes to column l[a] of F, a different one for each a.
+    // A large front is shared on the team by ranges of its columns, each
+    // range taking from every child in turn the columns that fall in it, so
+    // that every entry of F still receives the children's terms one child
+    // after another.
     int32_t maxm = 0;
     {
+        std::vector<ChildBlock> &kids = scratch_->children;
+        kids.clear();
         int64_t q = bottom_i_;
-        const double *v = vbaval_.data() - vbaval_.lower();
         int64_t r = bottom_r_;
+        const double *v = vbaval_.data() - vbaval_.lower();
         for (int32_t c = 1; c <= nchild; ++c) {
             const int32_t m = kbicn_(q);
             maxm = std::max(maxm, m);
-            const int32_t *l = kbicn_.data() - kbicn_.lower() + q;
-            // Column a of the child's block goes to column l[a] of F, a
-            // different one for each a: a large block is added column by
-            // column on the team, every entry of F still receiving the
-            // children's terms one child after another.
-            const int child_team = m >= team_thresholds.order ? threads_ : 1;
-#pragma omp parallel for num_threads(child_team) schedule(dynamic, 16) if (child_team > 1)
-            for (int32_t a = 1; a <= m; ++a) {
-                double *col = &at(1, l[a]);
-                const double *w = v + r + (int64_t(a) - 1) * m - (int64_t(a) - 1) * (a - 2) / 2;
-                for (int32_t b = a; b <= m; ++b) col[l[b] - 1] += w[b - a];
-            }
+            kids.push_back({kbicn_.data() - kbicn_.lower() + q, v + r, m});
             r += int64_t(m) * (m + 1) / 2;
             q += m + 1;
         }
         bottom_i_ = q;
         bottom_r_ = r;
+        auto add = [&at](const ChildBlock &ch, int32_t a) {
+            double *col = &at(1, ch.l[a]);
+            const double *w = ch.w + (int64_t(a) - 1) * ch.m - (int64_t(a) - 1) * (a - 2) / 2;
+            for (int32_t b = a; b <= ch.m; ++b) col[ch.l[b] - 1] += w[b - a];
+        };
+        if (team > 1 && maxm > 0) {
+            constexpr int32_t width = 64;
+            const int32_t ranges = (j + width - 1) / width;
+#pragma omp parallel for num_threads(team) schedule(dynamic, 1)
+            for (int32_t g = 0; g < ranges; ++g) {
+                const int32_t c0 = g * width + 1, c1 = c0 + width - 1;
+                for (const ChildBlock &ch : kids)
+                    for (int32_t a = 1; a <= ch.m; ++a)
+                        if (ch.l[a] >= c0 && ch.l[a] <= c1) add(ch, a);
+            }
+        } else {
+            for (const ChildBlock &ch : kids)
+                for (int32_t a = 1; a <= ch.m; ++a) add(ch, a);
+        }
     }
 
     // 10. Re-anchor empty stacks just below the advanced cursors.
@@ -620,6 +687,31 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
         kaptn_(k + 1) = kaptn_(k);
     }
     return true;
+}
+
+// Maps the pages of a work array on the team, 32 MB a task, leaving their
+// contents as they are.  Pages come mapped on first touch, one fault at a
+// time on the thread that touches them: without this the walk's own fronts,
+// records and stack would take the faults of most of the work space on the
+// calling thread, which a virtual machine makes slow.  A system without the
+// call simply maps them later.
+template <class T> void map_pages_on_team(FView<T> a, int threads) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr int64_t chunk_bytes = int64_t{32} << 20;
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(a.data()) & ~(page - 1);
+    const auto end = reinterpret_cast<uintptr_t>(a.data() + a.size());
+    const int64_t chunks = static_cast<int64_t>((end - start + chunk_bytes - 1) / chunk_bytes);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+    for (int64_t q = 0; q < chunks; ++q) {
+        const uintptr_t from = start + static_cast<uintptr_t>(q) * chunk_bytes;
+        const uintptr_t to = std::min<uintptr_t>(from + chunk_bytes, end);
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)a;
+    (void)threads;
+#endif
 }
 
 // While the factorisation runs its own threads, the BLAS runs one thread
@@ -1016,7 +1108,10 @@ void Factorisation::run() {
     const int32_t nphase = stat_fac::nphase;
     threads_ = solver_threads();
     const OneBlasThread blas(threads_ > 1);
-    if (threads_ > 1) syrk_k_slice(); // its probe, before any team starts
+    if (threads_ > 1) {
+        map_pages_on_team(vbaval_, threads_);
+        map_pages_on_team(kbicn_, threads_);
+    }
     own_.allocate(n_);
     for (int32_t i = 1; i <= n_; ++i) kp_(i) = std::abs(kp_(i));
     bottom_i_ = icur_;

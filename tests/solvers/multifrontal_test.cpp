@@ -218,7 +218,7 @@ TEST_F(Multifrontal, LargeFrontsTakeTheBlasPathsAndStillMatchTheDenseReference) 
             const int32_t npiv = std::abs(tab_mul::kne(k));
             pos += npiv;
             max_npiv = std::max(max_npiv, npiv);
-            max_order = std::max(max_order, tab_mul::knv(tab_mul::kp(pos)));
+            max_order = std::max(max_order, tab_mul::knv(std::abs(tab_mul::kp(pos))));
         }
         EXPECT_GT(max_npiv, 64);
         EXPECT_GT(max_order, 130);
@@ -234,24 +234,28 @@ bool same_bits(const std::vector<double> &x, const std::vector<double> &y) {
 
 TEST_F(Multifrontal, FactorsAndSolutionsAreBitIdenticalForAnyThreadCount) {
     // Separators of a 9 x 10 x 12 grid: fronts of several tiles of 256 rows
-    // and pivot blocks deeper than one k-slice of dsyrk, so that every tiled
-    // kernel runs on several threads (every call of two tiles or more, every
-    // front of 256 rows or more starts a team), the subtrees below them on
-    // worker threads.  The factors in memory, and
-    // the solutions in memory and out of core, are those of one thread.
+    // and pivot blocks of several tiles, so that every tiled kernel runs on
+    // several threads (every front of 256 rows or more starts a team), the
+    // subtrees below them on worker threads; zero rows put null pivots into
+    // the large fronts.  The factors in memory, and the solutions in memory
+    // and out of core, are those of one thread.
     keep_dense = false;
     const TeamThresholds usual = team_thresholds;
     team_thresholds = {0.0, dense_tile};
     openblas_set_num_threads(1);
     parallel_backward_min_factor = 0;
-    for (int32_t ignd : {2, 0}) {
-        SCOPED_TRACE(ignd);
+    struct Case {
+        int32_t ignd, null_every;
+    };
+    for (const Case c : {Case{2, 0}, Case{0, 0}, Case{2, 41}}) {
+        SCOPED_TRACE(::testing::Message() << "ordering " << c.ignd << ", zero rows every " << c.null_every);
+        auto zero = [&c](int32_t eq) { return c.null_every > 0 && eq % c.null_every == 0; };
         std::vector<double> factor_1, x_1;
         for (int32_t iio : {0, 1})
             for (int threads : {1, 2, 3, 8}) {
                 SCOPED_TRACE(::testing::Message() << "iio " << iio << ", threads " << threads);
                 set_solver_threads(threads);
-                build(9, 10, 12, ignd, iio);
+                build(9, 10, 12, c.ignd, iio, nullptr, zero);
                 const std::vector<double> x = solve(true);
                 if (iio == 0) {
                     const std::vector<double> factor(tab_mul::vbaval.data(),
@@ -264,12 +268,14 @@ TEST_F(Multifrontal, FactorsAndSolutionsAreBitIdenticalForAnyThreadCount) {
                             const int32_t npiv = std::abs(tab_mul::kne(k));
                             pos += npiv;
                             max_npiv = std::max(max_npiv, npiv);
-                            max_order = std::max(max_order, tab_mul::knv(tab_mul::kp(pos)));
+                            max_order = std::max(max_order, tab_mul::knv(std::abs(tab_mul::kp(pos))));
                         }
                         EXPECT_GT(max_order, dense_tile);
                         EXPECT_GT(max_npiv, 300);
                         // The backward error of the solution, from the refinement.
-                        EXPECT_LT(stat_fac::scres_i, 1e-13);
+                        if (c.null_every == 0) {
+                            EXPECT_LT(stat_fac::scres_i, 1e-13);
+                        }
                     } else {
                         EXPECT_TRUE(same_bits(factor, factor_1));
                         EXPECT_GT(multifrontal_subtrees_of_last_run(), 1);
@@ -398,42 +404,106 @@ TEST_F(Multifrontal, APivotRefusedInAWorkersSubtreeGivesTheOneThreadMessageAndAb
     }
 }
 
-TEST(DenseTiles, TiledKernelsGiveTheBitsOfOneBlasCall) {
-    // Sizes around the tile and depths around the k-slices of dsyrk, every
-    // call of two tiles or more on the team.
+// The column loop of a diagonal block, as the factorisation's: upper
+// triangle from the lower one, then one column after another.
+bool factor_block(std::vector<double> &f, int j, int ps, int pe) {
+    auto at = [&](int r, int c) -> double & { return f[static_cast<std::size_t>(c - 1) * j + (r - 1)]; };
+    for (int c = ps; c < pe; ++c)
+        for (int r = c + 1; r <= pe; ++r) at(c, r) = at(r, c);
+    for (int c = ps; c <= pe; ++c) {
+        if (at(c, c) <= 0.0) return false;
+        const double s = std::sqrt(at(c, c));
+        at(c, c) = s;
+        for (int r = c + 1; r <= pe; ++r) at(r, c) /= s;
+        for (int col = c + 1; col <= pe; ++col)
+            for (int r = c + 1; r <= pe; ++r) at(r, col) -= at(r, c) * at(c, col) / s;
+    }
+    return true;
+}
+
+TEST(DenseTiles, TiledKernelsGiveTheSameBitsOnAnyTeamAndTheDenseFactor) {
+    // Fronts of one to several tiles, pivot blocks ending inside a tile or on
+    // its edge, contribution blocks around the tile size; the team on every
+    // call.  The factor is the dense Cholesky of the pivot block with the
+    // rows below it solved, and the contribution block is C - L21 L21^T.
     openblas_set_num_threads(1);
+    const TeamThresholds usual = team_thresholds;
     team_thresholds.work = 0.0;
     std::mt19937_64 gen(3);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
-    for (int n : {100, 257, 700}) {
-        for (int k : {64, 300, 513, 1100}) {
-            SCOPED_TRACE(::testing::Message() << "n " << n << ", k " << k);
-            const int ld = n + 5;
-            std::vector<double> a(static_cast<std::size_t>(ld) * k), c(static_cast<std::size_t>(ld) * n);
-            for (double &v : a) v = u(gen);
-            for (double &v : c) v = u(gen);
-            std::vector<double> one_syrk = c, one_gemm = c, one_trsm = c;
-            tiled_syrk_ln(1, n, k, a.data(), ld, one_syrk.data(), ld);
-            const int kg = std::min(k, 64);
-            tiled_gemm_nt(1, n, n, kg, a.data(), ld, a.data(), ld, one_gemm.data(), ld);
-            std::vector<double> l(static_cast<std::size_t>(ld) * 64);
-            for (double &v : l) v = u(gen);
-            for (int i = 0; i < 64; ++i) l[static_cast<std::size_t>(i) * ld + i] = 4.0 + i;
-            tiled_trsm_rlt(1, n, 64, l.data(), ld, one_trsm.data(), ld);
-            for (int threads : {2, 3, 8}) {
-                std::vector<double> syrk = c, gemm = c, trsm = c;
-                tiled_syrk_ln(threads, n, k, a.data(), ld, syrk.data(), ld);
-                tiled_gemm_nt(threads, n, n, kg, a.data(), ld, a.data(), ld, gemm.data(), ld);
-                tiled_trsm_rlt(threads, n, 64, l.data(), ld, trsm.data(), ld);
-                EXPECT_TRUE(same_bits(syrk, one_syrk)) << threads;
-                EXPECT_TRUE(same_bits(gemm, one_gemm)) << threads;
-                EXPECT_TRUE(same_bits(trsm, one_trsm)) << threads;
+    struct Shape {
+        int j, npe;
+    };
+    for (const Shape sh : {Shape{100, 100}, Shape{300, 300}, Shape{700, 333}, Shape{600, 64}, Shape{513, 256},
+                           Shape{900, 512}}) {
+        SCOPED_TRACE(::testing::Message() << "j " << sh.j << ", npe " << sh.npe);
+        const int j = sh.j, npe = sh.npe, ncb = j - npe;
+        std::vector<double> a(static_cast<std::size_t>(j) * j);
+        for (double &v : a) v = u(gen);
+        for (int c = 0; c < j; ++c) a[static_cast<std::size_t>(c) * j + c] = 2.0 * j;
+        for (int c = 0; c < j; ++c)
+            for (int r = 0; r < c; ++r) a[static_cast<std::size_t>(c) * j + r] = a[static_cast<std::size_t>(r) * j + c];
+        auto entry = [j](std::vector<double> &m, int r, int c) -> double & {
+            return m[static_cast<std::size_t>(c - 1) * j + (r - 1)];
+        };
+        std::vector<double> one_thread;
+        for (int threads : {1, 2, 3, 8}) {
+            std::vector<double> f = a;
+            ASSERT_TRUE(tiled_cholesky(threads, j, npe, 64, f.data(),
+                                       [&](int ps, int pe) { return factor_block(f, j, ps, pe); }));
+            if (ncb > 0) tiled_syrk_ln(threads, ncb, npe, &entry(f, npe + 1, 1), j, &entry(f, npe + 1, npe + 1), j);
+            // What is kept of F: its lower triangle.
+            std::vector<double> lower;
+            for (int c = 1; c <= j; ++c)
+                for (int r = c; r <= j; ++r) lower.push_back(entry(f, r, c));
+            if (threads == 1) {
+                one_thread = lower;
+                // L L^T rebuilds the pivot columns, and the contribution block
+                // is what they leave.
+                double worst = 0.0;
+                for (int c = 1; c <= j; ++c)
+                    for (int r = c; r <= j; ++r) {
+                        double sum = 0.0;
+                        for (int t = 1; t <= std::min(c, npe); ++t) sum += entry(f, r, t) * entry(f, c, t);
+                        const double want = entry(a, r, c);
+                        const double got = c <= npe ? sum : sum + entry(f, r, c);
+                        worst = std::max(worst, std::fabs(got - want));
+                    }
+                EXPECT_LT(worst, 1e-12 * j);
+            } else {
+                EXPECT_TRUE(same_bits(lower, one_thread)) << threads;
             }
         }
     }
-    // This BLAS's dsyrk slicing is recognised, so its contribution blocks
-    // are tiled too.
-    EXPECT_GT(syrk_k_slice(), 0);
+    team_thresholds = usual;
+}
+
+TEST(DenseTiles, ARefusedPivotStopsTheTilesAfterIt) {
+    // Column 300 (second tile) has no positive pivot: the first tile is
+    // factorised, the call says so and the last tile is not factorised (its
+    // diagonal 4 loses at most the 0.25 of the first tile's update).
+    openblas_set_num_threads(1);
+    const TeamThresholds usual = team_thresholds;
+    team_thresholds.work = 0.0;
+    const int j = 600, npe = 600;
+    std::vector<double> a(static_cast<std::size_t>(j) * j, 0.0);
+    for (int c = 0; c < j; ++c) a[static_cast<std::size_t>(c) * j + c] = c == 299 ? -1.0 : 4.0;
+    a[599] = a[static_cast<std::size_t>(599) * j] = 1.0;
+    for (int threads : {1, 8}) {
+        std::vector<double> f = a;
+        int refused_at = 0;
+        EXPECT_FALSE(tiled_cholesky(threads, j, npe, 64, f.data(), [&](int ps, int pe) {
+            if (!factor_block(f, j, ps, pe)) {
+                refused_at = ps;
+                return false;
+            }
+            return true;
+        }));
+        EXPECT_EQ(refused_at, 257);
+        EXPECT_EQ(f[0], 2.0);
+        EXPECT_GE(f[static_cast<std::size_t>(599) * j + 599], 3.75);
+    }
+    team_thresholds = usual;
 }
 
 TEST_F(Multifrontal, OutOfCoreFactorsGiveTheInMemorySolutionBitForBit) {
