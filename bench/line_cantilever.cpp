@@ -10,7 +10,7 @@
 // face x = NX, then LINE on the chosen path (default mul: METIS ordering,
 // factors in memory).  Nodes are numbered section by section along x.
 // Equations: about 12 NX NY NZ; NX = 48, NY = NZ = 16 give 1.4E5 and
-// NX = 80, NY = 24, NZ = 22 about 5.1E5.
+// NX = 80, NY = 24, NZ = 22 about 5.4E5.
 #include "study_files.hpp"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 #   bench/line_cantilever.sh BUILD NX NY NZ [THREADS...]
 #
 # BUILD is a build tree (a Release one for timings: build/release); the
-# thread counts (default 1 4 8) go to OMP_NUM_THREADS.  NX = 48, NY = NZ =
-# 16 give 1.4E5 equations; NX = 80, NY = 24, NZ = 22 about 5.1E5.  The
+# thread counts (default 1 4 8 15) go to OMP_NUM_THREADS.  NX = 48, NY = NZ =
+# 16 give 1.4E5 equations; NX = 80, NY = 24, NZ = 22 about 5.4E5.  The
 # study directory is /tmp/line_cantilever_NX_NY_NZ (its contents are
 # replaced).
 set -eu
@@ -18,7 +18,7 @@ fi
 build=$(cd "$1" && pwd)
 nx=$2 ny=$3 nz=$4
 shift 4
-[ $# -eq 0 ] && set -- 1 4 8
+[ $# -eq 0 ] && set -- 1 4 8 15
 dir=/tmp/line_cantilever_${nx}_${ny}_${nz}
 rm -rf "$dir"
 mkdir -p "$dir"

@@ -1,6 +1,7 @@
 #include "solvers/multifrontal_solve.hpp"
 
 #include "solvers/blas_kernels.hpp"
+#include "solvers/dense_tiles.hpp"
 #include "solvers/factor_files.hpp"
 #include "solvers/records.hpp"
 #include "solvers/thread_counts.hpp"
@@ -38,21 +39,59 @@ FrontFactor front_factor(FView<int32_t> kbicn, FView<double> vbaval, int64_t lp,
     return f;
 }
 
-// y is in elimination order (y[p - 1] for position p); w a gather buffer.
-void forward(const FrontFactor &f, FView<int32_t> kp1, double *y, double *w) {
+// The products with L21 in a large front go by tiles of dense_tile rows
+// (forward) or columns (backward), one BLAS call a tile whatever the number
+// of threads, so that the bits do not depend on it.  A front shares its
+// tiles on the team from a sixteenth of the kernels' threshold on: each
+// entry of L21 is read once, for one multiply-add.
+constexpr int32_t solve_tile = dense_tile;
+
+int solve_team(const FrontFactor &f, int threads) {
+    const double entries = double(f.nr - f.npe) * f.npe;
+    return threads > 1 && 16.0 * entries >= team_thresholds.work ? threads : 1;
+}
+
+// Where a front's forward updates go: the rows of the positions lo..hi (the
+// subtree being solved, or every row) are updated at once; the others are
+// logged in order, for the calling thread to apply where the tree puts
+// them.
+struct Updates {
+    int32_t lo = 1, hi = 0;
+    std::vector<std::pair<int32_t, double>> *log = nullptr;
+    void lose(double *y, int32_t p, double v) const {
+        if (p >= lo && p <= hi)
+            y[p - 1] -= v;
+        else
+            log->emplace_back(p, v);
+    }
+};
+
+// y is in elimination order (y[p - 1] for position p); w a buffer of the
+// front's order.  The front's rows below its pivots lose L21 y1, each row
+// in the order of its terms (a large front: y1 gathered, the product by
+// tiles of rows, then subtracted).
+void forward(const FrontFactor &f, FView<int32_t> kp1, double *y, double *w, const Updates &to, int threads) {
     const int32_t npe = f.npe, nr = f.nr, ncb = nr - npe;
     if (npe == 0) return;
-    auto yy = [&](int32_t jrow) -> double & { return y[kp1(f.rows[jrow - 1]) - 1]; };
+    auto pos = [&](int32_t jrow) { return kp1(f.rows[jrow - 1]); };
+    auto yy = [&](int32_t jrow) -> double & { return y[pos(jrow) - 1]; };
     if (npe > 4 && nr > 128) {
-        for (int32_t j = 1; j <= nr; ++j) w[j - 1] = yy(j);
+        for (int32_t j = 1; j <= npe; ++j) w[j - 1] = yy(j);
         const int one = 1, n1 = npe;
         dtpsv_("L", "N", "N", &n1, f.l11, w, &one);
-        if (ncb > 0) {
-            const int m = ncb;
-            const double alpha = -1.0, beta = 1.0;
-            dgemv_("N", &m, &n1, &alpha, f.l21, &m, w, &one, &beta, w + npe, &one);
+        for (int32_t j = 1; j <= npe; ++j) yy(j) = w[j - 1];
+        if (ncb == 0) return;
+        double *s = w + npe;
+        const int32_t tiles = (ncb + solve_tile - 1) / solve_tile;
+        const int team = solve_team(f, threads);
+#pragma omp parallel for num_threads(team) schedule(dynamic, 1) if (team > 1)
+        for (int32_t t = 0; t < tiles; ++t) {
+            const int32_t r0 = t * solve_tile;
+            const int m = std::min(solve_tile, ncb - r0), lda = ncb;
+            const double alpha = 1.0, beta = 0.0;
+            dgemv_("N", &m, &n1, &alpha, f.l21 + r0, &lda, w, &one, &beta, s + r0, &one);
         }
-        for (int32_t j = 1; j <= nr; ++j) yy(j) = w[j - 1];
+        for (int32_t t = 1; t <= ncb; ++t) to.lose(y, pos(npe + t), s[t - 1]);
         return;
     }
     const double *col = f.l11;
@@ -65,11 +104,13 @@ void forward(const FrontFactor &f, FView<int32_t> kp1, double *y, double *w) {
     for (int32_t i = 1; i <= npe; ++i) {
         const double yi = yy(i);
         const double *c21 = f.l21 + static_cast<int64_t>(i - 1) * ncb;
-        for (int32_t r = npe + 1; r <= nr; ++r) yy(r) -= yi * c21[r - npe - 1];
+        for (int32_t r = npe + 1; r <= nr; ++r) to.lose(y, pos(r), yi * c21[r - npe - 1]);
     }
 }
 
-void backward(const FrontFactor &f, FView<int32_t> kp1, double *y, double *w) {
+// The pivots of a front from its rows below them, already final (a large
+// front: L21^T y2 by tiles of columns).
+void backward(const FrontFactor &f, FView<int32_t> kp1, double *y, double *w, int threads) {
     const int32_t npe = f.npe, nr = f.nr, ncb = nr - npe;
     if (npe == 0) return;
     auto yy = [&](int32_t jrow) -> double & { return y[kp1(f.rows[jrow - 1]) - 1]; };
@@ -77,12 +118,19 @@ void backward(const FrontFactor &f, FView<int32_t> kp1, double *y, double *w) {
         for (int32_t j = 1; j <= nr; ++j) w[j - 1] = yy(j);
         const int one = 1, n1 = npe;
         if (ncb > 0) {
-            const int m = ncb;
-            const double alpha = -1.0, beta = 1.0;
-            dgemv_("T", &m, &n1, &alpha, f.l21, &m, w + npe, &one, &beta, w, &one);
+            const int32_t tiles = (npe + solve_tile - 1) / solve_tile;
+            const int team = solve_team(f, threads);
+#pragma omp parallel for num_threads(team) schedule(dynamic, 1) if (team > 1)
+            for (int32_t t = 0; t < tiles; ++t) {
+                const int32_t c0 = t * solve_tile;
+                const int m = ncb, n = std::min(solve_tile, npe - c0);
+                const double alpha = -1.0, beta = 1.0;
+                dgemv_("T", &m, &n, &alpha, f.l21 + static_cast<int64_t>(c0) * ncb, &m, w + npe, &one, &beta, w + c0,
+                       &one);
+            }
         }
         dtpsv_("L", "T", "N", &n1, f.l11, w, &one);
-        for (int32_t j = 1; j <= nr; ++j) yy(j) = w[j - 1];
+        for (int32_t j = 1; j <= npe; ++j) yy(j) = w[j - 1];
         return;
     }
     for (int32_t i = 1; i <= npe; ++i) {
@@ -116,13 +164,13 @@ void scatter(FView<int32_t> kp, const double *y, FView<double> x, int32_t n) {
 }
 
 // Subtrees k0..k1 of the assembly tree (post-order, tab_mul::kna giving
-// each front's children) for a backward substitution on several threads:
+// each front's children) for a solve on several threads:
 // the costliest (by its factor's reals) is split into its children until it
 // is at most a quarter of a thread's share.  Empty: one thread.
-std::vector<std::pair<int32_t, int32_t>> backward_subtrees(FView<int64_t> kaptn, int32_t nphase, int threads) {
+std::vector<std::pair<int32_t, int32_t>> solve_subtrees(FView<int64_t> kaptn, int32_t nphase, int threads) {
     using tab_mul::kna;
     if (threads < 2 || nphase < 2 || !kna.allocated() || kna.size() < nphase) return {};
-    if (kaptn(nphase + 1) - kaptn(1) < parallel_backward_min_factor) return {};
+    if (kaptn(nphase + 1) - kaptn(1) < parallel_solve_min_factor) return {};
     std::vector<double> cost(static_cast<std::size_t>(nphase) + 1, 0.0);
     std::vector<int32_t> first(static_cast<std::size_t>(nphase) + 1, 0), stack;
     std::vector<std::vector<int32_t>> children(static_cast<std::size_t>(nphase) + 1);
@@ -161,44 +209,75 @@ std::vector<std::pair<int32_t, int32_t>> backward_subtrees(FView<int64_t> kaptn,
 
 } // namespace
 
-int32_t backward_subtrees_of_last_solve = 0;
+int32_t solve_subtrees_of_last_solve = 0;
 
 void sol_multi(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<double> x, FView<int32_t> kbicn,
                FView<double> vbaval, FView<int64_t> klptn, FView<int64_t> kaptn, int32_t nphase, int32_t n) {
     FArray<double> y(n > 0 ? n : 0), w(n > 0 ? n : 0);
     double *py = y.data(), *pw = w.data();
     gather(kp, b, py, n);
-    // The forward substitution stays on one thread: the fronts of different
-    // subtrees subtract from the same rows of their common ancestors, in
-    // the order of the tree.
-    for (int32_t k = 1; k <= nphase; ++k) forward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, pw);
+    auto factor_of = [&](int32_t k) { return front_factor(kbicn, vbaval, klptn(k), kaptn(k)); };
     const int threads = solver_threads();
-    const auto subs = backward_subtrees(kaptn, nphase, threads);
-    backward_subtrees_of_last_solve = static_cast<int32_t>(subs.size());
+    const auto subs = solve_subtrees(kaptn, nphase, threads);
+    solve_subtrees_of_last_solve = static_cast<int32_t>(subs.size());
+    const Updates every_row{1, n, nullptr};
     if (subs.empty()) {
-        for (int32_t k = nphase; k >= 1; --k) backward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, pw);
-    } else {
-        // The fronts above the subtrees first, from the root down; then the
-        // subtrees, the costliest first, each from its root down.
-        std::vector<char> below(static_cast<std::size_t>(nphase) + 1, 0);
-        for (const auto &[k0, k1] : subs)
-            for (int32_t k = k0; k <= k1; ++k) below[k] = 1;
-        for (int32_t k = nphase; k >= 1; --k)
-            if (!below[k]) backward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, pw);
-        const int workers = std::min<int>(threads, static_cast<int>(subs.size()));
-        std::vector<FArray<double>> ws(static_cast<std::size_t>(workers));
-        for (FArray<double> &a : ws) a.allocate(n > 0 ? n : 0);
-        const int saved = openblas_get_num_threads();
-        if (saved > 1) openblas_set_num_threads(1);
-        const int64_t count = static_cast<int64_t>(subs.size());
-#pragma omp parallel for num_threads(workers) schedule(dynamic, 1)
-        for (int64_t q = 0; q < count; ++q) {
-            double *wt = ws[static_cast<std::size_t>(omp_get_thread_num())].data();
-            const auto [k0, k1] = subs[static_cast<std::size_t>(q)];
-            for (int32_t k = k1; k >= k0; --k) backward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, wt);
-        }
-        if (saved > 1) openblas_set_num_threads(saved);
+        for (int32_t k = 1; k <= nphase; ++k) forward(factor_of(k), kp1, py, pw, every_row, threads);
+        for (int32_t k = nphase; k >= 1; --k) backward(factor_of(k), kp1, py, pw, threads);
+        scatter(kp, py, x, n);
+        return;
     }
+
+    // Forward: the subtrees side by side, each updating its own rows (a
+    // contiguous range of positions) and logging its updates of the rows
+    // above it; then the walk of the tree on the calling thread, which
+    // applies each subtree's log where the subtree stands and solves the
+    // fronts above the subtrees.  Every row receives the terms of one
+    // thread, in the same order.  Backward: the fronts above the subtrees
+    // first, from the root down, then the subtrees side by side; each front
+    // writes only its own pivots and reads only its ancestors', final.
+    const int workers = std::min<int>(threads, static_cast<int>(subs.size()));
+    std::vector<FArray<double>> ws(static_cast<std::size_t>(workers));
+    for (FArray<double> &a : ws) a.allocate(n > 0 ? n : 0);
+    const int64_t count = static_cast<int64_t>(subs.size());
+    std::vector<int32_t> first_pos(static_cast<std::size_t>(nphase) + 2, 1);
+    for (int32_t k = 1; k <= nphase; ++k)
+        first_pos[static_cast<std::size_t>(k) + 1] = first_pos[static_cast<std::size_t>(k)] + std::abs(tab_mul::kne(k));
+    std::vector<std::vector<std::pair<int32_t, double>>> logs(subs.size());
+    std::vector<int32_t> subtree_at(static_cast<std::size_t>(nphase) + 1, -1);
+    for (std::size_t q = 0; q < subs.size(); ++q) subtree_at[static_cast<std::size_t>(subs[q].first)] = int32_t(q);
+
+    const int saved = openblas_get_num_threads();
+    if (saved > 1) openblas_set_num_threads(1);
+#pragma omp parallel for num_threads(workers) schedule(dynamic, 1)
+    for (int64_t q = 0; q < count; ++q) {
+        double *wt = ws[static_cast<std::size_t>(omp_get_thread_num())].data();
+        const auto [k0, k1] = subs[static_cast<std::size_t>(q)];
+        const Updates own{first_pos[static_cast<std::size_t>(k0)], first_pos[static_cast<std::size_t>(k1) + 1] - 1,
+                          &logs[static_cast<std::size_t>(q)]};
+        for (int32_t k = k0; k <= k1; ++k) forward(factor_of(k), kp1, py, wt, own, 1);
+    }
+    for (int32_t k = 1; k <= nphase; ++k) {
+        if (const int32_t q = subtree_at[static_cast<std::size_t>(k)]; q >= 0) {
+            for (const auto &[p, v] : logs[static_cast<std::size_t>(q)]) py[p - 1] -= v;
+            k = subs[static_cast<std::size_t>(q)].second;
+            continue;
+        }
+        forward(factor_of(k), kp1, py, pw, every_row, threads);
+    }
+
+    std::vector<char> below(static_cast<std::size_t>(nphase) + 1, 0);
+    for (const auto &[k0, k1] : subs)
+        for (int32_t k = k0; k <= k1; ++k) below[k] = 1;
+    for (int32_t k = nphase; k >= 1; --k)
+        if (!below[k]) backward(factor_of(k), kp1, py, pw, threads);
+#pragma omp parallel for num_threads(workers) schedule(dynamic, 1)
+    for (int64_t q = 0; q < count; ++q) {
+        double *wt = ws[static_cast<std::size_t>(omp_get_thread_num())].data();
+        const auto [k0, k1] = subs[static_cast<std::size_t>(q)];
+        for (int32_t k = k1; k >= k0; --k) backward(factor_of(k), kp1, py, wt, 1);
+    }
+    if (saved > 1) openblas_set_num_threads(saved);
     scatter(kp, py, x, n);
 }
 
@@ -216,7 +295,7 @@ void sol_multi_io(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<
                 ++c;
                 if (k > 1) klptn(k - 1) = -klptn(k - 1);
             }
-            forward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, pw);
+            forward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, pw, Updates{1, n, nullptr}, 1);
         }
         klptn(nphase) = -klptn(nphase);
         c = rec_param::tbloc_rec;
@@ -226,7 +305,7 @@ void sol_multi_io(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<
                 load_block(c, vbaval, kbicn);
                 --c;
             }
-            backward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, pw);
+            backward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, pw, 1);
         }
     }
     scatter(kp, py, x, n);

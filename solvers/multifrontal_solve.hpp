@@ -12,13 +12,13 @@ namespace voran {
 
 // A x = b; b is read whole before x is written (x may be b).  Equations set
 // aside as null pivots (kp(p) < 0) get x = 0.  With more than one solver
-// thread and a factor of at least parallel_backward_min_factor reals, the
-// subtrees of the assembly tree take their backward substitution side by
-// side (each front writes only its own pivots and reads only its
-// ancestors': the same bits).
-inline int64_t parallel_backward_min_factor = int64_t(1) << 21;
+// thread and a factor of at least parallel_solve_min_factor reals, the
+// subtrees of the assembly tree are solved side by side, forward and
+// backward, and the products of the large fronts above them are shared on
+// the team, with the bits of one thread.
+inline int64_t parallel_solve_min_factor = int64_t(1) << 21;
 // The subtrees of the last such solve (0: one thread).
-extern int32_t backward_subtrees_of_last_solve;
+extern int32_t solve_subtrees_of_last_solve;
 void sol_multi(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<double> x, FView<int32_t> kbicn,
                FView<double> vbaval, FView<int64_t> klptn, FView<int64_t> kaptn, int32_t nphase, int32_t n);
 // The same with the factor read back block by block from the factor files;

@@ -184,7 +184,7 @@ class Multifrontal : public testing::Sandbox {
     void TearDown() override {
         acdir = Acdir{};
         set_solver_threads(0);
-        parallel_backward_min_factor = int64_t(1) << 21;
+        parallel_solve_min_factor = int64_t(1) << 21;
         testing::Sandbox::TearDown();
     }
 
@@ -243,7 +243,7 @@ TEST_F(Multifrontal, FactorsAndSolutionsAreBitIdenticalForAnyThreadCount) {
     const TeamThresholds usual = team_thresholds;
     team_thresholds = {0.0, dense_tile};
     openblas_set_num_threads(1);
-    parallel_backward_min_factor = 0;
+    parallel_solve_min_factor = 0;
     struct Case {
         int32_t ignd, null_every;
     };
@@ -263,15 +263,20 @@ TEST_F(Multifrontal, FactorsAndSolutionsAreBitIdenticalForAnyThreadCount) {
                     if (threads == 1) {
                         factor_1 = factor;
                         x_1 = x;
-                        int32_t max_order = 0, max_npiv = 0, pos = 0;
+                        int32_t max_order = 0, max_npiv = 0, max_below = 0, pos = 0;
                         for (int32_t k = 1; k <= stat_fac::nphase; ++k) {
                             const int32_t npiv = std::abs(tab_mul::kne(k));
                             pos += npiv;
+                            const int32_t order = tab_mul::knv(std::abs(tab_mul::kp(pos)));
                             max_npiv = std::max(max_npiv, npiv);
-                            max_order = std::max(max_order, tab_mul::knv(std::abs(tab_mul::kp(pos))));
+                            max_order = std::max(max_order, order);
+                            max_below = std::max(max_below, order - npiv);
                         }
+                        // Several tiles of pivots and of rows below them,
+                        // in the factorisation and in the solves.
                         EXPECT_GT(max_order, dense_tile);
                         EXPECT_GT(max_npiv, 300);
+                        EXPECT_GT(max_below, dense_tile);
                         // The backward error of the solution, from the refinement.
                         if (c.null_every == 0) {
                             EXPECT_LT(stat_fac::scres_i, 1e-13);
@@ -279,6 +284,7 @@ TEST_F(Multifrontal, FactorsAndSolutionsAreBitIdenticalForAnyThreadCount) {
                     } else {
                         EXPECT_TRUE(same_bits(factor, factor_1));
                         EXPECT_GT(multifrontal_subtrees_of_last_run(), 1);
+                        EXPECT_GT(solve_subtrees_of_last_solve, 1);
                     }
                 }
                 EXPECT_TRUE(same_bits(x, x_1));
@@ -319,7 +325,7 @@ TEST_F(Multifrontal, SubtreesOnWorkerThreadsLeaveTheOneThreadFactorBitForBit) {
     // Long bars give many independent subtrees; zero rows give null pivots
     // inside them (records shorter than planned, moved down when placed),
     // with the count reported once.  In memory the factor, its records and
-    // places, and the solution (its backward substitution by subtrees too)
+    // places, and the solution (solved by subtrees too)
     // are those of one thread; out of core (the subtrees stay on the walk
     // there) the solution is.
     struct Case {
@@ -331,7 +337,7 @@ TEST_F(Multifrontal, SubtreesOnWorkerThreadsLeaveTheOneThreadFactorBitForBit) {
     esexe.mexe = 1;
     esexe.listing_unit = 6;
     openblas_set_num_threads(1); // as the program sets it
-    parallel_backward_min_factor = 0;
+    parallel_solve_min_factor = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.nx << "x" << c.ny << "x" << c.nz << " ordering " << c.ignd);
         auto zero = [&c](int32_t eq) { return c.null_every > 0 && eq % c.null_every == 0; };
@@ -357,7 +363,7 @@ TEST_F(Multifrontal, SubtreesOnWorkerThreadsLeaveTheOneThreadFactorBitForBit) {
                         }
                 } else if (iio == 0) {
                     EXPECT_GT(multifrontal_subtrees_of_last_run(), 1);
-                    EXPECT_GT(backward_subtrees_of_last_solve, 1);
+                    EXPECT_GT(solve_subtrees_of_last_solve, 1);
                     EXPECT_TRUE(factor_image(g.neq) == f_1);
                 }
                 EXPECT_TRUE(same_bits(x, x_1));
