@@ -66,27 +66,23 @@ template <class T> class FView {
     int64_t lower_ = 1;
 };
 
-// Zeroed memory for the arrays: calloc for small sizes; large ones get a
-// mapping of their own, in large pages where the system offers them.  Either
-// way the memory costs nothing until it is used: the system maps zeroed
-// pages on first touch, on the thread that touches them (zero-filling a
-// factorisation's work space of several gigabytes on one thread took longer
-// than factorising it on all of them).  Throw std::bad_alloc.
-void *zeroed_allocate(std::size_t bytes);
-void zeroed_free(void *p, std::size_t bytes);
-
-// Storage of the owning arrays: an element value-initialised to zero needs
-// no store, the memory being zeroed already.
+// Storage of the owning arrays, from calloc: the memory comes zeroed, so an
+// element value-initialised to zero needs no store, and a large array
+// (which the C library maps on its own) costs nothing until it is used:
+// the system maps zeroed pages on first touch, on the thread that touches
+// them.  Zero-filling a factorisation's work space of several gigabytes on
+// one thread took longer than factorising it on all of them.
 template <class T> struct ZeroedAllocator {
     using value_type = T;
     ZeroedAllocator() = default;
     template <class U> ZeroedAllocator(const ZeroedAllocator<U> &) {}
 
     T *allocate(std::size_t n) {
-        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
-        return static_cast<T *>(zeroed_allocate(n * sizeof(T)));
+        void *p = std::calloc(n > 0 ? n : 1, sizeof(T));
+        if (p == nullptr) throw std::bad_alloc();
+        return static_cast<T *>(p);
     }
-    void deallocate(T *p, std::size_t n) { zeroed_free(p, n * sizeof(T)); }
+    void deallocate(T *p, std::size_t) { std::free(p); }
     // Value-initialising a number writes the zero that is there already, so
     // it is skipped; the arrays only value-initialise fresh storage (see
     // FArray::allocate), never elements that held a value before.

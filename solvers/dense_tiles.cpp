@@ -17,20 +17,36 @@ int tiles_of(int m) { return (m + dense_tile - 1) / dense_tile; }
 int first_of(int t) { return t * dense_tile + 1; }
 int last_of(int t, int end) { return std::min((t + 1) * dense_tile, end); }
 
+// The rows of the BLAS calls below the diagonal of `order` rows, in blocks
+// of dense_tile columns: tall calls keep the BLAS at the speed of one whole
+// call, an eighth of the order keeps a team busy; at most 8 tiles.
+int call_height(int order) {
+    return std::clamp((order / 8 + dense_tile - 1) / dense_tile * dense_tile, dense_tile, 8 * dense_tile);
+}
+
 } // namespace
 
 bool tiled_cholesky(int threads, int j, int npe, int panel, double *f,
                     const std::function<bool(int pstart, int pend)> &diagonal) {
     const int ld = j;
     auto at = [f, ld](int r, int c) { return f + static_cast<int64_t>(c - 1) * ld + (r - 1); };
-    const int row_tiles = tiles_of(j), column_tiles = tiles_of(npe);
+    // Row tiles: those of the pivot columns' tiles, then the rows below them
+    // by calls of call_height rows.
+    const int column_tiles = tiles_of(npe);
+    std::vector<int> row_start{1};
+    for (int t = 0; t < column_tiles && row_start.back() <= j; ++t) row_start.push_back(std::min(last_of(t, j), j) + 1);
+    const int below = call_height(j - (row_start.back() - 1));
+    while (row_start.back() <= j) row_start.push_back(std::min(row_start.back() + below, j + 1));
+    const int row_tiles = static_cast<int>(row_start.size()) - 1;
+    auto row_first = [&row_start](int t) { return row_start[static_cast<std::size_t>(t)]; };
+    auto row_last = [&row_start](int t) { return row_start[static_cast<std::size_t>(t) + 1] - 1; };
     std::atomic<bool> refused{false};
     auto stopped = [&refused] { return refused.load(std::memory_order_relaxed); };
 
     // Diagonal tile c: the panel loop on its own rows and pivot columns.
     auto factor_tile = [&](int c) {
         if (stopped()) return;
-        const int r1 = last_of(c, j), c1 = last_of(c, npe);
+        const int r1 = row_last(c), c1 = last_of(c, npe);
         for (int ps = first_of(c); ps <= c1; ps += panel) {
             const int pe = std::min(ps + panel - 1, c1);
             if (!diagonal(ps, pe)) {
@@ -48,7 +64,7 @@ bool tiled_cholesky(int threads, int j, int npe, int panel, double *f,
     // The rows of tile t in the pivot columns of tile c.
     auto solve_rows = [&](int c, int t) {
         if (stopped()) return;
-        const int c0 = first_of(c), w = last_of(c, npe) - c0 + 1, r0 = first_of(t), m = last_of(t, j) - r0 + 1;
+        const int c0 = first_of(c), w = last_of(c, npe) - c0 + 1, r0 = row_first(t), m = row_last(t) - r0 + 1;
         dtrsm_("R", "L", "T", "N", &m, &w, &one, at(c0, c0), &ld, at(r0, c0), &ld);
     };
     // Tile (t, ct) loses the product of the rows of tiles t and ct in the
@@ -57,12 +73,12 @@ bool tiled_cholesky(int threads, int j, int npe, int panel, double *f,
         if (stopped()) return;
         const int p0 = first_of(c), k = last_of(c, npe) - p0 + 1;
         const int c0 = first_of(ct), w = last_of(ct, npe) - c0 + 1;
-        int r0 = first_of(t);
+        int r0 = row_first(t);
         if (t == ct) {
             dsyrk_("L", "N", &w, &k, &minus_one, at(c0, p0), &ld, &one, at(c0, c0), &ld);
             r0 += w;
         }
-        const int m = last_of(t, j) - r0 + 1;
+        const int m = row_last(t) - r0 + 1;
         if (m > 0)
             dgemm_("N", "T", &m, &w, &k, &minus_one, at(r0, p0), &ld, at(c0, p0), &ld, &one, at(r0, c0), &ld);
     };
@@ -102,25 +118,27 @@ bool tiled_cholesky(int threads, int j, int npe, int panel, double *f,
 }
 
 void tiled_syrk_ln(int threads, int n, int k, const double *a, int lda, double *c, int ldc) {
-    const int nt = tiles_of(n);
-    // Tiles of the lower triangle, column by column: (row tile, column tile)
-    // with row >= column.
-    const int count = nt * (nt + 1) / 2;
-    auto tile = [&](int index) {
-        int ct = 0, rest = index;
-        while (rest >= nt - ct) rest -= nt - ct++;
-        const int rt = ct + rest;
-        const int r0 = rt * dense_tile, c0 = ct * dense_tile;
-        const int h = std::min(dense_tile, n - r0), w = std::min(dense_tile, n - c0);
-        double *block = c + static_cast<int64_t>(c0) * ldc + r0;
-        if (rt == ct)
-            dsyrk_("L", "N", &w, &k, &minus_one, a + c0, &lda, &one, block, &ldc);
-        else
-            dgemm_("N", "T", &h, &w, &k, &minus_one, a + r0, &lda, a + c0, &lda, &one, block, &ldc);
+    const int height = call_height(n);
+    struct Call {
+        int r0, c0, h, w;
     };
-    const bool team = threads > 1 && nt > 1 && double(n) * n * k / 2 >= team_thresholds.work;
+    std::vector<Call> calls;
+    for (int c0 = 0; c0 < n; c0 += dense_tile) {
+        const int w = std::min(dense_tile, n - c0);
+        calls.push_back({c0, c0, w, w});
+        for (int r0 = c0 + w; r0 < n; r0 += height) calls.push_back({r0, c0, std::min(height, n - r0), w});
+    }
+    auto run = [&](const Call &t) {
+        double *block = c + static_cast<int64_t>(t.c0) * ldc + t.r0;
+        if (t.r0 == t.c0)
+            dsyrk_("L", "N", &t.w, &k, &minus_one, a + t.c0, &lda, &one, block, &ldc);
+        else
+            dgemm_("N", "T", &t.h, &t.w, &k, &minus_one, a + t.r0, &lda, a + t.c0, &lda, &one, block, &ldc);
+    };
+    const int count = static_cast<int>(calls.size());
+    const bool team = threads > 1 && count > 1 && double(n) * n * k / 2 >= team_thresholds.work;
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (team)
-    for (int t = 0; t < count; ++t) tile(t);
+    for (int q = 0; q < count; ++q) run(calls[static_cast<std::size_t>(q)]);
 }
 
 } // namespace voran

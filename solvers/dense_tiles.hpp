@@ -44,8 +44,9 @@ inline TeamThresholds team_thresholds;
 bool tiled_cholesky(int threads, int j, int npe, int panel, double *f,
                     const std::function<bool(int pstart, int pend)> &diagonal);
 
-// Lower triangle of C := C - A A^T, C n x n, A n x k: the diagonal tiles by
-// dsyrk, the tiles below them by dgemm.
+// Lower triangle of C := C - A A^T, C n x n, A n x k, by blocks of
+// dense_tile columns: the diagonal tile by dsyrk, the rows below it by dgemm
+// calls of a height that depends on n only.
 void tiled_syrk_ln(int threads, int n, int k, const double *a, int lda, double *c, int ldc);
 
 } // namespace voran

@@ -165,14 +165,14 @@ struct ChildBlock {
 
 struct Scratch {
     FArray<int32_t> lpos, next, prev;
-    std::vector<double> colmax, rowmax;
+    FArray<double> colmax, rowmax;
     std::vector<ChildBlock> children;
     void allocate(int32_t n) {
         lpos.allocate(n > 0 ? n : 0);
         next.allocate(n > 0 ? n : 0);
         prev.allocate(n > 0 ? n : 0);
-        colmax.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
-        rowmax.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
+        colmax.allocate(n > 0 ? n : 0);
+        rowmax.allocate(n > 0 ? n : 0);
     }
 };
 
@@ -1028,9 +1028,11 @@ bool Factorisation::factorise_subtrees(std::vector<Subtree> &subs, int64_t icur0
         max_i = std::max(max_i, s.size_i);
         max_r = std::max(max_r, s.size_r);
     }
+    // Zeroed storage that costs nothing until used: each worker maps the
+    // pages of its own arrays.
     std::vector<Scratch> scratch(static_cast<std::size_t>(workers));
-    std::vector<std::vector<int32_t>> ib(static_cast<std::size_t>(workers));
-    std::vector<std::vector<double>> rb(static_cast<std::size_t>(workers));
+    std::vector<ArrayStorage<int32_t>> ib(static_cast<std::size_t>(workers));
+    std::vector<ArrayStorage<double>> rb(static_cast<std::size_t>(workers));
     try {
         for (int t = 0; t < workers; ++t) {
             ib[t].resize(static_cast<std::size_t>(max_i));
