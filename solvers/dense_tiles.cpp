@@ -101,18 +101,23 @@ bool tiled_cholesky(int threads, int j, int npe, int panel, double *f,
     const int nc = column_tiles;
 #pragma omp parallel num_threads(threads)
 #pragma omp single
-    for (int c = 0; c < column_tiles; ++c) {
+    {
+        for (int c = 0; c < column_tiles; ++c) {
 #pragma omp task depend(inout : dep[c * nc + c])
-        factor_tile(c);
-        for (int t = c + 1; t < row_tiles; ++t) {
+            factor_tile(c);
+            for (int t = c + 1; t < row_tiles; ++t) {
 #pragma omp task depend(in : dep[c * nc + c]) depend(inout : dep[t * nc + c])
-            solve_rows(c, t);
-        }
-        for (int ct = c + 1; ct < column_tiles; ++ct)
-            for (int t = ct; t < row_tiles; ++t) {
-#pragma omp task depend(in : dep[t * nc + c], dep[ct * nc + c]) depend(inout : dep[t * nc + ct])
-                update(c, t, ct);
+                solve_rows(c, t);
             }
+            for (int ct = c + 1; ct < column_tiles; ++ct)
+                for (int t = ct; t < row_tiles; ++t) {
+#pragma omp task depend(in : dep[t * nc + c], dep[ct * nc + c]) depend(inout : dep[t * nc + ct])
+                    update(c, t, ct);
+                }
+        }
+        // Every task done before the team leaves: the runtime then frees
+        // its record of the dependences.
+#pragma omp taskwait
     }
     return !stopped();
 }

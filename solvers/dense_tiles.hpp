@@ -1,15 +1,16 @@
 // The dense kernels of the large fronts of the multifrontal factorisation,
 // cut into tiles that several threads compute at once.
 //
-// A tile is a block of `dense_tile` rows and columns counted from the first
-// row and column of the operand.  The cut and the BLAS call that computes
-// each tile depend on the sizes only, never on the number of threads: one
-// thread makes the same calls one after another, a team makes them in an
-// order its threads choose, each entry receiving the same updates in the
-// same order.  So the result has the same bits whatever the number of
-// threads, on any processor (the BLAS's own results for the tile of a
-// larger call can differ from the whole call's, so one thread does not make
-// the whole call).
+// The columns go by blocks of `dense_tile` counted from the first column of
+// the operand; the rows of a block's diagonal tile are its own, the rows
+// below it go by calls whose height depends on the operand's order.  The
+// cut and the BLAS call that computes each tile depend on the sizes only,
+// never on the number of threads: one thread makes the same calls one
+// after another, a team makes them in an order its threads choose, each
+// entry receiving the same updates in the same order.  So the result has
+// the same bits whatever the number of threads, on any processor (the
+// BLAS's own result for a tile of a larger call can differ from the whole
+// call's, so one thread does not make the whole call).
 #pragma once
 
 #include <functional>
@@ -36,9 +37,9 @@ inline TeamThresholds team_thresholds;
 // which divides dense_tile): `diagonal(pstart, pend)` factors the panel's
 // diagonal block, its rows below inside the tile are solved (B := B L^-T)
 // and the tile's later columns lose their product (C := C - B B1^T).  The
-// rows of every tile t below it are then solved with the tile's triangle,
-// and each later tile of pivot columns loses their product, below its
-// diagonal.  The upper triangle outside the diagonal tiles is not touched.
+// rows of every tile below it are then solved with the tile's triangle, and
+// each later tile of pivot columns loses their product, below its diagonal;
+// below the pivot block the tiles are tall.  The upper triangle outside the diagonal tiles is not touched.
 // When `diagonal` returns false (a refused pivot) nothing after it is done
 // and the call returns false.
 bool tiled_cholesky(int threads, int j, int npe, int panel, double *f,

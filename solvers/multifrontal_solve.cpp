@@ -221,9 +221,13 @@ void sol_multi(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<dou
     const auto subs = solve_subtrees(kaptn, nphase, threads);
     solve_subtrees_of_last_solve = static_cast<int32_t>(subs.size());
     const Updates every_row{1, n, nullptr};
+    // The BLAS on one thread under the solve's own threads.
+    const int saved = threads > 1 ? openblas_get_num_threads() : 1;
+    if (saved > 1) openblas_set_num_threads(1);
     if (subs.empty()) {
         for (int32_t k = 1; k <= nphase; ++k) forward(factor_of(k), kp1, py, pw, every_row, threads);
         for (int32_t k = nphase; k >= 1; --k) backward(factor_of(k), kp1, py, pw, threads);
+        if (saved > 1) openblas_set_num_threads(saved);
         scatter(kp, py, x, n);
         return;
     }
@@ -247,8 +251,6 @@ void sol_multi(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<dou
     std::vector<int32_t> subtree_at(static_cast<std::size_t>(nphase) + 1, -1);
     for (std::size_t q = 0; q < subs.size(); ++q) subtree_at[static_cast<std::size_t>(subs[q].first)] = int32_t(q);
 
-    const int saved = openblas_get_num_threads();
-    if (saved > 1) openblas_set_num_threads(1);
 #pragma omp parallel for num_threads(workers) schedule(dynamic, 1)
     for (int64_t q = 0; q < count; ++q) {
         double *wt = ws[static_cast<std::size_t>(omp_get_thread_num())].data();
