@@ -17,14 +17,11 @@ int tiles_of(int m) { return (m + dense_tile - 1) / dense_tile; }
 int first_of(int t) { return t * dense_tile + 1; }
 int last_of(int t, int end) { return std::min((t + 1) * dense_tile, end); }
 
-// The rows of the BLAS calls below the diagonal of `order` rows, in blocks
-// of dense_tile columns: tall calls keep the BLAS at the speed of one whole
-// call, an eighth of the order keeps a team busy; at most 8 tiles.
+} // namespace
+
 int call_height(int order) {
     return std::clamp((order / 8 + dense_tile - 1) / dense_tile * dense_tile, dense_tile, 8 * dense_tile);
 }
-
-} // namespace
 
 bool tiled_cholesky(int threads, int j, int npe, int panel, double *f,
                     const std::function<bool(int pstart, int pend)> &diagonal) {

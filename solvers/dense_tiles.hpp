@@ -31,6 +31,11 @@ struct TeamThresholds {
 };
 inline TeamThresholds team_thresholds;
 
+// The rows of a BLAS call below a diagonal in an operand of `order` rows:
+// tall calls keep the BLAS at the speed of one whole call, an eighth of the
+// order keeps a team busy (from dense_tile to 8 dense_tile rows).
+int call_height(int order);
+
 // Cholesky factorisation of the pivot columns 1..npe of the j x j frontal
 // matrix f (column-major, leading dimension j, lower triangle; j >= npe).
 // Diagonal tile c is factorised panel by panel (panels of `panel` columns,

@@ -39,12 +39,11 @@ FrontFactor front_factor(FView<int32_t> kbicn, FView<double> vbaval, int64_t lp,
     return f;
 }
 
-// The products with L21 in a large front go by tiles of dense_tile rows
-// (forward) or columns (backward), one BLAS call a tile whatever the number
-// of threads, so that the bits do not depend on it.  A front shares its
-// tiles on the team from a sixteenth of the kernels' threshold on: each
-// entry of L21 is read once, for one multiply-add.
-constexpr int32_t solve_tile = dense_tile;
+// The products with L21 in a large front go by tiles of call_height rows
+// (forward) or dense_tile columns (backward), one BLAS call a tile whatever
+// the number of threads, so that the bits do not depend on it.  A front
+// shares its tiles on the team from a sixteenth of the kernels' threshold
+// on: each entry of L21 is read once, for one multiply-add.
 
 int solve_team(const FrontFactor &f, int threads) {
     const double entries = double(f.nr - f.npe) * f.npe;
@@ -82,12 +81,12 @@ void forward(const FrontFactor &f, FView<int32_t> kp1, double *y, double *w, con
         for (int32_t j = 1; j <= npe; ++j) yy(j) = w[j - 1];
         if (ncb == 0) return;
         double *s = w + npe;
-        const int32_t tiles = (ncb + solve_tile - 1) / solve_tile;
+        const int32_t height = call_height(ncb), tiles = (ncb + height - 1) / height;
         const int team = solve_team(f, threads);
 #pragma omp parallel for num_threads(team) schedule(dynamic, 1) if (team > 1)
         for (int32_t t = 0; t < tiles; ++t) {
-            const int32_t r0 = t * solve_tile;
-            const int m = std::min(solve_tile, ncb - r0), lda = ncb;
+            const int32_t r0 = t * height;
+            const int m = std::min(height, ncb - r0), lda = ncb;
             const double alpha = 1.0, beta = 0.0;
             dgemv_("N", &m, &n1, &alpha, f.l21 + r0, &lda, w, &one, &beta, s + r0, &one);
         }
@@ -118,12 +117,12 @@ void backward(const FrontFactor &f, FView<int32_t> kp1, double *y, double *w, in
         for (int32_t j = 1; j <= nr; ++j) w[j - 1] = yy(j);
         const int one = 1, n1 = npe;
         if (ncb > 0) {
-            const int32_t tiles = (npe + solve_tile - 1) / solve_tile;
+            const int32_t tiles = (npe + dense_tile - 1) / dense_tile;
             const int team = solve_team(f, threads);
 #pragma omp parallel for num_threads(team) schedule(dynamic, 1) if (team > 1)
             for (int32_t t = 0; t < tiles; ++t) {
-                const int32_t c0 = t * solve_tile;
-                const int m = ncb, n = std::min(solve_tile, npe - c0);
+                const int32_t c0 = t * dense_tile;
+                const int m = ncb, n = std::min(dense_tile, npe - c0);
                 const double alpha = -1.0, beta = 1.0;
                 dgemv_("T", &m, &n, &alpha, f.l21 + static_cast<int64_t>(c0) * ncb, &m, w + npe, &one, &beta, w + c0,
                        &one);
