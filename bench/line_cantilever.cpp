@@ -9,7 +9,7 @@
 // the face x = 0 fixed, a vertical load P = 1 shared by the nodes of the
 // face x = NX, then LINE on the chosen path (default mul: METIS ordering,
 // factors in memory).  Nodes are numbered section by section along x.
-// Equations: about 12 NX NY NZ; NX = 48, NY = NZ = 16 give 1.4E5 and
+// Equations: about 13 NX NY NZ; NX = 42, NY = NZ = 16 give 1.4E5 and
 // NX = 80, NY = 24, NZ = 22 about 5.4E5.
 #include "study_files.hpp"
 

@@ -6,10 +6,9 @@
 #   bench/line_cantilever.sh BUILD NX NY NZ [THREADS...]
 #
 # BUILD is a build tree (a Release one for timings: build/release); the
-# thread counts (default 1 4 8 15) go to OMP_NUM_THREADS.  NX = 48, NY = NZ =
-# 16 give 1.4E5 equations; NX = 80, NY = 24, NZ = 22 about 5.4E5.  The
-# study directory is /tmp/line_cantilever_NX_NY_NZ (its contents are
-# replaced).
+# thread counts (default 1 4 8 15) go to OMP_NUM_THREADS.  NX = 42, NY = NZ =
+# 16 give 1.4E5 equations; NX = 80, NY = 24, NZ = 22 about 5.4E5.  The study
+# directory is /tmp/line_cantilever_NX_NY_NZ (its contents are replaced).
 set -eu
 if [ $# -lt 4 ]; then
     echo "usage: $0 BUILD NX NY NZ [THREADS...]" >&2

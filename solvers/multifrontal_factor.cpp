@@ -195,11 +195,25 @@ struct Subtree {
 
 int32_t subtrees_of_last_run = 0;
 
-// Sizes per front k = 1..nphase for the planning of the subtrees: pivots,
-// order, original entries.
+// The assembly tree for the planning of the subtrees, per front k =
+// 1..nphase: pivots, order, original entries (and the offset of the first
+// from icur/rcur), first pivot, first front of the subtree rooted at k, its
+// cost (sum over its fronts of npiv j^2), children, one-thread peak (-1 until
+// computed), last front of the block k begins (out of core: a block of
+// records; in memory the whole tree).
 struct FrontSizes {
-    std::vector<int32_t> npiv, order;
-    std::vector<int64_t> orig;
+    std::vector<int32_t> npiv, order, fnode, first, block_end;
+    std::vector<int64_t> orig, orig_off, space_i, space_r;
+    std::vector<double> cost;
+    std::vector<std::vector<int32_t>> children;
+};
+
+// The arrays of the worker threads, kept from one block of subtrees to the
+// next (each only grows).
+struct WorkerArrays {
+    std::vector<Scratch> scratch;
+    std::vector<ArrayStorage<int32_t>> ints;
+    std::vector<ArrayStorage<double>> reals;
 };
 
 class Factorisation {
@@ -218,9 +232,11 @@ class Factorisation {
         if (worker_) throw WorkerFailure{};
         mulb_stop(lines);
     }
-    std::vector<Subtree> plan_subtrees(int64_t icur0, int64_t rcur0);
-    bool fits(const std::vector<Subtree> &subs, int64_t icur0, int64_t rcur0) const;
-    bool factorise_subtrees(std::vector<Subtree> &subs, int64_t icur0, int64_t rcur0);
+    bool measure_tree();
+    std::vector<Subtree> plan_subtrees(int32_t kb, int32_t ke);
+    bool fits(const std::vector<Subtree> &subs, int32_t kb, int32_t ke,
+              const std::vector<std::pair<int64_t, int64_t>> &stack0) const;
+    bool factorise_subtrees(std::vector<Subtree> &subs);
     void run_subtree(Subtree &s, FView<int32_t> ki, FView<double> vr, Scratch &scratch);
     void place_subtree(const Subtree &s);
     void move_integer_stack();
@@ -251,11 +267,13 @@ class Factorisation {
     int64_t floor_r_ = 0;
     // Sum of the largest contribution blocks of the subtrees' roots.
     int64_t parked(const std::vector<Subtree> &subs) const;
-    // Record places of every front if none has null pivots (the largest
-    // record of each front), fronts 1..nphase + 1.
+    // Record places of the fronts of the current block of subtrees if none
+    // has null pivots (the largest record of each front), from 1 at the
+    // block's first front.
     std::vector<int64_t> res_i_, res_r_;
-    int64_t icur0_ = 0, rcur0_ = 0; // the original columns' first places
+    int64_t icur0_ = 0, rcur0_ = 0; // the block's original columns' first places
     FrontSizes front_sizes;
+    WorkerArrays workers_;
 };
 
 void Factorisation::move_integer_stack() {
@@ -735,8 +753,9 @@ class OneBlasThread {
 // ---------------------------------------------------------------------------
 // Subtrees on worker threads
 //
-// In memory, the subtrees low in the assembly tree are factorised side by
-// side before the calling thread walks the tree: each worker runs the
+// The subtrees low in the assembly tree are factorised side by side before
+// the calling thread walks the tree (out of core: those inside a block of
+// records, when the walk reaches the block): each worker runs the
 // one-thread code on work arrays of its own (the subtree's original columns,
 // its records, frontal matrices and stack of contribution blocks, sized by
 // the subtree's one-thread peak), then copies the real records to the places
@@ -800,9 +819,15 @@ int64_t Factorisation::parked(const std::vector<Subtree> &subs) const {
     return total;
 }
 
-bool Factorisation::fits(const std::vector<Subtree> &subs, int64_t icur0, int64_t rcur0) const {
+// Checks, front by front with the largest records, that the walk from front
+// kb to ke fits above the records and parks of the subtrees not yet placed,
+// from the state it has now: original columns from icur/rcur on, the
+// contribution blocks stack0 (integers, reals; the last on top) below them.
+// The stack is taken where its moves put it, just below the original
+// columns (integers: below their first place without compaction).
+bool Factorisation::fits(const std::vector<Subtree> &subs, int32_t kb, int32_t ke,
+                         const std::vector<std::pair<int64_t, int64_t>> &stack0) const {
     if (subs.empty()) return true;
-    const int32_t nphase = stat_fac::nphase;
     const bool cmp = stat_fac::cmp_data == 1;
     const auto &npiv = front_sizes.npiv;
     const auto &order = front_sizes.order;
@@ -810,11 +835,18 @@ bool Factorisation::fits(const std::vector<Subtree> &subs, int64_t icur0, int64_
     // The workers' real records, then the roots' blocks parked above them,
     // stay below the original columns.
     const int64_t end_r = res_r_[subs.back().k1 + 1] - 1 + parked(subs);
-    if (!(end_r < rcur0)) return false;
-    int64_t ic = icur0, rc = rcur0, si = 0, sr = 0;
-    std::vector<std::pair<int64_t, int64_t>> stack;
+    if (!(end_r < rcur_)) return false;
+    const int64_t fixed_top_i = top_i_ + 1;
+    int64_t ic = icur_, rc = rcur_, si = 0, sr = 0;
+    std::vector<std::pair<int64_t, int64_t>> stack = stack0;
+    for (const auto &e : stack) {
+        si += e.first;
+        sr += e.second;
+    }
+    // The workers write them while the stack lies just below the columns.
+    if (!(end_r < rc - sr)) return false;
     std::size_t next = 0;
-    for (int32_t k = 1; k <= nphase; ++k) {
+    for (int32_t k = kb; k <= ke; ++k) {
         const int64_t floor_r = next < subs.size() ? end_r : 0;
         if (next < subs.size() && k == subs[next].k0) {
             const Subtree &s = subs[next++];
@@ -825,7 +857,7 @@ bool Factorisation::fits(const std::vector<Subtree> &subs, int64_t icur0, int64_
             }
             const int64_t ncb = order[s.k1] - npiv[s.k1];
             const int64_t li = ncb + 1, lr = ncb * (ncb + 1) / 2;
-            const int64_t top = cmp ? ic : icur0;
+            const int64_t top = cmp ? ic : fixed_top_i;
             if (!(top - si - li > res_i_[s.k1 + 1] - 1)) return false;
             if (!(rc - sr - lr > std::max(res_r_[s.k1 + 1] - 1, fr))) return false;
             si += li;
@@ -838,9 +870,10 @@ bool Factorisation::fits(const std::vector<Subtree> &subs, int64_t icur0, int64_
         const int64_t low_i = res_i_[k] + j + 1;
         const int64_t fstart = std::max(res_r_[k] + p * (p + 1) / 2 + p * ncb, floor_r + 1);
         const int64_t fend = fstart + j * j - 1;
-        if (!(low_i < (cmp ? ic : icur0) - si)) return false;
+        if (!(low_i < (cmp ? ic : fixed_top_i) - si)) return false;
         if (!(fend < rc - sr)) return false;
         for (int32_t c = 1; c <= kna_(k); ++c) {
+            if (stack.empty()) return false;
             si -= stack.back().first;
             sr -= stack.back().second;
             stack.pop_back();
@@ -848,7 +881,7 @@ bool Factorisation::fits(const std::vector<Subtree> &subs, int64_t icur0, int64_
         ic += orig[k];
         rc += orig[k];
         const int64_t li = ncb + 1, lr = ncb * (ncb + 1) / 2;
-        if (!((cmp ? ic : icur0) - si - li > low_i)) return false;
+        if (!((cmp ? ic : fixed_top_i) - si - li > low_i)) return false;
         if (!(fend < rc - sr - lr)) return false;
         si += li;
         sr += lr;
@@ -857,81 +890,117 @@ bool Factorisation::fits(const std::vector<Subtree> &subs, int64_t icur0, int64_
     return true;
 }
 
-std::vector<Subtree> Factorisation::plan_subtrees(int64_t icur0, int64_t rcur0) {
+// The sizes of the assembly tree, once a run; false (no subtrees) when the
+// tree does not hold together.
+bool Factorisation::measure_tree() {
     const int32_t nphase = stat_fac::nphase;
-    if (nphase < 2 || !tab_mul::knv.allocated() || tab_mul::knv.size() < n_) return {};
-    auto &npiv = front_sizes.npiv;
-    auto &order = front_sizes.order;
-    auto &orig = front_sizes.orig;
-    npiv.assign(nphase + 2, 0);
-    order.assign(nphase + 2, 0);
-    orig.assign(nphase + 2, 0);
-    std::vector<int32_t> fnode(nphase + 2, 1), first(nphase + 2, 0);
-    std::vector<int64_t> orig_off(nphase + 2, 0);
-    std::vector<double> cost(nphase + 2, 0.0);
-    std::vector<std::vector<int32_t>> children(nphase + 2);
-    res_i_.assign(nphase + 2, 1);
-    res_r_.assign(nphase + 2, 1);
+    if (nphase < 2 || !tab_mul::knv.allocated() || tab_mul::knv.size() < n_) return false;
+    FrontSizes &t = front_sizes;
+    const auto size = static_cast<std::size_t>(nphase + 2);
+    t.npiv.assign(size, 0);
+    t.order.assign(size, 0);
+    t.orig.assign(size, 0);
+    t.fnode.assign(size, 1);
+    t.first.assign(size, 0);
+    t.block_end.assign(size, nphase);
+    t.orig_off.assign(size, 0);
+    t.space_i.assign(size, -1);
+    t.space_r.assign(size, -1);
+    t.cost.assign(size, 0.0);
+    t.children.assign(size, {});
+    res_i_.assign(size, 1);
+    res_r_.assign(size, 1);
     std::vector<int32_t> stack;
     int32_t pos = 0;
     for (int32_t k = 1; k <= nphase; ++k) {
         const int32_t p = std::abs(kne_(k));
-        if (p < 1) return {};
-        fnode[k] = pos + 1;
-        orig_off[k + 1] = orig_off[k];
-        for (int32_t t = 1; t <= p; ++t) orig[k] += knb_(kp_(++pos));
-        orig_off[k + 1] += orig[k];
-        const int64_t j = tab_mul::knv(kp_(pos)), ncb = j - p;
-        if (j < p) return {};
-        npiv[k] = p;
-        order[k] = static_cast<int32_t>(j);
-        res_i_[k + 1] = res_i_[k] + j + 2;
-        res_r_[k + 1] = res_r_[k] + int64_t(p) * (p + 1) / 2 + ncb * p;
+        if (p < 1) return false;
+        t.fnode[k] = pos + 1;
+        t.orig_off[k + 1] = t.orig_off[k];
+        for (int32_t q = 1; q <= p; ++q) t.orig[k] += knb_(kp_(++pos));
+        t.orig_off[k + 1] += t.orig[k];
+        const int64_t j = tab_mul::knv(kp_(pos));
+        if (j < p) return false;
+        t.npiv[k] = p;
+        t.order[k] = static_cast<int32_t>(j);
         double c = 0.0;
-        for (int64_t t = 0; t < p; ++t) c += double(j - t) * double(j - t);
-        cost[k] = c;
-        first[k] = k;
-        if (kna_(k) > static_cast<int32_t>(stack.size())) return {};
+        for (int64_t q = 0; q < p; ++q) c += double(j - q) * double(j - q);
+        t.cost[k] = c;
+        t.first[k] = k;
+        if (kna_(k) > static_cast<int32_t>(stack.size())) return false;
         for (int32_t c2 = 0; c2 < kna_(k); ++c2) {
             const int32_t child = stack.back();
             stack.pop_back();
-            children[k].push_back(child);
-            cost[k] += cost[child]; // cost of the whole subtree from here on
-            first[k] = std::min(first[k], first[child]);
+            t.children[k].push_back(child);
+            t.cost[k] += t.cost[child]; // cost of the whole subtree from here on
+            t.first[k] = std::min(t.first[k], t.first[child]);
         }
         stack.push_back(k);
     }
-    if (pos != n_) return {};
+    if (pos != n_) return false;
+    if (io_) {
+        for (int32_t k = nphase - 1, end = nphase; k >= 1; --k) {
+            if (kne_(k + 1) < 0) end = k;
+            t.block_end[k] = end;
+        }
+    }
+    return true;
+}
+
+// The subtrees of fronts kb..ke (a block of records out of core, the whole
+// tree in memory) for the workers, from the walk's state before front kb.
+std::vector<Subtree> Factorisation::plan_subtrees(int32_t kb, int32_t ke) {
+    const FrontSizes &t = front_sizes;
+    const auto &cost = t.cost;
+    res_i_[kb] = 1;
+    res_r_[kb] = 1;
+    for (int32_t k = kb; k <= ke; ++k) {
+        const int64_t p = t.npiv[k], ncb = t.order[k] - p;
+        res_i_[k + 1] = res_i_[k] + t.order[k] + 2;
+        res_r_[k + 1] = res_r_[k] + p * (p + 1) / 2 + ncb * p;
+    }
+
+    // The largest subtrees inside the block, in the order of the tree.
+    std::vector<int32_t> roots;
+    for (int32_t r = ke; r >= kb;) {
+        if (t.first[r] >= kb) {
+            roots.push_back(r);
+            r = t.first[r] - 1;
+        } else {
+            --r;
+        }
+    }
+    std::reverse(roots.begin(), roots.end());
 
     // Split the costliest subtree into its children until the costliest is
     // at most a quarter of a thread's share (a few subtrees a thread, so
     // that the largest first keeps the threads busy) and each fits its share
     // of the memory that the workers may use: a twentieth of the work
     // arrays, or 32 MB of reals and of integers if that is more.
-    std::vector<int32_t> roots(stack.begin(), stack.end());
     const int64_t budget_i = std::max<int64_t>(kbicn_.size() / 20, int64_t(1) << 23);
     const int64_t budget_r = std::max<int64_t>(vbaval_.size() / 20, int64_t(1) << 22);
     const int64_t limit_i = budget_i / threads_, limit_r = budget_r / threads_;
     auto sum = [&] {
-        double t = 0.0;
-        for (int32_t r : roots) t += cost[r];
-        return t;
+        double total = 0.0;
+        for (int32_t r : roots) total += cost[r];
+        return total;
     };
-    std::vector<int64_t> si(nphase + 2, -1), sr(nphase + 2, -1);
     auto space = [&](int32_t r) {
-        if (si[r] < 0) subtree_space(npiv, order, orig, kna_, first[r], r, si[r], sr[r]);
+        if (front_sizes.space_i[r] < 0)
+            subtree_space(t.npiv, t.order, t.orig, kna_, t.first[r], r, front_sizes.space_i[r],
+                          front_sizes.space_r[r]);
     };
     for (int guard = 0; guard < 100000 && !roots.empty(); ++guard) {
         std::size_t worst = 0;
         for (std::size_t q = 1; q < roots.size(); ++q)
             if (cost[roots[q]] > cost[roots[worst]]) worst = q;
         const int32_t r = roots[worst];
-        bool split = cost[r] > sum() / (4.0 * threads_) && !children[r].empty();
+        bool split = cost[r] > sum() / (4.0 * threads_) && !t.children[r].empty();
         if (!split) {
             // The largest in memory instead, if over its share.
             for (std::size_t q = 0; q < roots.size() && !split; ++q) {
                 space(roots[q]);
-                if (si[roots[q]] > limit_i || sr[roots[q]] > limit_r) {
+                if (t.space_i[roots[q]] > limit_i || t.space_r[roots[q]] > limit_r) {
                     worst = q;
                     split = true;
                 }
@@ -940,7 +1009,7 @@ std::vector<Subtree> Factorisation::plan_subtrees(int64_t icur0, int64_t rcur0) 
         if (!split) break;
         const int32_t x = roots[worst];
         roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(worst));
-        for (int32_t c : children[x]) roots.push_back(c);
+        for (int32_t c : t.children[x]) roots.push_back(c);
     }
 
     std::sort(roots.begin(), roots.end());
@@ -948,24 +1017,34 @@ std::vector<Subtree> Factorisation::plan_subtrees(int64_t icur0, int64_t rcur0) 
     for (int32_t r : roots) {
         space(r);
         Subtree s;
-        s.k0 = first[r];
+        s.k0 = t.first[r];
         s.k1 = r;
-        s.fnode0 = fnode[s.k0];
-        s.orig = orig_off[r + 1] - orig_off[s.k0];
-        s.orig_off = orig_off[s.k0];
-        s.size_i = si[r];
-        s.size_r = sr[r];
+        s.fnode0 = t.fnode[s.k0];
+        s.orig = t.orig_off[r + 1] - t.orig_off[s.k0];
+        s.orig_off = t.orig_off[s.k0] - t.orig_off[kb];
+        s.size_i = t.space_i[r];
+        s.size_r = t.space_r[r];
         s.cost = cost[r];
         subs.push_back(std::move(s));
     }
+    if (subs.size() < 2) return {};
+
+    // The contribution blocks on the stack now, the last on top.
+    std::vector<std::pair<int64_t, int64_t>> stack0;
+    for (int64_t q = bottom_i_; q <= top_i_;) {
+        const int64_t m = kbicn_(q);
+        stack0.emplace_back(m + 1, m * (m + 1) / 2);
+        q += m + 1;
+    }
+    std::reverse(stack0.begin(), stack0.end());
     // The walk's fronts must fit above the subtrees still to place: give the
     // last subtrees back to the walk until they do.
-    while (!subs.empty() && !fits(subs, icur0, rcur0)) subs.pop_back();
+    while (!subs.empty() && !fits(subs, kb, ke, stack0)) subs.pop_back();
     if (subs.size() < 2) return {};
     int64_t park = res_r_[subs.back().k1 + 1];
     for (Subtree &s : subs) {
         s.park = park;
-        const int64_t ncb = order[s.k1] - npiv[s.k1];
+        const int64_t ncb = t.order[s.k1] - t.npiv[s.k1];
         park += ncb * (ncb + 1) / 2;
     }
     return subs;
@@ -1017,33 +1096,45 @@ void Factorisation::run_subtree(Subtree &s, FView<int32_t> ki, FView<double> vr,
 }
 
 // False, with nothing done, when the workers' arrays cannot be had: the walk
-// then factorises everything as one thread does, in the memory it always
+// then factorises the block as one thread does, in the memory it always
 // needed.
-bool Factorisation::factorise_subtrees(std::vector<Subtree> &subs, int64_t icur0, int64_t rcur0) {
-    icur0_ = icur0;
-    rcur0_ = rcur0;
+bool Factorisation::factorise_subtrees(std::vector<Subtree> &subs) {
+    icur0_ = icur_;
+    rcur0_ = rcur_;
     const int workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads_), subs.size()));
     int64_t max_i = 0, max_r = 0;
     for (const Subtree &s : subs) {
         max_i = std::max(max_i, s.size_i);
         max_r = std::max(max_r, s.size_r);
     }
-    // Zeroed storage that costs nothing until used: each worker maps the
-    // pages of its own arrays.
-    std::vector<Scratch> scratch(static_cast<std::size_t>(workers));
-    std::vector<ArrayStorage<int32_t>> ib(static_cast<std::size_t>(workers));
-    std::vector<ArrayStorage<double>> rb(static_cast<std::size_t>(workers));
+    // Zeroed storage that costs nothing until used (each worker maps the
+    // pages of its own arrays), fresh rather than copied when it grows.
+    WorkerArrays &w = workers_;
+    const auto count_w = static_cast<std::size_t>(workers);
     try {
-        for (int t = 0; t < workers; ++t) {
-            ib[t].resize(static_cast<std::size_t>(max_i));
-            rb[t].resize(static_cast<std::size_t>(max_r));
+        if (w.ints.size() < count_w) {
+            w.ints.resize(count_w);
+            w.reals.resize(count_w);
+        }
+        for (std::size_t t = 0; t < count_w; ++t) {
+            if (static_cast<int64_t>(w.ints[t].size()) < max_i) {
+                ArrayStorage<int32_t>().swap(w.ints[t]);
+                w.ints[t].resize(static_cast<std::size_t>(max_i));
+            }
+            if (static_cast<int64_t>(w.reals[t].size()) < max_r) {
+                ArrayStorage<double>().swap(w.reals[t]);
+                w.reals[t].resize(static_cast<std::size_t>(max_r));
+            }
         }
     } catch (const std::bad_alloc &) {
         return false;
     } catch (const std::length_error &) {
         return false;
     }
-    for (int t = 0; t < workers; ++t) scratch[t].allocate(n_);
+    while (w.scratch.size() < count_w) {
+        w.scratch.emplace_back();
+        w.scratch.back().allocate(n_);
+    }
     // The costliest first, each to the next free worker.
     std::vector<std::size_t> by_cost(subs.size());
     for (std::size_t q = 0; q < subs.size(); ++q) by_cost[q] = q;
@@ -1057,7 +1148,8 @@ bool Factorisation::factorise_subtrees(std::vector<Subtree> &subs, int64_t icur0
         for (int64_t q = 0; q < count; ++q) {
             Subtree &s = subs[by_cost[static_cast<std::size_t>(q)]];
             try {
-                run_subtree(s, FView<int32_t>(ib[t].data(), max_i), FView<double>(rb[t].data(), max_r), scratch[t]);
+                run_subtree(s, FView<int32_t>(w.ints[t].data(), max_i), FView<double>(w.reals[t].data(), max_r),
+                            w.scratch[t]);
             } catch (...) {
                 s.failed = true;
             }
@@ -1110,7 +1202,9 @@ void Factorisation::run() {
     const int32_t nphase = stat_fac::nphase;
     threads_ = solver_threads();
     const OneBlasThread blas(threads_ > 1);
-    if (threads_ > 1) {
+    // Out of core the work space is used again block after block, and one
+    // thread never touches part of it: mapping it all would raise the peak.
+    if (threads_ > 1 && !io_) {
         map_pages_on_team(vbaval_, threads_);
         map_pages_on_team(kbicn_, threads_);
     }
@@ -1125,18 +1219,31 @@ void Factorisation::run() {
     int32_t fnode = 1;
     int32_t cr = 1, ci = 1, block = 1;
 
-    // Out of core the records leave in blocks as the walk reaches them: the
-    // subtrees stay on the walk there.
+    // The subtrees of each block of records (in memory: of the whole tree)
+    // go to the workers when the walk reaches the block.
+    const bool plan = threads_ > 1 && measure_tree();
     std::vector<Subtree> subs;
-    if (threads_ > 1 && !io_) subs = plan_subtrees(icur_, rcur_);
-    if (!subs.empty() && !factorise_subtrees(subs, icur_, rcur_)) subs.clear();
-    subtrees_of_last_run = static_cast<int32_t>(subs.size());
-    if (!subs.empty()) {
-        floor_r_ = res_r_[subs.back().k1 + 1] - 1 + parked(subs);
-    }
     std::size_t next = 0;
+    subtrees_of_last_run = 0;
 
     for (int32_t k = 1; k <= nphase; ++k) {
+        const bool new_block = io_ && kne_(k) < 0;
+        if (new_block) {
+            flush_block(block, kaptn_(k) - 1, klptn_(k) - 1, vbaval_, kbicn_, cr, ci);
+            klptn_(k) = 1;
+            kaptn_(k) = 1;
+            ++block;
+        }
+        if (plan && (k == 1 || new_block)) {
+            subs = plan_subtrees(k, front_sizes.block_end[k]);
+            // The workers' records and parks go below the stack where the
+            // plan put it.
+            if (!subs.empty() && top_r_ >= bottom_r_) move_real_stack();
+            if (!subs.empty() && !factorise_subtrees(subs)) subs.clear();
+            subtrees_of_last_run += static_cast<int32_t>(subs.size());
+            next = 0;
+            floor_r_ = subs.empty() ? 0 : res_r_[subs.back().k1 + 1] - 1 + parked(subs);
+        }
         if (next < subs.size() && k == subs[next].k0) {
             const Subtree &s = subs[next];
             if (!s.failed) {
@@ -1154,12 +1261,6 @@ void Factorisation::run() {
             floor_r_ = 0;
         }
         const int32_t npiv = std::abs(kne_(k));
-        if (io_ && kne_(k) < 0) {
-            flush_block(block, kaptn_(k) - 1, klptn_(k) - 1, vbaval_, kbicn_, cr, ci);
-            klptn_(k) = 1;
-            kaptn_(k) = 1;
-            ++block;
-        }
         if (!front(k, npiv, fnode)) return;
         fnode += npiv;
     }

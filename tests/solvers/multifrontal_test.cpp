@@ -286,6 +286,8 @@ TEST_F(Multifrontal, FactorsAndSolutionsAreBitIdenticalForAnyThreadCount) {
                         EXPECT_GT(multifrontal_subtrees_of_last_run(), 1);
                         EXPECT_GT(solve_subtrees_of_last_solve, 1);
                     }
+                } else if (threads > 1) {
+                    EXPECT_GT(multifrontal_subtrees_of_last_run(), 1);
                 }
                 EXPECT_TRUE(same_bits(x, x_1));
                 close_factor_files();
@@ -325,9 +327,9 @@ TEST_F(Multifrontal, SubtreesOnWorkerThreadsLeaveTheOneThreadFactorBitForBit) {
     // Long bars give many independent subtrees; zero rows give null pivots
     // inside them (records shorter than planned, moved down when placed),
     // with the count reported once.  In memory the factor, its records and
-    // places, and the solution (solved by subtrees too)
-    // are those of one thread; out of core (the subtrees stay on the walk
-    // there) the solution is.
+    // places, and the solution (solved by subtrees too) are those of one
+    // thread; out of core, where each block of records has subtrees of its
+    // own, the solution is.
     struct Case {
         int32_t nx, ny, nz, ignd;
         int32_t null_every; // 0: no zero rows
@@ -365,6 +367,11 @@ TEST_F(Multifrontal, SubtreesOnWorkerThreadsLeaveTheOneThreadFactorBitForBit) {
                     EXPECT_GT(multifrontal_subtrees_of_last_run(), 1);
                     EXPECT_GT(solve_subtrees_of_last_solve, 1);
                     EXPECT_TRUE(factor_image(g.neq) == f_1);
+                } else if (threads > 1) {
+                    int32_t blocks = 1;
+                    for (int32_t k = 1; k <= stat_fac::nphase; ++k) blocks += tab_mul::kne(k) < 0;
+                    EXPECT_GT(blocks, 2);
+                    EXPECT_GT(multifrontal_subtrees_of_last_run(), 1);
                 }
                 EXPECT_TRUE(same_bits(x, x_1));
                 EXPECT_EQ(said, screen_1);
@@ -378,34 +385,39 @@ TEST_F(Multifrontal, SubtreesOnWorkerThreadsLeaveTheOneThreadFactorBitForBit) {
 
 TEST_F(Multifrontal, APivotRefusedInAWorkersSubtreeGivesTheOneThreadMessageAndAbandon) {
     // The worker gives its subtree up; the walk factorises it again on the
-    // calling thread, prints message 100 for the same equation and abandons.
+    // calling thread, prints message 100 for the same equation and abandons,
+    // in memory and out of core.
     esexe.mexe = 1;
     esexe.listing_unit = 6;
     openblas_set_num_threads(1);
-    std::string said_1;
-    for (int threads : {1, 3, 8}) {
-        SCOPED_TRACE(threads);
-        set_solver_threads(threads);
-        build(2, 2, 40, 2, 0);
-        using namespace tab_mul;
-        // The first pivot of the order: in the first front, a leaf.
-        const int32_t e = kp(1);
-        FView<double> vmat = solver_matrix_values();
-        for (int64_t q = kbjcn(e); q < kbjcn(e) + knb(e); ++q)
-            if (kbicn(q) == e) vmat(q) = -std::fabs(vmat(q)) - 1e3;
-        int_sol::setpiv(2);
-        const std::size_t mark = screen().size();
-        int64_t icur = stat_fac::tamponi + 1, rcur = stat_fac::tamponr + 1;
-        fac_multi(g.neq, kbicn.view(), vbaval.view(), knb.view(), klptn.view(), kaptn.view(), icur, rcur, kna.view(),
-                  kne.view(), kp.view(), kp1.view());
-        EXPECT_EQ(types::gerpiv, -2);
-        const std::string said = screen().substr(mark);
-        if (threads == 1) {
-            said_1 = said;
-            EXPECT_FALSE(said.empty());
-        } else {
-            EXPECT_GT(multifrontal_subtrees_of_last_run(), 1);
-            EXPECT_EQ(said, said_1);
+    for (int32_t iio : {0, 1}) {
+        std::string said_1;
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(::testing::Message() << "iio " << iio << ", threads " << threads);
+            set_solver_threads(threads);
+            build(2, 2, 40, 2, iio);
+            using namespace tab_mul;
+            // The first pivot of the order: in the first front, a leaf.
+            const int32_t e = kp(1);
+            FView<double> vmat = solver_matrix_values();
+            for (int64_t q = kbjcn(e); q < kbjcn(e) + knb(e); ++q)
+                if (kbicn(q) == e) vmat(q) = -std::fabs(vmat(q)) - 1e3;
+            int_sol::setpiv(2);
+            const std::size_t mark = screen().size();
+            int64_t icur = stat_fac::tamponi + 1, rcur = stat_fac::tamponr + 1;
+            (iio == 0 ? fac_multi : fac_multi_io)(g.neq, kbicn.view(), vbaval.view(), knb.view(), klptn.view(),
+                                                  kaptn.view(), icur, rcur, kna.view(), kne.view(), kp.view(),
+                                                  kp1.view());
+            EXPECT_EQ(types::gerpiv, -2);
+            const std::string said = screen().substr(mark);
+            if (threads == 1) {
+                said_1 = said;
+                EXPECT_FALSE(said.empty());
+            } else {
+                EXPECT_GT(multifrontal_subtrees_of_last_run(), 1);
+                EXPECT_EQ(said, said_1);
+            }
+            close_factor_files();
         }
     }
 }
