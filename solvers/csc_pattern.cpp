@@ -39,27 +39,21 @@ void aspicn(int32_t n, int32_t nn, FView<int64_t> kpcn, FView<int32_t> kcn, FVie
 }
 
 namespace {
-// Dense accumulators of one column.  Every entry read back by a gather was
-// first written by the scatter of the same column, so the vectors need no
-// clearing between elements (clearing n entries per element would make the
-// assembly quadratic).
-FArray<double> &work_vector(int which, int32_t n) {
-    static FArray<double> da, db;
-    FArray<double> &w = which == 0 ? da : db;
-    if (!w.allocated() || w.size() != n) w.allocate(n);
-    return w;
-}
-} // namespace
-
-void askcsc(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
-            FView<double> vaval, FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<double> vmat,
-            FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke) {
+// Every entry read back by a gather was first written by the scatter of the
+// same column, so the accumulators need no clearing between elements
+// (clearing n entries per element would make the assembly quadratic).
+void add_columns(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
+                 FView<double> vaval, FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<double> vmat,
+                 FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke, int part, int parts,
+                 CscAccumulators &acc) {
     const bool multifrontal = types::isolv == 1;
-    FArray<double> &da = work_vector(0, n);
-    FArray<double> &db = work_vector(1, n);
+    if (!acc.module.allocated() || acc.module.size() != n) acc.module.allocate(n);
+    if (!acc.solver.allocated() || acc.solver.size() != n) acc.solver.allocate(n);
+    FArray<double> &da = acc.module;
+    FArray<double> &db = acc.solver;
     for (int32_t i = 1; i <= ndle; ++i) {
         const int32_t ci = kloce(i);
-        if (ci <= 0) continue;
+        if (ci <= 0 || (parts > 1 && ci % parts != part)) continue;
         int64_t b0 = 0, b1 = -1;
         if (multifrontal) {
             b0 = kbjcn(ci);
@@ -80,6 +74,21 @@ void askcsc(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, 
             for (int64_t q = b0; q <= b1; ++q) vmat(q) = db(kbicn(q));
         for (int64_t q = kjcn(ci); q <= kjcn(ci + 1) - 1; ++q) vaval(q) = da(kicn(q));
     }
+}
+} // namespace
+
+void askcsc(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
+            FView<double> vaval, FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<double> vmat,
+            FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke) {
+    static CscAccumulators acc;
+    add_columns(n, ndle, kloce, kjcn, kicn, vaval, kbjcn, kbicn, vmat, knb, kp1, vke, 0, 1, acc);
+}
+
+void askcsc_part(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
+                 FView<double> vaval, FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<double> vmat,
+                 FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke, int part, int parts,
+                 CscAccumulators &acc) {
+    add_columns(n, ndle, kloce, kjcn, kicn, vaval, kbjcn, kbicn, vmat, knb, kp1, vke, part, parts, acc);
 }
 
 FView<double> solver_matrix_values() {

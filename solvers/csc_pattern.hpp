@@ -27,6 +27,19 @@ void askcsc(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, 
             FView<double> vaval, FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<double> vmat,
             FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke);
 
+// Dense accumulators of one column of the matrix (n entries each).
+struct CscAccumulators {
+    FArray<double> module, solver;
+};
+
+// askcsc on the columns c with c % parts == part only, with accumulators of
+// the caller's: every term goes to the column of its element column, so
+// threads with distinct parts (and accumulators) share one element.
+void askcsc_part(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
+                 FView<double> vaval, FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<double> vmat,
+                 FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke, int part, int parts,
+                 CscAccumulators &acc);
+
 // The values of the solver's matrix seen by kbicn position q:
 // vmat(q) = tab_mul::vbaval(q + tamponr - tamponi).
 FView<double> solver_matrix_values();

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include <omp.h>
+
 namespace voran {
 
 namespace {
@@ -113,9 +115,23 @@ void ElementBatch::compute(Slot &s) const {
     libele(c);
 }
 
-void ElementBatch::flush(const Done &done) {
+void ElementBatch::flush(const Done &done, const Share &share) {
     if (staged_ == 0) return;
     const int32_t n = staged_;
+    // Slots from..to - 1, handed to done already, added by the team.
+    int32_t from = 0;
+    auto share_up_to = [&](int32_t to) {
+        if (!share || to <= from) return;
+#pragma omp parallel num_threads(threads_)
+        {
+            const int part = omp_get_thread_num(), parts = omp_get_num_threads();
+            for (int32_t k = from; k < to; ++k) {
+                Slot &s = *slots_[static_cast<std::size_t>(k)];
+                share(s.call.idle, s.kloce.view(), s.vke.view(), part, parts);
+            }
+        }
+        from = to;
+    };
 #pragma omp parallel for num_threads(threads_) schedule(dynamic, 1) if (n > 1)
     for (int32_t k = 0; k < n; ++k) {
         Slot &s = *slots_[static_cast<std::size_t>(k)];
@@ -142,6 +158,7 @@ void ElementBatch::flush(const Done &done) {
     for (int32_t k = 0; k < n; ++k) {
         Slot &s = *slots_[static_cast<std::size_t>(k)];
         if (!s.done) {
+            share_up_to(k);
             // On this thread, with the element's local frames in crep and its
             // number in assmie as the one-thread loop has them: the stop (if
             // any) happens here.  The caller's crep and assmie come back after.
@@ -160,6 +177,7 @@ void ElementBatch::flush(const Done &done) {
         }
         done(s.call.ie, s.call.idle, s.kloce.view(), s.vke.view());
     }
+    share_up_to(n);
     staged_ = 0;
     blocks_used_ = 0;
     last_block_ = -1;

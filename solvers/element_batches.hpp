@@ -6,8 +6,9 @@
 // block are copied, since the next elements overwrite the work arrays.  A
 // flush computes the staged matrices on the solver_threads() team (each on
 // buffers of its own; these routines write no shared record) and then gives
-// them to the caller one by one in element order, so that every sum of the
-// assembly runs in the order of the one-thread loop.  An element whose
+// them to the caller one by one in element order (or has the team add them,
+// each thread its own columns), so that every sum of the assembly runs in
+// the order of the one-thread loop.  An element whose
 // routine would stop (or touch a unit) is redone on the calling thread when
 // its turn comes, where it stops as it does on one thread.
 #pragma once
@@ -48,9 +49,15 @@ class ElementBatch {
     bool empty() const { return staged_ == 0; }
 
     // Computes the staged matrices, then calls done(e, ndle, kloce, vke) for
-    // each in element order.
+    // each in element order.  With `share`, the team then calls
+    // share(ndle, kloce, vke, part, parts) for each in element order, every
+    // thread with its own part: an addition whose parts write distinct
+    // terms (columns of the matrix) thus gives every term its elements' terms
+    // in element order.  An element redone on the calling thread first has
+    // the elements before it shared, so a stop leaves what one thread leaves.
     using Done = std::function<void(int32_t e, int32_t ndle, FView<int32_t> kloce, FView<double> vke)>;
-    void flush(const Done &done);
+    using Share = std::function<void(int32_t ndle, FView<int32_t> kloce, FView<double> vke, int part, int parts)>;
+    void flush(const Done &done, const Share &share = nullptr);
 
   private:
     struct Slot;

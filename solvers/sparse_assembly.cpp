@@ -12,8 +12,10 @@
 #include "solvers/csc_pattern.hpp"
 #include "solvers/element_batches.hpp"
 #include "solvers/records.hpp"
+#include "solvers/thread_counts.hpp"
 
 #include <functional>
+#include <vector>
 
 namespace voran {
 
@@ -21,9 +23,12 @@ namespace {
 
 // The element loop shared by the sparse assemblies: every active element's
 // matrix (and prescribed-value forces) computed through the family routine,
-// then handed to `add` unless FLAG is 2.
+// then handed to `add` unless FLAG is 2.  `share`, when given, is the same
+// addition restricted to one part of the matrix's columns, which the team
+// runs on the matrices computed side by side.
 void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t flag, AssemblyWork &w,
-                  FView<double> vflim, const std::function<void(int32_t ndle, FView<int32_t> loce, FView<double> ke)> &add) {
+                  FView<double> vflim, const std::function<void(int32_t ndle, FView<int32_t> loce, FView<double> ke)> &add,
+                  const ElementBatch::Share &share = nullptr) {
     const int32_t nelt = elem.nelt;
     const int32_t ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel;
     const bool full = nsym == 1;
@@ -34,10 +39,19 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
                        m.routine == nullptr && m.igather == 0 && m.nval == 0 && m.nblk == 0 && flag != 2 &&
                            esdbg.mdbg <= 12,
                        w.vke.size(), w.loce.size(), w.vcore.size(), w.vint.size());
-    const auto assemble = [&](int32_t, int32_t ndle, FView<int32_t> loce, FView<double> ke) {
+    const auto forces = [&](int32_t, int32_t ndle, FView<int32_t> loce, FView<double> ke) {
         if (flag != 0 && cond.nclnz != 0) modfg(ndle, nsym, loce, m.vdimp, ke, vflim);
+    };
+    const auto assemble = [&](int32_t e, int32_t ndle, FView<int32_t> loce, FView<double> ke) {
+        forces(e, ndle, loce, ke);
         if (flag == 2) return;
         add(ndle, loce, ke);
+    };
+    const auto flush = [&] {
+        if (share && flag != 2)
+            batch.flush(forces, share);
+        else
+            batch.flush(assemble);
     };
     for (int32_t ie = 1; ie <= nelt; ++ie) {
         assmie.element = ie;
@@ -81,10 +95,10 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
             c.ie = ie;
             c.type = type;
             batch.stage(c, nnel, ndle, npi, lke, m.kinte(2 * int64_t(ie) - 1), w.vcore, w.loce, w.vint);
-            if (batch.full()) batch.flush(assemble);
+            if (batch.full()) flush();
             continue;
         }
-        batch.flush(assemble);
+        flush();
         call_element(c, m.routine, ie, nnel, ndle, type, npi, icod);
         // What the element records of the matrix it gave (the point states
         // of a joint) goes back with its state.
@@ -102,7 +116,7 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
         }
         assemble(ie, ndle, w.loce, w.vke);
     }
-    batch.flush(assemble);
+    flush();
 }
 
 // Dense accumulators of askcsc_ns.  As in askcsc, every entry gathered back
@@ -177,12 +191,27 @@ void assemo(const Rgdt &rgdt, const AssemblyModel &m, int32_t flag, AssemblyWork
     }
     if (flag == 1 || flag == 2)
         for (int32_t i = 1; i <= neq; ++i) vflim(i) = 0.0;
-    element_loop(rgdt.icod, nsym, m, flag, w, vflim, [&](int32_t ndle, FView<int32_t> loce, FView<double> ke) {
+    const auto add = [&](int32_t ndle, FView<int32_t> loce, FView<double> ke) {
         if (nsym == 0)
             askcsc(neq, ndle, loce, kjcn, kicn, vaval, pat1, pat2, vmat, knb, kp1, ke);
         else
             askcsc_ns(neq, ndle, loce, ke, kjcn, kicn, vaval, kajsup, pat1, pat2, vmat, kp1);
-    });
+    };
+    // The accumulators of the threads that share the additions, for this
+    // loop only; taken here, where a refused allocation stops the run
+    // cleanly (the pages are mapped only as the additions touch them).
+    std::vector<CscAccumulators> parts_acc(static_cast<std::size_t>(solver_threads()));
+    if (nsym == 0 && parts_acc.size() > 1)
+        for (CscAccumulators &a : parts_acc) {
+            a.module.allocate(neq);
+            a.solver.allocate(neq);
+        }
+    const auto share = [&](int32_t ndle, FView<int32_t> loce, FView<double> ke, int part, int parts) {
+        askcsc_part(neq, ndle, loce, kjcn, kicn, vaval, pat1, pat2, vmat, knb, kp1, ke, part, parts,
+                    parts_acc.at(static_cast<std::size_t>(part)));
+    };
+    element_loop(rgdt.icod, nsym, m, flag, w, vflim, add,
+                 nsym == 0 ? ElementBatch::Share(share) : ElementBatch::Share());
 }
 
 namespace int_sol {

@@ -414,6 +414,10 @@ class LineSolvers : public testing::ModuleRun {
         int_sol::asscsc(rgdt, asse, am, 1, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(),
                         csc_f.view());
         for (int64_t q = 1; q < tab_mul::kjcn(neq + 1); ++q) out.push_back(tab_mul::vaval(q));
+        // The solver's copy, by original columns in pivot order.
+        const FView<double> vmat = solver_matrix_values();
+        for (int32_t e = 1; e <= neq; ++e)
+            for (int64_t q = tab_mul::kbjcn(e); q < tab_mul::kbjcn(e) + tab_mul::knb(e); ++q) out.push_back(vmat(q));
         for (int32_t i = 1; i <= neq; ++i) out.push_back(csc_f(i));
         release_tab_mul();
         types::isolv = 0;
