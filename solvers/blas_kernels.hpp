@@ -26,3 +26,25 @@ void dtrsv_(const char *uplo, const char *trans, const char *diag, const int *n,
 void dtpsv_(const char *uplo, const char *trans, const char *diag, const int *n, const double *ap, double *x,
             const int *incx);
 }
+
+namespace voran {
+
+// Holds the BLAS at one thread while it lives (when `active`), giving back
+// the count it found: under threads of our own (one team at a time, and the
+// single-threaded sums that the tiles reproduce) and under CHOLMOD's.
+class OneBlasThread {
+  public:
+    explicit OneBlasThread(bool active = true) : saved_(active ? openblas_get_num_threads() : 1) {
+        if (saved_ > 1) openblas_set_num_threads(1);
+    }
+    ~OneBlasThread() {
+        if (saved_ > 1) openblas_set_num_threads(saved_);
+    }
+    OneBlasThread(const OneBlasThread &) = delete;
+    OneBlasThread &operator=(const OneBlasThread &) = delete;
+
+  private:
+    int saved_;
+};
+
+} // namespace voran

@@ -2,6 +2,7 @@
 
 #include "kernel/stop.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -235,6 +236,59 @@ void dfs_etree(int32_t n, FView<int32_t> kp, FView<int32_t> kp1, FView<int64_t> 
     for (int32_t r : roots) dfs1(rec, r, n + 1);
     int32_t pos = 1;
     for (int32_t r : roots) getperm(rec, r, kna, kne, nv, kp, kp1, nphase, pos);
+}
+
+bool assembly_tree(FView<int32_t> kna, int32_t nphase, AssemblyTree &tree) {
+    const auto size = static_cast<std::size_t>(nphase > 0 ? nphase : 0) + 1;
+    tree.first.assign(size, 0);
+    tree.children.assign(size, {});
+    std::vector<int32_t> &stack = tree.roots;
+    stack.clear();
+    for (int32_t k = 1; k <= nphase; ++k) {
+        tree.first[k] = k;
+        if (kna(k) < 0 || kna(k) > static_cast<int32_t>(stack.size())) return false;
+        for (int32_t c = 0; c < kna(k); ++c) {
+            const int32_t child = stack.back();
+            stack.pop_back();
+            tree.children[k].push_back(child);
+            tree.first[k] = std::min(tree.first[k], tree.first[child]);
+        }
+        stack.push_back(k);
+    }
+    return true;
+}
+
+void add_subtree_costs(const AssemblyTree &tree, std::vector<double> &cost) {
+    // Children come before their parent.
+    for (std::size_t k = 1; k < tree.children.size(); ++k)
+        for (int32_t child : tree.children[k]) cost[k] += cost[static_cast<std::size_t>(child)];
+}
+
+std::vector<int32_t> split_subtrees(const AssemblyTree &tree, std::vector<int32_t> roots,
+                                    const std::vector<double> &cost, int threads,
+                                    const std::function<bool(int32_t)> &too_large) {
+    double total = 0.0;
+    for (int32_t r : roots) total += cost[r];
+    for (int guard = 0; guard < 100000 && !roots.empty(); ++guard) {
+        std::size_t pick = 0;
+        for (std::size_t q = 1; q < roots.size(); ++q)
+            if (cost[roots[q]] > cost[roots[pick]]) pick = q;
+        bool split = cost[roots[pick]] > total / (4.0 * threads) && !tree.children[roots[pick]].empty();
+        for (std::size_t q = 0; q < roots.size() && !split && too_large; ++q)
+            if (too_large(roots[q])) {
+                pick = q;
+                split = true;
+            }
+        if (!split) break;
+        const int32_t x = roots[pick];
+        roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(pick));
+        total -= cost[x];
+        for (int32_t c : tree.children[x]) {
+            roots.push_back(c);
+            total += cost[c];
+        }
+    }
+    return roots;
 }
 
 } // namespace voran

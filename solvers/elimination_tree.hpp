@@ -10,6 +10,8 @@
 #include "kernel/array.hpp"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace voran {
 
@@ -35,5 +37,27 @@ void compact_lists(int32_t n, FView<int64_t> pe, FView<int32_t> iw, FView<int32_
 // fronts each; NV rewritten (front order at each front's last pivot).
 void dfs_etree(int32_t n, FView<int32_t> kp, FView<int32_t> kp1, FView<int64_t> pe, FView<int32_t> nv,
                int32_t &nphase, FView<int32_t> kna, FView<int32_t> kne);
+
+// The assembly tree of fronts 1..nphase in post-order, front k taking as
+// its children the kna(k) subtrees that end just before it: each front's
+// children and the first front of its subtree, and the roots in order.
+// False when kna describes no such tree.
+struct AssemblyTree {
+    std::vector<int32_t> first, roots;
+    std::vector<std::vector<int32_t>> children;
+};
+bool assembly_tree(FView<int32_t> kna, int32_t nphase, AssemblyTree &tree);
+
+// cost[k], each front's own cost on entry, becomes that of its subtree.
+void add_subtree_costs(const AssemblyTree &tree, std::vector<double> &cost);
+
+// Subtrees to share among `threads` threads, from the subtrees of `roots`:
+// the costliest is replaced by its children while it costs more than a
+// quarter of a thread's share of the whole (a few subtrees a thread, so
+// that the costliest first keeps the threads busy); then, while `too_large`
+// holds for one, the first such one is replaced by its children.
+std::vector<int32_t> split_subtrees(const AssemblyTree &tree, std::vector<int32_t> roots,
+                                    const std::vector<double> &cost, int threads,
+                                    const std::function<bool(int32_t)> &too_large = nullptr);
 
 } // namespace voran

@@ -7,6 +7,7 @@
 #include "kernel/stop.hpp"
 #include "solvers/blas_kernels.hpp"
 #include "solvers/dense_tiles.hpp"
+#include "solvers/elimination_tree.hpp"
 #include "solvers/factor_files.hpp"
 #include "solvers/pattern_graphs.hpp"
 #include "solvers/records.hpp"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace voran {
@@ -195,17 +197,17 @@ struct Subtree {
 
 int32_t subtrees_of_last_run = 0;
 
-// The assembly tree for the planning of the subtrees, per front k =
+// The assembly tree for the planning of the subtrees, and per front k =
 // 1..nphase: pivots, order, original entries (and the offset of the first
-// from icur/rcur), first pivot, first front of the subtree rooted at k, its
-// cost (sum over its fronts of npiv j^2), children, one-thread peak (-1 until
-// computed), last front of the block k begins (out of core: a block of
-// records; in memory the whole tree).
+// from icur/rcur), first pivot, the cost of the subtree rooted at k (sum
+// over its fronts of npiv j^2) and its one-thread peak (-1 until computed),
+// the last front of the block k begins (out of core: a block of records; in
+// memory the whole tree).
 struct FrontSizes {
-    std::vector<int32_t> npiv, order, fnode, first, block_end;
+    AssemblyTree tree;
+    std::vector<int32_t> npiv, order, fnode, block_end;
     std::vector<int64_t> orig, orig_off, space_i, space_r;
     std::vector<double> cost;
-    std::vector<std::vector<int32_t>> children;
 };
 
 // The arrays of the worker threads, kept from one block of subtrees to the
@@ -732,24 +734,6 @@ template <class T> void map_pages_on_team(FView<T> a, int threads) {
 #endif
 }
 
-// While the factorisation runs its own threads, the BLAS runs one thread
-// under each of them (one team at a time, and the single-threaded sums the
-// tiles reproduce).
-class OneBlasThread {
-  public:
-    explicit OneBlasThread(bool active) : saved_(active ? openblas_get_num_threads() : 1) {
-        if (saved_ > 1) openblas_set_num_threads(1);
-    }
-    ~OneBlasThread() {
-        if (saved_ > 1) openblas_set_num_threads(saved_);
-    }
-    OneBlasThread(const OneBlasThread &) = delete;
-    OneBlasThread &operator=(const OneBlasThread &) = delete;
-
-  private:
-    int saved_;
-};
-
 // ---------------------------------------------------------------------------
 // Subtrees on worker threads
 //
@@ -901,16 +885,14 @@ bool Factorisation::measure_tree() {
     t.order.assign(size, 0);
     t.orig.assign(size, 0);
     t.fnode.assign(size, 1);
-    t.first.assign(size, 0);
     t.block_end.assign(size, nphase);
     t.orig_off.assign(size, 0);
     t.space_i.assign(size, -1);
     t.space_r.assign(size, -1);
     t.cost.assign(size, 0.0);
-    t.children.assign(size, {});
     res_i_.assign(size, 1);
     res_r_.assign(size, 1);
-    std::vector<int32_t> stack;
+    if (!assembly_tree(kna_, nphase, t.tree)) return false;
     int32_t pos = 0;
     for (int32_t k = 1; k <= nphase; ++k) {
         const int32_t p = std::abs(kne_(k));
@@ -926,18 +908,9 @@ bool Factorisation::measure_tree() {
         double c = 0.0;
         for (int64_t q = 0; q < p; ++q) c += double(j - q) * double(j - q);
         t.cost[k] = c;
-        t.first[k] = k;
-        if (kna_(k) > static_cast<int32_t>(stack.size())) return false;
-        for (int32_t c2 = 0; c2 < kna_(k); ++c2) {
-            const int32_t child = stack.back();
-            stack.pop_back();
-            t.children[k].push_back(child);
-            t.cost[k] += t.cost[child]; // cost of the whole subtree from here on
-            t.first[k] = std::min(t.first[k], t.first[child]);
-        }
-        stack.push_back(k);
     }
     if (pos != n_) return false;
+    add_subtree_costs(t.tree, t.cost);
     if (io_) {
         for (int32_t k = nphase - 1, end = nphase; k >= 1; --k) {
             if (kne_(k + 1) < 0) end = k;
@@ -952,6 +925,7 @@ bool Factorisation::measure_tree() {
 std::vector<Subtree> Factorisation::plan_subtrees(int32_t kb, int32_t ke) {
     const FrontSizes &t = front_sizes;
     const auto &cost = t.cost;
+    const auto &first = t.tree.first;
     res_i_[kb] = 1;
     res_r_[kb] = 1;
     for (int32_t k = kb; k <= ke; ++k) {
@@ -963,61 +937,36 @@ std::vector<Subtree> Factorisation::plan_subtrees(int32_t kb, int32_t ke) {
     // The largest subtrees inside the block, in the order of the tree.
     std::vector<int32_t> roots;
     for (int32_t r = ke; r >= kb;) {
-        if (t.first[r] >= kb) {
+        if (first[r] >= kb) {
             roots.push_back(r);
-            r = t.first[r] - 1;
+            r = first[r] - 1;
         } else {
             --r;
         }
     }
     std::reverse(roots.begin(), roots.end());
 
-    // Split the costliest subtree into its children until the costliest is
-    // at most a quarter of a thread's share (a few subtrees a thread, so
-    // that the largest first keeps the threads busy) and each fits its share
-    // of the memory that the workers may use: a twentieth of the work
-    // arrays, or 32 MB of reals and of integers if that is more.
+    // Split for the cost, and until each subtree fits its share of the
+    // memory that the workers may use: a twentieth of the work arrays, or
+    // 32 MB of reals and of integers if that is more.
     const int64_t budget_i = std::max<int64_t>(kbicn_.size() / 20, int64_t(1) << 23);
     const int64_t budget_r = std::max<int64_t>(vbaval_.size() / 20, int64_t(1) << 22);
     const int64_t limit_i = budget_i / threads_, limit_r = budget_r / threads_;
-    auto sum = [&] {
-        double total = 0.0;
-        for (int32_t r : roots) total += cost[r];
-        return total;
-    };
     auto space = [&](int32_t r) {
         if (front_sizes.space_i[r] < 0)
-            subtree_space(t.npiv, t.order, t.orig, kna_, t.first[r], r, front_sizes.space_i[r],
-                          front_sizes.space_r[r]);
+            subtree_space(t.npiv, t.order, t.orig, kna_, first[r], r, front_sizes.space_i[r], front_sizes.space_r[r]);
     };
-    for (int guard = 0; guard < 100000 && !roots.empty(); ++guard) {
-        std::size_t worst = 0;
-        for (std::size_t q = 1; q < roots.size(); ++q)
-            if (cost[roots[q]] > cost[roots[worst]]) worst = q;
-        const int32_t r = roots[worst];
-        bool split = cost[r] > sum() / (4.0 * threads_) && !t.children[r].empty();
-        if (!split) {
-            // The largest in memory instead, if over its share.
-            for (std::size_t q = 0; q < roots.size() && !split; ++q) {
-                space(roots[q]);
-                if (t.space_i[roots[q]] > limit_i || t.space_r[roots[q]] > limit_r) {
-                    worst = q;
-                    split = true;
-                }
-            }
-        }
-        if (!split) break;
-        const int32_t x = roots[worst];
-        roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(worst));
-        for (int32_t c : t.children[x]) roots.push_back(c);
-    }
+    roots = split_subtrees(t.tree, std::move(roots), cost, threads_, [&](int32_t r) {
+        space(r);
+        return t.space_i[r] > limit_i || t.space_r[r] > limit_r;
+    });
 
     std::sort(roots.begin(), roots.end());
     std::vector<Subtree> subs;
     for (int32_t r : roots) {
         space(r);
         Subtree s;
-        s.k0 = t.first[r];
+        s.k0 = first[r];
         s.k1 = r;
         s.fnode0 = t.fnode[s.k0];
         s.orig = t.orig_off[r + 1] - t.orig_off[s.k0];

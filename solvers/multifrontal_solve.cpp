@@ -2,6 +2,7 @@
 
 #include "solvers/blas_kernels.hpp"
 #include "solvers/dense_tiles.hpp"
+#include "solvers/elimination_tree.hpp"
 #include "solvers/factor_files.hpp"
 #include "solvers/records.hpp"
 #include "solvers/thread_counts.hpp"
@@ -170,39 +171,16 @@ std::vector<std::pair<int32_t, int32_t>> solve_subtrees(FView<int64_t> kaptn, in
     using tab_mul::kna;
     if (threads < 2 || nphase < 2 || !kna.allocated() || kna.size() < nphase) return {};
     if (kaptn(nphase + 1) - kaptn(1) < parallel_solve_min_factor) return {};
+    AssemblyTree tree;
+    if (!assembly_tree(kna.view(), nphase, tree)) return {};
     std::vector<double> cost(static_cast<std::size_t>(nphase) + 1, 0.0);
-    std::vector<int32_t> first(static_cast<std::size_t>(nphase) + 1, 0), stack;
-    std::vector<std::vector<int32_t>> children(static_cast<std::size_t>(nphase) + 1);
-    for (int32_t k = 1; k <= nphase; ++k) {
-        cost[k] = 1.0 + double(kaptn(k + 1) - kaptn(k));
-        first[k] = k;
-        if (kna(k) < 0 || kna(k) > static_cast<int32_t>(stack.size())) return {};
-        for (int32_t c = 0; c < kna(k); ++c) {
-            const int32_t child = stack.back();
-            stack.pop_back();
-            children[k].push_back(child);
-            cost[k] += cost[child];
-            first[k] = std::min(first[k], first[child]);
-        }
-        stack.push_back(k);
-    }
-    std::vector<int32_t> roots(stack.begin(), stack.end());
-    for (int guard = 0; guard < 100000 && !roots.empty(); ++guard) {
-        std::size_t worst = 0;
-        double sum = 0.0;
-        for (std::size_t q = 0; q < roots.size(); ++q) {
-            sum += cost[roots[q]];
-            if (cost[roots[q]] > cost[roots[worst]]) worst = q;
-        }
-        const int32_t r = roots[worst];
-        if (!(cost[r] > sum / (4.0 * threads)) || children[r].empty()) break;
-        roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(worst));
-        for (int32_t c : children[r]) roots.push_back(c);
-    }
+    for (int32_t k = 1; k <= nphase; ++k) cost[k] = 1.0 + double(kaptn(k + 1) - kaptn(k));
+    add_subtree_costs(tree, cost);
+    std::vector<int32_t> roots = split_subtrees(tree, tree.roots, cost, threads);
     if (roots.size() < 2) return {};
     std::sort(roots.begin(), roots.end(), [&](int32_t a, int32_t b) { return cost[a] > cost[b]; });
     std::vector<std::pair<int32_t, int32_t>> subs;
-    for (int32_t r : roots) subs.emplace_back(first[r], r);
+    for (int32_t r : roots) subs.emplace_back(tree.first[r], r);
     return subs;
 }
 
@@ -221,12 +199,10 @@ void sol_multi(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<dou
     solve_subtrees_of_last_solve = static_cast<int32_t>(subs.size());
     const Updates every_row{1, n, nullptr};
     // The BLAS on one thread under the solve's own threads.
-    const int saved = threads > 1 ? openblas_get_num_threads() : 1;
-    if (saved > 1) openblas_set_num_threads(1);
+    const OneBlasThread blas(threads > 1);
     if (subs.empty()) {
         for (int32_t k = 1; k <= nphase; ++k) forward(factor_of(k), kp1, py, pw, every_row, threads);
         for (int32_t k = nphase; k >= 1; --k) backward(factor_of(k), kp1, py, pw, threads);
-        if (saved > 1) openblas_set_num_threads(saved);
         scatter(kp, py, x, n);
         return;
     }
@@ -278,7 +254,6 @@ void sol_multi(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<dou
         const auto [k0, k1] = subs[static_cast<std::size_t>(q)];
         for (int32_t k = k1; k >= k0; --k) backward(factor_of(k), kp1, py, wt, 1);
     }
-    if (saved > 1) openblas_set_num_threads(saved);
     scatter(kp, py, x, n);
 }
 

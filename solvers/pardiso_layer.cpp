@@ -109,10 +109,11 @@ int32_t factorise(State &s) {
         // CHOLMOD factorises the supernodes with its own team of OpenMP
         // threads; a multithreaded BLAS inside each of them oversubscribes the
         // machine (several times slower), so the BLAS keeps to one thread here.
-        const int blas_threads = openblas_get_num_threads();
-        openblas_set_num_threads(1);
-        const int done = cholmod_l_factorize(s.a, s.l, &s.common);
-        openblas_set_num_threads(blas_threads);
+        int done = 0;
+        {
+            const OneBlasThread blas;
+            done = cholmod_l_factorize(s.a, s.l, &s.common);
+        }
         if (done == 0) return s.common.status == CHOLMOD_OUT_OF_MEMORY ? -2 : -1;
         if (s.common.status == CHOLMOD_NOT_POSDEF || s.l->minor < static_cast<std::size_t>(s.n)) return -4;
         return s.common.status == CHOLMOD_OUT_OF_MEMORY ? -2 : 0;
