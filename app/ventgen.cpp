@@ -2,7 +2,7 @@
 // directory (written by option GEN of module ZEZE) and writes "traju1",
 // "trajv1" and "trajw1" for option TMP.  An optional argument gives the
 // seed of the random phases (default 1).
-#include "modules/wind_generator.hpp"
+#include "modules/wind/wind_generator.hpp"
 
 #include <cstdlib>
 #include <fstream>

@@ -5,7 +5,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/startup.hpp"
 #include "kernel/stop.hpp"
-#include "solvers/thread_counts.hpp"
+#include "kernel/thread_counts.hpp"
 
 #include <cstring>
 #include <iostream>

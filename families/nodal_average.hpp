@@ -2,7 +2,7 @@
 // (1, 2, 11, 12) and of the diffusion families (21, 22).
 #pragma once
 
-#include "families/family_routines.hpp"
+#include "fe/family_routines.hpp"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 // Family routines not built yet: each stops the run naming itself and the
 // element type that asked for it.  A family, once built, removes its lines
 // here and defines its routines in its own file.
-#include "families/family_routines.hpp"
-#include "families/multifibre.hpp"
-#include "families/multilayer.hpp"
+#include "fe/family_routines.hpp"
+#include "families/beams/multifibre.hpp"
+#include "families/shells/multilayer.hpp"
 #include "kernel/stop.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 
 namespace voran {
 

@@ -2,8 +2,8 @@
 
 #include "fe/workfiles.hpp"
 #include "kernel/fortio/format.hpp"
-#include "kernel/records.hpp"
-#include "model/records.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
 
 #include <algorithm>
 #include <cmath>

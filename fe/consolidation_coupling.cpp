@@ -6,8 +6,8 @@
 
 #include "fe/dense_products.hpp"
 #include "fe/jacobian.hpp"
-#include "fe/records.hpp"
-#include "model/records.hpp"
+#include "records/fe.hpp"
+#include "records/model.hpp"
 
 #include <array>
 #include <string>

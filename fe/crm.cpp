@@ -1,10 +1,10 @@
 // The CRM correction matrix of module DUVU and the multilayer-shell check
 // of the running module.
-#include "families/records.hpp"
+#include "records/families.hpp"
 #include "fe/elasticity.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 
 #include <string>

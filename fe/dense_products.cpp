@@ -6,7 +6,7 @@
 
 #include "fe/dense_solvers.hpp"
 #include "kernel/messages.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 
 #include <array>
 

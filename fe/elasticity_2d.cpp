@@ -8,7 +8,7 @@
 // to the isotropic matrix).  Any other IMOD leaves D zero.
 #include "fe/elasticity.hpp"
 
-#include "families/solid_helpers.hpp"
+#include "fe/solid_helpers.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/element_matrices.hpp"
 #include "fe/shapes.hpp"

@@ -5,7 +5,7 @@
 
 #include "fe/jacobian.hpp"
 #include <vector>
-#include "modules/records.hpp"
+#include "records/modules.hpp"
 
 #include <cmath>
 

@@ -21,8 +21,8 @@
 
 #include "kernel/array.hpp"
 #include "fe/integration.hpp"
-#include "fe/records.hpp"
-#include "model/records.hpp"
+#include "records/fe.hpp"
+#include "records/model.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "fe/element_types.hpp"
 
 #include "kernel/messages.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 
 #include <algorithm>
 

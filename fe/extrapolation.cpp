@@ -4,10 +4,10 @@
 // prism fit (mcarr3, cbnod, rcarr3 with the LDL^T solver crout/lower).
 #include "fe/recovery.hpp"
 
-#include "families/solid_helpers.hpp"
+#include "fe/solid_helpers.hpp"
 #include "kernel/messages.hpp"
-#include "model/records.hpp"
-#include "modules/records.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
 
 #include <array>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 
 #include <vector>
 

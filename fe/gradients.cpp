@@ -4,15 +4,15 @@
 
 #include "fe/element_matrices.hpp"
 #include "fe/jacobian.hpp"
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "fe/shapes.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/integration.hpp"
 #include "fe/localisation.hpp"
 #include "kernel/messages.hpp"
 #include "model/char.hpp"
-#include "model/families.hpp"
-#include "model/records.hpp"
+#include "fe/family_dispatch.hpp"
+#include "records/model.hpp"
 
 #include <cmath>
 #include <string>

@@ -3,7 +3,7 @@
 // one block per element type for an analysis module.
 #pragma once
 
-#include "families/family_routines.hpp"
+#include "fe/family_routines.hpp"
 #include "kernel/array.hpp"
 
 #include <cstdint>

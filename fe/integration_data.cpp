@@ -12,12 +12,12 @@
 // The sums of areas 4 and 5 are in reference coordinates (no Jacobian).
 #include "fe/integration.hpp"
 
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "fe/shape_algebra.hpp"
 #include "fe/shapes.hpp"
 #include "fe/workfiles.hpp"
-#include "model/families.hpp"
-#include "model/records.hpp"
+#include "fe/family_dispatch.hpp"
+#include "records/model.hpp"
 
 #include <array>
 #include <string>

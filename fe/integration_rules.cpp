@@ -5,7 +5,7 @@
 // the reduced rule of Q8, KLB3, T6, T10 (plane), H20 and T10 (solid).
 #include "fe/integration.hpp"
 
-#include "families/newton_cotes.hpp"
+#include "fe/newton_cotes.hpp"
 #include "fe/rule_suppliers.hpp"
 #include "fe/shape_algebra.hpp"
 #include "kernel/messages.hpp"

@@ -1,7 +1,7 @@
 // Jacobian matrix, determinant and inverse at a point.
 #include "fe/jacobian.hpp"
 
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 
 #include <cstdint>
 

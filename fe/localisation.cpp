@@ -1,8 +1,8 @@
 #include "fe/localisation.hpp"
 
 #include "kernel/messages.hpp"
-#include "model/families.hpp"
-#include "model/records.hpp"
+#include "fe/family_dispatch.hpp"
+#include "records/model.hpp"
 
 namespace voran {
 

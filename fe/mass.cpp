@@ -4,8 +4,8 @@
 #include "fe/element_matrices.hpp"
 
 #include "fe/jacobian.hpp"
-#include "fe/records.hpp"
-#include "modules/records.hpp"
+#include "records/fe.hpp"
+#include "records/modules.hpp"
 
 #include <array>
 
@@ -75,8 +75,8 @@ void masiso(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<
 #include "fe/integration.hpp"
 #include "fe/localisation.hpp"
 #include "kernel/fortio/format.hpp"
-#include "kernel/records.hpp"
-#include "model/families.hpp"
+#include "records/kernel.hpp"
+#include "fe/family_dispatch.hpp"
 
 namespace voran {
 

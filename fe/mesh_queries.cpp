@@ -3,8 +3,8 @@
 #include "fe/mesh_queries.hpp"
 
 #include "kernel/messages.hpp"
-#include "model/families.hpp"
-#include "model/records.hpp"
+#include "fe/family_dispatch.hpp"
+#include "records/model.hpp"
 
 namespace voran {
 

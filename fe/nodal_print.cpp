@@ -5,10 +5,10 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
-#include "kernel/records.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
-#include "output/records.hpp"
+#include "records/kernel.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
+#include "records/output.hpp"
 
 #include <cfloat>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 
 #include <algorithm>
 #include <string>

@@ -4,17 +4,17 @@
 #include "fe/element_vectors.hpp"
 #include "fe/local_frames.hpp"
 #include "fe/localisation.hpp"
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
-#include "model/families.hpp"
-#include "model/records.hpp"
-#include "modules/records.hpp"
+#include "records/kernel.hpp"
+#include "fe/family_dispatch.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -3,13 +3,13 @@
 
 #include "fe/element_vectors.hpp"
 #include "fe/localisation.hpp"
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
-#include "model/families.hpp"
-#include "model/records.hpp"
-#include "modules/records.hpp"
+#include "records/kernel.hpp"
+#include "fe/family_dispatch.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -17,7 +17,7 @@
 
 #include "fe/shape_algebra.hpp"
 #include "kernel/fortio/format.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 
 #include "fe/shape_algebra.hpp"
 #include "kernel/messages.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 
 #include <array>
 #include <cmath>

@@ -3,11 +3,11 @@
 
 #include "fe/element_vectors.hpp"
 #include "fe/localisation.hpp"
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "fe/recovery.hpp"
 #include "fe/workfiles.hpp"
-#include "kernel/records.hpp"
-#include "model/families.hpp"
+#include "records/kernel.hpp"
+#include "fe/family_dispatch.hpp"
 
 #include <algorithm>
 #include <vector>

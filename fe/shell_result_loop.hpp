@@ -6,7 +6,7 @@
 
 #include "fe/integration.hpp"
 #include "kernel/array.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 
 #include <cstdint>
 #include <string>

@@ -6,12 +6,12 @@
 #include "fe/workfiles.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
-#include "model/families.hpp"
-#include "model/records.hpp"
-#include "modules/records.hpp"
-#include "solvers/element_batches.hpp"
+#include "fe/family_dispatch.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
+#include "fe/element_batches.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "fe/integration.hpp"
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "kernel/array.hpp"
 
 #include <cstdint>

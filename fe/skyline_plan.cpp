@@ -1,16 +1,16 @@
 #include "fe/skyline_plan.hpp"
 
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "kernel/vocabulary.hpp"
-#include "model/records.hpp"
-#include "solvers/records.hpp"
+#include "records/model.hpp"
+#include "records/solvers.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -4,11 +4,11 @@
 // solid families, and clearing of the results of groups without stiffness.
 #include "fe/recovery.hpp"
 
-#include "families/records.hpp"
+#include "records/families.hpp"
 #include "kernel/messages.hpp"
-#include "model/families.hpp"
-#include "model/group_queries.hpp"
-#include "model/records.hpp"
+#include "fe/family_dispatch.hpp"
+#include "fe/group_queries.hpp"
+#include "records/model.hpp"
 
 #include <array>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "fe/integration.hpp"
 #include "fe/jacobian.hpp"
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "fe/shapes.hpp"
 #include "fe/strain_operators.hpp"
 

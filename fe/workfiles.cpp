@@ -2,7 +2,7 @@
 
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "kernel/version.hpp"
 

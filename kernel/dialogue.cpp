@@ -2,14 +2,14 @@
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "kernel/vocabulary.hpp"
-#include "model/records.hpp"
-#include "output/records.hpp"
+#include "records/model.hpp"
+#include "records/output.hpp"
 
 #include <algorithm>
 

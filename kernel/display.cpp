@@ -2,7 +2,7 @@
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "kernel/vocabulary.hpp"
 #include "kernel/display_line.hpp"

@@ -8,7 +8,7 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 
 #include <string>

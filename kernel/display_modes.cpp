@@ -5,7 +5,7 @@
 #include "kernel/display_line.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 
 #include <cmath>
 #include <string>

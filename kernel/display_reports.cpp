@@ -7,9 +7,9 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/text.hpp"
-#include "solvers/records.hpp"
+#include "records/solvers.hpp"
 
 #include <string>
 

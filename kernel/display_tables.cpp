@@ -7,7 +7,7 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 

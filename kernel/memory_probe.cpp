@@ -2,7 +2,7 @@
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/vocabulary.hpp"
 

@@ -6,12 +6,12 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/numbers.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/startup.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
-#include "output/records.hpp"
+#include "records/output.hpp"
 
 #include <algorithm>
 

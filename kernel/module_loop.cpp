@@ -7,7 +7,7 @@
 #include "kernel/mesh_file.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/startup.hpp"
 #include "kernel/stop.hpp"
@@ -15,8 +15,8 @@
 #include "kernel/unit_table.hpp"
 #include "kernel/version.hpp"
 #include "kernel/vocabulary.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
 
 #include <string>
 

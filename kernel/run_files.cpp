@@ -5,11 +5,11 @@
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
-#include "output/records.hpp"
+#include "records/output.hpp"
 
 #include <sys/stat.h>
 

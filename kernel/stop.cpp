@@ -4,7 +4,7 @@
 #include "kernel/fortio/fatal.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 
 #include <unistd.h>
 

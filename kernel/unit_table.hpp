@@ -1,6 +1,6 @@
 // The unit table: every file of a run, apart from the screen and the
 // keyboard, sits on one of the 25 units 15 to 39 recorded in `cfic`
-// (kernel/records.hpp), three letters a slot:
+// (records/kernel.hpp), three letters a slot:
 //   access Q sequential, D direct, A append; form F formatted, B binary;
 //   life P permanent (named), T temporary (unnamed scratch file).
 // Three blanks mark a free unit.

@@ -3,7 +3,7 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/language.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/vocabulary.hpp"

@@ -8,9 +8,9 @@
 // name exactly those arrays, so they are not repeated here.
 #pragma once
 
-#include "families/family_routines.hpp"
+#include "fe/family_routines.hpp"
 #include "fe/integration.hpp"
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "kernel/array.hpp"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "model/connectivity_listing.hpp"
 
 #include "kernel/fortio/format.hpp"
-#include "kernel/records.hpp"
-#include "model/records.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
 
 #include <string>
 

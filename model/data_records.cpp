@@ -5,7 +5,7 @@
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 
 #include <string>
 #include <algorithm>

@@ -13,15 +13,15 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/earlier_results.hpp"
 #include "model/listing.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
 
 #include <algorithm>
 #include <cmath>

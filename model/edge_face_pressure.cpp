@@ -9,7 +9,7 @@
 // secondary flux.
 #include "model/char.hpp"
 
-#include "families/records.hpp"
+#include "records/families.hpp"
 #include "fe/rule_suppliers.hpp"
 #include "fe/shapes.hpp"
 #include "kernel/messages.hpp"

@@ -11,18 +11,18 @@
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/numbers.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
-#include "model/families.hpp"
+#include "fe/family_dispatch.hpp"
 #include "model/listing.hpp"
-#include "model/model.hpp"
+#include "records/model_arrays.hpp"
 #include "model/numbering.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 #include "output/gmsh.hpp"
-#include "output/records.hpp"
+#include "records/output.hpp"
 
 #include <algorithm>
 #include <unordered_set>

@@ -5,11 +5,11 @@
 #include "kernel/fortio/listio.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "model/listing.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 
 #include <algorithm>
 #include <cmath>

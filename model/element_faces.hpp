@@ -9,7 +9,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
-#include "model/group_queries.hpp"
+#include "fe/group_queries.hpp"
 
 #include <array>
 #include <cstdint>

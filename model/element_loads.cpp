@@ -9,10 +9,10 @@
 #include "fe/mesh_queries.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/display.hpp"
-#include "kernel/records.hpp"
-#include "model/families.hpp"
+#include "records/kernel.hpp"
+#include "fe/family_dispatch.hpp"
 #include "model/listing.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 
 #include <cmath>
 

@@ -8,18 +8,18 @@
 // triangles; 4, 8, 9, 99 quadrilaterals).
 #include "model/char.hpp"
 
-#include "families/plane_beam.hpp"
+#include "families/beams/plane_beam.hpp"
 #include "fe/mesh_queries.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "model/data_records.hpp"
-#include "model/families.hpp"
-#include "model/group_queries.hpp"
+#include "fe/family_dispatch.hpp"
+#include "fe/group_queries.hpp"
 #include "model/listing.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
 
 #include <algorithm>
 

@@ -9,11 +9,11 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
-#include "model/families.hpp"
+#include "records/kernel.hpp"
+#include "fe/family_dispatch.hpp"
 #include "model/listing.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
 
 #include <vector>
 

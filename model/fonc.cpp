@@ -4,12 +4,12 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "model/data_records.hpp"
-#include "model/fonc.hpp"
+#include "output/function_curves.hpp"
 #include "model/listing.hpp"
-#include "output/records.hpp"
+#include "records/output.hpp"
 
 #include <string>
 #include <vector>

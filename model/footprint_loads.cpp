@@ -7,10 +7,10 @@
 
 #include "fe/rule_suppliers.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "model/data_records.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
 
 #include <cmath>
 #include <numbers>

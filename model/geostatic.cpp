@@ -9,12 +9,12 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "model/data_records.hpp"
-#include "model/families.hpp"
+#include "fe/family_dispatch.hpp"
 #include "model/listing.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 
 #include <algorithm>
 

@@ -3,11 +3,11 @@
 #include "kernel/arrlec.hpp"
 #include "kernel/drivers.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "model/data_records.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
 
 #include <vector>
 

@@ -11,14 +11,14 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/char.hpp"
 #include "model/data_records.hpp"
 #include "model/earlier_results.hpp"
-#include "model/families.hpp"
+#include "fe/family_dispatch.hpp"
 #include "model/listing.hpp"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "kernel/array.hpp"
 #include "kernel/fortio/units.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "kernel/display.hpp"
 #include "kernel/vocabulary.hpp"

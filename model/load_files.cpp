@@ -7,7 +7,7 @@
 
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 
 namespace voran {
 

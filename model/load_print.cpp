@@ -4,8 +4,8 @@
 
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
-#include "kernel/records.hpp"
-#include "model/records.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
 
 namespace voran {
 

@@ -6,11 +6,11 @@
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "model/data_records.hpp"
 #include "model/listing.hpp"
-#include "output/records.hpp"
+#include "records/output.hpp"
 
 #include <algorithm>
 #include <string>

@@ -8,14 +8,14 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/listing.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "fe/skyline_assembly.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
-#include "model/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <algorithm>
 #include <climits>

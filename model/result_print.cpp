@@ -2,14 +2,14 @@
 
 #include "fe/element_types.hpp"
 #include "fe/element_vectors.hpp"
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "model/listing.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -17,10 +17,10 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "model/char.hpp"
 #include "model/data_records.hpp"
-#include "model/families.hpp"
+#include "fe/family_dispatch.hpp"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // 9 in 3D), taken in order from the caller's array, which holds the states
 // of the interface elements of active groups, group by group.
 #include "kernel/text.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 #include "output/group_index.hpp"
 #include "output/group_results.hpp"
 #include "output/results_file.hpp"

@@ -5,8 +5,8 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
-#include "kernel/records.hpp"
-#include "model/records.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
 #include "output/nonlinear_outputs.hpp"
 
 namespace voran {

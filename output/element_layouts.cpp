@@ -3,7 +3,7 @@
 // element's share form which dataset, under which title).
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 #include "output/group_results.hpp"
 
 #include <algorithm>

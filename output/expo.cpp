@@ -5,9 +5,9 @@
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/text.hpp"
-#include "output/records.hpp"
+#include "records/output.hpp"
 
 namespace voran {
 

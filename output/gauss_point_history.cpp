@@ -11,10 +11,10 @@
 #include "kernel/numbered_messages.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
-#include "laws/toolbox.hpp"
-#include "model/records.hpp"
+#include "laws/toolbox/toolbox.hpp"
+#include "records/model.hpp"
 #include "output/increment_passes.hpp"
-#include "output/records.hpp"
+#include "records/output.hpp"
 
 #include <algorithm>
 #include <vector>

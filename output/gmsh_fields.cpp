@@ -5,15 +5,15 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
-#include "model/families.hpp"
+#include "fe/family_dispatch.hpp"
 #include "output/gmsh.hpp"
 #include "output/group_index.hpp"
 #include "output/group_results.hpp"
-#include "output/records.hpp"
+#include "records/output.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -3,12 +3,12 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
 #include "output/gmsh.hpp"
 
 #include <algorithm>

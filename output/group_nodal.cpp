@@ -2,15 +2,15 @@
 // nodes and one "NodesByGroup" block per dataset of its nodal plan.
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/text.hpp"
-#include "model/families.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
+#include "fe/family_dispatch.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
 #include "output/gmsh.hpp"
 #include "output/group_index.hpp"
 #include "output/group_results.hpp"
-#include "output/records.hpp"
+#include "records/output.hpp"
 #include "output/results_file.hpp"
 
 #include <algorithm>

@@ -8,11 +8,11 @@
 #include "fe/nodal_print.hpp"
 #include "fe/recovery.hpp"
 #include "fe/shell_result_loop.hpp"
-#include "kernel/records.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
+#include "records/kernel.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
 #include "output/increment_passes.hpp"
-#include "output/records.hpp"
+#include "records/output.hpp"
 
 #include <algorithm>
 

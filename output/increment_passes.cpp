@@ -8,12 +8,12 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "kernel/records.hpp"
-#include "model/families.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
-#include "modules/records.hpp"
-#include "output/records.hpp"
+#include "records/kernel.hpp"
+#include "fe/family_dispatch.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
+#include "records/output.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,15 +3,15 @@
 // variables, each turned from integration-point values into nodal values by
 // an element pass and written per group ("ElementsByGroup" blocks of
 // siggrp, under its result kind).
-#include "kernel/records.hpp"
-#include "laws/toolbox.hpp"
-#include "model/families.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
+#include "records/kernel.hpp"
+#include "laws/toolbox/toolbox.hpp"
+#include "fe/family_dispatch.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
 #include "output/group_index.hpp"
 #include "output/group_results.hpp"
 #include "output/increment_passes.hpp"
-#include "output/records.hpp"
+#include "records/output.hpp"
 
 #include <algorithm>
 #include <cmath>

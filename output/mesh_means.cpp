@@ -8,8 +8,8 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/records.hpp"
-#include "model/records.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
 #include "output/increment_passes.hpp"
 
 #include <string>

@@ -7,12 +7,12 @@
 #include "kernel/numbered_messages.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
-#include "laws/classical.hpp"
-#include "laws/toolbox.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
+#include "laws/classical/classical.hpp"
+#include "laws/toolbox/toolbox.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
 #include "output/increment_passes.hpp"
-#include "output/records.hpp"
+#include "records/output.hpp"
 #include "output/results_file.hpp"
 
 #include <cmath>

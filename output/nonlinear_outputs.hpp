@@ -15,7 +15,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
-#include "modules/records.hpp"
+#include "records/modules.hpp"
 
 #include <cstdint>
 #include <string>

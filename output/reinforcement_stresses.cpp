@@ -14,12 +14,12 @@
 // Directions: angles alpha (in the plane) and beta (out of it, 3D) in
 // degrees; n = (cos a, sin a) in 2D, (cos a cos b, sin a cos b, sin b) in 3D.
 #include "fe/localisation.hpp"
-#include "laws/toolbox.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
+#include "laws/toolbox/toolbox.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
 #include "output/group_results.hpp"
 #include "output/increment_passes.hpp"
-#include "output/records.hpp"
+#include "records/output.hpp"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 // KTAB(1) is the kind of a header (1 file, 2 entity, 3 table) and KTAB(3) the
 // number of records up to the next header: readers walk that chain.
 //
-// Writers write at the cursor `fadres` word 4 (output/records.hpp) and leave
+// Writers write at the cursor `fadres` word 4 (records/output.hpp) and leave
 // it on the record after their last one.  When IVERFC (`fadres` word 5) is 1
 // or 3 every record written is also copied as text on the "cfor" unit
 // (`fadres` word 6).

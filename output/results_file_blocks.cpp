@@ -9,7 +9,7 @@
 #include "kernel/messages.hpp"
 #include "kernel/text.hpp"
 #include "output/gmsh.hpp"
-#include "output/records.hpp"
+#include "records/output.hpp"
 #include "output/results_file.hpp"
 
 #include <string>

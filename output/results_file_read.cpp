@@ -6,8 +6,8 @@
 #include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
-#include "model/records.hpp"
-#include "output/records.hpp"
+#include "records/model.hpp"
+#include "records/output.hpp"
 #include "output/results_file.hpp"
 
 #include <algorithm>

@@ -14,13 +14,13 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
 #include "output/increment_passes.hpp"
-#include "output/records.hpp"
+#include "records/output.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -5,9 +5,9 @@
 // passes the tolerance are listed on the listing.
 #include "fe/mesh_queries.hpp"
 #include "kernel/fortio/format.hpp"
-#include "kernel/records.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
+#include "records/kernel.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
 #include "output/nonlinear_outputs.hpp"
 
 #include <cmath>

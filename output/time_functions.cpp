@@ -4,7 +4,7 @@
 // components each).
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "output/records.hpp"
+#include "records/output.hpp"
 #include "output/results_file.hpp"
 
 namespace voran {

@@ -3,7 +3,7 @@
 #include "kernel/stop.hpp"
 #include "solvers/elimination_tree.hpp"
 #include "solvers/pattern_graphs.hpp"
-#include "solvers/records.hpp"
+#include "records/solvers.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -4,7 +4,7 @@
 #include "solvers/lu_symbolic.hpp"
 #include "solvers/metis_adapter.hpp"
 #include "solvers/pattern_graphs.hpp"
-#include "solvers/records.hpp"
+#include "records/solvers.hpp"
 #include "solvers/symbolic_analysis.hpp"
 
 #include <algorithm>

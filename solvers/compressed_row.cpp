@@ -5,8 +5,8 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbers.hpp"
-#include "kernel/records.hpp"
-#include "model/records.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "solvers/csc_pattern.hpp"
 
-#include "solvers/records.hpp"
+#include "records/solvers.hpp"
 
 namespace voran {
 

@@ -2,7 +2,7 @@
 
 #include "kernel/fortio/units.hpp"
 #include "kernel/stop.hpp"
-#include "solvers/records.hpp"
+#include "records/solvers.hpp"
 
 #include <algorithm>
 #include <string>

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
-#include "solvers/records.hpp"
+#include "records/solvers.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -19,7 +19,7 @@
 
 #include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
-#include "solvers/blas_kernels.hpp"
+#include "kernel/blas_kernels.hpp"
 
 #include <algorithm>
 #include <cmath>

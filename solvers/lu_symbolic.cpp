@@ -2,7 +2,7 @@
 
 #include "kernel/stop.hpp"
 #include "solvers/heap_sort.hpp"
-#include "solvers/records.hpp"
+#include "records/solvers.hpp"
 
 #include <algorithm>
 #include <string>

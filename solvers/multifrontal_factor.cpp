@@ -3,15 +3,15 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
-#include "solvers/blas_kernels.hpp"
+#include "kernel/blas_kernels.hpp"
 #include "solvers/dense_tiles.hpp"
 #include "solvers/elimination_tree.hpp"
 #include "solvers/factor_files.hpp"
 #include "solvers/pattern_graphs.hpp"
-#include "solvers/records.hpp"
-#include "solvers/thread_counts.hpp"
+#include "records/solvers.hpp"
+#include "kernel/thread_counts.hpp"
 
 #include <omp.h>
 #include <sys/mman.h>

@@ -1,11 +1,11 @@
 #include "solvers/multifrontal_solve.hpp"
 
-#include "solvers/blas_kernels.hpp"
+#include "kernel/blas_kernels.hpp"
 #include "solvers/dense_tiles.hpp"
 #include "solvers/elimination_tree.hpp"
 #include "solvers/factor_files.hpp"
-#include "solvers/records.hpp"
-#include "solvers/thread_counts.hpp"
+#include "records/solvers.hpp"
+#include "kernel/thread_counts.hpp"
 
 #include <omp.h>
 

@@ -1,6 +1,6 @@
 #include "solvers/pardiso_layer.hpp"
 
-#include "solvers/blas_kernels.hpp"
+#include "kernel/blas_kernels.hpp"
 
 #include <cholmod.h>
 #include <umfpack.h>

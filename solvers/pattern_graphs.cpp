@@ -1,7 +1,7 @@
 #include "solvers/pattern_graphs.hpp"
 
 #include "kernel/stop.hpp"
-#include "solvers/records.hpp"
+#include "records/solvers.hpp"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 
 #include "fe/crout.hpp"
 #include "kernel/fortio/units.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "solvers/lu_factor.hpp"
 #include "solvers/lu_solve.hpp"
@@ -10,7 +10,7 @@
 #include "solvers/multifrontal_solve.hpp"
 #include "solvers/pardiso_layer.hpp"
 #include "solvers/pattern_graphs.hpp"
-#include "solvers/records.hpp"
+#include "records/solvers.hpp"
 
 namespace voran {
 

@@ -5,14 +5,14 @@
 #include "fe/element_vectors.hpp"
 #include "fe/localisation.hpp"
 #include "kernel/fortio/format.hpp"
-#include "kernel/records.hpp"
-#include "model/families.hpp"
-#include "modules/records.hpp"
+#include "records/kernel.hpp"
+#include "fe/family_dispatch.hpp"
+#include "records/modules.hpp"
 #include "solvers/compressed_row.hpp"
 #include "solvers/csc_pattern.hpp"
-#include "solvers/element_batches.hpp"
-#include "solvers/records.hpp"
-#include "solvers/thread_counts.hpp"
+#include "fe/element_batches.hpp"
+#include "records/solvers.hpp"
+#include "kernel/thread_counts.hpp"
 
 #include <functional>
 #include <vector>

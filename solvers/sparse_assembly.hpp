@@ -4,9 +4,9 @@
 #pragma once
 
 #include "fe/integration.hpp"
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "kernel/array.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 
 #include <cstdint>
 #include <string>

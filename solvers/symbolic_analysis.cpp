@@ -7,7 +7,7 @@
 #include "solvers/heap_sort.hpp"
 #include "solvers/metis_adapter.hpp"
 #include "solvers/pattern_graphs.hpp"
-#include "solvers/records.hpp"
+#include "records/solvers.hpp"
 #include "solvers/out_of_core_estimate.hpp"
 #include "solvers/pardiso_layer.hpp"
 #include "solvers/space_estimate.hpp"

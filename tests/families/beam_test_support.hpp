@@ -4,10 +4,10 @@
 // beams that the group-reader tests read.
 #pragma once
 
-#include "families/space_beam.hpp"
+#include "families/beams/space_beam.hpp"
 #include "kernel/array.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
 #include "tests/families/family_test_support.hpp"
 
 #include <algorithm>

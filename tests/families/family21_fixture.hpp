@@ -2,13 +2,13 @@
 // elements of group 1, and single elements of group 3.
 #pragma once
 
-#include "families/family21.hpp"
-#include "families/family_routines.hpp"
-#include "fe/records.hpp"
-#include "kernel/records.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
-#include "modules/records.hpp"
+#include "families/diffusion/family21.hpp"
+#include "fe/family_routines.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
 #include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 

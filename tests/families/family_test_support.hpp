@@ -3,14 +3,14 @@
 // skyline system for meshes assembled from element routines.
 #pragma once
 
-#include "families/family_routines.hpp"
+#include "fe/family_routines.hpp"
 #include "fe/crout.hpp"
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "fe/shapes.hpp"
 #include "fe/integration.hpp"
 #include "kernel/array.hpp"
-#include "laws/diffusion_laws.hpp"
-#include "model/records.hpp"
+#include "laws/diffusion/diffusion_laws.hpp"
+#include "records/model.hpp"
 
 #include <algorithm>
 #include <cmath>

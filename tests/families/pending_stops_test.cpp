@@ -3,12 +3,12 @@
 // codes of the non-linear modules and the law routines of the tangent
 // route.  Each ends the run naming the model or the routine (never a silent
 // skip).  Also the data error of a problem kind outside the family's table.
-#include "families/family_routines.hpp"
+#include "fe/family_routines.hpp"
 
-#include "kernel/records.hpp"
-#include "model/families.hpp"
-#include "model/records.hpp"
-#include "modules/records.hpp"
+#include "records/kernel.hpp"
+#include "fe/family_dispatch.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
 #include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 

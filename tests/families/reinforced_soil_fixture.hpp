@@ -6,11 +6,11 @@
 // reinforced-soil state of a point.
 #pragma once
 
-#include "families/reinforced_soil.hpp"
+#include "families/consolidation/reinforced_soil.hpp"
 #include "kernel/array.hpp"
-#include "kernel/records.hpp"
-#include "model/records.hpp"
-#include "modules/records.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -4,10 +4,10 @@
 // element matrix and its products.
 #pragma once
 
-#include "families/family05.hpp"
-#include "families/family_routines.hpp"
+#include "families/shells/family05.hpp"
+#include "fe/family_routines.hpp"
 
-#include "model/records.hpp"
+#include "records/model.hpp"
 #include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "fe/crout.hpp"
 #include "fe/workfiles.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 #include "tests/fe/fe_fixture.hpp"
 
 #include <cmath>

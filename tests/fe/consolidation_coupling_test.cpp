@@ -1,5 +1,5 @@
 #include "fe/element_matrices.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 #include "tests/fe/fe_fixture.hpp"
 
 #include <gtest/gtest.h>

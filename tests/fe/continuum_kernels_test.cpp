@@ -1,6 +1,6 @@
 #include "fe/continuum_kernels.hpp"
 
-#include "model/records.hpp"
+#include "records/model.hpp"
 #include "tests/fe/fe_fixture.hpp"
 
 #include <gtest/gtest.h>

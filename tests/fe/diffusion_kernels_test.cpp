@@ -6,7 +6,7 @@
 // 2 pi r.
 #include "fe/element_matrices.hpp"
 
-#include "model/records.hpp"
+#include "records/model.hpp"
 #include "tests/fe/element_test_support.hpp"
 
 #include <gtest/gtest.h>

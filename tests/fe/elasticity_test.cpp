@@ -1,8 +1,8 @@
 #include "fe/elasticity.hpp"
 
-#include "families/records.hpp"
-#include "families/solid_helpers.hpp"
-#include "kernel/records.hpp"
+#include "records/families.hpp"
+#include "fe/solid_helpers.hpp"
+#include "records/kernel.hpp"
 #include "tests/fe/element_test_support.hpp"
 #include "tests/fe/fe_fixture.hpp"
 

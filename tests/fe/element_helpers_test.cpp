@@ -1,7 +1,7 @@
 #include "fe/element_helpers.hpp"
 #include "fe/elasticity.hpp"
 
-#include "modules/records.hpp"
+#include "records/modules.hpp"
 
 #include <gtest/gtest.h>
 

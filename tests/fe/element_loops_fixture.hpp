@@ -3,11 +3,11 @@
 // whose element vector is K_e u_e and whose element values record the call.
 #pragma once
 
-#include "fe/records.hpp"
-#include "model/families.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
-#include "modules/records.hpp"
+#include "records/fe.hpp"
+#include "fe/family_dispatch.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
 #include "tests/fe/fe_fixture.hpp"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "fe/element_matrices.hpp"
 
 #include "fe/elasticity.hpp"
-#include "fe/records.hpp"
-#include "model/records.hpp"
-#include "modules/records.hpp"
+#include "records/fe.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
 #include "tests/fe/element_test_support.hpp"
 #include "tests/fe/fe_fixture.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/vocabulary.hpp"
 #include "tests/support/sandbox.hpp"

@@ -3,9 +3,9 @@
 // its one-block cache.
 #include "fe/integration.hpp"
 
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "fe_fixture.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // determinant (message 700) and a wrong dimension (1001).
 #include "fe/jacobian.hpp"
 
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "fe/shapes.hpp"
 #include "fe_fixture.hpp"
 

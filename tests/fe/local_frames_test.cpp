@@ -1,6 +1,6 @@
 #include "fe/local_frames.hpp"
 
-#include "model/records.hpp"
+#include "records/model.hpp"
 #include "tests/fe/fe_fixture.hpp"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "fe/mesh_queries.hpp"
 
 #include "fe_fixture.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "fe/nodal_print.hpp"
 
 #include "kernel/fortio/units.hpp"
-#include "kernel/records.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
-#include "output/records.hpp"
+#include "records/kernel.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
+#include "records/output.hpp"
 #include "tests/fe/fe_fixture.hpp"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "fe/elasticity.hpp"
 #include "fe/integration.hpp"
 #include "fe/shapes.hpp"
-#include "fe/records.hpp"
-#include "model/records.hpp"
-#include "modules/records.hpp"
+#include "records/fe.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
 #include "tests/fe/element_test_support.hpp"
 #include "tests/fe/fe_fixture.hpp"
 

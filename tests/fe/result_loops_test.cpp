@@ -1,7 +1,7 @@
 #include "fe/result_loops.hpp"
 #include "fe/shell_result_loop.hpp"
 
-#include "families/records.hpp"
+#include "records/families.hpp"
 #include "tests/fe/element_loops_fixture.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "fe/shapes.hpp"
 
 #include "fe_fixture.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 
 #include <gtest/gtest.h>
 

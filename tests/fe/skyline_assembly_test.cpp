@@ -3,10 +3,10 @@
 #include "fe/crout.hpp"
 #include "fe/skyline_plan.hpp"
 #include "fe/workfiles.hpp"
-#include "model/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/support/spring_grid.hpp"
-#include "model/records.hpp"
-#include "modules/records.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
 #include "tests/fe/fe_fixture.hpp"
 
 #include <cmath>

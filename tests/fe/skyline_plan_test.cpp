@@ -1,8 +1,8 @@
 #include "fe/skyline_plan.hpp"
 
-#include "fe/records.hpp"
-#include "model/records.hpp"
-#include "solvers/records.hpp"
+#include "records/fe.hpp"
+#include "records/model.hpp"
+#include "records/solvers.hpp"
 #include "tests/fe/fe_fixture.hpp"
 
 #include <vector>

@@ -1,7 +1,7 @@
-#include "families/records.hpp"
+#include "records/families.hpp"
 #include "fe/element_matrices.hpp"
 #include "fe/recovery.hpp"
-#include "model/records.hpp"
+#include "records/model.hpp"
 #include "tests/fe/fe_fixture.hpp"
 
 #include <gtest/gtest.h>

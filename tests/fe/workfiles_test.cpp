@@ -3,7 +3,7 @@
 #include "kernel/fortio/listio.hpp"
 
 #include "kernel/fortio/units.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "tests/support/sandbox.hpp"
 
 namespace voran {

@@ -1,11 +1,11 @@
 #include "kernel/config.hpp"
 
 #include "kernel/fortio/units.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
-#include "model/records.hpp"
-#include "output/records.hpp"
+#include "records/model.hpp"
+#include "records/output.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <cstdlib>

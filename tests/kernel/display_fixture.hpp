@@ -4,10 +4,10 @@
 #pragma once
 
 #include "kernel/fortio/units.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/unit_table.hpp"
 #include "kernel/vocabulary.hpp"
-#include "output/records.hpp"
+#include "records/output.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "kernel/clock.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/text.hpp"
-#include "solvers/records.hpp"
+#include "records/solvers.hpp"
 #include "tests/kernel/display_fixture.hpp"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "kernel/display.hpp"
 
 #include "kernel/fortio/units.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "kernel/vocabulary.hpp"
 #include "tests/support/sandbox.hpp"

@@ -1,13 +1,13 @@
 #include "kernel/initial_values.hpp"
 
-#include "families/records.hpp"
-#include "fe/records.hpp"
-#include "kernel/records.hpp"
-#include "laws/records.hpp"
-#include "model/records.hpp"
-#include "modules/records.hpp"
-#include "output/records.hpp"
-#include "solvers/records.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
+#include "records/laws.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
+#include "records/output.hpp"
+#include "records/solvers.hpp"
 
 #include <gtest/gtest.h>
 

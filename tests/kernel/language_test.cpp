@@ -1,7 +1,7 @@
 #include "kernel/language.hpp"
 
 #include "kernel/config.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/vocabulary.hpp"
 #include "tests/support/sandbox.hpp"

@@ -3,7 +3,7 @@
 #include "kernel/config.hpp"
 #include "kernel/drivers.hpp"
 #include "kernel/initial_values.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/vocabulary.hpp"
 #include "tests/support/sandbox.hpp"
 

@@ -1,7 +1,7 @@
 #include "kernel/unit_table.hpp"
 
 #include "kernel/fortio/units.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "tests/support/sandbox.hpp"
 

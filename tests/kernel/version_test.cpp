@@ -1,7 +1,7 @@
 #include "kernel/version.hpp"
 
 #include "kernel/config.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/vocabulary.hpp"

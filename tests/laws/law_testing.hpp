@@ -4,9 +4,9 @@
 // shear stress).
 #pragma once
 
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/vocabulary.hpp"
-#include "laws/classical.hpp"
+#include "laws/classical/classical.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 // stored state, and keeps what the procedure returns.
 #pragma once
 
-#include "laws/gauss_point.hpp"
-#include "laws/records.hpp"
+#include "laws/classical/gauss_point.hpp"
+#include "records/laws.hpp"
 #include "tests/laws/law_testing.hpp"
 
 #include <cmath>

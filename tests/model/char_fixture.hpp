@@ -5,12 +5,12 @@
 
 #include "model/char.hpp"
 
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "kernel/fortio/units.hpp"
-#include "kernel/records.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
-#include "output/records.hpp"
+#include "records/kernel.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
+#include "records/output.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 // index checks of the data.
 #include "model/char.hpp"
 
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "kernel/fortio/units.hpp"
-#include "kernel/records.hpp"
-#include "model/model.hpp"
-#include "output/records.hpp"
-#include "model/records.hpp"
+#include "records/kernel.hpp"
+#include "records/model_arrays.hpp"
+#include "records/output.hpp"
+#include "records/model.hpp"
 #include "tests/model/char_fixture.hpp"
 #include "tests/model/results_file_fixture.hpp"
 

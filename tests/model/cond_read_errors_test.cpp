@@ -3,12 +3,12 @@
 // group, and the record; the status file holds 1000. Cases: every record of
 // COND (the DDL block included) and the two records of material model 58 in
 // the group readers of the plane and 3D solid families.
-#include "families/family_routines.hpp"
+#include "fe/family_routines.hpp"
 #include "kernel/drivers.hpp"
 #include "model/cond.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
-#include "modules/records.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
 #include "tests/families/family_test_support.hpp"
 #include "tests/model/cond_fixture.hpp"
 #include "tests/model/model_fixture.hpp"

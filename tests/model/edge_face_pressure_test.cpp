@@ -1,8 +1,8 @@
 // Consistent nodal forces of loads on one edge or face, against hand values.
 #include "model/char.hpp"
 
-#include "kernel/records.hpp"
-#include "model/records.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 // both files.
 #include "model/char.hpp"
 
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "kernel/fortio/format.hpp"
-#include "modules/records.hpp"
+#include "records/modules.hpp"
 #include "tests/model/char_fixture.hpp"
 
 #include <gtest/gtest.h>

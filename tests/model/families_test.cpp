@@ -1,7 +1,7 @@
-#include "model/families.hpp"
+#include "fe/family_dispatch.hpp"
 
-#include "model/model.hpp"
-#include "model/records.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "kernel/drivers.hpp"
-#include "model/fonc.hpp"
-#include "model/records.hpp"
-#include "output/records.hpp"
+#include "output/function_curves.hpp"
+#include "records/model.hpp"
+#include "records/output.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "model/char.hpp"
 
 #include "kernel/fortio/units.hpp"
-#include "modules/records.hpp"
+#include "records/modules.hpp"
 #include "tests/model/char_fixture.hpp"
 #include "tests/model/results_file_fixture.hpp"
 

@@ -12,14 +12,14 @@
 #pragma once
 
 #include "fe/integration.hpp"
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/startup.hpp"
 #include "kernel/unit_table.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
-#include "modules/duvu.hpp"
-#include "modules/records.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
+#include "modules/nonlinear/duvu.hpp"
+#include "records/modules.hpp"
 #include "tests/output/output_fixture.hpp"
 
 #include <array>

@@ -3,9 +3,9 @@
 // records as ELEM would leave them.
 #pragma once
 
-#include "model/model.hpp"
-#include "model/records.hpp"
-#include "modules/records.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
 
 #include <array>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
-#include "model/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/output/output_fixture.hpp"
 
 #include <cmath>

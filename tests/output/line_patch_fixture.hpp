@@ -11,11 +11,11 @@
 #pragma once
 
 #include "fe/integration.hpp"
-#include "fe/records.hpp"
+#include "records/fe.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/startup.hpp"
 #include "kernel/unit_table.hpp"
-#include "modules/records.hpp"
+#include "records/modules.hpp"
 #include "output/nonlinear_outputs.hpp"
 #include "tests/output/output_fixture.hpp"
 

@@ -6,13 +6,13 @@
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/vocabulary.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
-#include "output/records.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
+#include "records/output.hpp"
 #include "output/results_file.hpp"
 #include "tests/support/sandbox.hpp"
 

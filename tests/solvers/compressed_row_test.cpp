@@ -1,8 +1,8 @@
 #include "solvers/compressed_row.hpp"
 
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/vocabulary.hpp"
-#include "model/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/solvers/mesh_fixture.hpp"
 #include "tests/support/sandbox.hpp"
 

@@ -6,7 +6,7 @@
 // incomplete Cholesky preconditioners.
 #include "solvers/conjugate_gradient.hpp"
 
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/vocabulary.hpp"
 #include "tests/support/sandbox.hpp"
 

@@ -1,6 +1,6 @@
 #include "solvers/lu_symbolic.hpp"
 
-#include "solvers/records.hpp"
+#include "records/solvers.hpp"
 #include "tests/solvers/unsymmetric_patterns.hpp"
 #include "tests/support/sandbox.hpp"
 

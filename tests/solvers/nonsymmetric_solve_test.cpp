@@ -1,10 +1,10 @@
 // A non-symmetric system through the module-level calls: set-up, assembly
 // of full element matrices, and on the PARDISO path factorisation and solve.
-#include "kernel/records.hpp"
+#include "records/kernel.hpp"
 #include "kernel/vocabulary.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
-#include "solvers/records.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
+#include "records/solvers.hpp"
 #include "solvers/setup.hpp"
 #include "solvers/solver_interface.hpp"
 #include "tests/solvers/spring_grid_assembly.hpp"

@@ -2,8 +2,8 @@
 
 #include "fe/mesh_queries.hpp"
 #include "kernel/stop.hpp"
-#include "model/model.hpp"
-#include "solvers/records.hpp"
+#include "records/model_arrays.hpp"
+#include "records/solvers.hpp"
 #include "tests/solvers/mesh_fixture.hpp"
 #include "tests/support/sandbox.hpp"
 

@@ -1,9 +1,9 @@
 #include "solvers/setup.hpp"
 
 #include "kernel/unit_table.hpp"
-#include "model/model.hpp"
+#include "records/model_arrays.hpp"
 #include "solvers/csc_pattern.hpp"
-#include "solvers/records.hpp"
+#include "records/solvers.hpp"
 #include "tests/solvers/mesh_fixture.hpp"
 #include "tests/solvers/tree_checks.hpp"
 #include "tests/support/sandbox.hpp"

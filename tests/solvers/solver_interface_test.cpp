@@ -1,6 +1,6 @@
 #include "solvers/solver_interface.hpp"
 
-#include "solvers/records.hpp"
+#include "records/solvers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "solvers/space_estimate.hpp"
 
-#include "solvers/records.hpp"
+#include "records/solvers.hpp"
 
 #include <gtest/gtest.h>
 

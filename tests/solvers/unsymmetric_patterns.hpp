@@ -8,7 +8,7 @@
 #include "kernel/array.hpp"
 #include "solvers/arrow_storage.hpp"
 #include "solvers/block_triangular.hpp"
-#include "solvers/records.hpp"
+#include "records/solvers.hpp"
 
 #include <gtest/gtest.h>
 

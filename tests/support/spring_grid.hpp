@@ -5,11 +5,11 @@
 // their matrices.
 #pragma once
 
-#include "fe/records.hpp"
-#include "families/family_routines.hpp"
-#include "model/model.hpp"
-#include "model/records.hpp"
-#include "modules/records.hpp"
+#include "records/fe.hpp"
+#include "fe/family_routines.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,141 @@
+// Material and hydraulic data of the consolidation groups (families 41 and
+// 42): the parameter counts of the material models, the slot of the
+// hydraulic block, the 2D elasticity, the permeability tensor, the water
+// constants, and the split matrix-vector product of the coupled matrices.
+//
+// Stresses and strains: 2D xx, yy, xy (engineering shear), zz in
+// axisymmetry; the elasticity D by columns.
+#include "families/consolidation/consolidation.hpp"
+
+#include "fe/dense_solvers.hpp"
+#include "fe/elasticity.hpp"
+#include "kernel/messages.hpp"
+#include "records/model.hpp"
+
+#include <array>
+
+namespace voran {
+
+namespace {
+
+constexpr int32_t kModels = 125;
+
+// Mechanical real parameters of material models 1 to 125 (0: none), 25 a line.
+constexpr std::array<int32_t, kModels> kKel41{
+    3,  7,  6,  7,  7,  4,  4,  9,  9,  6,  4,  5,  6,  7,  5,  9,  11, 8,  5,  7,  8,  8, 8,  6,  11,
+    9,  23, 16, 9,  11, 16, 7,  7,  15, 14, 21, 10, 11, 7,  11, 9,  5,  23, 7,  8,  0,  9, 12, 8,  6,
+    6,  44, 9,  10, 9,  0,  0,  0,  0,  0,  9,  9,  9,  0,  0,  5,  0,  0,  0,  0,  0,  0, 0,  0,  0,
+    10, 7,  9,  12, 84, 13, 9,  9,  0,  0,  0,  0,  6,  30, 13, 15, 9,  7,  21, 11, 9,  0, 12, 0,  0,
+    0,  11, 5,  7,  7,  16, 7,  6,  0,  3,  3,  3,  3,  0,  0,  0,  0,  0,  7,  0,  0,  0, 0,  0,  0};
+constexpr std::array<int32_t, kModels> kKel42{
+    3,  8,  0,  0,  7,  4,  4,  0,  0,  6,  4,  5,  6,  7,  5,  9,  11, 8,  5,  9,  8,  8, 8,  6,  8,
+    9,  23, 16, 9,  11, 16, 0,  0,  15, 16, 21, 0,  11, 12, 0,  9,  0,  31, 7,  8,  6,  9, 12, 8,  0,
+    6,  44, 9,  10, 9,  0,  0,  0,  0,  0,  9,  9,  9,  0,  0,  5,  0,  0,  0,  0,  0,  0, 0,  0,  0,
+    10, 7,  9,  12, 84, 13, 9,  9,  0,  0,  0,  0,  6,  6,  13, 15, 9,  7,  21, 11, 9,  0, 0,  0,  0,
+    0,  11, 5,  7,  7,  16, 7,  0,  0,  3,  3,  3,  3,  0,  0,  0,  0,  0,  7,  9,  0,  0, 0,  0,  0};
+
+constexpr bool in_table(int32_t imod) { return imod >= 1 && imod <= kModels; }
+
+// The orthotropic layouts: the hydraulic block follows the elastic constants.
+bool orthotropic(int32_t ndim, int32_t imod) {
+    return ndim == 2 ? (imod == 2 || imod == 34) : (imod == 2 || imod == 35 || imod == 125);
+}
+
+// The models whose groups carry no flow: 4 to 9 in 2D, 3 to 9 in 3D.
+bool without_flow(int32_t ndim, int32_t imod) { return imod >= (ndim == 2 ? 4 : 3) && imod <= 9; }
+
+// The slot of the hydraulic data the matrices read, 0 for none.
+int32_t flow_slot(int32_t ndim, int32_t imod, int32_t kprop16) {
+    if (without_flow(ndim, imod)) return 0;
+    if (imod == kToolboxModel) return kprop16;
+    if (orthotropic(ndim, imod)) return ndim == 2 ? 8 : 9;
+    return ndim == 2 ? jgw2(imod) : jgw3(imod);
+}
+
+// The water constants from slot j; zero when there is no slot.
+void water_constants(FView<double> h, FView<double> vprop, int32_t j) {
+    for (int32_t i = 1; i <= 3; ++i) h(i) = j >= 1 ? vprop(j + i - 1) : 0.0;
+}
+
+} // namespace
+
+int32_t kel41(int32_t imod) { return in_table(imod) ? kKel41[static_cast<std::size_t>(imod - 1)] : 0; }
+int32_t kel42(int32_t imod) { return in_table(imod) ? kKel42[static_cast<std::size_t>(imod - 1)] : 0; }
+int32_t jgw2(int32_t imod) { return imod >= 1 && imod <= 120 ? kel41(imod) + 1 : 0; }
+int32_t jgw3(int32_t imod) { return imod >= 1 && imod <= 120 ? kel42(imod) + 1 : 0; }
+
+int32_t hydraulic_slot(int32_t ndim, int32_t imod, FView<int32_t> kprop) {
+    if (imod == kToolboxModel) return kprop(16);
+    if (orthotropic(ndim, imod)) return ndim == 2 ? 8 : 9;
+    return ndim == 2 ? jgw2(imod) : jgw3(imod);
+}
+
+void cald41(double ep, FView<double> vprop, int32_t inat, int32_t imod, int32_t mode, FView<double> d, FView<double> db,
+            int32_t &stride, std::string_view type) {
+    // The law decides which of the plane laws of the 2D solids applies:
+    // isotropic (E, nu in slots 2, 3), orthotropic (E1, E2, nu1, nu2, G,
+    // angle in slots 2..7) or a compliance in the material axes (models 8
+    // and 9, slots 2..9).
+    int32_t law = 0;
+    if (imod == 1 || imod == 3 || imod == 4 || (imod > 9 && imod != 34))
+        law = 1;
+    else if (imod == 2 || imod == 34)
+        law = 2;
+    else if (imod == 8 || imod == 9)
+        law = imod;
+    if (law == 2 && !(vprop(2) < 1e-20 && vprop(3) < 1e-20)) {
+        const double k = vprop(5) * vprop(5) * vprop(2) / vprop(3);
+        if (1.0 - vprop(4) - 2.0 * k < 1e-4) msgerr("CALDP1", 102, 1, 9999);
+    }
+    // A compliance is given for plane strain only.
+    if ((law == 8 || law == 9) && inat != 1) ervali("CALD41", "IMOD", imod);
+    if (law == 0) {
+        // Models 5 to 7 (and any model without elasticity) leave D zero.
+        for (int64_t k = 1; k <= (d.size() < 256 ? d.size() : 256); ++k) d(k) = 0.0;
+        if (mode == 1)
+            for (int64_t k = 1; k <= (db.size() < 25 ? db.size() : 25); ++k) db(k) = 0.0;
+        stride = 0;
+        return;
+    }
+    cald1(FView<int32_t>(), ep, vprop, FView<double>(), FView<double>(), inat, law, mode, d, db, stride, 0, 0, 0, type,
+          0);
+    // The orthotropic plane-stress matrix holds the thickness whatever the mode.
+    if (law == 2 && inat == 3 && mode == 0)
+        for (int32_t k = 1; k <= 9; ++k) d(k) *= ep;
+}
+
+void calk41(FView<double> k, FView<double> vprop, int32_t imod, int32_t kprop16, int32_t kprop17) {
+    const int32_t j = imod == kToolboxModel && kprop17 != 1 ? 0 : flow_slot(2, imod, kprop16);
+    for (int32_t i = 1; i <= 4; ++i) k(i) = 0.0;
+    if (j < 1) return;
+    k(1) = vprop(j + 3);
+    k(2) = k(3) = vprop(j + 5);
+    k(4) = vprop(j + 4);
+}
+
+void calk42(FView<double> k, FView<double> vprop, int32_t imod, int32_t kprop16, int32_t kprop17) {
+    const int32_t j = imod == kToolboxModel && kprop17 != 1 ? 0 : flow_slot(3, imod, kprop16);
+    for (int32_t i = 1; i <= 9; ++i) k(i) = 0.0;
+    if (j < 1) return;
+    // KX, KY, KZ on the diagonal; KXY, KYZ, KXZ off it.
+    static constexpr int32_t kOffset[9] = {3, 6, 8, 6, 4, 7, 8, 7, 5};
+    for (int32_t i = 1; i <= 9; ++i) k(i) = vprop(j + kOffset[i - 1]);
+}
+
+void calc41(FView<double> h, FView<double> vprop, int32_t imod, int32_t kprop16) {
+    water_constants(h, vprop, flow_slot(2, imod, kprop16));
+}
+
+void calc42(FView<double> h, FView<double> vprop, int32_t imod, int32_t kprop16) {
+    water_constants(h, vprop, flow_slot(3, imod, kprop16));
+}
+
+void multkm(FView<double> a, FView<double> u, FView<double> r, int32_t n) {
+    const int32_t m = n / (codl.ndim + 1);
+    const int32_t nd = codl.ndim * m;
+    for (int32_t i = 1; i <= n; ++i) r(i) = 0.0;
+    for (int32_t i = 1; i <= nd; ++i) r(i) = scaldp(a.at(int64_t(i - 1) * n + 1), u, n);
+    for (int32_t i = nd + 1; i <= n; ++i) r(i) = scaldp(a.at(int64_t(i - 1) * n + nd + 1), u.at(nd + 1), m);
+}
+
+} // namespace voran

@@ -1,0 +1,171 @@
+// Module VUDI, element side: the residual and constitutive update of the
+// consolidation elements.  Point stresses come in the element's own layout
+// (2 NSIG values a point: NSIG stresses, then gradients and velocities) and
+// are packed NSIG a point for the constitutive pass of DUVU (ctmcnl), which
+// finds the internal variables after NPTMAX NSIG stresses and the four
+// scalar tables after them.
+#include "families/consolidation/vudi_element.hpp"
+
+#include "families/solids/solids.hpp"
+#include "fe/continuum_kernels.hpp"
+#include "fe/local_frames.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/stop.hpp"
+#include "families/consolidation/creep_correction.hpp"
+#include "records/model.hpp"
+#include "families/solids/duvu_element.hpp"
+#include "records/modules.hpp"
+
+#include <array>
+
+namespace voran {
+
+namespace {
+
+constexpr int32_t kToolbox = 10000;
+
+// Parameter counts of the 2D (kel01) and 3D (kel02) constitutive routines,
+// by material model; a model not listed has none.
+struct CountTable {
+    std::array<int8_t, 126> n{};
+    constexpr CountTable(std::initializer_list<std::pair<int, int>> entries) {
+        for (const auto &[m, k] : entries) n[std::size_t(m)] = int8_t(k);
+    }
+};
+
+constexpr CountTable kel01{
+    {1, 3},   {2, 7},   {3, 6},   {4, 7},   {5, 5},   {8, 9},   {9, 9},   {10, 6},  {11, 4},  {12, 5},  {13, 6},
+    {14, 7},  {15, 5},  {16, 9},  {17, 11}, {18, 8},  {19, 5},  {20, 7},  {21, 8},  {22, 8},  {23, 8},  {24, 5},
+    {25, 11}, {26, 9},  {27, 23}, {28, 15}, {29, 9},  {30, 11}, {31, 10}, {32, 7},  {33, 7},  {34, 15}, {35, 14},
+    {36, 21}, {37, 10}, {38, 11}, {39, 12}, {40, 11}, {41, 9},  {42, 5},  {45, 8},  {46, 6},  {47, 9},  {48, 12},
+    {50, 6},  {51, 6},  {52, 20}, {53, 9},  {54, 10}, {61, 9},  {62, 9},  {63, 9},  {76, 10}, {77, 7},  {78, 9},
+    {79, 12}, {80, 84}, {81, 13}, {82, 9},  {83, 8},  {88, 6},  {89, 30}, {90, 13}, {91, 15}, {92, 9},  {93, 7},
+    {94, 21}, {95, 11}, {96, 9},  {110, 3}, {111, 3}, {112, 3}, {113, 3}, {124, 21}};
+
+constexpr CountTable kel02{
+    {1, 3},   {2, 8},   {5, 7},   {6, 4},   {7, 4},   {10, 6},  {11, 4},  {12, 5},  {13, 6},  {14, 7},  {15, 5},
+    {16, 9},  {17, 11}, {18, 8},  {19, 5},  {20, 9},  {21, 8},  {22, 8},  {23, 8},  {24, 6},  {25, 8},  {26, 9},
+    {27, 23}, {28, 16}, {29, 9},  {30, 11}, {31, 16}, {34, 15}, {35, 16}, {36, 21}, {38, 11}, {39, 12}, {41, 9},
+    {43, 31}, {44, 7},  {45, 8},  {46, 6},  {47, 9},  {48, 12}, {49, 8},  {51, 6},  {52, 44}, {53, 9},  {54, 10},
+    {55, 9},  {61, 9},  {62, 9},  {63, 9},  {66, 5},  {76, 10}, {77, 7},  {78, 9},  {79, 12}, {80, 84}, {81, 13},
+    {82, 9},  {83, 9},  {88, 6},  {89, 6},  {90, 13}, {91, 15}, {92, 9},  {93, 7},  {94, 21}, {95, 11}, {96, 9},
+    {102, 11}, {103, 5}, {104, 7}, {105, 7}, {106, 16}, {107, 7}, {110, 3}, {111, 3}, {112, 3}, {113, 3},
+    {119, 7}, {120, 9}};
+
+int32_t count_of(int32_t imod, int32_t ndimf) {
+    if (imod < 1 || imod > 125) return 0;
+    if (ndimf == 2) return kel01.n[std::size_t(imod)];
+    if (ndimf == 3) return kel02.n[std::size_t(imod)];
+    return 0;
+}
+
+template <std::size_t N> FView<double> view(std::array<double, N> &a) { return FView<double>(a.data(), N); }
+
+} // namespace
+
+void trsvpm(int32_t imod, FView<double> vprop, FView<double> p, int32_t ndimf) {
+    if (imod == kToolbox) {
+        for (int32_t i = 1; i <= 100; ++i) p(i) = vprop(i);
+        return;
+    }
+    const int32_t k = count_of(imod, ndimf);
+    for (int32_t i = 1; i <= k; ++i) p(i) = vprop(i);
+    for (int32_t i = k + 1; i <= 100; ++i) p(i) = 0.0;
+}
+
+void relax_creep(FView<int32_t> kprop, FView<double> p, FView<double> s, int32_t nsig, int32_t npi) {
+    // The creep law reads a point's stresses from a record of 2 NSIG values.
+    std::array<double, 2 * kRscsnlStresses> wide{};
+    std::array<double, kRscsnlStresses> dsig{};
+    for (int32_t q = 1; q <= npi; ++q)
+        for (int32_t i = 1; i <= nsig; ++i) wide[std::size_t((q - 1) * 2 * nsig + i - 1)] = s((q - 1) * nsig + i);
+    if (!creep_corrections(kprop, p, view(wide), npi, view(dsig))) return;
+    for (int32_t k = 1; k <= npi * nsig; ++k) s(k) -= dsig[std::size_t(k - 1)];
+}
+
+void check_rscsnl_capacity(int32_t ndim) {
+    const int32_t nsig = ndim == 2 ? 4 : 6, npt = pint.npg_max;
+    if (npt * nsig > kRscsnlStresses) ertblo("RSCSNL", "S0", npt * nsig, kRscsnlStresses);
+    if (2 * npt * nsig + 4 * npt > kRscsnlState) ertblo("RSCSNL", "PK", 2 * npt * nsig + 4 * npt, kRscsnlState);
+    if (pint.lpint > kRscsnlRecord) ertblo("RSCSNL", "VINT", pint.lpint, kRscsnlRecord);
+}
+
+void rscsnl(ElementCall &c, int32_t ndimf) {
+    const int32_t icod = c.icod, imod = c.kprop(1), inat = ndimf == 2 ? c.kprop(2) : 0;
+    const int32_t nsig = ndimf == 2 ? 4 : 6, npt = pint.npg_max, nnel = c.inel, npi = c.npi;
+    const int32_t slot = 2 * nsig, c1 = slot * npt;
+    if (npt * nsig > kRscsnlStresses) ertblo("RSCSNL", "S0", npt * nsig, kRscsnlStresses);
+    if (nnel * ndimf > 81) ertblo("RSCSNL", "U", nnel * ndimf, 81);
+
+    // Gathered: start stresses, the packed state, the displacements.
+    std::array<double, kRscsnlStresses> s0{}, sf{};
+    std::array<double, kRscsnlState> pk{};
+    std::array<double, 81> u{}, f{};
+    const int32_t ns = npt * nsig;
+    for (int32_t p = 1; p <= npt; ++p)
+        for (int32_t i = 1; i <= nsig; ++i) {
+            const std::size_t w = std::size_t((p - 1) * nsig + i - 1);
+            s0[w] = sf[w] = pk[w] = c.vpts(int64_t(p - 1) * slot + i);
+            pk[std::size_t(ns) + w] = c.vlong(c1 + int64_t(p - 1) * slot + i);
+        }
+    for (int32_t k = 1; k <= 4 * npt; ++k) pk[std::size_t(2 * ns + k - 1)] = c.vlong(2 * int64_t(c1) + k);
+    for (int32_t n = 1; n <= nnel; ++n)
+        for (int32_t d = 1; d <= ndimf; ++d)
+            u[std::size_t((n - 1) * ndimf + d - 1)] = c.vdle(int64_t(n - 1) * (ndimf + 1) + d);
+    const VintParts v = vint_parts(c.vint, ndimf, nnel, npi, false);
+
+    if (icod != 50) {
+        std::array<double, 100> p{};
+        trsvpm(imod, c.vprel, view(p), ndimf);
+        const int32_t mode = icod == 74 ? 4 : 1;
+        // The initialisation adds the law's stored start stresses to the
+        // given ones: handed both, it would double the element's stresses
+        // at every matrix rebuild.
+        if (icod == 74)
+            for (int32_t k = 0; k < ns; ++k) pk[std::size_t(k)] = 0.0;
+        cont.nsig = ns;
+        int32_t nonlinear = 0;
+        ctmcnl(c.vcore, view(s0), view(pk), view(u), view(u), v.vn, v.vdn, view(p), c.kprop, ndimf, mode, nnel, npi,
+               icod, 1, nonlinear);
+        cont.nsig = 2 * ns;
+        // s0 now holds the stresses the law returned, pk its elastic
+        // prediction.  The step's creep relaxes the returned stresses once,
+        // at its first iteration: their difference to pk then carries the
+        // creep forces, and the relaxed stresses are what is stored.
+        if ((imod == 124 || imod == 125) && icod == 51 && toto.iter == 1)
+            relax_creep(c.kprop, view(p), view(s0), nsig, npi);
+        if (icod != 74)
+            for (int32_t k = 0; k < ns; ++k) sf[std::size_t(k)] = pk[std::size_t(k)] - (icod == 51 ? s0[std::size_t(k)] : 0.0);
+    }
+
+    if (icod != 74) {
+        const int32_t ndle = ndimf * nnel;
+        if (ndimf == 3)
+            sigiso(view(f), c.vcore, v.w, v.vn, v.vdn, view(sf), ndle, 3, 6, 6, nnel, npi);
+        else if (inat == 1 || inat == 3)
+            sigiso(view(f), c.vcore, v.w, v.vn, v.vdn, view(sf), ndle, 2, 4, 3, nnel, npi);
+        else
+            sigaxi(view(f), c.vcore, v.w, v.vn, v.vdn, view(sf), ndle, 2, 4, 4, nnel, npi);
+        if (ndimf == 2 && inat == 3)
+            for (int32_t i = 0; i < ndle; ++i) f[std::size_t(i)] *= c.vpree(1);
+        for (int32_t n = 1; n <= nnel; ++n)
+            for (int32_t d = 1; d <= ndimf; ++d)
+                c.vfe(int64_t(n - 1) * (ndimf + 1) + d) = f[std::size_t((n - 1) * ndimf + d - 1)];
+        if (c.nrep != 0) tradep(c.vfe, ndimf + 1, ndimf, 1, c.nrep, c.krep, c.vrep);
+        // sigiso and sigaxi give minus the integral.
+        for (int32_t i = 1; i <= c.idle; ++i) c.vfe(i) = -c.vfe(i);
+    }
+
+    // Written back in the element's layout.
+    const int32_t c1now = cont.nsig;
+    for (int32_t p = 1; p <= npt; ++p)
+        for (int32_t i = 1; i <= nsig; ++i) {
+            const std::size_t w = std::size_t((p - 1) * nsig + i - 1);
+            c.vpts(int64_t(p - 1) * slot + i) = s0[w];
+            c.vlong(int64_t(p - 1) * slot + i) = icod == 50 ? sf[w] : pk[w];
+            c.vlong(c1now + int64_t(p - 1) * slot + i) = pk[std::size_t(ns) + w];
+        }
+    for (int32_t k = 1; k <= 4 * npt; ++k) c.vlong(2 * int64_t(c1now) + k) = pk[std::size_t(2 * ns + k - 1)];
+}
+
+} // namespace voran

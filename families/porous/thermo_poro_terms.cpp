@@ -1,0 +1,395 @@
+// Material terms of the family-45 element matrices: for each term a
+// selector (name ending in 45) gives one value set for the whole element
+// from the group's reals, or asks its point routine (name ending in nl) for
+// one set per integration point, evaluated from the nodal values and the
+// point state through the saturated material functions.
+//
+//   calv45/calvnl  volumetric heat / T0            1 real per set
+//   cala45/calanl  thermal stress coefficient a0    (xx, yy, xy, zz)
+//   calb45/calbnl  Biot coefficient                 (xx, yy, xy, zz)
+//   calp45/calpnl  latent heat of pressure 3am      1 real
+//   caln45/calnnl  inverse Biot modulus 1/M         1 real
+//   calk45/calknl  permeability                     (k11, k12, k21, k22)
+//   calt45/caltnl  conductivity / T0                (k11, k12, k21, k22)
+//   cald45/caldnl  drained elasticity               D (nc x nc) and blocks
+//   cldp45/cldpnl  tangent drained elasticity       D (nc x nc) and blocks
+//
+// The flag is 0 for one set for the element, else the stride between the
+// sets of consecutive points.  Nodal vectors hold u_x, u_y, p, T per node;
+// the point state is the element state vector of the constitutive pass
+// (blocks 1, 2 start stress and plastic records, 3, 4 the latest ones).
+#include "families/porous/thermo_poro.hpp"
+
+#include "fe/elasticity.hpp"
+#include "laws/porous/porous_media.hpp"
+#include "records/model.hpp"
+
+#include <cmath>
+#include <numbers>
+
+namespace voran {
+
+namespace {
+
+int32_t components(FView<int32_t> kprop) { return kprop(2) == 2 ? 4 : 3; }
+
+// A point record of block b (1 to 4): 2d components, then four words.
+struct Record {
+    Tensor t;
+    double w[4] = {};
+};
+
+Record read_record(FView<double> state, int32_t block, int32_t g, int32_t d) {
+    Record r;
+    const int32_t offset = (block - 1) * cont.nsig + (g - 1) * cont.ncomp;
+    rvcone(offset, state, r.t, d, 1);
+    for (int32_t k = 0; k < 4; ++k) r.w[k] = state(offset + 2 * d + 1 + k);
+    return r;
+}
+
+// (c^2 a1 + s^2 a2, s^2 a1 + c^2 a2, c s (a1 - a2), a1) for the orthotropy
+// angle of model 2 (position 7, degrees).
+void rotated(FView<double> r, FView<double> vprop, double a1, double a2) {
+    const double t = vprop(7) * std::numbers::pi / 180.0, c = std::cos(t), s = std::sin(t);
+    r(1) = c * c * a1 + s * s * a2;
+    r(2) = s * s * a1 + c * c * a2;
+    r(3) = c * s * (a1 - a2);
+    r(4) = a1;
+}
+
+void isotropic_vector(FView<double> r, double a) {
+    r(1) = a;
+    r(2) = a;
+    r(3) = 0.0;
+    r(4) = a;
+}
+
+void planar_tensor(FView<double> r, FView<double> vprop, int32_t first) {
+    r(1) = vprop(first);
+    r(2) = vprop(first + 2);
+    r(3) = vprop(first + 2);
+    r(4) = vprop(first + 1);
+}
+
+void zeros(FView<double> r, int32_t n) {
+    for (int32_t i = 1; i <= n; ++i) r(i) = 0.0;
+}
+
+bool plastic(int32_t imod) { return imod >= 10 && imod <= 75; }
+
+} // namespace
+
+PointValues point_values(FView<double> x, FView<double> u, FView<int32_t> kprop, FView<double> shapes,
+                         FView<double> derivatives, int32_t d, int32_t g, int32_t nnel) {
+    PointValues v;
+    const int32_t ip = (g - 1) * nnel, id = (g - 1) * d * nnel;
+    caldfg(x, u, kprop, shapes, derivatives, v.eps, d, d + 2, ip, id, nnel);
+    calpar(u, shapes, v.p, d + 2, d + 1, ip, nnel);
+    calpar(u, shapes, v.theta, d + 2, d + 2, ip, nnel);
+    return v;
+}
+
+// ---- Point routines ------------------------------------------------------
+
+void calvnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<double> state, int32_t d, int32_t &flag, int32_t nnel,
+            int32_t npi) {
+    flag = 1;
+    for (int32_t g = 1; g <= npi; ++g) {
+        const PointValues v = point_values(x, u, kprop, shapes, derivatives, d, g, nnel);
+        const Record s = read_record(state, 3, g, d);
+        FArray<double> h(2);
+        h(1) = s.w[2];
+        h(2) = s.w[3];
+        chvnl(r(g), vprop, kprop, v.eps, v.p, v.theta, s.t, h.view(), d);
+    }
+}
+
+void calanl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<double> state, int32_t d, int32_t &flag, int32_t nnel,
+            int32_t npi) {
+    flag = 2 * d;
+    for (int32_t g = 1; g <= npi; ++g) {
+        const PointValues v = point_values(x, u, kprop, shapes, derivatives, d, g, nnel);
+        const Record s = read_record(state, 3, g, d);
+        double a0 = 0.0;
+        chldnl(a0, vprop, kprop, v.eps, v.p, v.theta, s.t, d);
+        isotropic_vector(r.at((g - 1) * flag + 1), a0);
+    }
+}
+
+void calbnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, int32_t d, int32_t &flag, int32_t nnel, int32_t npi) {
+    flag = 2 * d;
+    for (int32_t g = 1; g <= npi; ++g) {
+        const PointValues v = point_values(x, u, kprop, shapes, derivatives, d, g, nnel);
+        double b = 0.0;
+        cobinl(b, vprop, kprop, v.eps, v.p, v.theta, d);
+        isotropic_vector(r.at((g - 1) * flag + 1), b);
+    }
+}
+
+void calpnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, int32_t d, int32_t &flag, int32_t nnel, int32_t npi) {
+    flag = 1;
+    for (int32_t g = 1; g <= npi; ++g) {
+        const PointValues v = point_values(x, u, kprop, shapes, derivatives, d, g, nnel);
+        chlpnl(r(g), vprop, kprop, v.eps, v.p, v.theta, d);
+    }
+}
+
+void calnnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, int32_t d, int32_t &flag, int32_t nnel, int32_t npi) {
+    flag = 1;
+    for (int32_t g = 1; g <= npi; ++g) {
+        const PointValues v = point_values(x, u, kprop, shapes, derivatives, d, g, nnel);
+        mobinl(r(g), vprop, kprop, v.eps, v.p, v.theta, d);
+    }
+}
+
+void calknl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<double> state, int32_t d, int32_t &flag, int32_t nnel,
+            int32_t npi) {
+    flag = d * d;
+    for (int32_t g = 1; g <= npi; ++g) {
+        const PointValues v = point_values(x, u, kprop, shapes, derivatives, d, g, nnel);
+        const Record pl = read_record(state, 4, g, d);
+        Tensor k;
+        knl(k, vprop, kprop, v.eps, v.p, v.theta, pl.t, pl.w[0], d);
+        FView<double> set = r.at((g - 1) * flag + 1);
+        for (int32_t i = 1; i <= d; ++i)
+            for (int32_t j = 1; j <= d; ++j) set((i - 1) * d + j) = k(i, j);
+    }
+}
+
+void caltnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, int32_t d, int32_t &flag, int32_t nnel, int32_t npi) {
+    flag = d * d;
+    for (int32_t g = 1; g <= npi; ++g) {
+        const PointValues v = point_values(x, u, kprop, shapes, derivatives, d, g, nnel);
+        Tensor k;
+        ktnl(k, vprop, kprop, v.eps, v.p, v.theta, d);
+        FView<double> set = r.at((g - 1) * flag + 1);
+        for (int32_t i = 1; i <= d; ++i)
+            for (int32_t j = 1; j <= d; ++j) set((i - 1) * d + j) = k(i, j);
+    }
+}
+
+void caled(const Mat9 &c, FView<int32_t> kprop, int32_t mode, FView<double> dm, FView<double> d2) {
+    const int32_t inat = kprop(2);
+    const int32_t nc = components(kprop);
+    // Engineering components xx, yy, xy, zz as tensor positions.
+    static constexpr int32_t kPosition[4] = {1, 5, 4, 9};
+    for (int32_t a = 1; a <= nc; ++a)
+        for (int32_t b = 1; b <= nc; ++b) dm(a + nc * (b - 1)) = c(kPosition[a - 1], kPosition[b - 1]);
+    if (mode != 1) return;
+    static constexpr int32_t kPlane[16] = {1, 3, 7, 9, 7, 9, 4, 6, 3, 2, 9, 8, 9, 8, 6, 5};
+    static constexpr int32_t kAxi[25] = {1, 3, 9, 11, 9, 11, 5, 7, 3, 2, 11, 10, 11, 10, 7, 6, 4, 12, 12, 8, 13, 15, 15, 14, 16};
+    if (inat == 1 || inat == 3) {
+        for (int32_t k = 1; k <= 16; ++k) d2(k) = dm(kPlane[k - 1]);
+    } else if (inat == 2) {
+        for (int32_t k = 1; k <= 25; ++k) d2(k) = dm(kAxi[k - 1]);
+    }
+}
+
+void caldnl(FView<double> vprop, FView<double> x, FView<double> shapes, FView<double> derivatives, FView<double> u,
+            FView<double> state, FView<int32_t> kprop, int32_t mode, FView<double> dm, FView<double> d2, int32_t d,
+            int32_t &flag, int32_t nnel, int32_t npi) {
+    const int32_t nc = components(kprop);
+    flag = mode == 1 ? (nc + 1) * (nc + 1) : nc * nc;
+    for (int32_t g = 1; g <= npi; ++g) {
+        const PointValues v = point_values(x, u, kprop, shapes, derivatives, d, g, nnel);
+        const Record s = read_record(state, 3, g, d);
+        Mat9 c;
+        cijkl(c, vprop, kprop, v.eps, v.p, v.theta, s.t, d);
+        caled(c, kprop, mode, dm.at((g - 1) * nc * nc + 1), d2.at((g - 1) * (nc + 1) * (nc + 1) + 1));
+    }
+}
+
+void cldpnl(FView<double> vprop, FView<double> x, FView<double> shapes, FView<double> derivatives,
+            FView<double> increment, FView<double> u, FView<double> state, FView<int32_t> kprop, int32_t mode,
+            FView<double> dm, FView<double> d2, int32_t d, int32_t &flag, int32_t nnel, int32_t npi) {
+    const int32_t nc = components(kprop);
+    flag = mode == 1 ? (nc + 1) * (nc + 1) : nc * nc;
+    for (int32_t g = 1; g <= npi; ++g) {
+        const PointValues v = point_values(x, u, kprop, shapes, derivatives, d, g, nnel);
+        const PointValues dv = point_values(x, increment, kprop, shapes, derivatives, d, g, nnel);
+        const Record now = read_record(state, 3, g, d), plastic_now = read_record(state, 4, g, d);
+        const Record start = read_record(state, 1, g, d), plastic_start = read_record(state, 2, g, d);
+
+        double e = 0.0, nu = 0.0, inverse_m = 0.0, b = 0.0, heat = 0.0, a0 = 0.0, am3 = 0.0;
+        FArray<double> h_now(2);
+        h_now(1) = now.w[2];
+        h_now(2) = now.w[3];
+        eladnl(e, nu, vprop, kprop, v.eps, v.p, v.theta, now.t, d);
+        mobinl(inverse_m, vprop, kprop, v.eps, v.p, v.theta, d);
+        cobinl(b, vprop, kprop, v.eps, v.p, v.theta, d);
+        chvnl(heat, vprop, kprop, v.eps, v.p, v.theta, now.t, h_now.view(), d);
+        chldnl(a0, vprop, kprop, v.eps, v.p, v.theta, now.t, d);
+        chlpnl(am3, vprop, kprop, v.eps, v.p, v.theta, d);
+        (void)inverse_m, (void)heat, (void)am3; // the trial fluid mass and entropy enter no criterion
+
+        // Elastic trial stress from the start of the step.
+        const double g2 = e / (1.0 + nu), lame = g2 * nu / (1.0 - 2.0 * nu);
+        const double ev = dv.eps(1, 1) + dv.eps(2, 2) + dv.eps(3, 3);
+        Tensor trial;
+        for (int32_t i = 1; i <= 9; ++i) trial(i) = start.t(i) + g2 * dv.eps(i);
+        for (int32_t i = 1; i <= 3; ++i) trial(i, i) += lame * ev - b * dv.p - a0 * dv.theta;
+
+        // The criterion works on copies: the tangent changes no state.
+        FArray<double> h(2);
+        h(1) = start.w[2];
+        h(2) = start.w[3];
+        PorousFlow flow;
+        critmp(trial, h.view(), plastic_start.t, flow, vprop, now.t, v.eps, v.p, v.theta, kprop, d, 0);
+        Mat9 c;
+        if (flow.f <= 0.0) {
+            cijkl(c, vprop, kprop, v.eps, v.p, v.theta, now.t, d);
+        } else {
+            critmp(trial, h.view(), plastic_start.t, flow, vprop, now.t, v.eps, v.p, v.theta, kprop, d, 1);
+            ctijkl(c, flow.nf, flow.ng, flow.hmod, vprop, kprop, v.eps, v.p, v.theta, now.t, d);
+        }
+        (void)plastic_now;
+        caled(c, kprop, mode, dm.at((g - 1) * nc * nc + 1), d2.at((g - 1) * (nc + 1) * (nc + 1) + 1));
+    }
+}
+
+// ---- Selectors ----------------------------------------------------------
+
+void calv45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<double> state, FView<int32_t> kprop, int32_t &flag,
+            int32_t nnel, int32_t npi) {
+    const int32_t imod = kprop(1);
+    flag = 0;
+    r(1) = 0.0;
+    if (imod == 1 || (imod >= 10 && imod != 43)) r(1) = vprop(11);
+    if (imod == 2) r(1) = vprop(16);
+    if (imod == 43) {
+        flag = 1;
+        calvnl(r, vprop, kprop, x, shapes, derivatives, u, state, 2, flag, nnel, npi);
+    }
+}
+
+void cala45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<double> state, FView<int32_t> kprop, int32_t &flag,
+            int32_t nnel, int32_t npi) {
+    const int32_t imod = kprop(1);
+    flag = 0;
+    zeros(r, 4);
+    if (imod == 1 || imod >= 10) isotropic_vector(r, vprop(15));
+    if (imod == 2) rotated(r, vprop, vprop(20), vprop(21));
+    if (kprop(3) == 21) {
+        flag = 1;
+        calanl(r, vprop, kprop, x, shapes, derivatives, u, state, 2, flag, nnel, npi);
+    }
+}
+
+void calb45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<int32_t> kprop, int32_t &flag, int32_t nnel,
+            int32_t npi) {
+    const int32_t imod = kprop(1);
+    flag = 0;
+    zeros(r, 4);
+    if (imod == 1 || plastic(imod)) isotropic_vector(r, vprop(10));
+    if (imod == 2) rotated(r, vprop, vprop(14), vprop(15));
+    if (imod == 77) {
+        flag = 1;
+        calbnl(r, vprop, kprop, x, shapes, derivatives, u, 2, flag, nnel, npi);
+    }
+}
+
+void calp45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<int32_t> kprop, int32_t &flag, int32_t nnel,
+            int32_t npi) {
+    const int32_t imod = kprop(1);
+    flag = 0;
+    r(1) = 0.0;
+    if (imod == 1 || imod >= 10) r(1) = vprop(16);
+    if (imod == 2) r(1) = vprop(22);
+    if (kprop(3) == 23 || kprop(3) == 24) {
+        flag = 1;
+        calpnl(r, vprop, kprop, x, shapes, derivatives, u, 2, flag, nnel, npi);
+    }
+}
+
+void caln45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<int32_t> kprop, int32_t &flag, int32_t nnel,
+            int32_t npi) {
+    const int32_t imod = kprop(1), imnl = kprop(3);
+    flag = 0;
+    r(1) = 0.0;
+    if (imod == 1 || plastic(imod)) r(1) = vprop(6);
+    if (imod == 2) r(1) = vprop(10);
+    // IMNL 22 makes 1/M depend on the temperature: point by point too.
+    if (imod == 77 || imnl == 22 || imnl == 23 || imnl == 24) {
+        flag = 1;
+        calnnl(r, vprop, kprop, x, shapes, derivatives, u, 2, flag, nnel, npi);
+    }
+}
+
+void calk45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<double> state, FView<int32_t> kprop, int32_t &flag,
+            int32_t nnel, int32_t npi) {
+    const int32_t imod = kprop(1), imnl = kprop(3);
+    flag = 0;
+    zeros(r, 4);
+    if (imod == 1 || plastic(imod)) planar_tensor(r, vprop, 7);
+    if (imod == 2) planar_tensor(r, vprop, 11);
+    if (imod == 77 || (imnl >= 1 && imnl <= 7)) {
+        flag = 1;
+        calknl(r, vprop, kprop, x, shapes, derivatives, u, state, 2, flag, nnel, npi);
+    }
+}
+
+void calt45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<int32_t> kprop, int32_t &flag, int32_t nnel,
+            int32_t npi) {
+    const int32_t imod = kprop(1);
+    flag = 0;
+    zeros(r, 4);
+    if (imod == 1 || imod >= 10) planar_tensor(r, vprop, 12);
+    if (imod == 2) planar_tensor(r, vprop, 17);
+    if (kprop(3) == 9) {
+        flag = 1;
+        caltnl(r, vprop, kprop, x, shapes, derivatives, u, 2, flag, nnel, npi);
+    }
+}
+
+void cald45(FView<int32_t> kn, double thickness, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> u, FView<double> state, FView<int32_t> kprop, int32_t mode,
+            FView<double> dm, FView<double> d2, int32_t &flag, int32_t nnel, int32_t npi, std::string_view type) {
+    const int32_t imod = kprop(1);
+    if (imod == 1 || imod == 2)
+        cald1(kn, thickness, vprop, x, derivatives, kprop(2), imod, mode, dm, d2, flag, nnel, 0, npi, type, 0);
+    else if (imod >= 10 && imod <= 77)
+        cald1(kn, thickness, vprop, x, derivatives, kprop(2), 1, mode, dm, d2, flag, nnel, 0, npi, type, 0);
+    if (kprop(3) >= 21 && kprop(3) <= 25) {
+        flag = 1;
+        caldnl(vprop, x, shapes, derivatives, u, state, kprop, mode, dm, d2, 2, flag, nnel, npi);
+    }
+}
+
+void cldp45(FView<int32_t> kn, double thickness, FView<double> vprop, FView<double> x, FView<double> shapes,
+            FView<double> derivatives, FView<double> values, FView<double> state, FView<int32_t> kprop, int32_t mode,
+            FView<double> dm, FView<double> d2, int32_t &flag, int32_t nnel, int32_t n, int32_t npi,
+            std::string_view type) {
+    const int32_t imod = kprop(1);
+    FView<double> increment = values.at(n + 1);
+    if (imod >= 10 && imod <= 75) {
+        flag = 1;
+        cldpnl(vprop, x, shapes, derivatives, increment, values, state, kprop, mode, dm, d2, 2, flag, nnel, npi);
+        return;
+    }
+    // A linear law's tangent is its elasticity; the orthotropic model 2
+    // needs one too, or the displacement block of the tangent is singular.
+    if (imod == 1 || imod == 77)
+        cald1(kn, thickness, vprop, x, derivatives, kprop(2), 1, mode, dm, d2, flag, nnel, 0, npi, type, 0);
+    else if (imod == 2)
+        cald1(kn, thickness, vprop, x, derivatives, kprop(2), 2, mode, dm, d2, flag, nnel, 0, npi, type, 0);
+    if (kprop(3) >= 21 && kprop(3) <= 25) {
+        flag = 1;
+        cldpnl(vprop, x, shapes, derivatives, increment, values, state, kprop, mode, dm, d2, 2, flag, nnel, npi);
+    }
+}
+
+} // namespace voran

@@ -1,0 +1,220 @@
+// Option 72 of the multilayer shells (contnmc): the layer stresses and
+// plastic strains that the non-linear modules keep at the points are taken
+// to the nodes layer by layer, turned to global axes and summed through the
+// thickness into the forces and moments per unit length at every node
+//   N = sum over layers of sigma h,  M = sum of sigma h z0
+// (h the layer's thickness at the node, z0 its eccentricity: moments about
+// the reference surface, each layer's stress constant across it), with the
+// norm of each layer's plastic strain at the nodes and its mean over the
+// layers weighted by their thickness.
+//
+// Stress array on return (C1 = cont word 1 words, the rest 0; G4 = gescoq
+// word 4), global components xx, yy, zz, xy, yz, xz:
+//   24 (k - 1) + 1..6    layer 1 at node k        + 7..12   layer NCOU
+//   24 (k - 1) + 13..18  NXX .. NXZ at node k     + 19..24  MXX .. MXZ
+//   24 G4 + 1            NCOU
+//   24 G4 + 1 + 12 G4 (J - 1) + 12 (k - 1) + 1..6 and + 7..12: layer J at
+//                        node k, twice
+// State array: word 2 C1 + k the mean norm at node k; 2 C1 + (J - 1) NNE + k
+// the norm of layer J (J >= 2) at node k.
+#include "families/shells/family05.hpp"
+#include "families/shells/flat_facets.hpp"
+#include "families/shells/multilayer.hpp"
+#include "families/shells/multilayer_nonlinear.hpp"
+#include "records/families.hpp"
+#include "fe/solid_helpers.hpp"
+
+#include "records/fe.hpp"
+#include "fe/shapes.hpp"
+#include "kernel/messages.hpp"
+#include "records/model.hpp"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace voran {
+
+namespace {
+
+constexpr int32_t kVincSize = 1056;
+// Points of a layer held for the extrapolation.
+constexpr int32_t kPoints = 12;
+
+constexpr double kNodeXi[2][8][2] = {
+    {{1, 0}, {0, 1}, {0, 0}, {0.5, 0.5}, {0, 0.5}, {0.5, 0}, {0, 0}, {0, 0}},
+    {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
+
+// The frame matrix (9 by columns, rows e1, e2, e3) at each node.
+struct NodeFrames {
+    std::array<std::array<double, 9>, 8> t{};
+    NodeFrames(FView<int32_t> kn, FView<double> x, int32_t nne) {
+        if (nne == 3 || nne == 4) {
+            const std::array<double, 9> f = nne == 3 ? flat::triangle(x).t : flat::quad(x).f.t;
+            for (int32_t k = 0; k < nne; ++k) t[size_t(k)] = f;
+            return;
+        }
+        const std::string_view shape = nne == 6 ? "MBT6    " : "MBQ8    ";
+        for (int32_t k = 0; k < nne; ++k) {
+            std::array<double, 8> n{};
+            std::array<double, 16> dn{};
+            const double *ref = kNodeXi[nne == 6 ? 0 : 1][k];
+            inter1(ref[0], ref[1], kn, FView<double>(n.data(), 8), FView<double>(dn.data(), 16), shape);
+            std::array<double, 3> e1{}, e2{}, e3{};
+            reploc(FView<double>(e1.data(), 3), FView<double>(e2.data(), 3), FView<double>(e3.data(), 3), x,
+                   FView<double>(), FView<double>(dn.data(), 16), nne);
+            for (int j = 0; j < 3; ++j) {
+                t[size_t(k)][size_t(0 + 3 * j)] = e1[size_t(j)];
+                t[size_t(k)][size_t(1 + 3 * j)] = e2[size_t(j)];
+                t[size_t(k)][size_t(2 + 3 * j)] = e3[size_t(j)];
+            }
+        }
+    }
+    FView<double> at(int32_t k) { return FView<double>(t[size_t(k - 1)].data(), 9); }
+};
+
+// The local strain tensor (xx, yy, xy, zz) in global axes, (xx, yy, xy,
+// zz, yz, xz): P^T T P.
+void eglmc(FView<double> p, const double e[4], double g[6]) {
+    const double m[3][3] = {{e[0], e[2], 0.0}, {e[2], e[1], 0.0}, {0.0, 0.0, e[3]}};
+    auto comp = [&](int a, int b) {
+        double v = 0.0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) v += p(i + 3 * a + 1) * m[i][j] * p(j + 3 * b + 1);
+        return v;
+    };
+    g[0] = comp(0, 0);
+    g[1] = comp(1, 1);
+    g[2] = comp(0, 1);
+    g[3] = comp(2, 2);
+    g[4] = comp(1, 2);
+    g[5] = comp(0, 2);
+}
+
+// The point values (4 a point) of one layer at the nne nodes (4 a node):
+// a 2 x 2 grid of points extrapolated bilinearly (quadrilaterals), the six
+// Hammer points by sortt6 (six-node triangles), the three points of the
+// flat triangle taken as they stand (node 1 point 2, node 2 point 3, node 3
+// point 1).  A full set of a curved element holds each in-plane position
+// twice (at the two Gauss points across): one of each pair is taken.
+void to_nodes(const double *points, int32_t npi, int32_t nne, FView<int32_t> kn, double *nodal) {
+    for (int32_t i = 0; i < 4 * nne; ++i) nodal[i] = 0.0;
+    const bool pairs = (nne == 8 && npi == 8) || (nne == 6 && npi == 12);
+    std::array<double, 4 * kPoints> p{};
+    const int32_t n = pairs ? npi / 2 : npi;
+    for (int32_t j = 0; j < n; ++j)
+        for (int c = 0; c < 4; ++c) p[size_t(4 * j + c)] = points[4 * (pairs ? 2 * j : j) + c];
+    if ((nne == 4 || nne == 8) && n == 4) {
+        // The points (-,-), (-,+), (+,-), (+,+) of the grid at +-1/sqrt 3.
+        const double r3 = std::sqrt(3.0);
+        const int32_t order[4] = {1, 3, 4, 2};
+        const double corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int32_t k = 0; k < nne; ++k) {
+            const double a = r3 * kNodeXi[1][k][0], b = r3 * kNodeXi[1][k][1];
+            for (int g = 0; g < 4; ++g) {
+                const double w = (1 + corner[g][0] * a) * (1 + corner[g][1] * b) / 4.0;
+                for (int c = 0; c < 4; ++c) nodal[4 * k + c] += w * p[size_t(4 * (order[g] - 1) + c)];
+            }
+        }
+        return;
+    }
+    if (nne == 3 && n >= 3) {
+        const int32_t from[3] = {2, 3, 1};
+        for (int32_t k = 0; k < 3; ++k)
+            for (int c = 0; c < 4; ++c) nodal[4 * k + c] = p[size_t(4 * (from[k] - 1) + c)];
+        return;
+    }
+    if (nne == 6) sortt6(FView<double>(p.data(), 4 * kPoints), 4, FView<double>(nodal, 4 * nne), n);
+    (void)kn;
+}
+
+} // namespace
+
+void contnmc(FView<int32_t> kn, FView<double> sig, FView<double> x, FView<double> state, FView<double> vprop,
+             FView<int32_t> kprop, FView<double> vprel, int32_t nne, int32_t npi) {
+    cont.ncomp = 6;
+    const int32_t ncou = kprop(5), c1 = cont.nsig, g3 = gescoq.npg_layer, g4 = gescoq.nnode;
+    if (6 * nne * (ncou + 2) > kVincSize) ertblo("CONTNMC", "VINC", 6 * nne * (ncou + 2), kVincSize);
+    // The nodal record must fit the element's row of results.
+    const int32_t record = 24 * g4 + 1 + 12 * g4 * ncou;
+    if (record > c1) ertblo("CONTNMC", "CONT", record, c1);
+    if (npi > kPoints) ertblo("CONTNMC", "SIGPT", npi, kPoints);
+    std::array<double, kVincSize> vinc{};
+    std::array<double, 96> sum{};
+    std::array<double, 12> weighted{};
+    double total = 0.0;
+    NodeFrames frames(kn, x, nne);
+    LayerTables layer;
+    for (int32_t j = 1; j <= ncou; ++j) {
+        procnlmc(kprop, vprop, vprel, layer.k(), layer.vm(), layer.ve(), j, nne);
+        const int32_t imat = layer.law();
+        std::array<double, 4 * kPoints> ps{}, pe{};
+        const int32_t zz = nne <= 5 ? 4 : 6;
+        for (int32_t p = 1; p <= npi; ++p) {
+            const int32_t o = 6 * ((j - 1) * g3 + p - 1);
+            for (int c = 0; c < 3; ++c) ps[size_t(4 * (p - 1) + c)] = sig(o + c + 1);
+            const int32_t words[4] = {1, 2, 3, zz};
+            for (int c = 0; c < 4; ++c) pe[size_t(4 * (p - 1) + c)] = state(c1 + o + words[c]);
+        }
+        const bool plastic = (imat >= 10 && imat <= 100) || imat == 106;
+        if (!plastic) pe.fill(0.0);
+        double ns[32] = {}, ne[32] = {}, norm[8] = {};
+        to_nodes(ps.data(), npi, nne, kn, ns);
+        to_nodes(pe.data(), npi, nne, kn, ne);
+        for (int32_t k = 1; k <= nne; ++k) {
+            double g[6];
+            eglmc(frames.at(k), &ne[4 * (k - 1)], g);
+            // Laws 81 and 82 keep no plastic strain of their own: their
+            // gathered point values stand for the norms.
+            norm[k - 1] = (imat == 81 || imat == 82) ? pe[size_t(k - 1)]
+                                                      : std::sqrt(g[0] * g[0] + g[1] * g[1] + 2 * g[2] * g[2] + g[3] * g[3]);
+        }
+        const double thickness = layer.vpe1[size_t(nne + 1)], z0 = layer.vpe1[size_t(nne)];
+        for (int32_t k = 1; k <= nne; ++k) {
+            if (j >= 2) state(2 * c1 + (j - 1) * nne + k) = norm[k - 1];
+            weighted[size_t(k - 1)] += norm[k - 1] * thickness;
+        }
+        total += thickness;
+        for (int32_t k = 1; k <= nne; ++k) {
+            double s[3] = {ns[4 * (k - 1)], ns[4 * (k - 1) + 1], ns[4 * (k - 1) + 2]};
+            const int32_t at = 6 * nne * (j - 1) + 6 * (k - 1);
+            sgl534(frames.at(k), FView<double>(s, 3), FView<double>(vinc.data() + at, 6));
+            const double h = layer.vpe1[size_t(k - 1)];
+            for (int c = 0; c < 6; ++c) {
+                sum[size_t(12 * (k - 1) + c)] += vinc[size_t(at + c)] * h;
+                sum[size_t(12 * (k - 1) + 6 + c)] += vinc[size_t(at + c)] * h * z0;
+            }
+        }
+    }
+    for (int32_t i = 0; i < 12 * nne; ++i) vinc[size_t(6 * nne * ncou + i)] = sum[size_t(i)];
+    for (int32_t i = 1; i <= c1; ++i) sig(i) = 0.0;
+    if (ncou >= 1) {
+        for (int32_t k = 1; k <= nne; ++k) {
+            const int32_t base = 24 * (k - 1);
+            for (int c = 1; c <= 6; ++c) {
+                sig(base + c) = vinc[size_t(6 * (k - 1) + c - 1)];
+                sig(base + 6 + c) = vinc[size_t(6 * nne * (ncou - 1) + 6 * (k - 1) + c - 1)];
+                sig(base + 12 + c) = sum[size_t(12 * (k - 1) + c - 1)];
+                sig(base + 18 + c) = sum[size_t(12 * (k - 1) + 6 + c - 1)];
+            }
+        }
+    }
+    sig(24 * g4 + 1) = ncou;
+    for (int32_t j = 1; j <= ncou; ++j)
+        for (int32_t k = 1; k <= nne; ++k) {
+            const int32_t at = 24 * g4 + 1 + 12 * g4 * (j - 1) + 12 * (k - 1);
+            for (int c = 1; c <= 6; ++c) {
+                const double v = vinc[size_t(6 * nne * (j - 1) + 6 * (k - 1) + c - 1)];
+                sig(at + c) = v;
+                sig(at + 6 + c) = v;
+            }
+        }
+    // A stack without thickness has no mean: 0.
+    for (int32_t k = 1; k <= nne; ++k) state(2 * c1 + k) = total != 0.0 ? weighted[size_t(k - 1)] / total : 0.0;
+}
+
+void multilayer_generalised_forces(ElementCall &c) {
+    contnmc(c.nodes, c.vpts, c.vcore, c.vlong, c.vprel, c.kprop, c.vpree, c.inel, c.npi);
+}
+
+} // namespace voran

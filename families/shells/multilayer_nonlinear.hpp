@@ -1,0 +1,141 @@
+// The non-linear layers of the multilayer shells (multilayer_nonlinear.cpp,
+// multilayer_point_results.cpp, multilayer_layer_tangent.cpp): layer
+// strains and forces, the constitutive update, the residual of the
+// non-linear modules, the initial stresses, the point stresses and the
+// generalised forces.  Layouts in multilayer_nonlinear.cpp.
+#pragma once
+
+#include "fe/family_routines.hpp"
+#include "families/shells/flat_facets.hpp"
+#include "families/shells/multilayer.hpp"
+#include "kernel/array.hpp"
+#include "laws/classical/classical.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+namespace voran {
+
+// The integration data of a facet as intmc laid it out: weights, xi, eta
+// (4 nodes), the linear functions n (3 or 4 a point) and the derivative
+// pairs of the bilinear (dn4, 8 a point), quadratic triangle (dn6, 12) and
+// serendipity (dn8, 16) functions.
+struct FacetData {
+    int32_t npi = 0;
+    FView<double> w, xi, eta, n, dn4, dn6, dn8;
+};
+FacetData facet_data(ElementCall &c);
+FacetData facet_data_of(FView<double> vint, int32_t npi, int32_t nne);
+
+// One layer's constitutive update: the element's stress and state arrays
+// (updated in place), its unknowns and second displacement vector in global
+// axes, the group's KPROP, the layer's tables, NCOU, ICOU, the pass code
+// handed to the procedures (0 residual, 4 option 74), the flag raised for a
+// non-linear layer and the text of the stop of a law without procedure.
+struct LayerUpdate {
+    FView<double> stress, state, u, u2;
+    FView<int32_t> kprop;
+    LayerTables &layer;
+    int32_t ncou, icou, ipass, flag;
+    const char *routine;
+};
+
+// The strain tensor (half engineering shears) of a layer of eccentricity
+// z0 at a point, in the local axes of the point, from the unknowns u
+// (global): 4 nodes at (xi, eta) from the derivative pairs of the bilinear
+// (dn4) and serendipity (dn8) functions there; 3 nodes from those of the
+// quadratic functions (dn6); 6 and 8 nodes at zeta = 0 from the functions
+// pn and derivatives pdn of the point, with the transverse shears times 5/6.
+void caldefmc4(FView<double> u, double z0, const flat::Quad &q, double xi, double eta, const double *dn4,
+               const double *dn8, Tensor &eps);
+void caldefmc3(FView<double> u, double z0, const flat::Triangle &g, const double *dn6, Tensor &eps);
+void caldefmc68(FView<double> u, FView<double> x, FView<double> pn, FView<double> pdn, LayerTables &layer,
+                FView<double> normals, int32_t nne, Tensor &eps);
+
+// f = minus the integral over layer icou of B^T sig, global axes, from the
+// stresses sig in the stored layout: facets at the points of d with the
+// layer's thickness there; curved layers at zeta = 0 with the weight
+// 2 W det J for a set of in-plane points (every zeta 0), W det J for a set
+// that holds each in-plane position twice.
+void sigisomc4(LayerTables &layer, FView<double> x, const FacetData &d, FView<double> sig, int32_t icou,
+               FView<double> f);
+void sigisomc3(LayerTables &layer, FView<double> x, const FacetData &d, FView<double> sig, int32_t icou,
+               FView<double> f);
+void sigisomc68(LayerTables &layer, FView<int32_t> kn, FView<double> x, FView<double> w, FView<double> vn,
+                FView<double> vdn, FView<double> zeta, FView<double> sig, int32_t icou, int32_t nne, int32_t npi,
+                FView<double> f);
+// The layer force of the element's node count (f: 48 reals, cleared).
+void layer_force(ElementCall &c, LayerTables &layer, FView<double> sig, int32_t icou, FView<double> f);
+
+// The constitutive update of one layer at each of its points (facets: the
+// points of d; curved layers: the points of record nolint's table).  The
+// law's procedure comes from its model number; a model without one stops
+// the run with u.routine.
+void ctmcmc4(LayerUpdate &u, FView<double> x, const FacetData &d);
+void ctmcmc368(LayerUpdate &u, FView<int32_t> kn, FView<double> x, const FacetData &d, int32_t nne,
+               std::string_view type);
+
+// The residual passes 50 to 54 of the element (c.vdle: its unknowns in
+// global axes; u2: the second displacement vector, global axes): the
+// element vector receives the integral of B^T sigma over the layers (the
+// stored stresses for 50; the updated ones, or the change of the update,
+// for 51 to 53; nothing for 54), in the nodal frames.
+void rsmcmc(ElementCall &c, FView<double> u2, int32_t icod);
+
+// --- Concrete-in-dynamics layers (multilayer_impact.cpp) ------------------
+// One layer's arrays in the impact module: the element's stress and state
+// arrays (updated in place), its two displacement vectors (global axes),
+// the layer's tables, NCOU, the layer and the flag of option 520.
+struct ImpactLayerArgs {
+    FView<double> stress, state, u, u2;
+    LayerTables &layer;
+    int32_t ncou, icou, flag520;
+};
+// The update of one layer of model 106 at its points by the scheme of
+// record exp: of a 4-node layer at the points of d (record jeje words 2 and
+// 3: the point, the layer's model), of a 3-node layer at the points of d,
+// of a 6- or 8-node layer at the points of record nolint's table (npi
+// receives their count).
+void ctmcci154(FView<double> x, ImpactLayerArgs a, const FacetData &d);
+void ctmcci15(FView<int32_t> kn, FView<double> x, ImpactLayerArgs a, const FacetData &d, FView<int32_t> kprop,
+              int32_t nne, int32_t &npi, std::string_view type);
+// Options 510 and 520 of a family-15 element of model 106 (c.vdle the first
+// displacement vector, u2 the second, both global): every layer updated,
+// c.vfe the integral of B^T (sigma - sigma_stored) over the layers, in the
+// nodal frames.  A group of another model stops naming the group and its
+// model; NCOU 6 G3 above 1440 stops through ertblo.
+void rsmcci15(ElementCall &c, FView<double> u2, int32_t icod);
+
+// What elem05 (multilayer groups) and elem15 do for the codes 50 to 54, 71,
+// 72, 73, 74 and 91.
+void multilayer_residual(ElementCall &c);
+void multilayer_update(ElementCall &c);
+void multilayer_internal_forces(ElementCall &c);
+void multilayer_initial_stresses(ElementCall &c);
+void multilayer_point_stresses(ElementCall &c);
+void multilayer_generalised_forces(ElementCall &c);
+
+// Option 71: the stresses of every layer's elastic law at the points of
+// record nolint's table, at each layer's mid-surface, from the element's
+// unknowns (c.vdle, global axes) into the stress array in the stored layout
+// (words 1 to 5 of a point: xx, yy, xy, then 0, 0 on a facet and yz, xz on
+// a curved layer; the rest of a layer's words 0).  Laws 1, 2 and 10 to 100
+// (curved layers also 106); any other law leaves zeros.
+void contgmc(ElementCall &c);
+
+// Option 72: the element's layer stresses and plastic strains at the points
+// (stress array sig, state array) turned into the nodal record of global
+// layer stresses, forces and moments, and the plastic strain norms
+// (multilayer_generalised_forces.cpp).  A record longer than cont word 1,
+// more than 12 points or a VINC table above 1056 stop through ertblo.
+void contnmc(FView<int32_t> kn, FView<double> sig, FView<double> x, FView<double> state, FView<double> vprop,
+             FView<int32_t> kprop, FView<double> vprel, int32_t nne, int32_t npi);
+
+// Initial stresses given at the nodes, four a node, in each layer's block of
+// the element stress array sig (6 G3 words a layer), turned into the
+// stresses at the points of record nolint's table, point p of a layer at
+// 6 (p - 1) + 1 of its block; npi receives the point count.
+void siginimc(FView<int32_t> kn, FView<double> sig, FView<int32_t> kprop, int32_t nne, int32_t &npi,
+              std::string_view type);
+
+} // namespace voran

@@ -1,0 +1,345 @@
+// Element routine of family 1, the 2D solids (MB...) and their infinite
+// elements (MBI...).  It routes each element option code ICOD to the
+// element library, the 2D helpers, the non-linear material matrices or the
+// module routines, and applies the common steps (local frames, packing, K U).
+//
+//   ICOD               computes
+//   1, 11, 12          integration data vint and NPG
+//   2, 6, 223          elastic stiffness (6: then K U; 223: plus geometric)
+//   21, 213, 621       tangent stiffness (621: then K U)
+//   22, 23, 63         large-displacement tangent, viscous matrix of LIMI
+//   3, 24, 624, 41     mass, a K + b M (624: then K U), damping
+//   7, 71, 710..713    stresses and strains at the nodes or points
+//   72, 721, 73        nodal extrapolation, initial stresses at the points
+//   8, 554, 9, 91      body forces, forces of initial or point stresses
+//   553                internal forces, the integral of B^T sigma
+//   50..59, 510..515   residuals of the non-linear modules
+//   74, 75, 740, 77..80, 745, 746, 772, 221, 222, 245, 246, 543..546
+//                      passes of the non-linear, large-strain, fire and
+//                      concrete modules
+//   Vectors per node or point: xx, yy, xy, zz.
+#include "fe/family_routines.hpp"
+#include "families/solids/solid_element.hpp"
+#include "families/solids/solids.hpp"
+
+#include "fe/dense_products.hpp"
+#include "fe/elasticity.hpp"
+#include "fe/element_helpers.hpp"
+#include "fe/element_matrices.hpp"
+#include "fe/continuum_kernels.hpp"
+#include "fe/integration.hpp"
+#include "fe/local_frames.hpp"
+#include "fe/recovery.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/stop.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
+
+#include <string>
+
+namespace voran {
+
+void notinf(int32_t icod, std::string_view type) {
+    if (type.substr(0, 3) == "MBI" || type.substr(0, 3) == "MTI") msgerr("NOTINF", 410, 1, icod);
+}
+
+namespace {
+
+// A module routine or an element-library routine of a subsystem not built
+// yet: the run stops naming it.
+[[noreturn]] void missing(std::string_view routine) { not_built(routine); }
+
+struct Elem01 final : SolidElement {
+    int32_t inat; // problem kind: 1 plane strain, 2 axisymmetry, 3 plane stress
+
+    explicit Elem01(ElementCall &call) : SolidElement(call, 2, "MBI"), inat(call.kprop(2)) {}
+
+    double thickness() const { return c.vpree(1); }
+
+    void integration() override {
+        FArray<double> xi(12), eta(12);
+        xi.fill(0.0);
+        eta.fill(0.0);
+        cpint1(c.nodes, c.npi, c.vint, xi.view(), eta.view(), icod, c.type);
+        npg = c.npi;
+        v = vint_parts(c.vint, 2, nnel, npg, infinite);
+        if (infinite)
+            int1i(c.nodes, v.w, v.vn, v.vdn, v.vdm, v.vdd, v.vnn, xi.view(), eta.view(), c.kprop, nnel, npg, c.type);
+        else
+            int1(c.nodes, v.w, v.vn, v.vdn, v.vdd, v.vnn, xi.view(), eta.view(), nnel, npg, c.type);
+    }
+
+    // Elastic material matrices (evaluation flag 1: the expanded blocks).
+    void elastic(int32_t mode, FArray<double> &d, FArray<double> &blocks, int32_t &stride) const {
+        if (imod == 10000) missing("ED0102 (material model 10000)");
+        cald1(c.nodes, c.vpree(1), c.vprel, c.vcore, v.vdn, inat, imod, mode, d.view(), blocks.view(), stride, nnel,
+              ndle, npg, c.type, icod);
+    }
+
+    void stiffness(FArray<double> &blocks, int32_t stride, int32_t idist) const {
+        if (inat == 1 || inat == 3)
+            rigiso(c.vke, c.vcore, c.kloce, v.w, v.vdn, v.vdd, blocks.view(), idist, ndle, 2, stride, nnel, npg, asse,
+                   rg());
+        else
+            rigaxi(c.vke, c.vcore, c.kloce, v.w, v.vn, v.vdn, v.vdd, blocks.view(), idist, ndle, stride, nnel, npg,
+                   asse, icod);
+    }
+
+    // CRM: the matrix of c^2 rho laid out in the stress components,
+    // integrated with one Jacobian, is subtracted from the stiffness.
+    void crm_correction() const {
+        if (repmb.flag != 1) return;
+        FArray<double> d(256), blocks(25 * 12), work(50 * 50);
+        d.fill(0.0);
+        blocks.fill(0.0);
+        work.fill(0.0);
+        int32_t stride = 0;
+        cali1(repmb.value * repmb.value * c.vprel(1), inat, d.view(), blocks.view(), stride, 2, npg);
+        rigis2(work.view(), c.vcore, FView<double>(), v.vdn, v.vdd, blocks.view(), nnel, ndle, 2);
+        for (int64_t i = 1; i <= int64_t{ndle} * ndle; ++i) c.vke(i) -= work(i);
+    }
+
+    void elastic_stiffness() override {
+        int32_t idist = 0, stride = 0;
+        drocou(c.vcore, v.vdn, 2, idist, nnel, npg);
+        FArray<double> d(256), blocks(25 * 12);
+        d.fill(0.0);
+        blocks.fill(0.0);
+        if (infinite) {
+            cald1(c.nodes, c.vpree(1), c.vprel, c.vcore, v.vdn, inat, imod, 1, d.view(), blocks.view(), stride, nnel,
+                  ndle, npg, c.type, icod);
+            if (inat == 1 || inat == 3)
+                rigisi(c.vke, c.vcore, c.kloce, v.w, v.vdn, v.vdm, v.vdd, blocks.view(), idist, ndle, 2, stride, nnel,
+                       npg, rg());
+        } else {
+            elastic(1, d, blocks, stride);
+            stiffness(blocks, stride, idist);
+            crm_correction();
+            if (choc.value == 1) {
+                // Shock: the mass is added to the stiffness; a copy of kloce
+                // keeps kloce permuted once.
+                FArray<double> work(int64_t{ndle} * ndle);
+                work.fill(0.0);
+                FArray<int32_t> kcopy(ndle);
+                for (int32_t i = 1; i <= ndle; ++i) kcopy(i) = c.kloce(i);
+                FArray<double> rho(1);
+                rho(1) = inat == 3 ? c.vprel(1) * thickness() : c.vprel(1);
+                masiso(work.view(), c.vcore, kcopy.view(), v.w, v.vn, v.vdn, v.vnn, rho.view(), idist, ndle, 2, 0,
+                       inat == 2 ? 1 : 0, nnel, npg);
+                for (int64_t i = 1; i <= int64_t{ndle} * ndle; ++i) c.vke(i) += work(i);
+            }
+        }
+        if (icod == 223) {
+            missing("KSIGIS");
+        }
+        frames(0);
+        pack();
+    }
+
+    void tangent() {
+        int32_t idist = 0, stride = 0;
+        drocou(c.vcore, v.vdn, 2, idist, nnel, npg);
+        if (imod == 10000) missing("ED0102 (material model 10000)");
+        FArray<double> d(256), blocks(25 * 12);
+        d.fill(0.0);
+        blocks.fill(0.0);
+        caldp1(c.nodes, c.vpree, c.vprel, c.vcore, v.vn, v.vdn, c.kprop, c.vlong, c.vpts, 1, d.view(), blocks.view(),
+               stride, nnel, ndle, npg, c.type, icod);
+        stiffness(blocks, stride, idist);
+        crm_correction();
+        frames(0);
+        pack();
+    }
+
+    void mass() {
+        refuse();
+        const double rho0 = inat == 3 ? c.vprel(1) * thickness() : c.vprel(1);
+        int32_t idist = 0;
+        drocou(c.vcore, v.vdn, 2, idist, nnel, npg);
+        FArray<double> rho(1);
+        rho(1) = rho0;
+        masiso(c.vke, c.vcore, c.kloce, v.w, v.vn, v.vdn, v.vnn, rho.view(), idist, ndle, 2, 0, inat == 2 ? 1 : 0,
+               nnel, npg);
+        frames(0);
+        comp(c.vke, ndle);
+    }
+
+    void combined(double a, double b) override {
+        rgm01(c.kprop, c.kloce, c.nodes, c.vprel, c.vpree, c.vcore, c.vke, c.vint, a, b, c.vlong, c.vpts, asse, nnel,
+              npg, c.nrep, c.krep, c.vrep, icod, c.type);
+    }
+
+    void nodal_stresses() {
+        FArray<double> d(256), blocks(25 * 12);
+        d.fill(0.0);
+        blocks.fill(0.0);
+        int32_t stride = 0;
+        FArray<double> vn(27), vdn(54);
+        if (infinite) {
+            cald1(c.nodes, c.vpree(1), c.vprel, c.vcore, v.vdn, inat, imod, 0, d.view(), blocks.view(), stride, nnel,
+                  ndle, npg, c.type, icod);
+            rotate_vdle();
+            FArray<double> vdm(54);
+            if (inat == 1 || inat == 3)
+                contip(c.nodes, c.vcore, c.vpts, c.kprop, c.vdle, vn.view(), vdn.view(), vdm.view(), d.view(), stride,
+                       nnel, c.type);
+            return;
+        }
+        elastic(0, d, blocks, stride);
+        rotate_vdle();
+        if (inat == 1 || inat == 3)
+            cont1p(c.nodes, c.vcore, c.vpts, c.kprop, c.vdle, vn.view(), vdn.view(), d.view(), stride, nnel, c.type);
+        else
+            cont1a(c.nodes, c.vcore, c.vpts, c.kprop, c.vdle, vn.view(), vdn.view(), d.view(), stride, nnel, c.type);
+    }
+
+    // Strains (mode 0) or stresses (mode 1) at the integration points.
+    void point_values(int32_t mode, bool nonlinear) {
+        FArray<double> d(256), blocks(25 * 12), vn(27), vdn(54);
+        d.fill(0.0);
+        blocks.fill(0.0);
+        int32_t stride = 0, npi = npg;
+        if (nonlinear)
+            caldp1(c.nodes, c.vpree, c.vprel, c.vcore, v.vn, v.vdn, c.kprop, c.vlong, c.vpts, 0, d.view(),
+                   blocks.view(), stride, nnel, ndle, npg, c.type, icod);
+        else if (mode == 1)
+            elastic(0, d, blocks, stride);
+        rotate_vdle();
+        if (inat == 2)
+            contga(c.nodes, c.vcore, c.vpts, c.kprop, c.vdle, vn.view(), vdn.view(), d.view(), stride, mode, nnel, npi,
+                   c.type);
+        else
+            contrg(c.nodes, c.vcore, c.vpts, c.kprop, c.vdle, vn.view(), vdn.view(), d.view(), stride, mode, nnel, npi,
+                   c.type);
+    }
+
+    // Internal forces of the stresses in vcone: at the nodes (stride 0) or
+    // at the points (4).
+    void stress_forces(int32_t stride) {
+        if (inat == 2)
+            sigaxi(c.vfe, c.vcore, v.w, v.vn, v.vdn, c.vpts, ndle, 2, stride, 4, nnel, npg);
+        else
+            sigiso(c.vfe, c.vcore, v.w, v.vn, v.vdn, c.vpts, ndle, 2, stride, 4, nnel, npg);
+        if (inat == 3)
+            for (int32_t i = 1; i <= ndle; ++i) c.vfe(i) *= thickness();
+    }
+
+    void nodal_strains() {
+        rotate_vdle();
+        FArray<double> vn(27), vdn(54);
+        if (inat == 1 || inat == 3) {
+            if (infinite) {
+                FArray<double> vdm(54);
+                defip(c.nodes, c.vcore, c.vpts, c.kprop, c.vdle, vn.view(), vdn.view(), vdm.view(), nnel, c.type);
+            } else
+                defo1p(c.nodes, c.vcore, c.vpts, c.vdle, vn.view(), vdn.view(), nnel, c.type);
+        } else {
+            refuse();
+            defo1a(c.nodes, c.vcore, c.vpts, c.vdle, vn.view(), vdn.view(), nnel, c.type);
+        }
+    }
+
+    void body_forces(bool with_thickness) {
+        foviso(c.vfe, c.vcore, v.w, v.vn, v.vdn, c.vlong, ndle, 2, 2, 0, inat == 2 ? 1 : 0, nnel, npg);
+        if (with_thickness && inat == 3)
+            for (int32_t i = 1; i <= ndle; ++i) c.vfe(i) *= thickness();
+    }
+
+    void run();
+};
+
+void Elem01::run() {
+    if (first_steps()) return; // integration data, elastic stiffness, pending passes
+    switch (icod) {
+    case 21:
+    case 213: refuse(); tangent(); return;
+    case 621:
+        refuse();
+        tangent();
+        k_times_u();
+        return;
+    case 6: k_times_u(); return;
+    case 23:
+    case 63: missing("CALDV1");
+    case 3: mass(); return;
+    case 24: stiffness_and_mass(); return;
+    case 624:
+        refuse();
+        combined(imod == 66 ? c.vprel(4) : comat.a, imod == 66 ? c.vprel(5) : comat.b);
+        k_times_u();
+        return;
+    case 41: damping(); return;
+    case 7: nodal_stresses(); return;
+    case 71:
+    case 710:
+        refuse();
+        if (icod == 71)
+            for (int64_t i = 1; i <= 4 * int64_t{pint.npg_max}; ++i) c.vlong(i) = c.vpts(i);
+        if (plas.imet == 2) return;
+        point_values(1, false);
+        return;
+    case 711: refuse(); point_values(0, false); return;
+    case 713: refuse(); point_values(1, true); return;
+    case 712: nodal_strains(); return;
+    case 72:
+    case 721:
+        refuse();
+        contn1(c.nodes, c.vpts, c.vlong, c.vprel, c.kprop, v.vn, v.vdn, c.vcore, nnel, npg, c.type, icod);
+        return;
+    case 73: {
+        refuse();
+        FArray<double> vn(27), vdn(54);
+        sigini(c.nodes, c.vpts, FView<double>(), vn.view(), vdn.view(), nnel, c.type);
+        return;
+    }
+    case 745: missing("CONTMCCB1");
+    case 746: missing("CONTGTEP1");
+    case 772:
+        rotate_vdle();
+        if (inat == 1) missing("CONT1XP");
+        if (inat == 2) missing("CONT1XA");
+        return;
+    case 8: refuse(); body_forces(true); return;
+    case 554: body_forces(false); return;
+    case 9: refuse(); stress_forces(0); return;
+    case 91:
+        refuse();
+        stress_forces(4);
+        if (c.nrep != 0) tradep(c.vfe, 2, 2, 1, c.nrep, c.krep, c.vrep);
+        return;
+    case 56:
+    case 57:
+    case 58:
+    case 59: refuse(); rotate_vdle(); return;
+    case 515: missing("RSVSMX");
+    case 553:
+        calfint0102(c.kprop, c.vpree, c.vcore, c.vint, c.vpts, c.vfe, 2, nnel, ndle, npg, c.nrep, c.krep, c.vrep);
+        return;
+    case 221:
+        rotate_vdle();
+        rig12x(c.vke, c.vfe, c.vcore, c.vdle, c.kprop, c.vprel, c.vint, 2, nnel, ndle, npg);
+        if (c.nrep != 0) {
+            frames(1);
+            tradep(c.vfe, 2, 2, 1, c.nrep, c.krep, c.vrep);
+        }
+        pack();
+        return;
+    case 222:
+        if (inat == 2)
+            ksigax(c.vke, c.vcore, c.kloce, v.w, v.vn, v.vdn, c.vpts, ndle, 4, 4, nnel, npg);
+        ksigma(c.vke, c.vcore, c.kloce, v.w, v.vn, v.vdn, c.vpts, ndle, 2, 4, 4, nnel, npg);
+        frames(0);
+        comp(c.vke, ndle);
+        return;
+    default: return;
+    }
+}
+
+} // namespace
+
+void elem01(ElementCall &c) {
+    Elem01 e(c);
+    e.run();
+}
+
+} // namespace voran

@@ -1,0 +1,289 @@
+// Element routine of family 2, the 3D solids (MT...) and their infinite
+// elements (MTI...): the option codes of family 1 with three components per
+// node, six stress components per point and no problem kind.
+//
+//   ICOD               computes
+//   1, 11, 12          integration data vint and NPG
+//   2, 6, 223          elastic stiffness (6: then K U; 223: plus geometric)
+//   21, 213            tangent stiffness (621 not provided)
+//   201, 202           matrix and internal forces of the option laws
+//                      (group real 4), node by node, vfe in local frames
+//   3, 24, 624, 41     mass, a K + b M (624: then K U), damping
+//   7, 71, 710..713    stresses and strains at the nodes or points
+//   72, 721, 73        nodal extrapolation, initial stresses
+//   702                nodal stresses of the option laws (xx, yy, zz, xy,
+//                      yz, xz; 20 rows for MTH20, one per node otherwise)
+//   8, 554, 9, 91      body forces, forces of initial or point stresses
+//   553                internal forces, the integral of B^T sigma
+//   50..55, 510..515   residuals of the non-linear modules
+//   74, 75, 740, 77..80, 745, 746, 772, 221, 222, 245, 246, 543..546
+//                      passes of the non-linear, large-strain, fire and
+//                      concrete modules
+//   Vectors per node or point: xx, yy, zz, xy, yz, xz.
+#include "fe/family_routines.hpp"
+#include "families/solids/solid_element.hpp"
+#include "families/solids/solids.hpp"
+
+#include "fe/dense_products.hpp"
+#include "fe/elasticity.hpp"
+#include "fe/element_helpers.hpp"
+#include "fe/element_matrices.hpp"
+#include "fe/continuum_kernels.hpp"
+#include "fe/integration.hpp"
+#include "fe/local_frames.hpp"
+#include "fe/recovery.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/stop.hpp"
+#include "laws/damage/solid_options.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
+
+#include <string>
+#include <utility>
+
+namespace voran {
+
+namespace {
+
+[[noreturn]] void missing(std::string_view routine) { not_built(routine); }
+
+struct Elem02 final : SolidElement {
+    explicit Elem02(ElementCall &call) : SolidElement(call, 3, "MTI") {}
+
+    void integration() override {
+        FArray<double> xi(100), eta(100), zeta(100);
+        xi.fill(0.0);
+        eta.fill(0.0);
+        zeta.fill(0.0);
+        cpint2(c.nodes, c.npi, c.vint, xi.view(), eta.view(), zeta.view(), icod, c.type);
+        npg = c.npi;
+        v = vint_parts(c.vint, 3, nnel, npg, infinite);
+        if (infinite)
+            int2i(c.nodes, c.kprop, v.w, v.vn, v.vdn, v.vdm, v.vdd, v.vnn, xi.view(), eta.view(), zeta.view(), nnel,
+                  npg, c.type);
+        else
+            int222(c.nodes, v.w, v.vn, v.vdn, v.vdd, v.vnn, xi.view(), eta.view(), zeta.view(), nnel, npg, c.type);
+    }
+
+    void elastic(int32_t mode, FArray<double> &d, FArray<double> &blocks, int32_t &stride) const {
+        if (imod == 10000 && !infinite) missing("ED0102 (material model 10000)");
+        cald2(c.nodes, c.vprel, c.vcore, v.vdn, imod, mode, d.view(), blocks.view(), stride, nnel, ndle, npg, c.type,
+              icod);
+    }
+
+    // CRM: c^2 rho laid out by cali1 (problem code 4), integrated with one
+    // Jacobian and subtracted; the work matrix holds 60 x 60 terms.
+    void crm_correction() const {
+        if (repmb.flag != 1) return;
+        if (ndle > 60) ertblo("ELEM02", "VKE", ndle, 60);
+        FArray<double> d(2200), blocks(2200), work(60 * 60);
+        d.fill(0.0);
+        blocks.fill(0.0);
+        work.fill(0.0);
+        int32_t stride = 0;
+        cali1(repmb.value * repmb.value * c.vprel(1), 4, d.view(), blocks.view(), stride, 3, npg);
+        rigis2(work.view(), c.vcore, FView<double>(), v.vdn, v.vdd, blocks.view(), nnel, ndle, 3);
+        for (int64_t i = 1; i <= int64_t{ndle} * ndle; ++i) c.vke(i) -= work(i);
+    }
+
+    void point_stresses(bool nonlinear) {
+        FArray<double> d(2200), blocks(2200), vn(27), vdn(81);
+        d.fill(0.0);
+        blocks.fill(0.0);
+        int32_t stride = 0, npi = npg;
+        if (nonlinear)
+            caldp2(c.nodes, c.vprel, c.vcore, v.vn, v.vdn, c.kprop, c.vlong, c.vpts, 0, d.view(), blocks.view(),
+                   stride, nnel, ndle, npg, c.type, icod);
+        else
+            elastic(0, d, blocks, stride);
+        rotate_vdle();
+        contg2(c.nodes, c.vcore, c.vpts, c.kprop, c.vdle, vn.view(), vdn.view(), d.view(), stride, 1, nnel, npi,
+               c.type);
+    }
+
+    void elastic_stiffness() override {
+        int32_t idist = 0, stride = 0;
+        drocou(c.vcore, v.vdn, 3, idist, nnel, npg);
+        FArray<double> d(2200), blocks(2200);
+        d.fill(0.0);
+        blocks.fill(0.0);
+        elastic(1, d, blocks, stride);
+        if (infinite) {
+            rigisi(c.vke, c.vcore, c.kloce, v.w, v.vdn, v.vdm, v.vdd, blocks.view(), idist, ndle, 3, stride, nnel, npg,
+                   rg());
+        } else {
+            rigiso(c.vke, c.vcore, c.kloce, v.w, v.vdn, v.vdd, blocks.view(), idist, ndle, 3, stride, nnel, npg, asse,
+                   rg());
+            crm_correction();
+        }
+        if (icod == 223) missing("KSIGIS");
+        frames(0);
+        pack();
+    }
+
+    void tangent() {
+        int32_t idist = 0, stride = 0;
+        drocou(c.vcore, v.vdn, 3, idist, nnel, npg);
+        if (imod == 10000) missing("ED0102 (material model 10000)");
+        FArray<double> d(2200), blocks(2200);
+        d.fill(0.0);
+        blocks.fill(0.0);
+        caldp2(c.nodes, c.vprel, c.vcore, v.vn, v.vdn, c.kprop, c.vlong, c.vpts, 1, d.view(), blocks.view(), stride,
+               nnel, ndle, npg, c.type, icod);
+        rigiso(c.vke, c.vcore, c.kloce, v.w, v.vdn, v.vdd, blocks.view(), idist, ndle, 3, stride, nnel, npg, asse,
+               rg());
+        crm_correction();
+        frames(0);
+        pack();
+    }
+
+    void combined(double a, double b) override {
+        rgm02(c.kprop, c.kloce, c.nodes, c.vprel, c.vcore, c.vke, c.vint, a, b, c.vlong, c.vpts, nnel, npg, c.nrep,
+              c.krep, c.vrep, ndle, icod, c.type);
+    }
+
+    void body_forces() {
+        foviso(c.vfe, c.vcore, v.w, v.vn, v.vdn, c.vlong, ndle, 3, 3, 0, 0, nnel, npg);
+    }
+
+    // Codes 201 and 202: K and F of the option laws, node by node.  The
+    // values turn to the global axes first, and F with K to the nodes'
+    // frames after, so that F stays K u in the frames.
+    void option_matrix() {
+        rotate_vdle();
+        myele01(c.vke, c.vfe, c.vprel, c.vcore, c.vdle, v.w, v.vdn, nnel, ndle, npg);
+        frames(1);
+        if (c.nrep != 0) tradep(c.vfe, 3, 3, 1, c.nrep, c.krep, c.vrep);
+        pack();
+    }
+
+    // Code 702: the nodal stresses of the option laws into vpts, each row
+    // turned from the laws' order (xz before yz) to the family's.  The shape
+    // work is local: the element's integration block stays intact.
+    void option_stresses() {
+        rotate_vdle();
+        FArray<double> vn(27), vdn(81);
+        conmod(c.nodes, c.vcore, c.vpts, c.vdle, vn.view(), vdn.view(), c.vprel, nnel, c.type);
+        const int32_t rows = c.type.substr(0, 5) == "MTH20" ? 20 : nnel;
+        for (int32_t r = 1; r <= rows; ++r) std::swap(c.vpts(6 * (r - 1) + 5), c.vpts(6 * (r - 1) + 6));
+    }
+
+    void run();
+};
+
+void Elem02::run() {
+    if (first_steps()) return; // integration data, elastic stiffness, pending passes
+    switch (icod) {
+    case 201:
+    case 202: option_matrix(); return;
+    case 21:
+    case 213: refuse(); tangent(); return;
+    case 6: k_times_u(); return;
+    case 23:
+    case 63: missing("CALDV2");
+    case 3: {
+        refuse();
+        int32_t idist = 0;
+        drocou(c.vcore, v.vdn, 3, idist, nnel, npg);
+        FArray<double> rho(1);
+        rho(1) = c.vprel(1);
+        masiso(c.vke, c.vcore, c.kloce, v.w, v.vn, v.vdn, v.vnn, rho.view(), idist, ndle, 3, 0, 0, nnel, npg);
+        frames(0);
+        comp(c.vke, ndle);
+        return;
+    }
+    case 24: stiffness_and_mass(); return;
+    case 624:
+        refuse();
+        combined(comat.a, comat.b);
+        k_times_u();
+        return;
+    case 41: damping(); return;
+    case 7: {
+        FArray<double> d(2200), blocks(2200);
+        d.fill(0.0);
+        blocks.fill(0.0);
+        int32_t stride = 0;
+        elastic(0, d, blocks, stride);
+        rotate_vdle();
+        FArray<double> vn(27), vdn(81), vdm(81);
+        if (infinite)
+            cont2i(c.nodes, c.vcore, c.vpts, c.kprop, c.vdle, vn.view(), vdn.view(), vdm.view(), d.view(), stride,
+                   nnel, c.type);
+        else
+            cont2(c.nodes, c.vcore, c.vpts, c.kprop, c.vdle, vn.view(), vdn.view(), d.view(), stride, nnel, c.type);
+        return;
+    }
+    case 71:
+    case 710:
+        refuse();
+        if (icod == 71)
+            for (int64_t i = 1; i <= 6 * int64_t{pint.npg_max}; ++i) c.vlong(i) = c.vpts(i);
+        if (plas.imet == 2) return;
+        point_stresses(false);
+        return;
+    case 713: refuse(); point_stresses(true); return;
+    case 711:
+        rotate_vdle();
+        defo2i(c.vcore, c.vpts, c.vdle, v.vdn, nnel, npg);
+        return;
+    case 712: {
+        rotate_vdle();
+        if (infinite) return;
+        FArray<double> vn(27), vdn(81);
+        defo2(c.nodes, c.vcore, c.vpts, c.vdle, vn.view(), vdn.view(), nnel, c.type);
+        return;
+    }
+    case 72:
+    case 721: {
+        refuse();
+        FArray<double> vn(27), vdn(81);
+        contn2(c.nodes, c.vpts, c.vlong, c.vprel, c.kprop, vn.view(), vdn.view(), nnel, npg, c.type);
+        return;
+    }
+    case 73: {
+        refuse();
+        FArray<double> vn(27), vdn(81);
+        sigin2(c.nodes, c.vpts, c.kprop, vn.view(), vdn.view(), nnel, c.type);
+        return;
+    }
+    case 702: option_stresses(); return;
+    case 745: missing("CONTMCCB2");
+    case 746: missing("CONTGTEP2");
+    case 772: rotate_vdle(); missing("CONT2X");
+    case 8:
+        refuse();
+        body_forces();
+        return;
+    case 554: body_forces(); return;
+    case 9: refuse(); sigiso(c.vfe, c.vcore, v.w, v.vn, v.vdn, c.vpts, ndle, 3, 0, 6, nnel, npg); return;
+    case 91:
+        refuse();
+        sigiso(c.vfe, c.vcore, v.w, v.vn, v.vdn, c.vpts, ndle, 3, 6, 6, nnel, npg);
+        if (c.nrep != 0) tradep(c.vfe, 3, 3, 1, c.nrep, c.krep, c.vrep);
+        return;
+    case 515: refuse(); rotate_vdle(); missing("RSVSMX");
+    case 553:
+        calfint0102(c.kprop, c.vpree, c.vcore, c.vint, c.vpts, c.vfe, 3, nnel, ndle, npg, c.nrep, c.krep, c.vrep);
+        return;
+    case 221:
+        rotate_vdle();
+        rig12x(c.vke, c.vfe, c.vcore, c.vdle, c.kprop, c.vprel, c.vint, 3, nnel, ndle, npg);
+        return;
+    case 222:
+        ksigma(c.vke, c.vcore, c.kloce, v.w, v.vn, v.vdn, c.vpts, ndle, 3, 9, 6, nnel, npg);
+        frames(0);
+        comp(c.vke, ndle);
+        return;
+    default: return; // 621, 56 to 59 and the codes the family does not provide
+    }
+}
+
+} // namespace
+
+void elem02(ElementCall &c) {
+    Elem02 e(c);
+    e.run();
+}
+
+} // namespace voran

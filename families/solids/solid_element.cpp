@@ -1,0 +1,139 @@
+// Steps shared by the element routines of the solid families 1 and 2.
+#include "families/solids/solid_element.hpp"
+
+#include "fe/dense_products.hpp"
+#include "fe/element_helpers.hpp"
+#include "fe/local_frames.hpp"
+#include "kernel/stop.hpp"
+#include "laws/toolbox/toolbox.hpp"
+#include "families/solids/duvu_element.hpp"
+#include "records/modules.hpp"
+#include "modules/nonlinear/visc.hpp"
+
+namespace voran {
+
+SolidElement::SolidElement(ElementCall &call, int32_t components, std::string_view infinite_prefix)
+    : c(call), ndim(components), icod(call.icod), nnel(call.inel), ndle(call.idle), npg(call.npi), imod(call.kprop(1)),
+      infinite(std::string_view(call.type).substr(0, 3) == infinite_prefix) {
+    v = vint_parts(c.vint, ndim, nnel, npg, infinite);
+}
+
+void SolidElement::rotate_vdle() const {
+    if (c.nrep != 0) tradep(c.vdle, ndim, ndim, 2, c.nrep, c.krep, c.vrep);
+}
+
+void SolidElement::frames(int32_t form) const {
+    if (c.nrep != 0) charep(c.vke, ndle, ndim, form, ndim, c.nrep, c.krep, c.vrep);
+}
+
+void SolidElement::pack() const {
+    if (asse.nsym == 0) comp(c.vke, ndle);
+}
+
+void SolidElement::k_times_u() const {
+    double tmp[81];
+    for (int32_t k = 1; k <= nnel; ++k)
+        for (int32_t i = 1; i <= ndim; ++i) tmp[(i - 1) * nnel + k - 1] = c.vdle(ndim * (k - 1) + i);
+    for (int32_t j = 1; j <= ndim * nnel; ++j) c.vdle(j) = tmp[j - 1];
+    multke(c.vke, c.vdle, c.vfe, ndle);
+}
+
+void SolidElement::stiffness_and_mass() {
+    refuse();
+    const bool own = comat.b >= 0.0 && imod == 66;
+    combined(own ? c.vprel(4) : comat.a, own ? c.vprel(5) : comat.b);
+}
+
+void SolidElement::damping() {
+    refuse();
+    if (imod == 66) {
+        comat.a = c.vprel(4);
+        comat.b = c.vprel(5);
+        combined(comat.a, comat.b);
+    } else {
+        for (int64_t i = 1; i <= 2 * int64_t{asse.ndle} * asse.ndle; ++i) c.vke(i) = 0.0;
+    }
+}
+
+void SolidElement::stop_on_pending_pass() const {
+    switch (icod) {
+    case 22: not_built("KSIGIS");
+    case 740: refuse(); not_built("CTMCCI");
+    case 77:
+    case 78:
+    case 79:
+    case 80: not_built("CONTGD");
+    case 510:
+    case 520: refuse(); not_built("RSMCCI");
+    case 513:
+    case 514: refuse(); rotate_vdle(); not_built("RSMEXO");
+    case 543:
+    case 544: not_built("RNFELM");
+    case 245:
+    case 545: not_built("RIGMCCB");
+    case 246:
+    case 546: not_built("RIGGTEP");
+    default: return;
+    }
+}
+
+void SolidElement::constitutive_pass() const {
+    FArray<double> no_total(int64_t{nnel} * ndim);
+    no_total.fill(0.0);
+    int32_t nonlinear = 0;
+    ctmcnl(c.vcore, c.vpts, c.vlong, c.vdle, no_total.view(), v.vn, v.vdn, c.vprel, c.kprop, ndim,
+           icod == 74 ? 4 : 1, nnel, npg, icod, plas.imet, nonlinear);
+}
+
+void SolidElement::residual_pass() const {
+    rotate_vdle();
+    FArray<double> total = duvu_total_displacements(c, ndim);
+    const int32_t imet = plas.imet;
+    rsmcnl(c, c.vfe, total.view(), ndim, imet);
+    FArray<double> work(ndle);
+    const auto add_work = [&] {
+        for (int32_t i = 1; i <= ndle; ++i) c.vfe(i) += work(i);
+    };
+    if (imod == 10000) {
+        for (int32_t k = 1; k <= c.kprop(13); ++k) {
+            work.fill(0.0);
+            rscast(c.kprop, c.nodes, c.vprel, c.vpree, c.vcore, c.vint, c.vpts, c.vlong, work.view(), c.vdle, ndim, k,
+                   nnel, ndle, npg, c.nrep, c.krep, c.vrep, icod);
+            add_work();
+        }
+    }
+    rsgonf(c, work.view(), ndim, imet);
+    add_work();
+    rsdefi(c, work.view(), ndim, imet);
+    add_work();
+}
+
+bool SolidElement::first_steps() {
+    if (icod == 1 || icod == 11 || icod == 12) {
+        integration();
+        return true;
+    }
+    if (icod == 2 || icod == 6 || icod == 223) {
+        elastic_stiffness();
+        if (icod == 2) return true;
+    }
+    if (icod == 74 || icod == 75) {
+        refuse();
+        constitutive_pass();
+        return true;
+    }
+    if (icod >= 50 && icod <= 54) {
+        refuse();
+        residual_pass();
+        return true;
+    }
+    if (icod == 55) {
+        refuse();
+        rsvisc(c, ndim);
+        return true;
+    }
+    stop_on_pending_pass();
+    return false;
+}
+
+} // namespace voran

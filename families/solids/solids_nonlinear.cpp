@@ -1,0 +1,395 @@
+// Material matrices of the solid elements for the non-linear analyses:
+// caldp1 (2D, family 1 and its reusers) and caldp2 (3D, family 2), with the
+// elastoplastic point tangents of the classical criteria (over the swelling
+// tangent for model 98 in 2D) and the consistent tangent of model 106.
+//
+//   2D plain matrices by columns: 3 x 3 over (xx, yy, xy) for plane strain
+//   and plane stress, 4 x 4 over (xx, yy, xy, zz) in axisymmetry; 3D 6 x 6
+//   over (xx, yy, zz, xy, yz, xz).  Mode 1 expands them into the material
+//   blocks of rigiso.  Element state per point i (c = cont word 1, p = pint
+//   word 1, s = 4 or 6): stress at s(i-1)+1, plastic strain at c+s(i-1)+1,
+//   the four stored values at 2c+i, 2c+p+i, 2c+2p+i, 2c+3p+i.
+#include "families/solids/solids.hpp"
+
+#include "fe/elasticity.hpp"
+#include "fe/shapes.hpp"
+#include "fe/solid_helpers.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/stop.hpp"
+#include "laws/classical/classical.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
+
+#include <cmath>
+#include <string>
+
+namespace voran {
+
+namespace {
+
+struct Lame {
+    double lambda, mu;
+};
+Lame lame(double e, double nu) { return {e * nu / ((1.0 + nu) * (1.0 - 2.0 * nu)), e / (2.0 * (1.0 + nu))}; }
+
+bool hydrating(int32_t imod) {
+    return imod == 3 || imod == 5 || imod == 55 || imod == 105 || imod == 107 || imod == 119;
+}
+
+// Isotropic plain matrix: ld 3 (plane), 4 (axisymmetric) or 6 (3D).
+void isotropic(FView<double> d, int32_t ld, Lame l) {
+    for (int32_t k = 1; k <= ld * ld; ++k) d(k) = 0.0;
+    const auto D = [&](int32_t i, int32_t j) -> double & { return d(i + (j - 1) * ld); };
+    const int32_t normals[3] = {1, 2, ld == 6 ? 3 : 4};
+    const int32_t nn = ld == 3 ? 2 : 3;
+    for (int32_t a = 0; a < nn; ++a)
+        for (int32_t b = 0; b < nn; ++b) D(normals[a], normals[b]) = a == b ? l.lambda + 2.0 * l.mu : l.lambda;
+    if (ld == 6)
+        for (int32_t k = 4; k <= 6; ++k) D(k, k) = l.mu;
+    else
+        D(3, 3) = l.mu;
+}
+
+// (D n)_k over the components of the element's vector: 2 mu n_kk + lambda
+// tr n for the normals, 2 mu n_ij for the shears.
+void d_times(const Tensor &n, Lame l, int32_t ndim, double out[6]) {
+    const double tr = n(1, 1) + n(2, 2) + n(3, 3);
+    if (ndim == 2) {
+        out[0] = 2.0 * l.mu * n(1, 1) + l.lambda * tr;
+        out[1] = 2.0 * l.mu * n(2, 2) + l.lambda * tr;
+        out[2] = 2.0 * l.mu * n(1, 2);
+        out[3] = 2.0 * l.mu * n(3, 3) + l.lambda * tr;
+    } else {
+        out[0] = 2.0 * l.mu * n(1, 1) + l.lambda * tr;
+        out[1] = 2.0 * l.mu * n(2, 2) + l.lambda * tr;
+        out[2] = 2.0 * l.mu * n(3, 3) + l.lambda * tr;
+        out[3] = 2.0 * l.mu * n(1, 2);
+        out[4] = 2.0 * l.mu * n(2, 3);
+        out[5] = 2.0 * l.mu * n(1, 3);
+    }
+}
+
+// (T n)_k over the components of the 2D vector (xx, yy, xy, zz).
+void swelling_times(const Mat9 &t, const Tensor &n, double out[6]) {
+    Tensor tn;
+    matdef(tn, t, n);
+    out[0] = tn(1, 1);
+    out[1] = tn(2, 2);
+    out[2] = tn(1, 2);
+    out[3] = tn(3, 3);
+}
+
+struct PointState {
+    Tensor sig, epsp;
+    double q1 = 0.0, q2 = 0.0, q3 = 0.0, q4 = 0.0;
+};
+
+PointState point_state(FView<double> vnoli, FView<double> vcone, int32_t i, int32_t ndim, bool stress_from_vcone) {
+    PointState s;
+    const int32_t ns = ndim == 2 ? 4 : 6, c = cont.nsig, p = pint.npg_max;
+    rvcone(ns * (i - 1), stress_from_vcone ? vcone : vnoli, s.sig, ndim, 1);
+    rvcone(c + ns * (i - 1), vnoli, s.epsp, ndim, 1);
+    s.q1 = vnoli(2 * c + i);
+    s.q2 = vnoli(2 * c + p + i);
+    s.q3 = vnoli(2 * c + 2 * p + i);
+    s.q4 = vnoli(2 * c + 3 * p + i);
+    return s;
+}
+
+// The point tangent of the classical criteria (matrep in 2D, matrp3 in 3D):
+// out is the plain matrix (ld x ld) of the point.
+void point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32_t> kprop, int32_t icod,
+                   FView<double> out) {
+    const int32_t m = kprop(1), inat = ndim == 2 ? kprop(2) : 0;
+    if (m == 43) not_built("CALREN (material model 43)");
+    // The swelling model 98 in 2D: Mohr-Coulomb on its converted parameters
+    // over the swelling tangent.
+    const bool swelling = ndim == 2 && m == 98;
+    double e = vprop(2), nu = vprop(3);
+    if (ndim == 2 && m == 25) {
+        e = vprop(2) + st.q2 * vprop(4);
+        nu = vprop(3) + st.q2 * vprop(5);
+    }
+    if (ndim == 3 && m == 94) {
+        e = st.q3;
+        nu = st.q4;
+    }
+    double f = -1.0, h = 0.0;
+    Tensor df, dg;
+    const bool has_criterion = ndim == 2 ? (m >= 10 && m != 25) : m != 94;
+    if (has_criterion) {
+        double pa = st.q2, pb = st.q3, dlam = 0.0;
+        if (swelling) {
+            FArray<double> par(50);
+            FArray<int32_t> plastic_kprop(kprop.size());
+            for (int64_t k = 1; k <= kprop.size(); ++k) plastic_kprop(k) = kprop(k);
+            convpm(vprop, par.view(), 50, m, plastic_kprop(1));
+            criter(st.sig, st.epsp, df, dg, par.view(), f, pa, dlam, pb, plastic_kprop.view(), 2, 1);
+        } else if (ndim == 2) {
+            criter(st.sig, st.epsp, df, dg, vprop, f, pa, dlam, pb, kprop, 2, 0);
+            if (f > 0.0) {
+                df = Tensor{};
+                dg = Tensor{};
+                pa = st.q2;
+                pb = st.q3;
+                const int32_t mode = (m == 19 || (m == 10 && icod == 21)) ? 5 : 1;
+                criter(st.sig, st.epsp, df, dg, vprop, f, pa, dlam, pb, kprop, 2, mode);
+            }
+        } else {
+            criter(st.sig, st.epsp, df, dg, vprop, f, pa, dlam, pb, kprop, 3, 1);
+        }
+        h = pb;
+    }
+    const Lame l = lame(e, nu);
+    const int32_t ld = ndim == 3 ? 6 : (inat == 2 ? 4 : 3);
+    isotropic(out, ld, l);
+    const auto D = [&](int32_t i, int32_t j) -> double & { return out(i + (j - 1) * ld); };
+    Mat9 swelling_tangent;
+    if (swelling) {
+        // D(i, j) = T(g(j), g(i)) over the tensor positions g of xx, yy, xy
+        // and zz; the engineering shear takes the mean of T's two shear terms.
+        Tensor dsig, no_strain;
+        double den = 0.0, act = 0.0;
+        mtgonf(st.sig, dsig, no_strain, vprop, swelling_tangent, den, act);
+        constexpr int32_t g[4] = {1, 5, 2, 9};
+        for (int32_t i = 1; i <= ld; ++i)
+            for (int32_t j = 1; j <= ld; ++j) D(i, j) = swelling_tangent(g[j - 1], g[i - 1]);
+        D(3, 3) = (swelling_tangent(2, 2) + swelling_tangent(2, 4)) / 2.0;
+    }
+    const bool elastic = f <= 0.0 || plas.imet == 1 || (ndim == 2 && plas.imet == 12);
+    const double l2 = l.lambda + 2.0 * l.mu;
+    if (elastic) {
+        if (inat == 3) {
+            // Plane stress: D_e - u w^T, u = lambda/(lambda + 2 mu) (1, 1, 0),
+            // w = lambda (1, 1, 0).
+            for (int32_t i = 1; i <= 2; ++i)
+                for (int32_t j = 1; j <= 2; ++j) D(i, j) -= l.lambda / l2 * l.lambda;
+        }
+        return;
+    }
+    double dnf[6], dnq[6];
+    if (swelling) {
+        swelling_times(swelling_tangent, df, dnf);
+        swelling_times(swelling_tangent, dg, dnq);
+    } else {
+        d_times(df, l, ndim, dnf);
+        d_times(dg, l, ndim, dnq);
+    }
+    const double trf = df(1, 1) + df(2, 2) + df(3, 3), trq = dg(1, 1) + dg(2, 2) + dg(3, 3);
+    const double big_l = 2.0 * l.mu * contract(df, dg) + l.lambda * trf * trq + h;
+    const int32_t nc = ndim == 3 ? 6 : (inat == 2 ? 4 : 3);
+    for (int32_t i = 1; i <= nc; ++i)
+        for (int32_t j = 1; j <= nc; ++j) D(i, j) -= dnq[i - 1] * dnf[j - 1] / big_l;
+    if (inat == 3) {
+        const double dzz = l2 - dnf[3] * dnq[3] / big_l;
+        for (int32_t i = 1; i <= 3; ++i) {
+            const double li = i <= 2 ? l.lambda : 0.0;
+            const double u = (li - dnf[i - 1] * dnq[3] / big_l) / dzz;
+            for (int32_t j = 1; j <= 3; ++j) {
+                const double lj = j <= 2 ? l.lambda : 0.0;
+                const double w = lj - dnq[j - 1] * dnf[3] / big_l;
+                D(i, j) -= u * w;
+            }
+        }
+    }
+}
+
+void scale(FView<double> a, int64_t n, double factor) {
+    for (int64_t k = 1; k <= n; ++k) a(k) *= factor;
+}
+
+} // namespace
+
+void matrep(int32_t i, const Tensor &sig, const Tensor &epsp, double q1, double q2, FView<double> vprop,
+            FView<double> d, FView<int32_t> kprop, double q3, double q4, int32_t icod) {
+    PointState st;
+    st.sig = sig;
+    st.epsp = epsp;
+    st.q1 = q1, st.q2 = q2, st.q3 = q3, st.q4 = q4;
+    const int64_t size = kprop(2) == 2 ? 16 : 9;
+    point_tangent(2, st, vprop, kprop, icod, d.at((i - 1) * size + 1));
+}
+
+void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<double> vcore, FView<double> vn,
+            FView<double> vdn, FView<int32_t> kprop, FView<double> vnoli, FView<double> vcone, int32_t mode,
+            FView<double> d, FView<double> blocks, int32_t &stride, int32_t nnel, int32_t ndle, int32_t npg,
+            std::string_view type, int32_t icod) {
+    (void)vn;
+    (void)ndle;
+    const int32_t imod = kprop(1), inat = kprop(2);
+    const int32_t s = imod == 108 ? kprop(5) : (imod == 105 || imod == 107 || imod == 119) ? 2 : imod == 55 ? -1 : 0;
+    for (int32_t k = 1; k <= 256; ++k) d(k) = 0.0;
+    stride = 0;
+    const bool axi = inat == 2;
+    const int32_t n = axi ? 16 : 9, m = axi ? 25 : 16, ld = axi ? 4 : 3;
+    const double t = vpree(1);
+
+    auto tangent_loop = [&] {
+        for (int32_t i = 1; i <= npg; ++i) {
+            if (imod == 106) {
+                // Model 106 works on the current stresses; the point's stored
+                // values are copies, nothing goes back to the state.
+                PointState st = point_state(vnoli, vcone, i, 2, true);
+                matrip(i, st.sig, st.epsp, st.q1, st.q2, vprop, d, kprop, st.q3, st.q4);
+            } else {
+                const PointState st = point_state(vnoli, vcone, i, 2, false);
+                matrep(i, st.sig, st.epsp, st.q1, st.q2, vprop, d, kprop, st.q3, st.q4, icod);
+            }
+        }
+        if (mode == 1) {
+            for (int32_t i = 1; i <= npg; ++i) {
+                FView<double> b = blocks.at(int64_t{i - 1} * m + 1);
+                blocks_2d(d.at(int64_t{i - 1} * n + 1), ld, axi, b);
+                if (inat == 3) scale(b, m, t);
+            }
+            stride = m;
+        } else {
+            stride = n;
+        }
+    };
+
+    if (imod == 1 || (imod >= 10 && s == 0)) {
+        double e = vprop(2), nu = vprop(3);
+        if (inat == 3) {
+            // Plane stress through the equivalent plane-strain constants.
+            e = e * (1.0 + 2.0 * nu) / ((1.0 + nu) * (1.0 + nu));
+            nu = nu / (1.0 + nu);
+        }
+        Lame l = lame(e, nu);
+        const bool oriented = type.substr(0, 4) == "MBQF";
+        if (mode == 1 && inat == 3 && !oriented) {
+            l.lambda *= t;
+            l.mu *= t;
+        }
+        if (oriented) {
+            if (mode == 0) {
+                FArray<double> xy(2 * nnel), wn(nnel), wd(2 * nnel);
+                coloc1(kn, xy.view(), type);
+                for (int32_t k = 1; k <= nnel; ++k) {
+                    inter1(xy(2 * k - 1), xy(2 * k), kn, wn.view(), wd.view(), type);
+                    condf1(d.at(int64_t{k - 1} * n + 1), vcore, wd.view(), vprop(2), vprop(3), inat, mode, t, nnel);
+                }
+                stride = n;
+            } else {
+                for (int32_t i = 1; i <= npg; ++i) {
+                    condf1(d.at(int64_t{i - 1} * n + 1), vcore, vdn.at(int64_t{i - 1} * 2 * nnel + 1), vprop(2),
+                           vprop(3), inat, mode, t, nnel);
+                    blocks_2d(d.at(int64_t{i - 1} * n + 1), ld, axi, blocks.at(int64_t{i - 1} * m + 1));
+                }
+                stride = m;
+            }
+            return;
+        }
+        isotropic(d, ld, l);
+        if (mode == 0) return;
+        blocks_2d(d, ld, axi, blocks);
+        if (imod == 1) return;
+        tangent_loop();
+        return;
+    }
+    if (imod == 2) {
+        const double y1 = vprop(2), y2 = vprop(3), p1 = vprop(4), p2 = vprop(5), g2 = vprop(6);
+        double theta = vprop(7) * 0.017453292519943295;
+        double dd[4][4] = {};
+        if (y1 < 1e-20 && y2 < 1e-20) {
+            theta = 0.0;
+        } else {
+            const double det = (1.0 - p1) - 2.0 * p2 * p2 * y1 / y2;
+            if (det < 1e-4) msgerr("CALDP1", 102, 1, 9999);
+            const double c = p2 * p2 * y1 / y2;
+            if (inat == 3) {
+                const double q = t / (1.0 - c);
+                dd[0][0] = y1 * q;
+                dd[0][1] = dd[1][0] = p2 * y1 * q;
+                dd[1][1] = y2 * q;
+                dd[2][2] = t * g2;
+            } else {
+                dd[0][0] = (1.0 - c) * y1 / (det * (1.0 + p1));
+                dd[0][1] = dd[1][0] = p2 * y1 / det;
+                dd[1][1] = y2 * (1.0 - p1) / det;
+                dd[2][2] = g2;
+                dd[3][0] = dd[0][3] = (p1 + c) * y1 / (det * (1.0 + p1));
+                dd[3][1] = dd[1][3] = p2 * y1 / det;
+                dd[3][3] = dd[0][0];
+            }
+        }
+        // T^T D T with T the strain transformation of the angle theta.
+        const double cs = std::cos(theta), sn = std::sin(theta);
+        const double tm[3][3] = {{cs * cs, sn * sn, cs * sn}, {sn * sn, cs * cs, -cs * sn},
+                                 {-2 * cs * sn, 2 * cs * sn, cs * cs - sn * sn}};
+        double r[3][3] = {};
+        for (int32_t i = 0; i < 3; ++i)
+            for (int32_t j = 0; j < 3; ++j)
+                for (int32_t a = 0; a < 3; ++a)
+                    for (int32_t b = 0; b < 3; ++b) r[i][j] += tm[a][i] * dd[a][b] * tm[b][j];
+        for (int32_t i = 0; i < 3; ++i)
+            for (int32_t j = 0; j < 3; ++j) d(1 + i + j * ld) = r[i][j];
+        if (axi) {
+            for (int32_t k = 0; k < 4; ++k) {
+                d(4 + k * 4) = dd[3][k];
+                d(1 + k + 3 * 4) = dd[k][3];
+            }
+        } else if (inat == 1) {
+            d(10) = dd[3][0];
+            d(11) = dd[3][1];
+        }
+        if (mode == 1) blocks_2d(d, ld, axi, blocks);
+        return;
+    }
+    if (hydrating(imod) || (imod == 108 && s == 2)) not_built(imod == 119 ? "MATDCEAHC" : "MATDC");
+    if (imod == 108) {
+        tangent_loop();
+        return;
+    }
+    // Models 4, 6, 7, 8 and 9: no matrix.
+}
+
+void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<double> vn, FView<double> vdn,
+            FView<int32_t> kprop, FView<double> vnoli, FView<double> vcone, int32_t mode, FView<double> d,
+            FView<double> blocks, int32_t &stride, int32_t nnel, int32_t ndle, int32_t npg, std::string_view type,
+            int32_t icod) {
+    (void)vn;
+    (void)ndle;
+    const int32_t imod = kprop(1);
+    stride = 0;
+    if (hydrating(imod)) not_built(imod == 119 ? "MATDCEAHC" : "MATDC");
+    if (type.substr(0, 5) == "MTH16" || type.substr(0, 5) == "MTP12") {
+        if (mode == 0) {
+            FArray<double> xyz(3 * nnel), wn(nnel), wd(3 * nnel);
+            coloc2(kn, xyz.view(), type);
+            for (int32_t k = 1; k <= nnel; ++k) {
+                inter2(xyz(3 * k - 2), xyz(3 * k - 1), xyz(3 * k), kn, wn.view(), wd.view(), type);
+                condf2(wd.view(), vcore, vprop, mode, d.at(int64_t{k - 1} * 36 + 1), nnel);
+            }
+        } else {
+            for (int32_t i = 1; i <= npg; ++i) {
+                condf2(vdn.at(int64_t{i - 1} * 3 * nnel + 1), vcore, vprop, mode, d.at(int64_t{i - 1} * 36 + 1), nnel);
+                blocks_3d(d.at(int64_t{i - 1} * 36 + 1), blocks.at(int64_t{i - 1} * 81 + 1));
+            }
+        }
+        stride = mode == 0 ? 36 : 81;
+        return;
+    }
+    const Lame l = lame(vprop(2), vprop(3));
+    if (mode == 0) {
+        isotropic(d, 6, l);
+        return;
+    }
+    if (mode != 1) return;
+    isotropic(d, 6, l);
+    blocks_3d(d, blocks);
+    if (imod < 10 || imod > 106) return;
+    for (int32_t i = 1; i <= npg; ++i) {
+        FView<double> di = d.at(int64_t{i - 1} * 36 + 1);
+        if (imod == 106) {
+            PointState st = point_state(vnoli, vcone, i, 3, true);
+            matip3(st.sig, st.epsp, st.q1, st.q2, vprop, di, kprop, st.q3, st.q4);
+        } else {
+            point_tangent(3, point_state(vnoli, vcone, i, 3, false), vprop, kprop, icod, di);
+        }
+        blocks_3d(di, blocks.at(int64_t{i - 1} * 81 + 1));
+    }
+    stride = 81;
+}
+
+} // namespace voran

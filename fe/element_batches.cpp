@@ -1,0 +1,186 @@
+#include "fe/element_batches.hpp"
+
+#include "records/fe.hpp"
+#include "kernel/fortio/units.hpp"
+#include "records/kernel.hpp"
+#include "fe/family_dispatch.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
+#include "kernel/thread_counts.hpp"
+
+#include <algorithm>
+
+#include <omp.h>
+
+namespace voran {
+
+namespace {
+
+// Elements per flush and thread: enough to keep the team busy between the
+// serial stretches, few enough that the copies stay small.
+constexpr int32_t kPerThread = 32;
+
+// Integration blocks computed for the element itself (transition elements)
+// have no record to share.
+bool computed_for_the_element(std::string_view type) {
+    return type.size() >= 4 && ((type[2] == 'Q' && type[3] == 'T') || (type[2] == 'H' && type[3] == 'T'));
+}
+
+} // namespace
+
+struct ElementBatch::Slot {
+    ElementCall call;
+    int32_t nnel = 0, ndle = 0, npi = 0, block = 0, nrep = 0;
+    int64_t lke = 0;
+    FArray<double> vcore, vke, vrep;
+    FArray<int32_t> kloce, krep;
+    bool done = false;
+};
+
+ElementBatch::ElementBatch(int32_t icod, bool threaded, int64_t ke_size, int64_t loce_size, int64_t core_size,
+                           int64_t int_size)
+    : icod_(icod), ke_size_(std::max<int64_t>(ke_size, 1)), loce_size_(std::max<int64_t>(loce_size, 1)),
+      core_size_(std::max<int64_t>(core_size, 1)), int_size_(std::max<int64_t>(int_size, 1)) {
+    threads_ = threaded && icod == 2 ? solver_threads() : 1;
+    if (threads_ <= 1) return;
+    capacity_ = threads_ * kPerThread;
+    slots_.reserve(static_cast<std::size_t>(capacity_));
+}
+
+ElementBatch::~ElementBatch() = default;
+
+bool ElementBatch::accepts(std::string_view type) const {
+    if (threads_ <= 1 || choc.value == 1 || repmb.flag == 1) return false;
+    int32_t ifam = 0, ierr = 0;
+    family(type, ifam, ierr);
+    return ierr == 0 && (ifam == 1 || ifam == 2);
+}
+
+void ElementBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_t npi, int64_t lke, int32_t block,
+                         FView<double> vcore, FView<int32_t> kloce, FView<double> vint) {
+    if (static_cast<int32_t>(slots_.size()) <= staged_) {
+        auto s = std::make_unique<Slot>();
+        s->vcore.allocate(core_size_);
+        s->vke.allocate(ke_size_);
+        s->kloce.allocate(loce_size_);
+        s->krep.allocate(crep.positions.size());
+        s->vrep.allocate(crep.angles.size());
+        slots_.push_back(std::move(s));
+    }
+    Slot &s = *slots_[static_cast<std::size_t>(staged_++)];
+    s.call = c;
+    s.nnel = nnel;
+    s.ndle = ndle;
+    s.npi = npi;
+    s.lke = lke;
+    s.done = false;
+    for (int64_t i = 1; i <= core_size_; ++i) s.vcore(i) = vcore(i);
+    for (int64_t i = 1; i <= loce_size_; ++i) s.kloce(i) = kloce(i);
+    for (int64_t i = 1; i <= lke; ++i) s.vke(i) = 0.0;
+    s.nrep = crep.nrepe;
+    for (int64_t i = 1; i <= crep.positions.size(); ++i) s.krep(i) = crep.positions(i);
+    for (int64_t i = 1; i <= crep.angles.size(); ++i) s.vrep(i) = crep.angles(i);
+    // The block that levint left in vint: shared with the previous staged
+    // element when it is the same record of the same type.
+    const bool same = block != 0 && block == last_block_ && c.type == last_type_ && blocks_used_ > 0 &&
+                      !computed_for_the_element(c.type);
+    if (!same) {
+        if (static_cast<int32_t>(blocks_.size()) <= blocks_used_) blocks_.emplace_back();
+        std::vector<double> &copy = blocks_[static_cast<std::size_t>(blocks_used_++)];
+        copy.resize(static_cast<std::size_t>(int_size_));
+        for (int64_t i = 1; i <= int_size_; ++i) copy[static_cast<std::size_t>(i - 1)] = vint(i);
+    }
+    s.block = blocks_used_ - 1;
+    last_block_ = block;
+    last_type_ = c.type;
+}
+
+void ElementBatch::compute(Slot &s) const {
+    ElementCall &c = s.call;
+    c.vcore = s.vcore.view();
+    c.kloce = s.kloce.view();
+    c.vke = s.vke.view();
+    c.vint = FView<double>(const_cast<double *>(blocks_[static_cast<std::size_t>(s.block)].data()), int_size_);
+    c.vdle = FView<double>();
+    c.vfe = FView<double>();
+    c.vpts = FView<double>();
+    c.vlong = FView<double>();
+    c.inel = s.nnel;
+    c.idle = s.ndle;
+    c.npi = s.npi;
+    c.nrep = s.nrep;
+    c.krep = s.krep.view();
+    c.vrep = s.vrep.view();
+    c.icod = icod_;
+    libele(c);
+}
+
+void ElementBatch::flush(const Done &done, const Share &share) {
+    if (staged_ == 0) return;
+    const int32_t n = staged_;
+    // Slots from..to - 1, handed to done already, added by the team.
+    int32_t from = 0;
+    auto share_up_to = [&](int32_t to) {
+        if (!share || to <= from) return;
+#pragma omp parallel num_threads(threads_)
+        {
+            const int part = omp_get_thread_num(), parts = omp_get_num_threads();
+            for (int32_t k = from; k < to; ++k) {
+                Slot &s = *slots_[static_cast<std::size_t>(k)];
+                share(s.call.idle, s.kloce.view(), s.vke.view(), part, parts);
+            }
+        }
+        from = to;
+    };
+#pragma omp parallel for num_threads(threads_) schedule(dynamic, 1) if (n > 1)
+    for (int32_t k = 0; k < n; ++k) {
+        Slot &s = *slots_[static_cast<std::size_t>(k)];
+        io_refuse_on_this_thread(true);
+        const ElementCall staged = s.call;
+        try {
+            FArray<int32_t> kloce0(loce_size_);
+            for (int64_t i = 1; i <= loce_size_; ++i) kloce0(i) = s.kloce(i);
+            try {
+                compute(s);
+                s.done = true;
+            } catch (...) {
+                // Back to the staged inputs for the redo.
+                for (int64_t i = 1; i <= loce_size_; ++i) s.kloce(i) = kloce0(i);
+                throw;
+            }
+        } catch (...) {
+            s.call = staged;
+            for (int64_t i = 1; i <= s.lke; ++i) s.vke(i) = 0.0;
+            s.done = false;
+        }
+        io_refuse_on_this_thread(false);
+    }
+    for (int32_t k = 0; k < n; ++k) {
+        Slot &s = *slots_[static_cast<std::size_t>(k)];
+        if (!s.done) {
+            share_up_to(k);
+            // On this thread, with the element's local frames in crep and its
+            // number in assmie as the one-thread loop has them: the stop (if
+            // any) happens here.  The caller's crep and assmie come back after.
+            const int32_t nrepe = crep.nrepe, element = assmie.element;
+            FArray<int32_t> positions = crep.positions;
+            FArray<double> angles = crep.angles;
+            crep.nrepe = s.nrep;
+            for (int64_t i = 1; i <= crep.positions.size(); ++i) crep.positions(i) = s.krep(i);
+            for (int64_t i = 1; i <= crep.angles.size(); ++i) crep.angles(i) = s.vrep(i);
+            assmie.element = s.call.ie;
+            compute(s);
+            crep.nrepe = nrepe;
+            crep.positions = positions;
+            crep.angles = angles;
+            assmie.element = element;
+        }
+        done(s.call.ie, s.call.idle, s.kloce.view(), s.vke.view());
+    }
+    share_up_to(n);
+    staged_ = 0;
+    blocks_used_ = 0;
+    last_block_ = -1;
+}
+
+} // namespace voran

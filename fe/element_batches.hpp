@@ -1,0 +1,79 @@
+// The elastic stiffness matrices (option 2) of the solid families 1 and 2
+// computed side by side on threads, and handed back in element order.
+//
+// The assembly loops stage each such element where they would call its
+// routine: its coordinates, equation numbers, local frames and integration
+// block are copied, since the next elements overwrite the work arrays.  A
+// flush computes the staged matrices on the solver_threads() team (each on
+// buffers of its own; these routines write no shared record) and then gives
+// them to the caller one by one in element order (or has the team add them,
+// each thread its own columns), so that every sum of the assembly runs in
+// the order of the one-thread loop.  An element whose
+// routine would stop (or touch a unit) is redone on the calling thread when
+// its turn comes, where it stops as it does on one thread.
+#pragma once
+
+#include "fe/family_routines.hpp"
+#include "kernel/array.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace voran {
+
+class ElementBatch {
+  public:
+    // icod: the loop's option code; threaded: false keeps every element on
+    // the one-thread path (the caller's other conditions: no element routine
+    // of its own, no per-element state, no matrix printing).
+    // The sizes are those of the loop's work arrays.
+    ElementBatch(int32_t icod, bool threaded, int64_t ke_size, int64_t loce_size, int64_t core_size,
+                 int64_t int_size);
+    ~ElementBatch();
+
+    bool active() const { return threads_ > 1; }
+    // An element that the batch computes: family 1 or 2, option 2, and
+    // neither the shock mass nor the CRM correction (they stay serial).
+    bool accepts(std::string_view type) const;
+
+    // Copies element e's call (the group's and node views, which stay valid)
+    // and the work arrays' element data; `block` identifies the integration
+    // block in vint (the work-file record; 0 when computed for the element).
+    void stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_t npi, int64_t lke, int32_t block,
+               FView<double> vcore, FView<int32_t> kloce, FView<double> vint);
+    bool full() const { return staged_ >= capacity_; }
+    bool empty() const { return staged_ == 0; }
+
+    // Computes the staged matrices, then calls done(e, ndle, kloce, vke) for
+    // each in element order.  With `share`, the team then calls
+    // share(ndle, kloce, vke, part, parts) for each in element order, every
+    // thread with its own part: an addition whose parts write distinct
+    // terms (columns of the matrix) thus gives every term its elements' terms
+    // in element order.  An element redone on the calling thread first has
+    // the elements before it shared, so a stop leaves what one thread leaves.
+    using Done = std::function<void(int32_t e, int32_t ndle, FView<int32_t> kloce, FView<double> vke)>;
+    using Share = std::function<void(int32_t ndle, FView<int32_t> kloce, FView<double> vke, int part, int parts)>;
+    void flush(const Done &done, const Share &share = nullptr);
+
+  private:
+    struct Slot;
+    void compute(Slot &s) const;
+
+    int32_t icod_;
+    int threads_ = 1;
+    int64_t ke_size_, loce_size_, core_size_, int_size_;
+    int32_t capacity_ = 0, staged_ = 0;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    // Integration blocks of the batch: consecutive elements of one block
+    // share its copy.
+    std::vector<std::vector<double>> blocks_;
+    int32_t blocks_used_ = 0;
+    std::string last_type_;
+    int32_t last_block_ = -1;
+};
+
+} // namespace voran

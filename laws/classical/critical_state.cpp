@@ -1,0 +1,363 @@
+// Criteria of the soil models whose yield surface closes on the pressure
+// axis: modified Cam-Clay (18, 49), Nova 1982 (17) and 1987 (38), Melanie
+// in plane strain (34) and in 3D (35), and the cap model of Di Maggio and
+// Sandler (30).  Stress SIG and plastic strain EPSP: tensors by columns (11,
+// 21, 31, 12, 22, 32, 13, 23, 33), tension positive, in the data's stress
+// unit; p = -tr(SIG)/3 and pc are pressures, positive in compression.  DLAM
+// is the scaled multiplier S * lambda with S = E/(1 + nu), except for
+// Melanie, which returns lambda itself.
+#include "laws/classical/classical.hpp"
+#include "laws/classical/criterion_support.hpp"
+
+#include "kernel/messages.hpp"
+
+#include <cmath>
+
+namespace voran {
+
+namespace {
+
+using law::deviator;
+using law::scale;
+using law::scaled_multiplier;
+using law::trace;
+
+constexpr double kRoot3 = 1.7320508075688772;
+
+// The models that take their initial preconsolidation pressure from the
+// stress divide by the mean pressure p: a point without compression has none.
+void require_compression(std::string_view routine, double p) {
+    if (p > 0.0) return;
+    refuse_with_reason(routine,
+                       {" Pression de preconsolidation initiale tiree des contraintes : la pression moyenne P",
+                        " doit etre une compression (P > 0)",
+                        " Initial preconsolidation pressure taken from the stresses: the mean pressure P",
+                        " must be a compression (P > 0)"},
+                       "P", p);
+}
+
+// eps_d = (2/sqrt3) sqrt(J2) and eps_v = tr of a strain tensor.
+void strain_measures(const Tensor &eps, double &ed, double &ev) {
+    double rj2 = 0.0, mean = 0.0, i2 = 0.0, i3 = 0.0;
+    invari(rj2, mean, i2, i3, eps);
+    ed = 2.0 / kRoot3 * rj2;
+    ev = 3.0 * mean;
+}
+
+} // namespace
+
+void crit18(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa,
+            double &dlam, double &pb, int32_t imod, int32_t mode) {
+    const double lc = vprop(4), kc = vprop(5), m = vprop(6), e0 = vprop(7);
+    const double pc0 = imod == 18 ? vprop(8) : 0.0;
+    const double m2 = m * m;
+    Tensor s;
+    double rj2 = 0.0, sm = 0.0;
+    deviator(sig, s, rj2, sm);
+    const double p = -sm, q2 = 3.0 * rj2 * rj2;
+    if (mode == 4) {
+        if (pc0 != 0.0) {
+            pa = pc0;
+            return;
+        }
+        // The ellipse through the current stress.
+        require_compression("CRIT18", p);
+        pa = q2 / (m2 * p) + p;
+        pb = pa;
+        return;
+    }
+    const double v = pc0 != 0.0 ? pc0 : pb;
+    const double pc = pa;
+    f = q2 + m2 * p * (p - pc);
+    if (mode == 0) return;
+    // DF = 3 s - M^2 (2p - pc)/3 delta, off-diagonal entries 3 sig_ij.
+    for (int32_t k = 1; k <= 9; ++k) df(k) = 3.0 * s(k);
+    for (int32_t i = 1; i <= 3; ++i) df(i, i) -= m2 * (2.0 * p - pc) / 3.0;
+    dg = df;
+    const double mc = (1.0 + e0) / (lc - kc);
+    const double h = mc * m2 * p * pc * m2 * (2.0 * p - pc);
+    dlam = scaled_multiplier(df, dg, vprop, f, h);
+    pa = v * std::exp(-mc * (trace(epsp) + dlam * trace(dg) / scale(vprop)));
+}
+
+void crit17(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa,
+            double &dlam, double &pb, int32_t mode) {
+    const double b0 = vprop(4), m = vprop(6), bl = vprop(7), d = vprop(8), mm = vprop(9), mu = vprop(10);
+    const double pc0 = vprop(11);
+    const double r0 = std::exp(-mm / (2.0 * m)), l = 4.0 * mu / (mm * mm), a = std::sqrt(1.0 + mu);
+    Tensor s;
+    double rj2 = 0.0, sm = 0.0;
+    deviator(sig, s, rj2, sm);
+    const double p = -sm, q = kRoot3 * rj2;
+    if (mode == 4) {
+        if (pc0 != 0.0) {
+            pa = pc0;
+            return;
+        }
+        // The surface through the current stress, on the branch of its ratio.
+        require_compression("CRIT17", p);
+        const double eta = q / p;
+        pa = mm / 2.0 < eta ? p * (a / r0) * std::exp((eta - mm) / m) : p * std::sqrt(1.0 + l * eta * eta);
+        pb = pa;
+        return;
+    }
+    const double pcr = pc0 != 0.0 ? pc0 : pb;
+    if (mode != 9) {
+        // Hardening tensor X = (2/9)(D/eps_d)(3 EPSP - eps_v delta) - delta, 0 at eps_d = 0.
+        double ed = 0.0, ev = 0.0;
+        strain_measures(epsp, ed, ev);
+        Tensor x;
+        if (ed != 0.0) {
+            for (int32_t k = 1; k <= 9; ++k) x(k) = 2.0 / 9.0 * (d / ed) * 3.0 * epsp(k);
+            for (int32_t i = 1; i <= 3; ++i) x(i, i) -= 2.0 / 9.0 * (d / ed) * ev + 1.0;
+        }
+        const double pc = pa, eta = q / p;
+        double hf = 0.0;
+        if (mm / 2.0 < eta) {
+            f = eta - mm + m * std::log(p * a / (r0 * pc));
+            if (mode == 0) return;
+            // The dilatancy k^(1/mu - 1) with k = b^(mu/(1 - mu)) is b itself,
+            // b = (Mm/(1 - mu) - eta)(1 - mu)/(Mm mu); written as b it stays
+            // real where b < 0 (a ratio beyond Mm/(1 - mu)).
+            const double ad = (mm - eta * (1.0 - mu)) / (mm * mu);
+            for (int32_t k = 1; k <= 9; ++k) df(k) = 3.0 * s(k) / (2.0 * p * q);
+            dg = df;
+            for (int32_t i = 1; i <= 3; ++i) {
+                df(i, i) += q / (3.0 * p * p) - m / (3.0 * p);
+                dg(i, i) += q / (3.0 * p * p) - ad * mm / (3.0 * p);
+            }
+            hf = m / (bl - b0);
+        } else {
+            f = 1.0 + l * eta * eta - (pc / p) * (pc / p);
+            if (mode == 0) return;
+            for (int32_t k = 1; k <= 9; ++k) df(k) = 3.0 * l * s(k) / (p * p);
+            for (int32_t i = 1; i <= 3; ++i) df(i, i) += 2.0 * (l * q * q - pc * pc) / (3.0 * p * p * p);
+            dg = df;
+            hf = 2.0 * pc * pc / ((bl - b0) * p * p);
+        }
+        const double h = hf * contract(x, dg);
+        // Mode 8 hands the hardening modulus back and keeps the point's
+        // state, PB (its reference pressure) included.
+        if (mode == 8) {
+            dlam = h;
+            return;
+        }
+        dlam = scaled_multiplier(df, dg, vprop, f, h) / scale(vprop);
+    }
+    // pc from the plastic strain at the end of the step (lambda, not scaled).
+    Tensor et;
+    for (int32_t k = 1; k <= 9; ++k) et(k) = epsp(k) + dlam * dg(k);
+    double ed = 0.0, ev = 0.0;
+    strain_measures(et, ed, ev);
+    pa = pcr * std::exp((d * ed - ev) / (bl - b0));
+    pb = pcr;
+    if (mode != 9) dlam = scale(vprop) * dlam;
+}
+
+void crit38(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa,
+            double &dlam, double &pb, int32_t mode) {
+    const double b0 = vprop(4), l0 = vprop(5), bp = vprop(6), zeta = vprop(9), psin = vprop(10), pc0 = vprop(11);
+    if (mode == 4) {
+        // pc = pc0 exp(...) enters F through ln(p/pc): no surface without pc0 > 0.
+        if (!(pc0 > 0.0)) refuse_real_value("CRIT38", "PCO", pc0);
+        pa = pc0;
+        return;
+    }
+    const double kk = (9.0 - b0 * b0) / (2.0 * b0 * b0 * b0 / 3.0 + 3.0 - b0 * b0);
+    const double i1 = trace(sig), p = -i1 / 3.0;
+    // r = 3 SIG/I1 - delta, e the deviator of EPSP, and their mixed sums.
+    std::array<double, 6> mix{};
+    invar2(sig, epsp, mix);
+    const double r2 = mix[0], e2 = mix[1], r3 = mix[2], e3 = mix[3], re = mix[5];
+    const double pc = pa;
+    const double g = l0 * (kk - 3.0);
+    if (r2 > 1e-20)
+        f = 2.25 * (kk - 1.0) * r2 - kk * r3 + 3.0 * g * std::log(p / pc);
+    else
+        f = -3.0 * g * std::log(p / pc);
+    if (mode == 0) return;
+    Tensor r, e, rr, ee;
+    for (int32_t k = 1; k <= 9; ++k) r(k) = 3.0 * sig(k) / i1;
+    for (int32_t i = 1; i <= 3; ++i) r(i, i) -= 1.0;
+    e = epsp;
+    for (int32_t i = 1; i <= 3; ++i) e(i, i) -= trace(epsp) / 3.0;
+    produt(rr, r, r);
+    produt(ee, e, e);
+    const double ab = kk * r3 - (kk - 3.0) * r2 / 2.0, ad = 4.5 * (kk - 1.0);
+    for (int32_t k = 1; k <= 9; ++k) {
+        df(k) = 3.0 / i1 * (ad * r(k) - 3.0 * kk * rr(k));
+        dg(k) = df(k);
+    }
+    // The term 3 g ln(p/pc) of F contributes (3/I1) g delta to its gradient
+    // (a coefficient 2 g there would make DF depart from dF/dsig); DG is DF
+    // shifted by (3/I1) 3(K - 3) delta.
+    for (int32_t i = 1; i <= 3; ++i) {
+        df(i, i) += 3.0 / i1 * (g + ab);
+        dg(i, i) += 3.0 / i1 * (3.0 * (kk - 3.0) + g + ab);
+    }
+    const double s1 = contract(e, rr), s2 = contract(r, ee), s3 = contract(rr, ee);
+    const double fp = 1.5 * (kk - 1.0), bq = kk * r3 + 3.0 * (kk - 3.0) - fp * r2;
+    double pz = 0.0, qz = 0.0;
+    if (e2 > 1e-20 && e3 > 1e-20) {
+        pz = (fp * re - kk * s1) / std::sqrt(e2);
+        qz = (fp * s2 - kk * s3 + kk * e2 * r2 / 3.0) / (e3 * e3 / 3.0);
+    }
+    const double h = -(27.0 * l0 * (kk - 3.0) / (i1 * bp)) * (pz * zeta + bq + qz * psin);
+    pb = h;
+    dlam = scaled_multiplier(df, dg, vprop, f, h);
+    Tensor et;
+    for (int32_t k = 1; k <= 9; ++k) et(k) = epsp(k) + dlam / scale(vprop) * dg(k);
+    invar2(sig, et, mix);
+    pa = pc0 * std::exp((zeta * std::sqrt(mix[1]) - trace(et) + psin * mix[3] / 3.0) / bp);
+}
+
+namespace {
+
+// Melanie in plane strain (34) or 3D (35); the eight parameters follow the
+// cross-anisotropic elasticity from VPROP(first) on.
+void melanie(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+             double &pb, int32_t mode, bool three_d) {
+    const int32_t o = three_d ? 8 : 7;
+    const double alpha = vprop(o + 1), e0 = vprop(o + 2), sv0 = vprop(o + 3), sp0 = vprop(o + 4);
+    const double k0oc = vprop(o + 5), k0nc = vprop(o + 6), jta = vprop(o + 7), tolc = vprop(o + 8);
+    Mat3 d;
+    eaniso(vprop, d);
+    double kstar = 0.0;
+    if (!(d(1, 1) <= 1e-6 && d(2, 2) <= 1e-6 && d(1, 2) <= 1e-6))
+        kstar = (2.0 * d(1, 2) - d(1, 1) - d(2, 2)) * (1.0 + e0) / (d(1, 2) * d(1, 2) - d(1, 1) * d(2, 2));
+    const double th = std::atan((1.0 - k0nc) / (1.0 + k0nc)), ct = std::cos(th), st = std::sin(th);
+    const double ff = 2.0 * (st + ct);
+    const double g = (2.0 / ff - 0.6 * ct) * ct * ff * ff / (0.6 * st * st);
+    const double a = 0.6 * sp0;
+    const double p0 = three_d ? (1.0 + 2.0 * k0oc) * sv0 / 3.0 : (1.0 + k0oc) * sv0 / 2.0;
+    if (mode == 4) {
+        pa = -a;
+        pb = (p0 - 1.0) * kstar + e0;
+        return;
+    }
+    const double s11 = sig(1, 1), s22 = sig(2, 2), s33 = sig(3, 3), s12 = sig(1, 2), s13 = sig(1, 3),
+                 s23 = sig(2, 3);
+    // Stress measures: w along the consolidation line, t across it.
+    double w = 0.0, t = 0.0, rad = 0.0, qm = 0.0, a3 = 0.0, d3 = 0.0;
+    if (three_d) {
+        qm = std::sqrt(3.0 * (s12 * s12 + s13 * s13 + s23 * s23) +
+                       ((s22 - s33) * (s22 - s33) + (s11 - s22) * (s11 - s22) + (s11 - s33) * (s11 - s33)) / 2.0);
+        a3 = (ct / 3.0 + st) / 2.0;
+        d3 = (ct - st / 3.0) / 2.0;
+        const double sm = (s11 + s22 + s33) / 3.0;
+        w = ct * sm - a3 * qm;
+        t = -d3 * qm - st * sm;
+    } else {
+        const double t0 = (s11 + s22) / 2.0;
+        rad = std::sqrt((s11 - s22) * (s11 - s22) + 4.0 * s12 * s12) / 2.0;
+        w = ct * t0 - st * rad;
+        t = -ct * rad - st * t0;
+    }
+    const double ws = w - pa / (0.6 * ff);
+    const double as = (pa - tolc) / 0.6;
+    f = g * t * t + (ff * ws) * (ff * ws) - as * as;
+    if (mode == 0) return;
+    // Gradient: the shear entries hold the whole derivative with respect to
+    // sig_ij, as the cross-anisotropic multipliers and corpla expect.  With
+    // no deviatoric stress (qm or R = 0) the deviatoric direction is not
+    // defined and its part of the gradient is taken as 0.
+    auto over = [](double a, double b) { return b != 0.0 ? a / b : 0.0; };
+    if (three_d) {
+        const double aq = 2.0 * ff * ff * a3 * ws + 2.0 * g * d3 * t;
+        const double bm = (2.0 * ff * ff * ct * ws - 2.0 * g * st * t) / 3.0;
+        df(1, 1) = -over((2.0 * s11 - s22 - s33) * aq, 2.0 * qm) + bm;
+        df(2, 2) = -over((2.0 * s22 - s11 - s33) * aq, 2.0 * qm) + bm;
+        df(3, 3) = -over((2.0 * s33 - s11 - s22) * aq, 2.0 * qm) + bm;
+        df(1, 2) = df(2, 1) = -over(3.0 * s12 * aq, qm);
+        df(1, 3) = df(3, 1) = -over(3.0 * s13 * aq, qm);
+        df(2, 3) = df(3, 2) = -over(3.0 * s23 * aq, qm);
+    } else {
+        const double b = ff * ff * ct * ws - g * st * t;
+        const double sg = 2.0 * ff * ff * st * ws + 2.0 * g * ct * t;
+        const double vv = -over((s11 - s22) * sg, 4.0 * rad);
+        df(1, 1) = b + vv;
+        df(2, 2) = b - vv;
+        df(1, 2) = df(2, 1) = -over(s12 * sg, rad);
+    }
+    // Flow direction: JTA sig/|sig| + DF/|DF| over the distinct entries (a
+    // zero tensor contributes no direction).
+    auto distinct_norm = [three_d](const Tensor &x) {
+        double sum = x(1, 1) * x(1, 1) + x(2, 2) * x(2, 2) + x(1, 2) * x(1, 2);
+        if (three_d) sum += x(3, 3) * x(3, 3) + x(1, 3) * x(1, 3) + x(2, 3) * x(2, 3);
+        return std::sqrt(sum);
+    };
+    const double n1 = distinct_norm(sig), n2 = distinct_norm(df);
+    if (three_d) {
+        for (int32_t k = 1; k <= 9; ++k) dg(k) = over(jta * sig(k), n1) + over(df(k), n2);
+    } else {
+        dg(1, 1) = over(jta * s11, n1) + over(df(1, 1), n2);
+        dg(2, 2) = over(jta * s22, n1) + over(df(2, 2), n2);
+        dg(1, 2) = over(jta * s12, n1) + over(df(1, 2), n2);
+        dg(2, 1) = over(jta * sig(2, 1), n1) + over(df(1, 2), n2);
+    }
+    // Size of the surface from the void ratio: ln x - (k*/alpha) x = rhs.
+    const double rhs = (e0 - (a - p0) * kstar + alpha * std::log(std::abs(a)) - pb - kstar) / alpha;
+    double x = 1.0;
+    for (int32_t corrections = 0;; ++corrections) {
+        const double dx = (std::log(std::abs(x)) - x * kstar / alpha - rhs) / (1.0 / x - kstar / alpha);
+        if (std::abs(dx) <= 1e-6) break;
+        if (corrections == 1000) msgerr(three_d ? "CRIT35" : "CRIT34", 204, 1, 9999);
+        x -= dx;
+    }
+    pa = -x;
+    const double trdg = three_d ? trace(dg) : dg(1, 1) + dg(2, 2);
+    const double h = trdg * (1.0 + e0) * (-x) / (-x * kstar - alpha) * (2.0 * ff * w / 0.6);
+    if (three_d)
+        lamb3m(df, dg, vprop, h, f, dlam);
+    else
+        lamdam(df, dg, vprop, h, f, dlam);
+    pb += trdg * (1.0 + e0) * dlam;
+}
+
+} // namespace
+
+void crit34(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, int32_t mode) {
+    melanie(sig, df, dg, vprop, f, pa, dlam, pb, mode, false);
+}
+
+void crit35(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, int32_t mode) {
+    // The Newton iteration of the surface size has the bound of model 34:
+    // 1000 corrections, then message 204.
+    melanie(sig, df, dg, vprop, f, pa, dlam, pb, mode, true);
+}
+
+void crit30(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, int32_t mode) {
+    if (mode == 4) return;
+    const double alpha = vprop(4), theta = vprop(5), beta = vprop(6), gamma = vprop(7), d = vprop(8), z = vprop(9);
+    const double w = vprop(10), rr = vprop(11);
+    const double kappa = pa;
+    Tensor s;
+    double rj2 = 0.0, sm = 0.0;
+    deviator(sig, s, rj2, sm);
+    const double i1 = 3.0 * sm;
+    const double l = z - std::log(1.0 - kappa / w) / d;
+    if (l < -sm)
+        f = rr * rr * rj2 * rj2 + (i1 - l) * (i1 - l);
+    else
+        f = gamma * std::exp(-beta * i1) + rj2 - theta * i1 - alpha;
+    if (mode == 0) return;
+    if (l > -sm) {
+        // Shear surface; on the hydrostatic axis its deviatoric gradient is
+        // taken as 0 (a cone vertex has no direction of its own).
+        const double c = beta * gamma * std::exp(-beta * i1) + theta;
+        for (int32_t k = 1; k <= 9; ++k) df(k) = rj2 != 0.0 ? s(k) / (2.0 * rj2) : 0.0;
+        for (int32_t i = 1; i <= 3; ++i) df(i, i) -= c;
+    } else {
+        for (int32_t k = 1; k <= 9; ++k) df(k) = rr * rr * s(k);
+        for (int32_t i = 1; i <= 3; ++i) df(i, i) += 2.0 * (i1 - l);
+    }
+    dg = df;
+    pb = 0.0;
+    dlam = scaled_multiplier(df, dg, vprop, f, 0.0);
+    pa = kappa + dlam * trace(dg) / 3.0;
+}
+
+} // namespace voran

@@ -1,0 +1,146 @@
+// Elastic stiffness builders: the matrix of an isotropic or transversely
+// isotropic law, written in the global axes in the form the caller asks for
+// (laws/toolbox/toolbox.hpp).  Stress and strain order xx, yy, xy, zz (2D) or xx,
+// yy, zz, xy, yz, xz (3D), engineering shear strains, moduli in the data's
+// stress unit, angles in radians.
+#include "laws/toolbox/toolbox.hpp"
+
+#include "fe/dense_products.hpp"
+#include "fe/elasticity.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/stop.hpp"
+
+#include <cmath>
+
+namespace voran {
+
+namespace {
+
+// B := Te^T B Te for the 3 x 3 in-plane strain transformation Te of the
+// material axis 1 turned by theta from x (Te^T is the stress transformation
+// back: the stiffness in the global axes).
+void rotate_plane(double b[9], double theta) {
+    double t[9], r[9];
+    tortho(FView<double>(t, 9), theta, theta, 2);
+    procbc(FView<double>(r, 9), FView<double>(b, 9), FView<double>(t, 9), 3, 3, 4);
+    for (int k = 0; k < 9; ++k) b[k] = r[k];
+}
+
+// D := T^T D T, T the 6 x 6 strain transformation into the frame whose axes
+// are the rows of `axes`.
+void rotate_space(FView<double> d, const double axes[3][3]) {
+    double t[36], r[36];
+    strain_transformation(FView<double>(t, 36), axes);
+    procbc(FView<double>(r, 36), d, FView<double>(t, 36), 6, 6, 4);
+    for (int k = 1; k <= 36; ++k) d(k) = r[k - 1];
+}
+
+} // namespace
+
+void metyp1(double e, double nu, int32_t form, FView<double> d) {
+    if (e < 0.0) stop_with_text("METYP1 : YOUNG < 0");
+    if (nu <= -1.0) stop_with_text("METYP1 : POISS <= -1");
+    if (nu >= 0.5) stop_with_text("METYP1 : POISS >= 0.5");
+    auto at = [&](int32_t i, int32_t j, int32_t ld) -> double & { return d(i + ld * (j - 1)); };
+    // The plane-strain block (ld 3), with the zz column when asked.
+    auto plane = [&](double ee, double v, bool zz_column) {
+        const double lambda = ee * v / ((1.0 + v) * (1.0 - 2.0 * v)), g = ee / (2.0 * (1.0 + v));
+        at(1, 1, 3) = at(2, 2, 3) = lambda + 2.0 * g;
+        at(1, 2, 3) = at(2, 1, 3) = lambda;
+        at(3, 3, 3) = g;
+        if (zz_column) at(1, 4, 3) = at(2, 4, 3) = lambda;
+    };
+    const double lambda = e * nu / ((1.0 + nu) * (1.0 - 2.0 * nu)), g = e / (2.0 * (1.0 + nu));
+    switch (form) {
+    case 1: plane(e, nu, true); break;
+    case 2:
+        for (int32_t i : {1, 2, 4})
+            for (int32_t j : {1, 2, 4}) at(i, j, 4) = i == j ? lambda + 2.0 * g : lambda;
+        at(3, 3, 4) = g;
+        break;
+    case 3:
+        // E' = E (1 + 2 nu) / (1 + nu)^2 and nu' = nu / (1 + nu) in the
+        // plane-strain formulas give E / (1 - nu^2) [[1, nu, 0], [nu, 1, 0],
+        // [0, 0, (1 - nu) / 2]].
+        plane(e * (1.0 + 2.0 * nu) / ((1.0 + nu) * (1.0 + nu)), nu / (1.0 + nu), false);
+        break;
+    case 4:
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t j = 1; j <= 3; ++j) at(i, j, 6) = i == j ? lambda + 2.0 * g : lambda;
+        for (int32_t i = 4; i <= 6; ++i) at(i, i, 6) = g;
+        break;
+    default: break;
+    }
+}
+
+void metyp2(double e1, double e2, double nu1, double nu2, double g, double theta, double phi, int32_t form,
+            int32_t request, int32_t ndim, FView<double> d) {
+    if (e1 < 1e-20 && e2 < 1e-20) return;
+    const double delta = 1.0 - nu1 - 2.0 * nu2 * nu2 * e1 / e2;
+    if (delta < 1e-4) msgerr("EL0102", 102, 1, 9999);
+    const double o = nu2 * nu2 * e1 / e2, a = e1 / (delta * (1.0 + nu1));
+    const double c11 = (1.0 - o) * a, c13 = (nu1 + o) * a, c12 = e1 * nu2 / delta, c22 = e2 * (1.0 - nu1) / delta;
+    const double gp = e1 / (2.0 * (1.0 + nu1));
+    auto at = [&](int32_t i, int32_t j, int32_t ld) -> double & { return d(i + ld * (j - 1)); };
+    auto six = [&](int32_t i, int32_t j, double v) { at(i, j, 6) = at(j, i, 6) = v; };
+
+    if (ndim == 3) {
+        // Axes 1 and 2 span the plane of isotropy, axis 3 is the axis.
+        six(1, 1, c11);
+        six(2, 2, c11);
+        six(1, 2, c13);
+        six(1, 3, c12);
+        six(2, 3, c12);
+        six(3, 3, c22);
+        six(4, 4, gp);
+        six(5, 5, g);
+        six(6, 6, g);
+        const double ca = std::cos(theta), sa = std::sin(theta), cb = std::cos(phi), sb = std::sin(phi);
+        const double axes[3][3] = {{sa, -ca, 0.0}, {ca * cb, sa * cb, sb}, {-ca * sb, -sa * sb, cb}};
+        rotate_space(d, axes);
+        return;
+    }
+    if (ndim != 2) return;
+    // 2D: material axis 1 and z in the plane of isotropy, axis 2 the axis.
+    const double c = std::cos(theta), s = std::sin(theta);
+    if (form == 4) {
+        six(1, 1, c11);
+        six(3, 3, c11);
+        six(2, 2, c22);
+        six(1, 2, c12);
+        six(2, 3, c12);
+        six(1, 3, c13);
+        six(4, 4, g);
+        six(5, 5, g);
+        six(6, 6, gp);
+        const double axes[3][3] = {{c, s, 0.0}, {-s, c, 0.0}, {0.0, 0.0, 1.0}};
+        rotate_space(d, axes);
+        return;
+    }
+    if (form < 1 || form > 3) return;
+    double b[9] = {c11, c12, 0.0, c12, c22, 0.0, 0.0, 0.0, g};
+    if (form == 3) {
+        const double v = 1.0 / (1.0 - o);
+        b[0] = v * e1;
+        b[1] = b[3] = v * nu2 * e1;
+        b[4] = v * e2;
+    }
+    rotate_plane(b, theta);
+    const int32_t ld = form == 2 ? 4 : 3;
+    for (int32_t j = 1; j <= 3; ++j)
+        for (int32_t i = 1; i <= 3; ++i) at(i, j, ld) = b[(i - 1) + 3 * (j - 1)];
+    // Couplings of the in-plane components with the out-of-plane strain.
+    const double zx = c13 * c * c + c12 * s * s, zy = c13 * s * s + c12 * c * c, zs = (c13 - c12) * c * s;
+    if (form == 1 && request == 0) {
+        at(1, 4, 3) = zx;
+        at(2, 4, 3) = zy;
+        at(3, 4, 3) = zs;
+    } else if (form == 2) {
+        at(1, 4, 4) = at(4, 1, 4) = zx;
+        at(2, 4, 4) = at(4, 2, 4) = zy;
+        at(3, 4, 4) = at(4, 3, 4) = zs;
+        at(4, 4, 4) = c11;
+    }
+}
+
+} // namespace voran

@@ -1,0 +1,508 @@
+// The Gauss-point integration procedures of the classical models (codes 0
+// to 12) and the table that chooses one from the material model number.
+// Stresses and strains are tensors by columns (11, 21, 31, 12, 22, 32, 13,
+// 23, 33), tension positive, in the data's units; VPROP holds density, E, nu
+// and then the model's parameters.  The shared words are noli (sub-steps,
+// loading state), iterlo (local tolerance, iterated correction), provis
+// (sub-step of procedure 4), duvu (model 49 exceeded) and frep (restart).
+#include "laws/classical/gauss_point.hpp"
+#include "laws/classical/criterion_support.hpp"
+
+#include "kernel/messages.hpp"
+#include "records/laws.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace voran {
+
+namespace {
+
+using law::block;
+using law::combine;
+using law::scaled;
+
+// A stored real that holds a small whole number (a phase, a loading state, a
+// count): truncated toward zero; a value no state can hold reads as 0.
+int32_t whole(double x) { return x >= -1e9 && x <= 1e9 ? static_cast<int32_t>(x) : 0; }
+
+int32_t problem_kind(FView<int32_t> kprop, int32_t ndim) { return ndim == 2 ? kprop(2) : 0; }
+
+// The elastic stress D(E, nu):EPS of the model's law (calcon).
+Tensor elastic_stress(const Tensor &eps, double e, double nu, FView<double> vprop, int32_t imod, int32_t inat) {
+    Tensor sig, strain = eps;
+    calcon(sig, strain, e, nu, vprop, imod, inat, 1);
+    return sig;
+}
+
+// The common elastic prediction: SIG := D:DEPS + SIG0 (in the tangent pass
+// SIG keeps its entry value and SIG0 is added to it), then SIG0 := SIG when
+// asked.
+void predict(Tensor &sig0, Tensor &sig, const Tensor &deps, double e, double nu, FView<double> vprop, int32_t imod,
+             int32_t inat, int32_t iopt, bool update_sig0) {
+    if (iopt != 4) sig = elastic_stress(deps, e, nu, vprop, imod, inat);
+    sig = combine(1.0, sig, 1.0, sig0);
+    if (update_sig0) sig0 = sig;
+}
+
+// In 2D the plastic correction of plane stress (and of the first-axis state
+// 5, procedure 0) is iterated under the method IMET = 2.
+void iterate_plane_stress(int32_t ndim, int32_t inat, const Plas &plas, bool first_axis_state) {
+    if (ndim == 2 && plas.imet == 2 && (inat == 3 || (first_axis_state && inat == 5))) iterlo.pil = 1;
+}
+
+// The out-of-plane stress of a correction put back to 0: plane stress
+// (INAT 3) and, where allowed, the state of the first axis only (INAT 5).
+void out_of_plane_fix(Tensor &sig, FView<double> vprop, int32_t inat, bool first_axis_state) {
+    const double nu = vprop(3);
+    if (inat == 3) {
+        const double s = nu / (1.0 - nu) * sig(9);
+        sig(1) -= s;
+        sig(5) -= s;
+        sig(9) = 0.0;
+    } else if (inat == 5 && first_axis_state) {
+        sig(1) -= 2.0 * nu * sig(9);
+        sig(5) = 0.0;
+        sig(9) = 0.0;
+    }
+}
+
+// How a pass of the correction records its plastic strain: added to EPSP,
+// or (procedure 0 under IMET > 100) EPSP rebuilt from its entry value with
+// or without the pass's increment.
+enum class StrainRecord { accumulate, entry_plus_pass, entry };
+
+struct Correction {
+    FView<double> vprop;
+    FView<int32_t> kprop;
+    int32_t ndim = 0;
+    double two_g = 0.0;             // E/(1 + nu) of the point's moduli
+    double depth = 0.0;             // Z of corpla (the point's HV2)
+    bool first_axis_state = false;  // the INAT 5 fix (procedure 0)
+    StrainRecord record = StrainRecord::accumulate;
+    Tensor epsp_entry;
+};
+
+// The plastic correction loop of the single-surface criteria, from the
+// value f0 > 0 of the criterion at the predicted stresses.  One pass unless
+// PIL = 1; then passes until TOL f0 > F, at most NITER (one at least: the
+// last correction is kept when the tolerance is not met).
+void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f0, double &pa, double &pb,
+                        const Plas &plas, int32_t &iplas) {
+    const int32_t imod = c.kprop(1), inat = problem_kind(c.kprop, c.ndim);
+    iplas = 1;
+    const int32_t passes = std::max(1, plas.niter);
+    Tensor df, dg; // cleared once, not between the passes
+    for (int32_t pass = 1;; ++pass) {
+        double dlam = 0.0, f = 0.0;
+        criter(sig, epsp, df, dg, c.vprop, f, pa, dlam, pb, c.kprop, c.ndim, 1);
+        const Tensor step = scaled(dlam / c.two_g, dg);
+        switch (c.record) {
+        case StrainRecord::accumulate: epsp = combine(1.0, epsp, 1.0, step); break;
+        case StrainRecord::entry_plus_pass: epsp = combine(1.0, c.epsp_entry, 1.0, step); break;
+        case StrainRecord::entry: epsp = c.epsp_entry; break;
+        }
+        corpla(sig, dg, c.vprop, dlam, c.depth, imod);
+        out_of_plane_fix(sig, c.vprop, inat, c.first_axis_state);
+        if (iterlo.pil != 1 || iterlo.tol * f0 > f || pass >= passes) return;
+    }
+}
+
+// The criterion's value at SIG (mode 0).  A model without a criterion (66)
+// writes no value: it reads as 0, elastic.
+double criterion_value(const Tensor &sig, const Tensor &epsp, FView<double> vprop, double pa, double pb,
+                       FView<int32_t> kprop, int32_t ndim) {
+    Tensor df, dg;
+    double f = 0.0, dlam = 0.0;
+    criter(sig, epsp, df, dg, vprop, f, pa, dlam, pb, kprop, ndim, 0);
+    return f;
+}
+
+// The criterion's initialisation of the point's state (mode 4).
+void initialise_criterion(const Tensor &sig, const Tensor &epsp, FView<double> vprop, double &pa, double &pb,
+                          FView<int32_t> kprop, int32_t ndim) {
+    Tensor df, dg;
+    double f = 0.0, dlam = 0.0;
+    criter(sig, epsp, df, dg, vprop, f, pa, dlam, pb, kprop, ndim, 4);
+}
+
+// D:G = 2G (G + nu/(1 - 2 nu) tr(G) delta) with the group's E and nu.
+Tensor isotropic_image(const Tensor &g, FView<double> vprop) {
+    Tensor r;
+    double tr = 0.0, lame = 0.0, mu = 0.0;
+    elasti(vprop, g, r, tr, lame, mu);
+    return r;
+}
+
+template <class T> FArray<T> copy_of(FView<T> v) {
+    FArray<T> c(v.size());
+    for (int64_t i = 1; i <= v.size(); ++i) c(i) = v(i);
+    return c;
+}
+
+} // namespace
+
+void cplas1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
+            double &hv1, double &hv2, int32_t ndim, int32_t iopt, const Rgdt &rgdt, const Plas &plas, int32_t &iplas) {
+    const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
+    iterate_plane_stress(ndim, inat, plas, true);
+    double e = 0.0, nu = 0.0;
+    tplane(vprop, e, nu, inat, imod, hv2);
+    // Under IMET > 100 the stored state moves only under option code 75.
+    const bool late_update = plas.imet > 100;
+    Correction c{vprop, kprop, ndim, e / (1.0 + nu), hv2, true, StrainRecord::accumulate, epsp};
+    if (late_update) c.record = rgdt.icod == 75 ? StrainRecord::entry_plus_pass : StrainRecord::entry;
+    predict(sig0, sig, deps, e, nu, vprop, imod, inat, iopt, !late_update);
+    if (imod <= 9) return;
+    double pb = hv1, pa = hv2;
+    if (iopt == 4) {
+        initialise_criterion(sig, epsp, vprop, pa, pb, kprop, ndim);
+    } else {
+        const double f0 = criterion_value(sig, epsp, vprop, pa, pb, kprop, ndim);
+        if (f0 > 0.0) plastic_correction(c, sig, epsp, f0, pa, pb, plas, iplas);
+        if (late_update && rgdt.icod == 75) sig0 = sig;
+    }
+    hv1 = pb;
+    hv2 = pa;
+}
+
+void cplas2(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
+            double &hv1, double &hv2, double &hv3, double &hv4, int32_t ndim, int32_t iopt, FView<double> kinematic) {
+    const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
+    double pa = hv1, pb = hv2;
+    predict(sig0, sig, deps, vprop(2), vprop(3), vprop, imod, inat, iopt, true);
+    hv1 = 0.0;
+    hv2 = 0.0;
+    if (imod <= 9) return;
+    Mat6 df6, dg6;
+    double f1 = 0.0, f2 = 0.0, dlam1 = 0.0, dlam2 = 0.0, h1 = 0.0, h2 = 0.0;
+    critsc(sig, epsp, df6, dg6, vprop, f1, f2, pa, pb, dlam1, dlam2, h1, h2, hv3, hv4, kprop, iopt == 4 ? 4 : 1,
+           kinematic);
+    if (iopt != 4 && (f1 > 0.0 || f2 > 0.0)) {
+        Tensor g = combine(dlam1, block(dg6, 1), dlam2, block(dg6, 2));
+        // Model 28 gives its flow directions on the stress counted positive
+        // in compression: the plastic strain, tension positive, is their
+        // opposite, and the stress moves by -D:g back toward the surfaces.
+        if (imod == 28) g = scaled(-1.0, g);
+        epsp = combine(1.0, epsp, 1.0, g);
+        sig = combine(1.0, sig, -1.0, isotropic_image(g, vprop));
+    }
+    hv1 = pa;
+    hv2 = pb;
+}
+
+void elnoli(Tensor &sig0, Tensor &sig, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop, int32_t ndim,
+            int32_t iopt, int32_t nsub) {
+    if (iopt == 4) return;
+    const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
+    for (int32_t k = 1; k <= nsub; ++k) {
+        // A model without a law of its own keeps zero moduli: no increment.
+        double e = 0.0, nu = 0.0;
+        elasnl(sig0, vprop, imod, inat, e, nu);
+        sig = elastic_stress(deps, e, nu, vprop, imod, inat);
+        sig0 = combine(1.0, sig0, 1.0 / nsub, sig);
+    }
+    sig = sig0;
+}
+
+void cnoli1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
+            double &hv2, int32_t ndim, int32_t iopt) {
+    const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
+    // The plastic model's parameters P and integer record.
+    FArray<int32_t> plastic_kprop = copy_of(kprop);
+    FArray<double> group = copy_of(vprop), p(50);
+    int32_t icrit = 0;
+    convpm(group.view(), p.view(), 50, imod, icrit);
+    plastic_kprop(1) = icrit;
+    Tensor kept = sig0, df, dg;
+    if (iopt == 4) {
+        double pb = 0.0;
+        initialise_criterion(sig, epsp, p.view(), hv2, pb, plastic_kprop.view(), ndim);
+    } else {
+        const int32_t nsub = noli.nsub;
+        for (int32_t k = 1; k <= nsub; ++k) {
+            Mat9 d;
+            if (imod == 98) {
+                double den = 0.0, act = 0.0;
+                mtgonf(sig0, sig, deps, group.view(), d, den, act);
+                if (k == nsub) kept = combine(1.0, kept, 1.0, sig);
+            } else {
+                double e = 0.0, nu = 0.0;
+                matrnl(sig0, p.view(), d, imod, inat, e, nu);
+                matdef(sig, d, deps);
+            }
+            sig0 = combine(1.0, sig0, 1.0 / nsub, sig);
+            double dlam = 0.0;
+            plasn1(sig, sig0, epsp, deps, df, dg, d, p.view(), dlam, hv2, plastic_kprop.view(), ndim);
+            epsp = combine(1.0, epsp, dlam, dg);
+            sig0 = combine(1.0, sig0, -1.0, sig);
+        }
+    }
+    sig = sig0;
+    sig0 = kept;
+}
+
+void cnoli2(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
+            double &hv1, double &hv2, double &hv3, double &hv4, int32_t ndim, int32_t iopt) {
+    const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
+    // The two-surface model of the combination: 36 for 94, 16 for 96.
+    FArray<int32_t> plastic_kprop = copy_of(kprop);
+    if (imod == 94) plastic_kprop(1) = 36;
+    if (imod == 96) plastic_kprop(1) = 16;
+    Mat6 df6, dg6;
+    double dlam1 = 0.0, dlam2 = 0.0;
+    if (iopt == 4) {
+        double f1 = 0.0, f2 = 0.0, h1 = 0.0, h2 = 0.0;
+        critsc(sig, epsp, df6, dg6, vprop, f1, f2, hv1, hv2, dlam1, dlam2, h1, h2, hv3, hv4, plastic_kprop.view(), 4,
+               {});
+    } else {
+        const int32_t nsub = noli.nsub;
+        provis.substep = 1;
+        for (int32_t k = 1; k <= nsub; ++k) {
+            Mat9 d;
+            double e = 0.0, nu = 0.0;
+            matrnl(sig0, vprop, d, imod, inat, e, nu);
+            matdef(sig, d, deps);
+            sig0 = combine(1.0, sig0, 1.0 / nsub, sig);
+            plasn2(sig, sig0, epsp, deps, df6, dg6, d, vprop, dlam1, dlam2, hv1, hv2, hv3, hv4, plastic_kprop.view());
+            epsp = combine(1.0, epsp, 1.0, combine(dlam1, block(dg6, 1), dlam2, block(dg6, 2)));
+            sig0 = combine(1.0, sig0, -1.0, sig);
+            ++provis.substep;
+        }
+    }
+    sig = sig0;
+}
+
+void elasni(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
+            int32_t ndim, int32_t iopt) {
+    if (iopt != 4 && kprop(1) == 88) dilate(sig0, sig, epsp, deps, vprop, kprop, ndim, iopt);
+}
+
+void elasmo(Tensor &sig0, Tensor &sig, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop, double &hv1,
+            int32_t ndim, int32_t iopt) {
+    if (iopt == 4) return;
+    constexpr int32_t kMostPhases = 20; // the group's 84 parameters hold 20 phases
+    const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
+    const int32_t b = whole(hv1), nph = whole(vprop(4));
+    if (nph > kMostPhases) ervali("ELASMO", "NPH", nph);
+    const double e = b > 0 ? vprop(4 * b + 1) : vprop(2), nu = b > 0 ? vprop(4 * b + 2) : vprop(3);
+    // SIG0 carries the stress increment, SIG the stresses.
+    sig0 = elastic_stress(deps, e, nu, vprop, imod, inat);
+    int32_t exceeded = 0;
+    for (int32_t j = 1; j <= nph; ++j) {
+        double f = 0.0, s = 0.0;
+        seuils(sig0, sig, deps, kprop, vprop, f, j, s, ndim, 1);
+        if (f > 0.0) ++exceeded;
+    }
+    if (nph != b && exceeded != b) {
+        for (int32_t a = b + 1; a <= exceeded; ++a) {
+            double f = 0.0, s = 0.0;
+            seuils(sig0, sig, deps, kprop, vprop, f, a, s, ndim, 2);
+        }
+    }
+    sig = combine(1.0, sig, 1.0, sig0);
+    hv1 = nph < 1 ? 0.0 : exceeded;
+}
+
+void cdunca(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
+            double &hv1, double &hv2, double &hv3, double &hv4, int32_t ndim, int32_t iopt) {
+    const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
+    // The point's own loading state and unloading level (EPSP(1), EPSP(5)).
+    noli.idecha = whole(epsp(1));
+    hv3 = epsp(5);
+    if (iopt == 4 && frep.read_unit == 0) {
+        double e = vprop(2), nu = vprop(3);
+        hv4 = e;
+        hv3 = nu;
+        if (noli.initial_stress != 0) duncan(sig, vprop, e, nu, hv3, hv4, imod, inat);
+        hv1 = nu;
+        hv2 = e;
+        return;
+    }
+    double e = hv2, nu = hv1;
+    int32_t indic = 0, invers = whole(epsp(9));
+    if (iopt != 4) tescha(sig, deps, hv3, hv4, indic, invers);
+    sig = combine(1.0, elastic_stress(deps, e, nu, vprop, imod, inat), 1.0, sig0);
+    duncan(sig, vprop, e, nu, hv1, hv2, imod, inat);
+    epsp(1) = noli.idecha;
+    epsp(9) = invers;
+    epsp(5) = hv3;
+    hv1 = nu;
+    hv2 = e;
+}
+
+void increm() {}
+
+void cplas0(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, const Tensor &epst, FView<double> vprop,
+            FView<int32_t> kprop, double &hv1, double &hv2, double &hv3, double &hv4, int32_t ndim, int32_t iopt,
+            const Plas &plas, int32_t &iplas) {
+    const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
+    iterate_plane_stress(ndim, inat, plas, false);
+    // The loading state is the point's own (HV3), not the last point's.
+    noli.idecha = whole(hv3);
+    if (iopt != 4) tstcha(sig, deps, epst, hv3, hv4, noli.idecha, 0, 0, 0);
+    // Unloading or reloading inside the criterion takes VPROP(2); virgin
+    // loading and plastic states take VPROP(7).
+    const double f_in = criterion_value(sig, epsp, vprop, 0.0, 0.0, kprop, ndim);
+    double e = vprop(7);
+    if (f_in < 0.0 && noli.idecha > 0) {
+        e = vprop(2);
+        iplas = 1;
+    }
+    // The moduli stay as chosen, also in plane stress (no conversion of
+    // tplane for this model).
+    const double nu = vprop(3);
+    predict(sig0, sig, deps, e, nu, vprop, imod, inat, iopt, true);
+    double pb = hv1, pa = hv2;
+    if (iopt == 4) {
+        initialise_criterion(sig, epsp, vprop, pa, pb, kprop, ndim);
+        hv1 = pb;
+        hv2 = pa;
+        return;
+    }
+    const double f0 = criterion_value(sig, epsp, vprop, pa, pb, kprop, ndim);
+    if (f0 > 0.0) {
+        const Correction c{vprop, kprop, ndim, e / (1.0 + nu), hv2, false, StrainRecord::accumulate, epsp};
+        plastic_correction(c, sig, epsp, f0, pa, pb, plas, iplas);
+    }
+    hv1 = pb;
+    hv2 = pa;
+    tstcha(sig, deps, epst, hv3, hv4, noli.idecha, 1, 0, 0);
+}
+
+void cstef2(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
+            double &hv1, double &hv2, int32_t ndim, int32_t iopt, const Plas &plas) {
+    const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
+    double e = 0.0, nu = 0.0;
+    tplane(vprop, e, nu, inat, imod, hv2);
+    predict(sig0, sig, deps, e, nu, vprop, imod, inat, iopt, true);
+    if (iopt == 4) {
+        double pa = 0.0, pb = 0.0;
+        initialise_criterion(sig, epsp, vprop, pa, pb, kprop, ndim);
+        hv1 = pb;
+        hv2 = pa;
+        return;
+    }
+    double pb = hv1, pa = hv2;
+    // Two parameter records for the Cam-Clay criterion: (lambda, kappa, M)
+    // = (VPROP(4), VPROP(5), VPROP(7)) and (VPROP(4), VPROP(6), VPROP(8)).
+    // The criterion also reads an initial void ratio in P(7), which the
+    // model's data do not give: it is 0, so that the slopes lambda and
+    // kappa are those of the volumetric strain against ln p.
+    FArray<double> set_b{vprop(1), vprop(2), vprop(3), vprop(4), vprop(5), vprop(7), 0.0};
+    FArray<double> set_a{vprop(1), vprop(2), vprop(3), vprop(4), vprop(6), vprop(8), 0.0};
+    const double fb = criterion_value(sig, epsp, set_b.view(), pa, pb, kprop, ndim);
+    const double fa = criterion_value(sig, epsp, set_a.view(), pa, pb, kprop, ndim);
+    if (fb > 0.0 || fa > 0.0) {
+        duvu.exceeded = 1;
+        if (fb == fa) msgerr("CSTEF2", 511, 1, 9999);
+        FView<double> active = fb > fa ? set_b.view() : set_a.view();
+        const double f0 = std::max(fb, fa);
+        const double two_g = vprop(2) / (vprop(3) + 1.0);
+        Tensor df, dg;
+        for (int32_t pass = 1; pass <= plas.niter; ++pass) {
+            double dlam = 0.0, f = 0.0;
+            criter(sig, epsp, df, dg, active, f, pa, dlam, pb, kprop, ndim, 1);
+            corpla(sig, dg, active, dlam, hv2, imod);
+            epsp = combine(1.0, epsp, -active(4) * active(5) * dlam / two_g, dg);
+            out_of_plane_fix(sig, vprop, inat, true);
+            if (iterlo.tol >= f0 || iterlo.tol * f0 > std::abs(f)) break;
+        }
+    }
+    hv1 = pb;
+    hv2 = pa;
+}
+
+void cplasr(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
+            double &hv1, double &hv2, double &hv3, double &hv4, FView<double> ren, int32_t ndim, int32_t iopt,
+            const Plas &plas, int32_t &iplas) {
+    const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
+    iterate_plane_stress(ndim, inat, plas, false);
+    double e = 0.0, nu = 0.0;
+    tplane(vprop, e, nu, inat, imod, hv2);
+    predict(sig0, sig, deps, e, nu, vprop, imod, inat, iopt, true);
+    // The criterion's state is not kept between steps.
+    double pa = 0.0, pb = 0.0;
+    if (iopt == 4) {
+        initialise_criterion(sig, epsp, vprop, pa, pb, kprop, ndim);
+        hv1 = hv2 = hv3 = hv4 = 0.0;
+        return;
+    }
+    const double f0 = criterion_value(sig, epsp, vprop, pa, pb, kprop, ndim);
+    // Reinforcements along up to two directions: stress s and plastic strain
+    // p of each, elastic-perfectly plastic between the compressive limit -C
+    // and the tensile limit T.  They do not change SIG.
+    const int32_t directions = std::min(whole(ren(1)), 2);
+    for (int32_t j = 1; j <= directions; ++j) {
+        const double stiffness = ndim == 2 ? vprop(8 * j + 1) : vprop(12 * j - 3);
+        const double strength = ndim == 2 ? vprop(8 * j + 3) : vprop(12 * j - 1);
+        const double ratio = ndim == 2 ? vprop(8 * j + 4) : vprop(12 * j);
+        if (stiffness < 1e-20) continue;
+        const double a = ren(3 * j - 1) * law::kDegree, b = ren(3 * j) * law::kDegree, h = ren(3 * j + 1);
+        const double nx = ndim == 2 ? std::cos(a) : std::cos(b) * std::cos(a);
+        const double ny = ndim == 2 ? std::sin(a) : std::cos(b) * std::sin(a);
+        const double nz = ndim == 2 ? 0.0 : std::sin(b);
+        const double strain = nx * nx * deps(1) + ny * ny * deps(5) + nz * nz * deps(9) + nx * ny * (deps(4) + deps(2)) +
+                              nx * nz * (deps(7) + deps(3)) + ny * nz * (deps(8) + deps(6));
+        const double tension = h * strength / stiffness, compression = ratio * tension;
+        double &s = j == 1 ? hv1 : hv3;
+        double &p = j == 1 ? hv2 : hv4;
+        s += h * strain;
+        if (s - tension > 0.0) {
+            p += (s - tension) / h;
+            s = tension;
+            iplas = 1;
+        }
+        if (s + compression < 0.0) {
+            p += (s + compression) / h;
+            s = -compression;
+            iplas = 1;
+        }
+    }
+    if (f0 > 0.0) {
+        const Correction c{vprop, kprop, ndim, e / (1.0 + nu), hv2, false, StrainRecord::accumulate, epsp};
+        plastic_correction(c, sig, epsp, f0, pa, pb, plas, iplas);
+    }
+}
+
+int32_t procedure_code(int32_t imod) {
+    // Material models 1 to 100.
+    static constexpr int8_t kCode[100] = {
+        0, 0, 0,  0,  0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0, 1, 0, 0, 0, 0, // 1-20
+        0, 0, 0,  0,  0, 0, 0, 1, 0, 0,  1,  1,  1,  0,  0, 1, 0, 0, 0, 0, // 21-40
+        0, 0, 12, 10, 0, 0, 0, 0, 11, 0, 8,  8,  8,  0,  0, 0, 0, 0, 0, 9, // 41-60
+        9, 0, 0,  0,  0, 0, 0, 0, 0,  0, 0,  0,  0,  0,  0, 2, 2, 2, 2, 6, // 61-80
+        7, 7, 5,  2,  2, 2, 2, 5, 8,  3, 3,  3,  4,  9,  3, 4, 3, 3, 3, 5, // 81-100
+    };
+    return imod >= 1 && imod <= 100 ? kCode[imod - 1] : -1;
+}
+
+void integrate_point(int32_t code, GaussPoint &p, FView<double> vprop, FView<int32_t> kprop, int32_t ndim,
+                     int32_t iopt, const Rgdt &rgdt, const Plas &plas, int32_t &iplas) {
+    if (code != 0) iplas = 1;
+    switch (code) {
+    case 0: cplas1(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv1, p.hv2, ndim, iopt, rgdt, plas, iplas); return;
+    case 1:
+        cplas2(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv1, p.hv2, p.hv3, p.hv4, ndim, iopt, p.kinematic);
+        return;
+    case 2: elnoli(p.sig0, p.sig, p.deps, vprop, kprop, ndim, iopt, noli.nsub); return;
+    case 3: cnoli1(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv2, ndim, iopt); return;
+    case 4: cnoli2(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv1, p.hv2, p.hv3, p.hv4, ndim, iopt); return;
+    case 5: elasni(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, ndim, iopt); return;
+    case 6: elasmo(p.sig0, p.sig, p.deps, vprop, kprop, p.hv1, ndim, iopt); return;
+    case 7: cdunca(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv1, p.hv2, p.hv3, p.hv4, ndim, iopt); return;
+    case 8: increm(); return;
+    case 9: return; // models 60, 61 and 94: no procedure
+    case 10:
+        cplas0(p.sig0, p.sig, p.epsp, p.deps, p.epst, vprop, kprop, p.hv1, p.hv2, p.hv3, p.hv4, ndim, iopt, plas, iplas);
+        return;
+    case 11: cstef2(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv1, p.hv2, ndim, iopt, plas); return;
+    case 12:
+        cplasr(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv1, p.hv2, p.hv3, p.hv4, p.ren.view(), ndim, iopt, plas,
+               iplas);
+        return;
+    default: ervali("CTMCNL", "KM", code);
+    }
+}
+
+} // namespace voran

@@ -1,0 +1,498 @@
+// Mohr-Coulomb criteria of the classical models (10, 44, 24 Hoek-Brown, 21 to
+// 23 with hardening of the cohesion, 25 varying with depth, 50 plane, 37 with
+// cross-anisotropic elasticity), and two routines no dispatcher selects: the
+// plane Mohr-Coulomb with its corner return (crit1z) and Hoek-Brown in stress
+// form (crit24d).  Stress SIG: tensor by columns (11, 21, 31,
+// 12, 22, 32, 13, 23, 33), tension positive, in the data's stress unit;
+// cohesions in that unit, angles in degrees.  DLAM is the scaled multiplier
+// S * lambda with S = E/(1 + nu).
+#include "laws/classical/classical.hpp"
+#include "laws/classical/criterion_support.hpp"
+
+#include "records/modules.hpp"
+
+#include <cmath>
+
+namespace voran {
+
+namespace {
+
+using law::combine;
+using law::kDegree;
+using law::scale;
+
+// M(si, sj) = (si + sj) sin(phi) + (si - sj) - 2 c cos(phi), si >= sj.
+double mohr(double si, double sj, double sphi, double cphi, double c) {
+    return (si + sj) * sphi + (si - sj) - 2.0 * c * cphi;
+}
+
+Tensor combine3(double a, const Tensor &x, double b, const Tensor &y, double c, const Tensor &z) {
+    Tensor r;
+    for (int32_t k = 1; k <= 9; ++k) r(k) = a * x(k) + b * y(k) + c * z(k);
+    return r;
+}
+
+// The in-plane construction on sa >= sb and szz shared by models 21 to 23,
+// 25 and 50.  Writes entries 11, 22, 33, 12 and 21 of DF and DG only.  The
+// case (1 A, 2 B, 3 C) and the pair of stresses are returned for the
+// potential value of model 50.
+struct InPlane {
+    int32_t kase = 3;
+    double si = 0.0, sj = 0.0;
+};
+
+void gradient_inplane(const Tensor &sig, int32_t kase, double sn, double ca, double cb, double d, Tensor &g) {
+    // Shear entries: half the derivative of d (2 s21/d at (1, 2)); 0 when
+    // d = 0, where the in-plane directions are not defined.
+    const double s12 = d > 0.0 ? sig(2, 1) / d : 0.0;
+    const double s21 = d > 0.0 ? sig(1, 2) / d : 0.0;
+    switch (kase) {
+    case 1:
+        g(1, 1) = -(1.0 - sn) * cb;
+        g(2, 2) = -(1.0 - sn) * ca;
+        g(1, 2) = (1.0 - sn) * s12;
+        g(2, 1) = (1.0 - sn) * s21;
+        g(3, 3) = 1.0 + sn;
+        break;
+    case 2:
+        g(1, 1) = (1.0 + sn) * ca;
+        g(2, 2) = (1.0 + sn) * cb;
+        g(1, 2) = (1.0 + sn) * s12;
+        g(2, 1) = (1.0 + sn) * s21;
+        g(3, 3) = -(1.0 - sn);
+        break;
+    default:
+        g(1, 1) = (1.0 + sn) * ca - (1.0 - sn) * cb;
+        g(2, 2) = (1.0 + sn) * cb - (1.0 - sn) * ca;
+        g(1, 2) = 2.0 * s12;
+        g(2, 1) = 2.0 * s21;
+        g(3, 3) = 0.0;
+        break;
+    }
+}
+
+InPlane inplane(const Tensor &sig, double phi, double psi, double c, int32_t inat, double &f, Tensor &df,
+                Tensor &dg, bool gradients) {
+    const double sphi = std::sin(phi), cphi = std::cos(phi), spsi = std::sin(psi);
+    const double s11 = sig(1, 1), s22 = sig(2, 2), szz = sig(3, 3);
+    const double d = std::sqrt((s11 - s22) * (s11 - s22) + 4.0 * sig(1, 2) * sig(2, 1));
+    const double sa = (s11 + s22) / 2.0 + d / 2.0;
+    const double sb = (s11 + s22) / 2.0 - d / 2.0;
+    const double ca = d > 0.0 ? (1.0 + (s11 - s22) / d) / 2.0 : 0.0;
+    const double cb = d > 0.0 ? (1.0 - (s11 - s22) / d) / 2.0 : 0.0;
+    InPlane r;
+    if (inat != 1 && szz >= sa) {
+        r = {1, szz, sb};
+    } else if (inat != 1 && szz <= sb && szz < sa) {
+        r = {2, sa, szz};
+    } else {
+        r = {3, sa, sb};
+    }
+    f = mohr(r.si, r.sj, sphi, cphi, c);
+    if (gradients) {
+        gradient_inplane(sig, r.kase, sphi, ca, cb, d, df);
+        gradient_inplane(sig, r.kase, spsi, ca, cb, d, dg);
+    }
+    return r;
+}
+
+} // namespace
+
+void crit10(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
+            int32_t model, int32_t mode) {
+    if (mode == 4) return;
+    const bool hoek = model == 24;
+    const double c = hoek ? 0.0 : vprop(4);
+    const double phi = hoek ? 0.0 : vprop(5) * kDegree;
+    const double psi = hoek ? 0.0 : vprop(6) * kDegree;
+    const double sphi = std::sin(phi), cphi = std::cos(phi), spsi = std::sin(psi), cpsi = std::cos(psi);
+    (void)cpsi;
+    std::array<double, 3> sv{};
+    Tensor d1, d2, d3;
+    dersig(sig, sv, d1, d2, d3, 1);
+    const double s1 = sv[0], s2 = sv[1], s3 = sv[2];
+
+    double a1 = 1.0 + sphi, a3 = -(1.0 - sphi);
+    double b1 = 1.0 + spsi, b3 = -(1.0 - spsi);
+
+    if (mode == 5) {
+        // Weighted mean of the gradients of the faces (s1, s3) and (s1, s2).
+        double f12 = mohr(s1, s2, sphi, cphi, c);
+        if (f12 < 0.0) f12 = 0.0;
+        const double f13 = mohr(s1, s3, sphi, cphi, c);
+        const Tensor df13 = combine(1.0 + sphi, d1, -(1.0 - sphi), d3);
+        const Tensor df12 = combine(1.0 + sphi, d1, -(1.0 - sphi), d2);
+        const Tensor dg13 = combine(1.0 + spsi, d1, -(1.0 - spsi), d3);
+        const Tensor dg12 = combine(1.0 + spsi, d1, -(1.0 - spsi), d2);
+        const double sum = f12 + f13;
+        if (sum == 0.0) {
+            // Both weights vanish: the main face alone.
+            df = df13;
+            dg = dg13;
+        } else {
+            df = combine(f13 / sum, df13, f12 / sum, df12);
+            dg = combine(f13 / sum, dg13, f12 / sum, dg12);
+        }
+        return;
+    }
+
+    if (hoek) {
+        const double sc = vprop(4), s = vprop(5), m = vprop(6);
+        if (s1 != s3) {
+            f = ((s1 - s3) / sc) * ((s1 - s3) / sc) - s + m * s1 / sc;
+            a1 = b1 = m / sc + 2.0 * (s1 - s3) / (sc * sc);
+            a3 = b3 = -2.0 * (s1 - s3) / (sc * sc);
+        } else {
+            f = m * s1 / sc - s;
+            a1 = b1 = 1.0;
+            a3 = b3 = -1.0;
+        }
+    } else {
+        f = mohr(s1, s3, sphi, cphi, c);
+    }
+    if (mode == 0) return;
+    pb = 0.0;
+
+    const double e = vprop(2), nu = vprop(3);
+    const double v = 1.0 - 2.0 * nu;
+    const double w = sphi * spsi + v;
+    const double ss = scale(vprop);
+    const double t1 = s3 - s2 - f * b3 * v / (2.0 * w);
+    const double t2 = f * b1 * v / (2.0 * w) + s2 - s1;
+
+    if (sphi != 0.0) {
+        const double ee = f / w;
+        const double p23 = mohr(s2, s3, sphi, cphi, c) / w;
+        const double dd = ((1.0 - sphi - spsi) * v + (2.0 * nu + 1.0) * sphi * spsi) / w;
+        const double test1 = s1 - s3 -
+                             ((2.0 * p23 - ee * dd) / (4.0 - dd * dd) * (1.0 - spsi) +
+                              2.0 * (2.0 * ee - dd * p23) / (4.0 - dd * dd)) *
+                                 v;
+        if (test1 < 0.0) {
+            const double p12 = mohr(s1, s2, sphi, cphi, c) / w;
+            const double g = ((1.0 + sphi + spsi) * v + (2.0 * nu + 1.0) * sphi * spsi) / w;
+            const double test2 = s1 - s2 -
+                                 (2.0 * (2.0 * p12 - ee * g) / (4.0 - g * g) +
+                                  (2.0 * ee - p12 * g) / (4.0 - g * g) * (1.0 + spsi)) *
+                                     v;
+            if (test2 < 0.0) {
+                // Return to the apex: the plastic strain of the step is the
+                // elastic strain from the apex point to the stress.
+                const double sa = c * cphi / sphi;
+                const double e1 = (s1 - sa - nu * (s2 + s3 - 2.0 * sa)) / e;
+                const double e2 = (s2 - sa - nu * (s1 + s3 - 2.0 * sa)) / e;
+                const double e3 = (s3 - sa - nu * (s1 + s2 - 2.0 * sa)) / e;
+                df = combine3(e1, d1, e2, d2, e3, d3);
+                dg = df;
+                dlam = ss;
+                return;
+            }
+        }
+    }
+
+    if (t2 < 0.0 && t1 < 0.0) {
+        df = combine(a1, d1, a3, d3);
+        dg = combine(b1, d1, b3, d3);
+        if (mode != 8) {
+            double r = 0.0;
+            lambda(df, dg, vprop, r, 0.0);
+            dlam = f * r;
+        }
+        return;
+    }
+
+    // Return to an edge: DG carries the plastic strain of the step.
+    const double cq = f * v / (ss * w);
+    if (t2 >= 0.0) {
+        const double b = ((2.0 * nu + 1.0) * sphi * spsi + (1.0 - sphi - spsi) * v) / w;
+        const double m1 = mohr(s2, s3, sphi, cphi, c) * v / (ss * w);
+        const double vv = (2.0 * cq - b * m1) / (4.0 - b * b);
+        const double m2 = (2.0 * m1 - b * cq) / (4.0 - b * b);
+        const Tensor main = combine(b1, d1, b3, d3);
+        const Tensor other = combine(1.0 + spsi, d2, -(1.0 - spsi), d3);
+        dg = combine(vv, main, m2, other);
+    } else {
+        const double b = ((2.0 * nu + 1.0) * sphi * spsi + (1.0 + sphi + spsi) * v) / w;
+        const double m1 = mohr(s1, s2, sphi, cphi, c) * v / (ss * w);
+        const double vv = (2.0 * cq - b * m1) / (4.0 - b * b);
+        const double m2 = (2.0 * m1 - b * cq) / (4.0 - b * b);
+        const Tensor main = combine(b1, d1, b3, d3);
+        const Tensor other = combine(1.0 + spsi, d1, -(1.0 - spsi), d2);
+        dg = combine(vv, main, m2, other);
+    }
+    df = combine(a1, d1, a3, d3);
+    dlam = ss;
+}
+
+void crit21(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, FView<int32_t> kprop, int32_t mode) {
+    if (mode == 4) return;
+    const int32_t imod = kprop(1);
+    const double phi = vprop(5) * kDegree, psi = vprop(6) * kDegree;
+    const double a = vprop(7), b = vprop(8);
+    const double kappa = pa;
+    double c = 0.0, h = 0.0;
+    if (imod == 21) {
+        c = a * kappa / 2.0 + b;
+        h = a;
+    } else if (imod == 22) {
+        const double root = std::sqrt(a * kappa + b);
+        c = root / 2.0;
+        h = root > 0.0 ? a / root : 0.0;
+        if (gpla.word(3) == 1 && b == 0.0) h = 0.0;
+    } else {
+        const double root = std::sqrt(a * a + b * b - (kappa - a) * (kappa - a));
+        c = (root + b) / 2.0;
+        h = root > 0.0 ? -(kappa - a) / root : 0.0;
+        if (gpla.word(3) == 1 && b == 0.0) h = 0.0;
+    }
+    pb = h;
+    inplane(sig, phi, psi, c, kprop(2), f, df, dg, mode != 0);
+    if (mode == 0) return;
+    double r = 0.0;
+    lambda(df, dg, vprop, r, h);
+    dlam = f * r;
+    // The large-displacement module keeps kappa itself while it runs.
+    if (gpla.word(1) == 0) pa = kappa + dlam / scale(vprop);
+}
+
+void crit25(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            FView<int32_t> kprop, int32_t mode) {
+    if (mode == 4) return;
+    const double z = pa;
+    const double ez = vprop(2) + vprop(4) * z;
+    const double nuz = vprop(3) + vprop(5) * z;
+    const double cz = vprop(6) + vprop(7) * z;
+    const double phiz = (vprop(8) + vprop(9) * z) * kDegree;
+    const double psiz = (vprop(10) + vprop(11) * z) * kDegree;
+    inplane(sig, phiz, psiz, cz, kprop(2), f, df, dg, mode != 0);
+    if (mode == 0) return;
+    const double e0 = vprop(2), nu0 = vprop(3);
+    vprop(2) = ez;
+    vprop(3) = nuz;
+    double r = 0.0;
+    lambda(df, dg, vprop, r, 0.0);
+    vprop(2) = e0;
+    vprop(3) = nu0;
+    dlam = f * r;
+}
+
+void crit50(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
+            int32_t inat, int32_t mode) {
+    if (mode == 4) return;
+    const double c = vprop(4), phi = vprop(5) * kDegree, psi = vprop(6) * kDegree;
+    const InPlane r = inplane(sig, phi, psi, c, inat, f, df, dg, mode != 0);
+    if (mode == 0) return;
+    // g: the potential's value on the same pair of stresses.
+    const double g = mohr(r.si, r.sj, std::sin(psi), std::cos(psi), c);
+    const double ss = scale(vprop), nu = vprop(3);
+    auto ccontract = [&](const Tensor &x, const Tensor &y) {
+        const double trx = x(1, 1) + x(2, 2) + x(3, 3), try_ = y(1, 1) + y(2, 2) + y(3, 3);
+        return ss * contract(x, y) + ss * nu / (1.0 - 2.0 * nu) * trx * try_;
+    };
+    // H50 = [(DG:C:DF) g - (DG:C:DG) F] / F, so that g r = S F/(DF:C:DG); at
+    // F = 0 the interface sets DLAM to 0 and H50 is taken as 0.
+    const double h50 = f != 0.0 ? (ccontract(dg, df) * g - ccontract(dg, dg) * f) / f : 0.0;
+    double rr = 0.0;
+    lambda(dg, dg, vprop, rr, h50);
+    dlam = f != 0.0 ? g * rr : 0.0;
+    pb = h50;
+    df = dg;
+}
+
+void crit37(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
+            int32_t mode) {
+    if (mode == 4) return;
+    const double c = vprop(8), phi = vprop(9) * kDegree, psi = vprop(10) * kDegree;
+    const double sphi = std::sin(phi), cphi = std::cos(phi), spsi = std::sin(psi);
+    pb = 0.0;
+    std::array<double, 3> sv{};
+    Tensor d1, d2, d3;
+    dersig(sig, sv, d1, d2, d3, 1);
+    f = mohr(sv[0], sv[2], sphi, cphi, c);
+    if (mode == 0) return;
+    df = combine(1.0 + sphi, d1, -(1.0 - sphi), d3);
+    dg = combine(1.0 + spsi, d1, -(1.0 - spsi), d3);
+    double r = 0.0;
+    lambdp(df, dg, vprop, r, 0.0);
+    dlam = f * r;
+}
+
+namespace {
+
+// Principal values in decreasing order with their gradients (only entries
+// 11, 22, 33, 12 and 21 of the in-plane construction are non-zero).
+struct Principal {
+    double s[3] = {0.0, 0.0, 0.0};
+    Tensor d[3];
+};
+
+// Copies entries 11, 22, 33, 12 and 21 of x into g.
+void write_inplane(const Tensor &x, Tensor &g) {
+    g(1, 1) = x(1, 1);
+    g(2, 2) = x(2, 2);
+    g(3, 3) = x(3, 3);
+    g(1, 2) = x(1, 2);
+    g(2, 1) = x(2, 1);
+}
+
+// Stress change C:(Lambda/S) g for a flow direction with principal
+// components g: Lambda (g_i + nu tr g/(1 - 2 nu)).
+std::array<double, 3> correction(const double g[3], double nu) {
+    const double tr = g[0] + g[1] + g[2];
+    return {g[0] + nu * tr / (1.0 - 2.0 * nu), g[1] + nu * tr / (1.0 - 2.0 * nu), g[2] + nu * tr / (1.0 - 2.0 * nu)};
+}
+
+// factor times the elastic strain of the principal stress difference ds, as
+// a tensor on the principal directions' gradients.
+Tensor elastic_strain(const double ds[3], const Principal &p, double e, double nu, double factor) {
+    Tensor r;
+    for (int i = 0; i < 3; ++i) {
+        const double ei = (ds[i] - nu * (ds[(i + 1) % 3] + ds[(i + 2) % 3])) / e;
+        for (int32_t k = 1; k <= 9; ++k) r(k) += factor * ei * p.d[i](k);
+    }
+    return r;
+}
+
+} // namespace
+
+void crit1z(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
+            int32_t model, int32_t inat, int32_t mode) {
+    if (mode == 4) return;
+    const int32_t at = model == 37 ? 8 : 4;
+    const double c = vprop(at), phi = vprop(at + 1) * kDegree, psi = vprop(at + 2) * kDegree;
+    const double sphi = std::sin(phi), cphi = std::cos(phi), spsi = std::sin(psi);
+    const double s11 = sig(1, 1), s22 = sig(2, 2), szz = sig(3, 3);
+    const double d = std::sqrt((s11 - s22) * (s11 - s22) + 4.0 * sig(1, 2) * sig(2, 1));
+    const double sa = (s11 + s22) / 2.0 + d / 2.0, sb = (s11 + s22) / 2.0 - d / 2.0;
+    // Nearly equal in-plane stresses: the two in-plane directions share the
+    // normal components (and d = 0 leaves no shear terms).
+    const bool round = d < 1e-7 * std::abs(sa + sb) || d == 0.0;
+    const double ca = round ? 0.5 : (1.0 + (s11 - s22) / d) / 2.0;
+    const double cb = round ? 0.5 : (1.0 - (s11 - s22) / d) / 2.0;
+    const double t12 = d > 0.0 ? sig(2, 1) / d : 0.0, t21 = d > 0.0 ? sig(1, 2) / d : 0.0;
+    Tensor da, db, dz;
+    da(1, 1) = ca, da(2, 2) = cb, da(1, 2) = t12, da(2, 1) = t21;
+    db(1, 1) = cb, db(2, 2) = ca, db(1, 2) = -t12, db(2, 1) = -t21;
+    dz(3, 3) = 1.0;
+    // sigma_1 >= sigma_2 >= sigma_3 with sigma_zz placed as in the in-plane
+    // construction; under plane strain only the in-plane pair counts.
+    Principal p;
+    const bool plane = inat == 1;
+    if (!plane && szz >= sa) {
+        p.s[0] = szz, p.s[1] = sa, p.s[2] = sb;
+        p.d[0] = dz, p.d[1] = da, p.d[2] = db;
+    } else if (!plane && szz <= sb && szz < sa) {
+        p.s[0] = sa, p.s[1] = sb, p.s[2] = szz;
+        p.d[0] = da, p.d[1] = db, p.d[2] = dz;
+    } else {
+        p.s[0] = sa, p.s[1] = szz, p.s[2] = sb;
+        p.d[0] = da, p.d[1] = dz, p.d[2] = db;
+    }
+    f = mohr(p.s[0], p.s[2], sphi, cphi, c);
+    if (mode == 0) return;
+    pb = 0.0;
+    write_inplane(combine(1.0 + sphi, p.d[0], -(1.0 - sphi), p.d[2]), df);
+    write_inplane(combine(1.0 + spsi, p.d[0], -(1.0 - spsi), p.d[2]), dg);
+    double r = 0.0;
+    if (model == 37) {
+        lambdp(df, dg, vprop, r, 0.0);
+    } else {
+        lambda(df, dg, vprop, r, 0.0);
+    }
+    dlam = f * r;
+    if (model == 37 || plane || !(dlam > 0.0)) return;
+
+    // Return point of the main face: each principal stress reduced by the
+    // elastic effect of DLAM along the potential (1 + s_psi, 0, -(1 - s_psi)).
+    const double e = vprop(2), nu = vprop(3);
+    const double gmain[3] = {1.0 + spsi, 0.0, -(1.0 - spsi)};
+    const std::array<double, 3> kmain = correction(gmain, nu);
+    double target[3];
+    for (int i = 0; i < 3; ++i) target[i] = p.s[i] - dlam * kmain[i];
+    const bool cross12 = target[1] > target[0], cross23 = target[2] > target[1];
+    if (!cross12 && !cross23) return;
+
+    // Corner of the main face and its neighbour: two multipliers with both
+    // faces satisfied; (1, 3) with (2, 3) on sigma_1 = sigma_2, with (1, 2) on
+    // sigma_2 = sigma_3.
+    const double fmain[3] = {1.0 + sphi, 0.0, -(1.0 - sphi)};
+    double fother[3], gother[3];
+    if (cross12) {
+        fother[0] = 0.0, fother[1] = 1.0 + sphi, fother[2] = -(1.0 - sphi);
+        gother[0] = 0.0, gother[1] = 1.0 + spsi, gother[2] = -(1.0 - spsi);
+    } else {
+        fother[0] = 1.0 + sphi, fother[1] = -(1.0 - sphi), fother[2] = 0.0;
+        gother[0] = 1.0 + spsi, gother[1] = -(1.0 - spsi), gother[2] = 0.0;
+    }
+    const std::array<double, 3> kother = correction(gother, nu);
+    auto dot = [](const double a[3], const std::array<double, 3> &b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const double a11 = dot(fmain, kmain), a12 = dot(fmain, kother);
+    const double a21 = dot(fother, kmain), a22 = dot(fother, kother);
+    const double r1 = f;
+    const double r2 = fother[0] * p.s[0] + fother[1] * p.s[1] + fother[2] * p.s[2] - 2.0 * c * cphi;
+    const double det = a11 * a22 - a12 * a21;
+    bool apex = sphi > 0.0 && det == 0.0;
+    if (det != 0.0) {
+        const double l1 = (r1 * a22 - a12 * r2) / det, l2 = (a11 * r2 - a21 * r1) / det;
+        for (int i = 0; i < 3; ++i) target[i] = p.s[i] - l1 * kmain[i] - l2 * kother[i];
+        // Beyond the apex the corner point loses the order of the stresses.
+        const bool ordered = cross12 ? target[0] >= target[2] : target[0] >= target[1];
+        if (sphi > 0.0 && (l1 < 0.0 || l2 < 0.0 || !ordered)) apex = true;
+    } else if (!apex) {
+        return;
+    }
+    if (apex)
+        for (double &t : target) t = c * cphi / sphi;
+    const double ds[3] = {p.s[0] - target[0], p.s[1] - target[1], p.s[2] - target[2]};
+    write_inplane(elastic_strain(ds, p, e, nu, scale(vprop) / dlam), dg);
+}
+
+void crit24d(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
+             int32_t mode) {
+    if (mode == 4) return;
+    const double sc = vprop(4), s = vprop(5), m = vprop(6), spsi = std::sin(vprop(7) * kDegree);
+    Principal p;
+    {
+        std::array<double, 3> sv{};
+        dersig(sig, sv, p.d[0], p.d[1], p.d[2], 1);
+        for (int i = 0; i < 3; ++i) p.s[i] = sv[static_cast<std::size_t>(i)];
+    }
+    const double a = p.s[0] - p.s[2];
+    const double root2 = s * sc * sc - m * sc * p.s[0];
+    // Beyond the tensile apex the root has no value: the stress is outside.
+    f = root2 >= 0.0 ? a - std::sqrt(root2) : 1.0;
+    if (mode == 0) return;
+    pb = 0.0;
+    const double e = vprop(2), nu = vprop(3);
+    const double g[3] = {1.0 + spsi, 0.0, -(1.0 - spsi)};
+    const std::array<double, 3> k = correction(g, nu);
+    // Return point sigma - L k on the surface: (A - 2L)^2 = s sc^2 - m sc
+    // (sigma_1 - L k1), the smaller root with A - 2L >= 0 (k1 - k3 = 2).
+    const double qb = 4.0 * a + m * sc * k[0];
+    const double qc = a * a - root2;
+    const double disc = qb * qb - 16.0 * qc;
+    double target[3];
+    bool apex = true;
+    if (disc >= 0.0) {
+        const double l = (qb - std::sqrt(disc)) / 8.0;
+        if (l >= 0.0 && a - 2.0 * l >= 0.0) {
+            for (int i = 0; i < 3; ++i) target[i] = p.s[i] - l * k[i];
+            apex = false;
+        }
+    }
+    // Otherwise the apex sigma_1 = sigma_3 = s sc/m.
+    if (apex)
+        for (double &t : target) t = m != 0.0 ? s * sc / m : 0.0;
+    const double ds[3] = {p.s[0] - target[0], p.s[1] - target[1], p.s[2] - target[2]};
+    const double ss = scale(vprop);
+    dg = elastic_strain(ds, p, e, nu, 1.0);
+    if (root2 > 0.0) {
+        df = combine(1.0 + m * sc / (2.0 * std::sqrt(root2)), p.d[0], -1.0, p.d[2]);
+    } else {
+        df = dg;
+    }
+    dlam = ss;
+}
+
+} // namespace voran

@@ -1,0 +1,257 @@
+// Point update of the one-fluid porous models (families 45 and 46): the
+// incremental laws of linearised thermo-poroelasticity from a reference
+// state to the current iterate, corrected by the criterion of the model.
+//
+// Elastic trial, with deps = eps - eps_r, dp = p - p_r, dtheta = theta -
+// theta_r and dev = tr deps:
+//   sig_t = sig_r + 2G deps + (lambda dev - b dp - a0 dtheta) I
+//   m_t   = m_r + dp/M + b dev - 3am dtheta
+//   s_t   = s_r + c dtheta + a0 dev - 3am dp
+// A plastic step subtracts the stress of deps_p = Lambda N_G/(2G) and moves
+// m and s by the flows of the criterion (Lambda is 2G times the plastic
+// multiplier, see critmp).
+#include "laws/porous/porous_media.hpp"
+
+#include "laws/classical/criterion_support.hpp"
+#include "records/modules.hpp"
+
+#include <array>
+
+namespace voran {
+using law::trace;
+
+namespace {
+
+struct Coefficients {
+    double g2 = 0.0, lambda = 0.0, inverse_m = 0.0, biot = 0.0, heat = 0.0, a0 = 0.0, am3 = 0.0;
+};
+
+// The point's coefficients at (eps, p, theta) with the stress sig and the
+// hardening pair h (read by the heat of model 43).
+Coefficients coefficients(FView<double> vprop, FView<int32_t> kprop, const Tensor &eps, double p, double theta,
+                          const Tensor &sig, FView<double> h, int32_t d) {
+    Coefficients c;
+    double e = 0.0, nu = 0.0;
+    eladnl(e, nu, vprop, kprop, eps, p, theta, sig, d);
+    c.g2 = e / (1.0 + nu);
+    c.lambda = c.g2 * nu / (1.0 - 2.0 * nu);
+    mobinl(c.inverse_m, vprop, kprop, eps, p, theta, d);
+    cobinl(c.biot, vprop, kprop, eps, p, theta, d);
+    chvnl(c.heat, vprop, kprop, eps, p, theta, sig, h, d);
+    chldnl(c.a0, vprop, kprop, eps, p, theta, sig, d);
+    chlpnl(c.am3, vprop, kprop, eps, p, theta, d);
+    return c;
+}
+
+Tensor difference(const Tensor &a, const Tensor &b) {
+    Tensor r;
+    for (int32_t i = 1; i <= 9; ++i) r(i) = a(i) - b(i);
+    return r;
+}
+
+Tensor apply(const Mat9 &c, const Tensor &t) {
+    Tensor r;
+    for (int32_t a = 1; a <= 9; ++a)
+        for (int32_t b = 1; b <= 9; ++b) r(a) += c(a, b) * t(b);
+    return r;
+}
+
+struct Trial {
+    Tensor sig;
+    double m = 0.0, s = 0.0;
+};
+
+// Isotropic elastic trial from (sig_r, m_r, s_r) over (deps, dp, dtheta).
+Trial isotropic_trial(const Coefficients &c, const Tensor &sig_r, double m_r, double s_r, const Tensor &deps,
+                      double dp, double dtheta) {
+    Trial t;
+    const double dev = trace(deps);
+    for (int32_t i = 1; i <= 9; ++i) t.sig(i) = sig_r(i) + c.g2 * deps(i);
+    const double iso = c.lambda * dev - c.biot * dp - c.a0 * dtheta;
+    for (int32_t i = 1; i <= 3; ++i) t.sig(i, i) += iso;
+    t.m = m_r + dp * c.inverse_m + c.biot * dev - c.am3 * dtheta;
+    t.s = s_r + c.heat * dtheta + c.a0 * dev - c.am3 * dp;
+    return t;
+}
+
+void copy_pair(FView<double> to, FView<double> from) {
+    to(1) = from(1);
+    to(2) = from(2);
+}
+
+// Outputs of an elastic step: the trial state and the reference plastic
+// quantities.
+void keep_reference(const Trial &t, Tensor &sig, double &m, double &s, const Tensor &epsp_r, double mp_r, double sp_r,
+                    Tensor &epsp, double &mp, double &sp, FView<double> h_r, FView<double> z_r, FView<double> h,
+                    FView<double> z) {
+    sig = t.sig;
+    m = t.m;
+    s = t.s;
+    epsp = epsp_r;
+    mp = mp_r;
+    sp = sp_r;
+    copy_pair(h, h_r);
+    copy_pair(z, z_r);
+}
+
+// Correction of a plastic step by 2G and lambda: deps_p = Lambda N_G/(2G).
+void correct_isotropic(const Coefficients &c, const Trial &t, const PorousFlow &flow, Tensor &sig, double &m,
+                       double &s, const Tensor &epsp_r, double mp_r, double sp_r, Tensor &epsp, double &mp,
+                       double &sp, FView<double> z_r, FView<double> z) {
+    Tensor depsp;
+    for (int32_t i = 1; i <= 9; ++i) depsp(i) = flow.lambda * flow.ng(i) / c.g2;
+    const double dv = trace(depsp);
+    for (int32_t i = 1; i <= 9; ++i) sig(i) = t.sig(i) - c.g2 * depsp(i);
+    for (int32_t i = 1; i <= 3; ++i) sig(i, i) -= c.lambda * dv;
+    const double dm = flow.lambda * flow.beta_ng / c.g2, ds = flow.lambda * flow.entropy / c.g2;
+    m = t.m + dm - c.biot * dv;
+    s = t.s + ds - c.a0 * dv;
+    for (int32_t i = 1; i <= 9; ++i) epsp(i) = epsp_r(i) + depsp(i);
+    mp = mp_r + dm;
+    sp = sp_r + ds;
+    z(1) = z_r(1) + dv;
+}
+
+} // namespace
+
+void mpenl1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
+            double m_r, double s_r, const Tensor &eps, double &m, double &s, FView<double> vprop, FView<int32_t> kprop,
+            int32_t d, int32_t mode) {
+    if (mode == 4) return;
+    FArray<double> none(2);
+    const Coefficients c = coefficients(vprop, kprop, eps, p, theta, sig, none.view(), d);
+    const Trial t = isotropic_trial(c, sig_r, m_r, s_r, difference(eps, eps_r), p - p_r, theta - theta_r);
+    sig = t.sig;
+    m = t.m;
+    s = t.s;
+}
+
+void mppla1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
+            double m_r, double s_r, const Tensor &epsp_r, double mp_r, double sp_r, const Tensor &eps, double &m,
+            double &s, Tensor &epsp, double &mp, double &sp, FView<double> vprop, FView<int32_t> kprop,
+            FView<double> h_r, FView<double> z_r, FView<double> h, FView<double> z, int32_t d, int32_t mode) {
+    PorousFlow flow;
+    if (mode == 4) {
+        critmp(sig, h, epsp_r, flow, vprop, sig, eps, p, theta, kprop, d, 4);
+        return;
+    }
+    const Tensor current = sig;
+    const Coefficients c = coefficients(vprop, kprop, eps, p, theta, current, h, d);
+    const Trial t = isotropic_trial(c, sig_r, m_r, s_r, difference(eps, eps_r), p - p_r, theta - theta_r);
+    std::array<double, 2> ht{h_r(1), h_r(2)};
+    FView<double> h_t(ht.data(), 2);
+    critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 0);
+    if (flow.f <= 0.0) {
+        keep_reference(t, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, h_r, z_r, h, z);
+        return;
+    }
+    critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 1);
+    correct_isotropic(c, t, flow, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, z_r, z);
+    copy_pair(h, h_t);
+    // The yield value of the corrected state tells how well the return
+    // closed; it is evaluated on a copy so that h keeps the returned pair.
+    std::array<double, 2> hc{h(1), h(2)};
+    PorousFlow check;
+    critmp(sig, FView<double>(hc.data(), 2), epsp, check, vprop, sig, eps, p, theta, kprop, d, 1);
+    z(2) = check.f;
+}
+
+void mppla2(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
+            double m_r, double s_r, const Tensor &epsp_r, double mp_r, double sp_r, const Tensor &eps, double &m,
+            double &s, Tensor &epsp, double &mp, double &sp, FView<double> vprop, FView<int32_t> kprop,
+            FView<double> h_r, FView<double> z_r, FView<double> h, FView<double> z, int32_t d, int32_t mode) {
+    PorousFlow flow;
+    if (mode == 4) {
+        critmp(sig, h, epsp_r, flow, vprop, sig, eps, p, theta, kprop, d, 4);
+        return;
+    }
+    const Tensor current = sig;
+    const Coefficients c = coefficients(vprop, kprop, eps, p, theta, current, h, d);
+    Mat9 cc;
+    cijkl(cc, vprop, kprop, eps, p, theta, current, d);
+    const Tensor deps = difference(eps, eps_r);
+    const double dp = p - p_r, dtheta = theta - theta_r, dev = trace(deps);
+    Trial t;
+    const Tensor dsig = apply(cc, deps);
+    for (int32_t i = 1; i <= 9; ++i) t.sig(i) = sig_r(i) + dsig(i);
+    for (int32_t i = 1; i <= 3; ++i) t.sig(i, i) -= c.biot * dp + c.a0 * dtheta;
+    t.m = m_r + dp * c.inverse_m + c.biot * dev - c.am3 * dtheta;
+    t.s = s_r + c.heat * dtheta + c.a0 * dev - c.am3 * dp;
+    std::array<double, 2> ht{h_r(1), h_r(2)};
+    FView<double> h_t(ht.data(), 2);
+    critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 0);
+    if (flow.f <= 0.0) {
+        keep_reference(t, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, h_r, z_r, h, z);
+        return;
+    }
+    critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 1);
+    Tensor depsp;
+    for (int32_t i = 1; i <= 9; ++i) depsp(i) = flow.lambda * flow.ng(i);
+    const double dv = trace(depsp);
+    const Tensor back = apply(cc, depsp);
+    for (int32_t i = 1; i <= 9; ++i) sig(i) = t.sig(i) - back(i);
+    const double dm = flow.lambda * flow.beta_ng, ds = flow.lambda * flow.entropy;
+    m = t.m + dm - c.biot * dv;
+    s = t.s + ds - c.a0 * dv;
+    for (int32_t i = 1; i <= 9; ++i) epsp(i) = epsp_r(i) + depsp(i);
+    mp = mp_r + dm;
+    sp = sp_r + ds;
+    z(1) = z_r(1) + dv;
+    z(2) = 0.0;
+    copy_pair(h, h_t);
+}
+
+void mppl44(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
+            double m_r, double s_r, const Tensor &epsp_r, double mp_r, double sp_r, const Tensor &eps, double &m,
+            double &s, Tensor &epsp, double &mp, double &sp, FView<double> vprop, FView<int32_t> kprop,
+            FView<double> h_r, FView<double> z_r, FView<double> h, FView<double> z, const Tensor &deps_c,
+            double dp_c, double dtheta_c, int32_t d, int32_t mode) {
+    PorousFlow flow;
+    if (mode == 4) {
+        critmp(sig, h, epsp_r, flow, vprop, sig, eps, p, theta, kprop, d, 4);
+        return;
+    }
+    // The state before the correction of the current iterate.
+    const Tensor eps_b = difference(eps, deps_c);
+    const double p_b = p - dp_c, theta_b = theta - dtheta_c;
+    const Tensor current = sig;
+    const Coefficients c = coefficients(vprop, kprop, eps_b, p_b, theta_b, current, h, d);
+
+    // Was the previous iterate plastic?
+    const Trial before = isotropic_trial(c, sig_r, m_r, s_r, difference(eps_b, eps_r), p_b - p_r, theta_b - theta_r);
+    std::array<double, 2> hb{h_r(1), h_r(2)};
+    critmp(before.sig, FView<double>(hb.data(), 2), epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 0);
+
+    Mat9 op;
+    if (flow.f > 0.0 && bfgs.iter > 1) {
+        std::array<double, 2> hi{h(1), h(2)};
+        PorousFlow at;
+        critmp(current, FView<double>(hi.data(), 2), epsp_r, at, vprop, current, eps, p, theta, kprop, d, 1);
+        ctijkl(op, at.nf, at.ng, at.hmod, vprop, kprop, eps, p, theta, current, d);
+    } else {
+        cijkl(op, vprop, kprop, eps, p, theta, current, d);
+    }
+
+    // Predictor from the current iterate.
+    Trial t;
+    const Tensor dsig = apply(op, deps_c);
+    for (int32_t i = 1; i <= 9; ++i) t.sig(i) = current(i) + dsig(i);
+    for (int32_t i = 1; i <= 3; ++i) t.sig(i, i) -= c.biot * dp_c + c.a0 * dtheta_c;
+    const double dev = trace(deps_c);
+    t.m = m + dp_c * c.inverse_m + c.biot * dev - c.am3 * dtheta_c;
+    t.s = s + c.heat * dtheta_c + c.a0 * dev - c.am3 * dp_c;
+
+    std::array<double, 2> ht{h_r(1), h_r(2)};
+    FView<double> h_t(ht.data(), 2);
+    critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 0);
+    if (flow.f <= 0.0) {
+        keep_reference(t, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, h_r, z_r, h, z);
+        return;
+    }
+    critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 1);
+    correct_isotropic(c, t, flow, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, z_r, z);
+    z(2) = 0.0;
+    copy_pair(h, h_t);
+}
+
+} // namespace voran

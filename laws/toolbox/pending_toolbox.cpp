@@ -1,0 +1,49 @@
+// Toolbox services not built yet: each stops the run naming itself.  The
+// result writers, the group scan and the element passes of DUVU reach them
+// only for groups of material models 10000 and 43, the reinforced-soil
+// library (calrn2, intrnf) only for the groups of families 431 to 437.
+#include "kernel/stop.hpp"
+#include "laws/toolbox/toolbox.hpp"
+
+namespace voran {
+
+void var000(FView<int32_t>, FView<double>, FView<double>, int32_t, FView<double>, int32_t, int32_t, int32_t &,
+            int32_t) {
+    not_built("VAR000");
+}
+
+void inikbo(FView<int32_t>, FView<double>) { not_built("INIKBO"); }
+
+void par000(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>, int32_t, int32_t) {
+    not_built("PAR000");
+}
+
+void rnfloc(FView<double>, FView<double>, double, double, double, FView<double>, int32_t) { not_built("RNFLOC"); }
+
+void calren(FView<double>, FView<double>, FView<int32_t>, FView<double>, FView<double>, int32_t, int32_t, int32_t) {
+    not_built("CALREN");
+}
+
+void calrn2(FView<double>, FView<double>, FView<double>, FView<double>, double &, double &, double &, int32_t,
+            int32_t, int32_t, int32_t, int32_t) {
+    not_built("CALRN2");
+}
+
+void intrnf(const Tensor &, double &, double &, double &, double, double, double, double, double, double, double,
+            double, int32_t, int32_t &, int32_t &, int32_t &, int32_t) {
+    not_built("INTRNF");
+}
+
+void cmatnl(Tensor &, Tensor &, Tensor &, const Tensor &, const Tensor &, FView<double>, FView<double>,
+            FView<double>, FView<int32_t>, FView<double>, double, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+            int32_t, int32_t, int32_t &) {
+    not_built("CMATNL");
+}
+
+void rscast(FView<int32_t>, FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>,
+            FView<double>, FView<double>, FView<double>, FView<double>, int32_t, int32_t, int32_t, int32_t, int32_t,
+            int32_t, FView<int32_t>, FView<double>, int32_t) {
+    not_built("RSCAST");
+}
+
+} // namespace voran

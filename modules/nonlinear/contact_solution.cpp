@@ -1,0 +1,573 @@
+// The state tests of a contact solution: penetration of open points
+// (penetr, peneto, simult), the local stresses and the opening at the
+// tensile strength (conloc, decol, decolo), the Coulomb test and the stress
+// return (frotte, modif6), and the interface vectors (xvtact, nultac,
+// charge).  Stresses of a point in its local frame, positive in tension:
+// 2D (0, sn, t, 0), 3D (0, 0, sn, 0, T2, T1).  The friction criterion is
+// F = sn tan(phi) + |t| - C; F <= 0 sticks.
+#include "modules/nonlinear/contact.hpp"
+
+#include "families/joints/family06.hpp"
+#include "fe/family_routines.hpp"
+#include "fe/integration.hpp"
+#include "fe/localisation.hpp"
+#include "records/fe.hpp"
+#include "kernel/fortio/format.hpp"
+#include "kernel/fortio/units.hpp"
+#include "records/kernel.hpp"
+#include "fe/family_dispatch.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
+#include "modules/linear/line.hpp"
+#include "records/modules.hpp"
+
+#include <cmath>
+#include <vector>
+
+namespace voran {
+
+namespace {
+
+constexpr double kTiny = 1e-20;
+
+int64_t real_props(int32_t ie) { return int64_t{model::kpgre(ie) - 1} * (elem.ncm + elem.nprel); }
+double group_real(int32_t ie, int32_t i) { return model::vprop(real_props(ie) + i); }
+int32_t group_law(int32_t ie) { return model::kprop(int64_t{model::kpgre(ie) - 1} * elem.ncg + 1); }
+double coeri(int32_t ie) { return group_real(ie, 1); }
+
+// Calls f(ie, e) for every interface element, e its rank among them.
+template <class F> void for_each_interface(F f) {
+    int64_t e = 0;
+    for (int32_t ie = 1; ie <= elem.nelt; ++ie)
+        if (is_interface(model::ktype(ie))) f(ie, ++e);
+}
+
+int32_t point_count(const ContactWork &w, int32_t ie) { return w.kinte(2 * int64_t{ie}); }
+
+// Copies the codes of the element's P points into tact2 words 3 on.
+void load_codes(FView<int32_t> ktac, int64_t e, int32_t p) {
+    const int64_t b = (e - 1) * tact2.word(1);
+    for (int32_t k = 1; k <= p; ++k) tact2.word(2 + k) = ktac(b + k);
+}
+
+// What an element call needs: integration data, coordinates, frames and
+// equation numbers of element ie.
+struct Loaded {
+    int32_t nnel = 0, ndle = 0, npi = 0;
+};
+Loaded load_element(ContactWork &w, int32_t ie) {
+    Loaded l;
+    int32_t prescribed = 0;
+    levint(model::knte, model::kpnte, model::ktype, model::kpgre, ie, model::kprop, w.kinte, w.int_unit, w.vint,
+           pint.lpint, l.npi);
+    cacore(model::knte, model::kpnte, ie, model::vcorg, w.vcore, codl.ndim, l.nnel);
+    cacrep(model::knte, model::kpnte, ie, model::krepn, model::vrepv, cond.nrep, codl.ndim, crep.nrepe,
+           crep.positions.view(), crep.angles.view());
+    caloce(model::knte, model::kpnte, ie, model::kdlnc, model::kneq, w.kloce, prescribed, model::ktype(ie), codl.ndln,
+           l.nnel, l.ndle);
+    return l;
+}
+
+FView<double> element_normals(const ContactWork &w, int32_t ie) {
+    return w.normals.at(int64_t{ie - 1} * w.stride + 1);
+}
+
+// Places face 2 of the element along its normals.
+void place_face2(ContactWork &w, int32_t ie) {
+    const int64_t gp = int64_t{model::kpgre(ie) - 1} * elem.ncg;
+    coor06(w.vcore, element_normals(w, ie), model::knte.at(model::kpnte(ie)), model::kprop(gp + 2), codl.ndim,
+           model::ktype(ie));
+}
+
+void call_interface(ContactWork &w, int32_t ie, const Loaded &l, FView<double> vdle, FView<double> vpts,
+                    FView<double> vlong, int32_t icod) {
+    ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, ie, model::kpgre(ie));
+    c.vcore = w.vcore;
+    c.kloce = w.kloce;
+    c.vdle = vdle;
+    c.vfe = w.vfe;
+    c.vint = w.vint;
+    c.vpts = vpts;
+    c.vlong = vlong;
+    call_element(c, nullptr, ie, l.nnel, l.ndle, model::ktype(ie), l.npi, icod);
+}
+
+void preset_fractions() {
+    for (int32_t k = 7; k <= 15; ++k) tact1.word(k) = 10.0;
+}
+
+bool any_open(int32_t p) {
+    for (int32_t k = 1; k <= p; ++k)
+        if (tact2.word(2 + k) == jproc::open) return true;
+    return false;
+}
+
+// For the closing tests: an element of a stiff group with an open point
+// gets its codes in tact2, its fractions preset, its data loaded and its
+// accumulated displacements in vdle; false for any other.
+bool closing_candidate(ContactWork &w, FView<int32_t> ktac, FView<double> vutac, int32_t ie, int64_t e, Loaded &l) {
+    const int32_t p = point_count(w, ie);
+    if (coeri(ie) < kTiny || p == 0) return false;
+    load_codes(ktac, e, p);
+    if (!any_open(p)) return false;
+    preset_fractions();
+    l = load_element(w, ie);
+    for (int32_t i = 1; i <= l.ndle; ++i) w.vdle(i) = vutac((e - 1) * tact2.word(14) + i);
+    return true;
+}
+
+// Offset of the stresses of point k of the e-th interface element.
+int64_t stress_at(int64_t e, int32_t k) { return (e - 1) * tact2.word(2) + int64_t{k - 1} * 2 * codl.ndim; }
+
+} // namespace
+
+void penetr(ContactWork &w, FView<int32_t> ktac, FView<double> vutac, FView<double> vui, FView<double> valph,
+            double dalph, int32_t &substep) {
+    const int32_t slots = tact2.word(1);
+    const int64_t n = int64_t{slots} * tact2.word(12);
+    for (int64_t v = 1; v <= n; ++v) valph(v) = 10.0;
+    int64_t icm = 0;
+    for_each_interface([&](int32_t ie, int64_t e) {
+        Loaded l;
+        if (!closing_candidate(w, ktac, vutac, ie, e, l)) return;
+        dlelem(w.kloce, vui, model::vdimp.view(), w.vnoli, l.ndle);
+        call_interface(w, ie, l, w.vdle, w.vcone, w.vnoli, 66);
+        const int64_t b = (e - 1) * slots;
+        for (int32_t k = 1; k <= slots; ++k) valph(b + k) = tact1.word(6 + k);
+        if (tact2.word(13) != 0) icm = b + tact2.word(13);
+    });
+    if (icm == 0) return;
+    substep = 1;
+    ktac(icm) = jproc::closing;
+    const double a = tact1.word(1);
+    if (esexe.mexe > 3)
+        fwrite(esexe.listing_unit, "(3X,'INTERPENETR : PROCEDE NO ',I1,'   ICM=',I4,4X,'ALPHAI=',E20.13)",
+               tact1.procedure, static_cast<int32_t>(icm), a);
+    close_within(ktac, valph, n, a, dalph);
+    simult(ktac);
+}
+
+void close_within(FView<int32_t> ktac, FView<double> valph, int64_t n, double a, double dalph) {
+    for (int64_t v = 1; v <= n; ++v)
+        if (valph(v) - a <= a * dalph) ktac(v) = jproc::closing;
+}
+
+void simult(FView<int32_t> ktac) {
+    const int32_t slots = tact2.word(1);
+    struct Point {
+        int64_t slot;
+        int64_t element;
+    };
+    // The open-point candidates by their face-1 node: the pass then visits
+    // only the points a closing point can reach.
+    std::vector<int32_t> first(static_cast<std::size_t>(codl.nnt) + 2, 0);
+    std::vector<Point> points;
+    const auto lower = [](int32_t ie, InterfaceShape shape, int32_t k) {
+        return model::knte(model::kpnte(ie) + lower_node(shape, k) - 1);
+    };
+    const auto upper = [](int32_t ie, InterfaceShape shape, int32_t k) {
+        return model::knte(model::kpnte(ie) + upper_node(shape, k) - 1);
+    };
+    const auto spreading = [](InterfaceShape shape) { return shape != InterfaceShape::P12; };
+    std::vector<int32_t> element_of;
+    for_each_interface([&](int32_t ie, int64_t) { element_of.push_back(ie); });
+    const auto visit = [&](auto add) {
+        for (std::size_t j = 0; j < element_of.size(); ++j) {
+            const int32_t ie = element_of[j];
+            const InterfaceShape shape = interface_shape(model::ktype(ie));
+            if (!spreading(shape)) continue;
+            for (int32_t k = 1; k <= interface_points(shape); ++k)
+                if (k != 5) add(ie, shape, static_cast<int64_t>(j) + 1, k);
+        }
+    };
+    visit([&](int32_t ie, InterfaceShape shape, int64_t, int32_t k) { ++first[static_cast<std::size_t>(lower(ie, shape, k))]; });
+    for (std::size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
+    points.resize(static_cast<std::size_t>(first.back()));
+    std::vector<int32_t> fill(first);
+    visit([&](int32_t ie, InterfaceShape shape, int64_t e, int32_t k) {
+        const auto node = static_cast<std::size_t>(lower(ie, shape, k));
+        points[static_cast<std::size_t>(--fill[node])] = Point{(e - 1) * slots + k, e};
+    });
+    visit([&](int32_t ie, InterfaceShape shape, int64_t e, int32_t k) {
+        if (ktac((e - 1) * slots + k) != jproc::closing) return;
+        for (const int32_t node : {lower(ie, shape, k), upper(ie, shape, k)}) {
+            const auto nd = static_cast<std::size_t>(node);
+            const int32_t from = nd == 0 ? 0 : first[nd - 1];
+            for (int32_t q = from; q < first[nd]; ++q) {
+                const Point &pt = points[static_cast<std::size_t>(q)];
+                if (pt.element != e && ktac(pt.slot) == jproc::open) ktac(pt.slot) = jproc::closing;
+            }
+        }
+    });
+}
+
+void peneto(ContactWork &w, FView<int32_t> ktac, FView<double> vutac, FView<double> vui, FView<double> vtrav,
+            int32_t &penetration) {
+    const int32_t slots = tact2.word(1), ndim = codl.ndim;
+    const double saved = tact1.word(1);
+    tact2.word(13) = 0;
+    for (int32_t i = 1; i <= reso.neq; ++i) vtrav(i) = vui(i);
+    for_each_interface([&](int32_t ie, int64_t e) {
+        Loaded l;
+        if (!closing_candidate(w, ktac, vutac, ie, e, l)) return;
+        FView<double> u0 = w.vnoli, u1 = w.vnoli.at(int64_t{l.ndle} + 1);
+        dlelem(w.kloce, vtrav, model::vdimp.view(), u0, l.ndle);
+        dlelem(w.kloce, vui, model::vdimp.view(), u1, l.ndle);
+        call_interface(w, ie, l, w.vdle, w.vcone, u0, 66);
+        const InterfaceShape shape = interface_shape(model::ktype(ie));
+        const int64_t b = (e - 1) * slots;
+        bool corrected = false;
+        for (int32_t k = 1; k <= interface_points(shape); ++k) {
+            if (shape == InterfaceShape::H16 && k == 5) continue;
+            const double a = tact1.word(6 + k);
+            if (a > 1.0) continue;
+            ktac(b + k) = jproc::closing;
+            int32_t dofs[2] = {(lower_node(shape, k) - 1) * ndim, (upper_node(shape, k) - 1) * ndim};
+            double s0 = 0.0, s1 = 0.0;
+            for (const int32_t d0 : dofs)
+                for (int32_t c = 1; c <= ndim; ++c) {
+                    s0 += std::fabs(u0(d0 + c));
+                    s1 += std::fabs(u1(d0 + c));
+                }
+            const bool scale = s1 - a * s0 >= kTiny;
+            for (const int32_t d0 : dofs)
+                for (int32_t c = 1; c <= ndim; ++c) u0(d0 + c) = scale ? a * u0(d0 + c) : u1(d0 + c);
+            if (scale) penetration = corrected = true;
+        }
+        if (shape == InterfaceShape::H16 && tact1.word(11) <= 1.0) {
+            bool open_left = false;
+            for (int32_t k = 1; k <= 9; ++k) open_left = open_left || (k != 5 && ktac(b + k) == jproc::open);
+            if (!open_left) ktac(b + 5) = jproc::closing;
+        }
+        if (corrected)
+            for (int32_t i = 1; i <= l.ndle; ++i)
+                if (w.kloce(i) > 0) vui(w.kloce(i)) = u0(i);
+    });
+    tact1.word(1) = saved;
+}
+
+void conloc(ContactWork &w, FView<double> vui, FView<int32_t> ktac, FView<double> target) {
+    const int32_t per_element = tact2.word(2);
+    for (int64_t i = 1; i <= int64_t{per_element} * tact2.word(12); ++i) target(i) = 0.0;
+    for_each_interface([&](int32_t ie, int64_t e) {
+        const int32_t p = point_count(w, ie);
+        if (p == 0) return;
+        load_codes(ktac, e, p);
+        bool carrying = false;
+        for (int32_t k = 1; k <= p; ++k) carrying = carrying || stress_carrying(tact2.word(2 + k));
+        if (!carrying) return;
+        const Loaded l = load_element(w, ie);
+        dlelem(w.kloce, vui, model::vdimp.view(), w.vdle, l.ndle);
+        place_face2(w, ie);
+        for (int32_t i = 1; i <= per_element; ++i) w.vcone(i) = 0.0;
+        call_interface(w, ie, l, w.vdle, w.vcone, element_normals(w, ie), 76);
+        for (int32_t i = 1; i <= per_element; ++i) target((e - 1) * per_element + i) = w.vcone(i);
+    });
+}
+
+void decol(FView<double> sig, FView<double> dsig, FView<int32_t> ktac, FView<double> valph, double dalph,
+           int32_t &substep, int32_t &opening) {
+    const int32_t slots = tact2.word(1), ndim = codl.ndim;
+    const int64_t n = int64_t{slots} * tact2.word(12);
+    for (int64_t v = 1; v <= n; ++v) valph(v) = 10.0;
+    double alphd = 10.0;
+    int64_t icd = 0;
+    // The fraction at which point k's normal stress reaches RT; true when
+    // the point can open.
+    const auto test = [&](int64_t e, int32_t k, double rt) {
+        const int64_t b = (e - 1) * slots, at = stress_at(e, k) + ndim;
+        const double s = sig(at), ds = dsig(at);
+        if (s > rt) {
+            valph(b + k) = 0.0;
+            icd = b + k;
+            alphd = 0.0;
+        } else if (ds > 0.0) {
+            const double a = (rt - s) / ds;
+            valph(b + k) = a;
+            if (a <= alphd) {
+                icd = b + k;
+                alphd = a;
+            }
+        }
+    };
+    for_each_interface([&](int32_t ie, int64_t e) {
+        if (group_law(ie) == 1) return;
+        const double rt = group_real(ie, 2);
+        const InterfaceShape shape = interface_shape(model::ktype(ie));
+        const int32_t p = interface_points(shape);
+        const int64_t b = (e - 1) * slots;
+        if (shape != InterfaceShape::P12 && std::fabs(rt) > kTiny) {
+            const int32_t m = shape == InterfaceShape::Q6 ? 2 : 5;
+            if (!stress_carrying(ktac(b + m))) return;
+            test(e, m, rt);
+            for (int32_t k = 1; k <= p; ++k) valph(b + k) = valph(b + m);
+        } else {
+            for (int32_t k = 1; k <= p; ++k)
+                if (stress_carrying(ktac(b + k))) test(e, k, rt);
+        }
+    });
+    const double a = tact1.word(1);
+    if (alphd - a > a * dalph) return;
+    substep = 1;
+    opening = 1;
+    const double reduced = std::min(alphd, a);
+    tact1.word(1) = reduced;
+    if (a - alphd > dalph * reduced)
+        for (int64_t v = 1; v <= n; ++v)
+            if (ktac(v) == jproc::closing) ktac(v) = jproc::open;
+    for (int64_t v = 1; v <= n; ++v)
+        if (valph(v) - reduced <= dalph * reduced) ktac(v) = -ktac(v);
+    if (esexe.mexe > 3)
+        fwrite(esexe.listing_unit, "(1P,3X,'DECOL     ICD=',I4,4X,'ALPHD=',E20.13)", static_cast<int32_t>(icd), alphd);
+}
+
+void decolo(FView<double> sig, FView<double> dsig, FView<int32_t> ktac, int32_t &opening) {
+    const int32_t slots = tact2.word(1), ndim = codl.ndim;
+    for_each_interface([&](int32_t ie, int64_t e) {
+        if (group_law(ie) == 1 || coeri(ie) < kTiny) return;
+        const double rt = group_real(ie, 2);
+        const int32_t p = interface_points(interface_shape(model::ktype(ie)));
+        for (int32_t k = 1; k <= p; ++k) {
+            int32_t &code = ktac((e - 1) * slots + k);
+            const int64_t at = stress_at(e, k) + ndim;
+            if (stress_carrying(code) && rt < sig(at) + dsig(at)) {
+                code = -code;
+                opening = 1;
+            }
+        }
+    });
+}
+
+void frotte(FView<int32_t> ktac, FView<double> vsig, FView<double> vcrit, int32_t &friction, int32_t &reassemble) {
+    const int32_t slots = tact2.word(1), ndim = codl.ndim;
+    const int64_t n = int64_t{slots} * tact2.word(12);
+    for (int64_t v = 1; v <= n; ++v) vcrit(v) = -10.0;
+    for_each_interface([&](int32_t ie, int64_t e) {
+        const int32_t law = group_law(ie);
+        if ((law != 2 && law != 4) || coeri(ie) < kTiny) return;
+        const double c = group_real(ie, 3), tanphi = std::tan(group_real(ie, 4));
+        const int32_t p = interface_points(interface_shape(model::ktype(ie)));
+        for (int32_t k = 1; k <= p; ++k) {
+            const int64_t slot = (e - 1) * slots + k, at = stress_at(e, k);
+            int32_t &code = ktac(slot);
+            if (code <= 0) continue;
+            // A sliding point whose criterion holds again stops; a sticking
+            // one past it starts to slide.
+            const auto stop_or_keep = [&](double f, int32_t stopped) {
+                if (f <= 0.0) {
+                    code = stopped;
+                    reassemble = 1;
+                } else {
+                    friction = 1;
+                }
+            };
+            if (ndim == 2) {
+                const double sn = vsig(at + 2), t = vsig(at + 3);
+                if (std::fabs(t) < kTiny) continue;
+                const double f = sn * tanphi + std::fabs(t) - c;
+                vcrit(slot) = f;
+                const auto start = [&] {
+                    if (f > 0.0) {
+                        code = t < 0.0 ? jproc::starting_back : jproc::starting_to_slide;
+                        friction = reassemble = 1;
+                    }
+                };
+                if (code == jproc::sliding)
+                    stop_or_keep(f, jproc::stopping);
+                else if (code == jproc::sliding_back)
+                    stop_or_keep(f, jproc::stopping_back);
+                else if (law == 2 && code != jproc::closing)
+                    start();
+                else if (law == 4 && code == jproc::contact)
+                    start();
+            } else {
+                const double sn = vsig(at + 3), t2 = vsig(at + 5), t1 = vsig(at + 6);
+                if (law == 2) {
+                    if (code == jproc::closing || std::fabs(t1) + std::fabs(t2) < kTiny) continue;
+                    const double f1 = std::fabs(t1) + sn * tanphi - c, f2 = std::fabs(t2) + sn * tanphi - c;
+                    if (code == jproc::sliding)
+                        stop_or_keep(std::max(f1, f2), jproc::stopping);
+                    else if (f1 > 0.0 || f2 > 0.0) {
+                        code = jproc::starting_to_slide;
+                        friction = reassemble = 1;
+                    }
+                } else {
+                    const double t = std::sqrt(t1 * t1 + t2 * t2);
+                    if (t < kTiny) continue;
+                    const double f = sn * tanphi + t - c;
+                    if (code == jproc::contact && f > 0.0) {
+                        code = jproc::starting_to_slide;
+                        friction = reassemble = 1;
+                    } else if (code == jproc::sliding) {
+                        stop_or_keep(f, jproc::stopping);
+                    }
+                }
+            }
+        }
+    });
+}
+
+namespace {
+
+bool released(int32_t code, int32_t ndim) {
+    return code < 0 || (ndim == 2 ? code >= 3 && code <= 6 : code == 3 || code == 5);
+}
+
+} // namespace
+
+bool coulomb_return(FView<double> sig, FView<double> change, int32_t code, double k, double c, double tanphi,
+                    double tanpsi, double o, double crit, int32_t ndim) {
+    if (ndim == 2) {
+        double &sn = sig(2), &t = sig(3);
+        if (std::fabs(t) < kTiny) return false;
+        const double dl = o * crit, dsn = k * dl * tanpsi;
+        change(2) = dsn;
+        sn -= dsn;
+        if (sn * tanphi - c > 0.0) {
+            change(3) = t;
+            t = 0.0;
+            return true;
+        }
+        double dt = dl * k / 2.0;
+        if (code == jproc::sliding_back || code == jproc::starting_back) dt = -dt;
+        change(3) = dt;
+        t -= dt;
+        return false;
+    }
+    double &sn = sig(3);
+    if (std::fabs(sig(5)) + std::fabs(sig(6)) < kTiny) return false;
+    const double a = sn * tanphi - c;
+    if (a > 0.0) {
+        change(5) = sig(5);
+        change(6) = sig(6);
+        sig(5) = sig(6) = 0.0;
+        return true;
+    }
+    for (const int32_t comp : {6, 5}) {
+        double &t = sig(comp);
+        const double excess = std::fabs(t) + a;
+        if (excess > 0.0) {
+            change(3) += k * excess * o * tanpsi;
+            const double dt = std::copysign(excess * o * k / 2.0, t);
+            change(comp) = dt;
+            t -= dt;
+        }
+    }
+    sn -= change(3);
+    return false;
+}
+
+bool law4_return(FView<double> sig, FView<double> change, double k, double c, double tanphi, double tanpsi,
+                 double cnv, int32_t ndim) {
+    const int32_t n_at = ndim == 2 ? 2 : 3;
+    double &sn = sig(n_at);
+    const double t = ndim == 2 ? std::fabs(sig(3)) : std::hypot(sig(5), sig(6));
+    if (t < kTiny) return false;
+    const double f = sn * tanphi + t - c;
+    if (f < 0.0) return false;
+    if (sn * tanphi < 2.0 * t * tanphi * tanpsi + c) {
+        const double dl = cnv * f / (k * tanphi * tanpsi + k / 2.0), dsn = k * tanpsi * dl, dt = dl * k / 2.0;
+        change(n_at) = dsn;
+        sn -= dsn;
+        if (ndim == 2) {
+            change(3) = std::copysign(dt, sig(3));
+            sig(3) -= change(3);
+        } else {
+            change(5) = dt * sig(5) / t;
+            change(6) = dt * sig(6) / t;
+            sig(5) -= change(5);
+            sig(6) -= change(6);
+        }
+        return false;
+    }
+    // The apex sn = C / tan(phi).  Without friction and cohesion the apex is
+    // the whole compression range: the shear goes, the normal stress stays.
+    const double apex = tanphi != 0.0 ? c / tanphi : sn;
+    change(n_at) = sn - apex;
+    sn = apex;
+    if (ndim == 2) {
+        change(3) = sig(3);
+        sig(3) = 0.0;
+    } else {
+        change(5) = sig(5);
+        change(6) = sig(6);
+        sig(5) = sig(6) = 0.0;
+    }
+    return true;
+}
+
+void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<double> vsig, FView<double> vcrit,
+            int32_t opening, int32_t friction) {
+    const int32_t slots = tact2.word(1), per_element = tact2.word(2), ndim = codl.ndim, nc = 2 * ndim;
+    tact3.point = 0;
+    const double cfrein = frein.cfrein;
+    for_each_interface([&](int32_t ie, int64_t e) {
+        const int32_t p = point_count(w, ie);
+        const double k = coeri(ie);
+        if (k < kTiny || p == 0) return;
+        load_codes(ktac, e, p);
+        bool any = false;
+        for (int32_t q = 1; q <= p; ++q) any = any || released(tact2.word(2 + q), 2);
+        if (!any) return;
+        const Loaded l = load_element(w, ie);
+        place_face2(w, ie);
+        for (int32_t i = 1; i <= per_element; ++i) w.vcone(i) = 0.0;
+        const int32_t law = group_law(ie);
+        const double c = group_real(ie, 3), tanphi = std::tan(group_real(ie, 4)), tanpsi = std::tan(group_real(ie, 5));
+        const int64_t b = (e - 1) * slots;
+        int64_t candidate = 0;
+        if (law == 4 && friction == 1) frein.cfrein = group_real(ie, 6);
+        for (int32_t q = 1; q <= p; ++q) {
+            const int32_t code = ktac(b + q);
+            const FView<double> sig = vsig.at(stress_at(e, q) + 1), change = w.vcone.at(int64_t{q - 1} * nc + 1);
+            if (code < 0) {
+                if (opening != 1) continue;
+                for (int32_t i = 1; i <= nc; ++i) {
+                    change(i) = std::fabs(sig(i)) < kTiny ? 0.0 : sig(i);
+                    sig(i) = 0.0;
+                }
+                continue;
+            }
+            if (friction != 1 || !released(code, ndim)) continue;
+            const bool apex = law == 4 ? law4_return(sig, change, k, c, tanphi, tanpsi, group_real(ie, 6), ndim)
+                                       : coulomb_return(sig, change, code, k, c, tanphi, tanpsi,
+                                                        cfrein / (k * tanphi * tanpsi + k / 2.0), vcrit(b + q), ndim);
+            if (apex) candidate = b + q;
+        }
+        if (candidate != 0) tact3.point = static_cast<int32_t>(candidate);
+        call_interface(w, ie, l, w.vdle, w.vcone, element_normals(w, ie), 5);
+        for (int32_t i = 1; i <= l.ndle; ++i)
+            if (w.kloce(i) > 0) vres(w.kloce(i)) += w.vfe(i);
+    });
+}
+
+void xvtact(ContactWork &w, FView<double> vuitac, FView<double> vui) {
+    for_each_interface([&](int32_t ie, int64_t e) {
+        int32_t nnel = 0, ndle = 0, prescribed = 0;
+        caloce(model::knte, model::kpnte, ie, model::kdlnc, model::kneq, w.kloce, prescribed, model::ktype(ie),
+               codl.ndln, nnel, ndle);
+        dlelem(w.kloce, vui, model::vdimp.view(), vuitac.at((e - 1) * tact2.word(14) + 1), ndle);
+    });
+}
+
+void nultac(FView<double> vsig, FView<double> vutac) {
+    for_each_interface([&](int32_t ie, int64_t e) {
+        if (coeri(ie) != 0.0) return;
+        for (int32_t i = 1; i <= tact2.word(2); ++i) vsig((e - 1) * tact2.word(2) + i) = 0.0;
+        for (int32_t i = 1; i <= tact2.word(14); ++i) vutac((e - 1) * tact2.word(14) + i) = 0.0;
+    });
+}
+
+void charge(FView<double> work, FView<double> total, FView<double> vft, int32_t n, int32_t nincr) {
+    const int32_t ndlt = codl.ndlt;
+    for (int32_t i = 1; i <= ndlt; ++i) total(i) = 0.0;
+    if (cchar.nchar < 1) return;
+    io_rewind(fchar.unit_vectors);
+    for (int32_t c = 1; c <= cchar.nchar; ++c) {
+        const double factor = vft(int64_t{c - 1} * nincr + n);
+        read_load_record(work, "CHARGE");
+        for (int32_t i = 1; i <= ndlt; ++i) total(i) += factor * work(i);
+    }
+}
+
+} // namespace voran

@@ -1,0 +1,743 @@
+// The load-controlled execution of module DUVU (exmcnl): the load-factor
+// tables and the options, the integration data and the initial state, then
+// increment after increment the load and prescribed-value increments and
+// the equilibrium iterations (stiffness when the rule asks for it, solution,
+// residual, convergence test); every converged increment is printed and
+// stored.  The first increment that does not converge ends the loop, and
+// the module end keeps what was computed: convergence summary, restart and
+// rebuild files, end-of-module outputs, then the stop with message 200.
+// The steps the other executions share with it (duvu_execution.hpp) come
+// first.
+#include "modules/nonlinear/duvu_execution.hpp"
+
+#include "families/joints/family16.hpp"
+
+#include "estimator/estimator.hpp"
+#include "fe/dense_solvers.hpp"
+#include "fe/nodal_print.hpp"
+#include "fe/recovery.hpp"
+#include "records/fe.hpp"
+#include "fe/residuals.hpp"
+#include "fe/result_loops.hpp"
+#include "fe/skyline_assembly.hpp"
+#include "fe/sorting_random.hpp"
+#include "kernel/display.hpp"
+#include "kernel/fortio/format.hpp"
+#include "kernel/fortio/units.hpp"
+#include "kernel/lineio.hpp"
+#include "kernel/mesh_file.hpp"
+#include "kernel/messages.hpp"
+#include "records/kernel.hpp"
+#include "kernel/run_files.hpp"
+#include "kernel/stop.hpp"
+#include "kernel/unit_table.hpp"
+#include "records/laws.hpp"
+#include "model/cond.hpp"
+#include "model/data_records.hpp"
+#include "fe/group_queries.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
+#include "modules/nonlinear/duvu_load_path.hpp"
+#include "modules/nonlinear/duvu_reactions.hpp"
+#include "modules/nonlinear/duvu_safety_factor.hpp"
+#include "modules/linear/line.hpp"
+#include "modules/nonlinear/nonlinear.hpp"
+#include "records/modules.hpp"
+#include "output/increment_passes.hpp"
+#include "output/nonlinear_outputs.hpp"
+#include "records/output.hpp"
+#include "output/results_file.hpp"
+#include "records/solvers.hpp"
+#include "solvers/solver_interface.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace voran {
+
+namespace duvu_steps {
+
+namespace {
+const RecordPlace kPlace{"DUVU"};
+} // namespace
+
+bool sparse() { return types::isolv != 0; }
+
+void resou(int32_t operation, FView<double> vector) {
+    using namespace duvu_m;
+    int_sol::resou(vkgs.view(), vkgi.view(), vkgd.view(), vector, model::kld.view(), reso.neq, keb.view(), kpb.view(),
+                   frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, operation, asse, tab_mul::vaval.view());
+}
+
+void read_options(Selections &s) {
+    using namespace duvu_m;
+    ledonl(s.nstok, kincr.view(), s.numo, knumo.view(), s.nbelm, knelm.view(), ksre.view(), s.ncourb, s.ndp, s.coef,
+           s.tolsau, s.icod1, s.icod2);
+}
+
+void read_load_factors() {
+    using namespace duvu_m;
+    const int64_t n = int64_t{plas.nincr} * cchar.nchar;
+    read_array(kPlace, "VFT(I,J) I=1,NINCR J=1,NCHAR", n > 0 ? vft.view() : FView<double>(), n);
+}
+
+// The units the options opened for this module: read at the start (INI,
+// REB, REA) or written during it (STK, REA, SFC).  Closed at the module end
+// so that a later module may name the same files.
+void close_option_files() {
+    for (int32_t *unit : {&frep.read_unit, &frep.write_unit, &freb.unit, &stocha.unit, &mreac.write_unit,
+                          &mreac.read_unit}) {
+        if (*unit > 0) ficclo(*unit);
+        *unit = 0;
+    }
+}
+
+void integration_sets(int32_t icod1, int32_t icod2) {
+    using namespace duvu_m;
+    if (fint.nrect == 0) return;
+    rgdt.icod = icod1;
+    integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte1.view(), fint.unit,
+           pint.lpint, fint.nrec_block, rgdt.icod);
+    rgdt.icod = icod2;
+    nolint.icod = icod2;
+    integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte2.view(),
+           fint.unit2, pint.lpint, fint.nrec_block, rgdt.icod);
+}
+
+void load_cases_and_initial_stresses(bool nodal_forces, FView<double> prescribed) {
+    using namespace duvu_m;
+    noli.initial_stress = 0;
+    if (cchar.nchar > 0)
+        calvch(model::kneq, reso.neq, vflim.view(), vch.view(), vcoel.view(), vtrav.view(), noli.initial_stress);
+    if (noli.initial_stress == 0) return;
+    double work[2] = {0.0, 0.0};
+    rgdt.icod = 73;
+    contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+          model::kdlnc, prescribed, model::krepn, model::vrepv, model::kneq, kinte2.view(), vui.view(),
+          vplas.view(), pinl.value, fint.unit2, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(),
+          vnoli.view(), vcoel.view(), FView<double>(work, 2), 1, rgdt.icod);
+    rgdt.icod = 50;
+    if (nodal_forces)
+        residu(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+               model::kdlnc, FView<double>(), model::krepn, model::vrepv, model::kneq, kinte2.view(), fint.unit2,
+               vplas.view(), pinl.value, vcoel.view(), cont.nsig, vut.view(), vdim2.view(), 0, kloce.view(),
+               vcore.view(), vfe.view(), vint.view(), vcone.view(), vdle.view(), vnoli.view(), vinit.view(), 0,
+               rgdt.icod);
+}
+
+void add_element_values_read() {
+    using namespace duvu_m;
+    const int64_t n = int64_t{cont.nsig} * elem.nelt;
+    for (int64_t k = 1; k <= n; ++k) vcoel(k) += vtrav(k);
+}
+
+void constitutive_pass() {
+    using namespace duvu_m;
+    rgdt.icod = 74;
+    inipla(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop, fint.unit2,
+           kinte2.view(), vint.view(), vcoel.view(), vplas.view(), vnoli.view(), vcone.view(), model::vcorg,
+           vcore.view(), kloce.view(), vdle.view(), vke.view(), vfe.view(), rgdt);
+}
+
+// The matrix of option rgdt word 1 and, with iflim, the forces of the
+// prescribed-value increments; then its factors.
+void assemble_and_factorise(int32_t iflim) {
+    using namespace duvu_m;
+    FArray<double> none(1);
+    if (!sparse()) {
+        assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+              model::kdlnc, vdim1.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
+              kinte1.view(), keb.view(), vplas.view(), pinl.value, vcoel.view(), cont.nsig, vut.view(), vdim2.view(),
+              1, fint, frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, iflim, kloce.view(), vcore.view(),
+              vke.view(), vfe.view(), vdle.view(), vint.view(), vcone.view(), vnoli.view(), vkgd.view(), vkgs.view(),
+              vkgi.view(), vflim.view(), rgdt.icod);
+    } else {
+        AssemblyModel m = whole_model_sources(kinte1.view(), none.view());
+        m.vdimp = vdim1.view();
+        m.vlong = vplas.view();
+        m.nval = pinl.value;
+        m.vblock = vcoel.view();
+        m.nblk = cont.nsig;
+        m.vglobal = vut.view();
+        m.vprescribed = vdim2.view();
+        m.igather = 1;
+        AssemblyWork w = element_work(kloce, vcore, vke, vfe, vdle, vint, vcone.view(), vnoli.view());
+        int_sol::asscsc(rgdt, asse, m, iflim, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(),
+                        vflim.view());
+    }
+    resou(0, vtrav.view());
+}
+
+IncrementArrays increment_arrays(const Selections &sel, FView<double> prescribed) {
+    using namespace duvu_m;
+    IncrementArrays a;
+    a.vdim2 = prescribed;
+    a.kinte2 = kinte2.view();
+    a.int_unit = fint.unit2;
+    a.vut = vut.view();
+    a.vplas = vplas.view();
+    a.kloce = kloce.view();
+    a.vcore = vcore.view();
+    a.vdle = vdle.view();
+    a.vint = vint.view();
+    a.vcone = vcone.view();
+    a.vnoli = vnoli.view();
+    a.vtrav = vtrav.view();
+    a.vcont = vcont.view();
+    // The dispatcher's save area is the load increment, kept aside.
+    a.save = vpj.view();
+    if (vft.allocated()) a.vft = vft.view();
+    a.vcoel = vcoel.view();
+    a.knbre = knbre.view();
+    a.kincr = kincr.view();
+    a.nstok = sel.nstok;
+    a.knumo = knumo.view();
+    a.numo = sel.numo;
+    a.kiter = kiter.view();
+    a.vconv = vconv.view();
+    a.nincr = plas.nincr;
+    a.ksre = ksre.view();
+    a.tabsp = tabsp.view();
+    return a;
+}
+
+void store_result_set(int32_t incr, const Selections &sel, ResultsHeader &header, FView<double> prescribed,
+                      FView<double> vpsav, int32_t iconv, int32_t iterations) {
+    using namespace duvu_m;
+    const int32_t neq = reso.neq;
+    header.ktab(5) = iconv;
+    header.ktab(6) = iterations;
+    header.vtab(1) = static_cast<float>(dbtosngl(ratios.word(2)));
+    header.vtab(2) = static_cast<float>(dbtosngl(ratios.word(5)));
+    header.vtab(3) = static_cast<float>(dbtosngl(ratios.word(3)));
+    headen(header, 1, "Increment", incr);
+    for (int32_t k = 1; k <= neq; ++k) vpsav(k) = vpj(k);
+    IncrementArrays a = increment_arrays(sel, prescribed);
+    imsort(a);
+    for (int32_t k = 1; k <= neq; ++k) vpj(k) = vpsav(k);
+}
+
+void release_module() {
+    resou(-1, duvu_m::vtrav.view());
+    close_option_files();
+    // The linear modules after this one find the method of no non-linear
+    // module (the bars apply the tangent rule under IMET 2).
+    plas.imet = 0;
+}
+
+} // namespace duvu_steps
+
+namespace {
+
+using namespace duvu_steps;
+
+// 1 when the load increment of the last increment was zero (or there is no
+// load case).  Every DUVU module starts from 0: the restart branch of the
+// set-up reads it before an increment of the module has set it, and a
+// value left by an earlier module would change how the restored state is
+// taken.
+int32_t icharnul = 0;
+
+// Where the loop stands.
+struct LoopState {
+    int32_t iconv = 0, nitdone = 0, incr = 1, ndone = 0, ierr = 0;
+};
+
+// The local arrays of the execution.
+struct Locals {
+    FArray<double> vchtot; // total external load by degree of freedom
+    FArray<double> vchdl;  // NDLT x NCHAR: every load case by degree of freedom
+    FArray<int32_t> kj;    // equations the accelerator leaves alone (IMET 12, 13)
+    FArray<double> vpsav;  // the load increment kept across the storage
+    ResultsHeader header;
+};
+
+
+// Under the tangent method, and when the tangent is asked at the first
+// solution, the initial stresses of the load cases enter the out-of-balance
+// forces through their nodal forces.
+bool initial_stress_forces() { return (plas.imet == 2 && fsec.mode == 0) || matini.tangent == 1; }
+
+// The load factors, column after column (all increments of a case, then
+// the next case).
+void read_factor_tables() {
+    using namespace duvu_m;
+    const int64_t nincr = plas.nincr;
+    if (cchar.nchar > 0 && nincr > 0)
+        read_array(kPlace, "VFT(I,J) I=1,NINCR J=1,NCHAR", vft.view(), nincr * cchar.nchar);
+    if (cond.nclnz > 0 && nincr > 0 && condt.nset > 0)
+        read_array(kPlace, "VCT(I,J) I=1,NINCR J=1,NCOND", vct.view(), nincr * condt.nset);
+}
+
+// The initial state, from one source: a restart file, the initial
+// constitutive pass, or a rebuild file.
+void initial_state(Locals &l) {
+    using namespace duvu_m;
+    const int32_t neq = reso.neq;
+    if (frep.read_unit > 0) {
+        rpmcnl(vcoel.view(), vplas.view(), vut.view(), vpt.view(), vdim2.view(), vres.view(), vtrav.view(),
+               l.vchtot.view(), model::kneq.view(), 1, 0);
+        const bool loads_only = plas.imet == 1 || (plas.imet == 2 && icharnul == 1 && cond.nclnz == 0);
+        for (int32_t k = 1; k <= neq; ++k) vinit(k) = loads_only ? vpt(k) : vres(k) + vpt(k);
+        add_element_values_read();
+    } else if (freb.unit <= 0) {
+        if (frep.read_unit == 0) constitutive_pass();
+    } else {
+        rbmcnl(vcoel.view(), vplas.view(), vut.view(), vuj.view(), vpt.view(), vpj.view(), vdim2.view(), vres.view(),
+               vtrav.view(), model::kneq.view(), 1, 0, freb.unit);
+        add_element_values_read();
+        for (int32_t k = 1; k <= neq; ++k) {
+            vinit(k) = vpj(k);
+            vpj(k) = vres(k);
+        }
+    }
+}
+
+// The reaction table, the interface and the joint elements.
+void element_set_up() {
+    using namespace duvu_m;
+    if (mreac.irea != 0) inirea(vrea.view());
+    if (tact2.word(12) > 0) {
+        not_built("EPAIS");
+    }
+    if (ejoin.njoint > 0)
+        verf_ej(model::knte, model::kpnte, model::kpgre, model::kprop, model::ktype, model::vcorg, vcore.view(),
+                elem.nelt, elem.ncg, vplas.view(), pinl.value, cont.nsig);
+}
+
+// The load increment of increment incr into vpj, and the total load
+// by degree of freedom.  A step of the safety-factor search applies the
+// whole load of its factor at once.
+void load_increment(int32_t incr, Locals &l, const SafetySearch *search = nullptr) {
+    using namespace duvu_m;
+    const int32_t neq = reso.neq, ndlt = codl.ndlt;
+    for (int32_t k = 1; k <= neq; ++k) vuj(k) = vpj(k) = 0.0;
+    icharnul = 1;
+    if (cchar.nchar <= 0) return;
+    const bool total_follows = plas.imet == 1 || plas.imet == 3;
+    for (int32_t j = 1; j <= cchar.nchar; ++j) {
+        double step = incr == 1 ? vft(1, j) : vft(incr, j) - vft(incr - 1, j);
+        if (search != nullptr) step = chrfsc(j, vft(1, j), search->fact);
+        for (int32_t k = 1; k <= neq; ++k) {
+            vpj(k) += step * vch(k, j);
+            if (total_follows) vpt(k) += step * vch(k, j);
+        }
+        for (int32_t i = 1; i <= ndlt; ++i) l.vchtot(i) += step * l.vchdl(int64_t(j - 1) * ndlt + i);
+    }
+    icharnul = scaldp(vpj.view(), vpj.view(), neq) == 0.0 ? 1 : 0;
+}
+
+// The out-of-balance forces left by the previous increment go with
+// the new one; the total load follows the method.
+void carry_over(int32_t incr) {
+    using namespace duvu_m;
+    const int32_t neq = reso.neq, imet = plas.imet;
+    if (incr >= 2 && cond.nclnz == 0 && fsec.mode == 0)
+        for (int32_t k = 1; k <= neq; ++k) vpj(k) += vres(k);
+    if (imet == 2 || (imet >= 10 && imet <= 100))
+        for (int32_t k = 1; k <= neq; ++k) vpt(k) += vpj(k);
+}
+
+// Every prescribed degree of freedom takes the factor of the
+// condition set that lists it.  One that no set lists (the sparse paths
+// prescribe the degrees of freedom of nodes in no active group) gets no
+// increment.
+void prescribed_increments(int32_t incr) {
+    using namespace duvu_m;
+    if (cond.nclnz == 0) return;
+    const int32_t ndlt = codl.ndlt;
+    for (int32_t i = 1; i <= ndlt; ++i) kcl1(i) = 0;
+    io_rewind(fcond.unit);
+    ConditionSet set;
+    for (int32_t j = 1; j <= condt.nset; ++j) {
+        if (!read_condition_set(set)) conditions_file_unreadable();
+        for (int32_t d : set.dofs) {
+            if (d < 1 || d > ndlt) conditions_file_unreadable();
+            kcl1(d) = j;
+        }
+    }
+    for (int32_t i = 1; i <= ndlt; ++i) {
+        const int32_t p = -model::kneq(i);
+        if (p <= 0) continue;
+        if (kcl1(i) == 0) {
+            vdim1(p) = 0.0;
+            continue;
+        }
+        const double c = vct(incr, kcl1(i));
+        vdim1(p) = c * model::vdimp(p) - vdim2(p);
+        vdim2(p) = c * model::vdimp(p);
+    }
+}
+
+IterationVectors iteration_vectors(Locals &l) {
+    using namespace duvu_m;
+    IterationVectors v;
+    v.vui = vui.view();
+    v.vuj = vuj.view();
+    v.vut = vut.view();
+    v.vpt = vpt.view();
+    v.vinit = vinit.view();
+    v.vres = vres.view();
+    v.vui1 = vui1.view();
+    v.vfi1 = vfi1.view();
+    v.vui2 = vui2.view();
+    v.vup = vup.view();
+    v.vtrav = vtrav.view();
+    v.kj = l.kj.view();
+    return v;
+}
+
+// The iterations of increment incr; s.iconv and s.nitdone as they end.
+// A step of the safety-factor search also watches for divergence.
+void iterate(int32_t incr, double tol, Locals &l, LoopState &s, DivergenceWatch *watch = nullptr) {
+    using namespace duvu_m;
+    const int32_t neq = reso.neq, niter = plas.niter, imet = plas.imet;
+    float seconds = 0.0f;
+    ElementPassArrays passes = duvu_pass_arrays();
+    IterationVectors v = iteration_vectors(l);
+    for (bfgs.iter = 1; bfgs.iter <= niter; ++bfgs.iter) {
+        const int32_t it = bfgs.iter;
+        if (preco.applied == 1) preco.in_force = 0;
+        int32_t iact = 0;
+        calact(iact);
+        int32_t irig = 0, iflim = 0;
+        calrig(incr, it, iact, tibrex.value, matini.tangent, damd.value, ejoin.word1, ejoin.word2, imet,
+               matini.per_increment, cond.nclnz, rgdt.icod, irig, iflim);
+        if (irig == 1) {
+            assemble_and_factorise(iflim);
+            if (incr == 1 && it == 1) {
+                affcpu(seconds, 0, 0, 5, 50, 2);
+                if (esexe.mexe > 1) wlig("e", " ");
+            }
+        }
+        if (imet >= 11 && imet <= 100) sauver(vui.view(), vtrav.view(), neq);
+        if (it == 1) {
+            for (int32_t k = 1; k <= neq; ++k) {
+                double reference = vpj(k);
+                if ((frep.read_unit > 0 && icharnul == 1) || cond.nclnz != 0) reference = vpj(k) + vinit(k);
+                else if (freb.unit >= 1) reference = vinit(k);
+                vpj(neq + k) = reference;
+                if (iflim == 1) vpj(k) += vflim(k);
+                vui(k) = vpj(k);
+            }
+        } else {
+            for (int32_t k = 1; k <= neq; ++k) vui(k) = vres(k);
+        }
+        resou(1, vui.view());
+        if (sparse()) affsol(1);
+        resou(2, vui.view());
+        if (sparse()) affsol(2);
+        if (it == 2)
+            for (int32_t p = 1; p <= cond.nclt; ++p) vdim1(p) = 0.0;
+        calresmcnl(plas, bfgs, noli, icharnul, cond.nclnz, neq, rgdt, passes, v);
+        conver(vui.view(), vuj.view(), vres.view(), vpj.at(neq + 1), tol, neq, it, incr, s.iconv);
+        s.nitdone = it;
+        if (esexe.mexe > 1) afiter(it, 11, 1, ratios.word(5), "");
+        if (it == 1 && convk2.value == 1 && cfired.value > tol) s.iconv = 0;
+        else if (s.iconv == 1) break;
+        if (watch != nullptr && detdiv(*watch, cfired.value, tol, it, niter, imet, s.iconv)) break;
+    }
+}
+
+// After the iterations: the stored states of the methods above 100, the
+// displacements of option DLI and the report of the increment.
+void after_iterations(int32_t incr, Locals &l, const LoopState &s) {
+    using namespace duvu_m;
+    const int32_t neq = reso.neq;
+    if (plas.imet > 100) {
+        rgdt.icod = 75;
+        ElementPassArrays passes = duvu_pass_arrays();
+        IterationVectors v = iteration_vectors(l);
+        calres(passes, v, neq, rgdt);
+    }
+    if (cphired.value == 1) {
+        double m = -std::numeric_limits<double>::infinity();
+        for (int32_t k = 1; k <= neq; ++k)
+            if (!std::isnan(vui(k))) m = std::max(m, vui(k));
+        for (int32_t k = 1; k <= neq; ++k) vut(k) = vui(k) / m;
+    }
+    if (esexe.mexe > 1) wlig("e", " ");
+    float seconds = 0.0f;
+    affcpu(seconds, incr, 0, 5, 50, 3);
+    afftol(0, 0, 0, s.nitdone, ratios.word(2), ratios.word(5), ratios.word(3));
+}
+
+// The result set of the increment and its outputs.
+void store_increment(int32_t incr, const Selections &sel, Locals &l, const LoopState &s) {
+    using namespace duvu_m;
+    store_result_set(incr, sel, l.header, vdim2.view(), l.vpsav.view(), s.iconv, s.nitdone);
+    IncrementArrays a = increment_arrays(sel, vdim2.view());
+
+    if (mreac.write_unit != 0) reacts(vrea.view(), vuj.view(), plas.nincr);
+    if (cond.nclnz != 0) react2(l.vchtot.view());
+    if (ihomog.value != 0) homper(a, vcoel.view());
+    if (stok.gau != 0) impgau(a, knelm.view(), sel.nbelm);
+}
+
+// The curve and virtual-work outputs of a converged increment.  Without
+// load cases the curve's abscissa is 0: nothing is loaded.
+void load_path_outputs(int32_t incr, Locals &l) {
+    using namespace duvu_m;
+    const bool curve_factor = stocha.numnod > 0 && cchar.nchar >= 1;
+    const double factor = curve_factor ? vft(incr, stocha.numcha) : 0.0;
+    depcha(model::kdlnc.view(), model::kneq.view(), factor, vut.view(), vdim2.view(), incr);
+    travr(model::kneq.view(), l.vchdl.view(), vut.view(), model::vdimp.view(), incr, cchar.nchar, codl.ndlt);
+}
+
+// The rebuild file by the outcome of the module: written after a failed
+// increment, deleted after a normal end.  A file named by option REB was
+// read at the start: it is closed, never deleted or written; the run's own
+// file "rebt" is the one managed here.
+void rebuild_file(const LoopState &s) {
+    using namespace duvu_m;
+    if (fsec.mode != 0) return;
+    const bool rebuilt = freb.unit > 0;
+    if (rebuilt) ficclo(freb.unit);
+    int32_t unit = 0;
+    ficouv("rebt", unit);
+    if (s.ierr != 200) {
+        ficraz(unit);
+        return;
+    }
+    // Emptied first: a shorter state must not leave an older file's tail.
+    ficraz(unit);
+    ficouv("rebt", unit);
+    const int32_t neq = reso.neq;
+    if (rebuilt)
+        for (int32_t k = 1; k <= neq; ++k) {
+            vpj(k) += vpt(k);
+            vut(k) += vuj(k);
+        }
+    rbmcnl(vcoel.view(), vplas.view(), vut.view(), vuj.view(), vpt.view(), vpj.view(), vdim2.view(), vres.view(),
+           vtrav.view(), model::kneq.view(), 2, 0, unit);
+    ficclo(unit);
+}
+
+// The stress jumps of option ERR over the converged element stresses,
+// taken to the nodes by the nodal pass.
+void stress_jumps(const Selections &sel) {
+    using namespace duvu_m;
+    IncrementArrays a = increment_arrays(sel, vdim2.view());
+    const int64_t n = int64_t{cont.nsig} * elem.nelt;
+    for (int64_t i = 1; i <= n; ++i) vtrav(i) = vcoel(i);
+    increment::save_states(a);
+    increment::element_pass(a, vtrav.view(), 72);
+    increment::restore_states(a);
+    calerr(vtrav.view(), sel.tolsau, stok.merr);
+}
+
+// The end-of-module outputs of the options.  The histories of the stored
+// nodes (option STN) are read back from the storage file for the formatted
+// results file and the DEPGMS curves; without them the curves have no
+// stored increment.
+void end_of_module_outputs(Selections &sel) {
+    using namespace duvu_m;
+    if (stok.mfor != 0 || sel.ncourb != 0) {
+        const int64_t ndim = codl.ndim;
+        const int64_t n = knumo.size() * std::max<int64_t>({plas.nincr, sel.nstok, 1});
+        FArray<double> u(ndim * n), sig(2 * ndim * n), ep(2 * ndim * n);
+        FArray<double> factors(std::max<int64_t>(int64_t{plas.nincr} * std::max(cchar.nchar, 1), 1));
+        if (vft.allocated())
+            for (int64_t i = 1; i <= vft.size(); ++i) factors(i) = vft.view()(i);
+        int32_t nstok = 0, numo = 0;
+        if (stok.mfor != 0) {
+            nstok = sel.nstok;
+            numo = sel.numo;
+            ecresu(u.view(), sig.view(), ep.view(), factors.view(), kincr.view(), knumo.view(), nstok, numo,
+                   plas.nincr);
+        }
+        if (sel.ncourb != 0)
+            depgms(u.view(), factors.view(), sig.view(), ep.view(), model::vprop.view(), model::kprop.view(), nstok,
+                   numo, sel.ncourb);
+    }
+    if (stok.gau != 0) ecripg(knelm.view(), sel.nbelm, model::ktype.view(), plas.nincr);
+    if (stok.merr != 0) stress_jumps(sel);
+    if (est.asked == 1)
+        estim(est.itypee, vint.view(), kinte2.view(), fint.unit2, vcoel.view(), vcore.view());
+}
+
+// The module end, after a normal end and after a failure alike.
+void module_end(Selections &sel, Locals &l, LoopState &s) {
+    using namespace duvu_m;
+    suivic(kiter.view(), vconv.view(), s.ndone, 1);
+    if (frep.write_unit != 0)
+        rpmcnl(vcoel.view(), vplas.view(), vut.view(), vpt.view(), vdim2.view(), vres.view(), vtrav.view(),
+               l.vchtot.view(), model::kneq.view(), 2, 0);
+    rebuild_file(s);
+    end_of_module_outputs(sel);
+    float seconds = 0.0f;
+    affcpu(seconds, 0, 0, 5, 50, 5);
+    wlig("e", " ");
+    verlec();
+    release_module();
+    if (s.ierr != 200) return;
+    macrit();
+    int32_t step = s.incr;
+    afnoco(s.nitdone, step, 31, 1);
+    fwrite(0, "(//)");
+    msgerr("EXMCNL", 200, 2, 9999);
+}
+
+// What every increment or step does first: the constitutive pass when the
+// method asks for one at each increment, the accelerator states cleared.
+void start_increment(int32_t incr) {
+    using namespace duvu_m;
+    afincr(incr, 31, 4);
+    damd.value = 0;
+    ejoin.word1 = 0;
+    if (matini.per_increment == 1 || matini.per_increment == 2 || matini.tangent == 2 || tvplas.extra == 6) {
+        bfgs.iter = 0;
+        constitutive_pass();
+    }
+    for (FArray<double> *a : {&vui1, &vfi1, &vui2, &vup})
+        if (a->allocated()) a->fill(0.0);
+    convk2.value = 0;
+    if (tibrex.value > 0) not_built("RENFOR");
+}
+
+// The increments, up to the first that does not converge.
+void load_increments(Plas &method, double tol, const Selections &sel, Locals &l, LoopState &s) {
+    using namespace duvu_m;
+    const int32_t nincr0 = method.nincr;
+    for (bfgs.incr = 1; bfgs.incr <= nincr0; ++bfgs.incr) {
+        const int32_t incr = bfgs.incr;
+        s.incr = incr;
+        start_increment(incr);
+        bool restored_load = false;
+        if (incr == 1) {
+            nulsig(model::ktype, model::kpgre, model::kprop, model::vprop, vplas.view(), pinl.value, vcoel.view());
+            restored_load = freb.unit > 0;
+        }
+        if (!restored_load) {
+            load_increment(incr, l);
+            carry_over(incr);
+            prescribed_increments(incr);
+        }
+        s.iconv = 0;
+        s.nitdone = 0;
+        iterate(incr, tol, l, s);
+        after_iterations(incr, l, s);
+        store_increment(incr, sel, l, s);
+        s.ndone = method.nincr;
+        if (s.iconv == 0 || s.nitdone == method.niter) {
+            s.ndone = incr;
+            s.ierr = 200;
+            break;
+        }
+        load_path_outputs(incr, l);
+    }
+}
+
+// Every step of the search starts from the initial state of the module:
+// displacements, loads and element states cleared, the initial stresses of
+// the load cases and the initial plastic state (or the restart file) again.
+void restart_step(Locals &l) {
+    using namespace duvu_m;
+    vcoel.fill(0.0);
+    vplas.fill(0.0);
+    for (FArray<double> *a : {&vui, &vuj, &vpt, &vres, &vut, &vdim1, &vdim2}) a->fill(0.0);
+    l.vchtot.fill(0.0);
+    load_cases_and_initial_stresses(initial_stress_forces(), vdim1.view());
+    if (frep.read_unit > 0) initial_state(l);
+    else constitutive_pass();
+}
+
+// The bisection on the safety factor: each step one computation from the
+// initial state at the factor in the middle of the bracket; a step that
+// fails lowers the upper end, one that converges raises the lower end.
+// Only the last step is stored.  The strengths read with the data are put
+// back at the end, for the modules that follow.
+void safety_factor_search(Plas &method, double tol, const Selections &sel, Locals &l, LoopState &s) {
+    using namespace duvu_m;
+    if (fsec.mode == 1 && cond.nclnz != 0) stop_with_text("PB COND LIM NON NULLES DANS FSEC");
+    check_search_load();
+    const int32_t nincr_read = method.nincr;
+    const int32_t nsteps = safety_steps();
+    SafetySearch search;
+    incrfs(search);
+    method.nincr = nsteps;
+    for (bfgs.incr = 1; bfgs.incr <= nsteps; ++bfgs.incr) {
+        const int32_t step = bfgs.incr;
+        s.incr = step;
+        start_increment(step);
+        inifsc(search, step, s.iconv);
+        restart_step(l);
+        if (step == 1)
+            nulsig(model::ktype, model::kpgre, model::kprop, model::vprop, vplas.view(), pinl.value, vcoel.view());
+        load_increment(1, l, &search);
+        carry_over(step);
+        prescribed_increments(1);
+        s.iconv = 0;
+        s.nitdone = 0;
+        DivergenceWatch watch;
+        iterate(step, tol, l, s, &watch);
+        after_iterations(step, l, s);
+        suivic(kiter.view(), vconv.view(), step, 0);
+        if (s.nitdone == method.niter) s.iconv = 0;
+        affred(search, s.iconv, false);
+        if (step == nsteps) {
+            l.header.vtab(4) = static_cast<float>(s.iconv == 0 ? search.flo : search.fact);
+            store_increment(step, sel, l, s);
+        } else if (step == 1) {
+            // Only the last step is stored; the first leaves its number alone
+            // on the sequential results file.
+            BigEndianWriter w;
+            w.put_i4(step);
+            if (io_write_record(fresu.unit, w.bytes()) != IO_OK) gsterr("EXMCNL", 9999, 1);
+        }
+    }
+    affred(search, s.iconv, true);
+    restore_strengths(search);
+    method.nincr = nincr_read;
+    s.ndone = nsteps;
+}
+
+} // namespace
+
+void exmcnl(int32_t neq, Plas &method, double tol) {
+    using namespace duvu_m;
+    icharnul = 0;
+    Locals l;
+    l.vpsav.allocate(std::max(neq, 1));
+    inihead(l.header);
+    ejoin.word1 = ejoin.word2 = 0;
+
+    read_factor_tables();
+    Selections sel;
+    read_options(sel);
+    iterlo.tol = tol;
+    if (typex.value != 1) {
+        close_option_files();
+        plas.imet = 0;
+        return;
+    }
+
+    wlig("e", " ");
+    const int32_t ndlt = codl.ndlt, nchar = cchar.nchar;
+    l.vchtot.allocate(std::max(ndlt, 1));
+    if (nchar >= 1) {
+        l.vchdl.allocate(int64_t{ndlt} * nchar);
+        calvch2(ndlt, nchar, l.vchdl.view(), vtrav.view());
+    }
+    if (method.imet == 12 || method.imet == 13) {
+        l.kj.allocate(std::max(neq, 1));
+        calckj(model::knte, model::kpnte, model::kpgre, model::ktype, model::kdlnc, model::kneq, l.kj.view(),
+               codl.nnt, elem.nelt, neq);
+    }
+    sores1("DUVU", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
+    results_file_head("DUVU", 0);
+    integration_sets(sel.icod1, sel.icod2);
+    load_cases_and_initial_stresses(initial_stress_forces(), vdim1.view());
+    initial_state(l);
+    element_set_up();
+    float seconds = 0.0f;
+    affcpu(seconds, 0, 0, 5, 50, 1);
+
+    LoopState s;
+    if (fsec.mode > 0) safety_factor_search(method, tol, sel, l, s);
+    else load_increments(method, tol, sel, l, s);
+    module_end(sel, l, s);
+}
+
+} // namespace voran

@@ -1,0 +1,223 @@
+// The out-of-balance forces of module DUVU: the residual assembly loop over
+// the elements (rsvres) and the residual evaluations of an iteration by the
+// rule of the method (calresmcnl) and after the iterations (calres).
+#include "modules/nonlinear/duvu.hpp"
+
+#include "fe/element_vectors.hpp"
+#include "fe/localisation.hpp"
+#include "records/fe.hpp"
+#include "fe/result_loops.hpp"
+#include "fe/workfiles.hpp"
+#include "kernel/messages.hpp"
+#include "laws/classical/classical.hpp"
+#include "fe/family_dispatch.hpp"
+#include "records/model_arrays.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace voran {
+
+namespace {
+
+// Whether the residual passes leave element e (group g) out: a massive
+// element of a group without stiffness, or of a group whose phase has not
+// come; never one of material model 25.
+bool left_out(int32_t g, const std::string &type) {
+    const int32_t imod = model::kprop(int64_t(g - 1) * elem.ncg + 1);
+    if (imod == 25) return false;
+    const bool without_stiffness =
+        type.starts_with("M") && model::vprop(int64_t(g - 1) * (elem.ncm + elem.nprel) + 2) == 0.0;
+    if (murta.words(1) == 1) return bfgs.incr < murta.words(g + 1) || without_stiffness;
+    return without_stiffness;
+}
+
+void add(FView<double> to, FView<double> from, int32_t n) {
+    for (int32_t i = 1; i <= n; ++i) to(i) += from(i);
+}
+
+// The element stress pass of the corrections: the stresses of the
+// correction vui added to the element stresses (replacing them at the
+// first iteration of a load case whose initial stresses replace them).
+void stress_pass(ElementPassArrays &a, FView<double> vui, const Bfgs &counters, const Noli &initial,
+                 int32_t icod) {
+    const int32_t mode = counters.iter == 1 && initial.initial_stress == 2 ? 0 : 1;
+    double work[2] = {0.0, 0.0};
+    contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+          model::kdlnc, a.vdim1, model::krepn, model::vrepv, model::kneq, a.kinte, vui, a.vplas, pinl.value,
+          a.int_unit, a.kloce, a.vcore, a.vdle, a.vint, a.vcone, a.vnoli, a.vcoel, FView<double>(work, 2), mode,
+          icod, a.routine);
+}
+
+} // namespace
+
+ElementPlace localise_element(ElementPassArrays &a, int32_t ie, Rgdt &rgdt) {
+    assmie.element = ie;
+    const int32_t ndim = codl.ndim;
+    const std::string &type = model::ktype(ie);
+    eletyp.name = type;
+    ElementPlace p;
+    int32_t prescribed = 0;
+    cacore(model::knte, model::kpnte, ie, model::vcorg, a.vcore, ndim, p.nnel);
+    rgdt.nnel = p.nnel;
+    cacrep(model::knte, model::kpnte, ie, model::krepn, model::vrepv, cond.nrep, ndim, crep.nrepe,
+           crep.positions.view(), crep.angles.view());
+    caloce(model::knte, model::kpnte, ie, model::kdlnc, model::kneq, a.kloce, prescribed, type, codl.ndln, p.nnel,
+           p.ndle);
+    rgdt.ndle = p.ndle;
+    levint(model::knte, model::kpnte, model::ktype, model::kpgre, ie, model::kprop, a.kinte, a.int_unit, a.vint,
+           pint.lpint, p.npi, a.routine);
+    pint.npg = p.npi;
+    return p;
+}
+
+// The total displacements of every element's degrees of freedom follow the
+// stored state in vnoli: NNEL x NDIM of a solid element, all the DOFs of an
+// element with more per node (the multiphase elements).
+int32_t stored_total_count() { return std::max(elem.nnel * codl.ndim, asse.ndle); }
+
+FArray<double> total_displacement_scratch(const ElementPassArrays &a, std::string_view routine) {
+    const int32_t ntotal = stored_total_count();
+    if (int64_t{pinl.value} + ntotal > a.vnoli.size())
+        ertblo(routine, "VNOLI", pinl.value + ntotal, static_cast<int32_t>(a.vnoli.size()));
+    return FArray<double>(std::max<int64_t>({int64_t{asse.ndle}, ntotal, 1}));
+}
+
+std::vector<double> element_matrix_scratch() {
+    return std::vector<double>(std::max<std::size_t>(1458, std::size_t(asse.ndle) * std::size_t(asse.ndle)), 0.0);
+}
+
+ElementCall element_with_state(ElementPassArrays &a, int32_t ie, const ElementPlace &place, FView<double> values,
+                               FView<double> prescribed, FView<double> vut, FView<double> total, FView<double> vke) {
+    const int32_t nsig = cont.nsig, nstate = pinl.value, ntotal = stored_total_count(), ndle = place.ndle;
+    dlelem(a.kloce, values, prescribed, a.vdle, ndle);
+    for (int64_t i = 1; i <= total.size(); ++i) total(i) = 0.0;
+    dlelem(a.kloce, vut, a.vdim1, total, ndle);
+    for (int32_t i = 1; i <= ntotal; ++i) a.vnoli(nstate + i) = total(i);
+    if (nstate > 0) lvlong(ie, lvec.npage, nstate, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
+    for (int32_t i = 1; i <= nsig; ++i) a.vcone(i) = a.vcoel(int64_t(ie - 1) * nsig + i);
+    for (int32_t i = 1; i <= ndle; ++i) a.vfe(i) = 0.0;
+    ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, ie, model::kpgre(ie));
+    c.vcore = a.vcore;
+    c.kloce = a.kloce;
+    c.vdle = a.vdle;
+    c.vke = vke;
+    c.vfe = a.vfe;
+    c.vint = a.vint;
+    c.vpts = a.vcone;
+    c.vlong = a.vnoli;
+    return c;
+}
+
+ElementPassArrays duvu_pass_arrays() {
+    using namespace duvu_m;
+    ElementPassArrays a;
+    a.kinte = kinte2.view();
+    a.int_unit = fint.unit2;
+    a.vplas = vplas.view();
+    a.vcoel = vcoel.view();
+    a.vdim1 = vdim1.view();
+    a.kloce = kloce.view();
+    a.vcore = vcore.view();
+    a.vfe = vfe.view();
+    a.vint = vint.view();
+    a.vcone = vcone.view();
+    a.vdle = vdle.view();
+    a.vnoli = vnoli.view();
+    return a;
+}
+
+void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, FView<double> vres,
+            int32_t accumulate, Rgdt &rgdt) {
+    if (accumulate == 0)
+        for (int32_t i = 1; i <= reso.neq; ++i) vres(i) = 0.0;
+    const int32_t nelt = elem.nelt, nsig = cont.nsig, nstate = pinl.value;
+    FArray<double> total = total_displacement_scratch(a, "RSVRES");
+    std::vector<double> scratch = element_matrix_scratch();
+    const FView<double> vke(scratch.data(), int64_t(scratch.size()));
+
+    assmie.element = 1;
+    for (int32_t ie = 1; ie <= nelt; ++ie) {
+        const int32_t g = model::kpgre(ie);
+        const std::string &type = model::ktype(ie);
+        const ElementPlace place = localise_element(a, ie, rgdt);
+        if (left_out(g, type)) continue;
+        const int32_t ndle = place.ndle;
+        ElementCall c = element_with_state(a, ie, place, correction, a.vdim1, vut, total.view(), vke);
+        call_element(c, a.routine, ie, place.nnel, ndle, type, place.npi, rgdt.icod);
+
+        for (int32_t i = 1; i <= ndle; ++i)
+            if (a.kloce(i) > 0) vres(a.kloce(i)) += a.vfe(i);
+        if (nstate > 0) evlong(ie, nelt, lvec.npage, nstate, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
+        for (int32_t i = 1; i <= nsig; ++i) a.vcoel(int64_t(ie - 1) * nsig + i) = a.vcone(i);
+    }
+}
+
+void calres(ElementPassArrays &a, IterationVectors &v, int32_t neq, Rgdt &rgdt) {
+    const int32_t imet = plas.imet;
+    if (imet <= 100)
+        rsvres(a, v.vui, v.vut, v.vres, 0, rgdt);
+    else
+        rsvres(a, v.vuj, v.vut, v.vres, rgdt.icod == 75 ? 1 : 0, rgdt);
+    if (imet >= 11 && imet <= 100) {
+        for (int32_t k = 1; k <= neq; ++k) v.vup(k) = v.vui2(k);
+        rgdt.icod = 50;
+        rsvres(a, v.vui, v.vut, v.vui2, 0, rgdt);
+    }
+    if (rgdt.icod == 52)
+        for (int32_t k = 1; k <= neq; ++k) v.vres(k) = v.vpt(k) - v.vres(k) + v.vinit(k);
+}
+
+void calresmcnl(const Plas &method, const Bfgs &counters, const Noli &initial, int32_t icharnul, int32_t nclnz,
+                int32_t neq, Rgdt &rgdt, ElementPassArrays &a, IterationVectors &v) {
+    const int32_t imet = method.imet;
+    const auto update_displacements = [&] {
+        add(v.vut, v.vui, neq);
+        add(v.vuj, v.vui, neq);
+    };
+    const auto pass = [&](int32_t icod, FView<double> correction, FView<double> out) {
+        rgdt.icod = icod;
+        rsvres(a, correction, v.vut, out, 0, rgdt);
+    };
+    if (imet == 1 || imet == 2) {
+        rgdt.icod = 71;
+        stress_pass(a, v.vui, counters, initial, 71);
+        update_displacements();
+        pass(imet == 1 ? 51 : 52, v.vui, v.vres);
+        // Under the tangent method the pass gives the internal forces.
+        // The forces of initial stresses balance them out, except after a
+        // zero load increment and in a module started from a restart or
+        // rebuild file, whose stresses go with the restored loads, already
+        // in vpt (vinit then holds only the reference forces).
+        if (imet == 2) {
+            const bool restored = frep.read_unit > 0 || freb.unit > 0;
+            const bool with_initial_stresses = !(icharnul == 1 && nclnz == 0) && !restored;
+            for (int32_t k = 1; k <= neq; ++k)
+                v.vres(k) = v.vpt(k) - v.vres(k) + (with_initial_stresses ? v.vinit(k) : 0.0);
+        }
+    } else if (imet == 3) {
+        pass(53, v.vui, v.vres);
+        update_displacements();
+    } else if (imet >= 11 && imet <= 13) {
+        rgdt.icod = 71;
+        stress_pass(a, v.vui, counters, initial, 71);
+        accelr(v.vui, v.vui1, v.vfi1, v.vres, v.vui2, v.vup, v.vpt, v.vtrav, neq, v.kj);
+        update_displacements();
+        pass(51, v.vui, v.vres);
+        for (int32_t k = 1; k <= neq; ++k) v.vup(k) = v.vui2(k);
+        pass(50, v.vui, v.vui2);
+    } else if (imet > 100) {
+        rgdt.icod = 710;
+        stress_pass(a, v.vui, counters, initial, 710);
+        // The residual of the whole increment, this iteration's
+        // correction included: evaluated over the increment as it stood
+        // before, the forces would lag one correction behind.
+        update_displacements();
+        pass(51, v.vuj, v.vres);
+    }
+}
+
+} // namespace voran

@@ -1,0 +1,240 @@
+// Group readers of the consolidation families 41 and 42: the property
+// layout of each material-model class, the record running over several
+// lines, the sizes and hydraulic slots they leave in the shared records, the
+// scales of record cock, inactive groups, the refused models and problem
+// kinds, and the printed blocks.
+#include "families/consolidation/consolidation.hpp"
+#include "fe/family_routines.hpp"
+#include "records/families.hpp"
+
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "tests/families/family_test_support.hpp"
+#include "tests/model/model_fixture.hpp"
+
+#include <string>
+
+namespace voran {
+namespace {
+
+using testing::exit_status_of;
+
+class ConsolidationGroups : public testing::ModelSandbox, public testing::GroupWork {
+  protected:
+    ConsolidationGroups() : GroupWork(2) {}
+
+    void SetUp() override {
+        ModelSandbox::SetUp();
+        reset();
+    }
+    void reset() {
+        codl.ndim = 2;
+        kprop.fill(0);
+        rggw = Rggw{};
+        vprop.fill(-1.0);
+        esexe.mexe = 0;
+        cont = Cont{};
+        pint = Pint{};
+        cock = Cock{};
+    }
+    // Group 1 of two elements of `type`, its records in `text`.
+    void read(const std::string &type, const std::string &text) {
+        two_elements(1, type);
+        data(text);
+        GroupReaderCall c = reader_call(1);
+        if (type[1] == 'B')
+            prel41(c);
+        else
+            prel42(c);
+    }
+    int stops(const std::string &type, const std::string &text) {
+        return exit_status_of([&] { read(type, text); });
+    }
+};
+
+TEST_F(ConsolidationGroups, PlaneStrainGroupOverTwoLines) {
+    read("CBQ8    ", "1 1 2.0 1000. 0.3\n9.81 0.4 1.E-3 1.E-5 2.E-5 3.E-6\nNEXT\n");
+    EXPECT_EQ(kprop(1), 1);
+    EXPECT_EQ(kprop(2), 1);
+    const double want[] = {2.0, 1000.0, 0.3, 9.81, 0.4, 1e-3, 1e-5, 2e-5, 3e-6};
+    for (int32_t k = 1; k <= 9; ++k) EXPECT_EQ(vprop(k), want[k - 1]) << k;
+    EXPECT_EQ(vprop(10), -1.0);
+    EXPECT_EQ(vprop(elem.ncm + 1), -1.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+    // Eight values per point of the Q8 rule (9 points).
+    EXPECT_EQ(cont.nsig, 72);
+    EXPECT_EQ(cont.ncomp, 8);
+    EXPECT_EQ(pint.npg_max, 9);
+    EXPECT_EQ(pint.lpint, 639);
+    for (int32_t m = 1; m <= 125; ++m) EXPECT_EQ(rggw.word(m), m <= 120 ? kel41(m) + 1 : 0) << m;
+    EXPECT_EQ(rggw.word(1), 4);
+    EXPECT_EQ(rggw.word(126), 0) << "family 41 leaves the 3D half";
+    // E and the larger of KY and KXY.
+    EXPECT_EQ(cock.emax, 1000.0);
+    EXPECT_EQ(cock.kmax, 2e-5);
+    EXPECT_EQ(listing(), "");
+}
+
+TEST_F(ConsolidationGroups, LayoutsOfTheModelClasses) {
+    struct Case {
+        const char *record;
+        int32_t imod, inat, reals;
+        double emax, kmax;
+        double thickness; // -1: not read
+    };
+    const Case cases[] = {
+        // Plane stress: the thickness after the reals.
+        {"1 3 2. 500. .2 10. .3 0. 4. 5. 6. 0.25\n", 1, 3, 9, 500.0, 6.0, 0.25},
+        {"1 2 2. 500. .2 10. .3 0. 4. 5. 6.\n", 1, 2, 9, 500.0, 6.0, -1.0},
+        // Orthotropic: E1, E2 raise the modulus, the hydraulic block at 8.
+        {"2 1 2. 300. 700. .2 .1 50. 30. 10. .3 0. 4. 5. 6.\n", 2, 1, 13, 700.0, 6.0, -1.0},
+        // Model 34: 7 elastic constants, hydraulic block 8..13, 8 plastic
+        // parameters 14..21.
+        {"34 1 2. 300. 200. .2 .1 50. 30. 10. .3 0. 4. 8. 6. 1. 2. 3. 4. 5. 6. 7. 8.\n", 34, 1, 21, 300.0, 8.0, -1.0},
+        // A model without a count in the family: its hydraulic block only.
+        {"46 1 10. .3 0. 4. 5. 6.\n", 46, 1, 6, 0.3, 6.0, -1.0},
+    };
+    for (const Case &t : cases) {
+        reset();
+        read("CBQ4    ", std::string(t.record) + "NEXT\n");
+        EXPECT_EQ(kprop(1), t.imod) << t.record;
+        EXPECT_EQ(kprop(2), t.inat) << t.record;
+        EXPECT_NE(vprop(t.reals), -1.0) << t.record;
+        EXPECT_EQ(vprop(t.reals + 1), -1.0) << t.record;
+        EXPECT_EQ(vprop(elem.ncm + 1), t.thickness) << t.record;
+        EXPECT_EQ(cock.emax, t.emax) << t.record;
+        EXPECT_EQ(cock.kmax, t.kmax) << t.record;
+        EXPECT_EQ(next_data_line(), "NEXT") << t.record;
+    }
+}
+
+TEST_F(ConsolidationGroups, ThreeDimensionalGroup) {
+    codl.ndim = 3;
+    read("CTH20   ", "1 2. 1000. .3 10. .3 1.E-3 1.E-5 2.E-5 3.E-5 4.E-6 5.E-6 6.E-6\nNEXT\n");
+    EXPECT_EQ(kprop(1), 1);
+    for (int32_t k = 1; k <= 12; ++k) EXPECT_NE(vprop(k), -1.0) << k;
+    EXPECT_EQ(vprop(13), -1.0);
+    EXPECT_EQ(codl.ndim, 3);
+    EXPECT_EQ(cont.nsig, 12 * 27);
+    EXPECT_EQ(cont.ncomp, 12);
+    EXPECT_EQ(pint.npg_max, 27);
+    EXPECT_EQ(pint.lpint, 8910);
+    for (int32_t m = 1; m <= 125; ++m) EXPECT_EQ(rggw.word(125 + m), m <= 120 ? kel42(m) + 1 : 0) << m;
+    EXPECT_EQ(rggw.word(1), 0) << "family 42 leaves the 2D half";
+    // KY and KZ.
+    EXPECT_EQ(cock.emax, 1000.0);
+    EXPECT_EQ(cock.kmax, 3e-5);
+    EXPECT_EQ(next_data_line(), "NEXT");
+}
+
+TEST_F(ConsolidationGroups, ScalesOnlyRise) {
+    read("CBQ4    ", "1 1 0. 1000. .3 10. .3 0. 1. 2. 0.\n1 1 0. 10. .3 10. .3 0. .1 .2 0.\n");
+    GroupReaderCall c = reader_call(1);
+    prel41(c);
+    EXPECT_EQ(cock.emax, 1000.0);
+    EXPECT_EQ(cock.kmax, 2.0);
+    // The 3D models 3 to 9 raise neither.
+    codl.ndim = 3;
+    ktype(1) = ktype(2) = "CTH8    ";
+    data("5 0. 5000. .3 1. 2. 3. 4. 10. .3 0. 7. 8. 9. 0. 0. 0.\n");
+    prel42(c);
+    EXPECT_EQ(kprop(1), 5);
+    EXPECT_EQ(cock.emax, 1000.0);
+    EXPECT_EQ(cock.kmax, 2.0);
+    EXPECT_EQ(vprop(16), 0.0);
+}
+
+TEST_F(ConsolidationGroups, InactiveGroups) {
+    kprop(elem.ncg - 1) = 0;
+    two_elements(1, "CBQ8    ");
+    kprop(elem.ncg - 1) = 0;
+    data("NEXT\n");
+    GroupReaderCall c = reader_call(1);
+    esexe.mexe = 1;
+    prel41(c);
+    EXPECT_EQ(kprop(1), 1);
+    EXPECT_EQ(kprop(2), 1);
+    EXPECT_EQ(vprop(4), 10.0);
+    EXPECT_EQ(vprop(3), -1.0) << "no other real touched";
+    EXPECT_EQ(cont.nsig, 72);
+    EXPECT_EQ(rggw.word(2), 8);
+    EXPECT_EQ(cock.emax, 0.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+    EXPECT_NE(listing().find("INACTIVE GROUP"), std::string::npos) << listing();
+
+    codl.ndim = 3;
+    ktype(1) = ktype(2) = "CTH8    ";
+    vprop.fill(-1.0);
+    prel42(c);
+    EXPECT_EQ(kprop(1), 1);
+    for (int32_t k = 1; k <= 12; ++k) EXPECT_EQ(vprop(k), k == 4 ? 10.0 : 0.0) << k;
+    EXPECT_EQ(vprop(13), -1.0);
+    EXPECT_EQ(rggw.word(125 + 2), 9);
+    EXPECT_EQ(cock.emax, 0.0);
+}
+
+struct Refusal {
+    const char *name;
+    const char *type;
+    const char *record;
+    const char *code;
+};
+
+class ConsolidationRefusals : public ConsolidationGroups, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(ConsolidationRefusals, StopWithTheirMessage) {
+    const Refusal &t = GetParam();
+    if (t.type[1] == 'T') codl.ndim = 3;
+    EXPECT_EQ(stops(t.type, t.record), 1);
+    EXPECT_NE(status_file().find(t.code), std::string::npos) << status_file();
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ConsolidationRefusals,
+                         ::testing::Values(
+                             // No parameter count and no hydraulic slot: message 504.
+                             Refusal{"Model0", "CBQ8    ", "0 1 1. 2. 3.\n", "504"},
+                             Refusal{"Model121", "CBQ8    ", "121 1 1. 2. 3.\n", "504"},
+                             Refusal{"Model130", "CBQ8    ", "130 1 1. 2. 3.\n", "504"},
+                             Refusal{"ModelMinus2", "CBQ8    ", "-2 1 1. 2. 3.\n", "504"},
+                             Refusal{"Model125In3d", "CTH20   ", "125 1. 2. 3.\n", "504"},
+                             Refusal{"Model9999In3d", "CTH20   ", "9999 1. 2. 3.\n", "504"},
+                             // The problem kind indexes the analysis headings: the invalid-value stop.
+                             Refusal{"Inat0", "CBQ8    ", "1 0 1. 2. 3.\n", "1001"},
+                             Refusal{"Inat4", "CBQ8    ", "1 4 1. 2. 3.\n", "1001"},
+                             // The constitutive toolbox is read by a subsystem not built yet.
+                             Refusal{"Toolbox2d", "CBQ8    ", "10000 1\nHYDR\n", "9999"},
+                             Refusal{"Toolbox3d", "CTH20   ", "10000\nHYDR\n", "9999"}),
+                         [](const ::testing::TestParamInfo<Refusal> &i) { return std::string(i.param.name); });
+
+TEST_F(ConsolidationGroups, ReadErrorsNameTheirRecord) {
+    EXPECT_EQ(stops("CBQ8    ", "1 3 2. 500. .2 10. .3 0. 4. 5. 6.\n"), 1);
+    EXPECT_NE(status_file().find("1000"), std::string::npos);
+    EXPECT_NE(listing().find("IMOD,INAT=3 + params + epais"), std::string::npos) << listing();
+}
+
+TEST_F(ConsolidationGroups, PrintedBlocks) {
+    esexe.mexe = 2;
+    read("CBQ8    ", "34 3 2. 300. 200. .2 .1 50. 30. 10. .3 0. 4. 8. 6. 1. 2. 3. 4. 5. 6. 7. 8. 0.5\n");
+    const std::string l = listing();
+    for (const char *text :
+         {"TWO-DIMENSIONAL CONSOLIDATION ELEMENTS", "PLANE STRESS ANALYSIS", "PHYSICAL AND MECHANICAL PROPERTIES",
+          "ORTHOTROPIC LINEAR ELASTICITY", "ELASTOPLASTICITY", "Thickness", "FLUID PROPERTIES",
+          "Volumetric weight of water ...............(GAMW) =    10.00000",
+          "Coefficient KXY .....................(AKXY) =     6.00000", "NUMBERING ELEMENTS IN GROUP"})
+        EXPECT_NE(l.find(text), std::string::npos) << text << "\n" << l;
+}
+
+TEST_F(ConsolidationGroups, PrintedBlocks3d) {
+    esexe.mexe = 1;
+    codl.ndim = 3;
+    read("CTH8    ", "2 2. 300. 200. .2 .1 50. 30. 60. 10. .3 0. 4. 5. 6. 7. 8. 9.\n");
+    const std::string l3 = listing();
+    for (const char *text : {"THREE-DIMENSIONAL CONSOLIDATION ELEMENTS", "ORTHOTROPIC LINEAR ELASTICITY",
+                             "Coefficient KZ .......................(AKZ) =     6.00000",
+                             "Coefficient KXZ .....................(AKXZ) =     9.00000"})
+        EXPECT_NE(l3.find(text), std::string::npos) << text << "\n" << l3;
+    EXPECT_EQ(l3.find("NUMBERING ELEMENTS IN GROUP"), std::string::npos);
+}
+
+} // namespace
+} // namespace voran

@@ -1,0 +1,238 @@
+// Material terms of the family-45 element matrices: constants from the
+// group's layout, point-by-point sets from the material functions, the
+// conversion of a fourth-order tensor to the element matrices.
+#include "families/porous/thermo_poro.hpp"
+
+#include "fe/elasticity.hpp"
+#include "fe/shapes.hpp"
+#include "laws/porous/porous_media.hpp"
+#include "records/model.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace voran {
+namespace {
+
+// A four-node element of family 45 with a 2 x 2 rule, its nodal vector and
+// point state.
+struct Element {
+    FArray<double> x = FArray<double>(8), n = FArray<double>(16), dn = FArray<double>(32);
+    FArray<double> u = FArray<double>(32), state = FArray<double>(128);
+    FArray<double> vprop = FArray<double>(40);
+    FArray<int32_t> kprop = FArray<int32_t>(3), kn = FArray<int32_t>(8);
+    FArray<double> r = FArray<double>(400), d2 = FArray<double>(400);
+    int32_t flag = -1;
+
+    Element(int32_t imod, int32_t inat = 1, int32_t imnl = 0) {
+        cont.ncomp = 8;
+        cont.nsig = 32;
+        codl.ndim = 2;
+        const double xs[8] = {1.0, 0.0, 3.0, 0.2, 2.8, 2.0, 1.2, 1.7};
+        for (int32_t i = 1; i <= 8; ++i) x(i) = xs[i - 1];
+        const double g = 1.0 / std::sqrt(3.0);
+        int32_t p = 0;
+        for (int32_t b = 0; b < 2; ++b)
+            for (int32_t a = 0; a < 2; ++a, ++p)
+                inter1(a ? g : -g, b ? g : -g, kn.view(), n.at(p * 4 + 1), dn.at(p * 8 + 1), "OBQ4    ");
+        // p = 10 + x, T = 5 y at the nodes; u = 0.001 x.
+        for (int32_t k = 1; k <= 4; ++k) {
+            u(4 * (k - 1) + 1) = 0.001 * x(2 * k - 1);
+            u(4 * (k - 1) + 3) = 10.0 + x(2 * k - 1);
+            u(4 * (k - 1) + 4) = 5.0 * x(2 * k);
+        }
+        for (int32_t k = 1; k <= 40; ++k) vprop(k) = k;
+        vprop(2) = 1000.0;
+        vprop(3) = 0.25;
+        kprop(1) = imod;
+        kprop(2) = inat;
+        kprop(3) = imnl;
+    }
+    double p_at(int32_t g) const {
+        double s = 0;
+        for (int32_t k = 1; k <= 4; ++k) s += n((g - 1) * 4 + k) * (10.0 + x(2 * k - 1));
+        return s;
+    }
+    double theta_at(int32_t g) const {
+        double s = 0;
+        for (int32_t k = 1; k <= 4; ++k) s += n((g - 1) * 4 + k) * 5.0 * x(2 * k);
+        return s;
+    }
+};
+
+// Model 1: one set for the element from positions 6, 10, 11, 15, 16, the
+// permeability (k7, k9, k9, k8) and the conductivity (k12, k14, k14, k13).
+TEST(PorousTerms, ConstantsOfTheLinearModel) {
+    Element e(1);
+    auto check_scalar = [&](auto call, double want, const char *what) {
+        e.flag = -1;
+        call();
+        EXPECT_EQ(e.flag, 0) << what;
+        EXPECT_EQ(e.r(1), want) << what;
+    };
+    check_scalar([&] { calv45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }, 11, "heat");
+    check_scalar([&] { calp45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(), e.flag, 4, 4); }, 16, "3am");
+    check_scalar([&] { caln45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(), e.flag, 4, 4); }, 6, "1/M");
+    auto check_vector = [&](auto call, std::array<double, 4> want, const char *what) {
+        e.flag = -1;
+        call();
+        EXPECT_EQ(e.flag, 0) << what;
+        for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(e.r(i), want[static_cast<std::size_t>(i - 1)]) << what << " " << i;
+    };
+    check_vector([&] { cala45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }, {15, 15, 0, 15}, "a0");
+    check_vector([&] { calb45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(), e.flag, 4, 4); }, {10, 10, 0, 10}, "b");
+    check_vector([&] { calk45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }, {7, 9, 9, 8}, "k");
+    check_vector([&] { calt45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(), e.flag, 4, 4); }, {12, 14, 14, 13}, "kt");
+}
+
+// Model 2's Biot vector in the axes of orthotropy: at 90 degrees (a2, a1,
+// 0, a1).
+TEST(PorousTerms, OrthotropicBiotVectorRotated) {
+    Element e(2);
+    e.vprop(7) = 90.0;
+    calb45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(),
+           e.flag, 4, 4);
+    EXPECT_EQ(e.flag, 0);
+    EXPECT_NEAR(e.r(1), 15.0, 1e-14);
+    EXPECT_NEAR(e.r(2), 14.0, 1e-14);
+    EXPECT_NEAR(e.r(3), 0.0, 1e-14);
+    EXPECT_EQ(e.r(4), 14.0);
+}
+
+// Model 43: the heat c - Ap^2 V (h1 - Pco) with h1 of each point's state.
+TEST(PorousTerms, ThermalCamClayHeatPointByPoint) {
+    Element e(43);
+    e.vprop(18) = 100.0; // Pco
+    e.vprop(19) = 12.0;  // V
+    e.vprop(20) = 0.01;  // Ap
+    for (int32_t g = 1; g <= 4; ++g) e.state(64 + (g - 1) * 8 + 7) = 100.0 + 10.0 * g; // block 3, Dzeta1
+    calv45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(),
+           e.state.view(), e.kprop.view(), e.flag, 4, 4);
+    EXPECT_EQ(e.flag, 1);
+    for (int32_t g = 1; g <= 4; ++g) EXPECT_NEAR(e.r(g), 11.0 - 1e-4 * 12.0 * 10.0 * g, 1e-13) << g;
+}
+
+// IMOD 20 with IMNL 9: the conductivity per point (stride 4), the
+// permeability constant.  IMNL 9 reads T_ref and c_T after model 20's
+// normal and beta (n + 3 and n + 4, n = 21).
+TEST(PorousTerms, ConductivityPointByPoint) {
+    Element e(20, 1, 9);
+    e.vprop(24) = 0.0;
+    e.vprop(25) = 0.01;
+    calt45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(),
+           e.flag, 4, 4);
+    EXPECT_EQ(e.flag, 4);
+    for (int32_t g = 1; g <= 4; ++g) {
+        const double delta = e.theta_at(g) * 0.01;
+        EXPECT_NEAR(e.r((g - 1) * 4 + 1), 12.0 + delta, 1e-12) << g;
+        EXPECT_NEAR(e.r((g - 1) * 4 + 2), 14.0, 1e-12);
+        EXPECT_NEAR(e.r((g - 1) * 4 + 3), 14.0, 1e-12);
+        EXPECT_NEAR(e.r((g - 1) * 4 + 4), 13.0 + delta, 1e-12);
+    }
+    calk45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(),
+           e.kprop.view(), e.flag, 4, 4);
+    EXPECT_EQ(e.flag, 0);
+    EXPECT_EQ(e.r(1), 7.0);
+}
+
+// IMNL 22: D per point (stride 9 plane, 16 axisymmetric, mode 0) from the
+// moduli at the point's temperature; 1/M divided by (1 + c_M theta).
+TEST(PorousTerms, TemperatureDependentModuliPointByPoint) {
+    for (int32_t inat : {1, 2}) {
+        Element e(1, inat, 22);
+        e.vprop(17) = 0.02;
+        e.vprop(18) = 0.01;
+        e.vprop(19) = 0.05;
+        FArray<double> d(400);
+        cald45(e.kn.view(), 1.0, e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(),
+               e.kprop.view(), 0, d.view(), e.d2.view(), e.flag, 4, 4, "OBQ4    ");
+        const int32_t nc = inat == 2 ? 4 : 3;
+        EXPECT_EQ(e.flag, nc * nc);
+        for (int32_t g = 1; g <= 4; ++g) {
+            const double t = e.theta_at(g);
+            const double x = (0.25 / 0.5 + 1.0 / 3.0) * (1.0 + 0.02 * t) - 1.0 / 3.0;
+            const double nu = x / (2 * x + 1), young = 1000.0 * (1.0 + 0.01 * t);
+            const double g2 = young / (1 + nu), lame = g2 * nu / (1 - 2 * nu);
+            FView<double> dp = d.at((g - 1) * nc * nc + 1);
+            EXPECT_NEAR(dp(1), lame + g2, 1e-10) << inat << " " << g;
+            EXPECT_NEAR(dp(1 + nc), lame, 1e-10);
+            EXPECT_NEAR(dp(3 + 2 * nc), g2 / 2, 1e-10);
+        }
+        caln45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(),
+               e.kprop.view(), e.flag, 4, 4);
+        EXPECT_EQ(e.flag, 1);
+        for (int32_t g = 1; g <= 4; ++g) EXPECT_NEAR(e.r(g), 6.0 / (1.0 + 0.05 * e.theta_at(g)), 1e-13);
+    }
+}
+
+// caled on the isotropic tensor gives the plane-strain and axisymmetric
+// elasticity of the element library and its block form.
+TEST(PorousTerms, TensorToMatricesMatchesTheIsotropicElasticity) {
+    for (int32_t inat : {1, 2}) {
+        Element e(1, inat);
+        Mat9 c;
+        ciso(1000.0, 0.25, c);
+        FArray<double> d(400), want(400), blocks(400);
+        caled(c, e.kprop.view(), 1, d.view(), e.d2.view());
+        int32_t stride = -1;
+        cald1(e.kn.view(), 1.0, e.vprop.view(), e.x.view(), e.dn.view(), inat, 1, 1, want.view(), blocks.view(),
+              stride, 4, 0, 4, "OBQ4    ", 0);
+        const int32_t nc = inat == 2 ? 4 : 3;
+        for (int32_t i = 1; i <= nc * nc; ++i) EXPECT_NEAR(d(i), want(i), 1e-14 * 1000) << inat << " " << i;
+        for (int32_t i = 1; i <= (nc + 1) * (nc + 1); ++i)
+            EXPECT_NEAR(e.d2(i), blocks(i), 1e-14 * 1000) << inat << " " << i;
+    }
+}
+
+// Model 2 gets its orthotropic elasticity as tangent; a plastic model
+// inside its surface gets the elasticity of the point.
+TEST(PorousTerms, TangentOfTheLinearAndElasticStates) {
+    Element e(2);
+    e.vprop(2) = 1000.0;
+    e.vprop(3) = 600.0;
+    e.vprop(4) = 0.2;
+    e.vprop(5) = 0.1;
+    e.vprop(6) = 300.0;
+    e.vprop(7) = 30.0;
+    FArray<double> values(64), da(400), db(400), d2a(400), d2b(400);
+    for (int32_t i = 1; i <= 32; ++i) values(i) = e.u(i);
+    int32_t fa = -1, fb = -1;
+    cald45(e.kn.view(), 1.0, e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(),
+           e.kprop.view(), 1, da.view(), d2a.view(), fa, 4, 4, "OBQ4    ");
+    cldp45(e.kn.view(), 1.0, e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), values.view(), e.state.view(),
+           e.kprop.view(), 1, db.view(), d2b.view(), fb, 4, 32, 4, "OBQ4    ");
+    EXPECT_EQ(fa, fb);
+    EXPECT_NE(da(1), 0.0);
+    for (int32_t i = 1; i <= 16; ++i) {
+        EXPECT_EQ(da(i), db(i)) << i;
+        EXPECT_EQ(d2a(i), d2b(i)) << i;
+    }
+
+    // Model 18 (pc 1000) at rest: the trial state is inside the ellipse.
+    Element cc(18);
+    const double crit[] = {0.2, 0.05, 1.2, 0.5, 1000.0, 0.0};
+    for (int32_t i = 0; i < 6; ++i) cc.vprop(17 + i) = crit[i];
+    for (int32_t g = 1; g <= 4; ++g)
+        for (int32_t block : {1, 3}) {
+            const int32_t o = (block - 1) * 32 + (g - 1) * 8;
+            for (int32_t k = 1; k <= 4; ++k) cc.state(o + k) = k == 3 ? 0.0 : -100.0;
+            cc.state(o + 7) = cc.state(o + 8) = 1000.0;
+        }
+    FArray<double> vals(64), dt(400), d2t(400);
+    for (int32_t i = 1; i <= 32; ++i) vals(i) = cc.u(i);
+    int32_t ft = -1;
+    cldp45(cc.kn.view(), 1.0, cc.vprop.view(), cc.x.view(), cc.n.view(), cc.dn.view(), vals.view(), cc.state.view(),
+           cc.kprop.view(), 0, dt.view(), d2t.view(), ft, 4, 32, 4, "OBQ4    ");
+    EXPECT_EQ(ft, 9);
+    for (int32_t g = 1; g <= 4; ++g) {
+        FView<double> dp = dt.at((g - 1) * 9 + 1);
+        EXPECT_NEAR(dp(1), 1200.0, 1e-10) << g; // lambda + 2G = 400 + 800
+        EXPECT_NEAR(dp(2), 400.0, 1e-10);
+        EXPECT_NEAR(dp(9), 400.0, 1e-10);
+    }
+}
+
+} // namespace
+} // namespace voran

@@ -1,0 +1,237 @@
+// Group readers of the solid families: what a group's data records leave in
+// KPROP and VPROP, what they consume of the data file, and their refusals.
+#include "fe/family_routines.hpp"
+
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
+#include "tests/families/family_test_support.hpp"
+#include "tests/model/model_fixture.hpp"
+
+#include <cmath>
+#include <string>
+
+namespace voran {
+namespace {
+
+using testing::exit_status_of;
+
+class SolidGroups : public testing::ModelSandbox, public testing::GroupWork {
+  protected:
+    SolidGroups() : GroupWork(2) {}
+
+    // Words the reader leaves are 0 (integers) and -1 (reals).
+    void mesh(const char *type, int32_t ndim) {
+        codl.ndim = ndim;
+        kprop.fill(0);
+        vprop.fill(-1.0);
+        two_elements(1, type);
+        esexe.mexe = 0;
+    }
+
+    void read(int32_t family) {
+        GroupReaderCall c = reader_call(1);
+        if (family == 1)
+            prel01(c);
+        else
+            prel02(c);
+    }
+};
+
+TEST_F(SolidGroups, PlaneStressReadsTheThicknessAfterTheParameters) {
+    mesh("MBQ4    ", 2);
+    data("1 3 2.5 30000. 0.2 0.5\nNEXT\n");
+    read(1);
+    EXPECT_EQ(kprop(1), 1);
+    EXPECT_EQ(kprop(2), 3);
+    EXPECT_EQ(vprop(1), 2.5);
+    EXPECT_EQ(vprop(2), 30000.0);
+    EXPECT_EQ(vprop(3), 0.2);
+    EXPECT_EQ(vprop(elem.ncm + 1), 0.5);
+    EXPECT_EQ(if431.count, 3);
+    EXPECT_EQ(next_data_line(), "NEXT");
+}
+
+TEST_F(SolidGroups, PlaneStrainLeavesTheRestOfTheRecordAndSizesTheResults) {
+    mesh("MBQ8    ", 2);
+    data("1 1 2.5 30000. 0.2 0.5\nNEXT\n");
+    read(1);
+    EXPECT_EQ(vprop(elem.ncm + 1), -1.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+    EXPECT_EQ(cont.nsig, 4 * 9); // 8 nodes, 9 points of the Q8 rule
+    EXPECT_EQ(cont.ncomp, 4);
+    EXPECT_EQ(pint.lpint, 1152);
+    EXPECT_EQ(listing(), ""); // MEXE 0
+}
+
+TEST_F(SolidGroups, ParametersMayRunOverSeveralRecords) {
+    mesh("MBQ4    ", 2);
+    data("11 1\n2.5 30000.\n0.2 100.\nNEXT\n");
+    read(1);
+    EXPECT_EQ(vprop(4), 100.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+}
+
+TEST_F(SolidGroups, Model80CountsItsRealsFromTheFourth) {
+    mesh("MBQ4    ", 2);
+    std::string rec = "80 1 1. 2. 3. 2.7";
+    for (int32_t k = 5; k <= 12; ++k) rec += " " + std::to_string(k) + ".";
+    data(rec + " 99.\nNEXT\n");
+    read(1);
+    EXPECT_EQ(if431.count, 84);
+    EXPECT_EQ(vprop(12), 12.0);
+    EXPECT_EQ(vprop(13), -1.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+}
+
+TEST_F(SolidGroups, Model58ReadsItsPairsFromTheNextRecord) {
+    mesh("MBQ4    ", 2);
+    std::string values;
+    for (int32_t k = 1; k <= 28; ++k) values += std::to_string(k) + ". ";
+    data("58 1 3\n" + values + "\nNEXT\n");
+    read(1);
+    EXPECT_EQ(kprop(3), 3);
+    EXPECT_EQ(vprop(28), 28.0);
+    EXPECT_EQ(vprop(29), -1.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+}
+
+TEST_F(SolidGroups, Model20StoresTheNormalOfItsPlane) {
+    struct Row {
+        const char *angle;
+        double nx, ny;
+    };
+    for (const Row &r : {Row{"0.", 0.0, 1.0}, Row{"90.", -1.0, std::cos(M_PI / 2.0)}}) {
+        mesh("MBQ4    ", 2);
+        data(std::string("20 1 2.5 30000. 0.2 10. 30. 0. ") + r.angle + "\n");
+        read(1);
+        EXPECT_EQ(vprop(7), r.nx) << r.angle;
+        if (r.nx == 0.0) {
+            EXPECT_FALSE(std::signbit(vprop(7))) << "no negative zero";
+        }
+        EXPECT_EQ(vprop(8), r.ny) << r.angle;
+        EXPECT_EQ(vprop(9), 0.0) << r.angle;
+        EXPECT_EQ(if431.count, 7);
+    }
+}
+
+TEST_F(SolidGroups, RefusedModelsStopWithMessage504) {
+    struct Row {
+        int32_t family;
+        const char *record;
+    };
+    const Row rows[] = {{1, "46 1 1. 2. 3."}, {1, "0 1"},     {1, "-3 1"},  {1, "121 1"}, {1, "120 1"},
+                        {2, "3 1. 2. 3."},    {2, "108 1."}, {2, "98 1."}, {2, "0"}};
+    for (const Row &r : rows) {
+        mesh(r.family == 1 ? "MBQ4    " : "MTH8    ", r.family + 1);
+        data(std::string(r.record) + "\n");
+        EXPECT_EQ(exit_status_of([&] { read(r.family); }), 1) << r.record;
+        EXPECT_EQ(status_file(), "  504\n") << r.record;
+    }
+}
+
+TEST_F(SolidGroups, ViscoElasticModelsOutsidePlaneStrainStopWith411) {
+    mesh("MBQ4    ", 2);
+    data("102 1 1. 2. 0.3 4. 5. 6. 7. 8. 9. 10. 11.\n");
+    read(1);
+    EXPECT_EQ(kprop(1), 102);
+    mesh("MBQ4    ", 2);
+    data("102 2 1. 2. 0.3 4. 5. 6. 7. 8. 9. 10. 11.\n");
+    EXPECT_EQ(exit_status_of([&] { read(1); }), 1);
+    EXPECT_EQ(status_file(), "  411\n");
+}
+
+TEST_F(SolidGroups, AProblemKindOutsideOneToThreeIsADataError) {
+    for (const char *rec : {"1 0 1. 2. 0.3", "1 4 1. 2. 0.3"}) {
+        mesh("MBQ4    ", 2);
+        data(std::string(rec) + "\n");
+        EXPECT_EQ(exit_status_of([&] { read(1); }), 1) << rec;
+        EXPECT_NE(status_file(), "  504\n");
+    }
+}
+
+TEST_F(SolidGroups, InactiveGroupReadsNothing) {
+    mesh("MBQ4    ", 2);
+    kprop(elem.ncg - 1) = 0;
+    kprop(2) = 7;
+    data("NEXT\n");
+    esexe.mexe = 1;
+    read(1);
+    EXPECT_EQ(kprop(1), 1);
+    EXPECT_EQ(kprop(2), 0);
+    EXPECT_EQ(vprop(2), 0.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+    const std::string out = listing();
+    EXPECT_NE(out.find("INACTIVE GROUP"), std::string::npos) << out;
+    EXPECT_EQ(out.find("MECHANICAL CHARACTERISTICS"), std::string::npos) << out;
+}
+
+TEST_F(SolidGroups, PrintedGroupShowsItsKindModelAndConnectivity) {
+    mesh("MBQ4    ", 2);
+    data("1 3 2.5 30000. 0.2 0.5\n");
+    esexe.mexe = 2;
+    read(1);
+    EXPECT_EQ(esexe.mexe, 2);
+    const std::string out = listing();
+    for (const char *text : {"TWO-DIMENSIONAL MECHANICAL ELEMENTS", "PLANE STRESS ANALYSIS",
+                             "MECHANICAL CHARACTERISTICS", "NUMBERING ELEMENTS IN GROUP"})
+        EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+    EXPECT_NE(out.find("3.00000E+04"), std::string::npos) << out;
+}
+
+TEST_F(SolidGroups, Family2ReadsImodAloneAndShiftsTheOrthotropyAngle) {
+    for (int32_t mexe : {0, 1}) {
+        mesh("MTH8    ", 3);
+        kprop(2) = 5;
+        esexe.mexe = mexe;
+        data("2 1. 2. 3. 0.1 0.2 4. 30. 90.\nNEXT\n");
+        read(2);
+        EXPECT_EQ(kprop(1), 2);
+        EXPECT_EQ(kprop(2), 5) << "family 2 has no problem kind";
+        EXPECT_EQ(vprop(7), 30.0);
+        EXPECT_EQ(vprop(8), 0.0) << mexe;
+        EXPECT_EQ(next_data_line(), "NEXT");
+        EXPECT_EQ(cont.ncomp, 6);
+        EXPECT_EQ(pint.lpint, 6723);
+        if (mexe == 1) {
+            const std::string out = listing();
+            EXPECT_NE(out.find("THREE-DIMENSIONAL MECHANICAL ELEMENTS"), std::string::npos) << out;
+            EXPECT_NE(out.find("90.0000"), std::string::npos) << out;
+        }
+    }
+}
+
+TEST_F(SolidGroups, Family2Model80ReadsItsTableCount) {
+    mesh("MTH8    ", 3);
+    esexe.mexe = 0;
+    std::string rec = "80";
+    for (int32_t k = 1; k <= 84; ++k) rec += " " + std::to_string(k) + ".";
+    data(rec + "\nNEXT\n");
+    read(2);
+    EXPECT_EQ(vprop(84), 84.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+}
+
+TEST_F(SolidGroups, Family2PrintsACriterionModelAndItsConnectivity) {
+    mesh("MTH8    ", 3);
+    esexe.mexe = 2;
+    data("11 0. 2.0E5 0.3 250.\n");
+    read(2);
+    EXPECT_EQ(vprop(4), 250.0);
+    const std::string out = listing();
+    for (const char *text : {"ELASTOPLASTIC BEHAVIOUR", "2.50000E+02", "NUMBERING ELEMENTS IN GROUP"})
+        EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+    EXPECT_EQ(out.find("ANALYSIS"), std::string::npos) << "no problem kind in 3D\n" << out;
+}
+
+TEST_F(SolidGroups, Family2AcceptsModel46WhichFamily1Refuses) {
+    mesh("MTH8    ", 3);
+    data("46 1. 2. 3. 4. 5. 6.\nNEXT\n");
+    read(2);
+    EXPECT_EQ(kprop(1), 46);
+    EXPECT_EQ(if431.count, 6);
+    EXPECT_EQ(next_data_line(), "NEXT");
+}
+
+} // namespace
+} // namespace voran

@@ -1,0 +1,130 @@
+// The point tangents of the solid families for the swelling model 98 (2D)
+// and the impact concrete model 106 (2D and 3D), as caldp1 and caldp2 hand
+// them to the stiffness: the plain matrix of each point from the point's
+// stored or current state.
+#include "families/solids/solids.hpp"
+
+#include "laws/classical/classical.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
+#include "tests/laws/law_testing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace voran {
+namespace {
+
+using lawtest::sym;
+
+// The arrays of one element of npg points for caldp1 and caldp2, the state
+// laid out as the non-linear modules store it (c = 6 npg, p = npg: 16 npg values).
+struct TangentWork {
+    int32_t npg;
+    FArray<int32_t> kn = FArray<int32_t>(8), kprop = FArray<int32_t>(10);
+    FArray<double> vpree = FArray<double>(1), vprop = FArray<double>(30), vcore = FArray<double>(24);
+    FArray<double> vn = FArray<double>(64), vdn = FArray<double>(192), vnoli, vcone, d = FArray<double>(256);
+    FArray<double> blocks = FArray<double>(800);
+    int32_t stride = -1;
+
+    explicit TangentWork(int32_t points) : npg(points), vnoli(16 * int64_t{points}), vcone(6 * int64_t{points}) {
+        cont.nsig = 6 * npg;
+        pint.npg_max = npg;
+        vpree(1) = 1.0;
+    }
+
+    // Point i's stress (stored and current) as the element's vector.
+    void stress(int32_t i, int32_t ndim, const Tensor &sig) {
+        Tensor t = sig;
+        const int32_t ns = ndim == 2 ? 4 : 6;
+        rvcone(ns * (i - 1), vnoli.view(), t, ndim, 2);
+        rvcone(ns * (i - 1), vcone.view(), t, ndim, 2);
+    }
+
+    void tangent(int32_t ndim) {
+        if (ndim == 2)
+            caldp1(kn.view(), vpree.view(), vprop.view(), vcore.view(), vn.view(), vdn.view(), kprop.view(),
+                   vnoli.view(), vcone.view(), 1, d.view(), blocks.view(), stride, 4, 8, npg, "MBQ4    ", 21);
+        else
+            caldp2(kn.view(), vprop.view(), vcore.view(), vn.view(), vdn.view(), kprop.view(), vnoli.view(),
+                   vcone.view(), 1, d.view(), blocks.view(), stride, 8, 24, npg, "MTH8    ", 21);
+    }
+};
+
+// Model 98 with Mohr-Coulomb far away (c 1e6 at VPROP(10)): swelling
+// pressure 50, index 0.01, anisotropy 0.5, direction (0.6, 0.8, 0).  Each
+// point's matrix is mtgonf's tangent at its stress, D(i, j) = T(g(j), g(i))
+// over the tensor positions of xx, yy, xy (zz), the shear the mean of T's
+// two shear terms; in plane stress less lambda^2/(lambda + 2 mu) on the
+// in-plane normals.
+TEST(SolidTangents, SwellingModelTakesItsTangentAtEachPoint) {
+    const Tensor stresses[2] = {sym(-20, -10, -30, 5), sym(-120, -90, -100, -10)}; // active, inactive
+    for (int32_t inat : {1, 2, 3}) {
+        TangentWork w(2);
+        const double values[] = {0, 1000, 0.25, 50, 0.01, 0.5, 0.6, 0.8, 0, 1e6, 30, 0};
+        for (int32_t k = 1; k <= 12; ++k) w.vprop(k) = values[k - 1];
+        w.kprop(1) = 98;
+        w.kprop(2) = inat;
+        for (int32_t i = 1; i <= 2; ++i) w.stress(i, 2, stresses[i - 1]);
+        w.vcone.fill(0.0); // the stored stresses count, not the current ones
+        w.tangent(2);
+        const int32_t ld = inat == 2 ? 4 : 3;
+        EXPECT_EQ(w.stride, inat == 2 ? 25 : 16);
+        const double lame = 400, l2 = 1200;
+        for (int32_t i = 1; i <= 2; ++i) {
+            Mat9 t;
+            Tensor dsig;
+            double den = 0, act = 0;
+            mtgonf(stresses[i - 1], dsig, Tensor{}, w.vprop.view(), t, den, act);
+            EXPECT_EQ(act, i == 1 ? 1.0 : 0.0);
+            const int32_t g[4] = {1, 5, 2, 9};
+            for (int32_t r = 1; r <= ld; ++r)
+                for (int32_t c = 1; c <= ld; ++c) {
+                    double expected = r == 3 && c == 3 ? (t(2, 2) + t(2, 4)) / 2 : t(g[c - 1], g[r - 1]);
+                    if (inat == 3 && r <= 2 && c <= 2) expected -= lame * lame / l2;
+                    EXPECT_NEAR(w.d((i - 1) * ld * ld + r + ld * (c - 1)), expected, 1e-9)
+                        << "INAT " << inat << " point " << i << " (" << r << ", " << c << ")";
+                }
+        }
+    }
+}
+
+// Model 106 without a criterion: the isotropic matrix at every point, in
+// 2D (axisymmetric 4 x 4) and, under IMET = 4, in 3D; the state is read,
+// never written.
+TEST(SolidTangents, ImpactModelElasticExits) {
+    // E 1000, nu 0.25, criterion KPROP(3).
+    const auto impact = [](int32_t inat, int32_t criterion) {
+        TangentWork w(2);
+        w.vprop(2) = 1000;
+        w.vprop(3) = 0.25;
+        w.kprop(1) = 106;
+        w.kprop(2) = inat;
+        w.kprop(3) = criterion;
+        return w;
+    };
+    plas.imet = 1;
+    TangentWork w2 = impact(2, 0);
+    w2.stress(1, 2, sym(-1, -2, -3, 4));
+    const FArray<double> state = w2.vnoli;
+    w2.tangent(2);
+    const double axisymmetric[16] = {1200, 400, 0, 400, 400, 1200, 0, 400, 0, 0, 400, 0, 400, 400, 0, 1200};
+    for (int32_t i = 1; i <= 2; ++i)
+        for (int32_t k = 1; k <= 16; ++k) EXPECT_NEAR(w2.d(16 * (i - 1) + k), axisymmetric[k - 1], 1e-10) << i << " " << k;
+    for (int64_t k = 1; k <= state.size(); ++k) EXPECT_EQ(w2.vnoli(k), state(k));
+
+    plas.imet = 4;
+    TangentWork w3 = impact(0, 11);
+    w3.tangent(3);
+    EXPECT_EQ(w3.stride, 81);
+    for (int32_t i = 1; i <= 2; ++i)
+        for (int32_t r = 1; r <= 6; ++r)
+            for (int32_t c = 1; c <= 6; ++c) {
+                const double v = r <= 3 && c <= 3 ? (r == c ? 1200 : 400) : (r == c ? 400 : 0);
+                EXPECT_NEAR(w3.d(36 * (i - 1) + r + 6 * (c - 1)), v, 1e-10) << i << " (" << r << ", " << c << ")";
+            }
+}
+
+} // namespace
+} // namespace voran

@@ -1,0 +1,271 @@
+// Elastic classes and matrices shared by the toolbox and the classical
+// models: the builders against the formulas of isotropic elasticity and the
+// compliance of a transversely isotropic solid, el0102's forms and moduli by
+// model, and prod6.
+#include "laws/toolbox/toolbox.hpp"
+
+#include "laws/classical/classical.hpp"
+#include "tests/laws/law_testing.hpp"
+#include "tests/support/sandbox.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace voran {
+namespace {
+
+using lawtest::kprops;
+using lawtest::props;
+using testing::exit_status_of;
+
+using Matrix = std::array<double, 36>;
+
+Matrix isotropic(double e, double nu, int32_t form) {
+    Matrix d{};
+    metyp1(e, nu, form, FView<double>(d.data(), 36));
+    return d;
+}
+
+Matrix transverse(double e1, double e2, double nu1, double nu2, double g, double theta, double phi, int32_t form,
+                  int32_t ndim, int32_t request = 0) {
+    Matrix d{};
+    metyp2(e1, e2, nu1, nu2, g, theta, phi, form, request, ndim, FView<double>(d.data(), 36));
+    return d;
+}
+
+TEST(Metyp1, EveryFormHoldsTheIsotropicLaw) {
+    const double e = 200.0, nu = 0.25;
+    const double l = e * nu / ((1 + nu) * (1 - 2 * nu)), g = e / (2 * (1 + nu)), m = l + 2 * g;
+    // By columns; form 1 is 3 x 4 with leading dimension 3.
+    const Matrix form1{m, l, 0, l, m, 0, 0, 0, g, l, l, 0};
+    const Matrix form2{m, l, 0, l, l, m, 0, l, 0, 0, g, 0, l, l, 0, m};
+    const double p = e / (1 - nu * nu);
+    const Matrix form3{p, p * nu, 0, p * nu, p, 0, 0, 0, p * (1 - nu) / 2};
+    Matrix form4{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) form4[static_cast<size_t>(i + 6 * j)] = i == j ? m : l;
+    for (int i = 3; i < 6; ++i) form4[static_cast<size_t>(i + 6 * i)] = g;
+    const Matrix *expected[4] = {&form1, &form2, &form3, &form4};
+    for (int32_t form = 1; form <= 4; ++form) {
+        const Matrix d = isotropic(e, nu, form);
+        for (int k = 0; k < 36; ++k)
+            EXPECT_NEAR(d[static_cast<size_t>(k)], (*expected[form - 1])[static_cast<size_t>(k)], 1e-12 * e)
+                << "form " << form << " entry " << k + 1;
+    }
+    // A zero modulus gives the zero matrix without a stop.
+    for (double v : isotropic(0.0, 0.3, 4)) EXPECT_EQ(v, 0.0);
+}
+
+TEST(Metyp2, IsotropicConstantsGiveTheIsotropicMatrixInEveryFormAndFrame) {
+    const double e = 70.0, nu = 0.3, g = e / (2 * (1 + nu));
+    for (double theta : {0.0, 0.4, 1.9})
+        for (double phi : {0.0, -0.7}) {
+            for (int32_t form = 1; form <= 4; ++form) {
+                const Matrix a = transverse(e, e, nu, nu, g, theta, phi, form, 2);
+                const Matrix b = isotropic(e, nu, form);
+                for (int k = 0; k < 36; ++k)
+                    EXPECT_NEAR(a[static_cast<size_t>(k)], b[static_cast<size_t>(k)], 1e-12 * e)
+                        << "2D form " << form << " theta " << theta << " entry " << k + 1;
+            }
+            const Matrix a = transverse(e, e, nu, nu, g, theta, phi, 4, 3);
+            const Matrix b = isotropic(e, nu, 4);
+            for (int k = 0; k < 36; ++k) EXPECT_NEAR(a[static_cast<size_t>(k)], b[static_cast<size_t>(k)], 1e-12 * e);
+        }
+    // Form 1 with another request: no zz column.
+    const Matrix a = transverse(e, e, nu, nu, g, 0.4, 0.0, 1, 2, 1);
+    for (int k = 9; k < 12; ++k) EXPECT_EQ(a[static_cast<size_t>(k)], 0.0);
+}
+
+// Engineering strains (xx, yy, zz, xy, yz, xz) of the strain tensor
+// sum_k e_k a_k a_k^T + gamma (a_2 a_3^T + a_3 a_2^T) / 2.
+std::array<double, 6> strains(const double a[3][3], const double e[3], double gamma23) {
+    double t[3][3] = {};
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) t[i][j] += e[k] * a[k][i] * a[k][j];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) t[i][j] += gamma23 / 2 * (a[1][i] * a[2][j] + a[2][i] * a[1][j]);
+    return {t[0][0], t[1][1], t[2][2], 2 * t[0][1], 2 * t[1][2], 2 * t[0][2]};
+}
+
+std::array<double, 6> times(const Matrix &d, const std::array<double, 6> &eps) {
+    std::array<double, 6> s{};
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) s[static_cast<size_t>(i)] += d[static_cast<size_t>(i + 6 * j)] * eps[static_cast<size_t>(j)];
+    return s;
+}
+
+TEST(Metyp2, SpaceMatrixGivesTheStrainsOfTheTransverselyIsotropicCompliance) {
+    const double e1 = 30.0, e2 = 12.0, nu1 = 0.2, nu2 = 0.15, g = 4.0, s = 2.5;
+    const double theta = 0.6, phi = -0.35;
+    const double ct = std::cos(theta), st = std::sin(theta), cp = std::cos(phi), sp = std::sin(phi);
+    // Material axes: a1, a2 in the plane of isotropy, a3 the axis.
+    const double a[3][3] = {{st, -ct, 0}, {ct * cp, st * cp, sp}, {-ct * sp, -st * sp, cp}};
+    const Matrix d = transverse(e1, e2, nu1, nu2, g, theta, phi, 4, 3);
+    auto expect_stress = [&](const std::array<double, 6> &eps, const double sigma[3][3], const char *what) {
+        const std::array<double, 6> r = times(d, eps);
+        const double expected[6] = {sigma[0][0], sigma[1][1], sigma[2][2], sigma[0][1], sigma[1][2], sigma[0][2]};
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(r[static_cast<size_t>(k)], expected[k], 1e-12) << what << " " << k + 1;
+    };
+    auto outer = [&](int p, int q, double v, double out[3][3]) {
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) out[i][j] = v * (a[p][i] * a[q][j] + (p == q ? 0.0 : a[q][i] * a[p][j]));
+    };
+    double sigma[3][3];
+    // Uniaxial stress along the axis: s / E2 along it, -nu2 s / E2 across.
+    const double along_axis[3] = {-nu2 * s / e2, -nu2 * s / e2, s / e2};
+    outer(2, 2, s, sigma);
+    expect_stress(strains(a, along_axis, 0.0), sigma, "along the axis");
+    // Uniaxial stress along a2, in the plane of isotropy.
+    const double in_plane[3] = {-nu1 * s / e1, s / e1, -nu2 * s / e2};
+    outer(1, 1, s, sigma);
+    expect_stress(strains(a, in_plane, 0.0), sigma, "in the plane");
+    // Shear of a plane that holds the axis: gamma = tau / G.
+    const double none[3] = {0, 0, 0};
+    outer(1, 2, s, sigma);
+    expect_stress(strains(a, none, s / g), sigma, "shear");
+}
+
+TEST(Metyp2, PlaneFormsTurnTheAxisWithTheAngle) {
+    // theta = 90 degrees: material axis 1 along y, the axis (axis 2) along
+    // -x.  Uniaxial stress along x: eps_xx = s / E2, eps_yy = eps_zz =
+    // -nu2 s / E2.
+    const double e1 = 30.0, e2 = 12.0, nu1 = 0.2, nu2 = 0.15, g = 4.0, s = 3.0, half_pi = 1.5707963267948966;
+    const Matrix d4 = transverse(e1, e2, nu1, nu2, g, half_pi, 0.0, 4, 2);
+    const std::array<double, 6> r = times(d4, {s / e2, -nu2 * s / e2, -nu2 * s / e2, 0, 0, 0});
+    const double expected[6] = {s, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(r[static_cast<size_t>(k)], expected[k], 1e-12) << k + 1;
+    // The axisymmetric 4 x 4 (xx, yy, xy, zz) is the same law.
+    const Matrix d2 = transverse(e1, e2, nu1, nu2, g, half_pi, 0.0, 2, 2);
+    const int map[4] = {0, 1, 3, 2};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(d2[static_cast<size_t>(i + 4 * j)], d4[static_cast<size_t>(map[i] + 6 * map[j])], 1e-12)
+                << i + 1 << "," << j + 1;
+    // Plane stress: eps_xx = s / E2, eps_yy = -nu2 s / E2.
+    const Matrix d3 = transverse(e1, e2, nu1, nu2, g, half_pi, 0.0, 3, 2);
+    const double exx = s / e2, eyy = -nu2 * s / e2;
+    EXPECT_NEAR(d3[0] * exx + d3[3] * eyy, s, 1e-12);
+    EXPECT_NEAR(d3[1] * exx + d3[4] * eyy, 0.0, 1e-12);
+}
+
+class ElasticStops : public testing::Sandbox {};
+
+TEST_F(ElasticStops, BuildersRefuseTheirData) {
+    struct Case {
+        std::function<void()> run;
+        const char *text;
+    };
+    const Case cases[] = {
+        {[] { isotropic(-1.0, 0.2, 4); }, "STOP METYP1 : YOUNG < 0"},
+        {[] { isotropic(10.0, -1.0, 4); }, "STOP METYP1 : POISS <= -1"},
+        {[] { isotropic(10.0, 0.5, 4); }, "STOP METYP1 : POISS >= 0.5"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(exit_status_of(c.run), 1);
+        EXPECT_NE(errors().find(c.text), std::string::npos) << errors();
+    }
+    // nu2 at its bound sqrt((1 - nu1) E2 / 2 E1): Delta = 0.
+    const double nu2 = std::sqrt(0.5 * (1 - 0.2) * 12.0 / 30.0);
+    EXPECT_EQ(exit_status_of([&] { transverse(30, 12, 0.2, nu2, 4, 0, 0, 4, 3); }), 1);
+    EXPECT_NE(screen().find("STOP in EL0102, IERRVQ = 102"), std::string::npos) << screen();
+}
+
+TEST(Cielas, ClassesOfClassicalModelsAndToolboxLaws) {
+    struct Row {
+        int32_t imod, nelas, ielas;
+    };
+    const Row rows[] = {{1, 0, 0},      {13, 0, 0},     {24, 0, 0},     {25, 0, 1},     {2, 0, 2},
+                        {40, 0, 2},     {85, 0, 3},     {8, 0, 4},      {9, 0, 4},      {3, 0, -1},
+                        {47, 0, -1},    {10000, 0, 0},  {10000, 8, 1},  {10000, 2, 2},  {10000, 5, 3},
+                        {10000, 11, 5}, {10000, 15, 6}, {10000, 16, 7}, {10000, 24, 8}, {10000, 19, 9},
+                        {10000, 12, -1}};
+    for (const Row &r : rows) {
+        auto kp = kprops(r.imod);
+        kp(3) = r.nelas;
+        int32_t ielas = -1;
+        cielas(kp.view(), ielas);
+        EXPECT_EQ(ielas, r.ielas) << r.imod << " " << r.nelas;
+    }
+}
+
+TEST(El0102, ClassicalModelsInTheFormOfTheProblem) {
+    const double e = 210.0, nu = 0.3;
+    auto vp = props({1.0, e, nu, 5.0, 0.01});
+    auto kp = kprops(1, 1);
+    FArray<double> state(1);
+    Matrix d{};
+    FView<double> dv(d.data(), 36);
+    auto expect = [&](const Matrix &want, const char *what) {
+        for (int k = 0; k < 36; ++k) EXPECT_NEAR(d[static_cast<size_t>(k)], want[static_cast<size_t>(k)], 1e-10) << what << " " << k + 1;
+    };
+    d.fill(9.0);
+    el0102(vp.view(), dv, kp.view(), state.view(), 1, 0, 0, 0, 1, 2);
+    expect(isotropic(e, nu, 1), "plane strain");
+    el0102(vp.view(), dv, kp.view(), state.view(), 1, 0, 0, 0, 2, 2);
+    expect(isotropic(e, nu, 4), "request 2");
+    el0102(vp.view(), dv, kp.view(), state.view(), 1, 0, 0, 0, 5, 2);
+    expect(isotropic(e, nu, 3), "request 5");
+    el0102(vp.view(), dv, kp.view(), state.view(), 1, 0, 0, 0, 0, 3);
+    expect(isotropic(e, nu, 4), "space");
+    // Model 25: E and nu affine in the vertical coordinate (y in 2D, z in 3D).
+    kp(1) = 25;
+    el0102(vp.view(), dv, kp.view(), state.view(), 1, 9.0, 2.0, 7.0, 1, 2);
+    expect(isotropic(e + 2.0 * 5.0, nu + 2.0 * 0.01, 1), "model 25 in 2D");
+    el0102(vp.view(), dv, kp.view(), state.view(), 1, 9.0, 2.0, 7.0, 1, 3);
+    expect(isotropic(e + 7.0 * 5.0, nu + 7.0 * 0.01, 4), "model 25 in 3D");
+    // Model 2: transversely isotropic, angles in degrees.
+    kp(1) = 2;
+    auto vt = props({1.0, 30.0, 12.0, 0.2, 0.15, 4.0, 30.0, -20.0});
+    el0102(vt.view(), dv, kp.view(), state.view(), 1, 0, 0, 0, 0, 3);
+    const double degree = 0.017453292519943295;
+    expect(transverse(30.0, 12.0, 0.2, 0.15, 4.0, 30.0 * degree, -20.0 * degree, 4, 3), "model 2");
+    // Above the toolbox: no moduli, a zero matrix.
+    kp(1) = 10001;
+    el0102(vp.view(), dv, kp.view(), state.view(), 1, 0, 0, 0, 1, 3);
+    expect(Matrix{}, "model 10001");
+}
+
+TEST_F(ElasticStops, ModelsWithoutClassicalModuliStop) {
+    auto vp = props({1.0, 210.0, 0.3});
+    FArray<double> state(1);
+    Matrix d{};
+    auto run = [&](int32_t imod, int32_t request) {
+        return exit_status_of([&] {
+            auto kp = kprops(imod, 1);
+            el0102(vp.view(), FView<double>(d.data(), 36), kp.view(), state.view(), 1, 0, 0, 0, request, 3);
+        });
+    };
+    EXPECT_EQ(run(3, 1), 1);
+    EXPECT_NE(screen().find(" VALEUR DE IMOD NON CONFORME DANS PETYP0 3"), std::string::npos) << screen();
+    EXPECT_EQ(run(10000, 1), 1);
+    EXPECT_NE(screen().find("EL0102 (material model 10000) - routine not available"), std::string::npos);
+    EXPECT_EQ(run(1, 3), 1);
+    EXPECT_NE(screen().find("MSTYP1 - routine not available"), std::string::npos);
+}
+
+TEST(Prod6, AppliesTheColumnsOfTheMatrixToEngineeringStrains) {
+    Matrix id{};
+    for (int i = 0; i < 6; ++i) id[static_cast<size_t>(7 * i)] = 1.0;
+    Tensor e = lawtest::sym(1, 2, 3, 4, 5, 6), c;
+    prod6(c, FView<double>(id.data(), 36), e);
+    EXPECT_EQ(c(1, 1), 1.0);
+    EXPECT_EQ(c(3, 3), 3.0);
+    EXPECT_EQ(c(1, 2), 8.0); // the engineering shear is not halved back
+    EXPECT_EQ(c(2, 1), 8.0);
+    EXPECT_EQ(c(2, 3), 10.0);
+    EXPECT_EQ(c(1, 3), 12.0);
+    // Component k is sum_j D(j, k) e_j: a matrix with one term D(2, 1).
+    Matrix one{};
+    one[1] = 0.5;
+    prod6(c, FView<double>(one.data(), 36), e);
+    EXPECT_EQ(c(1, 1), 1.0); // 0.5 x e_yy
+    EXPECT_EQ(c(2, 2), 0.0);
+}
+
+} // namespace
+} // namespace voran

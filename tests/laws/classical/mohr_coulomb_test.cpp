@@ -1,0 +1,480 @@
+#include "laws/classical/classical.hpp"
+#include "records/modules.hpp"
+#include "tests/laws/law_testing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace voran {
+namespace {
+
+using lawtest::kprops;
+using lawtest::props;
+using lawtest::sym;
+
+// A symmetric tensor turned by a rotation about an oblique axis: principal
+// values unchanged, all components non-zero.
+Tensor rotated(double s1, double s2, double s3) {
+    const double a = 0.3, b = -0.5, c = 0.8;
+    const double r[3][3] = {{std::cos(a) * std::cos(b), std::cos(a) * std::sin(b) * std::sin(c) - std::sin(a) * std::cos(c),
+                             std::cos(a) * std::sin(b) * std::cos(c) + std::sin(a) * std::sin(c)},
+                            {std::sin(a) * std::cos(b), std::sin(a) * std::sin(b) * std::sin(c) + std::cos(a) * std::cos(c),
+                             std::sin(a) * std::sin(b) * std::cos(c) - std::cos(a) * std::sin(c)},
+                            {-std::sin(b), std::cos(b) * std::sin(c), std::cos(b) * std::cos(c)}};
+    const double d[3] = {s1, s2, s3};
+    Tensor t;
+    for (int32_t i = 1; i <= 3; ++i)
+        for (int32_t j = 1; j <= 3; ++j) {
+            double s = 0;
+            for (int k = 0; k < 3; ++k) s += r[i - 1][k] * d[k] * r[j - 1][k];
+            t(i, j) = s;
+        }
+    return t;
+}
+
+double f10(const Tensor &sig, FArray<double> &vp, int32_t model = 10) {
+    Tensor df, dg;
+    double f = 0, dlam = 0, pb = 0;
+    crit10(sig, df, dg, vp.view(), f, dlam, pb, model, 0);
+    return f;
+}
+
+void expect_tensor(const Tensor &a, const Tensor &b, double tol, const char *what) {
+    for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(a(k), b(k), tol) << what << " position " << k;
+}
+
+TEST(Crit10, YieldValuesAgainstHandValues) {
+    struct Case {
+        const char *name;
+        double c, phi, s1, s2, s3, f;
+    };
+    const Case cases[] = {
+        // (s1 + s3) sin30 + (s1 - s3) - 2 c cos30
+        {"friction", 10, 30, -10, -50, -100, -55.0 + 90.0 - 20.0 * 0.86602540378443865},
+        {"Tresca-like (phi = 0)", 10, 0, 40, 5, -30, 70.0 - 20.0},
+        {"on the surface", 10, 30, (-50.0 + 17.320508075688772) / 1.5, -60, -100, 0.0},
+    };
+    for (const Case &c : cases) {
+        auto vp = props({0, 1000, 0.25, c.c, c.phi, c.phi});
+        EXPECT_NEAR(f10(rotated(c.s1, c.s2, c.s3), vp), c.f, 1e-9) << c.name;
+    }
+}
+
+TEST(Crit10, MainFaceGradientsAgainstFiniteDifferences) {
+    auto vp = props({0, 1000, 0.25, 10, 30, 10});
+    auto potential = props({0, 1000, 0.25, 10, 10, 10}); // the potential is F with psi for phi
+    const Tensor sig = rotated(-20, -45, -100);
+    Tensor df, dg;
+    double f = 0, dlam = 0, pb = 7;
+    crit10(sig, df, dg, vp.view(), f, dlam, pb, 10, 1);
+    ASSERT_GT(f, 0.0);
+    EXPECT_EQ(pb, 0.0);
+    expect_tensor(df, lawtest::numeric_gradient([&](const Tensor &s) { return f10(s, vp); }, sig), 1e-6, "DF");
+    expect_tensor(dg, lawtest::numeric_gradient([&](const Tensor &s) { return f10(s, potential); }, sig), 1e-6, "DG");
+    double r = 0;
+    lambda(df, dg, vp.view(), r, 0.0);
+    EXPECT_NEAR(dlam, f * r, 1e-12);
+}
+
+TEST(Crit10, ModesWriteOnlyWhatTheyCompute) {
+    auto vp = props({0, 1000, 0.25, 10, 30, 10});
+    const Tensor sig = rotated(-20, -45, -100);
+    Tensor df, dg;
+    df.v.fill(5.0);
+    dg.v.fill(5.0);
+    double f = -1, dlam = 3, pb = 4;
+    crit10(sig, df, dg, vp.view(), f, dlam, pb, 10, 0);
+    EXPECT_NE(f, -1.0);
+    EXPECT_EQ(df(1), 5.0);
+    EXPECT_EQ(dlam, 3.0);
+    EXPECT_EQ(pb, 4.0);
+    f = -1;
+    crit10(sig, df, dg, vp.view(), f, dlam, pb, 10, 5);
+    EXPECT_EQ(f, -1.0);
+    EXPECT_EQ(dlam, 3.0);
+    EXPECT_NE(df(1), 5.0);
+}
+
+TEST(Crit10, ApexReturnIsFinite) {
+    // Hydrostatic tension beyond c cot(phi): the elastic strain from the apex.
+    const double e = 1000, nu = 0.25, c = 10;
+    auto vp = props({0, e, nu, c, 30, 30});
+    Tensor df, dg;
+    double f = 0, dlam = 0, pb = 1;
+    crit10(sym(100, 100, 100), df, dg, vp.view(), f, dlam, pb, 10, 1);
+    const double apex = c * std::sqrt(3.0);
+    const double strain = (1 - 2 * nu) * (100 - apex) / e;
+    expect_tensor(df, sym(strain, strain, strain), 1e-12, "DF");
+    expect_tensor(dg, df, 0.0, "DG");
+    EXPECT_DOUBLE_EQ(dlam, e / (1 + nu));
+    // At the apex point itself (c = 0, zero stress) every mode stays finite.
+    auto cohesionless = props({0, e, nu, 0, 30, 30});
+    for (int32_t mode : {1, 5, 8}) {
+        df = Tensor{}, dg = Tensor{};
+        dlam = 0;
+        crit10(Tensor{}, df, dg, cohesionless.view(), f, dlam, pb, 10, mode);
+        for (int32_t k = 1; k <= 9; ++k) EXPECT_TRUE(std::isfinite(df(k)) && std::isfinite(dg(k))) << mode;
+        EXPECT_TRUE(std::isfinite(dlam));
+    }
+}
+
+TEST(Crit10, HoekBrown) {
+    auto vp = props({0, 1000, 0.25, 50, 1, 10});
+    EXPECT_NEAR(f10(sym(-5, -5, -5), vp, 24), 10 * -5.0 / 50 - 1, 1e-14);
+    const Tensor sig = rotated(-2, -10, -40);
+    EXPECT_NEAR(f10(sig, vp, 24), (38.0 / 50) * (38.0 / 50) - 1 + 10 * -2.0 / 50, 1e-12);
+    Tensor df, dg;
+    double f = 0, dlam = 0, pb = 0;
+    crit10(sig, df, dg, vp.view(), f, dlam, pb, 24, 1);
+    expect_tensor(df, lawtest::numeric_gradient([&](const Tensor &s) { return f10(s, vp, 24); }, sig), 1e-6, "DF");
+    expect_tensor(dg, df, 0.0, "associated");
+}
+
+TEST(InPlaneMohrCoulomb, Model50AndOutOfPlaneStress) {
+    auto vp = props({0, 1000, 0.25, 10, 30, 10});
+    // sigma_zz the largest, but INAT = 1 leaves it out.
+    const Tensor sig = sym(-40, -10, 50, 5);
+    Tensor df, dg;
+    double f = 0, dlam = 0, pb = 0;
+    crit50(sig, df, dg, vp.view(), f, dlam, pb, 1, 1);
+    const double d = std::sqrt(30.0 * 30.0 + 100.0), sa = -25 + d / 2, sb = -25 - d / 2;
+    EXPECT_NEAR(f, (sa + sb) * 0.5 + (sa - sb) - 20 * std::cos(M_PI / 6), 1e-12);
+    expect_tensor(df, dg, 0.0, "model 50 returns DF = DG");
+    EXPECT_NEAR(dg(3, 3), 0.0, 0.0);
+    // With INAT = 2 sigma_zz is taken: case A.
+    crit50(sig, df, dg, vp.view(), f, dlam, pb, 2, 0);
+    EXPECT_NEAR(f, (50 + sb) * 0.5 + (50 - sb) - 20 * std::cos(M_PI / 6), 1e-12);
+    // Gradient of case C against finite differences of F (associated, phi = psi).
+    auto assoc = props({0, 1000, 0.25, 10, 30, 30});
+    auto fval = [&](const Tensor &s) {
+        Tensor a, b;
+        double ff = 0, l = 0, h = 0;
+        crit50(s, a, b, assoc.view(), ff, l, h, 1, 0);
+        return ff;
+    };
+    crit50(sig, df, dg, assoc.view(), f, dlam, pb, 1, 1);
+    const Tensor num = lawtest::numeric_gradient(fval, sig);
+    for (int32_t k : {1, 2, 4, 5}) EXPECT_NEAR(df(k), num(k), 1e-6) << k;
+}
+
+TEST(InPlaneMohrCoulomb, EqualInPlaneStressesStayFinite) {
+    auto vp = props({0, 1000, 0.25, 0, 30, 30});
+    Tensor df, dg;
+    double f = 0, dlam = 0, pb = 0;
+    crit50(sym(10, 10, -50), df, dg, vp.view(), f, dlam, pb, 2, 1);
+    EXPECT_GT(f, 0.0);
+    for (int32_t k = 1; k <= 9; ++k) EXPECT_TRUE(std::isfinite(df(k))) << k;
+    EXPECT_EQ(df(1, 2), 0.0);
+    EXPECT_TRUE(std::isfinite(dlam));
+    EXPECT_TRUE(std::isfinite(pb));
+}
+
+TEST(InPlaneMohrCoulomb, HardeningModels21To23) {
+    const double a = 4, b = 3;
+    auto vp = props({0, 1000, 0.25, 0, 30, 30, a, b});
+    const Tensor sig = sym(50, -20, -30, 10);
+    struct Case {
+        int32_t imod;
+        double kappa, c, h;
+    };
+    const Case cases[] = {
+        {21, 2.0, a * 2 / 2 + b, a},
+        {22, 2.0, std::sqrt(a * 2 + b) / 2, a / std::sqrt(a * 2 + b)},
+        {23, a, (std::sqrt(a * a + b * b) + b) / 2, 0.0},
+    };
+    for (const Case &c : cases) {
+        auto kp = kprops(c.imod, 1);
+        Tensor df, dg;
+        double f = 0, dlam = 0, pb = 0, pa = c.kappa;
+        crit21(sig, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), 0);
+        const double d = std::sqrt(70.0 * 70.0 + 400.0), sa = 15 + d / 2, sb = 15 - d / 2;
+        EXPECT_NEAR(f, (sa + sb) * 0.5 + (sa - sb) - 2 * c.c * std::cos(M_PI / 6), 1e-12) << c.imod;
+        EXPECT_NEAR(pb, c.h, 1e-12) << c.imod;
+        EXPECT_EQ(pa, c.kappa);
+        crit21(sig, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), 1);
+        EXPECT_NEAR(pa, c.kappa + dlam / (1000 / 1.25), 1e-12) << c.imod;
+        // The large-displacement module keeps kappa itself.
+        gpla.word(1) = 1;
+        pa = c.kappa;
+        crit21(sig, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), 1);
+        EXPECT_EQ(pa, c.kappa);
+        gpla.word(1) = 0;
+    }
+}
+
+TEST(InPlaneMohrCoulomb, Model25RestoresItsProperties) {
+    auto vp = props({0, 1000, 0.25, 50, 0.01, 10, 2, 30, 1, 10, 0.5});
+    auto kp = kprops(25, 1);
+    const Tensor sig = sym(50, -20, -30, 10);
+    Tensor df, dg;
+    double f = 0, dlam = 0, z = 0;
+    crit25(sig, df, dg, vp.view(), f, z, dlam, kp.view(), 1);
+    EXPECT_EQ(vp(2), 1000.0);
+    EXPECT_EQ(vp(3), 0.25);
+    double r = 0;
+    lambda(df, dg, vp.view(), r, 0.0);
+    EXPECT_NEAR(dlam, f * r, 1e-12);
+    // At depth z the cohesion and angles move with it.
+    z = 2;
+    double f2 = 0;
+    crit25(sig, df, dg, vp.view(), f2, z, dlam, kp.view(), 0);
+    const double d = std::sqrt(70.0 * 70.0 + 400.0), sa = 15 + d / 2, sb = 15 - d / 2;
+    const double phi = 32 * M_PI / 180;
+    EXPECT_NEAR(f2, (sa + sb) * std::sin(phi) + (sa - sb) - 2 * 14 * std::cos(phi), 1e-12);
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+using lawtest::props;
+using lawtest::sym;
+
+// C:X of the isotropic law: S X + S nu/(1 - 2 nu) tr(X) delta.
+Tensor elastic_stress(const Tensor &x, double e, double nu) {
+    const double s = e / (1 + nu), tr = x(1, 1) + x(2, 2) + x(3, 3);
+    Tensor r;
+    for (int32_t k = 1; k <= 9; ++k) r(k) = s * x(k);
+    for (int32_t i = 1; i <= 3; ++i) r(i, i) += s * nu / (1 - 2 * nu) * tr;
+    return r;
+}
+
+// The stress that the plastic strain (DLAM/S) DG of a call leaves.
+Tensor returned_stress(const Tensor &sig, const Tensor &dg, double dlam, double e, double nu) {
+    Tensor step;
+    for (int32_t k = 1; k <= 9; ++k) step(k) = dlam / (e / (1 + nu)) * dg(k);
+    const Tensor ds = elastic_stress(step, e, nu);
+    Tensor r;
+    for (int32_t k = 1; k <= 9; ++k) r(k) = sig(k) - ds(k);
+    return r;
+}
+
+double mc(double si, double sj, double c, double phi_deg) {
+    const double p = phi_deg * M_PI / 180;
+    return (si + sj) * std::sin(p) + (si - sj) - 2 * c * std::cos(p);
+}
+
+double f1z(const Tensor &sig, FArray<double> &vp, int32_t model, int32_t inat) {
+    Tensor df, dg;
+    double f = 0, dlam = 0, pb = 0;
+    crit1z(sig, df, dg, vp.view(), f, dlam, pb, model, inat, 0);
+    return f;
+}
+
+TEST(PlaneMohrCoulombCrit1z, YieldValuesGradientsAndMultipliers) {
+    struct Case {
+        const char *name;
+        int32_t model, inat;
+        Tensor sig;
+        double si, sj; // the pair of principal stresses of the face
+    };
+    // In-plane principal stresses of (s11, s22, s12).
+    auto pa = [](double a, double b, double t) { return (a + b) / 2 + std::sqrt((a - b) * (a - b) + 4 * t * t) / 2; };
+    auto pb_ = [](double a, double b, double t) { return (a + b) / 2 - std::sqrt((a - b) * (a - b) + 4 * t * t) / 2; };
+    const Case cases[] = {
+        {"szz between the in-plane values", 10, 2, sym(20, -60, -20, 10), pa(20, -60, 10), pb_(20, -60, 10)},
+        {"szz the largest", 10, 2, sym(-10, -50, 30, 5), 30, pb_(-10, -50, 5)},
+        {"szz the smallest", 10, 3, sym(0, -20, -100, 8), pa(0, -20, 8), -100},
+        {"plane strain ignores szz", 10, 1, sym(20, -60, 50, 10), pa(20, -60, 10), pb_(20, -60, 10)},
+        {"cross-anisotropic, szz the largest", 37, 2, sym(-10, -50, 30, 5), 30, pb_(-10, -50, 5)},
+    };
+    const double e = 1000, nu = 0.25;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto vp = c.model == 37 ? props({0, e, 600, nu, 0.2, 350, 0, 10, 30, 10}) : props({0, e, nu, 10, 30, 10});
+        auto pot = c.model == 37 ? props({0, e, 600, nu, 0.2, 350, 0, 10, 10, 10}) : props({0, e, nu, 10, 10, 10});
+        Tensor df, dg;
+        double f = 0, dlam = 0, pb = 9;
+        crit1z(c.sig, df, dg, vp.view(), f, dlam, pb, c.model, c.inat, 1);
+        EXPECT_NEAR(f, mc(c.si, c.sj, 10, 30), 1e-10);
+        ASSERT_GT(f, 0.0);
+        EXPECT_EQ(pb, 0.0);
+        expect_tensor(df, lawtest::numeric_gradient([&](const Tensor &s) { return f1z(s, vp, c.model, c.inat); }, c.sig),
+                      1e-6, "DF");
+        // These states return inside the main face: DG is the potential's gradient.
+        expect_tensor(dg, lawtest::numeric_gradient([&](const Tensor &s) { return f1z(s, pot, c.model, c.inat); }, c.sig),
+                      1e-6, "DG");
+        double r = 0;
+        if (c.model == 37) {
+            lambdp(df, dg, vp.view(), r, 0.0);
+        } else {
+            lambda(df, dg, vp.view(), r, 0.0);
+        }
+        EXPECT_NEAR(dlam, f * r, 1e-10);
+        // Mode 0 writes F only; mode 4 nothing.
+        Tensor a, b;
+        a.v.fill(3.0);
+        double f0 = 0, l0 = 7, p0 = 7;
+        crit1z(c.sig, a, b, vp.view(), f0, l0, p0, c.model, c.inat, 0);
+        EXPECT_EQ(f0, f);
+        EXPECT_EQ(a(1), 3.0);
+        EXPECT_EQ(l0, 7.0);
+        EXPECT_EQ(p0, 7.0);
+        f0 = -1;
+        crit1z(c.sig, a, b, vp.view(), f0, l0, p0, c.model, c.inat, 4);
+        EXPECT_EQ(f0, -1.0);
+    }
+}
+
+TEST(PlaneMohrCoulombCrit1z, NearlyEqualInPlaneStressesShareTheDirections) {
+    auto vp = props({0, 1000, 0.25, 10, 30, 30});
+    for (double shear : {0.0, 1e-9}) {
+        Tensor df, dg;
+        double f = 0, dlam = 0, pb = 0;
+        crit1z(sym(-30, -30, 0, shear), df, dg, vp.view(), f, dlam, pb, 10, 1, 1);
+        // Case C with ca = cb = 1/2: DF11 = DF22 = sin(phi).
+        EXPECT_NEAR(df(1, 1), 0.5, 1e-12) << shear;
+        EXPECT_NEAR(df(2, 2), 0.5, 1e-12) << shear;
+        EXPECT_NEAR(f, -30 - 20 * std::cos(M_PI / 6), 1e-6) << shear;
+        for (int32_t k = 1; k <= 9; ++k) EXPECT_TRUE(std::isfinite(df(k)) && std::isfinite(dg(k))) << k;
+    }
+}
+
+TEST(PlaneMohrCoulombCrit1z, ReturnsCrossingIntoANeighbouringFaceGoToTheCornerOrTheApex) {
+    const double e = 1000, nu = 0.25;
+    struct Case {
+        const char *name;
+        double c, phi;
+        Tensor sig;
+        int32_t equal_a, equal_b; // diagonal positions equal at the returned point (0: apex)
+    };
+    const Case cases[] = {
+        // sigma_1 = s11, sigma_2 = szz, sigma_3 = s22.
+        {"edge sigma_1 = sigma_2", 10, 30, sym(0, -100, -5), 1, 3},
+        {"edge sigma_2 = sigma_3", 10, 30, sym(0, -100, -95), 3, 2},
+        {"Tresca edge (phi = 0)", 10, 0, sym(0, -100, -5), 1, 3},
+        {"beyond the apex", 10, 30, sym(100, 90, 95), 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto vp = props({0, e, nu, c.c, c.phi, c.phi});
+        Tensor df, dg;
+        double f = 0, dlam = 0, pb = 0;
+        crit1z(c.sig, df, dg, vp.view(), f, dlam, pb, 10, 2, 1);
+        ASSERT_GT(dlam, 0.0);
+        const Tensor r = returned_stress(c.sig, dg, dlam, e, nu);
+        EXPECT_NEAR(r(1, 2), 0.0, 1e-9);
+        if (c.equal_a == 0) {
+            const double apex = c.c / std::tan(c.phi * M_PI / 180);
+            expect_tensor(r, sym(apex, apex, apex), 1e-9, "apex");
+            continue;
+        }
+        EXPECT_NEAR(r(c.equal_a, c.equal_a), r(c.equal_b, c.equal_b), 1e-9);
+        // Both faces through the corner hold with F = 0.
+        double s[3] = {r(1, 1), r(2, 2), r(3, 3)};
+        std::sort(s, s + 3);
+        EXPECT_NEAR(mc(s[2], s[0], c.c, c.phi), 0.0, 1e-9);
+        EXPECT_NEAR(f1z(r, vp, 10, 2), 0.0, 1e-9);
+    }
+    // Plane strain keeps the face gradient.
+    auto vp = props({0, e, nu, 10, 30, 30});
+    Tensor df, dg;
+    double f = 0, dlam = 0, pb = 0;
+    crit1z(sym(0, -100, 1000), df, dg, vp.view(), f, dlam, pb, 10, 1, 1);
+    expect_tensor(dg, df, 0.0, "associated face gradient");
+}
+
+double f24d(const Tensor &sig, FArray<double> &vp) {
+    Tensor df, dg;
+    double f = 0, dlam = 0, pb = 0;
+    crit24d(sig, df, dg, vp.view(), f, dlam, pb, 0);
+    return f;
+}
+
+TEST(HoekBrownStressForm, YieldValueGradientAndReturnPoint) {
+    const double e = 1000, nu = 0.25, sc = 50, s = 1, m = 10;
+    struct Case {
+        const char *name;
+        Tensor sig;
+        double f;
+        bool apex;
+    };
+    const Case cases[] = {
+        {"inside", rotated(-2, -10, -40), 38 - std::sqrt(s * sc * sc + m * sc * 2), false},
+        {"outside, compression", rotated(-2, -10, -100), 98 - std::sqrt(s * sc * sc + m * sc * 2), false},
+        {"outside, diagonal", sym(-80, -5, -150), 145 - std::sqrt(s * sc * sc + m * sc * 5), false},
+        {"beyond the tensile apex", sym(20, 10, 15), 1.0, true},
+    };
+    for (double psi : {0.0, 20.0}) {
+        auto vp = props({0, e, nu, sc, s, m, psi});
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " psi " + std::to_string(psi));
+            EXPECT_NEAR(f24d(c.sig, vp), c.f, 1e-10);
+            if (c.f <= 0) continue;
+            Tensor df, dg;
+            double f = 0, dlam = 0, pb = 3;
+            crit24d(c.sig, df, dg, vp.view(), f, dlam, pb, 1);
+            EXPECT_DOUBLE_EQ(dlam, e / (1 + nu));
+            EXPECT_EQ(pb, 0.0);
+            // DG is the whole plastic strain: the stress it leaves is on the surface.
+            const Tensor r = returned_stress(c.sig, dg, dlam, e, nu);
+            if (c.apex) {
+                expect_tensor(r, sym(s * sc / m, s * sc / m, s * sc / m), 1e-9, "apex");
+                continue;
+            }
+            expect_tensor(df, lawtest::numeric_gradient([&](const Tensor &t) { return f24d(t, vp); }, c.sig), 1e-6,
+                          "DF");
+            EXPECT_NEAR(f24d(r, vp), 0.0, 1e-9);
+        }
+    }
+    // Diagonal case: the stress change follows (1 + sin psi, 0, -(1 - sin psi))
+    // plus its volumetric part, k = g + nu tr(g)/(1 - 2 nu).
+    auto vp = props({0, e, nu, sc, s, m, 20});
+    Tensor df, dg;
+    double f = 0, dlam = 0, pb = 0;
+    const Tensor sig = sym(-80, -5, -150);
+    crit24d(sig, df, dg, vp.view(), f, dlam, pb, 1);
+    const Tensor r = returned_stress(sig, dg, dlam, e, nu);
+    const double sp = std::sin(20 * M_PI / 180), vol = nu * 2 * sp / (1 - 2 * nu);
+    const double l = (sig(2, 2) - r(2, 2)) / (1 + sp + vol);
+    EXPECT_GT(l, 0.0);
+    EXPECT_NEAR(sig(1, 1) - r(1, 1), l * vol, 1e-9);
+    EXPECT_NEAR(sig(3, 3) - r(3, 3), l * (-(1 - sp) + vol), 1e-9);
+}
+
+// The edge returns of model 10: DG carries the whole plastic strain of the
+// step, and the stress it leaves lies on both faces of the edge.
+TEST(Crit10, EdgeReturnsLandOnBothFaces) {
+    const double e = 1000, nu = 0.25;
+    struct Case {
+        const char *name;
+        double phi, psi;
+        double s1, s2, s3;
+        bool upper; // edge sigma_1 = sigma_2 (else sigma_2 = sigma_3)
+    };
+    const Case cases[] = {
+        {"sigma_1 = sigma_2, associated", 30, 30, 0, -5, -100, true},
+        {"sigma_1 = sigma_2, non-associated", 30, 10, 0, -3, -100, true},
+        {"sigma_2 = sigma_3, associated", 30, 30, 0, -95, -100, false},
+        {"sigma_2 = sigma_3, non-associated", 30, 10, 0, -97, -100, false},
+        {"Tresca, sigma_1 = sigma_2", 0, 0, 0, -5, -100, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto vp = props({0, e, nu, 10, c.phi, c.psi});
+        const Tensor sig = rotated(c.s1, c.s2, c.s3);
+        Tensor df, dg;
+        double f = 0, dlam = 0, pb = 0;
+        crit10(sig, df, dg, vp.view(), f, dlam, pb, 10, 1);
+        ASSERT_GT(f, 0.0);
+        EXPECT_DOUBLE_EQ(dlam, e / (1 + nu));
+        const Tensor r = returned_stress(sig, dg, dlam, e, nu);
+        std::array<double, 3> p{};
+        Tensor d1, d2, d3;
+        dersig(r, p, d1, d2, d3, 0);
+        if (c.upper) {
+            EXPECT_NEAR(p[0], p[1], 1e-9);
+        } else {
+            EXPECT_NEAR(p[1], p[2], 1e-9);
+        }
+        EXPECT_NEAR(mc(p[0], p[2], 10, c.phi), 0.0, 1e-9);
+    }
+}
+
+} // namespace
+} // namespace voran
