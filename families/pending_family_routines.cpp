@@ -1,7 +1,9 @@
 // Family routines not built yet: each stops the run naming itself and the
-// element type that asked for it.  A family, once built, removes its lines
+// element type that asked for it (the routines of the bars under the law of
+// module MCCB, only itself).  A family, once built, removes its lines
 // here and defines its routines in its own file.
 #include "fe/family_routines.hpp"
+#include "families/beams/mccb_bars.hpp"
 #include "families/beams/multifibre.hpp"
 #include "families/shells/multilayer.hpp"
 #include "kernel/stop.hpp"
@@ -29,5 +31,22 @@ void elem31(ElementCall &c) { family_routine_not_built("ELEM31", c.type); }
 void elem32(ElementCall &c) { family_routine_not_built("ELEM32", c.type); }
 void elem33(ElementCall &c) { family_routine_not_built("ELEM33", c.type); }
 
+// The bars under the law of module MCCB.
+void rigmccb07(FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>,
+               FView<double>, int32_t, int32_t, int32_t, int32_t) {
+    not_built("RIGMCCB07");
+}
+void rigmccb08(FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>,
+               FView<double>, int32_t, int32_t, int32_t, int32_t) {
+    not_built("RIGMCCB08");
+}
+void strssmccb07(FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, int32_t,
+                 int32_t) {
+    not_built("STRSSMCCB07");
+}
+void strssmccb08(FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, int32_t,
+                 int32_t) {
+    not_built("STRSSMCCB08");
+}
 
 } // namespace voran

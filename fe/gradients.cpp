@@ -10,7 +10,6 @@
 #include "fe/integration.hpp"
 #include "fe/localisation.hpp"
 #include "kernel/messages.hpp"
-#include "model/char.hpp"
 #include "fe/family_dispatch.hpp"
 #include "records/model.hpp"
 

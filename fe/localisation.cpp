@@ -88,4 +88,16 @@ void dlelemold(FView<int32_t> loce, FView<double> global, FView<double> prescrib
     dlelem(loce, global, prescribed, values, rgdt.ndle);
 }
 
+void caloch(const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, int32_t ie, const FArray<int32_t> &kdlnc,
+            FView<int32_t> kloce, std::string_view type, int32_t &ndle) {
+    ndle = 0;
+    const int32_t a = jddl(type);
+    for (int32_t s = kpnte(ie); s <= kpnte(ie + 1) - 1; ++s) {
+        const int32_t n = knte(s);
+        if (n == 0) continue;
+        for (int32_t k = 1; k <= a; ++k) kloce(ndle + k) = kdlnc(n) + k;
+        ndle += a;
+    }
+}
+
 } // namespace voran

@@ -39,4 +39,9 @@ void cacoreold(const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, int32_
                FView<double> coords);
 void dlelemold(FView<int32_t> loce, FView<double> global, FView<double> prescribed, FView<double> values);
 
+// Degree-of-freedom numbers of element ie (the first jddl(type) of each
+// present node).
+void caloch(const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, int32_t ie, const FArray<int32_t> &kdlnc,
+            FView<int32_t> kloce, std::string_view type, int32_t &ndle);
+
 } // namespace voran

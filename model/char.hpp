@@ -77,10 +77,6 @@ void assemf2(FArray<double> &vcorg, FArray<int32_t> &kdlnc, FArray<int32_t> &knt
              FView<double> vfg, FView<double> vcone, FView<double> vfvg, FView<double> vsig,
              FView<double> vfvg_buffer, const Fint &fint_record, FView<double> vefc, FArray<int32_t> &krepn,
              FArray<double> &vrepv, int32_t icod, ElementRoutine routine = nullptr);
-// Degree-of-freedom numbers of element ie (the first jddl(type) of each
-// present node).
-void caloch(const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, int32_t ie, const FArray<int32_t> &kdlnc,
-            FView<int32_t> kloce, std::string_view type, int32_t &ndle);
 // Lays the face forces (stride values per present node) out by degree of
 // freedom; slots 1 to forep word 2 of the face's node list.
 void extvfe(FView<double> face_forces, const FArray<int32_t> &kdlnc, FView<int32_t> face_nodes,
@@ -144,10 +140,21 @@ void geosta(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FView<double> sig8, FView<float> sig4,
             FArray<int32_t> &groups, int32_t read_flag);
 
+// The loads of the beams, computed by the beam families
+// (families/beams/beam_loads.cpp, families/beams/plane_beam.cpp).
+//
 // Transverse components of a global vector in the axes of a 2-node beam.
 void calgpc(const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, int32_t ie, const FArray<double> &vcorg,
             FView<double> material, FView<double> section, int32_t ndim, double gx, double gy, double gz, double &t1,
             double &t2);
+// Consistent end values of a linearly varying load on the 2-node beam whose
+// ends are the face's nodes: forces f (leading dimension ld, columns node 1
+// and node 2: U, V, moment), intensities p (same layout; kind 7 gives the x
+// and y components in rows 1 and 2, the other kinds their value in row 1),
+// and the fixed-end record (9 values) of the element, whose node 1 is the
+// face's node 1 when `from_node1` is set.
+void pres2p(FView<double> f, FView<double> vcore, FView<double> p, FView<double> record, bool from_node1,
+            int32_t kind, int32_t ld);
 
 // Face integration (edges of plane models, faces of 3D models).
 void cpintp(FView<double> w, FView<double> xi, FView<double> eta, int32_t code, int32_t &npg);

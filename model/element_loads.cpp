@@ -18,18 +18,6 @@
 
 namespace voran {
 
-void caloch(const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, int32_t ie, const FArray<int32_t> &kdlnc,
-            FView<int32_t> kloce, std::string_view type, int32_t &ndle) {
-    ndle = 0;
-    const int32_t a = jddl(type);
-    for (int32_t s = kpnte(ie); s <= kpnte(ie + 1) - 1; ++s) {
-        const int32_t n = knte(s);
-        if (n == 0) continue;
-        for (int32_t k = 1; k <= a; ++k) kloce(ndle + k) = kdlnc(n) + k;
-        ndle += a;
-    }
-}
-
 void extvfe(FView<double> face_forces, const FArray<int32_t> &kdlnc, FView<int32_t> face_nodes,
             FView<double> face_vector, int32_t stride) {
     int32_t block = 0, place = 0;

@@ -8,7 +8,6 @@
 // triangles; 4, 8, 9, 99 quadrilaterals).
 #include "model/char.hpp"
 
-#include "families/beams/plane_beam.hpp"
 #include "fe/mesh_queries.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"

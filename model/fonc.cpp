@@ -37,30 +37,6 @@ void read_reals(int32_t unit, const char *label, FArray<double> &v, int32_t n) {
 
 } // namespace
 
-void sofonc(std::string_view modul, std::string_view absc, std::string_view ordo, int32_t n, const FArray<double> &vx,
-            const FArray<double> &vy) {
-    if (n < 1) return;
-    const int32_t unit = fresu.unit;
-    BigEndianWriter w;
-    w.put_text("FONC", 4);
-    w.put_text(etumo.model(), 80);
-    io_write_record(unit, w.bytes());
-    w.clear();
-    w.put_text(modul, 4);
-    w.put_text(absc, 10);
-    w.put_text(ordo, 10);
-    io_write_record(unit, w.bytes());
-    w.clear();
-    w.put_i4(n);
-    io_write_record(unit, w.bytes());
-    w.clear();
-    for (int32_t i = 1; i <= n; ++i) w.put_r4(static_cast<float>(vx(i)));
-    io_write_record(unit, w.bytes());
-    w.clear();
-    for (int32_t i = 1; i <= n; ++i) w.put_r4(static_cast<float>(vy(i)));
-    io_write_record(unit, w.bytes());
-}
-
 void blfonc() {
     listing_line("1");
     listing_line("");

@@ -1,4 +1,5 @@
-// Function curves of the sequential results file.
+// Function curves of the sequential results file (module FONC, and the
+// DEPGMS curves of option GMS).
 #pragma once
 
 #include "kernel/array.hpp"

@@ -4,6 +4,7 @@
 #include "families/beams/plane_beam.hpp"
 
 #include "families/beams/beam_patterns.hpp"
+#include "model/char.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
 

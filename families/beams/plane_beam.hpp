@@ -90,13 +90,4 @@ void conpp_3n(FView<double> u, FView<double> vcore, FView<double> vpg, FView<dou
 void conpp_3n_combi(FView<double> u, FView<double> vcore, FView<double> vpg, FView<double> vpe, FView<double> s,
                     int32_t imod);
 
-// Consistent end values of a linearly varying load on the 2-node beam whose
-// ends are the face's nodes: forces f (leading dimension ld, columns node 1
-// and node 2: U, V, moment), intensities p (same layout; kind 7 gives the x
-// and y components in rows 1 and 2, the other kinds their value in row 1),
-// and the fixed-end record (9 values) of the element, whose node 1 is the
-// face's node 1 when `from_node1` is set.
-void pres2p(FView<double> f, FView<double> vcore, FView<double> p, FView<double> record, bool from_node1,
-            int32_t kind, int32_t ld);
-
 } // namespace voran

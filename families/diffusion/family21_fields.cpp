@@ -25,7 +25,6 @@
 #include "records/families.hpp"
 #include "laws/diffusion/diffusion_laws.hpp"
 #include "records/model.hpp"
-#include "modules/diffusion/gels.hpp"
 #include "records/modules.hpp"
 
 #include <array>

@@ -8,7 +8,6 @@
 #include "families/diffusion/family22.hpp"
 
 #include "laws/diffusion/diffusion_laws.hpp"
-#include "modules/diffusion/gels.hpp"
 #include "records/modules.hpp"
 
 #include <array>

@@ -16,7 +16,7 @@
 #include "kernel/text.hpp"
 #include "fe/group_queries.hpp"
 #include "records/model.hpp"
-#include "modules/nonlinear/contact.hpp"
+#include "families/joints/interface_contact.hpp"
 #include "output/nonlinear_outputs.hpp"
 #include "output/results_file.hpp"
 

@@ -14,7 +14,7 @@
 // Pass 2: the normals of neighbouring FDQ6 and FDH16 points that share a
 // node pair (same key, the smaller node number of the pair) and differ by
 // little (compar) are replaced by their mean, up to sign.
-#include "modules/nonlinear/contact.hpp"
+#include "families/joints/interface_contact.hpp"
 
 #include "families/joints/family06.hpp"
 #include "fe/localisation.hpp"

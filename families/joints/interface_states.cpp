@@ -3,7 +3,7 @@
 // start closed, the encoding of the codes into element state values and
 // their settling, the reference thickness of the layer and the initial
 // stresses of the points.
-#include "modules/nonlinear/contact.hpp"
+#include "families/joints/interface_contact.hpp"
 
 #include "families/joints/family06.hpp"
 #include "fe/integration.hpp"

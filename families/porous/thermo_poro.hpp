@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "laws/porous/porous_media.hpp"
 #include "laws/classical/classical.hpp"
 
 #include <cstdint>
@@ -12,10 +13,6 @@
 
 namespace voran {
 
-// Real parameters of porous material model imod in family 45 (kel45) and
-// family 46 (kel46); 0 for a model without parameters or outside 1..100.
-int32_t kel45(int32_t imod);
-int32_t kel46(int32_t imod);
 // Real parameters of non-linearity type imnl of family 45 (0 for none).
 int32_t non_linearity_count(int32_t imnl);
 

@@ -21,7 +21,7 @@
 #include "model/data_records.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
-#include "modules/nonlinear/visc.hpp"
+#include "families/solids/visco_elastic.hpp"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 #include "laws/toolbox/toolbox.hpp"
 #include "families/solids/duvu_element.hpp"
 #include "records/modules.hpp"
-#include "modules/nonlinear/visc.hpp"
+#include "families/solids/visco_elastic.hpp"
 
 namespace voran {
 

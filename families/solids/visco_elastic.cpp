@@ -15,7 +15,7 @@
 //   s = (1 + nu) S - nu tr(S) I  (the strain S gives under a unit modulus),
 // exact for a constant S.  The viscous strain is the sum of the units; it
 // acts on the structure as an imposed strain.
-#include "modules/nonlinear/visc.hpp"
+#include "families/solids/visco_elastic.hpp"
 
 #include "fe/family_routines.hpp"
 #include "families/solids/solids.hpp"
@@ -52,6 +52,10 @@ void relax(double *e, const Tensor &s, double modulus, double viscosity, double 
 int32_t row_major(int32_t i, int32_t j) { return 3 * (i - 1) + j; }
 
 } // namespace
+
+int64_t visc_base_state_length() {
+    return 2 * (int64_t{cont.nsig} + 2 * int64_t{plas.npg} + 45 * int64_t{pint.npg_max});
+}
 
 void defvis(FView<double> kelvin, const Tensor &stress, Tensor &ev, FView<double> vprop, int32_t imod, double dt) {
     const double nu = vprop(3);

@@ -91,6 +91,8 @@ void provec(FView<double> m, FView<double> u, FView<double> v, int32_t n);
 void matdef(Tensor &c, const Mat9 &p, const Tensor &b);
 // X:Y over the nine components.
 double contract(const Tensor &x, const Tensor &y);
+// The Euclidean norm of a tensor's nine positions.
+void rnorme(const Tensor &t, double &norm);
 // c = D e: D a 6 x 6 matrix by columns (36 reals, order xx, yy, zz, xy, yz,
 // xz), e the strain tensor taken with engineering shears; component k of
 // the result is sum_j D(j, k) e_j (D e for a symmetric D), placed in c as a

@@ -85,15 +85,4 @@ struct GaussPoint {
 void integrate_point(int32_t code, GaussPoint &point, FView<double> vprop, FView<int32_t> kprop, int32_t ndim,
                      int32_t iopt, const Rgdt &rgdt, const Plas &plas, int32_t &iplas);
 
-// ---------------------------------------------------------------------------
-// Convergence test of an equilibrium iteration on four vectors of n reals
-// (ratios |A|/|B|, |C|/|D|, |A.C|/|B.D| and |A| against the previous
-// iteration), kept in record ratios and printed as a row of the convergence
-// table when MEXE is 1 or more; iconv: 1 converged, 0 not yet, 2 or 3
-// diverging.
-void convr1(FView<double> a, FView<double> b, FView<double> c, FView<double> d, double tol, int32_t n, int32_t iter,
-            int32_t &iconv);
-// The Euclidean norm of a tensor's nine positions.
-void rnorme(const Tensor &t, double &norm);
-
 } // namespace voran

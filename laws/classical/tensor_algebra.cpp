@@ -319,4 +319,6 @@ void matdef(Tensor &c, const Mat9 &p, const Tensor &b) {
     c = r;
 }
 
+void rnorme(const Tensor &t, double &norm) { norm = std::sqrt(contract(t, t)); }
+
 } // namespace voran

@@ -1,12 +1,8 @@
-// Routines of the analysis modules not built yet: each stops the run naming
-// itself.
-#include "kernel/stop.hpp"
+// Routines of the concrete laws not built yet (material model 106, concrete
+// under impact): each stops the run naming itself.
 #include "laws/concrete/impact_concrete.hpp"
-#include "modules/poromechanics/mpli.hpp"
-#include "families/beams/mccb_bars.hpp"
-#include "modules/poromechanics/mpnl.hpp"
-#include "modules/wind/zeze.hpp"
-#include "output/nonlinear_outputs.hpp"
+
+#include "kernel/stop.hpp"
 
 namespace voran {
 
@@ -35,23 +31,6 @@ void retmat(FView<double>, FView<int32_t>, Tensor &, Tensor &, const Tensor &, T
 void cplasd(Tensor &, Tensor &, Tensor &, const Tensor &, FView<double>, FView<int32_t>, double &, double &, double &,
             double &, int32_t, int32_t) {
     not_built("CPLASD");
-}
-
-void rigmccb07(FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>,
-               FView<double>, int32_t, int32_t, int32_t, int32_t) {
-    not_built("RIGMCCB07");
-}
-void rigmccb08(FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>,
-               FView<double>, int32_t, int32_t, int32_t, int32_t) {
-    not_built("RIGMCCB08");
-}
-void strssmccb07(FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, int32_t,
-                 int32_t) {
-    not_built("STRSSMCCB07");
-}
-void strssmccb08(FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, int32_t,
-                 int32_t) {
-    not_built("STRSSMCCB08");
 }
 
 } // namespace voran

@@ -136,4 +136,10 @@ void aknapp(double h, FView<double> tensor, FView<double> vprop, FView<double> z
     if (p >= 1 && p <= 16) aknap.values(p) = vprop(4 * int64_t{b - 1} + 4);
 }
 
+double capcal(int32_t option, double t, double latent, FView<double> c, FView<double> lambda) {
+    const int32_t s = t >= 0.0 ? 1 : 2;
+    const double capacity = 0.5 * latent / (std::fabs(t) + 0.1) + c(s);
+    return option == 2 ? capacity / lambda(s) : capacity;
+}
+
 } // namespace voran

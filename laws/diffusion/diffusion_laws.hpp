@@ -142,4 +142,11 @@ double ctsts(double u, double x, double y, double z, double c0, FView<double> tx
 void kirlhu(double &head, double &phi, double x, double y, double z, FView<double> vprop, int32_t nc, int32_t &index,
             int32_t mode);
 
+// Apparent heat capacity of the frost law of module GELS, the latent heat
+// of freezing spread over the temperatures near 0: C(s) + 0.5 L / (|T| +
+// 0.1), s = 1 (unfrozen) when T >= 0, 2 (frozen) when T < 0; divided by
+// lambda(s) when option is 2.  c and lambda hold the unfrozen then the
+// frozen value.
+double capcal(int32_t option, double t, double latent, FView<double> c, FView<double> lambda);
+
 } // namespace voran

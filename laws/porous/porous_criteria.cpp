@@ -13,7 +13,6 @@
 #include "laws/porous/porous_media.hpp"
 
 #include "records/families.hpp"
-#include "families/porous/thermo_poro.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"

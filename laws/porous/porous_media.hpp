@@ -11,6 +11,11 @@
 
 namespace voran {
 
+// Real parameters of porous material model imod in family 45 (kel45) and
+// family 46 (kel46); 0 for a model without parameters or outside 1..100.
+int32_t kel45(int32_t imod);
+int32_t kel46(int32_t imod);
+
 // ---- Element library of the coupled families (porous_element_library.cpp)
 //
 // Integration data: shape values N(i, p) at (p - 1) nnel + i, reference

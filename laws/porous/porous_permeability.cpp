@@ -9,7 +9,6 @@
 // kg/m3, temperatures in degrees Celsius.
 #include "laws/porous/porous_media.hpp"
 
-#include "families/porous/thermo_poro.hpp"
 #include "fe/element_helpers.hpp"
 
 #include <algorithm>

@@ -11,7 +11,6 @@
 // temperature.  Nothing is kept between calls.
 #include "laws/porous/porous_media.hpp"
 
-#include "families/porous/thermo_poro.hpp"
 #include "kernel/stop.hpp"
 
 #include <cmath>

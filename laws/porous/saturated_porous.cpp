@@ -1,6 +1,7 @@
 // Saturated porous material data of the thermo-poro-mechanical families 45
-// (d = 2) and 46 (d = 3): the listing print of a group's material block,
-// the characteristic diffusion times, and the stability check of the data.
+// (d = 2) and 46 (d = 3): the parameter counts of the models (kel45,
+// kel46), the listing print of a group's material block, the
+// characteristic diffusion times, and the stability check of the data.
 // Positions follow the layout in laws/porous/porous_media.hpp.
 #include "laws/porous/porous_media.hpp"
 
@@ -14,6 +15,7 @@
 #include "records/model.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -22,6 +24,14 @@
 namespace voran {
 
 namespace {
+
+// Counts of the classical criteria 10 to 50 in each family (index imod - 10).
+constexpr std::array<int32_t, 41> kCriterion45 = {6, 4, 5, 6,  7,  5, 9, 11, 8, 5, 7, 8, 8,  8,  6, 11, 9, 23, 16, 9, 11,
+                                                  16, 7, 7, 15, 14, 21, 10, 11, 7, 11, 9, 5, 0, 7, 8, 0, 9, 12, 8, 6};
+constexpr std::array<int32_t, 41> kCriterion46 = {6, 4, 5, 6,  7,  5, 9, 11, 8, 5, 9, 8, 8, 8, 5, 11, 9, 23, 15, 9, 11,
+                                                  10, 7, 7, 17, 14, 21, 10, 11, 12, 11, 0, 5, 0, 0, 0, 0, 0, 0, 8, 6};
+// Counts of the viscoplastic models 60 to 77 of family 45 (index imod - 60).
+constexpr std::array<int32_t, 18> kViscous45 = {21, 20, 21, 22, 23, 20, 24, 26, 24, 20, 22, 23, 23, 23, 23, 23, 19, 17};
 
 int32_t tensor_size(int32_t d) { return d * (d + 1) / 2; }
 
@@ -328,6 +338,23 @@ void diago3(FView<double> t) {
     t(1) = mean + k * std::sin(phi + 2.0 * pi / 3.0);
     t(2) = mean + k * std::sin(phi);
     t(3) = mean + k * std::sin(phi + 4.0 * pi / 3.0);
+}
+
+int32_t kel45(int32_t imod) {
+    if (imod == 1) return 16;
+    if (imod == 2) return 22;
+    if (imod == 3) return 21;
+    if (imod == 43) return 21;
+    if (imod >= 10 && imod <= 50) return kCriterion45[static_cast<std::size_t>(imod - 10)] + 14;
+    if (imod >= 60 && imod <= 77) return kViscous45[static_cast<std::size_t>(imod - 60)];
+    return 0;
+}
+
+int32_t kel46(int32_t imod) {
+    if (imod == 1) return 22;
+    if (imod == 2) return 29;
+    if (imod >= 10 && imod <= 50) return kCriterion46[static_cast<std::size_t>(imod - 10)] + 20;
+    return 0;
 }
 
 } // namespace voran

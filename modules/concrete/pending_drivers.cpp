@@ -1,12 +1,10 @@
-// Drivers of the analysis modules not built yet: each refuses its keyword until its
-// module arrives.
+// Drivers of the concrete modules not built yet (early age, swelling
+// reactions, fire, moving loads on pavements, impact, probabilistic
+// cracking): each refuses its keyword until its module arrives.
 #include "kernel/drivers.hpp"
 
 namespace voran {
 
-void blgdef() { rnsvor("GDEF"); }
-void blgtep() { rnsvor("GTEP"); }
-void bllimi() { rnsvor("LIMI"); }
 void bldevo() { rnsvor("DEVO"); }
 void blvova() { rnsvor("VOVA"); }
 void blmccb() { rnsvor("MCCB"); }
@@ -15,7 +13,6 @@ void blrgib() { rnsvor("RGIB"); }
 void blbfeu() { rnsvor("BFEU"); }
 void blcvcr() { rnsvor("CVCR"); }
 void blrodo() { rnsvor("RODO"); }
-void blmecr() { rnsvor("MECR"); }
 void blprob() { rnsvor("PROB"); }
 
 } // namespace voran

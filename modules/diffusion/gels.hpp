@@ -17,11 +17,6 @@
 
 namespace voran {
 
-// Apparent heat capacity of the frost law: C(s) + 0.5 L / (|T| + 0.1), s = 1
-// (unfrozen) when T >= 0, 2 (frozen) when T < 0; divided by lambda(s) when
-// option is 2.  c and lambda hold the unfrozen then the frozen value.
-double capcal(int32_t option, double t, double latent, FView<double> c, FView<double> lambda);
-
 // Most frost groups (groups of elements whose type name begins with "D")
 // that one node may belong to.
 constexpr int32_t kFrostGroupsPerNode = 50;

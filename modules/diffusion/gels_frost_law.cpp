@@ -1,7 +1,7 @@
-// The frost law of module GELS: the latent heat of freezing spread over the
-// temperatures near 0 as an apparent heat capacity, the conductivity of a
-// node in its state, the node tables of the frost groups, the conversion of
-// a step solution back to temperatures and the storage file of a run.
+// The frost law of module GELS around its apparent heat capacity (capcal,
+// with the diffusion laws): the conductivity of a node in its state, the
+// node tables of the frost groups, the conversion of a step solution back
+// to temperatures and the storage file of a run.
 #include "modules/diffusion/gels.hpp"
 
 #include "kernel/fortio/format.hpp"
@@ -19,12 +19,6 @@
 #include <vector>
 
 namespace voran {
-
-double capcal(int32_t option, double t, double latent, FView<double> c, FView<double> lambda) {
-    const int32_t s = t >= 0.0 ? 1 : 2;
-    const double capacity = 0.5 * latent / (std::fabs(t) + 0.1) + c(s);
-    return option == 2 ? capacity / lambda(s) : capacity;
-}
 
 void calicp(FView<int32_t> knte, FView<int32_t> kpnte, const FArray<std::string> &ktype, FView<int32_t> kpgre,
             FArray2<int32_t> &icp, FView<int32_t> ncp, int32_t nnt) {

@@ -13,6 +13,7 @@
 #include "modules/diffusion/gels_run.hpp"
 
 #include "families/diffusion/diffusion_element.hpp"
+#include "laws/diffusion/diffusion_laws.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/crout.hpp"
 #include "fe/integration.hpp"

@@ -1,7 +1,6 @@
 // The convergence test of an equilibrium iteration on its displacement and
-// residual vectors (convr1), with its row of the convergence table, and the
-// norm of a tensor (rnorme).
-#include "laws/classical/gauss_point.hpp"
+// residual vectors (convr1), with its row of the convergence table.
+#include "modules/nonlinear/nonlinear.hpp"
 
 #include "kernel/fortio/format.hpp"
 #include "records/kernel.hpp"
@@ -52,7 +51,5 @@ void convr1(FView<double> a, FView<double> b, FView<double> c, FView<double> d, 
     if (iter == 1) impmet(plas, 2);
     fwrite(esexe.listing_unit, "(30X,'!',4X,I6,5X,'!',4(E12.5,2X,'!'))", iter, r1, r2, r3, r4);
 }
-
-void rnorme(const Tensor &t, double &norm) { norm = std::sqrt(contract(t, t)); }
 
 } // namespace voran

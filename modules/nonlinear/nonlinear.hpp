@@ -27,4 +27,12 @@ void open_nonlinear_work_files();
 void conver(FView<double> du, FView<double> u, FView<double> r, FView<double> f, double tol, int32_t n,
             int32_t iter, int32_t incr, int32_t &iconv);
 
+// Convergence test of an equilibrium iteration on four vectors of n reals
+// (ratios |A|/|B|, |C|/|D|, |A.C|/|B.D| and |A| against the previous
+// iteration), kept in record ratios and printed as a row of the convergence
+// table when MEXE is 1 or more; iconv: 1 converged, 0 not yet, 2 or 3
+// diverging.
+void convr1(FView<double> a, FView<double> b, FView<double> c, FView<double> d, double tol, int32_t n, int32_t iter,
+            int32_t &iconv);
+
 } // namespace voran

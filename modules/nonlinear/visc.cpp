@@ -164,10 +164,6 @@ void read_load_functions(FView<double> vft, int32_t npasp1) {
 
 } // namespace
 
-int64_t visc_base_state_length() {
-    return 2 * (int64_t{cont.nsig} + 2 * int64_t{plas.npg} + 45 * int64_t{pint.npg_max});
-}
-
 namespace visc_m {
 
 void release_all() {

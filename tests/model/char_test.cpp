@@ -2,6 +2,7 @@
 // case vector against hand values, the load-case files read back, and the
 // index checks of the data.
 #include "model/char.hpp"
+#include "fe/localisation.hpp"
 
 #include "records/fe.hpp"
 #include "kernel/fortio/units.hpp"

@@ -5,6 +5,7 @@
 // halves; the self weight, the geometric stiffness and the consistent end
 // loads of distributed loads with their fixed-end record.
 #include "families/beams/plane_beam.hpp"
+#include "model/char.hpp"
 
 #include "records/fe.hpp"
 #include "records/model.hpp"

@@ -4,7 +4,7 @@
 // elements without solids, the smoothing of neighbouring normals (kept
 // apart beyond the angle, averaged up to sign within it), the search for
 // the solid of a face and the centre of gravity.
-#include "modules/nonlinear/contact.hpp"
+#include "families/joints/interface_contact.hpp"
 
 #include "kernel/initial_values.hpp"
 #include "records/kernel.hpp"

@@ -2,7 +2,7 @@
 // state values and their settling, the initial codes of the groups, the
 // coincidence of the faces that start closed, the reference thickness and
 // the initial stresses of the points projected on their frames.
-#include "modules/nonlinear/contact.hpp"
+#include "families/joints/interface_contact.hpp"
 
 #include "fe/integration.hpp"
 #include "kernel/fortio/units.hpp"

@@ -1,0 +1,11 @@
+// Drivers of the large-strain and limit-analysis modules not built yet: each refuses
+// its keyword until its module arrives.
+#include "kernel/drivers.hpp"
+
+namespace voran {
+
+void blgdef() { rnsvor("GDEF"); }
+void blgtep() { rnsvor("GTEP"); }
+void bllimi() { rnsvor("LIMI"); }
+
+} // namespace voran
