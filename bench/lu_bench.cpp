@@ -14,13 +14,13 @@
 //
 // On one thread: OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1.
 #include "bench/measure.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/solvers.hpp"
 #include "solvers/arrow_storage.hpp"
 #include "solvers/block_triangular.hpp"
-#include "records/solvers.hpp"
 #include "solvers/solver_interface.hpp"
 
 #include <algorithm>

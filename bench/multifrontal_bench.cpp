@@ -19,12 +19,12 @@
 // for the PARDISO path, whose supernodal factorisation otherwise starts
 // OpenMP threads of its own whatever OMP_NUM_THREADS says.
 #include "bench/measure.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
-#include "records/model_arrays.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
-#include "solvers/csc_pattern.hpp"
+#include "records/model_arrays.hpp"
 #include "records/solvers.hpp"
+#include "solvers/csc_pattern.hpp"
 #include "solvers/setup.hpp"
 #include "solvers/solver_interface.hpp"
 

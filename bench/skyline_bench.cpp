@@ -13,15 +13,15 @@
 // the largest residual of the solution.
 #include "bench/measure.hpp"
 #include "fe/crout.hpp"
-#include "records/fe.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "fe/skyline_plan.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
-#include "records/model_arrays.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <algorithm>
 #include <chrono>

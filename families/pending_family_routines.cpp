@@ -2,10 +2,10 @@
 // element type that asked for it (the routines of the bars under the law of
 // module MCCB, only itself).  A family, once built, removes its lines
 // here and defines its routines in its own file.
-#include "fe/family_routines.hpp"
 #include "families/beams/mccb_bars.hpp"
 #include "families/beams/multifibre.hpp"
 #include "families/shells/multilayer.hpp"
+#include "fe/family_routines.hpp"
 #include "kernel/stop.hpp"
 #include "records/model.hpp"
 

@@ -1,11 +1,11 @@
 // The CRM correction matrix of module DUVU and the multilayer-shell check
 // of the running module.
-#include "records/families.hpp"
 #include "fe/elasticity.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/families.hpp"
+#include "records/kernel.hpp"
 
 #include <string>
 

@@ -8,10 +8,10 @@
 // to the isotropic matrix).  Any other IMOD leaves D zero.
 #include "fe/elasticity.hpp"
 
-#include "fe/solid_helpers.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/element_matrices.hpp"
 #include "fe/shapes.hpp"
+#include "fe/solid_helpers.hpp"
 #include "kernel/messages.hpp"
 
 #include <array>

@@ -6,9 +6,9 @@
 // 2..8, material axis 3 the axis of symmetry).  Other IMOD: D stays zero.
 #include "fe/elasticity.hpp"
 
-#include "fe/solid_helpers.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/shapes.hpp"
+#include "fe/solid_helpers.hpp"
 #include "kernel/messages.hpp"
 
 #include <array>

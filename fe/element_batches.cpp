@@ -1,12 +1,12 @@
 #include "fe/element_batches.hpp"
 
-#include "records/fe.hpp"
-#include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "fe/family_dispatch.hpp"
+#include "kernel/fortio/units.hpp"
+#include "kernel/thread_counts.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
-#include "kernel/thread_counts.hpp"
 
 #include <algorithm>
 

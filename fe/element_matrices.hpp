@@ -19,8 +19,8 @@
 // one tensor at every point).
 #pragma once
 
-#include "kernel/array.hpp"
 #include "fe/integration.hpp"
+#include "kernel/array.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
 

@@ -2,15 +2,15 @@
 //   g = J^-1 (dN/dxi) phi;  flux q = -K g  (K per point at stride s).
 #include "fe/recovery.hpp"
 
-#include "fe/element_matrices.hpp"
-#include "fe/jacobian.hpp"
-#include "records/fe.hpp"
-#include "fe/shapes.hpp"
 #include "fe/element_helpers.hpp"
-#include "fe/integration.hpp"
-#include "fe/localisation.hpp"
-#include "kernel/messages.hpp"
+#include "fe/element_matrices.hpp"
 #include "fe/family_dispatch.hpp"
+#include "fe/integration.hpp"
+#include "fe/jacobian.hpp"
+#include "fe/localisation.hpp"
+#include "fe/shapes.hpp"
+#include "kernel/messages.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "fe/group_queries.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "fe/mesh_queries.hpp"
 #include "kernel/messages.hpp"
-#include "fe/family_dispatch.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

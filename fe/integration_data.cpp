@@ -12,11 +12,11 @@
 // The sums of areas 4 and 5 are in reference coordinates (no Jacobian).
 #include "fe/integration.hpp"
 
-#include "records/fe.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/shape_algebra.hpp"
 #include "fe/shapes.hpp"
 #include "fe/workfiles.hpp"
-#include "fe/family_dispatch.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 
 #include <array>

@@ -1,9 +1,9 @@
 // Jacobian matrix, determinant and inverse at a point.
 #include "fe/jacobian.hpp"
 
-#include "records/fe.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
+#include "records/fe.hpp"
 
 #include <cmath>
 

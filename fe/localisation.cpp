@@ -1,7 +1,7 @@
 #include "fe/localisation.hpp"
 
-#include "kernel/messages.hpp"
 #include "fe/family_dispatch.hpp"
+#include "kernel/messages.hpp"
 #include "records/model.hpp"
 
 namespace voran {

@@ -72,11 +72,11 @@ void masiso(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<
 
 } // namespace voran
 
+#include "fe/family_dispatch.hpp"
 #include "fe/integration.hpp"
 #include "fe/localisation.hpp"
 #include "kernel/fortio/format.hpp"
 #include "records/kernel.hpp"
-#include "fe/family_dispatch.hpp"
 
 namespace voran {
 

@@ -2,8 +2,8 @@
 // running numbers within a family and the diffusion-type test.
 #include "fe/mesh_queries.hpp"
 
-#include "kernel/messages.hpp"
 #include "fe/family_dispatch.hpp"
+#include "kernel/messages.hpp"
 #include "records/model.hpp"
 
 namespace voran {

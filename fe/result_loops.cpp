@@ -2,12 +2,12 @@
 #include "fe/result_loops.hpp"
 
 #include "fe/element_vectors.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
-#include "records/fe.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/messages.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
-#include "fe/family_dispatch.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

@@ -17,8 +17,8 @@
 
 #include "fe/shape_algebra.hpp"
 #include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 
 #include <cmath>
 

@@ -2,12 +2,12 @@
 #include "fe/shell_result_loop.hpp"
 
 #include "fe/element_vectors.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
-#include "records/fe.hpp"
 #include "fe/recovery.hpp"
 #include "fe/workfiles.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
-#include "fe/family_dispatch.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,17 +1,17 @@
 #include "fe/skyline_assembly.hpp"
 
 #include "fe/dense_products.hpp"
+#include "fe/element_batches.hpp"
 #include "fe/element_vectors.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
-#include "fe/family_dispatch.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
-#include "fe/element_batches.hpp"
 
 #include <algorithm>
 #include <vector>

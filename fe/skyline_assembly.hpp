@@ -4,8 +4,8 @@
 #pragma once
 
 #include "fe/integration.hpp"
-#include "records/fe.hpp"
 #include "kernel/array.hpp"
+#include "records/fe.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,14 +1,14 @@
 #include "fe/skyline_plan.hpp"
 
-#include "records/fe.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "kernel/vocabulary.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/solvers.hpp"
 

@@ -6,12 +6,12 @@
 #include "fe/dense_solvers.hpp"
 #include "fe/elasticity.hpp"
 #include "fe/integration.hpp"
-#include "records/fe.hpp"
 #include "fe/recovery.hpp"
 #include "fe/rule_suppliers.hpp"
 #include "fe/shapes.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/messages.hpp"
+#include "records/fe.hpp"
 
 #include <array>
 #include <cmath>

@@ -4,10 +4,10 @@
 // solid families, and clearing of the results of groups without stiffness.
 #include "fe/recovery.hpp"
 
-#include "records/families.hpp"
-#include "kernel/messages.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/group_queries.hpp"
+#include "kernel/messages.hpp"
+#include "records/families.hpp"
 #include "records/model.hpp"
 
 #include <array>

@@ -5,9 +5,9 @@
 
 #include "fe/integration.hpp"
 #include "fe/jacobian.hpp"
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
 #include "fe/strain_operators.hpp"
+#include "records/fe.hpp"
 
 #include <array>
 

@@ -2,8 +2,8 @@
 
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 
 #include <algorithm>
 #include <string>

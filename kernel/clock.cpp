@@ -2,9 +2,9 @@
 
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "kernel/version.hpp"
+#include "records/kernel.hpp"
 
 #include <ctime>
 #include <string>

@@ -3,10 +3,10 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/numbers.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/output.hpp"
 

@@ -1,13 +1,13 @@
 #include "kernel/display.hpp"
 
+#include "kernel/display_line.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
-#include "records/kernel.hpp"
-#include "kernel/text.hpp"
-#include "kernel/vocabulary.hpp"
-#include "kernel/display_line.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbers.hpp"
+#include "kernel/text.hpp"
+#include "kernel/vocabulary.hpp"
+#include "records/kernel.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
+#include "records/kernel.hpp"
 
 #include <string>
 

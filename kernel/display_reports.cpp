@@ -1,14 +1,14 @@
 // Progress reports of iterative computations (iteration lines, convergence
 // verdicts, step summaries, method changes, contact changes, the free-surface
 // table, the quality of the multifrontal solve) and the CPU-time lines.
+#include "kernel/clock.hpp"
 #include "kernel/display.hpp"
 #include "kernel/display_line.hpp"
-#include "kernel/clock.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
+#include "records/kernel.hpp"
 #include "records/solvers.hpp"
 
 #include <string>

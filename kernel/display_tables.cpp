@@ -7,9 +7,9 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
+#include "records/kernel.hpp"
 
 #include <array>
 #include <string>

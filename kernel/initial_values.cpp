@@ -1,9 +1,9 @@
 #include "kernel/initial_values.hpp"
 
+#include "kernel/run_files.hpp"
 #include "records/families.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
-#include "kernel/run_files.hpp"
 #include "records/laws.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"

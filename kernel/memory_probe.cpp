@@ -2,9 +2,9 @@
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/vocabulary.hpp"
+#include "records/kernel.hpp"
 
 #include <cstdlib>
 #include <string>

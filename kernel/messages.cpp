@@ -6,11 +6,11 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/numbers.hpp"
-#include "records/kernel.hpp"
 #include "kernel/startup.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
+#include "records/kernel.hpp"
 #include "records/output.hpp"
 
 #include <algorithm>

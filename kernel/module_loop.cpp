@@ -7,7 +7,6 @@
 #include "kernel/mesh_file.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/startup.hpp"
 #include "kernel/stop.hpp"
@@ -15,8 +14,9 @@
 #include "kernel/unit_table.hpp"
 #include "kernel/version.hpp"
 #include "kernel/vocabulary.hpp"
-#include "records/model_arrays.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <string>
 

@@ -5,10 +5,10 @@
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
+#include "records/kernel.hpp"
 #include "records/output.hpp"
 
 #include <sys/stat.h>

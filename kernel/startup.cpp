@@ -14,13 +14,13 @@
 #include "kernel/messages.hpp"
 #include "kernel/module_loop.hpp"
 #include "kernel/numbers.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "kernel/version.hpp"
 #include "kernel/vocabulary.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <string>

@@ -3,10 +3,10 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/language.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/vocabulary.hpp"
+#include "records/kernel.hpp"
 
 #include <array>
 

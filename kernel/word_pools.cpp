@@ -3,9 +3,9 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
+#include "records/kernel.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -10,8 +10,8 @@
 
 #include "fe/family_routines.hpp"
 #include "fe/integration.hpp"
-#include "records/fe.hpp"
 #include "kernel/array.hpp"
+#include "records/fe.hpp"
 
 #include <cstdint>
 #include <string>

@@ -9,15 +9,15 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/resize.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "model/data_records.hpp"
 #include "model/listing.hpp"
-#include "records/model_arrays.hpp"
 #include "model/numbering.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <algorithm>
 #include <cmath>

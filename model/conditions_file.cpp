@@ -3,9 +3,9 @@
 // degree-of-freedom numbers and their values; when NREP > 0 the frame nodes
 // and their (NDIM - 1) x NREP angles.
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "model/cond.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 namespace voran {

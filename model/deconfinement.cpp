@@ -7,22 +7,22 @@
 // added to the case's initial stresses.
 #include "model/char.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "fe/mesh_queries.hpp"
 #include "fe/shapes.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
-#include "kernel/lineio.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/earlier_results.hpp"
-#include "fe/family_dispatch.hpp"
 #include "model/listing.hpp"
-#include "records/model_arrays.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <algorithm>
 #include <cstdlib>

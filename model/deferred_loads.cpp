@@ -13,15 +13,15 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/earlier_results.hpp"
 #include "model/listing.hpp"
-#include "records/model_arrays.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -9,14 +9,14 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
+#include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
-#include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
+#include "output/results_file.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/output.hpp"
-#include "output/results_file.hpp"
 
 #include <algorithm>
 #include <string>

@@ -9,11 +9,11 @@
 // secondary flux.
 #include "model/char.hpp"
 
-#include "records/families.hpp"
 #include "fe/rule_suppliers.hpp"
 #include "fe/shapes.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
+#include "records/families.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,6 @@
 #include "model/elem.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "fe/shapes.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/arrlec.hpp"
@@ -11,17 +12,16 @@
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/numbers.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
-#include "fe/family_dispatch.hpp"
 #include "model/listing.hpp"
-#include "records/model_arrays.hpp"
 #include "model/numbering.hpp"
-#include "records/model.hpp"
 #include "output/gmsh.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/output.hpp"
 
 #include <algorithm>

@@ -8,8 +8,8 @@
 // to one group, or when a face through it belongs to one element only.
 #pragma once
 
-#include "kernel/array.hpp"
 #include "fe/group_queries.hpp"
+#include "kernel/array.hpp"
 
 #include <array>
 #include <cstdint>

@@ -5,13 +5,13 @@
 // degree-of-freedom number, never by equation number.
 #include "model/char.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
 #include "fe/mesh_queries.hpp"
-#include "kernel/fortio/format.hpp"
 #include "kernel/display.hpp"
-#include "records/kernel.hpp"
-#include "fe/family_dispatch.hpp"
+#include "kernel/fortio/format.hpp"
 #include "model/listing.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <cmath>

@@ -8,17 +8,17 @@
 // triangles; 4, 8, 9, 99 quadrilaterals).
 #include "model/char.hpp"
 
+#include "fe/family_dispatch.hpp"
+#include "fe/group_queries.hpp"
 #include "fe/mesh_queries.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "model/data_records.hpp"
-#include "fe/family_dispatch.hpp"
-#include "fe/group_queries.hpp"
 #include "model/listing.hpp"
-#include "records/model_arrays.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <algorithm>
 

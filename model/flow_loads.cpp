@@ -4,16 +4,16 @@
 // condition, integrated over the exchange elements of the group).
 #include "model/char.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
-#include "fe/family_dispatch.hpp"
 #include "model/listing.hpp"
-#include "records/model_arrays.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <vector>
 

@@ -4,11 +4,11 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "model/data_records.hpp"
-#include "output/function_curves.hpp"
 #include "model/listing.hpp"
+#include "output/function_curves.hpp"
+#include "records/kernel.hpp"
 #include "records/output.hpp"
 
 #include <string>

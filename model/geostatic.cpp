@@ -6,14 +6,14 @@
 // Component order per node: 2D xx, yy, xy, zz; 3D xx, yy, zz, xy, yz, xz.
 #include "model/char.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "model/data_records.hpp"
-#include "fe/family_dispatch.hpp"
 #include "model/listing.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>

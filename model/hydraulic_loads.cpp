@@ -21,26 +21,26 @@
 //         stored step or at a time.
 #include "model/char.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
-#include "records/fe.hpp"
 #include "fe/recovery.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/earlier_results.hpp"
-#include "fe/family_dispatch.hpp"
 #include "model/initial_stresses.hpp"
 #include "model/listing.hpp"
-#include "records/model_arrays.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <algorithm>
 #include <string>

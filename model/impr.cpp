@@ -3,11 +3,11 @@
 #include "kernel/arrlec.hpp"
 #include "kernel/drivers.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "model/data_records.hpp"
-#include "records/model_arrays.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <vector>
 

@@ -8,18 +8,18 @@
 // the forces are assembled.
 #include "model/initial_stresses.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/char.hpp"
 #include "model/data_records.hpp"
 #include "model/earlier_results.hpp"
-#include "fe/family_dispatch.hpp"
 #include "model/listing.hpp"
+#include "records/kernel.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "model/listing.hpp"
 
 #include "kernel/array.hpp"
-#include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
-#include "kernel/text.hpp"
 #include "kernel/display.hpp"
+#include "kernel/fortio/units.hpp"
+#include "kernel/text.hpp"
 #include "kernel/vocabulary.hpp"
+#include "records/kernel.hpp"
 
 #include <algorithm>
 

@@ -6,10 +6,10 @@
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "model/data_records.hpp"
 #include "model/listing.hpp"
+#include "records/kernel.hpp"
 #include "records/output.hpp"
 
 #include <algorithm>

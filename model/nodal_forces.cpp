@@ -8,14 +8,14 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/listing.hpp"
-#include "records/model_arrays.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <algorithm>
 

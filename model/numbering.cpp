@@ -3,8 +3,8 @@
 #include "fe/skyline_assembly.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 #include "records/model_arrays.hpp"
 
 #include <algorithm>

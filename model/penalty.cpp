@@ -1,10 +1,10 @@
 #include "model/penalty.hpp"
 
-#include "records/fe.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/stop.hpp"
 #include "model/cond.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 
 #include <cmath>

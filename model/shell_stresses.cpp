@@ -14,13 +14,13 @@
 // after the NCM material ones.
 #include "model/initial_stresses.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "model/char.hpp"
 #include "model/data_records.hpp"
-#include "fe/family_dispatch.hpp"
+#include "records/kernel.hpp"
 
 #include <cmath>
 

@@ -9,12 +9,12 @@
 // dataset of another study's results file at a stored step or a time.
 #include "model/initial_stresses.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
@@ -24,8 +24,8 @@
 #include "model/char.hpp"
 #include "model/data_records.hpp"
 #include "model/earlier_results.hpp"
-#include "fe/family_dispatch.hpp"
 #include "model/listing.hpp"
+#include "records/kernel.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>

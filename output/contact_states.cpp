@@ -3,10 +3,10 @@
 // 9 in 3D), taken in order from the caller's array, which holds the states
 // of the interface elements of active groups, group by group.
 #include "kernel/text.hpp"
-#include "records/model.hpp"
 #include "output/group_index.hpp"
 #include "output/group_results.hpp"
 #include "output/results_file.hpp"
+#include "records/model.hpp"
 
 namespace voran {
 

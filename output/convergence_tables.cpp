@@ -5,9 +5,9 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
+#include "output/nonlinear_outputs.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
-#include "output/nonlinear_outputs.hpp"
 
 namespace voran {
 

@@ -11,11 +11,11 @@
 // (V1, V2, V3): p = -(V1 + V2 + V3)/3, q = sqrt(((V1 - V2)^2 + (V2 - V3)^2
 // + (V1 - V3)^2)/2).  Compression is negative: p > 0 in compression.
 #include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
 #include "laws/classical/classical.hpp"
 #include "output/function_curves.hpp"
-#include "records/model.hpp"
 #include "output/nonlinear_outputs.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
 
 #include <array>
 #include <cmath>

@@ -3,8 +3,8 @@
 // element's share form which dataset, under which title).
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
-#include "records/model.hpp"
 #include "output/group_results.hpp"
+#include "records/model.hpp"
 
 #include <algorithm>
 #include <initializer_list>

@@ -5,8 +5,8 @@
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
+#include "records/kernel.hpp"
 #include "records/output.hpp"
 
 namespace voran {

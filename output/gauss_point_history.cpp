@@ -12,8 +12,8 @@
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "laws/toolbox/toolbox.hpp"
-#include "records/model.hpp"
 #include "output/increment_passes.hpp"
+#include "records/model.hpp"
 #include "records/output.hpp"
 
 #include <algorithm>

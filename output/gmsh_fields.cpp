@@ -1,18 +1,18 @@
 // Gmsh result fields: the nodal and element-node banks of one result set,
 // fed group by group, and their $NodeData / $ElementNodeData blocks (one per
 // component, c = 1; the deformed shape as one 3-component block).
+#include "fe/family_dispatch.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
-#include "fe/family_dispatch.hpp"
 #include "output/gmsh.hpp"
 #include "output/group_index.hpp"
 #include "output/group_results.hpp"
+#include "records/kernel.hpp"
 #include "records/output.hpp"
 
 #include <algorithm>

@@ -9,17 +9,17 @@
 //   recocm  multilayer shells: 24P shell values, then 12PK layer values
 //   recojn  joint elements: points 4 values apart
 #include "fe/sorting_random.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "output/gmsh.hpp"
 #include "output/group_index.hpp"
 #include "output/group_results.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include "fe/sorting_random.hpp"
-#include "records/output.hpp"
 #include "output/results_file.hpp"
+#include "records/output.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,17 +1,17 @@
 // Nodal results of element groups: per active group, the group's distinct
 // nodes and one "NodesByGroup" block per dataset of its nodal plan.
+#include "fe/family_dispatch.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
-#include "fe/family_dispatch.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "output/gmsh.hpp"
 #include "output/group_index.hpp"
 #include "output/group_results.hpp"
-#include "records/output.hpp"
 #include "output/results_file.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/output.hpp"
 
 #include <algorithm>
 #include <initializer_list>

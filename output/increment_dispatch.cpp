@@ -8,10 +8,10 @@
 #include "fe/nodal_print.hpp"
 #include "fe/recovery.hpp"
 #include "fe/shell_result_loop.hpp"
-#include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "output/increment_passes.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/output.hpp"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // Steps shared by the per-increment result writers.
 #include "output/increment_passes.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "fe/integration.hpp"
 #include "fe/localisation.hpp"
 #include "fe/nodal_print.hpp"
@@ -9,9 +10,8 @@
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "records/kernel.hpp"
-#include "fe/family_dispatch.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "records/output.hpp"
 

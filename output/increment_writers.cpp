@@ -3,14 +3,14 @@
 // variables, each turned from integration-point values into nodal values by
 // an element pass and written per group ("ElementsByGroup" blocks of
 // siggrp, under its result kind).
-#include "records/kernel.hpp"
-#include "laws/toolbox/toolbox.hpp"
 #include "fe/family_dispatch.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
+#include "laws/toolbox/toolbox.hpp"
 #include "output/group_index.hpp"
 #include "output/group_results.hpp"
 #include "output/increment_passes.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/output.hpp"
 
 #include <algorithm>

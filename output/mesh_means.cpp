@@ -8,9 +8,9 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/messages.hpp"
+#include "output/increment_passes.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
-#include "output/increment_passes.hpp"
 
 #include <string>
 #include <vector>

@@ -9,11 +9,11 @@
 #include "kernel/unit_table.hpp"
 #include "laws/classical/classical.hpp"
 #include "laws/toolbox/toolbox.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "output/increment_passes.hpp"
-#include "records/output.hpp"
 #include "output/results_file.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/output.hpp"
 
 #include <cmath>
 

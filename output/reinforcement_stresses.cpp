@@ -15,10 +15,10 @@
 // degrees; n = (cos a, sin a) in 2D, (cos a cos b, sin a cos b, sin b) in 3D.
 #include "fe/localisation.hpp"
 #include "laws/toolbox/toolbox.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "output/group_results.hpp"
 #include "output/increment_passes.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/output.hpp"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 #include "kernel/messages.hpp"
 #include "kernel/text.hpp"
 #include "output/gmsh.hpp"
-#include "records/output.hpp"
 #include "output/results_file.hpp"
+#include "records/output.hpp"
 
 #include <string>
 

@@ -6,9 +6,9 @@
 #include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
+#include "output/results_file.hpp"
 #include "records/model.hpp"
 #include "records/output.hpp"
-#include "output/results_file.hpp"
 
 #include <algorithm>
 #include <array>

@@ -14,12 +14,12 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "output/increment_passes.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/output.hpp"
 
 #include <algorithm>

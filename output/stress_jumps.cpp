@@ -5,10 +5,10 @@
 // passes the tolerance are listed on the listing.
 #include "fe/mesh_queries.hpp"
 #include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "output/nonlinear_outputs.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <cmath>
 #include <vector>

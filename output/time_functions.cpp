@@ -4,8 +4,8 @@
 // components each).
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "records/output.hpp"
 #include "output/results_file.hpp"
+#include "records/output.hpp"
 
 namespace voran {
 

@@ -1,9 +1,9 @@
 #include "solvers/arrow_storage.hpp"
 
 #include "kernel/stop.hpp"
+#include "records/solvers.hpp"
 #include "solvers/elimination_tree.hpp"
 #include "solvers/pattern_graphs.hpp"
-#include "records/solvers.hpp"
 
 #include <algorithm>
 #include <utility>

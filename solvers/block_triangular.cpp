@@ -1,10 +1,10 @@
 #include "solvers/block_triangular.hpp"
 
+#include "records/solvers.hpp"
 #include "solvers/arrow_storage.hpp"
 #include "solvers/lu_symbolic.hpp"
 #include "solvers/metis_adapter.hpp"
 #include "solvers/pattern_graphs.hpp"
-#include "records/solvers.hpp"
 #include "solvers/symbolic_analysis.hpp"
 
 #include <algorithm>

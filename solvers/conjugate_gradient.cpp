@@ -5,8 +5,8 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
+#include "records/kernel.hpp"
 
 #include <algorithm>
 #include <cmath>

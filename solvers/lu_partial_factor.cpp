@@ -17,9 +17,9 @@
 // end, by blocked triangular solves and products.
 #include "solvers/lu_factor.hpp"
 
+#include "kernel/blas_kernels.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
-#include "kernel/blas_kernels.hpp"
 
 #include <algorithm>
 #include <cmath>

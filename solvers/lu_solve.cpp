@@ -1,11 +1,11 @@
 #include "solvers/lu_solve.hpp"
 
-#include "kernel/stop.hpp"
 #include "kernel/blas_kernels.hpp"
+#include "kernel/stop.hpp"
+#include "records/solvers.hpp"
 #include "solvers/factor_files.hpp"
 #include "solvers/multifrontal_solve.hpp"
 #include "solvers/pattern_graphs.hpp"
-#include "records/solvers.hpp"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "solvers/lu_symbolic.hpp"
 
 #include "kernel/stop.hpp"
-#include "solvers/heap_sort.hpp"
 #include "records/solvers.hpp"
+#include "solvers/heap_sort.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,17 +1,17 @@
 #include "solvers/multifrontal_factor.hpp"
 
+#include "kernel/blas_kernels.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
-#include "kernel/blas_kernels.hpp"
+#include "kernel/thread_counts.hpp"
+#include "records/kernel.hpp"
+#include "records/solvers.hpp"
 #include "solvers/dense_tiles.hpp"
 #include "solvers/elimination_tree.hpp"
 #include "solvers/factor_files.hpp"
 #include "solvers/pattern_graphs.hpp"
-#include "records/solvers.hpp"
-#include "kernel/thread_counts.hpp"
 
 #include <omp.h>
 #include <sys/mman.h>

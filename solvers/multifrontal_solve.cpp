@@ -1,11 +1,11 @@
 #include "solvers/multifrontal_solve.hpp"
 
 #include "kernel/blas_kernels.hpp"
+#include "kernel/thread_counts.hpp"
+#include "records/solvers.hpp"
 #include "solvers/dense_tiles.hpp"
 #include "solvers/elimination_tree.hpp"
 #include "solvers/factor_files.hpp"
-#include "records/solvers.hpp"
-#include "kernel/thread_counts.hpp"
 
 #include <omp.h>
 

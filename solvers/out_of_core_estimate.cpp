@@ -1,7 +1,7 @@
 #include "solvers/out_of_core_estimate.hpp"
 
-#include "solvers/factor_files.hpp"
 #include "records/solvers.hpp"
+#include "solvers/factor_files.hpp"
 
 #include <algorithm>
 #include <limits>

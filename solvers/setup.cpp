@@ -1,11 +1,11 @@
 #include "solvers/setup.hpp"
 
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
-#include "solvers/compressed_row.hpp"
 #include "records/solvers.hpp"
+#include "solvers/compressed_row.hpp"
 #include "solvers/symbolic_analysis.hpp"
 
 #include <algorithm>

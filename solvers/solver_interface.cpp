@@ -2,15 +2,15 @@
 
 #include "fe/crout.hpp"
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
+#include "records/solvers.hpp"
 #include "solvers/lu_factor.hpp"
 #include "solvers/lu_solve.hpp"
 #include "solvers/multifrontal_factor.hpp"
 #include "solvers/multifrontal_solve.hpp"
 #include "solvers/pardiso_layer.hpp"
 #include "solvers/pattern_graphs.hpp"
-#include "records/solvers.hpp"
 
 namespace voran {
 

@@ -1,18 +1,18 @@
 #include "solvers/sparse_assembly.hpp"
 
-#include "fe/workfiles.hpp"
 #include "fe/dense_products.hpp"
+#include "fe/element_batches.hpp"
 #include "fe/element_vectors.hpp"
-#include "fe/localisation.hpp"
-#include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
 #include "fe/family_dispatch.hpp"
+#include "fe/localisation.hpp"
+#include "fe/workfiles.hpp"
+#include "kernel/fortio/format.hpp"
+#include "kernel/thread_counts.hpp"
+#include "records/kernel.hpp"
 #include "records/modules.hpp"
+#include "records/solvers.hpp"
 #include "solvers/compressed_row.hpp"
 #include "solvers/csc_pattern.hpp"
-#include "fe/element_batches.hpp"
-#include "records/solvers.hpp"
-#include "kernel/thread_counts.hpp"
 
 #include <functional>
 #include <vector>

@@ -1,15 +1,15 @@
 #include "solvers/symbolic_analysis.hpp"
 
+#include "records/solvers.hpp"
 #include "solvers/amd_ordering.hpp"
 #include "solvers/block_triangular.hpp"
 #include "solvers/csc_pattern.hpp"
 #include "solvers/elimination_tree.hpp"
 #include "solvers/heap_sort.hpp"
 #include "solvers/metis_adapter.hpp"
-#include "solvers/pattern_graphs.hpp"
-#include "records/solvers.hpp"
 #include "solvers/out_of_core_estimate.hpp"
 #include "solvers/pardiso_layer.hpp"
+#include "solvers/pattern_graphs.hpp"
 #include "solvers/space_estimate.hpp"
 
 namespace voran {

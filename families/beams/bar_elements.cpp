@@ -4,8 +4,8 @@
 // for the bar's dimension.
 #include "families/beams/bars.hpp"
 
-#include "records/fe.hpp"
 #include "fe/rule_suppliers.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

@@ -1,11 +1,11 @@
 #include "families/beams/beam_groups.hpp"
 
 #include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/vocabulary.hpp"
-#include "records/model_arrays.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <vector>
 

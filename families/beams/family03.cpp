@@ -28,16 +28,16 @@
 //   Result vector (9 values): N, T, M at node 1, node 2 and the middle.
 //   Stored vector: 1 to NDLE the accumulated nodal forces, 7 to 9 the means
 //   of 1-3 and 4-6, 10 to 9 + NDLE the accumulated degree-of-freedom values.
-#include "fe/family_routines.hpp"
 #include "families/beams/beam_patterns.hpp"
 #include "families/beams/plane_beam.hpp"
+#include "fe/family_routines.hpp"
 
 #include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/local_frames.hpp"
 #include "kernel/lineio.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 #include "records/modules.hpp"
 
 #include <cmath>

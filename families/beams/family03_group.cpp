@@ -8,22 +8,22 @@
 // The reader of the friction beams (family 437) reads the beam part of its
 // groups here, with if431 word 1 = 5 and the group's reals from slot 4 on:
 // the section values then sit 3 slots lower in that view.
-#include "fe/family_routines.hpp"
 #include "families/beams/beam_groups.hpp"
 #include "families/beams/beam_patterns.hpp"
+#include "fe/family_routines.hpp"
 
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/vocabulary.hpp"
 #include "model/connectivity_listing.hpp"
 #include "model/data_records.hpp"
-#include "records/model_arrays.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <algorithm>
 #include <string>

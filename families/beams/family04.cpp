@@ -41,16 +41,16 @@
 // multifibre.hpp.  Stored vector under DUVU, VUDI, TCNL: 1 to 6 INEL the
 // accumulated nodal forces, 6 INEL + 1 to 12 INEL the accumulated values.
 #include "families/beams/beam_patterns.hpp"
-#include "fe/family_routines.hpp"
 #include "families/beams/multifibre.hpp"
 #include "families/beams/space_beam.hpp"
+#include "fe/family_routines.hpp"
 
 #include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/local_frames.hpp"
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

@@ -16,19 +16,19 @@
 // groups here, with if431 word 1 = 5 and the group's reals from slot 4 on:
 // the section values then sit 3 slots lower in that view.
 #include "families/beams/beam_groups.hpp"
-#include "fe/family_routines.hpp"
 #include "families/beams/multifibre.hpp"
+#include "fe/family_routines.hpp"
 #include "records/families.hpp"
 
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/classical.hpp"
 #include "model/connectivity_listing.hpp"
 #include "model/data_records.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>

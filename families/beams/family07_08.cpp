@@ -37,14 +37,14 @@
 #include "families/beams/bars.hpp"
 #include "fe/family_routines.hpp"
 
+#include "families/beams/mccb_bars.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/element_matrices.hpp"
 #include "fe/local_frames.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/model.hpp"
 #include "model/result_print.hpp"
-#include "families/beams/mccb_bars.hpp"
+#include "records/model.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>

@@ -26,8 +26,8 @@
 // element routine converts from and to the node order of the assembly and
 // turns the nodes' local frames (translations and rotations only).
 #include "families/beams/beam_groups.hpp"
-#include "fe/family_routines.hpp"
 #include "families/beams/multifibre.hpp"
+#include "fe/family_routines.hpp"
 #include "records/families.hpp"
 
 #include "fe/dense_products.hpp"
@@ -38,13 +38,13 @@
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/classical.hpp"
+#include "laws/concrete/impact_concrete.hpp"
 #include "model/connectivity_listing.hpp"
 #include "model/data_records.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
-#include "laws/concrete/impact_concrete.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>

@@ -21,9 +21,9 @@
 #include "kernel/stop.hpp"
 #include "laws/classical/classical.hpp"
 #include "laws/classical/gauss_point.hpp"
+#include "laws/concrete/impact_concrete.hpp"
 #include "records/laws.hpp"
 #include "records/model.hpp"
-#include "laws/concrete/impact_concrete.hpp"
 #include "records/modules.hpp"
 
 #include <array>

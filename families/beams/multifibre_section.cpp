@@ -5,8 +5,8 @@
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 
 #include <cmath>
 #include <limits>

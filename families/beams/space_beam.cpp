@@ -4,10 +4,10 @@
 
 #include "families/beams/beam_patterns.hpp"
 #include "fe/dense_products.hpp"
-#include "records/fe.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
+#include "records/fe.hpp"
 
 #include <cmath>
 #include <utility>

@@ -25,9 +25,11 @@
 // (8 values); 3D xx, yy, zz, xy, yz, xz, three gradient and three velocity
 // components (12).  The velocity is v = -k grad h.
 #include "families/consolidation/consolidation.hpp"
-#include "fe/family_routines.hpp"
 #include "families/solids/solids.hpp"
+#include "fe/family_routines.hpp"
 
+#include "families/consolidation/creep_correction.hpp"
+#include "families/consolidation/vudi_element.hpp"
 #include "fe/continuum_kernels.hpp"
 #include "fe/elasticity.hpp"
 #include "fe/element_helpers.hpp"
@@ -37,10 +39,8 @@
 #include "fe/recovery.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
-#include "families/consolidation/creep_correction.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
-#include "families/consolidation/vudi_element.hpp"
 
 #include <array>
 

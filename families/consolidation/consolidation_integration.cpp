@@ -14,9 +14,9 @@
 #include "families/solids/solids.hpp"
 
 #include "fe/integration.hpp"
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
 #include "kernel/messages.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 
 #include <array>

@@ -21,7 +21,6 @@
 // the block s C.  Under module VUDI the phase-1 skeleton block is zero.
 #include "families/consolidation/consolidation.hpp"
 
-#include "records/families.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/continuum_kernels.hpp"
 #include "fe/elasticity.hpp"
@@ -30,8 +29,9 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/families.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

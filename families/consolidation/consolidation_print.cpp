@@ -7,13 +7,13 @@
 //
 //   Values per node: 2D xx, yy, xy, zz, two gradient and two velocity
 //   components (8); 3D xx, yy, zz, xy, yz, xz, three and three (12).
-#include "fe/family_routines.hpp"
 #include "families/nodal_average.hpp"
 #include "families/solids/solids.hpp"
+#include "fe/family_routines.hpp"
 
 #include "kernel/display.hpp"
-#include "records/model.hpp"
 #include "model/result_print.hpp"
+#include "records/model.hpp"
 
 namespace voran {
 

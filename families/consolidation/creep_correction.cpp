@@ -14,12 +14,12 @@
 #include "families/consolidation/consolidation.hpp"
 #include "fe/continuum_kernels.hpp"
 #include "fe/local_frames.hpp"
-#include "records/fe.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
-#include "records/model_arrays.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
 #include <array>

@@ -27,19 +27,19 @@
 #include "families/consolidation/friction_inclusions.hpp"
 
 #include "families/beams/bars.hpp"
-#include "fe/family_routines.hpp"
 #include "families/beams/plane_beam.hpp"
+#include "families/beams/space_beam.hpp"
 #include "families/consolidation/reinforced_soil.hpp"
 #include "families/consolidation/reinforced_soil_groups.hpp"
 #include "families/solids/solids.hpp"
-#include "families/beams/space_beam.hpp"
+#include "fe/family_routines.hpp"
 
 #include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/integration.hpp"
 #include "fe/local_frames.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

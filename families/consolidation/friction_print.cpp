@@ -7,17 +7,17 @@
 // for the beams also variable 1.  Without a state vector (the linear
 // modules) those columns read 0.
 #include "families/beams/beam_groups.hpp"
-#include "fe/family_routines.hpp"
 #include "families/consolidation/friction_inclusions.hpp"
+#include "fe/family_routines.hpp"
 
 #include "fe/element_vectors.hpp"
-#include "records/fe.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
+#include "model/result_print.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
-#include "model/result_print.hpp"
 #include "records/modules.hpp"
 
 #include <string>

@@ -16,10 +16,10 @@
 //   any other          nothing
 // No record gives these elements a thickness: their stiffness and forces
 // are those of a unit thickness in plane stress too.
-#include "fe/family_routines.hpp"
 #include "families/consolidation/reinforced_soil.hpp"
 #include "families/consolidation/reinforced_soil_groups.hpp"
 #include "families/solids/solids.hpp"
+#include "fe/family_routines.hpp"
 
 #include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"

@@ -27,11 +27,12 @@
 // KI = int N^T T N with T = cI v v^T, v = (e, -1).  In plane stress the
 // matrix law carries the thickness (real slot NCM + 4) and KR, KI and every
 // force of the reinforcement and the interaction are multiplied by it.
-#include "fe/family_routines.hpp"
 #include "families/consolidation/reinforced_soil.hpp"
 #include "families/consolidation/reinforced_soil_groups.hpp"
 #include "families/solids/solids.hpp"
+#include "fe/family_routines.hpp"
 
+#include "families/solids/duvu_element.hpp"
 #include "fe/continuum_kernels.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/elasticity.hpp"
@@ -39,12 +40,11 @@
 #include "fe/element_matrices.hpp"
 #include "fe/integration.hpp"
 #include "fe/local_frames.hpp"
-#include "records/fe.hpp"
 #include "fe/recovery.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/stop.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
-#include "families/solids/duvu_element.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>

@@ -9,14 +9,14 @@
 //   below 10, 55, 83, 102, 105, 107, 110 to 113   implin    impli2 (and 120 in 3D)
 //   other values 10 to 100, 106, 10000             implas    impla2
 //   any other                                      nothing
-#include "fe/family_routines.hpp"
-#include "families/nodal_average.hpp"
 #include "families/consolidation/reinforced_soil.hpp"
+#include "families/nodal_average.hpp"
 #include "families/solids/solids.hpp"
+#include "fe/family_routines.hpp"
 
 #include "kernel/display.hpp"
-#include "records/model.hpp"
 #include "model/result_print.hpp"
+#include "records/model.hpp"
 
 namespace voran {
 

@@ -17,10 +17,10 @@
 #include "families/consolidation/reinforced_soil.hpp"
 
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "laws/porous/porous_media.hpp"
 #include "laws/toolbox/toolbox.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

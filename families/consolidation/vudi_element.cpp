@@ -6,14 +6,14 @@
 // scalar tables after them.
 #include "families/consolidation/vudi_element.hpp"
 
+#include "families/consolidation/creep_correction.hpp"
+#include "families/solids/duvu_element.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/continuum_kernels.hpp"
 #include "fe/local_frames.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
-#include "families/consolidation/creep_correction.hpp"
 #include "records/model.hpp"
-#include "families/solids/duvu_element.hpp"
 #include "records/modules.hpp"
 
 #include <array>

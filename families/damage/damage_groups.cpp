@@ -20,9 +20,9 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "laws/classical/classical.hpp"
 #include "model/data_records.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>

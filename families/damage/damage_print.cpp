@@ -10,15 +10,15 @@
 // velocities too, after any other option nothing; family 62 prints the
 // stresses (with each node's plastic indicator for models 10 to 100) and
 // the velocities whatever the option.
-#include "fe/family_routines.hpp"
 #include "families/nodal_average.hpp"
 #include "families/solids/solids.hpp"
+#include "fe/family_routines.hpp"
 
 #include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
-#include "records/model.hpp"
 #include "model/result_print.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
 
 #include <string_view>
 

@@ -13,8 +13,8 @@
 #pragma once
 
 #include "families/diffusion/diffusion_models.hpp"
-#include "fe/family_routines.hpp"
 #include "families/solids/solids.hpp"
+#include "fe/family_routines.hpp"
 #include "kernel/array.hpp"
 #include "records/laws.hpp"
 

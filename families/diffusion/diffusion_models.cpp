@@ -12,11 +12,11 @@
 //             V(k + 9)
 #include "families/diffusion/diffusion_models.hpp"
 
-#include "records/fe.hpp"
 #include "kernel/stop.hpp"
 #include "laws/diffusion/diffusion_laws.hpp"
-#include "records/model_arrays.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <array>
 #include <cmath>

@@ -23,9 +23,9 @@
 #include "families/diffusion/exchange_elements.hpp"
 
 #include "families/diffusion/diffusion_element.hpp"
-#include "fe/family_routines.hpp"
 #include "families/diffusion/thermo_hydric.hpp"
 #include "fe/dense_products.hpp"
+#include "fe/family_routines.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "laws/diffusion/diffusion_laws.hpp"

@@ -27,9 +27,9 @@
 //   other         nothing
 #include "families/diffusion/diffusion_element.hpp"
 #include "families/diffusion/family21.hpp"
-#include "fe/family_routines.hpp"
 #include "families/diffusion/leaching.hpp"
 #include "families/diffusion/thermo_hydric.hpp"
+#include "fe/family_routines.hpp"
 
 #include "fe/element_helpers.hpp"
 #include "fe/integration.hpp"

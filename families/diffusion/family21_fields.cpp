@@ -22,8 +22,8 @@
 #include "families/diffusion/family21.hpp"
 
 #include "families/diffusion/diffusion_models.hpp"
-#include "records/families.hpp"
 #include "laws/diffusion/diffusion_laws.hpp"
+#include "records/families.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

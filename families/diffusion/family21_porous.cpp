@@ -13,8 +13,8 @@
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <string>

@@ -4,8 +4,8 @@
 // node (2 values per node, in the order of the element's node slots), for
 // the nodes of the elements selected for print.
 #include "families/diffusion/family21.hpp"
-#include "fe/family_routines.hpp"
 #include "families/nodal_average.hpp"
+#include "fe/family_routines.hpp"
 
 #include "kernel/display.hpp"
 #include "model/result_print.hpp"

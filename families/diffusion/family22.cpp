@@ -24,8 +24,8 @@
 //   other (11 too) nothing
 #include "families/diffusion/diffusion_element.hpp"
 #include "families/diffusion/family22.hpp"
-#include "fe/family_routines.hpp"
 #include "families/diffusion/thermo_hydric.hpp"
+#include "fe/family_routines.hpp"
 
 #include "fe/integration.hpp"
 #include "fe/recovery.hpp"

@@ -2,8 +2,8 @@
 // gradients, or the velocities when the velocity flag is set, averaged over
 // the group's elements at each node (3 values per node, in the order of the
 // element's node slots), for the nodes of the elements selected for print.
-#include "fe/family_routines.hpp"
 #include "families/nodal_average.hpp"
+#include "fe/family_routines.hpp"
 
 #include "kernel/display.hpp"
 #include "model/result_print.hpp"

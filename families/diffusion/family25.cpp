@@ -19,11 +19,11 @@
 #include "families/diffusion/family25.hpp"
 
 #include "families/diffusion/family21.hpp"
-#include "fe/family_routines.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/element_matrices.hpp"
+#include "fe/family_routines.hpp"
 #include "fe/recovery.hpp"
 #include "kernel/messages.hpp"
 #include "laws/diffusion/diffusion_laws.hpp"

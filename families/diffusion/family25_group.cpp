@@ -7,9 +7,9 @@
 
 #include "kernel/display.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "model/connectivity_listing.hpp"
 #include "model/data_records.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>

@@ -11,10 +11,10 @@
 
 #include "families/diffusion/diffusion_element.hpp"
 #include "families/diffusion/diffusion_models.hpp"
-#include "records/families.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/element_matrices.hpp"
+#include "records/families.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>

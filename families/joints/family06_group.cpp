@@ -14,9 +14,9 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "model/connectivity_listing.hpp"
 #include "model/data_records.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

@@ -22,8 +22,8 @@
 // positive in tension.
 #include "families/joints/family06.hpp"
 
-#include "fe/newton_cotes.hpp"
 #include "fe/jacobian.hpp"
+#include "fe/newton_cotes.hpp"
 #include "records/kernel.hpp"
 #include "records/modules.hpp"
 

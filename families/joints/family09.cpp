@@ -6,16 +6,16 @@
 //   KPROP(1..N) IDL, the degree of freedom (1 to NDLN) of node i;
 //   VPROP(1..N) sqrt(COEF) C(i).
 #include "families/joints/family09.hpp"
-#include "fe/family_routines.hpp"
 #include "fe/dense_solvers.hpp"
 #include "fe/element_helpers.hpp"
+#include "fe/family_routines.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "model/data_records.hpp"
-#include "records/model_arrays.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <algorithm>
 #include <climits>

@@ -9,16 +9,16 @@
 //   KPROP(2) the unit of the matrix file (MFICH = 1), else 0;
 //   VPROP(1..W) the matrix terms (MFICH = 0) or VPROP(1..f) the lift-off
 //            coefficients (MFICH = 2, f = 4 in 2D, 5 in 3D).
-#include "fe/family_routines.hpp"
 #include "fe/element_types.hpp"
+#include "fe/family_dispatch.hpp"
+#include "fe/family_routines.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "model/data_records.hpp"
-#include "fe/family_dispatch.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

@@ -9,16 +9,16 @@
 // inconsistent stops the run.
 #include "families/joints/family16.hpp"
 
+#include "families/joints/interface_contact.hpp"
+#include "fe/group_queries.hpp"
 #include "fe/localisation.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
-#include "fe/group_queries.hpp"
-#include "records/model.hpp"
-#include "families/joints/interface_contact.hpp"
 #include "output/nonlinear_outputs.hpp"
 #include "output/results_file.hpp"
+#include "records/model.hpp"
 
 #include <cmath>
 #include <string>

@@ -12,15 +12,15 @@
 //   Element state (argument 12): word 1 the spring force F, word 2 the state
 //   (0 or 1 elastic, 2 plastic or broken; above 1.5 counts as plastic).
 #include "families/joints/family09.hpp"
-#include "fe/family_routines.hpp"
 #include "fe/element_helpers.hpp"
+#include "fe/family_routines.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "model/data_records.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <cmath>

@@ -9,13 +9,13 @@
 //   VPROP: kind 1 sqrt(COEF) VP(i); kind 2 the abscissae x(1..NC), then the
 //   ordinates y(1..NC).
 #include "families/joints/family09.hpp"
-#include "fe/family_routines.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
+#include "fe/family_routines.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "model/data_records.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <climits>

@@ -12,8 +12,8 @@
 // the codes at the last settling.
 #pragma once
 
-#include "kernel/array.hpp"
 #include "fe/group_queries.hpp"
+#include "kernel/array.hpp"
 #include "records/model.hpp"
 
 #include <cstdint>

@@ -23,8 +23,8 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 
 #include <algorithm>
 #include <array>

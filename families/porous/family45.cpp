@@ -22,10 +22,10 @@
 //   74, 75      constitutive pass (74: initial state, 75: accepted step)
 //   Result sets: stresses xx, yy, xy, zz, then w_x, w_y (or m, s), q_x, q_y.
 #include "families/porous/family45.hpp"
+#include "families/porous/thermo_poro.hpp"
+#include "families/solids/solids.hpp"
 #include "fe/family_routines.hpp"
 #include "records/families.hpp"
-#include "families/solids/solids.hpp"
-#include "families/porous/thermo_poro.hpp"
 
 #include "fe/continuum_kernels.hpp"
 #include "fe/dense_products.hpp"

@@ -19,15 +19,15 @@
 // routine does for K: a node there has no radial unknown.
 #include "families/porous/family45.hpp"
 
-#include "records/families.hpp"
 #include "families/porous/thermo_poro.hpp"
 #include "fe/continuum_kernels.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/element_matrices.hpp"
 #include "fe/jacobian.hpp"
 #include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
 #include "laws/porous/porous_media.hpp"
+#include "records/families.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

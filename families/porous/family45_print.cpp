@@ -4,17 +4,17 @@
 // coupled non-linear module (option 77), hands over to impg45, which prints
 // the latest point states (blocks 3 and 4 of the state vectors) of the
 // selected elements; family 46 shares impg45.
+#include "families/nodal_average.hpp"
 #include "families/porous/family45.hpp"
 #include "fe/family_routines.hpp"
-#include "families/nodal_average.hpp"
 
 #include "fe/element_vectors.hpp"
-#include "records/fe.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
+#include "model/result_print.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
-#include "model/result_print.hpp"
 
 #include <algorithm>
 #include <string>

@@ -22,20 +22,20 @@
 //   Result sets: stresses xx, yy, zz, xy, yz, xz, then w (or m, s), q.
 #include "families/porous/family46.hpp"
 
-#include "fe/family_routines.hpp"
-#include "records/families.hpp"
-#include "families/solids/solids.hpp"
 #include "families/porous/thermo_poro.hpp"
+#include "families/solids/solids.hpp"
 #include "fe/continuum_kernels.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
+#include "fe/family_routines.hpp"
 #include "fe/integration.hpp"
 #include "fe/local_frames.hpp"
-#include "records/fe.hpp"
 #include "fe/recovery.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "laws/porous/porous_media.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>

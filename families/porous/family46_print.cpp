@@ -2,16 +2,16 @@
 // the group's elements (code 7 sets: six stresses, fluid mass flow w, heat
 // flow q) and prints them, or, after the point pass of the coupled
 // non-linear module (option 77), hands over to impg45, shared with family 45.
+#include "families/nodal_average.hpp"
 #include "families/porous/family45.hpp"
 #include "fe/family_routines.hpp"
-#include "families/nodal_average.hpp"
 
-#include "records/fe.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
+#include "model/result_print.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
-#include "model/result_print.hpp"
 
 namespace voran {
 

@@ -4,15 +4,15 @@
 // points of the result rule (record nolint).
 #include "families/porous/family46.hpp"
 
-#include "records/families.hpp"
 #include "fe/integration.hpp"
-#include "records/fe.hpp"
 #include "fe/jacobian.hpp"
 #include "fe/shapes.hpp"
 #include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <array>

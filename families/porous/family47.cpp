@@ -22,10 +22,10 @@
 //   88          self-weight vector of a sub-step
 #include "families/porous/family47.hpp"
 #include "families/porous/family45.hpp"
+#include "families/porous/thermo_poro.hpp"
+#include "families/solids/solids.hpp"
 #include "fe/family_routines.hpp"
 #include "records/families.hpp"
-#include "families/solids/solids.hpp"
-#include "families/porous/thermo_poro.hpp"
 
 #include "fe/continuum_kernels.hpp"
 #include "fe/dense_products.hpp"

@@ -8,8 +8,8 @@
 #include "fe/elasticity.hpp"
 #include "fe/integration.hpp"
 #include "fe/jacobian.hpp"
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
+#include "records/fe.hpp"
 
 #include <vector>
 

@@ -4,11 +4,11 @@
 // zz at a point; temperatures absolute.
 #include "families/porous/family47.hpp"
 
-#include "records/families.hpp"
 #include "fe/continuum_kernels.hpp"
 #include "fe/local_frames.hpp"
 #include "laws/porous/multiphase.hpp"
 #include "laws/porous/porous_media.hpp"
+#include "records/families.hpp"
 #include "records/model.hpp"
 
 #include <array>

@@ -9,10 +9,10 @@
 #include "families/porous/family47.hpp"
 
 #include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "laws/porous/multiphase.hpp"
 #include "laws/porous/porous_media.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>

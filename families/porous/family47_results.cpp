@@ -4,16 +4,16 @@
 // hands over to the point print impg47; impc47 prints the free enthalpy of
 // every phase at those nodes.  calmu, kept beside them, is the
 // phase-change coefficient of models 6 and 76.
+#include "families/nodal_average.hpp"
 #include "families/porous/family47.hpp"
 #include "fe/family_routines.hpp"
-#include "families/nodal_average.hpp"
 #include "records/families.hpp"
 
 #include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
 #include "laws/porous/multiphase.hpp"
-#include "records/model.hpp"
 #include "model/result_print.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>

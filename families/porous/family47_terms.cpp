@@ -5,12 +5,12 @@
 // temperatures absolute, pressures positive in compression of the fluid.
 #include "families/porous/family47.hpp"
 
-#include "records/families.hpp"
 #include "families/porous/thermo_poro.hpp"
 #include "fe/jacobian.hpp"
 #include "kernel/stop.hpp"
 #include "laws/porous/multiphase.hpp"
 #include "laws/porous/porous_media.hpp"
+#include "records/families.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -16,15 +16,15 @@
 // is 3.
 #include "families/porous/family51.hpp"
 
-#include "fe/family_routines.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/element_types.hpp"
+#include "fe/family_routines.hpp"
 #include "fe/integration.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "model/data_records.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>

@@ -23,9 +23,9 @@
 #include "families/porous/family51.hpp"
 
 #include "fe/family_routines.hpp"
+#include "kernel/stop.hpp"
 #include "records/families.hpp"
 #include "records/kernel.hpp"
-#include "kernel/stop.hpp"
 
 #include <array>
 #include <cmath>

@@ -4,10 +4,10 @@
 // change of stress, fluid mass and entropy becomes the element residual.
 #include "families/porous/thermo_poro.hpp"
 
-#include "records/families.hpp"
 #include "fe/continuum_kernels.hpp"
 #include "fe/local_frames.hpp"
 #include "laws/porous/porous_media.hpp"
+#include "records/families.hpp"
 #include "records/model.hpp"
 
 #include <array>

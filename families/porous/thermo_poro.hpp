@@ -5,8 +5,8 @@
 #pragma once
 
 #include "kernel/array.hpp"
-#include "laws/porous/porous_media.hpp"
 #include "laws/classical/classical.hpp"
+#include "laws/porous/porous_media.hpp"
 
 #include <cstdint>
 #include <string_view>

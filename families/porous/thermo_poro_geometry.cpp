@@ -9,16 +9,16 @@
 // from (k - 1) stride + 1.  Nodal fields one value per node.
 #include "families/porous/thermo_poro.hpp"
 
-#include "fe/solid_helpers.hpp"
 #include "fe/integration.hpp"
 #include "fe/jacobian.hpp"
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
+#include "fe/solid_helpers.hpp"
 #include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "laws/porous/porous_media.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <array>

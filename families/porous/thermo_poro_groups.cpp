@@ -13,9 +13,9 @@
 // cleared.  Model 20 (family 45) stores the normal to its oriented plane
 // (-sin alpha, cos alpha, 0) over alpha, beta two words further and the
 // IMNL reals after beta.
+#include "families/porous/thermo_poro.hpp"
 #include "fe/family_routines.hpp"
 #include "records/families.hpp"
-#include "families/porous/thermo_poro.hpp"
 
 #include "fe/element_types.hpp"
 #include "kernel/display.hpp"
@@ -23,11 +23,11 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "laws/porous/porous_media.hpp"
 #include "model/connectivity_listing.hpp"
 #include "model/data_records.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>

@@ -7,12 +7,12 @@
 // tied components of a node are those after its NDIM displacements.
 #include "families/porous/thermo_poro.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
-#include "fe/family_dispatch.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>

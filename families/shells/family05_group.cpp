@@ -14,8 +14,8 @@
 // modulus, Poisson's ratio first), from NCM + 1 the thickness of each layer
 // at each of the NNELG nodes, then the NCOU thicknesses and the NCOU
 // eccentricities of the layers.
-#include "fe/family_routines.hpp"
 #include "families/shells/multilayer.hpp"
+#include "fe/family_routines.hpp"
 #include "records/families.hpp"
 
 #include "fe/element_types.hpp"
@@ -24,11 +24,11 @@
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/classical.hpp"
 #include "model/connectivity_listing.hpp"
 #include "model/data_records.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>

@@ -6,15 +6,15 @@
 // no multilayer group of the model is non-linear, else the first and the
 // last layer's global stresses at the nodes, then the generalised forces.
 // Texts from the vocabulary.
-#include "fe/family_routines.hpp"
 #include "families/shells/multilayer.hpp"
+#include "fe/family_routines.hpp"
 #include "records/families.hpp"
 
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/vocabulary.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>

@@ -27,9 +27,9 @@
 
 #include "fe/dense_products.hpp"
 #include "fe/local_frames.hpp"
-#include "records/fe.hpp"
 #include "kernel/messages.hpp"
 #include "model/char.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

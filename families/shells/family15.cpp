@@ -19,9 +19,9 @@
 //   222                 geometric stiffness of the stored layer stresses
 //   510, 520            update and residual of the layers of model 106
 // Any other code leaves the arguments as they are.
-#include "fe/family_routines.hpp"
 #include "families/shells/multilayer.hpp"
 #include "families/shells/multilayer_nonlinear.hpp"
+#include "fe/family_routines.hpp"
 
 #include "fe/dense_products.hpp"
 #include "fe/local_frames.hpp"

@@ -11,17 +11,17 @@
 // layer k at node j at (k - 1) NNMX + j, then the NCOU layer thicknesses and
 // the NCOU eccentricities.  IMOD 106 has its own law slots
 // (family15_laws.cpp).  The listing of this family is in French.
-#include "fe/family_routines.hpp"
 #include "families/shells/multilayer.hpp"
+#include "fe/family_routines.hpp"
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/classical.hpp"
 #include "model/data_records.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>

@@ -6,18 +6,18 @@
 // its first real slot NCPRO, (6 + 5 NLOI + k) the law of layer k; VPROP from
 // NCM + 1 the layers' nodal thicknesses (NNMX a layer), then the NCOU
 // thicknesses and the NCOU eccentricities.  The listing is in French.
-#include "fe/family_routines.hpp"
 #include "families/shells/multilayer.hpp"
+#include "fe/family_routines.hpp"
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/classical.hpp"
-#include "model/data_records.hpp"
-#include "records/model.hpp"
 #include "laws/concrete/impact_concrete.hpp"
+#include "model/data_records.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -25,8 +25,8 @@
 // packed when the assembly is symmetric.
 #pragma once
 
-#include "fe/family_routines.hpp"
 #include "families/shells/flat_facets.hpp"
+#include "fe/family_routines.hpp"
 #include "kernel/array.hpp"
 
 #include <array>

@@ -11,10 +11,10 @@
 // non-linear modules (DUVU, TCNL, RODO) the layers bend only through their
 // eccentricity (e^2 t).  Each layer adds on theta z of every node 1e-4
 // times the smallest diagonal term of its own bending block.
-#include "families/shells/multilayer.hpp"
 #include "families/shells/family05.hpp"
-#include "records/families.hpp"
+#include "families/shells/multilayer.hpp"
 #include "families/solids/solids.hpp"
+#include "records/families.hpp"
 
 #include "fe/elasticity.hpp"
 #include "kernel/messages.hpp"

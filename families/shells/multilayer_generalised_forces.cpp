@@ -21,12 +21,12 @@
 #include "families/shells/flat_facets.hpp"
 #include "families/shells/multilayer.hpp"
 #include "families/shells/multilayer_nonlinear.hpp"
-#include "records/families.hpp"
 #include "fe/solid_helpers.hpp"
+#include "records/families.hpp"
 
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
 #include "kernel/messages.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 
 #include <array>

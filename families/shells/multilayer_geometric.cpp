@@ -20,8 +20,8 @@
 #include "families/shells/family05.hpp"
 #include "families/shells/flat_facets.hpp"
 #include "families/shells/multilayer.hpp"
-#include "records/families.hpp"
 #include "families/shells/shell_frames.hpp"
+#include "records/families.hpp"
 
 #include "fe/elasticity.hpp"
 #include "fe/local_frames.hpp"

@@ -25,8 +25,8 @@
 #include "families/shells/flat_facets.hpp"
 #include "families/shells/multilayer.hpp"
 #include "families/shells/multilayer_geometric_residual.hpp"
-#include "records/families.hpp"
 #include "families/shells/shell_frames.hpp"
+#include "records/families.hpp"
 
 #include <array>
 #include <cmath>

@@ -15,20 +15,20 @@
 // + (k - 1) C + p, C = pint word 1 div NCOU).  Plane order (xx, yy, xy, zz)
 // on the facets, shell order (xx, yy, xy, yz, xz, zz) on curved layers.
 #include "families/shells/curved_shells.hpp"
-#include "fe/family_routines.hpp"
 #include "families/shells/multilayer.hpp"
 #include "families/shells/multilayer_nonlinear.hpp"
-#include "records/families.hpp"
 #include "families/shells/shell_frames.hpp"
+#include "fe/family_routines.hpp"
+#include "records/families.hpp"
 
 #include "fe/local_frames.hpp"
 #include "fe/shapes.hpp"
-#include "records/fe.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "laws/concrete/impact_concrete.hpp"
+#include "records/fe.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>

@@ -8,8 +8,8 @@
 #include "fe/rule_suppliers.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "records/model.hpp"
 #include "laws/concrete/impact_concrete.hpp"
+#include "records/model.hpp"
 
 #include <algorithm>
 #include <array>

@@ -33,11 +33,11 @@
 
 #include "fe/dense_products.hpp"
 #include "fe/local_frames.hpp"
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/gauss_point.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

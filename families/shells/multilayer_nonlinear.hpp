@@ -5,9 +5,9 @@
 // generalised forces.  Layouts in multilayer_nonlinear.cpp.
 #pragma once
 
-#include "fe/family_routines.hpp"
 #include "families/shells/flat_facets.hpp"
 #include "families/shells/multilayer.hpp"
+#include "fe/family_routines.hpp"
 #include "kernel/array.hpp"
 #include "laws/classical/classical.hpp"
 

@@ -15,9 +15,9 @@
 #include "records/families.hpp"
 
 #include "fe/local_frames.hpp"
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
 #include "kernel/messages.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

@@ -4,8 +4,8 @@
 // element's C = cont word 1) while no multilayer group of the model is
 // non-linear, else the first and the last layer's global stresses at the
 // nodes, then the generalised forces and moments (24 values a node).
-#include "fe/family_routines.hpp"
 #include "families/shells/multilayer.hpp"
+#include "fe/family_routines.hpp"
 #include "records/families.hpp"
 
 #include "kernel/fortio/format.hpp"

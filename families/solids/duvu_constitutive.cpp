@@ -6,10 +6,10 @@
 
 #include "fe/jacobian.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/gauss_point.hpp"
 #include "laws/toolbox/toolbox.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

@@ -5,23 +5,23 @@
 //   stress), KPROP(3) N for model 58; VPROP(1..n) the model's reals in the
 //   order of the data record (density, Young's modulus, Poisson's ratio first
 //   for the isotropic models), VPROP(NCM + 1) the thickness in plane stress.
-#include "fe/family_routines.hpp"
 #include "families/solids/solid_groups.hpp"
+#include "families/solids/visco_elastic.hpp"
 #include "fe/element_types.hpp"
+#include "fe/family_routines.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/classical.hpp"
 #include "model/connectivity_listing.hpp"
 #include "model/data_records.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
-#include "families/solids/visco_elastic.hpp"
 
 #include <algorithm>
 #include <array>

@@ -20,15 +20,15 @@
 //                      passes of the non-linear, large-strain, fire and
 //                      concrete modules
 //   Vectors per node or point: xx, yy, zz, xy, yz, xz.
-#include "fe/family_routines.hpp"
 #include "families/solids/solid_element.hpp"
 #include "families/solids/solids.hpp"
+#include "fe/family_routines.hpp"
 
+#include "fe/continuum_kernels.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/elasticity.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/element_matrices.hpp"
-#include "fe/continuum_kernels.hpp"
 #include "fe/integration.hpp"
 #include "fe/local_frames.hpp"
 #include "fe/recovery.hpp"

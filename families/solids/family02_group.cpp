@@ -5,17 +5,17 @@
 //   reals in the order of the data record; model 2 (orthotropic): density,
 //   E1, E2, nu1, nu2, G2, theta and phi in degrees, VPROP(8) holding phi - 90
 //   after the reading.
-#include "fe/family_routines.hpp"
 #include "families/solids/solid_groups.hpp"
 #include "fe/element_types.hpp"
+#include "fe/family_routines.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "model/connectivity_listing.hpp"
 #include "model/data_records.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

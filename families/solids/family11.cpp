@@ -22,17 +22,17 @@
 // and forces.
 #include "families/solids/family11.hpp"
 
-#include "fe/family_routines.hpp"
-#include "records/families.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
+#include "fe/family_routines.hpp"
 #include "fe/integration.hpp"
 #include "fe/jacobian.hpp"
 #include "fe/local_frames.hpp"
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
 #include "kernel/messages.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

@@ -6,13 +6,13 @@
 //   KPROP(2) NHAR (99: the harmonic of the running module applies),
 //   KPROP(3) ISYM (symmetry indicator of the harmonic, +1 or -1);
 //   VPROP(1) density, VPROP(2) Young's modulus, VPROP(3) Poisson's ratio.
-#include "fe/family_routines.hpp"
-#include "records/families.hpp"
 #include "fe/element_types.hpp"
+#include "fe/family_routines.hpp"
 #include "kernel/display.hpp"
-#include "records/kernel.hpp"
 #include "model/connectivity_listing.hpp"
 #include "model/data_records.hpp"
+#include "records/families.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Result printer of family 11: the six harmonic stresses (rr, zz, tt, rz,
 // rt, zt) of a group averaged at its nodes over the group's elements, printed
 // for the nodes of the elements selected for print.
-#include "fe/family_routines.hpp"
 #include "families/nodal_average.hpp"
+#include "fe/family_routines.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "records/kernel.hpp"

@@ -18,11 +18,12 @@
 //   8, 9        body forces, forces of the nodal stresses
 //   Vectors per node or point: xx, yy, xy, zz.
 #include "families/solids/family12.hpp"
-#include "fe/family_routines.hpp"
 #include "families/nodal_average.hpp"
 #include "families/solids/solid_element.hpp"
 #include "families/solids/solids.hpp"
+#include "fe/family_routines.hpp"
 
+#include "families/solids/duvu_element.hpp"
 #include "fe/continuum_kernels.hpp"
 #include "fe/elasticity.hpp"
 #include "fe/element_helpers.hpp"
@@ -31,11 +32,10 @@
 #include "fe/recovery.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
-#include "records/model.hpp"
 #include "model/result_print.hpp"
-#include "families/solids/duvu_element.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 #include "fe/rule_suppliers.hpp"
 #include "fe/shapes.hpp"
 #include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 
 #include <array>
 #include <string>

@@ -1,14 +1,14 @@
 // Steps shared by the element routines of the solid families 1 and 2.
 #include "families/solids/solid_element.hpp"
 
+#include "families/solids/duvu_element.hpp"
+#include "families/solids/visco_elastic.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/local_frames.hpp"
 #include "kernel/stop.hpp"
 #include "laws/toolbox/toolbox.hpp"
-#include "families/solids/duvu_element.hpp"
 #include "records/modules.hpp"
-#include "families/solids/visco_elastic.hpp"
 
 namespace voran {
 

@@ -5,8 +5,8 @@
 // and 41, and the passes left to routines not built yet).
 #pragma once
 
-#include "fe/family_routines.hpp"
 #include "families/solids/solids.hpp"
+#include "fe/family_routines.hpp"
 #include "records/model.hpp"
 
 #include <cstdint>

@@ -12,9 +12,9 @@
 #include "fe/integration.hpp"
 #include "fe/jacobian.hpp"
 #include "fe/local_frames.hpp"
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
 #include "kernel/stop.hpp"
+#include "records/fe.hpp"
 
 #include <array>
 

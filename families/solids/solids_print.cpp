@@ -5,17 +5,17 @@
 //
 //   2D components per node: xx, yy, xy, zz (axisymmetry rr, zz, rz, tt);
 //   3D: xx, yy, zz, xy, yz, xz.
-#include "fe/family_routines.hpp"
 #include "families/nodal_average.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/element_vectors.hpp"
-#include "records/fe.hpp"
+#include "fe/family_routines.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
+#include "model/result_print.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
-#include "model/result_print.hpp"
 
 #include <cstdint>
 

@@ -17,15 +17,15 @@
 // acts on the structure as an imposed strain.
 #include "families/solids/visco_elastic.hpp"
 
-#include "fe/family_routines.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/continuum_kernels.hpp"
+#include "fe/family_routines.hpp"
 #include "fe/local_frames.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "laws/classical/classical.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

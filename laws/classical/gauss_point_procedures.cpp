@@ -5,8 +5,8 @@
 // and then the model's parameters.  The shared words are noli (sub-steps,
 // loading state), iterlo (local tolerance, iterated correction), provis
 // (sub-step of procedure 4), duvu (model 49 exceeded) and frep (restart).
-#include "laws/classical/gauss_point.hpp"
 #include "laws/classical/criterion_support.hpp"
+#include "laws/classical/gauss_point.hpp"
 
 #include "kernel/messages.hpp"
 #include "records/laws.hpp"

@@ -10,9 +10,9 @@
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
+#include "laws/concrete/impact_concrete.hpp"
 #include "records/kernel.hpp"
 #include "records/laws.hpp"
-#include "laws/concrete/impact_concrete.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>

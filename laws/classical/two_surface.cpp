@@ -14,8 +14,8 @@
 
 #include "kernel/fortio/listio.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 
 #include <cmath>
 

@@ -8,11 +8,11 @@
 #include "laws/damage/solid_options.hpp"
 
 #include "fe/dense_solvers.hpp"
-#include "records/fe.hpp"
 #include "fe/sorting_random.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/stop.hpp"
+#include "records/fe.hpp"
 #include "records/model_arrays.hpp"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 // units and tensor layouts: laws/diffusion/diffusion_laws.hpp.
 #include "laws/diffusion/diffusion_laws.hpp"
 
+#include "kernel/stop.hpp"
 #include "records/families.hpp"
 #include "records/fe.hpp"
-#include "kernel/stop.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

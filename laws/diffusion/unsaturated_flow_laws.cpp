@@ -5,8 +5,8 @@
 // the saturated branch (Kr = 1); s = -h > 0 the suction.
 #include "laws/diffusion/diffusion_laws.hpp"
 
-#include "records/fe.hpp"
 #include "kernel/stop.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 
 #include <cmath>

@@ -12,10 +12,10 @@
 // evaluate and return to the surface, 4 initialise the hardening pair h.
 #include "laws/porous/porous_media.hpp"
 
-#include "records/families.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
+#include "records/families.hpp"
 
 #include <cmath>
 #include <numbers>

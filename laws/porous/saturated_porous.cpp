@@ -9,9 +9,9 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/classical.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>

@@ -6,16 +6,16 @@
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
-#include "records/model_arrays.hpp"
 #include "model/numbering.hpp"
-#include "records/model.hpp"
 #include "modules/diffusion/diffusion_services.hpp"
 #include "modules/linear/line.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <algorithm>
 #include <string>

@@ -8,17 +8,17 @@
 #include "fe/element_types.hpp"
 #include "fe/local_frames.hpp"
 #include "fe/nodal_print.hpp"
-#include "records/fe.hpp"
 #include "fe/result_loops.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "laws/classical/classical.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
-#include "records/modules.hpp"
 #include "output/group_results.hpp"
-#include "records/output.hpp"
 #include "output/results_file.hpp"
+#include "records/fe.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
+#include "records/output.hpp"
 
 #include <climits>
 #include <cmath>

@@ -9,25 +9,25 @@
 // An undrained solution under the loads of T0 (option INC) may precede.
 #include "modules/consolidation/csli.hpp"
 
-#include "records/families.hpp"
 #include "fe/crout.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/nodal_print.hpp"
-#include "records/fe.hpp"
 #include "fe/result_loops.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
-#include "records/kernel.hpp"
-#include "fe/family_dispatch.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/consolidation/consolidation.hpp"
 #include "modules/linear/line.hpp"
+#include "output/results_file.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "records/output.hpp"
-#include "output/results_file.hpp"
 
 #include <cmath>
 

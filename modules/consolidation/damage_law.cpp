@@ -4,8 +4,8 @@
 #include "modules/consolidation/damage_law.hpp"
 
 #include "fe/jacobian.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <cmath>

@@ -14,12 +14,11 @@
 // applied sets change.
 #include "modules/consolidation/dmge.hpp"
 
-#include "records/families.hpp"
 #include "fe/crout.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/integration.hpp"
 #include "fe/localisation.hpp"
 #include "fe/nodal_print.hpp"
-#include "records/fe.hpp"
 #include "fe/result_loops.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "fe/workfiles.hpp"
@@ -28,17 +27,18 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/numbers.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
-#include "fe/family_dispatch.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/consolidation/consolidation.hpp"
 #include "modules/consolidation/damage_law.hpp"
 #include "modules/linear/line.hpp"
+#include "output/results_file.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "records/output.hpp"
-#include "output/results_file.hpp"
 
 #include <cmath>
 #include <string>

@@ -1,16 +1,16 @@
 // VUDI's convergence test, residual assembly and pore-pressure helpers.
 #include "modules/consolidation/vudi_helpers.hpp"
 
-#include "records/families.hpp"
 #include "fe/element_vectors.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
-#include "records/fe.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/fortio/format.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
-#include "fe/family_dispatch.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <cmath>
 #include <vector>

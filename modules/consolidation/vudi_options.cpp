@@ -5,7 +5,6 @@
 // files to read at the start and write at the end.
 #include "modules/consolidation/vudi.hpp"
 
-#include "records/families.hpp"
 #include "fe/print_helpers.hpp"
 #include "kernel/arrlec.hpp"
 #include "kernel/display.hpp"
@@ -13,15 +12,16 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/consolidation/consolidation.hpp"
 #include "modules/nonlinear/duvu.hpp"
+#include "records/families.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "records/output.hpp"
 

@@ -10,12 +10,12 @@
 #include "fe/element_vectors.hpp"
 #include "fe/integration.hpp"
 #include "fe/localisation.hpp"
-#include "records/fe.hpp"
 #include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
 #include "laws/diffusion/diffusion_laws.hpp"
-#include "records/model_arrays.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <cmath>
 #include <string>

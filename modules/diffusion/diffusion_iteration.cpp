@@ -8,8 +8,8 @@
 
 #include "kernel/fortio/units.hpp"
 #include "model/cond.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <cmath>
 #include <cstdlib>

@@ -9,9 +9,9 @@
 #include "fe/sorting_random.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
+#include "output/group_results.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
-#include "output/group_results.hpp"
 #include "records/output.hpp"
 
 #include <cstdint>

@@ -10,14 +10,14 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
-#include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/dynamics/eigen_modules.hpp"
 #include "modules/linear/line.hpp"
 #include "output/group_results.hpp"
-#include "records/output.hpp"
 #include "output/results_file.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/output.hpp"
 
 #include <cmath>
 #include <numbers>

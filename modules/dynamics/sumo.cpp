@@ -16,17 +16,17 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "model/result_print.hpp"
 #include "modules/dynamics/eigen_modules.hpp"
 #include "modules/linear/line.hpp"
-#include "records/modules.hpp"
 #include "output/results_file.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
 
 #include <algorithm>
 #include <filesystem>

@@ -10,12 +10,12 @@
 #include "fe/local_frames.hpp"
 #include "fe/nodal_print.hpp"
 #include "kernel/messages.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/dynamics/eigen_modules.hpp"
 #include "modules/linear/line.hpp"
-#include "records/modules.hpp"
 #include "output/group_results.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
 #include "records/output.hpp"
 
 #include <climits>

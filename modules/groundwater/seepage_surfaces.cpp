@@ -12,21 +12,21 @@
 // assembled system.
 #include "modules/diffusion/diffusion_services.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "fe/integration.hpp"
 #include "fe/localisation.hpp"
 #include "fe/mesh_queries.hpp"
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "laws/diffusion/diffusion_laws.hpp"
 #include "model/cond.hpp"
 #include "model/data_records.hpp"
-#include "fe/family_dispatch.hpp"
-#include "records/model_arrays.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>

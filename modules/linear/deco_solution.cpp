@@ -9,9 +9,9 @@
 
 #include "fe/crout.hpp"
 #include "fe/element_helpers.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/integration.hpp"
 #include "fe/nodal_print.hpp"
-#include "records/fe.hpp"
 #include "fe/result_loops.hpp"
 #include "fe/shell_result_loop.hpp"
 #include "fe/skyline_assembly.hpp"
@@ -20,14 +20,14 @@
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
-#include "fe/family_dispatch.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/linear/line.hpp"
 #include "output/results_file.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <algorithm>
 #include <cmath>

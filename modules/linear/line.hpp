@@ -4,9 +4,9 @@
 #pragma once
 
 #include "kernel/array.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "model/data_records.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/solvers.hpp"
 #include "solvers/sparse_assembly.hpp"
 

@@ -4,12 +4,12 @@
 // freedom) and the result writers solin1 and soline.
 #include "modules/linear/line.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "fe/integration.hpp"
 #include "fe/local_frames.hpp"
 #include "fe/localisation.hpp"
 #include "fe/mesh_queries.hpp"
 #include "fe/nodal_print.hpp"
-#include "records/fe.hpp"
 #include "fe/recovery.hpp"
 #include "fe/result_loops.hpp"
 #include "fe/shell_result_loop.hpp"
@@ -21,17 +21,17 @@
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbers.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
-#include "fe/family_dispatch.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/diffusion/diffusion_services.hpp"
-#include "records/modules.hpp"
 #include "output/group_results.hpp"
-#include "records/output.hpp"
 #include "output/results_file.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
+#include "records/output.hpp"
 
 #include <algorithm>
 #include <array>

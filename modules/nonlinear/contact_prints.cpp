@@ -4,17 +4,17 @@
 #include "modules/nonlinear/tact.hpp"
 
 #include "families/joints/family06.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
 #include "fe/nodal_print.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
-#include "fe/family_dispatch.hpp"
-#include "records/model_arrays.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
 #include <cmath>

@@ -10,16 +10,16 @@
 #include "modules/nonlinear/tact.hpp"
 
 #include "fe/element_helpers.hpp"
-#include "records/fe.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
-#include "records/model_arrays.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>

@@ -10,17 +10,17 @@
 #include "fe/element_vectors.hpp"
 #include "fe/local_frames.hpp"
 #include "fe/nodal_print.hpp"
-#include "records/fe.hpp"
 #include "fe/result_loops.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
-#include "records/modules.hpp"
 #include "output/group_index.hpp"
 #include "output/group_results.hpp"
-#include "records/output.hpp"
 #include "output/results_file.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
+#include "records/output.hpp"
 
 #include <algorithm>
 #include <vector>

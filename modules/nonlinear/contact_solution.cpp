@@ -8,17 +8,17 @@
 #include "modules/nonlinear/contact.hpp"
 
 #include "families/joints/family06.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/family_routines.hpp"
 #include "fe/integration.hpp"
 #include "fe/localisation.hpp"
-#include "records/fe.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
-#include "fe/family_dispatch.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/linear/line.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
 #include <cmath>

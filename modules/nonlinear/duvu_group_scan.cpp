@@ -1,20 +1,20 @@
 // What the materials of the element groups ask of a non-linear analysis
 // (calgor: stiffness updates, symmetry, reinforcement, damage, the method
 // and the execution), and the initial constitutive pass (inipla).
-#include "records/families.hpp"
 #include "fe/element_vectors.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/integration.hpp"
 #include "fe/localisation.hpp"
-#include "records/fe.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/display.hpp"
 #include "kernel/messages.hpp"
 #include "laws/toolbox/toolbox.hpp"
-#include "fe/family_dispatch.hpp"
-#include "records/model.hpp"
 #include "modules/nonlinear/duvu.hpp"
-#include "records/modules.hpp"
 #include "output/group_index.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
 #include "records/output.hpp"
 
 #include <climits>

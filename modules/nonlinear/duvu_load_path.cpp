@@ -3,9 +3,9 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
-#include "records/kernel.hpp"
 #include "model/listing.hpp"
 #include "modules/linear/line.hpp"
+#include "records/kernel.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>

@@ -13,7 +13,6 @@
 // load-controlled execution (duvu_execution.hpp).
 #include "fe/nodal_print.hpp"
 #include "fe/recovery.hpp"
-#include "records/fe.hpp"
 #include "fe/residuals.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "kernel/display.hpp"
@@ -21,18 +20,19 @@
 #include "kernel/fortio/listio.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "model/data_records.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
+#include "modules/linear/line.hpp"
 #include "modules/nonlinear/duvu.hpp"
 #include "modules/nonlinear/duvu_execution.hpp"
-#include "modules/linear/line.hpp"
 #include "modules/nonlinear/nonlinear.hpp"
-#include "records/modules.hpp"
 #include "output/nonlinear_outputs.hpp"
-#include "records/output.hpp"
 #include "output/results_file.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
+#include "records/output.hpp"
 
 #include <algorithm>
 

@@ -4,15 +4,15 @@
 #include "modules/nonlinear/duvu.hpp"
 
 #include "fe/element_vectors.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
-#include "records/fe.hpp"
 #include "fe/result_loops.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/messages.hpp"
 #include "laws/classical/classical.hpp"
-#include "fe/family_dispatch.hpp"
-#include "records/model_arrays.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>

@@ -6,13 +6,13 @@
 #include "fe/nodal_print.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
-#include "modules/nonlinear/duvu.hpp"
 #include "modules/linear/line.hpp"
-#include "records/modules.hpp"
+#include "modules/nonlinear/duvu.hpp"
 #include "output/group_results.hpp"
 #include "output/nonlinear_outputs.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
 #include "records/output.hpp"
 
 #include <algorithm>

@@ -5,10 +5,10 @@
 #include "kernel/lineio.hpp"
 #include "kernel/stop.hpp"
 #include "model/listing.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
-#include "records/modules.hpp"
 #include "output/group_index.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "modules/nonlinear/nonlinear.hpp"
 
 #include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
 #include "output/nonlinear_outputs.hpp"
+#include "records/kernel.hpp"
 
 #include <cmath>
 

@@ -12,11 +12,11 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
+#include "output/nonlinear_outputs.hpp"
 #include "records/kernel.hpp"
 #include "records/laws.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
-#include "output/nonlinear_outputs.hpp"
 #include "records/output.hpp"
 
 #include <algorithm>

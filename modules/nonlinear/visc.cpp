@@ -4,7 +4,6 @@
 #include "modules/nonlinear/visc.hpp"
 
 #include "fe/print_helpers.hpp"
-#include "records/fe.hpp"
 #include "fe/skyline_plan.hpp"
 #include "kernel/display.hpp"
 #include "kernel/drivers.hpp"
@@ -12,16 +11,17 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/nonlinear/nonlinear.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>

@@ -5,10 +5,10 @@
 #include "modules/poromechanics/coupled_modules.hpp"
 
 #include "fe/element_vectors.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "fe/workfiles.hpp"
-#include "fe/family_dispatch.hpp"
 #include "records/model.hpp"
 
 namespace voran {

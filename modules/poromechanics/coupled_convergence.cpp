@@ -7,8 +7,8 @@
 // next iteration.
 #include "modules/poromechanics/coupled_modules.hpp"
 
-#include "records/families.hpp"
 #include "kernel/fortio/format.hpp"
+#include "records/families.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 

@@ -5,12 +5,12 @@
 #include "modules/poromechanics/coupled_modules.hpp"
 
 #include "families/porous/family47.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/jacobian.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
-#include "fe/family_dispatch.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>

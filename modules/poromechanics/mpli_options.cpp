@@ -6,21 +6,21 @@
 // else.
 #include "modules/poromechanics/mpli.hpp"
 
-#include "records/families.hpp"
 #include "fe/print_helpers.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbers.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
-#include "records/model.hpp"
 #include "modules/consolidation/consolidation.hpp"
 #include "modules/poromechanics/mpnl.hpp"
 #include "modules/poromechanics/porous_options.hpp"
+#include "records/families.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
 #include "records/modules.hpp"
 
 #include <cmath>

@@ -3,15 +3,15 @@
 // one when it is asked for), and after the last interval the storage files.
 #include "modules/poromechanics/mpli.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "fe/local_frames.hpp"
 #include "fe/nodal_print.hpp"
 #include "kernel/messages.hpp"
-#include "fe/family_dispatch.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/poromechanics/porous_storage_files.hpp"
-#include "records/modules.hpp"
 #include "output/group_results.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
 #include "records/output.hpp"
 
 #include <algorithm>

@@ -8,23 +8,23 @@
 // of methods (meth word 1 = 3), before the time stepping exmpnl runs.
 #include "modules/poromechanics/mpnl.hpp"
 
-#include "records/families.hpp"
 #include "fe/nodal_print.hpp"
-#include "records/fe.hpp"
 #include "fe/skyline_plan.hpp"
 #include "kernel/display.hpp"
 #include "kernel/drivers.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/poromechanics/mpli.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>

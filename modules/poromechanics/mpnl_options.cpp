@@ -6,15 +6,15 @@
 // (INL).
 #include "modules/poromechanics/mpnl.hpp"
 
-#include "records/families.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
-#include "records/model.hpp"
 #include "modules/poromechanics/mpli.hpp"
 #include "modules/poromechanics/porous_options.hpp"
+#include "records/families.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
 #include "records/modules.hpp"
 #include "records/output.hpp"
 

@@ -9,16 +9,16 @@
 // state (vnl1) and its stress block (vcoel), whatever its mode.
 #include "modules/poromechanics/mpnl.hpp"
 
-#include "fe/family_routines.hpp"
-#include "records/families.hpp"
 #include "fe/element_vectors.hpp"
-#include "fe/localisation.hpp"
-#include "records/fe.hpp"
-#include "fe/workfiles.hpp"
 #include "fe/family_dispatch.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
+#include "fe/family_routines.hpp"
+#include "fe/localisation.hpp"
+#include "fe/workfiles.hpp"
 #include "modules/poromechanics/mpli.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
 namespace voran {

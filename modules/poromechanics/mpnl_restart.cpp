@@ -19,13 +19,13 @@
 #include "modules/poromechanics/mpnl.hpp"
 
 #include "fe/element_helpers.hpp"
-#include "records/fe.hpp"
 #include "fe/workfiles.hpp"
-#include "records/families.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "modules/poromechanics/coupled_modules.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

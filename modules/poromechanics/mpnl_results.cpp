@@ -7,22 +7,22 @@
 // V. CH.", n = 2 c1 NELT (0 when ISRC = 0) and n element values.
 #include "modules/poromechanics/mpnl.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "fe/family_routines.hpp"
-#include "records/families.hpp"
 #include "fe/local_frames.hpp"
 #include "fe/localisation.hpp"
 #include "fe/nodal_print.hpp"
-#include "records/fe.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/messages.hpp"
 #include "modules/poromechanics/coupled_modules.hpp"
-#include "fe/family_dispatch.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/poromechanics/mpli.hpp"
 #include "modules/poromechanics/porous_storage_files.hpp"
-#include "records/modules.hpp"
 #include "output/group_results.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
 #include "records/output.hpp"
 
 #include <climits>

@@ -5,18 +5,18 @@
 #include "modules/poromechanics/mpvf.hpp"
 
 #include "families/porous/family51.hpp"
-#include "records/families.hpp"
 #include "fe/print_helpers.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
-#include "records/model.hpp"
 #include "modules/consolidation/consolidation.hpp"
 #include "modules/poromechanics/mpli.hpp"
+#include "records/families.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
 #include "records/modules.hpp"
 
 #include <string>

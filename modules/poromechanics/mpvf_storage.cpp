@@ -6,23 +6,23 @@
 // Degrees of freedom are taken node by node through model::kdlnc.
 #include "modules/poromechanics/mpvf.hpp"
 
-#include "records/families.hpp"
 #include "fe/nodal_print.hpp"
-#include "records/fe.hpp"
 #include "fe/result_loops.hpp"
 #include "kernel/clock.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "laws/classical/classical.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/poromechanics/mpli.hpp"
 #include "modules/poromechanics/porous_storage_files.hpp"
-#include "records/modules.hpp"
 #include "output/group_results.hpp"
-#include "records/output.hpp"
 #include "output/results_file.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
+#include "records/output.hpp"
 
 #include <algorithm>
 #include <climits>

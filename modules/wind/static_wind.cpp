@@ -16,11 +16,11 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/linear/line.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <array>
 #include <cmath>

@@ -16,8 +16,8 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "model/data_records.hpp"
+#include "records/kernel.hpp"
 
 #include <string>
 #include <vector>

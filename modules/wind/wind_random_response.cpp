@@ -21,8 +21,8 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
 #include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <algorithm>
 #include <cmath>

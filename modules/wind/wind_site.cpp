@@ -13,9 +13,9 @@
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "model/data_records.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <cmath>

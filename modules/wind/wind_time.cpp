@@ -21,17 +21,17 @@
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/linear/line.hpp"
-#include "records/modules.hpp"
 #include "output/group_results.hpp"
-#include "records/output.hpp"
 #include "output/results_file.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
+#include "records/output.hpp"
 
 #include <array>
 #include <cmath>

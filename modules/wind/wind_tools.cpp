@@ -10,8 +10,8 @@
 
 #include "families/beams/space_beam.hpp"
 #include "kernel/messages.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -12,8 +12,8 @@
 #include "modules/wind/zeze.hpp"
 
 #include "kernel/fortio/format.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
 

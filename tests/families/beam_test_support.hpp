@@ -6,8 +6,8 @@
 
 #include "families/beams/space_beam.hpp"
 #include "kernel/array.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/families/family_test_support.hpp"
 
 #include <algorithm>

@@ -3,13 +3,13 @@
 // skyline system for meshes assembled from element routines.
 #pragma once
 
-#include "fe/family_routines.hpp"
 #include "fe/crout.hpp"
-#include "records/fe.hpp"
-#include "fe/shapes.hpp"
+#include "fe/family_routines.hpp"
 #include "fe/integration.hpp"
+#include "fe/shapes.hpp"
 #include "kernel/array.hpp"
 #include "laws/diffusion/diffusion_laws.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 // skip).  Also the data error of a problem kind outside the family's table.
 #include "fe/family_routines.hpp"
 
-#include "records/kernel.hpp"
 #include "fe/family_dispatch.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 #include "tests/families/family_test_support.hpp"

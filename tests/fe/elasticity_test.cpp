@@ -1,7 +1,7 @@
 #include "fe/elasticity.hpp"
 
-#include "records/families.hpp"
 #include "fe/solid_helpers.hpp"
+#include "records/families.hpp"
 #include "records/kernel.hpp"
 #include "tests/fe/element_test_support.hpp"
 #include "tests/fe/fe_fixture.hpp"

@@ -1,5 +1,5 @@
-#include "fe/element_helpers.hpp"
 #include "fe/elasticity.hpp"
+#include "fe/element_helpers.hpp"
 
 #include "records/modules.hpp"
 

@@ -3,10 +3,10 @@
 // whose element vector is K_e u_e and whose element values record the call.
 #pragma once
 
-#include "records/fe.hpp"
 #include "fe/family_dispatch.hpp"
-#include "records/model_arrays.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/fe/fe_fixture.hpp"
 

@@ -1,7 +1,7 @@
 #include "fe/group_queries.hpp"
 
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/model/model_fixture.hpp"
 

@@ -3,8 +3,8 @@
 // its one-block cache.
 #include "fe/integration.hpp"
 
-#include "records/fe.hpp"
 #include "fe_fixture.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // determinant (message 700) and a wrong dimension (1001).
 #include "fe/jacobian.hpp"
 
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
 #include "fe_fixture.hpp"
+#include "records/fe.hpp"
 
 #include <gtest/gtest.h>
 

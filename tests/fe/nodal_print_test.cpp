@@ -2,8 +2,8 @@
 
 #include "kernel/fortio/units.hpp"
 #include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/output.hpp"
 #include "tests/fe/fe_fixture.hpp"
 

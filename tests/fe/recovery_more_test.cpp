@@ -4,12 +4,12 @@
 // pressure-displacement coupling matrix ricoup, and the gradient body forces
 // assembled by calgrd.
 #include "fe/element_matrices.hpp"
+#include "fe/family_routines.hpp"
 #include "fe/integration.hpp"
 #include "fe/recovery.hpp"
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
-#include "fe/family_routines.hpp"
 #include "model/char.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 #include "tests/fe/element_test_support.hpp"
 #include "tests/fe/fe_fixture.hpp"

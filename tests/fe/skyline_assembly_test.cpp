@@ -3,11 +3,11 @@
 #include "fe/crout.hpp"
 #include "fe/skyline_plan.hpp"
 #include "fe/workfiles.hpp"
-#include "records/model_arrays.hpp"
-#include "tests/support/spring_grid.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/fe/fe_fixture.hpp"
+#include "tests/support/spring_grid.hpp"
 
 #include <cmath>
 #include <cstring>

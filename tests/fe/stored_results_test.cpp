@@ -1,6 +1,6 @@
-#include "records/families.hpp"
 #include "fe/element_matrices.hpp"
 #include "fe/recovery.hpp"
+#include "records/families.hpp"
 #include "records/model.hpp"
 #include "tests/fe/fe_fixture.hpp"
 

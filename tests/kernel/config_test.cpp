@@ -1,9 +1,9 @@
 #include "kernel/config.hpp"
 
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/output.hpp"
 #include "tests/support/sandbox.hpp"

@@ -2,11 +2,11 @@
 
 #include "kernel/config.hpp"
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
 #include "kernel/vocabulary.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/output.hpp"
 #include "tests/support/sandbox.hpp"

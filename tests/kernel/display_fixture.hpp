@@ -4,9 +4,9 @@
 #pragma once
 
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/unit_table.hpp"
 #include "kernel/vocabulary.hpp"
+#include "records/kernel.hpp"
 #include "records/output.hpp"
 #include "tests/support/sandbox.hpp"
 

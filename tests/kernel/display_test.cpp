@@ -1,9 +1,9 @@
 #include "kernel/display.hpp"
 
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
 #include "kernel/vocabulary.hpp"
+#include "records/kernel.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <sstream>

@@ -1,9 +1,9 @@
 #include "kernel/language.hpp"
 
 #include "kernel/config.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/vocabulary.hpp"
+#include "records/kernel.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <gtest/gtest.h>

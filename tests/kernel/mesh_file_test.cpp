@@ -3,13 +3,13 @@
 #include "kernel/clock.hpp"
 #include "kernel/config.hpp"
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
 #include "kernel/vocabulary.hpp"
-#include "records/model_arrays.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <functional>

@@ -3,8 +3,8 @@
 #include "kernel/config.hpp"
 #include "kernel/drivers.hpp"
 #include "kernel/initial_values.hpp"
-#include "records/kernel.hpp"
 #include "kernel/vocabulary.hpp"
+#include "records/kernel.hpp"
 #include "tests/support/sandbox.hpp"
 
 namespace voran {

@@ -1,9 +1,9 @@
 #include "kernel/resize.hpp"
 
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
+#include "records/kernel.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "kernel/version.hpp"
 
 #include "kernel/config.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/vocabulary.hpp"
+#include "records/kernel.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <functional>

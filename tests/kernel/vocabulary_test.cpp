@@ -1,8 +1,8 @@
 #include "kernel/vocabulary.hpp"
 
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <gtest/gtest.h>

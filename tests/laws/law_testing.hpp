@@ -4,9 +4,9 @@
 // shear stress).
 #pragma once
 
-#include "records/kernel.hpp"
 #include "kernel/vocabulary.hpp"
 #include "laws/classical/classical.hpp"
+#include "records/kernel.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <gtest/gtest.h>

@@ -5,11 +5,11 @@
 
 #include "model/char.hpp"
 
-#include "records/fe.hpp"
 #include "kernel/fortio/units.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/output.hpp"
 #include "tests/model/model_fixture.hpp"
 

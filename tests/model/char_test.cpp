@@ -1,15 +1,15 @@
 // Module CHAR and its classic load types on a small plane-strain mesh: the
 // case vector against hand values, the load-case files read back, and the
 // index checks of the data.
-#include "model/char.hpp"
 #include "fe/localisation.hpp"
+#include "model/char.hpp"
 
-#include "records/fe.hpp"
 #include "kernel/fortio/units.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
+#include "records/model.hpp"
 #include "records/model_arrays.hpp"
 #include "records/output.hpp"
-#include "records/model.hpp"
 #include "tests/model/char_fixture.hpp"
 #include "tests/model/results_file_fixture.hpp"
 

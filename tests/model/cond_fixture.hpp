@@ -1,8 +1,8 @@
 // The model of the COND tests.
 #pragma once
 
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <cstdint>
 

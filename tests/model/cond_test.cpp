@@ -1,7 +1,7 @@
 #include "kernel/drivers.hpp"
 #include "model/cond.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/model/cond_fixture.hpp"
 #include "tests/model/model_fixture.hpp"
 

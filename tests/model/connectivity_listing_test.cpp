@@ -1,7 +1,7 @@
 #include "model/connectivity_listing.hpp"
 
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <string>

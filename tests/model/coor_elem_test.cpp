@@ -5,8 +5,8 @@
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/elem.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <string>

@@ -3,8 +3,8 @@
 // the limit-node record and the list helpers.
 #include "model/element_faces.hpp"
 
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <gtest/gtest.h>

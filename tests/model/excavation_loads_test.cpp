@@ -5,8 +5,8 @@
 // both files.
 #include "model/char.hpp"
 
-#include "records/fe.hpp"
 #include "kernel/fortio/format.hpp"
+#include "records/fe.hpp"
 #include "records/modules.hpp"
 #include "tests/model/char_fixture.hpp"
 

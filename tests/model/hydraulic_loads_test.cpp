@@ -6,8 +6,8 @@
 // forces of ECO, and their data checks.
 #include "model/char.hpp"
 
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/model/char_fixture.hpp"
 #include "tests/model/results_file_fixture.hpp"
 

@@ -1,6 +1,6 @@
 #include "kernel/drivers.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <set>

@@ -5,11 +5,11 @@
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/vocabulary.hpp"
-#include "records/model_arrays.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <functional>

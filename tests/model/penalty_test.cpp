@@ -1,7 +1,7 @@
 #include "model/penalty.hpp"
 
-#include "records/fe.hpp"
 #include "model/cond.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 #include "tests/fe/fe_fixture.hpp"
 

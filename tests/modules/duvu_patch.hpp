@@ -12,13 +12,13 @@
 #pragma once
 
 #include "fe/integration.hpp"
-#include "records/fe.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/startup.hpp"
 #include "kernel/unit_table.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/nonlinear/duvu.hpp"
+#include "records/fe.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/output/output_fixture.hpp"
 

@@ -3,8 +3,8 @@
 // records as ELEM would leave them.
 #pragma once
 
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
 #include <array>

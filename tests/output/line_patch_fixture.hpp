@@ -11,12 +11,12 @@
 #pragma once
 
 #include "fe/integration.hpp"
-#include "records/fe.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/startup.hpp"
 #include "kernel/unit_table.hpp"
-#include "records/modules.hpp"
 #include "output/nonlinear_outputs.hpp"
+#include "records/fe.hpp"
+#include "records/modules.hpp"
 #include "tests/output/output_fixture.hpp"
 
 #include <array>

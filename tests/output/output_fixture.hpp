@@ -6,14 +6,14 @@
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
-#include "kernel/text.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/text.hpp"
 #include "kernel/vocabulary.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
-#include "records/output.hpp"
 #include "output/results_file.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/output.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "solvers/compressed_row.hpp"
 
-#include "records/kernel.hpp"
 #include "kernel/vocabulary.hpp"
+#include "records/kernel.hpp"
 #include "records/model_arrays.hpp"
 #include "tests/solvers/mesh_fixture.hpp"
 #include "tests/support/sandbox.hpp"

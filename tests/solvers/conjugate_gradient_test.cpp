@@ -6,8 +6,8 @@
 // incomplete Cholesky preconditioners.
 #include "solvers/conjugate_gradient.hpp"
 
-#include "records/kernel.hpp"
 #include "kernel/vocabulary.hpp"
+#include "records/kernel.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "solvers/lu_solve.hpp"
 
 #include "fe/crout.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "kernel/vocabulary.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/solvers.hpp"
 #include "solvers/solver_interface.hpp"

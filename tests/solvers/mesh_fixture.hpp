@@ -7,8 +7,8 @@
 #pragma once
 
 #include "kernel/array.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 #include <cstdint>
 #include <set>

@@ -1,9 +1,9 @@
 // A non-symmetric system through the module-level calls: set-up, assembly
 // of full element matrices, and on the PARDISO path factorisation and solve.
-#include "records/kernel.hpp"
 #include "kernel/vocabulary.hpp"
-#include "records/model_arrays.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/solvers.hpp"
 #include "solvers/setup.hpp"
 #include "solvers/solver_interface.hpp"

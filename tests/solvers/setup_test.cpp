@@ -2,8 +2,8 @@
 
 #include "kernel/unit_table.hpp"
 #include "records/model_arrays.hpp"
-#include "solvers/csc_pattern.hpp"
 #include "records/solvers.hpp"
+#include "solvers/csc_pattern.hpp"
 #include "tests/solvers/mesh_fixture.hpp"
 #include "tests/solvers/tree_checks.hpp"
 #include "tests/support/sandbox.hpp"

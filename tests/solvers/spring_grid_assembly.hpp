@@ -3,9 +3,9 @@
 // of two degrees of freedom, no integration data).
 #pragma once
 
+#include "modules/linear/line.hpp"
 #include "records/fe.hpp"
 #include "records/model_arrays.hpp"
-#include "modules/linear/line.hpp"
 #include "solvers/sparse_assembly.hpp"
 #include "tests/support/spring_grid.hpp"
 

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "records/solvers.hpp"
 #include "solvers/arrow_storage.hpp"
 #include "solvers/block_triangular.hpp"
-#include "records/solvers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "tests/support/sandbox.hpp"
 
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 
 #include <cstdlib>
 #include <fstream>

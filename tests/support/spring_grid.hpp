@@ -5,10 +5,10 @@
 // their matrices.
 #pragma once
 
-#include "records/fe.hpp"
 #include "fe/family_routines.hpp"
-#include "records/model_arrays.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "kernel/fortio/units.hpp"
-#include "tabout/tabout.hpp"
 #include "kernel/stop.hpp"
+#include "tabout/tabout.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 // through STK and INI, in memory and in blocks; a steady state under a
 // constant source kept by the steps; the tables of a "TEST" run; NPAS1
 // below 1 and step lengths not positive refused.
-#include "transient_strip.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
+#include "transient_strip.hpp"
 
 #include <gtest/gtest.h>
 

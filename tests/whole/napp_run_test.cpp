@@ -8,8 +8,8 @@
 // options VIT and SRE; two modules in one file; a "TEST" run; the data
 // refusals and the stop after six halvings.
 #include "diffusion_data.hpp"
-#include "results_reader.hpp"
 #include "record_bytes.hpp"
+#include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>

@@ -3,13 +3,13 @@
 // vectors (the non-linear codes of DUVU included), the stops of the
 // tangent methods, the group reader prel03 with its refusals and the
 // friction-beam path, and the result printer impr03.
-#include "fe/family_routines.hpp"
 #include "families/beams/plane_beam.hpp"
+#include "fe/family_routines.hpp"
 
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/families/beam_test_support.hpp"
 #include "tests/families/family_test_support.hpp"

@@ -4,15 +4,15 @@
 // halves, the codes a multifibre group refuses), the group reader prel04
 // with its refusals, the multifibre groups and the friction-beam path, and
 // the result printer impr04.
-#include "fe/family_routines.hpp"
 #include "families/beams/multifibre.hpp"
-#include "records/families.hpp"
 #include "families/beams/space_beam.hpp"
+#include "fe/family_routines.hpp"
+#include "records/families.hpp"
 
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/families/beam_test_support.hpp"
 #include "tests/families/family_test_support.hpp"

@@ -7,10 +7,10 @@
 // the viscosity conversion and the explicit copy of the impact update.
 #include "families/beams/multifibre.hpp"
 
+#include "laws/concrete/impact_concrete.hpp"
 #include "records/families.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
-#include "laws/concrete/impact_concrete.hpp"
 #include "records/modules.hpp"
 #include "tests/families/beam_test_support.hpp"
 #include "tests/model/model_fixture.hpp"

@@ -8,9 +8,9 @@
 #include "families/consolidation/consolidation.hpp"
 #include "fe/family_routines.hpp"
 
+#include "fe/shapes.hpp"
 #include "records/families.hpp"
 #include "records/fe.hpp"
-#include "fe/shapes.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"

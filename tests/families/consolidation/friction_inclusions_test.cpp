@@ -6,9 +6,10 @@
 // element's only term; the axis conventions of geo435; the interaction
 // matrix under IMET 2; the stored-force vector of code 553; the beam's
 // bending part and its own forces.
-#include "fe/family_routines.hpp"
 #include "families/consolidation/friction_inclusions.hpp"
+#include "fe/family_routines.hpp"
 
+#include "kernel/fortio/format.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -16,7 +17,6 @@
 #include "tests/families/family_test_support.hpp"
 #include "tests/families/reinforced_soil_fixture.hpp"
 #include "tests/model/model_fixture.hpp"
-#include "kernel/fortio/format.hpp"
 
 #include <gtest/gtest.h>
 

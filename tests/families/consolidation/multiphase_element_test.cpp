@@ -9,8 +9,8 @@
 //   - KLB2 of length 2: cI (L/6)[2 1; 1 2] (x) v v^T, v = (e, -1);
 //   - the component order of the equation numbers, the integration set-up,
 //     the body forces, the point stresses and the refused option codes.
-#include "fe/family_routines.hpp"
 #include "families/consolidation/reinforced_soil_groups.hpp"
+#include "fe/family_routines.hpp"
 
 #include "records/fe.hpp"
 #include "records/kernel.hpp"

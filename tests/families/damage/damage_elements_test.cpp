@@ -8,11 +8,11 @@
 #include "families/damage/damage_diffusion.hpp"
 #include "fe/family_routines.hpp"
 
+#include "fe/shapes.hpp"
 #include "kernel/fortio/format.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
-#include "fe/shapes.hpp"
 #include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 

@@ -4,8 +4,8 @@
 // plastic indicator of the 3D stresses and the node limit of that table.
 #include "fe/family_routines.hpp"
 
-#include "records/fe.hpp"
 #include "kernel/fortio/format.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "tests/families/family_test_support.hpp"

@@ -9,11 +9,11 @@
 #include "families/diffusion/family22.hpp"
 #include "fe/family_routines.hpp"
 
+#include "modules/diffusion/gels.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
-#include "modules/diffusion/gels.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"

@@ -7,8 +7,8 @@
 #include "families/diffusion/family25.hpp"
 #include "fe/family_routines.hpp"
 
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 #include "tests/families/family_test_support.hpp"

@@ -4,10 +4,10 @@
 // increments of cvdel1.
 #include "families/diffusion/leaching_assembly.hpp"
 
-#include "records/fe.hpp"
-#include "records/model_arrays.hpp"
 #include "model/numbering.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/fe/fe_fixture.hpp"
 

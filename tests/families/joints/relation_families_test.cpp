@@ -7,8 +7,8 @@
 #include "fe/family_routines.hpp"
 
 #include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 

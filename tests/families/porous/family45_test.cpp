@@ -5,16 +5,16 @@
 // uniform stress, flows and contents, and one-dimensional columns of four
 // elements (undrained loading, undrained and drained heating) solved densely.
 #include "families/porous/family45.hpp"
-#include "fe/family_routines.hpp"
-#include "records/families.hpp"
-#include "fe/family_dispatch.hpp"
 #include "families/porous/thermo_poro.hpp"
+#include "fe/family_dispatch.hpp"
+#include "fe/family_routines.hpp"
 #include "laws/porous/porous_media.hpp"
+#include "records/families.hpp"
 
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 #include "tests/families/family_test_support.hpp"

@@ -7,9 +7,9 @@
 #include "fe/family_routines.hpp"
 #include "records/families.hpp"
 
+#include "kernel/stop.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
-#include "kernel/stop.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 #include "tests/families/family_test_support.hpp"

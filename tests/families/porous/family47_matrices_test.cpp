@@ -5,17 +5,17 @@
 // the plane-stress thickness, the axis rule, two fluid phases, the tangent
 // of the linear law and the side of each coupling derivative of model 77,
 // the mid-side tie and its one-unknown form.
-#include "families/porous/family47.hpp"
 #include "families/porous/family45.hpp"
+#include "families/porous/family47.hpp"
 #include "fe/family_routines.hpp"
 #include "records/families.hpp"
 
+#include "families/porous/thermo_poro.hpp"
 #include "fe/integration.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
-#include "families/porous/thermo_poro.hpp"
 #include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 

@@ -4,8 +4,8 @@
 // sig . grad N_a with grad N_1 = (-1/2, -1/2) at the centre.
 #include "families/porous/family47.hpp"
 
-#include "records/families.hpp"
 #include "laws/porous/multiphase.hpp"
+#include "records/families.hpp"
 #include "records/model.hpp"
 #include "tests/support/sandbox.hpp"
 

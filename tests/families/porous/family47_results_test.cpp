@@ -4,9 +4,9 @@
 #include "fe/family_routines.hpp"
 #include "records/families.hpp"
 
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
 #include "laws/porous/multiphase.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 #include "tests/families/family_test_support.hpp"

@@ -6,13 +6,13 @@
 // Darcy velocity of linear and hydrostatic pressure fields.
 #include "families/porous/family47.hpp"
 
-#include "records/families.hpp"
 #include "families/porous/thermo_poro.hpp"
 #include "fe/elasticity.hpp"
 #include "fe/integration.hpp"
-#include "records/fe.hpp"
 #include "laws/porous/multiphase.hpp"
 #include "laws/porous/porous_media.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <gtest/gtest.h>

@@ -5,12 +5,12 @@
 // and the initial state.
 #include "families/porous/family51.hpp"
 
-#include "fe/family_routines.hpp"
-#include "records/families.hpp"
 #include "families/solids/solids.hpp"
+#include "fe/family_routines.hpp"
+#include "modules/poromechanics/mpvf.hpp"
+#include "records/families.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
-#include "modules/poromechanics/mpvf.hpp"
 #include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 

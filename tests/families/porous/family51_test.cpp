@@ -5,8 +5,8 @@
 
 #include "fe/family_routines.hpp"
 #include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/modules/module_run.hpp"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // parameter counts, the stored forms of the data, the packed non-linearity
 // type, model 20's orientation, the shared size records, inactive groups,
 // the refused models and data, the stability check and the printed blocks.
+#include "families/porous/thermo_poro.hpp"
 #include "fe/family_routines.hpp"
 #include "records/families.hpp"
-#include "families/porous/thermo_poro.hpp"
 
 #include "records/kernel.hpp"
 #include "records/model.hpp"

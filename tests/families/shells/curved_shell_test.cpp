@@ -5,12 +5,12 @@
 // weight against their integrals, the stress options, the reference
 // surface of standard groups and the refusal of degenerate elements.
 #include "families/shells/family05.hpp"
-#include "fe/family_routines.hpp"
 #include "families/shells/shell_frames.hpp"
+#include "fe/family_routines.hpp"
 
 #include "fe/local_frames.hpp"
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"

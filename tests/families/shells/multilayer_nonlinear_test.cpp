@@ -5,10 +5,10 @@
 // stored stresses with either table of a curved element, and the stops.
 #include "families/shells/curved_shells.hpp"
 #include "families/shells/family05.hpp"
-#include "fe/family_routines.hpp"
 #include "families/shells/multilayer.hpp"
 #include "families/shells/multilayer_geometric_residual.hpp"
 #include "families/shells/multilayer_nonlinear.hpp"
+#include "fe/family_routines.hpp"
 #include "records/families.hpp"
 
 #include "records/fe.hpp"

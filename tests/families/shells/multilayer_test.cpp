@@ -5,12 +5,12 @@
 // the layers, the layer stresses and forces at the nodes, the self weight
 // with the moments of eccentric layers, and the stops.
 #include "families/shells/family05.hpp"
-#include "fe/family_routines.hpp"
 #include "families/shells/multilayer.hpp"
+#include "fe/family_routines.hpp"
 #include "records/families.hpp"
 
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"

@@ -1,8 +1,8 @@
 // Group reader and result printer of family 5: what the records of standard,
 // inactive and multilayer groups leave in KPROP, VPROP and the shared
 // maxima, their refusals, and the tables of the stress options.
-#include "fe/family_routines.hpp"
 #include "families/shells/multilayer.hpp"
+#include "fe/family_routines.hpp"
 #include "records/families.hpp"
 
 #include "records/kernel.hpp"

@@ -6,11 +6,11 @@
 // each method, and the refusals.
 #include "families/solids/duvu_element.hpp"
 
-#include "fe/family_routines.hpp"
 #include "families/solids/solids.hpp"
+#include "fe/family_routines.hpp"
 #include "fe/local_frames.hpp"
-#include "records/kernel.hpp"
 #include "laws/classical/classical.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 #include "tests/families/family_test_support.hpp"

@@ -6,11 +6,11 @@
 #include "fe/family_routines.hpp"
 #include "fe/solid_helpers.hpp"
 
-#include "records/fe.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/rule_suppliers.hpp"
 #include "fe/shapes.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
-#include "fe/family_dispatch.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 #include "tests/families/family_test_support.hpp"

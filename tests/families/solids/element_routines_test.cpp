@@ -1,11 +1,11 @@
 // Element routines of the solid families on distorted elements: patch tests
 // (a linear displacement field gives its constant strain and stress at every
 // node), rigid-body modes of the stiffness, option routing and refusals.
-#include "fe/family_routines.hpp"
 #include "families/solids/solids.hpp"
+#include "fe/family_routines.hpp"
 
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"

@@ -6,9 +6,9 @@
 #include "fe/family_routines.hpp"
 #include "records/families.hpp"
 
-#include "records/fe.hpp"
 #include "fe/unformatted_records.hpp"
 #include "kernel/fortio/units.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"

@@ -10,10 +10,10 @@
 #include "records/families.hpp"
 
 #include "fe/dense_products.hpp"
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "kernel/fortio/format.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"

@@ -4,8 +4,8 @@
 // routine (hand-computed nodal forces and stresses), the group reader with
 // its refusals and printout, and the averaging result printer.
 #include "families/solids/family12.hpp"
-#include "fe/family_routines.hpp"
 #include "families/solids/solids.hpp"
+#include "fe/family_routines.hpp"
 
 #include "records/fe.hpp"
 #include "records/kernel.hpp"

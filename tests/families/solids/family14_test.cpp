@@ -3,15 +3,15 @@
 // order, the self weight without sliding terms, the fibre pass of code 74
 // unchanged by a local frame), the group reader prel14 with an inclined
 // fibre before a straight one and its refusals, and the printer impr14.
-#include "fe/family_routines.hpp"
 #include "families/beams/multifibre.hpp"
+#include "fe/family_routines.hpp"
 #include "records/families.hpp"
 
 #include "fe/local_frames.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/families/beam_test_support.hpp"
 #include "tests/families/family_test_support.hpp"

@@ -4,9 +4,9 @@
 // the joints write to the results file.
 #include "families/joints/family16.hpp"
 
+#include "output/nonlinear_outputs.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
-#include "output/nonlinear_outputs.hpp"
 #include "tests/output/output_fixture.hpp"
 
 #include <string>

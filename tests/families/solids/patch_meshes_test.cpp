@@ -14,10 +14,10 @@
 #include "fe/family_routines.hpp"
 
 #include "fe/dense_products.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/shapes.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "records/kernel.hpp"
-#include "fe/family_dispatch.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 #include "tests/families/family_test_support.hpp"

@@ -2,8 +2,8 @@
 // print selection, and the choice of layout by material model.
 #include "fe/family_routines.hpp"
 
-#include "records/fe.hpp"
 #include "kernel/fortio/format.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "tests/families/family_test_support.hpp"

@@ -5,8 +5,8 @@
 // principal states; law numbers without a law give nothing.
 #include "fe/family_routines.hpp"
 
-#include "records/fe.hpp"
 #include "fe/shapes.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/laws.hpp"
 #include "records/model.hpp"

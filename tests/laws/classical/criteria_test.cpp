@@ -1,7 +1,7 @@
-#include "records/kernel.hpp"
-#include "records/model.hpp"
 #include "kernel/vocabulary.hpp"
 #include "laws/classical/classical.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
 #include "tests/laws/law_testing.hpp"
 #include "tests/support/sandbox.hpp"
 

@@ -3,8 +3,8 @@
 // compression, Cam-Clay in isotropic compression, the hyperbolic law, the
 // unloading modulus of model 44, the phases of model 80, the reinforcements
 // of model 43), and the edge cases of the procedures.
-#include "laws/classical/gauss_point.hpp"
 #include "laws/classical/criterion_support.hpp"
+#include "laws/classical/gauss_point.hpp"
 #include "records/laws.hpp"
 #include "tests/laws/law_testing.hpp"
 #include "tests/laws/point_path.hpp"

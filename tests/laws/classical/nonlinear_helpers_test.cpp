@@ -1,6 +1,6 @@
-#include "records/kernel.hpp"
 #include "kernel/vocabulary.hpp"
 #include "laws/classical/classical.hpp"
+#include "records/kernel.hpp"
 #include "records/modules.hpp"
 #include "tests/laws/law_testing.hpp"
 #include "tests/support/sandbox.hpp"

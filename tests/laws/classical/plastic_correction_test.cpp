@@ -1,9 +1,9 @@
+#include "kernel/vocabulary.hpp"
 #include "laws/classical/classical.hpp"
 #include "records/kernel.hpp"
-#include "kernel/vocabulary.hpp"
 #include "records/laws.hpp"
-#include "tests/support/sandbox.hpp"
 #include "tests/laws/law_testing.hpp"
+#include "tests/support/sandbox.hpp"
 
 #include <gtest/gtest.h>
 

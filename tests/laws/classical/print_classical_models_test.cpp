@@ -4,9 +4,9 @@
 // checked against their English texts, labels laid out by the display
 // library's rule from the built-in vocabulary of the run's language).
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/vocabulary.hpp"
 #include "laws/classical/classical.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "tests/support/sandbox.hpp"
 

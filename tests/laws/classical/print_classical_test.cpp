@@ -1,8 +1,8 @@
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
-#include "records/model.hpp"
 #include "kernel/vocabulary.hpp"
 #include "laws/classical/classical.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
 #include "tests/laws/law_testing.hpp"
 #include "tests/support/sandbox.hpp"
 

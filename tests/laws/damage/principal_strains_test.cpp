@@ -4,8 +4,8 @@
 // on hand-computed strains and stresses, with their refusals.
 #include "laws/damage/solid_options.hpp"
 
-#include "records/fe.hpp"
 #include "kernel/array.hpp"
+#include "records/fe.hpp"
 #include "records/model_arrays.hpp"
 #include "tests/support/sandbox.hpp"
 

@@ -4,12 +4,12 @@
 // degree-of-freedom layout and the end of the option lines.
 #include "modules/consolidation/consolidation.hpp"
 
-#include "records/fe.hpp"
 #include "kernel/fortio/units.hpp"
 #include "model/cond.hpp"
 #include "model/data_records.hpp"
-#include "records/model_arrays.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 // quadrilateral (exact at every point), and the element damage force.
 #include "modules/consolidation/damage_law.hpp"
 
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <gtest/gtest.h>

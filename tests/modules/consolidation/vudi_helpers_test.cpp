@@ -1,12 +1,12 @@
 // VUDI's convergence test, its parameter vector and the pore pressures at
 // the element node slots.
-#include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
-#include "records/families.hpp"
 #include "families/consolidation/vudi_element.hpp"
-#include "records/modules.hpp"
 #include "modules/consolidation/vudi_helpers.hpp"
+#include "records/families.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <gtest/gtest.h>

@@ -1,17 +1,17 @@
 // VUDI's initial pore pressures, water table, imposed heads and the dry or
 // saturated weight of its elements, on a small column of three elements.
-#include "records/families.hpp"
-#include "records/fe.hpp"
 #include "fe/workfiles.hpp"
-#include "records/modules.hpp"
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/consolidation/vudi.hpp"
 #include "modules/consolidation/vudi_state.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <gtest/gtest.h>

@@ -5,14 +5,14 @@
 // degrees of freedom that COND prescribed.
 #include "modules/consolidation/vudi.hpp"
 
-#include "records/families.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/linear/line.hpp"
+#include "records/families.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/output.hpp"
 #include "tests/modules/module_run.hpp"
 

@@ -7,11 +7,11 @@
 #include "modules/diffusion/diffusion_services.hpp"
 
 #include "fe/integration.hpp"
-#include "records/fe.hpp"
 #include "kernel/fortio/units.hpp"
 #include "model/cond.hpp"
-#include "records/model_arrays.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/model/model_fixture.hpp"
 

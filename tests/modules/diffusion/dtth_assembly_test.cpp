@@ -7,12 +7,12 @@
 // however many passes meet it.  And the first Newton step of a uniform
 // block that hydrates without exchange: a uniform temperature rise
 // Q / (C / dt - dQ/dT), Q the heat rate of the law at the start.
-#include "fe/integration.hpp"
-#include "records/fe.hpp"
 #include "fe/crout.hpp"
+#include "fe/integration.hpp"
 #include "fe/workfiles.hpp"
 #include "modules/diffusion/dtth.hpp"
 #include "modules/linear/line.hpp"
+#include "records/fe.hpp"
 #include "solvers/setup.hpp"
 #include "tests/modules/module_run.hpp"
 #include "tests/whole/diffusion_data.hpp"

@@ -3,8 +3,8 @@
 // state, the reference conductivity of shared nodes, the conversion of a
 // step solution back to temperatures and its divergence test, and the
 // node-group table with its limit of 50 groups.
-#include "modules/diffusion/gels.hpp"
 #include "laws/diffusion/diffusion_laws.hpp"
+#include "modules/diffusion/gels.hpp"
 
 #include "kernel/stop.hpp"
 #include "records/modules.hpp"

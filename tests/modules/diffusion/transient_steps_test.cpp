@@ -8,8 +8,8 @@
 
 #include "kernel/fortio/units.hpp"
 #include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <string>

@@ -3,10 +3,10 @@
 // mass condensation flag) and its work arrays released.
 #include "modules/diffusion/vizo.hpp"
 
-#include "records/kernel.hpp"
 #include "kernel/stop.hpp"
-#include "records/model_arrays.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "records/solvers.hpp"
 #include "tests/modules/module_run.hpp"

@@ -7,8 +7,8 @@
 #include "modules/dynamics/dyni.hpp"
 
 #include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/modules/module_run.hpp"
 
 #include <gtest/gtest.h>

@@ -10,10 +10,10 @@
 #include "modules/dynamics/eigen_solver.hpp"
 
 #include "fe/crout.hpp"
-#include "records/fe.hpp"
 #include "fe/skyline_plan.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/fortio/units.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 #include "records/solvers.hpp"
 #include "tests/fe/fe_fixture.hpp"

@@ -8,8 +8,8 @@
 
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "records/solvers.hpp"
 #include "tests/modules/module_run.hpp"

@@ -4,8 +4,8 @@
 // module run in-process gives the model's numbering back at its end.
 #include "modules/groundwater/napp.hpp"
 
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/modules/module_run.hpp"
 

@@ -6,11 +6,11 @@
 #include "modules/linear/deco.hpp"
 
 #include "fe/crout.hpp"
-#include "records/fe.hpp"
 #include "kernel/fortio/units.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <gtest/gtest.h>

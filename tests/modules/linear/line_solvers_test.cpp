@@ -11,7 +11,6 @@
 // paths equals the skyline matrix entry by entry, with the real element
 // routines of the plane-strain and 3D solid families.
 #include "fe/integration.hpp"
-#include "records/fe.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "kernel/config.hpp"
 #include "kernel/dialogue.hpp"
@@ -20,18 +19,19 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/initial_values.hpp"
 #include "kernel/lineio.hpp"
-#include "records/kernel.hpp"
 #include "kernel/run_files.hpp"
+#include "kernel/thread_counts.hpp"
 #include "kernel/unit_table.hpp"
 #include "kernel/vocabulary.hpp"
-#include "records/model_arrays.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
-#include "solvers/csc_pattern.hpp"
 #include "records/solvers.hpp"
+#include "solvers/csc_pattern.hpp"
 #include "solvers/setup.hpp"
 #include "solvers/sparse_assembly.hpp"
-#include "kernel/thread_counts.hpp"
 #include "tests/modules/module_run.hpp"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // model whose nodes carry different numbers of degrees of freedom.
 #include "modules/linear/line.hpp"
 
-#include "records/kernel.hpp"
 #include "kernel/vocabulary.hpp"
-#include "records/model_arrays.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <gtest/gtest.h>

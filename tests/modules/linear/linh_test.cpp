@@ -8,8 +8,8 @@
 #include "modules/linear/linh.hpp"
 
 #include "records/fe.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/families/family_test_support.hpp"
 #include "tests/modules/module_run.hpp"

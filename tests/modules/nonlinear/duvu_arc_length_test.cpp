@@ -6,9 +6,9 @@
 #include "modules/nonlinear/duvu_arc_length.hpp"
 
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "laws/classical/classical.hpp"
 #include "modules/nonlinear/duvu.hpp"
+#include "records/kernel.hpp"
 #include "records/modules.hpp"
 #include "tests/modules/module_run.hpp"
 

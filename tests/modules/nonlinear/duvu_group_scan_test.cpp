@@ -7,8 +7,8 @@
 
 #include "records/families.hpp"
 #include "records/fe.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "records/output.hpp"
 #include "tests/output/output_fixture.hpp"

@@ -7,11 +7,11 @@
 #include "modules/nonlinear/duvu.hpp"
 
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
 #include "kernel/text.hpp"
+#include "records/kernel.hpp"
 #include "records/laws.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "records/output.hpp"
 #include "tests/modules/module_run.hpp"

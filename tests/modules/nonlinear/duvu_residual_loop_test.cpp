@@ -6,11 +6,11 @@
 // bookkeeping on an element of 30 nodes.
 #include "modules/nonlinear/duvu.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
-#include "fe/family_dispatch.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/modules/duvu_patch.hpp"
 

@@ -6,9 +6,9 @@
 // with 312 (313 + 312) or 400 before any array is overrun.
 #include "modules/nonlinear/duvu.hpp"
 
-#include "records/fe.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/fortio/units.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 #include "tests/fe/fe_fixture.hpp"

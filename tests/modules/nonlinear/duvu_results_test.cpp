@@ -7,9 +7,9 @@
 #include "modules/nonlinear/duvu.hpp"
 
 #include "kernel/fortio/units.hpp"
+#include "output/nonlinear_outputs.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
-#include "output/nonlinear_outputs.hpp"
 #include "records/output.hpp"
 #include "tests/output/output_fixture.hpp"
 

@@ -3,8 +3,8 @@
 // put back), and the divergence watch on given sequences of measures.
 #include "modules/nonlinear/duvu_safety_factor.hpp"
 
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/output/output_fixture.hpp"
 

@@ -5,12 +5,12 @@
 // its placeholder, after the driver has done its part.
 #include "modules/nonlinear/duvu.hpp"
 
-#include "records/fe.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "records/solvers.hpp"
 #include "tests/modules/module_run.hpp"

@@ -8,13 +8,13 @@
 // E_ref, adds the compliance of one more block: the top settles 3 p / E_s.
 //   2D: MBQ8 blocks in plane strain, an FDQ6, E_ref = 1e-6 x 1/2.
 //   3D: MTH20 cubes, an FDH16, E_ref = 1e-4 x 2/3.
-#include "fe/family_routines.hpp"
 #include "fe/dense_products.hpp"
+#include "fe/family_dispatch.hpp"
+#include "fe/family_routines.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "kernel/initial_values.hpp"
-#include "records/kernel.hpp"
-#include "fe/family_dispatch.hpp"
 #include "modules/nonlinear/contact.hpp"
+#include "records/kernel.hpp"
 #include "records/modules.hpp"
 #include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"

@@ -1,8 +1,8 @@
 // The convergence test of an equilibrium iteration (convr1): its four
 // ratios, its verdict, what it keeps in record ratios and its table row;
 // and the norm of a tensor (rnorme).
-#include "modules/nonlinear/nonlinear.hpp"
 #include "laws/classical/classical.hpp"
+#include "modules/nonlinear/nonlinear.hpp"
 #include "records/modules.hpp"
 #include "tests/laws/law_testing.hpp"
 

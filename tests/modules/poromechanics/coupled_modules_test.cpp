@@ -5,9 +5,9 @@
 // the bit test on type names and the extra group print.
 #include "modules/poromechanics/coupled_modules.hpp"
 
+#include "kernel/stop.hpp"
 #include "records/families.hpp"
 #include "records/kernel.hpp"
-#include "kernel/stop.hpp"
 #include "records/model.hpp"
 #include "tests/model/model_fixture.hpp"
 

@@ -3,11 +3,11 @@
 // values it refuses.
 #include "modules/poromechanics/mpli.hpp"
 
-#include "records/families.hpp"
 #include "kernel/fortio/units.hpp"
+#include "records/families.hpp"
 #include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/modules/module_run.hpp"
 

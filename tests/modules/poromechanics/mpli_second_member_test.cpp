@@ -6,12 +6,12 @@
 // prescribed value is non-zero (cond word 3 = 0).
 #include "modules/poromechanics/mpli.hpp"
 
-#include "records/families.hpp"
 #include "fe/integration.hpp"
-#include "records/fe.hpp"
 #include "kernel/run_files.hpp"
-#include "records/model_arrays.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/modules/module_run.hpp"
 

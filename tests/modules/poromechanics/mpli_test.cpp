@@ -5,8 +5,8 @@
 
 #include "records/families.hpp"
 #include "records/fe.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/fe/fe_fixture.hpp"
 #include "tests/support/spring_grid.hpp"
 

@@ -3,12 +3,12 @@
 // options of its own, the line left for the module loop, and its refusals.
 #include "modules/poromechanics/mpnl.hpp"
 
-#include "records/families.hpp"
 #include "kernel/fortio/units.hpp"
-#include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/poromechanics/mpli.hpp"
+#include "records/families.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "records/output.hpp"
 #include "tests/modules/module_run.hpp"

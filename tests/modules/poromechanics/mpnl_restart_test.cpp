@@ -5,10 +5,10 @@
 // value of the module changes.
 #include "modules/poromechanics/mpnl.hpp"
 
-#include "records/families.hpp"
-#include "records/fe.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/fortio/units.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 #include "tests/fe/fe_fixture.hpp"

@@ -4,15 +4,15 @@
 // can use are refused as read.
 #include "modules/poromechanics/mpnl.hpp"
 
-#include "records/families.hpp"
 #include "fe/integration.hpp"
-#include "records/fe.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/run_files.hpp"
-#include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
-#include "records/model.hpp"
 #include "modules/poromechanics/mpli.hpp"
+#include "records/families.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/modules/module_run.hpp"
 

@@ -9,8 +9,8 @@
 #include "modules/wind/zeze.hpp"
 
 #include "records/kernel.hpp"
-#include "records/model_arrays.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "tests/fe/fe_fixture.hpp"
 
 #include <gtest/gtest.h>
