@@ -30,13 +30,15 @@ demo: build-release
 
 # Every test on the normal build with array bounds checks, then the unit
 # tests and the runs of faulty and mutated data files (label hardening) again
-# under the address and undefined-behaviour sanitizers.
+# under the address and undefined-behaviour sanitizers (a tree without the
+# whole-run tests and the benchmarks, which it does not run).
 build-check: setup
 	$(CMAKE) -S . -B build/check -DVORAN_CHECK_BOUNDS=ON
 	$(CMAKE) --build build/check -j $(JOBS)
 
 build-sanitize: setup
-	$(CMAKE) -S . -B build/sanitize -DVORAN_CHECK_BOUNDS=ON -DVORAN_SANITIZE=ON
+	$(CMAKE) -S . -B build/sanitize -DVORAN_CHECK_BOUNDS=ON -DVORAN_SANITIZE=ON \
+	  -DVORAN_BUILD_WHOLE_RUN_TESTS=OFF -DVORAN_BUILD_BENCH=OFF
 	$(CMAKE) --build build/sanitize -j $(JOBS)
 
 test: build-check build-sanitize
