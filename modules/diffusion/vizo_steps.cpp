@@ -10,7 +10,6 @@
 // else 1.5 h; a failed one is halved and started again.
 #include "modules/diffusion/vizo.hpp"
 
-#include "families/diffusion/leaching_assembly.hpp"
 #include "fe/crout.hpp"
 #include "fe/nodal_print.hpp"
 #include "kernel/display.hpp"
@@ -21,6 +20,7 @@
 #include "kernel/stop.hpp"
 #include "model/penalty.hpp"
 #include "modules/diffusion/diffusion_services.hpp"
+#include "modules/diffusion/leaching_assembly.hpp"
 #include "modules/linear/line.hpp"
 #include "output/results_file.hpp"
 #include "records/families.hpp"

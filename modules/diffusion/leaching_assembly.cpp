@@ -1,5 +1,5 @@
 // Element increments, matrix and residual assembly of the leaching module.
-#include "families/diffusion/leaching_assembly.hpp"
+#include "modules/diffusion/leaching_assembly.hpp"
 
 #include "families/diffusion/leaching.hpp"
 #include "fe/residuals.hpp"

@@ -2,7 +2,7 @@
 // 4-node chain with a relation element between nodes 2 (A) and 4 (B),
 // kperm(B) = A, against the hand-assembled system, and the element
 // increments of cvdel1.
-#include "families/diffusion/leaching_assembly.hpp"
+#include "modules/diffusion/leaching_assembly.hpp"
 
 #include "model/numbering.hpp"
 #include "records/fe.hpp"
