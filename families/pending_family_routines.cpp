@@ -3,8 +3,6 @@
 // module MCCB, only itself).  A family, once built, removes its lines
 // here and defines its routines in its own file.
 #include "families/beams/mccb_bars.hpp"
-#include "families/beams/multifibre.hpp"
-#include "families/shells/multilayer.hpp"
 #include "fe/family_routines.hpp"
 #include "kernel/stop.hpp"
 #include "records/model.hpp"

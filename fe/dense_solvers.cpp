@@ -1,5 +1,6 @@
 #include "fe/dense_solvers.hpp"
 
+#include "fe/blas_kernels.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/stop.hpp"
 
@@ -8,13 +9,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-extern "C" {
-double ddot_(const int *n, const double *x, const int *incx, const double *y, const int *incy);
-void dgemm_(const char *transa, const char *transb, const int *m, const int *n, const int *k, const double *alpha,
-            const double *a, const int *lda, const double *b, const int *ldb, const double *beta, double *c,
-            const int *ldc);
-}
 
 namespace voran {
 

@@ -1,7 +1,5 @@
 #include "kernel/thread_counts.hpp"
 
-#include "kernel/blas_kernels.hpp"
-
 #include <omp.h>
 
 #include <cstdlib>

@@ -1,5 +1,12 @@
-// How many threads the solvers and the libraries under them use.
+// How many threads the solvers and the libraries under them use, and the
+// thread count of the BLAS.
 #pragma once
+
+extern "C" {
+// Thread count of the OpenBLAS library linked into the program.
+int openblas_get_num_threads(void);
+void openblas_set_num_threads(int n);
+}
 
 namespace voran {
 
@@ -18,5 +25,23 @@ int solver_threads();
 
 // Overrides solver_threads() (n >= 1); 0 returns to the environment's count.
 void set_solver_threads(int n);
+
+// Holds the BLAS at one thread while it lives (when `active`), giving back
+// the count it found: under threads of our own (one team at a time, and the
+// single-threaded sums that the tiles reproduce) and under CHOLMOD's.
+class OneBlasThread {
+  public:
+    explicit OneBlasThread(bool active = true) : saved_(active ? openblas_get_num_threads() : 1) {
+        if (saved_ > 1) openblas_set_num_threads(1);
+    }
+    ~OneBlasThread() {
+        if (saved_ > 1) openblas_set_num_threads(saved_);
+    }
+    OneBlasThread(const OneBlasThread &) = delete;
+    OneBlasThread &operator=(const OneBlasThread &) = delete;
+
+  private:
+    int saved_;
+};
 
 } // namespace voran

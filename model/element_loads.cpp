@@ -1,7 +1,7 @@
 // Element load vectors: the element loop of the loads (assemf, and assemf2
-// which hands the local frames to the element routine), the
-// degree-of-freedom localisation of an element (caloch) and the layout of a
-// face's forces by degree of freedom (extvfe).  Vectors are indexed by
+// which hands the local frames to the element routine) and the layout of a
+// face's forces by degree of freedom (extvfe); the degree-of-freedom
+// localisation of an element (caloch) is in fe/localisation.cpp.  Vectors are indexed by
 // degree-of-freedom number, never by equation number.
 #include "model/char.hpp"
 

@@ -1,6 +1,7 @@
 // Shared records of the run-time kernel.  One struct per record, one member
 // per word (word numbers in the comments); default member initialisers carry
-// the start values.  Records that later subsystems own live in their folders.
+// the start values.  Records that later subsystems own have a header of
+// their own beside this one (records/fe.hpp, records/model.hpp, ...).
 #pragma once
 
 #include "kernel/array.hpp"

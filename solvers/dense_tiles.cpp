@@ -1,6 +1,6 @@
 #include "solvers/dense_tiles.hpp"
 
-#include "kernel/blas_kernels.hpp"
+#include "fe/blas_kernels.hpp"
 
 #include <algorithm>
 #include <atomic>

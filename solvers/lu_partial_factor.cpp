@@ -17,7 +17,7 @@
 // end, by blocked triangular solves and products.
 #include "solvers/lu_factor.hpp"
 
-#include "kernel/blas_kernels.hpp"
+#include "fe/blas_kernels.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
 

@@ -1,6 +1,6 @@
 #include "solvers/lu_solve.hpp"
 
-#include "kernel/blas_kernels.hpp"
+#include "fe/blas_kernels.hpp"
 #include "kernel/stop.hpp"
 #include "records/solvers.hpp"
 #include "solvers/factor_files.hpp"

@@ -1,6 +1,6 @@
 #include "solvers/multifrontal_factor.hpp"
 
-#include "kernel/blas_kernels.hpp"
+#include "fe/blas_kernels.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"

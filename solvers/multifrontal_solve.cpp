@@ -1,6 +1,6 @@
 #include "solvers/multifrontal_solve.hpp"
 
-#include "kernel/blas_kernels.hpp"
+#include "fe/blas_kernels.hpp"
 #include "kernel/thread_counts.hpp"
 #include "records/solvers.hpp"
 #include "solvers/dense_tiles.hpp"

@@ -1,6 +1,6 @@
 #include "solvers/pardiso_layer.hpp"
 
-#include "kernel/blas_kernels.hpp"
+#include "fe/blas_kernels.hpp"
 
 #include <cholmod.h>
 #include <umfpack.h>

@@ -1,5 +1,6 @@
 // The non-linear layers of the multilayer shells (multilayer_nonlinear.cpp,
-// multilayer_point_results.cpp, multilayer_layer_tangent.cpp): layer
+// multilayer_passes.cpp, multilayer_generalised_forces.cpp,
+// multilayer_impact.cpp): layer
 // strains and forces, the constitutive update, the residual of the
 // non-linear modules, the initial stresses, the point stresses and the
 // generalised forces.  Layouts in multilayer_nonlinear.cpp.

@@ -1,8 +1,8 @@
 #include "solvers/multifrontal_factor.hpp"
 #include "solvers/multifrontal_solve.hpp"
 
+#include "fe/blas_kernels.hpp"
 #include "fe/crout.hpp"
-#include "kernel/blas_kernels.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/run_files.hpp"

@@ -1,11 +1,12 @@
-// The Fortran BLAS routines of the multifrontal solver (OpenBLAS), 4-byte
-// integer arguments.
+// The Fortran BLAS routines (OpenBLAS) that the dense helpers and the
+// multifrontal solvers call, 4-byte integer arguments.  OneBlasThread, which
+// holds the BLAS at one thread, is in kernel/thread_counts.hpp.
 #pragma once
 
+#include "kernel/thread_counts.hpp"
+
 extern "C" {
-// Thread count of the OpenBLAS library linked into the program.
-int openblas_get_num_threads(void);
-void openblas_set_num_threads(int n);
+double ddot_(const int *n, const double *x, const int *incx, const double *y, const int *incy);
 void dcopy_(const int *n, const double *x, const int *incx, double *y, const int *incy);
 void dswap_(const int *n, double *x, const int *incx, double *y, const int *incy);
 void dscal_(const int *n, const double *alpha, double *x, const int *incx);
@@ -26,25 +27,3 @@ void dtrsv_(const char *uplo, const char *trans, const char *diag, const int *n,
 void dtpsv_(const char *uplo, const char *trans, const char *diag, const int *n, const double *ap, double *x,
             const int *incx);
 }
-
-namespace voran {
-
-// Holds the BLAS at one thread while it lives (when `active`), giving back
-// the count it found: under threads of our own (one team at a time, and the
-// single-threaded sums that the tiles reproduce) and under CHOLMOD's.
-class OneBlasThread {
-  public:
-    explicit OneBlasThread(bool active = true) : saved_(active ? openblas_get_num_threads() : 1) {
-        if (saved_ > 1) openblas_set_num_threads(1);
-    }
-    ~OneBlasThread() {
-        if (saved_ > 1) openblas_set_num_threads(saved_);
-    }
-    OneBlasThread(const OneBlasThread &) = delete;
-    OneBlasThread &operator=(const OneBlasThread &) = delete;
-
-  private:
-    int saved_;
-};
-
-} // namespace voran
