@@ -33,11 +33,11 @@ demo: build-release
 # under the address and undefined-behaviour sanitizers (a tree without the
 # whole-run tests and the benchmarks, which it does not run).
 build-check: setup
-	$(CMAKE) -S . -B build/check -DVORAN_CHECK_BOUNDS=ON
+	$(CMAKE) -S . -B build/check -DVORAN_CHECK_BOUNDS=ON -DVORAN_DEBUG_FLAGS=-g1
 	$(CMAKE) --build build/check -j $(JOBS)
 
 build-sanitize: setup
-	$(CMAKE) -S . -B build/sanitize -DVORAN_CHECK_BOUNDS=ON -DVORAN_SANITIZE=ON \
+	$(CMAKE) -S . -B build/sanitize -DVORAN_CHECK_BOUNDS=ON -DVORAN_SANITIZE=ON -DVORAN_DEBUG_FLAGS=-g1 \
 	  -DVORAN_BUILD_WHOLE_RUN_TESTS=OFF -DVORAN_BUILD_BENCH=OFF
 	$(CMAKE) --build build/sanitize -j $(JOBS)
 
