@@ -2,9 +2,10 @@
 // ELEM records, and the COND records that hold chosen degrees of freedom.
 #pragma once
 
+#include "tests/whole/data_text.hpp"
+
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -58,12 +59,6 @@ struct BoxMesh {
     int nnt() const { return int(nodes.size()); }
     std::string type() const { return ndim == 2 ? "MBQ8" : "MTH8"; }
 };
-
-inline std::string real(double v) {
-    char b[40];
-    std::snprintf(b, sizeof b, "%.16E", v);
-    return b;
-}
 
 // COOR and ELEM, one material record per group; the cells of the mesh's
 // type unless another is given.

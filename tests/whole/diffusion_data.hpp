@@ -4,6 +4,8 @@
 // run that writes the nodal values to the CHO file "u.cho".
 #pragma once
 
+#include "tests/whole/data_text.hpp"
+
 #include <array>
 #include <cmath>
 #include <functional>
@@ -13,14 +15,6 @@
 #include <vector>
 
 namespace voran::whole {
-
-// A number at full precision.
-inline std::string real(double x) {
-    std::ostringstream s;
-    s.precision(17);
-    s << x;
-    return s.str();
-}
 
 struct MeshElement {
     std::vector<int> nodes;
