@@ -11,6 +11,7 @@
 
 #include "records/modules.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace voran {
@@ -236,12 +237,15 @@ void crit21(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
         c = a * kappa / 2.0 + b;
         h = a;
     } else if (imod == 22) {
-        const double root = std::sqrt(a * kappa + b);
+        // Past the end of the range (A kappa + B below 0) the cohesion holds
+        // its value at the end, 0, and the modulus is 0.
+        const double root = std::sqrt(std::max(0.0, a * kappa + b));
         c = root / 2.0;
         h = root > 0.0 ? a / root : 0.0;
         if (gpla.word(3) == 1 && b == 0.0) h = 0.0;
     } else {
-        const double root = std::sqrt(a * a + b * b - (kappa - a) * (kappa - a));
+        // Beyond the ellipse the cohesion holds its end value B/2.
+        const double root = std::sqrt(std::max(0.0, a * a + b * b - (kappa - a) * (kappa - a)));
         c = (root + b) / 2.0;
         h = root > 0.0 ? -(kappa - a) / root : 0.0;
         if (gpla.word(3) == 1 && b == 0.0) h = 0.0;

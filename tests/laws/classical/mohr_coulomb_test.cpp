@@ -205,6 +205,36 @@ TEST(InPlaneMohrCoulomb, HardeningModels21To23) {
     }
 }
 
+// Past the end of the hardening range (model 22 softening to zero cohesion,
+// model 23 beyond its ellipse) the cohesion holds its value at the end of
+// the range and the hardening modulus is 0.
+TEST(InPlaneMohrCoulomb, HardeningModelsHoldTheEndOfTheirRange) {
+    const Tensor sig = sym(50, -20, -30, 10);
+    const double d = std::sqrt(70.0 * 70.0 + 400.0), sa = 15 + d / 2, sb = 15 - d / 2;
+    struct Case {
+        int32_t imod;
+        double a, b, kappa, c;
+    };
+    const Case cases[] = {
+        {22, -4, 8, 3.0, 0.0},  // A kappa + B = 0 at kappa = 2
+        {22, -4, 8, 2.0, 0.0},  // at the end itself
+        {23, 4, 3, 12.0, 1.5},  // the ellipse closes at kappa = A + sqrt(A2 + B2) = 9
+        {23, 4, 3, 9.0, 1.5},
+    };
+    for (const Case &c : cases) {
+        auto vp = props({0, 1000, 0.25, 0, 30, 30, c.a, c.b});
+        auto kp = kprops(c.imod, 1);
+        Tensor df, dg;
+        double f = 0, dlam = 0, pb = -1, pa = c.kappa;
+        crit21(sig, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), 0);
+        EXPECT_NEAR(f, (sa + sb) * 0.5 + (sa - sb) - 2 * c.c * std::cos(M_PI / 6), 1e-12) << c.imod << " " << c.kappa;
+        EXPECT_EQ(pb, 0.0) << c.imod << " " << c.kappa;
+        crit21(sig, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), 1);
+        EXPECT_TRUE(std::isfinite(dlam) && dlam > 0.0) << c.imod << " " << c.kappa;
+        EXPECT_TRUE(std::isfinite(pa) && pa > c.kappa) << c.imod << " " << c.kappa;
+    }
+}
+
 TEST(InPlaneMohrCoulomb, Model25RestoresItsProperties) {
     auto vp = props({0, 1000, 0.25, 50, 0.01, 10, 2, 30, 1, 10, 0.5});
     auto kp = kprops(25, 1);
