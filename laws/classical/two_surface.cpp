@@ -215,7 +215,9 @@ void crit28(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double
         for (int32_t i = 1; i <= 3; ++i) rinv(i, i) -= mi;
         const double mm = hr * gammac * rii;
         nr = scaled(1.0 / (br * br), combine(1.0 / rii, r, -mm / 3.0, rinv));
-        const Tensor df1 = combine(1.0, nr, -radius, identity(1.0));
+        // F1 = |r| Br - 3 p R with r = s - 3 p X: through p, r moves by
+        // -X for a unit of p, so DF1 = nr - (nr : X + R) I (nr deviatoric).
+        const Tensor df1 = combine(1.0, nr, -(contract(nr, x) + radius), identity(1.0));
         // Flow: DF1 less its component along nd, which turns with the sign
         // of the last plastic strain increment against group C.
         double turn = 0.0;

@@ -277,6 +277,23 @@ TEST(Cambou, DeviatoricMechanismHandValues) {
     EXPECT_EQ(c.kinematic.word(23), 2e5 + c.dlam2 * start.h2);
 }
 
+// Once kinematic hardening has moved the surface (X not 0), DF1 is still
+// the gradient of F1 = |r| Br - 3 p R with r = s - 3 p X: against central
+// differences of F1 at a general stress, X held.
+TEST(Cambou, DeviatoricGradientWithABackStress) {
+    auto vp = cambou();
+    TwoCall start = cambou_start(vp);
+    const Tensor x = sym(0.05, -0.02, -0.03, 0.01, -0.004, 0.006); // deviatoric
+    for (int32_t k = 1; k <= 9; ++k) start.kinematic.word(k) = x(k);
+    const Tensor sig = sym(-3e5, -1e5, -1.2e5, 2e4, 1e4, -5e3);
+    TwoCall c = start;
+    call_critsc(c, vp, 28, sig, 1);
+    ASSERT_GT(c.f1, 0.0);
+    const Tensor num = surface_gradient(vp, 28, start, sig, 1, 1.0);
+    const Tensor df1 = block(c.df6, 1);
+    for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(df1(k), -num(k), 1e-6) << "DF1 " << k;
+}
+
 TEST(Cambou, IsotropicMechanismAndTension) {
     auto vp = cambou();
     const TwoCall start = cambou_start(vp);
