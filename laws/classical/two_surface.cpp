@@ -257,7 +257,11 @@ void crit28(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double
 void crit31(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double &f1, double &f2, double &pa,
             double &pb, double &dlam1, double &dlam2, double &h1, double &h2, int32_t mode) {
     if (mode == 4) return;
-    const double c = vprop(4), rho = vprop(5), patm = vprop(6), m = vprop(7), h1p = vprop(8), s3 = vprop(9);
+    // C, Pa and S3 are magnitudes: the law works with them negative (tension
+    // positive), so that the bases of its real powers are positive whatever
+    // sign the data gives them.
+    const double c = -std::abs(vprop(4)), patm = -std::abs(vprop(6)), s3 = -std::abs(vprop(9));
+    const double rho = vprop(5), m = vprop(7), h1p = vprop(8);
     const double sc = vprop(10), rc = vprop(11), tc = vprop(12), alpha = vprop(13), betal = vprop(14);
     const double pe = vprop(15), le = vprop(16);
     const double wc = pa, wp = pb;

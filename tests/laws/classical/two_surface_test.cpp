@@ -439,6 +439,33 @@ TEST(Lade, HardenedCapAndTheHydrostaticAxis) {
     EXPECT_EQ(i.f1, 0.0);
 }
 
+// C, Pa and S3 are read as magnitudes: an atmospheric pressure entered
+// positive, as users write it, gives the model of the signed data, finite.
+TEST(Lade, PressuresEnteredPositiveWork) {
+    auto negative = lade();
+    auto positive = lade();
+    for (int32_t k : {4, 6, 9}) positive(k) = -positive(k);
+    const Tensor sig = sym(-100, -50, -20, 10, -5, 8);
+    for (const auto &[wc, wp] : {std::pair{0.0, 0.0}, std::pair{50.0, -5.0}}) {
+        for (int32_t mode : {0, 1}) {
+            TwoCall a, b;
+            a.pa = b.pa = wc;
+            a.pb = b.pb = wp;
+            call_critsc(a, negative, 31, sig, mode);
+            call_critsc(b, positive, 31, sig, mode);
+            ASSERT_TRUE(std::isfinite(b.f1) && std::isfinite(b.f2)) << wc << " " << mode;
+            EXPECT_EQ(b.f1, a.f1) << wc << " " << mode;
+            EXPECT_EQ(b.f2, a.f2) << wc << " " << mode;
+            EXPECT_EQ(b.df6.v, a.df6.v) << wc << " " << mode;
+            EXPECT_EQ(b.dg6.v, a.dg6.v) << wc << " " << mode;
+            EXPECT_EQ(b.h1, a.h1) << wc << " " << mode;
+            EXPECT_EQ(b.h2, a.h2) << wc << " " << mode;
+            EXPECT_EQ(b.pa, a.pa) << wc << " " << mode;
+            EXPECT_EQ(b.pb, a.pb) << wc << " " << mode;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Two Tresca surfaces: A 10, B 20, C 5, D 30 (32 affine, 33 parabolic).
 
