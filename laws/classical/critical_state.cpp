@@ -171,10 +171,9 @@ void crit38(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
     const double r2 = mix[0], e2 = mix[1], r3 = mix[2], e3 = mix[3], re = mix[5];
     const double pc = pa;
     const double g = l0 * (kk - 3.0);
-    if (r2 > 1e-20)
-        f = 2.25 * (kk - 1.0) * r2 - kk * r3 + 3.0 * g * std::log(p / pc);
-    else
-        f = -3.0 * g * std::log(p / pc);
+    // On the hydrostatic axis (r = 0) the same expression, continuous with
+    // the stresses beside it.
+    f = 2.25 * (kk - 1.0) * r2 - kk * r3 + 3.0 * g * std::log(p / pc);
     if (mode == 0) return;
     Tensor r, e, rr, ee;
     for (int32_t k = 1; k <= 9; ++k) r(k) = 3.0 * sig(k) / i1;

@@ -254,11 +254,17 @@ void invar2(const Tensor &a, const Tensor &b, std::array<double, 6> &out) {
     for (int32_t k = 1; k <= 9; ++k) {
         out[0] += ah(k) * ah(k);
         out[1] += bd(k) * bd(k);
-        out[2] += ah(k) * ah(k) * ah(k);
-        out[3] += bd(k) * bd(k) * bd(k);
         out[4] += a(k) * a(k);
         out[5] += ah(k) * bd(k);
     }
+    // tr(T^3), the invariant (not the sum of the cubed entries, which turns
+    // with the axes).
+    for (int32_t i = 1; i <= 3; ++i)
+        for (int32_t j = 1; j <= 3; ++j)
+            for (int32_t k = 1; k <= 3; ++k) {
+                out[2] += ah(i, j) * ah(j, k) * ah(k, i);
+                out[3] += bd(i, j) * bd(j, k) * bd(k, i);
+            }
 }
 
 double detm(const Tensor &t) {

@@ -266,11 +266,63 @@ TEST(Nova1987, HandValuesAndTheHydrostaticForm) {
     double e2 = 0, e3 = 0;
     for (int32_t k = 1; k <= 9; ++k) e2 += e(k) * e(k), e3 += e(k) * e(k) * e(k);
     EXPECT_NEAR(c.pa, 100 * std::exp((0.3 * std::sqrt(e2) - trace(et) + 0.2 * e3 / 3) / 0.01), 1e-9);
-    // Hydrostatic stress: F = -3 L0 (K - 3) ln(p/pc).
+    // Hydrostatic stress: the same function with r = 0, F = 3 L0 (K - 3)
+    // ln(p/pc), continuous with the stresses beside the axis.
     c = CriterCall{};
     c.pa = 100;
     call_criter(c, vp, 38, sym(-120, -120, -120), 0);
-    EXPECT_NEAR(c.f, -3 * g * std::log(1.2), 1e-15);
+    EXPECT_NEAR(c.f, 3 * g * std::log(1.2), 1e-15);
+    CriterCall near;
+    near.pa = 100;
+    call_criter(near, vp, 38, sym(-120.0001, -120, -119.9999), 0);
+    EXPECT_NEAR(near.f, c.f, 1e-8);
+}
+
+// The yield function, its gradients and the hardening do not depend on the
+// axes: the principal state of the test above and the same stress and
+// plastic strain turned about an oblique axis give the same F, multiplier
+// and pc, and gradients turned alike.
+TEST(Nova1987, RotatedStressGivesTheSameSurface) {
+    auto vp = props({0, kE, kNu, 1.5, 0.02, 0.01, 1, 1, 0.3, 0.2, 100});
+    const double a = 0.4, b = -0.7, cc = 1.1;
+    double q[3][3] = {{std::cos(a) * std::cos(b), std::cos(a) * std::sin(b) * std::sin(cc) - std::sin(a) * std::cos(cc),
+                       std::cos(a) * std::sin(b) * std::cos(cc) + std::sin(a) * std::sin(cc)},
+                      {std::sin(a) * std::cos(b), std::sin(a) * std::sin(b) * std::sin(cc) + std::cos(a) * std::cos(cc),
+                       std::sin(a) * std::sin(b) * std::cos(cc) - std::cos(a) * std::sin(cc)},
+                      {-std::sin(b), std::cos(b) * std::sin(cc), std::cos(b) * std::cos(cc)}};
+    const auto turn = [&](const Tensor &t) {
+        Tensor r;
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t j = 1; j <= 3; ++j) {
+                double s = 0;
+                for (int32_t k = 1; k <= 3; ++k)
+                    for (int32_t l = 1; l <= 3; ++l) s += q[i - 1][k - 1] * t(k, l) * q[j - 1][l - 1];
+                r(i, j) = s;
+            }
+        return r;
+    };
+    const Tensor sig = sym(-250, -50, -100, 20, -15, 10), epsp = sym(-2e-3, 1e-3, 4e-4, 3e-4, -2e-4, 1e-4);
+    CriterCall c0, c1;
+    c0.pa = c1.pa = 100;
+    call_criter(c0, vp, 38, sig, 1, epsp);
+    call_criter(c1, vp, 38, turn(sig), 1, turn(epsp));
+    ASSERT_GT(c0.f, 0.0);
+    EXPECT_NEAR(c1.f, c0.f, 1e-12 * std::abs(c0.f));
+    EXPECT_NEAR(c1.dlam, c0.dlam, 1e-10 * std::abs(c0.dlam));
+    EXPECT_NEAR(c1.pb, c0.pb, 1e-10 * std::abs(c0.pb));
+    EXPECT_NEAR(c1.pa, c0.pa, 1e-10 * std::abs(c0.pa));
+    expect_tensor(c1.df, turn(c0.df), 1e-14, "DF");
+    expect_tensor(c1.dg, turn(c0.dg), 1e-14, "DG");
+    // And DF is the gradient of F at the turned state.
+    const Tensor num = lawtest::numeric_gradient(
+        [&](const Tensor &s) {
+            CriterCall e;
+            e.pa = 100;
+            call_criter(e, vp, 38, s, 0, turn(epsp));
+            return e.f;
+        },
+        turn(sig), 1e-4);
+    expect_tensor(c1.df, num, 1e-8, "DF against F");
 }
 
 TEST(Nova1987, ElasticStateNearTheHydrostaticAxis) {

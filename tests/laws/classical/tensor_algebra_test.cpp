@@ -138,6 +138,21 @@ TEST(Invar2, ZeroTraceGivesZeroNormalisedTerms) {
     EXPECT_NEAR(out[4], 1 + 1 + 8, 1e-14);
 }
 
+// The cubic terms are tr(T^3) of the normalised stress and of the strain
+// deviator: by hand for a = diag(-1, -2, -3) with shear a12 = -1 (I1 = -6,
+// ah = [[-0.5, 0.5, 0], [0.5, 0, 0], [0, 0, 0.5]]) and b = shear b12 = 1.
+TEST(Invar2, CubicTermsAreTracesOfTheCube) {
+    std::array<double, 6> out{};
+    invar2(sym(-1, -2, -3, -1), sym(0, 0, 0, 1), out);
+    // ah^2 = [[0.5, -0.25, 0], [-0.25, 0.25, 0], [0, 0, 0.25]]:
+    // tr(ah^3) = -0.5*0.5 + 0.5*(-0.25) + 0.5*(-0.25) + 0.5*0.25 = -0.375.
+    EXPECT_NEAR(out[0], 0.25 + 0.25 + 0.25 + 0.25, 1e-15);
+    EXPECT_NEAR(out[2], -0.375, 1e-15);
+    // b = [[0, 1, 0], [1, 0, 0], [0, 0, 0]]: b^3 = b, tr 0.
+    EXPECT_NEAR(out[1], 2.0, 1e-15);
+    EXPECT_NEAR(out[3], 0.0, 1e-15);
+}
+
 TEST(Matdef, OutputMayBeTheInput) {
     Mat9 p;
     for (int32_t i = 1; i <= 9; ++i)
