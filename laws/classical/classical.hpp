@@ -235,7 +235,8 @@ void lambn2(const Mat6 &df6, const Mat6 &dg6, double f1, double f2, double &dl1,
             const Mat9 &d, const Tensor &deps);
 void corpla(Tensor &sig, const Tensor &dg, FView<double> vprop, double &lam, double z, int32_t imod);
 void plasn1(Tensor &dsigp, const Tensor &sig, const Tensor &epsp, const Tensor &deps, Tensor &df, Tensor &dg,
-            const Mat9 &d, FView<double> vprop, double &dlam, double &pa, FView<int32_t> kprop, int32_t ndim);
+            const Mat9 &d, FView<double> vprop, double &dlam, double &pa, double &pb, FView<int32_t> kprop,
+            int32_t ndim);
 void plasn2(Tensor &dsigp, const Tensor &sig, Tensor &epsp, const Tensor &deps, Mat6 &df6, Mat6 &dg6, const Mat9 &d,
             FView<double> vprop, double &dl1, double &dl2, double &pa, double &pb, double &pref, double &spare,
             FView<int32_t> kprop);

@@ -206,9 +206,10 @@ void elnoli(Tensor &sig0, Tensor &sig, const Tensor &deps, FView<double> vprop, 
 }
 
 void cnoli1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
-            double &hv2, int32_t ndim, int32_t iopt) {
+            double &hv1, double &hv2, int32_t ndim, int32_t iopt) {
     const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
-    // The plastic model's parameters P and integer record.
+    // The plastic model's parameters P and integer record; its two state
+    // values are HV2 (PA) and HV1 (PB).
     FArray<int32_t> plastic_kprop = copy_of(kprop);
     FArray<double> group = copy_of(vprop), p(50);
     int32_t icrit = 0;
@@ -216,8 +217,7 @@ void cnoli1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
     plastic_kprop(1) = icrit;
     Tensor kept = sig0, df, dg;
     if (iopt == 4) {
-        double pb = 0.0;
-        initialise_criterion(sig, epsp, p.view(), hv2, pb, plastic_kprop.view(), ndim);
+        initialise_criterion(sig, epsp, p.view(), hv2, hv1, plastic_kprop.view(), ndim);
     } else {
         const int32_t nsub = noli.nsub;
         for (int32_t k = 1; k <= nsub; ++k) {
@@ -233,7 +233,7 @@ void cnoli1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
             }
             sig0 = combine(1.0, sig0, 1.0 / nsub, sig);
             double dlam = 0.0;
-            plasn1(sig, sig0, epsp, deps, df, dg, d, p.view(), dlam, hv2, plastic_kprop.view(), ndim);
+            plasn1(sig, sig0, epsp, deps, df, dg, d, p.view(), dlam, hv2, hv1, plastic_kprop.view(), ndim);
             epsp = combine(1.0, epsp, dlam, dg);
             sig0 = combine(1.0, sig0, -1.0, sig);
         }
@@ -486,7 +486,7 @@ void integrate_point(int32_t code, GaussPoint &p, FView<double> vprop, FView<int
         cplas2(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv1, p.hv2, p.hv3, p.hv4, ndim, iopt, p.kinematic);
         return;
     case 2: elnoli(p.sig0, p.sig, p.deps, vprop, kprop, ndim, iopt, noli.nsub); return;
-    case 3: cnoli1(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv2, ndim, iopt); return;
+    case 3: cnoli1(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv1, p.hv2, ndim, iopt); return;
     case 4: cnoli2(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv1, p.hv2, p.hv3, p.hv4, ndim, iopt); return;
     case 5: elasni(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, ndim, iopt); return;
     case 6: elasmo(p.sig0, p.sig, p.deps, vprop, kprop, p.hv1, ndim, iopt); return;

@@ -182,20 +182,25 @@ void corpla(Tensor &sig, const Tensor &dg, FView<double> vprop, double &lam, dou
 }
 
 void plasn1(Tensor &dsigp, const Tensor &sig, const Tensor &epsp, const Tensor &deps, Tensor &df, Tensor &dg,
-            const Mat9 &d, FView<double> vprop, double &dlam, double &pa, FView<int32_t> kprop, int32_t ndim) {
-    double pac = pa;
+            const Mat9 &d, FView<double> vprop, double &dlam, double &pa, double &pb, FView<int32_t> kprop,
+            int32_t ndim) {
+    // PB is the point's second state value, carried between calls: model 17
+    // hardens from the reference pressure it keeps there.
+    double pac = pa, pbc = pb;
     dlam = 0.0;
     df = Tensor{};
     dg = Tensor{};
     dsigp = Tensor{};
-    double f = 0.0, pb = 0.0;
-    criter(sig, epsp, df, dg, vprop, f, pac, dlam, pb, kprop, ndim, 0);
+    double f = 0.0;
+    criter(sig, epsp, df, dg, vprop, f, pac, dlam, pbc, kprop, ndim, 0);
     const int32_t imod = kprop(1);
     const int32_t inat = ndim == 2 ? kprop(2) : 0;
     double e = 0.0, nu = 0.0;
     tplane(vprop, e, nu, inat, imod, pa);
     if (f <= 0.0) return;
     if (imod == 10) {
+        // Here PB receives the hardening modulus: a local value.
+        double pb = 0.0;
         criter(sig, epsp, df, dg, vprop, f, pac, dlam, pb, kprop, ndim, 8);
         // At a corner or the apex DLAM is the scale S and DG the whole
         // plastic strain of the step.
@@ -204,18 +209,19 @@ void plasn1(Tensor &dsigp, const Tensor &sig, const Tensor &epsp, const Tensor &
         else
             lambn1(deps, df, dg, pb, dlam, d);
     } else {
-        double h = 0.0, pb2 = 0.0;
+        double h = 0.0, pb2 = pbc;
         criter(sig, epsp, df, dg, vprop, f, pac, h, pb2, kprop, ndim, 8);
         lambn1(deps, df, dg, h, dlam, d);
         // The update call gets the multiplier in its argument; a criterion
         // that treats mode 9 as mode 1 writes its own multiplier there, so a
         // copy keeps the strain-driven one for the correction below.
         double given = dlam;
-        criter(sig, epsp, df, dg, vprop, f, pac, given, pb2, kprop, ndim, 9);
+        criter(sig, epsp, df, dg, vprop, f, pac, given, pbc, kprop, ndim, 9);
     }
     const Tensor ddg = apply(d, dg);
     for (int32_t k = 1; k <= 9; ++k) dsigp(k) = dlam * ddg(k);
     pa = pac;
+    pb = pbc;
 }
 
 void plasn2(Tensor &dsigp, const Tensor &sig, Tensor &epsp, const Tensor &deps, Mat6 &df6, Mat6 &dg6, const Mat9 &d,

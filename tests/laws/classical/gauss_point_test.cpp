@@ -399,6 +399,32 @@ TEST_F(PointPaths, LateUpdateOfProcedure0) {
     }
 }
 
+// Model 95 (Nova elasticity with the Nova 1982 criterion, pc0 0): the
+// reference pressure that the tangent pass sets (PB, the point's HV1) is the
+// one the plastic corrections harden from, step after step: pc = PB
+// exp((D eps_d - eps_v)/(L - B0)).
+TEST_F(PointPaths, NovaReferencePressureIsCarriedBetweenCalls) {
+    noli.nsub = 2;
+    // B0 0.01, P5 0.005, m 0.5, L 0.05, D 0.1, Mm 1, mu 0.5, pc0 0.
+    PointPath path(95, props({0, 1000, 0.25, 0.01, 0.005, 0.5, 0.05, 0.1, 1.0, 0.5, 0}));
+    path.stress = sym(-100, -100, -100);
+    path.initialise();
+    EXPECT_NEAR(path.hv2, 100.0, 1e-12);
+    EXPECT_NEAR(path.hv1, 100.0, 1e-12);
+    for (int n = 0; n < 3; ++n) {
+        path.step(sym(-2e-3, -2e-3, -2e-3));
+        EXPECT_NEAR(path.hv1, 100.0, 1e-12) << n;
+        double ed = 0.0, ev = trace(path.epsp);
+        {
+            double q = 0, m = 0, i2 = 0, i3 = 0;
+            invari(q, m, i2, i3, path.epsp);
+            ed = 2.0 / std::sqrt(3.0) * q;
+        }
+        ASSERT_LT(ev, 0.0) << n; // the point is plastic
+        EXPECT_NEAR(path.hv2, 100.0 * std::exp((0.1 * ed - ev) / (0.05 - 0.01)), 1e-9 * path.hv2) << n;
+    }
+}
+
 // Procedures 2, 3 and 4 with NSUB at 0 or below: SIG := SIG0, no increment.
 TEST_F(PointPaths, NoSubStepsNoIncrement) {
     const Tensor sig0 = sym(-100, -120, -80, 10), current = sym(-1, -2, -3);

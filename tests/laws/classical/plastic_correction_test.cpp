@@ -140,8 +140,8 @@ TEST(Plasn1, VonMisesCorrectionFollowsTheStrainIncrement) {
     mtelas(e, nu, d, 0);
     const Tensor sig = sym(0, 0, 0, 12), deps = sym(0, 0, 0, 1e-3);
     Tensor dsigp, df, dg;
-    double dlam = 0, pa = 0;
-    plasn1(dsigp, sig, Tensor{}, deps, df, dg, d, vp.view(), dlam, pa, kp.view(), 3);
+    double dlam = 0, pa = 0, pb = 0;
+    plasn1(dsigp, sig, Tensor{}, deps, df, dg, d, vp.view(), dlam, pa, pb, kp.view(), 3);
     // Pure shear: DF = DG with 1/2 on the shear pair, D:DG = 2G DG.
     // DLAM = DF:(D deps) / (DF:(D DG) + H) = 2G 1e-3 / (G + H), where H is
     // what the criterion leaves in its multiplier slot in mode 8 (model 11:
@@ -150,7 +150,7 @@ TEST(Plasn1, VonMisesCorrectionFollowsTheStrainIncrement) {
     EXPECT_NEAR(dlam, 2 * g * 1e-3 / (g + 4), 1e-15);
     EXPECT_NEAR(dsigp(1, 2), dlam * 2 * g * 0.5, 1e-12);
     // An elastic state: no correction.
-    plasn1(dsigp, sym(0, 0, 0, 5), Tensor{}, deps, df, dg, d, vp.view(), dlam, pa, kp.view(), 3);
+    plasn1(dsigp, sym(0, 0, 0, 5), Tensor{}, deps, df, dg, d, vp.view(), dlam, pa, pb, kp.view(), 3);
     EXPECT_EQ(dlam, 0.0);
     EXPECT_EQ(dsigp.v, Tensor{}.v);
 }
