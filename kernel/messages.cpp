@@ -2,6 +2,7 @@
 
 #include "kernel/array.hpp"
 #include "kernel/clock.hpp"
+#include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
@@ -177,6 +178,12 @@ void ervali(std::string_view routine, std::string_view parameter, int32_t value)
 
 void refuse_real_value(std::string_view routine, std::string_view parameter, double value) {
     refuse_value(routine, parameter, trim(fformat1("(1P,E12.5)", value)));
+}
+
+void refuse_group_value(std::string_view routine, int32_t group, std::string_view parameter, double value) {
+    print_empty_line();
+    afqcq("LECPROPGR", fixed(fformat1("(I7)", group), 10), " ", 7);
+    refuse_real_value(routine, parameter, value);
 }
 
 void msgtvq(std::string_view routine, int32_t number, int32_t required) {

@@ -38,6 +38,11 @@ void gsterr(std::string_view routine, int32_t code, int32_t mode);
 [[noreturn]] void ervali(std::string_view routine, std::string_view parameter, int32_t value);
 // The same stop for a real parameter, its value written "(1P,E12.5)".
 [[noreturn]] void refuse_real_value(std::string_view routine, std::string_view parameter, double value);
+// The same stop for a parameter of element group `group` found
+// inadmissible while the group is read: first the line that names the group
+// ("LECPROPGR" and its number, as a read error of the group gives it).
+[[noreturn]] void refuse_group_value(std::string_view routine, int32_t group, std::string_view parameter,
+                                     double value);
 // A sizing parameter too small: number 308 (NCG), 309 (NCM) or 310 (NPREL)
 // with the size needed; mode 1.
 [[noreturn]] void msgtvq(std::string_view routine, int32_t number, int32_t required);

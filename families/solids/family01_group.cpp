@@ -66,6 +66,13 @@ void model_title(std::string_view key) { aftitr(key, 11, 2, " "); }
 
 } // namespace
 
+void check_solid_model(const char *routine, int32_t imod, FView<double> vprop, int32_t igr) {
+    // The hardening limits of model 45 are (fci/fcp)^2 ftp/6 and ftp/6 of
+    // fcp^2 (and alike in biaxial compression): equal at fci = fcp, where the
+    // law divides by their difference.
+    if (imod == 45 && vprop(7) == vprop(4)) refuse_group_value(routine, igr, "FCI", vprop(7));
+}
+
 void read_solid_model(int32_t ndim, int32_t imod, FView<int32_t> kprop, FView<double> vprop, int32_t igr) {
     (void)kprop;
     (void)vprop;
@@ -357,6 +364,7 @@ void prel01(GroupReaderCall &c) {
         }
 
         if (imod >= 102 && imod <= 104 && (inat == 2 || inat == 3)) msgerr("PREL01", 411, 1, imod);
+        check_solid_model("PREL01", imod, vprop, g);
         if (imod == 47 || imod == 48) {
             // Their printer also completes the parameters: always printed.
             esexe.mexe = 1;

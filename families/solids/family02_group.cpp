@@ -92,6 +92,7 @@ void prel02(GroupReaderCall &c) {
             read_record(place, "IMOD + param reels", refs);
         }
 
+        check_solid_model("PREL02", imod, vprop, g);
         if (imod == 47 || imod == 48) {
             esexe.mexe = 1;
         } else if (esexe.mexe == 0) {

@@ -21,6 +21,11 @@ void print_solid_model_block(int32_t ndim, FView<int32_t> kprop, FView<double> v
 // the run naming the model.
 void print_solid_model_printers(int32_t ndim, FView<int32_t> kprop, FView<double> vprop, int32_t igr);
 
+// Refuses, naming group igr, the parameters of model imod that its law
+// cannot take: model 45 divides by the difference of its compressive
+// strengths fcp (VPROP(4)) and fci (VPROP(7)), so they must differ.
+void check_solid_model(const char *routine, int32_t imod, FView<double> vprop, int32_t igr);
+
 // Reads model imod through its own reader (models 105, 106, 107, 108, 119);
 // a reader not built yet stops the run naming the model.
 void read_solid_model(int32_t ndim, int32_t imod, FView<int32_t> kprop, FView<double> vprop, int32_t igr);

@@ -130,6 +130,29 @@ TEST_F(SolidGroups, RefusedModelsStopWithMessage504) {
     }
 }
 
+// Model 45 divides by the difference of its compressive strengths fcp and
+// fci: equal strengths are refused as the group is read, naming the group
+// and FCI.
+TEST_F(SolidGroups, Model45RefusesEqualCompressiveStrengths) {
+    for (int32_t family : {1, 2}) {
+        mesh(family == 1 ? "MBQ4    " : "MTH8    ", family + 1);
+        data(std::string(family == 1 ? "45 1" : "45") + " 2.5 30000. 0.2 30. 3. 35. 30. 0.002\n");
+        EXPECT_EQ(exit_status_of([&] { read(family); }), 1) << family;
+        EXPECT_EQ(status_file(), " 1001\n") << family;
+        EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << screen();
+        EXPECT_NE(screen().find(" **** FCI = 3.00000E+01 incorrect value ****"), std::string::npos) << screen();
+        EXPECT_NE(screen().find(family == 1 ? " STOP in PREL01, IERRVQ = 1001" : " STOP in PREL02, IERRVQ = 1001"),
+                  std::string::npos)
+            << screen();
+        // Different strengths are read.
+        mesh(family == 1 ? "MBQ4    " : "MTH8    ", family + 1);
+        data(std::string(family == 1 ? "45 1" : "45") + " 2.5 30000. 0.2 30. 3. 35. 20. 0.002\nNEXT\n");
+        read(family);
+        EXPECT_EQ(vprop(7), 20.0);
+        EXPECT_EQ(next_data_line(), "NEXT");
+    }
+}
+
 TEST_F(SolidGroups, ViscoElasticModelsOutsidePlaneStrainStopWith411) {
     mesh("MBQ4    ", 2);
     data("102 1 1. 2. 0.3 4. 5. 6. 7. 8. 9. 10. 11.\n");
