@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace voran {
 
@@ -165,8 +166,14 @@ void van_genuchten_table(FView<int32_t> kprop, FView<double> vprop, int32_t k, c
 }
 
 void finish_parameter_model(FView<int32_t> kprop, FView<double> vprop, int32_t &imod, int32_t k,
-                            std::vector<double> &soil, const char *routine) {
+                            std::vector<double> &soil, const char *routine, int32_t g) {
     if ((imod == 4 || imod == 43 || imod == 44) && vprop(k + 8) == 0.0) ervali(routine, "PO", 0);
+    if (imod == 44) {
+        // w divides by THETAS; X divides by A and raises 1/alpha to 1/m.
+        static constexpr std::pair<int32_t, const char *> kNonZero[] = {{1, "THETAS"}, {3, "ALPHA"}, {6, "A"}};
+        for (const auto &[word, name] : kNonZero)
+            if (vprop(k + word) == 0.0) refuse_group_value(routine, g, name, vprop(k + word));
+    }
     if (imod == 44) van_genuchten_table(kprop, vprop, k, routine);
     if (imod == 8) {
         for (int32_t i = 1; i <= 8; ++i) soil.push_back(vprop(i));

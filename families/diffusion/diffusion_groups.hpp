@@ -67,12 +67,14 @@ void require_increasing(FView<double> x, int32_t n, int32_t imod, const char *ro
 // 310); N = 0 stops at once.
 void van_genuchten_table(FView<int32_t> kprop, FView<double> vprop, int32_t k, const char *routine);
 
-// After the record of a model given by parameters (k tensor words): the
-// reference pressure PO (word k + 8) of models 4, 43 and 44, by which their
-// laws divide, must not be 0; model 44 builds its table; model 8 becomes
-// model 7 (imod and KPROP(1)), its record as read kept in `soil`.
+// After the record of group g's model given by parameters (k tensor
+// words): the reference pressure PO (word k + 8) of models 4, 43 and 44, by
+// which their laws divide, must not be 0; model 44 refuses THETAS, alpha and
+// A at 0, which its table divides by or raises to the exponents, and builds
+// its table; model 8 becomes model 7 (imod and KPROP(1)), its record as read
+// kept in `soil`.
 void finish_parameter_model(FView<int32_t> kprop, FView<double> vprop, int32_t &imod, int32_t k,
-                            std::vector<double> &soil, const char *routine);
+                            std::vector<double> &soil, const char *routine, int32_t g);
 
 // The values of a model record after its head, with the record's label.
 struct ModelRecord {

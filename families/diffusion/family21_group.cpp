@@ -221,7 +221,7 @@ void prel21(GroupReaderCall &c) {
             FRefs refs{imod, inat};
             for (int32_t k = 1; k <= record.count; ++k) refs.emplace_back(vprop(k));
             read_record(place, record.label, refs);
-            finish_parameter_model(kprop, vprop, imod, 3, soil, "PREL21");
+            finish_parameter_model(kprop, vprop, imod, 3, soil, "PREL21", g);
         }
     }
 

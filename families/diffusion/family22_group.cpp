@@ -226,7 +226,7 @@ void prel22(GroupReaderCall &c) {
             FRefs refs{imod};
             for (int32_t k = 1; k <= record.count; ++k) refs.emplace_back(vprop(k));
             read_record(place, record.label, refs);
-            finish_parameter_model(kprop, vprop, imod, 6, soil, "PREL22");
+            finish_parameter_model(kprop, vprop, imod, 6, soil, "PREL22", g);
         }
     }
 

@@ -143,8 +143,21 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"EqualAbscissae", "40 1 1. 1. 0. .3 2 -1. .5 .5 -1. 1. 1. 0.\n", " 1001\n",
                 "model 40: the abscissae of the table must increase strictly (point 2)"},
         Refusal{"Model44WithoutExponent", "44 1 1. 1. 0. .4 .1 1. 2. .5 1. 0. 1.\n", " 9999\n",
-                "Controler la valeur de l exposant n pour la saturation"}),
+                "Controler la valeur de l exposant n pour la saturation"},
+        Refusal{"Model44WithoutSaturatedContent", "44 1 1. 1. 0. 0. .1 1. 2. .5 1. 2. 1.\n", " 1001\n",
+                "THETAS = 0.00000E+00 incorrect value"},
+        Refusal{"Model44WithoutAlpha", "44 1 1. 1. 0. .4 .1 0. 2. .5 1. 2. 1.\n", " 1001\n",
+                "ALPHA = 0.00000E+00 incorrect value"},
+        Refusal{"Model44WithoutA", "44 1 1. 1. 0. .4 .1 1. 2. .5 0. 2. 1.\n", " 1001\n",
+                "A = 0.00000E+00 incorrect value"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A refused parameter of model 44 names the group it belongs to.
+TEST_F(Family21Groups, Model44RefusalNamesTheGroup) {
+    EXPECT_EQ(stops("44 1 1. 1. 0. .4 .1 1. 2. .5 0. 2. 1.\n"), 1);
+    EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << screen();
+    EXPECT_NE(screen().find(" STOP in PREL21, IERRVQ = 1001"), std::string::npos) << screen();
+}
 
 // Model 3 by triplets: the columns from word 10, the chord slopes of a
 // single interval, the count in KPROP(3); the next line untouched.
