@@ -160,6 +160,8 @@ void read_exchange_group(GroupReaderCall &c, const ExchangeFamily &f) {
             // The laws read CE (-3) or B, C100, Ceq, LONG, TEMP (-4).
             read_counted_model(place, f.edges() ? "IMOD(=-3/-4),INAT + params" : "IMOD(=-3 OU -4) + params", head,
                                imod == -3 ? 1 : 5, vprop, n, f.routine);
+            // Both laws of model -4 divide by its time TEMP.
+            if (imod == -4 && vprop(5) == 0.0) refuse_group_value(f.routine, c.g, "TEMP", vprop(5));
             break;
         case 3: read_exchange_table(place, f, head, kprop, vprop); break;
         default: ervali(f.routine, "IMOD", imod);

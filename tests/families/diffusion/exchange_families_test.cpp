@@ -173,6 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Refusal{"Inat0", "1 0 1.\n", " 1001\n", "INAT = 0 incorrect value"},
                       Refusal{"Imod5", "5 1 1.\n", " 1001\n", "IMOD = 5 incorrect value"},
                       Refusal{"ModelMinus4WithFourValues", "-4 1 4 1. 2. 3. 4.\n", " 1001\n", "N = 4 incorrect value"},
+                      Refusal{"ModelMinus4WithoutTime", "-4 1 5 1. 2. 3. 4. 0.\n", " 1001\n",
+                              "TEMP = 0.00000E+00 incorrect value"},
+                      Refusal{"ModelMinus4NamesTheGroup", "-4 1 5 1. 2. 3. 4. 0.\n", " 1001\n",
+                              "READING PROPERTIES OF GROUP:       1\n"},
                       Refusal{"ModelMinus3WithoutValue", "-3 1 0\n", " 1001\n", "N = 0 incorrect value"},
                       Refusal{"CountAboveTheGroupsSlots", "-3 1 201 1.\n", " 1001\n", "N = 201 incorrect value"},
                       Refusal{"TableOfOnePoint", "3 1 1. 1 0. 1.\n", " 1001\n", "NC = 1 incorrect value"},
@@ -186,6 +190,7 @@ TEST_F(ExchangeGroups, FaceRefusals) {
     ktype(1) = ktype(2) = "ETQ4    ";
     for (const auto &[text, status, message] :
          {std::tuple{"5 1.\n", " 1001\n", "IMOD = 5 incorrect value"},
+          std::tuple{"-4 5 1. 2. 3. 4. 0.\n", " 1001\n", "TEMP = 0.00000E+00 incorrect value"},
           std::tuple{"0 1.\n", " 1001\n", "IMOD = 0 incorrect value"},
           std::tuple{"88 1. 2.\n", " 1000\n", "IMOD(=88) + 3 coeff"},
           std::tuple{"3 1. 2 1. 1. 1. 1.\n", " 1001\n", "the abscissae of the table must increase strictly"}}) {
