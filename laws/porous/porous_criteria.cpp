@@ -45,6 +45,9 @@ double trace(const Tensor &t) { return t(1, 1) + t(2, 2) + t(3, 3); }
 // |c|: p_s + q^2/(M^2 p_s) - c with p_s = -sm.
 double ellipse_through(const Invariants &v, double m, double c) {
     const double ps = -v.sm;
+    // Without deviator the ellipse passes through ps itself (at zero stress
+    // q^2/ps has the limit 0 along the axis).
+    if (v.q == 0.0) return ps - c;
     return ps + v.q * v.q / (m * m * ps) - c;
 }
 

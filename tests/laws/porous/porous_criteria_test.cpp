@@ -168,6 +168,25 @@ TEST(CamClay, ThermalHardening) {
     EXPECT_NEAR(h(1), h(2) * ft, 1e-12 * h(1));
 }
 
+// An unstressed point without pc0 (c <= 0): the ellipse through the
+// stress shrinks to the origin, enlarged by |c|, so pc = -c (models 18 and
+// 43).
+TEST(CamClay, InitialisationAtZeroStress) {
+    FArray<double> v18 = group(2, {0.2, 0.05, 1.2, 0.5, -10.0, 0.9});
+    FArray<double> v43 = group(2, {1.2, -10.0, 10.0, 0.01, 0.9});
+    FArray<int32_t> k18 = kprop(18, 2), k43 = kprop(43, 2);
+    FArray<double> h18(2), h43(2);
+    PorousFlow a, b;
+    critmp(Tensor{}, h18.view(), Tensor{}, a, v18.view(), Tensor{}, Tensor{}, 0.0, 0.0, k18.view(), 2, 4);
+    EXPECT_EQ(h18(1), 10.0);
+    EXPECT_EQ(h18(2), 10.0);
+    const double theta = 20.0, ft = std::exp(-10.0 * 0.01 * theta);
+    critmp(Tensor{}, h43.view(), Tensor{}, b, v43.view(), Tensor{}, Tensor{}, 0.0, theta, k43.view(), 2, 4);
+    EXPECT_EQ(h43(2), 10.0);
+    EXPECT_DOUBLE_EQ(h43(1), 10.0 * ft);
+    EXPECT_EQ(b.hmod, 10.0);
+}
+
 // Model 61 (K 10, 1/ETHA 0.01, N at 19), sqrt(J2) = 15 so F = 5.
 struct Viscous {
     Viscous(FArray<double> vp, FArray<int32_t> kp) : v(std::move(vp)), k(std::move(kp)) {}
