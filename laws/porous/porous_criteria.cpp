@@ -325,7 +325,9 @@ void critmp(const Tensor &sig, FView<double> h, const Tensor &epsp, PorousFlow &
         criter(se, epsp, out.nf, out.ng, c.view(), out.f, h(1), out.lambda, h(2), kprop, d, mode);
     } else if (imod >= 61 && imod <= 64) {
         crit64(se, c.view(), out.nf, out.ng, out.f, h, out.lambda, imod, pas.dt, mode);
-    } else if (imod >= 68) {
+    } else if (imod >= 68 && imod <= 75) {
+        // The viscoplastic Cam-Clay models; 77 and the other non-linear
+        // elastic models above have no criterion.
         crit68(se, c.view(), out.nf, out.ng, out.f, h, out.lambda, pas.dt, mode);
     } else if (imod == 60 || (imod >= 65 && imod <= 67)) {
         stop_with_text(" Modeles non prevus (CRITMP)");

@@ -363,6 +363,20 @@ TEST_F(PorousCriteriaStops, ModelsWithoutACriterion) {
     critmp(sym(-1, -2, -3), h.view(), Tensor{}, out, v.view(), Tensor{}, Tensor{}, 0.0, 0.0, k5.view(), 2, 1);
     EXPECT_EQ(out.f, -1.0);
     EXPECT_EQ(out.lambda, 0.0);
+    // Model 77, the non-linear elasticity, has no criterion either: its
+    // hardening words stay as they are in every mode.
+    FArray<int32_t> k77 = kprop(77, 2);
+    for (int32_t mode : {4, 0, 1}) {
+        h(1) = 7.0;
+        h(2) = 8.0;
+        out.lambda = 5.0;
+        critmp(sym(-100, -20, -30), h.view(), Tensor{}, out, v.view(), Tensor{}, Tensor{}, 0.0, 0.0, k77.view(), 2,
+               mode);
+        EXPECT_EQ(out.f, -1.0) << mode;
+        EXPECT_EQ(out.lambda, 0.0) << mode;
+        EXPECT_EQ(h(1), 7.0) << mode;
+        EXPECT_EQ(h(2), 8.0) << mode;
+    }
 
     FArray<int32_t> k60 = kprop(60, 2);
     EXPECT_EQ(voran::testing::exit_status_of([&] {
