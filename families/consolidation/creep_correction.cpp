@@ -70,7 +70,18 @@ bool creep_corrections(FView<int32_t> kprop, FView<double> vprop, FView<double> 
     const int32_t base = ndim == 2 ? k + 6 : k + 9;
     const double t0 = vprop(base), coefficient = vprop(base + 1), exponent = vprop(base + 2);
     const double t1 = dynir.t0, t = dynir.time, dt = dynir.dt;
-    if (t0 > t || t0 == 0.0) return false;
+    if (t0 == 0.0) return false;
+    // lambda = E nu/((1 - 2 nu)(1 + nu)) has no value at nu = 0.5: a creeping
+    // group needs a compressible skeleton (VPROP(3) is nu but in the
+    // orthotropic layouts, 2 and 34 or 35, where it is E2).
+    const bool orthotropic = imod == 2 || imod == (ndim == 2 ? 34 : 35);
+    if (!orthotropic && !(vprop(3) < 0.5)) {
+        const int32_t e = assmie.element;
+        if (model::kpgre.allocated() && e >= model::kpgre.lower() && e <= model::kpgre.upper())
+            refuse_group_value("CORFLU", model::kpgre(e), "NU", vprop(3));
+        refuse_real_value("CORFLU", "NU", vprop(3));
+    }
+    if (t0 > t) return false;
     // ((t0 - t1)/(t - t1))^n has no real value for t0 < t1 and a non-integer
     // n: a creep start before the initial time is refused.
     if (t0 < t1) {

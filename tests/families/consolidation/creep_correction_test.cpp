@@ -283,5 +283,36 @@ TEST_F(CreepCorrection, ACreepStartBeforeTheInitialTimeIsRefused) {
         << screen();
 }
 
+// lambda = E nu/((1 - 2 nu)(1 + nu)) has no value at nu = 0.5: a creeping
+// group with nu at 0.5 or above is refused, named with its group, whatever
+// the kind of problem.
+struct Incompressible {
+    int32_t dim, inat;
+    double nu;
+    const char *value;
+};
+
+class CreepRefusals : public CreepCorrection, public ::testing::WithParamInterface<Incompressible> {};
+
+TEST_P(CreepRefusals, IncompressibleSkeletonIsRefused) {
+    const Incompressible &r = GetParam();
+    element(r.dim, 1, r.inat);
+    model::kpgre.allocate(1);
+    model::kpgre(1) = 3;
+    assmie.element = 1;
+    vprop(3) = r.nu;
+    EXPECT_EQ(exit_status_of([&] { run(79); }), 1);
+    EXPECT_NE(screen().find(std::string(" **** NU = ") + r.value + " incorrect value ****"), std::string::npos)
+        << screen();
+    EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       3\n"), std::string::npos) << screen();
+    EXPECT_NE(screen().find(" STOP in CORFLU, IERRVQ = 1001"), std::string::npos) << screen();
+    EXPECT_EQ(status_file(), " 1001\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Creep, CreepRefusals,
+                         ::testing::Values(Incompressible{2, 1, 0.5, "5.00000E-01"},
+                                           Incompressible{2, 3, 0.5, "5.00000E-01"},
+                                           Incompressible{3, 1, 0.6, "6.00000E-01"}));
+
 } // namespace
 } // namespace voran
