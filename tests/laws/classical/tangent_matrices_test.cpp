@@ -100,6 +100,22 @@ TEST(Matrnl, VermeerElasticity) {
     expect_matrix(product(m, k), identity9(c), 1e-8 * c, "inverse");
 }
 
+// At zero stress the tangent of model 96 is its limit: c tends to 0 for
+// VPROP(7) < 1 (the rank-one part stays bounded), and is 3 VPROP(9)/VPROP(4)
+// for VPROP(7) = 1, where the rank-one part vanishes.
+TEST(Matrnl, VermeerElasticityAtZeroStress) {
+    struct Case {
+        double exponent, c;
+    };
+    for (const Case &k : {Case{0.6, 0.0}, Case{1.0, 3 * 100 / 0.01}}) {
+        auto vp = props({0, 0, 0, 0.01, 30, 40, k.exponent, 0.005, 100});
+        Mat9 m;
+        double e = 0, nu = 0;
+        matrnl(Tensor{}, vp.view(), m, 96, 0, e, nu);
+        expect_matrix(m, identity9(k.c), 1e-8, "zero stress");
+    }
+}
+
 TEST(Matrnl, ModelsWithoutTangentGiveZero) {
     auto vp = props({0, 1000, 0.3, 1, 2, 3, 4, 5, 6});
     for (int32_t imod : {97, 99, 98, 89}) {
