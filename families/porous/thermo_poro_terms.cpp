@@ -77,6 +77,26 @@ void zeros(FView<double> r, int32_t n) {
 
 bool plastic(int32_t imod) { return imod >= 10 && imod <= 75; }
 
+// Plane stress (INAT 3) of the linear isotropic model with constant terms:
+// sigma_zz = lambda (eps_xx + eps_yy) + (lambda + 2 mu) eps_zz - b p - a0 T
+// = 0 gives eps_zz, which the fluid content m = b tr(eps) + p/M - 3am T and
+// the entropy s = a0 tr(eps) - 3am p + (C/T0) T take in too.  Condensed, the
+// in-plane coupling vectors are b and a0 times 2 mu/(lambda + 2 mu), with
+// no zz term, and 1/M, C/T0 and 3am gain b^2, a0^2 and -a0 b over
+// lambda + 2 mu.  0 when the group is not of that kind.
+double plane_stress_zz(FView<double> vprop, FView<int32_t> kprop) {
+    if (kprop(2) != 3 || kprop(1) != 1 || kprop(3) != 0) return 0.0;
+    const double e = vprop(2), nu = vprop(3);
+    return e * (1.0 - nu) / ((1.0 + nu) * (1.0 - 2.0 * nu));
+}
+
+void condense_vector(FView<double> r, FView<double> vprop, double zz) {
+    const double e = vprop(2), nu = vprop(3), two_mu = e / (1.0 + nu);
+    r(1) *= two_mu / zz;
+    r(2) *= two_mu / zz;
+    r(4) = 0.0;
+}
+
 } // namespace
 
 PointValues point_values(FView<double> x, FView<double> u, FView<int32_t> kprop, FView<double> shapes,
@@ -264,6 +284,7 @@ void calv45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> 
     r(1) = 0.0;
     if (imod == 1 || (imod >= 10 && imod != 43)) r(1) = vprop(11);
     if (imod == 2) r(1) = vprop(16);
+    if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0) r(1) += vprop(15) * vprop(15) / zz;
     if (imod == 43) {
         flag = 1;
         calvnl(r, vprop, kprop, x, shapes, derivatives, u, state, 2, flag, nnel, npi);
@@ -278,6 +299,7 @@ void cala45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> 
     zeros(r, 4);
     if (imod == 1 || imod >= 10) isotropic_vector(r, vprop(15));
     if (imod == 2) rotated(r, vprop, vprop(20), vprop(21));
+    if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0) condense_vector(r, vprop, zz);
     if (kprop(3) == 21) {
         flag = 1;
         calanl(r, vprop, kprop, x, shapes, derivatives, u, state, 2, flag, nnel, npi);
@@ -292,6 +314,7 @@ void calb45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> 
     zeros(r, 4);
     if (imod == 1 || plastic(imod)) isotropic_vector(r, vprop(10));
     if (imod == 2) rotated(r, vprop, vprop(14), vprop(15));
+    if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0) condense_vector(r, vprop, zz);
     if (imod == 77) {
         flag = 1;
         calbnl(r, vprop, kprop, x, shapes, derivatives, u, 2, flag, nnel, npi);
@@ -306,6 +329,7 @@ void calp45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> 
     r(1) = 0.0;
     if (imod == 1 || imod >= 10) r(1) = vprop(16);
     if (imod == 2) r(1) = vprop(22);
+    if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0) r(1) -= vprop(15) * vprop(10) / zz;
     if (kprop(3) == 23 || kprop(3) == 24) {
         flag = 1;
         calpnl(r, vprop, kprop, x, shapes, derivatives, u, 2, flag, nnel, npi);
@@ -320,6 +344,7 @@ void caln45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> 
     r(1) = 0.0;
     if (imod == 1 || plastic(imod)) r(1) = vprop(6);
     if (imod == 2) r(1) = vprop(10);
+    if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0) r(1) += vprop(10) * vprop(10) / zz;
     // IMNL 22 makes 1/M depend on the temperature: point by point too.
     if (imod == 77 || imnl == 22 || imnl == 23 || imnl == 24) {
         flag = 1;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,6 +125,59 @@ TEST(MpliRun, BiotTerzaghiColumnWithAdaptiveSteps) {
     EXPECT_EQ(f.sets.size(), 6u);
     expect_biot_terzaghi(m, f, 1, {2, 3, 4}, 5);
     EXPECT_GT(count(s.screen, "(t = "), 5 * 4);
+    keep_on_failure(s);
+}
+
+// The same column in plane stress (thickness 1): sigma_zz = 0 frees
+// eps_zz, so against the lateral support the skeleton has the modulus
+// E' = E/(1 - nu^2) = 10.667 MPa, the in-plane Biot coefficient is
+// b' = b 2 mu/(lambda + 2 mu) = 2/3 and the storage 1/M' = 1/M + b^2/(lambda
+// + 2 mu) = 1e-7 /Pa.  So p0 = q/(E'/(b' M') + b') = 52.94 kPa, c = k/(1/M'
+// + b'^2/E') = 7.0588e-3 m2/s, the settlement from p0/(b' M') to q/E'
+// (7.941 to 11.25 mm), against the one-dimensional series (the first step
+// is undrained but at the drained top, so only its base pressure).
+TEST(MpliRun, PlaneStressBiotColumnFollowsTheSeries) {
+    const Column m(2);
+    std::string data = column_data(m, "OBQ8", mpli(373, kTable, "CFT\n0 372*1\n" + kStored));
+    const std::string strain = "\nsoil\n1 1 ", record_end = " 200. 1.E-4 20.\n";
+    const size_t at = data.find(strain);
+    ASSERT_NE(at, std::string::npos);
+    data.replace(at, strain.size(), "\nsoil\n1 3 ");
+    const size_t end = data.find(record_end, at);
+    ASSERT_NE(end, std::string::npos);
+    data.replace(end, record_end.size(), " 200. 1.E-4 20. 1.\n");
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+
+    const double q = 1.2e5, e = 1e7, nu = 0.25, lambda_2mu = 1.2e7, k = 1e-9;
+    const double ep = e / (1 - nu * nu), bp = 2.0 / 3, sp = 1.0 / 6e7 + 1.0 / lambda_2mu;
+    const double p0 = q / (ep * sp / bp + bp), c = k / (sp + bp * bp / ep);
+    const double s0 = 1e3 * sp * p0 / bp, s_end = 1e3 * q / ep;
+    ASSERT_NEAR(p0, 52941.18, 0.01);
+    // Series of the column drained at its top (H = 1): base pressure and
+    // degree of consolidation at t.
+    const auto series = [&](double t, double &base, double &degree) {
+        base = 0.0;
+        degree = 1.0;
+        for (int j = 0; j < 200; ++j) {
+            const double mm = (2 * j + 1) * std::numbers::pi / 2, decay = std::exp(-mm * mm * c * t);
+            base += (j % 2 ? -2.0 : 2.0) / mm * p0 * decay;
+            degree -= 2.0 / (mm * mm) * decay;
+        }
+    };
+    const Stored undrained = stored(f, 1);
+    ASSERT_FALSE(undrained.p.empty());
+    EXPECT_NEAR(base_pressure_kpa(m, undrained), p0 / 1e3, 0.5);
+    for (int step : {51, 198, 329, 372}) {
+        const Stored st = stored(f, step);
+        ASSERT_FALSE(st.p.empty()) << step;
+        double base = 0.0, degree = 0.0;
+        series(st.time, base, degree);
+        EXPECT_NEAR(base_pressure_kpa(m, st), base / 1e3, 0.5) << st.time;
+        EXPECT_NEAR(settlement_mm(m, st), s0 + (s_end - s0) * degree, 0.025) << st.time;
+    }
     keep_on_failure(s);
 }
 

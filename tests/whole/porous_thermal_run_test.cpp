@@ -263,11 +263,11 @@ TEST(PorousThermalRun, FreeExpansionOfAnAxisymmetricColumn) {
     keep_on_failure(s);
 }
 
-// Plane stress (thickness 0.5 m after T0), free in the plane: no stress.
-// The plane-stress law takes the thermal tensor (a0, a0, 0, a0) as it is,
-// with the plane-stress elasticity E/(1 - nu2) [1 nu; nu 1]: so
-// E/(1 - nu) eps = a0 dT, eps = 2000 x 0.75/1e7 = 1.5e-4, whatever the
-// thickness, which scales every block alike.
+// Plane stress (thickness 0.5 m after T0), free in the plane: no stress,
+// and the free thermal strain of the material, eps = alpha dT = a0 dT/(3K)
+// = 2000 (1 - 2 nu)/1e7 = 1e-4 in the plane (sigma_zz = 0 lets the plate
+// expand across its thickness too), whatever the thickness, which scales
+// every block alike.
 TEST(PorousThermalRun, FreeExpansionInPlaneStress) {
     const Column m(2);
     const std::vector<int> all = all_nodes(m);
@@ -287,8 +287,8 @@ TEST(PorousThermalRun, FreeExpansionInPlaneStress) {
     ASSERT_FALSE(end.u.empty());
     for (int n = 1; n <= int(m.nodes.size()); ++n) {
         const Point &x = m.nodes[size_t(n - 1)];
-        EXPECT_NEAR(end.u[size_t(2 * (n - 1))], 1.5e-4 * x[0], 1e-7) << n;
-        EXPECT_NEAR(end.u[size_t(2 * (n - 1) + 1)], 1.5e-4 * x[1], 1e-7) << n;
+        EXPECT_NEAR(end.u[size_t(2 * (n - 1))], 1e-4 * x[0], 1e-7) << n;
+        EXPECT_NEAR(end.u[size_t(2 * (n - 1) + 1)], 1e-4 * x[1], 1e-7) << n;
     }
     ASSERT_NE(end.stress, nullptr);
     each_value(*end.stress, 4, [&](int c, double v, int e, int node) { EXPECT_NEAR(v, 0.0, 1.0) << c << ' ' << e << ' ' << node; });

@@ -87,6 +87,33 @@ TEST(PorousTerms, ConstantsOfTheLinearModel) {
     check_vector([&] { calt45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(), e.flag, 4, 4); }, {12, 14, 14, 13}, "kt");
 }
 
+// Model 1 under plane stress: sigma_zz = 0 condenses eps_zz out.  E 1000,
+// nu 0.25: lambda = 2 mu/2 = 400, lambda + 2 mu = 1200, so the in-plane b
+// and a0 are 2/3 of 10 and 15 (no zz term), 1/M gains 10^2/1200, C/T0
+// 15^2/1200 and 3am loses 15 x 10/1200.  Plane strain keeps the 3D values.
+TEST(PorousTerms, PlaneStressCondensesTheOutOfPlaneStrain) {
+    Element e(1, 3);
+    const auto scalar = [&](auto call) {
+        e.flag = -1;
+        call();
+        EXPECT_EQ(e.flag, 0);
+        return e.r(1);
+    };
+    EXPECT_DOUBLE_EQ(scalar([&] { calv45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }), 11 + 225.0 / 1200);
+    EXPECT_DOUBLE_EQ(scalar([&] { calp45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(), e.flag, 4, 4); }), 16 - 150.0 / 1200);
+    EXPECT_DOUBLE_EQ(scalar([&] { caln45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(), e.flag, 4, 4); }), 6 + 100.0 / 1200);
+    cala45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4);
+    const double a[4] = {10, 10, 0, 0};
+    for (int32_t i = 1; i <= 4; ++i) EXPECT_NEAR(e.r(i), a[i - 1], 1e-13) << "a0 " << i;
+    calb45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(), e.flag, 4, 4);
+    const double b[4] = {20.0 / 3, 20.0 / 3, 0, 0};
+    for (int32_t i = 1; i <= 4; ++i) EXPECT_NEAR(e.r(i), b[i - 1], 1e-13) << "b " << i;
+    Element strain(1, 1);
+    calb45(strain.r.view(), strain.kn.view(), strain.vprop.view(), strain.x.view(), strain.n.view(), strain.dn.view(), strain.u.view(), strain.kprop.view(), strain.flag, 4, 4);
+    EXPECT_EQ(strain.r(1), 10.0);
+    EXPECT_EQ(strain.r(4), 10.0);
+}
+
 // Model 2's Biot vector in the axes of orthotropy: at 90 degrees (a2, a1,
 // 0, a1).
 TEST(PorousTerms, OrthotropicBiotVectorRotated) {
