@@ -194,6 +194,37 @@ TEST(PorousTerms, TemperatureDependentModuliPointByPoint) {
     }
 }
 
+// The same moduli in the stiffness mode: the block form of point g starts
+// (g - 1) times the flag into D2, and each point's block is the elasticity
+// of its own temperature (the points differ), as cald1 builds it.
+TEST(PorousTerms, TemperatureDependentBlocksOfEachPoint) {
+    for (int32_t inat : {1, 2}) {
+        Element e(1, inat, 22);
+        e.vprop(17) = 0.02;
+        e.vprop(18) = 0.01;
+        e.vprop(19) = 0.05;
+        FArray<double> d(400);
+        cald45(e.kn.view(), 1.0, e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(),
+               e.kprop.view(), 1, d.view(), e.d2.view(), e.flag, 4, 4, "OBQ4    ");
+        const int32_t nb = inat == 2 ? 25 : 16;
+        ASSERT_EQ(e.flag, nb);
+        ASSERT_NE(e.theta_at(1), e.theta_at(4));
+        for (int32_t g = 1; g <= 4; ++g) {
+            const double t = e.theta_at(g);
+            const double x = (0.25 / 0.5 + 1.0 / 3.0) * (1.0 + 0.02 * t) - 1.0 / 3.0;
+            FArray<double> own(40), dm(400), blocks(400);
+            for (int32_t k = 1; k <= 40; ++k) own(k) = e.vprop(k);
+            own(2) = 1000.0 * (1.0 + 0.01 * t);
+            own(3) = x / (2 * x + 1);
+            int32_t stride = -1;
+            cald1(e.kn.view(), 1.0, own.view(), e.x.view(), e.dn.view(), inat, 1, 1, dm.view(), blocks.view(), stride,
+                  4, 0, 4, "OBQ4    ", 0);
+            for (int32_t i = 1; i <= nb; ++i)
+                EXPECT_NEAR(e.d2((g - 1) * e.flag + i), blocks(i), 1e-10) << inat << " point " << g << " " << i;
+        }
+    }
+}
+
 // caled on the isotropic tensor gives the plane-strain and axisymmetric
 // elasticity of the element library and its block form.
 TEST(PorousTerms, TensorToMatricesMatchesTheIsotropicElasticity) {
