@@ -517,6 +517,100 @@ TEST(DuvuFooting, BearingPressureLevelsOffAtPrandtlsValue) {
     keep_on_failure(study);
 }
 
+// ------------------------------------------------ hardening-law footings
+
+// A box 5 m x 4 m of MBQ8 held on its sides and base, a surcharge on its
+// whole top (load case 1, held at its value) and a strip footing of half
+// width 1 on the left of the top (case 2, rising): the whole model turned
+// by `degrees` about the origin, supports and pressures with it, so that
+// the answer turns with it.  footing_point: the node at (0.5, 0) before
+// the turn.
+struct LoadedBox {
+    PlaneModel m;
+    int footing_point = 0;
+    double c = 1.0, s = 0.0;
+};
+
+LoadedBox loaded_box(const std::string &material, double surcharge, double degrees) {
+    const std::vector<double> xs{0, 0.25, 0.5, 0.75, 1.0, 1.5, 2, 3, 4, 5}, ys{0, -0.25, -0.5, -1, -1.5, -2.5, -4};
+    LoadedBox b;
+    b.c = std::cos(degrees * std::numbers::pi / 180);
+    b.s = std::sin(degrees * std::numbers::pi / 180);
+    PlaneModel &m = b.m;
+    m.type = "MBQ8";
+    m.material = material;
+    std::map<std::pair<long, long>, int> ids;
+    const auto node = [&](double x, double y) {
+        const std::pair<long, long> key{std::lround(x * 1e6), std::lround(y * 1e6)};
+        if (auto it = ids.find(key); it != ids.end()) return it->second;
+        m.x.push_back({x * b.c - y * b.s, x * b.s + y * b.c});
+        const int n = static_cast<int>(m.x.size());
+        ids.emplace(key, n);
+        if (x == 0.0 || x == 5.0 || y == -4.0) m.held[n] = {1, 2};
+        return n;
+    };
+    std::vector<int> footing, top;
+    for (size_t j = 0; j + 1 < ys.size(); ++j)
+        for (size_t i = 0; i + 1 < xs.size(); ++i) {
+            const double x0 = xs[i], x1 = xs[i + 1], y0 = ys[j + 1], y1 = ys[j];
+            m.elements.push_back({node(x0, y0), node(x1, y0), node(x1, y1), node(x0, y1), node((x0 + x1) / 2, y0),
+                                  node(x1, (y0 + y1) / 2), node((x0 + x1) / 2, y1), node(x0, (y0 + y1) / 2)});
+            if (j != 0) continue;
+            const std::vector<int> face{node(x0, 0), node(x1, 0), node((x0 + x1) / 2, 0)};
+            top.insert(top.end(), face.begin(), face.end());
+            if (x1 <= 1.0) footing.insert(footing.end(), face.begin(), face.end());
+        }
+    m.loads = "CHAR\n1\nPUR\n" + std::to_string(top.size() / 3) + " 3\n" + line_of(top) + real(surcharge) +
+              "\nCHAR\n1\nPUR\n" + std::to_string(footing.size() / 3) + " 3\n" + line_of(footing) + "1.\n";
+    b.footing_point = node(0.5, 0.0);
+    return b;
+}
+
+// The settlement of the footing point, along the turned vertical, from
+// the last table of nodal values; NaN when the listing lacks it.
+double footing_settlement(const Study &study, const LoadedBox &b) {
+    const auto u = last_displacements(study.read("etude_calc.list"), 2);
+    if (!u.count(b.footing_point)) return std::nan("");
+    const std::vector<double> &d = u.at(b.footing_point);
+    return -(-d[0] * b.s + d[1] * b.c);
+}
+
+// Mohr-Coulomb softening past the end of its range (model 22: c =
+// sqrt(A kappa + B)/2 from 10 to 0 at kappa = 0.02) and the Nova 1987
+// model (38) under a footing driven into yield: the runs converge with
+// finite values, and the settlement of model 38 does not depend on the
+// axes (the same on the box turned by 30 degrees).
+TEST(DuvuFooting, HardeningLawsConvergeAndModel38IsIndependentOfTheAxes) {
+    struct Case {
+        const char *material;
+        double surcharge;
+        std::vector<double> factors;
+    };
+    const Case cases[] = {
+        {"22 1 0. 1.E4 0.3 0. 30. 0. -20000. 400.", 20, {4, 8, 12, 16, 20, 24}},
+        {"38 1 0. 1.E4 0.3 1.5 0.02 0.01 1. 1. 0.3 0.2 100.", 50, {20, 40, 60, 80, 100, 120}},
+    };
+    for (const Case &k : cases) {
+        std::vector<double> factors(k.factors.size(), 1.0);
+        factors.insert(factors.end(), k.factors.begin(), k.factors.end());
+        double settlements[2] = {0, 0};
+        for (int turned = 0; turned < 2; ++turned) {
+            const LoadedBox b = loaded_box(k.material, k.surcharge, turned ? 30.0 : 0.0);
+            const Study study = run_voran(b.m.data(duvu(300, 1e-3, 1, factors, 2)));
+            ASSERT_EQ(study.exit_status, 0) << k.material << "\n" << study.screen;
+            const std::string listing = study.read("etude_calc.list");
+            EXPECT_EQ(listing.find("NaN"), std::string::npos) << k.material;
+            EXPECT_EQ(count(listing, "NO CONVERGENCE"), 0) << k.material;
+            settlements[turned] = footing_settlement(study, b);
+            EXPECT_GT(settlements[turned], 0.0) << k.material;
+            keep_on_failure(study);
+        }
+        if (std::string(k.material).substr(0, 2) == "38") {
+            EXPECT_NEAR(settlements[1], settlements[0], 1e-6 * settlements[0]);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- restarts
 
 double bore_displacement(const Study &study, Ring &ring) {
