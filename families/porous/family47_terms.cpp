@@ -56,6 +56,26 @@ void tensor_block(FView<double> out, int64_t base, const Tensor &k, int32_t ndim
         for (int32_t r = 1; r <= ndim; ++r) out(base + (c - 1) * ndim + r) = k(c, r);
 }
 
+// Plane stress (INAT 3) of the linear model 1: sigma_zz = lambda (eps_xx +
+// eps_yy) + (lambda + 2 mu) eps_zz - sum_k b_k p_k - a T = 0 gives eps_zz,
+// which the fluid contents b_k : eps + sum_l N_kl p_l - c_k T and the
+// entropy a : eps - sum_l c_l p_l + C T take in too.  Condensed, the
+// in-plane vectors b_k and a are scaled by 2 mu/(lambda + 2 mu), with no zz
+// term, and N_kl, C and c_k gain b_k b_l, a^2 and -a b_k over lambda +
+// 2 mu.  0 when the group is not of that kind.
+double plane_stress_zz(FView<double> vprop, FView<int32_t> kprop) {
+    if (kprop(1) != 1 || kprop(2) != 3) return 0.0;
+    const double e = vprop(2), nu = vprop(3);
+    return e * (1.0 - nu) / ((1.0 + nu) * (1.0 - 2.0 * nu));
+}
+
+void condense_vector(FView<double> out, FView<double> vprop, double zz) {
+    const double two_mu = vprop(2) / (1.0 + vprop(3));
+    out(1) *= two_mu / zz;
+    out(2) *= two_mu / zz;
+    out(4) = 0.0;
+}
+
 // Entropy sign of phase a in the phase-change terms: liquid -1, vapour +1.
 double phase_sign(int32_t a) { return a == 1 ? -1.0 : 1.0; }
 
@@ -78,6 +98,10 @@ void calv47(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<
     if (imod == 1) {
         out(1) = vprop(ly::m1::heat(nph));
         nval = 0;
+        if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0) {
+            const double a = vprop(ly::m1::latent_deformation(nph));
+            out(1) += a * a / zz;
+        }
     } else if (ly::three_fluid(imod)) {
         out(1) = vprop(19);
         nval = 0;
@@ -128,9 +152,10 @@ void cala47(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<
     const int32_t imod = kprop(1);
     const int32_t nph = kprop(3);
     nval = 0;
-    if (imod == 1)
+    if (imod == 1) {
         isotropic(out, 0, vprop(ly::m1::latent_deformation(nph)));
-    else if (ly::three_fluid(imod))
+        if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0) condense_vector(out, vprop, zz);
+    } else if (ly::three_fluid(imod))
         isotropic(out, 0, vprop(23));
     else if (ly::liquid_gas(imod))
         calans(out, vprop, kprop, x, n, dn, v, 2, nval, nnel, npi);
@@ -146,6 +171,8 @@ void calp47(FView<double> out, FView<double>, FView<double> vprop, FView<double>
     if (imod == 1) {
         out(1) = vprop(ly::m1::latent_pressure(nph, k));
         nval = 0;
+        if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0)
+            out(1) -= vprop(ly::m1::latent_deformation(nph)) * vprop(ly::m1::biot(nph, k)) / zz;
     } else if (ly::three_fluid(imod)) {
         const double am = vprop(23 + k);
         out(1) = am;
@@ -174,6 +201,7 @@ void calb47(FView<double> out, FView<double>, FView<double> vprop, FView<double>
     if (kprop(1) == 1) {
         isotropic(out, 0, vprop(ly::m1::biot(nph, k)));
         nval = 0;
+        if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0) condense_vector(out, vprop, zz);
     } else {
         calbns(out, vprop, kprop, x, n, dn, v, 2, nval, k, nnel, npi);
     }
@@ -432,6 +460,8 @@ void caln47(FView<double> out, FView<double>, FView<double> vprop, FView<double>
         const int32_t d = std::abs(i - j);
         out(1) = vprop(2 * nph + d * (2 * nph + 1 - d) / 2 + std::min(i, j) + 3);
         stride = 0;
+        if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0)
+            out(1) += vprop(ly::m1::biot(nph, i)) * vprop(ly::m1::biot(nph, j)) / zz;
     } else if (ly::three_fluid(imod)) {
         calnns(out, vprop, kprop, x, n, dn, u, 2, stride, i, j, nnel, npi);
         add_phase_change(out, stride, vprop, x, n, dn, u, kprop, i, j, nnel, npi);

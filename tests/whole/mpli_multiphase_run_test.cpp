@@ -251,6 +251,44 @@ TEST(MpliMultiphaseRun, BiotTerzaghiColumnOfAbq8OnePhase) {
     keep_on_failure(s);
 }
 
+// The one-phase column in plane stress (thickness 1): eps_zz is free, so
+// E' = E/(1 - nu^2), b' = 2/3 and N' = 1/M + b^2/(lambda + 2 mu) = 1e-7
+// /Pa; p0 = q/(E' N'/b' + b') = 52.94 kPa and c = k/(N' + b'^2/E') =
+// 7.0588e-3 m2/s, the settlement from N' p0/b' to q/E', against the
+// one-dimensional series (the first step is undrained but at the drained
+// top, so only its base pressure).
+TEST(MpliMultiphaseRun, PlaneStressColumnFollowsTheSeries) {
+    const Column m(2);
+    Phases plane = kOnePhase;
+    plane.properties.replace(0, 5, "1 3 1");
+    plane.properties += " 1.";
+    const Study s = run_voran(column_data(m, "ABQ8", mpli(373, kTable, "CFT\n0 372*1\n" + kStored), plane));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const double q = 1.2e5, e = 1e7, nu = 0.25, lambda_2mu = 1.2e7, k = 1e-9;
+    const double ep = e / (1 - nu * nu), bp = 2.0 / 3, np = 1.0 / 6e7 + 1.0 / lambda_2mu;
+    const double p0 = q / (ep * np / bp + bp), c = k / (np + bp * bp / ep);
+    const double s0 = 1e3 * np * p0 / bp, s_end = 1e3 * q / ep;
+    const auto series = [&](double t, double &base, double &degree) {
+        base = 0.0;
+        degree = 1.0;
+        for (int j = 0; j < 200; ++j) {
+            const double mm = (2 * j + 1) * 3.141592653589793 / 2, decay = std::exp(-mm * mm * c * t);
+            base += (j % 2 ? -2.0 : 2.0) / mm * p0 * decay;
+            degree -= 2.0 / (mm * mm) * decay;
+        }
+    };
+    EXPECT_NEAR(base_pressure_kpa(m, stored(s, 1)), p0 / 1e3, 0.5);
+    for (int value : {2, 3, 4, 5}) {
+        const Stored st = stored(s, value);
+        ASSERT_FALSE(st.p.empty()) << value;
+        double base = 0.0, degree = 0.0;
+        series(st.time, base, degree);
+        EXPECT_NEAR(base_pressure_kpa(m, st), base / 1e3, 0.5) << st.time;
+        EXPECT_NEAR(settlement_mm(m, st), s0 + (s_end - s0) * degree, 0.025) << st.time;
+    }
+    keep_on_failure(s);
+}
+
 // Two phases that share the fluid evenly (p1 = p2 by symmetry) behave as
 // the one-phase column: the same pressures at every node and stored step,
 // the same settlements.

@@ -149,6 +149,34 @@ TEST_F(Family47Terms, ModelOneReadsItsPositions) {
     EXPECT_EQ(std::vector<double>({out(1), out(2), out(3), out(4)}), std::vector<double>({17, 19, 19, 18}));
     EXPECT_EQ(s, 0);
 
+    // Under plane stress (E 1000, nu 0.25: lambda + 2 mu = 1200, 2 mu = 800)
+    // the out-of-plane strain is condensed out: b_k and a0 are scaled by 2/3
+    // with no zz term, N_kl gains b_k b_l/1200, the heat a0^2/1200 and 3am_k
+    // loses a0 b_k/1200.  Plane strain reads the positions as they are.
+    {
+        v(2) = 1000.0;
+        v(3) = 0.25;
+        FArray<int32_t> ps = kprop(1, 2, 3);
+        caln47(out.view(), none, v.view(), q.x.view(), q.n.view(), q.dn.view(), u.view(), ps.view(), s, 1, 2, 4, 4);
+        EXPECT_DOUBLE_EQ(out(1), 10.0 + 20.0 * 21.0 / 1200);
+        caln47(out.view(), none, v.view(), q.x.view(), q.n.view(), q.dn.view(), u.view(), ps.view(), s, 2, 2, 4, 4);
+        EXPECT_DOUBLE_EQ(out(1), 9.0 + 21.0 * 21.0 / 1200);
+        calv47(out.view(), v.view(), ps.view(), q.x.view(), q.n.view(), q.dn.view(), u.view(), s, 4, 4);
+        EXPECT_DOUBLE_EQ(out(1), 22.0 + 26.0 * 26.0 / 1200);
+        calp47(out.view(), none, v.view(), q.x.view(), q.n.view(), q.dn.view(), u.view(), ps.view(), s, 2, 4, 4);
+        EXPECT_DOUBLE_EQ(out(1), 28.0 - 26.0 * 21.0 / 1200);
+        calb47(out.view(), none, v.view(), q.x.view(), q.n.view(), q.dn.view(), u.view(), ps.view(), s, 1, 4, 4);
+        const double b[4] = {40.0 / 3, 40.0 / 3, 0, 0}, a[4] = {52.0 / 3, 52.0 / 3, 0, 0};
+        for (int32_t k = 1; k <= 4; ++k) EXPECT_NEAR(out(k), b[k - 1], 1e-12) << "b " << k;
+        cala47(out.view(), v.view(), ps.view(), q.x.view(), q.n.view(), q.dn.view(), u.view(), s, 4, 4);
+        for (int32_t k = 1; k <= 4; ++k) EXPECT_NEAR(out(k), a[k - 1], 1e-12) << "a " << k;
+        calb47(out.view(), none, v.view(), q.x.view(), q.n.view(), q.dn.view(), u.view(), kp.view(), s, 1, 4, 4);
+        EXPECT_EQ(std::vector<double>({out(1), out(2), out(3), out(4)}), std::vector<double>({20, 20, 0, 20}));
+        v(2) = 2.0;
+        v(3) = 3.0;
+        s = -1;
+    }
+
     // The derivative terms of model 1 vanish, one value for the element.
     for (int32_t k = 1; k <= 8; ++k) out(k) = 7.0;
     auto check_zero = [&](int32_t count, const std::string &name) {
