@@ -168,6 +168,38 @@ TEST(VudiStepsRun, SetSwitchedOffAtAKeptMatrixFollowsCsli) {
     keep_on_failure(c);
 }
 
+// Two consolidation modules on one model: each gives what it gives alone.
+// The first numbers every degree of freedom free for its penalties and must
+// leave COND's numbering to the second, whose convergence test skips the
+// degrees of freedom COND prescribed.
+TEST(VudiStepsRun, CsliThenVudiGiveWhatEachGivesAlone) {
+    const Column m(2);
+    const std::string times = "0. 10*0.001 10*0.003";
+    const std::string csli = "CSLI\n0\n0. 0. 0.\n21\n" + times + "\nSTK\nhc.stk\nuc.stk\n";
+    const std::string vudi_module = vudi(21, times, 1e-8, 10, "CFT\n21*1.\nSTU\nuv.stk\nSTH\nhv.stk\n");
+    const Study c = run_voran(column_data(m, csli));
+    const Study v = run_voran(column_data(m, vudi_module));
+    const Study both = run_voran(column_data(m, csli + vudi_module + csli));
+    ASSERT_EQ(c.exit_status, 0) << c.screen;
+    ASSERT_EQ(v.exit_status, 0) << v.screen;
+    ASSERT_EQ(both.exit_status, 0) << both.screen;
+    const FinalState alone[2] = {final_state(c, "hc.stk", "uc.stk"), final_state(v, "hv.stk", "uv.stk")};
+    const FinalState after[2] = {final_state(both, "hc.stk", "uc.stk"), final_state(both, "hv.stk", "uv.stk")};
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(after[k].heads.size(), alone[k].heads.size()) << k;
+        ASSERT_EQ(after[k].displacements.size(), alone[k].displacements.size()) << k;
+        ASSERT_GT(largest(alone[k].heads), 0.1) << k;
+        for (size_t i = 0; i < alone[k].heads.size(); ++i)
+            EXPECT_EQ(after[k].heads[i], alone[k].heads[i]) << (k == 0 ? "CSLI" : "VUDI") << " head " << i;
+        for (size_t i = 0; i < alone[k].displacements.size(); ++i)
+            EXPECT_EQ(after[k].displacements[i], alone[k].displacements[i])
+                << (k == 0 ? "CSLI" : "VUDI") << " displacement " << i;
+    }
+    keep_on_failure(c);
+    keep_on_failure(v);
+    keep_on_failure(both);
+}
+
 // The sparse solvers factorise the step matrix as a general matrix and
 // give the skyline solution.
 class VudiSolvers : public ::testing::TestWithParam<const char *> {};
@@ -351,6 +383,33 @@ TEST_P(VudiTriaxial, DisplacementDrivenStepConvergesOnTheFailureLine) {
         EXPECT_NEAR(p[ndim == 2 ? 1 : 2], -failure, 1e-3 * failure) << k;
     }
     keep_on_failure(s);
+}
+
+// A CSLI before VUDI on the same model: VUDI gives what it gives alone,
+// up to the failure line (step 2 driven by the top's displacement), its
+// convergence test leaving out the degrees of freedom COND prescribed, which
+// take the reactions of the plastic correction.
+TEST_P(VudiTriaxial, AfterCsliGivesWhatItGivesAlone) {
+    const int ndim = GetParam();
+    const std::string vudi_module =
+        triaxial_module({0., 0., 0.}, 200, "LIM\n1 1 1 1 1 1 1. 1. 1. 0. 0.02 0.04\nSTU\nu.stk\n");
+    const Study alone = run_voran(triaxial_data(ndim, vudi_module, true));
+    const Study after = run_voran(triaxial_data(ndim, "CSLI\n0\n0. 0. 0.\n2\n0. 1.\n" + vudi_module, true));
+    ASSERT_EQ(alone.exit_status, 0) << alone.screen;
+    ASSERT_EQ(after.exit_status, 0) << after.screen;
+    const std::string a_listing = alone.read("etude_calc.list"), b_listing = after.read("etude_calc.list");
+    EXPECT_FALSE(has(b_listing, "NON CONVERGE"));
+    EXPECT_EQ(count(b_listing, "! iteration   !"), count(a_listing, "! iteration   !"));
+    const std::vector<float> a = last_stresses(alone), b = last_stresses(after);
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << i;
+    const auto ua = records_of(alone.read("u.stk")), ub = records_of(after.read("u.stk"));
+    ASSERT_EQ(ua.size(), 1u);
+    ASSERT_EQ(ub.size(), 1u);
+    EXPECT_EQ(reals_of(ua[0]), reals_of(ub[0]));
+    keep_on_failure(alone);
+    keep_on_failure(after);
 }
 
 // The history of the chosen element's points: every step, the stresses
