@@ -731,6 +731,24 @@ TEST(ZezeFlutter, SearchWithoutConvergenceStopsWithAnEndCode) {
     keep_on_failure(study);
 }
 
+// A mode vector of another model (one more or one less value than the six
+// equations of this one) stops the run before any computation.
+TEST(ZezeFlutter, ModeVectorOfAnotherLengthStops) {
+    for (const std::size_t n : {7u, 5u}) {
+        std::vector<double> shape(n, 0.0);
+        shape[4] = 1e-3;
+        const std::string modes = eigenmode_header(1) + framed(r8(9.869604401089358)) + framed(r8s(shape)) +
+                                  framed(r8s(std::vector<double>(6, 0.0)));
+        Study study = run_voran_with("EXEC\n" + single_beam() + flutter_case(1.25).text() + "STOP\n",
+                                     {{"modes.bin", modes}});
+        EXPECT_EQ(study.exit_status, 1) << n;
+        EXPECT_EQ(std::stoi(study.read("etude_calc.mesg")), 400) << n;
+        EXPECT_NE(study.screen.find("STOP in CALFLOT, IERRVQ = 400"), std::string::npos) << study.screen;
+        EXPECT_EQ(study.read("etude_calc.list").find("VIT. DU VENT AU NOEUD"), std::string::npos) << n;
+        keep_on_failure(study);
+    }
+}
+
 // Von Karman u spectrum at node 2 (50 m above a flat terrain).
 constexpr double kU50 = 39.11292, kIu = 0.1, kLxu = 100.0;
 
