@@ -474,7 +474,8 @@ void caltmp(int32_t npgen, int32_t &iunit, int32_t nvalp) {
             Vector vae(nv);
             for (size_t j = 0; j < nv; ++j) {
                 q[j] += dq[j];
-                vae[j] = 2.0 / dt * (q[j] - qn[j] + dq[j]) - vn[j];
+                // The velocity of the new iterate: q already holds dq.
+                vae[j] = 2.0 / dt * (q[j] - qn[j]) - vn[j];
             }
             const Vector kdq = product(k, dq);
             for (size_t j = 0; j < nv; ++j) fk[j] += kdq[j];

@@ -1007,6 +1007,38 @@ TEST(ZezeTime, HarmonicWindGivesTheSteadyAmplitude) {
     }
 }
 
+// Free decay of the mode after a short gust: its envelope falls as
+// exp(-c t / 2) with c = 2 xi sqrt(lambda) + the damping of the indicial
+// term X0 of Tp, 0.5 RHO B^2 Vn X0 (1e-3)^2 L / 4 = -0.1 pi X0 / 1.2851
+// (the motion of the beam is the mean of its fixed and moving ends, the
+// force is shared by both).
+TEST(ZezeTime, SelfExcitedDampingOfOneModeFollowsItsClosedForm) {
+    const double xi = 0.02;
+    for (const double x0 : {0.0, -1.2851, -3.0, 0.5}) {
+        SCOPED_TRACE(x0);
+        Study study = run_time(time_case("TMP", 60.0, xi, x0),
+                               wind_files(960, [](double t) { return t <= 0.5 ? 1.0 : 0.0; }));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const auto x = node2_x(study);
+        ASSERT_EQ(x.size(), 961u);
+        // The largest |x| of each half period after the gust, and the time of each.
+        std::vector<std::pair<double, double>> peaks;
+        for (std::size_t i = 1; i + 1 < x.size(); ++i) {
+            const double t = x[i].first * kDt, a = std::fabs(x[i].second);
+            if (t > 5.0 && a > std::fabs(x[i - 1].second) && a >= std::fabs(x[i + 1].second)) peaks.emplace_back(t, a);
+        }
+        ASSERT_GT(peaks.size(), 20u);
+        const auto &first = peaks.front(), &last = peaks.back();
+        const double rate = std::log(first.second / last.second) / (last.first - first.first);
+        const double structural = 2 * xi * kPi, aerodynamic = -0.1 * kPi * x0 / 1.2851;
+        // Within 1.5 % of the sum of the two parts' sizes (they nearly cancel
+        // at X0 = 0.5); the three corrections of a step leave about 1 %.
+        EXPECT_NEAR(rate, (structural + aerodynamic) / 2, 0.015 * (structural + std::fabs(aerodynamic)) / 2)
+            << first.first << " " << last.first;
+        keep_on_failure(study);
+    }
+}
+
 // The SRE flags choose the stored sets (the last step is always stored).
 TEST(ZezeTime, StepSelectionChoosesTheStoredSets) {
     Zeze z = time_case("TMP", 0.25, 0.05);
