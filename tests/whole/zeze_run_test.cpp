@@ -1039,6 +1039,20 @@ TEST(ZezeTime, SelfExcitedDampingOfOneModeFollowsItsClosedForm) {
     }
 }
 
+// A mode whose eigenvalue is -4 / DT^2 leaves the effective stiffness
+// 4 / DT^2 + lambda + 2 C / DT without a usable pivot: the run stops before
+// the first step.
+TEST(ZezeTime, EffectiveStiffnessWithoutPivotStops) {
+    StudyFiles files = wind_files(4, [](double) { return 1.0; });
+    files[0].second = one_mode(-4.0 / (kDt * kDt), 1);
+    Study study = run_time(time_case("TMP", 0.25, 0.0), files);
+    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    EXPECT_EQ(std::stoi(study.read("etude_calc.mesg")), 100);
+    EXPECT_NE(study.screen.find("STOP in CALTMP, IERRVQ = 100"), std::string::npos) << study.screen;
+    EXPECT_TRUE(node2_x(study).empty());
+    keep_on_failure(study);
+}
+
 // The SRE flags choose the stored sets (the last step is always stored).
 TEST(ZezeTime, StepSelectionChoosesTheStoredSets) {
     Zeze z = time_case("TMP", 0.25, 0.05);
