@@ -277,9 +277,15 @@ void write_indicator_file(DtthRun &run, FView<double> g) {
 
 // INI 4: every temperature T0 and every hydration state
 // T0 / ((1 - A - B) T0^2 + B T0 + A).
-void read_uniform_hydration(DtthArrays &a, const RecordPlace &place) {
+void read_uniform_hydration(DtthArrays &a, const RecordPlace &place, bool on_kind_line) {
     double t0 = 0.0, ca = 0.0, cb = 0.0;
-    read_values(place, "T0,A,B", t0, ca, cb);
+    if (on_kind_line) {
+        int32_t kind = 0;
+        io_backspace(esexe.data_unit);
+        read_values(place, "T0,A,B", kind, t0, ca, cb);
+    } else {
+        read_values(place, "T0,A,B", t0, ca, cb);
+    }
     const double denominator = (1.0 - ca - cb) * t0 * t0 + cb * t0 + ca;
     if (denominator == 0.0) refuse_real_value(kRoutine, "T0", t0);
     a.vum.fill(t0);
@@ -290,11 +296,13 @@ void read_initial_state(DtthRun &run, const StepReader &reader, const RecordPlac
     DtthArrays &a = run.a;
     int32_t m2 = 0;
     read_values(place, "M2", m2);
+    // The kind's data on the next record or, in free format, on its own.
+    const bool on_kind_line = last_record_holds_more_values();
     if (m2 == 3) return read_storage_file(a);
-    if (m2 == 4) return read_uniform_hydration(a, place);
+    if (m2 == 4) return read_uniform_hydration(a, place, on_kind_line);
     read_initial_kind(reader, place, m2,
                       {"VUM(I) I=1,NDLT  (M2=0)", "VUM0      (M2=1)", "NG KTRAV(IG) VFG(IG) IG=1,NG"}, a.vum.view(),
-                      a.vfg.view(), a.ktrav.view());
+                      a.vfg.view(), a.ktrav.view(), on_kind_line);
 }
 
 // CFT: the values of the NCHAR functions, then for each function the

@@ -145,6 +145,31 @@ TEST(DtthRun, UniformHydrationStartGivesOneOverT0) {
     keep_on_failure(study);
 }
 
+// Each kind of INI with its data on the next line or on the kind's own
+// line (free format): the same uniform 20 stored by STK.
+TEST(DtthRun, InitialStateDataOnTheKindLineOrTheNext) {
+    const RectangleMesh m = strip(1.0, 4);
+    std::string twenties;
+    for (size_t i = 0; i < m.nodes.size(); ++i) twenties += " 20.";
+    const std::pair<const char *, std::string> kinds[] = {
+        {"0", twenties}, {"1", " 20."}, {"2", " 1 1 20."}, {"4", " 20. 0. 0."}};
+    for (const auto &[kind, values] : kinds) {
+        for (const bool one_line : {false, true}) {
+            SCOPED_TRACE(std::string(kind) + (one_line ? " on one line" : " on two lines"));
+            const std::string ini = "INI\n" + std::string(kind) + (one_line ? "" : "\n") + values + "\n";
+            const Study study =
+                run_voran("EXEC\n" + model(m, {}) + dtth(0, {0.01}, ini + "STK\nu.stk\n") + "STOP\n");
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            const auto records = records_of(study.read("u.stk"));
+            ASSERT_EQ(records.size(), 4u);
+            const std::vector<double> t = reals_of(records[0]);
+            ASSERT_EQ(t.size(), m.nodes.size());
+            for (double v : t) EXPECT_NEAR(v, 20.0, 1e-12);
+            keep_on_failure(study);
+        }
+    }
+}
+
 // The matrix assembled in blocks on its work file (a pool of 40 words:
 // blocks of about 20 terms) gives the results of the matrix in memory.
 TEST(DtthRun, MatrixInBlocksGivesTheResultsInMemory) {
