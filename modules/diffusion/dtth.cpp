@@ -766,7 +766,15 @@ void solve_step(DtthRun &run, int32_t n, const StepTables &t) {
             affcpu(run.seconds, 0, 0, 5, 50, 2);
             wlig("e", " ");
         }
-        if (n == 1 && k == 1 && run.ppm_open) run.m1 = prtmss.mass;
+        if (n == 1 && k == 1 && run.ppm_open) {
+            run.m1 = prtmss.mass;
+            // Only the hydric law adds to the mass: the change relative to
+            // it is then not defined.
+            if (run.m1 == 0.0) {
+                print_message(" **** DTTH PPM : la masse du premier pas est nulle : variation de masse non definie ****");
+                print_message(" **** DTTH PPM: the mass of the first step is 0: no mass change is defined ****");
+            }
+        }
         for (int32_t i = 1; i <= neq; ++i) {
             a.vfg(i) += a.vchr(i);
             a.vfgg(i) = a.vfg(i);
@@ -903,7 +911,7 @@ void time_loop(DtthRun &run, const StepTables &t) {
             affcpu(run.seconds, n, 0, 5, 50, 4);
             wlig("e", " ");
         }
-        if (run.ppm_open) fwrite(kPpmUnit, "(2E16.6)", time, 100.0 * (prtmss.mass / run.m1 - 1.0));
+        if (run.ppm_open && run.m1 != 0.0) fwrite(kPpmUnit, "(2E16.6)", time, 100.0 * (prtmss.mass / run.m1 - 1.0));
     }
     wlig("e", " ");
     fwrite(eclav.screen, "(1X,2I10)", ndlt, reso.neq);

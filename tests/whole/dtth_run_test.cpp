@@ -440,7 +440,9 @@ TEST(DtthRun, ImportedTemperaturesOfAnEarlierRun) {
 
 // CPU reports: the initial one, one for the assembly of each iteration of
 // step 1, one for each step.  PPM: the file starts with two zeros and
-// takes one line per step.
+// takes one line per step where the change 100 (M / M1 - 1) is defined;
+// the conduction law adds no mass (M1 = 0), so it keeps its first line
+// only, the listing saying why.
 TEST(DtthRun, ProcessorTimesAndMassChangeLines) {
     const RectangleMesh m = strip(1.0, 4);
     const Study study = run_voran("EXEC\n" + model(m, {}) +
@@ -450,8 +452,8 @@ TEST(DtthRun, ProcessorTimesAndMassChangeLines) {
     EXPECT_EQ(count(study.screen, "CPU time for step"), 3);
     EXPECT_EQ(count(study.screen, "CPU time for assembly and factorisation"), 2);
     const std::string lines = study.read("mass.txt");
-    EXPECT_EQ(lines.substr(0, 33), "    0.000000E+00    0.000000E+00\n");
-    EXPECT_EQ(count(lines, "\n"), 4);
+    EXPECT_EQ(lines, "    0.000000E+00    0.000000E+00\n");
+    EXPECT_NE(study.read("etude_calc.list").find("mass of the first step is 0"), std::string::npos);
     keep_on_failure(study);
 }
 
