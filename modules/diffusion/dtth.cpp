@@ -231,27 +231,42 @@ void refuse_exchange_elements_without_outside_temperature(const DtthRun &run) {
 
 // ---------------------------------------------------------------- options
 
-// The four records of the storage file: the temperatures, the hydration
-// states of the integration points, the nodal heat released and the
-// second nodal field (the sulfate-reaction indicator).
+// The five records of the storage file: the temperatures, the hydration
+// states of the integration points, the nodal heat released, the second
+// nodal field (the sulfate-reaction indicator) and the time each node has
+// spent above the threshold of the indicator of kind 2, which that
+// indicator goes on from.
+constexpr int32_t kStorageRecords = 5;
+
 FView<double> storage_record(DtthArrays &a, int32_t r, FView<double> f, FView<double> g, int64_t &n) {
     n = r == 2 ? a.venth.size() : codl.ndlt;
     switch (r) {
     case 1: return f;
     case 2: return a.venth.view();
     case 3: return a.vqm.view();
-    default: return g;
+    case 4: return g;
+    default: return a.vtexp.view();
     }
 }
 
-// INI 3: the state from a storage file of an earlier run.
+// INI 3: the state from a storage file of an earlier run.  A file of the
+// first four records only (written before the time above the threshold
+// was kept) starts that time from 0.
 void read_storage_file(DtthArrays &a) {
     std::string name(kNameWidth, ' ');
     int32_t unit = 0;
     ficndo(2, 1, unit, name);
-    for (int32_t r = 1; r <= 4; ++r) {
+    for (int32_t r = 1; r <= kStorageRecords; ++r) {
         int64_t n = 0;
         const FView<double> v = storage_record(a, r, a.vum.view(), a.vrsi.view(), n);
+        if (r == kStorageRecords) {
+            std::vector<unsigned char> bytes;
+            if (io_read_record(unit, bytes) != IO_OK) break;
+            BigEndianReader in(bytes);
+            for (int64_t i = 1; i <= n; ++i)
+                if (!in.get_r8(v(i))) gsterr(kRoutine, 9999, 1);
+            break;
+        }
         read_real_record(unit, v, n, kRoutine);
     }
     ficclo(unit);
@@ -261,7 +276,7 @@ void read_storage_file(DtthArrays &a) {
 void write_storage_file(DtthRun &run, FView<double> f, FView<double> g) {
     if (run.storage_unit == 0) return;
     io_rewind(run.storage_unit);
-    for (int32_t r = 1; r <= 4; ++r) {
+    for (int32_t r = 1; r <= kStorageRecords; ++r) {
         int64_t n = 0;
         const FView<double> v = storage_record(run.a, r, f, g, n);
         write_real_record(run.storage_unit, v, n, kRoutine);

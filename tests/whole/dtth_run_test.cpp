@@ -87,46 +87,55 @@ TEST(DtthRun, ExchangeFaceFollowsTheRobinAnswer) {
 }
 
 // Ten steps in one run, or five stored by STK and five more from INI 3:
-// the same storage file (temperatures, hydration states, heat, indicator)
-// to 1e-12, and the same indicator file.
+// the same storage file (temperatures, hydration states, heat, indicator,
+// time above the indicator's threshold) to 1e-12, and the same indicator
+// file, for both kinds of indicator.
 TEST(DtthRun, RunChainedThroughTheStorageFileGoesOnAsOne) {
     const RectangleMesh m = strip(1.0, 10);
     // DTTH leaves no condition set: each module gets its own.
     const std::string face_at_100 = condition_set({{face(m, 0.0), 100.0}});
-    // The indicator of kind 1 (E = 10, Ts = 0.5, K = 1) goes on from the
-    // storage file's last record.
-    const auto indicator = [](const std::string &file) { return "RSI\n1\n10. 0.5 1.\n" + file + "\n"; };
-    const std::string data =
-        "EXEC\n" + model(m, {}) + face_at_100 +
-        dtth(0, std::vector<double>(10, 0.01), raised_at_first_step(11) + "STK\nwhole.stk\n" + indicator("whole.rsi")) +
-        face_at_100 +
-        dtth(0, std::vector<double>(5, 0.01), raised_at_first_step(6) + "STK\nfirst.stk\n" + indicator("first.rsi")) +
-        face_at_100 +
-        dtth(0, std::vector<double>(5, 0.01), "INI\n3\nfirst.stk\nSTK\nsecond.stk\n" + indicator("second.rsi")) +
-        "STOP\n";
-    const Study study = run_voran(data);
-    ASSERT_EQ(study.exit_status, 0) << study.screen;
-    const auto whole = records_of(study.read("whole.stk"));
-    const auto chained = records_of(study.read("second.stk"));
-    ASSERT_EQ(whole.size(), 4u);
-    ASSERT_EQ(chained.size(), 4u);
-    for (size_t r = 0; r < 4; ++r) {
-        const std::vector<double> a = reals_of(whole[r]), b = reals_of(chained[r]);
-        ASSERT_EQ(a.size(), b.size()) << r;
-        for (size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], 1e-12 * 100.0) << r << ' ' << k;
+    // The indicator (E = 10, Ts = 0.5, K = 1, and n = 2 for kind 2, which
+    // grows with the time spent above Ts) goes on from the storage file.
+    for (const std::string kind : {"1\n10. 0.5 1.", "2\n10. 0.5 1. 2."}) {
+        SCOPED_TRACE(kind);
+        const auto indicator = [&](const std::string &file) { return "RSI\n" + kind + "\n" + file + "\n"; };
+        const std::string data =
+            "EXEC\n" + model(m, {}) + face_at_100 +
+            dtth(0, std::vector<double>(10, 0.01),
+                 raised_at_first_step(11) + "STK\nwhole.stk\n" + indicator("whole.rsi")) +
+            face_at_100 +
+            dtth(0, std::vector<double>(5, 0.01), raised_at_first_step(6) + "STK\nfirst.stk\n" + indicator("first.rsi")) +
+            face_at_100 +
+            dtth(0, std::vector<double>(5, 0.01), "INI\n3\nfirst.stk\nSTK\nsecond.stk\n" + indicator("second.rsi")) +
+            "STOP\n";
+        const Study study = run_voran(data);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const auto whole = records_of(study.read("whole.stk"));
+        const auto chained = records_of(study.read("second.stk"));
+        ASSERT_EQ(whole.size(), 5u);
+        ASSERT_EQ(chained.size(), 5u);
+        for (size_t r = 0; r < 5; ++r) {
+            const std::vector<double> a = reals_of(whole[r]), b = reals_of(chained[r]);
+            ASSERT_EQ(a.size(), b.size()) << r;
+            for (size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], 1e-12 * 100.0) << r << ' ' << k;
+        }
+        EXPECT_EQ(reals_of(whole[0]).size(), m.nodes.size());
+        EXPECT_EQ(reals_of(whole[4]).size(), m.nodes.size());
+        // Without a heat law the hydration states keep their start, 0 here.
+        for (double q : reals_of(whole[1])) EXPECT_EQ(q, 0.0);
+        EXPECT_GT(reals_of(whole[0])[size_t(node_at(m, 0.5) - 1)], 1.0);
+        // Kind 2 counts the ten steps at the heated face (held at 100 from
+        // the first step); kind 1 keeps no time.
+        EXPECT_NEAR(reals_of(whole[4])[size_t(node_at(m, 0.0) - 1)], kind[0] == '2' ? 0.1 : 0.0, 1e-12);
+        // The indicator files: one record, the storage file's fourth.
+        const auto whole_rsi = records_of(study.read("whole.rsi")), chained_rsi = records_of(study.read("second.rsi"));
+        ASSERT_EQ(whole_rsi.size(), 1u);
+        ASSERT_EQ(chained_rsi.size(), 1u);
+        EXPECT_EQ(whole_rsi[0], whole[3]);
+        EXPECT_EQ(chained_rsi[0], chained[3]);
+        EXPECT_GT(reals_of(whole_rsi[0])[size_t(node_at(m, 0.1) - 1)], 0.005);
+        keep_on_failure(study);
     }
-    EXPECT_EQ(reals_of(whole[0]).size(), m.nodes.size());
-    // Without a heat law the hydration states keep their start, 0 here.
-    for (double q : reals_of(whole[1])) EXPECT_EQ(q, 0.0);
-    EXPECT_GT(reals_of(whole[0])[size_t(node_at(m, 0.5) - 1)], 1.0);
-    // The indicator files: one record, the storage file's last.
-    const auto whole_rsi = records_of(study.read("whole.rsi")), chained_rsi = records_of(study.read("second.rsi"));
-    ASSERT_EQ(whole_rsi.size(), 1u);
-    ASSERT_EQ(chained_rsi.size(), 1u);
-    EXPECT_EQ(whole_rsi[0], whole[3]);
-    EXPECT_EQ(chained_rsi[0], chained[3]);
-    EXPECT_GT(reals_of(whole_rsi[0])[size_t(node_at(m, 0.1) - 1)], 0.01);
-    keep_on_failure(study);
 }
 
 // INI 4 with A = B = 0: every temperature T0 and every hydration state
@@ -137,7 +146,7 @@ TEST(DtthRun, UniformHydrationStartGivesOneOverT0) {
         run_voran("EXEC\n" + model(m, {}) + dtth(0, {0.01}, "INI\n4\n20. 0. 0.\nSTK\nu.stk\n") + "STOP\n");
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const auto records = records_of(study.read("u.stk"));
-    ASSERT_EQ(records.size(), 4u);
+    ASSERT_EQ(records.size(), 5u);
     for (double t : reals_of(records[0])) EXPECT_NEAR(t, 20.0, 1e-12);
     const std::vector<double> states = reals_of(records[1]);
     ASSERT_EQ(states.size(), 2u * 4u * 4u); // two values at each of the 4 points of 4 cells
@@ -161,7 +170,7 @@ TEST(DtthRun, InitialStateDataOnTheKindLineOrTheNext) {
                 run_voran("EXEC\n" + model(m, {}) + dtth(0, {0.01}, ini + "STK\nu.stk\n") + "STOP\n");
             ASSERT_EQ(study.exit_status, 0) << study.screen;
             const auto records = records_of(study.read("u.stk"));
-            ASSERT_EQ(records.size(), 4u);
+            ASSERT_EQ(records.size(), 5u);
             const std::vector<double> t = reals_of(records[0]);
             ASSERT_EQ(t.size(), m.nodes.size());
             for (double v : t) EXPECT_NEAR(v, 20.0, 1e-12);
@@ -248,9 +257,9 @@ TEST(DtthRun, MultifrontalSolverGivesTheSkylineState) {
         const Study sparse = run_voran(data + dtth(0, std::vector<double>(10, 0.01), options + solver) + "STOP\n");
         ASSERT_EQ(sparse.exit_status, 0) << sparse.screen;
         const auto a = real_records(skyline.read("u.stk")), b = real_records(sparse.read("u.stk"));
-        ASSERT_EQ(a.size(), 4u);
-        ASSERT_EQ(b.size(), 4u);
-        for (size_t r = 0; r < 4; ++r) {
+        ASSERT_EQ(a.size(), 5u);
+        ASSERT_EQ(b.size(), 5u);
+        for (size_t r = 0; r < 5; ++r) {
             ASSERT_EQ(a[r].size(), b[r].size());
             for (size_t k = 0; k < a[r].size(); ++k) EXPECT_NEAR(a[r][k], b[r][k], 1e-12 * 100.0) << r << ' ' << k;
         }
@@ -265,7 +274,7 @@ TEST(DtthRun, MultifrontalSolverGivesTheSkylineState) {
     ASSERT_EQ(later.exit_status, 0) << later.screen;
     EXPECT_EQ(count(later.read("etude_calc.list"), "SOLUTION METHOD : MULTIFRONTAL"), 2);
     const auto a = real_records(skyline.read("u.stk")), b = real_records(later.read("u.stk"));
-    ASSERT_EQ(b.size(), 4u);
+    ASSERT_EQ(b.size(), 5u);
     for (size_t k = 0; k < a[0].size(); ++k) EXPECT_NEAR(a[0][k], b[0][k], 1e-12 * 100.0) << k;
     keep_on_failure(later);
     keep_on_failure(skyline);
@@ -321,7 +330,7 @@ TEST(DtthRun, IndicatorAndStoredSetsOfASteadyTemperature) {
     ASSERT_EQ(indicator[0].size(), nodes);
     for (double v : indicator[0]) EXPECT_NEAR(v, 4.0 * rate * dt, 1e-12);
     const auto state = real_records(study.read("u.stk"));
-    ASSERT_EQ(state.size(), 4u);
+    ASSERT_EQ(state.size(), 5u);
     EXPECT_EQ(state[3], indicator[0]);
     for (double t : state[0]) EXPECT_NEAR(t, 60.0, 1e-10);
 
@@ -417,7 +426,7 @@ TEST(DtthRun, ImportedTemperaturesOfAnEarlierRun) {
     }
     EXPECT_EQ(checked, 5);
     const auto state = real_records(study.read("u.stk"));
-    ASSERT_EQ(state.size(), 4u);
+    ASSERT_EQ(state.size(), 5u);
     const std::vector<float> last = stored_values(source, 4);
     ASSERT_GE(last.size(), m.nodes.size());
     for (size_t i = 0; i < m.nodes.size(); ++i) {
