@@ -269,14 +269,17 @@ Mobilities mobilities(const Element &el, const Tables &tb, const VertexState &s0
         int32_t m = 0;
         double t = 0.0;
         grid_position(tb, current ? s1.sat[k] : s0.sat[k], m, t);
-        const double kw = tb.kw(m) + (tb.kw(m + 1) - tb.kw(m)) * t;
-        const double kg = tb.kg(m) + (tb.kg(m + 1) - tb.kg(m)) * t;
+        // Outside Smin..Smax the end segments extend: a relative
+        // permeability is held in [0, 1], where it no longer varies.
+        const double kw_line = tb.kw(m) + (tb.kw(m + 1) - tb.kw(m)) * t;
+        const double kg_line = tb.kg(m) + (tb.kg(m + 1) - tb.kg(m)) * t;
+        const double kw = std::clamp(kw_line, 0.0, 1.0), kg = std::clamp(kg_line, 0.0, 1.0);
         const double gas = (s0.p[k] + s0.s[k]) * el.cg / el.mug;
         mb.lw[k] = kw * el.rhow / el.muw;
         mb.lg[k] = kg * gas;
         if (current) {
-            mb.dlw[k] = (tb.kw(m + 1) - tb.kw(m)) / tb.ds * el.rhow / el.muw;
-            mb.dlg[k] = (tb.kg(m + 1) - tb.kg(m)) / tb.ds * gas;
+            mb.dlw[k] = kw != kw_line ? 0.0 : (tb.kw(m + 1) - tb.kw(m)) / tb.ds * el.rhow / el.muw;
+            mb.dlg[k] = kg != kg_line ? 0.0 : (tb.kg(m + 1) - tb.kg(m)) / tb.ds * gas;
         } else {
             mb.ng[k] = mb.lg[k] * s0.ds[k];
         }

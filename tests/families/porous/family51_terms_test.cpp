@@ -131,6 +131,23 @@ TEST_F(Family51Terms, TransmissibilityVolumesAndCouplingsOfTheUnitTriangle) {
     EXPECT_EQ(k(1, 8), 0.0);
 }
 
+// Outside Smin..Smax the end segments of the tables would give kw below 0
+// (S = 0.1: -0.025) or above 1 (S = 1.1: 1.25): the relative
+// permeabilities are held in [0, 1].
+TEST_F(Family51Terms, RelativePermeabilitiesStayBetweenZeroAndOneOutsideTheTable) {
+    const double kperm = 1e-9, mob = 1000.0 / 1e-3;
+    for (const auto &[sat, kw] : {std::pair{0.1, 0.0}, std::pair{1.1, 1.0}}) {
+        SCOPED_TRACE(sat);
+        for (int32_t n = 1; n <= 3; ++n) {
+            vec(1, 4 * n - 1) = vec(2, 4 * n - 1) = sat;
+            vec(1, 4 * n) = vec(2, 4 * n) = 1e5;
+        }
+        run(-51);
+        EXPECT_NEAR(-k(4, 8) / mob, kperm / 2 * kw, 1e-12 * kperm);
+        EXPECT_NEAR(-k(4, 12) / mob, kperm / 2 * kw, 1e-12 * kperm);
+    }
+}
+
 TEST_F(Family51Terms, MechanicsBlockIsThePlaneStrainStiffnessOfMbt6) {
     run(-51);
     std::array<double, kNdle * kNdle> mine{};
