@@ -155,6 +155,20 @@ TEST_P(ColumnAtRest, StaysHydrostatic) {
     keep_on_failure(s);
 }
 
+// Without a load case CFT has no values: the option that follows it on
+// the next line is read as an option (here the storage files).
+TEST(MpvfRun, LoadFunctionsWithoutLoadCaseEndAtTheNextOption) {
+    const TriangleColumn m(0.5, 2.0, 4);
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-6\n0 0 4\n6\n1. 100. 0. 10. 10. 10. 10. 10.\n" + kTables +
+                             "VAR\n1.E-3 1.E-3 1.E-2 1.E2\nCFT\n" + kStorage;
+    const Study s = run_voran(column_data(m, Material{}, cond, "", mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_EQ(storage_record(s, "u.stk").size(), 2 * m.nodes.size());
+    EXPECT_EQ(storage_record(s, "p.stk").size(), m.nodes.size());
+    keep_on_failure(s);
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, ColumnAtRest,
                          ::testing::Values(std::make_pair(0, 0), std::make_pair(3, 0), std::make_pair(0, 1)));
 
