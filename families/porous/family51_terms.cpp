@@ -23,6 +23,7 @@
 #include "families/porous/family51.hpp"
 
 #include "fe/family_routines.hpp"
+#include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "records/families.hpp"
 #include "records/kernel.hpp"
@@ -30,6 +31,7 @@
 #include <array>
 #include <cmath>
 #include <algorithm>
+#include <string>
 
 namespace voran {
 
@@ -456,6 +458,26 @@ void elac51(const Element &el, const Tables &tb, const Matrices &m, const Vertex
         }
 }
 
+// An obtuse angle at a vertex gives the two others a negative
+// transmissibility (k cot / 2 of the angle facing their edge): water would
+// flow up the potential between them.  It is taken as 0, with a warning
+// once in the run naming the first such element.
+bool obtuse_warned = false;
+
+void clip_negative_transmissibilities(Matrices &m, int32_t element) {
+    for (int32_t k = 1; k <= 3; ++k)
+        for (int32_t l = 1; l <= 3; ++l) {
+            if (k == l || m.t[k][l] >= 0.0) continue;
+            m.t[k][l] = 0.0;
+            if (obtuse_warned) continue;
+            obtuse_warned = true;
+            print_message(" **** ATTENTION : element " + std::to_string(element) +
+                          " a un angle obtus : transmissibilite negative prise nulle (et pour tout autre) ****");
+            print_message(" **** WARNING: element " + std::to_string(element) +
+                          " has an obtuse angle: its negative transmissibility is taken as 0 (and any other's) ****");
+        }
+}
+
 } // namespace
 
 void elms51(ElementCall &c) {
@@ -464,7 +486,8 @@ void elms51(ElementCall &c) {
     const int32_t ndle = c.idle;
     const VertexState s1 = vertex_state(tb, c.vdle, el.nnel, el.nsom);
     const VertexState s0 = vertex_state(tb, c.vdle.at(int64_t{ndle} + 1), el.nnel, el.nsom);
-    const Matrices m = elri51(el);
+    Matrices m = elri51(el);
+    clip_negative_transmissibilities(m, c.ie);
     const Mobilities mb = mobilities(el, tb, s0, s1, method.iimpl == 2);
     Out o{c.vke, c.vfe, ndle};
     for (int64_t i = 1; i <= int64_t{ndle} * ndle; ++i) c.vke(i) = rcstes.zero;
