@@ -259,7 +259,7 @@ Matrices elri51(const Element &el) {
 }
 
 struct Mobilities {
-    Vec<3> lw{}, dlw{}, lg{}, dlg{}, ng{};
+    Vec<3> lw{}, dlw{}, lg{}, dlg{};
 };
 
 // elfu51 (from the start of the sub-step, constant over the iterations) and
@@ -282,8 +282,6 @@ Mobilities mobilities(const Element &el, const Tables &tb, const VertexState &s0
         if (current) {
             mb.dlw[k] = kw != kw_line ? 0.0 : (tb.kw(m + 1) - tb.kw(m)) / tb.ds * el.rhow / el.muw;
             mb.dlg[k] = kg != kg_line ? 0.0 : (tb.kg(m + 1) - tb.kg(m)) / tb.ds * gas;
-        } else {
-            mb.ng[k] = mb.lg[k] * s0.ds[k];
         }
     }
     return mb;
@@ -401,22 +399,36 @@ void elac51(const Element &el, const Tables &tb, const Matrices &m, const Vertex
             double dpsi = s1.p[l] - s1.p[k] + el.rhog_ref * el.g * dy;
             if (iimpl == 0) dpsi += s0.s[l] - s0.s[k];
             if (iimpl == 3) dpsi += s1.s[l] - s1.s[k];
-            const int32_t up = upwind(dpsi);
+            // IIMPL 1 and 2 write the capillary part of the gas flux apart;
+            // both parts take the mobility of the vertex upwind of the whole
+            // gas potential (with the suctions of the start of the sub-step
+            // for 1, the current ones for 2), as IIMPL 0 and 3 do, so that
+            // gas at rest has no flux.
+            const double whole = iimpl == 1   ? dpsi + s0.s[l] - s0.s[k]
+                                 : iimpl == 2 ? dpsi + s1.s[l] - s1.s[k]
+                                              : dpsi;
+            const int32_t up = upwind(whole);
             const double lg = mb.lg[up];
             fl.value(tau * lg * dpsi);
             fl.derivative(pk, -tau * lg);
             fl.derivative(pl, tau * lg);
             if (iimpl == 1) {
-                const double mm = tau * (mb.ng[k] + mb.ng[l]) / 2.0;
-                fl.value(mm * (s1.sat[l] - s1.sat[k]));
-                fl.derivative(sk, -mm);
-                fl.derivative(sl, mm);
+                // The suctions of the start of the sub-step moved along the
+                // slope of the table at each vertex: s0 + s'(S0) (S1 - S0).
+                // (One slope for both vertices, s'(S0) (S1_l - S1_k), differs
+                // from s0_l - s0_k between two intervals of the table.)
+                const double mk = tau * lg * s0.ds[k], ml = tau * lg * s0.ds[l];
+                fl.value(tau * lg * (s0.s[l] - s0.s[k]) + ml * (s1.sat[l] - s0.sat[l]) -
+                         mk * (s1.sat[k] - s0.sat[k]));
+                fl.derivative(sk, -mk);
+                fl.derivative(sl, ml);
             } else if (iimpl == 2) {
                 fl.derivative(pos_s(up), tau * dpsi * mb.dlg[up]);
-                const double mm = tau * (mb.lg[k] + mb.lg[l]) / 2.0, dsuc = s1.s[l] - s1.s[k];
-                fl.value(mm * dsuc);
-                fl.derivative(sk, -s1.ds[k] * mm + tau * dsuc * mb.dlg[k] / 2.0);
-                fl.derivative(sl, s1.ds[l] * mm + tau * dsuc * mb.dlg[l] / 2.0);
+                const double dsuc = s1.s[l] - s1.s[k];
+                fl.value(tau * lg * dsuc);
+                fl.derivative(sk, -s1.ds[k] * tau * lg);
+                fl.derivative(sl, s1.ds[l] * tau * lg);
+                fl.derivative(pos_s(up), tau * dsuc * mb.dlg[up]);
             } else if (iimpl == 3) {
                 fl.derivative(pos_s(up), tau * dpsi * mb.dlg[up]);
                 fl.derivative(sk, -s1.ds[k] * tau * lg);

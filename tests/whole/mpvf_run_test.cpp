@@ -170,7 +170,9 @@ TEST(MpvfRun, LoadFunctionsWithoutLoadCaseEndAtTheNextOption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ColumnAtRest,
-                         ::testing::Values(std::make_pair(0, 0), std::make_pair(3, 0), std::make_pair(0, 1)));
+                         ::testing::Values(std::make_pair(0, 0), std::make_pair(1, 0), std::make_pair(2, 0),
+                                           std::make_pair(3, 0), std::make_pair(0, 1)));
+
 
 // Results of one stored output read back from the results file: the
 // family's third and fourth unknowns (S and p) go to the blocks of the
