@@ -29,6 +29,7 @@ const std::unordered_map<std::string_view, Names> &fixed_names() {
         {"Pressure", {"P"}},
         {"NormPlasticStrain", {"NPS"}},
         {"Hydration degree", {"DH"}},
+        {"Saturation", {"S"}},
         {"Water content", {"T"}},
         {"2D Reactions", {"rfx", "rfy"}},
         {"2D Reactions with moment", {"rfx", "rfy", "rmz"}},

@@ -166,8 +166,9 @@ void prexpp(int32_t ifam, int32_t dof_per_node, DatasetPlan &plan, int32_t resul
     switch (ifam) {
     case 41: fields(2, {{2, "2D Displacements"}, {1, "Hydraulic Head"}}); break;
     case 42: fields(2, {{3, "3D Displacements"}, {1, "Hydraulic Head"}}); break;
-    case 45:
-    case 51: fields(3, {{2, "2D Displacements"}, {1, "Pressure"}, {1, "Temperature"}}); break;
+    case 45: fields(3, {{2, "2D Displacements"}, {1, "Pressure"}, {1, "Temperature"}}); break;
+    // Family 51: displacements, saturation, water pressure.
+    case 51: fields(3, {{2, "2D Displacements"}, {1, "Saturation"}, {1, "Pressure"}}); break;
     case 46: fields(3, {{3, "3D Displacements"}, {1, "Pressure"}, {1, "Temperature"}}); break;
     case 61: fields(2, {{2, "2D Displacements"}, {1, "Damage coefficient"}}); break;
     case 62: fields(2, {{3, "3D Displacements"}, {1, "Damage coefficient"}}); break;

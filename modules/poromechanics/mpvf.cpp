@@ -327,6 +327,14 @@ void inmpvf(int32_t npas1, int32_t ncond, double tol, int32_t &isrc) {
     // The initial state has no element results: its element blocks are
     // zeros, not what the option reader left in the work array.
     vtrav.fill(0.0);
+    // The initial state is output 1 (the later ones are numbered on), its
+    // blocks under their result-set header like every output's.
+    if (ksre(ttttt.stored + 2) > 0) {
+        ResultsHeader h;
+        inihead(h);
+        h.vtab(1) = static_cast<float>(rmpvf.time);
+        headen(h, ttttt.caller, "TimeStep", 1);
+    }
     sompvf(npas1, ncond, tol, isrc);
     fwrite(eclav.screen, "(/,10X,'Sorties des resultats au temps ',F15.5)", rmpvf.time);
     verlec();

@@ -109,7 +109,7 @@ TEST_F(Compds2, ShippedFileMatchesTheWriters) {
         {"2D Real part of displacements", 2}, {"2D Imaginary part of displacements", 2},
         {"3D Real part of displacements", 3}, {"3D Imaginary part of displacements", 3},
         {"Cylindrical displacements", 3}, {"Temperature", 1}, {"Hydraulic Head", 1}, {"Pressure", 1},
-        {"Potential", 1}, {"Hydration degree", 1}, {"Concentration", 1}, {"Water content", 1},
+        {"Potential", 1}, {"Hydration degree", 1}, {"Saturation", 1}, {"Concentration", 1}, {"Water content", 1},
         {"Damage coefficient", 1}, {"Friction Bar Relative Displacement", 1}, {"NormPlasticStrain", 1},
         {"Excess Pore Pressure", 1}, {"2D Reactions", 2}, {"2D Reactions with moment", 3},
         {"2D Reactions with moments", 3}, {"3D Reactions", 3}, {"3D Reactions with moments", 6},

@@ -175,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(Schemes, ColumnAtRest,
 
 
 // Results of one stored output read back from the results file: the
-// family's third and fourth unknowns (S and p) go to the blocks of the
-// pressure and the temperature.
+// family's third and fourth unknowns go to the blocks of the saturation and
+// the (water) pressure.
 struct Output {
     float time = -1.0f;
     std::vector<float> u, sat, p;
@@ -190,8 +190,8 @@ Output output(const Rsv4File &f, int k) {
     for (const Rsv4Set &set : f.sets) {
         if (set.type() != "TimeStep" || set.number() != k) continue;
         const Rsv4Block *u = set.find("NodesByGroup", 1, "2D Displacements");
-        const Rsv4Block *s = set.find("NodesByGroup", 1, "Pressure");
-        const Rsv4Block *p = set.find("NodesByGroup", 1, "Temperature");
+        const Rsv4Block *s = set.find("NodesByGroup", 1, "Saturation");
+        const Rsv4Block *p = set.find("NodesByGroup", 1, "Pressure");
         if (u == nullptr || s == nullptr || p == nullptr) return out;
         out.time = set.head.v[0];
         out.u = u->values;
@@ -282,7 +282,8 @@ TEST(MpvfRun, BlocksGiveTheInMemoryResults) {
 
 // A sub-step that cannot converge is restarted three times with half the
 // step; the fourth restart ends the run as a non-convergence, the initial
-// state kept in the results file.
+// state kept in the results file as output 1, under its set header: the
+// hydrostatic start, every vertex at rest below the water table at y = 2.
 TEST(MpvfRun, FourthRestartEndsTheRun) {
     const TriangleColumn m(0.1, 1.0, 10);
     const Study s = run_voran(consolidation_data(m, "1.E-300"));
@@ -291,10 +292,16 @@ TEST(MpvfRun, FourthRestartEndsTheRun) {
     EXPECT_EQ(s.read("etude_calc.mesg").find("200"), s.read("etude_calc.mesg").find_first_not_of(' '));
     const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
     ASSERT_TRUE(f.ok);
-    EXPECT_TRUE(f.sets.empty());
-    bool displacements = false;
-    for (const Rsv4Block &b : f.leading) displacements = displacements || b.title() == "2D Displacements";
-    EXPECT_TRUE(displacements);
+    EXPECT_TRUE(f.leading.empty());
+    ASSERT_EQ(f.sets.size(), 1u);
+    const Output o = output(f, 1);
+    ASSERT_GE(o.p.size(), m.nodes.size());
+    EXPECT_FLOAT_EQ(o.time, 0.0f);
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        EXPECT_EQ(o.at(n, 1), 0.0) << n;
+        EXPECT_FLOAT_EQ(float(o.at(n, 3)), 1.0f) << n;
+        EXPECT_NEAR(o.at(n, 4), 1e5 - 9810.0 * (m.y(n) - 2.0), 1e-2) << n;
+    }
     keep_on_failure(s);
 }
 
