@@ -30,6 +30,8 @@ const std::unordered_map<std::string_view, Names> &fixed_names() {
         {"NormPlasticStrain", {"NPS"}},
         {"Hydration degree", {"DH"}},
         {"Saturation", {"S"}},
+        {"Sulfate reaction indicator", {"RSI"}},
+        {"Imported temperature", {"T"}},
         {"Water content", {"T"}},
         {"2D Reactions", {"rfx", "rfy"}},
         {"2D Reactions with moment", {"rfx", "rfy", "rmz"}},

@@ -246,8 +246,9 @@ void pargrp(FView<double> dof_values, FView<float> buffer, FView<int32_t> node_l
 }
 
 void taregr(FView<double> scalars, FView<float> buffer, FView<int32_t> node_list, double scale, int32_t itab) {
-    static const std::string_view ktypds[4] = {"Pressure", "Hydration degree", "Water content", "Temperature"};
-    if (itab < 1 || itab > 4) ervali("TAREGR", "ITAB", itab);
+    static const std::string_view ktypds[6] = {"Pressure",    "Hydration degree",           "Water content",
+                                               "Temperature", "Sulfate reaction indicator", "Imported temperature"};
+    if (itab < 1 || itab > 6) ervali("TAREGR", "ITAB", itab);
     const std::string title = fixed(ktypds[itab - 1], 50);
     const int32_t ngrpe = elem.ngrpe, nelt = elem.nelt;
     auto kpgre = model::kpgre.view();

@@ -848,7 +848,9 @@ void sodtth(DtthRun &run, FView<int32_t> ksre, FView<double> f, FView<double> g,
         }
         pargrp(f, a.tabsp.view(), a.ktrav.view(), 0, 1);
         if (sequential_file()) resu_real_table("D_AV_REAC", g, ndlt);
-        taregr(g, a.tabsp.view(), a.ktrav.view(), 1.0, 2);
+        // G under the title of what it holds: the imported temperatures
+        // with THR, else the sulfate-reaction indicator.
+        taregr(g, a.tabsp.view(), a.ktrav.view(), 1.0, run.thr ? 6 : 5);
         if (postpro.ipgmsh == 1) not_built("GECHNO");
         element_field("GRAD", a.vcoel.view(), a.tabsp.view(), 1);
         element_field("VITS", a.vvit.view(), a.tabsp.view(), 2);

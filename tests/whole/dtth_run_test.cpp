@@ -346,6 +346,24 @@ TEST(DtthRun, IndicatorAndStoredSetsOfASteadyTemperature) {
         EXPECT_EQ(sets[size_t(k)].first, k);
         EXPECT_FLOAT_EQ(sets[size_t(k)].second, float(2 * k * dt));
     }
+    // Each field under the title of what it holds.
+    for (const Rsv4Set &set : file.sets) {
+        if (set.type() != "TimeStep") continue;
+        SCOPED_TRACE(set.number());
+        const Rsv4Block *t = set.find("NodesByGroup", 1, "Temperature");
+        const Rsv4Block *g = set.find("NodesByGroup", 1, "Sulfate reaction indicator");
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(set.find("NodesByGroup", 1, "Hydration degree"), nullptr);
+        ASSERT_GE(t->values.size(), nodes);
+        ASSERT_GE(g->values.size(), nodes);
+        for (size_t i = 0; i < nodes; ++i) {
+            EXPECT_FLOAT_EQ(t->values[i], 60.0f);
+            EXPECT_FLOAT_EQ(g->values[i], float(2 * set.number() * rate * dt));
+        }
+        EXPECT_NE(set.find("ElementsByGroup", 1, "2D Temperature gradients"), nullptr);
+        EXPECT_NE(set.find("ElementsByGroup", 1, "2D Temperature velocities"), nullptr);
+    }
 
     // The sequential file ends with the three stored points, 13 records
     // each: time, TEMP, D_AV_REAC, GRAD and VITS.
@@ -415,8 +433,9 @@ TEST(DtthRun, ImportedTemperaturesOfAnEarlierRun) {
         if (set.type() != "TimeStep") continue;
         const std::vector<float> expected = stored_values(source, set.number());
         ASSERT_GE(expected.size(), m.nodes.size());
-        const Rsv4Block *g = set.find("NodesByGroup", 1, "Hydration degree");
+        const Rsv4Block *g = set.find("NodesByGroup", 1, "Imported temperature");
         ASSERT_NE(g, nullptr) << set.number();
+        EXPECT_EQ(set.find("NodesByGroup", 1, "Hydration degree"), nullptr);
         for (size_t i = 0; i < m.nodes.size(); ++i) EXPECT_EQ(g->values[i], expected[i]) << set.number();
         // F: the uniform 20 over STR.
         const Rsv4Block *f = set.find("NodesByGroup", 1);
