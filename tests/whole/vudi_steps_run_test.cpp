@@ -425,9 +425,12 @@ TEST_P(VudiTriaxial, PointHistoryHoldsEveryStep) {
     // -E 0.02 - 2 nu 100 = -260; step 2 on the failure line.
     const double failure = 100.0 * 3.0 + 2.0 * 10.0 * std::sqrt(3.0);
     std::istringstream lines(text);
-    int rows[2] = {0, 0};
+    // The total strains: the top's -0.02 and -0.04 over the unit height;
+    // across, (-100 + 0.3 x 360) / E = 8e-4 in the elastic step.
+    int rows[2] = {0, 0}, strains[2] = {0, 0};
     for (std::string line; std::getline(lines, line);) {
-        if (!has(line, "CONTRAINTES")) continue;
+        const bool stress = has(line, "CONTRAINTES"), strain = has(line, "DEF. TOTALES");
+        if (!stress && !strain) continue;
         const int incr = has(line, "# incr.       1 #") ? 1 : 2;
         // Four values a line, the rest on the next.
         std::string rest = line.substr(line.rfind('#') + 1), more;
@@ -436,6 +439,14 @@ TEST_P(VudiTriaxial, PointHistoryHoldsEveryStep) {
         std::vector<double> v;
         for (double x; values >> x;) v.push_back(x);
         ASSERT_EQ(v.size(), size_t(2 * ndim)) << rest;
+        if (strain) {
+            EXPECT_NEAR(v[size_t(ndim - 1)], incr == 1 ? -0.02 : -0.04, 1e-8) << line;
+            if (incr == 1) {
+                EXPECT_NEAR(v[0], 8e-4, 1e-8) << line;
+            }
+            ++strains[incr - 1];
+            continue;
+        }
         const double axial = v[size_t(ndim - 1)], want = incr == 1 ? -260.0 : -failure;
         EXPECT_NEAR(axial, want, 1e-3 * -want) << line;
         EXPECT_NEAR(v[0], -100.0, 0.1) << line;
@@ -444,6 +455,8 @@ TEST_P(VudiTriaxial, PointHistoryHoldsEveryStep) {
     const int points = ndim == 2 ? 9 : 27;
     EXPECT_EQ(rows[0], points);
     EXPECT_EQ(rows[1], points);
+    EXPECT_EQ(strains[0], points);
+    EXPECT_EQ(strains[1], points);
     keep_on_failure(s);
 }
 
