@@ -492,7 +492,9 @@ void clip_negative_transmissibilities(Matrices &m, int32_t element) {
 
 } // namespace
 
-void elms51(ElementCall &c) {
+namespace {
+
+void element_terms(ElementCall &c) {
     const Tables tb = tables_of(c);
     const Element el = elin51(c, tb);
     const int32_t ndle = c.idle;
@@ -506,6 +508,44 @@ void elms51(ElementCall &c) {
     for (int32_t i = 1; i <= ndle; ++i) c.vfe(i) = rcstes.zero;
     elam51(el, m, s1, o);
     elac51(el, tb, m, s1, s0, mb, c.vdle.at(2 * int64_t{ndle} + 1), o);
+}
+
+// The terms take the signed area with the vertices counter-clockwise.  A
+// triangle numbered clockwise is computed with vertices 2 and 3 swapped
+// (nodes 1 3 2 6 5 4): its coordinates, its three element vectors (the
+// unknowns, the start of the sub-step, the loads with their code rows) are
+// read in that order and its matrix and vector written back in the
+// element's own.
+constexpr std::array<int32_t, kNodes + 1> kFlip{0, 1, 3, 2, 6, 5, 4};
+
+bool clockwise(const ElementCall &c) {
+    const auto x = [&](int32_t k) { return c.vcore(2 * k - 1); };
+    const auto y = [&](int32_t k) { return c.vcore(2 * k); };
+    return (x(2) - x(1)) * (y(3) - y(1)) - (x(3) - x(1)) * (y(2) - y(1)) < 0.0;
+}
+
+} // namespace
+
+void elms51(ElementCall &c) {
+    if (c.inel != kNodes || !clockwise(c)) return element_terms(c);
+    const int32_t ndle = c.idle, per = ndle / kNodes;
+    // Position of entry i of the flipped numbering in the element's own.
+    const auto own = [&](int32_t i) { return per * (kFlip[size_t((i - 1) / per + 1)] - 1) + (i - 1) % per + 1; };
+    FArray<double> xy(2 * kNodes), vectors(3 * int64_t{ndle}), ke(int64_t{ndle} * ndle), fe(ndle);
+    for (int32_t k = 1; k <= kNodes; ++k)
+        for (int32_t d = 1; d <= 2; ++d) xy(2 * (k - 1) + d) = c.vcore(2 * (kFlip[size_t(k)] - 1) + d);
+    for (int32_t v = 0; v < 3; ++v)
+        for (int32_t i = 1; i <= ndle; ++i) vectors(int64_t{v} * ndle + i) = c.vdle(int64_t{v} * ndle + own(i));
+    ElementCall f = c;
+    f.vcore = xy.view();
+    f.vdle = vectors.view();
+    f.vke = ke.view();
+    f.vfe = fe.view();
+    element_terms(f);
+    for (int32_t j = 1; j <= ndle; ++j) {
+        c.vfe(own(j)) = fe(j);
+        for (int32_t i = 1; i <= ndle; ++i) c.vke(own(i) + int64_t{ndle} * (own(j) - 1)) = ke(i + int64_t{ndle} * (j - 1));
+    }
 }
 
 void elea51(ElementCall &c) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <sstream>
@@ -278,6 +279,29 @@ TEST(MpvfRun, BlocksGiveTheInMemoryResults) {
     }
     keep_on_failure(memory);
     keep_on_failure(blocks);
+}
+
+// The same column with every triangle numbered clockwise (vertices 2 and 3
+// and their mid-sides swapped): the family turns them, and the run gives
+// the same displacements, saturations and pressures.
+TEST(MpvfRun, ClockwiseTrianglesGiveTheAnticlockwiseResults) {
+    const TriangleColumn m(0.1, 1.0, 10);
+    TriangleColumn clockwise = m;
+    for (auto &c : clockwise.cells) c = {c[0], c[2], c[1], c[5], c[4], c[3]};
+    const Study a = run_voran(consolidation_data(m, "1.E-3", kStorage));
+    const Study b = run_voran(consolidation_data(clockwise, "1.E-3", kStorage));
+    ASSERT_EQ(a.exit_status, 0) << a.screen;
+    ASSERT_EQ(b.exit_status, 0) << b.screen;
+    for (const char *name : {"u.stk", "s.stk", "p.stk"}) {
+        const std::vector<double> x = storage_record(a, name), y = storage_record(b, name);
+        ASSERT_EQ(x.size(), y.size()) << name;
+        double scale = 0.0;
+        for (double v : x) scale = std::max(scale, std::fabs(v));
+        ASSERT_GT(scale, 0.0) << name;
+        for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(y[i], x[i], 1e-9 * scale) << name << ' ' << i;
+    }
+    keep_on_failure(a);
+    keep_on_failure(b);
 }
 
 // A sub-step that cannot converge is restarted three times with half the
