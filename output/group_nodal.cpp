@@ -166,8 +166,9 @@ void prexpp(int32_t ifam, int32_t dof_per_node, DatasetPlan &plan, int32_t resul
     switch (ifam) {
     case 41: fields(2, {{2, "2D Displacements"}, {1, "Hydraulic Head"}}); break;
     case 42: fields(2, {{3, "3D Displacements"}, {1, "Hydraulic Head"}}); break;
-    case 45:
-    case 51: fields(3, {{2, "2D Displacements"}, {1, "Pressure"}, {1, "Temperature"}}); break;
+    case 45: fields(3, {{2, "2D Displacements"}, {1, "Pressure"}, {1, "Temperature"}}); break;
+    // Family 51: displacements, saturation, water pressure.
+    case 51: fields(3, {{2, "2D Displacements"}, {1, "Saturation"}, {1, "Pressure"}}); break;
     case 46: fields(3, {{3, "3D Displacements"}, {1, "Pressure"}, {1, "Temperature"}}); break;
     case 61: fields(2, {{2, "2D Displacements"}, {1, "Damage coefficient"}}); break;
     case 62: fields(2, {{3, "3D Displacements"}, {1, "Damage coefficient"}}); break;
@@ -245,8 +246,9 @@ void pargrp(FView<double> dof_values, FView<float> buffer, FView<int32_t> node_l
 }
 
 void taregr(FView<double> scalars, FView<float> buffer, FView<int32_t> node_list, double scale, int32_t itab) {
-    static const std::string_view ktypds[4] = {"Pressure", "Hydration degree", "Water content", "Temperature"};
-    if (itab < 1 || itab > 4) ervali("TAREGR", "ITAB", itab);
+    static const std::string_view ktypds[6] = {"Pressure",    "Hydration degree",           "Water content",
+                                               "Temperature", "Sulfate reaction indicator", "Imported temperature"};
+    if (itab < 1 || itab > 6) ervali("TAREGR", "ITAB", itab);
     const std::string title = fixed(ktypds[itab - 1], 50);
     const int32_t ngrpe = elem.ngrpe, nelt = elem.nelt;
     auto kpgre = model::kpgre.view();

@@ -47,7 +47,8 @@ void exparm(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> kdlnc
 void pargrp(FView<double> dof_values, FView<float> buffer, FView<int32_t> node_list, int32_t part, int32_t result_kind);
 
 // One "NodesByGroup" block per group of scale x scalar(node); itab 1
-// "Pressure", 2 "Hydration degree", 3 "Water content", 4 "Temperature".
+// "Pressure", 2 "Hydration degree", 3 "Water content", 4 "Temperature",
+// 5 "Sulfate reaction indicator", 6 "Imported temperature".
 void taregr(FView<double> scalars, FView<float> buffer, FView<int32_t> node_list, double scale, int32_t itab);
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 //   72          point stresses extrapolated to the nodes, with gradients and
 //               velocities at the nodes
 //   73          nodal initial stresses interpolated to the points
+//   711         total strains at the points of the rule of record nolint
 //   8, 9        body forces, forces of the initial stresses (node order)
 //   50, 51, 74  element pass of module VUDI (74: first the depth-dependent
 //               initial values of model 34 in 2D)
@@ -79,6 +80,7 @@ struct ConsolidationElement {
     void matrix();
     void water_column();
     void results();
+    void point_strains();
     void body_forces();
     void stress_forces();
     void depth_values();
@@ -251,6 +253,29 @@ void ConsolidationElement::results() {
     store_nodal_records(c.vpts, view(sig), view(gradient), view(velocity), ns, ndim, nno);
 }
 
+// Option 711: the total strains at the integration points of the stresses
+// (2 NDIM a point), from the displacements of the element vector.
+void ConsolidationElement::point_strains() {
+    const int32_t p1 = pint.npg_max;
+    if (p1 > capacity) ertblo(routine, "P1", p1, capacity);
+    require(c.vpts, int64_t(2 * ndim) * p1, "VPTS");
+    std::array<double, 3 * kMaxNodes> u{};
+    for (int32_t n = 1; n <= nno; ++n)
+        for (int32_t i = 1; i <= ndim; ++i)
+            u[std::size_t((n - 1) * ndim + i - 1)] = c.vdle((n - 1) * (ndim + 1) + i);
+    if (c.nrep > 0) tradep(view(u), ndim, ndim, 2, c.nrep, c.krep, c.vrep);
+    std::array<double, kMaxNodes> vn{};
+    std::array<double, 3 * kMaxNodes> vdn{};
+    std::array<double, 1> none{};
+    int32_t npts = 0;
+    if (!plane)
+        contg2(c.nodes, c.vcore, c.vpts, c.kprop, view(u), view(vn), view(vdn), view(none), 0, 0, nno, npts, c.type);
+    else if (inat == 2)
+        contga(c.nodes, c.vcore, c.vpts, c.kprop, view(u), view(vn), view(vdn), view(none), 0, 0, nno, npts, c.type);
+    else
+        contrg(c.nodes, c.vcore, c.vpts, c.kprop, view(u), view(vn), view(vdn), view(none), 0, 0, nno, npts, c.type);
+}
+
 void ConsolidationElement::body_forces() {
     cont.ncomp = record_length();
     std::array<double, 3 * kMaxNodes> f{};
@@ -294,6 +319,7 @@ void ConsolidationElement::run() {
     case 71:
     case 72:
     case 73: results(); return;
+    case 711: point_strains(); return;
     case 74:
         depth_values();
         rscsnl(c, ndim);

@@ -23,6 +23,7 @@
 #include "families/porous/family51.hpp"
 
 #include "fe/family_routines.hpp"
+#include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "records/families.hpp"
 #include "records/kernel.hpp"
@@ -30,6 +31,7 @@
 #include <array>
 #include <cmath>
 #include <algorithm>
+#include <string>
 
 namespace voran {
 
@@ -257,7 +259,7 @@ Matrices elri51(const Element &el) {
 }
 
 struct Mobilities {
-    Vec<3> lw{}, dlw{}, lg{}, dlg{}, ng{};
+    Vec<3> lw{}, dlw{}, lg{}, dlg{};
 };
 
 // elfu51 (from the start of the sub-step, constant over the iterations) and
@@ -269,16 +271,17 @@ Mobilities mobilities(const Element &el, const Tables &tb, const VertexState &s0
         int32_t m = 0;
         double t = 0.0;
         grid_position(tb, current ? s1.sat[k] : s0.sat[k], m, t);
-        const double kw = tb.kw(m) + (tb.kw(m + 1) - tb.kw(m)) * t;
-        const double kg = tb.kg(m) + (tb.kg(m + 1) - tb.kg(m)) * t;
+        // Outside Smin..Smax the end segments extend: a relative
+        // permeability is held in [0, 1], where it no longer varies.
+        const double kw_line = tb.kw(m) + (tb.kw(m + 1) - tb.kw(m)) * t;
+        const double kg_line = tb.kg(m) + (tb.kg(m + 1) - tb.kg(m)) * t;
+        const double kw = std::clamp(kw_line, 0.0, 1.0), kg = std::clamp(kg_line, 0.0, 1.0);
         const double gas = (s0.p[k] + s0.s[k]) * el.cg / el.mug;
         mb.lw[k] = kw * el.rhow / el.muw;
         mb.lg[k] = kg * gas;
         if (current) {
-            mb.dlw[k] = (tb.kw(m + 1) - tb.kw(m)) / tb.ds * el.rhow / el.muw;
-            mb.dlg[k] = (tb.kg(m + 1) - tb.kg(m)) / tb.ds * gas;
-        } else {
-            mb.ng[k] = mb.lg[k] * s0.ds[k];
+            mb.dlw[k] = kw != kw_line ? 0.0 : (tb.kw(m + 1) - tb.kw(m)) / tb.ds * el.rhow / el.muw;
+            mb.dlg[k] = kg != kg_line ? 0.0 : (tb.kg(m + 1) - tb.kg(m)) / tb.ds * gas;
         }
     }
     return mb;
@@ -396,22 +399,36 @@ void elac51(const Element &el, const Tables &tb, const Matrices &m, const Vertex
             double dpsi = s1.p[l] - s1.p[k] + el.rhog_ref * el.g * dy;
             if (iimpl == 0) dpsi += s0.s[l] - s0.s[k];
             if (iimpl == 3) dpsi += s1.s[l] - s1.s[k];
-            const int32_t up = upwind(dpsi);
+            // IIMPL 1 and 2 write the capillary part of the gas flux apart;
+            // both parts take the mobility of the vertex upwind of the whole
+            // gas potential (with the suctions of the start of the sub-step
+            // for 1, the current ones for 2), as IIMPL 0 and 3 do, so that
+            // gas at rest has no flux.
+            const double whole = iimpl == 1   ? dpsi + s0.s[l] - s0.s[k]
+                                 : iimpl == 2 ? dpsi + s1.s[l] - s1.s[k]
+                                              : dpsi;
+            const int32_t up = upwind(whole);
             const double lg = mb.lg[up];
             fl.value(tau * lg * dpsi);
             fl.derivative(pk, -tau * lg);
             fl.derivative(pl, tau * lg);
             if (iimpl == 1) {
-                const double mm = tau * (mb.ng[k] + mb.ng[l]) / 2.0;
-                fl.value(mm * (s1.sat[l] - s1.sat[k]));
-                fl.derivative(sk, -mm);
-                fl.derivative(sl, mm);
+                // The suctions of the start of the sub-step moved along the
+                // slope of the table at each vertex: s0 + s'(S0) (S1 - S0).
+                // (One slope for both vertices, s'(S0) (S1_l - S1_k), differs
+                // from s0_l - s0_k between two intervals of the table.)
+                const double mk = tau * lg * s0.ds[k], ml = tau * lg * s0.ds[l];
+                fl.value(tau * lg * (s0.s[l] - s0.s[k]) + ml * (s1.sat[l] - s0.sat[l]) -
+                         mk * (s1.sat[k] - s0.sat[k]));
+                fl.derivative(sk, -mk);
+                fl.derivative(sl, ml);
             } else if (iimpl == 2) {
                 fl.derivative(pos_s(up), tau * dpsi * mb.dlg[up]);
-                const double mm = tau * (mb.lg[k] + mb.lg[l]) / 2.0, dsuc = s1.s[l] - s1.s[k];
-                fl.value(mm * dsuc);
-                fl.derivative(sk, -s1.ds[k] * mm + tau * dsuc * mb.dlg[k] / 2.0);
-                fl.derivative(sl, s1.ds[l] * mm + tau * dsuc * mb.dlg[l] / 2.0);
+                const double dsuc = s1.s[l] - s1.s[k];
+                fl.value(tau * lg * dsuc);
+                fl.derivative(sk, -s1.ds[k] * tau * lg);
+                fl.derivative(sl, s1.ds[l] * tau * lg);
+                fl.derivative(pos_s(up), tau * dsuc * mb.dlg[up]);
             } else if (iimpl == 3) {
                 fl.derivative(pos_s(up), tau * dpsi * mb.dlg[up]);
                 fl.derivative(sk, -s1.ds[k] * tau * lg);
@@ -453,21 +470,82 @@ void elac51(const Element &el, const Tables &tb, const Matrices &m, const Vertex
         }
 }
 
+// An obtuse angle at a vertex gives the two others a negative
+// transmissibility (k cot / 2 of the angle facing their edge): water would
+// flow up the potential between them.  It is taken as 0, with a warning
+// once in the run naming the first such element.
+bool obtuse_warned = false;
+
+void clip_negative_transmissibilities(Matrices &m, int32_t element) {
+    for (int32_t k = 1; k <= 3; ++k)
+        for (int32_t l = 1; l <= 3; ++l) {
+            if (k == l || m.t[k][l] >= 0.0) continue;
+            m.t[k][l] = 0.0;
+            if (obtuse_warned) continue;
+            obtuse_warned = true;
+            print_message(" **** ATTENTION : element " + std::to_string(element) +
+                          " a un angle obtus : transmissibilite negative prise nulle (et pour tout autre) ****");
+            print_message(" **** WARNING: element " + std::to_string(element) +
+                          " has an obtuse angle: its negative transmissibility is taken as 0 (and any other's) ****");
+        }
+}
+
 } // namespace
 
-void elms51(ElementCall &c) {
+namespace {
+
+void element_terms(ElementCall &c) {
     const Tables tb = tables_of(c);
     const Element el = elin51(c, tb);
     const int32_t ndle = c.idle;
     const VertexState s1 = vertex_state(tb, c.vdle, el.nnel, el.nsom);
     const VertexState s0 = vertex_state(tb, c.vdle.at(int64_t{ndle} + 1), el.nnel, el.nsom);
-    const Matrices m = elri51(el);
+    Matrices m = elri51(el);
+    clip_negative_transmissibilities(m, c.ie);
     const Mobilities mb = mobilities(el, tb, s0, s1, method.iimpl == 2);
     Out o{c.vke, c.vfe, ndle};
     for (int64_t i = 1; i <= int64_t{ndle} * ndle; ++i) c.vke(i) = rcstes.zero;
     for (int32_t i = 1; i <= ndle; ++i) c.vfe(i) = rcstes.zero;
     elam51(el, m, s1, o);
     elac51(el, tb, m, s1, s0, mb, c.vdle.at(2 * int64_t{ndle} + 1), o);
+}
+
+// The terms take the signed area with the vertices counter-clockwise.  A
+// triangle numbered clockwise is computed with vertices 2 and 3 swapped
+// (nodes 1 3 2 6 5 4): its coordinates, its three element vectors (the
+// unknowns, the start of the sub-step, the loads with their code rows) are
+// read in that order and its matrix and vector written back in the
+// element's own.
+constexpr std::array<int32_t, kNodes + 1> kFlip{0, 1, 3, 2, 6, 5, 4};
+
+bool clockwise(const ElementCall &c) {
+    const auto x = [&](int32_t k) { return c.vcore(2 * k - 1); };
+    const auto y = [&](int32_t k) { return c.vcore(2 * k); };
+    return (x(2) - x(1)) * (y(3) - y(1)) - (x(3) - x(1)) * (y(2) - y(1)) < 0.0;
+}
+
+} // namespace
+
+void elms51(ElementCall &c) {
+    if (c.inel != kNodes || !clockwise(c)) return element_terms(c);
+    const int32_t ndle = c.idle, per = ndle / kNodes;
+    // Position of entry i of the flipped numbering in the element's own.
+    const auto own = [&](int32_t i) { return per * (kFlip[size_t((i - 1) / per + 1)] - 1) + (i - 1) % per + 1; };
+    FArray<double> xy(2 * kNodes), vectors(3 * int64_t{ndle}), ke(int64_t{ndle} * ndle), fe(ndle);
+    for (int32_t k = 1; k <= kNodes; ++k)
+        for (int32_t d = 1; d <= 2; ++d) xy(2 * (k - 1) + d) = c.vcore(2 * (kFlip[size_t(k)] - 1) + d);
+    for (int32_t v = 0; v < 3; ++v)
+        for (int32_t i = 1; i <= ndle; ++i) vectors(int64_t{v} * ndle + i) = c.vdle(int64_t{v} * ndle + own(i));
+    ElementCall f = c;
+    f.vcore = xy.view();
+    f.vdle = vectors.view();
+    f.vke = ke.view();
+    f.vfe = fe.view();
+    element_terms(f);
+    for (int32_t j = 1; j <= ndle; ++j) {
+        c.vfe(own(j)) = fe(j);
+        for (int32_t i = 1; i <= ndle; ++i) c.vke(own(i) + int64_t{ndle} * (own(j) - 1)) = ke(i + int64_t{ndle} * (j - 1));
+    }
 }
 
 void elea51(ElementCall &c) {

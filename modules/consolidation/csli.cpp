@@ -197,6 +197,9 @@ void close_module_files() {
 
 void blcsli() {
     using namespace csli_m;
+    // Every degree of freedom becomes an equation for the penalties; COND's
+    // numbering is given back when the module ends, for the next module.
+    const ModelNumberingScope numbering;
     aftimo("TITMODCSLI", "CSLI", 4, 1);
     check_consolidation_dofs("BLCSLI");
     // s0 = sqrt(cock(1) / cock(2)) scales the heads.

@@ -217,6 +217,9 @@ void ledmge() {
 }
 
 void bldmge() {
+    // Every degree of freedom becomes an equation for the penalties; COND's
+    // numbering is given back when the module ends, for the next module.
+    const ModelNumberingScope numbering;
     write("(1H1,//,1X,'RESOLUTION D''UN PROBLEME D ENDOMMAGEMENT ',"
           "'DE MATERIAUX ELASTIQUES LINEAIRES  ( D M G E )'/,1X,87('='),//)");
     check_consolidation_dofs("BLDMGE");

@@ -183,6 +183,9 @@ void svkneq(FView<int32_t> kneq, FView<int32_t> list, int32_t n, int32_t &count)
 
 void blcsnl() {
     using namespace vudi_m;
+    // Every degree of freedom becomes an equation for the penalties; COND's
+    // numbering is given back when the module ends, for the next module.
+    const ModelNumberingScope numbering;
     reset_solver_choice();
     print_title();
     check_consolidation_dofs("BLCSNL");

@@ -254,6 +254,10 @@ void read_inp(VudiOptions &o) {
         std::vector<double> reals;
         read_groups_of_five(place, by_group ? "KNUM,PRESSB,PRESSH,YMIN,YMAX" : "KCOU,PRESSB,PRESSH,YMIN,YMAX", n,
                             numbers, reals);
+        // The pressure is interpolated over YMAX - YMIN: an entry needs a height.
+        for (std::size_t e = 0; e < numbers.size(); ++e)
+            if (reals[4 * e + 2] == reals[4 * e + 3])
+                refuse_real_value(kRoutine, "VUDI INP YMIN = YMAX", reals[4 * e + 2]);
         if (by_group) {
             check_groups("INP", "KNUM", numbers);
             hand_back(numbers);

@@ -231,27 +231,42 @@ void refuse_exchange_elements_without_outside_temperature(const DtthRun &run) {
 
 // ---------------------------------------------------------------- options
 
-// The four records of the storage file: the temperatures, the hydration
-// states of the integration points, the nodal heat released and the
-// second nodal field (the sulfate-reaction indicator).
+// The five records of the storage file: the temperatures, the hydration
+// states of the integration points, the nodal heat released, the second
+// nodal field (the sulfate-reaction indicator) and the time each node has
+// spent above the threshold of the indicator of kind 2, which that
+// indicator goes on from.
+constexpr int32_t kStorageRecords = 5;
+
 FView<double> storage_record(DtthArrays &a, int32_t r, FView<double> f, FView<double> g, int64_t &n) {
     n = r == 2 ? a.venth.size() : codl.ndlt;
     switch (r) {
     case 1: return f;
     case 2: return a.venth.view();
     case 3: return a.vqm.view();
-    default: return g;
+    case 4: return g;
+    default: return a.vtexp.view();
     }
 }
 
-// INI 3: the state from a storage file of an earlier run.
+// INI 3: the state from a storage file of an earlier run.  A file of the
+// first four records only (written before the time above the threshold
+// was kept) starts that time from 0.
 void read_storage_file(DtthArrays &a) {
     std::string name(kNameWidth, ' ');
     int32_t unit = 0;
     ficndo(2, 1, unit, name);
-    for (int32_t r = 1; r <= 4; ++r) {
+    for (int32_t r = 1; r <= kStorageRecords; ++r) {
         int64_t n = 0;
         const FView<double> v = storage_record(a, r, a.vum.view(), a.vrsi.view(), n);
+        if (r == kStorageRecords) {
+            std::vector<unsigned char> bytes;
+            if (io_read_record(unit, bytes) != IO_OK) break;
+            BigEndianReader in(bytes);
+            for (int64_t i = 1; i <= n; ++i)
+                if (!in.get_r8(v(i))) gsterr(kRoutine, 9999, 1);
+            break;
+        }
         read_real_record(unit, v, n, kRoutine);
     }
     ficclo(unit);
@@ -261,7 +276,7 @@ void read_storage_file(DtthArrays &a) {
 void write_storage_file(DtthRun &run, FView<double> f, FView<double> g) {
     if (run.storage_unit == 0) return;
     io_rewind(run.storage_unit);
-    for (int32_t r = 1; r <= 4; ++r) {
+    for (int32_t r = 1; r <= kStorageRecords; ++r) {
         int64_t n = 0;
         const FView<double> v = storage_record(run.a, r, f, g, n);
         write_real_record(run.storage_unit, v, n, kRoutine);
@@ -277,9 +292,15 @@ void write_indicator_file(DtthRun &run, FView<double> g) {
 
 // INI 4: every temperature T0 and every hydration state
 // T0 / ((1 - A - B) T0^2 + B T0 + A).
-void read_uniform_hydration(DtthArrays &a, const RecordPlace &place) {
+void read_uniform_hydration(DtthArrays &a, const RecordPlace &place, bool on_kind_line) {
     double t0 = 0.0, ca = 0.0, cb = 0.0;
-    read_values(place, "T0,A,B", t0, ca, cb);
+    if (on_kind_line) {
+        int32_t kind = 0;
+        io_backspace(esexe.data_unit);
+        read_values(place, "T0,A,B", kind, t0, ca, cb);
+    } else {
+        read_values(place, "T0,A,B", t0, ca, cb);
+    }
     const double denominator = (1.0 - ca - cb) * t0 * t0 + cb * t0 + ca;
     if (denominator == 0.0) refuse_real_value(kRoutine, "T0", t0);
     a.vum.fill(t0);
@@ -290,11 +311,13 @@ void read_initial_state(DtthRun &run, const StepReader &reader, const RecordPlac
     DtthArrays &a = run.a;
     int32_t m2 = 0;
     read_values(place, "M2", m2);
+    // The kind's data on the next record or, in free format, on its own.
+    const bool on_kind_line = last_record_holds_more_values();
     if (m2 == 3) return read_storage_file(a);
-    if (m2 == 4) return read_uniform_hydration(a, place);
+    if (m2 == 4) return read_uniform_hydration(a, place, on_kind_line);
     read_initial_kind(reader, place, m2,
                       {"VUM(I) I=1,NDLT  (M2=0)", "VUM0      (M2=1)", "NG KTRAV(IG) VFG(IG) IG=1,NG"}, a.vum.view(),
-                      a.vfg.view(), a.ktrav.view());
+                      a.vfg.view(), a.ktrav.view(), on_kind_line);
 }
 
 // CFT: the values of the NCHAR functions, then for each function the
@@ -758,7 +781,15 @@ void solve_step(DtthRun &run, int32_t n, const StepTables &t) {
             affcpu(run.seconds, 0, 0, 5, 50, 2);
             wlig("e", " ");
         }
-        if (n == 1 && k == 1 && run.ppm_open) run.m1 = prtmss.mass;
+        if (n == 1 && k == 1 && run.ppm_open) {
+            run.m1 = prtmss.mass;
+            // Only the hydric law adds to the mass: the change relative to
+            // it is then not defined.
+            if (run.m1 == 0.0) {
+                print_message(" **** DTTH PPM : la masse du premier pas est nulle : variation de masse non definie ****");
+                print_message(" **** DTTH PPM: the mass of the first step is 0: no mass change is defined ****");
+            }
+        }
         for (int32_t i = 1; i <= neq; ++i) {
             a.vfg(i) += a.vchr(i);
             a.vfgg(i) = a.vfg(i);
@@ -817,7 +848,9 @@ void sodtth(DtthRun &run, FView<int32_t> ksre, FView<double> f, FView<double> g,
         }
         pargrp(f, a.tabsp.view(), a.ktrav.view(), 0, 1);
         if (sequential_file()) resu_real_table("D_AV_REAC", g, ndlt);
-        taregr(g, a.tabsp.view(), a.ktrav.view(), 1.0, 2);
+        // G under the title of what it holds: the imported temperatures
+        // with THR, else the sulfate-reaction indicator.
+        taregr(g, a.tabsp.view(), a.ktrav.view(), 1.0, run.thr ? 6 : 5);
         if (postpro.ipgmsh == 1) not_built("GECHNO");
         element_field("GRAD", a.vcoel.view(), a.tabsp.view(), 1);
         element_field("VITS", a.vvit.view(), a.tabsp.view(), 2);
@@ -895,7 +928,7 @@ void time_loop(DtthRun &run, const StepTables &t) {
             affcpu(run.seconds, n, 0, 5, 50, 4);
             wlig("e", " ");
         }
-        if (run.ppm_open) fwrite(kPpmUnit, "(2E16.6)", time, 100.0 * (prtmss.mass / run.m1 - 1.0));
+        if (run.ppm_open && run.m1 != 0.0) fwrite(kPpmUnit, "(2E16.6)", time, 100.0 * (prtmss.mass / run.m1 - 1.0));
     }
     wlig("e", " ");
     fwrite(eclav.screen, "(1X,2I10)", ndlt, reso.neq);

@@ -119,6 +119,24 @@ void refuse_nodes_without_frost_group() {
     }
 }
 
+// The frost data are words 1 to 5 of the group's real properties as the
+// family readers store them for material model 7 only: a diffusion group of
+// another model holds other data there.
+void refuse_groups_of_another_model() {
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const std::string &type = model::ktype(e);
+        if (type.empty() || type[0] != 'D') continue;
+        const int32_t g = model::kpgre(e);
+        const int32_t imod = model::kprop(int64_t{g - 1} * elem.ncg + 1);
+        if (imod == 7) continue;
+        print_message(" **** GELS : groupe " + std::to_string(g) + " : le modele materiau " + std::to_string(imod) +
+                      " n'est pas le modele de gel 7 ****");
+        print_message(" **** GELS: group " + std::to_string(g) + ": material model " + std::to_string(imod) +
+                      " is not the frost model 7 ****");
+        ervali(kDriver, "IMOD", imod);
+    }
+}
+
 void open_work_files() {
     close_units_of_the_previous_module();
     fictrv(2, frigi.unit3);
@@ -344,6 +362,7 @@ void blgels() {
         calicp(model::knte.view(), model::kpnte.view(), model::ktype, model::kpgre.view(), gels_m::icp,
                gels_m::ncp.view(), codl.nnt);
         refuse_nodes_without_frost_group();
+        refuse_groups_of_another_model();
         // One unknown per node: node, degree of freedom and equation numbers
         // coincide.
         if (codl.ndlt != codl.nnt) ervali(kDriver, "NDLT", codl.ndlt);

@@ -69,13 +69,16 @@ void read_initial_state_file(std::string_view routine, FView<double> vum) {
 // the group takes the value, the group listed last winning at a shared
 // node.  The pairs must fit in ktrav and vfg, and each group must hold an
 // element.
+// `head`: the values that stand before NG on its record.
 void read_group_values(const StepReader &reader, const RecordPlace &place, std::string_view label,
-                       FView<double> vum, FView<double> vfg, FView<int32_t> ktrav) {
+                       FView<double> vum, FView<double> vfg, FView<int32_t> ktrav, const FRefs &head) {
     int32_t ng = 0;
-    read_values(place, label, ng);
+    FRefs first = head;
+    first.emplace_back(ng);
+    read_record(place, label, first);
     if (ng < 0 || ng > std::min(ktrav.size(), vfg.size())) ervali(reader.routine, "NG", ng);
     io_backspace(esexe.data_unit);
-    FRefs targets{FRef(ng)};
+    FRefs targets = first;
     for (int32_t i = 1; i <= ng; ++i) {
         targets.emplace_back(ktrav(i));
         targets.emplace_back(vfg(i));
@@ -112,21 +115,49 @@ void read_group_values(const StepReader &reader, const RecordPlace &place, std::
 
 } // namespace
 
+bool last_record_holds_more_values() {
+    const int32_t unit = esexe.data_unit;
+    std::string raw;
+    if (io_backspace(unit) != IO_OK || io_read_line(unit, raw) != IO_OK) return false;
+    if (const std::size_t slash = raw.find('/'); slash != std::string::npos) raw.resize(slash);
+    // The second item must read as a number: words after the values (a
+    // comment) leave the record as it was.
+    int32_t items = 0;
+    bool inside = false;
+    for (const char c : raw) {
+        const bool separator = c == ' ' || c == ',' || c == '\t';
+        if (!separator && !inside && ++items == 2)
+            return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+        inside = !separator;
+    }
+    return false;
+}
+
 void read_initial_kind(const StepReader &reader, const RecordPlace &place, int32_t kind,
-                       const InitialStateLabels &labels, FView<double> vum, FView<double> vfg, FView<int32_t> ktrav) {
+                       const InitialStateLabels &labels, FView<double> vum, FView<double> vfg, FView<int32_t> ktrav,
+                       bool on_kind_line) {
     const int32_t ndlt = codl.ndlt;
+    // The kind read again before its data when they share its record.
+    int32_t again = 0;
+    const bool shared = on_kind_line && kind >= 0 && kind <= 2;
+    if (shared) io_backspace(esexe.data_unit);
+    const FRefs head = shared ? FRefs{FRef(again)} : FRefs{};
     switch (kind) {
     case 0:
-        read_array(place, labels.values, vum, ndlt);
+        read_each(place, labels.values, int64_t{ndlt} + int64_t(head.size()), [&](int64_t i) {
+            return shared && i == 1 ? FRef(again) : FRef(vum(i - int64_t(head.size())));
+        });
         return;
     case 1: {
         double value = 0.0;
-        read_values(place, labels.uniform, value);
+        FRefs targets = head;
+        targets.emplace_back(value);
+        read_record(place, labels.uniform, targets);
         for (int32_t i = 1; i <= ndlt; ++i) vum(i) = value;
         return;
     }
     case 2:
-        read_group_values(reader, place, labels.groups, vum, vfg, ktrav);
+        read_group_values(reader, place, labels.groups, vum, vfg, ktrav, head);
         return;
     case 3:
         read_initial_state_file(reader.routine, vum);

@@ -110,12 +110,19 @@ void read_velocity_field(const RecordPlace &place, FView<double> vdela, int32_t 
 // The data of an initial state of kind 0 (NDLT values), 1 (one value for
 // every degree of freedom), 2 (values by element group) or 3 (a file of
 // NDLT reals) into vum, under the module's record labels; another kind
-// stops through ervali ("M2").
+// stops through ervali ("M2").  With `on_kind_line` the data of kinds 0 to
+// 2 follow the kind on its own record (read again from its start).
 struct InitialStateLabels {
     std::string_view values, uniform, groups;
 };
 void read_initial_kind(const StepReader &reader, const RecordPlace &place, int32_t kind,
-                       const InitialStateLabels &labels, FView<double> vum, FView<double> vfg, FView<int32_t> ktrav);
+                       const InitialStateLabels &labels, FView<double> vum, FView<double> vfg, FView<int32_t> ktrav,
+                       bool on_kind_line = false);
+
+// True when the data record just read holds a number after its first
+// value (list-directed: blanks or commas between values, a '/' ends the
+// record); the data file stays after that record.
+bool last_record_holds_more_values();
 
 // The defaults of the option blocks: every condition set acts at every time
 // point with multiplier 1 (VFT = 1 and KSRE = 1 are set at allocation).

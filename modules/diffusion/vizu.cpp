@@ -337,6 +337,11 @@ void read_option_blocks(VizuRun &run, const StepReader &reader, const StepTables
     wlig("e", " ");
     // Option TXH cannot be given yet: a node selection has no load to select.
     if (inactive) msgerr(kRoutine, 430, 1, 9999);
+    // The mass loss divides by VUM0 (of PPM or, read later, of INI) and ROB.
+    if (run.ppm_unit != 0) {
+        if (run.vum0 == 0.0) refuse_real_value(kRoutine, "VIZU PPM VUM0", run.vum0);
+        if (run.rob == 0.0) refuse_real_value(kRoutine, "VIZU PPM ROB", run.rob);
+    }
 }
 
 } // namespace

@@ -245,6 +245,10 @@ Pass attempt(const VizuRun &run, LoopState &s, int32_t k, double ts, double te, 
             s.g0 = vizu.mass_balance;
             s.g0_taken = true;
             fwrite(run.ppm_unit, "(1X,1P,E15.5,15X,E15.5)", 0.0, 0.0);
+            if (s.g0 == 0.0) {
+                print_message(" **** VIZU PPM : la masse du premier pas est nulle : perte de masse non definie ****");
+                print_message(" **** VIZU PPM: the mass of the first step is 0: no mass loss is defined ****");
+            }
         }
         s.g = vizu.mass_balance;
         if (it == 0) penalise(run, vdum.view(), 0, 3);
@@ -439,7 +443,7 @@ void vizu_time_loop(VizuRun &run) {
         load_vector(kRoutine, tables, k + 1, vfn.view(), vfg.view());
         t = advance(run, s, k, t);
         print_step_heading(k, t);
-        if (run.ppm_unit != 0)
+        if (run.ppm_unit != 0 && s.g0 != 0.0)
             fwrite(run.ppm_unit, "(1X,1P,E15.5,15X,E15.5)", t,
                    100.0 * (run.vum0 - s.g / (s.g0 / run.vum0)) / run.rob);
         afflbl(3);

@@ -45,7 +45,7 @@ namespace voran {
 namespace sstr_m {
 void release_all() {
     for (auto *a : {&kinte, &kloce, &keb, &kpb}) a->deallocate();
-    for (auto *a : {&vfg, &vcore, &vke, &vfe, &vdle, &vflim, &vint, &vkgd, &vkgs, &vkgi}) a->deallocate();
+    for (auto *a : {&vfg, &vcore, &vke, &vfe, &vdle, &vflim, &vint, &vkgd, &vkgs, &vkgi, &vtrav}) a->deallocate();
 }
 } // namespace sstr_m
 
@@ -276,6 +276,16 @@ void announce_file(std::string_view key, const std::string &name) {
 
 } // namespace
 
+void condeq(FView<double> out, FView<double> in, FView<double> work, FView<int32_t> kneq, int32_t n) {
+    int32_t c = 0;
+    for (int32_t i = 1; i <= n; ++i)
+        if (kneq(i) > 0) {
+            work(work.lower() + kneq(i) - 1) = in(in.lower() + i - 1);
+            ++c;
+        }
+    for (int32_t i = 1; i <= c; ++i) out(out.lower() + i - 1) = work(work.lower() + i - 1);
+}
+
 void exsst2(const std::string &matrix_name, const std::string &rhs_name) {
     using namespace sstr_m;
     const int32_t neq = reso.neq, neqi = sstr.neqi, ndlf = sstr.ndlf;
@@ -320,7 +330,17 @@ void exsst2(const std::string &matrix_name, const std::string &rhs_name) {
     }
     affcpu(seconds, 0, 0, 5, 50, 17);
 
-    case_load_vector(vfg.view(), vflim, "EXSST2");
+    // The first load case, in the equation order of the renumbering: the
+    // retained equations come last, whatever their place among the degrees
+    // of freedom.
+    if (cchar.nchar < 1) {
+        for (int32_t i = 1; i <= codl.ndlt; ++i) vfg(i) = 0.0;
+    } else {
+        read_load_record(vfg.view(), "EXSST2");
+        condeq(vfg.view(), vfg.view(), vtrav.view(), model::kneq.view(), codl.ndlt);
+    }
+    if (cond.nclnz >= 1)
+        for (int32_t i = 1; i <= neq; ++i) vfg(i) += vflim(i);
 
     // The retained block stays in the second half of vkgs while the
     // internal blocks pass through the first.
@@ -369,6 +389,7 @@ void allocate_work_arrays() {
                           reso.neq);
     fresh_array(keb, 502);
     fresh_array(kpb, 501);
+    fresh_array(vtrav, codl.ndlt);
 }
 
 } // namespace

@@ -14,7 +14,7 @@ namespace voran {
 // and released when the module ends.
 namespace sstr_m {
 inline FArray<int32_t> kinte, kloce, keb, kpb;
-inline FArray<double> vfg, vcore, vke, vfe, vdle, vflim, vint, vkgd, vkgs, vkgi;
+inline FArray<double> vfg, vcore, vke, vfe, vdle, vflim, vint, vkgd, vkgs, vkgi, vtrav;
 void release_all();
 } // namespace sstr_m
 
@@ -30,6 +30,12 @@ void exsst1();
 // matrix and right-hand side (units esexe words 4 and 5, names for the
 // screen lines).
 void exsst2(const std::string &matrix_name, const std::string &rhs_name);
+
+// A vector from degree-of-freedom order to equation order: for i = 1 to n
+// with kneq(i) > 0, entry i of `in` goes to entry kneq(i) of `work`; the c
+// entries so placed then go to out(1 .. c), the entries of `out` beyond c
+// keeping their values.  `out` and `in` may be the same array.
+void condeq(FView<double> out, FView<double> in, FView<double> work, FView<int32_t> kneq, int32_t n);
 
 // The internal equations of a matrix stored in blocks: block b (1 to count),
 // equations keb(b) to keb(b + 1) - 1, from record block_record(b, nrec) of

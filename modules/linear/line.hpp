@@ -192,7 +192,7 @@ void number_every_dof();
 
 // The numbering of the model as a module found it, given back when the
 // module ends (by a stop too): for the modules that number every degree of
-// freedom free (DYNI, RARA).
+// freedom free (DYNI, RARA, NAPP, CSLI, VUDI, DMGE).
 class ModelNumberingScope {
   public:
     ModelNumberingScope()

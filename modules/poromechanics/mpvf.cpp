@@ -40,6 +40,7 @@
 #include "records/output.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace voran {
@@ -244,14 +245,15 @@ void check_mpvf_model() {
             if (!(model::vprop(rp + 6) > 0.0)) refuse_real_value(kDriver, "MUW", model::vprop(rp + 6));
             if (!(model::vprop(rp + 7) > 0.0)) refuse_real_value(kDriver, "MUG", model::vprop(rp + 7));
         }
-        // Pore volumes and stiffness take the signed area: the vertices go
-        // counter-clockwise.
+        // A triangle of no area has no pore volume (the family turns a
+        // clockwise one).
         const int32_t p = model::kpnte(e);
         for (int32_t k = 0; k < 3; ++k)
             if (model::knte(p + k) < 1) ervali(kDriver, "VERTEX OF ELEMENT " + std::to_string(e), model::knte(p + k));
         const auto x = [&](int32_t k, int32_t d) { return model::vcorg(int64_t(model::knte(p + k - 1) - 1) * ndim + d); };
         const double area = 0.5 * ((x(2, 1) - x(1, 1)) * (x(3, 2) - x(1, 2)) - (x(3, 1) - x(1, 1)) * (x(2, 2) - x(1, 2)));
-        if (!(area > 0.0)) refuse_real_value(kDriver, "AREA OF ELEMENT " + std::to_string(e), area);
+        if (area == 0.0 || !std::isfinite(area))
+            refuse_real_value(kDriver, "AREA OF ELEMENT " + std::to_string(e), area);
     }
 }
 
@@ -327,6 +329,14 @@ void inmpvf(int32_t npas1, int32_t ncond, double tol, int32_t &isrc) {
     // The initial state has no element results: its element blocks are
     // zeros, not what the option reader left in the work array.
     vtrav.fill(0.0);
+    // The initial state is output 1 (the later ones are numbered on), its
+    // blocks under their result-set header like every output's.
+    if (ksre(ttttt.stored + 2) > 0) {
+        ResultsHeader h;
+        inihead(h);
+        h.vtab(1) = static_cast<float>(rmpvf.time);
+        headen(h, ttttt.caller, "TimeStep", 1);
+    }
     sompvf(npas1, ncond, tol, isrc);
     fwrite(eclav.screen, "(/,10X,'Sorties des resultats au temps ',F15.5)", rmpvf.time);
     verlec();

@@ -6,7 +6,9 @@
 
 #include "families/porous/family51.hpp"
 #include "fe/print_helpers.hpp"
+#include "kernel/drivers.hpp"
 #include "kernel/fortio/format.hpp"
+#include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/run_files.hpp"
@@ -19,6 +21,7 @@
 #include "records/model.hpp"
 #include "records/modules.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace voran {
@@ -31,6 +34,23 @@ enum Option { CFT, SAT, LIM, VAR, INU, SRE, INI, STK, STU, STP, STT };
 
 const std::vector<OptionWord> kOptions = {{"CFT"}, {"SAT"}, {"LIM"}, {"VAR"}, {"INU"}, {"SRE"},
                                           {"INI"}, {"STK"}, {"STU"}, {"STP"}, {"STT"}};
+
+// The next line of the data file opens an option of MPVF or a module (or
+// STOP); the data file is left where it was.
+bool keyword_follows() {
+    const int32_t unit = esexe.data_unit;
+    int64_t at = 0;
+    if (io_tell(unit, at) != IO_OK) return false;
+    std::string line;
+    const bool read = io_read_line(unit, line) == IO_OK;
+    io_seek(unit, at);
+    if (!read) return false;
+    line.resize(std::max<std::size_t>(line.size(), 4), ' ');
+    for (const OptionWord &o : kOptions)
+        if (line.compare(0, 3, o.word) == 0) return true;
+    const std::string word = line.substr(0, 4);
+    return word == "STOP" || find_module(word) != nullptr;
+}
 
 struct Reader {
     int32_t ncond, npas1;
@@ -48,8 +68,11 @@ struct Reader {
     void cft(const std::string &word) {
         using namespace mpvf_m;
         const int32_t nchar = cchar.nchar;
-        read_each(place(word), "VFT(J,I) J=1,NPAS1 I=1,NCHAR", int64_t{npas1} * nchar,
-                  [&](int64_t k) { return FRef(vft(k)); });
+        // Without a load case there are no values: a keyword on the next
+        // line is the next option, not an empty record of this one.
+        if (int64_t{npas1} * nchar >= 1 || !keyword_follows())
+            read_each(place(word), "VFT(J,I) J=1,NPAS1 I=1,NCHAR", int64_t{npas1} * nchar,
+                      [&](int64_t k) { return FRef(vft(k)); });
         fwrite(esexe.listing_unit, "(/,10X,'Donnee de',I3,' Fonction(s) de Chargement',/,10X,38('-'))", nchar);
         if (!print_tables()) return;
         for (int32_t i = 1; i <= nchar; ++i) {

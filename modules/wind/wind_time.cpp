@@ -224,14 +224,22 @@ using Vector = std::vector<double>;
 
 // LU factors of the n x n matrix a (column by column) in place, Crout's
 // method with implicit partial pivoting; pivots(j) the row exchanged with
-// row j.  A zero pivot becomes 1e-20 (single precision).  False for a row
-// of zeros.
-bool callur(FView<double> a, int32_t n, std::vector<int32_t> &pivots) {
+// row j.  0 when every pivot is usable, else the row of zeros or the
+// column of the zero pivot (a matrix with an undefined entry has none);
+// `pivot` then holds the value found.
+int32_t callur(FView<double> a, int32_t n, std::vector<int32_t> &pivots, double &pivot) {
     Vector scale(size_t(n) + 1);
     for (int32_t i = 1; i <= n; ++i) {
         double big = 0.0;
-        for (int32_t j = 1; j <= n; ++j) big = std::max(big, std::fabs(a(i, j, n)));
-        if (big == 0.0) return false;
+        for (int32_t j = 1; j <= n; ++j) {
+            if (!std::isfinite(a(i, j, n))) {
+                pivot = a(i, j, n);
+                return i;
+            }
+            big = std::max(big, std::fabs(a(i, j, n)));
+        }
+        pivot = 0.0;
+        if (big == 0.0) return i;
         scale[size_t(i)] = 1.0 / big;
     }
     for (int32_t j = 1; j <= n; ++j) {
@@ -257,11 +265,14 @@ bool callur(FView<double> a, int32_t n, std::vector<int32_t> &pivots) {
             scale[size_t(imax)] = scale[size_t(j)];
         }
         pivots[size_t(j)] = imax;
-        if (a(j, j, n) == 0.0) a(j, j, n) = static_cast<double>(1.0e-20f);
+        if (a(j, j, n) == 0.0 || !std::isfinite(a(j, j, n))) {
+            pivot = a(j, j, n);
+            return j;
+        }
         if (j != n)
             for (int32_t i = j + 1; i <= n; ++i) a(i, j, n) /= a(j, j, n);
     }
-    return true;
+    return 0;
 }
 
 // Solves LU x = b in place from the factors of callur.
@@ -289,8 +300,13 @@ void invmatr(FView<double> a, FView<double> ainv, int32_t n) {
     effacer(ainv, n);
     for (int32_t j = 1; j <= n; ++j) ainv(j, j, n) = 1.0;
     std::vector<int32_t> pivots(size_t(n) + 1, 0);
-    // M = I keeps Keff regular: a row of zeros cannot occur.
-    if (!callur(a, n, pivots)) gsterr("INVMATR", 9999, 1);
+    // A singular effective stiffness (a mode whose eigenvalue is -4 / DT^2
+    // or below zero with damping) has no inverse: stop before the steps.
+    double pivot = 0.0;
+    if (const int32_t j = callur(a, n, pivots, pivot); j != 0) {
+        msg100(pivot, j);
+        gsterr("CALTMP", 100, 1);
+    }
     for (int32_t j = 1; j <= n; ++j) sustinvr(a, n, pivots, ainv.at(int64_t{n} * (j - 1) + 1));
 }
 
@@ -474,7 +490,8 @@ void caltmp(int32_t npgen, int32_t &iunit, int32_t nvalp) {
             Vector vae(nv);
             for (size_t j = 0; j < nv; ++j) {
                 q[j] += dq[j];
-                vae[j] = 2.0 / dt * (q[j] - qn[j] + dq[j]) - vn[j];
+                // The velocity of the new iterate: q already holds dq.
+                vae[j] = 2.0 / dt * (q[j] - qn[j]) - vn[j];
             }
             const Vector kdq = product(k, dq);
             for (size_t j = 0; j < nv; ++j) fk[j] += kdq[j];

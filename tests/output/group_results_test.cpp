@@ -168,7 +168,7 @@ TEST_F(GroupResults, NodalBlocksOfActiveGroups) {
     EXPECT_EQ(t[2].title, "Water content");
     EXPECT_EQ(t[2].k4, 3);
     EXPECT_EQ(t[2].values[0], static_cast<float>(2.0 * 0.3));
-    EXPECT_EQ(exit_status_of([&] { taregr(scalars.view(), buffer.view(), list.view(), 1.0, 5); }), 1);
+    EXPECT_EQ(exit_status_of([&] { taregr(scalars.view(), buffer.view(), list.view(), 1.0, 7); }), 1);
     EXPECT_NE(status_file().find("1001"), std::string::npos);
 }
 

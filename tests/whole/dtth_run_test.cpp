@@ -87,46 +87,55 @@ TEST(DtthRun, ExchangeFaceFollowsTheRobinAnswer) {
 }
 
 // Ten steps in one run, or five stored by STK and five more from INI 3:
-// the same storage file (temperatures, hydration states, heat, indicator)
-// to 1e-12, and the same indicator file.
+// the same storage file (temperatures, hydration states, heat, indicator,
+// time above the indicator's threshold) to 1e-12, and the same indicator
+// file, for both kinds of indicator.
 TEST(DtthRun, RunChainedThroughTheStorageFileGoesOnAsOne) {
     const RectangleMesh m = strip(1.0, 10);
     // DTTH leaves no condition set: each module gets its own.
     const std::string face_at_100 = condition_set({{face(m, 0.0), 100.0}});
-    // The indicator of kind 1 (E = 10, Ts = 0.5, K = 1) goes on from the
-    // storage file's last record.
-    const auto indicator = [](const std::string &file) { return "RSI\n1\n10. 0.5 1.\n" + file + "\n"; };
-    const std::string data =
-        "EXEC\n" + model(m, {}) + face_at_100 +
-        dtth(0, std::vector<double>(10, 0.01), raised_at_first_step(11) + "STK\nwhole.stk\n" + indicator("whole.rsi")) +
-        face_at_100 +
-        dtth(0, std::vector<double>(5, 0.01), raised_at_first_step(6) + "STK\nfirst.stk\n" + indicator("first.rsi")) +
-        face_at_100 +
-        dtth(0, std::vector<double>(5, 0.01), "INI\n3\nfirst.stk\nSTK\nsecond.stk\n" + indicator("second.rsi")) +
-        "STOP\n";
-    const Study study = run_voran(data);
-    ASSERT_EQ(study.exit_status, 0) << study.screen;
-    const auto whole = records_of(study.read("whole.stk"));
-    const auto chained = records_of(study.read("second.stk"));
-    ASSERT_EQ(whole.size(), 4u);
-    ASSERT_EQ(chained.size(), 4u);
-    for (size_t r = 0; r < 4; ++r) {
-        const std::vector<double> a = reals_of(whole[r]), b = reals_of(chained[r]);
-        ASSERT_EQ(a.size(), b.size()) << r;
-        for (size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], 1e-12 * 100.0) << r << ' ' << k;
+    // The indicator (E = 10, Ts = 0.5, K = 1, and n = 2 for kind 2, which
+    // grows with the time spent above Ts) goes on from the storage file.
+    for (const std::string kind : {"1\n10. 0.5 1.", "2\n10. 0.5 1. 2."}) {
+        SCOPED_TRACE(kind);
+        const auto indicator = [&](const std::string &file) { return "RSI\n" + kind + "\n" + file + "\n"; };
+        const std::string data =
+            "EXEC\n" + model(m, {}) + face_at_100 +
+            dtth(0, std::vector<double>(10, 0.01),
+                 raised_at_first_step(11) + "STK\nwhole.stk\n" + indicator("whole.rsi")) +
+            face_at_100 +
+            dtth(0, std::vector<double>(5, 0.01), raised_at_first_step(6) + "STK\nfirst.stk\n" + indicator("first.rsi")) +
+            face_at_100 +
+            dtth(0, std::vector<double>(5, 0.01), "INI\n3\nfirst.stk\nSTK\nsecond.stk\n" + indicator("second.rsi")) +
+            "STOP\n";
+        const Study study = run_voran(data);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const auto whole = records_of(study.read("whole.stk"));
+        const auto chained = records_of(study.read("second.stk"));
+        ASSERT_EQ(whole.size(), 5u);
+        ASSERT_EQ(chained.size(), 5u);
+        for (size_t r = 0; r < 5; ++r) {
+            const std::vector<double> a = reals_of(whole[r]), b = reals_of(chained[r]);
+            ASSERT_EQ(a.size(), b.size()) << r;
+            for (size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], 1e-12 * 100.0) << r << ' ' << k;
+        }
+        EXPECT_EQ(reals_of(whole[0]).size(), m.nodes.size());
+        EXPECT_EQ(reals_of(whole[4]).size(), m.nodes.size());
+        // Without a heat law the hydration states keep their start, 0 here.
+        for (double q : reals_of(whole[1])) EXPECT_EQ(q, 0.0);
+        EXPECT_GT(reals_of(whole[0])[size_t(node_at(m, 0.5) - 1)], 1.0);
+        // Kind 2 counts the ten steps at the heated face (held at 100 from
+        // the first step); kind 1 keeps no time.
+        EXPECT_NEAR(reals_of(whole[4])[size_t(node_at(m, 0.0) - 1)], kind[0] == '2' ? 0.1 : 0.0, 1e-12);
+        // The indicator files: one record, the storage file's fourth.
+        const auto whole_rsi = records_of(study.read("whole.rsi")), chained_rsi = records_of(study.read("second.rsi"));
+        ASSERT_EQ(whole_rsi.size(), 1u);
+        ASSERT_EQ(chained_rsi.size(), 1u);
+        EXPECT_EQ(whole_rsi[0], whole[3]);
+        EXPECT_EQ(chained_rsi[0], chained[3]);
+        EXPECT_GT(reals_of(whole_rsi[0])[size_t(node_at(m, 0.1) - 1)], 0.005);
+        keep_on_failure(study);
     }
-    EXPECT_EQ(reals_of(whole[0]).size(), m.nodes.size());
-    // Without a heat law the hydration states keep their start, 0 here.
-    for (double q : reals_of(whole[1])) EXPECT_EQ(q, 0.0);
-    EXPECT_GT(reals_of(whole[0])[size_t(node_at(m, 0.5) - 1)], 1.0);
-    // The indicator files: one record, the storage file's last.
-    const auto whole_rsi = records_of(study.read("whole.rsi")), chained_rsi = records_of(study.read("second.rsi"));
-    ASSERT_EQ(whole_rsi.size(), 1u);
-    ASSERT_EQ(chained_rsi.size(), 1u);
-    EXPECT_EQ(whole_rsi[0], whole[3]);
-    EXPECT_EQ(chained_rsi[0], chained[3]);
-    EXPECT_GT(reals_of(whole_rsi[0])[size_t(node_at(m, 0.1) - 1)], 0.01);
-    keep_on_failure(study);
 }
 
 // INI 4 with A = B = 0: every temperature T0 and every hydration state
@@ -137,12 +146,37 @@ TEST(DtthRun, UniformHydrationStartGivesOneOverT0) {
         run_voran("EXEC\n" + model(m, {}) + dtth(0, {0.01}, "INI\n4\n20. 0. 0.\nSTK\nu.stk\n") + "STOP\n");
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const auto records = records_of(study.read("u.stk"));
-    ASSERT_EQ(records.size(), 4u);
+    ASSERT_EQ(records.size(), 5u);
     for (double t : reals_of(records[0])) EXPECT_NEAR(t, 20.0, 1e-12);
     const std::vector<double> states = reals_of(records[1]);
     ASSERT_EQ(states.size(), 2u * 4u * 4u); // two values at each of the 4 points of 4 cells
     for (double q : states) EXPECT_DOUBLE_EQ(q, 1.0 / 20.0);
     keep_on_failure(study);
+}
+
+// Each kind of INI with its data on the next line or on the kind's own
+// line (free format): the same uniform 20 stored by STK.
+TEST(DtthRun, InitialStateDataOnTheKindLineOrTheNext) {
+    const RectangleMesh m = strip(1.0, 4);
+    std::string twenties;
+    for (size_t i = 0; i < m.nodes.size(); ++i) twenties += " 20.";
+    const std::pair<const char *, std::string> kinds[] = {
+        {"0", twenties}, {"1", " 20."}, {"2", " 1 1 20."}, {"4", " 20. 0. 0."}};
+    for (const auto &[kind, values] : kinds) {
+        for (const bool one_line : {false, true}) {
+            SCOPED_TRACE(std::string(kind) + (one_line ? " on one line" : " on two lines"));
+            const std::string ini = "INI\n" + std::string(kind) + (one_line ? "" : "\n") + values + "\n";
+            const Study study =
+                run_voran("EXEC\n" + model(m, {}) + dtth(0, {0.01}, ini + "STK\nu.stk\n") + "STOP\n");
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            const auto records = records_of(study.read("u.stk"));
+            ASSERT_EQ(records.size(), 5u);
+            const std::vector<double> t = reals_of(records[0]);
+            ASSERT_EQ(t.size(), m.nodes.size());
+            for (double v : t) EXPECT_NEAR(v, 20.0, 1e-12);
+            keep_on_failure(study);
+        }
+    }
 }
 
 // The matrix assembled in blocks on its work file (a pool of 40 words:
@@ -223,9 +257,9 @@ TEST(DtthRun, MultifrontalSolverGivesTheSkylineState) {
         const Study sparse = run_voran(data + dtth(0, std::vector<double>(10, 0.01), options + solver) + "STOP\n");
         ASSERT_EQ(sparse.exit_status, 0) << sparse.screen;
         const auto a = real_records(skyline.read("u.stk")), b = real_records(sparse.read("u.stk"));
-        ASSERT_EQ(a.size(), 4u);
-        ASSERT_EQ(b.size(), 4u);
-        for (size_t r = 0; r < 4; ++r) {
+        ASSERT_EQ(a.size(), 5u);
+        ASSERT_EQ(b.size(), 5u);
+        for (size_t r = 0; r < 5; ++r) {
             ASSERT_EQ(a[r].size(), b[r].size());
             for (size_t k = 0; k < a[r].size(); ++k) EXPECT_NEAR(a[r][k], b[r][k], 1e-12 * 100.0) << r << ' ' << k;
         }
@@ -240,7 +274,7 @@ TEST(DtthRun, MultifrontalSolverGivesTheSkylineState) {
     ASSERT_EQ(later.exit_status, 0) << later.screen;
     EXPECT_EQ(count(later.read("etude_calc.list"), "SOLUTION METHOD : MULTIFRONTAL"), 2);
     const auto a = real_records(skyline.read("u.stk")), b = real_records(later.read("u.stk"));
-    ASSERT_EQ(b.size(), 4u);
+    ASSERT_EQ(b.size(), 5u);
     for (size_t k = 0; k < a[0].size(); ++k) EXPECT_NEAR(a[0][k], b[0][k], 1e-12 * 100.0) << k;
     keep_on_failure(later);
     keep_on_failure(skyline);
@@ -296,7 +330,7 @@ TEST(DtthRun, IndicatorAndStoredSetsOfASteadyTemperature) {
     ASSERT_EQ(indicator[0].size(), nodes);
     for (double v : indicator[0]) EXPECT_NEAR(v, 4.0 * rate * dt, 1e-12);
     const auto state = real_records(study.read("u.stk"));
-    ASSERT_EQ(state.size(), 4u);
+    ASSERT_EQ(state.size(), 5u);
     EXPECT_EQ(state[3], indicator[0]);
     for (double t : state[0]) EXPECT_NEAR(t, 60.0, 1e-10);
 
@@ -311,6 +345,24 @@ TEST(DtthRun, IndicatorAndStoredSetsOfASteadyTemperature) {
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(sets[size_t(k)].first, k);
         EXPECT_FLOAT_EQ(sets[size_t(k)].second, float(2 * k * dt));
+    }
+    // Each field under the title of what it holds.
+    for (const Rsv4Set &set : file.sets) {
+        if (set.type() != "TimeStep") continue;
+        SCOPED_TRACE(set.number());
+        const Rsv4Block *t = set.find("NodesByGroup", 1, "Temperature");
+        const Rsv4Block *g = set.find("NodesByGroup", 1, "Sulfate reaction indicator");
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(set.find("NodesByGroup", 1, "Hydration degree"), nullptr);
+        ASSERT_GE(t->values.size(), nodes);
+        ASSERT_GE(g->values.size(), nodes);
+        for (size_t i = 0; i < nodes; ++i) {
+            EXPECT_FLOAT_EQ(t->values[i], 60.0f);
+            EXPECT_FLOAT_EQ(g->values[i], float(2 * set.number() * rate * dt));
+        }
+        EXPECT_NE(set.find("ElementsByGroup", 1, "2D Temperature gradients"), nullptr);
+        EXPECT_NE(set.find("ElementsByGroup", 1, "2D Temperature velocities"), nullptr);
     }
 
     // The sequential file ends with the three stored points, 13 records
@@ -381,8 +433,9 @@ TEST(DtthRun, ImportedTemperaturesOfAnEarlierRun) {
         if (set.type() != "TimeStep") continue;
         const std::vector<float> expected = stored_values(source, set.number());
         ASSERT_GE(expected.size(), m.nodes.size());
-        const Rsv4Block *g = set.find("NodesByGroup", 1, "Hydration degree");
+        const Rsv4Block *g = set.find("NodesByGroup", 1, "Imported temperature");
         ASSERT_NE(g, nullptr) << set.number();
+        EXPECT_EQ(set.find("NodesByGroup", 1, "Hydration degree"), nullptr);
         for (size_t i = 0; i < m.nodes.size(); ++i) EXPECT_EQ(g->values[i], expected[i]) << set.number();
         // F: the uniform 20 over STR.
         const Rsv4Block *f = set.find("NodesByGroup", 1);
@@ -392,7 +445,7 @@ TEST(DtthRun, ImportedTemperaturesOfAnEarlierRun) {
     }
     EXPECT_EQ(checked, 5);
     const auto state = real_records(study.read("u.stk"));
-    ASSERT_EQ(state.size(), 4u);
+    ASSERT_EQ(state.size(), 5u);
     const std::vector<float> last = stored_values(source, 4);
     ASSERT_GE(last.size(), m.nodes.size());
     for (size_t i = 0; i < m.nodes.size(); ++i) {
@@ -415,7 +468,9 @@ TEST(DtthRun, ImportedTemperaturesOfAnEarlierRun) {
 
 // CPU reports: the initial one, one for the assembly of each iteration of
 // step 1, one for each step.  PPM: the file starts with two zeros and
-// takes one line per step.
+// takes one line per step where the change 100 (M / M1 - 1) is defined;
+// the conduction law adds no mass (M1 = 0), so it keeps its first line
+// only, the listing saying why.
 TEST(DtthRun, ProcessorTimesAndMassChangeLines) {
     const RectangleMesh m = strip(1.0, 4);
     const Study study = run_voran("EXEC\n" + model(m, {}) +
@@ -425,8 +480,8 @@ TEST(DtthRun, ProcessorTimesAndMassChangeLines) {
     EXPECT_EQ(count(study.screen, "CPU time for step"), 3);
     EXPECT_EQ(count(study.screen, "CPU time for assembly and factorisation"), 2);
     const std::string lines = study.read("mass.txt");
-    EXPECT_EQ(lines.substr(0, 33), "    0.000000E+00    0.000000E+00\n");
-    EXPECT_EQ(count(lines, "\n"), 4);
+    EXPECT_EQ(lines, "    0.000000E+00    0.000000E+00\n");
+    EXPECT_NE(study.read("etude_calc.list").find("mass of the first step is 0"), std::string::npos);
     keep_on_failure(study);
 }
 

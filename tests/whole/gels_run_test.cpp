@@ -326,6 +326,8 @@ TEST(GelsRun, DataThatCannotRunIsRefused) {
         {"node outside every element",
          mesh_records(loose, 2, m.elements(), {frost(3e6, 2e6, 1.5, 2.0, 1e8)}), gels(0, 1, ""), {},
          "node " + std::to_string(nnt + 1) + " belongs to no diffusion element"},
+        {"group of another material model", frost_model(m, kConduction), gels(0, 1, ""), {},
+         "group 1: material model 1 is not the frost model 7"},
         {"storage file cut short", model, gels(0, 1, "INI\n0\n3\nshort.stk\n"),
          {{"short.stk", storage_file(nnt, nnt, 4)}}, "Fichier \"short.stk       \" inexistant ou incomplet"},
         {"storage file of another model", model, gels(0, 1, "INI\n0\n3\nother_model_file.stk\n"),

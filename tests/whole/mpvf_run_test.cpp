@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <sstream>
@@ -155,12 +156,28 @@ TEST_P(ColumnAtRest, StaysHydrostatic) {
     keep_on_failure(s);
 }
 
+// Without a load case CFT has no values: the option that follows it on
+// the next line is read as an option (here the storage files).
+TEST(MpvfRun, LoadFunctionsWithoutLoadCaseEndAtTheNextOption) {
+    const TriangleColumn m(0.5, 2.0, 4);
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-6\n0 0 4\n6\n1. 100. 0. 10. 10. 10. 10. 10.\n" + kTables +
+                             "VAR\n1.E-3 1.E-3 1.E-2 1.E2\nCFT\n" + kStorage;
+    const Study s = run_voran(column_data(m, Material{}, cond, "", mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_EQ(storage_record(s, "u.stk").size(), 2 * m.nodes.size());
+    EXPECT_EQ(storage_record(s, "p.stk").size(), m.nodes.size());
+    keep_on_failure(s);
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, ColumnAtRest,
-                         ::testing::Values(std::make_pair(0, 0), std::make_pair(3, 0), std::make_pair(0, 1)));
+                         ::testing::Values(std::make_pair(0, 0), std::make_pair(1, 0), std::make_pair(2, 0),
+                                           std::make_pair(3, 0), std::make_pair(0, 1)));
+
 
 // Results of one stored output read back from the results file: the
-// family's third and fourth unknowns (S and p) go to the blocks of the
-// pressure and the temperature.
+// family's third and fourth unknowns go to the blocks of the saturation and
+// the (water) pressure.
 struct Output {
     float time = -1.0f;
     std::vector<float> u, sat, p;
@@ -174,8 +191,8 @@ Output output(const Rsv4File &f, int k) {
     for (const Rsv4Set &set : f.sets) {
         if (set.type() != "TimeStep" || set.number() != k) continue;
         const Rsv4Block *u = set.find("NodesByGroup", 1, "2D Displacements");
-        const Rsv4Block *s = set.find("NodesByGroup", 1, "Pressure");
-        const Rsv4Block *p = set.find("NodesByGroup", 1, "Temperature");
+        const Rsv4Block *s = set.find("NodesByGroup", 1, "Saturation");
+        const Rsv4Block *p = set.find("NodesByGroup", 1, "Pressure");
         if (u == nullptr || s == nullptr || p == nullptr) return out;
         out.time = set.head.v[0];
         out.u = u->values;
@@ -264,9 +281,33 @@ TEST(MpvfRun, BlocksGiveTheInMemoryResults) {
     keep_on_failure(blocks);
 }
 
+// The same column with every triangle numbered clockwise (vertices 2 and 3
+// and their mid-sides swapped): the family turns them, and the run gives
+// the same displacements, saturations and pressures.
+TEST(MpvfRun, ClockwiseTrianglesGiveTheAnticlockwiseResults) {
+    const TriangleColumn m(0.1, 1.0, 10);
+    TriangleColumn clockwise = m;
+    for (auto &c : clockwise.cells) c = {c[0], c[2], c[1], c[5], c[4], c[3]};
+    const Study a = run_voran(consolidation_data(m, "1.E-3", kStorage));
+    const Study b = run_voran(consolidation_data(clockwise, "1.E-3", kStorage));
+    ASSERT_EQ(a.exit_status, 0) << a.screen;
+    ASSERT_EQ(b.exit_status, 0) << b.screen;
+    for (const char *name : {"u.stk", "s.stk", "p.stk"}) {
+        const std::vector<double> x = storage_record(a, name), y = storage_record(b, name);
+        ASSERT_EQ(x.size(), y.size()) << name;
+        double scale = 0.0;
+        for (double v : x) scale = std::max(scale, std::fabs(v));
+        ASSERT_GT(scale, 0.0) << name;
+        for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(y[i], x[i], 1e-9 * scale) << name << ' ' << i;
+    }
+    keep_on_failure(a);
+    keep_on_failure(b);
+}
+
 // A sub-step that cannot converge is restarted three times with half the
 // step; the fourth restart ends the run as a non-convergence, the initial
-// state kept in the results file.
+// state kept in the results file as output 1, under its set header: the
+// hydrostatic start, every vertex at rest below the water table at y = 2.
 TEST(MpvfRun, FourthRestartEndsTheRun) {
     const TriangleColumn m(0.1, 1.0, 10);
     const Study s = run_voran(consolidation_data(m, "1.E-300"));
@@ -275,10 +316,16 @@ TEST(MpvfRun, FourthRestartEndsTheRun) {
     EXPECT_EQ(s.read("etude_calc.mesg").find("200"), s.read("etude_calc.mesg").find_first_not_of(' '));
     const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
     ASSERT_TRUE(f.ok);
-    EXPECT_TRUE(f.sets.empty());
-    bool displacements = false;
-    for (const Rsv4Block &b : f.leading) displacements = displacements || b.title() == "2D Displacements";
-    EXPECT_TRUE(displacements);
+    EXPECT_TRUE(f.leading.empty());
+    ASSERT_EQ(f.sets.size(), 1u);
+    const Output o = output(f, 1);
+    ASSERT_GE(o.p.size(), m.nodes.size());
+    EXPECT_FLOAT_EQ(o.time, 0.0f);
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        EXPECT_EQ(o.at(n, 1), 0.0) << n;
+        EXPECT_FLOAT_EQ(float(o.at(n, 3)), 1.0f) << n;
+        EXPECT_NEAR(o.at(n, 4), 1e5 - 9810.0 * (m.y(n) - 2.0), 1e-2) << n;
+    }
     keep_on_failure(s);
 }
 

@@ -9,7 +9,9 @@
 // retained-degree-of-freedom records stop the run; a TEST run writes
 // nothing.  A PB2 cantilever gives the beam's tip stiffness and, under a
 // uniform load, the exact tip deflection and rotation from Kc^-1 fc, the
-// same with the matrix in blocks.
+// same with the matrix in blocks.  A chain fixed at both ends whose retained
+// node precedes the internal one, under a load at each node in turn, and a
+// portal frame against its static condensation by hand.
 #include "data_text.hpp"
 #include "record_bytes.hpp"
 #include "results_reader.hpp"
@@ -249,6 +251,159 @@ TEST(SstrTestRun, ReadsAndNumbersButWritesNothing) {
     EXPECT_EQ(listing.find("Number of blocks required by [R]"), std::string::npos);
     EXPECT_NE(listing.find("ONE MATRIX IN MEMORY"), std::string::npos);
     EXPECT_EQ(listing.find("CONDENSED STIFFNESS MATRIX"), std::string::npos);
+    keep_on_failure(study);
+}
+
+// Three bars, both ends fixed, node 2 retained: node 3 is the internal
+// equation 1 and node 2 the retained equation 2, against their order in the
+// degrees of freedom.  Kc = 2 - 1/2 = 3/2; a unit load at node 2 gives
+// fc = 1, at node 3 fc = 1/2 (half of it reaches node 2), at a fixed node 0.
+std::string fixed_chain(int loaded) {
+    return "EXEC\nCOOR\n1 0\n4 2\n0. 0.\n1. 0.\n2. 0.\n3. 0.\nELEM\n1 0\n3 1\n1 3 5 7\n1 2 2 3 3 4\n"
+           "BB2 BB2 BB2\n1 1 1\nbar\n3 6. 1. 1.\nCOND\n1\nIMP\n2\n2 1 4\n1\n0.\n0.\n2\n4 1 2 3 4\n2\n0.\n0.\n0.\n0.\n"
+           "0\nCHAR\n1\nSOL\n0\n2\n1 " +
+           std::to_string(loaded) + "\n1\n1.\n0\n" + sstr("3\n1 2\n1 0\n0\n") + "STOP\n";
+}
+
+TEST(SstrFixedChain, LoadAtEveryNodeReachesItsEquation) {
+    const double expected[] = {0.0, 1.0, 0.5, 0.0};
+    for (int node = 1; node <= 4; ++node) {
+        const Study study = run_voran(fixed_chain(node));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::vector<double> kc = record_values(study.read("kc.bin"));
+        const std::vector<double> fc = record_values(study.read("fc.bin"));
+        ASSERT_EQ(kc.size(), 1u);
+        ASSERT_EQ(fc.size(), 1u);
+        EXPECT_NEAR(kc[0], 1.5, 1e-14) << node;
+        EXPECT_NEAR(fc[0], expected[node - 1], 1e-14) << "load at node " << node;
+        keep_on_failure(study);
+    }
+}
+
+// A portal frame of PB2 beams (Euler-Bernoulli: no shear area): columns
+// 1-2 and 4-3 of height 3, beam 2-3 of length 4, nodes 1 and 4 clamped.  The
+// six free degrees of freedom (u, v, theta of nodes 2 and 3) are numbered
+// d = 1 .. 6 in that order; retained are u3, theta3 then u2, in this order.
+// Every free degree of freedom carries a distinct nodal load.  The
+// reference is the static condensation of the 6 x 6 matrix assembled here
+// from the closed-form stiffness of the plane frame element.
+namespace frame {
+
+constexpr double kE = 2.0e5, kA = 0.02, kI = 1.0e-4;
+
+using Matrix = std::vector<std::vector<double>>;
+
+// The element stiffness in global axes of a beam from (x1, y1) to (x2, y2),
+// order (u1, v1, theta1, u2, v2, theta2).
+Matrix element(double x1, double y1, double x2, double y2) {
+    const double dx = x2 - x1, dy = y2 - y1, l = std::sqrt(dx * dx + dy * dy), c = dx / l, s = dy / l;
+    const double a = kE * kA / l, b = 12 * kE * kI / (l * l * l), d = 6 * kE * kI / (l * l), e = 4 * kE * kI / l;
+    const Matrix local = {{a, 0, 0, -a, 0, 0},   {0, b, d, 0, -b, d},   {0, d, e, 0, -d, e / 2},
+                          {-a, 0, 0, a, 0, 0},   {0, -b, -d, 0, b, -d}, {0, d, e / 2, 0, -d, e}};
+    Matrix t(6, std::vector<double>(6, 0.0));
+    for (int n = 0; n < 2; ++n) {
+        t[3 * n][3 * n] = c;
+        t[3 * n][3 * n + 1] = s;
+        t[3 * n + 1][3 * n] = -s;
+        t[3 * n + 1][3 * n + 1] = c;
+        t[3 * n + 2][3 * n + 2] = 1;
+    }
+    Matrix k(6, std::vector<double>(6, 0.0));
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+            for (int p = 0; p < 6; ++p)
+                for (int q = 0; q < 6; ++q) k[i][j] += t[p][i] * local[p][q] * t[q][j];
+    return k;
+}
+
+// x := A^-1 b, Gaussian elimination with partial pivoting.
+std::vector<double> solve(Matrix a, std::vector<double> b) {
+    const std::size_t n = b.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t p = k;
+        for (std::size_t i = k + 1; i < n; ++i)
+            if (std::fabs(a[i][k]) > std::fabs(a[p][k])) p = i;
+        std::swap(a[k], a[p]);
+        std::swap(b[k], b[p]);
+        for (std::size_t i = k + 1; i < n; ++i) {
+            const double f = a[i][k] / a[k][k];
+            for (std::size_t j = k; j < n; ++j) a[i][j] -= f * a[k][j];
+            b[i] -= f * b[k];
+        }
+    }
+    std::vector<double> x(n);
+    for (std::size_t i = n; i-- > 0;) {
+        double r = b[i];
+        for (std::size_t j = i + 1; j < n; ++j) r -= a[i][j] * x[j];
+        x[i] = r / a[i][i];
+    }
+    return x;
+}
+
+} // namespace frame
+
+TEST(SstrFrame, GivesTheHandCondensedStiffnessAndLoad) {
+    using namespace frame;
+    const double xy[4][2] = {{0, 0}, {0, 3}, {4, 3}, {4, 0}};
+    const int bars[3][2] = {{1, 2}, {2, 3}, {4, 3}};
+    // The free degree of freedom (0 .. 5) of node n's component c, -1 when held.
+    const auto dof = [](int n, int c) { return n == 2 || n == 3 ? 3 * (n - 2) + c : -1; };
+    Matrix k(6, std::vector<double>(6, 0.0));
+    for (const auto &b : bars) {
+        const Matrix ke = element(xy[b[0] - 1][0], xy[b[0] - 1][1], xy[b[1] - 1][0], xy[b[1] - 1][1]);
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j) {
+                const int di = dof(b[i / 3], i % 3), dj = dof(b[j / 3], j % 3);
+                if (di >= 0 && dj >= 0) k[di][dj] += ke[i][j];
+            }
+    }
+    const std::vector<double> f = {1.0e3, -2.0e3, 3.0e2, 4.0e3, 5.0e3, -6.0e2};
+    const std::vector<int> retained = {3, 5, 0}, internal = {1, 2, 4};
+
+    // Kc = Kff - Kfi Kii^-1 Kif, fc = ff - Kfi Kii^-1 fi.
+    Matrix kii(3, std::vector<double>(3));
+    std::vector<double> fi(3);
+    for (int i = 0; i < 3; ++i) {
+        fi[i] = f[internal[i]];
+        for (int j = 0; j < 3; ++j) kii[i][j] = k[internal[i]][internal[j]];
+    }
+    const std::vector<double> xf = solve(kii, fi);
+    std::vector<std::vector<double>> x(3);
+    for (int c = 0; c < 3; ++c) {
+        std::vector<double> kif(3);
+        for (int i = 0; i < 3; ++i) kif[i] = k[internal[i]][retained[c]];
+        x[c] = solve(kii, kif);
+    }
+    std::vector<double> kc_expected, fc_expected;
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r <= c; ++r) {
+            double v = k[retained[r]][retained[c]];
+            for (int i = 0; i < 3; ++i) v -= k[retained[r]][internal[i]] * x[c][i];
+            kc_expected.push_back(v);
+        }
+        double v = f[retained[c]];
+        for (int i = 0; i < 3; ++i) v -= k[retained[c]][internal[i]] * xf[i];
+        fc_expected.push_back(v);
+    }
+
+    std::string d = "EXEC\nCOOR\n1 0\n4 2\n0. 0.\n0. 3.\n4. 3.\n4. 0.\nELEM\n1 0\n3 1\n1 3 5 7\n"
+                    "1 2 2 3 4 3\nPB2 PB2 PB2\n1 1 1\nframe\n1 0. " +
+                    real(kE) + " 0.3 " + real(kA) + " 0. " + real(kI) + " 0.\nCOND\n1\nIMP\n";
+    for (int c = 1; c <= 3; ++c) d += "2\n2 1 4\n" + std::to_string(c) + "\n0.\n0.\n";
+    d += "0\nCHAR\n1\nSOL\n0\n";
+    for (int c = 1; c <= 3; ++c)
+        d += "2\n2 2 3\n" + std::to_string(c) + "\n" + real(f[c - 1]) + "\n" + real(f[c + 2]) + "\n";
+    d += "0\n" + sstr("3\n1 3\n1 0 1\n3\n1 2\n1 0 0\n0\n") + "STOP\n";
+    const Study study = run_voran(d);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> kc = record_values(study.read("kc.bin"));
+    const std::vector<double> fc = record_values(study.read("fc.bin"));
+    ASSERT_EQ(kc.size(), kc_expected.size());
+    ASSERT_EQ(fc.size(), fc_expected.size());
+    for (std::size_t i = 0; i < kc.size(); ++i)
+        EXPECT_NEAR(kc[i], kc_expected[i], 1e-10 * std::fabs(kc_expected[0])) << "packed term " << i;
+    for (std::size_t i = 0; i < fc.size(); ++i)
+        EXPECT_NEAR(fc[i], fc_expected[i], 1e-10 * 6.0e3) << "retained " << i;
     keep_on_failure(study);
 }
 

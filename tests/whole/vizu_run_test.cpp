@@ -234,6 +234,25 @@ TEST(VizuRun, MassLossFileHoldsOneLinePerStep) {
     keep_on_failure(s);
 }
 
+// The mass loss 100 (VUM0 - G / (G0 / VUM0)) / ROB is relative to the mass
+// G0 of the first step: from a zero state (G0 = 0) it is not defined, and
+// the file keeps its first line only, the listing saying why.
+TEST(VizuRun, MassLossFromAZeroMassWritesNoUndefinedLine) {
+    const Study s = run_voran("EXEC\n" + model(kBar, kLinear, {}) +
+                              vizu('P', 5, 1e-8, 0, {0.1, 0.1}, "PPM\n10. 1.\nloss.ppm\n") + "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string text = s.read("loss.ppm");
+    EXPECT_EQ(text.find("Inf"), std::string::npos) << text;
+    EXPECT_EQ(text.find("NaN"), std::string::npos) << text;
+    std::istringstream lines(text);
+    std::vector<std::pair<double, double>> rows;
+    for (double t = 0, loss = 0; lines >> t >> loss;) rows.emplace_back(t, loss);
+    ASSERT_EQ(rows.size(), 1u) << text;
+    EXPECT_EQ(rows[0], std::make_pair(0.0, 0.0));
+    EXPECT_NE(s.read("etude_calc.list").find("mass of the first step is 0"), std::string::npos);
+    keep_on_failure(s);
+}
+
 // CTH fills the third segment of the value blocks: blocks of NNEL values
 // (NFLU = 0, method N) are refused.
 TEST(VizuRun, TemperaturesRefusedWithShortValueBlocks) {
@@ -297,6 +316,9 @@ TEST(VizuRun, RefusedDataStopWithTheirMessages) {
         {"group of INI", vizu('P', 5, 1e-8, 0, {0.1}, "INI\n0\n2\n1 7 10.\n"), "KTRAV(I)"},
         {"NDIV", vizu('P', 5, 1e-8, 0, {0.1}, "DIV\n-1\n"), "NDIV"},
         {"step length", vizu('P', 5, 1e-8, 0, {0.0}, ""), "DT"},
+        {"PPM reference value", vizu('P', 5, 1e-8, 0, {0.1}, "INI\n0\n1\n10.\nPPM\n0. 1.\nloss.ppm\n"), "VUM0"},
+        {"INI reference value", vizu('P', 5, 1e-8, 0, {0.1}, "PPM\n10. 1.\nloss.ppm\nINI\n0\n1\n0.\n"), "VUM0"},
+        {"PPM density", vizu('P', 5, 1e-8, 0, {0.1}, "INI\n0\n1\n10.\nPPM\n10. 0.\nloss.ppm\n"), "ROB"},
     };
     for (const Case &c : cases) {
         const Study s = run_voran("EXEC\n" + bar_model(kLinear) + c.module + "STOP\n");

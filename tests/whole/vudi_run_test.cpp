@@ -241,6 +241,11 @@ INSTANTIATE_TEST_SUITE_P(
         Stop{"InpGroupOutside", "VUDI\n0\n10 1.E-3\n3\n0. 1. 2.\nINP\n3\n1\n2\n", 1001, "KNUM"},
         Stop{"InpGroupOfFiveOutside", "VUDI\n0\n10 1.E-3\n3\n0. 1. 2.\nINP\n1\n0.\n0.\n1\n1\n0 0. 0. 0. 1.\n",
              1001, "KNUM"},
+        // The pressure runs linearly from YMIN to YMAX: a layer of no height has none.
+        Stop{"InpGroupOfNoHeight", "VUDI\n0\n10 1.E-3\n3\n0. 1. 2.\nINP\n1\n0.\n0.\n1\n1\n1 10. 0. 2. 2.\n",
+             1001, "YMIN"},
+        Stop{"InpLayerOfNoHeight", "VUDI\n0\n10 1.E-3\n3\n0. 1. 2.\nINP\n2\n0.\n0.\n1\n1\n1 10. 0. 0. 0.\n",
+             1001, "YMIN"},
         Stop{"MnaGroupOutside", "VUDI\n0\n10 1.E-3\n3\n0. 1. 2.\nMNA\n1 2\n17.\n20.\n10.\n", 1001, "KAUX"},
         Stop{"FluGroupOutside", "VUDI\n0\n10 1.E-3\n3\n0. 1. 2.\nFLU\n1 0\n", 1001, "KAUX"},
         Stop{"GauCountAboveTheElements", "VUDI\n0\n10 1.E-3\n3\n0. 1. 2.\nGAU\n11\n", 1001, "NBELM"},

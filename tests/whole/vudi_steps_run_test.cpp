@@ -168,6 +168,38 @@ TEST(VudiStepsRun, SetSwitchedOffAtAKeptMatrixFollowsCsli) {
     keep_on_failure(c);
 }
 
+// Two consolidation modules on one model: each gives what it gives alone.
+// The first numbers every degree of freedom free for its penalties and must
+// leave COND's numbering to the second, whose convergence test skips the
+// degrees of freedom COND prescribed.
+TEST(VudiStepsRun, CsliThenVudiGiveWhatEachGivesAlone) {
+    const Column m(2);
+    const std::string times = "0. 10*0.001 10*0.003";
+    const std::string csli = "CSLI\n0\n0. 0. 0.\n21\n" + times + "\nSTK\nhc.stk\nuc.stk\n";
+    const std::string vudi_module = vudi(21, times, 1e-8, 10, "CFT\n21*1.\nSTU\nuv.stk\nSTH\nhv.stk\n");
+    const Study c = run_voran(column_data(m, csli));
+    const Study v = run_voran(column_data(m, vudi_module));
+    const Study both = run_voran(column_data(m, csli + vudi_module + csli));
+    ASSERT_EQ(c.exit_status, 0) << c.screen;
+    ASSERT_EQ(v.exit_status, 0) << v.screen;
+    ASSERT_EQ(both.exit_status, 0) << both.screen;
+    const FinalState alone[2] = {final_state(c, "hc.stk", "uc.stk"), final_state(v, "hv.stk", "uv.stk")};
+    const FinalState after[2] = {final_state(both, "hc.stk", "uc.stk"), final_state(both, "hv.stk", "uv.stk")};
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(after[k].heads.size(), alone[k].heads.size()) << k;
+        ASSERT_EQ(after[k].displacements.size(), alone[k].displacements.size()) << k;
+        ASSERT_GT(largest(alone[k].heads), 0.1) << k;
+        for (size_t i = 0; i < alone[k].heads.size(); ++i)
+            EXPECT_EQ(after[k].heads[i], alone[k].heads[i]) << (k == 0 ? "CSLI" : "VUDI") << " head " << i;
+        for (size_t i = 0; i < alone[k].displacements.size(); ++i)
+            EXPECT_EQ(after[k].displacements[i], alone[k].displacements[i])
+                << (k == 0 ? "CSLI" : "VUDI") << " displacement " << i;
+    }
+    keep_on_failure(c);
+    keep_on_failure(v);
+    keep_on_failure(both);
+}
+
 // The sparse solvers factorise the step matrix as a general matrix and
 // give the skyline solution.
 class VudiSolvers : public ::testing::TestWithParam<const char *> {};
@@ -353,6 +385,33 @@ TEST_P(VudiTriaxial, DisplacementDrivenStepConvergesOnTheFailureLine) {
     keep_on_failure(s);
 }
 
+// A CSLI before VUDI on the same model: VUDI gives what it gives alone,
+// up to the failure line (step 2 driven by the top's displacement), its
+// convergence test leaving out the degrees of freedom COND prescribed, which
+// take the reactions of the plastic correction.
+TEST_P(VudiTriaxial, AfterCsliGivesWhatItGivesAlone) {
+    const int ndim = GetParam();
+    const std::string vudi_module =
+        triaxial_module({0., 0., 0.}, 200, "LIM\n1 1 1 1 1 1 1. 1. 1. 0. 0.02 0.04\nSTU\nu.stk\n");
+    const Study alone = run_voran(triaxial_data(ndim, vudi_module, true));
+    const Study after = run_voran(triaxial_data(ndim, "CSLI\n0\n0. 0. 0.\n2\n0. 1.\n" + vudi_module, true));
+    ASSERT_EQ(alone.exit_status, 0) << alone.screen;
+    ASSERT_EQ(after.exit_status, 0) << after.screen;
+    const std::string a_listing = alone.read("etude_calc.list"), b_listing = after.read("etude_calc.list");
+    EXPECT_FALSE(has(b_listing, "NON CONVERGE"));
+    EXPECT_EQ(count(b_listing, "! iteration   !"), count(a_listing, "! iteration   !"));
+    const std::vector<float> a = last_stresses(alone), b = last_stresses(after);
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << i;
+    const auto ua = records_of(alone.read("u.stk")), ub = records_of(after.read("u.stk"));
+    ASSERT_EQ(ua.size(), 1u);
+    ASSERT_EQ(ub.size(), 1u);
+    EXPECT_EQ(reals_of(ua[0]), reals_of(ub[0]));
+    keep_on_failure(alone);
+    keep_on_failure(after);
+}
+
 // The history of the chosen element's points: every step, the stresses
 // the steps left there.
 TEST_P(VudiTriaxial, PointHistoryHoldsEveryStep) {
@@ -366,9 +425,12 @@ TEST_P(VudiTriaxial, PointHistoryHoldsEveryStep) {
     // -E 0.02 - 2 nu 100 = -260; step 2 on the failure line.
     const double failure = 100.0 * 3.0 + 2.0 * 10.0 * std::sqrt(3.0);
     std::istringstream lines(text);
-    int rows[2] = {0, 0};
+    // The total strains: the top's -0.02 and -0.04 over the unit height;
+    // across, (-100 + 0.3 x 360) / E = 8e-4 in the elastic step.
+    int rows[2] = {0, 0}, strains[2] = {0, 0};
     for (std::string line; std::getline(lines, line);) {
-        if (!has(line, "CONTRAINTES")) continue;
+        const bool stress = has(line, "CONTRAINTES"), strain = has(line, "DEF. TOTALES");
+        if (!stress && !strain) continue;
         const int incr = has(line, "# incr.       1 #") ? 1 : 2;
         // Four values a line, the rest on the next.
         std::string rest = line.substr(line.rfind('#') + 1), more;
@@ -377,6 +439,14 @@ TEST_P(VudiTriaxial, PointHistoryHoldsEveryStep) {
         std::vector<double> v;
         for (double x; values >> x;) v.push_back(x);
         ASSERT_EQ(v.size(), size_t(2 * ndim)) << rest;
+        if (strain) {
+            EXPECT_NEAR(v[size_t(ndim - 1)], incr == 1 ? -0.02 : -0.04, 1e-8) << line;
+            if (incr == 1) {
+                EXPECT_NEAR(v[0], 8e-4, 1e-8) << line;
+            }
+            ++strains[incr - 1];
+            continue;
+        }
         const double axial = v[size_t(ndim - 1)], want = incr == 1 ? -260.0 : -failure;
         EXPECT_NEAR(axial, want, 1e-3 * -want) << line;
         EXPECT_NEAR(v[0], -100.0, 0.1) << line;
@@ -385,6 +455,8 @@ TEST_P(VudiTriaxial, PointHistoryHoldsEveryStep) {
     const int points = ndim == 2 ? 9 : 27;
     EXPECT_EQ(rows[0], points);
     EXPECT_EQ(rows[1], points);
+    EXPECT_EQ(strains[0], points);
+    EXPECT_EQ(strains[1], points);
     keep_on_failure(s);
 }
 

@@ -731,6 +731,24 @@ TEST(ZezeFlutter, SearchWithoutConvergenceStopsWithAnEndCode) {
     keep_on_failure(study);
 }
 
+// A mode vector of another model (one more or one less value than the six
+// equations of this one) stops the run before any computation.
+TEST(ZezeFlutter, ModeVectorOfAnotherLengthStops) {
+    for (const std::size_t n : {7u, 5u}) {
+        std::vector<double> shape(n, 0.0);
+        shape[4] = 1e-3;
+        const std::string modes = eigenmode_header(1) + framed(r8(9.869604401089358)) + framed(r8s(shape)) +
+                                  framed(r8s(std::vector<double>(6, 0.0)));
+        Study study = run_voran_with("EXEC\n" + single_beam() + flutter_case(1.25).text() + "STOP\n",
+                                     {{"modes.bin", modes}});
+        EXPECT_EQ(study.exit_status, 1) << n;
+        EXPECT_EQ(std::stoi(study.read("etude_calc.mesg")), 400) << n;
+        EXPECT_NE(study.screen.find("STOP in CALFLOT, IERRVQ = 400"), std::string::npos) << study.screen;
+        EXPECT_EQ(study.read("etude_calc.list").find("VIT. DU VENT AU NOEUD"), std::string::npos) << n;
+        keep_on_failure(study);
+    }
+}
+
 // Von Karman u spectrum at node 2 (50 m above a flat terrain).
 constexpr double kU50 = 39.11292, kIu = 0.1, kLxu = 100.0;
 
@@ -987,6 +1005,52 @@ TEST(ZezeTime, HarmonicWindGivesTheSteadyAmplitude) {
         EXPECT_NEAR(late_amplitude(study), c.expected, c.tolerance * c.expected);
         keep_on_failure(study);
     }
+}
+
+// Free decay of the mode after a short gust: its envelope falls as
+// exp(-c t / 2) with c = 2 xi sqrt(lambda) + the damping of the indicial
+// term X0 of Tp, 0.5 RHO B^2 Vn X0 (1e-3)^2 L / 4 = -0.1 pi X0 / 1.2851
+// (the motion of the beam is the mean of its fixed and moving ends, the
+// force is shared by both).
+TEST(ZezeTime, SelfExcitedDampingOfOneModeFollowsItsClosedForm) {
+    const double xi = 0.02;
+    for (const double x0 : {0.0, -1.2851, -3.0, 0.5}) {
+        SCOPED_TRACE(x0);
+        Study study = run_time(time_case("TMP", 60.0, xi, x0),
+                               wind_files(960, [](double t) { return t <= 0.5 ? 1.0 : 0.0; }));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const auto x = node2_x(study);
+        ASSERT_EQ(x.size(), 961u);
+        // The largest |x| of each half period after the gust, and the time of each.
+        std::vector<std::pair<double, double>> peaks;
+        for (std::size_t i = 1; i + 1 < x.size(); ++i) {
+            const double t = x[i].first * kDt, a = std::fabs(x[i].second);
+            if (t > 5.0 && a > std::fabs(x[i - 1].second) && a >= std::fabs(x[i + 1].second)) peaks.emplace_back(t, a);
+        }
+        ASSERT_GT(peaks.size(), 20u);
+        const auto &first = peaks.front(), &last = peaks.back();
+        const double rate = std::log(first.second / last.second) / (last.first - first.first);
+        const double structural = 2 * xi * kPi, aerodynamic = -0.1 * kPi * x0 / 1.2851;
+        // Within 1.5 % of the sum of the two parts' sizes (they nearly cancel
+        // at X0 = 0.5); the three corrections of a step leave about 1 %.
+        EXPECT_NEAR(rate, (structural + aerodynamic) / 2, 0.015 * (structural + std::fabs(aerodynamic)) / 2)
+            << first.first << " " << last.first;
+        keep_on_failure(study);
+    }
+}
+
+// A mode whose eigenvalue is -4 / DT^2 leaves the effective stiffness
+// 4 / DT^2 + lambda + 2 C / DT without a usable pivot: the run stops before
+// the first step.
+TEST(ZezeTime, EffectiveStiffnessWithoutPivotStops) {
+    StudyFiles files = wind_files(4, [](double) { return 1.0; });
+    files[0].second = one_mode(-4.0 / (kDt * kDt), 1);
+    Study study = run_time(time_case("TMP", 0.25, 0.0), files);
+    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    EXPECT_EQ(std::stoi(study.read("etude_calc.mesg")), 100);
+    EXPECT_NE(study.screen.find("STOP in CALTMP, IERRVQ = 100"), std::string::npos) << study.screen;
+    EXPECT_TRUE(node2_x(study).empty());
+    keep_on_failure(study);
 }
 
 // The SRE flags choose the stored sets (the last step is always stored).

@@ -131,6 +131,47 @@ TEST_F(Family51Terms, TransmissibilityVolumesAndCouplingsOfTheUnitTriangle) {
     EXPECT_EQ(k(1, 8), 0.0);
 }
 
+// Outside Smin..Smax the end segments of the tables would give kw below 0
+// (S = 0.1: -0.025) or above 1 (S = 1.1: 1.25): the relative
+// permeabilities are held in [0, 1].
+TEST_F(Family51Terms, RelativePermeabilitiesStayBetweenZeroAndOneOutsideTheTable) {
+    const double kperm = 1e-9, mob = 1000.0 / 1e-3;
+    for (const auto &[sat, kw] : {std::pair{0.1, 0.0}, std::pair{1.1, 1.0}}) {
+        SCOPED_TRACE(sat);
+        for (int32_t n = 1; n <= 3; ++n) {
+            vec(1, 4 * n - 1) = vec(2, 4 * n - 1) = sat;
+            vec(1, 4 * n) = vec(2, 4 * n) = 1e5;
+        }
+        run(-51);
+        EXPECT_NEAR(-k(4, 8) / mob, kperm / 2 * kw, 1e-12 * kperm);
+        EXPECT_NEAR(-k(4, 12) / mob, kperm / 2 * kw, 1e-12 * kperm);
+    }
+}
+
+// The angle of 157 degrees at vertex 3 of (0, 0), (2, 0), (1, 0.2) gives
+// edge 1-2 the transmissibility k cot / 2 = -2.4 k: taken as 0, the two
+// other edges keep k cot(11.3 deg) / 2 = 2.5 k, and one warning is written
+// for the run.
+TEST_F(Family51Terms, ObtuseTriangleKeepsNoNegativeTransmissibility) {
+    for (int32_t i = 0; i <= 4; ++i) vlong(3 + i) = 1.0;
+    for (int32_t n = 1; n <= 3; ++n) {
+        vec(1, 4 * n - 1) = vec(2, 4 * n - 1) = 1.0;
+        vec(1, 4 * n) = vec(2, 4 * n) = 1e5;
+    }
+    triangle({0.0, 0.0, 2.0, 0.0, 1.0, 0.2});
+    const double kperm = 1e-9, mob = 1000.0 / 1e-3;
+    for (int pass = 0; pass < 2; ++pass) {
+        run(-51);
+        EXPECT_EQ(k(4, 8), 0.0);
+        EXPECT_NEAR(-k(4, 12) / mob, 2.5 * kperm, 1e-12 * kperm);
+        EXPECT_NEAR(-k(8, 12) / mob, 2.5 * kperm, 1e-12 * kperm);
+    }
+    const std::string s = screen();
+    const std::string warning = "WARNING: element 1 has an obtuse angle";
+    ASSERT_NE(s.find(warning), std::string::npos) << s;
+    EXPECT_EQ(s.find(warning, s.find(warning) + 1), std::string::npos) << s;
+}
+
 TEST_F(Family51Terms, MechanicsBlockIsThePlaneStrainStiffnessOfMbt6) {
     run(-51);
     std::array<double, kNdle * kNdle> mine{};

@@ -4,7 +4,8 @@
 // columns starting below row 1, a retained column not reaching the internal
 // ones, a retained column not reaching the retained one before it); and the
 // packing of the condensed matrix by columns; the cut of a block partition
-// before the retained equations.
+// before the retained equations; the move of a load vector from
+// degree-of-freedom order to the equation order of the renumbering.
 #include "modules/dynamics/sstr.hpp"
 
 #include "fe/crout.hpp"
@@ -147,6 +148,30 @@ INSTANTIATE_TEST_SUITE_P(
                       PartitionCase{"RetainedOverTwoBlocks", {1, 8, 12, 13}, {1, 1, 2}, 10, 2, {}, {}},
                       PartitionCase{"NothingInternal", {1, 7, 13}, {1, 1}, 0, 3, {}, {}}),
     [](const ::testing::TestParamInfo<PartitionCase> &i) { return std::string(i.param.name); });
+
+// kneq = (2, -1, 1, 0): entry 3 goes to equation 1, entry 1 to equation 2;
+// the prescribed and equation-less entries are dropped and the output keeps
+// its entries beyond the equation count.  Also in place, and with the
+// renumbering of a chain whose retained node comes first in the degrees of
+// freedom.
+TEST(Condeq, PlacesEachEntryAtItsEquation) {
+    FArray<double> in{10.0, 20.0, 30.0, 40.0}, out{-1.0, -2.0, -3.0, -4.0}, work(4);
+    FArray<int32_t> kneq{2, -1, 1, 0};
+    condeq(out.view(), in.view(), work.view(), kneq.view(), 4);
+    EXPECT_EQ(out(1), 30.0);
+    EXPECT_EQ(out(2), 10.0);
+    EXPECT_EQ(out(3), -3.0);
+    EXPECT_EQ(out(4), -4.0);
+
+    FArray<double> v{1.0, 2.0, 3.0, 4.0, 5.0};
+    FArray<int32_t> renumbered{-1, 3, 1, 2, -2};
+    condeq(v.view(), v.view(), work.view(), renumbered.view(), 5);
+    EXPECT_EQ(v(1), 3.0);
+    EXPECT_EQ(v(2), 4.0);
+    EXPECT_EQ(v(3), 2.0);
+    EXPECT_EQ(v(4), 4.0);
+    EXPECT_EQ(v(5), 5.0);
+}
 
 } // namespace
 } // namespace voran

@@ -178,8 +178,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "MUW = 0.00000E+00"},
         Refusal{"GasViscosityNegative", [](Pieces &p) { p.group1 = "51 1 " + with_param(7, "-1."); }, "1001",
                 "MUG = -1.00000E+00"},
-        Refusal{"ClockwiseTriangle", [](Pieces &p) { p.first = "1 3 2 7 6 5"; }, "1001",
-                "AREA OF ELEMENT 1 = -5.00000E-01"},
         Refusal{"FlatTriangle",
                 [](Pieces &p) {
                     p.mesh = "COOR\n2 0\n9 2\n0 0  1 0  2 0  0 1\n0.5 0  1.5 0  1 0  0.5 1  0 0.5\n"
