@@ -1,6 +1,9 @@
 // Shared records of the boundary elements: the kernel-point counts of module
-// EQUA, the control words of a kernel call and the current frequency.
+// EQUA, the control words of a kernel call, the current frequency and the
+// frames of the secondary unknowns.
 #pragma once
+
+#include "kernel/array.hpp"
 
 #include <cstdint>
 
@@ -35,5 +38,15 @@ struct Dynf {
     double f = 0.0; // word 1
 };
 inline Dynf dynf;
+
+// Local frames of the secondary unknowns of the current element, the layout
+// of record crep: filled by the assembly of module EQUA, read by the
+// boundary-element routines.
+struct Cred {
+    int32_t count = 0;                               // word 1: frames found (0: none on this element)
+    FArray<int32_t> positions = FArray<int32_t>(27); // words 2-28: node ranks in the element
+    FArray<double> angles = FArray<double>(54);      // the angles, one (2D) or two (3D) per frame
+};
+inline Cred cred;
 
 } // namespace voran
