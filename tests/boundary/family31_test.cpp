@@ -76,6 +76,50 @@ class Family31 : public BoundarySandbox {
             }
         return worst;
     }
+
+    // The value at the kernel point (a, b) off the boundary from the nodal
+    // values u (ndof per node) and the slot values t (ndof per slot): the sum
+    // over the elements of ICOD 6.
+    std::vector<double> interior_value(const Mesh &m, double a, double b, const std::vector<double> &u,
+                                       const std::vector<double> &t, int32_t ndof) {
+        kernel_point(a, b, {0.0, 0.0});
+        std::vector<double> v(ndof, 0.0);
+        const int32_t ndle = 3 * ndof;
+        rgny.nps = 1;
+        rgny.ndly = ndof;
+        for (int32_t e = 0; e < static_cast<int32_t>(m.nodes.size()); ++e) {
+            place_element(m, e);
+            for (int32_t k = 1; k <= 3; ++k) kloce(2 * ndle + k) = 0;
+            for (int32_t k = 0; k < 3; ++k)
+                for (int32_t j = 1; j <= ndof; ++j) {
+                    vdle(k * ndof + j) = u[m.nodes[e][k] * ndof + j - 1];
+                    vdle(ndle + k * ndof + j) = t[(e * 3 + k) * ndof + j - 1];
+                }
+            vfe.fill(0.0);
+            ElementCall c = call(6, 3, ndof);
+            elem31(c);
+            for (int32_t j = 1; j <= ndof; ++j) v[j - 1] += vfe(j);
+        }
+        return v;
+    }
+
+    // Largest |H u + G t| over the rows, each relative to its largest entry.
+    double residual(System &s, const std::vector<double> &u, const std::vector<double> &t) {
+        double worst = 0.0;
+        for (int32_t r = 0; r < s.rows; ++r) {
+            double sum = 0.0, big = 0.0;
+            for (int32_t c = 0; c < s.rows; ++c) {
+                sum += s.H(r, c) * u[c];
+                big = std::max(big, std::abs(s.H(r, c)));
+            }
+            for (int32_t c = 0; c < s.slots; ++c) {
+                sum += s.G(r, c) * t[c];
+                big = std::max(big, std::abs(s.G(r, c)));
+            }
+            worst = std::max(worst, std::abs(sum) / big);
+        }
+        return worst;
+    }
 };
 
 TEST_F(Family31, IntegrationDataOfTheTwoShapes) {
@@ -124,7 +168,6 @@ TEST_F(Family31, ConstantPotentialRowSumsOnACircle) {
             add_circle(m, n, 1.0, cw);
             System s = assemble(m, 1);
             const double err = row_sum_error(s, cw ? 0.0 : 1.0);
-            std::printf("N %d cw %d err %g\n", n, cw, err);
             if (n == 32) {
                 EXPECT_LT(err, 1e-4) << (cw ? "clockwise" : "counter-clockwise");
             }
@@ -133,6 +176,138 @@ TEST_F(Family31, ConstantPotentialRowSumsOnACircle) {
             previous = err;
         }
     }
+}
+
+
+TEST_F(Family31, RigidMotionBlockRowSumsOnACircle) {
+    elastic(1.0, 0.25);
+    for (bool cw : {true, false}) {
+        Mesh m;
+        add_circle(m, 32, 1.0, cw);
+        System s = assemble(m, 2);
+        // Interior disc: a rigid translation has no traction; exterior: the
+        // free term delta_jK of the far field.
+        EXPECT_LT(row_sum_error(s, cw ? 0.0 : 1.0), 1e-4) << (cw ? "clockwise" : "counter-clockwise");
+    }
+}
+
+TEST_F(Family31, ConstantPotentialAtPointsOffTheCircle) {
+    laplace(1.0);
+    set_up_integration(3);
+    Mesh m;
+    add_circle(m, 32, 1.0, true);
+    const std::vector<double> u(m.x.size(), 1.0), t(m.nodes.size() * 3, 0.0);
+    EXPECT_NEAR(interior_value(m, 0.3, 0.2, u, t, 1)[0], 1.0, 1e-6);
+    EXPECT_NEAR(interior_value(m, 2.0, 0.0, u, t, 1)[0], 0.0, 1e-6);
+}
+
+TEST_F(Family31, LaplaceAnnulus) {
+    laplace(1.0);
+    Mesh m;
+    add_circle(m, 32, 2.0, true);  // outer circle: the normal points out of the annulus
+    add_circle(m, 32, 1.0, false); // inner circle: the normal points into the hole
+    System s = assemble(m, 1);
+    std::vector<double> u(m.x.size()), t(m.nodes.size() * 3);
+    for (std::size_t n = 0; n < m.x.size(); ++n) u[n] = std::log(std::hypot(m.x[n][0], m.x[n][1])) / std::log(2.0);
+    for (std::size_t e = 0; e < m.nodes.size(); ++e)
+        for (int32_t k = 0; k < 3; ++k) t[e * 3 + k] = e < 32 ? 0.7213475204444817 : -1.4426950408889634;
+    EXPECT_LT(residual(s, u, t), 1e-3);
+    EXPECT_NEAR(interior_value(m, 1.5, 0.0, u, t, 1)[0], 0.5849625007211562, 1e-4);
+}
+
+// The plane-strain field of the unit force f at y (E = 1, nu = 0.25):
+// u_i = f_j [-(3 - 4 nu) ln r delta_ij + r_i r_j] / (8 pi mu (1 - nu)),
+// sigma_ij = -f_k [(1 - 2 nu)(delta_ik r_j + delta_jk r_i - delta_ij r_k)
+//            + 2 r_i r_j r_k] / (4 pi (1 - nu) r).
+struct Kelvin2 {
+    double y[2], f[2], mu, nu;
+    std::array<double, 2> u(double a, double b) const {
+        const double d[2] = {a - y[0], b - y[1]}, r = std::hypot(d[0], d[1]), e[2] = {d[0] / r, d[1] / r};
+        std::array<double, 2> out{};
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                out[i] += f[j] * (-(3 - 4 * nu) * std::log(r) * (i == j) + e[i] * e[j]) / (8 * kPi * mu * (1 - nu));
+        return out;
+    }
+    std::array<double, 2> t(double a, double b, const std::array<double, 2> &n) const {
+        const double d[2] = {a - y[0], b - y[1]}, r = std::hypot(d[0], d[1]), e[2] = {d[0] / r, d[1] / r};
+        std::array<double, 2> out{};
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                double sij = 0.0;
+                for (int k = 0; k < 2; ++k)
+                    sij -= f[k] * ((1 - 2 * nu) * ((i == k) * e[j] + (j == k) * e[i] - (i == j) * e[k]) +
+                                   2 * e[i] * e[j] * e[k]) /
+                           (4 * kPi * (1 - nu) * r);
+                out[i] += sij * n[j];
+            }
+        return out;
+    }
+};
+
+TEST_F(Family31, KelvinFieldInASquare) {
+    elastic(1.0, 0.25);
+    const Mesh m = square_cw(1.0, 8);
+    System s = assemble(m, 2);
+    for (const std::array<double, 2> f : {std::array<double, 2>{1.0, 0.0}, std::array<double, 2>{0.0, 1.0}}) {
+        const Kelvin2 k{{3.0, 0.5}, {f[0], f[1]}, 1.0 / 2.5, 0.25};
+        std::vector<double> u(m.x.size() * 2), t(m.nodes.size() * 6);
+        for (std::size_t n = 0; n < m.x.size(); ++n) {
+            const auto v = k.u(m.x[n][0], m.x[n][1]);
+            u[2 * n] = v[0];
+            u[2 * n + 1] = v[1];
+        }
+        for (int32_t e = 0; e < static_cast<int32_t>(m.nodes.size()); ++e)
+            for (int32_t q = 1; q <= 3; ++q) {
+                const auto &x = m.x[m.nodes[e][q - 1]];
+                const auto v = k.t(x[0], x[1], element_normal(m, e, q));
+                t[(e * 3 + q - 1) * 2] = v[0];
+                t[(e * 3 + q - 1) * 2 + 1] = v[1];
+            }
+        EXPECT_LT(residual(s, u, t), 1e-3);
+        const auto want = k.u(0.2, -0.3);
+        const auto got = interior_value(m, 0.2, -0.3, u, t, 2);
+        EXPECT_NEAR(got[0], want[0], 1e-4);
+        EXPECT_NEAR(got[1], want[1], 1e-4);
+    }
+}
+
+// A kernel of two singular points, the first off the element, the second at
+// its node 2: the matrices are the sum of those of each point alone, the
+// singular treatment and the free term of the second using its own normal.
+TEST_F(Family31, KernelOfTwoPointsWhoseFirstIsOffTheElement) {
+    elastic(1.0, 0.25);
+    set_up_integration(3);
+    Mesh m;
+    add_circle(m, 16, 1.0, true);
+    const auto normals = node_normals(m);
+    const int32_t far = 6, near = m.nodes[0][1];
+    const double f1[2] = {0.7, -0.4}, f2[2] = {1.3, 0.9};
+    const int32_t ndle = 6, size = 2 * 2 * ndle;
+    const auto matrices = [&](int32_t nps, const std::vector<int32_t> &points, const std::vector<int32_t> &ranks,
+                              const std::vector<double> &forces) {
+        place_element(m, 0);
+        const int32_t s = 2 * elem.nnel;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            vcore(s + 2 * i + 1) = m.x[points[i]][0];
+            vcore(s + 2 * i + 2) = m.x[points[i]][1];
+            vcore(s + 2 * noya.nnny + 2 * i + 1) = normals[points[i]][0];
+            vcore(s + 2 * noya.nnny + 2 * i + 2) = normals[points[i]][1];
+        }
+        for (std::size_t k = 0; k < forces.size(); ++k) force(static_cast<int32_t>(k) + 1) = forces[k];
+        for (int32_t k = 1; k <= 3; ++k) kloce(2 * ndle + k) = ranks[k - 1];
+        vke.fill(0.0);
+        rgny.nps = nps;
+        rgny.ndly = 2;
+        ElementCall c = call(2, 3, 2);
+        elem31(c);
+        return std::vector<double>(vke.data(), vke.data() + size);
+    };
+    // A normal of the first point that is not the element's.
+    const auto both = matrices(2, {far, near}, {0, 2, 0}, {f1[0], f1[1], f2[0], f2[1]});
+    const auto first = matrices(1, {far}, {0, 0, 0}, {f1[0], f1[1]});
+    const auto second = matrices(1, {near}, {0, 1, 0}, {f2[0], f2[1]});
+    for (int32_t k = 0; k < size; ++k) EXPECT_NEAR(both[k], first[k] + second[k], 1e-12) << k;
 }
 
 } // namespace
