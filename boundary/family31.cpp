@@ -28,6 +28,7 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/text.hpp"
 #include "model/data_records.hpp"
 #include "records/boundary.hpp"
 #include "records/kernel.hpp"
@@ -149,7 +150,7 @@ void print_group(const GroupReaderCall &c, int32_t nel) {
            "(/,10X,'Nombre d elements du groupe.......................=',I7,/,"
            "10X,'Type de modele de noyau lie aux elements .........=',I7)",
            nel, imod);
-    fwrite(unit, "(/,10X,'CALCUL EN ',A25)", std::string(kJnat[inat - 1]));
+    fwrite(unit, "(/,10X,'CALCUL EN ',A)", std::string(trim_right(kJnat[inat - 1])));
     if (inat == 2) {
         if (c.kprop(4) == 1)
             fwrite(unit, "(//,15X,'Numero du mode de decomposition en cosinus....=',I4)", c.kprop(3));
