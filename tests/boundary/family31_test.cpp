@@ -310,5 +310,69 @@ TEST_F(Family31, KernelOfTwoPointsWhoseFirstIsOffTheElement) {
     for (int32_t k = 0; k < size; ++k) EXPECT_NEAR(both[k], first[k] + second[k], 1e-12) << k;
 }
 
+// A straight element alone with its kernel point at one node (Laplace,
+// k = 1): the second matrix sums to the exact integral of ln rho over the
+// element, whatever node carries the point; the first holds only the free
+// term of the quarter plane between the element and its inward normal.
+TEST_F(Family31, StraightElementWithTheKernelPointAtANode) {
+    laplace(1.0);
+    struct Case {
+        const char *type;
+        int32_t nnel, node;
+        double sign;
+    };
+    const Case cases[] = {{"FB2S   1", 2, 1, 1.0}, {"FB2S   1", 2, 2, 1.0}, {"FB3S   1", 3, 1, 1.0},
+                          {"FB3S   1", 3, 3, 1.0}, {"FB3SM  1", 3, 3, -1.0}};
+    const double len = 1.7;
+    for (const Case &k : cases) {
+        type = k.type;
+        set_up_integration(k.nnel);
+        rgdt.nnel = k.nnel;
+        const double x[3][2] = {{0.3, -0.2}, {0.3 + len, -0.2}, {0.3 + len / 2, -0.2}};
+        for (int32_t n = 0; n < 3; ++n) {
+            vcore(2 * n + 1) = x[n][0];
+            vcore(2 * n + 2) = x[n][1];
+        }
+        kernel_point(x[k.node - 1][0], x[k.node - 1][1], {0.0, 1.0});
+        for (int32_t n = 1; n <= 3; ++n) kloce(2 * k.nnel + n) = n == k.node ? 1 : 0;
+        vke.fill(0.0);
+        rgny.nps = 1;
+        rgny.ndly = 1;
+        ElementCall c = call(2, k.nnel, 1);
+        elem31(c);
+        // The integral of -ln rho / (2 pi) from the node to the ends, signed
+        // -1 in the second matrix (+1 for an "M" type).
+        const double exact = k.node == 3 ? -len * (std::log(len / 2) - 1) / (2 * kPi)
+                                          : -len * (std::log(len) - 1) / (2 * kPi);
+        double sum = 0.0;
+        for (int32_t n = 1; n <= k.nnel; ++n) sum += vke(k.nnel + n);
+        EXPECT_NEAR(sum, -k.sign * exact, 1e-13) << k.type << " node " << k.node;
+        for (int32_t n = 1; n <= k.nnel; ++n)
+            EXPECT_NEAR(vke(n), n == k.node ? (k.node == 3 ? 0.5 : 0.25) : 0.0, 1e-13) << k.type << " " << n;
+    }
+}
+
+TEST_F(Family31, NormalAtTheMiddleNode) {
+    set_up_integration(3);
+    Mesh m;
+    add_circle(m, 4, 2.0, false);
+    // Counter-clockwise: the normal on the left points into the circle.
+    const auto v = element_normal(m, 0, 3);
+    EXPECT_NEAR(v[0], -std::sqrt(0.5), 1e-14);
+    EXPECT_NEAR(v[1], -std::sqrt(0.5), 1e-14);
+}
+
+TEST_F(Family31, NodalFramesAskForTheFrameChange) {
+    laplace(1.0);
+    set_up_integration(3);
+    Mesh m;
+    add_circle(m, 4, 1.0, true);
+    crep.nrepe = 1;
+    const Stop s = stop_of([&] { element_matrices(m, 0, 1, 1); });
+    crep.nrepe = 0;
+    expect_stop(s);
+    EXPECT_NE(s.screen.find("CHAREF"), std::string::npos) << s.screen;
+}
+
 } // namespace
 } // namespace voran::testing
