@@ -177,8 +177,8 @@ int32_t kdl31(int32_t imod) {
 void impnoy(FView<int32_t> kprop, FView<double> vprop) {
     const int32_t unit = esexe.listing_unit, imod = kprop(1);
     fwrite(unit, "(//,5X,'CARACTERISTIQUES MECANIQUES',/,5X,27('-'))");
-    const auto title = [&](const char *text) { fwrite(unit, std::string("(//,10X,'") + text + "',/)"); };
-    const auto value = [&](const char *label, double v, const char *edit = "E12.5") {
+    const auto kernel_title = [&](const char *text) { fwrite(unit, std::string("(//,10X,'") + text + "',/)"); };
+    const auto parameter_line = [&](const char *label, double v, const char *edit = "E12.5") {
         fwrite(unit, std::string("(15X,'") + label + "'," + edit + ")", v);
     };
     switch (imod) {
@@ -186,56 +186,56 @@ void impnoy(FView<int32_t> kprop, FView<double> vprop) {
     case 2:
     case 11:
     case 12:
-        title("* * ELASTICITE LINEAIRE ISOTROPE * *");
-        value("Masse volumique...........................(RO)=", vprop(1));
-        value("Module d YOUNG.........................(YOUNG)=", vprop(2));
-        value("Coefficient de POISSON.................(POISS)=", vprop(3), "F5.2");
+        kernel_title("* * ELASTICITE LINEAIRE ISOTROPE * *");
+        parameter_line("Masse volumique...........................(RO)=", vprop(1));
+        parameter_line("Module d YOUNG.........................(YOUNG)=", vprop(2));
+        parameter_line("Coefficient de POISSON.................(POISS)=", vprop(3), "F5.2");
         return;
     case 16:
     case 17:
-        title("* * VISCO-ELASTICITE LINEAIRE ISOTROPE (ZENER) * *");
-        value("Masse volumique...........................(RO)=", vprop(1));
-        value("Module d YOUNG relache.................(YOUNG)=", vprop(2));
+        kernel_title("* * VISCO-ELASTICITE LINEAIRE ISOTROPE (ZENER) * *");
+        parameter_line("Masse volumique...........................(RO)=", vprop(1));
+        parameter_line("Module d YOUNG relache.................(YOUNG)=", vprop(2));
         fwrite(unit,
                "(15X,'Coefficient de POISSON relache.........(POISS)=',F5.2,15X,"
                "'Module de compression visqueux............(Kv)=',E12.5)",
                vprop(3), vprop(4));
-        value("Module de cisaillement visqueux...........(Mv)=", vprop(5));
-        value("Module de compression instantane..........(Ki)=", vprop(6));
-        value("Module de cisaillement instantane.........(Mi)=", vprop(7));
+        parameter_line("Module de cisaillement visqueux...........(Mv)=", vprop(5));
+        parameter_line("Module de compression instantane..........(Ki)=", vprop(6));
+        parameter_line("Module de cisaillement instantane.........(Mi)=", vprop(7));
         return;
     case 21:
-        title("* * DIFFUSION ISOTROPE STATIONNAIRE ( LAPLACIEN ) * *");
-        value("Conductivite..............................(VK)=", vprop(1));
+        kernel_title("* * DIFFUSION ISOTROPE STATIONNAIRE ( LAPLACIEN ) * *");
+        parameter_line("Conductivite..............................(VK)=", vprop(1));
         return;
     case 31:
-        title("* * ACOUSTIQUE * *");
-        value("Masse volumique...........................(RO)=", vprop(1));
-        value("Vitesse des ondes acoustique...............(C)=", vprop(2));
+        kernel_title("* * ACOUSTIQUE * *");
+        parameter_line("Masse volumique...........................(RO)=", vprop(1));
+        parameter_line("Vitesse des ondes acoustique...............(C)=", vprop(2));
         return;
     case 32:
-        title("* * ACOUSTIQUE * *");
-        value("Masse volumique de l air..................(RO)=", vprop(1));
-        value("Vitesse des ondes acoustique dans l''air...(C)=", vprop(2));
-        value("Resistance au passage de l air............(Rs)=", vprop(3));
-        value("Porosite du materiau...................(Omega)=", vprop(4));
-        value("Facteur de forme du materiau...............(K)=", vprop(5));
+        kernel_title("* * ACOUSTIQUE * *");
+        parameter_line("Masse volumique de l air..................(RO)=", vprop(1));
+        parameter_line("Vitesse des ondes acoustique dans l''air...(C)=", vprop(2));
+        parameter_line("Resistance au passage de l air............(Rs)=", vprop(3));
+        parameter_line("Porosite du materiau...................(Omega)=", vprop(4));
+        parameter_line("Facteur de forme du materiau...............(K)=", vprop(5));
         return;
     case 33:
-        title("* * ACOUSTIQUE SURFACE ABSORBANTE LOCALISEE * *");
-        value("Masse volumique de l air..................(RO)=", vprop(1));
-        value("Vitesse des ondes acoustique...............(C)=", vprop(2));
-        value("Resistance au passage de l air............(VK)=", vprop(3));
-        value("Epaisseur du materiau......................(e)=", vprop(4));
+        kernel_title("* * ACOUSTIQUE SURFACE ABSORBANTE LOCALISEE * *");
+        parameter_line("Masse volumique de l air..................(RO)=", vprop(1));
+        parameter_line("Vitesse des ondes acoustique...............(C)=", vprop(2));
+        parameter_line("Resistance au passage de l air............(VK)=", vprop(3));
+        parameter_line("Epaisseur du materiau......................(e)=", vprop(4));
         return;
     case 34:
-        title("* * ACOUSTIQUE SURFACE POREUSE ASYMPTOTIQUE * *");
-        value("Masse volumique de l air..................(RO)=", vprop(1));
-        value("Vitesse des ondes acoustique...............(C)=", vprop(2));
-        value("Resistance au passage de l air............(Rs)=", vprop(3));
-        value("Porosite du materiau...................(Omega)=", vprop(4));
-        value("Facteur de forme du materiau...............(K)=", vprop(5));
-        value("Epaisseur du materiau......................(e)=", vprop(6));
+        kernel_title("* * ACOUSTIQUE SURFACE POREUSE ASYMPTOTIQUE * *");
+        parameter_line("Masse volumique de l air..................(RO)=", vprop(1));
+        parameter_line("Vitesse des ondes acoustique...............(C)=", vprop(2));
+        parameter_line("Resistance au passage de l air............(Rs)=", vprop(3));
+        parameter_line("Porosite du materiau...................(Omega)=", vprop(4));
+        parameter_line("Facteur de forme du materiau...............(K)=", vprop(5));
+        parameter_line("Epaisseur du materiau......................(e)=", vprop(6));
         return;
     default:
         fwrite(unit, "(//,15X,'Le modele ',I4,' n''est pas prevu : ERREUR PROBABLE')", imod);

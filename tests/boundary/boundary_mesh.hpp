@@ -139,13 +139,13 @@ class BoundarySandbox : public KernelSandbox {
     }
     // The two boundary matrices of element e for the kernel point at node p
     // (p < 0: a point off the boundary), ndof components.
-    void element_matrices(const Mesh &m, int32_t e, int32_t p, int32_t ndof) {
+    void element_matrices(const Mesh &m, int32_t e, int32_t p, int32_t ndof, int32_t icod = 2) {
         place_element(m, e);
         for (int32_t k = 1; k <= 3; ++k) kloce(2 * 3 * ndof + k) = (m.nodes[e][k - 1] == p) ? 1 : 0;
         vke.fill(0.0);
         rgny.nps = 1;
         rgny.ndly = ndof;
-        ElementCall c = call(2, 3, ndof);
+        ElementCall c = call(icod, 3, ndof);
         elem31(c);
     }
 };

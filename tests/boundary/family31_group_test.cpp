@@ -143,7 +143,6 @@ struct StopCase {
 };
 
 TEST_F(Family31Group, RefusedGroups) {
-    const std::string none = "Le modele numero ";
     const StopCase cases[] = {
         {"3D kernel", "17 1 1. 2. 3. 4. 5. 6. 7.\n", "Le modele numero  17               n est pas disponible", ""},
         {"3D elastostatics", "2 1 1. 2. 0.3\n", "Le modele numero   2", ""},
@@ -151,6 +150,11 @@ TEST_F(Family31Group, RefusedGroups) {
         {"negative type", "-3 1 1.\n", "Le modele numero  -3", ""},
         {"axisymmetric Laplace", "21 2 0 1 1.\n", "pour le type de probleme INAT =  2",
          "VALEUR DE INAT NON PREVUE (PREL31)"},
+        {"axisymmetric acoustics", "32 2 0 1 1. 2. 3. 4. 5.\n", "pour le type de probleme INAT =  2",
+         "VALEUR DE INAT NON PREVUE (PREL31)"},
+        {"axisymmetric elastodynamics", "11 2 0 1 1. 2. 0.3\n", "pour le type de probleme INAT =  2",
+         "VALEUR DE INAT NON PREVUE (PREL31)"},
+        {"anti-plane Laplace", "21 4 1.\n", "pour le type de probleme INAT =  4", "VALEUR DE INAT NON PREVUE (PREL31)"},
         {"problem kind beyond the titles", "1 5 1. 2. 0.3\n", "pour le type de probleme INAT =  5",
          "VALEUR DE INAT NON PREVUE (PREL31)"},
         {"decomposition flag 0 at MEXE 0", "1 2 3 0 1. 2. 0.3\n", "Le mode de decomposition doit etre egal a +1 ou -1",

@@ -374,5 +374,21 @@ TEST_F(Family31, NodalFramesAskForTheFrameChange) {
     EXPECT_NE(s.screen.find("CHAREF"), std::string::npos) << s.screen;
 }
 
+// The imaginary-part codes ask the kernel for ICAL 11: the static kernel
+// of type 1 refuses it.
+TEST_F(Family31, ImaginaryPartsOfAStaticKernelStop) {
+    elastic(1.0, 0.25);
+    set_up_integration(3);
+    Mesh m;
+    add_circle(m, 4, 1.0, true);
+    for (int32_t icod : {25, 29, 65}) {
+        const Stop s = stop_of([&] { element_matrices(m, 0, 1, 2, icod); });
+        expect_stop(s);
+        EXPECT_NE(s.listing.find("VALEUR DE ICAL NON ENCORE PREVUE , ICAL = 11\n     SOUS PROGRAMME NOYA01"),
+                  std::string::npos)
+            << icod << s.listing;
+    }
+}
+
 } // namespace
 } // namespace voran::testing
