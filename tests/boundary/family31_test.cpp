@@ -188,6 +188,18 @@ TEST_F(Family31, RigidMotionBlockRowSumsOnACircle) {
         // Interior disc: a rigid translation has no traction; exterior: the
         // free term delta_jK of the far field.
         EXPECT_LT(row_sum_error(s, cw ? 0.0 : 1.0), 1e-4) << (cw ? "clockwise" : "counter-clockwise");
+        if (!cw) continue;
+        // The translation itself inside the disc, nothing outside.
+        for (int32_t j = 0; j < 2; ++j) {
+            std::vector<double> u(m.x.size() * 2, 0.0);
+            const std::vector<double> t(m.nodes.size() * 6, 0.0);
+            for (std::size_t n = 0; n < m.x.size(); ++n) u[2 * n + j] = 1.0;
+            const auto inside = interior_value(m, 0.3, 0.2, u, t, 2), outside = interior_value(m, 2.0, 0.0, u, t, 2);
+            for (int32_t k = 0; k < 2; ++k) {
+                EXPECT_NEAR(inside[k], k == j ? 1.0 : 0.0, 1e-6) << j << k;
+                EXPECT_NEAR(outside[k], 0.0, 1e-6) << j << k;
+            }
+        }
     }
 }
 
