@@ -71,6 +71,25 @@ void frame_at(FView<double> xe, FView<double> shape_values, FView<double> deriv,
     triedr(xe, FView<double>(t, 6), FView<double>(p.vn, 3), deriv, m, nd);
 }
 
+// An axisymmetric group (a 2D kernel under INAT 2) integrates over the
+// surface of revolution, whose area per unit angle is r dGamma: the ring
+// kernels give the field of a load ring per unit angle of the ring, so each
+// integral over the meridian element carries the radius r of its field
+// point.  Near the ring of a singular point the kernel behaves as the plane
+// one divided by the ring's radius, so the singular correction, in closed
+// form and by the Gauss rule alike, carries the radius of the singular node,
+// which makes it the plane correction there.  1 for the plane problems and
+// in 3D.
+bool axisymmetric(FView<int32_t> kprop, int32_t ndim) { return ndim == 2 && kprop(2) == 2; }
+
+double field_radius(FView<int32_t> kprop, int32_t ndim, const double *x) {
+    return axisymmetric(kprop, ndim) ? x[0] : 1.0;
+}
+
+double node_radius(FView<int32_t> kprop, int32_t ndim, FView<double> xe, int32_t s) {
+    return axisymmetric(kprop, ndim) ? xe((s - 1) * ndim + 1) : 1.0;
+}
+
 void kernel_call(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, double *x,
                  double *vn, FArray<double> &out, FView<int32_t> is) {
     libnoy(kprop, vprop, xs, xs2, FView<double>(x, 3), FView<double>(vn, 9), out.view(), is);
@@ -89,12 +108,13 @@ void rignum(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double>
         PointFrame p;
         frame_at(xe, n.at((i - 1) * m + 1), dn.at((i - 1) * m * (nd - 1) + 1), m, nd, p);
         double vn[9] = {p.vn[0], p.vn[1], p.vn[2]};
+        const double weight = w(i) * p.detj * field_radius(kprop, nd, p.x);
         for (rgny.kdly = 1; rgny.kdly <= ndly; ++rgny.kdly) {
             const int32_t kd = rgny.kdly;
             kernel_call(kprop, vprop, xs, xs2, p.x, vn, out, is);
             for (int32_t k = 1; k <= m; ++k)
                 for (int32_t j = 1; j <= std::min(ndly, 6); ++j)
-                    a((kd - 1) * ndle + (k - 1) * ndly + j) += w(i) * p.detj * n((i - 1) * m + k) * out(j);
+                    a((kd - 1) * ndle + (k - 1) * ndly + j) += weight * n((i - 1) * m + k) * out(j);
         }
     }
 }
@@ -128,6 +148,7 @@ void rigan(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> 
         const double lc = 2.0 * std::sqrt(ts[0] * ts[0] + ts[1] * ts[1]);
         const double span = s == 1 ? 2.0 : (s == 2 ? -2.0 : 1.0);
         double x[3] = {node(s, 1) + span * ts[0], node(s, 2) + span * ts[1], 0.0};
+        const double radius = node_radius(kprop, nd, xe, s);
         for (rgny.kdly = 1; rgny.kdly <= ndly; ++rgny.kdly) {
             const int32_t kd = rgny.kdly;
             kernel_call(kprop, vprop, xs, xs2, x, vn, out, is.view());
@@ -140,6 +161,7 @@ void rigan(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> 
                 // of the middle node cancel.
                 f = s == 3 ? 0.0 : std::log(lc);
             }
+            f *= radius;
             for (int32_t j = 1; j <= std::min(ndly, 4); ++j) wk((kd - 1) * ndle + (s - 1) * ndly + j) += f * out(j);
         }
         return;
@@ -198,6 +220,7 @@ void rigco2(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double>
     FArray<double> out(6);
     // The element linearised at node s: its derivatives are those at the node.
     const FView<double> ds = e.at((s - 1) * m * (nd - 1) + 1);
+    const double radius = node_radius(kprop, nd, xe, s);
     for (int32_t i = 1; i <= npg; ++i) {
         PointFrame p;
         frame_at(xe, l.at((i - 1) * m * m + (s - 1) * m + 1), ds, m, nd, p);
@@ -206,7 +229,7 @@ void rigco2(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double>
             const int32_t kd = rgny.kdly;
             kernel_call(kprop, vprop, xs, xs2, p.x, vn, out, is.view());
             for (int32_t j = 1; j <= std::min(ndly, 4); ++j)
-                wk((kd - 1) * ndle + (s - 1) * ndly + j) -= w(i) * p.detj * out(j);
+                wk((kd - 1) * ndle + (s - 1) * ndly + j) -= w(i) * p.detj * radius * out(j);
         }
     }
 }
@@ -319,7 +342,7 @@ void dep31(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> 
             kernel_call(kprop, vprop, xs, xs2, p.x, vn, out, is.view());
             double sum = 0.0;
             for (int32_t c = 1; c <= std::min(ndly, 3); ++c) sum += uc(c) * out(c);
-            v(rgny.kdly) += w(i) * p.detj * sum;
+            v(rgny.kdly) += w(i) * p.detj * field_radius(kprop, nd, p.x) * sum;
         }
     }
 }

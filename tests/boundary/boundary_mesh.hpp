@@ -63,7 +63,7 @@ inline Mesh square_cw(double h, int32_t k) {
 class BoundarySandbox : public KernelSandbox {
   protected:
     std::string type = "FB3S   1";
-    FArray<double> vint = FArray<double>(73), vcore = FArray<double>(22), vdle = FArray<double>(12);
+    FArray<double> vint = FArray<double>(73), vcore = FArray<double>(22), vdle = FArray<double>(18);
     FArray<double> vke = FArray<double>(2 * 36), vfe = FArray<double>(3);
     FArray<int32_t> kloce = FArray<int32_t>(2 * 9 + 3);
     int32_t npg = 0;

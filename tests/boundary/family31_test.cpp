@@ -203,6 +203,56 @@ TEST_F(Family31, RigidMotionBlockRowSumsOnACircle) {
     }
 }
 
+// An axisymmetric body (kernel type 1, INAT 2): the ring section of radius
+// 0.5 about (2, 0) in the meridian plane, 3 components per node.  Under
+// harmonic 0 the axial translation u = (0, 1, 0), under harmonic 1 the
+// transverse translation u_r = cos theta, u_theta = -sin theta, that is
+// (1, 0, -1), are rigid motions: the block row sums of the first matrix
+// against them are 0 for the solid ring (clockwise) and the translation
+// itself for the ring-shaped hole (counter-clockwise); the interior-point
+// values give the translation inside the section and nothing outside.  The
+// bounds are the accuracy of the ring kernels' own rule around the ring
+// (eight points on the half ring), which no refinement of the boundary
+// mesh improves.
+TEST_F(Family31, AxisymmetricRigidTranslationsOfARingSection) {
+    struct Case {
+        int32_t harmonic;
+        std::vector<double> motion;
+        double row_bound, point_bound;
+    };
+    const Case cases[] = {{0, {0.0, 1.0, 0.0}, 5e-3, 5e-3}, {1, {1.0, 0.0, -1.0}, 1e-2, 2e-2}};
+    for (const Case &k : cases) {
+        group(1, 2, k.harmonic, 1);
+        material(1.0, 0.25);
+        for (int32_t j = 1; j <= 3; ++j) force(j) = 1.0;
+        for (int32_t n : {16, 32, 64})
+            for (bool cw : {true, false}) {
+                Mesh m;
+                add_circle(m, n, 0.5, cw, 2.0, 0.0);
+                System s = assemble(m, 3);
+                std::vector<double> u(m.x.size() * 3);
+                for (std::size_t p = 0; p < m.x.size(); ++p)
+                    for (int32_t j = 0; j < 3; ++j) u[3 * p + j] = k.motion[j];
+                double err = 0.0;
+                for (int32_t r = 0; r < s.rows; ++r) {
+                    double sum = 0.0;
+                    for (int32_t c = 0; c < s.rows; ++c) sum += s.H(r, c) * u[c];
+                    err = std::max(err, std::abs(sum - (cw ? 0.0 : k.motion[r % 3])));
+                }
+                EXPECT_LT(err, k.row_bound) << "harmonic " << k.harmonic << " N " << n
+                                            << (cw ? " clockwise" : " counter-clockwise");
+                if (!cw || n != 32) continue;
+                const std::vector<double> t(m.nodes.size() * 9, 0.0);
+                const auto inside = interior_value(m, 2.0, 0.0, u, t, 3);
+                const auto outside = interior_value(m, 3.0, 0.2, u, t, 3);
+                for (int32_t j = 0; j < 3; ++j) {
+                    EXPECT_NEAR(inside[j], k.motion[j], k.point_bound) << "harmonic " << k.harmonic << " " << j;
+                    EXPECT_NEAR(outside[j], 0.0, k.point_bound) << "harmonic " << k.harmonic << " " << j;
+                }
+            }
+    }
+}
+
 TEST_F(Family31, ConstantPotentialAtPointsOffTheCircle) {
     laplace(1.0);
     set_up_integration(3);
