@@ -1,0 +1,78 @@
+// The 2D boundary elements (family 31, type prefix FB) and the integration
+// of the kernels over a boundary element, with the geometry helpers that the
+// boundary families share.
+//
+// Element blocks, as the boundary assembly fills them (m nodes, NDLY
+// components per node, NDLE = m NDLY):
+//   XE     the node coordinates, NDIM reals per node
+//   XS     the current kernel's singular points, NDIM reals each; XS2 their
+//          unit normals
+//   VINT   w(i), N_k(i), dN_k(i), the shape functions linearised at each node
+//          L_jk(i) and the node derivatives N'_k(xi_j) (layout in family31.cpp)
+//   rank   the rank of each element node among the kernel's singular points
+//          (0: not one of them)
+//   A      a boundary matrix, NDLY rows of NDLE reals, row after row
+// Record rgny gives ICAL, NPS and NDLY and receives KDLY; rgdt words 2 and 3
+// the node and degree counts; pint word 2 the point count; eletyp the type.
+#pragma once
+
+#include "fe/family_routines.hpp"
+#include "kernel/array.hpp"
+
+#include <cstdint>
+
+namespace voran {
+
+// Jacobian of a boundary element at a point: rows 1 to NDIM - 1 the tangent
+// vectors dx/dxi (and dx/deta), row NDIM the unit normal; detj its
+// determinant (the tangent's length in 2D).  With inv not 0 the inverse goes
+// to aj column by column, else the matrix itself.  The node count is rgdt
+// word 2.  NDIM other than 2 or 3 stops.
+void jacf(FView<double> aj, FView<double> dn, FView<double> xe, double &detj, int32_t inv, int32_t ndim);
+// Unit tangents (t, NDIM - 1 of NDIM reals) and unit normal vn of a boundary
+// element at a point: in 2D vn = (-t2, t1).
+void triedr(FView<double> xe, FView<double> t, FView<double> vn, FView<double> dn, int32_t nnel, int32_t ndim);
+
+// One boundary matrix for the current ICAL: regular Gauss integral, and for
+// an element holding a singular point the singular correction and (traction
+// kernel) the free term.
+void rig31(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> a, FView<int32_t> kprop,
+           FView<double> vprop, FView<double> w, FView<double> n, FView<double> dn, FView<double> l,
+           FView<double> e, FView<int32_t> rank, int32_t ndim);
+void rignum(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> a, FView<int32_t> kprop,
+            FView<double> vprop, FView<double> w, FView<double> n, FView<double> dn, FView<int32_t> is, int32_t ndim);
+void rigco2(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> wk, FView<int32_t> kprop,
+            FView<double> vprop, FView<double> w, FView<double> l, FView<double> e, FView<int32_t> rank,
+            int32_t ndim);
+void rigan(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> wk, FView<int32_t> kprop,
+           FView<double> vprop, FView<double> w, FView<double> l, FView<double> e, FView<int32_t> rank, int32_t ndim);
+void riglib(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> wk, FView<int32_t> kprop,
+            FView<double> vprop, FView<double> w, FView<double> l, FView<double> e, FView<int32_t> rank,
+            int32_t ndim);
+// The vectors that bound the element's corner at its node s for the free
+// term (2 vectors in 2D, 3 in 3D); xs2 is the normal of the singular point
+// that coincides with node s.
+void aretes(FView<double> xe, FView<double> xs2, int32_t s, FView<double> vn, int32_t ndim);
+// v(1..NDLY) = the Gauss integral of the kernel times the nodal values u
+// (NDLE reals) interpolated over the element; for points off the element.
+void dep31(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> u, FView<double> v,
+           FView<int32_t> kprop, FView<double> vprop, FView<double> w, FView<double> n, FView<double> dn,
+           int32_t ndim);
+
+// Family 31.  kel31: the number of real parameters of a kernel type (0: not
+// available in the family).  kdl31: its degrees of freedom per node.
+int32_t kel31(int32_t imod);
+int32_t kdl31(int32_t imod);
+// Prints the kernel characteristics of a boundary-element group (families
+// 31 to 33); a kernel type it does not list stops.
+void impnoy(FView<int32_t> kprop, FView<double> vprop);
+// Blocks 2 to 5 of VINT from the npg abscissae xg; one point by inte31.
+void int31(FView<double> n, FView<double> dn, FView<double> l, FView<double> e, FView<double> xg, int32_t nnel,
+           int32_t npg, std::string_view type);
+void inte31(double xi, FView<double> n, FView<double> dn, FView<double> l, FView<double> e, std::string_view type);
+
+// The placeholder of the frame changes of an element matrix (built with the
+// assembly of module EQUA): stops naming itself.
+void charef(FView<double> a, int32_t ndle, int32_t ndly, int32_t ndim, int32_t mode);
+
+} // namespace voran

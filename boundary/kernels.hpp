@@ -1,0 +1,90 @@
+// The fundamental solutions ("kernels") of the boundary elements and their
+// dispatch.  Every family routine takes the same eight arguments:
+//
+//   kprop  the group's integer properties: (1) the kernel type, (2) INAT,
+//          (3) the harmonic n and (4) IND when INAT = 2
+//   vprop  the group's real properties: the material constants from (1), the
+//          force components of the singular points from noya.noya6 + 1, point
+//          after point (component k of point i at noya6 + k + c (i - 1), c the
+//          kernel's component count)
+//   xs     the singular points, NDIM reals each; xs2 their normals (not read)
+//   x      the field point; vn the normal at x (ICAL 1) or the vectors that
+//          bound the corner at the node (ICAL 3: 2 x 2 reals in 2D, 3 x 3 in 3D)
+//   out    the result: the row rgny.kdly of the kernel (one value for the
+//          scalar kernels)
+//   is     per singular point, the part of the kernel it contributes:
+//          1 all, 0 all but the singular part, 2 the singular part, 3 the
+//          coefficient of the singular function, -1 nothing
+//
+// and the control words of record rgny (ICAL, NPS, NDLY, KDLY).  A distance
+// vector d = x - xs(i) runs from the singular point to the field point.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+namespace voran {
+
+// Dispatch by kprop(1): 1 noya01, 2 noya02, 11 and 16 noya11, 12 and 17
+// noya12, 21 noya21, 31 to 34 noya31; any other type stops.
+void libnoy(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
+            FView<double> vn, FView<double> out, FView<int32_t> is);
+
+// Type 1: 2D elastostatics, plane strain (INAT 1), plane stress (3) or one
+// Fourier harmonic of an axisymmetric body (2).
+void noya01(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
+            FView<double> vn, FView<double> out, FView<int32_t> is);
+// Type 2: 3D elastostatics.
+void noya02(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
+            FView<double> vn, FView<double> out, FView<int32_t> is);
+// Type 21: 2D steady diffusion (Laplace).
+void noya21(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
+            FView<double> vn, FView<double> out, FView<int32_t> is);
+// Frequency-domain families, not built yet: each stops naming itself.
+void noya11(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
+            FView<double> vn, FView<double> out, FView<int32_t> is);
+void noya12(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
+            FView<double> vn, FView<double> out, FView<int32_t> is);
+void noya31(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
+            FView<double> vn, FView<double> out, FView<int32_t> is);
+
+// The kernels of types 1 and 2.  f is vprop from noya6 + 1; the plane
+// kernels read 2 components per point, the axisymmetric and 3D ones 3.
+// Plane (x, y); axisymmetric (radius, axis) with components 1 radial,
+// 2 axial, 3 circumferential; 3D (x, y, z).
+void depy1(FView<double> xs, FView<double> x, FView<double> out, double e, double nu, FView<double> f, int32_t nps,
+           FView<int32_t> is, int32_t kdly);
+void cony1(FView<double> xs, FView<double> x, FView<double> vn, FView<double> out, double nu, FView<double> f,
+           int32_t nps, FView<int32_t> is, int32_t kdly);
+// Row kdly of the plane free term of the sector between a and b into cf(1..2).
+void cij1(FView<double> a, FView<double> b, double nu, FView<double> cf, int32_t kdly);
+// Harmonic n (cosine terms) of the field of the rings of the singular points.
+void depy1a(FView<double> xs, FView<double> x, FView<double> out, double e, double nu, FView<double> f, int32_t nps,
+            FView<int32_t> is, int32_t kdly, int32_t n);
+void cony1a(FView<double> xs, FView<double> x, FView<double> vn, FView<double> out, double nu, FView<double> f,
+            int32_t nps, FView<int32_t> is, int32_t kdly, int32_t n);
+// The straight segments tangent to the rings, integrated in closed form.
+void depy1t(FView<double> xs, FView<double> x, FView<double> out, double e, double nu, FView<double> f, int32_t nps,
+            FView<int32_t> is, int32_t kdly);
+void cony1t(FView<double> xs, FView<double> x, FView<double> vn, FView<double> out, double nu, FView<double> f,
+            int32_t nps, FView<int32_t> is, int32_t kdly);
+// Row kdly of the axisymmetric free term into cf(1..3).
+void cij1a(FView<double> xs, FView<double> a, FView<double> b, double nu, FView<double> cf, int32_t kdly, int32_t n);
+void depy2(FView<double> xs, FView<double> x, FView<double> out, double e, double nu, FView<double> f, int32_t nps,
+           FView<int32_t> is, int32_t kdly);
+void cony2(FView<double> xs, FView<double> x, FView<double> vn, FView<double> out, double nu, FView<double> f,
+           int32_t nps, FView<int32_t> is, int32_t kdly);
+// Row kdly of the free term of the corner spanned by the unit vectors a, b, c.
+void cij2(FView<double> a, FView<double> b, FView<double> c, double nu, FView<double> cf, int32_t kdly);
+
+// The kernels of type 21, one source strength per point: f(i).
+void depy21(FView<double> xs, FView<double> x, FView<double> out, double k, FView<double> f, int32_t nps,
+            FView<int32_t> is);
+void cony21(FView<double> xs, FView<double> x, FView<double> vn, FView<double> out, FView<double> f, int32_t nps,
+            FView<int32_t> is);
+// The free term of the sector between a and b into cf(1).
+void cij21(FView<double> a, FView<double> b, FView<double> cf);
+
+} // namespace voran

@@ -1,0 +1,52 @@
+// Shared records of the boundary elements: the kernel-point counts of module
+// EQUA, the control words of a kernel call, the current frequency and the
+// frames of the secondary unknowns.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+
+namespace voran {
+
+// Kernel-point counts of module EQUA (sub-module NOYA).  EQUA's defaults set
+// words 3, 5 and 6 when the module starts; the kernels read words 3 and 6.
+struct Noya {
+    int32_t ngrpy = 0; // word 1: NGRPY, number of kernel groups
+    int32_t nyt = 0;   // word 2: NYT, number of kernel points
+    int32_t nnny = 0;  // word 3: NNNY, node-list capacity of a kernel point (4 by EQUA's default),
+                       //         which sizes the singular-point blocks XS and XS2 and the IS list
+    int32_t ntypy = 0; // word 4: NTYPY, number of distinct kernel types
+    int32_t noya5 = 0; // word 5: NCG / 2, the integer-property slot after which a kernel group's integers go
+    int32_t noya6 = 0; // word 6: 3 NCM / 4, the real-property slot after which its forces go
+    int32_t word7 = 0; // word 7: reserved
+};
+inline Noya noya;
+
+// Control words of a kernel call, written by the caller before each call and
+// only read by the kernels.
+struct Rgny {
+    int32_t ical = 0; // word 1: ICAL, what to compute (1 traction, 2 displacement, 3 free term, ...)
+    int32_t nps = 0;  // word 2: NPS, number of singular points of the current kernel (0 to 4)
+    int32_t ndly = 0; // word 3: NDLY, number of components (rows) of the current kernel
+    int32_t kdly = 0; // word 4: KDLY, the component being computed, 1 to NDLY
+};
+inline Rgny rgny;
+
+// The current frequency of sub-module DYNF, in hertz; 0 before any DYNF run.
+struct Dynf {
+    double f = 0.0; // word 1
+};
+inline Dynf dynf;
+
+// Local frames of the secondary unknowns of the current element, the layout
+// of record crep: filled by the assembly of module EQUA, read by the
+// boundary-element routines.
+struct Cred {
+    int32_t count = 0;                               // word 1: frames found (0: none on this element)
+    FArray<int32_t> positions = FArray<int32_t>(27); // words 2-28: node ranks in the element
+    FArray<double> angles = FArray<double>(54);      // the angles, one (2D) or two (3D) per frame
+};
+inline Cred cred;
+
+} // namespace voran
