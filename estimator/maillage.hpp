@@ -49,6 +49,13 @@ class Maillage_t final {
     virtual bool is_noeud_frontiere(int32_t num_noeud) const;
     virtual Geometrie_t get_geometrie() const;
 
+    // The stored components themselves, for the loops of the smoothing over
+    // every patch, which must not copy the whole mesh for each patch.
+    const Geometrie_t &geometrie() const { return la_geometrie; }
+    const Connectivite_t &connectivite() const { return la_connectivite; }
+    const Typologie_t &typologie() const { return la_typologie; }
+    const Connec_inverse_t &connec_inverse() const { return la_connec_inverse; }
+
   private:
     Geometrie_t la_geometrie;
     Connectivite_t la_connectivite;
