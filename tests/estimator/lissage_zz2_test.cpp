@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <vector>
 
 namespace voran {
@@ -78,6 +80,29 @@ TEST_F(LissageZz2Test, CornerTrianglesAttachedToTheCentrePatch) {
     for (int32_t n = 1; n <= 9; ++n) EXPECT_EQ(l.get_nb_patch_noeud(n), 1);
 }
 
+// An isolated element whose only neighbour sharing an edge is another
+// isolated element: attached in the same pass when that neighbour comes
+// before it (and is attached first), in the next pass when it comes after.
+TEST_F(LissageZz2Test, IsolatedNeighboursAttachInTheSameOrTheNextPass) {
+    testing::Mesh after = testing::square_of_triangles();
+    after.nodes.push_back({-1.0, 0.5, 0.0}); // node 10, beyond the edge 1-4
+    after.elements.push_back({1, 10, 4});
+    after.kinds.push_back(Kind::T3Gauss1);
+    Maillage_t m1 = testing::build(after);
+    Lissage_zz2_t l = lissage_zz2_m::constructeur();
+    l.init(m1);
+    ASSERT_EQ(l.get_nb_patch(), 1);
+    EXPECT_EQ(elements_of(l.get_patch(1)), (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 1, 8, 9}));
+
+    testing::Mesh before = after;
+    before.elements.insert(before.elements.begin(), before.elements.back());
+    before.elements.pop_back();
+    Maillage_t m2 = testing::build(before);
+    l.init(m2);
+    ASSERT_EQ(l.get_nb_patch(), 1);
+    EXPECT_EQ(elements_of(l.get_patch(1)), (std::vector<int32_t>{3, 4, 5, 6, 7, 8, 2, 9, 1}));
+}
+
 // An element that touches the patched ones only through one vertex can
 // never be attached: the passes stop, naming it.
 TEST_F(LissageZz2Test, ElementNoPatchCanReachIsRefused) {
@@ -91,6 +116,52 @@ TEST_F(LissageZz2Test, ElementNoPatchCanReachIsRefused) {
     Lissage_zz2_t l = lissage_zz2_m::constructeur();
     expect_stop([&] { l.init(maillage); },
                 "lissage_zz2_t % rattache_mailles_isolees : maille isolee sans voisine dans un patch : 5");
+}
+
+// A 2 x 2 x 2 block of hexahedra over [0, 2]^3 and a ninth hexahedron beyond the face x = 2, y in [0, 1]:
+// sharing that face it joins the patch; moved to share only the edge
+// x = 2, y = 0 it qualifies nowhere.
+TEST_F(LissageZz2Test, InThreeDimensionsAFaceQualifiesAndAnEdgeDoesNot) {
+    auto block = [](bool face) {
+        testing::Mesh m;
+        m.ndim = 3;
+        std::map<std::array<int, 3>, int32_t> id;
+        auto n = [&](int i, int j, int k) {
+            auto [it, fresh] = id.try_emplace({i, j, k}, static_cast<int32_t>(m.nodes.size()) + 1);
+            if (fresh) m.nodes.push_back({double(i), double(j), double(k)});
+            return it->second;
+        };
+        auto hexa = [&](int i, int j, int k) {
+            m.elements.push_back({n(i, j, k), n(i + 1, j, k), n(i + 1, j + 1, k), n(i, j + 1, k), n(i, j, k + 1),
+                                  n(i + 1, j, k + 1), n(i + 1, j + 1, k + 1), n(i, j + 1, k + 1)});
+            m.kinds.push_back(Kind::H8Gauss2);
+        };
+        for (int k = 0; k < 2; ++k)
+            for (int j = 0; j < 2; ++j)
+                for (int i = 0; i < 2; ++i) hexa(i, j, k);
+        if (face)
+            hexa(2, 0, 0);
+        else
+            hexa(2, -1, 0);
+        return m;
+    };
+    Lissage_zz2_t l = lissage_zz2_m::constructeur();
+    Maillage_t shared_face = testing::build(block(true));
+    l.init(shared_face);
+    // Boundary nodes are found through edges, so the face centres of the
+    // block have patches too; the ninth element joins one, last.
+    int32_t holding = 0;
+    for (int32_t p = 1; p <= l.get_nb_patch(); ++p) {
+        const std::vector<int32_t> e = elements_of(l.get_patch(p));
+        if (std::find(e.begin(), e.end(), 9) == e.end()) continue;
+        ++holding;
+        EXPECT_EQ(e.back(), 9);
+        EXPECT_EQ(l.get_patch(p).get_coor_max(1), 3.0);
+    }
+    EXPECT_EQ(holding, 1);
+    Maillage_t shared_edge = testing::build(block(false));
+    expect_stop([&] { l.init(shared_edge); },
+                "lissage_zz2_t % rattache_mailles_isolees : maille isolee sans voisine dans un patch : 9");
 }
 
 // A linear field on a distorted 3 x 3 block is recovered exactly at every

@@ -86,6 +86,14 @@ TEST_F(NormeElasIsoTest, ElementValuesAndTotal) {
     // norme must come in empty.
     expect_stop([&] { n.evalue_energie(maillage, on(3.0, 4.0), values, total2); },
                 "norme_elas_iso_t % evalue_energie : le tableau norme doit etre vide");
+
+    // Reference elements of 4 points, one Jacobian per element.
+    Typologie_t t = maillage.get_typologie();
+    t.set_jacobiens(2, testing::ints({1, 2, 3}), reals({1.0, 1.0}));
+    maillage.set_typologie(t);
+    FArray<double> total3;
+    expect_stop([&] { n.evalue_energie(maillage, on(3.0, 4.0), values, total3); },
+                "norme_elas_iso_t % evalue_energie : incoherence sur le nb de points de gauss de l element");
 }
 
 } // namespace
