@@ -70,6 +70,37 @@ TEST_F(PatchTest, BilinearFieldReproducedAtEveryNode) {
                                                     "calcules");
 }
 
+// The patch of node 6 in a 3 x 3 block (elements 1, 2, 4, 5) reaches the
+// boundary nodes of its elements and node 6, whose elements are all in it,
+// but not the interior nodes 7, 10 and 11, which have elements outside it.
+TEST_F(PatchTest, ReachesBoundaryNodesAndNodesWithAllTheirElements) {
+    const testing::Mesh m = testing::quad_block(3, 3, 3.0, 3.0, Kind::Q4Gauss2);
+    Maillage_t maillage = testing::build(m);
+    maillage.gener_connec_inverse();
+    maillage.gener_indic_noeuds_frontiere();
+    Patch_t p = patch_m::constructeur();
+    p.set_num_noeud(6);
+    p.set_mailles(4, ints({1, 2, 4, 5}));
+    p.set_coor(2, reals({0.0, 0.0}), reals({2.0, 2.0}));
+    Base_t b = base_m::constructeur();
+    b.set_dim_base(4);
+    p.set_base(b);
+    p.genere_systeme(maillage, testing::field(m, 1, [](const std::array<double, 3> &x) {
+        return std::vector<double>{1.0 + x[0]};
+    }));
+    p.calcule_coef_polynome();
+    Champ_noeud_t lisse = champ_noeud_m::constructeur();
+    lisse.set_valeurs_noeuds(1, 16, FArray2<double>(1, 16));
+    FArray<int32_t> counts(16);
+    p.contribue_au_champ_lisse(maillage, 16, counts, lisse);
+    const std::vector<int32_t> reached{1, 2, 3, 5, 6, 9};
+    for (int32_t n = 1; n <= 16; ++n) {
+        const bool in = std::find(reached.begin(), reached.end(), n) != reached.end();
+        EXPECT_EQ(counts(n), in ? 1 : 0) << n;
+        EXPECT_NEAR(lisse.get_valeur_comp_noeud(1, n), in ? 1.0 + m.nodes[size_t(n) - 1][0] : 0.0, 1e-12) << n;
+    }
+}
+
 // The box corners go to -1 and +1.
 TEST_F(PatchTest, BoxCornersNormaliseToMinusOneAndOne) {
     const testing::Mesh m = testing::quad_block(2, 2, 3.0, 2.0, Kind::Q4Gauss2);
