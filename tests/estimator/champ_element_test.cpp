@@ -1,0 +1,100 @@
+#include "estimator/champ_element.hpp"
+
+#include "tests/estimator/estimator_fixture.hpp"
+
+#include <functional>
+#include <string>
+
+namespace voran {
+namespace {
+
+using testing::matrix;
+
+class ChampElementTest : public testing::EstimatorTest {};
+
+// 2 components of 3 elements, component fastest: the values 1 to 6.
+Champ_element_t one_to_six() {
+    Champ_element_t f = champ_element_m::constructeur();
+    f.set_valeurs_elem(2, 3, matrix(2, 3, {1, 2, 3, 4, 5, 6}));
+    return f;
+}
+
+TEST_F(ChampElementTest, ValuesComponentFastest) {
+    Champ_element_t f = one_to_six();
+    EXPECT_EQ(f.get_nb_composantes(), 2);
+    EXPECT_EQ(f.get_nb_elements(), 3);
+    EXPECT_EQ(f.get_valeur_comp_elem(2, 2), 4.0);
+    EXPECT_EQ(f.get_valeur_comp_elem(1, 3), 5.0);
+    f.set_valeur_comp_elem(1, 2, 7.5);
+    f.increm_valeur_comp_elem(1, 2, 0.5);
+    EXPECT_EQ(f.get_valeur_comp_elem(1, 2), 8.0);
+    // Refilled with other sizes, only the second filling is left.
+    f.set_valeurs_elem(1, 2, matrix(1, 2, {9, 10}));
+    EXPECT_EQ(f.get_nb_composantes(), 1);
+    EXPECT_EQ(f.get_nb_elements(), 2);
+    EXPECT_EQ(f.get_valeur_comp_elem(1, 2), 10.0);
+    expect_stop([&] { f.get_valeur_comp_elem(2, 1); }, "champ_element_t % get_valeur_comp_elem : icomp incorrect");
+    expect_stop([&] { f.get_valeur_comp_elem(1, 3); }, "champ_element_t % get_valeur_comp_elem : ielem incorrect");
+}
+
+// The component is checked first; an empty field has no valid component.
+TEST_F(ChampElementTest, ChecksComponentThenElement) {
+    const Champ_element_t empty = champ_element_m::constructeur();
+    EXPECT_EQ(empty.get_nb_composantes(), 0);
+    EXPECT_EQ(empty.get_nb_elements(), 0);
+    struct Case {
+        std::function<void(Champ_element_t &)> access;
+        const char *message;
+    };
+    const Case cases[] = {
+        {[](Champ_element_t &f) { f.get_valeur_comp_elem(0, 99); },
+         "champ_element_t % get_valeur_comp_elem : icomp incorrect"},
+        {[](Champ_element_t &f) { f.get_valeur_comp_elem(3, 1); },
+         "champ_element_t % get_valeur_comp_elem : icomp incorrect"},
+        {[](Champ_element_t &f) { f.get_valeur_comp_elem(1, 0); },
+         "champ_element_t % get_valeur_comp_elem : ielem incorrect"},
+        {[](Champ_element_t &f) { f.set_valeur_comp_elem(0, 4, 1.0); },
+         "champ_element_t % set_valeur_comp_elem : icomp incorrect"},
+        {[](Champ_element_t &f) { f.set_valeur_comp_elem(2, 4, 1.0); },
+         "champ_element_t % set_valeur_comp_elem : ielem incorrect"},
+        {[](Champ_element_t &f) { f.increm_valeur_comp_elem(3, 0, 1.0); },
+         "champ_element_t % increm_valeur_comp_elem : icomp incorrect"},
+        {[](Champ_element_t &f) { f.increm_valeur_comp_elem(1, 4, 1.0); },
+         "champ_element_t % increm_valeur_comp_elem : ielem incorrect"},
+    };
+    for (const Case &c : cases) {
+        Champ_element_t f = one_to_six();
+        expect_stop([&] { c.access(f); }, c.message);
+    }
+    for (const Case &c : cases) {
+        Champ_element_t f = champ_element_m::constructeur();
+        const std::string op(c.message, std::string(c.message).find(" : "));
+        expect_stop([&] { c.access(f); }, op + " : icomp incorrect");
+    }
+}
+
+TEST_F(ChampElementTest, CopiesAreIndependent) {
+    Champ_element_t source = one_to_six();
+    Champ_element_t copy = source;
+    copy.set_valeur_comp_elem(2, 2, -1.0);
+    EXPECT_EQ(source.get_valeur_comp_elem(2, 2), 4.0);
+    source.set_valeurs_elem(1, 1, matrix(1, 1, {0}));
+    EXPECT_EQ(copy.get_valeur_comp_elem(1, 3), 5.0);
+    EXPECT_EQ(copy.get_valeur_comp_elem(2, 2), -1.0);
+    {
+        Champ_element_t dying = one_to_six();
+        copy = dying;
+    }
+    EXPECT_EQ(copy.get_valeur_comp_elem(2, 3), 6.0);
+}
+
+TEST_F(ChampElementTest, Print) {
+    champ_element_m::constructeur().print();
+    testing::expect_lines(printed(), {"", "champ_element", "=============", "les_valeurs :"});
+    one_to_six().print();
+    testing::expect_lines(printed(), {"", "champ_element", "=============", "les_valeurs :", "element 1 : 1 2",
+                                      "element 2 : 3 4", "element 3 : 5 6"});
+}
+
+} // namespace
+} // namespace voran
