@@ -243,7 +243,9 @@ void rs_ej(FView<int32_t> kprop, FView<double> p, FView<double> coord, FView<dou
     }
     if (icod == 54) return;
     const int32_t imet = plas.imet;
-    if (imet == 1 || imet == 3 || imet == 12 || imet == 13) {
+    // The initial-stress methods, accelerated (11 to 13) or not, and the
+    // mixed one: what the correction removed.
+    if (imet == 1 || imet == 3 || (imet >= 11 && imet <= 13)) {
         for (int32_t q = 1; q <= npg; ++q)
             for (int32_t i = 1; i <= 3; ++i) b(6 * int64_t(q - 1) + i) -= v(6 * int64_t(q - 1) + i);
     } else if (imet == 2) {
