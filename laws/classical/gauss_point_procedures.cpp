@@ -239,7 +239,9 @@ void cnoli1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
                 if (k == nsub) kept = combine(1.0, kept, 1.0, sig);
             } else {
                 double e = 0.0, nu = 0.0;
-                matrnl(sig0, p.view(), d, imod, inat, e, nu);
+                // The elastic law reads the group's own parameters; P is
+                // the criterion's.
+                matrnl(sig0, group.view(), d, imod, inat, e, nu);
                 matdef(sig, d, deps);
             }
             sig0 = combine(1.0, sig0, 1.0 / nsub, sig);
