@@ -122,7 +122,8 @@ void prel18(GroupReaderCall &c) {
 //                       force reached (tangent and arc-length methods);
 //   ICOD 75             the update of the step stored (IMET > 100), no
 //                       forces;
-//   ICOD 553, 554, 71, 72, 712  nothing;
+//   ICOD 71, 710        no stress increment;
+//   ICOD 553, 554, 72, 712  nothing;
 //   any other           refused (ervali).
 void elem18(ElementCall &c) {
     const int32_t n = c.inel, ndln = codl.ndln, icod = c.icod;
@@ -223,16 +224,34 @@ void elem18(ElementCall &c) {
                 s(2) = 2.0;
             }
         }
-        if (icod != 51 || plas.imet <= 100) {
+        const bool whole_step = plas.imet > 100;
+        if (icod != 51 || !whole_step) {
             c.vlong(1) = s(1);
             c.vlong(2) = s(2);
         }
+        // Above method 100 the correction of code 51 is that of the whole
+        // step; the residual takes its change since the last iteration, the
+        // previous one kept in the element's first result value (cleared
+        // when code 75 stores the step).
+        const bool kept = whole_step && cont.nsig >= 1;
+        if (kept && icod == 51) {
+            const double previous = c.vpts(1);
+            c.vpts(1) = f;
+            f -= previous;
+        }
+        if (kept && icod == 75) c.vpts(1) = 0.0;
         // The forces act along the relation, on every node of the spring: a
         // term left out would keep what an earlier element wrote.
         for (int32_t i = 1; i <= n; ++i) c.vfe(i) = icod == 51 ? -f * vprop(i) : icod == 52 ? s(1) * vprop(i) : 0.0;
         return;
     }
-    if (icod == 71 || icod == 72 || icod == 712) return;
+    if (icod == 71 || icod == 710) {
+        // No stress increment: the stress pass adds nothing to what the
+        // element keeps.
+        for (int32_t i = 1; i <= cont.nsig; ++i) c.vpts(i) = 0.0;
+        return;
+    }
+    if (icod == 72 || icod == 712) return;
     ervali("ELEM18", "ICOD", icod);
 }
 

@@ -449,7 +449,7 @@ TEST_F(Springs, ReactionPassGivesTheSpringForcesAtTheChosenDofs) {
 
 TEST_F(Springs, PassiveCodesLeaveEverythingAndOthersStop) {
     spring(3);
-    for (int32_t icod : {1, 11, 74, 553, 554, 71, 72, 712, 7}) {
+    for (int32_t icod : {1, 11, 74, 553, 554, 72, 712, 7}) {
         ElementCall c = call("RG2", 2, icod);
         elem18(c);
         EXPECT_EQ(vke(1), -7.0) << icod;
@@ -487,18 +487,30 @@ TEST_F(Springs, ResidualPassesOfEveryMethod) {
     EXPECT_DOUBLE_EQ(vfe(1), 5.0);
     EXPECT_DOUBLE_EQ(vfe(2), -5.0);
     EXPECT_DOUBLE_EQ(vlong(1), 5.0);
+    // The residual takes the change of the correction since the last
+    // iteration: all of it first, nothing when the step stays the same.
     vlong(1) = 4.0;
+    vpts(1) = 0.0;
+    const int32_t nsig = cont.nsig;
+    cont.nsig = 4;
     plas.imet = 101;
-    for (int32_t iteration = 1; iteration <= 2; ++iteration) {
+    for (const double change : {3.0, 0.0}) {
         pass(51, 0.004);
-        EXPECT_DOUBLE_EQ(vfe(1), 3.0) << iteration;
-        EXPECT_DOUBLE_EQ(vfe(2), -3.0) << iteration;
-        EXPECT_DOUBLE_EQ(vlong(1), 4.0) << iteration;
+        EXPECT_DOUBLE_EQ(vfe(1), change);
+        EXPECT_DOUBLE_EQ(vfe(2), -change);
+        EXPECT_DOUBLE_EQ(vlong(1), 4.0);
     }
     pass(75, 0.004);
     EXPECT_DOUBLE_EQ(vlong(1), 5.0);
     EXPECT_DOUBLE_EQ(vfe(1), 0.0);
     EXPECT_DOUBLE_EQ(vfe(2), 0.0);
+    EXPECT_EQ(vpts(1), 0.0);
+    // No stress increment in the stress passes.
+    vpts(1) = 7.0;
+    ElementCall c = call("RG2", 2, 710);
+    elem18(c);
+    EXPECT_EQ(vpts(1), 0.0);
+    cont.nsig = nsig;
     plas = kept;
 }
 
