@@ -245,6 +245,26 @@ TEST(RelationRun, PlasticSpringsGiveTheSameSettlementUnderEveryDuvuMethod) {
     }
 }
 
+// LINE after a DUVU whose option ACT kept the plastic springs for a later
+// phase: LINE takes every group, as it does alone (both springs, 50 / 1100
+// a base node).
+TEST(RelationRun, LineAfterAPhasedDuvuTakesEveryGroup) {
+    Model m;
+    m.block(0.0);
+    m.groups = {"1 1 0.0 2.0E5 0.3 1.0", "2 2  1.  100.\n30.", "1 2  1.  1000."};
+    for (int n : {1, 2}) {
+        m.elements.push_back({"RG1", {n}, 2});
+        m.elements.push_back({"RG1", {n}, 3});
+    }
+    m.fixed = {{1, 1}};
+    m.fy = {{3, -50.0}, {4, -50.0}};
+    m.module = "DUVU\n1\n1 20 1.E-6\n1\n1.\nACT\n1 9 1\nLINE\n1\n0 0\n";
+    const auto u = solve(m);
+    ASSERT_EQ(u.size(), 4u);
+    EXPECT_NEAR(u.at(1)[1], -50.0 / 1100.0, 1e-7);
+    EXPECT_NEAR(u.at(2)[1], -50.0 / 1100.0, 1e-7);
+}
+
 TEST(RelationRun, SpringLawOutsideOneToFourStopsTheRun) {
     Model m;
     m.block(0.0);
