@@ -30,9 +30,9 @@ struct GeostaticColumn {
     int ndim;
     BoxMesh mesh;
     explicit GeostaticColumn(int dim)
-        : ndim(dim), mesh(dim == 2 ? BoxMesh({2.0, 4.0, 0.0}, {2, 4, 1}, 2, [](const Point &p) { return p[1] < 2 ? 1 : 2; })
-                                   : BoxMesh({1.0, 1.0, 4.0}, {1, 1, 4}, 3,
-                                             [](const Point &p) { return p[2] < 2 ? 1 : 2; })) {}
+        : ndim(dim),
+          mesh(dim == 2 ? BoxMesh({2.0, 4.0, 0.0}, {2, 4, 1}, 2, [](const Point &p) { return p[1] < 2 ? 1 : 2; })
+                        : BoxMesh({1.0, 1.0, 4.0}, {1, 1, 4}, 3, [](const Point &p) { return p[2] < 2 ? 1 : 2; })) {}
     double height(int n) const { return mesh.nodes[size_t(n - 1)][size_t(ndim - 1)]; }
 
     std::string data(const std::string &material_tail, const std::string &duvu) const {
@@ -74,7 +74,7 @@ struct GeostaticColumn {
         for (int g = 1; g <= 2; ++g) {
             const Rsv4Block *s = set.find("ElementsByGroup", g, ndim == 2 ? "2D Stress tensor" : "3D Stress tensor");
             ASSERT_NE(s, nullptr) << "group " << g;
-            ASSERT_EQ(s->head.ktab(6), ndim == 2 ? 8 : 8) << "values at the nodes";
+            ASSERT_EQ(s->head.ktab(6), 8) << "values at the nodes";
             std::vector<int> elements;
             for (size_t e = 0; e < mesh.groups.size(); ++e)
                 if (mesh.groups[e] == g) elements.push_back(int(e));
