@@ -17,6 +17,8 @@
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
+#include "records/modules.hpp"
+#include "records/solvers.hpp"
 
 #include <string>
 
@@ -28,6 +30,16 @@ namespace {
 template <class Visit> void scan_keywords(int32_t unit, Visit visit) {
     std::string word(4, ' ');
     while (fread(unit, "(A4)", word) == IO_OK) visit(word);
+}
+
+// The words that a module sets for its own time and that no later module
+// may inherit: the phased activation of the groups (option ACT), the
+// matrix symmetry flag and the solver.  Every module starts from them;
+// a module that needs another value sets it itself.
+void clean_module_start() {
+    murta.words(1) = 0;
+    asse.nsym = 0;
+    types::isolv = 0;
 }
 
 } // namespace
@@ -94,6 +106,7 @@ void rpvora() {
         const ModuleEntry *module = find_module(modex.keyword);
         if (module == nullptr) msg500("RPVORA", modex.keyword);
         require_model_stage(module->keyword, module->needs);
+        clean_module_start();
         module->driver();
     }
 

@@ -211,7 +211,10 @@ struct Elem04 {
         }
         rotate_vdle();
         if (accumulating_module()) {
-            stiffness_block();
+            // The values are global now: so is the matrix that multiplies
+            // them (no nodal frames).
+            stiffness();
+            comp(c.vke, n);
             FArray<double> w(n);
             w.fill(0.0);
             multke(c.vke, c.vdle, w.view(), n);

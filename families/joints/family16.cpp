@@ -11,8 +11,15 @@
 //   9             forces of initial stresses (sigini16[b], sigis_ej)
 //   50            internal forces of the element stresses
 //   51, 52, 53    residual passes: stress increments, Mohr-Coulomb
-//                 correction and residual (53 first sets the total stresses)
+//                 correction and residual (53 first sets the total stresses);
+//                 above method 100, 51 takes the whole step's increment on
+//                 a copy of the state and gives the change of the step's
+//                 correction since the last iteration (kept in values 4 to 6
+//                 of each point's stresses)
+//   75            above method 100: the same, the state stored
 //   71            stresses of the degree-of-freedom values
+//   710           above method 100: no stress increment (the state takes the
+//                 stresses of the start of the step at its first iteration)
 //   72            stresses extrapolated to the face-1 node slots
 //   73            initial stresses of the points
 //   553           internal forces for the reactions
@@ -226,12 +233,35 @@ void elem16(ElementCall &c) {
     case 51:
     case 52:
     case 53:
+    case 75:
+        if (icod == 75 && plas.imet <= 100) return;
         if (act == 0 || switched_off) {
             for (int32_t i = 1; i <= ncont; ++i) c.vpts(i) = 0.0;
             for (int32_t i = 1; i <= idle; ++i) c.vfe(i) = 0.0;
             return;
         }
         if (c.nrep != 0) tradep(c.vdle, ndim, ndim, 2, c.nrep, c.krep, c.vrep);
+        if (plas.imet > 100 && (icod == 51 || icod == 75)) {
+            // Above method 100 the increment is that of the whole step and
+            // starts from the state stored at the end of the last step: the
+            // passes of the iterations work on a copy, code 75 on the state.
+            std::vector<double> copy;
+            FView<double> state = c.vlong;
+            if (icod == 51) {
+                copy.assign(c.vlong.data(), c.vlong.data() + c.vlong.size());
+                state = FView<double>(copy.data(), int64_t(copy.size()));
+            }
+            std::vector<double> elastic(std::size_t(std::max(ncont, 1)));
+            cald16(c.vprel, c.vcore, im, c.kprop, state, vd1, npg, nno, ndim);
+            contr_ej(imod, c.vprel, c.vcore, FView<double>(elastic.data(), int64_t(elastic.size())), state, c.vdle,
+                     vd1, nno, c.type, ndim);
+            caldp16(c.vprel, c.vcore, im, c.kprop, state, vd2, npg, nno, ndim, JointTangentUse::Residual);
+            contr2_ej(imod, state, c.vcore, c.vdle, vd2, nno, c.type, ndim);
+            for (int32_t p = 1; p <= npg; ++p)
+                for (int32_t i = 1; i <= 3; ++i) c.vpts(6 * int64_t(p - 1) + i) = state(6 * int64_t(p - 1) + i);
+            rs_ej(c.kprop, c.vprel, c.vcore, c.vpts, state, c.vfe, npg, ndim, icod, nno, c.type, idle);
+            return;
+        }
         if (icod == 53) {
             cald16(c.vprel, c.vcore, im, c.kprop, c.vlong, vd1, npg, nno, ndim);
             copy_stresses_to_state();
@@ -240,6 +270,14 @@ void elem16(ElementCall &c) {
         caldp16(c.vprel, c.vcore, im, c.kprop, c.vlong, vd2, npg, nno, ndim, JointTangentUse::Residual);
         contr2_ej(imod, c.vlong, c.vcore, c.vdle, vd2, nno, c.type, ndim);
         rs_ej(c.kprop, c.vprel, c.vcore, c.vpts, c.vlong, c.vfe, npg, ndim, icod, nno, c.type, idle);
+        return;
+    case 710:
+        // Above method 100 the stresses follow from the whole step at
+        // code 51: the stress pass adds nothing.  At the first iteration of
+        // a step the state takes the stresses the step starts from (the
+        // initial stresses included).
+        if (act != 0 && !switched_off && bfgs.iter <= 1) copy_stresses_to_state();
+        for (int32_t i = 1; i <= ncont; ++i) c.vpts(i) = 0.0;
         return;
     case 71:
         if (act == 0 || switched_off) {

@@ -243,11 +243,25 @@ void rs_ej(FView<int32_t> kprop, FView<double> p, FView<double> coord, FView<dou
     }
     if (icod == 54) return;
     const int32_t imet = plas.imet;
-    if (imet == 1 || imet == 3 || imet == 12 || imet == 13) {
+    // The initial-stress methods, accelerated (11 to 13) or not, and the
+    // mixed one: what the correction removed.
+    if (imet == 1 || imet == 3 || (imet >= 11 && imet <= 13)) {
         for (int32_t q = 1; q <= npg; ++q)
             for (int32_t i = 1; i <= 3; ++i) b(6 * int64_t(q - 1) + i) -= v(6 * int64_t(q - 1) + i);
     } else if (imet == 2) {
         for (int32_t i = 1; i <= ncont; ++i) b(i) = sigout(i);
+    } else if (imet > 100 && (icod == 51 || icod == 75)) {
+        // The whole step's correction is what the return removed from the
+        // trial; the residual takes its change since the last iteration,
+        // the previous one kept after each point's stresses in the result
+        // row (values 4 to 6), cleared when code 75 stores the step.
+        for (int32_t q = 1; q <= npg; ++q)
+            for (int32_t i = 1; i <= 3; ++i) {
+                const int64_t k = 6 * int64_t(q - 1) + i;
+                const double correction = b(k) - v(k);
+                b(k) = correction - sigout(k + 3);
+                sigout(k + 3) = icod == 75 ? 0.0 : correction;
+            }
     } else {
         stop_with_text("valeur de IMET incompatible avec les joints");
     }

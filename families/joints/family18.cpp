@@ -22,6 +22,7 @@
 #include "model/data_records.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/modules.hpp"
 
 #include <cmath>
 #include <string>
@@ -112,10 +113,17 @@ void prel18(GroupReaderCall &c) {
 //                       freedom of the interface's layout (the reactions of
 //                       the linear modules);
 //   ICOD 7              nothing (a spring has no stresses to print);
+//   ICOD 50             internal forces of the spring force as it stands;
 //   ICOD 51             correction pass: the force that brings the trial
-//                       spring force back onto the law, state updated;
-//   ICOD 52             refused (ervali);
-//   ICOD 553, 554, 71, 72, 712  nothing;
+//                       spring force back onto the law, state updated
+//                       (under IMET > 100 the increment is that of the
+//                       whole step and the state is kept for code 75);
+//   ICOD 52             the same update, then the internal forces of the
+//                       force reached (tangent and arc-length methods);
+//   ICOD 75             the update of the step stored (IMET > 100), no
+//                       forces;
+//   ICOD 71, 710        no stress increment;
+//   ICOD 553, 554, 72, 712  nothing;
 //   any other           refused (ervali).
 void elem18(ElementCall &c) {
     const int32_t n = c.inel, ndln = codl.ndln, icod = c.icod;
@@ -147,15 +155,23 @@ void elem18(ElementCall &c) {
         return;
     }
     if (icod == 7) return;
-    if (icod == 52) ervali("ELEM18", "ICOD", 52);
     if (icod == 553 || icod == 554) return;
-    if (icod == 51) {
+    if (icod == 50) {
+        c.idle = n;
+        relation::compact_localisation(c.kloce, kprop, 2, n, ndln);
+        for (int32_t i = 1; i <= n; ++i) c.vfe(i) = c.vlong(1) * vprop(i);
+        return;
+    }
+    if (icod == 51 || icod == 52 || icod == 75) {
         c.idle = n;
         double du = 0.0;
         for (int32_t i = 1; i <= n; ++i) du += vprop(i) * c.vdle(relation::dof_position(i, kprop(i + 1), ndln));
         relation::compact_localisation(c.kloce, kprop, 2, n, ndln);
         const double coef = vprop(n + 1), lim = vprop(n + 2), red = vprop(n + 3);
-        FView<double> s = c.vlong;
+        // Above method 100 only code 75 moves the stored state: the other
+        // passes of the step work on a copy.
+        double state[2] = {c.vlong(1), c.vlong(2)};
+        FView<double> s(state, 2);
         const double s0 = s(2);
         double df = coef * du, f = 0.0;
         bool plastic_rule = false;
@@ -208,12 +224,34 @@ void elem18(ElementCall &c) {
                 s(2) = 2.0;
             }
         }
-        // The correction acts along the relation, on every node of the
-        // spring: a term left out would keep what an earlier element wrote.
-        for (int32_t i = 1; i <= n; ++i) c.vfe(i) = -f * vprop(i);
+        const bool whole_step = plas.imet > 100;
+        if (icod != 51 || !whole_step) {
+            c.vlong(1) = s(1);
+            c.vlong(2) = s(2);
+        }
+        // Above method 100 the correction of code 51 is that of the whole
+        // step; the residual takes its change since the last iteration, the
+        // previous one kept in the element's first result value (cleared
+        // when code 75 stores the step).
+        const bool kept = whole_step && cont.nsig >= 1;
+        if (kept && icod == 51) {
+            const double previous = c.vpts(1);
+            c.vpts(1) = f;
+            f -= previous;
+        }
+        if (kept && icod == 75) c.vpts(1) = 0.0;
+        // The forces act along the relation, on every node of the spring: a
+        // term left out would keep what an earlier element wrote.
+        for (int32_t i = 1; i <= n; ++i) c.vfe(i) = icod == 51 ? -f * vprop(i) : icod == 52 ? s(1) * vprop(i) : 0.0;
         return;
     }
-    if (icod == 71 || icod == 72 || icod == 712) return;
+    if (icod == 71 || icod == 710) {
+        // No stress increment: the stress pass adds nothing to what the
+        // element keeps.
+        for (int32_t i = 1; i <= cont.nsig; ++i) c.vpts(i) = 0.0;
+        return;
+    }
+    if (icod == 72 || icod == 712) return;
     ervali("ELEM18", "ICOD", icod);
 }
 

@@ -219,7 +219,13 @@ void Elem02::run() {
         refuse();
         if (icod == 71)
             for (int64_t i = 1; i <= 6 * int64_t{pint.npg_max}; ++i) c.vlong(i) = c.vpts(i);
-        if (plas.imet == 2) return;
+        // Under the tangent method the stresses come from the residual pass:
+        // no increment here, or the pass that adds it would count the
+        // stresses twice (for good in an element the residual leaves out).
+        if (plas.imet == 2) {
+            for (int64_t i = 1; i <= 6 * int64_t{pint.npg_max}; ++i) c.vpts(i) = 0.0;
+            return;
+        }
         point_stresses(false);
         return;
     case 713: refuse(); point_stresses(true); return;

@@ -35,12 +35,17 @@ Tensor elastic_stress(const Tensor &eps, double e, double nu, FView<double> vpro
     return sig;
 }
 
-// The common elastic prediction: SIG := D:DEPS + SIG0 (in the tangent pass
-// SIG keeps its entry value and SIG0 is added to it), then SIG0 := SIG when
-// asked.
+// The common elastic prediction: SIG := D:DEPS + SIG0, then SIG0 := SIG
+// when asked.  The tangent pass (IOPT 4) predicts nothing: SIG holds the
+// point's current stresses, which become its start stresses whatever the
+// method and whatever SIG0 held (adding SIG0 would count them twice).
 void predict(Tensor &sig0, Tensor &sig, const Tensor &deps, double e, double nu, FView<double> vprop, int32_t imod,
              int32_t inat, int32_t iopt, bool update_sig0) {
-    if (iopt != 4) sig = elastic_stress(deps, e, nu, vprop, imod, inat);
+    if (iopt == 4) {
+        sig0 = sig;
+        return;
+    }
+    sig = elastic_stress(deps, e, nu, vprop, imod, inat);
     sig = combine(1.0, sig, 1.0, sig0);
     if (update_sig0) sig0 = sig;
 }
@@ -153,14 +158,20 @@ void cplas1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
     Correction c{vprop, kprop, ndim, e / (1.0 + nu), hv2, true, StrainRecord::accumulate, epsp};
     if (late_update) c.record = rgdt.icod == 75 ? StrainRecord::entry_plus_pass : StrainRecord::entry;
     predict(sig0, sig, deps, e, nu, vprop, imod, inat, iopt, !late_update);
-    if (imod <= 9) return;
+    // Under IMET > 100 option 75 stores the stresses reached, for the
+    // elastic models too.
+    const bool store_reached = late_update && rgdt.icod == 75 && iopt != 4;
+    if (imod <= 9) {
+        if (store_reached) sig0 = sig;
+        return;
+    }
     double pb = hv1, pa = hv2;
     if (iopt == 4) {
         initialise_criterion(sig, epsp, vprop, pa, pb, kprop, ndim);
     } else {
         const double f0 = criterion_value(sig, epsp, vprop, pa, pb, kprop, ndim);
         if (f0 > 0.0) plastic_correction(c, sig, epsp, f0, pa, pb, plas, iplas);
-        if (late_update && rgdt.icod == 75) sig0 = sig;
+        if (store_reached) sig0 = sig;
     }
     hv1 = pb;
     hv2 = pa;
@@ -228,7 +239,9 @@ void cnoli1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
                 if (k == nsub) kept = combine(1.0, kept, 1.0, sig);
             } else {
                 double e = 0.0, nu = 0.0;
-                matrnl(sig0, p.view(), d, imod, inat, e, nu);
+                // The elastic law reads the group's own parameters; P is
+                // the criterion's.
+                matrnl(sig0, group.view(), d, imod, inat, e, nu);
                 matdef(sig, d, deps);
             }
             sig0 = combine(1.0, sig0, 1.0 / nsub, sig);

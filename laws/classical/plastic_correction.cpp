@@ -263,7 +263,9 @@ void convpm(FView<double> vprop, FView<double> par, int32_t n, int32_t imod, int
     icrit = kCriterion[k];
     for (int32_t i = 1; i <= 3; ++i) par(i) = vprop(i);
     const int32_t o = kOffset[k], cnt = kCount[k];
-    if (imod == 98) {
+    // The criterion reads its parameters from PAR(4): models 90 to 92 and
+    // 98 keep density, E and nu before their plastic part.
+    if (imod == 98 || imod <= 92) {
         for (int32_t i = 1; i <= cnt; ++i) par(3 + i) = vprop(o + i);
     } else {
         for (int32_t i = 1; i <= cnt; ++i) par(i) = vprop(o + i);

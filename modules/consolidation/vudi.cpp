@@ -205,7 +205,7 @@ void blcsnl() {
             // The data file comes back to the end of the header records, where
             // the time record follows (a keyword line may hold more than the
             // keyword: it is not searched for again).
-            look_ahead_for_solver_options("VUDI", "BLCSNL");
+            look_ahead_for_mul_lines("VUDI", "BLCSNL", "IGND,IIO", true);
             if (types::isolv == 0) require_skyline_profile("BLCSNL");
 
             csli.npas = h.npas1 - 1;

@@ -438,7 +438,8 @@ void read_option_blocks(DtthRun &run, const StepReader &reader, const StepTables
     prtmss.ppm = 0;
     for (;;) {
         std::string text;
-        if (!next_data_line(text)) break;
+        // The keyword of the next module ends the options (LIMI is not LIM).
+        if (!next_option_line(text)) break;
         const std::string word = text.substr(0, 3);
         const std::string option = word + " ";
         const RecordPlace place{"DTTH", option};

@@ -308,20 +308,6 @@ void read_step_table(const StepReader &reader, const StepTables &tables, std::st
     imprva(tables.npas1, tables.vtemp);
 }
 
-void look_ahead_for_mul_lines(std::string_view module, std::string_view driver, std::string_view label) {
-    const int32_t unit = esexe.data_unit;
-    int64_t place = 0;
-    if (io_tell(unit, place) != IO_OK) gsterr(driver, 9999, 1);
-    std::string text;
-    while (next_data_line(text)) {
-        if (text.compare(0, 3, "MUL") != 0) continue;
-        types::isolv = 1;
-        if (!data_record_follows()) break;
-        read_values(RecordPlace{module, "MUL "}, label, types::ignd, types::iio);
-    }
-    if (io_seek(unit, place) != IO_OK) gsterr(driver, 9999, 1);
-}
-
 void check_step_lengths(std::string_view routine, const StepTables &tables) {
     for (int32_t i = 2; i <= tables.npas1; ++i)
         if (!(tables.vtemp(i) > 0.0)) refuse_real_value(routine, "DT", tables.vtemp(i));

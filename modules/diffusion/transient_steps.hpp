@@ -65,11 +65,6 @@ void read_step_table(const StepReader &reader, const StepTables &tables,
                      std::string_view label = "VTEMPS(I), I=1,NPAS1",
                      std::string_view heading = "(//,10X,'T0,DT(I),I=1,NPA :',/)");
 
-// Looks from the data file's position to its end (later modules included)
-// for "MUL" lines: the multifrontal solver, with the record IGND,IIO that
-// follows (read under `label`, unless the file ends first); the last line
-// wins.  The data file comes back to where it was.
-void look_ahead_for_mul_lines(std::string_view module, std::string_view driver, std::string_view label);
 
 // A step length must be positive (the capacity term C / DT has no meaning
 // otherwise): another one stops in `routine` naming DT.

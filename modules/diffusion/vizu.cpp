@@ -92,27 +92,6 @@ void read_header(VizuRun &run) {
     if (run.npas1 < 1) ervali(kDriver, "NPAS1", run.npas1);
 }
 
-// The solver lines of the rest of the data file (later modules included):
-// the last MUL or PAR line wins.  The data file comes back to where it was,
-// the line after this module's header.
-void scan_solver_lines() {
-    const int32_t unit = esexe.data_unit;
-    int64_t place = 0;
-    if (io_tell(unit, place) != IO_OK) gsterr(kDriver, 9999, 1);
-    std::string text;
-    while (next_data_line(text)) {
-        const std::string word = text.substr(0, 3);
-        if (word == "MUL") {
-            types::isolv = 1;
-            if (!data_record_follows()) break;
-            read_values(RecordPlace{"VIZU", "MUL "}, "IGND,IIO", types::ignd, types::iio);
-        } else if (word == "PAR") {
-            types::isolv = 2;
-        }
-    }
-    if (io_seek(unit, place) != IO_OK) gsterr(kDriver, 9999, 1);
-}
-
 void allocate_arrays(const VizuRun &run) {
     using namespace vizu_m;
     const int64_t m = asse.ndle, nelt = elem.nelt, nnt = codl.nnt, ndlt = codl.ndlt, neq = reso.neq;
@@ -371,7 +350,7 @@ void bldtnl() {
     solver_defaults();
     VizuRun run;
     read_header(run);
-    scan_solver_lines();
+    look_ahead_for_mul_lines("VIZU", kDriver, "IGND,IIO", true);
     number_every_dof();
 
     dtli.step = run.npas1 - 1;

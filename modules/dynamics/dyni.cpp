@@ -101,25 +101,6 @@ Header read_header(DyniOptions &options) {
     return h;
 }
 
-// A MUL line anywhere after the header records, later modules included,
-// chooses the multifrontal solver; the last one gives IGND and IIO.  The
-// data file comes back to where it was.
-void look_ahead_for_mul() {
-    const int32_t unit = esexe.data_unit;
-    int64_t place = 0;
-    if (io_tell(unit, place) != IO_OK) gsterr(kDriver, 9999, 1);
-    for (;;) {
-        std::string text(128, ' ');
-        int32_t length = 0;
-        rlig("data", text, length);
-        if (length == 0) break;
-        if (text.substr(0, 3) != "MUL") continue;
-        types::isolv = 1;
-        if (!read_ignd_iio(RecordPlace{"DYNI", "MUL "})) break;
-    }
-    if (io_seek(unit, place) != IO_OK) gsterr(kDriver, 9999, 1);
-}
-
 void print_header(const Header &h) {
     afflbl(1);
     afvali("PARAMNPAS1", h.npas1, 55, 11);
@@ -452,7 +433,7 @@ void bldyni() {
     DyniOptions options;
     const Header h = read_header(options);
     aftimo("TITMODDYNI", "DYNI", 4, 1);
-    look_ahead_for_mul();
+    look_ahead_for_mul_lines("DYNI", kDriver);
     dynii.nsteps = h.npas1 - 1;
     dynir.t0 = dynir.time = h.tini;
     dynir.dt = h.dt;

@@ -606,6 +606,28 @@ bool read_ignd_iio(const RecordPlace &place) {
     return true;
 }
 
+bool look_ahead_for_mul_lines(std::string_view module, std::string_view driver, std::string_view label, bool par) {
+    const int32_t unit = esexe.data_unit;
+    int64_t place = 0;
+    if (io_tell(unit, place) != IO_OK) gsterr(driver, 9999, 1);
+    bool reactions = false;
+    std::string text;
+    while (next_data_line(text)) {
+        const std::string word = text.substr(0, 3);
+        if (word == "MUL") {
+            types::isolv = 1;
+            if (!data_record_follows()) break;
+            read_values(RecordPlace{module, "MUL "}, label, types::ignd, types::iio);
+        } else if (word == "PAR" && par) {
+            types::isolv = 2;
+        } else if (word == "REA") {
+            reactions = true;
+        }
+    }
+    if (io_seek(unit, place) != IO_OK) gsterr(driver, 9999, 1);
+    return reactions;
+}
+
 namespace {
 // The units the last analysis module left open (see close_units_of_the_previous_module).
 struct ModuleUnits {

@@ -230,6 +230,15 @@ void size_skyline_pointers();
 // lines without stopping the run.
 bool read_ignd_iio(const RecordPlace &place);
 
+// The solver lines of the rest of the data file, later modules included,
+// read from the line after the module's header; the data file comes back to
+// where it stood.  Every MUL line chooses the multifrontal solver and the
+// last one with a record gives IGND and IIO (read under `label`); with
+// `par`, a PAR line chooses PARDISO (the last MUL or PAR line wins).  True
+// when a REA line was seen.
+bool look_ahead_for_mul_lines(std::string_view module, std::string_view driver, std::string_view label = "IGND,IIO",
+                              bool par = false);
+
 // The work units an analysis module (LINE, VEVU, LINH, AXIF, DUVU) leaves
 // open after it: solutions or harmonic file, matrix blocks, saved stiffness,
 // integration data, prescribed-value forces.  They are of no use once the

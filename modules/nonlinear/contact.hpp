@@ -10,6 +10,7 @@
 #include "kernel/array.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,12 @@ void decol(FView<double> sig, FView<double> dsig, FView<int32_t> ktac, FView<dou
 void decolo(FView<double> sig, FView<double> dsig, FView<int32_t> ktac, int32_t &opening);
 // The Coulomb test of laws 2 and 4: codes 5, 6, 7, 8; vcrit the criterion.
 void frotte(FView<int32_t> ktac, FView<double> vsig, FView<double> vcrit, int32_t &friction, int32_t &reassemble);
+// The points that the Coulomb test of laws 2 and 4 would still act on
+// whose criterion exceeds tol times its scale (C + |SN| tan(phi) + |T|):
+// each is handed to `report` with its element, point, normal stress, shear
+// stress and criterion; returns their number.
+int32_t friction_excess(FView<int32_t> ktac, FView<double> vsig, double tol,
+                        const std::function<void(int32_t, int32_t, double, double, double)> &report);
 // The stress return of the opening and sliding points; the nodal forces of
 // the released stresses are added to vres.
 void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<double> vsig, FView<double> vcrit,

@@ -21,6 +21,7 @@
 #include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -405,6 +406,41 @@ void frotte(FView<int32_t> ktac, FView<double> vsig, FView<double> vcrit, int32_
             }
         }
     });
+}
+
+int32_t friction_excess(FView<int32_t> ktac, FView<double> vsig, double tol,
+                        const std::function<void(int32_t, int32_t, double, double, double)> &report) {
+    const int32_t slots = tact2.word(1), ndim = codl.ndim;
+    int32_t count = 0;
+    for_each_interface([&](int32_t ie, int64_t e) {
+        const int32_t law = group_law(ie);
+        if ((law != 2 && law != 4) || coeri(ie) < kTiny) return;
+        const double c = group_real(ie, 3), tanphi = std::tan(group_real(ie, 4));
+        const int32_t p = interface_points(interface_shape(model::ktype(ie)));
+        for (int32_t k = 1; k <= p; ++k) {
+            const int32_t code = ktac((e - 1) * slots + k);
+            if (code <= 0 || code == jproc::closing) continue;
+            const int64_t at = stress_at(e, k);
+            double sn = 0.0, t = 0.0, shear = 0.0;
+            if (ndim == 2) {
+                sn = vsig(at + 2);
+                t = vsig(at + 3);
+                shear = std::fabs(t);
+            } else {
+                sn = vsig(at + 3);
+                const double t2 = vsig(at + 5), t1 = vsig(at + 6);
+                t = std::hypot(t1, t2);
+                // Law 2 judges each tangent on its own.
+                shear = law == 2 ? std::max(std::fabs(t1), std::fabs(t2)) : t;
+            }
+            if (shear < kTiny) continue;
+            const double f = sn * tanphi + shear - c;
+            if (f <= tol * (std::fabs(c) + std::fabs(sn) * tanphi + shear)) continue;
+            ++count;
+            report(ie, k, sn, t, f);
+        }
+    });
+    return count;
 }
 
 namespace {

@@ -79,14 +79,6 @@ void release_all();
 
 void blmcnl();
 
-// Looks from the data file's position to its end, later modules included,
-// for the lines that choose the linear solver: "MUL" (multifrontal, with its
-// record IGND,IIO unless the file ends first) and "PAR" (PARDISO), the later
-// line winning, and "REA" (reactions).  Returns whether a "REA" line was
-// seen; the data file is left where it was.  The non-linear modules that
-// read these lines (DUVU, VUDI) all choose their solver this way; `module`
-// and `routine` are named by the stops.
-bool look_ahead_for_solver_options(std::string_view module = "DUVU", std::string_view routine = "BLMCNL");
 
 // Option GAU of the non-linear modules (DUVU, VUDI): NBELM and the selected
 // elements (NBELM 0 selects every element in order and becomes NELT), then

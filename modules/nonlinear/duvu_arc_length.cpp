@@ -227,8 +227,10 @@ void iterate(int32_t incr, double tol, Locals &l, ArcState &s, ArcConstraint con
         for (int32_t p = 1; p <= cond.nclt; ++p) vdim1(p) = 0.0;
         rgdt.icod = 52;
         calres(passes, v, neq, rgdt);
-        for (int32_t k = 1; k <= neq; ++k)
-            vres(k) = vpt(k) - vfi1(k) + (s.alpha - 1.0) * (vinit(k) + vpj(k)) + vinit(k);
+        // The load factor scales the load increment only: the nodal forces
+        // of the initial stresses balance stresses that are there in full
+        // from the start, at every load factor of every increment.
+        for (int32_t k = 1; k <= neq; ++k) vres(k) = vpt(k) - vfi1(k) + (s.alpha - 1.0) * vpj(k) + vinit(k);
 
         conver(vui.view(), vuj.view(), vres.view(), vpj.view(), tol, neq, it, incr, s.iconv);
         s.itsub = it;
@@ -261,7 +263,9 @@ void sub_increments(int32_t incr, double tol, Locals &l, ArcState &s, ArcConstra
         if (s.change < 1e-5 || s.alpha >= 0.999) return;
         s.dl = next_arc_length(s.dl, s.iconv, s.itsub, plas.imet, arc);
         if (s.iconv == 1) {
-            for (int32_t k = 1; k <= neq; ++k) vfi2(k) = vfi1(k);
+            // The constraint compares the load with the internal forces of
+            // the load: those that balance the initial stresses stay out.
+            for (int32_t k = 1; k <= neq; ++k) vfi2(k) = vfi1(k) - vinit(k);
             s.alpha_prev = s.alpha;
         } else {
             // The displacements, stresses and states reached stay.

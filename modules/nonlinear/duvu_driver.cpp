@@ -294,37 +294,13 @@ void open_nonlinear_work_files() {
     remember_units_of_this_module();
 }
 
-bool look_ahead_for_solver_options(std::string_view module, std::string_view routine) {
-    const int32_t unit = esexe.data_unit;
-    int64_t place = 0;
-    if (io_tell(unit, place) != IO_OK) gsterr(routine, 9999, 1);
-    bool reactions = false;
-    std::string text(3, ' ');
-    for (;;) {
-        int32_t length = 0;
-        rlig("data", text, length);
-        if (length == 0) break;
-        if (text == "MUL") {
-            types::isolv = 1;
-            if (!data_record_follows()) break;
-            read_values(RecordPlace{module, "MUL "}, "IGND,IIO", types::ignd, types::iio);
-        } else if (text == "PAR") {
-            types::isolv = 2;
-        } else if (text == "REA") {
-            reactions = true;
-        }
-    }
-    if (io_seek(unit, place) != IO_OK) gsterr(routine, 9999, 1);
-    return reactions;
-}
-
 void blmcnl() {
     // Step 1: the solver of the module is chosen again by its own look-ahead.
     reset_solver_choice();
     bdatnl();
     double tol = 0.0;
     read_header_records(tol);
-    const bool reactions = look_ahead_for_solver_options();
+    const bool reactions = look_ahead_for_mul_lines("DUVU", "BLMCNL", "IGND,IIO", true);
 
     try {
         size_prescribed_values();

@@ -112,11 +112,13 @@ void load_cases_and_initial_stresses(bool nodal_forces, FView<double> prescribed
         calvch(model::kneq, reso.neq, vflim.view(), vch.view(), vcoel.view(), vtrav.view(), noli.initial_stress);
     if (noli.initial_stress == 0) return;
     double work[2] = {0.0, 0.0};
+    // The pass replaces each element's row: the nodal stresses of the load
+    // cases become the stresses of its points.
     rgdt.icod = 73;
     contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
           model::kdlnc, prescribed, model::krepn, model::vrepv, model::kneq, kinte2.view(), vui.view(),
           vplas.view(), pinl.value, fint.unit2, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(),
-          vnoli.view(), vcoel.view(), FView<double>(work, 2), 1, rgdt.icod);
+          vnoli.view(), vcoel.view(), FView<double>(work, 2), 0, rgdt.icod);
     rgdt.icod = 50;
     if (nodal_forces)
         residu(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,

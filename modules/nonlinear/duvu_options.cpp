@@ -375,6 +375,8 @@ void ledonl(int32_t &nstok, FView<int32_t> kincr, int32_t &numo, FView<int32_t> 
         } else if (text == "ARC") {
             read_values(place, "IBRID", arc.ibrid);
             read_values(place, "COEF", coef);
+            // The arc length is the first solution's length divided by COEF.
+            if (!(coef > 0.0)) refuse_real_value(kRoutine, "DUVU ARC COEF", coef);
         } else if (text == "STN") read_storage(nstok, kincr, numo, knumo);
         else if (text == "GMS") {
             read_values(place, "NCOURB", ncourb);
@@ -398,7 +400,10 @@ void ledonl(int32_t &nstok, FView<int32_t> kincr, int32_t &numo, FView<int32_t> 
             // The laws divide the increment into NPAS sub-steps.
             if (noli.nsub < 1) refuse("DBG", "NPAS", noli.nsub);
         } else if (text == "FSR" || text == "FSC") read_safety_factor(text == "FSR");
-        else if (text == "GAU") read_gauss_point_selection("DUVU", kRoutine, nbelm, knelm);
+        else if (text == "GAU") {
+            read_gauss_point_selection("DUVU", kRoutine, nbelm, knelm);
+            files.named_for_writing(fstok.ficgau());
+        }
         else if (text == "HPE") ihomog.value = 1;
         else if (text == "ERR") {
             read_values(place, "MERR", stok.merr);

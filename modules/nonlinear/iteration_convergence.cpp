@@ -18,6 +18,13 @@ double dot(FView<double> x, FView<double> y, int32_t n) {
     return s;
 }
 
+// A norm against its reference: 0 for a zero norm, 1 (as far from
+// converged as the ratios go) against a zero reference.
+double ratio(double norm, double reference) {
+    if (norm == 0.0) return 0.0;
+    return reference == 0.0 ? 1.0 : norm / reference;
+}
+
 } // namespace
 
 void convr1(FView<double> a, FView<double> b, FView<double> c, FView<double> d, double tol, int32_t n, int32_t iter,
@@ -26,12 +33,12 @@ void convr1(FView<double> a, FView<double> b, FView<double> c, FView<double> d, 
     const double nc = std::sqrt(dot(c, c, n)), nd = std::sqrt(dot(d, d, n));
     // r1: correction against displacement, r2: residual against load, r3:
     // their energies, r4: the correction against the previous one.
-    const double r2 = nc / nd;
+    const double r2 = ratio(nc, nd);
     double r1 = 0.0, r3 = 0.0, r4 = 1.0;
     if (iter != 1) {
-        r1 = na / nb;
-        r3 = std::abs(dot(a, c, n)) / std::abs(dot(b, d, n));
-        r4 = na / std::sqrt(ratios.word(4));
+        r1 = ratio(na, nb);
+        r3 = ratio(std::abs(dot(a, c, n)), std::abs(dot(b, d, n)));
+        r4 = ratio(na, std::sqrt(ratios.word(4)));
     }
     // A ratio above the previous iteration's one means divergence.
     iconv = 1;

@@ -20,6 +20,7 @@
 #include "fe/recovery.hpp"
 #include "fe/residuals.hpp"
 #include "fe/result_loops.hpp"
+#include "fe/shape_algebra.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "fe/skyline_plan.hpp"
 #include "fe/workfiles.hpp"
@@ -613,6 +614,11 @@ void extact(int32_t nincr, int32_t niterm, int32_t ncond, double tol) {
     int32_t axi = 0;
     siaxi(model::ktype, model::kpgre, model::kprop, axi);
     if (axi != 0) opt.icod1 = 1;
+    // The reduced rule leaves a 20-node brick with modes of no energy, so
+    // that a body of one brick has a singular matrix: the bricks take the
+    // full rule unless option ITG says otherwise.
+    for (int32_t e = 1; e <= elem.nelt && opt.icod1 == 11; ++e)
+        if (shape_algebra::chars_are(model::ktype(e), 3, "H20")) opt.icod1 = 1;
     frein.cfrein = 0.5;
     tlx.tolaux = -1.0;
     read_values(kPlace, "IAUTO,KNP,KND,KNF", opt.iauto, opt.knp, opt.knd, opt.knf);

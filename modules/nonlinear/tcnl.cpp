@@ -133,26 +133,6 @@ void allocate(int32_t nincr) {
     fresh_array(tabsp, 10000 + std::max({props, ndlt, nce * nelt}));
 }
 
-// The pre-scan for the multifrontal solver: every line from the module's
-// records to the end of the file; the data file comes back to where it
-// stood, the module's own records.
-void look_ahead_for_mul() {
-    const int32_t unit = esexe.data_unit;
-    int64_t place = 0;
-    if (io_tell(unit, place) != IO_OK) gsterr("BLTCNL", 9999, 1);
-    std::string text(3, ' ');
-    for (;;) {
-        int32_t length = 0;
-        rlig("data", text, length);
-        if (length == 0) break;
-        if (text != "MUL") continue;
-        types::isolv = 1;
-        if (!data_record_follows()) break;
-        read_values(RecordPlace{"TCNL", "MUL "}, "IGND,IIO", types::ignd, types::iio);
-    }
-    if (io_seek(unit, place) != IO_OK) gsterr("BLTCNL", 9999, 1);
-}
-
 void close_module_units() {
     for (int32_t *u : {&frigi.unit1, &frigi.unit2, &fint.unit, &fint.unit2, &frep.read_unit, &frep.write_unit})
         if (*u > 0) {
@@ -184,7 +164,7 @@ void bltcnl() {
     stat_fac::stop_voran = 0;
     stat_fac::cmp_data = 0;
     stat_temps::tass = stat_temps::tsym = stat_temps::tfac = stat_temps::titer = 0.0f;
-    look_ahead_for_mul();
+    look_ahead_for_mul_lines("TCNL", "BLTCNL");
 
     aftimo("TITMODTCNL", "TCNL", 4, 1);
     close_units_of_the_previous_module();

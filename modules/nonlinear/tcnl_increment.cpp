@@ -312,6 +312,30 @@ bool iteration(Step &st) {
     return false;
 }
 
+// Once the contact tests are off, the states no longer follow the
+// stresses: an increment is converged only if no point is left past the
+// friction criterion.  The points that are get a line each on the listing.
+bool within_friction_criterion(int32_t incr, double tol) {
+    using namespace tcnl_m;
+    const int32_t lu = esexe.listing_unit;
+    bool headed = false;
+    const int32_t n = friction_excess(
+        ktac.view(), vsig.view(), std::max(tol, 1e-6), [&](int32_t ie, int32_t k, double sn, double t, double f) {
+            if (!headed) {
+                fwrite(lu, "(/,1X,'**** increment',I6,' : tests de contact arretes (ITERP), points au-dela du "
+                           "critere de frottement ****')",
+                       incr);
+                fwrite(lu, "(1X,'**** increment',I6,' : contact tests switched off (ITERP), points beyond the "
+                           "friction criterion ****')",
+                       incr);
+                headed = true;
+            }
+            fwrite(lu, "(5X,'element',I8,'  point',I3,'  sigma n =',1PE13.5,'  tau =',E13.5,'  criterion =',E13.5)",
+                   ie, k, sn, t, f);
+        });
+    return n == 0;
+}
+
 } // namespace
 
 void freeze_contact_tests(int32_t it, int32_t reassemble, int32_t &freeze, TcnlSettings &s) {
@@ -320,6 +344,7 @@ void freeze_contact_tests(int32_t it, int32_t reassemble, int32_t &freeze, TcnlS
         freeze = 0;
     } else if (freeze == 0 && reassemble == 1) {
         s.knp = s.knf = s.knd = 0;
+        s.tests_off = 1;
         freeze = -1;
     }
 }
@@ -370,6 +395,10 @@ void tcnl_increment(TcnlRun &run, int32_t incr, double r0) {
         bool converged = false;
         for (bfgs.iter = 1; bfgs.iter <= niterm; ++bfgs.iter)
             if ((converged = iteration(st))) break;
+        if (converged && s.tests_off == 1 && !within_friction_criterion(incr, run.tol)) {
+            converged = false;
+            st.line.iconv = 0;
+        }
         if (niterm > 0 && !converged) bfgs.iter = niterm + 1;
         if (plas.imet == 101) {
             rgdt.icod = 75;

@@ -5,6 +5,9 @@
 #include "kernel/initial_values.hpp"
 #include "kernel/vocabulary.hpp"
 #include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
+#include "records/solvers.hpp"
 #include "tests/support/sandbox.hpp"
 
 namespace voran {
@@ -48,6 +51,19 @@ TEST_F(ModuleLoop, PrescansNoteSparseSolversAndTheLaterSwellingModule) {
         EXPECT_EQ(multif.value, c.multif) << c.data;
         EXPECT_EQ(alkrgi.value, c.alkrgi) << c.data;
     }
+}
+
+// A module starts with no phased activation of the groups, a symmetric
+// matrix and the skyline solver, whatever the module before it left there
+// (an ACT option, a Newton MPNL, a MUL option).
+TEST_F(ModuleLoop, EveryModuleStartsWithoutTheStateOfTheModuleBefore) {
+    murta.words(1) = 1;
+    asse.nsym = 1;
+    types::isolv = 1;
+    ASSERT_EQ(run("TEST\nCOMT\nx\n\nSTOP\n"), -1) << screen();
+    EXPECT_EQ(murta.words(1), 0);
+    EXPECT_EQ(asse.nsym, 0);
+    EXPECT_EQ(types::isolv, 0);
 }
 
 TEST_F(ModuleLoop, RunWordIsTheFirstEightCharactersOfTheFirstRecord) {

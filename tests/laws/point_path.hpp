@@ -61,11 +61,8 @@ struct PointPath {
     }
 
     // The tangent pass at the current stress: the criterion's state set.
-    // The procedures with an elastic prediction evaluate it at SIG + SIG0.
     void initialise() {
         GaussPoint p = point(Tensor{});
-        const int32_t code = procedure_code(imod);
-        if (code == 0 || code == 1 || code >= 10) p.sig = Tensor{};
         run(p, 4);
         keep(p);
     }

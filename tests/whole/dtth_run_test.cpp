@@ -280,6 +280,17 @@ TEST(DtthRun, MultifrontalSolverGivesTheSkylineState) {
     keep_on_failure(skyline);
 }
 
+// The options end at the keyword of the next module: LIMI after DTTH is
+// the module LIMI, not DTTH's option LIM.
+TEST(DtthRun, NextModuleEndsTheOptions) {
+    const RectangleMesh m = strip(1.0, 4);
+    const Study study = run_voran("TEST\n" + model(m, {}) + dtth(0, std::vector<double>(4, 0.25), "CPU\n") +
+                                      "LIMI\nSTOP\n",
+                                  {"etude", "calc", "T"});
+    EXPECT_EQ(count(study.screen, "calling module LIMI"), 1) << study.screen;
+    keep_on_failure(study);
+}
+
 // A TEST run reads and prints the options, the multifrontal solver set up,
 // and computes nothing.
 TEST(DtthRun, TestRunReadsTheOptionsOnly) {

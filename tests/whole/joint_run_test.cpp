@@ -66,7 +66,7 @@ struct ShearBox {
         groups.push_back("1 1  1.  " + std::to_string(kSprings / double(bottom.size())));
     }
 
-    std::string data(const std::vector<double> &shear) const {
+    std::string data(const std::vector<double> &shear, int imet = 1) const {
         std::ostringstream s;
         s.precision(17);
         s << "EXEC\nCOOR\n1 0\n" << x.size() << ' ' << ndim << '\n';
@@ -104,7 +104,7 @@ struct ShearBox {
         };
         nodal(top, ndim, -100.0);
         nodal(bottom, 1, 1.0);
-        s << "IMPR\n2 2\nDUVU\n1\n" << shear.size() << " 400 1.E-8\n1\n";
+        s << "IMPR\n2 2\nDUVU\n1\n" << shear.size() << " 400 1.E-8\n" << imet << '\n';
         for (size_t k = 0; k < shear.size(); ++k) s << "1. ";
         s << '\n';
         for (double t : shear) s << t << ' ';
@@ -204,6 +204,29 @@ TEST_P(DirectShear, DilatancyOpensTheJointByTanPsiTimesTheSlip) {
         EXPECT_NEAR(opening / slip, tan_psi, 0.02 * tan_psi) << "increment " << i + 1;
     }
     keep_on_failure(study);
+}
+
+// The same slip under the initial-stress, tangent and whole-step methods
+// (the accelerated methods need the accelerator past the fifth iteration).
+TEST_P(DirectShear, SlidesAlikeUnderEveryDuvuMethod) {
+    const Case c = GetParam();
+    ShearBox box(c.ndim, 0.0);
+    const std::vector<double> t = {0.5 * kTp, 1.5 * kTp, 2.0 * kTp};
+    for (const int imet : {1, 2, 101}) {
+        SCOPED_TRACE(imet);
+        const Study study = run_voran(box.data(t, imet));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const auto tables = nodal_tables(study.read("etude_calc.list"), c.ndim);
+        ASSERT_EQ(tables.size(), t.size());
+        for (size_t i = 0; i < t.size(); ++i) {
+            double slip = 0.0;
+            for (int n : box.bottom) slip += tables[i].at(n)[0] / double(box.bottom.size());
+            const double expected = t[i] < kTp ? t[i] * kSprings / (kSprings + 1.0e5) : t[i] - kTp;
+            EXPECT_NEAR(kSprings * slip, expected, 0.01 * expected) << "increment " << i + 1;
+            for (int n : box.bottom) EXPECT_NEAR(tables[i].at(n)[size_t(c.ndim - 1)], -1.0e-3, 1e-7);
+        }
+        keep_on_failure(study);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Joints, DirectShear,

@@ -35,6 +35,7 @@ struct Model {
     std::vector<std::string> groups;
     std::vector<std::pair<int, int>> fixed;
     std::map<int, double> fy;
+    std::string module = "LINE\n1\n0 0\n"; // the analysis module's records
 
     std::string data() const {
         char b[80];
@@ -73,7 +74,7 @@ struct Model {
             std::snprintf(b, sizeof b, "%.6f\n", f);
             s += b;
         }
-        return s + "0\nIMPR\n2 2\nLINE\n1\n0 0\nSTOP\n";
+        return s + "0\nIMPR\n2 2\n" + module + "STOP\n";
     }
 
     // Unit square block with corners a (0, y0), b (1, y0), c (1, y0 + 1),
@@ -203,6 +204,65 @@ TEST(RelationRun, SpringsInSeriesAddTheirFlexibilities) {
         EXPECT_NEAR(v[1], expected, 1e-7) << "node " << n;
     }
     EXPECT_NEAR(u.at(7)[1], -(50.0 / 1000 + 50.0 / 500) + 2 * kEyy, 1e-7);
+}
+
+// A block on two springs a base node, one perfectly plastic (k 100, limit
+// 3) and one elastic (k 1000), under DUVU: 50 a node yields the plastic
+// spring, which keeps 3, the elastic one takes 47, and the base goes down by
+// 47 / 1000 (the block in plane strain); the same under the initial-stress,
+// tangent, accelerated and whole-step methods.
+TEST(RelationRun, PlasticSpringsGiveTheSameSettlementUnderEveryDuvuMethod) {
+    for (const int imet : {1, 2, 11, 101}) {
+        SCOPED_TRACE(imet);
+        Model m;
+        m.block(0.0);
+        m.groups = {"1 1 0.0 2.0E5 0.3 1.0", "2 2  1.  100.\n3.", "1 2  1.  1000."};
+        for (int n : {1, 2}) {
+            m.elements.push_back({"RG1", {n}, 2});
+            m.elements.push_back({"RG1", {n}, 3});
+        }
+        m.fixed = {{1, 1}};
+        m.fy = {{3, -50.0}, {4, -50.0}};
+        m.module = "DUVU\n1\n2 200 1.E-4\n" + std::to_string(imet) + "\n0.5 1.\n";
+        const Study study = run_voran(m.data());
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+        const Rsv4Set *last = nullptr;
+        for (const Rsv4Set &set : f.sets)
+            if (set.type() == "Increment") last = &set;
+        ASSERT_NE(last, nullptr);
+        const Rsv4Block *u = last->find("NodesByGroup", 1, "2D Displacements");
+        ASSERT_NE(u, nullptr);
+        ASSERT_EQ(u->count(), 4);
+        // The block in plane strain under the uniaxial stress kSigma.
+        const double eyy = (1 - kNu * kNu) * kSigma / kE, exx = -kNu * (1 + kNu) * kSigma / kE;
+        for (int n = 1; n <= 4; ++n) {
+            const double want = -0.047 + (n >= 3 ? eyy : 0.0);
+            EXPECT_NEAR(u->values[size_t(2 * (n - 1) + 1)], want, 1e-6) << "node " << n;
+            EXPECT_NEAR(u->values[size_t(2 * (n - 1))], exx * m.x[size_t(n - 1)].first, 1e-6) << "node " << n;
+        }
+        keep_on_failure(study);
+    }
+}
+
+// LINE after a DUVU whose option ACT kept the plastic springs for a later
+// phase: LINE takes every group, as it does alone (both springs, 50 / 1100
+// a base node).
+TEST(RelationRun, LineAfterAPhasedDuvuTakesEveryGroup) {
+    Model m;
+    m.block(0.0);
+    m.groups = {"1 1 0.0 2.0E5 0.3 1.0", "2 2  1.  100.\n30.", "1 2  1.  1000."};
+    for (int n : {1, 2}) {
+        m.elements.push_back({"RG1", {n}, 2});
+        m.elements.push_back({"RG1", {n}, 3});
+    }
+    m.fixed = {{1, 1}};
+    m.fy = {{3, -50.0}, {4, -50.0}};
+    m.module = "DUVU\n1\n1 20 1.E-6\n1\n1.\nACT\n1 9 1\nLINE\n1\n0 0\n";
+    const auto u = solve(m);
+    ASSERT_EQ(u.size(), 4u);
+    EXPECT_NEAR(u.at(1)[1], -50.0 / 1100.0, 1e-7);
+    EXPECT_NEAR(u.at(2)[1], -50.0 / 1100.0, 1e-7);
 }
 
 TEST(RelationRun, SpringLawOutsideOneToFourStopsTheRun) {

@@ -273,14 +273,15 @@ TEST(TactRun, EveryPrintLevelGivesTheSameSlidingBlock) {
     }
 }
 
-// ITG 1: the full integration of the bricks (code 11 takes fewer points).
-std::string tact_cube_case(double gap, double d, int itac) {
-    return cube_case(gap, d, itac, tact("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\nITG\n1\n"));
+// ITG 1: the full integration of the bricks (code 11 takes fewer points);
+// without ITG the 20-node bricks take it too.
+std::string tact_cube_case(double gap, double d, int itac, bool itg = true) {
+    return cube_case(gap, d, itac, tact(std::string("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n") + (itg ? "ITG\n1\n" : "")));
 }
 
-void expect_cube_column(double g0, int itac) {
+void expect_cube_column(double g0, int itac, bool itg = true) {
     const double d = 0.05, coeri = 1.0;
-    const Study s = run_voran(tact_cube_case(g0, d, itac));
+    const Study s = run_voran(tact_cube_case(g0, d, itac, itg));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const std::string listing = s.read("etude_calc.list");
     // The 3D interface table: SIGN fourth from the end, JPROC last.
@@ -323,6 +324,9 @@ void expect_cube_column(double g0, int itac) {
 TEST(TactRun, BondedCubesCarryTheColumnStressIn3D) { expect_cube_column(0.0, 1); }
 
 TEST(TactRun, GapClosesBetweenTwoCubes) { expect_cube_column(0.01, 0); }
+
+// Without ITG, one 20-node brick a side stays regular.
+TEST(TactRun, DefaultIntegrationKeepsOneBrickASideRegular) { expect_cube_column(0.0, 1, false); }
 
 } // namespace
 } // namespace voran::whole

@@ -496,3 +496,64 @@ TEST(TcnlOptions, ATestRunPrintsTheDataAndComputesNothing) {
 
 } // namespace
 } // namespace voran::whole
+
+namespace voran::whole {
+namespace {
+
+// The block of the sliding case under p = 100 and a shear T = 90 on its
+// top face, which tips it: the heel lifts off, the toe slides, the spring
+// takes what the joint cannot.  Increments of T: 1.0, 1.2, 1.4.
+std::string tipping_case(const std::string &options) {
+    const double p = 100.0, t = 90.0;
+    std::ostringstream data;
+    data.precision(17);
+    data << blocks(0.0, kElastic, kElastic, "2 1 1 1.5E-2 1000. 5. 30. 0.", "1 1  1.  100.");
+    data << "COND\n1\nNUL\n1\n1 3 1\n1 1\n0\n";
+    data << "CHAR\n1\nSOL\n0\n2\n3 14 15 16\n2\n" << -p / 6 << ' ' << -2 * p / 3 << ' ' << -p / 6 << "\n0\n";
+    data << "CHAR\n1\nSOL\n0\n2\n3 14 15 16\n1\n" << t / 6 << ' ' << 2 * t / 3 << ' ' << t / 6 << "\n0\n";
+    data << module("TCNL", "1\n3 100 1e-7\n0 1 1 1\n1.0 1.0 1.0 1.0 1.2 1.4\n" + options + "STK\nstate.bin\n");
+    return "EXEC\n" + data.str() + "STOP\n";
+}
+
+// The Coulomb criterion |T| + SN tan(phi) - C of every interface point of
+// a stored state that carries a shear, over C + |SN| tan(phi), the largest.
+double worst_friction_excess(const Stored &s) {
+    const double tanphi = std::tan(M_PI / 6.0);
+    double worst = -1.0;
+    for (size_t i = 0; i + 4 <= s.interface.size(); i += 4) {
+        const double sn = s.interface[i + 1], t = s.interface[i + 2];
+        if (t == 0.0) continue;
+        worst = std::max(worst, (std::abs(t) + sn * tanphi - 5.0) / (5.0 + std::abs(sn) * tanphi));
+    }
+    return worst;
+}
+
+TEST(TcnlFrozenContactTests, AnIncrementPastTheFrictionCriterionIsNotReportedConverged) {
+    // With the contact tests kept on, every point ends within the criterion.
+    const Study on = run_voran(tipping_case(""));
+    ASSERT_EQ(on.exit_status, 0) << on.screen;
+    EXPECT_LE(worst_friction_excess(stored_state(on, true)), 1e-6);
+    keep_on_failure(on);
+    // ITERP 0: the tests are switched off for good in increment 2, and the
+    // shear grows on points whose states no longer follow: the increment
+    // that ends past the criterion names its points and the run stops
+    // without convergence, the converged increments stored.
+    const Study off = run_voran(tipping_case("STG\n0 1\n"));
+    EXPECT_EQ(off.exit_status, 2) << off.screen;
+    EXPECT_EQ(off.read("etude_calc.mesg"), "  200\n");
+    const std::string listing = off.read("etude_calc.list");
+    EXPECT_NE(listing.find("points beyond the friction criterion"), std::string::npos);
+    EXPECT_NE(listing.find("element       3  point  2"), std::string::npos) << listing;
+    const Rsv4File f = read_rsv4(off.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    std::vector<int> flags;
+    for (const Rsv4Set &set : f.sets)
+        if (set.type() == "Increment") flags.push_back(set.head.ktab(5));
+    ASSERT_FALSE(flags.empty());
+    EXPECT_EQ(flags.back(), 0);
+    for (size_t i = 0; i + 1 < flags.size(); ++i) EXPECT_EQ(flags[i], 1) << "increment " << i + 1;
+    keep_on_failure(off);
+}
+
+} // namespace
+} // namespace voran::whole

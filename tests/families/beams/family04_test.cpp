@@ -377,6 +377,34 @@ TEST_F(SpaceBeamElement, AccumulatedForcesUnderTheNonLinearModules) {
     for (int32_t i = 1; i <= 18; ++i) EXPECT_NEAR(vpts(i), expect(i), 1e-9 * max_abs(expect)) << i;
 }
 
+// Under DUVU the accumulated forces and displacements are global, also for
+// a node that carries a local frame (node 2 turned by 90 degrees about Z):
+// K u with K and u both in global axes.
+TEST_F(SpaceBeamElement, AccumulatedForcesInTheNodesLocalFrames) {
+    standard(1);
+    element(2, 71);
+    const FArray<double> k = full([&](FView<double> s) { rigptg(vprop.view(), vpg(), vcore.view(), s, 2, 1); }, 12);
+    modex.keyword = "DUVU";
+    vlong.fill(0.0);
+    ElementCall c = element(2, 71);
+    const std::vector<double> f = times_vdle(k, 12);
+    FArray<double> global(12);
+    for (int32_t i = 1; i <= 12; ++i) global(i) = vdle(i);
+    for (int32_t base : {6, 9}) {
+        vdle(base + 1) = global(base + 2);
+        vdle(base + 2) = -global(base + 1);
+    }
+    krep(1) = 2;
+    vrep(1) = std::acos(0.0);
+    vrep(2) = 0.0;
+    c.nrep = 1;
+    elem04(c);
+    for (int32_t i = 1; i <= 12; ++i) {
+        EXPECT_NEAR(vlong(i), f[size_t(i - 1)], 1e-6 * std::abs(f[size_t(i - 1)]) + 1e-9) << i;
+        EXPECT_NEAR(vlong(12 + i), global(i), 1e-12) << i;
+    }
+}
+
 TEST_F(SpaceBeamElement, ReducedModulusCorrectsTheStoredForcesOnce) {
     standard(2);
     vprop(4) = 4.0 * kE;

@@ -9,6 +9,7 @@
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
+#include "records/modules.hpp"
 #include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 
@@ -448,7 +449,7 @@ TEST_F(Springs, ReactionPassGivesTheSpringForcesAtTheChosenDofs) {
 
 TEST_F(Springs, PassiveCodesLeaveEverythingAndOthersStop) {
     spring(3);
-    for (int32_t icod : {1, 11, 74, 553, 554, 71, 72, 712, 7}) {
+    for (int32_t icod : {1, 11, 74, 553, 554, 72, 712, 7}) {
         ElementCall c = call("RG2", 2, icod);
         elem18(c);
         EXPECT_EQ(vke(1), -7.0) << icod;
@@ -456,9 +457,61 @@ TEST_F(Springs, PassiveCodesLeaveEverythingAndOthersStop) {
         EXPECT_EQ(kloce(2), 102) << icod;
         EXPECT_EQ(c.idle, 4) << icod;
     }
-    ElementCall c = call("RG2", 2, 52);
-    EXPECT_EQ(exit_status_of([&] { elem18(c); }), 1);
-    EXPECT_NE(status_file().find("1001"), std::string::npos) << status_file();
+}
+
+// The residual passes of every method on a perfectly plastic spring at a
+// force of 4 (limit 5): code 50 gives the internal forces of the force as
+// it stands; code 52 updates it by the increment (trial 8, capped at 5) and
+// gives its internal forces; above method 100 code 51 judges the increment
+// of the whole step from the stored force without storing, and code 75
+// stores the force reached.
+TEST_F(Springs, ResidualPassesOfEveryMethod) {
+    const Plas kept = plas;
+    const auto pass = [&](int32_t icod, double du) {
+        vfe.fill(99.0);
+        vdle.fill(0.0);
+        vdle(1) = du;
+        ElementCall c = call("RG2", 2, icod);
+        elem18(c);
+        EXPECT_EQ(c.idle, 2) << icod;
+        EXPECT_EQ(kloce(2), 103) << icod;
+    };
+    spring(2);
+    vlong(1) = 4.0;
+    plas.imet = 2;
+    pass(50, 0.004);
+    EXPECT_DOUBLE_EQ(vfe(1), 4.0);
+    EXPECT_DOUBLE_EQ(vfe(2), -4.0);
+    EXPECT_DOUBLE_EQ(vlong(1), 4.0);
+    pass(52, 0.004);
+    EXPECT_DOUBLE_EQ(vfe(1), 5.0);
+    EXPECT_DOUBLE_EQ(vfe(2), -5.0);
+    EXPECT_DOUBLE_EQ(vlong(1), 5.0);
+    // The residual takes the change of the correction since the last
+    // iteration: all of it first, nothing when the step stays the same.
+    vlong(1) = 4.0;
+    vpts(1) = 0.0;
+    const int32_t nsig = cont.nsig;
+    cont.nsig = 4;
+    plas.imet = 101;
+    for (const double change : {3.0, 0.0}) {
+        pass(51, 0.004);
+        EXPECT_DOUBLE_EQ(vfe(1), change);
+        EXPECT_DOUBLE_EQ(vfe(2), -change);
+        EXPECT_DOUBLE_EQ(vlong(1), 4.0);
+    }
+    pass(75, 0.004);
+    EXPECT_DOUBLE_EQ(vlong(1), 5.0);
+    EXPECT_DOUBLE_EQ(vfe(1), 0.0);
+    EXPECT_DOUBLE_EQ(vfe(2), 0.0);
+    EXPECT_EQ(vpts(1), 0.0);
+    // No stress increment in the stress passes.
+    vpts(1) = 7.0;
+    ElementCall c = call("RG2", 2, 710);
+    elem18(c);
+    EXPECT_EQ(vpts(1), 0.0);
+    cont.nsig = nsig;
+    plas = kept;
 }
 
 TEST_F(Springs, UnknownCodeStops) {

@@ -342,6 +342,70 @@ TEST_F(DuvuElement, ModelsWithoutUpdateKeepTheirPoints) {
     }
 }
 
+// The start stresses that the passes store (block 1 of the state), by hand:
+// the tangent pass (74) takes the current stresses as they are, whatever
+// the method and whatever block 1 held (the initial pass of a module, or
+// the pass at the start of an increment); option 75 stores the stresses it
+// reaches, for the elastic models too.  A shear gamma adds G gamma to xy.
+TEST_F(DuvuElement, StartStressesOfTheTangentAndStoringPasses) {
+    struct Case {
+        const char *what;
+        int32_t imod, imet, icod;
+        double stored; // block 1 on entry, times the current stresses
+        double gamma;  // the shear of the pass
+    };
+    const Case cases[] = {
+        {"initial pass above 100", 11, 101, 74, 0.0, 0.0},
+        {"initial pass, mixed method", 11, 3, 74, 0.0, 0.0},
+        {"initial pass, initial-stress method", 11, 1, 74, 0.0, 0.0},
+        {"increment pass above 100", 11, 101, 74, 1.0, 0.0},
+        {"increment pass, tangent method", 11, 2, 74, 1.0, 0.0},
+        {"storing pass above 100, elastic model", 1, 101, 75, 1.0, 2e-4},
+        {"storing pass above 100, Von Mises", 11, 101, 75, 1.0, 2e-4},
+    };
+    const double g = kE / (2 * (1 + kNu));
+    for (const Shape &s : {kPlaneStrain, kSolid})
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::string(s.name) + ": " + k.what);
+            element(s, k.imod, {1e6});
+            plas.imet = k.imet;
+            const int32_t ncs = s.ndim == 2 ? 4 : 6, xy = s.ndim == 2 ? 3 : 4;
+            std::vector<double> start(static_cast<std::size_t>(cont.nsig));
+            for (int32_t i = 1; i <= cont.nsig; ++i) {
+                start[std::size_t(i - 1)] = -10.0 - i;
+                vpts(i) = start[std::size_t(i - 1)];
+                vlong(i) = k.stored * vpts(i);
+            }
+            pure_shear(k.gamma);
+            run(k.icod);
+            for (int32_t i = 1; i <= cont.nsig; ++i) {
+                const double want = start[std::size_t(i - 1)] + ((i - 1) % ncs + 1 == xy ? g * k.gamma : 0.0);
+                EXPECT_NEAR(vpts(i), want, 1e-9) << "stress " << i;
+                EXPECT_NEAR(vlong(i), want, 1e-9) << "start stress " << i;
+            }
+        }
+}
+
+// Under the tangent method option 71 only stores the start stresses: the
+// element gives no stress increment (its stresses come from the residual
+// pass), so the pass that adds the increments to the element stresses
+// leaves them as they are, also for an element that the residual passes
+// leave out (a group without stiffness).
+TEST_F(DuvuElement, TangentMethodStressPassAddsNothing) {
+    for (const Shape &s : {kPlaneStrain, kSolid}) {
+        SCOPED_TRACE(s.name);
+        element(s, 11, {1e6});
+        plas.imet = 2;
+        for (int32_t i = 1; i <= cont.nsig; ++i) vpts(i) = -10.0 - i;
+        pure_shear(1e-3);
+        run(71);
+        for (int32_t i = 1; i <= cont.nsig; ++i) {
+            EXPECT_EQ(vlong(i), -10.0 - i) << i;
+            EXPECT_EQ(vpts(i), 0.0) << i;
+        }
+    }
+}
+
 // Model 28 keeps a kinematic state of its own at every point: the
 // initial pass sets each point's threshold from its own stress.
 TEST_F(DuvuElement, KinematicStateBelongsToEachPoint) {

@@ -305,32 +305,39 @@ TEST_F(Joints, PerfectSlidingReturnsAZeroResidual) {
     for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(w.vfe(i), 0.0);
 }
 
+// Under every initial-stress method, the accelerated ones included.
 TEST_F(Joints, TensionOpensThePointsAndReturnsTheirWholeStresses) {
-    // Face 2 lifted by 1e-3 over face 1: SN = Kn 1e-3 = 100 > Rt = 0.
-    ElementCall c = joint("EJQ4", kFlatQ4, 2, 110, 1, {1.0e5, 1.0e5, 0, 10, 30, 0});
-    plas.imet = 1;
-    bfgs.incr = 1;
-    bfgs.iter = 1;
-    for (int32_t i = 1; i <= 8; ++i) w.vdle(i) = 0.0;
-    w.vdle(6) = w.vdle(8) = 1.0e-3;
-    c.icod = 51;
-    elem16(c);
-    for (int32_t p = 1; p <= 2; ++p) {
-        EXPECT_EQ(internal(p, 1), 2.0);
-        EXPECT_EQ(w.vpts(6 * (p - 1) + 1), 0.0);
-        EXPECT_EQ(w.vlong(6 * (p - 1) + 1), 0.0);
+    for (const int32_t imet : {1, 11, 12, 13}) {
+        SCOPED_TRACE(imet);
+        ejoin = Ejoin{};
+        w.vlong.fill(0.0);
+        w.vpts.fill(0.0);
+        // Face 2 lifted by 1e-3 over face 1: SN = Kn 1e-3 = 100 > Rt = 0.
+        ElementCall c = joint("EJQ4", kFlatQ4, 2, 110, 1, {1.0e5, 1.0e5, 0, 10, 30, 0});
+        plas.imet = imet;
+        bfgs.incr = 1;
+        bfgs.iter = 1;
+        for (int32_t i = 1; i <= 8; ++i) w.vdle(i) = 0.0;
+        w.vdle(6) = w.vdle(8) = 1.0e-3;
+        c.icod = 51;
+        elem16(c);
+        for (int32_t p = 1; p <= 2; ++p) {
+            EXPECT_EQ(internal(p, 1), 2.0);
+            EXPECT_EQ(w.vpts(6 * (p - 1) + 1), 0.0);
+            EXPECT_EQ(w.vlong(6 * (p - 1) + 1), 0.0);
+        }
+        EXPECT_EQ(ejoin.word1, 1);
+        EXPECT_EQ(ejoin.word2, 1);
+        // The removed tension, 100 over the length 2, goes back to the nodes.
+        EXPECT_NEAR(w.vfe(2), -100.0, 1e-9);
+        EXPECT_NEAR(w.vfe(4), -100.0, 1e-9);
+        EXPECT_NEAR(w.vfe(6), 100.0, 1e-9);
+        EXPECT_NEAR(w.vfe(8), 100.0, 1e-9);
+        // An open point carries nothing in the next stiffness.
+        c.icod = 2;
+        elem16(c);
+        for (int32_t i = 1; i <= 64; ++i) EXPECT_EQ(w.vke(i), 0.0);
     }
-    EXPECT_EQ(ejoin.word1, 1);
-    EXPECT_EQ(ejoin.word2, 1);
-    // The removed tension, 100 over the length 2, goes back to the nodes.
-    EXPECT_NEAR(w.vfe(2), -100.0, 1e-9);
-    EXPECT_NEAR(w.vfe(4), -100.0, 1e-9);
-    EXPECT_NEAR(w.vfe(6), 100.0, 1e-9);
-    EXPECT_NEAR(w.vfe(8), 100.0, 1e-9);
-    // An open point carries nothing in the next stiffness.
-    c.icod = 2;
-    elem16(c);
-    for (int32_t i = 1; i <= 64; ++i) EXPECT_EQ(w.vke(i), 0.0);
 }
 
 TEST_F(Joints, SwitchedOffElementTakesNoPartInTheResidual) {

@@ -271,6 +271,20 @@ Tensor elastic(const Tensor &deps, double e, double nu) {
     return sig;
 }
 
+// Model 90 through procedure 3: the power law of its VPROP(4) to VPROP(9)
+// (here constant, E = 800 and nu = 0.2) and the Mohr-Coulomb criterion of
+// its VPROP(11) to VPROP(13) (c = 1000, far away): the step is elastic,
+// SIG = SIG0 + D(800, 0.2):DEPS, whatever the E of VPROP(2).
+TEST_F(PointPaths, NonLinearElasticModel90KeepsItsModuliAndItsCriterion) {
+    PointPath path(90, props({0, 30000, 0.3, 800, 0, 1, 0.2, 0, 1, 0, 1000, 30, 10}));
+    path.stress = sym(-10, -10, -10);
+    path.initialise();
+    const Tensor deps = sym(-1e-3, 0, 0);
+    path.step(deps);
+    expect_tensor(path.stress, sum(sym(-10, -10, -10), elastic(deps, 800, 0.2)), 1e-9, "stress");
+    expect_tensor(path.epsp, Tensor{}, 0.0, "plastic strain");
+}
+
 // An elastic model through procedure 0: SIG = SIG0 + D:DEPS, the history
 // values untouched.
 TEST_F(PointPaths, ElasticModelOfProcedure0) {

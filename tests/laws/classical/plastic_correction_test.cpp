@@ -113,6 +113,16 @@ TEST(Convpm, ParameterLists) {
     for (int32_t i = 1; i <= 7; ++i) EXPECT_EQ(par(i), expect98[i - 1]) << i;
     convpm(vp.view(), par.view(), 12, 97, icrit);
     EXPECT_EQ(icrit, 0);
+    // Models 90 to 92 keep density, E and nu before their plastic part.
+    const int32_t counts[] = {3, 5, 6}, criteria[] = {10, 21, 17};
+    for (int32_t imod = 90; imod <= 92; ++imod) {
+        convpm(vp.view(), par.view(), 12, imod, icrit);
+        EXPECT_EQ(icrit, criteria[imod - 90]) << imod;
+        for (int32_t i = 1; i <= 12; ++i) {
+            const double want = i <= 3 ? i : i <= 3 + counts[imod - 90] ? 10.0 + (i - 3) : 0.0;
+            EXPECT_EQ(par(i), want) << imod << " " << i;
+        }
+    }
 }
 
 TEST(Inecl2, ShortPathOnlySetsTheRadius) {

@@ -379,6 +379,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"DbgWithoutSubSteps", "DBG\n0\n", "1001", "DUVU DBG NPAS = 0"},
         Refusal{"EstTypeUnknown", "EST\n2\n", "1001", "DUVU EST ITYPEE = 2"},
         Refusal{"UnreadableRecord", "ARC\nx\n", "1000", "IBRID"},
+        // The arc length is the first solution's length divided by COEF.
+        Refusal{"ArcWithoutLength", "ARC\n1\n0.\n", "1001", "DUVU ARC COEF = 0.00000E+00"},
+        Refusal{"ArcWithANegativeLength", "ARC\n1\n-400.\n", "1001", "DUVU ARC COEF = -4.00000E+02"},
         Refusal{"MulRecordMissing", "MUL\n", "1000", "IGND,IIO"},
         // Files: a file to write that the module reads, in either order, or
         // one of the run's own files.
@@ -391,7 +394,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"IniOverPrs", "PRS\nstage1.rst\nINI\nstage1.rst\n", "1001", "is read or written"},
         Refusal{"StkOverPrs", "PRS\nout.bin\nSTK\nout.bin\n", "1001", "out.bin is read or written"},
         Refusal{"StkOverTheDataFile", "STK\netude_calc.data\n", "1001", "is read or written"},
-        Refusal{"PrsOverTheListing", "PRS\netude_calc.list\n", "1001", "is read or written"}),
+        Refusal{"PrsOverTheListing", "PRS\netude_calc.list\n", "1001", "is read or written"},
+        Refusal{"GauOverTheDataFile", "GAU\n0\netude_calc.data\n", "1001", "is read or written"},
+        Refusal{"GauOverIni", "INI\nstage1.rst\nGAU\n0\nstage1.rst\n", "1001", "is read or written"},
+        Refusal{"StkOverGau", "GAU\n0\ng.txt\nSTK\ng.txt\n", "1001", "g.txt is read or written"}),
     [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
 
 } // namespace

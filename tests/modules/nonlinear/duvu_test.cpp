@@ -5,6 +5,8 @@
 // its placeholder, after the driver has done its part.
 #include "modules/nonlinear/duvu.hpp"
 
+#include "modules/linear/line.hpp"
+
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "records/fe.hpp"
@@ -182,7 +184,7 @@ TEST_P(DuvuLookAhead, FindsTheSolverAndComesBack) {
     types::isolv = 0;
     types::ignd = 1;
     types::iio = 0;
-    EXPECT_EQ(look_ahead_for_solver_options(), c.reactions);
+    EXPECT_EQ(look_ahead_for_mul_lines("DUVU", "BLMCNL", "IGND,IIO", true), c.reactions);
     EXPECT_EQ(types::isolv, c.isolv);
     EXPECT_EQ(types::ignd, c.ignd);
     EXPECT_EQ(types::iio, c.iio);
@@ -205,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Duvu, UnreadableSolverRecordStopsTheRun) {
     open_data("DUVU\nMUL\nx y\n");
     next_line();
-    EXPECT_EQ(testing::exit_status_of([] { look_ahead_for_solver_options(); }), 1);
+    EXPECT_EQ(testing::exit_status_of([] { look_ahead_for_mul_lines("DUVU", "BLMCNL", "IGND,IIO", true); }), 1);
     EXPECT_NE(screen().find("IGND,IIO"), std::string::npos) << screen();
 }
 

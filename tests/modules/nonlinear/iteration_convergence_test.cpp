@@ -95,6 +95,29 @@ TEST_F(Convergence, ConvergedCases) {
     EXPECT_EQ(test(2), 0);
 }
 
+// A zero displacement, load or previous correction: the ratio of a zero
+// vector is 0, of a non-zero one against a zero reference 1 (as far from
+// converged as the ratios go), never a division by zero.
+TEST_F(Convergence, ZeroReferenceNormsGiveFiniteRatios) {
+    b = FArray<double>{0, 0};
+    d = FArray<double>{0, 0};
+    for (int32_t k = 1; k <= 3; ++k) ratios.word(k) = 10.0;
+    ratios.word(4) = 0.0;
+    EXPECT_EQ(test(2), 0);
+    EXPECT_EQ(ratios.word(2), 1.0);
+    EXPECT_EQ(ratios.word(3), 1.0);
+    EXPECT_EQ(ratios.word(5), 1.0);
+    // Nothing left to balance: converged, every ratio 0 but the correction's.
+    c = FArray<double>{0, 0};
+    EXPECT_EQ(test(3), 1);
+    EXPECT_EQ(ratios.word(5), 0.0);
+    EXPECT_EQ(ratios.word(3), 0.0);
+    a = FArray<double>{0, 0};
+    EXPECT_EQ(test(4), 1);
+    EXPECT_EQ(ratios.word(2), 0.0);
+    for (int32_t k = 1; k <= 5; ++k) EXPECT_TRUE(std::isfinite(ratios.word(k))) << k;
+}
+
 TEST(Rnorme, EuclideanNormOfTheNinePositions) {
     Tensor t = lawtest::sym(1, 2, 3, 4);
     double n = 0;
