@@ -260,6 +260,30 @@ TEST_F(SolidElements, CombinedMatrixIsTheStiffnessForAOneBZero) {
     for (int32_t i = 1; i <= 16 * 17 / 2; ++i) EXPECT_NEAR(vke(i), k(i), 1e-12 * std::fabs(k(1))) << i;
 }
 
+TEST_F(SolidElements, Model66CombinedMatrixTakesItsOwnCoefficientsOnlyForAPositiveSign) {
+    // A module at zero pulsation asks for K - 0 M: b = -0.0 is negative in
+    // sign, so the element gives the stiffness, not its own Rayleigh
+    // combination 0.01 K + 0.02 M; b = +0.0 is not negative and does.
+    element("MBQ8", 8, 2, 66, 1);
+    asse.nsym = 0;
+    run(2);
+    FArray<double> k(16 * 17 / 2);
+    for (int32_t i = 1; i <= 16 * 17 / 2; ++i) k(i) = vke(i);
+    auto combined = [&](double b) {
+        element("MBQ8", 8, 2, 66, 1);
+        asse.nsym = 0;
+        comat.a = 1.0;
+        comat.b = b;
+        run(24);
+        EXPECT_EQ(comat.b, b); // the module's coefficients stay as they were
+        EXPECT_EQ(std::signbit(comat.b), std::signbit(b));
+    };
+    combined(-0.0);
+    for (int32_t i = 1; i <= 16 * 17 / 2; ++i) EXPECT_NEAR(vke(i), k(i), 1e-12 * std::fabs(k(1))) << i;
+    combined(0.0);
+    EXPECT_LT(std::fabs(vke(1)), 0.5 * std::fabs(k(1)));
+}
+
 TEST_F(SolidElements, InfiniteElementsRefuseTheMass) {
     codl.ndim = 2;
     ElementCall call;
