@@ -180,6 +180,17 @@ void precha(int32_t inat, std::string_view keyword) {
         if (ndim == 2 && n >= 3 && n <= 5) code = 29 + n;
         char_m::knum(int64_t(i) * row) = code;
     }
+    // The element that carries a face is found from its first two nodes: a
+    // face whose first two nodes share no element has no owner to be loaded
+    // as, and is refused.
+    if (nnfac >= 2) {
+        const NodeElements by_node = node_elements(model::knte, model::kpnte);
+        for (int32_t i = 1; i <= nfac; ++i) {
+            const int32_t n1 = char_m::knum(int64_t(i - 1) * row + 1), n2 = char_m::knum(int64_t(i - 1) * row + 2);
+            if (n1 >= 1 && n2 >= 1 && !side_has_element(n1, n2, model::knte, model::kpnte, by_node))
+                ervali("PRECHA", "FACETTE", i);
+        }
+    }
     const int64_t nvf = values_read(inat, nfac, nnfac, ndim);
     const int64_t table = inat == 21 ? std::max<int64_t>(nvf, int64_t{nfac} * nnfac) : nvf;
     if (table > char_m::vf.size()) ervali("PRECHA", "NFAC", nfac);
