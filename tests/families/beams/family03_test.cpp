@@ -473,6 +473,9 @@ const Refusal kRefusals[] = {
     {"ReducedSection16", false, "16 0. 2. 0.3 0.1 0. 0.001 0.", "SECTION REDUITE NULLE POUR IMOD= 16"},
     {"ReducedSection114", true, "114 0. 2. 0.3 0.1 0. 0.001 0.", "ZERO REDUCED SECTION FOR IMOD=114"},
     {"ReducedSection115", true, "115 0. 2. 0.3 0.1 0. 0.001 0.", "SECTION REDUITE NULLE POUR IMOD=115"},
+    // IMOD 2 reduces the stored forces by E / E_in.
+    {"InitialModulus2", false, "2 0. 2. 0.3 0. 0.1 0.1 0.001 0.",
+     "PROBABLE DATA ERROR / GROUP      1 (FAMILY 03 PBx): ZERO INITIAL MODULUS FOR IMOD=  2"},
     {"TwoNodeModel17", false, "17 0. 2. 0.3 0.1 0.1 0.001 0.",
      "PROBABLE DATA ERROR / GROUP      1 (FAMILY 03 PBx): NO FORMULATION FOR A 2-NODE BEAM, IMOD= 17"},
     {"TwoNodeModel3", false, "3 0. 2. 0.3 0.1 0.1 0.001 0.", "IMOD NON PREVU POUR UNE POUTRE A 2 NOEUDS, IMOD=  3"},
