@@ -284,6 +284,41 @@ TEST_F(SolidElements, Model66CombinedMatrixTakesItsOwnCoefficientsOnlyForAPositi
     EXPECT_LT(std::fabs(vke(1)), 0.5 * std::fabs(k(1)));
 }
 
+// Option 624 (a K + b M, then K U) and option 6 build the matrix as asse
+// word 1 says the product reads it: packed for a symmetric assembly, full
+// for a non-symmetric one (with or without record dtnsym).
+TEST_F(SolidElements, ProductsWithTheFieldReadTheMatrixAsItIsStored) {
+    element("MBQ4", 4, 2, 1, 1); // non-symmetric assembly: the full matrix
+    run(2);
+    FArray<double> k(64);
+    for (int32_t i = 1; i <= 64; ++i) k(i) = vke(i);
+    linear_field(2);
+    double u[8];
+    for (int32_t n = 1; n <= 4; ++n) {
+        u[n - 1] = vdle(2 * n - 1);
+        u[3 + n] = vdle(2 * n);
+    }
+    double f[8] = {};
+    for (int32_t i = 1; i <= 8; ++i)
+        for (int32_t j = 1; j <= 8; ++j) f[i - 1] += k(i + (j - 1) * 8) * u[j - 1];
+    struct Setting {
+        int32_t nsym, full;
+    };
+    for (const Setting s : {Setting{0, 0}, Setting{1, 0}, Setting{1, 1}})
+        for (int32_t icod : {624, 6}) {
+            SCOPED_TRACE(::testing::Message() << "asse word 1 " << s.nsym << ", dtnsym " << s.full << ", " << icod);
+            element("MBQ4", 4, 2, 1, 1);
+            asse.nsym = s.nsym;
+            dtnsym.value = s.full;
+            comat.a = 1.0;
+            comat.b = 0.0;
+            linear_field(2);
+            run(icod);
+            dtnsym.value = 0;
+            for (int32_t i = 1; i <= 8; ++i) EXPECT_NEAR(vfe(i), f[i - 1], 1e-12 * std::fabs(k(1))) << i;
+        }
+}
+
 TEST_F(SolidElements, InfiniteElementsRefuseTheMass) {
     codl.ndim = 2;
     ElementCall call;
