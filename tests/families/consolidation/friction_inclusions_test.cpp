@@ -104,6 +104,22 @@ TEST_F(FrictionElements, HorizontalBarHasTheBarAndInteractionTerms) {
     for (int32_t r = 1; r <= 8; ++r) EXPECT_EQ(kloce(r), order[std::size_t(r - 1)]) << r;
 }
 
+// Code 7 (the element results of the linear modules) gives the normal force
+// of the bar from the axial displacements and slips: N = E S (a2 - a1) / L,
+// a_i = c . u_i + s_i, at both ends and the middle.
+TEST_F(FrictionElements, LinearResultsGiveTheNormalForceOfTheBar) {
+    bar_group();
+    const double l = 0.5;
+    element("KRB2", {0.0, 0.0, l, 0.0}, 2);
+    for (int32_t k = 1; k <= m; ++k) vdle(k) = 0.0;
+    vdle(5) = 1.0e-3; // u of node 2
+    vdle(6) = 7.0e-3; // v of node 2: across the bar, no force
+    vdle(8) = 2.0e-4; // slip of node 2
+    for (int32_t p = 1; p <= 3; ++p) vpts(p) = 0.0;
+    run(7);
+    for (int32_t p = 1; p <= 3; ++p) EXPECT_NEAR(vpts(p), kEA * 1.2e-3 / l, 1e-9) << p;
+}
+
 TEST_F(FrictionElements, InclinedBarsCarryTheirAxisInEveryDimension) {
     struct Case {
         const char *type;
