@@ -12,8 +12,11 @@
 #include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace voran {
 namespace {
@@ -207,6 +210,30 @@ TEST_F(SolidElements, ThicknessScalesThePlaneStressStiffness) {
     vprop(elem.ncm + 1) = 2 * kThick;
     run(2);
     EXPECT_NEAR(vke(1), 2 * k11, 1e-12 * std::fabs(k11));
+}
+
+// The geometric stiffness of a plane-stress element under given stresses
+// carries the thickness as its elastic stiffness does, so that the buckling
+// factor of a plate under a stress does not depend on its thickness.
+TEST_F(SolidElements, ThicknessScalesThePlaneStressGeometricStiffness) {
+    auto matrices = [&](double t) {
+        element("MBQ8", 8, 2, 1, 3);
+        vprop(elem.ncm + 1) = t;
+        run(2);
+        std::vector<double> k(vke.data(), vke.data() + 256);
+        for (int32_t i = 1; i <= 9 * 4; ++i) vpts(i) = i % 4 == 1 ? -10.0 : (i % 4 == 2 ? -4.0 : 1.5);
+        for (int32_t i = 1; i <= 16; ++i) kloce(i) = i;
+        run(222);
+        std::vector<double> g(vke.data(), vke.data() + 136);
+        return std::pair{k, g};
+    };
+    const auto [k1, g1] = matrices(1.0);
+    const auto [k2, g2] = matrices(2.0);
+    double scale = 0.0;
+    for (double v : g1) scale = std::max(scale, std::fabs(v));
+    ASSERT_GT(scale, 0.0);
+    for (std::size_t q = 0; q < 256; ++q) EXPECT_NEAR(k2[q], 2.0 * k1[q], 1e-12 * std::fabs(k1[0])) << q;
+    for (std::size_t q = 0; q < 136; ++q) EXPECT_NEAR(g2[q], 2.0 * g1[q], 1e-12 * scale) << q;
 }
 
 TEST_F(SolidElements, OptionSixReturnsKTimesTheRegroupedField) {
