@@ -4,6 +4,7 @@
 #include "records/model_arrays.hpp"
 #include "tests/model/model_fixture.hpp"
 
+#include <chrono>
 #include <string>
 
 namespace voran {
@@ -164,6 +165,30 @@ TEST_F(Families, ImpeleForAGroupWithoutElementStops) {
     p.kpgre = &model::kpgre;
     EXPECT_EQ(exit_status_of([&] { impele(p); }), 1);
     EXPECT_NE(screen().find("Element family 0 unknown"), std::string::npos) << screen();
+}
+
+// The print of every group finds the groups' first elements in one pass over
+// the mesh: 60,000 groups of one element each cost milliseconds, where a scan
+// per group costs 1.8e9 looks.
+TEST_F(Families, PrintOfEveryGroupLooksAtTheMeshOnce) {
+    const int32_t n = 60000;
+    elem.nelt = n;
+    elem.ngrpe = n;
+    model::ktype.allocate(n);
+    model::kpgre.allocate(n);
+    for (int32_t e = 1; e <= n; ++e) {
+        model::ktype(e) = "SD2     ";
+        model::kpgre(e) = n + 1 - e;
+    }
+    model::kprop.allocate(int64_t(n) * elem.ncg);
+    model::kprop.fill(0);
+    impr.impcon = 1;
+    FArray<double> vsig(1), vnod(1);
+    FArray<int32_t> kcount(1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(exit_status_of([&] { print_element_groups(vsig.view(), vnod.view(), kcount.view()); }), -1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 0.5);
 }
 
 } // namespace
