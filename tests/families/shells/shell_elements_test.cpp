@@ -151,13 +151,12 @@ TEST_F(ShellElements, DrillingTermIsATenThousandthOfTheSmallestBendingDiagonal) 
 
 // The membrane stiffness passes the patch test: K U of a linear in-plane
 // field is the nodal force of its constant stress on the edges,
-// f_i = h/2 sum over the two edges at i of sigma (dy, -dx).  (A
-// quadrilateral whose Jacobian varies takes its centre shear with the
-// points' Jacobians, which this test does not hold to.)
+// f_i = h/2 sum over the two edges at i of sigma (dy, -dx), on a
+// parallelogram and on a distorted quadrilateral, whose Jacobian varies.
 TEST_F(ShellElements, MembraneStiffnessBalancesTheEdgeTractionsOfAConstantStress) {
     const double a1 = 2e-3, a2 = -1e-3, b1 = 4e-4, b2 = 1.5e-3, d = plate_rigidity();
     const double sxx = d * (a1 + kNu * b2), syy = d * (b2 + kNu * a1), sxy = d * (1 - kNu) / 2 * (a2 + b1);
-    for (const Shape &s : {Shape{"COT3", &kTriangle}, Shape{"COQ4", &kParallelogram}}) {
+    for (const Shape &s : {Shape{"COT3", &kTriangle}, Shape{"COQ4", &kParallelogram}, Shape{"COQ4", &kQuad}}) {
         element(s.type, *s.corners);
         run(2);
         const int32_t nc = c.inel;
