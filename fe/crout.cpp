@@ -13,7 +13,9 @@ namespace voran {
 namespace {
 
 constexpr double kFlush = 1.0e-30;
-// Twice the double-precision machine epsilon.
+// Twice the double-precision machine epsilon: a sol0 pivot at or below it
+// times the column height and the size of the terms of its diagonal step
+// (the rounding error of that step) is bad.
 constexpr double kSymmetricPivotLimit = 0x1p-51;
 
 double skip_threshold(FView<double> vkgd, int32_t neq) {
@@ -23,6 +25,18 @@ double skip_threshold(FView<double> vkgd, int32_t neq) {
 }
 
 int64_t height(FView<int64_t> kld, int32_t j) { return kld(j + 1) - kld(j); }
+
+// A bad pivot of sol0 under the policy ipiv: message 100, then policy 2
+// becomes -2 and the caller returns (true); any other policy stops the run.
+bool bad_pivot(double pivot, int32_t ik, int32_t &ipiv) {
+    msg100(pivot, ik);
+    if (ipiv == 2) {
+        ipiv = -2;
+        return true;
+    }
+    gsterr("SOL0", 100, 1);
+    return true;
+}
 
 int32_t upper_record(int32_t b, int32_t nrec) { return (b - 1) * 2 * nrec + 1; }
 int32_t lower_record(int32_t b, int32_t nrec) { return (b - 1) * 2 * nrec + nrec + 1; }
@@ -164,9 +178,21 @@ void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64
           FView<int32_t> keb, FView<int32_t> kpb, int32_t unit_in, int32_t unit_out, int32_t nbloc, int32_t lbloc,
           int32_t nrec, int32_t isolve, int32_t &ipiv) {
     const double tol = skip_threshold(vkgd, neq);
+    // An equation is left unreduced only when nothing couples it: its
+    // diagonal and every term of its column above are below tol, and (tested
+    // as the later columns reach its row) every term of its row too.  An
+    // equation with a small diagonal and a term that is not small is reduced
+    // and its pivot tested like any other: an indefinite matrix is refused
+    // rather than solved without that equation.
+    FArray<int32_t> left_alone(neq > 0 ? neq : 0);
     for (int32_t b = 1; b <= nbloc; ++b) {
         if (nbloc != 1) lectur(unit_in, block_record(b, nrec), vkgs, lbloc);
         const int64_t o = kld(keb(b)) - 1;
+        for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik) {
+            bool small = std::fabs(vkgd(ik)) < tol;
+            for (int64_t p = kld(ik) - o; small && p < kld(ik + 1) - o; ++p) small = std::fabs(vkgs(p)) < tol;
+            left_alone(ik) = small ? 1 : 0;
+        }
         for (int32_t n = kpb(b); n <= b; ++n) {
             int64_t on = o;
             if (n < b) {
@@ -186,7 +212,7 @@ void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64
                 }
                 Group g;
                 for (int32_t ik = g0; ik <= g1; ++ik)
-                    if (!(std::fabs(vkgd(ik)) < tol || height(kld, ik) < 1)) g.add(ik, kld);
+                    if (left_alone(ik) == 0 && height(kld, ik) >= 1) g.add(ik, kld);
                 if (g.count == 0) continue;
                 reduce_group(vkgs, kld, g, keb(n), std::min(keb(n + 1), g0) - 1, o, on);
                 if (n != b) continue;
@@ -200,24 +226,29 @@ void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64
                     const int64_t h = height(kld, ik);
                     const int64_t r0 = ik - h;
                     const int64_t p0 = kld(ik) - o;
-                    double s = 0.0;
+                    double s = 0.0, cancelled = 0.0;
                     for (int64_t k = 0; k < h; ++k) {
                         const double c1 = vkgs(p0 + k);
-                        const double piv = vkgd(r0 + k);
+                        const int32_t row = static_cast<int32_t>(r0 + k);
+                        const double piv = vkgd(row);
+                        // A row left alone that couples with this column
+                        // has no pivot to divide by: it is a bad pivot.
+                        if (ipiv != 0 && left_alone(row) == 1 && std::fabs(c1) >= tol && bad_pivot(piv, row, ipiv))
+                            return;
                         const double c2 = piv == 0.0 ? 0.0 : c1 / piv;
                         vkgs(p0 + k) = c2;
                         s += c2 * c1;
+                        cancelled += std::fabs(c2 * c1);
                     }
+                    // The limit is relative to the size of the terms of the
+                    // diagonal step (the assembled diagonal and the h
+                    // products taken from it), so that the rounding error a
+                    // mechanism leaves is a bad pivot whatever the units of
+                    // the model.
+                    const double limit =
+                        kSymmetricPivotLimit * static_cast<double>(h) * (std::fabs(vkgd(ik)) + cancelled);
                     vkgd(ik) -= s;
-
-                    if (ipiv != 0 && vkgd(ik) <= kSymmetricPivotLimit) {
-                        msg100(vkgd(ik), ik);
-                        if (ipiv == 2) {
-                            ipiv = -2;
-                            return;
-                        }
-                        gsterr("SOL0", 100, 1);
-                    }
+                    if (ipiv != 0 && vkgd(ik) <= limit && bad_pivot(vkgd(ik), ik, ipiv)) return;
                     if (isolve != 0) forward(vkgs, vfg, kld, ik, o);
                 }
             }
@@ -345,8 +376,8 @@ void somm2(FView<double> c, FView<double> a, FView<double> b, double alpha, doub
 int32_t vanishing_pivot(FView<double> assembled, FView<double> pivots, int32_t neq) {
     double largest = 0.0;
     for (int32_t i = 1; i <= neq; ++i) largest = std::max(largest, std::fabs(assembled(i)));
-    // sol0 leaves an equation whose diagonal is below this unreduced, which
-    // is sound only for a definite matrix.
+    // An equation whose diagonal is below this has no pivot worth the name,
+    // whether sol0 left it alone (nothing couples it) or reduced it.
     const double unreduced = 1e-20 * largest;
     for (int32_t i = 1; i <= neq; ++i) {
         const double a = std::fabs(assembled(i)), d = std::fabs(pivots(i));

@@ -20,7 +20,11 @@ namespace voran {
 // K = U^T D U.  unit_in holds the assembled blocks, unit_out receives the
 // factors (may equal unit_in).  isolve != 0 also solves for vfg.  Pivot
 // policy ipiv (types::gerpiv): 0 no test; 2 message 100 and return with -2;
-// any other value message 100 and stop (code 100).
+// any other value message 100 and stop (code 100).  A pivot is bad at or
+// below 2^-51 x its column height x (|assembled diagonal| + the sum of
+// |c2 c1| taken from it), and an equation left alone (its diagonal and
+// column below 1e-20 of the largest diagonal) is bad when a later column
+// couples with it.
 void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64_t> kld, int32_t neq,
           FView<int32_t> keb, FView<int32_t> kpb, int32_t unit_in, int32_t unit_out, int32_t nbloc, int32_t lbloc,
           int32_t nrec, int32_t isolve, int32_t &ipiv);
@@ -45,7 +49,7 @@ void somm2(FView<double> c, FView<double> a, FView<double> b, double alpha, doub
 
 // The first equation whose pivot d vanishes against its diagonal term a
 // before reduction, 0 when none: d = 0, |d| <= 1e-12 |a|, or |a| below
-// 1e-20 of the largest |a| (an equation sol0 leaves unreduced).  Negative
+// 1e-20 of the largest |a| (no pivot worth the name).  Negative
 // pivots pass: the test of an indefinite matrix (a dynamic stiffness, a
 // shifted eigenproblem) factorised without sol0's pivot test.
 int32_t vanishing_pivot(FView<double> assembled, FView<double> pivots, int32_t neq);

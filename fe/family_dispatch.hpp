@@ -70,6 +70,11 @@ void impele(PrinterCall &c);
 // element state vectors and their length (none for the linear modules).
 void print_element_group(int32_t g, FView<double> vsig, FView<double> vnod, FView<int32_t> kcount,
                          FView<double> vlong = FView<double>(), int32_t nval = 0);
+// The same when the caller has indexed the groups: `first` the group's
+// lowest-numbered element (0: none, a stop), so that a pass over every group
+// looks at the mesh once.
+void print_indexed_group(int32_t g, int32_t first, FView<double> vsig, FView<double> vnod, FView<int32_t> kcount,
+                         FView<double> vlong = FView<double>(), int32_t nval = 0);
 // The same for every group.
 void print_element_groups(FView<double> vsig, FView<double> vnod, FView<int32_t> kcount,
                           FView<double> vlong = FView<double>(), int32_t nval = 0);

@@ -35,6 +35,16 @@ NodeElements node_elements(FArray<int32_t> &knte, FArray<int32_t> &kpnte) {
     return index;
 }
 
+bool side_has_element(int32_t n1, int32_t n2, const FArray<int32_t> &knte, const FArray<int32_t> &kpnte,
+                      const NodeElements &by_node) {
+    for (int32_t c = by_node.first(n1); c < by_node.first(n1 + 1); ++c) {
+        const int32_t i = by_node.list(c);
+        for (int32_t s = kpnte(i); s < kpnte(i + 1); ++s)
+            if (knte(s) == n2) return true;
+    }
+    return false;
+}
+
 void apelt(FView<int32_t> nodes, const FArray<int32_t> &knte, const FArray<int32_t> &kpnte,
            const FArray<std::string> &ktype, int32_t &element, int32_t &kind, int32_t load_kind,
            const NodeElements &by_node) {

@@ -23,6 +23,9 @@ struct NodeElements {
     FArray<int32_t> first;    // NNT + 2 words
 };
 NodeElements node_elements(FArray<int32_t> &knte, FArray<int32_t> &kpnte);
+// true when some element holds both nodes n1 and n2 (nodes of 1 to NNT).
+bool side_has_element(int32_t n1, int32_t n2, const FArray<int32_t> &knte, const FArray<int32_t> &kpnte,
+                      const NodeElements &by_node);
 void apelt(FView<int32_t> nodes, const FArray<int32_t> &knte, const FArray<int32_t> &kpnte,
            const FArray<std::string> &ktype, int32_t &element, int32_t &kind, int32_t load_kind,
            const NodeElements &by_node);

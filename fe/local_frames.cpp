@@ -148,7 +148,9 @@ void tradep(FView<double> v, int32_t w, int32_t d, int32_t direction, int32_t nf
         if (!frame_rotation(angles, t, d, d, r)) return;
         const int64_t base = int64_t(positions(t) - 1) * w;
         turn_values(v, base + 1, r, d, direction);
-        if (w == 6) turn_values(v, base + 4, r, d, direction);
+        // Positions 4 to 6 are rotations only on the 3D nodes of six (beams,
+        // shells); elsewhere they are other fields (pressures, temperature).
+        if (w == 6 && d == 3) turn_values(v, base + 4, r, d, direction);
     }
 }
 
@@ -168,7 +170,7 @@ void trafor(FView<double> u, const FArray<int32_t> &krepn, const FArray<double> 
         frame_rotation(FView<double>(a.data(), 2), 1, ndim, ndim, r);
         const int32_t dir = direction == 2 ? 2 : 1;
         turn_values(u, kdlnc(n) + 1, r, ndim, dir);
-        if (kdlnc(n + 1) - kdlnc(n) == 6) turn_values(u, kdlnc(n) + 4, r, ndim, dir);
+        if (ndim == 3 && kdlnc(n + 1) - kdlnc(n) == 6) turn_values(u, kdlnc(n) + 4, r, ndim, dir);
     }
 }
 

@@ -77,9 +77,12 @@ void numpo(int32_t ie, int32_t &number, FArray<std::string> &ktype, int32_t ifam
 }
 
 void ifdiff(FArray<std::string> &ktype, int32_t &flag) {
+    // A diffusion model is one with elements of the diffusion families 21 to
+    // 25 (diffusion, exchange, seepage), whatever the letter of their names.
     for (int32_t ie = 1; ie <= elem.nelt; ++ie) {
-        const std::string &t = ktype(ie);
-        if (!t.empty() && t[0] == 'D') {
+        int32_t f = 0, ierr = 0;
+        family(ktype(ie), f, ierr);
+        if (ierr == 0 && f >= 21 && f <= 25) {
             flag = 1;
             return;
         }

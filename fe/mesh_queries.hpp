@@ -18,7 +18,8 @@ void iknteg(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> klist,
 int32_t noemax(FView<int32_t> kpoin, int32_t n);
 // Running number of element ie among the elements of family ifam.
 void numpo(int32_t ie, int32_t &number, FArray<std::string> &ktype, int32_t ifam);
-// Sets flag to 1 when a type name of the NELT elements begins with "D".
+// Sets flag to 1 when some of the NELT elements is of a diffusion family
+// (21 to 25: diffusion, exchange and seepage elements).
 void ifdiff(FArray<std::string> &ktype, int32_t &flag);
 
 } // namespace voran

@@ -3,6 +3,7 @@
 #include "fe/nodal_print.hpp"
 
 #include "kernel/display.hpp"
+#include "kernel/fortio/fatal.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "records/kernel.hpp"
@@ -34,7 +35,7 @@ double dof_value(int32_t j, FView<double> vdimp, FView<int32_t> kneq, FView<doub
     return v;
 }
 
-void write_resu(const BigEndianWriter &w) { io_write_record(fresu.unit, w.bytes()); }
+void write_resu(const BigEndianWriter &w) { resu_record(w.bytes()); }
 
 } // namespace
 
@@ -128,6 +129,13 @@ void prpvts(FView<double> pivots) {
                           std::to_string(eqabs));
     fwrite(lu, "(A)", std::string(29, ' ') + "VALEUR ALGEBRIQUE= " + edit(minval) + " EQUATION:" + std::to_string(eqval));
     fwrite(lu, "(A)", std::string(29, ' ') + "DETERMINANT= " + edit(mant) + " *10**" + std::to_string(expo));
+}
+
+void resu_record(const std::vector<unsigned char> &bytes) {
+    if (io_write_record(fresu.unit, bytes) == IO_OK) return;
+    const std::string name = io_file_name(fresu.unit);
+    fortio_fatal("cannot write on unit " + std::to_string(fresu.unit) +
+                 (name.empty() ? std::string(" (a scratch file)") : " (" + name + ")"));
 }
 
 void resu_int_record(int32_t value) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace voran {
 
@@ -28,6 +29,10 @@ void sores2(int32_t n, FView<int32_t> flags);
 void resu_int_table(std::string_view name, FView<int32_t> values, int32_t count);
 void resu_real_table(std::string_view name, FView<double> values, int32_t count, bool flush_tiny = false);
 void resu_int_record(int32_t value);
+// One record of the sequential results file; a write that fails (a full
+// disk) stops the run through the file layer's write-error stop, never
+// leaving a shorter file behind a normal end.
+void resu_record(const std::vector<unsigned char> &bytes);
 void resu_time_record(double value);
 // One record of count values as 4-byte reals (an empty record for count < 1).
 void resu_real_record(FView<double> values, int32_t count);

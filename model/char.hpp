@@ -152,9 +152,11 @@ void calgpc(const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, int32_t i
 // and node 2: U, V, moment), intensities p (same layout; kind 7 gives the x
 // and y components in rows 1 and 2, the other kinds their value in row 1),
 // and the fixed-end record (9 values) of the element, whose node 1 is the
-// face's node 1 when `from_node1` is set.
+// face's node 1 when `from_node1` is set.  A face of nnf = 3 nodes (the
+// ends, then the middle) is loaded over its whole length as the two halves
+// of a 3-node beam; the record is that of the chord between the ends.
 void pres2p(FView<double> f, FView<double> vcore, FView<double> p, FView<double> record, bool from_node1,
-            int32_t kind, int32_t ld);
+            int32_t kind, int32_t ld, int32_t nnf = 2);
 
 // Face integration (edges of plane models, faces of 3D models).
 void cpintp(FView<double> w, FView<double> xi, FView<double> eta, int32_t code, int32_t &npg);

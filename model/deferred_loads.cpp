@@ -94,6 +94,9 @@ void efdiff(FView<float> vcong, FView<double> vsg, FView<double> vsglob) {
         for (int32_t el = 1; el <= elem.nelt; ++el) {
             if (model::kpgre(el) != ig) continue;
             const int32_t slots = model::kpnte(el + 1) - model::kpnte(el);
+            // The element's values stay within its own slot of NSIG values:
+            // more would overwrite the next element's stresses.
+            if (int64_t{slots} * ns > lsig) ervali("EFDIFF", "ELEMENT", el);
             for (int32_t k = 0; k < slots; ++k) {
                 const int64_t p = int64_t(el - 1) * lsig + int64_t(k) * ns;
                 if (p + ns > total) break;

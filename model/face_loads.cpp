@@ -114,13 +114,14 @@ void print_values(int32_t inat, int32_t nfac, int32_t nnfac, int64_t nvf) {
 // A face carried by a plane beam: the beam's consistent end loads, and its
 // fixed-end record, which corrects the beam's internal forces, added to the
 // record of the load case (several loads on one beam add up).
-void beam_face(int32_t owner, FView<int32_t> face, int32_t inat) {
+void beam_face(int32_t owner, FView<int32_t> face, int32_t nnf, int32_t inat) {
     int32_t p = 0;
     numpo(owner, p, model::ktype, 3);
     sigz.ltable = 9 * necty.npb;
     const bool from_node1 = model::knte(model::kpnte(owner)) == face(1);
     FArray<double> record(9);
-    pres2p(char_m::vfel.view(), char_m::vcore.view(), char_m::vfve.view(), record.view(), from_node1, inat, 10);
+    pres2p(char_m::vfel.view(), char_m::vcore.view(), char_m::vfve.view(), record.view(), from_node1, inat, 10,
+           nnf);
     for (int32_t k = 1; k <= 9; ++k) char_m::vefc(9 * int64_t(p - 1) + k) += record(k);
 }
 
@@ -179,6 +180,17 @@ void precha(int32_t inat, std::string_view keyword) {
         int32_t code = marked ? 99 : n;
         if (ndim == 2 && n >= 3 && n <= 5) code = 29 + n;
         char_m::knum(int64_t(i) * row) = code;
+    }
+    // The element that carries a face is found from its first two nodes: a
+    // face whose first two nodes share no element has no owner to be loaded
+    // as, and is refused.
+    if (nnfac >= 2) {
+        const NodeElements by_node = node_elements(model::knte, model::kpnte);
+        for (int32_t i = 1; i <= nfac; ++i) {
+            const int32_t n1 = char_m::knum(int64_t(i - 1) * row + 1), n2 = char_m::knum(int64_t(i - 1) * row + 2);
+            if (n1 >= 1 && n2 >= 1 && !side_has_element(n1, n2, model::knte, model::kpnte, by_node))
+                ervali("PRECHA", "FACETTE", i);
+        }
     }
     const int64_t nvf = values_read(inat, nfac, nnfac, ndim);
     const int64_t table = inat == 21 ? std::max<int64_t>(nvf, int64_t{nfac} * nnfac) : nvf;
@@ -257,7 +269,7 @@ void asspre() {
                 pres2a(char_m::vfel.view(), char_m::vcore.view(), w.view(), vni.view(), vdni.view(),
                        char_m::vfve.view(), npi, nnf, inat, 10);
             } else if (kind == 1 || kind == 2) {
-                beam_face(owner, face, inat);
+                beam_face(owner, face, nnf, inat);
             } else {
                 const int32_t layout = kind == 5 ? 3 : (kind == 6 ? 4 : 1);
                 pres2d(char_m::vfel.view(), char_m::vcore.view(), w.view(), vni.view(), vdni.view(),

@@ -5,6 +5,7 @@
 #include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
+#include "output/group_index.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
@@ -271,13 +272,10 @@ void libele(ElementCall &c) {
     }
 }
 
-void impele(PrinterCall &c) {
-    if (impr.impcon == 0) return;
-    // The family is that of the lowest-numbered element of the group.
-    int32_t first = 0;
-    if (c.kpgre != nullptr)
-        for (int32_t e = 1; e <= elem.nelt && first == 0; ++e)
-            if ((*c.kpgre)(e) == c.g) first = e;
+namespace {
+
+// impele once the group's lowest-numbered element is known (0: none).
+void print_by_first_element(PrinterCall &c, int32_t first) {
     if (first == 0) msg602("IMPELE", 0);
     const int32_t ifam = family_or_stop((*c.ktype)(first), "IMPELE");
     switch (ifam) {
@@ -314,16 +312,8 @@ void impele(PrinterCall &c) {
     }
 }
 
-int32_t list_group_elements(const GroupReaderCall &c) {
-    int32_t nel = 0;
-    for (int32_t e = 1; e <= elem.nelt; ++e)
-        if ((*c.kpgre)(e) == c.g) (*c.ktrav)(++nel) = e;
-    return nel;
-}
-
-void print_element_group(int32_t g, FView<double> vsig, FView<double> vnod, FView<int32_t> kcount,
-                         FView<double> vlong, int32_t nval) {
-    FArray<double> none(1);
+PrinterCall group_printer_call(int32_t g, FView<double> vsig, FView<double> vnod, FView<int32_t> kcount,
+                               FView<double> vlong, int32_t nval, FArray<double> &none) {
     PrinterCall c;
     c.vsig = vsig;
     c.vnod = vnod;
@@ -337,12 +327,50 @@ void print_element_group(int32_t g, FView<double> vsig, FView<double> vnod, FVie
     c.kimrc = &model::kimrc;
     c.kprop = model::kprop.at(int64_t(g - 1) * elem.ncg + 1);
     c.g = g;
+    return c;
+}
+
+} // namespace
+
+void impele(PrinterCall &c) {
+    if (impr.impcon == 0) return;
+    // The family is that of the lowest-numbered element of the group.
+    int32_t first = 0;
+    if (c.kpgre != nullptr)
+        for (int32_t e = 1; e <= elem.nelt && first == 0; ++e)
+            if ((*c.kpgre)(e) == c.g) first = e;
+    print_by_first_element(c, first);
+}
+
+int32_t list_group_elements(const GroupReaderCall &c) {
+    int32_t nel = 0;
+    for (int32_t e = 1; e <= elem.nelt; ++e)
+        if ((*c.kpgre)(e) == c.g) (*c.ktrav)(++nel) = e;
+    return nel;
+}
+
+void print_element_group(int32_t g, FView<double> vsig, FView<double> vnod, FView<int32_t> kcount,
+                         FView<double> vlong, int32_t nval) {
+    FArray<double> none(1);
+    PrinterCall c = group_printer_call(g, vsig, vnod, kcount, vlong, nval, none);
     impele(c);
+}
+
+void print_indexed_group(int32_t g, int32_t first, FView<double> vsig, FView<double> vnod, FView<int32_t> kcount,
+                         FView<double> vlong, int32_t nval) {
+    if (impr.impcon == 0) return;
+    FArray<double> none(1);
+    PrinterCall c = group_printer_call(g, vsig, vnod, kcount, vlong, nval, none);
+    print_by_first_element(c, first);
 }
 
 void print_element_groups(FView<double> vsig, FView<double> vnod, FView<int32_t> kcount, FView<double> vlong,
                           int32_t nval) {
-    for (int32_t g = 1; g <= elem.ngrpe; ++g) print_element_group(g, vsig, vnod, kcount, vlong, nval);
+    if (impr.impcon == 0) return;
+    // The groups' first elements in one pass over the mesh, not one per group.
+    const GroupIndex index = group_element_index(model::kpgre.view(), elem.nelt, elem.ngrpe);
+    for (int32_t g = 1; g <= elem.ngrpe; ++g)
+        print_indexed_group(g, index.first_element(g), vsig, vnod, kcount, vlong, nval);
 }
 
 void family_routine_not_built(std::string_view routine, std::string_view type) {

@@ -90,7 +90,9 @@ void konfig(const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, const FAr
             kneq(i) = -k;
             vdimp(k) = vu(i);
             ku(k) = i;
-            if (std::fabs(vu(i)) > 1e-10) ++nclnz;
+            // Every value that is not zero counts, however small its units
+            // make it (a settlement of 1e-11 km is still a settlement).
+            if (vu(i) != 0.0) ++nclnz;
         }
     }
     reso.neq = neq;

@@ -7,6 +7,7 @@
 #include "records/fe.hpp"
 #include "records/model.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -128,6 +129,11 @@ void penald(FView<double> diag, int32_t mdiag, FView<double> rhs, FView<int32_t>
     }
     const double f = iopt == 41 ? p : 1.0;
 
+    // The sets are read through the model's frame arrays: they get the
+    // model's frames back at the end, for the passes that follow.
+    const std::vector<int32_t> frame_nodes(krepn.data(), krepn.data() + krepn.size());
+    const std::vector<double> frame_angles(vrepv.data(), vrepv.data() + vrepv.size());
+    const int32_t nrep = cond.nrep;
     io_rewind(fcond.unit);
     for (int32_t s = 1; s <= nset; ++s) {
         read_set(ktrav, vdimp, krepn, vrepv);
@@ -178,6 +184,9 @@ void penald(FView<double> diag, int32_t mdiag, FView<double> rhs, FView<int32_t>
             }
         }
     }
+    std::copy(frame_nodes.begin(), frame_nodes.end(), krepn.data());
+    std::copy(frame_angles.begin(), frame_angles.end(), vrepv.data());
+    cond.nrep = nrep;
 }
 
 } // namespace voran

@@ -126,7 +126,7 @@ void sorca2(IncrementArrays &a) {
     for (int32_t g = 1; g <= elem.ngrpe; ++g) {
         const int32_t e = index.first_element(g);
         if (e == 0 || !begins_with(model::ktype(e), {"KB", "KT"})) continue;
-        print_element_group(g, a.vtrav, a.vcont, a.knbre, a.vplas, pinl.value);
+        print_indexed_group(g, e, a.vtrav, a.vcont, a.knbre, a.vplas, pinl.value);
     }
     rgdt.icod = 72;
 }

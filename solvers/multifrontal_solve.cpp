@@ -304,8 +304,10 @@ double scaled_residual(int32_t n, FView<double> r, FView<double> b, FView<double
             } else {
                 const double den = xmax * amax(i) + s(i);
                 // A zero denominator means a zero row and a zero right-hand
-                // side: its residual is zero too, and so is its ratio.
-                w2 = den > 0.0 ? std::fabs(r(i)) / den : 0.0;
+                // side: its residual is zero too, and so is its ratio.  A
+                // denominator that is not a number (a solution that is not
+                // one) keeps its ratio not a number, never a zero.
+                w2 = den == 0.0 ? 0.0 : std::fabs(r(i)) / den;
             }
         }
         m1.add(w1);

@@ -23,8 +23,9 @@ void call_pardiso(alter_fac::Str_pardiso &d) {
             d.b.allocated() ? d.b.view() : FView<double>(), d.x, d.error);
 }
 
+// A residual that is not a number fails the test as a large one does.
 void refinement_stop_test(int32_t limit) {
-    if (stat_fac::nbiter == limit && stat_fac::scres_f > tolmul.factor * eps) {
+    if (stat_fac::nbiter == limit && !(stat_fac::scres_f <= tolmul.factor * eps)) {
         stat_fac::aff_iter = 1;
         stat_fac::stop_voran = 1;
     }

@@ -18,6 +18,14 @@ void prepare_pardiso_record(int32_t neq, int32_t mtype, FView<int32_t> kp, FView
                             FView<int32_t> kicn) {
     sort_columns(neq, kjcn, kicn);
     auto &d = alter_fac::data_pardiso;
+    // A set-up after one that was not released frees what the handle still
+    // holds (the factors of the previous matrix) before forgetting it.
+    if (d.pt(1) != 0) {
+        int32_t error = 0;
+        pardiso(d.pt.view(), d.maxfct, d.mnum, d.mtype, -1, d.n, FView<double>(), FView<int64_t>(),
+                FView<int32_t>(), FView<int32_t>(), d.nrhs, d.iparm.view(), 0, FView<double>(), FView<double>(),
+                error);
+    }
     d.ia = FView<int64_t>(kjcn.data(), neq + 1);
     d.ja = FView<int32_t>(kicn.data(), kjcn(neq + 1) - 1);
     d.perm = FView<int32_t>(kp.data(), neq);

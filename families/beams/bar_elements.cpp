@@ -188,6 +188,21 @@ BarChord bar_chord(FView<double> vcore, int32_t dim) {
     return ch;
 }
 
+bool bar_folds(FView<double> vcore, int32_t dim) {
+    // dN/dxi of the ends and the middle node at xi = -1, 0 and 1.
+    const double dn[3][3] = {{-1.5, -0.5, 2.0}, {-0.5, 0.5, 0.0}, {0.5, 1.5, -2.0}};
+    BarVector x[3]{};
+    for (int32_t p = 0; p < 3; ++p)
+        for (int32_t a = 1; a <= 3; ++a)
+            for (int32_t i = 1; i <= dim; ++i) x[p][std::size_t(i - 1)] += dn[p][a - 1] * coordinate(vcore, a, i);
+    for (int32_t p : {0, 2}) {
+        double along = 0.0;
+        for (int32_t i = 0; i < dim; ++i) along += x[p][std::size_t(i)] * x[1][std::size_t(i)];
+        if (!(along > 0.0)) return true;
+    }
+    return false;
+}
+
 void inter7(double xi, FView<double> n, FView<double> dn, int32_t nnel) { shape_functions(xi, n, dn, nnel); }
 void inter8(double xi, FView<double> n, FView<double> dn) { shape_functions(xi, n, dn, 3); }
 

@@ -35,6 +35,10 @@ struct BarChord {
     double l = 0.0;
 };
 BarChord bar_chord(FView<double> vcore, int32_t dim);
+// true when the map of a 3-node bar from its reference segment folds: the
+// tangent dx/dxi at an end does not point the way it does at the middle
+// (it is linear in xi, so then it vanishes somewhere between).
+bool bar_folds(FView<double> vcore, int32_t dim);
 
 // The integration block of a bar (21 reals): the weights at 1-3 (W), the
 // shape functions at 4-12 (VN) and their derivatives in xi at 13-21 (VDN),

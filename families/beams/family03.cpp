@@ -121,6 +121,8 @@ struct Elem03 {
     void geometric_stiffness() const {
         for (int64_t i = 1; i <= int64_t{ndle} * ndle; ++i) c.vke(i) = 0.0;
         two_nodes_only();
+        // The axial force comes from the values in global axes.
+        rotate_vdle();
         ksigpp(c.vke, c.vcore, c.vdle, c.vprel, c.vpree);
         frames(6);
         comp(c.vke, 6);

@@ -126,6 +126,10 @@ void prel03(GroupReaderCall &c) {
         for (int32_t k = 1; k <= nb; ++k) refs.emplace_back(vprop(k));
         for (int32_t k = 1; k <= 4; ++k) refs.emplace_back(vprop(ncm + k));
         read_record(place, kRecordLabel, refs);
+        // IMOD 2 reduces the stored forces by E / E_in.
+        if (kprop(1) == 2 && vprop(4) == 0.0)
+            beam_group_error(kFamily, c.g, "MODULE INITIAL NUL POUR IMOD=", "ZERO INITIAL MODULUS FOR IMOD=",
+                             kprop(1));
         if (needs_reduced_section(kprop(1)) && vprop(ncm + 2) <= 0.0)
             beam_group_error(kFamily, c.g, "SECTION REDUITE NULLE POUR IMOD=", "ZERO REDUCED SECTION FOR IMOD=",
                              kprop(1));

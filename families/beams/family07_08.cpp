@@ -292,6 +292,9 @@ struct BarRoutine {
     void run() const {
         // End nodes that coincide leave the bar without an axis.
         if (uses_geometry() && !(bar_chord(c.vcore, dim).l > 0.0)) msg700(routine, c.ie);
+        // A middle node that folds the bar leaves it without an axis at
+        // some of its points.
+        if (uses_geometry() && nnel == 3 && bar_folds(c.vcore, dim)) msg700(routine, c.ie);
         if (family == 7 && imod == kFollowerForce) {
             follower_force_code();
             return;

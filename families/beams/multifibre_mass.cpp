@@ -1,6 +1,7 @@
 // Multifibre beams: consistent mass and self weight, in local axes turned
-// to global axes.  The mass takes each fibre's density from its law; the
-// self weight only the fibres' areas and the body force handed in.
+// to global axes.  Both take each fibre's density from its law (the self
+// weight relative to the first law's, by which the body force handed in
+// was scaled).
 #include "families/beams/multifibre.hpp"
 
 #include "records/fe.hpp"
@@ -97,14 +98,21 @@ void element_weight(const FibreGroup &group, FView<double> vcore, FView<double> 
     const Vec3 p{body(1), body(2), body(3)};
     auto along = [&](const Vec3 &axis) { return axis[0] * p[0] + axis[1] * p[1] + axis[2] * p[2]; };
     const double px = along(a.x), py = along(a.y), pz = along(a.z);
-    // The area, and the lever arms of the inclined fibres at both ends.
+    // The body force is the group's first density (the first law's) times
+    // the acceleration: each fibre weighs by its own law's density, as in
+    // the mass.  The weighted area, and the lever arms of the inclined
+    // fibres at both ends.
+    const double first = group.vpe(1);
+    auto weight_ratio = [&](const Fibre &fibre) {
+        return fibre.law.found && first != 0.0 ? group.density(fibre.law) / first : 1.0;
+    };
     double at = 0.0, s0 = 0.0, sl = 0.0, t0 = 0.0, tl = 0.0;
     for (const Fibre &fibre : group.fibres()) {
         if (!fibre.inclined) {
-            at += fibre.area;
+            at += fibre.area * weight_ratio(fibre);
             continue;
         }
-        const double scaled = fibre.area * inclined_fibre(fibre, l).s;
+        const double scaled = fibre.area * inclined_fibre(fibre, l).s * weight_ratio(fibre);
         at += scaled;
         s0 += scaled * fibre.y0;
         sl += scaled * fibre.yl;

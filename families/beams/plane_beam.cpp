@@ -319,7 +319,36 @@ void conpp_3n_combi(FView<double> u, FView<double> vcore, FView<double> vpg, FVi
 }
 
 void pres2p(FView<double> f, FView<double> vcore, FView<double> p, FView<double> record, bool from_node1,
-            int32_t kind, int32_t ld) {
+            int32_t kind, int32_t ld, int32_t nnf) {
+    if (nnf == 3) {
+        // A 3-node face (ends 1 and 2, middle 3) is loaded as the two halves
+        // of the 3-node beam, from node 1 to node 3 and from node 3 to node
+        // 2, each with the intensities of its own nodes; the fixed-end record
+        // is that of the whole chord.
+        auto half = [&](int32_t from, int32_t to, FArray<double> &fh) {
+            FArray<double> xh(4), ph(2 * int64_t{ld}), rh(9);
+            for (int32_t k = 1; k <= 2; ++k) {
+                xh(k) = vcore(2 * (from - 1) + k);
+                xh(2 + k) = vcore(2 * (to - 1) + k);
+            }
+            for (int32_t k = 1; k <= ld; ++k) {
+                ph(k) = p(int64_t(from - 1) * ld + k);
+                ph(ld + k) = p(int64_t(to - 1) * ld + k);
+            }
+            fh.fill(0.0);
+            pres2p(fh.view(), xh.view(), ph.view(), rh.view(), true, kind, ld, 2);
+        };
+        FArray<double> fa(2 * int64_t{ld}), fb(2 * int64_t{ld});
+        half(1, 3, fa);
+        half(3, 2, fb);
+        pres2p(f, vcore, p, record, from_node1, kind, ld, 2);
+        for (int32_t k = 1; k <= 3; ++k) {
+            f(k) = fa(k);
+            f(ld + k) = fb(ld + k);
+            f(2 * int64_t{ld} + k) = fa(ld + k) + fb(k);
+        }
+        return;
+    }
     const Chord ch = chord(vcore);
     const double l = ch.l, c = ch.c, s = ch.s;
     // Intensities in the sense of a pressure: the load per unit length is

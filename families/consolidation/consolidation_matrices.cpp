@@ -96,6 +96,9 @@ void coupled_matrix(ElementCall &c, int32_t ndim, FView<double> d_work, FView<do
     const bool coupled = corgt.coupled == 1;
     const int32_t phase = corgt.phase;
     const double s = cock.scale, dt = dynir.dt;
+    // In plane stress a slab of the group's thickness: the skeleton carries
+    // it through its elasticity, the flow, storage and coupling blocks here.
+    const double thick = plane && inat == 3 ? c.vpree(1) : 1.0;
 
     // Coupling factor cf and stiffness factor f of the phase.
     double cf = phase == 1 ? -1.0 : s, f = phase == 1 ? -1.0 : 1.0;
@@ -161,6 +164,7 @@ void coupled_matrix(ElementCall &c, int32_t ndim, FView<double> d_work, FView<do
     debug_block(ndim, "permeabilite ou incompressibilite", " PERMEABILITE ", view(head), int64_t(nno) * nno);
     double g = phase == -1 ? 1.0 : phase == 1 ? -gw * dt * s * f : -gw * dt * s * s * f;
     if (!coupled) g = 1.0;
+    if (phase != -1) g *= thick;
     for (int32_t j = 1; j <= nno; ++j)
         for (int32_t i = 1; i <= j; ++i)
             A(nu + i, nu + j) = A(nu + j, nu + i) = g * head[std::size_t(i - 1 + (j - 1) * nno)];
@@ -170,7 +174,7 @@ void coupled_matrix(ElementCall &c, int32_t ndim, FView<double> d_work, FView<do
         std::array<double, kMaxNodes * kMaxNodes> storage{};
         ricomp(view(storage), c.vcore, v.w, v.vn, v.vdn, v.vnn, view(water), kGeneral, nno, nno, npi, ndim, 0, iaxi);
         debug_block(ndim, "compressibilite", " COMPRESSIBILITE ", view(storage), int64_t(nno) * nno);
-        const double scale = phase == 1 ? s : s * s;
+        const double scale = (phase == 1 ? s : s * s) * thick;
         for (int32_t j = 1; j <= nno; ++j)
             for (int32_t i = 1; i <= nno; ++i) A(nu + i, nu + j) -= scale * storage[std::size_t(i - 1 + (j - 1) * nno)];
     }
@@ -184,7 +188,7 @@ void coupled_matrix(ElementCall &c, int32_t ndim, FView<double> d_work, FView<do
         debug_block(ndim, "couplage", " COUPLAGE ", view(coupling), int64_t(nno) * nu);
         for (int32_t i = 1; i <= nu; ++i)
             for (int32_t j = 1; j <= nno; ++j) {
-                const double cji = coupling[std::size_t(j - 1 + (i - 1) * nno)];
+                const double cji = thick * coupling[std::size_t(j - 1 + (i - 1) * nno)];
                 A(i, nu + j) = -cf * cji;
                 a = std::max(a, std::fabs(cji));
             }

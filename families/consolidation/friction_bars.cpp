@@ -14,6 +14,8 @@
 //   50..54             residual forces: c_k f_i and f_i of the bar routine,
 //                      then the interaction forces of rscasi
 //   55..59             the DOF values turned from the nodes' frames only
+//   7                  normal force of the bar from the values turned from
+//                      the nodes' frames (the linear modules)
 //   71                 normal force of the bar into the result values
 //   72                 interaction force of every point into the state
 //   553                nodal forces of the stored results (calfint435)
@@ -246,6 +248,12 @@ struct FrictionBar {
             stiffness();
             to_component_order(c.vdle, ndn, n);
             multke(c.vke, c.vdle, c.vfe, m);
+            return;
+        case 7:
+            // The element results of the linear modules: the values come in
+            // the nodes' frames.
+            if (c.nrep != 0) tradep(c.vdle, ndn, ndim, 2, c.nrep, c.krep, c.vrep);
+            normal_force();
             return;
         case 71: normal_force(); return;
         case 72: copy_interaction_forces(); return;

@@ -14,6 +14,8 @@
 //                      times (u + s c, rotations); then the interaction
 //                      forces of rscasi.  ICOD 51 first refuses creep.
 //   55..59             the DOF values turned from the nodes' frames only
+//   7                  beam internal forces from the values turned from
+//                      the nodes' frames (the linear modules)
 //   71                 beam internal forces into the result values; under
 //                      DUVU, VUDI and TCNL the beam's nodal forces and
 //                      displacements also accumulate in the state
@@ -291,6 +293,12 @@ struct FrictionBeam {
             stiffness();
             to_component_order(c.vdle, ndn, n);
             multke(c.vke, c.vdle, c.vfe, m);
+            return;
+        case 7:
+            // The element results of the linear modules: the values come in
+            // the nodes' frames, turned as the residual turns them.
+            if (c.nrep != 0) tradep(c.vdle, ndn, ndim, 2, c.nrep, c.krep, c.vrep);
+            internal_forces();
             return;
         case 71: internal_forces(); return;
         case 553: calfint435(c.vcore, c.vfe, c.vpts, axis, ndim, n, c.type); return;

@@ -443,6 +443,10 @@ struct Elem47 {
                 c.vfe(o + 2 + k) = r[static_cast<std::size_t>((k - 1) * kMaxNodes + j - 1)];
             c.vfe(o + ndn) = 0.0;
         }
+        // In plane stress a slab of the group's thickness, as every block of
+        // the coupled matrix and the stress forces are.
+        if (inat == 3)
+            for (int32_t k = 1; k <= ndle; ++k) c.vfe(k) *= c.vpree(1);
         finish_vector();
     }
 };

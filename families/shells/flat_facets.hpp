@@ -68,7 +68,8 @@ void bf54(const double *dn8, const Quad &q, const QuadPoint &p, double b[3][12])
 
 // The bilinear membrane of a quadrilateral times det J at the point (columns
 // u1, v1, ..., u4, v4) from the derivative pairs dn4 of its four functions
-// there: the normal strains at the point, the shear strain at the centre.
+// there: the normal strains at the point, the shear strain at the centre
+// (times the point's det J).
 void quad_membrane_rows(const QuadFrame &f, const QuadPoint &p, const double *dn4, double b[3][8]);
 
 // Entries of v(0..n-1) below 1e-15 in magnitude set to 0.

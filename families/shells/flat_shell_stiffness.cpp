@@ -164,15 +164,20 @@ void add_btdb(double *k, int n, const double *b, const double d[3][3], double c)
 
 void quad_membrane_rows(const QuadFrame &f, const QuadPoint &p, const double *dn4, double b[3][8]) {
     static constexpr double kXi[4] = {-1.0, 1.0, 1.0, -1.0}, kEta[4] = {-1.0, -1.0, 1.0, 1.0};
+    // The shear row is det J (du/dy + dv/dx) with the shear strain of the
+    // centre and the point's det J, so that the point's strain is the
+    // centre's wherever det J varies (a linear field passes the patch test);
+    // on a parallelogram det J is the centre's.
+    const double centre_detj = ((f.x21 + f.x34) * (f.y32 + f.y41) - (f.x32 + f.x41) * (f.y21 + f.y34)) / 16.0;
+    const double scale = p.detj / centre_detj;
     for (int i = 0; i < 4; ++i) {
         const double dxi = dn4[2 * i], deta = dn4[2 * i + 1];
         b[0][2 * i] = p.cof[0] * dxi + p.cof[1] * deta;
         b[0][2 * i + 1] = 0.0;
         b[1][2 * i] = 0.0;
         b[1][2 * i + 1] = p.cof[2] * dxi + p.cof[3] * deta;
-        // det J (du/dy + dv/dx) at the centre.
-        b[2][2 * i] = (-kXi[i] * (f.x32 + f.x41) + kEta[i] * (f.x21 + f.x34)) / 16.0;
-        b[2][2 * i + 1] = (kXi[i] * (f.y32 + f.y41) - kEta[i] * (f.y21 + f.y34)) / 16.0;
+        b[2][2 * i] = scale * (-kXi[i] * (f.x32 + f.x41) + kEta[i] * (f.x21 + f.x34)) / 16.0;
+        b[2][2 * i + 1] = scale * (kXi[i] * (f.y32 + f.y41) - kEta[i] * (f.y21 + f.y34)) / 16.0;
     }
 }
 

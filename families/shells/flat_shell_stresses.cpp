@@ -190,7 +190,9 @@ void fill_point(const flat::PointState &st, const double d[3][3], const std::arr
         sgl534(tv, FView<double>(forces + 5, 3), out.at(19));
         return;
     }
-    const int32_t kind = imp % 10;
+    // 12 to 14 at the centre, 22 to 24 at the corners; every other option
+    // below 25 gives the face stresses.
+    const int32_t kind = (imp >= 12 && imp <= 14) || (imp >= 22 && imp <= 24) ? imp % 10 : 1;
     if (kind == 2) {
         for (int r = 0; r < 8; ++r) out(r + 1) = forces[r];
         return;
@@ -208,7 +210,7 @@ void fill_point(const flat::PointState &st, const double d[3][3], const std::arr
 // Points of the option (centre below 20, corners from 20 on), values per
 // point, and the cleared result vector.
 int32_t point_count(int32_t imp, int32_t corners) { return imp >= 20 ? corners : 1; }
-int32_t values_per_point(int32_t imp) { return imp >= 25 ? 24 : (imp % 10 == 4 ? 16 : 8); }
+int32_t values_per_point(int32_t imp) { return imp >= 25 ? 24 : (imp == 14 || imp == 24 ? 16 : 8); }
 void clear(FView<double> sig) {
     for (int32_t i = 1; i <= cont.nsig; ++i) sig(i) = 0.0;
 }

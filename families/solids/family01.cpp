@@ -334,6 +334,9 @@ void Elem01::run() {
         if (inat == 2)
             ksigax(c.vke, c.vcore, c.kloce, v.w, v.vn, v.vdn, c.vpts, ndle, 4, 4, nnel, npg);
         ksigma(c.vke, c.vcore, c.kloce, v.w, v.vn, v.vdn, c.vpts, ndle, 2, 4, 4, nnel, npg);
+        // A plane-stress slab: the thickness, as the elastic stiffness has it.
+        if (inat == 3)
+            for (int64_t i = 1; i <= int64_t{ndle} * ndle; ++i) c.vke(i) *= thickness();
         frames(0);
         comp(c.vke, ndle);
         return;

@@ -232,7 +232,8 @@ void rgm11(FView<int32_t> kprop, FView<int32_t> kloce, FView<double> vprop, FVie
     for (int64_t i = 1; i <= int64_t{ndle} * ndle; ++i) vke(i) = comat.a * vke(i) + comat.b * mv(i);
     // The frames turn (u_r, u_z) of their nodes, u_theta is carried along.
     if (nrep != 0) charep(vke, ndle, 3, 0, 2, nrep, krep, vrep);
-    comp(vke, ndle);
+    // Packed for a symmetric assembly only, as the products read it.
+    if (asse.nsym == 0) comp(vke, ndle);
 }
 
 void cont11(FView<int32_t> nodes, FView<double> vcore, FView<double> vcone, FView<double> vdle, FView<double> vprop,

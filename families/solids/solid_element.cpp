@@ -10,6 +10,8 @@
 #include "laws/toolbox/toolbox.hpp"
 #include "records/modules.hpp"
 
+#include <cmath>
+
 namespace voran {
 
 SolidElement::SolidElement(ElementCall &call, int32_t components, std::string_view infinite_prefix)
@@ -40,7 +42,9 @@ void SolidElement::k_times_u() const {
 
 void SolidElement::stiffness_and_mass() {
     refuse();
-    const bool own = comat.b >= 0.0 && imod == 66;
+    // "Not negative" is read from the sign: a module at zero pulsation
+    // writes b = -0.0 and wants K, not the group's own coefficients.
+    const bool own = !std::signbit(comat.b) && imod == 66;
     combined(own ? c.vprel(4) : comat.a, own ? c.vprel(5) : comat.b);
 }
 

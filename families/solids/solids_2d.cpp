@@ -218,7 +218,9 @@ void rgm01(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> kn, FView<
     // the full arrays, the packing reads the upper triangle.
     for (int64_t i = 1; i <= nn; ++i) vke(i) = a * vke(i) + b * m(i);
     if (nfr != 0) charep(vke, ndle, 2, 0, 2, nfr, krep, vrep);
-    comp(vke, ndle);
+    // Packed for a symmetric assembly only: a non-symmetric one (and the
+    // products with the field) reads the full matrix.
+    if (asse_rec.nsym == 0) comp(vke, ndle);
 }
 
 void calfint0102(FView<int32_t> kprop, FView<double> vpree, FView<double> vcore, FView<double> vint,

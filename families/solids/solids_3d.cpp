@@ -78,7 +78,8 @@ void rgm02(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> kn, FView<
     masiso(m, vcore, kloce, v.w, v.vn, v.vdn, v.vnn, rho.view(), idist, ndle, 3, 0, 0, nnel, npg);
     for (int64_t i = 1; i <= nn; ++i) vke(i) = a * vke(i) + b * m(i);
     if (nfr != 0) charep(vke, ndle, 3, 0, 3, nfr, krep, vrep);
-    comp(vke, ndle);
+    // Packed for a symmetric assembly only, as the products read it.
+    if (asse.nsym == 0) comp(vke, ndle);
 }
 
 void sigin2(FView<int32_t> kn, FView<double> sig, FView<int32_t> kprop, FView<double> vn, FView<double> vdn,

@@ -1,6 +1,7 @@
 // VUDI's convergence test, residual assembly and pore-pressure helpers.
 #include "modules/consolidation/vudi_helpers.hpp"
 
+#include "families/consolidation/consolidation.hpp"
 #include "fe/element_vectors.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
@@ -95,7 +96,10 @@ double group_water_weight(int32_t g) {
     if (imod == 10000)
         p = model::kprop(int64_t(g - 1) * ncg + 16);
     else if (imod >= 1 && imod <= 125)
-        p = codl.ndim == 3 ? rggw.word(125 + imod) : rggw.word(imod);
+        // The first slot of the hydraulic block: rggw holds the slot after
+        // the mechanical parameters, which is not the block's for the
+        // orthotropic models (their plastic parameters follow the block).
+        p = hydraulic_slot(codl.ndim, imod, model::kprop.at(int64_t(g - 1) * ncg + 1));
     if (p < 1 || p > nreal) return 0.0;
     return model::vprop(int64_t(g - 1) * nreal + p);
 }

@@ -14,6 +14,7 @@
 // divided by the scale s = cock word 3.
 #include "modules/consolidation/vudi.hpp"
 
+#include "families/consolidation/consolidation.hpp"
 #include "fe/crout.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/nodal_print.hpp"
@@ -313,7 +314,9 @@ int32_t water_position(int32_t g) {
     const int32_t imod = model::kprop(int64_t(g - 1) * elem.ncg + 1);
     if (imod >= 10000) return model::kprop(int64_t(g - 1) * elem.ncg + 16);
     if (imod < 1 || imod > 125) return 0;
-    return codl.ndim == 3 ? rggw.word(125 + imod) : rggw.word(imod);
+    // The first slot of the hydraulic block (after the elastic constants for
+    // the orthotropic models, whose plastic parameters follow it).
+    return hydraulic_slot(codl.ndim, imod, model::kprop.at(int64_t(g - 1) * elem.ncg + 1));
 }
 
 void initial_state(Run &r) {

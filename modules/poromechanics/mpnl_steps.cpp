@@ -37,6 +37,7 @@
 #include "modules/poromechanics/coupled_modules.hpp"
 #include "modules/poromechanics/mpli.hpp"
 #include "modules/poromechanics/prescribed_conditions_file.hpp"
+#include "output/group_index.hpp"
 #include "output/group_results.hpp"
 #include "output/nonlinear_outputs.hpp"
 #include "output/results_file.hpp"
@@ -92,16 +93,19 @@ void print_solution(FView<double> p, FView<double> u) {
 // Element prints of every group: the nodal results in `values` (code 7)
 // and, when asked, the point stresses of vcoel (code 77).
 void print_element_results(FView<double> values, bool stresses) {
+    const GroupIndex index = group_element_index(model::kpgre.view(), elem.nelt, elem.ngrpe);
     for (int32_t g = 1; g <= elem.ngrpe; ++g) {
         rgdt.icod = 7;
-        print_element_group(g, values, vcont.view(), ktrav.view(), vnl1.view(), vnli.per_element);
+        print_indexed_group(g, index.first_element(g), values, vcont.view(), ktrav.view(), vnl1.view(),
+                            vnli.per_element);
         impcel(model::kdlnc.view(), model::vdimp.view(), model::kneq.view(), vut.view(), vtrav.view(), model::knte,
                model::kpnte, model::ktype, model::kpgre, model::kimrc, model::vprop, model::kprop, g);
     }
     if (!stresses) return;
     for (int32_t g = 1; g <= elem.ngrpe; ++g) {
         rgdt.icod = 77;
-        print_element_group(g, vcoel.view(), vcont.view(), ktrav.view(), vnl1.view(), vnli.per_element);
+        print_indexed_group(g, index.first_element(g), vcoel.view(), vcont.view(), ktrav.view(), vnl1.view(),
+                            vnli.per_element);
     }
 }
 

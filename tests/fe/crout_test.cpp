@@ -321,8 +321,10 @@ INSTANTIATE_TEST_SUITE_P(
         PivotCase{"Sol0Policy1PrintsAndStops", true, -2.0, 1, 1, 1, true},
         PivotCase{"Sol0Policy3StopsLikePolicy1", true, -2.0, 3, 1, 3, true},
         PivotCase{"Sol0ZeroPivotIsBad", true, 1.0, 2, -1, -2, true},
-        PivotCase{"Sol0PivotOfExactly2PowMinus51IsBad", true, 1.0 + 0x1p-51, 2, -1, -2, true},
-        PivotCase{"Sol0PivotOf2PowMinus50IsGood", true, 1.0 + 0x1p-50, 2, -1, 2, false},
+        // sol0: the pivot d2 - 1 against 2^-51 (d2 + 1), the rounding of
+        // the terms of its diagonal step.
+        PivotCase{"Sol0PivotAtTheRoundingOfItsTermsIsBad", true, 1.0 + 0x1p-50, 2, -1, -2, true},
+        PivotCase{"Sol0PivotAboveTheRoundingOfItsTermsIsGood", true, 1.0 + 0x1p-49, 2, -1, 2, false},
         // sol1: a pivot at or below 0 is bad.
         PivotCase{"Sol1NoTestKeepsTheNegativePivot", false, -2.0, 0, -1, 0, false},
         PivotCase{"Sol1ZeroPivotIsBad", false, 1.0, 2, -1, -2, true},
@@ -332,26 +334,119 @@ INSTANTIATE_TEST_SUITE_P(
         PivotCase{"Sol1Policy5PrintsAndStops", false, 1.0, 5, 1, 5, true}),
     [](const ::testing::TestParamInfo<PivotCase> &info) { return std::string(info.param.name); });
 
+// A triangle of three bars pinned at node 1 and free to turn about it: the
+// stiffness on the four unknowns of nodes 2 and 3 (a full profile) is
+// singular, its last pivot a rounding error of the size of the terms.  The
+// same truss in N and mm (E = 210000 N/mm2, A = 100 mm2, sides near 1000 mm)
+// and in MN and m (E = 210000 MN/m2, A = 1e-4 m2) must both be refused at
+// equation 4, whatever the size of the terms makes of the rounding error.
+Skyline pinned_triangle(double young, double area, double unit_length) {
+    const double x[3] = {0.0, 1.0 * unit_length, 0.37 * unit_length};
+    const double y[3] = {0.0, 0.29 * unit_length, 0.93 * unit_length};
+    const int bars[3][2] = {{0, 1}, {1, 2}, {2, 0}};
+    double full[6][6] = {};
+    for (const auto &b : bars) {
+        const double dx = x[b[1]] - x[b[0]], dy = y[b[1]] - y[b[0]], l = std::hypot(dx, dy);
+        const double c[2] = {dx / l, dy / l}, k = young * area / l;
+        for (int a = 0; a < 2; ++a)
+            for (int i = 0; i < 2; ++i)
+                for (int j = 0; j < 2; ++j) {
+                    const double sign = a == 0 ? 1.0 : -1.0;
+                    full[2 * b[0] + i][2 * b[a] + j] += sign * k * c[i] * c[j];
+                    full[2 * b[1] + i][2 * b[1 - a] + j] += sign * k * c[i] * c[j];
+                }
+    }
+    Skyline m;
+    m.neq = 4;
+    m.kld = FArray<int64_t>{1, 1, 2, 4, 7};
+    m.d.allocate(4);
+    m.up.allocate(6);
+    for (int32_t j = 1; j <= 4; ++j) {
+        m.d(j) = full[j + 1][j + 1];
+        for (int32_t i = 1; i < j; ++i) m.up(m.kld(j + 1) - (j - i)) = full[i + 1][j + 1];
+    }
+    return m;
+}
+
+TEST_F(Crout, AMechanismIsABadPivotWhateverTheUnits) {
+    struct Units {
+        const char *name;
+        double young, area, length;
+    };
+    for (const Units &u : {Units{"N and mm", 210000.0, 100.0, 1000.0}, Units{"MN and m", 210000.0, 1e-4, 1.0}}) {
+        SCOPED_TRACE(u.name);
+        Skyline k = pinned_triangle(u.young, u.area, u.length);
+        FArray<int32_t> keb{1, 5}, kpb{1};
+        FArray<double> f{1.0, 0.0, 0.0, 0.0};
+        const std::size_t before = screen().size();
+        int32_t ipiv = 2;
+        sol0(k.up.view(), k.d.view(), f.view(), k.kld.view(), 4, keb.view(), kpb.view(), 0, 0, 1, 6, 1, 1, ipiv);
+        EXPECT_EQ(ipiv, -2) << "last pivot " << k.d(4);
+        const std::string out = screen().substr(before);
+        EXPECT_NE(out.find("Error in factorisation"), std::string::npos) << out;
+        EXPECT_NE(out.find("=            4\n"), std::string::npos) << out;
+    }
+}
+
 TEST_F(Crout, EquationsLeftAlone) {
     // Equation 2 has a zero-height column: its pivot is its diagonal and
-    // it is never tested.  Equation 3's diagonal is below the skip threshold:
-    // its column stays as assembled and its right-hand side is divided by it.
+    // it is never tested.  Equation 3's diagonal and its one column term are
+    // below the skip threshold (1e-20 of the largest diagonal): nothing
+    // couples it, its column stays as assembled and its right-hand side is
+    // divided by it.
     FArray<int64_t> kld{1, 1, 1, 2};
     FArray<int32_t> keb{1, 4}, kpb{1};
-    FArray<double> up{0.5}, d{4.0, -3.0, 1e-30}, f{1.0, 2.0, 3.0};
+    FArray<double> up{1e-25}, d{4.0, -3.0, 1e-30}, f{1.0, 2.0, 3.0};
     int32_t ipiv = 1;
     sol0(up.view(), d.view(), f.view(), kld.view(), 3, keb.view(), kpb.view(), 0, 0, 1, 1, 1, 1, ipiv);
     EXPECT_EQ(ipiv, 1);
     EXPECT_EQ(d(2), -3.0);
     EXPECT_EQ(d(3), 1e-30);
-    EXPECT_EQ(up(1), 0.5);
+    EXPECT_EQ(up(1), 1e-25);
     EXPECT_EQ(f(3), 3e30);
-    EXPECT_EQ(f(2), 2.0 / -3.0 - 3e30 * 0.5);
+    EXPECT_EQ(f(2), 2.0 / -3.0 - 3e30 * 1e-25);
 
     // resol0 gives 0 where the pivot is at most 1e-30.
     FArray<double> g{1.0, 2.0, 3.0};
     resol0(up.view(), d.view(), g.view(), kld.view(), 3, keb.view(), 0, 1, 1, 1);
     EXPECT_EQ(g(3), 0.0);
+}
+
+TEST_F(Crout, ASmallDiagonalThatCouplesIsReducedAndTested) {
+    // Equations 2 and 3 of [[4, 0, 0], [0, d2, k23], [0, k23, d3]] with a
+    // diagonal below the skip threshold on one of them and a coupling term
+    // that is not: the equation is reduced (an indefinite matrix solves when
+    // its pivots allow) or refused at its own number, never left out.
+    struct Case {
+        const char *name;
+        double d2, k23, d3;
+        int32_t bad; // equation refused, 0 for none
+    };
+    for (const Case &c : {Case{"indefinite, solvable", -3.0, 0.5, 1e-30, 0},
+                          Case{"indefinite, zero pivot after reduction", 3.0, 0.5, 1e-30, 3},
+                          Case{"a row that couples a diagonal left alone", 1e-30, 0.5, 1.0, 2}}) {
+        SCOPED_TRACE(c.name);
+        FArray<int64_t> kld{1, 1, 1, 2};
+        FArray<int32_t> keb{1, 4}, kpb{1};
+        FArray<double> up{c.k23}, d{4.0, c.d2, c.d3}, f{1.0, 2.0, 3.0};
+        const std::size_t before = screen().size();
+        int32_t ipiv = 2;
+        sol0(up.view(), d.view(), f.view(), kld.view(), 3, keb.view(), kpb.view(), 0, 0, 1, 1, 1, 1, ipiv);
+        const std::string out = screen().substr(before);
+        if (c.bad == 0) {
+            EXPECT_EQ(ipiv, 2);
+            EXPECT_EQ(out, "");
+            // The solution of the 2 x 2 block by Cramer's rule.
+            const double det = c.d2 * c.d3 - c.k23 * c.k23;
+            EXPECT_DOUBLE_EQ(f(1), 0.25);
+            EXPECT_DOUBLE_EQ(f(2), (2.0 * c.d3 - c.k23 * 3.0) / det);
+            EXPECT_DOUBLE_EQ(f(3), (c.d2 * 3.0 - c.k23 * 2.0) / det);
+        } else {
+            EXPECT_EQ(ipiv, -2);
+            EXPECT_NE(out.find("Error in factorisation"), std::string::npos) << out;
+            EXPECT_NE(out.find("=            " + std::to_string(c.bad) + "\n"), std::string::npos) << out;
+        }
+    }
 }
 
 TEST_F(Crout, CombinationsInMemoryAndInBlocks) {

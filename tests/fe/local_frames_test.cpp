@@ -118,7 +118,7 @@ TEST_F(LocalFrames, CoupledElementMatrixTurnsItsDisplacementsOnly) {
 TEST_F(LocalFrames, VectorRoundTrips) {
     struct Case {
         int d, w;
-    } cases[] = {{2, 2}, {2, 3}, {3, 3}, {3, 6}, {2, 4}};
+    } cases[] = {{2, 2}, {2, 3}, {3, 3}, {3, 6}, {2, 4}, {2, 6}};
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.d << " " << c.w);
         const int nodes = 3, n = c.w * nodes;
@@ -135,9 +135,11 @@ TEST_F(LocalFrames, VectorRoundTrips) {
             for (int l = 1; l <= c.d; ++l) e += r[(l - 1) + (i - 1) * c.d] * v0(c.w + l);
             EXPECT_NEAR(v(c.w + i), e, 1e-14);
         }
-        if (c.w > c.d && c.w != 6) {
-            EXPECT_EQ(v(2 * c.w), v0(2 * c.w)); // not turned
-        }
+        // Only 3D nodes of six carry rotations (positions 4 to 6) that turn
+        // with the frame; the other positions (a plane rotation, pressures
+        // or temperatures of coupled elements) are not turned.
+        const int turned = c.d == 3 && c.w == 6 ? 6 : c.d;
+        for (int i = turned + 1; i <= c.w; ++i) EXPECT_EQ(v(c.w + i), v0(c.w + i)) << i; // not turned
         tradep(v.view(), c.w, c.d, 2, 2, pos.view(), ang.view());
         for (int i = 1; i <= n; ++i) EXPECT_NEAR(v(i), v0(i), 1e-14) << i;
     }
@@ -148,7 +150,8 @@ TEST_F(LocalFrames, GlobalVectorRoundTrips) {
         SCOPED_TRACE(ndim);
         Codl c;
         c.ndim = ndim;
-        // Node 1: ndim dofs, node 2: six dofs (rotations turned too), node 3: ndim + 1.
+        // Node 1: ndim dofs, node 2: six dofs (in 3D rotations, turned too;
+        // in 2D other fields, not turned), node 3: ndim + 1.
         FArray<int32_t> kdlnc{0, ndim, ndim + 6, 2 * ndim + 7};
         const int ndlt = 2 * ndim + 7;
         FArray<double> u(ndlt), u0(ndlt);
@@ -158,7 +161,10 @@ TEST_F(LocalFrames, GlobalVectorRoundTrips) {
         cond.nrep = 2;
         trafor(u.view(), krepn, vrepv, kdlnc, c, 1);
         for (int i = 1; i <= ndim; ++i) EXPECT_EQ(u(i), u0(i));
-        EXPECT_NE(u(ndim + 4), u0(ndim + 4));
+        if (ndim == 3)
+            EXPECT_NE(u(ndim + 4), u0(ndim + 4));
+        else
+            for (int i = ndim + 3; i <= ndim + 6; ++i) EXPECT_EQ(u(i), u0(i)) << i;
         EXPECT_EQ(u(ndlt), u0(ndlt)); // the extra dof of node 3
         trafor(u.view(), krepn, vrepv, kdlnc, c, 2);
         for (int i = 1; i <= ndlt; ++i) EXPECT_NEAR(u(i), u0(i), 1e-14) << i;

@@ -117,6 +117,19 @@ TEST(MeshQueries, DiffusionTypes) {
     elem.nelt = 2;
     ifdiff(ktype, flag); // a flag already 1 stays 1
     EXPECT_EQ(flag, 1);
+    // Every diffusion family counts, not only the types beginning with D:
+    // the exchange elements and the seepage triangles too; a solid or a bar
+    // (whose names may begin with another letter) does not.
+    for (const auto &[type, diffusion] : {std::pair{"SBT3    ", 1}, std::pair{"SBT6    ", 1},
+                                          std::pair{"EBQ4    ", 1}, std::pair{"ETH8    ", 1},
+                                          std::pair{"DTH8    ", 1}, std::pair{"BB2     ", 0},
+                                          std::pair{"CBQ8    ", 0}}) {
+        ktype(1) = type;
+        elem.nelt = 1;
+        flag = 0;
+        ifdiff(ktype, flag);
+        EXPECT_EQ(flag, diffusion) << type;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "fe/nodal_print.hpp"
 
 #include "kernel/fortio/units.hpp"
+#include "output/function_curves.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -297,6 +299,27 @@ TEST_F(ResultsHead, RealTablesFlushTinyValuesAndSaturate) {
     const std::vector<Rec> recs = {Rec().text("REAL*4", 10).text("DEPLA", 30), Rec().i4(3),
                                    Rec().r4(0.0f).r4(-2.0f).r4(std::numeric_limits<float>::infinity())};
     EXPECT_EQ(written(), file_of(recs));
+}
+
+// A record of the results file that cannot be written (here a file the
+// unit can only read, as a full disk refuses it) stops the run with the
+// write-error message, rather than ending normally with a shorter file.
+TEST_F(ResultsHead, AFailedWriteStopsTheRun) {
+    io_close(22);
+    write_file("full.resu", "");
+    std::filesystem::permissions(dir() / "full.resu", std::filesystem::perms::owner_read);
+    IoOpenSpec spec;
+    spec.name = "full.resu";
+    spec.form = IoForm::Unformatted;
+    spec.status = IoStatus::Old;
+    ASSERT_EQ(io_open(22, spec), IO_OK);
+    std::vector<double> v{1.0, 2.0};
+    EXPECT_EQ(stops([&] { resu_real_table("DEPLA", FView<double>(v.data(), 2), 2); }), 1);
+    EXPECT_NE(screen().find("STOP : cannot write on unit 22 (full.resu)"), std::string::npos) << screen();
+    EXPECT_EQ(stops([&] { sofonc("LINE", "TEMPS", "DEPL", 2, FArray<double>{0.0, 1.0}, FArray<double>{0.0, 1.0}); }),
+              1);
+    io_close(22);
+    EXPECT_EQ(read_file("full.resu"), "");
 }
 
 } // namespace

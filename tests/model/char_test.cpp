@@ -364,6 +364,22 @@ TEST_F(CharModule, DeferredEffectsScaleTheStressChangeAndEnterTheInitialStresses
     for (double x : reals(load[3], 32)) EXPECT_DOUBLE_EQ(x, 0.0);
 }
 
+TEST_F(CharModule, DeferredEffectsRefuseAnElementWithMoreValuesThanItsSlot) {
+    // Element 1 gets a fifth node: 5 slots of 4 components are 20 values,
+    // more than the 16 (NSIG) of its slot in the stress tables; written,
+    // the last four would land on element 2's.
+    model::knte = {1, 2, 5, 4, 3, 2, 3, 6, 5};
+    model::kpnte = {1, 6, 10};
+    for (const auto &[name, value] : {std::pair{"ref.rsv4", -100.0f}, std::pair{"cur.rsv4", -150.0f}})
+        testing::Rsv4Fixture(name).file_header().set("LoadingCase", 1).block(
+            "ElementsByGroup", "2D Stress tensor", 1, 2, 4, std::vector<float>(32, value));
+    fadres.values_per_rec = 250;
+    data(" 0\nEFD\n 1\nref.rsv4\ncur.rsv4\n 1\n 1 5000. 0.\n");
+    EXPECT_EQ(exit_status_of([] { blchar(); }), 1);
+    EXPECT_NE(listing().find(" **** ELEMENT = 1 incorrect value ****"), std::string::npos) << listing();
+    EXPECT_TRUE(records(24).empty());
+}
+
 TEST_F(CharModule, DeconfinementFromAGeostaticStateReversesWithTheGroupSign) {
     cont.ncomp = 4;
     // One layer up to y = 1 of weight 10, K0 = 0.5: on the bottom edge

@@ -268,6 +268,29 @@ TEST_F(CoorElem, MeshFileWrittenThenReadBackGivesTheSameModel) {
     EXPECT_EQ(codl.ndlt, 5);
 }
 
+TEST_F(CoorElem, MeshFileWhoseCountsExceedItsSizeIsRefusedBeforeAllocating) {
+    read_nodes();
+    data(kElemData);
+    blelem();
+    macrit();
+    std::string name(80, ' ');
+    finom("mail", name);
+    name = trim(name);
+    std::vector<unsigned char> bytes = read_bytes(name);
+    // The counts record follows the head (250 bytes) and the keyword (4),
+    // each framed by two 4-byte lengths: NNT is at byte 274, big-endian.
+    ASSERT_GT(bytes.size(), 282u);
+    ASSERT_EQ(bytes[277], 5); // NNT = 5
+    const uint32_t nnt = 1000000; // 2 x 1e6 coordinates: far more than the file holds
+    for (int k = 0; k < 4; ++k) bytes[274 + k] = static_cast<unsigned char>(nnt >> (24 - 8 * k));
+    write_file(name, std::string(bytes.begin(), bytes.end()));
+    model::vcorg.deallocate();
+    data("0 1\n");
+    EXPECT_EQ(exit_status_of([] { blcoor(); }), 1);
+    EXPECT_EQ(status_file(), "  400\n");
+    EXPECT_FALSE(model::vcorg.allocated());
+}
+
 TEST_F(CoorElem, OldMeshFileIsRefusedAndAnotherStudyWarned) {
     read_nodes();
     data(kElemData);

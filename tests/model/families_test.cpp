@@ -166,5 +166,26 @@ TEST_F(Families, ImpeleForAGroupWithoutElementStops) {
     EXPECT_NE(screen().find("Element family 0 unknown"), std::string::npos) << screen();
 }
 
+// The print of every group finds each group's first element from one index
+// of the mesh, whatever the order of the groups over the elements: here the
+// last element opens group 1 and the first the last group.
+TEST_F(Families, PrintOfEveryGroupFindsTheFirstElementOfEachGroup) {
+    const int32_t n = 200;
+    elem.nelt = n;
+    elem.ngrpe = n;
+    model::ktype.allocate(n);
+    model::kpgre.allocate(n);
+    for (int32_t e = 1; e <= n; ++e) {
+        model::ktype(e) = "SD2     ";
+        model::kpgre(e) = n + 1 - e;
+    }
+    model::kprop.allocate(int64_t(n) * elem.ncg);
+    model::kprop.fill(0);
+    impr.impcon = 1;
+    FArray<double> vsig(1), vnod(1);
+    FArray<int32_t> kcount(1);
+    EXPECT_EQ(exit_status_of([&] { print_element_groups(vsig.view(), vnod.view(), kcount.view()); }), -1);
+}
+
 } // namespace
 } // namespace voran

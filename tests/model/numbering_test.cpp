@@ -82,25 +82,30 @@ TEST_F(Numbering, NothingPrescribedNumbersEveryDegreeOfFreedom) {
     EXPECT_EQ(reso.hmean, 58 / 12 + 1);
 }
 
-TEST_F(Numbering, PrescribedValuesAtTheZeroThreshold) {
-    model_of({{1, 2, 3, 4}}, {1, 1, 1, 1});
-    ku(1) = ku(2) = ku(4) = 1;
+TEST_F(Numbering, EveryPrescribedValueThatIsNotZeroCountsWhateverItsSize) {
+    // A settlement of 1e-14 (kilometres, say) is as much a prescribed value
+    // as one of 1; only zeros of either sign count as zero.
+    model_of({{1, 2, 3, 4, 5, 6}}, {1, 1, 1, 1, 1, 1});
+    ku(1) = ku(2) = ku(4) = ku(5) = ku(6) = 1;
     vu(1) = 1e-10;
-    vu(2) = -1e-10;
-    vu(4) = 1.1e-10;
+    vu(2) = -1e-14;
+    vu(4) = 0.0;
+    vu(5) = -0.0;
+    vu(6) = 1.1e-300;
     number();
     EXPECT_EQ(model::kneq(1), -1);
     EXPECT_EQ(model::kneq(2), -2);
     EXPECT_EQ(model::kneq(3), 1);
     EXPECT_EQ(model::kneq(4), -3);
-    EXPECT_EQ(cond.nclt, 3);
+    EXPECT_EQ(cond.nclt, 5);
     EXPECT_EQ(cond.nclz, 2);
-    EXPECT_EQ(cond.nclnz, 1);
+    EXPECT_EQ(cond.nclnz, 3);
     EXPECT_EQ(ku(1), 1); // prescribed list in increasing order
     EXPECT_EQ(ku(2), 2);
     EXPECT_EQ(ku(3), 4);
-    EXPECT_DOUBLE_EQ(model::vdimp(3), 1.1e-10);
-    EXPECT_EQ(model::vdimp(4), -1.0); // beyond NCLT: untouched
+    EXPECT_DOUBLE_EQ(model::vdimp(2), -1e-14);
+    EXPECT_DOUBLE_EQ(model::vdimp(5), 1.1e-300);
+    EXPECT_EQ(model::vdimp(6), -1.0); // beyond NCLT: untouched
     EXPECT_EQ(reso.neq, 1);
 }
 

@@ -150,13 +150,31 @@ TEST_F(Penalty, ActiveSetsPenaliseTheSavedDiagonal) {
     EXPECT_EQ(rhs(2), p * 0.5 * 7.0);
     EXPECT_EQ(rhs(4), p * 2.0 * -2.0);
     EXPECT_EQ(cond.nclt, 1); // the last set read
-    EXPECT_EQ(cond.nrep, 1);
 
     // Option 2: the values times the multipliers only.
     call(2);
     EXPECT_EQ(flag, 0);
     EXPECT_EQ(rhs(2), 3.5);
     EXPECT_EQ(rhs(4), -4.0);
+}
+
+// The sets' frames are read through the model's frame arrays: they are put
+// back as they were, so that the passes after the penalties turn the nodes
+// of the model's frames, not those of the last set read.
+TEST_F(Penalty, TheModelsFramesAreRestored) {
+    write_sets({{{2, 4}, {1.5, -2.0}}, {{2}, {7.0}}});
+    write_saved({10, 20, 30, 40, 50}, {0, 0, 0, 0, 0});
+    activity(1, 2, 1, 1.0);
+    activity(2, 2, 1, 1.0);
+    for (int32_t i = 1; i <= 4; ++i) krepn(i) = 2 + i;
+    for (int32_t i = 1; i <= 8; ++i) vrepv(i) = 10.0 * i;
+    cond.nrep = 2;
+    for (int32_t iopt : {0, 2, 41}) {
+        call(iopt);
+        for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(krepn(i), 2 + i) << iopt;
+        for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(vrepv(i), 10.0 * i) << iopt;
+        EXPECT_EQ(cond.nrep, 2) << iopt;
+    }
 }
 
 TEST_F(Penalty, SetsThatPrescribeNothingArePassedOver) {

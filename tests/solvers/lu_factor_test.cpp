@@ -442,6 +442,21 @@ TEST_F(LuSolve, RefinementOfAnExactSolutionMakesNoCorrection) {
     EXPECT_LT(stat_fac::scres_i, 20.0 * 2.220446049250313e-16);
 }
 
+TEST_F(LuSolve, ARefinementLeftWithAResidualThatIsNotANumberStops) {
+    const Entries m = five_point(6, 6, 0.5, 0.5);
+    analyse(m, 36, 0);
+    // A solution that is not a number anywhere (a factor that overflowed)
+    // gives a scaled residual that is not a number: no correction can bring
+    // it under the target, and the refinement must not end as a success.
+    solve(product(m, manufactured(36)));
+    FArray<double> vfg(36);
+    for (int32_t i = 1; i <= 36; ++i) vfg(i) = std::nan("");
+    call(2, vfg);
+    EXPECT_EQ(stat_fac::nbiter, 5);
+    EXPECT_TRUE(std::isnan(stat_fac::scres_f));
+    EXPECT_EQ(stat_fac::stop_voran, 1);
+}
+
 TEST_F(LuSolve, RefinementOfABadlyRowScaledMatrixMeetsTheTestWithinFiveCorrections) {
     // Rows scaled from 1e-8 to 1e8 in order (row scaling leaves the
     // componentwise condition of the solution as it is: the solution stays

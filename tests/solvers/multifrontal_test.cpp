@@ -583,6 +583,22 @@ TEST_F(Multifrontal, RefinementReachesTheBackwardErrorTargetOnAnIllConditionedMa
     }
 }
 
+TEST_F(Multifrontal, ARefinementLeftWithAResidualThatIsNotANumberStops) {
+    // A solution that is not a number anywhere gives a scaled residual that
+    // is not one either: the corrections cannot bring it under the target,
+    // and the refinement must not end as a success.
+    build(2, 2, 3, 0, 0);
+    FArray<double> vfg(g.neq);
+    for (int32_t i = 1; i <= g.neq; ++i) vfg(i) = rhs[static_cast<std::size_t>(i - 1)];
+    call(0, vfg);
+    call(1, vfg);
+    for (int32_t i = 1; i <= g.neq; ++i) vfg(i) = std::nan("");
+    call(2, vfg);
+    EXPECT_EQ(stat_fac::nbiter, 20);
+    EXPECT_TRUE(std::isnan(stat_fac::scres_f));
+    EXPECT_EQ(stat_fac::stop_voran, 1);
+}
+
 TEST_F(Multifrontal, ZeroRowIsANullPivotWithZeroSolutionAndAReportedCount) {
     // Equation 5 has no stiffness at all (a node of an inactive group).
     const int32_t null_eq = 5;

@@ -1,5 +1,8 @@
 #include "solvers/pardiso_layer.hpp"
 
+#include "records/solvers.hpp"
+#include "solvers/symbolic_analysis.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,6 +38,33 @@ TEST(PardisoLayer, NonSymmetricMatrixIsSolvedAndReleased) {
             b.view(), x.view(), error);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(pt(1), 0);
+}
+
+// A solver set-up made while the record still holds a handle (a module that
+// did not release its solver) frees what the handle holds: the factors of
+// the previous matrix are gone, not kept to the end of the run.
+TEST(PardisoLayer, ASetUpReleasesTheHandleItReplaces) {
+    Csr m{{1, 3, 6, 8}, {1, 2, 1, 2, 3, 2, 3}, {4, 1, 2, 5, 1, 3, 6}};
+    auto &d = alter_fac::data_pardiso;
+    d.pt.fill(0);
+    FArray<int32_t> iparm(64), perm(3), kp(3);
+    FArray<double> b{6, 15, 24}, x(3);
+    int32_t error = 99;
+    pardiso(d.pt.view(), 1, 1, 11, 12, 3, m.a.view(), m.ia.view(), m.ja.view(), perm.view(), 1, iparm.view(), 0,
+            b.view(), x.view(), error);
+    ASSERT_EQ(error, 0);
+    FArray<int64_t> old(64);
+    old(1) = d.pt(1);
+    ASSERT_NE(old(1), 0);
+    d.maxfct = d.mnum = d.nrhs = 1;
+    d.mtype = 11;
+    prepare_pardiso_record(3, 11, kp.view(), m.ia.view(), m.ja.view());
+    EXPECT_EQ(d.pt(1), 0);
+    // The old handle no longer solves: nothing is behind it.
+    pardiso(old.view(), 1, 1, 11, 33, 3, m.a.view(), m.ia.view(), m.ja.view(), perm.view(), 1, iparm.view(), 0,
+            b.view(), x.view(), error);
+    EXPECT_EQ(error, -1);
+    d.b.deallocate();
 }
 
 TEST(PardisoLayer, ErrorCodesOfTheFailures) {

@@ -124,9 +124,9 @@ int layer(double y) { return y > 3.0 ? 1 : 2; }
 
 // LINE leaves the vertical direction at 0: the pressure heads are the heads,
 // all positive, and the free-surface model conducts saturated everywhere.
-// (The mesh holds no type name beginning with D: LINE runs it as a
-// mechanical model, whose reactions have no results-file layout for one
-// degree of freedom per node; the run prints nothing, MEXE 0.)
+// The seepage triangles make it a diffusion model although no type name
+// begins with D: LINE prints and stores it as one (MEXE 1), with its Darcy
+// fluxes, not as a mechanical model with reactions.
 TEST(DiffusionExchange, SeepageColumnOfFreeSurfaceTriangles) {
     const RectangleMesh m(0.0, 1.0, 2, 0.0, 5.0, 10, false, layer);
     std::vector<MeshElement> elements;
@@ -140,8 +140,13 @@ TEST(DiffusionExchange, SeepageColumnOfFreeSurfaceTriangles) {
     const Study study = run_voran("EXEC\n" +
                                   model_records(m.coordinates(), 2, elements,
                                                 {"2 1 1.E-5 1.E-5 0.", "2 1 1.E-6 1.E-6 0."}, {{top, 10.0}, {base, 4.0}}) +
-                                  "LINE\n0\n0 0\nCHO\n2\nu.cho\nSTOP\n");
+                                  "LINE\n1\n0 0\nCHO\n2\nu.cho\nSTOP\n");
     ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const Rsv4File results = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(results.ok);
+    EXPECT_EQ(results.file.c[1].substr(0, 4), "DTLI"); // stored as the steady step of a diffusion run
+    ASSERT_FALSE(results.sets.empty());
+    EXPECT_EQ(results.sets[0].type(), "TimeStep");
     const std::vector<double> h = cho_nodal_vector(study.read("u.cho"));
     ASSERT_EQ(h.size(), m.nodes.size());
     for (size_t k = 0; k < h.size(); ++k) EXPECT_NEAR(h[k], column_head(m.nodes[k].y), 1e-9 * 10.0) << m.nodes[k].y;

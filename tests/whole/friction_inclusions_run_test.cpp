@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,28 @@ namespace voran::whole {
 namespace {
 
 bool has(const std::string &text, const std::string &what) { return text.find(what) != std::string::npos; }
+
+// The point lines of a bar element's print: four values each (normal
+// force, plastic strain, interaction force, plastic slip); empty when the
+// element's block is not found.
+std::vector<std::vector<double>> bar_points(const std::string &listing, int element, int points) {
+    std::vector<std::vector<double>> out;
+    const std::string head = " element barre" + std::string(13 - std::to_string(element).size(), ' ') +
+                             std::to_string(element) + "\n";
+    std::size_t at = listing.find(head);
+    if (at == std::string::npos) return out;
+    at += head.size();
+    for (int p = 1; p <= points; ++p) {
+        const std::size_t end = listing.find('\n', at);
+        if (end == std::string::npos) return {};
+        std::istringstream line(listing.substr(at + 25, end - at - 25));
+        std::vector<double> v(4);
+        for (double &x : v) line >> x;
+        out.push_back(v);
+        at = end + 1;
+    }
+    return out;
+}
 
 const char *const kRun = "IMPR\n2 2\nLINE\n1\n0 0\nCHO\n2\ncho.bin\nSTOP\n";
 
@@ -236,12 +259,18 @@ TEST(FrictionInclusionRuns, BarAndTipElementPrints) {
         << l;
     EXPECT_TRUE(has(l, std::string(35, ' ') + "EFFORT NORMAL     DEF PLAST.       FORCE              GLISSEMENT\n"));
     // Three point lines of four values for a KRB3, one of two for the tip;
-    // without a state vector the interaction columns read 0.
+    // without a state vector the interaction columns read 0.  The normal
+    // force of the semi-infinite nail, N = EA s' = -P exp(-lambda x), at
+    // the ends x = 0 and 1 and the middle of element 1.
     const std::string zero = "     0.0000000E+00";
-    EXPECT_TRUE(has(l, "element barre            1\n          POINT INT no  1     " + zero + zero + zero + zero +
-                           "\n          POINT INT no  2     " + zero + zero + zero + zero +
-                           "\n          POINT INT no  3     " + zero + zero + zero + zero + "\n element barre"))
-        << l;
+    const std::vector<std::vector<double>> points = bar_points(l, 1, 3);
+    ASSERT_EQ(points.size(), 3u) << l;
+    const double x[3] = {0.0, 1.0, 0.5};
+    for (int p = 0; p < 3; ++p) {
+        const double n = -kLoad * std::exp(-kLambda * x[p]);
+        EXPECT_NEAR(points[size_t(p)][0], n, 2e-3 * kLoad) << p + 1;
+        for (int k = 1; k < 4; ++k) EXPECT_EQ(points[size_t(p)][size_t(k)], 0.0) << p + 1;
+    }
     EXPECT_TRUE(has(l, "element de pointe           11\n          POINT INT no  1     " + zero + zero + "\n")) << l;
     keep_on_failure(study);
 }
@@ -270,15 +299,21 @@ TEST(FrictionInclusionRuns, BarWithoutAnAxisIsRefused) {
     keep_on_failure(study);
 }
 
-// A group of two-node bars prints two point lines per element.
+// A group of two-node bars prints two point lines per element: the bar's
+// constant normal force EA (s(0.5) - s(0)) / 0.5 of the hyperbolic slip
+// profile at both, 0 in the other columns.
 TEST(FrictionInclusionRuns, TwoNodeBarsPrintTwoPointLines) {
     const Study study = run_voran(Nail{}.data());
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::string l = study.read("etude_calc.list");
-    const std::string zero = "     0.0000000E+00";
-    EXPECT_TRUE(has(l, "element barre            1\n          POINT INT no  1     " + zero + zero + zero + zero +
-                           "\n          POINT INT no  2     " + zero + zero + zero + zero + "\n element barre"))
-        << l;
+    const std::vector<std::vector<double>> points = bar_points(l, 1, 2);
+    ASSERT_EQ(points.size(), 2u) << l;
+    const double a = kLoad / (kLambda * std::sinh(kLambda * kLength));
+    const double n = a * (std::cosh(kLambda * (kLength - 0.5)) - std::cosh(kLambda * kLength)) / 0.5;
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_NEAR(points[size_t(p)][0], n, 1e-3 * kLoad) << p + 1;
+        for (int k = 1; k < 4; ++k) EXPECT_EQ(points[size_t(p)][size_t(k)], 0.0) << p + 1;
+    }
     keep_on_failure(study);
 }
 

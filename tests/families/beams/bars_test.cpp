@@ -577,6 +577,39 @@ TEST_F(BarElement, CoincidentEndNodesStop) {
     EXPECT_EQ(exit_status_of([&] { elem08(c); }), -1);
 }
 
+// A 3-node bar whose middle node makes the map from the reference segment
+// fold (dx/dxi vanishes or turns back between the ends: on a straight bar,
+// a middle node outside the middle half of the chord, for instance beyond
+// an end) has no axis at some of its points: message 700 with the element
+// number, for every code that computes from the coordinates.
+TEST_F(BarElement, AThreeNodeBarThatFoldsStops) {
+    struct Case {
+        const char *name;
+        double at; // the middle node at this fraction of the chord
+        bool stops;
+    };
+    for (int32_t family : {7, 8})
+        for (const Case &k : {Case{"beyond the second end", 1.5, true}, Case{"beyond the first end", -0.2, true},
+                              Case{"at a quarter: dx/dxi = 0 at node 1", 0.25, true},
+                              Case{"inside the middle half", 0.3, false}}) {
+            SCOPED_TRACE(std::string(k.name) + (family == 7 ? " in 2D" : " in 3D"));
+            // The chord from (0, 0[, 0]) to (3, 4[, 0]), length 5.
+            std::vector<double> xyz = family == 7 ? std::vector<double>{0, 0, 3, 4, 3 * k.at, 4 * k.at}
+                                                  : std::vector<double>{0, 0, 0, 3, 4, 0, 3 * k.at, 4 * k.at, 0};
+            for (int32_t icod : {2, 7}) {
+                ElementCall c = bar(family, xyz, 1, icod);
+                const std::size_t before = screen().size();
+                EXPECT_EQ(exit_status_of([&] { run(family, c); }), k.stops ? 1 : -1) << icod;
+                if (k.stops) {
+                    EXPECT_NE(screen().find("See element number 5", before), std::string::npos) << screen();
+                    EXPECT_EQ(status_file(), "  700\n");
+                } else {
+                    for (int32_t p = 1; p <= 3 && icod == 7; ++p) EXPECT_TRUE(std::isfinite(vpts(p)));
+                }
+            }
+        }
+}
+
 TEST_F(BarElement, YoungConcreteCodesAreNotBuiltYet) {
     struct Case {
         int32_t family, icod;

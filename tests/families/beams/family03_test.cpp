@@ -217,6 +217,29 @@ TEST_F(PlaneBeamElement, InternalForcesInTheNodesLocalFrames) {
     for (int32_t i = 1; i <= 9; ++i) EXPECT_NEAR(vpts(i), expect(i), 1e-9 * std::fabs(expect(1))) << i;
 }
 
+// Code 222 takes the axial force from the displacements turned out of the
+// nodes' frames: with node 2's values given in a frame turned by 90
+// degrees, the rows and columns of node 1 (which the frame does not turn)
+// are those of the geometric stiffness of the global values.
+TEST_F(PlaneBeamElement, GeometricStiffnessTakesTheAxialForceOutOfTheNodesFrames) {
+    ElementCall c = element(2, 11, 222);
+    FArray<double> global(6), g(36);
+    for (int32_t i = 1; i <= 6; ++i) global(i) = vdle(i);
+    g.fill(0.0);
+    ksigpp(g.view(), vcore.view(), global.view(), vprop.view(), vprop.at(elem.ncm + 1));
+    vdle(4) = global(5);
+    vdle(5) = -global(4);
+    krep(1) = 2;
+    vrep(1) = std::numbers::pi / 2;
+    c.nrep = 1;
+    elem03(c);
+    double scale = 0.0;
+    for (int32_t q = 1; q <= 36; ++q) scale = std::max(scale, std::fabs(g(q)));
+    ASSERT_GT(scale, 0.0);
+    for (int32_t j = 1; j <= 3; ++j)
+        for (int32_t i = 1; i <= j; ++i) EXPECT_NEAR(packed(i, j), g(i + 6 * (j - 1)), 1e-12 * scale) << i << ' ' << j;
+}
+
 TEST_F(PlaneBeamElement, ResultAndStoredVectorCodes) {
     auto fill = [&] {
         for (int32_t i = 1; i <= 9; ++i) vpts(i) = i;
@@ -473,6 +496,9 @@ const Refusal kRefusals[] = {
     {"ReducedSection16", false, "16 0. 2. 0.3 0.1 0. 0.001 0.", "SECTION REDUITE NULLE POUR IMOD= 16"},
     {"ReducedSection114", true, "114 0. 2. 0.3 0.1 0. 0.001 0.", "ZERO REDUCED SECTION FOR IMOD=114"},
     {"ReducedSection115", true, "115 0. 2. 0.3 0.1 0. 0.001 0.", "SECTION REDUITE NULLE POUR IMOD=115"},
+    // IMOD 2 reduces the stored forces by E / E_in.
+    {"InitialModulus2", false, "2 0. 2. 0.3 0. 0.1 0.1 0.001 0.",
+     "PROBABLE DATA ERROR / GROUP      1 (FAMILY 03 PBx): ZERO INITIAL MODULUS FOR IMOD=  2"},
     {"TwoNodeModel17", false, "17 0. 2. 0.3 0.1 0.1 0.001 0.",
      "PROBABLE DATA ERROR / GROUP      1 (FAMILY 03 PBx): NO FORMULATION FOR A 2-NODE BEAM, IMOD= 17"},
     {"TwoNodeModel3", false, "3 0. 2. 0.3 0.1 0.1 0.001 0.", "IMOD NON PREVU POUR UNE POUTRE A 2 NOEUDS, IMOD=  3"},

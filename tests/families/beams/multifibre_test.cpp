@@ -615,6 +615,23 @@ TEST_F(Multifibre, SelfWeight) {
     }
 }
 
+// A composite section: the body force handed in is the group's first
+// density (that of the first law, as the loads take it) times the
+// acceleration; each fibre weighs by its own law's density, as in the mass.
+TEST_F(Multifibre, SelfWeightOfACompositeSectionWeighsEachFibreByItsDensity) {
+    Section s(5, 0.0, 0.0, kOblique);
+    s.law(1, 2000.0);
+    s.law(1, 8000.0);
+    s.fibre(0.01, 0.1, 0.2, 1);
+    s.fibre(0.002, -0.3, 0.05, 2);
+    const double l = 2.0, g[3] = {0.0, -10.0, 0.0};
+    FArray<double> x = member(l), f(12), body(3);
+    for (int32_t d = 0; d < 3; ++d) body(d + 1) = 2000.0 * g[d];
+    poimf(s.kprop.view(), s.vpe.view(), s.vpg.view(), x.view(), body.view(), f.view());
+    const double weight = (2000.0 * 0.01 + 8000.0 * 0.002) * l;
+    for (int32_t d = 0; d < 3; ++d) EXPECT_NEAR(f(d + 1) + f(d + 7), weight * g[d], 1e-10) << d;
+}
+
 // An inclined fibre under a weight along the beam: the lever arms of its
 // ends turn it into end forces across, and no sliding load.
 TEST_F(Multifibre, SelfWeightOfAnInclinedFibre) {

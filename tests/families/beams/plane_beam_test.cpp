@@ -533,6 +533,55 @@ TEST_F(PlaneBeamLoads, PressureTakesTheConsistentEndValues) {
     for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(linear.record(k), back[k - 1], 1e-12 * l * l) << k;
 }
 
+// A 3-node face (ends, then the middle) carries its load over its whole
+// length, as the two halves of the 3-node beam: a uniform pressure gives
+// q L / 4 at the ends and q L / 2 at the middle, the end moments of each half
+// (q L^2 / 48) and none at the middle; a linear pressure gives its resultant
+// (p1 + p2) L / 2 and its moment about node 1, (p1 + 2 p2) L^2 / 6.  The
+// record is that of the chord between the ends.
+TEST_F(PlaneBeamLoads, ThreeNodeFaceIsLoadedOverItsWholeLength) {
+    const double l = 6.0, a = 0.5236;
+    FArray<double> x = coordinates(3, l, a);
+    auto load = [&](int32_t kind, double p1, double p2, FArray<double> &f, FArray<double> &record) {
+        FArray<double> p(30);
+        p.fill(0.0);
+        p(1) = p1;
+        p(11) = p2;
+        p(21) = (p1 + p2) / 2;
+        f.fill(0.0);
+        pres2p(f.view(), x.view(), p.view(), record.view(), true, kind, 10, 3);
+    };
+    auto local = [&](const FArray<double> &f, int32_t n) {
+        const double fx = f(10 * (n - 1) + 1), fy = f(10 * (n - 1) + 2);
+        return std::array<double, 3>{fx * std::cos(a) + fy * std::sin(a), fy * std::cos(a) - fx * std::sin(a),
+                                     f(10 * (n - 1) + 3)};
+    };
+    const double q = 1.0e4;
+    FArray<double> f(30), record(9);
+    load(1, q, q, f, record);
+    const double want[3][3] = {{0, -q * l / 4, -q * l * l / 48}, {0, -q * l / 4, q * l * l / 48}, {0, -q * l / 2, 0}};
+    for (int32_t n = 1; n <= 3; ++n)
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(local(f, n)[size_t(k)], want[n - 1][k], 1e-9 * q * l * l) << n << " " << k;
+    const FaceLoad chord(l, a, 1, {q}, {q}, true);
+    for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(record(k), chord.record(k), 1e-9 * q * l * l) << k;
+    const double p1 = 3.0, p2 = 5.0;
+    load(2, p1, p2, f, record);
+    double total = 0.0, moment = 0.0;
+    const double along[3] = {0.0, l, l / 2};
+    for (int32_t n = 1; n <= 3; ++n) {
+        total += local(f, n)[1];
+        moment += local(f, n)[2] + along[n - 1] * local(f, n)[1];
+    }
+    EXPECT_NEAR(total, -(p1 + p2) * l / 2, 1e-12 * l * l);
+    EXPECT_NEAR(moment, -(p1 + 2 * p2) * l * l / 6, 1e-12 * l * l);
+    // An axial shear of the uniform kind: q L / 4, q L / 4, q L / 2 along it.
+    load(3, q, q, f, record);
+    EXPECT_NEAR(local(f, 1)[0], -q * l / 4, 1e-9 * q * l);
+    EXPECT_NEAR(local(f, 2)[0], -q * l / 4, 1e-9 * q * l);
+    EXPECT_NEAR(local(f, 3)[0], -q * l / 2, 1e-9 * q * l);
+}
+
 TEST_F(PlaneBeamLoads, ForcesGivenByComponentsTakeTheSameEndValues) {
     // A load across a turned beam, given by its x and y components, acts as
     // the pressure of the same size (towards the face's right).

@@ -226,6 +226,22 @@ TEST_F(ConsolidationElements, BlocksAndSignsOfEveryPhase) {
         only, 8, 0, 4, 8, [&](int32_t i, int32_t j) { return kScale * C(i, j); }, "62 h-u");
 }
 
+// In plane stress the element is a slab of the group's thickness: the
+// flow, storage and coupling blocks carry it as the stiffness does, so that
+// every block of every phase doubles with the thickness.
+TEST_F(ConsolidationElements, PlaneStressBlocksAllCarryTheThickness) {
+    for (const auto &[coupled, phase] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}}) {
+        SCOPED_TRACE(::testing::Message() << "coupled " << coupled << ", phase " << phase);
+        element("CBQ4", 4, 2, 1, 3);
+        vprop(elem.ncm + 1) = 1.0;
+        const Matrix one = matrix(coupled, phase);
+        vprop(elem.ncm + 1) = 2.0;
+        const Matrix two = matrix(coupled, phase);
+        expect_block(
+            two, 0, 0, 12, 12, [&](int32_t i, int32_t j) { return 2.0 * one(i, j); }, "t = 2 against t = 1");
+    }
+}
+
 TEST_F(ConsolidationElements, AxisymmetryWeighsBy2PiR) {
     const double r0 = 3.0, eps = 1e-3;
     element("CBQ4", 4, 2, 1, 2, r0);

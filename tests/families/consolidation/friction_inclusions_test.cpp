@@ -104,6 +104,22 @@ TEST_F(FrictionElements, HorizontalBarHasTheBarAndInteractionTerms) {
     for (int32_t r = 1; r <= 8; ++r) EXPECT_EQ(kloce(r), order[std::size_t(r - 1)]) << r;
 }
 
+// Code 7 (the element results of the linear modules) gives the normal force
+// of the bar from the axial displacements and slips: N = E S (a2 - a1) / L,
+// a_i = c . u_i + s_i, at both ends and the middle.
+TEST_F(FrictionElements, LinearResultsGiveTheNormalForceOfTheBar) {
+    bar_group();
+    const double l = 0.5;
+    element("KRB2", {0.0, 0.0, l, 0.0}, 2);
+    for (int32_t k = 1; k <= m; ++k) vdle(k) = 0.0;
+    vdle(5) = 1.0e-3; // u of node 2
+    vdle(6) = 7.0e-3; // v of node 2: across the bar, no force
+    vdle(8) = 2.0e-4; // slip of node 2
+    for (int32_t p = 1; p <= 3; ++p) vpts(p) = 0.0;
+    run(7);
+    for (int32_t p = 1; p <= 3; ++p) EXPECT_NEAR(vpts(p), kEA * 1.2e-3 / l, 1e-9) << p;
+}
+
 TEST_F(FrictionElements, InclinedBarsCarryTheirAxisInEveryDimension) {
     struct Case {
         const char *type;
@@ -291,6 +307,40 @@ TEST_F(FrictionElements, BeamWithFrictionAddsTheBendingWithoutAxialStiffness) {
     run(6);
     const std::vector<int32_t> node_of{1, 5, 2, 6, 3, 7, 4, 8};
     for (int32_t r = 1; r <= 8; ++r) EXPECT_NEAR(f(node_of[std::size_t(r - 1)]), vfe(r), 1e-9) << r;
+}
+
+// Code 7 (the element results of the linear modules) gives the beam forces
+// of a beam with friction from u + s c, the values turned out of the nodes'
+// frames: node 2 has a frame at pi (radians, as stored), so its local u of
+// -1e-3 is a global 1e-3; with its slip 2e-4, N = E A 1.2e-3 / L at every
+// point, no shear and no moment.
+TEST_F(FrictionElements, LinearResultsGiveTheForcesOfTheBeamWithFriction) {
+    const double e = 2000.0, l = 2.0, inertia = 0.5, area = 0.1;
+    kprop.fill(0);
+    kprop(1) = 1;
+    kprop(2) = 1;
+    kprop(elem.ncg - 1) = 1;
+    vprop.fill(0.0);
+    const std::vector<double> slots{4, 0, 0, 0.0, e, 0.0, 0.0, 1, 0.0};
+    for (std::size_t k = 0; k < slots.size(); ++k) vprop(int64_t(k) + 1) = slots[k];
+    vprop(elem.ncm + 1) = area;
+    vprop(elem.ncm + 3) = inertia;
+    element("KWB2", {0.0, 0.0, l, 0.0}, 2);
+    c.nrep = 1;
+    krep(1) = 2;
+    vrep(1) = std::acos(-1.0);
+    c.krep = krep.view();
+    c.vrep = vrep.view();
+    for (int32_t k = 1; k <= m; ++k) vdle(k) = 0.0;
+    vdle(5) = -1.0e-3; // u of node 2 in its frame
+    vdle(8) = 2.0e-4;  // slip of node 2
+    vpts.fill(-7.0);
+    run(7);
+    for (int32_t p = 1; p <= 3; ++p) {
+        EXPECT_NEAR(vpts(3 * (p - 1) + 1), e * area * 1.2e-3 / l, 1e-9) << p;
+        EXPECT_NEAR(vpts(3 * (p - 1) + 2), 0.0, 1e-9) << p;
+        EXPECT_NEAR(vpts(3 * (p - 1) + 3), 0.0, 1e-9) << p;
+    }
 }
 
 TEST_F(FrictionElements, InactiveGroupLeavesOtherCodesUntouched) {

@@ -296,6 +296,25 @@ TEST_F(Family47Element, SelfWeightVectorOfAUnitIncrement) {
     EXPECT_NEAR(fp, 0.0, 1e-15);
 }
 
+// In plane stress the self weight is that of a slab of the group's
+// thickness, as the stiffness and the stress forces are: t = 2 doubles it.
+TEST_F(Family47Element, SelfWeightInPlaneStressCarriesTheThickness) {
+    element("ABQ8", 8, 1);
+    kprop(2) = 3;
+    vprop(elem.ncm + 1) = 2.0;
+    cchar.nchar = 1;
+    vlong(1) = 0.0;
+    vlong(2) = -10.0 * 2000.0;
+    run(8);
+    gravi.factor = 1.0;
+    gravi.increment = 1.0;
+    for (int32_t i = 1; i <= 8; ++i) vdle(ndle + 4 * (i - 1) + 4) = 293.15;
+    run(88);
+    double fy = 0.0;
+    for (int32_t i = 1; i <= 8; ++i) fy += vfe(4 * (i - 1) + 2);
+    EXPECT_NEAR(fy, -2.0 * 2000.0 * 10.0, 1e-8);
+}
+
 // Code 21 is never packed: with asse word 1 = 0 it gives the full matrix,
 // which for the linear model 1 is the coupled matrix of code 2 (the
 // derivative terms vanish), while code 2 packs its upper triangle.

@@ -151,13 +151,12 @@ TEST_F(ShellElements, DrillingTermIsATenThousandthOfTheSmallestBendingDiagonal) 
 
 // The membrane stiffness passes the patch test: K U of a linear in-plane
 // field is the nodal force of its constant stress on the edges,
-// f_i = h/2 sum over the two edges at i of sigma (dy, -dx).  (A
-// quadrilateral whose Jacobian varies takes its centre shear with the
-// points' Jacobians, which this test does not hold to.)
+// f_i = h/2 sum over the two edges at i of sigma (dy, -dx), on a
+// parallelogram and on a distorted quadrilateral, whose Jacobian varies.
 TEST_F(ShellElements, MembraneStiffnessBalancesTheEdgeTractionsOfAConstantStress) {
     const double a1 = 2e-3, a2 = -1e-3, b1 = 4e-4, b2 = 1.5e-3, d = plate_rigidity();
     const double sxx = d * (a1 + kNu * b2), syy = d * (b2 + kNu * a1), sxy = d * (1 - kNu) / 2 * (a2 + b1);
-    for (const Shape &s : {Shape{"COT3", &kTriangle}, Shape{"COQ4", &kParallelogram}}) {
+    for (const Shape &s : {Shape{"COT3", &kTriangle}, Shape{"COQ4", &kParallelogram}, Shape{"COQ4", &kQuad}}) {
         element(s.type, *s.corners);
         run(2);
         const int32_t nc = c.inel;
@@ -268,20 +267,21 @@ TEST_F(ShellElements, SymmetricAssemblyReceivesTheUpperTrianglePacked) {
 // ------------------------------------------------------------ stresses
 
 // A linear in-plane field: the same stresses on both faces at every point,
-// N = h sigma, no moments and no transverse shear.
+// N = h sigma, no moments and no transverse shear.  IMP 2, 3, 4 and 15 are
+// options below 20 other than 12 to 14: the face stresses at the centre.
 TEST_F(ShellElements, MembranePatchGivesItsConstantStresses) {
     const double a1 = 2e-3, a2 = -1e-3, b1 = 4e-4, b2 = 1.5e-3;
     const double exx = a1, eyy = b2, gxy = a2 + b1, d = plate_rigidity();
     const double sxx = d * (exx + kNu * eyy), syy = d * (eyy + kNu * exx), sxy = d * (1 - kNu) / 2 * gxy;
     for (const Shape &s : kShapes)
-        for (int32_t imp : {11, 21, 14, 24}) {
+        for (int32_t imp : {11, 21, 14, 24, 2, 3, 4, 15}) {
             element(s.type, *s.corners);
             for (int32_t node = 1; node <= c.inel; ++node) {
                 const P2 p = at[size_t(node - 1)];
                 set_local(node, {0.01 + a1 * p[0] + a2 * p[1], -0.02 + b1 * p[0] + b2 * p[1], 0.0}, {0, 0, 0});
             }
             stresses(imp);
-            const int32_t points = imp > 20 ? c.inel : 1, stride = imp % 10 == 4 ? 16 : 8;
+            const int32_t points = imp > 20 ? c.inel : 1, stride = imp == 14 || imp == 24 ? 16 : 8;
             for (int32_t p = 0; p < points; ++p) {
                 const std::string what = std::string(s.type) + " IMP " + std::to_string(imp) + " point " +
                                          std::to_string(p + 1);
@@ -293,7 +293,8 @@ TEST_F(ShellElements, MembranePatchGivesItsConstantStresses) {
                     for (int v = 0; v < 8; ++v) expect_close(vpts(b + 9 + v), forces[v], d * 1e-4, what);
                 }
             }
-            for (int64_t v = int64_t(points) * stride + 1; v <= cont.nsig; ++v) EXPECT_EQ(vpts(v), 0.0);
+            for (int64_t v = int64_t(points) * stride + 1; v <= cont.nsig; ++v)
+                EXPECT_EQ(vpts(v), 0.0) << s.type << " IMP " << imp << " value " << v;
         }
 }
 

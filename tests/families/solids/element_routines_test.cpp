@@ -12,8 +12,11 @@
 #include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace voran {
 namespace {
@@ -209,6 +212,30 @@ TEST_F(SolidElements, ThicknessScalesThePlaneStressStiffness) {
     EXPECT_NEAR(vke(1), 2 * k11, 1e-12 * std::fabs(k11));
 }
 
+// The geometric stiffness of a plane-stress element under given stresses
+// carries the thickness as its elastic stiffness does, so that the buckling
+// factor of a plate under a stress does not depend on its thickness.
+TEST_F(SolidElements, ThicknessScalesThePlaneStressGeometricStiffness) {
+    auto matrices = [&](double t) {
+        element("MBQ8", 8, 2, 1, 3);
+        vprop(elem.ncm + 1) = t;
+        run(2);
+        std::vector<double> k(vke.data(), vke.data() + 256);
+        for (int32_t i = 1; i <= 9 * 4; ++i) vpts(i) = i % 4 == 1 ? -10.0 : (i % 4 == 2 ? -4.0 : 1.5);
+        for (int32_t i = 1; i <= 16; ++i) kloce(i) = i;
+        run(222);
+        std::vector<double> g(vke.data(), vke.data() + 136);
+        return std::pair{k, g};
+    };
+    const auto [k1, g1] = matrices(1.0);
+    const auto [k2, g2] = matrices(2.0);
+    double scale = 0.0;
+    for (double v : g1) scale = std::max(scale, std::fabs(v));
+    ASSERT_GT(scale, 0.0);
+    for (std::size_t q = 0; q < 256; ++q) EXPECT_NEAR(k2[q], 2.0 * k1[q], 1e-12 * std::fabs(k1[0])) << q;
+    for (std::size_t q = 0; q < 136; ++q) EXPECT_NEAR(g2[q], 2.0 * g1[q], 1e-12 * scale) << q;
+}
+
 TEST_F(SolidElements, OptionSixReturnsKTimesTheRegroupedField) {
     element("MBQ4", 4, 2, 1, 1);
     linear_field(2);
@@ -258,6 +285,65 @@ TEST_F(SolidElements, CombinedMatrixIsTheStiffnessForAOneBZero) {
     comat.b = 0.0;
     run(24);
     for (int32_t i = 1; i <= 16 * 17 / 2; ++i) EXPECT_NEAR(vke(i), k(i), 1e-12 * std::fabs(k(1))) << i;
+}
+
+TEST_F(SolidElements, Model66CombinedMatrixTakesItsOwnCoefficientsOnlyForAPositiveSign) {
+    // A module at zero pulsation asks for K - 0 M: b = -0.0 is negative in
+    // sign, so the element gives the stiffness, not its own Rayleigh
+    // combination 0.01 K + 0.02 M; b = +0.0 is not negative and does.
+    element("MBQ8", 8, 2, 66, 1);
+    asse.nsym = 0;
+    run(2);
+    FArray<double> k(16 * 17 / 2);
+    for (int32_t i = 1; i <= 16 * 17 / 2; ++i) k(i) = vke(i);
+    auto combined = [&](double b) {
+        element("MBQ8", 8, 2, 66, 1);
+        asse.nsym = 0;
+        comat.a = 1.0;
+        comat.b = b;
+        run(24);
+        EXPECT_EQ(comat.b, b); // the module's coefficients stay as they were
+        EXPECT_EQ(std::signbit(comat.b), std::signbit(b));
+    };
+    combined(-0.0);
+    for (int32_t i = 1; i <= 16 * 17 / 2; ++i) EXPECT_NEAR(vke(i), k(i), 1e-12 * std::fabs(k(1))) << i;
+    combined(0.0);
+    EXPECT_LT(std::fabs(vke(1)), 0.5 * std::fabs(k(1)));
+}
+
+// Option 624 (a K + b M, then K U) and option 6 build the matrix as asse
+// word 1 says the product reads it: packed for a symmetric assembly, full
+// for a non-symmetric one (with or without record dtnsym).
+TEST_F(SolidElements, ProductsWithTheFieldReadTheMatrixAsItIsStored) {
+    element("MBQ4", 4, 2, 1, 1); // non-symmetric assembly: the full matrix
+    run(2);
+    FArray<double> k(64);
+    for (int32_t i = 1; i <= 64; ++i) k(i) = vke(i);
+    linear_field(2);
+    double u[8];
+    for (int32_t n = 1; n <= 4; ++n) {
+        u[n - 1] = vdle(2 * n - 1);
+        u[3 + n] = vdle(2 * n);
+    }
+    double f[8] = {};
+    for (int32_t i = 1; i <= 8; ++i)
+        for (int32_t j = 1; j <= 8; ++j) f[i - 1] += k(i + (j - 1) * 8) * u[j - 1];
+    struct Setting {
+        int32_t nsym, full;
+    };
+    for (const Setting s : {Setting{0, 0}, Setting{1, 0}, Setting{1, 1}})
+        for (int32_t icod : {624, 6}) {
+            SCOPED_TRACE(::testing::Message() << "asse word 1 " << s.nsym << ", dtnsym " << s.full << ", " << icod);
+            element("MBQ4", 4, 2, 1, 1);
+            asse.nsym = s.nsym;
+            dtnsym.value = s.full;
+            comat.a = 1.0;
+            comat.b = 0.0;
+            linear_field(2);
+            run(icod);
+            dtnsym.value = 0;
+            for (int32_t i = 1; i <= 8; ++i) EXPECT_NEAR(vfe(i), f[i - 1], 1e-12 * std::fabs(k(1))) << i;
+        }
 }
 
 TEST_F(SolidElements, InfiniteElementsRefuseTheMass) {

@@ -476,6 +476,35 @@ TEST_F(Family11Elements, CombinedMatrixIsAKPlusBM) {
     for (int32_t i = 1; i <= 24; ++i) EXPECT_EQ(kloce(i), ((i - 1) % 8) * 3 + (i - 1) / 8 + 1) << i;
 }
 
+TEST_F(Family11Elements, CombinedMatrixTimesTheFieldReadsTheMatrixAsItIsStored) {
+    // Packed for a symmetric assembly, full for a non-symmetric one (with or
+    // without record dtnsym), as the product reads it: the same K U.
+    group(1, -1);
+    distorted("AXQ8", 8);
+    const std::vector<double> k = matrix(2);
+    std::vector<double> u(24);
+    for (int32_t node = 1; node <= 8; ++node)
+        for (int32_t j = 1; j <= 3; ++j) u[static_cast<std::size_t>((j - 1) * 8 + node - 1)] = std::sin(0.3 * (3 * (node - 1) + j));
+    const std::vector<double> f = times(k, u);
+    struct Setting {
+        int32_t nsym, full;
+    };
+    for (const Setting s : {Setting{0, 0}, Setting{1, 0}, Setting{1, 1}}) {
+        SCOPED_TRACE(::testing::Message() << "asse word 1 " << s.nsym << ", dtnsym " << s.full);
+        comat.a = 1.0;
+        comat.b = 0.0;
+        asse.nsym = s.nsym;
+        dtnsym.value = s.full;
+        for (int32_t i = 1; i <= 24; ++i) kloce(i) = i;
+        for (int32_t i = 1; i <= 24; ++i) vdle(i) = std::sin(0.3 * i);
+        run(624);
+        dtnsym.value = 0;
+        asse.nsym = 0;
+        for (int32_t i = 1; i <= 24; ++i)
+            EXPECT_NEAR(vfe(i), f[static_cast<std::size_t>(i - 1)], 1e-11 * largest(k)) << i;
+    }
+}
+
 // ------------------------------------------------------------ stresses
 
 // u_r = a r, u_z = g r (+ c z + d when n = 0), u_theta = b r: constant

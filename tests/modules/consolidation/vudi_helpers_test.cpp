@@ -1,5 +1,6 @@
 // VUDI's convergence test, its parameter vector and the pore pressures at
 // the element node slots.
+#include "families/consolidation/consolidation.hpp"
 #include "families/consolidation/vudi_element.hpp"
 #include "modules/consolidation/vudi_helpers.hpp"
 #include "records/families.hpp"
@@ -212,6 +213,31 @@ class PorePressures : public testing::ModelSandbox {
     }
     std::vector<double> press = std::vector<double>(9, -1.0);
 };
+
+// The water unit weight is the first value of the group's hydraulic block:
+// after the elastic constants for the orthotropic models 34 (2D, slot 8) and
+// 35 (3D, slot 9), whose plastic parameters follow the block; after all the
+// mechanical parameters for the others.
+TEST_F(PorePressures, WaterWeightIsReadFromTheHydraulicBlockOfEveryModel) {
+    struct Case {
+        int32_t ndim, imod, slot;
+    };
+    for (const Case &k : {Case{2, 34, 8}, Case{3, 35, 9}, Case{2, 2, 8}, Case{2, 1, jgw2(1)}, Case{3, 1, jgw3(1)}}) {
+        SCOPED_TRACE(::testing::Message() << "NDIM " << k.ndim << ", model " << k.imod);
+        codl.ndim = k.ndim;
+        elem.ncm = 40;
+        model::vprop.allocate(45);
+        for (int32_t i = 1; i <= 45; ++i) model::vprop(i) = 100.0 + i; // no slot holds 9.81 but the block's
+        model::vprop(k.slot) = 9.81;
+        model::kprop(1) = k.imod;
+        // As the group readers leave the record.
+        for (int32_t m = 1; m <= 125; ++m) {
+            rggw.word(m) = jgw2(m);
+            rggw.word(125 + m) = jgw3(m);
+        }
+        EXPECT_EQ(group_water_weight(1), 9.81);
+    }
+}
 
 TEST_F(PorePressures, FromTheHeadsWithEmptySlotsAndNegativeValuesAtZero) {
     std::vector<double> u{0, 0, 3.0, 0, 0, 1.0};
