@@ -114,6 +114,23 @@ Reader modal_response(int occurrence, int node) {
     };
 }
 
+// A value of the nodal displacement table of LINE: `rank` from 1.
+Reader nodal_displacement(int node, int rank) {
+    std::string pattern = "^\\s+" + std::to_string(node);
+    for (int r = 1; r < rank; ++r) pattern += "\\s+\\S+";
+    return [=](const std::string &l) { return after(l, "DISPLACEMENTS AT NODES", 1, pattern + "\\s+(\\S+)"); };
+}
+
+// A value (from 1, after the element and node numbers) of the first row of
+// a shell's generalised forces at `node`.
+Reader shell_force(int node, int column) {
+    std::string pattern = "^\\s+\\d+\\s+" + std::to_string(node);
+    for (int c = 1; c < column; ++c) pattern += "\\s+\\S+";
+    return [=](const std::string &l) {
+        return after(l, "GENERALISED FORCE VALUES AT THE ELEMENT NODES", 1, pattern + "\\s+(\\S+)");
+    };
+}
+
 // How to read each figure a README names, by study.
 const std::map<std::string, std::map<std::string, Reader>> &readers() {
     static const std::map<std::string, std::map<std::string, Reader>> r{
@@ -127,6 +144,9 @@ const std::map<std::string, std::map<std::string, Reader>> &readers() {
           {"Frequency of mode 2 (Hz)", eigen_frequency(2)},
           {"Roof displacement, SRSS (m)", modal_response(1, 5)},
           {"Roof displacement, CQC (m)", modal_response(2, 5)}}},
+        {"slab-plate",
+         {{"Centre deflection (m)", nodal_displacement(85, 3)},
+          {"Centre moment MXX (kNm/m)", shell_force(85, 6)}}},
     };
     return r;
 }
