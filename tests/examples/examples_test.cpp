@@ -99,6 +99,14 @@ Reader reaction_sum(int load_case, int dof) {
     };
 }
 
+// The inflow (column R+) of the reaction sums of a groundwater module.
+Reader inflow(int dof) {
+    return [=](const std::string &l) {
+        return after(l, "SUMS OF THE REACTIONS PER DEGREE OF FREEDOM", 1,
+                     "^\\s+" + std::to_string(dof) + "\\s+\\S+\\s+(\\S+)\\s+\\S+\\s*$");
+    };
+}
+
 Reader eigen_frequency(int mode) {
     return [=](const std::string &l) {
         return after(l, "EIGEN MODE number  " + std::to_string(mode) + "        Eigen value", 1,
@@ -134,6 +142,7 @@ Reader shell_force(int node, int column) {
 // How to read each figure a README names, by study.
 const std::map<std::string, std::map<std::string, Reader>> &readers() {
     static const std::map<std::string, std::map<std::string, Reader>> r{
+        {"dam-seepage", {{"Discharge through the dam (m3/s per m)", inflow(1)}}},
         {"first-study",
          {{"Vertical reaction sum, self weight (kN)", reaction_sum(1, 2)},
           {"Vertical reaction sum, column load (kN)", reaction_sum(2, 2)},
