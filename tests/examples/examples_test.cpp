@@ -139,9 +139,31 @@ Reader shell_force(int node, int column) {
     };
 }
 
+// A value (`rank` from 1) of `node` in the nodal table of the
+// `occurrence`-th result heading `heading`; the tables print two nodes a
+// line, so the node is found anywhere in a row.
+Reader node_value(const std::string &heading, int occurrence, int node, int rank) {
+    std::string pattern = "(?:^|\\s)" + std::to_string(node);
+    for (int r = 1; r < rank; ++r) pattern += "\\s+\\S+";
+    return [=](const std::string &l) { return after(l, heading, occurrence, pattern + "\\s+(\\S+)"); };
+}
+
+std::string time_heading(const std::string &time) {
+    std::string field = time;
+    while (field.size() < 15) field.insert(field.begin(), ' ');
+    return "R E S U L T   A T   T I M E" + field;
+}
+
 // How to read each figure a README names, by study.
 const std::map<std::string, std::map<std::string, Reader>> &readers() {
     static const std::map<std::string, std::map<std::string, Reader>> r{
+        {"clay-consolidation",
+         {{"CSLI settlement at 20 days (m)", node_value(time_heading("20.000"), 1, 101, 2)},
+          {"CSLI excess head at mid-depth at 20 days (m)", node_value(time_heading("20.000"), 1, 51, 3)},
+          {"CSLI settlement at 85 days (m)", node_value(time_heading("85.000"), 1, 101, 2)},
+          {"CSLI settlement at 315 days (m)", node_value(time_heading("315.000"), 1, 101, 2)},
+          {"VUDI settlement at 20 days (m)", node_value(time_heading("20.000"), 2, 101, 2)},
+          {"VUDI settlement at 85 days (m)", node_value(time_heading("85.000"), 2, 101, 2)}}},
         {"dam-seepage", {{"Discharge through the dam (m3/s per m)", inflow(1)}}},
         {"first-study",
          {{"Vertical reaction sum, self weight (kN)", reaction_sum(1, 2)},
