@@ -89,11 +89,13 @@ double after(const std::string &listing, const std::string &anchor, int occurren
     return std::stod(m[1]);
 }
 
-using Reader = std::function<double(const std::string &listing)>;
+// A reader gets the listing and the study directory (for the files a
+// study writes besides its listing).
+using Reader = std::function<double(const std::string &listing, const Study &study)>;
 
 // The vertical (column R) reaction sum of a load case of LINE.
 Reader reaction_sum(int load_case, int dof) {
-    return [=](const std::string &l) {
+    return [=](const std::string &l, const Study &) {
         return after(l, "SUMS OF THE REACTIONS PER DEGREE OF FREEDOM", load_case,
                      "^\\s+" + std::to_string(dof) + "\\s+\\S+\\s+\\S+\\s+(\\S+)\\s*$");
     };
@@ -101,14 +103,14 @@ Reader reaction_sum(int load_case, int dof) {
 
 // The inflow (column R+) of the reaction sums of a groundwater module.
 Reader inflow(int dof) {
-    return [=](const std::string &l) {
+    return [=](const std::string &l, const Study &) {
         return after(l, "SUMS OF THE REACTIONS PER DEGREE OF FREEDOM", 1,
                      "^\\s+" + std::to_string(dof) + "\\s+\\S+\\s+(\\S+)\\s+\\S+\\s*$");
     };
 }
 
 Reader eigen_frequency(int mode) {
-    return [=](const std::string &l) {
+    return [=](const std::string &l, const Study &) {
         return after(l, "EIGEN MODE number  " + std::to_string(mode) + "        Eigen value", 1,
                      "Frequency =\\s*(\\S+)");
     };
@@ -116,7 +118,7 @@ Reader eigen_frequency(int mode) {
 
 // The first nodal value of `node` in the `occurrence`-th SUMO response.
 Reader modal_response(int occurrence, int node) {
-    return [=](const std::string &l) {
+    return [=](const std::string &l, const Study &) {
         return after(l, "RESPONSE WITH MODAL SUPERPOSITION", occurrence,
                      "^\\s+" + std::to_string(node) + "\\s+(\\S+)");
     };
@@ -126,7 +128,7 @@ Reader modal_response(int occurrence, int node) {
 Reader nodal_displacement(int node, int rank) {
     std::string pattern = "^\\s+" + std::to_string(node);
     for (int r = 1; r < rank; ++r) pattern += "\\s+\\S+";
-    return [=](const std::string &l) { return after(l, "DISPLACEMENTS AT NODES", 1, pattern + "\\s+(\\S+)"); };
+    return [=](const std::string &l, const Study &) { return after(l, "DISPLACEMENTS AT NODES", 1, pattern + "\\s+(\\S+)"); };
 }
 
 // A value (from 1, after the element and node numbers) of the first row of
@@ -134,7 +136,7 @@ Reader nodal_displacement(int node, int rank) {
 Reader shell_force(int node, int column) {
     std::string pattern = "^\\s+\\d+\\s+" + std::to_string(node);
     for (int c = 1; c < column; ++c) pattern += "\\s+\\S+";
-    return [=](const std::string &l) {
+    return [=](const std::string &l, const Study &) {
         return after(l, "GENERALISED FORCE VALUES AT THE ELEMENT NODES", 1, pattern + "\\s+(\\S+)");
     };
 }
@@ -145,13 +147,28 @@ Reader shell_force(int node, int column) {
 Reader node_value(const std::string &heading, int occurrence, int node, int rank) {
     std::string pattern = "(?:^|\\s)" + std::to_string(node);
     for (int r = 1; r < rank; ++r) pattern += "\\s+\\S+";
-    return [=](const std::string &l) { return after(l, heading, occurrence, pattern + "\\s+(\\S+)"); };
+    return [=](const std::string &l, const Study &) { return after(l, heading, occurrence, pattern + "\\s+(\\S+)"); };
 }
 
 std::string time_heading(const std::string &time) {
     std::string field = time;
     while (field.size() < 15) field.insert(field.begin(), ' ');
     return "R E S U L T   A T   T I M E" + field;
+}
+
+// The first value of the last line of a curve file (lines of "#" aside):
+// the load factor of the last converged increment of DUVU's option SFC.
+Reader last_curve_factor(const std::string &file) {
+    return [=](const std::string &, const Study &study) {
+        std::istringstream in(study.read(file));
+        double last = std::nan("");
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            double factor = 0;
+            if (line.rfind('#', 0) != 0 && words >> factor) last = factor;
+        }
+        return last;
+    };
 }
 
 // How to read each figure a README names, by study.
@@ -170,6 +187,7 @@ const std::map<std::string, std::map<std::string, Reader>> &readers() {
           {"Vertical reaction sum, column load (kN)", reaction_sum(2, 2)},
           {"Horizontal reaction sum, column load (kN)", reaction_sum(2, 1)},
           {"Vertical reaction sum, surcharge (kN)", reaction_sum(3, 2)}}},
+        {"footing-capacity", {{"Last converged footing pressure (kPa)", last_curve_factor("settlement.txt")}}},
         {"frame-modes",
          {{"Frequency of mode 1 (Hz)", eigen_frequency(1)},
           {"Frequency of mode 2 (Hz)", eigen_frequency(2)},
@@ -221,7 +239,7 @@ TEST_P(ExampleStudy, RunsAndGivesItsReadmeFigures) {
     for (const Check &c : e.checks) {
         const auto reader = study_readers.find(c.figure);
         ASSERT_NE(reader, study_readers.end()) << c.figure;
-        const double got = reader->second(listing);
+        const double got = reader->second(listing, study);
         EXPECT_NEAR(got, c.value, c.tolerance * std::fabs(c.value)) << c.figure;
     }
     keep_on_failure(study);
