@@ -145,9 +145,12 @@ Reader shell_force(int node, int column) {
 // `occurrence`-th result heading `heading`; the tables print two nodes a
 // line, so the node is found anywhere in a row.
 Reader node_value(const std::string &heading, int occurrence, int node, int rank) {
+    const std::string number = "[-+]?\\d\\.\\d+E[-+]\\d+";
     std::string pattern = "(?:^|\\s)" + std::to_string(node);
-    for (int r = 1; r < rank; ++r) pattern += "\\s+\\S+";
-    return [=](const std::string &l, const Study &) { return after(l, heading, occurrence, pattern + "\\s+(\\S+)"); };
+    for (int r = 1; r < rank; ++r) pattern += "\\s+" + number;
+    return [=](const std::string &l, const Study &) {
+        return after(l, heading, occurrence, pattern + "\\s+(" + number + ")");
+    };
 }
 
 std::string time_heading(const std::string &time) {
@@ -170,6 +173,8 @@ Reader last_curve_factor(const std::string &file) {
         return last;
     };
 }
+
+std::string load_step_heading(int step) { return "L O A D   S T E P   N U M B E R  " + std::to_string(step) + "\n"; }
 
 // How to read each figure a README names, by study.
 const std::map<std::string, std::map<std::string, Reader>> &readers() {
@@ -199,6 +204,10 @@ const std::map<std::string, std::map<std::string, Reader>> &readers() {
         {"slab-plate",
          {{"Centre deflection (m)", nodal_displacement(85, 3)},
           {"Centre moment MXX (kNm/m)", shell_force(85, 6)}}},
+        {"tunnel-deconfinement",
+         {{"Wall convergence at lambda 0.25 (m)", node_value(load_step_heading(1), 1, 1, 1)},
+          {"Wall convergence at lambda 1 (m)", node_value(load_step_heading(6), 1, 1, 1)},
+          {"Crown convergence at lambda 1 (m)", node_value(load_step_heading(6), 1, 25, 2)}}},
     };
     return r;
 }
