@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 CMAKE ?= cmake
 CTEST ?= ctest
 
-.PHONY: setup demo test build-release build-check build-sanitize clean
+.PHONY: setup demo examples test build-release build-check build-sanitize clean
 
 setup:
 	sh scripts/setup
@@ -27,6 +27,10 @@ demo: build-release
 	  echo "  Gmsh file          build/demo/etude_calc.msh (mesh, displacements, stresses: gmsh etude_calc.msh)"; \
 	  printf '%s\n' "  results as text:   cd build/demo && printf 'etude\ncalc\nrsv4\n' | ../release/tabout   (writes etude_calc.tabo)"; \
 	  exit $$status
+
+# Every study of examples/, each run in its own copy under build/examples/NAME/.
+examples: build-release
+	sh scripts/run_examples build/release/voran
 
 # Every test on the normal build with array bounds checks, then the unit
 # tests and the runs of faulty and mutated data files (label hardening) again
