@@ -1,0 +1,85 @@
+// Whole runs of the time-stepping, coupled and groundwater modules on data
+// files with one wrong value, the way a typo makes them: a real that
+// overflows on reading, a group or a step count past its limit, an element
+// that names one node twice.  Each ends within seconds with its message, its
+// status code in the status file and exit status 1, and leaves the input
+// file as it was.
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace voran::whole {
+namespace {
+
+// Four DBQ4 elements in a strip of 1 x 0.05, nodes 1 and 4 at x = 0.
+const std::string kStripMesh = "COOR\n1 0\n10 2\n0 0  0.25 0  0.25 0.05  0 0.05  0.5 0  0.5 0.05  0.75 0  0.75 0.05"
+                               "  1 0  1 0.05\n"
+                               "ELEM\n1 0\n4 1\n1 5 9 13 17\n1 2 3 4  2 5 6 3  5 7 8 6  7 9 10 8\n"
+                               "DBQ4 DBQ4 DBQ4 DBQ4\n1 1 1 1\ngroup 1\n";
+// The heads held at x = 0.
+const std::string kStripHeads = "COND\n1\nIMP\n2\n2\n1 4\n1\n100. 100.\n0\n";
+
+// NAPP on the strip: one layer from 0 to 10, two time steps from heads of 100.
+std::string napp(const std::string &times, const std::string &porosity = "0.3") {
+    return kStripMesh + "5 1\n" + kStripHeads + "NAPP\n0\n1\n2\n0. 0. 0.\n1.E-4 1.E-4 0. " + porosity +
+           "\n5 1.E-6\n3\n" + times + "\nINI\n0\n1\n100.\n";
+}
+
+// MPNL on one OBQ8 element of a Biot column, `young` its drained modulus.
+std::string mpnl(const std::string &young) {
+    return "COOR\n1 0\n8 2\n0 0  1 0  1 1  0 1  0.5 0  1 0.5  0.5 1  0 0.5\n"
+           "ELEM\n1 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nOBQ8\n1\nsoil\n10 2 2000. " +
+           young +
+           " .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 200. 1.E-4 1.E4 30. 30. 1. 20.\n"
+           "COND\n1\nNUL\n2\n1 1\n1 1 1 1\n2\n2 4 8\n1 0 1 1\n2\n2 2 5\n0 1 1 1\n2\n3 3 6 7\n0 0 1 1\n0\n"
+           "CHAR\n1\nSOL\n0\n2\n3 4 7 3\n2\n0 -20943.95 -10471.98\n0\n"
+           "MPNL\n0\n20 1.E-6\n3\n3\n0 1 1\n";
+}
+
+std::string status_code(const Study &s) {
+    std::string code = s.read("etude_calc.mesg");
+    code.erase(0, code.find_first_not_of(' '));
+    return code.substr(0, code.find_first_of(" \n"));
+}
+
+struct WrongValue {
+    const char *name;
+    std::string data;
+    const char *code;
+    const char *message;
+};
+
+class OneWrongValue : public ::testing::TestWithParam<WrongValue> {};
+
+TEST_P(OneWrongValue, StopsQuicklyNamingTheRecord) {
+    const WrongValue &c = GetParam();
+    const std::string data = "EXEC\n" + c.data + "STOP\n";
+    const auto start = std::chrono::steady_clock::now();
+    const Study s = run_voran(data);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_EQ(status_code(s), c.code) << s.screen;
+    EXPECT_NE(s.screen.find(c.message), std::string::npos) << s.screen;
+    EXPECT_NE(s.read("etude_calc.list").find(c.message), std::string::npos);
+    EXPECT_EQ(s.read("etude_calc.data"), data);
+    // Refused before anything is computed: no results a later run could read.
+    EXPECT_TRUE(s.read("etude_calc.rsv4").empty());
+    EXPECT_LT(seconds, 10.0);
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hardening, OneWrongValue,
+    ::testing::Values(
+        // A step length that overflows to infinity on reading.
+        WrongValue{"NappStepOverflowsOnReading", napp("0. 1e309 2."), "1000", "VTEMPS(I), I=1,NPAS1"},
+        WrongValue{"NappPorosityIsNaN", napp("0. 1. 1.", "NaN"), "1000", "AKX,AKY,AKXY,POR"},
+        // A modulus of the group's material data that overflows on reading.
+        WrongValue{"MpnlModulusOverflowsOnReading", mpnl("1E99999"), "1000", "MODULE : ELEM"}}),
+    [](const auto &info) { return info.param.name; });
+
+} // namespace
+} // namespace voran::whole
