@@ -28,6 +28,18 @@ std::string napp(const std::string &times, const std::string &porosity = "0.3") 
            "\n5 1.E-6\n3\n" + times + "\nINI\n0\n1\n100.\n";
 }
 
+// VIZU on the strip, `mesh` with its group's conductivity law.
+std::string vizu(const std::string &mesh) {
+    return mesh + "1 1 1. 1. 0. 1.\nCOND\n1\nIMP\n0\nVIZU\n0\nP\n5 1.E-8\n0\n4\n0. 0.1 0.1 0.1\nINI\n0\n1\n10.\n";
+}
+
+// The strip with its second element folded onto node 6 (two corners the same node).
+std::string folded(const std::string &mesh) {
+    std::string m = mesh;
+    m.replace(m.find("2 5 6 3"), 7, "2 5 6 6");
+    return m;
+}
+
 // MPNL on one OBQ8 element of a Biot column, `young` its drained modulus.
 std::string mpnl(const std::string &young) {
     return "COOR\n1 0\n8 2\n0 0  1 0  1 1  0 1  0.5 0  1 0.5  0.5 1  0 0.5\n"
@@ -78,7 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
         WrongValue{"NappStepOverflowsOnReading", napp("0. 1e309 2."), "1000", "VTEMPS(I), I=1,NPAS1"},
         WrongValue{"NappPorosityIsNaN", napp("0. 1. 1.", "NaN"), "1000", "AKX,AKY,AKXY,POR"},
         // A modulus of the group's material data that overflows on reading.
-        WrongValue{"MpnlModulusOverflowsOnReading", mpnl("1E99999"), "1000", "MODULE : ELEM"}}),
+        WrongValue{"MpnlModulusOverflowsOnReading", mpnl("1E99999"), "1000", "MODULE : ELEM"},
+        // An element that names one node twice.
+        WrongValue{"VizuElementWithANodeTwice", vizu(folded(kStripMesh)), "1001", "element 2: node 6 appears twice"},
+        WrongValue{"LineElementWithANodeTwice",
+                   "COOR\n2 0\n6 2\n0 0  1 0  2 0\n0 1  1 1  2 1\nELEM\n2 0\n2 1\n1 5 9\n1 2 5 4   2 3 3 5\n"
+                   "MBQ4 MBQ4\n1 1\nquadrilaterals\n1 1 0.0 2.0E5 0.3\nLINE\n1\n0 0\n",
+                   "1001", "element 2: node 3 appears twice"}),
     [](const auto &info) { return info.param.name; });
 
 } // namespace
