@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <string>
 
@@ -98,6 +100,35 @@ INSTANTIATE_TEST_SUITE_P(
                    "MBQ4 MBQ4\n1 1\nquadrilaterals\n1 1 0.0 2.0E5 0.3\nLINE\n1\n0 0\n",
                    "1001", "element 2: node 3 appears twice"}),
     [](const auto &info) { return info.param.name; });
+
+// GELS on the strip: frost law of one group, the heads held at x = 0.
+std::string gels(const std::string &npas1) {
+    return kStripMesh + "7 1 3.E6 2.E6 1.5 2.0 1.E8\nCOND\n1\nIMP\n2\n2\n1 4\n1\n-10. -10.\n0\nGELS\n0\n" + npas1 +
+           "\n0. 3600. 3600.\nSTOP\n";
+}
+
+// A step count far past the time table that follows it stops at the end of
+// that table, before the tables of the steps are reserved: quickly, and
+// without taking the memory of a hundred million steps.
+TEST(Hardening, StepCountThatTheTableCannotFillReservesNothing) {
+    const Study fine = run_voran("EXEC\n" + gels("3"));
+    EXPECT_EQ(fine.exit_status, 0) << fine.screen;
+    keep_on_failure(fine);
+
+    const std::string data = "EXEC\n" + gels("99999999");
+    const auto start = std::chrono::steady_clock::now();
+    const Study s = run_voran(data);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_EQ(status_code(s), "1000") << s.screen;
+    EXPECT_NE(s.screen.find("VTEMPS(I),I=1,NPAS1"), std::string::npos) << s.screen;
+    EXPECT_LT(seconds, 10.0);
+    // The largest resident size of the runs so far, in kilobytes.
+    EXPECT_LT(children.ru_maxrss, 400L * 1024);
+    keep_on_failure(s);
+}
 
 } // namespace
 } // namespace voran::whole
