@@ -53,6 +53,16 @@ std::string mpnl(const std::string &young) {
            "MPNL\n0\n20 1.E-6\n3\n3\n0 1 1\n";
 }
 
+// MPLI on one OTH8 brick, `conductivity` its three principal conductivities.
+std::string mpli_brick(const std::string &conductivity) {
+    return "COOR\n1 0\n8 3\n0 0 0.1  0.1 0 0.1  0.1 0 0  0 0 0\n0 0.1 0.1  0.1 0.1 0.1  0.1 0.1 0  0 0.1 0\n"
+           "ELEM\n1 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nOTH8\n1\nsoil\n"
+           "1 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 1.E-9 0. 0. 0. 1. 2.E6 " +
+           conductivity +
+           " 0. 0. 0. 200. 1.E-4 20.\n"
+           "COND\n1\nNUL\n2\n4 1 2 3 4\n1 1 1 0 1\n0\nMPLI\n0\n2\n0 10\n";
+}
+
 std::string status_code(const Study &s) {
     std::string code = s.read("etude_calc.mesg");
     code.erase(0, code.find_first_not_of(' '));
@@ -63,7 +73,8 @@ struct WrongValue {
     const char *name;
     std::string data;
     const char *code;
-    const char *message;
+    const char *message;          // on the listing, and on the screen
+    const char *screen = nullptr; // on the screen or standard error, when it differs
 };
 
 class OneWrongValue : public ::testing::TestWithParam<WrongValue> {};
@@ -76,7 +87,8 @@ TEST_P(OneWrongValue, StopsQuicklyNamingTheRecord) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(s.exit_status, 1) << s.screen;
     EXPECT_EQ(status_code(s), c.code) << s.screen;
-    EXPECT_NE(s.screen.find(c.message), std::string::npos) << s.screen;
+    const std::string screen = s.screen + s.read(".errors");
+    EXPECT_NE(screen.find(c.screen != nullptr ? c.screen : c.message), std::string::npos) << screen;
     EXPECT_NE(s.read("etude_calc.list").find(c.message), std::string::npos);
     EXPECT_EQ(s.read("etude_calc.data"), data);
     // Refused before anything is computed: no results a later run could read.
@@ -93,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         WrongValue{"NappPorosityIsNaN", napp("0. 1. 1.", "NaN"), "1000", "AKX,AKY,AKXY,POR"},
         // A modulus of the group's material data that overflows on reading.
         WrongValue{"MpnlModulusOverflowsOnReading", mpnl("1E99999"), "1000", "MODULE : ELEM"},
+        // A negative conductivity so large that the principal values of the
+        // tensor overflow.
+        WrongValue{"MpliConductivityOfMinus1e300", mpli_brick("2. -1e300 2."), "9999",
+                   "LA CONDUCTIBILITE THERMIQUE DOIT ETRE POSITIVE", "STOP (TESTAB)"},
         // An element that names one node twice.
         WrongValue{"VizuElementWithANodeTwice", vizu(folded(kStripMesh)), "1001", "element 2: node 6 appears twice"},
         WrongValue{"LineElementWithANodeTwice",
