@@ -30,6 +30,14 @@ std::string napp(const std::string &times, const std::string &porosity = "0.3") 
            "\n5 1.E-6\n3\n" + times + "\nINI\n0\n1\n100.\n";
 }
 
+// RARA on the strip, the initial heads given by group (`groups`: NG, then
+// each group and its head).
+std::string rara(const std::string &groups) {
+    return kStripMesh + "4 1 1.E-5 1.E-5 0. 0.3 0.5 1. 1. 1. 0. 0. 1.\nCOND\n1\nIMP\n2\n2\n1 4\n1\n0. 0.\n0\n"
+                        "RARA\n0\n0. 1. 0.\nP H\n30 1.E-8\n3\n0. 1. 1.\nINI\n0\n2\n" +
+           groups + "\n";
+}
+
 // VIZU on the strip, `mesh` with its group's conductivity law.
 std::string vizu(const std::string &mesh) {
     return mesh + "1 1 1. 1. 0. 1.\nCOND\n1\nIMP\n0\nVIZU\n0\nP\n5 1.E-8\n0\n4\n0. 0.1 0.1 0.1\nINI\n0\n1\n10.\n";
@@ -109,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         // tensor overflow.
         WrongValue{"MpliConductivityOfMinus1e300", mpli_brick("2. -1e300 2."), "9999",
                    "LA CONDUCTIBILITE THERMIQUE DOIT ETRE POSITIVE", "STOP (TESTAB)"},
+        // Initial heads for a group one past the last.
+        WrongValue{"RaraGroupOnePastTheLast", rara("1 2 5."), "1001", "KTRAV(I) = 2 incorrect value"},
         // An element that names one node twice.
         WrongValue{"VizuElementWithANodeTwice", vizu(folded(kStripMesh)), "1001", "element 2: node 6 appears twice"},
         WrongValue{"LineElementWithANodeTwice",
