@@ -259,7 +259,7 @@ void read_initial_state(GelsRun &run, const StepReader &reader, const RecordPlac
 }
 
 // The step table, read by the driver; a "TEST" run echoes it.
-void print_step_table(const StepTables &t) {
+void echo_step_table(const StepTables &t) {
     if (!test_run()) return;
     fwrite(esexe.listing_unit, "(//,10X,'T0,DT(I),I=1,NPAS',//)");
     FItems items;
@@ -306,7 +306,7 @@ void exgels(GelsRun &run) {
     cphy.freezing = 0.0;
     run.prints = step_prints(esexe.mexe);
     const StepTables t = gels_step_tables(run);
-    print_step_table(t);
+    echo_step_table(t);
     set_condition_defaults(t);
     read_option_blocks(run, t);
     if (test_run()) return;

@@ -277,6 +277,16 @@ void read_step_table(const StepReader &reader, const StepTables &tables, std::st
     imprva(tables.npas1, tables.vtemp);
 }
 
+void read_step_lengths(std::string_view module, FArray<double> &vtemps, int32_t npas1, std::string_view label) {
+    read_new_array(RecordPlace{module}, label, vtemps, npas1);
+}
+
+void print_step_table(const StepTables &tables, std::string_view heading) {
+    if (!test_run()) return;
+    fwrite(esexe.listing_unit, heading);
+    imprva(tables.npas1, tables.vtemp);
+}
+
 void look_ahead_for_mul_lines(std::string_view module, std::string_view driver, std::string_view label) {
     const int32_t unit = esexe.data_unit;
     int64_t place = 0;

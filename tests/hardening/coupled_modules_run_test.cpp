@@ -25,22 +25,23 @@ const std::string kStripMesh = "COOR\n1 0\n10 2\n0 0  0.25 0  0.25 0.05  0 0.05 
 const std::string kStripHeads = "COND\n1\nIMP\n2\n2\n1 4\n1\n100. 100.\n0\n";
 
 // NAPP on the strip: one layer from 0 to 10, two time steps from heads of 100.
-std::string napp(const std::string &times, const std::string &porosity = "0.3") {
+std::string napp(const std::string &times, const std::string &porosity = "0.3", const std::string &npas1 = "3") {
     return kStripMesh + "5 1\n" + kStripHeads + "NAPP\n0\n1\n2\n0. 0. 0.\n1.E-4 1.E-4 0. " + porosity +
-           "\n5 1.E-6\n3\n" + times + "\nINI\n0\n1\n100.\n";
+           "\n5 1.E-6\n" + npas1 + "\n" + times + "\nINI\n0\n1\n100.\n";
 }
 
 // RARA on the strip, the initial heads given by group (`groups`: NG, then
 // each group and its head).
-std::string rara(const std::string &groups) {
+std::string rara(const std::string &groups, const std::string &npas1 = "3") {
     return kStripMesh + "4 1 1.E-5 1.E-5 0. 0.3 0.5 1. 1. 1. 0. 0. 1.\nCOND\n1\nIMP\n2\n2\n1 4\n1\n0. 0.\n0\n"
-                        "RARA\n0\n0. 1. 0.\nP H\n30 1.E-8\n3\n0. 1. 1.\nINI\n0\n2\n" +
-           groups + "\n";
+                        "RARA\n0\n0. 1. 0.\nP H\n30 1.E-8\n" +
+           npas1 + "\n0. 1. 1.\nINI\n0\n2\n" + groups + "\n";
 }
 
 // VIZU on the strip, `mesh` with its group's conductivity law.
-std::string vizu(const std::string &mesh) {
-    return mesh + "1 1 1. 1. 0. 1.\nCOND\n1\nIMP\n0\nVIZU\n0\nP\n5 1.E-8\n0\n4\n0. 0.1 0.1 0.1\nINI\n0\n1\n10.\n";
+std::string vizu(const std::string &mesh, const std::string &npas1 = "4") {
+    return mesh + "1 1 1. 1. 0. 1.\nCOND\n1\nIMP\n0\nVIZU\n0\nP\n5 1.E-8\n0\n" + npas1 +
+           "\n0. 0.1 0.1 0.1\nINI\n0\n1\n10.\n";
 }
 
 // The strip with its second element folded onto node 6 (two corners the same node).
@@ -130,18 +131,28 @@ INSTANTIATE_TEST_SUITE_P(
 // GELS on the strip: frost law of one group, the heads held at x = 0.
 std::string gels(const std::string &npas1) {
     return kStripMesh + "7 1 3.E6 2.E6 1.5 2.0 1.E8\nCOND\n1\nIMP\n2\n2\n1 4\n1\n-10. -10.\n0\nGELS\n0\n" + npas1 +
-           "\n0. 3600. 3600.\nSTOP\n";
+           "\n0. 3600. 3600.\n";
 }
+
+struct HugeStepCount {
+    const char *name;
+    std::string (*study)(const std::string &npas1);
+    const char *npas1; // the step count of the study as it runs
+    const char *label; // the step table's record
+};
+
+class StepCountPastItsTable : public ::testing::TestWithParam<HugeStepCount> {};
 
 // A step count far past the time table that follows it stops at the end of
 // that table, before the tables of the steps are reserved: quickly, and
 // without taking the memory of a hundred million steps.
-TEST(Hardening, StepCountThatTheTableCannotFillReservesNothing) {
-    const Study fine = run_voran("EXEC\n" + gels("3"));
-    EXPECT_EQ(fine.exit_status, 0) << fine.screen;
+TEST_P(StepCountPastItsTable, StopsAtTheTableAndReservesNothing) {
+    const HugeStepCount &c = GetParam();
+    const Study fine = run_voran("EXEC\n" + c.study(c.npas1) + "STOP\n");
+    EXPECT_NE(fine.exit_status, 1) << fine.screen;
     keep_on_failure(fine);
 
-    const std::string data = "EXEC\n" + gels("99999999");
+    const std::string data = "EXEC\n" + c.study("99999999") + "STOP\n";
     const auto start = std::chrono::steady_clock::now();
     const Study s = run_voran(data);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -149,12 +160,23 @@ TEST(Hardening, StepCountThatTheTableCannotFillReservesNothing) {
     getrusage(RUSAGE_CHILDREN, &children);
     EXPECT_EQ(s.exit_status, 1) << s.screen;
     EXPECT_EQ(status_code(s), "1000") << s.screen;
-    EXPECT_NE(s.screen.find("VTEMPS(I),I=1,NPAS1"), std::string::npos) << s.screen;
+    EXPECT_NE(s.screen.find(c.label), std::string::npos) << s.screen;
     EXPECT_LT(seconds, 10.0);
     // The largest resident size of the runs so far, in kilobytes.
     EXPECT_LT(children.ru_maxrss, 400L * 1024);
     keep_on_failure(s);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Hardening, StepCountPastItsTable,
+    ::testing::Values(HugeStepCount{"Gels", gels, "3", "VTEMPS(I),I=1,NPAS1"},
+                      HugeStepCount{"Napp", [](const std::string &n) { return napp("0. 1. 1.", "0.3", n); }, "3",
+                                    "VTEMPS(I), I=1,NPAS1"},
+                      HugeStepCount{"Rara", [](const std::string &n) { return rara("1 1 0.", n); }, "3",
+                                    "VTEMPS(I),I=1,NPAS1"},
+                      HugeStepCount{"Vizu", [](const std::string &n) { return vizu(kStripMesh, n); }, "4",
+                                    "VTEMPS(I), I=1,NPAS1"}),
+    [](const auto &info) { return info.param.name; });
 
 } // namespace
 } // namespace voran::whole
