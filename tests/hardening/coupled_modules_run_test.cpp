@@ -134,6 +134,14 @@ std::string gels(const std::string &npas1) {
            "\n0. 3600. 3600.\n";
 }
 
+// DTLI and DTTH on the strip, conduction law of one group.
+std::string dtli(const std::string &npas1) {
+    return kStripMesh + "1 1 1. 1. 0. 1.\n" + kStripHeads + "DTLI\n0\n" + npas1 + "\n0. 0.01 0.01\n";
+}
+std::string dtth(const std::string &npas1) {
+    return kStripMesh + "1 1 1. 1. 0. 1.\nDTTH\n0 1.E-6\n" + npas1 + "\n0. 0.01\nINI\n4\n20. 0. 0.\n";
+}
+
 struct HugeStepCount {
     const char *name;
     std::string (*study)(const std::string &npas1);
@@ -170,6 +178,8 @@ TEST_P(StepCountPastItsTable, StopsAtTheTableAndReservesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Hardening, StepCountPastItsTable,
     ::testing::Values(HugeStepCount{"Gels", gels, "3", "VTEMPS(I),I=1,NPAS1"},
+                      HugeStepCount{"Dtli", dtli, "3", "VTEMPS(I), I=1,NPAS1"},
+                      HugeStepCount{"Dtth", dtth, "2", "VTEMPS(I), I=1,NPAS1"},
                       HugeStepCount{"Napp", [](const std::string &n) { return napp("0. 1. 1.", "0.3", n); }, "3",
                                     "VTEMPS(I), I=1,NPAS1"},
                       HugeStepCount{"Rara", [](const std::string &n) { return rara("1 1 0.", n); }, "3",
