@@ -52,24 +52,26 @@ std::string folded(const std::string &mesh) {
 }
 
 // MPNL on one OBQ8 element of a Biot column, `young` its drained modulus.
-std::string mpnl(const std::string &young) {
+std::string mpnl(const std::string &young, const std::string &npas1 = "3") {
     return "COOR\n1 0\n8 2\n0 0  1 0  1 1  0 1  0.5 0  1 0.5  0.5 1  0 0.5\n"
            "ELEM\n1 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nOBQ8\n1\nsoil\n10 2 2000. " +
            young +
            " .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 200. 1.E-4 1.E4 30. 30. 1. 20.\n"
            "COND\n1\nNUL\n2\n1 1\n1 1 1 1\n2\n2 4 8\n1 0 1 1\n2\n2 2 5\n0 1 1 1\n2\n3 3 6 7\n0 0 1 1\n0\n"
            "CHAR\n1\nSOL\n0\n2\n3 4 7 3\n2\n0 -20943.95 -10471.98\n0\n"
-           "MPNL\n0\n20 1.E-6\n3\n3\n0 1 1\n";
+           "MPNL\n0\n20 1.E-6\n3\n" +
+           npas1 + "\n0 1 1\n";
 }
 
 // MPLI on one OTH8 brick, `conductivity` its three principal conductivities.
-std::string mpli_brick(const std::string &conductivity) {
+std::string mpli_brick(const std::string &conductivity, const std::string &npas1 = "2") {
     return "COOR\n1 0\n8 3\n0 0 0.1  0.1 0 0.1  0.1 0 0  0 0 0\n0 0.1 0.1  0.1 0.1 0.1  0.1 0.1 0  0 0.1 0\n"
            "ELEM\n1 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nOTH8\n1\nsoil\n"
            "1 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 1.E-9 0. 0. 0. 1. 2.E6 " +
            conductivity +
            " 0. 0. 0. 200. 1.E-4 20.\n"
-           "COND\n1\nNUL\n2\n4 1 2 3 4\n1 1 1 0 1\n0\nMPLI\n0\n2\n0 10\n";
+           "COND\n1\nNUL\n2\n4 1 2 3 4\n1 1 1 0 1\n0\nMPLI\n0\n" +
+           npas1 + "\n0 10\n";
 }
 
 std::string status_code(const Study &s) {
@@ -180,6 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HugeStepCount{"Gels", gels, "3", "VTEMPS(I),I=1,NPAS1"},
                       HugeStepCount{"Dtli", dtli, "3", "VTEMPS(I), I=1,NPAS1"},
                       HugeStepCount{"Dtth", dtth, "2", "VTEMPS(I), I=1,NPAS1"},
+                      HugeStepCount{"Mpli", [](const std::string &n) { return mpli_brick("2. 2. 2.", n); }, "2",
+                                    "VTEMPS(I),I=1,NPAS1"},
+                      HugeStepCount{"Mpnl", [](const std::string &n) { return mpnl("1.E7", n); }, "3",
+                                    "VTEMPS(I),I=1,NPAS1"},
                       HugeStepCount{"Napp", [](const std::string &n) { return napp("0. 1. 1.", "0.3", n); }, "3",
                                     "VTEMPS(I), I=1,NPAS1"},
                       HugeStepCount{"Rara", [](const std::string &n) { return rara("1 1 0.", n); }, "3",
