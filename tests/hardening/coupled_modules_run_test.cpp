@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace voran::whole {
@@ -144,6 +146,16 @@ std::string dtth(const std::string &npas1) {
     return kStripMesh + "1 1 1. 1. 0. 1.\nDTTH\n0 1.E-6\n" + npas1 + "\n0. 0.01\nINI\n4\n20. 0. 0.\n";
 }
 
+// VIZO on the leaching study of the fuzz seeds (its 101 time values).
+std::string vizo(const std::string &npas1) {
+    std::ifstream in(std::string(VORAN_SOURCE_DIR) + "/tests/hardening/seeds/vizo.data");
+    std::string data(std::istreambuf_iterator<char>(in), {});
+    data.erase(0, data.find('\n') + 1); // the run word
+    data.erase(data.rfind("STOP"));
+    data.replace(data.find("\n1\n101\n"), 7, "\n1\n" + npas1 + "\n");
+    return data;
+}
+
 struct HugeStepCount {
     const char *name;
     std::string (*study)(const std::string &npas1);
@@ -190,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "VTEMPS(I), I=1,NPAS1"},
                       HugeStepCount{"Rara", [](const std::string &n) { return rara("1 1 0.", n); }, "3",
                                     "VTEMPS(I),I=1,NPAS1"},
+                      HugeStepCount{"Vizo", vizo, "101", "VTEMPS(I),I=1,NPAS1"},
                       HugeStepCount{"Vizu", [](const std::string &n) { return vizu(kStripMesh, n); }, "4",
                                     "VTEMPS(I), I=1,NPAS1"}),
     [](const auto &info) { return info.param.name; });
