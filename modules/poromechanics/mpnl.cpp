@@ -214,15 +214,15 @@ void blmpnl() {
     // The element results hold every point's components, as in MPLI.
     cont.nsig = std::max(cont.nsig, pint.npg_max * cont.ncomp);
     try {
-        read_time_table("MPNL", mpnl_m::vtemps, npas1);
-        allocate_mpnl_arrays(npas1);
-        matrix.nbloc = 500;
         asse.nsym = 0;
         int32_t ntri = 1;
         if (meth.code == 3) {
             asse.nsym = 1;
             ntri = 2;
         }
+        read_time_table("MPNL", mpnl_m::vtemps, npas1);
+        allocate_mpnl_arrays(npas1);
+        matrix.nbloc = 500;
         gesma1(ntri, 2 * ntri, model::kld.view(), mpnl_m::keb.view(), mpnl_m::kpb.view(), matrix.nbloc);
         const int64_t l = matrix.nbloc == 1 ? int64_t{matrix.lbloc} : 2 * int64_t{matrix.lbloc};
         fresh_array(mpnl_m::vkgs, l);

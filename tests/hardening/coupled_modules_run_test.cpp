@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -156,6 +159,30 @@ std::string vizo(const std::string &npas1) {
     return data;
 }
 
+// The largest resident size, in kilobytes, of a run of `data`: run in a
+// child process of its own, so that no other run of the test binary counts.
+long peak_kilobytes_of_a_run(const std::string &data) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const Study s = run_voran(data);
+        std::filesystem::remove_all(s.dir);
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        const long peak = children.ru_maxrss;
+        const bool written = write(fds[1], &peak, sizeof peak) == static_cast<ssize_t>(sizeof peak);
+        _exit(written ? 0 : 1);
+    }
+    close(fds[1]);
+    long peak = -1;
+    if (child < 0 || read(fds[0], &peak, sizeof peak) != static_cast<ssize_t>(sizeof peak)) peak = -1;
+    close(fds[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return peak;
+}
+
 struct HugeStepCount {
     const char *name;
     std::string (*study)(const std::string &npas1);
@@ -178,14 +205,13 @@ TEST_P(StepCountPastItsTable, StopsAtTheTableAndReservesNothing) {
     const auto start = std::chrono::steady_clock::now();
     const Study s = run_voran(data);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
     EXPECT_EQ(s.exit_status, 1) << s.screen;
     EXPECT_EQ(status_code(s), "1000") << s.screen;
     EXPECT_NE(s.screen.find(c.label), std::string::npos) << s.screen;
     EXPECT_LT(seconds, 10.0);
-    // The largest resident size of the runs so far, in kilobytes.
-    EXPECT_LT(children.ru_maxrss, 400L * 1024);
+    const long peak = peak_kilobytes_of_a_run(data);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 400L * 1024);
     keep_on_failure(s);
 }
 
