@@ -89,15 +89,19 @@ void read_each(const RecordPlace &place, std::string_view label, int64_t n,
         if (st != IO_OK) record_failed(place, label, st);
         return;
     }
-    // The real targets, checked once the record is read.
-    FRefs reals;
+    // Each target is checked when the next one is asked for, while it still
+    // stands where it was (a target that grows a vector may move the ones
+    // before it), and the last one once the record is read.
+    std::vector<FRef> last;
+    bool finite = true;
     const int st = lread_each(esexe.data_unit, n, [&](int64_t i) {
-        const FRef t = target_of(i);
-        if (t.kind == FRef::Kind::R8 || t.kind == FRef::Kind::R4) reals.push_back(t);
-        return t;
+        if (!last.empty() && !finite_target(last.front())) finite = false;
+        last.assign(1, target_of(i));
+        return last.front();
     });
     if (st != IO_OK) record_failed(place, label, st);
-    check_finite(place, label, reals);
+    if (!last.empty() && !finite_target(last.front())) finite = false;
+    if (!finite) record_failed(place, label, 1);
 }
 
 void read_record(const RecordPlace &place, std::string_view label, const FRefs &targets) {

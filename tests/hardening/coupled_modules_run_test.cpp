@@ -149,14 +149,22 @@ std::string dtth(const std::string &npas1) {
     return kStripMesh + "1 1 1. 1. 0. 1.\nDTTH\n0 1.E-6\n" + npas1 + "\n0. 0.01\nINI\n4\n20. 0. 0.\n";
 }
 
-// VIZO on the leaching study of the fuzz seeds (its 101 time values).
-std::string vizo(const std::string &npas1) {
-    std::ifstream in(std::string(VORAN_SOURCE_DIR) + "/tests/hardening/seeds/vizo.data");
+// A study of the fuzz seeds without its run word and STOP, `from` (which
+// holds the step count) replaced by `to`.
+std::string seed_study(const char *module, const std::string &from, const std::string &to) {
+    std::ifstream in(std::string(VORAN_SOURCE_DIR) + "/tests/hardening/seeds/" + module + ".data");
     std::string data(std::istreambuf_iterator<char>(in), {});
-    data.erase(0, data.find('\n') + 1); // the run word
+    data.erase(0, data.find('\n') + 1);
     data.erase(data.rfind("STOP"));
-    data.replace(data.find("\n1\n101\n"), 7, "\n1\n" + npas1 + "\n");
+    data.replace(data.find(from), from.size(), to);
     return data;
+}
+
+// VIZO on the leaching study of the seeds (its 101 time values).
+std::string vizo(const std::string &npas1) { return seed_study("vizo", "\n1\n101\n", "\n1\n" + npas1 + "\n"); }
+// MPVF on the finite-volume study of the seeds (two time values).
+std::string mpvf(const std::string &npas1) {
+    return seed_study("mpvf", "\n0 0 4\n2\n", "\n0 0 4\n" + npas1 + "\n");
 }
 
 // The largest resident size, in kilobytes, of a run of `data`: run in a
@@ -229,6 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HugeStepCount{"Rara", [](const std::string &n) { return rara("1 1 0.", n); }, "3",
                                     "VTEMPS(I),I=1,NPAS1"},
                       HugeStepCount{"Vizo", vizo, "101", "VTEMPS(I),I=1,NPAS1"},
+                      HugeStepCount{"Mpvf", mpvf, "2", "DTINIT,DTMAX,VTEMPS(I=1,NPS1"},
                       HugeStepCount{"Vizu", [](const std::string &n) { return vizu(kStripMesh, n); }, "4",
                                     "VTEMPS(I), I=1,NPAS1"}),
     [](const auto &info) { return info.param.name; });
