@@ -1,7 +1,9 @@
 // Reading the records of the data file: each record is read in free format
-// from a new line; a value that cannot be read stops the run through arrlec
-// with flag 1, the end of the file with flag 0, naming the module, the option
-// (or "PROP" and the group for a group's properties) and the record label.
+// from a new line; a value that cannot be read, and a real that is not
+// finite (an infinity or a NaN, or a number too large for a double), stops
+// the run through arrlec with flag 1, the end of the file with flag 0,
+// naming the module, the option (or "PROP" and the group for a group's
+// properties) and the record label.
 #pragma once
 
 #include "kernel/array.hpp"

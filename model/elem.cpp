@@ -152,6 +152,33 @@ void check_shape_nodes() {
     }
 }
 
+// An element names each of its nodes once: two slots of one node fold the
+// element (a corner on a corner) and no shape, matrix or state of the
+// element is defined on it.  The relations (9, 99), the user and lift-off
+// elements (10), the springs (18) and the diffusion couplings (27) tie
+// degrees of freedom, not a shape: a node may come back among them (a
+// spring to the ground names its node twice).
+void check_distinct_nodes() {
+    std::vector<int32_t> nodes;
+    for (int32_t i = 1; i <= elem.nelt; ++i) {
+        int32_t ifam = 0, ierr = 0;
+        family(model::ktype(i), ifam, ierr);
+        if (ifam == 9 || ifam == 10 || ifam == 18 || ifam == 27 || ifam == 99) continue;
+        nodes.clear();
+        for (int32_t p = model::kpnte(i); p < model::kpnte(i + 1); ++p)
+            if (model::knte(p) != 0) nodes.push_back(model::knte(p));
+        std::sort(nodes.begin(), nodes.end());
+        const auto twice = std::adjacent_find(nodes.begin(), nodes.end());
+        if (twice == nodes.end()) continue;
+        const std::string e = std::to_string(i), n = std::to_string(*twice);
+        print_empty_line();
+        print_message(" **** element " + e + " : le noeud " + n + " y figure deux fois ****");
+        print_message(" **** element " + e + ": node " + n + " appears twice ****");
+        gsterr("EXELEM", 1001, 1);
+        throw RunStop{exit_status_for_code(1001)};
+    }
+}
+
 // In 2D the continuum groups share one problem kind INAT.
 void check_inat() {
     if (codl.ndim != 2) return;
@@ -324,6 +351,7 @@ void exelem() {
     check_groups();
     check_group_types();
     check_shape_nodes();
+    check_distinct_nodes();
 
     elem.nnel = 0;
     cont.nsig = cont.ncomp = 0;

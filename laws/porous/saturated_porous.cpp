@@ -63,16 +63,25 @@ void write_values(const std::string &fmt, FView<double> vprop, int32_t first, in
     fwrite_items(esexe.listing_unit, fmt, items);
 }
 
-// Smallest principal value of the d-dimensional tensor block from position first.
+// Smallest principal value of the d-dimensional tensor block from position
+// first.  The tensor is diagonalised divided by its largest component, so
+// that the squares of the invariants cannot overflow (a component of 1e300
+// would make every principal value a NaN, which no sign test refuses).
 double smallest_principal(FView<double> vprop, int32_t first, int32_t d) {
     FArray<double> t(6);
-    for (int32_t k = 1; k <= tensor_size(d); ++k) t(k) = vprop(first + k - 1);
+    double scale = 0.0;
+    for (int32_t k = 1; k <= tensor_size(d); ++k) {
+        t(k) = vprop(first + k - 1);
+        scale = std::max(scale, std::fabs(t(k)));
+    }
+    if (scale == 0.0) return 0.0;
+    for (int32_t k = 1; k <= tensor_size(d); ++k) t(k) /= scale;
     if (d == 2) {
         diago2(t.view());
-        return t(2);
+        return t(2) * scale;
     }
     diago3(t.view());
-    return t(3);
+    return t(3) * scale;
 }
 
 [[noreturn]] void instability(const std::string &line_format, double bound = 0.0) {

@@ -61,7 +61,7 @@ void allocate_arrays(int32_t npas1, int32_t ncset) {
     fresh_array(vfg, std::max<int64_t>(npas1, ndlt));
     fresh_array(vft, int64_t{npas1} * cchar.nchar);
     vft.fill(1.0);
-    fresh_array(vtemp, npas1);
+    // vtemp, the step table, is read by the driver before the others.
     // ktrav also takes the prescribed degrees of freedom of one condition set.
     fresh_array(ktrav, std::max({nelt, nnt, int64_t{condt.nclt_max}}));
     fresh_array(vknd, neq);
@@ -261,7 +261,7 @@ void exdtli(int32_t npas1, int32_t ncset) {
     const StepReader reader{"DTLI", kRoutine, prints.tables};
     const StepTables t = step_tables(npas1, ncset);
     StepOptions options;
-    read_step_table(reader, t);
+    print_step_table(t);
     set_condition_defaults(t);
     read_option_blocks(reader, t, options, vum.view(), vfg.view(), ktrav.view());
     if (typex.value != 1) {
@@ -327,6 +327,7 @@ void bldtli() {
     alloc_m::motabr(model::vdimp, std::max(condt.nclt_max, 1));
 
     try {
+        read_step_lengths("DTLI", dtli_m::vtemp, npas1);
         dtli_m::allocate_arrays(npas1, ncset);
         matrix.nbloc = 500;
         gesma1(1, 2, model::kld.view(), dtli_m::keb.view(), dtli_m::kpb.view(), matrix.nbloc);

@@ -138,7 +138,7 @@ void allocate_arrays(DtthRun &run) {
     fresh_array(a.vfg, std::max(npas1, ndlt));
     fresh_array(a.vft, npas1 * cchar.nchar);
     a.vft.fill(1.0);
-    fresh_array(a.vtemp, npas1);
+    // vtemp, the step table, is read by the driver before the others.
     fresh_array(a.ktrav, std::max({nnt, nelt, int64_t{condt.nclt_max}}));
     fresh_array(a.vkgd, neq);
     fresh_array(a.kcond, points);
@@ -941,7 +941,7 @@ void execute(DtthRun &run) {
     run.prints = step_prints(esexe.mexe);
     const StepReader reader{"DTTH", kRoutine, run.prints.tables};
     const StepTables t = step_tables(run);
-    read_step_table(reader, t);
+    print_step_table(t);
     set_condition_defaults(t);
     read_option_blocks(run, reader, t);
     if (typex.value != 1) return;
@@ -976,6 +976,7 @@ void bldtth() {
     afflbl(2);
 
     try {
+        read_step_lengths("DTTH", run.a.vtemp, run.npas1);
         allocate_arrays(run);
         init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
         matrix.nbloc = 1;

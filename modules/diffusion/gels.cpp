@@ -85,7 +85,7 @@ void allocate_arrays(const GelsRun &run) {
     fresh_array(vfg, std::max(npas1, ndlt));
     fresh_array(vft, npas1 * cchar.nchar);
     vft.fill(1.0);
-    fresh_array(vtemps, npas1);
+    // vtemps, the step table, is read by the driver before the others.
     fresh_array(ktrav, std::max(nelt, nnt));
     fresh_array(vkgd, nnt);
     fresh_array(kcond, points);
@@ -276,8 +276,8 @@ void read_initial_state(GelsRun &run, const StepReader &reader, const RecordPlac
     }
 }
 
-void read_step_table(const StepTables &t) {
-    read_array(kHeader, "VTEMPS(I),I=1,NPAS1", t.vtemp, t.npas1);
+// The step table, read by the driver; a "TEST" run echoes it.
+void echo_step_table(const StepTables &t) {
     if (!test_run()) return;
     fwrite(esexe.listing_unit, "(//,10X,'T0,DT(I),I=1,NPAS',//)");
     FItems items;
@@ -324,7 +324,7 @@ void exgels(GelsRun &run) {
     cphy.freezing = 0.0;
     run.prints = step_prints(esexe.mexe);
     const StepTables t = gels_step_tables(run);
-    read_step_table(t);
+    echo_step_table(t);
     set_condition_defaults(t);
     read_option_blocks(run, t);
     if (test_run()) return;
@@ -358,6 +358,11 @@ void blgels() {
     alloc_m::motabr(model::vdimp, std::max(prescribed_values_of_all_sets(), 1));
 
     try {
+        // The step table follows NPAS1 in the data.  Its values are gathered
+        // as they come, so that a step count that the table cannot fill
+        // stops at the end of the table before the step tables (load and
+        // condition multipliers, storage flags) are reserved for it.
+        read_new_array(kHeader, "VTEMPS(I),I=1,NPAS1", gels_m::vtemps, run.npas1);
         allocate_arrays(run);
         calicp(model::knte.view(), model::kpnte.view(), model::ktype, model::kpgre.view(), gels_m::icp,
                gels_m::ncp.view(), codl.nnt);

@@ -308,6 +308,16 @@ void read_step_table(const StepReader &reader, const StepTables &tables, std::st
     imprva(tables.npas1, tables.vtemp);
 }
 
+void read_step_lengths(std::string_view module, FArray<double> &vtemps, int32_t npas1, std::string_view label) {
+    read_new_array(RecordPlace{module}, label, vtemps, npas1);
+}
+
+void print_step_table(const StepTables &tables, std::string_view heading) {
+    if (!test_run()) return;
+    fwrite(esexe.listing_unit, heading);
+    imprva(tables.npas1, tables.vtemp);
+}
+
 void check_step_lengths(std::string_view routine, const StepTables &tables) {
     for (int32_t i = 2; i <= tables.npas1; ++i)
         if (!(tables.vtemp(i) > 0.0)) refuse_real_value(routine, "DT", tables.vtemp(i));

@@ -64,6 +64,14 @@ int32_t condition_set_rows();
 void read_step_table(const StepReader &reader, const StepTables &tables,
                      std::string_view label = "VTEMPS(I), I=1,NPAS1",
                      std::string_view heading = "(//,10X,'T0,DT(I),I=1,NPA :',/)");
+// The same in two steps, for a driver whose step table follows NPAS1 in the
+// data: read_step_lengths reads it into `vtemps` before the driver reserves
+// the other step tables, gathering the values as they come, so that a step
+// count that the table cannot fill stops at the table's end without taking
+// the memory of the steps; print_step_table is the echo of a "TEST" run.
+void read_step_lengths(std::string_view module, FArray<double> &vtemps, int32_t npas1,
+                       std::string_view label = "VTEMPS(I), I=1,NPAS1");
+void print_step_table(const StepTables &tables, std::string_view heading = "(//,10X,'T0,DT(I),I=1,NPA :',/)");
 
 
 // A step length must be positive (the capacity term C / DT has no meaning

@@ -163,7 +163,7 @@ void allocate_arrays(const VizoRun &run) {
     fresh_array(vfg, std::max(npas1, ndlt));
     fresh_array(vft, npas1 * (int64_t{cchar.nchar} + run.nflu));
     vft.fill(1.0);
-    fresh_array(vtemps, npas1);
+    // vtemps, the step table, is read by the driver before the others.
     // ktrav also takes the prescribed degrees of freedom of one condition set.
     fresh_array(ktrav, std::max({nelt, nnt, int64_t{condt.nclt_max}}));
     fresh_array(vknd, neq);
@@ -246,8 +246,8 @@ void print_pointers() {
     afflbl(1);
 }
 
-void read_step_table(const VizoRun &run) {
-    read_array(kHeader, "VTEMPS(I),I=1,NPAS1", vizo_m::vtemps.view(), run.npas1);
+// The step table, read by the driver; a "TEST" run echoes it.
+void echo_step_table(const VizoRun &run) {
     if (!test_run()) return;
     fwrite(esexe.listing_unit, "(//10X,'T0,DT(I),I=1,NPAS',//)");
     imprva(run.npas1, vizo_m::vtemps.view());
@@ -313,7 +313,7 @@ void exlixi(VizoRun &run) {
     if (esdbg.mdbg > 9 && run.prints.nodal) print_pointers();
     const StepTables t = vizo_step_tables(run);
     set_condition_defaults(t);
-    read_step_table(run);
+    echo_step_table(run);
     read_option_blocks(run, t);
     if (test_run()) return;
     check_step_lengths(kRoutine, t);
@@ -339,6 +339,7 @@ void bllixi() {
     alloc_m::motabr(model::vdimp, std::max(condt.nclt_max, 1));
 
     try {
+        read_step_lengths("VIZO", vizo_m::vtemps, run.npas1, "VTEMPS(I),I=1,NPAS1");
         allocate_arrays(run);
         plan_storage();
         open_work_files();

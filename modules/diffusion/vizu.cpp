@@ -107,7 +107,7 @@ void allocate_arrays(const VizuRun &run) {
     fresh_array(vfg, std::max(npas1, ndlt));
     fresh_array(vft, npas1 * (int64_t{cchar.nchar} + run.nflu));
     vft.fill(1.0);
-    fresh_array(vtemps, npas1);
+    // vtemps, the step table, is read by the driver before the others.
     fresh_array(kcond, points);
     fresh_array(vcond, points);
     fresh_array(ksre, npas1);
@@ -335,7 +335,7 @@ void exdtnl(VizuRun &run) {
     run.prints = step_prints(esexe.mexe);
     const StepReader reader{"VIZU", kRoutine, run.prints.tables};
     const StepTables t = vizu_step_tables(run);
-    read_step_table(reader, t);
+    print_step_table(t);
     set_condition_defaults(t);
     read_option_blocks(run, reader, t);
     if (typex.value != 1) return;
@@ -368,6 +368,7 @@ void bldtnl() {
     int_sol::getpiv(policy);
     int32_t ntri = 1;
     try {
+        read_step_lengths("VIZU", vizu_m::vtemps, run.npas1);
         allocate_arrays(run);
         init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
         if (sparse()) int_sol::camapd(tab_mul::kjcn.view(), tab_mul::kicn.view(), reso.neq, asse, vizu_m::kimapd);

@@ -237,7 +237,7 @@ void allocate_arrays(const NappRun &run) {
     for (auto *a : {&vum, &vumi, &vumk, &vfm, &vfn}) fresh_array(*a, ndlt);
     fresh_array(vft, npas1 * (int64_t{cchar.nchar} + 1));
     vft.fill(1.0);
-    fresh_array(vtemps, npas1);
+    // vtemps, the step table, is read by the driver before the others.
     fresh_array(vknd, neq);
     fresh_array(vkmd, neq);
     fresh_array(kcond, points);
@@ -298,7 +298,7 @@ void exnapp(NappRun &run) {
     const StepTables t = napp_step_tables(run);
     set_condition_defaults(t);
     for (int32_t m = 1; m <= kMaxLayers; ++m) nappe.switches(m) = m <= run.nc ? 1 : 0;
-    read_step_table(reader, t, "VTEMPS(I), I=1,NPAS1", "(//,10X,'T0,DT(I),I=1,NPAS',/)");
+    print_step_table(t, "(//,10X,'T0,DT(I),I=1,NPAS',/)");
     read_options(run, reader, t);
     if (test_run()) return;
     check_step_lengths(kRoutine, t);
@@ -341,6 +341,7 @@ void blnapp() {
         afflbl(2);
         run.ncond = condition_set_rows();
 
+        read_step_lengths("NAPP", napp_m::vtemps, run.npas1, "VTEMPS(I), I=1,NPAS1");
         allocate_arrays(run);
         matrix.nbloc = 500;
         gesma1(1, 2, model::kld.view(), napp_m::keb.view(), napp_m::kpb.view(), matrix.nbloc);

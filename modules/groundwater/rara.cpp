@@ -106,7 +106,7 @@ void allocate_arrays(const RaraRun &run) {
     fresh_array(vumk, 2 * ndlt);
     for (auto *a : {&vum, &vdum, &vfm, &vfn}) fresh_array(*a, ndlt);
     fresh_array(vfg, std::max(npas1, ndlt));
-    fresh_array(vtemps, npas1);
+    // vtemps, the step table, is read by the driver before the others.
     fresh_array(vft, npas1 * std::max<int64_t>(cchar.nchar, 1));
     vft.fill(1.0);
     fresh_array(kcond, int64_t{run.ncset} * npas1);
@@ -270,7 +270,7 @@ void exnsat(RaraRun &run) {
     const StepTables t = rara_step_tables(run);
     set_condition_defaults(t);
     kirkng(kng.view());
-    read_step_table(reader, t, "VTEMPS(I),I=1,NPAS1", "(//,10X,'T0,DT(I),I=1,NPAS',/)");
+    print_step_table(t, "(//,10X,'T0,DT(I),I=1,NPAS',/)");
     read_options(run, reader, t);
     if (test_run()) return;
     check_step_lengths(kRoutine, t);
@@ -301,6 +301,7 @@ void blnsat() {
     int_sol::getpiv(policy);
     const int32_t ntri = run.met1 == 'N' ? 2 : 1;
     try {
+        read_step_lengths("RARA", rara_m::vtemps, run.npas1, "VTEMPS(I),I=1,NPAS1");
         allocate_arrays(run);
         stat_fac::cmp_data = 0;
         init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());

@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -175,9 +176,11 @@ void blaxif() {
     read_values(kPlace, "NPLAN - NB PLANS MERIDIENS", nplan);
     caxi.nplan = nplan;
     // The plane table holds 500 angles; a negative NORDRE leaves no room for
-    // A(0): both are refused rather than written past.
+    // A(0): both are refused rather than written past.  The 2 NORDRE + 1
+    // harmonic parts (and the coefficients of a case) are counted in 4-byte
+    // integers: a NORDRE past that is refused before any size follows from it.
     if (nplan > 500) ervali("BLAXIF", "NPLAN", nplan);
-    if (nordre < 0) ervali("BLAXIF", "NORDRE", nordre);
+    if (nordre < 0 || nordre > (INT32_MAX - 1) / 2) ervali("BLAXIF", "NORDRE", nordre);
     FArray<double> angles(500);
     angles.fill(0.0);
     if (nplan != 0) read_array(kPlace, "ANGL(I) I=1,NPLAN", angles.view(), nplan);
@@ -274,8 +277,10 @@ void read_decomposition(int32_t nh) {
         if (icd == 0) {
             aftitr("LECOMPBFON", 31, 2, " ");
             afflbl(1);
-            FArray<double> list(1 + 2 * int64_t{nordre});
-            read_array(kPlace, "A(0), (A(N),B(N)) N=1,NORDRE", list.view(), list.size());
+            // Gathered as the values come: a NORDRE that the data cannot
+            // fill stops at the end of the file without reserving the list.
+            FArray<double> list;
+            read_new_array(kPlace, "A(0), (A(N),B(N)) N=1,NORDRE", list, 1 + 2 * int64_t{nordre});
             vca(base + 1) = list(1);
             for (int32_t n = 1; n <= nordre; ++n) {
                 vca(base + n + 1) = list(2 * n);

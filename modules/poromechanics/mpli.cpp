@@ -255,7 +255,7 @@ void allocate_mpli_arrays(int32_t npas1) {
     using namespace mpli_m;
     const int64_t m = asse.ndle, nelt = elem.nelt, nnt = codl.nnt, ndlt = codl.ndlt, n1 = npas1;
     const int64_t c1 = cont.nsig, c2 = cont.ncomp, ncl = condt.nset, nchar = cchar.nchar;
-    fresh_array(vtemps, n1);
+    // vtemps, the time table, is read by the driver before the others.
     if (ncl > 0) fresh_array(vcond, 2 * n1 * ncl);
     if (nchar > 0) fresh_array(vft, 2 * n1 * nchar);
     fresh_array(ksre, n1);
@@ -318,6 +318,7 @@ void blmpli() {
     // The element results hold every point's components.
     cont.nsig = std::max(cont.nsig, pint.npg_max * cont.ncomp);
     try {
+        read_time_table("MPLI", mpli_m::vtemps, npas1);
         allocate_mpli_arrays(npas1);
         matrix.nbloc = 500;
         gesma1(1, 2, model::kld.view(), mpli_m::keb.view(), mpli_m::kpb.view(), matrix.nbloc);

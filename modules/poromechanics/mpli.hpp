@@ -145,9 +145,10 @@ void mbremp(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
 double function_value(FArray<double> &table, FView<double> vtemps, int32_t j, int32_t npas1, double t, int32_t is);
 
 // Reads the time table of `module` into vtemps: the times as read when "TEM"
-// follows them, else T0 and increments summed in place; printed unless a
-// TEST run.
-void read_time_table(std::string_view module, FView<double> vtemps, int32_t npas1);
+// follows them, else T0 and increments summed in place; printed in a TEST
+// run.  The drivers read it before they reserve the step tables, the values
+// gathered as they come.
+void read_time_table(std::string_view module, FArray<double> &vtemps, int32_t npas1);
 
 // Prescribed values act at their full value and load cases are off unless
 // an option gives them a function.

@@ -60,8 +60,10 @@ double function_value(FArray<double> &table, FView<double> vtemps, int32_t j, in
     return f;
 }
 
-void read_time_table(std::string_view module, FView<double> vtemps, int32_t npas1) {
-    read_array(RecordPlace{module}, "VTEMPS(I),I=1,NPAS1", vtemps, npas1);
+void read_time_table(std::string_view module, FArray<double> &vtemps, int32_t npas1) {
+    // Gathered as the values come: a step count that the table cannot fill
+    // stops at the table's end before the step tables are reserved.
+    read_new_array(RecordPlace{module}, "VTEMPS(I),I=1,NPAS1", vtemps, npas1);
     std::string line;
     bool times = false;
     if (next_data_line(line)) {
@@ -74,7 +76,7 @@ void read_time_table(std::string_view module, FView<double> vtemps, int32_t npas
         for (int32_t i = 2; i <= npas1; ++i) vtemps(i) += vtemps(i - 1);
     if (typex.value == 0) {
         fwrite(esexe.listing_unit, "(//,10X,'T0,DT(I),I=1,NPAS :',/)");
-        imprva(npas1, vtemps);
+        imprva(npas1, vtemps.view());
     }
 }
 
@@ -241,7 +243,6 @@ bool mpli_rebuilds(int32_t k, double dt, double dt_previous, int32_t met) {
 void exmpli(int32_t npas1) {
     factorisations = 0;
     const int32_t ncl = condt.nset;
-    read_time_table("MPLI", vtemps.view(), npas1);
 
     pas.theta = 1.0;
     default_functions(vcond, vft, vtemps.view(), npas1);

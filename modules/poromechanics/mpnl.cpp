@@ -98,7 +98,7 @@ void allocate_mpnl_arrays(int32_t npas1) {
     for (FArray<double> *a : {&vut, &vui, &vdu, &vpt, &vpi, &vfg}) fresh_array(*a, ndlt);
     if (nlc > 0) fresh_array(vft, 2 * n1 * nlc);
     else vft.deallocate();
-    fresh_array(vtemps, n1);
+    // vtemps, the time table, is read by the driver before the others.
     fresh_array(ktrav, std::max({ncs * n1, c1 * nelt, ndlt}));
     fresh_array(vkgd, ndlt);
     if (ncs > 0) fresh_array(vcond, 2 * n1 * ncs);
@@ -214,14 +214,15 @@ void blmpnl() {
     // The element results hold every point's components, as in MPLI.
     cont.nsig = std::max(cont.nsig, pint.npg_max * cont.ncomp);
     try {
-        allocate_mpnl_arrays(npas1);
-        matrix.nbloc = 500;
         asse.nsym = 0;
         int32_t ntri = 1;
         if (meth.code == 3) {
             asse.nsym = 1;
             ntri = 2;
         }
+        read_time_table("MPNL", mpnl_m::vtemps, npas1);
+        allocate_mpnl_arrays(npas1);
+        matrix.nbloc = 500;
         gesma1(ntri, 2 * ntri, model::kld.view(), mpnl_m::keb.view(), mpnl_m::kpb.view(), matrix.nbloc);
         const int64_t l = matrix.nbloc == 1 ? int64_t{matrix.lbloc} : 2 * int64_t{matrix.lbloc};
         fresh_array(mpnl_m::vkgs, l);

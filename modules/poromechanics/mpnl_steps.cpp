@@ -398,7 +398,6 @@ struct Stepper {
 void exmpnl(int32_t npas1, double tol, int32_t imet1) {
     factorisations = 0;
     Stepper s{npas1, imet1, tol, 1, {}};
-    read_time_table("MPNL", vtemps.view(), npas1);
     pas.theta = meth.code == 0 ? 2.0 / 3.0 : 1.0;
     default_functions(vcond, vft, vtemps.view(), npas1);
     rgdt.icod = 0;

@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace voran {
 
@@ -302,10 +303,7 @@ void inmpvf(int32_t npas1, int32_t ncond, double tol, int32_t &isrc) {
         }
     if (cchar.nchar > 0) vft.fill(0.0);
 
-    const RecordPlace place{"MPVF"};
-    read_each(place, "DTINIT,DTMAX,VTEMPS(I=1,NPS1", 2 + int64_t{npas1}, [&](int64_t k) {
-        return k == 1 ? FRef(rmpvf.dtinit) : k == 2 ? FRef(rmpvf.dtmax) : FRef(vtemps(k - 2));
-    });
+    // DTINIT, DTMAX and the time table were read by the driver.
     check_mpvf_steps(rmpvf.dtinit, rmpvf.dtmax);
     MpvfOptions given;
     lempvf(ncond, npas1, isrc, given);
@@ -408,7 +406,16 @@ void blmpvf() {
            npas1 - 1);
 
     try {
+        // DTINIT, DTMAX and the time table follow NPAS1 in the data.  The
+        // times are gathered as they come, so that a step count that the
+        // record cannot fill stops at its end before the step tables are
+        // reserved.
+        std::vector<double> times;
+        read_each(RecordPlace{"MPVF"}, "DTINIT,DTMAX,VTEMPS(I=1,NPS1", 2 + int64_t{npas1}, [&](int64_t k) {
+            return k == 1 ? FRef(rmpvf.dtinit) : k == 2 ? FRef(rmpvf.dtmax) : FRef(times.emplace_back());
+        });
         allocate_arrays(npas1, ncond);
+        for (std::size_t i = 0; i < times.size(); ++i) mpvf_m::vtemps(static_cast<int64_t>(i) + 1) = times[i];
         matrix.nbloc = 500;
         asse.nsym = 1;
         gesma1(2, 4, model::kld.view(), mpvf_m::keb.view(), mpvf_m::kpb.view(), matrix.nbloc);

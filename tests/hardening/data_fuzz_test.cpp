@@ -1,11 +1,11 @@
-// Mutated data files: the bundled example and a few test studies, changed
-// the way data files go wrong (a number turned to 0, -1, a huge value or a
-// word; lines deleted, doubled or swapped; two modules swapped), each run by
-// voran of this build.  Every run must end as the program ends a run: exit
-// status 0, 1 or 2, within its time, with no sanitizer report.  The mutants
-// follow from a fixed seed; how many run depends on the time given
-// (VORAN_FUZZ_SECONDS, default 60).  Failing mutants are kept in
-// fuzz-failures/ of the build directory.
+// Mutated data files: the bundled example and test studies of every analysis
+// module, changed the way data files go wrong (a number turned to 0, -1, a
+// huge value or a word; lines deleted, doubled or swapped; two modules
+// swapped), each run by voran of this build.  Every run must end as the
+// program ends a run: exit status 0, 1 or 2, within its time, with no
+// sanitizer report.  The mutants follow from a fixed seed; how many run
+// depends on the time given (VORAN_FUZZ_SECONDS, default 60).  Failing
+// mutants are kept in fuzz-failures/ of the build directory.
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -71,7 +71,10 @@ std::string wind_study() {
 }
 
 // The studies the mutants start from: the bundled example, whole-model test
-// studies, and small models through each linear analysis module.
+// studies, small models through each linear analysis module, and one small
+// study of each non-linear, time-stepping, coupled, dynamic and output
+// module that the whole-run tests run (seeds/, one file a module, taken in
+// the order of their names so that the series stays the same).
 std::vector<std::string> seed_studies() {
     const fs::path root = VORAN_SOURCE_DIR;
     std::vector<std::string> seeds;
@@ -80,6 +83,11 @@ std::vector<std::string> seed_studies() {
                              "tests/e2e/cases/model-definition/etude_calc.data",
                              "tests/e2e/cases/solid-groups-models/etude_calc.data"})
         seeds.push_back(read_file(root / file));
+    std::vector<fs::path> module_seeds;
+    for (const auto &entry : fs::directory_iterator(root / "tests/hardening/seeds"))
+        if (entry.path().extension() == ".data") module_seeds.push_back(entry.path());
+    std::sort(module_seeds.begin(), module_seeds.end());
+    for (const auto &file : module_seeds) seeds.push_back(read_file(file));
     const std::string model = "EXEC\nCOOR\n2 0\n6 2\n0 0  1 0  2 0\n0 1  1 1  2 1\n"
                               "ELEM\n2 0\n2 1\n1 5 9\n1 2 5 4   2 3 6 5\nMBQ4 MBQ4\n1 1\n"
                               "four-node quadrilaterals\n1 1 0.0 2.0E5 0.3\n"
