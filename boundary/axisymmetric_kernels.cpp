@@ -15,7 +15,7 @@
 #include "boundary/kernel_parts.hpp"
 #include "boundary/kernels.hpp"
 
-#include "fe/rule_suppliers.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
 
 #include <cmath>
 

@@ -15,7 +15,7 @@
 #include "boundary/boundary_elements.hpp"
 #include "boundary/kernels.hpp"
 
-#include "fe/rule_suppliers.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "records/boundary.hpp"

@@ -24,7 +24,7 @@
 #include "boundary/kernel_parts.hpp"
 
 #include "fe/family_routines.hpp"
-#include "fe/rule_suppliers.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/stop.hpp"

@@ -3,7 +3,7 @@
 // evaluated as D_n^T T D_m with T = J^-T k J^-1 w det J (reference derivatives D).
 #include "fe/element_matrices.hpp"
 
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 
 #include <array>
 

@@ -5,7 +5,7 @@
 #include "fe/element_matrices.hpp"
 
 #include "fe/dense_products.hpp"
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
 

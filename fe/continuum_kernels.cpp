@@ -5,7 +5,7 @@
 #include "fe/continuum_kernels.hpp"
 
 #include "fe/element_matrices.hpp"
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 
 #include <cmath>
 #include <vector>

@@ -7,7 +7,7 @@
 // the axisymmetric forms dV carries c r, r the interpolated radius.
 #include "fe/element_matrices.hpp"
 
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 
 #include <array>
 

@@ -10,7 +10,7 @@
 
 #include "fe/dense_products.hpp"
 #include "fe/element_matrices.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "fe/solid_helpers.hpp"
 #include "kernel/messages.hpp"
 

@@ -7,7 +7,7 @@
 #include "fe/elasticity.hpp"
 
 #include "fe/dense_products.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "fe/solid_helpers.hpp"
 #include "kernel/messages.hpp"
 

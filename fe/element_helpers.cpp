@@ -3,7 +3,7 @@
 // tortho is in fe/strain_rotation.cpp).
 #include "fe/element_helpers.hpp"
 
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 #include <vector>
 #include "records/modules.hpp"
 

@@ -19,7 +19,7 @@
 // one tensor at every point).
 #pragma once
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/array.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"

@@ -5,7 +5,7 @@
 
 #include "fe/dense_products.hpp"
 #include "fe/dense_solvers.hpp"
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 #include "kernel/messages.hpp"
 
 #include <array>

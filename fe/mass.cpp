@@ -3,7 +3,7 @@
 // the same node block on the diagonal for every degree of freedom of a node.
 #include "fe/element_matrices.hpp"
 
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 #include "records/fe.hpp"
 #include "records/modules.hpp"
 
@@ -73,8 +73,8 @@ void masiso(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<
 } // namespace voran
 
 #include "fe/family_dispatch.hpp"
-#include "fe/integration.hpp"
 #include "fe/localisation.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/fortio/format.hpp"
 #include "records/kernel.hpp"
 

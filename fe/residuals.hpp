@@ -4,7 +4,7 @@
 // (reacnl).  `routine` stands for libele (tests pass a family of their own).
 #pragma once
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "kernel/array.hpp"
 

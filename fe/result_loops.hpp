@@ -13,7 +13,7 @@
 //   other: nothing is stored
 #pragma once
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/array.hpp"
 
 #include <cstdint>

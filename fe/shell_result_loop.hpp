@@ -4,7 +4,7 @@
 // property of their group, and the results are rearranged layer by layer.
 #pragma once
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/array.hpp"
 #include "records/model.hpp"
 

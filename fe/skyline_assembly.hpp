@@ -3,7 +3,7 @@
 // element vectors; the right-hand sides of the load cases.
 #pragma once
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/array.hpp"
 #include "records/fe.hpp"
 

@@ -5,10 +5,10 @@
 
 #include "fe/dense_solvers.hpp"
 #include "fe/elasticity.hpp"
-#include "fe/integration.hpp"
 #include "fe/recovery.hpp"
-#include "fe/rule_suppliers.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/messages.hpp"
 #include "records/fe.hpp"

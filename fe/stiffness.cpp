@@ -4,7 +4,7 @@
 #include "fe/element_matrices.hpp"
 
 #include "fe/dense_products.hpp"
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 #include "kernel/messages.hpp"
 
 #include <array>

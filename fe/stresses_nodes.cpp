@@ -5,8 +5,8 @@
 #include "fe/recovery.hpp"
 
 #include "fe/element_matrices.hpp"
-#include "fe/jacobian.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/jacobian.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "fe/strain_operators.hpp"
 
 #include <array>

@@ -3,9 +3,9 @@
 //   mode 0: strains (contrg writes eps_xy = gamma_xy / 2 third); other: stresses.
 #include "fe/recovery.hpp"
 
-#include "fe/integration.hpp"
-#include "fe/jacobian.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/shapes/jacobian.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "fe/strain_operators.hpp"
 #include "records/fe.hpp"
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "fe/family_routines.hpp"
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/array.hpp"
 #include "records/fe.hpp"
 

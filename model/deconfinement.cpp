@@ -9,7 +9,7 @@
 
 #include "fe/family_dispatch.hpp"
 #include "fe/mesh_queries.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"

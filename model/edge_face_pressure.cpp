@@ -9,8 +9,8 @@
 // secondary flux.
 #include "model/char.hpp"
 
-#include "fe/rule_suppliers.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "records/families.hpp"

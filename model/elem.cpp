@@ -1,7 +1,7 @@
 #include "model/elem.hpp"
 
 #include "fe/family_dispatch.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/arrlec.hpp"
 #include "kernel/display.hpp"

@@ -5,7 +5,7 @@
 // its centre) and the vertical forces go to degree of freedom 3n of node n.
 #include "model/char.hpp"
 
-#include "fe/rule_suppliers.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
 #include "kernel/messages.hpp"
 #include "model/data_records.hpp"
 #include "records/kernel.hpp"

@@ -2,10 +2,10 @@
 #include "output/increment_passes.hpp"
 
 #include "fe/family_dispatch.hpp"
-#include "fe/integration.hpp"
 #include "fe/localisation.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/result_loops.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"

@@ -4,7 +4,7 @@
 //   VOL = sum_e sum_k w_k det J_k,  SI = sum_e sum_k w_k det J_k sigma(k),
 // each point weighted with its own Jacobian.
 #include "fe/element_helpers.hpp"
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/messages.hpp"

@@ -3,7 +3,7 @@
 // non-symmetric element matrix) and VEVU's row-compressed assembly (assmsr).
 #pragma once
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/array.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"

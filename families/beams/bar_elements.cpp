@@ -4,7 +4,7 @@
 // for the bar's dimension.
 #include "families/beams/bars.hpp"
 
-#include "fe/rule_suppliers.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"

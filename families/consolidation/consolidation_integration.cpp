@@ -13,8 +13,8 @@
 #include "families/consolidation/consolidation.hpp"
 #include "families/solids/solids.hpp"
 
-#include "fe/integration.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/messages.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"

@@ -38,8 +38,8 @@
 
 #include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
-#include "fe/integration.hpp"
 #include "fe/local_frames.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/stop.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"

@@ -17,7 +17,7 @@
 
 #include "families/consolidation/reinforced_soil.hpp"
 #include "fe/element_types.hpp"
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"

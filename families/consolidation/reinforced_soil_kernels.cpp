@@ -6,7 +6,7 @@
 // geometry kind (families/consolidation/reinforced_soil.hpp).
 #include "families/consolidation/reinforced_soil.hpp"
 
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 
 #include <cmath>
 

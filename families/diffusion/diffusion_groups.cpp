@@ -5,7 +5,7 @@
 #include "families/diffusion/diffusion_models.hpp"
 
 #include "fe/element_types.hpp"
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"

@@ -13,7 +13,7 @@
 #include "fe/family_routines.hpp"
 
 #include "fe/element_types.hpp"
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"

@@ -32,8 +32,8 @@
 #include "fe/family_routines.hpp"
 
 #include "fe/element_helpers.hpp"
-#include "fe/integration.hpp"
 #include "fe/recovery.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/stop.hpp"
 #include "records/modules.hpp"
 

@@ -27,8 +27,8 @@
 #include "families/diffusion/thermo_hydric.hpp"
 #include "fe/family_routines.hpp"
 
-#include "fe/integration.hpp"
 #include "fe/recovery.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/stop.hpp"
 
 #include <array>

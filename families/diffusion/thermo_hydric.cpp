@@ -6,7 +6,7 @@
 
 #include "families/diffusion/diffusion_models.hpp"
 #include "families/diffusion/exchange_elements.hpp"
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

@@ -12,8 +12,8 @@
 // (DD . n >= 0, n the normal of the deformed face) gives nothing.
 #include "families/joints/family06.hpp"
 
-#include "fe/rule_suppliers.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 

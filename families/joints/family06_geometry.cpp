@@ -9,10 +9,10 @@
 // (d/deta in 2D, d/dzeta in 3D) measures the jump between the faces.
 #include "families/joints/family06.hpp"
 
-#include "fe/newton_cotes.hpp"
-#include "fe/rule_suppliers.hpp"
-#include "fe/shape_algebra.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/newton_cotes.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
+#include "fe/shapes/shape_algebra.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/stop.hpp"
 #include "records/modules.hpp"
 

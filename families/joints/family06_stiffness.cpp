@@ -22,8 +22,8 @@
 // positive in tension.
 #include "families/joints/family06.hpp"
 
-#include "fe/jacobian.hpp"
-#include "fe/newton_cotes.hpp"
+#include "fe/shapes/jacobian.hpp"
+#include "fe/shapes/newton_cotes.hpp"
 #include "records/kernel.hpp"
 #include "records/modules.hpp"
 

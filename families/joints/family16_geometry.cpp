@@ -4,7 +4,7 @@
 // so that the signed sum over both faces gives the jump.
 #include "families/joints/family16.hpp"
 
-#include "fe/rule_suppliers.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"

@@ -18,8 +18,8 @@
 
 #include "families/joints/family06.hpp"
 #include "fe/localisation.hpp"
-#include "fe/rule_suppliers.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"

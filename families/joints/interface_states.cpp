@@ -6,7 +6,7 @@
 #include "families/joints/interface_contact.hpp"
 
 #include "families/joints/family06.hpp"
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/display.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"

@@ -23,7 +23,7 @@
 #include "fe/continuum_kernels.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/element_matrices.hpp"
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 #include "kernel/fortio/format.hpp"
 #include "laws/porous/porous_media.hpp"
 #include "records/families.hpp"

@@ -25,7 +25,7 @@
 #include "fe/elasticity.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/element_matrices.hpp"
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "records/families.hpp"

@@ -4,9 +4,9 @@
 // points of the result rule (record nolint).
 #include "families/porous/family46.hpp"
 
-#include "fe/integration.hpp"
-#include "fe/jacobian.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/shapes/jacobian.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"

@@ -6,9 +6,9 @@
 #include "families/porous/family47.hpp"
 
 #include "fe/elasticity.hpp"
-#include "fe/integration.hpp"
-#include "fe/jacobian.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/shapes/jacobian.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "records/fe.hpp"
 
 #include <vector>

@@ -6,7 +6,7 @@
 #include "families/porous/family47.hpp"
 
 #include "families/porous/thermo_poro.hpp"
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 #include "kernel/stop.hpp"
 #include "laws/porous/multiphase.hpp"
 #include "laws/porous/porous_media.hpp"

@@ -19,7 +19,7 @@
 #include "families/solids/solids.hpp"
 #include "fe/element_types.hpp"
 #include "fe/family_routines.hpp"
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"

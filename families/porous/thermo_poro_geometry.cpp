@@ -9,9 +9,9 @@
 // from (k - 1) stride + 1.  Nodal fields one value per node.
 #include "families/porous/thermo_poro.hpp"
 
-#include "fe/integration.hpp"
-#include "fe/jacobian.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/shapes/jacobian.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "fe/solid_helpers.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/stop.hpp"

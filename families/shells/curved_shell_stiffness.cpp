@@ -13,7 +13,7 @@
 #include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/local_frames.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "families/shells/flat_facets.hpp"
 
 #include "fe/element_helpers.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "records/model.hpp"
 
 #include <array>

@@ -24,7 +24,7 @@
 #include "fe/solid_helpers.hpp"
 #include "records/families.hpp"
 
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/messages.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"

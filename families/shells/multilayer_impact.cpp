@@ -22,7 +22,7 @@
 #include "records/families.hpp"
 
 #include "fe/local_frames.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "laws/concrete/impact_concrete.hpp"

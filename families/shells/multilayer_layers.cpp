@@ -5,7 +5,7 @@
 #include "records/families.hpp"
 
 #include "fe/elasticity.hpp"
-#include "fe/rule_suppliers.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "laws/concrete/impact_concrete.hpp"

@@ -33,7 +33,7 @@
 
 #include "fe/dense_products.hpp"
 #include "fe/local_frames.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/gauss_point.hpp"

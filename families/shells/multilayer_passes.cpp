@@ -15,7 +15,7 @@
 #include "records/families.hpp"
 
 #include "fe/local_frames.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/messages.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"

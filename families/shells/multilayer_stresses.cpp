@@ -12,7 +12,7 @@
 #include "families/shells/multilayer.hpp"
 
 #include "fe/element_helpers.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "records/model.hpp"

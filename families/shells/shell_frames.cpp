@@ -1,7 +1,7 @@
 // Shell frames and Jacobians.
 #include "families/shells/shell_frames.hpp"
 
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 
 #include <cmath>
 

@@ -11,8 +11,8 @@
 #include "families/shells/family05.hpp"
 
 #include "fe/continuum_kernels.hpp"
-#include "fe/integration.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/shapes/shapes.hpp"
 
 #include <array>
 #include <cmath>

@@ -5,8 +5,8 @@
 // rule for mass.
 #include "families/shells/family05.hpp"
 
-#include "fe/rule_suppliers.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
+#include "fe/shapes/shapes.hpp"
 
 #include <array>
 #include <string>

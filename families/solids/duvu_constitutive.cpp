@@ -4,7 +4,7 @@
 // tensors as in laws/classical/classical.hpp (tension positive, the data's units).
 #include "families/solids/duvu_element.hpp"
 
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/gauss_point.hpp"

@@ -8,9 +8,9 @@
 //   Nodal stresses: xx, yy, xy, zz per node.
 #include "families/solids/family12.hpp"
 
-#include "fe/jacobian.hpp"
-#include "fe/rule_suppliers.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/jacobian.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/stop.hpp"
 #include "records/kernel.hpp"

@@ -9,10 +9,10 @@
 #include "fe/elasticity.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/element_matrices.hpp"
-#include "fe/integration.hpp"
-#include "fe/jacobian.hpp"
 #include "fe/local_frames.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/shapes/jacobian.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/stop.hpp"
 #include "records/fe.hpp"
 

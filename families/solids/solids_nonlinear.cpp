@@ -12,7 +12,7 @@
 #include "families/solids/solids.hpp"
 
 #include "fe/elasticity.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "fe/solid_helpers.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"

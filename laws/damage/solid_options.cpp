@@ -8,8 +8,8 @@
 // (Gx, 0, 0), (0, Gy, 0), (0, 0, Gz), (Gy, Gx, 0), (Gz, 0, Gx), (0, Gz, Gy).
 #include "laws/damage/solid_options.hpp"
 
-#include "fe/jacobian.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/jacobian.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/messages.hpp"
 #include "records/laws.hpp"
 

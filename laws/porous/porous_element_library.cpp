@@ -11,8 +11,8 @@
 #include "laws/porous/porous_media.hpp"
 
 #include "fe/dense_solvers.hpp"
-#include "fe/jacobian.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/jacobian.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "records/model.hpp"
 
 #include <array>

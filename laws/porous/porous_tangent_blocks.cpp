@@ -8,7 +8,7 @@
 #include "laws/porous/porous_media.hpp"
 
 #include "fe/element_matrices.hpp"
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 
 #include <array>
 #include <vector>

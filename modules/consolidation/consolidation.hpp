@@ -7,7 +7,7 @@
 // (DMGE).
 #pragma once
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/array.hpp"
 
 #include <cstdint>

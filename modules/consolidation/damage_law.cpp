@@ -3,7 +3,7 @@
 // gxy, ett), engineering shear; energies in the stress unit of E.
 #include "modules/consolidation/damage_law.hpp"
 
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 #include "kernel/stop.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"

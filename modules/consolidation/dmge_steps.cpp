@@ -16,10 +16,10 @@
 
 #include "fe/crout.hpp"
 #include "fe/family_dispatch.hpp"
-#include "fe/integration.hpp"
 #include "fe/localisation.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/result_loops.hpp"
+#include "fe/shapes/integration.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/clock.hpp"

@@ -3,7 +3,7 @@
 // element node slots (presnl, contnl, impermcsnl).
 #pragma once
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/array.hpp"
 
 #include <cstdint>

@@ -12,8 +12,8 @@
 
 #include "fe/element_vectors.hpp"
 #include "fe/family_dispatch.hpp"
-#include "fe/integration.hpp"
 #include "fe/localisation.hpp"
+#include "fe/shapes/integration.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"

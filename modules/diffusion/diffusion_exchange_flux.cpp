@@ -8,8 +8,8 @@
 #include "modules/diffusion/diffusion_services.hpp"
 
 #include "fe/element_vectors.hpp"
-#include "fe/integration.hpp"
 #include "fe/localisation.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/fortio/format.hpp"
 #include "laws/diffusion/diffusion_laws.hpp"
 #include "records/fe.hpp"

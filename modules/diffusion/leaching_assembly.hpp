@@ -7,7 +7,7 @@
 // row.  Equation, degree-of-freedom and node numbers coincide in VIZO.
 #pragma once
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/array.hpp"
 #include "records/fe.hpp"
 

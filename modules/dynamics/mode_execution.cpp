@@ -17,8 +17,8 @@
 
 #include "fe/crout.hpp"
 #include "fe/element_matrices.hpp"
-#include "fe/integration.hpp"
 #include "fe/nodal_print.hpp"
+#include "fe/shapes/integration.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/display.hpp"

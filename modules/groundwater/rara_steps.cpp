@@ -14,10 +14,10 @@
 
 #include "families/diffusion/diffusion_models.hpp"
 #include "fe/element_helpers.hpp"
-#include "fe/integration.hpp"
-#include "fe/jacobian.hpp"
 #include "fe/localisation.hpp"
 #include "fe/residuals.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/shapes/jacobian.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"

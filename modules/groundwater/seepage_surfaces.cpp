@@ -13,10 +13,10 @@
 #include "modules/diffusion/diffusion_services.hpp"
 
 #include "fe/family_dispatch.hpp"
-#include "fe/integration.hpp"
 #include "fe/localisation.hpp"
 #include "fe/mesh_queries.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"

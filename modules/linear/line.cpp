@@ -7,9 +7,9 @@
 #include "modules/linear/line.hpp"
 
 #include "fe/element_helpers.hpp"
-#include "fe/integration.hpp"
 #include "fe/mesh_queries.hpp"
 #include "fe/nodal_print.hpp"
+#include "fe/shapes/integration.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "fe/skyline_plan.hpp"
 #include "fe/workfiles.hpp"

@@ -8,9 +8,9 @@
 
 #include "fe/dense_solvers.hpp"
 #include "fe/element_helpers.hpp"
-#include "fe/integration.hpp"
 #include "fe/mesh_queries.hpp"
 #include "fe/nodal_print.hpp"
+#include "fe/shapes/integration.hpp"
 #include "fe/skyline_plan.hpp"
 #include "kernel/display.hpp"
 #include "kernel/drivers.hpp"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "fe/family_routines.hpp"
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/array.hpp"
 #include "records/laws.hpp"
 #include "records/model.hpp"

@@ -3,8 +3,8 @@
 // and the execution), and the initial constitutive pass (inipla).
 #include "fe/element_vectors.hpp"
 #include "fe/family_dispatch.hpp"
-#include "fe/integration.hpp"
 #include "fe/localisation.hpp"
+#include "fe/shapes/integration.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/display.hpp"
 #include "kernel/messages.hpp"

@@ -45,7 +45,7 @@ bool ilini(int32_t nside, int32_t k, std::string_view name);
 
 } // namespace voran
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "records/fe.hpp"
 
 namespace voran {

@@ -6,7 +6,7 @@
 
 #include "families/porous/family47.hpp"
 #include "fe/family_dispatch.hpp"
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"

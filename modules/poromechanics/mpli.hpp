@@ -3,7 +3,7 @@
 // them with its own work arrays.
 #pragma once
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/array.hpp"
 #include "records/fe.hpp"
 

@@ -4,7 +4,7 @@
 // here; the time stepping is exmpnl.
 #pragma once
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/array.hpp"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "tests/boundary/boundary_mesh.hpp"
 
 #include "boundary/boundary_elements.hpp"
-#include "fe/rule_suppliers.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "fe/crout.hpp"
 #include "fe/family_routines.hpp"
-#include "fe/integration.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/array.hpp"
 #include "laws/diffusion/diffusion_laws.hpp"
 #include "records/fe.hpp"

@@ -5,8 +5,8 @@
 // from the shape's full rule.
 #pragma once
 
-#include "fe/integration.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/array.hpp"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 // Infinite elements: stiffness and conductivity from the mapping Jacobian,
 // and the nodal recovery routines.
 #include "fe/element_matrices.hpp"
-#include "fe/integration.hpp"
 #include "fe/recovery.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "tests/fe/fe_fixture.hpp"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 // assembled by calgrd.
 #include "fe/element_matrices.hpp"
 #include "fe/family_routines.hpp"
-#include "fe/integration.hpp"
 #include "fe/recovery.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "model/char.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"

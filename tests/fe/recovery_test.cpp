@@ -1,8 +1,8 @@
 #include "fe/recovery.hpp"
 
 #include "fe/elasticity.hpp"
-#include "fe/integration.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"

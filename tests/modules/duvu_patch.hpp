@@ -11,7 +11,7 @@
 // uniform stresses `sigma` in plane strain (E = 1300, nu = 0.3).
 #pragma once
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/startup.hpp"
 #include "kernel/unit_table.hpp"

@@ -10,7 +10,7 @@
 // 22 that no element carries.
 #pragma once
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/startup.hpp"
 #include "kernel/unit_table.hpp"

@@ -8,7 +8,7 @@
 #include "families/consolidation/consolidation.hpp"
 #include "fe/family_routines.hpp"
 
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "records/families.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"

@@ -8,7 +8,7 @@
 #include "families/damage/damage_diffusion.hpp"
 #include "fe/family_routines.hpp"
 
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/fortio/format.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"

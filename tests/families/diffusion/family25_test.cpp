@@ -7,7 +7,7 @@
 #include "families/diffusion/family25.hpp"
 #include "fe/family_routines.hpp"
 
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"

@@ -4,7 +4,7 @@
 // the initial stresses of the points projected on their frames.
 #include "families/joints/interface_contact.hpp"
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/initial_values.hpp"
 #include "records/kernel.hpp"

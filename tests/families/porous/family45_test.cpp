@@ -11,7 +11,7 @@
 #include "laws/porous/porous_media.hpp"
 #include "records/families.hpp"
 
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/stop.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"

@@ -13,7 +13,7 @@
 #include "records/families.hpp"
 
 #include "fe/elasticity.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "kernel/stop.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"

@@ -11,7 +11,7 @@
 #include "records/families.hpp"
 
 #include "families/porous/thermo_poro.hpp"
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"

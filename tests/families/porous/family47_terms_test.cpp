@@ -8,7 +8,7 @@
 
 #include "families/porous/thermo_poro.hpp"
 #include "fe/elasticity.hpp"
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "laws/porous/multiphase.hpp"
 #include "laws/porous/porous_media.hpp"
 #include "records/families.hpp"

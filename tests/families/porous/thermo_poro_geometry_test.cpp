@@ -3,7 +3,7 @@
 // the stresses, contents of a uniform field and the dissipation of model 43.
 #include "families/porous/thermo_poro.hpp"
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"

@@ -4,7 +4,7 @@
 #include "families/porous/thermo_poro.hpp"
 
 #include "fe/elasticity.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "laws/porous/porous_media.hpp"
 #include "records/model.hpp"
 

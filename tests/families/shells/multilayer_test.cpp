@@ -9,7 +9,7 @@
 #include "fe/family_routines.hpp"
 #include "records/families.hpp"
 
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"

@@ -4,7 +4,7 @@
 // the packing of symmetric tensors.
 #include "families/shells/shell_frames.hpp"
 
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 
 #include <gtest/gtest.h>
 

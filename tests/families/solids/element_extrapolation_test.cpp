@@ -7,8 +7,8 @@
 #include "fe/solid_helpers.hpp"
 
 #include "fe/family_dispatch.hpp"
-#include "fe/rule_suppliers.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"

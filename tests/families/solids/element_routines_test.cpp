@@ -4,7 +4,7 @@
 #include "families/solids/solids.hpp"
 #include "fe/family_routines.hpp"
 
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"

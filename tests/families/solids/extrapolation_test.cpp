@@ -1,8 +1,8 @@
 // Extrapolation of point values to the nodes of the higher-order triangles.
 #include "fe/solid_helpers.hpp"
 
-#include "fe/rule_suppliers.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "records/families.hpp"
 
 #include "fe/dense_products.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "kernel/fortio/format.hpp"
 #include "records/fe.hpp"

@@ -15,7 +15,7 @@
 
 #include "fe/dense_products.hpp"
 #include "fe/family_dispatch.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"

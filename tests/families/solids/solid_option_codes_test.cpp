@@ -5,7 +5,7 @@
 // principal states; law numbers without a law give nothing.
 #include "fe/family_routines.hpp"
 
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/laws.hpp"

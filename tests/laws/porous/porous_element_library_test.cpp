@@ -3,7 +3,7 @@
 // fluxes and the mixed-type test, against closed forms on simple elements.
 #include "laws/porous/porous_media.hpp"
 
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "records/model.hpp"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // digits and the seepage surfaces (records, refusals, hold and free).
 #include "modules/diffusion/diffusion_services.hpp"
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/fortio/units.hpp"
 #include "model/cond.hpp"
 #include "records/fe.hpp"

@@ -8,7 +8,7 @@
 // block that hydrates without exchange: a uniform temperature rise
 // Q / (C / dt - dQ/dT), Q the heat rate of the law at the start.
 #include "fe/crout.hpp"
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "fe/workfiles.hpp"
 #include "modules/diffusion/dtth.hpp"
 #include "modules/linear/line.hpp"

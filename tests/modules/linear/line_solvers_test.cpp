@@ -10,7 +10,7 @@
 // The same models also check that the compressed-column matrix of the sparse
 // paths equals the skyline matrix entry by entry, with the real element
 // routines of the plane-strain and 3D solid families.
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "kernel/config.hpp"
 #include "kernel/dialogue.hpp"

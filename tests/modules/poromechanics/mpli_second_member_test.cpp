@@ -6,7 +6,7 @@
 // prescribed value is non-zero (cond word 3 = 0).
 #include "modules/poromechanics/mpli.hpp"
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/run_files.hpp"
 #include "records/families.hpp"
 #include "records/fe.hpp"

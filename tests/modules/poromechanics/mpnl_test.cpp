@@ -4,7 +4,7 @@
 // can use are refused as read.
 #include "modules/poromechanics/mpnl.hpp"
 
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/run_files.hpp"
 #include "modules/poromechanics/mpli.hpp"

@@ -1,10 +1,10 @@
 // Jacobians of the worked elements, and the stops for a non-positive
 // determinant (message 700) and a wrong dimension (1001).
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 
-#include "fe/shapes.hpp"
-#include "fe_fixture.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "records/fe.hpp"
+#include "tests/fe/fe_fixture.hpp"
 
 #include <gtest/gtest.h>
 

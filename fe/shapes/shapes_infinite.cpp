@@ -13,9 +13,9 @@
 //   3: G- = 2A ln(1-t),             G0 = 2A(ln 2 - ln(1-t)),          A = 1/(2 ln 2)
 // (code 3 keeps the single-precision ln 2 and 1/(2 ln 2) of its constants).
 // IT4 maps both directions with m-(t) = -2t/(1-t), m0(t) = (1+t)/(1-t).
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 
-#include "fe/shape_algebra.hpp"
+#include "fe/shapes/shape_algebra.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/stop.hpp"
 #include "records/kernel.hpp"

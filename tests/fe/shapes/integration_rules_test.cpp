@@ -1,10 +1,10 @@
 // Integration rules: every rule integrates the polynomials of its stated
 // degree exactly over its reference domain; point order, reduced rules and
 // the stop for a shape without a rule.
-#include "fe/integration.hpp"
-#include "fe/rule_suppliers.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
 
-#include "fe_fixture.hpp"
+#include "tests/fe/fe_fixture.hpp"
 
 #include <gtest/gtest.h>
 

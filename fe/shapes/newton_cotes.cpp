@@ -1,6 +1,6 @@
 // Closed Newton-Cotes rules on [-1, 1] (Simpson, three-eighths and Boole),
 // with the stored 13-decimal weights.
-#include "fe/newton_cotes.hpp"
+#include "fe/shapes/newton_cotes.hpp"
 
 #include "kernel/stop.hpp"
 

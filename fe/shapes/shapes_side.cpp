@@ -4,9 +4,9 @@
 // Edge codes: 2 (nodes at xi = -1, +1), 32 (-1, +1, 0), 33 (-1, +1, -1/3,
 // 1/3), 34 (-1, +1, -1/2, 0, 1/2): Lagrange polynomials on the segment.
 // Face codes: 3, 6, 4, 8, 9, 99 use the plane shapes T3, T6, Q4, Q8, Q9, QT.
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 
-#include "fe/shape_algebra.hpp"
+#include "fe/shapes/shape_algebra.hpp"
 #include "kernel/messages.hpp"
 #include "records/model.hpp"
 

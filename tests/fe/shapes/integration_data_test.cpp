@@ -1,11 +1,11 @@
 // Integration-point work blocks (areas, products, hand-computed values),
 // initial stresses at the points, and the integration-data work file with
 // its one-block cache.
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 
-#include "fe_fixture.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
+#include "tests/fe/fe_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,11 @@
 //     (j fastest), each NDIM x NDIM block row by row   NDIM^2 INEL (INEL + 1) / 2
 //   5 sum_g w(g) N(i, g) N(j, g), j = i..INEL, row by row   INEL (INEL + 1) / 2
 // The sums of areas 4 and 5 are in reference coordinates (no Jacobian).
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 
 #include "fe/family_dispatch.hpp"
-#include "fe/shape_algebra.hpp"
-#include "fe/shapes.hpp"
+#include "fe/shapes/shape_algebra.hpp"
+#include "fe/shapes/shapes.hpp"
 #include "fe/workfiles.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"

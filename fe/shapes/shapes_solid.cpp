@@ -8,9 +8,9 @@
 // H27 is the tensor product of the quadratic Lagrange factors.
 // Prisms: triangle functions in (xi, eta), lambda = 1 - xi - eta, times
 // factors in zeta.  Tetrahedra: mu = 1 - xi - eta - zeta.
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 
-#include "fe/shape_algebra.hpp"
+#include "fe/shapes/shape_algebra.hpp"
 #include "kernel/messages.hpp"
 
 #include <array>

@@ -1,7 +1,7 @@
 // Gauss-Legendre, triangle and tetrahedron rules.  The values are the
 // stored constants of the rules (13 decimals for Gauss-Legendre; b and d of
 // the 12-point triangle rule rounded to 4-byte precision), not recomputed.
-#include "fe/rule_suppliers.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
 
 #include "kernel/messages.hpp"
 

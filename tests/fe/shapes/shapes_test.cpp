@@ -1,9 +1,9 @@
 // Shape functions of the finite shapes: Kronecker property at the nodes,
 // partition of unity, exact derivatives (checked against central
 // differences), and the worked values of the plane and solid shapes.
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 
-#include "fe_fixture.hpp"
+#include "tests/fe/fe_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Infinite elements: field functions (Kronecker property, sum 1 - L+),
 // mapping derivatives (summing to zero for every accepted decay code), the
 // worked IQ6 value and the stops of intr2i.
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 
-#include "fe_fixture.hpp"
+#include "tests/fe/fe_fixture.hpp"
 
 #include <gtest/gtest.h>
 

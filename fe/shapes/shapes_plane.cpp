@@ -9,9 +9,9 @@
 // of the mid-side functions of its present adjacent edges, which is what
 // lets QT drop any subset of its mid-side nodes.
 // Triangles use the area coordinates xi, eta and lambda = 1 - xi - eta.
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 
-#include "fe/shape_algebra.hpp"
+#include "fe/shapes/shape_algebra.hpp"
 #include "kernel/messages.hpp"
 
 #include <array>

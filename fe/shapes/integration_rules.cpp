@@ -3,11 +3,11 @@
 // n x n rule is (x(i), x(j)) with weight w(i) w(j); a prism takes the
 // triangle point outer and the Gauss point in zeta inner.  ICOD 11 gives
 // the reduced rule of Q8, KLB3, T6, T10 (plane), H20 and T10 (solid).
-#include "fe/integration.hpp"
+#include "fe/shapes/integration.hpp"
 
-#include "fe/newton_cotes.hpp"
-#include "fe/rule_suppliers.hpp"
-#include "fe/shape_algebra.hpp"
+#include "fe/shapes/newton_cotes.hpp"
+#include "fe/shapes/rule_suppliers.hpp"
+#include "fe/shapes/shape_algebra.hpp"
 #include "kernel/messages.hpp"
 
 #include <array>

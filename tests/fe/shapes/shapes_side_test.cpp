@@ -1,8 +1,8 @@
 // Side shape functions and the unit normals of sides.
-#include "fe/shapes.hpp"
+#include "fe/shapes/shapes.hpp"
 
-#include "fe_fixture.hpp"
 #include "records/model.hpp"
+#include "tests/fe/fe_fixture.hpp"
 
 #include <gtest/gtest.h>
 

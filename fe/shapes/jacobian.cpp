@@ -1,5 +1,5 @@
 // Jacobian matrix, determinant and inverse at a point.
-#include "fe/jacobian.hpp"
+#include "fe/shapes/jacobian.hpp"
 
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
