@@ -339,6 +339,34 @@ void decolo(FView<double> sig, FView<double> dsig, FView<int32_t> ktac, int32_t 
     });
 }
 
+namespace {
+
+// What the Coulomb criterion of laws 2 and 4 judges at an interface point:
+// the normal stress, the resultant tangential stress and the shear measure
+// (in 3D law 2 judges each tangent on its own, law 4 their resultant).
+struct CoulombPoint {
+    double sn = 0.0, t = 0.0, shear = 0.0, t1 = 0.0, t2 = 0.0;
+    double criterion(double c, double tanphi) const { return sn * tanphi + shear - c; }
+};
+
+CoulombPoint coulomb_point(int32_t law, int32_t ndim, FView<double> vsig, int64_t at) {
+    CoulombPoint p;
+    if (ndim == 2) {
+        p.sn = vsig(at + 2);
+        p.t = vsig(at + 3);
+        p.shear = std::fabs(p.t);
+    } else {
+        p.sn = vsig(at + 3);
+        p.t2 = vsig(at + 5);
+        p.t1 = vsig(at + 6);
+        p.t = std::sqrt(p.t1 * p.t1 + p.t2 * p.t2);
+        p.shear = law == 2 ? std::max(std::fabs(p.t1), std::fabs(p.t2)) : p.t;
+    }
+    return p;
+}
+
+} // namespace
+
 void frotte(FView<int32_t> ktac, FView<double> vsig, FView<double> vcrit, int32_t &friction, int32_t &reassemble) {
     const int32_t slots = tact2.word(1), ndim = codl.ndim;
     const int64_t n = int64_t{slots} * tact2.word(12);
@@ -362,10 +390,11 @@ void frotte(FView<int32_t> ktac, FView<double> vsig, FView<double> vcrit, int32_
                     friction = 1;
                 }
             };
+            const CoulombPoint q = coulomb_point(law, ndim, vsig, at);
             if (ndim == 2) {
-                const double sn = vsig(at + 2), t = vsig(at + 3);
-                if (std::fabs(t) < kTiny) continue;
-                const double f = sn * tanphi + std::fabs(t) - c;
+                const double t = q.t;
+                if (q.shear < kTiny) continue;
+                const double f = q.criterion(c, tanphi);
                 vcrit(slot) = f;
                 const auto start = [&] {
                     if (f > 0.0) {
@@ -382,20 +411,18 @@ void frotte(FView<int32_t> ktac, FView<double> vsig, FView<double> vcrit, int32_
                 else if (law == 4 && code == jproc::contact)
                     start();
             } else {
-                const double sn = vsig(at + 3), t2 = vsig(at + 5), t1 = vsig(at + 6);
                 if (law == 2) {
-                    if (code == jproc::closing || std::fabs(t1) + std::fabs(t2) < kTiny) continue;
-                    const double f1 = std::fabs(t1) + sn * tanphi - c, f2 = std::fabs(t2) + sn * tanphi - c;
+                    if (code == jproc::closing || std::fabs(q.t1) + std::fabs(q.t2) < kTiny) continue;
+                    const double f = q.criterion(c, tanphi);
                     if (code == jproc::sliding)
-                        stop_or_keep(std::max(f1, f2), jproc::stopping);
-                    else if (f1 > 0.0 || f2 > 0.0) {
+                        stop_or_keep(f, jproc::stopping);
+                    else if (f > 0.0) {
                         code = jproc::starting_to_slide;
                         friction = reassemble = 1;
                     }
                 } else {
-                    const double t = std::sqrt(t1 * t1 + t2 * t2);
-                    if (t < kTiny) continue;
-                    const double f = sn * tanphi + t - c;
+                    if (q.shear < kTiny) continue;
+                    const double f = q.criterion(c, tanphi);
                     if (code == jproc::contact && f > 0.0) {
                         code = jproc::starting_to_slide;
                         friction = reassemble = 1;
@@ -420,24 +447,12 @@ int32_t friction_excess(FView<int32_t> ktac, FView<double> vsig, double tol,
         for (int32_t k = 1; k <= p; ++k) {
             const int32_t code = ktac((e - 1) * slots + k);
             if (code <= 0 || code == jproc::closing) continue;
-            const int64_t at = stress_at(e, k);
-            double sn = 0.0, t = 0.0, shear = 0.0;
-            if (ndim == 2) {
-                sn = vsig(at + 2);
-                t = vsig(at + 3);
-                shear = std::fabs(t);
-            } else {
-                sn = vsig(at + 3);
-                const double t2 = vsig(at + 5), t1 = vsig(at + 6);
-                t = std::hypot(t1, t2);
-                // Law 2 judges each tangent on its own.
-                shear = law == 2 ? std::max(std::fabs(t1), std::fabs(t2)) : t;
-            }
-            if (shear < kTiny) continue;
-            const double f = sn * tanphi + shear - c;
-            if (f <= tol * (std::fabs(c) + std::fabs(sn) * tanphi + shear)) continue;
+            const CoulombPoint q = coulomb_point(law, ndim, vsig, stress_at(e, k));
+            if (q.shear < kTiny) continue;
+            const double f = q.criterion(c, tanphi);
+            if (f <= tol * (std::fabs(c) + std::fabs(q.sn) * tanphi + q.shear)) continue;
             ++count;
-            report(ie, k, sn, t, f);
+            report(ie, k, q.sn, q.t, f);
         }
     });
     return count;

@@ -4,6 +4,7 @@
 // the stop with message 200 beyond it) and Mohr-Coulomb triaxial tests on
 // one axisymmetric and one 3D element (the stresses stay the applied ones
 // below failure, the run stops above it).
+#include "data_text.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -21,21 +22,6 @@
 
 namespace voran::whole {
 namespace {
-
-std::string real(double v) {
-    std::ostringstream s;
-    s.precision(17);
-    s << v;
-    return s.str();
-}
-
-// The values, eight to a line (data lines are read up to their width).
-template <class T> std::string line_of(const std::vector<T> &v) {
-    std::ostringstream s;
-    s.precision(17);
-    for (size_t i = 0; i < v.size(); ++i) s << (i % 8 == 0 ? (i ? "\n" : "") : " ") << v[i];
-    return s.str() + "\n";
-}
 
 // A plane model of quadrilaterals: node coordinates, connectivity, one
 // element type and one material record.

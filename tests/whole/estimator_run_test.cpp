@@ -4,6 +4,7 @@
 // per group with the layout of the group's elements, stop on a group of
 // another material model, and estimate the error of Lamé's thick cylinder
 // with an index that approaches 1 as the mesh is refined.
+#include "data_text.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -22,20 +23,6 @@ namespace voran::whole {
 namespace {
 
 constexpr double kE = 1000.0, kNu = 0.3;
-
-std::string real(double v) {
-    std::ostringstream s;
-    s.precision(17);
-    s << v;
-    return s.str();
-}
-
-template <class T> std::string line_of(const std::vector<T> &v) {
-    std::ostringstream s;
-    s.precision(17);
-    for (size_t i = 0; i < v.size(); ++i) s << (i % 8 == 0 ? (i ? "\n" : "") : " ") << v[i];
-    return s.str() + "\n";
-}
 
 // A model: nodes, elements with their type and group, one material record
 // per group, prescribed displacements, the load modules.
