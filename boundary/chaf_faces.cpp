@@ -271,7 +271,9 @@ void assprf(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             pref3d(vfef, vcoef, vdnf, vdfe, nnf, kind, ndl);
         if (esexe.mexe >= 4) {
             fwrite(esexe.listing_unit, "(//,10X,'VECTEURS CONTRAINTES NODAUX, ELEMENT:',I7,/)", i);
-            print_values(vfef, int64_t{ndl} * nnf);
+            FItems items;
+            for (int64_t k = 1; k <= int64_t{ndl} * nnf; ++k) items.emplace_back(vfef(k));
+            if (!items.empty()) fwrite_items(esexe.listing_unit, "(5X,10E12.5)", items);
         }
         int64_t r = 0;
         for (const int32_t s : slot_of) {

@@ -397,6 +397,44 @@ TEST_F(Chaf, ReportAndKeywords) {
     EXPECT_EQ(sets().size(), 1u);
 }
 
+// With MEXE 3 the face tables, the values read and the angles by face
+// position; with MEXE 4 the nodal vectors of each face.
+TEST_F(Chaf, FaceTablesAndValuesAtMexe3And4) {
+    chain(2);
+    ASSERT_EQ(run(" 4\nPNU\n 2 2\n 1 2 2 3\n 1. 2. 3. 4.\nREP\n 2 2\n 1 2 2 3\n 1\n 90.\n 1 1 1 1\n"), -1);
+    const std::string list = listing();
+    const std::string blank24(24, ' ');
+    const std::string faces = "          1          1     2" + blank24 + "      2          2     3\n";
+    const std::string values = std::string(21, ' ') + "  0.100E+01  0.200E+01  0.300E+01  0.400E+01\n";
+    const std::string angles = std::string(21, ' ') + "  0.900E+02  0.900E+02  0.900E+02  0.900E+02\n";
+    const std::string heading = "   NUMERO" + std::string(13, ' ') + "NUMEROTATION" + std::string(15, ' ') + "NUMERO";
+    for (const std::string &l :
+         {faces, values, angles, heading,
+          std::string("              + VALEURS DE LA PRESSION NON UNIFORME ( 2 VALEURS PAR FACE) :\n\n"),
+          std::string("          VECTEURS CONTRAINTES NODAUX, ELEMENT:      2\n\n"
+                      "      0.00000E+00-0.30000E+01 0.00000E+00-0.40000E+01\n"),
+          std::string("               ANGLES DEFINISSANT LES CHANGEMENTS DE REPERE :\n\n")})
+        EXPECT_NE(list.find(l), std::string::npos) << l << "\n--- in ---\n" << list;
+}
+
+// exchaf clears the values with the flags: an unknown that no option
+// prescribes has no value left from earlier use of the area.
+TEST_F(Chaf, TheValuesAreClearedWithTheFlags) {
+    chain(1);
+    FArray<int32_t> itrav(8), kcls(4);
+    FArray<double> vtrav(4), vcoef(6), vfef(6), vdnf(18), vdfe(6), vcls(4);
+    kcls.fill(1);
+    vcls.fill(99.0);
+    model::vdimp.allocate(codl.ndlt + 4);
+    data("SOL\n 0\n 2\n 1 2\n 1\n 5.\n 0\n");
+    exchaf(equa_m::kdldc.view(), equa_m::kdeq.view(), vcoef.view(), vfef.view(), vdnf.view(), vdfe.view(),
+           itrav.view(), vtrav.view(), kcls.view(), vcls.view());
+    EXPECT_EQ(chaf.nclt, 1);
+    EXPECT_EQ(kcls(1), 3);
+    const double want[4] = {0.0, 0.0, 5.0, 0.0};
+    for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(vcls(k), want[k - 1]) << k;
+}
+
 // Until module EQUA's numbering is built, a CHAF ends at its placeholder.
 TEST_F(Chaf, TheNumberingIsAPlaceholder) {
     chain(1);
