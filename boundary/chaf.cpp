@@ -104,27 +104,28 @@ void check_secondary_unknowns() {
 
 void print_summary() {
     const int32_t lu = esexe.listing_unit;
-    fwrite(lu, "(//10X,A,I6)", std::string("NOMBRE TOTAL DE DEGRES DE LIBERTE SUR LES INCONNUES SECONDAIRES..............="),
-           chdl.nddt);
-    fwrite(lu, "(10X,A,I6)", std::string("NOMBRE DE CONDITIONS AUX LIMITES NULLES SUR LES INCONNUES SECONDAIRES........="),
-           chaf.nclz);
-    fwrite(lu, "(10X,A,I6)", std::string("NOMBRE DE CONDITIONS AUX LIMITES NON NULLES SUR LES INCONNUES SECONDAIRES....="),
-           chaf.nclnz);
-    fwrite(lu, "(10X,A,I6)", std::string("NOMBRE TOTAL DE CONDITIONS AUX LIMITES SUR LES INCONNUES SECONDAIRES.........="),
-           chaf.nclt);
-    fwrite(lu, "(10X,A,I6)", std::string("NOMBRE D EQUATIONS...........................................................="),
-           reso.neq);
-    fwrite(lu, "(10X,A,I6)", std::string("NOMBRE DE CHANGEMENTS DE REPERE SUR LES INCONNUES SECONDAIRES................="),
-           chaf.nrep);
+    fwrite(lu, "(//10X,A,I6)",
+           std::string("NOMBRE TOTAL DE DEGRES DE LIBERTE SUR LES INCONNUES SECONDAIRES..............="), chdl.nddt);
+    fwrite(lu, "(10X,A,I6)",
+           std::string("NOMBRE DE CONDITIONS AUX LIMITES NULLES SUR LES INCONNUES SECONDAIRES........="), chaf.nclz);
+    fwrite(lu, "(10X,A,I6)",
+           std::string("NOMBRE DE CONDITIONS AUX LIMITES NON NULLES SUR LES INCONNUES SECONDAIRES....="), chaf.nclnz);
+    fwrite(lu, "(10X,A,I6)",
+           std::string("NOMBRE TOTAL DE CONDITIONS AUX LIMITES SUR LES INCONNUES SECONDAIRES.........="), chaf.nclt);
+    fwrite(lu, "(10X,A,I6)",
+           std::string("NOMBRE D EQUATIONS...........................................................="), reso.neq);
+    fwrite(lu, "(10X,A,I6)",
+           std::string("NOMBRE DE CHANGEMENTS DE REPERE SUR LES INCONNUES SECONDAIRES................="), chaf.nrep);
     // Nodes and faces of the options that matched no slot or element were
     // warned about one by one; their count closes the block.
     if (chaf_m::ignored > 0)
-        fwrite(lu, "(10X,A,I6)", std::string("NOMBRE DE NOEUDS ET DE FACES SANS ELEMENT FRONTIERE (IGNORES)...............="),
+        fwrite(lu, "(10X,A,I6)",
+               std::string("NOMBRE DE NOEUDS ET DE FACES SANS ELEMENT FRONTIERE (IGNORES)...............="),
                chaf_m::ignored);
-    fwrite(lu, "(/10X,A,I7)", std::string("LARGEUR DE BANDE MAXIMUM.....................................................="),
-           reso.hmax);
-    fwrite(lu, "(10X,A,I7)", std::string("LARGEUR DE BANDE MOYENNE.....................................................="),
-           reso.hmean);
+    fwrite(lu, "(/10X,A,I7)",
+           std::string("LARGEUR DE BANDE MAXIMUM.....................................................="), reso.hmax);
+    fwrite(lu, "(10X,A,I7)",
+           std::string("LARGEUR DE BANDE MOYENNE.....................................................="), reso.hmean);
 }
 
 // The prescribed secondary unknowns element by element and slot by slot.
@@ -223,7 +224,9 @@ void read_condition_file(FView<int32_t> itrav, FView<double> vtrav, FView<int32_
 
 void print_group(int32_t igen, int32_t np, int32_t idl, FView<int32_t> knum, FView<double> vf) {
     const int32_t lu = esexe.listing_unit;
-    fwrite(lu, igen == 1 ? "(/9X,'* GENERATION DE',I7,'  NUMEROS DE NOEUDS')" : "(/9X,'* LECTURE DE',I7,'  NUMEROS DE NOEUDS')",
+    fwrite(lu,
+           igen == 1 ? "(/9X,'* GENERATION DE',I7,'  NUMEROS DE NOEUDS')"
+                     : "(/9X,'* LECTURE DE',I7,'  NUMEROS DE NOEUDS')",
            np);
     fwrite(lu, "(/14X,'+ NUMEROS DES NOEUDS :')");
     FItems nodes, values;

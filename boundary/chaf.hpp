@@ -60,10 +60,8 @@ void intn(FView<double> c, int32_t ndim, int32_t nnf);
 // The nodal vectors b (ndl per node) of a face from its coordinates x, the
 // derivative table c and the input values d: the pressure along the unit
 // normal, the shear along the unit tangent (2D), the other kinds copied.
-void pref2d(FView<double> b, FView<double> x, FView<double> c, FView<double> d, int32_t nnf, int32_t kind,
-            int32_t ndl);
-void pref3d(FView<double> b, FView<double> x, FView<double> c, FView<double> d, int32_t nnf, int32_t kind,
-            int32_t ndl);
+void pref2d(FView<double> b, FView<double> x, FView<double> c, FView<double> d, int32_t nnf, int32_t kind, int32_t ndl);
+void pref3d(FView<double> b, FView<double> x, FView<double> c, FView<double> d, int32_t nnf, int32_t kind, int32_t ndl);
 // Option REP: frames of the slots of the boundary elements that the faces
 // repeat; krepn and vrepv are the entries after the node frames.
 void chred(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> itrav, FView<double> vtrav,

@@ -48,20 +48,28 @@ const char *kind_title(int32_t kind) {
 void print_value_heading(int32_t kind, int32_t nnelp) {
     const int32_t lu = esexe.listing_unit;
     switch (kind) {
-    case 1: fwrite(lu, "(/14X,A,A/)", std::string("+ VALEUR DE LA PRESSION UNIFORMEMENT"), std::string(" REPARTIE :")); break;
-    case 2: fwrite(lu, "(/14X,A,I2,A/)", std::string("+ VALEURS DE LA PRESSION NON UNIFORME ("), nnelp,
-                   std::string(" VALEURS PAR FACE) :"));
+    case 1:
+        fwrite(lu, "(/14X,A,A/)", std::string("+ VALEUR DE LA PRESSION UNIFORMEMENT"), std::string(" REPARTIE :"));
         break;
-    case 3: fwrite(lu, "(/14X,A,A/)", std::string("+ VALEUR DU CISAILLEMENT UNIFORMEMENT"), std::string(" REPARTI :")); break;
-    case 4: fwrite(lu, "(/14X,A,I2,A/)", std::string("+ VALEURS DU CISAILLEMENT NON UNIFORME ("), nnelp,
-                   std::string(" VALEURS PAR FACE) :"));
+    case 2:
+        fwrite(lu, "(/14X,A,I2,A/)", std::string("+ VALEURS DE LA PRESSION NON UNIFORME ("), nnelp,
+               std::string(" VALEURS PAR FACE) :"));
         break;
-    case 7: fwrite(lu, "(/14X,A,I1,A,I1,A/)", std::string("+ VALEURS DES FORCES DE SURFACE ("), codl.ndim,
-                   std::string("*"), nnelp, std::string(" VALEURS PAR FACE) :"));
+    case 3:
+        fwrite(lu, "(/14X,A,A/)", std::string("+ VALEUR DU CISAILLEMENT UNIFORMEMENT"), std::string(" REPARTI :"));
+        break;
+    case 4:
+        fwrite(lu, "(/14X,A,I2,A/)", std::string("+ VALEURS DU CISAILLEMENT NON UNIFORME ("), nnelp,
+               std::string(" VALEURS PAR FACE) :"));
+        break;
+    case 7:
+        fwrite(lu, "(/14X,A,I1,A,I1,A/)", std::string("+ VALEURS DES FORCES DE SURFACE ("), codl.ndim, std::string("*"),
+               nnelp, std::string(" VALEURS PAR FACE) :"));
         break;
     case 8: fwrite(lu, "(/14X,A/)", std::string("+ VALEUR DU FLUX UNIFORMEMENT REPARTI :")); break;
-    default: fwrite(lu, "(/14X,A,I2,A/)", std::string("+ VALEURS DU FLUX NON UNIFORME ("), nnelp,
-                    std::string(" VALEURS PAR FACE) :"));
+    default:
+        fwrite(lu, "(/14X,A,I2,A/)", std::string("+ VALEURS DU FLUX NON UNIFORME ("), nnelp,
+               std::string(" VALEURS PAR FACE) :"));
         break;
     }
 }
@@ -242,7 +250,8 @@ void assprf(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             int32_t found = 0;
             for (int32_t j = kpnte(h); j < kpnte(h + 1) && found == 0; ++j)
                 if (knte(j) == s) found = j;
-            if (found == 0) refuse_face(kind, i, h, "le noeud " + std::to_string(s) + " n est pas un noeud de l element");
+            if (found == 0)
+                refuse_face(kind, i, h, "le noeud " + std::to_string(s) + " n est pas un noeud de l element");
             slot_of.push_back(found);
             ++nnf;
             for (int32_t c = 1; c <= ndim; ++c) vcoef(int64_t{nnf - 1} * ndim + c) = vcorg(int64_t{s - 1} * ndim + c);
@@ -444,7 +453,8 @@ void chred(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> itrav, 
         chaf_m::print_face_table(itrav, nelp, nnelp, nnelp);
     }
     if (esexe.mexe >= 2)
-        fwrite(lu, "(/9X,A,A)", std::string("* LECTURE DES ANGLES DEFINISSANT LES"), std::string(" CHANGEMENTS DE REPERE"));
+        fwrite(lu, "(/9X,A,A)", std::string("* LECTURE DES ANGLES DEFINISSANT LES"),
+               std::string(" CHANGEMENTS DE REPERE"));
     int32_t nr = 0;
     read_values(kRep, "NR", nr);
     const int32_t na = std::max(ndim - 1, 0);
@@ -471,7 +481,8 @@ void chred(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> itrav, 
         // The angles by face position (degrees, 0 where no slot).
         if (int64_t{na} * nc > vtrav.size())
             chaf_m::refuse("REP", "NC", nc,
-                           "plus de positions que les " + std::to_string(vtrav.size()) + " places du tableau de travail");
+                           "plus de positions que les " + std::to_string(vtrav.size()) +
+                               " places du tableau de travail");
         for (int64_t m = 1; m <= int64_t{na} * nc; ++m) vtrav(m) = 0.0;
         int32_t c = 0;
         for (int32_t f = 1; f <= nelp; ++f) {

@@ -225,7 +225,8 @@ TEST_F(Chaf, PressureOnACircleOfCurvedElements) {
     for (int32_t e = 0; e < 16; ++e) {
         for (int32_t q = 0; q < 3; ++q) {
             const auto &p = m.x[static_cast<std::size_t>(m.nodes[static_cast<std::size_t>(e)][q])];
-            const double bx = v[static_cast<std::size_t>(6 * e + 2 * q)], by = v[static_cast<std::size_t>(6 * e + 2 * q + 1)];
+            const double bx = v[static_cast<std::size_t>(6 * e + 2 * q)],
+                         by = v[static_cast<std::size_t>(6 * e + 2 * q + 1)];
             EXPECT_NEAR(std::hypot(bx, by), 1.0, 1e-12);
             if (q == 2) {
                 EXPECT_NEAR(bx, p[0], 1e-12) << "element " << e + 1;
@@ -244,21 +245,22 @@ TEST_F(Chaf, PressureOnACircleOfCurvedElements) {
 // element warned about and counted.
 TEST_F(Chaf, ConcentratedValuesReachEverySlotOfTheirNodes) {
     chain(4, "FB2S   2", 1); // nodes 1 .. 5 on elements (1,2) .. (4,5); node 6 in none
-    ASSERT_EQ(run(" 1\nSOL\n 0\n 1\n 5 1 -2\n 2\n 10. 20. 30.\n 1\n 1 5 -1\n 1\n 0.\n 2\n 2 6 2\n 1\n 4. 5.\n 0\nFIN\n"),
-              -1);
+    ASSERT_EQ(
+        run(" 1\nSOL\n 0\n 1\n 5 1 -2\n 2\n 10. 20. 30.\n 1\n 1 5 -1\n 1\n 0.\n 2\n 2 6 2\n 1\n 4. 5.\n 0\nFIN\n"), -1);
     EXPECT_EQ(next_line(), "FIN");
     // Slots: 1 (1), 2 3 (2), 4 5 (3), 6 7 (4), 8 (5); two unknowns each.
     std::vector<double> want(16, kNone);
-    want[16 - 1] = 10.0;                   // node 5, slot 8
-    want[8 - 1] = want[10 - 1] = 20.0;     // node 3, slots 4 and 5
-    want[2 - 1] = 30.0;                    // node 1, slot 1
-    want[3 - 1] = want[5 - 1] = 5.0;       // node 2, slots 2 and 3
+    want[16 - 1] = 10.0;               // node 5, slot 8
+    want[8 - 1] = want[10 - 1] = 20.0; // node 3, slots 4 and 5
+    want[2 - 1] = 30.0;                // node 1, slot 1
+    want[3 - 1] = want[5 - 1] = 5.0;   // node 2, slots 2 and 3
     expect_values(prescribed(), want);
     const std::string list = listing();
     EXPECT_NE(list.find("     * ATTENTION : LE NOEUD      6 N APPARTIENT A AUCUN ELEMENT : IGNORE"), std::string::npos)
         << list;
-    EXPECT_NE(list.find("          NOMBRE DE NOEUDS ET DE FACES SANS ELEMENT FRONTIERE (IGNORES)...............=     1"),
-              std::string::npos)
+    EXPECT_NE(
+        list.find("          NOMBRE DE NOEUDS ET DE FACES SANS ELEMENT FRONTIERE (IGNORES)...............=     1"),
+        std::string::npos)
         << list;
     EXPECT_NE(list.find(" 1) SOLLICITATIONS CONCENTREES\n     --------------------------"), std::string::npos) << list;
 }
@@ -320,11 +322,14 @@ TEST_F(Chaf, TwoSubModulesAppendTwoSets) {
     model::vdimp.allocate(1);
     model::krepn.deallocate();
     model::krepn.allocate(1);
+    // A longer array is left as it is once a set has been written.
+    model::vrepv.deallocate();
+    model::vrepv.allocate(codl.nnt + chdl.ndt + 5);
     ASSERT_EQ(run(" 0\nPUR\n 1 2\n 2 3\n 1.\n"), -1);
     EXPECT_EQ(chaft.nsets, 2);
     EXPECT_EQ(model::vdimp.size(), codl.ndlt + chdl.nddt);
     EXPECT_EQ(model::krepn.size(), codl.nnt + chdl.ndt);
-    EXPECT_EQ(model::vrepv.size(), codl.nnt + chdl.ndt);
+    EXPECT_EQ(model::vrepv.size(), codl.nnt + chdl.ndt + 5);
     io_flush(24);
     const auto be4 = [](int32_t v) {
         const auto u = static_cast<uint32_t>(v);
@@ -427,8 +432,8 @@ TEST_F(Chaf, TheValuesAreClearedWithTheFlags) {
     vcls.fill(99.0);
     model::vdimp.allocate(codl.ndlt + 4);
     data("SOL\n 0\n 2\n 1 2\n 1\n 5.\n 0\n");
-    exchaf(equa_m::kdldc.view(), equa_m::kdeq.view(), vcoef.view(), vfef.view(), vdnf.view(), vdfe.view(),
-           itrav.view(), vtrav.view(), kcls.view(), vcls.view());
+    exchaf(equa_m::kdldc.view(), equa_m::kdeq.view(), vcoef.view(), vfef.view(), vdnf.view(), vdfe.view(), itrav.view(),
+           vtrav.view(), kcls.view(), vcls.view());
     EXPECT_EQ(chaf.nclt, 1);
     EXPECT_EQ(kcls(1), 3);
     const double want[4] = {0.0, 0.0, 5.0, 0.0};
@@ -468,7 +473,7 @@ const Refusal kRefusals[] = {
     {"PressureOnAFluxElement", " 0\nPUR\n 1 2\n 1 2\n 1.\n", "option PUR : FACE =           1", 9999, "FB2S   1"},
     {"SurfaceForcesOnAFluxElement", " 0\nFOS\n 1 2\n 1 2\n 1. 2. 3. 4.\n", "option FOS : FACE =           1", 9999,
      "FB2S   1"},
-    {"AFaceWithANodeOfAnotherElement", " 0\nCUR\n 1 3\n 1 2 3\n 1.\n", "le noeud 3 n est pas un noeud de l element"},
+    {"AFaceWithANodeOfAnotherElement", " 0\nPUR\n 1 3\n 1 2 3\n 1.\n", "le noeud 3 n est pas un noeud de l element"},
     {"Igen3", " 0\nSOL\n 0\n 3\n", "                          : Erreur de donnees"},
     {"M1Is2", " 0\nSOL\n 2\n", " Module CHAF , option SOL : M1 =   2"},
     {"RepFaceInAnotherOrder", " 0\nREP\n 1 2\n 2 1\n",
