@@ -1,6 +1,7 @@
 // Shared records of the boundary elements: the kernel-point counts of module
-// EQUA, the control words of a kernel call, the current frequency and the
-// frames of the secondary unknowns.
+// EQUA, the control words of a kernel call, the current frequency, the
+// frames of the secondary unknowns, the secondary unknowns of the
+// element-node slots and the condition sets of sub-module CHAF.
 #pragma once
 
 #include "kernel/array.hpp"
@@ -48,5 +49,47 @@ struct Cred {
     FArray<double> angles = FArray<double>(54);      // the angles, one (2D) or two (3D) per frame
 };
 inline Cred cred;
+
+// The secondary unknowns (tractions or fluxes) of the element-node slots,
+// set by the EQUA driver before its sub-modules run.
+struct Chdl {
+    int32_t ndt = 0;  // word 1: ndt, connectivity slots, model::kpnte(NELT + 1) - 1
+    int32_t nddt = 0; // word 2: nddt, secondary unknowns, equa_m::kdldc(ndt + 1)
+};
+inline Chdl chdl;
+
+// Condition sets of sub-module CHAF over the run: never reset.
+struct Chaft {
+    int32_t nsets = 0;  // word 1: condition sets written on the fchaf unit so far
+    int32_t word2 = 0;  // word 2: reserved
+    int32_t option = 0; // word 3: ordinal of the current load option within the current CHAF
+};
+inline Chaft chaft;
+
+// The condition set of the current CHAF.
+struct Chaf {
+    int32_t nclt = 0;  // word 1: prescribed secondary unknowns of the set
+    int32_t nclz = 0;  // word 2: those whose value is 0 (magnitude 1e-10 or less)
+    int32_t nclnz = 0; // word 3: those whose magnitude exceeds 1e-10
+    int32_t nrep = 0;  // word 4: slots that carry a change of frame (option REP)
+};
+inline Chaf chaf;
+
+// Unit of the condition-set file of CHAF (sequential binary), taken by the
+// EQUA driver from fchar word 1.
+struct Fchaf {
+    int32_t unit = 0; // word 1
+};
+inline Fchaf fchaf;
+
+// Arrays of module EQUA, allocated by its driver.
+namespace equa_m {
+// ndt + 1 slot pointers: slot j carries the secondary unknowns kdldc(j) + 1
+// to kdldc(j + 1) (jddl of its element's type, none for an empty slot).
+inline FArray<int32_t> kdldc;
+// nddt numbers of the secondary unknowns: free ones 1, 2, 3 ..., the p-th
+// prescribed one -(NDLT + p) with its value in model::vdimp(NDLT + p).
+inline FArray<int32_t> kdeq;
+} // namespace equa_m
 
 } // namespace voran
