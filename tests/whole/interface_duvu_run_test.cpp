@@ -9,6 +9,7 @@
 // 1.5 T_s the spring still takes enough); at 2.5 T_s the interface slides,
 // carries T_s and the spring the rest.  TACT on the same data gives the
 // same displacements.
+#include "contact_cubes.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,61 @@ TEST(DuvuInterface, BlockSticksBelowTheCoulombLimitAndSlidesAtItUnderEveryMethod
                     EXPECT_NEAR(u.at(n)[size_t(c)], reference[i].at(n)[size_t(c)],
                                 2e-3 * std::fabs(reference[i].at(10)[0]) + 1e-3 * kP * kThickness / kCoeri)
                         << "node " << n;
+        }
+        keep_on_failure(s);
+    }
+    keep_on_failure(tact);
+}
+
+// Two unit cubes of MTH20 (E_s = 3e4, nu = 0) joined by a bonded FDH16 (law
+// 2, COERI 1, no cohesion), the top face settled by d: the interface stays
+// in compression at sigma = -E_s d / (2 + E_s E / COERI), E = 1e-4 x 2 / 3,
+// and the lower cube's mid-height nodes settle by sigma / (2 E_s).  ITG 1:
+// the full integration of the bricks (code 11 leaves one brick a side with
+// a mode of zero energy).
+TEST(DuvuInterface, BondedCubesCarryTheColumnStressIn3D) {
+    constexpr double kEs = 3.0e4, d = 0.05, e = 1e-4 * 2.0 / 3.0;
+    const double sigma = -kEs * d / (2.0 + kEs * e / 1.0);
+    const std::string data = cube_case(0.0, d, 1, "IMPR\n2 2\nDUVU\n1\n1 50 1.E-7\n1\n1.\n1. 1.\nITG\n1\n");
+    // The nodes of the data at mid-height of the lower cube.
+    std::vector<int> middle;
+    {
+        std::istringstream in(data.substr(data.find("COOR\n1 0\n") + 9));
+        int count = 0, dim = 0;
+        in >> count >> dim;
+        for (int n = 1; n <= count; ++n) {
+            double x = 0, y = 0, z = 0;
+            in >> x >> y >> z;
+            if (z == 0.5) middle.push_back(n);
+        }
+    }
+    ASSERT_EQ(middle.size(), 4u);
+    for (const int imet : {1, 2}) {
+        SCOPED_TRACE(imet);
+        std::string run = data;
+        const std::string method = "1 50 1.E-7\n1\n";
+        run.replace(run.find(method), method.size(), "1 50 1.E-7\n" + std::to_string(imet) + "\n");
+        const Study s = run_voran(run);
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const std::string listing = s.read("etude_calc.list");
+        const size_t at = listing.rfind("PARAMETERS VALUES");
+        ASSERT_NE(at, std::string::npos) << listing;
+        std::map<int, double> uz;
+        std::istringstream in(listing.substr(listing.find('\n', listing.find('\n', at) + 1)));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream l(line);
+            int node = 0;
+            double ux = 0, uy = 0, w = 0;
+            bool any = false;
+            while (l >> node >> ux >> uy >> w) {
+                uz[node] = w;
+                any = true;
+            }
+            if (!any && !uz.empty()) break;
+        }
+        for (int n : middle) {
+            ASSERT_TRUE(uz.count(n)) << n << listing;
+            EXPECT_NEAR(uz[n], sigma / (2.0 * kEs), 1e-3 * std::fabs(sigma / (2.0 * kEs))) << "node " << n;
         }
         keep_on_failure(s);
     }
