@@ -8,10 +8,12 @@
 //   710    above method 100: no increment; at the first iteration of a step
 //          the state takes the stresses the step starts from
 //   51     up to method 100: the stresses of the stress pass returned to the
-//          law, the forces of what the return removed; above method 100 the
+//          law, the forces of what the return removed (method 2: of the
+//          stresses returned); above method 100 the
 //          whole step's increment from the start stresses on a copy of the
 //          state, the forces of the change of the step's correction
-//   52     (method 2) the stresses returned, their internal forces
+//   52     as 51 (method 2: the internal forces of the stresses returned,
+//          whatever the code, as the solids give them)
 //   53     (method 3) the increment added first, then as 51
 //   75     above method 100: as 51 with the state stored; else nothing
 //
@@ -271,7 +273,7 @@ void elem06_duvu(ElementCall &c) {
         Compact out{};
         for (int32_t j = 0; j < ndim; ++j) {
             const std::size_t i = static_cast<std::size_t>(j);
-            if (icod == 52) {
+            if (imet == 2) {
                 out[i] = s[i];
             } else if (whole_step) {
                 // The residual takes the change of the step's correction

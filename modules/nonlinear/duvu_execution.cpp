@@ -229,6 +229,19 @@ void release_module() {
     plas.imet = 0;
 }
 
+// The reference thickness of the interface elements and the unit normals of
+// their points, at the head of every interface element's state block.  It
+// runs before any element pass: the initial stresses of the load cases
+// already ask the interfaces for their forces, and every step of the
+// safety-factor search clears the states.
+void interface_set_up() {
+    using namespace duvu_m;
+    if (tact2.word(12) <= 0) return;
+    epais(model::kpnte, model::knte, model::ktype, model::vcorg, tact1.word(3 + codl.ndim));
+    calnor(model::knte, model::kpnte, model::ktype, kinte1.view(), model::vcorg, vcore.view(), vplas.view(),
+           pinl.value);
+}
+
 } // namespace duvu_steps
 
 namespace {
@@ -295,19 +308,6 @@ void initial_state(Locals &l) {
             vpj(k) = vres(k);
         }
     }
-}
-
-// The reference thickness of the interface elements and the unit normals of
-// their points, at the head of every interface element's state block.  It
-// runs before any element pass: the initial stresses of the load cases
-// already ask the interfaces for their forces, and every step of the
-// safety-factor search clears the states.
-void interface_set_up() {
-    using namespace duvu_m;
-    if (tact2.word(12) <= 0) return;
-    epais(model::kpnte, model::knte, model::ktype, model::vcorg, tact1.word(3 + codl.ndim));
-    calnor(model::knte, model::kpnte, model::ktype, kinte1.view(), model::vcorg, vcore.view(), vplas.view(),
-           pinl.value);
 }
 
 // The reaction table and the joint elements.

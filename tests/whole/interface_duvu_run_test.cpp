@@ -97,7 +97,8 @@ TEST(DuvuInterface, BlockSticksBelowTheCoulombLimitAndSlidesAtItUnderEveryMethod
     ASSERT_EQ(tact.exit_status, 0) << tact.screen;
     const auto reference = nodal_tables(tact.read("etude_calc.list"));
     ASSERT_EQ(reference.size(), 3u);
-    for (const int imet : {1, 2, 101}) {
+    // Initial stress, tangent, whole-step and arc-length methods.
+    for (const int imet : {1, 2, 101, 21}) {
         SCOPED_TRACE(imet);
         const Study s = run_voran(duvu_case(imet));
         ASSERT_EQ(s.exit_status, 0) << s.screen;

@@ -432,6 +432,8 @@ struct DuvuStep {
     double t, sn, opening;      // after the last step
 };
 
+void PrintTo(const DuvuStep &c, std::ostream *os) { *os << c.title; }
+
 class InterfaceUnderDuvu : public InterfaceElement06, public ::testing::WithParamInterface<DuvuStep> {};
 
 TEST_P(InterfaceUnderDuvu, PointsFollowTheirLaw) {
