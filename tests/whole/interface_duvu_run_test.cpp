@@ -129,6 +129,28 @@ TEST(DuvuInterface, BlockSticksBelowTheCoulombLimitAndSlidesAtItUnderEveryMethod
     keep_on_failure(tact);
 }
 
+// Every step of a strength-reduction search starts from cleared element
+// states: the interface keeps its normals, and the stored last step (the
+// first increment's load, far from the limit over the whole bracket) is
+// the elastic state of the load-controlled run.
+TEST(DuvuInterface, SafetyFactorStepsKeepThePointNormals) {
+    const Study plain = run_voran(duvu_case(1));
+    ASSERT_EQ(plain.exit_status, 0) << plain.screen;
+    std::string data = duvu_case(1);
+    data.replace(data.find("STOP\n"), 5, "FSR\n0 1. 1.2 0.05\nSTOP\n");
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const auto tables = nodal_tables(s.read("etude_calc.list"));
+    ASSERT_FALSE(tables.empty());
+    const auto reference = nodal_tables(plain.read("etude_calc.list"));
+    ASSERT_EQ(reference.size(), 3u);
+    for (int n = 9; n <= 16; ++n)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_NEAR(tables.back().at(n)[size_t(c)], reference[0].at(n)[size_t(c)], 1e-6) << "node " << n;
+    keep_on_failure(s);
+    keep_on_failure(plain);
+}
+
 // Two unit cubes of MTH20 (E_s = 3e4, nu = 0) joined by a bonded FDH16 (law
 // 2, COERI 1, no cohesion), the top face settled by d: the interface stays
 // in compression at sigma = -E_s d / (2 + E_s E / COERI), E = 1e-4 x 2 / 3,
