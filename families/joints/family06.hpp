@@ -124,7 +124,7 @@ void interface_forces(const InterfaceElement &e, FView<double> sigma, FView<doub
 
 struct ElementCall;
 // The answers of an interface element to DUVU's residual and stress codes
-// (50 to 53, 71, 710, 75): point stresses with Coulomb states, kept in the
+// (50 to 53, 71, 73, 710, 75): point stresses with Coulomb states, kept in the
 // element state block after the normals of the points.
 void elem06_duvu(ElementCall &c);
 

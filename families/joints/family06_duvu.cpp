@@ -5,6 +5,8 @@
 //   ICOD   computes (argument 11 the element stresses, argument 12 the state)
 //   50     internal forces of the current stresses
 //   71     elastic stress increments of the degree-of-freedom values
+//   73     the initial stresses of the load cases, given per node, to the
+//          points in their frames
 //   710    above method 100: no increment; at the first iteration of a step
 //          the state takes the stresses the step starts from
 //   51     up to method 100: the stresses of the stress pass returned to the
@@ -38,6 +40,7 @@
 #include "families/joints/family06.hpp"
 #include "fe/family_routines.hpp"
 
+#include "families/joints/interface_contact.hpp"
 #include "fe/local_frames.hpp"
 #include "kernel/messages.hpp"
 #include "records/model.hpp"
@@ -221,13 +224,25 @@ void elem06_duvu(ElementCall &c) {
         interface_forces(e, sigma, c.vfe);
         if (c.nrep != 0) tradep(c.vfe, ndim, ndim, 1, c.nrep, c.krep, c.vrep);
     };
-    if (c.nrep != 0 && icod != 50 && icod != 710) tradep(c.vdle, ndim, ndim, 2, c.nrep, c.krep, c.vrep);
+    if (c.nrep != 0 && icod != 50 && icod != 73 && icod != 710) tradep(c.vdle, ndim, ndim, 2, c.nrep, c.krep, c.vrep);
 
     switch (icod) {
     case 50: forces_of(c.vpts); return;
     case 71:
         for (int32_t k = 1; k <= npg; ++k) store(point_stresses(c.vpts, k), ndim, increment(k));
         return;
+    case 73: {
+        // The initial stresses of the load cases come per node (2 NDIM
+        // components each): interpolated to the points and projected on
+        // their frames, they replace the element values.
+        const int64_t nsig = c.vpts.size(), nodal_count = std::min<int64_t>(int64_t{c.inel} * stride, nsig);
+        std::vector<double> nodal(c.vpts.data(), c.vpts.data() + nodal_count);
+        nodal.resize(size_t(int64_t{c.inel} * stride), 0.0);
+        for (int64_t i = 1; i <= std::min<int64_t>(nsig, cont.nsig); ++i) c.vpts(i) = 0.0;
+        interface_point_stresses(FView<double>(nodal.data(), int64_t(nodal.size())), e.vint.at(npg + 1), npg,
+                                 c.inel, e.normals, c.vpts);
+        return;
+    }
     case 710:
         for (int32_t k = 1; k <= npg; ++k) {
             const FView<double> point = point_stresses(c.vpts, k);

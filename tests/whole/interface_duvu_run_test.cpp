@@ -97,8 +97,10 @@ TEST(DuvuInterface, BlockSticksBelowTheCoulombLimitAndSlidesAtItUnderEveryMethod
     ASSERT_EQ(tact.exit_status, 0) << tact.screen;
     const auto reference = nodal_tables(tact.read("etude_calc.list"));
     ASSERT_EQ(reference.size(), 3u);
-    // Initial stress, tangent, whole-step and arc-length methods.
-    for (const int imet : {1, 2, 101, 21}) {
+    // Initial stress, whole-step and arc-length methods (the module turns
+    // the tangent method into the initial-stress one on a model with
+    // interfaces).
+    for (const int imet : {1, 101, 21}) {
         SCOPED_TRACE(imet);
         const Study s = run_voran(duvu_case(imet));
         ASSERT_EQ(s.exit_status, 0) << s.screen;
@@ -174,7 +176,7 @@ TEST(DuvuInterface, BondedCubesCarryTheColumnStressIn3D) {
         }
     }
     ASSERT_EQ(middle.size(), 4u);
-    for (const int imet : {1, 2}) {
+    for (const int imet : {1, 101}) {
         SCOPED_TRACE(imet);
         std::string run = data;
         const std::string method = "1 50 1.E-7\n1\n";

@@ -527,6 +527,28 @@ TEST_F(InterfaceElement06, UnderDuvuSolidPointsSlideByLaw) {
     }
 }
 
+TEST_F(InterfaceElement06, UnderDuvuInitialStressesGoFromTheNodesToThePoints) {
+    // Nodal values (xx, yy, xy, zz) along a horizontal FDQ6: the points at
+    // x = 0, L/2, L take SN = yy and T = xy there (normal (0, 1), tangent
+    // (1, 0)), the rest of the element values cleared.
+    fdq6(1.0);
+    modex.keyword = "DUVU";
+    plas.imet = 1;
+    pinl.value = 24;
+    cont.nsig = 24;
+    const double yy[6] = {-10, -30, -30, -10, -20, -20}, xy[6] = {1, 3, 3, 1, 2, 2};
+    for (int32_t n = 1; n <= 6; ++n) {
+        vpts(4 * (n - 1) + 1) = 100.0;
+        vpts(4 * (n - 1) + 2) = yy[n - 1];
+        vpts(4 * (n - 1) + 3) = xy[n - 1];
+        vpts(4 * (n - 1) + 4) = 50.0;
+    }
+    call(73);
+    const double want[12] = {0, -10, 1, 0, 0, -20, 2, 0, 0, -30, 3, 0};
+    for (int32_t i = 1; i <= 12; ++i) EXPECT_NEAR(vpts(i), want[i - 1], 1e-12) << i;
+    for (int32_t i = 13; i <= 24; ++i) EXPECT_EQ(vpts(i), 0.0) << i;
+}
+
 TEST_F(InterfaceElement06, ClosingFractionsOfTheOpenPointsOnly) {
     // Face 2 at 0.02 above face 1 comes down by 0.04: the open points close
     // halfway; the bonded point 2 is not looked at.
