@@ -12,7 +12,9 @@
 //                            TCNL (and PROB reading a restart file)
 //   22                       PROB only: stiffness from the caller's states
 //   5                        nodal forces of the released points (force6)
-//   6, 50, 51, 52, 510, 520  element vector set to 0
+//   6, 50, 51, 52, 510, 520  element vector set to 0 (under DUVU codes 50 to
+//                            53, 71, 73, 710 and 75 follow the point
+//                            stresses through the group's law: elem06_duvu)
 //   66                       closing fractions of the open points
 //   76                       local stresses of the points (sigloc)
 //   7, 8, 9, 71..75, 91, 543, 544, 703, 710, 712, 713   nothing
@@ -187,6 +189,21 @@ void elem06(ElementCall &c) {
         if (modex.keyword != "PROB") unknown_code(icod);
         break;
     default: break;
+    }
+
+    // DUVU follows the stresses of the points through their law.
+    if (modex.keyword == "DUVU") {
+        switch (icod) {
+        case 50:
+        case 51:
+        case 52:
+        case 53:
+        case 71:
+        case 73:
+        case 75:
+        case 710: elem06_duvu(c); return;
+        default: break;
+        }
     }
 
     switch (icod) {

@@ -118,5 +118,14 @@ void sigloc(const InterfaceElement &e, FView<double> u, int32_t k, FView<double>
 // Adds to F (IDLE) the nodal forces of the stresses SIGMA (2 NDIM per point)
 // of the points whose stresses are released.
 void force6(const InterfaceElement &e, FView<double> sigma, FView<double> f);
+// Adds to F (IDLE) the nodal forces of the stresses SIGMA (2 NDIM per point)
+// of every point, weighted as rig6 weighs the stiffness (face 2 placed).
+void interface_forces(const InterfaceElement &e, FView<double> sigma, FView<double> f);
+
+struct ElementCall;
+// The answers of an interface element to DUVU's residual and stress codes
+// (50 to 53, 71, 73, 710, 75): point stresses with Coulomb states, kept in the
+// element state block after the normals of the points.
+void elem06_duvu(ElementCall &c);
 
 } // namespace voran

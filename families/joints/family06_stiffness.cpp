@@ -284,4 +284,29 @@ void force6(const InterfaceElement &e, FView<double> sigma, FView<double> f) {
     }
 }
 
+void interface_forces(const InterfaceElement &e, FView<double> sigma, FView<double> f) {
+    const int32_t ndim = e.ndim, inat = ndim == 2 ? e.kprop(2) : 0, nc = ndim == 2 ? 3 : 6;
+    const int32_t idle = ndim * e.nnode;
+    FArray<double> xi(5), wr(5);
+    if (ndim == 2 && inat == 2) cotes(e.npg, xi.view(), wr.view());
+    FArray<double> b(int64_t{ndim} * ndim * idle), strains(int64_t{nc} * idle);
+    for (int32_t k = 1; k <= e.npg; ++k) {
+        // The weights of rig6, so that the forces of elastic stresses are
+        // those of its stiffness across the layer.
+        double wk = e.weight(k);
+        if (ndim == 2 && inat == 3) wk *= e.vprop2(1);
+        if (ndim == 2 && inat == 2) wk *= kTwoPi * mean_radius(e.x, xi(k));
+        const PointGeometry g = point_geometry(e, k);
+        calvl6(e, k, 1, 0, b);
+        local_strains(g, b, idle, strains);
+        const double factor = 2.0 * wk * g.det;
+        const FView<double> point = sigma.at(int64_t{k - 1} * 2 * ndim + 1);
+        for (int32_t j = 1; j <= idle; ++j) {
+            double v = 0.0;
+            for (int32_t q = 1; q <= nc; ++q) v += point(q) * strains(int64_t{j - 1} * nc + q);
+            f(j) += factor * v;
+        }
+    }
+}
+
 } // namespace voran

@@ -68,6 +68,14 @@ void aplat(FView<int32_t> nodes, const FArray<std::string> &ktype, const FArray<
 void epais(const FArray<int32_t> &kpnte, const FArray<int32_t> &knte, const FArray<std::string> &ktype,
            const FArray<double> &vcorg, double coefficient);
 
+// The local stresses of the npi points of one interface element (2 NDIM
+// values each, into `out`, which the caller clears) from its nodal values
+// (per node the 2 NDIM stresses xx, yy, xy, zz or xx, yy, zz, xy, yz, xz),
+// interpolated with the shape values of the points (nnode per point) and
+// projected on the frames of their normals (NDIM per point).
+void interface_point_stresses(FView<double> nodal, FView<double> shapes, int32_t npi, int32_t nnode,
+                              FView<double> normals, FView<double> out);
+
 // The initial normal and shear stresses of the interface points, from the
 // element values vcoel (cont word 1 per element; per node the 2 NDIM
 // stresses xx, yy, xy, zz or xx, yy, zz, xy, yz, xz) interpolated to the

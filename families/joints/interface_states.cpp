@@ -112,11 +112,47 @@ void epais(const FArray<int32_t> &kpnte, const FArray<int32_t> &knte, const FArr
     tact1.word(3) = any ? coefficient * extent / ndim : 0.0;
 }
 
+void interface_point_stresses(FView<double> nodal, FView<double> shapes, int32_t npi, int32_t nnode,
+                              FView<double> normals, FView<double> out) {
+    const int32_t ndim = codl.ndim, nc = 2 * ndim;
+    for (int32_t i = 1; i <= npi; ++i) {
+        // The stress tensor at the point, from the nodal values.
+        double sig[6] = {};
+        for (int32_t k = 1; k <= nnode; ++k) {
+            const double n_k = shapes(int64_t{i - 1} * nnode + k);
+            for (int32_t j = 0; j < nc; ++j) sig[j] += n_k * nodal(int64_t{k - 1} * nc + j + 1);
+        }
+        const FView<double> n = normals.at(int64_t{i - 1} * ndim + 1);
+        const FView<double> point = out.at(int64_t{i - 1} * nc + 1);
+        if (ndim == 2) {
+            // sig: xx, yy, xy, zz; the tangent (ny, -nx).
+            const double vx = n(1) * sig[0] + n(2) * sig[2], vy = n(2) * sig[1] + n(1) * sig[2];
+            point(2) = n(1) * vx + n(2) * vy;
+            point(3) = n(2) * vx - n(1) * vy;
+        } else {
+            // sig: xx, yy, zz, xy, yz, xz; the traction v = sig n on the
+            // frame (t1, t2, n).
+            const double t[3][3] = {{sig[0], sig[3], sig[5]}, {sig[3], sig[1], sig[4]}, {sig[5], sig[4], sig[2]}};
+            double v[3] = {};
+            for (int32_t r = 0; r < 3; ++r)
+                for (int32_t c = 0; c < 3; ++c) v[r] += t[r][c] * n(c + 1);
+            double frame[9];
+            repe06(n, FView<double>(frame, 9));
+            const auto along = [&](int32_t axis) {
+                return frame[3 * axis] * v[0] + frame[3 * axis + 1] * v[1] + frame[3 * axis + 2] * v[2];
+            };
+            point(3) = along(2);
+            point(5) = along(1);
+            point(6) = along(0);
+        }
+    }
+}
+
 void conini(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
             FArray<int32_t> &kprop, FView<int32_t> kinte, int32_t unit, int32_t lrec, FView<double> vint,
             FView<double> normals, int32_t stride, FView<double> vcoel, FView<double> vcone, FView<int32_t> ktac,
             FView<double> target) {
-    const int32_t ndim = codl.ndim, slots = tact2.word(1), per_element = tact2.word(2), nc = 2 * ndim;
+    const int32_t slots = tact2.word(1), per_element = tact2.word(2);
     for (int64_t i = 1; i <= int64_t{per_element} * tact2.word(12); ++i) target(i) = 0.0;
     int64_t e = 0;
     for (int32_t ie = 1; ie <= elem.nelt; ++ie) {
@@ -131,37 +167,8 @@ void conini(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &
         for (int32_t s = kpnte(ie); s < kpnte(ie + 1); ++s) nnode += knte(s) != 0 ? 1 : 0;
         for (int32_t i = 1; i <= per_element; ++i) vcone(i) = 0.0;
         const FView<double> nodal = vcoel.at(int64_t{ie - 1} * cont.nsig + 1);
-        for (int32_t i = 1; i <= npi; ++i) {
-            // The stress tensor at the point, from the nodal values.
-            double sig[6] = {};
-            for (int32_t k = 1; k <= nnode; ++k) {
-                const double n_k = vint(npi + int64_t{i - 1} * nnode + k);
-                for (int32_t j = 0; j < nc; ++j) sig[j] += n_k * nodal(int64_t{k - 1} * nc + j + 1);
-            }
-            const FView<double> n = normals.at(int64_t{ie - 1} * stride + int64_t{i - 1} * ndim + 1);
-            const FView<double> point = vcone.at(int64_t{i - 1} * nc + 1);
-            if (ndim == 2) {
-                // sig: xx, yy, xy, zz; the tangent (ny, -nx).
-                const double vx = n(1) * sig[0] + n(2) * sig[2], vy = n(2) * sig[1] + n(1) * sig[2];
-                point(2) = n(1) * vx + n(2) * vy;
-                point(3) = n(2) * vx - n(1) * vy;
-            } else {
-                // sig: xx, yy, zz, xy, yz, xz; the traction v = sig n on the
-                // frame (t1, t2, n).
-                const double t[3][3] = {{sig[0], sig[3], sig[5]}, {sig[3], sig[1], sig[4]}, {sig[5], sig[4], sig[2]}};
-                double v[3] = {};
-                for (int32_t r = 0; r < 3; ++r)
-                    for (int32_t c = 0; c < 3; ++c) v[r] += t[r][c] * n(c + 1);
-                double frame[9];
-                repe06(n, FView<double>(frame, 9));
-                const auto along = [&](int32_t axis) {
-                    return frame[3 * axis] * v[0] + frame[3 * axis + 1] * v[1] + frame[3 * axis + 2] * v[2];
-                };
-                point(3) = along(2);
-                point(5) = along(1);
-                point(6) = along(0);
-            }
-        }
+        interface_point_stresses(nodal, vint.at(npi + 1), npi, nnode,
+                                 normals.at(int64_t{ie - 1} * stride + 1), vcone);
         for (int32_t i = 1; i <= per_element; ++i) target((e - 1) * per_element + i) = vcone(i);
     }
 }

@@ -121,6 +121,7 @@ void set_up(const Selections &sel, Locals &l, ArcState &s) {
     inihead(l.header);
     // The stress and residual passes always integrate with code 11.
     integration_sets(sel.icod1, 11);
+    interface_set_up();
     load_cases_and_initial_stresses(true, model::vdimp.view());
     s.noli = noli.initial_stress;
     refuse_data_without_load();

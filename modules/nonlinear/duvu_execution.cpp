@@ -11,6 +11,7 @@
 #include "modules/nonlinear/duvu_execution.hpp"
 
 #include "families/joints/family16.hpp"
+#include "families/joints/interface_contact.hpp"
 
 #include "estimator/estimator.hpp"
 #include "fe/dense_solvers.hpp"
@@ -228,6 +229,19 @@ void release_module() {
     plas.imet = 0;
 }
 
+// The reference thickness of the interface elements and the unit normals of
+// their points, at the head of every interface element's state block.  It
+// runs before any element pass: the initial stresses of the load cases
+// already ask the interfaces for their forces, and every step of the
+// safety-factor search clears the states.
+void interface_set_up() {
+    using namespace duvu_m;
+    if (tact2.word(12) <= 0) return;
+    epais(model::kpnte, model::knte, model::ktype, model::vcorg, tact1.word(3 + codl.ndim));
+    calnor(model::knte, model::kpnte, model::ktype, kinte1.view(), model::vcorg, vcore.view(), vplas.view(),
+           pinl.value);
+}
+
 } // namespace duvu_steps
 
 namespace {
@@ -296,13 +310,10 @@ void initial_state(Locals &l) {
     }
 }
 
-// The reaction table, the interface and the joint elements.
+// The reaction table and the joint elements.
 void element_set_up() {
     using namespace duvu_m;
     if (mreac.irea != 0) inirea(vrea.view());
-    if (tact2.word(12) > 0) {
-        not_built("EPAIS");
-    }
     if (ejoin.njoint > 0)
         verf_ej(model::knte, model::kpnte, model::kpgre, model::kprop, model::ktype, model::vcorg, vcore.view(),
                 elem.nelt, elem.ncg, vplas.view(), pinl.value, cont.nsig);
@@ -638,6 +649,7 @@ void restart_step(Locals &l) {
     using namespace duvu_m;
     vcoel.fill(0.0);
     vplas.fill(0.0);
+    interface_set_up();
     for (FArray<double> *a : {&vui, &vuj, &vpt, &vres, &vut, &vdim1, &vdim2}) a->fill(0.0);
     l.vchtot.fill(0.0);
     load_cases_and_initial_stresses(initial_stress_forces(), vdim1.view());
@@ -730,6 +742,7 @@ void exmcnl(int32_t neq, Plas &method, double tol) {
     sores1("DUVU", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
     results_file_head("DUVU", 0);
     integration_sets(sel.icod1, sel.icod2);
+    interface_set_up();
     load_cases_and_initial_stresses(initial_stress_forces(), vdim1.view());
     initial_state(l);
     element_set_up();

@@ -48,6 +48,11 @@ void integration_sets(int32_t icod1, int32_t icod2);
 // `prescribed`) and, when nodal_forces, their nodal forces go into vinit.
 void load_cases_and_initial_stresses(bool nodal_forces, FView<double> prescribed);
 
+// The reference thickness of the interface elements and the normals of their
+// points at the head of their state blocks, before any element pass (and
+// again whenever the states are cleared).
+void interface_set_up();
+
 // The element values a restart or rebuild file left in vtrav added to vcoel.
 void add_element_values_read();
 

@@ -130,6 +130,7 @@ void set_up(const Selections &sel, Locals &l) {
     results_file_head("MCHS", 0);
     inihead(l.header);
     integration_sets(sel.icod1, 11);
+    interface_set_up();
     load_cases_and_initial_stresses(plas.imet == 2, model::vdimp.view());
     if (esexe.mexe == 3) debug_set_up();
     if (frep.read_unit != 0) {

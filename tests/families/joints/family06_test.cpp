@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -417,6 +418,135 @@ TEST_F(InterfaceElement06, ReleasedForcesBalanceTheStiffness) {
         call(5);
         for (int32_t i = 1; i <= ndle(); ++i) EXPECT_EQ(vfe(i), 0.0);
     }
+}
+
+// Under DUVU (method 1) a step of uniform jump (dt, dn): the stress pass
+// (71) gives the elastic increment, code 51 returns the stresses to the law
+// and gives the forces of what it removed; the state keeps the opening
+// after the normals.  KN = COERI / E = 2e9 and KT = 1e9 per unit jump.
+struct DuvuStep {
+    const char *title;
+    int32_t imod;
+    double psi;                 // degrees (C = 5, phi = 30 degrees, RT = 10)
+    std::vector<double> jumps;  // (dt, dn) of each step in turn
+    double t, sn, opening;      // after the last step
+};
+
+void PrintTo(const DuvuStep &c, std::ostream *os) { *os << c.title; }
+
+class InterfaceUnderDuvu : public InterfaceElement06, public ::testing::WithParamInterface<DuvuStep> {};
+
+TEST_P(InterfaceUnderDuvu, PointsFollowTheirLaw) {
+    const DuvuStep c = GetParam();
+    fdq6(1.0);
+    modex.keyword = "DUVU";
+    plas.imet = 1;
+    pinl.value = 24;
+    kprop(1) = c.imod;
+    vprop(2) = 10.0;
+    vprop(3) = 5.0;
+    vprop(4) = std::numbers::pi / 6;
+    vprop(5) = c.psi * std::numbers::pi / 180;
+    for (int32_t i = 7; i <= 24; ++i) vlong(i) = 0.0;
+    std::vector<double> stresses(12, 0.0);
+    double removed_t = 0.0, removed_n = 0.0;
+    for (std::size_t step = 0; step + 1 < c.jumps.size(); step += 2) {
+        const std::vector<double> u = face2_moved({c.jumps[step], c.jumps[step + 1]});
+        for (std::size_t i = 0; i < u.size(); ++i) vdle(int64_t(i) + 1) = u[i];
+        call(71);
+        // The stress pass adds the increments to the stresses.
+        for (int32_t i = 1; i <= 12; ++i) vpts(i) += stresses[size_t(i - 1)];
+        const double trial_t = vpts(3), trial_n = vpts(2);
+        call(51);
+        for (int32_t i = 1; i <= 12; ++i) stresses[size_t(i - 1)] = vpts(i);
+        removed_t = trial_t - vpts(3);
+        removed_n = trial_n - vpts(2);
+    }
+    const double tol = 1e-9 * 100.0;
+    for (int32_t k = 1; k <= 3; ++k) {
+        EXPECT_NEAR(vpts(4 * (k - 1) + 3), c.t, tol) << k;
+        EXPECT_NEAR(vpts(4 * (k - 1) + 2), c.sn, tol) << k;
+        EXPECT_EQ(vpts(4 * (k - 1) + 1), 0.0);
+        EXPECT_NEAR(vlong(6 + 5 * (k - 1) + 1), c.opening, 1e-15) << k;
+    }
+    // The forces of the removed stresses on face 2 (nodes 3, 4, 6) sum to
+    // them over the unit length, face 1 balances them.
+    double fx = 0.0, fy = 0.0, f1x = 0.0;
+    for (int32_t n : {3, 4, 6}) {
+        fx += vfe(2 * n - 1);
+        fy += vfe(2 * n);
+    }
+    for (int32_t n : {1, 2, 5}) f1x += vfe(2 * n - 1);
+    EXPECT_NEAR(fx, removed_t, 1e-9 * 100.0);
+    EXPECT_NEAR(fy, removed_n, 1e-9 * 100.0);
+    EXPECT_NEAR(f1x, -removed_t, 1e-9 * 100.0);
+}
+
+const double kLimit = 5.0 + 20.0 * std::tan(std::numbers::pi / 6); // C - SN tan(phi) at SN = -20
+// With psi = 10 degrees the return from T = 30 slides by dl = F / (KN tan(phi) tan(psi) + KT).
+const double kDl = (30.0 - kLimit) / (2e6 * std::tan(std::numbers::pi / 6) * std::tan(std::numbers::pi / 18) + 1e6);
+
+INSTANTIATE_TEST_SUITE_P(
+    Joints, InterfaceUnderDuvu,
+    ::testing::Values(DuvuStep{"ElasticBelowTheCriterion", 2, 0.0, {1e-8, -1e-8}, 10.0, -20.0, 0.0},
+                      DuvuStep{"SlidesOntoTheCriterion", 2, 0.0, {3e-8, -1e-8}, kLimit, -20.0, 0.0},
+                      DuvuStep{"DilatancyPressesTheFaces", 2, 10.0, {3e-8, -1e-8}, 30.0 - 1e6 * kDl,
+                               -20.0 - 2e6 * std::tan(std::numbers::pi / 18) * kDl, 0.0},
+                      DuvuStep{"OpensPastTheTensileStrength", 2, 0.0, {1e-8, 1.5e-8}, 0.0, 0.0, 1.5e-5},
+                      DuvuStep{"ClosesAgainBeyondItsOpening", 2, 0.0, {1e-8, 1.5e-8, 1e-8, -2.5e-8}, 0.0, -20.0,
+                               0.0},
+                      DuvuStep{"PerfectSlidingHasNoShear", 3, 0.0, {3e-8, -1e-8}, 0.0, -20.0, 0.0},
+                      DuvuStep{"AdhesionStaysElasticInTension", 1, 0.0, {3e-8, 1.5e-8}, 30.0, 30.0, 0.0}),
+    [](const ::testing::TestParamInfo<DuvuStep> &i) { return std::string(i.param.title); });
+
+TEST_F(InterfaceElement06, UnderDuvuSolidPointsSlideByLaw) {
+    // Shears T1 = T2 = 12 under SN = -20 (C = 5, phi = 30 degrees): law 2
+    // takes each shear alone and sticks (12 < 16.55), law 4 takes their
+    // norm 16.97 and slides back to 16.55 along the same direction.
+    for (const int32_t imod : {2, 4}) {
+        fdh16();
+        modex.keyword = "DUVU";
+        plas.imet = 1;
+        pinl.value = 108;
+        kprop(1) = imod;
+        vprop(2) = 10.0;
+        vprop(3) = 5.0;
+        vprop(4) = std::numbers::pi / 6;
+        vprop(5) = 0.0;
+        for (int32_t i = 28; i <= 108; ++i) vlong(i) = 0.0;
+        const std::vector<double> u = face2_moved({1.2e-8, 1.2e-8, -1e-8});
+        for (std::size_t i = 0; i < u.size(); ++i) vdle(int64_t(i) + 1) = u[i];
+        call(71);
+        call(51);
+        const double shear = imod == 2 ? 12.0 : kLimit / std::sqrt(2.0);
+        for (int32_t k = 1; k <= 9; ++k) {
+            EXPECT_NEAR(vpts(6 * (k - 1) + 3), -20.0, 1e-7) << imod << " " << k;
+            EXPECT_NEAR(vpts(6 * (k - 1) + 5), shear, 1e-7) << imod << " " << k;
+            EXPECT_NEAR(vpts(6 * (k - 1) + 6), shear, 1e-7) << imod << " " << k;
+        }
+    }
+}
+
+TEST_F(InterfaceElement06, UnderDuvuInitialStressesGoFromTheNodesToThePoints) {
+    // Nodal values (xx, yy, xy, zz) along a horizontal FDQ6: the points at
+    // x = 0, L/2, L take SN = yy and T = xy there (normal (0, 1), tangent
+    // (1, 0)), the rest of the element values cleared.
+    fdq6(1.0);
+    modex.keyword = "DUVU";
+    plas.imet = 1;
+    pinl.value = 24;
+    cont.nsig = 24;
+    const double yy[6] = {-10, -30, -30, -10, -20, -20}, xy[6] = {1, 3, 3, 1, 2, 2};
+    for (int32_t n = 1; n <= 6; ++n) {
+        vpts(4 * (n - 1) + 1) = 100.0;
+        vpts(4 * (n - 1) + 2) = yy[n - 1];
+        vpts(4 * (n - 1) + 3) = xy[n - 1];
+        vpts(4 * (n - 1) + 4) = 50.0;
+    }
+    call(73);
+    const double want[12] = {0, -10, 1, 0, 0, -20, 2, 0, 0, -30, 3, 0};
+    for (int32_t i = 1; i <= 12; ++i) EXPECT_NEAR(vpts(i), want[i - 1], 1e-12) << i;
+    for (int32_t i = 13; i <= 24; ++i) EXPECT_EQ(vpts(i), 0.0) << i;
 }
 
 TEST_F(InterfaceElement06, ClosingFractionsOfTheOpenPointsOnly) {
