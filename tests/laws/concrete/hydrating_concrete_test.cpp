@@ -493,6 +493,59 @@ TEST_F(HydratingConcrete, ViscoElasticFlowSolvesItsEquation) {
         }
 }
 
+// The start-of-step pass of law 57: S3 takes the strain less the elastic
+// strain of the stress at the aged modulus (entries below 1e-10 dropped) and
+// becomes the stress; S1 moves into S5.  In plane stress the zz strain is
+// that of the in-plane strains.
+TEST_F(HydratingConcrete, ViscoElasticStartOfStepPass) {
+    for (const int32_t inat : {0, 3}) {
+        codl.ndim = inat == 0 ? 3 : 2;
+        const PointCase c{"", Routine::ViscoElastic, inat, 0, 57, 5, 100.0, 10.0};
+        Group g = group_of(c);
+        const double hyd = 0.8, e = fyoung(30000.0, hyd, 0.1) * 30000.0, nu = 0.2;
+        const PointState p = run_point(c, g, hyd);
+        const Tensor sig = trial_stress(c), s3 = sym(1e-5, 0, 0), s1 = sym(1, 1, 1), s5 = sym(2e-5, 0, 0);
+        Tensor deps = sym(-1e-4, 2e-5, 0, 1e-5);
+        if (inat == 3) deps(3, 3) = -nu / (1 - nu) * (deps(1, 1) + deps(2, 2));
+        const double tr = sig(1, 1) + sig(2, 2) + sig(3, 3);
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t j = 1; j <= 3; ++j) {
+                const double elastic = (1 + nu) / e * sig(i, j) - (i == j ? nu / e * tr : 0.0);
+                double want = s3(i, j) + deps(i, j) - elastic;
+                if (std::abs(want) < 1e-10) want = 0.0;
+                EXPECT_NEAR(p.s3(i, j), want, 1e-15) << inat << " " << i << j;
+                EXPECT_EQ(p.sig(i, j), p.s3(i, j));
+                EXPECT_EQ(p.s1(i, j), 0.0);
+                EXPECT_EQ(p.s5(i, j), s5(i, j) + s1(i, j));
+            }
+        EXPECT_EQ(p.ipla, 0);
+    }
+}
+
+// Law 59 ends on its consistency condition F(sigma, kappa) = eta Lambda,
+// eta the aged viscosity exp(...) VP1 / DT (20 degrees: VP1 / DT).
+TEST_F(HydratingConcrete, ViscoPlasticFlowEndsOnItsConsistencyCondition) {
+    for (const int32_t inat : {0, 1}) {
+        codl.ndim = inat == 0 ? 3 : 2;
+        const PointCase c{"", Routine::ViscoPlastic, inat, 47, 59, 0, 5.0, 10.0};
+        Group g = group_of(c);
+        dynir.dt = 2.0;
+        const PointState p = run_point(c, g, 0.8);
+        ASSERT_EQ(p.ipla, 1);
+        EXPECT_GT(p.q1, 0.0) << "the accumulated multiplier";
+        FArray<double> chi(20);
+        FArray<int32_t> code(2);
+        ecrchi(g.vprop.view(), chi.view(), g.kprop.view(), code.view(), 0.8, 47, 0);
+        Tensor a, b;
+        double f = 0.0, k = p.kappa, dl = 0.0, h = 0.0, f0 = 0.0, k0 = 0.02;
+        criter(trial_stress(c), Tensor{}, a, b, chi.view(), f0, k0, dl, h, code.view(), codl.ndim, 0);
+        criter(p.sig, p.s3, a, b, chi.view(), f, k, dl, h, code.view(), codl.ndim, 0);
+        EXPECT_NEAR(f, 5.0 / 2.0 * p.q1, 1e-8 * f0) << inat;
+        EXPECT_GT(p.kappa, 0.02) << "hardening advanced";
+        expect_same(p.s1, p.sig, "S1");
+    }
+}
+
 // A point without stiffness (hydration 0 under IYOU 1) gets no viscous
 // correction and no NaN.
 TEST_F(HydratingConcrete, NoStiffnessNoViscousCorrection) {
