@@ -171,6 +171,32 @@ TEST_F(SectionSummary, LinearIncrementGivesTheCurvature) {
     EXPECT_NEAR(sefn.kappa2, 0.0, 1e-20) << "held by its large diagonal term";
 }
 
+// IEPT 4 solves for the mean strain alone; points whose modulus ratio is 0
+// (hydration 0: the lower half) add no stiffness and get no correction.
+TEST_F(SectionSummary, MeanStrainAloneAndPointsWithoutStiffness) {
+    run(1, 1);
+    increments([&](double, double y) { return 1.0 + (y - yc); });
+    run(4, 2);
+    EXPECT_NEAR(sefn.eps0, -3e-5, 1e-15);
+    EXPECT_NEAR(sefn.kappa1, 0.0, 1e-20);
+    EXPECT_NEAR(sefn.kappa2, 0.0, 1e-20);
+    sefn = Sefn{};
+    for (int32_t e = 1; e <= elem.nelt; ++e)
+        for (int32_t p = 1; p <= kNpi; ++p)
+            if (y_of(e, p) < 1.0) valpg(kNpi * (e - 1) + p) = 0.0;
+    increments([](double, double) { return 1.0; });
+    run(4, 2);
+    // The whole section's force on half its stiffness, up to the coupling
+    // with kappa1 that the diagonal 1e9 leaves (K12^2 / 1e9 against K11).
+    EXPECT_NEAR(sefn.eps0, -6e-5, 1e-9);
+    for (int32_t e = 1; e <= elem.nelt; ++e)
+        for (int32_t p = 1; p <= kNpi; ++p)
+            if (in_section(e) && y_of(e, p) < 1.0) {
+                EXPECT_EQ(dsig(at(e, p, 4)), 0.0) << "a correction of 0, element " << e;
+                EXPECT_EQ(sigt(at(e, p, 4)), 1.0) << e;
+            }
+}
+
 // Whatever the increment, the corrected zz stresses of the section have no
 // resultant normal force and no resultant moments.
 TEST_F(SectionSummary, CorrectedStressesHaveNoResultants) {
