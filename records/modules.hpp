@@ -627,3 +627,43 @@ inline Caxi caxi;
 namespace voran {
 
 } // namespace voran
+
+namespace voran {
+
+// Early-age concrete: the tabulated ageing law of option DHY of the
+// early-age and swelling modules, read by the hydrating-concrete law.
+struct Dhyd {
+    int32_t iyou = 0; // word 1: IYOU, 0 ageing law fyoung; 1 or 2 the factor is the carried
+                      // hydration value itself; 2 also fills it at the nodes from the table
+    int32_t nyou = 0; // word 2: NYOU, number of table points (1 to 20)
+    FArray<double> vyoux = FArray<double>(20); // words 3..22: VYOUX, abscissas
+    FArray<double> vyouy = FArray<double>(20); // words 23..42: VYOUY, ordinates
+};
+inline Dhyd dhyd;
+
+// Early-age concrete: options of the plane-section summary (option EFN).
+struct Nefn {
+    int32_t active = 0;      // word 1: 1 when the section summary runs
+    int32_t forces_only = 0; // word 2: 1 when it runs and no group needs a constitutive update
+};
+inline Nefn nefn;
+
+// Early-age concrete: the plane-section increments accumulated over the
+// iterations of a step (reset by the calling module after each step).
+struct Sefn {
+    double eps0 = 0.0;   // word 1: mean out-of-plane strain
+    double kappa1 = 0.0; // word 2: curvature, strain per unit of y
+    double kappa2 = 0.0; // word 3: curvature, strain per unit of x
+};
+inline Sefn sefn;
+
+// Concrete swelling reactions: the switches of material model 107.
+struct Aar {
+    int32_t iaar = 0;  // word 1: IAAR, swelling-reaction kind (0 outside the swelling modules)
+    int32_t word2 = 0; // word 2
+    int32_t word3 = 0; // word 3
+    int32_t iendo = 0; // word 4: IENDO, damage option (2: the modulus is damaged by the reaction)
+};
+inline Aar aar;
+
+} // namespace voran

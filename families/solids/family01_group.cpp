@@ -74,12 +74,9 @@ void check_solid_model(const char *routine, int32_t imod, FView<double> vprop, i
 }
 
 void read_solid_model(int32_t ndim, int32_t imod, FView<int32_t> kprop, FView<double> vprop, int32_t igr) {
-    (void)kprop;
-    (void)vprop;
-    (void)igr;
     const std::string model = " (material model " + std::to_string(imod) + ")";
     switch (imod) {
-    case 105: not_built("LEC105" + model);
+    case 105: lec105(kprop, vprop, ndim, igr); return;
     case 106: not_built("LEC106" + model);
     case 108: not_built("LEC108" + model);
     case 119: not_built("LEC119" + model);
@@ -94,13 +91,11 @@ void read_solid_model(int32_t ndim, int32_t imod, FView<int32_t> kprop, FView<do
 }
 
 void print_solid_model_printers(int32_t ndim, FView<int32_t> kprop, FView<double> vprop, int32_t igr) {
-    (void)vprop;
     (void)igr;
-    (void)ndim;
     const int32_t imod = kprop(1);
     const std::string model = " (material model " + std::to_string(imod) + ")";
     switch (imod) {
-    case 105: not_built("IMP105" + model);
+    case 105: imp105(kprop, vprop, ndim); return;
     case 119: not_built("IMP119" + model);
     case 107:
         if (alkrgi.value == 1) not_built("IMP107" + model);

@@ -30,4 +30,11 @@ void check_solid_model(const char *routine, int32_t imod, FView<double> vprop, i
 // a reader not built yet stops the run naming the model.
 void read_solid_model(int32_t ndim, int32_t imod, FView<int32_t> kprop, FView<double> vprop, int32_t igr);
 
+// Material model 105 (model105_group.cpp): lec105 reads the group's data
+// records (ndimc 2 from prel01 with INAT, 3 from prel02 without) and refuses
+// the laws that the model cannot integrate; imp105 prints them when MEXE is
+// not 0.  igr names the group in a read-error report.
+void lec105(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc, int32_t igr);
+void imp105(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc);
+
 } // namespace voran

@@ -1,7 +1,8 @@
 // Material matrices of the solid elements for the non-linear analyses:
 // caldp1 (2D, family 1 and its reusers) and caldp2 (3D, family 2), with the
 // elastoplastic point tangents of the classical criteria (over the swelling
-// tangent for model 98 in 2D) and the consistent tangent of model 106.
+// tangent for model 98 in 2D), the consistent tangent of model 106 and the
+// ageing matrices of the hydrating-concrete laws.
 //
 //   2D plain matrices by columns: 3 x 3 over (xx, yy, xy) for plane strain
 //   and plane stress, 4 x 4 over (xx, yy, xy, zz) in axisymmetry; 3D 6 x 6
@@ -17,6 +18,7 @@
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/classical.hpp"
+#include "laws/concrete/hydrating_concrete.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 
@@ -194,6 +196,38 @@ void point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
     }
 }
 
+// The hydrating-concrete laws and their relatives: the ageing elastic
+// matrix of each point at its hydration value, or, under option code 213,
+// the elastoplastic tangent of a plastic point of a group without viscous
+// law.  Under 213 the element state is that of the early-age modules: per
+// point the tensor blocks S1, S3 (m values each, m = 4 or 6, over the
+// largest point count p: block b at (b - 1) m p), then the scalars Q1,
+// KAPPA, TEMP and HYD at 4 m p + i, + p, + 2p, + 3p; otherwise word i of
+// the state is the point's hydration value.
+void hydrating_points(int32_t ndim, FView<double> vprop, FView<int32_t> kprop, FView<double> vnoli,
+                      FView<double> vcone, FView<double> d, int32_t npg, int32_t icod) {
+    if (kprop(1) == 119) not_built("MATDCEAHC");
+    const int32_t ns = ndim == 2 ? 4 : 6, p = pint.npg_max;
+    const int64_t c = int64_t{ns} * p;
+    for (int32_t i = 1; i <= npg; ++i) {
+        double q = 0.0;
+        if (icod == 213) {
+            const double z = vnoli(i + 4 * c);
+            q = vnoli(i + 4 * c + 3 * p);
+            if (z > 0.0 && kprop(4) == 0) {
+                Tensor sig, eps;
+                rvcone(ns * (i - 1), vcone, sig, ndim, 1);
+                rvcone(static_cast<int32_t>(c) + ns * (i - 1), vnoli, eps, ndim, 1);
+                matdct(i, sig, eps, z, vnoli(i + 4 * c + p), vnoli(i + 4 * c + 2 * p), q, vprop, d, kprop, ndim);
+                continue;
+            }
+        } else {
+            q = vnoli(i);
+        }
+        matdc(i, q, vprop, d, kprop);
+    }
+}
+
 void scale(FView<double> a, int64_t n, double factor) {
     for (int64_t k = 1; k <= n; ++k) a(k) *= factor;
 }
@@ -336,7 +370,20 @@ void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<d
         if (mode == 1) blocks_2d(d, ld, axi, blocks);
         return;
     }
-    if (hydrating(imod) || (imod == 108 && s == 2)) not_built(imod == 119 ? "MATDCEAHC" : "MATDC");
+    if (hydrating(imod) || (imod == 108 && s == 2)) {
+        hydrating_points(2, vprop, kprop, vnoli, vcone, d, npg, icod);
+        if (mode == 1) {
+            for (int32_t i = 1; i <= npg; ++i) {
+                FView<double> b = blocks.at(int64_t{i - 1} * m + 1);
+                blocks_2d(d.at(int64_t{i - 1} * n + 1), ld, axi, b);
+                if (inat == 3) scale(b, m, t);
+            }
+            stride = m;
+        } else {
+            stride = n;
+        }
+        return;
+    }
     if (imod == 108) {
         tangent_loop();
         return;
@@ -352,7 +399,17 @@ void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<d
     (void)ndle;
     const int32_t imod = kprop(1);
     stride = 0;
-    if (hydrating(imod)) not_built(imod == 119 ? "MATDCEAHC" : "MATDC");
+    if (hydrating(imod)) {
+        hydrating_points(3, vprop, kprop, vnoli, vcone, d, npg, icod);
+        if (mode == 1) {
+            for (int32_t i = 1; i <= npg; ++i)
+                blocks_3d(d.at(int64_t{i - 1} * 36 + 1), blocks.at(int64_t{i - 1} * 81 + 1));
+            stride = 81;
+        } else {
+            stride = 36;
+        }
+        return;
+    }
     if (type.substr(0, 5) == "MTH16" || type.substr(0, 5) == "MTP12") {
         if (mode == 0) {
             FArray<double> xyz(3 * nnel), wn(nnel), wd(3 * nnel);

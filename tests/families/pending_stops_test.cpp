@@ -70,14 +70,12 @@ TEST_P(PendingModels, StopNamingTheModelsRoutine) {
 
 const ReaderCase kReaderCases[] = {
     // Readers of the models of later subsystems.
-    {1, 0, 0, "105 1 1. 2. 0.2 4. 5. 6. 7.", "LEC105 (material model 105)"},
     {1, 0, 0, "106 1 1. 2. 0.2", "LEC106 (material model 106)"},
     {1, 0, 0, "108 1 1. 2. 0.2 4. 5. 6.", "LEC108 (material model 108)"},
     {1, 0, 0, "119 3 1. 2. 0.2 4. 5. 6. 7. 0.5", "LEC119 (material model 119)"},
     {1, 1, 0, "107 1 1. 2. 0.2 4. 5. 6. 7.", "LEC107 (material model 107)"},
     {1, 2, 0, "107 1 1. 2. 0.2 4. 5. 6. 7.", "LEC107_RGIB (material model 107)"},
     {1, 0, 0, "10000 1", "LEC000 (material model 10000)"},
-    {2, 0, 0, "105 1. 2. 0.2 4. 5. 6. 7.", "LEC105 (material model 105)"},
     {2, 0, 0, "106 1. 2. 0.2", "LEC106 (material model 106)"},
     {2, 1, 0, "107 1. 2. 0.2 4. 5. 6. 7.", "LEC107 (material model 107)"},
     {2, 0, 0, "119 1. 2. 0.2 4. 5. 6. 7.", "LEC119 (material model 119)"},
@@ -170,10 +168,8 @@ const OptionCase kOptionCases[] = {
     {"MTH8", 1, 546, "RIGGTEP"},
     // Law routines of the tangent route.
     {"MBQ4", 43, 21, "CALREN (material model 43)"},
-    {"MBQ4", 5, 21, "MATDC"},
     {"MBQ4", 119, 213, "MATDCEAHC"},
     {"MTH8", 43, 21, "CALREN (material model 43)"},
-    {"MTH8", 5, 21, "MATDC"},
 };
 
 INSTANTIATE_TEST_SUITE_P(SolidElements, PendingOptions, ::testing::ValuesIn(kOptionCases));

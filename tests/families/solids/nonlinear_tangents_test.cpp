@@ -5,6 +5,7 @@
 #include "families/solids/solids.hpp"
 
 #include "laws/classical/classical.hpp"
+#include "laws/concrete/hydrating_concrete.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 #include "tests/laws/law_testing.hpp"
@@ -42,13 +43,13 @@ struct TangentWork {
         rvcone(ns * (i - 1), vcone.view(), t, ndim, 2);
     }
 
-    void tangent(int32_t ndim) {
+    void tangent(int32_t ndim, int32_t icod = 21, int32_t mode = 1) {
         if (ndim == 2)
             caldp1(kn.view(), vpree.view(), vprop.view(), vcore.view(), vn.view(), vdn.view(), kprop.view(),
-                   vnoli.view(), vcone.view(), 1, d.view(), blocks.view(), stride, 4, 8, npg, "MBQ4    ", 21);
+                   vnoli.view(), vcone.view(), mode, d.view(), blocks.view(), stride, 4, 8, npg, "MBQ4    ", icod);
         else
             caldp2(kn.view(), vprop.view(), vcore.view(), vn.view(), vdn.view(), kprop.view(), vnoli.view(),
-                   vcone.view(), 1, d.view(), blocks.view(), stride, 8, 24, npg, "MTH8    ", 21);
+                   vcone.view(), mode, d.view(), blocks.view(), stride, 8, 24, npg, "MTH8    ", icod);
     }
 };
 
@@ -124,6 +125,93 @@ TEST(SolidTangents, ImpactModelElasticExits) {
                 const double v = r <= 3 && c <= 3 ? (r == c ? 1200 : 400) : (r == c ? 400 : 0);
                 EXPECT_NEAR(w3.d(36 * (i - 1) + r + 6 * (c - 1)), v, 1e-10) << i << " (" << r << ", " << c << ")";
             }
+}
+
+// The hydrating-concrete laws: each point's ageing elastic matrix at the
+// hydration value that the state gives it (word i), the plain matrix of
+// E0 fyoung(E0, h, h0) (plane stress through the plane-stress law), h0 at
+// the model's place: VPROP(KPROP(5) + 3) for 105, VPROP(JMEX + 3) for 5 and
+// 108, none for 3.
+TEST(SolidTangents, HydratingLawsTakeTheAgeingMatrixOfEachPoint) {
+    struct Case {
+        int32_t ndim, imod, inat, mode;
+        double h0_at; // position of h0, 0 for no ageing
+    };
+    const Case cases[] = {{2, 105, 1, 1, 6}, {2, 105, 2, 1, 6}, {2, 105, 3, 0, 6}, {2, 5, 1, 1, 6},
+                          {2, 108, 1, 0, 11}, {2, 3, 1, 1, 0},  {3, 105, 0, 1, 6},  {3, 55, 0, 0, 8}};
+    for (const Case &k : cases) {
+        codl.ndim = k.ndim;
+        dhyd = Dhyd{};
+        TangentWork w(2);
+        w.kprop(1) = k.imod;
+        w.kprop(2) = k.inat;
+        w.kprop(5) = k.imod == 108 ? 2 : 3;
+        w.vprop(2) = 30000.0;
+        w.vprop(3) = 0.2;
+        w.vprop(6) = w.vprop(8) = w.vprop(11) = 0.1;
+        const double h[2] = {0.5, 0.9};
+        w.vnoli(1) = h[0];
+        w.vnoli(2) = h[1];
+        w.tangent(k.ndim, 21, k.mode);
+        const int32_t m = k.ndim == 3 ? 6 : k.inat == 2 ? 4 : 3;
+        const int32_t expanded = k.ndim == 3 ? 81 : k.inat == 2 ? 25 : 16;
+        EXPECT_EQ(w.stride, k.mode == 1 ? expanded : m * m) << k.imod;
+        const double e = 30000.0, nu = 0.2, lam = e * nu / ((1 + nu) * (1 - 2 * nu)), g = e / (2 * (1 + nu));
+        for (int32_t i = 1; i <= 2; ++i) {
+            const double c = k.h0_at == 0 ? 1.0 : fyoung(e, h[i - 1], 0.1);
+            const auto at = [&](int32_t r, int32_t col) { return w.d(m * m * (i - 1) + r + m * (col - 1)); };
+            if (k.inat == 3) {
+                const double p = e / (1 - nu * nu);
+                EXPECT_NEAR(at(1, 1), c * p, 1e-9) << k.imod;
+                EXPECT_NEAR(at(1, 2), c * p * nu, 1e-9) << k.imod;
+                EXPECT_NEAR(at(3, 3), c * p * (1 - nu) / 2, 1e-9) << k.imod;
+            } else {
+                EXPECT_NEAR(at(1, 1), c * (lam + 2 * g), 1e-9) << k.imod << " " << k.inat;
+                EXPECT_NEAR(at(1, 2), c * lam, 1e-9) << k.imod;
+                const int32_t shear = k.ndim == 3 ? 4 : 3;
+                EXPECT_NEAR(at(shear, shear), c * g, 1e-9) << k.imod;
+                EXPECT_EQ(at(1, shear), 0.0) << k.imod;
+            }
+        }
+    }
+}
+
+// Under option code 213 the state is that of the early-age modules (tensor
+// blocks of m values over the p points, then Q1, KAPPA, TEMP, HYD): a point
+// whose Q1 is above 0 in a group without viscous law takes the tangent of
+// matdct, any other point the ageing elastic matrix at its HYD.
+TEST(SolidTangents, HydratingLawsUnderThePointUpdateTakeTheTangentOfPlasticPoints) {
+    codl.ndim = 2;
+    dhyd = Dhyd{};
+    aar = Aar{};
+    TangentWork w(2);
+    w.vnoli.allocate(20 * 2);
+    w.vnoli.fill(0.0);
+    w.kprop(1) = 105;
+    w.kprop(2) = 1;
+    w.kprop(3) = 47;
+    w.kprop(5) = 9;
+    const double values[] = {2.4, 30000, 0.2, 30, 3, 33, 0.5, 1, 100, 0, 0, 0.1, 0};
+    for (int32_t k = 1; k <= 13; ++k) w.vprop(k) = values[k - 1];
+    wilpa3(w.vprop.view(), 4);
+    const Tensor sig = sym(-40.0, 2.0, -10.0, 12.0), s3 = sym(1e-4, 0, 0);
+    Tensor sigv = sig;
+    rvcone(0, w.vcone.view(), sigv, 2, 2);
+    Tensor s3v = s3;
+    rvcone(8, w.vnoli.view(), s3v, 2, 2); // S3 of point 1 at m p
+    const int32_t p = 2, base = 16 * p;
+    w.vnoli(base + 1) = 1.5;          // Q1 of point 1: plastic
+    w.vnoli(base + p + 1) = 0.01;     // KAPPA
+    w.vnoli(base + 3 * p + 1) = 0.7;  // HYD
+    w.vnoli(base + 3 * p + 2) = 0.6;  // HYD of the elastic point 2
+    w.tangent(2, 213, 0);
+    EXPECT_EQ(w.stride, 9);
+    FArray<double> want(18);
+    matdct(1, sig, s3, 1.5, 0.01, 0.0, 0.7, w.vprop.view(), want.view(), w.kprop.view(), 2);
+    matdc(2, 0.6, w.vprop.view(), want.view(), w.kprop.view());
+    for (int32_t k = 1; k <= 18; ++k) EXPECT_NEAR(w.d(k), want(k), 1e-9) << k;
+    EXPECT_GT(std::abs(want(1) - fyoung(30000, 0.7, 0.1) * 30000 * 0.8 / (1.2 * 0.6)), 1.0)
+        << "point 1 is not elastic";
 }
 
 } // namespace
