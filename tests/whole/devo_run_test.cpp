@@ -51,7 +51,7 @@ class DevoRun : public ::testing::Test {
 TEST_F(DevoRun, TestRunPrintsHeaderTablesLawAndStorage) {
     const std::string options = "CFT\n1. 2. 3. 4. 5. 6.\nLIM\n1 1 0 1 1 1\n1. 2. 3. 4. 5. 6.\n" + kQab;
     const Study study =
-        run_voran("TEST\n" + model_with_load() + devo(20, "0.", std::vector<double>(5, 1.0), options) + "STOP\n");
+        run_voran("TEST\n" + model_with_load() + "GEFI\n1 0\n" + devo(20, "0.", std::vector<double>(5, 1.0), options) + "STOP\n");
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::string listing = study.read("etude_calc.list");
     EXPECT_NE(listing.find("ANALYSIS OF THE TEMPERATURE FIELD IN A HARDENING CONCRETE STRUCTURE"), std::string::npos);
@@ -70,7 +70,7 @@ TEST_F(DevoRun, TestRunPrintsHeaderTablesLawAndStorage) {
     // A TEST run writes neither the sequential results head nor a
     // transfer file.
     EXPECT_FALSE(study.exists("etude_calc.prtx"));
-    EXPECT_FALSE(study.exists("etude_calc.resu"));
+    EXPECT_EQ(study.read("etude_calc.resu").find("DEVO"), std::string::npos);
     keep_on_failure(study);
 }
 
@@ -117,12 +117,14 @@ TEST_F(DevoRun, TwoModulesReadTheirOwnData) {
 // After a LINE module that set up and used the multifrontal solver, DEVO
 // sets up its own and reads its options; its time stepping is not built.
 TEST_F(DevoRun, RunsAfterLineSolvedByTheMultifrontalSolver) {
-    const Study study = run_voran("EXEC\n" + model(m, {{{face(m, 0.0), 10.0}}}) + "LINE\n1\n0 0\nMUL\n1 0\n" +
+    const Study study = run_voran("EXEC\n" + model(m, {{{face(m, 0.0), 10.0}}}) + "GEFI\n1 0\n" + "LINE\n1\n0 0\nMUL\n1 0\n" +
                                   devo(0, "1.E-4", {1.0}, kQab) + "STOP\n");
     EXPECT_EQ(study.exit_status, 1) << study.screen;
     EXPECT_NE(study.screen.find("EXTEXO, time stepping"), std::string::npos) << study.screen;
     EXPECT_NE(study.read("etude_calc.list").find("Maximum adiabatic temperature"), std::string::npos);
-    EXPECT_EQ(study.read("etude_calc.mesg").find("9999") != std::string::npos, true);
+    EXPECT_NE(study.read("etude_calc.mesg").find("9999"), std::string::npos);
+    // An EXEC run writes the module head of the sequential results file.
+    EXPECT_NE(study.read("etude_calc.resu").find("DEVO"), std::string::npos);
     keep_on_failure(study);
 }
 
