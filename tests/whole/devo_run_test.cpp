@@ -137,6 +137,34 @@ TEST_F(DevoRun, ModuleKeywordEndsTheOptions) {
     keep_on_failure(study);
 }
 
+// A record that cannot be read, or that the file no longer holds, stops
+// through the read-error report naming DEVO and the record (status 1000).
+TEST_F(DevoRun, UnreadableRecordsStopWithTheirLabel) {
+    struct Case {
+        const char *name;
+        std::string module;
+        std::string label;
+    };
+    const std::vector<Case> cases = {
+        {"MEXE", "DEVO\nx\n", "INDICATEUR MEXE"},
+        {"NPAS1 missing", "DEVO\n0\n5 0.\n", "NPAS1"},
+        {"times", devo(0, "0.", {1.0}, "").substr(0, 14) + "0. x\n", "T0,(VPAS(I),I=1,NPAS)"},
+        {"CFT", devo(0, "0.", {1.0}, "CFT\n1. x\n"), "VFT(J,I),J=1,NPAS1 I=1,NCHAR"},
+        {"LIM", devo(0, "0.", {1.0}, "LIM\n1 1 x\n"), "TABLEAUX KCOND ET VCOND"},
+        {"SRE", devo(0, "0.", {1.0}, "SRE\n1 1\nx\n"), "ISRC"},
+        {"INI", devo(0, "0.", {1.0}, "INI\n1\nx\n"), "VUM0"},
+        {"QAB parameters", devo(0, "0.", {1.0}, "QAB\n1 0. 20. 20.\n"), "I"},
+    };
+    for (const Case &c : cases) {
+        const Study study = run_voran("TEST\n" + model_with_load() + c.module);
+        EXPECT_EQ(study.exit_status, 1) << c.name;
+        EXPECT_NE(study.read("etude_calc.mesg").find("1000"), std::string::npos) << c.name;
+        EXPECT_NE(study.screen.find("DEVO"), std::string::npos) << c.name;
+        EXPECT_NE(study.screen.find(c.label), std::string::npos) << c.name << study.screen;
+        keep_on_failure(study);
+    }
+}
+
 TEST_F(DevoRun, DataThatCannotRunIsRefused) {
     struct Case {
         const char *name;
