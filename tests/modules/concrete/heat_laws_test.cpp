@@ -11,6 +11,7 @@
 #include "tests/model/model_fixture.hpp"
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,30 @@ TEST_F(HeatLaw, SinglePointReleasesNoHeat) {
     EXPECT_EQ(cqab.intervals, 0);
     EXPECT_EQ(qexo(1), 0.0);
     EXPECT_NEAR(printed("Maximum adiabatic temperature"), 20.0, 1e-6);
+}
+
+// The decreasing heat of the second interval: the QEXO table up to it on
+// the error output, in "(2E15.5)", then the stop of code 104.
+TEST_F(HeatLaw, DecreasingHeatListsTheTableOnTheErrorOutput) {
+    std::ostringstream errors;
+    io_set_output_stream(0, &errors);
+    EXPECT_EQ(read("3 0. 20. 20. 10. 40. 20. 20. 30. 20.\n0. 0. 1. 1. 0.\n", esqab), 1);
+    io_set_output_stream(0, nullptr);
+    EXPECT_NE(status_file().find("104"), std::string::npos);
+    EXPECT_NE(errors.str().find("QEXO function : \n \n    0.00000E+00    0.00000E+00\n    0.10000E+02    0.20000E+02\n"
+                                "    0.20000E+02    0.10000E+02\n"),
+              std::string::npos)
+        << errors.str();
+}
+
+// The first debug flag below 0 lists QEXO after adia, then the law.
+TEST_F(HeatLaw, DebugFlagListsTheTable) {
+    esdbg.mdbg = -1;
+    ASSERT_EQ(read(kAdiabaticQab.substr(4), esqab), -1);
+    const std::string l = listing();
+    EXPECT_NE(l.find("          I,QEXO,         4 3.50000E+01"), std::string::npos) << l;
+    EXPECT_NE(l.find("          TEMP,TADIA,QEXO,FQEXO 6.0000E+01 5.5000E+01 3.5000E+01 0.0000E+00"), std::string::npos)
+        << l;
 }
 
 struct StopCase {
