@@ -213,7 +213,9 @@ template <class Visit> void for_nodes_of_listed_groups(const std::vector<int32_t
     }
 }
 
-// NG and then NG values into `targets` as one record; NG at most `limit`.
+// NG, the count that opens a record of group data (at most `limit`, the
+// room of the tables it fills); the data file is stepped back to read the
+// whole record again.
 int32_t read_group_count(const RecordPlace &place, std::string_view label, int64_t limit) {
     int32_t ng = 0;
     read_values(place, label, ng);
@@ -388,7 +390,8 @@ void extexo(int32_t npas1, int32_t nsetcl, int32_t niter, double tol, double tol
     read_times(t);
     read_options(t, iptx);
     if (test_run()) return;
-    // The time stepping (NITER, TOL and toli are its iteration controls).
+    // The time stepping, not built yet: NITER, TOL and toli are the controls
+    // of its iterations.
     (void)niter;
     (void)tol;
     (void)toli;
