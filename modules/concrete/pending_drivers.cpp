@@ -1,11 +1,10 @@
-// Drivers of the concrete modules not built yet (early age, swelling
+// Drivers of the concrete modules not built yet (young concrete, swelling
 // reactions, fire, moving loads on pavements, impact, probabilistic
 // cracking): each refuses its keyword until its module arrives.
 #include "kernel/drivers.hpp"
 
 namespace voran {
 
-void bldevo() { rnsvor("DEVO"); }
 void blvova() { rnsvor("VOVA"); }
 void blmccb() { rnsvor("MCCB"); }
 void blalka() { rnsvor("ALKA"); }

@@ -35,6 +35,7 @@
 #include "model/data_records.hpp"
 #include "model/earlier_results.hpp"
 #include "model/numbering.hpp"
+#include "modules/concrete/heat_laws.hpp"
 #include "modules/diffusion/transient_steps.hpp"
 #include "modules/linear/line.hpp"
 #include "output/group_results.hpp"
@@ -432,7 +433,7 @@ void read_temperature_history(DtthRun &run, const RecordPlace &place) {
 }
 
 void read_option_blocks(DtthRun &run, const StepReader &reader, const StepTables &t) {
-    // Every group hydrates, under the heat law of QAB only (none yet).
+    // Every group hydrates, under the heat law of QAB only (none before it).
     grina.flags.fill(1);
     cqab.intervals = 0;
     prtmss.ppm = 0;
@@ -452,7 +453,7 @@ void read_option_blocks(DtthRun &run, const StepReader &reader, const StepTables
         } else if (word == "LIM") {
             read_condition_functions(reader, place, t, run.a.vfg.view());
         } else if (word == "QAB") {
-            not_built("ESQAB");
+            esqab();
         } else if (word == "RSI") {
             read_indicator(run, place);
         } else if (word == "THR") {

@@ -193,8 +193,9 @@ void print_function(int32_t number, int32_t npas1, FView<double> values) {
 
 } // namespace
 
-void read_load_functions(const StepReader &reader, const RecordPlace &place, const StepTables &t) {
-    read_array(place, "VFT(J,I) J=1,NPAS1 I=1,NCHAR", t.vft, int64_t{t.npas1} * t.nchar);
+void read_load_functions(const StepReader &reader, const RecordPlace &place, const StepTables &t,
+                         std::string_view label) {
+    read_array(place, label, t.vft, int64_t{t.npas1} * t.nchar);
     afflbl(2);
     afvali("NBRFONCCHA", t.nchar, 55, 11);
     afflbl(1);

@@ -83,8 +83,10 @@ void check_step_lengths(std::string_view routine, const StepTables &tables);
 // keyword and the block's keyword for the read-error stops).  CFT: the load
 // functions; LIM: the condition-set tables (vfg: a print line); SRE: the
 // stored time points and ISRC; STK: the storage file (an earlier one is
-// closed).  label_width: that of the count of condition sets printed by LIM.
-void read_load_functions(const StepReader &reader, const RecordPlace &place, const StepTables &tables);
+// closed).  label: the record's label for a read error; label_width:
+// that of the count of condition sets printed by LIM.
+void read_load_functions(const StepReader &reader, const RecordPlace &place, const StepTables &tables,
+                         std::string_view label = "VFT(J,I) J=1,NPAS1 I=1,NCHAR");
 void read_condition_functions(const StepReader &reader, const RecordPlace &place, const StepTables &tables,
                               FView<double> vfg, std::string_view label = "TABLEAUX KCOND,VCOND",
                               int32_t label_width = 55);

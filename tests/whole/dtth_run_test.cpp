@@ -496,6 +496,72 @@ TEST(DtthRun, ProcessorTimesAndMassChangeLines) {
     keep_on_failure(study);
 }
 
+// QAB of an adiabatic test from 20 (CM = 1, XK = 0, no losses): QEXO = 0,
+// 20, 30, 35 and FQEXO = 2, 0.5, 1/6, 0.  An insulated block of capacity
+// 1 then warms as the heat it releases, dT/dt = dQ/dt = the mean rate of
+// the interval holding Q: 1.25 up to Q = 20 (t = 16), 1/3 up to 30 and
+// 1/12 up to 35, where it stops at the law's adiabatic 55.
+std::string adiabatic_law(const std::string &points) { return "QAB\n" + points + "\n0. 0. 1. 1. 0.\n"; }
+const std::string kFourPoints = "4 0. 20. 20. 10. 40. 20. 30. 50. 20. 60. 55. 20.";
+
+std::vector<double> temperatures(const Study &study) { return reals_of(records_of(study.read("u.stk"))[0]); }
+
+TEST(DtthRun, AdiabaticBlockWarmsAsTheHeatLawReleases) {
+    const RectangleMesh m = strip(1.0, 2);
+    const std::string options = "INI\n1\n20.\n" + adiabatic_law(kFourPoints) + "STK\nu.stk\n";
+    // Up to t = 8 the rate is 1.25, exactly: T = 20 + 1.25 t.
+    const Study early = run_voran("EXEC\n" + model(m, {}) + dtth(0, std::vector<double>(8, 1.0), options) + "STOP\n");
+    ASSERT_EQ(early.exit_status, 0) << early.screen;
+    for (double t : temperatures(early)) EXPECT_NEAR(t, 30.0, 1e-9);
+    const std::string listing = early.read("etude_calc.list");
+    for (const auto &[label, value] : std::vector<std::pair<std::string, std::string>>{
+             {"Ratio of the final to the largest heat rate", " 0.08333"},
+             {"Total heat released", " 35.00000"},
+             {"Maximum adiabatic temperature", " 55.00000"}}) {
+        const size_t at = listing.find(label);
+        ASSERT_NE(at, std::string::npos) << label;
+        EXPECT_NE(listing.substr(at, listing.find('\n', at) - at).find(value), std::string::npos) << label;
+    }
+    // Once all the heat is released the block rests at 55, within the last
+    // step's release (1/12 per unit of time).
+    const Study late = run_voran("EXEC\n" + model(m, {}) + dtth(0, std::vector<double>(120, 1.0), options) + "STOP\n");
+    ASSERT_EQ(late.exit_status, 0) << late.screen;
+    const std::vector<double> t = temperatures(late);
+    ASSERT_EQ(t.size(), m.nodes.size());
+    for (double v : t) {
+        EXPECT_GE(v, 55.0 - 1e-9);
+        EXPECT_LE(v, 55.0 + 1.0 / 12.0 + 1e-9);
+        EXPECT_NEAR(v, t[0], 1e-9);
+    }
+    keep_on_failure(early);
+    keep_on_failure(late);
+}
+
+// A law of three points after one of five: the second module takes
+// nothing of the first law past its own last point (the mean rate of its
+// last interval uses FQEXO(3) = 0), as when it runs alone.
+TEST(DtthRun, SecondHeatLawTakesNothingOfTheFirst) {
+    const RectangleMesh m = strip(1.0, 2);
+    const std::string five = "5 0. 20. 20. 10. 40. 20. 30. 50. 20. 60. 55. 20. 100. 57. 20.";
+    const std::string three = "3 0. 20. 20. 10. 40. 20. 30. 50. 20.";
+    const auto module = [&](const std::string &points, const std::string &file) {
+        return dtth(0, std::vector<double>(30, 1.0), "INI\n1\n20.\n" + adiabatic_law(points) + "STK\n" + file + "\n");
+    };
+    const Study both = run_voran("EXEC\n" + model(m, {}) + module(five, "first.stk") + module(three, "u.stk") + "STOP\n");
+    ASSERT_EQ(both.exit_status, 0) << both.screen;
+    const Study alone = run_voran("EXEC\n" + model(m, {}) + module(three, "u.stk") + "STOP\n");
+    ASSERT_EQ(alone.exit_status, 0) << alone.screen;
+    const std::vector<double> a = temperatures(both), b = temperatures(alone);
+    ASSERT_EQ(a.size(), b.size());
+    // Past Q = 20 the rate is (0.5 + 0) / 2: 40 + 14 x 0.25 at t = 30.
+    for (size_t k = 0; k < a.size(); ++k) {
+        EXPECT_NEAR(a[k], b[k], 1e-12) << k;
+        EXPECT_NEAR(b[k], 43.5, 1e-9) << k;
+    }
+    keep_on_failure(both);
+    keep_on_failure(alone);
+}
+
 // Without CFT an exchange edge has no outside temperature: refused by name
 // of its group before the first step.
 TEST(DtthRun, ExchangeGroupWithoutFunctionIsRefused) {
