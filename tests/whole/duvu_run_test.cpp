@@ -226,6 +226,46 @@ TEST_P(DuvuThickCylinderCollapse, ConvergesUpToNearTheLimitAndStopsBeyondIt) {
 INSTANTIATE_TEST_SUITE_P(Methods, DuvuThickCylinderCollapse, ::testing::Values(1, 2),
                          [](const auto &info) { return "Imet" + std::to_string(info.param); });
 
+// The accelerated methods 11 to 13 converge every increment up to 0.95 of
+// the limit pressure, also those that need more than five iterations (where
+// the acceleration starts), and end at the bore displacement of IMET 2 run
+// with the same tolerance.  The secant factor of method 11 has no bound: at
+// 1e-4 it overshoots near the limit (200 kPa) and the iterations diverge, so
+// it is checked at 1e-3.
+class DuvuThickCylinderAccelerated : public ::testing::TestWithParam<int> {};
+
+TEST_P(DuvuThickCylinderAccelerated, ConvergeUpToNearTheLimitLikeImet2) {
+    const double tol = GetParam() == 11 ? 1e-3 : 1e-4;
+    const int niter = 200;
+    auto run = [&](int imet, Study &study, std::vector<int> &iterations, double &bore_u) {
+        Ring ring;
+        const double pl = ring.limit_pressure();
+        const std::vector<double> factors{80.0, 120.0, 160.0, 190.0, 200.0, 0.95 * pl};
+        study = run_voran(ring.m.data(duvu(niter, tol, imet, factors)));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::string listing = study.read("etude_calc.list");
+        iterations = summary_iterations(listing);
+        ASSERT_EQ(iterations.size(), factors.size()) << listing;
+        const auto u = last_displacements(listing, 2);
+        const int bore = ring.node(ring.a, 0.0);
+        ASSERT_TRUE(u.count(bore)) << listing;
+        bore_u = u.at(bore)[0];
+    };
+    Study reference, accelerated;
+    std::vector<int> it_ref, it_acc;
+    double u_ref = 0.0, u_acc = 0.0;
+    run(2, reference, it_ref, u_ref);
+    run(GetParam(), accelerated, it_acc, u_acc);
+    if (::testing::Test::HasFatalFailure()) return;
+    for (size_t i = 0; i < it_acc.size(); ++i) EXPECT_LT(it_acc[i], niter) << "increment " << i + 1;
+    EXPECT_GT(*std::max_element(it_acc.begin(), it_acc.end()), 5);
+    EXPECT_NEAR(u_acc, u_ref, 10 * tol * std::fabs(u_ref));
+    keep_on_failure(accelerated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, DuvuThickCylinderAccelerated, ::testing::Values(11, 12, 13),
+                         [](const auto &info) { return "Imet" + std::to_string(info.param); });
+
 // ----------------------------------------------- thick cylinder, arc length
 
 // A DUVU module of the arc-length method (IMET 21) with MEXE 2, which
