@@ -62,7 +62,7 @@ std::string named(std::string_view record, std::string_view name) {
 
 [[noreturn]] void too_many_elements() {
     const std::string fmt = "(////,1X,'Nombre d elements du maillage (',I5,')',73X,"
-                            "'superieur a celui prevu dans GDEF(',I5,')',///,' ARRET DU PROGRAMME')";
+                            "'superieur a celui prevu dans GDEF(',I5,')',////,' ARRET DU PROGRAMME')";
     fwrite(esexe.listing_unit, fmt, elem.nelt, kMaxElements);
     if (eclav.screen != esexe.listing_unit) fwrite(eclav.screen, fmt, elem.nelt, kMaxElements);
     stop_at_once({});

@@ -28,7 +28,7 @@ bool fails(double measure) { return !(measure <= 1.0); }
 
 [[noreturn]] void division_by_zero() {
     fwrite(esexe.listing_unit,
-           "('1',//,' PROBLEME DANS CONVGD ! DIVISION PAR ZERO !',76X,'BLGDEF ',/,1X,74('='),///)");
+           "('1',///,' PROBLEME DANS CONVGD ! DIVISION PAR ZERO !',76X,'BLGDEF ',/,1X,74('='),///)");
     stop_at_once({});
 }
 
