@@ -458,5 +458,24 @@ TEST_F(GdefInProcess, RestartFilesAreClosedAtTheModuleEnd) {
     EXPECT_EQ(count_of(screen(), "Passage dans le mot-cle INI"), 2);
 }
 
+
+// The curve file is the study name, '_', the model name and ".gnp"; a later
+// module of the run appends to the file the first one opened.
+TEST_F(GdefInProcess, CurveFileNameAndOneFileARun) {
+    start();
+    etumo.set_study("etude");
+    etumo.set_model("modele");
+    gdef_m::curve_unit = 0;
+    open_gdef_curve_file();
+    const int32_t unit = gdef_m::curve_unit;
+    EXPECT_GT(unit, 0);
+    write_curve_line(0.5, 2.0);
+    open_gdef_curve_file();
+    EXPECT_EQ(gdef_m::curve_unit, unit);
+    write_curve_line(-0.25, 3.0);
+    io_flush(unit);
+    EXPECT_EQ(read_file("etude_modele.gnp"), " 0.50000000E+00 0.20000000E+01\n-0.25000000E+00 0.30000000E+01\n");
+}
+
 } // namespace
 } // namespace voran::testing
