@@ -238,6 +238,17 @@ struct Gdep {
 };
 inline Gdep gdep;
 
+// Point state of the total Lagrangian formulation of the large-displacement
+// module: four tables of 2000 elements x 27 points x 10 values, point i of
+// element e from (e - 1) x 270 + (i - 1) x 10 + 1 on.  The module allocates
+// them when it first runs (17 MB that no other module needs).
+struct Bk2 {
+    static constexpr int64_t kLength = 540000;
+    FArray<double> table1, table2, table3, table4;
+    FArray<double> &table(int32_t k) { return k == 1 ? table1 : k == 2 ? table2 : k == 3 ? table3 : table4; }
+};
+inline Bk2 bk2;
+
 // Arc-length control of the non-linear modules.
 struct Arc {
     int32_t target = 0;  // word 1: target iteration count of an increment (20)

@@ -43,7 +43,9 @@ bool bar_folds(FView<double> vcore, int32_t dim);
 // The integration block of a bar (21 reals): the weights at 1-3 (W), the
 // shape functions at 4-12 (VN) and their derivatives in xi at 13-21 (VDN),
 // n values per point.  int7: NNEL Gauss points, n = NNEL; int8b3: 3 points
-// and the 3-node functions, n = 3.
+// and the 3-node functions, n = 3.  Module GDEF reads the block of a
+// family-7 bar back for its follower pressure, at the same slots.
+inline constexpr int64_t kBarWeights = 1, kBarShapes = 4, kBarDerivatives = 13;
 void int7(FView<double> w, FView<double> vn, FView<double> vdn, int32_t nnel, int32_t &npi);
 void int8b3(FView<double> w, FView<double> vn, FView<double> vdn, int32_t &npi);
 // Shape functions at xi in [-1, 1]: 2 nodes (1 - xi)/2, (1 + xi)/2; 3 nodes

@@ -57,7 +57,7 @@ namespace {
 constexpr int32_t kFollowerForce = 2; // law 2 of family 7
 
 // Slots of the integration block.
-constexpr int64_t kWeights = 1, kShapes = 4, kDerivatives = 13;
+constexpr int64_t kWeights = kBarWeights, kShapes = kBarShapes, kDerivatives = kBarDerivatives;
 
 struct BarRoutine {
     ElementCall &c;

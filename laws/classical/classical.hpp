@@ -303,6 +303,12 @@ void calpha(FView<double> v1, FView<double> v2, FView<double> v3, FView<double> 
 void clamda(FView<double> v1, FView<double> v2, FView<double> v3, FView<double> v4, FView<double> a,
             FView<double> b, FView<double> c, FView<double> e, FView<double> f, double &alpha, double &out, double r,
             double arc, int32_t n, int32_t isw, double &lambda_, FView<double> g, int32_t it, int32_t &ierr);
+// Accelerated correction of the equilibrium iterations by the method IMET
+// (plas.imet): A the newest correction (in) and the combined one (out), B the
+// previous, C the one before; V1 to V4 the caller's vectors, WK a work vector,
+// MASK non-zero on fixed entries (methods 12 and 13).
+void caldfp(FView<double> a, FView<double> b, FView<double> c, FView<double> v1, FView<double> v2,
+            FView<double> v3, FView<double> v4, FView<double> wk, int32_t n, FView<int32_t> mask);
 void accelr(FView<double> u1, FView<double> u2, FView<double> u3, FView<double> a4, FView<double> a5,
             FView<double> a6, FView<double> a7, FView<double> src, int32_t n, FView<int32_t> flags);
 // x, u: NDIM values per node; nsh, dnsh: the point's shape functions and

@@ -1,7 +1,7 @@
 // Helpers shared by the non-linear modules and the constitutive procedures:
 // arc-length helpers (iniarc, calpha, clamda, cbeta, glamd1), the acceleration hook
-// (accelr), the strain at a point of a solid element (caldef), the depth of
-// a point (caldim), the simple large-strain law's yield value (calf1) and the
+// (accelr) with its accelerated correction (caldfp), the strain at a point of a
+// solid element (caldef), the depth of a point (caldim), the simple large-strain law's yield value (calf1) and the
 // moduli of a point with the plane-stress conversion (tplane).
 #include "laws/classical/classical.hpp"
 
@@ -118,16 +118,69 @@ void clamda(FView<double> v1, FView<double> v2, FView<double> v3, FView<double> 
     if (esexe.mexe > 4) fwrite(esexe.listing_unit, "(5X,I5,5E12.5)", it, arc, x1, x2, x, lambda_);
 }
 
+void caldfp(FView<double> a, FView<double> b, FView<double> c, FView<double> v1, FView<double> v2,
+            FView<double> v3, FView<double> v4, FView<double> wk, int32_t n, FView<int32_t> mask) {
+    if (n <= 0) return;
+    const int32_t imet = plas.imet;
+    if (imet <= 10) {
+        for (int32_t k = 1; k <= n; ++k) a(k) = b(k);
+    } else if (imet == 11) {
+        // Secant factor s = sum((V4 - V3) A) / sum((V2 - V3) A) on the previous
+        // correction; a zero denominator keeps the previous correction (s = 1).
+        double num = 0.0, den = 0.0;
+        for (int32_t k = 1; k <= n; ++k) {
+            num += (v4(k) - v3(k)) * a(k);
+            den += (v2(k) - v3(k)) * a(k);
+        }
+        const double s = den != 0.0 ? num / den : 1.0;
+        for (int32_t k = 1; k <= n; ++k) a(k) = s * b(k);
+    } else if (imet == 12) {
+        double d = 0.0, av = 0.0, bv = 0.0;
+        for (int32_t k = 1; k <= n; ++k) {
+            d += a(k) * (v2(k) - v3(k));
+            av += a(k) * v1(k);
+            bv += (v2(k) - v3(k)) * b(k);
+        }
+        const double s = d != 0.0 ? (av - bv) / d : 0.0;
+        for (int32_t k = 1; k <= n; ++k) a(k) = mask(k) != 0 ? b(k) : s * a(k) + b(k);
+    } else if (imet == 13) {
+        double d = 0.0, wv = 0.0;
+        for (int32_t k = 1; k <= n; ++k) {
+            wk(k) = a(k) - c(k) + b(k);
+            d += wk(k) * (v2(k) - v3(k));
+            wv += wk(k) * v1(k);
+        }
+        const double s = d != 0.0 ? wv / d : 0.0;
+        for (int32_t k = 1; k <= n; ++k) a(k) = mask(k) != 0 ? b(k) : s * wk(k) + b(k);
+    } else if (imet == 15) {
+        // A := s (A - C + B) + B with s = sum(A B) / sum((C - B) A); a zero
+        // denominator (C = B among others) gives A := B, as s = 0 would.
+        double num = 0.0, den = 0.0;
+        for (int32_t k = 1; k <= n; ++k) {
+            wk(k) = a(k) - c(k) + b(k);
+            num += a(k) * b(k);
+            den += (c(k) - b(k)) * a(k);
+        }
+        if (den != 0.0) {
+            const double s = num / den;
+            for (int32_t k = 1; k <= n; ++k) a(k) = s * wk(k) + b(k);
+        } else {
+            for (int32_t k = 1; k <= n; ++k) a(k) = b(k);
+        }
+    }
+    // IMET 14 and above 15: A keeps the newest correction.
+}
+
 void accelr(FView<double> u1, FView<double> u2, FView<double> u3, FView<double> a4, FView<double> a5,
             FView<double> a6, FView<double> a7, FView<double> src, int32_t n, FView<int32_t> flags) {
-    (void)a4, (void)a5, (void)a6, (void)a7, (void)flags;
     if (bfgs.iter > 5) {
         for (int32_t i = 1; i <= n; ++i) {
             u3(i) = u2(i);
             u2(i) = u1(i);
             u1(i) = src(i);
         }
-        not_built("CALDFP");
+        caldfp(u1, u2, u3, a4, a5, a6, a7, src, n, flags);
+        return;
     }
     for (int32_t i = 1; i <= n; ++i) u2(i) = u1(i);
 }

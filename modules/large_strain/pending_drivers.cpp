@@ -1,10 +1,9 @@
-// Drivers of the large-strain and limit-analysis modules not built yet: each refuses
-// its keyword until its module arrives.
+// Drivers of the large-strain and limit-analysis modules not built yet (GTEP,
+// LIMI): each refuses its keyword until its module arrives.
 #include "kernel/drivers.hpp"
 
 namespace voran {
 
-void blgdef() { rnsvor("GDEF"); }
 void blgtep() { rnsvor("GTEP"); }
 void bllimi() { rnsvor("LIMI"); }
 

@@ -115,6 +115,69 @@ TEST(Accelr, EarlyIterationsOnlyCopy) {
     EXPECT_EQ(u3(1), 5.0);
 }
 
+// Two entries, A = (1, 2), B = (3, 1), C = (2, 2), V1 = (1, 1), V2 = (2, 0),
+// V3 = (1, 1), V4 = (3, 2), worked by hand per method; "flat" sets V2 = V3
+// and "cb" sets C = B, which zero the denominators.
+TEST(Caldfp, MethodsEdgeCasesAndZeroDenominators) {
+    struct Case {
+        const char *name;
+        int32_t imet, n;
+        bool flat, cb;
+        int32_t m1, m2;
+        double a1, a2;
+    };
+    const Case cases[] = {
+        {"plain method takes B", 2, 2, false, false, 0, 0, 3, 1},
+        {"11: s = 4 / -1", 11, 2, false, false, 0, 0, -12, -4},
+        {"11: zero denominator takes B", 11, 2, true, false, 0, 0, 3, 1},
+        {"12: s = (3 - 2) / -1", 12, 2, false, false, 0, 0, 2, -1},
+        {"12: fixed first entry", 12, 2, false, false, 1, 0, 3, -1},
+        {"12: every entry fixed", 12, 2, false, false, 1, 1, 3, 1},
+        {"12: d = 0 takes B", 12, 2, true, false, 0, 0, 3, 1},
+        {"13: WK = (2, 1), s = 3", 13, 2, false, false, 0, 0, 9, 4},
+        {"13: fixed second entry", 13, 2, false, false, 0, 1, 9, 1},
+        {"13: d = 0 takes B", 13, 2, true, false, 0, 0, 3, 1},
+        {"15: s = 5 / 1, no mask", 15, 2, false, false, 1, 1, 13, 6},
+        {"15: C = B takes B", 15, 2, false, true, 0, 0, 3, 1},
+        {"14 keeps the newest", 14, 2, false, false, 0, 0, 1, 2},
+        {"16 keeps the newest", 16, 2, false, false, 0, 0, 1, 2},
+        {"n = 0 changes nothing", 13, 0, false, false, 0, 0, 1, 2},
+    };
+    for (const Case &c : cases) {
+        plas.imet = c.imet;
+        FArray<double> a{1, 2}, b{3, 1}, cc{2, 2}, v1{1, 1}, v2{2, 0}, v3{1, 1}, v4{3, 2}, wk{-7, -7};
+        if (c.flat) v2 = FArray<double>{1, 1};
+        if (c.cb) cc = FArray<double>{3, 1};
+        FArray<int32_t> mask{c.m1, c.m2};
+        caldfp(a.view(), b.view(), cc.view(), v1.view(), v2.view(), v3.view(), v4.view(), wk.view(), c.n,
+               mask.view());
+        EXPECT_DOUBLE_EQ(a(1), c.a1) << c.name;
+        EXPECT_DOUBLE_EQ(a(2), c.a2) << c.name;
+        if (c.imet == 15 && c.cb) {
+            EXPECT_EQ(wk(1), 1.0) << c.name; // WK = A - C + B = A
+            EXPECT_EQ(wk(2), 2.0) << c.name;
+        }
+        if (c.n == 0) {
+            EXPECT_EQ(wk(1), -7.0) << c.name;
+        }
+    }
+}
+
+// From the sixth iteration the histories shift (U3 = U2, U2 = U1, U1 = SRC)
+// and the correction replaces U1; the plain method gives back the old U1.
+TEST(Accelr, SixthIterationShiftsAndCorrects) {
+    bfgs.iter = 6;
+    plas.imet = 2;
+    FArray<double> u1{1, 2}, u2{3, 4}, u3{5, 5}, src{8, 9}, z(2);
+    FArray<int32_t> flags(2);
+    accelr(u1.view(), u2.view(), u3.view(), z.view(), z.view(), z.view(), z.view(), src.view(), 2, flags.view());
+    EXPECT_EQ(u1(1), 1.0);
+    EXPECT_EQ(u1(2), 2.0);
+    EXPECT_EQ(u2(1), 1.0);
+    EXPECT_EQ(u3(1), 3.0);
+    EXPECT_EQ(u3(2), 4.0);
+}
+
 } // namespace
 } // namespace voran
 

@@ -1,0 +1,105 @@
+// Module GDEF: large displacements of 2D and 3D solids by load increments
+// and equilibrium iterations under load or arc-length control, with a
+// follower pressure.  The work arrays of the module (gdef_m), its execution
+// routine and the services it calls at fixed points of its work.
+//
+// Loads and vectors are in equation order (NEQ values) unless said
+// otherwise; coordinates are NDIM values per node, node by node.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace voran {
+
+namespace gdef_m {
+
+// Equation vectors of max(8 NMAX, NEQ) values: the iteration correction, the
+// increment, the total displacement, the load Q and the out-of-balance forces.
+inline FArray<double> vui, vuj, vut, vpt, vres;
+// Load case 1 (the fixed part of P, NDLT), P itself (load case 1 plus the
+// follower pressure) and P at the start of the increment.
+inline FArray<double> vfix, vp, vp0;
+// NEQ values: displacements under P and under the out-of-balance forces,
+// internal forces of this, the previous and the first iteration, the
+// restart displacement, a work vector and the diagonal of the matrix.
+inline FArray<double> vup, vv, vfi1, vfi2, vf0, vinit, vbb, vkgd;
+inline FArray2<double> vch; // NEQ x NCHAR: the load cases
+// Node coordinates when the module started and as the stress pass leaves them.
+inline FArray<double> vcori, vcora;
+// Element stresses (current, at the last converged increment) and states.
+inline FArray<double> vcoel, vcon1, vplas;
+// One element's work arrays.
+inline FArray<int32_t> kloce;
+inline FArray<double> vcore, vke, vfe, vdle, vint, vcone, vnoli;
+inline FArray<int32_t> kinte1, kinte2; // integration tables (2 words per element)
+inline FArray<double> vkgs;            // skyline matrix storage
+inline FArray<int32_t> keb, kpb;       // its block tables
+inline FArray<double> vtrav, vcont, vdep;
+inline FArray<int32_t> knbre, ksre;
+inline FArray<float> tabsp; // single-precision buffer of the results file
+
+// The run's load-displacement curve file: opened by the first GDEF module
+// that computes, kept open to the end of the run, so that later modules
+// append to it (0 before).
+inline int32_t curve_unit = 0;
+
+// The arrays of the module in the driver's order, sized from the model and
+// NMAX, zero-filled (ksre filled with 1); a size that cannot be held stops
+// the run.  Sets pinl and lvec word 1 on the way.
+void allocate_all(int32_t nmax);
+// vkgs after the storage plan: one block length in memory, two otherwise.
+void allocate_matrix();
+void release_all();
+
+} // namespace gdef_m
+
+// Module driver and execution routine.  The set-up reads the option records
+// and lines and, in an EXEC run, prepares the files, the integration tables,
+// the loads and the restart state.
+void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc);
+
+// Convergence test of one iteration: the three measures, each divided by
+// the tolerance, and the verdict (1 converged).  A measure above 1 or not
+// finite fails the iteration.
+void convgd(FView<double> vui, FView<double> vuj, FView<double> vres, FView<double> vp, double tol, int32_t neq,
+            int32_t iter, int32_t incr, double &desplm, double &residu, double &travail, double unused,
+            int32_t &converged, int32_t icconv, double amdat0);
+// MODE 1: the line naming the formulation KF; any other MODE: the head of
+// the iteration table.
+void imprkf(int32_t kf, int32_t mode);
+// Adds the increment to the node coordinates of the free degrees of freedom.
+void miscor(const FArray<int32_t> &kdlnc, const FArray<int32_t> &kneq, FArray<double> &vcorg, FView<double> vuj);
+// MODE 1: arms the switch of the load Q (2 - NCHAR) and saves the
+// coordinates; MODE 2: restores them.
+void sogpla(FArray<double> &vcorg, FArray<double> &vcori, double &switch_q, int32_t mode);
+// The signed area of the closed contour num(1..nsrf + 1) in the x-y plane;
+// area unchanged for nsrf <= 0.
+void gsurf(int32_t nsrf, FView<int32_t> num, FView<double> coords, double &area);
+// global(e) += element(k) for the positive equation numbers e = kloce(k).
+void asfeqc(FView<int32_t> kloce, FView<double> global, FView<double> element, int32_t n);
+// P := base + the follower pressure of the BB and BR elements of material
+// model 2 on the given coordinates.
+void asspsu(FArray<double> &coords, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
+            FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
+            FArray<int32_t> &kneq, FArray<int32_t> &kinte, FArray<double> &vint, int32_t unit,
+            FArray<int32_t> &kloce, FArray<double> &vcore, FArray<double> &vfe, FView<double> p, FView<double> base,
+            int32_t neq);
+
+// Restart file of the module: eight records (coordinates, displacement,
+// load factor, element stresses, the four point-state tables).
+void write_gdef_restart(int32_t unit, double amdat, int64_t n2, int64_t m);
+// Reads the eight records of `unit` (file `name`), checks every count
+// against the model before anything is stored, then stores them: the
+// coordinates into model::vcorg, the displacement into gdef_m::vinit, the
+// stresses into gdef_m::vcon1 and the tables into record bk2.
+void read_gdef_restart(int32_t unit, const std::string &name, double &amdat_restart, int64_t &n1, int64_t &n2,
+                       int64_t &m);
+// The run's curve file (study_model.gnp), opened once per run.
+void open_gdef_curve_file();
+// One curve line: the monitored value and the load.
+void write_curve_line(double d, double load);
+
+} // namespace voran
