@@ -201,81 +201,108 @@ inline std::array<int32_t, 9> add_ring(FractureMesh &m, const Rosette &ro, doubl
 struct CrackedPlate {
     FractureMesh mesh;
     Rosette right, left; // the tips at +a and -a along the crack direction
+    std::array<int32_t, 9> right_ring{}, left_ring{}; // outer ring nodes, right lip of their tip first
+    std::vector<int32_t> upper_lip, lower_lip;        // lip nodes between the squares, from -4 to 4 along the crack
     static constexpr double kR = 2.0, kG = 0.2, kA = 10.0;
 };
+
+// The square of half side 3r around a tip, reached from the nine outer ring
+// nodes along their directions from the tip (its lip points at (-3r, -+g/2)
+// of the tip's frame), in a layer of eight MBQ8 of the given group.
+inline std::array<int32_t, 9> add_square(FractureMesh &m, const Rosette &ro, const std::array<int32_t, 9> &ring,
+                                         double r, double g, int32_t group) {
+    const double h = 3 * r;
+    const double local[9][2] = {{-h, -g / 2}, {-h, -h}, {0, -h}, {h, -h}, {h, 0}, {h, h}, {0, h}, {-h, h}, {-h, g / 2}};
+    std::array<int32_t, 9> square{};
+    for (std::size_t k = 0; k < 9; ++k) {
+        const auto p = ro.global(local[k][0], local[k][1]);
+        square[k] = m.node(p[0], p[1]);
+    }
+    for (std::size_t k = 0; k < 8; ++k) m.q8("MBQ8", ring[k], square[k], square[k + 1], ring[k + 1], group);
+    return square;
+}
 
 // The plate [-50, 50] x [-150, 150] with its crack through the centre at phi
 // degrees.  Groups: right tip 1 to 4 (crack-tip elements of the right and
 // left halves, then the quadrilaterals), its ring 5; left tip 6 to 9, its
-// ring 10; the rest of the plate, six layers of MBQ8 from the rings and the
-// crack lips to the plate's edges, 11.
+// ring 10; the rest of the plate, MBQ8, 11: a square around each ring, the
+// strips above and below the crack between the squares (a box of 32 x 12
+// about the crack), and four layers from the box to the plate's edges.
 inline CrackedPlate cracked_plate(double phi) {
     CrackedPlate p;
     FractureMesh &m = p.mesh;
     const double r = CrackedPlate::kR, g = CrackedPlate::kG, a = CrackedPlate::kA;
     const double t = phi * 0.017453292519943295, c = std::cos(t), s = std::sin(t);
     p.right = add_rosette(m, a * c, a * s, phi, r, g, {1, 2, 3, 4});
-    const auto right_ring = add_ring(m, p.right, r, g, 5);
+    p.right_ring = add_ring(m, p.right, r, g, 5);
     p.left = add_rosette(m, -a * c, -a * s, phi + 180.0, r, g, {6, 7, 8, 9});
-    const auto left_ring = add_ring(m, p.left, r, g, 10);
+    p.left_ring = add_ring(m, p.left, r, g, 10);
+    const auto rs = add_square(m, p.right, p.right_ring, r, g, 11);
+    const auto ls = add_square(m, p.left, p.left_ring, r, g, 11);
 
-    // The inner outline of the plate's layers, counter-clockwise: the right
-    // ring, the upper lip, the left ring, the lower lip; with the direction
-    // (from the centre, before the turn by phi) of the plate edge point each
-    // one goes out to.
-    std::vector<int32_t> inner;
-    std::vector<double> beta;
-    auto lip = [&](double lx, double ly) { return m.node(lx * c - ly * s, lx * s + ly * c); };
-    for (int32_t k = 0; k < 9; ++k) {
-        inner.push_back(right_ring[static_cast<std::size_t>(k)]);
-        beta.push_back(-60.0 + 15.0 * k);
+    // The strips between the squares, crack-frame x from -4 to 4.
+    auto at = [&](double lx, double ly) { return m.node(lx * c - ly * s, lx * s + ly * c); };
+    const double gap = a - 3 * r;
+    std::vector<int32_t> up_lip = {ls[0]}, up_top = {ls[1]}, low_lip = {ls[8]}, low_bottom = {ls[7]};
+    for (int32_t k = 1; k <= 3; ++k) {
+        const double x = -gap + 2 * gap * k / 4;
+        up_lip.push_back(at(x, g / 2));
+        up_top.push_back(at(x, 3 * r));
+        low_lip.push_back(at(x, -g / 2));
+        low_bottom.push_back(at(x, -3 * r));
     }
-    for (int32_t k = 1; k <= 5; ++k) {
-        inner.push_back(lip(6.0 - 2.0 * k, g / 2));
-        beta.push_back(60.0 + 10.0 * k);
+    up_lip.push_back(rs[8]);
+    up_top.push_back(rs[7]);
+    low_lip.push_back(rs[0]);
+    low_bottom.push_back(rs[1]);
+    for (std::size_t j = 0; j < 4; ++j) {
+        m.q8("MBQ8", up_lip[j], up_lip[j + 1], up_top[j + 1], up_top[j], 11);
+        m.q8("MBQ8", low_bottom[j], low_bottom[j + 1], low_lip[j + 1], low_lip[j], 11);
     }
-    for (int32_t k = 0; k < 9; ++k) {
-        inner.push_back(left_ring[static_cast<std::size_t>(k)]);
-        beta.push_back(120.0 + 15.0 * k);
-    }
-    for (int32_t k = 1; k <= 5; ++k) {
-        inner.push_back(lip(-6.0 + 2.0 * k, -g / 2));
-        beta.push_back(240.0 + 10.0 * k);
-    }
-    const std::size_t n = inner.size();
+    p.upper_lip = up_lip;
+    p.lower_lip = low_lip;
+
+    // The box about the crack, counter-clockwise, and its rays from the
+    // centre to the plate's edges (the plate's corners taking the place of
+    // the nearest edge points), in four layers growing outwards.
+    std::vector<int32_t> box = {rs[1], rs[2], rs[3], rs[4], rs[5], rs[6], rs[7]};
+    for (std::size_t j = 3; j >= 1; --j) box.push_back(up_top[j]);
+    for (std::size_t k = 1; k <= 7; ++k) box.push_back(ls[k]);
+    for (std::size_t j = 1; j <= 3; ++j) box.push_back(low_bottom[j]);
+    const std::size_t n = box.size();
     std::vector<std::array<double, 2>> edge(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const double b = (beta[i] + phi) * 0.017453292519943295;
+        const double b = std::atan2(m.y(box[i]), m.x(box[i]));
         const double reach = std::min(50.0 / std::max(std::fabs(std::cos(b)), 1e-300),
                                       150.0 / std::max(std::fabs(std::sin(b)), 1e-300));
         edge[i] = {reach * std::cos(b), reach * std::sin(b)};
     }
-    // The plate's corners take the place of the nearest edge points.
     const double corners[4][2] = {{50, 150}, {-50, 150}, {-50, -150}, {50, -150}};
     for (const auto &k : corners) {
-        const double ck = std::atan2(k[1], k[0]) * 57.29577951308232;
+        const double ck = std::atan2(k[1], k[0]);
         std::size_t best = 0;
-        double gap = 1e300;
+        double off = 1e300;
         for (std::size_t i = 0; i < n; ++i) {
-            const double d = std::fabs(std::remainder(beta[i] + phi - ck, 360.0));
-            if (d < gap) gap = d, best = i;
+            const double d = std::fabs(std::remainder(std::atan2(m.y(box[i]), m.x(box[i])) - ck, 2 * M_PI));
+            if (d < off) off = d, best = i;
         }
         edge[best] = {k[0], k[1]};
     }
-    constexpr int32_t kLayers = 6;
-    std::vector<std::vector<int32_t>> at(n, std::vector<int32_t>(kLayers + 1));
+    constexpr int32_t kLayers = 4;
+    std::vector<std::vector<int32_t>> layer(n, std::vector<int32_t>(kLayers + 1));
     for (std::size_t i = 0; i < n; ++i) {
-        at[i][0] = inner[i];
-        const double x0 = m.x(inner[i]), y0 = m.y(inner[i]);
+        layer[i][0] = box[i];
+        const double x0 = m.x(box[i]), y0 = m.y(box[i]);
         for (int32_t l = 1; l <= kLayers; ++l) {
             const double f = double(l * l) / double(kLayers * kLayers);
-            at[i][static_cast<std::size_t>(l)] = l == kLayers ? m.node(edge[i][0], edge[i][1])
-                                                              : m.node(x0 + f * (edge[i][0] - x0), y0 + f * (edge[i][1] - y0));
+            layer[i][static_cast<std::size_t>(l)] =
+                l == kLayers ? m.node(edge[i][0], edge[i][1]) : m.node(x0 + f * (edge[i][0] - x0), y0 + f * (edge[i][1] - y0));
         }
     }
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t j = (i + 1) % n;
-        for (std::size_t l = 0; l < kLayers; ++l) m.q8("MBQ8", at[i][l], at[i][l + 1], at[j][l + 1], at[j][l], 11);
+        for (std::size_t l = 0; l < kLayers; ++l)
+            m.q8("MBQ8", layer[i][l], layer[i][l + 1], layer[j][l + 1], layer[j][l], 11);
     }
     return p;
 }
