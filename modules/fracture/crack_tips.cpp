@@ -59,6 +59,11 @@ bool holds(FView<int32_t> knte, FView<int32_t> kpnte, int32_t e, int32_t n) {
     stop_with_text("FISSURE " + std::to_string(i) + " : LEVRES INCOMPLETES AUTOUR DE LA POINTE S.P. CALCAR");
 }
 
+[[noreturn]] void too_many_tip_elements(int32_t i, int64_t room) {
+    stop_with_text("FISSURE " + std::to_string(i) + " : PLUS DE " + std::to_string(room) +
+                   " ELEMENTS DE POINTE D'UN COTE S.P. CALCAR");
+}
+
 } // namespace
 
 void calfis(int64_t first, int64_t last, int32_t e, FView<double> vcore, FView<int32_t> knte, int32_t &tip,
@@ -174,10 +179,14 @@ void calcar(FView<double> vcorg, FView<int32_t> pairs, FView<std::string> ktype,
             sy += p.y - tp.y;
         }
         const double f = 0.5 * (cosine * sy - sine * sx);
-        if (f < 0.0) lista(++na) = e;
-        else listb(++nb) = e;
+        FView<int32_t> &list = f < 0.0 ? lista : listb;
+        int32_t &count = f < 0.0 ? na : nb;
+        if (count + 1 > list.size()) too_many_tip_elements(i, list.size());
+        list(++count) = e;
     }
     if (crowns == 0) return;
+    if (18 * int64_t{na} > crowna.size() || 18 * int64_t{nb} > crownb.size())
+        too_many_tip_elements(i, std::min(crowna.size(), crownb.size()) / 18);
 
     // Crowns: Q1 shares the crack-tip triangle's outer side, Q2 shares Q1's.
     auto node_of = [&](int32_t e, int32_t k) { return knte(kpnte(e) + k - 1); };

@@ -164,10 +164,10 @@ class CrackNeighbourhood : public testing::Sandbox {
     }
     void run(int32_t crowns) {
         FractureArrays a(m);
-        lista.assign(4, 0);
-        listb.assign(4, 0);
-        crowna.assign(72, -7);
-        crownb.assign(72, -7);
+        lista.assign(list_size, 0);
+        listb.assign(list_size, 0);
+        crowna.assign(18 * list_size, -7);
+        crownb.assign(18 * list_size, -7);
         lip1.assign(6, 0);
         lip2.assign(6, 0);
         auto v = [](std::vector<int32_t> &x) { return FView<int32_t>(x.data(), static_cast<int64_t>(x.size())); };
@@ -179,6 +179,7 @@ class CrackNeighbourhood : public testing::Sandbox {
     std::vector<int32_t> pairs, lista, listb, crowna, crownb, lip1, lip2;
     double cosine = 0, sine = 0;
     int32_t na = -1, nb = -1;
+    std::size_t list_size = 4;
 };
 
 TEST_F(CrackNeighbourhood, LipsDirectionAndSides) {
@@ -199,6 +200,15 @@ TEST_F(CrackNeighbourhood, LipsDirectionAndSides) {
     EXPECT_EQ(listb[1], 4);
     EXPECT_EQ(crowna, std::vector<int32_t>(72, -7)); // no crowns asked for
     EXPECT_EQ(crownb, std::vector<int32_t>(72, -7));
+}
+
+TEST_F(CrackNeighbourhood, MoreCrackTipElementsOnASideThanItsListHoldsStop) {
+    const int32_t above = m.node(1, 1), higher = m.node(0, 2);
+    m.t6("RBT6", 1, above, 8, 1);
+    m.t6("RBT6", 1, higher, above, 1);
+    list_size = 1;
+    EXPECT_EQ(exit_status_of([&] { run(0); }), 1);
+    EXPECT_EQ(errors(), "STOP FISSURE 1 : PLUS DE 1 ELEMENTS DE POINTE D'UN COTE S.P. CALCAR\n");
 }
 
 TEST_F(CrackNeighbourhood, ALipThatEndsSoonerStops) {
