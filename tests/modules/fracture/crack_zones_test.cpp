@@ -79,6 +79,25 @@ TEST_F(CrackZones, APatternWithoutLengthStops) {
     EXPECT_EQ(errors(), "STOP  LONGEUR TROP FAIBLE  PREMCR \n");
 }
 
+// The limits scale with the crack-tip element size: the same pattern in mm
+// and in m stops alike.
+TEST_F(CrackZones, TheOpeningLimitFollowsTheCrackScale) {
+    for (const double scale : {1.0, 1000.0}) {
+        std::vector<double> xy = outline_points(2, 0, 4e-7);
+        for (double &v : xy) v *= scale;
+        std::vector<int32_t> d(13);
+        for (int32_t k = 1; k <= 13; ++k) d[static_cast<std::size_t>(k - 1)] = k;
+        fonfis.nofon(1) = 1;
+        fonfis.hfon(1) = 0.5 * scale; // limit 5e-7 x scale
+        EXPECT_EQ(exit_status_of([&] { pattern_state(1, FView<int32_t>(d.data(), 13), FView<double>(xy.data(), 26)); }), 1)
+            << scale;
+        fonfis.hfon(1) = 0.3 * scale; // limit 3e-7 x scale
+        EXPECT_EQ(exit_status_of([&] { pattern_state(1, FView<int32_t>(d.data(), 13), FView<double>(xy.data(), 26)); }), -1)
+            << scale;
+        EXPECT_NEAR(capf.opening(1), 4e-7 * scale, 1e-20 * scale);
+    }
+}
+
 TEST_F(CrackZones, TheHighestStateWinsAndTheRestIsKept) {
     fonfis.nfon = 2;
     // Crack 1: tip groups 1, 2; quadrilaterals 3, 4; outer lip groups 5, 5.
