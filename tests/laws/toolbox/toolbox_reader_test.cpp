@@ -522,5 +522,45 @@ TEST(Inikbo, GroupIndexOutsideTheTableStopsWith1104) {
     }
 }
 
+TEST(Inipar, CountTablesOfTheCodes) {
+    FArray<int32_t> ncel(0, 59), ncr(0, 59), necr(0, 59999), nhel(0, 59), nhecr(0, 59999), nprm(0, 59), nendo(0, 59),
+        nhend(0, 59);
+    for (int32_t ndim : {2, 3}) {
+        inipar(ncel.view(), ncr.view(), necr.view(), nhel.view(), nhecr.view(), nprm.view(), nendo.view(), nhend.view(),
+               ndim);
+        EXPECT_EQ(ncel(0), 2);
+        EXPECT_EQ(ncel(2), ndim == 2 ? 6 : 7);
+        EXPECT_EQ(ncel(12), 1000); // not an elastic law
+        EXPECT_EQ(ncel(59), 1000);
+        EXPECT_EQ(ncr(51), ndim == 2 ? 11 : 13);
+        EXPECT_EQ(ncr(19), 4); // the plane count in 3D too
+        EXPECT_EQ(ncr(32), 3);
+        EXPECT_EQ(ncr(18), ndim == 2 ? 1 : 0);
+        EXPECT_EQ(necr(6004), 7);
+        EXPECT_EQ(nhecr(6004), 2);
+        EXPECT_EQ(necr(8001), 0);
+        EXPECT_EQ(nhecr(8001), 1);
+        EXPECT_EQ(necr(7001), 0);
+        EXPECT_EQ(nhel(23), 5);
+        EXPECT_EQ(nprm(1), ndim == 2 ? 6 : 9);
+        EXPECT_EQ(nendo(22), 10);
+        EXPECT_EQ(nhend(21), 90);
+    }
+    FArray<int32_t> b(0, 9), g(0, 9), v(0, 9), sc(99), sv(99);
+    g.fill(-1);
+    inicas(b.view(), g.view(), v.view(), 3);
+    EXPECT_EQ(b(4), 6);
+    EXPECT_EQ(v(7), 1);
+    EXPECT_EQ(g(1), -1); // plane stress: not written
+    inicas(b.view(), g.view(), v.view(), 4);
+    EXPECT_EQ(g(3), 7);
+    sc.fill(-1);
+    inigon(sc.view(), sv.view(), 2);
+    EXPECT_EQ(sc(1), -1); // axisymmetry: not written
+    inigon(sc.view(), sv.view(), 4);
+    EXPECT_EQ(sc(31), 17);
+    EXPECT_EQ(sv(11), 2);
+}
+
 } // namespace
 } // namespace voran
