@@ -337,7 +337,9 @@ struct Reader {
         const int32_t n = count(indicator);
         std::vector<double> v(static_cast<std::size_t>(1 + n));
         int32_t again = 0;
-        st = lread_each(unit, 1 + n, [&](int64_t i) { return i == 1 ? FRef(again) : FRef(v[static_cast<std::size_t>(i - 1)]); });
+        st = lread_each(unit, 1 + n, [&](int64_t i) {
+            return i == 1 ? FRef(again) : FRef(v[static_cast<std::size_t>(i - 1)]);
+        });
         if (st != IO_OK) failed(values_label, st);
         v[0] = indicator;
         store(v);

@@ -317,11 +317,13 @@ TEST_F(ToolboxReader, GroupsOfTheOtherKindsAndFamilies) {
          {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {2, 1, 2, 3}, 4, 1, 0},
         // Family 2: ELAS 2 of 7 values in 3D, over two lines; criteria 19
         // and 32 read their plane counts.
-        {"Space", 2, "MTH8    ", "10000\nELAS 2 1. 2. 3. 4.\n 5. 6. 7.\nCRT 19 8. 9. 10. 11.\nCRT2 32 12. 13. 14.\nNEXT\n",
+        {"Space", 2, "MTH8    ", "10000\nELAS 2 1. 2. 3. 4.\n 5. 6. 7.\n"
+         "CRT 19 8. 9. 10. 11.\nCRT2 32 12. 13. 14.\nNEXT\n",
          {2, 19, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 15, 1,
          0},
         // Family 41 with HYDR and ENDO: cock from the HYDR values only.
-        {"Consolidation2d", 41, "CBQ8    ", "10000 1\nELAS 0 100. 2.\nCRT 5 3. 4.\nHYDR 1 5. 6. 7. 8. 9. 10.\nENDO 2 11. 12. 13.\nNEXT\n",
+        {"Consolidation2d", 41, "CBQ8    ", "10000 1\nELAS 0 100. 2.\nCRT 5 3. 4.\n"
+         "HYDR 1 5. 6. 7. 8. 9. 10.\nENDO 2 11. 12. 13.\nNEXT\n",
          {0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 6, 1, 0, 0}, {0, 100, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 14, 5, 9},
         // Family 41 without HYDR: cock untouched (the values after the
         // hydraulic slot 0 are those of the criterion).
@@ -417,7 +419,8 @@ TEST_F(ToolboxReader, RefusalsStopWithTheirTextAndStatus) {
     const Case cases[] = {
         {"RenfPlaneStress", 1, "10000 3 0.5\nELAS 0 1. 2.\nRENF\n1 1. 2.\n1 1. 2.\n", 200, 50, " 9999",
          "DONNEES INCOMPATIBLES : RENF+INAT=3"},
-        {"GonfAxisymmetric", 1, "10000 2\nELAS 0 1. 2.\nGONF 1\n", 200, 50, " 9999", "DONNEES INCOMPATIBLES : GONF+INAT=2"},
+        {"GonfAxisymmetric", 1, "10000 2\nELAS 0 1. 2.\nGONF 1\n", 200, 50, " 9999",
+         "DONNEES INCOMPATIBLES : GONF+INAT=2"},
         {"DefiPlaneStress", 1, "10000 3 0.5\nELAS 0 1. 2.\nDEFI 2\n", 200, 50, " 9999",
          "DONNEES INCOMPATIBLES : DEFI+INAT=3"},
         {"DefiAxisymmetric41", 41, "10000 2\nELAS 0 1. 2.\nDEFI 31\n", 200, 50, " 9999",
@@ -434,7 +437,9 @@ TEST_F(ToolboxReader, RefusalsStopWithTheirTextAndStatus) {
         {"RenfIndicator", 1, "10000 1\nELAS 0 1. 2.\nRENF\n12 1.\n", 200, 50, " 9999", "mot-cle : RENF"},
         {"NoElas", 1, "10000 1\nCRT 2 1.\n", 200, 50, " 1106", "keyword ELAS was not found - group # 1 ****"},
         {"Nct151", 1, nct151.c_str(), 200, 50, " 1105", "Characteristics - group # 1 ****"},
-        {"NcmSmall", 1, "10000 1\nELAS 0 1. 2.\nCRT 51 1. 2. 3. 4. 5. 6. 7. 8. 9. 10. 11.\nPOT 51 1. 2. 3. 4. 5. 6. 7. 8. 9. 10. 11.\n",
+        {"NcmSmall", 1,
+         "10000 1\nELAS 0 1. 2.\nCRT 51 1. 2. 3. 4. 5. 6. 7. 8. 9. 10. 11.\n"
+         "POT 51 1. 2. 3. 4. 5. 6. 7. 8. 9. 10. 11.\n",
          20, 50, " 1105", "NCT is too large"},
         {"NcgSmall", 1, "10000 1\nELAS 0 1. 2.\n", 200, 21, "  308", "308"},
         {"TooManyRenf", 1, three_renf.c_str(), 200, 22, "  308", "308"},
@@ -560,6 +565,53 @@ TEST(Inipar, CountTablesOfTheCodes) {
     inigon(sc.view(), sv.view(), 4);
     EXPECT_EQ(sc(31), 17);
     EXPECT_EQ(sv(11), 2);
+}
+
+
+// The element path of a toolbox group: under LINE the classical matrix of
+// VPROP words 2 and 3, refused naming the group when the data change it;
+// under DUVU the toolbox's own matrices (not built yet).
+class ElementPath : public testing::ModelSandbox {};
+
+TEST_F(ElementPath, ClassicalMatrixOnlyForAnElas0GroupWithoutInclusionsWaterOrZoneFactor) {
+    struct Case {
+        const char *name;
+        int32_t word, value;
+        const char *refusal; // empty: accepted
+    };
+    const Case cases[] = {{"Elas0", 3, 0, ""},
+                          {"Elas2", 3, 2, " **** ELAS = 2.00000E+00 incorrect value ****"},
+                          {"Renf", 13, 1, " **** RENF = 1.00000E+00 incorrect value ****"},
+                          {"Ndr", 14, 1, " **** NDR = 1.00000E+00 incorrect value ****"},
+                          {"Defi31", 19, 31, " **** DEFI = 3.10000E+01 incorrect value ****"},
+                          {"Defi2", 19, 2, ""},          {"Endo1", 15, 1, ""}};
+    for (const Case &c : cases) {
+        FArray<int32_t> kprop(50);
+        kprop.fill(0);
+        kprop(1) = 10000;
+        kprop(2) = 1;
+        kprop(48) = 7;
+        kprop(c.word) = c.value;
+        modex.keyword = "LINE";
+        proto.prt = 1; // left by an earlier DUVU
+        const std::size_t mark = screen().size();
+        const int status = exit_status_of([&] { toolbox_element_path(kprop.view(), "ELEM01"); });
+        if (std::string(c.refusal).empty()) {
+            EXPECT_EQ(status, -1) << c.name;
+            continue;
+        }
+        EXPECT_EQ(status, 1) << c.name;
+        const std::string out = screen().substr(mark);
+        EXPECT_NE(out.find("GROUP:       7"), std::string::npos) << c.name << "\n" << out;
+        EXPECT_NE(out.find(c.refusal), std::string::npos) << c.name << "\n" << out;
+    }
+    FArray<int32_t> kprop(50);
+    kprop.fill(0);
+    kprop(1) = 10000;
+    kprop(48) = 7;
+    modex.keyword = "DUVU";
+    EXPECT_EQ(exit_status_of([&] { toolbox_element_path(kprop.view(), "ELEM01"); }), 1);
+    EXPECT_NE(screen().find("ED0102 (material model 10000)"), std::string::npos) << screen();
 }
 
 } // namespace
