@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran::whole {
@@ -171,26 +172,34 @@ std::string cantilever(const std::string &material, const Strip &s) {
 }
 
 TEST(ToolboxGroupsRun, LineOnAnElas0GroupGivesTheDisplacementsOfModel1) {
+    // Plane strain, axisymmetry and plane stress (thickness 0.5).
+    const std::pair<const char *, const char *> kinds[] = {
+        {"1 1 0. 30000. 0.2\n", "10000 1\nELAS 0 30000. 0.2\nCRT 5 10. 30.\n"},
+        {"1 2 0. 30000. 0.2\n", "10000 2\nELAS 0 30000. 0.2\n"},
+        {"1 3 0. 30000. 0.2 0.5\n", "10000 3 0.5\nRHO 0.\nELAS 0 30000. 0.2\nCRT 2 10.\n"}};
     const Strip s = quadratic_strip("MBQ8", 4, 4.0, {1});
-    Study classical = run_voran(cantilever("1 1 0. 30000. 0.2\n", s));
-    ASSERT_EQ(classical.exit_status, 0) << classical.screen;
-    Study toolbox = run_voran(cantilever("10000 1\nELAS 0 30000. 0.2\nCRT 5 10. 30.\n", s));
-    ASSERT_EQ(toolbox.exit_status, 0) << toolbox.screen;
-    const auto a = read_listing_cases(classical.read("etude_calc.list"), 2);
-    const auto b = read_listing_cases(toolbox.read("etude_calc.list"), 2);
-    ASSERT_EQ(a.size(), 1u);
-    ASSERT_EQ(b.size(), 1u);
-    ASSERT_EQ(a[0].displacements.size(), s.x.size());
-    ASSERT_EQ(b[0].displacements.size(), s.x.size());
-    double umax = 0.0;
-    for (const auto &[n, u] : a[0].displacements)
-        for (double v : u) umax = std::max(umax, std::fabs(v));
-    ASSERT_GT(umax, 0.0);
-    for (const auto &[n, u] : a[0].displacements)
-        for (size_t d = 0; d < 2; ++d)
-            EXPECT_NEAR(b[0].displacements.at(n)[d], u[d], 1e-12 * umax) << "node " << n << " component " << d + 1;
-    keep_on_failure(classical);
-    keep_on_failure(toolbox);
+    for (const auto &[model1, toolbox_group] : kinds) {
+        Study classical = run_voran(cantilever(model1, s));
+        ASSERT_EQ(classical.exit_status, 0) << classical.screen;
+        Study toolbox = run_voran(cantilever(toolbox_group, s));
+        ASSERT_EQ(toolbox.exit_status, 0) << toolbox.screen;
+        const auto a = read_listing_cases(classical.read("etude_calc.list"), 2);
+        const auto b = read_listing_cases(toolbox.read("etude_calc.list"), 2);
+        ASSERT_EQ(a.size(), 1u);
+        ASSERT_EQ(b.size(), 1u);
+        ASSERT_EQ(a[0].displacements.size(), s.x.size());
+        ASSERT_EQ(b[0].displacements.size(), s.x.size());
+        double umax = 0.0;
+        for (const auto &[n, u] : a[0].displacements)
+            for (double v : u) umax = std::max(umax, std::fabs(v));
+        ASSERT_GT(umax, 0.0);
+        for (const auto &[n, u] : a[0].displacements)
+            for (size_t d = 0; d < 2; ++d)
+                EXPECT_NEAR(b[0].displacements.at(n)[d], u[d], 1e-12 * umax)
+                    << model1 << "node " << n << " component " << d + 1;
+        keep_on_failure(classical);
+        keep_on_failure(toolbox);
+    }
 }
 
 TEST(ToolboxGroupsRun, LineRefusesAnotherElasticLawNamingTheGroup) {
@@ -201,6 +210,47 @@ TEST(ToolboxGroupsRun, LineRefusesAnotherElasticLawNamingTheGroup) {
     EXPECT_NE(study.screen.find("GROUP:       1"), std::string::npos) << study.screen;
     EXPECT_EQ(study.read("etude_calc.mesg"), " 1001\n");
     keep_on_failure(study);
+}
+
+// The same with a row of four MTH8 cubes (family 2) built in at x = 0 and
+// pulled sideways at a corner of the free end.
+std::string cube_cantilever(const std::string &material, const Strip &s) {
+    std::vector<int> list{0};
+    int tip = 0;
+    for (size_t n = 0; n < s.x.size(); ++n) {
+        if (s.x[n][0] == 0.0) list.push_back(static_cast<int>(n) + 1);
+        if (s.x[n][0] == 4.0 && s.x[n][1] == 1.0 && s.x[n][2] == 1.0) tip = static_cast<int>(n) + 1;
+    }
+    list[0] = static_cast<int>(list.size()) - 1;
+    std::string cond = "COND\n1\nIMP\n";
+    for (int rank : {1, 2, 3}) cond += "2\n" + ints(list) + std::to_string(rank) + "\n0. 0. 0. 0.\n";
+    cond += "0\n";
+    const std::string load = "CHAR\n1\nSOL\n0\n2\n1 " + std::to_string(tip) + "\n2\n-10.\n2\n1 " +
+                             std::to_string(tip) + "\n3\n5.\n0\n";
+    return "EXEC\n" + model_data(s, {material}) + cond + load + "IMPR\n2 2\nLINE\n1\n0 0\nSTOP\n";
+}
+
+TEST(ToolboxGroupsRun, LineOnASpaceElas0GroupGivesTheDisplacementsOfModel1) {
+    const Strip s = cube_row("MTH8", 4, {1});
+    Study classical = run_voran(cube_cantilever("1 0. 30000. 0.2\n", s));
+    ASSERT_EQ(classical.exit_status, 0) << classical.screen;
+    Study toolbox = run_voran(cube_cantilever("10000\nRHO 0.\nELAS 0 30000. 0.2\nCRT 5 10. 30.\n", s));
+    ASSERT_EQ(toolbox.exit_status, 0) << toolbox.screen;
+    const auto a = read_listing_cases(classical.read("etude_calc.list"), 3);
+    const auto b = read_listing_cases(toolbox.read("etude_calc.list"), 3);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    ASSERT_EQ(a[0].displacements.size(), s.x.size());
+    ASSERT_EQ(b[0].displacements.size(), s.x.size());
+    double umax = 0.0;
+    for (const auto &[n, u] : a[0].displacements)
+        for (double v : u) umax = std::max(umax, std::fabs(v));
+    ASSERT_GT(umax, 0.0);
+    for (const auto &[n, u] : a[0].displacements)
+        for (size_t d = 0; d < 3; ++d)
+            EXPECT_NEAR(b[0].displacements.at(n)[d], u[d], 1e-12 * umax) << "node " << n << " component " << d + 1;
+    keep_on_failure(classical);
+    keep_on_failure(toolbox);
 }
 
 // The restrained expansion of load SIG option 20 lays the toolbox group out

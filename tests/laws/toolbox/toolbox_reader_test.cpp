@@ -475,10 +475,14 @@ TEST(Ciass, ToolboxPathByModuleAndOptionPrt) {
         int32_t imod, prt, flag;
     };
     const Case cases[] = {
+        // Option PRT asks for the toolbox path under DUVU only; a later
+        // module does not inherit it.
         {"DUVU", 10000, 0, 1}, {"DUVU", 10000, 1, 1}, {"DUVU", 1, 0, 0},     {"DUVU", 1, 1, 1},
-        {"TCNL", 10000, 0, 1}, {"TCNL", 1, 1, 0},     {"DYNI", 10000, 0, 1}, {"DYNI", 1, 1, 0},
-        {"LINC", 10000, 0, 1}, {"LINC", 1, 1, 0},     {"VUDI", 10000, 0, 1}, {"VUDI", 1, 1, 0},
-        {"LINE", 10000, 0, 0}, {"LINE", 10000, 1, 0}, {"LINE", 1, 1, 0},
+        {"TCNL", 10000, 0, 1}, {"TCNL", 10000, 1, 1}, {"TCNL", 1, 0, 0},     {"TCNL", 1, 1, 0},
+        {"DYNI", 10000, 0, 1}, {"DYNI", 10000, 1, 1}, {"DYNI", 1, 0, 0},     {"DYNI", 1, 1, 0},
+        {"LINC", 10000, 0, 1}, {"LINC", 10000, 1, 1}, {"LINC", 1, 0, 0},     {"LINC", 1, 1, 0},
+        {"VUDI", 10000, 0, 1}, {"VUDI", 10000, 1, 1}, {"VUDI", 1, 0, 0},     {"VUDI", 1, 1, 0},
+        {"LINE", 10000, 0, 0}, {"LINE", 10000, 1, 0}, {"LINE", 1, 0, 0},     {"LINE", 1, 1, 0},
     };
     for (const Case &c : cases) {
         modex.keyword = c.module;
