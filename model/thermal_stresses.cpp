@@ -190,7 +190,7 @@ void thermal_stresses(const ThermalOption &o) {
         FView<int32_t> kprop = model::kprop.at((ig - 1) * ncg + 1);
         if (o.iopt == 20) {
             if (ifam != 1 && ifam != 2) msgerr(o.routine, 447, 1, 9999);
-            if (kprop(1) == 10000) inikbo(kprop, model::vprop.at((ig - 1) * nreal + 1));
+            if (kprop(1) == 10000) inikbo(kprop, model::vprop.at((ig - 1) * nreal + 1), codl.ndim);
         }
         int32_t ielas = 0;
         cielas(kprop, ielas);

@@ -80,4 +80,17 @@ struct Mobile {
 };
 inline Mobile mobile;
 
+// Layout table of the constitutive toolbox (material model 10000): two
+// halves of KBMAX words, the offsets of each block's internal variables in a
+// point's state (words 1 to KBMAX) and the positions of each block's values
+// in the group's real properties (words KBMAX + 1 to 2 KBMAX).  Group g owns
+// NCG words of each half from (g - 1) NCG + 1; a module rewrites them before
+// it integrates the group.  The storage comes zeroed from calloc, so the 8 MB
+// cost nothing until a group is laid out.
+inline constexpr int32_t kTkboHalf = 1000000; // KBMAX
+struct Tkbo {
+    FArray<int32_t> word = FArray<int32_t>(2 * int64_t{kTkboHalf}); // words 1 to 2 KBMAX
+};
+inline Tkbo tkbo;
+
 } // namespace voran

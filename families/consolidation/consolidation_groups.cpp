@@ -21,6 +21,7 @@
 #include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/classical.hpp"
+#include "laws/toolbox/toolbox.hpp"
 #include "model/connectivity_listing.hpp"
 #include "model/data_records.hpp"
 #include "records/kernel.hpp"
@@ -135,7 +136,7 @@ void print_mechanics_3d(int32_t imod, int32_t n, FView<double> vprop) {
     if (imod > 9) {
         model_title("ELASTPLAST");
         if (imod != 35) young_poisson_density(vprop);
-        impcri(imod, imod == 35 ? 18 : 4, n, vprop);
+        if (imod != kToolboxModel) impcri(imod, imod == 35 ? 18 : 4, n, vprop);
     }
 }
 
@@ -164,11 +165,15 @@ void print_group(const Family &f, GroupReaderCall &c, int32_t imod, int32_t inat
     }
     aftitr("CARMECAPHY", 6, 4, "-");
     afflbl(2);
-    if (f.ndim == 2)
+    if (f.ndim == 2 && imod == kToolboxModel)
+        imp000(c.kprop, vprop, 2);
+    else if (f.ndim == 2)
         print_mechanics_2d(imod, inat, n, vprop);
     else
         print_mechanics_3d(imod, n, vprop);
-    print_hydraulics(f, hydraulic_slot(f.ndim, imod, c.kprop), vprop);
+    // A toolbox group without HYDR has no hydraulic block to print.
+    const int32_t j = hydraulic_slot(f.ndim, imod, c.kprop);
+    if (j >= 1) print_hydraulics(f, j, vprop);
     if (esexe.mexe < 2) return;
     if (f.ndim == 2) {
         aftinu(41, 3);
@@ -217,7 +222,17 @@ void read_group(const Family &f, GroupReaderCall &c) {
             read_values(place, "IMOD,INAT + parametres", imod, inat);
         else
             read_values(place, "IMOD + parametres", imod);
-        not_built("LEC000 (material model 10000)");
+        kprop(1) = imod;
+        if (f.ndim == 2) kprop(2) = inat;
+        // The toolbox's messages name the group from its index word; the
+        // reader raises cock from the HYDR values itself.
+        kprop(elem.ncg - 2) = c.g;
+        int32_t icas = f.ndim == 2 ? inat : 0;
+        lec000(kprop, vprop, f.ndim, icas);
+        if (esexe.mexe == 0) return;
+        afnomf(kNoTitle, f.title, c.g, 2);
+        print_group(f, c, imod, inat, 0);
+        return;
     }
 
     const int32_t n = f.ndim == 2 ? kel41(imod) + 6 : kel42(imod) + 9;

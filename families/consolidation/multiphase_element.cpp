@@ -43,6 +43,7 @@
 #include "fe/shapes/integration.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/stop.hpp"
+#include "laws/toolbox/toolbox.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
@@ -133,7 +134,7 @@ void Multiphase::integration() {
 // routines, mode 0 the plain matrices.
 void Multiphase::material(int32_t mode, FArray<double> &d, FArray<double> &blocks, int32_t &stride,
                           bool tangent) const {
-    if (imod == 10000) not_built("ED0102 (material model 10000)");
+    toolbox_element_path(c.kprop, "ELM43X");
     const FView<double> law = b.law, area = second_area();
     if (tangent && ndim == 2)
         caldp1(c.nodes, area, law, c.vcore, v.vn, v.vdn, c.kprop, c.vlong, c.vpts, mode, d.view(), blocks.view(),

@@ -32,6 +32,7 @@
 #include "fe/shapes/integration.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
+#include "laws/toolbox/toolbox.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 
@@ -71,7 +72,7 @@ struct Elem01 final : SolidElement {
 
     // Elastic material matrices (evaluation flag 1: the expanded blocks).
     void elastic(int32_t mode, FArray<double> &d, FArray<double> &blocks, int32_t &stride) const {
-        if (imod == 10000) missing("ED0102 (material model 10000)");
+        toolbox_element_path(c.kprop, "ELEM01");
         cald1(c.nodes, c.vpree(1), c.vprel, c.vcore, v.vdn, inat, imod, mode, d.view(), blocks.view(), stride, nnel,
               ndle, npg, c.type, icod);
     }
@@ -139,7 +140,7 @@ struct Elem01 final : SolidElement {
     void tangent() {
         int32_t idist = 0, stride = 0;
         drocou(c.vcore, v.vdn, 2, idist, nnel, npg);
-        if (imod == 10000) missing("ED0102 (material model 10000)");
+        toolbox_element_path(c.kprop, "ELEM01");
         FArray<double> d(256), blocks(25 * 12);
         d.fill(0.0);
         blocks.fill(0.0);

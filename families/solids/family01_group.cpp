@@ -17,6 +17,7 @@
 #include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/classical.hpp"
+#include "laws/toolbox/toolbox.hpp"
 #include "model/connectivity_listing.hpp"
 #include "model/data_records.hpp"
 #include "records/kernel.hpp"
@@ -103,7 +104,10 @@ void print_solid_model_printers(int32_t ndim, FView<int32_t> kprop, FView<double
         return;
     case 108: not_built("IMP108" + model);
     case 106: not_built("IMP106" + model);
-    case 10000: not_built("IMP000" + model);
+    case 10000:
+        imp000(kprop, vprop, ndim);
+        if (ndim == 2 && kprop(2) == 3) afvalr("EPAISSEURC", vprop(elem.ncm + 1), 50, 16);
+        return;
     default: return;
     }
 }
@@ -336,7 +340,10 @@ void prel01(GroupReaderCall &c) {
                 io_backspace(esexe.data_unit);
                 read_values(place, "IMOD(=10000),INAT(=3),EPAISS", imod, inat, vprop(ncm + 1));
             }
-            not_built("LEC000 (material model 10000)");
+            // The toolbox's messages name the group from its index word.
+            kprop(ncg - 2) = g;
+            int32_t icas = inat;
+            lec000(kprop, vprop, 2, icas);
         } else {
             FRefs refs{imod, inat};
             for (int32_t k = 1; k <= n; ++k) refs.emplace_back(vprop(k));

@@ -35,6 +35,7 @@
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "laws/damage/solid_options.hpp"
+#include "laws/toolbox/toolbox.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 
@@ -66,7 +67,7 @@ struct Elem02 final : SolidElement {
     }
 
     void elastic(int32_t mode, FArray<double> &d, FArray<double> &blocks, int32_t &stride) const {
-        if (imod == 10000 && !infinite) missing("ED0102 (material model 10000)");
+        if (!infinite) toolbox_element_path(c.kprop, "ELEM02");
         cald2(c.nodes, c.vprel, c.vcore, v.vdn, imod, mode, d.view(), blocks.view(), stride, nnel, ndle, npg, c.type,
               icod);
     }
@@ -124,7 +125,7 @@ struct Elem02 final : SolidElement {
     void tangent() {
         int32_t idist = 0, stride = 0;
         drocou(c.vcore, v.vdn, 3, idist, nnel, npg);
-        if (imod == 10000) missing("ED0102 (material model 10000)");
+        toolbox_element_path(c.kprop, "ELEM02");
         FArray<double> d(2200), blocks(2200);
         d.fill(0.0);
         blocks.fill(0.0);

@@ -13,6 +13,7 @@
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
+#include "laws/toolbox/toolbox.hpp"
 #include "model/connectivity_listing.hpp"
 #include "model/data_records.hpp"
 #include "records/kernel.hpp"
@@ -85,7 +86,10 @@ void prel02(GroupReaderCall &c) {
             read_array(place, "PARAMETRES", vprop, n + 2 * npairs);
         } else if (imod == 10000) {
             read_values(place, "IMOD", imod);
-            not_built("LEC000 (material model 10000)");
+            // The toolbox's messages name the group from its index word.
+            kprop(ncg - 2) = g;
+            int32_t icas = 0;
+            lec000(kprop, vprop, 3, icas);
         } else {
             FRefs refs{imod};
             for (int32_t k = 1; k <= n; ++k) refs.emplace_back(vprop(k));

@@ -16,6 +16,7 @@
 #include "fe/shapes/jacobian.hpp"
 #include "fe/shapes/shapes.hpp"
 #include "kernel/stop.hpp"
+#include "laws/toolbox/toolbox.hpp"
 
 #include <array>
 #include <cmath>
@@ -195,8 +196,7 @@ void rgm01(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> kn, FView<
     const VintParts v = vint_parts(vint, 2, nnel, npg, false);
     int32_t idist = 0;
     drocou(vcore, v.vdn, 2, idist, nnel, npg);
-    // The constitutive toolbox (model 10000) builds its own matrices.
-    if (imod == 10000) not_built("ED0102 (material model 10000)");
+    toolbox_element_path(kprop, "RGM01");
     FArray<double> d(256), blocks(25 * 12);
     d.fill(0.0);
     blocks.fill(0.0);

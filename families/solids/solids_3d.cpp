@@ -14,6 +14,7 @@
 #include "fe/shapes/jacobian.hpp"
 #include "fe/shapes/shapes.hpp"
 #include "kernel/stop.hpp"
+#include "laws/toolbox/toolbox.hpp"
 #include "records/fe.hpp"
 
 #include <array>
@@ -63,7 +64,7 @@ void rgm02(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> kn, FView<
     const VintParts v = vint_parts(vint, 3, nnel, npg, false);
     int32_t idist = 0;
     drocou(vcore, v.vdn, 3, idist, nnel, npg);
-    if (imod == 10000) not_built("ED0102 (material model 10000)");
+    toolbox_element_path(kprop, "RGM02");
     FArray<double> d(2200), blocks(2200);
     d.fill(0.0);
     blocks.fill(0.0);

@@ -7,16 +7,7 @@
 
 namespace voran {
 
-void var000(FView<int32_t>, FView<double>, FView<double>, int32_t, FView<double>, int32_t, int32_t, int32_t &,
-            int32_t) {
-    not_built("VAR000");
-}
-
-void inikbo(FView<int32_t>, FView<double>) { not_built("INIKBO"); }
-
-void par000(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>, int32_t, int32_t) {
-    not_built("PAR000");
-}
+void imp000(FView<int32_t>, FView<double>, int32_t) { not_built("IMP000"); }
 
 void rnfloc(FView<double>, FView<double>, double, double, double, FView<double>, int32_t) { not_built("RNFLOC"); }
 

@@ -20,6 +20,7 @@
 #include "laws/classical/classical.hpp"
 
 #include <cstdint>
+#include <string_view>
 
 namespace voran {
 
@@ -37,18 +38,86 @@ void ciendo(FView<int32_t> kprop, int32_t &kind);
 void calxyz(FView<double> coord, FView<double> fn, int32_t ipos, double &x, double &y, double &z, int32_t ndim,
             int32_t nnode);
 
-// Offset of a block of a group's internal variables (isel 3 a reinforcement
-// block ib, 4 the undrained block) and, with irw 0 or 1, the reading or
-// writing of its values at point ipg of the element's state vector; irw -1
-// returns the offset only.
+// The layout of a toolbox group's data (material model 10000), KPROP words:
+//   1 IMOD, 2 INAT, 3 the elastic law NELAS, 4..6 criterion, potential and
+//   hardening of mechanism 1, 7..9 mechanism 2, 10..12 mechanism 3, 13 the
+//   number of RENF blocks, 14 1 with NDR, 15 the damage law, 16 the VPROP
+//   word of the first HYDR value (0 without), 17 the hydraulic code, 18 the
+//   swelling code, 19 the imposed-strain code, NCG - 2 the group number.
+// VPROP: word 1 the density, then the values block after block in keyword
+// order (ELAS, CRT, POT, ECR of each mechanism, RENF, NDR, HYDR, ENDO, GONF,
+// DEFI); a RENF block holds its two indicators as reals.
+
+// Reads a group's keyword block into its properties (NDIM 2 or 3; icas the
+// problem kind, set to 4 in 3D); raises the tally of `tvplas`, `if431`
+// word 2 and, with HYDR, `cock`.  Every data error stops the run.
+void lec000(FView<int32_t> kprop, FView<double> vprop, int32_t ndim, int32_t &icas);
+// The listing print of a toolbox group.
+void imp000(FView<int32_t> kprop, FView<double> vprop, int32_t ndim);
+
+// Count tables of the codes (indexed from 0 by the code; the swelling
+// tables from 1): elastic values (1000 for a code that is no law), criterion
+// values, hardening values and variables by criterion x 1000 + code (60000
+// entries), elastic variables, hydraulic values, damage values and
+// variables; NDIM 2 the plane tables, any other the 3D ones.
+void inipar(FView<int32_t> nrcel, FView<int32_t> nrcr, FView<int32_t> nrecr, FView<int32_t> nrhel,
+            FView<int32_t> nrhecr, FView<int32_t> nprm, FView<int32_t> nrendo, FView<int32_t> nrhend, int32_t ndim);
+// Reinforcement tables of indicators 0 to 9: behaviour values, geometry
+// values (written for the problem kinds 1, 2 and 4 only) and behaviour
+// variables.
+void inicas(FView<int32_t> nbehav, FView<int32_t> ngeom, FView<int32_t> nvbehav, int32_t icas);
+// Swelling values and variables of codes 1 to 99 (written for the problem
+// kinds 1 and 4 only).
+void inigon(FView<int32_t> nrcgon, FView<int32_t> nrhgon, int32_t icas);
+// The same counts one code at a time.
+int32_t tb_elastic_count(int32_t nelas, int32_t ndim);
+int32_t tb_elastic_variables(int32_t nelas);
+int32_t tb_criterion_count(int32_t code, int32_t ndim);
+int32_t tb_hardening_count(int32_t criterion, int32_t code);
+int32_t tb_hardening_variables(int32_t criterion, int32_t code);
+int32_t tb_hydraulic_count(int32_t code, int32_t ndim);
+int32_t tb_damage_count(int32_t iendo);
+int32_t tb_damage_variables(int32_t iendo);
+int32_t tb_renf_behaviour_count(int32_t indicator);
+int32_t tb_renf_behaviour_variables(int32_t indicator);
+int32_t tb_renf_geometry_count(int32_t indicator, int32_t icas);
+int32_t tb_swelling_count(int32_t code, int32_t icas);
+int32_t tb_swelling_variables(int32_t code, int32_t icas);
+
+// The offsets of a toolbox group's internal variables and the positions of
+// its blocks in VPROP into `tkbo`, for the group number of KPROP word
+// NCG - 2 (1 to 10000, else message 1104); ndim is word 1 of `codl`.
+void inikbo(FView<int32_t> kprop, FView<double> vprop, int32_t ndim);
+// Internal variables of one block at point ipg of the element's state
+// vector: isel 1 elastic law, 2 mechanism ib, 3 RENF block ib, 4 NDR, 5 the
+// plastic indicator (variable 0), 6 damage, 8 swelling; irw 0 reads them
+// into work (cleared first), 1 writes work back, -1 returns the offset ioff
+// only.  Under method 2 every block lies one variable further on.
 void var000(FView<int32_t> kprop, FView<double> unused, FView<double> state, int32_t ipg, FView<double> work,
             int32_t isel, int32_t ib, int32_t &ioff, int32_t irw);
-// The offsets of a toolbox group's internal variables in the integration-
-// point state vector, from the blocks the group declares.
-void inikbo(FView<int32_t> kprop, FView<double> vprop);
-// Parameters of block isel (3: reinforcement block ib) of a toolbox group.
+// Parameters of block isel of a toolbox group: 1 elastic values; 2 mechanism
+// ib (out1 criterion, out2 potential, out3 hardening, each code then values,
+// 15 words); 3 RENF block ib (out1 behaviour, out2 geometry, indicator then
+// values); 4 KW and porosity; 6 damage law and 19 values; 7 VPROP words 2 to
+// 21 into out1 words 21 to 40; 8 swelling; 9 imposed strain.
 void par000(FView<int32_t> kprop, FView<double> vprop, FView<double> out1, FView<double> out2, FView<double> out3,
             int32_t isel, int32_t ib);
+// 1 when a group of model imod takes the toolbox element path in the module
+// being executed (model 10000 under DUVU, DYNI, LINC, TCNL and VUDI; any
+// model under DUVU after its option PRT), else 0.
+void ciass(int32_t imod, int32_t &iflag);
+// 1 when a toolbox group's mechanism 1 is integrated by the second point
+// procedure (criteria 34, 36, 38, 40 and 41), else 0.
+void ciplasinc(FView<int32_t> kprop, int32_t &iflag);
+// A toolbox group on the classical path (ciass 0) takes the isotropic matrix
+// of VPROP words 2 and 3: refused, naming the group, when its data change
+// that matrix (an elastic law other than 0, RENF or NDR blocks, imposed
+// strain 31).
+void toolbox_classical_check(FView<int32_t> kprop, std::string_view routine);
+// The material-matrix path of a solid or reinforced-soil element: with
+// ciass 1 the toolbox's element matrices (not built yet: the run stops),
+// else the classical matrix, after the check above for a toolbox group.
+void toolbox_element_path(FView<int32_t> kprop, std::string_view routine);
 // Direction of one reinforcement at a position: out(1) the in-plane angle,
 // out(2) the out-of-plane angle (degrees), out(3) its modulus; nat the
 // problem kind (1 to 3, 4 in 3D).

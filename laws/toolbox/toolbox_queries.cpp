@@ -1,6 +1,13 @@
-// The damage kind of a toolbox group and the coordinates of an integration
-// point.
+// The damage kind of a toolbox group, the element path a group takes in the
+// module being executed, the point integration of its mechanisms, and the
+// coordinates of an integration point.
 #include "laws/toolbox/toolbox.hpp"
+
+#include "kernel/messages.hpp"
+#include "kernel/stop.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
 
 namespace voran {
 
@@ -10,6 +17,44 @@ void ciendo(FView<int32_t> kprop, int32_t &kind) {
     const int32_t law = kprop(15);
     if ((law >= 1 && law <= 7) || law == 9 || law == 10) kind = 1;
     else if (law >= 21 && law <= 26) kind = 2;
+}
+
+void ciass(int32_t imod, int32_t &iflag) {
+    const std::string &m = modex.keyword;
+    // VUDI integrates a toolbox group through the toolbox update as well.
+    if (imod == 10000 && (m == "DUVU" || m == "DYNI" || m == "LINC" || m == "TCNL" || m == "VUDI")) {
+        iflag = 1;
+        return;
+    }
+    // Option PRT is DUVU's: only its option reader resets the switch, which
+    // a later module would otherwise inherit.
+    iflag = m == "DUVU" ? proto.prt : 0;
+}
+
+void ciplasinc(FView<int32_t> kprop, int32_t &iflag) {
+    iflag = 0;
+    if (kprop(1) != 10000) return;
+    const int32_t c = kprop(4);
+    if (c == 34 || c == 36 || c == 38 || c == 40 || c == 41) iflag = 1;
+}
+
+void toolbox_classical_check(FView<int32_t> kprop, std::string_view routine) {
+    if (kprop(1) != 10000) return;
+    const int32_t g = kprop(elem.ncg - 2);
+    // The classical matrix takes E and nu from VPROP words 2 and 3, which
+    // only elastic law 0 holds there; inclusions, the undrained water and the
+    // zone factor of imposed strain 31 change the matrix.
+    if (kprop(3) != 0) refuse_group_value(routine, g, "ELAS", kprop(3));
+    if (kprop(13) != 0) refuse_group_value(routine, g, "RENF", kprop(13));
+    if (kprop(14) != 0) refuse_group_value(routine, g, "NDR", kprop(14));
+    if (kprop(19) == 31) refuse_group_value(routine, g, "DEFI", kprop(19));
+}
+
+void toolbox_element_path(FView<int32_t> kprop, std::string_view routine) {
+    int32_t flag = 0;
+    ciass(kprop(1), flag);
+    if (flag == 1) not_built("ED0102 (material model 10000)");
+    toolbox_classical_check(kprop, routine);
 }
 
 void calxyz(FView<double> coord, FView<double> fn, int32_t ipos, double &x, double &y, double &z, int32_t ndim,

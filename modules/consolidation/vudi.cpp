@@ -263,7 +263,7 @@ void excsnl(double &gamma_w, int32_t nlim1, int32_t npas1, int32_t ncond, double
         FView<int32_t> kprop = model::kprop.view().at(int64_t(g - 1) * ncg + 1);
         if (kprop(1) != 10000) continue;
         kprop(ncg - 2) = g;
-        inikbo(kprop, model::vprop.view().at(int64_t(g - 1) * nreal + 1));
+        inikbo(kprop, model::vprop.view().at(int64_t(g - 1) * nreal + 1), codl.ndim);
         int32_t ielas = 0;
         cielas(kprop, ielas);
         if (ielas == 1 || ielas == 5) matini.tangent = 1;

@@ -62,7 +62,7 @@ int32_t scan_toolbox_group(int32_t g, GroupProperties &group, ScanState &s) {
         if (tbmul.ecm == 0) tbmul.ecm = 1;
         matini.per_increment = 2;
     }
-    inikbo(k, group.p);
+    inikbo(k, group.p, codl.ndim);
     int32_t elasticity_class = 0;
     cielas(k, elasticity_class);
     if (elasticity_class == 1 || elasticity_class == 3) matini.tangent = 1;

@@ -502,20 +502,30 @@ TEST_F(PatchOutputs, GaussPointHistoryOfChosenElementsInIncreasingOrder) {
 
 TEST_F(PatchOutputs, WritersStopAtTheServicesNotBuiltYet) {
     bfgs.incr = 1;
-    struct Case {
-        const char *routine;
-        std::function<void()> run;
-    };
-    const std::vector<Case> cases = {
-        {"VAR000", [&] { model::kprop(14) = 1; sorprs(a); }},
-        {"CALREN", [&] { model::kprop(1) = 43; model::vprop(7) = 1.0; tbmul.cma = 1; sorcma(a); }},
-        {"PAR000", [&] { model::kprop(1) = 10000; model::kprop(13) = 1; tbmul.cma = 1; sorcma(a); }},
-    };
-    for (const Case &k : cases) {
-        const std::size_t mark = screen().size();
-        EXPECT_EQ(exit_status_of(k.run), 1) << k.routine;
-        EXPECT_NE(screen().find(std::string(" STOP : ") + k.routine, mark), std::string::npos) << screen();
-    }
+    model::kprop(1) = 43;
+    model::vprop(7) = 1.0;
+    tbmul.cma = 1;
+    EXPECT_EQ(exit_status_of([&] { sorcma(a); }), 1);
+    EXPECT_NE(screen().find(" STOP : CALREN"), std::string::npos) << screen();
+}
+
+// A toolbox group that no module has laid out (its group number not stored)
+// is refused by the layout routines with message 1104 (the stop closes the
+// work files: one writer per test).
+TEST_F(PatchOutputs, PointWriterRefusesAToolboxGroupNotLaidOut) {
+    bfgs.incr = 1;
+    model::kprop(14) = 1;
+    EXPECT_EQ(exit_status_of([&] { sorprs(a); }), 1);
+    EXPECT_NE(screen().find(" STOP in VAR000, IERRVQ = 1104"), std::string::npos) << screen();
+}
+
+TEST_F(PatchOutputs, ReinforcementWriterRefusesAToolboxGroupNotLaidOut) {
+    bfgs.incr = 1;
+    model::kprop(1) = 10000;
+    model::kprop(13) = 1;
+    tbmul.cma = 1;
+    EXPECT_EQ(exit_status_of([&] { sorcma(a); }), 1);
+    EXPECT_NE(screen().find(" STOP in PAR000, IERRVQ = 1104"), std::string::npos) << screen();
 }
 
 } // namespace

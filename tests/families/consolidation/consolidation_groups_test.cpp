@@ -201,9 +201,9 @@ INSTANTIATE_TEST_SUITE_P(Records, ConsolidationRefusals,
                              // The problem kind indexes the analysis headings: the invalid-value stop.
                              Refusal{"Inat0", "CBQ8    ", "1 0 1. 2. 3.\n", "1001"},
                              Refusal{"Inat4", "CBQ8    ", "1 4 1. 2. 3.\n", "1001"},
-                             // The constitutive toolbox is read by a subsystem not built yet.
-                             Refusal{"Toolbox2d", "CBQ8    ", "10000 1\nHYDR\n", "9999"},
-                             Refusal{"Toolbox3d", "CTH20   ", "10000\nHYDR\n", "9999"}),
+                             // A toolbox block opens with its elastic law: message 1106.
+                             Refusal{"Toolbox2d", "CBQ8    ", "10000 1\nHYDR\n", "1106"},
+                             Refusal{"Toolbox3d", "CTH20   ", "10000\nHYDR\n", "1106"}),
                          [](const ::testing::TestParamInfo<Refusal> &i) { return std::string(i.param.name); });
 
 TEST_F(ConsolidationGroups, ReadErrorsNameTheirRecord) {

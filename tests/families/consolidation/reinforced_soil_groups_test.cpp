@@ -57,6 +57,20 @@ TEST_F(ReinforcedSoilGroups, PlaneStrainMultiphaseGroup) {
     EXPECT_EQ(ktrav(2), 2);
 }
 
+// A toolbox matrix: its block ends at the geometry record, its NCT is the
+// first length, and the tally of its point variables starts after the six
+// of the reinforced-soil model (plus the plastic indicator of method 2).
+TEST_F(ReinforcedSoilGroups, PlaneStrainMultiphaseGroupWithAToolboxMatrix) {
+    mesh("KBQ4    ", 2);
+    data("10000 1\nELAS 0 1000. 0.25\n1 0.01 30. 99.\n2 1e-4 2e5 500. 0.5\n4 30. 100.\nNEXT\n");
+    read();
+    EXPECT_EQ(kprop(1), 10000);
+    EXPECT_EQ(kprop(3), 0);
+    expect_slots(1, {3, 3, 5, 0.0, 1000.0, 0.25, 1, 0.01, 30.0, 2, 1e-4, 2e5, 500.0, 0.5, 4, 30.0, 100.0});
+    EXPECT_EQ(tvplas.nvar, 6 + 1);
+    EXPECT_EQ(next_data_line(), "NEXT");
+}
+
 TEST_F(ReinforcedSoilGroups, PlaneStressKeepsTheThicknessAndWarns) {
     mesh("KBQ4    ", 2);
     data("1 3 0. 1000. 0.25 0.5\n1 0.01 30.\n1 1e-4 2e5\n1 30.\nNEXT\n");

@@ -7,6 +7,7 @@
 
 #include "records/families.hpp"
 #include "records/fe.hpp"
+#include "records/laws.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
 #include "records/modules.hpp"
@@ -242,15 +243,14 @@ TEST_F(GroupScan, AnisotropicTrescaInPlaneStrainPasses) {
     EXPECT_EQ(scan({Group{"MBQ4", 40, 1, {}}}, imet), 1);
 }
 
-TEST_F(GroupScan, ToolboxGroupNamesItselfAndAsksForItsLayout) {
-    // Its state layout belongs to the toolbox, which is not built yet.
+TEST_F(GroupScan, ToolboxGroupNamesItselfAndLaysOutItsState) {
+    // The group number goes into KPROP word NCG - 2 and the group's layout
+    // into tkbo: an elastic law 0 alone ends its values at VPROP word 3.
     int32_t imet = 1;
-    const int32_t status = testing::exit_status_of([&] {
-        scan({mohr_coulomb(30, 30), Group{"MBQ4", 10000, 1, {}}}, imet);
-    });
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(screen().find("INIKBO"), std::string::npos) << screen();
+    EXPECT_EQ(scan({mohr_coulomb(30, 30), Group{"MBQ4", 10000, 1, {}}}, imet), 1);
     EXPECT_EQ(model::kprop(elem.ncg + elem.ncg - 2), 2);
+    EXPECT_EQ(tkbo.word(kTkboHalf + elem.ncg + 1), 1);
+    EXPECT_EQ(tkbo.word(kTkboHalf + elem.ncg + 2), 3);
 }
 
 TEST(InitialPass, ElementsThePassVisits) {
