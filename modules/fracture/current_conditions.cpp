@@ -1,0 +1,193 @@
+// Degrees of freedom and conditions of the current model.  The module keeps
+// the frames and conditions of its own COND block by node coordinates on
+// scratch files (sequential, unformatted); at every increment they are
+// found again on the current model, whose numbers the remesher changed.
+// A stored point matches every node within 1e-6 of it and the highest such
+// node number wins, so that of two lip nodes at one place the higher is
+// taken.
+#include "modules/fracture/fracture.hpp"
+
+#include "fe/family_dispatch.hpp"
+#include "kernel/fortio/units.hpp"
+#include "kernel/stop.hpp"
+#include "records/model.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace voran {
+
+namespace {
+
+constexpr double kSameNode = 1e-6;
+
+// The nodes of the current model hashed on a grid of cells of twice the
+// matching distance: a point's matches lie in its cell and the eight around.
+class NodeGrid {
+  public:
+    NodeGrid(FView<double> vcorg, int32_t nnt) : vcorg_(vcorg) {
+        for (int32_t h = 1; h <= nnt; ++h) {
+            const double x = vcorg(2 * int64_t{h} - 1), y = vcorg(2 * int64_t{h});
+            if (!std::isfinite(x) || !std::isfinite(y)) continue;
+            cells_[key(cell(x), cell(y))].push_back(h);
+        }
+    }
+    // The highest node within kSameNode of (x, y), 0 when there is none.
+    int32_t find(double x, double y) const {
+        if (!std::isfinite(x) || !std::isfinite(y)) return 0;
+        int32_t found = 0;
+        const int64_t cx = cell(x), cy = cell(y);
+        for (int64_t i = cx - 1; i <= cx + 1; ++i)
+            for (int64_t j = cy - 1; j <= cy + 1; ++j) {
+                const auto it = cells_.find(key(i, j));
+                if (it == cells_.end()) continue;
+                for (const int32_t h : it->second)
+                    if (h > found && std::hypot(vcorg_(2 * int64_t{h} - 1) - x, vcorg_(2 * int64_t{h}) - y) <= kSameNode)
+                        found = h;
+            }
+        return found;
+    }
+
+  private:
+    static int64_t cell(double v) {
+        const double c = std::floor(v / (2 * kSameNode));
+        return c > 1e15 ? int64_t{1000000000000000} : c < -1e15 ? -int64_t{1000000000000000} : static_cast<int64_t>(c);
+    }
+    static uint64_t key(int64_t i, int64_t j) {
+        return static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(j);
+    }
+    FView<double> vcorg_;
+    std::unordered_map<uint64_t, std::vector<int32_t>> cells_;
+};
+
+// One record of a scratch file, whole; a failed read ends the run.
+std::vector<unsigned char> next_record(int32_t unit, std::string_view routine) {
+    std::vector<unsigned char> bytes;
+    if (io_read_record(unit, bytes) != IO_OK)
+        stop_with_text("ERREUR DE LECTURE DU FICHIER " + std::to_string(unit) + " S.P." + std::string(routine));
+    return bytes;
+}
+
+[[noreturn]] void short_record(int32_t unit, std::string_view routine) {
+    stop_with_text("ENREGISTREMENT INCOMPLET DU FICHIER " + std::to_string(unit) + " S.P." + std::string(routine));
+}
+
+[[noreturn]] void too_many_points(int32_t count, int64_t room, std::string_view routine) {
+    stop_with_text(std::string(routine) + " : " + std::to_string(count) + " POINTS, " + std::to_string(room) +
+                   " AU PLUS");
+}
+
+// A count followed by x, y of that many points, into xcl.
+int32_t read_points(int32_t unit, std::string_view routine, FView<double> xcl) {
+    const std::vector<unsigned char> bytes = next_record(unit, routine);
+    BigEndianReader in(bytes);
+    int32_t count = 0;
+    if (!in.get_i4(count)) short_record(unit, routine);
+    if (count > 0 && 2 * int64_t{count} > xcl.size()) too_many_points(count, xcl.size() / 2, routine);
+    for (int64_t k = 1; k <= 2 * int64_t{count}; ++k)
+        if (!in.get_r8(xcl(k))) short_record(unit, routine);
+    return count;
+}
+
+} // namespace
+
+void conkdl(FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> kdlnc, FView<std::string> ktype) {
+    const int32_t nnt = codl.nnt, nelt = elem.nelt;
+    for (int32_t n = 1; n <= nnt + 1; ++n) kdlnc(n) = 0;
+    codl.ndim = 2;
+    codl.ndln = 0;
+    for (int32_t e = 1; e <= nelt; ++e) {
+        const int32_t m = jddl(ktype(e));
+        codl.ndln = std::max(codl.ndln, m);
+        elem.nnel = std::max(elem.nnel, kpnte(e + 1) - kpnte(e));
+        for (int64_t k = kpnte(e); k < kpnte(e + 1); ++k) {
+            const int32_t n = knte(k);
+            if (n != 0) kdlnc(n + 1) = std::max(kdlnc(n + 1), m);
+        }
+    }
+    for (int32_t n = 1; n <= nnt; ++n) kdlnc(n + 1) += kdlnc(n);
+    codl.ndlt = kdlnc(nnt + 1);
+}
+
+void exchrp(FView<double> vcorg, FView<int32_t> krepn, FView<double> xcl, int32_t nnt, int32_t unit,
+            int32_t rewind) {
+    constexpr std::string_view routine = "EXCHRP";
+    if (rewind == 0) io_rewind(unit);
+    const int32_t nrep = read_points(unit, routine, xcl);
+    if (nrep <= 0) return;
+    if (nrep > krepn.size()) too_many_points(nrep, krepn.size(), routine);
+    const NodeGrid grid(vcorg, nnt);
+    for (int32_t i = 1; i <= nrep; ++i) {
+        const int32_t h = nnt < 1 ? 0 : grid.find(xcl(2 * int64_t{i} - 1), xcl(2 * int64_t{i}));
+        if (h == 0) stop_with_text("  KREPN=0  S.P.EXCHRP ");
+        krepn(i) = h;
+    }
+}
+
+void excl1(FView<double> vcorg, FView<double> vtcl, FView<int32_t> ktcl, FView<double> xcl, FView<double> vcl,
+           FView<int32_t> kncl, FView<int32_t> kdlnc, int32_t nnt, int32_t unit, int32_t rewind, int32_t kind) {
+    constexpr std::string_view routine = "EXCL1";
+    if (rewind == 0) io_rewind(unit);
+    const NodeGrid grid(vcorg, nnt);
+    for (;;) {
+        {
+            const std::vector<unsigned char> bytes = next_record(unit, routine);
+            BigEndianReader in(bytes);
+            int32_t igen = 0;
+            if (!in.get_i4(igen)) short_record(unit, routine);
+            if (igen == 0) return;
+        }
+        const int32_t ncln = read_points(unit, routine, xcl);
+        if (ncln > kncl.size()) too_many_points(ncln, kncl.size(), routine);
+        for (int32_t j = 1; j <= ncln; ++j) {
+            const int32_t h = nnt < 1 ? 0 : grid.find(xcl(2 * int64_t{j} - 1), xcl(2 * int64_t{j}));
+            if (h == 0) stop_with_text("  KNCL=0 S.P.EXCL1 ");
+            kncl(j) = h;
+        }
+        if (kind == 0) {
+            const std::vector<unsigned char> bytes = next_record(unit, routine);
+            BigEndianReader in(bytes);
+            int32_t idl1 = 0, idl2 = 0;
+            if (!in.get_i4(idl1) || !in.get_i4(idl2)) short_record(unit, routine);
+            for (int32_t j = 1; j <= ncln; ++j) {
+                const int32_t n = kncl(j), p = kdlnc(n), q = kdlnc(n + 1);
+                if (q - p <= 0) continue; // a node without degrees of freedom
+                if (idl1 >= 1) {
+                    ktcl(p + 1) = 1;
+                    vtcl(p + 1) = 0.0;
+                }
+                if (q - p > 1 && idl2 >= 1) {
+                    ktcl(p + 2) = 1;
+                    vtcl(p + 2) = 0.0;
+                }
+            }
+        } else {
+            int32_t idli = 0;
+            {
+                const std::vector<unsigned char> bytes = next_record(unit, routine);
+                BigEndianReader in(bytes);
+                if (!in.get_i4(idli)) short_record(unit, routine);
+            }
+            {
+                const std::vector<unsigned char> bytes = next_record(unit, routine);
+                BigEndianReader in(bytes);
+                if (ncln > vcl.size()) too_many_points(ncln, vcl.size(), routine);
+                for (int32_t j = 1; j <= ncln; ++j)
+                    if (!in.get_r8(vcl(j))) short_record(unit, routine);
+            }
+            for (int32_t j = 1; j <= ncln; ++j) {
+                const int32_t n = kncl(j), p = kdlnc(n), count = kdlnc(n + 1) - p;
+                if (idli < 1 || idli > count)
+                    stop_with_text("  IDLI=" + std::to_string(idli) + " HORS DE 1.." + std::to_string(count) +
+                                   " AU NOEUD " + std::to_string(n) + " S.P.EXCL1 ");
+                ktcl(p + idli) = 1;
+                vtcl(p + idli) = vcl(j);
+            }
+        }
+    }
+}
+
+} // namespace voran

@@ -1,0 +1,224 @@
+// The fracture library of module MECR: crack tips and their neighbourhoods,
+// boundary links and chains of element sets, crack zones and the kept part
+// of the model, the degrees of freedom and conditions of the current model,
+// and the edge loads.  It works on whatever model it is given (the model of
+// module `model` or a working copy of the module), so its arrays are views;
+// node coordinates are x, y per node.  Its geometric stops are plain stops
+// with a fixed text (status 9999).
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace voran {
+
+// Crack tips found by calfon; a crack is identified by its row I (1 to NFON).
+inline constexpr int32_t kMaxCracks = 11;
+
+struct Fonfis {
+    int32_t nfon = 0;                                     // word 1: NFON, crack tips found
+    FArray<int32_t> nofon = FArray<int32_t>(kMaxCracks);  // words 2-12: NOFON(I), tip node of crack I
+    FArray<double> hfon = FArray<double>(kMaxCracks);     // the 11 reals after: HFON(I), size of crack I
+};
+inline Fonfis fonfis;
+
+// Crack state at the start of an increment: 253 reals, then 22 integers.
+// Reals: 2I-1, 2I tip x, y; 22+I pattern length L (tip to P5); 33+I pattern
+// opening W (P1 to P9); 44+I direction angle in degrees; 55+I+11(c-1)+22(p-1)
+// coordinate c of pattern point Pp.  Integers: I the node of P1 (left outer
+// lip point), 11+I the node of P9 (right outer lip point).
+struct Capf {
+    FArray<double> real = FArray<double>(253);
+    FArray<int32_t> node = FArray<int32_t>(22);
+
+    double &xypf(int32_t i, int32_t c) { return real(2 * (i - 1) + c); }
+    double &length(int32_t i) { return real(22 + i); }
+    double &opening(int32_t i) { return real(33 + i); }
+    double &angle(int32_t i) { return real(44 + i); }
+    double &point(int32_t i, int32_t p, int32_t c) { return real(55 + i + 11 * (c - 1) + 22 * (p - 1)); }
+};
+inline Capf capf;
+
+// Per crack I: word I its contour node count; 11+I, 22+I the groups of its
+// crack-tip elements; 33+I, 44+I the groups of its pattern quadrilaterals;
+// 55+I, 66+I its outer lip groups (MBT6).  Word 78: the kept elements.
+struct Nstat {
+    FArray<int32_t> word = FArray<int32_t>(78);
+};
+inline Nstat nstat;
+
+// NRL0(3, 11): per entry a crack-tip group and two reference nodes, read by
+// the module from its COND block.
+struct Prog7 {
+    FArray2<int32_t> nrl0 = FArray2<int32_t>(3, kMaxCracks);
+};
+inline Prog7 prog7;
+
+// Words 2212 + 2(I-1) and 2213 + 2(I-1): the two lip reference nodes of
+// crack I.  The words before them belong to the remesher.
+struct Cntfis {
+    FArray<int32_t> reference = FArray<int32_t>(2212, 2211 + 2 * kMaxCracks);
+};
+inline Cntfis cntfis;
+
+// Capacity of the link table in records of five integers (set by the driver).
+struct Borli {
+    int32_t value = 0; // word 1
+};
+inline Borli borli;
+
+// Sizes of the initial model (elems), and of the kept part rebuilt by the
+// crack-zone preparation (elem0).
+struct Elems {
+    int32_t nelt = 0; // word 1: NELT
+    int32_t nnt = 0;  // word 2: NNT
+    int32_t ndlt = 0; // word 3: NDLT
+};
+inline Elems elems;
+inline Elems elem0;
+
+// ---------------------------------------------------------------------------
+// Element edges, boundary links and chains.
+
+// Local edge table of a shape (characters 3-4 of the type name): per edge
+// its two ends and its mid-side node, edges(1..3, k); T6 3 edges, Q8 and Q9
+// 4, any other 0.
+void liloca(std::string_view type, int32_t &nedge, FArray2<int32_t> &edges);
+
+// Link records (five integers: ends A, B, mid node M, group, kind) of the
+// edges of the elements whose value in `groups` is first..last, group after
+// group.  Kinds: 0 interior (recorded by the lower element), 1 between two
+// groups, 2 boundary, 3 ends shared without the mid node, 4 mid node shared
+// without both ends.  kpni holds NNT + 1 pointers.
+void cliais(FView<int32_t> knte, FView<int32_t> kpnte, FView<std::string> ktype, FView<int32_t> groups,
+            FView<int32_t> kni, FView<int32_t> kpni, FView<int32_t> kliai, int32_t nnt, int32_t nelt, int32_t &nl,
+            int32_t last, int32_t first);
+
+// The boundary of the elements marked -1 in `groups` as corner pairs
+// (first, second node) from the start of kliai, ordered into chains; NNT and
+// NELT from codl and elem.
+void calbor(FView<int32_t> knte, FView<int32_t> kpnte, FView<std::string> ktype, FView<int32_t> groups,
+            FView<int32_t> kni, FView<int32_t> kpni, FView<int32_t> kliai, int32_t isel, int32_t &npair);
+
+// Orders and orients the n pairs (pairs(2k-1), pairs(2k)) into chains.
+void orliai(FView<int32_t> pairs, int32_t n);
+
+// ---------------------------------------------------------------------------
+// Crack tips and their neighbourhoods.
+
+// Fills fonfis from the crack-tip elements (type names "RB...") of the
+// model given, one tip per group; NELT and NGRPE from elem.
+void calfon(FView<double> vcorg, FView<int32_t> knte, FView<int32_t> kpnte, FView<std::string> ktype,
+            FView<int32_t> kpgre);
+
+// The tip corner and size of one crack-tip element whose connectivity runs
+// from position first to last; vcore its node coordinates.
+void calfis(int64_t first, int64_t last, int32_t e, FView<double> vcore, FView<int32_t> knte, int32_t &tip,
+            double &size, std::string_view type);
+
+// The neighbourhood of crack i on the ordered pair list: lip nodes, crack
+// direction, crack-tip elements on each side (A clockwise, B the other) and,
+// when crowns is not 0, their crown records (18 integers per element, 2 x 9
+// column by column).
+void calcar(FView<double> vcorg, FView<int32_t> pairs, FView<std::string> ktype, FView<int32_t> knte,
+            FView<int32_t> kpnte, int32_t npair, int32_t i, double &cosine, double &sine, FView<int32_t> lista,
+            FView<int32_t> listb, FView<int32_t> crowna, FView<int32_t> crownb, int32_t &na, int32_t &nb,
+            FView<int32_t> lip1, FView<int32_t> lip2, int32_t crowns);
+
+// ---------------------------------------------------------------------------
+// Crack zones and the kept part of the model.
+
+// The arrays of one model version, in the order the crack-zone preparation
+// passes them.
+struct MecrModel {
+    FView<double> vcorg;
+    FView<int32_t> kpnte, knte, kpgre;
+    FView<std::string> ktype;
+    FView<int32_t> kdlnc;
+    FView<double> vdimp;
+    FView<int32_t> krepn;
+    FView<double> vrepv;
+    FView<int32_t> kneq, kld, knemm;
+};
+
+// The work arrays of the crack-zone preparation: the link table, the
+// node-to-element table and the three integer work columns (1 kept
+// elements, 2 element marks, 3 contour nodes then element states), and the
+// contour coordinates.
+struct MecrWork {
+    FView<int32_t> kliai, kpni, kni;
+    FView<int32_t> column1, column2, column3;
+    FView<double> vcsta;
+};
+
+// Copies the model into the working copy, describes the pattern of every
+// crack, sorts the elements into zones and rebuilds the model as its kept
+// part.
+void premcr(MecrModel &model, MecrModel &copy, MecrWork &work);
+
+// The pattern of crack i from its outline d (d(1) the tip, P1 = d(12) ...
+// P9 = d(4)) into capf, with the checks on its opening and length.
+void pattern_state(int32_t i, FView<int32_t> d, FView<double> vcorg);
+
+// Element states (3 crack-tip groups, 2 pattern quadrilaterals, 1 outer lip
+// groups, 0 kept) into `states`, the kept elements into `kept` and their
+// count into nstat word 78.
+void element_states(FView<int32_t> kpgre, int32_t nelt, FView<int32_t> states, FView<int32_t> kept);
+
+// The contour of crack i beyond its pattern: the boundary of its outer lip
+// groups from P9 to P1 (nodes, coordinates, count in nstat word i).
+void calfrt(FView<double> vcorg, FView<int32_t> kliai, FView<std::string> ktype, FView<int32_t> knte,
+            FView<int32_t> kpnte, FView<int32_t> kpgre, FView<int32_t> kni, FView<int32_t> kpni,
+            FView<int32_t> marks, FView<int32_t> contour, FView<double> vcsta, int32_t i);
+
+// The reference nodes of every crack from the NRL0 entry of its first
+// crack-tip group.
+void extnrl();
+
+// ---------------------------------------------------------------------------
+// Degrees of freedom and conditions of the current model.
+
+// DOF pointers of the current model (NNT from codl, NELT from elem); sets
+// codl words 1, 3, 4 and elem word 3.
+void conkdl(FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> kdlnc, FView<std::string> ktype);
+
+// The frame nodes of the current model from the frame file (x, y per node).
+void exchrp(FView<double> vcorg, FView<int32_t> krepn, FView<double> xcl, int32_t nnt, int32_t unit,
+            int32_t rewind);
+
+// The zero conditions (kind 0) or imposed values (kind 1) of a condition
+// file applied to the current model's DOF flags and values.
+void excl1(FView<double> vcorg, FView<double> vtcl, FView<int32_t> ktcl, FView<double> xcl, FView<double> vcl,
+           FView<int32_t> kncl, FView<int32_t> kdlnc, int32_t nnt, int32_t unit, int32_t rewind, int32_t kind);
+
+// ---------------------------------------------------------------------------
+// Edge loads.
+
+// Nodal forces f(c, j) (NDIM per node) of a distributed load on an edge of
+// nne nodes (2 or 3): npg points of weights w, shape functions n(k, g) and
+// derivatives dn(k, g) along the edge, nodal intensities p(2k - 1); kinds 1
+// and 2 act along the right normal, 3 and 4 along the edge; iaxi 1 is
+// axisymmetry (2 pi r).
+void prs2d(FView<double> f, FView<double> vcore, FView<double> w, FView<double> n, FView<double> dn,
+           FView<double> p, int32_t npg, int32_t nne, int32_t kind, int32_t iaxi, int32_t ndim);
+
+// ---------------------------------------------------------------------------
+// Services of the remesher used here (placeholders until it is built).
+
+// The crack-tip pattern of crack i: its outline d, the group words of nstat
+// and the node words of capf.
+void extmot(FView<int32_t> kpnte, FView<int32_t> knte, FView<std::string> ktype, FView<int32_t> kpgre,
+            FView<int32_t> kpni, FView<int32_t> kni, FView<int32_t> kliai, FView<int32_t> marks, int32_t i,
+            FView<int32_t> d);
+
+// Copies the listed elements into a compact target model.
+void msjtab(FView<double> vcorg, FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> kpgre,
+            FView<std::string> ktype, FView<double> vcorg_out, FView<int32_t> kpnte_out, FView<int32_t> knte_out,
+            FView<int32_t> kpgre_out, FView<std::string> ktype_out, FView<int32_t> list, FView<int32_t> old_of_new,
+            FView<int32_t> new_of_old, int32_t nnt, int32_t nelt, int32_t &nnt_out, int32_t &nelt_out,
+            int32_t &ngroups, int32_t ndim, int32_t count);
+
+} // namespace voran

@@ -1,0 +1,166 @@
+// Degrees of freedom and conditions of the current model: the DOF pointers
+// of 2-DOF elements, and the frames, zero conditions and imposed values
+// found again by node coordinates from scratch files written here.
+#include "modules/fracture/fracture.hpp"
+
+#include "kernel/fortio/units.hpp"
+#include "records/model.hpp"
+#include "tests/modules/fracture/fracture_mesh.hpp"
+#include "tests/support/sandbox.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace voran {
+namespace {
+
+using testing::exit_status_of;
+using testing::FractureArrays;
+using testing::FractureMesh;
+
+TEST(CurrentDegreesOfFreedom, TwoPerNodeUsed) {
+    // Two MBT6 sharing a side (9 nodes) and a node of no element.
+    FractureMesh m;
+    const int32_t a = m.node(0, 0), b = m.node(1, 0), c = m.node(0, 1), d = m.node(1, 1);
+    m.t6("MBT6", a, b, c, 1);
+    m.node(5, 5);
+    m.t6("RBT6", b, d, c, 1);
+    FractureArrays arrays(m);
+    elem.nnel = 0;
+    codl.ndln = 7;
+    FArray<int32_t> kdlnc(codl.nnt + 1);
+    kdlnc.fill(-3);
+    conkdl(arrays.kpnte.view(), arrays.knte.view(), kdlnc.view(), arrays.ktype.view());
+    EXPECT_EQ(codl.ndim, 2);
+    EXPECT_EQ(codl.ndln, 2);
+    EXPECT_EQ(codl.ndlt, 2 * 9);
+    EXPECT_EQ(elem.nnel, 6);
+    std::vector<int32_t> expected = {0};
+    for (int32_t n = 1; n <= codl.nnt; ++n) expected.push_back(expected.back() + (n == 8 ? 0 : 2));
+    EXPECT_EQ(std::vector<int32_t>(kdlnc.data(), kdlnc.data() + codl.nnt + 1), expected);
+}
+
+// The current model: nodes 1 (0,0), 2 (1,0), 3 and 4 both at (2,0) (two lip
+// nodes), 5 (3,0) without degrees of freedom; two DOF per node otherwise.
+class CurrentConditions : public testing::Sandbox {
+  protected:
+    void SetUp() override {
+        Sandbox::SetUp();
+        const double xy[] = {0, 0, 1, 0, 2, 0, 2, 0, 3, 0};
+        vcorg.allocate(10);
+        for (int32_t k = 1; k <= 10; ++k) vcorg(k) = xy[k - 1];
+        kdlnc = FArray<int32_t>{0, 2, 4, 6, 8, 8};
+        vtcl.allocate(8);
+        ktcl.allocate(8);
+        xcl.allocate(10);
+        vcl.allocate(5);
+        kncl.allocate(5);
+        krepn.allocate(5);
+        IoOpenSpec scratch;
+        scratch.form = IoForm::Unformatted;
+        scratch.status = IoStatus::Scratch;
+        ASSERT_EQ(io_open(30, scratch), IO_OK);
+    }
+    void ints(std::vector<int32_t> v) {
+        BigEndianWriter w;
+        for (int32_t x : v) w.put_i4(x);
+        io_write_record(30, w.bytes());
+    }
+    void points(const std::vector<double> &xy) {
+        BigEndianWriter w;
+        w.put_i4(static_cast<int32_t>(xy.size() / 2));
+        for (double x : xy) w.put_r8(x);
+        io_write_record(30, w.bytes());
+    }
+    void reals(const std::vector<double> &v) {
+        BigEndianWriter w;
+        for (double x : v) w.put_r8(x);
+        io_write_record(30, w.bytes());
+    }
+    void apply(int32_t kind) {
+        excl1(vcorg.view(), vtcl.view(), ktcl.view(), xcl.view(), vcl.view(), kncl.view(), kdlnc.view(), 5, 30, 0,
+              kind);
+    }
+    FArray<double> vcorg, vtcl, xcl, vcl;
+    FArray<int32_t> kdlnc, ktcl, kncl, krepn;
+};
+
+TEST_F(CurrentConditions, FramesGoToTheHigherOfCoincidentNodes) {
+    points({2.0, 0.0, 1.0 + 4e-7, 0.0});
+    krepn.fill(-1);
+    exchrp(vcorg.view(), krepn.view(), xcl.view(), 5, 30, 0);
+    EXPECT_EQ(krepn(1), 4);
+    EXPECT_EQ(krepn(2), 2);
+    EXPECT_EQ(krepn(3), -1);
+}
+
+TEST_F(CurrentConditions, NoFrameChangesNothing) {
+    points({});
+    krepn.fill(-1);
+    exchrp(vcorg.view(), krepn.view(), xcl.view(), 5, 30, 0);
+    EXPECT_EQ(krepn(1), -1);
+}
+
+TEST_F(CurrentConditions, AFramePointOfNoNodeStops) {
+    points({1.5, 0.0});
+    EXPECT_EQ(exit_status_of([&] { exchrp(vcorg.view(), krepn.view(), xcl.view(), 5, 30, 0); }), 1);
+    EXPECT_EQ(errors(), "STOP   KREPN=0  S.P.EXCHRP \n");
+}
+
+TEST_F(CurrentConditions, ZeroConditionsAndImposedValues) {
+    // Zero conditions: nodes 1 and (2, 0) on the first DOF; node 2 and the
+    // node without DOF on both.
+    ints({1});
+    points({0.0, 0.0, 2.0, 0.0});
+    ints({1, 0});
+    ints({7});
+    points({1.0, 0.0, 3.0, 0.0});
+    ints({1, 1});
+    ints({0});
+    vtcl.fill(9.0);
+    apply(0);
+    EXPECT_EQ(std::vector<int32_t>(ktcl.data(), ktcl.data() + 8), (std::vector<int32_t>{1, 0, 1, 1, 0, 0, 1, 0}));
+    EXPECT_EQ(std::vector<double>(vtcl.data(), vtcl.data() + 8), (std::vector<double>{0, 9, 0, 0, 9, 9, 0, 9}));
+
+    // Imposed values on the second DOF of nodes 1 and 4; an empty group.
+    io_rewind(30);
+    ints({1});
+    points({0.0, 0.0, 2.0, 0.0});
+    ints({2});
+    reals({0.5, -1.5});
+    ints({1});
+    points({});
+    ints({1});
+    reals({});
+    ints({0});
+    ktcl.fill(0);
+    vtcl.fill(0.0);
+    apply(1);
+    EXPECT_EQ(std::vector<int32_t>(ktcl.data(), ktcl.data() + 8), (std::vector<int32_t>{0, 1, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(vtcl(2), 0.5);
+    EXPECT_EQ(vtcl(8), -1.5);
+}
+
+TEST_F(CurrentConditions, AConditionPointOfNoNodeStops) {
+    ints({1});
+    points({0.0, 0.0, 0.5, 0.5});
+    ints({1, 1});
+    ints({0});
+    EXPECT_EQ(exit_status_of([&] { apply(0); }), 1);
+    EXPECT_EQ(errors(), "STOP   KNCL=0 S.P.EXCL1 \n");
+}
+
+TEST_F(CurrentConditions, AnImposedDegreeOfFreedomBeyondTheNodesStops) {
+    ints({1});
+    points({1.0, 0.0});
+    ints({3});
+    reals({1.0});
+    ints({0});
+    EXPECT_EQ(exit_status_of([&] { apply(1); }), 1);
+    EXPECT_EQ(errors(), "STOP   IDLI=3 HORS DE 1..2 AU NOEUD 2 S.P.EXCL1 \n");
+}
+
+} // namespace
+} // namespace voran
