@@ -48,6 +48,12 @@ void release_all() {
 
 void allocate(int32_t nvalp, int32_t nmode, int32_t ncas, int32_t npas1, int32_t nb) {
     const int64_t neq = reso.neq, ndlt = codl.ndlt, nelt = elem.nelt, nsig = cont.nsig, nnt = codl.nnt;
+    // The step tables together, before any is reserved: the first ones are
+    // filled at once, so tables that fit one by one but not together would
+    // take the machine's memory before the last one is refused.
+    const int64_t step_reals = int64_t{ncas} * npas1 + int64_t{npas1} * nmode + std::max(2 * int64_t{npas1}, ndlt);
+    const int64_t step_bytes = step_reals * int64_t{sizeof(double)} + int64_t{npas1} * int64_t{sizeof(int32_t)};
+    if (allocation_refused(step_bytes, 1)) array_allocation_failed(step_reals + npas1 / 2 + 1, sizeof(double));
     fresh_array(kmode, nvalp);
     fresh_array(valp, nvalp);
     fresh_array(vecpr, neq);

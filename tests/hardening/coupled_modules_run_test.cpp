@@ -242,5 +242,22 @@ INSTANTIATE_TEST_SUITE_P(
                                     "VTEMPS(I), I=1,NPAS1"}),
     [](const auto &info) { return info.param.name; });
 
+// SUMO reserves its step tables before it reads the options that fill
+// them. A step count whose tables together pass the machine's memory stops
+// at once, touching none of it, rather than zero-filling the first tables
+// and failing on a later one.
+TEST(StepCountPastTheMemory, SumoRefusesItsTablesAtOnce) {
+    const std::string data =
+        "EXEC\n" + seed_study("sumo", "\n2\n3\n0. 0.5\n", "\n2\nNPAS1\n0. 0.5\n") + "STOP\n";
+    const std::string huge = std::string(data).replace(data.find("NPAS1"), 5, "2147483647");
+    const Study s = run_voran(huge);
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_NE(s.screen.find("cannot allocate"), std::string::npos) << s.screen;
+    const long peak = peak_kilobytes_of_a_run(huge);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 400L * 1024);
+    keep_on_failure(s);
+}
+
 } // namespace
 } // namespace voran::whole
