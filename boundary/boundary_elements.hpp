@@ -8,7 +8,7 @@
 //   XS     the current kernel's singular points, NDIM reals each; XS2 their
 //          unit normals
 //   VINT   w(i), N_k(i), dN_k(i), the shape functions linearised at each node
-//          L_jk(i) and the node derivatives N'_k(xi_j) (layout in family31.cpp)
+//          L_jk(i) and the node derivatives N'_k(xi_j) (layouts in family31.cpp and family32.cpp)
 //   rank   the rank of each element node among the kernel's singular points
 //          (0: not one of them)
 //   A      a boundary matrix, NDLY rows of NDLE reals, row after row
