@@ -72,7 +72,8 @@ TEST_F(Family32Group, DegreesPerNodeAndSizes) {
         const char *record;
         int32_t imod, nc;
     };
-    const Case cases[] = {{"2 1.0 1.0E3 0.3\n", 2, 3}, {"12\n 1.0 2.0\n 0.25\n", 12, 3}, {"17 1. 2. 0.3 4. 5. 6. 7.\n", 17, 7}};
+    const Case cases[] = {
+        {"2 1.0 1.0E3 0.3\n", 2, 3}, {"12\n 1.0 2.0\n 0.25\n", 12, 3}, {"17 1. 2. 0.3 4. 5. 6. 7.\n", 17, 7}};
     for (const Case &k : cases) {
         model({"FTT3    ", "FTQ4M   "});
         cont = Cont{};
@@ -159,7 +160,8 @@ TEST_F(Family32Group, KernelTypesNotAvailable) {
     // The plane kernels (1, 11, 16), the scalar kernels whose routines are
     // two-dimensional (21, 31 to 34), and types beyond the tables.
     const StopCase cases[] = {
-        {"plane elastostatics", "1 1. 2. 0.3\n", "Le modele numero   1               n est pas disponible dans VORAN-GRMT"},
+        {"plane elastostatics", "1 1. 2. 0.3\n",
+         "Le modele numero   1               n est pas disponible dans VORAN-GRMT"},
         {"plane elastodynamics", "11 1. 2. 0.3\n", "Le modele numero  11"},
         {"Laplace", "21 1.5\n", "Le modele numero  21"},
         {"acoustics", "31 1.2 340.\n", "Le modele numero  31"},
@@ -203,8 +205,10 @@ TEST_F(Family32Group, DegenerateFacesRefused) {
         const char *listing;
     };
     const Case cases[] = {
-        {{"FTT3    ", "FTT3    "}, 23, 2 * 22 - 21, 2 * 484 - 441, 2 * 10648 - 9261, "ELEMENT =      2\n     SOUS PROGRAMME PREL32"},
-        {{"FTT3    ", "FTT3    ", "FTQ4    "}, 33, 32, 32 * 32, 32 * 32 * 32, "ELEMENT =      3\n     SOUS PROGRAMME PREL32"},
+        {{"FTT3    ", "FTT3    "}, 23, 2 * 22 - 21, 2 * 484 - 441, 2 * 10648 - 9261,
+         "ELEMENT =      2\n     SOUS PROGRAMME PREL32"},
+        {{"FTT3    ", "FTT3    ", "FTQ4    "}, 33, 32, 32 * 32, 32 * 32 * 32,
+         "ELEMENT =      3\n     SOUS PROGRAMME PREL32"},
     };
     for (const Case &k : cases) {
         model(k.types);
@@ -241,7 +245,8 @@ TEST_F(Family32Group, StopsOfTheElementRoutine) {
         const char *listing;
     };
     const Case cases[] = {
-        {"ICOD 7", "FTT3   3", 7, "\n\n     VALEUR DE ICOD NON ENCORE PREVUE , ICOD =  7\n     SOUS PROGRAMME ELEM32\n"},
+        {"ICOD 7", "FTT3   3", 7,
+         "\n\n     VALEUR DE ICOD NON ENCORE PREVUE , ICOD =  7\n     SOUS PROGRAMME ELEM32\n"},
         {"ICOD 30", "FTT3   3", 30, "VALEUR DE ICOD NON ENCORE PREVUE , ICOD = 30"},
         {"shape Q8", "FTQ8   3", 1, "\n\n\n               * * * PINT32 : MAUVAIS TYPE D'ELEMENT * * *\n"},
     };
