@@ -1,6 +1,6 @@
-// The 2D boundary elements (family 31, type prefix FB) and the integration
-// of the kernels over a boundary element, with the geometry helpers that the
-// boundary families share.
+// The boundary elements of families 31 (2D lines, type prefix FB) and 32
+// (3D faces, FT), the integration of the kernels over a boundary element,
+// and the geometry helpers that the boundary families share.
 //
 // Element blocks, as the boundary assembly fills them (m nodes, NDLY
 // components per node, NDLE = m NDLY):
@@ -8,7 +8,7 @@
 //   XS     the current kernel's singular points, NDIM reals each; XS2 their
 //          unit normals
 //   VINT   w(i), N_k(i), dN_k(i), the shape functions linearised at each node
-//          L_jk(i) and the node derivatives N'_k(xi_j) (layout in family31.cpp)
+//          L_jk(i) and the node derivatives N'_k(xi_j) (layouts in family31.cpp and family32.cpp)
 //   rank   the rank of each element node among the kernel's singular points
 //          (0: not one of them)
 //   A      a boundary matrix, NDLY rows of NDLE reals, row after row
@@ -70,6 +70,30 @@ void impnoy(FView<int32_t> kprop, FView<double> vprop);
 void int31(FView<double> n, FView<double> dn, FView<double> l, FView<double> e, FView<double> xg, int32_t nnel,
            int32_t npg, std::string_view type);
 void inte31(double xi, FView<double> n, FView<double> dn, FView<double> l, FView<double> e, std::string_view type);
+
+// What families 31 and 32 share.  The not-available stop of a kernel type
+// ("Le modele numero ..."); the numbering print of a group's elements; the
+// boundary matrices (ICOD 2, 20 to 29) and the value at the kernel point
+// (ICOD 6, 60 to 69) of an element whose records rgdt and eletyp are set,
+// with the coordinates in NDIM reals per point and the integration blocks
+// w, N, dN, L and E: false for any other option code.
+[[noreturn]] void kernel_not_available(int32_t imod);
+void print_group_numbering(const GroupReaderCall &c);
+bool boundary_element_option(ElementCall &c, int32_t ndim, FView<double> w, FView<double> sf, FView<double> df,
+                             FView<double> lf, FView<double> ef);
+
+// Family 32.  kel32: the number of real parameters of a kernel type (0: not
+// available in the family).  kdl32: its degrees of freedom per node.
+int32_t kel32(int32_t imod);
+int32_t kdl32(int32_t imod);
+// The face rule of the current type (eletyp): npg (3 for "T3", 4 for
+// "Q4"), the weights w and the points (xi, eta).
+void pint32(int32_t &npg, FView<double> w, FView<double> xi, FView<double> eta);
+// Blocks 2 to 5 of VINT at the pint word 2 points (xi, eta), rgdt word 2
+// nodes; one point by inte32.
+void int32(FView<double> n, FView<double> dn, FView<double> l, FView<double> e, FView<double> xi, FView<double> eta,
+           int32_t ndim);
+void inte32(double xi, double eta, FView<double> n, FView<double> dn, FView<double> l, FView<double> e);
 
 // The placeholder of the frame changes of an element matrix (built with the
 // assembly of module EQUA): stops naming itself.

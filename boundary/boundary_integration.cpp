@@ -181,8 +181,45 @@ void rigan(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> 
             l2 += ab[c - 1] * ab[c - 1];
         }
         const double l = std::sqrt(l2);
+        // The finite part of the traction integral, the integral over the
+        // angle of c(theta) ln R(theta), is taken as ln(R / l) by the rule
+        // along the edge plus ln l times the exact integral of c over the
+        // corner: c is linear in the unit vector r (dr/dn = 0 on the plane
+        // face), whose integral over the corner of angle alpha between the
+        // unit edges a and b is tan(alpha / 2) (a + b), of length
+        // 2 sin(alpha / 2).  The exact shares of the faces around a node
+        // cancel, so the matrix does not depend on the unit of length.
+        const bool traction = ical == 1 || ical == 11;
+        double corner[3] = {0.0, 0.0, 0.0}, span = 0.0;
+        if (traction) {
+            double ua[3], ub[3], la = 0.0, lb = 0.0;
+            for (int32_t c = 1; c <= 3; ++c) {
+                ua[c - 1] = node(na, c) - p(c);
+                ub[c - 1] = node(nb, c) - p(c);
+                la += ua[c - 1] * ua[c - 1];
+                lb += ub[c - 1] * ub[c - 1];
+            }
+            la = std::sqrt(la);
+            lb = std::sqrt(lb);
+            double cosa = 0.0, bis[3], lbis = 0.0;
+            for (int32_t c = 0; c < 3; ++c) {
+                ua[c] /= la;
+                ub[c] /= lb;
+                cosa += ua[c] * ub[c];
+                bis[c] = ua[c] + ub[c];
+                lbis += bis[c] * bis[c];
+            }
+            lbis = std::sqrt(lbis);
+            span = 2.0 * std::sqrt(std::max(0.0, (1.0 - std::min(1.0, cosa)) / 2.0));
+            for (int32_t c = 1; c <= 3; ++c) corner[c - 1] = p(c) + bis[c - 1] / lbis;
+        }
         for (rgny.kdly = 1; rgny.kdly <= ndly; ++rgny.kdly) {
             const int32_t kd = rgny.kdly;
+            if (traction) {
+                kernel_call(kprop, vprop, xs, xs2, corner, vn, out, is.view());
+                const double f = span * std::log(l);
+                for (int32_t j = 1; j <= std::min(ndly, 4); ++j) wk((kd - 1) * ndle + (s - 1) * ndly + j) += f * out(j);
+            }
             for (int32_t g = 0; g < 2; ++g) {
                 double y[3], r2 = 0.0, dot = 0.0;
                 for (int32_t c = 1; c <= 3; ++c) {
@@ -196,7 +233,7 @@ void rigan(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> 
                 kernel_call(kprop, vprop, xs, xs2, y, vn, out, is.view());
                 const double f = sn * wg[g] * l / 2.0;
                 double radial = 0.0;
-                if (ical == 1 || ical == 11) radial = std::log(r) / r;
+                if (traction) radial = std::log(r / l) / r;
                 else if (ical == 2 || ical == 21) radial = 1.0;
                 for (int32_t j = 1; j <= std::min(ndly, 4); ++j)
                     wk((kd - 1) * ndle + (s - 1) * ndly + j) += f * out(j) * radial;

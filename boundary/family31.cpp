@@ -70,12 +70,6 @@ bool kind_provided(int32_t imod, int32_t inat) {
 const char *const kJnat[4] = {"PROBLEME PLAN            ", "PROBLEME AXISYMETRIQUE   ",
                               "CONTRAINTE PLANE         ", "PROBLEME ANTIPLAN        "};
 
-[[noreturn]] void not_available(int32_t imod) {
-    fwrite(esexe.listing_unit, "(///,15X,'Le modele numero ',I3,15X,'n est pas disponible dans VORAN-GRMT',///)",
-           imod);
-    stop_at_once({});
-}
-
 [[noreturn]] void decomposition_error() {
     fwrite(esexe.listing_unit,
            "(///,15X,'ERREUR DE DONNEES',//,15X,'Le mode de decomposition doit etre egal a +1 ou -1',/,"
@@ -104,41 +98,6 @@ bool model_ends_coincide(const FArray<int32_t> &knte, const FArray<int32_t> &kpn
     return same_point(x((n1 - 1) * nd + 1), x((n1 - 1) * nd + 2), x((n2 - 1) * nd + 1), x((n2 - 1) * nd + 2));
 }
 
-// The numbering of the group's elements, three per line, each as its
-// number and its nodes on the template
-// ( 4X,I7 ,5X ,3I6,18X,I7 ,5X ,3I6,18X,I7 ,5X ,3I6): a 2-node element
-// prints 2I6 and 24X so that the columns stay in place.
-void print_numbering(const GroupReaderCall &c) {
-    const int32_t unit = esexe.listing_unit;
-    const FArray<int32_t> &knte = *c.knte, &kpnte = *c.kpnte, &kpgre = *c.kpgre;
-    fwrite(unit, "(///,5X,'NUMEROTATION DES ELEMENTS DU GROUPE',/,5X,35('-'),//)");
-    fwrite(unit, "(3X,3('NUMERO',13X,'NUMEROTATION',15X),/,3X,3('------',40X),/)");
-    std::string format = "(4X";
-    FItems items;
-    int32_t in_line = 0;
-    const auto flush = [&]() {
-        if (in_line == 0) return;
-        fwrite_items(unit, format + ")", items);
-        format = "(4X";
-        items.clear();
-        in_line = 0;
-    };
-    int32_t previous_nodes = 3;
-    for (int32_t e = 1; e <= elem.nelt; ++e) {
-        if (kpgre(e) != c.g) continue;
-        if (in_line == 3) flush();
-        const int32_t nodes = kpnte(e + 1) - kpnte(e);
-        if (in_line > 0) format += "," + std::to_string(18 + 6 * (3 - std::min(previous_nodes, 3))) + "X";
-        format += ",I7,5X";
-        if (nodes > 0) format += "," + std::to_string(nodes) + "I6";
-        items.emplace_back(e);
-        for (int32_t k = kpnte(e); k < kpnte(e + 1); ++k) items.emplace_back(knte(k));
-        previous_nodes = nodes;
-        ++in_line;
-    }
-    flush();
-}
-
 void print_group(const GroupReaderCall &c, int32_t nel) {
     const int32_t unit = esexe.listing_unit;
     const int32_t imod = c.kprop(1), inat = c.kprop(2);
@@ -163,6 +122,50 @@ void print_group(const GroupReaderCall &c, int32_t nel) {
 }
 
 } // namespace
+
+[[noreturn]] void kernel_not_available(int32_t imod) {
+    fwrite(esexe.listing_unit, "(///,15X,'Le modele numero ',I3,15X,'n est pas disponible dans VORAN-GRMT',///)",
+           imod);
+    stop_at_once({});
+}
+
+// The numbering of the group's elements, three per line, each as its
+// number and its nodes on the template
+// ( 4X,I7 ,5X ,3I6,18X,I7 ,5X ,3I6,18X,I7 ,5X ,3I6): a 2-node element
+// prints 2I6 and 24X so that the columns stay in place.  A 4-node face,
+// for which the template has no column, stands alone on its line as
+// (4X,I7,5X,4I6).
+void print_group_numbering(const GroupReaderCall &c) {
+    const int32_t unit = esexe.listing_unit;
+    const FArray<int32_t> &knte = *c.knte, &kpnte = *c.kpnte, &kpgre = *c.kpgre;
+    fwrite(unit, "(///,5X,'NUMEROTATION DES ELEMENTS DU GROUPE',/,5X,35('-'),//)");
+    fwrite(unit, "(3X,3('NUMERO',13X,'NUMEROTATION',15X),/,3X,3('------',40X),/)");
+    std::string format = "(4X";
+    FItems items;
+    int32_t in_line = 0;
+    const auto flush = [&]() {
+        if (in_line == 0) return;
+        fwrite_items(unit, format + ")", items);
+        format = "(4X";
+        items.clear();
+        in_line = 0;
+    };
+    int32_t previous_nodes = 3;
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        if (kpgre(e) != c.g) continue;
+        const int32_t nodes = kpnte(e + 1) - kpnte(e);
+        if (in_line == 3 || (nodes > 3 && in_line > 0)) flush();
+        if (in_line > 0) format += "," + std::to_string(18 + 6 * (3 - std::min(previous_nodes, 3))) + "X";
+        format += ",I7,5X";
+        if (nodes > 0) format += "," + std::to_string(nodes) + "I6";
+        items.emplace_back(e);
+        for (int32_t k = kpnte(e); k < kpnte(e + 1); ++k) items.emplace_back(knte(k));
+        previous_nodes = nodes;
+        ++in_line;
+        if (nodes > 3) flush();
+    }
+    flush();
+}
 
 int32_t kel31(int32_t imod) {
     const Kernel31 *k = kernel_of(imod);
@@ -251,7 +254,7 @@ void prel31(GroupReaderCall &c) {
         const RecordPlace place{"ELEM", "PROP", c.g};
         read_values(place, "IMOD,INAT", imod, inat);
         const int32_t nc = kel31(imod);
-        if (nc == 0) not_available(imod);
+        if (nc == 0) kernel_not_available(imod);
         const int32_t ik = inat == 2 ? 4 : 2;
         io_backspace(esexe.data_unit);
         FView<int32_t> kprop = c.kprop;
@@ -260,7 +263,7 @@ void prel31(GroupReaderCall &c) {
                   [&](int64_t i) { return i <= ik ? FRef(kprop(i)) : FRef(vprop(i - ik)); });
     }
     const int32_t dof = kdl31(imod);
-    if (dof == 0) not_available(imod);
+    if (dof == 0) kernel_not_available(imod);
     // A problem kind beyond the titles, or one the kernel does not provide,
     // is refused here rather than at the first assembly.
     if (!kind_provided(imod, inat)) {
@@ -292,7 +295,7 @@ void prel31(GroupReaderCall &c) {
     cont.ncomp = std::max(cont.ncomp, 2 * g);
     if (esexe.mexe == 0) return;
     print_group(c, nel);
-    if (esexe.mexe >= 2) print_numbering(c);
+    if (esexe.mexe >= 2) print_group_numbering(c);
 }
 
 void inte31(double xi, FView<double> n, FView<double> dn, FView<double> l, FView<double> e, std::string_view type) {
@@ -344,6 +347,53 @@ void int31(FView<double> n, FView<double> dn, FView<double> l, FView<double> e, 
         inte31(xg(i), n.at((i - 1) * m + 1), dn.at((i - 1) * m + 1), l.at((i - 1) * m * m + 1), e, type);
 }
 
+bool boundary_element_option(ElementCall &c, int32_t ndim, FView<double> w, FView<double> sf, FView<double> df,
+                             FView<double> lf, FView<double> ef) {
+    const int32_t icod = c.icod, ndle = c.idle;
+    const int32_t imod = c.kprop(1), ndly = rgny.ndly;
+    const int64_t size = static_cast<int64_t>(ndly) * ndle;
+    const FView<double> xs = c.vcore.at(ndim * elem.nnel + 1);
+    const FView<double> xs2 = c.vcore.at(ndim * (elem.nnel + noya.nnny) + 1);
+    const FView<int32_t> rank = c.kloce.at(2 * ndle + 1);
+    const bool minus = eletyp.name[4] == 'M';
+    const bool absorbing = imod == 33 || imod == 34;
+    if (icod == 2 || (icod >= 20 && icod <= 29)) {
+        const bool real = icod <= 24;
+        FView<double> first = c.vke, second = c.vke.at(size + 1);
+        rgny.ical = real ? 1 : 11;
+        rig31(xs, xs2, c.vcore, first, c.kprop, c.vprel, w, sf, df, lf, ef, rank, ndim);
+        rgny.ical = real ? 2 : 21;
+        rig31(xs, xs2, c.vcore, second, c.kprop, c.vprel, w, sf, df, lf, ef, rank, ndim);
+        if (crep.nrepe != 0) charef(first, ndle, ndly, ndim, 1);
+        if (cred.count != 0) charef(second, ndle, ndly, ndim, 2);
+        if (absorbing)
+            for (int64_t k = 1; k <= size; ++k) first(k) -= second(k);
+        if (!minus)
+            for (int64_t k = 1; k <= size; ++k) second(k) = -second(k);
+        return true;
+    }
+    if (icod == 6 || (icod >= 60 && icod <= 69)) {
+        const bool real = icod <= 64;
+        FArray<double> wv(std::max(ndly, 1));
+        const FView<double> primal = c.vdle, secondary = c.vdle.at(ndle + 1);
+        rgny.ical = real ? 1 : 11;
+        dep31(xs, xs2, c.vcore, primal, wv.view(), c.kprop, c.vprel, w, sf, df, ndim);
+        rgny.ical = real ? 2 : 21;
+        dep31(xs, xs2, c.vcore, secondary, c.vfe, c.kprop, c.vprel, w, sf, df, ndim);
+        for (int32_t k = 1; k <= ndly; ++k) {
+            if (minus) c.vfe(k) = -c.vfe(k);
+            c.vfe(k) -= wv(k);
+        }
+        if (absorbing) {
+            rgny.ical = real ? 2 : 21;
+            dep31(xs, xs2, c.vcore, primal, wv.view(), c.kprop, c.vprel, w, sf, df, ndim);
+            for (int32_t k = 1; k <= ndly; ++k) c.vfe(k) += wv(k);
+        }
+        return true;
+    }
+    return false;
+}
+
 void elem31(ElementCall &c) {
     const int32_t icod = c.icod, m = c.inel, ndle = c.idle;
     // The routines below read the element's counts, type and point count
@@ -390,47 +440,7 @@ void elem31(ElementCall &c) {
         triedr(c.vcore, FView<double>(t, 2), c.vdle, b.ef.at((j - 1) * m + 1), m, 2);
         return;
     }
-    const int32_t imod = c.kprop(1), ndly = rgny.ndly;
-    const int64_t size = static_cast<int64_t>(ndly) * ndle;
-    const FView<double> xs = c.vcore.at(2 * elem.nnel + 1);
-    const FView<double> xs2 = c.vcore.at(2 * elem.nnel + 2 * noya.nnny + 1);
-    const FView<int32_t> rank = c.kloce.at(2 * ndle + 1);
-    const bool minus = eletyp.name[4] == 'M';
-    const bool absorbing = imod == 33 || imod == 34;
-    if (icod == 2 || (icod >= 20 && icod <= 29)) {
-        const bool real = icod <= 24;
-        FView<double> first = c.vke, second = c.vke.at(size + 1);
-        rgny.ical = real ? 1 : 11;
-        rig31(xs, xs2, c.vcore, first, c.kprop, c.vprel, b.w, b.sf, b.df, b.lf, b.ef, rank, 2);
-        rgny.ical = real ? 2 : 21;
-        rig31(xs, xs2, c.vcore, second, c.kprop, c.vprel, b.w, b.sf, b.df, b.lf, b.ef, rank, 2);
-        if (crep.nrepe != 0) charef(first, ndle, ndly, 2, 1);
-        if (cred.count != 0) charef(second, ndle, ndly, 2, 2);
-        if (absorbing)
-            for (int64_t k = 1; k <= size; ++k) first(k) -= second(k);
-        if (!minus)
-            for (int64_t k = 1; k <= size; ++k) second(k) = -second(k);
-        return;
-    }
-    if (icod == 6 || (icod >= 60 && icod <= 69)) {
-        const bool real = icod <= 64;
-        FArray<double> w(std::max(ndly, 1));
-        const FView<double> primal = c.vdle, secondary = c.vdle.at(ndle + 1);
-        rgny.ical = real ? 1 : 11;
-        dep31(xs, xs2, c.vcore, primal, w.view(), c.kprop, c.vprel, b.w, b.sf, b.df, 2);
-        rgny.ical = real ? 2 : 21;
-        dep31(xs, xs2, c.vcore, secondary, c.vfe, c.kprop, c.vprel, b.w, b.sf, b.df, 2);
-        for (int32_t k = 1; k <= ndly; ++k) {
-            if (minus) c.vfe(k) = -c.vfe(k);
-            c.vfe(k) -= w(k);
-        }
-        if (absorbing) {
-            rgny.ical = real ? 2 : 21;
-            dep31(xs, xs2, c.vcore, primal, w.view(), c.kprop, c.vprel, b.w, b.sf, b.df, 2);
-            for (int32_t k = 1; k <= ndly; ++k) c.vfe(k) += w(k);
-        }
-        return;
-    }
+    if (boundary_element_option(c, 2, b.w, b.sf, b.df, b.lf, b.ef)) return;
     fwrite(esexe.listing_unit, "(//,5X,'VALEUR DE ICOD NON ENCORE PREVUE , ICOD =',I3,/,5X,'SOUS PROGRAMME ELEM31')",
            icod);
     stop_at_once({});

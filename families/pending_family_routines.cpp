@@ -21,10 +21,8 @@ std::string group_type(const FArray<std::string> *ktype, const FArray<int32_t> *
 
 } // namespace
 
-void prel32(GroupReaderCall &c) { family_routine_not_built("PREL32", group_type(c.ktype, c.kpgre, c.g)); }
 void prel33(GroupReaderCall &c) { family_routine_not_built("PREL33", group_type(c.ktype, c.kpgre, c.g)); }
 
-void elem32(ElementCall &c) { family_routine_not_built("ELEM32", c.type); }
 void elem33(ElementCall &c) { family_routine_not_built("ELEM33", c.type); }
 
 // The bars under the law of module MCCB.
