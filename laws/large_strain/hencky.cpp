@@ -144,12 +144,17 @@ void exphnk(FView<double> d6, FView<double> s6, FView<double> f, double &j, FVie
     for (int32_t i = 0; i < 3; ++i) d[i] = c[4 * i] - 2.0 * st.tau[i];
     M3 cm = c;
     for (int32_t i = 0; i < 3; ++i) cm[4 * i] = d[i];
-    // Shear modulus of pair (i, j): the limit for (nearly) equal stretches.
+    // Shear modulus of pair (i, j).  For (nearly) equal stretches the limit
+    // of the quotient, (C_ii - C_ji) / 2 - tau_j averaged over the pair, on
+    // the moduli before the diagonal loses its 2 tau_i: taken on the
+    // modified diagonal it would fall short of the quotient by tau and the
+    // tangent would jump across the gap.
     const auto gamma = [&](int32_t i, int32_t jj) {
         const double li = st.lambda[i] * st.lambda[i], lj = st.lambda[jj] * st.lambda[jj];
         const double g = std::fabs(li - lj) / std::max(li, lj);
         if (g < 1e-6)
-            return ((d[i] - c[jj + 3 * i]) * 0.5 - st.tau[jj] + (d[jj] - c[i + 3 * jj]) * 0.5 - st.tau[i]) * 0.5;
+            return ((c[4 * i] - c[jj + 3 * i]) * 0.5 - st.tau[jj] + (c[4 * jj] - c[i + 3 * jj]) * 0.5 - st.tau[i]) *
+                   0.5;
         return (st.tau[i] * lj - st.tau[jj] * li) / (li - lj);
     };
     const double g12 = gamma(0, 1), g13 = gamma(0, 2), g23 = gamma(1, 2);
