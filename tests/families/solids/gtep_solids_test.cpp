@@ -268,6 +268,70 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(i.param.type) + (i.param.inat == 2 ? "_axi" : "") + "_rule" + std::to_string(i.param.rule);
     });
 
+class GtepCorners : public testing::ModelSandbox, public testing::ElementWork {
+  protected:
+    GtepCorners() : ElementWork(27, 81) {}
+};
+
+// The 20-node hexahedron integrated at 2 x 2 x 2 points takes its corner
+// stresses from the points by the trilinear extrapolation: under a
+// trilinear (non-homogeneous) deformation, its mid-edge nodes at the means
+// of the corners, it matches the 8-node hexahedron (exact inverse of the
+// collocation matrix) at the corners, and each mid-edge node is the mean of
+// its two corners.
+TEST_F(GtepCorners, TwentyNodeHexahedronAtEightPointsMatchesTheEightNodeOne) {
+    codl.ndim = 3;
+    asse.nsym = 1;
+    kprop.fill(0);
+    kprop(1) = 74;
+    vprop.fill(0.0);
+    vprop(2) = kKappa;
+    vprop(3) = kMu;
+    vprop(4) = 0.2;
+    vprop(5) = 0.5;
+    vprop(6) = 50.0;
+    vprop(7) = 1.0;
+    vprop(8) = 0.5;
+    vprop(9) = 0.2;
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> d(-0.08, 0.08);
+    std::array<double, 24> corner_u{};
+    for (double &v : corner_u) v = d(gen);
+    static constexpr int32_t ends[12][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 1}, {1, 5}, {2, 6},
+                                            {3, 7}, {4, 8}, {5, 6}, {6, 7}, {7, 8}, {8, 5}};
+    std::array<std::array<double, 48>, 2> corners{};
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        const int32_t nnel = pass == 0 ? 8 : 20;
+        const std::string type = pass == 0 ? "MTH8    " : "MTH20   ";
+        unit_element(type, nnel, 3);
+        for (int32_t i = 1; i <= 24; ++i) vdle(i) = corner_u[static_cast<std::size_t>(i - 1)];
+        for (int32_t m = 0; m < nnel - 8; ++m)
+            for (int32_t a = 1; a <= 3; ++a)
+                vdle(24 + 3 * m + a) = 0.5 * (vdle(3 * (ends[m][0] - 1) + a) + vdle(3 * (ends[m][1] - 1) + a));
+        asse.ndle = 3 * nnel;
+        nolint.icod = pass == 0 ? 1 : 11;
+        ElementCall c = element_call(1, nnel, 3 * nnel, type);
+        c.icod = nolint.icod;
+        libele(c);
+        ASSERT_EQ(c.npi, 8) << type;
+        c.icod = 746;
+        ASSERT_EQ(exit_status_of([&] { libele(c); }), -1) << screen();
+        for (int32_t i = 1; i <= 48; ++i) corners[pass][i - 1] = vpts(i);
+        if (pass == 1) {
+            for (int32_t m = 0; m < 12; ++m)
+                for (int32_t k = 1; k <= 6; ++k)
+                    EXPECT_NEAR(vpts(48 + 6 * m + k),
+                                0.5 * (vpts(6 * (ends[m][0] - 1) + k) + vpts(6 * (ends[m][1] - 1) + k)), 1e-10 * kKappa);
+        }
+    }
+    double spread = 0.0;
+    for (int32_t i = 0; i < 48; ++i) {
+        EXPECT_NEAR(corners[1][i], corners[0][i], 1e-9 * kKappa) << i;
+        spread = std::max(spread, std::fabs(corners[0][i] - corners[0][i % 6]));
+    }
+    EXPECT_GT(spread, 1.0); // the stress does vary over the element
+}
+
 TEST(Inverk22, InvertsAMatrixWithAZeroLeadingTerm) {
     // By columns; A(1, 1) = 0 needs a row interchange.
     FArray<double> a(9);
