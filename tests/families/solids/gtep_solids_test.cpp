@@ -332,6 +332,41 @@ TEST_F(GtepCorners, TwentyNodeHexahedronAtEightPointsMatchesTheEightNodeOne) {
     EXPECT_GT(spread, 1.0); // the stress does vary over the element
 }
 
+// An inverted point (det F < 0) stops naming the element and the point;
+// a group that is not of model 74 in plane strain, axisymmetry or 3D is
+// refused by riggtep's assertion.
+TEST_F(GtepCorners, InvertedPointAndForeignGroupsStop) {
+    codl.ndim = 2;
+    asse.nsym = 1;
+    asse.ndle = 8;
+    kprop.fill(0);
+    kprop(1) = 74;
+    kprop(2) = 1;
+    vprop.fill(0.0);
+    vprop(2) = kKappa;
+    vprop(3) = kMu;
+    unit_element("MBQ4    ", 4, 2);
+    for (int32_t k = 1; k <= 4; ++k) {
+        vdle(2 * k - 1) = -2.0 * vcore(2 * k - 1); // x -> -x
+        vdle(2 * k) = 0.0;
+    }
+    ElementCall c = element_call(7, 4, 8, "MBQ4    ");
+    c.icod = 1;
+    libele(c);
+    c.icod = 246;
+    assmie.element = 7;
+    EXPECT_EQ(exit_status_of([&] { libele(c); }), 1);
+    EXPECT_NE(screen().find("EXPHNK - element 7, point 1: det F ="), std::string::npos) << screen();
+    for (int32_t k = 1; k <= 8; ++k) vdle(k) = 0.0;
+    kprop(2) = 3;
+    EXPECT_NE(exit_status_of([&] { libele(c); }), -1);
+    EXPECT_NE(screen().find("RIGGTEP"), std::string::npos) << screen();
+    kprop(1) = 10;
+    kprop(2) = 1;
+    EXPECT_NE(exit_status_of([&] { libele(c); }), -1);
+    assmie.element = 0;
+}
+
 TEST(Inverk22, InvertsAMatrixWithAZeroLeadingTerm) {
     // By columns; A(1, 1) = 0 needs a row interchange.
     FArray<double> a(9);
