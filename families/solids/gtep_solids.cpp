@@ -152,6 +152,7 @@ void tangent_and_forces(FView<double> ke, FView<double> fe, FView<double> x, FVi
 
 void stp1gtep2d(FView<double> gradx, FView<double> f, FView<double> u, FView<double> dn, FView<double> j0inv,
                 FView<double> x, int32_t nnel, double &detf) {
+    if (nnel > 9) ertblo("STP1GTEP2D", "DNX", 2 * nnel, 18);
     std::array<double, 18> gx{};
     for (int32_t k = 1; k <= nnel; ++k)
         for (int32_t a = 1; a <= 2; ++a) {
@@ -177,6 +178,7 @@ void stp1gtep2d(FView<double> gradx, FView<double> f, FView<double> u, FView<dou
 
 void stp1gtep3d(FView<double> gradx, FView<double> f, FView<double> u, FView<double> dn, FView<double> j0inv,
                 FView<double> x, int32_t nnel, double &detf) {
+    if (nnel > 27) ertblo("STP1GTEP3D", "DNX", 3 * nnel, 81);
     std::array<double, 81> gx{};
     for (int32_t k = 1; k <= nnel; ++k)
         for (int32_t a = 1; a <= 3; ++a) {

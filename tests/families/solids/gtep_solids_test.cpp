@@ -11,6 +11,7 @@
 #include "fe/family_dispatch.hpp"
 #include "fe/family_routines.hpp"
 #include "fe/shapes/shapes.hpp"
+#include "fe/recovery.hpp"
 #include "fe/solid_helpers.hpp"
 #include "laws/large_strain/hencky.hpp"
 #include "records/fe.hpp"
@@ -365,6 +366,34 @@ TEST_F(GtepCorners, InvertedPointAndForeignGroupsStop) {
     kprop(2) = 1;
     EXPECT_NE(exit_status_of([&] { libele(c); }), -1);
     assmie.element = 0;
+}
+
+// Q8 at 2 x 2 points: each point reaches the corners with the bilinear
+// coefficients 1.8660254, -0.5, -0.5 and 0.1339746, and each mid-side node
+// is the mean of its two corners.
+TEST_F(GtepCorners, EightNodeQuadrilateralAtFourPointsUsesTheBilinearCoefficients) {
+    nolint.icod = 11;
+    FArray<int32_t> kn(9);
+    for (int32_t k = 1; k <= 9; ++k) kn(k) = k;
+    for (int32_t g = 1; g <= 4; ++g) {
+        FArray<double> v(36), out(36);
+        v.fill(0.0);
+        out.fill(0.0);
+        v(4 * (g - 1) + 1) = 1.0;
+        sortq8(v.view(), 4, out.view(), FView<int32_t>(const_cast<int32_t *>(kJq8), 9),
+               FView<int32_t>(const_cast<int32_t *>(kJq4), 4), kn.view(), 4, "MBQ8    ");
+        std::array<double, 4> c{};
+        for (int32_t k = 1; k <= 4; ++k) c[static_cast<std::size_t>(k - 1)] = out(4 * (k - 1) + 1);
+        std::array<double, 4> sorted = c;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_NEAR(sorted[0], -0.5, 1e-12);
+        EXPECT_NEAR(sorted[1], -0.5, 1e-12);
+        EXPECT_NEAR(sorted[2], 0.1339745962155614, 1e-12);
+        EXPECT_NEAR(sorted[3], 1.8660254037844386, 1e-12);
+        for (int32_t m = 0; m < 4; ++m)
+            EXPECT_NEAR(out(4 * (4 + m) + 1), 0.5 * (c[static_cast<std::size_t>(m)] + c[static_cast<std::size_t>((m + 1) % 4)]),
+                        1e-12);
+    }
 }
 
 TEST(Inverk22, InvertsAMatrixWithAZeroLeadingTerm) {
