@@ -203,7 +203,8 @@ TEST_P(GtepElement, UndeformedTangentIsTheSmallStrainStiffness) {
     const double scale = max_abs(ke);
     for (int32_t p = 0; p < ndle; ++p)
         for (int32_t q = 0; q < ndle; ++q)
-            EXPECT_NEAR(ke[p + ndle * q], vke(cm(p) + int64_t{ndle} * (cm(q) - 1)), 1e-10 * scale) << e.type << " " << p << " " << q;
+            EXPECT_NEAR(ke[p + ndle * q], vke(cm(p) + int64_t{ndle} * (cm(q) - 1)), 1e-10 * scale)
+                << e.type << " " << p << " " << q;
 }
 
 INSTANTIATE_TEST_SUITE_P(Solids, GtepElement,
@@ -254,7 +255,8 @@ TEST_P(GtepStresses, HomogeneousDeformationGivesItsUniformStressAtEveryNode) {
     for (int32_t i = 1; i <= ndle; ++i) vdle(i) = 0.0;
     c = call(746);
     libele(c);
-    for (int32_t i = 1; i <= nc * e.nnel; ++i) EXPECT_NEAR(vpts(i), 0.0, 1e-12 * kKappa) << e.type << " " << i; // F = I to rounding
+    // F = I to rounding.
+    for (int32_t i = 1; i <= nc * e.nnel; ++i) EXPECT_NEAR(vpts(i), 0.0, 1e-12 * kKappa) << e.type << " " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -322,7 +324,8 @@ TEST_F(GtepCorners, TwentyNodeHexahedronAtEightPointsMatchesTheEightNodeOne) {
             for (int32_t m = 0; m < 12; ++m)
                 for (int32_t k = 1; k <= 6; ++k)
                     EXPECT_NEAR(vpts(48 + 6 * m + k),
-                                0.5 * (vpts(6 * (ends[m][0] - 1) + k) + vpts(6 * (ends[m][1] - 1) + k)), 1e-10 * kKappa);
+                                0.5 * (vpts(6 * (ends[m][0] - 1) + k) + vpts(6 * (ends[m][1] - 1) + k)),
+                                1e-10 * kKappa);
         }
     }
     double spread = 0.0;
@@ -390,9 +393,8 @@ TEST_F(GtepCorners, EightNodeQuadrilateralAtFourPointsUsesTheBilinearCoefficient
         EXPECT_NEAR(sorted[1], -0.5, 1e-12);
         EXPECT_NEAR(sorted[2], 0.1339745962155614, 1e-12);
         EXPECT_NEAR(sorted[3], 1.8660254037844386, 1e-12);
-        for (int32_t m = 0; m < 4; ++m)
-            EXPECT_NEAR(out(4 * (4 + m) + 1), 0.5 * (c[static_cast<std::size_t>(m)] + c[static_cast<std::size_t>((m + 1) % 4)]),
-                        1e-12);
+        for (std::size_t m = 0; m < 4; ++m)
+            EXPECT_NEAR(out(4 * (4 + static_cast<int64_t>(m)) + 1), 0.5 * (c[m] + c[(m + 1) % 4]), 1e-12);
     }
 }
 
