@@ -4,10 +4,12 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/stop.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran {
@@ -337,6 +339,37 @@ void lu_invers(FView<double> a, int32_t n) {
     for (int32_t i = 1; i <= n; ++i) y(int64_t(i - 1) * n + i) = 1.0;
     for (int32_t j = 1; j <= n; ++j) lu_resol(a, n, indx.view(), y.at(int64_t(j - 1) * n + 1));
     for (int64_t k = 1; k <= int64_t(n) * n; ++k) a(k) = y(k);
+}
+
+void inverk22(FView<double> a, int32_t n) {
+    std::array<int32_t, 20> p{};
+    for (int32_t i = 1; i <= n; ++i) p[i - 1] = i;
+    for (int32_t k = 1; k <= n; ++k) {
+        int32_t piv = 0;
+        for (int32_t i = k; i <= n && piv == 0; ++i)
+            if (std::fabs(a(i, k, n)) > 1e-13) piv = i;
+        if (piv == 0) return;
+        if (piv != k) {
+            for (int32_t j = 1; j <= n; ++j) std::swap(a(piv, j, n), a(k, j, n));
+            std::swap(p[piv - 1], p[k - 1]);
+        }
+        const double c = 1.0 / a(k, k, n);
+        a(k, k, n) = 1.0;
+        for (int32_t j = 1; j <= n; ++j) a(k, j, n) *= c;
+        for (int32_t i = 1; i <= n; ++i) {
+            if (i == k) continue;
+            const double f = a(i, k, n);
+            a(i, k, n) = 0.0;
+            for (int32_t j = 1; j <= n; ++j) a(i, j, n) -= f * a(k, j, n);
+        }
+    }
+    for (int32_t j = 1; j <= n; ++j) {
+        int32_t l = j;
+        while (l <= n && p[l - 1] != j) ++l;
+        if (l > n || l == j) continue;
+        for (int32_t i = 1; i <= n; ++i) std::swap(a(i, l, n), a(i, j, n));
+        p[l - 1] = p[j - 1];
+    }
 }
 
 } // namespace voran

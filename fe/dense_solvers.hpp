@@ -62,4 +62,10 @@ void lu_factor(FView<double> a, int32_t n, FView<int32_t> indx);
 void lu_resol(FView<double> a, int32_t n, FView<int32_t> indx, FView<double> b);
 void lu_invers(FView<double> a, int32_t n);
 
+// a (n x n, by columns, n <= 20) replaced by its inverse: Gauss-Jordan in
+// place with row interchanges, the pivot of column k the first entry at or
+// below the diagonal above 1e-13 in magnitude.  A column without one ends
+// the routine at once, a left partly transformed, nothing reported.
+void inverk22(FView<double> a, int32_t n);
+
 } // namespace voran

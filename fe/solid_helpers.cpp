@@ -345,4 +345,21 @@ void stetra(FView<double> v, FView<double> out, FView<int32_t> kn, FView<double>
     }
 }
 
+namespace {
+
+void sort_by_matrix(FView<double> v, FView<double> out, FView<double> a, int32_t nc, int32_t n) {
+    for (int32_t k = 1; k <= n; ++k)
+        for (int32_t c = 1; c <= nc; ++c) {
+            double sum = 0.0;
+            for (int32_t g = 1; g <= n; ++g) sum += a(k, g, n) * v(int64_t(g - 1) * nc + c);
+            out(int64_t(k - 1) * nc + c) = sum;
+        }
+}
+
+} // namespace
+
+void sortq4(FView<double> v, FView<double> out, FView<double> a) { sort_by_matrix(v, out, a, 4, 4); }
+
+void sorth8(FView<double> v, FView<double> out, FView<double> a) { sort_by_matrix(v, out, a, 6, 8); }
+
 } // namespace voran

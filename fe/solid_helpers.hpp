@@ -50,4 +50,10 @@ void spenta(FView<double> v, FView<double> out, FView<int32_t> kn, FView<double>
 void stetra(FView<double> v, FView<double> out, FView<int32_t> kn, FView<double> w4, FView<double> w5, int32_t nn,
             int32_t npg);
 
+// Node values = a times the point values, component by component
+// (overwrites out): sortq4 4 components at 4 points (a 4 x 4), sorth8 6
+// components at 8 points (a 8 x 8).
+void sortq4(FView<double> v, FView<double> out, FView<double> a);
+void sorth8(FView<double> v, FView<double> out, FView<double> a);
+
 } // namespace voran

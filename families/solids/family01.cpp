@@ -18,6 +18,7 @@
 //                      passes of the non-linear, large-strain, fire and
 //                      concrete modules
 //   Vectors per node or point: xx, yy, xy, zz.
+#include "families/solids/gtep_solids.hpp"
 #include "families/solids/solid_element.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/family_routines.hpp"
@@ -300,7 +301,7 @@ void Elem01::run() {
         return;
     }
     case 745: missing("CONTMCCB1");
-    case 746: missing("CONTGTEP1");
+    case 746: contgtep1(c.nodes, c.vcore, c.vpts, c.kprop, c.vprel, c.vdle, v.vn, v.vdn, nnel, npg, c.type); return;
     case 772:
         rotate_vdle();
         if (inat == 1) missing("CONT1XP");

@@ -72,6 +72,13 @@ void check_solid_model(const char *routine, int32_t imod, FView<double> vprop, i
     // fcp^2 (and alike in biaxial compression): equal at fci = fcp, where the
     // law divides by their difference.
     if (imod == 45 && vprop(7) == vprop(4)) refuse_group_value(routine, igr, "FCI", vprop(7));
+    // Model 74: a zero fibre direction means no fibre; with a fibre
+    // stiffness it has no direction to stiffen.
+    if (imod == 74 && vprop(6) != 0.0) {
+        const bool three = std::string_view(routine) == "PREL02";
+        const double length = vprop(7) * vprop(7) + vprop(8) * vprop(8) + (three ? vprop(9) * vprop(9) : 0.0);
+        if (length == 0.0) refuse_group_value(routine, igr, three ? "A0X,A0Y,A0Z" : "A0X,A0Y", 0.0);
+    }
 }
 
 void read_solid_model(int32_t ndim, int32_t imod, FView<int32_t> kprop, FView<double> vprop, int32_t igr) {

@@ -20,6 +20,7 @@
 //                      passes of the non-linear, large-strain, fire and
 //                      concrete modules
 //   Vectors per node or point: xx, yy, zz, xy, yz, xz.
+#include "families/solids/gtep_solids.hpp"
 #include "families/solids/solid_element.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/family_routines.hpp"
@@ -256,7 +257,7 @@ void Elem02::run() {
     }
     case 702: option_stresses(); return;
     case 745: missing("CONTMCCB2");
-    case 746: missing("CONTGTEP2");
+    case 746: contgtep2(c.nodes, c.vcore, c.vpts, c.kprop, c.vprel, c.vdle, v.vn, v.vdn, nnel, npg, c.type); return;
     case 772: rotate_vdle(); missing("CONT2X");
     case 8:
         refuse();

@@ -2,6 +2,7 @@
 #include "families/solids/solid_element.hpp"
 
 #include "families/solids/duvu_element.hpp"
+#include "families/solids/gtep_solids.hpp"
 #include "families/solids/visco_elastic.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
@@ -75,8 +76,6 @@ void SolidElement::stop_on_pending_pass() const {
     case 544: not_built("RNFELM");
     case 245:
     case 545: not_built("RIGMCCB");
-    case 246:
-    case 546: not_built("RIGGTEP");
     default: return;
     }
 }
@@ -134,6 +133,13 @@ bool SolidElement::first_steps() {
     if (icod == 55) {
         refuse();
         rsvisc(c, ndim);
+        return true;
+    }
+    if (icod == 246 || icod == 546) {
+        // The large-strain tangent and internal forces, from the initial
+        // coordinates and the total displacements in vdle; no local frames.
+        riggtep(c.vke, c.vfe, c.vcore, c.vdle, c.kprop, c.vprel, c.vint, ndim, nnel, npg);
+        pack();
         return true;
     }
     stop_on_pending_pass();

@@ -88,9 +88,9 @@ void eigsrt(FView<double> d, FView<double> v, int32_t n) {
     }
 }
 
-void jacobi3(FView<double> a_in, FView<double> n1, FView<double> r1, FView<double> n2, FView<double> r2,
-             FView<double> n3, FView<double> r3, FView<double> q12, FView<double> q13, FView<double> q23,
-             FView<double> d) {
+bool jacobi3_sweeps(FView<double> a_in, FView<double> n1, FView<double> r1, FView<double> n2, FView<double> r2,
+                    FView<double> n3, FView<double> r3, FView<double> q12, FView<double> q13, FView<double> q23,
+                    FView<double> d, int32_t &nrot) {
     std::array<double, 9> aw{}, vw{};
     FView<double> a(aw.data(), 9), v(vw.data(), 9);
     for (int32_t k = 1; k <= 9; ++k) a(k) = a_in(k);
@@ -100,7 +100,7 @@ void jacobi3(FView<double> a_in, FView<double> n1, FView<double> r1, FView<doubl
         b[i - 1] = a(i, i, 3);
         d(i) = b[i - 1];
     }
-    int32_t nrot = 0;
+    nrot = 0;
     for (int32_t sweep = 1; sweep <= kSweeps; ++sweep) {
         const double sm = std::fabs(a(1, 2, 3)) + std::fabs(a(1, 3, 3)) + std::fabs(a(2, 3, 3));
         if (sm < kSmall) {
@@ -131,7 +131,7 @@ void jacobi3(FView<double> a_in, FView<double> n1, FView<double> r1, FView<doubl
             pair(q12, 1, 2);
             pair(q13, 1, 3);
             pair(q23, 2, 3);
-            return;
+            return true;
         }
         const double tresh = sweep < 4 ? 0.2 * sm / 9.0 : kSmall;
         for (int32_t p = 1; p <= 2; ++p)
@@ -171,6 +171,14 @@ void jacobi3(FView<double> a_in, FView<double> n1, FView<double> r1, FView<doubl
             z[i - 1] = 0.0;
         }
     }
+    return false;
+}
+
+void jacobi3(FView<double> a_in, FView<double> n1, FView<double> r1, FView<double> n2, FView<double> r2,
+             FView<double> n3, FView<double> r3, FView<double> q12, FView<double> q13, FView<double> q23,
+             FView<double> d) {
+    int32_t nrot = 0;
+    if (jacobi3_sweeps(a_in, n1, r1, n2, r2, n3, r3, q12, q13, q23, d, nrot)) return;
     // No convergence: zero directions would give a zero stress and a zero
     // matrix at the point and let the run go on with them; stop instead,
     // showing the tensor.

@@ -28,6 +28,12 @@ namespace voran {
 void jacobi3(FView<double> a, FView<double> n1, FView<double> r1, FView<double> n2, FView<double> r2,
              FView<double> n3, FView<double> r3, FView<double> q12, FView<double> q13, FView<double> q23,
              FView<double> d);
+// The sweeps of jacobi3 alone: true on convergence, with every output set;
+// false after 50 sweeps, d then holding the current diagonal and the other
+// outputs untouched.  nrot: the rotations made.
+bool jacobi3_sweeps(FView<double> a, FView<double> n1, FView<double> r1, FView<double> n2, FView<double> r2,
+                    FView<double> n3, FView<double> r3, FView<double> q12, FView<double> q13, FView<double> q23,
+                    FView<double> d, int32_t &nrot);
 // d(1..n) into descending order, the columns of v (3 rows) exchanged alike;
 // of equal values the later one comes first.
 void eigsrt(FView<double> d, FView<double> v, int32_t n);

@@ -165,7 +165,6 @@ const OptionCase kOptionCases[] = {
     {"MTH8", 10000, 74, "CMATNL"},
     {"MBQ4", 43, 75, "CALREN"},
     {"MTH8", 1, 772, "CONT2X"},
-    {"MTH8", 1, 546, "RIGGTEP"},
     // Law routines of the tangent route.
     {"MBQ4", 43, 21, "CALREN (material model 43)"},
     {"MBQ4", 119, 213, "MATDCEAHC"},

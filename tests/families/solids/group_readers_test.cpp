@@ -153,6 +153,35 @@ TEST_F(SolidGroups, Model45RefusesEqualCompressiveStrengths) {
     }
 }
 
+// Model 74: a zero fibre direction means no fibre; with a fibre stiffness
+// k1 it is refused as the group is read, naming the group.
+TEST_F(SolidGroups, Model74RefusesAZeroFibreDirectionWithAFibreStiffness) {
+    for (int32_t family : {1, 2}) {
+        const std::string head = family == 1 ? "74 1" : "74", zeros = family == 1 ? " 0. 0." : " 0. 0. 0.";
+        mesh(family == 1 ? "MBQ4    " : "MTH8    ", family + 1);
+        data(head + " 1. 1000. 300. 0.2 0.5 50." + zeros + "\n");
+        EXPECT_EQ(exit_status_of([&] { read(family); }), 1) << family;
+        EXPECT_EQ(status_file(), " 1001\n") << family;
+        EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << screen();
+        EXPECT_NE(screen().find(family == 1 ? " **** A0X,A0Y = 0.00000E+00 incorrect value ****"
+                                            : " **** A0X,A0Y,A0Z = 0.00000E+00 incorrect value ****"),
+                  std::string::npos)
+            << screen();
+        // Without a fibre stiffness the zero direction is read; a direction
+        // along z alone is one in 3D.
+        mesh(family == 1 ? "MBQ4    " : "MTH8    ", family + 1);
+        data(head + " 1. 1000. 300. 0.2 0.5 0." + zeros + "\nNEXT\n");
+        read(family);
+        EXPECT_EQ(vprop(6), 0.0);
+        EXPECT_EQ(next_data_line(), "NEXT");
+    }
+    mesh("MTH8    ", 3);
+    data("74 1. 1000. 300. 0.2 0.5 50. 0. 0. 1.\nNEXT\n");
+    read(2);
+    EXPECT_EQ(vprop(9), 1.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+}
+
 TEST_F(SolidGroups, ViscoElasticModelsOutsidePlaneStrainStopWith411) {
     mesh("MBQ4    ", 2);
     data("102 1 1. 2. 0.3 4. 5. 6. 7. 8. 9. 10. 11.\n");
