@@ -670,11 +670,18 @@ inline Sefn sefn;
 
 // Concrete swelling reactions: the switches of material model 107.
 struct Aar {
-    int32_t iaar = 0;  // word 1: IAAR, swelling-reaction kind (0 outside the swelling modules)
-    int32_t word2 = 0; // word 2
-    int32_t word3 = 0; // word 3
-    int32_t iendo = 0; // word 4: IENDO, damage option (2: the modulus is damaged by the reaction)
+    int32_t iaar = 0;   // word 1: IAAR, swelling-reaction kind (0 outside the swelling modules)
+    int32_t loiaff = 0; // word 2: LOIAFF, affinity law code (1 after reading)
+    int32_t loicoe = 0; // word 3: LOICOE, kinetic law code (1 after reading)
+    int32_t iendo = 0;  // word 4: IENDO, damage option (2: the modulus is damaged by the reaction)
 };
 inline Aar aar;
+
+// Concrete swelling reactions: the position in model::vprop of the IDXCH
+// slot of the group being computed.
+struct Aar2 {
+    int32_t idx = 0; // word 1
+};
+inline Aar2 aar2;
 
 } // namespace voran

@@ -91,8 +91,8 @@ void read_solid_model(int32_t ndim, int32_t imod, FView<int32_t> kprop, FView<do
     case 107:
         // Without module ALKA or RGIB the model has no reader: its record
         // would be left where the next group's title is expected.
-        if (alkrgi.value == 1) not_built("LEC107" + model);
-        if (alkrgi.value == 2) not_built("LEC107_RGIB" + model);
+        if (alkrgi.value == 1) return lec107(kprop, vprop, ndim, igr);
+        if (alkrgi.value == 2) return lec107_rgib(kprop, vprop, ndim, igr);
         msg504(ndim == 2 ? "PREL01" : "PREL02", imod);
     default: break;
     }
@@ -106,8 +106,8 @@ void print_solid_model_printers(int32_t ndim, FView<int32_t> kprop, FView<double
     case 105: imp105(kprop, vprop, ndim); return;
     case 119: not_built("IMP119" + model);
     case 107:
-        if (alkrgi.value == 1) not_built("IMP107" + model);
-        if (alkrgi.value == 2) not_built("IMP107_RGIB" + model);
+        if (alkrgi.value == 1) imp107(kprop, vprop, ndim);
+        if (alkrgi.value == 2) imp107_rgib(kprop, vprop, ndim);
         return;
     case 108: not_built("IMP108" + model);
     case 106: not_built("IMP106" + model);

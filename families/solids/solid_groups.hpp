@@ -37,4 +37,15 @@ void read_solid_model(int32_t ndim, int32_t imod, FView<int32_t> kprop, FView<do
 void lec105(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc, int32_t igr);
 void imp105(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc);
 
+// Material model 107 (model107_group.cpp), read and printed in the mode of
+// the swelling module of the study: lec107 and imp107 under ALKA
+// (alkrgi 1), lec107_rgib and imp107_rgib under RGIB (alkrgi 2).  The
+// readers fill KPROP, VPROP and the shared record aar, and refuse what the
+// kinetics cannot take (gsterr, code 9999); the printers print nothing when
+// MEXE is 0.
+void lec107(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc, int32_t igr);
+void lec107_rgib(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc, int32_t igr);
+void imp107(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc);
+void imp107_rgib(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc);
+
 } // namespace voran

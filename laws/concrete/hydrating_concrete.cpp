@@ -7,6 +7,7 @@
 //   entries acting on engineering shears.  Units are those of the data;
 //   temperatures in degrees Celsius, hydration degrees between 0 and 1.
 #include "laws/concrete/hydrating_concrete.hpp"
+#include "laws/concrete/swelling_concrete.hpp"
 
 #include "kernel/messages.hpp"
 #include "records/kernel.hpp"

@@ -70,8 +70,4 @@ void cveexo(Tensor &s1, Tensor &sig, Tensor &s3, const Tensor &deps, Tensor &s5,
 void cvpexo(Tensor &s1, Tensor &sig, Tensor &s3, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
             double &q1, double &kappa, double temp, double hyd, int32_t ndimc, int32_t iopt, int32_t &ipla);
 
-// The swelling-reaction damage factor of the modulus, 1 - r (1 - exp(-k a))
-// (owned by the concrete swelling reactions).
-double fyoung2(double modulus, double a, double threshold, double k, double r);
-
 } // namespace voran

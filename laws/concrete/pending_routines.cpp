@@ -1,7 +1,5 @@
 // Routines of the concrete laws not built yet (material model 106, concrete
-// under impact, and the damage factor of the swelling reactions): each
-// stops the run naming itself.
-#include "laws/concrete/hydrating_concrete.hpp"
+// under impact): each stops the run naming itself.
 #include "laws/concrete/impact_concrete.hpp"
 
 #include "kernel/stop.hpp"
@@ -23,8 +21,6 @@ void rmpcri(const Tensor &, Tensor &, Tensor &, Tensor &, Mat9 &, FView<double>,
 }
 
 int32_t jmcci(int32_t) { not_built("JMCCI"); }
-
-double fyoung2(double, double, double, double, double) { not_built("FYOUNG2"); }
 
 void impnl(int32_t, int32_t, int32_t, FView<double>) { not_built("IMPNL"); }
 

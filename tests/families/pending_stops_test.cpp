@@ -73,11 +73,8 @@ const ReaderCase kReaderCases[] = {
     {1, 0, 0, "106 1 1. 2. 0.2", "LEC106 (material model 106)"},
     {1, 0, 0, "108 1 1. 2. 0.2 4. 5. 6.", "LEC108 (material model 108)"},
     {1, 0, 0, "119 3 1. 2. 0.2 4. 5. 6. 7. 0.5", "LEC119 (material model 119)"},
-    {1, 1, 0, "107 1 1. 2. 0.2 4. 5. 6. 7.", "LEC107 (material model 107)"},
-    {1, 2, 0, "107 1 1. 2. 0.2 4. 5. 6. 7.", "LEC107_RGIB (material model 107)"},
     {1, 0, 1, "10000 1\nELAS 0 30000. 0.2", "IMP000"},
     {2, 0, 0, "106 1. 2. 0.2", "LEC106 (material model 106)"},
-    {2, 1, 0, "107 1. 2. 0.2 4. 5. 6. 7.", "LEC107 (material model 107)"},
     {2, 0, 0, "119 1. 2. 0.2 4. 5. 6. 7.", "LEC119 (material model 119)"},
     {2, 0, 1, "10000\nELAS 0 30000. 0.2", "IMP000"},
 };

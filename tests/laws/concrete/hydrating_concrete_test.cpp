@@ -202,15 +202,23 @@ TEST_F(HydratingConcrete, ElasticMatrixIsTheTextbookMatrixTimesTheAgeingFactor) 
     EXPECT_NEAR(d(1), textbook(1, 30000.0, 0.2)[0][0], 1e-9);
 }
 
-// The swelling-reaction damage of the modulus is not built yet: matdc stops
-// naming it rather than leave the matrix undamaged.
-TEST_F(HydratingConcrete, SwellingDamageIsAPlaceholder) {
+// Under damage option 2 of the swelling modules the matrix takes the
+// reaction damage factor 1 - DMAX (1 - exp(-KEND xi)) in place of the
+// ageing: DMAX 0.3 in slot NCT + 14, KEND 2 in NCT + 15, xi 0.5 give
+// 1 - 0.3 (1 - e^-1) = 0.810364.
+TEST_F(HydratingConcrete, SwellingDamageScalesTheMatrix) {
     codl.ndim = 2;
     aar.iendo = 2;
     Group g(1);
+    g.vprop(3 + 14) = 0.3;
+    g.vprop(3 + 15) = 2.0;
     FArray<double> d(9);
-    EXPECT_EQ(testing::exit_status_of([&] { matdc(1, 0.5, g.vprop.view(), d.view(), g.kprop.view()); }), 1);
-    EXPECT_NE(screen().find("FYOUNG2"), std::string::npos) << screen();
+    matdc(1, 0.5, g.vprop.view(), d.view(), g.kprop.view());
+    const auto want = textbook(1, 30000.0, 0.2);
+    const double u = 1.0 - 0.3 * (1.0 - std::exp(-1.0));
+    EXPECT_NEAR(u, 0.810364, 1e-6);
+    for (int32_t i = 1; i <= 3; ++i)
+        for (int32_t j = 1; j <= 3; ++j) EXPECT_NEAR(d(i + 3 * (j - 1)), u * want[i - 1][j - 1], 1e-9) << i << j;
 }
 
 // --------------------------------------------------------------- matdct
