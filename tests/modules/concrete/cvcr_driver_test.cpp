@@ -124,6 +124,35 @@ TEST_F(CvcrDriver, StoredStiffnessNamesArePassedOverInATestRun) {
     EXPECT_FALSE(exists("pave.dir"));
 }
 
+// A stored sequential stiffness file holding only its first record, the
+// block length, and an empty direct-access file.
+std::string block_length_record(int32_t lbloc) {
+    std::string r;
+    for (int32_t v : {4, lbloc, 4})
+        for (int shift = 24; shift >= 0; shift -= 8) r.push_back(static_cast<char>((uint32_t(v) >> shift) & 0xff));
+    return r;
+}
+
+TEST_F(CvcrDriver, StoredStiffnessOfThisModelIsPlanned) {
+    // The 4 x 2 model's profile: 1044 terms, one block.
+    write_file("pave.seq", block_length_record(1044));
+    write_file("pave.dir", "");
+    ASSERT_EQ(run("CVCR\n1\n20.\n10 1.E-4\n1 0 0\npave.seq\npave.dir\n"), -1) << screen();
+    EXPECT_EQ(asse.nkg, 1044);
+    EXPECT_EQ(matrix.lbloc, 1044);
+    EXPECT_EQ(matrix.nbloc, 1);
+}
+
+TEST_F(CvcrDriver, StoredStiffnessOfAnotherModelIsRefused) {
+    write_file("pave.seq", block_length_record(100000000));
+    write_file("pave.dir", "");
+    EXPECT_EQ(run("CVCR\n1\n20.\n10 1.E-4\n1 0 0\npave.seq\npave.dir\n"), 1);
+    EXPECT_EQ(code(), " 1001");
+    EXPECT_NE(screen().find(" **** CVCR : le fichier de rigidite n'est pas celui de ce modele ****"),
+              std::string::npos)
+        << screen();
+}
+
 struct Refusal {
     const char *name;
     const char *modules;
