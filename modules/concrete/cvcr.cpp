@@ -271,9 +271,4 @@ void blcvcr() {
     close_module_units();
 }
 
-void excvcr(int32_t, int32_t, double, int32_t, int32_t) {
-    if (typex.value != 1) return;
-    not_built("EXCVCR");
-}
-
 } // namespace voran

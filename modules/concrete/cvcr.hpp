@@ -21,5 +21,7 @@ void release_all();
 
 // The computation: nothing in a TEST run.
 void excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icpu);
+// Result set n of the load case; not built yet: the run stops there.
+void socvcr(int32_t n);
 
 } // namespace voran

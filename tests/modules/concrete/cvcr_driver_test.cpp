@@ -1,8 +1,8 @@
 // The driver of CVCR on a small plane-strain MBQ8 model read by COOR, ELEM
 // and COND: a TEST run reads and prints the data, checks the mesh and prints
 // the storage report; each of two CVCR modules reads its own records; the
-// switches and the element types are refused at module start; an EXEC run
-// stops at the computation, which is not built yet.
+// switches and the element types are refused at module start; the state
+// file of IRCA is not built yet.
 #include "kernel/vocabulary.hpp"
 #include "kernel/messages.hpp"
 #include "modules/concrete/cvcr.hpp"
@@ -196,9 +196,10 @@ TEST_F(CvcrDriver, OtherSolidElementsAreRefused) {
     EXPECT_NE(listing().find("element 1 de type MBQ4"), std::string::npos);
 }
 
-TEST_F(CvcrDriver, ExecRunStopsAtTheComputation) {
-    EXPECT_EQ(run("CVCR\n1\n20.\n10 1.E-4\n0 0 0\n", true), 1);
-    EXPECT_NE(screen().find("EXCVCR"), std::string::npos) << screen();
+TEST_F(CvcrDriver, StateFileIsNotBuiltYet) {
+    EXPECT_EQ(run("CVCR\n1\n20.\n10 1.E-4\n0 0 -1\n", true), 1);
+    EXPECT_NE(screen().find("EXCVCR (IRCA)"), std::string::npos) << screen();
+    EXPECT_FALSE(exists("memincr"));
 }
 
 } // namespace
