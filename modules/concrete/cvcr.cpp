@@ -247,8 +247,10 @@ void blcvcr() {
         stat_fac::cmp_data = 0;
         init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
 
+        // The file-name lines of IRG and ISG follow the options whatever the
+        // solver; gesma1 plans nothing on the multifrontal path.
         matrix.nbloc = 1;
-        if (types::isolv == 0) plan_storage();
+        plan_storage();
 
         fint.nrec_block = pint.lpint / acdir.ndir + 1;
         fint.nrect = fint.nrec_block * elem.ntypes;

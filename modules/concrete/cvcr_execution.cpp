@@ -164,7 +164,8 @@ void excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icp
         assemble_stiffness();
         if (icpu > 0) affcpu(seconds, 0, 0, 5, 50, 6);
         resou_cvcr(0, vtrav.view());
-        if (line.sig == 1) store_stiffness();
+        // Only skyline factors are stored (IRG = 1 reads them back).
+        if (line.sig == 1 && types::isolv == 0) store_stiffness();
         if (icpu > 0) affcpu(seconds, 0, 0, 5, 50, 7);
     }
 

@@ -153,6 +153,14 @@ TEST_F(CvcrDriver, StoredStiffnessOfAnotherModelIsRefused) {
         << screen();
 }
 
+TEST_F(CvcrDriver, StiffnessFileNamesAreReadWithTheMultifrontalSolverToo) {
+    ASSERT_EQ(run("CVCR\n1\n20.\n10 1.E-4\n0 1 0\nMUL\n1 0\npave.seq\npave.dir\nCVCR\n1\n30.\n10 1.E-4\n0 0 0\n"),
+              -1)
+        << screen();
+    // The next module found its own records after the two names.
+    EXPECT_EQ(envir.speed, 30.0);
+}
+
 struct Refusal {
     const char *name;
     const char *modules;
