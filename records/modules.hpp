@@ -684,4 +684,29 @@ struct Aar2 {
 };
 inline Aar2 aar2;
 
+// Load speed and temperature data of the moving-load module CVCR, read by
+// the visco-elastic law of its bituminous layers.
+struct Envir {
+    double speed = 0.0;                        // SPEED, set by the driver
+    int32_t idteta = 0;                        // IDTETA: 0 one temperature, 1 a profile in depth
+    int32_t ncteta = 0;                        // NCTETA: points of the profile (2 to 100)
+    FArray<double> cotez = FArray<double>(100); // COTEZ: depths of the profile, decreasing
+    FArray<double> teta = FArray<double>(100);  // TETA: temperatures (TETA(1) alone with IDTETA = 0)
+};
+inline Envir envir;
+
+// State file of CVCR: IRCA 1 starts from "memincr", -1 stores it at every
+// iteration.
+struct Indar {
+    int32_t irca = 0; // word 1
+};
+inline Indar indar;
+
+// Integration points of a CVCR element block.
+struct Pdg {
+    int32_t ncomp = 0;   // word 1: stress components per point (4 in 2D, 6 in 3D)
+    int32_t npoints = 0; // word 2: points per element (9 in 2D, 27 in 3D)
+};
+inline Pdg pdg;
+
 } // namespace voran

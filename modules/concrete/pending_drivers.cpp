@@ -10,7 +10,6 @@ void blmccb() { rnsvor("MCCB"); }
 void blalka() { rnsvor("ALKA"); }
 void blrgib() { rnsvor("RGIB"); }
 void blbfeu() { rnsvor("BFEU"); }
-void blcvcr() { rnsvor("CVCR"); }
 void blrodo() { rnsvor("RODO"); }
 void blprob() { rnsvor("PROB"); }
 

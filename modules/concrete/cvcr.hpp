@@ -1,0 +1,27 @@
+// Module CVCR: a layered structure (a pavement) under a load travelling
+// along x, solved by secant iterations on one factorised stiffness.  The
+// driver blcvcr (kernel/drivers.hpp) reads the header records and options,
+// checks the mesh, plans the storage and owns the work arrays of cvcr_m for
+// the time of the module; excvcr computes.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+
+namespace voran {
+
+namespace cvcr_m {
+inline FArray<int32_t> kinte, kloce, keb, kpb, ktrav, tabsp;
+inline FArray<double> vfg, vcore, vke, vfe, vdle, vflim, vint, vkgd, vtrav, vcont, vcoel, vcoini, vcone, vdef, vu,
+    vabsci, vcombi, vkgs, vkgi;
+// Every array of the module, released at its end (and by a stop).
+void release_all();
+} // namespace cvcr_m
+
+// The computation: nothing in a TEST run.
+void excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icpu);
+// Result set n of the load case; not built yet: the run stops there.
+void socvcr(int32_t n);
+
+} // namespace voran

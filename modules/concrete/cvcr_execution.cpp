@@ -1,0 +1,253 @@
+// Module CVCR, the computation: one assembly and factorisation of the
+// stiffness (or its factors read back), then secant iterations on the
+// out-of-balance force of the layer laws until the displacement correction
+// falls below TOL times the displacements.
+//
+// Point arrays (vcoel stresses, vdef strains, vcoini initial stresses): a
+// block of `cont` word 1 values per element, `pdg` word 1 components a
+// point (xx, yy, xy, zz in 2D; xx, yy, zz, xy, yz, xz in 3D).
+#include "fe/element_helpers.hpp"
+#include "fe/family_dispatch.hpp"
+#include "fe/nodal_print.hpp"
+#include "fe/result_loops.hpp"
+#include "fe/skyline_assembly.hpp"
+#include "fe/workfiles.hpp"
+#include "kernel/display.hpp"
+#include "kernel/fortio/format.hpp"
+#include "kernel/fortio/units.hpp"
+#include "kernel/lineio.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/stop.hpp"
+#include "model/char.hpp"
+#include "modules/concrete/cvcr.hpp"
+#include "modules/concrete/cvcr_laws.hpp"
+#include "modules/concrete/cvcr_options.hpp"
+#include "modules/linear/line.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
+#include "records/solvers.hpp"
+#include "solvers/solver_interface.hpp"
+#include "solvers/sparse_assembly.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace voran {
+namespace {
+
+constexpr const char *kRoutine = "EXCVCR";
+
+bool listing_apart() { return eclav.screen != esexe.listing_unit; }
+
+void both(std::string_view fmt) {
+    fwrite(eclav.screen, fmt);
+    if (listing_apart()) fwrite(esexe.listing_unit, fmt);
+}
+
+void resou_cvcr(int32_t iopt, FView<double> rhs) {
+    using namespace cvcr_m;
+    int_sol::resou(vkgs.view(), vkgi.view(), vkgd.view(), rhs, model::kld.view(), reso.neq, keb.view(), kpb.view(),
+                   frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, iopt, asse, tab_mul::vaval.view());
+}
+
+void assemble_stiffness() {
+    using namespace cvcr_m;
+    const int32_t mode = cond.nclnz >= 1 ? 1 : 0;
+    FArray<double> none(1);
+    FView<double> forces = cond.nclnz >= 1 ? vflim.view() : none.view();
+    rgdt.icod = 2;
+    if (types::isolv == 0) {
+        assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+              model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(),
+              model::knemm, kinte.view(), keb.view(), none.view(), 0, none.view(), 0, none.view(), none.view(), 0,
+              fint, frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, mode, kloce.view(), vcore.view(),
+              vke.view(), vfe.view(), vdle.view(), vint.view(), none.view(), none.view(), vkgd.view(), vkgs.view(),
+              vkgi.view(), forces, rgdt.icod);
+    } else {
+        const AssemblyModel m = whole_model_sources(kinte.view(), none.view());
+        AssemblyWork w = element_work(kloce, vcore, vke, vfe, vdle, vint, none.view(), none.view());
+        int_sol::asscsc(rgdt, asse, m, mode, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(),
+                        forces);
+    }
+}
+
+// A stored file of another model is refused before its values are read.
+[[noreturn]] void foreign_file(std::string_view file) {
+    print_empty_line();
+    print_message(" **** CVCR : " + std::string(file) + " : enregistrement d'un autre modele ****");
+    print_message(" **** CVCR: " + std::string(file) + ": record of another model ****");
+    ervali(kRoutine, "NEQ", reso.neq);
+}
+
+void read_values_record(int32_t unit, FView<double> v, int64_t n, std::string_view file) {
+    std::vector<unsigned char> bytes;
+    if (io_read_record(unit, bytes) != IO_OK || bytes.size() != std::size_t(n) * 8) foreign_file(file);
+    BigEndianReader r(bytes);
+    for (int64_t i = 1; i <= n; ++i) r.get_r8(v(i));
+}
+
+void read_stored_stiffness() {
+    using namespace cvcr_m;
+    read_values_record(frigi.unit4, vkgd.view(), reso.neq, "IRG");
+    if (cond.nclnz > 0) read_values_record(frigi.unit4, vflim.view(), reso.neq, "IRG");
+    if (matrix.nbloc == 1) lectur(frigi.unit2, 1, vkgs.view(), matrix.lbloc);
+}
+
+void store_stiffness() {
+    using namespace cvcr_m;
+    BigEndianWriter w;
+    w.put_i4(matrix.lbloc);
+    if (io_write_record(frigi.unit4, w.bytes()) != IO_OK) gsterr(kRoutine, 9999, 1);
+    write_real_record(frigi.unit4, vkgd.view(), reso.neq, kRoutine);
+    if (cond.nclnz > 0) write_real_record(frigi.unit4, vflim.view(), reso.neq, kRoutine);
+    if (matrix.nbloc == 1) ecrit(frigi.unit2, 1, vkgs.view(), matrix.lbloc);
+}
+
+void element_pass(int32_t icod, FView<double> u, FView<double> target) {
+    using namespace cvcr_m;
+    FArray<double> none(1);
+    rgdt.icod = icod;
+    contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+          model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), u, none.view(), 0,
+          fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(), none.view(), target,
+          none.view(), 0, icod);
+}
+
+// Forces of element stresses (code 9 at the nodes, 91 at the points) added
+// into vtrav.
+void stress_forces(int32_t icod, FView<double> stresses) {
+    using namespace cvcr_m;
+    FArray<double> none(1);
+    rgdt.icod = icod;
+    assemf2(model::vcorg, model::kdlnc, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop,
+            model::vprop, kloce.view(), vcore.view(), vfe.view(), vint.view(), kinte.view(), vtrav.view(),
+            vcone.view(), none.view(), stresses, none.view(), fint, none.view(), model::krepn, model::vrepv, icod);
+}
+
+void non_convergence_notice() {
+    wlig("l+e", " ");
+    for (const char *dest : {"e", "l"}) {
+        const int32_t unit = dest[0] == 'e' ? eclav.screen : esexe.listing_unit;
+        fwrite(unit, "(5X,70('*'))");
+        aftitr("CVCRVRMSG7", 6, dest[0] == 'e' ? -1 : 1, " ");
+        fwrite(unit, "(5X,70('*'))");
+    }
+    wlig("l+e", " ");
+}
+
+} // namespace
+
+void socvcr(int32_t) { not_built("SOCVCR"); }
+
+void excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icpu) {
+    using namespace cvcr_m;
+    if (typex.value != 1) return;
+    // The state file of IRCA 1 and -1 comes with the result sets.
+    if (indar.irca == 1 || indar.irca == -1) not_built("EXCVCR (IRCA)");
+    if (icpu > 0) wlig("e", " ");
+    pdg = codl.ndim == 2 ? Pdg{4, 9} : Pdg{6, 27};
+    const int32_t neq = reso.neq, ndlt = codl.ndlt, nelt = elem.nelt;
+    const int64_t half = int64_t{nelt} * cont.nsig;
+
+    sores1("LINE", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
+    results_file_head("CVCR", 0);
+    integration_data(vint.view(), kinte.view());
+
+    float seconds = 0.0f;
+    if (line.irg != 0) {
+        read_stored_stiffness();
+    } else {
+        assemble_stiffness();
+        if (icpu > 0) affcpu(seconds, 0, 0, 5, 50, 6);
+        resou_cvcr(0, vtrav.view());
+        // Only skyline factors are stored (IRG = 1 reads them back).
+        if (line.sig == 1 && types::isolv == 0) store_stiffness();
+        if (icpu > 0) affcpu(seconds, 0, 0, 5, 50, 7);
+    }
+
+    // The load case and its initial stresses.
+    if (fchar.unit_vectors != 0) io_rewind(fchar.unit_vectors);
+    sigz.initial_stress = read_load_record(vfg.view(), kRoutine, vcoini.view());
+    if (sigz.initial_stress != 0) {
+        for (int64_t i = 1; i <= half; ++i) vcoini(half + i) = vcoini(i);
+        stress_forces(9, vcoini.view());
+    }
+
+    int32_t iter = 0;
+    double dsmax = 0.0, smax = 0.0;
+    aiguil(vcoel.view(), vcoini.view(), model::kpgre, model::kprop, model::vprop, model::ktype, vdef.view(), nlign,
+           dsmax, smax, vabsci.view(), vcombi.view(), iter);
+    nolint.icod = 1;
+    element_pass(73, vu.view(), vcoini.view());
+    element_pass(73, vu.view(), vcoini.at(half + 1));
+
+    for (int32_t i = 1; i <= ndlt; ++i) vtrav(i) += vfg(i);
+
+    both("(/,'      RANG DE        VALEUR MAXI DES       VALEUR MAXI DE',/,"
+         "'    L''ITERATION    DEPLACEMENTS LIBRES    LEURS INCREMENTS',/,"
+         "'                    ET DES CONTRAINTES',/)");
+
+    const bool plane = codl.ndim == 2;
+    for (;;) {
+        ++iter;
+        focond(vtrav.view(), vtrav.view(), model::kneq.view(), ndlt);
+        resou_cvcr(1, vtrav.view());
+        resou_cvcr(2, vtrav.view());
+        if (icpu > 1) affcpu(seconds, iter, 0, 5, 50, 8);
+        double maxu = 0.0, maxdu = 0.0;
+        for (int32_t i = 1; i <= neq; ++i) {
+            vu(i) += vtrav(i);
+            maxu = std::max(maxu, std::fabs(vu(i)));
+            maxdu = std::max(maxdu, std::fabs(vtrav(i)));
+        }
+        nolint.icod = 1;
+        element_pass(711, vu.view(), vdef.view());
+        if (plane && model::kprop(int64_t{model::kpgre(1) - 1} * elem.ncg + 3) == 1)
+            for (int32_t e = 1; e <= nelt; ++e)
+                for (int32_t p = 1; p <= pdg.npoints; ++p)
+                    vdef(int64_t{e - 1} * cont.nsig + int64_t{p - 1} * pdg.ncomp + 3) *= 2.0;
+        aiguil(vcoel.view(), vcoini.view(), model::kpgre, model::kprop, model::vprop, model::ktype, vdef.view(),
+               nlign, dsmax, smax, vabsci.view(), vcombi.view(), iter);
+        for (int32_t i = 1; i <= ndlt; ++i) vtrav(i) = 0.0;
+        stress_forces(91, vcoel.view());
+        for (int32_t i = 1; i <= ndlt; ++i) vtrav(i) += vfg(i);
+        if (icpu > 1) wlig("e", " ");
+        const char *row = "(6X,I5,12X,D13.6,9X,D13.6,/,23X,D13.6,9X,D13.6,/)";
+        fwrite(eclav.screen, row, iter, maxu, maxdu, smax, dsmax);
+        if (listing_apart()) fwrite(esexe.listing_unit, row, iter, maxu, maxdu, smax, dsmax);
+        if (maxdu >= 100.0)
+            cvcr_stop({"", "VOTRE CALCUL DIVERGE. LES MODULES FORFAITAIRES QUE VOUS AVEZ CHOISIS DANS LES COUCHES "
+                           "VISCOELASTIQUES OU ELASTIQUES NON LINEAIRES SONT SANS DOUTE TROP FAIBLES.",
+                       ""});
+        if (icpu > 1) affcpu(seconds, iter, 0, 5, 50, 39);
+        if (iter == 1) continue;
+        const bool open = maxu > 1e-15 && maxdu > tol * maxu;
+        if (open && iter < nitera) continue;
+        if (open && iter == nitera) non_convergence_notice();
+        if (!open && iter == nitera && maxdu > tol * maxu) non_convergence_notice();
+        break;
+    }
+
+    if (icpu == 1) {
+        wlig("e", " ");
+        affcpu(seconds, 1, 0, 5, 50, 4);
+        wlig("e", " ");
+    }
+    aficas(1, 1, 0);
+    afflbl(2);
+    aftitr("VECDEPLACE", 46, 4, "-");
+    afflbl(2);
+    prsol(model::kdlnc.view(), model::vdimp.view(), model::kneq.view(), vu.view(), model::kimso.view(), ktrav.view());
+
+    if (isor == 1) enupq(vcoel.view(), vcoini.view(), model::kpgre, model::kprop, model::vprop, vdef.view(), nlign);
+    nolint.icod = 1;
+    element_pass(72, vu.view(), vcoel.view());
+    print_element_groups(vcoel.view(), vcont.view(), ktrav.view());
+    socvcr(1);
+}
+
+} // namespace voran
