@@ -35,3 +35,30 @@ void model2(FView<double> vprop, Tensor &s, Tensor &ep, const Tensor &m, const T
             FView<int32_t> kprop, double &f, double &a, int32_t &flag, double j, double jh);
 
 } // namespace voran
+
+namespace voran {
+
+// Displacement gradient of one point: option code 77 the
+// small-strain tensor, otherwise the deformation gradient I + H; in
+// axisymmetry F33 also gets u_r / r.  in_off and dn_off are the point's
+// offsets in vn and vdn (from 0); icod is record rgdt word 1.
+void calgra(FView<double> x, FView<double> u, FView<int32_t> kprop, FView<double> vn, FView<double> vdn, Tensor &f,
+            int32_t ndim, int32_t in_off, int32_t dn_off, int32_t n, int32_t icod);
+
+// Stress pass of one element at option codes 77 to 80 (77 + KF): sigma0,
+// sigma1, the stop of the updated Lagrangian formulation, stress.  The
+// element's plastic mask goes to record gpla word IE + 6.
+void contgd(FView<double> x, FView<double> sig, FView<double> vlong, FView<int32_t> kprop, FView<double> u,
+            FView<double> vn, FView<double> vdn, FView<double> vprop, int32_t ndim, int32_t &mask, int32_t ie,
+            int32_t n, int32_t npg, int32_t ndof, int32_t icod);
+void sigma0(FView<double> x, FView<double> sig, FView<double> vlong, FView<int32_t> kprop, FView<double> u,
+            FView<double> vn, FView<double> vdn, FView<double> vprop, int32_t ndim, int32_t &mask, int32_t n,
+            int32_t npg, int32_t ndof, int32_t icod);
+void sigma1(FView<double> x, FView<double> sig, FView<double> vlong, FView<int32_t> kprop, FView<double> u,
+            FView<double> vn, FView<double> vdn, FView<double> vprop, int32_t ndim, int32_t &mask, int32_t ie,
+            int32_t n, int32_t npg, int32_t ndof, int32_t icod);
+void stress(FView<double> x, FView<double> sig, FView<double> vlong, FView<int32_t> kprop, FView<double> u,
+            FView<double> vn, FView<double> vdn, FView<double> vprop, int32_t ndim, int32_t &mask, int32_t n,
+            int32_t ndof, int32_t npg, int32_t icod);
+
+} // namespace voran

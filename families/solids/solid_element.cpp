@@ -1,6 +1,8 @@
 // Steps shared by the element routines of the solid families 1 and 2.
 #include "families/solids/solid_element.hpp"
 
+#include "families/solids/large_displacement.hpp"
+
 #include "families/solids/duvu_element.hpp"
 #include "families/solids/visco_elastic.hpp"
 #include "fe/dense_products.hpp"
@@ -63,10 +65,6 @@ void SolidElement::stop_on_pending_pass() const {
     switch (icod) {
     case 22: not_built("KSIGIS");
     case 740: refuse(); not_built("CTMCCI");
-    case 77:
-    case 78:
-    case 79:
-    case 80: not_built("CONTGD");
     case 510:
     case 520: refuse(); not_built("RSMCCI");
     case 513:
@@ -134,6 +132,12 @@ bool SolidElement::first_steps() {
     if (icod == 55) {
         refuse();
         rsvisc(c, ndim);
+        return true;
+    }
+    if (icod >= 77 && icod <= 80) { // GDEF stress pass (77 + KF)
+        int32_t mask = 0;
+        contgd(c.vcore, c.vpts, c.vlong, c.kprop, c.vdle, v.vn, v.vdn, c.vprel, ndim, mask, c.ie, nnel, npg, ndle,
+               icod);
         return true;
     }
     stop_on_pending_pass();

@@ -156,7 +156,6 @@ const OptionCase kOptionCases[] = {
     {"MBQ4", 1, 740, "CTMCCI"},
     {"MBQ4", 1, 22, "KSIGIS"},
     {"MBQ4", 1, 63, "CALDV1"},
-    {"MBQ4", 1, 77, "CONTGD"},
     {"MBQ4", 1, 772, "CONT1XP"},
     {"MBQ4", 1, 545, "RIGMCCB"},
     // The constitutive pass of the toolbox and of reinforced soil.
