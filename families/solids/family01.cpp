@@ -18,6 +18,7 @@
 //                      passes of the non-linear, large-strain, fire and
 //                      concrete modules
 //   Vectors per node or point: xx, yy, xy, zz.
+#include "families/solids/large_displacement.hpp"
 #include "families/solids/solid_element.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/family_routines.hpp"
@@ -129,9 +130,8 @@ struct Elem01 final : SolidElement {
                 for (int64_t i = 1; i <= int64_t{ndle} * ndle; ++i) c.vke(i) += work(i);
             }
         }
-        if (icod == 223) {
-            missing("KSIGIS");
-        }
+        if (icod == 223 && asse.nsym == 0)
+            ksigis(c.vke, c.vcore, v.w, v.vn, v.vdn, c.vpts, ndle, 2, 4, 4, nnel, npg, inat, thickness());
         frames(0);
         pack();
     }

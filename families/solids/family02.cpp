@@ -20,6 +20,7 @@
 //                      passes of the non-linear, large-strain, fire and
 //                      concrete modules
 //   Vectors per node or point: xx, yy, zz, xy, yz, xz.
+#include "families/solids/large_displacement.hpp"
 #include "families/solids/solid_element.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/family_routines.hpp"
@@ -116,7 +117,8 @@ struct Elem02 final : SolidElement {
                    rg());
             crm_correction();
         }
-        if (icod == 223) missing("KSIGIS");
+        if (icod == 223 && asse.nsym == 0)
+            ksigis(c.vke, c.vcore, v.w, v.vn, v.vdn, c.vpts, ndle, 3, 9, 6, nnel, npg, 0, 1.0);
         frames(0);
         pack();
     }

@@ -62,3 +62,17 @@ void stress(FView<double> x, FView<double> sig, FView<double> vlong, FView<int32
             int32_t ndof, int32_t npg, int32_t icod);
 
 } // namespace voran
+
+namespace voran {
+
+// Geometric stiffness of the current stresses added to K (ndof x ndof by
+// columns, rows ordered by direction): the node block of int dN^T sigma dN
+// on every direction's upper triangle, times the thickness in plane stress
+// (inat 3), over 2 pi r with the hoop term of the radial block in
+// axisymmetry (inat 2).  ns stress-matrix entries from str components per
+// point; vn the shape functions of the points.
+void ksigis(FView<double> k, FView<double> x, FView<double> wt, FView<double> vn, FView<double> dn, FView<double> sig,
+            int32_t ndof, int32_t ndim, int32_t ns, int32_t str, int32_t n, int32_t npg, int32_t inat,
+            double thickness);
+
+} // namespace voran
