@@ -36,6 +36,7 @@
 #include "records/model.hpp"
 #include "records/modules.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace voran {
@@ -151,6 +152,29 @@ struct Elem01 final : SolidElement {
         pack();
     }
 
+    // GDEF tangent (code 22): the elastic moduli, the elastoplastic ones when
+    // a point of the element is plastic (its mask in gpla word IE + 6), the
+    // stiffness integral, then the geometric stiffness of the stresses.
+    void gdef_tangent() {
+        refuse();
+        int32_t idist = 0, stride = 0;
+        drocou(c.vcore, v.vdn, 2, idist, nnel, npg);
+        FArray<double> d(256), blocks(std::max<int64_t>(25 * 12, 25 * int64_t{npg}));
+        d.fill(0.0);
+        blocks.fill(0.0);
+        elastic(1, d, blocks, stride);
+        int32_t mask = gpla.word(c.ie + 6);
+        if (mask != 0) {
+            int32_t ld = 0;
+            cald1a(blocks.view(), c.vpree, c.vprel, inat, c.kprop, ld, mask, c.vpts, npg);
+            stride = ld;
+        }
+        stiffness(blocks, stride, idist);
+        ksigis(c.vke, c.vcore, v.w, v.vn, v.vdn, c.vpts, ndle, 2, 4, 4, nnel, npg, inat, thickness());
+        frames(0);
+        pack();
+    }
+
     void mass() {
         refuse();
         const double rho0 = inat == 3 ? c.vprel(1) * thickness() : c.vprel(1);
@@ -253,6 +277,7 @@ void Elem01::run() {
     switch (icod) {
     case 21:
     case 213: refuse(); tangent(); return;
+    case 22: gdef_tangent(); return;
     case 621:
         refuse();
         tangent();

@@ -76,3 +76,18 @@ void ksigis(FView<double> k, FView<double> x, FView<double> wt, FView<double> vn
             double thickness);
 
 } // namespace voran
+
+namespace voran {
+
+// Elastoplastic moduli of GDEF's tangent in the block layout of the
+// stiffness routines (2D: 16 values per point, 25 in axisymmetry; 3D: 81),
+// rebuilt from E and nu, reduced at the points whose bit is set in mask
+// (shifted right by npg bits on return); ld the values per point.
+// Points of models outside 11 to 14 (2D) and points of zero deviator keep
+// the elastic moduli.
+void cald1a(FView<double> d, FView<double> thk, FView<double> vprop, int32_t inat, FView<int32_t> kprop, int32_t &ld,
+            int32_t &mask, FView<double> sig, int32_t npg);
+void cald2a(FView<double> vprop, FView<double> sig, FView<int32_t> kprop, int32_t &mask, FView<double> d,
+            int32_t &ld, int32_t npg);
+
+} // namespace voran

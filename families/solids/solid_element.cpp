@@ -63,7 +63,6 @@ void SolidElement::damping() {
 
 void SolidElement::stop_on_pending_pass() const {
     switch (icod) {
-    case 22: not_built("KSIGIS");
     case 740: refuse(); not_built("CTMCCI");
     case 510:
     case 520: refuse(); not_built("RSMCCI");

@@ -4,6 +4,7 @@
 // hoop term of axisymmetry, and agreement with ksigma of the opposite stress.
 #include "families/solids/large_displacement.hpp"
 
+#include "fe/elasticity.hpp"
 #include "fe/element_matrices.hpp"
 #include "records/model.hpp"
 
@@ -127,6 +128,87 @@ TEST(LargeDisplacementMatrices, AxisymmetricHoopTermAndRadius) {
             EXPECT_NEAR(k(i + (j - 1) * 8), want, 1e-12);
             EXPECT_EQ(k(4 + i + (4 + j - 1) * 8), 0.0);
         }
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+// Entry (i, j) of the plain 2D matrix from the 16-value block layout.
+double plain2(FView<double> d, int32_t i, int32_t j) {
+    // Positions of W(i, j) in the layout: (1,1) 1, (2,1) 10, (3,1) 9, (1,2) 7,
+    // (2,2) 16, (3,2) 15, (1,3) 3, (2,3) 12, (3,3) 4.
+    static const int32_t at[3][3] = {{1, 7, 3}, {10, 16, 12}, {9, 15, 4}};
+    return d(at[i - 1][j - 1]);
+}
+
+TEST(LargeDisplacementMatrices, Cald1aVonMisesPointInPlaneStrainAndPlaneStress) {
+    FArray<int32_t> kprop(10);
+    FArray<double> vprop(10), thk(1), sig(8), d(64);
+    kprop(1) = 11;
+    vprop(2) = 1000.0;
+    vprop(3) = 0.3;
+    thk(1) = 0.1;
+    // Point 1 plastic, point 2 elastic.
+    const double sx = 40.0, sy = -10.0, sxy = 15.0, sz = 6.0;
+    sig(1) = sx;
+    sig(2) = sy;
+    sig(3) = sxy;
+    sig(4) = sz;
+    for (int32_t inat : {1, 3}) {
+        kprop(2) = inat;
+        int32_t ld = 0, mask = 1;
+        d.fill(0.0);
+        cald1a(d.view(), thk.view(), vprop.view(), inat, kprop.view(), ld, mask, sig.view(), 2);
+        EXPECT_EQ(ld, 16);
+        EXPECT_EQ(mask, 0);
+        const double nu = inat == 3 ? 0.3 / 1.3 : 0.3;
+        const double e = inat == 3 ? 1000.0 * 1.6 / (1.3 * 1.3) : 1000.0, t = inat == 3 ? 0.1 : 1.0;
+        const double g = e / (2 * (1 + nu)), lam = e * nu / ((1 + nu) * (1 - 2 * nu));
+        const double el[3][3] = {{lam + 2 * g, lam, 0}, {lam, lam + 2 * g, 0}, {0, 0, g}};
+        const double m = (sx + sy + sz) / 3.0;
+        const double s[3] = {sx - m, sy - m, sxy};
+        const double n2 = s[0] * s[0] + s[1] * s[1] + (sz - m) * (sz - m) + 2 * sxy * sxy;
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t j = 1; j <= 3; ++j) {
+                const double want = t * (el[i - 1][j - 1] - 2 * g * s[i - 1] * s[j - 1] / n2);
+                EXPECT_NEAR(plain2(d.view(), i, j), want, 1e-10 * lam) << inat << " " << i << j;
+                EXPECT_NEAR(plain2(d.at(17), i, j), t * el[i - 1][j - 1], 1e-10 * lam);
+            }
+    }
+}
+
+TEST(LargeDisplacementMatrices, Cald2aVonMisesPointAndOtherModels) {
+    FArray<int32_t> kprop(10);
+    FArray<double> vprop(10), sig(6), d(2200);
+    kprop(1) = 11;
+    vprop(2) = 1000.0;
+    vprop(3) = 0.3;
+    const double sv[6] = {40, -10, 6, 15, -3, 8};
+    for (int32_t k = 1; k <= 6; ++k) sig(k) = sv[k - 1];
+    int32_t ld = 0, mask = 1;
+    cald2a(vprop.view(), sig.view(), kprop.view(), mask, d.view(), ld, 1);
+    EXPECT_EQ(ld, 81);
+    const double g = 1000.0 / 2.6, lam = 300.0 / (1.3 * 0.4), m = 12.0;
+    const double s[6] = {40 - m, -10 - m, 6 - m, 15, -3, 8};
+    double n2 = 0.0;
+    for (int32_t k = 0; k < 6; ++k) n2 += (k < 3 ? 1.0 : 2.0) * s[k] * s[k];
+    Mat6 w;
+    for (int32_t i = 1; i <= 6; ++i)
+        for (int32_t j = 1; j <= 6; ++j)
+            w(i, j) = (i <= 3 && j <= 3 ? lam : 0.0) + (i == j ? (i <= 3 ? 2 * g : g) : 0.0) -
+                      2 * g * s[i - 1] * s[j - 1] / n2;
+    FArray<double> want(81);
+    blocks_3d(FView<double>(w.v.data(), 36), want.view());
+    for (int32_t k = 1; k <= 81; ++k) EXPECT_NEAR(d(k), want(k), 1e-10 * lam) << k;
+    // A model without plastic moduli here: D cleared, LD not set.
+    kprop(1) = 5;
+    ld = -1;
+    cald2a(vprop.view(), sig.view(), kprop.view(), mask, d.view(), ld, 1);
+    EXPECT_EQ(ld, -1);
+    for (int32_t k = 1; k <= 2200; ++k) EXPECT_EQ(d(k), 0.0);
 }
 
 } // namespace
