@@ -122,6 +122,22 @@ TEST(LargeDisplacementStress, SmallStrainPointPastYieldIsReturnedAndMarked) {
     EXPECT_NEAR(qq, std::sqrt(2.0) * 10.0, 0.002 * 14.2);
 }
 
+// A value that is not finite is a plastic failure: the pass stops at the
+// point, which keeps its stress, and the element's mask is not stored.
+TEST(LargeDisplacementStress, NonFiniteStressIsAPlasticFailure) {
+    for (int32_t icod : {77, 80}) {
+        Quad q(11, 0.3, 10.0);
+        q.stretch(0.01);
+        q.u(1) = std::nan("");
+        for (int32_t k = 1; k <= 16; ++k) q.sig(k) = 1.0;
+        gpla.word(1 + 6) = 99;
+        q.pass(icod);
+        EXPECT_EQ(gpla.word(5), 1) << icod;
+        EXPECT_EQ(q.sig(1), 1.0) << icod;
+        EXPECT_EQ(gpla.word(1 + 6), 99) << icod;
+    }
+}
+
 TEST(LargeDisplacementStress, TotalLagrangianPointPastYieldIsReturnedAndMarked) {
     Quad q(11, 0.3, 10.0);
     for (auto *t : {&bk2.table1, &bk2.table2, &bk2.table3, &bk2.table4}) *t = FArray<double>(540);
