@@ -92,6 +92,14 @@ void ktiso(FView<double> vke, FView<double> field, FView<double> vcore, FView<do
 void ktaxi(FView<double> vke, FView<double> field, FView<double> vcore, FView<double> w, FView<double> vn,
            FView<double> vdn, FView<double> dtensor, int32_t nnel, int32_t ndle, int32_t npi, int32_t ldk);
 
+// The node block of the geometric stiffness, hn (inel x inel, added to):
+// int dN_I/dX_a G(a,b) dN_J/dX_b dV with G = sign sigma at the points (ng
+// entries of the stress matrix from ncs stored components per point),
+// dV scaled by factor (a thickness) and by 2 pi r in axisymmetry, where hh
+// (inel x inel, added to) gets the hoop term int N_I N_J sign sigma_hh / r^2.
+void geometric_node_blocks(FView<double> hn, FView<double> hh, FView<double> vcore, FView<double> w,
+                           FView<double> vn, FView<double> vdn, FView<double> sig, int32_t ndim, int32_t ng,
+                           int32_t ncs, int32_t inel, int32_t npi, double sign, double factor, bool axisymmetric);
 // Geometric stiffness from the stresses at the points (ncs per point, plane
 // xx, yy, xy, zz; 3D xx, yy, zz, xy, yz, xz); G = -sigma.  Upper triangle of
 // each diagonal block; kloce made component-major.

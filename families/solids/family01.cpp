@@ -19,6 +19,7 @@
 //                      concrete modules
 //   Vectors per node or point: xx, yy, xy, zz.
 #include "families/solids/gtep_solids.hpp"
+#include "families/solids/large_displacement.hpp"
 #include "families/solids/solid_element.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/family_routines.hpp"
@@ -37,6 +38,7 @@
 #include "records/model.hpp"
 #include "records/modules.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace voran {
@@ -131,9 +133,8 @@ struct Elem01 final : SolidElement {
                 for (int64_t i = 1; i <= int64_t{ndle} * ndle; ++i) c.vke(i) += work(i);
             }
         }
-        if (icod == 223) {
-            missing("KSIGIS");
-        }
+        if (icod == 223 && asse.nsym == 0)
+            ksigis(c.vke, c.vcore, v.w, v.vn, v.vdn, c.vpts, ndle, 2, 4, 4, nnel, npg, inat, thickness());
         frames(0);
         pack();
     }
@@ -149,6 +150,29 @@ struct Elem01 final : SolidElement {
                stride, nnel, ndle, npg, c.type, icod);
         stiffness(blocks, stride, idist);
         crm_correction();
+        frames(0);
+        pack();
+    }
+
+    // GDEF tangent (code 22): the elastic moduli, the elastoplastic ones when
+    // a point of the element is plastic (its mask in gpla word IE + 6), the
+    // stiffness integral, then the geometric stiffness of the stresses.
+    void gdef_tangent() {
+        refuse();
+        int32_t idist = 0, stride = 0;
+        drocou(c.vcore, v.vdn, 2, idist, nnel, npg);
+        FArray<double> d(256), blocks(std::max<int64_t>(25 * 12, 25 * int64_t{npg}));
+        d.fill(0.0);
+        blocks.fill(0.0);
+        elastic(1, d, blocks, stride);
+        int32_t mask = gpla.word(c.ie + 6);
+        if (mask != 0) {
+            int32_t ld = 0;
+            cald1a(blocks.view(), c.vpree, c.vprel, inat, c.kprop, ld, mask, c.vpts, npg);
+            stride = ld;
+        }
+        stiffness(blocks, stride, idist);
+        ksigis(c.vke, c.vcore, v.w, v.vn, v.vdn, c.vpts, ndle, 2, 4, 4, nnel, npg, inat, thickness());
         frames(0);
         pack();
     }
@@ -255,6 +279,7 @@ void Elem01::run() {
     switch (icod) {
     case 21:
     case 213: refuse(); tangent(); return;
+    case 22: gdef_tangent(); return;
     case 621:
         refuse();
         tangent();

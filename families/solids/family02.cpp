@@ -21,6 +21,7 @@
 //                      concrete modules
 //   Vectors per node or point: xx, yy, zz, xy, yz, xz.
 #include "families/solids/gtep_solids.hpp"
+#include "families/solids/large_displacement.hpp"
 #include "families/solids/solid_element.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/family_routines.hpp"
@@ -118,7 +119,37 @@ struct Elem02 final : SolidElement {
                    rg());
             crm_correction();
         }
-        if (icod == 223) missing("KSIGIS");
+        if (icod == 223 && asse.nsym == 0)
+            ksigis(c.vke, c.vcore, v.w, v.vn, v.vdn, c.vpts, ndle, 3, 9, 6, nnel, npg, 0, 1.0);
+        frames(0);
+        pack();
+    }
+
+    // GDEF tangent (code 22): the elastic moduli, the elastoplastic ones when
+    // a point of the element is plastic (its mask in gpla word IE + 6; a
+    // model without them keeps the elastic moduli), the stiffness integral,
+    // then the geometric stiffness of the stresses.
+    void gdef_tangent() {
+        refuse();
+        int32_t idist = 0, stride = 0;
+        drocou(c.vcore, v.vdn, 3, idist, nnel, npg);
+        FArray<double> d(2200), blocks(2200);
+        d.fill(0.0);
+        blocks.fill(0.0);
+        elastic(1, d, blocks, stride);
+        int32_t mask = gpla.word(c.ie + 6);
+        if (mask != 0) {
+            FArray<double> plastic(2200);
+            int32_t ld = 0;
+            cald2a(c.vprel, c.vpts, c.kprop, mask, plastic.view(), ld, npg);
+            if (ld == 81) {
+                blocks = std::move(plastic);
+                stride = ld;
+            }
+        }
+        rigiso(c.vke, c.vcore, c.kloce, v.w, v.vdn, v.vdd, blocks.view(), idist, ndle, 3, stride, nnel, npg, asse,
+               rg());
+        ksigis(c.vke, c.vcore, v.w, v.vn, v.vdn, c.vpts, ndle, 3, 9, 6, nnel, npg, 0, 1.0);
         frames(0);
         pack();
     }
@@ -180,6 +211,7 @@ void Elem02::run() {
     case 202: option_matrix(); return;
     case 21:
     case 213: refuse(); tangent(); return;
+    case 22: gdef_tangent(); return;
     case 6: k_times_u(); return;
     case 23:
     case 63: missing("CALDV2");

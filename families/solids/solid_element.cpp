@@ -3,6 +3,7 @@
 
 #include "families/solids/duvu_element.hpp"
 #include "families/solids/gtep_solids.hpp"
+#include "families/solids/large_displacement.hpp"
 #include "families/solids/visco_elastic.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
@@ -62,12 +63,7 @@ void SolidElement::damping() {
 
 void SolidElement::stop_on_pending_pass() const {
     switch (icod) {
-    case 22: not_built("KSIGIS");
     case 740: refuse(); not_built("CTMCCI");
-    case 77:
-    case 78:
-    case 79:
-    case 80: not_built("CONTGD");
     case 510:
     case 520: refuse(); not_built("RSMCCI");
     case 513:
@@ -140,6 +136,12 @@ bool SolidElement::first_steps() {
         // coordinates and the total displacements in vdle; no local frames.
         riggtep(c.vke, c.vfe, c.vcore, c.vdle, c.kprop, c.vprel, c.vint, ndim, nnel, npg);
         pack();
+        return true;
+    }
+    if (icod >= 77 && icod <= 80) { // GDEF stress pass (77 + KF)
+        int32_t mask = 0;
+        contgd(c.vcore, c.vpts, c.vlong, c.kprop, c.vdle, v.vn, v.vdn, c.vprel, ndim, mask, c.ie, nnel, npg, ndle,
+               icod);
         return true;
     }
     stop_on_pending_pass();

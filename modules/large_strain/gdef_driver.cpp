@@ -28,6 +28,7 @@
 #include "modules/linear/line.hpp"
 #include "modules/nonlinear/duvu.hpp"
 #include "modules/nonlinear/nonlinear.hpp"
+#include "output/group_index.hpp"
 #include "output/results_file.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
+#include <vector>
 
 namespace voran {
 
@@ -266,6 +268,20 @@ void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc) {
     // Lagrangian formulation (2) has no stress pass.
     if (kf != 0 && kf != 1 && kf != 3) ervali("EXGDEF", named("KF", "KF"), kf);
     if (kf == 0) gpla.word(1) = 0;
+    // The small-strain and large-strain stress passes compute plane-strain
+    // stresses (e33 = 0): a plane-stress group of the 2D solids is refused,
+    // the total Lagrangian pass handles it.
+    if (kf == 0 || kf == 3) {
+        std::vector<char> seen(std::size_t(std::max(elem.ngrpe, 0)) + 1, 0);
+        for (int32_t e = 1; e <= elem.nelt; ++e) {
+            const int32_t g = model::kpgre(e);
+            if (g < 1 || g > elem.ngrpe || seen[std::size_t(g)]) continue;
+            seen[std::size_t(g)] = 1;
+            if (family_of_type(model::ktype(e), "EXGDEF") != 1) continue;
+            const int32_t inat = model::kprop(int64_t(g - 1) * elem.ncg + 2);
+            if (inat == 3) ervali("EXGDEF", "GDEF KF " + std::to_string(kf) + " group " + std::to_string(g) + " INAT", inat);
+        }
+    }
     const char *limits = "PMAX DMAX ARCMIN ARCMAX";
     double pmax = 0.0, dmax = 0.0, arcmin = 0.0, arcmax = 0.0;
     read_values(kPlace, limits, pmax, dmax, arcmin, arcmax);

@@ -169,6 +169,28 @@ TEST(GdefRun, InadmissibleValuesAreRefused) {
     }
 }
 
+// The small-strain and large-strain passes have no plane-stress law: a
+// plane-stress group is refused under KF 0 and 3, naming it; KF 1 takes it.
+TEST(GdefRun, PlaneStressGroupsOnlyUnderTheTotalLagrangianFormulation) {
+    for (const char *kf : {"0", "3", "1"}) {
+        Gdef g;
+        g.kf = kf;
+        Ring ring;
+        const std::string data = ring_data(g.text(), true, "11 3 0.0 " + real(ring.e) + " 0.3 100. 0.1");
+        const Study study = run_voran(data);
+        const std::string named = std::string("GDEF KF ") + kf + " group 1 INAT";
+        if (kf[0] == '1') {
+            EXPECT_EQ(study.screen.find("group 1 INAT"), std::string::npos) << study.screen;
+            EXPECT_EQ(study.exit_status, 0) << study.screen;
+        } else {
+            EXPECT_EQ(study.exit_status, 1) << kf << study.screen;
+            EXPECT_EQ(study.read("etude_calc.mesg"), " 1001\n") << kf;
+            EXPECT_NE(study.screen.find(named), std::string::npos) << kf << study.screen;
+        }
+        keep_on_failure(study);
+    }
+}
+
 // An EXEC run creates the curve file study_model.gnp and the heads of the
 // results files, then stops at the increment loop, which is not built yet.
 TEST(GdefRun, ExecRunPreparesItsFilesAndStopsAtTheLoop) {

@@ -5,6 +5,8 @@
 // principal states; law numbers without a law give nothing.
 #include "fe/family_routines.hpp"
 
+#include "families/solids/large_displacement.hpp"
+#include "families/solids/solids.hpp"
 #include "fe/shapes/shapes.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
@@ -127,6 +129,41 @@ TEST_F(SolidOptionCodes, LinearLawGivesTheElasticStiffnessAndItsForces) {
         EXPECT_EQ(matrix(), k201) << s.type;
         for (int32_t i = 1; i <= n; ++i) EXPECT_EQ(vfe(i), f201[std::size_t(i)]) << s.type;
     }
+}
+
+// GDEF's tangent (code 22) of an elastic element without stresses is the
+// elastic stiffness; with stresses it adds the geometric stiffness, which
+// code 223 adds to the elastic stiffness when the storage is symmetric.
+TEST_F(SolidOptionCodes, LargeDisplacementTangentIsElasticPlusGeometric) {
+    element("MTH8", 8, 1.0);
+    gpla.word(c.ie + 6) = 0;
+    vpts.fill(0.0);
+    run(2);
+    const std::vector<double> k2 = matrix();
+    reset_kloce();
+    run(22);
+    const std::vector<double> k22 = matrix();
+    for (std::size_t k = 0; k < k2.size(); ++k) EXPECT_NEAR(k22[k], k2[k], 1e-9 * std::fabs(k2[0])) << k;
+    for (int32_t p = 0; p < 8; ++p)
+        for (int32_t k = 1; k <= 6; ++k) vpts(6 * p + k) = 10.0 * std::sin(0.7 * (6 * p + k));
+    FArray<double> geo(int64_t(n) * n);
+    geo.fill(0.0);
+    const VintParts v = vint_parts(c.vint, 3, 8, c.npi, false);
+    ASSERT_EQ(c.npi, 8);
+    ksigis(geo.view(), vcore.view(), v.w, v.vn, v.vdn, vpts.view(), n, 3, 9, 6, 8, c.npi, 0, 1.0);
+    reset_kloce();
+    run(22);
+    const std::vector<double> kg = matrix();
+    for (int32_t i = 1; i <= n; ++i)
+        for (int32_t j = i; j <= n; ++j) {
+            const std::size_t at = std::size_t(i - 1 + (j - 1) * n);
+            EXPECT_NEAR(kg[at], k2[at] + geo(i + int64_t(j - 1) * n), 1e-9 * std::fabs(k2[0])) << i << " " << j;
+        }
+    // Code 223 on non-symmetric storage gives the elastic stiffness alone.
+    reset_kloce();
+    run(223);
+    const std::vector<double> k223 = matrix();
+    for (std::size_t k = 0; k < k2.size(); ++k) EXPECT_NEAR(k223[k], k2[k], 1e-9 * std::fabs(k2[0])) << k;
 }
 
 TEST_F(SolidOptionCodes, InTheNodesFramesForcesStayKTimesTheValues) {

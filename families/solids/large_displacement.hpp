@@ -1,0 +1,93 @@
+// Large-displacement point laws of the solid families under module GDEF.
+//
+// Tensors are 3 x 3 by columns (laws/classical/classical.hpp); stresses are
+// Cauchy stresses of the current configuration, strains Green-Lagrange
+// strains of the initial one, tension positive, units those of the data.
+// A failed correction sets the plastic-failure flag, record gpla word 5.
+#pragma once
+
+#include "kernel/array.hpp"
+#include "laws/classical/classical.hpp"
+
+#include <cstdint>
+
+namespace voran {
+
+// Passes allowed to the correction loops that have no natural bound; the
+// last one without convergence counts as a plastic failure.
+constexpr int32_t kLargeDisplacementPasses = 100;
+
+// Relative criterion value r = sqrt(2) F / (|P| + sqrt(2) Q) of stress s.
+// At a zero stress r is 0 for F <= 0 (elastic) and undefined for F > 0;
+// ok is false there and whenever F or r is not finite.
+double relative_criterion(double f, const Tensor &s, bool &ok);
+
+// Cauchy stress of the deformation gradient f and the plastic
+// Green-Lagrange strain ep (St Venant-Kirchhoff on the elastic part).
+void sigma2(FView<int32_t> kprop, FView<double> vprop, const Tensor &f, Tensor &s, const Tensor &ep, int32_t mode);
+
+// Plastic correction of the total Lagrangian formulation (see the file).
+void placor(FView<int32_t> kprop, FView<double> vprop, const Tensor &fn, const Tensor &f, Tensor &s, double &ft,
+            Tensor &sr, const Tensor &epn, Tensor &ep, double an, double &a);
+
+// Stress update of the large-strain formulation (see the file).
+void model2(FView<double> vprop, Tensor &s, Tensor &ep, const Tensor &m, const Tensor &de, const Tensor &sp,
+            FView<int32_t> kprop, double &f, double &a, int32_t &flag, double j, double jh);
+
+} // namespace voran
+
+namespace voran {
+
+// Displacement gradient of one point: option code 77 the
+// small-strain tensor, otherwise the deformation gradient I + H; in
+// axisymmetry F33 also gets u_r / r.  in_off and dn_off are the point's
+// offsets in vn and vdn (from 0); icod is record rgdt word 1.
+void calgra(FView<double> x, FView<double> u, FView<int32_t> kprop, FView<double> vn, FView<double> vdn, Tensor &f,
+            int32_t ndim, int32_t in_off, int32_t dn_off, int32_t n, int32_t icod);
+
+// Stress pass of one element at option codes 77 to 80 (77 + KF): sigma0,
+// sigma1, the stop of the updated Lagrangian formulation, stress.  The
+// element's plastic mask goes to record gpla word IE + 6.
+void contgd(FView<double> x, FView<double> sig, FView<double> vlong, FView<int32_t> kprop, FView<double> u,
+            FView<double> vn, FView<double> vdn, FView<double> vprop, int32_t ndim, int32_t &mask, int32_t ie,
+            int32_t n, int32_t npg, int32_t ndof, int32_t icod);
+void sigma0(FView<double> x, FView<double> sig, FView<double> vlong, FView<int32_t> kprop, FView<double> u,
+            FView<double> vn, FView<double> vdn, FView<double> vprop, int32_t ndim, int32_t &mask, int32_t n,
+            int32_t npg, int32_t ndof, int32_t icod);
+void sigma1(FView<double> x, FView<double> sig, FView<double> vlong, FView<int32_t> kprop, FView<double> u,
+            FView<double> vn, FView<double> vdn, FView<double> vprop, int32_t ndim, int32_t &mask, int32_t ie,
+            int32_t n, int32_t npg, int32_t ndof, int32_t icod);
+void stress(FView<double> x, FView<double> sig, FView<double> vlong, FView<int32_t> kprop, FView<double> u,
+            FView<double> vn, FView<double> vdn, FView<double> vprop, int32_t ndim, int32_t &mask, int32_t n,
+            int32_t ndof, int32_t npg, int32_t icod);
+
+} // namespace voran
+
+namespace voran {
+
+// Geometric stiffness of the current stresses added to K (ndof x ndof by
+// columns, rows ordered by direction): the node block of int dN^T sigma dN
+// on every direction's upper triangle, times the thickness in plane stress
+// (inat 3), over 2 pi r with the hoop term of the radial block in
+// axisymmetry (inat 2).  ns stress-matrix entries from str components per
+// point; vn the shape functions of the points.
+void ksigis(FView<double> k, FView<double> x, FView<double> wt, FView<double> vn, FView<double> dn, FView<double> sig,
+            int32_t ndof, int32_t ndim, int32_t ns, int32_t str, int32_t n, int32_t npg, int32_t inat,
+            double thickness);
+
+} // namespace voran
+
+namespace voran {
+
+// Elastoplastic moduli of GDEF's tangent in the block layout of the
+// stiffness routines (2D: 16 values per point, 25 in axisymmetry; 3D: 81),
+// rebuilt from E and nu, reduced at the points whose bit is set in mask
+// (shifted right by npg bits on return); ld the values per point.
+// Points of models outside 11 to 14 (2D) and points of zero deviator keep
+// the elastic moduli.
+void cald1a(FView<double> d, FView<double> thk, FView<double> vprop, int32_t inat, FView<int32_t> kprop, int32_t &ld,
+            int32_t &mask, FView<double> sig, int32_t npg);
+void cald2a(FView<double> vprop, FView<double> sig, FView<int32_t> kprop, int32_t &mask, FView<double> d,
+            int32_t &ld, int32_t npg);
+
+} // namespace voran

@@ -1,0 +1,138 @@
+// Element matrices of the solid families under GDEF: the elastoplastic
+// moduli cald1a (2D) and cald2a (3D) of code 22, and the geometric
+// (initial-stress) stiffness ksigis of codes 22 and 223.  Moduli over
+// (xx, yy, xy) in 2D, with the hoop row zz in axisymmetry, over (xx, yy,
+// zz, xy, yz, xz) in 3D; at a plastic point of deviator s the associated
+// reduction W -= P s s^T + Q (s d^T + d s^T) + V d d^T (d the unit normal
+// components) of the Drucker-Prager family.  Stresses per
+// point: 2D xx, yy, xy, zz (zz the hoop stress in axisymmetry); 3D xx, yy,
+// zz, xy, yz, xz; Cauchy, tension positive.
+#include "families/solids/large_displacement.hpp"
+
+#include "fe/element_matrices.hpp"
+#include "fe/elasticity.hpp"
+#include "kernel/messages.hpp"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace voran {
+
+namespace {
+constexpr int32_t kMaxNodes = 27, kMaxDof = 81;
+}
+
+void cald1a(FView<double> d, FView<double> thk, FView<double> vprop, int32_t inat, FView<int32_t> kprop, int32_t &ld,
+            int32_t &mask, FView<double> sig, int32_t npg) {
+    const double e = vprop(2), nu = vprop(3);
+    const bool stress_plane = inat == 3, hoop = inat == 2;
+    const double e1 = stress_plane ? e * (1.0 + 2.0 * nu) / ((1.0 + nu) * (1.0 + nu)) : e;
+    const double nu1 = stress_plane ? nu / (1.0 + nu) : nu;
+    const double t = stress_plane ? thk(1) : 1.0;
+    const double g = e1 / (2.0 * (1.0 + nu1)), lambda = nu1 * e1 / ((1.0 + nu1) * (1.0 - 2.0 * nu1));
+    ld = hoop ? 25 : 16;
+    const int32_t imod = kprop(1);
+    // Model constants: a, b the friction and dilatancy slopes, u = K a, h
+    // the denominator of the multiplier.
+    const double kb = lambda + 2.0 * g / 3.0;
+    double a = 0.0, b = 0.0, u = 0.0, h = 0.0;
+    const double deg = (std::numbers::pi / 2.0) / 90.0;
+    if (imod == 13 || imod == 14) {
+        const double tphi = std::tan(vprop(5) * deg), tpsi = std::tan(vprop(6) * deg);
+        a = 3.0 * tphi / std::sqrt(12.0 * tphi * tphi + 9.0);
+        b = 3.0 * tpsi / std::sqrt(12.0 * tpsi * tpsi + 9.0);
+        u = kb * a;
+        const double hh = imod == 14 ? -(e1 / (1.0 + nu1)) / (2.0 * (1.0 + vprop(7))) : 0.0;
+        h = a * b * u + g + hh;
+    } else if (imod == 11) {
+        h = g;
+    } else if (imod == 12) {
+        h = g + vprop(5) / 3.0;
+    }
+    const bool reducible = imod >= 11 && imod <= 14 && h != 0.0;
+    const double vol = reducible ? a * b * u * u / h : 0.0;
+    const int32_t nw = hoop ? 4 : 3;
+    for (int32_t p = 1; p <= npg; ++p) {
+        std::array<double, 16> w{};
+        const auto W = [&](int32_t i, int32_t j) -> double & { return w[std::size_t((i - 1) + 4 * (j - 1))]; };
+        W(1, 1) = W(2, 2) = t * (lambda + 2.0 * g);
+        W(1, 2) = W(2, 1) = t * lambda;
+        W(3, 3) = t * g;
+        if (hoop) {
+            W(4, 4) = lambda + 2.0 * g;
+            W(1, 4) = W(4, 1) = W(2, 4) = W(4, 2) = lambda;
+        }
+        if ((mask & 1) != 0 && reducible) {
+            const FView<double> sp = sig.at(int64_t(p - 1) * 4 + 1);
+            const double m = (sp(1) + sp(2) + sp(4)) / 3.0;
+            // Deviator over (xx, yy, xy, zz) with the unit normal flags.
+            const std::array<double, 4> s = {sp(1) - m, sp(2) - m, sp(3), sp(4) - m};
+            const std::array<double, 4> n = {1.0, 1.0, 0.0, 1.0};
+            const double norm = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[3] * s[3] + 2.0 * s[2] * s[2]);
+            if (norm > 0.0) {
+                const double gg = std::sqrt(2.0) * g / norm;
+                const double pp = t * gg * gg / h, qq = t * gg * 0.5 * u * (1.0 + b) / h, vv = t * vol;
+                for (int32_t i = 1; i <= nw; ++i)
+                    for (int32_t j = 1; j <= nw; ++j) {
+                        const std::size_t ii = std::size_t(i - 1), jj = std::size_t(j - 1);
+                        W(i, j) -= pp * s[ii] * s[jj] + qq * (s[ii] * n[jj] + n[ii] * s[jj]) + vv * n[ii] * n[jj];
+                    }
+            }
+        }
+        mask /= 2;
+        blocks_2d(FView<double>(w.data(), 16), 4, hoop, d.at(int64_t(p - 1) * ld + 1));
+    }
+}
+
+void cald2a(FView<double> vprop, FView<double> sig, FView<int32_t> kprop, int32_t &mask, FView<double> d,
+            int32_t &ld, int32_t npg) {
+    for (int64_t k = 1; k <= 2200; ++k) d(k) = 0.0;
+    const int32_t imod = kprop(1);
+    if (imod != 1 && imod <= 9) return;
+    const double e = vprop(2), nu = vprop(3);
+    const double g = e / (2.0 * (1.0 + nu)), lambda = e * nu / ((1.0 + nu) * (1.0 - 2.0 * nu));
+    ld = 81;
+    for (int32_t p = 1; p <= npg; ++p) {
+        Mat6 w;
+        for (int32_t i = 1; i <= 3; ++i) {
+            for (int32_t j = 1; j <= 3; ++j) w(i, j) = lambda;
+            w(i, i) = lambda + 2.0 * g;
+            w(i + 3, i + 3) = g;
+        }
+        if ((mask & 1) != 0) {
+            const FView<double> sp = sig.at(int64_t(p - 1) * 6 + 1);
+            const double m = (sp(1) + sp(2) + sp(3)) / 3.0;
+            const std::array<double, 6> s = {sp(1) - m, sp(2) - m, sp(3) - m, sp(4), sp(5), sp(6)};
+            const double s2 =
+                s[0] * s[0] + s[1] * s[1] + s[2] * s[2] + 2.0 * (s[3] * s[3] + s[4] * s[4] + s[5] * s[5]);
+            if (s2 > 0.0)
+                for (int32_t i = 1; i <= 6; ++i)
+                    for (int32_t j = 1; j <= 6; ++j)
+                        w(i, j) -= 2.0 * g / s2 * s[std::size_t(i - 1)] * s[std::size_t(j - 1)];
+        }
+        mask /= 2;
+        blocks_3d(FView<double>(w.v.data(), 36), d.at(int64_t(p - 1) * ld + 1));
+    }
+}
+
+void ksigis(FView<double> k, FView<double> x, FView<double> wt, FView<double> vn, FView<double> dn, FView<double> sig,
+            int32_t ndof, int32_t ndim, int32_t ns, int32_t str, int32_t n, int32_t npg, int32_t inat,
+            double thickness) {
+    if (n > kMaxNodes) ertblo("KSIGIS", "HN", n, kMaxNodes);
+    if (ndof > kMaxDof) ertblo("KSIGIS", "KG", ndof, kMaxDof);
+    std::array<double, kMaxNodes * kMaxNodes> hn{}, hh{};
+    const bool axisymmetric = ndim == 2 && inat == 2;
+    const double factor = ndim == 2 && inat == 3 ? thickness : 1.0;
+    geometric_node_blocks(FView<double>(hn.data(), hn.size()), FView<double>(hh.data(), hh.size()), x, wt, vn, dn,
+                          sig, ndim, ns, str, n, npg, 1.0, factor, axisymmetric);
+    for (int32_t d = 1; d <= ndim; ++d)
+        for (int32_t j = 1; j <= n; ++j)
+            for (int32_t i = 1; i <= j; ++i) {
+                const std::size_t ij = std::size_t((i - 1) + (j - 1) * n);
+                const int64_t r = int64_t(d - 1) * n + i, c = int64_t(d - 1) * n + j;
+                k(r + (c - 1) * ndof) += hn[ij] + (d == 1 && axisymmetric ? hh[ij] : 0.0);
+            }
+}
+
+} // namespace voran
