@@ -206,6 +206,48 @@ void prs2d(FView<double> f, FView<double> vcore, FView<double> w, FView<double> 
            FView<double> p, int32_t npg, int32_t nne, int32_t kind, int32_t iaxi, int32_t ndim);
 
 // ---------------------------------------------------------------------------
+// Stress intensity factors from crack-lip displacements.
+
+// The arrays of the working model that the fracture-parameter routines read
+// (arguments 1 to 13 of the lip routines): coordinates, the solution by
+// equation, the prescribed values, the real and integer group properties,
+// DOF pointers, equation numbers, the ordered pair list and its length, the
+// connectivity, type names and groups.
+struct LipArgs {
+    FView<double> vcorg, solution, prescribed, vprop;
+    FView<int32_t> kdlnc, kneq, pairs;
+    FView<std::string> ktype;
+    FView<int32_t> knte, kpnte, kpgre, kprop;
+    int32_t npair = 0;
+};
+
+// The elastic constants of one side of a crack: E, nu, INAT, the Kolosov
+// constant, the effective modulus E' and the shear modulus.
+struct SideMaterial {
+    double e = 0.0, nu = 0.0, kappa = 0.0, eprime = 0.0, mu = 0.0;
+    int32_t inat = 0;
+};
+
+// The constants of group g; INAT 2 stops with the routine's name.
+void side_material(FView<double> vprop, FView<int32_t> kprop, int32_t group, std::string_view routine,
+                   SideMaterial &m);
+
+// Oscillation index epsilon and compliance factor e of a material pair.
+void pair_constants(const SideMaterial &m1, const SideMaterial &m2, double &epsilon, double &e);
+
+// The x and y displacements of a node: solution, prescribed value or 0.
+void depoin(FView<double> solution, FView<double> prescribed, FView<int32_t> kneq, FView<int32_t> kdlnc, int32_t node,
+            double &ux, double &uy);
+
+// Sets closed to 1 when one of the first four lip pairs of crack i has
+// (almost) no relative displacement.
+void precal(const LipArgs &a, int32_t i, int32_t &closed);
+
+// K1, K2, the compliance factor e and G = e (K1^2 + K2^2) of crack i from
+// its lip displacements.
+void kikiil(const LipArgs &a, int32_t i, double &e, double &g, double &k1, double &k2);
+
+// ---------------------------------------------------------------------------
 // Services of the remesher used here (placeholders until it is built).
 
 // The crack-tip pattern of crack i: its outline d, the group words of nstat
