@@ -9,6 +9,7 @@
 
 #include "kernel/array.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -246,6 +247,29 @@ void precal(const LipArgs &a, int32_t i, int32_t &closed);
 // K1, K2, the compliance factor e and G = e (K1^2 + K2^2) of crack i from
 // its lip displacements.
 void kikiil(const LipArgs &a, int32_t i, double &e, double &g, double &k1, double &k2);
+
+// ---------------------------------------------------------------------------
+// Virtual crack extension at element level.
+
+// Weights (fraction of the tip's motion per node) and moved coordinates of
+// one element (kn its node numbers) when the tip advances by da along
+// (c, s): RBT6 and RBQ8 move their tip corner (1) and its two quarter
+// points (0.75); MBQ8 moves the nodes moving[0..2] fully and moving[3..4]
+// by half; any other type does not move.
+void travir(FView<double> vcore, FView<int32_t> kn, std::string_view type, int32_t tip,
+            const std::array<int32_t, 5> &moving, double c, double s, double da, FView<double> w, FView<double> moved);
+
+// Delta K_e (2n x 2n, node by node x then y; packed to its upper triangle
+// when the matrices are symmetric) of an element of n nodes for the motion
+// of weights w; INAT 2 stops.
+void rigder(FView<double> vcore, FView<double> moved, double da, double e, double nu, int32_t n, int32_t inat,
+            double c, double s, FView<double> dke, FView<double> w, std::string_view type);
+
+// fe = Delta K_e ue, the x components of the n nodes first, then the y.
+void forvir(FView<double> dke, FView<double> ue, FView<double> fe, int32_t method, int32_t n);
+
+// Adds such a product into global by equation number (free equations only).
+void assvir(FView<double> fe, FView<double> global, FView<int32_t> kn, FView<int32_t> kdlnc, FView<int32_t> kneq);
 
 // ---------------------------------------------------------------------------
 // Services of the remesher used here (placeholders until it is built).
