@@ -272,6 +272,32 @@ void forvir(FView<double> dke, FView<double> ue, FView<double> fe, int32_t metho
 void assvir(FView<double> fe, FView<double> global, FView<int32_t> kn, FView<int32_t> kdlnc, FView<int32_t> kneq);
 
 // ---------------------------------------------------------------------------
+// Fracture parameters by virtual crack extension.
+
+// Adds Delta K_e u_e of every crack-tip element of crack i (tip node tip,
+// extension da) into work by equation number; set 1 (the crack-tip
+// elements) is the only element set.
+void calfg(const LipArgs &a, FView<double> work, int32_t i, int32_t tip, double da, int32_t method, int32_t set);
+
+// G = -(u . sum Delta K_e u_e) / (2 da) of crack i; work holds NDLT reals.
+void taures(const LipArgs &a, FView<double> work, int32_t i, int32_t tip, double da, int32_t method, int32_t set,
+            double &g);
+
+// The near-tip displacement field of a unit K1 (mode 1) or K2 (mode 2) of
+// an interface crack at the n nodes kn of an element (x, y per node, global
+// frame), on side 1 (list A) or 2 of the crack, the materials those of
+// elements mat1 and mat2; e the compliance factor of the pair.
+void dlana(FView<double> vcorg, FView<double> vprop, FView<int32_t> kprop, FView<int32_t> kpgre, FView<int32_t> kn,
+           int32_t i, double c, double s, int32_t mat1, int32_t mat2, int32_t side, int32_t mode, int32_t n, double &e,
+           FView<double> field);
+
+// K1, K2, e and G = e (K1^2 + K2^2) of crack i by the virtual extension da
+// of the ring around its crack-tip elements with the auxiliary fields;
+// cref the reference amplitude of the extraction.
+void kikiig(const LipArgs &a, int32_t i, double da, double cref, int32_t method, double &e, double &g, double &k1,
+            double &k2);
+
+// ---------------------------------------------------------------------------
 // Services of the remesher used here (placeholders until it is built).
 
 // The crack-tip pattern of crack i: its outline d, the group words of nstat
