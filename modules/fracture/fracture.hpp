@@ -9,6 +9,7 @@
 
 #include "kernel/array.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -204,6 +205,97 @@ void excl1(FView<double> vcorg, FView<double> vtcl, FView<int32_t> ktcl, FView<d
 // axisymmetry (2 pi r).
 void prs2d(FView<double> f, FView<double> vcore, FView<double> w, FView<double> n, FView<double> dn,
            FView<double> p, int32_t npg, int32_t nne, int32_t kind, int32_t iaxi, int32_t ndim);
+
+// ---------------------------------------------------------------------------
+// Stress intensity factors from crack-lip displacements.
+
+// The arrays of the working model that the fracture-parameter routines read
+// (arguments 1 to 13 of the lip routines): coordinates, the solution by
+// equation, the prescribed values, the real and integer group properties,
+// DOF pointers, equation numbers, the ordered pair list and its length, the
+// connectivity, type names and groups.
+struct LipArgs {
+    FView<double> vcorg, solution, prescribed, vprop;
+    FView<int32_t> kdlnc, kneq, pairs;
+    FView<std::string> ktype;
+    FView<int32_t> knte, kpnte, kpgre, kprop;
+    int32_t npair = 0;
+};
+
+// The elastic constants of one side of a crack: E, nu, INAT, the Kolosov
+// constant, the effective modulus E' and the shear modulus.
+struct SideMaterial {
+    double e = 0.0, nu = 0.0, kappa = 0.0, eprime = 0.0, mu = 0.0;
+    int32_t inat = 0;
+};
+
+// The constants of group g; INAT 2 stops with the routine's name.
+void side_material(FView<double> vprop, FView<int32_t> kprop, int32_t group, std::string_view routine,
+                   SideMaterial &m);
+
+// Oscillation index epsilon and compliance factor e of a material pair.
+void pair_constants(const SideMaterial &m1, const SideMaterial &m2, double &epsilon, double &e);
+
+// The x and y displacements of a node: solution, prescribed value or 0.
+void depoin(FView<double> solution, FView<double> prescribed, FView<int32_t> kneq, FView<int32_t> kdlnc, int32_t node,
+            double &ux, double &uy);
+
+// Sets closed to 1 when one of the first four lip pairs of crack i has
+// (almost) no relative displacement.
+void precal(const LipArgs &a, int32_t i, int32_t &closed);
+
+// K1, K2, the compliance factor e and G = e (K1^2 + K2^2) of crack i from
+// its lip displacements.
+void kikiil(const LipArgs &a, int32_t i, double &e, double &g, double &k1, double &k2);
+
+// ---------------------------------------------------------------------------
+// Virtual crack extension at element level.
+
+// Weights (fraction of the tip's motion per node) and moved coordinates of
+// one element (kn its node numbers) when the tip advances by da along
+// (c, s): RBT6 and RBQ8 move their tip corner (1) and its two quarter
+// points (0.75); MBQ8 moves the nodes moving[0..2] fully and moving[3..4]
+// by half; any other type does not move.
+void travir(FView<double> vcore, FView<int32_t> kn, std::string_view type, int32_t tip,
+            const std::array<int32_t, 5> &moving, double c, double s, double da, FView<double> w, FView<double> moved);
+
+// Delta K_e (2n x 2n, node by node x then y; packed to its upper triangle
+// when the matrices are symmetric) of an element of n nodes for the motion
+// of weights w; INAT 2 stops.
+void rigder(FView<double> vcore, FView<double> moved, double da, double e, double nu, int32_t n, int32_t inat,
+            double c, double s, FView<double> dke, FView<double> w, std::string_view type);
+
+// fe = Delta K_e ue, the x components of the n nodes first, then the y.
+void forvir(FView<double> dke, FView<double> ue, FView<double> fe, int32_t method, int32_t n);
+
+// Adds such a product into global by equation number (free equations only).
+void assvir(FView<double> fe, FView<double> global, FView<int32_t> kn, FView<int32_t> kdlnc, FView<int32_t> kneq);
+
+// ---------------------------------------------------------------------------
+// Fracture parameters by virtual crack extension.
+
+// Adds Delta K_e u_e of every crack-tip element of crack i (tip node tip,
+// extension da) into work by equation number; set 1 (the crack-tip
+// elements) is the only element set.
+void calfg(const LipArgs &a, FView<double> work, int32_t i, int32_t tip, double da, int32_t method, int32_t set);
+
+// G = -(u . sum Delta K_e u_e) / (2 da) of crack i; work holds NDLT reals.
+void taures(const LipArgs &a, FView<double> work, int32_t i, int32_t tip, double da, int32_t method, int32_t set,
+            double &g);
+
+// The near-tip displacement field of a unit K1 (mode 1) or K2 (mode 2) of
+// an interface crack at the n nodes kn of an element (x, y per node, global
+// frame), on side 1 (list A) or 2 of the crack, the materials those of
+// elements mat1 and mat2; e the compliance factor of the pair.
+void dlana(FView<double> vcorg, FView<double> vprop, FView<int32_t> kprop, FView<int32_t> kpgre, FView<int32_t> kn,
+           int32_t i, double c, double s, int32_t mat1, int32_t mat2, int32_t side, int32_t mode, int32_t n, double &e,
+           FView<double> field);
+
+// K1, K2, e and G = e (K1^2 + K2^2) of crack i by the virtual extension da
+// of the ring around its crack-tip elements with the auxiliary fields;
+// cref the reference amplitude of the extraction.
+void kikiig(const LipArgs &a, int32_t i, double da, double cref, int32_t method, double &e, double &g, double &k1,
+            double &k2);
 
 // ---------------------------------------------------------------------------
 // Services of the remesher used here (placeholders until it is built).
