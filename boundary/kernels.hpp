@@ -20,6 +20,7 @@
 // vector d = x - xs(i) runs from the singular point to the field point.
 #pragma once
 
+#include "boundary/hankel.hpp"
 #include "kernel/array.hpp"
 
 #include <cstdint>
@@ -42,12 +43,13 @@ void noya02(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<d
 // Type 21: 2D steady diffusion (Laplace).
 void noya21(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
             FView<double> vn, FView<double> out, FView<int32_t> is);
+// Types 31 to 34: 2D acoustics at the frequency of record dynf.
+void noya31(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
+            FView<double> vn, FView<double> out, FView<int32_t> is);
 // Frequency-domain families, not built yet: each stops naming itself.
 void noya11(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
             FView<double> vn, FView<double> out, FView<int32_t> is);
 void noya12(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
-            FView<double> vn, FView<double> out, FView<int32_t> is);
-void noya31(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
             FView<double> vn, FView<double> out, FView<int32_t> is);
 
 // The kernels of types 1 and 2.  f is vprop from noya6 + 1; the plane
@@ -86,5 +88,22 @@ void cony21(FView<double> xs, FView<double> x, FView<double> vn, FView<double> o
             FView<int32_t> is);
 // The free term of the sector between a and b into cf(1).
 void cij21(FView<double> a, FView<double> b, FView<double> cf);
+
+// The acoustic kernels, one source strength per point f(i), points of 2
+// reals (ond31: of codl.ndim reals).  rho and c of the type (complex for
+// type 32); Z the surface impedance of types 33 and 34 (other types: Z is
+// not written).  The free term cf(1) = theta / (2 pi), cf(2) = 0.
+void calson(FView<int32_t> kprop, FView<double> vprop, double omega, Complex &rho, Complex &c);
+void calz(FView<int32_t> kprop, FView<double> vprop, double omega, Complex &z);
+void depy31(FView<double> xs, FView<double> x, Complex &g, Complex rho, Complex c, double omega, FView<double> f,
+            int32_t nps, FView<int32_t> is);
+void cony31(FView<double> xs, FView<double> x, FView<double> vn, Complex &q, Complex c, double omega,
+            FView<double> f, int32_t nps, FView<int32_t> is);
+void cij31(FView<double> a, FView<double> b, FView<double> cf);
+// Plane wave of amplitude a and direction alpha (degrees) at the points.
+void ond31(FView<double> xs, Complex &p, Complex c, double a, double alpha, double omega, FView<double> f,
+           int32_t nps);
+// The print of the incident field of an acoustic group.
+void impn31(FView<int32_t> kprop, FView<double> vprop);
 
 } // namespace voran

@@ -16,9 +16,4 @@ void noya12(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<d
     not_built("NOYA12");
 }
 
-void noya31(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>,
-            FView<int32_t>) {
-    not_built("NOYA31");
-}
-
 } // namespace voran
