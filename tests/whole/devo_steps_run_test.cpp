@@ -208,6 +208,21 @@ TEST(DevoSteps, MultifrontalSolverGivesTheSkylineTemperatures) {
     keep_on_failure(mul);
 }
 
+// The skyline in blocks on its work files (a pool of 40 words) gives the
+// results of the matrix in memory, bit for bit.
+TEST(DevoSteps, SkylineInBlocksGivesTheResultsInMemory) {
+    const std::string data = wall(50, "1.E-6", 20, "STK\nfinal.stk\n");
+    const Study memory = run_voran(data);
+    const Study blocks = run_voran_with(data, {{"DEDIVA", "40 20000\n"}});
+    ASSERT_EQ(memory.exit_status, 0) << memory.screen;
+    ASSERT_EQ(blocks.exit_status, 0) << blocks.screen;
+    EXPECT_NE(blocks.read("etude_calc.list").find("BLOCK STORAGE"), std::string::npos);
+    EXPECT_EQ(blocks.read("etude_calc.rsv4"), memory.read("etude_calc.rsv4"));
+    EXPECT_EQ(blocks.read("final.stk"), memory.read("final.stk"));
+    keep_on_failure(memory);
+    keep_on_failure(blocks);
+}
+
 // Without iterations and with a tolerance no first solution meets, every
 // sub-step is halved down to the bound: status 200, instant 0 stored.
 TEST(DevoSteps, HalvingStopsAtItsBound) {
@@ -255,6 +270,43 @@ TEST(DevoSteps, ResultsFilesHoldEveryStoredInstant) {
     const std::string msh = study.read("etude_calc.msh");
     for (int set : {0, 1, 2}) EXPECT_EQ(count(msh, "\"(" + std::to_string(set) + ")_DH\""), 1) << set << msh.substr(0, 400);
     keep_on_failure(study);
+}
+
+// The wall's faces released at t = 0.1 at an unchanged step length: the
+// matrix loses the faces' penalties there, as two runs chained through STK
+// and INI 3 with the release at the junction.
+TEST(DevoSteps, ReleasedFacesEqualTwoChainedRuns) {
+    std::string kcond, vcond;
+    for (int j = 1; j <= 101; ++j) {
+        kcond += j <= 51 ? "1 " : "0 ";
+        vcond += "1. ";
+    }
+    const Study whole_run = run_voran(wall(50, "1.E-9", 100, "LIM\n" + kcond + "\n" + vcond + "\nSTK\nend.stk\n"));
+    ASSERT_EQ(whole_run.exit_status, 0) << whole_run.screen;
+    const Study first = run_voran(wall(50, "1.E-9", 50, "STK\nhalf.stk\n"));
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    std::string off, ones;
+    for (int j = 1; j <= 51; ++j) {
+        off += "0 ";
+        ones += "1. ";
+    }
+    const Study second = run_voran_with(
+        wall(50, "1.E-9", 50, "LIM\n" + off + "\n" + ones + "\nINI\n3\nhalf.stk\nSTK\nend.stk\n"),
+        {{"half.stk", first.read("half.stk")}});
+    ASSERT_EQ(second.exit_status, 0) << second.screen;
+    const auto a = final_state(whole_run, "end.stk"), b = final_state(second, "end.stk");
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 2u);
+    const RectangleMesh m = strip(1.0, 20);
+    // Released, the faces warm up.
+    EXPECT_GT(a[0][size_t(node_at(m, 0.0) - 1)], 1.0);
+    for (size_t r = 0; r < 2; ++r) {
+        ASSERT_EQ(a[r].size(), b[r].size());
+        for (size_t n = 0; n < a[r].size(); ++n) EXPECT_NEAR(a[r][n], b[r][n], 1e-10) << r << ' ' << n;
+    }
+    keep_on_failure(whole_run);
+    keep_on_failure(first);
+    keep_on_failure(second);
 }
 
 } // namespace
