@@ -118,6 +118,45 @@ TEST(DevoSteps, InsulatedBlockEndsAtTheAdiabaticTemperature) {
     keep_on_failure(study);
 }
 
+// Adiabatic, XK = 4000, CM = capacity = 2: the temperature rise is the
+// heat released over the capacity, and the run reproduces the test it was
+// fitted on.
+TEST(DevoSteps, InsulatedBlockReproducesItsAdiabaticTest) {
+    const RectangleMesh m = square();
+    const std::vector<double> times = {0, 6, 12, 18, 24, 36, 48, 72, 96, 168};
+    const std::vector<double> temps = {20, 22, 30, 40, 46, 52, 55, 58, 59.5, 61};
+    std::ostringstream law;
+    law << "QAB\n" << times.size();
+    for (size_t i = 0; i < times.size(); ++i) law << ' ' << real(times[i]) << ' ' << real(temps[i]) << " 20.";
+    law << "\n0. 0. 1. 2. 4000.\n";
+    const Study study = run_voran("EXEC\n" + mesh_records(m.coordinates(), 2, m.elements(), {"1 1 1. 1. 0. 2."}) +
+                                  devo(50, "1.E-6", std::vector<double>(336, 0.5), "INI\n1\n20.\n" + law.str()) +
+                                  "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    const size_t at = listing.find("Total heat released");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = listing.substr(at, listing.find('\n', at) - at);
+    const double qmax = std::stod(line.substr(line.rfind(' ', line.find_last_not_of(' ')) + 1));
+    EXPECT_NEAR(qmax, 82.0, 1e-3);
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    for (int set = 0; set <= 336; ++set) {
+        const std::vector<float> t = dataset(f, set, "Temperature");
+        const std::vector<float> h = dataset(f, set, "Hydration degree");
+        ASSERT_GE(t.size(), m.nodes.size()) << set;
+        ASSERT_GE(h.size(), m.nodes.size()) << set;
+        for (size_t n = 0; n < m.nodes.size(); ++n) EXPECT_NEAR(t[n] - 20.0, h[n] * qmax / 2.0, 1e-6 * t[n]) << set;
+    }
+    for (size_t i = 1; i < times.size(); ++i) {
+        const std::vector<float> t = dataset(f, int(times[i] / 0.5), "Temperature");
+        for (size_t n = 0; n < m.nodes.size(); ++n) EXPECT_NEAR(t[n], temps[i], 0.4) << times[i];
+    }
+    const std::vector<float> last = dataset(f, 336, "Temperature");
+    for (size_t n = 0; n < m.nodes.size(); ++n) EXPECT_NEAR(last[n], 61.0, 0.01);
+    keep_on_failure(study);
+}
+
 // Every node held at 20 under the isothermal law: the test's own heat
 // released at 4, 10, 30 and 60.
 TEST(DevoSteps, HeldNodesFollowTheIsothermalTest) {
