@@ -157,6 +157,25 @@ TEST(DevoSteps, InsulatedBlockReproducesItsAdiabaticTest) {
     keep_on_failure(study);
 }
 
+// Without a heat law, a bar held at 0 and 100 at its ends settles on the
+// steady linear profile; every sub-step takes one solution.
+TEST(DevoSteps, BarWithFixedEndsSettlesOnTheLinearProfile) {
+    const RectangleMesh m = strip(1.0, 10);
+    const Study study = run_voran("EXEC\n" + model(m, {{{face(m, 0.0), 0.0}, {face(m, 1.0), 100.0}}}) +
+                                  devo(0, "1.E-6", std::vector<double>(8, 10.0), "INI\n1\n0.\nSTK\nend.stk\n") +
+                                  "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto state = final_state(study, "end.stk");
+    ASSERT_EQ(state.size(), 2u);
+    ASSERT_EQ(state[0].size(), m.nodes.size());
+    for (size_t n = 0; n < m.nodes.size(); ++n) {
+        EXPECT_NEAR(state[0][n], 100.0 * m.nodes[n].x, 1e-5) << n;
+        // No heat law: the hydration degree is 1 everywhere.
+        EXPECT_EQ(state[1][n], 1.0);
+    }
+    keep_on_failure(study);
+}
+
 // Every node held at 20 under the isothermal law: the test's own heat
 // released at 4, 10, 30 and 60.
 TEST(DevoSteps, HeldNodesFollowTheIsothermalTest) {
