@@ -41,7 +41,8 @@ namespace voran {
 namespace devo_m {
 
 void release_all() {
-    for (auto *a : {&kloce, &kinte, &ktrav, &kcond, &ktexo, &kina, &ksre, &keb, &kpb, &kimapd}) a->deallocate();
+    for (auto *a : {&kloce, &kinte, &ktrav, &kcond, &ktexo, &kina, &ksre, &keb, &kpb}) a->deallocate();
+    kimapd.deallocate();
     for (auto *a : {&vcore, &vke, &vfe, &vdle, &vint, &vum, &vuni, &vunj, &vqm, &vqj, &vfm, &vfn, &vfg, &vft, &vpas,
                     &vknd, &vkmd, &vcond, &vcont, &vcoel, &vvite, &vcone, &vvit, &vaux, &vteta, &vdteta, &valph,
                     &vdalph, &vaux2, &pkp, &vavalm, &vkgs, &vkgi})
@@ -139,7 +140,8 @@ void allocate_arrays(int32_t npas1, int32_t nsetcl) {
     const int64_t csc = isolv * (neq + stat_fac::nnz - 1) + 1;
     fresh_array(pkp, csc);
     fresh_array(vavalm, csc);
-    fresh_array(kimapd, 2 * neq);
+    kimapd.deallocate();
+    kimapd.allocate(std::max<int64_t>(neq, 1), 2);
 }
 
 // The storage plan: on the skyline path one block in memory or blocks on
@@ -385,17 +387,15 @@ void read_options(const StepTables &t, int32_t &iptx) {
 
 void extexo(int32_t npas1, int32_t nsetcl, int32_t niter, double tol, double toli, int32_t &iptx) {
     iptx = 0;
+    if (sparse()) int_sol::camapd(tab_mul::kjcn.view(), tab_mul::kicn.view(), reso.neq, asse, devo_m::kimapd);
     const StepTables t = step_tables(npas1, nsetcl);
     option_defaults(t, esexe.mexe);
     read_times(t);
     read_options(t, iptx);
     if (test_run()) return;
-    // The time stepping, not built yet: NITER, TOL and toli are the controls
-    // of its iterations.
-    (void)niter;
-    (void)tol;
-    (void)toli;
-    not_built("EXTEXO, time stepping");
+    devo_time_stepping({.npas1 = npas1, .nsetcl = nsetcl, .niter = niter, .tol = tol, .toli = toli,
+                        .prints = chosen.prints, .storage = chosen.storage, .cpu = chosen.cpu,
+                        .quality = chosen.quality});
 }
 
 void bldevo() {

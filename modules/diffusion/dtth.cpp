@@ -35,6 +35,7 @@
 #include "model/data_records.hpp"
 #include "model/earlier_results.hpp"
 #include "model/numbering.hpp"
+#include "modules/concrete/devo_results.hpp"
 #include "modules/concrete/heat_laws.hpp"
 #include "modules/diffusion/transient_steps.hpp"
 #include "modules/linear/line.hpp"
@@ -853,7 +854,7 @@ void sodtth(DtthRun &run, FView<int32_t> ksre, FView<double> f, FView<double> g,
         // G under the title of what it holds: the imported temperatures
         // with THR, else the sulfate-reaction indicator.
         taregr(g, a.tabsp.view(), a.ktrav.view(), 1.0, run.thr ? 6 : 5);
-        if (postpro.ipgmsh == 1) not_built("GECHNO");
+        if (postpro.ipgmsh == 1) gechno(1.0, g, a.ktrav.view(), "Hydration degree", 1, "GMSH");
         element_field("GRAD", a.vcoel.view(), a.tabsp.view(), 1);
         element_field("VITS", a.vvit.view(), a.tabsp.view(), 2);
     }

@@ -3,8 +3,7 @@
 // temperatures), heat law and storage report (skyline, or multifrontal
 // when a later module holds a MUL line); two DEVO modules in one file; DEVO
 // after a LINE solved by the multifrontal solver; the module keyword that
-// ends the options; an EXEC run stopping at the time stepping; the data
-// refused.
+// ends the options; an EXEC run after LINE; the data refused.
 #include "record_bytes.hpp"
 #include "transient_strip.hpp"
 
@@ -115,14 +114,12 @@ TEST_F(DevoRun, TwoModulesReadTheirOwnData) {
 }
 
 // After a LINE module that set up and used the multifrontal solver, DEVO
-// sets up its own and reads its options; its time stepping is not built.
+// sets up its own and computes.
 TEST_F(DevoRun, RunsAfterLineSolvedByTheMultifrontalSolver) {
     const Study study = run_voran("EXEC\n" + model(m, {{{face(m, 0.0), 10.0}}}) + "GEFI\n1 0\n" + "LINE\n1\n0 0\nMUL\n1 0\n" +
                                   devo(0, "1.E-4", {1.0}, kQab) + "STOP\n");
-    EXPECT_EQ(study.exit_status, 1) << study.screen;
-    EXPECT_NE(study.screen.find("EXTEXO, time stepping"), std::string::npos) << study.screen;
+    EXPECT_EQ(study.exit_status, 0) << study.screen;
     EXPECT_NE(study.read("etude_calc.list").find("Maximum adiabatic temperature"), std::string::npos);
-    EXPECT_NE(study.read("etude_calc.mesg").find("9999"), std::string::npos);
     // An EXEC run writes the module head of the sequential results file.
     EXPECT_NE(study.read("etude_calc.resu").find("DEVO"), std::string::npos);
     keep_on_failure(study);

@@ -537,6 +537,18 @@ TEST(DtthRun, AdiabaticBlockWarmsAsTheHeatLawReleases) {
     keep_on_failure(late);
 }
 
+// With Gmsh output on, every stored time point gets its field "Hydration
+// degree" (component DH) beside the temperatures.
+TEST(DtthRun, GmshOutputHoldsTheHydrationDegreeField) {
+    const RectangleMesh m = strip(1.0, 2);
+    const Study study = run_voran("EXEC\nEXPO\n1\n" + model(m, {}) +
+                                  dtth(0, {1.0, 1.0}, "INI\n1\n20.\n" + adiabatic_law(kFourPoints)) + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string msh = study.read("etude_calc.msh");
+    for (int set : {0, 1, 2}) EXPECT_EQ(count(msh, "\"(" + std::to_string(set) + ")_DH\""), 1) << set;
+    keep_on_failure(study);
+}
+
 // A law of three points after one of five: the second module takes
 // nothing of the first law past its own last point (the mean rate of its
 // last interval uses FQEXO(3) = 0), as when it runs alone.

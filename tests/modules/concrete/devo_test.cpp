@@ -41,7 +41,9 @@ class DevoDriver : public testing::ModuleRun, public ::testing::WithParamInterfa
 TEST_P(DevoDriver, HeaderRulesAndStateLeftAtTheTimeStepping) {
     const HeaderCase &c = GetParam();
     start(8);
-    const std::string devo = "DEVO\n" + std::to_string(c.mexe) + "\n5 0.\n2\n0. 1.\nCPU\n" + c.solver;
+    // The transfer file of PTX, written after the time stepping, is not
+    // built: the run stops there with the state the module leaves.
+    const std::string devo = "DEVO\n" + std::to_string(c.mexe) + "\n5 0.\n2\n0. 1.\nCPU\nPTX\n" + c.solver;
     EXPECT_EQ(testing::exit_status_of([&] { 
         // A non-symmetric flag left before DEVO.
         run_modules(model_text() + devo, [](const std::string &keyword) {
