@@ -24,6 +24,23 @@
 
 namespace voran {
 
+// Changes of axes (rotations.cpp).  Matrices by columns, angles in radians;
+// a frame's rows are its axes in global components.
+// p = Rz(a1) Rx(a2) Rz(a3) (ind 1) or its transpose (ind 2); another ind stops.
+void passag(double a1, double a2, double a3, FView<double> p, int32_t ind);
+// p = the frame whose second axis has azimuth a and elevation b, its first
+// axis horizontal (ind 1), or its transpose (ind 2); another ind stops.
+void passa2(double a, double b, FView<double> p, int32_t ind);
+// r (36 reals, zeroed first): in 2D by variant, for the rotation t about z,
+// 1 Te(t), 2 Te(t)^T, 3 Ts(t), 4 Ts(t)^T (3 x 3), 5 Te(t), 6 Ts(t) (6 x 6);
+// in 3D the strain transformation into the frame (c cf, s cf, sf),
+// (-s, c, 0), (-c sf, -s sf, cf) of the angles t and f.
+void bortho(FView<double> r, double t, double f, int32_t ndim, int32_t variant);
+// t (6 x 6): the strain transformation into the frame of the rows of p.
+void anisor(FView<double> p, FView<double> t);
+// a = c b, all n x n; a distinct from b and c.
+void prodmc(FView<double> a, FView<double> b, FView<double> c, int32_t n);
+
 // Damage kind of a group from its integer properties: 0 unless the material
 // model (word 1) is 10000; then, by the damage law of word 15, 1 (isotropic)
 // for laws 1 to 7, 9 and 10, 2 (orthotropic) for laws 21 to 26, 0 otherwise.
