@@ -1,5 +1,6 @@
-// Elastic stiffness builders: the matrix of an isotropic or transversely
-// isotropic law, written in the global axes in the form the caller asks for
+// Elastic stiffness and compliance builders: the matrix of an isotropic or
+// transversely isotropic law, written in the global axes in the form the
+// caller asks for (the compliance always 6 x 6)
 // (laws/toolbox/toolbox.hpp).  Stress and strain order xx, yy, xy, zz (2D) or xx,
 // yy, zz, xy, yz, xz (3D), engineering shear strains, moduli in the data's
 // stress unit, angles in radians.
@@ -141,6 +142,65 @@ void metyp2(double e1, double e2, double nu1, double nu2, double g, double theta
         at(3, 4, 4) = at(4, 3, 4) = zs;
         at(4, 4, 4) = c11;
     }
+}
+
+// S (6 x 6): 1/E on the normal diagonal, -nu/E between two normal
+// components, 2 (1 + nu)/E on the shear diagonal.
+void mstyp1(double e, double nu, FView<double> s) {
+    if (e <= 0.0) stop_with_text("MSTYP1 : YOUNG <= 0");
+    if (nu <= -1.0) stop_with_text("MSTYP1 : POISS <= -1");
+    if (nu >= 0.5) stop_with_text("MSTYP1 : POISS >= 0.5");
+    for (int32_t i = 1; i <= 3; ++i)
+        for (int32_t j = 1; j <= 3; ++j) s(i + 6 * (j - 1)) = i == j ? 1.0 / e : -nu / e;
+    for (int32_t i = 4; i <= 6; ++i) s(i + 6 * (i - 1)) = 2.0 * (1.0 + nu) / e;
+}
+
+// The inverse of metyp2's form 4 for the same frame.  The stiffness in the
+// global axes is Te^T D Te, so the compliance is Te^-1 S Te^-T: in 2D
+// Te(-theta) S Ts(theta); in 3D T S T^T with T the strain transformation of
+// the transposed frame.
+void mstyp2(double e1, double e2, double nu1, double nu2, double g, double theta, double phi, int32_t ndim,
+            FView<double> s) {
+    for (int32_t k = 1; k <= 36; ++k) s(k) = 0.0;
+    if (ndim != 2 && ndim != 3) return;
+    auto six = [&](int32_t i, int32_t j, double v) { s(i + 6 * (j - 1)) = s(j + 6 * (i - 1)) = v; };
+    if (ndim == 2) {
+        // Axis of orthotropy: material axis 2.
+        six(1, 1, 1.0 / e1);
+        six(3, 3, 1.0 / e1);
+        six(2, 2, 1.0 / e2);
+        six(1, 2, -nu2 / e2);
+        six(2, 3, -nu2 / e2);
+        six(1, 3, -nu1 / e1);
+        six(4, 4, 1.0 / g);
+        six(5, 5, 1.0 / g);
+        six(6, 6, 2.0 * (1.0 + nu1) / e1);
+    } else {
+        six(1, 1, 1.0 / e1);
+        six(2, 2, 1.0 / e1);
+        six(3, 3, 1.0 / e2);
+        six(1, 2, -nu1 / e1);
+        six(1, 3, -nu2 / e2);
+        six(2, 3, -nu2 / e2);
+        six(4, 4, 2.0 * (1.0 + nu1) / e1);
+        six(5, 5, 1.0 / g);
+        six(6, 6, 1.0 / g);
+    }
+    double left[36], right[36], work[36], local[36];
+    for (int32_t k = 1; k <= 36; ++k) local[k - 1] = s(k);
+    const FView<double> l(left, 36), r(right, 36), w(work, 36), m(local, 36);
+    if (ndim == 2) {
+        bortho(l, -theta, 0.0, 2, 5);
+        bortho(r, theta, 0.0, 2, 6);
+    } else {
+        double p[9];
+        passa2(theta, phi, FView<double>(p, 9), 2);
+        anisor(FView<double>(p, 9), l);
+        for (int32_t i = 1; i <= 6; ++i)
+            for (int32_t j = 1; j <= 6; ++j) right[(i - 1) + 6 * (j - 1)] = left[(j - 1) + 6 * (i - 1)];
+    }
+    prodmc(w, r, m, 6); // S Tr
+    prodmc(s, w, l, 6); // Tl S Tr
 }
 
 } // namespace voran

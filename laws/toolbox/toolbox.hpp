@@ -185,6 +185,13 @@ void metyp1(double e, double nu, int32_t form, FView<double> d);
 // request 0 fills the zz column of form 1.
 void metyp2(double e1, double e2, double nu1, double nu2, double g, double theta, double phi, int32_t form,
             int32_t request, int32_t ndim, FView<double> d);
+// Isotropic compliance (6 x 6, into a zeroed array); E <= 0 and nu outside
+// (-1, 0.5) stop.
+void mstyp1(double e, double nu, FView<double> s);
+// Transversely isotropic compliance (6 x 6), the inverse of metyp2's form 4
+// for the same constants and frame; another ndim gives zero.
+void mstyp2(double e1, double e2, double nu1, double nu2, double g, double theta, double phi, int32_t ndim,
+            FView<double> s);
 
 // Local values of a reinforced-soil group at a point (ioff >= 0: shape-
 // function values n(ioff + 1 .. ioff + nnel)) or at node -ioff: the

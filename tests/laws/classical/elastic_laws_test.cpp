@@ -244,8 +244,62 @@ TEST_F(ElasticStops, ModelsWithoutClassicalModuliStop) {
     EXPECT_NE(screen().find(" VALEUR DE IMOD NON CONFORME DANS PETYP0 3"), std::string::npos) << screen();
     EXPECT_EQ(run(10000, 1), 1);
     EXPECT_NE(screen().find("EL0102 (material model 10000) - routine not available"), std::string::npos);
-    EXPECT_EQ(run(1, 3), 1);
-    EXPECT_NE(screen().find("MSTYP1 - routine not available"), std::string::npos);
+}
+
+// The compliance times the stiffness of the same constants and frame is the
+// 6 x 6 identity; el0102's request 3 gives the compliance.
+TEST(Mstyp, ComplianceInvertsTheStiffness) {
+    const double degree = 0.017453292519943295;
+    auto expect_inverse = [](const Matrix &s, const Matrix &d, const char *what) {
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j) {
+                double sum = 0.0;
+                for (int k = 0; k < 6; ++k) sum += s[static_cast<size_t>(i + 6 * k)] * d[static_cast<size_t>(k + 6 * j)];
+                EXPECT_NEAR(sum, i == j ? 1.0 : 0.0, 1e-12) << what << " " << i + 1 << j + 1;
+            }
+    };
+    Matrix s{};
+    mstyp1(210.0, 0.3, FView<double>(s.data(), 36));
+    EXPECT_DOUBLE_EQ(s[0], 1.0 / 210.0);
+    EXPECT_DOUBLE_EQ(s[1], -0.3 / 210.0);
+    EXPECT_DOUBLE_EQ(s[21], 2.6 / 210.0);
+    expect_inverse(s, isotropic(210.0, 0.3, 4), "isotropic");
+    struct Case {
+        int32_t ndim;
+        double theta, phi;
+    };
+    for (const Case &c : {Case{2, 0.0, 0.0}, Case{2, 30.0, 0.0}, Case{2, -125.0, 0.0}, Case{3, 0.0, 0.0},
+                          Case{3, 30.0, -20.0}, Case{3, 200.0, 75.0}}) {
+        s.fill(9.0);
+        mstyp2(30.0, 12.0, 0.2, 0.15, 4.0, c.theta * degree, c.phi * degree, c.ndim, FView<double>(s.data(), 36));
+        expect_inverse(s, transverse(30.0, 12.0, 0.2, 0.15, 4.0, c.theta * degree, c.phi * degree, 4, c.ndim),
+                       c.ndim == 2 ? "transverse 2D" : "transverse 3D");
+    }
+    // Through el0102: model 1 (E, nu in VPROP 2, 3) under request 3.
+    auto vp = props({1.0, 210.0, 0.3});
+    auto kp = kprops(1, 1);
+    FArray<double> state(1);
+    Matrix d{};
+    d.fill(5.0);
+    el0102(vp.view(), FView<double>(d.data(), 36), kp.view(), state.view(), 1, 0, 0, 0, 3, 2);
+    Matrix expected{};
+    mstyp1(210.0, 0.3, FView<double>(expected.data(), 36));
+    for (int k = 0; k < 36; ++k) EXPECT_EQ(d[static_cast<size_t>(k)], expected[static_cast<size_t>(k)]) << k + 1;
+}
+
+TEST_F(ElasticStops, IsotropicComplianceRefusesItsBounds) {
+    struct Case {
+        double e, nu;
+        const char *text;
+    };
+    for (const Case &c : {Case{0.0, 0.3, "MSTYP1 : YOUNG <= 0"}, Case{10.0, -1.0, "MSTYP1 : POISS <= -1"},
+                          Case{10.0, 0.5, "MSTYP1 : POISS >= 0.5"}}) {
+        Matrix s{};
+        EXPECT_EQ(exit_status_of([&] { mstyp1(c.e, c.nu, FView<double>(s.data(), 36)); }), 1) << c.text;
+        EXPECT_NE((screen() + errors()).find(c.text), std::string::npos) << c.text;
+    }
+    // The stiffness of E = 0 is the zero matrix, no stop.
+    EXPECT_EQ(isotropic(0.0, 0.3, 4), Matrix{});
 }
 
 TEST(Prod6, AppliesTheColumnsOfTheMatrixToEngineeringStrains) {
