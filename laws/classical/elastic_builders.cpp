@@ -8,10 +8,12 @@
 
 #include "fe/dense_products.hpp"
 #include "fe/elasticity.hpp"
+#include "kernel/fortio/listio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 
 #include <cmath>
+#include <string>
 
 namespace voran {
 
@@ -201,6 +203,126 @@ void mstyp2(double e1, double e2, double nu1, double nu2, double g, double theta
     }
     prodmc(w, r, m, 6); // S Tr
     prodmc(s, w, l, 6); // Tl S Tr
+}
+
+namespace {
+
+// d (6 x 6) := Ts(-theta) d Te(theta) in 2D, T^T d T with T = anisor(p) in 3D.
+void turn_six(FView<double> d, double theta, FView<double> p, int32_t ndim) {
+    double left[36], right[36], work[36], local[36];
+    for (int32_t k = 1; k <= 36; ++k) local[k - 1] = d(k);
+    const FView<double> l(left, 36), r(right, 36), w(work, 36), m(local, 36);
+    if (ndim == 2) {
+        bortho(l, -theta, 0.0, 2, 6);
+        bortho(r, theta, 0.0, 2, 5);
+    } else {
+        anisor(p, r);
+        for (int32_t i = 1; i <= 6; ++i)
+            for (int32_t j = 1; j <= 6; ++j) left[(i - 1) + 6 * (j - 1)] = right[(j - 1) + 6 * (i - 1)];
+    }
+    prodmc(w, r, m, 6);
+    prodmc(d, w, l, 6);
+}
+
+// b (3 x 3) := Ts(-theta) b Te(theta).
+void turn_plane(double b[9], double theta) {
+    double left[36], right[36], work[9];
+    bortho(FView<double>(left, 36), -theta, 0.0, 2, 3);
+    bortho(FView<double>(right, 36), theta, 0.0, 2, 1);
+    prodmc(FView<double>(work, 9), FView<double>(right, 9), FView<double>(b, 9), 3);
+    prodmc(FView<double>(b, 9), FView<double>(work, 9), FView<double>(left, 9), 3);
+}
+
+} // namespace
+
+void metyp3(double nu12, double nu23, double nu13, double e1, double e2, double e3, double g12, double g23,
+            double g13, double theta, FView<double> p, int32_t form, int32_t ndim, FView<double> d) {
+    const double nu21 = nu12 * e2 / e1, nu31 = nu13 * e3 / e1, nu32 = nu23 * e3 / e2;
+    const double delta = 1.0 - nu12 * nu21 - nu23 * nu32 - nu13 * nu31 - 2.0 * nu12 * nu23 * nu31;
+    if (delta < 1e-4) {
+        lwrite(6, std::string("COEF"), delta);
+        msgerr("METYP3", 1108, 1, 9999);
+    }
+    if (form == 2) stop_with_text("CALCUL AXISYMETRIQUE NON PREVU POUR NELAS=14, 15, 16 et 17");
+    double c[6][6] = {};
+    c[0][0] = (1.0 - nu32 * nu23) * e1 / delta;
+    c[1][0] = (nu21 + nu31 * nu23) * e1 / delta;
+    c[2][0] = (nu31 + nu21 * nu32) * e1 / delta;
+    c[0][1] = (nu12 + nu32 * nu13) * e2 / delta;
+    c[1][1] = (1.0 - nu31 * nu13) * e2 / delta;
+    c[2][1] = (nu32 + nu31 * nu12) * e2 / delta;
+    c[0][2] = (nu13 + nu12 * nu23) * e3 / delta;
+    c[1][2] = (nu23 + nu13 * nu21) * e3 / delta;
+    c[2][2] = (1.0 - nu12 * nu21) * e3 / delta;
+    c[3][3] = g12;
+    c[4][4] = g23;
+    c[5][5] = g13;
+    auto at = [&](int32_t i, int32_t j, int32_t ld) -> double & { return d(i + ld * (j - 1)); };
+    if (ndim == 3 || form == 4) {
+        for (int32_t i = 1; i <= 6; ++i)
+            for (int32_t j = 1; j <= 6; ++j) at(i, j, 6) = c[i - 1][j - 1];
+        turn_six(d, theta, p, ndim);
+        return;
+    }
+    if (form != 1 && form != 3) return;
+    double b[9] = {c[0][0], c[1][0], 0.0, c[0][1], c[1][1], 0.0, 0.0, 0.0, g12};
+    if (form == 3) {
+        const double w = 1.0 - nu21 * nu12;
+        b[0] = e1 / w;
+        b[1] = b[3] = nu21 * e1 / w;
+        b[4] = e2 / w;
+    }
+    turn_plane(b, theta);
+    for (int32_t j = 1; j <= 3; ++j)
+        for (int32_t i = 1; i <= 3; ++i) at(i, j, 3) = b[(i - 1) + 3 * (j - 1)];
+    if (form == 1) {
+        const double co = std::cos(theta), si = std::sin(theta);
+        const double c13 = (nu12 * nu23 + nu13) * e3 / delta, c23 = (nu13 * nu21 + nu23) * e3 / delta;
+        at(1, 4, 3) = c13 * co * co + c23 * si * si;
+        at(2, 4, 3) = c13 * si * si + c23 * co * co;
+        at(3, 4, 3) = (c13 - c23) * co * si;
+    }
+}
+
+void mstyp3(double e1, double e2, double e3, double nu13, double nu12, double nu23, double g12, double g23,
+            double g13, double theta, FView<double> p, int32_t ndim, int32_t form, FView<double> s) {
+    for (int32_t k = 1; k <= 36; ++k) s(k) = 0.0;
+    auto six = [&](int32_t i, int32_t j, double v) { s(i + 6 * (j - 1)) = s(j + 6 * (i - 1)) = v; };
+    if (ndim == 2 && form == 1) {
+        // The plane-strain reduced terms: S_ij - S_i3 S_j3 / S_33.
+        six(1, 1, (1.0 - nu13 * nu13 * e3 / e1) / e1);
+        six(1, 2, -(nu13 * nu23 * e3 / e2 + nu12) / e1);
+        six(2, 2, (1.0 - nu23 * nu23 * e3 / e2) / e2);
+        six(4, 4, 1.0 / g12);
+    } else {
+        six(1, 1, 1.0 / e1);
+        six(2, 2, 1.0 / e2);
+        six(3, 3, 1.0 / e3);
+        six(1, 2, -nu12 / e1);
+        six(1, 3, -nu13 / e1);
+        six(2, 3, -nu23 / e2);
+        six(4, 4, 1.0 / g12);
+        six(5, 5, 1.0 / g23);
+        six(6, 6, 1.0 / g13);
+    }
+    // The stiffness is Te^T D Te, so S := Te^-1 S Te^-T: in 2D Te(-theta) S
+    // Ts(theta); in 3D T S T^T with T of the transposed frame.
+    double left[36], right[36], work[36], local[36];
+    for (int32_t k = 1; k <= 36; ++k) local[k - 1] = s(k);
+    const FView<double> l(left, 36), r(right, 36), w(work, 36), m(local, 36);
+    if (ndim == 2) {
+        bortho(l, -theta, 0.0, 2, 5);
+        bortho(r, theta, 0.0, 2, 6);
+    } else {
+        double pt[9];
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t j = 1; j <= 3; ++j) pt[(i - 1) + 3 * (j - 1)] = p(j + 3 * (i - 1));
+        anisor(FView<double>(pt, 9), l);
+        for (int32_t i = 1; i <= 6; ++i)
+            for (int32_t j = 1; j <= 6; ++j) right[(i - 1) + 6 * (j - 1)] = left[(j - 1) + 6 * (i - 1)];
+    }
+    prodmc(w, r, m, 6);
+    prodmc(s, w, l, 6);
 }
 
 } // namespace voran

@@ -192,6 +192,15 @@ void mstyp1(double e, double nu, FView<double> s);
 // for the same constants and frame; another ndim gives zero.
 void mstyp2(double e1, double e2, double nu1, double nu2, double g, double theta, double phi, int32_t ndim,
             FView<double> s);
+// Orthotropic stiffness: material axes 1, 2, 3 turned by theta about z from
+// the global ones (2D) or the rows of the frame p (3D); form 2 stops, and so
+// does an unstable set of constants.
+void metyp3(double nu12, double nu23, double nu13, double e1, double e2, double e3, double g12, double g23,
+            double g13, double theta, FView<double> p, int32_t form, int32_t ndim, FView<double> d);
+// Orthotropic compliance (6 x 6) for the same frame; in 2D form 1 its
+// plane-strain reduced in-plane terms.
+void mstyp3(double e1, double e2, double e3, double nu13, double nu12, double nu23, double g12, double g23,
+            double g13, double theta, FView<double> p, int32_t ndim, int32_t form, FView<double> s);
 
 // Local values of a reinforced-soil group at a point (ioff >= 0: shape-
 // function values n(ioff + 1 .. ioff + nnel)) or at node -ioff: the

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace voran {
 namespace {
@@ -319,6 +320,108 @@ TEST(Prod6, AppliesTheColumnsOfTheMatrixToEngineeringStrains) {
     prod6(c, FView<double>(one.data(), 36), e);
     EXPECT_EQ(c(1, 1), 1.0); // 0.5 x e_yy
     EXPECT_EQ(c(2, 2), 0.0);
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+// Orthotropic constants used below: E1, E2, E3, nu12, nu23, nu13, G12, G23, G13.
+struct Ortho {
+    double e1, e2, e3, nu12, nu23, nu13, g12, g23, g13;
+};
+
+Matrix orthotropic(const Ortho &o, double theta, Matrix frame, int32_t form, int32_t ndim) {
+    Matrix d{};
+    metyp3(o.nu12, o.nu23, o.nu13, o.e1, o.e2, o.e3, o.g12, o.g23, o.g13, theta, FView<double>(frame.data(), 36),
+           form, ndim, FView<double>(d.data(), 36));
+    return d;
+}
+
+Matrix orthotropic_compliance(const Ortho &o, double theta, Matrix frame, int32_t form, int32_t ndim) {
+    Matrix s{};
+    mstyp3(o.e1, o.e2, o.e3, o.nu13, o.nu12, o.nu23, o.g12, o.g23, o.g13, theta, FView<double>(frame.data(), 36),
+           ndim, form, FView<double>(s.data(), 36));
+    return s;
+}
+
+Matrix frame_of(double a1, double a2, double a3) {
+    Matrix p{};
+    passag(a1, a2, a3, FView<double>(p.data(), 36), 2);
+    return p;
+}
+
+TEST(Metyp3, IsotropicConstantsGiveTheIsotropicMatrix) {
+    const double e = 210.0, nu = 0.3, g = e / (2.0 * (1.0 + nu));
+    const Ortho iso{e, e, e, nu, nu, nu, g, g, g};
+    for (double theta : {0.0, 0.7, -2.1}) {
+        for (int32_t form : {1, 3, 4}) {
+            const Matrix d = orthotropic(iso, theta, Matrix{}, form, 2), ref = isotropic(e, nu, form);
+            for (int k = 0; k < 36; ++k)
+                EXPECT_NEAR(d[static_cast<size_t>(k)], ref[static_cast<size_t>(k)], 1e-12 * e)
+                    << "form " << form << " theta " << theta << " entry " << k + 1;
+        }
+        const Matrix d = orthotropic(iso, 0.0, frame_of(theta, 0.4, -1.3), 4, 3), ref = isotropic(e, nu, 4);
+        for (int k = 0; k < 36; ++k)
+            EXPECT_NEAR(d[static_cast<size_t>(k)], ref[static_cast<size_t>(k)], 1e-12 * e) << "3D entry " << k + 1;
+    }
+}
+
+// Plane stress turned by 30 degrees: the inverse's (1,1) term is 1/Ex =
+// c^4/E1 + (1/G12 - 2 nu12/E1) c^2 s^2 + s^4/E2.
+TEST(Metyp3, PlaneStressTurnedGivesTheRotatedModulus) {
+    const Ortho o{40.0, 10.0, 8.0, 0.25, 0.3, 0.2, 5.0, 3.0, 4.0};
+    const double t = 30.0 * 0.017453292519943295, c = std::cos(t), s = std::sin(t);
+    const Matrix d = orthotropic(o, t, Matrix{}, 3, 2);
+    // The (1,1) term of the inverse of the 3 x 3 block by cofactors.
+    auto m = [&](int i, int j) { return d[static_cast<size_t>(i - 1 + 3 * (j - 1))]; };
+    const double det = m(1, 1) * (m(2, 2) * m(3, 3) - m(2, 3) * m(3, 2)) -
+                       m(1, 2) * (m(2, 1) * m(3, 3) - m(2, 3) * m(3, 1)) +
+                       m(1, 3) * (m(2, 1) * m(3, 2) - m(2, 2) * m(3, 1));
+    const double inv11 = (m(2, 2) * m(3, 3) - m(2, 3) * m(3, 2)) / det;
+    const double expected = std::pow(c, 4) / o.e1 + (1.0 / o.g12 - 2.0 * o.nu12 / o.e1) * c * c * s * s +
+                            std::pow(s, 4) / o.e2;
+    EXPECT_NEAR(inv11, expected, 1e-12 * expected);
+}
+
+TEST(Metyp3, ComplianceInvertsTheStiffness) {
+    const Ortho o{40.0, 10.0, 8.0, 0.25, 0.3, 0.2, 5.0, 3.0, 4.0};
+    auto expect_inverse = [](const Matrix &s, const Matrix &d, const std::vector<int> &rows, int ld, const char *what) {
+        // rows: the positions of the stiffness's components in the 6 x 6 compliance.
+        const int n = static_cast<int>(rows.size());
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                double sum = 0.0;
+                for (int k = 0; k < n; ++k)
+                    sum += s[static_cast<size_t>(rows[i] - 1 + 6 * (rows[k] - 1))] *
+                           d[static_cast<size_t>(k + ld * j)];
+                EXPECT_NEAR(sum, i == j ? 1.0 : 0.0, 1e-12) << what << " " << i + 1 << j + 1;
+            }
+    };
+    const double t = 0.6;
+    expect_inverse(orthotropic_compliance(o, t, Matrix{}, 4, 2), orthotropic(o, t, Matrix{}, 4, 2),
+                   {1, 2, 3, 4, 5, 6}, 6, "2D form 4");
+    // Form 1: the plane-strain in-plane stiffness (xx, yy, xy) against the
+    // compliance's rows and columns 1, 2 and 4.
+    expect_inverse(orthotropic_compliance(o, t, Matrix{}, 1, 2), orthotropic(o, t, Matrix{}, 1, 2), {1, 2, 4}, 3,
+                   "2D form 1");
+    const Matrix p = frame_of(0.3, -1.1, 2.2);
+    expect_inverse(orthotropic_compliance(o, 0.0, p, 4, 3), orthotropic(o, 0.0, p, 4, 3), {1, 2, 3, 4, 5, 6}, 6,
+                   "3D");
+}
+
+TEST_F(ElasticStops, OrthotropicStiffnessRefusals) {
+    const Ortho o{40.0, 10.0, 8.0, 0.25, 0.3, 0.2, 5.0, 3.0, 4.0};
+    EXPECT_EQ(exit_status_of([&] { orthotropic(o, 0.0, Matrix{}, 2, 2); }), 1);
+    EXPECT_NE((screen() + errors()).find("CALCUL AXISYMETRIQUE NON PREVU POUR NELAS=14, 15, 16 et 17"),
+              std::string::npos);
+    // nu12 = nu23 = nu13 = 0.6 with equal moduli: Delta = 1 - 3(0.36) - 2(0.216) < 0.
+    const Ortho unstable{10.0, 10.0, 10.0, 0.6, 0.6, 0.6, 5.0, 5.0, 5.0};
+    EXPECT_EQ(exit_status_of([&] { orthotropic(unstable, 0.0, Matrix{}, 4, 2); }), 1);
+    EXPECT_NE(screen().find("COEF"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("STOP in METYP3, IERRVQ = 1108"), std::string::npos) << screen();
 }
 
 } // namespace
