@@ -13,6 +13,7 @@
 #include "kernel/stop.hpp"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 namespace voran {
@@ -323,6 +324,51 @@ void mstyp3(double e1, double e2, double e3, double nu13, double nu12, double nu
     }
     prodmc(w, r, m, 6);
     prodmc(s, w, l, 6);
+}
+
+void metyp4(FView<double> c, double theta, FView<double> p, int32_t form, int32_t ndim, FView<double> d) {
+    if (ndim == 2 && form == 2) stop_with_text("CALCUL AXISYMETRIQUE NON PREVU POUR NELAS=18/19");
+    if (ndim == 2 && form == 3) stop_with_text("CONTRAINTE PLANE NON PREVUE POUR NELAS=18/19");
+    auto at = [&](int32_t i, int32_t j, int32_t ld) -> double & { return d(i + ld * (j - 1)); };
+    if (ndim == 3 || form == 4) {
+        // C1 to C21: the lower triangle column by column.
+        int32_t k = 1;
+        for (int32_t j = 1; j <= 6; ++j)
+            for (int32_t i = j; i <= 6; ++i, ++k) at(i, j, 6) = at(j, i, 6) = c(k);
+        turn_six(d, theta, p, ndim);
+        return;
+    }
+    if (form != 1) return;
+    double b[9] = {c(1), c(2), c(4), c(2), c(7), c(9), c(4), c(9), c(16)};
+    turn_plane(b, theta);
+    for (int32_t j = 1; j <= 3; ++j)
+        for (int32_t i = 1; i <= 3; ++i) at(i, j, 3) = b[(i - 1) + 3 * (j - 1)];
+    const double co = std::cos(theta), si = std::sin(theta);
+    at(1, 4, 3) = c(3) * co * co + c(8) * si * si;
+    at(2, 4, 3) = c(3) * si * si + c(8) * co * co;
+    at(3, 4, 3) = (c(3) - c(8)) * co * si;
+}
+
+void mstyp4(FView<double> s) {
+    for (int32_t k = 1; k <= 36; ++k) s(k) = 0.0;
+    stop_with_text("SUBROUTINE MSTYP4 - matrice de souplesse non implementee pour NELAS=9");
+}
+
+void menndr(FView<double> d, double a, int32_t form) {
+    auto add = [&](std::initializer_list<int32_t> rows, std::initializer_list<int32_t> cols, int32_t ld) {
+        for (int32_t i : rows)
+            for (int32_t j : cols) d(i + ld * (j - 1)) += a;
+    };
+    switch (form) {
+    case 1:
+        add({1, 2}, {1, 2}, 3);
+        add({1, 2}, {4}, 3);
+        break;
+    case 2: add({1, 2, 4}, {1, 2, 4}, 4); break;
+    case 3: msgerr("EL0102", 1103, 1, 9999);
+    case 4: add({1, 2, 3}, {1, 2, 3}, 6); break;
+    default: break;
+    }
 }
 
 } // namespace voran

@@ -201,6 +201,15 @@ void metyp3(double nu12, double nu23, double nu13, double e1, double e2, double 
 // plane-strain reduced in-plane terms.
 void mstyp3(double e1, double e2, double e3, double nu13, double nu12, double nu23, double g12, double g23,
             double g13, double theta, FView<double> p, int32_t ndim, int32_t form, FView<double> s);
+// General anisotropic stiffness from C1 to C21 (the lower triangle of the
+// material matrix, column by column) in the frame of theta (2D) or p (3D);
+// in 2D axisymmetry and plane stress stop.
+void metyp4(FView<double> c, double theta, FView<double> p, int32_t form, int32_t ndim, FView<double> d);
+// The general anisotropic laws have no compliance: zeroes s and stops.
+[[noreturn]] void mstyp4(FView<double> s);
+// Adds the undrained modulus a = KW / n to every term that couples two
+// normal components; plane stress (form 3) stops.
+void menndr(FView<double> d, double a, int32_t form);
 
 // Local values of a reinforced-soil group at a point (ioff >= 0: shape-
 // function values n(ioff + 1 .. ioff + nnel)) or at node -ioff: the

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -422,6 +423,123 @@ TEST_F(ElasticStops, OrthotropicStiffnessRefusals) {
     EXPECT_EQ(exit_status_of([&] { orthotropic(unstable, 0.0, Matrix{}, 4, 2); }), 1);
     EXPECT_NE(screen().find("COEF"), std::string::npos) << screen();
     EXPECT_NE(screen().find("STOP in METYP3, IERRVQ = 1108"), std::string::npos) << screen();
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+std::array<double, 21> lower_triangle(const Matrix &c6) {
+    std::array<double, 21> c{};
+    int k = 0;
+    for (int j = 0; j < 6; ++j)
+        for (int i = j; i < 6; ++i) c[static_cast<size_t>(k++)] = c6[static_cast<size_t>(i + 6 * j)];
+    return c;
+}
+
+Matrix anisotropic(std::array<double, 21> c, double theta, Matrix frame, int32_t form, int32_t ndim) {
+    Matrix d{};
+    metyp4(FView<double>(c.data(), 21), theta, FView<double>(frame.data(), 36), form, ndim,
+           FView<double>(d.data(), 36));
+    return d;
+}
+
+// A symmetric positive material matrix with every coupling present.
+Matrix full_material() {
+    Matrix c{};
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) c[static_cast<size_t>(i + 6 * j)] = i == j ? 50.0 + 3.0 * i : 1.0 + 0.5 * (i + j);
+    return c;
+}
+
+// The symmetric tensor of a vector (shears divided by `shear`), turned as
+// R X R^T (R by rows from the 3 x 3 column-major r), back to a vector.
+std::array<double, 6> turned(const Matrix &r, const std::array<double, 6> &v, double shear, bool transpose) {
+    auto R = [&](int i, int j) { return transpose ? r[static_cast<size_t>(j + 3 * i)] : r[static_cast<size_t>(i + 3 * j)]; };
+    const double x[3][3] = {{v[0], v[3] / shear, v[5] / shear}, {v[3] / shear, v[1], v[4] / shear},
+                            {v[5] / shear, v[4] / shear, v[2]}};
+    double y[3][3] = {};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k)
+                for (int l = 0; l < 3; ++l) y[i][j] += R(i, k) * x[k][l] * R(j, l);
+    return {y[0][0], y[1][1], y[2][2], shear * y[0][1], shear * y[1][2], shear * y[0][2]};
+}
+
+TEST(Metyp4, GeneralAnisotropicMatrixInTheGlobalAxes) {
+    const Matrix c6 = full_material();
+    const auto c = lower_triangle(c6);
+    // 3D: D e = P^T (C (P e P^T)) P, the rotation formed on tensors here.
+    const Matrix p = frame_of(0.3, -1.1, 2.2);
+    const Matrix d = anisotropic(c, 0.0, p, 4, 3);
+    const std::array<double, 6> e = {1e-3, -2e-3, 0.5e-3, 0.8e-3, -0.3e-3, 1.1e-3};
+    const auto local = turned(p, e, 2.0, false);
+    std::array<double, 6> sig_local{};
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) sig_local[static_cast<size_t>(i)] += c6[static_cast<size_t>(i + 6 * j)] * local[static_cast<size_t>(j)];
+    const auto sig = turned(p, sig_local, 1.0, true);
+    for (int i = 0; i < 6; ++i) {
+        double de = 0.0;
+        for (int j = 0; j < 6; ++j) de += d[static_cast<size_t>(i + 6 * j)] * e[static_cast<size_t>(j)];
+        EXPECT_NEAR(de, sig[static_cast<size_t>(i)], 1e-12 * 60.0 * 3e-3) << "component " << i + 1;
+    }
+    // Form 1 at theta = 0: the in-plane block and column 4 = (C3, C8, 0).
+    const Matrix d1 = anisotropic(c, 0.0, Matrix{}, 1, 2);
+    const double block[9] = {c[0], c[1], c[3], c[1], c[6], c[8], c[3], c[8], c[15]};
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(d1[static_cast<size_t>(k)], block[k]) << k + 1;
+    EXPECT_EQ(d1[9], c[2]);
+    EXPECT_EQ(d1[10], c[7]);
+    EXPECT_EQ(d1[11], 0.0);
+    // Isotropic constants give metyp1 in forms 1 and 4 at any angle.
+    const auto iso = lower_triangle(isotropic(210.0, 0.3, 4));
+    for (int32_t form : {1, 4}) {
+        const Matrix a = anisotropic(iso, 0.9, Matrix{}, form, 2), ref = isotropic(210.0, 0.3, form);
+        for (int k = 0; k < 36; ++k) EXPECT_NEAR(a[static_cast<size_t>(k)], ref[static_cast<size_t>(k)], 1e-12 * 210.0) << form << " " << k + 1;
+    }
+}
+
+TEST(Menndr, AddsTheUndrainedModulusToTheNormalCouplings) {
+    struct Case {
+        int32_t form;
+        std::vector<int> changed; // 1-based positions
+    };
+    for (const Case &t : {Case{1, {1, 2, 4, 5, 10, 11}}, Case{2, {1, 2, 4, 5, 6, 8, 13, 14, 16}},
+                          Case{4, {1, 2, 3, 7, 8, 9, 13, 14, 15}}}) {
+        Matrix d{};
+        for (int k = 0; k < 36; ++k) d[static_cast<size_t>(k)] = k;
+        const Matrix before = d;
+        menndr(FView<double>(d.data(), 36), 0.0, t.form);
+        EXPECT_EQ(d, before) << "a = 0, form " << t.form;
+        menndr(FView<double>(d.data(), 36), 7.0, t.form);
+        for (int k = 1; k <= 36; ++k) {
+            const bool hit = std::find(t.changed.begin(), t.changed.end(), k) != t.changed.end();
+            EXPECT_EQ(d[static_cast<size_t>(k - 1)], before[static_cast<size_t>(k - 1)] + (hit ? 7.0 : 0.0))
+                << "form " << t.form << " entry " << k;
+        }
+    }
+}
+
+TEST_F(ElasticStops, AnisotropicAndUndrainedRefusals) {
+    const auto c = lower_triangle(full_material());
+    struct Case {
+        int32_t form;
+        const char *text;
+    };
+    for (const Case &t : {Case{2, "CALCUL AXISYMETRIQUE NON PREVU POUR NELAS=18/19"},
+                          Case{3, "CONTRAINTE PLANE NON PREVUE POUR NELAS=18/19"}}) {
+        EXPECT_EQ(exit_status_of([&] { anisotropic(c, 0.0, Matrix{}, t.form, 2); }), 1);
+        EXPECT_NE((screen() + errors()).find(t.text), std::string::npos) << t.text;
+    }
+    Matrix s{};
+    s.fill(3.0);
+    EXPECT_EQ(exit_status_of([&] { mstyp4(FView<double>(s.data(), 36)); }), 1);
+    EXPECT_EQ(s, Matrix{});
+    EXPECT_NE((screen() + errors()).find("SUBROUTINE MSTYP4 - matrice de souplesse non implementee pour NELAS=9"),
+              std::string::npos);
+    EXPECT_EQ(exit_status_of([&] { menndr(FView<double>(s.data(), 36), 1.0, 3); }), 1);
+    EXPECT_NE(screen().find("STOP in EL0102, IERRVQ = 1103"), std::string::npos) << screen();
 }
 
 } // namespace
