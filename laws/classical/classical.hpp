@@ -98,6 +98,18 @@ void rnorme(const Tensor &t, double &norm);
 // the result is sum_j D(j, k) e_j (D e for a symmetric D), placed in c as a
 // symmetric tensor.
 void prod6(Tensor &c, FView<double> d, const Tensor &e);
+// Conversions between a tensor and its component vector.  mode 0: v holds
+// the nine components by rows (11, 12, 13, 21, ..., 33); mode 1: the six of a
+// symmetric tensor (11, 22, 33, 12, 23, 13).  Another mode changes nothing.
+// The tensor-to-vector direction takes a tensor argument, which keeps it
+// apart from the matrix-vector product of fe/strain_operators.hpp.
+void vecmat(Tensor &t, FView<double> v, int32_t mode);
+void matvec(FView<double> v, const Tensor &t, int32_t mode);
+// s = A:B.  mode 1 (symmetric, upper triangle read): the diagonal products
+// plus twice the shear products; mode 0: tr(A B); another mode: 0.
+void procon(double &s, const Tensor &a, const Tensor &b, int32_t mode);
+// dev = s - tr(s)/3 I; dev and s must be distinct.
+void deviat(Tensor &dev, const Tensor &s);
 
 // ---------------------------------------------------------------------------
 // Elastic matrices (elastic_matrices.cpp).

@@ -94,7 +94,14 @@ void el0102(FView<double> vprop, FView<double> d, FView<int32_t> kprop, FView<do
         not_built("EL0102 (material model 10000)");
     }
     for (int32_t k = 1; k <= 36; ++k) d(k) = 0.0;
-    if (request == 3) not_built(ielas == 2 ? "MSTYP2" : "MSTYP1");
+    if (request == 3) {
+        // The compliance is always 6 x 6.
+        if (ielas == 0 || ielas == 1)
+            mstyp1(m.e, m.nu, d);
+        else if (ielas == 2)
+            mstyp2(m.e1, m.e2, m.nu1, m.nu2, m.g, m.theta, m.phi, ndim, d);
+        return;
+    }
     // The zone factor, reinforcement and undrained terms are blocks of the
     // toolbox's group data: the classical models have none.
     if (ielas == 0 || ielas == 1)

@@ -43,6 +43,51 @@ void prod6(Tensor &c, FView<double> d, const Tensor &e) {
     c(3, 1) = c(1, 3) = r[5];
 }
 
+void vecmat(Tensor &t, FView<double> v, int32_t mode) {
+    if (mode == 0) {
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t j = 1; j <= 3; ++j) t(i, j) = v(3 * (i - 1) + j);
+    } else if (mode == 1) {
+        t(1, 1) = v(1);
+        t(2, 2) = v(2);
+        t(3, 3) = v(3);
+        t(1, 2) = t(2, 1) = v(4);
+        t(2, 3) = t(3, 2) = v(5);
+        t(1, 3) = t(3, 1) = v(6);
+    }
+}
+
+void matvec(FView<double> v, const Tensor &t, int32_t mode) {
+    if (mode == 0) {
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t j = 1; j <= 3; ++j) v(3 * (i - 1) + j) = t(i, j);
+    } else if (mode == 1) {
+        v(1) = t(1, 1);
+        v(2) = t(2, 2);
+        v(3) = t(3, 3);
+        v(4) = t(1, 2);
+        v(5) = t(2, 3);
+        v(6) = t(1, 3);
+    }
+}
+
+void procon(double &s, const Tensor &a, const Tensor &b, int32_t mode) {
+    s = 0.0;
+    if (mode == 1) {
+        s = a(1, 1) * b(1, 1) + a(2, 2) * b(2, 2) + a(3, 3) * b(3, 3) +
+            2.0 * (a(1, 2) * b(1, 2) + a(1, 3) * b(1, 3) + a(2, 3) * b(2, 3));
+    } else if (mode == 0) {
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t j = 1; j <= 3; ++j) s += a(i, j) * b(j, i);
+    }
+}
+
+void deviat(Tensor &dev, const Tensor &s) {
+    const double mean = (s(1, 1) + s(2, 2) + s(3, 3)) / 3.0;
+    dev = s;
+    for (int32_t i = 1; i <= 3; ++i) dev(i, i) = s(i, i) - mean;
+}
+
 void rvcone(int32_t offset, FView<double> array, Tensor &t, int32_t dimension, int32_t direction) {
     auto v = [&](int32_t k) -> double & { return array(offset + k); };
     if (direction == 1) {

@@ -24,6 +24,23 @@
 
 namespace voran {
 
+// Changes of axes (rotations.cpp).  Matrices by columns, angles in radians;
+// a frame's rows are its axes in global components.
+// p = Rz(a1) Rx(a2) Rz(a3) (ind 1) or its transpose (ind 2); another ind stops.
+void passag(double a1, double a2, double a3, FView<double> p, int32_t ind);
+// p = the frame whose second axis has azimuth a and elevation b, its first
+// axis horizontal (ind 1), or its transpose (ind 2); another ind stops.
+void passa2(double a, double b, FView<double> p, int32_t ind);
+// r (36 reals, zeroed first): in 2D by variant, for the rotation t about z,
+// 1 Te(t), 2 Te(t)^T, 3 Ts(t), 4 Ts(t)^T (3 x 3), 5 Te(t), 6 Ts(t) (6 x 6);
+// in 3D the strain transformation into the frame (c cf, s cf, sf),
+// (-s, c, 0), (-c sf, -s sf, cf) of the angles t and f.
+void bortho(FView<double> r, double t, double f, int32_t ndim, int32_t variant);
+// t (6 x 6): the strain transformation into the frame of the rows of p.
+void anisor(FView<double> p, FView<double> t);
+// a = c b, all n x n; a distinct from b and c.
+void prodmc(FView<double> a, FView<double> b, FView<double> c, int32_t n);
+
 // Damage kind of a group from its integer properties: 0 unless the material
 // model (word 1) is 10000; then, by the damage law of word 15, 1 (isotropic)
 // for laws 1 to 7, 9 and 10, 2 (orthotropic) for laws 21 to 26, 0 otherwise.
@@ -168,6 +185,31 @@ void metyp1(double e, double nu, int32_t form, FView<double> d);
 // request 0 fills the zz column of form 1.
 void metyp2(double e1, double e2, double nu1, double nu2, double g, double theta, double phi, int32_t form,
             int32_t request, int32_t ndim, FView<double> d);
+// Isotropic compliance (6 x 6, into a zeroed array); E <= 0 and nu outside
+// (-1, 0.5) stop.
+void mstyp1(double e, double nu, FView<double> s);
+// Transversely isotropic compliance (6 x 6), the inverse of metyp2's form 4
+// for the same constants and frame; another ndim gives zero.
+void mstyp2(double e1, double e2, double nu1, double nu2, double g, double theta, double phi, int32_t ndim,
+            FView<double> s);
+// Orthotropic stiffness: material axes 1, 2, 3 turned by theta about z from
+// the global ones (2D) or the rows of the frame p (3D); form 2 stops, and so
+// does an unstable set of constants.
+void metyp3(double nu12, double nu23, double nu13, double e1, double e2, double e3, double g12, double g23,
+            double g13, double theta, FView<double> p, int32_t form, int32_t ndim, FView<double> d);
+// Orthotropic compliance (6 x 6) for the same frame; in 2D form 1 its
+// plane-strain reduced in-plane terms.
+void mstyp3(double e1, double e2, double e3, double nu13, double nu12, double nu23, double g12, double g23,
+            double g13, double theta, FView<double> p, int32_t ndim, int32_t form, FView<double> s);
+// General anisotropic stiffness from C1 to C21 (the lower triangle of the
+// material matrix, column by column) in the frame of theta (2D) or p (3D);
+// in 2D axisymmetry and plane stress stop.
+void metyp4(FView<double> c, double theta, FView<double> p, int32_t form, int32_t ndim, FView<double> d);
+// The general anisotropic laws have no compliance: zeroes s and stops.
+[[noreturn]] void mstyp4(FView<double> s);
+// Adds the undrained modulus a = KW / n to every term that couples two
+// normal components; plane stress (form 3) stops.
+void menndr(FView<double> d, double a, int32_t form);
 
 // Local values of a reinforced-soil group at a point (ioff >= 0: shape-
 // function values n(ioff + 1 .. ioff + nnel)) or at node -ioff: the

@@ -214,5 +214,83 @@ TEST(Drsigp, OrderAndDerivatives) {
     EXPECT_EQ(d3(3, 3), 1.0);
 }
 
+
+// prod6 with the identity keeps the engineering shear (C12 = 2 E12), and a
+// non-symmetric D is applied through its columns: component k = sum_j D(j, k) e_j.
+TEST(Prod6, EngineeringShearAndColumnConvention) {
+    Tensor e;
+    e(1, 1) = 1;
+    e(2, 2) = 2;
+    e(3, 3) = 3;
+    e(1, 2) = 0.5;
+    e(2, 1) = 99; // only E(1,2), E(2,3), E(3,1) are read
+    e(2, 3) = 0.25;
+    e(3, 2) = 99;
+    e(3, 1) = 0.125;
+    e(1, 3) = 99;
+    FArray<double> d(36);
+    for (int32_t i = 1; i <= 6; ++i) d(i + 6 * (i - 1)) = 1.0;
+    Tensor c;
+    prod6(c, d.view(), e);
+    expect_tensor(c, sym(1, 2, 3, 1.0, 0.5, 0.25), 0.0, "identity");
+    // D(1, 2) = 10: the second component gains 10 e_1 = 10; the first is unchanged.
+    d(1 + 6 * 1) = 10.0;
+    prod6(c, d.view(), e);
+    expect_tensor(c, sym(1, 12, 3, 1.0, 0.5, 0.25), 0.0, "column");
+}
+
+TEST(TensorVectors, VecmatMatvecRoundTripAndOtherModes) {
+    FArray<double> v(9), back(9);
+    for (int32_t k = 1; k <= 9; ++k) v(k) = k;
+    Tensor t;
+    vecmat(t, v.view(), 0);
+    EXPECT_EQ(t(1, 2), 2.0); // row form: T(i, j) = V(3(i - 1) + j)
+    EXPECT_EQ(t(2, 1), 4.0);
+    EXPECT_EQ(t(3, 2), 8.0);
+    matvec(back.view(), t, 0);
+    for (int32_t k = 1; k <= 9; ++k) EXPECT_EQ(back(k), v(k));
+
+    vecmat(t, v.view(), 1);
+    expect_tensor(t, sym(1, 2, 3, 4, 5, 6), 0.0, "six components");
+    for (int32_t k = 1; k <= 9; ++k) back(k) = -1;
+    matvec(back.view(), t, 1);
+    for (int32_t k = 1; k <= 6; ++k) EXPECT_EQ(back(k), v(k));
+    for (int32_t k = 7; k <= 9; ++k) EXPECT_EQ(back(k), -1.0) << "not written";
+
+    const Tensor before = t;
+    vecmat(t, back.view(), 2);
+    expect_tensor(t, before, 0.0, "vecmat mode 2");
+    matvec(back.view(), t, -1);
+    for (int32_t k = 1; k <= 6; ++k) EXPECT_EQ(back(k), v(k));
+    for (int32_t k = 7; k <= 9; ++k) EXPECT_EQ(back(k), -1.0);
+}
+
+TEST(TensorVectors, ProconModes) {
+    const Tensor s = sym(1, 2, 3, 4, 5, 6);
+    double r = -1;
+    procon(r, s, s, 1);
+    EXPECT_EQ(r, 1 + 4 + 9 + 2 * (16 + 25 + 36));
+    // Non-symmetric pair: A = [[1, 2, 0], [0, 1, 0], [0, 0, 1]], B = its transpose.
+    Tensor a = sym(1, 1, 1), b = sym(1, 1, 1);
+    a(1, 2) = 2;
+    b(2, 1) = 2;
+    procon(r, a, b, 0);
+    EXPECT_EQ(r, 7.0); // tr(A B): the diagonal 3 plus A12 B21 = 4
+    procon(r, a, b, 1);
+    EXPECT_EQ(r, 3.0); // upper triangle of B is zero off the diagonal
+    procon(r, s, s, 3);
+    EXPECT_EQ(r, 0.0);
+}
+
+TEST(TensorVectors, DeviatRemovesTheMean) {
+    Tensor s = sym(1, 2, 6, 4, 5, 7);
+    s(2, 1) = -4; // off-diagonal entries are copied as they are
+    Tensor dev;
+    deviat(dev, s);
+    Tensor expected = sym(-2, -1, 3, 4, 5, 7);
+    expected(2, 1) = -4;
+    expect_tensor(dev, expected, 1e-15, "deviator");
+}
+
 } // namespace
 } // namespace voran
