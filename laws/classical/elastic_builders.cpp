@@ -39,6 +39,20 @@ void rotate_space(FView<double> d, const double axes[3][3]) {
     for (int k = 1; k <= 36; ++k) d(k) = r[k - 1];
 }
 
+// D := L D R for 6 x 6 column-major matrices.
+void sandwich_six(FView<double> d, double left[36], double right[36]) {
+    double work[36], local[36];
+    for (int32_t k = 1; k <= 36; ++k) local[k - 1] = d(k);
+    prodmc(FView<double>(work, 36), FView<double>(right, 36), FView<double>(local, 36), 6); // D R
+    prodmc(d, FView<double>(work, 36), FView<double>(left, 36), 6);                         // L D R
+}
+
+// b := a^T (6 x 6).
+void transpose_six(const double a[36], double b[36]) {
+    for (int32_t i = 0; i < 6; ++i)
+        for (int32_t j = 0; j < 6; ++j) b[i + 6 * j] = a[j + 6 * i];
+}
+
 } // namespace
 
 void metyp1(double e, double nu, int32_t form, FView<double> d) {
@@ -189,40 +203,32 @@ void mstyp2(double e1, double e2, double nu1, double nu2, double g, double theta
         six(5, 5, 1.0 / g);
         six(6, 6, 1.0 / g);
     }
-    double left[36], right[36], work[36], local[36];
-    for (int32_t k = 1; k <= 36; ++k) local[k - 1] = s(k);
-    const FView<double> l(left, 36), r(right, 36), w(work, 36), m(local, 36);
+    double left[36], right[36];
     if (ndim == 2) {
-        bortho(l, -theta, 0.0, 2, 5);
-        bortho(r, theta, 0.0, 2, 6);
+        bortho(FView<double>(left, 36), -theta, 0.0, 2, 5);
+        bortho(FView<double>(right, 36), theta, 0.0, 2, 6);
     } else {
         double p[9];
         passa2(theta, phi, FView<double>(p, 9), 2);
-        anisor(FView<double>(p, 9), l);
-        for (int32_t i = 1; i <= 6; ++i)
-            for (int32_t j = 1; j <= 6; ++j) right[(i - 1) + 6 * (j - 1)] = left[(j - 1) + 6 * (i - 1)];
+        anisor(FView<double>(p, 9), FView<double>(left, 36));
+        transpose_six(left, right);
     }
-    prodmc(w, r, m, 6); // S Tr
-    prodmc(s, w, l, 6); // Tl S Tr
+    sandwich_six(s, left, right);
 }
 
 namespace {
 
 // d (6 x 6) := Ts(-theta) d Te(theta) in 2D, T^T d T with T = anisor(p) in 3D.
 void turn_six(FView<double> d, double theta, FView<double> p, int32_t ndim) {
-    double left[36], right[36], work[36], local[36];
-    for (int32_t k = 1; k <= 36; ++k) local[k - 1] = d(k);
-    const FView<double> l(left, 36), r(right, 36), w(work, 36), m(local, 36);
+    double left[36], right[36];
     if (ndim == 2) {
-        bortho(l, -theta, 0.0, 2, 6);
-        bortho(r, theta, 0.0, 2, 5);
+        bortho(FView<double>(left, 36), -theta, 0.0, 2, 6);
+        bortho(FView<double>(right, 36), theta, 0.0, 2, 5);
     } else {
-        anisor(p, r);
-        for (int32_t i = 1; i <= 6; ++i)
-            for (int32_t j = 1; j <= 6; ++j) left[(i - 1) + 6 * (j - 1)] = right[(j - 1) + 6 * (i - 1)];
+        anisor(p, FView<double>(right, 36));
+        transpose_six(right, left);
     }
-    prodmc(w, r, m, 6);
-    prodmc(d, w, l, 6);
+    sandwich_six(d, left, right);
 }
 
 // b (3 x 3) := Ts(-theta) b Te(theta).
@@ -308,22 +314,18 @@ void mstyp3(double e1, double e2, double e3, double nu13, double nu12, double nu
     }
     // The stiffness is Te^T D Te, so S := Te^-1 S Te^-T: in 2D Te(-theta) S
     // Ts(theta); in 3D T S T^T with T of the transposed frame.
-    double left[36], right[36], work[36], local[36];
-    for (int32_t k = 1; k <= 36; ++k) local[k - 1] = s(k);
-    const FView<double> l(left, 36), r(right, 36), w(work, 36), m(local, 36);
+    double left[36], right[36];
     if (ndim == 2) {
-        bortho(l, -theta, 0.0, 2, 5);
-        bortho(r, theta, 0.0, 2, 6);
+        bortho(FView<double>(left, 36), -theta, 0.0, 2, 5);
+        bortho(FView<double>(right, 36), theta, 0.0, 2, 6);
     } else {
         double pt[9];
         for (int32_t i = 1; i <= 3; ++i)
             for (int32_t j = 1; j <= 3; ++j) pt[(i - 1) + 3 * (j - 1)] = p(j + 3 * (i - 1));
-        anisor(FView<double>(pt, 9), l);
-        for (int32_t i = 1; i <= 6; ++i)
-            for (int32_t j = 1; j <= 6; ++j) right[(i - 1) + 6 * (j - 1)] = left[(j - 1) + 6 * (i - 1)];
+        anisor(FView<double>(pt, 9), FView<double>(left, 36));
+        transpose_six(left, right);
     }
-    prodmc(w, r, m, 6);
-    prodmc(s, w, l, 6);
+    sandwich_six(s, left, right);
 }
 
 void metyp4(FView<double> c, double theta, FView<double> p, int32_t form, int32_t ndim, FView<double> d) {
