@@ -13,7 +13,7 @@
 //   memory  the skyline in memory
 //   mul     the multifrontal solver (METIS ordering, factors in memory)
 //
-// bench/devo_block.sh times STEPS = 0, 1 and STEPS and gives the time of the
+// bench/step_times.sh devo_block times STEPS = 0, 1 and STEPS and gives the time of the
 // assembly and factorisation and the time per step.
 #include "study_files.hpp"
 

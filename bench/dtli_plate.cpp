@@ -11,7 +11,7 @@
 //   memory  the skyline in memory (LVA holds the profile)
 //   blocks  the skyline in blocks of an eighth of the profile on the work files
 //
-// bench/dtli_plate.sh times STEPS = 0, 1 and STEPS and gives the time of the
+// bench/step_times.sh dtli_plate times STEPS = 0, 1 and STEPS and gives the time of the
 // assembly and factorisation and the time per step.
 #include "study_files.hpp"
 
