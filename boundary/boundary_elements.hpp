@@ -78,6 +78,13 @@ void inte31(double xi, FView<double> n, FView<double> dn, FView<double> l, FView
 // with the coordinates in NDIM reals per point and the integration blocks
 // w, N, dN, L and E: false for any other option code.
 [[noreturn]] void kernel_not_available(int32_t imod);
+// The integration blocks of VINT for npg points of an element of m nodes in
+// NDIM dimensions: the weights, N (npg·m), dN ((NDIM − 1)·npg·m), L
+// (npg·m·m) and E.
+struct IntegrationBlocks {
+    FView<double> w, sf, df, lf, ef;
+};
+IntegrationBlocks integration_blocks(FView<double> vint, int32_t npg, int32_t m, int32_t ndim);
 void print_group_numbering(const GroupReaderCall &c);
 bool boundary_element_option(ElementCall &c, int32_t ndim, FView<double> w, FView<double> sf, FView<double> df,
                              FView<double> lf, FView<double> ef);

@@ -123,6 +123,12 @@ void print_group(const GroupReaderCall &c, int32_t nel) {
 
 } // namespace
 
+IntegrationBlocks integration_blocks(FView<double> vint, int32_t npg, int32_t m, int32_t ndim) {
+    const int32_t nm = npg * m;
+    return {vint, vint.at(npg + 1), vint.at(npg + nm + 1), vint.at(npg + ndim * nm + 1),
+            vint.at(npg + ndim * nm + nm * m + 1)};
+}
+
 [[noreturn]] void kernel_not_available(int32_t imod) {
     fwrite(esexe.listing_unit, "(///,15X,'Le modele numero ',I3,15X,'n est pas disponible dans VORAN-GRMT',///)",
            imod);
@@ -402,13 +408,7 @@ void elem31(ElementCall &c) {
     rgdt.ndle = ndle;
     eletyp.name = c.type;
     eletyp.name.resize(8, ' ');
-    const auto blocks = [&](int32_t n) {
-        struct {
-            FView<double> w, sf, df, lf, ef;
-        } b{c.vint, c.vint.at(n + 1), c.vint.at(n + n * m + 1), c.vint.at(n + 2 * n * m + 1),
-            c.vint.at(n + 2 * n * m + n * m * m + 1)};
-        return b;
-    };
+    const auto blocks = [&](int32_t npg) { return integration_blocks(c.vint, npg, m, 2); };
     if (icod == 1) {
         const int32_t npg = eletyp.name.substr(2, 2) == "3S" ? 4 : 2;
         double xg[5];

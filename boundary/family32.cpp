@@ -270,13 +270,7 @@ void elem32(ElementCall &c) {
     rgdt.ndle = ndle;
     eletyp.name = c.type;
     eletyp.name.resize(8, ' ');
-    const auto blocks = [&](int32_t n) {
-        struct {
-            FView<double> w, sf, df, lf, ef;
-        } b{c.vint, c.vint.at(n + 1), c.vint.at(n + n * m + 1), c.vint.at(n + 3 * n * m + 1),
-            c.vint.at(n + 3 * n * m + n * m * m + 1)};
-        return b;
-    };
+    const auto blocks = [&](int32_t npg) { return integration_blocks(c.vint, npg, m, 3); };
     if (icod == 1) {
         int32_t npg = 0;
         double xi[4], eta[4];
