@@ -12,7 +12,8 @@
 //   551, 552
 //   6                        stiffness, F = K U (in DUVU in component order)
 //   510, 520                 stiffness, F = K U             refused
-//   246, 546                 large-strain stiffness of the large-strain library
+//   246, 546                 COQ4 only: large-rotation tangent and minus the
+//                            internal forces of the director shell (riggtep05)
 //   222                      refused                        geometric stiffness
 //   3                        mass (element mass in calmas)  mass
 //   24                       a K + b M (rgm05)              a K + b M
@@ -34,16 +35,19 @@
 //   91                       refused                        layer force sum
 // Any other code leaves the arguments as they are.
 #include "families/shells/family05.hpp"
+#include "families/shells/gtep_shell.hpp"
 #include "families/shells/multilayer.hpp"
 #include "families/shells/multilayer_nonlinear.hpp"
 #include "families/solids/solids.hpp"
 
 #include "fe/dense_products.hpp"
+#include "fe/element_helpers.hpp"
 #include "fe/local_frames.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/text.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
@@ -55,9 +59,6 @@
 namespace voran {
 
 namespace {
-
-// The routines of the large-strain library, not built yet, stop the run
-// naming them (not_built).
 
 // An option code the element refuses: one free-format line each on the
 // screen, then the run stops at once.
@@ -217,6 +218,23 @@ struct Elem05 {
         }
     }
 
+    // The director shell of the large-strain module is written for the
+    // 4-node COQ4; the element values hold the initial directors after
+    // asse word 4 values.
+    void large_rotation_shell() {
+        if (trim_right(c.type) != "COQ4" || nnel != 4) {
+            const std::string e = std::to_string(c.ie), type(trim_right(c.type));
+            print_empty_line();
+            print_message(" **** element " + e + " (" + type +
+                          ") : le module GTEP ne calcule que les coques COQ4 ****");
+            print_message(" **** element " + e + " (" + type + "): module GTEP computes COQ4 shells only ****");
+            gsterr("ELEM05", 1001, 1);
+            throw RunStop{exit_status_for_code(1001)};
+        }
+        riggtep05(c.vke, c.vfe, c.vcore, c.vdle, c.vprel, nnel);
+        if (asse.nsym == 0) comp(c.vke, ndle);
+    }
+
     void run();
 };
 
@@ -245,7 +263,7 @@ void Elem05::run() {
         multke(c.vke, c.vdle, c.vfe, ndle);
         return;
     case 246:
-    case 546: not_built("RIGGTEP05");
+    case 546: large_rotation_shell(); return;
     case 222:
         if (standard) refuse({" ", " Coques  non encore prevues", " il faut ecrire les KSIGij correspondants ...", " "});
         check_geometry();

@@ -793,22 +793,6 @@ TEST_F(ShellElements, RefusedCodesStopAtOnce) {
     }
 }
 
-TEST_F(ShellElements, RoutinesOfTheLargeStrainLibraryAreNotBuiltYet) {
-    struct Row {
-        const char *type;
-        int32_t nnel, imod, icod;
-        const char *routine;
-    };
-    for (const Row &r : {Row{"COQ4", 4, 1, 246, "RIGGTEP05"}}) {
-        std::vector<P2> corners(size_t(r.nnel), P2{0, 0});
-        for (int32_t k2 = 0; k2 < r.nnel; ++k2) corners[size_t(k2)] = {std::cos(k2 * 0.7), std::sin(k2 * 0.7)};
-        element(r.type, r.nnel == 3 ? kTriangle : r.nnel == 4 ? kQuad : corners);
-        kprop(1) = r.imod;
-        EXPECT_EQ(exit_status_of([&] { run(r.icod); }), 1) << r.routine;
-        EXPECT_NE(screen().find(std::string(r.routine) + " - routine not available"), std::string::npos) << screen();
-    }
-}
-
 // Degenerate facets would hand non-finite terms to the solver: message 700
 // with the element number.
 TEST_F(ShellElements, DegenerateFacetsStopWithMessage700) {
