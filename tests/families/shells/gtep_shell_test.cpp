@@ -146,6 +146,22 @@ TEST(GtepShellFrames, SmallAnglesUseTheLimits) {
     EXPECT_EQ(h[3], -bb);
 }
 
+TEST(GtepShellFrames, RotagloPutsTheFrameOrItsTransposeInTheRotationBlock) {
+    std::array<double, 9> t{};
+    for (int i = 0; i < 9; ++i) t[size_t(i)] = 0.1 * (i + 1);
+    std::array<double, 36> g{};
+    for (int mode = 0; mode <= 3; ++mode) {
+        rotaglo(lv(g), lv(t), mode);
+        for (int r = 1; r <= 6; ++r)
+            for (int c = 1; c <= 6; ++c) {
+                double want = r == c ? 1.0 : 0.0;
+                if (r > 3 && c > 3 && (mode == 1 || mode == 2))
+                    want = mode == 1 ? t[size_t(r - 4 + 3 * (c - 4))] : t[size_t(c - 4 + 3 * (r - 4))];
+                EXPECT_EQ(g[size_t(r - 1 + 6 * (c - 1))], want) << mode << " " << r << " " << c;
+            }
+    }
+}
+
 TEST(GtepShellKinematics, Jac05OnTheFlatSquare) {
     std::array<double, 12> x{};
     for (int k = 0; k < 4; ++k)
