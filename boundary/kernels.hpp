@@ -46,9 +46,11 @@ void noya21(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<d
 // Types 31 to 34: 2D acoustics at the frequency of record dynf.
 void noya31(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
             FView<double> vn, FView<double> out, FView<int32_t> is);
-// Frequency-domain families, not built yet: each stops naming itself.
+// Types 11 and 16: 2D elastodynamics at the frequency of record dynf,
+// plane strain (INAT 1), plane stress (3) or anti-plane (4).
 void noya11(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
             FView<double> vn, FView<double> out, FView<int32_t> is);
+// Types 12 and 17, not built yet: stops naming itself.
 void noya12(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
             FView<double> vn, FView<double> out, FView<int32_t> is);
 
@@ -105,5 +107,55 @@ void ond31(FView<double> xs, Complex &p, Complex c, double a, double alpha, doub
            int32_t nps);
 // The print of the incident field of an acoustic group.
 void impn31(FView<int32_t> kprop, FView<double> vprop);
+
+// The kernels of types 11 and 16.  e and nu are the complex constants of
+// tplanc; rho is vprop(1).  The in-plane kernels add row kdly into u(0..1)
+// or t(0..1) with the force components f(kdly + 2 (i - 1)); the anti-plane
+// ones one value with f(i).
+struct ElasticWaves {
+    Complex mu, lambda;
+    Complex k_s, k_p; // shear and pressure wave numbers
+    Complex s;        // c_S / c_P = sqrt((1/2 - nu) / (1 - nu))
+};
+ElasticWaves elastic_waves(Complex e, Complex nu, double rho, double omega);
+// E* and nu*: type 16 takes the Zener moduli at omega into E*; INAT 3 turns
+// the plane-stress constants into their plane-strain equivalents.
+void tplanc(FView<int32_t> kprop, FView<double> vprop, Complex &e, Complex &nu, int32_t inat, double omega);
+void depy11(FView<double> xs, FView<double> x, Complex *u, FView<double> vprop, Complex e, Complex nu, double omega,
+            FView<double> f, int32_t nps, FView<int32_t> is, int32_t kdly);
+void cony11(FView<double> xs, FView<double> x, FView<double> vn, Complex *t, FView<double> vprop, Complex e,
+            Complex nu, double omega, FView<double> f, int32_t nps, FView<int32_t> is, int32_t kdly);
+void depy51(FView<double> xs, FView<double> x, Complex &u, FView<double> vprop, Complex e, Complex nu, double omega,
+            FView<double> f, int32_t nps, FView<int32_t> is);
+void cony51(FView<double> xs, FView<double> x, FView<double> vn, Complex &t, FView<double> vprop, Complex e,
+            Complex nu, double omega, FView<double> f, int32_t nps, FView<int32_t> is);
+// Row kdly of the in-plane free term of the corner between a and b into c(0..1).
+void cij11(FView<double> a, FView<double> b, Complex nu, Complex *c, int32_t kdly);
+
+// The incident fields of types 11 and 16 at the singular points xs (codl.ndim
+// reals each), weighted by the force components f, NDLY per point (one per
+// point for the anti-plane ones); a is the amplitude, theta the angle of
+// incidence in degrees, kind 1 P or 2 SV.
+void ondp(FView<double> xs, Complex *w, FView<double> vprop, Complex e, Complex nu, double a, double theta,
+          double omega, FView<double> f, int32_t nps, int32_t kind);
+void ondsh(FView<double> xs, Complex *w, FView<double> vprop, Complex e, Complex nu, double a, double theta,
+           double omega, FView<double> f, int32_t nps);
+// The free field of a plane wave at the free surface x2 = 0.
+void ondl(FView<double> xs, Complex *w, FView<double> vprop, Complex e, Complex nu, double a, double theta,
+          double omega, FView<double> f, int32_t nps, int32_t kind);
+void ondlsh(FView<double> xs, Complex *w, FView<double> vprop, Complex e, Complex nu, double a, double theta,
+            double omega, FView<double> f, int32_t nps);
+// The displacement u(0..1) at y of ns in-plane point sources (2 coordinates
+// each), kind 1 radial or 2 rotational.
+void dep11p(FView<double> sources, FView<double> y, Complex *u, FView<double> vprop, Complex e, Complex nu,
+            double omega, FView<double> amplitudes, int32_t ns, int32_t kind);
+// ICAL 4 and 41: the incident field of the group's description into w(0..1).
+void incident_field11(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, Complex e, Complex nu,
+                      double omega, Complex *w);
+// Refuses a wave or source kind other than 1 and 2 in an in-plane
+// description, naming the routine that read it.
+void check_incident_kind11(FView<int32_t> kprop, std::string_view routine);
+// The print of the incident-field description of a group of type 11 or 16.
+void impn11(FView<int32_t> kprop, FView<double> vprop);
 
 } // namespace voran

@@ -1,15 +1,10 @@
-// The frequency-domain kernel families not built yet: each stops the run
-// naming itself when a kernel of its types is asked for.
+// The frequency-domain kernel family not built yet: it stops the run naming
+// itself when a kernel of its types is asked for.
 #include "boundary/kernels.hpp"
 
 #include "kernel/stop.hpp"
 
 namespace voran {
-
-void noya11(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>,
-            FView<int32_t>) {
-    not_built("NOYA11");
-}
 
 void noya12(FView<int32_t>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>,
             FView<int32_t>) {

@@ -31,7 +31,7 @@ TEST_F(KernelDispatch, FrequencyTypesReachTheirFamilyRoutines) {
     const struct {
         int32_t type;
         const char *routine;
-    } cases[] = {{11, "NOYA11"}, {16, "NOYA11"}, {12, "NOYA12"}, {17, "NOYA12"}};
+    } cases[] = {{12, "NOYA12"}, {17, "NOYA12"}};
     for (const auto &c : cases) {
         group(c.type);
         const Stop s = stop_of([&] { call(1, 1, 2, 1); });
@@ -40,12 +40,14 @@ TEST_F(KernelDispatch, FrequencyTypesReachTheirFamilyRoutines) {
                   std::string::npos)
             << c.type << s.screen;
     }
-    // The acoustic types reach noya31, which names itself for an unknown ICAL.
-    for (int32_t type : {31, 32, 33, 34}) {
+    // The acoustic and elastodynamic types reach noya31 and noya11, which
+    // name themselves for an unknown ICAL.
+    for (int32_t type : {31, 32, 33, 34, 11, 16}) {
         group(type);
         const Stop s = stop_of([&] { call(5, 1, 1, 1); });
         expect_stop(s);
-        EXPECT_EQ(s.listing, "\n\n     VALEUR DE ICAL NON ENCORE PREVUE , ICAL =  5\n     SOUS PROGRAMME NOYA31\n")
+        EXPECT_EQ(s.listing, std::string("\n\n     VALEUR DE ICAL NON ENCORE PREVUE , ICAL =  5\n     SOUS PROGRAMME ") +
+                                 (type < 30 ? "NOYA11" : "NOYA31") + "\n")
             << type;
     }
 }
