@@ -91,20 +91,22 @@ ElasticWaves elastic_waves(Complex e, Complex nu, double rho, double omega) {
     return w;
 }
 
-void tplanc(FView<int32_t> kprop, FView<double> vprop, Complex &e, Complex &nu, int32_t inat, double omega) {
+Complex zener_young(FView<double> vprop, double omega) {
     const double young = vprop(2), poiss = vprop(3);
-    e = young;
+    // M* = Mr + (Mi - Mr) e / (e + i Mi^2), e = omega V (Mi - Mr).
+    const auto zener = [&](double relaxed, double instantaneous, double viscous) {
+        const double g = omega * viscous * (instantaneous - relaxed);
+        return relaxed + (instantaneous - relaxed) * g / (g + I * instantaneous * instantaneous);
+    };
+    const Complex mu = zener(young / (2.0 * (1.0 + poiss)), vprop(7), vprop(5));
+    const Complex k = zener(young / (3.0 * (1.0 - 2.0 * poiss)), vprop(6), vprop(4));
+    return 9.0 * k * mu / (3.0 * k + mu);
+}
+
+void tplanc(FView<int32_t> kprop, FView<double> vprop, Complex &e, Complex &nu, int32_t inat, double omega) {
+    const double poiss = vprop(3);
+    e = kprop(1) == 16 ? zener_young(vprop, omega) : Complex(vprop(2));
     nu = poiss;
-    if (kprop(1) == 16) {
-        // Zener: M* = Mr + (Mi - Mr) e / (e + i Mi^2), e = omega V (Mi - Mr).
-        const auto zener = [&](double relaxed, double instantaneous, double viscous) {
-            const double g = omega * viscous * (instantaneous - relaxed);
-            return relaxed + (instantaneous - relaxed) * g / (g + I * instantaneous * instantaneous);
-        };
-        const Complex mu = zener(young / (2.0 * (1.0 + poiss)), vprop(7), vprop(5));
-        const Complex k = zener(young / (3.0 * (1.0 - 2.0 * poiss)), vprop(6), vprop(4));
-        e = 9.0 * k * mu / (3.0 * k + mu);
-    }
     if (inat == 3) {
         e *= (1.0 + 2.0 * poiss) / ((1.0 + poiss) * (1.0 + poiss));
         nu = poiss / (1.0 + poiss);

@@ -71,12 +71,6 @@ void clear(Complex *w, int32_t count) {
     for (int32_t j = 1; j <= std::min(rgny.ndly, count); ++j) w[j - 1] = 0.0;
 }
 
-void heading(const std::string &text) {
-    // The dashes run under the heading without its final " :".
-    const size_t n = text.size() >= 2 ? text.size() - 2 : text.size();
-    fwrite(esexe.listing_unit, "(//,15X,'" + text + "',/,15X," + std::to_string(n) + "('-'),//)");
-}
-
 } // namespace
 
 void check_incident_kind11(FView<int32_t> kprop, std::string_view routine) {
@@ -239,7 +233,7 @@ void impn11(FView<int32_t> kprop, FView<double> vprop) {
     const auto title = [&](const char *p, const char *sv, const char *sh) {
         const char *t = in_plane ? (kind == 1 ? p : (kind == 2 ? sv : nullptr)) : (inat == 4 ? sh : nullptr);
         if (t != nullptr)
-            heading(t);
+            source_heading(t);
         else
             fwrite(unit, "(/)");
     };
@@ -277,7 +271,7 @@ void impn11(FView<int32_t> kprop, FView<double> vprop) {
         wave();
         return;
     case 4:
-        heading("ONDE DE RAYLEIGH :");
+        source_heading("ONDE DE RAYLEIGH :");
         fwrite(unit, "(15X,'Amplitude horizontale a la surface du sol.....=',E12.5)", vprop(l.o));
         return;
     default:
