@@ -181,8 +181,13 @@ TEST_F(Family33, RefusedGroups) {
     s = stop_of([&] { read("31 1 1.2 340.\n 1 1 300\n"); });
     EXPECT_EQ(s.status, 1);
     EXPECT_NE(s.listing.find("309"), std::string::npos) << s.listing;
-    // A wave kind the elastodynamic kernels do not know.
+    // A wave kind the elastodynamic kernels do not know; in 3D a zero
+    // polarisation vector.
     s = stop_of([&] { read("11 1 1. 2.5 0.25\n 2 5 1. 30.\n"); });
+    EXPECT_EQ(s.errors, "STOP  ERREUR DE DONNEES ( PREL33 )\n");
+    model({"FS2F    "}, 1, 3);
+    s = stop_of([&] { read("12 1. 2.5 0.25\n 2 2 0.5 1. 2. 2. 0. 0. 0.\n"); });
+    EXPECT_NE(s.listing.find("Le vecteur polarisation de l'onde incidente est nul"), std::string::npos) << s.listing;
     EXPECT_EQ(s.errors, "STOP  ERREUR DE DONNEES ( PREL33 )\n");
 }
 
