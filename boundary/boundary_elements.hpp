@@ -18,8 +18,11 @@
 
 #include "fe/family_routines.hpp"
 #include "kernel/array.hpp"
+#include "model/data_records.hpp"
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace voran {
 
@@ -78,6 +81,8 @@ void inte31(double xi, FView<double> n, FView<double> dn, FView<double> l, FView
 // with the coordinates in NDIM reals per point and the integration blocks
 // w, N, dN, L and E: false for any other option code.
 [[noreturn]] void kernel_not_available(int32_t imod);
+// The stop of a Fourier decomposition flag other than +1 or -1.
+[[noreturn]] void decomposition_error();
 // The integration blocks of VINT for npg points of an element of m nodes in
 // NDIM dimensions: the weights, N (npg·m), dN ((NDIM − 1)·npg·m), L
 // (npg·m·m) and E.
@@ -101,6 +106,26 @@ void pint32(int32_t &npg, FView<double> w, FView<double> xi, FView<double> eta);
 void int32(FView<double> n, FView<double> dn, FView<double> l, FView<double> e, FView<double> xi, FView<double> eta,
            int32_t ndim);
 void inte32(double xi, double eta, FView<double> n, FView<double> dn, FView<double> l, FView<double> e);
+
+// Family 33 (FS special elements).  lecrv: n reals of the data (one record
+// over as many lines as it needs) written as one record on a new scratch
+// file, whose unit it returns.  pass2: the nn x nn line matrix of a segment
+// of length dl (nn 2 or 3; zeros otherwise).  calk33: the packed transfer
+// matrix of ne sub-elements of nn local nodes ktrav, written on unit.
+// impf33: the print of an F group's source data by its kernel family.
+// rig33: the rows of the kernel's node of the element matrix (rgny ICAL 1,
+// scaled by the type letter) or the transfer matrix (ICAL 2) into b; fg33
+// and calf33: the right-hand side of an F element, given or the incident
+// field of its kernel; ligni: row i of a packed symmetric matrix.
+int32_t lecrv(const RecordPlace &place, std::string_view label, int64_t n);
+void pass2(double dl, int32_t nn, FView<double> rm);
+void calk33(int32_t ne, int32_t nn, double dl, FView<int32_t> ktrav, int32_t unit);
+void impf33(FView<int32_t> kprop, FView<double> vprop);
+void rig33(FView<double> b, FView<int32_t> kprop, FView<int32_t> ranks);
+void fg33(FView<double> xs, FView<double> xs2, FView<double> vfe, FView<int32_t> kprop, FView<double> vprop,
+          FView<int32_t> ranks);
+void calf33(FView<double> xs, FView<double> xs2, FView<double> vfe, FView<int32_t> kprop, FView<double> vprop);
+void ligni(FView<double> row, const std::vector<double> &a, int32_t i, int32_t ndle);
 
 // The placeholder of the frame changes of an element matrix (built with the
 // assembly of module EQUA): stops naming itself.

@@ -70,13 +70,6 @@ bool kind_provided(int32_t imod, int32_t inat) {
 const char *const kJnat[4] = {"PROBLEME PLAN            ", "PROBLEME AXISYMETRIQUE   ",
                               "CONTRAINTE PLANE         ", "PROBLEME ANTIPLAN        "};
 
-[[noreturn]] void decomposition_error() {
-    fwrite(esexe.listing_unit,
-           "(///,15X,'ERREUR DE DONNEES',//,15X,'Le mode de decomposition doit etre egal a +1 ou -1',/,"
-           "20X,'+1 : decomposition en cosinus',/,20X,'-1 : decomposition en sinus',///)");
-    stop_at_once({});
-}
-
 // An element whose end nodes coincide has no length: its tangent and the
 // closed forms of the singular integration would divide by zero.
 [[noreturn]] void zero_length(int32_t ie, std::string_view routine) {
@@ -127,6 +120,13 @@ IntegrationBlocks integration_blocks(FView<double> vint, int32_t npg, int32_t m,
     const int32_t nm = npg * m;
     return {vint, vint.at(npg + 1), vint.at(npg + nm + 1), vint.at(npg + ndim * nm + 1),
             vint.at(npg + ndim * nm + nm * m + 1)};
+}
+
+[[noreturn]] void decomposition_error() {
+    fwrite(esexe.listing_unit,
+           "(///,15X,'ERREUR DE DONNEES',//,15X,'Le mode de decomposition doit etre egal a +1 ou -1',/,"
+           "20X,'+1 : decomposition en cosinus',/,20X,'-1 : decomposition en sinus',///)");
+    stop_at_once({});
 }
 
 [[noreturn]] void kernel_not_available(int32_t imod) {

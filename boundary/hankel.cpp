@@ -49,7 +49,14 @@ Complex h0_value(Complex z) {
     return h0;
 }
 
-Complex d_value(Complex z) {
+// D and D2 = D - 2i/(pi z).  Below the switch D2 is summed without the
+// singular term 2i/pi of z D, so that it keeps its digits at small z where
+// D itself is large.
+struct Derivative {
+    Complex d, d2;
+};
+
+Derivative d_value(Complex z) {
     if (std::abs(z) > series_limit) {
         Complex t = 1.0, sum = I - 0.5 / z;
         for (int k = 1; k <= 13; ++k) {
@@ -57,23 +64,25 @@ Complex d_value(Complex z) {
             t *= m * m / (8.0 * k * I * z);
             sum += t * (I - (k + 0.5) / z);
         }
-        return prefactor(z) * sum;
+        const Complex d = prefactor(z) * sum;
+        return {d, d - two_over_pi * I / z};
     }
     const Complex l = 1.0 + two_over_pi * I * (std::log(z / 2.0) + gamma_euler);
     const Complex z2 = z * z / 4.0;
-    Complex t = 1.0, s0 = 1.0, s1 = 0.0, s2 = 0.0;
+    Complex t = 1.0, s0 = 0.0, s1 = 0.0, s2 = 0.0; // s0 from k = 1
     double h = 0.0;
-    Complex zd = two_over_pi * I;
+    Complex zd = two_over_pi * I, zd2 = 0.0;
     for (int k = 1; k <= max_series_terms; ++k) {
         t *= -z2 / (double(k) * k);
         h += 1.0 / k;
         s0 += t;
         s1 += double(k) * t;
         s2 += k * h * t;
-        zd = two_over_pi * I * s0 + 2.0 * l * s1 - 2.0 * two_over_pi * I * s2;
+        zd2 = two_over_pi * I * s0 + 2.0 * l * s1 - 2.0 * two_over_pi * I * s2;
+        zd = zd2 + two_over_pi * I;
         if (std::abs(t * (2.0 * k * l + two_over_pi * I * (1.0 - 2.0 * k * h))) < 1e-8 * std::abs(zd)) break;
     }
-    return zd / z;
+    return {zd / z, zd2 / z};
 }
 
 } // namespace
@@ -85,8 +94,9 @@ void hankel(Complex z, Complex &h0, Complex &a, Complex &b) {
 }
 
 void hanked(Complex z, Complex &d, Complex &d2, Complex &d3, Complex &d4) {
-    d = d_value(z);
-    d2 = d - two_over_pi * I / z;
+    const Derivative v = d_value(z);
+    d = v.d;
+    d2 = v.d2;
     d3 = d2 + I * z * one_over_pi * std::log(z);
     d4 = d3 + z / 2.0 - c1 * I * z;
 }

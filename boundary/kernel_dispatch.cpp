@@ -44,6 +44,11 @@ void check_point_count(std::string_view routine) {
     stop_at_once({});
 }
 
+void source_heading(std::string_view text, int32_t dashes) {
+    const size_t n = dashes >= 0 ? static_cast<size_t>(dashes) : text.size() >= 2 ? text.size() - 2 : text.size();
+    fwrite(esexe.listing_unit, "(//,15X,'" + std::string(text) + "',/,15X," + std::to_string(n) + "('-'),//)");
+}
+
 int32_t free_term_point(FView<int32_t> is, int32_t nps) {
     if (nps < 1 || is(1) != 0) return 1;
     for (int32_t i = 2; i <= nps; ++i)

@@ -30,6 +30,11 @@ inline constexpr double sixteen_pi = 50.26548245743669;
 // caller's blocks (noya word 3), naming the family routine.
 void check_point_count(std::string_view routine);
 
+// A heading of an incident-field print from column 16 after two empty
+// lines, `dashes` dashes under it (by default as long as the heading without
+// its final " :"), two empty lines after.
+void source_heading(std::string_view text, int32_t dashes = -1);
+
 // The free-term rule: the first singular point marked in is(1..nps); 1 when
 // nps < 1 or is(1) is marked, nps + 1 when none is.
 int32_t free_term_point(FView<int32_t> is, int32_t nps);

@@ -46,9 +46,11 @@ void noya21(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<d
 // Types 31 to 34: 2D acoustics at the frequency of record dynf.
 void noya31(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
             FView<double> vn, FView<double> out, FView<int32_t> is);
-// Frequency-domain families, not built yet: each stops naming itself.
+// Types 11 and 16: 2D elastodynamics at the frequency of record dynf,
+// plane strain (INAT 1), plane stress (3) or anti-plane (4).
 void noya11(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
             FView<double> vn, FView<double> out, FView<int32_t> is);
+// Types 12 and 17: 3D elastodynamics at the frequency of record dynf.
 void noya12(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, FView<double> xs2, FView<double> x,
             FView<double> vn, FView<double> out, FView<int32_t> is);
 
@@ -105,5 +107,81 @@ void ond31(FView<double> xs, Complex &p, Complex c, double a, double alpha, doub
            int32_t nps);
 // The print of the incident field of an acoustic group.
 void impn31(FView<int32_t> kprop, FView<double> vprop);
+
+// The kernels of types 11 and 16.  e and nu are the complex constants of
+// tplanc; rho is vprop(1).  The in-plane kernels add row kdly into u(0..1)
+// or t(0..1) with the force components f(kdly + 2 (i - 1)); the anti-plane
+// ones one value with f(i).
+struct ElasticWaves {
+    Complex mu, lambda;
+    Complex k_s, k_p; // shear and pressure wave numbers
+    Complex s;        // c_S / c_P = sqrt((1/2 - nu) / (1 - nu))
+};
+ElasticWaves elastic_waves(Complex e, Complex nu, double rho, double omega);
+// The Young's modulus 9 K* mu* / (3 K* + mu*) of the Zener moduli at omega of
+// the constants RO, YOUNG, POISS, Kv, Mv, Ki, Mi in vprop(1..7).
+Complex zener_young(FView<double> vprop, double omega);
+// E* and nu*: type 16 takes the Zener moduli at omega into E*; INAT 3 turns
+// the plane-stress constants into their plane-strain equivalents.
+void tplanc(FView<int32_t> kprop, FView<double> vprop, Complex &e, Complex &nu, int32_t inat, double omega);
+void depy11(FView<double> xs, FView<double> x, Complex *u, FView<double> vprop, Complex e, Complex nu, double omega,
+            FView<double> f, int32_t nps, FView<int32_t> is, int32_t kdly);
+void cony11(FView<double> xs, FView<double> x, FView<double> vn, Complex *t, FView<double> vprop, Complex e,
+            Complex nu, double omega, FView<double> f, int32_t nps, FView<int32_t> is, int32_t kdly);
+void depy51(FView<double> xs, FView<double> x, Complex &u, FView<double> vprop, Complex e, Complex nu, double omega,
+            FView<double> f, int32_t nps, FView<int32_t> is);
+void cony51(FView<double> xs, FView<double> x, FView<double> vn, Complex &t, FView<double> vprop, Complex e,
+            Complex nu, double omega, FView<double> f, int32_t nps, FView<int32_t> is);
+// Row kdly of the in-plane free term of the corner between a and b into c(0..1).
+void cij11(FView<double> a, FView<double> b, Complex nu, Complex *c, int32_t kdly);
+
+// The incident fields of types 11 and 16 at the singular points xs (codl.ndim
+// reals each), weighted by the force components f, NDLY per point (one per
+// point for the anti-plane ones); a is the amplitude, theta the angle of
+// incidence in degrees, kind 1 P or 2 SV.
+void ondp(FView<double> xs, Complex *w, FView<double> vprop, Complex e, Complex nu, double a, double theta,
+          double omega, FView<double> f, int32_t nps, int32_t kind);
+void ondsh(FView<double> xs, Complex *w, FView<double> vprop, Complex e, Complex nu, double a, double theta,
+           double omega, FView<double> f, int32_t nps);
+// The free field of a plane wave at the free surface x2 = 0.
+void ondl(FView<double> xs, Complex *w, FView<double> vprop, Complex e, Complex nu, double a, double theta,
+          double omega, FView<double> f, int32_t nps, int32_t kind);
+void ondlsh(FView<double> xs, Complex *w, FView<double> vprop, Complex e, Complex nu, double a, double theta,
+            double omega, FView<double> f, int32_t nps);
+// The displacement u(0..1) at y of ns in-plane point sources (2 coordinates
+// each), kind 1 radial or 2 rotational.
+void dep11p(FView<double> sources, FView<double> y, Complex *u, FView<double> vprop, Complex e, Complex nu,
+            double omega, FView<double> amplitudes, int32_t ns, int32_t kind);
+// ICAL 4 and 41: the incident field of the group's description into w(0..1).
+void incident_field11(FView<int32_t> kprop, FView<double> vprop, FView<double> xs, Complex e, Complex nu,
+                      double omega, Complex *w);
+// Refuses a wave or source kind other than 1 and 2 in an in-plane
+// description, naming the routine that read it.
+void check_incident_kind11(FView<int32_t> kprop, std::string_view routine);
+// The print of the incident-field description of a group of type 11 or 16.
+void impn11(FView<int32_t> kprop, FView<double> vprop);
+
+// The kernels of types 12 and 17, points of 3 reals, rows kdly of 3 complex
+// values; the force components f(3 (i - 1) + kdly).  elac gives E* (the
+// Zener modulus for type 17) and the real nu.
+void elac(int32_t type, FView<double> vprop, Complex &e, Complex &nu, double omega);
+void depy12(FView<double> xs, FView<double> x, Complex *u, FView<double> vprop, Complex e, Complex nu, double omega,
+            FView<double> f, int32_t nps, FView<int32_t> is, int32_t kdly);
+void cony12(FView<double> xs, FView<double> x, FView<double> vn, Complex *t, FView<double> vprop, Complex e,
+            Complex nu, double omega, FView<double> f, int32_t nps, FView<int32_t> is, int32_t kdly);
+// Row kdly of the free term of the trihedral corner of the unit vectors a1, a2, a3.
+void cij12(FView<double> a1, FView<double> a2, FView<double> a3, Complex nu, Complex *c, int32_t kdly);
+// Plane P wave along d and S wave along d polarised along p (both taken
+// of unit length, the stored vectors left as given) at the singular points,
+// weighted by the force components, NDLY (at most 3) per point.
+void ondp3d(FView<double> xs, Complex *u, FView<double> vprop, Complex e, Complex nu, double a, FView<double> d,
+            double omega, FView<double> f, int32_t nps);
+void onds3d(FView<double> xs, Complex *u, FView<double> vprop, Complex e, Complex nu, double a, FView<double> d,
+            FView<double> p, double omega, FView<double> f, int32_t nps);
+// Refuses a zero propagation or polarisation vector in the description of a
+// group of type 12 or 17, naming the routine that read it.
+void check_incident_waves12(FView<int32_t> kprop, FView<double> vprop, std::string_view routine);
+// The print of the source description of a group of type 12 or 17.
+void impn12(FView<int32_t> kprop, FView<double> vprop);
 
 } // namespace voran

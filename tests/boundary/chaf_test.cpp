@@ -65,6 +65,8 @@ class Chaf : public testing::ModelSandbox {
         spec.status = IoStatus::Replace;
         ASSERT_EQ(io_open(24, spec), IO_OK);
         fchaf.unit = 24;
+        chaft = Chaft{}; // no set written on the fresh set file yet
+        voran::chaf = voran::Chaf{};
         chaf_m::numbering = numbering_stand_in;
         elem.nnel = 3;
     }

@@ -28,24 +28,14 @@ TEST_F(KernelDispatch, TypesOutsideTheTableStopWithTheirNumber) {
 }
 
 TEST_F(KernelDispatch, FrequencyTypesReachTheirFamilyRoutines) {
-    const struct {
-        int32_t type;
-        const char *routine;
-    } cases[] = {{11, "NOYA11"}, {16, "NOYA11"}, {12, "NOYA12"}, {17, "NOYA12"}};
-    for (const auto &c : cases) {
-        group(c.type);
-        const Stop s = stop_of([&] { call(1, 1, 2, 1); });
-        expect_stop(s);
-        EXPECT_NE(s.screen.find(std::string(" STOP : ") + c.routine + " - routine not available in this version"),
-                  std::string::npos)
-            << c.type << s.screen;
-    }
-    // The acoustic types reach noya31, which names itself for an unknown ICAL.
-    for (int32_t type : {31, 32, 33, 34}) {
+    // The acoustic and elastodynamic types reach noya31, noya11 and noya12,
+    // which name themselves for an unknown ICAL.
+    for (int32_t type : {31, 32, 33, 34, 11, 16, 12, 17}) {
         group(type);
         const Stop s = stop_of([&] { call(5, 1, 1, 1); });
         expect_stop(s);
-        EXPECT_EQ(s.listing, "\n\n     VALEUR DE ICAL NON ENCORE PREVUE , ICAL =  5\n     SOUS PROGRAMME NOYA31\n")
+        EXPECT_EQ(s.listing, std::string("\n\n     VALEUR DE ICAL NON ENCORE PREVUE , ICAL =  5\n     SOUS PROGRAMME ") +
+                                 (type > 30 ? "NOYA31" : type == 12 || type == 17 ? "NOYA12" : "NOYA11") + "\n")
             << type;
     }
 }
