@@ -181,5 +181,28 @@ TEST_F(LimiLocalStep, RefusedGroupStopsTheLocalStepAndTheGauge) {
     EXPECT_NE(screen().find("assert echec : JAUCOM"), std::string::npos) << screen();
 }
 
+// A unit cube: the engineering shears of dfpint, halved by the local step;
+// Tresca (model 10 without friction) with k = 0.25 under the rate
+// (1, -1, 0): q = (a, 0, -a) in principal axes with a = 1 - k.
+TEST_F(LimiLocalStep, TrescaOfTheUnitCube) {
+    read_cube();
+    material(1, 10, 0, {0, 1000, 0.3, 0.25, 0});
+    using F3 = std::array<double, 3>;
+    FArray<double> shear = velocity3([](double, double y, double) { return F3{y, 0, 0}; });
+    double det = 0;
+    int32_t npi = 0;
+    dfpint(1, unit(), limi_m::kinte2.view(), shear.view(), limi_m::vint.view(), limi_m::vcore.view(),
+           limi_m::kloce.view(), limi_m::vfe.view(), limi_m::vdle.view(), limi_m::vcone.view(), det, npi, 711);
+    EXPECT_EQ(npi, 8);
+    EXPECT_NEAR(det, 0.125, 1e-14);
+    const double want[6] = {0, 0, 0, 1, 0, 0};
+    for (int32_t j = 1; j <= npi; ++j)
+        for (int32_t i = 1; i <= 6; ++i) EXPECT_NEAR(limi_m::vcone(6 * (j - 1) + i), want[i - 1], 1e-12) << j;
+    FArray<double> u = velocity3([](double x, double y, double) { return F3{x, -y, 0}; });
+    local_step(u, 1.0, 1.0);
+    const double q[6] = {0.75, -0.75, 0, 0, 0, 0};
+    for (int32_t i = 1; i <= 6; ++i) EXPECT_NEAR(limi_m::f(i), q[i - 1], 1e-12) << i;
+}
+
 } // namespace
 } // namespace voran::testing

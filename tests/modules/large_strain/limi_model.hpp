@@ -40,25 +40,13 @@ class LimiModel : public OutputSandbox {
         s += stacked ? "ELEM\n1 0\n2 2\n1 5 9\n1 2 3 4\n4 3 5 6\nMBQ4 MBQ4\n1 2\n" : "ELEM\n1 0\n1 1\n1 5\n1 2 3 4\nMBQ4\n1\n";
         s += "lower\n1 1 0. 1000. 0.3\n";
         if (stacked) s += "upper\n1 1 0. 1000. 0.3\n";
-        s += "COND\n1\nIMP\n";
-        for (int32_t d = 1; d <= 2; ++d) {
-            std::string nodes, values;
-            int32_t count = 0;
-            for (const Fixed &f : fixed) {
-                if (f.dof != d) continue;
-                ++count;
-                nodes += " " + std::to_string(f.node);
-                values += std::to_string(f.value) + "\n";
-            }
-            if (count > 0) s += "2\n" + std::to_string(count) + nodes + "\n" + std::to_string(d) + "\n" + values;
-        }
-        s += "0\nSTOP\n";
-        write_file("s_m.data", s);
-        ASSERT_EQ(exit_status_of([] { cmain_api("s", "m"); }), -1) << screen() << read_file("s_m.list");
-        open_units();
-        for (int32_t unit : {21, 22, 30, 31}) cfic.set_slot(unit, "QFP");
-        esexe.mexe = 0;
-        prepare_arrays();
+        run(s, fixed, 2);
+    }
+    // One MTH8 cube of unit side.
+    void read_cube() {
+        const std::string s = "EXEC\nCOOR\n1 0\n8 3\n0. 0. 0.\n1. 0. 0.\n1. 1. 0.\n0. 1. 0.\n0. 0. 1.\n1. 0. 1.\n"
+                              "1. 1. 1.\n0. 1. 1.\nELEM\n1 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nMTH8\n1\ncube\n1 0. 1000. 0.3\n";
+        run(s, {}, 3);
     }
 
     // Group g: model imod, problem kind inat, real words 1.. as given.
@@ -86,7 +74,40 @@ class LimiModel : public OutputSandbox {
 
     int32_t unit() const { return fint.unit2; }
 
+    // The equation vector of the 3D field f(x, y, z), nothing prescribed.
+    FArray<double> velocity3(const std::function<std::array<double, 3>(double, double, double)> &f) {
+        FArray<double> v(std::max(reso.neq, 1));
+        v.fill(0.0);
+        for (int32_t n = 1; n <= codl.nnt; ++n) {
+            const std::array<double, 3> u = f(model::vcorg(3 * n - 2), model::vcorg(3 * n - 1), model::vcorg(3 * n));
+            for (int32_t d = 1; d <= 3; ++d) v(model::kneq(model::kdlnc(n) + d)) = u[std::size_t(d - 1)];
+        }
+        return v;
+    }
+
   private:
+    void run(std::string s, const std::vector<Fixed> &fixed, int32_t ndim) {
+        s += "COND\n1\nIMP\n";
+        for (int32_t d = 1; d <= ndim; ++d) {
+            std::string nodes, values;
+            int32_t count = 0;
+            for (const Fixed &f : fixed) {
+                if (f.dof != d) continue;
+                ++count;
+                nodes += " " + std::to_string(f.node);
+                values += std::to_string(f.value) + "\n";
+            }
+            if (count > 0) s += "2\n" + std::to_string(count) + nodes + "\n" + std::to_string(d) + "\n" + values;
+        }
+        s += "0\nSTOP\n";
+        write_file("s_m.data", s);
+        ASSERT_EQ(exit_status_of([] { cmain_api("s", "m"); }), -1) << screen() << read_file("s_m.list");
+        open_units();
+        for (int32_t unit : {21, 22, 30, 31}) cfic.set_slot(unit, "QFP");
+        esexe.mexe = 0;
+        prepare_arrays();
+    }
+
     void prepare_arrays() {
         using namespace limi_m;
         const int32_t nelt = elem.nelt;
