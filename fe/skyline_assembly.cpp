@@ -91,6 +91,20 @@ int32_t read_case(int32_t unit, FView<double> vector, int32_t ndlt, FView<double
 
 } // namespace
 
+void read_load_vector(int32_t unit, FView<double> vector, int32_t ndlt) {
+    std::vector<unsigned char> bytes;
+    int status = io_read_record(unit, bytes);
+    if (status != IO_OK) load_file_failed(unit, status);
+    BigEndianReader in(bytes);
+    for (int32_t i = 1; i <= ndlt; ++i)
+        if (!in.get_r8(vector(i))) load_file_failed(unit, IO_BAD_RECORD);
+    int32_t flag = 0;
+    if (!in.get_i4(flag)) load_file_failed(unit, IO_BAD_RECORD);
+    if (flag == 0) return;
+    status = io_read_record(unit, bytes);
+    if (status != IO_OK) load_file_failed(unit, status);
+}
+
 void ask0(int32_t ndle, int32_t first, int32_t last, FView<int32_t> loce, FView<int64_t> kld, FView<double> vke,
           FView<double> vkgs, FView<double> vkgd) {
     add_element<false>(ndle, first, last, loce, kld, vke, vkgs, vkgd, FView<double>());

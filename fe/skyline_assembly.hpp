@@ -73,5 +73,9 @@ void calvch(FArray<int32_t> &kneq, int32_t neq, FView<double> work, FView<double
 // The load vectors unpacked (NDLT x NCHAR) and the stresses of the last case
 // that carried some.
 void calvch2(int32_t ndlt, int32_t nchar, FView<double> vectors, FView<double> vsig);
+// The next load case of the load-case file on `unit`: its NDLT loads into
+// `vector`; the stress record that follows a case carrying initial stresses
+// is passed over.
+void read_load_vector(int32_t unit, FView<double> vector, int32_t ndlt);
 
 } // namespace voran

@@ -7,7 +7,8 @@
 //   1, 11, 12          integration data vint and NPG
 //   2, 6, 223          elastic stiffness (6: then K U; 223: plus geometric)
 //   21, 213, 621       tangent stiffness (621: then K U)
-//   22, 23, 63         large-displacement tangent, viscous matrix of LIMI
+//   22, 23, 63         large-displacement tangent, penalty matrix of LIMI
+//                      (63: then K U)
 //   3, 24, 624, 41     mass, a K + b M (624: then K U), damping
 //   7, 71, 710..713    stresses and strains at the nodes or points
 //   72, 721, 73        nodal extrapolation, initial stresses at the points
@@ -177,6 +178,19 @@ struct Elem01 final : SolidElement {
         pack();
     }
 
+    // LIMI's penalty matrix: the integral of dN_I/dx_a C(i, a, j, b) dN_J/dx_b
+    // with the one tensor of caldv1, the plane measure in every problem kind.
+    void penalty_matrix() {
+        int32_t idist = 0, stride = 0;
+        drocou(c.vcore, v.vdn, 2, idist, nnel, npg);
+        FArray<double> tensor(16);
+        caldv1(stride, tensor.view());
+        rigiso(c.vke, c.vcore, c.kloce, v.w, v.vdn, v.vdd, tensor.view(), idist, ndle, 2, stride, nnel, npg, asse,
+               rg());
+        frames(0);
+        pack();
+    }
+
     void mass() {
         refuse();
         const double rho0 = inat == 3 ? c.vprel(1) * thickness() : c.vprel(1);
@@ -286,8 +300,12 @@ void Elem01::run() {
         k_times_u();
         return;
     case 6: k_times_u(); return;
-    case 23:
-    case 63: missing("CALDV1");
+    case 23: refuse(); penalty_matrix(); return;
+    case 63:
+        refuse();
+        penalty_matrix();
+        k_times_u();
+        return;
     case 3: mass(); return;
     case 24: stiffness_and_mass(); return;
     case 624:

@@ -6,6 +6,7 @@
 //   1, 11, 12          integration data vint and NPG
 //   2, 6, 223          elastic stiffness (6: then K U; 223: plus geometric)
 //   21, 213            tangent stiffness (621 not provided)
+//   23, 63             penalty matrix of LIMI (63: then K U)
 //   201, 202           matrix and internal forces of the option laws
 //                      (group real 4), node by node, vfe in local frames
 //   3, 24, 624, 41     mass, a K + b M (624: then K U), damping
@@ -175,6 +176,18 @@ struct Elem02 final : SolidElement {
               c.krep, c.vrep, ndle, icod, c.type);
     }
 
+    // LIMI's penalty matrix with the one tensor of caldv2.
+    void penalty_matrix() {
+        int32_t idist = 0, stride = 0;
+        drocou(c.vcore, v.vdn, 3, idist, nnel, npg);
+        FArray<double> tensor(81);
+        caldv2(stride, tensor.view());
+        rigiso(c.vke, c.vcore, c.kloce, v.w, v.vdn, v.vdd, tensor.view(), idist, ndle, 3, stride, nnel, npg, asse,
+               rg());
+        frames(0);
+        pack();
+    }
+
     void body_forces() {
         foviso(c.vfe, c.vcore, v.w, v.vn, v.vdn, c.vlong, ndle, 3, 3, 0, 0, nnel, npg);
     }
@@ -213,8 +226,12 @@ void Elem02::run() {
     case 213: refuse(); tangent(); return;
     case 22: gdef_tangent(); return;
     case 6: k_times_u(); return;
-    case 23:
-    case 63: missing("CALDV2");
+    case 23: refuse(); penalty_matrix(); return;
+    case 63:
+        refuse();
+        penalty_matrix();
+        k_times_u();
+        return;
     case 3: {
         refuse();
         int32_t idist = 0;

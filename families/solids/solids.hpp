@@ -27,6 +27,12 @@ struct VintParts {
 };
 VintParts vint_parts(FView<double> vint, int32_t ndim, int32_t nnel, int32_t npg, bool infinite);
 
+// --- Penalty tensor of module LIMI (codes 23 and 63), defined with the
+// module in modules/large_strain/limi_elements.cpp: the tensor C(i, a, j, b)
+// of 16 (2D) or 81 (3D) reals, one for every point (stride 0).
+void caldv1(int32_t &stride, FView<double> tensor);
+void caldv2(int32_t &stride, FView<double> tensor);
+
 // --- 2D (solids_2d.cpp) ---------------------------------------------------
 void defo1a(FView<int32_t> kn, FView<double> vcore, FView<double> eps, FView<double> vdle, FView<double> vn,
             FView<double> vdn, int32_t nnel, std::string_view type);

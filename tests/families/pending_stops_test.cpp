@@ -151,7 +151,6 @@ TEST_P(PendingOptions, StopNamingTheMissingRoutine) {
 const OptionCase kOptionCases[] = {
     // Passes of the non-linear modules.
     {"MBQ4", 1, 740, "CTMCCI"},
-    {"MBQ4", 1, 63, "CALDV1"},
     {"MBQ4", 1, 772, "CONT1XP"},
     {"MBQ4", 1, 545, "RIGMCCB"},
     // The constitutive pass of the toolbox and of reinforced soil.

@@ -1,0 +1,161 @@
+// Module LIMI: collapse load of a rigid-perfectly-plastic structure by a
+// power-law regularisation of the dissipation (index XP) solved with an
+// augmented Lagrangian (penalty RO): a global solve for the velocity field,
+// a local step per element, a multiplier update, and the gauge of the load.
+//
+// This header holds the module's records and work arrays and its element
+// level: the penalty tensor of the solid families (codes 23 and 63), the
+// strain rates of an element, element sizes, reactions, self weight, nodal
+// strain rates, the local minimisers and support functions of the criteria
+// (models 10 Mohr-Coulomb, 11 von Mises, 12 Tresca with a tension cut-off,
+// 25 Mohr-Coulomb with a cohesion growing with depth), the local step and
+// the gauge.
+//
+// Strain rates in 2D: xx, yy, xy (tensor shear), zz (0 in plane strain, the
+// hoop rate u_r/r in axisymmetry, where r is x); in 3D: xx, yy, zz, xy, yz,
+// xz with engineering shears.  Vectors in equation order hold NEQ values.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace voran {
+
+// Switches of module LIMI.
+struct Limi {
+    int32_t icom = 0;                // word 1: ICOM, 1 adds the incompressibility penalty (option COM)
+    int32_t nbrct = 0;               // word 2: NBRCT, the number of values of XP
+    std::array<int32_t, 33> words{}; // words 3-35: not set by the module
+    int32_t iord = 0;                // word 36: IORD of option PLI (not 0: the self weight of calpvv)
+    int32_t word37 = 0;              // word 37
+};
+inline Limi limi;
+
+// Penalty coefficients of the penalty tensor.
+struct Bidon {
+    double lambda = 0.0; // word 1: the incompressibility penalty of the 2D tensor (with ICOM 1)
+    double ro = 0.0;     // word 2: RO, the penalty of the augmented Lagrangian
+};
+inline Bidon bidon;
+
+namespace limi_m {
+
+// One element's work arrays: strain rates at the points (2 NDIM per point;
+// nodal results after calsgm), integration data, coordinates, equation
+// numbers, degree-of-freedom values, element vector and matrix.
+inline FArray<double> vcone, vint, vcore, vdle, vfe, vke;
+inline FArray<int32_t> kloce;
+inline FArray<double> detc;  // NELT + 1: element areas or volumes, their sum last
+inline FArray2<double> vreac; // NCLT x NCHAR: loads of each case on the prescribed degrees of freedom
+inline FArray2<double> vch;   // NEQ x NCHAR: the load vectors in equation order
+inline FArray<double> vchyd;  // NNT: the water head of every node (option PLI)
+inline FArray<int32_t> jord, jdej; // NGRPE: the load vector of the group's weight, buoyancy switch
+inline FArray<double> vdeje;  // NDIM per point: body forces of one element
+inline FArray<double> vtrav;  // NDLT: the loads of one load case
+inline FArray<double> vui, vpj; // NEQ: velocity field, load vector of the current test
+inline FArray<double> vcoel;  // cont word 1 per element: the module's element results
+inline FArray<int32_t> kinte2; // 2 per element: the second integration table
+inline FArray<double> art;    // 3 (2D) or 6 (3D) per point: the multipliers
+inline FArray<double> f;      // 3 (2D) or 6 (3D) per element: the local variable q
+
+} // namespace limi_m
+
+// ---------------------------------------------------------------------------
+// Element operations.
+
+// The penalty tensor C(i, a, j, b) at a + n (b - 1) + n^2 (j - 1) +
+// n^3 (i - 1), C = mu (d_ij d_ab + d_ib d_ja) + lambda d_ia d_jb with
+// mu = RO / 2; lambda = bidon word 1 with ICOM 1 in 2D, 0 otherwise.  The
+// stride 0 means one tensor for every point.  (Declared for the families in
+// families/solids/solids.hpp.)
+void caldv1(int32_t &stride, FView<double> tensor);
+void caldv2(int32_t &stride, FView<double> tensor);
+
+// The strain rates of element e for the velocity field (equation order) at
+// the points of the integration table kinte (its data on `unit`), in the
+// layout above, through the family at option code `icod` (711) in 2D; with
+// INAT 2 the shear is halved to the tensor component.  Also the element's
+// integration data, coordinates, localisation and values; det the Jacobian
+// determinant at the first point; npi the number of points.
+void dfpint(int32_t e, int32_t unit, FView<int32_t> kinte, FView<double> velocity, FView<double> vint,
+            FView<double> vcore, FView<int32_t> kloce, FView<double> vfe, FView<double> vdle, FView<double> vcone,
+            double &det, int32_t &npi, int32_t icod);
+// detc(e) = the sum of the weights of e times its Jacobian determinant at
+// the first point; detc(NELT + 1) their sum.
+void clsurf(int32_t unit, FView<int32_t> kinte, FView<int32_t> kloce, FView<double> vcore, FView<double> vint,
+            FView<double> detc);
+// Column i of vreac (leading dimension ld): the loads of case i on the
+// prescribed degrees of freedom, at row -kneq.
+void clreac(FView<double> vtrav, FView<double> vreac, int32_t ld);
+// The self weight of every group (unit weight: real word 1), reduced by
+// GAMW below the water table when jdej is not 0, added to load vector 1 or 2
+// as jord says.
+void calpvv(FView<int32_t> kinte, int32_t unit, FView<int32_t> kloce, FView<double> vcore, FView<double> vint,
+            FView<double> load1, FView<double> load2, FView<double> vfe, FView<double> vdeje, FView<double> vchyd,
+            FView<int32_t> jord, FView<int32_t> jdej, double gamw);
+// The resultant per global direction of the reactions K u - F of the
+// velocity field u on the prescribed degrees of freedom (the penalty matrix
+// of code 63); accumulator: NCLT reals.
+void eqlimi(FView<int32_t> kinte, int32_t unit, FView<double> velocity, FView<double> loads, FView<double> vcore,
+            FView<int32_t> kloce, FView<double> vke, FView<double> vfe, FView<double> vint, FView<double> vdle,
+            FView<double> accumulator, double &rx, double &ry, double &rz);
+// The nodal strain rates (tensor shears) of the velocity field, element by
+// element into vcoel (cont word 1 per element).  The groups' model numbers
+// read as 1 during the recovery and are given back at the end.
+void calsgm(FView<int32_t> kinte, FView<double> velocity, int32_t unit, FView<double> vcore, FView<int32_t> kloce,
+            FView<double> vdle, FView<double> vint, FView<double> vcone, FView<double> vcoel);
+
+// ---------------------------------------------------------------------------
+// Criteria.  Result record: 6 reals, words 1-3 the best q, words 4-6 the
+// candidate.  sig: the principal values (larger first).  vprop: the group's
+// real properties (k = word 4, t = word 5).  Angles in degrees.
+
+void font2(FView<double> res, FView<double> sig, double k, double p, double r, double &value, double &best);
+void font2t(FView<double> res, FView<double> sig, double c, double t, double p, double r, double &value,
+            double &best);
+void font3(FView<double> res, FView<double> sig, double k, double p, double r, double &value, double &best);
+void projdr(FView<double> res, double x1, double x2, double x3, double n1, double n2, double n3);
+void projpl(FView<double> res, double x1, double x2, double x3);
+void projp1(FView<double> res, double n1, double n2, double n3, double x1, double x2, double x3);
+
+void tresdp(FView<double> sig, FView<double> res, FView<double> vprop, double r, double p);
+void vmisdp(FView<double> sig, FView<double> res, FView<double> vprop, double r, double p);
+void tr2dtt(FView<double> sig, FView<double> res, FView<double> vprop, double r, double p);
+void trescp(FView<double> sig, FView<double> res, FView<double> vprop, double r, double p);
+void vmiscp(FView<double> sig, FView<double> res, FView<double> vprop, double r, double p);
+void coulo1(FView<double> sig, FView<double> res, double c, double phi, double r, double p);
+void coulo3(FView<double> sig, FView<double> res, double c, double phi, double r, double p);
+void tresc3(FView<double> sig, FView<double> res, FView<double> vprop, double r, double p);
+
+// Support functions of a strain-rate tensor (3 x 3 by columns).  aptrt
+// writes pi only when `active` is 1.
+void apclb(FView<double> d, double c, double phi, double &pi);
+void aptrt(FView<double> d, FView<double> vprop, double &pi, int32_t active);
+void apmis(FView<double> d, FView<double> vprop, double &pi);
+
+// ---------------------------------------------------------------------------
+// Local step and gauge.
+
+// Refuses (status 1001) a group whose criterion and problem kind have no
+// local minimiser (in 2D: model 12 with INAT other than 1, model 10 with
+// w5 <= 0 and INAT 2, model 11 with INAT 2; in 3D models 11 and 12; any
+// model but 10, 11, 12 and 25), and a Mohr-Coulomb friction angle whose
+// tangent is 0 or infinite (model 10 with w5 >= 90, model 25 with w8
+// outside (0, 90)).  Every group that holds an element is checked.
+void chklimi();
+// True when group g passes chklimi.
+bool limi_group_admissible(int32_t g);
+
+// The local step: q of every element into f from the trial stress of the
+// velocity field and the multipliers art.
+void dirvip(FView<double> velocity, int32_t unit, FView<int32_t> kinte, double ro, FView<double> art,
+            FView<double> detc, double xp, FView<double> f);
+// The gauge: HP, the regularised dissipation less the power of the loads
+// vpj; GP, the load estimate; pimax, the largest point dissipation; and the
+// line of the iteration table.
+void jaucom(FView<double> velocity, int32_t unit, FView<int32_t> kinte, FView<double> detc, FView<double> vpj,
+            int32_t neq, int32_t iter, double xp, double &hp, double &pimax, double &gp);
+
+} // namespace voran

@@ -1,0 +1,159 @@
+// Local minimisers and support functions of the LIMI criteria against
+// closed-form minimisers of Phi(q) = pi(q)^p / p + (r/2)|q|^2 - sigma . q
+// and hand-computed dissipations.
+#include "modules/large_strain/limi.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace voran {
+namespace {
+
+const double kH30 = std::sqrt(3.0); // c cot(30 degrees) for c = 1
+
+struct Record {
+    double v[6] = {9, 9, 9, 9, 9, 9}; // filled, so that q = 0 must be written
+    FView<double> view() { return FView<double>(v, 6); }
+};
+
+FArray<double> strengths(double k, double t = 0.0) {
+    FArray<double> w(8);
+    w.fill(0.0);
+    w(4) = k;
+    w(5) = t;
+    return w;
+}
+
+using Minimiser = std::function<void(FView<double>, FView<double>)>;
+
+Minimiser by_group(void (*m)(FView<double>, FView<double>, FView<double>, double, double), double k, double t,
+                   double r, double p) {
+    return [=](FView<double> s, FView<double> q) {
+        FArray<double> w = strengths(k, t);
+        m(s, q, w.view(), r, p);
+    };
+}
+
+Minimiser by_angle(void (*m)(FView<double>, FView<double>, double, double, double, double), double c, double phi,
+                   double r, double p) {
+    return [=](FView<double> s, FView<double> q) { m(s, q, c, phi, r, p); };
+}
+
+struct Case {
+    std::string name;
+    Minimiser run;
+    std::vector<double> sigma, q;
+    double tol;
+};
+
+TEST(LimiMinimisers, ClosedFormsAndEdgeCases) {
+    const auto tresdp_ = by_group(tresdp, 1, 0, 1, 1), vmisdp_ = by_group(vmisdp, 1, 0, 1, 1);
+    const auto coulo1_ = by_angle(coulo1, 1, 30, 1, 1), coulo3_ = by_angle(coulo3, 1, 30, 1, 1);
+    const auto tresc3_ = by_group(tresc3, 1, 0, 1, 1);
+    const std::vector<double> tiny2{1e-13, -1e-13}, tiny3{1e-13, -1e-13, 1e-13};
+    const Case cases[] = {
+        // q = (a, -a), a = (sigma1 - sigma2 - 2k) / 2r.
+        {"tresdp (3, -1)", tresdp_, {3, -1}, {1, -1}, 1e-12},
+        {"vmisdp (3, -1)", vmisdp_, {3, -1}, {1, -1}, 1e-12},
+        {"tresdp below the strength", tresdp_, {1.5, 0}, {0, 0}, 0},
+        {"vmisdp below the strength", vmisdp_, {1.5, 0}, {0, 0}, 0},
+        // r q + m (2 q1 + q2, q1 + 2 q2) = sigma with m = 2 for p = 2, k = 1.
+        {"vmiscp p = 2", by_group(vmiscp, 1, 0, 1, 2), {3, -1}, {17.0 / 21, -11.0 / 21}, 1e-10},
+        {"trescp p = 2", by_group(trescp, 1, 0, 1, 2), {3, -1}, {17.0 / 21, -11.0 / 21}, 1e-7},
+        // Projection of (2 - H, -3 - H) on the edge q2 = -q1 / 3.
+        {"coulo1 on an edge", coulo1_, {2, -3}, {1.6607695, -0.5535898}, 1e-7},
+        {"coulo1 inside the cone, larger first", coulo1_, {4, 5}, {5 - kH30, 4 - kH30}, 1e-12},
+        {"coulo1 apex", coulo1_, {kH30 - 1, kH30 - 1}, {0, 0}, 0},
+        {"coulo3 inside the cone", coulo3_, {5, 4, 3}, {5 - kH30, 4 - kH30, 3 - kH30}, 1e-12},
+        {"coulo3 accepted at the origin", coulo3_, {kH30 - 1, kH30 - 2, kH30 - 3}, {0, 0, 0}, 1e-15},
+        // sigma - k (1, -1, -1) projected on tr q = 0.
+        {"tresc3 (3, 0, -1)", tresc3_, {3, 0, -1}, {1, 0, -1}, 1e-12},
+        {"tresc3 pure pressure", tresc3_, {-2, -2, -2}, {0, 0, 0}, 0},
+        // Tension cut-off c = t = 1: q = (sigma1 - t, 0).
+        {"tr2dtt (3, -1)", by_group(tr2dtt, 1, 1, 1, 1), {3, -1}, {2, 0}, 1e-12},
+        // The zero-stress rule of every minimiser.
+        {"zero stress tresdp", tresdp_, tiny2, {0, 0, 0}, 0},
+        {"zero stress vmisdp", vmisdp_, tiny2, {0, 0, 0}, 0},
+        {"zero stress tr2dtt", by_group(tr2dtt, 1, 1, 1, 1), tiny2, {0, 0, 0}, 0},
+        {"zero stress trescp", by_group(trescp, 1, 0, 1, 2), tiny2, {0, 0, 0}, 0},
+        {"zero stress vmiscp", by_group(vmiscp, 1, 0, 1, 2), tiny2, {0, 0, 0}, 0},
+        {"zero stress coulo1", coulo1_, tiny2, {0, 0, 0}, 0},
+        {"zero stress coulo3", coulo3_, tiny3, {0, 0, 0}, 0},
+        {"zero stress tresc3", tresc3_, tiny3, {0, 0, 0}, 0},
+    };
+    for (const Case &c : cases) {
+        Record r;
+        std::vector<double> s = c.sigma;
+        c.run(FView<double>(s.data(), int64_t(s.size())), r.view());
+        for (std::size_t i = 0; i < c.q.size(); ++i)
+            EXPECT_NEAR(r.v[i], c.q[i], c.tol * std::max(1.0, std::fabs(c.q[i]))) << c.name << " q" << i + 1;
+    }
+}
+
+// The two scalar Newton iterations stop at their step limits: from
+// sigma = (1e4, 0) with p = 4 the iteration on m never meets either
+// tolerance, and each routine returns q of its last iterate, the 30th for
+// trescp and the 50th for vmiscp (the sequence written out here).
+TEST(LimiMinimisers, NewtonStepLimits) {
+    const double k = 1, r = 1, p = 4, s1 = 1e4, s2 = 0;
+    const double a = std::pow(2 * k, p), s = p / 2 - 1, c = 0.5 * a * std::pow(0.25, s);
+    const double d = s1 - s2, sum = s1 + s2, g = (6 * d * d + 6 * sum * sum) * r, h = 9 * d * d + 3 * sum * sum;
+    const double l = r * r * (h - 8 * d * d);
+    std::vector<double> m{a};
+    for (int32_t i = 1; i <= 51; ++i) {
+        const double x = m.back(), b = g * x + h * x * x + l, e = 3 * x * x + 4 * r * x + r * r;
+        const double res = c * std::pow(b, s) - std::pow(e, p - 2) * x;
+        ASSERT_GE(std::fabs(res), 1e-7) << "step " << i;
+        const double dd = (2 * h * x + g) * s * c * std::pow(b, s - 1) - std::pow(e, p - 2) -
+                          (6 * x + 4 * r) * (p - 2) * x * std::pow(e, p - 3);
+        m.push_back(x - res / dd);
+    }
+    const auto q1 = [&](double x) { return ((d + sum) * r + (sum + 3 * d) * x) / (2 * (r + x) * (3 * x + r)); };
+    std::vector<double> sigma{s1, s2};
+    Record t, v;
+    FArray<double> w = strengths(k);
+    trescp(FView<double>(sigma.data(), 2), t.view(), w.view(), r, p);
+    vmiscp(FView<double>(sigma.data(), 2), v.view(), w.view(), r, p);
+    EXPECT_NEAR(t.v[0], q1(m[30]), 1e-9 * std::fabs(q1(m[30])));
+    EXPECT_NEAR(v.v[0], q1(m[50]), 1e-9 * std::fabs(q1(m[50])));
+    EXPECT_GT(std::fabs(q1(m[30]) - q1(m[31])), 1e-3 * std::fabs(q1(m[30])));
+    EXPECT_GT(std::fabs(q1(m[50]) - q1(m[51])), 1e-3 * std::fabs(q1(m[50])));
+}
+
+TEST(LimiSupportFunctions, HandValues) {
+    const auto tensor = [](double d1, double d2, double d3) {
+        FArray<double> t(9);
+        t.fill(0.0);
+        t(1) = d1;
+        t(5) = d2;
+        t(9) = d3;
+        return t;
+    };
+    double pi = -1;
+    FArray<double> d = tensor(0.5, -2, 1);
+    apclb(d.view(), 3, 0, pi);
+    EXPECT_NEAR(pi, 3 * 3.5, 1e-12);
+    FArray<double> v = tensor(0.2, 0.2, 0.2);
+    apclb(v.view(), 3, 30, pi);
+    EXPECT_NEAR(pi, 3 * kH30 * 0.6, 1e-12);
+    // Outside the cone: ((T + S)/2)(2 c cos phi - 250 (1 - sin phi))/(1 + sin phi) + 125 (S - T).
+    FArray<double> o = tensor(1, -2, 0);
+    apclb(o.view(), 1, 30, pi);
+    EXPECT_NEAR(pi, 1.0 * (std::sqrt(3.0) - 125) / 1.5 + 125 * 4, 1e-10);
+    FArray<double> s = tensor(1, -1, 0), w = strengths(1.5, 0.25);
+    apmis(s.view(), w.view(), pi);
+    EXPECT_NEAR(pi, 2 * 1.5, 1e-12);
+    FArray<double> t = tensor(2, -1, 0.5);
+    aptrt(t.view(), w.view(), pi, 1);
+    EXPECT_NEAR(pi, 1.5 * (3.5 - 1.5) + 0.25 * 1.5, 1e-12);
+    pi = 7;
+    aptrt(t.view(), w.view(), pi, 0);
+    EXPECT_EQ(pi, 7);
+}
+
+} // namespace
+} // namespace voran
