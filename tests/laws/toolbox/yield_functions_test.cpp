@@ -4,13 +4,15 @@
 // formulas; known values (Mohr-Coulomb on the hydrostatic axis, the rounded
 // criterion against Mohr-Coulomb on the meridians, isotropic Hill as von
 // Mises, the Hill strengths, S-Clay1 without anisotropy as Cam-Clay, ...);
-// the singular points; the three-mechanism passes and the code stops.
+// the singular points; the three-mechanism passes, the plane routines of
+// the corner returns and the stops.
 #include "laws/toolbox/yield_functions.hpp"
 #include "records/model.hpp"
 #include "tests/model/model_fixture.hpp"
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -601,7 +603,7 @@ TEST_F(YieldFunctionStops, PassesOverTheMechanismsAndUnknownCodes) {
     derdev(dq2, strain, dv, sig, vm.view(), e.view(), v.view(), f, df, 0, 0, 0, 4);
     EXPECT_NEAR(dq2, dq, 1e-13);
     // Codes with no function stop with 1101 and the code.
-    for (const int32_t code : {20, 21, 42, 45, 50, 53, -1}) {
+    for (const int32_t code : {20, 21, 42, 43, 44, 45, 46, 47, 48, 49, 50, 53, -1}) {
         Block b(code, {1, 2, 3, 4, 5});
         EXPECT_EQ(exit_status_of([&] { fns000(sig, b.view(), e.view(), v.view(), f, df, 0, 0, 0, 4, 1); }), 1)
             << code;
@@ -642,6 +644,202 @@ TEST_F(YieldFunctionStops, GeometryAndDataStops) {
             << t.text;
         EXPECT_NE((screen() + errors()).find(t.text), std::string::npos) << t.text;
     }
+}
+
+// The plane routines of the corner returns: the three planes' values against
+// the Mohr-Coulomb form, their gradients against finite differences of
+// those values, and the hardening-soil planes.
+TEST(PlaneRoutines, ThreePlanesOfThePrincipalCriteriaAndTheHardeningSoil) {
+    const double c = 10, phi = 30 * kDeg, sp = std::sin(phi), cp = std::cos(phi);
+    Block b(4, {10, 30});
+    State v;
+    double p1 = 0, p2 = 0, p3 = 0, p4 = 0;
+    parmcd(b.view(), v.view(), p1, p2, p3, p4, 0, 0, 0, 4);
+    EXPECT_EQ(p1, c);
+    EXPECT_NEAR(p2, phi, 1e-16);
+    const Tensor sig = turned(-30, -70, -120, true);
+    auto plane = [&](double g, double p) { return g - p + (g + p) * sp - 2 * c * cp; };
+    double f13 = 0, f23 = 1, f12 = 1;
+    crtmcd(p1, p2, p3, p4, sig, f13, f23, f12, 4, 0);
+    EXPECT_NEAR(f13, plane(-30, -120), 1e-10);
+    EXPECT_EQ(f23, 0.0);
+    EXPECT_EQ(f12, 0.0);
+    crtmcd(p1, p2, p3, p4, sig, f13, f23, f12, 4, 1);
+    EXPECT_NEAR(f23, plane(-70, -120), 1e-10);
+    EXPECT_NEAR(f12, plane(-30, -70), 1e-10);
+    Tensor d13, d23, d12;
+    dermcd(p1, p2, p3, p4, sig, d13, d23, d12, 4);
+    const Tensor *d[3] = {&d13, &d23, &d12};
+    for (int which = 0; which < 3; ++which) {
+        Tensor fd;
+        const double h = 1e-3;
+        for (int i = 1; i <= 3; ++i)
+            for (int j = i; j <= 3; ++j) {
+                Tensor a = sig, m = sig;
+                a(i, j) += h;
+                m(i, j) -= h;
+                if (i != j) {
+                    a(j, i) += h;
+                    m(j, i) -= h;
+                }
+                double fa[3], fm[3];
+                crtmcd(p1, p2, p3, p4, a, fa[0], fa[1], fa[2], 4, 1);
+                crtmcd(p1, p2, p3, p4, m, fm[0], fm[1], fm[2], 4, 1);
+                fd(i, j) = fd(j, i) = (fa[which] - fm[which]) / (i == j ? 2 * h : 4 * h);
+            }
+        expect_close(*d[which], fd, 1e-6, "plane " + std::to_string(which));
+    }
+    // Hardening soil: a hydrostatic stress gives F = 0 on every plane; the
+    // hyperbola on the three planes; the dilatancy rule under a low
+    // mobilised friction is (1/2, -1/2); mode 3 the unit tensor.
+    const double rf = 0.9, e50 = 2e4, eur = 6e4, gp = 0.001, u = (2 - rf) / e50 - 2 / eur;
+    double g13 = 1, g23 = 1, g12 = 1;
+    crths1(200, phi, 5 * kDeg, 0.5, 100, rf, eur, e50, gp, e50, eur, diag(-50, -50, -50), g13, g23, g12);
+    EXPECT_EQ(g13, 0.0);
+    EXPECT_EQ(g23, 0.0);
+    EXPECT_EQ(g12, 0.0);
+    crths1(200, phi, 5 * kDeg, 0.5, 100, rf, eur, e50, gp, e50, eur, sig, g13, g23, g12);
+    const double qa = 2 * (200 * cp + 30 * sp) / (rf * (1 - sp));
+    auto hyperbola = [&](double dd) { return std::max(2 * dd * dd / eur + qa * dd * u - (qa - dd) * gp, 0.0); };
+    EXPECT_NEAR(g13, hyperbola(90), 1e-10);
+    EXPECT_NEAR(g23, hyperbola(50), 1e-10);
+    EXPECT_NEAR(g12, hyperbola(40), 1e-10);
+    Tensor h13, h23, h12;
+    derhs1(200, phi, 5 * kDeg, 0.5, 100, rf, eur, e50, gp, e50, eur, sig, h13, h23, h12, 2);
+    std::array<double, 3> spv{};
+    Tensor ds1, ds2, ds3;
+    dersig(sig, spv, ds1, ds2, ds3, 1);
+    Tensor expected;
+    for (int k = 1; k <= 9; ++k) expected(k) = (ds2(k) - ds3(k)) / 2;
+    expect_close(h23, expected, 1e-14, "no dilatancy");
+    derhs1(200, phi, 5 * kDeg, 0.5, 100, rf, eur, e50, gp, e50, eur, sig, h13, h23, h12, 3);
+    expect_close(h12, unit(), 0, "mode 3");
+}
+
+TEST(FamilyFunctions, EdgeCases) {
+    double f = 0, pout = 0, qout = 0;
+    Tensor df;
+    // Hoek-Brown on the hydrostatic axis: -(S - M s/SU).
+    {
+        Block b(14, {50, 1, 10, 0.5}), e;
+        State v;
+        EXPECT_NEAR(value(diag(-20, -20, -20), b, e, v, {}, 4), -(1 + 10 * 20.0 / 50), 1e-12);
+    }
+    // Code 32: no dilatancy below 0.75 sin phi; psi <= 0 gives sin psi.
+    {
+        Block low(32, {100, 30, 10}), neg(32, {10, 30, -5}), e;
+        State v;
+        const Tensor sig = turned(-30, -70, -120, true);
+        EXPECT_NEAR(value(sig, low, e, v, {}, 4), 90.0, 1e-10);
+        EXPECT_NEAR(value(sig, neg, e, v, {}, 4), 90 - 150 * std::sin(-5 * kDeg), 1e-10);
+    }
+    // Cam-Clay at p = pc/2 on the axis: the top of the ellipse, DF = 0.
+    potccm(1.2, 100, diag(-50, -50, -50), df, f, pout, qout, 1);
+    expect_close(df, Tensor{}, 0, "Cam-Clay apex");
+    EXPECT_EQ(pout, 50.0);
+    // The egg with alpha = 1 and no deltaP is Cam-Clay on both sides.
+    for (const double p : {20.0, 80.0}) {
+        const Tensor sig = turned(-p + 10, -p, -p - 10, true);
+        double fe = 0, fc = 0;
+        Tensor de, dc;
+        potecc(1.2, 100, 0, 1, sig, de, fe, pout, qout, 1);
+        potccm(1.2, 100, sig, dc, fc, pout, qout, 1);
+        EXPECT_NEAR(fe, fc, 1e-9);
+        expect_close(de, dc, 1e-14, "egg");
+    }
+    // HiSS beyond 3R in tension: J2/pa^2.
+    pothis(0.01, 0.1, 0.5, 2.5, 5, 100, 24, turned(30, 20, 10, true), df, f, 0);
+    EXPECT_NEAR(f, 100.0 / 10000, 1e-14);
+    // Modified HiSS with P below 1e-8: F = J2, volumetric term -1.
+    {
+        const Tensor sig = turned(15, 5, -5, true);
+        pothi2(0.05, 2, 300, 5, 0.5, 30, sig, df, f, 1);
+        EXPECT_NEAR(f, 100.0, 1e-10);
+        Tensor s;
+        deviat(s, sig);
+        for (int i = 1; i <= 3; ++i) s(i, i) -= 1;
+        expect_close(df, s, 1e-12, "modified HiSS in tension");
+    }
+    // H2 with R0 = 0: a slope of order 1e-8.
+    {
+        const Tensor sig = turned(-30, -70, -120, true);
+        Tensor alpha = unit();
+        poth2(0, 0, 30 * kDeg, alpha, sig, df, f, 0);
+        Tensor s;
+        deviat(s, sig);
+        double j2 = 0;
+        for (int k = 1; k <= 9; ++k) j2 += s(k) * s(k) / 2;
+        EXPECT_NEAR(f, std::sqrt(3 * j2), 1e-5);
+    }
+    // H1 criterion under hardening 1 recomputes its slope from ECR(3) at
+    // every call; under hardening 3 it keeps VARH(2).
+    {
+        const Tensor sig = turned(-40, -40, -120, true);
+        Block b(41, {10, 1, 0.5}), e1(1, {1, 30}), e3(3, {1, 2});
+        State v({0, 1.3, 30});
+        const double m = 6 * 0.5 / (3 - 0.5);
+        EXPECT_NEAR(value(sig, b, e1, v, {}, 4), 80 - m * (200.0 / 3 + 10), 1e-9);
+        EXPECT_NEAR(value(sig, b, e3, v, {}, 4), 80 - 1.3 * (200.0 / 3 + 10), 1e-9);
+    }
+    // Curved chevrons at r = R use the angle a; a purely normal traction
+    // leaves only tan phi n n.
+    {
+        Block b(13, {5, 30, 25, 5, 2}), e;
+        State v;
+        const double g = (25 + 90) * kDeg;
+        const double n[3] = {std::cos(g), std::sin(g), 0};
+        Tensor sig;
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j) sig(i, j) = -20 * n[i - 1] * n[j - 1];
+        df = gradient(sig, b, e, v, {2, 0, 0}, 2, f);
+        EXPECT_NEAR(f, -20 * std::tan(30 * kDeg) - 5, 1e-12);
+        Tensor nn;
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j) nn(i, j) = std::tan(30 * kDeg) * n[i - 1] * n[j - 1];
+        expect_close(df, nn, 1e-12, "normal traction");
+    }
+    // Menetrey-Willam on the hydrostatic axis: tan phi I1/3 - C.
+    potmw(10, 30 * kDeg, diag(-20, -20, -20), df, f, 1);
+    EXPECT_NEAR(f, std::tan(30 * kDeg) * -20 - 10, 1e-12);
+    // Bigoni-Piccolroaz with n = 2.5: Pc = 2.5 Fc and the power 2.
+    {
+        const double c = 10, phi = 30 * kDeg, sp = 0.5;
+        const double fc = 2 * c * std::cos(phi) / (1 - sp), r = 3, beta = std::atan(std::sqrt(3.0) / 7);
+        const double cb = std::cos(beta), cb3 = std::cos(beta - std::acos(-1.0) / 3);
+        const double k = fc * (cb + cb3) / (3 * (r * cb3 - cb)), m = 3 * (r * cb3 - cb) / (std::sqrt(2.0) * 4);
+        const double pc = 2.5 * fc, rb = (k + 30) / (pc + k);
+        potbp(c, phi, 0.9, 2.5, diag(-30, -30, -30), df, f, 0);
+        EXPECT_NEAR(f, -m * pc * std::sqrt(2 * rb * (rb - rb * rb)), 1e-10);
+    }
+}
+
+TEST_F(YieldFunctionStops, PlaneRoutineStops) {
+    const Tensor sig = turned(-30, -70, -120, true);
+    std::array<double, 3> sp{};
+    Tensor d1, d2, d3, df;
+    dersig(sig, sp, d1, d2, d3, 1);
+    double f = 0, p1 = 0, p2 = 0, p3 = 0, p4 = 0;
+    Block b(5, {1, 2});
+    State v;
+    const struct {
+        std::function<void()> run;
+        const char *text;
+    } cases[] = {
+        {[&] { parmcd(b.view(), v.view(), p1, p2, p3, p4, 0, 0, 0, 5); }, "ERREUR 1 - ROUTINE PARMCD"},
+        {[&] { potmcd(1, 3, 1, 2, 3, 4, 0, df, sp, d1, d2, d3, f, 6, 1); }, "erreur dans POTMCD"},
+        {[&] { potmcd(1, 3, 50, 1, 10, 0.2, 0, df, sp, d1, d2, d3, f, 14, 0); }, "VALEUR DE ALPHA TROP PETITE"},
+        {[&] { poths1(2, 2, 1, 0.5, 0.1, 0.5, 0, 0.9, 6e4, 2e4, 0, 2e4, 6e4, sig, df, sp, d1, d2, d3, f, 0); },
+         "ERREUR IG=IP POTHS1"},
+        {[&] { poths1(2, 1, 1, 0.5, 0.1, 0.5, 0, 0.9, 6e4, 2e4, 0, 2e4, 6e4, sig, df, sp, d1, d2, d3, f, 0); },
+         "ERREUR IG=2/IP=1 POTHS1"},
+        {[&] { poths1(3, 1, 1, 0.5, 0.1, 0.5, 0, 0.9, 6e4, 2e4, 0, 2e4, 6e4, sig, df, sp, d1, d2, d3, f, 0); },
+         "ERREUR IG=3 POTHS1"},
+    };
+    for (const auto &t : cases) {
+        EXPECT_EQ(exit_status_of(t.run), 1) << t.text;
+        EXPECT_NE((screen() + errors()).find(t.text), std::string::npos) << t.text;
+    }
+    EXPECT_NE(screen().find("pb icrit="), std::string::npos);
 }
 
 } // namespace
