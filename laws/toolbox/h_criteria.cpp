@@ -206,8 +206,8 @@ void potdpsh12(double pc, double m, double r, const Tensor &sig, Tensor &df, dou
     friction_line(v, m * r, pc, df, f, mode);
 }
 
-void poth1(double pc, double &r, double /*spare*/, double angle, const Tensor &sig, Tensor &df, double &f,
-           double &pout, double &qout, int32_t mode) {
+void poth1(double pc, double &r, double /*spare*/, double angle, const Tensor &sig, Tensor &df, double &f, double &pout,
+           double &qout, int32_t mode) {
     const PQ v = pq_of(sig);
     pout = v.p;
     qout = v.q;

@@ -162,8 +162,8 @@ void potecc(double m, double pc, double dp, double alpha, const Tensor &sig, Ten
     df = combined(3.0, s, -2.0 * m * m * (p - pcs) / 3.0);
 }
 
-void pothis(double alpha, double gamma, double beta, double n, double r, double pa, int32_t /*code*/,
-            const Tensor &sig, Tensor &df, double &f, int32_t mode) {
+void pothis(double alpha, double gamma, double beta, double n, double r, double pa, int32_t /*code*/, const Tensor &sig,
+            Tensor &df, double &f, int32_t mode) {
     Tensor s;
     deviat(s, sig);
     double j2 = 0.0, j3 = 0.0;
@@ -192,8 +192,8 @@ void pothis(double alpha, double gamma, double beta, double n, double r, double 
     for (int32_t i = 1; i <= 3; ++i) df(i, i) += w * 2.0 / 3.0 * j2 - u;
 }
 
-void pothi2(double gamma, double m, double pc, double r, double beta, int32_t /*code*/, const Tensor &sig,
-            Tensor &df, double &f, int32_t mode) {
+void pothi2(double gamma, double m, double pc, double r, double beta, int32_t /*code*/, const Tensor &sig, Tensor &df,
+            double &f, int32_t mode) {
     Tensor s;
     deviat(s, sig);
     double j2 = 0.0, j3 = 0.0;

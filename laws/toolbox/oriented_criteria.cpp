@@ -32,7 +32,8 @@ void potco(double c, double phi, double nx, double ny, double nz, const Tensor &
     // Traction t = sig n, normal stress n.t, shear tau = t - sigma_n n.
     std::array<double, 3> t{}, tau{}, m{};
     for (int32_t i = 1; i <= 3; ++i)
-        for (int32_t j = 1; j <= 3; ++j) t[static_cast<std::size_t>(i - 1)] += sig(i, j) * n[static_cast<std::size_t>(j - 1)];
+        for (int32_t j = 1; j <= 3; ++j)
+            t[static_cast<std::size_t>(i - 1)] += sig(i, j) * n[static_cast<std::size_t>(j - 1)];
     const double sn = t[0] * n[0] + t[1] * n[1] + t[2] * n[2];
     for (std::size_t i = 0; i < 3; ++i) tau[i] = t[i] - sn * n[i];
     const double tl = std::sqrt(tau[0] * tau[0] + tau[1] * tau[1] + tau[2] * tau[2]);

@@ -60,8 +60,8 @@ double mobilised_dilatancy(double c, double phi, double psi, double s1, double s
 
 } // namespace
 
-void parmcd(FView<double> crt, FView<double> varh, double &p1, double &p2, double &p3, double &p4, double x,
-            double y, double z, int32_t code) {
+void parmcd(FView<double> crt, FView<double> varh, double &p1, double &p2, double &p3, double &p4, double x, double y,
+            double z, int32_t code) {
     p1 = p2 = p3 = p4 = 0.0;
     switch (code) {
     case 1: p1 = crt(2); break;
@@ -128,7 +128,11 @@ void potmcd(int32_t g, int32_t p, double p1, double p2, double p3, double p4, do
     const double sg = sp[static_cast<std::size_t>(g - 1)], spp = sp[static_cast<std::size_t>(p - 1)];
     double cg = 0.0, cp = 0.0;
     switch (code) {
-    case 1: case 3: case 4: case 15: case 33: {
+    case 1:
+    case 3:
+    case 4:
+    case 15:
+    case 33: {
         // F = sg - sp + (sg + sp) sin phi - 2 C cos phi.
         const double s = std::sin(p2);
         f = sg - spp + (sg + spp) * s - 2.0 * p1 * std::cos(p2);
@@ -159,7 +163,8 @@ void potmcd(int32_t g, int32_t p, double p1, double p2, double p3, double p4, do
         cp = -(1.0 - s);
         break;
     }
-    case 51: case 52: {
+    case 51:
+    case 52: {
         // F = Ko sg' - Apex - sp - c (1 - exp(a sg'/c)), sg' = min(sg, 0).
         const double ko = p1, c = p2, a = p3, apex = p4;
         const double s1 = std::min(sg, 0.0);
@@ -169,9 +174,7 @@ void potmcd(int32_t g, int32_t p, double p1, double p2, double p3, double p4, do
         cp = -1.0;
         break;
     }
-    default:
-        lwrite(6, std::string("pb icrit="), code);
-        stop_with_text("erreur dans POTMCD");
+    default: lwrite(6, std::string("pb icrit="), code); stop_with_text("erreur dans POTMCD");
     }
     if (mode != 0) combine(df, cg, cp, g, p, ds1, ds2, ds3);
 }
@@ -204,9 +207,9 @@ void dermcd(double p1, double p2, double p3, double p4, const Tensor &sig, Tenso
 // Hardening-soil friction mechanism (code 31).
 
 void poths1(int32_t g, int32_t p, double c, double phi, double psi, double /*m*/, double /*spare*/, double rf,
-            double /*eur_ref*/, double /*e50_ref*/, double v1, double v2, double v3, const Tensor & /*sig*/,
-            Tensor &df, const std::array<double, 3> &sp, const Tensor &ds1, const Tensor &ds2, const Tensor &ds3,
-            double &f, int32_t mode) {
+            double /*eur_ref*/, double /*e50_ref*/, double v1, double v2, double v3, const Tensor & /*sig*/, Tensor &df,
+            const std::array<double, 3> &sp, const Tensor &ds1, const Tensor &ds2, const Tensor &ds3, double &f,
+            int32_t mode) {
     if (g == p) stop_with_text("ERREUR IG=IP POTHS1");
     if (g == 2 && p == 1) stop_with_text("ERREUR IG=2/IP=1 POTHS1");
     if (g == 3) stop_with_text("ERREUR IG=3 POTHS1");

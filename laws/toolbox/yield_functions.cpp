@@ -123,9 +123,15 @@ void fns000(const Tensor &sig, FView<double> crt, FView<double> ecr, FView<doubl
     const double h1deg = std::atan(1.0) / 45.0;
     double pout = 0.0, qout = 0.0;
     switch (code) {
-    case 1: case 3: case 4: case 14: case 15: case 32: case 33: case 51: case 52:
-        principal(sig, crt, varh, f, df, x, y, z, code, mode);
-        break;
+    case 1:
+    case 3:
+    case 4:
+    case 14:
+    case 15:
+    case 32:
+    case 33:
+    case 51:
+    case 52: principal(sig, crt, varh, f, df, x, y, z, code, mode); break;
     case 2: {
         double k = crt(2);
         if (iecr == 1) k = varh(1);
@@ -152,7 +158,9 @@ void fns000(const Tensor &sig, FView<double> crt, FView<double> ecr, FView<doubl
     case 8: potvr1(crt(2), crt(3), crt(4), varh(1), sig, df, f, mode); break;
     case 9: potvr2(varh(1), sig, df, f, mode); break;
     case 10: potvr3(crt(2), sig, df, f, mode); break;
-    case 11: case 12: case 13: {
+    case 11:
+    case 12:
+    case 13: {
         double nx = 0.0, ny = 0.0, nz = 0.0;
         oriented_normal(crt, x, y, z, inat, code, nx, ny, nz);
         potco(crt(2), crt(3) * kDegree, nx, ny, nz, sig, df, f, mode);
@@ -162,7 +170,10 @@ void fns000(const Tensor &sig, FView<double> crt, FView<double> ecr, FView<doubl
     case 17: potbp(crt(2), crt(3) * kDegree, crt(4), crt(5), sig, df, f, mode); break;
     case 18: stop_with_text("arret CRT000 valeur incorrecte CRT=18 / Rowe");
     case 19: potecc(crt(2), varh(1), crt(4), crt(5), sig, df, f, pout, qout, mode); break;
-    case 22: case 23: case 28: case 29: {
+    case 22:
+    case 23:
+    case 28:
+    case 29: {
         double p[36];
         calcp(FView<double>(p, 36), crt, 0.0, code, x, y, z);
         const bool hill = code == 22 || code == 23;
@@ -188,7 +199,8 @@ void fns000(const Tensor &sig, FView<double> crt, FView<double> ecr, FView<doubl
                varh(2), varh(3), sig, df, sp, d1, d2, d3, f, mode);
         break;
     }
-    case 34: case 36: {
+    case 34:
+    case 36: {
         const double r = h1_factor(iecr, varh(1), ecr(2), ecr(3));
         if (code == 34)
             potdpsh(crt(2), crt(3) * h1deg, r, sig, df, f, pout, qout, mode);
@@ -202,7 +214,8 @@ void fns000(const Tensor &sig, FView<double> crt, FView<double> ecr, FView<doubl
         potsh1(mc, crt(2) * h1deg, crt(3), crt(4), varh(1), sig, df, f, pout, qout, mode);
         break;
     }
-    case 38: case 39: {
+    case 38:
+    case 39: {
         Tensor alpha;
         vecmat(alpha, varh, 1);
         if (code == 38)

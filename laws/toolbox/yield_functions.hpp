@@ -62,8 +62,8 @@ void derdev(double &dq, const Tensor &e, double &dv, const Tensor &sig, FView<do
 
 // The four working values of a block (all set to 0 first); the code chooses
 // them; a code outside the table stops.
-void parmcd(FView<double> crt, FView<double> varh, double &p1, double &p2, double &p3, double &p4, double x,
-            double y, double z, int32_t code);
+void parmcd(FView<double> crt, FView<double> varh, double &p1, double &p2, double &p3, double &p4, double x, double y,
+            double z, int32_t code);
 // F of plane (g, p) and, for mode != 0, DF = cg DSg + cp DSp.
 void potmcd(int32_t g, int32_t p, double p1, double p2, double p3, double p4, double spare, Tensor &df,
             const std::array<double, 3> &sp, const Tensor &ds1, const Tensor &ds2, const Tensor &ds3, double &f,
@@ -84,8 +84,7 @@ void poths1(int32_t g, int32_t p, double c, double phi, double psi, double m, do
 void crths1(double c, double phi, double psi, double m, double pref, double rf, double eur_ref, double e50_ref,
             double v1, double v2, double v3, const Tensor &sig, double &f13, double &f23, double &f12);
 void derhs1(double c, double phi, double psi, double m, double pref, double rf, double eur_ref, double e50_ref,
-            double v1, double v2, double v3, const Tensor &sig, Tensor &df13, Tensor &df23, Tensor &df12,
-            int32_t mode);
+            double v1, double v2, double v3, const Tensor &sig, Tensor &df13, Tensor &df23, Tensor &df12, int32_t mode);
 
 // ---------------------------------------------------------------------------
 // Isotropic criteria on the invariants (invariant_functions.cpp).

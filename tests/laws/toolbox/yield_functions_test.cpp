@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran {
@@ -192,8 +193,17 @@ TEST(YieldFunctions, GradientsAreTheFiniteDifferencesOfTheValues) {
         {"HillLourenco2D", 29, {40, 50, 60, -0.0002, 20, 25, 30, 30}, 0, {}, {}, 2, 1, false, 1e-6, {}},
         {"HillLourenco3D", 29, {40, 50, 60, -0.0002, 20, 25, 30, 30, 20, 40}, 0, {}, {}, 3, 4, false, 1e-6, {}},
         {"ModifiedHiSS", 30, {0.05, 2, 300, 5, 0.5}, 1, {1}, {400}, 0, 1, false, 1e-6, {}},
-        {"ModifiedHiSSKinematic", 30, {0.05, 2, 300, 5, 0.5}, 3, {1, 2, 3}, {400, -10, 5, 3, 2, 1, -1}, 0, 1, false,
-         1e-6, {}},
+        {"ModifiedHiSSKinematic",
+         30,
+         {0.05, 2, 300, 5, 0.5},
+         3,
+         {1, 2, 3},
+         {400, -10, 5, 3, 2, 1, -1},
+         0,
+         1,
+         false,
+         1e-6,
+         {}},
         {"FrictionHardening", 33, {10, 30}, 1, {1}, {0, 0.4}, 0, 1, false, 1e-6, {}},
         {"H1", 34, {10, 30}, 1, {0.5, 0.01}, {0.02}, 0, 1, false, 1e-6, {}},
         {"H1LodeOnMeridians", 36, {10, 30}, 1, {0.5, 0.01}, {0.02}, 0, 1, true, 1e-6, {}},
@@ -216,7 +226,8 @@ TEST(YieldFunctions, GradientsAreTheFiniteDifferencesOfTheValues) {
                 const Tensor sig = turned(s[0], s[1], s[2], dim == 3);
                 double f = 0;
                 const Tensor df = gradient(sig, crt, ecr, varh, t.pt, inat, f);
-                const std::string what = std::string(t.name) + " " + std::to_string(dim) + "D stress " + std::to_string(k);
+                const std::string what =
+                    std::string(t.name) + " " + std::to_string(dim) + "D stress " + std::to_string(k);
                 EXPECT_DOUBLE_EQ(f, value(sig, crt, ecr, varh, t.pt, inat)) << what;
                 expect_close(df, fd_gradient(sig, crt, ecr, varh, t.pt, inat), t.tol, what);
             }
@@ -265,8 +276,8 @@ TEST(YieldFunctions, FlowRulesFollowTheirFormulas) {
         State v;
         const double sphim = 3 * q / (6 * p + q), scv = std::sin(30 * kDeg);
         const double spsim = (sphim - scv) / (1 - sphim * scv);
-        expect_close(gradient(sig, b, e, v, {}, 4, f), form(std::sqrt(3.0) / 2 / std::sqrt(j2), 4.0 / 3 * spsim),
-                     1e-12, "code 10");
+        expect_close(gradient(sig, b, e, v, {}, 4, f), form(std::sqrt(3.0) / 2 / std::sqrt(j2), 4.0 / 3 * spsim), 1e-12,
+                     "code 10");
         EXPECT_NEAR(f, 2 / std::sqrt(3.0) * std::sqrt(j2) - 4.0 / 3 * p * spsim, 1e-10);
     }
     // 35: Gd 3s/(2q) - Gv/3 I, Gd = 1/(Mc p), Gv = exp(-a0 e)(Mc - q/p)/(Mc p).
@@ -467,8 +478,8 @@ TEST(YieldFunctions, ModifiedHillStrengths) {
     const struct {
         const char *what;
         Tensor sig;
-    } cases[] = {{"SXX", dyad(a1, a1, sxx)},     {"SYY", dyad(a2, a2, -syy)},   {"SZZ", dyad(a3, a3, szz)},
-                 {"S45", dyad(d45, d45, -s45)}, {"SXY", dyad(a1, a2, 2 * sxy)}, {"SYZ", dyad(a2, a3, 2 * syz)},
+    } cases[] = {{"SXX", dyad(a1, a1, sxx)},     {"SYY", dyad(a2, a2, -syy)},    {"SZZ", dyad(a3, a3, szz)},
+                 {"S45", dyad(d45, d45, -s45)},  {"SXY", dyad(a1, a2, 2 * sxy)}, {"SYZ", dyad(a2, a3, 2 * syz)},
                  {"SXZ", dyad(a1, a3, -2 * sxz)}};
     for (const auto &t : cases) {
         codl.ndim = 2;
@@ -548,6 +559,38 @@ TEST(YieldFunctions, SingularPointsStayFinite) {
     }
 }
 
+// The dispatcher's use of the hardening block and state.
+TEST(YieldFunctions, HardeningWordsTheDispatcherReads) {
+    const Tensor sig = turned(-30, -70, -120, true);
+    Tensor s;
+    deviat(s, sig);
+    double j2 = 0;
+    for (int k = 1; k <= 9; ++k) j2 += s(k) * s(k) / 2;
+    const double i1 = -220, rj2 = std::sqrt(j2);
+    // Code 2 under hardening 1 takes k from VARH(1), CRT(2) unread.
+    {
+        Block b(2, {999}), e(1, {5});
+        State v({12});
+        EXPECT_NEAR(value(sig, b, e, v, {}, 4), rj2 - 12, 1e-12);
+    }
+    // Code 5 under hardening 2 scales the cohesion and tan phi by 1 + VARH(1).
+    {
+        Block b(5, {10, 25}), e(2, {1, 2});
+        State v({0.2});
+        const double tp = std::tan(25 * kDeg) * 1.2, root = std::sqrt(9 + 12 * tp * tp);
+        EXPECT_NEAR(value(sig, b, e, v, {}, 4), rj2 + tp / root * i1 - 3 * 12 / root, 1e-12);
+    }
+    // Code 30 under a hardening code other than 1 to 3: nothing evaluated.
+    {
+        Block b(30, {0.05, 2, 300, 5, 0.5}), e(4);
+        State v({400});
+        double f = 0;
+        const Tensor df = gradient(sig, b, e, v, {}, 4, f);
+        EXPECT_EQ(f, -1.0);
+        expect_close(df, Tensor{}, 0, "30 without hardening");
+    }
+}
+
 class YieldFunctionStops : public testing::ModelSandbox {};
 
 TEST_F(YieldFunctionStops, PassesOverTheMechanismsAndUnknownCodes) {
@@ -602,11 +645,22 @@ TEST_F(YieldFunctionStops, PassesOverTheMechanismsAndUnknownCodes) {
     for (int i = 1; i <= 3; ++i) strain(i, i) += 0.3;
     derdev(dq2, strain, dv, sig, vm.view(), e.view(), v.view(), f, df, 0, 0, 0, 4);
     EXPECT_NEAR(dq2, dq, 1e-13);
+    // The flow rules 35, 37 and 39 give no value: F stays -1, a line on the
+    // screen says why.
+    for (const auto &[code, text] : {std::pair<int32_t, const char *>{35, "LOI D'"},
+                                     {37, "LOI D'ECOULEMENT"},
+                                     {39, "POTENTIEL DEFINI PAR SES DERIVEES PARTIELLES"}}) {
+        Block b(code, {30, 2, 10, 30}), e0;
+        State v0({1, 1, 1, 0, 0, 0, 0});
+        f = 0;
+        fns000(sig, b.view(), e0.view(), v0.view(), f, df, 0, 0, 0, 4, 0);
+        EXPECT_EQ(f, -1.0) << code;
+        EXPECT_NE(screen().find(text), std::string::npos) << code;
+    }
     // Codes with no function stop with 1101 and the code.
     for (const int32_t code : {20, 21, 42, 43, 44, 45, 46, 47, 48, 49, 50, 53, -1}) {
         Block b(code, {1, 2, 3, 4, 5});
-        EXPECT_EQ(exit_status_of([&] { fns000(sig, b.view(), e.view(), v.view(), f, df, 0, 0, 0, 4, 1); }), 1)
-            << code;
+        EXPECT_EQ(exit_status_of([&] { fns000(sig, b.view(), e.view(), v.view(), f, df, 0, 0, 0, 4, 1); }), 1) << code;
         EXPECT_NE(status_file().find("1101"), std::string::npos) << code;
         EXPECT_NE(screen().find("ICRIT= " + std::to_string(code)), std::string::npos) << code << screen();
     }
@@ -626,8 +680,11 @@ TEST_F(YieldFunctionStops, GeometryAndDataStops) {
         const char *text;
     };
     const Case cases[] = {
-        {12, {5, 30, 0, 0, 0, 30, 10, 20}, 4, {2 * std::cos(30 * kDeg) * std::cos(10 * kDeg),
-                                                 2 * std::sin(30 * kDeg) * std::cos(10 * kDeg), 2 * std::sin(10 * kDeg)},
+        {12,
+         {5, 30, 0, 0, 0, 30, 10, 20},
+         4,
+         {2 * std::cos(30 * kDeg) * std::cos(10 * kDeg), 2 * std::sin(30 * kDeg) * std::cos(10 * kDeg),
+          2 * std::sin(10 * kDeg)},
          "POINT SUR L'AXE DE LA GALERIE"},
         {11, {5, 30, 30}, 2, {}, " CRITERE ORIENTE EN AXISYMETRIQUE"},
         {11, {5, 30, 30}, 3, {}, " CRITERE ORIENTE EN CONTRAINTES PLANES"},
@@ -639,7 +696,8 @@ TEST_F(YieldFunctionStops, GeometryAndDataStops) {
     };
     for (const Case &t : cases) {
         Block b(t.code, t.values);
-        EXPECT_EQ(exit_status_of([&] { fns000(sig, b.view(), e.view(), v.view(), f, df, t.pt.x, t.pt.y, t.pt.z, t.inat, 1); }),
+        EXPECT_EQ(exit_status_of(
+                      [&] { fns000(sig, b.view(), e.view(), v.view(), f, df, t.pt.x, t.pt.y, t.pt.z, t.inat, 1); }),
                   1)
             << t.text;
         EXPECT_NE((screen() + errors()).find(t.text), std::string::npos) << t.text;
