@@ -19,6 +19,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/text.hpp"
 #include "records/families.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -26,7 +27,9 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran {
@@ -346,6 +349,47 @@ struct Reader {
         return indicator;
     }
 
+    // A criterion or potential block just stored from word `first` on:
+    // codes that no function evaluates, criteria that never yield, and data
+    // that leave a function undefined are refused here rather than at the
+    // first plastic point.
+    void check_function(std::string_view keyword, int32_t code, int32_t first, bool criterion) const {
+        // Rowe (18), the curved chevrons of 20 and Nova (21) have no function;
+        // the flow rules 35, 37 and 39 give no value, and the variable A of
+        // 9 is computed by no law.
+        if (code == 18 || code == 20 || code == 21) bad_value(keyword, code);
+        if (criterion && (code == 9 || code == 35 || code == 37 || code == 39)) bad_value(keyword, code);
+        auto crt = [&](int32_t k) { return vprop(first + k - 2); };
+        const std::string name = std::string(trim_right(keyword)) + " ";
+        auto nonzero = [&](std::initializer_list<std::pair<int32_t, const char *>> words) {
+            for (const auto &[k, label] : words)
+                if (crt(k) == 0.0) refuse_group_value("LEC000", group(), name + label, crt(k));
+        };
+        switch (code) {
+        case 11:
+            if (ndim == 3 && crt(4) == 0.0 && crt(5) == 0.0 && crt(6) == 0.0)
+                refuse_group_value("LEC000", group(), name + "NX,NY,NZ", 0.0);
+            break;
+        case 14:
+            if (crt(5) < 0.3) refuse_group_value("LEC000", group(), name + "ALPHA", crt(5));
+            break;
+        case 22: nonzero({{2, "SXX"}, {3, "SYY"}, {4, "SZZ"}, {5, "SXY"}, {6, "SYZ"}, {7, "SXZ"}}); break;
+        case 23: {
+            nonzero({{2, "SXX"}, {3, "SYY"}, {4, "SZZ"}, {5, "S45"}, {6, "SYZ"}, {7, "SXZ"}});
+            // The in-plane shear strength 1/sqrt(4/S45^2 - 1/SZZ^2) must exist.
+            const double r45 = 1.0 / crt(5), rzz = 1.0 / crt(4);
+            if (4.0 * r45 * r45 - rzz * rzz <= 0.0) refuse_group_value("LEC000", group(), name + "S45", crt(5));
+            break;
+        }
+        case 28: nonzero({{2, "S11"}, {3, "S22"}, {5, "S12"}}); break;
+        case 29: nonzero({{2, "S11"}, {3, "S22"}, {4, "S33"}, {6, "S12"}, {7, "S23"}, {8, "S13"}}); break;
+        case 31:
+            if (!(crt(7) > 0.0 && crt(7) <= 1.0)) msgerr("LEC000", 513, 1, 9999);
+            break;
+        default: break;
+        }
+    }
+
     void renf() {
         // A plane-stress problem has no geometry for an inclusion: its
         // modulus would be zero.
@@ -473,13 +517,17 @@ struct Reader {
                 const int32_t mech = (found - 1) / 3 + 1, role = (found - 1) % 3;
                 const int32_t slot = 3 * mech + 1 + role;
                 if (role == 0) {
+                    const int32_t first = nct + 1;
                     criterion[static_cast<std::size_t>(mech)] = kprop(slot) =
                         coded_block(rest, keyword, "CODE CRITERE DE PLASTICITE  ", "CODE+PARAM CRITERE DE PLAST.", 0,
                                     59, [d](int32_t c) { return tb_criterion_count(c, d); });
+                    check_function(keyword, kprop(slot), first, true);
                 } else if (role == 1) {
+                    const int32_t first = nct + 1;
                     kprop(slot) = coded_block(rest, keyword, "CODE POTENTIEL PLASTIQUE    ",
                                               "CODE+PARAM POTENTIEL PLAST. ", 0, 59,
                                               [d](int32_t c) { return tb_criterion_count(c, d); });
+                    check_function(keyword, kprop(slot), first, false);
                 } else {
                     const int32_t crit = criterion[static_cast<std::size_t>(mech)];
                     const int32_t code = coded_block(rest, keyword, "CODE LOI D ECROUISSAGE      ",
