@@ -65,6 +65,31 @@ TEST_F(ThermalStresses, RestrainedExpansionOfAnIsotropicGroup) {
     }
 }
 
+// A toolbox group (elastic law 0) with imposed strain 31: both options
+// store the group number and lay the group out before they ask for its
+// matrix (its zone data are found through the layout; the zone, a disc
+// away from the origin where the options take the matrix, leaves it).
+TEST_F(ThermalStresses, ToolboxGroupsAreLaidOutBeforeTheirMatrix) {
+    const char *options[] = {" 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n",
+                             " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 0\n"};
+    for (const char *data : options) {
+        model::kprop(1) = 10000;
+        model::kprop(3) = 0;
+        model::kprop(19) = 31;
+        model::kprop(elem.ncg - 2) = 0;
+        const double defi[9] = {0, 0, 0, 0, 0, 5.0, 5.0, 1.0, 0.5};
+        for (int k = 0; k < 9; ++k) model::vprop(4 + k) = defi[k];
+        ASSERT_EQ(run(data), -1) << screen();
+        EXPECT_EQ(model::kprop(elem.ncg - 2), 1);
+        const std::vector<double> sig = stresses();
+        for (int p = 0; p < 8; ++p) {
+            const std::vector<double> v = point(sig, p);
+            EXPECT_NEAR(v[0], kRestrained, 1e-12) << data;
+            EXPECT_NEAR(v[3], kRestrained, 1e-12) << data;
+        }
+    }
+}
+
 TEST_F(ThermalStresses, TemperaturesAtTheReferenceGiveNoStress) {
     ASSERT_EQ(run(" 0\nSIG\n 0 0\n 2\n 0\n 6*20.\n 20. 1.E-5\n"), -1);
     for (double v : stresses()) EXPECT_EQ(v, 0.0);
