@@ -235,14 +235,17 @@ TEST_F(ToolboxElastic, ZoneOfImposedStrain31ScalesTheMatrixInsideOnly) {
     expect_matrix(disc.matrix(1, 1.2, 1.1), Matrix{}, 0.0, "inside the disc");
     expect_matrix(disc.matrix(1, 1.5, 1.0), isotropic(e, nu, 1), 0.0, "on the circle");
     expect_matrix(disc.matrix(1, 0.0, 0.0), isotropic(e, nu, 1), 0.0, "outside");
-    // 3D: the axis through (0, 0, 0) along z, radius 1 (Q11), up to s = 2
-    // (Q16), factor 0.25 (Q17).
-    Group cylinder(0, 0, {e, nu}, 3, {0, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 1.0, 0, 2.0, 0.25},
-                   [](auto &k) { k(19) = 31; });
-    Matrix quarter = isotropic(e, nu, 4);
+    // Another factor scales the form's terms.
+    Group scaled(1, 0, {e, nu}, 2, {0, 0, 0, 0, 0, 1.0, 1.0, 0.5, 0.25}, [](auto &k) { k(19) = 31; });
+    Matrix quarter = isotropic(e, nu, 1);
     for (double &v : quarter) v *= 0.25;
-    expect_matrix(cylinder.matrix(0, 0.5, 0.3, 1.0), quarter, 1e-15 * e, "inside the cylinder");
-    expect_matrix(cylinder.matrix(0, 0.5, 0.3, -7.0), quarter, 1e-15 * e, "inside, far below");
+    expect_matrix(scaled.matrix(1, 1.2, 1.1), quarter, 1e-15 * e, "factor 0.25");
+    // 3D: the axis through (0, 0, 0) along z, radius 1 (Q11), up to s = 2
+    // (Q16), factor 0 (Q17).
+    Group cylinder(0, 0, {e, nu}, 3, {0, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 1.0, 0, 2.0, 0.0},
+                   [](auto &k) { k(19) = 31; });
+    expect_matrix(cylinder.matrix(0, 0.5, 0.3, 1.0), Matrix{}, 0.0, "inside the cylinder");
+    expect_matrix(cylinder.matrix(0, 0.5, 0.3, -7.0), Matrix{}, 0.0, "inside, far below");
     expect_matrix(cylinder.matrix(0, 0.5, 0.3, 2.5), isotropic(e, nu, 4), 0.0, "beyond its end");
     expect_matrix(cylinder.matrix(0, 0.6, 0.8, 1.0), isotropic(e, nu, 4), 0.0, "on its surface");
     // Another imposed strain leaves the matrix.
@@ -281,6 +284,8 @@ TEST_F(ToolboxElastic, LawsAndBlocksNotBuiltYetStopNamingTheirRoutine) {
         {17, 2, ten, 1, 1, {}, "ZUCCHINIMOD"},
         {19, 2, ten, 1, 1, {}, "PASSA3"},
         {0, 2, {100.0, 0.2}, 1, 1, [](auto &k) { k(15) = 1; }, "MEENDO"},
+        {0, 2, {100.0, 0.2}, 2, 1, [](auto &k) { k(13) = 1; }, "RNFLOC"},
+        {0, 2, {100.0, 0.2}, 21, 1, [](auto &k) { k(13) = 1; }, "RNFLOC"},
         {0, 2, {100.0, 0.2}, 24, 1, [](auto &k) { k(13) = 1; }, "RNFLOC"},
         {18, 3, ten, 1, 3, {}, "SUBROUTINE MSTYP4"},
         {12, 2, {}, 1, 1, {}, " ERREUR DANS PETYP1 : NELAS= 12"},
