@@ -159,6 +159,30 @@ TEST_F(ThermalStresses, ElementStatesOfARestartFile) {
     EXPECT_NE(screen().find(" >>> Gathering other data from restart filerestart.file"), std::string::npos) << screen();
 }
 
+// A toolbox group of the Cam-Clay type (NELAS 3) takes E and nu from the
+// elastic internal variables of its first point in the elements' state
+// values: E = 2e4, nu = 0.25 doubles the restrained stress.
+TEST_F(ThermalStresses, StressDependentToolboxModuliFromARestartFile) {
+    model::kprop(1) = 10000;
+    model::kprop(3) = 3;
+    plas.imet = 0;
+    pint.npg_max = 4;
+    // The variables follow the two stress blocks of the state (2 NSIG
+    // values), variable k of point 1 at 2 NSIG + 1 + 4 (k - 1).
+    const int nv = 40, first = 2 * cont.nsig + 1;
+    std::vector<double> values(2 * nv, 0.0);
+    for (int e = 0; e < 2; ++e) {
+        values[size_t(e * nv + first - 1)] = 2.0e4;
+        values[size_t(e * nv + first + 3)] = 0.25;
+    }
+    testing::write_restart_file("restart.file", 2 * nv, 1, 2 * nv, values);
+    ASSERT_EQ(run(kOption20WithRestart), -1) << screen();
+    for (int p = 0; p < 8; ++p) {
+        EXPECT_NEAR(point(stresses(), p)[0], 2.0 * kRestrained, 1e-12) << p;
+        EXPECT_NEAR(point(stresses(), p)[3], 2.0 * kRestrained, 1e-12) << p;
+    }
+}
+
 struct BadRestart {
     const char *name;
     int32_t l, k, n, stored;
