@@ -168,9 +168,28 @@ TEST_F(ToolboxElastic, GalleryLawsTurnTheAxisWithThePoint) {
         EXPECT_NEAR(d[static_cast<size_t>(7 * c.across)], c11, 1e-12 * e1) << c.x << " " << c.y;
         EXPECT_NEAR(d[14], c11, 1e-12 * e1); // zz, along the gallery
     }
+    // NELAS 11 in 3D: A = 2, B = 1, LAMBDA = 0.5, spacing 0.3 at the wall,
+    // the gallery along z and the transversal axis x through the origin.
+    // At (1, 0.5, 1): s = 1, w = 0.5, q = 1/3 and the normal g = (0.5, 3,
+    // -2/3) is the axis of orthotropy; the spacing is 0.3 |n_z|.  Along the
+    // axis, n^T D (n n^T) n is the axis term E2 (1 - nu1) / Delta.
+    const double kn = 50.0, kt = 20.0;
+    Group chevrons3(0, 11, {e1, nu1, kn, kt, 2.0, 1.0, 0.5, 0.3, 0, 0, 0, 0.0, 90.0, 0.0, 0.0}, 3);
+    const double gl = std::sqrt(0.25 + 9.0 + 4.0 / 9.0), n[3] = {0.5 / gl, 3.0 / gl, -2.0 / 3.0 / gl};
+    const double d3 = 0.3 * std::fabs(n[2]);
+    const double e2c = 1.0 / (1.0 / (kn * d3) + 1.0 / e1), nu2c = e2c * nu1 / e1;
+    const double axis_term = e2c * (1.0 - nu1) / (1.0 - nu1 - 2.0 * nu2c * nu2c * e1 / e2c);
+    const Matrix dc = chevrons3.matrix(0, 1.0, 0.5, 1.0);
+    const double strain[6] = {n[0] * n[0], n[1] * n[1], n[2] * n[2], 2 * n[0] * n[1], 2 * n[1] * n[2], 2 * n[0] * n[2]};
+    double stress[6] = {};
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) stress[i] += dc[static_cast<size_t>(i + 6 * j)] * strain[j];
+    const double along = stress[0] * n[0] * n[0] + stress[1] * n[1] * n[1] + stress[2] * n[2] * n[2] +
+                         2 * (stress[3] * n[0] * n[1] + stress[4] * n[1] * n[2] + stress[5] * n[0] * n[2]);
+    EXPECT_NEAR(along, axis_term, 1e-12 * e1);
     // NELAS 11 in axisymmetry: the chevrons' angle at the radius x is
     // atan((B^2 - R^2) tan(alf0) / (B^2 - x^2)), their spacing D0 cos / cos alf0.
-    const double kn = 50.0, kt = 20.0, d0 = 0.4;
+    const double d0 = 0.4;
     Group chevrons(2, 11, {e1, nu1, kn, kt, d0, 30.0, 1.0, 0.0}, 2);
     const double theta = std::atan(std::tan(30.0 * kDegree) / 0.75), d = d0 * std::cos(theta) / std::cos(30.0 * kDegree);
     const double f2 = 1.0 / (1.0 / (kn * d) + 1.0 / e1), fg = 1.0 / (2.0 * (1.0 + nu1) / e1 + 1.0 / (kt * d));
