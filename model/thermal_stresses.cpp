@@ -188,9 +188,12 @@ void thermal_stresses(const ThermalOption &o) {
         natele(ifam, continuum, porous, damage);
         if (continuum == 0) continue;
         FView<int32_t> kprop = model::kprop.at((ig - 1) * ncg + 1);
-        if (o.iopt == 20) {
-            if (ifam != 1 && ifam != 2) msgerr(o.routine, 447, 1, 9999);
-            if (kprop(1) == 10000) inikbo(kprop, model::vprop.at((ig - 1) * nreal + 1), codl.ndim);
+        if (o.iopt == 20 && ifam != 1 && ifam != 2) msgerr(o.routine, 447, 1, 9999);
+        if (kprop(1) == 10000) {
+            // The toolbox's blocks are found through the layout table of the
+            // group, which no module may have built yet (or another left).
+            kprop(static_cast<int32_t>(ncg) - 2) = ig;
+            inikbo(kprop, model::vprop.at((ig - 1) * nreal + 1), codl.ndim);
         }
         int32_t ielas = 0;
         cielas(kprop, ielas);

@@ -1,16 +1,16 @@
-// Elastic stiffness and compliance builders: the matrix of an isotropic or
-// transversely isotropic law, written in the global axes in the form the
-// caller asks for (the compliance always 6 x 6)
+// Elastic stiffness and compliance builders: the matrix of an isotropic,
+// transversely isotropic, orthotropic or general anisotropic law, written in
+// the global axes in the form the caller asks for (the compliance 6 x 6),
+// the undrained water term and the stiffness of the reinforcement lines
 // (laws/toolbox/toolbox.hpp).  Stress and strain order xx, yy, xy, zz (2D) or xx,
 // yy, zz, xy, yz, xz (3D), engineering shear strains, moduli in the data's
 // stress unit, angles in radians.
 #include "laws/toolbox/toolbox.hpp"
 
-#include "fe/dense_products.hpp"
-#include "fe/elasticity.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
+#include "records/modules.hpp"
 
 #include <cmath>
 #include <initializer_list>
@@ -20,24 +20,7 @@ namespace voran {
 
 namespace {
 
-// B := Te^T B Te for the 3 x 3 in-plane strain transformation Te of the
-// material axis 1 turned by theta from x (Te^T is the stress transformation
-// back: the stiffness in the global axes).
-void rotate_plane(double b[9], double theta) {
-    double t[9], r[9];
-    tortho(FView<double>(t, 9), theta, theta, 2);
-    procbc(FView<double>(r, 9), FView<double>(b, 9), FView<double>(t, 9), 3, 3, 4);
-    for (int k = 0; k < 9; ++k) b[k] = r[k];
-}
-
-// D := T^T D T, T the 6 x 6 strain transformation into the frame whose axes
-// are the rows of `axes`.
-void rotate_space(FView<double> d, const double axes[3][3]) {
-    double t[36], r[36];
-    strain_transformation(FView<double>(t, 36), axes);
-    procbc(FView<double>(r, 36), d, FView<double>(t, 36), 6, 6, 4);
-    for (int k = 1; k <= 36; ++k) d(k) = r[k - 1];
-}
+constexpr double kDegree = 0.017453292519943295;
 
 // D := L D R for 6 x 6 column-major matrices.
 void sandwich_six(FView<double> d, double left[36], double right[36]) {
@@ -51,6 +34,28 @@ void sandwich_six(FView<double> d, double left[36], double right[36]) {
 void transpose_six(const double a[36], double b[36]) {
     for (int32_t i = 0; i < 6; ++i)
         for (int32_t j = 0; j < 6; ++j) b[i + 6 * j] = a[j + 6 * i];
+}
+
+// d (6 x 6) := Ts(-theta) d Te(theta) in 2D, T^T d T with T = anisor(p) in 3D.
+void turn_six(FView<double> d, double theta, FView<double> p, int32_t ndim) {
+    double left[36], right[36];
+    if (ndim == 2) {
+        bortho(FView<double>(left, 36), -theta, 0.0, 2, 6);
+        bortho(FView<double>(right, 36), theta, 0.0, 2, 5);
+    } else {
+        anisor(p, FView<double>(right, 36));
+        transpose_six(right, left);
+    }
+    sandwich_six(d, left, right);
+}
+
+// b (3 x 3) := Ts(-theta) b Te(theta).
+void turn_plane(double b[9], double theta) {
+    double left[36], right[36], work[9];
+    bortho(FView<double>(left, 36), -theta, 0.0, 2, 3);
+    bortho(FView<double>(right, 36), theta, 0.0, 2, 1);
+    prodmc(FView<double>(work, 9), FView<double>(right, 9), FView<double>(b, 9), 3);
+    prodmc(FView<double>(b, 9), FView<double>(work, 9), FView<double>(left, 9), 3);
 }
 
 } // namespace
@@ -113,9 +118,9 @@ void metyp2(double e1, double e2, double nu1, double nu2, double g, double theta
         six(4, 4, gp);
         six(5, 5, g);
         six(6, 6, g);
-        const double ca = std::cos(theta), sa = std::sin(theta), cb = std::cos(phi), sb = std::sin(phi);
-        const double axes[3][3] = {{sa, -ca, 0.0}, {ca * cb, sa * cb, sb}, {-ca * sb, -sa * sb, cb}};
-        rotate_space(d, axes);
+        double p[9];
+        passa2(theta, phi, FView<double>(p, 9), 1);
+        turn_six(d, theta, FView<double>(p, 9), 3);
         return;
     }
     if (ndim != 2) return;
@@ -131,8 +136,7 @@ void metyp2(double e1, double e2, double nu1, double nu2, double g, double theta
         six(4, 4, g);
         six(5, 5, g);
         six(6, 6, gp);
-        const double axes[3][3] = {{c, s, 0.0}, {-s, c, 0.0}, {0.0, 0.0, 1.0}};
-        rotate_space(d, axes);
+        turn_six(d, theta, FView<double>(), 2);
         return;
     }
     if (form < 1 || form > 3) return;
@@ -143,7 +147,7 @@ void metyp2(double e1, double e2, double nu1, double nu2, double g, double theta
         b[1] = b[3] = v * nu2 * e1;
         b[4] = v * e2;
     }
-    rotate_plane(b, theta);
+    turn_plane(b, theta);
     const int32_t ld = form == 2 ? 4 : 3;
     for (int32_t j = 1; j <= 3; ++j)
         for (int32_t i = 1; i <= 3; ++i) at(i, j, ld) = b[(i - 1) + 3 * (j - 1)];
@@ -215,32 +219,6 @@ void mstyp2(double e1, double e2, double nu1, double nu2, double g, double theta
     }
     sandwich_six(s, left, right);
 }
-
-namespace {
-
-// d (6 x 6) := Ts(-theta) d Te(theta) in 2D, T^T d T with T = anisor(p) in 3D.
-void turn_six(FView<double> d, double theta, FView<double> p, int32_t ndim) {
-    double left[36], right[36];
-    if (ndim == 2) {
-        bortho(FView<double>(left, 36), -theta, 0.0, 2, 6);
-        bortho(FView<double>(right, 36), theta, 0.0, 2, 5);
-    } else {
-        anisor(p, FView<double>(right, 36));
-        transpose_six(right, left);
-    }
-    sandwich_six(d, left, right);
-}
-
-// b (3 x 3) := Ts(-theta) b Te(theta).
-void turn_plane(double b[9], double theta) {
-    double left[36], right[36], work[9];
-    bortho(FView<double>(left, 36), -theta, 0.0, 2, 3);
-    bortho(FView<double>(right, 36), theta, 0.0, 2, 1);
-    prodmc(FView<double>(work, 9), FView<double>(right, 9), FView<double>(b, 9), 3);
-    prodmc(FView<double>(b, 9), FView<double>(work, 9), FView<double>(left, 9), 3);
-}
-
-} // namespace
 
 void metyp3(double nu12, double nu23, double nu13, double e1, double e2, double e3, double g12, double g23,
             double g13, double theta, FView<double> p, int32_t form, int32_t ndim, FView<double> d) {
@@ -370,6 +348,45 @@ void menndr(FView<double> d, double a, int32_t form) {
     case 3: msgerr("EL0102", 1103, 1, 9999);
     case 4: add({1, 2, 3}, {1, 2, 3}, 6); break;
     default: break;
+    }
+}
+
+void merenf(FView<int32_t> kprop, FView<double> vprop, FView<double> state, int32_t point, double x, double y,
+            double z, int32_t form, int32_t ndim, FView<double> r) {
+    for (int32_t k = 1; k <= 36; ++k) r(k) = 0.0;
+    const int32_t nat = ndim == 3 ? 4 : kprop(2);
+    for (int32_t i = 1; i <= kprop(13); ++i) {
+        // Behaviour list: ICOMP, K, ..., S, eta; geometry list: indicator,
+        // values.
+        double b[40] = {}, g[40] = {}, unused[40] = {};
+        par000(kprop, vprop, FView<double>(b, 40), FView<double>(g, 40), FView<double>(unused, 40), 3, i);
+        double local[3] = {};
+        rnfloc(FView<double>(b, 40), FView<double>(g, 40), x, y, z, FView<double>(local, 3), nat);
+        const double theta = local[0] * kDegree, phi = local[1] * kDegree, h = local[2];
+        const int32_t icomp = static_cast<int32_t>(b[0]);
+        if (plas.imet == 2 && icomp > 1) {
+            // Under the tangent method a line at its tensile limit l = h S / K
+            // or at its compressive limit l eta has no stiffness.
+            double w[99] = {};
+            int32_t ioff = 0;
+            var000(kprop, FView<double>(), state, point, FView<double>(w, 99), 3, i, ioff, 0);
+            if (icomp <= 5) {
+                const double l = h * b[3] / b[1], t = l * b[4];
+                if (std::fabs(w[0] / l - 1.0) < 1e-8 || std::fabs(w[0] / t + 1.0) < 1e-8) continue;
+            }
+        }
+        const double c = std::cos(theta), s = std::sin(theta);
+        if (form == 1 || form == 2 || form == 3) {
+            const double v[3] = {c * c, s * s, c * s};
+            const int32_t ld = form == 2 ? 4 : 3;
+            for (int32_t j = 1; j <= 3; ++j)
+                for (int32_t k = 1; k <= 3; ++k) r(k + ld * (j - 1)) += h * v[k - 1] * v[j - 1];
+        } else if (form == 4) {
+            const double n[3] = {c * std::cos(phi), s * std::cos(phi), std::sin(phi)};
+            const double v[6] = {n[0] * n[0], n[1] * n[1], n[2] * n[2], n[0] * n[1], n[1] * n[2], n[0] * n[2]};
+            for (int32_t j = 1; j <= 6; ++j)
+                for (int32_t k = 1; k <= 6; ++k) r(k + 6 * (j - 1)) += h * v[k - 1] * v[j - 1];
+        }
     }
 }
 

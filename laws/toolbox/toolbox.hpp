@@ -210,6 +210,35 @@ void metyp4(FView<double> c, double theta, FView<double> p, int32_t form, int32_
 // Adds the undrained modulus a = KW / n to every term that couples two
 // normal components; plane stress (form 3) stops.
 void menndr(FView<double> d, double a, int32_t form);
+// The stiffness r (36 reals, cleared first) of the group's RENF lines at
+// point `point` (x, y, z) of the element whose internal variables are
+// `state`, in the given form: the sum of h v v^T over the lines, h the
+// homogenised modulus and v the direction of the inclusions; under the
+// tangent method (IMET 2) a line at its tensile or compressive limit adds
+// nothing.
+void merenf(FView<int32_t> kprop, FView<double> vprop, FView<double> state, int32_t point, double x, double y,
+            double z, int32_t form, int32_t ndim, FView<double> r);
+
+// The current moduli of a stress-dependent elastic law (NELAS 3 to 7 and 24)
+// from the point's stress tensor sig (tension positive): variables(1) E,
+// variables(2) nu; for NELAS 24 also (3) the reference and (4) the largest
+// deviatoric stress, read and updated.  The constant and position-dependent
+// laws leave the variables untouched; another code stops.
+void acm000(const Tensor &sig, FView<double> vprop, FView<int32_t> kprop, FView<double> variables);
+
+// Services of the damage and masonry laws that the elastic laws call (not
+// built yet: each stops the run naming itself).
+// The homogenised orthotropic constants of brick masonry into result words
+// 2 to 10 (E1, E2, E3, nu12, nu23, nu13, G12, G23, G13); mode 1 from p words 2
+// to 8.
+void zucchinimod(FView<double> p, FView<double> factors, FView<double> result, int32_t mode);
+// The material frame that follows an ellipse at (x, y, z): in 2D the angle
+// (radians) of the material axis 1 from x, in 3D the frame r whose rows are
+// the material axes.
+void passa3(FView<double> data, double x, double y, double z, int32_t ndim, double &angle, FView<double> r);
+// The damaged stiffness of a toolbox group with damage, in place.
+void meendo(FView<int32_t> kprop, int32_t point, int32_t request, int32_t form, int32_t ndim, FView<double> vprop,
+            FView<double> state, FView<double> d, double x, double y, double z, double theta, FView<double> frame);
 
 // Local values of a reinforced-soil group at a point (ioff >= 0: shape-
 // function values n(ioff + 1 .. ioff + nnel)) or at node -ioff: the

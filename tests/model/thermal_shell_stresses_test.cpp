@@ -65,6 +65,31 @@ TEST_F(ThermalStresses, RestrainedExpansionOfAnIsotropicGroup) {
     }
 }
 
+// A toolbox group (elastic law 0) with imposed strain 31: both options
+// store the group number and lay the group out before they ask for its
+// matrix (its zone data are found through the layout; the zone, a disc
+// away from the origin where the options take the matrix, leaves it).
+TEST_F(ThermalStresses, ToolboxGroupsAreLaidOutBeforeTheirMatrix) {
+    const char *options[] = {" 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n",
+                             " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 0\n"};
+    for (const char *data : options) {
+        model::kprop(1) = 10000;
+        model::kprop(3) = 0;
+        model::kprop(19) = 31;
+        model::kprop(elem.ncg - 2) = 0;
+        const double defi[9] = {0, 0, 0, 0, 0, 5.0, 5.0, 1.0, 0.5};
+        for (int k = 0; k < 9; ++k) model::vprop(4 + k) = defi[k];
+        ASSERT_EQ(run(data), -1) << screen();
+        EXPECT_EQ(model::kprop(elem.ncg - 2), 1);
+        const std::vector<double> sig = stresses();
+        for (int p = 0; p < 8; ++p) {
+            const std::vector<double> v = point(sig, p);
+            EXPECT_NEAR(v[0], kRestrained, 1e-12) << data;
+            EXPECT_NEAR(v[3], kRestrained, 1e-12) << data;
+        }
+    }
+}
+
 TEST_F(ThermalStresses, TemperaturesAtTheReferenceGiveNoStress) {
     ASSERT_EQ(run(" 0\nSIG\n 0 0\n 2\n 0\n 6*20.\n 20. 1.E-5\n"), -1);
     for (double v : stresses()) EXPECT_EQ(v, 0.0);
@@ -132,6 +157,30 @@ TEST_F(ThermalStresses, ElementStatesOfARestartFile) {
     ASSERT_EQ(run(kOption20WithRestart), -1) << screen();
     for (int p = 0; p < 8; ++p) EXPECT_NEAR(point(stresses(), p)[0], kRestrained, 1e-12);
     EXPECT_NE(screen().find(" >>> Gathering other data from restart filerestart.file"), std::string::npos) << screen();
+}
+
+// A toolbox group of the Cam-Clay type (NELAS 3) takes E and nu from the
+// elastic internal variables of its first point in the elements' state
+// values: E = 2e4, nu = 0.25 doubles the restrained stress.
+TEST_F(ThermalStresses, StressDependentToolboxModuliFromARestartFile) {
+    model::kprop(1) = 10000;
+    model::kprop(3) = 3;
+    plas.imet = 0;
+    pint.npg_max = 4;
+    // The variables follow the two stress blocks of the state (2 NSIG
+    // values), variable k of point 1 at 2 NSIG + 1 + 4 (k - 1).
+    const int nv = 40, first = 2 * cont.nsig + 1;
+    std::vector<double> values(2 * nv, 0.0);
+    for (int e = 0; e < 2; ++e) {
+        values[size_t(e * nv + first - 1)] = 2.0e4;
+        values[size_t(e * nv + first + 3)] = 0.25;
+    }
+    testing::write_restart_file("restart.file", 2 * nv, 1, 2 * nv, values);
+    ASSERT_EQ(run(kOption20WithRestart), -1) << screen();
+    for (int p = 0; p < 8; ++p) {
+        EXPECT_NEAR(point(stresses(), p)[0], 2.0 * kRestrained, 1e-12) << p;
+        EXPECT_NEAR(point(stresses(), p)[3], 2.0 * kRestrained, 1e-12) << p;
+    }
 }
 
 struct BadRestart {

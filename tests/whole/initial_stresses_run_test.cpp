@@ -114,6 +114,32 @@ TEST(InitialStressRuns, RestrainedBlockKeepsTheInitialStressesOnly) {
     keep_on_failure(study);
 }
 
+// The same block whose group is a toolbox group of elastic law 0: the SIG
+// options lay the group out and take its matrix from its ELAS block, and
+// give the stresses of model 1.
+TEST(InitialStressRuns, RestrainedToolboxGroupGetsTheStressesOfModel1) {
+    const BoxMesh m({2.0, 1.0, 0.0}, {2, 2, 1}, 2);
+    const double restrained = -kE * kAlpha * kRise / (1 - 2 * kNu);
+    const std::string values = std::to_string(m.nnt()) + "*" + real(20.0 + kRise) + "\n";
+    const std::string option20 = "SIG\n0 0\n20\n0\n" + values + real(20.0) + "\n1\n1\n" + real(kAlpha) + "\n0\n";
+    for (const std::string &sig : {thermal_sig(0, m.nnt(), 20.0 + kRise, 20.0, kAlpha), option20}) {
+        // ELEM without its print (the toolbox group print is not built yet).
+        std::string model = model_data(m, {"10000 1\nELAS 0 " + real(kE) + " " + real(kNu)});
+        model.replace(model.find("ELEM\n1 0\n"), 9, "ELEM\n0 0\n");
+        const std::string data = "EXEC\n" + model + supports(all_held(m)) + "CHAR\n1\n" + sig + kLine;
+        const Study study = run_voran(data);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        for (double v : cho_nodal_vector(study.read("u.cho"))) EXPECT_EQ(v, 0.0);
+        const Rsv4File results = read_rsv4(study.read("etude_calc.rsv4"));
+        const Rsv4Block *s = stress_block(results, 2);
+        ASSERT_NE(s, nullptr);
+        each_value(*s, 4, [&](int c, double v, int e, int) {
+            EXPECT_NEAR(v, c == 2 ? 0.0 : restrained, 1e-6 * std::fabs(restrained)) << sig << e << " " << c;
+        });
+        keep_on_failure(study);
+    }
+}
+
 // A column 1 wide and 4 high in plane strain, rollers on its sides, fixed at
 // its base: group 1 (y < 2) of unit weight 20 and K0 0.5, group 2 of 18 and
 // 0.6.

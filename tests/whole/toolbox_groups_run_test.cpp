@@ -254,18 +254,17 @@ TEST(ToolboxGroupsRun, LineOnASpaceElas0GroupGivesTheDisplacementsOfModel1) {
 }
 
 // The restrained expansion of load SIG option 20 lays the toolbox group out
-// before any non-linear module has run: it finds the group number stored by
-// the group reader and goes on to the group's elastic matrix (not built yet).
-TEST(ToolboxGroupsRun, ThermalStressesFindTheGroupNumberOfTheReader) {
+// before any non-linear module has run and goes on to the group's elastic
+// matrix and the end of the run.
+TEST(ToolboxGroupsRun, ThermalStressesLayTheGroupOut) {
     const Strip s = quadratic_strip("MBQ8", 4, 4.0, {1});
     std::string data = cantilever("10000 1\nELAS 0 30000. 0.2\n", s);
     const std::string sig = "CHAR\n1\nSIG\n 0 0\n 20\n 0\n " + std::to_string(s.x.size()) +
                             "*30.\n 10.\n 1\n 1\n 1.E-5\n 0\nSTOP\n";
     data = data.substr(0, data.find("CHAR\n")) + sig;
     const Study study = run_voran(data);
-    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    EXPECT_EQ(study.exit_status, 0) << study.screen;
     EXPECT_EQ(study.screen.find("IERRVQ = 1104"), std::string::npos) << study.screen;
-    EXPECT_NE(study.screen.find("EL0102 (material model 10000)"), std::string::npos) << study.screen;
     keep_on_failure(study);
 }
 

@@ -621,7 +621,7 @@ TEST_F(Swelling, UnknownLawsAreRefused) {
 // The swelling and imposed-strain residuals of an element: zero for a group
 // without the block, and under option 50 (the internal forces of rsmcnl
 // already hold the swelling of the current stresses); a toolbox group with
-// a block reaches the toolbox.
+// a block reaches the toolbox's matrix and block parameters.
 TEST_F(DuvuElement, PartialResidualsOfTheToolbox) {
     element(kPlaneStrain, 11, {1e6});
     FArray<double> out(8);
@@ -637,9 +637,11 @@ TEST_F(DuvuElement, PartialResidualsOfTheToolbox) {
     rsgonf(c, out.view(), 2, 1);
     rsdefi(c, out.view(), 2, 1);
     for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(out(i), 0.0);
+    // The point's elastic matrix, then the block's parameters, which this
+    // group without a layout cannot give.
     c.icod = 51;
     EXPECT_EQ(exit_status_of([&] { rsgonf(c, out.view(), 2, 1); }), 1);
-    EXPECT_NE(screen().find("EL0102"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("STOP in PAR000, IERRVQ = 1104"), std::string::npos) << screen();
 }
 
 } // namespace

@@ -244,8 +244,6 @@ TEST_F(ElasticStops, ModelsWithoutClassicalModuliStop) {
     };
     EXPECT_EQ(run(3, 1), 1);
     EXPECT_NE(screen().find(" VALEUR DE IMOD NON CONFORME DANS PETYP0 3"), std::string::npos) << screen();
-    EXPECT_EQ(run(10000, 1), 1);
-    EXPECT_NE(screen().find("EL0102 (material model 10000) - routine not available"), std::string::npos);
 }
 
 // The compliance times the stiffness of the same constants and frame is the
