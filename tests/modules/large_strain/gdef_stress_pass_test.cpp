@@ -238,6 +238,37 @@ TEST_F(GdefStressPass, PlasticFailureInElementFiveOfTen) {
     });
 }
 
+// The storage modes of the element loop, small strains from zero stresses
+// with u = 0.1 x (each element adds 100 to the stresses it is given): mode
+// 1 adds the new stresses to the table (0 + 100, then 100 + 200), mode 2
+// leaves it alone while the state vectors are written.
+TEST_F(GdefStressPass, StorageModesOfTheElementLoop) {
+    start();
+    run_modules(square("1 1 0. 1000. 0."), [&](const std::string &keyword) {
+        if (keyword != "COND") return;
+        prepare();
+        using namespace gdef_m;
+        stretch(0.1);
+        rgdt.icod = 77;
+        const auto loop = [&](int32_t mode) {
+            congrd(vcori, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+                   model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte2.view(),
+                   vuj.view(), vplas.view(), pinl.value, fint.unit2, kloce.view(), vcore.view(), vdle.view(),
+                   vint.view(), vcone.view(), vnoli.view(), vcoel.view(), mode);
+        };
+        const auto sxx = [&](int32_t e) { return vcoel(int64_t(e - 1) * cont.nsig + 1); };
+        loop(1);
+        EXPECT_EQ(gpla.word(2), 5); // one past the last element
+        EXPECT_NEAR(sxx(4), 100.0, 1e-10);
+        loop(1);
+        EXPECT_NEAR(sxx(1), 300.0, 1e-10);
+        vplas.fill(-5.0);
+        loop(2);
+        EXPECT_NEAR(sxx(1), 300.0, 1e-10);
+        EXPECT_NE(vplas(2 * int64_t{cont.nsig} + 1), -5.0);
+    });
+}
+
 // Without elements the loop only sets its counter, and the pass gives no
 // force while it moves the nodes.
 TEST_F(GdefStressPass, LoopWithoutElementsSetsItsCounterOnly) {
