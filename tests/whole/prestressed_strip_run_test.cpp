@@ -3,7 +3,8 @@
 // mid-height nodes of its ends, against the simply supported beam: f1 =
 // pi / (2 L^2) sqrt(EI / rho A) unstressed, and f1 sqrt(1 + N / P_E) under the
 // axial force N that a DUVU module leaves in its restart file (STK), read by
-// MODE's option INI.
+// MODE's option INI, whether DUVU's stresses are on its reduced rule (4
+// points an element) or on the stiffness rule (9).
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -35,7 +36,8 @@ std::string real(double v) {
 // Values written a few per line.
 template <typename T> std::string lines_of(const std::vector<T> &values) {
     std::ostringstream s;
-    for (std::size_t k = 0; k < values.size(); ++k) s << values[k] << (k % 8 == 7 || k + 1 == values.size() ? "\n" : " ");
+    for (std::size_t k = 0; k < values.size(); ++k)
+        s << values[k] << (k % 8 == 7 || k + 1 == values.size() ? "\n" : " ");
     return s.str();
 }
 
@@ -137,6 +139,14 @@ TEST(PrestressedStripRun, UnstressedAndUnderTheAxialForceOfADuvuRun) {
         EXPECT_NEAR(first_frequency(study) / f0, ratio, 0.005 * ratio) << sign;
         keep_on_failure(study);
     }
+    // DUVU's stresses on the points of the stiffness rule (ITC 1) instead of
+    // its reduced rule: the same frequency.
+    const std::string full = "DUVU\n1\n1 20 1.E-8\n1\n1.\nITC\n1\nSTK\nrestart.bin\n";
+    const Study study = run_voran("EXEC\n" + strip.model(11) + strip.end_forces(n) + full +
+                                  mode("INI\n1\nrestart.bin\n") + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    EXPECT_NEAR(first_frequency(study) / f0, std::sqrt(1.5), 0.005 * std::sqrt(1.5));
+    keep_on_failure(study);
 }
 
 } // namespace
