@@ -6,7 +6,8 @@
 // 198.34711 in one large-strain step from zero; the right edge takes that
 // force (1/4, 1/2, 1/4 at its nodes; times t in plane stress), the other
 // nodes none.  The same on one MTH8 unit cube (1/4 at each node of its
-// face).  A plastic failure in element 5 of 10 stops the loop there.
+// face), and in axisymmetry under a radial stretch.  A plastic failure in
+// element 5 of 10 stops the loop there.
 #include "modules/large_strain/gdef.hpp"
 
 #include "tests/modules/module_run.hpp"
@@ -24,6 +25,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace voran::testing {
 namespace {
@@ -166,6 +168,52 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.solid ? "Cube" : info.param.thickness != 1.0 ? "PlaneStressSquare" : "Square") +
                "KF" + std::to_string(info.param.kf);
     });
+
+// The square moved to r from 1 to 2 in axisymmetry under u_r = 0.2 r: a
+// uniform sigma_rr = sigma_thth (200 under small strains, 220 = 1000 E_rr
+// pushed forward in total Lagrangian), which the element forces carry to
+// the inner and outer faces only, 2 pi r sigma_rr over each (on the current
+// radii for the formulations other than small strains).  The total
+// Lagrangian stress keeps the hoop strain of the point.
+class GdefStressPassRing : public GdefStressPass, public ::testing::WithParamInterface<std::pair<int32_t, double>> {};
+
+TEST_P(GdefStressPassRing, RadialStretchLoadsTheInnerAndOuterFacesOnly) {
+    const auto [kf, srr] = GetParam();
+    start();
+    const std::string ring = "COOR\n1 0\n9 2\n1 0  1.5 0  2 0  1 .5  1.5 .5  2 .5  1 1  1.5 1  2 1\n"
+                             "ELEM\n1 0\n4 1\n1 5 9 13 17\n1 2 5 4  2 3 6 5  4 5 8 7  5 6 9 8\n"
+                             "MBQ4 MBQ4 MBQ4 MBQ4\n1 1 1 1\nring\n" +
+                             std::string(kf == 0 ? "1 2 0. 1000. 0." : "11 2 0. 1000. 0. 1.E9") +
+                             "\nCOND\n1\nIMP\n2\n1 1\n2\n0.\n0\n";
+    run_modules(ring, [&](const std::string &keyword) {
+        if (keyword != "COND") return;
+        prepare();
+        stretch(0.2);
+        calsig(kf, 1);
+        EXPECT_EQ(gpla.word(5), 0);
+        const double s = gdef_m::vcoel(1), scale = kf == 0 ? 1.0 : 1.2;
+        if (srr > 0.0) {
+            EXPECT_LT(rel(s, srr), 1e-10);
+        }
+        for (int32_t e = 1; e <= 4; ++e)
+            for (int32_t p = 1; p <= 4; ++p) {
+                const int64_t at = int64_t(e - 1) * cont.nsig + 4 * (p - 1);
+                EXPECT_LT(rel(gdef_m::vcoel(at + 1), s), 1e-10);
+                EXPECT_LT(rel(gdef_m::vcoel(at + 4), s), 1e-10); // hoop
+            }
+        const double two_pi = 2.0 * std::acos(-1.0);
+        for (int32_t n = 1; n <= 9; ++n) {
+            const double r = model::vcorg(2 * int64_t(n) - 1), share = model::vcorg(2 * int64_t(n)) == 0.5 ? 0.5 : 0.25;
+            const double want = r == 1.5 ? 0.0 : (r == 2.0 ? 1.0 : -1.0) * two_pi * scale * r * s * share;
+            EXPECT_NEAR(force(n, 1), want, 1e-10 * two_pi * 2.4 * s) << n;
+            EXPECT_NEAR(force(n, 2), 0.0, 1e-10 * two_pi * 2.4 * s) << n;
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(GdefStressPass, GdefStressPassRing,
+                         ::testing::Values(std::pair{0, 200.0}, std::pair{1, 220.0}, std::pair{3, 0.0}),
+                         [](const auto &info) { return "KF" + std::to_string(info.param.first); });
 
 // Under small strains, from the stresses of the previous iteration with
 // its correction only: two halves give the whole, and the internal forces
