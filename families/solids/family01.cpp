@@ -6,6 +6,8 @@
 //   ICOD               computes
 //   1, 11, 12          integration data vint and NPG
 //   2, 6, 223          elastic stiffness (6: then K U; 223: plus geometric)
+//                      (the geometric term on the points of the stress rule,
+//                      record nolint, where they are not the stiffness rule's)
 //   21, 213, 621       tangent stiffness (621: then K U)
 //   22, 23, 63         large-displacement tangent, penalty matrix of LIMI
 //                      (63: then K U)
@@ -134,8 +136,13 @@ struct Elem01 final : SolidElement {
                 for (int64_t i = 1; i <= int64_t{ndle} * ndle; ++i) c.vke(i) += work(i);
             }
         }
-        if (icod == 223 && asse.nsym == 0)
-            ksigis(c.vke, c.vcore, v.w, v.vn, v.vdn, c.vpts, ndle, 2, 4, 4, nnel, npg, inat, thickness());
+        if (icod == 223 && asse.nsym == 0) {
+            FArray<double> block;
+            VintParts at = v;
+            int32_t points = npg;
+            stress_rule_points(block, at, points);
+            ksigis(c.vke, c.vcore, at.w, at.vn, at.vdn, c.vpts, ndle, 2, 4, 4, nnel, points, inat, thickness());
+        }
         frames(0);
         pack();
     }

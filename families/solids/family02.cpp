@@ -5,6 +5,8 @@
 //   ICOD               computes
 //   1, 11, 12          integration data vint and NPG
 //   2, 6, 223          elastic stiffness (6: then K U; 223: plus geometric)
+//                      (the geometric term on the points of the stress rule,
+//                      record nolint, where they are not the stiffness rule's)
 //   21, 213            tangent stiffness (621 not provided)
 //   23, 63             penalty matrix of LIMI (63: then K U)
 //   201, 202           matrix and internal forces of the option laws
@@ -120,8 +122,13 @@ struct Elem02 final : SolidElement {
                    rg());
             crm_correction();
         }
-        if (icod == 223 && asse.nsym == 0)
-            ksigis(c.vke, c.vcore, v.w, v.vn, v.vdn, c.vpts, ndle, 3, 9, 6, nnel, npg, 0, 1.0);
+        if (icod == 223 && asse.nsym == 0) {
+            FArray<double> block;
+            VintParts at = v;
+            int32_t points = npg;
+            stress_rule_points(block, at, points);
+            ksigis(c.vke, c.vcore, at.w, at.vn, at.vdn, c.vpts, ndle, 3, 9, 6, nnel, points, 0, 1.0);
+        }
         frames(0);
         pack();
     }

@@ -14,8 +14,9 @@
 namespace voran {
 
 // Passes allowed to the correction loops that have no natural bound; the
-// last one without convergence counts as a plastic failure.
-constexpr int32_t kLargeDisplacementPasses = 100;
+// last one without convergence counts as a plastic failure.  A variable so
+// that a test can force the bound on a point that needs more passes.
+inline int32_t large_displacement_passes = 100;
 
 // Relative criterion value r = sqrt(2) F / (|P| + sqrt(2) Q) of stress s.
 // At a zero stress r is 0 for F <= 0 (elastic) and undefined for F > 0;

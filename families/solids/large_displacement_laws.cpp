@@ -177,7 +177,7 @@ void placor(FView<int32_t> kprop, FView<double> vprop, const Tensor &fn, const T
         abat(fm, dg, n, 1.0);
         double fv = 0.0;
         bool met = false;
-        for (int32_t k = 1; k <= kLargeDisplacementPasses; ++k) {
+        for (int32_t k = 1; k <= large_displacement_passes; ++k) {
             for (int32_t m = 1; m <= 9; ++m) ep(m) = epn(m) + l * n(m);
             Tensor elastic_strain;
             for (int32_t m = 1; m <= 9; ++m) elastic_strain(m) = ee(m) - ep(m);
@@ -247,7 +247,7 @@ void model2(FView<double> vprop, Tensor &s, Tensor &ep, const Tensor &m, const T
         return;
     }
     for (int32_t pass = 1; r > kTolerance; ++pass) {
-        if (pass > kLargeDisplacementPasses) { // no convergence within the bound
+        if (pass > large_displacement_passes) { // no convergence within the bound
             gpla.word(5) = 1;
             return;
         }

@@ -136,7 +136,7 @@ void sigma0(FView<double> x, FView<double> sig, FView<double> vlong, FView<int32
                 if (f0 < 0.0) {
                     double tlo = 0.0, flo = f0, thi = 1.0, fhi = f;
                     for (int32_t k = 1;; ++k) {
-                        if (k > kLargeDisplacementPasses) {
+                        if (k > large_displacement_passes) {
                             gpla.word(5) = 1;
                             return;
                         }
@@ -168,7 +168,7 @@ void sigma0(FView<double> x, FView<double> sig, FView<double> vlong, FView<int32
             if (forced || r > kTolerance) {
                 plastic = true;
                 for (int32_t k = 1; forced || r > kTolerance; ++k) {
-                    if (k > kLargeDisplacementPasses) {
+                    if (k > large_displacement_passes) {
                         gpla.word(5) = 1;
                         return;
                     }

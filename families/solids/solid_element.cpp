@@ -8,6 +8,8 @@
 #include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/local_frames.hpp"
+#include "fe/shapes/integration.hpp"
+#include "records/fe.hpp"
 #include "kernel/stop.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "records/modules.hpp"
@@ -105,6 +107,30 @@ void SolidElement::residual_pass() const {
     add_work();
     rsdefi(c, work.view(), ndim, imet);
     add_work();
+}
+
+bool SolidElement::stress_rule_points(FArray<double> &block, VintParts &parts, int32_t &points) const {
+    if (infinite) return false;
+    FArray<double> xi(100), eta(100), zeta(100), w(100);
+    for (auto *a : {&xi, &eta, &zeta, &w}) a->fill(0.0);
+    int32_t n = 0;
+    if (ndim == 2)
+        cpint1(c.nodes, n, w.view(), xi.view(), eta.view(), nolint.icod, c.type);
+    else
+        cpint2(c.nodes, n, w.view(), xi.view(), eta.view(), zeta.view(), nolint.icod, c.type);
+    // The rules of one shape differ in their number of points.
+    if (n == npg || n < 1) return false;
+    block = FArray<double>(work_block_length(ndim, nnel, n, false));
+    block.fill(0.0);
+    parts = vint_parts(block.view(), ndim, nnel, n, false);
+    for (int32_t g = 1; g <= n; ++g) parts.w(g) = w(g);
+    if (ndim == 2)
+        int1(c.nodes, parts.w, parts.vn, parts.vdn, parts.vdd, parts.vnn, xi.view(), eta.view(), nnel, n, c.type);
+    else
+        int222(c.nodes, parts.w, parts.vn, parts.vdn, parts.vdd, parts.vnn, xi.view(), eta.view(), zeta.view(), nnel,
+               n, c.type);
+    points = n;
+    return true;
 }
 
 bool SolidElement::first_steps() {

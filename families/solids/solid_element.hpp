@@ -61,6 +61,15 @@ struct SolidElement {
     // the option is done.
     bool first_steps();
 
+    // Option 223: the element stresses handed with the call belong to the
+    // points of the stress rule of the module that computed them (record
+    // nolint word 1, the reduced rule by default in DUVU).  Where that rule
+    // has other points than the element's block, the geometric stiffness is
+    // integrated on its points: their work block, weights, shape functions
+    // and derivatives, in `block` with its parts in `parts` and its point
+    // count in `points`.  False (nothing set) when the rules agree.
+    bool stress_rule_points(FArray<double> &block, VintParts &parts, int32_t &points) const;
+
   protected:
     ~SolidElement() = default;
     // The family's integration data in vint, and NPG.

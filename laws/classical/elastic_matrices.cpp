@@ -176,10 +176,12 @@ void elasti(FView<double> vprop, const Tensor &eps, Tensor &sig, double &trace, 
 void elacof(FView<int32_t> kprop, FView<double> vprop, Tensor &epse, const Tensor &epsp, double &a, double &b,
             double &c) {
     const double e = vprop(2), nu = vprop(3);
+    // In axisymmetry (INAT 2) EPSE(3,3) is the hoop strain of the point,
+    // kept as given.
     if (codl.ndim == 2) {
         if (kprop(2) == 3)
             epse(3, 3) = -nu * (epse(1, 1) + epse(2, 2)) / (1.0 - nu); // zero out-of-plane stress
-        else
+        else if (kprop(2) != 2)
             epse(3, 3) = -epsp(3, 3); // zero total out-of-plane strain
     }
     const double lam = e * nu / ((1.0 + nu) * (1.0 - 2.0 * nu));

@@ -88,6 +88,34 @@ void asspsu(FArray<double> &coords, FArray<int32_t> &knte, FArray<int32_t> &kpnt
             FArray<int32_t> &kloce, FArray<double> &vcore, FArray<double> &vfe, FView<double> p, FView<double> base,
             int32_t neq);
 
+// The element loop of the stress passes for the option code in record rgdt
+// word 1: every element computed on `coords` with the displacement u (in
+// equation order, prescribed values from vdimp), its stresses read from
+// vcoel and its state vector of nval reals from vplas; mode 0 stores the
+// new stresses into vcoel, 1 adds them, any other mode leaves vcoel alone.
+// Record gpla word 2 is the loop counter; the loop ends after an element
+// that sets the plastic-failure flag (gpla word 5).
+void congrd(FArray<double> &coords, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
+            FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
+            FView<double> vdimp, FArray<int32_t> &krepn, FArray<double> &vrepv, FArray<int32_t> &kneq,
+            FView<int32_t> kinte, FView<double> u, FView<double> vplas, int32_t nval, int32_t int_unit,
+            FView<int32_t> kloce, FView<double> vcore, FView<double> vdle, FView<double> vint, FView<double> vcone,
+            FView<double> vnoli, FView<double> vcoel, int32_t mode);
+// The stress pass of one iteration under formulation KF (option code 77 +
+// KF in rgdt word 1, the restart switch in gpla word 4): the stresses of
+// the displacement reached into vcoel, the current coordinates into vcora
+// (every KF), the internal forces into vfi1.  result 2 after a plastic
+// failure (message printed, flag cleared, vcora and vfi1 not updated),
+// else 1 for KF 0 and 0 otherwise.
+void calsig(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
+            FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
+            FView<double> vdimp, FArray<int32_t> &krepn, FArray<double> &vrepv, FArray<int32_t> &kneq,
+            FView<int32_t> kinte2, FView<double> vui, FView<double> vplas, int32_t nval, int32_t int_unit,
+            FView<int32_t> kloce, FView<double> vcore, FView<double> vdle, FView<double> vint, FView<double> vcone,
+            FView<double> vnoli, FView<double> vcoel, FArray<double> &vcori, FArray<double> &vcora,
+            FView<double> vuj, FView<double> vut, FView<double> vbb, FView<double> vfe, FView<double> vfi1,
+            FView<double> vcon1, int32_t neq, int32_t kf, int32_t &result);
+
 // Restart file of the module: eight records (coordinates, displacement,
 // load factor, element stresses, the four point-state tables).
 void write_gdef_restart(int32_t unit, double amdat, int64_t n2, int64_t m);

@@ -156,6 +156,31 @@ TEST(LargeDisplacementLaws, PlacorBringsAVonMisesPointToTheSurface) {
     for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(s(k), check(k), 1e-9 * std::abs(s(1, 1)));
 }
 
+// The same points with no pass allowed to the secant loop of placor and to
+// the correction loop of model2: the bound is reached and the point fails.
+TEST(LargeDisplacementLaws, ForcedPassBoundIsAPlasticFailure) {
+    Point pt(11, 1000.0, 0.3, 10.0);
+    large_displacement_passes = 0;
+    const Tensor fn = diag(1, 1, 1), f = diag(1.05, 1, 1);
+    Tensor s, zero, sr, epn, ep, df, dg;
+    sigma2(pt.kprop.view(), pt.vprop.view(), f, s, epn, 2);
+    double ft = 0.0, a = 0.0, dlam = 0.0, pb = 0.0;
+    criter(s, zero, df, dg, pt.vprop.view(), ft, a, dlam, pb, pt.kprop.view(), 2, 1);
+    gpla.word(5) = 0;
+    placor(pt.kprop.view(), pt.vprop.view(), fn, f, s, ft, sr, epn, ep, 0.0, a);
+    EXPECT_EQ(gpla.word(5), 1);
+
+    Tensor s2, ep2, m = diag(1, 1, 1), de, sp;
+    de(1, 1) = 0.05;
+    double f2 = 0.0, a2 = 0.0;
+    int32_t flag = 0;
+    gpla.word(5) = 0;
+    gpla.word(6) = 0;
+    model2(pt.vprop.view(), s2, ep2, m, de, sp, pt.kprop.view(), f2, a2, flag, 1.0, 1.0);
+    EXPECT_EQ(gpla.word(5), 1);
+    large_displacement_passes = 100;
+}
+
 TEST(LargeDisplacementLaws, RelativeCriterionAtZeroStress) {
     bool ok = true;
     const Tensor zero;

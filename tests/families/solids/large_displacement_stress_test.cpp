@@ -122,6 +122,19 @@ TEST(LargeDisplacementStress, SmallStrainPointPastYieldIsReturnedAndMarked) {
     EXPECT_NEAR(qq, std::sqrt(2.0) * 10.0, 0.002 * 14.2);
 }
 
+// With no pass allowed, the returns of a point past yield reach their
+// bound at once: a plastic failure, the element's mask not stored.
+TEST(LargeDisplacementStress, ForcedPassBoundOfTheSmallStrainReturn) {
+    Quad q(11, 0.3, 10.0);
+    q.stretch(0.2);
+    gpla.word(3 + 6) = 99;
+    large_displacement_passes = 0;
+    q.pass(77, 3);
+    large_displacement_passes = 100;
+    EXPECT_EQ(gpla.word(5), 1);
+    EXPECT_EQ(gpla.word(3 + 6), 99);
+}
+
 // A value that is not finite is a plastic failure: the pass stops at the
 // point, which keeps its stress, and the element's mask is not stored.
 TEST(LargeDisplacementStress, NonFiniteStressIsAPlasticFailure) {

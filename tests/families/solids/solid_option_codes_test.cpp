@@ -2,7 +2,8 @@
 // law, codes 201 and 202 give the family's elastic stiffness (node by node)
 // and F = K u; code 702 gives the hand-computed stress of a linear field at
 // every row (20 rows for MTH20); the cut-off law and law 12 on known
-// principal states; law numbers without a law give nothing.
+// principal states; law numbers without a law give nothing; code 223 on
+// the points of the stress rule.
 #include "fe/family_routines.hpp"
 
 #include "families/solids/large_displacement.hpp"
@@ -164,6 +165,50 @@ TEST_F(SolidOptionCodes, LargeDisplacementTangentIsElasticPlusGeometric) {
     run(223);
     const std::vector<double> k223 = matrix();
     for (std::size_t k = 0; k < k2.size(); ++k) EXPECT_NEAR(k223[k], k2[k], 1e-9 * std::fabs(k2[0])) << k;
+}
+
+// Code 223 (MODE's initial stresses) on a 2 x 1 x 1 MTH20 box with sigma_xx
+// = 10 given at the 8 points of the reduced stress rule of record nolint
+// (the other point slots 0, as a DUVU restart file leaves them): for u_y = x
+// the geometric term u^T (K223 - K2) u is int sigma_xx (du_y/dx)^2 = 10 V =
+// 20.  The same with the stresses at all 27 points of the stiffness rule.
+TEST_F(SolidOptionCodes, InitialStressesOnThePointsOfTheStressRule) {
+    element("MTH20", 20, 1.0);
+    FArray<double> ref(3 * 27);
+    ref.fill(0.0);
+    coloc2(nodes.view(), ref.view(), "MTH20");
+    for (int32_t k = 1; k <= 20; ++k) {
+        vcore(3 * k - 2) = 1.0 + ref(3 * k - 2);
+        vcore(3 * k - 1) = 0.5 * ref(3 * k - 1);
+        vcore(3 * k) = 0.5 * ref(3 * k);
+    }
+    ASSERT_EQ(c.npi, 27);
+    asse.nsym = 0;
+    // u^T K u from the packed upper triangle, whose rows follow kloce.
+    const auto form = [&] {
+        double q = 0.0;
+        for (int32_t j = 1; j <= n; ++j)
+            for (int32_t i = 1; i <= j; ++i) {
+                const double uij = vdle(kloce(i)) * vdle(kloce(j)) * vke(int64_t(j) * (j - 1) / 2 + i);
+                q += i == j ? uij : 2.0 * uij;
+            }
+        return q;
+    };
+    for (const int32_t rule : {11, 1}) {
+        SCOPED_TRACE(rule);
+        nolint.icod = rule;
+        vpts.fill(0.0);
+        for (int32_t p = 0; p < (rule == 11 ? 8 : 27); ++p) vpts(6 * p + 1) = 10.0;
+        vdle.fill(0.0);
+        for (int32_t k = 1; k <= 20; ++k) vdle(3 * k - 1) = vcore(3 * k - 2);
+        reset_kloce();
+        run(2);
+        const double elastic = form();
+        reset_kloce();
+        run(223);
+        EXPECT_NEAR(form() - elastic, 20.0, 1e-9 * std::fabs(elastic));
+    }
+    nolint.icod = 1;
 }
 
 TEST_F(SolidOptionCodes, InTheNodesFramesForcesStayKTimesTheValues) {

@@ -141,6 +141,12 @@ TEST(Elacof, OutOfPlaneStrainOfTheTwoDimensionalStates) {
     kp(2) = 1;
     elacof(kp.view(), vp.view(), epse, epsp, a, b, c);
     EXPECT_EQ(epse(3, 3), -5e-4);
+    // Axisymmetry: the hoop strain stays.
+    kp(2) = 2;
+    epse(3, 3) = 7e-4;
+    elacof(kp.view(), vp.view(), epse, epsp, a, b, c);
+    EXPECT_EQ(epse(3, 3), 7e-4);
+    EXPECT_NEAR(a, 0.25 * 100 / (1.25 * 0.5) * 3.7e-3, 1e-15);
 }
 
 TEST(CrossAnisotropicMultipliers, PlaneAndThreeDimensional) {
