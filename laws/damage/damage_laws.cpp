@@ -503,7 +503,9 @@ void damage(Tensor &sigc, double r0, double &tau, double &r, double &dam, FView<
     const std::array<double, 3> sv = principal(sigc);
     const double h = element_length(vari(3), ndim);
     const double ft = p9(1), gf = p9(2), e = p9(3);
-    double hh = 0.0, c = 0.0, kappa = 0.0, ed0 = 0.0, alt = 0.0, alc = 0.0;
+    // The current threshold rc (at least r0); the stored one changes only
+    // when the damage grows.
+    double hh = 0.0, c = 0.0, rc = 0.0, kappa = 0.0, ed0 = 0.0, alt = 0.0, alc = 0.0;
     bool grows = false;
     if (variant == 1) {
         double lc = p9(4);
@@ -519,9 +521,9 @@ void damage(Tensor &sigc, double r0, double &tau, double &r, double &dam, FView<
             stop_with_text("Erreur:Valeur de A <=0, augmenter Gf ou diminuer lc");
         }
         hh = 1.0 / a;
-        r = std::max(r0, r);
-        c = (tau - r) * f1e5;
-        grows = tau - r > grow_gate * r0;
+        rc = std::max(r0, r);
+        c = (tau - rc) * f1e5;
+        grows = tau - rc > grow_gate * r0;
     } else if (variant == 2) {
         r0 = ft / std::sqrt(e);
         const double b = gf * e / (ft * ft * h);
@@ -539,9 +541,9 @@ void damage(Tensor &sigc, double r0, double &tau, double &r, double &dam, FView<
             for (int32_t j = 1; j <= 3; ++j)
                 t2 += sm(s, j, i) * sv[static_cast<std::size_t>(j - 1)] * sv[static_cast<std::size_t>(i - 1)];
         tau = factor * std::sqrt(t2);
-        r = std::max(r0, r);
-        c = (tau - r) * 1e-5;
-        grows = tau - r > grow_gate * r0;
+        rc = std::max(r0, r);
+        c = (tau - rc) * 1e-5;
+        grows = tau - rc > grow_gate * r0;
     } else if (variant == 3) {
         stop_with_text("Le critere de Faria ne fonctionne pas avec Zuccini");
     } else if (variant == 4) {
@@ -568,7 +570,7 @@ void damage(Tensor &sigc, double r0, double &tau, double &r, double &dam, FView<
         dc = std::min(std::max(dc, 0.0), 1.0);
         dn = alt * dt + alc * dc;
     } else {
-        const double rp = std::max(r, tau);
+        const double rp = std::max(rc, tau);
         dn = 1.0 - (r0 / rp) * std::exp(hh * (1.0 - rp / r0));
     }
     dn = std::min(std::max(std::max(dn, 0.0), dam), b9999);
