@@ -163,8 +163,10 @@ void elasmat(FView<double> v, FView<double> c, int32_t kind, int32_t ndim, FView
     FView<double> rv(r, 9);
     double theta = 0.0;
     if (ig == 1) {
-        if (ndim == 2) theta = v(11) * deg;
-        else passag(v(11) * deg, v(12) * deg, v(13) * deg, rv, 2);
+        if (ndim == 2)
+            theta = v(11) * deg;
+        else
+            passag(v(11) * deg, v(12) * deg, v(13) * deg, rv, 2);
     } else if (ig == 2) {
         passa3(dv, px, py, pz, ndim, theta, rv);
     } else {

@@ -102,14 +102,16 @@ void parsig(const double *s, double *sp, double *sm_, int32_t n) {
         sm_[i] = 0.0;
     }
     for (int32_t i = 0; i < n; ++i) {
-        if (s[i] >= 0.0) sp[i] = s[i];
-        else sm_[i] = s[i];
+        if (s[i] >= 0.0)
+            sp[i] = s[i];
+        else
+            sm_[i] = s[i];
     }
 }
 
 void dammaz(Tensor &sigt, const Tensor &sig0, FView<double> /*d*/, FView<double> s, const Tensor & /*eps*/,
-            const Tensor &epse, double &crit, FView<double> p, FView<double> vari, double, double, double,
-            int32_t kind, int32_t update, int32_t sgn, int32_t variant, int32_t /*ndim*/) {
+            const Tensor &epse, double &crit, FView<double> p, FView<double> vari, double, double, double, int32_t kind,
+            int32_t update, int32_t sgn, int32_t variant, int32_t /*ndim*/) {
     const double ed0 = p(2);
     const double kappa = std::max(ed0, vari(2));
     std::array<double, 3> e{};
@@ -230,8 +232,7 @@ void dammzm(Tensor &sigt, const Tensor &sig0, FView<double> /*d*/, FView<double>
     } else if (kind == 1) {
         plane_principal(epse, e[0], e[1]);
         e[2] = 0.0;
-        for (int32_t i = 1; i <= 3; ++i)
-            sv[static_cast<std::size_t>(i - 1)] = e0(i) * e[0] + e0(i + 6) * e[1];
+        for (int32_t i = 1; i <= 3; ++i) sv[static_cast<std::size_t>(i - 1)] = e0(i) * e[0] + e0(i + 6) * e[1];
     } else {
         sv = principal(sig0);
         e = principal(epse);
@@ -284,7 +285,8 @@ void damoli(Tensor &sigt, const Tensor &sig0, FView<double> /*d*/, FView<double>
     double tau2;
     if (kind == 1 || kind == 3) {
         tau2 = (sm(s, 1, 1) * sig0(1, 1) + sm(s, 2, 1) * sig0(2, 2)) * sig0(1, 1) +
-               (sm(s, 1, 2) * sig0(1, 1) + sm(s, 2, 2) * sig0(2, 2)) * sig0(2, 2) + sm(s, 4, 4) * sig0(1, 2) * sig0(1, 2);
+               (sm(s, 1, 2) * sig0(1, 1) + sm(s, 2, 2) * sig0(2, 2)) * sig0(2, 2) +
+               sm(s, 4, 4) * sig0(1, 2) * sig0(1, 2);
     } else {
         tau2 = 0.0;
         for (int32_t i = 1; i <= 3; ++i)
@@ -320,10 +322,14 @@ void dersig2d(const Tensor &sig, std::array<double, 2> &sp, std::array<double, 4
     sp = {p, q};
     double theta;
     constexpr double quarter = 3.141592653589793 / 4.0;
-    if (a12 == 0.0 && a21 == 0.0 && a11 == a22) theta = 0.0;
-    else if (a11 == 0.0 && a22 == 0.0) theta = quarter;
-    else if (a11 == a22) theta = std::copysign(quarter, a12); // atan of an infinite ratio
-    else theta = 0.5 * std::atan(2.0 * a12 / (a11 - a22));
+    if (a12 == 0.0 && a21 == 0.0 && a11 == a22)
+        theta = 0.0;
+    else if (a11 == 0.0 && a22 == 0.0)
+        theta = quarter;
+    else if (a11 == a22)
+        theta = std::copysign(quarter, a12); // atan of an infinite ratio
+    else
+        theta = 0.5 * std::atan(2.0 * a12 / (a11 - a22));
     const double c = std::cos(theta), s = std::sin(theta);
     // R has rows n1 = (c, s) and n2 = (-s, c); sr = R sig R^T.
     const double r[2][2] = {{c, s}, {-s, c}};
@@ -456,8 +462,8 @@ void damfaria(Tensor &sigt, const Tensor &sig0, FView<double> /*d*/, FView<doubl
             parsig(v.data(), pp, q, 3);
         }
     }
-    const double dev = std::sqrt((q[0] - q[1]) * (q[0] - q[1]) + (q[1] - q[2]) * (q[1] - q[2]) +
-                                 (q[2] - q[0]) * (q[2] - q[0]));
+    const double dev =
+        std::sqrt((q[0] - q[1]) * (q[0] - q[1]) + (q[1] - q[2]) * (q[1] - q[2]) + (q[2] - q[0]) * (q[2] - q[0]));
     const double tm = std::sqrt(std::sqrt(3.0) * (kk * (q[0] + q[1] + q[2]) / 3.0 + dev / 3.0));
     const double r0p = ft / std::sqrt(e);
     const double r0m = std::sqrt((kk - std::sqrt(2.0)) / std::sqrt(3.0) * fc);

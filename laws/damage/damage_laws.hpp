@@ -89,17 +89,17 @@ void zucchini_normale(FView<double> p, FView<double> strains, int32_t &error, in
 
 // Mazars' equivalent strain, exponential softening (laws 1, 2, 4, 5); sign
 // +1 tension, -1 compression; variant 1 (At, Bt) or 2 (regularised).
-void dammaz(Tensor &sigt, const Tensor &sig0, FView<double> d, FView<double> s, const Tensor &eps,
-            const Tensor &epse, double &crit, FView<double> p, FView<double> vari, double x, double y, double z,
-            int32_t kind, int32_t update, int32_t sgn, int32_t variant, int32_t ndim);
+void dammaz(Tensor &sigt, const Tensor &sig0, FView<double> d, FView<double> s, const Tensor &eps, const Tensor &epse,
+            double &crit, FView<double> p, FView<double> vari, double x, double y, double z, int32_t kind,
+            int32_t update, int32_t sgn, int32_t variant, int32_t ndim);
 // Mazars' equivalent strain of the total strain, linear softening (law 3).
 void dam003(Tensor &sigt, FView<double> d, const Tensor &eps, double &crit, FView<double> p, FView<double> vari,
             double x, double y, double z, int32_t kind, int32_t update);
 // Mazars' tension and compression damages weighted by the principal
 // stresses (laws 6, variant 1, and 9, variant 2).
-void dammzm(Tensor &sigt, const Tensor &sig0, FView<double> d, FView<double> e0, FView<double> s,
-            const Tensor &eps, const Tensor &epse, double &crit, FView<double> p, FView<double> vari, double x,
-            double y, double z, int32_t kind, int32_t update, int32_t variant, int32_t ndim);
+void dammzm(Tensor &sigt, const Tensor &sig0, FView<double> d, FView<double> e0, FView<double> s, const Tensor &eps,
+            const Tensor &epse, double &crit, FView<double> p, FView<double> vari, double x, double y, double z,
+            int32_t kind, int32_t update, int32_t variant, int32_t ndim);
 // Positive and negative parts of n values.
 void parsig(const double *s, double *sp, double *sm, int32_t n);
 // Tension and compression weights of the principal stresses s through the
@@ -107,18 +107,18 @@ void parsig(const double *s, double *sp, double *sm, int32_t n);
 void alphas(const std::array<double, 3> &s, FView<double> s_mat, std::array<double, 3> &e, double &at, double &ac,
             double x, double y, double z, int32_t kind);
 // Oliver's law on the energy norm of the effective stress (laws 7, 21).
-void damoli(Tensor &sigt, const Tensor &sig0, FView<double> d, FView<double> e0, FView<double> s,
-            const Tensor &eps, const Tensor &deps, const Tensor &epse, double &crit, FView<double> p,
-            FView<double> vari, double x, double y, double z, int32_t kind, int32_t update, int32_t ndim);
+void damoli(Tensor &sigt, const Tensor &sig0, FView<double> d, FView<double> e0, FView<double> s, const Tensor &eps,
+            const Tensor &deps, const Tensor &epse, double &crit, FView<double> p, FView<double> vari, double x,
+            double y, double z, int32_t kind, int32_t update, int32_t ndim);
 // Faria's law, tensile and compressive criteria (law 10).
-void damfaria(Tensor &sigt, const Tensor &sig0, FView<double> d, FView<double> e0, FView<double> s,
-              const Tensor &eps, const Tensor &deps, const Tensor &epse, double &crit, FView<double> p,
-              FView<double> vari, double x, double y, double z, int32_t kind, int32_t update, int32_t ndim);
+void damfaria(Tensor &sigt, const Tensor &sig0, FView<double> d, FView<double> e0, FView<double> s, const Tensor &eps,
+              const Tensor &deps, const Tensor &epse, double &crit, FView<double> p, FView<double> vari, double x,
+              double y, double z, int32_t kind, int32_t update, int32_t ndim);
 // The secant map of Faria's law: k6 (6 x 6) and, in plane stress, k3 (3 x 3)
 // give the stress of an elastic strain with each principal strain scaled by
 // the damage of its direction.
-void split(FView<double> vari, FView<double> p, const Tensor &sig0, FView<double> k6, FView<double> k3,
-           int32_t kind, int32_t ndim, int32_t mode);
+void split(FView<double> vari, FView<double> p, const Tensor &sig0, FView<double> k6, FView<double> k3, int32_t kind,
+           int32_t ndim, int32_t mode);
 // In-plane principal values sp (largest first), the rotated in-plane tensor
 // sr and the projections p1, p2 (2 x 2 by columns) of the 11, 21, 12, 22
 // terms of sig.
@@ -143,7 +143,7 @@ void damage(Tensor &sigc, double r0, double &tau, double &r, double &dam, FView<
 // with a positive criterion on an update, the damage operators (words 34 to
 // 45 and 80 to 84) and the stress are rebuilt.  work: 100 reals.
 void zucchinidam(Tensor &stress, FView<double> p, const Tensor &strain, int32_t &error, int32_t &warning,
-                 FView<double> work, FView<double> vari, int32_t kind, int32_t update, double &crit, double x,
-                 double y, double z, int32_t ndim, int32_t variant, int32_t frame_kind);
+                 FView<double> work, FView<double> vari, int32_t kind, int32_t update, double &crit, double x, double y,
+                 double z, int32_t ndim, int32_t variant, int32_t frame_kind);
 
 } // namespace voran

@@ -83,8 +83,10 @@ void transform(FView<double> data, int32_t ndim, double x, double y, double z, c
     double r[9] = {};
     FView<double> rv(r, 9);
     if (frame_kind == 1) {
-        if (ndim == 2) plane_rotation(data(1) * deg, r);
-        else passag(data(1) * deg, data(2) * deg, data(3) * deg, rv, 2);
+        if (ndim == 2)
+            plane_rotation(data(1) * deg, r);
+        else
+            passag(data(1) * deg, data(2) * deg, data(3) * deg, rv, 2);
     } else if (frame_kind == 2) {
         double alpha = 0.0;
         passa3(data, x, y, z, ndim, alpha, rv);

@@ -39,13 +39,20 @@ struct Cell {
 // and both Poisson ratios in (-1, 0.5).
 void check_data(const Cell &c, const char *routine) {
     const char *bad = nullptr;
-    if (!(c.eb > 0.0)) bad = "Eb";
-    else if (!(c.vb > -1.0 && c.vb < 0.5)) bad = "vb";
-    else if (!(c.em > 0.0)) bad = "Em";
-    else if (!(c.vm > -1.0 && c.vm < 0.5)) bad = "vm";
-    else if (!(c.mt > 0.0)) bad = "MT";
-    else if (!(c.ul > c.mt)) bad = "UL";
-    else if (!(c.uh > 0.0)) bad = "UH";
+    if (!(c.eb > 0.0))
+        bad = "Eb";
+    else if (!(c.vb > -1.0 && c.vb < 0.5))
+        bad = "vb";
+    else if (!(c.em > 0.0))
+        bad = "Em";
+    else if (!(c.vm > -1.0 && c.vm < 0.5))
+        bad = "vm";
+    else if (!(c.mt > 0.0))
+        bad = "MT";
+    else if (!(c.ul > c.mt))
+        bad = "UL";
+    else if (!(c.uh > 0.0))
+        bad = "UH";
     if (bad == nullptr) return;
     lwrite(6, std::string("Eb,vb,Em,vm"), c.eb, c.vb, c.em, c.vm);
     lwrite(6, std::string("UL,UH,MT"), c.ul, c.uh, c.mt);

@@ -55,8 +55,8 @@ double rel(double p, double w) { return 1.0 - std::min(p, w) / std::max(p, w); }
 } // namespace
 
 void zucchinidam(Tensor &stress, FView<double> p, const Tensor &strain, int32_t &error, int32_t &warning,
-                 FView<double> work, FView<double> vari, int32_t kind, int32_t update, double &crit, double x,
-                 double y, double z, int32_t ndim, int32_t variant, int32_t frame_kind) {
+                 FView<double> work, FView<double> vari, int32_t kind, int32_t update, double &crit, double x, double y,
+                 double z, int32_t ndim, int32_t variant, int32_t frame_kind) {
     if (kind == 2) stop_with_text("CALCUL AXISYMETRIQUE NON PREVU POUR IENDO=22,24,25,26");
     for (int32_t k = 1; k <= 100; ++k) work(k) = 0.0;
 
@@ -234,7 +234,8 @@ void zucchinidam(Tensor &stress, FView<double> p, const Tensor &strain, int32_t 
     double ds[36], dp[36];
     damage_operator(cds, c0s, ds);
     damage_operator(cdp, c0p, dp);
-    static constexpr int32_t si[12] = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 5, 6}, sj[12] = {1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6};
+    static constexpr int32_t si[12] = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 5, 6},
+                             sj[12] = {1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6};
     for (int32_t k = 0; k < 12; ++k) vari(34 + k) = at6(ds, si[k], sj[k]);
     static constexpr int32_t pi_[5] = {1, 1, 2, 2, 3}, pj[5] = {1, 2, 1, 2, 3};
     for (int32_t k = 0; k < 5; ++k) vari(80 + k) = at6(dp, pi_[k], pj[k]);

@@ -111,7 +111,8 @@ TEST(Elasmat, TurnedPlaneStressModulus) {
     for (int32_t k = 0; k < 9; ++k) m[static_cast<std::size_t>(k)] = c[static_cast<std::size_t>(k)];
     inverse(FView<double>(m.data(), 9), FView<double>(inv.data(), 9), 3);
     const double co = std::cos(t * pi / 180), si = std::sin(t * pi / 180);
-    const double ex = 1.0 / (std::pow(co, 4) / e1 + (1 / g12 - 2 * nu12 / e1) * co * co * si * si + std::pow(si, 4) / e2);
+    const double ex =
+        1.0 / (std::pow(co, 4) / e1 + (1 / g12 - 2 * nu12 / e1) * co * co * si * si + std::pow(si, 4) / e2);
     EXPECT_NEAR(1.0 / inv[0], ex, ex * 1e-12);
     // The 6 x 6 form turned in 2D agrees on its in-plane terms with the
     // turned plane-strain matrix.
@@ -130,7 +131,8 @@ TEST(Elasmat, TurnedPlaneStressModulus) {
 }
 
 TEST(Elasmat, ZeroAngleChangesNothing) {
-    FArray<double> v = ortho({7836.233, 6223.577, 8462.552, 0.1548527, 0.1184613, 0.1412011, 2481.792, 2540.03, 3459.729});
+    FArray<double> v =
+        ortho({7836.233, 6223.577, 8462.552, 0.1548527, 0.1184613, 0.1412011, 2481.792, 2540.03, 3459.729});
     struct Case {
         int32_t kind, ndim;
     };

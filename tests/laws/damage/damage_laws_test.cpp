@@ -55,8 +55,7 @@ void effective(const Iso &m, const Tensor &eps, Tensor &sig0, Tensor &epse) {
 }
 
 // One call of dammaz from an undamaged point to the total strain eps.
-double mazars_one_step(const Tensor &eps, int32_t kind, int32_t sgn, Tensor &sigt, FArray<double> &vari,
-                       double &crit) {
+double mazars_one_step(const Tensor &eps, int32_t kind, int32_t sgn, Tensor &sigt, FArray<double> &vari, double &crit) {
     Iso m(30000, 0.2);
     FArray<double> p(40);
     p(1) = 1;
@@ -162,7 +161,8 @@ double weighted(double sigma, FArray<double> &vari, int32_t variant = 1) {
     prod6(epse, s.view(), sig0);
     Tensor sigt = sig0, eps = epse;
     double crit = 0;
-    dammzm(sigt, sig0, m.e0.view(), m.e0.view(), m.s.view(), eps, epse, crit, p.view(), vari.view(), 0, 0, 0, 4, 1, variant, 3);
+    dammzm(sigt, sig0, m.e0.view(), m.e0.view(), m.s.view(), eps, epse, crit, p.view(), vari.view(), 0, 0, 0, 4, 1,
+           variant, 3);
     return vari(1);
 }
 
@@ -226,8 +226,8 @@ Softening tension_path(double ft, double e, double gf, bool faria) {
         double crit = 0;
         Tensor sigt = times(sig0, 1 - vari(1)), none;
         if (faria)
-            damfaria(sigt, sig0, m.e0.view(), m.e0.view(), m.s.view(), none, none, epse, crit, p.view(), vari.view(),
-                     0, 0, 0, 3, 1, 2);
+            damfaria(sigt, sig0, m.e0.view(), m.e0.view(), m.s.view(), none, none, epse, crit, p.view(), vari.view(), 0,
+                     0, 0, 3, 1, 2);
         else
             damoli(sigt, sig0, m.e0.view(), m.e0.view(), m.s.view(), none, none, epse, crit, p.view(), vari.view(), 0,
                    0, 0, 3, 1, 2);
@@ -254,13 +254,15 @@ TEST(Damoli, SofteningCurveAndFractureEnergyInPaAndMPa) {
             const double expected = e * eps <= ft * (1 + 1e-12) ? e * eps : ft * std::exp(1 - e * eps / ft);
             // The damage is bounded by 0.99999 (single precision): a residual
             // stiffness of 1.0014e-5 E.
-            EXPECT_NEAR(s.sigma[k], expected, 1e-4 * expected + 1.002e-5 * e * eps) << "unit " << u.f << " step " << k + 1;
+            EXPECT_NEAR(s.sigma[k], expected, 1e-4 * expected + 1.002e-5 * e * eps)
+                << "unit " << u.f << " step " << k + 1;
             work += 0.5 * (s.sigma[k] + sig_prev) * (eps - eps_prev);
             eps_prev = eps;
             sig_prev = s.sigma[k];
         }
         EXPECT_NEAR(work, gf, 0.01 * gf) << u.f;
-        if (u.f == 1.0) ref = s;
+        if (u.f == 1.0)
+            ref = s;
         else
             for (std::size_t k = 0; k < s.d.size(); ++k) EXPECT_NEAR(s.d[k], ref.d[k], 1e-12) << k;
     }
@@ -289,8 +291,8 @@ TEST(Damoli, DamageStaysBelowOne) {
         FArray<double> s = m.s;
         prod6(epse, s.view(), sig0);
         Tensor sigt = times(sig0, 1 - vari(1));
-        damoli(sigt, sig0, m.e0.view(), m.e0.view(), m.s.view(), none, none, epse, crit, p.view(), vari.view(), 0,
-               0, 0, 3, 1, 2);
+        damoli(sigt, sig0, m.e0.view(), m.e0.view(), m.s.view(), none, none, epse, crit, p.view(), vari.view(), 0, 0, 0,
+               3, 1, 2);
         EXPECT_EQ(vari(1), 0.9999899864196777);
         EXPECT_TRUE(std::isfinite(sigt(1, 1)));
     }

@@ -55,11 +55,90 @@ TEST(Zucchinidam, WallPulledAcrossItsBedJoints) {
         EXPECT_NEAR(pt.stress(1, 2), 0.0, 1e-12 * scale);
         EXPECT_GT(pt.crit, 0.0);
         EXPECT_EQ(pt.vari(48), 0.0); // fixed frame: no angle
-        // The damage operators give back the damaged stiffness: in masonry
-        // axes (TETA = 0) the stress is (I - D) C0 eps.
-        EXPECT_NE(pt.vari(83), 0.0);
         EXPECT_EQ(pt.error, 0);
+        // The damage operators give back the damaged stiffness of the cell:
+        // (I - D) C0 = Cd, spatial (words 34 to 45) and plane (80 to 84).
+        FArray<double> a(3), r(20), v0(20), vd(20), x(2);
+        for (int32_t k = 1; k <= 3; ++k) a(k) = 1.0 - pt.vari(19 + k);
+        zucchinimod(p.view(), a.view(), r.view(), 2);
+        for (int32_t k = 2; k <= 10; ++k) vd(k) = r(k);
+        zucchinimod(p.view(), a.view(), r.view(), 3);
+        for (int32_t k = 2; k <= 10; ++k) v0(k) = r(k);
+        for (int32_t k : {9, 10}) {
+            vd(k) = vd(8);
+            v0(k) = v0(8);
+        }
+        FArray<double> cd(36), c0(36), id(36);
+        for (int32_t plane = 0; plane <= 1; ++plane) {
+            elasmat(vd.view(), cd.view(), plane ? 3 : 4, 2, x.view(), 0, 0, 0, 5, 0, 1);
+            elasmat(v0.view(), c0.view(), plane ? 3 : 4, 2, x.view(), 0, 0, 0, 5, 0, 1);
+            const int32_t n = plane ? 3 : 6;
+            for (int32_t k = 1; k <= 36; ++k) id(k) = 0.0;
+            if (plane) {
+                const int32_t i5[5] = {1, 1, 2, 2, 3}, j5[5] = {1, 2, 1, 2, 3};
+                for (int32_t k = 0; k < 5; ++k) id(i5[k] + 3 * (j5[k] - 1)) = pt.vari(80 + k);
+            } else {
+                const int32_t i12[12] = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 5, 6},
+                              j12[12] = {1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6};
+                for (int32_t k = 0; k < 12; ++k) id(i12[k] + 6 * (j12[k] - 1)) = pt.vari(34 + k);
+            }
+            for (int32_t i = 1; i <= n; ++i)
+                for (int32_t j = 1; j <= n; ++j) {
+                    double sum = 0.0;
+                    for (int32_t k = 1; k <= n; ++k)
+                        sum += ((i == k ? 1.0 : 0.0) - id(i + n * (k - 1))) * c0(k + n * (j - 1));
+                    EXPECT_NEAR(sum, cd(i + n * (j - 1)), 1e-9 * scale * 10000) << plane << " " << i << j;
+                }
+        }
     }
+}
+
+TEST(Zucchinidam, TurnedAndEllipticFramesAgree) {
+    // The wall turned by 30 degrees and pulled along its turned y axis
+    // damages as the wall in its own axes; the elliptic frame at a point of
+    // its first axis, tilted by 30 degrees, is the same frame.
+    const double t = 3.141592653589793 / 6, c = std::cos(t), s = std::sin(t);
+    FArray<double> p0 = wall(1.0);
+    Point ref;
+    pull(ref, p0, 2e-4, 1);
+    // The strain 2e-4 along (-s, c): exx = s^2 e, eyy = c^2 e, exy = -s c e.
+    Tensor eps;
+    eps(1, 1) = s * s * 2e-4;
+    eps(2, 2) = c * c * 2e-4;
+    eps(1, 2) = eps(2, 1) = -s * c * 2e-4;
+    for (int32_t frame : {1, 2}) {
+        FArray<double> p = wall(1.0);
+        if (frame == 1) {
+            p(28) = 30.0;
+        } else {
+            p(28) = 0.0; // XC, YC, A, B, BETA
+            p(29) = 0.0;
+            p(30) = 4.0;
+            p(31) = 2.0;
+            p(32) = 30.0;
+        }
+        Point pt;
+        zucchinidam(pt.stress, p.view(), eps, pt.error, pt.warning, pt.work.view(), pt.vari.view(), 3, 1, pt.crit,
+                    2 * c, 2 * s, 0.0, 2, 1, frame);
+        for (int32_t k = 20; k <= 22; ++k) EXPECT_NEAR(pt.vari(k), ref.vari(k), 1e-9) << frame << " " << k;
+        // The stress turns back: sigma along the pull and across it.
+        const double along = s * s * pt.stress(1, 1) + c * c * pt.stress(2, 2) - 2 * s * c * pt.stress(1, 2);
+        const double across = c * c * pt.stress(1, 1) + s * s * pt.stress(2, 2) + 2 * s * c * pt.stress(1, 2);
+        EXPECT_NEAR(along, ref.stress(2, 2), 1e-9) << frame;
+        EXPECT_NEAR(across, ref.stress(1, 1), 1e-9) << frame;
+        EXPECT_NEAR(pt.vari(48), frame == 2 ? t : 0.0, 1e-14);
+    }
+}
+
+TEST(Zucchinidam, PlaneStrainKeepsItsOutOfPlaneStress) {
+    FArray<double> p = wall(1.0);
+    Point pt;
+    pull(pt, p, 2e-4, 1, 1);
+    EXPECT_GT(pt.crit, 0.0);
+    EXPECT_GT(pt.vari(20), 0.0);
+    // sigma zz = X(2) eyy with the out-of-plane coefficients kept in 46, 47.
+    EXPECT_NE(pt.vari(47), 0.0);
+    EXPECT_NEAR(pt.stress(3, 3), pt.vari(47) * 2e-4, 1e-12);
 }
 
 TEST(Zucchinidam, EvaluationOnlyAndBelowThresholds) {
