@@ -152,6 +152,21 @@ TEST(Elasmat, ZeroAngleChangesNothing) {
     EXPECT_EQ(c[11], 0.0);
 }
 
+TEST(Elasmat, EllipticFrameOnItsFirstAxisIsTheFixedFrame) {
+    // At a point of the ellipse's first axis the frame is turned by BETA.
+    const std::array<double, 9> k = {7836.233,  6223.577, 8462.552, 0.1548527, 0.1184613,
+                                     0.1412011, 2481.792, 2540.03,  3459.729};
+    FArray<double> fixed = ortho(k, {30.0}), ellipse = ortho(k, {0.0, 0.0, 4.0, 2.0, 30.0});
+    for (int32_t kind : {1, 3, 4}) {
+        M36 a{}, b{};
+        FArray<double> x(2);
+        const double c = std::cos(pi / 6), s = std::sin(pi / 6);
+        elasmat(fixed.view(), FView<double>(a.data(), 36), kind, 2, x.view(), 3 * c, 3 * s, 0, 5, 2, 1);
+        elasmat(ellipse.view(), FView<double>(b.data(), 36), kind, 2, x.view(), 3 * c, 3 * s, 0, 5, 2, 2);
+        for (std::size_t i = 0; i < 36; ++i) EXPECT_NEAR(b[i], a[i], 1e-9) << kind << " " << i;
+    }
+}
+
 class ElasmatStops : public testing::Sandbox {};
 
 TEST_F(ElasmatStops, UnstableConstantsAxisymmetryAndFrameKind) {

@@ -51,7 +51,7 @@ void effective(const Iso &m, const Tensor &eps, Tensor &sig0, Tensor &epse) {
     FArray<double> e0 = m.e0, s = m.s;
     prod6(sig0, e0.view(), eps);
     prod6(epse, s.view(), sig0);
-    for (int32_t k : {2, 3, 4, 6, 7, 8}) epse(k) *= 0.5;
+    for (int32_t k : {2, 3, 4, 6, 7, 8}) epse(k) *= 0.25; // tensor shears
 }
 
 // One call of dammaz from an undamaged point to the total strain eps.
@@ -274,6 +274,61 @@ TEST(Damfaria, SameDamageAsOliverInTension) {
         EXPECT_NEAR(f.d[k], o.d[k], 1e-12) << k;
         EXPECT_NEAR(f.sigma[k], (1 - f.d[k]) * 30000 * f.eps[k], 1e-9 * (1 - f.d[k]) * 30000 * f.eps[k] + 1e-300);
     }
+}
+
+TEST(Split, EqualDamagesScaleTheElasticStress) {
+    // With d+ = d- = d and an elastic strain coaxial with sig0, the secant
+    // map gives (1 - d) K : epse, in 3D (distinct and repeated principal
+    // values) and in plane stress.
+    FArray<double> p(40), vari(11), k6(36), k3(9);
+    p(9) = 30000;
+    p(10) = 0.2;
+    vari(1) = vari(2) = 0.3;
+    struct Case {
+        Tensor sig0;
+        int32_t kind, ndim;
+    };
+    Tensor a;
+    a(1, 1) = 4;
+    a(2, 2) = -2;
+    a(3, 3) = 1;
+    a(1, 2) = a(2, 1) = 1.5;
+    a(2, 3) = a(3, 2) = -0.5;
+    a(1, 3) = a(3, 1) = 0.25;
+    Tensor rep = diag(2, 2, -1);
+    Tensor pl;
+    pl(1, 1) = 3;
+    pl(2, 2) = -1;
+    pl(1, 2) = pl(2, 1) = 2;
+    for (const Case &c : {Case{a, 4, 3}, Case{rep, 4, 3}, Case{pl, 3, 2}}) {
+        Iso m(30000, 0.2, c.kind == 3 ? 3 : 4);
+        Tensor epse;
+        FArray<double> s = m.s;
+        prod6(epse, s.view(), c.sig0);
+        for (int32_t k : {2, 3, 4, 6, 7, 8}) epse(k) *= 0.25; // tensor shears
+        if (c.kind == 3) epse(3, 3) = 0.0;
+        split(vari.view(), p.view(), c.sig0, k6.view(), k3.view(), c.kind, c.ndim, 1);
+        Tensor out;
+        if (c.kind == 3) {
+            const double v[3] = {epse(1, 1), epse(2, 2), 2 * epse(1, 2)};
+            for (int32_t i = 0; i < 3; ++i) {
+                double sum = 0.0;
+                for (int32_t j = 0; j < 3; ++j) sum += k3(1 + i + 3 * j) * v[j];
+                (i == 0 ? out(1, 1) : i == 1 ? out(2, 2) : out(1, 2)) = sum;
+            }
+            out(2, 1) = out(1, 2);
+        } else {
+            prod6(out, k6.view(), epse);
+        }
+        for (int32_t k = 1; k <= 9; ++k) {
+            if (c.kind == 3 && (k == 3 || k >= 6)) continue;
+            EXPECT_NEAR(out(k), 0.7 * c.sig0(k), 1e-10) << c.kind << " " << k;
+        }
+    }
+    // A zero effective stress: the undamaged matrix.
+    Iso m(30000, 0.2);
+    split(vari.view(), p.view(), Tensor{}, k6.view(), k3.view(), 4, 3, 1);
+    for (int32_t k = 1; k <= 36; ++k) EXPECT_NEAR(k6(k), m.e0(k), 1e-9) << k;
 }
 
 TEST(Damoli, DamageStaysBelowOne) {
