@@ -159,6 +159,58 @@ TEST(Zucchinidam, EvaluationOnlyAndBelowThresholds) {
     EXPECT_EQ(small.stress(2, 2), 7.0);
 }
 
+// The operators of words 34 to 45 rebuild the damaged spatial stiffness of
+// the cell from the undamaged one: (I - D) C0 = Cd.
+void expect_spatial_operator(const Point &pt, FArray<double> &p, int32_t ndim) {
+    FArray<double> a(3), r(20), v0(20), vd(20), x(2), cd(36), c0(36);
+    for (int32_t k = 1; k <= 3; ++k) a(k) = 1.0 - pt.vari(19 + k);
+    zucchinimod(p.view(), a.view(), r.view(), 2);
+    for (int32_t k = 2; k <= 10; ++k) vd(k) = r(k);
+    zucchinimod(p.view(), a.view(), r.view(), 3);
+    for (int32_t k = 2; k <= 10; ++k) v0(k) = r(k);
+    elasmat(vd.view(), cd.view(), 4, ndim, x.view(), 0, 0, 0, 5, 0, 1);
+    elasmat(v0.view(), c0.view(), 4, ndim, x.view(), 0, 0, 0, 5, 0, 1);
+    double d[36] = {};
+    const int32_t i12[12] = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 5, 6}, j12[12] = {1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6};
+    for (int32_t k = 0; k < 12; ++k) d[(i12[k] - 1) + 6 * (j12[k] - 1)] = pt.vari(34 + k);
+    for (int32_t i = 1; i <= 6; ++i)
+        for (int32_t j = 1; j <= 6; ++j) {
+            double sum = 0.0;
+            for (int32_t k = 1; k <= 6; ++k)
+                sum += ((i == k ? 1.0 : 0.0) - d[(i - 1) + 6 * (k - 1)]) * c0(k + 6 * (j - 1));
+            EXPECT_NEAR(sum, cd(i + 6 * (j - 1)), 1e-8) << ndim << " " << i << j;
+        }
+}
+
+TEST(Zucchinidam, EnergyAndStrainVariantsInTwoAndThreeDimensions) {
+    struct Case {
+        int32_t variant;
+        double law[10];
+    };
+    // Law 26: strengths, energies, compressive strengths; law 24: strengths,
+    // energies, ED_0 of bricks and mortar, Ac and Bc of bricks and mortar.
+    const Case cases[] = {{2, {2.0, 0.08, 0.2, 0.01, 20, 5, 0, 0, 0, 0}},
+                          {4, {2.0, 0.08, 0.2, 0.01, 2e-4, 5e-5, 1.2, 1500, 1.2, 1500}}};
+    for (const Case &c : cases) {
+        for (int32_t ndim : {2, 3}) {
+            FArray<double> p = wall(1.0);
+            for (int32_t k = 0; k < 10; ++k) p(2 + k) = c.law[k];
+            Point pt;
+            pt.vari(3) = ndim == 2 ? 100.0 * 100.0 : 100.0 * 100.0 * 100.0; // element size
+            Tensor eps;
+            // Across the bed joints: model y in 2D, model z in 3D.
+            (ndim == 2 ? eps(2, 2) : eps(3, 3)) = 4e-4;
+            zucchinidam(pt.stress, p.view(), eps, pt.error, pt.warning, pt.work.view(), pt.vari.view(),
+                        ndim == 2 ? 3 : 4, 1, pt.crit, 0.0, 0.0, 0.0, ndim, c.variant, 1);
+            EXPECT_GT(pt.crit, 0.0) << c.variant << " " << ndim;
+            EXPECT_GT(pt.vari(20) + pt.vari(21) + pt.vari(22), 0.0) << c.variant << " " << ndim;
+            for (int32_t k = 20; k <= 22; ++k) EXPECT_LE(pt.vari(k), 0.9999) << k;
+            expect_spatial_operator(pt, p, ndim);
+            for (double v : pt.stress.v) EXPECT_TRUE(std::isfinite(v));
+        }
+    }
+}
+
 class MasonryStops : public testing::Sandbox {};
 
 TEST_F(MasonryStops, AxisymmetryAndFaria) {
