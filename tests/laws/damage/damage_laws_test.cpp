@@ -177,6 +177,12 @@ TEST(Dammzm, TensionAndCompressionWeights) {
     const double dc = 1 - (1 - 1.2) * 1e-4 / eq - 1.2 / std::exp(1500 * (eq - 1e-4));
     EXPECT_NEAR(weighted(-15.0, vc), dc, 1e-12);
     EXPECT_NEAR(vc(4), eq, 1e-15);
+    // Variant 2 (regularised in tension): Dt = 1 - (ED_0/k) exp(-(h St/Gf)(k - ED_0))
+    // with St = 0.8, Gf = 1e4 and h the cube root of the volume 8.
+    FArray<double> v2(11);
+    v2(5) = 8.0;
+    const double h = std::pow(8.0, double(1.0f / 3.0f));
+    EXPECT_NEAR(weighted(6.0, v2, 2), 1 - 0.5 * std::exp(-(h * 0.8 / 1e4) * 1e-4), 1e-12);
     // A point damaged to 0.9999 is left alone.
     FArray<double> vf(11);
     vf(1) = 0.99995;
