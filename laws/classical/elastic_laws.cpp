@@ -8,6 +8,7 @@
 // reinforcement lines and the undrained water term.  Matrix forms and
 // orders: laws/toolbox/toolbox.hpp; the vertical coordinate is y in 2D and
 // z in 3D.
+#include "laws/damage/damage_laws.hpp"
 #include "laws/toolbox/toolbox.hpp"
 
 #include "kernel/fortio/format.hpp"

@@ -2,8 +2,8 @@
 // result writers, the group scan and the element passes of DUVU reach them
 // only for groups of material models 10000 and 43, the reinforced-soil
 // library (calrn2, intrnf) only for the groups of families 431 to 437; the
-// elastic laws reach the masonry and damage services (zucchinimod, passa3,
-// meendo) only for the laws and groups that use them.
+// elastic laws reach the damage service meendo only for the groups that use
+// it.
 #include "kernel/stop.hpp"
 #include "laws/toolbox/toolbox.hpp"
 
@@ -32,10 +32,6 @@ void cmatnl(Tensor &, Tensor &, Tensor &, const Tensor &, const Tensor &, FView<
             int32_t, int32_t, int32_t &) {
     not_built("CMATNL");
 }
-
-void zucchinimod(FView<double>, FView<double>, FView<double>, int32_t) { not_built("ZUCCHINIMOD"); }
-
-void passa3(FView<double>, double, double, double, int32_t, double &, FView<double>) { not_built("PASSA3"); }
 
 void meendo(FView<int32_t>, int32_t, int32_t, int32_t, int32_t, FView<double>, FView<double>, FView<double>, double,
             double, double, double, FView<double>) {

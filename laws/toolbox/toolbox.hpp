@@ -226,16 +226,9 @@ void merenf(FView<int32_t> kprop, FView<double> vprop, FView<double> state, int3
 // laws leave the variables untouched; another code stops.
 void acm000(const Tensor &sig, FView<double> vprop, FView<int32_t> kprop, FView<double> variables);
 
-// Services of the damage and masonry laws that the elastic laws call (not
-// built yet: each stops the run naming itself).
-// The homogenised orthotropic constants of brick masonry into result words
-// 2 to 10 (E1, E2, E3, nu12, nu23, nu13, G12, G23, G13); mode 1 from p words 2
-// to 8.
-void zucchinimod(FView<double> p, FView<double> factors, FView<double> result, int32_t mode);
-// The material frame that follows an ellipse at (x, y, z): in 2D the angle
-// (radians) of the material axis 1 from x, in 3D the frame r whose rows are
-// the material axes.
-void passa3(FView<double> data, double x, double y, double z, int32_t ndim, double &angle, FView<double> r);
+// The damage service that the elastic laws call (not built yet: it stops
+// the run naming itself); the masonry services zucchinimod and passa3 are
+// in laws/damage/damage_laws.hpp.
 // The damaged stiffness of a toolbox group with damage, in place.
 void meendo(FView<int32_t> kprop, int32_t point, int32_t request, int32_t form, int32_t ndim, FView<double> vprop,
             FView<double> state, FView<double> d, double x, double y, double z, double theta, FView<double> frame);

@@ -1,0 +1,232 @@
+// Orthotropic damage of masonry at a point: a wall pulled across its bed
+// joints in plane stress against an independent solution (the damages of
+// the bed and head joints, the stress), the same wall in other units, an
+// evaluation-only call, a strain below every threshold, and the stops.
+#include "laws/damage/damage_laws.hpp"
+#include "tests/support/sandbox.hpp"
+
+#include <cmath>
+#include <string>
+
+namespace voran {
+namespace {
+
+using testing::exit_status_of;
+
+// Law 22 (variant 1), frame kind 1 with TETA = 0; stresses, moduli and
+// fracture energies times `scale`.
+FArray<double> wall(double scale) {
+    FArray<double> p(40);
+    p(1) = 22;
+    const double law[10] = {2.0, 0.08, 0.2, 0.01, 0.5, 0.05, 0.3, 0.02, 10, 5};
+    for (int32_t k = 0; k < 10; ++k) p(2 + k) = law[k] * scale;
+    const double cell[7] = {10000 * scale, 0.15, 2000 * scale, 0.2, 210, 55, 10};
+    for (int32_t k = 0; k < 7; ++k) p(21 + k) = cell[k];
+    return p;
+}
+
+struct Point {
+    FArray<double> vari = FArray<double>(90), work = FArray<double>(100);
+    Tensor stress;
+    double crit = 0.0;
+    int32_t error = 0, warning = 0;
+};
+
+void pull(Point &pt, FArray<double> &p, double eyy, int32_t update, int32_t kind = 3) {
+    Tensor eps;
+    eps(2, 2) = eyy;
+    pt.crit = 0.0;
+    zucchinidam(pt.stress, p.view(), eps, pt.error, pt.warning, pt.work.view(), pt.vari.view(), kind, update, pt.crit,
+                0.0, 0.0, 0.0, 2, 1, 1);
+}
+
+TEST(Zucchinidam, WallPulledAcrossItsBedJoints) {
+    for (double scale : {1.0, 1e6}) {
+        FArray<double> p = wall(scale);
+        Point pt;
+        pull(pt, p, 2e-4, 1);
+        const double tol = 1e-5;
+        EXPECT_NEAR(pt.vari(20), 0.942749, tol * 0.942749) << scale;
+        EXPECT_NEAR(pt.vari(21), 0.704921, tol * 0.704921) << scale;
+        EXPECT_EQ(pt.vari(22), 0.0);
+        EXPECT_NEAR(pt.stress(1, 1), 0.030464 * scale, tol * 0.030464 * scale) << scale;
+        EXPECT_NEAR(pt.stress(2, 2), 0.155867 * scale, tol * 0.155867 * scale) << scale;
+        EXPECT_EQ(pt.stress(3, 3), 0.0);
+        EXPECT_NEAR(pt.stress(1, 2), 0.0, 1e-12 * scale);
+        EXPECT_GT(pt.crit, 0.0);
+        EXPECT_EQ(pt.vari(48), 0.0); // fixed frame: no angle
+        EXPECT_EQ(pt.error, 0);
+        // The damage operators give back the damaged stiffness of the cell:
+        // (I - D) C0 = Cd, spatial (words 34 to 45) and plane (80 to 84).
+        FArray<double> a(3), r(20), v0(20), vd(20), x(2);
+        for (int32_t k = 1; k <= 3; ++k) a(k) = 1.0 - pt.vari(19 + k);
+        zucchinimod(p.view(), a.view(), r.view(), 2);
+        for (int32_t k = 2; k <= 10; ++k) vd(k) = r(k);
+        zucchinimod(p.view(), a.view(), r.view(), 3);
+        for (int32_t k = 2; k <= 10; ++k) v0(k) = r(k);
+        for (int32_t k : {9, 10}) {
+            vd(k) = vd(8);
+            v0(k) = v0(8);
+        }
+        FArray<double> cd(36), c0(36), id(36);
+        for (int32_t plane = 0; plane <= 1; ++plane) {
+            elasmat(vd.view(), cd.view(), plane ? 3 : 4, 2, x.view(), 0, 0, 0, 5, 0, 1);
+            elasmat(v0.view(), c0.view(), plane ? 3 : 4, 2, x.view(), 0, 0, 0, 5, 0, 1);
+            const int32_t n = plane ? 3 : 6;
+            for (int32_t k = 1; k <= 36; ++k) id(k) = 0.0;
+            if (plane) {
+                const int32_t i5[5] = {1, 1, 2, 2, 3}, j5[5] = {1, 2, 1, 2, 3};
+                for (int32_t k = 0; k < 5; ++k) id(i5[k] + 3 * (j5[k] - 1)) = pt.vari(80 + k);
+            } else {
+                const int32_t i12[12] = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 5, 6},
+                              j12[12] = {1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6};
+                for (int32_t k = 0; k < 12; ++k) id(i12[k] + 6 * (j12[k] - 1)) = pt.vari(34 + k);
+            }
+            for (int32_t i = 1; i <= n; ++i)
+                for (int32_t j = 1; j <= n; ++j) {
+                    double sum = 0.0;
+                    for (int32_t k = 1; k <= n; ++k)
+                        sum += ((i == k ? 1.0 : 0.0) - id(i + n * (k - 1))) * c0(k + n * (j - 1));
+                    EXPECT_NEAR(sum, cd(i + n * (j - 1)), 1e-9 * scale * 10000) << plane << " " << i << j;
+                }
+        }
+    }
+}
+
+TEST(Zucchinidam, TurnedAndEllipticFramesAgree) {
+    // The wall turned by 30 degrees and pulled along its turned y axis
+    // damages as the wall in its own axes; the elliptic frame at a point of
+    // its first axis, tilted by 30 degrees, is the same frame.
+    const double t = 3.141592653589793 / 6, c = std::cos(t), s = std::sin(t);
+    FArray<double> p0 = wall(1.0);
+    Point ref;
+    pull(ref, p0, 2e-4, 1);
+    // The strain 2e-4 along (-s, c): exx = s^2 e, eyy = c^2 e, exy = -s c e.
+    Tensor eps;
+    eps(1, 1) = s * s * 2e-4;
+    eps(2, 2) = c * c * 2e-4;
+    eps(1, 2) = eps(2, 1) = -s * c * 2e-4;
+    for (int32_t frame : {1, 2}) {
+        FArray<double> p = wall(1.0);
+        if (frame == 1) {
+            p(28) = 30.0;
+        } else {
+            p(28) = 0.0; // XC, YC, A, B, BETA
+            p(29) = 0.0;
+            p(30) = 4.0;
+            p(31) = 2.0;
+            p(32) = 30.0;
+        }
+        Point pt;
+        zucchinidam(pt.stress, p.view(), eps, pt.error, pt.warning, pt.work.view(), pt.vari.view(), 3, 1, pt.crit,
+                    2 * c, 2 * s, 0.0, 2, 1, frame);
+        for (int32_t k = 20; k <= 22; ++k) EXPECT_NEAR(pt.vari(k), ref.vari(k), 1e-9) << frame << " " << k;
+        // The stress turns back: sigma along the pull and across it.
+        const double along = s * s * pt.stress(1, 1) + c * c * pt.stress(2, 2) - 2 * s * c * pt.stress(1, 2);
+        const double across = c * c * pt.stress(1, 1) + s * s * pt.stress(2, 2) + 2 * s * c * pt.stress(1, 2);
+        EXPECT_NEAR(along, ref.stress(2, 2), 1e-9) << frame;
+        EXPECT_NEAR(across, ref.stress(1, 1), 1e-9) << frame;
+        EXPECT_NEAR(pt.vari(48), frame == 2 ? t : 0.0, 1e-14);
+    }
+}
+
+TEST(Zucchinidam, PlaneStrainKeepsItsOutOfPlaneStress) {
+    FArray<double> p = wall(1.0);
+    Point pt;
+    pull(pt, p, 2e-4, 1, 1);
+    EXPECT_GT(pt.crit, 0.0);
+    EXPECT_GT(pt.vari(20), 0.0);
+    // sigma zz = X(2) eyy with the out-of-plane coefficients kept in 46, 47.
+    EXPECT_NE(pt.vari(47), 0.0);
+    EXPECT_NEAR(pt.stress(3, 3), pt.vari(47) * 2e-4, 1e-12);
+}
+
+TEST(Zucchinidam, EvaluationOnlyAndBelowThresholds) {
+    FArray<double> p = wall(1.0);
+    Point pt;
+    pt.stress(2, 2) = 7.0;
+    pull(pt, p, 2e-4, 0);
+    EXPECT_GT(pt.crit, 0.0);
+    for (int32_t k = 20; k <= 25; ++k) EXPECT_EQ(pt.vari(k), 0.0) << k;
+    EXPECT_EQ(pt.stress(2, 2), 7.0);
+    EXPECT_EQ(pt.vari(32), 0.0);
+    // A small strain: criterion 0, nothing written.
+    Point small;
+    small.stress(2, 2) = 7.0;
+    pull(small, p, 1e-6, 1);
+    EXPECT_EQ(small.crit, 0.0);
+    for (int32_t k = 20; k <= 45; ++k) EXPECT_EQ(small.vari(k), 0.0) << k;
+    EXPECT_EQ(small.stress(2, 2), 7.0);
+}
+
+// The operators of words 34 to 45 rebuild the damaged spatial stiffness of
+// the cell from the undamaged one: (I - D) C0 = Cd.
+void expect_spatial_operator(const Point &pt, FArray<double> &p, int32_t ndim) {
+    FArray<double> a(3), r(20), v0(20), vd(20), x(2), cd(36), c0(36);
+    for (int32_t k = 1; k <= 3; ++k) a(k) = 1.0 - pt.vari(19 + k);
+    zucchinimod(p.view(), a.view(), r.view(), 2);
+    for (int32_t k = 2; k <= 10; ++k) vd(k) = r(k);
+    zucchinimod(p.view(), a.view(), r.view(), 3);
+    for (int32_t k = 2; k <= 10; ++k) v0(k) = r(k);
+    elasmat(vd.view(), cd.view(), 4, ndim, x.view(), 0, 0, 0, 5, 0, 1);
+    elasmat(v0.view(), c0.view(), 4, ndim, x.view(), 0, 0, 0, 5, 0, 1);
+    double d[36] = {};
+    const int32_t i12[12] = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 5, 6}, j12[12] = {1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6};
+    for (int32_t k = 0; k < 12; ++k) d[(i12[k] - 1) + 6 * (j12[k] - 1)] = pt.vari(34 + k);
+    for (int32_t i = 1; i <= 6; ++i)
+        for (int32_t j = 1; j <= 6; ++j) {
+            double sum = 0.0;
+            for (int32_t k = 1; k <= 6; ++k)
+                sum += ((i == k ? 1.0 : 0.0) - d[(i - 1) + 6 * (k - 1)]) * c0(k + 6 * (j - 1));
+            EXPECT_NEAR(sum, cd(i + 6 * (j - 1)), 1e-8) << ndim << " " << i << j;
+        }
+}
+
+TEST(Zucchinidam, EnergyAndStrainVariantsInTwoAndThreeDimensions) {
+    struct Case {
+        int32_t variant;
+        double law[10];
+    };
+    // Law 26: strengths, energies, compressive strengths; law 24: strengths,
+    // energies, ED_0 of bricks and mortar, Ac and Bc of bricks and mortar.
+    const Case cases[] = {{2, {2.0, 0.08, 0.2, 0.01, 20, 5, 0, 0, 0, 0}},
+                          {4, {2.0, 0.08, 0.2, 0.01, 2e-4, 5e-5, 1.2, 1500, 1.2, 1500}}};
+    for (const Case &c : cases) {
+        for (int32_t ndim : {2, 3}) {
+            FArray<double> p = wall(1.0);
+            for (int32_t k = 0; k < 10; ++k) p(2 + k) = c.law[k];
+            Point pt;
+            pt.vari(3) = ndim == 2 ? 100.0 * 100.0 : 100.0 * 100.0 * 100.0; // element size
+            Tensor eps;
+            // Across the bed joints: model y in 2D, model z in 3D.
+            (ndim == 2 ? eps(2, 2) : eps(3, 3)) = 4e-4;
+            zucchinidam(pt.stress, p.view(), eps, pt.error, pt.warning, pt.work.view(), pt.vari.view(),
+                        ndim == 2 ? 3 : 4, 1, pt.crit, 0.0, 0.0, 0.0, ndim, c.variant, 1);
+            EXPECT_GT(pt.crit, 0.0) << c.variant << " " << ndim;
+            EXPECT_GT(pt.vari(20) + pt.vari(21) + pt.vari(22), 0.0) << c.variant << " " << ndim;
+            for (int32_t k = 20; k <= 22; ++k) EXPECT_LE(pt.vari(k), 0.9999) << k;
+            expect_spatial_operator(pt, p, ndim);
+            for (double v : pt.stress.v) EXPECT_TRUE(std::isfinite(v));
+        }
+    }
+}
+
+class MasonryStops : public testing::Sandbox {};
+
+TEST_F(MasonryStops, AxisymmetryAndFaria) {
+    FArray<double> p = wall(1.0);
+    Point pt;
+    EXPECT_EQ(exit_status_of([&] { pull(pt, p, 2e-4, 1, 2); }), 1);
+    EXPECT_NE(errors().find("CALCUL AXISYMETRIQUE NON PREVU POUR IENDO=22,24,25,26"), std::string::npos);
+    Tensor eps;
+    eps(2, 2) = 2e-4;
+    EXPECT_EQ(exit_status_of([&] {
+                  zucchinidam(pt.stress, p.view(), eps, pt.error, pt.warning, pt.work.view(), pt.vari.view(), 3, 1,
+                              pt.crit, 0, 0, 0, 2, 3, 1);
+              }),
+              1);
+    EXPECT_NE(errors().find("Le critere de Faria ne fonctionne pas avec Zuccini"), std::string::npos);
+}
+
+} // namespace
+} // namespace voran
