@@ -18,6 +18,7 @@
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/classical.hpp"
+#include "laws/concrete/fibre_concrete.hpp"
 #include "laws/concrete/hydrating_concrete.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
@@ -206,7 +207,6 @@ void point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
 // the state is the point's hydration value.
 void hydrating_points(int32_t ndim, FView<double> vprop, FView<int32_t> kprop, FView<double> vnoli,
                       FView<double> vcone, FView<double> d, int32_t npg, int32_t icod) {
-    if (kprop(1) == 119) not_built("MATDCEAHC");
     const int32_t ns = ndim == 2 ? 4 : 6, p = pint.npg_max;
     const int64_t c = int64_t{ns} * p;
     for (int32_t i = 1; i <= npg; ++i) {
@@ -224,7 +224,10 @@ void hydrating_points(int32_t ndim, FView<double> vprop, FView<int32_t> kprop, F
         } else {
             q = vnoli(i);
         }
-        matdc(i, q, vprop, d, kprop);
+        if (kprop(1) == 119)
+            matdceahc(i, q, vprop, d, kprop);
+        else
+            matdc(i, q, vprop, d, kprop);
     }
 }
 
