@@ -6,6 +6,7 @@
 #include "laws/concrete/fibre_concrete.hpp"
 #include "laws/concrete/hydrating_concrete.hpp"
 
+#include "fe/shapes/shapes.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 #include "tests/laws/law_testing.hpp"
@@ -260,6 +261,74 @@ TEST_F(FibreConcrete, NoHydrationFibreExtension) {
     EXPECT_GT(p.ef(1, 1), 0.0);
 }
 
+// A point stored cracked enters the mapping with the cracked strengths:
+// I1_M = 4 lies inside the initial cut-off (5), outside the cracked one (2).
+TEST_F(FibreConcrete, CrackedPointUsesTheCrackedCutOff) {
+    dhyd.iyou = 1;
+    FArray<double> v = group_words();
+    FArray<int32_t> k = group_ints();
+    const double km = 40000.0 / 1.8, kf = 5000.0 / 1.8, e = 2e-5;
+    for (int32_t cracked : {0, 1}) {
+        Point p;
+        p.cracked = cracked;
+        p.deps = sym(e, e, e);
+        p.sig = sym(3 * (km + kf) * e, 3 * (km + kf) * e, 3 * (km + kf) * e);
+        run(p, v, k, 1.0);
+        EXPECT_EQ(p.cracked, cracked);
+        if (cracked == 0)
+            EXPECT_EQ(getmag(p.em), 0.0);
+        else
+            EXPECT_NEAR(trace(p.sigm), 2.0, 1e-12);
+    }
+}
+
+// The pending stress is added once to the matrix trial stress; option EFN
+// adds the out-of-plane strain; plane stress works on the equivalent
+// constants and returns no zz total stress.
+TEST_F(FibreConcrete, PendingStressOutOfPlaneStrainAndPlaneStress) {
+    dhyd.iyou = 1;
+    FArray<double> v = group_words();
+    {
+        FArray<int32_t> k = group_ints();
+        Point p;
+        p.pend = sym(0.1, -0.2, 0.3, 0.05);
+        p.ipend = 1;
+        run(p, v, k, 1.0);
+        EXPECT_EQ(p.ipend, 0);
+        for (int32_t i = 1; i <= 9; ++i) EXPECT_NEAR(p.sigm(i), p.pend(i), 1e-15) << i;
+        Point q;
+        q.pend = p.pend;
+        run(q, v, k, 1.0);
+        EXPECT_EQ(getmag(q.sigm), 0.0) << "flag 0: not added";
+    }
+    {
+        nefn.active = 1;
+        FArray<int32_t> k = group_ints();
+        Point p;
+        const double ezz = 1e-5, e = 0.5 * 40000.0, nu = 0.2, f = e / ((1 + nu) * (1 - 2 * nu));
+        cpeahc(p.sig, p.sigm, p.em, p.ef, p.pend, p.deps, v.view(), k.view(), p.cracked, p.ipend, 0.0, 0.5, ezz, 3);
+        EXPECT_NEAR(p.sigm(1, 1), f * nu * ezz, 1e-12);
+        EXPECT_NEAR(p.sigm(2, 2), f * nu * ezz, 1e-12);
+        EXPECT_NEAR(p.sigm(3, 3), f * (1 - nu) * ezz, 1e-12);
+        nefn.active = 0;
+    }
+    {
+        codl.ndim = 2;
+        FArray<int32_t> k = group_ints(3);
+        Point p;
+        const double e = 1e-5, em = 0.5 * 40000.0, nu = 0.2;
+        p.deps = sym(e, 0.0, 0.0);
+        p.sig = sym(1.0, 2.0, 3.0);
+        run(p, v, k, 0.5, 2);
+        EXPECT_NEAR(p.sigm(1, 1), em / (1 - nu * nu) * e, 1e-9);
+        EXPECT_NEAR(p.sigm(2, 2), em * nu / (1 - nu * nu) * e, 1e-9);
+        EXPECT_EQ(p.sigm(3, 3), 0.0);
+        EXPECT_EQ(p.sig(3, 3), 0.0);
+        EXPECT_NEAR(p.sig(1, 1), 1.0, 1e-12);
+        EXPECT_NEAR(p.sig(2, 2), 2.0, 1e-12);
+    }
+}
+
 // ------------------------------------------------------------ one state per code
 
 // A stress of trace i1 and deviator norm q along direction n.
@@ -375,29 +444,20 @@ TEST_F(FibreConcrete, PlaneStressFamilyIsAPlaceholder) {
 
 // ------------------------------------------------------------ element pass
 
-// Trilinear shape functions of the unit cube at its 2 x 2 x 2 points.
+// The MTH8 element on the unit cube: coordinates, then the shape functions
+// and their reference derivatives at its 2 x 2 x 2 points.
 void cube_shapes(FArray<double> &x, FArray<double> &vn, FArray<double> &vdn) {
-    const int32_t corner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
-                                  {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    FArray<int32_t> kn(8);
+    for (int32_t n = 1; n <= 8; ++n) kn(n) = n;
+    FArray<double> ref(24);
+    coloc2(kn.view(), ref.view(), "MTH8    ");
+    for (int32_t k = 1; k <= 24; ++k) x(k) = (ref(k) + 1.0) / 2.0;
     const double g = 1.0 / std::sqrt(3.0);
-    for (int32_t n = 0; n < 8; ++n)
-        for (int32_t j = 0; j < 3; ++j) x(1 + 3 * n + j) = corner[n][j];
     int32_t p = 0;
     for (double a : {-g, g})
         for (double b : {-g, g})
             for (double c : {-g, g}) {
-                const double pt[3] = {a, b, c};
-                for (int32_t n = 0; n < 8; ++n) {
-                    double s[3], f[3];
-                    for (int32_t j = 0; j < 3; ++j) {
-                        s[j] = corner[n][j] == 1 ? 1.0 : -1.0;
-                        f[j] = (1.0 + s[j] * pt[j]) / 2.0;
-                    }
-                    vn(1 + 8 * p + n) = f[0] * f[1] * f[2];
-                    vdn(1 + 24 * p + 3 * n + 0) = s[0] / 2.0 * f[1] * f[2];
-                    vdn(1 + 24 * p + 3 * n + 1) = f[0] * s[1] / 2.0 * f[2];
-                    vdn(1 + 24 * p + 3 * n + 2) = f[0] * f[1] * s[2] / 2.0;
-                }
+                inter2(a, b, c, kn.view(), vn.at(1 + 8 * p), vdn.at(1 + 24 * p), "MTH8    ");
                 ++p;
             }
 }
