@@ -177,13 +177,14 @@ TEST(SolidTangents, HydratingLawsTakeTheAgeingMatrixOfEachPoint) {
 }
 
 // Model 119: each point's matrix phase aged at its hydration value (word i
-// of the state) plus the fibre phase whole, in plane strain, plane stress
-// and 3D.
+// of the state; under option code 213 the hydration slot of the early-age
+// state, whose first scalar is the point's cracked flag) plus the fibre
+// phase whole, in plane strain, plane stress and 3D.
 TEST(SolidTangents, FibreConcreteTakesItsAgeingMatrixAtEachPoint) {
     struct Case {
-        int32_t ndim, inat;
+        int32_t ndim, inat, icod;
     };
-    for (const Case k : {Case{2, 1}, Case{2, 3}, Case{3, 0}}) {
+    for (const Case k : {Case{2, 1, 21}, Case{2, 3, 21}, Case{3, 0, 21}, Case{2, 1, 213}, Case{3, 0, 213}}) {
         codl.ndim = k.ndim;
         dhyd = Dhyd{};
         dhyd.iyou = 1;
@@ -197,9 +198,19 @@ TEST(SolidTangents, FibreConcreteTakesItsAgeingMatrixAtEachPoint) {
         w.vprop(5) = 40000.0;
         w.vprop(16) = 0.2;
         const double h[2] = {0.5, 1.0};
-        w.vnoli(1) = h[0];
-        w.vnoli(2) = h[1];
-        w.tangent(k.ndim, 21, 0);
+        if (k.icod == 213) {
+            const int32_t c = (k.ndim == 2 ? 4 : 6) * 2;
+            w.vnoli.allocate(4 * c + 4 * 2);
+            w.vnoli.fill(0.0);
+            for (int32_t i = 1; i <= 2; ++i) {
+                w.vnoli(4 * c + i) = 1.0;
+                w.vnoli(4 * c + 3 * 2 + i) = h[i - 1];
+            }
+        } else {
+            w.vnoli(1) = h[0];
+            w.vnoli(2) = h[1];
+        }
+        w.tangent(k.ndim, k.icod, 0);
         const int32_t m = k.ndim == 3 ? 6 : 3;
         EXPECT_EQ(w.stride, m * m);
         const double nu = 0.2;
