@@ -497,6 +497,43 @@ TEST_F(FibreConcrete, ElementPassOnAUnitCube) {
     }
 }
 
+// Plane strain on the MBQ4 unit square, u = e (x, y), elastic: the matrix
+// stresses in the 2D slots (xx, yy, xy, zz), zz = 2 lambda e.
+TEST_F(FibreConcrete, ElementPassOnAPlaneStrainSquare) {
+    codl.ndim = 2;
+    dhyd.iyou = 1;
+    pint.npg_max = 4;
+    plas.npg = 4;
+    FArray<double> v = group_words();
+    FArray<int32_t> k = group_ints(1);
+    FArray<int32_t> kn(4);
+    for (int32_t n = 1; n <= 4; ++n) kn(n) = n;
+    FArray<double> ref(8), x(8), vn(16), vdn(32), du(8);
+    coloc1(kn.view(), ref.view(), "MBQ4    ");
+    for (int32_t i = 1; i <= 8; ++i) x(i) = (ref(i) + 1.0) / 2.0;
+    const double g = 1.0 / std::sqrt(3.0);
+    int32_t p = 0;
+    for (double a : {-g, g})
+        for (double b : {-g, g}) {
+            inter1(a, b, kn.view(), vn.at(1 + 4 * p), vdn.at(1 + 8 * p), "MBQ4    ");
+            ++p;
+        }
+    const double e = 1e-5;
+    for (int32_t i = 1; i <= 8; ++i) du(i) = e * x(i);
+    const double em = 40000.0, nu = 0.2, lam = em * nu / ((1 + nu) * (1 - 2 * nu)), gm = em / (2 * (1 + nu));
+    const int32_t b = 4 * 4 * 4;
+    FArray<double> vsig(16), vstate(b + 5 * 4);
+    for (int32_t i = 1; i <= 4; ++i) vstate(b + 12 + i) = 1.0; // hydration
+    cteahc(x.view(), vsig.view(), vstate.view(), du.view(), vn.view(), vdn.view(), v.view(), k.view(), 2, 0, 4, 4, 9);
+    for (int32_t i = 1; i <= 4; ++i) {
+        expect_relative(vstate(4 * (i - 1) + 1), 2 * (lam + gm) * e, 1e-10, "xx");
+        expect_relative(vstate(4 * (i - 1) + 2), 2 * (lam + gm) * e, 1e-10, "yy");
+        EXPECT_NEAR(vstate(4 * (i - 1) + 3), 0.0, 1e-12);
+        expect_relative(vstate(4 * (i - 1) + 4), 2 * lam * e, 1e-10, "zz");
+        EXPECT_EQ(vstate(b + i), 0.0) << "not cracked";
+    }
+}
+
 TEST_F(FibreConcrete, ElementPassOfAZeroGroupStops) {
     FArray<double> v(30);
     FArray<int32_t> k = group_ints();
