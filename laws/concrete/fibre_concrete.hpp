@@ -13,7 +13,11 @@
 // threshold, (17) initial hydration, (18) and (19) the fibre's thermal and
 // chemical dilatation; the thickness at NCM + 1 in plane stress.
 //
-// Tensors are full 3 x 3, by columns.  Five yield surfaces: 1 matrix tensile
+// Tensors are full 3 x 3, 9 components by columns (xx, yx, zx, xy, yy, zy,
+// xz, yz, zz), tension positive; the element vectors of cteahc hold 2D
+// (xx, yy, xy, zz) or 3D (xx, yy, zz, xy, yz, xz).  No unit is fixed: the
+// strengths and moduli are in the data's own consistent units.  Five yield
+// surfaces: 1 matrix tensile
 // cut-off, 2 matrix tensile cone, 3 matrix compressive cone, 4 fibre tensile
 // cut-off, 5 fibre cone.  The active-set code of a set of surfaces is 2, 3,
 // 4 for surfaces 1, 2, 3 (units) plus 10, 20 for surfaces 4, 5 (tens); 100
