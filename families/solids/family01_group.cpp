@@ -87,7 +87,7 @@ void read_solid_model(int32_t ndim, int32_t imod, FView<int32_t> kprop, FView<do
     case 105: lec105(kprop, vprop, ndim, igr); return;
     case 106: not_built("LEC106" + model);
     case 108: not_built("LEC108" + model);
-    case 119: not_built("LEC119" + model);
+    case 119: lec119(kprop, vprop, ndim, igr); return;
     case 107:
         // Without module ALKA or RGIB the model has no reader: its record
         // would be left where the next group's title is expected.
@@ -104,7 +104,7 @@ void print_solid_model_printers(int32_t ndim, FView<int32_t> kprop, FView<double
     const std::string model = " (material model " + std::to_string(imod) + ")";
     switch (imod) {
     case 105: imp105(kprop, vprop, ndim); return;
-    case 119: not_built("IMP119" + model);
+    case 119: imp119(kprop, vprop, ndim); return;
     case 107:
         if (alkrgi.value == 1) imp107(kprop, vprop, ndim);
         if (alkrgi.value == 2) imp107_rgib(kprop, vprop, ndim);

@@ -37,6 +37,13 @@ void read_solid_model(int32_t ndim, int32_t imod, FView<int32_t> kprop, FView<do
 void lec105(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc, int32_t igr);
 void imp105(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc);
 
+// Material model 119 (model119_group.cpp): lec119 reads the group's record
+// (ndim 2 with INAT, 3 without; the thickness in plane stress) and refuses
+// the values the law cannot take unless the record is all zero; imp119
+// prints the stored words when MEXE is not 0.
+void lec119(FView<int32_t> kprop, FView<double> vprop, int32_t ndim, int32_t igr);
+void imp119(FView<int32_t> kprop, FView<double> vprop, int32_t ndim);
+
 // Material model 107 (model107_group.cpp), read and printed in the mode of
 // the swelling module of the study: lec107 and imp107 under ALKA
 // (alkrgi 1), lec107_rgib and imp107_rgib under RGIB (alkrgi 2).  The

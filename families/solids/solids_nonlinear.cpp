@@ -18,6 +18,7 @@
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/classical.hpp"
+#include "laws/concrete/fibre_concrete.hpp"
 #include "laws/concrete/hydrating_concrete.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
@@ -202,11 +203,11 @@ void point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
 // law.  Under 213 the element state is that of the early-age modules: per
 // point the tensor blocks S1, S3 (m values each, m = 4 or 6, over the
 // largest point count p: block b at (b - 1) m p), then the scalars Q1,
-// KAPPA, TEMP and HYD at 4 m p + i, + p, + 2p, + 3p; otherwise word i of
-// the state is the point's hydration value.
+// KAPPA, TEMP and HYD at 4 m p + i, + p, + 2p, + 3p (for model 119 the
+// cracked flag, the pending-stress flag, a kept value and HYD); otherwise
+// word i of the state is the point's hydration value.
 void hydrating_points(int32_t ndim, FView<double> vprop, FView<int32_t> kprop, FView<double> vnoli,
                       FView<double> vcone, FView<double> d, int32_t npg, int32_t icod) {
-    if (kprop(1) == 119) not_built("MATDCEAHC");
     const int32_t ns = ndim == 2 ? 4 : 6, p = pint.npg_max;
     const int64_t c = int64_t{ns} * p;
     for (int32_t i = 1; i <= npg; ++i) {
@@ -214,7 +215,9 @@ void hydrating_points(int32_t ndim, FView<double> vprop, FView<int32_t> kprop, F
         if (icod == 213) {
             const double z = vnoli(i + 4 * c);
             q = vnoli(i + 4 * c + 3 * p);
-            if (z > 0.0 && kprop(4) == 0) {
+            // Model 119 has no single criterion to form a tangent on: its
+            // word there is the point's cracked flag.
+            if (z > 0.0 && kprop(4) == 0 && kprop(1) != 119) {
                 Tensor sig, eps;
                 rvcone(ns * (i - 1), vcone, sig, ndim, 1);
                 rvcone(static_cast<int32_t>(c) + ns * (i - 1), vnoli, eps, ndim, 1);
@@ -224,7 +227,10 @@ void hydrating_points(int32_t ndim, FView<double> vprop, FView<int32_t> kprop, F
         } else {
             q = vnoli(i);
         }
-        matdc(i, q, vprop, d, kprop);
+        if (kprop(1) == 119)
+            matdceahc(i, q, vprop, d, kprop);
+        else
+            matdc(i, q, vprop, d, kprop);
     }
 }
 

@@ -72,10 +72,8 @@ const ReaderCase kReaderCases[] = {
     // Readers of the models of later subsystems.
     {1, 0, 0, "106 1 1. 2. 0.2", "LEC106 (material model 106)"},
     {1, 0, 0, "108 1 1. 2. 0.2 4. 5. 6.", "LEC108 (material model 108)"},
-    {1, 0, 0, "119 3 1. 2. 0.2 4. 5. 6. 7. 0.5", "LEC119 (material model 119)"},
     {1, 0, 1, "10000 1\nELAS 0 30000. 0.2", "IMP000"},
     {2, 0, 0, "106 1. 2. 0.2", "LEC106 (material model 106)"},
-    {2, 0, 0, "119 1. 2. 0.2 4. 5. 6. 7.", "LEC119 (material model 119)"},
     {2, 0, 1, "10000\nELAS 0 30000. 0.2", "IMP000"},
 };
 
@@ -161,7 +159,6 @@ const OptionCase kOptionCases[] = {
     {"MTH8", 1, 772, "CONT2X"},
     // Law routines of the tangent route.
     {"MBQ4", 43, 21, "CALREN (material model 43)"},
-    {"MBQ4", 119, 213, "MATDCEAHC"},
     {"MTH8", 43, 21, "CALREN (material model 43)"},
 };
 

@@ -1264,3 +1264,43 @@ TEST(LineCantilever, SolidQuadraticHexahedraMatchBeamTheory) {
 
 } // namespace
 } // namespace voran::whole
+
+namespace voran::whole {
+namespace {
+
+// A plane-stress strip of material model 119 under an end force: LINE
+// takes the total stiffness E_M + E_F of the group.
+TEST(LineFibreConcrete, PlaneStressStripStretchesWithTheTotalStiffness) {
+    const double len = 10.0, depth = 1.0, thick = 0.2, force = 2.0, e = 40000.0 + 5000.0, nu = 0.2;
+    Mesh m;
+    const Grid g = make_grid(m, {0.0, 0.0, 0.0}, {len, depth, 0.0}, 10, 1, 0, 0.0);
+    fill_2d(m, g, "MBQ4");
+    Supports sup;
+    std::map<int, std::map<int, double>> forces;
+    for (int n = 1; n <= m.nnt(); ++n) {
+        const Vec3 &p = m.at(n);
+        if (std::fabs(p[0]) < 1e-12) sup.set(n, 1, 0.0);
+        if (std::fabs(p[0]) < 1e-12 && std::fabs(p[1]) < 1e-12) sup.set(n, 2, 0.0);
+        if (std::fabs(p[0] - len) < 1e-12) forces[n][1] = force / 2;
+    }
+    const std::string material =
+        "119 3 2500 0.2 40000 5000 10000 5 2 100 115 200 300 1e-5 2e-4 0.2 0.1 1e-5 3e-4\n" + real(thick);
+    const std::string data =
+        "EXEC\n" + model_data(m, material) + cond_data(sup, 2) + "CHAR\n1\n" + sol_data(forces, 2) + kLineRun;
+    Study study;
+    const ListingCase c = run_case(data, 2, study);
+    const double strain = force / (e * depth * thick);
+    const int tip = node_at(m, {len, depth, 0.0});
+    ASSERT_TRUE(c.displacements.count(tip)) << study.screen;
+    EXPECT_NEAR(c.displacements.at(tip)[0], 2.22222e-3, 1e-6 * 2.22222e-3);
+    EXPECT_NEAR(c.displacements.at(tip)[1], -4.44444e-5, 1e-6 * 2.22222e-3);
+    for (const auto &[n, u] : c.displacements) {
+        const Vec3 &p = m.at(n);
+        EXPECT_NEAR(u[0], strain * p[0], 1e-6 * strain * len) << "node " << n;
+        EXPECT_NEAR(u[1], -nu * strain * p[1], 1e-6 * strain * len) << "node " << n;
+    }
+    keep_on_failure(study);
+}
+
+} // namespace
+} // namespace voran::whole

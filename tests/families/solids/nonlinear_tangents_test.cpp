@@ -176,6 +176,57 @@ TEST(SolidTangents, HydratingLawsTakeTheAgeingMatrixOfEachPoint) {
     }
 }
 
+// Model 119: each point's matrix phase aged at its hydration value (word i
+// of the state; under option code 213 the hydration slot of the early-age
+// state, whose first scalar is the point's cracked flag) plus the fibre
+// phase whole, in plane strain, plane stress and 3D.
+TEST(SolidTangents, FibreConcreteTakesItsAgeingMatrixAtEachPoint) {
+    struct Case {
+        int32_t ndim, inat, icod;
+    };
+    for (const Case k : {Case{2, 1, 21}, Case{2, 3, 21}, Case{3, 0, 21}, Case{2, 1, 213}, Case{3, 0, 213}}) {
+        codl.ndim = k.ndim;
+        dhyd = Dhyd{};
+        dhyd.iyou = 1;
+        TangentWork w(2);
+        w.kprop(1) = 119;
+        w.kprop(2) = k.inat;
+        w.kprop(5) = 13;
+        w.vprop(2) = 45000.0;
+        w.vprop(3) = 0.2;
+        w.vprop(4) = 5000.0;
+        w.vprop(5) = 40000.0;
+        w.vprop(16) = 0.2;
+        const double h[2] = {0.5, 1.0};
+        if (k.icod == 213) {
+            const int32_t c = (k.ndim == 2 ? 4 : 6) * 2;
+            w.vnoli.allocate(4 * c + 4 * 2);
+            w.vnoli.fill(0.0);
+            for (int32_t i = 1; i <= 2; ++i) {
+                w.vnoli(4 * c + i) = 1.0;
+                w.vnoli(4 * c + 3 * 2 + i) = h[i - 1];
+            }
+        } else {
+            w.vnoli(1) = h[0];
+            w.vnoli(2) = h[1];
+        }
+        w.tangent(k.ndim, k.icod, 0);
+        const int32_t m = k.ndim == 3 ? 6 : 3;
+        EXPECT_EQ(w.stride, m * m);
+        const double nu = 0.2;
+        for (int32_t i = 1; i <= 2; ++i) {
+            const double e = h[i - 1] * 40000.0 + 5000.0;
+            const auto at = [&](int32_t r, int32_t col) { return w.d(m * m * (i - 1) + r + m * (col - 1)); };
+            const double d11 = k.inat == 3 ? e / (1 - nu * nu) : e * (1 - nu) / ((1 + nu) * (1 - 2 * nu));
+            const double d12 = k.inat == 3 ? e * nu / (1 - nu * nu) : e * nu / ((1 + nu) * (1 - 2 * nu));
+            const int32_t shear = k.ndim == 3 ? 4 : 3;
+            EXPECT_NEAR(at(1, 1), d11, 1e-9 * d11) << k.inat << " point " << i;
+            EXPECT_NEAR(at(1, 2), d12, 1e-9 * d11) << k.inat << " point " << i;
+            EXPECT_NEAR(at(shear, shear), e / (2 * (1 + nu)), 1e-9 * d11) << k.inat << " point " << i;
+        }
+    }
+}
+
 // Under option code 213 the state is that of the early-age modules (tensor
 // blocks of m values over the p points, then Q1, KAPPA, TEMP, HYD): a point
 // whose Q1 is above 0 in a group without viscous law takes the tangent of
