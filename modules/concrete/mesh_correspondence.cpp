@@ -170,11 +170,7 @@ void tabcor(FView<double> vcorg, const FArray<std::string> &ktype, FView<int32_t
     std::vector<int32_t> numbers;
     std::vector<double> xyz;
     std::vector<unsigned char> bytes;
-    auto fail = [&] {
-        print_message(" **** TABCOR : geometrie du fichier " + io_file_name(unit) + " incoherente ****");
-        print_message(" **** TABCOR: geometry of file " + io_file_name(unit) + " inconsistent ****");
-        msgerr(kRoutine, 312, 1, 9999);
-    };
+    auto fail = [&] { inconsistent_file(kRoutine, unit, -1); };
     for (int32_t f = 1; f <= head.nel; ++f) {
         if (io_read_record(unit, bytes) != IO_OK || bytes.size() != 4) fail();
         int32_t m = 0;

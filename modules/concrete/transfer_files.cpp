@@ -34,10 +34,11 @@ bool diffusion_type(const std::string &type) { return type.compare(0, 2, "DB") =
 
 std::string running_module() { return modex.keyword.substr(0, 4); }
 
-// The stop of a file whose structure is not the layout's: the file and the
-// step (or its head) named, then message 312.  The run's own results file
-// is kept (mode 0): it holds the results just computed.
-[[noreturn]] void inconsistent_file(const char *routine, int32_t unit, int32_t step) {
+} // namespace
+
+// The run's own results file is kept (mode 0): it holds the results just
+// computed.
+void inconsistent_file(const char *routine, int32_t unit, int32_t step) {
     std::string name = io_file_name(unit);
     if (name.empty()) name = "unit " + std::to_string(unit);
     const std::string fr = step < 0 ? "en-tete" : "pas " + std::to_string(step);
@@ -46,6 +47,8 @@ std::string running_module() { return modex.keyword.substr(0, 4); }
     print_message(" **** " + std::string(routine) + ": file " + name + " inconsistent, " + en + " ****");
     msgerr(routine, 312, unit == fadres.unit ? 0 : 1, 9999);
 }
+
+namespace {
 
 // Reads the records of a transfer file, each checked for its length.
 struct TransferReader {

@@ -91,6 +91,9 @@ struct TransferHead {
     double eps = 0.0;
     int32_t nel = 0;
 };
+// The stop of a file whose structure is not the layout's: a line naming
+// the file and the step (its head when step < 0), then message 312.
+[[noreturn]] void inconsistent_file(const char *routine, int32_t unit, int32_t step);
 TransferHead read_transfer_head(const char *routine, int32_t unit);
 void skip_transfer_geometry(const char *routine, int32_t unit, int32_t nel);
 

@@ -265,7 +265,11 @@ void read_transfer_load(VizuRun &run, const RecordPlace &place) {
     if (run.txh_unit != 0) ficclo(run.txh_unit);
     std::string name(kNameWidth, ' ');
     ficndo(2, 1, run.txh_unit, name);
-    const int32_t npas2 = read_transfer_head(kRoutine, run.txh_unit).npasl;
+    const TransferHead head = read_transfer_head(kRoutine, run.txh_unit);
+    const int32_t npas2 = head.npasl;
+    // vaux2 also takes the values of a step of the file, whose mesh may
+    // have more nodes than this model.
+    if (head.nnt > vaux2.size()) fresh_array(vaux2, head.nnt);
     if (m0 == 1) {
         read_array(place, "KPAS(I), I=1,NPAS1", kpas.view(), run.npas1);
         for (int32_t i = 1; i <= run.npas1; ++i) {

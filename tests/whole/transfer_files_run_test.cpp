@@ -140,27 +140,41 @@ TEST(TransferFileRuns, VizuWritesItsTimePointsWithoutHydrationRecords) {
 // it: (D_k+1 - D_k-1) / (T_k+1 - T_k-1), one-sided at the ends).
 TEST(TransferFileRuns, VizuTakesTheHydrationRateOfADevoFileAsItsLoad) {
     const RectangleMesh m = square();
+    const Study devo_run = run_voran("EXEC\n" + model(m, {}) + devo("PTX\n") + "STOP\n");
+    ASSERT_EQ(devo_run.exit_status, 0) << devo_run.screen;
+    const std::string file = devo_run.read("etude_calc.prtx");
+    keep_on_failure(devo_run);
+    const TransferSteps t = read_transfer(file, true);
+    ASSERT_EQ(t.degrees.size(), 4u);
+    auto d = [&](int k) { return t.degrees[size_t(k)][0]; };
+    const double rates[4] = {(d(1) - d(0)) / 4.0, (d(2) - d(0)) / 8.0, (d(3) - d(1)) / 8.0, (d(3) - d(2)) / 4.0};
+
     struct Case {
         const char *name;
+        RectangleMesh mesh; // the square, or its first cell alone (4 of the file's 9 nodes)
         std::string options;
         double xkc0;
     };
-    for (const Case &c : {Case{"load", "TXH\n0\n2.\netude_calc.prtx\n", 2.0},
-                          Case{"inactive group", "INA\n1 1\nTXH\n0\n2.\netude_calc.prtx\n", 0.0}}) {
-        const Study s = run_voran("EXEC\n" + model(m, {}) + devo("PTX\n") +
-                                  vizu({4.0, 4.0, 4.0}, "INI\n0\n1\n10.\n" + c.options) + "STOP\n");
+    const std::vector<Case> cases = {
+        {"load", m, "TXH\n0\n2.\ngiven.prtx\n", 2.0},
+        {"inactive group", m, "INA\n1 1\nTXH\n0\n2.\ngiven.prtx\n", 0.0},
+        {"one cell of the file's mesh", RectangleMesh(0.0, 0.5, 1, 0.0, 0.5, 1, false), "TXH\n0\n2.\ngiven.prtx\n",
+         2.0},
+    };
+    for (const Case &c : cases) {
+        const Study s = run_voran_with("EXEC\n" + model(c.mesh, {}) +
+                                           vizu({4.0, 4.0, 4.0}, "INI\n0\n1\n10.\n" + c.options) + "STOP\n",
+                                       {{"given.prtx", file}});
         ASSERT_EQ(s.exit_status, 0) << c.name << s.screen;
-        const TransferSteps t = read_transfer(s.read("etude_calc.prtx"), true);
-        ASSERT_EQ(t.degrees.size(), 4u);
-        auto d = [&](int k) { return t.degrees[size_t(k)][0]; };
-        const double rates[4] = {(d(1) - d(0)) / 4.0, (d(2) - d(0)) / 8.0, (d(3) - d(1)) / 8.0, (d(3) - d(2)) / 4.0};
+        const size_t nodes = c.mesh.nodes.size();
         const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
         double u = 10.0;
         for (int k = 0; k < 4; ++k) {
             if (k > 0) u -= c.xkc0 * 4.0 * rates[k];
             const std::vector<float> v = dataset(f, k, "");
-            ASSERT_GE(v.size(), 9u) << c.name << k;
-            for (size_t n = 0; n < 9; ++n) EXPECT_NEAR(v[n], u, 1e-5) << c.name << " step " << k << " node " << n + 1;
+            ASSERT_GE(v.size(), nodes) << c.name << k;
+            for (size_t n = 0; n < nodes; ++n)
+                EXPECT_NEAR(v[n], u, 1e-5) << c.name << " step " << k << " node " << n + 1;
         }
         keep_on_failure(s);
     }

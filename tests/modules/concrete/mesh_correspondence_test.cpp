@@ -200,6 +200,15 @@ TEST_F(MeshCorrespondence, OfTwoElementsWithOneCentroidOnlyTheFirstIsMatched) {
     EXPECT_EQ(ktrav(2), 0);
 }
 
+// A geometry cut in its second element: message 312, naming the file.
+TEST_F(MeshCorrespondence, ATruncatedGeometryStopsWithMessage312) {
+    model(kStrip, {{"DBQ4", kStripCells[0], 1}, {"DBQ4", kStripCells[1], 1}});
+    const std::string file = transfer_file(kStrip, kStripCells, 1e-8 * 2.0);
+    EXPECT_EQ(testing::exit_status_of([&] { map_from(file.substr(0, file.size() - 30)); }), 1);
+    EXPECT_NE(screen().find("TABCOR: file t.prtx inconsistent, head"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("STOP in TABCOR, IERRVQ = 312"), std::string::npos) << screen();
+}
+
 TEST_F(MeshCorrespondence, CorintLeavesALinearModelUnchanged) {
     model(kStrip, {{"MBQ4", kStripCells[0], 1}, {"DBQ4", kStripCells[1], 2}});
     FArray<double> val(6);

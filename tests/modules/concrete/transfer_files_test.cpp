@@ -164,6 +164,7 @@ class TransferFiles : public testing::ModuleRun {
     }
 
     void lethx_steps();
+    void dataset_of_size(int32_t n);
 
     std::string status() {
         io_flush(messg.unit);
@@ -190,6 +191,27 @@ TEST_F(TransferFiles, VizuFilesHaveNoHydrationRecord) {
         EXPECT_EQ(read_file(name), expected_file(false, 3)) << mode;
     }
 }
+
+// A dataset longer than the buffer, or shorter than its group: message
+// 312 naming the results file and the step; the results file is kept.
+void TransferFiles::dataset_of_size(int32_t n) {
+    modex.keyword = "DEVO";
+    fadres.next_rec = 1;
+    FArray<float> work(4000), t(12);
+    headfi(1, "DEVO", model::kprop.view(), model::vprop.view(), work.view(), 0);
+    ResultsHeader h;
+    inihead(h);
+    headen(h, 1, "TimeStep", 0);
+    t.fill(20.0f);
+    ecrnbg(t.view(), n, 1, n, "Temperature");
+    EXPECT_EQ(testing::exit_status_of([&] { write_transfer(1, 1); }), 1);
+    EXPECT_NE(screen().find("RDTEXO: file etude_calc.rsv4 inconsistent, step 0"), std::string::npos) << screen();
+    EXPECT_NE(status().find("312"), std::string::npos);
+    EXPECT_TRUE(exists("etude_calc.rsv4"));
+}
+
+TEST_F(TransferFiles, ADatasetLongerThanTheBufferStopsTheResultsReader) { dataset_of_size(12); }
+TEST_F(TransferFiles, ADatasetShorterThanItsGroupStopsTheResultsReader) { dataset_of_size(4); }
 
 TEST_F(TransferFiles, CalepsTakesTheLargestSideOfTheBoundingBox) {
     EXPECT_DOUBLE_EQ(caleps(model::vcorg.view(), kNodes, 2), 1e-8 * 4.0);
