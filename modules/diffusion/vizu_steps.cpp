@@ -480,7 +480,10 @@ void vizu_time_loop(VizuRun &run) {
     const StepOutputArrays arrays = output_arrays(run);
     afflbl(3);
     print_initial_heading(t);
-    step_output("VIZU", run.prints, run.steps, tables, vumk.view(), t, 0, arrays, header);
+    // The stored time points are numbered from 0 in their order, so that the
+    // transfer files find them all.
+    int32_t stored = 0;
+    step_output("VIZU", run.prints, run.steps, tables, vumk.view(), t, 0, arrays, header, true, 0);
 
     for (int32_t k = 1; k < run.npas1; ++k) {
         if (run.txh_unit != 0) transfer_load(run, k + 1);
@@ -494,7 +497,8 @@ void vizu_time_loop(VizuRun &run) {
                    100.0 * (run.vum0 - s.g / (s.g0 / run.vum0)) / run.rob);
         afflbl(3);
         afvalr("BILMASGENE", s.g, 55, 11);
-        step_output("VIZU", run.prints, run.steps, tables, vumk.view(), t, k, arrays, header);
+        if (ksre(k + 1) > 0) ++stored;
+        step_output("VIZU", run.prints, run.steps, tables, vumk.view(), t, k, arrays, header, true, stored);
         afflbl(1);
         affcpu(s.seconds, k, s.passes, 5, 50, 4);
         afflbl(1);

@@ -133,6 +133,21 @@ TEST(TransferFileRuns, VizuWritesItsTimePointsWithoutHydrationRecords) {
     keep_on_failure(s);
 }
 
+// Time points left out of the results file (SRE) are left out of the
+// transfer file: it holds the stored ones, numbered from 0.
+TEST(TransferFileRuns, VizuTransferFileHoldsTheStoredTimePointsOnly) {
+    const RectangleMesh m = strip(1.0, 8);
+    const Study s = run_voran("EXEC\n" + model(m, {{{face(m, 0.0), 0.0}, {face(m, 1.0), 1.0}}}) +
+                              vizu({0.01, 0.02, 0.03}, stored(4, {0, 2, 3}) + "PTX\n") + "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const TransferSteps t = read_transfer(s.read("etude_calc.prtx"), false);
+    EXPECT_EQ(t.head, (std::vector<int32_t>{18, 3, 4, 3, 2}));
+    ASSERT_EQ(t.times.size(), 3u);
+    EXPECT_NEAR(t.times[1], 0.03, 1e-7);
+    EXPECT_NEAR(t.times[2], 0.06, 1e-7);
+    keep_on_failure(s);
+}
+
 // The block of DEVO, then VIZU on the same model taking the load of its
 // file: uniform capacity 1 and no exchange, so each step of the implicit
 // scheme is u_k = u_k-1 - XKC0 dt R_k, R_k the rate of the hydration degree
