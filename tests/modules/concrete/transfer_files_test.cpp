@@ -213,6 +213,51 @@ void TransferFiles::dataset_of_size(int32_t n) {
 TEST_F(TransferFiles, ADatasetLongerThanTheBufferStopsTheResultsReader) { dataset_of_size(12); }
 TEST_F(TransferFiles, ADatasetShorterThanItsGroupStopsTheResultsReader) { dataset_of_size(4); }
 
+// rdtexo on its own: the search from the step found before (NEXT = 1), the
+// increments, and the module's keyword kept for the later calls.
+TEST_F(TransferFiles, RdtexoGivesTheIncrementsOfTheStepsSearchedOn) {
+    write_results("DEVO");
+    modex.keyword = "VOVA";
+    double time = 0.0;
+    int32_t nset = 0;
+    const FView<double> w1 = vaux2.view(), w2 = vaux2.at(kNodes + 1);
+    for (int32_t k = 0; k <= 2; ++k) {
+        rdtexo(buf.view(), time, vteta.view(), vdteta.view(), valph.view(), vdalph.view(), w1, w2,
+               model::knte.view(), model::kpnte.view(), model::kpgre.view(), ktrav.view(), k == 0 ? 0 : 1, k, k,
+               fadres.unit, nset);
+        EXPECT_EQ(nset, 1);
+        EXPECT_EQ(time, kTimes[std::size_t(k)]);
+        EXPECT_EQ(vteta(6), temperature(6, k));
+        EXPECT_EQ(valph(6), degree(6, k));
+        if (k > 0) {
+            EXPECT_EQ(vdteta(6), 10.0);
+            EXPECT_EQ(vdalph(6), 0.125);
+        }
+        EXPECT_EQ(vteta(8), 0.0);
+    }
+}
+
+// Titles by writer: "Potential" is read from a file of VIZU only.
+TEST_F(TransferFiles, RdtexoReadsThePotentialOfAVizuFileOnly) {
+    for (const std::string module : {"VIZU", "DEVO"}) {
+        modex.keyword = module;
+        fadres.next_rec = 1;
+        FArray<float> work(4000), t(6);
+        headfi(1, module, model::kprop.view(), model::vprop.view(), work.view(), 0);
+        ResultsHeader h;
+        inihead(h);
+        headen(h, 1, "TimeStep", 0);
+        t.fill(3.5f);
+        ecrnbg(t.view(), 6, 1, 6, "Potential");
+        double time = 0.0;
+        int32_t nset = 0;
+        rdtexo(buf.view(), time, vteta.view(), vdteta.view(), valph.view(), vdalph.view(), vaux2.view(),
+               vaux2.at(kNodes + 1), model::knte.view(), model::kpnte.view(), model::kpgre.view(), ktrav.view(), 0, 0,
+               0, fadres.unit, nset);
+        EXPECT_EQ(vteta(2), module == "VIZU" ? 3.5 : 0.0) << module;
+    }
+}
+
 TEST_F(TransferFiles, CalepsTakesTheLargestSideOfTheBoundingBox) {
     EXPECT_DOUBLE_EQ(caleps(model::vcorg.view(), kNodes, 2), 1e-8 * 4.0);
     // Three nodes (0, 0), (1, -3), (0.5, 2.5): the y side 5.5 is the largest.
