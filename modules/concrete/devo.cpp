@@ -21,6 +21,7 @@
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
 #include "modules/concrete/heat_laws.hpp"
+#include "modules/concrete/transfer_files.hpp"
 #include "modules/diffusion/transient_steps.hpp"
 #include "modules/linear/line.hpp"
 #include "records/fe.hpp"
@@ -446,7 +447,12 @@ void bldevo() {
         if (fcond.unit != 0) io_rewind(fcond.unit);
         cchar.nchar = 0;
         if (fchar.unit_vectors != 0) io_rewind(fchar.unit_vectors);
-        if (typex.value == 1 && iptx == 1) not_built("PROTEX");
+        if (typex.value == 1 && iptx == 1) {
+            using namespace devo_m;
+            protex(model::vcorg.view(), model::knte.view(), model::kpnte.view(), model::ktype, model::kpgre.view(),
+                   tabsp.view(), vteta.view(), vdteta.view(), valph.view(), vdalph.view(), ktrav.view(),
+                   vaux2.view(), npas1, 1);
+        }
         if (sparse()) release_solver();
     } catch (...) {
         close_files();

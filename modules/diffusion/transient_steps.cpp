@@ -387,18 +387,20 @@ void print_step_heading(int32_t step, double t) { affpdt(step, t, 11, 11); }
 
 void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
                  const StepTables &tables, FView<double> vum, double t, int32_t step, const StepOutputArrays &a,
-                 ResultsHeader &header, bool open_set) {
-    step_output(keyword, prints, options, tables, vum, model::vdimp.view(), vum, t, step, a, header, open_set);
+                 ResultsHeader &header, bool open_set, int32_t number) {
+    step_output(keyword, prints, options, tables, vum, model::vdimp.view(), vum, t, step, a, header, open_set,
+                number);
 }
 
 void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
                  const StepTables &tables, FView<double> vum, FView<double> prescribed, FView<double> by_dof,
-                 double t, int32_t step, const StepOutputArrays &a, ResultsHeader &header, bool open_set) {
+                 double t, int32_t step, const StepOutputArrays &a, ResultsHeader &header, bool open_set,
+                 int32_t number) {
     step_prints_and_element_results(prints, options, vum, prescribed, a);
     const int32_t saved = cont.nsig;
     cont.nsig = options.isrc;
     header.vtab(1) = static_cast<float>(t);
-    if (open_set && tables.ksre(step + 1) > 0) headen(header, 1, "TimeStep", step);
+    if (open_set && tables.ksre(step + 1) > 0) headen(header, 1, "TimeStep", number < 0 ? step : number);
     sodiff(keyword, tables.ksre, by_dof, a.vcoel, a.vvit, a.tabsp, a.ktrav, t, step, options.storage_unit);
     cont.nsig = saved;
 }

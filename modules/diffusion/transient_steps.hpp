@@ -177,9 +177,10 @@ struct StepOutputArrays {
 // the STK file.  header: the result-set header of the run (its real 1 takes
 // t).  open_set false: the state goes to the results file without a
 // "TimeStep" set of its own (a steady-state file of one time point).
+// number: the number of the set (-1: the step).
 void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
                  const StepTables &tables, FView<double> vum, double t, int32_t step, const StepOutputArrays &a,
-                 ResultsHeader &header, bool open_set = true);
+                 ResultsHeader &header, bool open_set = true, int32_t number = -1);
 // The same for a module whose prescribed degrees of freedom have no
 // equation: the state by equation (prints and element results) with the
 // prescribed values (word k for kneq = -k), and by degree of freedom (NDLT,
@@ -187,7 +188,7 @@ void step_output(std::string_view keyword, const StepPrints &prints, const StepO
 void step_output(std::string_view keyword, const StepPrints &prints, const StepOptions &options,
                  const StepTables &tables, FView<double> by_equation, FView<double> prescribed,
                  FView<double> by_dof, double t, int32_t step, const StepOutputArrays &a, ResultsHeader &header,
-                 bool open_set = true);
+                 bool open_set = true, int32_t number = -1);
 
 // The prints and element results of step_output alone: the nodal print,
 // and the element gradients and fluxes (vcoel, vvit) computed when printed

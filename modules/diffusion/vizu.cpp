@@ -20,6 +20,7 @@
 #include "model/data_records.hpp"
 #include "model/earlier_results.hpp"
 #include "model/numbering.hpp"
+#include "modules/concrete/transfer_files.hpp"
 #include "modules/linear/line.hpp"
 #include "output/results_file.hpp"
 #include "records/families.hpp"
@@ -42,11 +43,11 @@ namespace voran {
 namespace vizu_m {
 
 void release_all() {
-    for (auto *a : {&kloce, &kinte, &ktrav, &kcond, &ksre, &kflu, &kina, &keb, &kpb}) a->deallocate();
+    for (auto *a : {&kloce, &kinte, &ktrav, &kcond, &ksre, &kflu, &kina, &keb, &kpb, &kpoin, &kpas}) a->deallocate();
     kimapd.deallocate();
     for (auto *a : {&vcore, &vke, &vfe, &vdle, &vint, &vum, &vumk, &vdum, &vuinc, &vfm, &vfn, &vfg, &vft, &vtemps,
                     &vcond, &vdelm, &vdela, &vnoli, &velem, &vth, &vknd, &vkgs, &vkgi, &vcont, &vcone,
-                    &vvite, &vcoel, &vvit})
+                    &vvite, &vcoel, &vvit, &vfh, &vteta, &vdteta, &valph, &vdalph, &vaux2})
         a->deallocate();
     tabsp.deallocate();
 }
@@ -105,6 +106,11 @@ void allocate_arrays(const VizuRun &run) {
     fresh_array(kinte, 2 * nelt);
     for (auto *a : {&vum, &vumk, &vdum, &vuinc, &vfm, &vfn}) fresh_array(*a, ndlt);
     fresh_array(vfg, std::max(npas1, ndlt));
+    fresh_array(vfh, ndlt);
+    for (auto *a : {&vteta, &vdteta, &valph, &vdalph}) fresh_array(*a, nnt);
+    fresh_array(vaux2, 2 * nnt);
+    fresh_array(kpoin, nnt);
+    fresh_array(kpas, npas1);
     fresh_array(vft, npas1 * (int64_t{cchar.nchar} + run.nflu));
     vft.fill(1.0);
     // vtemps, the step table, is read by the driver before the others.
@@ -250,6 +256,52 @@ void read_inactive_groups(const RecordPlace &place) {
     }
 }
 
+// TXH: the transfer file whose stored steps give a load at each time point.
+void read_transfer_load(VizuRun &run, const RecordPlace &place) {
+    using namespace vizu_m;
+    int32_t m0 = 0;
+    read_values(place, "M0", m0);
+    read_values(place, "XKC0", run.xkc0);
+    if (run.txh_unit != 0) ficclo(run.txh_unit);
+    std::string name(kNameWidth, ' ');
+    ficndo(2, 1, run.txh_unit, name);
+    const TransferHead head = read_transfer_head(kRoutine, run.txh_unit);
+    const int32_t npas2 = head.npasl;
+    // vaux2 also takes the values of a step of the file, whose mesh may
+    // have more nodes than this model.
+    if (head.nnt > vaux2.size()) fresh_array(vaux2, head.nnt);
+    if (m0 == 1) {
+        read_array(place, "KPAS(I), I=1,NPAS1", kpas.view(), run.npas1);
+        for (int32_t i = 1; i <= run.npas1; ++i) {
+            // A negative step would be found nowhere either.
+            if (kpas(i) >= npas2 || kpas(i) < 0) {
+                for (int32_t unit : {eclav.screen, esexe.listing_unit})
+                    fwrite(unit, "(//,' DEVO : NPAS2 =',I5)", npas2);
+                msgerr(kRoutine, 419, 1, 9999);
+            }
+        }
+    } else if (m0 == 0) {
+        if (run.npas1 != npas2) {
+            for (int32_t unit : {eclav.screen, esexe.listing_unit})
+                fwrite(unit, "(//,' VIZU : NPAS1 =',I5,/,' DEVO : NPAS2 =',I5)", run.npas1, npas2);
+            msgerr(kRoutine, 418, 1, 9999);
+        }
+        for (int32_t i = 1; i <= run.npas1; ++i) kpas(i) = i - 1;
+    } else {
+        ervali(kRoutine, "M0", m0);
+    }
+}
+
+// A transfer file to write that this run reads (the file of TXH) would be
+// overwritten while it is read: refused before the first step.
+void refuse_transfer_over_input(const VizuRun &run) {
+    for (int32_t mode : {1, 2}) {
+        if (!(mode == 1 ? run.ptx : run.hrl)) continue;
+        const std::string name = transfer_file_name(mode);
+        if (is_read_or_open_by_run(name)) refuse_output_over_input(kRoutine, name);
+    }
+}
+
 void refuse_old_transfer_keyword() {
     for (const char *line : {" ", " **** Les resultats de DEVO sont lus ****", " **** sur un fichier de type .prtx   ****",
                              " **** par le mot-cle TXH             ****", " **** ARRET du programme             ****",
@@ -288,14 +340,14 @@ void read_option_blocks(VizuRun &run, const StepReader &reader, const StepTables
         } else if (word == "TXO") {
             refuse_old_transfer_keyword();
         } else if (word == "TXH") {
-            // The reader of the transfer files and the mesh correspondence.
-            not_built("TABCOR");
+            read_transfer_load(run, place);
         } else if (word == "INA") {
             read_inactive_groups(place);
             inactive = true;
-        } else if (word == "PTX" || word == "HRL") {
-            // The writer of the transfer files.
-            not_built("PROTEX");
+        } else if (word == "PTX") {
+            run.ptx = true;
+        } else if (word == "HRL") {
+            run.hrl = true;
         } else if (word == "MUL") {
             int32_t ignd = 0, iio = 0;
             if (data_record_follows()) read_values(place, "IGND,IIO", ignd, iio);
@@ -314,8 +366,8 @@ void read_option_blocks(VizuRun &run, const StepReader &reader, const StepTables
         afmocl(word);
     }
     wlig("e", " ");
-    // Option TXH cannot be given yet: a node selection has no load to select.
-    if (inactive) msgerr(kRoutine, 430, 1, 9999);
+    if (inactive && run.txh_unit == 0) msgerr(kRoutine, 430, 1, 9999);
+    refuse_transfer_over_input(run);
     // The mass loss divides by VUM0 (of PPM or, read later, of INI) and ROB.
     if (run.ppm_unit != 0) {
         if (run.vum0 == 0.0) refuse_real_value(kRoutine, "VIZU PPM VUM0", run.vum0);
@@ -377,6 +429,7 @@ void bldtnl() {
         open_work_files();
         exdtnl(run);
         if (run.ppm_unit != 0) ficclo(run.ppm_unit);
+        if (run.txh_unit != 0) ficclo(run.txh_unit);
         close_storage_file(run.steps);
         fint.unit2 = 0;
         carmat(ntri, 1, 2 * ntri, asse.nsym, 0, frigi.unit1, 0, 0, 0, 0);

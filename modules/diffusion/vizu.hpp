@@ -17,10 +17,14 @@ namespace voran {
 // Work arrays of module VIZU.  The driver allocates them and releases them
 // when the module ends, so that a data file may hold several VIZU modules.
 namespace vizu_m {
-inline FArray<int32_t> kloce, kinte, ktrav, kcond, ksre, kflu, kina, keb, kpb;
+inline FArray<int32_t> kloce, kinte, ktrav, kcond, ksre, kflu, kina, keb, kpb, kpoin, kpas;
 inline FArray2<int64_t> kimapd;
 inline FArray<double> vcore, vke, vfe, vdle, vint, vum, vumk, vdum, vuinc, vfm, vfn, vfg, vft, vtemps, vcond,
     vdelm, vdela, vnoli, velem, vth, vknd, vkgs, vkgi, vcont, vcone, vvite, vcoel, vvit;
+// Option TXH: the load vfh of the transfer file, the values read from it
+// (vteta, vdteta, valph, vdalph by node), vaux2 (2 NNT) work; kpoin the
+// node map, kpas the stored step of each time point.
+inline FArray<double> vfh, vteta, vdteta, valph, vdalph, vaux2;
 inline FArray<float> tabsp;
 void release_all();
 } // namespace vizu_m
@@ -42,6 +46,10 @@ struct VizuRun {
     bool qua = false;   // solution-quality report of the sparse solvers
     int32_t ppm_unit = 0; // mass-loss file (0: none)
     double vum0 = 0.0, rob = 0.0; // reference value and density of the mass loss
+    int32_t txh_unit = 0;  // transfer file of option TXH (0: none)
+    double xkc0 = 0.0;     // multiplier of its load
+    double txh_time = 0.0; // time of the stored step read last
+    bool ptx = false, hrl = false; // transfer files to write at the end
     StepOptions steps;  // IPERM, ISRC and the STK file
     StepPrints prints;
 };

@@ -20,6 +20,8 @@
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "model/penalty.hpp"
+#include "modules/concrete/mesh_correspondence.hpp"
+#include "modules/concrete/transfer_files.hpp"
 #include "modules/diffusion/diffusion_services.hpp"
 #include "modules/linear/line.hpp"
 #include "output/results_file.hpp"
@@ -402,6 +404,42 @@ void steady_state(const VizuRun &run) {
     }
 }
 
+// ------------------------------------------------------------ transfer file
+
+// The node's equation (one unknown per node), 0 for a node without one.
+int32_t node_equation(int32_t n) {
+    if (model::kdlnc(n + 1) <= model::kdlnc(n)) return 0;
+    return std::max(model::kneq(model::kdlnc(n) + 1), 0);
+}
+
+// TXH: stored step kpas(j) of the transfer file, then its load vfh: the
+// nodal sources (option code 9) of the rate of its second values, times
+// XKC0 at the nodes that take it (INA), 0 elsewhere.
+void transfer_load(VizuRun &run, int32_t j) {
+    using namespace vizu_m;
+    int32_t npas2 = 0;
+    rdthex(vaux2.view(), run.txh_time, vteta.view(), vdteta.view(), valph.view(), vdalph.view(), kpoin.view(),
+           kpas(j), run.txh_unit, npas2);
+    FView<double> rate = vaux2.view();
+    for (int32_t i = 1; i <= reso.neq; ++i) rate(i) = 0.0;
+    for (int32_t n = 1; n <= codl.nnt; ++n)
+        if (const int32_t e = node_equation(n); e > 0) rate(e) = vdalph(n);
+    FArray<double> none(1);
+    rgdt.icod = 9;
+    residu(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+           model::kdlnc, none.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), fint.unit, none.view(),
+           0, none.view(), 0, rate, model::vdimp.view(), 1, kloce.view(), vcore.view(), vfe.view(), vint.view(),
+           vcone.view(), vdle.view(), none.view(), vfh.view(), 0, 9);
+    for (int32_t n = 1; n <= codl.nnt; ++n)
+        if (const int32_t e = node_equation(n); e > 0) vfh(e) = kina(n) == 1 ? run.xkc0 * vfh(e) : 0.0;
+}
+
+void subtract_transfer_load(const VizuRun &run) {
+    using namespace vizu_m;
+    if (run.txh_unit == 0) return;
+    for (int32_t i = 1; i <= reso.neq; ++i) vfn(i) -= vfh(i);
+}
+
 // ------------------------------------------------------------ output
 
 StepOutputArrays output_arrays(const VizuRun &run) {
@@ -428,7 +466,13 @@ void vizu_time_loop(VizuRun &run) {
     double t = vtemps(1);
     vizu.time = t;
     penalise(run, vumk.view(), 0, 2);
+    if (run.txh_unit != 0) {
+        tabcor(model::vcorg.view(), model::ktype, model::kpnte.view(), model::knte.view(), kpoin.view(),
+               ktrav.view(), run.txh_unit);
+        transfer_load(run, 1);
+    }
     load_vector(kRoutine, tables, 1, vfn.view(), vfg.view());
+    subtract_transfer_load(run);
     affcpu(s.seconds, 0, 0, 5, 50, 1);
     wlig("e", " ");
     if (run.steps.iperm > 0) steady_state(run);
@@ -436,11 +480,16 @@ void vizu_time_loop(VizuRun &run) {
     const StepOutputArrays arrays = output_arrays(run);
     afflbl(3);
     print_initial_heading(t);
-    step_output("VIZU", run.prints, run.steps, tables, vumk.view(), t, 0, arrays, header);
+    // The stored time points are numbered from 0 in their order, so that the
+    // transfer files find them all.
+    int32_t stored = 0;
+    step_output("VIZU", run.prints, run.steps, tables, vumk.view(), t, 0, arrays, header, true, 0);
 
     for (int32_t k = 1; k < run.npas1; ++k) {
+        if (run.txh_unit != 0) transfer_load(run, k + 1);
         for (int32_t i = 1; i <= codl.ndlt; ++i) vfm(i) = vfn(i);
         load_vector(kRoutine, tables, k + 1, vfn.view(), vfg.view());
+        subtract_transfer_load(run);
         t = advance(run, s, k, t);
         print_step_heading(k, t);
         if (run.ppm_unit != 0 && s.g0 != 0.0)
@@ -448,10 +497,18 @@ void vizu_time_loop(VizuRun &run) {
                    100.0 * (run.vum0 - s.g / (s.g0 / run.vum0)) / run.rob);
         afflbl(3);
         afvalr("BILMASGENE", s.g, 55, 11);
-        step_output("VIZU", run.prints, run.steps, tables, vumk.view(), t, k, arrays, header);
+        if (ksre(k + 1) > 0) ++stored;
+        step_output("VIZU", run.prints, run.steps, tables, vumk.view(), t, k, arrays, header, true, stored);
         afflbl(1);
         affcpu(s.seconds, k, s.passes, 5, 50, 4);
         afflbl(1);
+    }
+    // The transfer files, from the time points stored in the results file.
+    for (int32_t mode : {1, 2}) {
+        if (!(mode == 1 ? run.ptx : run.hrl)) continue;
+        protex(model::vcorg.view(), model::knte.view(), model::kpnte.view(), model::ktype, model::kpgre.view(),
+               tabsp.view(), vteta.view(), vdteta.view(), valph.view(), vdalph.view(), ktrav.view(), vaux2.view(),
+               run.npas1, mode);
     }
     verlec();
 }

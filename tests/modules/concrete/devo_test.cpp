@@ -1,8 +1,8 @@
 // The DEVO driver in-process on one DBQ4 cell: the header rules (MEXE
 // capped at 15), every degree of freedom numbered free, the symmetry flag
 // cleared before the solver set-up, the work arrays released and the
-// condition sets and load cases cleared when the module ends (here at the
-// placeholder of its time stepping, which an EXEC run reaches).
+// condition sets and load cases cleared when the module ends, after the
+// transfer file of option PTX.
 #include "modules/concrete/devo.hpp"
 
 #include "records/fe.hpp"
@@ -41,15 +41,14 @@ class DevoDriver : public testing::ModuleRun, public ::testing::WithParamInterfa
 TEST_P(DevoDriver, HeaderRulesAndStateLeftAtTheTimeStepping) {
     const HeaderCase &c = GetParam();
     start(8);
-    // The transfer file of PTX, written after the time stepping, is not
-    // built: the run stops there with the state the module leaves.
     const std::string devo = "DEVO\n" + std::to_string(c.mexe) + "\n5 0.\n2\n0. 1.\nCPU\nPTX\n" + c.solver;
     EXPECT_EQ(testing::exit_status_of([&] { 
         // A non-symmetric flag left before DEVO.
         run_modules(model_text() + devo, [](const std::string &keyword) {
             if (keyword == "COND") asse.nsym = 1;
         });
-    }), 1);
+    }), -1);
+    EXPECT_TRUE(exists("etude_calc.prtx"));
     EXPECT_EQ(esexe.mexe, c.kept);
     EXPECT_EQ(dtli.step, 1);
     EXPECT_EQ(asse.nsym, 0);
