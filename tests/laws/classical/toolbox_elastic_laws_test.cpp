@@ -4,6 +4,7 @@
 // undrained water term, the refusals and the points where an oriented law
 // has no orientation.
 #include "laws/toolbox/toolbox.hpp"
+#include "laws/damage/damage_laws.hpp"
 
 #include "fe/elasticity.hpp"
 #include "records/model.hpp"
@@ -288,6 +289,29 @@ TEST_F(ToolboxElastic, UndrainedWaterAddsToTheNormalTermsUnderTheStiffnessOption
     }
 }
 
+// The masonry law takes the orthotropic matrix of the homogenised constants
+// of its unit cell, in the frame of its angles.
+TEST_F(ToolboxElastic, MasonryLawIsTheOrthotropicLawOfItsCellConstants) {
+    const std::vector<double> cell = {20000.0, 0.15, 2000.0, 0.2, 0.25, 0.065, 0.01};
+    FArray<double> p(20), factors(3), result(20);
+    for (std::size_t k = 0; k < cell.size(); ++k) p(static_cast<int64_t>(k) + 2) = cell[k];
+    factors.fill(1.0);
+    zucchinimod(p.view(), factors.view(), result.view(), 1);
+    std::vector<double> constants;
+    for (int64_t k = 2; k <= 10; ++k) constants.push_back(result(k));
+    for (int32_t ndim : {2, 3}) {
+        restart();
+        rgdt.icod = 1;
+        const std::vector<double> angles = ndim == 2 ? std::vector<double>{30.0} : std::vector<double>{30.0, 20.0, 10.0};
+        std::vector<double> masonry = cell, orthotropic(constants.begin(), constants.begin() + (ndim == 2 ? 7 : 9));
+        masonry.insert(masonry.end(), angles.begin(), angles.end());
+        orthotropic.insert(orthotropic.end(), angles.begin(), angles.end());
+        Group m(ndim == 2 ? 1 : 1, 15, masonry, ndim), o(1, 14, orthotropic, ndim);
+        const double scale = constants[0];
+        expect_matrix(m.matrix(1), o.matrix(1), 1e-12 * scale, "NELAS 15 in " + std::to_string(ndim) + "D");
+    }
+}
+
 TEST_F(ToolboxElastic, LawsAndBlocksNotBuiltYetStopNamingTheirRoutine) {
     struct Case {
         int32_t nelas, ndim;
@@ -298,10 +322,7 @@ TEST_F(ToolboxElastic, LawsAndBlocksNotBuiltYetStopNamingTheirRoutine) {
     };
     const std::vector<double> ten(30, 1.0);
     const Case cases[] = {
-        {15, 2, ten, 1, 1, {}, "ZUCCHINIMOD"},
-        {16, 3, ten, 1, 0, {}, "PASSA3"},
-        {17, 2, ten, 1, 1, {}, "ZUCCHINIMOD"},
-        {19, 2, ten, 1, 1, {}, "PASSA3"},
+        {15, 2, ten, 1, 1, {}, "ZUCCHINIMOD, donnees de maconnerie incorrectes"},
         {0, 2, {100.0, 0.2}, 1, 1, [](auto &k) { k(15) = 1; }, "MEENDO"},
         {0, 2, {100.0, 0.2}, 2, 1, [](auto &k) { k(13) = 1; }, "RNFLOC"},
         {0, 2, {100.0, 0.2}, 21, 1, [](auto &k) { k(13) = 1; }, "RNFLOC"},
