@@ -69,8 +69,8 @@ void chred(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> itrav, 
 
 // Numbering of unknowns by prescription flags (module EQUA): mode 2 numbers
 // the nddt secondary unknowns, fills model::vdimp from NDLT + 1, sets chaf
-// words 1 to 3 and turns flags(1 to chaf word 1) into the prescribed list.
-// Not built yet: stops naming itself.
+// words 1 to 3 and turns flags(1 to chaf word 1) into the prescribed list;
+// mode 1 the NDLT primal unknowns and record cond (boundary/equa.cpp).
 void calkeq(FView<int32_t> flags, FView<double> values, FView<double> vdimp, FView<int32_t> numbers, int32_t mode);
 
 namespace chaf_m {

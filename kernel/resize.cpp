@@ -43,6 +43,8 @@ template <class T> void resize_table(FArray<T> &table, int32_t n, const char *st
 
 void motabe(FArray<int32_t> &table, int32_t n) { resize_table(table, n, "TABE non alloue"); }
 
+void motabe(FArray<int64_t> &table, int32_t n) { resize_table(table, n, "TABE non alloue"); }
+
 void motabr(FArray<double> &table, int32_t n) { resize_table(table, n, "TABR non alloue"); }
 
 } // namespace voran::alloc_m

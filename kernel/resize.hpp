@@ -17,6 +17,8 @@ namespace voran::alloc_m {
 // "Error allocating <bytes> bytes".  Neither stop writes an end code of its
 // own: the status file keeps its running value.
 void motabe(FArray<int32_t> &table, int32_t n);
+// The same for a table of 8-byte integers (the skyline pointers model::kld).
+void motabe(FArray<int64_t> &table, int32_t n);
 
 // The same for a table of 8-byte reals ("STOP TABR non alloue").
 void motabr(FArray<double> &table, int32_t n);

@@ -82,14 +82,46 @@ struct Fchaf {
 };
 inline Fchaf fchaf;
 
-// Arrays of module EQUA, allocated by its driver.
+// Kernel-point degrees of freedom, counted by sub-module NOYA.
+struct Nydl {
+    int32_t ndly = 0;  // word 1: NDLY, the largest count of one kernel point
+    int32_t ndyt = 0;  // word 2: NDYT, the total, kdlyc(NYT + 1)
+    int32_t word3 = 0; // word 3: reserved (0)
+};
+inline Nydl nydl;
+
+// Entries of equa_m::knty in use, kpnty(NYT + 1) - 1.
+struct Loknty {
+    int32_t value = 0; // word 1
+};
+inline Loknty loknty;
+
+// Arrays of module EQUA (kdte, kdldc, kdeq, allocated by its driver) and of
+// its sub-module NOYA (the others), kept until the end of the run; a second
+// EQUA or NOYA rebuilds them.
 namespace equa_m {
+// For each connectivity slot: the slot itself when it holds a node, else 0.
+inline FArray<int32_t> kdte;
 // ndt + 1 slot pointers: slot j carries the secondary unknowns kdldc(j) + 1
 // to kdldc(j + 1) (jddl of its element's type, none for an empty slot).
 inline FArray<int32_t> kdldc;
 // nddt numbers of the secondary unknowns: free ones 1, 2, 3 ..., the p-th
 // prescribed one -(NDLT + p) with its value in model::vdimp(NDLT + p).
 inline FArray<int32_t> kdeq;
+// The node lists of the kernel points: point m has knty(kpnty(m)) to
+// knty(kpnty(m + 1) - 1); kpgry(m) its kernel group.
+inline FArray<int32_t> knty, kpnty, kpgry;
+// Connectors: word (k - 1) NGRPE + g non-zero when kernel group k is
+// connected to element group g.
+inline FArray<int32_t> kcgg;
+// NCG integer and NCM + NPREL real properties per kernel group: the leading
+// NCG / 2 integers of its first element group, then J; its J forces from
+// real slot 3 NCM / 4 + 1, the kernel point's count of components each.
+inline FArray<int32_t> kprny;
+inline FArray<double> vprny;
+// NYT + 1 pointers of the kernel points' degrees of freedom, and the
+// equation number of each of them (0: none).
+inline FArray<int32_t> kdlyc, kyeq;
 } // namespace equa_m
 
 } // namespace voran

@@ -442,12 +442,28 @@ TEST_F(Chaf, TheValuesAreClearedWithTheFlags) {
     for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(vcls(k), want[k - 1]) << k;
 }
 
-// Until module EQUA's numbering is built, a CHAF ends at its placeholder.
-TEST_F(Chaf, TheNumberingIsAPlaceholder) {
+// With EQUA's own marking, a CHAF of one prescribed unknown gives it the
+// first prescribed index after the NDLT primal places and numbers the
+// others in order.
+TEST_F(Chaf, TheMarkingOfModuleEquaNumbersTheSecondaryUnknowns) {
     chain(1);
     chaf_m::numbering = nullptr;
-    EXPECT_EQ(run(" 0\n"), 1);
-    EXPECT_NE(screen().find("CALKEQ - routine not available"), std::string::npos) << screen();
+    ASSERT_EQ(run(" 0\nSOL\n 0\n 2\n 1 2\n 1\n 5.\n 0\n"), -1) << listing() << errors();
+    ASSERT_GE(chaf.nclt, 1);
+    EXPECT_EQ(chaf.nclnz, chaf.nclt);
+    int32_t prescribed = 0;
+    for (int32_t j = 1; j <= chdl.nddt; ++j)
+        if (equa_m::kdeq(j) < 0) {
+            ++prescribed;
+            EXPECT_EQ(equa_m::kdeq(j), -(codl.ndlt + prescribed));
+            EXPECT_EQ(model::vdimp(codl.ndlt + prescribed), 5.0);
+        }
+    EXPECT_EQ(prescribed, chaf.nclt);
+    // The free ones are numbered 1, 2, ... in order.
+    int32_t free = 0;
+    for (int32_t j = 1; j <= chdl.nddt; ++j)
+        if (equa_m::kdeq(j) > 0) EXPECT_EQ(equa_m::kdeq(j), ++free);
+    EXPECT_EQ(free + prescribed, chdl.nddt);
 }
 
 // Data that CHAF refuses: each stops the run (exit status 1) with its line

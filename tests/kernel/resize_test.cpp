@@ -67,6 +67,15 @@ TEST(Motabe, OldLowerBoundBecomesOne) {
     EXPECT_EQ(values(a), (std::vector<int32_t>{10, 11, 12, 13, 0, 0}));
 }
 
+TEST(Motabe, EightByteIntegersKeepTheirValues) {
+    // Skyline pointers beyond the 4-byte range survive a resize.
+    FArray<int64_t> a = table_of<int64_t>({1, 5000000000LL, -3});
+    alloc_m::motabe(a, 5);
+    EXPECT_EQ(values(a), (std::vector<int64_t>{1, 5000000000LL, -3, 0, 0}));
+    alloc_m::motabe(a, 2);
+    EXPECT_EQ(values(a), (std::vector<int64_t>{1, 5000000000LL}));
+}
+
 TEST(Motabe, SameSizeReplacesTheStorage) {
     FArray<int32_t> a = table_of<int32_t>({4, 5, 6});
     const auto old_address = reinterpret_cast<std::uintptr_t>(a.data());
