@@ -462,7 +462,9 @@ TEST_F(Chaf, TheMarkingOfModuleEquaNumbersTheSecondaryUnknowns) {
     // The free ones are numbered 1, 2, ... in order.
     int32_t free = 0;
     for (int32_t j = 1; j <= chdl.nddt; ++j)
-        if (equa_m::kdeq(j) > 0) EXPECT_EQ(equa_m::kdeq(j), ++free);
+        if (equa_m::kdeq(j) > 0) {
+            EXPECT_EQ(equa_m::kdeq(j), ++free);
+        }
     EXPECT_EQ(free + prescribed, chdl.nddt);
 }
 
