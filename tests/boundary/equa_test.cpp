@@ -351,5 +351,49 @@ TEST_F(Equa, EquationsBeyondOneHundredThousand) {
     EXPECT_EQ(reso.hmax, per);
 }
 
+// NOYA's refusals of kernel data that the tables or the kernels cannot
+// take, read from the data file on a small model.
+class Noya : public Equa {
+  protected:
+    void model_of(const std::vector<Element> &elements, int32_t nnt, int32_t dofs, int32_t ndim) {
+        build(nnt, dofs, elements);
+        codl.ndim = ndim;
+        codl.ndln = dofs;
+        elem.ngrpe = 1;
+        model::kprop.allocate(elem.ngrpe * elem.ncg);
+        model::kprop(1) = ndim == 3 ? 2 : 1;
+        model::kld.allocate(codl.ndlt + chdl.nddt + 1);
+        daequa();
+    }
+    int run(const std::string &records) {
+        data(records);
+        return testing::exit_status_of([] { blnoya(); });
+    }
+};
+
+TEST_F(Noya, ForcesThatDoNotFitAndKernelPointsOnQuadrilateralFaces) {
+    // Four components per force: the force lines hold three.
+    model_of({{"FB2S   4", {1, 2}}, {"FB2S   4", {2, 3}}}, 3, 4, 2);
+    EXPECT_EQ(run("0 2\n0\n\ngroupe\n1\n1 1. 0. 0. 0.\n"), 1);
+    EXPECT_NE(listing().find("plus de 3 composantes par force"), std::string::npos) << listing();
+    // Forces beyond the group's real properties: 2 x 300 > 700 - 150.
+    model_of({{"FB2S   2", {1, 2}}, {"FB2S   2", {2, 3}}}, 3, 2, 2);
+    std::string forces = "300";
+    for (int k = 0; k < 600; ++k) forces += " 1.";
+    EXPECT_EQ(run("0 2\n0\n\ngroupe\n1\n" + forces + "\n"), 1);
+    EXPECT_NE(listing().find("forces au-dela des proprietes du groupe"), std::string::npos) << listing();
+    // A kernel point on a node of a Q4 face.
+    model_of({{"FTQ4   3", {1, 2, 3, 4}}, {"FTT3   3", {2, 5, 3}}}, 5, 3, 3);
+    EXPECT_EQ(run("0 2\n0\n\ngroupe\n1\n1 1. 0. 0.\n"), 1);
+    EXPECT_NE(listing().find("Noyau 1 sur la face Q4 1"), std::string::npos) << listing();
+    // On the triangle's own node 5 alone it is accepted; the forces keep
+    // the three components of the kernel point's equations.
+    EXPECT_EQ(run("0 2\n4\n1 2 3 4\ngroupe\n1\n1 1. 2. 3.\n"), -1) << listing();
+    EXPECT_EQ(noya.nyt, 1);
+    EXPECT_EQ(equa_m::knty(1), 5);
+    EXPECT_EQ(nydl.ndyt, 3);
+    EXPECT_EQ(equa_m::vprny(noya.noya6 + 3), 3.0);
+}
+
 } // namespace
 } // namespace voran
