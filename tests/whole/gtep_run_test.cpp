@@ -1,0 +1,183 @@
+// Whole runs of module GTEP on blocks of material model 74 (bulk modulus
+// 2000, shear modulus 1000, no exponents, no fibre) stretched by a
+// prescribed displacement: along the stretch lambda the block keeps a
+// homogeneous state with the lateral Hencky strain -nu' ln(lambda), so that
+// the force per unit initial area is E' ln(lambda) / lambda (plane strain:
+// E' = 2800, nu' = 0.4; 3D: E' = 2571.4286, nu' = 2/7).  The curve, the
+// listing's displacements, the element stresses of the sequential file,
+// the result sets of the direct-access file, the solvers, and the
+// refusals before the first step.
+#include "record_bytes.hpp"
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+// A unit square of nx x ny MBQ4 (plane strain), rollers on x = 0 and y = 0
+// and u = 1 on x = 1 in condition set 1; `material` the group record,
+// `gtep` the module's records after the line GTEP.
+struct Block {
+    int nx = 2, ny = 2;
+    std::string material = "74 1 1. 2000. 1000. 0. 0. 0. 0. 0.";
+    std::string head = "EXEC\n";
+    std::string before_gtep = "GEFI\n1 0\nIMPR\n2 2\n";
+    std::string extra_conditions;
+    int node(int i, int j) const { return j * (nx + 1) + i + 1; }
+    std::string data(const std::string &gtep) const {
+        std::ostringstream d;
+        d.precision(17);
+        const int nelt = nx * ny;
+        d << head << "COOR\n1 0\n" << (nx + 1) * (ny + 1) << " 2\n";
+        for (int j = 0; j <= ny; ++j)
+            for (int i = 0; i <= nx; ++i) d << double(i) / nx << ' ' << double(j) / ny << '\n';
+        d << "ELEM\n1 0\n" << nelt << " 1\n";
+        for (int e = 0; e <= nelt; ++e) d << 4 * e + 1 << (e == nelt ? "\n" : " ");
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i)
+                d << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << '\n';
+        for (int e = 0; e < nelt; ++e) d << "MBQ4\n";
+        for (int e = 0; e < nelt; ++e) d << "1 ";
+        d << "\nblock\n" << material << "\nCOND\n1\nIMP\n";
+        auto line = [&](bool along_x, int rank, double value) {
+            const int count = along_x ? nx + 1 : ny + 1;
+            d << "2\n" << count;
+            for (int k = 0; k < count; ++k) d << ' ' << (along_x ? node(k, 0) : node(value == 0.0 ? 0 : nx, k));
+            d << '\n' << rank << '\n';
+            for (int k = 0; k < count; ++k) d << value << ' ';
+            d << '\n';
+        };
+        line(false, 1, 0.0);
+        line(true, 2, 0.0);
+        line(false, 1, 1.0);
+        d << "0\n" << extra_conditions << before_gtep << "GTEP\n" << gtep << "STOP\n";
+        return d.str();
+    }
+};
+
+// The six time points of LIM 0, 0.2, ..., 1 and a curve file.
+const std::string kStretch = "0 1e-8\n6\n0. 1. 1. 1. 1. 1.\nLIM\n1 1 1 1 1 1\n0. 0.2 0.4 0.6 0.8 1.\nCRB\ncurve.txt\n";
+
+std::vector<std::pair<double, double>> curve(const Study &s) {
+    std::istringstream in(s.read("curve.txt"));
+    std::vector<std::pair<double, double>> points;
+    double x = 0.0, y = 0.0;
+    while (in >> x >> y) points.emplace_back(x, y);
+    return points;
+}
+
+// The values of every table `name` of the sequential results file, one
+// vector per table in file order.
+std::vector<std::vector<float>> tables(const std::string &file, const std::string &name) {
+    std::vector<std::vector<float>> out;
+    const std::string label = header(name);
+    auto word = [&](size_t at) {
+        uint32_t x = 0;
+        for (size_t k = 0; k < 4; ++k) x = (x << 8) | uint8_t(file[at + k]);
+        return x;
+    };
+    for (size_t at = file.find(label); at != std::string::npos; at = file.find(label, at + 1)) {
+        size_t p = at + label.size() + 4;
+        const uint32_t count = word(p + 4);
+        p += 12;
+        std::vector<float> v;
+        for (uint32_t k = 0; k < count; ++k) v.push_back(std::bit_cast<float>(word(p + 4 + 4 * k)));
+        out.push_back(v);
+    }
+    return out;
+}
+
+// The displacements of the last table "DISPLACEMENTS AT NODES" of the
+// listing (2D: node, u, v repeated along a line).
+std::map<int, std::pair<double, double>> last_displacements(const std::string &listing) {
+    std::map<int, std::pair<double, double>> out;
+    const size_t at = listing.rfind("DISPLACEMENTS AT NODES");
+    if (at == std::string::npos) return out;
+    std::istringstream in(listing.substr(at, listing.find("MANAGEMENT", at) - at));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        int node = 0;
+        double u = 0.0, v = 0.0;
+        while (words >> node >> u >> v) out[node] = {u, v};
+    }
+    return out;
+}
+
+void expect_near_relative(double got, double want, double tol, const std::string &what) {
+    EXPECT_NEAR(got, want, tol * std::fabs(want)) << what;
+}
+
+// The stretch on the skyline in memory, paged in three blocks by a small
+// pool, and on the multifrontal solver.
+TEST(GtepRun, PlaneStrainBlockFollowsTheHenckyStretch) {
+    struct Solver {
+        const char *name;
+        std::string pool, options;
+        int nx, ny;
+    };
+    const std::vector<Solver> solvers = {
+        {"skyline", "", "", 2, 2}, {"paged", "30 20000\n", "", 1, 8}, {"multifrontal", "", "MUL\n1 0\n", 2, 2}};
+    for (const Solver &solver : solvers) {
+        Block b;
+        b.nx = solver.nx;
+        b.ny = solver.ny;
+        const std::string data = b.data(kStretch + solver.options);
+        const Study s = solver.pool.empty() ? run_voran(data) : run_voran_with(data, {{"DEDIVA", solver.pool}});
+        ASSERT_EQ(s.exit_status, 0) << solver.name << s.screen;
+        const std::string listing = s.read("etude_calc.list");
+        if (solver.pool.empty()) {
+            EXPECT_EQ(listing.find("BLOCK STORAGE"), std::string::npos) << solver.name;
+        } else {
+            EXPECT_NE(listing.find("(stiffness matrix K) ....................... =           3 records"),
+                      std::string::npos)
+                << listing;
+        }
+        if (!solver.options.empty()) {
+            EXPECT_NE(listing.find("MULTIFRONTAL"), std::string::npos) << solver.name;
+        }
+        const auto points = curve(s);
+        ASSERT_EQ(points.size(), 6u) << solver.name << s.read("curve.txt");
+        EXPECT_EQ(points[0], std::make_pair(0.0, 0.0));
+        for (int k = 1; k <= 5; ++k) {
+            const double lambda = 1.0 + 0.2 * k;
+            expect_near_relative(points[size_t(k)].first, 0.2 * k, 1e-6, solver.name);
+            expect_near_relative(points[size_t(k)].second, 2800.0 * std::log(lambda) / lambda, 2e-6, solver.name);
+        }
+        // v at (1, 1) at the last step, from the listing.
+        const auto u = last_displacements(listing);
+        ASSERT_TRUE(u.count(b.node(b.nx, b.ny))) << solver.name << listing;
+        const auto [ux, uy] = u.at(b.node(b.nx, b.ny));
+        expect_near_relative(ux, 1.0, 1e-6, solver.name);
+        expect_near_relative(uy, std::pow(2.0, -0.4) - 1.0, 1e-6, solver.name);
+        EXPECT_NEAR(uy, -0.2421417, 1e-7);
+        // The nodal stresses of every element (xx, yy, xy, zz per node) at
+        // the last step.
+        const auto stresses = tables(s.read("etude_calc.resu"), "CONTR");
+        ASSERT_EQ(stresses.size(), 5u) << solver.name;
+        const double l = 2.0, sxx = 2800.0 * std::log(l) / std::pow(l, 0.6), szz = 800.0 * std::log(l) / std::pow(l, 0.6);
+        ASSERT_EQ(stresses.back().size(), size_t(16 * b.nx * b.ny));
+        for (size_t i = 0; i < stresses.back().size(); i += 4) {
+            expect_near_relative(stresses.back()[i], sxx, 1e-6, solver.name);
+            EXPECT_NEAR(stresses.back()[i + 1], 0.0, 1e-6 * sxx);
+            EXPECT_NEAR(stresses.back()[i + 2], 0.0, 1e-6 * sxx);
+            expect_near_relative(stresses.back()[i + 3], szz, 1e-6, solver.name);
+        }
+        EXPECT_NEAR(sxx, 1280.458, 1e-3);
+        EXPECT_NEAR(szz, 365.8453, 1e-4);
+        keep_on_failure(s);
+    }
+}
+
+} // namespace
+} // namespace voran::whole
