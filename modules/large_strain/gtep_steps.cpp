@@ -153,7 +153,10 @@ void solve_step(int32_t n, int32_t nstep, int32_t ncond, double tol, int32_t ndr
         if (sparse()) {
             for (int32_t iopt : {0, 1, 2}) resou(iopt);
         } else if (neq > 0) {
-            int32_t pivot = 1;
+            // Past a limit point the tangent is indefinite: no pivot test,
+            // the iteration bound and the not-a-number test end a step
+            // that finds no equilibrium.
+            int32_t pivot = 0;
             sol0(vkgs.view(), vkgd.view(), vfg.view(), model::kld.view(), neq, keb.view(), kpb.view(), frigi.unit1,
                  frigi.unit1, matrix.nbloc, matrix.lbloc, matrix.nrec, 1, pivot);
         }

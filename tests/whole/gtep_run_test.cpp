@@ -181,3 +181,63 @@ TEST(GtepRun, PlaneStrainBlockFollowsTheHenckyStretch) {
 
 } // namespace
 } // namespace voran::whole
+
+namespace voran::whole {
+namespace {
+
+// What the module cannot run with stops it before the first step with
+// status 1001 and exit status 1.
+TEST(GtepRun, InadmissibleDataStopsBeforeTheFirstStep) {
+    struct Case {
+        const char *name;
+        std::string gtep, material, named;
+    };
+    const std::string plain = "74 1 1. 2000. 1000. 0. 0. 0. 0. 0.";
+    const std::vector<Case> cases = {
+        {"NSTEP 0", "0 1e-8\n0\n", plain, "NSTEP"},
+        {"STK", kStretch + "STK\nfirst.stk\nsecond.stk\n", plain, "STK"},
+        {"curve over the data file", "0 1e-8\n6\n0. 1. 1. 1. 1. 1.\nCRB\netude_calc.data\n", plain,
+         "etude_calc.data"},
+        {"model 1", kStretch, "1 1 0. 2800. 0.4", "IMOD"},
+        {"plane stress", kStretch, "74 3 1. 2000. 1000. 0. 0. 0. 0. 0. 1.", "INAT"},
+    };
+    for (const Case &c : cases) {
+        Block b;
+        b.material = c.material;
+        const Study s = run_voran(b.data(c.gtep));
+        EXPECT_EQ(s.exit_status, 1) << c.name << s.screen;
+        EXPECT_EQ(s.read("etude_calc.mesg"), " 1001\n") << c.name;
+        EXPECT_NE(s.screen.find(c.named), std::string::npos) << c.name << s.screen;
+        EXPECT_EQ(s.screen.find("Pas de Temps"), std::string::npos) << c.name;
+        EXPECT_FALSE(s.exists("first.stk")) << c.name;
+        EXPECT_NE(s.read("etude_calc.data").find("GTEP"), std::string::npos) << c.name;
+        keep_on_failure(s);
+    }
+}
+
+// A force above the limit of the block (2800 / e = 1030.06 per unit
+// height) has no equilibrium: the run stops with a message and a non-zero
+// exit status.
+TEST(GtepRun, ForceAboveTheLimitStops) {
+    Block b;
+    b.before_gtep = "CHAR\n1\nSOL\n0\n2\n3 3 6 9\n1\n275. 550. 275.\n0\nIMPR\n2 2\n";
+    b.extra_conditions = "";
+    std::string data = b.data("0 1e-8\n2\n0. 1.\n");
+    // The pull is a force, not a displacement: no u on x = 1.
+    const size_t at = data.find("2\n3 3 6 9\n1\n1 1 1 \n");
+    ASSERT_NE(at, std::string::npos) << data;
+    data.erase(at, std::string("2\n3 3 6 9\n1\n1 1 1 \n").size());
+    const Study s = run_voran(data);
+    EXPECT_NE(s.exit_status, 0) << s.screen;
+    EXPECT_NE(s.exit_status, -1) << s.screen;
+    // The iteration bound, a not-a-number energy or an inverted element.
+    const bool named = s.screen.find("NO CONVERGENCE") != std::string::npos ||
+                       s.screen.find("Not a Number") != std::string::npos ||
+                       s.screen.find("(inverted material)") != std::string::npos;
+    EXPECT_TRUE(named) << s.screen;
+    EXPECT_NE(s.read("etude_calc.mesg"), "  100\n");
+    keep_on_failure(s);
+}
+
+} // namespace
+} // namespace voran::whole
