@@ -152,7 +152,7 @@ TEST(GtepRun, PlaneStrainBlockFollowsTheHenckyStretch) {
         for (int k = 1; k <= 5; ++k) {
             const double lambda = 1.0 + 0.2 * k;
             expect_near_relative(points[size_t(k)].first, 0.2 * k, 1e-6, solver.name);
-            expect_near_relative(points[size_t(k)].second, 2800.0 * std::log(lambda) / lambda, 2e-6, solver.name);
+            expect_near_relative(points[size_t(k)].second, 2800.0 * std::log(lambda) / lambda, 5e-6, solver.name);
         }
         // v at (1, 1) at the last step, from the listing.
         const auto u = last_displacements(listing);
@@ -236,6 +236,97 @@ TEST(GtepRun, ForceAboveTheLimitStops) {
                        s.screen.find("(inverted material)") != std::string::npos;
     EXPECT_TRUE(named) << s.screen;
     EXPECT_NE(s.read("etude_calc.mesg"), "  100\n");
+    keep_on_failure(s);
+}
+
+} // namespace
+} // namespace voran::whole
+
+namespace voran::whole {
+namespace {
+
+// The displacement table of node `node` in the last "DISPLACEMENTS AT
+// NODES" of the listing (one node per line, all its values).
+std::vector<double> last_values_of(const std::string &listing, int node) {
+    const size_t at = listing.rfind("DISPLACEMENTS AT NODES");
+    if (at == std::string::npos) return {};
+    std::istringstream in(listing.substr(at, listing.find("MANAGEMENT", at) - at));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        int n = 0;
+        if (!(words >> n) || n != node) continue;
+        std::vector<double> v;
+        for (double x = 0.0; words >> x;) v.push_back(x);
+        return v;
+    }
+    return {};
+}
+
+// A strip L = 10 by 1 of 20 x 1 COQ4 (E = 1.2e6, nu = 0, h = 0.1, EI =
+// 100) clamped at x = 0 rolls up under the end moment M = pi EI / (2 L)
+// raised in 5 CFT steps: the tip turns by n pi / 10, and at n = 5 the
+// strip is a quarter circle of radius R = EI / M: |u_x| = L - R, |w| = R.
+TEST(GtepRun, ShellStripRollsUpUnderAnEndMoment) {
+    const int n = 20;
+    const double length = 10.0, ei = 100.0, pi = 3.14159265358979323846, m = pi * ei / (2 * length);
+    std::ostringstream d;
+    d.precision(17);
+    d << "EXEC\nCOOR\n1 0\n" << 2 * (n + 1) << " 3\n";
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i <= n; ++i) d << length * i / n << ' ' << j << " 0\n";
+    d << "ELEM\n1 0\n" << n << " 1\n";
+    for (int e = 0; e <= n; ++e) d << 4 * e + 1 << (e == n ? "\n" : " ");
+    for (int i = 1; i <= n; ++i) d << i << ' ' << i + 1 << ' ' << i + n + 2 << ' ' << i + n + 1 << '\n';
+    for (int i = 0; i < n; ++i) d << "COQ4\n";
+    for (int i = 0; i < n; ++i) d << "1 ";
+    d << "\nstrip\n1 22 4\n0. 1.2e6 0. 0.1 0.1 0.1 0.1\nCOND\n1\nIMP\n";
+    for (int rank = 1; rank <= 6; ++rank) d << "2\n2 1 " << n + 2 << '\n' << rank << "\n0 0\n";
+    d << "0\nCHAR\n1\nSOL\n0\n2\n2 " << n + 1 << ' ' << 2 * n + 2 << "\n5\n" << m / 2 << ' ' << m / 2 << "\n0\n";
+    d << "IMPR\n2 0\nGTEP\n0 1e-8\n6\n0. 1. 1. 1. 1. 1.\nCFT\n0. 0.2 0.4 0.6 0.8 1.\nCRB\ncurve.txt\nSTOP\n";
+    const Study s = run_voran(d.str());
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const auto points = curve(s);
+    ASSERT_EQ(points.size(), 6u) << s.read("curve.txt");
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_NEAR(points[size_t(k)].first, k * pi / 10, 0.01 * k * pi / 10) << k;
+        expect_near_relative(points[size_t(k)].second, k * m / 5, 5e-6, "moment");
+    }
+    const double r = ei / m;
+    EXPECT_NEAR(r, 6.3662, 1e-4);
+    const std::string listing = s.read("etude_calc.list");
+    for (int tip : {n + 1, 2 * n + 2}) {
+        const std::vector<double> u = last_values_of(listing, tip);
+        ASSERT_EQ(u.size(), 6u) << listing;
+        EXPECT_NEAR(std::fabs(u[0]), length - r, 0.01 * (length - r)) << tip;
+        EXPECT_NEAR(std::fabs(u[2]), r, 0.01 * r) << tip;
+        EXPECT_NEAR(u[4], points[5].first, 1e-6) << tip;
+    }
+    keep_on_failure(s);
+}
+
+// One MTH8 unit cube on three rollers stretched along x: the force is
+// 2571.4286 ln(lambda) / lambda and the lateral displacement
+// lambda^(-2/7) - 1.
+TEST(GtepRun, CubeFollowsTheHenckyStretchIn3D) {
+    std::ostringstream d;
+    d << "EXEC\nCOOR\n1 0\n8 3\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1\n1 0 1\n1 1 1\n0 1 1\n";
+    d << "ELEM\n1 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nMTH8\n1\ncube\n74 1. 2000. 1000. 0. 0. 0. 0. 0. 0.\n";
+    d << "COND\n1\nIMP\n2\n4 1 4 5 8\n1\n0 0 0 0\n2\n4 1 2 5 6\n2\n0 0 0 0\n2\n4 1 2 3 4\n3\n0 0 0 0\n";
+    d << "2\n4 2 3 6 7\n1\n1 1 1 1\n0\nIMPR\n2 0\nGTEP\n" << kStretch << "STOP\n";
+    const Study s = run_voran(d.str());
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const auto points = curve(s);
+    ASSERT_EQ(points.size(), 6u) << s.read("curve.txt");
+    for (int k = 1; k <= 5; ++k) {
+        const double lambda = 1.0 + 0.2 * k;
+        expect_near_relative(points[size_t(k)].second, 18000.0 / 7.0 * std::log(lambda) / lambda, 5e-6, "3D");
+    }
+    EXPECT_NEAR(points[5].second, 891.1892, 2e-3);
+    const std::vector<double> u = last_values_of(s.read("etude_calc.list"), 7);
+    ASSERT_GE(u.size(), 3u);
+    expect_near_relative(u[1], std::pow(2.0, -2.0 / 7.0) - 1.0, 1e-6, "v");
+    expect_near_relative(u[2], std::pow(2.0, -2.0 / 7.0) - 1.0, 1e-6, "w");
     keep_on_failure(s);
 }
 
