@@ -33,6 +33,7 @@ struct Block {
     std::string head = "EXEC\n";
     std::string before_gtep = "GEFI\n1 0\nIMPR\n2 2\n";
     std::string extra_conditions;
+    bool two_sets = false;
     int node(int i, int j) const { return j * (nx + 1) + i + 1; }
     std::string data(const std::string &gtep) const {
         std::ostringstream d;
@@ -59,6 +60,8 @@ struct Block {
         };
         line(false, 1, 0.0);
         line(true, 2, 0.0);
+        // With two_sets the pull on x = 1 is condition set 2.
+        if (two_sets) d << "0\nCOND\n1\nIMP\n";
         line(false, 1, 1.0);
         d << "0\n" << extra_conditions << before_gtep << "GTEP\n" << gtep << "STOP\n";
         return d.str();
@@ -328,6 +331,119 @@ TEST(GtepRun, CubeFollowsTheHenckyStretchIn3D) {
     expect_near_relative(u[1], std::pow(2.0, -2.0 / 7.0) - 1.0, 1e-6, "v");
     expect_near_relative(u[2], std::pow(2.0, -2.0 / 7.0) - 1.0, 1e-6, "w");
     keep_on_failure(s);
+}
+
+} // namespace
+} // namespace voran::whole
+
+namespace voran::whole {
+namespace {
+
+// One MBQ4 stretched in two steps (lambda 1.5 and 2), the second not
+// stored: the records of the sequential file byte by byte, and the result
+// sets of the direct-access file read back.
+TEST(GtepRun, ResultsFilesOfEachStep) {
+    Block b;
+    b.nx = b.ny = 1;
+    const Study s = run_voran(b.data("0 1e-8\n3\n0. 1. 1.\nLIM\n1 1 1\n0. 0.5 1.\nSRE\n1 1 0\n0\n"));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<std::string> records = records_of(s.read("etude_calc.resu"));
+    size_t at = 0;
+    while (at < records.size() && records[at] != header("DEPLA")) ++at;
+    ASSERT_LT(at + 9 * 2, records.size() + 1) << records.size();
+    EXPECT_EQ(records[at - 1], be32(2)); // NSTEP - 1, before the first step only
+    const double v1 = std::pow(1.5, -0.4) - 1.0, v2 = std::pow(2.0, -0.4) - 1.0;
+    const std::vector<std::vector<double>> displacements = {{0, 0, 0.5, 0, 0, v1, 0.5, v1}, {0, 0, 1, 0, 0, v2, 1, v2}};
+    for (size_t step = 0; step < 2; ++step) {
+        const size_t r = at + 9 * step;
+        EXPECT_EQ(records[r], header("DEPLA")) << step;
+        EXPECT_EQ(records[r + 1], be32(8));
+        ASSERT_EQ(records[r + 2].size(), 32u);
+        for (size_t i = 0; i < 8; ++i) {
+            uint32_t w = 0;
+            for (size_t k = 0; k < 4; ++k) w = (w << 8) | uint8_t(records[r + 2][4 * i + k]);
+            EXPECT_NEAR(std::bit_cast<float>(w), displacements[step][i], 1e-6) << step << " " << i;
+        }
+        EXPECT_EQ(records[r + 3], header("CONTR"));
+        EXPECT_EQ(records[r + 4], be32(16));
+        EXPECT_EQ(records[r + 5].size(), 64u);
+        EXPECT_EQ(records[r + 6], header("DEF_PLA"));
+        EXPECT_EQ(records[r + 7], be32(4));
+        EXPECT_EQ(records[r + 8], reals4({0, 0, 0, 0}));
+    }
+    EXPECT_EQ(records[at + 9 - 1 + 1], header("DEPLA"));
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.file.c[1], "GTEP");
+    ASSERT_EQ(f.sets.size(), 1u);
+    EXPECT_EQ(f.sets[0].type(), "TimeStep");
+    EXPECT_EQ(f.sets[0].number(), 1);
+    EXPECT_FLOAT_EQ(f.sets[0].head.v[0], 1.0f);
+    const Rsv4Block *group = f.sets[0].find("NodesByGroup", 1);
+    ASSERT_NE(group, nullptr);
+    ASSERT_GE(group->values.size(), 8u);
+    for (size_t i = 0; i < 8; ++i) EXPECT_NEAR(group->values[i], displacements[0][i], 1e-6) << i;
+    const Rsv4Block *all = f.sets[0].find("AllNodes");
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->title(), "NormPlasticStrain");
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(all->values[i], 0.0f);
+    keep_on_failure(s);
+}
+
+// NSTEP 1 writes the heads of the files and computes no step; a TEST run
+// writes the first line of the curve.
+TEST(GtepRun, OneTimePointAndATestRun) {
+    Block b;
+    b.nx = b.ny = 1;
+    const Study one = run_voran(b.data("9 1e-8\n1\n0.\nCRB\ncurve.txt\n"));
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    EXPECT_EQ(one.screen.find("Pas de Temps"), std::string::npos);
+    EXPECT_EQ(one.read("etude_calc.resu").find(header("DEPLA")), std::string::npos);
+    const Rsv4File f = read_rsv4(one.read("etude_calc.rsv4"));
+    EXPECT_TRUE(f.ok);
+    EXPECT_EQ(f.file.c[1], "GTEP");
+    EXPECT_TRUE(f.sets.empty());
+    EXPECT_EQ(curve(one).size(), 1u);
+    keep_on_failure(one);
+    b.head = "TEST\n";
+    const Study test = run_voran(b.data(kStretch));
+    ASSERT_EQ(test.exit_status, 0) << test.screen;
+    EXPECT_EQ(test.read("curve.txt"), "    0.000000E+00    0.000000E+00\n");
+    EXPECT_EQ(test.screen.find("Pas de Temps"), std::string::npos);
+    keep_on_failure(test);
+}
+
+// The pull on x = 1 as condition set 2: the same displacements with the
+// curve on and off (the curve pass leaves the prescribed values of the
+// model as they were), and the same as with one set; a second GTEP module
+// reads its own data.
+TEST(GtepRun, TwoConditionSetsWithAndWithoutTheCurve) {
+    const std::string lim = "LIM\n1 1 1 1 1 1\n1. 1. 1. 1. 1. 1.\n1 1 1 1 1 1\n0. 0.2 0.4 0.6 0.8 1.\n";
+    const std::string times = "0 1e-8\n6\n0. 1. 1. 1. 1. 1.\n";
+    std::vector<std::map<int, std::pair<double, double>>> runs;
+    for (bool crb : {false, true}) {
+        Block b;
+        b.two_sets = true;
+        // The second module: one step with the pull of its own LIM.
+        const std::string second = "GTEP\n0 1e-8\n2\n0. 1.\nLIM\n1 1\n1. 1.\n1 1\n0. 0.5\n";
+        const Study s = run_voran(b.data(times + lim + (crb ? "CRB\ncurve.txt\n" : "") + second));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const std::string listing = s.read("etude_calc.list");
+        // The last table is the second module's; the one before it ends
+        // the first.
+        const size_t second_at = listing.rfind("ANALYSIS OF A PROBLEM IN LARGE");
+        ASSERT_NE(second_at, std::string::npos);
+        runs.push_back(last_displacements(listing.substr(0, second_at)));
+        const auto last = last_displacements(listing);
+        ASSERT_TRUE(last.count(9));
+        EXPECT_NEAR(last.at(9).first, 0.5, 1e-6);
+        EXPECT_NEAR(last.at(9).second, std::pow(1.5, -0.4) - 1.0, 1e-6);
+        keep_on_failure(s);
+    }
+    ASSERT_TRUE(runs[0].count(9));
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_NEAR(runs[0].at(9).first, 1.0, 1e-6);
+    EXPECT_NEAR(runs[0].at(9).second, std::pow(2.0, -0.4) - 1.0, 1e-6);
 }
 
 } // namespace
