@@ -4,15 +4,19 @@
 #include "modules/large_strain/gtep.hpp"
 
 #include "tests/model/model_fixture.hpp"
+#include "tests/modules/module_run.hpp"
 
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
+#include "records/modules.hpp"
+#include "records/solvers.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -149,6 +153,43 @@ TEST_F(Tstgtep, EnergyAgainstTheSecondIterationAndNotANumber) {
               }),
               2);
     EXPECT_EQ(status_file(), "  206\n");
+}
+
+// ------------------------------------------ the state GTEP starts from
+
+class GtepInProcess : public ModuleRun {};
+
+// One MBQ4 unit square of model 74 on rollers, pulled to u = 1 on x = 1.
+const std::string kStretchedSquare =
+    "COOR\n1 0\n4 2\n0 0  1 0  1 1  0 1\nELEM\n1 0\n1 1\n1 5\n1 2 3 4\nMBQ4\n1\nsquare\n"
+    "74 1 1. 2000. 1000. 0. 0. 0. 0. 0.\nCOND\n1\nIMP\n2\n2 1 4\n1\n0. 0.\n2\n2 1 2\n2\n0. 0.\n2\n2 2 3\n1\n"
+    "1. 1.\n0\nIMPR\n2 2\nGTEP\n0 1e-8\n3\n0. 1. 1.\nLIM\n1 1 1\n0. 0.5 1.\nCRB\ncurve.txt\n";
+
+// A DUVU or TCNL with option ACT leaves the activation by phase on, here
+// with group 1 active from increment 3: GTEP computes every group all the
+// same (the force of the stretch to lambda = 2 is 2800 ln 2 / 2), with the
+// symmetric matrix, and releases its arrays at its end.
+TEST_F(GtepInProcess, ComputesEveryGroupAfterAPhasedModule) {
+    start();
+    const int status = exit_status_of([&] {
+        run_modules(kStretchedSquare, [&](const std::string &keyword) {
+            if (keyword != "IMPR") return;
+            asse.nsym = 1;
+            murta.words(1) = 1;
+            murta.words(2) = 3;
+            bfgs.incr = 1;
+        });
+    });
+    EXPECT_EQ(status, -1) << screen();
+    EXPECT_EQ(murta.words(1), 0);
+    EXPECT_FALSE(gtep_m::vum.allocated());
+    EXPECT_FALSE(gtep_m::vdrct.allocated());
+    std::istringstream in(read_file("curve.txt"));
+    std::vector<double> v;
+    for (double x = 0.0; in >> x;) v.push_back(x);
+    ASSERT_EQ(v.size(), 6u) << read_file("curve.txt");
+    EXPECT_NEAR(v[5], 2800.0 * std::log(2.0) / 2.0, 1e-3);
+    EXPECT_NEAR(v[4], 1.0, 1e-6);
 }
 
 } // namespace
