@@ -395,7 +395,9 @@ TEST(GtepRun, ResultsFilesOfEachStep) {
 TEST(GtepRun, OneTimePointAndATestRun) {
     Block b;
     b.nx = b.ny = 1;
-    const Study one = run_voran(b.data("9 1e-8\n1\n0.\nCRB\ncurve.txt\n"));
+    // A curve name longer than 16 characters is the whole line.
+    const std::string name = "a_load_displacement_curve.txt";
+    const Study one = run_voran(b.data("9 1e-8\n1\n0.\nCRB\n  " + name + "  \n"));
     ASSERT_EQ(one.exit_status, 0) << one.screen;
     EXPECT_EQ(one.screen.find("Pas de Temps"), std::string::npos);
     EXPECT_EQ(one.read("etude_calc.resu").find(header("DEPLA")), std::string::npos);
@@ -403,13 +405,15 @@ TEST(GtepRun, OneTimePointAndATestRun) {
     EXPECT_TRUE(f.ok);
     EXPECT_EQ(f.file.c[1], "GTEP");
     EXPECT_TRUE(f.sets.empty());
-    EXPECT_EQ(curve(one).size(), 1u);
+    EXPECT_EQ(one.read(name), "    0.000000E+00    0.000000E+00\n");
     keep_on_failure(one);
     b.head = "TEST\n";
-    const Study test = run_voran(b.data(kStretch));
-    ASSERT_EQ(test.exit_status, 0) << test.screen;
+    // The options end at the next module: LIMI is not the option LIM.
+    const Study test = run_voran(b.data(kStretch + "LIMI\n"));
+    EXPECT_EQ(test.exit_status, 1) << test.screen; // LIMI is not built yet
     EXPECT_EQ(test.read("curve.txt"), "    0.000000E+00    0.000000E+00\n");
     EXPECT_EQ(test.screen.find("Pas de Temps"), std::string::npos);
+    EXPECT_NE(test.screen.find("calling module LIMI"), std::string::npos) << test.screen;
     keep_on_failure(test);
 }
 

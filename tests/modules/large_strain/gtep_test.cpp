@@ -6,6 +6,7 @@
 #include "tests/model/model_fixture.hpp"
 #include "tests/modules/module_run.hpp"
 
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
 #include "records/modules.hpp"
@@ -163,12 +164,12 @@ class GtepInProcess : public ModuleRun {};
 const std::string kStretchedSquare =
     "COOR\n1 0\n4 2\n0 0  1 0  1 1  0 1\nELEM\n1 0\n1 1\n1 5\n1 2 3 4\nMBQ4\n1\nsquare\n"
     "74 1 1. 2000. 1000. 0. 0. 0. 0. 0.\nCOND\n1\nIMP\n2\n2 1 4\n1\n0. 0.\n2\n2 1 2\n2\n0. 0.\n2\n2 2 3\n1\n"
-    "1. 1.\n0\nIMPR\n2 2\nGTEP\n0 1e-8\n3\n0. 1. 1.\nLIM\n1 1 1\n0. 0.5 1.\nCRB\ncurve.txt\n";
+    "1. 1.\n0\nIMPR\n2 2\nGTEP\n9 1e-8\n3\n0. 1. 1.\nLIM\n1 1 1\n0. 0.5 1.\nCRB\ncurve.txt\n";
 
 // A DUVU or TCNL with option ACT leaves the activation by phase on, here
 // with group 1 active from increment 3: GTEP computes every group all the
 // same (the force of the stretch to lambda = 2 is 2800 ln 2 / 2), with the
-// symmetric matrix, and releases its arrays at its end.
+// symmetric matrix, and releases its arrays at its end.  MEXE 9 is 7.
 TEST_F(GtepInProcess, ComputesEveryGroupAfterAPhasedModule) {
     start();
     const int status = exit_status_of([&] {
@@ -182,6 +183,7 @@ TEST_F(GtepInProcess, ComputesEveryGroupAfterAPhasedModule) {
     });
     EXPECT_EQ(status, -1) << screen();
     EXPECT_EQ(murta.words(1), 0);
+    EXPECT_EQ(esexe.mexe, 7); // MEXE 9 is taken as 7
     EXPECT_FALSE(gtep_m::vum.allocated());
     EXPECT_FALSE(gtep_m::vdrct.allocated());
     std::istringstream in(read_file("curve.txt"));
