@@ -1,7 +1,7 @@
 // Data file of a generated cube or column for timing module LINE, MODE,
 // FLAM, DYNI, LINC or SSTR in a whole run.
 //
-//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM|DYNI|LINC|SSTR] [LAYERS]
+//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM|DYNI|LINC|SSTR|GTEP] [LAYERS]
 //
 // Writes DIR/etude_calc.data (default DIR: the current directory) and
 // DIR/DEDIVA for a block of N x N x LAYERS MTH8 elements of side 1 / N
@@ -23,6 +23,10 @@
 // solution is uniaxial, w = -p z / E, which the trilinear element
 // reproduces: every top node moves by -1.0E-03 LAYERS / N and the vertical
 // reactions sum to 1.
+//
+// With GTEP the block is of material model 74 (bulk modulus 2000, shear
+// modulus 1000) and the load is raised in 5 steps of full Newton (paths
+// memory, blocks and mul); the screen shows the iterations of every step.
 //
 // With MODE (density 1) the run computes the 10 lowest eigenpairs instead
 // (VD = 0, default subspace and tolerance, no Sturm check), with FLAM the 5
@@ -172,7 +176,12 @@ void write_data(const Cube &c, const std::string &mode, const std::string &modul
         ListWriter w(out);
         for (int64_t e = 0; e < c.elements(); ++e) w.add(1);
     }
-    out << "trilinear hexahedra\n1 " << (module == "MODE" || module == "DYNI" || module == "LINC" ? "1.0" : "0.0") << " 1000.0 0.0\n";
+    if (module == "GTEP")
+        // Material model 74: bulk modulus 2000, shear modulus 1000.
+        out << "large-strain hexahedra\n74 0. 2000. 1000. 0. 0. 0. 0. 0. 0.\n";
+    else
+        out << "trilinear hexahedra\n1 " << (module == "MODE" || module == "DYNI" || module == "LINC" ? "1.0" : "0.0")
+            << " 1000.0 0.0\n";
 
     const int64_t bottom = int64_t(n + 1) * (n + 1);
     out << "COND\n0\nNUL\n1\n1 " << bottom << " 1\n1 1 1\n0\n";
@@ -232,7 +241,8 @@ int main(int argc, char **argv) {
     // The modules that work on the skyline storage only.
     const bool skyline_only = complex || module == "SSTR";
     if (c.n < 1 || c.n > 60 || c.layers < 1 || c.layers > 100000 || !known_path(mode) ||
-        (module != "LINE" && module != "SSTR" && !eigen && !complex) || (eigen && mode == "par") ||
+        (module != "LINE" && module != "SSTR" && module != "GTEP" && !eigen && !complex) ||
+        (eigen && mode == "par") || (module == "GTEP" && mode != "memory" && mode != "blocks" && mode != "mul") ||
         (skyline_only && mode != "memory" && mode != "blocks")) {
         std::fprintf(stderr, "line_cube: N from 1 to 60, LAYERS from 1 to 100000; path memory, blocks, mul, mulio "
                              "or par (not with MODE, FLAM or DYNI; LINC and SSTR memory or blocks); module LINE, "

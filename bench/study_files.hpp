@@ -76,6 +76,9 @@ inline void write_line_module(std::ostream &out, const std::string &mode, const 
         out << "DYNI\n1 0\n201\n0. 1.E-3\n";
     else if (module == "LINC")
         out << "LINC\n1.0\n0.001 0.01\n"; // OMG, AMK, AMM
+    else if (module == "GTEP")
+        // The load raised in 5 steps, full Newton to TOL 1e-8.
+        out << "GTEP\n0 1e-8\n6\n0. 1. 1. 1. 1. 1.\nCFT\n0. 0.2 0.4 0.6 0.8 1.\n";
     else
         out << "LINE\n1\n0 0\n";
     // The program's default ordering: METIS on the graph of the nodes.

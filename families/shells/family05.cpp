@@ -218,6 +218,16 @@ struct Elem05 {
         }
     }
 
+    // The law words of the director shell: density, Young's modulus and
+    // Poisson's ratio of the group, then the thickness, the mean of the
+    // element's nodal thicknesses (the group's words NCM + 1 onward).
+    std::array<double, 4> shell_law{};
+    FView<double> large_rotation_properties() {
+        shell_law = {c.vprel(1), c.vprel(2), c.vprel(3), 0.0};
+        for (int32_t k = 1; k <= nnel; ++k) shell_law[3] += c.vpree(k) / nnel;
+        return FView<double>(shell_law.data(), 4);
+    }
+
     // The director shell of the large-strain module is written for the
     // 4-node COQ4; the element values hold the initial directors after
     // asse word 4 values.
@@ -231,7 +241,7 @@ struct Elem05 {
             gsterr("ELEM05", 1001, 1);
             throw RunStop{exit_status_for_code(1001)};
         }
-        riggtep05(c.vke, c.vfe, c.vcore, c.vdle, c.vprel, nnel);
+        riggtep05(c.vke, c.vfe, c.vcore, c.vdle, large_rotation_properties(), nnel);
         if (asse.nsym == 0) comp(c.vke, ndle);
     }
 

@@ -479,20 +479,27 @@ TEST_F(GtepShell, TangentIsMinusTheDerivativeOfTheElementVector) {
 }
 
 // Through the element routine of family 5: the packed matrix, the stops.
-TEST_F(GtepShell, FamilyFivePacksTheTangentAndStopsOnOtherShapes) {
+TEST_F(GtepShell, FamilyFiveTakesTheNodalThicknessPacksTheTangentAndStopsOnOtherShapes) {
     element(kWarped);
     const std::vector<double> q = deformed(9);
     std::vector<double> ke, fe;
     tangent(q, ke, fe);
     asse.nsym = 0;
+    // A group read by ELEM: its nodal thicknesses after its NCM words (here
+    // five) give the thickness, their mean; word 4 is not a thickness.
+    elem.ncm = 5;
+    vprop(4) = 7.0;
+    const double nodal[4] = {0.8 * kH, 1.2 * kH, 0.9 * kH, 1.1 * kH};
+    for (int k = 0; k < 4; ++k) vprop(6 + k) = nodal[k];
     ElementCall c = element_call(3, 4, 24, "COQ4");
     c.icod = 246;
     values(q);
     ASSERT_EQ(exit_status_of([&] { elem05(c); }), -1) << screen();
     int64_t p = 1;
     for (int j = 0; j < 24; ++j)
-        for (int i = 0; i <= j; ++i) EXPECT_EQ(vke(p++), ke[size_t(i + 24 * j)]) << i << " " << j;
-    for (int i = 0; i < 24; ++i) EXPECT_EQ(vfe(i + 1), fe[size_t(i)]);
+        for (int i = 0; i <= j; ++i, ++p)
+            EXPECT_NEAR(vke(p), ke[size_t(i + 24 * j)], 1e-12 * (1.0 + std::fabs(ke[size_t(i + 24 * j)]))) << i << " " << j;
+    for (int i = 0; i < 24; ++i) EXPECT_NEAR(vfe(i + 1), fe[size_t(i)], 1e-12 * (1.0 + std::fabs(fe[size_t(i)])));
 
     // Coincident nodes: no mid-surface normal, message 700.
     element({{{1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {1, 1, 0}}}, &kSquare[0]);

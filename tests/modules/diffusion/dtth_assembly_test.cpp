@@ -170,7 +170,7 @@ void expect_near(const std::vector<double> &a, const std::vector<double> &b, con
     for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-13 * size) << what << ' ' << i;
 }
 
-TEST_F(DtthAssembly, BlocksAndCompressedColumnsHoldTheMatrixOfOneBlock) {
+TEST_F(DtthAssembly, BlocksAndCompressedColumnsHoldTheMatrixOfOneBlockAndFlagsChooseTheFields) {
     prepare();
     const Assembled one = skyline({1, neq_ + 1});
     // Each element's state taken once: the heat at its end computed from
@@ -227,6 +227,23 @@ TEST_F(DtthAssembly, BlocksAndCompressedColumnsHoldTheMatrixOfOneBlock) {
     assglocsc(fields(state, vstate), tab_mul::vaval.view(), vfg.view());
     for (int32_t i = 1; i <= neq_; ++i) EXPECT_EQ(vfg(i), 7.0);
     asse.nsym = 0;
+
+    // A field whose flag is 0 is not gathered: its slot of the element
+    // values keeps what it held; the others take the element's values.
+    AssemblyFields f = fields(state, vstate);
+    f.flags = {1, 0, 1};
+    const int64_t m = asse.ndle;
+    for (int64_t i = 1; i <= 3 * m; ++i) vdle_(i) = -5.0;
+    int32_t ndle = 0;
+    ASSERT_TRUE(element_terms(f, 1, false, vfg.view(), ndle));
+    for (int32_t i = 1; i <= ndle; ++i) {
+        EXPECT_EQ(vdle_(m + i), -5.0) << i;
+        const int32_t q = kloce_(i);
+        if (q > 0) {
+            EXPECT_EQ(vdle_(i), vum_(q)) << i;
+            EXPECT_EQ(vdle_(2 * m + i), vthr_(q)) << i;
+        }
+    }
 }
 
 TEST_F(DtthAssembly, FirstNewtonStepOfAnAdiabaticBlock) {
