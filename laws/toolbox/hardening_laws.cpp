@@ -275,19 +275,22 @@ void egg_cam_clay(int32_t iecr, const Tensor &sig, FView<double> crt, FView<doub
     double p = 0.0, q = 0.0, f = 0.0;
     Tensor scratch;
     potecc(m, pc, dp, al, sig, scratch, f, p, q, 0);
+    // -dF/dpc on the two ellipses, which meet at Pcs.
+    const double pcs = (pc - al * dp) / (1.0 + al);
+    const double fpc = p < pcs ? 2.0 * m * m * (dp + p) / (1.0 + al)
+                               : 2.0 * m * m * (p - (1.0 - al) * pc + al * dp) / (1.0 + al);
     if (iecr == 4 || iecr == 5) {
+        // The piecewise-linear rate of pc, a (-tr DF), with the egg's own
+        // derivative; d as for criterion 6.
         piecewise(iecr, m, p, ecr, varh, h, df, d);
+        h = iecr == 5 && trace(df) > 0.0 ? 0.0 : fpc * d(1) * d(2);
         return;
     }
     const int32_t w = cam_clay_first(iecr);
     const double lambda = ecr(w), kappa = ecr(w + 1), eo = ecr(w + 2);
     const double tdg = trace(dg);
     const double r = (1.0 + eo) * pc / (lambda - kappa) * (-tdg);
-    const double pcs = (pc - al * dp) / (1.0 + al);
-    if (p < pcs)
-        h = iecr == 2 ? 0.0 : 2.0 * m * m * (dp + p) / (1.0 + al) * r;
-    else
-        h = 2.0 * m * m * (p - (1.0 - al) * pc + al * dp) / (1.0 + al) * r;
+    h = iecr == 2 && p < pcs ? 0.0 : fpc * r;
     d(1) = eo;
     d(2) = lambda;
     d(3) = kappa;

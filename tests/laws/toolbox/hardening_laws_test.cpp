@@ -126,6 +126,8 @@ Words advanced(int32_t c, int32_t h, const Words &v0, const Words &d, const Tens
     case 6003: v(1) *= std::exp(dl * (cc * dd(4) + dd(5) * dd(6))); break;
     case 6004:
     case 6005:
+    case 19004:
+    case 19005:
         // 6:5 hardens only: pc moves under a compacting gradient only.
         if (h == 4 || dd(2) > 0) v(1) += dl * dd(1) * dd(2);
         v(2) -= dl * dd(2);
@@ -210,6 +212,10 @@ std::vector<Pair> consistent_pairs() {
         add("6:7", Block(6, {1.2, 50}), Block(), Block(7, {1.5, 0.2, 0.04, 0.8}), Words({150}), s, e, true);
         add("8:1", Block(8, {0.002, 0.6, 100}), Block(), Block(1), Words({0.001}), s, e, false);
         add("19:1", Block(19, {1.2, 50, 10, 0.3}), Block(), Block(1, {0.2, 0.04, 0.8}), Words({150}), s, e, true);
+        add("19:4", Block(19, {1.2, 50, 10, 0.3}), Block(), Block(4, {0.01, 0.02, 0.03, 800, 600, 400, 200}),
+            Words({150, -0.015}), s, e, true);
+        add("19:5", Block(19, {1.2, 50, 10, 0.3}), Block(), Block(5, {0.01, 0.02, 0.03, 800, 600, 400, 200}),
+            Words({150, -0.015}), s, e, true);
         add("19:6", Block(19, {1.2, 50, 10, 0.3}), Block(), Block(6, {40, 5, 0.2, 0.04, 0.8}), Words({150}), s, e,
             true);
         add("19:7", Block(19, {1.2, 50, 10, 0.3}), Block(), Block(7, {1.5, 0.2, 0.04, 0.8}), Words({150}), s, e,
@@ -284,6 +290,44 @@ TEST(HardeningLaws, ModulusIsMinusTheRateOfTheCriterionAlongTheUpdate) {
         Words vp = advanced(c, h, t.varh, d, dg, hm, dl), vm = advanced(c, h, t.varh, d, dg, hm, -dl);
         const double fd = -(criterion(t, vp) - criterion(t, vm)) / (2 * dl);
         EXPECT_NEAR(hm, fd, 1e-6 * std::fabs(fd) + 1e-9) << t.name << " at p " << -tr(t.sig) / 3;
+    }
+}
+
+// Code 2 of criterion 34 under the flow rule 35 its modulus assumes:
+// e = |dev(E)|d after the step E + dl DG.
+TEST(HardeningLaws, DeviatoricStrainLawUnderItsFlowRule) {
+    const Tensor e = turned(-0.002, 0.0005, 0.003);
+    auto measure = [](const Tensor &t) {
+        Tensor d;
+        deviat(d, t);
+        double s = 0;
+        for (int k = 1; k <= 9; ++k) s += d(k) * d(k);
+        return std::sqrt(2.0 / 3.0 * s);
+    };
+    for (const int32_t c : {34}) {
+        for (const Tensor &sig : {turned(-30, -70, -120), turned(-100, -130, -150)}) {
+            Block crt(c, {5, 30}), pot(35, {28, 0.5}), ecr(2, {0.5, 0.01});
+            Words v({measure(e)});
+            double f = 0;
+            Tensor df, dg;
+            fns000(sig, crt.view(), ecr.view(), v.view(), f, df, 0, 0, 0, 4, 1);
+            fns000(sig, pot.view(), ecr.view(), v.view(), f, dg, 0, 0, 0, 4, 1);
+            Words d;
+            double h = 0;
+            h000(e, sig, crt.view(), pot.view(), ecr.view(), v.view(), h, df, dg, d.view(), 0, 0, 0, 4);
+            auto at = [&](double dl) {
+                Tensor t;
+                for (int k = 1; k <= 9; ++k) t(k) = e(k) + dl * dg(k);
+                Words w({measure(t)});
+                double g = 0;
+                Tensor scratch;
+                fns000(sig, crt.view(), ecr.view(), w.view(), g, scratch, 0, 0, 0, 4, 0);
+                return g;
+            };
+            const double dl = 1e-9;
+            const double fd = -(at(dl) - at(-dl)) / (2 * dl);
+            EXPECT_NEAR(h, fd, 1e-6 * std::fabs(fd)) << c;
+        }
     }
 }
 

@@ -161,6 +161,27 @@ TEST_F(HardeningState, SlopesOfTheH1Laws) {
     EXPECT_EQ(s[0], 0.0);
 }
 
+TEST_F(HardeningState, HardeningSoilAndFinalH1AtATriaxialStress) {
+    // sigma1 = -50, sigma3 = -150, p = -83.33: the moduli E50 r1, Eur r2 and
+    // the plastic shear strain of the stress (values from the closed forms).
+    read(2, "10000 1\nELAS 0 30000. 0.2\nCRT 31 10. 30. 5. 0.5 100. 0.9 6E4 2E4\nECR 1\nNEXT\n");
+    start(diag(-50, -50, -150));
+    EXPECT_NEAR(s[0], 0.012815636928174907, 1e-15);
+    EXPECT_NEAR(s[1], 19527.06403729256, 1e-9);
+    EXPECT_NEAR(s[2], 47908.95748966116, 1e-9);
+    // Triaxial compression (Lode term 1): the mobilised slope
+    // 200/(550/3 + 5) + 1e-8, under M = 6 sin 35/(3 - sin 35); M2 of phic 30.
+    read(2, "10000 1\nELAS 0 30000. 0.2\nCRT 41 5. 0.9 1.2\nPOT 37 30. 2. 10.\nECR 3 0.01 35.\nNEXT\n");
+    s = {};
+    s[0] = -1;
+    start(diag(-50, -50, -250));
+    EXPECT_EQ(s[0], 0.0);
+    EXPECT_NEAR(s[1], 1.061946912654867, 1e-14);
+    EXPECT_EQ(s[2], s[1]);
+    EXPECT_NEAR(s[3], 1.4183255840669762, 1e-14);
+    EXPECT_NEAR(s[4], 1.2, 1e-14);
+}
+
 TEST_F(HardeningState, Softening52StartsAtZero) {
     read(2, "10000 1\nELAS 0 30000. 0.2\nCRT 5 10. 30.\nECR 2 0.05 0.3\nNEXT\n");
     s[0] = 7;
