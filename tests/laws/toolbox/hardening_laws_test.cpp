@@ -204,6 +204,7 @@ std::vector<Pair> consistent_pairs() {
         add("6:1", Block(6, {1.2, 50}), Block(), Block(1, {0.2, 0.04, 0.8}), Words({150}), s, e, true);
         add("6:1 nonassociated", Block(6, {1.2, 50}), Block(), Block(1, {0.2, 0.04, 0.8}), Words({150}), s, e, false);
         add("6:2", Block(6, {1.2, 50}), Block(), Block(2, {0.2, 0.04, 0.8, 0.5}), Words({150}), s, e, true);
+        add("6:3", Block(6, {1.2, 50}), Block(), Block(3, {0.2, 0.04, 0.8, 0.5}), Words({150}), s, e, true);
         add("6:4", Block(6, {1.2, 50}), Block(), Block(4, {0.01, 0.02, 0.03, 800, 600, 400, 200}),
             Words({150, -0.015}), s, e, true);
         add("6:5", Block(6, {1.2, 50}), Block(), Block(5, {0.01, 0.02, 0.03, 800, 600, 400, 200}),
@@ -371,6 +372,8 @@ TEST(HardeningLaws, KnownValuesOfTheLaws) {
         // 30:1 with tDG < 0 and tDF > 0 below; tm = -4.
         {"33:1", Block(33, {5, 30}), Block(), Block(1, {0.01}), Words({0.2, 0.3}), 0,
          {{1, 0.01}, {2, 0.2}, {3, 0.5}}},
+        {"33:2", Block(33, {5, 30}), Block(), Block(2, {0.01, 0.9}), Words({0.2, 0.3}), 0,
+         {{1, 0.01}, {2, 0.2}, {3, 0.5}, {4, 0.9}}},
         // 34:1 at e = 0: Rp = a/b; FR = -Mphi (pc + p).
         {"34:1 at e 0", Block(34, {5, 30}), Block(35, {28}), Block(1, {0.5, 0.01}), Words({0}),
          mphi34 * 65 * 50 / (60 * mpsi34), {{1, 1 / (60 * mpsi34)}}},
