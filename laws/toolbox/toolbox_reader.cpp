@@ -63,7 +63,33 @@ constexpr HardeningLaw kHardening[] = {
     {19, 5, 7, 2}, {19, 6, 5, 2}, {19, 7, 4, 2}, {24, 1, 1, 1}, {24, 2, 2, 1}, {25, 1, 2, 6}, {26, 1, 4, 7},
     {27, 1, 2, 6}, {27, 2, 3, 6}, {27, 3, 2, 7}, {30, 1, 1, 1}, {30, 2, 2, 1}, {30, 3, 3, 7}, {31, 1, 0, 3},
     {33, 1, 1, 3}, {33, 2, 2, 3}, {34, 1, 2, 1}, {34, 2, 2, 1}, {34, 3, 2, 1}, {36, 1, 2, 1}, {36, 2, 2, 1},
-    {36, 3, 2, 1}, {38, 3, 3, 7}, {40, 3, 1, 3}, {41, 1, 2, 5}, {41, 3, 2, 5}};
+    {36, 3, 2, 1}, {38, 3, 3, 7}, {40, 3, 1, 3}, {41, 1, 2, 5}, {41, 3, 2, 5},
+    // Without hardening the start values of pc, alpha and pm are kept.
+    {6, 0, 0, 1},  {19, 0, 0, 1}, {24, 0, 0, 1}, {26, 0, 0, 7}};
+
+// The pairs with a hardening code that both a law and the update take.
+bool hardening_pair_taken(int32_t c, int32_t h) {
+    switch (c) {
+    case 2: return h >= 1 && h <= 3;
+    case 5: return h >= 1 && h <= 4;
+    case 6: return h >= 1 && h <= 7;
+    case 19: return h == 1 || h == 2 || (h >= 4 && h <= 7);
+    case 24:
+    case 27:
+    case 33: return h == 1 || h == 2;
+    case 8:
+    case 25:
+    case 26:
+    case 31: return h == 1;
+    case 30:
+    case 41: return h == 1 || h == 3;
+    case 34:
+    case 36: return h >= 1 && h <= 3;
+    case 38:
+    case 40: return h == 3;
+    default: return false;
+    }
+}
 
 const HardeningLaw *hardening_law(int32_t criterion, int32_t code) {
     for (const HardeningLaw &h : kHardening)
@@ -365,6 +391,7 @@ struct Reader {
             for (const auto &[k, label] : words)
                 if (crt(k) == 0.0) refuse_group_value("LEC000", group(), name + label, crt(k));
         };
+        if (criterion && code == 30 && crt(4) <= 0.0) refuse_group_value("LEC000", group(), name + "PC0", crt(4));
         switch (code) {
         case 11:
             if (ndim == 3 && crt(4) == 0.0 && crt(5) == 0.0 && crt(6) == 0.0)
@@ -388,6 +415,25 @@ struct Reader {
             break;
         default: break;
         }
+    }
+
+    // The values of a hardening block from word `first` on (and the
+    // criterion's from crt_first on) that leave its law undefined.
+    void check_hardening(std::string_view keyword, int32_t c, int32_t h, int32_t crt_first, int32_t first) const {
+        auto p = [&](int32_t k) { return vprop(first + k - 2); };
+        auto crt = [&](int32_t k) { return vprop(crt_first + k - 2); };
+        const std::string name = std::string(trim_right(keyword)) + " ";
+        if (c == 5 && h == 4 && 2.0 * p(3) >= p(2) * p(5)) {
+            lwrite(6, std::string("VERIFIER LA COHERENCE DES DONNEES : ICRIT=5/IECR=4"));
+            lwrite(6, std::string("CONDITION A RESPECTER : 2 HMAX < C EPSM"));
+            refuse_group_value("LEC000", group(), name + "HMAX", p(3));
+        }
+        if (c == 5 && h == 3) {
+            if (p(2) == p(3)) refuse_group_value("LEC000", group(), name + "FRES", p(3));
+            if (p(4) == 0.0) refuse_group_value("LEC000", group(), name + "XMAX", p(4));
+        }
+        if (c == 2 && h == 1 && crt(2) <= 0.0) refuse_group_value("LEC000", group(), "CRT K", crt(2));
+        if (c == 33 && h > 0 && p(2) <= 0.0) refuse_group_value("LEC000", group(), name + "A", p(2));
     }
 
     void renf() {
@@ -502,6 +548,8 @@ struct Reader {
 
         // Steps 5 to 7: the other blocks, in their order.
         std::array<int32_t, 4> criterion{}; // by mechanism
+        std::array<int32_t, 4> crt_first{};
+        std::array<bool, 4> ecr_read{};
         int32_t search = 1;
         for (;;) {
             line_or_stop(keyword, rest);
@@ -518,6 +566,7 @@ struct Reader {
                 const int32_t slot = 3 * mech + 1 + role;
                 if (role == 0) {
                     const int32_t first = nct + 1;
+                    crt_first[static_cast<std::size_t>(mech)] = first;
                     criterion[static_cast<std::size_t>(mech)] = kprop(slot) =
                         coded_block(rest, keyword, "CODE CRITERE DE PLASTICITE  ", "CODE+PARAM CRITERE DE PLAST.", 0,
                                     59, [d](int32_t c) { return tb_criterion_count(c, d); });
@@ -530,11 +579,15 @@ struct Reader {
                     check_function(keyword, kprop(slot), first, false);
                 } else {
                     const int32_t crit = criterion[static_cast<std::size_t>(mech)];
+                    const int32_t first = nct + 1;
                     const int32_t code = coded_block(rest, keyword, "CODE LOI D ECROUISSAGE      ",
                                                      "CODE + PARAM LOI ECROUISSAGE", 0, 59,
                                                      [crit](int32_t c) { return tb_hardening_count(crit, c); });
+                    if (crit > 0 && code > 0 && !hardening_pair_taken(crit, code)) bad_value(keyword, code);
+                    check_hardening(keyword, crit, code, crt_first[static_cast<std::size_t>(mech)], first);
                     tally += tb_hardening_variables(crit, code);
                     kprop(slot) = code;
+                    ecr_read[static_cast<std::size_t>(mech)] = true;
                 }
                 search = found + 1;
             } else if (found == 10) {
@@ -556,6 +609,22 @@ struct Reader {
                 swelling(rest, keyword, 19, "CODE+PARAM DEF. IMP.        ");
                 break;
             }
+        }
+
+        // The mechanisms as a whole: a surface that lives in its hardening
+        // state needs a hardening law; the flow rules 37 and 39 read state
+        // words that only some laws set.  A mechanism without an ECR line
+        // keeps the start values of its state.
+        for (int32_t mech = 1; mech <= 3; ++mech) {
+            const int32_t c = criterion[static_cast<std::size_t>(mech)];
+            if (c <= 0) continue;
+            const int32_t h = kprop(3 * mech + 3), pot = kprop(3 * mech + 2);
+            const std::string ecr = mech == 1 ? "ECR " : "ECR" + std::to_string(mech);
+            const std::string potk = mech == 1 ? "POT " : "POT" + std::to_string(mech);
+            if (h == 0 && (c == 30 || c == 31 || c == 33 || c == 38 || c == 40 || c == 41)) bad_value(ecr, 0);
+            if (pot == 37 && !(h == 1 || (c == 41 && h == 3))) bad_value(potk, pot);
+            if (pot == 39 && !(c == 38 && h == 3)) bad_value(potk, pot);
+            if (!ecr_read[static_cast<std::size_t>(mech)]) tally += tb_hardening_variables(c, 0);
         }
 
         // Step 8.

@@ -93,8 +93,8 @@ TEST_F(CriterionData, CodesAndDataThatLeaveAFunctionUndefinedAreRefusedWhenRead)
 TEST_F(CriterionData, SoundBlocksOfTheSameCodesPass) {
     const char *const sound[][2] = {
         {"1", "CRT 2 10.\nPOT 35 30. 2.\n"},
-        {"2", "CRT 2 10.\nPOT 37 30. 2. 10.\n"},
-        {"1", "CRT 2 10.\nPOT 39 20. 2. 5. 30.\n"},
+        {"2", "CRT 2 10.\nPOT 37 30. 2. 10.\nECR 1 3000.\n"},
+        {"1", "CRT 38 1. 5. 30.\nPOT 39 20. 2. 5. 30.\nECR 3 50. 1. 1.\n"},
         {"1", "CRT 2 10.\nPOT 9 1.\n"},
         {"2", "CRT 11 5. 30. 0. 0. 1.\n"},
         {"1", "CRT 11 5. 30. 0.\n"},
@@ -102,7 +102,7 @@ TEST_F(CriterionData, SoundBlocksOfTheSameCodesPass) {
         {"1", "CRT 23 40. 50. 60. 45. 25. 30. 50. 30.\n"},
         {"1", "CRT 28 40. 50. 0. 20. 30.\n"},
         {"1", "CRT 14 50. 1. 10. 0.3\n"},
-        {"1", "CRT 31 10. 30. 5. 0.5 100. 1. 6E4 2E4\n"},
+        {"1", "CRT 31 10. 30. 5. 0.5 100. 1. 6E4 2E4\nECR 1\n"},
     };
     for (const auto &t : sound) {
         EXPECT_EQ(exit_status_of([&] { read(t[0][0] == '1' ? 1 : 2, t[1]); }), -1) << t[1] << screen();

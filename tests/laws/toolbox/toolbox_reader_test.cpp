@@ -319,8 +319,8 @@ TEST_F(ToolboxReader, GroupsOfTheOtherKindsAndFamilies) {
         // and 32 read their plane counts.
         {"Space", 2, "MTH8    ", "10000\nELAS 2 1. 2. 3. 4.\n 5. 6. 7.\n"
          "CRT 19 8. 9. 10. 11.\nCRT2 32 12. 13. 14.\nNEXT\n",
-         {2, 19, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 15, 1,
-         0},
+         {2, 19, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 15, 2,
+         0}, // pc of criterion 19 without hardening is kept in the state
         // Family 41 with HYDR and ENDO: cock from the HYDR values only.
         {"Consolidation2d", 41, "CBQ8    ", "10000 1\nELAS 0 100. 2.\nCRT 5 3. 4.\n"
          "HYDR 1 5. 6. 7. 8. 9. 10.\nENDO 2 11. 12. 13.\nNEXT\n",
