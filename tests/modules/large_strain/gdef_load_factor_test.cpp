@@ -48,7 +48,9 @@ TEST(GdefLoadFactor, PredictorOfBothMethodsAndThePmaxCap) {
             EXPECT_NEAR(s.lamda, expected, 1e-14) << method;
             EXPECT_NEAR(s.vui(1), expected * 0.3, 1e-14) << method;
             EXPECT_NEAR(s.vui(2), expected * 0.4, 1e-14) << method;
-            if (method == 12) EXPECT_EQ(s.beta, 0.0);
+            if (method == 12) {
+                EXPECT_EQ(s.beta, 0.0);
+            }
         }
     }
 }
