@@ -43,6 +43,9 @@ void calpha(FView<double> v1, FView<double> v2, FView<double> v3, FView<double> 
                 den += (v4(i) - a(i)) * v1(i);
             }
             alpha = num / den;
+            // A correction that leaves the forces unchanged gives 0 / 0,
+            // and one without work on them an infinite quotient.
+            if (!std::isfinite(alpha)) alpha = 1.0;
         } else {
             alpha = 1.0;
         }
@@ -60,7 +63,7 @@ void calpha(FView<double> v1, FView<double> v2, FView<double> v3, FView<double> 
         double r = num / den;
         if (r > c) r = c;
         if (r < 1.0 / c) r = 1.0 / c;
-        alpha = r;
+        alpha = std::isnan(r) ? 1.0 : r;
     }
 }
 

@@ -116,6 +116,24 @@ void calsig(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             FView<double> vuj, FView<double> vut, FView<double> vbb, FView<double> vfe, FView<double> vfi1,
             FView<double> vcon1, int32_t neq, int32_t kf, int32_t &result);
 
+// The load-factor steps of one iteration under arc-length control (IARC 1
+// and 2: glam12 with the secant terms of the previous correction; IARC 3
+// and 4: glam34): LAMDA, the new correction in vui and vbb the displacement
+// per unit of LAMDA; glam12 also BETA and vres.  failed 1 when no finite
+// step satisfies the constraint (vui, LAMDA and BETA then unchanged).
+void glam12(FView<double> vui, FView<double> vup, FView<double> vuj, FView<double> vp, FView<double> vpt,
+            FView<double> vf0, FView<double> vfi1, FView<double> vfi2, FView<double> vres, double alpha,
+            double &beta, double ratio, double arc, int32_t neq, double amdat, FView<double> vv, int32_t iter,
+            FView<double> vut, FView<double> vbb, FArray2<double> &vch, double &lamda, double residu,
+            int32_t &failed);
+void glam34(FView<double> vinit, FView<double> vui, FView<double> vup, FView<double> vuj, FView<double> vp,
+            FView<double> vpt, FView<double> vf0, double alpha, double ratio, double arc, int32_t neq, double amdat,
+            FView<double> vv, int32_t iter, FView<double> vut, FView<double> vbb, double &lamda, int32_t &failed);
+// The results of converged increment incr in the results files: the
+// displacements (from vut), the element results of vtrav and the nodal
+// field DEF_PLA averaged from the element state vectors.
+void sogdef(int32_t incr);
+
 // Restart file of the module: eight records (coordinates, displacement,
 // load factor, element stresses, the four point-state tables).
 void write_gdef_restart(int32_t unit, double amdat, int64_t n2, int64_t m);

@@ -13,9 +13,12 @@
 #include "modules/large_strain/gdef.hpp"
 
 #include "fe/shapes/integration.hpp"
+#include "fe/crout.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "fe/skyline_plan.hpp"
+#include "kernel/clock.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
@@ -25,6 +28,7 @@
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "laws/classical/classical.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/nonlinear/duvu.hpp"
 #include "modules/nonlinear/nonlinear.hpp"
@@ -39,6 +43,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -253,11 +258,244 @@ void print_summary(const Header &h, double pmax, double dmax, double arcmin, dou
            h.nmax, plas.niter, pmax, gdpla.word(3), dmax, arcmin, arcmax, h.tol);
 }
 
+// What the increment loop works with, from the set-up.
+struct Loop {
+    int32_t neq = 0, kf = 0, iarc = 0, icconv = 0, nmax = 0, numddl = 0;
+    double tol = 0.0, pmax = 0.0, dmax = 0.0, punit = 0.0, s0 = 0.0, amdat = 0.0;
+    int64_t n2 = 0, m = 0;
+};
+
+// Why the module ends: the normal ends and the two that stop the run.
+enum class LoopEnd { normal, failed_below_arcmin, adapted_below_arcmin };
+
+float interval_seconds() {
+    DateRecord date;
+    float t = 0.0f, s = 0.0f;
+    sddate("INTR", date, t, s);
+    return t;
+}
+
+void increment_banner(int32_t n) {
+    fwrite(esexe.listing_unit,
+           "(1H1,/,2X,130('-'),//,40X,'I N C R E M E N T   D E  C H A R G E    N0 : ',I3,//,2X,130('-'),//)", n);
+    fwrite(eclav.screen, "(3X,'Increment n0',I3,/,3X,15('-'))", n);
+}
+
+void iteration_seconds(int32_t iter) {
+    fwrite(eclav.screen, "(7X,'Temps CPU pour ',I4,' iterations      :',F10.1,' secondes')", iter,
+           interval_seconds());
+}
+
+void arc_line(double arc, int32_t iter) {
+    fwrite(esexe.listing_unit, "('arc=',E12.5,3X,'NORM=',I3,3X,'ITER=',I3,3X,'arcmin=',E12.5,3X,'arcmax=',E12.5)",
+           arc, plas.niter, iter, gdep.word(5), gdep.word(6));
+}
+
+// The tangent of the converged state (code 2 or 22), factorised, and the
+// displacement under P.
+void tangent(const Loop &l) {
+    using namespace gdef_m;
+    rgdt.icod = l.kf == 0 ? 2 : 22;
+    FArray<double> none(1);
+    assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+          model::kdlnc, none.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
+          kinte1.view(), keb.view(), vplas.view(), pinl.value, vcon1.view(), cont.nsig, vut.view(),
+          model::vdimp.view(), 1, fint, frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 0, kloce.view(),
+          vcore.view(), vke.view(), vfe.view(), vdle.view(), vint.view(), vcone.view(), vnoli.view(), vkgd.view(),
+          vkgs.view(), none.view(), none.view(), rgdt.icod);
+    int32_t ipiv = 1;
+    sol0(vkgs.view(), vkgd.view(), vui.view(), model::kld.view(), l.neq, keb.view(), kpb.view(), frigi.unit2,
+         frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 0, ipiv);
+    for (int32_t i = 1; i <= l.neq; ++i) vup(i) = vp(i);
+    resol0(vkgs.view(), vkgd.view(), vup.view(), model::kld.view(), l.neq, keb.view(), frigi.unit2, matrix.nbloc,
+           matrix.lbloc, matrix.nrec);
+    fwrite(eclav.screen, "(7X,A37,1X,F10.1,' secondes')", std::string("Temps CPU pour assemb. et triangul. :"),
+           interval_seconds());
+}
+
+// The iteration state of the loop.
+struct Iterating {
+    double amdat = 0.0, amdat0 = 0.0, lamda = 0.0, alpha = 1.0, beta = 0.0, arc = 0.0, ratio = 0.0;
+    double desplm = 0.0, residu = 0.0, travail = 0.0;
+    int32_t iter = 0, stress = 0, done = 0;
+};
+
+// One attempt of increment n: true when it converged.
+bool attempt(const Loop &l, Iterating &s, int32_t n) {
+    using namespace gdef_m;
+    const int32_t neq = l.neq, norm = plas.niter;
+    gpla.word(6) = 0;
+    s.iter = 1;
+    gpla.word(3) = 1;
+    s.stress = 0;
+    if (3 * norm <= 0) return false;
+    gpla.word(4) = 1;
+    for (;;) {
+        gpla.word(3) = s.iter;
+        for (int32_t i = 1; i <= neq; ++i) vv(i) = s.amdat * vp(i) + vpt(i) - vfi1(i);
+        resol0(vkgs.view(), vkgd.view(), vv.view(), model::kld.view(), neq, keb.view(), frigi.unit2, matrix.nbloc,
+               matrix.lbloc, matrix.nrec);
+        if (l.iarc == 2 || l.iarc == 3) {
+            s.alpha = 1.0;
+        } else {
+            calpha(vui.view(), vp.view(), vpt.view(), vfi1.view(), vfi2.view(), neq, s.amdat, s.iter, 0, s.alpha, 2);
+        }
+        int32_t failed = 0;
+        if (l.iarc <= 2)
+            glam12(vui.view(), vup.view(), vuj.view(), vp.view(), vpt.view(), vf0.view(), vfi1.view(), vfi2.view(),
+                   vres.view(), s.alpha, s.beta, s.ratio, s.arc, neq, s.amdat, vv.view(), s.iter, vut.view(),
+                   vbb.view(), vch, s.lamda, s.residu, failed);
+        else
+            glam34(vinit.view(), vui.view(), vup.view(), vuj.view(), vp.view(), vpt.view(), vf0.view(), s.alpha,
+                   s.ratio, s.arc, neq, s.amdat, vv.view(), s.iter, vut.view(), vbb.view(), s.lamda, failed);
+        if (failed == 1) return false;
+        for (int32_t i = 1; i <= neq; ++i) {
+            vuj(i) = s.iter == 1 ? vui(i) : vuj(i) + vui(i);
+            vfi2(i) = vfi1(i);
+        }
+        rgdt.icod = 77 + l.kf;
+        calsig(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+               model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte2.view(), vui.view(),
+               vplas.view(), pinl.value, fint.unit2, kloce.view(), vcore.view(), vdle.view(), vint.view(),
+               vcone.view(), vnoli.view(), vcoel.view(), vcori, vcora, vuj.view(), vut.view(), vbb.view(),
+               vfe.view(), vfi1.view(), vcon1.view(), neq, l.kf, s.stress);
+        if (s.stress == 2) return false;
+        asspsu(vcora, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+               model::kdlnc, model::kneq, kinte1, vint, fint.unit, kloce, vcore, vfe, vp.view(), vfix.view(), neq);
+        s.amdat += s.lamda;
+        for (int32_t i = 1; i <= neq; ++i) vres(i) = s.amdat * vp(i) + vpt(i) - vfi1(i);
+        int32_t converged = 0;
+        convgd(vui.view(), vuj.view(), vres.view(), vp.view(), l.tol, neq, s.iter, n, s.desplm, s.residu, s.travail,
+               0.0, converged, l.icconv, s.amdat0);
+        int32_t ep = 0;
+        for (int32_t k = 7; k <= elem.nelt + 6; ++k)
+            if (gpla.word(k) != 0) ep = 1;
+        if (s.residu < 100.0) gpla.word(6) += 1;
+        if (esexe.mexe > 0) {
+            if (s.iter == 1) imprkf(l.kf, 2);
+            fwrite(esexe.listing_unit,
+                   "(2X,'!',I3,2X,'!',2X,F6.3,2X,'!',F6.3,5X,'!',5(E12.5,2X,'!'),3(I3,2X,'!'))", s.iter, s.alpha,
+                   s.beta, s.lamda, s.amdat, s.desplm, s.residu, s.travail, ep, gpla.word(4), gpla.word(6));
+        }
+        ++s.done;
+        if (converged == 1) return true;
+        ++s.iter;
+        if (s.iter > 3 * norm) return false;
+        gpla.word(4) = s.amdat > s.residu ? 0 : 1;
+    }
+}
+
+// The work after converged increment n; true when the module ends.
+bool after_convergence(Loop &l, Iterating &s, Contour &contour, ResultsHeader &head, int32_t n,
+                       LoopEnd &why) {
+    using namespace gdef_m;
+    const int32_t neq = l.neq, lu = esexe.listing_unit;
+    iteration_seconds(s.iter);
+    for (int32_t i = 1; i <= neq; ++i) vut(i) += vuj(i);
+    for (int64_t k = 1; k <= l.n2; ++k) vcon1(k) = vcoel(k);
+    fwrite(lu, "(////,40X,'VALEUR DES PARAMETRES DE DEPLACEMENT',/,40X,36('-'),//)");
+    prsol(model::kdlnc.view(), model::vdimp.view(), model::kneq.view(), vut.view(), model::kimso.view(),
+          knbre.view());
+    for (int64_t k = 1; k <= l.n2; ++k) vtrav(k) = vcoel(k);
+    rgdt.icod = 72;
+    congrd(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+           model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte2.view(), vut.view(),
+           vplas.view(), pinl.value, fint.unit2, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(),
+           vnoli.view(), vtrav.view(), 0);
+    print_element_groups(vtrav.view(), vcont.view(), knbre.view(), vplas.view(), pinl.value);
+    headen(head, 1, "Increment", n);
+    sogdef(n);
+    if (l.kf == 1) {
+        l.m = int64_t{270} * elem.nelt;
+        for (int64_t k = 1; k <= l.m; ++k) {
+            bk2.table2(k) = bk2.table1(k);
+            bk2.table3(k) = bk2.table4(k);
+        }
+    }
+    miscor(model::kdlnc, model::kneq, model::vcorg, vuj.view());
+    double dmax = 0.0;
+    for (int32_t i = 1; i <= neq; ++i) dmax = std::max(dmax, std::fabs(vut(i)));
+    double d = 0.0;
+    if (contour.nsrf != 0) {
+        double area = 0.0;
+        gsurf(contour.nsrf, contour.num.view(), vcora.view(), area);
+        d = (l.s0 - area) / l.s0;
+    } else {
+        d = std::fabs(vut(model::kneq(l.numddl)));
+    }
+    write_curve_line(d, s.amdat * l.punit);
+    fwrite(eclav.screen, "(7X,'Deplacement : ',E11.4,5X,'Facteur de charge : ',E11.4)", d, s.amdat * l.punit);
+    if (l.dmax <= dmax) {
+        fwrite(lu, "(///,40X,'*** LE DEPLACEMENT A DEPASSE LA VALEUR IMPOSEE. STOP ***')");
+        return true;
+    }
+    // The factor is the single-precision 1.0001.
+    if (l.pmax <= 1.000100016593933 * s.amdat) {
+        fwrite(lu, "(///,40X,'*** LA FORCE P A DEPASSE LA VALEUR IMPOSEE. STOP ***')");
+        return true;
+    }
+    s.amdat0 = s.amdat;
+    arc_line(s.arc, s.iter);
+    s.arc = std::min(gdep.word(6), plas.niter * s.arc / (s.iter + 1));
+    if (s.arc < gdep.word(5)) {
+        why = LoopEnd::adapted_below_arcmin;
+        return true;
+    }
+    for (int32_t i = 1; i <= neq; ++i) vf0(i) = vfi1(i);
+    for (int32_t i = 1; i <= codl.ndlt; ++i) vp0(i) = vp(i);
+    return n + 1 > l.nmax;
+}
+
+// The increments of the module and its end.
+void increments(Loop &l, Contour &contour, ResultsHeader &head) {
+    using namespace gdef_m;
+    const int32_t neq = l.neq, lu = esexe.listing_unit;
+    Iterating s;
+    s.amdat = s.amdat0 = l.amdat;
+    LoopEnd why = LoopEnd::normal;
+    for (int32_t n = 1; n <= l.nmax; ++n) {
+        gpla.word(2007) = n;
+        increment_banner(n);
+        if (l.kf != 0 || n == 1) {
+            tangent(l);
+            if (s.done == 0) {
+                double work = 0.0;
+                iniarc(vup.view(), vp.view(), neq, s.ratio, s.arc, work, 2);
+            }
+        }
+        bool converged = false;
+        while (!(converged = attempt(l, s, n))) {
+            if (s.stress != 2)
+                fwrite(lu, "(//,40X,'*** L''INCREMENT',I3,'  N''A PAS CONVERGE ! ***')", n);
+            iteration_seconds(s.iter);
+            arc_line(s.arc, s.iter);
+            if (s.arc < gdep.word(5)) {
+                why = LoopEnd::failed_below_arcmin;
+                break;
+            }
+            s.amdat = s.amdat0;
+            for (int32_t i = 1; i <= neq; ++i) vfi1(i) = vf0(i);
+            s.arc *= 0.5;
+            for (int32_t i = 1; i <= codl.ndlt; ++i) vp(i) = vp0(i);
+        }
+        if (!converged) break;
+        if (after_convergence(l, s, contour, head, n, why)) break;
+    }
+    // The end of the module, whatever ended it.
+    if (why == LoopEnd::failed_below_arcmin)
+        fwrite(lu, "(//,40X,'*** LONGUEUR D''ARC INFERIEURE A ARCMIN APRES ECHEC : FIN DU MODULE ***')");
+    else if (why == LoopEnd::adapted_below_arcmin)
+        fwrite(lu, "(//,40X,'*** LONGUEUR D''ARC ADAPTEE INFERIEURE A ARCMIN : FIN DU MODULE ***')");
+    if (frep.write_unit > 0) write_gdef_restart(frep.write_unit, s.amdat, l.n2, l.m);
+    sogpla(model::vcorg, vcori, gdpla.word(6), 2);
+    verlec();
+    if (why != LoopEnd::normal) msgerr("EXGDEF", 200, 0, 9999);
+}
+
 } // namespace
 
 void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc) {
     using namespace gdef_m;
-    (void)icconv, (void)iarc;
     Header h;
     h.nmax = plas.nincr;
     h.tol = tol;
@@ -294,7 +532,6 @@ void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc) {
     double punit = 0.0;
     int32_t numddl = 0;
     read_values(kPlace, monitored, punit, numddl);
-    (void)punit;
 
     // Step 2.
     imprkf(kf, 1);
@@ -368,10 +605,23 @@ void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc) {
     // Steps 14 and 15.
     double s0 = 0.0;
     gsurf(contour.nsrf, contour.num.view(), model::vcorg.view(), s0);
-    const double amdat0 = amdat;
     gpla.word(2007) = 1;
-    (void)amdat0, (void)s0, (void)m;
-    not_built("EXGDEF (increment loop)");
+    Loop loop;
+    loop.neq = neq;
+    loop.kf = kf;
+    loop.iarc = iarc;
+    loop.icconv = icconv;
+    loop.nmax = h.nmax;
+    loop.tol = tol;
+    loop.pmax = pmax;
+    loop.dmax = dmax;
+    loop.punit = punit;
+    loop.numddl = numddl;
+    loop.s0 = s0;
+    loop.n2 = n2;
+    loop.m = m;
+    loop.amdat = amdat;
+    increments(loop, contour, head);
 }
 
 void blgdef() {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -191,16 +192,24 @@ TEST(GdefRun, PlaneStressGroupsOnlyUnderTheTotalLagrangianFormulation) {
     }
 }
 
-// An EXEC run creates the curve file study_model.gnp and the heads of the
-// results files, then stops at the increment loop, which is not built yet.
-TEST(GdefRun, ExecRunPreparesItsFilesAndStopsAtTheLoop) {
+// An EXEC run writes the curve file study_model.gnp, one line per
+// converged increment, and one "Increment" set per increment: the elastic
+// ring carries PMAX 1 in two increments (1 / sqrt(2), then the cap), the
+// bore moving by the Lame value 1.5275e-5 per kPa.
+TEST(GdefRun, ExecRunWritesItsCurveAndItsIncrementSets) {
     const Study study = run_voran(ring_data(Gdef().text(), false), {"etude", "ring", "E"});
-    EXPECT_EQ(study.exit_status, 1) << study.screen;
-    EXPECT_NE(study.screen.find("EXGDEF (increment loop) - routine not available"), std::string::npos)
-        << study.screen;
-    EXPECT_TRUE(study.exists("etude_ring.gnp"));
-    EXPECT_TRUE(study.exists("etude_ring.resu"));
-    EXPECT_NE(study.read("etude_ring.rsv4").find("GDEF"), std::string::npos);
+    EXPECT_EQ(study.exit_status, 0) << study.screen;
+    const std::string curve = study.read("etude_ring.gnp");
+    EXPECT_NE(curve.find(" 0.70710678E+00\n"), std::string::npos) << curve;
+    double d = 0.0, load = 0.0;
+    ASSERT_EQ(std::sscanf(curve.c_str() + curve.find('\n') + 1, "%lf %lf", &d, &load), 2) << curve;
+    EXPECT_EQ(load, 1.0);
+    EXPECT_NEAR(d, 1.5275e-5, 0.005 * 1.5275e-5);
+    const std::string sets = study.read("etude_ring.rsv4");
+    size_t count = 0;
+    for (size_t at = sets.find("Increment"); at != std::string::npos; at = sets.find("Increment", at + 1)) ++count;
+    EXPECT_EQ(count, 2u);
+    EXPECT_NE(study.read("etude_ring.list").find("*** LA FORCE P A DEPASSE LA VALEUR IMPOSEE. STOP ***"), std::string::npos);
     keep_on_failure(study);
 }
 

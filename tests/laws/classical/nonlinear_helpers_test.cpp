@@ -57,6 +57,25 @@ TEST(Calpha, FactorClampedByGdpla) {
     EXPECT_EQ(alpha, 1.0);
 }
 
+// A correction that leaves the internal forces unchanged gives 0 / 0 (mode
+// 2) and, in mode 1, a correction without work on them an infinite
+// quotient: the factor is then 1 instead of NaN or infinity.
+TEST(Calpha, UndefinedQuotientGivesOne) {
+    FArray<double> v1{1, 1}, v2{0, 0}, v3{0, 0}, v4{0, 0}, a{0, 0};
+    double alpha = 0;
+    calpha(v1.view(), v2.view(), v3.view(), v4.view(), a.view(), 2, 1.0, 2, 0, alpha, 2);
+    EXPECT_EQ(alpha, 1.0);
+    // Mode 1: numerator ((p - 1) v2 + v3 - a) . v1 = 2, denominator 0.
+    FArray<double> w3{1, 1};
+    alpha = 0;
+    calpha(v1.view(), v2.view(), w3.view(), v4.view(), a.view(), 2, 1.0, 2, 1, alpha, 1);
+    EXPECT_EQ(alpha, 1.0);
+    // A defined quotient is kept: 2 / 4.
+    FArray<double> w4{2, 2};
+    calpha(v1.view(), v2.view(), w3.view(), w4.view(), a.view(), 2, 1.0, 2, 1, alpha, 1);
+    EXPECT_EQ(alpha, 0.5);
+}
+
 TEST(Clamda, LoadLevelCappedAtOne) {
     // One equation: a = 1, b = 0, c = -ARC gives x2 = sqrt(ARC) = 0.3.
     FArray<double> v1{0}, v2{1}, v3{0}, v4{0}, a{0}, b{0}, c{0}, e{0}, f{0}, g{0};

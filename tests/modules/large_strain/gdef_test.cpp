@@ -427,8 +427,8 @@ TEST_F(GdefInProcess, StartsFromTheSymmetricSkylineWithEveryGroupActive) {
             murta.words(1) = 1;
         });
     });
-    EXPECT_EQ(status, 1); // the placeholder of the increment loop
-    EXPECT_NE(screen().find("EXGDEF (increment loop)"), std::string::npos) << screen();
+    EXPECT_EQ(status, -1); // the module ran to its end: PMAX 1 reached
+    EXPECT_NE(screen().find("Facteur de charge :  0.1000E+01"), std::string::npos) << screen();
     EXPECT_EQ(types::isolv, 0);
     EXPECT_EQ(asse.nsym, 0);
     EXPECT_EQ(murta.words(1), 0);

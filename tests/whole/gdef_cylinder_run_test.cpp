@@ -1,0 +1,56 @@
+// Whole GDEF runs on the thick cylinder a = 1 m, b = 3 m (E = 1e5 kPa,
+// nu = 0.3, von Mises K = 100 kPa) under a pressure on the bore: the
+// elastic part of the curve follows Lame, u(a) = 1.5275e-5 p m, up to
+// first yield at 88.9 kPa, and the largest load approaches the limit
+// p_L = 2 K ln 3 = 219.72 kPa.
+#include "quarter_ring.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+std::vector<std::pair<double, double>> curve(const std::string &text) {
+    std::vector<std::pair<double, double>> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        double d = 0.0, p = 0.0;
+        if (std::sscanf(line.c_str(), "%lf %lf", &d, &p) == 2) lines.emplace_back(d, p);
+    }
+    return lines;
+}
+
+TEST(GdefCylinderRun, LameUpToYieldAndTheLimitLoad) {
+    const double pl = 219.72;
+    for (int iarc : {2, 3}) {
+        Ring ring;
+        // Node 1 lies on the bore on the x axis: its x displacement is u(a).
+        const std::string gdef = "GDEF\n0\n60 10 1e-4 1\n" + std::to_string(iarc) + "\n0\n300. 1. 1e-8 400.\n1. 1\n";
+        const Study study = run_voran(ring.m.data(gdef));
+        const std::string name = "IARC " + std::to_string(iarc);
+        const std::vector<std::pair<double, double>> lines = curve(study.read("etude_calc.gnp"));
+        ASSERT_GE(lines.size(), 3u) << name << study.screen;
+        double largest = 0.0;
+        for (const auto &[d, p] : lines) {
+            if (p <= 85.0) {
+                EXPECT_NEAR(d, 1.5275e-5 * p, 0.005 * 1.5275e-5 * p) << name << " p " << p;
+            }
+            largest = std::max(largest, p);
+        }
+        EXPECT_GE(largest, 0.97 * pl) << name;
+        EXPECT_LE(largest, 1.02 * pl) << name;
+        EXPECT_NE(study.exit_status, 1) << name << study.screen;
+        keep_on_failure(study);
+    }
+}
+
+} // namespace
+} // namespace voran::whole

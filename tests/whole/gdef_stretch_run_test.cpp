@@ -1,0 +1,140 @@
+// Whole GDEF runs on a homogeneous stretch: a unit square of 2 x 2 MBQ4 in
+// plane strain (E = 1000, nu = 0), x held on the left edge and y at its
+// lower left node, a total force on the right edge.  The curve follows the
+// closed form of each formulation; the module ends at PMAX, at ARCMIN after
+// failed attempts, and continues from a restart file.
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+// The model with its load cases (right-edge pressures, each a CHAR) and
+// the modules after it.
+std::string stretch(const std::string &material, const std::vector<double> &loads, const std::string &modules) {
+    std::string s = "EXEC\nCOOR\n1 0\n9 2\n";
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) s += std::to_string(0.5 * col) + " " + std::to_string(0.5 * row) + "\n";
+    s += "ELEM\n1 0\n4 1\n1 5 9 13 17\n1 2 5 4 2 3 6 5 4 5 8 7 5 6 9 8\nMBQ4 MBQ4 MBQ4 MBQ4\n1 1 1 1\nsq\n" +
+         material + "\nCOND\n1\nIMP\n2\n3 1 4 7\n1\n0. 0. 0.\n2\n1 1\n2\n0.\n0\n";
+    // The edge 3-6-9 runs anticlockwise round its elements: a positive
+    // pressure pulls.
+    for (double f : loads) s += "CHAR\n1\nPUR\n2 2\n3 6 6 9\n" + std::to_string(f) + "\n";
+    return s + "IMPR\n2 2\n" + modules + "STOP\n";
+}
+
+// A GDEF module monitoring the x displacement of the right edge's middle
+// node (degree of freedom 11).
+std::string gdef(int mexe, int norm, int iarc, int kf, double pmax, double punit, const std::string &options = "",
+                 double arcmin = 1e-10) {
+    std::ostringstream s;
+    s << "GDEF\n" << mexe << "\n60 " << norm << " 1e-4 1\n" << iarc << "\n" << kf << "\n" << pmax << " 1e6 "
+      << arcmin << " 4.\n" << punit << " 11\n" << options;
+    return s.str();
+}
+
+struct Line {
+    double d = 0.0, load = 0.0;
+};
+
+std::vector<Line> curve(const std::string &text) {
+    std::vector<Line> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        EXPECT_EQ(line.size(), 30u) << line; // (2E15.8)
+        Line l;
+        if (std::sscanf(line.c_str(), "%lf %lf", &l.d, &l.load) == 2) lines.push_back(l);
+    }
+    return lines;
+}
+
+size_t count_of(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+const char *kElastic = "1 1 0.0 1000. 0.";
+const char *kStiffBulk = "11 1 0.0 1000. 0. 1e9";
+
+TEST(GdefStretchRun, CurvesFollowTheClosedFormsUpToPmax) {
+    struct Case {
+        int kf;
+        const char *material;
+        double pmax;
+        double (*load)(double d);
+    };
+    const Case cases[] = {
+        {0, kElastic, 10.0, [](double d) { return 1000.0 * d; }},
+        {1, kStiffBulk, 13.2, [](double d) { return 1000.0 * (1 + d) * ((1 + d) * (1 + d) - 1) / 2; }},
+        {3, kStiffBulk, 10.0, [](double d) { return 1000.0 * d; }},
+    };
+    for (const Case &c : cases)
+        for (int iarc : {2, 3}) {
+            const Study study = run_voran(stretch(c.material, {20.0}, gdef(0, 10, iarc, c.kf, c.pmax, 20.0)));
+            const std::string name = "KF " + std::to_string(c.kf) + " IARC " + std::to_string(iarc);
+            ASSERT_EQ(study.exit_status, 0) << name << study.screen;
+            const std::vector<Line> lines = curve(study.read("etude_calc.gnp"));
+            ASSERT_GE(lines.size(), 2u) << name;
+            for (const Line &l : lines) EXPECT_NEAR(l.load, c.load(l.d), 0.005 * c.load(l.d)) << name;
+            EXPECT_NEAR(lines.back().d, 0.2, 0.001) << name;
+            EXPECT_NEAR(lines.back().load, c.pmax * 20.0, 1e-6) << name;
+            const std::string listing = study.read("etude_calc.list");
+            EXPECT_NE(listing.find("*** LA FORCE P A DEPASSE LA VALEUR IMPOSEE. STOP ***"), std::string::npos)
+                << name;
+            // One result set per converged increment.
+            EXPECT_EQ(count_of(study.read("etude_calc.rsv4"), "Increment"), lines.size()) << name;
+            keep_on_failure(study);
+        }
+}
+
+// NORM 0: every attempt fails at once and the arc length is halved until
+// it falls below ARCMIN; the module ends with its end steps, the run with
+// message 200.
+TEST(GdefStretchRun, AttemptsWithoutIterationsEndTheRunAtArcmin) {
+    const Study study =
+        run_voran(stretch(kElastic, {20.0}, gdef(0, 0, 2, 0, 10.0, 20.0, "STK\nend.stk\n", 0.1)));
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    // arc = |P|^2 = 200, ARCMIN = 0.1 x 200: 200, 100, 50, 25 and 12.5.
+    EXPECT_EQ(count_of(listing, "arc="), 5u) << listing;
+    EXPECT_EQ(count_of(listing, "N'A PAS CONVERGE"), 5u);
+    EXPECT_NE(listing.find("LONGUEUR D'ARC INFERIEURE A ARCMIN APRES ECHEC"), std::string::npos);
+    EXPECT_NE(study.screen.find("IERRVQ = 200"), std::string::npos) << study.screen;
+    EXPECT_TRUE(study.exists("end.stk"));
+    EXPECT_FALSE(study.exists("etude_calc.gnp") && !study.read("etude_calc.gnp").empty());
+    keep_on_failure(study);
+}
+
+// Run A carries 100 and stores its state; run B starts from it with the
+// force of A as load case 2 (frozen at the restart's factor 5) and adds
+// load case 1 = 10 up to the factor 4.
+TEST(GdefStretchRun, RestartContinuesFromTheStoredState) {
+    const Study a = run_voran(stretch(kElastic, {20.0}, gdef(0, 10, 2, 0, 5.0, 20.0, "STK\na.stk\n")));
+    ASSERT_EQ(a.exit_status, 0) << a.screen;
+    const std::vector<Line> la = curve(a.read("etude_calc.gnp"));
+    ASSERT_FALSE(la.empty());
+    EXPECT_NEAR(la.back().d, 0.1, 1e-6);
+    const Study b = run_voran_with(stretch(kElastic, {10.0, 20.0}, gdef(1, 10, 2, 0, 4.0, 1.0, "INI\na.stk\n")),
+                                   {{"a.stk", a.read("a.stk")}});
+    ASSERT_EQ(b.exit_status, 0) << b.screen;
+    const std::vector<Line> lb = curve(b.read("etude_calc.gnp"));
+    ASSERT_FALSE(lb.empty());
+    for (const Line &l : lb) EXPECT_NEAR(l.d, (100.0 + 10.0 * l.load) / 1000.0, 0.005 * l.d);
+    EXPECT_NEAR(lb.back().d, 0.14, 1e-6);
+    // MEXE 1: the iteration table under its head.
+    EXPECT_NE(b.read("etude_calc.list").find("! ITER!  ALPHA   !    BETA   !"), std::string::npos);
+    keep_on_failure(a);
+    keep_on_failure(b);
+}
+
+} // namespace
+} // namespace voran::whole
