@@ -1,10 +1,9 @@
-// Drivers of the large-strain and limit-analysis modules not built yet (GTEP,
-// LIMI): each refuses its keyword until its module arrives.
+// The driver of the large-strain module GTEP, not built yet: it refuses its
+// keyword until its module arrives.
 #include "kernel/drivers.hpp"
 
 namespace voran {
 
 void blgtep() { rnsvor("GTEP"); }
-void bllimi() { rnsvor("LIMI"); }
 
 } // namespace voran
