@@ -402,7 +402,7 @@ Header read_execution_records() {
     int32_t nbrct = 0;
     std::vector<double> values;
     const int st = lread_each_counted(
-        esexe.data_unit, [&] { return 1 + int64_t(std::clamp(nbrct, 0, kCtes)); },
+        esexe.data_unit, [&] { return 1 + int64_t(nbrct >= 0 && nbrct <= kCtes ? nbrct : 0); },
         [&](int64_t i) { return i == 1 ? FRef(nbrct) : FRef(values.emplace_back()); });
     if (st != IO_OK) record_failed(kPlace, second, st);
     if (nbrct > kCtes) ertblo("EXLIMI", "CTES", nbrct, kCtes);
