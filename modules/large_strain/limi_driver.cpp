@@ -529,7 +529,11 @@ void exlimi(int32_t neq, int32_t nclt, int32_t niterg) {
     assemble_and_factorise(o, seconds);
     // Steps 8 to 10.
     int32_t flag = 0;
-    if (cchar.nchar > 0) calvch(model::kneq, neq, vtrav.view(), vch.view(), vcoel.view(), vnoli.view(), flag);
+    if (cchar.nchar > 0) {
+        // The initial stresses of the load cases are read and not used.
+        FArray<double> stresses(std::max<int64_t>(int64_t{cont.nsig} * elem.nelt, 1));
+        calvch(model::kneq, neq, vtrav.view(), vch.view(), vcoel.view(), stresses.view(), flag);
+    }
     for (int64_t k = 1; k <= int64_t{cont.nsig} * elem.nelt; ++k) vcoel(k) = 0.0;
     if (limi.iord != 0) {
         for (int32_t g = 1; g <= elem.ngrpe; ++g) pvolf(g) = o.gamw;

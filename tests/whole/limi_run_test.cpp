@@ -118,6 +118,21 @@ TEST(LimiSquare, AWarningWhenTheValueIsNearTheEndOfTheInterval) {
     keep_on_failure(s);
 }
 
+// A quarter of a thick ring under a unit internal pressure: the limit
+// pressure is 2c ln(b/a), approached from above.
+TEST(LimiRing, LimitPressureOfTheThickRing) {
+    Ring ring(1.0, 2.0, 8, 8);
+    ring.m.material = "10 1 0. 1000. 0.3 1. 0. 0.";
+    const Study s = run_voran(ring.m.data(limi("2 1. 2. 0.01")));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const double exact = 2.0 * std::log(2.0);
+    // Element-wise constant strain rates give a value from above.
+    const double value = final_value(s.read("etude_calc.list"));
+    EXPECT_GT(value, exact) << s.screen;
+    EXPECT_LT(value, 1.05 * exact) << s.screen;
+    keep_on_failure(s);
+}
+
 struct Refusal {
     const char *name;
     std::string data;
