@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,6 +160,53 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"Xp1", square("LIMI\n1\n300\n1. 20\n1 1.\n2 1. 3.4 0.02\n1\n"), " 1001\n"},
                       Refusal{"GitAbove1000", square(limi(kBisection, "GIT\n", 1001)), "  801\n"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A heads file of option PLI with fewer values than nodes.
+TEST(LimiOptions, AShortHeadsFileStopsWithMessage312) {
+    std::string record;
+    const auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char((v >> 16) & 255), char((v >> 8) & 255), char(v & 255)};
+    };
+    std::string payload;
+    for (int k = 0; k < 4; ++k) {
+        const double h = 2.0;
+        uint64_t bits = 0;
+        std::memcpy(&bits, &h, 8);
+        for (int b = 7; b >= 0; --b) payload += char((bits >> (8 * b)) & 255);
+    }
+    record = be32(uint32_t(payload.size())) + payload + be32(uint32_t(payload.size()));
+    const Study s = run_voran_with(square(limi(kBisection, "PLI\n1 3\nheads.bin\n9.81\n")), {{"heads.bin", record}});
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg"), "  312\n") << s.screen;
+    EXPECT_NE(s.screen.find("heads.bin"), std::string::npos) << s.screen;
+    keep_on_failure(s);
+}
+
+// A non-associated DUVU (a non-symmetric matrix under IMET 2) before LIMI
+// leaves LIMI's search as it is alone.
+TEST(LimiModules, AfterANonSymmetricDuvu) {
+    std::string data = square("DUVU\n1\n1 20 1.E-5\n2\n0.5\n" + limi(kBisection));
+    const std::string soil = "10 1 0. 1000. 0.3 1. 0. 0.";
+    data.replace(data.find(soil), soil.size(), "10 1 0. 1000. 0.3 1. 0. 5.");
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_EQ(verdicts(s.screen), (std::vector<std::string>{"2.2 U", "1.6 S", "1.9 S", "2.05 U", "1.975 S"}));
+    EXPECT_NEAR(final_value(s.read("etude_calc.list")), 2.03125, 1e-9);
+    keep_on_failure(s);
+}
+
+// The fifth real property of every group of model 1 follows the options,
+// also in a TEST run.
+TEST(LimiModules, TestRunReadsTheGroupProperties) {
+    std::string data = square(limi(kBisection, "CPU\n1\n") + "0.25\nIMPR\n2 2\n", "TEST");
+    const std::string soil = "10 1 0. 1000. 0.3 1. 0. 0.";
+    data.replace(data.find(soil), soil.size(), "1 1 0. 1000. 0.3");
+    const Study s = run_voran(data);
+    EXPECT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_NE(s.screen.find("calling module IMPR", s.screen.find("calling module LIMI")), std::string::npos)
+        << s.screen;
+    keep_on_failure(s);
+}
 
 // A TEST run reads the whole module and reaches the next one; then two
 // LIMI modules of one data file each run.
