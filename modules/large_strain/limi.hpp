@@ -59,6 +59,15 @@ inline FArray<double> vcoel;  // cont word 1 per element: the module's element r
 inline FArray<int32_t> kinte2; // 2 per element: the second integration table
 inline FArray<double> art;    // 3 (2D) or 6 (3D) per point: the multipliers
 inline FArray<double> f;      // 3 (2D) or 6 (3D) per element: the local variable q
+// Arrays of the driver and the search.
+inline FArray<int32_t> kinte1;   // 2 per element: the integration table of the matrix (code 1)
+inline FArray<int32_t> knbre, keb, kpb;
+inline FArray<double> vflim;     // NEQ: the forces of the non-zero prescribed values
+inline FArray<double> vnoli, vdim1, vfve, pvolf;
+inline FArray<double> vkgd, vkgs, vkgi; // the regularisation matrix (skyline)
+inline FArray<double> ctes;      // 100: the exponents XP
+inline FArray<double> dif, dif1; // NITERG / 5 + 1: changes of the gauge and of the functional
+inline FArray<float> tabsp;      // the buffer of the results-file blocks
 
 } // namespace limi_m
 
@@ -157,5 +166,57 @@ void dirvip(FView<double> velocity, int32_t unit, FView<int32_t> kinte, double r
 // line of the iteration table.
 void jaucom(FView<double> velocity, int32_t unit, FView<int32_t> kinte, FView<double> detc, FView<double> vpj,
             int32_t neq, int32_t iter, double xp, double &hp, double &pimax, double &gp);
+
+// ---------------------------------------------------------------------------
+// The module: driver, options, search and global steps.
+
+// The driver bllimi is declared for the module loop in kernel/drivers.hpp.
+// The execution: the records after NITERG, the options, then in an EXEC
+// run the assembly, the loads and the search on the coefficient of load
+// case 1; the final value and the result set "LoadingCase" 1.
+void exlimi(int32_t neq, int32_t nclt, int32_t niterg);
+
+// What the option lines return besides words 1 and 36 of limi.
+struct LimiOptions {
+    double gamw = 0.0;
+    int32_t icpu = 1;
+    int32_t git = 0;
+};
+// The option lines COM, PLI, PVV, MUL, CPU and GIT; the line that ends them
+// is left for the next reader.  vtrav: at least NNT reals.
+void lelimi(FView<double> vcorg, FView<double> vtrav, FView<double> vchyd, FView<int32_t> jord,
+            FView<int32_t> jdej, LimiOptions &options);
+
+// The verdict after an evaluation at iteration it: 1 stable, -1 unstable,
+// 0 go on.  hp: the gauge, gp: the functional; dif and dif1 their changes
+// per five iterations (index it / 5).
+int32_t actcha(int32_t it, FView<double> dif, FView<double> dif1, int32_t niterg, int32_t jiter, int32_t last,
+               double hp, double gp);
+// The mean of |v(1..n)|.
+double sornor(FView<double> v, int32_t n);
+
+// The moves of the coefficient after a verdict: IRCHAR 1 by the ratio
+// REDUCT, IRCHAR 2 by bisection with the step.  The screen and listing
+// lines are printed by `move`.
+struct LimiSearch {
+    int32_t irchar = 0;
+    double coef = 0.0, step = 0.0, reduct = 0.0, prec = 0.0, rmin = 0.0, rmax = 0.0;
+    int32_t previous = 0; // the previous verdict, 0 before the first
+    // The starting point.
+    void start();
+    // COEF moved after `verdict` (1 or -1); true when the search ends here.
+    bool move(int32_t verdict);
+    // The final value.
+    double final_value() const { return irchar == 1 ? coef / reduct : coef + step; }
+};
+
+// The right-hand side of the multipliers: minus the integral of B^T (art -
+// RO f) over every element, compressed to the equations into rhs.
+void resplp(double ro, FView<double> rhs);
+// Mode 1: art += RO (strain rate - f) at every point; mode 2 (ICOM 1): the
+// incompressibility measure, the integral of |div u|.
+void muvip(FView<double> velocity, double ro, int32_t mode, double &div);
+// The velocities and element values of the final field to the results files.
+void solimi(FView<double> velocity, FView<double> vcoel);
 
 } // namespace voran

@@ -73,14 +73,30 @@ std::array<double, 3> principal(FView<double> d, double &t, double &s) {
 void plane_strain_shear(FView<double> sig, FView<double> res, double k, double r, double p) {
     if (zero_stress(sig, res, 2)) return;
     double best = 0.0, value = 0.0;
-    const double u = std::pow(k, p) / p;
-    projdr(res, (sig(1) + u) / r, (sig(2) - u) / r, 0.0, -1.0, 1.0, 0.0);
-    if (res(4) < 0.0 && res(5) > 0.0) {
-        font2(res, sig, k, p, r, value, best);
-        return;
+    // On the line q = (a, -a), a >= 0 (sigma1 >= sigma2), pi = 2 k a and
+    // Phi(a) = (2 k a)^p / p + r a^2 - d a with d = sigma1 - sigma2: its
+    // derivative h(a) = 2 k (2 k a)^(p - 1) + 2 r a - d grows with a, so
+    // the minimiser is a = 0 when h(0) >= 0, else the root of h between 0
+    // and d / (2 r), found by Newton steps kept inside the bracket.
+    const double d = sig(1) - sig(2);
+    const auto h = [&](double a) { return 2.0 * k * std::pow(2.0 * k * a, p - 1.0) + 2.0 * r * a - d; };
+    if (!(d > 0.0) || h(0.0) >= 0.0) return;
+    double lo = 0.0, hi = d / (2.0 * r), a = 0.5 * hi;
+    for (int32_t step = 0; step < 200; ++step) {
+        const double value_at = h(a);
+        if (value_at > 0.0) hi = a;
+        else lo = a;
+        const double slope = 4.0 * k * k * (p - 1.0) * std::pow(2.0 * k * a, p - 2.0) + 2.0 * r;
+        double next = a - value_at / slope;
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        if (std::fabs(next - a) <= 1e-15 * hi) {
+            a = next;
+            break;
+        }
+        a = next;
     }
-    projdr(res, (sig(1) - u) / r, (sig(2) + u) / r, 0.0, -1.0, 1.0, 0.0);
-    if (res(4) > 0.0 && res(5) < 0.0) font2(res, sig, k, p, r, value, best);
+    candidate(res, a, -a);
+    font2(res, sig, k, p, r, value, best);
 }
 
 // The plane-stress ellipse sigma1^2 - sigma1 sigma2 + sigma2^2 <= 3 k^2 by a

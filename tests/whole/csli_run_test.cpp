@@ -288,10 +288,10 @@ TEST(CsliRun, OneTimeValueWritesTheSteadyStateOnly) {
 TEST(CsliRun, AFollowingLimiIsAModuleNotTheOptionLim) {
     const Column m(2);
     const Study s = run_voran(column_data(m, csli(2, "0. 0.1", "LIMI\n")));
-    // LIMI is reached and refused as a module not built yet.
+    // LIMI is reached and stops on its missing header records.
     EXPECT_EQ(s.exit_status, 1);
-    EXPECT_TRUE(has(s.screen, "STOP in RNSVOR, IERRVQ = 502")) << s.screen;
-    EXPECT_TRUE(has(s.read("etude_calc.mesg"), "502"));
+    EXPECT_TRUE(has(s.screen, "MODULE : LIMI")) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg"), " 1000\n");
     keep_on_failure(s);
 }
 

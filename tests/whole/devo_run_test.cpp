@@ -129,7 +129,9 @@ TEST_F(DevoRun, RunsAfterLineSolvedByTheMultifrontalSolver) {
 TEST_F(DevoRun, ModuleKeywordEndsTheOptions) {
     const Study study = run_voran("TEST\n" + model(m, {}) + devo(0, "0.", {1.0}, kQab) + "LIMI\nSTOP\n");
     EXPECT_EQ(study.exit_status, 1) << study.screen;
-    EXPECT_NE(study.read("etude_calc.mesg").find("502"), std::string::npos) << study.read("etude_calc.mesg");
+    // LIMI is reached and stops on its missing header records.
+    EXPECT_EQ(study.read("etude_calc.mesg"), " 1000\n");
+    EXPECT_NE(study.screen.find("MODULE : LIMI"), std::string::npos) << study.screen;
     EXPECT_EQ(count(study.read("etude_calc.list"), "NBRFONCLIM"), 0);
     keep_on_failure(study);
 }

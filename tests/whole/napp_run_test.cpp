@@ -474,7 +474,7 @@ TEST(NappRun, RefusalsAndTheNextModule) {
     }
     const Study limi = run_voran(model + unconfined_module(1, "INI\n0\n1\n0.\n") + "LIMI\nSTOP\n");
     EXPECT_EQ(limi.exit_status, 1);
-    EXPECT_NE(limi.screen.find("STOP in RNSVOR, IERRVQ = 502"), std::string::npos) << limi.screen;
+    EXPECT_NE(limi.screen.find("MODULE : LIMI"), std::string::npos) << limi.screen;
     EXPECT_NE(limi.read("etude_calc.list").find("INITIAL CONDITIONS"), std::string::npos);
     keep_on_failure(limi);
 }

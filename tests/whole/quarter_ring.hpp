@@ -85,7 +85,13 @@ struct Ring {
         return n;
     }
 
-    Ring() {
+    Ring() { build(); }
+    // Radii a and b, nr x nt cells.
+    Ring(double inner, double outer, int cells_r, int cells_t) : a(inner), b(outer), nr(cells_r), nt(cells_t) {
+        build();
+    }
+
+    void build() {
         m.type = "MBQ8";
         m.material = "11 1 0.0 " + real(e) + " " + real(nu) + " " + real(k);
         std::vector<double> rs, ts;

@@ -61,6 +61,13 @@ TEST(LimiMinimisers, ClosedFormsAndEdgeCases) {
         {"vmisdp (3, -1)", vmisdp_, {3, -1}, {1, -1}, 1e-12},
         {"tresdp below the strength", tresdp_, {1.5, 0}, {0, 0}, 0},
         {"vmisdp below the strength", vmisdp_, {1.5, 0}, {0, 0}, 0},
+        // p = 1.5: 2 k (2 k a)^(1/2) + 2 r a = sigma1 - sigma2, so with
+        // s = (2a)^(1/2), s^2 + 2 s = 4 and a = (sqrt(5) - 1)^2 / 2.
+        {"tresdp p = 1.5", by_group(tresdp, 1, 0, 1, 1.5), {3, -1}, {0.7639320225002102, -0.7639320225002102}, 1e-12},
+        {"vmisdp p = 1.5", by_group(vmisdp, 1, 0, 1, 1.5), {3, -1}, {0.7639320225002102, -0.7639320225002102}, 1e-12},
+        // p = 1.5, below the old threshold k^p / p: d = 1 gives s^2 + 2 s = 1.
+        {"tresdp p = 1.5, small stress", by_group(tresdp, 1, 0, 1, 1.5), {0.5, -0.5},
+         {0.08578643762690485, -0.08578643762690485}, 1e-12},
         // r q + m (2 q1 + q2, q1 + 2 q2) = sigma with m = 2 for p = 2, k = 1.
         {"vmiscp p = 2", by_group(vmiscp, 1, 0, 1, 2), {3, -1}, {17.0 / 21, -11.0 / 21}, 1e-10},
         {"trescp p = 2", by_group(trescp, 1, 0, 1, 2), {3, -1}, {17.0 / 21, -11.0 / 21}, 1e-7},
