@@ -83,6 +83,9 @@ void inte31(double xi, FView<double> n, FView<double> dn, FView<double> l, FView
 [[noreturn]] void kernel_not_available(int32_t imod);
 // The stop of a Fourier decomposition flag other than +1 or -1.
 [[noreturn]] void decomposition_error();
+// "CALCUL EN" and the name of the problem kind kprop(2) of a kernel record,
+// with the Fourier mode of an axisymmetric one (its flag checked).
+void print_problem_kind(FView<int32_t> kprop);
 // The integration blocks of VINT for npg points of an element of m nodes in
 // NDIM dimensions: the weights, N (npg·m), dN ((NDIM − 1)·npg·m), L
 // (npg·m·m) and E.

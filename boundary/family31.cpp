@@ -93,7 +93,7 @@ bool model_ends_coincide(const FArray<int32_t> &knte, const FArray<int32_t> &kpn
 
 void print_group(const GroupReaderCall &c, int32_t nel) {
     const int32_t unit = esexe.listing_unit;
-    const int32_t imod = c.kprop(1), inat = c.kprop(2);
+    const int32_t imod = c.kprop(1);
     fwrite(unit,
            "(///,30X,'GROUPE D ELEMENTS N0 :',I3,'  ( ELEMENTS BIDIMENSIONNELS D''EQUATIONS INTEGRALES )',/,"
            "28X,82('-'),//)",
@@ -102,15 +102,7 @@ void print_group(const GroupReaderCall &c, int32_t nel) {
            "(/,10X,'Nombre d elements du groupe.......................=',I7,/,"
            "10X,'Type de modele de noyau lie aux elements .........=',I7)",
            nel, imod);
-    fwrite(unit, "(/,10X,'CALCUL EN ',A)", std::string(trim_right(kJnat[inat - 1])));
-    if (inat == 2) {
-        if (c.kprop(4) == 1)
-            fwrite(unit, "(//,15X,'Numero du mode de decomposition en cosinus....=',I4)", c.kprop(3));
-        else if (c.kprop(4) == -1)
-            fwrite(unit, "(//,15X,'Numero du mode de decomposition en sinus......=',I4)", c.kprop(3));
-        else
-            decomposition_error();
-    }
+    print_problem_kind(c.kprop);
     impnoy(c.kprop, c.vprop);
 }
 
@@ -127,6 +119,19 @@ IntegrationBlocks integration_blocks(FView<double> vint, int32_t npg, int32_t m,
            "(///,15X,'ERREUR DE DONNEES',//,15X,'Le mode de decomposition doit etre egal a +1 ou -1',/,"
            "20X,'+1 : decomposition en cosinus',/,20X,'-1 : decomposition en sinus',///)");
     stop_at_once({});
+}
+
+void print_problem_kind(FView<int32_t> kprop) {
+    const int32_t unit = esexe.listing_unit, inat = kprop(2);
+    if (inat < 1 || inat > 4) return;
+    fwrite(unit, "(/,10X,'CALCUL EN ',A)", std::string(trim_right(kJnat[inat - 1])));
+    if (inat != 2) return;
+    if (kprop(4) == 1)
+        fwrite(unit, "(//,15X,'Numero du mode de decomposition en cosinus....=',I4)", kprop(3));
+    else if (kprop(4) == -1)
+        fwrite(unit, "(//,15X,'Numero du mode de decomposition en sinus......=',I4)", kprop(3));
+    else
+        decomposition_error();
 }
 
 [[noreturn]] void kernel_not_available(int32_t imod) {

@@ -45,8 +45,6 @@ namespace {
 
 constexpr int32_t kSubElementCapacity = 1000; // entries NE x NN of the sub-element table
 
-const char *const kJnat[4] = {"PROBLEME PLAN", "PROBLEME AXISYMETRIQUE", "CONTRAINTE PLANE", "PROBLEME ANTIPLAN"};
-
 int64_t packed_count(int64_t n) { return n * (n + 1) / 2; }
 
 // The first `count` reals of the first record of a unit; a shorter record
@@ -116,18 +114,7 @@ void print_group(const GroupReaderCall &c, int32_t nel, char letter, int32_t ndl
     if (letter == 'F') {
         const int32_t imod = c.kprop(1);
         if (imod != 0) {
-            if (codl.ndim == 2 && imod > 0) {
-                const int32_t inat = c.kprop(2);
-                if (inat >= 1 && inat <= 4) fwrite(unit, "(/,10X,'CALCUL EN ',A)", std::string(kJnat[inat - 1]));
-                if (inat == 2) {
-                    if (c.kprop(4) == 1)
-                        fwrite(unit, "(//,15X,'Numero du mode de decomposition en cosinus....=',I4)", c.kprop(3));
-                    else if (c.kprop(4) == -1)
-                        fwrite(unit, "(//,15X,'Numero du mode de decomposition en sinus......=',I4)", c.kprop(3));
-                    else
-                        decomposition_error();
-                }
-            }
+            if (codl.ndim == 2 && imod > 0) print_problem_kind(c.kprop);
             impnoy(c.kprop, c.vprop);
             impf33(c.kprop, c.vprop);
         } else {

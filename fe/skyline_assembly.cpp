@@ -68,19 +68,26 @@ void print_values(FView<double> v, int64_t first, int64_t n) {
                   " STOP : load-case file read error," + where});
 }
 
-// One load case: NDLT reals and the stress flag in one record, then the
-// stress record when the flag is set (read into `stresses`, n values).
-int32_t read_case(int32_t unit, FView<double> vector, int32_t ndlt, FView<double> stresses, int64_t n) {
+// The NDLT reals and the stress flag of one load case's first record.
+int32_t read_vector_and_flag(int32_t unit, FView<double> vector, int32_t ndlt) {
     std::vector<unsigned char> bytes;
-    int status = io_read_record(unit, bytes);
+    const int status = io_read_record(unit, bytes);
     if (status != IO_OK) load_file_failed(unit, status);
     BigEndianReader in(bytes);
     for (int32_t i = 1; i <= ndlt; ++i)
         if (!in.get_r8(vector(i))) load_file_failed(unit, IO_BAD_RECORD);
     int32_t flag = 0;
     if (!in.get_i4(flag)) load_file_failed(unit, IO_BAD_RECORD);
+    return flag;
+}
+
+// One load case: NDLT reals and the stress flag in one record, then the
+// stress record when the flag is set (read into `stresses`, n values).
+int32_t read_case(int32_t unit, FView<double> vector, int32_t ndlt, FView<double> stresses, int64_t n) {
+    const int32_t flag = read_vector_and_flag(unit, vector, ndlt);
     if (flag != 0) {
-        status = io_read_record(unit, bytes);
+        std::vector<unsigned char> bytes;
+        const int status = io_read_record(unit, bytes);
         if (status != IO_OK) load_file_failed(unit, status);
         BigEndianReader s(bytes);
         for (int64_t i = 1; i <= n; ++i)
@@ -92,16 +99,10 @@ int32_t read_case(int32_t unit, FView<double> vector, int32_t ndlt, FView<double
 } // namespace
 
 void read_load_vector(int32_t unit, FView<double> vector, int32_t ndlt) {
+    if (read_vector_and_flag(unit, vector, ndlt) == 0) return;
+    // The stress record of the case is passed over.
     std::vector<unsigned char> bytes;
-    int status = io_read_record(unit, bytes);
-    if (status != IO_OK) load_file_failed(unit, status);
-    BigEndianReader in(bytes);
-    for (int32_t i = 1; i <= ndlt; ++i)
-        if (!in.get_r8(vector(i))) load_file_failed(unit, IO_BAD_RECORD);
-    int32_t flag = 0;
-    if (!in.get_i4(flag)) load_file_failed(unit, IO_BAD_RECORD);
-    if (flag == 0) return;
-    status = io_read_record(unit, bytes);
+    const int status = io_read_record(unit, bytes);
     if (status != IO_OK) load_file_failed(unit, status);
 }
 
