@@ -308,12 +308,11 @@ void fibre_dispatch(FibreSolverArgs &a, int32_t inat, const PointName &where, st
         const std::array<int32_t, 5> flags = a.flags;
         const int32_t member = has_slvc(before) ? before : 99;
         if (members != nullptr) (*members)[static_cast<std::size_t>(dispatches - 1)] = member;
-        if (inat == 3) {
-            // The plane-stress family solves for the out-of-plane strain too.
-            const std::string digits = std::to_string(member / 10) + std::to_string(member % 10);
-            not_built("SLPS" + digits + " (plane-stress local solvers of material model 119)");
-        }
-        slvc(member, a);
+        // The plane-stress family solves for the out-of-plane strain too.
+        if (inat == 3)
+            slps(member, a);
+        else
+            slvc(member, a);
         if (!args_finite(a)) local_iterations_failed(where, before);
         // The same member would be called again on the same input.
         if (a.code != 0 && a.code == before && a.flags == flags) local_iterations_failed(where, before);

@@ -161,6 +161,35 @@ void slvc99(FibreSolverArgs &a);
 // True when code has a member in the family.
 bool has_slvc(int32_t code);
 
+// Local solvers of plane stress (the same sets; each also solves for the
+// out-of-plane strain, D(3, 3) on return); slps dispatches a code to its
+// member, any code without one to slps99.
+void slps(int32_t code, FibreSolverArgs &a);
+void slps02(FibreSolverArgs &a);
+void slps03(FibreSolverArgs &a);
+void slps04(FibreSolverArgs &a);
+void slps05(FibreSolverArgs &a);
+void slps07(FibreSolverArgs &a);
+void slps10(FibreSolverArgs &a);
+void slps12(FibreSolverArgs &a);
+void slps13(FibreSolverArgs &a);
+void slps14(FibreSolverArgs &a);
+void slps15(FibreSolverArgs &a);
+void slps17(FibreSolverArgs &a);
+void slps20(FibreSolverArgs &a);
+void slps22(FibreSolverArgs &a);
+void slps23(FibreSolverArgs &a);
+void slps24(FibreSolverArgs &a);
+void slps25(FibreSolverArgs &a);
+void slps27(FibreSolverArgs &a);
+void slps30(FibreSolverArgs &a);
+void slps32(FibreSolverArgs &a);
+void slps33(FibreSolverArgs &a);
+void slps34(FibreSolverArgs &a);
+void slps35(FibreSolverArgs &a);
+void slps37(FibreSolverArgs &a);
+void slps99(FibreSolverArgs &a);
+
 // The dispatch loop of one return mapping, from the first check on: calls
 // the member of each code (plane stress: the plane-stress family) until the
 // code is 0.  A code dispatched again without a new violation flag, more
