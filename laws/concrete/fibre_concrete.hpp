@@ -41,6 +41,19 @@ void convproeahc(FView<double> vprop);
 // d(w w (k - 1) + 1) (w = 3 plane, 4 axisymmetric, 6 in 3D).
 void matdceahc(int32_t k, double hyd, FView<double> vprop, FView<double> d, FView<int32_t> kprop);
 
+// The stiffness factor of the matrix phase at hydration value hyd, as the
+// elastic matrix takes it: fyoung(E_M, hyd, alp0) for dhyd word 1 = 0, the
+// value itself for 1 or 2; any other value stops naming IYOU and routine.
+double fibre_stiffness_factor(const char *routine, double em, double hyd, double alp0);
+
+// Position of the out-of-plane strain increment of point i in the state
+// vector of a model-119 element (nc stress components, npimax and npg as in
+// records pint and plas): the element pass reads it, the section strain
+// field writes it.
+inline int64_t fibre_ezz_slot(int32_t nc, int32_t npimax, int32_t npg, int32_t i) {
+    return int64_t{4} * nc * npimax + int64_t{4} * npg + i;
+}
+
 // Where a point is, for the stop of a return mapping that cannot end.
 struct PointName {
     int32_t element = 0;
