@@ -69,6 +69,16 @@ void ageing_factors(const char *routine, double em, double hyd, double alp0, dou
     }
 }
 
+} // namespace
+
+double fibre_stiffness_factor(const char *routine, double em, double hyd, double alp0) {
+    double ce = 0.0, cs = 0.0;
+    ageing_factors(routine, em, hyd, alp0, ce, cs);
+    return ce;
+}
+
+namespace {
+
 [[noreturn]] void local_iterations_failed(const PointName &where, int32_t code) {
     wlig("l+e", " ");
     wlig("l+e", fformat("(' CPEAHC : ELEMENT',I8,'  POINT',I4,'  CODE',I4)", where.element, where.point, code).front());
@@ -308,12 +318,11 @@ void fibre_dispatch(FibreSolverArgs &a, int32_t inat, const PointName &where, st
         const std::array<int32_t, 5> flags = a.flags;
         const int32_t member = has_slvc(before) ? before : 99;
         if (members != nullptr) (*members)[static_cast<std::size_t>(dispatches - 1)] = member;
-        if (inat == 3) {
-            // The plane-stress family solves for the out-of-plane strain too.
-            const std::string digits = std::to_string(member / 10) + std::to_string(member % 10);
-            not_built("SLPS" + digits + " (plane-stress local solvers of material model 119)");
-        }
-        slvc(member, a);
+        // The plane-stress family solves for the out-of-plane strain too.
+        if (inat == 3)
+            slps(member, a);
+        else
+            slvc(member, a);
         if (!args_finite(a)) local_iterations_failed(where, before);
         // The same member would be called again on the same input.
         if (a.code != 0 && a.code == before && a.flags == flags) local_iterations_failed(where, before);
@@ -408,7 +417,8 @@ void cteahc(FView<double> x, FView<double> vsig, FView<double> vstate, FView<dou
         rvcone(3 * nc * npimax + p, vstate, pending, ndim, 1);
         int32_t cracked = static_cast<int32_t>(vstate(b + i));
         int32_t ipending = static_cast<int32_t>(vstate(b + ng + i));
-        const double kept = vstate(b + 2 * ng + i), hyd = vstate(b + 3 * ng + i), ezz = vstate(b + 4 * ng + i);
+        const double kept = vstate(b + 2 * ng + i), hyd = vstate(b + 3 * ng + i),
+                     ezz = vstate(fibre_ezz_slot(nc, npimax, ng, i));
         caldef(x, du, inat, vn, vdn, deps, ndim, off_n, off_d, nnel);
         off_n += nnel;
         off_d += nnel * ndim;

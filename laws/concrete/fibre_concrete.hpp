@@ -41,6 +41,19 @@ void convproeahc(FView<double> vprop);
 // d(w w (k - 1) + 1) (w = 3 plane, 4 axisymmetric, 6 in 3D).
 void matdceahc(int32_t k, double hyd, FView<double> vprop, FView<double> d, FView<int32_t> kprop);
 
+// The stiffness factor of the matrix phase at hydration value hyd, as the
+// elastic matrix takes it: fyoung(E_M, hyd, alp0) for dhyd word 1 = 0, the
+// value itself for 1 or 2; any other value stops naming IYOU and routine.
+double fibre_stiffness_factor(const char *routine, double em, double hyd, double alp0);
+
+// Position of the out-of-plane strain increment of point i in the state
+// vector of a model-119 element (nc stress components, npimax and npg as in
+// records pint and plas): the element pass reads it, the section strain
+// field writes it.
+inline int64_t fibre_ezz_slot(int32_t nc, int32_t npimax, int32_t npg, int32_t i) {
+    return int64_t{4} * nc * npimax + int64_t{4} * npg + i;
+}
+
 // Where a point is, for the stop of a return mapping that cannot end.
 struct PointName {
     int32_t element = 0;
@@ -160,6 +173,35 @@ void slvc37(FibreSolverArgs &a);
 void slvc99(FibreSolverArgs &a);
 // True when code has a member in the family.
 bool has_slvc(int32_t code);
+
+// Local solvers of plane stress (the same sets; each also solves for the
+// out-of-plane strain, D(3, 3) on return); slps dispatches a code to its
+// member, any code without one to slps99.
+void slps(int32_t code, FibreSolverArgs &a);
+void slps02(FibreSolverArgs &a);
+void slps03(FibreSolverArgs &a);
+void slps04(FibreSolverArgs &a);
+void slps05(FibreSolverArgs &a);
+void slps07(FibreSolverArgs &a);
+void slps10(FibreSolverArgs &a);
+void slps12(FibreSolverArgs &a);
+void slps13(FibreSolverArgs &a);
+void slps14(FibreSolverArgs &a);
+void slps15(FibreSolverArgs &a);
+void slps17(FibreSolverArgs &a);
+void slps20(FibreSolverArgs &a);
+void slps22(FibreSolverArgs &a);
+void slps23(FibreSolverArgs &a);
+void slps24(FibreSolverArgs &a);
+void slps25(FibreSolverArgs &a);
+void slps27(FibreSolverArgs &a);
+void slps30(FibreSolverArgs &a);
+void slps32(FibreSolverArgs &a);
+void slps33(FibreSolverArgs &a);
+void slps34(FibreSolverArgs &a);
+void slps35(FibreSolverArgs &a);
+void slps37(FibreSolverArgs &a);
+void slps99(FibreSolverArgs &a);
 
 // The dispatch loop of one return mapping, from the first check on: calls
 // the member of each code (plane stress: the plane-stress family) until the

@@ -1,10 +1,12 @@
-// Local solvers of material model 119 for plane strain, axisymmetry and 3D:
-// one member per set of active surfaces, named slvc and the set's code.
-// All members share one body driven by the table below: try the sub-sets
-// whose solver has not run, solve the set's linear system for its
-// multipliers (a fixed-point loop on the flow directions when the fibre cone
-// meets a matrix cone, the deviatoric coupling then turning each phase's
-// deviator), mark the member as run and hand the multipliers to chcond.
+// Local solvers of material model 119, one member per set of active
+// surfaces: slvc and the set's code for plane strain, axisymmetry and 3D,
+// slps and the set's code for plane stress.  Each family shares one body
+// driven by the table below: try the sub-sets whose solver has not run,
+// solve the set's linear system for its multipliers (a fixed-point loop on
+// the flow directions where the deviators turn), mark the member as run and
+// hand the multipliers to chcond.  The plane-stress body also solves for the
+// out-of-plane strain D33 that leaves the total zz stress unchanged; its
+// deviators turn with D33, so every set holding a cone iterates.
 #include "laws/concrete/fibre_concrete.hpp"
 
 #include "kernel/stop.hpp"
@@ -157,6 +159,85 @@ void run_member(const Member &m, FibreSolverArgs &a) {
     chcond(a, dl, nm, nf, m.own_crack ? a.cracked : 1);
 }
 
+// Plane-stress matrix: row and column 0 belong to D33, the change of the
+// total zz stress; rows 1 to 5 are the surfaces' system.
+double plane_entry(const FibreConstants &k, int32_t i, int32_t j) {
+    if (i == 0 && j == 0) return k.km + k.kf + 4.0 / 3.0 * (k.gm + k.gf);
+    if (i == 0 || j == 0) {
+        const int32_t s = i + j;
+        const double beta[6] = {0.0, 1.0, k.a1, k.a2, 1.0, k.a3};
+        return -3.0 * (s <= 3 ? k.km : k.kf) * beta[s];
+    }
+    return system_entry(k, i, j);
+}
+
+void run_plane_member(const Member &m, FibreSolverArgs &a) {
+    for (int32_t j = 0; j < m.nsub; ++j) {
+        const int32_t sub = m.subs[static_cast<std::size_t>(j)];
+        if (a.tried[static_cast<std::size_t>(sub - 1)] != 1) {
+            slps(sub, a);
+            if (a.code == 0) return;
+        }
+    }
+    const int32_t n = m.n + 1;
+    std::array<int32_t, 5> rows{};
+    bool matrix_cone = false, fibre_cone = false;
+    for (int32_t i = 0; i < m.n; ++i) {
+        const int32_t s = m.surf[static_cast<std::size_t>(i)];
+        rows[static_cast<std::size_t>(i + 1)] = s;
+        if (s == 2 || s == 3) matrix_cone = true;
+        if (s == 5) fibre_cone = true;
+    }
+    double matrix[25] = {}, inv[25] = {};
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j)
+            matrix[i * n + j] = plane_entry(a.k, rows[static_cast<std::size_t>(i)], rows[static_cast<std::size_t>(j)]);
+    // The matrix does not change from pass to pass; a zero pivot leaves the
+    // inverse cleared, so D33 and the multipliers stay 0.
+    invert(matrix, n, inv);
+    const FibreConstants &k = a.k;
+    std::array<double, 5> dl{};
+    double d33 = 0.0;
+    Tensor nm = a.trial.nm, nf = a.trial.nf;
+    double qm = getmag(a.trial.sm), qf = getmag(a.trial.sf);
+    for (int32_t pass = 1; pass <= kMaxPasses; ++pass) {
+        double r[5] = {}, x[5] = {};
+        r[0] = 2.0 * k.gm * (dl[1] + dl[2]) * nm(3, 3) + 2.0 * k.gf * dl[4] * nf(3, 3);
+        for (int32_t i = 1; i < n; ++i) r[i] = right_hand_side(a, rows[static_cast<std::size_t>(i)], qm, qf);
+        mulvec(inv, r, n, x);
+        d33 = x[0];
+        dl = {};
+        for (int32_t i = 1; i < n; ++i) dl[static_cast<std::size_t>(rows[static_cast<std::size_t>(i)] - 1)] = x[i];
+        if (!matrix_cone && !fibre_cone) break;
+        // Effective deviators with the directions of this pass.
+        Tensor d, devd, sm, sf;
+        d(3, 3) = d33;
+        finddv(d, devd);
+        for (int32_t i = 1; i <= 9; ++i) {
+            sm(i) = a.trial.sm(i) + 2.0 * k.gm * devd(i) + 2.0 * k.md * dl[4] * nf(i);
+            sf(i) = a.trial.sf(i) + 2.0 * k.gf * devd(i) + 2.0 * k.md * (dl[1] + dl[2]) * nm(i);
+        }
+        double change = 0.0, qm2 = qm, qf2 = qf;
+        if (matrix_cone) {
+            qm2 = getmag(sm);
+            renormalise(sm, qm2, nm);
+            change += std::abs(qm - qm2);
+        }
+        if (fibre_cone) {
+            qf2 = getmag(sf);
+            renormalise(sf, qf2, nf);
+            change += std::abs(qf - qf2);
+        }
+        if (change < kNormChange) break;
+        qm = qm2;
+        qf = qf2;
+    }
+    a.d = Tensor{};
+    a.d(3, 3) = d33;
+    a.tried[static_cast<std::size_t>(m.code - 1)] = 1;
+    chcond(a, dl, nm, nf, m.own_crack ? a.cracked : 1);
+}
+
 } // namespace
 
 bool has_slvc(int32_t code) { return find_member(code) != nullptr; }
@@ -203,5 +284,48 @@ void slvc33(FibreSolverArgs &a) { slvc(33, a); }
 void slvc34(FibreSolverArgs &a) { slvc(34, a); }
 void slvc35(FibreSolverArgs &a) { slvc(35, a); }
 void slvc37(FibreSolverArgs &a) { slvc(37, a); }
+
+void slps(int32_t code, FibreSolverArgs &a) {
+    const Member *m = find_member(code);
+    if (m == nullptr) {
+        slps99(a);
+        return;
+    }
+    run_plane_member(*m, a);
+}
+
+void slps99(FibreSolverArgs &a) {
+    if (a.tried[35 - 1] != 1) slps35(a);
+    if (a.code == 0) return;
+    if (a.tried[37 - 1] != 1) {
+        slps37(a);
+        if (a.code == 0) return;
+    }
+    stop_with_text(" Sous-programme SLPS99 ");
+}
+
+void slps02(FibreSolverArgs &a) { slps(2, a); }
+void slps03(FibreSolverArgs &a) { slps(3, a); }
+void slps04(FibreSolverArgs &a) { slps(4, a); }
+void slps05(FibreSolverArgs &a) { slps(5, a); }
+void slps07(FibreSolverArgs &a) { slps(7, a); }
+void slps10(FibreSolverArgs &a) { slps(10, a); }
+void slps12(FibreSolverArgs &a) { slps(12, a); }
+void slps13(FibreSolverArgs &a) { slps(13, a); }
+void slps14(FibreSolverArgs &a) { slps(14, a); }
+void slps15(FibreSolverArgs &a) { slps(15, a); }
+void slps17(FibreSolverArgs &a) { slps(17, a); }
+void slps20(FibreSolverArgs &a) { slps(20, a); }
+void slps22(FibreSolverArgs &a) { slps(22, a); }
+void slps23(FibreSolverArgs &a) { slps(23, a); }
+void slps24(FibreSolverArgs &a) { slps(24, a); }
+void slps25(FibreSolverArgs &a) { slps(25, a); }
+void slps27(FibreSolverArgs &a) { slps(27, a); }
+void slps30(FibreSolverArgs &a) { slps(30, a); }
+void slps32(FibreSolverArgs &a) { slps(32, a); }
+void slps33(FibreSolverArgs &a) { slps(33, a); }
+void slps34(FibreSolverArgs &a) { slps(34, a); }
+void slps35(FibreSolverArgs &a) { slps(35, a); }
+void slps37(FibreSolverArgs &a) { slps(37, a); }
 
 } // namespace voran

@@ -1,7 +1,8 @@
 // Material model 119: the stored words against their closed forms, the
 // ageing elastic matrix against the textbook matrices, the return mapping of
 // one point against hand-computed states (elastic, cut-off, first cracking,
-// a phase without strength), one trial state for every active-set code, the
+// a phase without strength), one trial state for every active-set code in
+// both families, the plane-stress solvers against their closed forms, the
 // stops of the dispatch, and the element pass on a unit cube.
 #include "laws/concrete/fibre_concrete.hpp"
 #include "laws/concrete/hydrating_concrete.hpp"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace voran {
 namespace {
@@ -349,7 +351,7 @@ struct PhaseState {
 constexpr PhaseState kMatrix[] = {{0, 0, 0}, {6, 0, 2}, {0, 10, 3}, {-200, 120, 4}, {6, 10, 5}, {0, 100, 7}};
 constexpr PhaseState kFibre[] = {{0, 0, 0}, {210, 0, 10}, {0, 200, 20}, {210, 200, 30}};
 
-FibreSolverArgs trial_args(const PhaseState &m, const PhaseState &f) {
+FibreSolverArgs trial_args(const PhaseState &m, const PhaseState &f, Tensor *msig = nullptr, Tensor *fsig = nullptr) {
     FArray<double> v = group_words();
     FibreSolverArgs a;
     a.k = fibre_constants(v.view(), v.view());
@@ -358,6 +360,8 @@ FibreSolverArgs trial_args(const PhaseState &m, const PhaseState &f) {
     // The fibre deviator in another direction: the coupling turns both.
     const Tensor nf = sym(1.0 / r6, 1.0 / r6, -2.0 / r6, 0.0, 0.0, 0.0);
     Tensor sm = state(m.i1, m.q, nm), sf = state(f.i1, f.q, nf);
+    if (msig != nullptr) *msig = sm;
+    if (fsig != nullptr) *fsig = sf;
     trival1(sm, sf, a.trial);
     chcond(a, a.dl, a.trial.nm, a.trial.nf, 0);
     return a;
@@ -435,11 +439,150 @@ TEST_F(FibreConcrete, MemberLeavingItsCodeStops) {
     EXPECT_NE(screen().find("IERRVQ = 204"), std::string::npos) << screen();
 }
 
-// Plane stress has its own family, not built yet.
-TEST_F(FibreConcrete, PlaneStressFamilyIsAPlaceholder) {
-    FibreSolverArgs a = trial_args({6, 0, 2}, {0, 0, 0});
+// ------------------------------------------------------------ plane stress
+
+// Equibiaxial plane stress, IYOU 1 at 1: the matrix trial (3, 3, 0) lies
+// outside the cut-off only.  Member 02 solves
+// 50000 D33 - 66666.67 dl1 = 0, -66666.67 D33 + 226819.93 dl1 = 6 - 2.
+TEST_F(FibreConcrete, PlaneStressEquibiaxialCutOff) {
+    dhyd.iyou = 1;
+    FArray<double> v = group_words();
+    {
+        FibreSolverArgs a;
+        a.k = fibre_constants(v.view(), v.view());
+        trival1(sym(3.0, 3.0, 0.0), sym(0.375, 0.375, 0.0), a.trial);
+        chcond(a, a.dl, a.trial.nm, a.trial.nf, 0);
+        ASSERT_EQ(a.code, 2);
+        slps02(a);
+        EXPECT_EQ(a.code, 0);
+        EXPECT_EQ(a.tried[2 - 1], 1);
+        expect_relative(a.d(3, 3), 3.866667e-5, 1e-6, "D33");
+        expect_relative(a.dl[0], 2.9e-5, 1e-6, "dl1");
+        for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(a.d(i), 0.0) << i;
+        for (std::size_t s = 1; s < 5; ++s) EXPECT_EQ(a.dl[s], 0.0) << s;
+    }
+    codl.ndim = 2;
+    FArray<int32_t> k = group_ints(3);
+    Point p;
+    p.deps = sym(6e-5, 6e-5, 0.0);
+    p.sig = sym(3.375, 3.375, 0.0);
+    run(p, v, k, 1.0, 2);
+    EXPECT_EQ(p.cracked, 1);
+    const double m[3] = {1.237037, 1.237037, -0.474074}, f[3] = {0.687963, 0.687963, 0.474074};
+    for (int32_t i = 1; i <= 3; ++i) {
+        const std::size_t j = static_cast<std::size_t>(i - 1);
+        expect_relative(p.sigm(i, i), m[j], 1e-6, "matrix " + std::to_string(i));
+        if (i < 3) {
+            expect_relative(p.sig(i, i) - p.sigm(i, i), f[j], 1e-6, "fibre " + std::to_string(i));
+            expect_relative(p.sig(i, i), 1.925, 1e-6, "total " + std::to_string(i));
+        }
+    }
+    EXPECT_EQ(p.sig(3, 3), 0.0);
+    expect_relative(trace(p.sigm), 2.0, 1e-9, "I1_M at the cracked strength");
+}
+
+// Uniaxial plane stress, IYOU 0 at 0.6: the matrix cracks at the strain of
+// 3D, c_S f_Mt / (c_E E_M).
+TEST_F(FibreConcrete, PlaneStressFirstCrackingUniaxial) {
+    codl.ndim = 2;
+    FArray<double> v = group_words();
+    FArray<int32_t> k = group_ints(3);
+    const double ce = fyoung(40000.0, 0.6, 0.2), cs = fretra(0.6, 0.2);
+    const double ecr = cs * 5.0 / (ce * 40000.0);
+    expect_relative(ecr, 8.761532e-5, 1e-6, "cracking strain");
+    for (double ratio : {0.99, 1.01}) {
+        Point p;
+        const double e = ratio * ecr;
+        p.deps = sym(e, -0.2 * e, 0.0);
+        p.sig = sym((ce * 40000.0 + 5000.0) * e, 0.0, 0.0);
+        run(p, v, k, 0.6, 2);
+        EXPECT_EQ(p.sig(3, 3), 0.0);
+        if (ratio < 1.0) {
+            EXPECT_EQ(p.cracked, 0);
+            expect_relative(p.sigm(1, 1), ce * 40000.0 * e, 1e-12, "elastic");
+            EXPECT_NEAR(p.sigm(2, 2), 0.0, 1e-12);
+        } else {
+            EXPECT_EQ(p.cracked, 1);
+            const std::array<double, 5> f = final_values(p, v, ce, cs, 1);
+            for (int32_t s = 0; s < 5; ++s) EXPECT_LE(f[static_cast<std::size_t>(s)], 1e-6) << "surface " << s + 1;
+        }
+    }
+}
+
+// Only the fibre cut-off: one solve, dl4 = B00 R4 / det and
+// D33 = 3 K_F R4 / det with det = 9 K'_F B00 - 9 K_F K_F; the check takes
+// the point's own cracked flag.
+TEST_F(FibreConcrete, PlaneStressFibreCutOffInClosedForm) {
+    for (int32_t cracked : {0, 1}) {
+        // The correction raises I1_M by 3 K_M D33 + 9 M_v dl4 = 7.52: from
+        // -4 to 3.5, inside the initial cut-off, outside the cracked one.
+        FibreSolverArgs a = trial_args({-4, 0, 0}, {210, 0, 10});
+        ASSERT_EQ(a.code, 10);
+        a.cracked = cracked;
+        slps10(a);
+        const FibreConstants &c = a.k;
+        const double b00 = c.km + c.kf + 4.0 / 3.0 * (c.gm + c.gf);
+        const double det = 9.0 * (c.kf + c.mv) * b00 - 9.0 * c.kf * c.kf, r4 = 210.0 - 200.0;
+        expect_relative(a.dl[3], b00 * r4 / det, 1e-12, "dl4");
+        expect_relative(a.d(3, 3), 3.0 * c.kf * r4 / det, 1e-12, "D33");
+        EXPECT_EQ(a.tried[10 - 1], 1);
+        EXPECT_EQ(a.flags[0], cracked) << cracked;
+        if (cracked == 0)
+            EXPECT_EQ(a.code, 0);
+        else
+            EXPECT_GE(a.code, 12);
+    }
+}
+
+// Every code in plane stress, and 100: the mapping ends admissible with the
+// functions of the accepted set at zero, and the correction leaves the
+// total zz stress as it was.
+TEST_F(FibreConcrete, PlaneStressEveryCodeEndsAdmissibleWithTheZzStressKept) {
+    struct Case {
+        PhaseState m, f;
+    };
+    std::vector<Case> cases;
+    for (const PhaseState &m : kMatrix)
+        for (const PhaseState &f : kFibre)
+            if (m.code + f.code != 0) cases.push_back({m, f});
+    cases.push_back({{6, 100, 0}, {0, 0, 0}});
+    ASSERT_EQ(cases.size(), 24U);
+    for (const Case &c : cases) {
+        Tensor sm, sf;
+        FibreSolverArgs a = trial_args(c.m, c.f, &sm, &sf);
+        const int32_t code = a.code;
+        std::array<int32_t, 64> members{};
+        const int status = testing::exit_status_of([&] { fibre_dispatch(a, 3, PointName{}, &members); });
+        ASSERT_EQ(status, -1) << code << ": " << errors();
+        EXPECT_EQ(members[0], code == 100 ? 99 : code);
+        EXPECT_EQ(a.code, 0) << code;
+        for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(a.d(i), 0.0) << code;
+        const FibreConstants &k = a.k;
+        const double strength[5] = {k.fmtcr, k.r * (kC - k.a1) * k.fmc, k.r * (kC - k.a2) * k.fmc, k.fft,
+                                    (kC - k.a3) * k.ffc};
+        int32_t active = 0;
+        for (std::size_t s = 0; s < 5; ++s) {
+            EXPECT_GE(a.dl[s], -1e-10) << code << " surface " << s + 1;
+            EXPECT_LE(a.values[s], 1e-6) << code << " surface " << s + 1;
+            if (a.dl[s] > 1e-12) {
+                ++active;
+                EXPECT_NEAR(a.values[s], 0.0, 1e-8 * strength[s]) << code << " surface " << s + 1;
+            }
+        }
+        EXPECT_GT(active, 0) << code;
+        const double before = sm(3, 3) + sf(3, 3), scale = getmag(sm) + getmag(sf);
+        calhpc(sm, sf, a.depm, a.depf, a.d, a.k);
+        EXPECT_NEAR(sm(3, 3) + sf(3, 3), before, 1e-8 * scale) << code;
+    }
+}
+
+// Code 100 with both largest sets tried: the fallback stops at once.
+TEST_F(FibreConcrete, PlaneStressBlockedFallbackStops) {
+    FibreSolverArgs a = trial_args({6, 100, 0}, {0, 0, 0});
+    ASSERT_EQ(a.code, 100);
+    a.tried[35 - 1] = a.tried[37 - 1] = 1;
     EXPECT_EQ(testing::exit_status_of([&] { fibre_dispatch(a, 3, PointName{}); }), 1);
-    EXPECT_NE(screen().find("SLPS02"), std::string::npos) << screen();
+    EXPECT_NE(errors().find("STOP  Sous-programme SLPS99 "), std::string::npos) << errors();
 }
 
 // ------------------------------------------------------------ element pass
