@@ -186,12 +186,15 @@ void read_efn(const RecordPlace &place, int32_t npas1, VovaOptions &o) {
     nefn.active = 1;
     o.iept = 1;
     o.xc = o.yc = 0.0;
-    std::string text;
+    // The first character of the next non-blank line: a letter (the next
+    // keyword) means no records.
+    int64_t line_place = 0;
+    if (io_tell(esexe.data_unit, line_place) != IO_OK) gsterr(kRoutine, 9999, 1);
+    std::string text(1, ' ');
     int32_t length = 0;
     rlig("data", text, length);
-    if (length == 0) return;
-    io_backspace(esexe.data_unit);
-    if (!text.empty() && static_cast<unsigned char>(text[0]) > 64) return;
+    if (io_seek(esexe.data_unit, line_place) != IO_OK) gsterr(kRoutine, 9999, 1);
+    if (length == 0 || static_cast<unsigned char>(text[0]) > 64) return;
     read_values(place, "IEPT,XC,YC", o.iept, o.xc, o.yc);
     read_each(place, "VNM(I,J J=1,3 I=1,NPAS1", 3 * int64_t{npas1}, [&](int64_t k) {
         const int64_t i = (k - 1) / 3 + 1, j = (k - 1) % 3 + 1;
@@ -298,8 +301,10 @@ void lemexo(int32_t npas1, VovaOptions &o) {
         } else if (word == "ITG") {
             read_itg(place, o);
         } else if (word == "MUL") {
+            // IGND and IIO were taken by the driver's look-ahead; a MUL line
+            // that ends the data file has no record.
             int32_t ignd = 0, iio = 0;
-            read_values(place, "IGND,IIO", ignd, iio);
+            if (data_record_follows()) read_values(place, "IGND,IIO", ignd, iio);
         } else if (word == "DTO") {
             tbmul.dto = 1;
         } else {
