@@ -168,13 +168,16 @@ TEST(VovaRun, SolverChoiceFollowsTheMulLines) {
     struct Case {
         const char *what;
         std::string modules;
-        std::string method;
+        std::vector<std::string> lines;
     };
+    const std::string mul = "SOLUTION METHOD : MULTIFRONTAL";
+    // IGND 2 and IIO 1 of the last MUL line: no reordering, factors on files.
+    const std::vector<std::string> last = {mul, "without METIS reordering", "BLOCK STORAGE"};
     const std::vector<Case> cases = {
-        {"no MUL", vova(""), "SOLUTION METHOD : SKYLINE"},
-        {"MUL in VOVA", vova("MUL\n1 0\n"), "MULTIFRONTAL"},
-        {"MUL only in a later module", vova("") + vova("MUL\n1 0\n"), "MULTIFRONTAL"},
-        {"MUL on the last line", vova("MUL\n"), "MULTIFRONTAL"},
+        {"no MUL", vova(""), {"SOLUTION METHOD : SKYLINE"}},
+        {"MUL in VOVA", vova("MUL\n1 0\nMUL\n2 1\n"), last},
+        {"MUL only in a later module", vova("") + vova("MUL\n2 1\n"), last},
+        {"MUL on the last line", vova("MUL\n"), {mul, "with METIS reordering", "FACTORISED MATRIX IN MEMORY"}},
     };
     for (const Case &c : cases) {
         // A data file may end without STOP: here on the MUL line.
@@ -184,7 +187,8 @@ TEST(VovaRun, SolverChoiceFollowsTheMulLines) {
         const std::string l = listing(s);
         const std::size_t at = l.find("( V O V A )");
         ASSERT_NE(at, std::string::npos) << c.what;
-        EXPECT_TRUE(has(l.substr(at, l.find("MEMORY MANAGEMENT", at) - at), c.method)) << c.what << l.substr(at);
+        const std::string report = l.substr(at, l.find("MEMORY MANAGEMENT", at) - at);
+        for (const std::string &line : c.lines) EXPECT_TRUE(has(report, line)) << c.what << ": " << line << report;
         keep_on_failure(s);
     }
 }
