@@ -53,9 +53,9 @@ class VovaOptionsRun : public testing::ModuleRun {
   protected:
     // Runs the model, then the option reader on `options` with the work
     // arrays it fills.
-    void read_options(const std::string &options) {
+    void read_options(const std::string &options, const std::string &block = kBlock) {
         start();
-        run_modules(kBlock + options, [&](const std::string &keyword) {
+        run_modules(block + options, [&](const std::string &keyword) {
             if (keyword != "COND") return;
             using namespace vova_m;
             const int64_t ndlt = codl.ndlt, al = int64_t{cont.nsig} * elem.nelt;
@@ -75,13 +75,56 @@ class VovaOptionsRun : public testing::ModuleRun {
                 a->deallocate();
                 a->allocate(3);
             }
-            VovaOptions o;
-            lemexo(3, o);
-            ini = o.ini;
+            vnm.deallocate();
+            vnm.allocate(3, 3);
+            lemexo(3, chosen);
+            ini = chosen.ini;
         });
     }
     int32_t ini = 0;
+    VovaOptions chosen;
 };
+
+// The block with an elastic group instead of the hydrating concrete.
+std::string elastic_block() {
+    std::string s = kBlock;
+    const std::size_t at = s.find("105 1 47");
+    return s.replace(at, s.find('\n', at) - at, "1 1 0. 30000. 0.2");
+}
+
+struct ModeCase {
+    const char *options;
+    bool hydrating;
+    int32_t mode, imet, niter;
+    double tol;
+};
+
+class VovaIterationMode : public VovaOptionsRun, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(VovaIterationMode, ModeAndDefaults) {
+    const ModeCase &c = GetParam();
+    read_options(c.options, c.hydrating ? kBlock : elastic_block());
+    EXPECT_EQ(chosen.mode, c.mode);
+    EXPECT_EQ(plas.imet, c.imet);
+    EXPECT_EQ(plas.niter, c.niter);
+    EXPECT_EQ(iterlo.tol, c.tol);
+    // EFN followed by a keyword line has no records.
+    EXPECT_EQ(chosen.iept, 1);
+    EXPECT_EQ(chosen.xc, 0.0);
+    EXPECT_EQ(chosen.yc, 0.0);
+    EXPECT_EQ(nefn.active, std::string(c.options).starts_with("EFN") ? 1 : 0);
+}
+
+// Without NIT model 105 iterates with IMET 1, NITER 100, TOL 0.001; NIT
+// without model 105, viscosity law or EFN gives mode 0; without either
+// nothing is set (the start-up values stay).
+INSTANTIATE_TEST_SUITE_P(Cases, VovaIterationMode,
+                         ::testing::Values(ModeCase{"", true, 2, 1, 100, 0.001},
+                                           ModeCase{"NIT\n2 7 0.02\n", true, 1, 2, 7, 0.02},
+                                           ModeCase{"NIT\n2 7 0.02\n", false, 0, 2, 7, 0.02},
+                                           ModeCase{"", false, 0, 0, 1, 0.01},
+                                           ModeCase{"EFN\nNIT\n2 7 0.02\n", false, 1, 2, 7, 0.02}));
+
 
 struct InitialCase {
     const char *options;
