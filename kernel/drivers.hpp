@@ -83,7 +83,7 @@ void blgdef();
 void blgtep();
 void bllimi();
 void bldevo();
-void blvova();
+void blmexo();
 void blmccb();
 void blalka();
 void blrgib();

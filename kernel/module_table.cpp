@@ -53,7 +53,7 @@ constexpr std::array<ModuleEntry, 60> kModules = {{
     {"GTEP", &blgtep, ModelStage::Elements},
     {"LIMI", &bllimi, ModelStage::Elements},
     {"DEVO", &bldevo, ModelStage::Elements},
-    {"VOVA", &blvova, ModelStage::Elements},
+    {"VOVA", &blmexo, ModelStage::Elements},
     {"MCCB", &blmccb, ModelStage::Elements},
     {"ALKA", &blalka, ModelStage::Elements},
     {"RGIB", &blrgib, ModelStage::Elements},

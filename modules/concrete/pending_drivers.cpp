@@ -5,7 +5,6 @@
 
 namespace voran {
 
-void blvova() { rnsvor("VOVA"); }
 void blmccb() { rnsvor("MCCB"); }
 void blalka() { rnsvor("ALKA"); }
 void blrgib() { rnsvor("RGIB"); }

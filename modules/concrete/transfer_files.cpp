@@ -9,6 +9,8 @@
 // file and the step, never a read past an array or another step's values.
 #include "modules/concrete/transfer_files.hpp"
 
+#include "kernel/display.hpp"
+#include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/run_files.hpp"
@@ -436,6 +438,28 @@ void lethxo(FView<int32_t> kpoin, FView<double> w, FView<double> v1, FView<doubl
         }
         if (mode == 2) r.values(w, n);
     }
+}
+
+void print_thermal_step_counts(int32_t computed, int32_t stored, int32_t npas1) {
+    afvali("NPASCATEXO", computed, 55, 11);
+    afvali("NPASSTTEXO", stored, 55, 11);
+    afvali("NPASDEMEXO", npas1, 55, 11);
+}
+
+int32_t open_thermal_results(int32_t &unit, int32_t npas1, std::string &keyword) {
+    std::string name(256, ' ');
+    fv4ndo(unit, name);
+    keyword.assign(4, ' ');
+    int32_t number = 0, record = 0, last = 0, npas2 = 0, mode = 0;
+    lecdfr(unit, keyword, number, record, last, npas2, mode);
+    print_thermal_step_counts(npas2, npas2, npas1);
+    return npas2;
+}
+
+void stop_on_step_count(int32_t npas1, int32_t npas2) {
+    for (int32_t unit : {eclav.screen, esexe.listing_unit})
+        fwrite(unit, "(//1X,'VOVA : NPAS1 =',I5/1X,'DEVO : NPAS2 =',I5)", npas1, npas2);
+    msgerr("LEMEXO", 418, 1, 9999);
 }
 
 } // namespace voran

@@ -97,4 +97,15 @@ struct TransferHead {
 TransferHead read_transfer_head(const char *routine, int32_t unit);
 void skip_transfer_geometry(const char *routine, int32_t unit, int32_t nel);
 
+// The thermal history of a mechanical module from a results file of an
+// earlier run: the file named on the next data line is opened on `unit`,
+// its stored result sets counted (their module keyword in `keyword`), and
+// the computed, stored and demanded step counts printed.  Returns the count.
+int32_t open_thermal_results(int32_t &unit, int32_t npas1, std::string &keyword);
+// Prints the three step counts of a thermal history.
+void print_thermal_step_counts(int32_t computed, int32_t stored, int32_t npas1);
+// The stop of a thermal history whose stored steps are not the module's
+// steps (message 418 of the option reader LEMEXO).
+[[noreturn]] void stop_on_step_count(int32_t npas1, int32_t npas2);
+
 } // namespace voran

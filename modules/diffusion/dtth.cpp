@@ -37,6 +37,7 @@
 #include "model/numbering.hpp"
 #include "modules/concrete/devo_results.hpp"
 #include "modules/concrete/heat_laws.hpp"
+#include "modules/concrete/transfer_files.hpp"
 #include "modules/diffusion/transient_steps.hpp"
 #include "modules/linear/line.hpp"
 #include "output/group_results.hpp"
@@ -415,20 +416,10 @@ void read_temperature_history(DtthRun &run, const RecordPlace &place) {
     int32_t unused = 0;
     read_values(place, "ITHR", unused);
     if (run.thr_unit != 0) ficclo(run.thr_unit);
-    std::string name(kNameWidth, ' ');
-    fv4ndo(run.thr_unit, name);
-    std::string keyword(4, ' ');
-    int32_t number = 0, record = 0, last = 0, npas2 = 0, mode = 0;
-    lecdfr(run.thr_unit, keyword, number, record, last, npas2, mode);
+    std::string keyword;
+    const int32_t npas2 = open_thermal_results(run.thr_unit, run.npas1, keyword);
     run.thr_module = keyword;
-    afvali("NPASCATEXO", npas2, 55, 11);
-    afvali("NPASSTTEXO", npas2, 55, 11);
-    afvali("NPASDEMEXO", run.npas1, 55, 11);
-    if (npas2 != run.npas1) {
-        for (int32_t unit : {eclav.screen, esexe.listing_unit})
-            fwrite(unit, "(//1X,'VOVA : NPAS1 =',I5/1X,'DEVO : NPAS2 =',I5)", run.npas1, npas2);
-        msgerr("LEMEXO", 418, 1, 9999);
-    }
+    if (npas2 != run.npas1) stop_on_step_count(run.npas1, npas2);
     run.thr_record = 1;
     run.thr = true;
 }
