@@ -292,6 +292,40 @@ void prsplst(FView<double> d6, FView<double> sig6, int32_t ipg, FView<double> f,
         }
 }
 
+void hkstrss(FView<double> sig, int32_t ipg, FView<double> f, FView<double> vprop, FView<double> v, double t,
+             double xi, double xi0, double /*q*/, int32_t ndimf, int32_t kind, int32_t imod, int32_t nk) {
+    const Vec6 eps = point_strain(f, ndimf, kind, ndimf == 2 ? sig(1) : 0.0, ndimf == 2 ? sig(2) : 0.0);
+    const int64_t b = int64_t{60} * (ipg - 1);
+    auto w = [&](int32_t k) { return v(b + k); };
+    Vec6 e = eps;
+    double d = 0.0, epsi = 0.0;
+    if (imod == 58) {
+        epsi = vprop(15) * t + w(2) + vprop(16) * (xi - xi0);
+        d = w(3);
+        if (nk >= 1 && nk <= 3)
+            for (int32_t i = 1; i <= nk; ++i)
+                for (int32_t j = 0; j < 6; ++j) e[j] -= w(3 + 6 * (i - 1) + 1 + j);
+        for (int32_t j = 0; j < 6; ++j) e[j] -= w(22 + j);
+    } else if (imod == 59) {
+        for (int32_t j = 0; j < 6; ++j) e[j] -= w(1 + j);
+    }
+    const double young = vprop(2), nu = vprop(3);
+    const double ed = (1.0 - d) * young;
+    const double lam = nu * ed / ((1.0 + nu) * (1.0 - 2.0 * nu)), mu = ed / (2.0 * (1.0 + nu));
+    const double tr = e[0] + e[1] + e[2];
+    Vec6 s{};
+    for (int32_t j = 0; j < 3; ++j) s[j] = lam * tr + 2.0 * mu * e[j] - ed * epsi / (1.0 - 2.0 * nu);
+    for (int32_t j = 3; j < 6; ++j) s[j] = 2.0 * mu * e[j];
+    if (ndimf == 2) {
+        sig(1) = s[0];
+        sig(2) = s[1];
+        sig(3) = s[3];
+        sig(4) = s[2];
+    } else {
+        for (int32_t j = 1; j <= 6; ++j) sig(j) = s[j - 1];
+    }
+}
+
 void stp2mccb(FView<double> d, FView<double> sig, int32_t ipg, FView<double> f, double t, double xi, double xi0,
               double q, FView<double> vprop, FView<double> v, int32_t nstr, int32_t imod, int32_t nk) {
     int32_t ndimf = 2, kind = 1;

@@ -47,6 +47,12 @@ void prsmccb(FView<double> d6, FView<double> sig6, int32_t ipg, FView<double> f,
 void prsplst(FView<double> d6, FView<double> sig6, int32_t ipg, FView<double> f, FView<double> vprop,
              FView<double> v, int32_t ndimf, int32_t kind);
 
+// The output stresses of point ipg from its committed state (words 1..30):
+// sig (xx, yy, xy, zz) when ndimf is 2 (u and r in sig(1), sig(2) on entry
+// when kind is 2), (xx, yy, zz, xy, xz, yz) when ndimf is 3; q is not used.
+void hkstrss(FView<double> sig, int32_t ipg, FView<double> f, FView<double> vprop, FView<double> v, double t,
+             double xi, double xi0, double q, int32_t ndimf, int32_t kind, int32_t imod, int32_t nk);
+
 // The expansion chi at the end of a step from chi0 at its start, the
 // reaction time a at its end and its increment da, the normalised hydration
 // xin and the temperature change t (xi is not used).  Stops with message 204

@@ -344,6 +344,58 @@ TEST_F(MccbLaw, ElementMapsTakeTheirComponents) {
     EXPECT_NEAR(s(6), 2 * mu * 3e-6, 1e-9);
 }
 
+// After an accepted increment the output stresses are those the law returned
+// at its last iteration: expansion with damage, creep, plasticity (58, 59).
+TEST_F(MccbLaw, OutputStressesAreTheLawsAfterAnAcceptedIncrement) {
+    struct Case {
+        int32_t imod, nk;
+        std::array<double, 6> e;
+        double xi;
+    };
+    for (const Case &c : {Case{58, 1, {2e-5, -1e-5, 3e-6, 4e-6, 1e-6, -2e-6}, 0.9},
+                          Case{58, 0, {2e-3, 1e-3, 5e-4, 0, 0, 0}, 0.05},
+                          Case{59, 0, {3e-3, -1e-3, -5e-4, 6e-4, 2e-4, -3e-4}, 0.0}}) {
+        FArray<double> vp = c.imod == 59 ? lawtest::props({0, 200000, 0.3, 200, 20000}, 30) : model58(1, 1.0, 10.0);
+        if (c.imod == 58) {
+            vp(15) = 1e-5; // thermal expansion
+            vp(16) = 1e-4; // hydration strain
+            vp(18) = 1e-5; // damage threshold
+            vp(19) = 300.0;
+        }
+        FArray<double> v(60), f = grad3(c.e);
+        Point p;
+        for (int32_t step = 1; step <= 3; ++step) {
+            if (c.imod == 59) {
+                prsplst(p.d.view(), p.s.view(), 1, f.view(), vp.view(), v.view(), 3, 1);
+            } else {
+                prsmccb(p.d.view(), p.s.view(), 1, f.view(), vp.view(), v.view(), 2.0, c.xi, 0.8, 0.0, 3, 1, 58,
+                        c.nk);
+            }
+            accept(v);
+        }
+        FArray<double> out(6);
+        hkstrss(out.view(), 1, f.view(), vp.view(), v.view(), 2.0, c.xi, 0.8, 0.0, 3, 1, c.imod, c.nk);
+        for (int32_t j = 1; j <= 6; ++j) {
+            EXPECT_NEAR(out(j), p.s(j), 1e-9 * std::fabs(p.s(1))) << c.imod << " " << c.nk << " " << j;
+        }
+        if (c.imod == 58 && c.nk == 1) {
+            EXPECT_GT(v(3), 0.0); // damaged
+        }
+    }
+    // 2D: (xx, yy, xy, zz), the hoop strain u / r.
+    FArray<double> vp = model58(), v(60), f(4), out(4);
+    f(1) = 1.0 + 1e-5;
+    f(4) = 1.0;
+    out(1) = 2e-5;
+    out(2) = 2.0;
+    hkstrss(out.view(), 1, f.view(), vp.view(), v.view(), 0.0, 0.5, 0.5, 0.0, 2, 2, 58, 0);
+    const double lam = kE * kNu / ((1 + kNu) * (1 - 2 * kNu)), mu = kE / (2 * (1 + kNu));
+    EXPECT_NEAR(out(1), lam * 2e-5 + 2 * mu * 1e-5, 1e-9);
+    EXPECT_NEAR(out(2), lam * 2e-5, 1e-9);
+    EXPECT_EQ(out(3), 0.0);
+    EXPECT_NEAR(out(4), lam * 2e-5 + 2 * mu * 1e-5, 1e-9);
+}
+
 TEST_F(MccbLaw, DeformationGradientOfAnAffineDisplacement) {
     // A Q4 square of side 2 at its centre: DNDXI = +-1/4, JINV the identity / 1.
     FArray<double> dndxi = lawtest::props({-0.25, -0.25, 0.25, -0.25, 0.25, 0.25, -0.25, 0.25}, 8);
