@@ -709,4 +709,15 @@ struct Pdg {
 };
 inline Pdg pdg;
 
+// Step length of the concrete module MCCB, read by its concrete law.
+struct Visela {
+    double word1 = 0.0; // word 1: not used by MCCB
+    double dt = 0.0;    // word 2: length of the current time step
+};
+inline Visela visela;
+
+// Initial temperature of the first node (degrees Celsius), set once by MCCB
+// and read by its concrete law.
+inline double tempini = 0.0;
+
 } // namespace voran

@@ -81,6 +81,19 @@ void check_solid_model(const char *routine, int32_t imod, FView<double> vprop, i
     }
 }
 
+void check_model58(const char *routine, FView<double> vprop, int32_t nk, int32_t igr) {
+    // The MCCB concrete law divides by ft, 1 + nu, 1 - 2 nu, 1 - xi_s, the
+    // expansion time and the times of the Kelvin units it uses (1 to 3).
+    if (!(vprop(20) > 0.0)) msgerr(routine, 120, 1, igr);
+    if (!(vprop(3) > -1.0 && vprop(3) < 0.5)) msgerr(routine, 108, 1, igr);
+    if (!(vprop(11) < 1.0)) refuse_group_value(routine, igr, "XIS", vprop(11));
+    if (!(vprop(4) > 0.0)) refuse_group_value(routine, igr, "TAUC", vprop(4));
+    if (nk >= 1 && nk <= 3)
+        for (int32_t i = 1; i <= nk; ++i)
+            if (!(vprop(22 + 2 * i) > 0.0))
+                refuse_group_value(routine, igr, "TAU" + std::to_string(i), vprop(22 + 2 * i));
+}
+
 void read_solid_model(int32_t ndim, int32_t imod, FView<int32_t> kprop, FView<double> vprop, int32_t igr) {
     const std::string model = " (material model " + std::to_string(imod) + ")";
     switch (imod) {
@@ -341,6 +354,7 @@ void prel01(GroupReaderCall &c) {
             if (npairs < 0 || n + 2 * static_cast<int64_t>(npairs) > ncm) ervali("PREL01", "N", npairs);
             kprop(3) = npairs;
             read_array(place, "PARAMETRES", vprop, n + 2 * npairs);
+            check_model58("PREL01", vprop, npairs, g);
         } else if (imod == 10000) {
             read_values(place, "IMOD(=10000),INAT", imod, inat);
             if (inat == 3) {

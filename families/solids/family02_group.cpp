@@ -84,6 +84,7 @@ void prel02(GroupReaderCall &c) {
             if (npairs < 0 || n + 2 * static_cast<int64_t>(npairs) > ncm) ervali("PREL02", "N", npairs);
             kprop(2) = npairs;
             read_array(place, "PARAMETRES", vprop, n + 2 * npairs);
+            check_model58("PREL02", vprop, npairs, g);
         } else if (imod == 10000) {
             read_values(place, "IMOD", imod);
             // The toolbox's messages name the group from its index word.

@@ -25,6 +25,10 @@ void print_solid_model_printers(int32_t ndim, FView<int32_t> kprop, FView<double
 // cannot take: model 45 divides by the difference of its compressive
 // strengths fcp (VPROP(4)) and fci (VPROP(7)), so they must differ.
 void check_solid_model(const char *routine, int32_t imod, FView<double> vprop, int32_t igr);
+// The reals of material model 58 (the MCCB concrete law) that it divides by:
+// ft (message 120), Poisson's ratio (108), xi_s, tau_c and the times of the
+// nk Kelvin units it uses (status 1001).
+void check_model58(const char *routine, FView<double> vprop, int32_t nk, int32_t igr);
 
 // Reads model imod through its own reader (models 105, 106, 107, 108, 119);
 // a reader not built yet stops the run naming the model.

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace voran {
 namespace {
@@ -87,13 +88,56 @@ TEST_F(SolidGroups, Model80CountsItsRealsFromTheFourth) {
 TEST_F(SolidGroups, Model58ReadsItsPairsFromTheNextRecord) {
     mesh("MBQ4    ", 2);
     std::string values;
-    for (int32_t k = 1; k <= 28; ++k) values += std::to_string(k) + ". ";
+    for (int32_t k = 1; k <= 28; ++k) values += (k == 3 ? "0.2" : k == 11 ? "0.1" : std::to_string(k) + ".") + " ";
     data("58 1 3\n" + values + "\nNEXT\n");
     read(1);
     EXPECT_EQ(kprop(3), 3);
     EXPECT_EQ(vprop(28), 28.0);
     EXPECT_EQ(vprop(29), -1.0);
     EXPECT_EQ(next_data_line(), "NEXT");
+}
+
+// Model 58 divides by ft, 1 + nu, 1 - 2 nu, 1 - xi_s, tau_c and the times of
+// the Kelvin units it uses: such values are refused as the group is read.
+TEST_F(SolidGroups, Model58RefusesTheValuesItDividesBy) {
+    struct Row {
+        int32_t position;
+        double value;
+        int32_t nk;
+        const char *status, *line;
+    };
+    const Row rows[] = {
+        {20, 0.0, 0, "  120\n", "The tensile strength must be positive"},
+        {20, -2.0, 0, "  120\n", "The tensile strength must be positive"},
+        {3, 0.5, 0, "  108\n", "Poisson's ratio cannot exceed 0.5"},
+        {3, -1.0, 0, "  108\n", "Poisson's ratio cannot exceed 0.5"},
+        {11, 1.0, 0, " 1001\n", " **** XIS = 1.00000E+00 incorrect value ****"},
+        {4, 0.0, 0, " 1001\n", " **** TAUC = 0.00000E+00 incorrect value ****"},
+        {26, 0.0, 2, " 1001\n", " **** TAU2 = 0.00000E+00 incorrect value ****"},
+    };
+    for (int32_t family : {1, 2}) {
+        for (const Row &r : rows) {
+            std::vector<double> v(22 + 2 * r.nk, 1.0);
+            v[2] = 0.2;
+            v[10] = 0.1;
+            v[r.position - 1] = r.value;
+            std::string values;
+            for (double x : v) values += std::to_string(x) + " ";
+            mesh(family == 1 ? "MBQ4    " : "MTH8    ", family + 1);
+            data(std::string(family == 1 ? "58 1 " : "58 ") + std::to_string(r.nk) + "\n" + values + "\n");
+            EXPECT_EQ(exit_status_of([&] { read(family); }), 1) << family << " " << r.position;
+            EXPECT_EQ(status_file(), r.status) << family << " " << r.position;
+            EXPECT_NE(screen().find(r.line), std::string::npos) << screen();
+        }
+        // A unit beyond the three that the law uses is not checked, nor a
+        // unit when the count leaves out creep.
+        std::string values;
+        for (int32_t k = 1; k <= 30; ++k) values += (k == 3 ? "0.2" : k == 11 ? "0.1" : k == 30 ? "0." : "1.") + std::string(" ");
+        mesh(family == 1 ? "MBQ4    " : "MTH8    ", family + 1);
+        data(std::string(family == 1 ? "58 1 4\n" : "58 4\n") + values + "\nNEXT\n");
+        read(family);
+        EXPECT_EQ(next_data_line(), "NEXT");
+    }
 }
 
 TEST_F(SolidGroups, Model20StoresTheNormalOfItsPlane) {
