@@ -381,7 +381,7 @@ void read_tmq(Reader &r, const RecordPlace &place) {
     for (int32_t &h : head) in.get_i4(h);
     const int32_t npas2 = head[3];
     afflbl(3);
-    aftitr("LECTEMPALK", 11, 1, "-");
+    aftitr("LECTEMPALK", 11, 4, "-");
     afflbl(1);
     afvali("NPASCADTNL", head[2], 55, 11);
     afvali("NPASSTDTNL", npas2, 55, 11);
