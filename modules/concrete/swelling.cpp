@@ -183,6 +183,10 @@ void plan_storage(const Variant &v, SwellingWork &w) {
 void close_files(SwellingOptions &o) {
     for (int32_t *unit : {&frigi.unit2, &fint.unit, &o.tmq_unit, &o.hdq_unit, &o.stk_unit, &o.stu_unit})
         if (*unit != 0) ficclo(*unit);
+    // The solver set-up opened the factor files when IIO is 1.
+    if (sparse() && types::iio == 1)
+        for (int32_t *unit : {&stofac::mfacr, &stofac::mfaci})
+            if (*unit != 0) ficclo(*unit);
     if (o.source != 0)
         for (int32_t i = 1; i <= std::min(o.icoul, 10); ++i)
             if (caltex.words(i) != 0) ficclo(caltex.words(i));

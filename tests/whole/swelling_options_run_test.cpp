@@ -169,8 +169,10 @@ TEST(SwellingOptions, ViscosityLawWithoutTimStopsEvenWithTmq) {
     EXPECT_NE(s.screen.find("**** Mot-Cle TIM necessaire     ****"), std::string::npos) << s.screen;
 }
 
+// The first keyword line has a non-blank column 5: the module still reads
+// the records that follow it.
 TEST(SwellingOptions, TwoAlkaModulesEachReadTheirOwnData) {
-    const Study s = run_voran("TEST\n" + model_3d(kAlka3d) + module("ALKA", 2, "NIT\n1 7 0.5\n") +
+    const Study s = run_voran("TEST\n" + model_3d(kAlka3d) + module("ALKAS", 2, "NIT\n1 7 0.5\n") +
                                   module("ALKA", 3, "NIT\n1 9 0.5\n") + "STOP\n",
                               kTest);
     ASSERT_EQ(s.exit_status, 0) << s.screen;
