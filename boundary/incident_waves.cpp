@@ -230,7 +230,7 @@ void impn11(FView<int32_t> kprop, FView<double> vprop) {
     const Layout l = layout(kprop);
     const int32_t inat = kprop(2), model = kprop(l.q), kind = kprop(l.q + 1);
     const bool in_plane = inat == 1 || inat == 3;
-    const auto title = [&](const char *p, const char *sv, const char *sh) {
+    const auto wave_titles = [&](const char *p, const char *sv, const char *sh) {
         const char *t = in_plane ? (kind == 1 ? p : (kind == 2 ? sv : nullptr)) : (inat == 4 ? sh : nullptr);
         if (t != nullptr)
             source_heading(t);
@@ -244,7 +244,7 @@ void impn11(FView<int32_t> kprop, FView<double> vprop) {
     fwrite(unit, "(//,5X,'CARACTERISTIQUES DE LA SOURCE',/,5X,29('-'))");
     switch (model) {
     case 1: {
-        title("SOURCES PONCTUELLES (ONDE RADIALE) :", "SOURCES PONCTUELLES (ONDE ROTATIONNELLE) :",
+        wave_titles("SOURCES PONCTUELLES (ONDE RADIALE) :", "SOURCES PONCTUELLES (ONDE ROTATIONNELLE) :",
               "SOURCES PONCTUELLES (ONDE SH) :");
         const int32_t ns = inat == 4 ? kind : kprop(l.q + 2), ndim = codl.ndim;
         fwrite(unit, "(15X,'Nombre de sources ponctuelles.................=',I4)", ns);
@@ -262,11 +262,11 @@ void impn11(FView<int32_t> kprop, FView<double> vprop) {
         return;
     }
     case 2:
-        title("ONDE PLANE INCIDENTE P :", "ONDE PLANE INCIDENTE SV :", "ONDE PLANE INCIDENTE SH :");
+        wave_titles("ONDE PLANE INCIDENTE P :", "ONDE PLANE INCIDENTE SV :", "ONDE PLANE INCIDENTE SH :");
         wave();
         return;
     case 3:
-        title("ONDE LIBRE CREEE PAR UNE ONDE PLANE P :", "ONDE LIBRE CREEE PAR UNE ONDE PLANE SV :",
+        wave_titles("ONDE LIBRE CREEE PAR UNE ONDE PLANE P :", "ONDE LIBRE CREEE PAR UNE ONDE PLANE SV :",
               "ONDE LIBRE (INCIDENTE + REFLECHIE) :");
         wave();
         return;
