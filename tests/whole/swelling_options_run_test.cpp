@@ -193,7 +193,9 @@ TEST(SwellingOptions, AlkaBeforeRgibWithModel107StopsOnTheMode) {
 
 TEST(SwellingOptions, LimiAfterTheOptionsIsAModule) {
     const Study s = run_voran("TEST\n" + model_3d(kAlka3d) + module("ALKA", 2, "TIM\n0. 1.\n") + "LIMI\nSTOP\n", kTest);
-    EXPECT_EQ(status_code(s), 502) << s.screen;
+    // LIMI is reached as a module and stops on its missing header records.
+    EXPECT_EQ(status_code(s), 1000) << s.screen;
+    EXPECT_NE(s.screen.find("MODULE : LIMI"), std::string::npos) << s.screen;
     EXPECT_NE(s.screen.find("Reading keyword TIM"), std::string::npos);
 }
 
