@@ -61,6 +61,35 @@ double point_q(const SectionGroup &s, double alpha) {
 
 } // namespace
 
+std::array<double, 3> solve_section_increment(std::array<double, 6> k, std::array<double, 3> r, int32_t iept,
+                                              std::string_view routine) {
+    if (iept == 2 || iept == 4) {
+        k[5] = 1e9;
+        r[2] = 0.0;
+    }
+    if (iept == 3 || iept == 4) {
+        k[3] = 1e9;
+        r[1] = 0.0;
+    }
+    FArray<double> a(12), x(3);
+    const double full[3][3] = {{k[0], k[1], k[2]}, {k[1], k[3], k[4]}, {k[2], k[4], k[5]}};
+    for (int32_t i = 1; i <= 3; ++i) {
+        for (int32_t j = 1; j <= 3; ++j) a(i + 3 * (j - 1)) = full[i - 1][j - 1];
+        a(9 + i) = r[static_cast<std::size_t>(i - 1)];
+    }
+    int32_t ierr = 0;
+    resol(3, a.view(), x.view(), ierr);
+    // A section with no stiffness for a free parameter (zero area, or all its
+    // points on one line) has no plane-section increment; the solver takes an
+    // all-zero matrix for a solvable one, whose solution is then not a number.
+    if (ierr != 0 || !std::isfinite(x(1)) || !std::isfinite(x(2)) || !std::isfinite(x(3)))
+        msgerr(routine, 101, 1, 9999);
+    sefn.eps0 += x(1);
+    sefn.kappa1 += x(2);
+    sefn.kappa2 += x(3);
+    return {x(1), x(2), x(3)};
+}
+
 void newefn(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t> &kpgre,
             FArray<std::string> &ktype, FArray<int32_t> &kprop, FArray<double> &vprop, const SectionArrays &v,
             const Fint &fint_rec, double &yc, double &xc, double dn, double dmx, double dmy, int32_t iept,
@@ -125,29 +154,7 @@ void newefn(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
     r[0] += dn;
     r[1] += dmx;
     r[2] += dmy;
-    if (iept == 2 || iept == 4) {
-        k[5] = 1e9;
-        r[2] = 0.0;
-    }
-    if (iept == 3 || iept == 4) {
-        k[3] = 1e9;
-        r[1] = 0.0;
-    }
-    FArray<double> a(12), x(3);
-    const double full[3][3] = {{k[0], k[1], k[2]}, {k[1], k[3], k[4]}, {k[2], k[4], k[5]}};
-    for (int32_t i = 1; i <= 3; ++i) {
-        for (int32_t j = 1; j <= 3; ++j) a(i + 3 * (j - 1)) = full[i - 1][j - 1];
-        a(9 + i) = r[static_cast<std::size_t>(i - 1)];
-    }
-    int32_t ierr = 0;
-    resol(3, a.view(), x.view(), ierr);
-    // A section without stiffness (zero area, or its points on one line for
-    // a free curvature) has no strain field.
-    if (ierr != 0 || !std::isfinite(x(1)) || !std::isfinite(x(2)) || !std::isfinite(x(3)))
-        msgerr("NEWEFN", 101, 1, 9999);
-    sefn.eps0 += x(1);
-    sefn.kappa1 += x(2);
-    sefn.kappa2 += x(3);
+    const std::array<double, 3> x = solve_section_increment(k, r, iept, "NEWEFN");
 
     for (int32_t e = 1; e <= nelt; ++e) {
         const SectionGroup s = group_of(kprop, vprop, kpgre(e));
@@ -155,7 +162,7 @@ void newefn(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
         const int32_t npi = v.kinte(2 * e);
         for (int32_t p = 1; p <= npi; ++p) {
             const int64_t iy = int64_t{npimax} * (e - 1) + p, ix = int64_t{npimax} * (e - 1 + nelt) + p;
-            const double ezz = x(1) + x(2) * (v.vycg(iy) - yc) + x(3) * (v.vycg(ix) - xc);
+            const double ezz = x[0] + x[1] * (v.vycg(iy) - yc) + x[2] * (v.vycg(ix) - xc);
             const double q = point_q(s, v.valpg(iy));
             const double add[4] = {s.nu * q * ezz, s.nu * q * ezz, 0.0, (1.0 - s.nu) * q * ezz};
             const int64_t o = int64_t{v.nc} * (e - 1) + 4 * (p - 1);

@@ -8,7 +8,9 @@
 #include "kernel/array.hpp"
 #include "records/fe.hpp"
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 #include <string>
 
 namespace voran {
@@ -42,6 +44,13 @@ void newefn(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
 // Increments of the imposed section forces: t has p rows (steps) and 3
 // columns (N, Mx, My) by columns; mode 0 gives zeros, mode 1 row q + 1
 // minus row q, any other mode leaves out as it was.
+// The plane-section increment of a section: K (11, 12, 13, 22, 23, 33) and R
+// with the bending modes IEPT 2 to 4 holding their curvatures, solved, added
+// to record sefn and returned (mean strain and the two curvatures).  A section without stiffness for a free parameter
+// stops with message 101 naming `routine`.
+std::array<double, 3> solve_section_increment(std::array<double, 6> k, std::array<double, 3> r, int32_t iept,
+                                              std::string_view routine);
+
 void calvnmi(FView<double> t, FView<double> out, int32_t p, int32_t q, int32_t mode);
 
 } // namespace voran

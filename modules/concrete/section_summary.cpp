@@ -14,6 +14,7 @@
 #include "fe/shapes/jacobian.hpp"
 #include "kernel/display.hpp"
 #include "kernel/messages.hpp"
+#include "laws/concrete/fibre_section.hpp"
 #include "laws/concrete/hydrating_concrete.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -118,31 +119,7 @@ void efn(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, F
     }
     if (mode != 2) return;
 
-    if (iept == 2 || iept == 4) {
-        k[5] = 1e9;
-        r[2] = 0.0;
-    }
-    if (iept == 3 || iept == 4) {
-        k[3] = 1e9;
-        r[1] = 0.0;
-    }
-    FArray<double> a(12), x(3);
-    const double full[3][3] = {{k[0], k[1], k[2]}, {k[1], k[3], k[4]}, {k[2], k[4], k[5]}};
-    for (int32_t i = 1; i <= 3; ++i) {
-        for (int32_t j = 1; j <= 3; ++j) a(i + 3 * (j - 1)) = full[i - 1][j - 1];
-        a(9 + i) = r[static_cast<std::size_t>(i - 1)];
-    }
-    int32_t ierr = 0;
-    resol(3, a.view(), x.view(), ierr);
-    // A section with no stiffness for a free parameter (no group in plane
-    // strain, or all its points on one line) has no plane-section increment;
-    // the solver takes an all-zero matrix for a solvable one, whose solution
-    // is then not a number.
-    if (ierr != 0 || !std::isfinite(x(1)) || !std::isfinite(x(2)) || !std::isfinite(x(3)))
-        msgerr("EFN", 101, 1, 9999);
-    sefn.eps0 += x(1);
-    sefn.kappa1 += x(2);
-    sefn.kappa2 += x(3);
+    const std::array<double, 3> x = solve_section_increment(k, r, iept, "EFN");
 
     for (int32_t e = 1; e <= nelt; ++e) {
         const std::string &type = ktype(e);
@@ -152,7 +129,7 @@ void efn(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, F
         const int32_t npi = kinte(2 * e);
         for (int32_t p = 1; p <= npi; ++p) {
             const int64_t iy = int64_t{npi_max} * (e - 1) + p, ix = int64_t{npi_max} * (e - 1 + nelt) + p;
-            const double eps = x(1) + x(2) * (vycg(iy) - yc) + x(3) * (vycg(ix) - xc);
+            const double eps = x[0] + x[1] * (vycg(iy) - yc) + x[2] * (vycg(ix) - xc);
             const double ee = ratio(s, valpg(iy)) * s.e0 / ((1.0 + s.nu) * (1.0 - 2.0 * s.nu));
             const double av = s.nu * ee * eps, bv = (1.0 - s.nu) * ee * eps;
             const int64_t o = int64_t{nc} * (e - 1) + 4 * (p - 1);
