@@ -10,6 +10,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "modules/large_strain/global_assembly.hpp"
 #include "output/results_file.hpp"
 
 #include <cstdint>
@@ -77,5 +78,8 @@ void sogtep(int32_t n, int32_t nstep, int32_t ndrct, ResultsHeader &header);
 // (carried over when no term sets it), Y the sum of the loads and of the
 // reactions of condition set 1.
 void curve_point(int32_t n, int32_t nstep, int32_t unit, double &x);
+// The fields of GTEP's element passes: the displacements and, when the
+// model has shells (ndrct > 0), their directors.
+AssemblyFields assembly_fields(int32_t ndrct);
 
 } // namespace voran

@@ -30,27 +30,6 @@ namespace {
 
 bool sequential_file() { return fadres.ipresu == 1; }
 
-// The fields of the element passes after a step: the displacements and,
-// for shells, the directors.
-AssemblyFields step_fields(int32_t ndrct) {
-    using namespace gtep_m;
-    AssemblyFields f{.fields = {vum.view(), vdrct.view(), vum.view()},
-                     .prescribed = vdim2.view(),
-                     .nclt = std::max(cond.nclt, 1),
-                     .increments = vdim1.view(),
-                     .state = vcone.view(),
-                     .state_stride = 0,
-                     .vstate = vcone.view(),
-                     .kloce = kloce.view(),
-                     .kinte = kinte.view(),
-                     .vcore = vcore.view(),
-                     .vdle = vdle.view(),
-                     .vint = vint.view(),
-                     .vke = vke.view(),
-                     .vfe = vfe.view()};
-    f.flags = {1, ndrct > 0 ? 1 : 0, 0};
-    return f;
-}
 
 } // namespace
 
@@ -108,7 +87,7 @@ int32_t director(FView<double> vcore, FView<double> vfe, FView<double> vdrct) {
 
 void contrgtep() {
     using namespace gtep_m;
-    const AssemblyFields f = step_fields(0);
+    const AssemblyFields f = assembly_fields(0);
     const int32_t nsig = cont.nsig;
     rgdt.icod = 746;
     for (int32_t e = 1; e <= elem.nelt; ++e) {
@@ -122,7 +101,7 @@ void contrgtep() {
 
 void reactgtep(int32_t ndrct) {
     using namespace gtep_m;
-    const AssemblyFields f = step_fields(ndrct);
+    const AssemblyFields f = assembly_fields(ndrct);
     const int32_t nclt = cond.nclt;
     for (int32_t k = 1; k <= nclt; ++k) vrea(k) = 0.0;
     rgdt.icod = 546;

@@ -107,25 +107,6 @@ void resou(int32_t iopt) {
                    tab_mul::vaval.view());
 }
 
-AssemblyFields assembly_fields(int32_t ndrct) {
-    using namespace gtep_m;
-    AssemblyFields f{.fields = {vum.view(), vdrct.view(), vum.view()},
-                     .prescribed = vdim2.view(),
-                     .nclt = std::max(cond.nclt, 1),
-                     .increments = vdim1.view(),
-                     .state = vcone.view(),
-                     .state_stride = 0,
-                     .vstate = vcone.view(),
-                     .kloce = kloce.view(),
-                     .kinte = kinte.view(),
-                     .vcore = vcore.view(),
-                     .vdle = vdle.view(),
-                     .vint = vint.view(),
-                     .vke = vke.view(),
-                     .vfe = vfe.view()};
-    f.flags = {1, ndrct > 0 ? 1 : 0, 0};
-    return f;
-}
 
 // The Newton iterations of step n; the step not converged after the bound
 // stops the run with its results kept.
@@ -193,6 +174,26 @@ void step_listing(int32_t n) {
 }
 
 } // namespace
+
+AssemblyFields assembly_fields(int32_t ndrct) {
+    using namespace gtep_m;
+    AssemblyFields f{.fields = {vum.view(), vdrct.view(), vum.view()},
+                     .prescribed = vdim2.view(),
+                     .nclt = std::max(cond.nclt, 1),
+                     .increments = vdim1.view(),
+                     .state = vcone.view(),
+                     .state_stride = 0,
+                     .vstate = vcone.view(),
+                     .kloce = kloce.view(),
+                     .kinte = kinte.view(),
+                     .vcore = vcore.view(),
+                     .vdle = vdle.view(),
+                     .vint = vint.view(),
+                     .vke = vke.view(),
+                     .vfe = vfe.view()};
+    f.flags = {1, ndrct > 0 ? 1 : 0, 0};
+    return f;
+}
 
 bool tstgtep(FView<double> vfg, FView<double> vfgg, int32_t neq, double r, double tol, int32_t iter, double &e) {
     e = 0.0;
