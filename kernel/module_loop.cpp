@@ -56,6 +56,7 @@ void rpvora() {
     forget_run_inputs();
     int32_t unit = 0;
     ficouv("data", unit);
+    io_refuse_non_finite_reals(unit);
     cjdd.unit = unit;
     esexe.data_unit = unit;
 

@@ -110,7 +110,7 @@ void FreeRecord::get(int32_t &v) {
 
 void FreeRecord::get(double &v) {
     const std::string w = next_word();
-    if (lread_text(w, v) != IO_OK)
+    if (lread_input_text(w, v) != IO_OK)
         arrlec("CHAR", keyword_, 0, 1, label_, eclav.screen, esexe.listing_unit, esexe.data_unit);
 }
 

@@ -8,34 +8,12 @@
 #include "records/kernel.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace voran {
 
 namespace {
-
-// A real of the data file that overflowed on reading, or an infinity or a
-// NaN written as such, is refused as a record that cannot be read: no step,
-// law or matrix can use it.
-bool finite_target(const FRef &t) {
-    if (t.kind == FRef::Kind::R8) return std::isfinite(*static_cast<const double *>(t.p));
-    if (t.kind == FRef::Kind::R4) return std::isfinite(*static_cast<const float *>(t.p));
-    return true;
-}
-
-void check_finite(const RecordPlace &place, std::string_view label, const FRefs &targets) {
-    for (const FRef &t : targets)
-        if (!finite_target(t)) record_failed(place, label, 1);
-}
-
-template <class T> void check_finite(const RecordPlace &place, std::string_view label, const std::vector<T> &values) {
-    if constexpr (std::is_floating_point_v<T>)
-        for (const T v : values)
-            if (!std::isfinite(v)) record_failed(place, label, 1);
-}
 
 template <class T> void read_array_of(const RecordPlace &place, std::string_view label, FView<T> a, int64_t n) {
     if (n >= 1) VORAN_BOUNDS("read_array", n, 0, a.size());
@@ -54,7 +32,6 @@ template <class T> void read_new_array_of(const RecordPlace &place, std::string_
     std::vector<T> values;
     const int st = lread_each(esexe.data_unit, n, [&](int64_t) { return FRef(values.emplace_back()); });
     if (st != IO_OK) record_failed(place, label, st);
-    check_finite(place, label, values);
     // A '/' ends the list early: the rest stays 0.
     if (allocation_refused(n, sizeof(T))) array_allocation_failed(n, sizeof(T));
     values.resize(static_cast<std::size_t>(n), T{});
@@ -89,25 +66,13 @@ void read_each(const RecordPlace &place, std::string_view label, int64_t n,
         if (st != IO_OK) record_failed(place, label, st);
         return;
     }
-    // Each target is checked when the next one is asked for, while it still
-    // stands where it was (a target that grows a vector may move the ones
-    // before it), and the last one once the record is read.
-    std::vector<FRef> last;
-    bool finite = true;
-    const int st = lread_each(esexe.data_unit, n, [&](int64_t i) {
-        if (!last.empty() && !finite_target(last.front())) finite = false;
-        last.assign(1, target_of(i));
-        return last.front();
-    });
+    const int st = lread_each(esexe.data_unit, n, target_of);
     if (st != IO_OK) record_failed(place, label, st);
-    if (!last.empty() && !finite_target(last.front())) finite = false;
-    if (!finite) record_failed(place, label, 1);
 }
 
 void read_record(const RecordPlace &place, std::string_view label, const FRefs &targets) {
     const int st = lread_refs(esexe.data_unit, targets);
     if (st != IO_OK) record_failed(place, label, st);
-    check_finite(place, label, targets);
 }
 
 void read_array(const RecordPlace &place, std::string_view label, FView<int32_t> a, int64_t n) {
@@ -134,7 +99,6 @@ void read_head_and_list(const RecordPlace &place, std::string_view label, const 
         esexe.data_unit, [&] { return nhead + std::max<int64_t>(count(), 0); },
         [&](int64_t i) { return i <= nhead ? head[static_cast<std::size_t>(i - 1)] : FRef(values.emplace_back()); });
     if (st != IO_OK) record_failed(place, label, st);
-    check_finite(place, label, head);
     const int64_t n = std::max<int64_t>(count(), 0);
     // A '/' ends the list early: the rest stays 0.
     if (allocation_refused(n, sizeof(int32_t))) array_allocation_failed(n, sizeof(int32_t));

@@ -1,6 +1,7 @@
 // Reading the records of the data file: each record is read in free format
 // from a new line; a value that cannot be read, and a real that is not
-// finite (an infinity or a NaN, or a number too large for a double), stops
+// finite (the data unit refuses an infinity, a NaN or a number too large for
+// a double, whoever reads it), stops
 // the run through arrlec with flag 1, the end of the file with flag 0,
 // naming the module, the option (or "PROP" and the group for a group's
 // properties) and the record label.

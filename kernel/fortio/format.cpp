@@ -9,6 +9,7 @@
 #include "kernel/fortio/units.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -189,8 +190,19 @@ done:
     return result;
 }
 
+// An F, E or D edit into `target`; under `finite_only` an infinity or a NaN
+// is a bad value and the target keeps what it held.
+template <class T>
+int read_real_into(std::string_view field, int32_t d, int32_t k, bool bz, bool finite_only, T &target) {
+    T v = target;
+    const int status = fmt::read_real(field, d, k, bz, v);
+    if (status == IO_OK && finite_only && !std::isfinite(v)) return IO_ERROR;
+    if (status == IO_OK) target = v;
+    return status;
+}
+
 int format_read(std::string_view fmt_text, const FRefs &targets,
-                int (*next_record)(void *ctx, std::string &record), void *ctx) {
+                int (*next_record)(void *ctx, std::string &record), void *ctx, bool finite_only) {
     const ParsedFormat &f = fmt::parsed_format(fmt_text);
     std::string record;
     int status = next_record(ctx, record);
@@ -270,10 +282,10 @@ int format_read(std::string_view fmt_text, const FRefs &targets,
             case Op::D: {
                 const int32_t d = n->d < 0 ? 0 : n->d;
                 if (t.kind == FRef::Kind::R8) {
-                    status = fmt::read_real(take(static_cast<std::size_t>(n->w)), d, scale, bz,
+                    status = read_real_into(take(static_cast<std::size_t>(n->w)), d, scale, bz, finite_only,
                                             *static_cast<double *>(t.p));
                 } else if (t.kind == FRef::Kind::R4) {
-                    status = fmt::read_real(take(static_cast<std::size_t>(n->w)), d, scale, bz,
+                    status = read_real_into(take(static_cast<std::size_t>(n->w)), d, scale, bz, finite_only,
                                             *static_cast<float *>(t.p));
                 } else {
                     wrong();
@@ -353,12 +365,12 @@ int text_record(void *ctx, std::string &record) {
 } // namespace
 
 int fread_refs(int unit, std::string_view fmt_text, const FRefs &targets) {
-    return format_read(fmt_text, targets, unit_record, &unit);
+    return format_read(fmt_text, targets, unit_record, &unit, io_refuses_non_finite_reals(unit));
 }
 
 int fread_text_refs(std::string_view text, std::string_view fmt_text, const FRefs &targets) {
     TextSource src{text};
-    return format_read(fmt_text, targets, text_record, &src);
+    return format_read(fmt_text, targets, text_record, &src, false);
 }
 
 } // namespace voran

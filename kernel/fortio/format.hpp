@@ -98,9 +98,10 @@ struct FormattedRecords {
 FormattedRecords format_records(std::string_view fmt, const FItems &items);
 // Reads with a format.  `next_record` supplies records (the first record is
 // asked for at once); it returns 0, IO_EOF or an error status.  The result is
-// 0, IO_EOF (-1) or a positive error status (a malformed value).
+// 0, IO_EOF (-1) or a positive error status (a malformed value; under
+// `finite_only` also a real that is an infinity or a NaN).
 int format_read(std::string_view fmt, const FRefs &targets,
-                int (*next_record)(void *ctx, std::string &record), void *ctx);
+                int (*next_record)(void *ctx, std::string &record), void *ctx, bool finite_only = false);
 
 // Writes the records on a unit.  Returns the unit layer's status.
 int fwrite_items(int unit, std::string_view fmt, const FItems &items);

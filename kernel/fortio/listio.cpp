@@ -309,7 +309,7 @@ bool parse_logical(std::string_view s, bool &out) {
 
 class ListReader {
   public:
-    explicit ListReader(RecordStream &in) : in_(in) {}
+    explicit ListReader(RecordStream &in, bool finite_only = false) : in_(in), finite_only_(finite_only) {}
 
     int read(const FRefs &targets) {
         return read_each(static_cast<int64_t>(targets.size()),
@@ -450,13 +450,13 @@ class ListReader {
         }
         case FRef::Kind::R4: {
             float v = 0;
-            if (!parse_real(value_, v)) return false;
+            if (!parse_real(value_, v) || (finite_only_ && !std::isfinite(v))) return false;
             *static_cast<float *>(target.p) = v;
             return true;
         }
         case FRef::Kind::R8: {
             double v = 0;
-            if (!parse_real(value_, v)) return false;
+            if (!parse_real(value_, v) || (finite_only_ && !std::isfinite(v))) return false;
             *static_cast<double *>(target.p) = v;
             return true;
         }
@@ -479,6 +479,7 @@ class ListReader {
     }
 
     RecordStream &in_;
+    bool finite_only_;
     bool separator_pending_ = false; // the last value's separator is still to be read
     int32_t repeat_left_ = 0;        // targets still to take the current value
     bool null_ = false;
@@ -505,24 +506,30 @@ int next_text_record(void *ctx, std::string &record) {
 
 int lread_refs(int unit, const FRefs &targets) {
     RecordStream in(next_unit_record, &unit);
-    return ListReader(in).read(targets);
+    return ListReader(in, io_refuses_non_finite_reals(unit)).read(targets);
 }
 
 int lread_each(int unit, int64_t n, const std::function<FRef(int64_t)> &target_of) {
     RecordStream in(next_unit_record, &unit);
-    return ListReader(in).read_each(n, target_of);
+    return ListReader(in, io_refuses_non_finite_reals(unit)).read_each(n, target_of);
 }
 
 int lread_each_counted(int unit, const std::function<int64_t()> &count,
                        const std::function<FRef(int64_t)> &target_of) {
     RecordStream in(next_unit_record, &unit);
-    return ListReader(in).read_counted(count, target_of);
+    return ListReader(in, io_refuses_non_finite_reals(unit)).read_counted(count, target_of);
 }
 
 int lread_text_refs(std::string_view text, const FRefs &targets) {
     TextSource src{text};
     RecordStream in(next_text_record, &src);
     return ListReader(in).read(targets);
+}
+
+int lread_input_text_refs(std::string_view text, const FRefs &targets) {
+    TextSource src{text};
+    RecordStream in(next_text_record, &src);
+    return ListReader(in, true).read(targets);
 }
 
 std::vector<std::string> list_records(const FItems &items) {

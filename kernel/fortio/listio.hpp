@@ -39,6 +39,12 @@ template <class... Ts> int lread(int unit, Ts &...targets) { return lread_refs(u
 template <class... Ts> int lread_text(std::string_view text, Ts &...targets) {
     return lread_text_refs(text, detail::refs(targets...));
 }
+// The same over a line of user input taken from a unit that refuses
+// non-finite reals: an infinity or a NaN is refused here too (IO_ERROR).
+int lread_input_text_refs(std::string_view text, const FRefs &targets);
+template <class... Ts> int lread_input_text(std::string_view text, Ts &...targets) {
+    return lread_input_text_refs(text, detail::refs(targets...));
+}
 
 // The records a list-directed write of the items produces.
 std::vector<std::string> list_records(const FItems &items);

@@ -89,6 +89,7 @@ struct FileUnit {
     bool created = false;     // created, truncated at open, or cut by a write of this run
     bool writable = true;     // an input file may be open for reading only
     bool write_failed = false;
+    bool finite_reals_only = false; // list and formatted reads refuse an infinity or a NaN
 
     int64_t pos = 0;
     int64_t size = 0;
@@ -481,6 +482,15 @@ void io_close(int unit, bool delete_file) {
 }
 
 bool io_is_open(int unit) { return is_standard(unit) || registry().find(unit) != nullptr; }
+
+void io_refuse_non_finite_reals(int unit) {
+    if (FileUnit *f = registry().find(unit)) f->finite_reals_only = true;
+}
+
+bool io_refuses_non_finite_reals(int unit) {
+    const FileUnit *f = is_standard(unit) ? nullptr : registry().find(unit);
+    return f != nullptr && f->finite_reals_only;
+}
 
 std::string io_file_name(int unit) {
     const FileUnit *f = registry().find(unit);

@@ -81,6 +81,12 @@ int io_open(int unit, const IoOpenSpec &spec, std::string *error = nullptr);
 // nothing; closing 0 or 6 only flushes it.
 void io_close(int unit, bool delete_file = false);
 bool io_is_open(int unit);
+// A unit of user input whose list-directed and formatted reads refuse a real
+// that is an infinity or a NaN, or overflows on reading (IO_ERROR, the target
+// left as it was): no step, law or matrix can use such a value, so it is
+// refused where it enters, by every reader of the unit.
+void io_refuse_non_finite_reals(int unit);
+bool io_refuses_non_finite_reals(int unit);
 std::string io_file_name(int unit);  // the name the unit was opened with ("" for scratch)
 bool io_file_exists(std::string_view name);
 // True when the open created the file (it was missing, IoStatus::Replace,

@@ -339,7 +339,7 @@ struct Reader {
         int32_t code = 0;
         FRefs refs{code};
         for (double &x : v) refs.emplace_back(x);
-        const int st = lread_text_refs(rest, refs);
+        const int st = lread_input_text_refs(rest, refs);
         if (st != IO_OK) failed(label, st);
         return v;
     }
@@ -513,7 +513,7 @@ struct Reader {
         back();
         if (keyword == "RHO ") {
             line_or_stop(keyword, rest);
-            const int st = lread_text(rest, vprop(1));
+            const int st = lread_input_text(rest, vprop(1));
             if (st != IO_OK) failed("RHO (MASSE VOL)             ", st);
         }
 

@@ -167,6 +167,29 @@ std::string mpvf(const std::string &npas1) {
     return seed_study("mpvf", "\n0 0 4\n2\n", "\n0 0 4\n" + npas1 + "\n");
 }
 
+// LINE on two plane-strain quadrilaterals fixed at their base, loaded by
+// their own weight, `weight` its vertical acceleration.
+std::string line_self_weight(const std::string &weight) {
+    return "COOR\n2 0\n6 2\n0 0  1 0  2 0\n0 1  1 1  2 1\nELEM\n2 0\n2 1\n1 5 9\n1 2 5 4   2 3 6 5\n"
+           "MBQ4 MBQ4\n1 1\nquadrilaterals\n1 1 1.0 2.0E5 0.3\nCOND\n1\nNUL\n2\n3 1 2 3\n1 1\n0\n"
+           "CHAR\n1\nPOI\n1\n1 1 0. " +
+           weight + "\nLINE\n1\n0 0\n";
+}
+
+// Records read by their module's own reader rather than through the data
+// records: the data unit refuses the value whoever reads it.
+INSTANTIATE_TEST_SUITE_P(
+    OwnReaders, OneWrongValue,
+    ::testing::Values(
+        // The free-format records of CHAR.
+        WrongValue{"SelfWeightOverflowsOnReading", line_self_weight("-1e309"), "1000",
+                   "NG,(NUM(I),I=1,NG),(V(I),I.."},
+        // The condition tables of the consolidation modules.
+        WrongValue{"CsliConditionFactorIsInfinite",
+                   seed_study("csli", "CSLI\n0\n0. 0. 0.\n1\n0.\n", "CSLI\n0\n0. 0. 0.\n1\n0.\nLIM\n1 inf 1 1.\n"),
+                   "1000", "TABLEAUX KCOND / VCOND"}),
+    [](const auto &info) { return info.param.name; });
+
 // The largest resident size, in kilobytes, of a run of `data`: run in a
 // child process of its own, so that no other run of the test binary counts.
 long peak_kilobytes_of_a_run(const std::string &data) {

@@ -1,5 +1,6 @@
 #include "kernel/fortio/listio.hpp"
 
+#include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "tests/support/sandbox.hpp"
 
@@ -313,6 +314,55 @@ TEST_F(ListIo, CountedReadTakesItsListInTheSameRead) {
     std::string line;
     ASSERT_EQ(io_read_line(20, line), IO_OK);
     EXPECT_EQ(line, "NEXT");
+}
+
+// A unit of user input refuses a real that is an infinity or a NaN, or
+// overflows its kind on reading, whatever reads it (list-directed, formatted,
+// or a line of it read as text); the target keeps its value and the same
+// values read elsewhere stay as the list reader gives them.
+TEST_F(ListIo, AUnitOfUserInputRefusesRealsThatAreNotFinite) {
+    struct Case {
+        const char *text;
+        bool single;
+    };
+    for (const Case c : {Case{"1e309", false}, Case{"-1E99999", false}, Case{"inf", false}, Case{"NaN", false},
+                         Case{"1e39", true}}) {
+        SCOPED_TRACE(c.text);
+        data(std::string("2 ") + c.text + "\n" + c.text + "\n");
+        io_refuse_non_finite_reals(20);
+        int32_t n = 0;
+        double d = 7.0;
+        float f = 7.0f;
+        const int st = c.single ? lread(20, n, f) : lread(20, n, d);
+        EXPECT_EQ(st, IO_ERROR);
+        EXPECT_EQ(n, 2);
+        EXPECT_EQ(d, 7.0);
+        EXPECT_EQ(f, 7.0f);
+        EXPECT_EQ(c.single ? fread(20, "(E12.0)", f) : fread(20, "(E12.0)", d), IO_ERROR);
+        EXPECT_EQ(d, 7.0);
+        EXPECT_EQ(f, 7.0f);
+        EXPECT_EQ(c.single ? lread_input_text(c.text, f) : lread_input_text(c.text, d), IO_ERROR);
+        EXPECT_EQ(d, 7.0);
+        EXPECT_EQ(f, 7.0f);
+        io_close(20);
+        // An unmarked unit and an internal read take it as it comes.
+        data(std::string(c.text) + "\n");
+        EXPECT_EQ(c.single ? lread(20, f) : lread(20, d), IO_OK);
+        EXPECT_FALSE(c.single ? std::isfinite(f) : std::isfinite(d));
+        EXPECT_EQ(c.single ? lread_text(c.text, f) : lread_text(c.text, d), IO_OK);
+        io_close(20);
+        d = 7.0;
+        f = 7.0f;
+    }
+    // Finite values, the largest among them, are read as before.
+    data("2 1.7976931348623157e308 -3.4e38\n");
+    io_refuse_non_finite_reals(20);
+    int32_t n = 0;
+    double d = 0.0;
+    float f = 0.0f;
+    EXPECT_EQ(lread(20, n, d, f), IO_OK);
+    EXPECT_EQ(d, 1.7976931348623157e308);
+    EXPECT_EQ(f, -3.4e38f);
 }
 
 TEST_F(ListIo, BackspaceRereadsTheLastRecordRead) {
