@@ -199,22 +199,58 @@ TEST_F(SwellingUpdate, AlkaWithHumidityScalesTheAmplitude) {
 
 TEST_F(SwellingUpdate, RgibTakesTheSulfateAmplitudeShrinkageAndDamage) {
     build(3, 0, true);
-    tpote.fill(0.003);
+    // The amplitude varies along x: each point takes its interpolated value.
+    for (int32_t n = 1; n <= 8; ++n) tpote(n) = 0.003 + 0.001 * model::vcorg(3 * (n - 1) + 1);
     vhum.fill(0.9);
     dvhum.fill(-0.1);
     for (const int32_t step : {1, 2}) {
         run(true, step, 1);
         // Step 1: eps_sh = CRET (h - HRET); later CRET dh.
         const double shrink = step == 1 ? 0.001 * (0.9 - 0.5) : 0.001 * -0.1;
-        expect_isotropic(
-            [&](double dxi, double xi) {
-                const double e = kE * (1.0 - 0.3 * (1.0 - std::exp(-2.0 * xi)));
-                return -e * (0.003 * fy(0.9) * dxi + kAlpha * 10.0 + shrink) / 0.6;
-            },
-            true, "step " + std::to_string(step));
+        for (int32_t i = 1; i <= npg; ++i) {
+            double x = 0.0;
+            for (int32_t k = 1; k <= 8; ++k) x += vint(npg + (i - 1) * 8 + k) * model::vcorg(3 * (k - 1) + 1);
+            EXPECT_NEAR(std::fabs(x - 0.5), 0.5 / std::sqrt(3.0), 1e-12) << "a Gauss point";
+            const double a0 = 0.003 + 0.001 * x, dxi = valpg(i) - kXi0, xi = valpg(i);
+            const double e = kE * (1.0 - 0.3 * (1.0 - std::exp(-2.0 * xi)));
+            const double s = -e * (a0 * fy(0.9) * dxi + kAlpha * 10.0 + shrink) / 0.6;
+            EXPECT_GT(dxi, 1e-6);
+            for (int32_t k = 1; k <= 3; ++k) EXPECT_NEAR(component(i, k), s, 1e-12 * std::fabs(s)) << step << " " << i;
+        }
         valpg.fill(kXi0);
     }
     EXPECT_EQ(aar.iendo, 2);
+}
+
+// IHUM 2 (threshold power laws, SALPHA 0.2, NALPHA 2 in IDXCH + 1 and + 4,
+// ALPHA and BETA in IDXCH + 7 and + 8) under IAAR 1: a humidity of 1.03
+// counts as 1.0 in the kinetics and the amplitude factor.
+TEST_F(SwellingUpdate, RgibHumidityCoupling2TakesAtMostSaturation) {
+    build(3, 0, true);
+    aar.iaar = 1;
+    model::kprop(5) = 6;
+    model::kprop(7) = 2;
+    model::kprop(9) = 0;
+    model::kprop(10) = 1;
+    const double slots[] = {0.2, 0.3, 0.4, 2.0, 1.0, 1.0, kAlpha, kBeta};
+    for (int32_t k = 0; k < 8; ++k) model::vprop(7 + k) = slots[k];
+    model::vprop(22) = 0.05;
+    model::vprop(23) = 1.0;
+    std::vector<double> saturated;
+    for (const double h : {1.0, 1.03}) {
+        vhum.fill(h);
+        dvhum.fill(0.05);
+        valpg.fill(kXi0);
+        run(true, 1, 1);
+        if (h == 1.0)
+            for (int32_t i = 1; i <= npg; ++i) saturated.push_back(valpg(i));
+        // J = BETA fhp(1) = BETA, dJ = BETA (1 - fhp(0.95, 0.2, 2)).
+        const double dj = kBeta * (1.0 - std::pow(0.75 / 0.8, 2.0));
+        expect_isotropic(
+            [&](double dxi, double xi) { return -kE * (kBeta * dxi + kAlpha * 10.0 + dj * xi * (1 - xi)) / 0.6; }, true,
+            "h " + std::to_string(h));
+        for (int32_t i = 1; i <= npg; ++i) EXPECT_EQ(valpg(i), saturated[std::size_t(i - 1)]) << h;
+    }
 }
 
 // IAAR 3 is the sulfate reaction too: ALPHA from the group, the amplitude
