@@ -163,8 +163,9 @@ struct RntexoState {
 };
 RntexoState rntexo_state;
 
-// What rdtmpx keeps between calls.
-int32_t rdtmpx_nnt1 = 0;
+// What rdtmpx keeps between calls: the file's node count and the stored
+// step that the next read gives.
+int32_t rdtmpx_nnt1 = 0, rdtmpx_next = 0;
 
 // What rdhum keeps between calls: the file, where it stands, and the file
 // values of the last two stored steps read.
@@ -287,6 +288,7 @@ void rdtmpx(double &time, FArray<double> &work, FView<double> values, int32_t re
     if (mode == 0) {
         const std::array<int32_t, 5> h = r.head();
         rdtmpx_nnt1 = h[0];
+        rdtmpx_next = 0;
         // The steps the integration uses must be stored in the file.
         if (h[3] < requested) msg417("RDTMPX", -h[3]);
         ensure_size(work, rdtmpx_nnt1);
@@ -295,7 +297,8 @@ void rdtmpx(double &time, FArray<double> &work, FView<double> values, int32_t re
     const int32_t nnt1 = rdtmpx_nnt1;
     ensure_size(work, nnt1);
     for (int32_t n = 1; n <= codl.nnt; ++n) values(n) = 0.0;
-    r.step = r.integer();
+    r.step = rdtmpx_next++;
+    r.integer();
     time = r.real();
     r.integer();
     r.check_map(kpoin, nnt1);
