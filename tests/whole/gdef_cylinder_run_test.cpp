@@ -52,5 +52,42 @@ TEST(GdefCylinderRun, LameUpToYieldAndTheLimitLoad) {
     }
 }
 
+// The total-Lagrangian formulation (KF 1) follows the small-displacement
+// curve (KF 0) within 2 % up to 0.9 p_L: the displacements stay small.
+TEST(GdefCylinderRun, TheLargeDisplacementCurveFollowsTheSmallOneBelowTheLimit) {
+    const double pl = 219.72;
+    for (int iarc : {2, 3}) {
+        std::vector<std::pair<double, double>> by_kf[2];
+        for (int kf : {0, 1}) {
+            Ring ring;
+            const std::string gdef = "GDEF\n0\n60 10 1e-4 1\n" + std::to_string(iarc) + "\n" + std::to_string(kf) +
+                                     "\n300. 1. 1e-8 400.\n1. 1\n";
+            const Study study = run_voran(ring.m.data(gdef));
+            by_kf[kf] = curve(study.read("etude_calc.gnp"));
+            ASSERT_GE(by_kf[kf].size(), 3u) << "KF " << kf << " IARC " << iarc << study.screen;
+            keep_on_failure(study);
+        }
+        // The small-displacement displacement at load p, by linear
+        // interpolation along its curve (rising up to 0.9 p_L).
+        const auto small_at = [&](double p) {
+            const auto &c = by_kf[0];
+            for (std::size_t i = 1; i < c.size(); ++i)
+                if (c[i].second >= p && c[i - 1].second <= p)
+                    return c[i - 1].first + (c[i].first - c[i - 1].first) * (p - c[i - 1].second) /
+                                                (c[i].second - c[i - 1].second);
+            return -1.0;
+        };
+        int compared = 0;
+        for (const auto &[d, p] : by_kf[1]) {
+            if (p > 0.9 * pl) break;
+            const double ref = small_at(p);
+            ASSERT_GT(ref, 0.0) << "IARC " << iarc << " p " << p;
+            EXPECT_NEAR(d, ref, 0.02 * ref) << "IARC " << iarc << " p " << p;
+            ++compared;
+        }
+        EXPECT_GE(compared, 3) << "IARC " << iarc;
+    }
+}
+
 } // namespace
 } // namespace voran::whole

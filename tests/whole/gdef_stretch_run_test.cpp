@@ -2,7 +2,9 @@
 // plane strain (E = 1000, nu = 0), x held on the left edge and y at its
 // lower left node, a total force on the right edge.  The curve follows the
 // closed form of each formulation; the module ends at PMAX, at ARCMIN after
-// failed attempts, and continues from a restart file.
+// failed attempts, and continues from a restart file; the modules before
+// and after it find and leave the model as read.
+#include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -134,6 +136,43 @@ TEST(GdefStretchRun, RestartContinuesFromTheStoredState) {
     EXPECT_NE(b.read("etude_calc.list").find("! ITER!  ALPHA   !    BETA   !"), std::string::npos);
     keep_on_failure(a);
     keep_on_failure(b);
+}
+
+// GDEF moves the coordinates as it goes; a LINE after it computes on the
+// mesh as read: 20 on a unit square of modulus 1000 stretches it by 0.02.
+TEST(GdefStretchRun, ALineAfterItRunsOnTheUndeformedMesh) {
+    const Study study = run_voran(stretch(kElastic, {20.0}, gdef(0, 10, 2, 0, 10.0, 20.0) + "LINE\n1\n0 0\n"));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    EXPECT_NEAR(curve(study.read("etude_calc.gnp")).back().d, 0.2, 0.001);
+    // On the mesh GDEF leaves, 1.2 long, the same stress would give 0.024.
+    const std::vector<ListingCase> cases = read_listing_cases(study.read("etude_calc.list"), 2);
+    ASSERT_FALSE(cases.empty());
+    for (int node : {3, 6, 9}) EXPECT_NEAR(cases.back().displacements.at(node).at(0), 0.02, 1e-7) << node;
+    keep_on_failure(study);
+}
+
+// A DUVU whose option ACT brings a group in at its third increment leaves
+// no phases behind: the GDEF after it takes every group from its first
+// increment.  The square is built twice, the second copy as group 2, so
+// that it is twice as stiff (load = 2000 d) and a group left out of an
+// increment would show in the curve.
+TEST(GdefStretchRun, APhasedDuvuBeforeItLeavesEveryGroupActive) {
+    std::string data = stretch(kElastic, {20.0},
+                               "DUVU\n1\n1 20 1.E-6\n3\n0.4 0.3 0.3\nACT\n1 3\n" + gdef(0, 10, 2, 0, 10.0, 20.0));
+    const std::string elements = "4 1\n1 5 9 13 17\n1 2 5 4 2 3 6 5 4 5 8 7 5 6 9 8\nMBQ4 MBQ4 MBQ4 MBQ4\n1 1 1 1\nsq\n" +
+                                 std::string(kElastic) + "\n";
+    ASSERT_NE(data.find(elements), std::string::npos);
+    data.replace(data.find(elements), elements.size(),
+                 "8 2\n1 5 9 13 17 21 25 29 33\n1 2 5 4 2 3 6 5 4 5 8 7 5 6 9 8 1 2 5 4 2 3 6 5 4 5 8 7 5 6 9 8\n"
+                 "MBQ4 MBQ4 MBQ4 MBQ4 MBQ4 MBQ4 MBQ4 MBQ4\n1 1 1 1 2 2 2 2\nsq\n" +
+                     std::string(kElastic) + "\nsq2\n" + kElastic + "\n");
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<Line> lines = curve(study.read("etude_calc.gnp"));
+    ASSERT_GE(lines.size(), 2u);
+    for (const Line &l : lines) EXPECT_NEAR(l.load, 2000.0 * l.d, 0.005 * 2000.0 * l.d);
+    EXPECT_NEAR(lines.back().d, 0.1, 0.001);
+    keep_on_failure(study);
 }
 
 } // namespace
