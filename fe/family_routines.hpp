@@ -4,10 +4,8 @@
 // printer); the reinforced-soil families 431 to 437 share prl43x and have
 // elm43x, elm43p, elm435, elm437, imp43x, imp435, imp437.
 //
-// Routines whose family is not built yet are placeholders in
-// families/pending_family_routines.cpp: each stops the run naming itself and
-// the element type that asked for it.  A family issue removes its lines there
-// and defines the routines in its own file.
+// A routine of a family not built yet stops through family_routine_not_built,
+// naming itself and the element type that asked for it.
 #pragma once
 
 #include "kernel/array.hpp"

@@ -23,6 +23,7 @@
 //   Vectors per node or point: xx, yy, xy, zz.
 #include "families/solids/gtep_solids.hpp"
 #include "families/solids/large_displacement.hpp"
+#include "families/solids/mccb_solids.hpp"
 #include "families/solids/solid_element.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/family_routines.hpp"
@@ -350,7 +351,16 @@ void Elem01::run() {
         sigini(c.nodes, c.vpts, FView<double>(), vn.view(), vdn.view(), nnel, c.type);
         return;
     }
-    case 745: missing("CONTMCCB1");
+    case 745: {
+        // 4 values per node, at a stride of 8 in the element's results.
+        FArray<double> out(36);
+        out.fill(0.0);
+        contmccb1(c.nodes, c.vcore, out.view(), c.kprop, c.vprel, c.vpree, c.vdle, v.w, v.vn, v.vdn, c.vlong, ndle,
+                  nnel, npg, c.type);
+        for (int32_t n = 1; n <= std::min(nnel, 9); ++n)
+            for (int32_t i = 1; i <= 4; ++i) c.vpts(8 * (n - 1) + i) = out(4 * (n - 1) + i);
+        return;
+    }
     case 746: contgtep1(c.nodes, c.vcore, c.vpts, c.kprop, c.vprel, c.vdle, v.vn, v.vdn, nnel, npg, c.type); return;
     case 772:
         rotate_vdle();

@@ -25,6 +25,7 @@
 //   Vectors per node or point: xx, yy, zz, xy, yz, xz.
 #include "families/solids/gtep_solids.hpp"
 #include "families/solids/large_displacement.hpp"
+#include "families/solids/mccb_solids.hpp"
 #include "families/solids/solid_element.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/family_routines.hpp"
@@ -312,7 +313,16 @@ void Elem02::run() {
         return;
     }
     case 702: option_stresses(); return;
-    case 745: missing("CONTMCCB2");
+    case 745: {
+        // 6 values per node, at a stride of 12 in the element's results.
+        FArray<double> out(162);
+        out.fill(0.0);
+        contmccb2(c.nodes, c.vcore, out.view(), c.kprop, c.vprel, c.vpree, c.vdle, v.w, v.vn, v.vdn, c.vlong, ndle,
+                  nnel, npg, c.type);
+        for (int32_t n = 1; n <= nnel; ++n)
+            for (int32_t i = 1; i <= 6; ++i) c.vpts(12 * (n - 1) + i) = out(6 * (n - 1) + i);
+        return;
+    }
     case 746: contgtep2(c.nodes, c.vcore, c.vpts, c.kprop, c.vprel, c.vdle, v.vn, v.vdn, nnel, npg, c.type); return;
     case 772: rotate_vdle(); missing("CONT2X");
     case 8:

@@ -4,6 +4,7 @@
 #include "families/solids/duvu_element.hpp"
 #include "families/solids/gtep_solids.hpp"
 #include "families/solids/large_displacement.hpp"
+#include "families/solids/mccb_solids.hpp"
 #include "families/solids/visco_elastic.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
@@ -72,8 +73,6 @@ void SolidElement::stop_on_pending_pass() const {
     case 514: refuse(); rotate_vdle(); not_built("RSMEXO");
     case 543:
     case 544: not_built("RNFELM");
-    case 245:
-    case 545: not_built("RIGMCCB");
     default: return;
     }
 }
@@ -162,6 +161,15 @@ bool SolidElement::first_steps() {
         // coordinates and the total displacements in vdle; no local frames.
         riggtep(c.vke, c.vfe, c.vcore, c.vdle, c.kprop, c.vprel, c.vint, ndim, nnel, npg);
         pack();
+        return true;
+    }
+    if (icod == 245 || icod == 545) {
+        // The tangent and internal forces of module MCCB, from the gathered
+        // blocks in vdle and the point states in vlong; no local frames (a
+        // 3D element with one ends the run).
+        rigmccb(c.vke, c.vfe, c.vcore, c.vdle, c.kprop, c.vprel, c.vpree, c.vint, ndle, c.vlong, ndim, nnel, npg);
+        pack();
+        if (ndim == 3 && c.nrep != 0) stop_at_once({});
         return true;
     }
     if (icod >= 77 && icod <= 80) { // GDEF stress pass (77 + KF)

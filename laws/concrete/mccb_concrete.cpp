@@ -102,8 +102,12 @@ void evlchi(double &chi, double chi0, FView<double> vprop, double a, double /*xi
     chi = chi0;
     if (da == 0.0 || ell <= chi0) return;
     const double o = std::exp(taul / tauc);
-    // The residual is of order ell^2 da, so the test is on the correction,
-    // relative to the asymptote.
+    // R is concave, positive at chi0 and negative at ell: one root lies
+    // between them.  From chi0 a long step ((o - 1) da > (1 + o) tau_c, R
+    // rising at chi0) would lead Newton to the negative root; from ell it
+    // falls monotonically onto the root between.  The residual is of order
+    // ell^2 da, so the test is on the correction, relative to the asymptote.
+    chi = ell;
     for (int32_t it = 1; it <= kMaxNewton; ++it) {
         const double r = ell * ell * da - (chi - chi0) * (1.0 + o) * ell * tauc - (o * chi + (1.0 - o) * ell) * chi * da;
         const double corr = r / (2.0 * o * chi * da + (1.0 - o) * ell * da + (1.0 + o) * ell * tauc);

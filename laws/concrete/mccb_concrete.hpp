@@ -55,8 +55,9 @@ void hkstrss(FView<double> sig, int32_t ipg, FView<double> f, FView<double> vpro
 
 // The expansion chi at the end of a step from chi0 at its start, the
 // reaction time a at its end and its increment da, the normalised hydration
-// xin and the temperature change t (xi is not used).  Stops with message 204
-// when the backward-Euler root is not found in 50 Newton steps.
+// xin and the temperature change t (xi is not used): the backward-Euler
+// root between chi0 and the asymptote.  Stops with message 204 when it is
+// not found in 50 Newton steps.
 void evlchi(double &chi, double chi0, FView<double> vprop, double a, double xi, double t, double da, double xin);
 
 // d = max(d0, 1 - exp(-kd <chi - chid>)): the damage never decreases.

@@ -150,7 +150,6 @@ const OptionCase kOptionCases[] = {
     // Passes of the non-linear modules.
     {"MBQ4", 1, 740, "CTMCCI"},
     {"MBQ4", 1, 772, "CONT1XP"},
-    {"MBQ4", 1, 545, "RIGMCCB"},
     // The constitutive pass of the toolbox and of reinforced soil.
     {"MBQ4", 10000, 75, "CMATNL"},
     {"MBQ4", 10000, 51, "CMATNL"},

@@ -2,8 +2,8 @@
 // and forces against hand values (E S / L t t^T, the quadratic bar, the
 // consistent masses), the closed forms against the integrated form of a
 // curved 3-node bar, the vector codes, the local frames, the codes by
-// component, the follower-force stiffness, the young-concrete placeholders
-// and the stops (unknown code, coincident end nodes).
+// component, the follower-force stiffness and the stops (unknown code,
+// coincident end nodes).
 #include "families/beams/bars.hpp"
 #include "fe/family_routines.hpp"
 
@@ -608,21 +608,6 @@ TEST_F(BarElement, AThreeNodeBarThatFoldsStops) {
                 }
             }
         }
-}
-
-TEST_F(BarElement, YoungConcreteCodesAreNotBuiltYet) {
-    struct Case {
-        int32_t family, icod;
-        const char *routine;
-    };
-    for (const Case &k : {Case{7, 245, "RIGMCCB07"}, Case{7, 745, "STRSSMCCB07"}, Case{8, 545, "RIGMCCB08"},
-                          Case{8, 745, "STRSSMCCB08"}}) {
-        ElementCall c = bar(k.family, k.family == 7 ? std::vector<double>{0, 0, 1, 0}
-                                                    : std::vector<double>{0, 0, 0, 1, 0, 0},
-                            59, k.icod);
-        EXPECT_EQ(exit_status_of([&] { run(k.family, c); }), 1);
-        EXPECT_NE(screen().find(std::string(k.routine) + " - routine not available"), std::string::npos) << screen();
-    }
 }
 
 } // namespace

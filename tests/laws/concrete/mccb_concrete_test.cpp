@@ -116,6 +116,30 @@ TEST_F(MccbLaw, FineStepsStartTheExpansion) {
     EXPECT_NEAR(chi, 8.0493e-6, 1e-4 * 8.0493e-6);
 }
 
+// A step long against the characteristic time (o - 1) dA > (1 + o) tau_c:
+// the residual then rises at chi0, and the root taken is still the one
+// between chi0 and the asymptote, never the negative one.
+TEST_F(MccbLaw, LongStepsFindTheRootBelowTheAsymptote) {
+    FArray<double> vp = model58();
+    const double ell = 0.002, tau = 30.0, o = std::exp(2.0);
+    for (const double chi0 : {0.0, 5e-4}) {
+        for (const double da : {50.0, 400.0}) {
+            // R(chi) = -o dA chi^2 - ((1 + o) ell tau + (1 - o) ell dA) chi
+            //          + ell^2 dA + (1 + o) ell tau chi0, its root in (chi0, ell).
+            const double qa = -o * da, qb = -((1 + o) * ell * tau + (1 - o) * ell * da),
+                         qc = ell * ell * da + (1 + o) * ell * tau * chi0;
+            const double r1 = (-qb - std::sqrt(qb * qb - 4 * qa * qc)) / (2 * qa),
+                         r2 = (-qb + std::sqrt(qb * qb - 4 * qa * qc)) / (2 * qa);
+            const double root = r1 > chi0 && r1 < ell ? r1 : r2;
+            ASSERT_GT(root, chi0);
+            ASSERT_LT(root, ell);
+            double chi = -1.0;
+            evlchi(chi, chi0, vp.view(), 100.0, 0.9, 0.0, da, 8.0 / 9.0);
+            EXPECT_NEAR(chi, root, 1e-9 * root) << chi0 << " " << da;
+        }
+    }
+}
+
 TEST_F(MccbLaw, NonConvergingExpansionStopsWith204) {
     FArray<double> vp = model58();
     vp(5) = std::numeric_limits<double>::quiet_NaN();
