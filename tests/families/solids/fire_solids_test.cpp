@@ -156,6 +156,44 @@ INSTANTIATE_TEST_SUITE_P(Solids, FireElastic,
                                            ElCase{"MTH20", 20, 3, 0}),
                          case_name);
 
+// With a local frame at node 2 the element routine turns the nodal values
+// to the global axes and the matrix and vector back: under law 7 at 20
+// degrees the vector is the family's elastic matrix, in the same frames,
+// times the local displacements.
+TEST_P(FireElastic, LocalFramesTurnTheValuesTheMatrixAndTheVector) {
+    set_up(GetParam(), true);
+    law(7, 30000.0, 0.2);
+    temperatures(20.0);
+    std::vector<double> u(ndle);
+    for (int32_t i = 0; i < ndle; ++i) u[i] = 0.001 * std::cos(1.7 * i);
+    const auto framed = [&](ElementCall &c) {
+        c.nrep = 1;
+        c.krep(1) = 2;
+        c.vrep(1) = 0.6;
+        c.vrep(2) = -0.4;
+    };
+    for (int32_t i = 1; i <= ndle; ++i) vdle(i) = u[i - 1];
+    ElementCall c = call(221);
+    framed(c);
+    ASSERT_EQ(exit_status_of([&] { libele(c); }), -1) << screen();
+    const std::vector<double> ke(vke.data(), vke.data() + int64_t{ndle} * ndle), fe(vfe.data(), vfe.data() + ndle);
+    kprop(1) = 1;
+    ElementCall c2 = call(2);
+    framed(c2);
+    ASSERT_EQ(exit_status_of([&] { libele(c2); }), -1) << screen();
+    const auto cm = [&](int32_t p) { return (p % e.ndim) * e.nnel + p / e.ndim + 1; };
+    const double scale = max_abs(ke);
+    for (int32_t p = 0; p < ndle; ++p) {
+        double f = 0.0;
+        for (int32_t q = 0; q < ndle; ++q) {
+            const double k = vke(cm(p) + int64_t{ndle} * (cm(q) - 1));
+            EXPECT_NEAR(ke[p + ndle * q], k, 1e-10 * scale) << e.type << " " << p << " " << q;
+            f += k * u[q];
+        }
+        EXPECT_NEAR(fe[p], f, 1e-10 * scale * 0.001) << e.type << " " << p;
+    }
+}
+
 class FireTangent : public FireElement {};
 
 // Law 6 at 500 degrees: the tangent is the derivative of the internal

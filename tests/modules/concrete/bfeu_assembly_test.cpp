@@ -6,13 +6,17 @@
 // carries frame records; the convergence test; and the element result pass.
 #include "modules/concrete/bfeu_assembly.hpp"
 
+#include "fe/shapes/integration.hpp"
+#include "fe/skyline_assembly.hpp"
 #include "fe/skyline_plan.hpp"
 #include "fe/workfiles.hpp"
 #include "model/cond.hpp"
+#include "model/numbering.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "tests/fe/fe_fixture.hpp"
+#include "tests/model/model_fixture.hpp"
 #include "tests/support/spring_grid.hpp"
 
 #include <cmath>
@@ -164,6 +168,121 @@ TEST_F(BfeuAssembly, ResultPassCopiesEachElementsVectorAndClearsItFirst) {
         EXPECT_EQ(vcoel(o + 3), value(model::knte(2 * e - 1)) + value(model::knte(2 * e))) << e;
         for (int32_t i = 4; i <= 6; ++i) EXPECT_EQ(vcoel(o + i), 0.0);
     }
+}
+
+//   4 ---- 5 ---- 6      elements: 1 MBQ4 (1 2 5 4), 2 MBQ4 (2 3 6 5) of a
+//   |      |      |      plane-strain group under law 7, 3 EB2 (3 6), an
+//   1 ---- 2 ---- 3      exchange element left in the mesh (group 2)
+class BfeuSolids : public testing::ModelSandbox {
+  protected:
+    FArray<int32_t> kinte = FArray<int32_t>(6), kloce = FArray<int32_t>(8), ktrav = FArray<int32_t>(12),
+                    keb = FArray<int32_t>{1, 13}, ku = FArray<int32_t>(12);
+    FArray<double> vint = FArray<double>(2000), vcore = FArray<double>(8), vke = FArray<double>(64),
+                   vfe = FArray<double>(8), vdle = FArray<double>(16), vcone = FArray<double>(64),
+                   vnoli = FArray<double>(1), vu = FArray<double>(12), vum = FArray<double>(12),
+                   vther = FArray<double>(12), none = FArray<double>(1);
+
+    void SetUp() override {
+        ModelSandbox::SetUp();
+        codl = Codl{2, 6, 2, 12};
+        elem.nelt = 3;
+        elem.ngrpe = 2;
+        elem.nnel = 4;
+        const double xy[12] = {0, 0, 1, 0, 2, 0, 0, 1, 1, 1.2, 2, 1};
+        model::vcorg.allocate(12);
+        for (int32_t k = 1; k <= 12; ++k) model::vcorg(k) = xy[k - 1];
+        const int32_t nodes[10] = {1, 2, 5, 4, 2, 3, 6, 5, 3, 6};
+        model::knte.allocate(10);
+        for (int32_t k = 1; k <= 10; ++k) model::knte(k) = nodes[k - 1];
+        model::kpnte = FArray<int32_t>{1, 5, 9, 11};
+        model::ktype.allocate(3);
+        model::ktype(1) = model::ktype(2) = "MBQ4    ";
+        model::ktype(3) = "EB2     ";
+        model::kpgre = FArray<int32_t>{1, 1, 2};
+        model::kprop.allocate(2 * int64_t(elem.ncg));
+        model::kprop.fill(0);
+        model::kprop(1) = 7;
+        model::kprop(2) = 1;
+        model::kprop(elem.ncg - 1) = 1;
+        model::kprop(elem.ncg + 1) = -3;
+        model::kprop(elem.ncg + 2) = 1;
+        model::kprop(2 * elem.ncg - 1) = 1;
+        model::vprop.allocate(2 * int64_t(elem.ncm + elem.nprel));
+        model::vprop.fill(0.0);
+        model::vprop(1) = 2400.0;
+        model::vprop(2) = 30000.0;
+        model::vprop(3) = 0.25;
+        model::vprop(4) = 1e-5;
+        model::vprop(elem.ncm + elem.nprel + 1) = 0.0; // no exchange
+        model::kdlnc.allocate(7);
+        for (int32_t n = 1; n <= 7; ++n) model::kdlnc(n) = 2 * (n - 1);
+        model::krepn.allocate(1);
+        model::vrepv.allocate(2);
+        cond = Cond{};
+        ku.fill(0);
+        vu.fill(0.0);
+        model::kneq.allocate(12);
+        model::kld.allocate(13);
+        model::knemm.allocate(6);
+        model::vdimp.allocate(1);
+        konfig(model::knte, model::kpnte, model::kdlnc, ku, vu, model::kneq, model::kld, model::knemm, kloce,
+               model::vdimp, &model::ktype);
+        asse.nsym = 1;
+        asse.ndle = 8;
+        cont.nsig = 32;
+        pint.lpint = 2000;
+        IoOpenSpec spec;
+        spec.name = "vint.work";
+        spec.access = IoAccess::Direct;
+        spec.form = IoForm::Unformatted;
+        spec.recl = int64_t(acdir.ndir) * acdir.iclb * alloc.per_word;
+        ASSERT_EQ(io_open(24, spec), IO_OK);
+        fint.unit = 24;
+        integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte.view(), 24,
+               pint.lpint, pint.lpint / acdir.ndir + 1, 1);
+    }
+};
+
+// At 20 degrees under law 7 the assembled tangent is the elastic matrix of
+// the two squares, the internal forces K u; the exchange element adds
+// nothing, neither matrix nor vector.
+TEST_F(BfeuSolids, Law7AssemblesTheElasticMatrixAndItsForces) {
+    ASSERT_EQ(reso.neq, 12);
+    const int32_t nkg = asse.nkg;
+    FArray<double> d0(12), s0(nkg), i0(nkg), f0(12);
+    model::kprop(1) = 1;
+    assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+          model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
+          kinte.view(), keb.view(), none.view(), 0, none.view(), 0, none.view(), none.view(), 0, fint, 0, 1, nkg, 1, 0,
+          kloce.view(), vcore.view(), vke.view(), vfe.view(), vdle.view(), vint.view(), vcone.view(), vnoli.view(),
+          d0.view(), s0.view(), i0.view(), f0.view(), 2);
+    model::kprop(1) = 7;
+    for (int32_t i = 1; i <= 12; ++i) {
+        vum(i) = 0.001 * std::sin(1.3 * i);
+        vther(i) = i % 2 == 0 ? 20.0 : 0.0;
+    }
+    FArray<double> d(12), s(nkg), l(nkg), f(12);
+    assemb(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+           model::kdlnc, model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm, kinte.view(),
+           keb.view(), vum.view(), model::vdimp.view(), vther.view(), fint, 0, 1, nkg, 1, kloce.view(), vcore.view(),
+           vke.view(), vfe.view(), vdle.view(), vint.view(), vcone.view(), vnoli.view(), d.view(), s.view(), l.view(),
+           f.view(), ktrav.view(), 221);
+    double scale = 0.0;
+    for (int32_t i = 1; i <= 12; ++i) scale = std::max(scale, std::fabs(d0(i)));
+    std::vector<double> ku_ref(13, 0.0);
+    for (int32_t j = 1; j <= 12; ++j) {
+        EXPECT_NEAR(d(j), d0(j), 1e-10 * scale) << j;
+        ku_ref[j] += d0(j) * vum(j);
+        const int32_t h = int32_t(model::kld(j + 1) - model::kld(j));
+        for (int32_t r = j - h; r < j; ++r) {
+            const int64_t p = model::kld(j + 1) - (j - r);
+            EXPECT_NEAR(s(p), s0(p), 1e-10 * scale) << r << " " << j;
+            EXPECT_NEAR(l(p), i0(p), 1e-10 * scale) << j << " " << r;
+            ku_ref[r] += s0(p) * vum(j);
+            ku_ref[j] += i0(p) * vum(r);
+        }
+    }
+    for (int32_t i = 1; i <= 12; ++i) EXPECT_NEAR(f(i), ku_ref[i], 1e-10 * scale * 0.001) << i;
 }
 
 // A = [4 1 2; 3 5 6; 7 8 9] by its skyline parts.
