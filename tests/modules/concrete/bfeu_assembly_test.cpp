@@ -143,6 +143,34 @@ TEST_F(BfeuAssembly, ThreeBlocksOnTheWorkFileAreTheInMemoryMatrix) {
     for (int32_t q = 1; q <= neq; ++q) EXPECT_NEAR(f3(q), once[q], 1e-12) << q;
 }
 
+TEST_F(BfeuAssembly, DebugPrintsOfElementsBlocksAndDiagonal) {
+    cond.nclnz = 0;
+    keb(1) = 1;
+    keb(2) = neq + 1;
+    FArray<double> d1(neq), s1(asse.nkg), i1(asse.nkg), f1(neq);
+    esdbg.mdbg = 13;
+    run(1, asse.nkg, 1, 0, d1, s1, i1, f1);
+    const std::string out = screen();
+    EXPECT_NE(out.find("          MATRICE ELEMENTAIRE, ELEMENT:    1  ICOD=  221"), std::string::npos) << out;
+    EXPECT_NE(out.find("          BLOC DU TRIANGLE SUPERIEUR DE KG N0:    1"), std::string::npos);
+    EXPECT_NE(out.find("          BLOC DU TRIANGLE INFERIEUR DE KG N0:    1"), std::string::npos);
+    EXPECT_NE(out.find("          DIAGONALE DE KG"), std::string::npos);
+    // The 16 terms of the first element matrix: ten on a line, then six.
+    const std::size_t at = out.find("MATRICE ELEMENTAIRE, ELEMENT:    1");
+    const std::size_t first = out.find("\n     ", out.find('\n', at + 40));
+    const std::size_t end1 = out.find('\n', first + 1), end2 = out.find('\n', end1 + 1);
+    EXPECT_EQ(end1 - first - 1, 5u + 10 * 12) << out.substr(at, 400);
+    EXPECT_EQ(end2 - end1 - 1, 5u + 6 * 12) << out.substr(at, 400);
+    // Level 11: the diagonal only.
+    esdbg.mdbg = 11;
+    const std::size_t before = screen().size();
+    run(1, asse.nkg, 1, 0, d1, s1, i1, f1);
+    const std::string later = screen().substr(before);
+    EXPECT_EQ(later.find("MATRICE ELEMENTAIRE"), std::string::npos);
+    EXPECT_EQ(later.find("BLOC DU TRIANGLE"), std::string::npos);
+    EXPECT_NE(later.find("DIAGONALE DE KG"), std::string::npos);
+}
+
 TEST_F(BfeuAssembly, ResultPassCopiesEachElementsVectorAndClearsItFirst) {
     cont.nsig = 3;
     model::kprop(elem.ncg + 1) = 2; // group 2 answers nothing
