@@ -684,6 +684,13 @@ struct Aar2 {
 };
 inline Aar2 aar2;
 
+// Concrete in fire: the aggregate of module BFEU, read by its driver and by
+// the concrete-in-fire law (1 calcareous; every other value siliceous).
+struct Bfeu {
+    int32_t icasil = 0; // word 1: ICASIL
+};
+inline Bfeu bfeu;
+
 // Load speed and temperature data of the moving-load module CVCR, read by
 // the visco-elastic law of its bituminous layers.
 struct Envir {

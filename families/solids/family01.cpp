@@ -21,6 +21,7 @@
 //                      passes of the non-linear, large-strain, fire and
 //                      concrete modules
 //   Vectors per node or point: xx, yy, xy, zz.
+#include "families/solids/fire_solids.hpp"
 #include "families/solids/gtep_solids.hpp"
 #include "families/solids/large_displacement.hpp"
 #include "families/solids/mccb_solids.hpp"
@@ -362,11 +363,15 @@ void Elem01::run() {
         return;
     }
     case 746: contgtep1(c.nodes, c.vcore, c.vpts, c.kprop, c.vprel, c.vdle, v.vn, v.vdn, nnel, npg, c.type); return;
-    case 772:
+    case 772: {
         rotate_vdle();
-        if (inat == 1) missing("CONT1XP");
-        if (inat == 2) missing("CONT1XA");
+        FArray<double> vn(27), vdn(54);
+        if (inat == 1)
+            cont1xp(c.nodes, c.vcore, c.vpts, c.kprop, c.vprel, c.vdle, vn.view(), vdn.view(), nnel, c.type);
+        if (inat == 2)
+            cont1xa(c.nodes, c.vcore, c.vpts, c.kprop, c.vprel, c.vdle, vn.view(), vdn.view(), nnel, c.type);
         return;
+    }
     case 8: refuse(); body_forces(true); return;
     case 554: body_forces(false); return;
     case 9: refuse(); stress_forces(0); return;

@@ -23,6 +23,7 @@
 //                      passes of the non-linear, large-strain, fire and
 //                      concrete modules
 //   Vectors per node or point: xx, yy, zz, xy, yz, xz.
+#include "families/solids/fire_solids.hpp"
 #include "families/solids/gtep_solids.hpp"
 #include "families/solids/large_displacement.hpp"
 #include "families/solids/mccb_solids.hpp"
@@ -324,7 +325,12 @@ void Elem02::run() {
         return;
     }
     case 746: contgtep2(c.nodes, c.vcore, c.vpts, c.kprop, c.vprel, c.vdle, v.vn, v.vdn, nnel, npg, c.type); return;
-    case 772: rotate_vdle(); missing("CONT2X");
+    case 772: {
+        rotate_vdle();
+        FArray<double> vn(27), vdn(81);
+        cont2x(c.nodes, c.vcore, c.vpts, c.kprop, c.vprel, c.vdle, vn.view(), vdn.view(), nnel, ndle, c.type);
+        return;
+    }
     case 8:
         refuse();
         body_forces();
@@ -343,6 +349,11 @@ void Elem02::run() {
     case 221:
         rotate_vdle();
         rig12x(c.vke, c.vfe, c.vcore, c.vdle, c.kprop, c.vprel, c.vint, 3, nnel, ndle, npg);
+        if (c.nrep != 0) {
+            frames(1);
+            tradep(c.vfe, 3, 3, 1, c.nrep, c.krep, c.vrep);
+        }
+        pack();
         return;
     case 222:
         ksigma(c.vke, c.vcore, c.kloce, v.w, v.vn, v.vdn, c.vpts, ndle, 3, 9, 6, nnel, npg);

@@ -49,6 +49,9 @@ void rgm01(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> kn, FView<
 void calfint0102(FView<int32_t> kprop, FView<double> vpree, FView<double> vcore, FView<double> vint,
                  FView<double> vcone, FView<double> vfe, int32_t ndim, int32_t nnel, int32_t ndle, int32_t npg,
                  int32_t nfr, FView<int32_t> krep, FView<double> vrep);
+// The stiffness dispatcher of the concrete-in-fire law (option code 221,
+// fire_solids.cpp): plane strain, axisymmetry (ndim 2, INAT 1 or 2) or 3D;
+// other 2D problem kinds get nothing.
 void rig12x(FView<double> vke, FView<double> vfe, FView<double> vcore, FView<double> vdle, FView<int32_t> kprop,
             FView<double> vprop, FView<double> vint, int32_t ndim, int32_t nnel, int32_t ndle, int32_t npg);
 void contq9(FView<double> vpts, FView<double> out1, FView<double> out2, FView<int32_t> kn, int32_t n);

@@ -243,15 +243,6 @@ void calfint0102(FView<int32_t> kprop, FView<double> vpree, FView<double> vcore,
     for (int32_t i = 1; i <= ndle; ++i) vfe(i) = -vfe(i);
 }
 
-void rig12x(FView<double> vke, FView<double> vfe, FView<double> vcore, FView<double> vdle, FView<int32_t> kprop,
-            FView<double> vprop, FView<double> vint, int32_t ndim, int32_t nnel, int32_t ndle, int32_t npg) {
-    (void)vke, (void)vfe, (void)vcore, (void)vdle, (void)vprop, (void)vint, (void)nnel, (void)ndle, (void)npg;
-    if (ndim == 3) not_built("RIGBFEU3D");
-    if (kprop(2) == 1) not_built("RIGBFEU2P");
-    if (kprop(2) == 2) not_built("RIGBFEU2A");
-    // Plane stress has no fire-damage stiffness.
-}
-
 void contq9(FView<double> vpts, FView<double> out1, FView<double> out2, FView<int32_t> kn, int32_t n) {
     static constexpr double ref[9][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}, {0, 0}};
     constexpr double s = 1.3416407864998738; // 3/sqrt(5)

@@ -149,13 +149,11 @@ TEST_P(PendingOptions, StopNamingTheMissingRoutine) {
 const OptionCase kOptionCases[] = {
     // Passes of the non-linear modules.
     {"MBQ4", 1, 740, "CTMCCI"},
-    {"MBQ4", 1, 772, "CONT1XP"},
     // The constitutive pass of the toolbox and of reinforced soil.
     {"MBQ4", 10000, 75, "CMATNL"},
     {"MBQ4", 10000, 51, "CMATNL"},
     {"MTH8", 10000, 74, "CMATNL"},
     {"MBQ4", 43, 75, "CALREN"},
-    {"MTH8", 1, 772, "CONT2X"},
     // Law routines of the tangent route.
     {"MBQ4", 43, 21, "CALREN (material model 43)"},
     {"MTH8", 43, 21, "CALREN (material model 43)"},
