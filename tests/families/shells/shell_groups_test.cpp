@@ -329,12 +329,11 @@ TEST_F(ShellGroups, Family15RefusedGroupsStop) {
     EXPECT_EQ(exit_status_of([&] { read15(); }), 1);
     EXPECT_NE(listing().find(std::string(45, ' ') + "NLOIS>NCOUCHES,CAS IMPOSSIBLE"), std::string::npos) << listing();
 
-    // A concrete law with a sub-law needs its parameter count, which comes
-    // with the impact module.
+    // A concrete law whose criterion has no integration scheme.
     mesh("CMQ4    ");
-    data("106 3 22 4 1 1\n106 11 0 0\n");
+    data("106 3 22 4 1 1\n106 39 0 0\n");
     EXPECT_EQ(exit_status_of([&] { read15(); }), 1);
-    EXPECT_NE(screen().find("JMCCI - routine not available"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("LE SCHEMA N EST PAS DEFINI POUR CE CRITERE"), std::string::npos) << screen();
 }
 
 // Model 106: laws without sub-laws take their three elastic constants each

@@ -294,7 +294,7 @@ const Refusal kRefusals[] = {
      "Incorrect data: direction of first principal inertia direction / group no 1", 127},
     {"DegenerateSection", "5 5\n1\n1\n1\n1. 2e11 0.3\n0 0 0 1 0 0 0 0\n0.01 0 0 1\n",
      "degenerate fibre section", 1001},
-    {"DynamicConcreteLaws", "106 5\n1\n1\n1 11 0 0\n", "JMCCI", 9999},
+    {"DynamicCriterionWithoutScheme", "106 5\n1\n1\n1 39 0 0\n", "LE SCHEMA N EST PAS DEFINI POUR CE CRITERE", 9999},
     {"DynamicCriterionOutOfTheTable", "106 5\n1\n1\n1 121 0 0\n", "     Le modele materiel numero 121\n", 0},
 };
 
