@@ -74,11 +74,11 @@ void rmpcri(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
 void rmpi14(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> ddg, FView<double> dkap, FView<double> dres,
             FView<double> vprop, double &crit, double &crou, double &dlam, double &h, int32_t code, int32_t &mode);
 void rmpi47(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> ddg, FView<double> dkap,
-            FView<double> dres, FView<double> vprop, double &crit, double &crou, double &dlam, double &h,
-            int32_t inat, int32_t &mode);
+            FView<double> dres, FView<double> vprop, double &crit, double &crou, double &dlam, double &h, int32_t inat,
+            int32_t &mode);
 void rmpi48(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> ddg, FView<double> dkap,
-            FView<double> dres, FView<double> vprop, double &crit, double &crou, double &dlam, double &h,
-            int32_t inat, int32_t &mode);
+            FView<double> dres, FView<double> vprop, double &crit, double &crou, double &dlam, double &h, int32_t inat,
+            int32_t &mode);
 // DDG(1..36) of the von Mises gradient s/(2J) at SIG.
 void ddr11(const Tensor &sig, FView<double> ddg);
 // The Newton terms of criteria 47 and 48 at SIG (after the kernel advanced

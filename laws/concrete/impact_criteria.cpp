@@ -110,8 +110,9 @@ Lode lode(const Tensor &sig, const Tensor &s, double j, double p, double a, doub
     wilwa2(a, e, l.c, l.r, l.dr);
     for (int32_t col = 1; col <= 3; ++col)
         for (int32_t row = 1; row <= 3; ++row)
-            l.dc(row, col) = kRoot3 / (2.0 * j * j) *
-                             ((d1(row, col) - (row == col ? 1.0 / 3.0 : 0.0)) * j - (pr[0] - p) * s(row, col) / (2.0 * j));
+            l.dc(row, col) =
+                kRoot3 / (2.0 * j * j) *
+                ((d1(row, col) - (row == col ? 1.0 / 3.0 : 0.0)) * j - (pr[0] - p) * s(row, col) / (2.0 * j));
     return l;
 }
 
@@ -351,8 +352,8 @@ void rmpi14(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> ddg, FView<
 }
 
 void rmpi47(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> ddg, FView<double> dkap,
-            FView<double> dres, FView<double> vprop, double &crit, double &crou, double &dlam, double &h,
-            int32_t inat, int32_t &mode) {
+            FView<double> dres, FView<double> vprop, double &crit, double &crou, double &dlam, double &h, int32_t inat,
+            int32_t &mode) {
     (void)inat;
     if (mode == 4) {
         crou = trace(epsp);
@@ -390,7 +391,8 @@ void rmpi47(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
     // The exponent's scaling also divides its derivative and the modulus.
     const double t = kappa * crou / hil;
     const double dk = kappa * (b0 - a0) * std::exp(-t) / hil;
-    if (mode == 2 || mode == 21) ddr47(sig, FView<double>(ddc.data(), 36), ddg, dkap, dres, vprop, k, crou, dlam, h, mode);
+    if (mode == 2 || mode == 21)
+        ddr47(sig, FView<double>(ddc.data(), 36), ddg, dkap, dres, vprop, k, crou, dlam, h, mode);
     if (mode == 3) {
         dkap(7) = l.r;
         dkap(8) = dkap(8) != 0.0 ? -(l.r * f * k * dkap(8) / h) : 0.0;
@@ -407,8 +409,8 @@ void rmpi47(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
 }
 
 void rmpi48(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> ddg, FView<double> dkap,
-            FView<double> dres, FView<double> vprop, double &crit, double &crou, double &dlam, double &h,
-            int32_t inat, int32_t &mode) {
+            FView<double> dres, FView<double> vprop, double &crit, double &crou, double &dlam, double &h, int32_t inat,
+            int32_t &mode) {
     (void)inat;
     if (mode == 4) {
         crou = trace(epsp);

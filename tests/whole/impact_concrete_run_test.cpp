@@ -85,7 +85,8 @@ TEST(ImpactConcreteRun, SolidBlockUnderTensionReadsNoProblemKind) {
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const auto cases = read_listing_cases(s.read("etude_calc.list"), 3);
     ASSERT_EQ(cases.size(), 1u);
-    for (int n : {2, 3, 6, 7}) expect_near_rel(cases[0].displacements.at(n)[0], 6.0 / kE, "u at node " + std::to_string(n));
+    for (int n : {2, 3, 6, 7})
+        expect_near_rel(cases[0].displacements.at(n)[0], 6.0 / kE, "u at node " + std::to_string(n));
     for (int n : {3, 4, 7, 8})
         expect_near_rel(cases[0].displacements.at(n)[1], -kNu * 6.0 / kE, "v at node " + std::to_string(n));
     EXPECT_NE(s.read("etude_calc.list").find("Rigidite  (Kappa)...............................= 0.40000E+05"),

@@ -56,7 +56,8 @@ Tensor moved(const Tensor &sig, int32_t b, double d) {
 }
 
 void expect_close(double numeric, double analytic, double scale, const std::string &what) {
-    EXPECT_LE(std::abs(numeric - analytic), 1e-6 * std::max(1.0, scale)) << what << ": " << numeric << " vs " << analytic;
+    EXPECT_LE(std::abs(numeric - analytic), 1e-6 * std::max(1.0, scale))
+        << what << ": " << numeric << " vs " << analytic;
 }
 
 TEST(Jmcci, CountsOfThePiecesOfTheModel) {
@@ -196,8 +197,8 @@ TEST_F(ImpactLaw, NewtonTermsAreTheDerivativesOfTheCriterion) {
                 const double w = kRow[b] == kCol[b] ? 1.0 : 2.0;
                 expect_close((p.crit - m.crit) / (2 * d) / w, c.df(kRow[b], kCol[b]), 1.0, what + " DF");
                 for (int a = 0; a < 6; ++a)
-                    expect_close((p.dg(kRow[a], kCol[a]) - m.dg(kRow[a], kCol[a])) / (2 * d), c.ddg(a + 1 + 6 * b),
-                                 1.0, what + " DDG " + std::to_string(a + 1 + 6 * b));
+                    expect_close((p.dg(kRow[a], kCol[a]) - m.dg(kRow[a], kCol[a])) / (2 * d), c.ddg(a + 1 + 6 * b), 1.0,
+                                 what + " DDG " + std::to_string(a + 1 + 6 * b));
                 if (dc.criterion >= 47) {
                     expect_close((p.crou - m.crou) / (2 * d), c.dkap(b + 1), 1.0, what + " DKAP(1..6)");
                     expect_close((p.dres(10) - m.dres(10)) / (2 * d), c.dres(b + 1), 1.0, what + " DRES(1..6)");
@@ -343,7 +344,8 @@ TEST_F(ImpactLaw, KernelStops) {
 
 // A criterion without a scheme is refused while its group is read.
 TEST_F(ImpactLaw, CriterionWithoutSchemeIsRefusedAtReading) {
-    for (int32_t ok : {0, 11, 12, 13, 14, 47, 48}) EXPECT_EQ(exit_status_of([&] { check_impact_criterion(ok, 3); }), -1);
+    for (int32_t ok : {0, 11, 12, 13, 14, 47, 48})
+        EXPECT_EQ(exit_status_of([&] { check_impact_criterion(ok, 3); }), -1);
     EXPECT_EQ(exit_status_of([&] { check_impact_criterion(39, 3); }), 1);
     EXPECT_NE(screen().find("                         LE SCHEMA N EST PAS DEFINI POUR CE CRITERE"), std::string::npos)
         << screen();
