@@ -31,6 +31,15 @@ struct Exp {
 };
 inline Exp exp_;
 
+// Regularisation of the softening of criterion 47 of model 106 (option HIL
+// of the impact module): with the switch on, the criterion divides its
+// hardening exponent and modulus by the coefficient.
+struct Hil1 {
+    double coefficient = 0.0; // word 1: GF / (RTD x CL)
+    int32_t active = 0;       // word 2: 1 when the regularisation is on
+};
+inline Hil1 hil1;
+
 // Tolerance and flag of the local iterations at an integration point.
 struct Iterlo {
     double tol = 0.0; // word 1: relative tolerance (0.01 once start-up has run)

@@ -318,6 +318,7 @@ struct Reader14 {
             const int32_t laws[3] = {kprop(5 * i + 1), kprop(5 * i + 2), kprop(5 * i + 3)};
             for (int32_t k = 0; k < 3; ++k)
                 if (laws[k] != 0 && count(laws[k]) < 1) law_not_available(laws[k], k == 0);
+            check_impact_criterion(laws[0], g);
             const int32_t np = count(laws[0]), nv = count(laws[1]), nd = count(laws[2]);
             const int32_t n = 3 + np + nv + nd;
             if (offset + n > ncm) msgtvq("LEC146", 309, offset + n);

@@ -65,6 +65,7 @@ void lec156(GroupReaderCall &c) {
         int32_t imat = 0, iloip = 0, iloiv = 0, ilend = 0;
         read_values(place, "IMAT,ILOIP,ILOIV,ILEND", imat, iloip, iloiv, ilend);
         const int32_t np = sub_law_count(iloip), nv = sub_law_count(iloiv), nd = sub_law_count(ilend);
+        check_impact_criterion(iloip, c.g);
         const int32_t nct = 3 + np + nv + nd;
         if (ncpro - 1 + nct > ncm) msgtvq(kRoutine, 309, ncpro - 1 + nct);
         c.kprop(2 + 5 * l) = imat;

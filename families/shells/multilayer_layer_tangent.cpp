@@ -118,8 +118,10 @@ void matciq(int32_t point, const std::array<double, 9> &sig, const std::array<do
     const FView<double> c = dp.at(int64_t{25} * (point - 1) + 1);
     const int32_t iloip = kpm1(3), iloiv = kpm1(4), ilend = kpm1(5);
     double e = vpm1(2), nu = vpm1(3);
-    std::array<double, 7> d7{}, v7{};
-    const FView<double> vd7(d7.data(), 7), vv7(v7.data(), 7);
+    // d7: the work record of the sub-laws (the return mapping's nine words).
+    std::array<double, 9> d7{};
+    std::array<double, 7> v7{};
+    const FView<double> vd7(d7.data(), 9), vv7(v7.data(), 7);
     int32_t noff = 3;
     if (ilend != 0) {
         if (iloip > 10) noff += jmcci(iloip) - 3;
@@ -149,9 +151,12 @@ void matciq(int32_t point, const std::array<double, 9> &sig, const std::array<do
                FView<double>(w2.data(), 9), FView<double>(out.data(), 9), q[2], q[3], h, iloiv, iloip, 1);
     }
     Tensor n, m;
-    Mat9 w;
-    double r = 0.0, a = 0.0, kappa = q[1], b = 0.0;
-    rmpcri(s, x, n, m, w, vd7, r, vp20, a, kappa, b, h, kpm1, 1, 1);
+    std::array<double, 48> w{};
+    std::array<double, 10> r{};
+    double a = 0.0, kappa = q[1], b = 0.0;
+    int32_t mode = 1;
+    rmpcri(s, x, n, m, FView<double>(w.data(), 48), vd7, FView<double>(r.data(), 10), vp20, a, kappa, b, h, kpm1, 1,
+           mode);
     double qd = 0.0;
     if (ilend != 0) {
         double e1 = e, nu2 = nu;

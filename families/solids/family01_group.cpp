@@ -98,7 +98,7 @@ void read_solid_model(int32_t ndim, int32_t imod, FView<int32_t> kprop, FView<do
     const std::string model = " (material model " + std::to_string(imod) + ")";
     switch (imod) {
     case 105: lec105(kprop, vprop, ndim, igr); return;
-    case 106: not_built("LEC106" + model);
+    case 106: lec106(kprop, vprop, ndim, igr); return;
     case 108: not_built("LEC108" + model);
     case 119: lec119(kprop, vprop, ndim, igr); return;
     case 107:
@@ -123,7 +123,7 @@ void print_solid_model_printers(int32_t ndim, FView<int32_t> kprop, FView<double
         if (alkrgi.value == 2) imp107_rgib(kprop, vprop, ndim);
         return;
     case 108: not_built("IMP108" + model);
-    case 106: not_built("IMP106" + model);
+    case 106: imp106(kprop, vprop); return;
     case 10000:
         imp000(kprop, vprop, ndim);
         if (ndim == 2 && kprop(2) == 3) afvalr("EPAISSEURC", vprop(elem.ncm + 1), 50, 16);

@@ -41,6 +41,15 @@ void read_solid_model(int32_t ndim, int32_t imod, FView<int32_t> kprop, FView<do
 void lec105(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc, int32_t igr);
 void imp105(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc);
 
+// Material model 106 (model106_group.cpp): lec106 reads the group's record
+// (ndimf 2 from prel01 with INAT, 3 from prel02 without; the thickness in
+// plane stress) with the counts of jmcci, refuses the pieces the model has
+// not and a criterion without a scheme, and converts the viscosity moduli;
+// imp106 prints the data when MEXE is not 0 (the printer of criteria 47 and
+// 48 also converts their strengths in place).  igr names the group.
+void lec106(FView<int32_t> kprop, FView<double> vprop, int32_t ndimf, int32_t igr);
+void imp106(FView<int32_t> kprop, FView<double> vprop);
+
 // Material model 119 (model119_group.cpp): lec119 reads the group's record
 // (ndim 2 with INAT, 3 without; the thickness in plane stress) and refuses
 // the values the law cannot take unless the record is all zero; imp119

@@ -222,9 +222,10 @@ bool impact_plastic_terms(ImpactPoint &p, const Tensor &sig, Tensor &eps, double
     if (p.viscosity != 0)
         visdir(p.state.view(), vprop, props.view(), sig, spare.view(), spare.view(), p.state.view(), spare.view(), t1,
                t2, hp, p.viscosity, p.criterion, 1);
-    Mat9 ddf;
-    double r = 0.0, f = 0.0, kk = k, dlam = 0.0;
-    rmpcri(sig, eps, df, dg, ddf, p.state.view(), r, props.view(), f, kk, dlam, hp, kprop, sel, 3);
+    FArray<double> ddg(48), dres(10);
+    double f = 0.0, kk = k, dlam = 0.0;
+    int32_t mode = 3;
+    rmpcri(sig, eps, df, dg, ddg.view(), p.state.view(), dres.view(), props.view(), f, kk, dlam, hp, kprop, sel, mode);
     double hd = 0.0;
     if (p.damage != 0) {
         FArray<double> drec(7);

@@ -1,6 +1,15 @@
-// The laws of material model 106, concrete under impact: damage, viscosity
-// and the implicit return mapping of its criteria, and the parameter counts
-// of its sub-laws.
+// The laws of material model 106, concrete under impact: the parameter
+// counts of its pieces (criterion, viscosity law, damage law), the data
+// conversions and prints shared by every family that declares the model,
+// the return mapping of its criteria, and the damage, viscosity and point
+// updates.
+//
+// Tensors are full 3 x 3 arrays by columns (laws/classical/classical.hpp),
+// tension positive, p = trace/3.  The six-vectors and 6 x 6 blocks of the
+// return mapping follow the component order 11, 12, 13, 22, 23, 33; a
+// derivative "with respect to the stress" there is taken with respect to the
+// six independent components, so that a shear component counts both of its
+// tensor entries (the tensor gradient weighted by 1, 2, 2, 1, 2, 1).
 #pragma once
 
 #include "laws/classical/classical.hpp"
@@ -8,6 +17,88 @@
 #include <cstdint>
 
 namespace voran {
+
+// ---------------------------------------------------------------------------
+// Data of the model (impact_data.cpp).
+//
+// KPROP(1) 106, KPROP(2) INAT (2D), KPROP(3) ILOIP the criterion (11, 12,
+// 47, 48; 0 none), KPROP(4) ILOIV the viscosity law (0 or 51), KPROP(5)
+// ILEND the damage law (0, 61 or 62).  VPROP(1..3) density, Young's modulus,
+// Poisson's ratio, then the criterion's, the viscosity law's and the damage
+// law's values, jmcci(code) - 3 of each; at most 30 values in all.
+
+// Three plus the number of real values of criterion or sub-law `law`; 0 for
+// a code that is no piece of the model (also 0 and codes outside 1..120).
+int32_t jmcci(int32_t law);
+// Viscosity law 51: turns the two moduli E1 < E2 read at VPROP(np + 4),
+// VPROP(np + 5) into the stiffness Kappa = 1/(1/E1 - 1/E2) and the viscosity
+// Eta = 50 Kappa; E1 >= E2 stops the run.  Other laws are left as read.
+void parvs(FView<double> vprop, int32_t iloiv, int32_t np);
+// Prints VPROP(first..last) under the heading of viscosity law 51 or damage
+// law 61 or 62; any other law stops the run.
+void impnl(int32_t law, int32_t first, int32_t last, FView<double> vprop);
+// Refuses, while group igr is read, a criterion ILOIP (10 or more) that the
+// return mapping has no scheme for: the criteria of the model are 11 to 14,
+// 47 and 48.
+void check_impact_criterion(int32_t iloip, int32_t igr);
+
+// ---------------------------------------------------------------------------
+// Return mapping of the criteria (impact_criteria.cpp).
+//
+// rmpcri: the criterion ILOIP = KPROP(3) at the stress SIG.
+//   EPSP  plastic strain (MODE 4 only)      DF, DG  gradients (DG = DF)
+//   DDG   48 reals: (a, b) at a + 6 (b - 1) the derivative of DG(a) with
+//         respect to stress component b; 37..42 the derivative of DG with
+//         respect to the hardening value k
+//   DKAP  9 reals: 1..6 d(hardening variable)/d(stress), 7 its derivative
+//         with respect to DLAM, 8 d(CRIT)/d(viscous strain) (MODE 3), 9
+//         d(CRIT)/dk
+//   DRES  10 reals: the hardening residual's derivatives (1..6 stress, 7
+//         DLAM, 8 viscous strain, 9 k) and, word 10, k in and the residual
+//         out (criteria 47, 48)
+//   VPROP the group's reals (criteria 47, 48 as converted by their printer)
+//   CRIT  criterion value, positive outside    CROU  hardening variable
+//   DLAM  scaled multiplier (2G times the plastic multiplier)
+//   H     hardening modulus out (MODE 3: the dynamic increase factor in)
+//   NDIMF 2 for a 2D caller (INAT = KPROP(2)), else INAT counts as 0
+//   MODE  4 initial CROU; 0 CRIT only; 1 CRIT, gradients, H and the direct
+//         multiplier with the new CROU; 3 CRIT, gradients, H and the
+//         coupling terms; 2 the Newton mode (CROU advanced by DLAM, second
+//         derivatives, residual), which criteria 47 and 48 turn into 21
+//         (Lode-angle terms dropped) near a meridian or at J = 0.
+void rmpcri(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> ddg, FView<double> dkap,
+            FView<double> dres, FView<double> vprop, double &crit, double &crou, double &dlam, double &h,
+            FView<int32_t> kprop, int32_t ndimf, int32_t &mode);
+// Von Mises criteria 11 to 14, Willam-Warnke 47 and its modified form 48
+// (arguments as rmpcri; inat the problem kind).
+void rmpi14(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> ddg, FView<double> dkap, FView<double> dres,
+            FView<double> vprop, double &crit, double &crou, double &dlam, double &h, int32_t code, int32_t &mode);
+void rmpi47(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> ddg, FView<double> dkap,
+            FView<double> dres, FView<double> vprop, double &crit, double &crou, double &dlam, double &h, int32_t inat,
+            int32_t &mode);
+void rmpi48(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> ddg, FView<double> dkap,
+            FView<double> dres, FView<double> vprop, double &crit, double &crou, double &dlam, double &h, int32_t inat,
+            int32_t &mode);
+// DDG(1..36) of the von Mises gradient s/(2J) at SIG.
+void ddr11(const Tensor &sig, FView<double> ddg);
+// The Newton terms of criteria 47 and 48 at SIG (after the kernel advanced
+// CROU and took k from DRES(10)): DDG, DKAP(1..7, 9), DRES(1..10); ddc the
+// second derivatives of dersi2, not read under MODE 21.  h: the dynamic
+// increase factor that DKAP(8) differentiates (criterion 47).
+void ddr47(const Tensor &sig, FView<double> ddc, FView<double> ddg, FView<double> dkap, FView<double> dres,
+           FView<double> vprop, double k, double crou, double dlam, double h, int32_t mode);
+void ddr48(const Tensor &sig, FView<double> ddc, FView<double> ddg, FView<double> dkap, FView<double> dres,
+           FView<double> vprop, double k, double crou, double dlam, int32_t mode);
+// The second derivatives of the Lode-angle cosine c at SIG, by stress
+// components (6 x 6, (a, b) at a + 6 (b - 1)); turns MODE 2 into 21 when
+// the angle is outside 2..58 degrees (zero derivatives when sqrt(J2) is
+// 1e-10 or less).
+void dersi2(const Tensor &sig, FView<double> ddc, int32_t &mode);
+// The second derivative r''(c) of the Willam-Warnke function of wilwa2.
+void wild2(double a, double e, double c, double &ddr);
+
+// ---------------------------------------------------------------------------
+// Damage, viscosity and the point updates (not built yet).
 
 // Damaged moduli E and NU of damage law `law` at the hardening K, its
 // parameters from VPROP(offset + 1); mode 1 also fills drec (7 reals) with
@@ -19,16 +110,6 @@ void endir(FView<double> state, FView<double> drec, FView<double> vprop, double 
 void visdir(FView<double> state, FView<double> vprop, FView<double> vprop2, const Tensor &sig, FView<double> g,
             FView<double> w, FView<double> w2, FView<double> w3, double t1, double t2, double &hp, int32_t law,
             int32_t icrit, int32_t mode);
-// Return mapping of the criterion KPROP(3); mode 3 gives the gradients DF
-// and DG at SIG.
-void rmpcri(const Tensor &sig, Tensor &eps, Tensor &df, Tensor &dg, Mat9 &ddf, FView<double> state, double &r,
-            FView<double> vprop, double &f, double &k, double &dlam, double &hp, FView<int32_t> kprop, int32_t sel,
-            int32_t mode);
-// The number of real parameters of criterion or sub-law `law`.
-int32_t jmcci(int32_t law);
-// Prints viscosity or damage law `law` with its parameters first to last of
-// the group's reals.
-void impnl(int32_t law, int32_t first, int32_t last, FView<double> vprop);
 // The implicit update of the law at one point (stress t, tensors t0 and t2,
 // strain e, four internal variables, in place) and its explicit corrector.
 void retmat(FView<double> reals, FView<int32_t> integers, Tensor &t, Tensor &t0, const Tensor &e, Tensor &t2,

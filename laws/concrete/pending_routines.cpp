@@ -15,15 +15,6 @@ void visdir(FView<double>, FView<double>, FView<double>, const Tensor &, FView<d
     not_built("VISDIR");
 }
 
-void rmpcri(const Tensor &, Tensor &, Tensor &, Tensor &, Mat9 &, FView<double>, double &, FView<double>, double &,
-            double &, double &, double &, FView<int32_t>, int32_t, int32_t) {
-    not_built("RMPCRI");
-}
-
-int32_t jmcci(int32_t) { not_built("JMCCI"); }
-
-void impnl(int32_t, int32_t, int32_t, FView<double>) { not_built("IMPNL"); }
-
 void retmat(FView<double>, FView<int32_t>, Tensor &, Tensor &, const Tensor &, Tensor &, double &, double &, double &,
             double &, int32_t, int32_t, int32_t &) {
     not_built("RETMAT");

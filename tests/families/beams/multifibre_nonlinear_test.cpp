@@ -441,8 +441,9 @@ TEST_F(MultifibreNonlinear, ExplicitImpactPassOfModeOneCopiesTheStresses) {
     for (int32_t k = 1; k <= 14; ++k) EXPECT_EQ(f(k), 0.0) << k;
 }
 
-// The implicit scheme needs the laws of the impact module, not built yet.
-TEST_F(MultifibreNonlinear, ImplicitImpactPassStopsAtTheLawsNotBuilt) {
+// The implicit scheme gathers the law's values by the counts of its pieces
+// and calls the point update, not built yet.
+TEST_F(MultifibreNonlinear, ImplicitImpactPassStopsAtThePointUpdate) {
     Section s(106);
     s.kprop(4) = 1;
     s.kprop(6) = 11;
@@ -459,7 +460,7 @@ TEST_F(MultifibreNonlinear, ImplicitImpactPassStopsAtTheLawsNotBuilt) {
                            u.view(), u2.view(), 2, 510);
               }),
               1);
-    EXPECT_NE((screen() + errors()).find("JMCCI"), std::string::npos) << screen();
+    EXPECT_NE((screen() + errors()).find("RETMAT - routine not available"), std::string::npos) << screen();
 }
 
 } // namespace

@@ -329,12 +329,11 @@ TEST_F(ShellGroups, Family15RefusedGroupsStop) {
     EXPECT_EQ(exit_status_of([&] { read15(); }), 1);
     EXPECT_NE(listing().find(std::string(45, ' ') + "NLOIS>NCOUCHES,CAS IMPOSSIBLE"), std::string::npos) << listing();
 
-    // A concrete law with a sub-law needs its parameter count, which comes
-    // with the impact module.
+    // A concrete law whose criterion has no integration scheme.
     mesh("CMQ4    ");
-    data("106 3 22 4 1 1\n106 11 0 0\n");
+    data("106 3 22 4 1 1\n106 39 0 0\n");
     EXPECT_EQ(exit_status_of([&] { read15(); }), 1);
-    EXPECT_NE(screen().find("JMCCI - routine not available"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("LE SCHEMA N EST PAS DEFINI POUR CE CRITERE"), std::string::npos) << screen();
 }
 
 // Model 106: laws without sub-laws take their three elastic constants each
@@ -371,6 +370,29 @@ TEST_F(ShellGroups, Family15ConcreteGroupReadsItsLaws) {
     elem.nprel = 29;
     data("106 3 22 8 3 1\n106 0 0 0\n2.4 30000. 0.2\n1 1 1\n");
     expect_stop("  310\n", true);
+}
+
+// A law with every sub-law: von Mises 11 (one value), viscosity 51 (its
+// moduli converted), damage 62, NCT = 10; the sub-laws printed with their
+// own headings.
+TEST_F(ShellGroups, Family15ConcreteLawWithItsSubLaws) {
+    mesh("CMQ4    ");
+    esexe.mexe = 1;
+    data("106 3 22 4 1 1\n106 11 51 62\n2.4 30000. 0.2 5. 2e4 4e4 0.1 3. 5e3 40.\n1\n"
+         "0.1 0.1 0.1 0.1\n0.1\n0.\nNEXT\n");
+    read15();
+    const std::vector<int32_t> head{106, 3, 22, 4, 1, 1, 106, 11, 51, 62, 1, 1};
+    for (size_t k = 0; k < head.size(); ++k) EXPECT_EQ(kprop(int32_t(k + 1)), head[k]) << k + 1;
+    const std::vector<double> laws{2.4, 30000.0, 0.2, 5.0, 4e4, 2e6, 0.1, 3.0, 5e3, 40.0};
+    for (size_t k = 0; k < laws.size(); ++k) EXPECT_DOUBLE_EQ(vprop(int32_t(k + 1)), laws[k]) << k + 1;
+    EXPECT_EQ(next_data_line(), "NEXT");
+    const std::string out = listing();
+    for (const std::string &line :
+         {std::string(25, ' ') + "MODELE BETON AVEC ECROUISSAGE VISQUEUX\n",
+          std::string(15, ' ') + "Viscosite (Eta).................................= 0.20000E+07\n",
+          std::string(20, ' ') + "LOI D'ENDOMMAGEMENT EXPONENTIEL" + std::string(25, ' ') + "( si Trace(Ep) > 0 )",
+          std::string(15, ' ') + "Coefficient de l exponentielle (Kappa).........= 0.40000E+02\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
 }
 
 // The viscous sub-law 51: its first two parameters p1 < p2 become

@@ -267,6 +267,29 @@ TEST_F(PrestressedBeamGroup, ReadsAnInclinedFibreBeforeAStraightOne) {
         EXPECT_NE(l.find(text), std::string::npos) << text << "\n" << l;
 }
 
+// A concrete-in-dynamics law (model 106): von Mises 11 with viscosity 51
+// (its moduli converted) and damage 61, NCT = 10 reals from word 1; the
+// law slots hold ILOIP, ILOIV, ILEND and the offset; the sub-laws printed.
+TEST_F(PrestressedBeamGroup, DynamicConcreteLawWithItsSubLaws) {
+    ASSERT_EQ(read("106 5\n1\n1\n1 11 51 61\n2.4 3e4 0.2 5. 2e4 4e4 0.1 3. 5e3 40.\n0 0 0 2 0 0 0 1e-3\n"
+                   "0.01 0.1 0.05 1"),
+              -1)
+        << screen() << listing();
+    EXPECT_EQ(next_data_line(), "NEXT");
+    EXPECT_EQ(kprop(6), 11);
+    EXPECT_EQ(kprop(7), 51);
+    EXPECT_EQ(kprop(8), 61);
+    EXPECT_EQ(kprop(9), 0);
+    const std::vector<double> laws{2.4, 3e4, 0.2, 5.0, 4e4, 2e6, 0.1, 3.0, 5e3, 40.0};
+    for (size_t k = 0; k < laws.size(); ++k) EXPECT_DOUBLE_EQ(vprop(int32_t(k + 1)), laws[k]) << k + 1;
+    imp146(kprop.view(), vprop.view());
+    const std::string l = listing();
+    for (const char *text : {"MODELE BETON AVEC ECROUISSAGE VISQUEUX",
+                             "Rigidite  (Kappa)...............................= 0.40000E+05",
+                             "LOI D'ENDOMMAGEMENT EXPONENTIEL"})
+        EXPECT_NE(l.find(text), std::string::npos) << text << "\n" << l;
+}
+
 struct Refusal {
     const char *name;
     std::string records;
@@ -294,7 +317,7 @@ const Refusal kRefusals[] = {
      "Incorrect data: direction of first principal inertia direction / group no 1", 127},
     {"DegenerateSection", "5 5\n1\n1\n1\n1. 2e11 0.3\n0 0 0 1 0 0 0 0\n0.01 0 0 1\n",
      "degenerate fibre section", 1001},
-    {"DynamicConcreteLaws", "106 5\n1\n1\n1 11 0 0\n", "JMCCI", 9999},
+    {"DynamicCriterionWithoutScheme", "106 5\n1\n1\n1 39 0 0\n", "LE SCHEMA N EST PAS DEFINI POUR CE CRITERE", 9999},
     {"DynamicCriterionOutOfTheTable", "106 5\n1\n1\n1 121 0 0\n", "     Le modele materiel numero 121\n", 0},
 };
 

@@ -322,15 +322,41 @@ TEST_F(ImpactExits, ElasticMatrixOfModel106) {
     }
 }
 
-// The plastic case and the damage and viscosity laws belong to the impact
-// module: their routines stop naming themselves.
+// The plastic case of criterion 11 (von Mises without hardening, Hp left
+// at 1): De - (C:DG)(C:DF)/(DF:C:DG + 1), with DF = DG = s/(2J), C:DF =
+// 2G DF and DF:C:DG = G, in the 3D order with engineering shears.
+TEST_F(ImpactExits, PlasticTangentOfModel106Criterion11) {
+    auto vp = props({0, 1000, 0.25, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    plas.imet = 1;
+    const Tensor sig = sym(40, -10, 5, 12, -7, 3);
+    Tensor s = sig;
+    const double p = (40 - 10 + 5) / 3.0;
+    for (int32_t i = 1; i <= 3; ++i) s(i, i) -= p;
+    const double j = std::sqrt(0.5 * contract(s, s));
+    const double g2 = 800, g = 400, lam = 400;
+    const int32_t row[6] = {1, 2, 3, 1, 2, 1}, col[6] = {1, 2, 3, 2, 3, 3};
+    FArray<double> d6(36);
+    Tensor eps;
+    double dk = 0.1;
+    auto kp = impact_kprop(0, 11);
+    matip3(sig, eps, dk, 0.3, vp.view(), d6.view(), kp.view(), 0, 0);
+    for (int32_t a = 1; a <= 6; ++a)
+        for (int32_t b = 1; b <= 6; ++b) {
+            const double de = a <= 3 && b <= 3 ? (a == b ? g2 + lam : lam) : (a == b ? g : 0.0);
+            const double va = g2 * s(row[a - 1], col[a - 1]) / (2 * j), vb = g2 * s(row[b - 1], col[b - 1]) / (2 * j);
+            EXPECT_NEAR(d6(a + 6 * (b - 1)), de - va * vb / (g + 1.0), 1e-9) << a << " " << b;
+        }
+}
+
+// The damage and viscosity laws belong to the impact module's next part:
+// their routines stop naming themselves.
 TEST_F(ImpactExits, PendingLawsOfModel106) {
     auto vp = props({0, 1000, 0.25, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     struct Case {
         int32_t criterion, viscosity, damage;
         const char *routine;
     };
-    const Case cases[] = {{11, 0, 0, "RMPCRI"}, {11, 51, 0, "VISDIR"}, {11, 0, 61, "JMCCI"}, {0, 0, 61, "ENDIR"}};
+    const Case cases[] = {{11, 51, 0, "VISDIR"}, {11, 0, 61, "ENDIR"}, {0, 0, 61, "ENDIR"}};
     plas.imet = 1;
     for (const Case &c : cases) {
         restart();
