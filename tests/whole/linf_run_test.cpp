@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -231,14 +233,73 @@ TEST(LinfRun, LaplaceAnnulus) {
     keep_on_failure(study);
 }
 
+// With IPRESU = 1 (GEFI) LINF ends the sequential results file with the
+// number of CHAF sets, then "DEPLA" (NDLT values on the global axes) and
+// "CONTR" (cont word 1 values per element), as 4-byte reals.  Four "3S"
+// elements; node 3 (at 90 degrees) has a frame turned by 30 degrees, in
+// which the listing prints its values: u_r (0.5, cos 30) there, (0, u_r)
+// on the file.
+TEST(LinfRun, SequentialFileHoldsTheSolutionOnTheGlobalAxes) {
+    const Model m({{1.0, 4, true}}, 2.0, 0.0);
+    const std::string chaf = "CHAF\n 0\nPUR\n 4 3\n" + m.faces() + " 1.\n";
+    const std::string frame = "COND\n1\nREP\n1\n3\n1\n30.\n1\n";
+    const Study study = run_voran(
+        m.data("EXEC", kElastic, kElastic, "GEFI\n1 0\n" + frame + kPrint, chaf + m.kernel_points(2) + "LINF\n2\n"));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto u = primal(study, 2);
+    ASSERT_EQ(u.size(), 11u) << study.read("etude_calc.list");
+    const double ur = u.at(1)[0], c = std::cos(kPi / 6.0), s = std::sin(kPi / 6.0);
+    EXPECT_NEAR(u.at(3)[0], s * ur, 1e-6 * ur);
+    EXPECT_NEAR(u.at(3)[1], c * ur, 1e-6 * ur);
+    const std::vector<std::string> records = records_of(study.read("etude_calc.resu"));
+    ASSERT_GE(records.size(), 7u);
+    const size_t r = records.size() - 7;
+    EXPECT_EQ(records[r], be32(1));
+    EXPECT_EQ(records[r + 1], header("DEPLA"));
+    EXPECT_EQ(records[r + 2], be32(22));
+    EXPECT_EQ(records[r + 4], header("CONTR"));
+    // 12 values (3 nodes of 4 places) for each of the 5 elements.
+    EXPECT_EQ(records[r + 5], be32(60));
+    const auto word = [](const std::string &rec, size_t i) {
+        uint32_t x = 0;
+        for (int k = 0; k < 4; ++k) x = (x << 8) | static_cast<unsigned char>(rec[4 * i + size_t(k)]);
+        return double(std::bit_cast<float>(x));
+    };
+    const std::string &depla = records[r + 3], &contr = records[r + 6];
+    ASSERT_EQ(depla.size(), 88u);
+    ASSERT_EQ(contr.size(), 240u);
+    for (int n = 1; n <= 11; ++n) {
+        const std::vector<double> g =
+            n == 3 ? std::vector<double>{c * u.at(3)[0] - s * u.at(3)[1], s * u.at(3)[0] + c * u.at(3)[1]} : u.at(n);
+        for (size_t k = 0; k < 2; ++k)
+            EXPECT_NEAR(word(depla, size_t(2 * (n - 1)) + k), g[k], 2e-6 * ur) << n << " " << k;
+    }
+    EXPECT_NEAR(word(depla, 4), 0.0, 1e-6 * ur);
+    EXPECT_NEAR(word(depla, 5), ur, 1e-6 * ur);
+    // Node 1 is the first node of element 1 and the second of element 4:
+    // the mean of their tractions is the printed mean (1, 0); the triangle's
+    // places stay 0.
+    const auto t = dual(study, 2);
+    for (size_t k = 0; k < 2; ++k)
+        EXPECT_NEAR((word(contr, k) + word(contr, 36 + 4 + k)) / 2.0, t.at(1)[k], 1e-5) << k;
+    for (size_t k = 48; k < 60; ++k) EXPECT_EQ(word(contr, k), 0.0) << k;
+    for (size_t k = 0; k < 48; k += 4) {
+        EXPECT_EQ(word(contr, k + 2), 0.0);
+        EXPECT_EQ(word(contr, k + 3), 0.0);
+    }
+    keep_on_failure(study);
+}
+
 // A TEST run reads, numbers and plans, prints the storage indications and
 // assembles, prints and stores nothing.
 TEST(LinfRun, TestRunPrintsTheStorageIndications) {
     const Model m({{1.0, 16, true}}, 2.0, 0.0);
     const std::string chaf = "CHAF\n 0\nPUR\n 16 3\n" + m.faces() + " 1.\n";
-    const Study study = run_voran(m.data("TEST", kElastic, kElastic, kPrint, chaf + m.kernel_points(2) + "LINF\n2\n"));
+    const Study study =
+        run_voran(m.data("TEST", kElastic, kElastic, "GEFI\n1 0\n" + kPrint, chaf + m.kernel_points(2) + "LINF\n2\n"));
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::string l = study.read("etude_calc.list");
+    EXPECT_EQ(study.read("etude_calc.resu").find("DEPLA"), std::string::npos);
     EXPECT_NE(l.find("ABNALYSIS OF A LINEAR PROBLEM BY INTEGRATION"), std::string::npos) << l;
     EXPECT_NE(l.find("     INDICATIONS SUR LE DEROULEMENT DU CALCUL\n"), std::string::npos) << l;
     // 64 equations, full coupling: 64 x 63 / 2 terms a triangle, one block.
