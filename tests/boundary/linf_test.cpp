@@ -141,7 +141,10 @@ class LinfAssembly : public testing::ModuleRun {
     // the work arrays and the integration data.
     void prepare() {
         const int32_t ndlt = codl.ndlt, nddt = chdl.nddt, n = std::max({ndlt, nddt, 1});
-        alloc_m::motabr(model::vdimp, ndlt + nddt);
+        if (model::vdimp.allocated())
+            alloc_m::motabr(model::vdimp, ndlt + nddt);
+        else
+            model::vdimp.allocate(ndlt + nddt);
         FArray<int32_t> flags(n), numbers(n);
         FArray<double> values(n), buffer(n);
         conlim(flags.view(), values.view(), numbers.view(), buffer.view(), model::kneq.view(), equa_m::kdeq.view(),
@@ -248,6 +251,29 @@ void LinfAssembly::body() {
         EXPECT_EQ(w.vkgd(i), 7.0);
         EXPECT_EQ(w.vfg(i), f1[size_t(i - 1)]);
     }
+}
+
+// The normals at the nodes: at the corner of two straight elements meeting
+// at a right angle the unit bisector of theirs; an element of a group the
+// kernel group is not connected to gives none.
+TEST_F(LinfAssembly, NormalsAtACornerAreTheBisector) {
+    start();
+    const std::string modules = "COOR\n1 0\n4 2\n1. 0.\n0. 0.\n0. 1.\n1. 1.\n"
+                                "ELEM\n1 0\n3 2\n1 3 5 7\n1 2 2 3 2 4\nFB2S FB2S FB2S\n1 1 2\n"
+                                "bord\n1 1 1.0 1.0E3 0.25\nautre\n1 1 1.0 1.0E3 0.25\n"
+                                "EQUA\nNOYA\n0 2\n0\n\ngroupe\n1 0\n1 1. 1.\n";
+    ASSERT_EQ(testing::exit_status_of([&] {
+                  run_modules(modules, [](const std::string &) {});
+                  prepare();
+                  rgdt.icod = 3;
+                  vecnor(w, 1);
+              }),
+              -1)
+        << screen();
+    const double h = std::sqrt(0.5);
+    const double expected[4][2] = {{0.0, -1.0}, {-h, -h}, {-1.0, 0.0}, {0.0, 0.0}};
+    for (int32_t n = 1; n <= 4; ++n)
+        for (int32_t c = 1; c <= 2; ++c) EXPECT_NEAR(w.vnor(2 * (n - 1) + c), expected[n - 1][c - 1], 1e-14) << n << c;
 }
 
 class ConditionFiles : public testing::ModelSandbox {};
