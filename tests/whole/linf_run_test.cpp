@@ -290,6 +290,36 @@ TEST(LinfRun, SequentialFileHoldsTheSolutionOnTheGlobalAxes) {
     keep_on_failure(study);
 }
 
+// No kernel point, no equation: nothing assembled or solved, no first two
+// CPU lines; the prints and the third CPU line still come.  A second LINF
+// starts again from the condition files and gives the first one's solution.
+TEST(LinfRun, NoEquationAndASecondLinf) {
+    const Model m({{1.0, 16, true}}, 2.0, 0.0);
+    const std::string chaf = "CHAF\n 0\nPUR\n 16 3\n" + m.faces() + " 1.\n";
+    const std::string none = "NOYA\n2 0\n0 1\n1\n\n\ngroupe\n1 0\n1 1. 1.\n";
+    Study study = run_voran(m.data("EXEC", kElastic, kElastic, kPrint, chaf + none + "LINF\n2\n"));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    EXPECT_EQ(study.screen.find("Temps CPU pour l'assemblage"), std::string::npos);
+    EXPECT_NE(study.screen.find("Temps CPU pour la resolution n0"), std::string::npos);
+    const auto zero = primal(study, 2);
+    ASSERT_EQ(zero.size(), 35u);
+    EXPECT_EQ(zero.at(1)[0], 0.0);
+    keep_on_failure(study);
+
+    study = run_voran(m.data("EXEC", kElastic, kElastic, kPrint, chaf + m.kernel_points(2) + "LINF\n2\nLINF\n2\n"));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string l = study.read("etude_calc.list");
+    const std::string heading = "SOLUTION EN PARAMETRE PRIMAL";
+    const size_t second = l.find(heading, l.find(heading) + 1);
+    ASSERT_NE(second, std::string::npos) << l;
+    const auto first_run = node_values(l.substr(0, second), heading, "SOLUTION EN PARAMETRE DUAL", 2);
+    const auto second_run = node_values(l.substr(second), heading, "SOLUTION EN PARAMETRE DUAL", 2);
+    ASSERT_EQ(first_run.size(), 35u);
+    EXPECT_EQ(first_run, second_run);
+    expect_within(second_run.at(33)[0], 6.25e-4, 0.01, "u_r at r = 2, second LINF");
+    keep_on_failure(study);
+}
+
 // A TEST run reads, numbers and plans, prints the storage indications and
 // assembles, prints and stores nothing.
 TEST(LinfRun, TestRunPrintsTheStorageIndications) {
