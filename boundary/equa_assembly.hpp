@@ -84,7 +84,8 @@ void check_interior_points(const char *routine);
 // The primal solution at the interior points under the option code in
 // rgdt word 1, into new prescribed-value places of model::vdimp from
 // NCLT + 1, model::kneq of their nodes pointing there.  solution: the
-// solution by equation number.
+// solution by equation number.  The caller has checked the interior points
+// with check_interior_points after the numbering.
 void solint(EquaWork &w, FView<double> solution);
 
 } // namespace voran
