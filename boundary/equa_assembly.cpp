@@ -42,12 +42,56 @@ void give_kernel_data(int32_t ge, int32_t g) {
     for (int64_t p = ncg / 2 + 1; p <= ncg - 2; ++p) model::kprop((ge - 1) * ncg + p) = equa_m::kprny((g - 1) * ncg + p);
 }
 
+namespace {
+
+// The nodal frames of every element, gathered once for a pass over the
+// kernel points (each element is visited once per kernel point): the
+// frames of element e are entries first[e - 1] to first[e] - 1.
+struct ElementFrames {
+    bool built = false;
+    std::vector<int32_t> first, positions;
+    std::vector<double> angles;
+};
+ElementFrames element_frames;
+
+} // namespace
+
+void gather_frames() {
+    ElementFrames &f = element_frames;
+    f.built = true;
+    f.first.assign(1, 0);
+    f.positions.clear();
+    f.angles.clear();
+    const int32_t ndim = codl.ndim, per = ndim == 3 ? 2 : 1;
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        cacrep(model::knte, model::kpnte, e, model::krepn, model::vrepv, cond.nrep, ndim, crep.nrepe,
+               crep.positions.view(), crep.angles.view());
+        for (int32_t j = 1; j <= crep.nrepe; ++j) {
+            f.positions.push_back(crep.positions(j));
+            for (int32_t a = 1; a <= per; ++a) f.angles.push_back(crep.angles(per * (j - 1) + a));
+        }
+        f.first.push_back(static_cast<int32_t>(f.positions.size()));
+    }
+    crep.nrepe = 0;
+}
+
 void gather(int32_t e, EquaWork &w, int32_t &nnel, int32_t &ndle) {
     const int32_t ndim = codl.ndim;
     cacore(model::knte, model::kpnte, e, model::vcorg, w.vcore.view(), ndim, nnel);
     rgdt.nnel = nnel;
-    cacrep(model::knte, model::kpnte, e, model::krepn, model::vrepv, cond.nrep, ndim, crep.nrepe,
-           crep.positions.view(), crep.angles.view());
+    const ElementFrames &f = element_frames;
+    if (f.built && int64_t(f.first.size()) == int64_t(elem.nelt) + 1) {
+        const int32_t per = ndim == 3 ? 2 : 1, from = f.first[size_t(e - 1)], to = f.first[size_t(e)];
+        crep.nrepe = to - from;
+        for (int32_t j = 1; j <= crep.nrepe; ++j) {
+            crep.positions(j) = f.positions[size_t(from + j - 1)];
+            for (int32_t a = 1; a <= per; ++a)
+                crep.angles(per * (j - 1) + a) = f.angles[size_t(per * (from + j - 1) + a - 1)];
+        }
+    } else {
+        cacrep(model::knte, model::kpnte, e, model::krepn, model::vrepv, cond.nrep, ndim, crep.nrepe,
+               crep.positions.view(), crep.angles.view());
+    }
     cacred(e);
     int32_t prescribed = 0, nnel2 = 0, ndle2 = 0;
     caloce(model::knte, model::kpnte, e, model::kdlnc, model::kneq, w.kloce.view(), prescribed, model::ktype(e),
@@ -301,6 +345,7 @@ void assef(EquaWork &w, int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec
     const FView<int64_t> kld = model::kld.view();
     const FView<int32_t> rows = w.kloce.at(kernel_rows_place());
     typea.name = std::string(8, ' ');
+    gather_frames();
     if (iflag == 1 || iflag == 2)
         for (int32_t i = 1; i <= neq; ++i) w.vfg(i) = 0.0;
     if (iflag == 0 || iflag == 1)

@@ -19,6 +19,9 @@ bool connected(int32_t g, int32_t ge);
 // Element group ge takes kernel group g's own data: its real properties
 // (3 NCM)/4 + 1 to NCM and its integer properties NCG/2 + 1 to NCG - 2.
 void give_kernel_data(int32_t ge, int32_t g);
+// The nodal frames of every element (cacrep), gathered once before a pass
+// over the kernel points; gather takes them from there.
+void gather_frames();
 // Element e's coordinates (vcore from 1, rgdt word 2), nodal frames (crep),
 // secondary frames (cred), primal markers (kloce from 1, rgdt word 3) and
 // secondary markers (kloce from NDLE + 1).

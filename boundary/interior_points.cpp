@@ -84,6 +84,7 @@ void solint(EquaWork &w, FView<double> solution) {
     const FView<int32_t> rows = w.kloce.at(kernel_rows_place());
     const std::vector<char> on = nodes_on_boundary();
     typea.name = std::string(8, ' ');
+    gather_frames();
     int32_t p = cond.nclt;
     int32_t previous_group = 0;
     for (int32_t m = 1; m <= nyt; ++m) {
