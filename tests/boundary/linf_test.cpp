@@ -113,6 +113,44 @@ TEST(EquaAssembly, ElementMatricesIntoTheSkylineAndTheRightHandSide) {
     EXPECT_EQ(up2(kld(4) - 2 - (kld(2) - 1)), 6.0);
 }
 
+// The rows of a kernel point and its coincidence table with an element.
+TEST(EquaAssembly, RowsOfAKernelPointAndItsCoincidences) {
+    // Kernel point 1: nodes 5, 0, 7 and two degrees of freedom without an
+    // equation; 2: none; 3: node 9 with the equations 0 and 4.
+    equa_m::knty = FArray<int32_t>{5, 0, 7, 9};
+    equa_m::kpnty = FArray<int32_t>{1, 4, 4, 5};
+    equa_m::kdlyc = FArray<int32_t>{0, 2, 2, 4};
+    equa_m::kyeq = FArray<int32_t>{0, 0, 0, 4};
+    FArray<int32_t> rows(4);
+    int32_t flag = -1;
+    calocy(1, rows.view(), flag);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(rgny.ndly, 2);
+    EXPECT_EQ(rgny.nps, 2);
+    calocy(2, rows.view(), flag);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(rgny.ndly, 0);
+    EXPECT_EQ(rgny.nps, 0);
+    calocy(3, rows.view(), flag);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(rgny.ndly, 2);
+    EXPECT_EQ(rows(1), 0);
+    EXPECT_EQ(rows(2), 4);
+    // Element 1 of nodes 7, 3, 5: positions 1 and 3 are the kernel point's
+    // second and first non-zero nodes.
+    model::knte = FArray<int32_t>{7, 3, 5};
+    model::kpnte = FArray<int32_t>{1, 4};
+    FArray<int32_t> table(3);
+    calos(1, 1, table.view());
+    EXPECT_EQ(table(1), 2);
+    EXPECT_EQ(table(2), 0);
+    EXPECT_EQ(table(3), 1);
+    EXPECT_EQ(rgny.nps, 2);
+    calos(1, 2, table.view());
+    EXPECT_EQ(table(1) + table(2) + table(3), 0);
+    EXPECT_EQ(rgny.nps, 0);
+}
+
 // A circle of eight "3S" elements under a pressure, one kernel point at each
 // node, built by COOR, ELEM and EQUA (CHAF, NOYA).
 std::string cavity_modules() {
