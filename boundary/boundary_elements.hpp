@@ -130,8 +130,12 @@ void fg33(FView<double> xs, FView<double> xs2, FView<double> vfe, FView<int32_t>
 void calf33(FView<double> xs, FView<double> xs2, FView<double> vfe, FView<int32_t> kprop, FView<double> vprop);
 void ligni(FView<double> row, const std::vector<double> &a, int32_t i, int32_t ndle);
 
-// The placeholder of the frame changes of an element matrix (built with the
-// assembly of module EQUA): stops naming itself.
+// The frames of an element matrix (ndly rows of ndle columns, row by row):
+// mode 1 the nodal frames of record crep, any other mode the frames of the
+// secondary unknowns of record cred.  The columns of a frame node's
+// unknowns become their products with the frame's rotation P (values on
+// the global axes = P times those on the node's axes); a one-row matrix in
+// 2D changes the sign of the node's column.  Built in equa_assembly.cpp.
 void charef(FView<double> a, int32_t ndle, int32_t ndly, int32_t ndim, int32_t mode);
 
 } // namespace voran

@@ -136,7 +136,6 @@ void blequa() {
     rpequa();
 }
 
-void bllinf() { not_built("BLLINF"); }
 void bldynf() { not_built("BLDYNF"); }
 
 } // namespace voran

@@ -42,8 +42,9 @@ void blnoya();
 // asse); the model and equa_m arrays.
 void confeq();
 
-// Sub-modules of EQUA not built yet: each stops naming itself.
+// Sub-module LINF, the static solution (boundary/linf.cpp).
 void bllinf();
+// Sub-module DYNF, not built yet: stops naming itself.
 void bldynf();
 
 } // namespace voran

@@ -277,6 +277,13 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
           int32_t lbloc, int32_t nrec, int32_t ifac, int32_t isolve, int32_t &ipiv) {
     const double tol = skip_threshold(vkgd, neq);
     const int64_t second = int64_t(lbloc) + 1;
+    // Policy 4 judges each pivot against its assembled diagonal term.
+    const bool magnitude = ipiv == 4 && ifac == 1;
+    FArray<double> assembled;
+    if (magnitude) {
+        assembled.allocate(std::max(neq, 1));
+        for (int32_t i = 1; i <= neq; ++i) assembled(i) = vkgd(i);
+    }
     for (int32_t b = 1; b <= nbloc; ++b) {
         if (nbloc > 1) {
             lectur(unit_in, upper_record(b, nrec), vkgs, lbloc);
@@ -307,7 +314,7 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
                         reduce_column<true>(vkgs, vkgi, vkgd, kld, keb, ik, n, o, on, tol);
                     if (n == b) {
                         vkgd(ik) -= scaldp8(vkgs.at(p0), vkgi.at(p0), h);
-                        if (ipiv != 0 && vkgd(ik) <= 0.0) {
+                        if (ipiv != 0 && ipiv != 4 && vkgd(ik) <= 0.0) {
                             if (ipiv != 3) msg100(vkgd(ik), ik);
                             if (ipiv == 2 || ipiv == 3) {
                                 ipiv = -2;
@@ -323,6 +330,13 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
         if (nbloc != 1) {
             ecrit(unit_out, upper_record(b, nrec), vkgs, lbloc);
             ecrit(unit_out, lower_record(b, nrec), vkgi, lbloc);
+        }
+    }
+    if (magnitude) {
+        const int32_t bad = vanishing_pivot(assembled.view(), vkgd, neq);
+        if (bad != 0) {
+            msg100(vkgd(bad), bad);
+            gsterr("SOL1", 100, 1);
         }
     }
     if (isolve != 1) return;

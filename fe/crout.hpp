@@ -34,8 +34,12 @@ void resol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int
             FView<int32_t> keb, int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec);
 
 // K = L V.  ifac 1 factorises, isolve 1 solves.  Pivot policy: 0 no test;
-// 2 message 100 and return with -2; 3 return with -2 silently; any other
-// value message 100 and stop.
+// 2 message 100 and return with -2; 3 return with -2 silently; 4 the test
+// of an unsymmetric matrix whose pivots may be negative (the integral-
+// equation systems): after the factorisation, the first pivot that
+// vanishes by the rule of vanishing_pivot gets message 100 and stops the
+// run, a negative pivot passes; any other value message 100 and stop on a
+// pivot at or below 0.
 void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<double> vfg, FView<int64_t> kld,
           int32_t neq, FView<int32_t> keb, FView<int32_t> kpb, int32_t unit_in, int32_t unit_out, int32_t nbloc,
           int32_t lbloc, int32_t nrec, int32_t ifac, int32_t isolve, int32_t &ipiv);

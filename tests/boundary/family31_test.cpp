@@ -424,16 +424,25 @@ TEST_F(Family31, NormalAtTheMiddleNode) {
     EXPECT_NEAR(v[1], -std::sqrt(0.5), 1e-14);
 }
 
-TEST_F(Family31, NodalFramesAskForTheFrameChange) {
+// A nodal frame on a node of a one-row (scalar) matrix in 2D changes the
+// sign of that node's column of the first matrix; the second matrix, of
+// the secondary unknowns, keeps it.
+TEST_F(Family31, NodalFramesTurnTheColumnsOfTheirNode) {
     laplace(1.0);
     set_up_integration(3);
     Mesh m;
     add_circle(m, 4, 1.0, true);
+    element_matrices(m, 0, 1, 1);
+    const std::vector<double> plain(vke.data(), vke.data() + 6);
     crep.nrepe = 1;
-    const Stop s = stop_of([&] { element_matrices(m, 0, 1, 1); });
+    crep.positions(1) = 2;
+    crep.angles(1) = 0.3;
+    element_matrices(m, 0, 1, 1);
     crep.nrepe = 0;
-    expect_stop(s);
-    EXPECT_NE(s.screen.find("CHAREF"), std::string::npos) << s.screen;
+    for (int32_t c = 1; c <= 3; ++c) {
+        EXPECT_EQ(vke(c), c == 2 ? -plain[size_t(c - 1)] : plain[size_t(c - 1)]) << c;
+        EXPECT_EQ(vke(3 + c), plain[size_t(3 + c - 1)]) << c;
+    }
 }
 
 // The imaginary-part codes ask the kernel for ICAL 11: the static kernel

@@ -331,7 +331,14 @@ INSTANTIATE_TEST_SUITE_P(
         PivotCase{"Sol1AnyPositivePivotIsGood", false, 1.0 + 0x1p-52, 1, -1, 1, false},
         PivotCase{"Sol1Policy3ReturnsWithoutMessage", false, -2.0, 3, -1, -2, false},
         PivotCase{"Sol1Policy1PrintsAndStops", false, -2.0, 1, 1, 1, true},
-        PivotCase{"Sol1Policy5PrintsAndStops", false, 1.0, 5, 1, 5, true}),
+        PivotCase{"Sol1Policy5PrintsAndStops", false, 1.0, 5, 1, 5, true},
+        // sol1 without a test lets a vanishing pivot through (the solution
+        // is then meaningless); policy 4 stops on it, by its magnitude
+        // against the assembled diagonal (1e-12), and passes a negative one.
+        PivotCase{"Sol1NoTestMissesAZeroPivot", false, 1.0, 0, -1, 0, false},
+        PivotCase{"Sol1MagnitudeTestStopsOnAZeroPivot", false, 1.0, 4, 1, 4, true},
+        PivotCase{"Sol1MagnitudeTestStopsOnATinyPivot", false, 1.0 + 1e-13, 4, 1, 4, true},
+        PivotCase{"Sol1MagnitudeTestPassesANegativePivot", false, -2.0, 4, -1, 4, false}),
     [](const ::testing::TestParamInfo<PivotCase> &info) { return std::string(info.param.name); });
 
 // A triangle of three bars pinned at node 1 and free to turn about it: the
