@@ -18,6 +18,13 @@
 
 namespace voran {
 
+void check_nct108(int32_t nct) {
+    if (nct <= 20) return;
+    afflbl(2);
+    fwrite(esexe.listing_unit, "('-','Nombre de Caracteristique Total depasse',' le maximum Autorise !!')");
+    stop_at_once({});
+}
+
 void lec108(FView<int32_t> kprop, FView<double> vprop, int32_t igr) {
     const RecordPlace place{"ELEM", "PROP", igr};
     read_array(place, "KPROP(I),I=1,5", kprop, 5);
@@ -27,12 +34,7 @@ void lec108(FView<int32_t> kprop, FView<double> vprop, int32_t igr) {
     // The variant indexes the table of coupling counts.
     if (!variant108_known(kprop(5))) refuse_group_value("LEC108", igr, "KPROP(5)", kprop(5));
     const int32_t nct = nct108(kprop);
-    if (nct > 20) {
-        const int lu = esexe.listing_unit;
-        afflbl(2);
-        fwrite(lu, "('-','Nombre de Caracteristique Total depasse',' le maximum Autorise !!')");
-        stop_at_once({});
-    }
+    check_nct108(nct);
     // The reals and the thickness must lie within the group's slots.
     if (nct > elem.ncm) msgtvq("LEC108", 309, nct);
     if (kprop(2) == 3 && elem.nprel < 1) msgtvq("LEC108", 310, 1);

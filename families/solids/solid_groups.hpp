@@ -53,6 +53,9 @@ void imp119(FView<int32_t> kprop, FView<double> vprop, int32_t ndim);
 // plane stress) and refuses a variant outside the coupling table and a
 // record larger than the group's slots; imp108 prints the data.
 void lec108(FView<int32_t> kprop, FView<double> vprop, int32_t igr);
+// The bound of the record's reals: above 20 the listing message and a plain
+// stop without text.
+void check_nct108(int32_t nct);
 void imp108(FView<int32_t> kprop, FView<double> vprop);
 
 // Material model 107 (model107_group.cpp), read and printed in the mode of

@@ -124,10 +124,18 @@ TEST_F(Model108Groups, VariantHeadings) {
     EXPECT_NE(l.find("(YOUNG)= 0.33000E+05"), std::string::npos) << l;
 }
 
-// NCT above 20 (never with the table as it stands: a tighter sizing file
-// cannot lower the bound) is refused through its listing message; checked
-// here through a variant outside the table, which is refused first, and
-// through a sizing too small for the record.
+// NCT above 20 (no variant of the table reaches it): two blank lines, the
+// message line and a plain stop without text.
+TEST_F(Model108Groups, NctAbove20StopsWithTheListingMessage) {
+    EXPECT_EQ(exit_status_of([] { check_nct108(20); }), -1);
+    EXPECT_EQ(exit_status_of([] { check_nct108(21); }), 1);
+    EXPECT_NE(listing().find("-Nombre de Caracteristique Total depasse le maximum Autorise !!\n"), std::string::npos)
+        << listing();
+    EXPECT_EQ(status_file(), " 9999\n");
+    EXPECT_EQ(errors(), "");
+}
+
+// A variant outside the coupling table is refused before it indexes it.
 TEST_F(Model108Groups, VariantOutsideTheTableIsRefused) {
     for (const char *variant : {"0", "11", "-2"}) {
         EXPECT_EQ(read(std::string("108 1 1 0 ") + variant + " 2.4 33000. 0.2 0.02 40. 0.5"), 1) << variant;
