@@ -96,7 +96,8 @@ int main(int argc, char **argv) {
     const double r2 = std::sqrt(0.5);
     for (int32_t j = 0; j < ny; ++j)
         for (int32_t i = 0; i < nx; ++i) {
-            const Tri &lo = tris[2 * (static_cast<size_t>(j) * nx + i)], &up = tris[2 * (static_cast<size_t>(j) * nx + i) + 1];
+            const size_t cell = static_cast<size_t>(j) * nx + i;
+            const Tri &lo = tris[2 * cell], &up = tris[2 * cell + 1];
             interface(lo, 2, up, 0, r2, -r2); // the diagonal
             if (i + 1 < nx) interface(lo, 1, tris[2 * (static_cast<size_t>(j) * nx + i + 1) + 1], 2, 1.0, 0.0);
             if (j + 1 < ny) interface(up, 1, tris[2 * (static_cast<size_t>(j + 1) * nx + i)], 0, 0.0, 1.0);
@@ -156,7 +157,8 @@ int main(int argc, char **argv) {
     vpte.allocate(6 * int64_t{nelt});
     for (int32_t e = 1; e <= nelt; ++e)
         for (int p = 0; p < 3; ++p)
-            for (int d = 0; d < 2; ++d) vpte(6 * int64_t{e - 1} + 2 * p + d + 1) = normals[static_cast<size_t>(e - 1)][d];
+            for (int d = 0; d < 2; ++d)
+                vpte(6 * int64_t{e - 1} + 2 * p + d + 1) = normals[static_cast<size_t>(e - 1)][d];
 
     auto t0 = std::chrono::steady_clock::now();
     iknteg(model::knte, model::kpnte, knig.view(), kpnig.view(), model::kpgre, codl.nnt, nelt, 0);

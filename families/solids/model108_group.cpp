@@ -48,21 +48,21 @@ void lec108(FView<int32_t> kprop, FView<double> vprop, int32_t igr) {
 
 void imp108(FView<int32_t> kprop, FView<double> vprop) {
     const int lu = esexe.listing_unit;
-    auto value = [&](const char *label, double v) { fwrite(lu, "(15X,A,E12.5)", std::string(label), v); };
+    auto labelled = [&](const char *label, double v) { fwrite(lu, "(15X,A,E12.5)", std::string(label), v); };
     const int32_t variant = kprop(5);
     if (variant == 1) fwrite(lu, "(10X,A)", std::string("* * ELASTICITE LINEAIRE - ELEMENTS PROBABILISTES * *"));
     if (variant == 2) fwrite(lu, "(10X,A)", std::string("* * COUPLAGE DEVO - PROB * *"));
     if (variant == 3) fwrite(lu, "(10X,A)", std::string("* * COUPLAGE HEXO - PROB * *"));
     afflbl(2);
-    value("Module d YOUNG Val. Moy. ..............(YOUNG)=", vprop(2));
-    value("Coefficient de POISSON.................(POISS)=", vprop(3));
-    value("Masse volumique...........................(PV)=", vprop(1));
-    value("Diametre du Grain.......................(DIAM)=", vprop(4));
-    value("Resistance a la Compression.............(RECO)=", vprop(5));
-    value("Coefficient Multiplicatif pour Rt.......(COMU)=", vprop(6));
+    labelled("Module d YOUNG Val. Moy. ..............(YOUNG)=", vprop(2));
+    labelled("Coefficient de POISSON.................(POISS)=", vprop(3));
+    labelled("Masse volumique...........................(PV)=", vprop(1));
+    labelled("Diametre du Grain.......................(DIAM)=", vprop(4));
+    labelled("Resistance a la Compression.............(RECO)=", vprop(5));
+    labelled("Coefficient Multiplicatif pour Rt.......(COMU)=", vprop(6));
     if (kprop(4) == 2) {
-        value("Resistance a la Traction Moyenne........(RTM )=", vprop(7));
-        value("Ecart Type  pour Rt....................(ECART)=", vprop(8));
+        labelled("Resistance a la Traction Moyenne........(RTM )=", vprop(7));
+        labelled("Ecart Type  pour Rt....................(ECART)=", vprop(8));
     }
     if (kprop(2) == 3) {
         fwrite(lu, "(15X,A,1PE12.5)", std::string("Epaisseur.................................(EP)="),
@@ -70,13 +70,13 @@ void imp108(FView<int32_t> kprop, FView<double> vprop) {
         afflbl(1);
     }
     if (variant == 2) {
-        value("Coefficient Thermique....................(CoTh)=", coupling108(kprop, vprop, 1));
-        value("Coefficient Chimique.....................(CoCh)=", coupling108(kprop, vprop, 2));
+        labelled("Coefficient Thermique....................(CoTh)=", coupling108(kprop, vprop, 1));
+        labelled("Coefficient Chimique.....................(CoCh)=", coupling108(kprop, vprop, 2));
         fwrite(lu, "(15X,A)", std::string("Seuil a partir du quel le materiau a une Rt....."));
-        value(".........................................(ALP0)=", alp0_108(kprop, vprop));
+        labelled(".........................................(ALP0)=", alp0_108(kprop, vprop));
     } else if (variant == 3) {
-        value("Coefficient xxxxxxxxx....................(xxxx)=", coupling108(kprop, vprop, 1));
-        value("Coefficient xxxxxxxxx....................(xxxx)=", coupling108(kprop, vprop, 2));
+        labelled("Coefficient xxxxxxxxx....................(xxxx)=", coupling108(kprop, vprop, 1));
+        labelled("Coefficient xxxxxxxxx....................(xxxx)=", coupling108(kprop, vprop, 2));
         afflbl(1);
     }
 }

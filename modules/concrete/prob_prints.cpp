@@ -1,8 +1,8 @@
 // Distribution prints of module PROB: for a drawn property, its mean,
 // minimum and maximum, then a histogram of classes of equal width, one line
 // per class: the running total of the values, the lower bound of the class
-// and one character per value ("-" in the class of the mean, "*" elsewhere,
-// at most 120).
+// and one character per value (a minus sign in the class of the mean, a star
+// elsewhere, at most 120).
 #include "modules/concrete/prob.hpp"
 
 #include "kernel/display.hpp"

@@ -117,7 +117,8 @@ TEST(Model108Line, MeanElasticityInPlaneStress) {
         EXPECT_NEAR(u[0], kP * x_of(n) / kE, 1e-5 * umax) << "node " << n;
         EXPECT_NEAR(u[1], -kNu * kP * y_of(n) / kE, 1e-5 * umax) << "node " << n;
     }
-    for (const char *line : {"ELEMENTS PROBABILISTES", "          * * ELASTICITE LINEAIRE - ELEMENTS PROBABILISTES * *\n",
+    for (const char *line : {"ELEMENTS PROBABILISTES",
+                             "          * * ELASTICITE LINEAIRE - ELEMENTS PROBABILISTES * *\n",
                              "               Module d YOUNG Val. Moy. ..............(YOUNG)= 0.33000E+05\n",
                              "               Coefficient Multiplicatif pour Rt.......(COMU)= 0.50000E+00\n",
                              "               Epaisseur.................................(EP)= 2.00000E-01\n"})

@@ -104,7 +104,9 @@ TEST_F(Model108Groups, PlaneStressThicknessAndPrintout) {
 TEST_F(Model108Groups, VariantHeadings) {
     ASSERT_EQ(read("108 1 1 0 1 2.4 33000. 0.2 0.02 40. 0.5"), -1);
     std::string l = listing();
-    EXPECT_NE(l.find("          * * ELASTICITE LINEAIRE - ELEMENTS PROBABILISTES * *\n      \n      \n"), std::string::npos) << l;
+    EXPECT_NE(l.find("          * * ELASTICITE LINEAIRE - ELEMENTS PROBABILISTES * *\n      \n      \n"),
+              std::string::npos)
+        << l;
     EXPECT_NE(l.find("(COMU)= 0.50000E+00\n"), std::string::npos);
     EXPECT_EQ(l.find("Coefficient Thermique"), std::string::npos);
     EXPECT_EQ(l.find("Epaisseur"), std::string::npos);
