@@ -468,6 +468,26 @@ TEST_F(Distal, InterfacesBeforeSolidsTakeTheirNeighbours) {
     }
 }
 
+// An interface element with no solid on its middle nodes and no recorded
+// neighbours (not an FDQ6) stops, naming it.
+TEST_F(Distal, InterfaceWithoutAnyNeighbourStops) {
+    Plate p = make_plate(1, 1, 1.0);
+    testing::TestElement lone{"FDP12", {}, 2};
+    for (int k = 0; k < 6; ++k) {
+        p.xy.push_back({5.0 + k, 5.0});
+        lone.nodes.push_back(static_cast<int32_t>(p.xy.size()));
+    }
+    p.elements.push_back(lone);
+    p.normal.push_back({0.0, 1.0});
+    model_of(p, 2);
+    group108(1, 33000.0, 40.0, 0.02);
+    interface_group(2, 33000.0, 3.0, 1.0);
+    EXPECT_EQ(run(1, 2), 1);
+    EXPECT_NE(errors().find("STOP DISTAL : INTERFACE 4 SANS ELEMENT DE MASSIF VOISIN"), std::string::npos)
+        << errors();
+    EXPECT_EQ(status_file(), " 9999\n");
+}
+
 // The first interface of the interface group lies between two groups (no
 // neighbours recorded before the end): the statistics and the strength law
 // of the group come from its first interface inside the probabilistic group.
