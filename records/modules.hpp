@@ -736,4 +736,41 @@ inline Visela visela;
 // and read by its concrete law.
 inline double tempini = 0.0;
 
+// Module PROB: orientation mode and seed of the fibre draws (option FBR).
+struct Anif {
+    int32_t ianisf = 0; // word 1: IANISF, 0 no fibres, 1 isotropic, 2 axes, 3 axes and 45 degrees
+    int32_t igermf = 0; // word 2: IGERMF, seed of the fibre draws (0 none)
+};
+inline Anif anif;
+
+// Module PROB: the fibre lists of option FBR, AI1 (words 1-100), AI2
+// (101-200), AI3 (201-300), then their lengths and a fourth integer.
+struct Tacf {
+    FArray<double> ai = FArray<double>(300); // words 1-300
+    int32_t nfibr1 = 0;                      // word 301: NFIBR1 (above 0: fibres are modelled)
+    int32_t nfibr2 = 0;                      // word 302: NFIBR2
+    int32_t nfibr3 = 0;                      // word 303: NFIBR3
+    int32_t word4 = 0;                       // word 304
+};
+inline Tacf tacf;
+
+// Module PROB, option ACB: NACB and the bond groups KGACB(1..100).
+struct Acb1 {
+    FArray<int32_t> word = FArray<int32_t>(101); // word 1 NACB, words 2-101 KGACB
+};
+inline Acb1 acb1;
+
+// Module PROB, option ACB: ETACB(1..100) then ECACB(1..100), the standard
+// deviations of the tensile strength and of the cohesion of each bond group.
+struct Acb2 {
+    FArray<double> word = FArray<double>(200); // words 1-100 ETACB, 101-200 ECACB
+};
+inline Acb2 acb2;
+
+// Module PROB: NGRINI, the element groups when the module starts.
+struct Grini {
+    int32_t ngrini = 0; // word 1
+};
+inline Grini grini;
+
 } // namespace voran

@@ -99,7 +99,7 @@ void read_solid_model(int32_t ndim, int32_t imod, FView<int32_t> kprop, FView<do
     switch (imod) {
     case 105: lec105(kprop, vprop, ndim, igr); return;
     case 106: lec106(kprop, vprop, ndim, igr); return;
-    case 108: not_built("LEC108" + model);
+    case 108: lec108(kprop, vprop, igr); return;
     case 119: lec119(kprop, vprop, ndim, igr); return;
     case 107:
         // Without module ALKA or RGIB the model has no reader: its record
@@ -122,7 +122,7 @@ void print_solid_model_printers(int32_t ndim, FView<int32_t> kprop, FView<double
         if (alkrgi.value == 1) imp107(kprop, vprop, ndim);
         if (alkrgi.value == 2) imp107_rgib(kprop, vprop, ndim);
         return;
-    case 108: not_built("IMP108" + model);
+    case 108: imp108(kprop, vprop); return;
     case 106: imp106(kprop, vprop); return;
     case 10000:
         imp000(kprop, vprop, ndim);

@@ -57,6 +57,16 @@ void imp106(FView<int32_t> kprop, FView<double> vprop);
 void lec119(FView<int32_t> kprop, FView<double> vprop, int32_t ndim, int32_t igr);
 void imp119(FView<int32_t> kprop, FView<double> vprop, int32_t ndim);
 
+// Material model 108 (model108_group.cpp), family 1 only: lec108 reads
+// the group's record (KPROP(1..5), the NCT reals, the thickness record in
+// plane stress) and refuses a variant outside the coupling table and a
+// record larger than the group's slots; imp108 prints the data.
+void lec108(FView<int32_t> kprop, FView<double> vprop, int32_t igr);
+// The bound of the record's reals: above 20 the listing message and a plain
+// stop without text.
+void check_nct108(int32_t nct);
+void imp108(FView<int32_t> kprop, FView<double> vprop);
+
 // Material model 107 (model107_group.cpp), read and printed in the mode of
 // the swelling module of the study: lec107 and imp107 under ALKA
 // (alkrgi 1), lec107_rgib and imp107_rgib under RGIB (alkrgi 2).  The

@@ -70,7 +70,6 @@ TEST_P(PendingModels, StopNamingTheModelsRoutine) {
 
 const ReaderCase kReaderCases[] = {
     // Readers of the models of later subsystems.
-    {1, 0, 0, "108 1 1. 2. 0.2 4. 5. 6.", "LEC108 (material model 108)"},
     {1, 0, 1, "10000 1\nELAS 0 30000. 0.2", "IMP000"},
     {2, 0, 1, "10000\nELAS 0 30000. 0.2", "IMP000"},
 };

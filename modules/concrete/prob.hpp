@@ -1,0 +1,110 @@
+// Module PROB, probabilistic cracking of concrete: the module's arrays and
+// the library that its execution calls.
+//
+// Extended group numbering: the base groups 1..NGRPE of module ELEM, then
+// the groups NGRPE+1..NGEXT that the random distribution gives to every
+// further solid and interface element of a probabilistic group (material
+// model 108) and of a bond group; the pilot of a group is the base group it
+// was copied from.  Group arrays hold NELT entries (the bound of NGEXT),
+// base-group arrays NGRPE.  Pairs and triples per element or group are
+// stored element after element (word 1, word 2, ...).
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace voran {
+
+// The arrays of module PROB, allocated by its driver for the time of the
+// module and released at its end.
+namespace prob_m {
+// Per element (NELT): extended group, base group, bond flag, option FRT
+// flag, crack budget, ...; kmail the two solid neighbours of an interface
+// element (2 x NELT), kinte the first record and point count of its
+// integration data (2 x NELT).
+inline FArray<int32_t> kpgret, kpgre0, kacb, kfrt, kfd, kactif, kvois, kmail, kinte;
+// Per element: drawn fibre efficiency, mean and deviation of the fibre
+// contribution, states of an interface coded as a number; pfibr the three
+// direction weights (3 x NELT).
+inline FArray<double> dfibr, emoy, ecart, vnlg, pfibr;
+// Per group of the extended numbering (NELT entries): kind (0 ordinary, 1
+// solid, 2 interface), pilot; kgprob the probabilistic base groups in
+// ascending order; NCG integer and NCM + NPREL real properties per group.
+inline FArray<int32_t> kprob, kgprob, kpilot, kprop;
+// Per group: volume of the two solids of an interface group, deviation of
+// the Young modulus, deviation and mean of the tensile strength; vpr00 and
+// vpr01 (2 per group) the initial and current tensile strength and
+// cohesion.
+inline FArray<double> vtot, gmaag, gmabg, rtmoy, vpr00, vpr01, vprop;
+// Per base group: 0, 1 probabilistic, 2 holds interface elements; kgr (2
+// per group) the laws of the Young modulus and of the tensile strength.
+inline FArray<int32_t> ktrac, kgr;
+// Per base group: COMU, RECO, volume of the coarsest grain.
+inline FArray<double> coc, rc, vgrain;
+// Node-to-element lists: the elements of node n are knig(kpnig(n)) to
+// knig(kpnig(n + 1) - 1) (kpnig NNT + 2 entries).
+inline FArray<int32_t> kpnig, knig;
+// Interface points: current then settled state codes (2 x NPC x NFD).
+inline FArray<int32_t> ktac;
+// Interface points and elements: sliding criterion, normal stress after
+// the fibre update, openings (current, then largest), tangential
+// displacements, stresses and their increments, unit normals per element.
+inline FArray<double> vcrit, vsni, vdvn, vdut, vsig, vpte;
+// Per node: hydration, its increment, temperature, its increment.
+inline FArray<double> valph, vdalph, vteta, vdteta;
+// Per integration point: hydration degree, coupling strains.
+inline FArray<double> valpg, vdcth;
+// Option HYD: the groups and their values.
+inline FArray<int32_t> khyd;
+inline FArray<double> vhyd;
+// Equation vectors, skyline blocks and their first equations.
+inline FArray<double> vut, vutc, vui, vincr, vres, vkgd, vkgs;
+inline FArray<int32_t> keb;
+// Prescribed values (increments, totals), loads of the increment, load
+// factors by case and increment, condition factors.
+inline FArray<double> vdim1, vdim2, vpj, vft, vct;
+// Work arrays and element work arrays.
+inline FArray<double> vtrav, vcoel, vcont, vcore, vke, vfe, vdle, vcone, vint;
+inline FArray<int32_t> ktrav, ktrav1, kloce;
+inline FArray<float> tabsp;
+void release_all();
+} // namespace prob_m
+
+// The random distribution of the material properties, run once before the
+// first increment when no restart file is read: own groups for the solid
+// and interface elements of the probabilistic groups (and of the bond
+// groups of option ACB), the size-effect statistics, the seeded draws of
+// the Young modulus, tensile strength, bond and fibre properties, their
+// prints and, under option STK, the characteristics records.  Returns the
+// extended group count in ngext.  The arrays are those of prob_m and model
+// (knte, kpnte, ktype, kpgre, vcorg, vprop), in the order of the calls of
+// module PROB.
+void distal(FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> kpnig, FView<int32_t> knig,
+            FView<int32_t> kprop, FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> kpgret,
+            FView<int32_t> kprob, FView<int32_t> ktrac, FView<int32_t> kgprob, FView<int32_t> kgr,
+            FView<int32_t> kpilot, FView<int32_t> kmail, FView<double> vcorg, FView<double> vprop,
+            FView<double> vprop_model, FView<double> coc, FView<double> rc, FView<double> vgrain, FView<double> vtot,
+            FView<double> gmaag, FView<double> gmabg, FView<double> rtmoy, FView<double> vpr00, FView<int32_t> kacb,
+            FView<double> dfibr, FView<double> pfibr, FView<double> emoy, FView<double> ecart, FView<double> vpte,
+            int32_t &ngext, int32_t nprm1, int32_t nprm2);
+
+// Centroid of the first three nodes of element ie (the corners of a
+// six-node triangle); vcorg holds two coordinates per node.
+void barele(FView<int32_t> knte, FView<int32_t> kpnte, FView<double> vcorg, int32_t ie, double &x, double &y);
+// Area of element ie as a six-node triangle (corners 1-3, middles 4-6 of
+// sides 1-2, 2-3, 3-1), positive for counter-clockwise corners.
+double airele(FView<int32_t> knte, FView<int32_t> kpnte, FView<double> vcorg, int32_t ie);
+
+// Distribution of real property k (of l per group in v) over the groups of
+// pilot p: mean over the elements, minimum, maximum and a histogram of 101
+// classes on the listing.
+void imyr1(FView<double> v, int32_t ngext, FView<int32_t> kpgret, int32_t nelt, int32_t p, FView<int32_t> kpilot,
+           int32_t l, int32_t k);
+// Distribution of the fibre efficiencies of the interface elements in nc
+// classes: one set under IANISF 1 (record anif), else the sets U, V and
+// TETA by the direction weights pfibr (3 per element).
+void impfib(FView<double> dfibr, FView<double> pfibr, int32_t nelt, FView<std::string> ktype, int32_t nc);
+
+} // namespace voran
