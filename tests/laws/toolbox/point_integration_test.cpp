@@ -1,0 +1,349 @@
+// The toolbox's update of a point for DUVU: the mechanism sets the reader
+// takes, then one element (MTH8 unit cube, MBQ4) driven on homogeneous
+// strain paths through the element passes 74 and 75, its state kept as
+// DUVU keeps it, against the classical models 10 and 11 and closed forms
+// (hardening von Mises in shear, Cam-Clay in isotropic and isochoric
+// compression), and the returns' edge cases.
+#include "fe/family_routines.hpp"
+#include "families/solids/duvu_element.hpp"
+#include "laws/toolbox/hardening.hpp"
+#include "laws/toolbox/plasticity.hpp"
+#include "laws/toolbox/toolbox.hpp"
+#include "laws/toolbox/yield_functions.hpp"
+#include "records/families.hpp"
+#include "records/kernel.hpp"
+#include "records/laws.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
+#include "tests/families/family_test_support.hpp"
+#include "tests/model/model_fixture.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace voran {
+namespace {
+
+using testing::exit_status_of;
+
+Tensor diag(double a, double b, double c) {
+    Tensor t;
+    t(1, 1) = a;
+    t(2, 2) = b;
+    t(3, 3) = c;
+    return t;
+}
+
+struct Shape {
+    const char *type;
+    int32_t ndim, nnel, inat;
+};
+const Shape kCube{"MTH8", 3, 8, 0};
+const Shape kAxisymmetric{"MBQ4", 2, 4, 2};
+const Shape kPlaneStress{"MBQ4", 2, 4, 3};
+
+// The stresses and plastic strain of point 1 after each step.
+struct Record {
+    std::vector<Tensor> stress, strain;
+};
+
+class ToolboxPoint : public testing::ModelSandbox {
+  protected:
+    testing::GroupWork g{2};
+    testing::ElementWork w{27, 81};
+    ElementCall c;
+    Shape shape = kCube;
+    int32_t ncs = 6;
+
+    void SetUp() override {
+        ModelSandbox::SetUp();
+        tvplas = Tvplas{};
+        if431 = If431{};
+        cock = Cock{};
+        plas = Plas{};
+        fsec = Fsec{};
+        dynir = Dynir{};
+        iterlo = Iterlo{};
+        iterlo.tol = 0.01;
+        modex.keyword = "DUVU";
+    }
+
+    // The element of shape s: its integration data and the records of a
+    // DUVU pass; the group's properties already in w.
+    void element(const Shape &s, int32_t nvar) {
+        shape = s;
+        ncs = s.ndim == 2 ? 4 : 6;
+        codl.ndim = s.ndim;
+        w.unit_element(s.type, s.nnel, s.ndim);
+        for (int32_t k = 1; k <= s.ndim * s.nnel; ++k) w.kloce(k) = k;
+        asse.nsym = 1;
+        asse.ndle = s.ndim * s.nnel;
+        c = w.element_call(1, s.nnel, s.ndim * s.nnel, s.type);
+        run(1);
+        cont.nsig = ncs * c.npi;
+        plas.npg = pint.npg_max = c.npi;
+        pinl.value = 2 * cont.nsig + nvar * c.npi;
+        bfgs.iter = bfgs.incr = 0;
+        w.vpts.fill(0.0);
+        w.vlong.fill(0.0);
+        w.vdle.fill(0.0);
+    }
+
+    // A toolbox group of shape s read from its keyword lines.
+    void toolbox(const Shape &s, const std::string &blocks, int32_t imet) {
+        codl.ndim = s.ndim;
+        elem.ngrpe = 1;
+        g.kprop.fill(0);
+        g.vprop.fill(0.0);
+        g.two_elements(1, std::string(s.type) + std::string(8 - std::string(s.type).size(), ' '));
+        esexe.mexe = 0;
+        data((s.ndim == 2 ? "10000 " + std::to_string(s.inat) + "\n" : std::string("10000\n")) + blocks + "NEXT\n");
+        GroupReaderCall rc = g.reader_call(1);
+        if (s.ndim == 2)
+            prel01(rc);
+        else
+            prel02(rc);
+        inikbo(g.kprop.view(), g.vprop.view(), s.ndim);
+        for (int32_t k = 1; k <= 50; ++k) w.kprop(k) = g.kprop(k);
+        for (int32_t k = 1; k <= 700; ++k) w.vprop(k) = g.vprop(k);
+        plas.imet = imet;
+        element(s, tvplas.nvar);
+    }
+
+    // A classical group of model imod with E, nu and its parameters.
+    void classical(const Shape &s, int32_t imod, double e, double nu, std::vector<double> p, int32_t imet) {
+        w.kprop.fill(0);
+        w.kprop(1) = imod;
+        w.kprop(2) = s.inat;
+        w.vprop.fill(0.0);
+        w.vprop(2) = e;
+        w.vprop(3) = nu;
+        for (std::size_t k = 0; k < p.size(); ++k) w.vprop(4 + int64_t(k)) = p[k];
+        plas.imet = imet;
+        plas.niter = 10;
+        element(s, 4);
+    }
+
+    void run(int32_t icod) {
+        c.icod = icod;
+        if (codl.ndim == 2)
+            elem01(c);
+        else
+            elem02(c);
+    }
+
+    // vdle := the displacements u_i = sum_j e_ij x_j of the strain e.
+    void displacements(const Tensor &e) {
+        for (int32_t k = 1; k <= c.inel; ++k)
+            for (int32_t i = 1; i <= shape.ndim; ++i) {
+                double u = 0.0;
+                for (int32_t j = 1; j <= shape.ndim; ++j) u += e(i, j) * w.vcore(shape.ndim * (k - 1) + j);
+                w.vdle(shape.ndim * (k - 1) + i) = u;
+            }
+    }
+
+    // One increment as DUVU makes it: the start-of-increment pass, then
+    // (under IMET <= 100 the start stresses taken from the current ones,
+    // as option 71 does) the storing pass of the increment.
+    void increment(const Tensor &de) {
+        ++bfgs.incr;
+        bfgs.iter = 1;
+        w.vdle.fill(0.0);
+        run(74);
+        if (plas.imet <= 100)
+            for (int32_t i = 1; i <= cont.nsig; ++i) w.vlong(i) = w.vpts(i);
+        displacements(de);
+        run(75);
+    }
+
+    Tensor stress(int32_t ip = 1) {
+        Tensor t;
+        rvcone((ip - 1) * ncs, w.vpts.view(), t, shape.ndim, 1);
+        return t;
+    }
+    Tensor plastic(int32_t ip = 1) {
+        Tensor t;
+        rvcone(cont.nsig + (ip - 1) * ncs, w.vlong.view(), t, shape.ndim, 1);
+        return t;
+    }
+    // Variable k of block isel (sub-index ib) of point ip.
+    double variable(int32_t isel, int32_t ib, int32_t k, int32_t ip = 1) {
+        std::array<double, 99> v{};
+        int32_t ioff = 0;
+        var000(w.kprop.view(), FView<double>(), w.vlong.view(), ip, FView<double>(v.data(), 99), isel, ib, ioff, 0);
+        return v[static_cast<std::size_t>(k - 1)];
+    }
+
+    // The path: legs of (increment, count).
+    Record path(const std::vector<std::pair<Tensor, int32_t>> &legs) {
+        Record r;
+        for (const auto &[de, n] : legs)
+            for (int32_t i = 0; i < n; ++i) {
+                increment(de);
+                r.stress.push_back(stress());
+                r.strain.push_back(plastic());
+            }
+        return r;
+    }
+};
+
+double norm(const Tensor &t) {
+    double s = 0.0;
+    for (int32_t k = 1; k <= 9; ++k) s += t(k) * t(k);
+    return std::sqrt(s);
+}
+
+void expect_same(const Record &a, const Record &b, double rel) {
+    ASSERT_EQ(a.stress.size(), b.stress.size());
+    for (std::size_t i = 0; i < a.stress.size(); ++i) {
+        const double ss = std::max(norm(a.stress[i]), 1e-300), se = std::max(norm(a.strain[i]), 1e-300);
+        for (int32_t k = 1; k <= 9; ++k) {
+            EXPECT_NEAR(b.stress[i](k), a.stress[i](k), rel * ss) << "step " << i + 1 << " stress " << k;
+            EXPECT_NEAR(b.strain[i](k), a.strain[i](k), rel * se + 1e-300) << "step " << i + 1 << " strain " << k;
+        }
+    }
+}
+
+std::array<double, 3> principal(const Tensor &t) {
+    std::array<double, 3> v{};
+    Tensor d1, d2, d3;
+    dersig(t, v, d1, d2, d3, 0);
+    return v;
+}
+
+// ------------------------------------------------------------ the reader
+
+TEST_F(ToolboxPoint, MechanismSetsThatNoReturnIntegratesAreRefusedWhenRead) {
+    struct Case {
+        const char *name, *blocks, *text;
+    };
+    const Case refused[] = {
+        {"third mechanism", "CRT 2 10.\nCRT2 6 1.2 50.\nCRT3 2 20.\n", "la valeur lue ( 2) est incorrecte pour le mot cle CRT3"},
+        {"second beside H1", "CRT 34 5. 30.\nECR 1 0.5 0.01\nCRT2 2 10.\n", "la valeur lue ( 2) est incorrecte pour le mot cle CRT2"},
+        {"pair outside the table", "CRT 2 10.\nCRT2 5 10. 30.\n", "la valeur lue ( 5) est incorrecte pour le mot cle CRT2"},
+        {"egg alone", "CRT 19 1.2 50. 10. 0.3\n", "la valeur lue (19) est incorrecte pour le mot cle CRT "},
+        {"Vermeer's flow rule alone", "CRT 10 30. 1.\n", "la valeur lue (10) est incorrecte pour le mot cle CRT "},
+        {"Mohr-Coulomb with a von Mises flow", "CRT 4 10. 30.\nPOT 2 10.\n", "la valeur lue ( 2) est incorrecte pour le mot cle POT "},
+        {"hardening soil with a flow", "CRT 31 10. 30. 5. 0.5 100. 0.9 6E4 2E4\nPOT 32 10. 30. 5.\nECR 1\n",
+         "la valeur lue (32) est incorrecte pour le mot cle POT "},
+        {"mechanism beside damage", "CRT 2 10.\nENDO 1 1.E-4 1. 0.5\n", "la valeur lue ( 1) est incorrecte pour le mot cle ENDO"},
+    };
+    for (const Case &t : refused) {
+        EXPECT_EQ(exit_status_of([&] { toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + t.blocks, 1); }), 1) << t.name;
+        EXPECT_NE(screen().find(t.text), std::string::npos) << t.name << "\n" << screen();
+    }
+    const char *accepted[] = {
+        "CRT 4 10. 30.\nPOT 4 10. 10.\n", "CRT 33 10. 30.\nPOT 32 10. 30. 5.\nECR 1 0.01\n", "CRT 2 10.\nCRT2 6 1.2 50.\n",
+        "CRT 6 1.2 50.\nECR 1 0.2 0.05 1.\nCRT2 5 10. 30.\n", "CRT 41 5. 0.9 1.2\nECR 1 0.01 35.\n", "ENDO 1 1.E-4 1. 0.5\n",
+    };
+    for (const char *t : accepted)
+        EXPECT_EQ(exit_status_of([&] { toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + t, 1); }), -1) << t << screen();
+}
+
+// ------------------------------------------------ against the classical models
+
+TEST_F(ToolboxPoint, VonMisesFollowsModel11) {
+    const double e = 1e5, nu = 0.3, k = 10.0, s = 4e-5;
+    Tensor shear;
+    shear(1, 2) = shear(2, 1) = s;
+    const std::vector<std::pair<Tensor, int32_t>> legs = {
+        {diag(s, 0, -s), 8}, {diag(s, s, -2 * s), 6}, {diag(-2 * s, s, s), 6}, {shear, 6}, {diag(s, s, s), 3}};
+    for (int32_t imet : {1, 101}) {
+        SCOPED_TRACE(imet);
+        classical(kCube, 11, e, nu, {k}, imet);
+        const Record want = path(legs);
+        toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", imet);
+        const Record got = path(legs);
+        expect_same(want, got, 1e-9);
+        EXPECT_GT(norm(got.strain.back()), 1e-5); // the path yields
+    }
+}
+
+TEST_F(ToolboxPoint, MohrCoulombFollowsModel10OnTheFaceTheEdgesAndTheApex) {
+    const double s = 2e-5;
+    // The main face, the edge s2 = s3 of a compression, the edge s1 = s2 of
+    // an extension, then volumetric tension up to the apex.
+    const std::vector<std::pair<Tensor, int32_t>> legs = {
+        {diag(s, 0, -s), 8}, {diag(2 * s, -s, -s), 6}, {diag(0, 3 * s, -s), 10}, {diag(5 * s, 5 * s, 5 * s), 8}};
+    for (int32_t imet : {1, 101}) {
+        SCOPED_TRACE(imet);
+        classical(kCube, 10, 1e5, 0.3, {10.0, 30.0, 10.0}, imet);
+        const Record want = path(legs);
+        toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 4 10. 30.\nPOT 4 10. 10.\n", imet);
+        const Record got = path(legs);
+        expect_same(want, got, 1e-9);
+        // The legs reach both edges and the apex.
+        const auto p2 = principal(got.stress[13]), p3 = principal(got.stress[20]);
+        EXPECT_NEAR(p2[1], p2[2], 1e-9 * std::abs(p2[2]));
+        EXPECT_NEAR(p3[0], p3[1], 1e-9 * std::abs(p3[0]));
+        const double apex = 10.0 / std::tan(30.0 * 0.017453292519943295);
+        EXPECT_NEAR(apex, 17.3205, 1e-4);
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t j = 1; j <= 3; ++j) EXPECT_NEAR(got.stress.back()(i, j), i == j ? apex : 0.0, 1e-9 * apex);
+    }
+}
+
+// ---------------------------------------------------------- closed forms
+
+// Von Mises with the hardening k dk = (P1/3) sig:dEp in simple shear:
+// tau = (k + P1 gamma/3)/(1 + P1/(3G)); the scheme is of first order.
+TEST_F(ToolboxPoint, HardeningVonMisesInSimpleShear) {
+    const double e = 1e5, nu = 0.3, k = 100.0, p1 = 3e4, gm = e / (2 * (1 + nu)), gy = k / gm;
+    double worst[2] = {0.0, 0.0};
+    for (int32_t n : {500, 1000}) {
+        toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 100.\nECR 1 3.E4\n", 101);
+        Tensor de;
+        de(1, 2) = de(2, 1) = 10.0 * gy / n / 2.0;
+        double err = 0.0;
+        for (int32_t i = 1; i <= n; ++i) {
+            increment(de);
+            const double gamma = 10.0 * gy * i / n;
+            const double want = gamma <= gy ? gm * gamma : (k + p1 * gamma / 3.0) / (1.0 + p1 / (3.0 * gm));
+            err = std::max(err, std::abs(stress()(1, 2) - want) / want);
+            if (i == n) {
+                EXPECT_NEAR(stress()(1, 2), 285.71, 0.01 + 0.006 * 285.71);
+            }
+        }
+        worst[n == 500 ? 0 : 1] = err;
+    }
+    EXPECT_LE(worst[0], 0.006);
+    EXPECT_NEAR(worst[1] / worst[0], 0.5, 0.1);
+}
+
+// Modified Cam-Clay: isotropic compression to ev = 0.1 follows
+// ev = p/K + (lambda - kappa)/(1 + e0) ln(p/pc0) from zero stress; an
+// isochoric path from 100 all round ends on the critical state line.
+TEST_F(ToolboxPoint, CamClayIsotropicAndIsochoricCompression) {
+    const std::string group = "ELAS 0 1.E4 0.25\nCRT 6 1.2 100.\nECR 1 0.2 0.05 1.\n";
+    const double kb = 1e4 / (3 * (1 - 2 * 0.25)), m = 1.2, r = 0.15 / 2.0;
+    toolbox(kCube, group, 101);
+    for (int32_t i = 0; i < 100; ++i) increment(diag(-1e-3 / 3, -1e-3 / 3, -1e-3 / 3));
+    double p = 200.0; // the root by Newton
+    for (int32_t it = 0; it < 50; ++it) p -= (p / kb + r * std::log(p / 100.0) - 0.1) / (1.0 / kb + r / p);
+    EXPECT_NEAR(p, 236.43, 0.01);
+    EXPECT_NEAR(-stress()(1, 1), p, 1e-3 * p);
+
+    toolbox(kCube, group, 101);
+    const double e100 = -100.0 / (3.0 * kb);
+    increment(diag(e100, e100, e100));
+    EXPECT_NEAR(-stress()(1, 1), 100.0, 1e-9);
+    for (int32_t i = 0; i < 400; ++i) {
+        increment(diag(-0.2 / 400, 0.1 / 400, 0.1 / 400));
+        const Tensor t = stress();
+        const double pp = -(t(1, 1) + t(2, 2) + t(3, 3)) / 3.0, q = std::abs(t(1, 1) - t(2, 2));
+        const double pc = 100.0 * std::exp(-(pp - 100.0) / (kb * r));
+        if (i > 0) {
+            EXPECT_NEAR(q, m * std::sqrt(pp * (pc - pp)), 0.01 * q) << i;
+        }
+        if (i == 399) {
+            EXPECT_NEAR(pp, 54.74, 0.001 * 54.74);
+            EXPECT_NEAR(q / pp, m, 0.01 * m);
+        }
+    }
+}
+
+} // namespace
+} // namespace voran
