@@ -6,6 +6,7 @@
 // compression), and the returns' edge cases.
 #include "fe/family_routines.hpp"
 #include "families/solids/duvu_element.hpp"
+#include "families/solids/solids.hpp"
 #include "laws/toolbox/hardening.hpp"
 #include "laws/toolbox/plasticity.hpp"
 #include "laws/toolbox/toolbox.hpp"
@@ -100,7 +101,8 @@ class ToolboxPoint : public testing::ModelSandbox {
         g.vprop.fill(0.0);
         g.two_elements(1, std::string(s.type) + std::string(8 - std::string(s.type).size(), ' '));
         esexe.mexe = 0;
-        data((s.ndim == 2 ? "10000 " + std::to_string(s.inat) + "\n" : std::string("10000\n")) + blocks + "NEXT\n");
+        data((s.ndim == 2 ? "10000 " + std::to_string(s.inat) + (s.inat == 3 ? " 1.\n" : "\n") : std::string("10000\n")) +
+             blocks + "NEXT\n");
         GroupReaderCall rc = g.reader_call(1);
         if (s.ndim == 2)
             prel01(rc);
@@ -251,15 +253,16 @@ TEST_F(ToolboxPoint, VonMisesFollowsModel11) {
     shear(1, 2) = shear(2, 1) = s;
     const std::vector<std::pair<Tensor, int32_t>> legs = {
         {diag(s, 0, -s), 8}, {diag(s, s, -2 * s), 6}, {diag(-2 * s, s, s), 6}, {shear, 6}, {diag(s, s, s), 3}};
-    for (int32_t imet : {1, 101}) {
-        SCOPED_TRACE(imet);
-        classical(kCube, 11, e, nu, {k}, imet);
-        const Record want = path(legs);
-        toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", imet);
-        const Record got = path(legs);
-        expect_same(want, got, 1e-9);
-        EXPECT_GT(norm(got.strain.back()), 1e-5); // the path yields
-    }
+    for (const Shape &sh : {kCube, kAxisymmetric})
+        for (int32_t imet : {1, 101}) {
+            SCOPED_TRACE(std::string(sh.type) + " " + std::to_string(imet));
+            classical(sh, 11, e, nu, {k}, imet);
+            const Record want = path(legs);
+            toolbox(sh, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", imet);
+            const Record got = path(legs);
+            expect_same(want, got, 1e-9);
+            EXPECT_GT(norm(got.strain.back()), 1e-5); // the path yields
+        }
 }
 
 TEST_F(ToolboxPoint, MohrCoulombFollowsModel10OnTheFaceTheEdgesAndTheApex) {
@@ -342,6 +345,280 @@ TEST_F(ToolboxPoint, CamClayIsotropicAndIsochoricCompression) {
             EXPECT_NEAR(pp, 54.74, 0.001 * 54.74);
             EXPECT_NEAR(q / pp, m, 0.01 * m);
         }
+    }
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+// ------------------------------------------------------------ the returns
+
+// The isotropic stiffness (6 x 6, engineering shears).
+std::array<double, 36> stiffness(double e, double nu, double sign = 1.0) {
+    std::array<double, 36> d{};
+    metyp1(e, nu, 4, FView<double>(d.data(), 36));
+    for (double &v : d) v *= sign;
+    return d;
+}
+
+double criterion(const Tensor &sig, Mechanisms &m, int32_t k = 1) {
+    double f = 0.0;
+    Tensor df;
+    fns000(sig, m.c(k), m.h(k), m.v(k), f, df, 0, 0, 0, 4, 0);
+    return f;
+}
+
+class Returns : public ToolboxPoint {
+  protected:
+    // The blocks and start state of the group's mechanisms at the stress s.
+    Mechanisms mechanisms(const Tensor &s) {
+        Mechanisms m;
+        for (int32_t k = 1; k <= 3; ++k) {
+            par000(w.kprop.view(), w.vprop.view(), m.c(k), m.p(k), m.h(k), 2, k);
+            if (m.code(k) != 0) inp000(s, Tensor{}, w.vprop.view(), w.kprop.view(), 0, 0, 0, m.v(k), 3, k, 4);
+        }
+        return m;
+    }
+};
+
+// A small plastic step from a stress on the surface leaves F of the order
+// of the step squared: the state update follows the modulus that the
+// multiplier assumed.  s(t) = p0 I + t S is put on the surface first.
+TEST_F(Returns, HardeningLawsAgreeWithTheirStateUpdates) {
+    struct Case {
+        const char *blocks;
+        double p0;
+        Tensor dir, step;
+    };
+    Tensor dev = diag(1, 0, -1), sh = diag(0.5, -1.0, 0.5);
+    dev(1, 2) = dev(2, 1) = 0.3;
+    const Case cases[] = {
+        {"CRT 2 10.\nECR 1 3.E4\n", 0.0, dev, dev},
+        {"CRT 2 10.\nECR 3 20. 0.5\n", 0.0, dev, dev},
+        {"CRT 5 10. 30.\nECR 2 0.01 0.5\n", -20.0, dev, dev},
+        {"CRT 6 1.2 100.\nECR 1 0.2 0.05 1.\n", -80.0, dev, diag(-1, -1, -2)},
+        {"CRT 6 1.2 100.\nECR 4 0.01 0.02 0.03 5000. 4000. 3000. 2000.\n", -80.0, dev, diag(-1, -1, -2)},
+        {"CRT 6 1.2 100.\nECR 5 0.01 0.02 0.03 5000. 4000. 3000. 2000.\n", -80.0, dev, diag(-1, -1, -2)},
+        {"CRT 27 10. 20.\nECR 1 3000. 20.\n", -10.0, dev, sh},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.blocks);
+        toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + t.blocks, 1);
+        auto d = stiffness(1e5, 0.3);
+        const Tensor base = diag(t.p0, t.p0, t.p0);
+        Mechanisms m0 = mechanisms(base);
+        // Bisection on t for F(p0 I + t S) = 0.
+        double lo = 0.0, hi = 1.0;
+        const auto at = [&](double x) {
+            Tensor s = base;
+            for (int32_t k = 1; k <= 9; ++k) s(k) += x * t.dir(k);
+            return s;
+        };
+        while (criterion(at(hi), m0) < 0.0) hi *= 2.0;
+        for (int32_t i = 0; i < 200; ++i) (criterion(at((lo + hi) / 2), m0) < 0.0 ? lo : hi) = (lo + hi) / 2;
+        const Tensor on = at(lo);
+        double after[2];
+        for (int32_t j = 0; j < 2; ++j) {
+            Mechanisms m = m0;
+            const double h = (j == 0 ? 1e-9 : 0.5e-9) * std::abs(lo);
+            Tensor trial = on, e, dsig;
+            prod6(dsig, FView<double>(d.data(), 36), t.step);
+            for (int32_t k = 1; k <= 9; ++k) trial(k) += h * dsig(k);
+            const ReturnPoint pt{0, 0, 0, 4, 0, 1, 75};
+            const double f0 = criterion(trial, m);
+            ASSERT_GT(f0, 0.0);
+            prj000(trial, FView<double>(d.data(), 36), e, Tensor{}, m, pt);
+            after[j] = std::abs(criterion(trial, m)) / f0;
+        }
+        EXPECT_LT(after[0], 1e-3);
+        EXPECT_LT(after[1], 0.6 * after[0] + 1e-12); // F/F0 falls with the step
+    }
+}
+
+// H1 on the far side of its surface (a negative multiplier): nothing moves.
+TEST_F(Returns, NegativeMultiplierOfTheH1CriteriaLeavesThePointAsItIs) {
+    for (int32_t code : {34, 36}) {
+        Mechanisms m;
+        m.crt[0] = {double(code), 5.0, 30.0};
+        m.pot[0] = {35.0, 25.0, 1.0};
+        m.ecr[0] = {1.0, 0.5, 0.01};
+        m.varh[0][0] = 0.001;
+        const Mechanisms before = m;
+        // A stiffness of the wrong sign makes N : D G negative.
+        auto d = stiffness(1e5, 0.3, -1.0);
+        Tensor s = diag(20, -30, -80), e = diag(1e-4, 0, 0);
+        const Tensor s0 = s, e0 = e;
+        ASSERT_GT(criterion(s, m), 0.0);
+        prj000h(s, FView<double>(d.data(), 36), FView<double>(d.data(), 36), e, e0, m, ReturnPoint{0, 0, 0, 4, 0, 1, 75});
+        EXPECT_EQ(s.v, s0.v) << code;
+        EXPECT_EQ(e.v, e0.v) << code;
+        EXPECT_EQ(m.varh, before.varh) << code;
+    }
+}
+
+// Mohr-Coulomb with friction hardening: the mobilised friction follows the
+// plastic volumetric strain of the return.
+TEST_F(Returns, FrictionHardeningFollowsThePlasticVolumetricStrain) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 33 10. 30.\nPOT 4 10. 10.\nECR 1 0.002\n", 1);
+    Mechanisms m = mechanisms(diag(-10, -10, -10));
+    const double s0 = m.varh[0][1], sphi = std::sin(30.0 * 0.017453292519943295);
+    auto d = stiffness(1e5, 0.3);
+    double previous = s0;
+    Tensor e;
+    for (int32_t i = 1; i <= 3; ++i) {
+        Tensor s = diag(40, -10, -60);
+        const Tensor e0 = e;
+        prj000(s, FView<double>(d.data(), 36), e, e0, m, ReturnPoint{0, 0, 0, 4, 0, 1, 75});
+        const double ev = (e(1, 1) + e(2, 2) + e(3, 3)) - (e0(1, 1) + e0(2, 2) + e0(3, 3));
+        EXPECT_GT(ev, 0.0);
+        const double total = (e(1, 1) + e(2, 2) + e(3, 3));
+        EXPECT_NEAR(m.varh[0][2], total, 1e-15);
+        EXPECT_NEAR(m.varh[0][1], m.varh[0][0] + (sphi - m.varh[0][0]) * (1 - std::exp(-total / 0.002)), 1e-14);
+        EXPECT_GT(m.varh[0][1], previous);
+        previous = m.varh[0][1];
+    }
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+// ------------------------------------------------------- the point passes
+
+TEST_F(ToolboxPoint, PlaneStressKeepsTheOutOfPlaneStressAtZero) {
+    toolbox(kPlaneStress, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 1);
+    Tensor de = diag(2e-4, -1e-4, 0);
+    de(1, 2) = de(2, 1) = 1.5e-4;
+    for (int32_t i = 0; i < 4; ++i) {
+        increment(de);
+        EXPECT_EQ(stress()(3, 3), 0.0) << i;
+    }
+    EXPECT_GT(norm(plastic()), 1e-6);
+}
+
+// The pore pressure of an undrained group falls by (KW/n) dev per call.
+TEST_F(ToolboxPoint, UndrainedPorePressureFollowsTheVolumetricStrain) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\nNDR\n2.2E6 0.3\n", 1);
+    const double a = 2.2e6 / 0.3;
+    increment(diag(1e-6, 1e-6, 1e-6)); // elastic
+    EXPECT_NEAR(variable(4, 0, 1), -a * 3e-6, 1e-9 * a * 3e-6);
+    increment(diag(4e-4, -1e-4, -2e-4)); // plastic
+    EXPECT_GT(norm(plastic()), 1e-6);
+    EXPECT_NEAR(variable(4, 0, 1), -a * (3e-6 + 1e-4), 1e-9 * a * 1e-4);
+}
+
+// Under the tangent method the start-of-increment pass of the first
+// iteration clears the plastic indicator, a yielding update sets it.
+TEST_F(ToolboxPoint, TangentMethodIndicator) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 2);
+    increment(diag(2e-4, 0, -2e-4));
+    EXPECT_EQ(variable(5, 0, 1), 1.0);
+    ++bfgs.incr;
+    run(74);
+    EXPECT_EQ(variable(5, 0, 1), 0.0);
+    displacements(diag(-1e-4, 0, 1e-4)); // unloading: elastic
+    for (int32_t i = 1; i <= cont.nsig; ++i) w.vlong(i) = w.vpts(i);
+    run(75);
+    EXPECT_EQ(variable(5, 0, 1), 0.0);
+}
+
+// Under the methods above 100 only the storing pass (75) moves the plastic
+// strain; the other passes return it as the step found it.
+TEST_F(ToolboxPoint, MethodsAbove100MoveThePlasticStrainInTheStoringPassOnly) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 101);
+    const VintParts v = vint_parts(w.vint.view(), 3, 8, c.npi, false);
+    for (int32_t icod : {51, 75}) {
+        Tensor sig0, sig, e = diag(1e-5, -1e-5, 0), eps;
+        const Tensor e0 = e;
+        int32_t flag = 0, incr = 2;
+        cmatnl(sig0, sig, e, diag(3e-4, 0, -3e-4), eps, w.vcore.view(), v.vn, w.vprop.view(), w.kprop.view(),
+               w.vlong.view(), 1.0, 1, 8, 3, icod == 75 ? 1 : 0, icod, 101, 1, incr, flag);
+        EXPECT_EQ(flag, 1);
+        EXPECT_EQ(e.v == e0.v, icod != 75) << icod;
+        double s = 0.0;
+        Tensor d;
+        deviat(d, sig);
+        procon(s, d, d, 1);
+        EXPECT_NEAR(std::sqrt(s / 2.0), 10.0, 1e-9) << icod;
+    }
+}
+
+// VUDI starts the mechanisms at its initial time only, whatever a DUVU run
+// left in the increment counter.
+TEST_F(ToolboxPoint, VudiStartsTheMechanismsAtTheInitialTimeOnly) {
+    const auto all_points = [&](const Tensor &s) {
+        for (int32_t ip = 1; ip <= c.npi; ++ip) rvcone((ip - 1) * ncs, w.vpts.view(), const_cast<Tensor &>(s), 3, 2);
+    };
+    toolbox(kCube, "ELAS 0 30000. 0.2\nCRT 6 1.2 50.\nECR 1 0.2 0.04 0.8\n", 1);
+    modex.keyword = "VUDI";
+    dynir.t0 = dynir.time = 0.0;
+    bfgs.incr = 11; // as a DUVU of ten increments leaves it
+    all_points(diag(-40, -40, -100));
+    run(74);
+    EXPECT_NEAR(variable(2, 1, 1), 3600.0 / (1.44 * 60) + 60, 1e-12);
+    // A later step at another stress keeps it.
+    dynir.time = 1.0;
+    all_points(diag(-40, -40, -200));
+    run(74);
+    EXPECT_NEAR(variable(2, 1, 1), 3600.0 / (1.44 * 60) + 60, 1e-12);
+
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 33 10. 30.\nECR 1 0.002\n", 1);
+    modex.keyword = "VUDI";
+    dynir.time = 0.0;
+    bfgs.incr = 0;
+    all_points(diag(-10, -10, -10));
+    run(74);
+    EXPECT_EQ(bfgs.incr, 1);
+    // A state moved by the first step stays for the second.
+    std::array<double, 99> s{};
+    int32_t ioff = 0;
+    var000(w.kprop.view(), FView<double>(), w.vlong.view(), 1, FView<double>(s.data(), 99), 2, 1, ioff, 0);
+    s[1] = 0.45;
+    s[2] = 0.01;
+    var000(w.kprop.view(), FView<double>(), w.vlong.view(), 1, FView<double>(s.data(), 99), 2, 1, ioff, 1);
+    dynir.time = 1.0;
+    run(74);
+    EXPECT_EQ(variable(2, 1, 2), 0.45);
+    EXPECT_EQ(variable(2, 1, 3), 0.01);
+}
+
+// A local loop that never meets its tolerance stops after 100 passes,
+// naming the point.
+TEST_F(ToolboxPoint, LocalLoopStopsAfter100Passes) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 3 30.\n", 1);
+    iterlo.pil = 1;
+    iterlo.tol = -1.0;
+    EXPECT_EQ(exit_status_of([&] { increment(diag(1e-4, 1e-4, 1e-4)); }), 1);
+    EXPECT_NE(screen().find("BOUCLE LOCALE DE PLASTICITE NON CONVERGEE APRES 100 PASSES"), std::string::npos)
+        << screen();
+    EXPECT_NE(screen().find("GROUPE 1 POINT D'INTEGRATION 1"), std::string::npos);
+    // With the tolerance of DUVU the loop ends.
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 1);
+    iterlo.pil = 1;
+    iterlo.tol = 1e-3;
+    EXPECT_EQ(exit_status_of([&] { increment(diag(3e-4, 0, -3e-4)); }), -1);
+}
+
+// The damage route is not built: a group with ENDO stops naming it.
+TEST_F(ToolboxPoint, DamageGroupsStopInTheRoutinesNotBuilt) {
+    struct Case {
+        const char *endo;
+        int32_t icod;
+        const char *routine;
+    };
+    // The update pass stops in the damaged elastic matrix first.
+    const Case cases[] = {{"ENDO 1 1.E-4 1. 0.5\n", 74, "INE000"},
+                          {"ENDO 1 1.E-4 1. 0.5\n", 75, "MEENDO"},
+                          {"ENDO 21 1. 2. 3. 4. 5. 6.\n", 75, "MEENDO"}};
+    for (const Case &t : cases) {
+        toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + t.endo, 1);
+        EXPECT_EQ(exit_status_of([&] { run(t.icod); }), 1) << t.routine;
+        EXPECT_NE(screen().find(t.routine), std::string::npos) << screen();
     }
 }
 
