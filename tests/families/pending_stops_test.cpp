@@ -151,10 +151,7 @@ const OptionCase kOptionCases[] = {
     {"MBQ4", 1, 740, "CTMCCI"},
     {"MBQ4", 1, 772, "CONT1XP"},
     {"MBQ4", 1, 545, "RIGMCCB"},
-    // The constitutive pass of the toolbox and of reinforced soil.
-    {"MBQ4", 10000, 75, "CMATNL"},
-    {"MBQ4", 10000, 51, "CMATNL"},
-    {"MTH8", 10000, 74, "CMATNL"},
+    // The constitutive pass of reinforced soil.
     {"MBQ4", 43, 75, "CALREN"},
     {"MTH8", 1, 772, "CONT2X"},
     // Law routines of the tangent route.

@@ -624,3 +624,30 @@ TEST_F(ToolboxPoint, DamageGroupsStopInTheRoutinesNotBuilt) {
 
 } // namespace
 } // namespace voran
+
+namespace voran {
+namespace {
+
+// Under the methods up to 100 the reference stress comes back as the trial
+// stress of a single sub-step, and as the final stress after the seven
+// sub-steps of the hardening-soil mechanism.
+TEST_F(ToolboxPoint, ReferenceStressAfterOneOrSevenSubsteps) {
+    struct Case {
+        const char *blocks;
+        bool final_stress;
+    };
+    const Case cases[] = {{"CRT 2 10.\n", false}, {"CRT 31 10. 30. 5. 0.5 100. 0.9 6E4 2E4\nECR 1\n", true}};
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.blocks);
+        toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + t.blocks, 1);
+        increment(diag(-2e-4, -2e-4, -2e-4));
+        increment(diag(1e-4, 1e-4, -8e-4));
+        EXPECT_GT(norm(plastic()), 1e-7);
+        Tensor reference;
+        rvcone(0, w.vlong.view(), reference, 3, 1);
+        EXPECT_EQ(reference.v == stress().v, t.final_stress);
+    }
+}
+
+} // namespace
+} // namespace voran
