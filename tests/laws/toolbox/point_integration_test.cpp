@@ -386,7 +386,8 @@ class Returns : public ToolboxPoint {
 
 // A small plastic step from a stress on the surface leaves F of the order
 // of the step squared: the state update follows the modulus that the
-// multiplier assumed.  s(t) = p0 I + t S is put on the surface first.
+// multiplier assumed.  s(t) = p0 I + t S is put on the surface first; the
+// trial stress is s + h D S', h of 1e-9 and 0.5e-9 of t.
 TEST_F(Returns, HardeningLawsAgreeWithTheirStateUpdates) {
     struct Case {
         const char *blocks;
@@ -403,11 +404,26 @@ TEST_F(Returns, HardeningLawsAgreeWithTheirStateUpdates) {
         {"CRT 6 1.2 100.\nECR 4 0.01 0.02 0.03 5000. 4000. 3000. 2000.\n", -80.0, dev, diag(-1, -1, -2)},
         {"CRT 6 1.2 100.\nECR 5 0.01 0.02 0.03 5000. 4000. 3000. 2000.\n", -80.0, dev, diag(-1, -1, -2)},
         {"CRT 27 10. 20.\nECR 1 3000. 20.\n", -10.0, dev, sh},
+        {"CRT 2 10.\nECR 2 20. 0.5\n", 0.0, dev, dev},
+        {"CRT 5 10. 30.\nECR 3 0.5 0.2 0.01\n", -20.0, dev, dev},
+        {"CRT 5 10. 30.\nECR 4 1000. 0.3 0.1 0.001 0.003\n", -20.0, dev, dev},
+        {"CRT 6 1.2 100.\nECR 2 0.2 0.05 1. 0.3\n", -80.0, dev, diag(-1, -1, -2)},
+        {"CRT 6 1.2 100.\nECR 3 0.2 0.05 1. 0.3\n", -80.0, dev, diag(-1, -1, -2)},
+        {"CRT 6 1.2 100.\nECR 6 100. 0. 0.2 0.05 1.\n", -80.0, dev, diag(-1, -1, -2)},
+        {"CRT 25 10.\nECR 1 3000. 20.\n", 0.0, dev, sh},
+        {"CRT 30 0.05 2.2 50. 10. 0.4\nECR 1 25.\n", -30.0, dev, diag(-1, -1, -2)},
+        {"CRT 30 0.05 2.2 50. 10. 0.4\nECR 3 25. 1000. 10.\n", -30.0, dev, diag(-1, -1, -2)},
+        {"CRT 34 5. 30.\nPOT 35 25. 1.\nECR 1 0.5 0.01\n", -50.0, dev, sh},
+        {"CRT 34 5. 30.\nPOT 35 25. 1.\nECR 3 0.5 0.01\n", -50.0, dev, sh},
+        {"CRT 36 5. 30.\nPOT 35 25. 1.\nECR 1 0.5 0.01\n", -50.0, dev, sh},
+        {"CRT 41 5. 0.9 1.2\nPOT 37 30. 2. 10.\nECR 1 0.01 35.\n", -50.0, dev, sh},
     };
     for (const Case &t : cases) {
         SCOPED_TRACE(t.blocks);
         toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + t.blocks, 1);
         auto d = stiffness(1e5, 0.3);
+        std::array<double, 36> compliance{};
+        mstyp1(1e5, 0.3, FView<double>(compliance.data(), 36));
         const Tensor base = diag(t.p0, t.p0, t.p0);
         Mechanisms m0 = mechanisms(base);
         // Bisection on t for F(p0 I + t S) = 0.
@@ -429,12 +445,19 @@ TEST_F(Returns, HardeningLawsAgreeWithTheirStateUpdates) {
             for (int32_t k = 1; k <= 9; ++k) trial(k) += h * dsig(k);
             const ReturnPoint pt{0, 0, 0, 4, 0, 1, 75};
             const double f0 = criterion(trial, m);
-            ASSERT_GT(f0, 0.0);
-            prj000(trial, FView<double>(d.data(), 36), e, Tensor{}, m, pt);
+            if (!(f0 > 0.0)) {
+                ADD_FAILURE() << "the trial stress is not outside";
+                after[0] = after[1] = 0.0;
+                break;
+            }
+            if (m.code(1) >= 34)
+                prj000h(trial, FView<double>(d.data(), 36), FView<double>(compliance.data(), 36), e, Tensor{}, m, pt);
+            else
+                prj000(trial, FView<double>(d.data(), 36), e, Tensor{}, m, pt);
             after[j] = std::abs(criterion(trial, m)) / f0;
         }
         EXPECT_LT(after[0], 1e-3);
-        EXPECT_LT(after[1], 0.6 * after[0] + 1e-12); // F/F0 falls with the step
+        EXPECT_LT(after[1], 0.6 * after[0] + 1e-10); // F/F0 falls with the step (or is round-off)
     }
 }
 
