@@ -674,3 +674,27 @@ TEST_F(ToolboxPoint, ReferenceStressAfterOneOrSevenSubsteps) {
 
 } // namespace
 } // namespace voran
+
+namespace voran {
+namespace {
+
+// After the first increment only the load-increase search of DUVU starts
+// the mechanisms again; its mode means nothing to the other modules.
+TEST_F(ToolboxPoint, LoadIncreaseSearchStartsTheMechanismsInDuvuOnly) {
+    for (const char *module : {"DUVU", "TCNL"}) {
+        toolbox(kCube, "ELAS 0 30000. 0.2\nCRT 6 1.2 50.\nECR 1 0.2 0.04 0.8\n", 1);
+        modex.keyword = module;
+        fsec.mode = 2;
+        bfgs.incr = 3;
+        for (int32_t ip = 1; ip <= c.npi; ++ip) {
+            Tensor s = diag(-40, -40, -100);
+            rvcone((ip - 1) * ncs, w.vpts.view(), s, 3, 2);
+        }
+        run(74);
+        EXPECT_NEAR(variable(2, 1, 1), std::string(module) == "DUVU" ? 3600.0 / (1.44 * 60) + 60 : 0.0, 1e-12)
+            << module;
+    }
+}
+
+} // namespace
+} // namespace voran
