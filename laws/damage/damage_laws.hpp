@@ -18,11 +18,31 @@
 
 #include "kernel/array.hpp"
 #include "laws/classical/classical.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
 
 #include <array>
 #include <cstdint>
 
 namespace voran {
+
+// ---------------------------------------------------------------------------
+// The damage route of the constitutive toolbox (not built yet: each stops
+// the run naming itself, pending_damage.cpp).
+
+// The start thresholds of a toolbox point with a damage law (pass 4 only):
+// w the point's damage variables; coords the element's node coordinates;
+// measure the element measure of the caller.
+void ine000(const Tensor &sig, const Tensor &epsp, const Tensor &eps, FView<double> coords, FView<double> vprop,
+            FView<int32_t> kprop, FView<double> w, int32_t ndim, int32_t nnel, int32_t pass, double measure);
+// The stress update of a toolbox point with an isotropic (endom1) or
+// orthotropic (endom2) damage law; grown set to 1 when the damage grew.
+void endom1(Tensor &sig0, Tensor &sig, const Tensor &deps, const Tensor &eps, FView<double> vprop,
+            FView<int32_t> kprop, FView<double> d, FView<double> state, double x, double y, double z, int32_t ipg,
+            int32_t ndim, const Rgdt &rgdt, const Plas &plas, int32_t &grown);
+void endom2(Tensor &sig0, Tensor &sig, const Tensor &deps, const Tensor &eps, FView<double> vprop,
+            FView<int32_t> kprop, FView<double> d, FView<double> state, double x, double y, double z, int32_t ipg,
+            int32_t ndim, const Rgdt &rgdt, const Plas &plas, int32_t &grown);
 
 // ---------------------------------------------------------------------------
 // Dense inverse (damage_elasticity.cpp).

@@ -27,12 +27,6 @@ void intrnf(const Tensor &, double &, double &, double &, double, double, double
     not_built("INTRNF");
 }
 
-void cmatnl(Tensor &, Tensor &, Tensor &, const Tensor &, const Tensor &, FView<double>, FView<double>,
-            FView<double>, FView<int32_t>, FView<double>, double, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-            int32_t, int32_t, int32_t &) {
-    not_built("CMATNL");
-}
-
 void meendo(FView<int32_t>, int32_t, int32_t, int32_t, int32_t, FView<double>, FView<double>, FView<double>, double,
             double, double, double, FView<double>) {
     not_built("MEENDO");

@@ -144,15 +144,18 @@ void rnfloc(FView<double> p, FView<double> g, double x, double y, double z, FVie
 // angles and modulus of reinforcement 1, out(5..7) those of reinforcement 2.
 void calren(FView<double> coords, FView<double> vprop, FView<int32_t> kprop, FView<double> fn, FView<double> out,
             int32_t offset, int32_t ndim, int32_t nnel);
-// The constitutive update of a toolbox group at point ipg: sig0, sig and t2
-// updated (with the point's internal variables in the element state vector
-// `state`), nonlinear set to 1 when the point's response is non-linear.
-// measure: the element's number of points times the Jacobian determinant
-// at its first point; kpass and icod as the pass that calls it.
+// The constitutive update of a toolbox group at point ipg
+// (point_integration.cpp): sig0 the reference stress, sig the stress, t2 the
+// plastic strain, updated with the point's internal variables in the element
+// state vector `state`; nonlinear set to 1 when the point yields.  measure:
+// the element's number of points times the Jacobian determinant at its
+// first point; kpass 4 the start of an increment, another value the update;
+// iter and incr the iteration and increment counters (words 1 and 2 of
+// `bfgs`: pass the record's own word 2, which VUDI's initial time sets to 1).
 void cmatnl(Tensor &sig0, Tensor &sig, Tensor &t2, const Tensor &deps, const Tensor &eps, FView<double> vcore,
             FView<double> vn, FView<double> vprop, FView<int32_t> kprop, FView<double> state, double measure,
             int32_t ipg, int32_t nnel, int32_t ndim, int32_t kpass, int32_t icod, int32_t imet, int32_t iter,
-            int32_t incr, int32_t &nonlinear);
+            int32_t &incr, int32_t &nonlinear);
 // The residual of inclusion line k of a toolbox group (element arrays as the
 // residual passes hand them) into `work` (NDLE reals).
 void rscast(FView<int32_t> kprop, FView<int32_t> nodes, FView<double> vprop, FView<double> vpree,

@@ -20,6 +20,7 @@
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
+#include "laws/toolbox/plasticity.hpp"
 #include "records/families.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -436,6 +437,28 @@ struct Reader {
         if (c == 33 && h > 0 && p(2) <= 0.0) refuse_group_value("LEC000", group(), name + "A", p(2));
     }
 
+    // The mechanisms must form a set that a return integrates: one
+    // mechanism whose criterion is projected, or a pair of the table of the
+    // two-mechanism return; a principal-stress criterion takes a potential
+    // of the same family, the hardening-soil mechanism none.  The damage
+    // route integrates no mechanism, and no return looks at a third one.
+    void check_mechanism_set() const {
+        const int32_t c1 = kprop(4), c2 = kprop(7), c3 = kprop(10), pot = kprop(5);
+        if (kprop(15) != 0 && (c1 != 0 || c2 != 0 || c3 != 0)) bad_value("ENDO", kprop(15));
+        if (c3 != 0) bad_value("CRT3", c3);
+        if (c2 != 0) {
+            if (c1 == 0 || (c1 >= 34 && c1 <= 41) || !pair_projected(c1, c2)) bad_value("CRT2", c2);
+            return;
+        }
+        if (c1 == 0) return;
+        if (!single_projected(c1)) bad_value("CRT ", c1);
+        const auto principal = [](int32_t c) {
+            return c == 1 || c == 3 || c == 4 || c == 14 || c == 15 || c == 33 || c == 51 || c == 52;
+        };
+        if (principal(c1) && pot != 0 && !principal(pot) && pot != 32) bad_value("POT ", pot);
+        if (c1 == 31 && pot != 0) bad_value("POT ", pot);
+    }
+
     void renf() {
         // A plane-stress problem has no geometry for an inclusion: its
         // modulus would be zero.
@@ -626,6 +649,8 @@ struct Reader {
             if (pot == 39 && !(c == 38 && h == 3)) bad_value(potk, pot);
             if (!ecr_read[static_cast<std::size_t>(mech)]) tally += tb_hardening_variables(c, 0);
         }
+
+        check_mechanism_set();
 
         // Step 8.
         if (nct > kNctLimit) msgerr("LEC000", 1105, 1, group());

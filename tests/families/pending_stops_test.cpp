@@ -146,10 +146,7 @@ TEST_P(PendingOptions, StopNamingTheMissingRoutine) {
 const OptionCase kOptionCases[] = {
     // Passes of the non-linear modules.
     {"MBQ4", 1, 740, "CTMCCI"},
-    // The constitutive pass of the toolbox and of reinforced soil.
-    {"MBQ4", 10000, 75, "CMATNL"},
-    {"MBQ4", 10000, 51, "CMATNL"},
-    {"MTH8", 10000, 74, "CMATNL"},
+    // The constitutive pass of reinforced soil.
     {"MBQ4", 43, 75, "CALREN"},
     // Law routines of the tangent route.
     {"MBQ4", 43, 21, "CALREN (material model 43)"},

@@ -86,7 +86,8 @@ std::string model_data(const Strip &s, const std::vector<std::string> &materials
     return out;
 }
 
-// The keyword lines of a plane-strain or 3D group that uses every keyword:
+// The keyword lines of a plane-strain or 3D group that uses every keyword
+// a group can hold together (two mechanisms; ENDO 0 beside them):
 // indented lines, tabs, ELAS values over two lines, two different RENF
 // blocks (the values of each code are those of its count tables).
 std::string every_keyword(bool space) {
@@ -99,9 +100,6 @@ std::string every_keyword(bool space) {
          "ECR 1 1. 2. 3.\n"
          "CRT2 2 100.\n"
          "ECR2 1 0.5\n"
-         "CRT3 5 1. 2.\n"
-         "POT3 5 1. 2.\n"
-         "ECR3 2 1. 2.\n"
          "RENF\n"
          "1 500. 10.\n";
     s += space ? "1 0. 0. 90.\n" : "1 0. 0.\n";
@@ -111,7 +109,7 @@ std::string every_keyword(bool space) {
     s += "NDR\n"
          "2.2E6 0.3\n";
     s += space ? "HYDR 1 10. 0.3 0. 1.E-5 1.E-5 1.E-5 0. 0. 0.\n" : "HYDR 1 10. 0.3 0. 1.E-5 1.E-5 0.\n";
-    s += "ENDO 1 1.E-4 1. 0.5\n";
+    s += "ENDO 0\n";
     s += space ? "GONF 11 1. 2. 3. 4.\nDEFI 2 1. 2. 3. 4.\n" : "GONF 11 1. 2. 3. 4.\nDEFI 2 1. 2. 3. 4.\n";
     return s;
 }
@@ -121,13 +119,13 @@ TEST(ToolboxGroupsRun, ElemReadsThePlaneGroupsOfEveryKindAndTheGroupsAfterThem) 
     // groups of families 1 and 41, each followed by a classical group.
     const std::vector<std::vector<std::string>> runs = {
         {"10000 1\n" + every_keyword(false), "1 1 2.5 30000. 0.2\n",
-         "10000 1\nELAS 0 30000. 0.2\nCRT 5 10. 30.\nHYDR 1 10. 0.3 0. 1.E-5 2.E-5 0.\nENDO 1 1.E-4 1. 0.5\n",
+         "10000 1\nELAS 0 30000. 0.2\nHYDR 1 10. 0.3 0. 1.E-5 2.E-5 0.\nENDO 1 1.E-4 1. 0.5\n",
          "1 1 2.5 30000. 0.2 10. 0.3 0. 1.E-5 1.E-5 0.\n"},
-        {"10000 2\nELAS 0 30000. 0.2\nCRT 5 10. 30.\nRENF\n2 100. 1. 2. 3.\n3 1. 2.\nNDR\n2.2E6 0.3\nENDO 21 1. 2. "
+        {"10000 2\nELAS 0 30000. 0.2\nRENF\n2 100. 1. 2. 3.\n3 1. 2.\nNDR\n2.2E6 0.3\nENDO 21 1. 2. "
          "3. 4. 5. 6.\n",
          "1 2 2.5 30000. 0.2\n", "10000 2\nELAS 0 30000. 0.2\nHYDR 1 10. 0.3 0. 1.E-5 2.E-5 0.\n",
          "1 2 2.5 30000. 0.2 10. 0.3 0. 1.E-5 1.E-5 0.\n"},
-        {"10000 3 0.5\nRHO 2.\nELAS 0 30000. 0.2\nCRT 2 10.\nECR 1 1.\nENDO 2 1. 2. 3.\n", "1 3 2.5 30000. 0.2 0.5\n",
+        {"10000 3 0.5\nRHO 2.\nELAS 0 30000. 0.2\nENDO 2 1. 2. 3.\n", "1 3 2.5 30000. 0.2 0.5\n",
          "10000 3\nELAS 0 30000. 0.2\nCRT 2 10.\n", "1 3 2.5 30000. 0.2 10. 0.3 0. 1.E-5 1.E-5 0. 0.5\n"},
     };
     for (const auto &materials : runs) {

@@ -110,15 +110,16 @@ TEST_F(HardeningData, SoundPairsPassAndKeepTheirStartValues) {
         {"CRT 2 10.\nPOT 37 30. 2. 10.\nECR 1 3000.\n", 2},
         {"CRT 41 5. 0.9 1.2\nPOT 37 30. 2. 10.\nECR 3 0.01 35.\n", 6},
         {"CRT 38 1. 5. 30.\nPOT 39 20. 2. 5. 30.\nECR 3 50. 1. 1.\n", 8},
-        {"CRT 19 1.2 50. 10. 0.3\nECR 7 1.5 0.2 0.04 0.8\n", 3},
+        {"CRT 19 1.2 50. 10. 0.3\nECR 7 1.5 0.2 0.04 0.8\nCRT2 2 1.E9\n", 3},
         // Without hardening pc, alpha and pm keep a state word; S-Clay1 its
-        // anisotropy too.
+        // anisotropy too.  The egg-shaped criterion is integrated beside a
+        // second mechanism only.
         {"CRT 6 1.2 50.\n", 2},
         {"CRT 6 1.2 50.\nECR 0\n", 2},
-        {"CRT 19 1.2 50. 10. 0.3\n", 2},
+        {"CRT 19 1.2 50. 10. 0.3\nCRT2 2 1.E9\n", 2},
         {"CRT 24 0.06 0.5 2.4 5. 0. 100.\n", 2},
         {"CRT 26 1.1 30. 0.6\n", 8},
-        {"CRT 2 10.\nCRT2 6 1.2 50.\nCRT3 26 1.1 30. 0.6\n", 9},
+        {"CRT 2 10.\nCRT2 6 1.2 50.\n", 2},
     };
     for (const Case &t : sound) {
         tvplas = Tvplas{};

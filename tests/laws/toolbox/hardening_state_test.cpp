@@ -124,7 +124,7 @@ TEST_F(HardeningState, EggShapedRuleInItsFourBranches) {
     };
     for (const Case &t : cases) {
         read(2, "10000 1\nELAS 0 30000. 0.2\nCRT 19 1.2 50. 10. " + std::to_string(t.n) +
-                    "\nECR 1 0.2 0.04 0.8\nNEXT\n");
+                    "\nECR 1 0.2 0.04 0.8\nCRT2 2 1.E9\nNEXT\n");
         s = {};
         start(t.sig);
         EXPECT_NEAR(s[0], t.x, 1e-10 * t.x) << t.n;

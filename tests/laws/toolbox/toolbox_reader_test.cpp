@@ -21,19 +21,19 @@ namespace {
 
 using testing::exit_status_of;
 
-// A plane-strain group with every keyword; the value of every VPROP word is
-// its own number (the two RENF indicator words excepted).
+// A plane-strain group with every keyword a group can hold together (two
+// mechanisms, no third one, and ENDO 0: the damage route takes no
+// mechanism); the value of every VPROP word is its own number (the two RENF
+// indicator words excepted).
 const char *const kEveryKeyword = "10000 1\n"
                                   "RHO 1.\n"
                                   "ELAS 0 2. 3.\n"
                                   "CRT 6 4. 5.\n"
                                   "POT 6 6. 7.\n"
-                                  "ECR 1 8. 9. 10.\n"
-                                  "CRT2 2 11.\n"
-                                  "ECR2 1 12.\n"
-                                  "CRT3 5 13. 14.\n"
-                                  "POT3 5 15. 16.\n"
-                                  "ECR3 2 17. 18.\n"
+                                  "ECR 2 8. 9. 10. 11.\n"
+                                  "CRT2 5 12. 13.\n"
+                                  "POT2 5 14. 15.\n"
+                                  "ECR2 3 16. 17. 18.\n"
                                   "RENF\n"
                                   "1 20. 21.\n"
                                   "1 23. 24.\n"
@@ -43,9 +43,9 @@ const char *const kEveryKeyword = "10000 1\n"
                                   "NDR\n"
                                   "34. 35.\n"
                                   "HYDR 1 36. 37. 38. 39. 40. 41.\n"
-                                  "ENDO 1 42. 43. 44.\n"
-                                  "GONF 11 45. 46. 47. 48.\n"
-                                  "DEFI 2 49. 50. 51. 52.\n"
+                                  "ENDO 0\n"
+                                  "GONF 11 42. 43. 44. 45.\n"
+                                  "DEFI 2 46. 47. 48. 49.\n"
                                   "NEXT\n";
 
 class ToolboxReader : public testing::ModelSandbox, public testing::GroupWork {
@@ -112,25 +112,24 @@ TEST_F(ToolboxReader, AGroupOfOnlyAnElasticLaw) {
 TEST_F(ToolboxReader, EveryKeywordInPlaneStrain) {
     cock.emax = 1.0;
     read(1, "MBQ8    ", kEveryKeyword);
-    const int32_t codes[] = {0, 6, 6, 1, 2, 0, 1, 5, 5, 2, 2, 1, 1, 36, 1, 11, 2};
+    const int32_t codes[] = {0, 6, 6, 2, 5, 5, 3, 0, 0, 0, 2, 1, 0, 36, 1, 11, 2};
     for (int32_t k = 3; k <= 19; ++k) EXPECT_EQ(kprop(k), codes[k - 3]) << "KPROP " << k;
-    for (int32_t w = 1; w <= 52; ++w) {
+    for (int32_t w = 1; w <= 49; ++w) {
         const double expected = w == 19 ? 1.0 : w == 22 ? 1.0 : w == 25 ? 3.0 : w == 30 ? 2.0 : double(w);
         EXPECT_EQ(vprop(w), expected) << "VPROP " << w;
     }
-    EXPECT_EQ(vprop(53), 0.0);
-    EXPECT_EQ(if431.count, 52);
-    // 1 indicator + ECR 1 + ECR2 1 + ECR3 1 + RENF 2 + 3 + NDR 1 + ENDO 11
-    // + GONF 2.
-    EXPECT_EQ(tvplas.nvar, 23);
+    EXPECT_EQ(vprop(50), 0.0);
+    EXPECT_EQ(if431.count, 49);
+    // 1 indicator + ECR 1 + ECR2 1 + RENF 2 + 3 + NDR 1 + GONF 2.
+    EXPECT_EQ(tvplas.nvar, 11);
     EXPECT_EQ(cock.emax, 2.0);  // VPROP 2, raised by HYDR
     EXPECT_EQ(cock.kmax, 40.0); // the 4th and 5th HYDR values, 39 and 40
     EXPECT_EQ(next_data_line(), "NEXT");
 
     inikbo(kprop.view(), vprop.view(), 2);
-    const int32_t p[] = {1, 3, 5, 7, 10, 11, 11, 12, 14, 16, 2, 18, 21, 24, 29, 33, 41, 44, 48, 52};
+    const int32_t p[] = {1, 3, 5, 7, 11, 13, 15, 18, 18, 18, 2, 18, 21, 24, 29, 33, 41, 41, 45, 49};
     for (int32_t k = 1; k <= 20; ++k) EXPECT_EQ(position(k), p[k - 1]) << "position " << k;
-    const int32_t o[] = {0, 0, 1, 2, 2, 3, 5, 8, 9, 20, 22};
+    const int32_t o[] = {0, 0, 1, 2, 2, 2, 4, 7, 8, 8, 10};
     for (int32_t k = 1; k <= 11; ++k) EXPECT_EQ(offset(k), o[k - 1]) << "offset " << k;
 }
 
@@ -158,15 +157,15 @@ TEST_F(ToolboxReader, BlocksOfEveryKeywordThroughPar000) {
         }
     };
     check(1, 0, {{&a, {2, 3}, -7}});
-    check(2, 1, {{&a, {6, 4, 5}, 0}, {&b, {6, 6, 7}, 0}, {&c, {1, 8, 9, 10}, 0}});
-    check(2, 2, {{&a, {2, 11}, 0}, {&b, {0, 0}, 0}, {&c, {1, 12}, 0}});
-    check(2, 3, {{&a, {5, 13, 14}, 0}, {&b, {5, 15, 16}, 0}, {&c, {2, 17, 18}, 0}});
+    check(2, 1, {{&a, {6, 4, 5}, 0}, {&b, {6, 6, 7}, 0}, {&c, {2, 8, 9, 10, 11}, 0}});
+    check(2, 2, {{&a, {5, 12, 13}, 0}, {&b, {5, 14, 15}, 0}, {&c, {3, 16, 17, 18}, 0}});
+    check(2, 3, {{&a, {0}, 0}, {&b, {0}, 0}, {&c, {0}, 0}});
     check(3, 1, {{&a, {1, 20, 21}, 0}, {&b, {1, 23, 24}, 0}, {&c, {0}, 0}});
     check(3, 2, {{&a, {3, 26, 27, 28, 29}, 0}, {&b, {2, 31, 32, 33}, 0}});
     check(4, 0, {{&a, {34, 35}, -7}}); // the HYDR values that follow are not NDR's
-    check(6, 0, {{&a, {1, 42, 43, 44}, 0}});
-    check(8, 0, {{&a, {45, 46, 47, 48}, -7}});
-    check(9, 0, {{&a, {49, 50, 51, 52}, -7}});
+    check(6, 0, {{&a, {0}, 0}});
+    check(8, 0, {{&a, {42, 43, 44, 45}, -7}});
+    check(9, 0, {{&a, {46, 47, 48, 49}, -7}});
     check(5, 0, {{&a, {-7}, -7}, {&b, {-7}, -7}});
     fill();
     par000(kprop.view(), vprop.view(), a.view(), b.view(), c.view(), 7, 0);
@@ -187,8 +186,8 @@ TEST_F(ToolboxReader, Par000EdgeCases) {
         {"NoCriterion", "ELAS 0 1. 2.\nPOT 6 1. 2.\nECR 1\n", 2, 1, {0}, {0}, {0}},
         // POT 0: the potential all zero, the hardening still filled.
         {"Potential0", "ELAS 0 1. 2.\nCRT 2 3.\nPOT 0\nECR 2 4. 5.\n", 2, 1, {2, 3}, {0}, {2, 4, 5}},
-        // Mechanism 3's hardening with no RENF after it.
-        {"Mechanism3", "ELAS 0 1. 2.\nCRT3 2 3.\nECR3 1 4.\n", 2, 3, {2, 3}, {0}, {1, 4}},
+        // Mechanism 2's blocks, its hardening last.
+        {"Mechanism2", "ELAS 0 1. 2.\nCRT 5 1. 2.\nCRT2 6 3. 4.\nECR2 1 5. 6. 7.\n", 2, 2, {6, 3, 4}, {0}, {1, 5, 6, 7}},
         // No RENF: the three arrays cleared.
         {"NoRenf", "ELAS 0 1. 2.\n", 3, 1, {0}, {0}, {0}},
         // Damage of 5 values, then zeros; no damage: all zero.
@@ -247,10 +246,10 @@ TEST_F(ToolboxReader, Var000PlacesEveryBlockAndShiftsThemUnderMethod2) {
     struct Row {
         int32_t isel, ib, offset, count;
     };
-    // Offsets 0 elastic (none), 0 mech 1, 1 mech 2, 2 mech 3, 3 and 5 RENF
-    // (2 and 3), 8 NDR, 9 ENDO (11), 20 GONF (2).
-    const Row rows[] = {{1, 0, 0, 0}, {2, 1, 0, 1}, {2, 2, 1, 1}, {2, 3, 2, 1}, {3, 1, 3, 2},
-                        {3, 2, 5, 3}, {4, 0, 8, 1}, {6, 0, 9, 11}, {8, 0, 20, 2}, {5, 0, 0, 1}};
+    // Offsets 0 elastic (none), 0 mech 1, 1 mech 2, 2 mech 3 (none), 2 and 4
+    // RENF (2 and 3), 7 NDR, 8 ENDO (none), 8 GONF (2).
+    const Row rows[] = {{1, 0, 0, 0}, {2, 1, 0, 1}, {2, 2, 1, 1}, {2, 3, 2, 0}, {3, 1, 2, 2},
+                        {3, 2, 4, 3}, {4, 0, 7, 1}, {6, 0, 8, 0}, {8, 0, 8, 2}, {5, 0, 0, 1}};
     for (int32_t imet : {1, 2}) {
         plas.imet = imet;
         for (const Row &r : rows) {
@@ -273,7 +272,7 @@ TEST_F(ToolboxReader, Var000PlacesEveryBlockAndShiftsThemUnderMethod2) {
     const double before = s.v(base + 1 + plas.npg * 4);
     int32_t ioff = 0;
     var000(kprop.view(), FView<double>(), s.v.view(), 1, work.view(), 3, 2, ioff, -1);
-    EXPECT_EQ(ioff, 6);
+    EXPECT_EQ(ioff, 5);
     EXPECT_EQ(work(1), -3.0);
     EXPECT_EQ(s.v(base + 1 + plas.npg * 4), before);
     // An unknown selector moves nothing and adds the shift of method 2.
@@ -294,8 +293,8 @@ TEST_F(ToolboxReader, TheLastVariableOfTheLargestTallyFitsTheElementState) {
     work.fill(1.0);
     int32_t ioff = 0;
     var000(kprop.view(), FView<double>(), state.view(), plas.npg, work.view(), 8, 0, ioff, 1);
-    EXPECT_EQ(ioff, 21);
-    EXPECT_EQ(state(state.size()), 1.0); // variable 22 of the last point is the last word
+    EXPECT_EQ(ioff, 9);
+    EXPECT_EQ(state(state.size()), 1.0); // variable 11 of the last point is the last word
 }
 
 TEST_F(ToolboxReader, GroupsOfTheOtherKindsAndFamilies) {
@@ -316,15 +315,15 @@ TEST_F(ToolboxReader, GroupsOfTheOtherKindsAndFamilies) {
         {"PlaneStress", 1, "MBQ4    ", "10000 3 0.5\n\tRHO 2.\nELAS 0 1. 2.\nCRT\t2 3.\nNEXT\n",
          {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {2, 1, 2, 3}, 4, 1, 0},
         // Family 2: ELAS 2 of 7 values in 3D, over two lines; criteria 19
-        // and 32 read their plane counts.
+        // and 5 read their 3D counts.
         {"Space", 2, "MTH8    ", "10000\nELAS 2 1. 2. 3. 4.\n 5. 6. 7.\n"
-         "CRT 19 8. 9. 10. 11.\nCRT2 32 12. 13. 14.\nNEXT\n",
-         {2, 19, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 15, 2,
+         "CRT 19 8. 9. 10. 11.\nCRT2 5 12. 13.\nNEXT\n",
+         {2, 19, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 14, 2,
          0}, // pc of criterion 19 without hardening is kept in the state
         // Family 41 with HYDR and ENDO: cock from the HYDR values only.
-        {"Consolidation2d", 41, "CBQ8    ", "10000 1\nELAS 0 100. 2.\nCRT 5 3. 4.\n"
-         "HYDR 1 5. 6. 7. 8. 9. 10.\nENDO 2 11. 12. 13.\nNEXT\n",
-         {0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 6, 1, 0, 0}, {0, 100, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 14, 5, 9},
+        {"Consolidation2d", 41, "CBQ8    ", "10000 1\nELAS 0 100. 2.\n"
+         "HYDR 1 3. 4. 5. 6. 7. 8.\nENDO 2 9. 10. 11.\nNEXT\n",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 4, 1, 0, 0}, {0, 100, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 12, 5, 7},
         // Family 41 without HYDR: cock untouched (the values after the
         // hydraulic slot 0 are those of the criterion).
         {"Consolidation2dNoHydr", 41, "CBQ8    ", "10000 1\nELAS 0 100. 2.\nCRT 5 30. 40.\nNEXT\n",
@@ -365,8 +364,6 @@ TEST_F(ToolboxReader, TheRecordsAfterTheBlockBelongToTheGroupReader) {
         {"EcrWithoutCrt", "10000 1\nELAS 0 1. 2.\nECR 3\nNEXT\n", 3},
         // DEFI ends the block even if keyword lines follow.
         {"DefiEnds", "10000 1\nELAS 0 1. 2.\nDEFI 21 3. 4.\nGONF 21 5. 6.\nNEXT\n", 5},
-        // "CRT2" needs no blank, "CRT" one: "CRT2" in mechanism 1's place.
-        {"Crt2", "10000 1\nELAS 0 1. 2.\nCRT2 2 3.\nNEXT\n", 4},
     };
     for (const Case &t : cases) {
         read(1, "MBQ4    ", t.text);
@@ -381,7 +378,7 @@ TEST_F(ToolboxReader, TheRecordsAfterTheBlockBelongToTheGroupReader) {
         if (std::string(t.name) == "DefiEnds") {
             EXPECT_EQ(line, "GONF 21 5. 6.") << t.name;
         }
-        if (std::string(t.name) == "EcrWithoutCrt" || std::string(t.name) == "Crt2") {
+        if (std::string(t.name) == "EcrWithoutCrt") {
             EXPECT_EQ(line, "NEXT") << t.name;
         }
     }
@@ -409,9 +406,7 @@ TEST_F(ToolboxReader, RefusalsStopWithTheirTextAndStatus) {
     };
     const std::string renf11 = "RENF\n4 1. 2. 3. 4. 5. 6.\n2 1. 2. 3.\n"; // 11 words
     std::string big = "10000 1\nELAS 19 1. 2. 3. 4. 5. 6. 7. 8. 9. 10. 11. 12. 13. 14.\n";
-    for (const char *k : {"CRT", "POT", "CRT2", "POT2", "CRT3", "POT3"})
-        big += std::string(k) + (std::string(k).size() == 3 ? " " : "") + " 51 1. 2. 3. 4. 5. 6. 7. 8. 9. 10. 11.\n";
-    for (int i = 0; i < 6; ++i) big += renf11; // NCT 147
+    for (int i = 0; i < 12; ++i) big += renf11; // NCT 147
     const std::string nct151 = big + "NDR\n1. 2.\nGONF 21 1. 2.\n";
     const std::string renf_block = "RENF\n0\n1 1. 2.\n";
     std::string three_renf = "10000 1\nELAS 0 1. 2.\n";
@@ -432,6 +427,10 @@ TEST_F(ToolboxReader, RefusalsStopWithTheirTextAndStatus) {
         {"Endo15", 2, "10000\nELAS 0 1. 2.\nENDO 15\n", 200, 50, " 9999", "SUBROUTINE LEC000"},
         {"Endo27", 1, "10000 1\nELAS 0 1. 2.\nENDO 27\n", 200, 50, " 9999", "SUBROUTINE LEC000"},
         {"Endo23", 1, "10000 1\nELAS 0 1. 2.\nENDO 23 1. 2. 3. 4. 5.\n", 200, 50, " 9999", "IENDO 23 : A COMPLETER"},
+        // "CRT2" needs no blank, "CRT" one: "CRT2" alone is mechanism 2
+        // without a mechanism 1, which no return integrates.
+        {"Crt2Alone", 1, "10000 1\nELAS 0 1. 2.\nCRT2 2 3.\nNEXT\n", 200, 50, " 9999",
+         "    la valeur lue ( 2) est incorrecte pour le mot cle CRT2"},
         {"Criterion60", 1, "10000 1\nELAS 0 1. 2.\nCRT 60\n", 200, 50, " 9999",
          "    la valeur lue (60) est incorrecte pour le mot cle CRT "},
         {"RenfIndicator", 1, "10000 1\nELAS 0 1. 2.\nRENF\n12 1.\n", 200, 50, " 9999", "mot-cle : RENF"},

@@ -1,0 +1,700 @@
+// The toolbox's update of a point for DUVU: the mechanism sets the reader
+// takes, then one element (MTH8 unit cube, MBQ4) driven on homogeneous
+// strain paths through the element passes 74 and 75, its state kept as
+// DUVU keeps it, against the classical models 10 and 11 and closed forms
+// (hardening von Mises in shear, Cam-Clay in isotropic and isochoric
+// compression), and the returns' edge cases.
+#include "fe/family_routines.hpp"
+#include "families/solids/duvu_element.hpp"
+#include "families/solids/solids.hpp"
+#include "laws/toolbox/hardening.hpp"
+#include "laws/toolbox/plasticity.hpp"
+#include "laws/toolbox/toolbox.hpp"
+#include "laws/toolbox/yield_functions.hpp"
+#include "records/families.hpp"
+#include "records/kernel.hpp"
+#include "records/laws.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
+#include "tests/families/family_test_support.hpp"
+#include "tests/model/model_fixture.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace voran {
+namespace {
+
+using testing::exit_status_of;
+
+Tensor diag(double a, double b, double c) {
+    Tensor t;
+    t(1, 1) = a;
+    t(2, 2) = b;
+    t(3, 3) = c;
+    return t;
+}
+
+struct Shape {
+    const char *type;
+    int32_t ndim, nnel, inat;
+};
+const Shape kCube{"MTH8", 3, 8, 0};
+const Shape kAxisymmetric{"MBQ4", 2, 4, 2};
+const Shape kPlaneStress{"MBQ4", 2, 4, 3};
+
+// The stresses and plastic strain of point 1 after each step.
+struct Record {
+    std::vector<Tensor> stress, strain;
+};
+
+class ToolboxPoint : public testing::ModelSandbox {
+  protected:
+    testing::GroupWork g{2};
+    testing::ElementWork w{27, 81};
+    ElementCall c;
+    Shape shape = kCube;
+    int32_t ncs = 6;
+
+    void SetUp() override {
+        ModelSandbox::SetUp();
+        tvplas = Tvplas{};
+        if431 = If431{};
+        cock = Cock{};
+        plas = Plas{};
+        fsec = Fsec{};
+        dynir = Dynir{};
+        iterlo = Iterlo{};
+        iterlo.tol = 0.01;
+        modex.keyword = "DUVU";
+    }
+
+    // The element of shape s: its integration data and the records of a
+    // DUVU pass; the group's properties already in w.
+    void element(const Shape &s, int32_t nvar) {
+        shape = s;
+        ncs = s.ndim == 2 ? 4 : 6;
+        codl.ndim = s.ndim;
+        w.unit_element(s.type, s.nnel, s.ndim);
+        for (int32_t k = 1; k <= s.ndim * s.nnel; ++k) w.kloce(k) = k;
+        asse.nsym = 1;
+        asse.ndle = s.ndim * s.nnel;
+        c = w.element_call(1, s.nnel, s.ndim * s.nnel, s.type);
+        run(1);
+        cont.nsig = ncs * c.npi;
+        plas.npg = pint.npg_max = c.npi;
+        pinl.value = 2 * cont.nsig + nvar * c.npi;
+        bfgs.iter = bfgs.incr = 0;
+        w.vpts.fill(0.0);
+        w.vlong.fill(0.0);
+        w.vdle.fill(0.0);
+    }
+
+    // A toolbox group of shape s read from its keyword lines.
+    void toolbox(const Shape &s, const std::string &blocks, int32_t imet) {
+        codl.ndim = s.ndim;
+        elem.ngrpe = 1;
+        g.kprop.fill(0);
+        g.vprop.fill(0.0);
+        g.two_elements(1, std::string(s.type) + std::string(8 - std::string(s.type).size(), ' '));
+        esexe.mexe = 0;
+        data((s.ndim == 2 ? "10000 " + std::to_string(s.inat) + (s.inat == 3 ? " 1.\n" : "\n") : std::string("10000\n")) +
+             blocks + "NEXT\n");
+        GroupReaderCall rc = g.reader_call(1);
+        if (s.ndim == 2)
+            prel01(rc);
+        else
+            prel02(rc);
+        inikbo(g.kprop.view(), g.vprop.view(), s.ndim);
+        for (int32_t k = 1; k <= 50; ++k) w.kprop(k) = g.kprop(k);
+        for (int32_t k = 1; k <= 700; ++k) w.vprop(k) = g.vprop(k);
+        plas.imet = imet;
+        element(s, tvplas.nvar);
+    }
+
+    // A classical group of model imod with E, nu and its parameters.
+    void classical(const Shape &s, int32_t imod, double e, double nu, std::vector<double> p, int32_t imet) {
+        w.kprop.fill(0);
+        w.kprop(1) = imod;
+        w.kprop(2) = s.inat;
+        w.vprop.fill(0.0);
+        w.vprop(2) = e;
+        w.vprop(3) = nu;
+        for (std::size_t k = 0; k < p.size(); ++k) w.vprop(4 + int64_t(k)) = p[k];
+        plas.imet = imet;
+        plas.niter = 10;
+        element(s, 4);
+    }
+
+    void run(int32_t icod) {
+        c.icod = icod;
+        if (codl.ndim == 2)
+            elem01(c);
+        else
+            elem02(c);
+    }
+
+    // vdle := the displacements u_i = sum_j e_ij x_j of the strain e.
+    void displacements(const Tensor &e) {
+        for (int32_t k = 1; k <= c.inel; ++k)
+            for (int32_t i = 1; i <= shape.ndim; ++i) {
+                double u = 0.0;
+                for (int32_t j = 1; j <= shape.ndim; ++j) u += e(i, j) * w.vcore(shape.ndim * (k - 1) + j);
+                w.vdle(shape.ndim * (k - 1) + i) = u;
+            }
+    }
+
+    // One increment as DUVU makes it: the start-of-increment pass, then
+    // (under IMET <= 100 the start stresses taken from the current ones,
+    // as option 71 does) the storing pass of the increment.
+    void increment(const Tensor &de) {
+        ++bfgs.incr;
+        bfgs.iter = 1;
+        w.vdle.fill(0.0);
+        run(74);
+        if (plas.imet <= 100)
+            for (int32_t i = 1; i <= cont.nsig; ++i) w.vlong(i) = w.vpts(i);
+        displacements(de);
+        run(75);
+    }
+
+    Tensor stress(int32_t ip = 1) {
+        Tensor t;
+        rvcone((ip - 1) * ncs, w.vpts.view(), t, shape.ndim, 1);
+        return t;
+    }
+    Tensor plastic(int32_t ip = 1) {
+        Tensor t;
+        rvcone(cont.nsig + (ip - 1) * ncs, w.vlong.view(), t, shape.ndim, 1);
+        return t;
+    }
+    // Variable k of block isel (sub-index ib) of point ip.
+    double variable(int32_t isel, int32_t ib, int32_t k, int32_t ip = 1) {
+        std::array<double, 99> v{};
+        int32_t ioff = 0;
+        var000(w.kprop.view(), FView<double>(), w.vlong.view(), ip, FView<double>(v.data(), 99), isel, ib, ioff, 0);
+        return v[static_cast<std::size_t>(k - 1)];
+    }
+
+    // The path: legs of (increment, count).
+    Record path(const std::vector<std::pair<Tensor, int32_t>> &legs) {
+        Record r;
+        for (const auto &[de, n] : legs)
+            for (int32_t i = 0; i < n; ++i) {
+                increment(de);
+                r.stress.push_back(stress());
+                r.strain.push_back(plastic());
+            }
+        return r;
+    }
+};
+
+double norm(const Tensor &t) {
+    double s = 0.0;
+    for (int32_t k = 1; k <= 9; ++k) s += t(k) * t(k);
+    return std::sqrt(s);
+}
+
+void expect_same(const Record &a, const Record &b, double rel) {
+    ASSERT_EQ(a.stress.size(), b.stress.size());
+    for (std::size_t i = 0; i < a.stress.size(); ++i) {
+        const double ss = std::max(norm(a.stress[i]), 1e-300), se = std::max(norm(a.strain[i]), 1e-300);
+        for (int32_t k = 1; k <= 9; ++k) {
+            EXPECT_NEAR(b.stress[i](k), a.stress[i](k), rel * ss) << "step " << i + 1 << " stress " << k;
+            EXPECT_NEAR(b.strain[i](k), a.strain[i](k), rel * se + 1e-300) << "step " << i + 1 << " strain " << k;
+        }
+    }
+}
+
+std::array<double, 3> principal(const Tensor &t) {
+    std::array<double, 3> v{};
+    Tensor d1, d2, d3;
+    dersig(t, v, d1, d2, d3, 0);
+    return v;
+}
+
+// ------------------------------------------------------------ the reader
+
+TEST_F(ToolboxPoint, MechanismSetsThatNoReturnIntegratesAreRefusedWhenRead) {
+    struct Case {
+        const char *name, *blocks, *text;
+    };
+    const Case refused[] = {
+        {"third mechanism", "CRT 2 10.\nCRT2 6 1.2 50.\nCRT3 2 20.\n", "la valeur lue ( 2) est incorrecte pour le mot cle CRT3"},
+        {"second beside H1", "CRT 34 5. 30.\nECR 1 0.5 0.01\nCRT2 2 10.\n", "la valeur lue ( 2) est incorrecte pour le mot cle CRT2"},
+        {"pair outside the table", "CRT 2 10.\nCRT2 5 10. 30.\n", "la valeur lue ( 5) est incorrecte pour le mot cle CRT2"},
+        {"egg alone", "CRT 19 1.2 50. 10. 0.3\n", "la valeur lue (19) est incorrecte pour le mot cle CRT "},
+        {"Vermeer's flow rule alone", "CRT 10 30. 1.\n", "la valeur lue (10) est incorrecte pour le mot cle CRT "},
+        {"Mohr-Coulomb with a von Mises flow", "CRT 4 10. 30.\nPOT 2 10.\n", "la valeur lue ( 2) est incorrecte pour le mot cle POT "},
+        {"hardening soil with a flow", "CRT 31 10. 30. 5. 0.5 100. 0.9 6E4 2E4\nPOT 32 10. 30. 5.\nECR 1\n",
+         "la valeur lue (32) est incorrecte pour le mot cle POT "},
+        {"mechanism beside damage", "CRT 2 10.\nENDO 1 1.E-4 1. 0.5\n", "la valeur lue ( 1) est incorrecte pour le mot cle ENDO"},
+    };
+    for (const Case &t : refused) {
+        EXPECT_EQ(exit_status_of([&] { toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + t.blocks, 1); }), 1) << t.name;
+        EXPECT_NE(screen().find(t.text), std::string::npos) << t.name << "\n" << screen();
+    }
+    const char *accepted[] = {
+        "CRT 4 10. 30.\nPOT 4 10. 10.\n", "CRT 33 10. 30.\nPOT 32 10. 30. 5.\nECR 1 0.01\n", "CRT 2 10.\nCRT2 6 1.2 50.\n",
+        "CRT 6 1.2 50.\nECR 1 0.2 0.05 1.\nCRT2 5 10. 30.\n", "CRT 41 5. 0.9 1.2\nECR 1 0.01 35.\n", "ENDO 1 1.E-4 1. 0.5\n",
+    };
+    for (const char *t : accepted)
+        EXPECT_EQ(exit_status_of([&] { toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + t, 1); }), -1) << t << screen();
+}
+
+// ------------------------------------------------ against the classical models
+
+TEST_F(ToolboxPoint, VonMisesFollowsModel11) {
+    const double e = 1e5, nu = 0.3, k = 10.0, s = 4e-5;
+    Tensor shear;
+    shear(1, 2) = shear(2, 1) = s;
+    const std::vector<std::pair<Tensor, int32_t>> legs = {
+        {diag(s, 0, -s), 8}, {diag(s, s, -2 * s), 6}, {diag(-2 * s, s, s), 6}, {shear, 6}, {diag(s, s, s), 3}};
+    for (const Shape &sh : {kCube, kAxisymmetric})
+        for (int32_t imet : {1, 101}) {
+            SCOPED_TRACE(std::string(sh.type) + " " + std::to_string(imet));
+            classical(sh, 11, e, nu, {k}, imet);
+            const Record want = path(legs);
+            toolbox(sh, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", imet);
+            const Record got = path(legs);
+            expect_same(want, got, 1e-9);
+            EXPECT_GT(norm(got.strain.back()), 1e-5); // the path yields
+        }
+}
+
+TEST_F(ToolboxPoint, MohrCoulombFollowsModel10OnTheFaceTheEdgesAndTheApex) {
+    const double s = 2e-5;
+    // The main face, the edge s2 = s3 of a compression, the edge s1 = s2 of
+    // an extension, then volumetric tension up to the apex.
+    const std::vector<std::pair<Tensor, int32_t>> legs = {
+        {diag(s, 0, -s), 8}, {diag(2 * s, -s, -s), 6}, {diag(0, 3 * s, -s), 10}, {diag(5 * s, 5 * s, 5 * s), 8}};
+    for (int32_t imet : {1, 101}) {
+        SCOPED_TRACE(imet);
+        classical(kCube, 10, 1e5, 0.3, {10.0, 30.0, 10.0}, imet);
+        const Record want = path(legs);
+        toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 4 10. 30.\nPOT 4 10. 10.\n", imet);
+        const Record got = path(legs);
+        expect_same(want, got, 1e-9);
+        // The legs reach both edges and the apex.
+        const auto p2 = principal(got.stress[13]), p3 = principal(got.stress[20]);
+        EXPECT_NEAR(p2[1], p2[2], 1e-9 * std::abs(p2[2]));
+        EXPECT_NEAR(p3[0], p3[1], 1e-9 * std::abs(p3[0]));
+        const double apex = 10.0 / std::tan(30.0 * 0.017453292519943295);
+        EXPECT_NEAR(apex, 17.3205, 1e-4);
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t j = 1; j <= 3; ++j) EXPECT_NEAR(got.stress.back()(i, j), i == j ? apex : 0.0, 1e-9 * apex);
+    }
+}
+
+// ---------------------------------------------------------- closed forms
+
+// Von Mises with the hardening k dk = (P1/3) sig:dEp in simple shear:
+// tau = (k + P1 gamma/3)/(1 + P1/(3G)); the scheme is of first order.
+TEST_F(ToolboxPoint, HardeningVonMisesInSimpleShear) {
+    const double e = 1e5, nu = 0.3, k = 100.0, p1 = 3e4, gm = e / (2 * (1 + nu)), gy = k / gm;
+    double worst[2] = {0.0, 0.0};
+    for (int32_t n : {500, 1000}) {
+        toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 100.\nECR 1 3.E4\n", 101);
+        Tensor de;
+        de(1, 2) = de(2, 1) = 10.0 * gy / n / 2.0;
+        double err = 0.0;
+        for (int32_t i = 1; i <= n; ++i) {
+            increment(de);
+            const double gamma = 10.0 * gy * i / n;
+            const double want = gamma <= gy ? gm * gamma : (k + p1 * gamma / 3.0) / (1.0 + p1 / (3.0 * gm));
+            err = std::max(err, std::abs(stress()(1, 2) - want) / want);
+            if (i == n) {
+                EXPECT_NEAR(stress()(1, 2), 285.71, 0.01 + 0.006 * 285.71);
+            }
+        }
+        worst[n == 500 ? 0 : 1] = err;
+    }
+    EXPECT_LE(worst[0], 0.006);
+    EXPECT_NEAR(worst[1] / worst[0], 0.5, 0.1);
+}
+
+// Modified Cam-Clay: isotropic compression to ev = 0.1 follows
+// ev = p/K + (lambda - kappa)/(1 + e0) ln(p/pc0) from zero stress; an
+// isochoric path from 100 all round ends on the critical state line.
+TEST_F(ToolboxPoint, CamClayIsotropicAndIsochoricCompression) {
+    const std::string group = "ELAS 0 1.E4 0.25\nCRT 6 1.2 100.\nECR 1 0.2 0.05 1.\n";
+    const double kb = 1e4 / (3 * (1 - 2 * 0.25)), m = 1.2, r = 0.15 / 2.0;
+    toolbox(kCube, group, 101);
+    for (int32_t i = 0; i < 100; ++i) increment(diag(-1e-3 / 3, -1e-3 / 3, -1e-3 / 3));
+    double p = 200.0; // the root by Newton
+    for (int32_t it = 0; it < 50; ++it) p -= (p / kb + r * std::log(p / 100.0) - 0.1) / (1.0 / kb + r / p);
+    EXPECT_NEAR(p, 236.43, 0.01);
+    EXPECT_NEAR(-stress()(1, 1), p, 1e-3 * p);
+
+    toolbox(kCube, group, 101);
+    const double e100 = -100.0 / (3.0 * kb);
+    increment(diag(e100, e100, e100));
+    EXPECT_NEAR(-stress()(1, 1), 100.0, 1e-9);
+    for (int32_t i = 0; i < 400; ++i) {
+        increment(diag(-0.2 / 400, 0.1 / 400, 0.1 / 400));
+        const Tensor t = stress();
+        const double pp = -(t(1, 1) + t(2, 2) + t(3, 3)) / 3.0, q = std::abs(t(1, 1) - t(2, 2));
+        const double pc = 100.0 * std::exp(-(pp - 100.0) / (kb * r));
+        if (i > 0) {
+            EXPECT_NEAR(q, m * std::sqrt(pp * (pc - pp)), 0.01 * q) << i;
+        }
+        if (i == 399) {
+            EXPECT_NEAR(pp, 54.74, 0.001 * 54.74);
+            EXPECT_NEAR(q / pp, m, 0.01 * m);
+        }
+    }
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+// ------------------------------------------------------------ the returns
+
+// The isotropic stiffness (6 x 6, engineering shears).
+std::array<double, 36> stiffness(double e, double nu, double sign = 1.0) {
+    std::array<double, 36> d{};
+    metyp1(e, nu, 4, FView<double>(d.data(), 36));
+    for (double &v : d) v *= sign;
+    return d;
+}
+
+double criterion(const Tensor &sig, Mechanisms &m, int32_t k = 1) {
+    double f = 0.0;
+    Tensor df;
+    fns000(sig, m.c(k), m.h(k), m.v(k), f, df, 0, 0, 0, 4, 0);
+    return f;
+}
+
+class Returns : public ToolboxPoint {
+  protected:
+    // The blocks and start state of the group's mechanisms at the stress s.
+    Mechanisms mechanisms(const Tensor &s) {
+        Mechanisms m;
+        for (int32_t k = 1; k <= 3; ++k) {
+            par000(w.kprop.view(), w.vprop.view(), m.c(k), m.p(k), m.h(k), 2, k);
+            if (m.code(k) != 0) inp000(s, Tensor{}, w.vprop.view(), w.kprop.view(), 0, 0, 0, m.v(k), 3, k, 4);
+        }
+        return m;
+    }
+};
+
+// A small plastic step from a stress on the surface leaves F of the order
+// of the step squared: the state update follows the modulus that the
+// multiplier assumed.  s(t) = p0 I + t S is put on the surface first; the
+// trial stress is s + h D S', h of 1e-9 and 0.5e-9 of t.
+TEST_F(Returns, HardeningLawsAgreeWithTheirStateUpdates) {
+    struct Case {
+        const char *blocks;
+        double p0;
+        Tensor dir, step;
+    };
+    Tensor dev = diag(1, 0, -1), sh = diag(0.5, -1.0, 0.5);
+    dev(1, 2) = dev(2, 1) = 0.3;
+    const Case cases[] = {
+        {"CRT 2 10.\nECR 1 3.E4\n", 0.0, dev, dev},
+        {"CRT 2 10.\nECR 3 20. 0.5\n", 0.0, dev, dev},
+        {"CRT 5 10. 30.\nECR 2 0.01 0.5\n", -20.0, dev, dev},
+        {"CRT 6 1.2 100.\nECR 1 0.2 0.05 1.\n", -80.0, dev, diag(-1, -1, -2)},
+        {"CRT 6 1.2 100.\nECR 4 0.01 0.02 0.03 5000. 4000. 3000. 2000.\n", -80.0, dev, diag(-1, -1, -2)},
+        {"CRT 6 1.2 100.\nECR 5 0.01 0.02 0.03 5000. 4000. 3000. 2000.\n", -80.0, dev, diag(-1, -1, -2)},
+        {"CRT 27 10. 20.\nECR 1 3000. 20.\n", -10.0, dev, sh},
+        {"CRT 2 10.\nECR 2 20. 0.5\n", 0.0, dev, dev},
+        {"CRT 5 10. 30.\nECR 3 0.5 0.2 0.01\n", -20.0, dev, dev},
+        {"CRT 5 10. 30.\nECR 4 1000. 0.3 0.1 0.001 0.003\n", -20.0, dev, dev},
+        {"CRT 6 1.2 100.\nECR 2 0.2 0.05 1. 0.3\n", -80.0, dev, diag(-1, -1, -2)},
+        {"CRT 6 1.2 100.\nECR 3 0.2 0.05 1. 0.3\n", -80.0, dev, diag(-1, -1, -2)},
+        {"CRT 6 1.2 100.\nECR 6 100. 0. 0.2 0.05 1.\n", -80.0, dev, diag(-1, -1, -2)},
+        {"CRT 25 10.\nECR 1 3000. 20.\n", 0.0, dev, sh},
+        {"CRT 30 0.05 2.2 50. 10. 0.4\nECR 1 25.\n", -30.0, dev, diag(-1, -1, -2)},
+        {"CRT 30 0.05 2.2 50. 10. 0.4\nECR 3 25. 1000. 10.\n", -30.0, dev, diag(-1, -1, -2)},
+        {"CRT 34 5. 30.\nPOT 35 25. 1.\nECR 1 0.5 0.01\n", -50.0, dev, sh},
+        {"CRT 34 5. 30.\nPOT 35 25. 1.\nECR 3 0.5 0.01\n", -50.0, dev, sh},
+        {"CRT 36 5. 30.\nPOT 35 25. 1.\nECR 1 0.5 0.01\n", -50.0, dev, sh},
+        {"CRT 41 5. 0.9 1.2\nPOT 37 30. 2. 10.\nECR 1 0.01 35.\n", -50.0, dev, sh},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.blocks);
+        toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + t.blocks, 1);
+        auto d = stiffness(1e5, 0.3);
+        std::array<double, 36> compliance{};
+        mstyp1(1e5, 0.3, FView<double>(compliance.data(), 36));
+        const Tensor base = diag(t.p0, t.p0, t.p0);
+        Mechanisms m0 = mechanisms(base);
+        // Bisection on t for F(p0 I + t S) = 0.
+        double lo = 0.0, hi = 1.0;
+        const auto at = [&](double x) {
+            Tensor s = base;
+            for (int32_t k = 1; k <= 9; ++k) s(k) += x * t.dir(k);
+            return s;
+        };
+        while (criterion(at(hi), m0) < 0.0) hi *= 2.0;
+        for (int32_t i = 0; i < 200; ++i) (criterion(at((lo + hi) / 2), m0) < 0.0 ? lo : hi) = (lo + hi) / 2;
+        const Tensor on = at(lo);
+        double after[2];
+        for (int32_t j = 0; j < 2; ++j) {
+            Mechanisms m = m0;
+            const double h = (j == 0 ? 1e-9 : 0.5e-9) * std::abs(lo);
+            Tensor trial = on, e, dsig;
+            prod6(dsig, FView<double>(d.data(), 36), t.step);
+            for (int32_t k = 1; k <= 9; ++k) trial(k) += h * dsig(k);
+            const ReturnPoint pt{0, 0, 0, 4, 0, 1, 75};
+            const double f0 = criterion(trial, m);
+            if (!(f0 > 0.0)) {
+                ADD_FAILURE() << "the trial stress is not outside";
+                after[0] = after[1] = 0.0;
+                break;
+            }
+            if (m.code(1) >= 34)
+                prj000h(trial, FView<double>(d.data(), 36), FView<double>(compliance.data(), 36), e, Tensor{}, m, pt);
+            else
+                prj000(trial, FView<double>(d.data(), 36), e, Tensor{}, m, pt);
+            after[j] = std::abs(criterion(trial, m)) / f0;
+        }
+        EXPECT_LT(after[0], 1e-3);
+        EXPECT_LT(after[1], 0.6 * after[0] + 1e-10); // F/F0 falls with the step (or is round-off)
+    }
+}
+
+// H1 on the far side of its surface (a negative multiplier): nothing moves.
+TEST_F(Returns, NegativeMultiplierOfTheH1CriteriaLeavesThePointAsItIs) {
+    for (int32_t code : {34, 36}) {
+        Mechanisms m;
+        m.crt[0] = {double(code), 5.0, 30.0};
+        m.pot[0] = {35.0, 25.0, 1.0};
+        m.ecr[0] = {1.0, 0.5, 0.01};
+        m.varh[0][0] = 0.001;
+        const Mechanisms before = m;
+        // A stiffness of the wrong sign makes N : D G negative.
+        auto d = stiffness(1e5, 0.3, -1.0);
+        Tensor s = diag(20, -30, -80), e = diag(1e-4, 0, 0);
+        const Tensor s0 = s, e0 = e;
+        ASSERT_GT(criterion(s, m), 0.0);
+        prj000h(s, FView<double>(d.data(), 36), FView<double>(d.data(), 36), e, e0, m, ReturnPoint{0, 0, 0, 4, 0, 1, 75});
+        EXPECT_EQ(s.v, s0.v) << code;
+        EXPECT_EQ(e.v, e0.v) << code;
+        EXPECT_EQ(m.varh, before.varh) << code;
+    }
+}
+
+// Mohr-Coulomb with friction hardening: the mobilised friction follows the
+// plastic volumetric strain of the return.
+TEST_F(Returns, FrictionHardeningFollowsThePlasticVolumetricStrain) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 33 10. 30.\nPOT 4 10. 10.\nECR 1 0.002\n", 1);
+    Mechanisms m = mechanisms(diag(-10, -10, -10));
+    const double s0 = m.varh[0][1], sphi = std::sin(30.0 * 0.017453292519943295);
+    auto d = stiffness(1e5, 0.3);
+    double previous = s0;
+    Tensor e;
+    for (int32_t i = 1; i <= 3; ++i) {
+        Tensor s = diag(40, -10, -60);
+        const Tensor e0 = e;
+        prj000(s, FView<double>(d.data(), 36), e, e0, m, ReturnPoint{0, 0, 0, 4, 0, 1, 75});
+        const double ev = (e(1, 1) + e(2, 2) + e(3, 3)) - (e0(1, 1) + e0(2, 2) + e0(3, 3));
+        EXPECT_GT(ev, 0.0);
+        const double total = (e(1, 1) + e(2, 2) + e(3, 3));
+        EXPECT_NEAR(m.varh[0][2], total, 1e-15);
+        EXPECT_NEAR(m.varh[0][1], m.varh[0][0] + (sphi - m.varh[0][0]) * (1 - std::exp(-total / 0.002)), 1e-14);
+        EXPECT_GT(m.varh[0][1], previous);
+        previous = m.varh[0][1];
+    }
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+// ------------------------------------------------------- the point passes
+
+TEST_F(ToolboxPoint, PlaneStressKeepsTheOutOfPlaneStressAtZero) {
+    toolbox(kPlaneStress, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 1);
+    Tensor de = diag(2e-4, -1e-4, 0);
+    de(1, 2) = de(2, 1) = 1.5e-4;
+    for (int32_t i = 0; i < 4; ++i) {
+        increment(de);
+        EXPECT_EQ(stress()(3, 3), 0.0) << i;
+    }
+    EXPECT_GT(norm(plastic()), 1e-6);
+}
+
+// The pore pressure of an undrained group falls by (KW/n) dev per call.
+TEST_F(ToolboxPoint, UndrainedPorePressureFollowsTheVolumetricStrain) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\nNDR\n2.2E6 0.3\n", 1);
+    const double a = 2.2e6 / 0.3;
+    increment(diag(1e-6, 1e-6, 1e-6)); // elastic
+    EXPECT_NEAR(variable(4, 0, 1), -a * 3e-6, 1e-9 * a * 3e-6);
+    increment(diag(4e-4, -1e-4, -2e-4)); // plastic
+    EXPECT_GT(norm(plastic()), 1e-6);
+    EXPECT_NEAR(variable(4, 0, 1), -a * (3e-6 + 1e-4), 1e-9 * a * 1e-4);
+}
+
+// Under the tangent method the start-of-increment pass of the first
+// iteration clears the plastic indicator, a yielding update sets it.
+TEST_F(ToolboxPoint, TangentMethodIndicator) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 2);
+    increment(diag(2e-4, 0, -2e-4));
+    EXPECT_EQ(variable(5, 0, 1), 1.0);
+    ++bfgs.incr;
+    run(74);
+    EXPECT_EQ(variable(5, 0, 1), 0.0);
+    displacements(diag(-1e-4, 0, 1e-4)); // unloading: elastic
+    for (int32_t i = 1; i <= cont.nsig; ++i) w.vlong(i) = w.vpts(i);
+    run(75);
+    EXPECT_EQ(variable(5, 0, 1), 0.0);
+}
+
+// Under the methods above 100 only the storing pass (75) moves the plastic
+// strain; the other passes return it as the step found it.
+TEST_F(ToolboxPoint, MethodsAbove100MoveThePlasticStrainInTheStoringPassOnly) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 101);
+    const VintParts v = vint_parts(w.vint.view(), 3, 8, c.npi, false);
+    for (int32_t icod : {51, 75}) {
+        Tensor sig0, sig, e = diag(1e-5, -1e-5, 0), eps;
+        const Tensor e0 = e;
+        int32_t flag = 0, incr = 2;
+        cmatnl(sig0, sig, e, diag(3e-4, 0, -3e-4), eps, w.vcore.view(), v.vn, w.vprop.view(), w.kprop.view(),
+               w.vlong.view(), 1.0, 1, 8, 3, icod == 75 ? 1 : 0, icod, 101, 1, incr, flag);
+        EXPECT_EQ(flag, 1);
+        EXPECT_EQ(e.v == e0.v, icod != 75) << icod;
+        double s = 0.0;
+        Tensor d;
+        deviat(d, sig);
+        procon(s, d, d, 1);
+        EXPECT_NEAR(std::sqrt(s / 2.0), 10.0, 1e-9) << icod;
+    }
+}
+
+// VUDI starts the mechanisms at its initial time only, whatever a DUVU run
+// left in the increment counter.
+TEST_F(ToolboxPoint, VudiStartsTheMechanismsAtTheInitialTimeOnly) {
+    const auto all_points = [&](const Tensor &s) {
+        for (int32_t ip = 1; ip <= c.npi; ++ip) rvcone((ip - 1) * ncs, w.vpts.view(), const_cast<Tensor &>(s), 3, 2);
+    };
+    toolbox(kCube, "ELAS 0 30000. 0.2\nCRT 6 1.2 50.\nECR 1 0.2 0.04 0.8\n", 1);
+    modex.keyword = "VUDI";
+    dynir.t0 = dynir.time = 0.0;
+    bfgs.incr = 11; // as a DUVU of ten increments leaves it
+    all_points(diag(-40, -40, -100));
+    run(74);
+    EXPECT_NEAR(variable(2, 1, 1), 3600.0 / (1.44 * 60) + 60, 1e-12);
+    // A later step at another stress keeps it.
+    dynir.time = 1.0;
+    all_points(diag(-40, -40, -200));
+    run(74);
+    EXPECT_NEAR(variable(2, 1, 1), 3600.0 / (1.44 * 60) + 60, 1e-12);
+
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 33 10. 30.\nECR 1 0.002\n", 1);
+    modex.keyword = "VUDI";
+    dynir.time = 0.0;
+    bfgs.incr = 0;
+    all_points(diag(-10, -10, -10));
+    run(74);
+    EXPECT_EQ(bfgs.incr, 1);
+    // A state moved by the first step stays for the second.
+    std::array<double, 99> s{};
+    int32_t ioff = 0;
+    var000(w.kprop.view(), FView<double>(), w.vlong.view(), 1, FView<double>(s.data(), 99), 2, 1, ioff, 0);
+    s[1] = 0.45;
+    s[2] = 0.01;
+    var000(w.kprop.view(), FView<double>(), w.vlong.view(), 1, FView<double>(s.data(), 99), 2, 1, ioff, 1);
+    dynir.time = 1.0;
+    run(74);
+    EXPECT_EQ(variable(2, 1, 2), 0.45);
+    EXPECT_EQ(variable(2, 1, 3), 0.01);
+}
+
+// A local loop that never meets its tolerance stops after 100 passes,
+// naming the point.
+TEST_F(ToolboxPoint, LocalLoopStopsAfter100Passes) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 3 30.\n", 1);
+    iterlo.pil = 1;
+    iterlo.tol = -1.0;
+    EXPECT_EQ(exit_status_of([&] { increment(diag(1e-4, 1e-4, 1e-4)); }), 1);
+    EXPECT_NE(screen().find("BOUCLE LOCALE DE PLASTICITE NON CONVERGEE APRES 100 PASSES"), std::string::npos)
+        << screen();
+    EXPECT_NE(screen().find("GROUPE 1 POINT D'INTEGRATION 1"), std::string::npos);
+    // With the tolerance of DUVU the loop ends.
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 1);
+    iterlo.pil = 1;
+    iterlo.tol = 1e-3;
+    EXPECT_EQ(exit_status_of([&] { increment(diag(3e-4, 0, -3e-4)); }), -1);
+}
+
+// The damage route is not built: a group with ENDO stops naming it.
+TEST_F(ToolboxPoint, DamageGroupsStopInTheRoutinesNotBuilt) {
+    struct Case {
+        const char *endo;
+        int32_t icod;
+        const char *routine;
+    };
+    // The update pass stops in the damaged elastic matrix first.
+    const Case cases[] = {{"ENDO 1 1.E-4 1. 0.5\n", 74, "INE000"},
+                          {"ENDO 1 1.E-4 1. 0.5\n", 75, "MEENDO"},
+                          {"ENDO 21 1. 2. 3. 4. 5. 6.\n", 75, "MEENDO"}};
+    for (const Case &t : cases) {
+        toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + t.endo, 1);
+        EXPECT_EQ(exit_status_of([&] { run(t.icod); }), 1) << t.routine;
+        EXPECT_NE(screen().find(t.routine), std::string::npos) << screen();
+    }
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+// Under the methods up to 100 the reference stress comes back as the trial
+// stress of a single sub-step, and as the final stress after the seven
+// sub-steps of the hardening-soil mechanism.
+TEST_F(ToolboxPoint, ReferenceStressAfterOneOrSevenSubsteps) {
+    struct Case {
+        const char *blocks;
+        bool final_stress;
+    };
+    const Case cases[] = {{"CRT 2 10.\n", false}, {"CRT 31 10. 30. 5. 0.5 100. 0.9 6E4 2E4\nECR 1\n", true}};
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.blocks);
+        toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + t.blocks, 1);
+        increment(diag(-2e-4, -2e-4, -2e-4));
+        increment(diag(1e-4, 1e-4, -8e-4));
+        EXPECT_GT(norm(plastic()), 1e-7);
+        Tensor reference;
+        rvcone(0, w.vlong.view(), reference, 3, 1);
+        EXPECT_EQ(reference.v == stress().v, t.final_stress);
+    }
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+// After the first increment only the load-increase search of DUVU starts
+// the mechanisms again; its mode means nothing to the other modules.
+TEST_F(ToolboxPoint, LoadIncreaseSearchStartsTheMechanismsInDuvuOnly) {
+    for (const char *module : {"DUVU", "TCNL"}) {
+        toolbox(kCube, "ELAS 0 30000. 0.2\nCRT 6 1.2 50.\nECR 1 0.2 0.04 0.8\n", 1);
+        modex.keyword = module;
+        fsec.mode = 2;
+        bfgs.incr = 3;
+        for (int32_t ip = 1; ip <= c.npi; ++ip) {
+            Tensor s = diag(-40, -40, -100);
+            rvcone((ip - 1) * ncs, w.vpts.view(), s, 3, 2);
+        }
+        run(74);
+        EXPECT_NEAR(variable(2, 1, 1), std::string(module) == "DUVU" ? 3600.0 / (1.44 * 60) + 60 : 0.0, 1e-12)
+            << module;
+    }
+}
+
+} // namespace
+} // namespace voran
