@@ -206,12 +206,5 @@ TEST(VovaRun, TwoModulesReadTheirOwnDataAndLimiFollows) {
     keep_on_failure(limi);
 }
 
-TEST(VovaRun, ExecutionStopsAtTheTimeStepping) {
-    const Study s = run_voran("EXEC\n" + block() + vova("") + "STOP\n");
-    EXPECT_EQ(s.exit_status, 1) << s.screen;
-    EXPECT_TRUE(has(s.screen, "EXMEXO")) << s.screen;
-    keep_on_failure(s);
-}
-
 } // namespace
 } // namespace voran::whole

@@ -164,12 +164,10 @@ INSTANTIATE_TEST_SUITE_P(Orders, VovaInitialState,
 TEST_F(VovaOptionsRun, PhasesOfAnEarlierModuleAreCleared) {
     start();
     // What a module with option ACT leaves: groups activated by phase.
-    EXPECT_EQ(testing::exit_status_of([&] {
-                  run_modules(kBlock + "VOVA\n0\n2\n", [](const std::string &keyword) {
-                      if (keyword == "COND") murta.words(1) = 1;
-                  });
-              }),
-              1);
+    // The module then runs through.
+    run_modules(kBlock + "VOVA\n0\n2\n", [](const std::string &keyword) {
+        if (keyword == "COND") murta.words(1) = 1;
+    });
     EXPECT_EQ(murta.words(1), 0);
 }
 
