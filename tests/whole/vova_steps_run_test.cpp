@@ -233,6 +233,37 @@ TEST(VovaSteps, IterationModeZeroPrintsNoConvergenceSummary) {
     keep_on_failure(i);
 }
 
+// Two condition sets that list the same degrees of freedom (each the
+// rollers of the restrained block, the side x = 1 moved by 1e-4): their
+// values add, the side moves by 2e-4 at step 1, and the stresses are the
+// imposed ones plus D(c) (2e-4, 0, 0) with c E0 the modulus of step 1.
+TEST(VovaSteps, ConditionSetsOnTheSameDegreesOfFreedomAdd) {
+    std::string sets;
+    for (int k = 0; k < 2; ++k) {
+        sets += "COND\n1\nIMP\n";
+        for (int n = 1; n <= 9; ++n) {
+            if (kX[n - 1] != 0.5)
+                sets += "2\n1 " + std::to_string(n) + "\n1\n" + (kX[n - 1] == 1 ? "1.E-4" : "0.") + "\n";
+            if (kY[n - 1] != 0.5) sets += "2\n1 " + std::to_string(n) + "\n2\n0.\n";
+        }
+        sets += "0\n";
+    }
+    std::string data = "EXEC\n" + block(true);
+    data = data.substr(0, data.find("COND\n")) + sets + vova("PTX\n1\nhot.prtx\n0 1\nSTK\nend.stk\n", 2) + "STOP\n";
+    const Study s = run_voran_with(data, {{"hot.prtx", transfer_file()}});
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const auto stk = records8(s, "end.stk");
+    ASSERT_EQ(stk.size(), 4u);
+    for (int n = 1; n <= 9; ++n) EXPECT_NEAR(stk[0][size_t(2 * n - 2)], 2e-4 * kX[n - 1], 1e-15) << n;
+    const double e = 0.826986218635334 * 30000.0, nu = 0.2;
+    const double lambda = e * nu / ((1 + nu) * (1 - 2 * nu)), two_mu = e / (1 + nu);
+    const double th = -0.826986218635334 * 30000.0 * (1e-5 * 20 - 1e-4 * 0.2) / (1 - 2 * nu);
+    const double expected[4] = {th + (lambda + two_mu) * 2e-4, th + lambda * 2e-4, 0.0, th + lambda * 2e-4};
+    for (int p = 0; p < 16; ++p)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(stk[1][size_t(4 * p + k)], expected[k], 1e-9) << p << " " << k;
+    keep_on_failure(s);
+}
+
 TEST(VovaSteps, CreepGroupWithoutRelaxationTimeIsRefused) {
     for (const char *group : {"55 1 2.4 30000. 0.2 2. 0. 1.E-5 1.E-4 0.1 0.\n",
                               "55 1 2.4 30000. 0.2 0. 10. 1.E-5 1.E-4 0.1 0.\n"}) {
