@@ -131,7 +131,10 @@ void allocate_arrays(int32_t npas1) {
     for (auto *a : {&vdim1, &vdim2, &vdimj}) fresh_array(*a, nclt);
     fresh_array(kcl1, ndlt);
     fresh_array(vum, ndlt);
-    fresh_array(vdu, nnt * (ndim + 1));
+    // The right-hand side, the solution and the displacements by degree of
+    // freedom: NNT (NDIM + 1) words are short of NDLT when shells or beams
+    // give their nodes six degrees of freedom.
+    fresh_array(vdu, std::max(nnt * (ndim + 1), ndlt));
     fresh_array(vteta, nnt);
     fresh_array(vdteta, nnt);
     fresh_array(valph, 3 * nnt);

@@ -275,5 +275,25 @@ TEST(VovaSteps, CreepGroupWithoutRelaxationTimeIsRefused) {
     }
 }
 
+// A 3D model whose shell and beam nodes carry six degrees of freedom: the
+// displacements by degree of freedom outnumber NNT (NDIM + 1), and the run
+// stores them all.
+TEST(VovaSteps, ShellAndBeamNodesWithSixDegreesOfFreedom) {
+    const std::string data =
+        "EXEC\nCOOR\n1 0\n14 3\n0 0 0  1 0 0  1 1 0  0 1 0  0 0 1  1 0 1  1 1 1  0 1 1\n"
+        "0 0 2  1 0 2  1 1 2  0 1 2\n0 0 3  1 0 3\n"
+        "ELEM\n1 0\n3 3\n1 9 13 15\n1 2 3 4 5 6 7 8  9 10 11 12  13 14\nMTH8 COQ4 PT2\n1 2 3\n"
+        "cube\n105 0 0 2.4 30000. 0.2 1.E-5 1.E-4 0.1 0.\n"
+        "shells\n1 22 4\n2.4 30000. 0.2 0.1 0.1 0.1 0.1\n"
+        "beams\n1\n2.4 30000. 0.2 0.01 0.001 0.001 0.002 0.001 0.001 0. 0. 0. 0. 0. 1. 0.\n"
+        "COND\n1\nIMP\n2\n1 1\n1\n0.\n0\nVOVA\n0\n2\nTIM\n0. 1.\nSTU\nend.stu\nSTOP\n";
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const auto stu = records8(s, "end.stu");
+    ASSERT_EQ(stu.size(), 1u);
+    EXPECT_EQ(stu[0].size(), 8u * 3u + 6u * 6u);
+    keep_on_failure(s);
+}
+
 } // namespace
 } // namespace voran::whole
