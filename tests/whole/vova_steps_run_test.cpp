@@ -161,6 +161,21 @@ TEST(VovaSteps, RestartGoesOnAsTheWholeRun) {
     }
 }
 
+// The multifrontal solver gives the skyline's state.
+TEST(VovaSteps, MultifrontalSolverGivesTheSkylineState) {
+    std::vector<std::vector<double>> state[2];
+    for (int k = 0; k < 2; ++k) {
+        const Study s = run(vova(std::string("PTX\n0\nhot.prtx\nSTK\nend.stk\n") + (k == 1 ? "MUL\n1 0\n" : "")), false);
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        state[k] = records8(s, "end.stk");
+        ASSERT_EQ(state[k].size(), 4u);
+        keep_on_failure(s);
+    }
+    for (size_t r : {0u, 1u})
+        for (size_t i = 0; i < state[0][r].size(); ++i)
+            EXPECT_NEAR(state[1][r][i], state[0][r][i], 1e-12 * (1.0 + std::fabs(state[0][r][i]))) << r << " " << i;
+}
+
 TEST(VovaSteps, ResultSetsCarryHydrationAndTemperature) {
     const Study s = run("GEFI\n1 0\n" + vova("PTX\n0\nhot.prtx\n"), true);
     ASSERT_EQ(s.exit_status, 0) << s.screen;
