@@ -220,6 +220,35 @@ TEST(VovaSteps, ResultSetsCarryHydrationAndTemperature) {
     keep_on_failure(s);
 }
 
+// MEXE 2: the reactions of every instant; DTO: the strains of the steps.
+// Restrained, the sides carry sigma times their length: 0.5 sigma at a
+// mid-side node, 0.25 sigma at a corner (sigma = -7.442876 after step 1).
+TEST(VovaSteps, ReactionsAndStrainsOfTheSteps) {
+    const Study s = run_voran_with("EXEC\n" + block(true) + "IMPR\n2 2\nVOVA\n2\n3\nPTX\n0\nhot.prtx\nDTO\nSTOP\n",
+                                   {{"hot.prtx", transfer_file()}});
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    const size_t first = l.find("REACTION FORCES");
+    ASSERT_NE(first, std::string::npos) << l;
+    const size_t second = l.find("REACTION FORCES", first + 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::string step1 = l.substr(second, l.find("SUMS OF THE REACTIONS", second) - second);
+    EXPECT_TRUE(has(step1, "       6       1: 3.721E+00")) << step1;
+    EXPECT_TRUE(has(step1, "       1       1:-1.861E+00       2:-1.861E+00")) << step1;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    int strains = 0;
+    for (const Rsv4Set &set : f.sets) {
+        const Rsv4Block *b = set.find("ElementsByGroup", 1, "2D Total strain tensor");
+        if (b == nullptr) continue;
+        ++strains;
+        EXPECT_GE(set.number(), 1);
+        for (int i = 0; i < 64; ++i) EXPECT_LT(std::fabs(b->values[size_t(i)]), 1e-12);
+    }
+    EXPECT_EQ(strains, 2);
+    keep_on_failure(s);
+}
+
 TEST(VovaSteps, StepWithoutConvergenceStopsWithMessage200) {
     // A weak concrete held between x = 0 and x = 1, free on top: the
     // imposed thermal stress makes it yield, and three iterations of the initial
