@@ -53,6 +53,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace voran {
 
@@ -290,22 +291,37 @@ void print_displacements(FView<double> prescribed) {
     prsol(model::kdlnc.view(), prescribed, model::kneq.view(), vum.view(), model::kimso.view(), ktrav.view());
 }
 
-// The element results of every printable group.
-void print_groups() {
+// The element results of every printable group.  The printers read NC
+// values an element, m a node: the element results hold 2 NC an element,
+// node after node the m stresses then the m values of S3, and the printed
+// copy takes the stresses (the first NC values of the other elements).
+void print_groups(const Run &r) {
     if (impr.impcon <= 1) return;
-    const int32_t nnt = codl.nnt;
+    const int32_t nnt = codl.nnt, m = 2 * codl.ndim;
+    const int64_t nc = cont.nsig;
+    FArray<double> shown(std::max<int64_t>(r.al, 1));
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const int64_t block = int64_t(e - 1) * 2 * nc, row = int64_t(e - 1) * nc;
+        const std::string &t = model::ktype(e);
+        const bool solid = t.rfind("MB", 0) == 0 || t.rfind("MT", 0) == 0;
+        for (int64_t k = 1; k <= nc; ++k) {
+            const int64_t node = (k - 1) / m, c = (k - 1) % m + 1;
+            shown(row + k) = solid ? (node * 2 * m + m < 2 * nc ? vdcth(block + node * 2 * m + c) : 0.0)
+                                   : vdcth(block + k);
+        }
+    }
     FArray<double> vnod(std::max<int64_t>(int64_t{nnt} * std::max(cont.ncomp, 1), 1));
     FArray<int32_t> kcount(std::max(nnt, 1));
-    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
-        bool any = false, printable = true;
-        for (int32_t e = 1; e <= elem.nelt; ++e) {
-            if (model::kpgre(e) != g) continue;
-            any = true;
-            const std::string &t = model::ktype(e);
-            if (t.rfind("EB", 0) == 0 || t.rfind("ET", 0) == 0) printable = false;
-        }
-        if (any && printable) print_element_group(g, vdcth.view(), vnod.view(), kcount.view(), FView<double>(), 0);
+    std::vector<char> any(static_cast<std::size_t>(elem.ngrpe) + 1, 0), printable(any.size(), 1);
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const auto g = static_cast<std::size_t>(model::kpgre(e));
+        any[g] = 1;
+        const std::string &t = model::ktype(e);
+        if (t.rfind("EB", 0) == 0 || t.rfind("ET", 0) == 0) printable[g] = 0;
     }
+    for (int32_t g = 1; g <= elem.ngrpe; ++g)
+        if (any[static_cast<std::size_t>(g)] != 0 && printable[static_cast<std::size_t>(g)] != 0)
+            print_element_group(g, shown.view(), vnod.view(), kcount.view(), FView<double>(), 0);
 }
 
 void reactions(FView<double> prescribed) {
@@ -369,7 +385,7 @@ void initial_state(Run &r) {
     if (impr.impsol > 0) print_displacements(model::vdimp.view());
     hydration_copy();
     store_instant(r, 0);
-    print_groups();
+    print_groups(r);
     reactions(model::vdimp.view());
 }
 
@@ -508,7 +524,7 @@ void time_step(Run &r, int32_t k) {
                vcone.view(), vnoli.view(), strains.view(), FView<double>(none, 2), vke.view(), 0, 712);
         siggrp(strains.view(), tabsp.view(), 2);
     }
-    print_groups();
+    print_groups(r);
     reactions(vdim2.view());
 }
 

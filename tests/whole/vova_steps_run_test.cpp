@@ -249,6 +249,26 @@ TEST(VovaSteps, ReactionsAndStrainsOfTheSteps) {
     keep_on_failure(s);
 }
 
+// IMPR 2 2: the nodal stresses of the group printed at every instant, the
+// same at every node of the restrained block (-7.4429 after step 1).
+TEST(VovaSteps, PrintedNodalStressesAreTheElementResults) {
+    const Study s = run_voran_with("EXEC\n" + block(true) + "IMPR\n2 2\nVOVA\n0\n3\nPTX\n0\nhot.prtx\nSTOP\n",
+                                   {{"hot.prtx", transfer_file()}});
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    size_t at = 0;
+    for (int instant = 0; instant < 2; ++instant) {
+        at = l.find("SIGMA XX", at + 1);
+        ASSERT_NE(at, std::string::npos) << instant;
+    }
+    const std::string table = l.substr(at, l.find("\n\n\n", at + 200) - at);
+    for (int n = 1; n <= 9; ++n) {
+        const std::string row = "\n      " + std::to_string(n) + "    -7.4429E+00  -7.4429E+00";
+        EXPECT_TRUE(has(table, row)) << n << table;
+    }
+    keep_on_failure(s);
+}
+
 TEST(VovaSteps, StepWithoutConvergenceStopsWithMessage200) {
     // A weak concrete held between x = 0 and x = 1, free on top: the
     // imposed thermal stress makes it yield, and three iterations of the initial
