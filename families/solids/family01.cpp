@@ -17,10 +17,13 @@
 //   8, 554, 9, 91      body forces, forces of initial or point stresses
 //   553                internal forces, the integral of B^T sigma
 //   50..59, 510..515   residuals of the non-linear modules
+//                      (513, 514: early-age point update and forces,
+//                      515: creep relaxation of model 55)
 //   74, 75, 740, 77..80, 745, 746, 772, 221, 222, 245, 246, 543..546
 //                      passes of the non-linear, large-strain, fire and
 //                      concrete modules
 //   Vectors per node or point: xx, yy, xy, zz.
+#include "families/solids/early_age.hpp"
 #include "families/solids/fire_solids.hpp"
 #include "families/solids/gtep_solids.hpp"
 #include "families/solids/large_displacement.hpp"
@@ -384,7 +387,7 @@ void Elem01::run() {
     case 57:
     case 58:
     case 59: refuse(); rotate_vdle(); return;
-    case 515: missing("RSVSMX");
+    case 515: rsvsmx(c.kprop, c.vprel, c.vpts, c.vlong, 2, npg); return;
     case 553:
         calfint0102(c.kprop, c.vpree, c.vcore, c.vint, c.vpts, c.vfe, 2, nnel, ndle, npg, c.nrep, c.krep, c.vrep);
         return;

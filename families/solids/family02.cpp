@@ -19,10 +19,13 @@
 //   8, 554, 9, 91      body forces, forces of initial or point stresses
 //   553                internal forces, the integral of B^T sigma
 //   50..55, 510..515   residuals of the non-linear modules
+//                      (513, 514: early-age point update and forces,
+//                      515: creep relaxation of model 55)
 //   74, 75, 740, 77..80, 745, 746, 772, 221, 222, 245, 246, 543..546
 //                      passes of the non-linear, large-strain, fire and
 //                      concrete modules
 //   Vectors per node or point: xx, yy, zz, xy, yz, xz.
+#include "families/solids/early_age.hpp"
 #include "families/solids/fire_solids.hpp"
 #include "families/solids/gtep_solids.hpp"
 #include "families/solids/large_displacement.hpp"
@@ -342,7 +345,11 @@ void Elem02::run() {
         sigiso(c.vfe, c.vcore, v.w, v.vn, v.vdn, c.vpts, ndle, 3, 6, 6, nnel, npg);
         if (c.nrep != 0) tradep(c.vfe, 3, 3, 1, c.nrep, c.krep, c.vrep);
         return;
-    case 515: refuse(); rotate_vdle(); missing("RSVSMX");
+    case 515:
+        refuse();
+        rotate_vdle();
+        rsvsmx(c.kprop, c.vprel, c.vpts, c.vlong, 3, npg);
+        return;
     case 553:
         calfint0102(c.kprop, c.vpree, c.vcore, c.vint, c.vpts, c.vfe, 3, nnel, ndle, npg, c.nrep, c.krep, c.vrep);
         return;

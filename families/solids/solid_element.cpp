@@ -2,6 +2,7 @@
 #include "families/solids/solid_element.hpp"
 
 #include "families/solids/duvu_element.hpp"
+#include "families/solids/early_age.hpp"
 #include "families/solids/gtep_solids.hpp"
 #include "families/solids/large_displacement.hpp"
 #include "families/solids/mccb_solids.hpp"
@@ -69,8 +70,6 @@ void SolidElement::stop_on_pending_pass() const {
     case 740: refuse(); not_built("CTMCCI");
     case 510:
     case 520: refuse(); not_built("RSMCCI");
-    case 513:
-    case 514: refuse(); rotate_vdle(); not_built("RSMEXO");
     case 543:
     case 544: not_built("RNFELM");
     default: return;
@@ -154,6 +153,12 @@ bool SolidElement::first_steps() {
     if (icod == 55) {
         refuse();
         rsvisc(c, ndim);
+        return true;
+    }
+    if (icod == 513 || icod == 514) {
+        refuse();
+        rotate_vdle();
+        rsmexo(c, ndim);
         return true;
     }
     if (icod == 246 || icod == 546) {

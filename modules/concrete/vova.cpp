@@ -25,6 +25,8 @@
 #include "solvers/setup.hpp"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace voran {
 
@@ -61,6 +63,25 @@ void shared_settings() {
     // The module activates no groups by phase: an ACT of an earlier module
     // must not make the element loops skip groups.
     murta.words(1) = 0;
+}
+
+// The creep relaxation of model 55 divides by its real properties 4 (the
+// viscosity ratio) and 5 (the relaxation time): a solid group that gives
+// either at 0 or below is refused.
+void check_creep_groups() {
+    std::vector<char> solid(static_cast<std::size_t>(std::max(elem.ngrpe, 0)) + 1, 0);
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const std::string &t = model::ktype(e);
+        if (t.rfind("MB", 0) == 0 || t.rfind("MT", 0) == 0) solid[static_cast<std::size_t>(model::kpgre(e))] = 1;
+    }
+    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
+        if (solid[static_cast<std::size_t>(g)] == 0 || model::kprop(int64_t(g - 1) * elem.ncg + 1) != 55) continue;
+        const int64_t reals = int64_t(g - 1) * (elem.ncm + elem.nprel);
+        for (int32_t k : {4, 5}) {
+            const double v = model::vprop(reals + k);
+            if (!(v > 0.0)) refuse_group_value(kDriver, g, "VPROP(" + std::to_string(k) + ")", v);
+        }
+    }
 }
 
 void number_equations() {
@@ -110,7 +131,10 @@ void allocate_arrays(int32_t npas1) {
     for (auto *a : {&vdim1, &vdim2, &vdimj}) fresh_array(*a, nclt);
     fresh_array(kcl1, ndlt);
     fresh_array(vum, ndlt);
-    fresh_array(vdu, nnt * (ndim + 1));
+    // The right-hand side, the solution and the displacements by degree of
+    // freedom: NNT (NDIM + 1) words are short of NDLT when shells or beams
+    // give their nodes six degrees of freedom.
+    fresh_array(vdu, std::max(nnt * (ndim + 1), ndlt));
     fresh_array(vteta, nnt);
     fresh_array(vdteta, nnt);
     fresh_array(valph, 3 * nnt);
@@ -174,6 +198,7 @@ void plan_storage_and_work_files() {
 
 void blmexo() {
     aftimo("TITMODMEXO", "VOVA", 4, 1);
+    check_creep_groups();
     shared_settings();
     number_equations();
     int32_t mexe = 0, npas1 = 0;
@@ -206,7 +231,7 @@ void exmexo(int32_t npas1) {
     lemexo(npas1, o);
     dtli.step = npas1 - 1;
     if (typex.value != 1) return;
-    not_built("EXMEXO (VOVA time stepping)");
+    exmexo_steps(npas1, o);
 }
 
 } // namespace voran

@@ -43,5 +43,14 @@ void lemexo(int32_t npas1, VovaOptions &o);
 
 // The execution of the module over NPAS1 instants.
 void exmexo(int32_t npas1);
+// Its computation once the options are read (EXEC runs): the initial state,
+// the time steps and the module end.  A step that does not converge in
+// NITER iterations stops with message 200.
+void exmexo_steps(int32_t npas1, const VovaOptions &o);
+// The results of the instant of step bfgs word 2: displacements by degree
+// of freedom into vdu, the restart and displacement files after the last
+// step (units of STK and STU, 0 for none), the result sets and the record
+// of the sequential results file.
+void somexo(int32_t stk_unit, int32_t stu_unit);
 
 } // namespace voran

@@ -3,11 +3,14 @@
 // sources (a transfer file and a results file of a DEVO run), the solver
 // choice, the stops on refused data, and its place among other modules.
 #include "diffusion_data.hpp"
+#include "results_reader.hpp"
 #include "study.hpp"
 #include "transient_strip.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -206,11 +209,30 @@ TEST(VovaRun, TwoModulesReadTheirOwnDataAndLimiFollows) {
     keep_on_failure(limi);
 }
 
-TEST(VovaRun, ExecutionStopsAtTheTimeStepping) {
-    const Study s = run_voran("EXEC\n" + block() + vova("") + "STOP\n");
-    EXPECT_EQ(s.exit_status, 1) << s.screen;
-    EXPECT_TRUE(has(s.screen, "EXMEXO")) << s.screen;
-    keep_on_failure(s);
+// The same thermal history read from DEVO's transfer file and from its
+// results file gives the same state: both hold the 4-byte values of the
+// results file.
+TEST(VovaRun, TransferFileAndResultsFileGiveTheSameState) {
+    const std::string elastic = "105 1 0 0 2.4 30000. 0.2 1.E-5 1.E-4 0.1 0.\n";
+    std::vector<std::vector<double>> state[2];
+    int k = 0;
+    for (const char *source : {"PTX\n0\nhot.prtx\n", "TXO\n0\nhot.rsv4\n"}) {
+        const Study s = run_voran_with("EXEC\n" + block(elastic) + vova(std::string(source) + "STK\nend.stk\n", 4) +
+                                           "STOP\n",
+                                       thermal());
+        ASSERT_EQ(s.exit_status, 0) << source << s.screen;
+        for (const std::string &r : records_of(s.read("end.stk"))) state[k].push_back(reals_of(r));
+        ASSERT_EQ(state[k].size(), 4u) << source;
+        keep_on_failure(s);
+        ++k;
+    }
+    double largest = 0.0;
+    for (size_t r : {0u, 1u, 2u})
+        for (size_t i = 0; i < state[0][r].size(); ++i) {
+            EXPECT_NEAR(state[1][r][i], state[0][r][i], 1e-12 * (1.0 + std::fabs(state[0][r][i]))) << r << " " << i;
+            if (r == 1) largest = std::max(largest, std::fabs(state[0][r][i]));
+        }
+    EXPECT_GT(largest, 0.1) << "the history loads the block";
 }
 
 } // namespace
