@@ -28,9 +28,9 @@ constexpr double kChi100 = 1.376920e-3, kChi200 = 1.954993e-3, kE = 30000.0, kNu
 
 // Model 58 in the group record of family 2 (IMOD, N) or of family 1 (IMOD,
 // INAT, N), with nk Kelvin units (k, tau).
-std::string model58(const std::string &head, int nk = 0) {
-    std::string r = head + " " + std::to_string(nk) +
-                    "\n0. 30000. .2 30. 60. 0. 0. 20. 0. 0. .1 0. 0. 0. 0. 0. .002 1. 0. 1.E6 1.E6 0.";
+std::string model58(const std::string &head, int nk = 0, const std::string &eps_inf = ".002") {
+    std::string r = head + " " + std::to_string(nk) + "\n0. 30000. .2 30. 60. 0. 0. 20. 0. 0. .1 0. 0. 0. 0. 0. " +
+                    eps_inf + " 1. 0. 1.E6 1.E6 0.";
     if (nk == 1) r += " 1. 10.";
     return r + "\n";
 }
@@ -57,8 +57,9 @@ struct Cube {
             }
         return supports(dofs);
     }
-    std::string data(const std::string &mccb, bool both = false, int nk = 0, const std::string &before = "") const {
-        return "EXEC\n" + model_data(mesh, {model58("58", nk)}) + held(both) + before + "GEFI\n1 0\nMCCB\n" + mccb +
+    std::string data(const std::string &mccb, bool both = false, const std::string &material = model58("58"),
+                     const std::string &before = "") const {
+        return "EXEC\n" + model_data(mesh, {material}) + held(both) + before + "GEFI\n1 0\nMCCB\n" + mccb +
                "STOP\n";
     }
 };
@@ -233,6 +234,51 @@ TEST(MccbRun, MultifrontalSolverEqualsTheSkyline) {
             for (size_t i = 0; i < contr[j].size(); ++i)
                 EXPECT_NEAR(contr[j][i], first[j][i], 1e-10 * (1.0 + std::fabs(first[j][i])));
     }
+}
+
+// In 2D one MBQ4 on the unit square with rollers on x = 0 and y = 0:
+// axisymmetry expands freely, u_r = chi r and u_z = chi z; plane strain
+// holds zz, so the plane takes u = (1 + nu) chi x.
+TEST(MccbRun, SquareExpandsInAxisymmetryAndPlaneStrain) {
+    for (auto [inat, factor] : {std::pair{2, 1.0}, std::pair{1, 1.0 + kNu}}) {
+        SCOPED_TRACE(inat);
+        const std::string data = "EXEC\nCOOR\n1 0\n4 2\n0. 0.\n1. 0.\n1. 1.\n0. 1.\nELEM\n1 0\n1 1\n1 5\n1 2 3 4\nMBQ4\n1\n"
+                                 "square\n" + model58("58 " + std::to_string(inat)) +
+                                 supports({{1, 1}, {4, 1}, {1, 2}, {2, 2}}) + "GEFI\n1 0\nMCCB\n" +
+                                 mccb_records(201, 1.0, kConstantFields) + "STOP\n";
+        const Study s = run_voran(data);
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+        for (auto [j, chi] : {std::pair{100, kChi100}, std::pair{200, kChi200}}) {
+            const std::vector<float> u = displacements(f, j);
+            ASSERT_GE(u.size(), 8u);
+            expect_relative(u[4], factor * chi, 1e-6, "x at node 3");
+            expect_relative(u[5], factor * chi, 1e-6, "y at node 3");
+            EXPECT_NEAR(u[0], 0.0, 1e-12);
+        }
+    }
+}
+
+// Creep by one Kelvin unit (k = 1, tau = 10) without expansion under a
+// traction of 10 on x = 1 from the first step: u_x(1) follows
+// sigma0 / E (1 + k (1 - exp(-t / tau))) = 6.500710e-4 at t = 30 to the
+// step's accuracy, the contraction nu times as much.
+TEST(MccbRun, CreepUnderAConstantTraction) {
+    const Cube c(1);
+    std::ostringstream load;
+    load << "CHAR\n1\nSOL\n0\n2\n4";
+    for (auto [y, z] : {std::pair{0., 0.}, {1., 0.}, {1., 1.}, {0., 1.}}) load << ' ' << c.node_at(1, y, z);
+    load << "\n1\n2.5 2.5 2.5 2.5\n0\n";
+    const Study s = run_voran(c.data(mccb_records(301, 0.1, kConstantFields), false, model58("58", 1, "0."), load.str()));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    const std::vector<float> u = displacements(f, 300);
+    const int corner = c.node_at(1, 1, 1);
+    ASSERT_GE(u.size(), size_t(3 * corner));
+    expect_relative(u[size_t(3 * (corner - 1))], 6.503181e-4, 1e-6, "u_x");
+    expect_relative(u[size_t(3 * (corner - 1) + 1)], -1.300636e-4, 1e-6, "u_y");
+    const double closed = 10.0 / kE * (1.0 + (1.0 - std::exp(-3.0)));
+    expect_relative(u[size_t(3 * (corner - 1))], closed, 5e-4, "closed form");
 }
 
 // ITHH 0: a DEVO file of NPAS sets of 20 degrees and hydration 0.9 gives the
