@@ -281,6 +281,56 @@ TEST(MccbRun, CreepUnderAConstantTraction) {
     expect_relative(u[size_t(3 * (corner - 1))], closed, 5e-4, "closed form");
 }
 
+// A BB2 bar of model 59 (E = 200000, yield 200, H = 20000, S = 1, length
+// 1) driven by LIM through the strains 0.001 to 0.005, then 0.004 and 0:
+// the axial stresses of linear hardening with elastic unloading.  The end
+// held in set 1 is listed again in set 2, whose multipliers it takes.
+TEST(MccbRun, BarFollowsTheHardeningPathOfItsPrescribedStrain) {
+    const std::string data =
+        "EXEC\nCOOR\n1 0\n2 2\n0. 0.\n1. 0.\nELEM\n1 0\n1 1\n1 3\n1 2\nBB2\n1\nbar\n59 200000. 1. 200. 20000.\n"
+        "COND\n1\nIMP\n2\n1 1\n1\n0.\n2\n2 1 2\n2\n0. 0.\n2\n1 2\n1\n0.\n0\n"
+        "COND\n1\nIMP\n2\n1 2\n1\n0.001\n0\nGEFI\n1 0\nMCCB\n0 1.E-10\n8\n0. 7*1.\nLIM\n"
+        "8*1 8*1.\n8*1 0. 1. 2. 3. 4. 5. 4. 0.\n" + kConstantFields + "STOP\n";
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<std::vector<float>> contr = tables(s.read("etude_calc.resu"), "CONTR");
+    ASSERT_EQ(contr.size(), 8u);
+    const double want[] = {0.0, 200.0, 218.1818, 236.3636, 254.5455, 272.7273, 72.7273, -314.0496};
+    for (size_t j = 1; j < 8; ++j) {
+        ASSERT_GE(contr[j].size(), 3u);
+        EXPECT_NEAR(contr[j][0], want[j], 1e-4) << "step " << j;
+        EXPECT_NEAR(contr[j][2], want[j], 1e-4) << "step " << j;
+    }
+    const std::vector<float> u = displacements(read_rsv4(s.read("etude_calc.rsv4")), 5);
+    ASSERT_GE(u.size(), 4u);
+    EXPECT_NEAR(u[2], 0.005, 1e-9);
+}
+
+// A bar (model 1) along the bottom edge of the expanding square: the
+// element results of the bar hold its two axial stresses and nothing of
+// the square computed before it.
+TEST(MccbRun, EachElementsResultsAreItsOwn) {
+    const std::string data = "EXEC\nCOOR\n1 0\n4 2\n0. 0.\n1. 0.\n1. 1.\n0. 1.\nELEM\n1 0\n2 2\n1 5 7\n1 2 3 4 1 2\n"
+                             "MBQ4\nBB2\n1 2\nsquare\n" + model58("58 1") + "bar\n1 30000. .1\n" +
+                             supports({{1, 1}, {4, 1}, {1, 2}, {2, 2}}) + "GEFI\n1 0\nMCCB\n" +
+                             mccb_records(11, 1.0, kConstantFields) + "STOP\n";
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<std::vector<float>> contr = tables(s.read("etude_calc.resu"), "CONTR");
+    ASSERT_EQ(contr.size(), 11u);
+    const std::vector<float> &v = contr.back();
+    const size_t block = v.size() / 2;
+    ASSERT_GE(block, 4u);
+    // The bar is stretched by the square, the square's xx held back.
+    EXPECT_GT(v[block], 0.0f);
+    EXPECT_FLOAT_EQ(v[block + 2], v[block]);
+    EXPECT_LT(v[0], 0.0f);
+    for (size_t i = block; i < v.size(); ++i) {
+        if (i == block || i == block + 2) continue;
+        EXPECT_EQ(v[i], 0.0f) << "word " << i - block + 1;
+    }
+}
+
 // ITHH 0: a DEVO file of NPAS sets of 20 degrees and hydration 0.9 gives the
 // free expansion; the sets are matched by number.  A "Temperature" dataset
 // is not read, nor a "2D Displacements" of another module's file.
