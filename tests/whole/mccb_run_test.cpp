@@ -331,6 +331,34 @@ TEST(MccbRun, EachElementsResultsAreItsOwn) {
     }
 }
 
+// INI gives the displacements by degree of freedom, here the rigid
+// translation (0.01, 0.02, 0.03) of the rollers' cube: the stored initial
+// state shows it, and the steps add the free expansion to it (the free
+// degrees of freedom taken in equation order, the held ones keeping their
+// values).
+TEST(MccbRun, InitialStateOfIniAddsToTheExpansion) {
+    const Cube c(1);
+    const Study first = run_voran(c.data(mccb_records(2, 1.0, kConstantFields)));
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    const size_t results = tables(first.read("etude_calc.resu"), "CONTR").back().size();
+    std::vector<double> u;
+    for (int k = 0; k < 8; ++k) u.insert(u.end(), {0.01, 0.02, 0.03});
+    const std::string ini = framed(reals8(u)) + framed(reals8(std::vector<double>(results, 0.0)));
+    const Study s = run_voran_with(c.data(mccb_records(101, 1.0, kConstantFields + "INI\nini.bin\n")), {{"ini.bin", ini}});
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    const std::vector<float> u0 = displacements(f, 0), u100 = displacements(f, 100);
+    ASSERT_GE(u0.size(), 24u);
+    ASSERT_GE(u100.size(), 24u);
+    const int corner = c.node_at(1, 1, 1), origin = c.node_at(0, 0, 0);
+    for (int r = 0; r < 3; ++r) {
+        const double t = 0.01 * (r + 1);
+        EXPECT_FLOAT_EQ(u0[size_t(3 * (corner - 1) + r)], float(t));
+        expect_relative(u100[size_t(3 * (corner - 1) + r)], t + kChi100, 1e-6, "corner");
+        expect_relative(u100[size_t(3 * (origin - 1) + r)], t, 1e-6, "origin");
+    }
+}
+
 // ITHH 0: a DEVO file of NPAS sets of 20 degrees and hydration 0.9 gives the
 // free expansion; the sets are matched by number.  A "Temperature" dataset
 // is not read, nor a "2D Displacements" of another module's file.
