@@ -359,6 +359,25 @@ TEST(MccbRun, InitialStateOfIniAddsToTheExpansion) {
     }
 }
 
+// Two equal bars (model 1, E = 200000, S = 1, length 1) side by side,
+// group 2 brought in by a DUVU's option ACT at an increment it never
+// reaches: MCCB after it takes both groups, and the force 100 stretches
+// them by 100 / (2 E S).
+TEST(MccbRun, APhasedDuvuBeforeItLeavesEveryGroupActive) {
+    const std::string data =
+        "EXEC\nCOOR\n1 0\n2 2\n0. 0.\n1. 0.\nELEM\n1 0\n2 2\n1 3 5\n1 2 1 2\nBB2\nBB2\n1 2\n"
+        "bar1\n1 200000. 1.\nbar2\n1 200000. 1.\n" + supports({{1, 1}, {1, 2}, {2, 2}}) +
+        "CHAR\n1\nSOL\n0\n2\n1 2\n1\n100.\n0\nDUVU\n1\n2 20 1e-6\n1\n0.5\n1.\nACT\n1 5\n"
+        "GEFI\n1 0\nMCCB\n" + mccb_records(2, 1.0, kConstantFields) + "STOP\n";
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_EQ(f.file.c[1].substr(0, 4), "VOVA");
+    const std::vector<float> u = displacements(f, 1);
+    ASSERT_GE(u.size(), 4u);
+    expect_relative(u[2], 100.0 / (2.0 * 200000.0), 1e-6, "u_x");
+}
+
 // ITHH 0: a DEVO file of NPAS sets of 20 degrees and hydration 0.9 gives the
 // free expansion; the sets are matched by number.  A "Temperature" dataset
 // is not read, nor a "2D Displacements" of another module's file.
@@ -422,20 +441,24 @@ TEST(MccbRun, StorageSwitchesAndTestRun) {
     EXPECT_EQ(t.screen.find("Pas de Temps"), std::string::npos);
 }
 
-// Refusals when the options are read: no THH, ITHH 2, NPAS 0, a dataset
-// larger than its buffer.
+// Refusals when the records are read: no THH, ITHH 2, NPAS 0, a dataset
+// larger than its buffer (status 1001), a header or a time list that
+// cannot be read (status 1000 through the read-error stop).
 TEST(MccbRun, RefusesWhatItCannotRun) {
     const Cube c(1);
     struct Case {
         const char *what;
-        std::string mccb, heat, expect;
+        std::string mccb, heat, expect, status;
     };
     const std::string big = thh_file("DEVO", 3, 40, {{"Potential", 20.0}, {"Hydration degree", 0.9}});
     const std::vector<Case> cases = {
-        {"no THH", mccb_records(3, 1.0, ""), "", "THH"},
-        {"ITHH 2", mccb_records(3, 1.0, "THH\n2\n"), "", "THH"},
-        {"NPAS 0", "0 1.E-10\n0\n0.\n" + kConstantFields, "", "NPAS"},
-        {"oversized dataset", mccb_records(3, 1.0, "THH\n0\nheat.rsv4\n"), big, "Potential"},
+        {"no THH", mccb_records(3, 1.0, ""), "", "THH", " 1001\n"},
+        {"ITHH 2", mccb_records(3, 1.0, "THH\n2\n"), "", "THH", " 1001\n"},
+        {"NPAS 0", "0 1.E-10\n0\n0.\n" + kConstantFields, "", "NPAS", " 1001\n"},
+        {"oversized dataset", mccb_records(3, 1.0, "THH\n0\nheat.rsv4\n"), big, "Potential", " 1001\n"},
+        {"header", "zero 1.E-10\n3\n0. 2*1.\n" + kConstantFields, "", "MEXE,TOL", " 1000\n"},
+        {"time list", "0 1.E-10\n3\n0. one 1.\n" + kConstantFields, "", "VTEMPS", " 1000\n"},
+        {"H1, T1", mccb_records(3, 1.0, "THH\n1\n.9 hot\n"), "", "H1,T1", " 1000\n"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -443,7 +466,7 @@ TEST(MccbRun, RefusesWhatItCannotRun) {
         const Study s = k.heat.empty() ? run_voran(data) : run_voran_with(data, {{"heat.rsv4", k.heat}});
         EXPECT_EQ(s.exit_status, 1) << s.screen;
         EXPECT_NE(s.screen.find(k.expect), std::string::npos) << s.screen;
-        EXPECT_EQ(s.read("etude_calc.mesg"), " 1001\n");
+        EXPECT_EQ(s.read("etude_calc.mesg"), k.status);
     }
 }
 
