@@ -180,6 +180,20 @@ TEST(MccbRun, FreeCubeExpandsByTheLawsChiWithoutStress) {
     const std::vector<std::vector<float>> contr = tables(s.read("etude_calc.resu"), "CONTR");
     ASSERT_EQ(contr.size(), 201u);
     for (float v : contr.back()) EXPECT_LT(std::fabs(v), 1e-6);
+    // The last block record by record: the time, the nodal values (three
+    // displacements and the hydration degree per node), the element results.
+    const std::vector<std::string> records = records_of(s.read("etude_calc.resu"));
+    size_t at = 0;
+    for (size_t r = 0; r < records.size(); ++r)
+        if (records[r] == header("DEPLA")) at = r;
+    ASSERT_GE(at, 1u);
+    ASSERT_EQ(records.size(), at + 6);
+    EXPECT_EQ(records[at - 1], be32(std::bit_cast<uint32_t>(200.0f)));
+    EXPECT_EQ(records[at + 1], be32(32));
+    EXPECT_EQ(records[at + 2].size(), 128u);
+    EXPECT_EQ(records[at + 3], header("CONTR"));
+    EXPECT_EQ(records[at + 4], be32(uint32_t(contr.back().size())));
+    EXPECT_EQ(records[at + 5].size(), 4 * contr.back().size());
     const std::vector<std::vector<float>> depla = tables(s.read("etude_calc.resu"), "DEPLA");
     ASSERT_EQ(depla.size(), 201u);
     ASSERT_EQ(depla.back().size(), 32u);
