@@ -1,7 +1,7 @@
 // Data file of a generated cube or column for timing module LINE, MODE,
 // FLAM, DYNI, LINC or SSTR in a whole run.
 //
-//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM|DYNI|LINC|SSTR|GTEP] [LAYERS]
+//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM|DYNI|LINC|SSTR|GTEP|MCCB] [LAYERS]
 //
 // Writes DIR/etude_calc.data (default DIR: the current directory) and
 // DIR/DEDIVA for a block of N x N x LAYERS MTH8 elements of side 1 / N
@@ -23,6 +23,11 @@
 // solution is uniaxial, w = -p z / E, which the trilinear element
 // reproduces: every top node moves by -1.0E-03 LAYERS / N and the vertical
 // reactions sum to 1.
+//
+// With MCCB the block is of material model 58 (the hydrating concrete of
+// module MCCB: E 30000, nu 0.2, an expansion, one Kelvin unit) at a
+// constant hydration degree, the load case acting in 20 steps of 1 day of
+// full Newton (paths memory, blocks and mul).
 //
 // With GTEP the block is of material model 74 (bulk modulus 2000, shear
 // modulus 1000) and the load is raised in 5 steps of full Newton (paths
@@ -179,6 +184,11 @@ void write_data(const Cube &c, const std::string &mode, const std::string &modul
     if (module == "GTEP")
         // Material model 74: bulk modulus 2000, shear modulus 1000.
         out << "large-strain hexahedra\n74 0. 2000. 1000. 0. 0. 0. 0. 0. 0.\n";
+    else if (module == "MCCB")
+        // Material model 58: E 30000, nu 0.2, the expansion of a hydrating
+        // concrete, one Kelvin unit, no damage, high strengths.
+        out << "young concrete\n58 1\n0. 30000. .2 30. 60. 0. 0. 20. 0. 0. .1 0. 0. 0. 0. 0. .002 1. 0. 1.E6 1.E6 0. "
+               "1. 10.\n";
     else
         out << "trilinear hexahedra\n1 " << (module == "MODE" || module == "DYNI" || module == "LINC" ? "1.0" : "0.0")
             << " 1000.0 0.0\n";
@@ -241,8 +251,9 @@ int main(int argc, char **argv) {
     // The modules that work on the skyline storage only.
     const bool skyline_only = complex || module == "SSTR";
     if (c.n < 1 || c.n > 60 || c.layers < 1 || c.layers > 100000 || !known_path(mode) ||
-        (module != "LINE" && module != "SSTR" && module != "GTEP" && !eigen && !complex) ||
-        (eigen && mode == "par") || (module == "GTEP" && mode != "memory" && mode != "blocks" && mode != "mul") ||
+        (module != "LINE" && module != "SSTR" && module != "GTEP" && module != "MCCB" && !eigen && !complex) ||
+        (eigen && mode == "par") ||
+        ((module == "GTEP" || module == "MCCB") && mode != "memory" && mode != "blocks" && mode != "mul") ||
         (skyline_only && mode != "memory" && mode != "blocks")) {
         std::fprintf(stderr, "line_cube: N from 1 to 60, LAYERS from 1 to 100000; path memory, blocks, mul, mulio "
                              "or par (not with MODE, FLAM or DYNI; LINC and SSTR memory or blocks); module LINE, "

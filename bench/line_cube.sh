@@ -11,7 +11,8 @@
 # MODE (the 10 lowest eigenpairs), FLAM (the 5 lowest buckling factors of
 # the load case), DYNI (200 time steps), LINC (the damped harmonic
 # response, memory or blocks), GTEP (model 74, the load in 5 full Newton
-# steps; the iteration count is printed) or SSTR (the condensation on about 1000
+# steps; the iteration count is printed), MCCB (model 58, 20 time steps
+# of full Newton; the iteration count is printed) or SSTR (the condensation on about 1000
 # degrees of freedom of the top face, memory or blocks), whose phase times
 # are printed too, LAYERS the elements along the height (default N: the
 # cube).  N = 15, 21, 32 give about 1E4, 3E4, 1E5 equations; N = 46 about
@@ -45,6 +46,6 @@ MODE) grep -E 'CPU time for (K matrix|M matrix|K-VD|[0-9]+ iterations)' "$dir/sc
 FLAM) grep -E 'CPU time for|Load factor' "$dir/screen.txt" || true ;;
 DYNI) grep -E 'CPU time for' "$dir/screen.txt" | sort | uniq -c | head -20 || true ;;
 LINC | SSTR) grep -E 'CPU time for' "$dir/screen.txt" || true ;;
-GTEP) echo "iterations: $(grep -c 'Iteration Numero' "$dir/screen.txt")" ;;
+GTEP | MCCB) echo "iterations: $(grep -c 'Iteration Numero' "$dir/screen.txt")" ;;
 *) grep -E 'E-00[0-9] ' "$dir/etude_calc.list" | head -1 ;;
 esac

@@ -79,6 +79,11 @@ inline void write_line_module(std::ostream &out, const std::string &mode, const 
     else if (module == "GTEP")
         // The load raised in 5 steps, full Newton to TOL 1e-8.
         out << "GTEP\n0 1e-8\n6\n0. 1. 1. 1. 1. 1.\nCFT\n0. 0.2 0.4 0.6 0.8 1.\n";
+    else if (module == "MCCB")
+        // 20 steps of 1 day of the hydrating block under the load case, at
+        // a constant hydration degree and temperature, full Newton to TOL
+        // 1e-8.
+        out << "MCCB\n0 1e-8\n21\n0. 20*1.\nTHH\n1\n.9 20.\n";
     else
         out << "LINE\n1\n0 0\n";
     // The program's default ordering: METIS on the graph of the nodes.

@@ -162,6 +162,10 @@ void read_bar_group(int32_t family, GroupReaderCall &c) {
 
     if (active) {
         read_law(family, c, section);
+        // The law of model 59 keeps 60 state values at each of the bar's
+        // points, one per node (up to 3): the module's per-element state
+        // is sized by the largest point count.
+        if (kprop(1) == 59) pint.npg_max = std::max(pint.npg_max, 3);
     } else {
         kprop(1) = 1;
         vprop(1) = vprop(2) = 0.0;
