@@ -136,7 +136,7 @@ void planning_profile(FArray<int64_t> &kld) {
         kneq(d) = numbered ? model::kneq(d) : d;
         if (kneq(d) > 0) ++neq;
     }
-    kld.allocate(int64_t{neq} + 1);
+    kld.allocate(int64_t{ndlt} + 1);
     kld.fill(0);
     reso.neq = neq;
     crekld(model::knte, model::kpnte, model::kdlnc, kneq, kld, knemm, no_loce, reso);
