@@ -183,6 +183,20 @@ void plan_mecr_matrix(FView<int64_t> kld, int64_t capacity) {
     matrix.nrect = static_cast<int32_t>(std::min<int64_t>(int64_t{matrix.nrec} * matrix.nbloc, INT32_MAX));
 }
 
+void keep_fracture_parameters() {
+    // Blocks 3 to 6 (K_I, K_II local and global) from carfis columns 14 to
+    // 17; the minimum is taken before the copy.
+    for (int32_t i = 1; i <= fonfis.nfon; ++i) {
+        for (int32_t b = 3; b <= 6; ++b) {
+            const double v = carfis.value(i, 11 + b);
+            maxfis.value(b, i, 2) = std::min(maxfis.value(b, i, 2), v);
+            maxfis.value(b, i, 1) = v;
+        }
+        maxfis.value(1, i, 1) = carfis.value(i, 1);
+        maxfis.value(2, i, 1) = carfis.value(i, 2);
+    }
+}
+
 void blmecr() {
     const int32_t unit = esexe.data_unit;
     if (io_tell(unit, keyword_end) != IO_OK) gsterr(kDriver, 9999, 1);

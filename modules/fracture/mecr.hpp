@@ -168,6 +168,11 @@ void check_element_pool();
 // terms.
 void plan_mecr_matrix(FView<int64_t> kld, int64_t capacity);
 
+// The fracture parameters of the increment (carfis) kept for the
+// propagation (maxfis): the values of J, G and the four stress intensity
+// factors, and the smallest K_I and K_II since the module started.
+void keep_fracture_parameters();
+
 // The execution routine; nvkgs the length of mecr_m::vkgs.
 void exmecr(int64_t nvkgs);
 

@@ -206,6 +206,17 @@ TEST(MecrRun, AFileEndingRightAfterTheOptionsEndsNormally) {
     keep_on_failure(study);
 }
 
+// An EXEC run reads the same data, then stops at the crack-tip pattern
+// search, not built yet, naming it.
+TEST(MecrRun, AnExecRunStopsAtTheRoutinesNotBuiltYet) {
+    const Mesh m = two_tips();
+    Study study = run_voran(model(m, "EXEC") + cond(m) + loads(m) + kMecr + "STOP\n");
+    EXPECT_EQ(study.exit_status, 1);
+    EXPECT_NE(study.screen.find("EXTMOT"), std::string::npos) << study.screen;
+    EXPECT_NE(study.read("etude_calc.list").find("NOMBRE DE FISSURES DANS LA STRUCTURE =  2"), std::string::npos);
+    keep_on_failure(study);
+}
+
 struct StopCase {
     const char *name;
     bool cracked;

@@ -9,6 +9,7 @@
 #include "modules/fracture/fracture.hpp"
 #include "modules/fracture/mecr.hpp"
 #include "records/fe.hpp"
+#include "tests/modules/fracture/fracture_mesh.hpp"
 #include "tests/modules/module_run.hpp"
 
 #include <string>
@@ -351,6 +352,73 @@ const RefusalCase kRefusals[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MecrRefusals, ::testing::ValuesIn(kRefusals),
                          [](const ::testing::TestParamInfo<RefusalCase> &i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------
+
+TEST_F(Mecr, MaxfisKeepsTheLastValuesAndTheSmallestFactors) {
+    fonfis.nfon = 2;
+    for (int32_t i = 1; i <= 2; ++i)
+        for (int32_t b = 3; b <= 6; ++b) maxfis.value(b, i, 2) = static_cast<double>(1.0e30f);
+    const double first[2][6] = {{1, 2, 30, 40, 50, 60}, {7, 8, -3, 4, 5, 6}};
+    const double second[2][6] = {{11, 12, 20, 45, 55, 10}, {17, 18, -1, 2, 9, 6}};
+    for (const auto *values : {first, second}) {
+        const int32_t quantity[6] = {1, 2, 14, 15, 16, 17};
+        for (int32_t i = 1; i <= 2; ++i)
+            for (int32_t q = 0; q < 6; ++q) carfis.value(i, quantity[q]) = values[i - 1][q];
+        keep_fracture_parameters();
+    }
+    for (int32_t i = 1; i <= 2; ++i) {
+        EXPECT_EQ(maxfis.value(1, i, 1), second[i - 1][0]);
+        EXPECT_EQ(maxfis.value(2, i, 1), second[i - 1][1]);
+        for (int32_t b = 3; b <= 6; ++b) {
+            EXPECT_EQ(maxfis.value(b, i, 1), second[i - 1][b - 1]);
+            EXPECT_EQ(maxfis.value(b, i, 2), std::min(first[i - 1][b - 1], second[i - 1][b - 1]));
+        }
+    }
+    EXPECT_EQ(maxfis.value(3, 3, 2), 0.0); // no third crack
+}
+
+// A TEST run of the plate with its two crack tips, COND and CHAR before
+// MECR: after MECR the conditions and loads count as consumed, its arrays
+// and files are gone and the words in use are those before it; the plan was
+// one block for 1.5 times the profile.
+TEST_F(Mecr, ATestRunLeavesTheRecordsForTheModulesAfterIt) {
+    const testing::CrackedPlate plate = testing::cracked_plate(0.0);
+    const int32_t n = plate.right_ring[4];
+    std::string data = "TEST\n" + testing::fracture_model_data(plate.mesh);
+    data += "COND\n0\nNUL\n2\n1 " + std::to_string(n) + "\n1 1\n0\n";
+    data += "CHAR\n0\nSOL\n0\n2\n1 " + std::to_string(n) + "\n1\n1.0\n0\n";
+    data += "MECR\n0\n1 0 0 6 0 0\nRIC\n1\nLINE\n1\n0 0\nSTOP\n";
+    open_data(data);
+    std::string run_word(8, ' ');
+    int32_t length = 0;
+    rlig("data", run_word, length);
+    typex.value = 0;
+    alloc.matrix_limit = 10000000;
+    int32_t before = -1;
+    bool seen = false;
+    for (;;) {
+        modex.keyword = std::string(4, ' ');
+        if (fread(esexe.data_unit, "(A4)", modex.keyword) != IO_OK) break;
+        if (modex.keyword == "    ") continue;
+        if (modex.keyword == "MECR") before = alloc.in_use;
+        if (modex.keyword == "LINE") break;
+        find_module_driver(modex.keyword)();
+        if (modex.keyword == "MECR") seen = true;
+    }
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(fonfis.nfon, 2);
+    EXPECT_EQ(cchar.nchar, 0);
+    EXPECT_EQ(condt.nset, 0);
+    EXPECT_EQ(alloc.in_use, before);
+    EXPECT_EQ(matrix.nbloc, 1);
+    EXPECT_EQ(matrix.lbloc, 3 * asse.nkg / 2);
+    EXPECT_EQ(frigi.unit2, 0);
+    EXPECT_FALSE(mecr_m::vkgs.allocated());
+    EXPECT_EQ(mecr_m::files.nul, 0);
+    EXPECT_EQ(parfis.word(2), 1);
+    EXPECT_EQ(prog7.nrl0(1, 2), 6);
+}
 
 } // namespace
 } // namespace voran
