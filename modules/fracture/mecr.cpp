@@ -10,10 +10,12 @@
 #include "fe/skyline_plan.hpp"
 #include "kernel/drivers.hpp"
 #include "kernel/fortio/format.hpp"
+#include "kernel/clock.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "fe/nodal_print.hpp"
 #include "model/data_records.hpp"
@@ -194,6 +196,45 @@ void keep_fracture_parameters() {
         }
         maxfis.value(1, i, 1) = carfis.value(i, 1);
         maxfis.value(2, i, 1) = carfis.value(i, 2);
+    }
+}
+
+void print_increment_banner(int32_t incr) {
+    fwrite(esexe.listing_unit,
+           "('1'//1X,110('-')//30X,'I N C R E M E N T   D E   C H A R G E   NO  : ',I3//1X,110('-')/////)", incr);
+    fwrite(eclav.screen, "(/30X,'Increment n0 ',I3/30X,16('-')/)", incr);
+}
+
+void print_storage_plan() {
+    const int32_t listing = esexe.listing_unit;
+    fwrite(listing,
+           "(//5X,'INDICATIONS SUR LA GESTION DE LA MATRICE DE RIGIDITE'/5X,52('-')//"
+           "10X,'Longueur d''un bloc de RG (en MOTS) ................:',I9/"
+           "10X,'Nombre de blocs de RG .............................:',I9/)",
+           matrix.lbloc, matrix.nbloc);
+    if (matrix.nbloc == 1) {
+        fwrite(listing, "(10X,'La matrice de rigidite est entierement en memoire'//)");
+        return;
+    }
+    const double megabytes =
+        static_cast<double>(int64_t{acdir.ndir} * acdir.iclb * alloc.per_word) * matrix.nrect * 1.0e-6;
+    fwrite(listing,
+           "(/10X,'Fichier ',I3,' (matrice de rigidite) .................: ',I8,' enregistrements'/"
+           "10X,'(occupation disque : ',F8.3,' mega-octets)'//"
+           "10X,'Fichier ',I3,' (integration numerique) ...............: ',I8,' enregistrements'//)",
+           frigi.unit2, matrix.nrect, megabytes, fint.unit, fint.nrect);
+}
+
+void print_step_time(std::string_view label, std::string_view second_label) {
+    DateRecord date;
+    float t = 0.0f, s = 0.0f;
+    sddate("INTR", date, t, s);
+    const std::string first = fixed(std::string(label), 45);
+    if (second_label.empty()) {
+        fwrite(eclav.screen, "(7X,A,1X,F10.1,' secondes')", first, double(t));
+    } else {
+        fwrite(eclav.screen, "(7X,A,/7X,A,1X,F10.1,' secondes')", first, fixed(std::string(second_label), 45),
+               double(t));
     }
 }
 

@@ -173,6 +173,14 @@ void plan_mecr_matrix(FView<int64_t> kld, int64_t capacity);
 // factors, and the smallest K_I and K_II since the module started.
 void keep_fracture_parameters();
 
+// Listing pieces of an increment: its banner (listing and screen), the
+// storage plan of its matrix (record matrix, the units of frigi word 2 and
+// fint word 1), and the CPU time of a step since the previous interval
+// reading, on the screen, under one label or two (45 characters each).
+void print_increment_banner(int32_t incr);
+void print_storage_plan();
+void print_step_time(std::string_view label, std::string_view second_label = {});
+
 // The execution routine; nvkgs the length of mecr_m::vkgs.
 void exmecr(int64_t nvkgs);
 

@@ -12,6 +12,7 @@
 #include "tests/modules/fracture/fracture_mesh.hpp"
 #include "tests/modules/module_run.hpp"
 
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -418,6 +419,63 @@ TEST_F(Mecr, ATestRunLeavesTheRecordsForTheModulesAfterIt) {
     EXPECT_EQ(mecr_m::files.nul, 0);
     EXPECT_EQ(parfis.word(2), 1);
     EXPECT_EQ(prog7.nrl0(1, 2), 6);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST_F(Mecr, IncrementBannerOnListingAndScreen) {
+    print_increment_banner(7);
+    io_flush_all();
+    const std::string dash = " " + std::string(110, '-');
+    EXPECT_NE(read_file("etude_calc.list")
+                  .find("1\n\n" + dash + "\n\n" + std::string(30, ' ') +
+                        "I N C R E M E N T   D E   C H A R G E   NO  :   7\n\n" + dash + "\n\n\n\n\n\n"),
+              std::string::npos);
+    EXPECT_NE(screen().find("\n" + std::string(30, ' ') + "Increment n0   7\n" + std::string(30, ' ') +
+                            std::string(16, '-') + "\n\n"),
+              std::string::npos)
+        << screen();
+}
+
+TEST_F(Mecr, StoragePlanReportOfOneBlockAndOfSeveral) {
+    matrix.lbloc = 1234;
+    matrix.nbloc = 1;
+    print_storage_plan();
+    matrix.nbloc = 3;
+    matrix.nrect = 250;
+    frigi.unit2 = 21;
+    fint.unit = 22;
+    fint.nrect = 4;
+    acdir.ndir = 1000;
+    acdir.iclb = 4;
+    alloc.per_word = 2;
+    print_storage_plan();
+    io_flush_all();
+    const std::string list = read_file("etude_calc.list");
+    const std::string head = "\n\n     INDICATIONS SUR LA GESTION DE LA MATRICE DE RIGIDITE\n     " + std::string(52, '-') +
+                             "\n\n          Longueur d'un bloc de RG (en MOTS) ................:     1234\n"
+                             "          Nombre de blocs de RG .............................:        ";
+    EXPECT_NE(list.find(head + "1\n\n          La matrice de rigidite est entierement en memoire\n\n\n"),
+              std::string::npos)
+        << list;
+    // 1000 x 4 x 2 bytes x 250 records = 2 megabytes.
+    EXPECT_NE(list.find(head + "3\n\n\n          Fichier  21 (matrice de rigidite) .................:      250"
+                               " enregistrements\n          (occupation disque :    2.000 mega-octets)\n\n"
+                               "          Fichier  22 (integration numerique) ...............:        4"
+                               " enregistrements\n\n\n"),
+              std::string::npos)
+        << list;
+}
+
+TEST_F(Mecr, StepTimesUnderOneLabelOrTwo) {
+    print_step_time("Temps CPU pour l'assemblage                 :");
+    print_step_time("Temps CPU pour le calcul des deformations    ", "          et des contraintes aux noeuds     :");
+    // The times are whatever the clock gives: F10.1 fields.
+    const std::regex one("       Temps CPU pour l'assemblage                 : [ 0-9]{7}[0-9]\\.[0-9] secondes\n");
+    const std::regex two("       Temps CPU pour le calcul des deformations    \n"
+                         "                 et des contraintes aux noeuds     : [ 0-9]{7}[0-9]\\.[0-9] secondes\n");
+    EXPECT_TRUE(std::regex_search(screen(), one)) << screen();
+    EXPECT_TRUE(std::regex_search(screen(), two)) << screen();
 }
 
 } // namespace
