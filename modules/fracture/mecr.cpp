@@ -158,6 +158,41 @@ void plan_storage() {
     reso = saved_reso;
 }
 
+// Step 4 of an increment: the frames, zero conditions and imposed values
+// found again on the current mesh, the nodal forces and the face loads, each
+// from its scratch file when its option was read.
+void apply_conditions_and_loads(FView<double> coordinates) {
+    using namespace mecr_m;
+    const int32_t nnt = codl.nnt;
+    if (files.rep != 0) exchrp(coordinates, krepns.view(), xcl.view(), nnt, files.rep, 0);
+    if (files.nul != 0)
+        excl1(coordinates, vtcl.view(), ktcl.view(), xcl.view(), vcl.view(), kncl.view(), kdlncs.view(), nnt,
+              files.nul, 0, 0);
+    if (files.imp != 0)
+        excl1(coordinates, vtcl.view(), ktcl.view(), xcl.view(), vcl.view(), kncl.view(), kdlncs.view(), nnt,
+              files.imp, 0, 1);
+    if (files.sol != 0) exchpo(files.sol);
+    const struct {
+        int32_t unit, sets, a, b, c;
+    } faces[] = {{files.pur, files.npur, 2, 1, 1},
+                 {files.cur, files.ncur, 2, 1, 3},
+                 {files.pnu, files.npnu, 2, 0, 2},
+                 {files.cnu, files.ncnu, 2, 0, 4}};
+    for (const auto &f : faces)
+        for (int32_t k = 1; k <= f.sets; ++k) exchrg(f.unit, k - 1, f.a, f.b, f.c);
+}
+
+// Steps 5 to 14 of an increment on the current mesh (numbering, integration
+// data, storage plan within nvkgs, assembly, solution, prints, element
+// results, fracture parameters): not built yet.
+void solve_increment(int64_t nvkgs) {
+    (void)nvkgs;
+    not_built("EXMECR (solution of an increment)");
+}
+
+// Step 25: the reactions of the increment just solved, on its own mesh.
+void increment_reactions() { not_built("EXMECR (reactions of an increment)"); }
+
 } // namespace
 
 void check_element_pool() {
@@ -293,7 +328,6 @@ void exmecr(int64_t nvkgs) {
     activ.incr() = 1;
     activ.nrem() = 1;
     const int64_t nvel = int64_t{limtab.nelm} * cont.nsig;
-    (void)nvel;
     elems.nelt = elem.nelt;
     elems.nnt = codl.nnt;
     elems.ndlt = codl.ndlt;
@@ -338,8 +372,51 @@ void exmecr(int64_t nvkgs) {
     for (int64_t j = 1; j <= npointers; ++j) klds(j) = kld_current(j);
     alloc.in_use = static_cast<int32_t>(alloc.in_use - nvkgs);
 
-    // The increments on the current mesh are not built yet.
-    not_built("EXMECR (increments)");
+    FView<double> coordinates = vcorgr.at(4 * nnm + 1);
+    int32_t results = 0;
+    for (;;) {
+        print_increment_banner(activ.incr());
+        for (int64_t k = 1; k <= codl.ndlt; ++k) vtrav(k) = 0.0;
+        for (int64_t k = 1; k <= nvel; ++k) {
+            vdefo(k) = 0.0;
+            vcoel(k) = 0.0;
+        }
+        conkdl(kpnter.at(2 * nelm + 3), knter.at(16 * nelm + 1), kdlncs.view(), ktyper.at(2 * nelm + 1));
+        for (int64_t k = 1; k <= l; ++k) {
+            vtcl(k) = 0.0;
+            ktcl(k) = 0;
+            vfg(k) = 0.0;
+        }
+        apply_conditions_and_loads(coordinates);
+
+        solve_increment(nvkgs);
+        keep_fracture_parameters();
+        ++results;
+        headen(header, 1, "LoadingCase", activ.incr());
+        somecr(results);
+
+        if (activ.nrem() < 1) break;
+        int32_t irupt = 0;
+        exprog(irupt);
+        if (irupt != 0) break;
+        print_step_time("Temps CPU pour la loi de propagation        :");
+        prerem();
+        exrema();
+        for (int64_t k = 1; k <= 2 * int64_t{codl.nnt}; ++k) vcorgr(k) = coordinates(k);
+        exrenu();
+        print_step_time("Temps CPU pour le remaillage et la           ",
+                        "          renumerotation                    :");
+        posrem();
+        if (esexe.mexe > 2) storem();
+        if (activ.incr() >= activ.nrem()) break;
+        activ.incr() += 1;
+        if (esexe.mexe > 2) {
+            increment_reactions();
+            print_step_time("Temps CPU pour le calcul des reactions      :");
+        }
+    }
+    fwrite(eclav.screen, "(/)");
+    verlec();
 }
 
 } // namespace voran
