@@ -37,7 +37,7 @@ namespace mecr_m {
 void release_all() {
     ktyper.deallocate();
     for (auto *a : {&kinte, &kloce, &keb, &kpb, &ktrav, &kni, &kpni, &numv, &kliai, &kpnter, &knter, &kpgrer, &ktrvr,
-                    &kneqs, &kdlncs, &knemms, &ktcl, &kncl, &knfp, &krepns})
+                    &kneqs, &kdlncs, &knemms, &ktcl, &kncl, &knfp, &krepns, &kimsos, &kimrcs})
         a->deallocate();
     klds.deallocate();
     for (auto *a : {&vint, &vcore, &vke, &vfe, &vdle, &vkgd, &vfg, &vflim, &vcont, &vcoel, &vdefo, &vcone, &vreac,
@@ -123,6 +123,8 @@ void allocate_arrays() {
     sized(krepns, nnt);
     zeroed(vrepvs, (ndim - 1) * nnt);
     zeroed(vnoli, 1);
+    zeroed(kimsos, nnm);
+    zeroed(kimrcs, nelm);
     const int64_t props = int64_t{elem.ngrpe} * (elem.ncm + elem.nprel);
     zeroed(tabsp, std::max({nsig * nelt, ndlt, props}) + 10000);
 }
@@ -232,6 +234,16 @@ void keep_fracture_parameters() {
         maxfis.value(1, i, 1) = carfis.value(i, 1);
         maxfis.value(2, i, 1) = carfis.value(i, 2);
     }
+}
+
+void current_print_selection(bool remeshed) {
+    const int32_t nnt = codl.nnt, nelt = elem.nelt;
+    for (int32_t n = 1; n <= nnt; ++n)
+        mecr_m::kimsos(n) = remeshed ? (impr.impsol == 2 ? 1 : 0)
+                                     : (n <= model::kimso.size() && model::kimso.allocated() ? model::kimso(n) : 0);
+    for (int32_t e = 1; e <= nelt; ++e)
+        mecr_m::kimrcs(e) = remeshed ? (impr.impcon == 2 ? 1 : 0)
+                                     : (e <= model::kimrc.size() && model::kimrc.allocated() ? model::kimrc(e) : 0);
 }
 
 void print_increment_banner(int32_t incr) {
@@ -389,6 +401,7 @@ void exmecr(int64_t nvkgs) {
         }
         apply_conditions_and_loads(coordinates);
 
+        current_print_selection(activ.incr() > 1);
         solve_increment(nvkgs);
         keep_fracture_parameters();
         ++results;

@@ -141,6 +141,10 @@ inline FArray<int64_t> klds;
 inline FArray<double> vint, vcore, vke, vfe, vdle, vkgd, vfg, vflim, vcont, vcoel, vdefo, vcone, vreac, vtrav, vdfsg,
     vdusg, vcsta, vcorgr, vdimps, vcl, xcl, vtcl, vrepvs, vnoli, vkgs, vkgi;
 inline FArray<float> tab, tabsp;
+// The node and element print selections of the current mesh (NNM and NELM
+// entries): those of IMPR on the initial mesh, which a remeshed mesh
+// outgrows.
+inline FArray<int32_t> kimsos, kimrcs;
 
 // The scratch files of the conditions and loads read again by MECR, one per
 // option kind (0: none), and the number of sets of each face-load kind.
@@ -180,6 +184,12 @@ void keep_fracture_parameters();
 void print_increment_banner(int32_t incr);
 void print_storage_plan();
 void print_step_time(std::string_view label, std::string_view second_label = {});
+
+// The print selections of the current mesh (NNT nodes, NELT elements from
+// codl and elem) into mecr_m::kimsos and kimrcs: IMPR's own on the initial
+// mesh; on a remeshed mesh, whose numbers are new, every node (element) when
+// IMPR selected them all, none otherwise.
+void current_print_selection(bool remeshed);
 
 // The execution routine; nvkgs the length of mecr_m::vkgs.
 void exmecr(int64_t nvkgs);

@@ -478,5 +478,47 @@ TEST_F(Mecr, StepTimesUnderOneLabelOrTwo) {
     EXPECT_TRUE(std::regex_search(screen(), two)) << screen();
 }
 
+// ---------------------------------------------------------------------------
+
+struct SelectionCase {
+    const char *name;
+    int32_t impsol, impcon;
+    bool remeshed;
+    std::vector<int32_t> nodes, elements; // expected flags, NNT 6 and NELT 4
+};
+
+class MecrSelection : public Mecr, public ::testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(MecrSelection, PrintSelectionsOfTheCurrentMesh) {
+    const SelectionCase c = GetParam();
+    // IMPR's selection on an initial mesh of 3 nodes and 2 elements; the
+    // current mesh has 6 and 4.
+    model::kimso = FArray<int32_t>{0, 1, 0};
+    model::kimrc = FArray<int32_t>{1, 0};
+    impr.impsol = c.impsol;
+    impr.impcon = c.impcon;
+    codl.nnt = c.remeshed ? 6 : 3;
+    elem.nelt = c.remeshed ? 4 : 2;
+    mecr_m::kimsos.allocate(6);
+    mecr_m::kimsos.fill(7);
+    mecr_m::kimrcs.allocate(4);
+    mecr_m::kimrcs.fill(7);
+    current_print_selection(c.remeshed);
+    for (int32_t n = 1; n <= 6; ++n) EXPECT_EQ(mecr_m::kimsos(n), c.nodes[n - 1]) << "node " << n;
+    for (int32_t e = 1; e <= 4; ++e) EXPECT_EQ(mecr_m::kimrcs(e), c.elements[e - 1]) << "element " << e;
+    mecr_m::kimsos.deallocate();
+    mecr_m::kimrcs.deallocate();
+}
+
+const SelectionCase kSelections[] = {
+    {"InitialMesh", 1, 1, false, {0, 1, 0, 7, 7, 7}, {1, 0, 7, 7}},
+    {"RemeshedAll", 2, 2, true, {1, 1, 1, 1, 1, 1}, {1, 1, 1, 1}},
+    {"RemeshedSelection", 1, 2, true, {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1}},
+    {"RemeshedNothing", 0, 1, true, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MecrSelection, ::testing::ValuesIn(kSelections),
+                         [](const ::testing::TestParamInfo<SelectionCase> &i) { return std::string(i.param.name); });
+
 } // namespace
 } // namespace voran
