@@ -152,6 +152,10 @@ void build_integration_files() {
 
 } // namespace
 
+bool is_load_type(std::string_view word) {
+    return std::any_of(std::begin(kLoadTypes), std::end(kLoadTypes), [&](const char *k) { return word == k; });
+}
+
 std::string file_name_shown(const std::string &name) {
     return name.substr(0, name.find(' ', name.find_first_not_of(' ')));
 }
@@ -194,9 +198,7 @@ void exchar() {
         if (length == 0) break;
         std::string word = text.substr(0, std::min<std::size_t>(4, text.size()));
         word.resize(4, ' ');
-        const auto *hit = std::find_if(std::begin(kLoadTypes), std::end(kLoadTypes),
-                                       [&](const char *k) { return word == k; });
-        if (hit == std::end(kLoadTypes)) {
+        if (!is_load_type(word)) {
             // Not a load line: the module loop reads it as its next keyword.
             io_backspace(esexe.data_unit);
             break;

@@ -57,6 +57,9 @@ void release_all();
 
 // Driver of module CHAR and the reader of one case.
 void blchar();
+// True when the four characters of `word` name a load type of CHAR (the
+// option lines of the module; any other line ends it).
+bool is_load_type(std::string_view word);
 void exchar();
 
 // Element loop of the loads: adds the vector of every element that passes

@@ -1,0 +1,218 @@
+// Module MECR: the linear elastic fracture analysis of a 2D structure whose
+// cracks grow increment by increment.  The driver blmecr
+// (kernel/drivers.hpp) sizes the working meshes at twice the initial
+// model, owns the work arrays of mecr_m for the time of the module, plans
+// the matrix storage and calls exmecr, which finds the cracks, reads the
+// conditions, loads and crack options, and (EXEC) loops over the
+// increments.  The records of the crack state and of the crack options are
+// here too; those of the crack search are in fracture.hpp.
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace voran {
+
+// Capacities of a working mesh.
+struct Limtab {
+    int32_t nnm = 0;  // word 1: NNM = 2 x NNT, nodes
+    int32_t nelm = 0; // word 2: NELM = 2 x NELT, elements
+    int32_t l = 0;    // word 3: L = 2 x NDLT, degrees of freedom and length of each integer work list
+};
+inline Limtab limtab;
+
+// Length of mecr_m::vcsta: 2 x (NNT / 4).
+struct Csta {
+    int32_t value = 0; // word 1
+};
+inline Csta csta;
+
+// Increment counter, number of propagation increments and the moved flags.
+struct Activ {
+    FArray<int32_t> word = FArray<int32_t>(15);
+    int32_t &incr() { return word(1); } // word 1: INCR
+    int32_t &nrem() { return word(2); } // word 2: NREM
+    int32_t &moved(int32_t i) { return word(4 + i); } // 4 + I: 1 once crack I has moved
+};
+inline Activ activ;
+
+// Six blocks (11, 3) of the fracture parameters of the last increment
+// (column 1) and, for K_I and K_II (blocks 3 to 6), their smallest value
+// since the module started (column 2).
+struct Maxfis {
+    FArray<double> word = FArray<double>(198);
+    double &value(int32_t block, int32_t i, int32_t c) { return word(33 * (block - 1) + 11 * (c - 1) + i); }
+};
+inline Maxfis maxfis;
+
+// The crack state being built during an increment: the 253 reals of capf,
+// same layout.
+struct Cnpf {
+    FArray<double> real = FArray<double>(253);
+};
+inline Cnpf cnpf;
+
+// 0.7 x the longest (I) and the shortest (11 + I) edge of the transition
+// triangles of crack I.
+struct Epsi {
+    FArray<double> word = FArray<double>(22);
+};
+inline Epsi epsi;
+
+// x, y of the two lip reference nodes of each crack, (2, 11, 2).
+struct Xntfis {
+    FArray3<double> xy = FArray3<double>(2, 11, 2);
+};
+inline Xntfis xntfis;
+
+// Options of the crack data and the direction flags of the propagation.
+struct Prog1 {
+    FArray<int32_t> word = FArray<int32_t>(17);
+    int32_t &idev() { return word(1); }  // word 1: IDEV, direction method
+    int32_t &iloi() { return word(2); }  // word 2: ILOI, propagation law
+    int32_t &icrit() { return word(3); } // word 3: criterion mode
+    int32_t &ipil1() { return word(5); } // word 5: IPIL1
+    int32_t &ipil2() { return word(6); } // word 6: IPIL2
+    // words 6 + I: 1 when the direction of crack I changed in this increment
+};
+inline Prog1 prog1;
+
+// Real constants of the criterion and of the law.
+struct Prog2 {
+    FArray<double> word = FArray<double>(6);
+    double &g0() { return word(1); }    // word 1: G0
+    double &zcoef() { return word(4); } // word 4: ZCOEF
+    double &zexpo() { return word(5); } // word 5: ZEXPO
+    double &zpena() { return word(6); } // word 6: ZPENA
+};
+inline Prog2 prog2;
+
+struct Prog6 {
+    double coef = 0.0; // word 1: COEF of the propagation law
+};
+inline Prog6 prog6;
+
+// Choices of the fracture parameters.
+struct Parfis {
+    FArray<int32_t> word = FArray<int32_t>(10);
+    // word 2 RIC options, 3 IRC, 4 TAU options, 5 FAC options, 6 IFC,
+    // 8 to 10 switches
+};
+inline Parfis parfis;
+
+// Per crack I: words 4 + I and 15 + I, set by RIC.
+struct Donfis {
+    FArray<int32_t> word = FArray<int32_t>(26);
+};
+inline Donfis donfis;
+
+// Per crack I: words I and 11 + I, the contour radii set by RIC.
+struct Trsfis {
+    FArray<double> word = FArray<double>(22);
+};
+inline Trsfis trsfis;
+
+// The fracture parameters of the increment: a table (11, 26) by tip and
+// quantity, then the material constants of the two elements of each tip
+// (words 232 + 2(I - 1), 233 + 2(I - 1) Poisson's ratios, 254 + 2(I - 1),
+// 255 + 2(I - 1) Young's moduli).
+struct Carfis {
+    FArray<double> word = FArray<double>(275);
+    double &value(int32_t i, int32_t q) { return word(i + 11 * (q - 1)); }
+};
+inline Carfis carfis;
+
+// Where the data scan of the next MECR starts: after the options of the
+// previous one (-1: the start of the data file).
+struct MecrScan {
+    int64_t start = -1;
+};
+inline MecrScan mecr_scan;
+
+namespace mecr_m {
+
+inline FArray<std::string> ktyper;
+inline FArray<int32_t> kinte, kloce, keb, kpb, ktrav, kni, kpni, numv, kliai, kpnter, knter, kpgrer, ktrvr, kneqs,
+    kdlncs, knemms, ktcl, kncl, knfp, krepns;
+inline FArray<int64_t> klds;
+inline FArray<double> vint, vcore, vke, vfe, vdle, vkgd, vfg, vflim, vcont, vcoel, vdefo, vcone, vreac, vtrav, vdfsg,
+    vdusg, vcsta, vcorgr, vdimps, vcl, xcl, vtcl, vrepvs, vnoli, vkgs, vkgi;
+inline FArray<float> tab, tabsp;
+// The node and element print selections of the current mesh (NNM and NELM
+// entries): those of IMPR on the initial mesh, which a remeshed mesh
+// outgrows.
+inline FArray<int32_t> kimsos, kimrcs;
+
+// The scratch files of the conditions and loads read again by MECR, one per
+// option kind (0: none), and the number of sets of each face-load kind.
+struct DataFiles {
+    int32_t rep = 0, nul = 0, imp = 0, sol = 0, pur = 0, pnu = 0, cur = 0, cnu = 0;
+    int32_t npur = 0, npnu = 0, ncur = 0, ncnu = 0;
+};
+inline DataFiles files;
+
+// Every array of the module, released at its end (and by a stop), and the
+// scratch files closed.
+void release_all();
+
+} // namespace mecr_m
+
+// Step 2 of the driver: the element pool must hold three working meshes of
+// twice the model (6 x NELT); otherwise the advice on screen and listing and
+// the plain stop.
+void check_element_pool();
+
+// The storage plan of the skyline matrix of profile kld (NEQ from reso, the
+// profile length from asse word 2) into matrix, keb, kpb: gesmat's plan,
+// then, when capacity is not 0 and the plan does not fit a vkgs of that many
+// values (one block of them, or two block buffers), blocks of capacity / 2
+// terms.
+void plan_mecr_matrix(FView<int64_t> kld, int64_t capacity);
+
+// The fracture parameters of the increment (carfis) kept for the
+// propagation (maxfis): the values of J, G and the four stress intensity
+// factors, and the smallest K_I and K_II since the module started.
+void keep_fracture_parameters();
+
+// Listing pieces of an increment: its banner (listing and screen), the
+// storage plan of its matrix (record matrix, the units of frigi word 2 and
+// fint word 1), and the CPU time of a step since the previous interval
+// reading, on the screen, under one label or two (45 characters each).
+void print_increment_banner(int32_t incr);
+void print_storage_plan();
+void print_step_time(std::string_view label, std::string_view second_label = {});
+
+// The print selections of the current mesh (NNT nodes, NELT elements from
+// codl and elem) into mecr_m::kimsos and kimrcs: IMPR's own on the initial
+// mesh; on a remeshed mesh, whose numbers are new, every node (element) when
+// IMPR selected them all, none otherwise.
+void current_print_selection(bool remeshed);
+
+// The execution routine; nvkgs the length of mecr_m::vkgs.
+void exmecr(int64_t nvkgs);
+
+// The data reading: the scan of the data file from `start` (-1 the file's
+// start) to the MECR keyword whose line ends at `keyword_end` (the data
+// file's position after it), the COND and CHAR data into the scratch files
+// of mecr_m::files, the MECR records; then the crack options.  The data file
+// is left on the line after the options.
+void read_mecr_data(int64_t start, int64_t keyword_end);
+void read_crack_options();
+
+// Services of the later parts of the module, not built yet: each stops the
+// run naming itself.
+void exchrg(int32_t unit, int32_t rewind, int32_t a, int32_t b, int32_t c);
+void exchpo(int32_t unit);
+void somecr(int32_t count);
+void exprog(int32_t &irupt);
+void prerem();
+void exrema();
+void posrem();
+void exrenu();
+void storem();
+void expara();
+
+} // namespace voran

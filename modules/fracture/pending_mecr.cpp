@@ -1,0 +1,20 @@
+// Services of the later parts of module MECR, not built yet: each stops
+// the run naming itself.
+#include "modules/fracture/mecr.hpp"
+
+#include "kernel/stop.hpp"
+
+namespace voran {
+
+void exchrg(int32_t, int32_t, int32_t, int32_t, int32_t) { not_built("EXCHRG"); }
+void exchpo(int32_t) { not_built("EXCHPO"); }
+void somecr(int32_t) { not_built("SOMECR"); }
+void exprog(int32_t &) { not_built("EXPROG"); }
+void prerem() { not_built("PREREM"); }
+void exrema() { not_built("EXREMA"); }
+void posrem() { not_built("POSREM"); }
+void exrenu() { not_built("EXRENU"); }
+void storem() { not_built("STOREM"); }
+void expara() { not_built("EXPARA"); }
+
+} // namespace voran
