@@ -57,10 +57,6 @@ void notinf(int32_t icod, std::string_view type) {
 
 namespace {
 
-// A module routine or an element-library routine of a subsystem not built
-// yet: the run stops naming it.
-[[noreturn]] void missing(std::string_view routine) { not_built(routine); }
-
 struct Elem01 final : SolidElement {
     int32_t inat; // problem kind: 1 plane strain, 2 axisymmetry, 3 plane stress
 

@@ -56,8 +56,6 @@ namespace voran {
 
 namespace {
 
-[[noreturn]] void missing(std::string_view routine) { not_built(routine); }
-
 struct Elem02 final : SolidElement {
     explicit Elem02(ElementCall &call) : SolidElement(call, 3, "MTI") {}
 

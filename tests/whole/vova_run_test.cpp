@@ -167,6 +167,23 @@ TEST(VovaRun, EfnWithoutRecordsAndEfnIn3dEndTheOptions) {
     keep_on_failure(r);
 }
 
+// LIM tables the prescribed displacements of the model's condition sets
+// and prints their count and functions; a model without a non-zero
+// prescribed value reads the record and prints nothing.  The raised model
+// has two condition sets, the block alone one.
+TEST(VovaRun, LimPrintsTheFunctionsOfThePrescribedDisplacements) {
+    const std::string raised = "COND\n1\nIMP\n2\n3 7 8 9\n2\n0.001 0.001 0.001\n0\n";
+    const Study s = run_voran("TEST\n" + block() + raised + vova("LIM\n1. 2. 3.  1. 2. 3.\n") + "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_TRUE(has(listing(s), "Number of control FUNCTIONS of DISPLACEMENTS")) << listing(s);
+    keep_on_failure(s);
+    const Study plain = test_run(vova("LIM\n1. 2. 3.\nSRE\n1 1 1\n0\n"));
+    ASSERT_EQ(plain.exit_status, 0) << plain.screen;
+    EXPECT_FALSE(has(listing(plain), "Number of control FUNCTIONS of DISPLACEMENTS")) << listing(plain);
+    EXPECT_TRUE(has(plain.screen, "Reading keyword SRE")) << plain.screen;
+    keep_on_failure(plain);
+}
+
 TEST(VovaRun, SolverChoiceFollowsTheMulLines) {
     struct Case {
         const char *what;
