@@ -1,12 +1,11 @@
-// Drivers of the concrete modules not built yet (young concrete, fire,
-// moving loads on pavements, impact, probabilistic cracking): each refuses
-// its keyword until its module arrives.
+// Drivers of the concrete modules not built yet (young concrete, impact,
+// probabilistic cracking): each refuses its keyword until its module
+// arrives.
 #include "kernel/drivers.hpp"
 
 namespace voran {
 
 void blmccb() { rnsvor("MCCB"); }
-void blbfeu() { rnsvor("BFEU"); }
 void blrodo() { rnsvor("RODO"); }
 void blprob() { rnsvor("PROB"); }
 
