@@ -175,12 +175,10 @@ void read_multipliers(int32_t npas1) {
 // TFI and TXO: the results file of the heat computation, opened and scanned
 // for its result sets.
 void open_temperature_file(BfeuOptions &o) {
-    std::string name;
+    std::string name(256, ' ');
     fv4ndo(o.unit, name);
     o.ifich = 1;
-    std::string shown = name;
-    shown.resize(256, ' ');
-    io_write_line(eclav.screen, "nom fichier " + shown);
+    io_write_line(eclav.screen, "nom fichier " + name);
     std::string keyword(4, ' ');
     int32_t number = 0, record = 1, last = 0, count = 0, mode = 0;
     lecdfr(o.unit, keyword, number, record, last, count, mode);
