@@ -23,6 +23,8 @@ namespace {
 
 std::string heat_results();
 
+const std::vector<std::array<double, 3>> kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+
 // Big-endian 4-byte integer and real number k (from 0) of a record.
 int32_t int32_be(const std::string &r, size_t k = 0) {
     uint32_t x = 0;
@@ -157,7 +159,8 @@ TEST(BfeuRun, StopsOfTheIterationsAndOfTheOptions) {
 }
 
 // The data BFEU cannot compute refused at its start (status 1001): a solid
-// group of another law, a Poisson's ratio of 0.5 or -1, NPAS1 below 1.
+// group of another law, a Poisson's ratio of 0.5 or -1, NPAS1 below 1, a 2D
+// group in plane stress.
 TEST(BfeuRun, RefusesGroupsAndInstantsItCannotCompute) {
     struct Case {
         const char *name;
@@ -177,11 +180,15 @@ TEST(BfeuRun, RefusesGroupsAndInstantsItCannotCompute) {
         EXPECT_NE(study.screen.find(c.word), std::string::npos) << c.name << study.screen;
         keep_on_failure(study);
     }
+    const Study plane_stress = run_voran(
+        "EXEC\n" + mesh_records(kSquare, 2, {{{1, 2, 3, 4}, "MBQ4", 1}}, {"7 3 0. 30000. 0.2 1.E-5\n1."}) +
+        bfeu(0, 2, "1.E-8", 1, "ITU\n420.\n") + "STOP\n");
+    EXPECT_EQ(plane_stress.read("etude_calc.mesg"), " 1001\n");
+    EXPECT_NE(plane_stress.screen.find("INAT"), std::string::npos) << plane_stress.screen;
+    keep_on_failure(plane_stress);
 }
 
 // ------------------------------------------------------------ TFI chain
-
-const std::vector<std::array<double, 3>> kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 
 // A DTLI run holding every node of a DBQ4 square at 20, 220 and 420 (LIM
 // multipliers) at times 0, 1 and 2; its results file.
