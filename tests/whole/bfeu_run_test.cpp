@@ -3,6 +3,7 @@
 // read back (TFI) on a plane-strain square, the stops and refusals, the
 // TEST run, blocks against memory, two modules in one file, a LINE module
 // after BFEU, and the tables of the results files.
+#include "box_mesh.hpp"
 #include "diffusion_data.hpp"
 #include "record_bytes.hpp"
 #include "results_reader.hpp"
@@ -337,6 +338,31 @@ TEST(BfeuRun, SequentialResultsTables) {
         for (int n = 0; n < 8; ++n) EXPECT_FLOAT_EQ(float32_be(values, size_t(4 * n + 3)), 420.0f) << n;
         EXPECT_EQ(int32_be(records[contr[k] + 1]), 96);
         EXPECT_EQ(records[contr[k] + 2].size(), 96u * 4u);
+    }
+    keep_on_failure(study);
+}
+
+// Two elements with different initial stresses (load type SIG): each
+// element's stresses at its own points in the results of instant 0.
+TEST(BfeuRun, InitialStressesOfTheLoadCasesReachTheirElements) {
+    const BoxMesh m({1.0, 1.0, 2.0}, {1, 1, 2}, 3, [](const Point &p) { return p[2] < 1.0 ? 1 : 2; });
+    const std::string data = "EXEC\n" + model_data(m, {material(7, "0."), material(7, "0.")}) +
+                             "CHAR\n1\nSIG\n0 0\n1\n1 1 -1. -2. -3. 0. 0. 0.\nSIG\n0 0\n1\n1 2 -4. -5. -6. 0. 0. 0.\n" +
+                             bfeu(0, 1, "1.E-8", 1, "ITU\n20.\n") + "STOP\n";
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_EQ(f.sets.size(), 1u);
+    for (int g = 1; g <= 2; ++g) {
+        const Rsv4Block *b = f.sets[0].find("ElementsByGroup", g, "3D Stress tensor");
+        ASSERT_NE(b, nullptr) << g;
+        int values = 0;
+        each_value(*b, 6, [&](int c, double v, int, int) {
+            const double expected = c < 3 ? -(3.0 * (g - 1) + c + 1) : 0.0;
+            EXPECT_NEAR(v, expected, 1e-6) << "group " << g << " component " << c;
+            ++values;
+        });
+        EXPECT_EQ(values, 48) << g;
     }
     keep_on_failure(study);
 }
