@@ -175,6 +175,8 @@ void read_multipliers(int32_t npas1) {
 // TFI and TXO: the results file of the heat computation, opened and scanned
 // for its result sets.
 void open_temperature_file(BfeuOptions &o) {
+    // A repeated TFI or TXO replaces the file of the one before.
+    if (o.unit != 0) ficclo(o.unit);
     std::string name(256, ' ');
     fv4ndo(o.unit, name);
     o.ifich = 1;

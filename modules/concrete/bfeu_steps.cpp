@@ -17,6 +17,7 @@
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/text.hpp"
+#include "kernel/unit_table.hpp"
 #include "model/cond.hpp"
 #include "modules/concrete/bfeu.hpp"
 #include "modules/concrete/bfeu_assembly.hpp"
@@ -279,6 +280,13 @@ void exbfeu(int32_t npas1, double tol) {
     dynir.time = 0.0;
     bfgs.incr = 0;
     BfeuOptions o;
+    // The results file of TFI or TXO is closed when the module ends.
+    struct TemperatureFile {
+        BfeuOptions &o;
+        ~TemperatureFile() {
+            if (o.unit != 0) ficclo(o.unit);
+        }
+    } file{o};
     lebfeu(npas1, o);
     dtli.step = npas1 - 1;
 
