@@ -277,8 +277,8 @@ std::vector<float> last_displacements(const Study &study) {
 }
 
 // The skyline in blocks gives the results in memory bit for bit; two BFEU
-// modules each read their own data; a LINE after BFEU finds the model's
-// supports and prescribed values again.
+// modules each read their own data; a LINE or a LINH after BFEU finds the
+// model's supports and prescribed values again.
 TEST(BfeuRun, BlocksSecondModuleAndLineAfterBfeu) {
     const std::string model = cube(material(7, "1.E-5")) + cube_supports("-0.003");
     const std::string module = bfeu(0, 3, "1.E-8", 1, "ITU\n420.\nNIT\n20\n");
@@ -298,19 +298,23 @@ TEST(BfeuRun, BlocksSecondModuleAndLineAfterBfeu) {
     ASSERT_EQ(f.sets.size(), 2u);
     for (double v : szz(f, 1)) EXPECT_NEAR(v, -90.0, 1e-4 * 90.0);
 
-    // LINE on the same cube under law 1.
+    // LINE (which numbers the model again) and LINH (which takes the
+    // numbering in force) on the same cube under law 1.
     const std::string linear = cube("1 0. 30000. 0.2") + cube_supports("-0.003");
-    const std::string line = "LINE\n1\n0 0\n";
-    const Study alone = run_voran("EXEC\n" + linear + line + "STOP\n");
-    const Study after = run_voran("EXEC\n" + linear + module + line + "STOP\n");
-    ASSERT_EQ(alone.exit_status, 0) << alone.screen;
-    ASSERT_EQ(after.exit_status, 0) << after.screen;
-    const std::vector<float> a = last_displacements(alone), b = last_displacements(after);
-    ASSERT_EQ(a.size(), 24u);
-    ASSERT_EQ(b.size(), a.size());
-    for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(b[i], a[i], 1e-12) << i;
-    EXPECT_NEAR(a[6 * 3 + 2], -0.003, 1e-9);
-    for (const Study *s : {&memory, &blocks, &two, &alone, &after}) keep_on_failure(*s);
+    for (const std::string later : {"LINE\n1\n0 0\n", "LINH\n0\n0.\n"}) {
+        const Study alone = run_voran("EXEC\n" + linear + later + "STOP\n");
+        const Study after = run_voran("EXEC\n" + linear + module + later + "STOP\n");
+        ASSERT_EQ(alone.exit_status, 0) << alone.screen;
+        ASSERT_EQ(after.exit_status, 0) << after.screen;
+        const std::vector<float> a = last_displacements(alone), b = last_displacements(after);
+        ASSERT_EQ(a.size(), 24u) << later;
+        ASSERT_EQ(b.size(), a.size()) << later;
+        for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(b[i], a[i], 1e-12) << later << i;
+        EXPECT_NEAR(a[6 * 3 + 2], -0.003, 1e-9) << later;
+        keep_on_failure(alone);
+        keep_on_failure(after);
+    }
+    for (const Study *s : {&memory, &blocks, &two}) keep_on_failure(*s);
 }
 
 // The sequential results file: per stored instant the time, "DEPLA" with
