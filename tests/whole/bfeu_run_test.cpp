@@ -1,8 +1,9 @@
 // Module BFEU from data files: a unit cube of MTH8 under uniform
 // temperatures (ITU) crushed or restrained, the temperatures of a DTLI run
 // read back (TFI) on a plane-strain square, the stops and refusals, the
-// TEST run, blocks against memory, two modules in one file, a LINE module
-// after BFEU, and the tables of the results files.
+// TEST run, blocks against memory, two modules in one file, LINE and LINH
+// after BFEU, the tables of the results files, the initial stresses of the
+// load cases and the options.
 #include "box_mesh.hpp"
 #include "diffusion_data.hpp"
 #include "record_bytes.hpp"
@@ -368,6 +369,29 @@ TEST(BfeuRun, InitialStressesOfTheLoadCasesReachTheirElements) {
         });
         EXPECT_EQ(values, 48) << g;
     }
+    keep_on_failure(study);
+}
+
+// The options: CFT without a load case drops its NPAS1 values, LIM and ISD
+// change nothing, ITG 12 becomes 1 with the two screen lines, NIT sets
+// NITER, SRE leaves instant 1 out of the results file.
+TEST(BfeuRun, OptionsAndStoredInstants) {
+    const std::string options = "CFT\n1. 2.\n3.\nLIM\n1. 1. 1.\nISD\nITG\n12\nNIT\n7\nSRE\n1 0 1\n0\nITU\n420.\n";
+    const Study study = run_voran("EXEC\n" + cube(material(7, "1.E-5")) + cube_supports("0.") +
+                                  bfeu(0, 3, "1.E-8", 2, options) + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    EXPECT_NE(study.screen.find("mauvaise valeur de ICOD1 :"), std::string::npos) << study.screen;
+    EXPECT_NE(study.screen.find("  ---> ICOD1 remis a "), std::string::npos);
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("Siliceous aggregates"), std::string::npos);
+    const size_t niter = listing.find("Max. number of iteration per computation");
+    ASSERT_NE(niter, std::string::npos);
+    EXPECT_NE(listing.substr(niter, listing.find('\n', niter) - niter).find(" 7"), std::string::npos);
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_EQ(f.sets.size(), 2u);
+    EXPECT_EQ(f.sets[0].number(), 0);
+    EXPECT_EQ(f.sets[1].number(), 2);
+    for (double v : szz(f, 1)) EXPECT_NEAR(v, -120.0, 1e-4 * 120.0);
     keep_on_failure(study);
 }
 
