@@ -14,8 +14,7 @@
 // lives on the block file: its upper part from record 1 + 2 R (i - 1), its
 // lower part R records further.
 //
-// The module itself (driver, options, time loop, results) is still a
-// placeholder driver (modules/concrete/pending_drivers.cpp).
+// The module itself (driver, options, time loop, results): bfeu.hpp.
 #pragma once
 
 #include "fe/shapes/integration.hpp"

@@ -1,11 +1,9 @@
-// Drivers of the concrete modules not built yet (fire,
-// moving loads on pavements, impact, probabilistic cracking): each refuses
-// its keyword until its module arrives.
+// Drivers of the concrete modules not built yet (impact, probabilistic
+// cracking): each refuses its keyword until its module arrives.
 #include "kernel/drivers.hpp"
 
 namespace voran {
 
-void blbfeu() { rnsvor("BFEU"); }
 void blrodo() { rnsvor("RODO"); }
 void blprob() { rnsvor("PROB"); }
 
