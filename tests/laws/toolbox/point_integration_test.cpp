@@ -3,7 +3,8 @@
 // strain paths through the element passes 74 and 75, its state kept as
 // DUVU keeps it, against the classical models 10 and 11 and closed forms
 // (hardening von Mises in shear, Cam-Clay in isotropic and isochoric
-// compression), and the returns' edge cases.
+// compression), the returns' edge cases, and the plastic correction of the
+// elastoplastic tangent against the derivative of the return.
 #include "fe/family_routines.hpp"
 #include "families/solids/duvu_element.hpp"
 #include "families/solids/solids.hpp"
@@ -694,6 +695,229 @@ TEST_F(ToolboxPoint, LoadIncreaseSearchStartsTheMechanismsInDuvuOnly) {
         EXPECT_NEAR(variable(2, 1, 1), std::string(module) == "DUVU" ? 3600.0 / (1.44 * 60) + 60 : 0.0, 1e-12)
             << module;
     }
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+// ------------------------------------------------- the elastoplastic tangent
+
+class Tangent : public Returns {
+  protected:
+    std::array<double, 36> p{};
+
+    // P of ep0102 at the stress s, the group's mechanism 1 state m stored
+    // at point 1 of the state vector.
+    void correction(const Tensor &s, Mechanisms &m, const std::array<double, 36> &d, double q = 1.0) {
+        int32_t ioff = 0;
+        var000(w.kprop.view(), FView<double>(), w.vlong.view(), 1, m.v(1), 2, 1, ioff, 1);
+        p.fill(7.0);
+        std::array<double, 36> dd = d;
+        ep0102(s, Tensor{}, w.vprop.view(), FView<double>(dd.data(), 36), FView<double>(p.data(), 36), w.kprop.view(),
+               q, w.vlong.view(), 1, 0, 0, 0);
+    }
+
+    // A stress p0 I + t S on the surface, just outside (bisection on t).
+    Tensor on_surface(const Tensor &base, const Tensor &dir, Mechanisms &m, double outside = 1e-12) {
+        double lo = 0.0, hi = 1.0;
+        const auto at = [&](double x) {
+            Tensor s = base;
+            for (int32_t k = 1; k <= 9; ++k) s(k) += x * dir(k);
+            return s;
+        };
+        while (criterion(at(hi), m) < 0.0) hi *= 2.0;
+        for (int32_t i = 0; i < 200; ++i) (criterion(at((lo + hi) / 2), m) < 0.0 ? lo : hi) = (lo + hi) / 2;
+        return at(hi * (1 + outside)); // F > 0: F = 0 exactly gives no correction
+    }
+};
+
+// The strain tensor of unit component j (engineering shears) times h.
+Tensor unit_strain(int32_t j, double h) {
+    static constexpr int32_t r[6] = {1, 2, 3, 1, 2, 1}, c[6] = {1, 2, 3, 2, 3, 3};
+    Tensor e;
+    const double v = j <= 3 ? h : h / 2;
+    e(r[j - 1], c[j - 1]) = v;
+    e(c[j - 1], r[j - 1]) = v;
+    return e;
+}
+
+double six(const Tensor &t, int32_t k) {
+    static constexpr int32_t r[6] = {1, 2, 3, 1, 2, 1}, c[6] = {1, 2, 3, 2, 3, 3};
+    return t(r[k - 1], c[k - 1]);
+}
+
+// D - P is the derivative of the one-step return at a stress on the surface:
+// the returns of trial stresses s + D (e0 ± h e_j), e0 a loading step a
+// millionth of the elastic range, by central differences.
+TEST_F(Tangent, ElasticMinusCorrectionIsTheDerivativeOfTheReturn) {
+    struct Case {
+        const char *blocks;
+        double p0;
+        Tensor dir, step;
+    };
+    Tensor dev = diag(1, 0, -1), face = diag(0.6, -0.2, -1.0);
+    dev(1, 2) = dev(2, 1) = 0.3;
+    const Case cases[] = {
+        {"CRT 2 10.\n", 0.0, dev, dev},
+        {"CRT 4 10. 30.\n", -20.0, face, face},
+        {"CRT 25 10.\nECR 1 3000. 20.\n", 0.0, dev, dev},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.blocks);
+        toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + t.blocks, 2);
+        const auto d = stiffness(1e5, 0.3);
+        const Tensor base = diag(t.p0, t.p0, t.p0);
+        Mechanisms m0 = mechanisms(base);
+        const Tensor on = on_surface(base, t.dir, m0);
+        ASSERT_GE(criterion(on, m0), 0.0);
+        Mechanisms mp = m0;
+        correction(on, mp, d);
+        // The loading step: D e0 of norm 1e-6 of the stress.
+        Tensor dsig;
+        prod6(dsig, FView<double>(const_cast<double *>(d.data()), 36), t.step);
+        const double t0 = 1e-6 * norm(on) / norm(dsig), h = 1e-3 * t0;
+        const auto returned = [&](const Tensor &de) {
+            Mechanisms m = m0;
+            Tensor s = on, e, ds;
+            prod6(ds, FView<double>(const_cast<double *>(d.data()), 36), de);
+            for (int32_t k = 1; k <= 9; ++k) s(k) += ds(k);
+            // The passes of the point's local loop, until F is round-off.
+            const double f0 = criterion(s, m);
+            for (int32_t pass = 0; pass < 60 && criterion(s, m) > 1e-9 * f0; ++pass) {
+                const Tensor e0 = e;
+                prj000(s, FView<double>(const_cast<double *>(d.data()), 36), e, e0, m, ReturnPoint{0, 0, 0, 4, 0, 2, 2});
+            }
+            return s;
+        };
+        double worst = 0.0, dmax = 0.0, pmax = 0.0;
+        for (int32_t j = 1; j <= 6; ++j) {
+            Tensor plus = unit_strain(j, h), minus = unit_strain(j, -h);
+            for (int32_t k = 1; k <= 9; ++k) {
+                plus(k) += t0 * t.step(k);
+                minus(k) += t0 * t.step(k);
+            }
+            const Tensor sp = returned(plus), sm = returned(minus);
+            for (int32_t i = 1; i <= 6; ++i) {
+                const std::size_t ij = std::size_t(i - 1 + 6 * (j - 1));
+                const double fd = (six(sp, i) - six(sm, i)) / (2 * h);
+                worst = std::max(worst, std::abs(fd - (d[ij] - p[ij])));
+                dmax = std::max(dmax, std::abs(d[ij]));
+                pmax = std::max(pmax, std::abs(p[ij]));
+            }
+        }
+        EXPECT_LT(worst, 1e-5 * dmax);
+        EXPECT_GT(pmax, 1e-2 * dmax); // a real correction
+    }
+}
+
+// No correction: an elastic point (Q = 0), a stress inside the criterion, a
+// mechanism without criterion.
+TEST_F(Tangent, NoCorrectionOffTheSurface) {
+    const auto d = stiffness(1e5, 0.3);
+    Tensor dev = diag(1, 0, -1);
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 2);
+    Mechanisms m = mechanisms(Tensor{});
+    const Tensor on = on_surface(Tensor{}, dev, m);
+    correction(on, m, d, 0.0);
+    for (double v : p) EXPECT_EQ(v, 0.0);
+    correction(diag(0.5, 0, -0.5), m, d);
+    for (double v : p) EXPECT_EQ(v, 0.0);
+    toolbox(kCube, "ELAS 0 1.E5 0.3\n", 2);
+    Mechanisms none = mechanisms(Tensor{});
+    correction(diag(100, 0, -100), none, d);
+    for (double v : p) EXPECT_EQ(v, 0.0);
+}
+
+// An associated flow gives a symmetric P, a non-associated one pairs the
+// potential's image with the rows: P = (D B)(D A)^T / (A:D:B) in 3D.
+TEST_F(Tangent, RowsCarryThePotentialColumnsTheCriterion) {
+    const auto d = stiffness(1e5, 0.3);
+    const Tensor s = diag(30, -20, -60);
+    for (const char *blocks : {"CRT 4 10. 30.\n", "CRT 4 10. 30.\nPOT 4 10. 10.\n"}) {
+        SCOPED_TRACE(blocks);
+        toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + blocks, 2);
+        Mechanisms m = mechanisms(s);
+        const Tensor on = on_surface(diag(-20, -20, -20), diag(0.6, -0.2, -1.0), m);
+        correction(on, m, d);
+        // The gradients from the principal stresses: MC 1-3 plane.
+        const double phi = 30.0 * 0.017453292519943295;
+        const double psi = std::string(blocks).find("POT") != std::string::npos ? 10.0 * 0.017453292519943295 : phi;
+        const auto grad = [](double a) { return diag((1 + std::sin(a)) / 2, 0, -(1 - std::sin(a)) / 2); };
+        Tensor da, db;
+        prod6(da, FView<double>(const_cast<double *>(d.data()), 36), grad(phi));
+        prod6(db, FView<double>(const_cast<double *>(d.data()), 36), grad(psi));
+        const double v = contract(grad(phi), db);
+        for (int32_t j = 1; j <= 6; ++j)
+            for (int32_t i = 1; i <= 6; ++i) {
+                const double expected = six(db, i) * six(da, j) / v;
+                EXPECT_NEAR(p[std::size_t(i - 1 + 6 * (j - 1))], expected, 1e-12 * 1e5) << i << " " << j;
+            }
+    }
+}
+
+// Criteria 2, 5, 6 and 14 keep the perfectly plastic denominator under a
+// hardening law; another criterion's law enters it (25:1, H = 2/3 C A:A).
+TEST_F(Tangent, HardeningModulusOfTheDenominator) {
+    const auto d = stiffness(1e5, 0.3);
+    const Tensor dir = diag(1, 0, -1);
+    std::array<double, 36> perfect{};
+    for (const char *blocks : {"CRT 2 10.\n", "CRT 2 10.\nECR 1 3.E4\n", "CRT 25 10.\nECR 1 3000. 20.\n"}) {
+        SCOPED_TRACE(blocks);
+        toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + blocks, 2);
+        Mechanisms m = mechanisms(Tensor{});
+        const Tensor on = on_surface(Tensor{}, dir, m, 1e-6);
+        correction(on, m, d);
+        if (perfect[0] == 0.0) perfect = p;
+        // A = dev(s) / (2 sqrt(J2)): A:D:A = G, the 25:1 modulus 2/3 C / 2.
+        const double g = 1e5 / 2.6, h = std::string(blocks).find("25") != std::string::npos ? 1000.0 : 0.0;
+        for (std::size_t k = 0; k < 36; ++k) EXPECT_NEAR(p[k], perfect[k] * g / (g + h), 1e-12 * 1e5) << k;
+    }
+}
+
+// The 2D layouts: plane strain rows (11, 22, 12) by columns (11, 22, 12, 33),
+// axisymmetry (11, 22, 12, 33) both ways, plane stress the condensed
+// tangent: D(r, r) - P = the 3D tangent with the out-of-plane stress kept 0
+// (its term needs F above 1e-10; so does an F of a hair give none).
+TEST_F(Tangent, TwoDimensionalLayouts) {
+    const auto d = stiffness(1e5, 0.3);
+    Tensor dir = diag(1, -1, 0);
+    dir(1, 2) = dir(2, 1) = 0.4;
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 2);
+    Mechanisms m3 = mechanisms(Tensor{});
+    const Tensor on = on_surface(Tensor{}, dir, m3, 1e-6);
+    correction(on, m3, d);
+    const std::array<double, 36> p6 = p;
+    const auto P6 = [&](int32_t i, int32_t j) { return p6[std::size_t(i - 1 + 6 * (j - 1))]; };
+    const auto D = [&](int32_t i, int32_t j) { return d[std::size_t(i - 1 + 6 * (j - 1))]; };
+    const Shape plane_strain{"MBQ4", 2, 4, 1};
+    const int32_t o[4] = {1, 2, 4, 3};
+    for (const Shape &sh : {plane_strain, kAxisymmetric, kPlaneStress}) {
+        SCOPED_TRACE(sh.inat);
+        toolbox(sh, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 2);
+        Mechanisms m = mechanisms(Tensor{});
+        correction(on, m, d);
+        if (sh.inat == 1)
+            for (int32_t j = 0; j < 4; ++j)
+                for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(p[std::size_t(i + 3 * j)], P6(o[i], o[j])) << i << j;
+        else if (sh.inat == 2)
+            for (int32_t j = 0; j < 4; ++j)
+                for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(p[std::size_t(i + 4 * j)], P6(o[i], o[j])) << i << j;
+        else
+            for (int32_t j = 0; j < 3; ++j)
+                for (int32_t i = 0; i < 3; ++i) {
+                    const auto T = [&](int32_t a, int32_t b) { return D(a, b) - P6(a, b); };
+                    const double condensed = T(o[i], o[j]) - T(o[i], 3) * T(3, o[j]) / T(3, 3);
+                    EXPECT_NEAR(D(o[i], o[j]) - p[std::size_t(i + 3 * j)], condensed, 1e-10 * 1e5) << i << j;
+                }
+        for (std::size_t k = sh.inat == 1 ? 12 : sh.inat == 2 ? 16 : 9; k < 36; ++k) EXPECT_EQ(p[k], 0.0);
+    }
+    toolbox(kPlaneStress, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 2);
+    Mechanisms m = mechanisms(Tensor{});
+    correction(on_surface(Tensor{}, dir, m), m, d);
+    EXPECT_NEAR(p[0], P6(1, 1), 1e-12 * 1e5);
 }
 
 } // namespace
