@@ -922,3 +922,154 @@ TEST_F(Tangent, TwoDimensionalLayouts) {
 
 } // namespace
 } // namespace voran
+
+namespace voran {
+namespace {
+
+// ------------------------------------------------- the element matrices
+
+TEST(Dettt, DeterminantsAndZeroPivots) {
+    struct Case {
+        int32_t n;
+        std::vector<double> a; // by columns
+        double det;
+    };
+    const Case cases[] = {
+        {0, {}, 1.0},
+        {1, {-3.5}, -3.5},
+        {3, {2, 1, 0, 1, 3, 1, 0, 1, 4}, 18.0},      // 2(12 - 1) - 1(4 - 0)
+        {3, {0, 0, 0, 1, 2, 3, 4, 5, 7}, 0.0},       // first column zero
+        {2, {0, 1, 1, 0}, -1.0},                     // one exchange
+        {3, {0, 0, 1, 0, 1, 0, 1, 0, 0}, -1.0},      // anti-diagonal: one exchange
+        {3, {0, 1, 0, 0, 0, 1, 1, 0, 0}, 1.0},       // cyclic: two exchanges
+    };
+    for (const Case &t : cases) {
+        std::vector<double> a = t.a;
+        a.resize(9);
+        double det = 99.0;
+        dettt(FView<double>(a.data(), 9), t.n, det);
+        EXPECT_DOUBLE_EQ(det, t.det) << t.n;
+    }
+}
+
+class ElementMatrices : public Tangent {
+  protected:
+    std::vector<double> d = std::vector<double>(2200, 9.0), ds = std::vector<double>(2200, 9.0);
+    std::vector<double> coord = std::vector<double>(81, 0.0), fn = std::vector<double>(27 * 27, 0.0);
+    int32_t nds = -1;
+
+    void matrices(int32_t tensor, int32_t icod, int32_t imet, double thickness = 1.0, int32_t npi = 0) {
+        std::array<double, 1> geo{thickness};
+        ed0102(FView<double>(geo.data(), 1), w.vprop.view(), FView<double>(coord.data(), 81),
+               FView<double>(fn.data(), int64_t(fn.size())), w.kprop.view(), w.vlong.view(), tensor,
+               FView<double>(d.data(), 2200), FView<double>(ds.data(), 2200), nds, shape.nnel, npi ? npi : c.npi,
+               icod, imet);
+    }
+    // Point p's reference stress s and plastic indicator q in the state.
+    void point(int32_t p, Tensor s, double q) {
+        rvcone((p - 1) * ncs, w.vlong.view(), s, shape.ndim, 2);
+        std::array<double, 99> v{};
+        v[0] = q;
+        int32_t ioff = 0;
+        var000(w.kprop.view(), FView<double>(), w.vlong.view(), p, FView<double>(v.data(), 99), 5, 0, ioff, 1);
+    }
+};
+
+// The isotropic tensor C_rikl = l d_ri d_kl + G (d_rk d_il + d_rl d_ik) of an
+// ELAS 0 group: one matrix for the element under IMET 1, both layouts.
+TEST_F(ElementMatrices, ConstantElasticityGivesOneMatrixInBothLayouts) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 1);
+    const auto de = stiffness(1e5, 0.3);
+    matrices(0, 2, 1);
+    EXPECT_EQ(nds, 0);
+    for (std::size_t k = 0; k < 36; ++k) EXPECT_NEAR(d[k], de[k], 1e-12 * 1e5) << k;
+    for (std::size_t k = 36; k < 2200; ++k) ASSERT_EQ(d[k], 0.0) << k;
+    matrices(1, 2, 1);
+    EXPECT_EQ(nds, 0);
+    const double g = 1e5 / 2.6, l = 1e5 * 0.3 / (1.3 * 0.4);
+    const auto delta = [](int32_t a, int32_t b) { return a == b ? 1.0 : 0.0; };
+    for (int32_t r = 1; r <= 3; ++r)
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t k = 1; k <= 3; ++k)
+                for (int32_t m = 1; m <= 3; ++m) {
+                    const double c4 = l * delta(r, i) * delta(k, m) + g * (delta(r, k) * delta(i, m) + delta(r, m) * delta(i, k));
+                    EXPECT_NEAR(ds[std::size_t(i - 1 + 3 * (3 * (k - 1) + m - 1) + 27 * (r - 1))], c4, 1e-12 * 1e5);
+                }
+    // IMET 2 outside the stiffness passes: no tangent, one matrix.
+    matrices(0, 7, 2);
+    EXPECT_EQ(nds, 0);
+}
+
+// Plane stress: the tensor layout carries the thickness; 2D layouts.
+TEST_F(ElementMatrices, PlaneStressTensorLayoutCarriesTheThickness) {
+    toolbox(kPlaneStress, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 1);
+    matrices(1, 2, 1, 0.25);
+    EXPECT_EQ(nds, 0);
+    const double a = 1e5 / (1 - 0.09), g = 1e5 / 2.6;
+    // Components 11, 12, 21, 22 by rows (r, i) and columns b.
+    const double expected[16] = {a, 0, 0, 0.3 * a, 0, g, g, 0, 0, g, g, 0, 0.3 * a, 0, 0, a};
+    for (int32_t r = 1; r <= 2; ++r)
+        for (int32_t i = 1; i <= 2; ++i)
+            for (int32_t b = 1; b <= 4; ++b)
+                EXPECT_NEAR(ds[std::size_t(i - 1 + 2 * (b - 1) + 8 * (r - 1))],
+                            0.25 * expected[(2 * (r - 1) + i - 1) * 4 + b - 1], 1e-12 * 1e5)
+                    << r << i << b;
+    toolbox(kAxisymmetric, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 1);
+    matrices(1, 2, 1, 0.25);
+    const double c11 = 1e5 * 0.7 / (1.3 * 0.4);
+    EXPECT_NEAR(ds[0], c11, 1e-12 * 1e5); // no thickness
+    EXPECT_NEAR(ds[24], c11, 1e-12 * 1e5); // hoop-hoop
+    EXPECT_NEAR(ds[16], c11 * 0.3 / 0.7, 1e-12 * 1e5); // hoop row, 11
+}
+
+// A perfectly plastic 3D point: D - P is singular, det(D - f P) = (1 - f)
+// det D, so the first factor 1.05^-k with 1/(1 - f) <= 10 is k = 3.  An
+// elastic point keeps D.
+TEST_F(ElementMatrices, TangentBoundedByTheDeterminant) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 2);
+    const auto de = stiffness(1e5, 0.3);
+    Mechanisms m = mechanisms(Tensor{});
+    const Tensor on = on_surface(Tensor{}, diag(1, 0, -1), m, 1e-6);
+    correction(on, m, de);
+    const std::array<double, 36> p1 = p;
+    for (int32_t ip = 1; ip <= c.npi; ++ip) point(ip, ip == 2 ? Tensor{} : on, ip == 3 ? 0.0 : 1.0);
+    matrices(0, 21, 2);
+    EXPECT_EQ(nds, 36);
+    const double s = 1.0499999523162842, f = 1.0 / s / s / s;
+    for (int32_t ip = 1; ip <= c.npi; ++ip)
+        for (std::size_t k = 0; k < 36; ++k) {
+            const double expected = ip == 1 || ip > 3 ? de[k] - f * p1[k] : de[k];
+            ASSERT_NEAR(d[std::size_t(ip - 1) * 36 + k], expected, 1e-12 * 1e5) << ip << " " << k;
+        }
+    std::vector<double> a(d.begin(), d.begin() + 36);
+    std::array<double, 36> e = de;
+    double det1 = 0.0, det0 = 0.0;
+    dettt(FView<double>(a.data(), 36), 6, det1);
+    dettt(FView<double>(e.data(), 36), 6, det0);
+    EXPECT_NEAR(det1 / det0, 1 - f, 1e-9);
+    // The tensor layout of the tangents, point by point.
+    matrices(1, 21, 2);
+    EXPECT_EQ(nds, 81);
+    EXPECT_NEAR(ds[81], de[0], 1e-12 * 1e5); // point 2 elastic: C_1111
+}
+
+// A group of another model on the toolbox path keeps its elastic matrix
+// under the tangent method.
+TEST_F(ElementMatrices, OtherModelsKeepTheElasticMatrix) {
+    classical(kCube, 1, 1e5, 0.3, {}, 2);
+    const auto de = stiffness(1e5, 0.3);
+    matrices(0, 21, 2);
+    EXPECT_EQ(nds, 36);
+    for (int32_t ip = 1; ip <= c.npi; ++ip)
+        for (std::size_t k = 0; k < 36; ++k) ASSERT_NEAR(d[std::size_t(ip - 1) * 36 + k], de[k], 1e-12 * 1e5);
+}
+
+// More points than the arrays hold stop the run.
+TEST_F(ElementMatrices, TooManyPointsForTheArraysStop) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 1);
+    EXPECT_EQ(exit_status_of([&] { matrices(1, 2, 1, 1.0, 28); }), 1);
+    EXPECT_EQ(status_file(), "  801\n");
+}
+
+} // namespace
+} // namespace voran
