@@ -1000,6 +1000,21 @@ TEST_F(ElementMatrices, ConstantElasticityGivesOneMatrixInBothLayouts) {
     EXPECT_EQ(nds, 0);
 }
 
+// Elasticity varying with the position: one matrix per point at the point's
+// coordinates (here z = 2 at every point: E = E0 + 2 dE/dz).
+TEST_F(ElementMatrices, PositionDependentElasticityGivesOneMatrixPerPoint) {
+    toolbox(kCube, "ELAS 1 1.E5 0.3 1.E3 0.\nCRT 2 10.\n", 1);
+    for (int32_t k = 0; k < 8; ++k) coord[std::size_t(3 * k + 2)] = 2.0;
+    std::fill(fn.begin(), fn.end(), 1.0 / 8);
+    const auto de = stiffness(1.02e5, 0.3);
+    matrices(0, 2, 1);
+    EXPECT_EQ(nds, 36);
+    for (int32_t ip = 1; ip <= c.npi; ++ip)
+        for (std::size_t k = 0; k < 36; ++k) ASSERT_NEAR(d[std::size_t(ip - 1) * 36 + k], de[k], 1e-12 * 1e5) << ip;
+    matrices(1, 2, 1);
+    EXPECT_EQ(nds, 81);
+}
+
 // Plane stress: the tensor layout carries the thickness; 2D layouts.
 TEST_F(ElementMatrices, PlaneStressTensorLayoutCarriesTheThickness) {
     toolbox(kPlaneStress, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 1);
