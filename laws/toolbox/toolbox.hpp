@@ -151,10 +151,10 @@ void ciplasinc(FView<int32_t> kprop, int32_t &iflag);
 // that matrix (an elastic law other than 0, RENF or NDR blocks, imposed
 // strain 31).
 void toolbox_classical_check(FView<int32_t> kprop, std::string_view routine);
-// The material-matrix path of a solid or reinforced-soil element: with
-// ciass 1 the toolbox's element matrices (not built yet: the run stops),
-// else the classical matrix, after the check above for a toolbox group.
-void toolbox_element_path(FView<int32_t> kprop, std::string_view routine);
+// The material-matrix path of a solid or reinforced-soil element: true when
+// ciass takes the toolbox's element matrices (ed0102), else false (the
+// classical matrix), after the check above for a toolbox group.
+bool toolbox_element_path(FView<int32_t> kprop, std::string_view routine);
 // Direction of one reinforcement at a position: out(1) the in-plane angle,
 // out(2) the out-of-plane angle (degrees), out(3) its modulus; nat the
 // problem kind (1 to 3, 4 in 3D).

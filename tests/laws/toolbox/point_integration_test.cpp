@@ -1088,3 +1088,37 @@ TEST_F(ElementMatrices, TooManyPointsForTheArraysStop) {
 
 } // namespace
 } // namespace voran
+
+namespace voran {
+namespace {
+
+// The element stiffness of an ELAS 0 toolbox group is that of model 1 with
+// the same E and nu, elastic (option 2) and, at points still elastic, the
+// tangent of IMET 2 (option 21).
+TEST_F(ToolboxPoint, Elas0StiffnessIsThatOfModel1) {
+    const Shape shapes[] = {{"MBQ8", 2, 8, 1}, {"MBQ8", 2, 8, 2}, {"MBQ8", 2, 8, 3}, {"MTH20", 3, 20, 0}};
+    for (const Shape &s : shapes) {
+        SCOPED_TRACE(std::string(s.type) + " " + std::to_string(s.inat));
+        for (int32_t icod : {2, 21}) {
+            toolbox(s, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", icod == 21 ? 2 : 1);
+            run(icod);
+            const int64_t n = int64_t{c.idle} * c.idle;
+            std::vector<double> k(std::size_t(n), 0.0);
+            for (int64_t i = 1; i <= n; ++i) k[std::size_t(i - 1)] = w.vke(i);
+            const double t = s.inat == 3 ? c.vpree(1) : 0.0;
+            classical(s, 1, 1e5, 0.3, {}, 1);
+            if (s.inat == 3) w.vprop(elem.ncm + 1) = t;
+            run(2);
+            double kmax = 0.0, worst = 0.0;
+            for (int64_t i = 1; i <= n; ++i) {
+                kmax = std::max(kmax, std::abs(w.vke(i)));
+                worst = std::max(worst, std::abs(w.vke(i) - k[std::size_t(i - 1)]));
+            }
+            EXPECT_GT(kmax, 1e3);
+            EXPECT_LT(worst, 1e-12 * kmax) << icod;
+        }
+    }
+}
+
+} // namespace
+} // namespace voran
