@@ -362,6 +362,66 @@ TEST_P(DuvuTriaxial, FailsAboveTheMohrCoulombDeviator) {
     keep_on_failure(study);
 }
 
+
+// The same cell as a toolbox group (ELAS 0, CRT 4 without potential: the
+// associated flow of model 10 with psi = phi), ELEM without the group print.
+std::string toolbox_triaxial(Triaxial &t, const std::string &duvu_text, bool axisymmetric) {
+    t.m.material = std::string(axisymmetric ? "10000 2" : "10000") + "\nRHO 0.\nELAS 0 1.0E4 0.3\nCRT 4 10. 30.";
+    std::string data = t.m.data(duvu_text);
+    data.replace(data.find("ELEM\n1 0\n"), 9, "ELEM\n0 0\n");
+    return data;
+}
+
+// Under IMET 1 the run of model 10: iteration counts, the stresses of the
+// restart file and (axisymmetry) the displacements.
+TEST_P(DuvuTriaxial, ToolboxMohrCoulombGroupGivesTheRunOfModel10) {
+    std::vector<int> iterations[2];
+    std::map<int, std::vector<double>> u[2];
+    std::vector<double> values[2];
+    for (int run = 0; run < 2; ++run) {
+        Triaxial t(GetParam());
+        const std::string text = duvu(200, 1e-6, 1, {kCell, kCell, 0.0, 230.0}, 2, "STK\ntriax.stk\n");
+        std::string data = t.m.data(text);
+        data.replace(data.find("ELEM\n1 0\n"), 9, "ELEM\n0 0\n");
+        const Study study = run_voran(run == 0 ? data : toolbox_triaxial(t, text, GetParam()));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::string listing = study.read("etude_calc.list");
+        iterations[run] = summary_iterations(listing);
+        u[run] = last_displacements(listing, GetParam() ? 2 : 3);
+        values[run] = restart_element_values(study.read("triax.stk"));
+        keep_on_failure(study);
+    }
+    EXPECT_EQ(iterations[1], iterations[0]);
+    const size_t nstress = size_t(Triaxial(GetParam()).ncomp) * (GetParam() ? 4 : 8);
+    ASSERT_GE(values[0].size(), nstress);
+    ASSERT_GE(values[1].size(), nstress);
+    for (size_t i = 0; i < nstress; ++i) EXPECT_NEAR(values[1][i], values[0][i], 1e-6 * 330.0) << i;
+    if (!GetParam()) return;
+    double umax = 0.0;
+    for (const auto &[n, v] : u[0])
+        for (double x : v) umax = std::max(umax, std::fabs(x));
+    ASSERT_GT(umax, 0.0);
+    ASSERT_EQ(u[1].size(), u[0].size());
+    for (const auto &[n, v] : u[0])
+        for (size_t d = 0; d < v.size(); ++d) EXPECT_NEAR(u[1].at(n)[d], v[d], 1e-6 * umax) << n << " " << d;
+}
+
+// Under IMET 1 and 2 the axial pressure 330 converges, 340 fails (failure
+// at 334.64).
+TEST_P(DuvuTriaxial, ToolboxMohrCoulombGroupFailsAboveTheDeviator) {
+    for (int imet : {1, 2}) {
+        Triaxial t(GetParam());
+        const Study study = run_voran(
+            toolbox_triaxial(t, duvu(200, 1e-6, imet, {kCell, kCell, kCell, 0.0, 230.0, 240.0}, 2), GetParam()));
+        EXPECT_EQ(study.exit_status, 2) << imet << study.screen;
+        EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n") << imet;
+        const std::vector<int> iterations = summary_iterations(study.read("etude_calc.list"));
+        ASSERT_EQ(iterations.size(), 3u) << imet;
+        EXPECT_LT(iterations[1], 200) << imet;
+        keep_on_failure(study);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Elements, DuvuTriaxial, ::testing::Values(true, false),
                          [](const auto &info) { return info.param ? "Axisymmetric" : "Solid"; });
 
