@@ -134,7 +134,7 @@ void Multiphase::integration() {
 // routines, mode 0 the plain matrices.
 void Multiphase::material(int32_t mode, FArray<double> &d, FArray<double> &blocks, int32_t &stride,
                           bool tangent) const {
-    toolbox_element_path(c.kprop, "ELM43X");
+    if (toolbox_element_path(c.kprop, "ELM43X")) not_built("ED0102 (material model 10000)");
     const FView<double> law = b.law, area = second_area();
     if (tangent && ndim == 2)
         caldp1(c.nodes, area, law, c.vcore, v.vn, v.vdn, c.kprop, c.vlong, c.vpts, mode, d.view(), blocks.view(),

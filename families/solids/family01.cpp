@@ -78,8 +78,21 @@ struct Elem01 final : SolidElement {
     }
 
     // Elastic material matrices (evaluation flag 1: the expanded blocks).
+    // The toolbox's matrices of the points (mode 1 the blocks of the
+    // stiffness routines, 0 the plain matrices), 2200 reals each.
+    void toolbox_matrices(int32_t mode, FArray<double> &d, FArray<double> &blocks, int32_t &stride) const {
+        FArray<double> plain(2200), tensor(2200);
+        ed0102(c.vpree, c.vprel, c.vcore, v.vn, c.kprop, c.vlong, mode, plain.view(), tensor.view(), stride, nnel, npg,
+               icod, plas.imet);
+        d = std::move(plain);
+        blocks = std::move(tensor);
+    }
+
     void elastic(int32_t mode, FArray<double> &d, FArray<double> &blocks, int32_t &stride) const {
-        toolbox_element_path(c.kprop, "ELEM01");
+        if (toolbox_element_path(c.kprop, "ELEM01")) {
+            toolbox_matrices(mode, d, blocks, stride);
+            return;
+        }
         cald1(c.nodes, c.vpree(1), c.vprel, c.vcore, v.vdn, inat, imod, mode, d.view(), blocks.view(), stride, nnel,
               ndle, npg, c.type, icod);
     }
@@ -151,12 +164,14 @@ struct Elem01 final : SolidElement {
     void tangent() {
         int32_t idist = 0, stride = 0;
         drocou(c.vcore, v.vdn, 2, idist, nnel, npg);
-        toolbox_element_path(c.kprop, "ELEM01");
         FArray<double> d(256), blocks(25 * 12);
         d.fill(0.0);
         blocks.fill(0.0);
-        caldp1(c.nodes, c.vpree, c.vprel, c.vcore, v.vn, v.vdn, c.kprop, c.vlong, c.vpts, 1, d.view(), blocks.view(),
-               stride, nnel, ndle, npg, c.type, icod);
+        if (toolbox_element_path(c.kprop, "ELEM01"))
+            toolbox_matrices(1, d, blocks, stride);
+        else
+            caldp1(c.nodes, c.vpree, c.vprel, c.vcore, v.vn, v.vdn, c.kprop, c.vlong, c.vpts, 1, d.view(),
+                   blocks.view(), stride, nnel, ndle, npg, c.type, icod);
         stiffness(blocks, stride, idist);
         crm_correction();
         frames(0);

@@ -74,8 +74,21 @@ struct Elem02 final : SolidElement {
             int222(c.nodes, v.w, v.vn, v.vdn, v.vdd, v.vnn, xi.view(), eta.view(), zeta.view(), nnel, npg, c.type);
     }
 
+    // The toolbox's matrices of the points (mode 1 the blocks of the
+    // stiffness routines, 0 the plain matrices), 2200 reals each.
+    void toolbox_matrices(int32_t mode, FArray<double> &d, FArray<double> &blocks, int32_t &stride) const {
+        FArray<double> plain(2200), tensor(2200);
+        ed0102(FView<double>(), c.vprel, c.vcore, v.vn, c.kprop, c.vlong, mode, plain.view(), tensor.view(), stride,
+               nnel, npg, icod, plas.imet);
+        d = std::move(plain);
+        blocks = std::move(tensor);
+    }
+
     void elastic(int32_t mode, FArray<double> &d, FArray<double> &blocks, int32_t &stride) const {
-        if (!infinite) toolbox_element_path(c.kprop, "ELEM02");
+        if (!infinite && toolbox_element_path(c.kprop, "ELEM02")) {
+            toolbox_matrices(mode, d, blocks, stride);
+            return;
+        }
         cald2(c.nodes, c.vprel, c.vcore, v.vdn, imod, mode, d.view(), blocks.view(), stride, nnel, ndle, npg, c.type,
               icod);
     }
@@ -168,12 +181,14 @@ struct Elem02 final : SolidElement {
     void tangent() {
         int32_t idist = 0, stride = 0;
         drocou(c.vcore, v.vdn, 3, idist, nnel, npg);
-        toolbox_element_path(c.kprop, "ELEM02");
         FArray<double> d(2200), blocks(2200);
         d.fill(0.0);
         blocks.fill(0.0);
-        caldp2(c.nodes, c.vprel, c.vcore, v.vn, v.vdn, c.kprop, c.vlong, c.vpts, 1, d.view(), blocks.view(), stride,
-               nnel, ndle, npg, c.type, icod);
+        if (toolbox_element_path(c.kprop, "ELEM02"))
+            toolbox_matrices(1, d, blocks, stride);
+        else
+            caldp2(c.nodes, c.vprel, c.vcore, v.vn, v.vdn, c.kprop, c.vlong, c.vpts, 1, d.view(), blocks.view(),
+                   stride, nnel, ndle, npg, c.type, icod);
         rigiso(c.vke, c.vcore, c.kloce, v.w, v.vdn, v.vdd, blocks.view(), idist, ndle, 3, stride, nnel, npg, asse,
                rg());
         crm_correction();

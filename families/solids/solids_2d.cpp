@@ -17,6 +17,7 @@
 #include "fe/shapes/shapes.hpp"
 #include "kernel/stop.hpp"
 #include "laws/toolbox/toolbox.hpp"
+#include "records/modules.hpp"
 
 #include <array>
 #include <cmath>
@@ -190,19 +191,26 @@ void rgm01(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> kn, FView<
            FView<double> vcore, FView<double> vke, FView<double> vint, double a, double b, FView<double> vnoli,
            FView<double> vcone, const Asse &asse_rec, int32_t nnel, int32_t npg, int32_t nfr, FView<int32_t> krep,
            FView<double> vrep, int32_t icod, std::string_view type) {
-    (void)vnoli;
     (void)vcone;
     const int32_t ndle = 2 * nnel, imod = kprop(1), inat = kprop(2);
     const VintParts v = vint_parts(vint, 2, nnel, npg, false);
     int32_t idist = 0;
     drocou(vcore, v.vdn, 2, idist, nnel, npg);
-    toolbox_element_path(kprop, "RGM01");
     FArray<double> d(256), blocks(25 * 12);
     d.fill(0.0);
     blocks.fill(0.0);
     int32_t stride = 0;
-    cald1(kn, vpree(1), vprop, vcore, v.vdn, inat, imod, 1, d.view(), blocks.view(), stride, nnel, ndle, npg, type,
-          icod);
+    if (toolbox_element_path(kprop, "RGM01")) {
+        // The combined matrix takes the elastic matrices of the toolbox.
+        plas.imet = 1;
+        FArray<double> plain(2200), tensor(2200);
+        ed0102(vpree, vprop, vcore, v.vn, kprop, vnoli, 1, plain.view(), tensor.view(), stride, nnel, npg, icod,
+               plas.imet);
+        blocks = std::move(tensor);
+    } else {
+        cald1(kn, vpree(1), vprop, vcore, v.vdn, inat, imod, 1, d.view(), blocks.view(), stride, nnel, ndle, npg,
+              type, icod);
+    }
     const Rgdt rg{icod, nnel, ndle};
     if (inat == 1 || inat == 3)
         rigiso(vke, vcore, kloce, v.w, v.vdn, v.vdd, blocks.view(), idist, ndle, 2, stride, nnel, npg, asse_rec, rg);

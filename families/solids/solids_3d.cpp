@@ -16,6 +16,7 @@
 #include "kernel/stop.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "records/fe.hpp"
+#include "records/modules.hpp"
 
 #include <array>
 
@@ -58,18 +59,23 @@ void rgm02(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> kn, FView<
            FView<double> vke, FView<double> vint, double a, double b, FView<double> vnoli, FView<double> vcone,
            int32_t nnel, int32_t npg, int32_t nfr, FView<int32_t> krep, FView<double> vrep, int32_t ndle,
            int32_t icod, std::string_view type) {
-    (void)vnoli;
     (void)vcone;
     const int32_t imod = kprop(1);
     const VintParts v = vint_parts(vint, 3, nnel, npg, false);
     int32_t idist = 0;
     drocou(vcore, v.vdn, 3, idist, nnel, npg);
-    toolbox_element_path(kprop, "RGM02");
     FArray<double> d(2200), blocks(2200);
     d.fill(0.0);
     blocks.fill(0.0);
     int32_t stride = 0;
-    cald2(kn, vprop, vcore, v.vdn, imod, 1, d.view(), blocks.view(), stride, nnel, ndle, npg, type, icod);
+    if (toolbox_element_path(kprop, "RGM02")) {
+        // The combined matrix takes the elastic matrices of the toolbox.
+        plas.imet = 1;
+        ed0102(FView<double>(), vprop, vcore, v.vn, kprop, vnoli, 1, d.view(), blocks.view(), stride, nnel, npg, icod,
+               plas.imet);
+    } else {
+        cald2(kn, vprop, vcore, v.vdn, imod, 1, d.view(), blocks.view(), stride, nnel, ndle, npg, type, icod);
+    }
     const Rgdt rg{icod, nnel, ndle};
     rigiso(vke, vcore, kloce, v.w, v.vdn, v.vdd, blocks.view(), idist, ndle, 3, stride, nnel, npg, asse, rg);
     FArray<double> rho(1);

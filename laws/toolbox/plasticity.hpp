@@ -2,7 +2,8 @@
 // the point procedures plasm1 and plasm1h, the dispatch of the return
 // projections (prj000, prj000h), the one-surface returns (projrg, projrp,
 // projrh), the multi-surface returns (projm2, projmcd, projhs1, majcnt) and
-// the update of a mechanism's hardening state (acp000).
+// the update of a mechanism's hardening state (acp000), and the plastic
+// correction of the elastoplastic tangent (ep0102).
 //
 // Conventions (those of yield_functions.hpp): full 3 x 3 tensors, tension
 // positive, tensor shears; D is the 6 x 6 stiffness of el0102 option 2 by
@@ -77,6 +78,16 @@ void plasm1(Tensor &sig0, Tensor &sig, Tensor &e, const Tensor &deps, FView<doub
 void plasm1h(Tensor &sig0, Tensor &sig, Tensor &e, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
              FView<double> d, FView<double> d3, FView<double> state, double x, double y, double z, int32_t ipg,
              int32_t ndim, int32_t icod, int32_t imet, int32_t &iplas);
+
+// The plastic correction P of the elastoplastic tangent (elastic matrix de
+// minus P) of mechanism 1 at a point of stress s and plastic strain ep, q
+// the point's plastic indicator: 36 reals cleared first, then 12 (plane
+// strain, rows 11, 22, 12 and columns 11, 22, 12, 33), 16 (axisymmetry,
+// order 11, 22, 12, 33), 9 (plane stress, the out-of-plane stress held at
+// zero) or 36 (3D, order 11, 22, 33, 12, 23, 13) by columns.  q = 0, F < 0
+// or a denominator of magnitude 1e-10 or less give no correction.
+void ep0102(const Tensor &s, const Tensor &ep, FView<double> vprop, FView<double> de, FView<double> p,
+            FView<int32_t> kprop, double q, FView<double> state, int32_t ipg, double x, double y, double z);
 
 // The mechanism sets that a return integrates: one mechanism whose
 // criterion c1 prj000 or prj000h projects, or a pair (c1, c2) of prj000's

@@ -119,6 +119,26 @@ void var000(FView<int32_t> kprop, FView<double> unused, FView<double> state, int
 // 21 into out1 words 21 to 40; 8 swelling; 9 imposed strain.
 void par000(FView<int32_t> kprop, FView<double> vprop, FView<double> out1, FView<double> out2, FView<double> out3,
             int32_t isel, int32_t ib);
+// The constitutive matrices of one element on the toolbox path: tensor 0
+// delivers d in the element-routine layout (12, 16, 9 or 36 reals per point
+// by problem kind), tensor 1 ds in the tensor layout (16, 25 or 81 reals, the
+// plane-stress values times the thickness geo(1)); nds the stride of the
+// delivered array, 0 for one matrix for every point.  Under IMET 2 with
+// ICOD 21 or 2 a toolbox group's points get the elastoplastic tangent, its
+// correction scaled down by factors 1.05 until the determinant of the
+// point's block changes by at most ten.  Arrays too short for npi points
+// stop with message 801.
+void ed0102(FView<double> geo, FView<double> vprop, FView<double> coord, FView<double> fn, FView<int32_t> kprop,
+            FView<double> state, int32_t tensor, FView<double> d, FView<double> ds,
+            int32_t &nds, int32_t nnel, int32_t npi, int32_t icod, int32_t imet);
+// 1 when the elastic matrix of a group varies from point to point (damage,
+// elasticity varying with position or stress, models 25, 84 and 85, a
+// reinforcement line with geometry under ICOD 2 or 21), else 0.
+void cidec(FView<int32_t> kprop, FView<double> vprop, int32_t icod, int32_t &idec);
+// The determinant of the n x n matrix a (by columns, overwritten) by
+// elimination without pivot search: rows are exchanged only at a zero pivot.
+void dettt(FView<double> a, int32_t n, double &det);
+
 // 1 when a group of model imod takes the toolbox element path in the module
 // being executed (model 10000 under DUVU, DYNI, LINC, TCNL and VUDI; any
 // model under DUVU after its option PRT), else 0.
@@ -131,10 +151,10 @@ void ciplasinc(FView<int32_t> kprop, int32_t &iflag);
 // that matrix (an elastic law other than 0, RENF or NDR blocks, imposed
 // strain 31).
 void toolbox_classical_check(FView<int32_t> kprop, std::string_view routine);
-// The material-matrix path of a solid or reinforced-soil element: with
-// ciass 1 the toolbox's element matrices (not built yet: the run stops),
-// else the classical matrix, after the check above for a toolbox group.
-void toolbox_element_path(FView<int32_t> kprop, std::string_view routine);
+// The material-matrix path of a solid or reinforced-soil element: true when
+// ciass takes the toolbox's element matrices (ed0102), else false (the
+// classical matrix), after the check above for a toolbox group.
+bool toolbox_element_path(FView<int32_t> kprop, std::string_view routine);
 // Direction of one reinforcement at a position: out(1) the in-plane angle,
 // out(2) the out-of-plane angle (degrees), out(3) its modulus; nat the
 // problem kind (1 to 3, 4 in 3D).

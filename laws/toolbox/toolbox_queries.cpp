@@ -50,11 +50,12 @@ void toolbox_classical_check(FView<int32_t> kprop, std::string_view routine) {
     if (kprop(19) == 31) refuse_group_value(routine, g, "DEFI", kprop(19));
 }
 
-void toolbox_element_path(FView<int32_t> kprop, std::string_view routine) {
+bool toolbox_element_path(FView<int32_t> kprop, std::string_view routine) {
     int32_t flag = 0;
     ciass(kprop(1), flag);
-    if (flag == 1) not_built("ED0102 (material model 10000)");
+    if (flag == 1) return true;
     toolbox_classical_check(kprop, routine);
+    return false;
 }
 
 void calxyz(FView<double> coord, FView<double> fn, int32_t ipos, double &x, double &y, double &z, int32_t ndim,

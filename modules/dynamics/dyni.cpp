@@ -133,12 +133,15 @@ void allocate_arrays(int32_t npas1, int32_t ncond) {
     // set and the node list of the result writers.
     fresh_array(ktrav, std::max({nelt, nnt, ndlt, int64_t{condt.nclt_max}}));
     pinl.value = static_cast<int32_t>(std::min<int64_t>(2 * int64_t{cont.nsig} + 4 * pint.npg_max, INT32_MAX));
+    // The point count by which the toolbox addresses a point's variables.
+    plas.npg = pint.npg_max;
     fresh_array(vplas, nelt * pinl.value);
     fresh_array(vcoel, nelt * nsig);
     fresh_array(vdeel, nelt * nsig);
     fresh_array(vcont, nnt * cont.ncomp);
     fresh_array(vcone, nsig);
-    fresh_array(vnoli, nsig);
+    // The state of one element: the start-up pass reads it whole.
+    fresh_array(vnoli, std::max<int64_t>(nsig, pinl.value));
     fresh_array(vefc, nsig);
     fresh_array(keb, 501);
     fresh_array(kpb, 500);

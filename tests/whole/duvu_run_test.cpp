@@ -362,6 +362,66 @@ TEST_P(DuvuTriaxial, FailsAboveTheMohrCoulombDeviator) {
     keep_on_failure(study);
 }
 
+
+// The same cell as a toolbox group (ELAS 0, CRT 4 without potential: the
+// associated flow of model 10 with psi = phi), ELEM without the group print.
+std::string toolbox_triaxial(Triaxial &t, const std::string &duvu_text, bool axisymmetric) {
+    t.m.material = std::string(axisymmetric ? "10000 2" : "10000") + "\nRHO 0.\nELAS 0 1.0E4 0.3\nCRT 4 10. 30.";
+    std::string data = t.m.data(duvu_text);
+    data.replace(data.find("ELEM\n1 0\n"), 9, "ELEM\n0 0\n");
+    return data;
+}
+
+// Under IMET 1 the run of model 10: iteration counts, the stresses of the
+// restart file and (axisymmetry) the displacements.
+TEST_P(DuvuTriaxial, ToolboxMohrCoulombGroupGivesTheRunOfModel10) {
+    std::vector<int> iterations[2];
+    std::map<int, std::vector<double>> u[2];
+    std::vector<double> values[2];
+    for (int run = 0; run < 2; ++run) {
+        Triaxial t(GetParam());
+        const std::string text = duvu(200, 1e-6, 1, {kCell, kCell, 0.0, 230.0}, 2, "STK\ntriax.stk\n");
+        std::string data = t.m.data(text);
+        data.replace(data.find("ELEM\n1 0\n"), 9, "ELEM\n0 0\n");
+        const Study study = run_voran(run == 0 ? data : toolbox_triaxial(t, text, GetParam()));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::string listing = study.read("etude_calc.list");
+        iterations[run] = summary_iterations(listing);
+        u[run] = last_displacements(listing, GetParam() ? 2 : 3);
+        values[run] = restart_element_values(study.read("triax.stk"));
+        keep_on_failure(study);
+    }
+    EXPECT_EQ(iterations[1], iterations[0]);
+    const size_t nstress = size_t(Triaxial(GetParam()).ncomp) * (GetParam() ? 4 : 8);
+    ASSERT_GE(values[0].size(), nstress);
+    ASSERT_GE(values[1].size(), nstress);
+    for (size_t i = 0; i < nstress; ++i) EXPECT_NEAR(values[1][i], values[0][i], 1e-6 * 330.0) << i;
+    if (!GetParam()) return;
+    double umax = 0.0;
+    for (const auto &[n, v] : u[0])
+        for (double x : v) umax = std::max(umax, std::fabs(x));
+    ASSERT_GT(umax, 0.0);
+    ASSERT_EQ(u[1].size(), u[0].size());
+    for (const auto &[n, v] : u[0])
+        for (size_t d = 0; d < v.size(); ++d) EXPECT_NEAR(u[1].at(n)[d], v[d], 1e-6 * umax) << n << " " << d;
+}
+
+// Under IMET 1 and 2 the axial pressure 330 converges, 340 fails (failure
+// at 334.64).
+TEST_P(DuvuTriaxial, ToolboxMohrCoulombGroupFailsAboveTheDeviator) {
+    for (int imet : {1, 2}) {
+        Triaxial t(GetParam());
+        const Study study = run_voran(
+            toolbox_triaxial(t, duvu(200, 1e-6, imet, {kCell, kCell, kCell, 0.0, 230.0, 240.0}, 2), GetParam()));
+        EXPECT_EQ(study.exit_status, 2) << imet << study.screen;
+        EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n") << imet;
+        const std::vector<int> iterations = summary_iterations(study.read("etude_calc.list"));
+        ASSERT_EQ(iterations.size(), 3u) << imet;
+        EXPECT_LT(iterations[1], 200) << imet;
+        keep_on_failure(study);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Elements, DuvuTriaxial, ::testing::Values(true, false),
                          [](const auto &info) { return info.param ? "Axisymmetric" : "Solid"; });
 
@@ -940,6 +1000,97 @@ TEST(DuvuSafetyFactor, AnEmptyIntervalRunsNoStep) {
     EXPECT_DOUBLE_EQ(printed_after(listing, "Safety factor ="), 1.2);
     EXPECT_EQ(count(listing, "CAUTION : CONVERGENCE WAS NEVER OBTAINED"), 1);
     EXPECT_EQ(count(listing, "CAUTION : SEARCH INTERVAL TOO NARROW"), 1);
+    keep_on_failure(study);
+}
+
+} // namespace
+} // namespace voran::whole
+
+namespace voran::whole {
+namespace {
+
+// A toolbox group written as the von Mises model (ELAS 0, CRT 2 with the
+// same k) gives the displacements and iteration counts of model 11 under
+// the initial-stress method.
+TEST(DuvuThickCylinder, ToolboxVonMisesGroupGivesTheRunOfModel11) {
+    const std::vector<double> factors{80.0, 120.0, 160.0, 190.0};
+    std::vector<int> iterations[2];
+    std::map<int, std::vector<double>> u[2];
+    for (int run = 0; run < 2; ++run) {
+        Ring ring;
+        if (run == 1) ring.m.material = "10000 1\nRHO 0.\nELAS 0 " + real(ring.e) + " " + real(ring.nu) + "\nCRT 2 " + real(ring.k);
+        // ELEM without the group print, in both runs.
+        std::string data = ring.m.data(duvu(2000, 1e-4, 1, factors));
+        data.replace(data.find("ELEM\n1 0\n"), 9, "ELEM\n0 0\n");
+        const Study study = run_voran(data);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::string listing = study.read("etude_calc.list");
+        iterations[run] = summary_iterations(listing);
+        if (run == 1) RecordProperty("iterations", ::testing::PrintToString(iterations[run]));
+        u[run] = last_displacements(listing, 2);
+        keep_on_failure(study);
+    }
+    EXPECT_EQ(iterations[1], iterations[0]);
+    double umax = 0.0;
+    for (const auto &[n, v] : u[0])
+        for (double x : v) umax = std::max(umax, std::fabs(x));
+    ASSERT_GT(umax, 0.0);
+    ASSERT_EQ(u[1].size(), u[0].size());
+    for (const auto &[n, v] : u[0])
+        for (size_t d = 0; d < 2; ++d) EXPECT_NEAR(u[1].at(n)[d], v[d], 1e-6 * umax) << n << " " << d;
+}
+
+// The toolbox group under the tangent method: the elastic bore
+// displacement at 80 kPa, every increment up to 0.95 of the limit pressure
+// converged in fewer iterations in all than the initial-stress method, and
+// no convergence at 1.05 of it (message 200).
+TEST(DuvuThickCylinder, ToolboxVonMisesGroupUnderTheTangentMethod) {
+    std::vector<int> iterations[2];
+    for (int imet : {1, 2}) {
+        Ring ring;
+        ring.m.material = "10000 1\nRHO 0.\nELAS 0 " + real(ring.e) + " " + real(ring.nu) + "\nCRT 2 " + real(ring.k);
+        const double pl = ring.limit_pressure();
+        EXPECT_NEAR(0.95 * pl, 208.7, 0.05);
+        std::vector<double> factors{80.0, 120.0, 160.0, 190.0, 200.0, 0.95 * pl};
+        if (imet == 2) factors.push_back(1.05 * pl);
+        const int niter = imet == 1 ? 2000 : 50;
+        std::string data = ring.m.data(duvu(niter, 1e-4, imet, factors));
+        data.replace(data.find("ELEM\n1 0\n"), 9, "ELEM\n0 0\n");
+        const Study study = run_voran(data);
+        const std::string listing = study.read("etude_calc.list");
+        iterations[imet - 1] = summary_iterations(listing);
+        RecordProperty("iterations_imet" + std::to_string(imet), ::testing::PrintToString(iterations[imet - 1]));
+        ASSERT_EQ(iterations[imet - 1].size(), factors.size()) << listing;
+        if (imet == 1) {
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            continue;
+        }
+        EXPECT_EQ(study.exit_status, 2) << study.screen;
+        EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
+        for (size_t i = 0; i + 1 < factors.size(); ++i) EXPECT_LT(iterations[1][i], niter) << "increment " << i + 1;
+        EXPECT_GE(iterations[1].back(), niter);
+        keep_on_failure(study);
+    }
+    int sum1 = 0, sum2 = 0;
+    for (size_t i = 0; i + 1 < iterations[1].size(); ++i) {
+        sum1 += iterations[0][i];
+        sum2 += iterations[1][i];
+    }
+    EXPECT_LT(sum2, sum1);
+}
+
+// The elastic increment of the tangent method: u(a) at 80 kPa.
+TEST(DuvuThickCylinder, ToolboxGroupUnderTheTangentMethodIsElasticAt80) {
+    Ring ring;
+    ring.m.material = "10000 1\nRHO 0.\nELAS 0 " + real(ring.e) + " " + real(ring.nu) + "\nCRT 2 " + real(ring.k);
+    std::string data = ring.m.data(duvu(50, 1e-4, 2, {80.0}));
+    data.replace(data.find("ELEM\n1 0\n"), 9, "ELEM\n0 0\n");
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto u = last_displacements(study.read("etude_calc.list"), 2);
+    const int bore = ring.node(ring.a, 0.0);
+    ASSERT_TRUE(u.count(bore));
+    EXPECT_NEAR(u.at(bore)[0], 1.2220e-3, 0.005 * 1.2220e-3);
     keep_on_failure(study);
 }
 

@@ -398,3 +398,32 @@ TEST(DyniWholeRun, RefusedDataStopWithTheirMessage) {
 
 } // namespace
 } // namespace voran::whole
+
+namespace voran::whole {
+namespace {
+
+// Ten steps on the bar written as an ELAS 0 toolbox group (the density of
+// RHO, the thickness on the group's first line) give the run of model 1.
+TEST(DyniWholeRun, ToolboxElas0GroupGivesTheRunOfModel1) {
+    std::vector<std::vector<double>> state[2];
+    for (int run = 0; run < 2; ++run) {
+        std::string data = "EXEC\n" + bar() + dyni(11, bar_dt(), "STK\na.stk\n") + "STOP\n";
+        if (run == 1) {
+            const std::string model1 = "bar\n1 3 " + real(kRho) + ' ' + real(kE) + " 0. 1.\n";
+            data.replace(data.find(model1), model1.size(),
+                         "bar\n10000 3 1.\nRHO " + real(kRho) + "\nELAS 0 " + real(kE) + " 0.\n");
+        }
+        data.replace(data.find("ELEM\n1 0\n"), 9, "ELEM\n0 0\n");
+        const Study study = run_voran(data);
+        ASSERT_EQ(study.exit_status, 0) << run << study.screen;
+        state[run] = final_state(study, "a.stk");
+        keep_on_failure(study);
+    }
+    ASSERT_EQ(state[0].size(), 2u);
+    ASSERT_EQ(state[1].size(), 2u);
+    EXPECT_GT(std::fabs(state[0][0][size_t(tip_dof() - 1)]), 0.0);
+    for (size_t k = 0; k < 2; ++k) EXPECT_LT(largest_relative_difference(state[1][k], state[0][k]), 1e-10) << k;
+}
+
+} // namespace
+} // namespace voran::whole

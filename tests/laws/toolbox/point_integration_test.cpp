@@ -3,7 +3,8 @@
 // strain paths through the element passes 74 and 75, its state kept as
 // DUVU keeps it, against the classical models 10 and 11 and closed forms
 // (hardening von Mises in shear, Cam-Clay in isotropic and isochoric
-// compression), and the returns' edge cases.
+// compression), the returns' edge cases, and the plastic correction of the
+// elastoplastic tangent against the derivative of the return.
 #include "fe/family_routines.hpp"
 #include "families/solids/duvu_element.hpp"
 #include "families/solids/solids.hpp"
@@ -693,6 +694,429 @@ TEST_F(ToolboxPoint, LoadIncreaseSearchStartsTheMechanismsInDuvuOnly) {
         run(74);
         EXPECT_NEAR(variable(2, 1, 1), std::string(module) == "DUVU" ? 3600.0 / (1.44 * 60) + 60 : 0.0, 1e-12)
             << module;
+    }
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+// ------------------------------------------------- the elastoplastic tangent
+
+class Tangent : public Returns {
+  protected:
+    std::array<double, 36> p{};
+
+    // P of ep0102 at the stress s, the group's mechanism 1 state m stored
+    // at point 1 of the state vector.
+    void correction(const Tensor &s, Mechanisms &m, const std::array<double, 36> &d, double q = 1.0) {
+        int32_t ioff = 0;
+        var000(w.kprop.view(), FView<double>(), w.vlong.view(), 1, m.v(1), 2, 1, ioff, 1);
+        p.fill(7.0);
+        std::array<double, 36> dd = d;
+        ep0102(s, Tensor{}, w.vprop.view(), FView<double>(dd.data(), 36), FView<double>(p.data(), 36), w.kprop.view(),
+               q, w.vlong.view(), 1, 0, 0, 0);
+    }
+
+    // A stress p0 I + t S on the surface, just outside (bisection on t).
+    Tensor on_surface(const Tensor &base, const Tensor &dir, Mechanisms &m, double outside = 1e-12) {
+        double lo = 0.0, hi = 1.0;
+        const auto at = [&](double x) {
+            Tensor s = base;
+            for (int32_t k = 1; k <= 9; ++k) s(k) += x * dir(k);
+            return s;
+        };
+        while (criterion(at(hi), m) < 0.0) hi *= 2.0;
+        for (int32_t i = 0; i < 200; ++i) (criterion(at((lo + hi) / 2), m) < 0.0 ? lo : hi) = (lo + hi) / 2;
+        return at(hi * (1 + outside)); // F > 0: F = 0 exactly gives no correction
+    }
+};
+
+// The strain tensor of unit component j (engineering shears) times h.
+Tensor unit_strain(int32_t j, double h) {
+    static constexpr int32_t r[6] = {1, 2, 3, 1, 2, 1}, c[6] = {1, 2, 3, 2, 3, 3};
+    Tensor e;
+    const double v = j <= 3 ? h : h / 2;
+    e(r[j - 1], c[j - 1]) = v;
+    e(c[j - 1], r[j - 1]) = v;
+    return e;
+}
+
+double six(const Tensor &t, int32_t k) {
+    static constexpr int32_t r[6] = {1, 2, 3, 1, 2, 1}, c[6] = {1, 2, 3, 2, 3, 3};
+    return t(r[k - 1], c[k - 1]);
+}
+
+// D - P is the derivative of the one-step return at a stress on the surface:
+// the returns of trial stresses s + D (e0 ± h e_j), e0 a loading step a
+// millionth of the elastic range, by central differences.
+TEST_F(Tangent, ElasticMinusCorrectionIsTheDerivativeOfTheReturn) {
+    struct Case {
+        const char *blocks;
+        double p0;
+        Tensor dir, step;
+    };
+    Tensor dev = diag(1, 0, -1), face = diag(0.6, -0.2, -1.0);
+    dev(1, 2) = dev(2, 1) = 0.3;
+    const Case cases[] = {
+        {"CRT 2 10.\n", 0.0, dev, dev},
+        {"CRT 4 10. 30.\n", -20.0, face, face},
+        {"CRT 25 10.\nECR 1 3000. 20.\n", 0.0, dev, dev},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.blocks);
+        toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + t.blocks, 2);
+        const auto d = stiffness(1e5, 0.3);
+        const Tensor base = diag(t.p0, t.p0, t.p0);
+        Mechanisms m0 = mechanisms(base);
+        const Tensor on = on_surface(base, t.dir, m0);
+        ASSERT_GE(criterion(on, m0), 0.0);
+        Mechanisms mp = m0;
+        correction(on, mp, d);
+        // The loading step: D e0 of norm 1e-6 of the stress.
+        Tensor dsig;
+        prod6(dsig, FView<double>(const_cast<double *>(d.data()), 36), t.step);
+        const double t0 = 1e-6 * norm(on) / norm(dsig), h = 1e-3 * t0;
+        const auto returned = [&](const Tensor &de) {
+            Mechanisms m = m0;
+            Tensor s = on, e, ds;
+            prod6(ds, FView<double>(const_cast<double *>(d.data()), 36), de);
+            for (int32_t k = 1; k <= 9; ++k) s(k) += ds(k);
+            // The passes of the point's local loop, until F is round-off.
+            const double f0 = criterion(s, m);
+            for (int32_t pass = 0; pass < 60 && criterion(s, m) > 1e-9 * f0; ++pass) {
+                const Tensor e0 = e;
+                prj000(s, FView<double>(const_cast<double *>(d.data()), 36), e, e0, m, ReturnPoint{0, 0, 0, 4, 0, 2, 2});
+            }
+            return s;
+        };
+        double worst = 0.0, dmax = 0.0, pmax = 0.0;
+        for (int32_t j = 1; j <= 6; ++j) {
+            Tensor plus = unit_strain(j, h), minus = unit_strain(j, -h);
+            for (int32_t k = 1; k <= 9; ++k) {
+                plus(k) += t0 * t.step(k);
+                minus(k) += t0 * t.step(k);
+            }
+            const Tensor sp = returned(plus), sm = returned(minus);
+            for (int32_t i = 1; i <= 6; ++i) {
+                const std::size_t ij = std::size_t(i - 1 + 6 * (j - 1));
+                const double fd = (six(sp, i) - six(sm, i)) / (2 * h);
+                worst = std::max(worst, std::abs(fd - (d[ij] - p[ij])));
+                dmax = std::max(dmax, std::abs(d[ij]));
+                pmax = std::max(pmax, std::abs(p[ij]));
+            }
+        }
+        EXPECT_LT(worst, 1e-5 * dmax);
+        EXPECT_GT(pmax, 1e-2 * dmax); // a real correction
+    }
+}
+
+// No correction: an elastic point (Q = 0), a stress inside the criterion, a
+// mechanism without criterion.
+TEST_F(Tangent, NoCorrectionOffTheSurface) {
+    const auto d = stiffness(1e5, 0.3);
+    Tensor dev = diag(1, 0, -1);
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 2);
+    Mechanisms m = mechanisms(Tensor{});
+    const Tensor on = on_surface(Tensor{}, dev, m);
+    correction(on, m, d, 0.0);
+    for (double v : p) EXPECT_EQ(v, 0.0);
+    correction(diag(0.5, 0, -0.5), m, d);
+    for (double v : p) EXPECT_EQ(v, 0.0);
+    toolbox(kCube, "ELAS 0 1.E5 0.3\n", 2);
+    Mechanisms none = mechanisms(Tensor{});
+    correction(diag(100, 0, -100), none, d);
+    for (double v : p) EXPECT_EQ(v, 0.0);
+}
+
+// An associated flow gives a symmetric P, a non-associated one pairs the
+// potential's image with the rows: P = (D B)(D A)^T / (A:D:B) in 3D.
+TEST_F(Tangent, RowsCarryThePotentialColumnsTheCriterion) {
+    const auto d = stiffness(1e5, 0.3);
+    const Tensor s = diag(30, -20, -60);
+    for (const char *blocks : {"CRT 4 10. 30.\n", "CRT 4 10. 30.\nPOT 4 10. 10.\n"}) {
+        SCOPED_TRACE(blocks);
+        toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + blocks, 2);
+        Mechanisms m = mechanisms(s);
+        const Tensor on = on_surface(diag(-20, -20, -20), diag(0.6, -0.2, -1.0), m);
+        correction(on, m, d);
+        // The gradients from the principal stresses: MC 1-3 plane.
+        const double phi = 30.0 * 0.017453292519943295;
+        const double psi = std::string(blocks).find("POT") != std::string::npos ? 10.0 * 0.017453292519943295 : phi;
+        const auto grad = [](double a) { return diag((1 + std::sin(a)) / 2, 0, -(1 - std::sin(a)) / 2); };
+        Tensor da, db;
+        prod6(da, FView<double>(const_cast<double *>(d.data()), 36), grad(phi));
+        prod6(db, FView<double>(const_cast<double *>(d.data()), 36), grad(psi));
+        const double v = contract(grad(phi), db);
+        for (int32_t j = 1; j <= 6; ++j)
+            for (int32_t i = 1; i <= 6; ++i) {
+                const double expected = six(db, i) * six(da, j) / v;
+                EXPECT_NEAR(p[std::size_t(i - 1 + 6 * (j - 1))], expected, 1e-12 * 1e5) << i << " " << j;
+            }
+    }
+}
+
+// Criteria 2, 5, 6 and 14 keep the perfectly plastic denominator under a
+// hardening law; another criterion's law enters it (25:1, H = 2/3 C A:A).
+TEST_F(Tangent, HardeningModulusOfTheDenominator) {
+    const auto d = stiffness(1e5, 0.3);
+    const Tensor dir = diag(1, 0, -1);
+    std::array<double, 36> perfect{};
+    for (const char *blocks : {"CRT 2 10.\n", "CRT 2 10.\nECR 1 3.E4\n", "CRT 25 10.\nECR 1 3000. 20.\n"}) {
+        SCOPED_TRACE(blocks);
+        toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + blocks, 2);
+        Mechanisms m = mechanisms(Tensor{});
+        const Tensor on = on_surface(Tensor{}, dir, m, 1e-6);
+        correction(on, m, d);
+        if (perfect[0] == 0.0) perfect = p;
+        // A = dev(s) / (2 sqrt(J2)): A:D:A = G, the 25:1 modulus 2/3 C / 2.
+        const double g = 1e5 / 2.6, h = std::string(blocks).find("25") != std::string::npos ? 1000.0 : 0.0;
+        for (std::size_t k = 0; k < 36; ++k) EXPECT_NEAR(p[k], perfect[k] * g / (g + h), 1e-12 * 1e5) << k;
+    }
+}
+
+// The 2D layouts: plane strain rows (11, 22, 12) by columns (11, 22, 12, 33),
+// axisymmetry (11, 22, 12, 33) both ways, plane stress the condensed
+// tangent: D(r, r) - P = the 3D tangent with the out-of-plane stress kept 0
+// (its term needs F above 1e-10; so does an F of a hair give none).
+TEST_F(Tangent, TwoDimensionalLayouts) {
+    const auto d = stiffness(1e5, 0.3);
+    Tensor dir = diag(1, -1, 0);
+    dir(1, 2) = dir(2, 1) = 0.4;
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 2);
+    Mechanisms m3 = mechanisms(Tensor{});
+    const Tensor on = on_surface(Tensor{}, dir, m3, 1e-6);
+    correction(on, m3, d);
+    const std::array<double, 36> p6 = p;
+    const auto P6 = [&](int32_t i, int32_t j) { return p6[std::size_t(i - 1 + 6 * (j - 1))]; };
+    const auto D = [&](int32_t i, int32_t j) { return d[std::size_t(i - 1 + 6 * (j - 1))]; };
+    const Shape plane_strain{"MBQ4", 2, 4, 1};
+    const int32_t o[4] = {1, 2, 4, 3};
+    for (const Shape &sh : {plane_strain, kAxisymmetric, kPlaneStress}) {
+        SCOPED_TRACE(sh.inat);
+        toolbox(sh, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 2);
+        Mechanisms m = mechanisms(Tensor{});
+        correction(on, m, d);
+        if (sh.inat == 1)
+            for (int32_t j = 0; j < 4; ++j)
+                for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(p[std::size_t(i + 3 * j)], P6(o[i], o[j])) << i << j;
+        else if (sh.inat == 2)
+            for (int32_t j = 0; j < 4; ++j)
+                for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(p[std::size_t(i + 4 * j)], P6(o[i], o[j])) << i << j;
+        else
+            for (int32_t j = 0; j < 3; ++j)
+                for (int32_t i = 0; i < 3; ++i) {
+                    const auto T = [&](int32_t a, int32_t b) { return D(a, b) - P6(a, b); };
+                    const double condensed = T(o[i], o[j]) - T(o[i], 3) * T(3, o[j]) / T(3, 3);
+                    EXPECT_NEAR(D(o[i], o[j]) - p[std::size_t(i + 3 * j)], condensed, 1e-10 * 1e5) << i << j;
+                }
+        for (std::size_t k = sh.inat == 1 ? 12 : sh.inat == 2 ? 16 : 9; k < 36; ++k) EXPECT_EQ(p[k], 0.0);
+    }
+    toolbox(kPlaneStress, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 2);
+    Mechanisms m = mechanisms(Tensor{});
+    correction(on_surface(Tensor{}, dir, m), m, d);
+    EXPECT_NEAR(p[0], P6(1, 1), 1e-12 * 1e5);
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+// ------------------------------------------------- the element matrices
+
+TEST(Dettt, DeterminantsAndZeroPivots) {
+    struct Case {
+        int32_t n;
+        std::vector<double> a; // by columns
+        double det;
+    };
+    const Case cases[] = {
+        {0, {}, 1.0},
+        {1, {-3.5}, -3.5},
+        {3, {2, 1, 0, 1, 3, 1, 0, 1, 4}, 18.0},      // 2(12 - 1) - 1(4 - 0)
+        {3, {0, 0, 0, 1, 2, 3, 4, 5, 7}, 0.0},       // first column zero
+        {2, {0, 1, 1, 0}, -1.0},                     // one exchange
+        {3, {0, 0, 1, 0, 1, 0, 1, 0, 0}, -1.0},      // anti-diagonal: one exchange
+        {3, {0, 1, 0, 0, 0, 1, 1, 0, 0}, 1.0},       // cyclic: two exchanges
+    };
+    for (const Case &t : cases) {
+        std::vector<double> a = t.a;
+        a.resize(9);
+        double det = 99.0;
+        dettt(FView<double>(a.data(), 9), t.n, det);
+        EXPECT_DOUBLE_EQ(det, t.det) << t.n;
+    }
+}
+
+class ElementMatrices : public Tangent {
+  protected:
+    std::vector<double> d = std::vector<double>(2200, 9.0), ds = std::vector<double>(2200, 9.0);
+    std::vector<double> coord = std::vector<double>(81, 0.0), fn = std::vector<double>(27 * 27, 0.0);
+    int32_t nds = -1;
+
+    void matrices(int32_t tensor, int32_t icod, int32_t imet, double thickness = 1.0, int32_t npi = 0) {
+        std::array<double, 1> geo{thickness};
+        ed0102(FView<double>(geo.data(), 1), w.vprop.view(), FView<double>(coord.data(), 81),
+               FView<double>(fn.data(), int64_t(fn.size())), w.kprop.view(), w.vlong.view(), tensor,
+               FView<double>(d.data(), 2200), FView<double>(ds.data(), 2200), nds, shape.nnel, npi ? npi : c.npi,
+               icod, imet);
+    }
+    // Point p's reference stress s and plastic indicator q in the state.
+    void point(int32_t p, Tensor s, double q) {
+        rvcone((p - 1) * ncs, w.vlong.view(), s, shape.ndim, 2);
+        std::array<double, 99> v{};
+        v[0] = q;
+        int32_t ioff = 0;
+        var000(w.kprop.view(), FView<double>(), w.vlong.view(), p, FView<double>(v.data(), 99), 5, 0, ioff, 1);
+    }
+};
+
+// The isotropic tensor C_rikl = l d_ri d_kl + G (d_rk d_il + d_rl d_ik) of an
+// ELAS 0 group: one matrix for the element under IMET 1, both layouts.
+TEST_F(ElementMatrices, ConstantElasticityGivesOneMatrixInBothLayouts) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 1);
+    const auto de = stiffness(1e5, 0.3);
+    matrices(0, 2, 1);
+    EXPECT_EQ(nds, 0);
+    for (std::size_t k = 0; k < 36; ++k) EXPECT_NEAR(d[k], de[k], 1e-12 * 1e5) << k;
+    for (std::size_t k = 36; k < 2200; ++k) ASSERT_EQ(d[k], 0.0) << k;
+    matrices(1, 2, 1);
+    EXPECT_EQ(nds, 0);
+    const double g = 1e5 / 2.6, l = 1e5 * 0.3 / (1.3 * 0.4);
+    const auto delta = [](int32_t a, int32_t b) { return a == b ? 1.0 : 0.0; };
+    for (int32_t r = 1; r <= 3; ++r)
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t k = 1; k <= 3; ++k)
+                for (int32_t m = 1; m <= 3; ++m) {
+                    const double c4 = l * delta(r, i) * delta(k, m) + g * (delta(r, k) * delta(i, m) + delta(r, m) * delta(i, k));
+                    EXPECT_NEAR(ds[std::size_t(i - 1 + 3 * (3 * (k - 1) + m - 1) + 27 * (r - 1))], c4, 1e-12 * 1e5);
+                }
+    // IMET 2 outside the stiffness passes: no tangent, one matrix.
+    matrices(0, 7, 2);
+    EXPECT_EQ(nds, 0);
+}
+
+// Elasticity varying with the position: one matrix per point at the point's
+// coordinates (here z = 2 at every point: E = E0 + 2 dE/dz).
+TEST_F(ElementMatrices, PositionDependentElasticityGivesOneMatrixPerPoint) {
+    toolbox(kCube, "ELAS 1 1.E5 0.3 1.E3 0.\nCRT 2 10.\n", 1);
+    for (int32_t k = 0; k < 8; ++k) coord[std::size_t(3 * k + 2)] = 2.0;
+    std::fill(fn.begin(), fn.end(), 1.0 / 8);
+    const auto de = stiffness(1.02e5, 0.3);
+    matrices(0, 2, 1);
+    EXPECT_EQ(nds, 36);
+    for (int32_t ip = 1; ip <= c.npi; ++ip)
+        for (std::size_t k = 0; k < 36; ++k) ASSERT_NEAR(d[std::size_t(ip - 1) * 36 + k], de[k], 1e-12 * 1e5) << ip;
+    matrices(1, 2, 1);
+    EXPECT_EQ(nds, 81);
+}
+
+// Plane stress: the tensor layout carries the thickness; 2D layouts.
+TEST_F(ElementMatrices, PlaneStressTensorLayoutCarriesTheThickness) {
+    toolbox(kPlaneStress, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 1);
+    matrices(1, 2, 1, 0.25);
+    EXPECT_EQ(nds, 0);
+    const double a = 1e5 / (1 - 0.09), g = 1e5 / 2.6;
+    // Components 11, 12, 21, 22 by rows (r, i) and columns b.
+    const double expected[16] = {a, 0, 0, 0.3 * a, 0, g, g, 0, 0, g, g, 0, 0.3 * a, 0, 0, a};
+    for (int32_t r = 1; r <= 2; ++r)
+        for (int32_t i = 1; i <= 2; ++i)
+            for (int32_t b = 1; b <= 4; ++b)
+                EXPECT_NEAR(ds[std::size_t(i - 1 + 2 * (b - 1) + 8 * (r - 1))],
+                            0.25 * expected[(2 * (r - 1) + i - 1) * 4 + b - 1], 1e-12 * 1e5)
+                    << r << i << b;
+    toolbox(kAxisymmetric, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 1);
+    matrices(1, 2, 1, 0.25);
+    const double c11 = 1e5 * 0.7 / (1.3 * 0.4);
+    EXPECT_NEAR(ds[0], c11, 1e-12 * 1e5); // no thickness
+    EXPECT_NEAR(ds[24], c11, 1e-12 * 1e5); // hoop-hoop
+    EXPECT_NEAR(ds[16], c11 * 0.3 / 0.7, 1e-12 * 1e5); // hoop row, 11
+}
+
+// A perfectly plastic 3D point: D - P is singular, det(D - f P) = (1 - f)
+// det D, so the first factor 1.05^-k with 1/(1 - f) <= 10 is k = 3.  An
+// elastic point keeps D.
+TEST_F(ElementMatrices, TangentBoundedByTheDeterminant) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 2);
+    const auto de = stiffness(1e5, 0.3);
+    Mechanisms m = mechanisms(Tensor{});
+    const Tensor on = on_surface(Tensor{}, diag(1, 0, -1), m, 1e-6);
+    correction(on, m, de);
+    const std::array<double, 36> p1 = p;
+    for (int32_t ip = 1; ip <= c.npi; ++ip) point(ip, ip == 2 ? Tensor{} : on, ip == 3 ? 0.0 : 1.0);
+    matrices(0, 21, 2);
+    EXPECT_EQ(nds, 36);
+    const double s = 1.0499999523162842, f = 1.0 / s / s / s;
+    for (int32_t ip = 1; ip <= c.npi; ++ip)
+        for (std::size_t k = 0; k < 36; ++k) {
+            const double expected = ip == 1 || ip > 3 ? de[k] - f * p1[k] : de[k];
+            ASSERT_NEAR(d[std::size_t(ip - 1) * 36 + k], expected, 1e-12 * 1e5) << ip << " " << k;
+        }
+    std::vector<double> a(d.begin(), d.begin() + 36);
+    std::array<double, 36> e = de;
+    double det1 = 0.0, det0 = 0.0;
+    dettt(FView<double>(a.data(), 36), 6, det1);
+    dettt(FView<double>(e.data(), 36), 6, det0);
+    EXPECT_NEAR(det1 / det0, 1 - f, 1e-9);
+    // The tensor layout of the tangents, point by point.
+    matrices(1, 21, 2);
+    EXPECT_EQ(nds, 81);
+    EXPECT_NEAR(ds[81], de[0], 1e-12 * 1e5); // point 2 elastic: C_1111
+}
+
+// A group of another model on the toolbox path keeps its elastic matrix
+// under the tangent method.
+TEST_F(ElementMatrices, OtherModelsKeepTheElasticMatrix) {
+    classical(kCube, 1, 1e5, 0.3, {}, 2);
+    const auto de = stiffness(1e5, 0.3);
+    matrices(0, 21, 2);
+    EXPECT_EQ(nds, 36);
+    for (int32_t ip = 1; ip <= c.npi; ++ip)
+        for (std::size_t k = 0; k < 36; ++k) ASSERT_NEAR(d[std::size_t(ip - 1) * 36 + k], de[k], 1e-12 * 1e5);
+}
+
+// More points than the arrays hold stop the run.
+TEST_F(ElementMatrices, TooManyPointsForTheArraysStop) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 1);
+    EXPECT_EQ(exit_status_of([&] { matrices(1, 2, 1, 1.0, 28); }), 1);
+    EXPECT_EQ(status_file(), "  801\n");
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+// The element stiffness of an ELAS 0 toolbox group is that of model 1 with
+// the same E and nu, elastic (option 2) and, at points still elastic, the
+// tangent of IMET 2 (option 21).
+TEST_F(ToolboxPoint, Elas0StiffnessIsThatOfModel1) {
+    const Shape shapes[] = {{"MBQ8", 2, 8, 1}, {"MBQ8", 2, 8, 2}, {"MBQ8", 2, 8, 3}, {"MTH20", 3, 20, 0}};
+    for (const Shape &s : shapes) {
+        SCOPED_TRACE(std::string(s.type) + " " + std::to_string(s.inat));
+        for (int32_t icod : {2, 21}) {
+            toolbox(s, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", icod == 21 ? 2 : 1);
+            run(icod);
+            const int64_t n = int64_t{c.idle} * c.idle;
+            std::vector<double> k(std::size_t(n), 0.0);
+            for (int64_t i = 1; i <= n; ++i) k[std::size_t(i - 1)] = w.vke(i);
+            const double t = s.inat == 3 ? c.vpree(1) : 0.0;
+            classical(s, 1, 1e5, 0.3, {}, 1);
+            if (s.inat == 3) w.vprop(elem.ncm + 1) = t;
+            run(2);
+            double kmax = 0.0, worst = 0.0;
+            for (int64_t i = 1; i <= n; ++i) {
+                kmax = std::max(kmax, std::abs(w.vke(i)));
+                worst = std::max(worst, std::abs(w.vke(i) - k[std::size_t(i - 1)]));
+            }
+            EXPECT_GT(kmax, 1e3);
+            EXPECT_LT(worst, 1e-12 * kmax) << icod;
+        }
     }
 }
 

@@ -573,7 +573,7 @@ TEST(Inipar, CountTablesOfTheCodes) {
 
 // The element path of a toolbox group: under LINE the classical matrix of
 // VPROP words 2 and 3, refused naming the group when the data change it;
-// under DUVU the toolbox's own matrices (not built yet).
+// under DUVU the toolbox's own matrices.
 class ElementPath : public testing::ModelSandbox {};
 
 TEST_F(ElementPath, ClassicalMatrixOnlyForAnElas0GroupWithoutInclusionsWaterOrZoneFactor) {
@@ -613,8 +613,7 @@ TEST_F(ElementPath, ClassicalMatrixOnlyForAnElas0GroupWithoutInclusionsWaterOrZo
     kprop(1) = 10000;
     kprop(48) = 7;
     modex.keyword = "DUVU";
-    EXPECT_EQ(exit_status_of([&] { toolbox_element_path(kprop.view(), "ELEM01"); }), 1);
-    EXPECT_NE(screen().find("ED0102 (material model 10000)"), std::string::npos) << screen();
+    EXPECT_TRUE(toolbox_element_path(kprop.view(), "ELEM01"));
 }
 
 } // namespace
