@@ -11,8 +11,11 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "records/fe.hpp"
+#include "records/model.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace voran {
@@ -106,5 +109,60 @@ void imyr1(FView<double> v, int32_t ngext, FView<int32_t> kpgret, int32_t nelt, 
 // classes: one set under IANISF 1 (record anif), else the sets U, V and
 // TETA by the direction weights pfibr (3 per element).
 void impfib(FView<double> dfibr, FView<double> pfibr, int32_t nelt, FView<std::string> ktype, int32_t nc);
+
+// Option HYD: the nodes of the elements whose pilot group is listed in khyd
+// take its fixed hydration degree vhyd and a zero increment, except the
+// nodes of the solids (MB, MT) of unlisted groups, which keep the file's
+// values; a node of two listed groups takes the one listed last.  ktrav:
+// NNT work flags.
+void mdprob(FView<double> valph, FView<double> vdalph, FView<int32_t> khyd, FView<double> vhyd,
+            FView<int32_t> kpgre, FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> ktrav,
+            FView<std::string> ktype, int32_t nhyd, FView<int32_t> kpilot);
+// Option TXO: the hydration degrees valpg at the points of every coupled
+// solid (model 108 variant 2, model 5) whose points all lie above its
+// threshold, and the initial stresses vdcth of the increments of
+// temperature vdteta and hydration vdalph with the ageing modulus.  A point
+// hydration below -1e-10 stops the run ("Arret du programme").
+void cvtexo(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
+            FView<double> valph, FView<double> valpg, FView<double> vdteta, FView<double> vdalph, FView<double> vdcth,
+            FArray<int32_t> &kprop, FView<double> vprop, FView<int32_t> kinte, FView<double> vint,
+            const Cont &cont_rec, const Fint &fint_rec);
+// Option HXO: the initial stresses of the increments of the two hydric
+// fields (vdteta, vdalph) of every solid of model 108 variant 3 or model 5.
+void cvhexo(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
+            FView<double> vdteta, FView<double> vdalph, FView<double> vdcth, FArray<int32_t> &kprop,
+            FView<double> vprop, FView<int32_t> kinte, FView<double> vint, const Cont &cont_rec,
+            const Fint &fint_rec);
+
+// Mean of a nodal field over all the nodes of element ie.
+void alpele(FView<int32_t> knte, FView<int32_t> kpnte, FView<double> field, int32_t ie, double &result);
+// Current tensile strength and cohesion vpr01 of every interface group from
+// the drawn vpr00, scaled by the hydration of its two neighbours kmail;
+// kactif 0 for an interface whose concrete has not set.  MODE 0 before the
+// first increment, 1 during them (a crack, kfd 1, keeps vpr00).
+void calvpr(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> knte, FView<int32_t> kpnte,
+            FView<int32_t> kmail, FView<int32_t> kpilot, FView<double> vpr00, FView<double> vpr01,
+            FView<double> valph, FView<double> vprop, FView<int32_t> kprop, FView<int32_t> kfd,
+            FView<int32_t> kactif, int32_t mode);
+// Current Young modulus of solid element ie: MODE 0 the mean of its point
+// moduli, 1 the smallest (not built yet: stops naming it).
+void yngele(FView<double> vprop, FView<int32_t> kprop, FView<int32_t> kpgre, FView<int32_t> kpilot,
+            FView<int32_t> kinte, FView<double> valpg, int32_t nhyd, FView<int32_t> khyd, FView<double> vhyd,
+            int32_t ie, double &modulus, int32_t mode);
+// The modulus of element ie in a mode; empty: yngele.
+using ElementModulus = std::function<double(int32_t ie, int32_t mode)>;
+// Stiffness coefficient VPROP(1) of every interface with two neighbours:
+// the larger neighbour modulus for interface law 1, the smaller otherwise.
+// MODE 0 or 1 (yngele's); any other stops naming it.
+void calyng(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> kmail, FView<int32_t> kpilot,
+            FView<int32_t> kprop, FView<double> vprop, FView<int32_t> kinte, FView<double> valpg, int32_t nhyd,
+            FView<int32_t> khyd, FView<double> vhyd, int32_t mode, const ElementModulus &modulus = {});
+// The interface whose criterion is exceeded most at its second contact
+// point (MODE 1 tension, 2 sliding): result its element number, 0 when no
+// excess is positive; the first wins ties.  vsig the stresses, dvsig their
+// increments, one block of NSC values per interface element.
+void dangm(FView<int32_t> kpgre, FView<std::string> ktype, FView<int32_t> kprop, FView<int32_t> ktac,
+           FView<double> vpr01, FView<double> vsig, FView<double> dvsig, FView<double> vprop, FView<int32_t> kfrt,
+           int32_t &result, int32_t mode);
 
 } // namespace voran
