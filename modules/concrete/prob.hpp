@@ -165,4 +165,26 @@ void dangm(FView<int32_t> kpgre, FView<std::string> ktype, FView<int32_t> kprop,
            FView<double> vpr01, FView<double> vsig, FView<double> dvsig, FView<double> vprop, FView<int32_t> kfrt,
            int32_t &result, int32_t mode);
 
+// Inactive interfaces (kactif not 1): in each face pair of an FDQ6 (1-4,
+// 5-6, 2-3) whose increments differ, a node at rest takes the other's
+// increment; vincr corrected in place at the free equations.
+void cordep(FView<double> vutc, FView<double> vincr, FArray<double> &vdimp, FArray<int32_t> &kneq,
+            FView<std::string> ktype, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t> &kdlnc,
+            FView<int32_t> kactif, FView<int32_t> kloce, FView<double> vdle);
+// Option PNT: two nodes within 1e-6 at the start, not joined by an
+// interface, of which the second has entered the deformed six-node
+// triangle of the first (a node of an interface), take the mean of their
+// total displacements; vutc corrected in place, vtrav NDLT work values.
+void corpnt(FView<double> vcorg, FView<double> vutc, FView<double> vtrav, FView<double> vdim2, FView<int32_t> kneq,
+            FView<std::string> ktype, FView<int32_t> knte, FView<int32_t> kpnte);
+// The first element of type prefix holding node; result unchanged if none.
+void elemsf(int32_t node, FView<std::string> ktype, FView<int32_t> kpnte, FView<int32_t> knte, int32_t &result,
+            const char *prefix);
+// result 1 when an interface element (FD) holds both nodes; else unchanged.
+void tstcnt(int32_t node1, int32_t node2, FView<std::string> ktype, FView<int32_t> kpnte, FView<int32_t> knte,
+            int32_t &result);
+// result 1 when (x, y) lies strictly inside the polygon of n points (x, y
+// pairs), 0 on its outline (within 1e-10) or outside; flags n work words.
+void ficpf(double x, double y, FView<double> polygon, FView<int32_t> flags, int32_t n, int32_t &result);
+
 } // namespace voran
