@@ -187,4 +187,24 @@ void tstcnt(int32_t node1, int32_t node2, FView<std::string> ktype, FView<int32_
 // pairs), 0 on its outline (within 1e-10) or outside; flags n work words.
 void ficpf(double x, double y, FView<double> polygon, FView<int32_t> flags, int32_t n, int32_t &result);
 
+// The module's data on the listing: increments, iterations, tolerance, the
+// criterion tests and the multipliers of the load cases (vft) and of the
+// prescribed values (vct) per increment, NINCR rows.
+void improb(int32_t nincr, int32_t niter, double tol, int32_t iauto, int32_t knp, int32_t knd, int32_t knf,
+            FView<double> vft, FView<double> vct);
+// Mean, smallest, largest and deviation of the current tensile strengths of
+// the active interfaces at thermal step `step` (the heading at step 1).
+void distmp(FView<int32_t> kpgre, FView<std::string> ktype, FView<int32_t> kactif, FView<double> vpr01,
+            int32_t step);
+// The convergence report: a row of the iteration table when MEXE is 2 or
+// more, else the summary of the increment; nothing when iauto is not 0.
+void fimcnv(int32_t iauto, int32_t stiffness_iterations, int32_t force_iterations, double displacement,
+            double residual, double work, int32_t iteration, int32_t converged);
+// Results of the interface elements in 2D: the relative displacements of
+// the face pairs in the frame of the point normals (kept in vdut), the
+// stresses and the settled states.
+void prprob(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<std::string> ktype, FArray<int32_t> &kdlnc,
+            FArray<int32_t> &kneq, FView<int32_t> kloce, FView<int32_t> ktac, FView<double> vpte, FView<double> vsig,
+            FView<double> vutc, FView<double> vdim1, FView<double> vdut, FView<double> vdle, const Codl &codl_rec);
+
 } // namespace voran
