@@ -192,6 +192,11 @@ void ficpf(double x, double y, FView<double> polygon, FView<int32_t> flags, int3
 // prescribed values (vct) per increment, NINCR rows.
 void improb(int32_t nincr, int32_t niter, double tol, int32_t iauto, int32_t knp, int32_t knd, int32_t knf,
             FView<double> vft, FView<double> vct);
+// The element moduli of young concrete: the point moduli of the solids
+// (MB) and the stiffness coefficient of the interfaces (FD); pint word 2
+// takes the point count of the last solid printed.
+void impyng(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> kprop, FView<double> vprop,
+            FView<int32_t> kinte, FView<double> valpg);
 // Mean, smallest, largest and deviation of the current tensile strengths of
 // the active interfaces at thermal step `step` (the heading at step 1).
 void distmp(FView<int32_t> kpgre, FView<std::string> ktype, FView<int32_t> kactif, FView<double> vpr01,

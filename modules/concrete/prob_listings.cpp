@@ -9,6 +9,9 @@
 
 #include "fe/localisation.hpp"
 #include "kernel/fortio/format.hpp"
+#include "kernel/fortio/listio.hpp"
+#include "laws/concrete/hydrating_concrete.hpp"
+#include "laws/concrete/probabilistic_concrete.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
@@ -56,6 +59,31 @@ void improb(int32_t nincr, int32_t niter, double tol, int32_t, int32_t knp, int3
             multipliers(lu, "(  10X,'Coefficients (VCT)......:',8E12.5)", vct, nincr, i, condt.nset);
         }
     }
+}
+
+void impyng(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> kprop, FView<double> vprop,
+            FView<int32_t> kinte, FView<double> valpg) {
+    const int lu = esexe.listing_unit;
+    for (int32_t ie = 1; ie <= elem.nelt; ++ie) {
+        const int32_t g = kpgre(ie);
+        const FView<int32_t> kp = kprop.at(int64_t{g - 1} * elem.ncg + 1);
+        const FView<double> vp = vprop.at(int64_t{g - 1} * (elem.ncm + elem.nprel) + 1);
+        lwrite(lu, "-------------------------------------");
+        lwrite(lu, "  **** Element IE : ", ie);
+        lwrite(lu, "       TYPE       : ", ktype(ie));
+        if (ktype(ie).compare(0, 2, "MB") == 0) {
+            const int32_t npi = kinte(2 * ie);
+            const double e = vp(2), alp0 = alp0_108(kp, vp);
+            for (int32_t k = 1; k <= npi; ++k)
+                lwrite(lu, "      IPINT =", k, "   YOUNG =",
+                       e * fyoung(e, valpg(int64_t{ie - 1} * pint.npg_max + k), alp0));
+            pint.npg = npi;
+        } else if (ktype(ie).compare(0, 2, "FD") == 0) {
+            lwrite(lu, "                         YOUNG =", vp(1));
+        }
+    }
+    lwrite(lu, "  ");
+    lwrite(lu, "  ");
 }
 
 void distmp(FView<int32_t> kpgre, FView<std::string> ktype, FView<int32_t> kactif, FView<double> vpr01,

@@ -192,5 +192,44 @@ TEST_F(Listings, InterfaceResultsInTheNormalFrame) {
     EXPECT_EQ(vdut(1), 9.0);
 }
 
+TEST_F(Listings, ElementModuliOfYoungConcrete) {
+    elem.ncg = 10;
+    elem.ncm = 20;
+    elem.nprel = 1;
+    aar = Aar{};
+    aar.iaar = 1; // fyoung = 1: the point moduli are E
+    testing::set_elements({{"MBT6", {1, 2, 3, 4, 5, 6}, 1}, {"FDQ6", {1, 2, 3, 4, 5, 6}, 2}});
+    FArray<int32_t> kprop(20), kinte(4);
+    kprop.fill(0);
+    kprop(1) = 108;
+    kprop(5) = 2;
+    kinte(1) = 1;
+    kinte(2) = 2;
+    FArray<double> vprop(42), valpg(6);
+    vprop.fill(0.0);
+    vprop(2) = 30000.0;
+    vprop(9) = 0.2;
+    vprop(21 + 1) = 1234.5;
+    pint.npg_max = 3;
+    valpg.fill(0.6);
+    impyng(model::ktype.view(), model::kpgre.view(), kprop.view(), vprop.view(), kinte.view(), valpg.view());
+    EXPECT_EQ(pint.npg, 2);
+    const std::vector<std::string> expected{
+        " -------------------------------------",
+        "   **** Element IE :            1",
+        "        TYPE       : MBT6    ",
+        "       IPINT =           2    YOUNG =   30000.000000000000     ",
+        " -------------------------------------",
+        "   **** Element IE :            2",
+        "        TYPE       : FDQ6    ",
+        "                          YOUNG =   1234.5000000000000     ",
+        "   ",
+        "   "};
+    const auto l = lines();
+    ASSERT_EQ(l.size(), expected.size() + 1);
+    for (std::size_t i = 4; i < l.size(); ++i) EXPECT_EQ(l[i], expected[i - 1]) << i;
+    EXPECT_EQ(l[3].substr(0, 26), "       IPINT =           1");
+}
+
 } // namespace
 } // namespace voran
