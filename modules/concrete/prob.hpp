@@ -212,4 +212,17 @@ void prprob(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<std::string> kt
             FArray<int32_t> &kneq, FView<int32_t> kloce, FView<int32_t> ktac, FView<double> vpte, FView<double> vsig,
             FView<double> vutc, FView<double> vdim1, FView<double> vdut, FView<double> vdle, const Codl &codl_rec);
 
+// Results of an increment: the nodal solution, the interface results
+// (prprob) and the element results of every group by MODE (not built yet:
+// stops naming it).  Arguments: kpnte, knte, ktype, kpgre, ktrav, kprop,
+// kimso, kimrc, kdlnc, kneq, kloce, ktac, vpte, vcoel, vcont, vutc, vdut,
+// vdle, vdim2, vdim1, vsig, the real and the integer of MODE 2, two
+// integers not read, MODE, vcorg.
+void fimres(FView<int32_t> kpnte, FView<int32_t> knte, FView<std::string> ktype, FView<int32_t> kpgre,
+            FView<int32_t> ktrav, FView<int32_t> kprop, FView<int32_t> kimso, FView<int32_t> kimrc,
+            FView<int32_t> kdlnc, FView<int32_t> kneq, FView<int32_t> kloce, FView<int32_t> ktac, FView<double> vpte,
+            FView<double> vcoel, FView<double> vcont, FView<double> vutc, FView<double> vdut, FView<double> vdle,
+            FView<double> vdim2, FView<double> vdim1, FView<double> vsig, double value, int32_t ivalue,
+            int32_t unused1, int32_t unused2, int32_t mode, FView<double> vcorg);
+
 } // namespace voran

@@ -8,6 +8,7 @@
 #include "modules/concrete/prob.hpp"
 
 #include "fe/localisation.hpp"
+#include "kernel/stop.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "laws/concrete/hydrating_concrete.hpp"
@@ -196,6 +197,13 @@ void prprob(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<std::string> kt
                        jproc);
         }
     }
+}
+
+void fimres(FView<int32_t>, FView<int32_t>, FView<std::string>, FView<int32_t>, FView<int32_t>, FView<int32_t>,
+            FView<int32_t>, FView<int32_t>, FView<int32_t>, FView<int32_t>, FView<int32_t>, FView<int32_t>,
+            FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>,
+            FView<double>, FView<double>, double, int32_t, int32_t, int32_t, int32_t, FView<double>) {
+    not_built("FIMRES");
 }
 
 } // namespace voran

@@ -231,5 +231,14 @@ TEST_F(Listings, ElementModuliOfYoungConcrete) {
     EXPECT_EQ(l[3].substr(0, 26), "       IPINT =           1");
 }
 
+TEST_F(Listings, IncrementResultsAreStillAPlaceholder) {
+    FView<int32_t> i;
+    FView<double> d;
+    EXPECT_EQ(testing::exit_status_of(
+                  [&] { fimres(i, i, {}, i, i, i, i, i, i, i, i, i, d, d, d, d, d, d, d, d, d, 0.0, 0, 0, 0, 1, d); }),
+              1);
+    EXPECT_NE(screen().find("FIMRES"), std::string::npos) << screen();
+}
+
 } // namespace
 } // namespace voran
