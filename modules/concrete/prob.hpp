@@ -11,8 +11,11 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "records/fe.hpp"
+#include "records/model.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace voran {
@@ -106,5 +109,120 @@ void imyr1(FView<double> v, int32_t ngext, FView<int32_t> kpgret, int32_t nelt, 
 // classes: one set under IANISF 1 (record anif), else the sets U, V and
 // TETA by the direction weights pfibr (3 per element).
 void impfib(FView<double> dfibr, FView<double> pfibr, int32_t nelt, FView<std::string> ktype, int32_t nc);
+
+// Option HYD: the nodes of the elements whose pilot group is listed in khyd
+// take its fixed hydration degree vhyd and a zero increment, except the
+// nodes of the solids (MB, MT) of unlisted groups, which keep the file's
+// values; a node of two listed groups takes the one listed last.  ktrav:
+// NNT work flags.
+void mdprob(FView<double> valph, FView<double> vdalph, FView<int32_t> khyd, FView<double> vhyd,
+            FView<int32_t> kpgre, FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> ktrav,
+            FView<std::string> ktype, int32_t nhyd, FView<int32_t> kpilot);
+// Option TXO: the hydration degrees valpg at the points of every coupled
+// solid (model 108 variant 2, model 5) whose points all lie above its
+// threshold, and the initial stresses vdcth of the increments of
+// temperature vdteta and hydration vdalph with the ageing modulus.  A point
+// hydration below -1e-10 stops the run ("Arret du programme").
+void cvtexo(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
+            FView<double> valph, FView<double> valpg, FView<double> vdteta, FView<double> vdalph, FView<double> vdcth,
+            FArray<int32_t> &kprop, FView<double> vprop, FView<int32_t> kinte, FView<double> vint,
+            const Cont &cont_rec, const Fint &fint_rec);
+// Option HXO: the initial stresses of the increments of the two hydric
+// fields (vdteta, vdalph) of every solid of model 108 variant 3 or model 5.
+void cvhexo(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
+            FView<double> vdteta, FView<double> vdalph, FView<double> vdcth, FArray<int32_t> &kprop,
+            FView<double> vprop, FView<int32_t> kinte, FView<double> vint, const Cont &cont_rec,
+            const Fint &fint_rec);
+
+// Mean of a nodal field over all the nodes of element ie.
+void alpele(FView<int32_t> knte, FView<int32_t> kpnte, FView<double> field, int32_t ie, double &result);
+// Current tensile strength and cohesion vpr01 of every interface group from
+// the drawn vpr00, scaled by the hydration of its two neighbours kmail;
+// kactif 0 for an interface whose concrete has not set.  MODE 0 before the
+// first increment, 1 during them (a crack, kfd 1, keeps vpr00).
+void calvpr(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> knte, FView<int32_t> kpnte,
+            FView<int32_t> kmail, FView<int32_t> kpilot, FView<double> vpr00, FView<double> vpr01,
+            FView<double> valph, FView<double> vprop, FView<int32_t> kprop, FView<int32_t> kfd,
+            FView<int32_t> kactif, int32_t mode);
+// Current Young modulus of solid element ie: MODE 0 the mean of its point
+// moduli, 1 the smallest (not built yet: stops naming it).
+void yngele(FView<double> vprop, FView<int32_t> kprop, FView<int32_t> kpgre, FView<int32_t> kpilot,
+            FView<int32_t> kinte, FView<double> valpg, int32_t nhyd, FView<int32_t> khyd, FView<double> vhyd,
+            int32_t ie, double &modulus, int32_t mode);
+// The modulus of element ie in a mode; empty: yngele.
+using ElementModulus = std::function<double(int32_t ie, int32_t mode)>;
+// Stiffness coefficient VPROP(1) of every interface with two neighbours:
+// the larger neighbour modulus for interface law 1, the smaller otherwise.
+// MODE 0 or 1 (yngele's); any other stops naming it.
+void calyng(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> kmail, FView<int32_t> kpilot,
+            FView<int32_t> kprop, FView<double> vprop, FView<int32_t> kinte, FView<double> valpg, int32_t nhyd,
+            FView<int32_t> khyd, FView<double> vhyd, int32_t mode, const ElementModulus &modulus = {});
+// The interface whose criterion is exceeded most at its second contact
+// point (MODE 1 tension, 2 sliding): result its element number, 0 when no
+// excess is positive; the first wins ties.  vsig the stresses, dvsig their
+// increments, one block of NSC values per interface element.
+void dangm(FView<int32_t> kpgre, FView<std::string> ktype, FView<int32_t> kprop, FView<int32_t> ktac,
+           FView<double> vpr01, FView<double> vsig, FView<double> dvsig, FView<double> vprop, FView<int32_t> kfrt,
+           int32_t &result, int32_t mode);
+
+// Inactive interfaces (kactif not 1): in each face pair of an FDQ6 (1-4,
+// 5-6, 2-3) whose increments differ, a node at rest takes the other's
+// increment; vincr corrected in place at the free equations.
+void cordep(FView<double> vutc, FView<double> vincr, FArray<double> &vdimp, FArray<int32_t> &kneq,
+            FView<std::string> ktype, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t> &kdlnc,
+            FView<int32_t> kactif, FView<int32_t> kloce, FView<double> vdle);
+// Option PNT: two nodes within 1e-6 at the start, not joined by an
+// interface, of which the second has entered the deformed six-node
+// triangle of the first (a node of an interface), take the mean of their
+// total displacements; vutc corrected in place, vtrav NDLT work values.
+void corpnt(FView<double> vcorg, FView<double> vutc, FView<double> vtrav, FView<double> vdim2, FView<int32_t> kneq,
+            FView<std::string> ktype, FView<int32_t> knte, FView<int32_t> kpnte);
+// The first element of type prefix holding node; result unchanged if none.
+void elemsf(int32_t node, FView<std::string> ktype, FView<int32_t> kpnte, FView<int32_t> knte, int32_t &result,
+            const char *prefix);
+// result 1 when an interface element (FD) holds both nodes; else unchanged.
+void tstcnt(int32_t node1, int32_t node2, FView<std::string> ktype, FView<int32_t> kpnte, FView<int32_t> knte,
+            int32_t &result);
+// result 1 when (x, y) lies strictly inside the polygon of n points (x, y
+// pairs), 0 on its outline (within 1e-10) or outside; flags n work words.
+void ficpf(double x, double y, FView<double> polygon, FView<int32_t> flags, int32_t n, int32_t &result);
+
+// The module's data on the listing: increments, iterations, tolerance, the
+// criterion tests and the multipliers of the load cases (vft) and of the
+// prescribed values (vct) per increment, NINCR rows.
+void improb(int32_t nincr, int32_t niter, double tol, int32_t iauto, int32_t knp, int32_t knd, int32_t knf,
+            FView<double> vft, FView<double> vct);
+// The element moduli of young concrete: the point moduli of the solids
+// (MB) and the stiffness coefficient of the interfaces (FD); pint word 2
+// takes the point count of the last solid printed.
+void impyng(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> kprop, FView<double> vprop,
+            FView<int32_t> kinte, FView<double> valpg);
+// Mean, smallest, largest and deviation of the current tensile strengths of
+// the active interfaces at thermal step `step` (the heading at step 1).
+void distmp(FView<int32_t> kpgre, FView<std::string> ktype, FView<int32_t> kactif, FView<double> vpr01,
+            int32_t step);
+// The convergence report: a row of the iteration table when MEXE is 2 or
+// more, else the summary of the increment; nothing when iauto is not 0.
+void fimcnv(int32_t iauto, int32_t stiffness_iterations, int32_t force_iterations, double displacement,
+            double residual, double work, int32_t iteration, int32_t converged);
+// Results of the interface elements in 2D: the relative displacements of
+// the face pairs in the frame of the point normals (kept in vdut), the
+// stresses and the settled states.
+void prprob(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<std::string> ktype, FArray<int32_t> &kdlnc,
+            FArray<int32_t> &kneq, FView<int32_t> kloce, FView<int32_t> ktac, FView<double> vpte, FView<double> vsig,
+            FView<double> vutc, FView<double> vdim1, FView<double> vdut, FView<double> vdle, const Codl &codl_rec);
+
+// Results of an increment: the nodal solution, the interface results
+// (prprob) and the element results of every group by MODE (not built yet:
+// stops naming it).  Arguments: kpnte, knte, ktype, kpgre, ktrav, kprop,
+// kimso, kimrc, kdlnc, kneq, kloce, ktac, vpte, vcoel, vcont, vutc, vdut,
+// vdle, vdim2, vdim1, vsig, the real and the integer of MODE 2, two
+// integers not read, MODE, vcorg.
+void fimres(FView<int32_t> kpnte, FView<int32_t> knte, FView<std::string> ktype, FView<int32_t> kpgre,
+            FView<int32_t> ktrav, FView<int32_t> kprop, FView<int32_t> kimso, FView<int32_t> kimrc,
+            FView<int32_t> kdlnc, FView<int32_t> kneq, FView<int32_t> kloce, FView<int32_t> ktac, FView<double> vpte,
+            FView<double> vcoel, FView<double> vcont, FView<double> vutc, FView<double> vdut, FView<double> vdle,
+            FView<double> vdim2, FView<double> vdim1, FView<double> vsig, double value, int32_t ivalue,
+            int32_t unused1, int32_t unused2, int32_t mode, FView<double> vcorg);
 
 } // namespace voran
