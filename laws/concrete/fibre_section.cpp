@@ -126,7 +126,11 @@ void newefn(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             } else {
                 const double dy = v.vycg(iy) - yc, dx = v.vycg(ix) - xc;
                 const double kk = (1.0 - s.nu) * point_q(s, v.valpg(iy));
-                const double sz = v.vcoel(int64_t{v.nc} * (e - 1) + 4 * (p - 1) + 4);
+                // The zz increment of the iteration (the step's imposed
+                // increment joins the first): the section balances the
+                // increments of the imposed forces, so that the totals
+                // follow the imposed forces whatever the iteration count.
+                const double sz = v.vdcth(int64_t{v.nc} * (e - 1) + 4 * (p - 1) + 4);
                 k[0] += da * kk;
                 k[1] += da * dy * kk;
                 k[2] += da * dx * kk;
@@ -167,8 +171,10 @@ void newefn(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             const double add[4] = {s.nu * q * ezz, s.nu * q * ezz, 0.0, (1.0 - s.nu) * q * ezz};
             const int64_t o = int64_t{v.nc} * (e - 1) + 4 * (p - 1);
             for (int32_t c = 1; c <= 4; ++c) {
-                if (c != 3) v.vdcth(o + c) += add[c - 1];
-                v.vcoel(o + c) = add[c - 1];
+                if (c != 3) {
+                    v.vdcth(o + c) += add[c - 1];
+                    v.vcoel(o + c) += add[c - 1];
+                }
             }
             v.vplas(int64_t{v.np} * (e - 1) + fibre_ezz_slot(4, npimax, plas.npg, p)) = ezz;
         }

@@ -31,10 +31,10 @@ struct SectionArrays {
 // mode 1: the centre (yc for bending mode iept 1 or 2, xc for 1 or 3) and
 // the point coordinates, the centre printed; a section of zero area prints
 // nothing and keeps the centre.  Any other mode: solves for the increments
-// (d_eps0, d_kx, d_ky) that balance dn, dmx, dmy with the zz stresses of
-// vcoel, adds them to record sefn, adds the point stress increments to
-// vdcth (xx, yy, zz), writes them into vcoel and the out-of-plane strain
-// increment into each point's slot of vplas.  iept 2 or 4 hold d_ky at 0,
+// (d_eps0, d_kx, d_ky) that balance dn, dmx, dmy with the zz stress
+// increments of vdcth, adds them to record sefn, adds the point stress
+// increments (xx, yy, zz) to vdcth and to the stresses of vcoel, and writes
+// the out-of-plane strain increment into each point's slot of vplas.  iept 2 or 4 hold d_ky at 0,
 // 3 or 4 d_kx.  A singular section stops (message 101).
 void newefn(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t> &kpgre,
             FArray<std::string> &ktype, FArray<int32_t> &kprop, FArray<double> &vprop, const SectionArrays &v,

@@ -140,6 +140,40 @@ TEST(VovaSteps, FreeBlockExpandsWithoutInPlaneStresses) {
     }
 }
 
+// The free block as the section of a long member (option EFN, centre found,
+// both curvatures free): its out-of-plane strain is free too, so it expands
+// by sum (alpha dT - beta dh) in every direction, and the imposed normal
+// force N (at instants 1, 2, 3) is carried as sigma_zz = N(k + 1) - N(1) on
+// the unit section, every other stress 0, at every step.
+TEST(VovaSteps, SectionOfAFreeMemberCarriesOnlyItsNormalForce) {
+    const double ef = 6.0e-5;
+    for (const auto &[n2, n3] : {std::pair{0.0, 0.0}, std::pair{2.0, 5.0}}) {
+        const std::string vnm = "0. 0. 0.\n" + std::to_string(n2) + " 0. 0.\n" + std::to_string(n3) + " 0. 0.\n";
+        const Study s =
+            run(vova("PTX\n1\nhot.prtx\n0 1 2\nEFN\n1 0. 0.\n" + vnm + "NIT\n1 200 1.E-9\nSTK\nend.stk\n"), false);
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+        ASSERT_TRUE(f.ok);
+        for (const auto &[step, zz] : {std::pair{1, n2}, std::pair{2, n3}}) {
+            const Rsv4Block *b = stresses(f, step);
+            ASSERT_NE(b, nullptr) << step;
+            for (size_t at = 0; at < 64; at += 4) {
+                for (size_t k : {0u, 1u, 2u}) EXPECT_NEAR(b->values[at + k], 0.0, 1e-6) << n3 << " " << step;
+                EXPECT_NEAR(b->values[at + 3], zz, 1e-5) << n3 << " " << step;
+            }
+        }
+        if (n3 == 0.0) {
+            const auto stk = records8(s, "end.stk");
+            ASSERT_EQ(stk.size(), 4u);
+            for (int n = 1; n <= 9; ++n) {
+                EXPECT_NEAR(stk[0][size_t(2 * n - 2)], ef * kX[n - 1], 1e-6 * ef) << n;
+                EXPECT_NEAR(stk[0][size_t(2 * n - 1)], ef * kY[n - 1], 1e-6 * ef) << n;
+            }
+        }
+        keep_on_failure(s);
+    }
+}
+
 // Two modules: the first stops after step 1 with its restart and
 // displacement files, the second starts from them at instant 1.
 TEST(VovaSteps, RestartGoesOnAsTheWholeRun) {

@@ -155,11 +155,12 @@ TEST_F(FibreSection, PlaneStressSectionHasNoAreaAndNoSolution) {
 }
 
 // dN = 1: d_eps0 = 1/(K b h), stresses nu Q and (1 - nu) Q times it,
-// (0.125, 0.125, 0, 0.5); added to vdcth, its xy kept; sefn accumulates.
+// (0.125, 0.125, 0, 0.5); added to the stresses and to the increments, their
+// xy kept; the balance reads the increments only; sefn accumulates.
 TEST_F(FibreSection, AxialForceGivesTheMeanStrain) {
     run(1, 1);
-    vdcth.fill(1.0);
-    vcoel.fill(0.0);
+    vcoel.fill(1.0);
+    vdcth.fill(0.0);
     run(1, 2, 1.0);
     EXPECT_NEAR(sefn.eps0, 1.3194740e-5, 1e-6 * 1.3194740e-5);
     EXPECT_NEAR(sefn.eps0, 1.0 / (2.0 * kK), 1e-6 / (2.0 * kK));
@@ -169,18 +170,19 @@ TEST_F(FibreSection, AxialForceGivesTheMeanStrain) {
     for (int32_t e = 1; e <= elem.nelt; ++e)
         for (int32_t p = 1; p <= kNpi; ++p) {
             for (int32_t c = 1; c <= 4; ++c) {
-                EXPECT_NEAR(vcoel(at(e, p, c)), want[c - 1], 1e-9) << e << " " << c;
-                EXPECT_NEAR(vdcth(at(e, p, c)), 1.0 + want[c - 1], 1e-9) << e << " " << c;
+                EXPECT_NEAR(vcoel(at(e, p, c)), 1.0 + want[c - 1], 1e-9) << e << " " << c;
+                EXPECT_NEAR(vdcth(at(e, p, c)), want[c - 1], 1e-9) << e << " " << c;
             }
             EXPECT_NEAR(vplas(int64_t{kNp} * (e - 1) + fibre_ezz_slot(4, kNpi, kNpi, p)), sefn.eps0, 1e-18);
         }
-    // A second call balances the zz stresses now in vcoel with the same
+    // A second call balances the zz increments now in vdcth with the same
     // force: no new field.
     const double first = sefn.eps0;
     run(1, 2, 1.0);
     EXPECT_NEAR(sefn.eps0, first, 1e-16);
-    // A second unit force on zero stresses adds a second field.
-    vcoel.fill(0.0);
+    // A second unit force on zero increments adds a second field, whatever
+    // the stresses.
+    vdcth.fill(0.0);
     run(1, 2, 1.0);
     EXPECT_NEAR(sefn.eps0, 2.0 * first, 1e-16);
 }
@@ -194,7 +196,7 @@ TEST_F(FibreSection, MomentGivesTheCurvature) {
     EXPECT_NEAR(sefn.kappa2, 0.0, 1e-16);
     // About y: I = h b^3 / 12 = 1/6.
     sefn = Sefn{};
-    vcoel.fill(0.0);
+    vdcth.fill(0.0);
     run(1, 2, 0.0, 0.0, 1.0);
     EXPECT_NEAR(sefn.kappa2, 6.0 / kK, 1e-6 * 6.0 / kK);
 }
@@ -213,7 +215,7 @@ TEST_F(FibreSection, BendingModesHoldTheirCurvatures) {
         run(c.iept, 1);
         EXPECT_NEAR(xc, 0.5, 1e-14);
         EXPECT_NEAR(yc, 1.0, 1e-14);
-        vcoel.fill(0.0);
+        vdcth.fill(0.0);
         run(c.iept, 2, 1.0, 1.0, 1.0);
         EXPECT_NEAR(sefn.eps0, 1.0 / (2.0 * kK), 1e-6 / (2.0 * kK)) << c.iept;
         EXPECT_NEAR(sefn.kappa1, c.kx ? 12.0 / (8.0 * kK) : 0.0, 1e-6 * 12.0 / (8.0 * kK)) << c.iept;
