@@ -249,18 +249,17 @@ void convs(FView<double> vprop, Tensor &sigt, double ev0, double &ev, double two
     sigt = sig;
 }
 
-// Builds the k-free part of the Newton system shared by itend and itvsc:
-// rows 1..6 the stress residual's derivatives, its right-hand side in the
-// last column.  m the order, e the modulus of the step's start, ed E(CROU).
+// The dense Newton system of itend (8 unknowns) and itvsc (9), by
+// columns, the right-hand side in column n + 1.
 struct Newton {
     int n = 8;
     std::array<double, 90> a{}; // n x (n + 1) by columns, n <= 9
     double &at(int r, int c) { return a[size_t(r + n * c)]; }
 };
 
-// Plasticity with damage (with viscosity when visc): the Newton iterations
-// on (stress, DLAM[, ev], k).
-void iterate(Tensor &sigt, Tensor &depsp, FView<double> vprop, FView<int32_t> kprop, int32_t ndimf, double &ev,
+// Plasticity with damage (itend), with viscosity when visc (itvsc): the
+// Newton iterations on (stress, DLAM[, ev], k).
+void plastic_newton(Tensor &sigt, Tensor &depsp, FView<double> vprop, FView<int32_t> kprop, int32_t ndimf, double &ev,
              double ev0, double two_g, double e, double &crou, double k0, bool visc) {
     const int32_t iloip = kprop(3), iloiv = kprop(4), ilend = kprop(5);
     const int32_t inat = ndimf == 2 ? kprop(2) : 0;
@@ -384,6 +383,17 @@ void iterate(Tensor &sigt, Tensor &depsp, FView<double> vprop, FView<int32_t> kp
     sigt = sig;
 }
 
+void itend(Tensor &sigt, Tensor &depsp, FView<double> vprop, FView<int32_t> kprop, int32_t ndimf, double two_g,
+           double e, double &crou, double k0) {
+    double ev = 0.0;
+    plastic_newton(sigt, depsp, vprop, kprop, ndimf, ev, 0.0, two_g, e, crou, k0, false);
+}
+
+void itvsc(Tensor &sigt, Tensor &depsp, FView<double> vprop, FView<int32_t> kprop, int32_t ndimf, double &ev,
+           double ev0, double two_g, double e, double &crou, double k0) {
+    plastic_newton(sigt, depsp, vprop, kprop, ndimf, ev, ev0, two_g, e, crou, k0, true);
+}
+
 } // namespace
 
 void endir(FView<double> dkap, FView<double> dedx, FView<double> vprop, double &e, double &nu, double crou,
@@ -448,9 +458,9 @@ void retmat(FView<double> vprop, FView<int32_t> kprop, Tensor &sig0, Tensor &sig
         iplas = 1;
         if (iloiv != 0) {
             sigt = trial;
-            iterate(sigt, depsp, vprop, kprop, ndimf, ev, visn, two_g, e, newcrou, x.dres[9], true);
+            itvsc(sigt, depsp, vprop, kprop, ndimf, ev, visn, two_g, e, newcrou, x.dres[9]);
         } else {
-            iterate(sigt, depsp, vprop, kprop, ndimf, ev, visn, two_g, e, newcrou, x.dres[9], false);
+            itend(sigt, depsp, vprop, kprop, ndimf, two_g, e, newcrou, x.dres[9]);
         }
     }
     crout = newcrou;
