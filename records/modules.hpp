@@ -31,6 +31,20 @@ struct Exp {
 };
 inline Exp exp_;
 
+// Time step of the current increment of the impact module (set by its
+// increment loop), read by viscosity law 51 of model 106.
+struct Time {
+    double dt = 0.0; // word 1: DT
+};
+inline Time time_;
+
+// Convergence tolerance of the impact module, read by the explicit
+// correctors of model 106.
+struct Pilo2 {
+    double tol = 0.0; // word 1: TOL
+};
+inline Pilo2 pilo2;
+
 // Regularisation of the softening of criterion 47 of model 106 (option HIL
 // of the impact module): with the switch on, the criterion divides its
 // hardening exponent and modulus by the coefficient.

@@ -98,23 +98,47 @@ void dersi2(const Tensor &sig, FView<double> ddc, int32_t &mode);
 void wild2(double a, double e, double c, double &ddr);
 
 // ---------------------------------------------------------------------------
-// Damage, viscosity and the point updates (not built yet).
+// Damage, viscosity and the implicit update (impact_update.cpp).
 
-// Damaged moduli E and NU of damage law `law` at the hardening K, its
-// parameters from VPROP(offset + 1); mode 1 also fills drec (7 reals) with
-// dE/dK times the words of state.
-void endir(FView<double> state, FView<double> drec, FView<double> vprop, double &e, double &nu, double k, int32_t law,
-           int32_t offset, int32_t mode);
-// Viscosity law `law` after criterion icrit: the rate factor hp and the
-// rate-scaled properties vprop2 (20 reals).
-void visdir(FView<double> state, FView<double> vprop, FView<double> vprop2, const Tensor &sig, FView<double> g,
-            FView<double> w, FView<double> w2, FView<double> w3, double t1, double t2, double &hp, int32_t law,
-            int32_t icrit, int32_t mode);
-// The implicit update of the law at one point (stress t, tensors t0 and t2,
-// strain e, four internal variables, in place) and its explicit corrector.
-void retmat(FView<double> reals, FView<int32_t> integers, Tensor &t, Tensor &t0, const Tensor &e, Tensor &t2,
-            double &v1, double &v2, double &v3, double &v4, int32_t ndim, int32_t mode, int32_t &flag);
-void cplasd(Tensor &t, Tensor &t0, Tensor &t2, const Tensor &e, FView<double> reals, FView<int32_t> integers,
-            double &v1, double &v2, double &v3, double &v4, int32_t ndim, int32_t mode);
+// Damage law ILEND (61, 62) at the hardening variable CROU, its Eult and
+// Kappa at VPROP(noff + 1), VPROP(noff + 2): the damaged modulus E and nu
+// (VPROP(3)); mode 1 also gives DEDX(1..7) = dE/dCROU x DKAP(1..7).  Any
+// other law stops the run.
+void endir(FView<double> dkap, FView<double> dedx, FView<double> vprop, double &e, double &nu, double crou,
+           int32_t ilend, int32_t noff, int32_t mode);
+// Viscosity law ILOIV (51) after criterion ILOIP at the stress SIG and the
+// viscous strain EV (EV0 at the start of the step), DT from record time_:
+//   FV(1)  the viscous criterion seq - (eta/DT + Kv) EV + (eta/DT) EV0
+//   VN     9 reals, a tensor: the normal n = sqrt(3) s/(2J) (modes 3, 4),
+//          n (EV - EV0) (modes 0, 2)
+//   DDV    36 reals (modes 0, 2): d VN(a)/d stress b at a + 6 (b - 1)
+//   VW     (modes 0, 2) 1..6 d VN/d EV = n by components; 8 d FV/d EV
+//          (modes 1..4; mode 0 gives it in word 7)
+//   DIF, VPROPD (20 reals), DKAP(8) = d DIF/d EV (modes 1, 2, 4): the
+//          dynamic increase factor and the properties with the strengths
+//          of criteria 47 (A0, B0) and 48 (f) scaled by it.
+// Any other law stops the run.
+void visdir(FView<double> dkap, FView<double> vprop, FView<double> vpropd, const Tensor &sig, FView<double> vn,
+            FView<double> ddv, FView<double> vw, FView<double> fv, double ev, double ev0, double &dif, int32_t iloiv,
+            int32_t iloip, int32_t mode);
+// The implicit (closest-point) update of one point over the strain
+// increment DEPS: SIG0 the stress at the start, SIGT the new stress, EPSP
+// the plastic strain, CROU the hardening variable, CROUT its new value,
+// VIST the new viscous strain, VISN the one at the start; IUPD = 1 stores
+// the new state in SIG0, EPSP, CROU and VISN; IPLAS := 1 on a plastic step.
+void retmat(FView<double> vprop, FView<int32_t> kprop, Tensor &sig0, Tensor &sigt, const Tensor &deps, Tensor &epsp,
+            double &crou, double &crout, double &vist, double &visn, int32_t ndimf, int32_t iupd, int32_t &iplas);
+
+// ---------------------------------------------------------------------------
+// The explicit correctors (impact_correctors.cpp).
+
+// The explicit update of one point over the strain increment DEPS: SIG the
+// stress at the start (the trial stress on return), SIGT the corrected
+// stress, EPSP the plastic strain, PLAS 1.0 when the point was corrected,
+// CROU the hardening variable, EV the viscous strain and EV0 its value at
+// the start of the step; MODE 4 the initialisation of CROU.  TOL from
+// record pilo2.
+void cplasd(Tensor &sig, Tensor &sigt, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
+            double &plas, double &crou, double &ev, double &ev0, int32_t ndimf, int32_t mode);
 
 } // namespace voran

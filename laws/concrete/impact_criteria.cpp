@@ -315,15 +315,28 @@ void rmpi14(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> ddg, FView<
         crou = vprop(4);
         return;
     }
-    // Criterion 12 yields at its current value, the others at K; inside a
-    // Newton iteration that value stays the one received.
-    const double k = code == 12 ? crou : vprop(4);
-    if (mode == 2) crou += dlam;
+    // Criterion 12 yields at its current value, the others at K.  Inside a
+    // Newton iteration criterion 12 carries its yield value k as an unknown
+    // (DRES(10)) with the residual k - CROU - H12 DLAM/3, the hardening of
+    // the uniaxial plastic modulus H12 that the closed form of MODE 1 gives;
+    // the other codes advance CROU by the multiplier.
+    const bool hardening = code == 12 && mode == 2;
+    double k = code == 12 ? crou : vprop(4);
+    if (hardening) {
+        k = dres(10);
+        crou += vprop(5) * dlam / 3.0;
+    } else if (mode == 2) {
+        crou += dlam;
+    }
     Tensor s;
     double j = 0.0, p = 0.0;
     invariants(sig, s, j, p);
     crit = j - k;
-    if (j == 0.0 || mode == 0) return;
+    if (mode == 0) {
+        if (code == 12 && crit > 0.0) dres(10) = k;
+        return;
+    }
+    if (j == 0.0) return;
     for (int32_t i = 1; i <= 9; ++i) df(i) = s(i) / (2.0 * j);
     dg = df;
     if (mode == 2) {
@@ -332,6 +345,12 @@ void rmpi14(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> ddg, FView<
         for (int32_t i = 1; i <= 9; ++i) dkap(i) = 0.0;
         for (int32_t i = 1; i <= 10; ++i) dres(i) = 0.0;
         dres(9) = 1.0;
+        if (hardening) {
+            dkap(7) = vprop(5) / 3.0;
+            dkap(9) = -1.0;
+            dres(7) = -vprop(5) / 3.0;
+            dres(10) = k - crou;
+        }
         return;
     }
     if (mode == 3) return;

@@ -442,8 +442,9 @@ TEST_F(MultifibreNonlinear, ExplicitImpactPassOfModeOneCopiesTheStresses) {
 }
 
 // The implicit scheme gathers the law's values by the counts of its pieces
-// and calls the point update, not built yet.
-TEST_F(MultifibreNonlinear, ImplicitImpactPassStopsAtThePointUpdate) {
+// and calls the point update: from rest with no displacement the fibre
+// stays unstressed and the element vector is zero.
+TEST_F(MultifibreNonlinear, ImplicitImpactPassRunsThePointUpdate) {
     Section s(106);
     s.kprop(4) = 1;
     s.kprop(6) = 11;
@@ -454,13 +455,15 @@ TEST_F(MultifibreNonlinear, ImplicitImpactPassStopsAtThePointUpdate) {
     state.fill(0.0);
     u.fill(0.0);
     u2.fill(0.0);
+    f.fill(7.0);
     exp_.explicit_scheme = 0;
     EXPECT_EQ(exit_status_of([&] {
                   rsmcci14(s.kprop.view(), s.vpe.view(), s.vpg.view(), x.view(), s0.view(), state.view(), f.view(),
                            u.view(), u2.view(), 2, 510);
               }),
-              1);
-    EXPECT_NE((screen() + errors()).find("RETMAT - routine not available"), std::string::npos) << screen();
+              -1)
+        << screen() << errors();
+    for (int32_t k = 1; k <= 14; ++k) EXPECT_EQ(f(k), 0.0) << k;
 }
 
 } // namespace

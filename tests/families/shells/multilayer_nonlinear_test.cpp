@@ -842,18 +842,16 @@ TEST_F(ImpactLayers, ExplicitStepClosesWithoutALawCall) {
         }
 }
 
-// Option 510 reaches the law of model 106 (explicit: cplasd; implicit:
-// retmat), whose routines stay to come; NCOU 6 G3 above 1440 stops first.
+// Option 510 integrates the layers of model 106 (explicit: cplasd;
+// implicit: retmat): the fixture's layer has no criterion and runs through
+// in both schemes.  NCOU 6 G3 above 1440 stops first.
 TEST_F(ImpactLayers, StepsReachTheLawsAndTheTableLimit) {
-    struct Row {
-        int32_t scheme;
-        const char *routine;
-    };
-    for (const Row &r : {Row{1, "CPLASD"}, Row{0, "RETMAT"}}) {
+    for (int32_t scheme : {1, 0}) {
         concrete(2);
-        exp_.explicit_scheme = r.scheme;
-        EXPECT_EQ(exit_status_of([&] { call15(510); }), 1) << r.routine;
-        EXPECT_NE(screen().find(std::string(r.routine) + " - routine not available"), std::string::npos) << screen();
+        exp_.explicit_scheme = scheme;
+        bending(1e-3);
+        EXPECT_EQ(exit_status_of([&] { call15(510); }), -1) << scheme << screen();
+        for (int32_t i = 1; i <= cont.nsig; ++i) EXPECT_TRUE(std::isfinite(vpts(i))) << scheme << " " << i;
     }
     concrete(2);
     exp_.explicit_scheme = 1;

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace voran {
 namespace {
@@ -348,27 +349,57 @@ TEST_F(ImpactExits, PlasticTangentOfModel106Criterion11) {
         }
 }
 
-// The damage and viscosity laws belong to the impact module's next part:
-// their routines stop naming themselves.
-TEST_F(ImpactExits, PendingLawsOfModel106) {
-    auto vp = props({0, 1000, 0.25, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    struct Case {
-        int32_t criterion, viscosity, damage;
-        const char *routine;
-    };
-    const Case cases[] = {{11, 51, 0, "VISDIR"}, {11, 0, 61, "ENDIR"}, {0, 0, 61, "ENDIR"}};
+// Damage and viscosity in the tangents of model 106: without a criterion
+// the elastic matrix of the damaged modulus E(k) = (E0 - Eu) exp(-cd k) +
+// Eu; with criterion 11 on yield De - (C:DG)(C:DF)/(G + h), h the dynamic
+// increase factor 1 + 6.252 alpha/Rt at ev = 0 (law 51) or 1 with damage
+// (criterion 11 sets no hardening term), C of the damaged modulus.
+TEST_F(ImpactExits, DamageAndViscosityInTheTangentsOfModel106) {
     plas.imet = 1;
-    for (const Case &c : cases) {
-        restart();
-        auto kp = impact_kprop(1, c.criterion, c.viscosity, c.damage);
-        FArray<double> d(16);
+    exp_.explicit_scheme = 1;
+    time_.dt = 1e-3;
+    const double e0 = 1000, nu = 0.25, k = 0.3;
+    const double ed = (e0 - 100) * std::exp(-2 * k) + 100;
+    // No criterion, damage law 61 at VPROP(4..5).
+    {
+        auto vp = props({0, e0, nu, 100, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        auto kp = impact_kprop(1, 0, 0, 61);
+        FArray<double> d(9);
         Tensor eps;
         double dk = 0.1;
-        EXPECT_EQ(voran::testing::exit_status_of(
-                      [&] { matrip(1, sym(-1, -1, -1), eps, dk, 0.3, vp.view(), d.view(), kp.view(), 0, 0); }),
-                  1);
-        EXPECT_NE(screen().find(std::string(" STOP : ") + c.routine + " - routine not available"), std::string::npos)
-            << screen();
+        matrip(1, sym(-1, -1, -1), eps, dk, k, vp.view(), d.view(), kp.view(), 0, 0);
+        const std::vector<double> expected = plane_elastic(1, ed, nu);
+        for (int32_t i = 1; i <= 9; ++i) EXPECT_NEAR(d(i), expected[size_t(i - 1)], 1e-9) << i;
+    }
+    const Tensor sig = sym(40, -10, 5, 12, -7, 3);
+    Tensor s = sig;
+    const double p = (40 - 10 + 5) / 3.0;
+    for (int32_t i = 1; i <= 3; ++i) s(i, i) -= p;
+    const double j = std::sqrt(0.5 * contract(s, s));
+    const int32_t row[6] = {1, 2, 3, 1, 2, 1}, col[6] = {1, 2, 3, 2, 3, 3};
+    struct Case {
+        int32_t viscosity, damage;
+        double e, h;
+    };
+    const double alpha = 0.5, rt = 3;
+    const Case cases[] = {{51, 0, e0, 1 + 6.252 * alpha / rt}, {0, 61, ed, 1.0}};
+    for (const Case &c : cases) {
+        // Criterion 11 (K), then law 51 (Kv, eta, alpha, Rt) or law 61.
+        auto vp = c.viscosity ? props({0, e0, nu, 10, 2000, 40, alpha, rt, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+                              : props({0, e0, nu, 10, 100, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        auto kp = impact_kprop(0, 11, c.viscosity, c.damage);
+        FArray<double> d6(36);
+        Tensor eps;
+        double dk = 0.1;
+        matip3(sig, eps, dk, k, vp.view(), d6.view(), kp.view(), 0, 0);
+        const double g2 = c.e / (1 + nu), g = g2 / 2, lam = g2 * nu / (1 - 2 * nu);
+        for (int32_t a = 1; a <= 6; ++a)
+            for (int32_t b = 1; b <= 6; ++b) {
+                const double de = a <= 3 && b <= 3 ? (a == b ? g2 + lam : lam) : (a == b ? g : 0.0);
+                const double va = g2 * s(row[a - 1], col[a - 1]) / (2 * j), vb = g2 * s(row[b - 1], col[b - 1]) / (2 * j);
+                EXPECT_NEAR(d6(a + 6 * (b - 1)), de - va * vb / (g + c.h), 1e-9 * g2)
+                    << c.viscosity << " " << c.damage << " " << a << " " << b;
+            }
     }
 }
 

@@ -173,7 +173,7 @@ TEST_F(ImpactLaw, NewtonTermsAreTheDerivativesOfTheCriterion) {
     };
     for (const DerivativeCase &dc : cases) {
         auto vp = lawtest::props_of(dc.vprop, 20);
-        const double kin = dc.criterion == 47 ? 0.55 : dc.criterion == 48 ? 12.0 : 0.0;
+        const double kin = dc.criterion == 47 ? 0.55 : dc.criterion == 48 ? 12.0 : dc.criterion == 12 ? 2.6 : 0.0;
         // rmpcri in MODE 2 with the stress, DLAM and k given.
         auto newton = [&](const Tensor &s, double dlam, double k, Call &c) {
             c.crou = dc.crou;
@@ -199,13 +199,13 @@ TEST_F(ImpactLaw, NewtonTermsAreTheDerivativesOfTheCriterion) {
                 for (int a = 0; a < 6; ++a)
                     expect_close((p.dg(kRow[a], kCol[a]) - m.dg(kRow[a], kCol[a])) / (2 * d), c.ddg(a + 1 + 6 * b), 1.0,
                                  what + " DDG " + std::to_string(a + 1 + 6 * b));
-                if (dc.criterion >= 47) {
+                if (dc.criterion != 11) {
                     expect_close((p.crou - m.crou) / (2 * d), c.dkap(b + 1), 1.0, what + " DKAP(1..6)");
                     expect_close((p.dres(10) - m.dres(10)) / (2 * d), c.dres(b + 1), 1.0, what + " DRES(1..6)");
                 }
             }
             EXPECT_EQ(c.dg(1, 2), c.df(1, 2));
-            if (dc.criterion < 47) {
+            if (dc.criterion == 11) {
                 for (int32_t i = 1; i <= 9; ++i) EXPECT_EQ(c.dkap(i), 0.0) << what;
                 for (int32_t i = 37; i <= 48; ++i) EXPECT_EQ(c.ddg(i), 0.0) << what;
                 EXPECT_EQ(c.dres(9), 1.0);

@@ -1,0 +1,456 @@
+// Material model 106 at a point: the damage laws 61 and 62 and the
+// viscosity law 51 against their formulas, and the two updates (implicit
+// retmat, explicit cplasd) on strain-driven paths with known stresses:
+// uniaxial stress under mixed control (lateral stresses held at zero),
+// the viscous return of a shear, plane stress, and their stops.
+#include "laws/classical/classical.hpp"
+#include "laws/concrete/impact_concrete.hpp"
+#include "records/modules.hpp"
+#include "tests/laws/law_testing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace voran {
+namespace {
+
+using lawtest::props_of;
+using lawtest::sym;
+using voran::testing::exit_status_of;
+
+class ImpactUpdate : public lawtest::StopTest {
+  protected:
+    void SetUp() override {
+        lawtest::StopTest::SetUp();
+        pilo2.tol = 1e-6;
+        time_.dt = 1e-3;
+    }
+};
+
+FArray<int32_t> kp106(int32_t inat, int32_t criterion, int32_t viscosity = 0, int32_t damage = 0) {
+    FArray<int32_t> k(10);
+    k(1) = 106, k(2) = inat, k(3) = criterion, k(4) = viscosity, k(5) = damage;
+    return k;
+}
+
+// The state of one point and one step of either scheme from it.
+struct Point {
+    Tensor sig, epsp;
+    double crou = 0.0, ev = 0.0, plas = 0.0;
+    int32_t iplas = 0;
+};
+
+enum class Scheme { implicit, explicit_ };
+
+Point step(const Point &p, const Tensor &deps, FArray<double> &vp, FArray<int32_t> &kp, Scheme scheme,
+           int32_t ndimf = 3) {
+    Point q = p;
+    if (scheme == Scheme::implicit) {
+        Tensor sigt;
+        double crout = 0.0, vist = 0.0;
+        retmat(vp.view(), kp.view(), q.sig, sigt, deps, q.epsp, q.crou, crout, vist, q.ev, ndimf, 1, q.iplas);
+    } else {
+        Tensor sigt;
+        double ev0 = p.ev;
+        cplasd(q.sig, sigt, q.epsp, deps, vp.view(), kp.view(), q.plas, q.crou, q.ev, ev0, ndimf, 0);
+        q.sig = sigt;
+    }
+    return q;
+}
+
+// The initial hardening variable of the criterion (MODE 4).
+double initial_crou(FArray<double> &vp, FArray<int32_t> &kp) {
+    Tensor df, dg, zero;
+    FArray<double> ddg(48), dkap(9), dres(10);
+    double crit = 0, crou = 0, dlam = 0, h = 0;
+    int32_t mode = 4;
+    rmpcri(zero, zero, df, dg, ddg.view(), dkap.view(), dres.view(), vp.view(), crit, crou, dlam, h, kp.view(), 3,
+           mode);
+    return crou;
+}
+
+// One step of axial strain dx with the lateral strains (yy = zz) chosen so
+// that the lateral stresses vanish (secant iterations).
+Point uniaxial_step(const Point &p, double dx, FArray<double> &vp, FArray<int32_t> &kp, Scheme scheme) {
+    const double nu = vp(3);
+    auto lateral = [&](double el, Point &out) {
+        out = step(p, sym(dx, el, el), vp, kp, scheme);
+        return out.sig(2, 2);
+    };
+    Point a, b;
+    double x0 = -nu * dx, x1 = -0.5 * dx;
+    double f0 = lateral(x0, a), f1 = lateral(x1, b);
+    for (int it = 0; it < 60 && std::fabs(f1) > 1e-12 * std::max(1.0, std::fabs(b.sig(1, 1))); ++it) {
+        const double x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
+        x0 = x1, f0 = f1;
+        x1 = x2;
+        f1 = lateral(x1, b);
+    }
+    return b;
+}
+
+std::vector<double> uniaxial_path(FArray<double> &vp, FArray<int32_t> &kp, Scheme scheme, double total, int steps) {
+    Point p;
+    p.crou = initial_crou(vp, kp);
+    std::vector<double> out;
+    for (int i = 0; i < steps; ++i) {
+        p = uniaxial_step(p, total / steps, vp, kp, scheme);
+        out.push_back(p.sig(1, 1));
+    }
+    return out;
+}
+
+// Von Mises 11 (K = 10) and 12 (H12 = 3000) in uniaxial stress: E eps up to
+// sqrt(3) K, then flat, or (sqrt(3) K + H12 eps)/(1 + H12/E).  The explicit
+// closed form of criterion 12 hardens by the trial J of each step: it meets
+// the law to first order in the step (checked by halving the step).
+TEST_F(ImpactUpdate, UniaxialVonMisesInBothSchemes) {
+    const double e = 30000, k = 10, h12 = 3000, root3k = std::sqrt(3.0) * k;
+    for (int32_t criterion : {11, 12})
+        for (Scheme scheme : {Scheme::implicit, Scheme::explicit_}) {
+            auto vp = props_of({0, e, 0.2, k, h12}, 20);
+            auto kp = kp106(0, criterion);
+            const int steps = 240;
+            const std::vector<double> s = uniaxial_path(vp, kp, scheme, 1.2e-3, steps);
+            const bool first_order = criterion == 12 && scheme == Scheme::explicit_;
+            for (int i = 0; i < steps; ++i) {
+                const double eps = 1.2e-3 * (i + 1) / steps;
+                double expected = std::min(e * eps, root3k);
+                if (criterion == 12 && e * eps > root3k) expected = (root3k + h12 * eps) / (1 + h12 / e);
+                EXPECT_NEAR(s[size_t(i)], expected, (first_order ? 2e-3 : 1e-6) * expected)
+                    << criterion << (scheme == Scheme::implicit ? " implicit" : " explicit") << " step " << i;
+            }
+            if (criterion == 12 && !first_order) {
+                EXPECT_NEAR(s.back(), 19.01864, 1e-5);
+            }
+            if (first_order) {
+                const double err1 = s.back() - (root3k + h12 * 1.2e-3) / (1 + h12 / e);
+                const std::vector<double> s2 = uniaxial_path(vp, kp, scheme, 1.2e-3, 2 * steps);
+                const double err2 = s2.back() - (root3k + h12 * 1.2e-3) / (1 + h12 / e);
+                EXPECT_GT(err1, 0.0);
+                EXPECT_NEAR(err2 / err1, 0.5, 0.05);
+            }
+        }
+}
+
+// Criteria 47 and 48 with hardening in uniaxial compression to three times
+// the strain of first yield: both schemes agree, no local solver at its cap.
+TEST_F(ImpactUpdate, WillamWarnkeCompressionAgreesBetweenSchemes) {
+    struct Case {
+        int32_t criterion;
+        std::vector<double> vprop;
+    };
+    // Converted values: a, e, f, A0, B0, KAPPA (47); a, e, f, PCR, A1, B1,
+    // KAPPA (48).
+    const Case cases[] = {
+        {47, {0, 30000, 0.2, 1.303694, 0.757772, 3.285714, 0.5, 1.0, 300.0}},
+        {48, {0, 30000, 0.2, 1.303694, 0.757772, 3.285714, 20.0, 0.5, 1.0, 300.0}},
+    };
+    for (const Case &c : cases) {
+        auto vp = props_of(c.vprop, 20);
+        auto kp = kp106(0, c.criterion);
+        // First yield on the elastic path sigma = -E eps (bisection).
+        auto crit_at = [&](double s) {
+            Tensor df, dg, zero;
+            FArray<double> ddg(48), dkap(9), dres(10);
+            double crit = 0, crou = 0, dlam = 0, h = 0;
+            int32_t mode = 0;
+            rmpcri(sym(s, 0, 0), zero, df, dg, ddg.view(), dkap.view(), dres.view(), vp.view(), crit, crou, dlam, h,
+                   kp.view(), 3, mode);
+            return crit;
+        };
+        double lo = 0, hi = -1000;
+        for (int i = 0; i < 200; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            (crit_at(mid) > 0 ? hi : lo) = mid;
+        }
+        const double eps_y = lo / 30000;
+        const std::vector<double> si = uniaxial_path(vp, kp, Scheme::implicit, 3 * eps_y, 200);
+        const std::vector<double> se = uniaxial_path(vp, kp, Scheme::explicit_, 3 * eps_y, 200);
+        EXPECT_LT(si.back(), 1.01 * lo) << c.criterion; // hardened beyond first yield (compression)
+        for (size_t i = 0; i < si.size(); ++i)
+            EXPECT_NEAR(si[i], se[i], 0.01 * std::fabs(se[i])) << c.criterion << " step " << i;
+        EXPECT_EQ(screen().find("100 iterations effectuees"), std::string::npos) << screen();
+    }
+}
+
+// No criterion: both schemes give the elastic stress, CROU untouched.
+TEST_F(ImpactUpdate, NoCriterionIsElasticInBothSchemes) {
+    auto vp = props_of({0, 30000, 0.2}, 20);
+    auto kp = kp106(0, 0);
+    const Tensor deps = sym(1e-3, -2e-4, 3e-4, 1e-4, 0, -2e-4);
+    Tensor expected, d = deps;
+    calcon(expected, d, 30000, 0.2, vp.view(), 106, 0, 1);
+    for (Scheme scheme : {Scheme::implicit, Scheme::explicit_}) {
+        Point p;
+        p.crou = 0.75;
+        const Point q = step(p, deps, vp, kp, scheme);
+        lawtest::expect_tensor(q.sig, expected, 1e-12, "elastic");
+        EXPECT_EQ(q.crou, 0.75);
+        EXPECT_EQ(q.plas, 0.0);
+        EXPECT_EQ(q.iplas, 0);
+    }
+}
+
+// Damage laws: 62 keeps YOUNG for CROU <= 0; 61 is (E0 - Eu) exp(-cd CROU)
+// + Eu and its DEDX the difference quotient of E times DKAP.
+TEST_F(ImpactUpdate, DamageLawsAgainstTheirFormulas) {
+    // Criterion 11, no viscosity: the damage values at words 5 and 6.
+    auto vp = props_of({0, 30000, 0.2, 10, 5000, 40}, 20);
+    FArray<double> dkap(9), dedx(7);
+    for (int32_t i = 1; i <= 7; ++i) dkap(i) = 0.1 * i;
+    double e = 0, nu = 0;
+    for (double crou : {0.0, -0.01}) {
+        endir(dkap.view(), dedx.view(), vp.view(), e, nu, crou, 62, 4, 1);
+        EXPECT_EQ(e, 30000.0);
+        EXPECT_EQ(nu, 0.2);
+        for (int32_t i = 1; i <= 7; ++i) EXPECT_EQ(dedx(i), 0.0);
+    }
+    for (int32_t law : {61, 62})
+        for (double crou : {0.002, 0.03}) {
+            endir(dkap.view(), dedx.view(), vp.view(), e, nu, crou, law, 4, 1);
+            EXPECT_NEAR(e, 25000 * std::exp(-40 * crou) + 5000, 1e-9);
+            double ep = 0, em = 0;
+            endir(dkap.view(), dedx.view(), vp.view(), ep, nu, crou + 1e-7, law, 4, 0);
+            endir(dkap.view(), dedx.view(), vp.view(), em, nu, crou - 1e-7, law, 4, 0);
+            endir(dkap.view(), dedx.view(), vp.view(), e, nu, crou, law, 4, 1);
+            for (int32_t i = 1; i <= 7; ++i)
+                EXPECT_NEAR(dedx(i), (ep - em) / 2e-7 * dkap(i), 1e-4 * std::fabs(dedx(i))) << i;
+        }
+    // Law 61 also below zero.
+    endir(dkap.view(), dedx.view(), vp.view(), e, nu, -0.01, 61, 4, 0);
+    EXPECT_NEAR(e, 25000 * std::exp(0.4) + 5000, 1e-9);
+}
+
+// Law 51: the dynamic increase factor on its three branches, the middle
+// one's derivative, and the strengths it scales.
+TEST_F(ImpactUpdate, DynamicIncreaseFactorOfLaw51) {
+    // Criterion 47 (6 values), then Kv = 30000, eta, alpha = 0.5, Rt = 3:
+    // ln(Rt/Kv) = ln(1e-4), so m = 1 at ev = 1e-4 and m = 2.2 at 1e-8.8.
+    auto vp = props_of({0, 30000, 0.2, 1.3, 0.75, 3.3, 0.5, 1.0, 300, 30000, 1.5e6, 0.5, 3}, 20);
+    const double top = 1 + 6.252 * 0.5 / 3;
+    auto dif_at = [&](double ev, double &deriv, FArray<double> &vpd) {
+        FArray<double> dkap(9), vn(9), ddv(36), vw(9), fv(1);
+        double dif = 0;
+        visdir(dkap.view(), vp.view(), vpd.view(), Tensor{}, vn.view(), ddv.view(), vw.view(), fv.view(), ev, 0, dif,
+               51, 47, 1);
+        EXPECT_EQ(vw(8), -(1.5e6 / 1e-3 + 30000));
+        deriv = dkap(8);
+        return dif;
+    };
+    FArray<double> vpd(20);
+    double d = 0;
+    for (double ev : {0.0, -1e-5, 1e-10}) {
+        EXPECT_NEAR(dif_at(ev, d, vpd), top, 1e-14) << ev;
+        EXPECT_EQ(d, 0.0);
+        EXPECT_NEAR(vpd(7), 0.5 * top, 1e-14);
+        EXPECT_NEAR(vpd(8), top, 1e-14);
+        EXPECT_EQ(vpd(6), 3.3);
+    }
+    for (double ev : {2e-4, 1e-2}) {
+        EXPECT_EQ(dif_at(ev, d, vpd), 1.0) << ev;
+        EXPECT_EQ(d, 0.0);
+    }
+    for (double ev : {1e-6, 1e-7, 1e-5}) {
+        const double m = std::log(ev) / std::log(1e-4);
+        EXPECT_NEAR(dif_at(ev, d, vpd), 1 + (m - 1) * 5.21 * 0.5 / 3, 1e-12) << ev;
+        double dp = 0, dm = 0, x = 0;
+        const double h = 1e-4 * ev;
+        const double q = (dif_at(ev + h, x, vpd) - dif_at(ev - h, x, vpd)) / (2 * h);
+        (void)dp, (void)dm;
+        EXPECT_NEAR(d, q, 1e-6 * std::fabs(q)) << ev;
+    }
+    // Criterion 48 scales its f (word 6).
+    auto vp48 = props_of({0, 30000, 0.2, 1.3, 0.75, 3.3, 20, 0.5, 1.0, 300, 0, 0, 30000, 1.5e6, 0.5, 3}, 20);
+    FArray<double> dkap(9), vn(9), ddv(36), vw(9), fv(1), vpd48(20);
+    double dif = 0;
+    visdir(dkap.view(), vp48.view(), vpd48.view(), Tensor{}, vn.view(), ddv.view(), vw.view(), fv.view(), 0, 0, dif,
+           51, 48, 1);
+    EXPECT_NEAR(vpd48(6), 3.3 * top, 1e-13);
+    EXPECT_EQ(vpd48(7), 20.0);
+}
+
+// The viscous return of a shear from rest (no yield, K large): with
+// seq = sqrt(3) tau and n12 = sqrt(3)/2, tau = tau_tr - sqrt(3) G ev and
+// sqrt(3) tau = (Kv + eta/DT) ev, so ev = sqrt(3) tau_tr/(Kv + eta/DT + 3G).
+// From a viscous strain at rest (FV < 0) ev relaxes to eta/DT ev0/(eta/DT +
+// Kv).
+TEST_F(ImpactUpdate, ViscousReturnBelowTheCriterion) {
+    const double e = 30000, nu = 0.2, g = e / (2 * (1 + nu)), kv = 20000, eta = 40;
+    auto vp = props_of({0, e, nu, 1e6, kv, eta, 0.5, 3}, 20);
+    auto kp = kp106(0, 11, 51);
+    const double gamma = 2e-4, tau_tr = g * gamma;
+    const double ev = std::sqrt(3.0) * tau_tr / (kv + eta / time_.dt + 3 * g);
+    for (Scheme scheme : {Scheme::implicit, Scheme::explicit_}) {
+        Point p;
+        p.crou = 1e6;
+        const Point q = step(p, sym(0, 0, 0, gamma / 2), vp, kp, scheme);
+        EXPECT_NEAR(q.ev, ev, 1e-10 * ev);
+        EXPECT_NEAR(q.sig(1, 2), tau_tr - std::sqrt(3.0) * g * ev, 1e-9 * tau_tr);
+        EXPECT_NEAR(q.sig(1, 1), 0.0, 1e-9);
+        lawtest::expect_tensor(q.epsp, Tensor{}, 0.0, "no plastic strain");
+        EXPECT_EQ(q.plas, 0.0);
+        EXPECT_EQ(q.iplas, 0);
+        // Relaxation from ev0 at rest.
+        Point r;
+        r.crou = 1e6;
+        r.ev = 1e-4;
+        const Point s = step(r, Tensor{}, vp, kp, scheme);
+        EXPECT_LT(s.ev, 1e-4);
+        EXPECT_NEAR(s.ev, eta / time_.dt * 1e-4 / (eta / time_.dt + kv), 1e-16);
+    }
+}
+
+// Plane stress (INAT 3) never carries a zz stress out of either update;
+// INAT 5 keeps xx, xy and xz only.
+TEST_F(ImpactUpdate, PlaneStressStatesInBothSchemes) {
+    auto vp = props_of({0, 30000, 0.2, 10, 3000}, 20);
+    for (int32_t inat : {3, 5})
+        for (int32_t criterion : {11, 12})
+            for (Scheme scheme : {Scheme::implicit, Scheme::explicit_}) {
+                auto kp = kp106(inat, criterion);
+                Point p;
+                p.crou = 10;
+                for (int i = 0; i < 5; ++i) {
+                    p = step(p, sym(4e-4, -1e-4, 0, 3e-4, 0, inat == 5 ? 1e-4 : 0), vp, kp, scheme, 2);
+                    EXPECT_EQ(p.sig(3, 3), 0.0) << inat << " " << criterion;
+                    if (inat == 5) {
+                        EXPECT_EQ(p.sig(2, 2), 0.0);
+                        EXPECT_EQ(p.sig(2, 3), 0.0);
+                    }
+                }
+                EXPECT_GT(std::fabs(p.epsp(1, 2)), 0.0) << inat << " " << criterion; // plastic
+                if (inat == 3 && scheme == Scheme::explicit_) {
+                    // The explicit passes end on the surface (the yield
+                    // value CROU of 12, K of 11).
+                    Tensor s = p.sig;
+                    const double m = (s(1, 1) + s(2, 2)) / 3;
+                    for (int32_t k = 1; k <= 3; ++k) s(k, k) -= m;
+                    const double j = std::sqrt(0.5 * contract(s, s));
+                    const double k = criterion == 12 ? p.crou : 10.0;
+                    EXPECT_NEAR(j, k, 1e-5 * k) << criterion;
+                }
+            }
+}
+
+// retmat with IUPD = 0 leaves the state and gives the same stress twice;
+// IUPD = 1 stores it.  An explicit initialisation call (MODE 4) leaves the
+// trial stress and PLAS at 0.
+TEST_F(ImpactUpdate, StoringAndInitialisationCalls) {
+    auto vp = props_of({0, 30000, 0.2, 10, 3000, 20000, 40, 0.5, 3}, 20);
+    auto kp = kp106(0, 12, 51);
+    const Tensor deps = sym(2e-3, -4e-4, -4e-4, 1e-4);
+    Tensor sig0 = sym(5, 1, 0), epsp = sym(1e-5, 0, 0);
+    const Tensor sig_in = sig0, epsp_in = epsp;
+    double crou = 10, visn = 1e-6;
+    Tensor t1, t2;
+    double crout1 = 0, crout2 = 0, vist1 = 0, vist2 = 0;
+    int32_t iplas = 0;
+    retmat(vp.view(), kp.view(), sig0, t1, deps, epsp, crou, crout1, vist1, visn, 3, 0, iplas);
+    EXPECT_EQ(iplas, 1);
+    retmat(vp.view(), kp.view(), sig0, t2, deps, epsp, crou, crout2, vist2, visn, 3, 0, iplas);
+    lawtest::expect_tensor(sig0, sig_in, 0.0, "SIG0");
+    lawtest::expect_tensor(epsp, epsp_in, 0.0, "EPSP");
+    EXPECT_EQ(crou, 10.0);
+    EXPECT_EQ(visn, 1e-6);
+    lawtest::expect_tensor(t1, t2, 0.0, "twice");
+    EXPECT_EQ(crout1, crout2);
+    EXPECT_EQ(vist1, vist2);
+    EXPECT_GT(crout1, 10.0);
+    retmat(vp.view(), kp.view(), sig0, t2, deps, epsp, crou, crout2, vist2, visn, 3, 1, iplas);
+    lawtest::expect_tensor(sig0, t1, 0.0, "stored");
+    EXPECT_EQ(crou, crout1);
+    EXPECT_EQ(visn, vist1);
+    EXPECT_GT(epsp(1, 1), epsp_in(1, 1));
+    // Explicit initialisation: the trial stress, PLAS 0, CROU := K.
+    for (int32_t viscosity : {0, 51}) {
+        auto k2 = kp106(0, 12, viscosity);
+        Tensor sig = sym(5, 1, 0), sigt, ep;
+        double plas = 7, c = 0, ev = 0, ev0 = 0;
+        cplasd(sig, sigt, ep, deps, vp.view(), k2.view(), plas, c, ev, ev0, 3, 4);
+        Tensor d = deps, dsig;
+        calcon(dsig, d, 30000, 0.2, vp.view(), 106, 0, 1);
+        for (int32_t i = 1; i <= 9; ++i) dsig(i) += sig_in(i);
+        lawtest::expect_tensor(sigt, dsig, 1e-12, "trial");
+        lawtest::expect_tensor(sig, dsig, 1e-12, "trial in SIG");
+        EXPECT_EQ(plas, 0.0);
+        EXPECT_EQ(c, 10.0);
+    }
+}
+
+// The stops: the pass limit of both correctors (message 200), a null
+// determinant, an unknown damage or viscosity law.
+TEST_F(ImpactUpdate, Stops) {
+    // Criterion 11 with damage law 62 at CROU <= 0 (the modulus stays E):
+    // each damaged pass takes DLAM = 2G CRIT/(G + 1) for the exact 2 CRIT,
+    // so with G = 0.001 a thousand passes leave most of CRIT.
+    for (int32_t viscosity : {0, 51}) {
+        restart();
+        pilo2.tol = 1e-6;
+        time_.dt = 1e-3;
+        auto vp = props_of({0, 0.0024, 0.2, 10, 1e-3, 1.0, 0.5, 3, 0, 0}, 20);
+        if (viscosity == 0) vp(5) = 0, vp(6) = 0; // the damage words follow K
+        auto kp = kp106(0, 11, viscosity, 62);
+        Tensor sig = sym(0, 0, 0, 20), sigt, ep;
+        double plas = 0, c = -1, ev = 0, ev0 = 0;
+        EXPECT_EQ(exit_status_of([&] {
+                      cplasd(sig, sigt, ep, Tensor{}, vp.view(), kp.view(), plas, c, ev, ev0, 3, 0);
+                  }),
+                  2)
+            << viscosity;
+        const std::string s = screen();
+        EXPECT_NE(s.find(" **** Limite IDIV=1000 atteinte  ****"), std::string::npos) << s;
+        EXPECT_NE(s.find(" **** pour la PLASTICITE         ****"), std::string::npos) << s;
+        EXPECT_NE(s.find("CRIT0 = "), std::string::npos) << s;
+        EXPECT_NE(s.find(viscosity ? "CPLASV" : "CPLASE"), std::string::npos) << s;
+        EXPECT_NE(s.find("200"), std::string::npos) << s;
+        if (viscosity) {
+            EXPECT_NE(s.find("A0    = "), std::string::npos) << s;
+        }
+    }
+    // D = 0: criterion 11 in MODE 3 (H = 1) with 2G = -2 on a pure shear
+    // (DF:C:DG = G = -1), damage law 62 at CROU <= 0 (dE = 0).
+    restart();
+    pilo2.tol = 1e-6;
+    {
+        auto vp = props_of({0, -2, 0.0, 10, 0, 0}, 20);
+        auto kp = kp106(0, 11, 0, 62);
+        Tensor sig = sym(0, 0, 0, 20), sigt, ep;
+        double plas = 0, c = -1, ev = 0, ev0 = 0;
+        EXPECT_EQ(exit_status_of([&] {
+                      cplasd(sig, sigt, ep, Tensor{}, vp.view(), kp.view(), plas, c, ev, ev0, 3, 0);
+                  }),
+                  1);
+        EXPECT_NE(screen().find("!!! LE DETERMINANT DU SYSTEME EST NUL !!!"), std::string::npos) << screen();
+        EXPECT_NE(screen().find("STOP IN DLAMBE"), std::string::npos) << screen();
+    }
+    restart();
+    {
+        auto vp = props_of({0, 30000, 0.2, 10, 5000, 40}, 20);
+        FArray<double> dkap(9), dedx(7);
+        double e = 0, nu = 0;
+        EXPECT_EQ(exit_status_of([&] { endir(dkap.view(), dedx.view(), vp.view(), e, nu, 0.0, 63, 4, 0); }), 1);
+        EXPECT_NE(screen().find("IL N EXISTE PAS DE LOI D ENDOMMAGEMENT"), std::string::npos) << screen();
+        EXPECT_NE(errors().find("STOP  Sous-programme ENDIR "), std::string::npos) << errors();
+    }
+    restart();
+    {
+        auto vp = props_of({0, 30000, 0.2, 10, 5000, 40, 1, 1}, 20);
+        FArray<double> dkap(9), vn(9), ddv(36), vw(9), fv(1), vpd(20);
+        double dif = 0;
+        EXPECT_EQ(exit_status_of([&] {
+                      visdir(dkap.view(), vp.view(), vpd.view(), Tensor{}, vn.view(), ddv.view(), vw.view(),
+                             fv.view(), 0, 0, dif, 52, 11, 1);
+                  }),
+                  1);
+        EXPECT_NE(screen().find("IL N EXISTE PAS DE LOI DE VISCOSITE"), std::string::npos) << screen();
+        EXPECT_NE(errors().find("STOP  Sous-programme VISDIR "), std::string::npos) << errors();
+    }
+}
+
+} // namespace
+} // namespace voran
