@@ -5,12 +5,15 @@
 // of 32 "3S" boundary elements (64 nodes), one kernel point at each node;
 // the interior point at r = 2 is the first node of a small triangle of its
 // own group.  Also: the TEST run, the stored frequencies and the refusals.
+#include "record_bytes.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -124,6 +127,104 @@ TEST(DynfRun, PulsatingCylinder) {
         EXPECT_EQ(f.sets[0].number(), 1);
         EXPECT_FLOAT_EQ(f.sets[0].head.v[0], 1.0f);
         EXPECT_NEAR(stored(f, 0), c.value, c.tolerance);
+        keep_on_failure(study);
+    }
+}
+
+// f = 0.5, 0.75, 1 (k = f): |H0(2k) / H0(k)| = 0.741770, 0.730158, 0.723544.
+// Three "TimeStep" sets numbered 1 to 3 with their frequencies; with SRE
+// 1 0 1 the second frequency is printed and not stored.
+TEST(DynfRun, ThreeFrequencies) {
+    const double moduli[3] = {0.741770, 0.730158, 0.723544};
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip);
+        const Study study =
+            run_voran(data("EXEC", std::string("DYNF\n2\n3\n0.5 0.25\n0.25\n") + (skip ? "SRE\n1 0 1\n1\n" : "")));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::string l = study.read("etude_calc.list");
+        size_t from = 0;
+        for (int step = 0; step < 3; ++step) {
+            char heading[96];
+            std::snprintf(heading, sizeof heading, "RESULTATS A LA FREQUENCE%10.3f    (PAS DE FREQUENCE NO:%6d)",
+                          0.5 + 0.25 * step, step);
+            from = l.find(heading, from);
+            ASSERT_NE(from, std::string::npos) << heading << "\n" << l;
+            EXPECT_NEAR(printed(l, kModulus, kInterior, from), moduli[step], 0.01 * moduli[step]) << step;
+        }
+        const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+        ASSERT_TRUE(f.ok);
+        const std::vector<int> steps = skip ? std::vector<int>{1, 3} : std::vector<int>{1, 2, 3};
+        ASSERT_EQ(f.sets.size(), steps.size());
+        for (size_t k = 0; k < steps.size(); ++k) {
+            const int step = steps[k];
+            EXPECT_EQ(f.sets[k].type(), "TimeStep");
+            EXPECT_EQ(f.sets[k].number(), step);
+            EXPECT_FLOAT_EQ(f.sets[k].head.v[0], float(0.25 + 0.25 * step));
+            EXPECT_NEAR(stored(f, k), moduli[step - 1], 0.01 * moduli[step - 1]) << step;
+        }
+        keep_on_failure(study);
+    }
+}
+
+// With the sequential results file (GEFI 1): the frequency, then the nodal
+// values, the element moduli and, for one unknown a node, their copy under
+// "VITS", as 4-byte reals; the head of the section names "DTLI".
+TEST(DynfRun, SequentialFileBlocks) {
+    const Study study = run_voran(data("EXEC", "DYNF\n2\n1\n1.\n", "GEFI\n1 0\n"));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string bytes = study.read("etude_calc.resu");
+    EXPECT_NE(bytes.find("DTLI"), std::string::npos);
+    const std::vector<std::string> records = records_of(bytes);
+    ASSERT_GE(records.size(), 10u);
+    const size_t r = records.size() - 10;
+    const auto word = [](const std::string &rec, size_t i) {
+        uint32_t x = 0;
+        for (int k = 0; k < 4; ++k) x = (x << 8) | static_cast<unsigned char>(rec[4 * i + size_t(k)]);
+        return double(std::bit_cast<float>(x));
+    };
+    EXPECT_EQ(records[r], reals4({1.0}));
+    EXPECT_EQ(records[r + 1], "REAL*4    DEPLA | TEMPE | CH_H          ");
+    EXPECT_EQ(records[r + 2], be32(kInterior + 2));
+    ASSERT_EQ(records[r + 3].size(), size_t(4 * (kInterior + 2)));
+    EXPECT_FLOAT_EQ(float(word(records[r + 3], 0)), 1.0f);
+    EXPECT_NEAR(word(records[r + 3], kInterior - 1), 0.723544, 0.01 * 0.723544);
+    EXPECT_EQ(records[r + 4], "REAL*4    CONTR | GRAD                  ");
+    EXPECT_EQ(records[r + 7], "REAL*4    VITS                          ");
+    EXPECT_EQ(records[r + 5], records[r + 8]);
+    EXPECT_EQ(records[r + 6], records[r + 9]);
+    // The normal flux on the hole: |dp/dr| = k |H0'(1) / H0(1)| = 1.1640 at
+    // every position of a boundary element; the triangle's places stay 0.
+    const std::string &contr = records[r + 6];
+    EXPECT_NEAR(word(contr, 0), 1.1640, 0.01 * 1.1640);
+    keep_on_failure(study);
+}
+
+// A TEST run prints F0 and the increments and the tables of the factor
+// functions, and stores nothing.
+TEST(DynfRun, TestRunPrintsTheFrequenciesAndStoresNothing) {
+    const Study study = run_voran(data("TEST", "DYNF\n0\n2\n1. 0.5\nLIM\n0\n2. 3.\n"));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string l = study.read("etude_calc.list");
+    EXPECT_NE(l.find("          F0,DF(I),I=1,NPAS\n\n           0.10000E+01 0.50000E+00"), std::string::npos) << l;
+    EXPECT_NE(l.find("          Donnee de  1 Fonction(s) donnee dans LIM\n          " + std::string(40, '-')),
+              std::string::npos)
+        << l;
+    EXPECT_NE(l.find("          FONCTION  NO:   1\n          -------------"), std::string::npos);
+    EXPECT_EQ(l.find("RESULTATS A LA FREQUENCE"), std::string::npos);
+    EXPECT_FALSE(study.exists("etude_calc.rsv4") && !study.read("etude_calc.rsv4").empty());
+    keep_on_failure(study);
+}
+
+// Refused when read: a positive unit for the CHAF or LIM factors, no
+// frequency, a frequency at or below 0 (here the second, 1 - 1).
+TEST(DynfRun, BadDataIsRefused) {
+    for (const char *dynf : {"DYNF\n2\n1\n1.\nCFT\n12\n", "DYNF\n2\n1\n1.\nLIM\n3\n", "DYNF\n2\n0\n\n",
+                             "DYNF\n2\n2\n1. -1.\n", "DYNF\n2\n1\n0.\n"}) {
+        SCOPED_TRACE(dynf);
+        const Study study = run_voran(data("EXEC", dynf));
+        EXPECT_EQ(study.exit_status, 1);
+        EXPECT_NE(study.screen.find("IERRVQ = 1001"), std::string::npos) << study.screen;
+        EXPECT_EQ(study.read("etude_calc.list").find("RESULTATS A LA FREQUENCE"), std::string::npos);
         keep_on_failure(study);
     }
 }
