@@ -199,6 +199,24 @@ TEST(DynfRun, SequentialFileBlocks) {
     keep_on_failure(study);
 }
 
+// A pool too small for the matrix in memory: the matrix is paged in blocks
+// on the work files and gives the values of the in-memory solution.
+TEST(DynfRun, PagedMatrixGivesTheInMemorySolution) {
+    const std::string dynf = "DYNF\n2\n1\n1.\nREE\n";
+    const Study memory = run_voran(data("EXEC", dynf));
+    const Study paged = run_voran_with(data("EXEC", dynf), {{"DEDIVA", "2500 6000\n"}});
+    ASSERT_EQ(memory.exit_status, 0) << memory.screen;
+    ASSERT_EQ(paged.exit_status, 0) << paged.screen;
+    const std::string lm = memory.read("etude_calc.list"), lp = paged.read("etude_calc.list");
+    EXPECT_NE(lp.find("blocks for the non-symmetric complex matrix"), std::string::npos) << lp;
+    EXPECT_EQ(lm.find("blocks for the non-symmetric complex matrix"), std::string::npos);
+    for (const std::string &h : {kReal, kImaginary, kModulus})
+        for (int node : {1, kInterior}) EXPECT_EQ(printed(lp, h, node), printed(lm, h, node)) << h << node;
+    const Rsv4File fm = read_rsv4(memory.read("etude_calc.rsv4")), fp = read_rsv4(paged.read("etude_calc.rsv4"));
+    EXPECT_NEAR(stored(fp, 0), stored(fm, 0), 1e-6);
+    keep_on_failure(paged);
+}
+
 // A TEST run prints F0 and the increments and the tables of the factor
 // functions, and stores nothing.
 TEST(DynfRun, TestRunPrintsTheFrequenciesAndStoresNothing) {
