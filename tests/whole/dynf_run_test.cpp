@@ -4,7 +4,9 @@
 // p(r) = H0(kr) / H0(ka) (e^(-i omega t), H0 of the first kind).  A circle
 // of 32 "3S" boundary elements (64 nodes), one kernel point at each node;
 // the interior point at r = 2 is the first node of a small triangle of its
-// own group.  Also: the TEST run, the stored frequencies and the refusals.
+// own group.  Also: the factors of the condition sets, the stored sets
+// read back by TABOUT, the sequential file, a paged matrix, the TEST run
+// and the refusals.
 #include "record_bytes.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
@@ -131,6 +133,30 @@ TEST(DynfRun, PulsatingCylinder) {
     }
 }
 
+// The factors of LIM: with one condition set its values times VCND(1, 1)
+// are the real parts of the prescribed pressure; with two sets the first
+// set's values times VCND(1, 2) are its imaginary parts (the second set's
+// values are not used): factors 0 and 1 prescribe i, so p(2) = i H0(2) /
+// H0(1).
+TEST(DynfRun, FactorsOfTheConditionSets) {
+    const double re = 0.364670, im = 0.624925, modulus = 0.723544;
+    std::string second = "COND\n1\nDDL\n1 1 0\n1\n5.\n";
+    struct Case {
+        std::string before, lim;
+        double re, im;
+    } cases[] = {{"", "LIM\n0\n2.\n", 2.0 * re, 2.0 * im}, {second, "LIM\n0\n0. 1.\n", -im, re}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lim);
+        const Study study = run_voran(data("EXEC", "DYNF\n2\n1\n1.\n" + c.lim, c.before));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::string l = study.read("etude_calc.list");
+        EXPECT_NEAR(printed(l, kReal, kInterior), c.re, 0.01 * modulus) << l;
+        EXPECT_NEAR(printed(l, kImaginary, kInterior), c.im, 0.01 * modulus);
+        EXPECT_NEAR(printed(l, kImaginary, 1), c.before.empty() ? 0.0 : 1.0, 1e-6);
+        keep_on_failure(study);
+    }
+}
+
 // f = 0.5, 0.75, 1 (k = f): |H0(2k) / H0(k)| = 0.741770, 0.730158, 0.723544.
 // Three "TimeStep" sets numbered 1 to 3 with their frequencies; with SRE
 // 1 0 1 the second frequency is printed and not stored.
@@ -162,6 +188,29 @@ TEST(DynfRun, ThreeFrequencies) {
             EXPECT_FLOAT_EQ(f.sets[k].head.v[0], float(0.25 + 0.25 * step));
             EXPECT_NEAR(stored(f, k), moduli[step - 1], 0.01 * moduli[step - 1]) << step;
         }
+        std::string screen;
+        EXPECT_EQ(study.run(tabout_binary(), {"etude", "calc", "rsv4"}, screen), 0) << screen;
+        // TABOUT's index names each set; its text gives each set header's
+        // KTAB (5 lines, the number in KTAB(4)) and VTAB (10 lines, the
+        // frequency first) before the set type.
+        std::vector<std::string> lines;
+        std::istringstream text(study.read("etude_calc.tabo"));
+        for (std::string line; std::getline(text, line);) lines.push_back(line);
+        size_t k = 0;
+        for (size_t i = 15; i < lines.size(); ++i) {
+            if (lines[i].rfind("TimeStep", 0) != 0) continue;
+            ASSERT_LT(k, steps.size());
+            std::istringstream ktab(lines[i - 15]), vtab(lines[i - 10]);
+            int word = 0, number = 0;
+            for (int w = 1; w <= 4; ++w) ktab >> (w == 4 ? number : word);
+            double frequency = 0.0;
+            vtab >> frequency;
+            EXPECT_EQ(number, steps[k]);
+            EXPECT_DOUBLE_EQ(frequency, 0.25 + 0.25 * steps[k]);
+            EXPECT_NE(screen.find("TimeStep    " + std::to_string(steps[k]) + "/"), std::string::npos) << screen;
+            ++k;
+        }
+        EXPECT_EQ(k, steps.size());
         keep_on_failure(study);
     }
 }
