@@ -87,7 +87,7 @@ void clock_line(const char *text) {
     fwrite(eclav.screen, "(7X,A,1X,F10.1,' secondes')", std::string(text), double(t));
 }
 
-void title(const std::string &text) {
+void underlined(const std::string &text) {
     fwrite(esexe.listing_unit, "(//,10X,A,/,10X,A,//)", text, std::string(text.size(), '-'));
 }
 
@@ -260,21 +260,21 @@ void listing_prints(DynfArrays &a) {
     const int64_t n = nt();
     const FView<int32_t> kdlnc = model::kdlnc.view(), kneq = model::kneq.view(), kimso = model::kimso.view();
     const FView<double> re = a.vfg.view(), im = a.vfg.at(int64_t(neq) + 1);
-    title("PARTIE REELLE DE LA SOLUTION EN PARAMETRE PRIMAL :");
+    underlined("PARTIE REELLE DE LA SOLUTION EN PARAMETRE PRIMAL :");
     prsol(kdlnc, model::vdimp.view(), kneq, re, kimso, a.ktrav.view());
-    title("PARTIE REELLE DE LA SOLUTION EN PARAMETRE DUAL :");
+    underlined("PARTIE REELLE DE LA SOLUTION EN PARAMETRE DUAL :");
     prsold(model::vdimp.view(), re, a.ktrav.view());
-    title("PARTIE IMAGINAIRE DE LA SOLUTION EN PARAMETRE PRIMAL :");
+    underlined("PARTIE IMAGINAIRE DE LA SOLUTION EN PARAMETRE PRIMAL :");
     prsol(kdlnc, model::vdimp.at(n + 1), kneq, im, kimso, a.ktrav.view());
-    title("PARTIE IMAGINAIRE DE LA SOLUTION EN PARAMETRE DUAL :");
+    underlined("PARTIE IMAGINAIRE DE LA SOLUTION EN PARAMETRE DUAL :");
     prsold(model::vdimp.at(n + 1), im, a.ktrav.view());
     FArray<double> &vfgr = a.w.vfg;
     for (int32_t k = 1; k <= neq; ++k) vfgr(k) = std::sqrt(re(k) * re(k) + im(k) * im(k));
     for (int64_t k = 1; k <= n; ++k)
         model::vdimp(k) = std::sqrt(model::vdimp(k) * model::vdimp(k) + model::vdimp(n + k) * model::vdimp(n + k));
-    title("MODULE DE LA SOLUTION EN PARAMETRE PRIMAL :");
+    underlined("MODULE DE LA SOLUTION EN PARAMETRE PRIMAL :");
     prsol(kdlnc, model::vdimp.view(), kneq, vfgr.view(), kimso, a.ktrav.view());
-    title("MODULE DE LA SOLUTION EN PARAMETRE DUAL :");
+    underlined("MODULE DE LA SOLUTION EN PARAMETRE DUAL :");
     prsold(model::vdimp.view(), vfgr.view(), a.ktrav.view());
 }
 
@@ -416,13 +416,14 @@ void check_dynf_layout() {
             ++m;
             const int32_t nc = equa_m::kdldc(s + 1) - equa_m::kdldc(s);
             if (nc == 0) continue;
+            // The values of cont word 1 per element (copied 6 places further
+            // in 3D when cont word 2 is 24), then the 9 of a 3D element.
+            const int32_t extra = c2 == 24 && ndim == 3 ? 6 : 0;
+            if (nc > c2 || int64_t(m - 1) * c2 + nc + extra > c1)
+                refuse_element(e, "positions ou inconnues secondaires au-dela des valeurs par element");
             if (ndim == 3) {
                 if (c1 < 9) refuse_element(e, "moins de 9 valeurs par element");
                 if (m > 3 || nc > 3) refuse_element(e, "plus de 3 positions ou de 3 inconnues secondaires");
-            } else {
-                const int32_t extra = c2 == 24 && ndim == 3 ? 6 : 0;
-                if (nc > c2 || int64_t(m - 1) * c2 + nc + extra > c1)
-                    refuse_element(e, "positions ou inconnues secondaires au-dela des valeurs par element");
             }
         }
     }

@@ -22,10 +22,12 @@ void ledynf(FView<double> vcnd, FView<double> vft, int32_t npas1, FView<int32_t>
 double dynf_nodal_value(double re, double im, int32_t option);
 
 // Refuses (invalid-value stop under EXDYNF) an element whose secondary
-// unknowns do not fit the element layout of the results: in 3D more than 3
-// positions with a node or more than 3 unknowns at one, or cont word 1
-// below 9; in 2D its positions times cont word 2 above cont word 1, or more
-// than cont word 2 unknowns at one position.  FS elements are not stored.
+// unknowns do not fit the element layouts of the results: the values of its
+// m-th position with a node from (m - 1) cont word 2 + 1 beyond cont word 1
+// (with the copy 6 places further in 3D when cont word 2 is 24), or more
+// than cont word 2 unknowns at one position; in 3D also more than 3
+// positions or 3 unknowns at one, or cont word 1 below 9.  FS elements are
+// not stored.
 void check_dynf_layout();
 
 // The results of one frequency (step ipas): the nodal values, the element
