@@ -136,6 +136,4 @@ void blequa() {
     rpequa();
 }
 
-void bldynf() { not_built("BLDYNF"); }
-
 } // namespace voran

@@ -44,7 +44,7 @@ void confeq();
 
 // Sub-module LINF, the static solution (boundary/linf.cpp).
 void bllinf();
-// Sub-module DYNF, not built yet: stops naming itself.
+// Sub-module DYNF, the frequency sweep (boundary/dynf.cpp).
 void bldynf();
 
 } // namespace voran

@@ -340,6 +340,11 @@ void asfeq(FView<int32_t> rows, FView<double> vfg, FView<double> vfe) {
 }
 
 void assef(EquaWork &w, int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec, int32_t iflag) {
+    assef(w, unit, nbloc, lbloc, nrec, iflag, model::vdimp.view());
+}
+
+void assef(EquaWork &w, int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec, int32_t iflag,
+           FView<double> known) {
     const int32_t neq = reso.neq, nyt = noya.nyt, nelt = elem.nelt, listing = esexe.listing_unit;
     const int32_t icod = rgdt.icod;
     const FView<int64_t> kld = model::kld.view();
@@ -414,8 +419,8 @@ void assef(EquaWork &w, int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec
                 }
                 if (iflag != 0 && b == 1) {
                     asfeq(rows, w.vfg.view(), w.vfe.view());
-                    modfeq(ndle, primal, nr, rows, model::vdimp.view(), first, w.vfg.view());
-                    modfeq(ndle, secondary, nr, rows, model::vdimp.view(), other, w.vfg.view());
+                    modfeq(ndle, primal, nr, rows, known, first, w.vfg.view());
+                    modfeq(ndle, secondary, nr, rows, known, other, w.vfg.view());
                 }
                 if (iflag == 2) continue;
                 if (lo <= jmax1 && hi >= jmin1) {

@@ -74,6 +74,10 @@ void asfeq(FView<int32_t> rows, FView<double> vfg, FView<double> vfe);
 // upper triangle from record (2b - 2) nrec + 1, its lower one from
 // (2b - 1) nrec + 1).
 void assef(EquaWork &w, int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec, int32_t iflag);
+// The same with the prescribed values taken from `known` (by the index a
+// negative marker gives) instead of model::vdimp: DYNF's imaginary half.
+void assef(EquaWork &w, int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec, int32_t iflag,
+           FView<double> known);
 
 // The interior points: kernel points without an equation whose first node
 // no boundary element holds.  Refuses (invalid-value stop under `routine`)
@@ -87,5 +91,9 @@ void check_interior_points(const char *routine);
 // solution by equation number.  The caller has checked the interior points
 // with check_interior_points after the numbering.
 void solint(EquaWork &w, FView<double> solution);
+// The same with the prescribed values taken from `known` and the interior
+// values written into `target` (both indexed as model::vdimp): DYNF's
+// passes over the real and imaginary halves.
+void solint(EquaWork &w, FView<double> solution, FView<double> known, FView<double> target);
 
 } // namespace voran

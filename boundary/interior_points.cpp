@@ -79,7 +79,9 @@ void check_interior_points(const char *routine) {
     }
 }
 
-void solint(EquaWork &w, FView<double> solution) {
+void solint(EquaWork &w, FView<double> solution) { solint(w, solution, model::vdimp.view(), model::vdimp.view()); }
+
+void solint(EquaWork &w, FView<double> solution, FView<double> known, FView<double> target) {
     const int32_t nyt = noya.nyt, nelt = elem.nelt, icod = rgdt.icod;
     const FView<int32_t> rows = w.kloce.at(kernel_rows_place());
     const std::vector<char> on = nodes_on_boundary();
@@ -105,7 +107,7 @@ void solint(EquaWork &w, FView<double> solution) {
         for (int32_t d = d0 + 1; d <= d1; ++d) {
             ++p;
             model::kneq(d) = -p;
-            model::vdimp(p) = 0.0;
+            target(p) = 0.0;
         }
         const int32_t nr = rgny.ndly;
         for (int32_t e = 1; e <= nelt; ++e) {
@@ -113,8 +115,8 @@ void solint(EquaWork &w, FView<double> solution) {
             if (!boundary_type(model::ktype(e)) || !connected(g, ge)) continue;
             int32_t nnel = 0, ndle = 0;
             gather(e, w, nnel, ndle);
-            dlelem(w.kloce.view(), solution, model::vdimp.view(), w.vdle.view(), ndle);
-            dlelem(w.kloce.at(int64_t(ndle) + 1), solution, model::vdimp.view(), w.vdle.at(int64_t(ndle) + 1), ndle);
+            dlelem(w.kloce.view(), solution, known, w.vdle.view(), ndle);
+            dlelem(w.kloce.at(int64_t(ndle) + 1), solution, known, w.vdle.at(int64_t(ndle) + 1), ndle);
             int32_t npi = 0;
             levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop, w.kinte.view(), fint.unit,
                    w.vint.view(), pint.lpint, npi);
@@ -124,7 +126,7 @@ void solint(EquaWork &w, FView<double> solution) {
             int32_t k = 0;
             for (int32_t d = d0 + 1; d <= d1; ++d) {
                 ++k;
-                if (model::kneq(d) < 0 && k <= nr) model::vdimp(-model::kneq(d)) += w.vfe(k);
+                if (model::kneq(d) < 0 && k <= nr) target(-model::kneq(d)) += w.vfe(k);
             }
         }
     }

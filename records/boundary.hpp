@@ -40,6 +40,21 @@ struct Dynf {
 };
 inline Dynf dynf;
 
+// The nodal results of sub-module DYNF: 0 modulus, 1 real part, 2 imaginary
+// part, 3 level in decibels.
+struct Sortie {
+    int32_t value = 0; // word 1
+};
+inline Sortie sortie;
+
+// The complex-matrix work file of sub-module DYNF: 0 when the matrix is
+// held in memory.
+struct Fktrav {
+    int32_t unit = 0;  // word 1
+    int32_t word2 = 0; // word 2: not used
+};
+inline Fktrav fktrav;
+
 // Local frames of the secondary unknowns of the current element, the layout
 // of record crep: filled by the assembly of module EQUA, read by the
 // boundary-element routines.

@@ -1,0 +1,300 @@
+// Whole runs of sub-module DYNF of module EQUA, the frequency sweep of the
+// integral-equation method, against the pulsating cylinder of acoustics:
+// radius a = 1, the pressure 1 prescribed on the hole, outgoing waves
+// p(r) = H0(kr) / H0(ka) (e^(-i omega t), H0 of the first kind).  A circle
+// of 32 "3S" boundary elements (64 nodes), one kernel point at each node;
+// the interior point at r = 2 is the first node of a small triangle of its
+// own group.  Also: the factors of the condition sets, the stored sets
+// read back by TABOUT, the sequential file, a paged matrix, the TEST run
+// and the refusals.
+#include "record_bytes.hpp"
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr int kBoundaryNodes = 64;
+constexpr int kInterior = kBoundaryNodes + 1;
+
+// ρ = 1 and c = 2 pi: k = omega / c = f.
+const std::string kAir = "31 1 1.0 6.283185307179586";
+
+// The data file: a circle of 32 elements turning counterclockwise (the
+// normal points to the centre, out of the medium), a DBT3 whose first node
+// is at r = 2, COND prescribing 1 + 0i on every hole node, then EQUA with
+// the kernel points and `dynf` (DYNF and its records).
+std::string data(const std::string &mode, const std::string &dynf, const std::string &before = "") {
+    std::ostringstream s;
+    s.precision(17);
+    s << mode << "\nCOOR\n1 0\n" << kBoundaryNodes + 3 << " 2\n";
+    for (int n = 0; n < kBoundaryNodes; ++n) {
+        const double a = 2.0 * kPi * n / kBoundaryNodes;
+        s << std::cos(a) << " " << std::sin(a) << "\n";
+    }
+    const double px = 2.0 * std::cos(0.3), py = 2.0 * std::sin(0.3);
+    s << px << " " << py << "\n" << px + 0.3 << " " << py << "\n" << px + 0.15 << " " << py + 0.3 << "\n";
+    const int ne = kBoundaryNodes / 2;
+    s << "ELEM\n1 0\n" << ne + 1 << " 2\n";
+    for (int k = 0; k <= ne + 1; ++k) s << 1 + 3 * k << (k % 10 == 9 || k == ne + 1 ? "\n" : " ");
+    for (int k = 1; k <= ne; ++k) s << 2 * k - 1 << " " << (k == ne ? 1 : 2 * k + 1) << " " << 2 * k << "\n";
+    s << kInterior << " " << kInterior + 1 << " " << kInterior + 2 << "\n";
+    for (int k = 0; k < ne; ++k) s << "FB3S" << (k % 10 == 9 ? "\n" : " ");
+    s << "DBT3\n";
+    for (int k = 0; k < ne; ++k) s << "1" << (k % 10 == 9 ? "\n" : " ");
+    s << "2\nbord\n" << kAir << "\npoint interieur\n1 1 1.0 1.0 1.0 0.0\n";
+    s << "COND\n1\nDDL\n" << kBoundaryNodes << " " << kBoundaryNodes << " 0\n";
+    for (int d = 1; d <= kBoundaryNodes; ++d) s << d << (d % 10 == 0 ? "\n" : " ");
+    s << "\n";
+    for (int d = 1; d <= kBoundaryNodes; ++d) s << "1." << (d % 10 == 0 ? "\n" : " ");
+    s << "\nIMPR\n2 2\n" << before << "EQUA\nNOYA\n2 2\n2\n" << kInterior + 1 << " " << kInterior + 2
+      << "\n\ngroupe\n1 0\n1 1.\n" << dynf << "STOP\n";
+    return s.str();
+}
+
+// The values of node n in the print that follows `heading` (one value per
+// node, three nodes a line).
+double printed(const std::string &listing, const std::string &heading, int node, size_t from = 0) {
+    const size_t at = listing.find(heading, from);
+    if (at == std::string::npos) return NAN;
+    std::istringstream lines(listing.substr(at + heading.size()));
+    std::string line;
+    bool seen = false;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::vector<std::string> w;
+        for (std::string x; in >> x;) w.push_back(x);
+        if (w.empty()) continue;
+        if (w.size() % 2 != 0 || w[0].find_first_not_of("0123456789") != std::string::npos) {
+            if (seen) break;
+            continue;
+        }
+        seen = true;
+        for (size_t k = 0; k + 1 < w.size(); k += 2)
+            if (std::stoi(w[k]) == node) return std::stod(w[k + 1]);
+    }
+    return NAN;
+}
+
+const std::string kModulus = "MODULE DE LA SOLUTION EN PARAMETRE PRIMAL :";
+const std::string kReal = "PARTIE REELLE DE LA SOLUTION EN PARAMETRE PRIMAL :";
+const std::string kImaginary = "PARTIE IMAGINAIRE DE LA SOLUTION EN PARAMETRE PRIMAL :";
+
+// The stored value of the interior node in result set `set`.
+double stored(const Rsv4File &f, size_t set) {
+    if (set >= f.sets.size()) return NAN;
+    for (const Rsv4Block &b : f.sets[set].blocks)
+        if (b.kind() == "NodesByGroup" && b.group() == 2 && !b.values.empty()) return b.values[0];
+    return NAN;
+}
+
+// k = 1: p(2) = H0(2) / H0(1) = 0.364670 + 0.624925 i, modulus 0.723544.
+TEST(DynfRun, PulsatingCylinder) {
+    const double re = 0.364670, im = 0.624925, modulus = 0.723544;
+    struct Case {
+        const char *option;
+        double value; // stored at r = 2
+        double tolerance;
+    } cases[] = {{"", modulus, 0.01 * modulus},
+                 {"REE\n", re, 0.01 * modulus},
+                 {"IMA\n", im, 0.01 * modulus},
+                 {"REE\nDBL\n", 10.0 * std::log10(modulus * modulus / 8.000000000000001e-10), 0.1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.option);
+        const Study study = run_voran(data("EXEC", std::string("DYNF\n2\n1\n1.\n") + c.option));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::string l = study.read("etude_calc.list");
+        EXPECT_NEAR(printed(l, kModulus, kInterior), modulus, 0.01 * modulus) << l;
+        EXPECT_NEAR(printed(l, kReal, kInterior), re, 0.01 * modulus);
+        EXPECT_NEAR(printed(l, kImaginary, kInterior), im, 0.01 * modulus);
+        // The prescribed pressure on the hole.
+        EXPECT_NEAR(printed(l, kModulus, 1), 1.0, 1e-6);
+        const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+        ASSERT_TRUE(f.ok);
+        EXPECT_EQ(f.file.c[1].substr(0, 4), "DTLI");
+        ASSERT_EQ(f.sets.size(), 1u);
+        EXPECT_EQ(f.sets[0].type(), "TimeStep");
+        EXPECT_EQ(f.sets[0].number(), 1);
+        EXPECT_FLOAT_EQ(f.sets[0].head.v[0], 1.0f);
+        EXPECT_NEAR(stored(f, 0), c.value, c.tolerance);
+        keep_on_failure(study);
+    }
+}
+
+// The factors of LIM: with one condition set its values times VCND(1, 1)
+// are the real parts of the prescribed pressure; with two sets the first
+// set's values times VCND(1, 2) are its imaginary parts (the second set's
+// values are not used): factors 0 and 1 prescribe i, so p(2) = i H0(2) /
+// H0(1).
+TEST(DynfRun, FactorsOfTheConditionSets) {
+    const double re = 0.364670, im = 0.624925, modulus = 0.723544;
+    std::string second = "COND\n1\nDDL\n1 1 0\n1\n5.\n";
+    struct Case {
+        std::string before, lim;
+        double re, im;
+    } cases[] = {{"", "LIM\n0\n2.\n", 2.0 * re, 2.0 * im}, {second, "LIM\n0\n0. 1.\n", -im, re}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lim);
+        const Study study = run_voran(data("EXEC", "DYNF\n2\n1\n1.\n" + c.lim, c.before));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::string l = study.read("etude_calc.list");
+        EXPECT_NEAR(printed(l, kReal, kInterior), c.re, 0.01 * modulus) << l;
+        EXPECT_NEAR(printed(l, kImaginary, kInterior), c.im, 0.01 * modulus);
+        EXPECT_NEAR(printed(l, kImaginary, 1), c.before.empty() ? 0.0 : 1.0, 1e-6);
+        keep_on_failure(study);
+    }
+}
+
+// f = 0.5, 0.75, 1 (k = f): |H0(2k) / H0(k)| = 0.741770, 0.730158, 0.723544.
+// Three "TimeStep" sets numbered 1 to 3 with their frequencies; with SRE
+// 1 0 1 the second frequency is printed and not stored.
+TEST(DynfRun, ThreeFrequencies) {
+    const double moduli[3] = {0.741770, 0.730158, 0.723544};
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip);
+        const Study study =
+            run_voran(data("EXEC", std::string("DYNF\n2\n3\n0.5 0.25\n0.25\n") + (skip ? "SRE\n1 0 1\n1\n" : "")));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::string l = study.read("etude_calc.list");
+        size_t from = 0;
+        for (int step = 0; step < 3; ++step) {
+            char heading[96];
+            std::snprintf(heading, sizeof heading, "RESULTATS A LA FREQUENCE%10.3f    (PAS DE FREQUENCE NO:%6d)",
+                          0.5 + 0.25 * step, step);
+            from = l.find(heading, from);
+            ASSERT_NE(from, std::string::npos) << heading << "\n" << l;
+            EXPECT_NEAR(printed(l, kModulus, kInterior, from), moduli[step], 0.01 * moduli[step]) << step;
+        }
+        const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+        ASSERT_TRUE(f.ok);
+        const std::vector<int> steps = skip ? std::vector<int>{1, 3} : std::vector<int>{1, 2, 3};
+        ASSERT_EQ(f.sets.size(), steps.size());
+        for (size_t k = 0; k < steps.size(); ++k) {
+            const int step = steps[k];
+            EXPECT_EQ(f.sets[k].type(), "TimeStep");
+            EXPECT_EQ(f.sets[k].number(), step);
+            EXPECT_FLOAT_EQ(f.sets[k].head.v[0], float(0.25 + 0.25 * step));
+            EXPECT_NEAR(stored(f, k), moduli[step - 1], 0.01 * moduli[step - 1]) << step;
+        }
+        std::string screen;
+        EXPECT_EQ(study.run(tabout_binary(), {"etude", "calc", "rsv4"}, screen), 0) << screen;
+        // TABOUT's index names each set; its text gives each set header's
+        // KTAB (5 lines, the number in KTAB(4)) and VTAB (10 lines, the
+        // frequency first) before the set type.
+        std::vector<std::string> lines;
+        std::istringstream text(study.read("etude_calc.tabo"));
+        for (std::string line; std::getline(text, line);) lines.push_back(line);
+        size_t k = 0;
+        for (size_t i = 15; i < lines.size(); ++i) {
+            if (lines[i].rfind("TimeStep", 0) != 0) continue;
+            ASSERT_LT(k, steps.size());
+            std::istringstream ktab(lines[i - 15]), vtab(lines[i - 10]);
+            int word = 0, number = 0;
+            for (int w = 1; w <= 4; ++w) ktab >> (w == 4 ? number : word);
+            double frequency = 0.0;
+            vtab >> frequency;
+            EXPECT_EQ(number, steps[k]);
+            EXPECT_DOUBLE_EQ(frequency, 0.25 + 0.25 * steps[k]);
+            EXPECT_NE(screen.find("TimeStep    " + std::to_string(steps[k]) + "/"), std::string::npos) << screen;
+            ++k;
+        }
+        EXPECT_EQ(k, steps.size());
+        keep_on_failure(study);
+    }
+}
+
+// With the sequential results file (GEFI 1): the frequency, then the nodal
+// values, the element moduli and, for one unknown a node, their copy under
+// "VITS", as 4-byte reals; the head of the section names "DTLI".
+TEST(DynfRun, SequentialFileBlocks) {
+    const Study study = run_voran(data("EXEC", "DYNF\n2\n1\n1.\n", "GEFI\n1 0\n"));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string bytes = study.read("etude_calc.resu");
+    EXPECT_NE(bytes.find("DTLI"), std::string::npos);
+    const std::vector<std::string> records = records_of(bytes);
+    ASSERT_GE(records.size(), 10u);
+    const size_t r = records.size() - 10;
+    const auto word = [](const std::string &rec, size_t i) {
+        uint32_t x = 0;
+        for (int k = 0; k < 4; ++k) x = (x << 8) | static_cast<unsigned char>(rec[4 * i + size_t(k)]);
+        return double(std::bit_cast<float>(x));
+    };
+    EXPECT_EQ(records[r], reals4({1.0}));
+    EXPECT_EQ(records[r + 1], "REAL*4    DEPLA | TEMPE | CH_H          ");
+    EXPECT_EQ(records[r + 2], be32(kInterior + 2));
+    ASSERT_EQ(records[r + 3].size(), size_t(4 * (kInterior + 2)));
+    EXPECT_FLOAT_EQ(float(word(records[r + 3], 0)), 1.0f);
+    EXPECT_NEAR(word(records[r + 3], kInterior - 1), 0.723544, 0.01 * 0.723544);
+    EXPECT_EQ(records[r + 4], "REAL*4    CONTR | GRAD                  ");
+    EXPECT_EQ(records[r + 7], "REAL*4    VITS                          ");
+    EXPECT_EQ(records[r + 5], records[r + 8]);
+    EXPECT_EQ(records[r + 6], records[r + 9]);
+    // The normal flux on the hole: |dp/dr| = k |H0'(1) / H0(1)| = 1.1640 at
+    // every position of a boundary element; the triangle's places stay 0.
+    const std::string &contr = records[r + 6];
+    EXPECT_NEAR(word(contr, 0), 1.1640, 0.01 * 1.1640);
+    keep_on_failure(study);
+}
+
+// A pool too small for the matrix in memory: the matrix is paged in blocks
+// on the work files and gives the values of the in-memory solution.
+TEST(DynfRun, PagedMatrixGivesTheInMemorySolution) {
+    const std::string dynf = "DYNF\n2\n1\n1.\nREE\n";
+    const Study memory = run_voran(data("EXEC", dynf));
+    const Study paged = run_voran_with(data("EXEC", dynf), {{"DEDIVA", "2500 6000\n"}});
+    ASSERT_EQ(memory.exit_status, 0) << memory.screen;
+    ASSERT_EQ(paged.exit_status, 0) << paged.screen;
+    const std::string lm = memory.read("etude_calc.list"), lp = paged.read("etude_calc.list");
+    EXPECT_NE(lp.find("blocks for the non-symmetric complex matrix"), std::string::npos) << lp;
+    EXPECT_EQ(lm.find("blocks for the non-symmetric complex matrix"), std::string::npos);
+    for (const std::string &h : {kReal, kImaginary, kModulus})
+        for (int node : {1, kInterior}) EXPECT_EQ(printed(lp, h, node), printed(lm, h, node)) << h << node;
+    const Rsv4File fm = read_rsv4(memory.read("etude_calc.rsv4")), fp = read_rsv4(paged.read("etude_calc.rsv4"));
+    EXPECT_NEAR(stored(fp, 0), stored(fm, 0), 1e-6);
+    keep_on_failure(paged);
+}
+
+// A TEST run prints F0 and the increments and the tables of the factor
+// functions, and stores nothing.
+TEST(DynfRun, TestRunPrintsTheFrequenciesAndStoresNothing) {
+    const Study study = run_voran(data("TEST", "DYNF\n0\n2\n1. 0.5\nLIM\n0\n2. 3.\n"));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string l = study.read("etude_calc.list");
+    EXPECT_NE(l.find("          F0,DF(I),I=1,NPAS\n\n           0.10000E+01 0.50000E+00"), std::string::npos) << l;
+    EXPECT_NE(l.find("          Donnee de  1 Fonction(s) donnee dans LIM\n          " + std::string(40, '-')),
+              std::string::npos)
+        << l;
+    EXPECT_NE(l.find("          FONCTION  NO:   1\n          -------------"), std::string::npos);
+    EXPECT_EQ(l.find("RESULTATS A LA FREQUENCE"), std::string::npos);
+    EXPECT_FALSE(study.exists("etude_calc.rsv4") && !study.read("etude_calc.rsv4").empty());
+    keep_on_failure(study);
+}
+
+// Refused when read: a positive unit for the CHAF or LIM factors, no
+// frequency, a frequency at or below 0 (here the second, 1 - 1).
+TEST(DynfRun, BadDataIsRefused) {
+    for (const char *dynf : {"DYNF\n2\n1\n1.\nCFT\n12\n", "DYNF\n2\n1\n1.\nLIM\n3\n", "DYNF\n2\n0\n\n",
+                             "DYNF\n2\n2\n1. -1.\n", "DYNF\n2\n1\n0.\n"}) {
+        SCOPED_TRACE(dynf);
+        const Study study = run_voran(data("EXEC", dynf));
+        EXPECT_EQ(study.exit_status, 1);
+        EXPECT_NE(study.screen.find("IERRVQ = 1001"), std::string::npos) << study.screen;
+        EXPECT_EQ(study.read("etude_calc.list").find("RESULTATS A LA FREQUENCE"), std::string::npos);
+        keep_on_failure(study);
+    }
+}
+
+} // namespace
+} // namespace voran::whole
