@@ -50,45 +50,14 @@ bool sparse() { return types::isolv != 0; }
 
 int64_t state_length() { return 60 * int64_t{std::max(pint.npg_max, 1)}; }
 
-// kcl1(d): the last condition set that lists degree of freedom d.  Each
-// set is read on its own; only the set number of its degrees of freedom is
-// kept.
-void condition_set_of_each_prescribed() {
-    if (condt.nset <= 0) return;
-    io_rewind(fcond.unit);
-    ConditionSet set;
-    for (int32_t s = 1; read_condition_set(set); ++s)
-        for (int32_t d : set.dofs)
-            if (d >= 1 && d <= codl.ndlt) mccb_m::kcl1(d) = s;
-}
-
 void prescribed_increments(int32_t k, int32_t ncond, bool first) {
     using namespace mccb_m;
-    if (condt.nset < 1) return;
-    for (int32_t d = 1; d <= codl.ndlt; ++d) {
-        const int32_t q = model::kneq(d);
-        if (q >= 0) continue;
-        const int64_t s = std::max(kcl1(d), 1);
-        const double change = vcond(int64_t{k} * ncond + s) - vcond(int64_t(k - 1) * ncond + s);
-        vdim1(-q) = first ? change * model::vdimp(-q) : 0.0;
-    }
+    step_prescribed_increments(kcl1.view(), vcond.view(), vdim1.view(), k, ncond, first);
 }
 
-// The external load of time j by equation: the sum of the load cases times
-// their multipliers.
 void external_load(int32_t j, int32_t npas) {
     using namespace mccb_m;
-    const int32_t ndlt = codl.ndlt;
-    for (int32_t i = 1; i <= ndlt; ++i) vdum(i) = 0.0;
-    if (cchar.nchar > 0) {
-        io_rewind(fchar.unit_vectors);
-        for (int32_t l = 1; l <= cchar.nchar; ++l) {
-            read_load_record(vfm.view(), kRoutine);
-            const double f = vft(int64_t(l - 1) * npas + j);
-            for (int32_t i = 1; i <= ndlt; ++i) vdum(i) += f * vfm(i);
-        }
-    }
-    focond(vdum.view(), vdum.view(), model::kneq.view(), ndlt);
+    step_external_load(vdum.view(), vfm.view(), vft.view(), j, npas, kRoutine);
 }
 
 void resou(int32_t iopt) {
@@ -337,7 +306,7 @@ void exmccb(int32_t npas, int32_t ncond, double tol, MccbOptions &options) {
     if (npas == 1) return;
     if (eclav.screen != esexe.listing_unit) fwrite(eclav.screen, "(/,5X,'Traitement des pas de temps',/)");
     if (esexe.mexe <= 1) fwrite(esexe.listing_unit, "(///)");
-    condition_set_of_each_prescribed();
+    last_condition_set_of_each_dof(mccb_m::kcl1.view());
     const int64_t blocks = int64_t{elem.nelt} * std::max(pint.npg_max, 1);
     for (int32_t k = 1; k < npas; ++k) {
         fwrite(eclav.screen, "(/3X,'Pas de Temps n0',I6,/3X,'---------------')", k);

@@ -9,8 +9,11 @@
 #include "fe/shapes/integration.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "fe/workfiles.hpp"
+#include "kernel/fortio/units.hpp"
+#include "kernel/resize.hpp"
 #include "model/cond.hpp"
 #include "model/numbering.hpp"
+#include "modules/linear/line.hpp"
 #include "records/families.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
@@ -20,7 +23,6 @@
 #include "records/solvers.hpp"
 #include "solvers/csc_pattern.hpp"
 #include "solvers/solver_interface.hpp"
-#include "kernel/resize.hpp"
 
 #include <algorithm>
 #include <string>
@@ -150,6 +152,42 @@ void assglocsc(const AssemblyFields &f, FView<double> vaval, FView<double> vfg) 
         askcsc(neq, ndle, f.kloce, tab_mul::kjcn.view(), tab_mul::kicn.view(), vaval, tab_mul::kbjcn.view(),
                tab_mul::kbicn.view(), vmat, tab_mul::knb.view(), tab_mul::kp1.view(), f.vke);
     }
+}
+
+void last_condition_set_of_each_dof(FView<int32_t> kcl1) {
+    if (condt.nset <= 0) return;
+    io_rewind(fcond.unit);
+    ConditionSet set;
+    for (int32_t s = 1; read_condition_set(set); ++s)
+        for (int32_t d : set.dofs)
+            if (d >= 1 && d <= codl.ndlt) kcl1(d) = s;
+}
+
+void step_prescribed_increments(FView<int32_t> kcl1, FView<double> vcond, FView<double> vdim1, int32_t n,
+                                int32_t ncond, bool first) {
+    if (condt.nset < 1) return;
+    for (int32_t d = 1; d <= codl.ndlt; ++d) {
+        const int32_t q = model::kneq(d);
+        if (q >= 0) continue;
+        const int64_t s = std::max(kcl1(d), 1);
+        const double change = vcond(int64_t{n} * ncond + s) - vcond(int64_t(n - 1) * ncond + s);
+        vdim1(-q) = first ? change * model::vdimp(-q) : 0.0;
+    }
+}
+
+void step_external_load(FView<double> vdum, FView<double> vfm, FView<double> vft, int32_t j, int32_t nstep,
+                        std::string_view routine) {
+    const int32_t ndlt = codl.ndlt;
+    for (int32_t i = 1; i <= ndlt; ++i) vdum(i) = 0.0;
+    if (cchar.nchar > 0) {
+        io_rewind(fchar.unit_vectors);
+        for (int32_t l = 1; l <= cchar.nchar; ++l) {
+            read_load_record(vfm, routine);
+            const double f = vft(int64_t(l - 1) * nstep + j);
+            for (int32_t i = 1; i <= ndlt; ++i) vdum(i) += f * vfm(i);
+        }
+    }
+    focond(vdum, vdum, model::kneq.view(), ndlt);
 }
 
 } // namespace voran

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace voran {
 
@@ -61,5 +62,20 @@ void assglo(const AssemblyFields &f, FView<int32_t> keb, int32_t unit, FView<dou
 // (vaval and the solver's copy of the matrix), in one pass over the
 // elements; nothing is done for a non-symmetric matrix (asse word 1 = 1).
 void assglocsc(const AssemblyFields &f, FView<double> vaval, FView<double> vfg);
+
+// The time-step data of the modules that iterate on this assembly (GTEP,
+// MCCB), on their own arrays.  kcl1(d): the last condition set of the
+// condition file that lists degree of freedom d (left as it is when none).
+void last_condition_set_of_each_dof(FView<int32_t> kcl1);
+// At the first iteration of step n, the change over the step of each
+// prescribed value, its set's multiplier in vcond (ncond per time point)
+// times its value, into vdim1; 0 at the later iterations.
+void step_prescribed_increments(FView<int32_t> kcl1, FView<double> vcond, FView<double> vdim1, int32_t n,
+                                int32_t ncond, bool first);
+// The external load of time point j by equation into vdum: the sum of the
+// load cases (each read into vfm) times their multipliers vft (nstep per
+// case).
+void step_external_load(FView<double> vdum, FView<double> vfm, FView<double> vft, int32_t j, int32_t nstep,
+                        std::string_view routine);
 
 } // namespace voran

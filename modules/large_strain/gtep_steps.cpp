@@ -61,43 +61,14 @@ void check_solid_groups() {
     }
 }
 
-// kcl1(d): the last condition set that lists degree of freedom d.
-void condition_set_of_each_prescribed() {
-    if (condt.nset <= 0) return;
-    io_rewind(fcond.unit);
-    ConditionSet set;
-    for (int32_t s = 1; read_condition_set(set); ++s)
-        for (int32_t d : set.dofs)
-            if (d >= 1 && d <= codl.ndlt) gtep_m::kcl1(d) = s;
-}
-
 void prescribed_increments(int32_t n, int32_t ncond, bool first) {
     using namespace gtep_m;
-    if (condt.nset < 1) return;
-    for (int32_t d = 1; d <= codl.ndlt; ++d) {
-        const int32_t q = model::kneq(d);
-        if (q >= 0) continue;
-        const int64_t s = std::max(kcl1(d), 1);
-        const double change = vcond(n * int64_t{ncond} + s) - vcond((n - 1) * int64_t{ncond} + s);
-        vdim1(-q) = first ? change * model::vdimp(-q) : 0.0;
-    }
+    step_prescribed_increments(kcl1.view(), vcond.view(), vdim1.view(), n, ncond, first);
 }
 
-// The external load of time point j by equation: the sum of the load cases
-// times their multipliers.
 void external_load(int32_t j, int32_t nstep) {
     using namespace gtep_m;
-    const int32_t ndlt = codl.ndlt;
-    for (int32_t i = 1; i <= ndlt; ++i) vdum(i) = 0.0;
-    if (cchar.nchar > 0) {
-        io_rewind(fchar.unit_vectors);
-        for (int32_t l = 1; l <= cchar.nchar; ++l) {
-            read_load_record(vfm.view(), kRoutine);
-            const double f = vft(int64_t(l - 1) * nstep + j);
-            for (int32_t i = 1; i <= ndlt; ++i) vdum(i) += f * vfm(i);
-        }
-    }
-    focond(vdum.view(), vdum.view(), model::kneq.view(), ndlt);
+    step_external_load(vdum.view(), vfm.view(), vft.view(), j, nstep, kRoutine);
 }
 
 void resou(int32_t iopt) {
@@ -237,7 +208,7 @@ void exgtep(int32_t nstep, int32_t ncond, double tol, GtepOptions &options) {
             if (model::kneq(d) < 0) vdim2(nclt - model::kneq(d)) = vdrct(d);
         focond(vdrct.view(), vdrct.view(), model::kneq.view(), codl.ndlt);
     }
-    condition_set_of_each_prescribed();
+    last_condition_set_of_each_dof(gtep_m::kcl1.view());
     ResultsHeader header;
     inihead(header);
     double x = 0.0;
