@@ -6,6 +6,7 @@
 #include "fe/dense_solvers.hpp"
 #include "fe/recovery.hpp"
 #include "fe/shapes/jacobian.hpp"
+#include "fe/shapes/shape_algebra.hpp"
 #include "fe/solid_helpers.hpp"
 #include "kernel/messages.hpp"
 #include "laws/large_strain/hencky.hpp"
@@ -17,25 +18,15 @@ namespace voran {
 
 namespace {
 
+using shape_algebra::name_is;
+using shape_algebra::shape_code_is;
+
 constexpr double kTwoPi = 6.283185307179586;
 
 template <std::size_t N> FView<double> lv(std::array<double, N> &a) { return FView<double>(a.data(), N); }
 
 FView<int32_t> table(const int32_t *t, int32_t n) { return FView<int32_t>(const_cast<int32_t *>(t), n); }
 
-// Shape code from character 3 of the type name.
-bool code_is(std::string_view type, std::string_view code) {
-    std::string t(type);
-    t.resize(8, ' ');
-    const std::string rest = t.substr(2);
-    return rest.compare(0, code.size(), code) == 0 && (rest.size() == code.size() || rest[code.size()] == ' ');
-}
-
-bool name_is(std::string_view type, std::string_view name) {
-    std::string t(type);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t == name;
-}
 
 // The parts of the integration block: weights, shape values, derivatives.
 struct Block {
@@ -287,21 +278,21 @@ void contgtep1(FView<int32_t> kn, FView<double> x, FView<double> out, FView<int3
                std::string_view type) {
     std::array<double, 162> sp{};
     std::array<double, 64> m{};
-    const bool q4 = code_is(type, "Q4");
+    const bool q4 = shape_code_is(type, "Q4");
     point_stresses(sp, x, kprop, vprop, u, vn, vdn, nnel, npg, 2, q4 ? &m : nullptr);
     std::array<double, 36> nodes{};
     if (q4) {
         inverk22(lv(m), 4);
         sortq4(lv(sp), lv(nodes), lv(m));
-    } else if (code_is(type, "Q8") || code_is(type, "Q9")) {
+    } else if (shape_code_is(type, "Q8") || shape_code_is(type, "Q9")) {
         // Q8: the bilinear extrapolation of the 2 x 2 points at the corners,
         // each mid-side node the mean of its two corners.
         sortq8(lv(sp), 4, lv(nodes), table(kJq8, 9), table(kJq4, 4), kn, npg, type);
-    } else if (code_is(type, "T3")) {
+    } else if (shape_code_is(type, "T3")) {
         static constexpr int32_t nearest[3] = {2, 3, 1};
         for (int32_t k = 1; k <= 3; ++k)
             for (int32_t c = 1; c <= 4; ++c) nodes[4 * (k - 1) + c - 1] = sp[4 * (nearest[k - 1] - 1) + c - 1];
-    } else if (code_is(type, "T6")) {
+    } else if (shape_code_is(type, "T6")) {
         sortt6(lv(sp), 4, lv(nodes), npg);
     }
     for (int32_t i = 1; i <= 4 * nnel && i <= 36; ++i) out(i) = nodes[i - 1];
@@ -312,22 +303,22 @@ void contgtep2(FView<int32_t> kn, FView<double> x, FView<double> out, FView<int3
                std::string_view type) {
     std::array<double, 162> sp{}, nodes{};
     std::array<double, 64> m{};
-    const bool h8 = code_is(type, "H8");
+    const bool h8 = shape_code_is(type, "H8");
     point_stresses(sp, x, kprop, vprop, u, vn, vdn, nnel, npg, 3, h8 ? &m : nullptr);
     if (h8) {
         inverk22(lv(m), 8);
         sorth8(lv(sp), lv(nodes), lv(m));
-    } else if (code_is(type, "H20") || code_is(type, "H27")) {
+    } else if (shape_code_is(type, "H20") || shape_code_is(type, "H27")) {
         std::array<double, 27> sf{};
         std::array<double, 81> dsf{};
         sorthx(lv(sp), lv(nodes), table(kJ8, 8), table(kJ27, 27), kn, lv(sf), lv(dsf), nnel, npg);
-    } else if (code_is(type, "P6") || code_is(type, "P12") || code_is(type, "P15") || code_is(type, "P18")) {
+    } else if (shape_code_is(type, "P6") || shape_code_is(type, "P12") || shape_code_is(type, "P15") || shape_code_is(type, "P18")) {
         int32_t np = npg;
         spenta(lv(sp), lv(nodes), kn, FView<double>(), FView<double>(), FView<double>(), np, type);
-    } else if (code_is(type, "T4")) {
+    } else if (shape_code_is(type, "T4")) {
         for (int32_t k = 1; k <= 4; ++k)
             for (int32_t c = 1; c <= 6; ++c) nodes[6 * (k - 1) + c - 1] = sp[c - 1];
-    } else if (code_is(type, "T10")) {
+    } else if (shape_code_is(type, "T10")) {
         stetra(lv(sp), lv(nodes), kn, FView<double>(), FView<double>(), nnel, npg);
     }
     if (name_is(type, "MTH20") && npg == 8) {

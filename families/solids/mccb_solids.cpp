@@ -7,6 +7,7 @@
 #include "fe/dense_solvers.hpp"
 #include "fe/recovery.hpp"
 #include "fe/shapes/jacobian.hpp"
+#include "fe/shapes/shape_algebra.hpp"
 #include "fe/solid_helpers.hpp"
 #include "kernel/messages.hpp"
 #include "laws/concrete/mccb_concrete.hpp"
@@ -19,6 +20,9 @@ namespace voran {
 
 namespace {
 
+using shape_algebra::name_is;
+using shape_algebra::shape_code_is;
+
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int32_t kMaxNodes = 27;
 
@@ -26,19 +30,6 @@ template <std::size_t N> FView<double> lv(std::array<double, N> &a) { return FVi
 
 FView<int32_t> table(const int32_t *t, int32_t n) { return FView<int32_t>(const_cast<int32_t *>(t), n); }
 
-// Shape code from character 3 of the type name.
-bool code_is(std::string_view type, std::string_view code) {
-    std::string t(type);
-    t.resize(8, ' ');
-    const std::string rest = t.substr(2);
-    return rest.compare(0, code.size(), code) == 0 && (rest.size() == code.size() || rest[code.size()] == ' ');
-}
-
-bool name_is(std::string_view type, std::string_view name) {
-    std::string t(type);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t == name;
-}
 
 // The fields of the gathered blocks at one point: T and xi (block 2), q and
 // xi0 (block 3), slots 1 and 2 of each node.
@@ -238,11 +229,11 @@ void contmccb1(FView<int32_t> nodes, FView<double> x, FView<double> sign, FView<
     if (nno > 9) ertblo("CONTMCCB1", "SIGN", 4 * nno, 36);
     std::array<double, 6 * kMaxNodes> sp{};
     std::array<double, 64> a{};
-    const bool q4 = code_is(type, "Q4"), q8 = code_is(type, "Q8");
+    const bool q4 = shape_code_is(type, "Q4"), q8 = shape_code_is(type, "Q8");
     const int32_t side = q4 ? 4 : 8;
     point_stresses(sp, x, kprop, vprop, ue, shapes, derivs, v, nno, npg, 2, side, q4 || q8 ? &a : nullptr);
     std::array<double, 36> out{};
-    if (code_is(type, "Q9")) {
+    if (shape_code_is(type, "Q9")) {
         sortq8(lv(sp), 4, lv(out), table(kJq8, 9), table(kJq4, 4), nodes, npg, type);
     } else if (q4) {
         inverk22(FView<double>(a.data(), 16), 4);
@@ -251,12 +242,12 @@ void contmccb1(FView<int32_t> nodes, FView<double> x, FView<double> sign, FView<
         // Points 1 to 8 only: a ninth point does not enter.
         inverk22(lv(a), 8);
         sortq88(lv(sp), lv(out), lv(a));
-    } else if (code_is(type, "T3")) {
+    } else if (shape_code_is(type, "T3")) {
         static constexpr int32_t from[3] = {2, 3, 1};
         for (int32_t i = 1; i <= 3; ++i)
             for (int32_t c = 1; c <= 4; ++c)
                 out[static_cast<std::size_t>(4 * (i - 1) + c - 1)] = sp[static_cast<std::size_t>(4 * (from[i - 1] - 1) + c - 1)];
-    } else if (code_is(type, "T6")) {
+    } else if (shape_code_is(type, "T6")) {
         sortt6(lv(sp), 4, lv(out), npg);
     }
     for (int32_t i = 1; i <= 4 * nno; ++i) sign(i) = out[static_cast<std::size_t>(i - 1)];
@@ -269,7 +260,7 @@ void contmccb2(FView<int32_t> nodes, FView<double> x, FView<double> sign, FView<
     if (nno > kMaxNodes) ertblo("CONTMCCB2", "SIGN", 6 * nno, 6 * kMaxNodes);
     std::array<double, 6 * kMaxNodes> sp{}, out{};
     std::array<double, 64> a{};
-    const bool h8 = code_is(type, "H8");
+    const bool h8 = shape_code_is(type, "H8");
     point_stresses(sp, x, kprop, vprop, ue, shapes, derivs, v, nno, npg, 3, 8, h8 ? &a : nullptr);
     if (name_is(type, "MTH20") && npg == 8) {
         // Corner i from the 8 points of the 2 x 2 x 2 grid, with a^(3-k) b^k
@@ -300,17 +291,17 @@ void contmccb2(FView<int32_t> nodes, FView<double> x, FView<double> sign, FView<
     } else if (h8) {
         inverk22(lv(a), 8);
         sorth8(lv(sp), lv(out), lv(a));
-    } else if (code_is(type, "H20") || code_is(type, "H27")) {
+    } else if (shape_code_is(type, "H20") || shape_code_is(type, "H27")) {
         std::array<double, kMaxNodes> sf{};
         std::array<double, 3 * kMaxNodes> dsf{};
         sorthx(lv(sp), lv(out), table(kJ8, 8), table(kJ27, 27), nodes, lv(sf), lv(dsf), nno, npg);
-    } else if (code_is(type, "P6") || code_is(type, "P12") || code_is(type, "P15") || code_is(type, "P18")) {
+    } else if (shape_code_is(type, "P6") || shape_code_is(type, "P12") || shape_code_is(type, "P15") || shape_code_is(type, "P18")) {
         int32_t np = npg;
         spenta(lv(sp), lv(out), nodes, FView<double>(), FView<double>(), FView<double>(), np, type);
-    } else if (code_is(type, "T4")) {
+    } else if (shape_code_is(type, "T4")) {
         for (int32_t i = 0; i < 4; ++i)
             for (int32_t c = 0; c < 6; ++c) out[static_cast<std::size_t>(6 * i + c)] = sp[static_cast<std::size_t>(c)];
-    } else if (code_is(type, "T10")) {
+    } else if (shape_code_is(type, "T10")) {
         stetra(lv(sp), lv(out), nodes, FView<double>(), FView<double>(), nno, npg);
     }
     for (int32_t i = 1; i <= 6 * nno; ++i) sign(i) = out[static_cast<std::size_t>(i - 1)];

@@ -102,6 +102,11 @@ inline bool chars_are(std::string_view name, std::size_t first, std::string_view
     }
     return true;
 }
+// The shape code of a type name, in the characters after its two-letter
+// family prefix, and nothing after it ("Q8" is not "Q84").
+inline bool shape_code_is(std::string_view name, std::string_view code) {
+    return chars_are(name, 3, code) && chars_are(name, 3 + code.size(), " ");
+}
 // The whole 8-character name equals `word` padded with blanks.
 inline bool name_is(std::string_view name, std::string_view word) {
     for (std::size_t pos = 0; pos < 8; ++pos) {
