@@ -232,7 +232,15 @@ bool same_bits(const std::vector<double> &x, const std::vector<double> &y) {
     return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0);
 }
 
-TEST_F(Multifrontal, FactorsAndSolutionsAreBitIdenticalForAnyThreadCount) {
+// Ordering and zero rows of a thread-count comparison; the cases are
+// separate tests so that they run side by side.
+struct ThreadCountCase {
+    int32_t ignd, null_every;
+};
+
+class MultifrontalThreadCounts : public Multifrontal, public ::testing::WithParamInterface<ThreadCountCase> {};
+
+TEST_P(MultifrontalThreadCounts, FactorsAndSolutionsAreBitIdenticalForAnyThreadCount) {
     // Separators of a 9 x 10 x 12 grid: fronts of several tiles of 256 rows
     // and pivot blocks of several tiles, so that every tiled kernel runs on
     // several threads (every front of 256 rows or more starts a team), the
@@ -244,10 +252,8 @@ TEST_F(Multifrontal, FactorsAndSolutionsAreBitIdenticalForAnyThreadCount) {
     team_thresholds = {0.0, dense_tile};
     openblas_set_num_threads(1);
     parallel_solve_min_factor = 0;
-    struct Case {
-        int32_t ignd, null_every;
-    };
-    for (const Case c : {Case{2, 0}, Case{0, 0}, Case{2, 41}}) {
+    {
+        const ThreadCountCase c = GetParam();
         SCOPED_TRACE(::testing::Message() << "ordering " << c.ignd << ", zero rows every " << c.null_every);
         auto zero = [&c](int32_t eq) { return c.null_every > 0 && eq % c.null_every == 0; };
         std::vector<double> factor_1, x_1;
@@ -295,6 +301,13 @@ TEST_F(Multifrontal, FactorsAndSolutionsAreBitIdenticalForAnyThreadCount) {
     }
     team_thresholds = usual;
 }
+
+INSTANTIATE_TEST_SUITE_P(OrderingsAndNullPivots, MultifrontalThreadCounts,
+                         ::testing::Values(ThreadCountCase{2, 0}, ThreadCountCase{0, 0}, ThreadCountCase{2, 41}),
+                         [](const ::testing::TestParamInfo<ThreadCountCase> &info) {
+                             return "Ordering" + std::to_string(info.param.ignd) + "ZeroRowsEvery" +
+                                    std::to_string(info.param.null_every);
+                         });
 
 // Everything the factorisation leaves in memory: the factor, its integer
 // records, the record places and the pivot order (null pivots negated).
