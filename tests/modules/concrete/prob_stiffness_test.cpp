@@ -202,16 +202,18 @@ TEST_F(ProbStiffness, UnchangedStatesTouchNoBlockAndPrintsFollowMexe) {
     std::vector<double> d, t;
     fresh({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, d, t);
     store(d, t, 1, lbloc);
-    for (const auto &[mexe, bloc, element] : {std::tuple{12, true, false}, std::tuple{13, true, true}}) {
+    for (const auto &[mexe, diagonal, bloc, element] :
+         {std::tuple{10, false, false, false}, std::tuple{11, true, false, false}, std::tuple{12, true, true, false},
+          std::tuple{13, true, true, true}}) {
         ktac.fill(1);
         state(1, 1) = -1;
         esexe.mexe = mexe;
         const size_t before = listing().size();
         fasstc_(1, lbloc);
         l = listing().substr(before);
+        EXPECT_EQ(l.find("DIAGONALE DE KG") != std::string::npos, diagonal) << mexe;
         EXPECT_EQ(l.find("BLOC DU TRIANGLE SUPERIEUR DE KG N0:    1") != std::string::npos, bloc) << mexe;
         EXPECT_EQ(l.find("MATRICE ELEMENTAIRE, ELEMENT:    7  ICOD= 22") != std::string::npos, element) << mexe;
-        EXPECT_NE(l.find("DIAGONALE DE KG"), std::string::npos);
     }
 }
 
