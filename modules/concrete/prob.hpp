@@ -165,6 +165,85 @@ void dangm(FView<int32_t> kpgre, FView<std::string> ktype, FView<int32_t> kprop,
            FView<double> vpr01, FView<double> vsig, FView<double> dvsig, FView<double> vprop, FView<int32_t> kfrt,
            int32_t &result, int32_t mode);
 
+// The states of the interface points (prob_states.cpp).  Codes: 0 open, 1
+// in contact, 2 re-closed, 3 and 4 sliding (shear >= 0, < 0), 5 and 6
+// starting to slide, -s a point of code s asked to open; ktac holds the
+// current codes, then the settled ones (NPC x NFD each).
+//
+// Initial codes: ITAC of the group (3 for ITAC 1 under law 3) at every
+// point, both halves; the faces of an element in contact must coincide
+// (aplat).
+void finita(FArray<double> &vcorg, FArray<int32_t> &kpnte, FArray<int32_t> &knte, FArray<std::string> &ktype,
+            FView<int32_t> kpgre, FView<int32_t> ktac, FView<int32_t> kprop);
+// Crack budgets of the MBT6 solids when fibres are modelled: around their
+// mid-side nodes 1 per interface, 10 per solid, less one.
+void voisin(FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> kpnig, FView<int32_t> knig,
+            FView<std::string> ktype, FView<int32_t> kvois);
+// Re-closing test (2D): an open point whose normal opening from vut + vui
+// is below -1e-10 gets code 2 and a listing line; ipen 1 when one did.
+void fpenet(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FView<int32_t> kpgre,
+            FView<int32_t> kinte, FView<double> vprop, FView<int32_t> ktac, FArray<int32_t> &kdlnc,
+            FArray<int32_t> &kneq, FView<int32_t> kloce, FView<double> vut, FView<double> vui, FView<double> vdle,
+            FView<double> vdimp, FView<double> vpte, int32_t &ipen);
+// Opening test: the points of a cracked element (Rt 0) in tension, and
+// every point of the chosen element iedec (which loses Rt and C); idec 1
+// when a point opens.  vsig the stresses, dvsig their increments.
+void fdecol(FView<int32_t> kpgre, FView<std::string> ktype, FView<int32_t> kinte, FView<int32_t> kprop,
+            FView<double> vpr01, FView<double> vsig, FView<double> dvsig, FView<int32_t> ktac, FView<int32_t> kpnte,
+            FView<int32_t> knte, int32_t iedec, int32_t &idec, FView<double> vprop, FView<int32_t> kmail,
+            FView<int32_t> kvois);
+// Sliding test of the Coulomb interfaces (law 2): criterion into vcrit,
+// codes 3/4 follow the sign of the shear, 1 starts to slide (5/6) when
+// F > 0; igli 1 when a point slides, iass 1 when one leaves contact.
+void ffrott(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> kprop, FView<double> vprop,
+            FView<double> vpr01, FView<int32_t> kinte, FView<int32_t> ktac, FView<double> vsig, FView<double> vcrit,
+            int32_t &igli, int32_t &iass, int32_t iegli, FView<int32_t> kmail, FView<int32_t> kvois,
+            FView<int32_t> kacb, FView<int32_t> kfrt);
+
+// The stress release after the transition tests (prob_release.cpp): the
+// opened points, the fibre bridging, the sliding return; the nodal forces
+// of the corrections are added to vres.  `settled` is the second half of
+// ktac.
+void fmodi6(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
+            FView<int32_t> kinte, FArray<int32_t> &kdlnc, FArray<int32_t> &kneq, FView<int32_t> ktac,
+            FArray<int32_t> &kprop, FArray<double> &vprop, FView<double> vint, FView<int32_t> kloce,
+            FArray<double> &vcorg, FView<double> vcore, FView<double> vpte, FView<double> vcone, FView<double> vres,
+            FView<double> vfe, FView<double> vsig, FView<double> vcrit, FView<double> vut, FView<double> vdim2,
+            FView<double> vdle, FView<double> vdvn, FView<double> vpr01, FView<double> vsni, int32_t idec,
+            int32_t igli, FArray<int32_t> &krepn, FArray<double> &vrepv, FView<int32_t> settled,
+            FView<double> dfibr, FView<double> pfibr);
+// Bridging stress sf of the fibres at opening w (IANISF 1 to 3; another
+// stops): D the fibre efficiency, P1 to P3 the direction weights, c the
+// |x component| of the middle point's normal.
+void polym(int32_t ianisf, int32_t nfibr1, int32_t nfibr2, int32_t nfibr3, double d, double w, double &sf,
+           FView<double> ai1, FView<double> ai2, FView<double> ai3, double p1, double p2, double p3, double c);
+
+// The stiffness change of the interfaces whose points changed state added
+// to the stored skyline blocks (unit, nbloc, lbloc, nrbloc of record
+// matrix; icod 22), then the codes settled (prob_stiffness.cpp).
+void fasstc(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
+            FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
+            FArray<int32_t> &kneq, FView<int64_t> kld, FArray<int32_t> &knemm, FView<int32_t> kinte,
+            FView<int32_t> keb, FView<int32_t> kloce, FView<double> vcore, FView<double> vke, FView<double> vint,
+            FView<double> vkgd, FView<double> vkgs, FView<double> vpte, FView<int32_t> ktac, int32_t unit,
+            int32_t nbloc, int32_t lbloc, int32_t nrbloc, FArray<int32_t> &krepn, FArray<double> &vrepv,
+            int32_t icod);
+// The local stress increments dvsig of the interface points from the
+// displacement increment vui (vdim1 at the prescribed ones).
+void fconlc(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t> &kpgre, FArray<std::string> &ktype,
+            FView<int32_t> kinte, FView<double> vint, FArray<int32_t> &kdlnc, FArray<int32_t> &kneq,
+            FView<int32_t> kloce, FView<double> vpte, FView<double> vdim1, FView<double> vdle, FArray<int32_t> &kprop,
+            FArray<double> &vprop, FArray<double> &vcorg, FView<double> vcore, FView<double> vcone, FView<double> vui,
+            FView<int32_t> ktac, FView<double> dvsig, FArray<int32_t> &krepn, FArray<double> &vrepv);
+
+// Convergence measures of an iteration (prob_convergence.cpp): MODE 1 RDEP
+// and RENE of the correction, MODE 2 RRES and the flag iconv.
+void fconvt(FView<double> vui, FView<double> vut, FView<double> vres, FView<double> vpj, double rnorm, int32_t iter,
+            int32_t niter, int32_t &iconv, double tol, double &rres, double &rene, double &rdep, int32_t mode);
+// The applied loads of increment n (NDLT values into vtrav): the load
+// cases of the load-case file weighted by vft, vpj the read buffer.
+void fcharg(FView<double> vpj, FView<double> vtrav, FView<double> vft, int32_t n, int32_t nincr);
+
 // Inactive interfaces (kactif not 1): in each face pair of an FDQ6 (1-4,
 // 5-6, 2-3) whose increments differ, a node at rest takes the other's
 // increment; vincr corrected in place at the free equations.
