@@ -29,6 +29,10 @@ inline FArray2<double> vft, vct, vch;
 // values, column 2 in the solver's storage.
 inline FArray2<int64_t> kimapd;
 
+// The sizes from the model's records and the header (record plas), records
+// pinl, lvec word 1 and meth word 2, and the arrays up to kcl1, zero-filled
+// (ksre 1), on the solver path of types::isolv.
+void allocate_work_arrays();
 // Releases every array of the module.
 void release_all();
 

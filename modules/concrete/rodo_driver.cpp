@@ -99,9 +99,9 @@ int64_t to_int32(int64_t n) {
     return n;
 }
 
-// The sizes of the model and the header, and the arrays of rodo_m in the
-// order of their table.
-void allocate_arrays() {
+} // namespace
+
+void rodo_m::allocate_work_arrays() {
     using namespace rodo_m;
     const int64_t ndim = codl.ndim, nnt = codl.nnt, ndlt = codl.ndlt;
     const int64_t ngrpe = elem.ngrpe, nelt = elem.nelt, nnel = elem.nnel, ncm = elem.ncm, nprel = elem.nprel;
@@ -187,6 +187,8 @@ void allocate_arrays() {
     fresh_array(tabsp, ltab);
     fresh_array(kcl1, ndlt);
 }
+
+namespace {
 
 // The compressed-column arrays, once the sparse set-up has counted the
 // stored values.
@@ -279,7 +281,7 @@ void blmcci() {
     print_header(h.tol);
     const int32_t nmat = h.idyn == 1 ? 3 : 1;
     try {
-        allocate_arrays();
+        rodo_m::allocate_work_arrays();
         init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
         allocate_sparse_arrays(h.idyn);
         matrix.nbloc = 500;
