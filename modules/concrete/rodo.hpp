@@ -62,6 +62,10 @@ struct RodoOptions {
     int32_t istk = 0;            // restart code: INI +1, STK +2, VIN +4
 };
 
+// A model that needs a non-symmetric matrix (record asse word 1 not 0) is
+// refused: the three framed "NSYM=1" lines, then a plain stop.
+void refuse_non_symmetric_matrix();
+
 // The execution routine: the option lines of the module (up to the next
 // module keyword or STOP), their checks and the restart read; a TEST run
 // ends there.  tol the relative tolerance, idyn 0 static or 1 dynamic.

@@ -204,17 +204,6 @@ void allocate_sparse_arrays(int32_t idyn) {
     }
 }
 
-// A model that needs a non-symmetric matrix is refused: the module solves
-// symmetric systems only.
-void refuse_non_symmetric_matrix() {
-    if (asse.nsym == 0) return;
-    asse.nsym = 1;
-    const std::vector<std::string> lines = {"-------------------------", "NSYM=1 n'est pas autorise",
-                                            "-------------------------"};
-    for (const std::string &line : lines) wlig("l+e", line);
-    stop_at_once({});
-}
-
 // The skyline buffers: the profile in memory, or two block buffers.
 void plan_storage(int32_t nmat, int32_t idyn) {
     using namespace rodo_m;
@@ -254,6 +243,15 @@ void close_work_files() {
 }
 
 } // namespace
+
+void refuse_non_symmetric_matrix() {
+    if (asse.nsym == 0) return;
+    asse.nsym = 1;
+    const std::vector<std::string> lines = {"-------------------------", "NSYM=1 n'est pas autorise",
+                                            "-------------------------"};
+    for (const std::string &line : lines) wlig("l+e", line);
+    stop_at_once({});
+}
 
 void rodo_m::release_all() {
     for (auto *a : {&kloce, &kinte1, &kinte2, &ktrav, &kmit, &keb, &kpb, &kincr, &kiter, &ksre, &kni, &kpni, &knbre,

@@ -168,6 +168,20 @@ TEST_F(RodoRestart, ModeZeroAndAnotherModelStop) {
     EXPECT_NE(screen().find("NELT*CONT1 = 6"), std::string::npos) << screen();
 }
 
+class RodoSymmetry : public ModelSandbox {};
+
+TEST_F(RodoSymmetry, ANonSymmetricModelIsRefused) {
+    asse.nsym = 0;
+    refuse_non_symmetric_matrix();
+    asse.nsym = 2;
+    EXPECT_EQ(exit_status_of([] { refuse_non_symmetric_matrix(); }), 1);
+    EXPECT_EQ(asse.nsym, 1);
+    EXPECT_EQ(status_file(), " 9999\n");
+    const std::string framed = "-------------------------\nNSYM=1 n'est pas autorise\n-------------------------\n";
+    EXPECT_NE(screen().find(framed), std::string::npos) << screen();
+    EXPECT_NE(listing().find(framed), std::string::npos) << listing();
+}
+
 TEST(RodoVectors, RassThenFocondAndFoimpGiveTheVectorsBack) {
     FArray<int32_t> kneq{-1, 1, 2, -2, 3};
     FArray<double> e{10, 20, 30}, p{-1, -2}, d(5), e2(3), p2(2);
