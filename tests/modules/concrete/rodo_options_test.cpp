@@ -8,6 +8,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/run_files.hpp"
 #include "records/families.hpp"
+#include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
@@ -204,6 +205,55 @@ TEST_F(RodoOptionLines, RefusalsWhenRead) {
         EXPECT_EQ(status_file(), c.status);
         EXPECT_NE((screen() + listing()).find(c.shown), std::string::npos) << screen();
     }
+}
+
+TEST_F(RodoOptionLines, VelocityFileOfTwoRecordsGivesTheSecond) {
+    auto write_file_of = [](int64_t n) {
+        IoOpenSpec spec;
+        spec.name = "vel.bin";
+        spec.form = IoForm::Unformatted;
+        spec.status = IoStatus::Replace;
+        ASSERT_EQ(io_open(33, spec), IO_OK);
+        for (double v : {1.0, 2.0}) {
+            BigEndianWriter w;
+            for (int64_t i = 1; i <= n; ++i) w.put_r8(v * i);
+            ASSERT_EQ(io_write_record(33, w.bytes()), IO_OK);
+        }
+        io_close(33);
+    };
+    write_file_of(24);
+    read("VIN\n3\nvel.bin\n");
+    EXPECT_EQ(o.im, 2);
+    EXPECT_EQ(rodo_m::vvir(24), 48.0);
+    EXPECT_EQ(rodo_m::vtv(1), 8.0);
+    EXPECT_EQ(rodo_m::vdvt(3), 6.0);
+    // A file of another model.
+    write_file_of(30);
+    EXPECT_EQ(exit_status_of([&] { read("VIN\n3\nvel.bin\n"); }), 1);
+    EXPECT_EQ(status_file(), " 1001\n");
+}
+
+TEST_F(RodoOptionLines, WorkArraysFollowTheModelAndTheSolverPath) {
+    // 3D, skyline: 501 block starts and 500 pointers; KG = 2; without load
+    // cases the load tables keep one column.
+    cchar.nchar = 0;
+    rodo_m::allocate_work_arrays();
+    EXPECT_EQ(rodo_m::keb.size(), 501);
+    EXPECT_EQ(rodo_m::kpb.size(), 500);
+    EXPECT_EQ(rodo_m::knelm.size(), 2);
+    EXPECT_EQ(rodo_m::vft.size2(), 1);
+    EXPECT_EQ(rodo_m::vtim.size(), 4);
+    EXPECT_EQ(meth.nincr1, 4);
+    EXPECT_EQ(pinl.value, 2 * (48 + 2 * 8));
+    EXPECT_EQ(lvec.lbuf, 180); // 60 NINCR above NELT x PINL
+    EXPECT_EQ(rodo_m::ksre(3), 1);
+    types::isolv = 1;
+    codl.ndim = 2;
+    rodo_m::allocate_work_arrays();
+    EXPECT_EQ(rodo_m::keb.size(), 1);
+    EXPECT_EQ(rodo_m::kpb.size(), 1);
+    EXPECT_EQ(rodo_m::knelm.size(), 10);
+    types::isolv = 0;
 }
 
 TEST_F(RodoOptionLines, TimeStepsAndTheImpactorHeightAreChecked) {
