@@ -73,7 +73,7 @@ void exmcci(double tol, int32_t idyn);
 
 // The option lines into `o` and the module's records and arrays; then the
 // restart code of VIN and, with INI, the restart file read.
-void read_rodo_options(RodoOptions &o, int32_t idyn);
+void read_rodo_options(RodoOptions &o);
 // The checks once the options are read: a time step of 0 or less where it
 // divides (a dynamic run, a group of viscosity law 51), an impactor that
 // no node lies under.

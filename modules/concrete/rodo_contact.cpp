@@ -23,7 +23,7 @@ namespace {
 
 constexpr double kOnTheStruckSurface = 1e-6;
 
-// The equation of degree of freedom d of the node (0 or less: none).
+// The equations of a node's displacements (0 or less: prescribed or none).
 struct NodeDofs {
     int32_t w = 0;      // the vertical degree of freedom
     int32_t t1 = 0;     // x in 2D, y in 3D
@@ -72,7 +72,8 @@ void ctunil(FView<double> vcorg, FView<int32_t> kneq, FView<int32_t> kdlnc, FVie
     const int32_t ndim = codl.ndim, nnt = codl.nnt;
     const double r = aspher(1);
     for (int32_t n = 1; n <= nnt; ++n) {
-        // A node without its displacements has nothing to touch with.
+        // A node without its NDIM displacements (none, or fewer) has no
+        // vertical degree of freedom to drive.
         if (kdlnc(n + 1) - kdlnc(n) < ndim) continue;
         const NodeDofs d = dofs_of(kneq, kdlnc, n, ndim);
         const int32_t w = d.w;

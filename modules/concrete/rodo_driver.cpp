@@ -240,6 +240,10 @@ void open_work_files(int32_t idyn) {
 void close_work_files() {
     for (int32_t *unit : {&fmasse.unit, &famort.unit})
         if (*unit != 0) ficclo(*unit);
+    // The solver set-up opened the factor files when IIO is 1.
+    if (sparse() && types::iio == 1)
+        for (int32_t *unit : {&stofac::mfacr, &stofac::mfaci})
+            if (*unit != 0) ficclo(*unit);
 }
 
 } // namespace

@@ -211,14 +211,14 @@ void close_rodo_files(RodoOptions &o) {
     close_unit(frep.write_unit);
 }
 
-void read_rodo_options(RodoOptions &o, int32_t idyn) {
-    (void)idyn;
+void read_rodo_options(RodoOptions &o) {
     using namespace rodo_m;
     const int32_t nincr = plas.nincr, ndlt = codl.ndlt;
     exp_.explicit_scheme = 1;
     adher.value = 1;
     frep.read_unit = frep.write_unit = 0;
-    tbmul = Tbmul{};
+    // Words 1 to 8 of the output options; the others are left alone.
+    tbmul.dpl = tbmul.dto = tbmul.strains = tbmul.cma = tbmul.cr1 = tbmul.cr2 = tbmul.crg = tbmul.rfs = 0;
     hil1.active = 0;
     for (int32_t i = 1; i <= nincr; ++i) vtim(i) = i;
     wlig("e", " ");
@@ -311,7 +311,7 @@ void exmcci(double tol, int32_t idyn) {
         int_sol::camapd(tab_mul::kjcn.view(), tab_mul::kicn.view(), reso.neq, asse, rodo_m::kimapd);
     RodoOptions o;
     try {
-        read_rodo_options(o, idyn);
+        read_rodo_options(o);
         check_rodo_options(o, idyn);
         if (frep.read_unit != 0)
             rpmcci(rodo_m::vcoel.view(), rodo_m::vplas.view(), rodo_m::vut.view(), rodo_m::vdimt.view(),

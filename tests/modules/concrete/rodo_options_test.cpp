@@ -68,11 +68,11 @@ class RodoOptionLines : public ModelSandbox {
         ModelSandbox::TearDown();
     }
     // Reads the options of `text` (followed by a LINE module) afresh.
-    void read(const std::string &text, int32_t idyn = 0) {
+    void read(const std::string &text) {
         rodo_m::allocate_work_arrays();
         o = RodoOptions{};
         data(text + "LINE\n1\n");
-        read_rodo_options(o, idyn);
+        read_rodo_options(o);
     }
     RodoOptions o;
 };
