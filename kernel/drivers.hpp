@@ -89,7 +89,7 @@ void blalka();
 void blrgib();
 void blbfeu();
 void blcvcr();
-void blrodo();
+void blmcci();
 void blmecr();
 void blprob();
 

@@ -59,7 +59,7 @@ constexpr std::array<ModuleEntry, 60> kModules = {{
     {"RGIB", &blrgib, ModelStage::Elements},
     {"BFEU", &blbfeu, ModelStage::Elements},
     {"CVCR", &blcvcr, ModelStage::Elements},
-    {"RODO", &blrodo, ModelStage::Elements},
+    {"RODO", &blmcci, ModelStage::Elements},
     {"MECR", &blmecr, ModelStage::Elements},
     {"PROB", &blprob, ModelStage::Elements},
     {"EQUA", &blequa, ModelStage::Elements},

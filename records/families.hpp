@@ -126,7 +126,8 @@ inline Pas pas;
 
 // Time-scheme code (0 to 3) of the running poromechanics module.
 struct Meth {
-    int32_t code = 0; // word 1
+    int32_t code = 0;   // word 1
+    int32_t nincr1 = 0; // word 2: NINCR + 1, the values of RODO's option TIM
 };
 inline Meth meth;
 

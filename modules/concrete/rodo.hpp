@@ -1,0 +1,117 @@
+// Module RODO: static or dynamic analysis of concrete structures under
+// impact (material model 106), with a rigid ground plane, sphere or bar in
+// unilateral contact.  The work arrays of the module (rodo_m), the option
+// state of its execution routine, and the routines of the driver, the
+// options, the restart file, the convergence test and the impactor.
+//
+// Orderings: by degree of freedom (NDLT, as model::kdlnc gives), by
+// equation (NEQ) and by prescribed index (k for kneq = -k).
+#pragma once
+
+#include "kernel/array.hpp"
+
+#include <cstdint>
+
+namespace voran {
+
+namespace rodo_m {
+
+inline FArray<int32_t> kloce, kinte1, kinte2, ktrav, kmit, keb, kpb, kincr, kiter, ksre, kni, kpni, knbre, knumo,
+    knelm, ksurf, tabsp, kcl1;
+inline FArray2<int32_t> ktrav1;
+inline FArray<double> vcore, vke, vfe, vdle, vint, vkgd, vmgd, vcgd, vcont, vcone, vcoel, vut, vtv, vta, vdimt,
+    vtrav, vtrav1, vtrav2, vpene, vtim, vplas, vnoli, vres, vconv, vui, vdu, vdimi, vai, vuir, vinit, vvir, vflim,
+    vflin, vpt, vpj, vtrav3, vdvt, vdat, vdai, vtrav4, vreac, pkp, pmp, pcp, vavalm, vavalc, vkgi, vkgs, vmgs, vcgs;
+// VFT(I,J) load factor of case J in increment I; VCT(I,J) factor of
+// condition set J; VCH(., J) the load vector of case J by equation.
+inline FArray2<double> vft, vct, vch;
+// Position of each equation's diagonal: column 1 in the compressed-column
+// values, column 2 in the solver's storage.
+inline FArray2<int64_t> kimapd;
+
+// The sizes from the model's records and the header (record plas), records
+// pinl, lvec word 1 and meth word 2, and the arrays up to kcl1, zero-filled
+// (ksre 1), on the solver path of types::isolv.
+void allocate_work_arrays();
+// Releases every array of the module.
+void release_all();
+
+} // namespace rodo_m
+
+// The option state of one execution of the module (set by the options,
+// read by the increment loop and its outputs).
+struct RodoOptions {
+    int32_t itot = 0;            // LIM: 1 when VCT was given as totals
+    bool time_table = false;     // TIM given: the time steps also serve a static run
+    int32_t im = 0;              // VIN: kind of initial-velocity data
+    bool initial_velocities = false;
+    bool reactions = false;      // REA
+    bool single_pass = false;    // MIL
+    bool damping = false;        // AMO
+    double amk = 0.0, amm = 0.0; // AMO: C = Ce + AMK K + AMM M
+    double cl = 0.0, gf = 0.0, rtd = 0.0; // HIL
+    int32_t isrt = 0;            // SRT: 0 none, 1 ground plane, 2 sphere, 3 bar
+    FArray<double> aspher = FArray<double>(9); // the impactor record ASPHER(1..9)
+    double ksph = 0.0;           // contact stiffness, ASPHER(9)
+    double zb = 0.0, xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0; // impactor bounds fixed at the read
+    int32_t curve_unit = 0;      // SRT: the contact-force curve file
+    int32_t history_mode = 0;    // VVV: 0 none, 1 listed nodes, 2 all nodes
+    int32_t nvvv = 0;            // VVV: listed nodes (at most 30)
+    FArray<int32_t> noeu = FArray<int32_t>(30);
+    int32_t history_units[3] = {0, 0, 0}; // VVV: displacement, velocity, acceleration histories
+    int32_t istk = 0;            // restart code: INI +1, STK +2, VIN +4
+};
+
+// A model that needs a non-symmetric matrix (record asse word 1 not 0) is
+// refused: the three framed "NSYM=1" lines, then a plain stop.
+void refuse_non_symmetric_matrix();
+
+// The execution routine: the option lines of the module (up to the next
+// module keyword or STOP), their checks and the restart read; a TEST run
+// ends there.  tol the relative tolerance, idyn 0 static or 1 dynamic.
+void exmcci(double tol, int32_t idyn);
+
+// The option lines into `o` and the module's records and arrays; then the
+// restart code of VIN and, with INI, the restart file read.
+void read_rodo_options(RodoOptions &o);
+// The checks once the options are read: a time step of 0 or less where it
+// divides (a dynamic run, a group of viscosity law 51), an impactor that
+// no node lies under.
+void check_rodo_options(const RodoOptions &o, int32_t idyn);
+// Closes the side files the options opened.
+void close_rodo_files(RodoOptions &o);
+
+// The restart file: ISTK modulo 4 equal to 1 or 3 reads (from frep word 1)
+// five records, or three when ISTK is 5 or 7, and lowers ISTK by 1 or 5;
+// remainder 2 writes the five records to frep word 2; any other remainder
+// stops the run.  Each record read must hold the count of this model.
+void rpmcci(FView<double> vcoel, FView<double> vplas, FView<double> vut, FView<double> vdimt, FView<double> vtv,
+            FView<double> vdvt, FView<double> vta, FView<double> vdat, FView<double> vtrav, FView<int32_t> kneq,
+            int32_t &istk);
+// D(i) = E(k) for k = kneq(i) > 0, else P(-k), i = 1..n.
+void rass(FView<double> d, FView<double> e, FView<double> p, FView<int32_t> kneq, int32_t n);
+// P(1), P(2), ... := the values of D(1..n) at the prescribed degrees of
+// freedom (kneq < 0), in degree-of-freedom order.
+void foimp(FView<double> p, FView<double> d, FView<int32_t> kneq, int32_t n);
+// Convergence test of one iteration over record reso's NEQ equations: DU
+// the correction, UI the increment, R the residual, F the reference force;
+// iter the iteration number (bfgs word 1).  Fills record ratios; converged
+// 1 or 0.
+void convex(FView<double> du, FView<double> ui, FView<double> r, FView<double> f, double tol, int32_t neq,
+            int32_t iter, int32_t &converged);
+
+// Clears kmit and vpene over the NEQ equations and, for the sphere (isrt 2)
+// or the bar (3), prints its position, moves it over dt and prints its
+// velocity.
+void actupv(FView<double> aspher, FView<int32_t> kmit, FView<double> vpene, double dt, int32_t isrt);
+// Contact search of every node against the ground plane (isrt 1), the
+// sphere (2) or the bar (3): nodes in contact become driven equations
+// (ksurf 2, kmit 1, vpene the displacement to impose, vtv the impactor's
+// velocity).  istat 1, or 10 with ichg 1 when some node was put into or kept
+// in contact; iadh the adhesion switch; incr for the messages.
+void ctunil(FView<double> vcorg, FView<int32_t> kneq, FView<int32_t> kdlnc, FView<double> vut, FView<double> vdu,
+            FView<double> vtv, FView<double> vta, FView<int32_t> ksurf, FView<int32_t> kmit, FView<double> vpene,
+            FView<double> aspher, double ksph, double zb, double xmin, double xmax, double ymin, double ymax,
+            int32_t &istat, int32_t &ichg, int32_t iadh, int32_t incr, int32_t isrt);
+
+} // namespace voran

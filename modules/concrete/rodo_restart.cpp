@@ -1,0 +1,141 @@
+// Module RODO: the restart file (options INI and STK), the conversions
+// between vectors by degree of freedom and by equation or prescribed index,
+// and the convergence test of the equilibrium iterations.
+//
+// Restart file: sequential, unformatted, big-endian; five records, each a
+// 4-byte count N then N 8-byte reals: 1 displacements by degree of freedom
+// (NDLT), 2 the element result values (NELT x CONT1), 3 the element state
+// vectors (NELT x PINL), 4 velocities and 5 accelerations by degree of
+// freedom (NDLT).
+#include "modules/concrete/rodo.hpp"
+
+#include "fe/element_helpers.hpp"
+#include "kernel/display.hpp"
+#include "kernel/fortio/units.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/stop.hpp"
+#include "records/model.hpp"
+#include "records/modules.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace voran {
+
+namespace {
+
+constexpr const char *kRoutine = "RPMCCI";
+
+[[noreturn]] void unreadable(int32_t unit) {
+    stop_at_once({" RPMCCI : erreur de lecture du fichier de reprise, unite " + std::to_string(unit),
+                  " RPMCCI: read error on the restart file, unit " + std::to_string(unit)});
+}
+
+// One record of the file into v(1..n): its count must be n, the count of
+// this model (`what` names it in the refusal).
+void read_counted(int32_t unit, FView<double> v, int64_t n, const char *what) {
+    std::vector<unsigned char> bytes;
+    if (io_read_record(unit, bytes) != IO_OK) unreadable(unit);
+    BigEndianReader in(bytes);
+    int32_t count = 0;
+    if (!in.get_i4(count)) unreadable(unit);
+    if (count != n) ervali(kRoutine, what, count);
+    if (in.remaining() != 8 * std::size_t(n)) unreadable(unit);
+    for (int64_t i = 1; i <= n; ++i) in.get_r8(v(i));
+}
+
+void write_counted(int32_t unit, FView<double> v, int64_t n) {
+    BigEndianWriter out;
+    out.put_i4(static_cast<int32_t>(n));
+    for (int64_t i = 1; i <= n; ++i) out.put_r8(v(i));
+    if (io_write_record(unit, out.bytes()) != IO_OK)
+        stop_at_once({" RPMCCI : erreur d'ecriture du fichier de reprise, unite " + std::to_string(unit),
+                      " RPMCCI: write error on the restart file, unit " + std::to_string(unit)});
+}
+
+} // namespace
+
+void rass(FView<double> d, FView<double> e, FView<double> p, FView<int32_t> kneq, int32_t n) {
+    for (int32_t i = 1; i <= n; ++i) {
+        const int32_t k = kneq(i);
+        d(i) = k > 0 ? e(k) : p(-k);
+    }
+}
+
+void foimp(FView<double> p, FView<double> d, FView<int32_t> kneq, int32_t n) {
+    int32_t j = 0;
+    for (int32_t i = 1; i <= n; ++i)
+        if (kneq(i) < 0) p(++j) = d(i);
+}
+
+void rpmcci(FView<double> vcoel, FView<double> vplas, FView<double> vut, FView<double> vdimt, FView<double> vtv,
+            FView<double> vdvt, FView<double> vta, FView<double> vdat, FView<double> vtrav, FView<int32_t> kneq,
+            int32_t &istk) {
+    const int32_t ndlt = codl.ndlt;
+    const int64_t ncoel = int64_t{elem.nelt} * cont.nsig, nplas = int64_t{elem.nelt} * pinl.value;
+    const int32_t mode = istk % 4;
+    if (mode == 1 || mode == 3) {
+        const int32_t unit = frep.read_unit;
+        const bool velocities_given = istk == 5 || istk == 7;
+        istk -= velocities_given ? 5 : 1;
+        read_counted(unit, vtrav, ndlt, "NDLT");
+        focond(vut, vtrav, kneq, ndlt);
+        foimp(vdimt, vtrav, kneq, ndlt);
+        read_counted(unit, vcoel, ncoel, "NELT*CONT1");
+        read_counted(unit, vplas, nplas, "NELT*PINL");
+        if (velocities_given) return;
+        read_counted(unit, vtrav, ndlt, "NDLT");
+        focond(vtv, vtrav, kneq, ndlt);
+        foimp(vdvt, vtrav, kneq, ndlt);
+        read_counted(unit, vtrav, ndlt, "NDLT");
+        focond(vta, vtrav, kneq, ndlt);
+        foimp(vdat, vtrav, kneq, ndlt);
+    } else if (mode == 2) {
+        const int32_t unit = frep.write_unit;
+        afnume("ECRIREPFIC", unit, 21, 5, 0, 1, "-");
+        rass(vtrav, vut, vdimt, kneq, ndlt);
+        write_counted(unit, vtrav, ndlt);
+        write_counted(unit, vcoel, ncoel);
+        write_counted(unit, vplas, nplas);
+        rass(vtrav, vtv, vdvt, kneq, ndlt);
+        write_counted(unit, vtrav, ndlt);
+        rass(vtrav, vta, vdat, kneq, ndlt);
+        write_counted(unit, vtrav, ndlt);
+    } else {
+        stop_at_once({" ERREUR PARAMETRE ISTK RPMCCI"});
+    }
+}
+
+void convex(FView<double> du, FView<double> ui, FView<double> r, FView<double> f, double tol, int32_t neq,
+            int32_t iter, int32_t &converged) {
+    converged = 1;
+    double dur = 0.0, uif = 0.0, dudu = 0.0, uiui = 0.0, rr = 0.0, ff = 0.0;
+    for (int32_t i = 1; i <= neq; ++i) {
+        dur += du(i) * r(i);
+        uif += ui(i) * f(i);
+        dudu += du(i) * du(i);
+        uiui += ui(i) * ui(i);
+        rr += r(i) * r(i);
+        ff += f(i) * f(i);
+    }
+    double rf = 0.0;
+    if (rr >= 1e-30) rf = ff <= 0.0 ? 1.0 : std::sqrt(rr / ff);
+    double ru = 0.0, re = 0.0;
+    if (iter != 1) {
+        if (uiui <= 0.0) {
+            ru = re = 1.0;
+        } else {
+            ru = std::sqrt(dudu / uiui);
+            re = std::abs(dur / uif);
+        }
+    }
+    if (tol > 1e-10 && (ru > tol || re > tol || rf > tol)) converged = 0;
+    ratios.word(1) = 5.0 * rf;
+    ratios.word(2) = ru;
+    ratios.word(3) = re;
+    ratios.word(4) = dudu;
+    ratios.word(5) = rf;
+}
+
+} // namespace voran
