@@ -118,6 +118,26 @@ TEST_F(IntegrationCircles, StopsWithoutTheTipOrACrossing) {
     double x = 0, y = 0;
     EXPECT_EQ(exit_status_of([&] { rechin(tip.arrays->vcorg.view(), 0.0, 0.0, 0.1, tip.ro.ids[1], tip.ro.ids[2], x, y); }),
               1);
+    // A lip chain that ends inside the circle.
+    FArray<double> xy = {0.0, 0.0, 0.1, 0.0, 0.2, 0.0, 5.0, 5.0, 6.0, 5.0, 7.0, 5.0, 8.0, 5.0};
+    FArray<int32_t> pairs = {1, 2, 2, 3, 4, 5, 6, 7};
+    int32_t inner = 0, outer = 0;
+    EXPECT_EQ(exit_status_of([&] { rechex(xy.view(), pairs.view(), 1.0, 0.0, 0.0, 4, 1, 2, 1, inner, outer); }), 1);
+    EXPECT_NE(errors().find("RECHEX : NOEUD 3 SANS ARETE DE BORD SUIVANTE"), std::string::npos);
+}
+
+TEST_F(IntegrationCircles, WalkStopsOnTheFirstNodeOutsideTheCircle) {
+    // Along the lip: the tip 1, its mid-side node 2 (never tested), then
+    // 3, 4, 5 at 0.6, 0.9 and 1.2.
+    FArray<double> xy = {0.0, 0.0, -0.3, 0.0, -0.6, 0.0, -0.9, 0.0, -1.2, 0.0, 0.0, 5.0};
+    FArray<int32_t> pairs = {1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 1};
+    int32_t inner = 0, outer = 0;
+    rechex(xy.view(), pairs.view(), 1.0, 0.0, 0.0, 6, 1, 2, 1, inner, outer);
+    EXPECT_EQ(inner, 4);
+    EXPECT_EQ(outer, 5);
+    rechex(xy.view(), pairs.view(), 0.1, 0.0, 0.0, 6, 1, 2, 1, inner, outer);
+    EXPECT_EQ(inner, 2);
+    EXPECT_EQ(outer, 3);
 }
 
 } // namespace

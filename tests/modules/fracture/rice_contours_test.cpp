@@ -179,5 +179,29 @@ TEST_F(RiceContours, ContourLeavingTheMeshAndEmptyContours) {
     EXPECT_EQ(failures, 1);
 }
 
+TEST_F(RiceContours, DetailedListingOfTheCircleAndItsSegments) {
+    tip.build(0.0, 0.0, 0.0, 1);
+    tip.field(1.0, 0.0);
+    esexe.listing_unit = 6;
+    esexe.mexe = 3;
+    FArray<double> p(2 * 9);
+    double c = 0, s = 0, j = 0;
+    int32_t failures = 0;
+    concir(p.view(), c, s, 1.0, 8, tip.npair, tip.kliai.view(), tip.arrays->vcorg.view(), 1);
+    ricont(tip.args(), p.view(), 8, c, s, j, failures);
+    const std::string out = screen();
+    auto count = [&](const std::string &t) {
+        int32_t n = 0;
+        for (std::size_t q = out.find(t); q != std::string::npos; q = out.find(t, q + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("COORDONNEES REPERE GLOBAL"), 1);
+    EXPECT_EQ(count(" EXTREMITE N0                 9\n ABSCISSE     "), 1);
+    EXPECT_EQ(count(" SEGMENT          EXTREMITE 1                  EXTREMITE 2               SXX         SYY"), 1);
+    EXPECT_EQ(count(" VLOC  "), 8);
+    EXPECT_EQ(count(" XJ12            "), 8);
+    EXPECT_NE(out.find(" XCOS              0.1000E+01\n XSIN              0.0000E+00\n"), std::string::npos);
+}
+
 } // namespace
 } // namespace voran

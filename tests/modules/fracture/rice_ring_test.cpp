@@ -26,7 +26,8 @@ TEST_F(RiceRing, RiceIntegralOfTheNearTipFieldOnTheRing) {
         double k1, k2, phi;
         int32_t inat;
     };
-    const Case cases[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {1, 0.5, 30, 1}, {1, 0.5, 30, 3}};
+    const Case cases[] = {{1, 0, 0, 1},  {0, 1, 0, 1},  {1, 0.5, 0, 1},  {1, 0, 30, 1}, {0, 1, 30, 1},
+                          {1, 0.5, 30, 1}, {1, 0, 0, 3}, {0, 1, 30, 3}, {1, 0.5, 30, 3}};
     for (const Case &k : cases) {
         tip.build(3.0, -2.0, k.phi, k.inat);
         tip.field(k.k1, k.k2);
