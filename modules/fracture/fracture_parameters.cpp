@@ -62,11 +62,13 @@ void clear_crack(int32_t i) {
     carfis.kind(2 * i) = 0;
 }
 
-// A factor of the pair negligible against the other one becomes 0.
-void negligible(double &k1, double &k2) {
+// A factor of the pair negligible against the other one becomes 0: K1
+// with its sign (a closing K1 is dropped) for the stored pair, by its size
+// in the table of the evaluations.
+void negligible(double &k1, double &k2, bool signed_k1 = true) {
     const double r = std::sqrt(k1 * k1 + k2 * k2);
     if (!(r > 0.0)) return;
-    const bool drop1 = k1 / r <= 0.01, drop2 = std::fabs(k2) / r <= 0.01;
+    const bool drop1 = (signed_k1 ? k1 : std::fabs(k1)) / r <= 0.01, drop2 = std::fabs(k2) / r <= 0.01;
     if (drop1) k1 = 0.0;
     if (drop2) k2 = 0.0;
 }
@@ -213,7 +215,7 @@ void expara(const RiceArgs &a, FView<double> vprop, FView<int32_t> kprop, FView<
                 for (int32_t n = 1; n <= k + 1; ++n) {
                     const auto m = static_cast<std::size_t>(n - 1);
                     double t1 = k1s[m], t2 = k2s[m];
-                    negligible(t1, t2);
+                    negligible(t1, t2, false);
                     fwrite(unit,
                            "(15X,'Perturbation n0',I3,1X,'(',E11.4,')',4X,'Mode I :',E11.4,4X,'Mode II :',E11.4,"
                            "4X,'Taux :',E11.4)",

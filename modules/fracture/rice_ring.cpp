@@ -39,8 +39,9 @@ struct Boundary {
     Point closing;
 };
 
-// Where the ray from t through p first crosses a segment of b.
-Point crossing(FView<double> vcorg, const Boundary &b, Point t, Point p, int32_t i, const char *which) {
+// Where the ray from t through p first crosses a segment of b, within the
+// segment's box up to `box` (a product of two lengths).
+Point crossing(FView<double> vcorg, const Boundary &b, Point t, Point p, double box, int32_t i, const char *which) {
     for (const auto &sg : b.segments) {
         auto end = [&](int32_t n) { return n == b.lip1 || n == b.lip2 ? b.closing : node_point(vcorg, n); };
         const Point a = end(sg[0]), c = end(sg[1]);
@@ -51,7 +52,7 @@ Point crossing(FView<double> vcorg, const Boundary &b, Point t, Point p, int32_t
         const double u = (sx * (a.y - t.y) - sy * (a.x - t.x)) / det;
         const Point x{t.x + u * rx, t.y + u * ry};
         if ((x.x - t.x) * rx + (x.y - t.y) * ry <= 0.0) continue;
-        if ((x.x - a.x) * (x.x - c.x) <= 1e-6 && (x.y - a.y) * (x.y - c.y) <= 1e-6) return x;
+        if ((x.x - a.x) * (x.x - c.x) <= box && (x.y - a.y) * (x.y - c.y) <= box) return x;
     }
     // Without the crossing the weight has no gradient at this point.
     stop_with_text("FISSURE " + std::to_string(i) + " : RAYON SANS SEGMENT " + which + " S.P. RICTTA");
@@ -156,6 +157,9 @@ void rictta(const RiceArgs &a, FView<int32_t> pairs, double &j, int32_t i, int32
         outer.closing = {0.5 * (p.x + q.x), 0.5 * (p.y + q.y)};
     }
 
+    // The box tolerance, 1e-6 for a tip of size 1, follows the model's
+    // length unit.
+    const double box = 1e-6 * fonfis.hfon(i) * fonfis.hfon(i);
     const int32_t nc = cont.ncomp;
     FArray<double> strain(int64_t{nc} * 9), deriv(9);
     for (int32_t e : ring) {
@@ -178,8 +182,8 @@ void rictta(const RiceArgs &a, FView<int32_t> pairs, double &j, int32_t i, int32
         double sum = 0.0;
         for (const auto &tri : sub) {
             const Point p{(tri[0].x + tri[1].x + tri[2].x) / 3.0, (tri[0].y + tri[1].y + tri[2].y) / 3.0};
-            const Point in = crossing(a.vcorg, inner, tip, p, i, "INTERIEUR");
-            const Point out = crossing(a.vcorg, outer, tip, p, i, "EXTERIEUR");
+            const Point in = crossing(a.vcorg, inner, tip, p, box, i, "INTERIEUR");
+            const Point out = crossing(a.vcorg, outer, tip, p, box, i, "EXTERIEUR");
             const double d2 = (out.x - in.x) * (out.x - in.x) + (out.y - in.y) * (out.y - in.y);
             const double qx = -2.0 * (p.x - in.x) / d2, qy = -2.0 * (p.y - in.y) / d2;
             const double q1 = c * qx + s * qy, q2 = c * qy - s * qx;

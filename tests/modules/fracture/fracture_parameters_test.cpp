@@ -143,6 +143,14 @@ TEST_F(FractureParameters, OneCircleAndNegligibleFactors) {
     EXPECT_EQ(carfis.value(1, 15), 0.0);
     EXPECT_EQ(carfis.value(1, 17), 0.0);
     EXPECT_NEAR(carfis.value(1, 14), 10.0, 0.3);
+    // K2 = -0.2 beside K1 = 10 (ratio 0.02) is kept.
+    tip.field(10.0, -0.2);
+    options(0, 2, 0);
+    parfis.word(4) = 0;
+    run();
+    EXPECT_NEAR(carfis.value(1, 14), 10.0, 0.3);
+    EXPECT_NEAR(carfis.value(1, 15), -0.2, 0.1);
+    EXPECT_NE(carfis.value(1, 15), 0.0);
 }
 
 TEST_F(FractureParameters, CirclesLeavingTheMeshGiveNoValue) {

@@ -31,8 +31,10 @@ struct RiceTip {
 
     // The rosette at (tx, ty) pointing at phi degrees, and ntips - 1 more
     // 20 further along x, tip k of groups 5k - 4 to 5k (its ring 5k);
-    // inat 1 plane strain, 3 plane stress.
-    void build(double tx, double ty, double phi, int32_t kind, int32_t ntips = 1) {
+    // inat 1 plane strain, 3 plane stress; radius the rosette's radius
+    // (the whole pattern scaled with it).
+    void build(double tx, double ty, double phi, int32_t kind, int32_t ntips = 1, double radius = 2.0) {
+        const double f = radius / 2.0;
         inat = kind;
         m = FractureMesh();
         tips.clear();
@@ -40,10 +42,11 @@ struct RiceTip {
         fonfis.nfon = ntips;
         for (int32_t k = 1; k <= ntips; ++k) {
             const int32_t g = 5 * (k - 1);
-            tips.push_back(add_rosette(m, tx + 20.0 * (k - 1), ty, phi, 2.0, kGap, {g + 1, g + 2, g + 3, g + 4}));
-            add_ring(m, tips.back(), 2.0, kGap, g + 5);
+            tips.push_back(
+                add_rosette(m, tx + 20.0 * f * (k - 1), ty, phi, radius, kGap * f, {g + 1, g + 2, g + 3, g + 4}));
+            add_ring(m, tips.back(), radius, kGap * f, g + 5);
             fonfis.nofon(k) = tips.back().ids[10];
-            fonfis.hfon(k) = std::hypot(0.6, 0.15 * kGap);
+            fonfis.hfon(k) = f * std::hypot(0.6, 0.15 * kGap);
             nstat.word(55 + k) = g + 5;
         }
         ro = tips.front();

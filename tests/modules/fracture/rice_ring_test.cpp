@@ -39,6 +39,19 @@ TEST_F(RiceRing, RiceIntegralOfTheNearTipFieldOnTheRing) {
     }
 }
 
+TEST_F(RiceRing, TheSameInAModelOfMillimetresOrOfMetres) {
+    // The pattern of the rosette of radius 2 and of radius 2e-4: J = K^2 / E'
+    // does not depend on the length unit.
+    for (double radius : {2.0, 2e-4}) {
+        tip.build(3.0 * radius, -2.0 * radius, 30.0, 1, 1, radius);
+        tip.field(1.0, 0.5);
+        double j = 0;
+        rictta(tip.args(), tip.kliai.view(), j, 1, tip.npair);
+        const double exact = 1.25 / tip.eprime();
+        EXPECT_NEAR(j, exact, 0.02 * exact) << radius;
+    }
+}
+
 TEST_F(RiceRing, NoRingElementGivesZeroAndStops) {
     tip.build(0.0, 0.0, 0.0, 1);
     tip.field(1.0, 0.0);
