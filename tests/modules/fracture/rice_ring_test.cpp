@@ -67,6 +67,17 @@ TEST_F(RiceRing, NoRingElementGivesZeroAndStops) {
     EXPECT_EQ(errors(), "STOP  PB DANS CALCAR NIVEAU S.P. RICE \n");
 }
 
+TEST_F(RiceRing, ARayThatMeetsNoOuterSegmentStops) {
+    tip.build(0.0, 0.0, 0.0, 1);
+    tip.field(1.0, 0.0);
+    // The triangles with one corner on the crowns leave the ring: the
+    // others have two, so there is no outer segment.
+    for (int32_t k = 0; k < 8; ++k) tip.arrays->kpgre(tip.ro.elements[24] + 1 + 2 * k) = 6;
+    double j = 0;
+    EXPECT_EQ(exit_status_of([&] { rictta(tip.args(), tip.kliai.view(), j, 1, tip.npair); }), 1);
+    EXPECT_EQ(errors(), "STOP FISSURE 1 : RAYON SANS SEGMENT EXTERIEUR S.P. RICTTA\n");
+}
+
 TEST_F(RiceRing, RosetteWithoutItsEightCrownsStops) {
     tip.build(0.0, 0.0, 0.0, 1);
     tip.field(1.0, 0.0);
