@@ -1,8 +1,9 @@
 // The fracture library of module MECR: crack tips and their neighbourhoods,
 // boundary links and chains of element sets, crack zones and the kept part
 // of the model, the degrees of freedom and conditions of the current model,
-// and the edge loads.  It works on whatever model it is given (the model of
-// module `model` or a working copy of the module), so its arrays are views;
+// the edge loads, the Rice integral and the fatigue function.  It works on
+// whatever model it is given (the model of module `model` or a working copy
+// of the module), so its arrays are views;
 // node coordinates are x, y per node.  Its geometric stops are plain stops
 // with a fixed text (status 9999).
 #pragma once
@@ -296,6 +297,129 @@ void dlana(FView<double> vcorg, FView<double> vprop, FView<int32_t> kprop, FView
 // cref the reference amplitude of the extraction.
 void kikiig(const LipArgs &a, int32_t i, double da, double cref, int32_t method, double &e, double &g, double &k1,
             double &k2);
+
+// ---------------------------------------------------------------------------
+// Circular integration contours.
+
+// The boundary edges of the whole model (links of kind 2 of groups 1 to
+// NGRPE) as pairs (first, second node) from the start of kliai, an edge with
+// a mid-side node giving its two halves, ordered into chains.
+void boundary_pairs(FView<int32_t> knte, FView<int32_t> kpnte, FView<std::string> ktype, FView<int32_t> kpgre,
+                    FView<int32_t> kni, FView<int32_t> kpni, FView<int32_t> kliai, int32_t &npair);
+
+// Adjusts the first radius r1 and the number of circles ncir of crack i so
+// that its circles (radii r1, r1 + dr, ...) stay clear of the other tips.
+void vcont(FView<double> vcorg, int32_t i, int32_t &ncir, double &r1, double dr);
+
+// The nseg + 1 points (x, y) of the circle of radius r around tip i, from
+// its crossing with the first lip (the chain leaving the tip) around the
+// tip to the crossing with the second lip, and the crack direction (c, s)
+// towards the tip; pairs is the ordered boundary pair list.
+void concir(FView<double> points, double &c, double &s, double r, int32_t nseg, int32_t npair, FView<int32_t> pairs,
+            FView<double> vcorg, int32_t i);
+
+// The walk along a lip from edge `start`: node ia of an edge is matched,
+// node ib followed, until a node at distance r or more from the tip (tx, ty);
+// inner and outer are the two ends of the last edge walked.
+void rechex(FView<double> vcorg, FView<int32_t> pairs, double r, double tx, double ty, int32_t npair, int32_t ia,
+            int32_t ib, int32_t start, int32_t &inner, int32_t &outer);
+
+// The crossing (x, y) of the circle of radius r around (tx, ty) with the
+// segment from node a to node b.
+void rechin(FView<double> vcorg, double tx, double ty, double r, int32_t a, int32_t b, double &x, double &y);
+
+// ---------------------------------------------------------------------------
+// Rice integral on contours.
+
+// The arrays of the working model that the Rice integrals read:
+// coordinates, element stresses and strains at the element nodes (cont
+// word 1 values per element, cont word 2 components per node: xx, yy, xy,
+// zz), the smoothed-stress work array, the connectivity, type names and
+// groups, the node-to-element table, the candidate work list (NELT), the
+// solution by equation, the prescribed values, the DOF pointers and the
+// equation numbers.
+struct RiceArgs {
+    FView<double> vcorg, stresses, strains, smoothed;
+    FView<int32_t> knte, kpnte;
+    FView<std::string> ktype;
+    FView<int32_t> kpgre, kni, kpni, numv;
+    FView<double> solution, prescribed;
+    FView<int32_t> kdlnc, kneq;
+};
+
+// Change to the frame of x1 axis (c, s): kind 1 strains (xx, yy, gamma),
+// kind 2 stresses (xx, yy, xy), kind 3 a segment (xa, ya, xb, yb) whose
+// first two values become its normal times its length (dy', -dx').
+void chgrep(double c, double s, FView<double> v, int32_t kind);
+
+// Natural coordinates (xi, eta) of the point (x, y) in an element of nnel
+// nodes (6: MBT6, 8: MBQ8) of coordinates vcore, by Newton's method from
+// the centre; fail 1 when it did not converge in eleven corrections.
+void corloc(FView<double> vcore, FView<int32_t> kn, int32_t e, double x, double y, double &xi, double &eta,
+            int32_t nnel, int32_t &fail, int32_t &iterations);
+
+// The same with the Jacobian checked (a determinant below 1e-15 stops with
+// message 700).
+void xorloc(FView<double> vcore, FView<int32_t> kn, int32_t e, double x, double y, double &xi, double &eta,
+            int32_t nnel, int32_t &fail, int32_t &iterations);
+
+// The smoothed strains and stresses (nc per node, first four components)
+// and the derivative du2/dx1 in the crack frame (c, s) at the nodes of
+// element e: the means over the elements around each node other than the
+// crack-tip elements (type names beginning "R").
+void calmoy(const RiceArgs &a, int32_t e, double c, double s, FView<double> strain, FView<double> stress,
+            FView<double> derivative);
+// The same for the elements of the ring integral.
+void ricmoy(const RiceArgs &a, int32_t e, double c, double s, FView<double> strain, FView<double> stress,
+            FView<double> derivative);
+
+// The smoothed values (leading dimension nc) interpolated with the shape
+// values vn of nnel nodes: strains (4), stresses (4) and the derivative.
+void dfcont(FView<double> vn, FView<double> derivative, FView<double> strain, FView<double> stress, int32_t nnel,
+            int32_t nc, FView<double> eps, FView<double> sig, double &d);
+void dfcon(FView<double> vn, FView<double> derivative, FView<double> strain, FView<double> stress, int32_t nnel,
+           int32_t nc, FView<double> eps, FView<double> sig, double &d);
+
+// The Rice integral j along the nseg segments of the points (x, y per
+// point) in the crack frame (c, s); failures goes up by one when a point
+// lies in no MBT6 or MBQ8 element (j then holds the closed segments).
+void ricont(const RiceArgs &a, FView<double> points, int32_t nseg, double c, double s, double &j, int32_t &failures);
+
+// The Rice integral j of crack i in domain form on the ring of its first
+// outer lip group (nstat word 55 + i) around the second crowns of its
+// rosette; pairs (npair of them) the ordered boundary pairs, overwritten
+// with the ring's boundary.
+void rictta(const RiceArgs &a, FView<int32_t> pairs, double &j, int32_t i, int32_t npair);
+
+// ---------------------------------------------------------------------------
+// Fracture parameters of an increment.
+
+// J, G and the stress intensity factors of every crack tip as parfis,
+// donfis and trsfis ask, printed and stored in carfis; vprop and kprop the
+// group properties, kliai the link table (borli records), work NDLT reals
+// for the energy release rate.  A closed crack sets ierr to 1 and ends the
+// call, the words of that crack and of those after it set to 0.
+void expara(const RiceArgs &a, FView<double> vprop, FView<int32_t> kprop, FView<int32_t> kliai, FView<double> work,
+            int32_t &ierr);
+
+// ---------------------------------------------------------------------------
+// Strain energy density range of the fatigue law.
+
+// Ranges and means of K1 and K2 over the load cycle (F1 to F4), and
+// Poisson's ratio and Young's modulus at the tip, filled before each call
+// of fun.
+struct Fact2 {
+    FArray<double> word = FArray<double>(4);
+};
+inline Fact2 fact2;
+struct Fact3 {
+    FArray<double> word = FArray<double>(2);
+};
+inline Fact3 fact3;
+
+// The range over the load cycle of the strain energy density factor of
+// the direction theta (radians) from fact2 and fact3.
+double fun(double theta);
 
 // ---------------------------------------------------------------------------
 // Services of the remesher used here (placeholders until it is built).

@@ -40,7 +40,7 @@ void release_all() {
                     &kneqs, &kdlncs, &knemms, &ktcl, &kncl, &knfp, &krepns, &kimsos, &kimrcs})
         a->deallocate();
     klds.deallocate();
-    for (auto *a : {&vint, &vcore, &vke, &vfe, &vdle, &vkgd, &vfg, &vflim, &vcont, &vcoel, &vdefo, &vcone, &vreac,
+    for (auto *a : {&vint, &vcore, &vke, &vfe, &vdle, &vkgd, &vfg, &vflim, &mecr_m::vcont, &vcoel, &vdefo, &vcone, &vreac,
                     &vtrav, &vdfsg, &vdusg, &vcsta, &vcorgr, &vdimps, &vcl, &xcl, &vtcl, &vrepvs, &vnoli, &vkgs,
                     &vkgi})
         a->deallocate();
@@ -87,7 +87,7 @@ void allocate_arrays() {
     sized(kpb, 500);
     zeroed(vfg, l);
     zeroed(vflim, l);
-    zeroed(vcont, nnm * ncomp);
+    zeroed(mecr_m::vcont, nnm * ncomp);
     zeroed(vcoel, nsig * nelm);
     zeroed(vdefo, nsig * nelm);
     zeroed(vcone, nsig);

@@ -103,24 +103,31 @@ struct Parfis {
 };
 inline Parfis parfis;
 
-// Per crack I: words 4 + I and 15 + I, set by RIC.
+// Word 1 NITP, the largest number of evaluations of a refined quantity;
+// words 2, 3 the method options of the virtual extension; per crack I:
+// words 4 + I (NCIR, circles) and 15 + I (NSEG, arcs per circle), set by RIC.
 struct Donfis {
-    FArray<int32_t> word = FArray<int32_t>(26);
+    FArray<int32_t> word = FArray<int32_t>(37);
 };
 inline Donfis donfis;
 
-// Per crack I: words I and 11 + I, the contour radii set by RIC.
+// Per crack I: words I (first radius) and 11 + I (radius step) of its
+// circles, set by RIC; words 23, 24 the first divisor and the ratio of the
+// perturbations of the virtual extension, word 25 their tolerance.
 struct Trsfis {
-    FArray<double> word = FArray<double>(22);
+    FArray<double> word = FArray<double>(25);
 };
 inline Trsfis trsfis;
 
 // The fracture parameters of the increment: a table (11, 26) by tip and
-// quantity, then the material constants of the two elements of each tip
-// (words 232 + 2(I - 1), 233 + 2(I - 1) Poisson's ratios, 254 + 2(I - 1),
-// 255 + 2(I - 1) Young's moduli).
+// quantity (1 J, 2 G, 14 and 15 K1, K2 local, 16 and 17 K1, K2 global),
+// then per tip the direction (words 208 + 2I, 209 + 2I: cosine, sine) and
+// the material constants of its elements A and B (words 230 + 2I,
+// 231 + 2I Poisson's ratios, 252 + 2I, 253 + 2I Young's moduli); the 22
+// integers after them: words 2I - 1, 2I the problem kinds of A and B.
 struct Carfis {
     FArray<double> word = FArray<double>(275);
+    FArray<int32_t> kind = FArray<int32_t>(22);
     double &value(int32_t i, int32_t q) { return word(i + 11 * (q - 1)); }
 };
 inline Carfis carfis;
@@ -213,6 +220,5 @@ void exrema();
 void posrem();
 void exrenu();
 void storem();
-void expara();
 
 } // namespace voran

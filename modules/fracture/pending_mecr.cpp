@@ -15,6 +15,5 @@ void exrema() { not_built("EXREMA"); }
 void posrem() { not_built("POSREM"); }
 void exrenu() { not_built("EXRENU"); }
 void storem() { not_built("STOREM"); }
-void expara() { not_built("EXPARA"); }
 
 } // namespace voran
