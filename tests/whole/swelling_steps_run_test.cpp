@@ -189,13 +189,27 @@ std::string transfer_file(bool hydration) {
     return s;
 }
 
-// TMQ on that file with TEMPO 20: the times and temperatures of the file
-// give the advances of the run at 0 degrees with TEMPO 0.
+// A DEVO run on a DTH8 copy of the cube, insulated, without heat law, from
+// `temperature`, over `steps` steps of 10: its results file, and with PTX
+// its transfer file.
+Study devo_run(double temperature, int steps) {
+    std::string d = "EXEC\nCOOR\n0 0\n8 3\n0 0 0  1 0 0  1 1 0  0 1 0\n0 0 1  1 0 1  1 1 1  0 1 1\n"
+                    "ELEM\n0 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nDTH8\n1\nheat\n1 1.5 1.5 1.5 0. 0. 0. 1.\n"
+                    "DEVO\n0\n0 1.E-6\n" +
+                    std::to_string(steps + 1) + "\n0.";
+    for (int k = 0; k < steps; ++k) d += " 10.";
+    return run_voran(d + "\nINI\n1\n" + std::to_string(temperature) + "\nPTX\nSTOP\n");
+}
+
+// TMQ on the transfer file of DEVO, or on the written ones, with TEMPO 20:
+// the times and temperatures of the file give the advances of the run at 0
+// degrees with TEMPO 0.
 TEST(SwellingSteps, TemperaturesFromATransferFile) {
     const std::string group = "107 0 0 1\n1 1\n2.4 30000. 0.2 20. 30. 60. 1.E-5 0.002\n";
-    for (bool hydration : {true, false}) {
-        const Study s = run(group, false, module("ALKA", 20, "TMQ\n0\nthermal.prtx\n"),
-                            {{"thermal.prtx", transfer_file(hydration)}});
+    const Study heat = devo_run(20.0, 20);
+    ASSERT_EQ(heat.exit_status, 0) << heat.screen;
+    for (const std::string &file : {heat.read("etude_calc.prtx"), transfer_file(true), transfer_file(false)}) {
+        const Study s = run(group, false, module("ALKA", 20, "TMQ\n0\nthermal.prtx\n"), {{"thermal.prtx", file}});
         ASSERT_EQ(s.exit_status, 0) << s.screen;
         const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
         ASSERT_TRUE(f.ok);
@@ -208,6 +222,28 @@ TEST(SwellingSteps, TemperaturesFromATransferFile) {
         }
         keep_on_failure(s);
     }
+}
+
+// RGIB with the internal sulfate reaction (IAAR 2: TSEUIL 65, EA 15, AMP
+// 0.001, RGP 1) on TXO, a DEVO results file at 80 from t = 0 to 10: the
+// amplitude 0.001 exp(-15 / (80 - 65)) 10 = 3.67879e-3; TMQ at 20 with
+// TEMPO 20: the free cube moves 3.67879e-3 xi.
+TEST(SwellingSteps, RgibSulfateAmplitudeFromADevoResultsFile) {
+    const Study hot = devo_run(80.0, 1), cold = devo_run(20.0, 20);
+    ASSERT_EQ(hot.exit_status, 0) << hot.screen;
+    ASSERT_EQ(cold.exit_status, 0) << cold.screen;
+    const std::string group = "107 0 0 2 2 1 1 0 1\n1 1\n"
+                              "2.4 30000. 0.2 20. 30. 60. 5. 10. 65. 15. 0.001 1. 1.E-5 0.002\n";
+    const Study s = run(group, false, module("RGIB", 20, "TMQ\n0\nthermal.prtx\nTXO\n1 1\n2\nhot.rsv4\n"),
+                        {{"thermal.prtx", cold.read("etude_calc.prtx")}, {"hot.rsv4", hot.read("etude_calc.rsv4")}});
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    const double amplitude = 0.001 * std::exp(-1.0) * 10.0;
+    for (const auto &[step, xi] : {std::pair{5, 0.310372}, std::pair{10, 0.728470}, std::pair{20, 0.965866}})
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_NEAR(displacement(f, step, 7, c), amplitude * xi, 1e-5 * amplitude * xi) << step;
+    keep_on_failure(s);
 }
 
 // Twenty steps at once, or ten with STK and ten more from t = 100 with INI:
