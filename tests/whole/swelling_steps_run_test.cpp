@@ -32,7 +32,7 @@ const double kX[8] = {0, 1, 1, 0, 0, 1, 1, 0}, kY[8] = {0, 0, 1, 1, 0, 0, 1, 1},
 // y = 0, u_z = 0 on z = 0.
 // With `isolated`, node 7 lies apart in no element and the cube's nodes 7
 // and 8 are numbered 8 and 9.
-std::string cube(const std::string &group, bool restrained, bool isolated = false) {
+std::string cube(const std::string &group, bool restrained, bool isolated = false, double pull = 0.0) {
     std::string s = isolated ? "COOR\n0 0\n9 3\n0 0 0  1 0 0  1 1 0  0 1 0\n0 0 1  1 "
                                "0 1  5 5 5  1 1 1  0 1 1\n"
                                "ELEM\n0 0\n1 1\n1 9\n1 2 3 4 5 6 8 9\nMTH8\n1\ncube\n"
@@ -42,7 +42,7 @@ std::string cube(const std::string &group, bool restrained, bool isolated = fals
     s += group + "COND\n1\nIMP\n";
     for (int n = 1; n <= 8; ++n) {
         const std::string node = "2\n1 " + std::to_string(isolated && n >= 7 ? n + 1 : n) + "\n";
-        if (kX[n - 1] == 0 || restrained) s += node + "1\n0.\n";
+        if (kX[n - 1] == 0 || restrained) s += node + "1\n" + (kX[n - 1] == 1 ? std::to_string(pull) : "0.") + "\n";
         if (kY[n - 1] == 0) s += node + "2\n0.\n";
         if (kZ[n - 1] == 0) s += node + "3\n0.\n";
     }
@@ -61,8 +61,9 @@ std::string module(const std::string &keyword, int steps, const std::string &opt
 }
 
 Study run(const std::string &group, bool restrained, const std::string &modules, const StudyFiles &files = {},
-          bool isolated = false) {
-    return run_voran_with("EXEC\n" + cube(group, restrained, isolated) + "GEFI\n1 2\n" + modules + "STOP\n", files);
+          bool isolated = false, double pull = 0.0) {
+    return run_voran_with("EXEC\n" + cube(group, restrained, isolated, pull) + "GEFI\n1 2\n" + modules + "STOP\n",
+                          files);
 }
 
 const Rsv4Set *time_step(const Rsv4File &f, int step) {
@@ -160,6 +161,28 @@ TEST(SwellingSteps, CubeHeldInXTakesMinusEBetaXi) {
         for (int c = 2; c <= 3; ++c)
             EXPECT_NEAR(displacement(f, step, 7, c), (1 + kNu) * kBeta * xi, 1e-4 * kBeta * xi) << step;
         EXPECT_NEAR(displacement(f, step, 7, 1), 0.0, 1e-12);
+    }
+    keep_on_failure(s);
+}
+
+// The x = 1 face pulled by f(n) 0.001, LIM f = 0, 1, 2, 2, 0.5 (step 4
+// unloads): sigma_xx = E (f 0.001 - BETA xi), the other components 0.
+TEST(SwellingSteps, PrescribedDisplacementsFollowTheirMultipliers) {
+    const Study s = run(kAlka, true, module("ALKA", 4, tim(4) + "LIM\n0. 1. 2. 2. 0.5\n"), {}, false, 0.001);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    const auto tables = contr_tables(s);
+    ASSERT_EQ(tables.size(), 5u);
+    const double factor[5] = {0.0, 1.0, 2.0, 2.0, 0.5};
+    for (int step = 1; step <= 4; ++step) {
+        const double xi = nodal_advance(f, step, 1);
+        const double sxx = kE * (factor[step] * 0.001 - kBeta * xi);
+        for (int n = 0; n < 8; ++n) {
+            EXPECT_NEAR(tables[size_t(step)][size_t(12 * n)], sxx, 1e-5 * kE * kBeta) << step;
+            for (int c = 1; c < 6; ++c)
+                EXPECT_LT(std::fabs(tables[size_t(step)][size_t(12 * n + c)]), 1e-6 * kE * kBeta);
+        }
+        EXPECT_NEAR(displacement(f, step, 7, 1), factor[step] * 0.001, 1e-9) << step;
     }
     keep_on_failure(s);
 }
