@@ -380,6 +380,8 @@ TEST(SwellingSteps, SequentialRecordsAndTheDisplacementFile) {
     const Study s = run(kAlka, false, module("ALKA", 2, tim(2) + "STU\nend.stu\n"));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const std::vector<std::string> seq = records_of(s.read("etude_calc.resu"));
+    // The head names module VOVA, for ALKA and RGIB alike.
+    EXPECT_TRUE(has(s.read("etude_calc.resu").substr(0, 400), "VOVA"));
     int depla = 0;
     for (size_t i = 0; i + 2 < seq.size(); ++i) {
         if (seq[i] == header("DEPLA")) {
