@@ -187,6 +187,40 @@ TEST(SwellingSteps, PrescribedDisplacementsFollowTheirMultipliers) {
     keep_on_failure(s);
 }
 
+// EFN on two plane-strain MBQ4 cells, free in their plane: the section
+// takes the swelling out of its plane too, with no zz stress left; the mean
+// strains printed step by step add up to BETA xi, the curvatures stay 0.
+TEST(SwellingSteps, PlaneSectionSummaryOfA2dSection) {
+    const std::string data = "EXEC\nCOOR\n0 0\n6 2\n0 0  1 0  1 1  0 1  2 0  2 1\n"
+                             "ELEM\n0 0\n2 1\n1 5 9\n1 2 3 4  2 5 6 3\nMBQ4 MBQ4\n1 1\nconcrete\n"
+                             "107 1 0 0 1\n1 1\n2.4 30000. 0.2 0. 30. 60. 1.E-5 0.002\n"
+                             "COND\n1\nIMP\n2\n2 1 4\n1\n0. 0.\n2\n3 1 2 5\n2\n0. 0. 0.\n0\n"
+                             "GEFI\n1 0\n" +
+                             module("ALKA", 5, tim(5) + "EFN\n1 0. 0.\n") + "STOP\n";
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    double sum = 0.0;
+    int printed = 0;
+    for (size_t at = l.find("Mean strain"); at != std::string::npos; at = l.find("Mean strain", at + 1)) {
+        const std::string line = l.substr(at, l.find('\n', at) - at);
+        sum += std::stod(line.substr(line.find_last_of(' ') + 1));
+        ++printed;
+    }
+    EXPECT_EQ(printed, 5);
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    const Rsv4Set *last = time_step(f, 5);
+    ASSERT_NE(last, nullptr);
+    const Rsv4Block *b = last->find("NodesByGroup", 0, "Hydration degree");
+    ASSERT_NE(b, nullptr);
+    const double xi = b->values[0];
+    EXPECT_NEAR(sum, kBeta * xi, 1e-4 * kBeta * xi) << l;
+    const auto tables = contr_tables(s);
+    ASSERT_EQ(tables.size(), 6u);
+    for (double v : tables[5]) EXPECT_LT(std::fabs(v), 1e-5 * kE * kBeta);
+    keep_on_failure(s);
+}
+
 TEST(SwellingSteps, RgibClosedFormSwellsTheFreeCube) {
     const Study s = run(kRgib, false, module("RGIB", 20, tim(20)));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
