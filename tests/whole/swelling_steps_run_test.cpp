@@ -113,12 +113,12 @@ std::vector<std::vector<double>> records8(const Study &s, const std::string &nam
 // The advance of the alkali-aggregate rate form at t = 50, 100, 200.
 const std::pair<int, double> kAlkaXi[3] = {{5, 0.35485}, {10, 0.76888}, {20, 0.98814}};
 
-// The closed form of the rate law at T = TEMPO, h = 1:
-// xi = (1 - e^(-t/tc)) / (1 + e^(tl/tc - t/tc)), tc = TAUC fc(1),
-// tl = TAUL fl(1).
-double closed_form(double t) {
-    const double fc = 5.20892 * std::exp(9.50855 - 8.3755) * 0.0625;
-    const double fl = 5.38798 * std::exp(10.7609 - 8.8066) / 38.8;
+// The closed form of the rate law at T = TEMPO and humidity h:
+// xi = (1 - e^(-t/tc)) / (1 + e^(tl/tc - t/tc)), tc = TAUC fc(h),
+// tl = TAUL fl(h).
+double closed_form(double t, double h = 1.0) {
+    const double fc = 5.20892 * std::exp(9.50855 - 8.3755 * h) * 0.0625;
+    const double fl = 5.38798 * std::exp(10.7609 - 8.8066 * h) / 38.8;
     const double tc = 30.0 * fc, tl = 60.0 * fl;
     return (1.0 - std::exp(-t / tc)) / (1.0 + std::exp(tl / tc - t / tc));
 }
@@ -235,13 +235,13 @@ TEST(SwellingSteps, RgibClosedFormSwellsTheFreeCube) {
 // The transfer file of a heat run on a DTH8 copy of the cube held at
 // 20 degrees: stored steps 0 to 20 at t = 0, 10, ..., 200, with the
 // hydration records of a file of DEVO or without them.
-std::string transfer_file(bool hydration) {
+std::string transfer_file(bool hydration, double value = 20.0) {
     std::string s = framed(be32(8) + be32(3) + be32(21) + be32(21) + be32(20)) + framed(be64(1e-8)) + framed(be32(1));
     s += framed(be32(8));
     for (int n = 1; n <= 8; ++n) s += framed(be32(uint32_t(n)) + be64(kX[n - 1]) + be64(kY[n - 1]) + be64(kZ[n - 1]));
     for (int k = 0; k <= 20; ++k)
         s += framed(be32(uint32_t(k))) + framed(be64(10.0 * k)) + framed(be32(8)) +
-             framed(reals8(std::vector<double>(8, 20.0))) +
+             framed(reals8(std::vector<double>(8, value))) +
              (hydration ? framed(reals8(std::vector<double>(8, 0.0))) : std::string());
     return s;
 }
@@ -279,6 +279,28 @@ TEST(SwellingSteps, TemperaturesFromATransferFile) {
         }
         keep_on_failure(s);
     }
+}
+
+// HDQ: a humidity file at h = 0.9 (the layout of a transfer file without
+// hydration records), TMQ at 20 with TEMPO 20: the cube moves BETA fy(h) xi
+// with the times of the rate law at h, within 0.015 BETA fy(h) of its
+// closed form.
+TEST(SwellingSteps, HumidityHistorySlowsAndScalesTheSwelling) {
+    const Study heat = devo_run(20.0, 20);
+    ASSERT_EQ(heat.exit_status, 0) << heat.screen;
+    const std::string group = "107 0 0 1\n1 1\n2.4 30000. 0.2 20. 30. 60. 1.E-5 0.002\n";
+    const Study s = run(group, false, module("ALKA", 20, "TMQ\n0\nthermal.prtx\nHDQ\n0\nwet.hrel\n"),
+                        {{"thermal.prtx", heat.read("etude_calc.prtx")}, {"wet.hrel", transfer_file(false, 0.9)}});
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    const double fy = std::exp(8.15604 * 0.9) * 1.02694e-6 / 0.00352;
+    for (int step : {5, 10, 20}) {
+        const double u = displacement(f, step, 7, 1);
+        EXPECT_NEAR(u, kBeta * fy * closed_form(10.0 * step, 0.9), 0.015 * kBeta * fy) << step;
+        EXPECT_NEAR(u, kBeta * fy * nodal_advance(f, step, 7), 1e-4 * u) << step;
+    }
+    keep_on_failure(s);
 }
 
 // RGIB with the internal sulfate reaction (IAAR 2: TSEUIL 65, EA 15, AMP
