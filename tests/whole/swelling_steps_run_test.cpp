@@ -56,8 +56,8 @@ std::string tim(int steps, double t0 = 0.0) {
     return s + "\n";
 }
 
-std::string module(const std::string &keyword, int steps, const std::string &options) {
-    return keyword + "\n0\n" + std::to_string(steps + 1) + "\n" + options;
+std::string module(const std::string &keyword, int steps, const std::string &options, int mexe = 0) {
+    return keyword + "\n" + std::to_string(mexe) + "\n" + std::to_string(steps + 1) + "\n" + options;
 }
 
 Study run(const std::string &group, bool restrained, const std::string &modules, const StudyFiles &files = {},
@@ -218,6 +218,38 @@ TEST(SwellingSteps, PlaneSectionSummaryOfA2dSection) {
     const auto tables = contr_tables(s);
     ASSERT_EQ(tables.size(), 6u);
     for (double v : tables[5]) EXPECT_LT(std::fabs(v), 1e-5 * kE * kBeta);
+    keep_on_failure(s);
+}
+
+// IMPR 2 2 and MEXE 2: the nodal stresses of the group and the reactions
+// of every step; held in x, each node of an x face carries a quarter of
+// sigma_xx.  RGIB prints its reactions only with IMPR word 1 above 0.
+TEST(SwellingSteps, GroupPrintsAndReactionsOfTheSteps) {
+    const Study s = run_voran("EXEC\n" + cube(kAlka, true) + "IMPR\n2 2\n" + module("ALKA", 1, tim(1), 2) + "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    size_t at = l.find("SIGMA XX");
+    ASSERT_NE(at, std::string::npos) << l;
+    at = l.find("SIGMA XX", at + 1);
+    ASSERT_NE(at, std::string::npos) << l;
+    const size_t first = l.find("REACTION FORCES");
+    ASSERT_NE(first, std::string::npos) << l;
+    const size_t second = l.find("REACTION FORCES", first + 1);
+    ASSERT_NE(second, std::string::npos) << l;
+    // The advance after step 1 from the printed stress of node 1.
+    const std::string row = l.substr(l.find("\n      1 ", at) + 1, 40);
+    const double sxx = std::stod(row.substr(8, 13));
+    EXPECT_LT(sxx, -0.5) << row;
+    const std::string reactions = l.substr(second, l.find("SUMS OF THE REACTIONS", second) - second);
+    char quarter[16];
+    std::snprintf(quarter, sizeof quarter, "%.3E", -0.25 * sxx);
+    EXPECT_TRUE(has(reactions, std::string("1:") + quarter) || has(reactions, std::string("1: ") + quarter))
+        << reactions << quarter;
+    const Study rgib =
+        run_voran("EXEC\n" + cube(kRgib, true) + "IMPR\n0 2\n" + module("RGIB", 1, tim(1), 2) + "STOP\n");
+    ASSERT_EQ(rgib.exit_status, 0) << rgib.screen;
+    EXPECT_FALSE(has(rgib.read("etude_calc.list"), "REACTION FORCES"));
+    EXPECT_TRUE(has(rgib.read("etude_calc.list"), "SIGMA XX"));
     keep_on_failure(s);
 }
 
