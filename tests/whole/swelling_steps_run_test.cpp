@@ -3,15 +3,20 @@
 // TAUL 60), steps of 10 from t = 0, at 0 degrees and h = 1.  Free on three
 // sides the cube expands by BETA xi in each direction without stresses;
 // held on both x faces it takes sigma_xx = -E BETA xi and strains laterally
-// by (1 + nu) BETA xi.  Also: restart through STK and INI, the stop for
-// non-convergence, MUL and the skyline in blocks, the sequential records.
+// by (1 + nu) BETA xi.  Also: temperatures of a DEVO transfer file (TMQ),
+// the sulfate amplitude of a DEVO results file (TXO), a humidity history
+// (HDQ), prescribed displacements under LIM, the plane-section summary
+// (EFN), restart through STK and INI, the stop for non-convergence, MUL and
+// the skyline in blocks, the sequential records, prints and reactions.
 #include "record_bytes.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
