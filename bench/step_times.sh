@@ -9,14 +9,16 @@
 # or blocks; N = 316 gives about 1E5 equations) or devo_block (module DEVO on
 # a block of hardening concrete; PATH memory or mul; N = 182 gives about 1E5
 # equations) or vova_pour (module VOVA on a slab of hardening concrete; PATH
-# memory or mul; N = 160 gives about 1E5 equations). BUILD is a build tree
+# memory or mul; N = 160 gives about 1E5 equations) or alka_cube (module ALKA
+# on a slab of swelling concrete; PATH memory or mul; N = 160 gives about 1E5
+# equations). BUILD is a build tree
 # (a Release one for timings), N the elements along each edge, DIR the study directory (default
 # /tmp/STUDY_N_PATH; its contents are replaced). The split assumes every step
 # costs the same: with iterations that vary from step to step (DEVO) the
 # set-up figure is only a bound, the one-step run less the initial-state run.
 set -eu
 if [ $# -lt 5 ] || [ $# -gt 6 ]; then
-    echo "usage: $0 dtli_plate|devo_block|vova_pour BUILD N PATH STEPS [DIR]" >&2
+    echo "usage: $0 dtli_plate|devo_block|vova_pour|alka_cube BUILD N PATH STEPS [DIR]" >&2
     exit 2
 fi
 study=$1

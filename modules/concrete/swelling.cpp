@@ -336,6 +336,31 @@ void read_inu(Reader &r, const RecordPlace &place) {
     r.inu_given = true;
 }
 
+// The nodal advances of the reaction, a fifth record that the final state
+// of these modules holds (the step results store them); a file without it
+// gives 0 with a warning.  Into the second half of vavan, where the step
+// results read them.
+void read_advances(Reader &r, const std::string &name) {
+    const int64_t nnt = codl.nnt;
+    std::vector<unsigned char> bytes;
+    const int status = io_read_record(r.o.ini_unit, bytes);
+    if (status == IO_EOF) {
+        for (int64_t n = 1; n <= nnt; ++n) r.w.vavan(nnt + n) = 0.0;
+        const std::string file(trim_right(name));
+        print_message(" **** " + std::string(r.v.routine) + " : le fichier " + file +
+                      " ne contient pas les avancements nodaux, pris nuls ****");
+        print_message(" **** " + std::string(r.v.routine) + ": file " + file +
+                      " holds no nodal advances, taken as 0 ****");
+        return;
+    }
+    if (status != IO_OK || bytes.size() != 8 * std::size_t(nnt)) {
+        ficclo(r.o.ini_unit);
+        refuse_file(r, name, "NNT", status == IO_OK ? static_cast<int64_t>(bytes.size() / 8) : 0);
+    }
+    BigEndianReader in(bytes);
+    for (int64_t n = 1; n <= nnt; ++n) in.get_r8(r.w.vavan(nnt + n));
+}
+
 void read_ini(Reader &r) {
     r.o.ini = 1;
     std::string name(kNameWidth, ' ');
@@ -350,6 +375,7 @@ void read_ini(Reader &r) {
     read_reals(r, r.o.ini_unit, name, "NCOMP", r.w.vcoel.view(), ncomp());
     read_reals(r, r.o.ini_unit, name, "NELT*PINL", r.w.vplas.view(), int64_t{elem.nelt} * pinl.value);
     read_reals(r, r.o.ini_unit, name, "NDLT", r.w.vres.view(), codl.ndlt);
+    read_advances(r, name);
     ficclo(r.o.ini_unit);
 }
 
@@ -558,13 +584,15 @@ void read_options(const Variant &v, SwellingWork &w, int32_t npas1, SwellingOpti
 }
 
 void execute(const Variant &v, SwellingWork &w, int32_t npas1) {
+    // The initial state is step 0.
+    bfgs.incr = 0;
     if (v.rgib)
         lergib(w, npas1, chosen);
     else
         lealka(w, npas1, chosen);
     dtli.step = npas1 - 1;
     if (test_run()) return;
-    not_built(v.rgib ? "EXRGIB (time stepping)" : "EXALKA (time stepping)");
+    swelling_time_stepping(v.rgib, w, npas1, chosen);
 }
 
 } // namespace

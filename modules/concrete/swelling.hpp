@@ -1,5 +1,6 @@
 // Modules ALKA and RGIB (swelling reactions of concrete): their work arrays,
-// the drivers' entry to the time stepping and the option readers.
+// the drivers' entry to the time stepping, the option readers, the time
+// stepping and the results of a time value.
 #pragma once
 
 #include "kernel/array.hpp"
@@ -46,5 +47,18 @@ void lergib(SwellingWork &w, int32_t npas1, SwellingOptions &o);
 // The execution routines: the options, then (EXEC runs) the time stepping.
 void exalka(int32_t npas1);
 void exrgib(int32_t npas1);
+
+// The computation of an EXEC run once the options are read (rgib: module
+// RGIB): the initial state, the NPAS1 - 1 steps and the module end.  The
+// STK and STU units of `o` are closed and cleared at the end.  A step that
+// does not converge in NITER iterations stops with message 200.
+void swelling_time_stepping(bool rgib, SwellingWork &w, int32_t npas1, SwellingOptions &o);
+
+// The results of the time value of step bfgs word 2 (0 the initial state):
+// the displacements by degree of freedom into w.vdu, the final-state files
+// after the last step (units 0: none), the result sets and the sequential
+// record.  ALKA and RGIB write alike.
+void soalka(SwellingWork &w, int32_t stk_unit, int32_t stu_unit);
+void sorgib(SwellingWork &w, int32_t stk_unit, int32_t stu_unit);
 
 } // namespace voran

@@ -94,6 +94,13 @@ struct TransferReader {
         BigEndianReader r(bytes);
         for (int32_t i = 1; i <= n; ++i) r.get_r8(w(i));
     }
+    // After the temperatures of a step with n values: a record of n reals
+    // is the hydration record of a file written by DEVO, dropped; anything
+    // else (the next step, or the end of the file) is left to be read.
+    void drop_hydration_record(int32_t n) {
+        if (io_read_record(unit, bytes) != IO_OK) return;
+        if (bytes.size() != std::size_t(8) * static_cast<std::size_t>(n)) io_backspace(unit);
+    }
     // A node map that points past the n values of the file.
     void check_map(FView<int32_t> kpoin, int32_t n) const {
         for (int32_t k = 1; k <= codl.nnt; ++k)
@@ -333,6 +340,9 @@ void rdprtx(FView<double> w, double &time, FView<double> vteta, FView<double> vd
         const bool wanted = i == istep + 1;
         if (wanted) ipos = i + 1;
         r.values(w, n);
+        // The swelling modules take the temperatures alone, from a file of
+        // DEVO (with its hydration records) as from one without them.
+        if (swelling) r.drop_hydration_record(n);
         if (wanted) {
             r.check_map(kpoin, n);
             map_values(kpoin, w, vteta, vdteta, incr > 0);

@@ -64,7 +64,8 @@ void rdtexo(FView<float> buf, double &time, FView<double> vteta, FView<double> v
 // reads forward from step record ipos (1 the first) to step istep and maps
 // its values through kpoin into vteta (and, but in ALKA and RGIB, valph),
 // with the increments when incr > 0; ipos then names the record after it.
-// A step already passed is not found: only TIME changes (the last step read).
+// ALKA and RGIB read a file with the hydration records of DEVO or without
+// them (of VIZU), and drop those records.  A step already passed is not found: only TIME changes (the last step read).
 void rdprtx(FView<double> w, double &time, FView<double> vteta, FView<double> vdteta, FView<double> valph,
             FView<double> vdalph, int32_t &ipos, int32_t incr, int32_t istep, int32_t unit, int32_t &npasl,
             FView<int32_t> kpoin, int32_t ifirst);

@@ -2,7 +2,7 @@
 // echo and storage report (skyline, or multifrontal from a MUL line of a
 // later module), the iteration defaults, the TMQ head of a transfer file,
 // the stops of bad data, two modules in one file, the mode of model 107,
-// the module keyword that ends the options and the EXEC placeholder.
+// and the module keyword that ends the options.
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -197,12 +197,6 @@ TEST(SwellingOptions, LimiAfterTheOptionsIsAModule) {
     EXPECT_EQ(status_code(s), 1000) << s.screen;
     EXPECT_NE(s.screen.find("MODULE : LIMI"), std::string::npos) << s.screen;
     EXPECT_NE(s.screen.find("Reading keyword TIM"), std::string::npos);
-}
-
-TEST(SwellingOptions, ExecRunStopsOnTheTimeStepping) {
-    const Study s = run_voran("EXEC\n" + model_3d(kAlka3d) + module("ALKA", 2, "TIM\n0. 1.\n") + "STOP\n");
-    EXPECT_EQ(status_code(s), 9999) << s.screen;
-    EXPECT_NE(s.screen.find("EXALKA (time stepping)"), std::string::npos) << s.screen;
 }
 
 } // namespace
