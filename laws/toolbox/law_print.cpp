@@ -32,6 +32,13 @@ namespace voran {
 
 namespace {
 
+using Labels = std::vector<const char *>;
+
+Labels operator+(Labels a, const Labels &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // A text as a quoted literal of a format (quotes doubled).
 std::string quoted(std::string_view text) {
     std::string out = "'";
@@ -45,7 +52,7 @@ std::string quoted(std::string_view text) {
 // The format of a parameter block: per label "15X,'label',E12.5", the
 // labels separated by '/', a trailing '/' for the blank record after the
 // last label.  `scaled` puts "1P" first.
-std::string block_format(std::initializer_list<const char *> labels, bool blank_after, bool scaled) {
+std::string block_format(const Labels &labels, bool blank_after, bool scaled) {
     std::string fmt = scaled ? "(1P," : "(";
     bool first = true;
     for (const char *label : labels) {
@@ -76,7 +83,7 @@ class CriterionPrinter {
     }
     void heading_pair(std::string_view a, std::string_view b) const { fwrite(unit_, "(15X,A,':',A)", a, b); }
     void text_line(std::string_view t) const { fwrite(unit_, "(15X,A,':',A)", t); }
-    void text_lines(std::initializer_list<const char *> lines) const {
+    void text_lines(const Labels &lines) const {
         for (const char *t : lines) text_line(t);
     }
     void vocab_title(std::string_view key, int32_t style) const { aftitr(key, 16, style, " "); }
@@ -85,7 +92,7 @@ class CriterionPrinter {
         int32_t k = 0;
         for (const char *key : keys) afvalr(key, vprop_(ipos_ + ++k), 50, 16);
     }
-    void block(std::initializer_list<const char *> labels, bool blank_after = true) const {
+    void block(const Labels &labels, bool blank_after = true) const {
         fwrite_items(unit_, block_format(labels, blank_after, true), block_values(vprop_, ipos_, n_));
     }
 
@@ -96,23 +103,35 @@ class CriterionPrinter {
     int32_t unit_;
 };
 
-// Labels shared by several codes.
-#define HILL_PLANE " SXX.......................................(SXX)=", " SYY.......................................(SYY)=", \
-                   " SZZ.......................................(SZZ)="
-#define HILL_SHEARS " SYZ.......................................(SYZ)=", " SXZ.......................................(SXZ)=", \
-                    " SREF.....................................(SREF)=", " PSI.......................................(PSI)="
-#define AXES " TETA.....................................(TETA)=", " PHI.......................................(PHI)="
-#define LOURENCO2D " S11.......................................(S11)=", " S22.......................................(S22)=", \
-                   " BETA.....................................(BETA)=", " S12.......................................(S12)=", \
-                   " PSI.......................................(PSI)="
-#define LOURENCO_Z " S11.......................................(S11)=", " S22.......................................(S22)=", \
-                   " S33.......................................(S33)=", " BETA.....................................(BETA)=", \
-                   " S12.......................................(S12)=", " S23.......................................(S23)=", \
-                   " S13.......................................(S13)=", " PSI.......................................(PSI)="
-#define GSSM_LINES "c varie lineairement en fonction de la distance D", \
-                   "entre le point et la grille: Co si d>H / Ct si d=0", \
-                   "a varie lineairement en fonction de la distance D", \
-                   "entre le point et la grille: Ao si d>H / At si d=0"
+// Labels and lines shared by several codes.
+const Labels kHillNormals = {
+    " SXX.......................................(SXX)=", " SYY.......................................(SYY)=",
+    " SZZ.......................................(SZZ)="};
+const Labels kHillShears = {
+    " SYZ.......................................(SYZ)=", " SXZ.......................................(SXZ)=",
+    " SREF.....................................(SREF)=", " PSI.......................................(PSI)="};
+const Labels kAxes = {" TETA.....................................(TETA)=",
+                      " PHI.......................................(PHI)="};
+const Labels kLourenco = {
+    " S11.......................................(S11)=", " S22.......................................(S22)=",
+    " BETA.....................................(BETA)=", " S12.......................................(S12)=",
+    " PSI.......................................(PSI)="};
+const Labels kLourencoZ = {
+    " S11.......................................(S11)=", " S22.......................................(S22)=",
+    " S33.......................................(S33)=", " BETA.....................................(BETA)=",
+    " S12.......................................(S12)=", " S23.......................................(S23)=",
+    " S13.......................................(S13)=", " PSI.......................................(PSI)="};
+const Labels kGssmLines = {
+    "c varie lineairement en fonction de la distance D", "entre le point et la grille: Co si d>H / Ct si d=0",
+    "a varie lineairement en fonction de la distance D", "entre le point et la grille: Ao si d>H / At si d=0"};
+const Labels kGssmPlane = {
+    " Pente asymptote de la courbe de rupture ...(Ko)=", " Ord a l origine de la courbe de rupture ...(Co)=",
+    " Parametre de courbure .....................(Ao)=", " Cohesion apparente.......................(Apex)=",
+    " Valeur de c dans le plan de la grille .....(Ct)=", " Valeur de a dans le plan de la grille .....(At)=",
+    " Distance d influence de la geogrille .......(H)=", " Abscisse d un point de la grille ..........(Xg)=",
+    " Ordonnee d un point de la grille ..........(Yg)="};
+const Labels kGssmNormal = {" 1er cosinus directeur de la normale .......(Nx)=",
+                            " 2e cosinus directeur de la normale ........(Ny)="};
 
 void print_criterion(const CriterionPrinter &p, int32_t ndim, int32_t icode) {
     const bool plane = ndim == 2;
@@ -179,7 +198,7 @@ void print_criterion(const CriterionPrinter &p, int32_t ndim, int32_t icode) {
         } else if (ndim == 3) {
             p.heading_key("BAOCRT20CH3");
             p.value_lines({"IPCOHESION", "IPANGFROTI", "COORXPTGAL", "COORYPTGAL", "COORZPTGAL", "ANGL1AXGAL",
-                      "ANGL2AXGAL", "ANGLRADPL"});
+                           "ANGL2AXGAL", "ANGLRADPL"});
             p.vocab_title("SENSPOSGAL", 1);
         }
         break;
@@ -187,15 +206,17 @@ void print_criterion(const CriterionPrinter &p, int32_t ndim, int32_t icode) {
     case 20:
         if (ndim == 2) {
             p.heading_line("ORIENTE CHEVRONS COURBES AXISYMETRIQUES)");
-            p.block({"Cohesion (C)..................................=", "Angle de frottement interne (Phi).............=",
-                     "Angle entre er et plan tangt aux chevr. pr r=R=", "Parametre geometrique (b).....................=",
-                     "Rayon de la galerie (R).......................="});
+            p.block(
+                {"Cohesion (C)..................................=", "Angle de frottement interne (Phi).............=",
+                 "Angle entre er et plan tangt aux chevr. pr r=R=", "Parametre geometrique (b).....................=",
+                 "Rayon de la galerie (R).......................="});
         } else if (ndim == 3) {
             p.heading_line("ORIENTE (CHEVRONS COURBES 3D)");
-            p.block({"Cohesion (C)..................................=", "Angle de frottement interne (Phi).............=",
-                     "Coord X d un point de l axe de la galerie..(X)=", "Coord Y d un point de l axe de la galerie..(Y)=",
-                     "Coord Z d un point de l axe de la galerie..(Z)=", "1er angle definissant l axe de la galerie..(A)=",
-                     "2e angle definissant l axe de la galerie...(B)=", "Angle entre la radiale et le plan d ortho..(C)="});
+            p.block(
+                {"Cohesion (C)..................................=", "Angle de frottement interne (Phi).............=",
+                 "Coord X d un point de l axe de la galerie..(X)=", "Coord Y d un point de l axe de la galerie..(Y)=",
+                 "Coord Z d un point de l axe de la galerie..(Z)=", "1er angle definissant l axe de la galerie..(A)=",
+                 "2e angle definissant l axe de la galerie...(B)=", "Angle entre la radiale et le plan d ortho..(C)="});
             // The curved chevrons have no space form.
             stop_with_text("MODELE ICRIT13 NON ENCORE IMPLEMENTE EN 3D");
         }
@@ -212,31 +233,30 @@ void print_criterion(const CriterionPrinter &p, int32_t ndim, int32_t icode) {
     case 16:
         p.heading_line("MENETREY WILLAM");
         p.text_lines({"F=B rho r(theta,e) + Cf xi -c", "xi=I1/3;rho=sqrt(2J2);cos(3teta)=J3/(2 (J2/3)^3/2)",
-                 "e = (3-sin phi)/(3+sin phi) ; I1 = sigma_ii ", "J2 = 1/2 s_ij s_ji ; J3 = 1/3 s_ij s_jk s_ki ",
-                 "B = (3-sin(phi))/(c cos (phi) sqrt(24))", "Cf = tan phi / (C sqrt(3))"});
+                      "e = (3-sin phi)/(3+sin phi) ; I1 = sigma_ii ", "J2 = 1/2 s_ij s_ji ; J3 = 1/3 s_ij s_jk s_ki ",
+                      "B = (3-sin(phi))/(c cos (phi) sqrt(24))", "Cf = tan phi / (C sqrt(3))"});
         p.value_lines({"IPCOHESION", "IPANGFROTI"});
         break;
     case 17:
         p.heading_line("BIGONI PICCOLROAZ");
-        p.text_lines({"F=-M Pc rho sqr(2)+ Q g(theta)", "P = -tr(sigma)/3 ; Q = sqrt(3/2 sij sij)",
-                 "theta : angle de Lode ; rho = (P+K)/(Pc+K) ", "Pc= cte = Fc = 2c cos phi / (1- sin phi)",
-                 "b=arctan[sqrt(3)/(2r+1);r=(1+sin phi)/(1-sin phi)]",
-                 "K=Fc[cos(b-pi/3)+cos(b)]/[3r cos(b-pi/3)-3cos(b)]",
-                 "M =3*[r cos(betp6-pi/3)-cos(betp6)]/[sqrt(2)(r+1)]",
-                 "g = cos(betp6 - 1/3 arccos [gamma*cos(3theta)] )"});
+        p.text_lines(
+            {"F=-M Pc rho sqr(2)+ Q g(theta)", "P = -tr(sigma)/3 ; Q = sqrt(3/2 sij sij)",
+             "theta : angle de Lode ; rho = (P+K)/(Pc+K) ", "Pc= cte = Fc = 2c cos phi / (1- sin phi)",
+             "b=arctan[sqrt(3)/(2r+1);r=(1+sin phi)/(1-sin phi)]", "K=Fc[cos(b-pi/3)+cos(b)]/[3r cos(b-pi/3)-3cos(b)]",
+             "M =3*[r cos(betp6-pi/3)-cos(betp6)]/[sqrt(2)(r+1)]", "g = cos(betp6 - 1/3 arccos [gamma*cos(3theta)] )"});
         p.value_lines({"IPCOHESION", "IPANGFROTI", "BIGOPICCG", "BIGOPICCN"});
         break;
     case 18:
         p.heading_line("DILATANCE DONNEE PAR LA FORMULE DE ROWE");
-        p.text_lines({"sin(psi)=[sin(ph)-sin(ph_cv)]/(1-sin(ph)sin(ph_cv)", "ph angle de frottement mobilise : ",
-                 "sin(ph)=3q/(6p'+q) "});
+        p.text_lines({"sin(psi)=[sin(ph)-sin(ph_cv)]/(1-sin(ph)sin(ph_cv)",
+                      "ph angle de frottement mobilise : ", "sin(ph)=3q/(6p'+q) "});
         p.block({" angle de frottement a volume constant..(PHI_CV)="});
         break;
     case 19:
         p.heading_line("CAM CLAY OVOIDE - EGG CAM CLAY");
         p.vocab_title("BAOEGGCC", 1);
-        p.text_lines({"F= Q**2 + M**2 (P+deltaP)(P-2Pcs-deltaP) si P<=Pcs", "F= Q**2 + M**2 (P+Pc-2Pcs)(P-Pc)  si P>= Pcs",
-                 "P = -tr(sigma)/3 ; Q = sqrt(3/2 sij sij)"});
+        p.text_lines({"F= Q**2 + M**2 (P+deltaP)(P-2Pcs-deltaP) si P<=Pcs",
+                      "F= Q**2 + M**2 (P+Pc-2Pcs)(P-Pc)  si P>= Pcs", "P = -tr(sigma)/3 ; Q = sqrt(3/2 sij sij)"});
         p.vocab_title("BAOEGGC1", 1);
         p.vocab_title("BAOEGGC2", 1);
         p.vocab_title("BAOEGGC3", 1);
@@ -246,33 +266,34 @@ void print_criterion(const CriterionPrinter &p, int32_t ndim, int32_t icode) {
     case 21:
         p.heading_line("NOVA");
         p.text_lines({" q/p < M/2 :  f=4mu*q*q/(M*M*p*p)+1 - pc*pc/p/p", " q/p > M/2 : f=q/p-M+m ln(p/pu) non assoc.",
-                 "pc=pc0*exp(-(eps_vol+D eps_dev)/(1-B0))", "pu=pc/sqrt(1+mu)*exp(-M/2/m)"});
+                      "pc=pc0*exp(-(eps_vol+D eps_dev)/(1-B0))", "pu=pc/sqrt(1+mu)*exp(-M/2/m)"});
         p.block({"Pente de la droite Q/P (M)...................=", "Parametre (mu)...............................=",
                  "Parametre (Pco)..............................="});
         break;
     case 22:
         p.heading_line("HILL f=3/2* t(sig)*P*sig - sig_ref^2");
         if (plane)
-            p.block({HILL_PLANE, " SXY.......................................(SXY)=", HILL_SHEARS});
+            p.block(kHillNormals + Labels{" SXY.......................................(SXY)="} + kHillShears);
         else
-            p.block({HILL_PLANE, " SXY.......................................(SXY)=", HILL_SHEARS, AXES});
+            p.block(kHillNormals + Labels{" SXY.......................................(SXY)="} + kHillShears + kAxes);
         break;
     case 23:
         // The values of the layout the criterion reads: the strength at 45
         // degrees in the plane of the first two axes takes the place of SXY.
         p.heading_line("HILL MODIFIE f=3/2*t(sig)*P*sig -sig_ref^2");
         if (plane)
-            p.block({HILL_PLANE, " S45.......................................(S45)=", HILL_SHEARS});
+            p.block(kHillNormals + Labels{" S45.......................................(S45)="} + kHillShears);
         else
-            p.block({HILL_PLANE, " S45.......................................(S45)=", HILL_SHEARS, AXES});
+            p.block(kHillNormals + Labels{" S45.......................................(S45)="} + kHillShears + kAxes);
         break;
     case 24:
         p.heading_line("HiSS (Hierarchical Single Surface)");
         p.text_lines({"f=J2d/(pa*pa) -[-alfa*(J1*/pa)** n + ", "gamma*(J1*/pa)*(J1*/pa)]/sqrt(1-beta*S)",
-                 "n>2, S=sqrt(27)/2 * J3d/J2d/sqrt(J2d)", "J1* = J1 +3R"});
-        p.block({" GAMMA...................................(GAMMA)=", " BETA.....................................(BETA)=",
-                 " N  .........................................(N)=", " R...........................................(R)=",
-                 " ALFAZ...................................(ALFAZ)=", " PA.........................................(PA)="});
+                      "n>2, S=sqrt(27)/2 * J3d/J2d/sqrt(J2d)", "J1* = J1 +3R"});
+        p.block(
+            {" GAMMA...................................(GAMMA)=", " BETA.....................................(BETA)=",
+             " N  .........................................(N)=", " R...........................................(R)=",
+             " ALFAZ...................................(ALFAZ)=", " PA.........................................(PA)="});
         break;
     case 25:
         p.text_line("F(sigma)=f(sigma-X), f(sigma)= 1/2 s:s -k^2");
@@ -291,25 +312,26 @@ void print_criterion(const CriterionPrinter &p, int32_t ndim, int32_t icode) {
         p.heading_line("HILL LOURENCO");
         p.text_lines({"f=(s11/S11)^2+(s22/S22)^2+(s12/S12)^2+", "   beta*(s11 s22 / S11 S22) - 1"});
         if (plane)
-            p.block({LOURENCO2D});
+            p.block(kLourenco);
         else
-            p.block({LOURENCO2D, AXES});
+            p.block(kLourenco + kAxes);
         break;
     case 29:
         p.heading_key("HILLLOUR2");
         p.text_lines({"f=(s11/S11)^2+(s22/S22)^2+(s33/S33)^2+", "  (s12/S12)^2+(s23/S23)^2+(s13/S13)^2+",
-                 "   beta*(s11 s22 / S11 S22) - 1"});
+                      "   beta*(s11 s22 / S11 S22) - 1"});
         if (plane)
-            p.block({LOURENCO_Z});
+            p.block(kLourencoZ);
         else
-            p.block({LOURENCO_Z, AXES});
+            p.block(kLourencoZ + kAxes);
         break;
     case 30:
         p.heading_key("HISSMODI");
-        p.text_lines({"f=1/2 s:s -1/3 eta gamma p^2 [1-(p/pc)^m]", "eta = 1/sqrt(1-beta S) ; S = [(27)^1/2] J3D/2 J2D",
-                 "p =-tr(sigma)/3+R ; J2D=1/2 s:s ; J3D=1/3 tr(s^3)", "ecr volumique Cam-Clay, ecr cin non lin, etc.",
-                 "partie frottante comparable a Mohr Coulomb pour", "beta=(a-1)/(a+1); a =((3+sin phi)/(3-sin phi))**4",
-                 "gamma=sqrt(1-beta)/3 [(6 sin phi)/(3-sin phi)]**2"});
+        p.text_lines(
+            {"f=1/2 s:s -1/3 eta gamma p^2 [1-(p/pc)^m]", "eta = 1/sqrt(1-beta S) ; S = [(27)^1/2] J3D/2 J2D",
+             "p =-tr(sigma)/3+R ; J2D=1/2 s:s ; J3D=1/3 tr(s^3)", "ecr volumique Cam-Clay, ecr cin non lin, etc.",
+             "partie frottante comparable a Mohr Coulomb pour", "beta=(a-1)/(a+1); a =((3+sin phi)/(3-sin phi))**4",
+             "gamma=sqrt(1-beta)/3 [(6 sin phi)/(3-sin phi)]**2"});
         p.value_lines({"BAOHISGAM", "BAOHISEXP", "IPCCPCSINI", "BAOHISRTI", "BAOHISBET"});
         break;
     case 31:
@@ -317,13 +339,14 @@ void print_criterion(const CriterionPrinter &p, int32_t ndim, int32_t icode) {
         // is read.
         p.heading_key("HARDENINGSMF");
         p.text_line("f=qa/E50(s1-s3)/[qa-(s1-s3)]-2(s1-s3)/Eur - gammap");
-        p.value_lines({"IPCOHESION", "IPANGFROTI", "IPANGDILLA", "BAOHISEXP", "MFCPREF", "HSMCOEFFRF", "HSMEURREF",
-                  "HSME50REF"});
+        p.value_lines(
+            {"IPCOHESION", "IPANGFROTI", "IPANGDILLA", "BAOHISEXP", "MFCPREF", "HSMCOEFFRF", "HSMEURREF", "HSME50REF"});
         break;
     case 32:
         p.heading_line("ANGLE DE DILATANCE PSIM DONNE PAR LES FORMULES DU HSM");
-        p.text_lines({"sin(fcv)=(sin fi-sin psi)/(1-sin fi sin psi)", "sin(fim)=(S1-S3) sin fi/((S1+S3) sin fi+2c cos fi)",
-                 "sin fim < 0.75 sin fi => psim = 0", "sin psim =(sin(fim)-sin(fcv))/(1-sin(fim)sin(fcv))"});
+        p.text_lines({"sin(fcv)=(sin fi-sin psi)/(1-sin fi sin psi)",
+                      "sin(fim)=(S1-S3) sin fi/((S1+S3) sin fi+2c cos fi)", "sin fim < 0.75 sin fi => psim = 0",
+                      "sin psim =(sin(fim)-sin(fcv))/(1-sin(fim)sin(fcv))"});
         p.value_lines({"IPCOHESION", "IPANGFROTI", "IPANGDILLA"});
         break;
     case 34:
@@ -333,102 +356,75 @@ void print_criterion(const CriterionPrinter &p, int32_t ndim, int32_t icode) {
         break;
     case 35:
         p.text_lines({"Loi d'ecoulement du modele H1 sans angle de Lode", "Gd(p,q)=1/(Mc p)",
-                 "Gv(p,q)=exp(-alpha0 eps_devplas)*(Mc-q/p)/(Mc p)", "Mc=6 sin phic/(3-sin phic)"});
+                      "Gv(p,q)=exp(-alpha0 eps_devplas)*(Mc-q/p)/(Mc p)", "Mc=6 sin phic/(3-sin phic)"});
         p.block({"ANGLE CARACTERISTIQUE......................(Phic)=",
                  "ALPHA0...................................(alpha0)="});
         break;
     case 36:
-        p.text_lines({"Critere du modele H1 avec angle de Lode", "f=q-MR(p+pc)", "M=6 sin phi0/(3-sin phi0*sin(3*teta))",
-                 "3teta=Arcsin(-3*sqrt(3)*(J3')/(2*(J2)^3/2))"});
+        p.text_lines({"Critere du modele H1 avec angle de Lode", "f=q-MR(p+pc)",
+                      "M=6 sin phi0/(3-sin phi0*sin(3*teta))", "3teta=Arcsin(-3*sqrt(3)*(J3')/(2*(J2)^3/2))"});
         p.block({"PARAMETRE DE COHESION .................. ....(pc)=",
                  "ANGLE DE FROTTEMENT........................(Phi0)="});
         break;
     case 37:
         p.text_lines({"Loi d'ecoulement du modele H1 avec angle de Lode", "Gd(p,q)=(p+pc)/Mc",
-                 "Gv(p,q)=exp(-alpha0*eps_devpls)(Mc*(p+pc)-q)/Mc", "Mc=6.sin phic/(3-sin phic*sin(3*teta))",
-                 "3teta=Arcsin(-3*sqrt(3)*(J3')/(2*(J2)^3/2))"});
-        p.block({"ANGLE CARACTERISTIQUE......................(Phic)=",
-                 "ALPHA0...................................(Alpha0)=",
-                 "PARAMETRE DE COHESION .......................(pc)="});
+                      "Gv(p,q)=exp(-alpha0*eps_devpls)(Mc*(p+pc)-q)/Mc", "Mc=6.sin phic/(3-sin phic*sin(3*teta))",
+                      "3teta=Arcsin(-3*sqrt(3)*(J3')/(2*(J2)^3/2))"});
+        p.block(
+            {"ANGLE CARACTERISTIQUE......................(Phic)=", "ALPHA0...................................(Alpha0)=",
+             "PARAMETRE DE COHESION .......................(pc)="});
         break;
     case 38:
         p.text_lines({"SURFACE H2 + POT SHAHROUR + TETA + ECNL ", "fc=ql-pl*R0", "pl=sig:alpha",
-                 "ql=sqr((sig-pl*alpha):(sig-pl*alpha))", "CRITERE DE RUPTURE: fr= q-p*M-N",
-                 "M=6.sin phi/(3-sin phi*sin(3*teta))", "N=6.C.cos phi/(3-sin phi*sin(3*teta))",
-                 "3teta=Arcsin(-3*sqrt(3)*(J3')/(2*(J2)^3/2))"});
-        p.block({"PARAMETRE DU DOMAINE ELASTIQUE...............(R0)=",
-                 "COHESION DU SOL ..............................(C)=",
-                 "ANGLE DE FROTTEMENT.........................(PHI)="});
+                      "ql=sqr((sig-pl*alpha):(sig-pl*alpha))", "CRITERE DE RUPTURE: fr= q-p*M-N",
+                      "M=6.sin phi/(3-sin phi*sin(3*teta))", "N=6.C.cos phi/(3-sin phi*sin(3*teta))",
+                      "3teta=Arcsin(-3*sqrt(3)*(J3')/(2*(J2)^3/2))"});
+        p.block(
+            {"PARAMETRE DU DOMAINE ELASTIQUE...............(R0)=", "COHESION DU SOL ..............................(C)=",
+             "ANGLE DE FROTTEMENT.........................(PHI)="});
         break;
     case 39:
         p.text_lines({"POTENTIEL DE SHAHROUR + TETA +ECNL ", "dg/dq=sqr((2/3)*(dgdsig)dev:(dgdsig)dev))",
-                 "dg/dp=trace (dg/dsig)", "M'=6.sin psi/(3-sin psi*sin(3*teta))",
-                 "3teta=Arcsin(-3*sqrt(3)*(J3')/(2*(J2)^3/2))"});
-        p.block({"ANGLE CARACTERISTIQUE.......................(PSI)=",
-                 "ALPHA0...................................(alpha0)=",
-                 "C.............................................(c)=",
-                 "PHI.........................................(PHI)="},
-                false);
+                      "dg/dp=trace (dg/dsig)", "M'=6.sin psi/(3-sin psi*sin(3*teta))",
+                      "3teta=Arcsin(-3*sqrt(3)*(J3')/(2*(J2)^3/2))"});
+        p.block(
+            {"ANGLE CARACTERISTIQUE.......................(PSI)=", "ALPHA0...................................(alpha0)=",
+             "C.............................................(c)=",
+             "PHI.........................................(PHI)="},
+            false);
         break;
     case 40:
-        p.text_lines({"Critere 36 avec initialisation de M", "f=q-MR(p+pc)", "M=S1*ABS(1-S3/S1)/(S1*(1+2*S3/S1)/3+Pc)"});
-        p.block({"PARAMETRE DE COHESION ......................(pc)=",
-                 "ANGLE DE FROTTEMENT ULTIME.............(PHIult)="});
+        p.text_lines(
+            {"Critere 36 avec initialisation de M", "f=q-MR(p+pc)", "M=S1*ABS(1-S3/S1)/(S1*(1+2*S3/S1)/3+Pc)"});
+        p.block(
+            {"PARAMETRE DE COHESION ......................(pc)=", "ANGLE DE FROTTEMENT ULTIME.............(PHIult)="});
         break;
     case 41:
         p.text_lines({"Critere du modele H1", "f=q-R(p+pc)", "R=fonction d'ecrouissage avec Rint=R0",
-                 "pc est un parametre de cohesion = c/tan(phiu)"});
-        p.block({"PARAMETRE DE COHESION ......................(pc)=",
-                 "PARAMETRE DU DOMAINE ELASTIQUE .............(R0)=",
-                 "COEFFICIENT DE PRESSION DE TERRE AU REPOS ..(K0)="});
+                      "pc est un parametre de cohesion = c/tan(phiu)"});
+        p.block(
+            {"PARAMETRE DE COHESION ......................(pc)=", "PARAMETRE DU DOMAINE ELASTIQUE .............(R0)=",
+             "COEFFICIENT DE PRESSION DE TERRE AU REPOS ..(K0)="});
         break;
     case 51:
         p.heading_line("CRITERE DU MODELE GSSM (Gralen  Stabilized Soil Model");
-        p.text_lines({"f = s1 -ko s3 - c [ 1 - exp (- a s3/c) ]", GSSM_LINES});
+        p.text_lines(Labels{"f = s1 -ko s3 - c [ 1 - exp (- a s3/c) ]"} + kGssmLines);
         if (ndim == 2)
-            p.block({" Pente asymptote de la courbe de rupture ...(Ko)=",
-                     " Ord a l origine de la courbe de rupture ...(Co)=",
-                     " Parametre de courbure .....................(Ao)=",
-                     " Cohesion apparente.......................(Apex)=",
-                     " Valeur de c dans le plan de la grille .....(Ct)=",
-                     " Valeur de a dans le plan de la grille .....(At)=",
-                     " Distance d influence de la geogrille .......(H)=",
-                     " Abscisse d un point de la grille ..........(Xg)=",
-                     " Ordonnee d un point de la grille ..........(Yg)=",
-                     " 1er cosinus directeur de la normale .......(Nx)=",
-                     " 2e cosinus directeur de la normale ........(Ny)="});
+            p.block(kGssmPlane + kGssmNormal);
         else if (ndim == 3)
-            p.block({" Pente asymptote de la courbe de rupture ...(Ko)=",
-                     " Ord a l origine de la courbe de rupture ...(Co)=",
-                     " Parametre de courbure .....................(Ao)=",
-                     " Cohesion apparente.......................(Apex)=",
-                     " Valeur de c dans le plan de la grille .....(Ct)=",
-                     " Valeur de a dans le plan de la grille .....(At)=",
-                     " Distance d influence de la geogrille .......(H)=",
-                     " Abscisse d un point de la grille ..........(Xg)=",
-                     " Ordonnee d un point de la grille ..........(Yg)=",
-                     " Coord verticale d un point de la grille ...(Zg)=",
-                     " 1er cosinus directeur de la normale .......(Nx)=",
-                     " 2e cosinus directeur de la normale ........(Ny)=",
-                     " 3e cosinus directeur de la normale ........(Nz)="});
+            p.block(kGssmPlane + Labels{" Coord verticale d un point de la grille ...(Zg)="} + kGssmNormal +
+                    Labels{" 3e cosinus directeur de la normale ........(Nz)="});
         break;
     case 52:
         p.heading_line("POTENTIEL DU MODELE GSSM (Gralen  Stabilized Soil Model");
-        p.text_lines({"g = s1 -mo s3 - co [ 1 - exp (- bo s3/co) ]", GSSM_LINES});
-        p.block({" Pente asymptote de la courbe de rupture ...(mo)=",
-                 " Ord a l origine de la courbe de rupture ...(Co)=",
-                 " Parametre de courbure .....................(bo)="});
+        p.text_lines(Labels{"g = s1 -mo s3 - co [ 1 - exp (- bo s3/co) ]"} + kGssmLines);
+        p.block(
+            {" Pente asymptote de la courbe de rupture ...(mo)=", " Ord a l origine de la courbe de rupture ...(Co)=",
+             " Parametre de courbure .....................(bo)="});
         break;
     default: break; // 0, 42 to 50, 53 to 59: no law to print
     }
 }
-
-#undef HILL_PLANE
-#undef HILL_SHEARS
-#undef AXES
-#undef LOURENCO2D
-#undef LOURENCO_Z
-#undef GSSM_LINES
 
 // The lines of impecr for one pair.
 class HardeningPrinter {
@@ -440,7 +436,7 @@ class HardeningPrinter {
     void vocab_title(std::string_view key) const { aftitr(key, 11, 3, " "); }
     void text_line(std::string_view t) const { fwrite(unit_, "(15X,A,' : ',A)", t); }
     void empty_text() const { fwrite(unit_, "(15X,A,' : ',A)"); }
-    void text_lines(std::initializer_list<const char *> lines) const {
+    void text_lines(const Labels &lines) const {
         for (const char *t : lines) text_line(t);
     }
     // Value lines: the keys label p(ipos + 1), p(ipos + 2), ...
@@ -448,7 +444,7 @@ class HardeningPrinter {
         int32_t k = 0;
         for (const char *key : keys) afvalr(key, vprop_(ipos_ + ++k), 50, 16);
     }
-    void block(std::initializer_list<const char *> labels, bool blank_after) const {
+    void block(const Labels &labels, bool blank_after) const {
         fwrite_items(unit_, block_format(labels, blank_after, false), block_values(vprop_, ipos_, k_));
     }
     // A block whose format is written out (a line without a value inside).
@@ -464,15 +460,15 @@ class HardeningPrinter {
     int32_t unit_;
 };
 
-#define H1_A " a........................................(a)="
-#define H1_B "b.........................................(b)="
-#define DEVPLAS_INCREMENT "deps_devplas= (2/3*(dtens_eps_devp:dtens_eps_devp))^(1/2)"
-#define CAM_CLAY_SLOPES " Pente consolidation isotrope vierge...(lambda)=", \
-                        " Pente compression isotrope surconsol...(kappa)=", \
-                        " Indice des vides initial..................(eo)="
-#define DEPTH_LAW "ecrouissage volumique avec pc_o lineaire avec la profondeur", \
-                  "pc=pc_o exp (eps_vol_pl (1+eo)/(lambda-kappa))"
-#define CD_LABELS " C........................................(C)=", " D........................................(D)="
+const char *const kH1A = " a........................................(a)=";
+const char *const kH1B = "b.........................................(b)=";
+const char *const kDevplasIncrement = "deps_devplas= (2/3*(dtens_eps_devp:dtens_eps_devp))^(1/2)";
+const Labels kCamClaySlopes = {
+    " Pente consolidation isotrope vierge...(lambda)=", " Pente compression isotrope surconsol...(kappa)=",
+    " Indice des vides initial..................(eo)="};
+const Labels kDepthLaw = {"ecrouissage volumique avec pc_o lineaire avec la profondeur",
+                          "pc=pc_o exp (eps_vol_pl (1+eo)/(lambda-kappa))"};
+const Labels kCd = {" C........................................(C)=", " D........................................(D)="};
 
 void print_hardening(const HardeningPrinter &p, int32_t icrit, int32_t iecr) {
     auto pair = [&](int32_t c, std::initializer_list<int32_t> codes) {
@@ -495,7 +491,7 @@ void print_hardening(const HardeningPrinter &p, int32_t icrit, int32_t iecr) {
         p.empty_text();
         p.text_line(iecr == 1 ? "psi = phi - alpha eps_v_d" : "sin psi = sin phi (1 - alpha eps_v_d)");
         p.text_lines({"en restant dans l intervalle [0,phi]", " eps_p_d**2 = (2/3) (epsp_d_ij epsp_d_ij) ",
-                 " epsp_d etant le deviateur de epsp ", " epsp_d = epsp -1/3 tr(epsp) 1 "});
+                      " epsp_d etant le deviateur de epsp ", " epsp_d = epsp -1/3 tr(epsp) 1 "});
         p.block({" Coeff de variation de psi avec ........(ALPHA)="}, true);
     } else if (pair(5, {1})) {
         p.blank();
@@ -503,14 +499,16 @@ void print_hardening(const HardeningPrinter &p, int32_t icrit, int32_t iecr) {
         p.value_lines({"BAOEC5PARH"});
     } else if (pair(5, {2})) {
         p.blank();
-        p.text_lines({"ecrouissage radoucissant: alpha et k multiplies ", "par 1-eta ; eta = Min (eps_v_p / a, eta_max) "});
-        p.block({" Parametre de decroissance..................(a)=", " Valeur maximale de eta...............(eta_max)="},
-                true);
+        p.text_lines(
+            {"ecrouissage radoucissant: alpha et k multiplies ", "par 1-eta ; eta = Min (eps_v_p / a, eta_max) "});
+        p.block(
+            {" Parametre de decroissance..................(a)=", " Valeur maximale de eta...............(eta_max)="},
+            true);
     } else if (pair(5, {3})) {
         p.blank();
         p.text_lines({"ecrouissage durcissant puis radoucissant: ", "alpha et k multiplies par 1+ eta",
-                 "eta =f(eps_v_p) avec f(x)=(a x+b x**2)/(1+cx**2)", "a = 2 fmax/xmax ; c = fmax /(fmax-fres)/xmax**2 ",
-                 "b = fres  c "});
+                      "eta =f(eps_v_p) avec f(x)=(a x+b x**2)/(1+cx**2)",
+                      "a = 2 fmax/xmax ; c = fmax /(fmax-fres)/xmax**2 ", "b = fres  c "});
         p.block({" Valeur maxi de eta......................(fmax)=", " Valeur residuelle de eta ...............(fres)=",
                  " Valeur de la def plast pour fmax .......(xmax)="},
                 true);
@@ -518,8 +516,8 @@ void print_hardening(const HardeningPrinter &p, int32_t icrit, int32_t iecr) {
         // The data condition 2 hmax < c epsm is checked when the group is read.
         p.blank();
         p.text_lines({"ecrouissage durcissant puis radoucissant: ", "alpha et k multiplies par 1+eta, eta=f(eps_v_p)",
-                 "f(x)=cx si x < eps1 ", "f(x)=cx-x**2(c eps_m-hmax)/(eps_m-eps1)**2 si eps1 < x < epsm ",
-                 "f(x)=hmin+(hmax-hmin) exp(-((x-eps_m)/beta)**2)"});
+                      "f(x)=cx si x < eps1 ", "f(x)=cx-x**2(c eps_m-hmax)/(eps_m-eps1)**2 si eps1 < x < epsm ",
+                      "f(x)=hmin+(hmax-hmin) exp(-((x-eps_m)/beta)**2)"});
         p.block({" Pente initiale de eta-eps_v_p..............(c)=", " Valeur maximum de eta ..................(hmax)=",
                  " Valeur residuelle de eta ...............(hmin)=", " Def vol plast pour eta maxi.............(epsm)=",
                  " Parametre de courbure du radoucissement.(beta)="},
@@ -531,17 +529,18 @@ void print_hardening(const HardeningPrinter &p, int32_t icrit, int32_t iecr) {
     } else if (pair(6, {2, 3})) {
         p.blank();
         p.text_lines({"ecrouissage modifie pour remonter la ligne d etat critique:",
-                 "pc/pc_0= exp [ (1+eo)/(lambda-kappa) eps_v_p + beta eps_d_p ]"});
+                      "pc/pc_0= exp [ (1+eo)/(lambda-kappa) eps_v_p + beta eps_d_p ]"});
         if (iecr == 2)
-            p.block({CAM_CLAY_SLOPES, " Coeff de epsilon_d dans la loi d ecr....(beta)="}, true);
+            p.block(kCamClaySlopes + Labels{" Coeff de epsilon_d dans la loi d ecr....(beta)="}, true);
         else
-            p.block({CAM_CLAY_SLOPES, " Coeff de eps_d dans la loi d ecr........(beta)="}, true);
+            p.block(kCamClaySlopes + Labels{" Coeff de eps_d dans la loi d ecr........(beta)="}, true);
     } else if (pair(6, {4, 5}) || pair(19, {4, 5})) {
         p.blank();
         p.text_line("ecrouissage affine par morceaux (nov 2015):");
         if (iecr == 5) p.text_line("  --variante avec ecrouissage positif seulement (pc croissant)");
-        p.text_lines({"pc(eps_v_p=0) =pc0", "eps_v_p < e1 :  dpc/d(eps_v_p)=a1", "eps_v_p entre e1 et e2 :  dpc/d(eps_v_p)=a2",
-                 "eps_v_p entre e2 et e3 :  dpc/d(eps_v_p)=a3", "eps_v_p > e3 :  dpc/d(eps_v_p)=a4"});
+        p.text_lines({"pc(eps_v_p=0) =pc0", "eps_v_p < e1 :  dpc/d(eps_v_p)=a1",
+                      "eps_v_p entre e1 et e2 :  dpc/d(eps_v_p)=a2", "eps_v_p entre e2 et e3 :  dpc/d(eps_v_p)=a3",
+                      "eps_v_p > e3 :  dpc/d(eps_v_p)=a4"});
         p.block({" Parametre e1..............................(e1)=", " Parametre e2..............................(e2)=",
                  " Parametre e3..............................(e3)=", " Parametre a1..............................(a1)=",
                  " Parametre a2..............................(a2)=", " Parametre a3..............................(a3)=",
@@ -549,11 +548,11 @@ void print_hardening(const HardeningPrinter &p, int32_t icrit, int32_t iecr) {
                 false);
     } else if (pair(6, {6}) || pair(19, {6})) {
         p.blank();
-        p.text_lines({DEPTH_LAW, "pc_o = Max (pc_0, pz_o + Dpc * z (z=coord verticale)"});
+        p.text_lines(kDepthLaw + Labels{"pc_o = Max (pc_0, pz_o + Dpc * z (z=coord verticale)"});
         p.value_lines({"BAOEC6PCZ0", "BAOEC6DPCV", "BAOEC6CCML", "BAOEC6CCMK", "BAOEC6EZER"});
     } else if (pair(6, {7}) || pair(19, {7})) {
         p.blank();
-        p.text_lines({DEPTH_LAW, "pc_o = Max (pc_0, OCR x (q^2+M^2*p^2)/p )"});
+        p.text_lines(kDepthLaw + Labels{"pc_o = Max (pc_0, OCR x (q^2+M^2*p^2)/p )"});
         p.value_lines({"BAOEC6OCR", "BAOEC6CCML", "BAOEC6CCMK", "BAOEC6EZER"});
     } else if (pair(8, {1})) {
         p.blank();
@@ -561,11 +560,12 @@ void print_hardening(const HardeningPrinter &p, int32_t icrit, int32_t iecr) {
     } else if (pair(9, {1})) {
         p.blank();
         p.text_lines({"ecrouissage: ", "A = 27(3+h(x))/[(2h(x)+3)(3-h(x))] ", "h = (x**2/4+c*x)-x/2 ",
-                 "c = 6 sin phip / (3 - sin phip) ", "x = gp  (3 p0 / eps0) (p0/sig_n)**beta / p0 ",
-                 "sig_n = [(sig1**2+sig2**2+sig3**2)/3]**1/2 ", "gp= ( eps_p : eps_p /2 )**1/2 "});
-        p.block({" EPS0................................ ...(EPSO)=", " ANGLE DE FROTTEMENT AU PIC.............(PHICV)=",
-                 " BETA....................................(BETA)=", " P0........................................(PO)="},
-                true);
+                      "c = 6 sin phip / (3 - sin phip) ", "x = gp  (3 p0 / eps0) (p0/sig_n)**beta / p0 ",
+                      "sig_n = [(sig1**2+sig2**2+sig3**2)/3]**1/2 ", "gp= ( eps_p : eps_p /2 )**1/2 "});
+        p.block(
+            {" EPS0................................ ...(EPSO)=", " ANGLE DE FROTTEMENT AU PIC.............(PHICV)=",
+             " BETA....................................(BETA)=", " P0........................................(PO)="},
+            true);
     } else if (pair(19, {2})) {
         p.blank();
         p.vocab_title("BAOEC6CCM1");
@@ -582,7 +582,7 @@ void print_hardening(const HardeningPrinter &p, int32_t icrit, int32_t iecr) {
     } else if (pair(25, {1})) {
         p.blank();
         p.vocab_title("BAOEC25ECR");
-        p.block({CD_LABELS}, true);
+        p.block(kCd, true);
     } else if (pair(26, {1})) {
         p.blank();
         p.text_line("ecrouissage: pc=pc_0 exp (eps_vol_pl (1+eo)/(lambda-kappa))");
@@ -594,15 +594,16 @@ void print_hardening(const HardeningPrinter &p, int32_t icrit, int32_t iecr) {
     } else if (pair(27, {1})) {
         p.blank();
         p.vocab_title("BAOEC27V1");
-        p.block({" C.......................................(C)=", " D.......................................(D)="}, true);
+        p.block({" C.......................................(C)=", " D.......................................(D)="},
+                true);
     } else if (pair(27, {2})) {
         p.blank();
         p.vocab_title("BAOEC27V2");
-        p.block({CD_LABELS, " beta..................................(beta)="}, true);
+        p.block(kCd + Labels{" beta..................................(beta)="}, true);
     } else if (pair(27, {3})) {
         p.blank();
         p.text_line("ecrouissage: X = C*eps et dX = C*d_eps - D*X*ppoin");
-        p.block({CD_LABELS}, true);
+        p.block(kCd, true);
     } else if (pair(30, {1})) {
         p.blank();
         p.text_lines({"ecrouissage volumique ", "pc = pc0 exp (- A tr(eps_p) )"});
@@ -614,61 +615,56 @@ void print_hardening(const HardeningPrinter &p, int32_t icrit, int32_t iecr) {
                 true);
     } else if (pair(30, {3})) {
         p.blank();
-        p.text_lines({"ecrouissage volumique + cin non lin", "pc = pc0 exp (- A tr(eps_p) )", "dX = C*d_eps - D*X*ppoin "});
-        p.block({" A........................................(A)=", CD_LABELS}, true);
+        p.text_lines(
+            {"ecrouissage volumique + cin non lin", "pc = pc0 exp (- A tr(eps_p) )", "dX = C*d_eps - D*X*ppoin "});
+        p.block(Labels{" A........................................(A)="} + kCd, true);
     } else if (pair(31, {1})) {
         p.blank();
         p.text_lines({"ecrouissage du HSM - mecanisme frottant ", "dgamma_p = ... - pas de parametres"});
     } else if (pair(33, {1})) {
         p.blank();
         p.text_lines({"Mohr Coulomb : loi d ecrouissage exponentielle ",
-                 "sin fim = sin fi0 + (sin fi_ult-sin fi_0) *(1-exp (-A eps_v_p))"});
+                      "sin fim = sin fi0 + (sin fi_ult-sin fi_0) *(1-exp (-A eps_v_p))"});
         p.block({" A....................................... (A)="}, false);
     } else if (pair(33, {2})) {
         p.blank();
         p.text_lines({"Mohr Coulomb : loi d ecrouissage hyperbolique ", "sin fim = Max (sin sin fi_ult, ",
-                 " sin fi0 + (sin fi_ult/Rf -sin fi_0) * [ 1- A / (A + eps_v_p) ] ) "});
+                      " sin fi0 + (sin fi_ult/Rf -sin fi_0) * [ 1- A / (A + eps_v_p) ] ) "});
         p.block({" A........................................(A)=", " Rf......................................(Rf)="},
                 false);
     } else if (pair(34, {1, 2, 3}) || pair(36, {1, 2, 3})) {
         p.blank();
         p.text_lines({"Modele H1 - Loi d'ecrouissage isotrope", "R= 1+a eps_devplas/(b+eps_devplas)"});
-        p.block({H1_A, H1_B}, false);
+        p.block({kH1A, kH1B}, false);
         p.text_line(iecr == 1   ? "deps_devplas=dlamda/(Mc p)"
-               : iecr == 2 ? "eps_devplas= (2/3*(tens_eps_devp:tens_eps_devp))^(1/2)"
-                           : DEVPLAS_INCREMENT);
+                    : iecr == 2 ? "eps_devplas= (2/3*(tens_eps_devp:tens_eps_devp))^(1/2)"
+                                : kDevplasIncrement);
     } else if (pair(38, {3})) {
         p.blank();
         p.text_lines({"ECROUISSAGE CINEMATIQUE NON LINEAIRE", "Hij=GAMA.(1-A/XF).Slij/NORME(Slij)",
-                 "DALPHA=lamda.GAMMA.(1-A/XF).Slij/NORME(Slij)", "F=q/(M.p+N)", "XF=1+(X*(1-F)/F)^k"});
-        p.block({"GAMMA.....................................(GAMMA)=", "X.............................................(X)=",
-                 "k.............................................(k)="},
-                false);
-        p.text_line(DEVPLAS_INCREMENT);
+                      "DALPHA=lamda.GAMMA.(1-A/XF).Slij/NORME(Slij)", "F=q/(M.p+N)", "XF=1+(X*(1-F)/F)^k"});
+        p.block(
+            {"GAMMA.....................................(GAMMA)=", "X.............................................(X)=",
+             "k.............................................(k)="},
+            false);
+        p.text_line(kDevplasIncrement);
     } else if (pair(40, {3})) {
         // The one value of the pair is b of the law; a is taken from the
         // state (the value of R reached by the criterion's initialisation).
         p.blank();
         p.text_lines({"Modele H1 - Loi d'ecrouissage isotrope", "R= 1+a eps_devplas/(b+eps_devplas)"});
-        p.single_value(H1_B, 1);
-        p.text_line(DEVPLAS_INCREMENT);
+        p.single_value(kH1B, 1);
+        p.text_line(kDevplasIncrement);
     } else if (pair(41, {3})) {
         p.blank();
         p.text_lines({"Modele H1 FINAL - Loi d'ecrouissage isotrope", "R= R0+(Rf-R0)*EPSDP/(b+EPSDP)",
-                 "Rf=6*sinPHI/(3-sinPHI*sin(3teta))"});
+                      "Rf=6*sinPHI/(3-sinPHI*sin(3teta))"});
         p.block({"b.......................................(b)=", "PHIultime..............................(Phi)="},
                 false);
-        p.text_line(DEVPLAS_INCREMENT);
+        p.text_line(kDevplasIncrement);
     }
     // Any other pair, 41:1 among them, prints nothing.
 }
-
-#undef H1_A
-#undef H1_B
-#undef DEVPLAS_INCREMENT
-#undef CAM_CLAY_SLOPES
-#undef DEPTH_LAW
-#undef CD_LABELS
 
 } // namespace
 

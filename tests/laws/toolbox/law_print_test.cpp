@@ -271,13 +271,15 @@ TEST_F(LawPrint, CurvedChevronsStopIn3d) {
          {head, c + " 1.50000E+00", phi + " 1.50000E+01", x + " 1.50000E+02", y + " 1.50000E+03",
           z + " 1.50000E+04", a + " 1.50000E+05", b + " 1.50000E+06", r}},
     };
+    std::string stops;
     for (const Case &cs : cases) {
         int32_t ipos = kStart;
         const int status = voran::testing::exit_status_of(
             [&] { impcrt(kprop_.view(), vprop_.view(), ipos, 3, cs.code, "BAOCRITERE"); });
         EXPECT_EQ(status, 1) << cs.code;
         EXPECT_EQ(fresh(), cs.lines) << cs.code;
-        EXPECT_NE(errors().find("STOP MODELE ICRIT13 NON ENCORE IMPLEMENTE EN 3D"), std::string::npos);
+        stops += "STOP MODELE ICRIT13 NON ENCORE IMPLEMENTE EN 3D\n";
+        EXPECT_EQ(errors(), stops) << cs.code;
     }
 }
 
@@ -287,7 +289,8 @@ TEST_F(LawPrint, HardeningTitlesStateTheLaws) {
         const char *key, *french, *english;
     };
     const Case cases[] = {
-        {"BAOEC2PRH1", "ecrouissage de Prevost-Hoeg : k = A (u+B u**2)/(sqrt(3)(1+u**2)), u = eps_p_d (en milliemes si IECR=2)",
+        {"BAOEC2PRH1",
+         "ecrouissage de Prevost-Hoeg : k = A (u+B u**2)/(sqrt(3)(1+u**2)), u = eps_p_d (en milliemes si IECR=2)",
          "Prevost-Hoeg hardening : k = A (u+B u**2)/(sqrt(3)(1+u**2)), u = eps_p_d (in thousandths if IECR=2)"},
         {"BAOEC5ECLI", "ecrouissage lineaire de la cohesion : dk = -h dlamda",
          "linear hardening of the cohesion : dk = -h dlambda"},
