@@ -25,9 +25,12 @@ constexpr std::string_view kSharedProgramCode = "GE";
 
 // Entries that a caller looks up alone by their full key although they sort
 // after another member of their 10-character group: the lookup returns each
-// one's own text.  The other such entries ("ANGLEOD1OX2", "ANGLEOXOX12") are
-// printed through their stem's text on purpose and stay out of this list.
-constexpr std::array<std::string_view, 3> kFullKeyEntries = {"LECCHYDINI0", "LECCHYDACT0", "BAOCRT20CH3"};
+// one's own text ("BAOCRT20CHA", the label of the chevrons' angle, sorts
+// after the two chevron names "BAOCRT20CH2" and "BAOCRT20CH3").  The other
+// such entries ("ANGLEOD1OX2", "ANGLEOXOX12") are printed through their
+// stem's text on purpose and stay out of this list.
+constexpr std::array<std::string_view, 4> kFullKeyEntries = {"LECCHYDINI0", "LECCHYDACT0", "BAOCRT20CH3",
+                                                             "BAOCRT20CHA"};
 
 [[noreturn]] void stop_vocabulary_full() {
     std::vector<std::string> lines;

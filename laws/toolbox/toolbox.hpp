@@ -71,6 +71,14 @@ void calxyz(FView<double> coord, FView<double> fn, int32_t ipos, double &x, doub
 void lec000(FView<int32_t> kprop, FView<double> vprop, int32_t ndim, int32_t &icas);
 // The listing print of a toolbox group.
 void imp000(FView<int32_t> kprop, FView<double> vprop, int32_t ndim);
+// The listing lines of one criterion or potential code (0 to 59) under the
+// heading key ("BAOCRITERE" or "BAOPOTENTI"), and of one hardening pair
+// icrit:iecr, for a group of dimension NDIM; the law's values are
+// VPROP(IPOS+1) on, and IPOS moves past them (by the code's or the pair's
+// count).  With MEXE (esexe word 1) 0 nothing is printed and IPOS stays.
+void impcrt(FView<int32_t> kprop, FView<double> vprop, int32_t &ipos, int32_t ndim, int32_t icode,
+            std::string_view key);
+void impecr(FView<int32_t> kprop, FView<double> vprop, int32_t &ipos, int32_t ndim, int32_t icrit, int32_t iecr);
 
 // Count tables of the codes (indexed from 0 by the code; the swelling
 // tables from 1): elastic values (1000 for a code that is no law), criterion

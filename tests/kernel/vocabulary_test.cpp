@@ -350,6 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FullKeyCase{"LECCHYDINI0", "READING INITIAL HYDRAULIC HEADS IN THE DATAFILE"},
                       FullKeyCase{"LECCHYDACT0", "READING CURRENT HYDRAULIC HEADS IN THE DATAFILE"},
                       FullKeyCase{"BAOCRT20CH3", "ORIENTED WITH 3D CONICAL CHEVRON SHAPED CRACKS"},
+                      FullKeyCase{"BAOCRT20CHA", "Angle between er / plane tangent to the cracks"},
                       FullKeyCase{"LECCHYDINI", "READING INITIAL HYDRAULIC HEADS from file"},
                       FullKeyCase{"BAOCRT20CH2", "ORIENTED WITH CONICAL CHEVRON SHAPED CRACKS"},
                       // these print their stem's text
