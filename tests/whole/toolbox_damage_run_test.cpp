@@ -196,18 +196,23 @@ TEST(ToolboxDamageRun, OliverOnA20NodeCubeDissipatesGfOverItsSize) {
 
 // Mazars' law 1 (e0 = 1e-4, At = 0.8, Bt = 1e4) under uniaxial strain:
 // s = (1 - d)(lambda + 2 mu) e with d = 0.605696 at 2 e0 and 0.945347 at
-// 5 e0; the damage of option ECM at the nodes is d.
+// 5 e0; the damage of option ECM at the nodes is d, also when the elastic
+// law keeps its moduli as the first variables of the point (NELAS 5 with
+// the exponent 0: constant moduli) and under IMET 2 (which DUVU turns
+// into IMET 1 for a damaged group).
 TEST(ToolboxDamageRun, MazarsUnderUniaxialStrainOnACubeAndAnAxisymmetricElement) {
     const double lambda = 30000.0 * 0.2 / (1.2 * 0.6), mu = 30000.0 / 2.4;
-    const std::string law = "RHO 0.\nELAS 0 30000. 0.2\nENDO 1 1.E-4 0.8 1.E4\n";
+    const std::string linear = "ELAS 0 30000. 0.2\n", variables = "ELAS 5 30000. 0.2 1. 0. 0. 1.\n";
     struct Case {
         const char *name;
         int imet;
         bool axisymmetric;
+        std::string elas;
     };
-    for (const Case &t : {Case{"cube IMET 1", 1, false}, Case{"cube IMET 2", 2, false},
-                          Case{"axisymmetric IMET 1", 1, true}}) {
+    for (const Case &t : {Case{"cube IMET 1", 1, false, linear}, Case{"cube IMET 2", 2, false, linear},
+                          Case{"cube NELAS 5", 1, false, variables}, Case{"axisymmetric IMET 1", 1, true, linear}}) {
         SCOPED_TRACE(t.name);
+        const std::string law = "RHO 0.\n" + t.elas + "ENDO 1 1.E-4 0.8 1.E4\n";
         OneElement e;
         if (t.axisymmetric) {
             e = square(1.0);
