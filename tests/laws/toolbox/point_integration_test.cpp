@@ -844,6 +844,43 @@ TEST_F(ToolboxDamage, IsotropicDamageScalesTheStiffness) {
     EXPECT_NE((screen() + errors()).find("Valeur de D incorrecte"), std::string::npos) << screen() << errors();
 }
 
+// Masonry law 22 (elastic law 15, TETA = 0) in plane stress, pulled across
+// its bed joints (the strain yy): the bed joints damage first, the bricks
+// stay undamaged below their strength, and the stress is the secant matrix
+// of the unit cell with the stored retention factors 1 - d applied to the
+// strain.  The path stops at 1.6e-4: beyond it the bed joints' criterion
+// stays positive but under the growth gate of the masonry damage, and their
+// damage no longer grows.
+TEST_F(ToolboxDamage, MasonryPulledAcrossItsBedJointsTakesTheSecantStiffnessOfTheCell) {
+    toolbox(kPlaneStress, "ELAS 15 10000. 0.15 2000. 0.2 210. 55. 10. 0.\n"
+                          "ENDO 22 2. 0.08 0.2 0.01 0.5 0.05 0.3 0.02 10. 5.\n", 1);
+    std::array<double, 40> p{};
+    for (int32_t k = 21; k <= 27; ++k) p[std::size_t(k - 1)] = w.vprop(k - 19);
+    int32_t first_bed = 0, first_head = 0;
+    for (int32_t i = 1; i <= 16; ++i) {
+        SCOPED_TRACE(i);
+        increment(diag(0.0, 1e-5, 0.0));
+        const double bed = damage(20), head = damage(21), brick = damage(22);
+        if (bed > 0.0 && first_bed == 0) first_bed = i;
+        if (head > 0.0 && first_head == 0) first_head = i;
+        EXPECT_EQ(brick, 0.0);
+        std::array<double, 3> factors{1.0 - bed, 1.0 - head, 1.0 - brick};
+        std::array<double, 20> cell{}, out{};
+        zucchinimod(FView<double>(p.data(), 40), FView<double>(factors.data(), 3), FView<double>(cell.data(), 20), 2);
+        Matrix secant{};
+        elasmat(FView<double>(cell.data(), 20), FView<double>(secant.data(), 36), 3, 2, FView<double>(out.data(), 20),
+                0.0, 0.0, 0.0, 5, 0, 1);
+        const double e = 1e-5 * i;
+        EXPECT_NEAR(stress()(1, 1), secant[3] * e, 1e-8 * secant[4] * e);
+        EXPECT_NEAR(stress()(2, 2), secant[4] * e, 1e-8 * secant[4] * e);
+        EXPECT_NEAR(stress()(1, 2), secant[5] * e, 1e-8 * secant[4] * e);
+        EXPECT_EQ(stress()(3, 3), 0.0);
+    }
+    EXPECT_GT(first_bed, 0);
+    EXPECT_GT(first_head, first_bed);
+    EXPECT_GT(damage(20), 0.9);
+}
+
 // The masonry laws: a zero damage operator leaves the matrix as built (and
 // turned), the operator I - dort multiplies it in the material axes, and an
 // axisymmetric group is refused.
