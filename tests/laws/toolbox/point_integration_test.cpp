@@ -771,6 +771,48 @@ TEST_F(ToolboxDamage, FullyDamagedLaw6PointReportsNoCriterion) {
     for (int32_t k = 1; k <= 9; ++k) EXPECT_DOUBLE_EQ(sig(k), trial(k)) << k;
 }
 
+// The start stress of the step: under IMET <= 100 it receives the new
+// (damaged) stress, above 100 only under ICOD 75.  In plane stress the
+// out-of-plane stress of the result is 0, and a point below its threshold
+// returns the elastic trial stress with its damage untouched.
+TEST_F(ToolboxDamage, StartStressByMethodAndPlaneStressResult) {
+    struct Case {
+        int32_t imet, icod;
+        bool updated;
+    };
+    const Case cases[] = {{1, 74, true}, {1, 75, true}, {101, 74, false}, {101, 75, true}};
+    for (const Case &t : cases) {
+        SCOPED_TRACE(std::to_string(t.imet) + " " + std::to_string(t.icod));
+        toolbox(kPlaneStress, "ELAS 0 30000. 0.2\nENDO 1 1.E-4 0.8 1.E4\n", 1);
+        run(74);
+        Rgdt op{t.icod, 4, 0};
+        Plas method = plas;
+        method.imet = t.imet;
+        const auto update = [&](const Tensor &de, Tensor &start, Tensor &sig, int32_t &grown) {
+            Matrix d = matrix(2);
+            endom1(start, sig, de, de, w.vprop.view(), w.kprop.view(), FView<double>(d.data(), 36), w.vlong.view(),
+                   0.5, 0.5, 0.5, 1, 2, op, method, grown);
+        };
+        // Below the threshold: the trial stress, the damage untouched.
+        Tensor start, sig;
+        int32_t grown = 0;
+        update(diag(5e-5, -1e-5, 0.0), start, sig, grown);
+        EXPECT_EQ(grown, 0);
+        EXPECT_EQ(damage(1), 0.0);
+        const double c = kE / (1 - kNu * kNu);
+        EXPECT_NEAR(sig(1, 1), c * (5e-5 - kNu * 1e-5), 1e-9 * kE);
+        EXPECT_EQ(sig(3, 3), 0.0);
+        // Beyond it: the damaged stress.
+        Tensor start2 = start, sig2;
+        update(diag(2e-4, -4e-5, 0.0), start2, sig2, grown);
+        EXPECT_EQ(grown, 1);
+        EXPECT_GT(damage(1), 0.0);
+        EXPECT_EQ(sig2(3, 3), 0.0);
+        EXPECT_LT(sig2(1, 1), c * (2.5e-4 - kNu * 5e-5));
+        for (int32_t k = 1; k <= 9; ++k) EXPECT_EQ(start2(k), t.updated ? sig2(k) : start(k)) << k;
+    }
+}
+
 // The initialisation pass: the bounds of the stored damage, the start
 // thresholds and the element measure (the area of the corners in 2D, the
 // caller's volume in 3D), only under pass 4.
