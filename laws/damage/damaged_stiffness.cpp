@@ -145,7 +145,14 @@ void meendo(FView<int32_t> kprop, int32_t point, int32_t option, int32_t kind, i
             turn(d, theta, 6, 6, 6, 5);
         } else {
             turn(d, theta, 3, kind == 2 ? 4 : 3, 3, 1);
-            if (kind == 1 && option == 0 && coupling) {
+            if (kind == 1) {
+                // The out-of-plane coefficients of plane strain: the damaged
+                // ones the masonry damage stored, or those of the matrix as
+                // built in the material axes.
+                if (!(option == 0 && coupling && (k1 != 0.0 || k2 != 0.0))) {
+                    k1 = d(10);
+                    k2 = d(11);
+                }
                 const double c = std::cos(theta), s = std::sin(theta);
                 d(10) = k1 * c * c + k2 * s * s;
                 d(11) = k1 * s * s + k2 * c * c;

@@ -862,7 +862,7 @@ TEST_F(ToolboxDamage, InitialisationBoundsTheDamageAndStartsTheThresholds) {
 // The damaged stiffness: request 4 the undamaged matrix, an isotropic d of
 // 0.5 halves every term in every form, d outside [-0.9, 1.1] stops.
 TEST_F(ToolboxDamage, IsotropicDamageScalesTheStiffness) {
-    for (const Shape &s : {kCube, kAxisymmetric, kPlaneStress}) {
+    for (const Shape &s : {kCube, kAxisymmetric, kPlaneStress, Shape{"MBQ4", 2, 4, 1}}) {
         SCOPED_TRACE(s.inat);
         toolbox(s, "ELAS 0 30000. 0.2\nENDO 1 1.E-4 0.8 1.E4\n", 1);
         set_damage(1, 0.5);
@@ -923,36 +923,58 @@ TEST_F(ToolboxDamage, MasonryPulledAcrossItsBedJointsTakesTheSecantStiffnessOfTh
     EXPECT_GT(damage(20), 0.9);
 }
 
-// The masonry laws: a zero damage operator leaves the matrix as built (and
-// turned), the operator I - dort multiplies it in the material axes, and an
-// axisymmetric group is refused.
-TEST_F(ToolboxDamage, MasonryDamageOperatorAppliesToTheCellStiffness) {
+// The oriented laws with damage: a zero damage operator leaves the masonry
+// matrix as built and turned into the model's axes (the matrix of the same
+// group without damage), in every form; the operator I - dort multiplies
+// it in the material axes; an isotropic damage scales a turned orthotropic
+// matrix; a dort term outside [-0.9, 1.1] stops; an axisymmetric masonry
+// group is refused.
+TEST_F(ToolboxDamage, OrientedMatricesWithDamageAreTurnedOnce) {
     const std::string law = "ENDO 22 2. 0.08 0.2 0.01 0.5 0.05 0.3 0.02 10. 5.\n";
-    for (const Shape &s : {kPlaneStress, kCube}) {
-        SCOPED_TRACE(s.ndim);
-        const std::string angles = s.ndim == 2 ? " 0." : " 30. 20. 10.";
-        toolbox(s, "ELAS 15 10000. 0.15 2000. 0.2 210. 55. 10." + angles + "\n" + law, 1);
-        const Matrix d4 = matrix(4), d2 = matrix(2);
-        for (int32_t k = 0; k < 36; ++k) EXPECT_NEAR(d2[std::size_t(k)], d4[std::size_t(k)], 1e-12 * 1e4) << k;
-        if (s.ndim == 2) {
-            // As built: the cell's orthotropic matrix, axis 1 along x.
-            std::array<double, 20> cell{}, factors{1.0, 1.0, 1.0}, out{};
-            zucchinimod(w.vprop.view(), FView<double>(factors.data(), 3), FView<double>(cell.data(), 20), 1);
-            Matrix built{};
-            elasmat(FView<double>(cell.data(), 20), FView<double>(built.data(), 36), 4, 2,
-                    FView<double>(out.data(), 20), 0.0, 0.0, 0.0, 5, 0, 1);
-            for (int32_t k = 0; k < 36; ++k) EXPECT_NEAR(d4[std::size_t(k)], built[std::size_t(k)], 1e-9 * 1e4) << k;
-            // dort = 0.5 on the diagonal of the spatial operator halves it.
-            for (int32_t k : {34, 38, 42, 43, 44, 45}) set_damage(k, 0.5);
-            const Matrix half = matrix(2);
-            for (int32_t k = 0; k < 36; ++k) EXPECT_NEAR(half[std::size_t(k)], 0.5 * d4[std::size_t(k)], 1e-12 * 1e4);
-            // A term outside [-0.9, 1.1] stops.
-            set_damage(38, 1.2);
-            EXPECT_EQ(exit_status_of([&] { matrix(2); }), 1);
-            EXPECT_NE((screen() + errors()).find("VALEUR DE DORT INCORRECTE"), std::string::npos);
-            EXPECT_NE(screen().find("DORT(I,J)="), std::string::npos);
+    const Shape plane_strain{"MBQ4", 2, 4, 1};
+    for (const Shape &s : {kPlaneStress, plane_strain, kCube}) {
+        SCOPED_TRACE(s.inat);
+        const std::string angles = s.ndim == 2 ? " 30." : " 30. 20. 10.";
+        const std::string masonry = "ELAS 15 10000. 0.15 2000. 0.2 210. 55. 10." + angles + "\n";
+        const std::vector<int32_t> requests = {1, 2, 4, 5};
+        std::vector<Matrix> undamaged;
+        toolbox(s, masonry, 1);
+        for (int32_t r : requests) undamaged.push_back(matrix(r));
+        toolbox(s, masonry + law, 1);
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            const Matrix d = matrix(requests[i]);
+            for (int32_t k = 0; k < 36; ++k)
+                EXPECT_NEAR(d[std::size_t(k)], undamaged[i][std::size_t(k)], 1e-9 * 1e4)
+                    << "request " << requests[i] << " word " << k + 1;
         }
+        // dort = 0.5 on the diagonal halves the stiffness; request 4 keeps it.
+        for (int32_t k : {34, 38, 42, 43, 44, 45, 80, 83, 84}) set_damage(k, 0.5);
+        const Matrix half = matrix(2), full = matrix(4);
+        for (int32_t k = 0; k < 36; ++k) {
+            EXPECT_NEAR(half[std::size_t(k)], 0.5 * undamaged[1][std::size_t(k)], 1e-9 * 1e4) << k + 1;
+            EXPECT_NEAR(full[std::size_t(k)], undamaged[2][std::size_t(k)], 1e-9 * 1e4) << k + 1;
+        }
+        if (s.ndim == 2) {
+            const Matrix plane = matrix(5);
+            for (int32_t k = 0; k < 9; ++k)
+                EXPECT_NEAR(plane[std::size_t(k)], 0.5 * undamaged[3][std::size_t(k)], 1e-9 * 1e4) << k + 1;
+        }
+        // An isotropic damage on an orthotropic law.
+        const std::string ortho = s.ndim == 2 ? "ELAS 14 9000. 3000. 3000. 0.2 0.25 0.2 1500. 30.\n"
+                                              : "ELAS 14 9000. 3000. 3000. 0.2 0.25 0.2 1500. 1200. 1400. 30. 20. 10.\n";
+        toolbox(s, ortho, 1);
+        const Matrix turned = matrix(2);
+        toolbox(s, ortho + "ENDO 1 1.E-4 0.8 1.E4\n", 1);
+        set_damage(1, 0.5);
+        const Matrix scaled = matrix(2);
+        for (int32_t k = 0; k < 36; ++k) EXPECT_NEAR(scaled[std::size_t(k)], 0.5 * turned[std::size_t(k)], 1e-9 * 1e4);
     }
+    // A term outside [-0.9, 1.1] stops.
+    toolbox(kPlaneStress, "ELAS 15 10000. 0.15 2000. 0.2 210. 55. 10. 0.\n" + law, 1);
+    set_damage(38, 1.2);
+    EXPECT_EQ(exit_status_of([&] { matrix(2); }), 1);
+    EXPECT_NE((screen() + errors()).find("VALEUR DE DORT INCORRECTE"), std::string::npos);
+    EXPECT_NE(screen().find("DORT(I,J)="), std::string::npos);
     toolbox(kAxisymmetric, "ELAS 0 30000. 0.2\n" + law, 1);
     EXPECT_EQ(exit_status_of([&] { matrix(1); }), 1);
     EXPECT_NE((screen() + errors()).find("CALCUL AXI NON PREVU POUR IENDO=22,24,25,26"), std::string::npos)
