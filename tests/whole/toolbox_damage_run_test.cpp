@@ -194,6 +194,32 @@ TEST(ToolboxDamageRun, OliverOnA20NodeCubeDissipatesGfOverItsSize) {
     keep_on_failure(study);
 }
 
+// A tetrahedron's one point has the weight 1/6: its element size is its
+// volume (h = (1/6)^(1/3), not 1), whatever the count of its points.  Every
+// node follows the field of uniaxial stress along x.
+TEST(ToolboxDamageRun, OliverOnATetrahedronDissipatesGfOverTheCubeRootOfItsVolume) {
+    OneElement e;
+    e.ndim = 3;
+    e.type = "MTT4";
+    e.x = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    e.material = oliver("10000\n", 1.0);
+    for (int n = 1; n <= 4; ++n) {
+        const auto &p = e.x[size_t(n - 1)];
+        e.conditions.emplace_back(n, 1, p[0]);
+        e.conditions.emplace_back(n, 2, -0.2 * p[1]);
+        e.conditions.emplace_back(n, 3, -0.2 * p[2]);
+    }
+    std::vector<double> strains;
+    for (int i = 1; i <= 300; ++i) strains.push_back(30 * kE0 * i / 300);
+    const Study study = run_voran(e.data(duvu(strains, 1)));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> s = stresses(study, 3, 0);
+    ASSERT_EQ(s.size(), strains.size());
+    const double h = std::pow(1.0 / 6.0, 0.3333333432674408);
+    EXPECT_NEAR(dissipated(s, strains), kGf / h, 0.01 * kGf / h);
+    keep_on_failure(study);
+}
+
 // Mazars' law 1 (e0 = 1e-4, At = 0.8, Bt = 1e4) under uniaxial strain:
 // s = (1 - d)(lambda + 2 mu) e with d = 0.605696 at 2 e0 and 0.945347 at
 // 5 e0; the damage of option ECM at the nodes is d, also when the elastic
@@ -244,6 +270,21 @@ TEST(ToolboxDamageRun, MazarsUnderUniaxialStrainOnACubeAndAnAxisymmetricElement)
             keep_on_failure(study);
         }
     }
+}
+
+// An axisymmetric group of a masonry damage law is refused by its damaged
+// stiffness, the first matrix the run asks of it.
+TEST(ToolboxDamageRun, AxisymmetricMasonryDamageIsRefused) {
+    OneElement e = square(1.0);
+    e.material = "10000 2\nRHO 0.\nELAS 0 30000. 0.2\nENDO 22 2. 0.08 0.2 0.01 0.5 0.05 0.3 0.02 10. 5.\n";
+    e.hold(1, 0.0, 2);
+    e.hold(1, 1.0, 2, 1.0);
+    const Study study = run_voran(e.data(duvu({1e-5, 2e-5}, 1)));
+    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    EXPECT_NE(study.read(".errors").find("CALCUL AXI NON PREVU POUR IENDO=22,24,25,26"), std::string::npos)
+        << study.screen << study.read(".errors");
+    EXPECT_EQ(study.read("etude_calc.mesg"), " 9999\n");
+    keep_on_failure(study);
 }
 
 } // namespace
