@@ -159,9 +159,18 @@ void sorcmp(IncrementArrays &a, int32_t clamp) {
                 variables = by_component;
                 count = 3;
             }
+            // The words are those of the damage block, which follows the
+            // elastic, mechanism, RENF and NDR variables (one word further
+            // on under IMET 2).
+            int32_t before = 0;
+            if (count > 0) {
+                FArray<double> work(99);
+                var000(kprop, FView<double>(), a.vplas.at(state_word(e, 1)), 1, work.view(), 6, 0, before, -1);
+            }
             for (int32_t j = 1; j <= npts; ++j)
                 for (int32_t i = 0; i < count; ++i)
-                    a.vtrav(slot_start(e, j - 1) + i) = a.vplas(state_word(e, internal_variable(variables[i], j)));
+                    a.vtrav(slot_start(e, j - 1) + i) =
+                        a.vplas(state_word(e, internal_variable(before + variables[i], j)));
             written = written || count > 0;
         }
         if (!written) continue;

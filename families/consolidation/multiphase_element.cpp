@@ -350,7 +350,7 @@ void Multiphase::constitutive_pass() {
     FArray<double> no_total(nm);
     no_total.fill(0.0);
     int32_t nonlinear = 0;
-    ctmcnl(c.vcore, c.vpts, c.vlong, dum.view(), no_total.view(), v.vn, v.vdn, b.law, c.kprop, ndim,
+    ctmcnl(c.vcore, c.vpts, c.vlong, dum.view(), no_total.view(), v.w, v.vn, v.vdn, b.law, c.kprop, ndim,
            icod == 74 ? 4 : 1, nnel, npg, icod, plas.imet, nonlinear);
 }
 

@@ -125,7 +125,7 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
             for (int32_t k = 0; k < ns; ++k) pk[std::size_t(k)] = 0.0;
         cont.nsig = ns;
         int32_t nonlinear = 0;
-        ctmcnl(c.vcore, view(s0), view(pk), view(u), view(u), v.vn, v.vdn, view(p), c.kprop, ndimf, mode, nnel, npi,
+        ctmcnl(c.vcore, view(s0), view(pk), view(u), view(u), v.w, v.vn, v.vdn, view(p), c.kprop, ndimf, mode, nnel, npi,
                icod, 1, nonlinear);
         cont.nsig = 2 * ns;
         // s0 now holds the stresses the law returned, pk its elastic

@@ -39,12 +39,19 @@ int32_t procedure_of(int32_t imod) {
     return procedure_code(imod);
 }
 
-// The number of points times the Jacobian determinant at the first point,
-// the element measure of the toolbox.
-double element_measure(FView<double> vcore, FView<double> vdn, int32_t ndim, int32_t nnel, int32_t npg) {
-    double inverse[9], det = 0.0;
-    jac(FView<double>(inverse, 9), vdn, vcore, det, 0, ndim, nnel);
-    return det * npg;
+// The element measure of the toolbox (its volume in 3D): the sum over the
+// points of the weight times the Jacobian determinant.  The number of points
+// times the first determinant would be the volume only when the weights sum
+// to the points' count (8 points of a hexahedron, not the 27 of an MTH20).
+double element_measure(FView<double> vcore, FView<double> w, FView<double> vdn, int32_t ndim, int32_t nnel,
+                       int32_t npg) {
+    double measure = 0.0;
+    for (int32_t ip = 1; ip <= npg; ++ip) {
+        double inverse[9], det = 0.0;
+        jac(FView<double>(inverse, 9), vdn.at(1 + int64_t(ip - 1) * nnel * ndim), vcore, det, 0, ndim, nnel);
+        measure += w(ip) * det;
+    }
+    return measure;
 }
 
 // The point's classical law: its scalars (S2 possibly replaced by the
@@ -92,14 +99,14 @@ bool kinematic_state_needed(FView<int32_t> kprop, int32_t ngrpe) {
 }
 
 void ctmcnl(FView<double> vcore, FView<double> vcone, FView<double> vnoli, FView<double> vdle, FView<double> total,
-            FView<double> vn, FView<double> vdn, FView<double> vprop, FView<int32_t> kprop, int32_t ndim,
-            int32_t kpass, int32_t nnel, int32_t npg, int32_t icod, int32_t imet, int32_t &nonlinear) {
+            FView<double> w, FView<double> vn, FView<double> vdn, FView<double> vprop, FView<int32_t> kprop,
+            int32_t ndim, int32_t kpass, int32_t nnel, int32_t npg, int32_t icod, int32_t imet, int32_t &nonlinear) {
     const int32_t imod = kprop(1), inat = ndim == 2 ? kprop(2) : 0;
     const int32_t km = procedure_of(imod);
     if (km > 0) nonlinear = 1;
     const int32_t ncs = components(ndim), c = cont.nsig;
     if (npg <= 0) return;
-    const double measure = km == -1 ? element_measure(vcore, vdn, ndim, nnel, npg) : 0.0;
+    const double measure = km == -1 ? element_measure(vcore, w, vdn, ndim, nnel, npg) : 0.0;
     const bool stores = kpass == 1 || kpass == 4;
 
     for (int32_t ip = 1; ip <= npg; ++ip) {

@@ -33,7 +33,8 @@ int64_t kinematic_state_offset();
 // material model 28, so that the state vectors hold its kinematic states.
 bool kinematic_state_needed(FView<int32_t> kprop, int32_t ngrpe);
 
-// Constitutive pass over the npg points of one element: the strain increment
+// Constitutive pass over the npg points of one element (weights w of the
+// points, shape functions vn and derivatives vdn): the strain increment
 // from vdle and the total strain from `total` (NDIM values per node each),
 // the law of the group's material model (kprop(1)) from the point's stored
 // state, SIG written to vcone always and the state to vnoli when kpass is 1
@@ -43,8 +44,8 @@ bool kinematic_state_needed(FView<int32_t> kprop, int32_t ngrpe);
 // otherwise.  A material model outside 1 to 100 other than 10000 stops
 // (status 1001).
 void ctmcnl(FView<double> vcore, FView<double> vcone, FView<double> vnoli, FView<double> vdle, FView<double> total,
-            FView<double> vn, FView<double> vdn, FView<double> vprop, FView<int32_t> kprop, int32_t ndim,
-            int32_t kpass, int32_t nnel, int32_t npg, int32_t icod, int32_t imet, int32_t &nonlinear);
+            FView<double> w, FView<double> vn, FView<double> vdn, FView<double> vprop, FView<int32_t> kprop,
+            int32_t ndim, int32_t kpass, int32_t nnel, int32_t npg, int32_t icod, int32_t imet, int32_t &nonlinear);
 
 // Inclusions of material model 43 (real property 7 their number of
 // families, 1 or 2).  iopt 1 saves the scalars S2 and S4 of the npg points

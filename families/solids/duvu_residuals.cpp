@@ -121,7 +121,7 @@ void rsmcnl(const ElementCall &c, FView<double> out, FView<double> total, int32_
                 plas.npg, ndim, imet, 1);
     if (c.icod != 50) {
         int32_t nonlinear = 0;
-        ctmcnl(c.vcore, c.vpts, c.vlong, c.vdle, total, v.vn, v.vdn, c.vprel, c.kprop, ndim, kpass, c.inel, c.npi,
+        ctmcnl(c.vcore, c.vpts, c.vlong, c.vdle, total, v.w, v.vn, v.vdn, c.vprel, c.kprop, ndim, kpass, c.inel, c.npi,
                c.icod, imet, nonlinear);
         if (c.icod == 54) return;
         if (nonlinear == 0 && (imet == 1 || imet == 3)) return;

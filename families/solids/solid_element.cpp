@@ -80,7 +80,7 @@ void SolidElement::constitutive_pass() const {
     FArray<double> no_total(int64_t{nnel} * ndim);
     no_total.fill(0.0);
     int32_t nonlinear = 0;
-    ctmcnl(c.vcore, c.vpts, c.vlong, c.vdle, no_total.view(), v.vn, v.vdn, c.vprel, c.kprop, ndim,
+    ctmcnl(c.vcore, c.vpts, c.vlong, c.vdle, no_total.view(), v.w, v.vn, v.vdn, c.vprel, c.kprop, ndim,
            icod == 74 ? 4 : 1, nnel, npg, icod, plas.imet, nonlinear);
 }
 

@@ -392,9 +392,17 @@ void el0102(FView<double> vprop, FView<double> d, FView<int32_t> kprop, FView<do
     int32_t kind = 0;
     ciendo(kprop, kind);
     const bool damaged = kind == 1 || kind == 2;
-    // The damage laws turn the orthotropic and anisotropic matrices from
-    // the material axes themselves.
-    if (damaged && (ielas == 6 || ielas == 7 || ielas == 9)) m.theta = 0.0;
+    // The orthotropic damage laws work in the material axes: the oriented
+    // matrices are built there and meendo turns them once, after the damage
+    // operator, by the angle or frame of the point.  An isotropic damage
+    // only scales the matrix, which is built turned.
+    const double theta = m.theta;
+    double axes[9];
+    for (int32_t k = 0; k < 9; ++k) axes[k] = m.frame[k];
+    if (kind == 2 && (ielas == 6 || ielas == 7 || ielas == 9)) {
+        m.theta = 0.0;
+        for (int32_t k = 0; k < 9; ++k) m.frame[k] = k % 4 == 0 ? 1.0 : 0.0;
+    }
     switch (ielas) {
     case 0: case 1: case 3: metyp1(m.e, m.nu, form, d); break;
     case 2: case 5: case 8: metyp2(m.e1, m.e2, m.nu1, m.nu2, m.g, m.theta, m.phi, form, request, ndim, d); break;
@@ -402,7 +410,7 @@ void el0102(FView<double> vprop, FView<double> d, FView<int32_t> kprop, FView<do
     case 9: metyp4(FView<double>(m.c, 21), m.theta, frame, form, ndim, d); break;
     default: break;
     }
-    if (damaged) meendo(kprop, point, request, form, ndim, vprop, state, d, x, y, z, m.theta, frame);
+    if (damaged) meendo(kprop, point, request, form, ndim, vprop, state, d, x, y, z, theta, FView<double>(axes, 9));
     // The zone factor, reinforcement and undrained terms are blocks of the
     // toolbox's group data: the classical models have none.
     if (imod != 10000) return;

@@ -65,9 +65,10 @@ std::array<double, 3> principal(const Tensor &t) {
     return v;
 }
 
-// The trial stress times the ratio (1 - d)/(1 - d_old) rounded to 1e-5.
+// The trial stress times the ratio (1 - d)/(1 - d_old) rounded to 1e-5.  A
+// point already fully damaged carries no stress: its ratio is 0.
 void scale_rounded(Tensor &sigt, double d, double d_old) {
-    const double f = std::round(1e5 * (1.0 - d) / (1.0 - d_old)) / 1e5;
+    const double f = d_old >= 1.0 ? 0.0 : std::round(1e5 * (1.0 - d) / (1.0 - d_old)) / 1e5;
     for (double &v : sigt.v) v *= f;
 }
 
@@ -303,8 +304,10 @@ void damoli(Tensor &sigt, const Tensor &sig0, FView<double> /*d*/, FView<double>
         r = std::max(r, tau);
         const double d_old = vari(1);
         dnew = 1.0 - (r0 / r) * std::exp(a * (1.0 - r / r0));
-        // Bounded below 1: the next scaling divides by 1 - d.
-        dnew = std::min(std::max(std::max(dnew, 0.0), d_old), b99999);
+        // At most 1: a bound below 1 would leave a residual stiffness, and
+        // the stress would grow again with the strain once the softening
+        // curve falls below it.
+        dnew = std::min(std::max(std::max(dnew, 0.0), d_old), 1.0);
         vari(1) = dnew;
         vari(2) = tau;
         scale_rounded(sigt, dnew, d_old);

@@ -27,16 +27,24 @@
 namespace voran {
 
 // ---------------------------------------------------------------------------
-// The damage route of the constitutive toolbox (not built yet: each stops
-// the run naming itself, pending_damage.cpp).
+// The damage route of the constitutive toolbox (toolbox_damage.cpp).
 
 // The start thresholds of a toolbox point with a damage law (pass 4 only):
-// w the point's damage variables; coords the element's node coordinates;
-// measure the element measure of the caller.
+// w the point's damage variables, bounded and started; coords the element's
+// node coordinates (NDIM per node); measure the element's volume in 3D (the
+// area comes from csurf in 2D).  Law 23 stops.
 void ine000(const Tensor &sig, const Tensor &epsp, const Tensor &eps, FView<double> coords, FView<double> vprop,
             FView<int32_t> kprop, FView<double> w, int32_t ndim, int32_t nnel, int32_t pass, double measure);
+// The area of a 2D element of 3, 4, 6 or 8 nodes from its corners; another
+// count (or NDIM) stops the run.
+void csurf(int32_t iendo, int32_t nnel, int32_t ndim, FView<double> coords, double &area);
 // The stress update of a toolbox point with an isotropic (endom1) or
-// orthotropic (endom2) damage law; grown set to 1 when the damage grew.
+// orthotropic (endom2) damage law: sig0 the stress at the start of the step
+// (under IMET <= 100, and for ICOD 75, it receives the new stress), sig the
+// stress returned, d the damaged stiffness of the point (6 x 6); grown set to
+// 1 when the damage criterion was exceeded.  With the local-iteration flag
+// the update repeats until the criterion falls below TOL times its first
+// value or a pass changes nothing; 100 passes stop the run.
 void endom1(Tensor &sig0, Tensor &sig, const Tensor &deps, const Tensor &eps, FView<double> vprop,
             FView<int32_t> kprop, FView<double> d, FView<double> state, double x, double y, double z, int32_t ipg,
             int32_t ndim, const Rgdt &rgdt, const Plas &plas, int32_t &grown);

@@ -176,8 +176,8 @@ void calren(FView<double> coords, FView<double> vprop, FView<int32_t> kprop, FVi
 // (point_integration.cpp): sig0 the reference stress, sig the stress, t2 the
 // plastic strain, updated with the point's internal variables in the element
 // state vector `state`; nonlinear set to 1 when the point yields.  measure:
-// the element's number of points times the Jacobian determinant at its
-// first point; kpass 4 the start of an increment, another value the update;
+// the element's volume in 3D (the sum of the points' weights times their
+// Jacobian determinants); kpass 4 the start of an increment, another value the update;
 // iter and incr the iteration and increment counters (words 1 and 2 of
 // `bfgs`: pass the record's own word 2, which VUDI's initial time sets to 1).
 void cmatnl(Tensor &sig0, Tensor &sig, Tensor &t2, const Tensor &deps, const Tensor &eps, FView<double> vcore,
@@ -257,10 +257,15 @@ void merenf(FView<int32_t> kprop, FView<double> vprop, FView<double> state, int3
 // laws leave the variables untouched; another code stops.
 void acm000(const Tensor &sig, FView<double> vprop, FView<int32_t> kprop, FView<double> variables);
 
-// The damage service that the elastic laws call (not built yet: it stops
-// the run naming itself); the masonry services zucchinimod and passa3 are
-// in laws/damage/damage_laws.hpp.
-// The damaged stiffness of a toolbox group with damage, in place.
+// The damage service that the elastic laws call (laws/damage/
+// damaged_stiffness.cpp); the masonry services zucchinimod and passa3 are in
+// laws/damage/damage_laws.hpp.  The stiffness d of a toolbox group with
+// damage, in the matrix form `form` (1 to 4), damaged in place from the
+// point's damage block: an isotropic law scales it by 1 - d (request 4 by
+// 1), the masonry laws apply I - dort in the material axes (not on request
+// 4), and the orthotropic laws then turn it by theta (2D) or the frame (3D).
+// Values of d or dort outside [-0.9, 1.1] and axisymmetric groups of laws
+// 10 and 22 to 26 stop the run.
 void meendo(FView<int32_t> kprop, int32_t point, int32_t request, int32_t form, int32_t ndim, FView<double> vprop,
             FView<double> state, FView<double> d, double x, double y, double z, double theta, FView<double> frame);
 

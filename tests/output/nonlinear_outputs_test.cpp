@@ -5,6 +5,7 @@
 
 #include "kernel/fortio/units.hpp"
 #include "kernel/text.hpp"
+#include "laws/toolbox/toolbox.hpp"
 #include "output/increment_passes.hpp"
 #include "tests/output/line_patch_fixture.hpp"
 
@@ -232,9 +233,17 @@ TEST_F(PatchOutputs, SordvdGivesTracesAndDeviatorNormsOfElasticAndPlasticStrains
         }
 }
 
-TEST_F(PatchOutputs, SorcmpClampsTheDamageToZeroOne) {
+// The group made a toolbox group with damage law 1 and nothing before the
+// damage block: its layout set as the element reader sets it.
+void damage_group() {
     model::kprop(1) = 10000;
     model::kprop(15) = 1; // an isotropic damage law
+    model::kprop(elem.ncg - 2) = 1;
+    inikbo(model::kprop.view(), model::vprop.view(), 2);
+}
+
+TEST_F(PatchOutputs, SorcmpClampsTheDamageToZeroOne) {
+    damage_group();
     const double damage[4] = {1.2, -0.1, 0.5, 0.75};
     for (int32_t e = 1; e <= elem.nelt; ++e)
         for (int32_t j = 1; j <= npts; ++j) variable(e, 1, j) = damage[e - 1];
@@ -250,6 +259,21 @@ TEST_F(PatchOutputs, SorcmpClampsTheDamageToZeroOne) {
 
     sorcmp(a, 0);
     EXPECT_NEAR(slot(vtrav, 1, 0, 1), 1.2, 1e-12);
+}
+
+// Under IMET 2 the damage block lies one variable further on (after the
+// plastic indicator): the damage written is its first word, not variable 1.
+TEST_F(PatchOutputs, SorcmpReadsTheDamageBlockUnderImet2) {
+    damage_group();
+    plas.imet = 2;
+    for (int32_t e = 1; e <= elem.nelt; ++e)
+        for (int32_t j = 1; j <= npts; ++j) {
+            variable(e, 1, j) = 1.0; // the plastic indicator
+            variable(e, 2, j) = 0.25 * e;
+        }
+    sorcmp(a, 1);
+    for (int32_t e = 1; e <= elem.nelt; ++e)
+        for (int32_t k = 0; k < 8; ++k) EXPECT_NEAR(slot(vtrav, e, k, 1), 0.25 * e, 1e-12) << e << " " << k;
 }
 
 TEST_F(PatchOutputs, SorcmaOnOrdinaryGroupsWritesNoReinforcement) {

@@ -332,8 +332,8 @@ TEST_F(DuvuElement, ModelsWithoutUpdateKeepTheirPoints) {
         const VintParts v = vint_parts(vint.view(), 2, 4, c.npi, false);
         FArray<double> total(8);
         total.fill(0.0);
-        ctmcnl(vcore.view(), vpts.view(), vlong.view(), vdle.view(), total.view(), v.vn, v.vdn, vprop.view(),
-               kprop.view(), 2, 1, 4, c.npi, 75, imet, nonlinear);
+        ctmcnl(vcore.view(), vpts.view(), vlong.view(), vdle.view(), total.view(), v.w, v.vn, v.vdn,
+               vprop.view(), kprop.view(), 2, 1, 4, c.npi, 75, imet, nonlinear);
         EXPECT_EQ(nonlinear, 1);
         for (int32_t i = 1; i <= cont.nsig; ++i) {
             EXPECT_EQ(vpts(i), 3.0 * i);

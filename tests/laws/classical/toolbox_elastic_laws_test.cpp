@@ -323,7 +323,6 @@ TEST_F(ToolboxElastic, LawsAndBlocksNotBuiltYetStopNamingTheirRoutine) {
     const std::vector<double> ten(30, 1.0);
     const Case cases[] = {
         {15, 2, ten, 1, 1, {}, "ZUCCHINIMOD, donnees de maconnerie incorrectes"},
-        {0, 2, {100.0, 0.2}, 1, 1, [](auto &k) { k(15) = 1; }, "MEENDO"},
         {0, 2, {100.0, 0.2}, 2, 1, [](auto &k) { k(13) = 1; }, "RNFLOC"},
         {0, 2, {100.0, 0.2}, 21, 1, [](auto &k) { k(13) = 1; }, "RNFLOC"},
         {0, 2, {100.0, 0.2}, 24, 1, [](auto &k) { k(13) = 1; }, "RNFLOC"},

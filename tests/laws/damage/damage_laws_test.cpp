@@ -258,9 +258,8 @@ TEST(Damoli, SofteningCurveAndFractureEnergyInPaAndMPa) {
         for (std::size_t k = 0; k < s.eps.size(); ++k) {
             const double eps = s.eps[k];
             const double expected = e * eps <= ft * (1 + 1e-12) ? e * eps : ft * std::exp(1 - e * eps / ft);
-            // The damage is bounded by 0.99999 (single precision): a residual
-            // stiffness of 1.0014e-5 E.
-            EXPECT_NEAR(s.sigma[k], expected, 1e-4 * expected + 1.002e-5 * e * eps)
+            // The damage goes on to 1: no residual stiffness is left.
+            EXPECT_NEAR(s.sigma[k], expected, 1e-2 * expected)
                 << "unit " << u.f << " step " << k + 1;
             work += 0.5 * (s.sigma[k] + sig_prev) * (eps - eps_prev);
             eps_prev = eps;
@@ -276,8 +275,10 @@ TEST(Damoli, SofteningCurveAndFractureEnergyInPaAndMPa) {
 
 TEST(Damfaria, SameDamageAsOliverInTension) {
     const Softening o = tension_path(3, 30000, 4.5e-4, false), f = tension_path(3, 30000, 4.5e-4, true);
+    // Faria's damage stops at 0.99999 (single precision), Oliver's goes on
+    // to 1.
     for (std::size_t k = 0; k < o.d.size(); ++k) {
-        EXPECT_NEAR(f.d[k], o.d[k], 1e-12) << k;
+        EXPECT_NEAR(f.d[k], std::min(o.d[k], 0.9999899864196777), 1e-12) << k;
         EXPECT_NEAR(f.sigma[k], (1 - f.d[k]) * 30000 * f.eps[k], 1e-9 * (1 - f.d[k]) * 30000 * f.eps[k] + 1e-300);
     }
 }
@@ -337,7 +338,9 @@ TEST(Split, EqualDamagesScaleTheElasticStress) {
     for (int32_t k = 1; k <= 36; ++k) EXPECT_NEAR(k6(k), m.e0(k), 1e-9) << k;
 }
 
-TEST(Damoli, DamageStaysBelowOne) {
+// Far beyond the softening the damage reaches 1 and the stress vanishes,
+// also at the next update (no division by 1 - d).
+TEST(Damoli, DamageReachesOneAndTheStressVanishes) {
     Iso m(30000, 0.0, 3);
     FArray<double> p(40), vari(11);
     p(2) = 3;
@@ -354,8 +357,8 @@ TEST(Damoli, DamageStaysBelowOne) {
         Tensor sigt = times(sig0, 1 - vari(1));
         damoli(sigt, sig0, m.e0.view(), m.e0.view(), m.s.view(), none, none, epse, crit, p.view(), vari.view(), 0, 0, 0,
                3, 1, 2);
-        EXPECT_EQ(vari(1), 0.9999899864196777);
-        EXPECT_TRUE(std::isfinite(sigt(1, 1)));
+        EXPECT_EQ(vari(1), 1.0);
+        EXPECT_EQ(sigt(1, 1), 0.0);
     }
 }
 

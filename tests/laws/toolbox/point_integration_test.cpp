@@ -8,6 +8,7 @@
 #include "fe/family_routines.hpp"
 #include "families/solids/duvu_element.hpp"
 #include "families/solids/solids.hpp"
+#include "laws/damage/damage_laws.hpp"
 #include "laws/toolbox/hardening.hpp"
 #include "laws/toolbox/plasticity.hpp"
 #include "laws/toolbox/toolbox.hpp"
@@ -628,22 +629,356 @@ TEST_F(ToolboxPoint, LocalLoopStopsAfter100Passes) {
     EXPECT_EQ(exit_status_of([&] { increment(diag(3e-4, 0, -3e-4)); }), -1);
 }
 
-// The damage route is not built: a group with ENDO stops naming it.
-TEST_F(ToolboxPoint, DamageGroupsStopInTheRoutinesNotBuilt) {
+// ------------------------------------------------------- the damage route
+
+// Toolbox groups with an ENDO block: the point update through cmatnl
+// (endom1), the initialisation pass (ine000, csurf) and the damaged
+// stiffness (meendo through el0102), against the laws' closed forms.
+class ToolboxDamage : public ToolboxPoint {
+  protected:
+    using Matrix = std::array<double, 36>;
+    double damage(int32_t k, int32_t ip = 1) { return variable(6, 0, k, ip); }
+    void set_damage(int32_t k, double v, int32_t ip = 1) {
+        std::array<double, 99> b{};
+        int32_t ioff = 0;
+        var000(w.kprop.view(), FView<double>(), w.vlong.view(), ip, FView<double>(b.data(), 99), 6, 0, ioff, 0);
+        b[std::size_t(k - 1)] = v;
+        var000(w.kprop.view(), FView<double>(), w.vlong.view(), ip, FView<double>(b.data(), 99), 6, 0, ioff, 1);
+    }
+    Matrix matrix(int32_t request, int32_t ip = 1) {
+        Matrix d{};
+        el0102(w.vprop.view(), FView<double>(d.data(), 36), w.kprop.view(), w.vlong.view(), ip, 0.5, 0.5, 0.5,
+               request, shape.ndim);
+        return d;
+    }
+};
+
+constexpr double kE = 30000.0, kNu = 0.2;
+// Lame's constants of kE, kNu.
+constexpr double kLambda = kE * kNu / ((1 + kNu) * (1 - 2 * kNu)), kMu = kE / (2 * (1 + kNu));
+
+// Law 1 (Mazars, exponential): d = 1 - (1 - At) e0/e - At exp(Bt (e0 - e)).
+double mazars(double e) { return 1.0 - 0.2 * 1e-4 / e - 0.8 * std::exp(1e4 * (1e-4 - e)); }
+
+// Uniaxial strain along x (the cube, its faces held) and along the axis of
+// an axisymmetric element: the equivalent strain is the strain, and the
+// stress along it is (1 - d)(lambda + 2 mu) e.
+TEST_F(ToolboxDamage, Law1UnderUniaxialStrainFollowsTheClosedForm) {
+    for (const Shape &s : {kCube, kAxisymmetric}) {
+        SCOPED_TRACE(s.inat);
+        toolbox(s, "ELAS 0 30000. 0.2\nENDO 1 1.E-4 0.8 1.E4\n", 1);
+        const int32_t a = s.ndim == 3 ? 1 : 2, l = 3 - a; // the strained axis, a lateral one
+        Tensor de;
+        de(a, a) = 1e-5;
+        for (int32_t i = 1; i <= 50; ++i) {
+            damd.value = 0;
+            increment(de);
+            const double e = 1e-5 * i, d = e <= 1e-4 ? 0.0 : mazars(e);
+            for (int32_t ip : {1, 4}) {
+                EXPECT_NEAR(damage(1, ip), d, 1e-6) << i;
+                EXPECT_NEAR(stress(ip)(a, a), (1 - d) * (kLambda + 2 * kMu) * e, 1e-3 * (1 - d) * 3.4e4 * e) << i;
+                EXPECT_NEAR(stress(ip)(l, l), (1 - d) * kLambda * e, 1e-3 * (1 - d) * kLambda * e) << i;
+            }
+            EXPECT_EQ(damd.value, e > 1e-4 ? 1 : 0) << i;
+        }
+        EXPECT_NEAR(damage(1), 0.945347, 1e-6);
+        // The stiffness of the point is the damaged one.
+        Matrix undamaged{};
+        metyp1(kE, kNu, 4, FView<double>(undamaged.data(), 36));
+        const Matrix d2 = matrix(2);
+        for (int32_t k = 0; k < 36; ++k)
+            EXPECT_NEAR(d2[std::size_t(k)], (1 - damage(1)) * undamaged[std::size_t(k)], 1e-9 * kE) << k;
+    }
+}
+
+// damd after an increment: law 1 sets it only when the damage grew, law 7
+// also when the update finds a positive damage that does not grow (a
+// criterion above 0 but under the growth gate).
+TEST_F(ToolboxDamage, DamageFlagAfterGrowthAndAfterAStepThatDoesNotGrow) {
     struct Case {
         const char *endo;
-        int32_t icod;
-        const char *routine;
+        double onset, tiny;
+        int32_t after_tiny;
     };
-    // The update pass stops in the damaged elastic matrix first.
-    const Case cases[] = {{"ENDO 1 1.E-4 1. 0.5\n", 74, "INE000"},
-                          {"ENDO 1 1.E-4 1. 0.5\n", 75, "MEENDO"},
-                          {"ENDO 21 1. 2. 3. 4. 5. 6.\n", 75, "MEENDO"}};
+    const Case cases[] = {{"ENDO 1 1.E-4 0.8 1.E4\n", 1e-4, 1e-9, 0},
+                          {"ENDO 7 3. 4.5E-4 30.\n", 3.0 / std::sqrt(kE * (kLambda + 2 * kMu)), 1e-11, 1}};
     for (const Case &t : cases) {
-        toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + t.endo, 1);
-        EXPECT_EQ(exit_status_of([&] { run(t.icod); }), 1) << t.routine;
-        EXPECT_NE(screen().find(t.routine), std::string::npos) << screen();
+        SCOPED_TRACE(t.endo);
+        toolbox(kCube, std::string("ELAS 0 30000. 0.2\n") + t.endo, 1);
+        const auto step = [&](double de) {
+            damd.value = 0;
+            increment(diag(de, 0.0, 0.0));
+            return damd.value;
+        };
+        EXPECT_EQ(step(0.9 * t.onset), 0);
+        EXPECT_EQ(step(0.6 * t.onset), 1);
+        const double d = damage(1);
+        EXPECT_GT(d, 0.0);
+        EXPECT_EQ(step(t.tiny), t.after_tiny);
+        EXPECT_EQ(damage(1), d);
+        EXPECT_EQ(step(-0.5 * t.onset), 0);
+        EXPECT_EQ(damage(1), d);
     }
+}
+
+// The local loop of the damage (option PIL): a criterion above 0 but under
+// the growth tolerance of the law changes nothing, and the loop ends; so
+// does a tolerance that can never be met once a pass changes nothing.  A
+// state that never settles stops after 100 passes naming the point.
+TEST_F(ToolboxDamage, LocalLoopEndsWhenAPassChangesNothingAndStopsAfter100) {
+    toolbox(kCube, "ELAS 0 30000. 0.2\nENDO 1 1.E-4 0.8 1.E4\n", 1);
+    iterlo.pil = 1;
+    EXPECT_EQ(exit_status_of([&] { increment(diag(1e-4 + 5e-9, 0.0, 0.0)); }), -1);
+    EXPECT_EQ(damage(1), 0.0);
+    iterlo.tol = -1.0;
+    EXPECT_EQ(exit_status_of([&] { increment(diag(1e-4, 0.0, 0.0)); }), -1);
+    EXPECT_NEAR(damage(1), mazars(2e-4 + 5e-9), 1e-6);
+    // A word the law never reads holds a value that compares unequal to
+    // itself: every pass looks like a change.
+    for (int32_t ip = 1; ip <= c.npi; ++ip) set_damage(4, std::nan(""), ip);
+    EXPECT_EQ(exit_status_of([&] { increment(diag(1e-4, 0.0, 0.0)); }), 1);
+    EXPECT_NE(screen().find("BOUCLE LOCALE D'ENDOMMAGEMENT NON CONVERGEE APRES 100 PASSES"), std::string::npos)
+        << screen();
+    EXPECT_NE(screen().find("GROUPE 1 POINT D'INTEGRATION 1"), std::string::npos);
+}
+
+// A law-6 point at full damage gets no criterion from its law: it reports 0,
+// whatever the point before it found, and keeps the trial stress.
+TEST_F(ToolboxDamage, FullyDamagedLaw6PointReportsNoCriterion) {
+    toolbox(kCube, "ELAS 0 30000. 0.2\nENDO 6 1.E-4 0.8 1.E4 1.2 1.E3\n", 1);
+    const Tensor de = diag(3e-4, 0.0, 0.0);
+    Rgdt op{75, 8, 0};
+    Plas method = plas;
+    const auto update = [&](int32_t ip, Tensor &sig, int32_t &grown) {
+        Matrix d = matrix(2, ip);
+        Tensor sig0;
+        endom1(sig0, sig, de, de, w.vprop.view(), w.kprop.view(), FView<double>(d.data(), 36), w.vlong.view(), 0.5,
+               0.5, 0.5, ip, 3, op, method, grown);
+        return d;
+    };
+    Tensor sig;
+    int32_t grown = 0;
+    update(1, sig, grown);
+    EXPECT_EQ(grown, 1);
+    EXPECT_GT(damage(1, 1), 0.0);
+    set_damage(1, 0.9999, 2);
+    grown = 0;
+    const Matrix d = update(2, sig, grown);
+    EXPECT_EQ(grown, 0);
+    EXPECT_EQ(damage(1, 2), 0.9999);
+    Tensor trial;
+    prod6(trial, FView<double>(const_cast<double *>(d.data()), 36), de);
+    for (int32_t k = 1; k <= 9; ++k) EXPECT_DOUBLE_EQ(sig(k), trial(k)) << k;
+}
+
+// The start stress of the step: under IMET <= 100 it receives the new
+// (damaged) stress, above 100 only under ICOD 75.  In plane stress the
+// out-of-plane stress of the result is 0, and a point below its threshold
+// returns the elastic trial stress with its damage untouched.
+TEST_F(ToolboxDamage, StartStressByMethodAndPlaneStressResult) {
+    struct Case {
+        int32_t imet, icod;
+        bool updated;
+    };
+    const Case cases[] = {{1, 74, true}, {1, 75, true}, {101, 74, false}, {101, 75, true}};
+    for (const Case &t : cases) {
+        SCOPED_TRACE(std::to_string(t.imet) + " " + std::to_string(t.icod));
+        toolbox(kPlaneStress, "ELAS 0 30000. 0.2\nENDO 1 1.E-4 0.8 1.E4\n", 1);
+        run(74);
+        Rgdt op{t.icod, 4, 0};
+        Plas method = plas;
+        method.imet = t.imet;
+        const auto update = [&](const Tensor &de, Tensor &start, Tensor &sig, int32_t &grown) {
+            Matrix d = matrix(2);
+            endom1(start, sig, de, de, w.vprop.view(), w.kprop.view(), FView<double>(d.data(), 36), w.vlong.view(),
+                   0.5, 0.5, 0.5, 1, 2, op, method, grown);
+        };
+        // Below the threshold: the trial stress, the damage untouched.
+        Tensor start, sig;
+        int32_t grown = 0;
+        update(diag(5e-5, -1e-5, 0.0), start, sig, grown);
+        EXPECT_EQ(grown, 0);
+        EXPECT_EQ(damage(1), 0.0);
+        const double c = kE / (1 - kNu * kNu);
+        EXPECT_NEAR(sig(1, 1), c * (5e-5 - kNu * 1e-5), 1e-9 * kE);
+        EXPECT_EQ(sig(3, 3), 0.0);
+        // Beyond it: the damaged stress.
+        Tensor start2 = start, sig2;
+        update(diag(2e-4, -4e-5, 0.0), start2, sig2, grown);
+        EXPECT_EQ(grown, 1);
+        EXPECT_GT(damage(1), 0.0);
+        EXPECT_EQ(sig2(3, 3), 0.0);
+        EXPECT_LT(sig2(1, 1), c * (2.5e-4 - kNu * 5e-5));
+        for (int32_t k = 1; k <= 9; ++k) EXPECT_EQ(start2(k), t.updated ? sig2(k) : start(k)) << k;
+    }
+}
+
+// The initialisation pass: the bounds of the stored damage, the start
+// thresholds and the element measure (the area of the corners in 2D, the
+// caller's volume in 3D), only under pass 4.
+TEST_F(ToolboxDamage, InitialisationBoundsTheDamageAndStartsTheThresholds) {
+    struct Case {
+        const char *endo;
+        int32_t ndim, pass;
+        std::vector<std::pair<int32_t, double>> before, after;
+    };
+    // A trapezoid of area 4 (h = 2) in 2D, a volume of 8 in 3D (h = 2 to
+    // within the single-precision exponent 1/3).
+    const double r0 = 3.0 / std::sqrt(kE), h3 = std::pow(8.0, 0.3333333432674408);
+    const Case cases[] = {
+        {"ENDO 1 1.E-4 0.8 1.E4\n", 2, 4, {{1, 1.5}}, {{1, 0.9999600052833557}, {2, 1e-4}}},
+        {"ENDO 1 1.E-4 0.8 1.E4\n", 2, 1, {{1, 1.5}}, {{1, 1.5}, {2, 0.0}}},
+        {"ENDO 2 1.E-4 4.5E-4 3.\n", 2, 4, {{1, -0.5}, {2, 2e-4}}, {{1, 0.0}, {2, 2e-4}, {3, 2.0 * 3.0 / 4.5e-4}}},
+        {"ENDO 2 1.E-4 4.5E-4 3.\n", 3, 4, {}, {{3, h3 * 3.0 / 4.5e-4}}},
+        {"ENDO 2 1.E-4 4.5E-4 3.\n", 2, 4, {{3, 7.0}}, {{3, 7.0}}},
+        {"ENDO 6 1.E-4 0.8 1.E4 1.2 1.E3\n", 2, 4, {{2, 2.0}, {3, -1.0}}, {{2, 1.0}, {3, 0.0}, {4, 1e-4}, {5, 4.0}}},
+        {"ENDO 7 3. 4.5E-4 30.\n", 2, 4, {{1, 1.2}}, {{1, 1.0}, {2, r0}, {3, 4.0}}},
+        {"ENDO 7 3. 4.5E-4 30.\n", 3, 4, {{2, 2 * r0}}, {{2, 2 * r0}, {3, 8.0}}},
+    };
+    const double corners[8] = {0, 0, 2, 0, 2, 1, 0, 3};
+    for (const Case &t : cases) {
+        SCOPED_TRACE(std::string(t.endo) + " NDIM " + std::to_string(t.ndim) + " pass " + std::to_string(t.pass));
+        toolbox(t.ndim == 2 ? kPlaneStress : kCube, std::string("ELAS 0 30000. 0.2\n") + t.endo, 1);
+        std::array<double, 99> v{};
+        for (const auto &[k, x] : t.before) v[std::size_t(k - 1)] = x;
+        std::array<double, 24> coords{};
+        for (int32_t k = 0; k < 8; ++k) coords[std::size_t(k)] = corners[k];
+        const Tensor none;
+        ine000(none, none, none, FView<double>(coords.data(), 24), w.vprop.view(), w.kprop.view(),
+               FView<double>(v.data(), 99), t.ndim, t.ndim == 2 ? 4 : 8, t.pass, 8.0);
+        for (const auto &[k, x] : t.after) EXPECT_NEAR(v[std::size_t(k - 1)], x, 1e-12 * std::fabs(x)) << "word " << k;
+    }
+    // The area of triangles and quadrilaterals; another node count stops.
+    double area = 0.0;
+    csurf(1, 4, 2, FView<double>(const_cast<double *>(corners), 8), area);
+    EXPECT_DOUBLE_EQ(area, 4.0);
+    csurf(1, 6, 2, FView<double>(const_cast<double *>(corners), 8), area);
+    EXPECT_DOUBLE_EQ(area, 1.0);
+    EXPECT_EQ(exit_status_of([&] { csurf(7, 5, 2, FView<double>(const_cast<double *>(corners), 8), area); }), 1);
+    EXPECT_NE(screen().find("ELEMENT NON PREVU IENDO="), std::string::npos) << screen();
+    EXPECT_NE(screen().find("NDIM"), std::string::npos);
+}
+
+// The damaged stiffness: request 4 the undamaged matrix, an isotropic d of
+// 0.5 halves every term in every form, d outside [-0.9, 1.1] stops.
+TEST_F(ToolboxDamage, IsotropicDamageScalesTheStiffness) {
+    for (const Shape &s : {kCube, kAxisymmetric, kPlaneStress, Shape{"MBQ4", 2, 4, 1}}) {
+        SCOPED_TRACE(s.inat);
+        toolbox(s, "ELAS 0 30000. 0.2\nENDO 1 1.E-4 0.8 1.E4\n", 1);
+        set_damage(1, 0.5);
+        for (int32_t request : {1, 2, 4, 5}) {
+            Matrix undamaged{};
+            const int32_t form = request == 5 ? 3 : s.ndim == 3 || request == 2 ? 4 : s.inat;
+            metyp1(kE, kNu, form, FView<double>(undamaged.data(), 36));
+            const Matrix d = matrix(request);
+            const double f = request == 4 ? 1.0 : 0.5;
+            for (int32_t k = 0; k < 36; ++k) EXPECT_NEAR(d[std::size_t(k)], f * undamaged[std::size_t(k)], 1e-12 * kE);
+        }
+    }
+    // The bounds are single-precision values: 1.1 passes, -0.9 does not.
+    for (double v : {1.1, -0.89}) {
+        set_damage(1, v);
+        EXPECT_EQ(exit_status_of([&] { matrix(1); }), -1) << v;
+    }
+    set_damage(1, 1.2);
+    EXPECT_EQ(exit_status_of([&] { matrix(1); }), 1);
+    EXPECT_NE(screen().find("D="), std::string::npos);
+    EXPECT_NE((screen() + errors()).find("Valeur de D incorrecte"), std::string::npos) << screen() << errors();
+}
+
+// Masonry law 22 (elastic law 15, TETA = 0) in plane stress, pulled across
+// its bed joints (the strain yy): the bed joints damage first, the bricks
+// stay undamaged below their strength, and the stress is the secant matrix
+// of the unit cell with the stored retention factors 1 - d applied to the
+// strain.  The path stops at 1.6e-4: beyond it the bed joints' criterion
+// stays positive but under the growth gate of the masonry damage, and their
+// damage no longer grows.
+TEST_F(ToolboxDamage, MasonryPulledAcrossItsBedJointsTakesTheSecantStiffnessOfTheCell) {
+    toolbox(kPlaneStress, "ELAS 15 10000. 0.15 2000. 0.2 210. 55. 10. 0.\n"
+                          "ENDO 22 2. 0.08 0.2 0.01 0.5 0.05 0.3 0.02 10. 5.\n", 1);
+    std::array<double, 40> p{};
+    for (int32_t k = 21; k <= 27; ++k) p[std::size_t(k - 1)] = w.vprop(k - 19);
+    int32_t first_bed = 0, first_head = 0;
+    for (int32_t i = 1; i <= 16; ++i) {
+        SCOPED_TRACE(i);
+        increment(diag(0.0, 1e-5, 0.0));
+        const double bed = damage(20), head = damage(21), brick = damage(22);
+        if (bed > 0.0 && first_bed == 0) first_bed = i;
+        if (head > 0.0 && first_head == 0) first_head = i;
+        EXPECT_EQ(brick, 0.0);
+        std::array<double, 3> factors{1.0 - bed, 1.0 - head, 1.0 - brick};
+        std::array<double, 20> cell{}, out{};
+        zucchinimod(FView<double>(p.data(), 40), FView<double>(factors.data(), 3), FView<double>(cell.data(), 20), 2);
+        Matrix secant{};
+        elasmat(FView<double>(cell.data(), 20), FView<double>(secant.data(), 36), 3, 2, FView<double>(out.data(), 20),
+                0.0, 0.0, 0.0, 5, 0, 1);
+        const double e = 1e-5 * i;
+        EXPECT_NEAR(stress()(1, 1), secant[3] * e, 1e-8 * secant[4] * e);
+        EXPECT_NEAR(stress()(2, 2), secant[4] * e, 1e-8 * secant[4] * e);
+        EXPECT_NEAR(stress()(1, 2), secant[5] * e, 1e-8 * secant[4] * e);
+        EXPECT_EQ(stress()(3, 3), 0.0);
+    }
+    EXPECT_GT(first_bed, 0);
+    EXPECT_GT(first_head, first_bed);
+    EXPECT_GT(damage(20), 0.9);
+}
+
+// The oriented laws with damage: a zero damage operator leaves the masonry
+// matrix as built and turned into the model's axes (the matrix of the same
+// group without damage), in every form; the operator I - dort multiplies
+// it in the material axes; an isotropic damage scales a turned orthotropic
+// matrix; a dort term outside [-0.9, 1.1] stops; an axisymmetric masonry
+// group is refused.
+TEST_F(ToolboxDamage, OrientedMatricesWithDamageAreTurnedOnce) {
+    const std::string law = "ENDO 22 2. 0.08 0.2 0.01 0.5 0.05 0.3 0.02 10. 5.\n";
+    const Shape plane_strain{"MBQ4", 2, 4, 1};
+    for (const Shape &s : {kPlaneStress, plane_strain, kCube}) {
+        SCOPED_TRACE(s.inat);
+        const std::string angles = s.ndim == 2 ? " 30." : " 30. 20. 10.";
+        const std::string masonry = "ELAS 15 10000. 0.15 2000. 0.2 210. 55. 10." + angles + "\n";
+        const std::vector<int32_t> requests = {1, 2, 4, 5};
+        std::vector<Matrix> undamaged;
+        toolbox(s, masonry, 1);
+        for (int32_t r : requests) undamaged.push_back(matrix(r));
+        toolbox(s, masonry + law, 1);
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            const Matrix d = matrix(requests[i]);
+            for (int32_t k = 0; k < 36; ++k)
+                EXPECT_NEAR(d[std::size_t(k)], undamaged[i][std::size_t(k)], 1e-9 * 1e4)
+                    << "request " << requests[i] << " word " << k + 1;
+        }
+        // dort = 0.5 on the diagonal halves the stiffness; request 4 keeps it.
+        for (int32_t k : {34, 38, 42, 43, 44, 45, 80, 83, 84}) set_damage(k, 0.5);
+        const Matrix half = matrix(2), full = matrix(4);
+        for (int32_t k = 0; k < 36; ++k) {
+            EXPECT_NEAR(half[std::size_t(k)], 0.5 * undamaged[1][std::size_t(k)], 1e-9 * 1e4) << k + 1;
+            EXPECT_NEAR(full[std::size_t(k)], undamaged[2][std::size_t(k)], 1e-9 * 1e4) << k + 1;
+        }
+        if (s.ndim == 2) {
+            const Matrix plane = matrix(5);
+            for (int32_t k = 0; k < 9; ++k)
+                EXPECT_NEAR(plane[std::size_t(k)], 0.5 * undamaged[3][std::size_t(k)], 1e-9 * 1e4) << k + 1;
+        }
+        // An isotropic damage on an orthotropic law.
+        const std::string ortho = s.ndim == 2 ? "ELAS 14 9000. 3000. 3000. 0.2 0.25 0.2 1500. 30.\n"
+                                              : "ELAS 14 9000. 3000. 3000. 0.2 0.25 0.2 1500. 1200. 1400. 30. 20. 10.\n";
+        toolbox(s, ortho, 1);
+        const Matrix turned = matrix(2);
+        toolbox(s, ortho + "ENDO 1 1.E-4 0.8 1.E4\n", 1);
+        set_damage(1, 0.5);
+        const Matrix scaled = matrix(2);
+        for (int32_t k = 0; k < 36; ++k) EXPECT_NEAR(scaled[std::size_t(k)], 0.5 * turned[std::size_t(k)], 1e-9 * 1e4);
+    }
+    // A term outside [-0.9, 1.1] stops.
+    toolbox(kPlaneStress, "ELAS 15 10000. 0.15 2000. 0.2 210. 55. 10. 0.\n" + law, 1);
+    set_damage(38, 1.2);
+    EXPECT_EQ(exit_status_of([&] { matrix(2); }), 1);
+    EXPECT_NE((screen() + errors()).find("VALEUR DE DORT INCORRECTE"), std::string::npos);
+    EXPECT_NE(screen().find("DORT(I,J)="), std::string::npos);
+    toolbox(kAxisymmetric, "ELAS 0 30000. 0.2\n" + law, 1);
+    EXPECT_EQ(exit_status_of([&] { matrix(1); }), 1);
+    EXPECT_NE((screen() + errors()).find("CALCUL AXI NON PREVU POUR IENDO=22,24,25,26"), std::string::npos)
+        << screen() << errors();
 }
 
 } // namespace

@@ -1,0 +1,291 @@
+// Whole DUVU runs on one element of a toolbox group with a damage law
+// (linear isotropic elasticity, displacements imposed by increments)
+// against the laws' closed forms: Oliver's law in plane stress and on a
+// 20-node cube (the softening curve, the dissipated energy Gf/h, unloading
+// along the secant, the same curve in other units), Mazars' law under
+// uniaxial strain on a cube and an axisymmetric element (the stress and the
+// damage written by option ECM, under IMET 1 and 2).
+#include "data_text.hpp"
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+// One element of one toolbox group (ELEM at M = 0), conditions node by
+// node: a zero value holds the degree of freedom, another is multiplied by
+// the factor of the increment.
+struct OneElement {
+    int ndim = 2;
+    std::string type;
+    std::vector<std::array<double, 3>> x;
+    std::string material;
+    std::vector<std::tuple<int, int, double>> conditions; // node, rank, value
+
+    std::string data(const std::string &duvu) const {
+        std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(x.size()) + " " + std::to_string(ndim) + "\n";
+        for (const auto &p : x) s += line_of(std::vector<double>(p.begin(), p.begin() + ndim));
+        std::vector<int> nodes;
+        for (size_t n = 1; n <= x.size(); ++n) nodes.push_back(int(n));
+        s += "ELEM\n0 0\n1 1\n1 " + std::to_string(x.size() + 1) + "\n" + ints(nodes) + type + "\n1\ngroup\n" +
+             material + "COND\n1\nIMP\n";
+        for (const auto &[n, rank, v] : conditions)
+            s += "2\n1 " + std::to_string(n) + "\n" + std::to_string(rank) + "\n" + real(v) + "\n";
+        return s + "0\nIMPR\n2 2\n" + duvu + "STOP\n";
+    }
+    // The nodes whose coordinate c (0, 1, 2) is v.
+    std::vector<int> face(int c, double v) const {
+        std::vector<int> out;
+        for (size_t n = 0; n < x.size(); ++n)
+            if (std::fabs(x[n][size_t(c)] - v) < 1e-12) out.push_back(int(n) + 1);
+        return out;
+    }
+    void hold(int c, double v, int rank, double value = 0.0) {
+        for (int n : face(c, v)) conditions.emplace_back(n, rank, value);
+    }
+};
+
+// The unit square MBQ4 (shifted by x0 along x).
+OneElement square(double x0 = 0.0) {
+    OneElement e;
+    e.type = "MBQ4";
+    e.x = {{x0, 0, 0}, {x0 + 1, 0, 0}, {x0 + 1, 1, 0}, {x0, 1, 0}};
+    return e;
+}
+
+// The unit cube MTH8 or MTH20 (corners, then the mid-points of the edges).
+OneElement cube(const std::string &type) {
+    OneElement e;
+    e.ndim = 3;
+    e.type = type;
+    e.x = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    if (type == "MTH20") {
+        const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5},
+                                  {2, 6}, {3, 7}, {4, 5}, {5, 6}, {6, 7}, {7, 4}};
+        const auto corners = e.x;
+        for (const auto &g : edges) {
+            std::array<double, 3> m{};
+            for (int k = 0; k < 3; ++k) m[size_t(k)] = (corners[size_t(g[0])][size_t(k)] + corners[size_t(g[1])][size_t(k)]) / 2;
+            e.x.push_back(m);
+        }
+    }
+    return e;
+}
+
+std::string duvu(const std::vector<double> &factors, int imet, const std::string &options = "") {
+    return "DUVU\n1\n" + std::to_string(factors.size()) + " 50 1.E-6\n" + std::to_string(imet) + "\n" +
+           line_of(factors) + options;
+}
+
+// Component c of the stress at point 1 of the element, increment by
+// increment.
+std::vector<double> stresses(const Study &study, int ndim, int c) {
+    std::vector<double> out;
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    for (const Rsv4Set &s : f.sets) {
+        if (s.type() != "Increment") continue;
+        const Rsv4Block *b = s.find("ElementsByGroup", 1, ndim == 3 ? "3D Stress tensor" : "2D Stress tensor");
+        if (b == nullptr) continue;
+        double v = std::nan("");
+        each_value(*b, ndim == 3 ? 6 : 4, [&](int k, double x, int, int p) {
+            if (k == c && p == 1) v = x;
+        });
+        out.push_back(v);
+    }
+    return out;
+}
+
+// Every value of the damage written at the nodes of the last increment.
+std::vector<double> nodal_damage(const Study &study) {
+    std::vector<double> out;
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    if (f.sets.empty()) return out;
+    const Rsv4Block *b = f.sets.back().find("ElementsByGroup", 1, "Isotropic damage variable");
+    if (b == nullptr) return out;
+    each_value(*b, 1, [&](int, double x, int, int) { out.push_back(x); });
+    return out;
+}
+
+// Oliver's law with ft = 3, E = 30000, Gf = 4.5e-4 and h = 1: A = 1 and,
+// beyond e0 = ft/E, s = ft exp(A (1 - E e/ft)); the area under the curve is
+// Gf/h.
+constexpr double kFt = 3.0, kE = 30000.0, kGf = 4.5e-4, kE0 = kFt / kE;
+double softening(double e, double scale) {
+    return e <= kE0 ? kE * scale * e : kFt * scale * std::exp(1.0 - e / kE0);
+}
+
+std::string oliver(const std::string &head, double scale) {
+    return head + "RHO 0.\nELAS 0 " + real(kE * scale) + " 0.2\nENDO 7 " + real(kFt * scale) + " " +
+           real(kGf * scale) + " " + real(30.0 * kFt * scale) + "\n";
+}
+
+// The unit square in plane stress (thickness 1) pulled along x.
+OneElement pulled_square(double scale) {
+    OneElement e = square();
+    e.material = oliver("10000 3 1.\n", scale);
+    e.hold(0, 0.0, 1);
+    e.hold(1, 0.0, 2);
+    e.hold(0, 1.0, 1, 1.0);
+    return e;
+}
+
+// The trapezoidal sum of s de over the path.
+double dissipated(const std::vector<double> &s, const std::vector<double> &e) {
+    double w = 0.0;
+    for (size_t i = 0; i < s.size(); ++i) w += (s[i] + (i ? s[i - 1] : 0.0)) / 2 * (e[i] - (i ? e[i - 1] : 0.0));
+    return w;
+}
+
+TEST(ToolboxDamageRun, OliverSofteningOfAPlaneStressSquareInTwoUnitSystems) {
+    std::vector<double> strains;
+    for (int i = 1; i <= 200; ++i) strains.push_back(20 * kE0 * i / 200);
+    for (double scale : {1.0, 1e6}) {
+        SCOPED_TRACE(scale);
+        const Study study = run_voran(pulled_square(scale).data(duvu(strains, 1)));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::vector<double> s = stresses(study, 2, 0);
+        ASSERT_EQ(s.size(), strains.size());
+        for (size_t i = 0; i < s.size(); ++i)
+            EXPECT_NEAR(s[i], softening(strains[i], scale), 0.01 * softening(strains[i], scale)) << i + 1;
+        EXPECT_NEAR(dissipated(s, strains), kGf * scale, 0.01 * kGf * scale);
+        keep_on_failure(study);
+    }
+}
+
+TEST(ToolboxDamageRun, OliverUnloadingFollowsTheSecant) {
+    std::vector<double> strains;
+    for (int i = 1; i <= 30; ++i) strains.push_back(3 * kE0 * i / 30);
+    for (int i = 1; i <= 6; ++i) strains.push_back(3 * kE0 * (6 - i) / 6);
+    const Study study = run_voran(pulled_square(1.0).data(duvu(strains, 1)));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> s = stresses(study, 2, 0);
+    ASSERT_EQ(s.size(), strains.size());
+    const double secant = softening(3 * kE0, 1.0) / (3 * kE0);
+    for (size_t i = 30; i < s.size(); ++i) EXPECT_NEAR(s[i], secant * strains[i], 1e-3 * kFt) << i + 1;
+    // Down to the rounding of the law's stress ratio (1e-5 at every update).
+    EXPECT_NEAR(s.back(), 0.0, 1e-4 * softening(3 * kE0, 1.0));
+    keep_on_failure(study);
+}
+
+// The 20-node cube has 27 points of total weight 8: its element size is its
+// volume, h = 1, and the energy is Gf/h.
+TEST(ToolboxDamageRun, OliverOnA20NodeCubeDissipatesGfOverItsSize) {
+    OneElement e = cube("MTH20");
+    e.material = oliver("10000\n", 1.0);
+    e.hold(0, 0.0, 1);
+    e.hold(1, 0.0, 2);
+    e.hold(2, 0.0, 3);
+    e.hold(0, 1.0, 1, 1.0);
+    std::vector<double> strains;
+    for (int i = 1; i <= 200; ++i) strains.push_back(20 * kE0 * i / 200);
+    const Study study = run_voran(e.data(duvu(strains, 1)));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> s = stresses(study, 3, 0);
+    ASSERT_EQ(s.size(), strains.size());
+    EXPECT_NEAR(dissipated(s, strains), kGf, 0.01 * kGf);
+    keep_on_failure(study);
+}
+
+// A tetrahedron's one point has the weight 1/6: its element size is its
+// volume (h = (1/6)^(1/3), not 1), whatever the count of its points.  Every
+// node follows the field of uniaxial stress along x.
+TEST(ToolboxDamageRun, OliverOnATetrahedronDissipatesGfOverTheCubeRootOfItsVolume) {
+    OneElement e;
+    e.ndim = 3;
+    e.type = "MTT4";
+    e.x = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    e.material = oliver("10000\n", 1.0);
+    for (int n = 1; n <= 4; ++n) {
+        const auto &p = e.x[size_t(n - 1)];
+        e.conditions.emplace_back(n, 1, p[0]);
+        e.conditions.emplace_back(n, 2, -0.2 * p[1]);
+        e.conditions.emplace_back(n, 3, -0.2 * p[2]);
+    }
+    std::vector<double> strains;
+    for (int i = 1; i <= 300; ++i) strains.push_back(30 * kE0 * i / 300);
+    const Study study = run_voran(e.data(duvu(strains, 1)));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> s = stresses(study, 3, 0);
+    ASSERT_EQ(s.size(), strains.size());
+    const double h = std::pow(1.0 / 6.0, 0.3333333432674408);
+    EXPECT_NEAR(dissipated(s, strains), kGf / h, 0.01 * kGf / h);
+    keep_on_failure(study);
+}
+
+// Mazars' law 1 (e0 = 1e-4, At = 0.8, Bt = 1e4) under uniaxial strain:
+// s = (1 - d)(lambda + 2 mu) e with d = 0.605696 at 2 e0 and 0.945347 at
+// 5 e0; the damage of option ECM at the nodes is d, also when the elastic
+// law keeps its moduli as the first variables of the point (NELAS 5 with
+// the exponent 0: constant moduli) and under IMET 2 (which DUVU turns
+// into IMET 1 for a damaged group).
+TEST(ToolboxDamageRun, MazarsUnderUniaxialStrainOnACubeAndAnAxisymmetricElement) {
+    const double lambda = 30000.0 * 0.2 / (1.2 * 0.6), mu = 30000.0 / 2.4;
+    const std::string linear = "ELAS 0 30000. 0.2\n", variables = "ELAS 5 30000. 0.2 1. 0. 0. 1.\n";
+    struct Case {
+        const char *name;
+        int imet;
+        bool axisymmetric;
+        std::string elas;
+    };
+    for (const Case &t : {Case{"cube IMET 1", 1, false, linear}, Case{"cube IMET 2", 2, false, linear},
+                          Case{"cube NELAS 5", 1, false, variables}, Case{"axisymmetric IMET 1", 1, true, linear}}) {
+        SCOPED_TRACE(t.name);
+        const std::string law = "RHO 0.\n" + t.elas + "ENDO 1 1.E-4 0.8 1.E4\n";
+        OneElement e;
+        if (t.axisymmetric) {
+            e = square(1.0);
+            e.material = "10000 2\n" + law;
+            e.hold(1, 0.0, 2);
+            e.hold(1, 1.0, 2, 1.0);
+            for (int n = 1; n <= 4; ++n) e.conditions.emplace_back(n, 1, 0.0);
+        } else {
+            e = cube("MTH8");
+            e.material = "10000\n" + law;
+            e.hold(0, 0.0, 1);
+            e.hold(0, 1.0, 1, 1.0);
+            for (int n = 1; n <= 8; ++n)
+                for (int rank : {2, 3}) e.conditions.emplace_back(n, rank, 0.0);
+        }
+        for (double at : {2e-4, 5e-4}) {
+            std::vector<double> strains;
+            for (int i = 1; i <= int(std::lround(at / 1e-5)); ++i) strains.push_back(1e-5 * i);
+            const Study study = run_voran(e.data(duvu(strains, t.imet, "ECM\n")));
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            const double d = at == 2e-4 ? 0.605696 : 0.945347;
+            const std::vector<double> s = stresses(study, e.ndim, t.axisymmetric ? 1 : 0);
+            ASSERT_EQ(s.size(), strains.size());
+            const double want = (1 - d) * (lambda + 2 * mu) * at;
+            EXPECT_NEAR(s.back(), want, 1e-3 * want);
+            const std::vector<double> nodal = nodal_damage(study);
+            ASSERT_FALSE(nodal.empty()) << study.read("etude_calc.list");
+            for (double v : nodal) EXPECT_NEAR(v, d, 1e-6);
+            keep_on_failure(study);
+        }
+    }
+}
+
+// An axisymmetric group of a masonry damage law is refused by its damaged
+// stiffness, the first matrix the run asks of it.
+TEST(ToolboxDamageRun, AxisymmetricMasonryDamageIsRefused) {
+    OneElement e = square(1.0);
+    e.material = "10000 2\nRHO 0.\nELAS 0 30000. 0.2\nENDO 22 2. 0.08 0.2 0.01 0.5 0.05 0.3 0.02 10. 5.\n";
+    e.hold(1, 0.0, 2);
+    e.hold(1, 1.0, 2, 1.0);
+    const Study study = run_voran(e.data(duvu({1e-5, 2e-5}, 1)));
+    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    EXPECT_NE(study.read(".errors").find("CALCUL AXI NON PREVU POUR IENDO=22,24,25,26"), std::string::npos)
+        << study.screen << study.read(".errors");
+    EXPECT_EQ(study.read("etude_calc.mesg"), " 9999\n");
+    keep_on_failure(study);
+}
+
+} // namespace
+} // namespace voran::whole
