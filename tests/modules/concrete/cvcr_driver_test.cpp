@@ -1,8 +1,8 @@
 // The driver of CVCR on a small plane-strain MBQ8 model read by COOR, ELEM
 // and COND: a TEST run reads and prints the data, checks the mesh and prints
 // the storage report; each of two CVCR modules reads its own records; the
-// switches and the element types are refused at module start; the state
-// file of IRCA is not built yet.
+// switches and the element types are refused at module start; CVCR then
+// LINE in a TEST run print both.
 #include "kernel/vocabulary.hpp"
 #include "kernel/messages.hpp"
 #include "modules/concrete/cvcr.hpp"
@@ -204,10 +204,15 @@ TEST_F(CvcrDriver, OtherSolidElementsAreRefused) {
     EXPECT_NE(listing().find("element 1 de type MBQ4"), std::string::npos);
 }
 
-TEST_F(CvcrDriver, StateFileIsNotBuiltYet) {
-    EXPECT_EQ(run("CVCR\n1\n20.\n10 1.E-4\n0 0 -1\n", true), 1);
-    EXPECT_NE(screen().find("EXCVCR (IRCA)"), std::string::npos) << screen();
-    EXPECT_FALSE(exists("memincr"));
+TEST_F(CvcrDriver, TestRunOfCvcrThenLinePrintsBoth) {
+    // The state file is neither read nor written in a TEST run.
+    ASSERT_EQ(run("CVCR\n1\n20.\n10 1.E-4\n0 0 1\nLINE\n1\n0 0\n"), -1) << screen();
+    const std::string list = listing();
+    EXPECT_EQ(count_of(list, message_text("TITMODCVCR")), 1);
+    EXPECT_LT(list.find(message_text("TITMODCVCR")), list.find(message_text("TITMODLINE")));
+    // The storage reports of both modules.
+    EXPECT_EQ(count_of(list, message_text("GESMATGLO").substr(0, 20)), 2) << list;
+    EXPECT_FALSE(exists("etude_calc_memincr"));
 }
 
 } // namespace
