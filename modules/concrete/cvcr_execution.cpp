@@ -206,7 +206,8 @@ void halve_shears(FView<double> vdef) {
     const int32_t first = codl.ndim == 2 ? 3 : 4, last = codl.ndim == 2 ? 3 : 6;
     for (int32_t e = 1; e <= elem.nelt; ++e)
         for (int32_t p = 1; p <= pdg.npoints; ++p)
-            for (int32_t k = first; k <= last; ++k) vdef(int64_t{e - 1} * cont.nsig + int64_t{p - 1} * pdg.ncomp + k) *= 0.5;
+            for (int32_t k = first; k <= last; ++k)
+                vdef(int64_t{e - 1} * cont.nsig + int64_t{p - 1} * pdg.ncomp + k) *= 0.5;
 }
 
 } // namespace
@@ -237,7 +238,7 @@ void excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icp
     if (state_file) {
         fwrite(esexe.listing_unit, "(/,' Fichier d''etat (IRCA) : ',A)", state_name);
         fwrite(esexe.listing_unit, "(' State file (IRCA): ',A,/)", state_name);
-        if (is_read_or_open_by_run(state_name)) refuse_output_over_input(kRoutine, state_name);
+        if (indar.irca == -1 && is_read_or_open_by_run(state_name)) refuse_output_over_input(kRoutine, state_name);
     }
     if (icpu > 0) wlig("e", " ");
     pdg = codl.ndim == 2 ? Pdg{4, 9} : Pdg{6, 27};

@@ -24,17 +24,17 @@ constexpr int kMbq8[8][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}, {2, 1}, {1,
 
 struct PavementModel {
     int ndim = 2;
-    std::string text;          // COOR, ELEM, COND and CHAR
+    std::string text;     // COOR, ELEM, COND and CHAR
     int nnt = 0, nelt = 0;
-    int top_centre = 0;        // the node on the axis (or corner) of the loaded top
-    std::vector<int> top;      // the nodes of the top face
+    int top_centre = 0;   // the first node of the loaded top (on the axis)
+    std::vector<int> top; // the nodes of the top face (loaded ones in axisymmetry)
 };
 
 // A structured mesh of quadratic cells on the grid lines xs (across, along x;
 // ys too in 3D) and zs (vertical, from the base), the vertical axis y in 2D
-// and z in 3D.  group_of_row gives each row of cells its group (from 1).
-// inat: 1 plane strain, 2 axisymmetry (2D only).  nodal forces: node ->
-// vertical force of the pressure on the top (filled by the caller's rule).
+// and z in 3D; nodes keyed by their half-step indices.  coor_elem writes
+// the cells row by row from the base, each row its own group (E of the
+// row; inat 1 plane strain, 2 axisymmetry, 2D only).
 struct QuadraticGrid {
     int ndim;
     std::vector<double> xs, ys, zs;
@@ -45,7 +45,9 @@ struct QuadraticGrid {
         : ndim(dim), xs(std::move(x)), ys(std::move(y)), zs(std::move(z)) {
         const int ni = 2 * int(xs.size() - 1), nj = dim == 3 ? 2 * int(ys.size() - 1) : 0,
                   nk = 2 * int(zs.size() - 1);
-        auto at = [](const std::vector<double> &g, int h) { return h % 2 == 0 ? g[size_t(h / 2)] : 0.5 * (g[size_t(h / 2)] + g[size_t(h / 2 + 1)]); };
+        auto at = [](const std::vector<double> &g, int h) {
+            return h % 2 == 0 ? g[size_t(h / 2)] : 0.5 * (g[size_t(h / 2)] + g[size_t(h / 2 + 1)]);
+        };
         for (int k = 0; k <= nk; ++k)
             for (int j = 0; j <= nj; ++j)
                 for (int i = 0; i <= ni; ++i) {
@@ -76,7 +78,8 @@ struct QuadraticGrid {
             for (int cy = 0; cy < ny; ++cy)
                 for (int cx = 0; cx < nx; ++cx) {
                     if (ndim == 3) {
-                        for (const auto &o : kMth20) s << number.at({2 * cx + o[0], 2 * cy + o[1], 2 * r + o[2]}) << " ";
+                        for (const auto &o : kMth20)
+                            s << number.at({2 * cx + o[0], 2 * cy + o[1], 2 * r + o[2]}) << " ";
                     } else {
                         for (const auto &o : kMbq8) s << number.at({2 * cx + o[0], 0, 2 * r + o[1]}) << " ";
                     }
@@ -108,7 +111,8 @@ inline PavementModel oedometer_column(int ndim, const std::vector<double> &heigh
                                       double q, const std::string &char_text = "") {
     std::vector<double> z{0.0};
     for (double h : heights) z.push_back(z.back() + h);
-    const std::vector<double> across = ndim == 3 ? std::vector<double>{0, 0.5, 1} : std::vector<double>{0, 0.25, 0.5, 0.75, 1};
+    const std::vector<double> across =
+        ndim == 3 ? std::vector<double>{0, 0.5, 1} : std::vector<double>{0, 0.25, 0.5, 0.75, 1};
     const QuadraticGrid g(ndim, across, across, z);
     PavementModel m;
     m.ndim = ndim;

@@ -5,7 +5,7 @@
 // sequential results hold the stresses, the strains and with SOR the secant
 // moduli and the invariants.  Two layers under a circular load deflect as
 // the layered-elastic solution; initial stresses in equilibrium stay; a
-// divergence stops.
+// tolerance not met gives the notice and the results; a divergence stops.
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "records/kernel.hpp"
@@ -175,7 +175,9 @@ TEST_P(CvcrOedometer, SettlesAtTheSecondIterationAndStoresTheFourSets) {
         const int row = (e - 1) / 4;
         for (int32_t node = 0; node < nnel; ++node) {
             const std::size_t at = std::size_t(e - 1) * c1 + std::size_t(node) * ncomp;
-            auto set = [&](int s, int comp) { return double(value_at<float>(r[base + 6 + 6 * std::size_t(s - 1)], at + std::size_t(comp - 1))); };
+            auto set = [&](int s, int comp) {
+                return double(value_at<float>(r[base + 6 + 6 * std::size_t(s - 1)], at + std::size_t(comp - 1)));
+            };
             EXPECT_NEAR(set(1, vertical), syy, 1e-5) << e;
             EXPECT_NEAR(set(1, 1), sxx, 1e-5) << e;
             EXPECT_NEAR(set(1, lateral), sxx, 1e-5) << e;
@@ -224,8 +226,23 @@ TEST_F(CvcrColumn, InitialStressesInEquilibriumStayAndIterationTwoConverges) {
         for (int32_t node = 0; node < 8; ++node) {
             const std::size_t at = std::size_t(e - 1) * cont.nsig + std::size_t(node) * 4;
             const double expected[4] = {-10.0, 0.0, 0.0, -10.0};
-            for (int c = 0; c < 4; ++c) EXPECT_NEAR(value_at<float>(stresses, at + std::size_t(c)), expected[c], 1e-9) << e;
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(value_at<float>(stresses, at + std::size_t(c)), expected[c], 1e-9) << e;
         }
+}
+
+TEST_F(CvcrColumn, ToleranceNotMetWithinNiteraPrintsTheNoticeAndStoresTheResults) {
+    // TOL = 0: the corrections after the first never fall to 0 x maxU.
+    const testing::PavementModel m = testing::oedometer_column(2, kHeights, kYoung, kQ);
+    ASSERT_EQ(run("GEFI\n1 0\n" + m.text + "CVCR\n4\n20.\n3 0.\n0 0 0\n"), -1) << screen();
+    EXPECT_EQ(rows().size(), 3u) << screen();
+    const std::string stars = "     " + std::string(70, '*');
+    const std::string notice = stars + "\n     " + message_text("CVCRVRMSG7") + "\n" + stars + "\n";
+    EXPECT_NE(screen().find(notice), std::string::npos) << screen();
+    EXPECT_NE(listing().find(notice), std::string::npos);
+    const auto r = records("etude_calc.resu");
+    ASSERT_GE(r.size(), 13u);
+    EXPECT_EQ(int_of(r[r.size() - 13]), 2);
 }
 
 TEST_F(CvcrColumn, DivergenceStops) {
