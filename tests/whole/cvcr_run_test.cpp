@@ -32,6 +32,17 @@ double max_u_of_row(const std::string &screen, int iter) {
     return std::stod(v);
 }
 
+// The iteration row `iter` without its number: maxU, maxdU, then SMAX and
+// DSMAX on the next line.
+std::string row_values(const std::string &screen, int iter) {
+    const std::string key = "      " + std::string(5 - std::to_string(iter).size(), ' ') + std::to_string(iter) +
+                            std::string(12, ' ');
+    const std::size_t at = screen.find(key);
+    if (at == std::string::npos) return {};
+    const std::size_t second = screen.find('\n', at) + 1;
+    return screen.substr(at + 11, screen.find('\n', second) - at - 11);
+}
+
 int count(const std::string &text, const std::string &what) {
     int n = 0;
     for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
@@ -86,10 +97,18 @@ TEST(CvcrRun, StoredFactorsAndStateFileGiveTheSameResults) {
     const auto ra = records_of(a.read("etude_calc.resu")), rb = records_of(b.read("etude_calc.resu"));
     EXPECT_EQ(ra, rb);
 
-    // The state read back: the first iteration goes on from the stored one.
+    // The state read back: the first iteration goes on from the stored one;
+    // one more iteration follows (at least two are made), whose correction
+    // is below the 4-byte precision of the results.
     const Study c = run_voran_with(head + "0 0 1\nSTOP\n", {{"etude_calc_memincr", a.read("etude_calc_memincr")}});
     ASSERT_EQ(c.exit_status, 0) << c.screen;
     EXPECT_NEAR(max_u_of_row(c.screen, 1), settlement, 1e-6 * settlement) << c.screen;
+    // Its first iteration is the stored run's second, to the printed digit:
+    // maxU, maxdU and SMAX (DSMAX counts from zero stresses, which the state
+    // file does not hold).
+    const std::string stored = row_values(a.screen, 2), resumed = row_values(c.screen, 1);
+    ASSERT_GT(stored.size(), 84u);
+    EXPECT_EQ(resumed.substr(0, 84), stored.substr(0, 84));
     EXPECT_NEAR(max_u_of_row(c.screen, 2), settlement, 1e-6 * settlement);
     const auto rc = records_of(c.read("etude_calc.resu"));
     ASSERT_EQ(rc.size(), ra.size());
