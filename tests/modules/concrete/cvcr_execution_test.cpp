@@ -3,7 +3,8 @@
 // q times the sum of h / M over the layers, M = E (1 - nu) / ((1 + nu)
 // (1 - 2 nu)), at the second iteration, in plane strain and in 3D; its
 // sequential results hold the stresses, the strains and with SOR the secant
-// moduli and the invariants.  Two layers under a circular load deflect as
+// moduli and the invariants; the multifrontal factors on work files give
+// the same settlement and are closed at the end.  Two layers under a circular load deflect as
 // the layered-elastic solution; initial stresses in equilibrium stay; a
 // tolerance not met gives the notice and the results; a divergence stops.
 #include "kernel/fortio/units.hpp"
@@ -194,6 +195,18 @@ INSTANTIATE_TEST_SUITE_P(Cvcr, CvcrOedometer, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return info.param == 2 ? std::string("PlaneStrainMbq8") : std::string("Mth20");
                          });
+
+TEST_F(CvcrColumn, MultifrontalFactorsOnFilesGiveTheSettlementAndAreClosed) {
+    const testing::PavementModel m = testing::oedometer_column(2, kHeights, kYoung, kQ);
+    ASSERT_EQ(run(m.text + "CVCR\n4\n20.\n10 1.E-6\n0 0 -1\nMUL\n1 1\n"), -1) << screen();
+    EXPECT_EQ(types::isolv, 1);
+    EXPECT_EQ(rows().size(), 2u);
+    double top = 0.0;
+    for (double v : stored_solution()) top = std::max(top, std::fabs(v));
+    EXPECT_NEAR(top, oedometer_settlement(), 1e-9 * oedometer_settlement());
+    EXPECT_EQ(stofac::mfacr, 0);
+    EXPECT_EQ(stofac::mfaci, 0);
+}
 
 TEST_F(CvcrColumn, TwoLayersUnderACircularLoadDeflectAsTheLayeredSolution) {
     // a = 0.15, q = 0.662; 0.15 m of E = 500 over E = 50 to 0.75 m.
