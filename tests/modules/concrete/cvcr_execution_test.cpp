@@ -4,9 +4,10 @@
 // (1 - 2 nu)), at the second iteration, in plane strain and in 3D; its
 // sequential results hold the stresses, the strains and with SOR the secant
 // moduli and the invariants; the multifrontal factors on work files give
-// the same settlement and are closed at the end.  Two layers under a circular load deflect as
-// the layered-elastic solution; initial stresses in equilibrium stay; a
-// tolerance not met gives the notice and the results; a divergence stops.
+// the same settlement and are closed at the end.  Two layers under a
+// circular load deflect as the layered-elastic solution; initial stresses
+// in equilibrium stay; a tolerance not met gives the notice and the
+// results; a divergence stops.
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "records/kernel.hpp"
