@@ -8,6 +8,7 @@
 #include "kernel/array.hpp"
 
 #include <cstdint>
+#include <string>
 
 namespace voran {
 
@@ -21,7 +22,11 @@ void release_all();
 
 // The computation: nothing in a TEST run.
 void excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icpu);
-// Result set n of the load case; not built yet: the run stops there.
-void socvcr(int32_t n);
+// Result set n (1 to 4) of the load case: the nodal vector of cvcr_m::vu and
+// the set's point array `values` (stresses, strains, then with option SOR
+// the secant moduli and the invariants) on the results files.
+void socvcr(FView<double> values, int32_t n);
+// The state file of IRCA: study, separator, model, separator, "memincr".
+std::string state_file_name();
 
 } // namespace voran

@@ -8,6 +8,7 @@
 // point (xx, yy, xy, zz in 2D; xx, yy, zz, xy, yz, xz in 3D).
 #include "fe/element_helpers.hpp"
 #include "fe/family_dispatch.hpp"
+#include "fe/local_frames.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/result_loops.hpp"
 #include "fe/skyline_assembly.hpp"
@@ -17,23 +18,32 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
+#include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/text.hpp"
+#include "kernel/unit_table.hpp"
 #include "model/char.hpp"
 #include "modules/concrete/cvcr.hpp"
 #include "modules/concrete/cvcr_laws.hpp"
 #include "modules/concrete/cvcr_options.hpp"
 #include "modules/linear/line.hpp"
+#include "output/group_results.hpp"
+#include "output/results_file.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
 #include "records/modules.hpp"
+#include "records/output.hpp"
 #include "records/solvers.hpp"
 #include "solvers/solver_interface.hpp"
 #include "solvers/sparse_assembly.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace voran {
@@ -83,17 +93,22 @@ void assemble_stiffness() {
     ervali(kRoutine, "NEQ", reso.neq);
 }
 
-void read_values_record(int32_t unit, FView<double> v, int64_t n, std::string_view file) {
-    std::vector<unsigned char> bytes;
-    if (io_read_record(unit, bytes) != IO_OK || bytes.size() != std::size_t(n) * 8) foreign_file(file);
-    BigEndianReader r(bytes);
-    for (int64_t i = 1; i <= n; ++i) r.get_r8(v(i));
-}
-
+// The diagonal, the forces of the prescribed values when this model has
+// some and nothing more: every record is checked before one is decoded.
 void read_stored_stiffness() {
     using namespace cvcr_m;
-    read_values_record(frigi.unit4, vkgd.view(), reso.neq, "IRG");
-    if (cond.nclnz > 0) read_values_record(frigi.unit4, vflim.view(), reso.neq, "IRG");
+    std::vector<unsigned char> diagonal, forces, extra;
+    const std::size_t size = std::size_t(reso.neq) * 8;
+    bool ok = io_read_record(frigi.unit4, diagonal) == IO_OK && diagonal.size() == size;
+    if (ok && cond.nclnz > 0) ok = io_read_record(frigi.unit4, forces) == IO_OK && forces.size() == size;
+    if (ok) ok = io_read_record(frigi.unit4, extra) != IO_OK;
+    if (!ok) foreign_file("IRG");
+    BigEndianReader d(diagonal);
+    for (int32_t i = 1; i <= reso.neq; ++i) d.get_r8(vkgd(i));
+    if (cond.nclnz > 0) {
+        BigEndianReader f(forces);
+        for (int32_t i = 1; i <= reso.neq; ++i) f.get_r8(vflim(i));
+    }
     if (matrix.nbloc == 1) lectur(frigi.unit2, 1, vkgs.view(), matrix.lbloc);
 }
 
@@ -141,13 +156,90 @@ void non_convergence_notice() {
 
 } // namespace
 
-void socvcr(int32_t) { not_built("SOCVCR"); }
+// ---------------------------------------------------------------------------
+// State file of IRCA: the accumulated solution and the right-hand side about
+// to be solved, NDLT 8-byte reals each.
+
+std::string state_file_name() {
+    const std::string study(trim_right(etumo.study())), model_name(trim_right(etumo.model()));
+    const std::string stem = fixed(study + osclc.cpar1() + model_name + osclc.cpar1(), 48);
+    return std::string(trim(fixed(std::string(trim_right(stem)) + "memincr", 48)));
+}
+
+namespace {
+
+int32_t open_state_file(const std::string &name) {
+    int32_t unit = 0;
+    ficop(name, "SEQUENTIAL", "UNFORMATTED", "UNKNOWN", unit);
+    return unit;
+}
+
+// Both records are read and checked before either array is touched.
+void read_state_file(const std::string &name) {
+    using namespace cvcr_m;
+    if (!std::filesystem::exists(name)) stop_with_text("EXCVCR : fichier " + name + " absent / file missing");
+    int32_t unit = open_state_file(name);
+    std::vector<unsigned char> first, second;
+    const std::size_t size = std::size_t(codl.ndlt) * 8;
+    const bool ok = io_read_record(unit, first) == IO_OK && io_read_record(unit, second) == IO_OK &&
+                    first.size() == size && second.size() == size;
+    if (!ok) {
+        ficclo(unit);
+        foreign_file(name);
+    }
+    BigEndianReader a(first), b(second);
+    for (int32_t i = 1; i <= codl.ndlt; ++i) a.get_r8(vu(i));
+    for (int32_t i = 1; i <= codl.ndlt; ++i) b.get_r8(vtrav(i));
+    ficclo(unit);
+}
+
+void write_state_file(const std::string &name) {
+    using namespace cvcr_m;
+    int32_t unit = open_state_file(name);
+    write_real_record(unit, vu.view(), codl.ndlt, kRoutine);
+    write_real_record(unit, vtrav.view(), codl.ndlt, kRoutine);
+    ficclo(unit);
+}
+
+// Shear components of every point halved: engineering to tensor strains.
+void halve_shears(FView<double> vdef) {
+    const int32_t first = codl.ndim == 2 ? 3 : 4, last = codl.ndim == 2 ? 3 : 6;
+    for (int32_t e = 1; e <= elem.nelt; ++e)
+        for (int32_t p = 1; p <= pdg.npoints; ++p)
+            for (int32_t k = first; k <= last; ++k)
+                vdef(int64_t{e - 1} * cont.nsig + int64_t{p - 1} * pdg.ncomp + k) *= 0.5;
+}
+
+} // namespace
+
+void socvcr(FView<double> values, int32_t n) {
+    using namespace cvcr_m;
+    const bool sequential = fadres.ipresu == 1;
+    const int32_t ndlt = codl.ndlt;
+    if (n == 1 && sequential) resu_int_record(std::max(cchar.nchar, 1));
+    complete_nodal_vector(vu.view(), model::vdimp.view(), model::kneq.view(), vtrav.view(), ndlt);
+    if (cond.nrep > 0) trafor(vtrav.view(), model::krepn, model::vrepv, model::kdlnc, codl, 2);
+    FArray<float> buffer(std::max<int64_t>(tabsp.size(), 1));
+    if (sequential) resu_real_table("DEPLA", vtrav.view(), ndlt);
+    if (n == 1) pargrp(vtrav.view(), buffer.view(), ktrav.view(), 0, 1);
+    if (sequential) {
+        const int64_t count = int64_t{elem.nelt} * cont.nsig;
+        if (count > INT32_MAX) gsterr("SOCVCR", 9999, 1);
+        resu_real_table("CONTR", values, static_cast<int32_t>(count));
+    }
+    if (cont.nsig > 0 && (n == 1 || n == 2)) siggrp(values, buffer.view(), n == 1 ? 1 : 8);
+}
 
 void excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icpu) {
     using namespace cvcr_m;
     if (typex.value != 1) return;
-    // The state file of IRCA 1 and -1 comes with the result sets.
-    if (indar.irca == 1 || indar.irca == -1) not_built("EXCVCR (IRCA)");
+    const bool state_file = indar.irca == 1 || indar.irca == -1;
+    const std::string state_name = state_file ? state_file_name() : std::string();
+    if (state_file) {
+        fwrite(esexe.listing_unit, "(/,' Fichier d''etat (IRCA) : ',A)", state_name);
+        fwrite(esexe.listing_unit, "(' State file (IRCA): ',A,/)", state_name);
+        if (indar.irca == -1 && is_read_or_open_by_run(state_name)) refuse_output_over_input(kRoutine, state_name);
+    }
     if (icpu > 0) wlig("e", " ");
     pdg = codl.ndim == 2 ? Pdg{4, 9} : Pdg{6, 27};
     const int32_t neq = reso.neq, ndlt = codl.ndlt, nelt = elem.nelt;
@@ -155,6 +247,8 @@ void excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icp
 
     sores1("LINE", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
     results_file_head("CVCR", 0);
+    ResultsHeader header;
+    inihead(header);
     integration_data(vint.view(), kinte.view());
 
     float seconds = 0.0f;
@@ -185,7 +279,11 @@ void excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icp
     element_pass(73, vu.view(), vcoini.view());
     element_pass(73, vu.view(), vcoini.at(half + 1));
 
-    for (int32_t i = 1; i <= ndlt; ++i) vtrav(i) += vfg(i);
+    if (indar.irca == 1) {
+        read_state_file(state_name);
+    } else {
+        for (int32_t i = 1; i <= ndlt; ++i) vtrav(i) += vfg(i);
+    }
 
     both("(/,'      RANG DE        VALEUR MAXI DES       VALEUR MAXI DE',/,"
          "'    L''ITERATION    DEPLACEMENTS LIBRES    LEURS INCREMENTS',/,"
@@ -194,6 +292,7 @@ void excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icp
     const bool plane = codl.ndim == 2;
     for (;;) {
         ++iter;
+        if (indar.irca == -1) write_state_file(state_name);
         focond(vtrav.view(), vtrav.view(), model::kneq.view(), ndlt);
         resou_cvcr(1, vtrav.view());
         resou_cvcr(2, vtrav.view());
@@ -247,7 +346,29 @@ void excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icp
     nolint.icod = 1;
     element_pass(72, vu.view(), vcoel.view());
     print_element_groups(vcoel.view(), vcont.view(), ktrav.view());
-    socvcr(1);
+
+    cchar.nchar = isor == 1 ? 4 : 2;
+    headen(header, 1, "LoadingCase", 1);
+    socvcr(vcoel.view(), 1);
+    cchar.nchar = 1;
+
+    halve_shears(vdef.view());
+    element_pass(72, vu.view(), vdef.view());
+    socvcr(vdef.view(), 2);
+    if (isor == 1) {
+        element_pass(72, vu.view(), vcoini.view());
+        element_pass(72, vu.view(), vcoini.at(half + 1));
+        socvcr(vcoini.view(), 3);
+        socvcr(vcoini.at(half + 1), 4);
+    }
+
+    verlec();
+    if (types::isolv != 0 && types::iio == 1)
+        for (int32_t *unit : {&stofac::mfacr, &stofac::mfaci})
+            if (*unit != 0) {
+                ficclo(*unit);
+                *unit = 0;
+            }
 }
 
 } // namespace voran

@@ -1,8 +1,9 @@
 // The driver of CVCR on a small plane-strain MBQ8 model read by COOR, ELEM
 // and COND: a TEST run reads and prints the data, checks the mesh and prints
 // the storage report; each of two CVCR modules reads its own records; the
-// switches and the element types are refused at module start; the state
-// file of IRCA is not built yet.
+// switches and the element types are refused at module start, stored
+// stiffness records of another model before use; CVCR then LINE in a TEST
+// run print both.
 #include "kernel/vocabulary.hpp"
 #include "kernel/messages.hpp"
 #include "modules/concrete/cvcr.hpp"
@@ -153,6 +154,42 @@ TEST_F(CvcrDriver, StoredStiffnessOfAnotherModelIsRefused) {
         << screen();
 }
 
+// Record 1 fits the model; then the diagonal of n values and, when
+// `forces`, a record of prescribed-value forces this model does not have.
+std::string stiffness_records(int32_t lbloc, int32_t n, bool forces) {
+    std::string r = block_length_record(lbloc);
+    auto framed_zeros = [&](int32_t values) {
+        const uint32_t bytes = uint32_t(values) * 8;
+        std::string f;
+        for (int shift = 24; shift >= 0; shift -= 8) f.push_back(static_cast<char>((bytes >> shift) & 0xff));
+        f += std::string(bytes, '\0');
+        for (int shift = 24; shift >= 0; shift -= 8) f.push_back(static_cast<char>((bytes >> shift) & 0xff));
+        return f;
+    };
+    r += framed_zeros(n);
+    if (forces) r += framed_zeros(n);
+    return r;
+}
+
+class CvcrStoredRecords : public CvcrDriver, public ::testing::WithParamInterface<std::pair<int32_t, bool>> {};
+
+TEST_P(CvcrStoredRecords, OfAnotherModelAreRefusedBeforeUse) {
+    // The 4 x 2 model: 1044 terms, 56 equations, no non-zero prescribed
+    // value.
+    write_file("pave.seq", stiffness_records(1044, GetParam().first, GetParam().second));
+    write_file("pave.dir", "");
+    EXPECT_EQ(run("CVCR\n1\n20.\n10 1.E-4\n1 0 0\npave.seq\npave.dir\n", true), 1);
+    EXPECT_EQ(reso.neq, 56);
+    EXPECT_EQ(code(), " 1001");
+    EXPECT_NE(screen().find(" **** CVCR: IRG: record of another model ****"), std::string::npos) << screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cvcr, CvcrStoredRecords,
+                         ::testing::Values(std::pair<int32_t, bool>{55, false}, std::pair<int32_t, bool>{56, true}),
+                         [](const ::testing::TestParamInfo<std::pair<int32_t, bool>> &info) {
+                             return std::string(info.param.second ? "ForcesRecordTooMany" : "DiagonalTooShort");
+                         });
+
 TEST_F(CvcrDriver, StiffnessFileNamesAreReadWithTheMultifrontalSolverToo) {
     ASSERT_EQ(run("CVCR\n1\n20.\n10 1.E-4\n0 1 0\nMUL\n1 0\npave.seq\npave.dir\nCVCR\n1\n30.\n10 1.E-4\n0 0 0\n"),
               -1)
@@ -204,10 +241,15 @@ TEST_F(CvcrDriver, OtherSolidElementsAreRefused) {
     EXPECT_NE(listing().find("element 1 de type MBQ4"), std::string::npos);
 }
 
-TEST_F(CvcrDriver, StateFileIsNotBuiltYet) {
-    EXPECT_EQ(run("CVCR\n1\n20.\n10 1.E-4\n0 0 -1\n", true), 1);
-    EXPECT_NE(screen().find("EXCVCR (IRCA)"), std::string::npos) << screen();
-    EXPECT_FALSE(exists("memincr"));
+TEST_F(CvcrDriver, TestRunOfCvcrThenLinePrintsBoth) {
+    // The state file is neither read nor written in a TEST run.
+    ASSERT_EQ(run("CVCR\n1\n20.\n10 1.E-4\n0 0 1\nLINE\n1\n0 0\n"), -1) << screen();
+    const std::string list = listing();
+    EXPECT_EQ(count_of(list, message_text("TITMODCVCR")), 1);
+    EXPECT_LT(list.find(message_text("TITMODCVCR")), list.find(message_text("TITMODLINE")));
+    // The storage reports of both modules.
+    EXPECT_EQ(count_of(list, message_text("GESMATGLO").substr(0, 20)), 2) << list;
+    EXPECT_FALSE(exists("etude_calc_memincr"));
 }
 
 } // namespace
