@@ -387,16 +387,20 @@ class Returns : public ToolboxPoint {
 
 // A small plastic step from a stress on the surface leaves F of the order
 // of the step squared: the state update follows the modulus that the
-// multiplier assumed.  s(t) = p0 I + t S is put on the surface first; the
-// trial stress is s + h D S', h of 1e-9 and 0.5e-9 of t.
+// multiplier assumed.  s(t) = p0 I + t S is put on the surface first (the
+// state started at s(t0)); the trial stress is s + h D S', h of 1e-9 and
+// 0.5e-9 of t (times a scale where F0 would be round-off).
 TEST_F(Returns, HardeningLawsAgreeWithTheirStateUpdates) {
     struct Case {
         const char *blocks;
         double p0;
         Tensor dir, step;
+        double t0 = 0.0, scale = 1.0;
     };
     Tensor dev = diag(1, 0, -1), sh = diag(0.5, -1.0, 0.5);
     dev(1, 2) = dev(2, 1) = 0.3;
+    Tensor mix = sh; // turns the deviator: sh alone is normal to it
+    for (int32_t k = 1; k <= 9; ++k) mix(k) += dev(k);
     const Case cases[] = {
         {"CRT 2 10.\nECR 1 3.E4\n", 0.0, dev, dev},
         {"CRT 2 10.\nECR 3 20. 0.5\n", 0.0, dev, dev},
@@ -418,6 +422,14 @@ TEST_F(Returns, HardeningLawsAgreeWithTheirStateUpdates) {
         {"CRT 34 5. 30.\nPOT 35 25. 1.\nECR 3 0.5 0.01\n", -50.0, dev, sh},
         {"CRT 36 5. 30.\nPOT 35 25. 1.\nECR 1 0.5 0.01\n", -50.0, dev, sh},
         {"CRT 41 5. 0.9 1.2\nPOT 37 30. 2. 10.\nECR 1 0.01 35.\n", -50.0, dev, sh},
+        {"CRT 5 10. 30.\nECR 1 200.\n", -20.0, dev, dev},
+        {"CRT 26 1.1 100. 0.6\nECR 1 0.2 0.05 1. 40.\n", -80.0, dev, diag(-1, -1, -2)},
+        {"CRT 41 5. 0.9 1.2\nPOT 37 30. 2. 10.\nECR 3 0.01 35.\n", -50.0, dev, mix},
+        {"CRT 26 1.1 100. 0.6\nECR 1 0.2 0.05 1. 40.\n", -30.0, dev, sh},
+        {"CRT 24 0.06 0.5 2.4 5. 0.01 100.\nECR 1 30.\n", -30.0, dev, dev},
+        {"CRT 24 0.06 0.5 2.4 5. 0.01 100.\nECR 2 30. 20.\n", -30.0, dev, dev},
+        {"CRT 6 1.2 100.\nECR 7 1.5 0.2 0.05 1.\n", -80.0, dev, diag(-1, -1, -2)},
+        {"CRT 40 5. 30.\nPOT 35 25. 1.\nECR 3 0.01\n", -50.0, dev, mix, 20.0},
     };
     for (const Case &t : cases) {
         SCOPED_TRACE(t.blocks);
@@ -426,7 +438,6 @@ TEST_F(Returns, HardeningLawsAgreeWithTheirStateUpdates) {
         std::array<double, 36> compliance{};
         mstyp1(1e5, 0.3, FView<double>(compliance.data(), 36));
         const Tensor base = diag(t.p0, t.p0, t.p0);
-        Mechanisms m0 = mechanisms(base);
         // Bisection on t for F(p0 I + t S) = 0.
         double lo = 0.0, hi = 1.0;
         const auto at = [&](double x) {
@@ -434,13 +445,14 @@ TEST_F(Returns, HardeningLawsAgreeWithTheirStateUpdates) {
             for (int32_t k = 1; k <= 9; ++k) s(k) += x * t.dir(k);
             return s;
         };
+        Mechanisms m0 = mechanisms(at(t.t0));
         while (criterion(at(hi), m0) < 0.0) hi *= 2.0;
         for (int32_t i = 0; i < 200; ++i) (criterion(at((lo + hi) / 2), m0) < 0.0 ? lo : hi) = (lo + hi) / 2;
         const Tensor on = at(lo);
         double after[2];
         for (int32_t j = 0; j < 2; ++j) {
             Mechanisms m = m0;
-            const double h = (j == 0 ? 1e-9 : 0.5e-9) * std::abs(lo);
+            const double h = (j == 0 ? 1e-9 : 0.5e-9) * t.scale * std::abs(lo);
             Tensor trial = on, e, dsig;
             prod6(dsig, FView<double>(d.data(), 36), t.step);
             for (int32_t k = 1; k <= 9; ++k) trial(k) += h * dsig(k);
@@ -764,11 +776,15 @@ TEST_F(Tangent, ElasticMinusCorrectionIsTheDerivativeOfTheReturn) {
         {"CRT 2 10.\n", 0.0, dev, dev},
         {"CRT 4 10. 30.\n", -20.0, face, face},
         {"CRT 25 10.\nECR 1 3000. 20.\n", 0.0, dev, dev},
+        // Started at p0 I: Rf of the surface stress is not the stored one.
+        {"CRT 41 5. 0.9 1.2\nPOT 37 30. 2. 10.\nECR 3 0.01 35.\n", -50.0, dev, dev},
     };
     for (const Case &t : cases) {
         SCOPED_TRACE(t.blocks);
         toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + t.blocks, 2);
         const auto d = stiffness(1e5, 0.3);
+        std::array<double, 36> compliance{};
+        mstyp1(1e5, 0.3, FView<double>(compliance.data(), 36));
         const Tensor base = diag(t.p0, t.p0, t.p0);
         Mechanisms m0 = mechanisms(base);
         const Tensor on = on_surface(base, t.dir, m0);
@@ -788,7 +804,12 @@ TEST_F(Tangent, ElasticMinusCorrectionIsTheDerivativeOfTheReturn) {
             const double f0 = criterion(s, m);
             for (int32_t pass = 0; pass < 60 && criterion(s, m) > 1e-9 * f0; ++pass) {
                 const Tensor e0 = e;
-                prj000(s, FView<double>(const_cast<double *>(d.data()), 36), e, e0, m, ReturnPoint{0, 0, 0, 4, 0, 2, 2});
+                const ReturnPoint pt{0, 0, 0, 4, 0, 2, 2};
+                if (m.code(1) >= 34)
+                    prj000h(s, FView<double>(const_cast<double *>(d.data()), 36),
+                            FView<double>(compliance.data(), 36), e, e0, m, pt);
+                else
+                    prj000(s, FView<double>(const_cast<double *>(d.data()), 36), e, e0, m, pt);
             }
             return s;
         };
