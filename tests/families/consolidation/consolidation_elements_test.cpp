@@ -825,6 +825,55 @@ TEST_F(VudiResidual, ConstitutiveInitialisationKeepsTheStressesAndLeavesTheVecto
     }
 }
 
+// A toolbox group of elastic law 0 (read by the group reader) gives the
+// coupled matrix and the point stresses of model 1 with the same data.
+TEST_F(ConsolidationElements, ToolboxElasticGroupGivesTheMatricesOfModel1) {
+    struct Case {
+        const char *type;
+        int32_t nnode, dim, inat;
+        const char *group;
+    };
+    const Case cases[] = {
+        {"CBQ8", 8, 2, 1, "10000 1\nELAS 0 1. 0.3\nHYDR 1 10. 0.3 0.2 1. 1. 0.\nNEXT\n"},
+        {"CBQ4", 4, 2, 2, "10000 2\nELAS 0 1. 0.3\nHYDR 1 10. 0.3 0.2 1. 1. 0.\nNEXT\n"},
+        {"CTH8", 8, 3, 1, "10000\nELAS 0 1. 0.3\nHYDR 1 10. 0.3 0.2 1. 1. 1. 0. 0. 0.\nNEXT\n"},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.type);
+        const double b[9] = {1e-3, 4e-4, 2e-4, -2e-4, -5e-4, 3e-4, 1e-4, -3e-4, 6e-4}, g[3] = {0.3, -0.7, 0.2};
+        const auto stresses = [&] {
+            linear_fields(*this, vdle, b, g, t.dim, t.nnode, [&](int32_t n, int32_t d) { return x(n, d); });
+            run(7);
+            return std::vector<double>(&vpts(1), &vpts(1) + t.nnode * 4 * t.dim);
+        };
+        element(t.type, t.nnode, t.dim, 1, t.inat);
+        vprop(3) = 0.3;
+        const Matrix model1 = matrix(1, 0);
+        const std::vector<double> s1 = stresses();
+
+        testing::GroupWork group(2);
+        std::string type = t.type;
+        type.resize(8, ' ');
+        group.two_elements(1, type);
+        data(t.group);
+        GroupReaderCall rc = group.reader_call(1);
+        if (t.dim == 2)
+            prel41(rc);
+        else
+            prel42(rc);
+        ASSERT_EQ(group.kprop(1), 10000);
+        for (int32_t k = 1; k <= 50; ++k) kprop(k) = group.kprop(k);
+        for (int32_t k = 1; k < elem.ncm; ++k) vprop(k) = group.vprop(k);
+        codl.ndim = t.dim;
+        run(1);
+        const Matrix toolbox = matrix(1, 0);
+        for (std::size_t k = 0; k < model1.v.size(); ++k)
+            EXPECT_NEAR(toolbox.v[k], model1.v[k], 1e-12 * std::fabs(model1.v[k]) + 1e-15) << k;
+        const std::vector<double> s2 = stresses();
+        for (std::size_t k = 0; k < s1.size(); ++k) EXPECT_NEAR(s2[k], s1[k], 1e-15) << k;
+    }
+}
+
 TEST_F(ConsolidationElements, OtherOptionsAreIgnored) {
     element("CBQ4", 4, 2);
     vke.fill(3.0);
