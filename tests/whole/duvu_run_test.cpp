@@ -989,6 +989,29 @@ TEST(DuvuSafetyFactor, StrengthReductionUnderAFootingOnTrescaSoil) {
     keep_on_failure(study);
 }
 
+// The block written as a toolbox group (ELAS 0, CRT 4 and POT 4 with the
+// same c, phi and psi) takes the same bisection steps, converging or not at
+// each, and reports the same factor.
+TEST(DuvuSafetyFactor, ToolboxMohrCoulombGroupGivesTheStepsOfModel10) {
+    std::string steps[2];
+    for (int run = 0; run < 2; ++run) {
+        Block block = mohr_coulomb_block();
+        if (run == 1) block.m.material = "10000 1\nRHO 0.\nELAS 0 1.0E4 0.3\nCRT 4 10. 30.\nPOT 4 10. 30.";
+        std::string data = block.m.data(duvu(100, 1e-6, 1, {19.42}, 1, "FSR\n0 1. 3. 0.001\n"));
+        data.replace(data.find("ELEM\n1 0\n"), 9, "ELEM\n0 0\n");
+        const Study study = run_voran(data);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        std::istringstream listing(study.read("etude_calc.list"));
+        for (std::string line; std::getline(listing, line);)
+            if (line.find("reduction factor =") != std::string::npos || line.find("Safety factor =") != std::string::npos)
+                steps[run] += line + "\n";
+        keep_on_failure(study);
+    }
+    EXPECT_EQ(count(steps[0], "reduction factor ="), 2 * 12) << steps[0];
+    EXPECT_EQ(count(steps[0], "Safety factor ="), 1) << steps[0];
+    EXPECT_EQ(steps[1], steps[0]);
+}
+
 // An empty interval runs no step: the factor reported is FSMIN, with the
 // warnings of a search that never converged in a too narrow interval.
 TEST(DuvuSafetyFactor, AnEmptyIntervalRunsNoStep) {
