@@ -582,6 +582,25 @@ TEST_F(ToolboxPoint, MethodsAbove100MoveThePlasticStrainInTheStoringPassOnly) {
         procon(s, d, d, 1);
         EXPECT_NEAR(std::sqrt(s / 2.0), 10.0, 1e-9) << icod;
     }
+    // Nor do the other passes move the hardening state: each iteration of
+    // an increment starts from the state the increment found.
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\nECR 1 3.E4\n", 101);
+    std::array<double, 99> k0{};
+    k0[0] = 10.0;
+    int32_t ioff = 0;
+    var000(w.kprop.view(), FView<double>(), w.vlong.view(), 1, FView<double>(k0.data(), 99), 2, 1, ioff, 1);
+    for (int32_t icod : {51, 51, 75}) {
+        Tensor sig0, sig, e, eps;
+        int32_t flag = 0, incr = 2;
+        cmatnl(sig0, sig, e, diag(3e-4, 0, -3e-4), eps, w.vcore.view(), v.vn, w.vprop.view(), w.kprop.view(),
+               w.vlong.view(), 1.0, 1, 8, 3, icod == 75 ? 1 : 0, icod, 101, 1, incr, flag);
+        EXPECT_EQ(flag, 1);
+        if (icod == 51) {
+            EXPECT_EQ(variable(2, 1, 1), 10.0);
+        } else {
+            EXPECT_GT(variable(2, 1, 1), 10.0);
+        }
+    }
 }
 
 // VUDI starts the mechanisms at its initial time only, whatever a DUVU run
