@@ -1135,6 +1135,29 @@ namespace {
 // The element stiffness of an ELAS 0 toolbox group is that of model 1 with
 // the same E and nu, elastic (option 2) and, at points still elastic, the
 // tangent of IMET 2 (option 21).
+// ELAS 2 (transversely isotropic, theta = 0) gives the stiffness of model 2
+// with the same moduli: plane strain, axisymmetry and 3D.
+TEST_F(ToolboxPoint, Elas2StiffnessIsThatOfModel2) {
+    const Shape shapes[] = {{"MBQ8", 2, 8, 1}, {"MBQ8", 2, 8, 2}, {"MTH20", 3, 20, 0}};
+    for (const Shape &s : shapes) {
+        SCOPED_TRACE(std::string(s.type) + " " + std::to_string(s.inat));
+        toolbox(s, std::string("ELAS 2 1.E5 4.E4 0.25 0.2 1.5E4 0.") + (s.ndim == 3 ? " 0." : "") + "\n", 1);
+        run(2);
+        const int64_t n = int64_t{c.idle} * c.idle;
+        std::vector<double> k(std::size_t(n), 0.0);
+        for (int64_t i = 1; i <= n; ++i) k[std::size_t(i - 1)] = w.vke(i);
+        classical(s, 2, 1e5, 4e4, {0.25, 0.2, 1.5e4, 0.0, 0.0}, 1);
+        run(2);
+        double kmax = 0.0, worst = 0.0;
+        for (int64_t i = 1; i <= n; ++i) {
+            kmax = std::max(kmax, std::abs(w.vke(i)));
+            worst = std::max(worst, std::abs(w.vke(i) - k[std::size_t(i - 1)]));
+        }
+        EXPECT_GT(kmax, 1e4);
+        EXPECT_LT(worst, 1e-12 * kmax);
+    }
+}
+
 TEST_F(ToolboxPoint, Elas0StiffnessIsThatOfModel1) {
     const Shape shapes[] = {{"MBQ8", 2, 8, 1}, {"MBQ8", 2, 8, 2}, {"MBQ8", 2, 8, 3}, {"MTH20", 3, 20, 0}};
     for (const Shape &s : shapes) {
