@@ -644,6 +644,45 @@ TEST_F(ToolboxPoint, VudiStartsTheMechanismsAtTheInitialTimeOnly) {
 
 // A local loop that never meets its tolerance stops after 100 passes,
 // naming the point.
+// The second procedure (H1 criteria) makes ten sub-steps, the reference
+// stress the prediction of the last: one tenth of the elastic increment
+// beyond a stress returned to the surface.
+TEST_F(ToolboxPoint, H1ProcedureTakesTenSubsteps) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 34 5. 30.\nPOT 35 25. 1.\n", 1);
+    const Tensor e1 = diag(-2e-4, -2e-4, -2e-4);
+    increment(e1);
+    const Tensor start = stress();
+    Tensor de = diag(1e-3, 0, -1e-3), dsig;
+    de(1, 2) = de(2, 1) = 3e-4;
+    auto d = stiffness(1e5, 0.3);
+    prod6(dsig, FView<double>(d.data(), 36), de);
+    increment(de);
+    Tensor reference;
+    rvcone(0, w.vlong.view(), reference, 3, 1);
+    Mechanisms m;
+    par000(w.kprop.view(), w.vprop.view(), m.c(1), m.p(1), m.h(1), 2, 1);
+    Tensor trial = start, ninth = reference, eighth = reference;
+    for (int32_t k = 1; k <= 9; ++k) {
+        trial(k) += dsig(k);
+        ninth(k) -= dsig(k) / 10;
+        eighth(k) -= dsig(k) / 9;
+    }
+    const double f_trial = criterion(trial, m);
+    ASSERT_GT(f_trial, 0.0);
+    EXPECT_LT(std::abs(criterion(ninth, m)), 1e-3 * f_trial);
+    EXPECT_GT(std::abs(criterion(eighth, m)), 1e-2 * f_trial);
+    EXPECT_LT(std::abs(criterion(stress(), m)), 1e-3 * f_trial);
+}
+
+// Plane stress takes the isotropic classes only: a transversely isotropic
+// group stops at its first yielding point.
+TEST_F(ToolboxPoint, PlaneStressStopsAnAnisotropicGroupThatYields) {
+    toolbox(kPlaneStress, "ELAS 2 1.E5 4.E4 0.25 0.2 1.5E4 0.\nCRT 2 10.\n", 1);
+    increment(diag(1e-5, 0, 0)); // elastic
+    EXPECT_EQ(exit_status_of([&] { increment(diag(1e-3, -1e-3, 0)); }), 1);
+    EXPECT_NE(errors().find("PB CONT. PLANES + ELAST ANISOTROPE"), std::string::npos) << errors();
+}
+
 TEST_F(ToolboxPoint, LocalLoopStopsAfter100Passes) {
     toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 3 30.\n", 1);
     iterlo.pil = 1;
