@@ -95,7 +95,7 @@ void consolidation_toolbox_matrices(ElementCall &c, int32_t ndim, int32_t tensor
     // 2 C1 + 1, variable k of point p at 2 C1 + p + (k - 1) P1.  The toolbox
     // reads NSIG values a point and the variables from word 2 NS + 1.
     const int32_t nsig = 2 * ndim, slot = 2 * nsig, p1 = pint.npg_max, c1 = cont.nsig, ns = nsig * p1;
-    const int64_t words = int64_t{tvplas.nvar + (plas.imet == 2 ? 1 : 0)} * p1;
+    const int64_t words = int64_t{std::max(tvplas.nvar, 4)} * p1;
     const int64_t kept = std::clamp<int64_t>(c.vlong.size() - 2 * int64_t{c1}, 0, words);
     FArray<double> state(2 * int64_t{ns} + std::max<int64_t>(words, 1));
     state.fill(0.0);

@@ -85,7 +85,7 @@ void relax_creep(FView<int32_t> kprop, FView<double> p, FView<double> s, int32_t
     for (int32_t k = 1; k <= npi * nsig; ++k) s(k) -= dsig[std::size_t(k - 1)];
 }
 
-int32_t vudi_point_variables() { return std::max(tvplas.nvar, 4) + (plas.imet == 2 ? 1 : 0); }
+int32_t vudi_point_variables() { return std::max(tvplas.nvar, 4); }
 
 void check_rscsnl_capacity(int32_t ndim) {
     const int32_t nsig = ndim == 2 ? 4 : 6, npt = pint.npg_max;

@@ -20,8 +20,8 @@ inline constexpr int32_t kRscsnlState = 2 * kRscsnlStresses + 99 * 27;
 inline constexpr int32_t kRscsnlRecord = 10000;
 
 // The internal variables a point keeps in VUDI's element state: tvplas word
-// 1 (at least the four scalars of the classical laws), one more under the
-// tangent method, whose plastic indicator comes first.
+// 1 (the largest tally of the groups, the toolbox's plastic indicator
+// included), at least the four scalars of the classical laws.
 int32_t vudi_point_variables();
 
 // Stops the run (ertblo, message 801) when the model's largest element does
