@@ -65,6 +65,17 @@ void calc42(FView<double> h, FView<double> vprop, int32_t imod, int32_t kprop16)
 // columns, the head rows only the head part of their column and of u.
 void multkm(FView<double> a, FView<double> u, FView<double> r, int32_t n);
 
+// ---- Toolbox groups (consolidation_matrices.cpp) --------------------------
+
+// The constitutive matrices of the points of a toolbox (model 10000) element
+// from ed0102: tensor 0 the plain matrices into d, 1 the tensor layout into
+// blocks, stride the distance between points (0: one matrix).  The
+// element's stresses and state (records of 4 NDIM values a point) are packed
+// NSIG a point, followed by the internal variables, as the toolbox reads
+// them; d and blocks hold 2200 reals.
+void consolidation_toolbox_matrices(ElementCall &c, int32_t ndim, int32_t tensor, FView<double> d,
+                                    FView<double> blocks, int32_t &stride);
+
 // ---- Integration set-up (consolidation_integration.cpp) -----------------
 
 // Option codes 1 and 11 of an element of ndim + 1 unknowns per node

@@ -148,10 +148,11 @@ void ConsolidationElement::results() {
     }
 
     // Elasticity at the points and permeability.
-    if (imod == kToolboxModel) not_built("ED0102 (material model 10000)");
     std::array<double, 2200> d{}, blocks{};
     int32_t stride = 0;
-    if (plane)
+    if (imod == kToolboxModel)
+        consolidation_toolbox_matrices(c, ndim, 0, view(d), view(blocks), stride);
+    else if (plane)
         cald41(c.vpree(1), c.vprel, inat, imod, 0, view(d), view(blocks), stride, c.type);
     else
         cald2(c.nodes, c.vprel, c.vcore, v.vdn, imod, 0, view(d), view(blocks), stride, nno, ndle, c.npi, c.type, icod);

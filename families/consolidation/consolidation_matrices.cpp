@@ -30,6 +30,7 @@
 #include "kernel/fortio/listio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
+#include "laws/toolbox/toolbox.hpp"
 #include "records/families.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -85,6 +86,35 @@ void debug_block(int32_t ndim, std::string_view title2d, std::string_view title3
     fwrite_items(esexe.listing_unit, ndim == 2 ? "(1X,6E12.4)" : "(6(3X,E12.5))", values);
 }
 
+} // namespace
+
+void consolidation_toolbox_matrices(ElementCall &c, int32_t ndim, int32_t tensor, FView<double> d,
+                                    FView<double> blocks, int32_t &stride) {
+    // The element keeps 2 NSIG values a point (stresses, then gradients and
+    // velocities; the state likewise) and its internal variables from word
+    // 2 C1 + 1, variable k of point p at 2 C1 + p + (k - 1) P1.  The toolbox
+    // reads NSIG values a point and the variables from word 2 NS + 1.
+    const int32_t nsig = 2 * ndim, slot = 2 * nsig, p1 = pint.npg_max, c1 = cont.nsig, ns = nsig * p1;
+    const int64_t words = int64_t{std::max(tvplas.nvar, 4)} * p1;
+    const int64_t kept = std::clamp<int64_t>(c.vlong.size() - 2 * int64_t{c1}, 0, words);
+    FArray<double> state(2 * int64_t{ns} + std::max<int64_t>(words, 1));
+    state.fill(0.0);
+    for (int32_t p = 1; p <= p1; ++p)
+        for (int32_t i = 1; i <= nsig; ++i) {
+            const int64_t from = int64_t{p - 1} * slot + i, to = int64_t{p - 1} * nsig + i;
+            if (from <= c.vlong.size()) state(to) = c.vlong(from);
+            if (c1 + from <= c.vlong.size()) state(ns + to) = c.vlong(c1 + from);
+        }
+    for (int64_t k = 1; k <= kept; ++k) state(2 * int64_t{ns} + k) = c.vlong(2 * int64_t{c1} + k);
+    const VintParts v = vint_parts(c.vint, ndim, c.inel, c.npi, false);
+    cont.nsig = ns;
+    ed0102(ndim == 2 ? c.vpree : FView<double>(), c.vprel, c.vcore, v.vn, c.kprop, state.view(), tensor, d, blocks,
+           stride, c.inel, c.npi, c.icod, plas.imet);
+    cont.nsig = c1;
+}
+
+namespace {
+
 void coupled_matrix(ElementCall &c, int32_t ndim, FView<double> d_work, FView<double> blocks_work) {
     const bool plane = ndim == 2;
     const char *routine = plane ? "RIG41" : "RIG42";
@@ -115,9 +145,11 @@ void coupled_matrix(ElementCall &c, int32_t ndim, FView<double> d_work, FView<do
 
     // Skeleton.
     if (!(phase == 1 && modex.keyword == "VUDI")) {
-        if (imod == kToolboxModel) not_built("ED0102 (material model 10000)");
         int32_t stride = 0;
-        if (plane)
+        if (imod == kToolboxModel) {
+            plas.imet = 1;
+            consolidation_toolbox_matrices(c, ndim, 1, d_work, blocks_work, stride);
+        } else if (plane)
             cald41(c.vpree(1), c.vprel, inat, imod, 1, d_work, blocks_work, stride, c.type);
         else
             cald2(c.nodes, c.vprel, c.vcore, v.vdn, imod, 1, d_work, blocks_work, stride, nno, ndle, npi, c.type,

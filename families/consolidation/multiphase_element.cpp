@@ -134,8 +134,17 @@ void Multiphase::integration() {
 // routines, mode 0 the plain matrices.
 void Multiphase::material(int32_t mode, FArray<double> &d, FArray<double> &blocks, int32_t &stride,
                           bool tangent) const {
-    if (toolbox_element_path(c.kprop, "ELM43X")) not_built("ED0102 (material model 10000)");
     const FView<double> law = b.law, area = second_area();
+    if (toolbox_element_path(c.kprop, "ELM43X")) {
+        // The toolbox's matrices of the points (under the tangent method and
+        // options 2 and 21 its elastoplastic tangent), 2200 reals each.
+        FArray<double> plain(2200), tensor(2200);
+        ed0102(area, law, c.vcore, v.vn, c.kprop, c.vlong, mode, plain.view(), tensor.view(), stride, nnel, npg, icod,
+               plas.imet);
+        d = std::move(plain);
+        blocks = std::move(tensor);
+        return;
+    }
     if (tangent && ndim == 2)
         caldp1(c.nodes, area, law, c.vcore, v.vn, v.vdn, c.kprop, c.vlong, c.vpts, mode, d.view(), blocks.view(),
                stride, nnel, nm, npg, c.type, icod);

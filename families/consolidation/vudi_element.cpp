@@ -2,8 +2,8 @@
 // consolidation elements.  Point stresses come in the element's own layout
 // (2 NSIG values a point: NSIG stresses, then gradients and velocities) and
 // are packed NSIG a point for the constitutive pass of DUVU (ctmcnl), which
-// finds the internal variables after NPTMAX NSIG stresses and the four
-// scalar tables after them.
+// finds the internal variables after NPTMAX NSIG stresses and the points'
+// variables (variable-major) after them.
 #include "families/consolidation/vudi_element.hpp"
 
 #include "families/consolidation/creep_correction.hpp"
@@ -13,9 +13,11 @@
 #include "fe/local_frames.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace voran {
@@ -83,10 +85,13 @@ void relax_creep(FView<int32_t> kprop, FView<double> p, FView<double> s, int32_t
     for (int32_t k = 1; k <= npi * nsig; ++k) s(k) -= dsig[std::size_t(k - 1)];
 }
 
+int32_t vudi_point_variables() { return std::max(tvplas.nvar, 4); }
+
 void check_rscsnl_capacity(int32_t ndim) {
     const int32_t nsig = ndim == 2 ? 4 : 6, npt = pint.npg_max;
     if (npt * nsig > kRscsnlStresses) ertblo("RSCSNL", "S0", npt * nsig, kRscsnlStresses);
-    if (2 * npt * nsig + 4 * npt > kRscsnlState) ertblo("RSCSNL", "PK", 2 * npt * nsig + 4 * npt, kRscsnlState);
+    const int64_t state = 2 * int64_t{npt} * nsig + int64_t{vudi_point_variables()} * npt;
+    if (state > kRscsnlState) ertblo("RSCSNL", "PK", int32_t(std::min<int64_t>(state, INT32_MAX)), kRscsnlState);
     if (pint.lpint > kRscsnlRecord) ertblo("RSCSNL", "VINT", pint.lpint, kRscsnlRecord);
 }
 
@@ -95,6 +100,10 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
     const int32_t nsig = ndimf == 2 ? 4 : 6, npt = pint.npg_max, nnel = c.inel, npi = c.npi;
     const int32_t slot = 2 * nsig, c1 = slot * npt;
     if (npt * nsig > kRscsnlStresses) ertblo("RSCSNL", "S0", npt * nsig, kRscsnlStresses);
+    // The points' internal variables, variable-major after the two stress
+    // tables: the classical laws' four scalars, the toolbox's variables.
+    const int32_t nvar = vudi_point_variables();
+    if (2 * npt * nsig + nvar * npt > kRscsnlState) ertblo("RSCSNL", "PK", 2 * npt * nsig + nvar * npt, kRscsnlState);
     if (nnel * ndimf > 81) ertblo("RSCSNL", "U", nnel * ndimf, 81);
 
     // Gathered: start stresses, the packed state, the displacements.
@@ -108,7 +117,7 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
             s0[w] = sf[w] = pk[w] = c.vpts(int64_t(p - 1) * slot + i);
             pk[std::size_t(ns) + w] = c.vlong(c1 + int64_t(p - 1) * slot + i);
         }
-    for (int32_t k = 1; k <= 4 * npt; ++k) pk[std::size_t(2 * ns + k - 1)] = c.vlong(2 * int64_t(c1) + k);
+    for (int32_t k = 1; k <= nvar * npt; ++k) pk[std::size_t(2 * ns + k - 1)] = c.vlong(2 * int64_t(c1) + k);
     for (int32_t n = 1; n <= nnel; ++n)
         for (int32_t d = 1; d <= ndimf; ++d)
             u[std::size_t((n - 1) * ndimf + d - 1)] = c.vdle(int64_t(n - 1) * (ndimf + 1) + d);
@@ -165,7 +174,7 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
             c.vlong(int64_t(p - 1) * slot + i) = icod == 50 ? sf[w] : pk[w];
             c.vlong(c1now + int64_t(p - 1) * slot + i) = pk[std::size_t(ns) + w];
         }
-    for (int32_t k = 1; k <= 4 * npt; ++k) c.vlong(2 * int64_t(c1now) + k) = pk[std::size_t(2 * ns + k - 1)];
+    for (int32_t k = 1; k <= nvar * npt; ++k) c.vlong(2 * int64_t(c1now) + k) = pk[std::size_t(2 * ns + k - 1)];
 }
 
 } // namespace voran

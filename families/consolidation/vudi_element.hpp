@@ -12,11 +12,17 @@
 namespace voran {
 
 // Capacities of rscsnl's fixed tables: point stresses (27 points of 6
-// components), the packed state handed to the constitutive pass and the
-// element's integration record.  VUDI checks them when it starts.
+// components), the packed state handed to the constitutive pass (stresses,
+// plastic strains and up to 99 variables of 27 points) and the element's
+// integration record.  VUDI checks them when it starts.
 inline constexpr int32_t kRscsnlStresses = 162;
-inline constexpr int32_t kRscsnlState = 432;
+inline constexpr int32_t kRscsnlState = 2 * kRscsnlStresses + 99 * 27;
 inline constexpr int32_t kRscsnlRecord = 10000;
+
+// The internal variables a point keeps in VUDI's element state: tvplas word
+// 1 (the largest tally of the groups, the toolbox's plastic indicator
+// included), at least the four scalars of the classical laws.
+int32_t vudi_point_variables();
 
 // Stops the run (ertblo, message 801) when the model's largest element does
 // not fit rscsnl's tables: pint word 1 points of NSIG stresses, the packed

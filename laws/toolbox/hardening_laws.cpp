@@ -125,7 +125,12 @@ void von_mises(int32_t iecr, const Tensor &sig, FView<double> ecr, FView<double>
 void drucker_prager(int32_t iecr, const Tensor &sig, const Tensor &e, FView<double> crt, FView<double> ecr,
                     FView<double> varh, double &h, const Tensor &dg, FView<double> d) {
     if (iecr == 1) {
-        h = -ecr(2);
+        // k falls by P1 per unit multiplier (d(1) = -P1, the rate the update
+        // adds); F holds k through -3k/sqrt(9 + 12 tan^2 phi), so the
+        // modulus carries that factor.
+        const double tp = std::tan(crt(3) * kPi180);
+        d(1) = -ecr(2);
+        h = -3.0 * ecr(2) / std::sqrt(9.0 + 12.0 * tp * tp);
         return;
     }
     if (iecr < 2 || iecr > 4) bad_pair("CRITDRUP", iecr);
@@ -482,13 +487,17 @@ void h1_final(int32_t iecr, const Tensor &sig, FView<double> crt, FView<double> 
               FView<double> varh, double &h, const Tensor &dg, FView<double> d) {
     const double deg = std::atan(1.0) / 45.0;
     const double p = -trace(sig) / 3.0, nd = dnorm(dg);
-    if (iecr == 1) h = 0.0;
-    if (iecr == 3) h = (varh(4) - varh(2)) / (ecr(2) + varh(1)) * (crt(2) + p) * nd;
     const double s3 = lode_trace(dev(sig));
     const double su = std::sin(ecr(3) * deg), sc = std::sin(pot(2) * deg);
     const double s0 = 3.0 * varh(3) / (varh(3) + 6.0);
+    const double rf = 6.0 * su / (3.0 - s3 * su);
+    // The update sets R = R0 + (Rf - R0) e/(e + b) with the Rf of this
+    // stress (d(2)), so dR/de = (Rf - R0) b/(b + e)^2 with that Rf, not
+    // with the Rf stored at the last update; -dF/dR = p + pc.
+    if (iecr == 1) h = 0.0;
+    if (iecr == 3) h = (rf - varh(3)) * ecr(2) / ((ecr(2) + varh(1)) * (ecr(2) + varh(1))) * (crt(2) + p) * nd;
     d(1) = nd;
-    d(2) = 6.0 * su / (3.0 - s3 * su);
+    d(2) = rf;
     d(3) = ecr(2);
     d(4) = 6.0 * sc / (3.0 - s3 * sc);
     d(5) = varh(3);

@@ -102,13 +102,19 @@ void integrate(Tensor &sig0, Tensor &sig, Tensor &e, const Tensor &deps, FView<d
     if (proc.h_criteria) extract(kprop, vprop, m);
     const double volumetric = (deps(1, 1) + deps(2, 2) + deps(3, 3)) / nsub;
     const bool undrained = proc.h_criteria ? kprop(14) > 0 : kprop(14) != 0;
+    // Above method 100 every pass integrates the whole increment from the
+    // state at its start and only the storing pass (75) keeps the result:
+    // the mechanisms' states then move in this call's copy alone, as the
+    // plastic strain does, else each iteration would harden them again.
+    const bool keep_states = imet > 100 && icod != 75;
 
     for (int32_t i = 1; i <= nsub; ++i) {
         const Tensor e0 = e;
         for (int32_t k = 1; k <= 9; ++k) sig(k) += inc(k);
         if (proc.h_criteria || (imet <= 100 && i == nsub)) sig0 = sig;
         if (!proc.h_criteria) extract(kprop, vprop, m);
-        for (int32_t k = 1; k <= 3; ++k) read_state(kprop, state, ipg, m, k);
+        if (!keep_states || i == 1)
+            for (int32_t k = 1; k <= 3; ++k) read_state(kprop, state, ipg, m, k);
         const double fmax0 = largest_criterion(sig, m, pt);
 
         if (undrained) {
@@ -128,7 +134,7 @@ void integrate(Tensor &sig0, Tensor &sig, Tensor &e, const Tensor &deps, FView<d
             double previous = fmax0;
             for (int32_t pass = 1;; ++pass) {
                 for (int32_t k = 1; k <= 3; ++k)
-                    if (proc.h_criteria || m.hardening(k) > 0) read_state(kprop, state, ipg, m, k);
+                    if (!keep_states && (proc.h_criteria || m.hardening(k) > 0)) read_state(kprop, state, ipg, m, k);
                 const Tensor before = sig;
                 if (proc.h_criteria)
                     prj000h(sig, d, d3, e, e0, m, pt);
@@ -136,7 +142,7 @@ void integrate(Tensor &sig0, Tensor &sig, Tensor &e, const Tensor &deps, FView<d
                     prj000(sig, d, e, e0, m, pt);
                 const double fmax = largest_criterion(sig, m, pt);
                 for (int32_t k = 1; k <= 3; ++k)
-                    if (proc.h_criteria || m.hardening(k) > 0) write_state(kprop, state, ipg, m, k);
+                    if (!keep_states && (proc.h_criteria || m.hardening(k) > 0)) write_state(kprop, state, ipg, m, k);
                 if (pt.kind == 3) {
                     if (!class_known) {
                         cielas(kprop, pt.ielas);

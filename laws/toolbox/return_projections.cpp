@@ -274,7 +274,7 @@ void projrh(Tensor &stress, FView<double> d, FView<double> d3, Tensor &e, const 
 // The state update.
 
 void acp000(FView<double> s, FView<double> d, const Tensor &g1, double &l1, FView<double> /*d2*/, const Tensor &g2,
-            double l2, double h, int32_t c, int32_t hcode) {
+            double l2, double /*h*/, int32_t c, int32_t hcode) {
     if (hcode == 0) return;
     if (l1 < 0.0) {
         if (l1 > -1e-12) {
@@ -295,8 +295,9 @@ void acp000(FView<double> s, FView<double> d, const Tensor &g1, double &l1, FVie
         if (hcode == 3) s(1) += l1 / kRoot3;
         return;
     case 5:
-        if (hcode == 1) s(1) += l1 * h;
-        if (hcode == 2 || hcode == 3) s(1) += l1 * d(1);
+        // Code 1: k falls by P1 per unit multiplier (d(1) = -P1); the
+        // modulus h carries the criterion's factor on k.
+        if (hcode >= 1 && hcode <= 3) s(1) += l1 * d(1);
         if (hcode == 4) {
             const double x = d(1) + l1 * d(7), y = 2.0 * d(3) / d(2) - d(5);
             if (x < y) {

@@ -159,6 +159,11 @@ void ciplasinc(FView<int32_t> kprop, int32_t &iflag);
 // that matrix (an elastic law other than 0, RENF or NDR blocks, imposed
 // strain 31).
 void toolbox_classical_check(FView<int32_t> kprop, std::string_view routine);
+// A toolbox group whose elastic moduli follow the stress (classes 3 and 8 of
+// cielas: NELAS 3 to 7 and 24) keeps them in its points' state, which only
+// DUVU's start-of-increment pass writes: refused, naming the group, by the
+// modules that never run that pass (DYNI, LINC).
+void toolbox_stress_elasticity_check(FView<int32_t> kprop, std::string_view routine);
 // The material-matrix path of a solid or reinforced-soil element: true when
 // ciass takes the toolbox's element matrices (ed0102), else false (the
 // classical matrix), after the check above for a toolbox group.

@@ -50,6 +50,13 @@ void toolbox_classical_check(FView<int32_t> kprop, std::string_view routine) {
     if (kprop(19) == 31) refuse_group_value(routine, g, "DEFI", kprop(19));
 }
 
+void toolbox_stress_elasticity_check(FView<int32_t> kprop, std::string_view routine) {
+    if (kprop(1) != 10000) return;
+    int32_t ielas = -1;
+    cielas(kprop, ielas);
+    if (ielas == 3 || ielas == 8) refuse_group_value(routine, kprop(elem.ncg - 2), "ELAS", kprop(3));
+}
+
 bool toolbox_element_path(FView<int32_t> kprop, std::string_view routine) {
     int32_t flag = 0;
     ciass(kprop(1), flag);

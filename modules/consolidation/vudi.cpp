@@ -216,7 +216,9 @@ void blcsnl() {
 
             read_time_record(h.npas1);
 
-            pinl.value = 2 * cont.nsig + 4 * pint.npg_max;
+            // The element state: stresses, plastic strains, then the points'
+            // internal variables (a toolbox group may keep more than four).
+            pinl.value = 2 * cont.nsig + vudi_point_variables() * pint.npg_max;
             const int32_t nnmax = codl.ndim == 2 ? 9 : 27;
             alloc_m::motabr(model::vdimp, std::max(condt.nclt_max, 1));
             fflu.words.deallocate();

@@ -212,6 +212,7 @@ void initial_element_states() {
         FView<int32_t> kprop = model::kprop.view().at(int64_t{g - 1} * ncg + 1);
         if (kprop(1) != 10000) continue;
         kprop(ncg - 2) = g;
+        toolbox_stress_elasticity_check(kprop, "BLDYNI");
         inikbo(kprop, model::vprop.view().at(int64_t{g - 1} * nreal + 1), codl.ndim);
     }
 }

@@ -125,6 +125,7 @@ void toolbox_groups() {
         FView<int32_t> kprop = model::kprop.view().at(int64_t(g - 1) * ncg + 1);
         if (kprop(1) != 10000) continue;
         kprop(ncg - 2) = g;
+        toolbox_stress_elasticity_check(kprop, "BLLINC");
         inikbo(kprop, model::vprop.view().at(int64_t(g - 1) * nreal + 1), codl.ndim);
     }
 }
@@ -355,6 +356,8 @@ void linc_m::begin() {
     nclt = cond.nclt;
     alloc_m::motabr(model::vdimp, std::max(2 * nclt, 1));
     pinl.value = 2 * cont.nsig + 4 * pint.npg_max;
+    // The point count by which the toolbox addresses a point's variables.
+    plas.npg = pint.npg_max;
     allocate_work();
 
     matrix.nbloc = 500;

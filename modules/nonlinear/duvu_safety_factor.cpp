@@ -45,7 +45,12 @@ Reduction reduction_of(int32_t family, FView<int32_t> k, bool &toolbox_end) {
         case 11: return {4, 0, 0, "VONMISES"};
         case 43: return {4, 5, 6, "SUDRET-PDB"};
         case 10000:
-            if (k(3) == 0 && ((k(4) == 4 && k(5) == 4) || k(4) == 5)) return {4, 5, 7, "MOHRCOULOMB"};
+            // Word 7 is the dilatancy angle of potential 4 or 5 only: under
+            // criterion 5 without one it opens the next block (a hardening
+            // parameter, a reinforcement indicator) and the flow is
+            // associated.
+            if (k(3) == 0 && k(4) == 4 && k(5) == 4) return {4, 5, 7, "MOHRCOULOMB"};
+            if (k(3) == 0 && k(4) == 5) return {4, 5, k(5) == 4 || k(5) == 5 ? 7 : 0, "MOHRCOULOMB"};
             toolbox_end = true;
             return {};
         default: return {};
@@ -61,7 +66,8 @@ void report_group(int32_t g, const Reduction &r, FView<double> p) {
     if (r.friction == 0)
         wlig("l", fformat1("(5X,A,E12.5)", "    k =", p(r.strength)));
     else
-        wlig("l", fformat1("(5X,A,E12.5,2F12.5)", "    c / phi / psi =", p(r.strength), p(r.friction), p(r.dilatancy)));
+        wlig("l", fformat1("(5X,A,E12.5,2F12.5)", "    c / phi / psi =", p(r.strength), p(r.friction),
+                           p(r.dilatancy > 0 ? r.dilatancy : r.friction)));
 }
 
 } // namespace

@@ -425,6 +425,31 @@ TEST_P(DuvuTriaxial, ToolboxMohrCoulombGroupFailsAboveTheDeviator) {
 INSTANTIATE_TEST_SUITE_P(Elements, DuvuTriaxial, ::testing::Values(true, false),
                          [](const auto &info) { return info.param ? "Axisymmetric" : "Solid"; });
 
+// The unit cube of modified Cam-Clay (ELAS 0: E = 1e4, nu = 0.25, K =
+// 6666.7; CRT 6: M = 1.2, pc0 = 100; ECR 1: lambda = 0.2, kappa = 0.05,
+// e0 = 1) under an all-round pressure raised to 200 in 100 increments
+// (IMET 101): elastic up to pc0, then on the virgin line, so that
+// 3 delta / L = 200 / K + (lambda - kappa) / (1 + e0) ln 2 = 0.08199.
+TEST(DuvuCamClayCube, VolumetricStrainFollowsTheVirginLine) {
+    Triaxial t(false);
+    t.m.loads = t.m.loads.substr(0, t.m.loads.find("CHAR", 1)); // the all-round case alone
+    t.m.material = "10000\nRHO 0.\nELAS 0 1.0E4 0.25\nCRT 6 1.2 100.\nECR 1 0.2 0.05 1.";
+    std::vector<double> factors;
+    for (int i = 1; i <= 100; ++i) factors.push_back(2.0 * i);
+    std::string data = t.m.data(duvu(100, 1e-6, 101, factors));
+    data.replace(data.find("ELEM\n1 0\n"), 9, "ELEM\n0 0\n");
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    // The 3D listing heads its nodal table with wider columns.
+    const std::string listing = study.read("etude_calc.list");
+    const auto u = displacements_at(listing, listing.rfind("NODE          PARAMETERS VALUES"), 3);
+    ASSERT_TRUE(u.count(7)) << listing;
+    const double k = 1.0e4 / (3 * (1 - 2 * 0.25)), ev = 200 / k + 0.15 / 2 * std::log(2.0);
+    EXPECT_NEAR(ev, 0.08199, 1e-5);
+    for (int d = 0; d < 3; ++d) EXPECT_NEAR(-3 * u.at(7)[size_t(d)], ev, 0.002 * ev) << d;
+    keep_on_failure(study);
+}
+
 // ------------------------------------------------------- Prandtl footing
 
 // The rows of the printed reaction table: node -> its summed forces.
@@ -987,6 +1012,29 @@ TEST(DuvuSafetyFactor, StrengthReductionUnderAFootingOnTrescaSoil) {
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     EXPECT_NEAR(printed_after(study.read("etude_calc.list"), "Safety factor ="), 2.0, 0.1);
     keep_on_failure(study);
+}
+
+// The block written as a toolbox group (ELAS 0, CRT 4 and POT 4 with the
+// same c, phi and psi) takes the same bisection steps, converging or not at
+// each, and reports the same factor.
+TEST(DuvuSafetyFactor, ToolboxMohrCoulombGroupGivesTheStepsOfModel10) {
+    std::string steps[2];
+    for (int run = 0; run < 2; ++run) {
+        Block block = mohr_coulomb_block();
+        if (run == 1) block.m.material = "10000 1\nRHO 0.\nELAS 0 1.0E4 0.3\nCRT 4 10. 30.\nPOT 4 10. 30.";
+        std::string data = block.m.data(duvu(100, 1e-6, 1, {19.42}, 1, "FSR\n0 1. 3. 0.001\n"));
+        data.replace(data.find("ELEM\n1 0\n"), 9, "ELEM\n0 0\n");
+        const Study study = run_voran(data);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        std::istringstream listing(study.read("etude_calc.list"));
+        for (std::string line; std::getline(listing, line);)
+            if (line.find("reduction factor =") != std::string::npos || line.find("Safety factor =") != std::string::npos)
+                steps[run] += line + "\n";
+        keep_on_failure(study);
+    }
+    EXPECT_EQ(count(steps[0], "reduction factor ="), 2 * 12) << steps[0];
+    EXPECT_EQ(count(steps[0], "Safety factor ="), 1) << steps[0];
+    EXPECT_EQ(steps[1], steps[0]);
 }
 
 // An empty interval runs no step: the factor reported is FSMIN, with the

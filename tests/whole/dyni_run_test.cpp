@@ -425,5 +425,20 @@ TEST(DyniWholeRun, ToolboxElas0GroupGivesTheRunOfModel1) {
     for (size_t k = 0; k < 2; ++k) EXPECT_LT(largest_relative_difference(state[1][k], state[0][k]), 1e-10) << k;
 }
 
+// Moduli that follow the stress (NELAS 3) come from a state DYNI never
+// writes: the group is refused by name before the first step.
+TEST(DyniWholeRun, ToolboxGroupOfStressDependentElasticityIsRefused) {
+    std::string data = "EXEC\n" + bar() + dyni(3, bar_dt(), "") + "STOP\n";
+    const std::string model1 = "bar\n1 3 " + real(kRho) + ' ' + real(kE) + " 0. 1.\n";
+    data.replace(data.find(model1), model1.size(),
+                 "bar\n10000 3 1.\nRHO " + real(kRho) + "\nELAS 3 " + real(kE) + " 0. 1. 1.\n");
+    data.replace(data.find("ELEM\n1 0\n"), 9, "ELEM\n0 0\n");
+    const Study study = run_voran(data);
+    EXPECT_EQ(study.exit_status, 1);
+    EXPECT_NE(study.screen.find("STOP in BLDYNI"), std::string::npos) << study.screen;
+    EXPECT_NE(study.screen.find("ELAS"), std::string::npos) << study.screen;
+    keep_on_failure(study);
+}
+
 } // namespace
 } // namespace voran::whole

@@ -289,5 +289,42 @@ TEST(LincRun, LineAfterwardsSolvesTheModelsOwnLoadCases) {
     keep_on_failure(study);
 }
 
+// The bar written as an ELAS 0 toolbox group gives the amplitudes of model
+// 1 at every node; a group of moduli that follow the stress (NELAS 3) is
+// refused by name, its state never written in LINC.
+TEST(LincRun, ToolboxElas0GroupGivesTheAmplitudesOfModel1) {
+    const Bar b{"MBQ4", 10};
+    std::string model = bar_model(b);
+    model.replace(model.find("ELEM\n1 0\n"), 9, "ELEM\n0 0\n"); // no group print
+    const std::string model1 = "bar\n1 1 1 100 0.0\n";
+    ASSERT_NE(model.find(model1), std::string::npos) << model;
+    const std::string linc = "IMPR\n2 2\nLINC\n5.0\n0.002 0.001\nSTOP\n";
+    std::string listing[2];
+    for (int run = 0; run < 2; ++run) {
+        std::string m = model;
+        if (run == 1) m.replace(m.find(model1), model1.size(), "bar\n10000 1\nRHO 1.\nELAS 0 100. 0.\n");
+        const Study study = run_voran("EXEC\n" + m + linc);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        listing[run] = study.read("etude_calc.list");
+        keep_on_failure(study);
+    }
+    for (const char *title : {"real part of amplitudes", "imaginary part of amplitudes"})
+        for (int i = 0; i <= b.n; ++i) {
+            const auto v = node_values(listing[0], title, b.node(i, 1));
+            EXPECT_EQ(node_values(listing[1], title, b.node(i, 1)), v) << title << " " << i;
+            if (i == b.n) {
+                EXPECT_NE(v.first, 0.0) << title;
+            }
+        }
+
+    std::string m = model;
+    m.replace(m.find(model1), model1.size(), "bar\n10000 1\nRHO 1.\nELAS 3 100. 0. 1. 1.\n");
+    const Study refused = run_voran("EXEC\n" + m + linc);
+    EXPECT_EQ(refused.exit_status, 1);
+    EXPECT_NE(refused.screen.find("STOP in BLLINC"), std::string::npos) << refused.screen;
+    EXPECT_NE(refused.screen.find("ELAS"), std::string::npos) << refused.screen;
+    keep_on_failure(refused);
+}
+
 } // namespace
 } // namespace voran::whole

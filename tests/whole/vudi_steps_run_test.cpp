@@ -228,6 +228,40 @@ TEST_P(VudiSolvers, ElasticColumnFollowsTheSkylineSolver) {
 INSTANTIATE_TEST_SUITE_P(Sparse, VudiSolvers, ::testing::Values("MUL\n1 0\n", "PAR\n"),
                          [](const auto &info) { return std::string(info.param).substr(0, 3); });
 
+// The column's soil written as an ELAS 0 + HYDR toolbox group gives the
+// heads and displacements of model 1; as a Cam-Clay group (pc0 above the
+// load) it runs to the end.
+TEST(VudiStepsRun, ToolboxColumnGivesThePorePressuresOfModel1) {
+    const Column m(2);
+    const std::string times = "0. 10*0.001 10*0.003";
+    const std::string model1 = "1 1 0. 1000. 0. 10. 0.3 0. 1.E-2 1.E-2 0.\n";
+    const auto study = [&](const std::string &group) {
+        std::string data = column_data(m, vudi(21, times, 1e-8, 10, "CFT\n21*1.\n" + kFinal));
+        data.replace(data.find("ELEM\n1 0\n"), 9, "ELEM\n0 0\n");
+        if (!group.empty()) data.replace(data.find(model1), model1.size(), group);
+        return run_voran(data);
+    };
+    const std::string hydr = "HYDR 1 10. 0.3 0. 1.E-2 1.E-2 0.\n";
+    const Study a = study(""), b = study("10000 1\nRHO 0.\nELAS 0 1000. 0.\n" + hydr);
+    ASSERT_EQ(a.exit_status, 0) << a.screen;
+    ASSERT_EQ(b.exit_status, 0) << b.screen;
+    const FinalState one = final_state(a, "h.stk", "u.stk"), box = final_state(b, "h.stk", "u.stk");
+    ASSERT_EQ(one.heads.size(), box.heads.size());
+    ASSERT_EQ(one.displacements.size(), box.displacements.size());
+    const double hmax = largest(one.heads), umax = largest(one.displacements);
+    ASSERT_GT(hmax, 0.1);
+    for (size_t k = 0; k < one.heads.size(); ++k) EXPECT_NEAR(box.heads[k], one.heads[k], 1e-8 * hmax) << k;
+    for (size_t k = 0; k < one.displacements.size(); ++k)
+        EXPECT_NEAR(box.displacements[k], one.displacements[k], 1e-8 * umax) << k;
+    keep_on_failure(a);
+    keep_on_failure(b);
+
+    const Study c = study("10000 1\nRHO 0.\nELAS 0 1000. 0.25\nCRT 6 1.2 100.\nECR 1 0.2 0.05 1.\n" + hydr);
+    EXPECT_EQ(c.exit_status, 0) << c.screen;
+    EXPECT_EQ(final_state(c, "h.stk", "u.stk").heads.size(), one.heads.size());
+    keep_on_failure(c);
+}
+
 // ---------------------------------------------------------- triaxial tests
 
 // One element of Mohr-Coulomb soil (c = 10, phi = psi = 30 degrees), a

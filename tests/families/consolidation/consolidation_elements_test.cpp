@@ -9,6 +9,7 @@
 #include "fe/family_routines.hpp"
 
 #include "fe/shapes/shapes.hpp"
+#include "laws/toolbox/toolbox.hpp"
 #include "records/families.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
@@ -822,6 +823,95 @@ TEST_F(VudiResidual, ConstitutiveInitialisationKeepsTheStressesAndLeavesTheVecto
         EXPECT_DOUBLE_EQ(vpts(8 * (p - 1) + 1), 2.0) << p;
         EXPECT_DOUBLE_EQ(vpts(8 * (p - 1) + 2), -1.0) << p;
         EXPECT_DOUBLE_EQ(vlong(8 * (p - 1) + 1), 2.0) << p;
+    }
+}
+
+// A toolbox group of S-Clay1 keeps seven variables a point (pm and the six
+// words of its anisotropy): the start-up pass of VUDI writes them all into
+// the element's state, not only the first four.
+TEST_F(VudiResidual, ToolboxVariablesBeyondTheFourScalarsAreKept) {
+    stressed(1, -60.0, -40.0, 0.0);
+    for (int32_t p = 1; p <= 4; ++p) vpts(8 * (p - 1) + 4) = -40.0;
+    testing::GroupWork group(2);
+    group.two_elements(1, "CBQ4    ");
+    tvplas = Tvplas{};
+    data("10000 1\nELAS 0 1.E4 0.3\nCRT 26 1.1 30. 0.6\nECR 1 0.2 0.05 1. 40.\n"
+         "HYDR 1 10. 0.3 0.2 1. 1. 0.\nNEXT\n");
+    GroupReaderCall rc = group.reader_call(1);
+    prel41(rc);
+    ASSERT_EQ(group.kprop(1), 10000);
+    ASSERT_GE(tvplas.nvar, 7);
+    for (int32_t k = 1; k <= 50; ++k) kprop(k) = group.kprop(k);
+    for (int32_t k = 1; k < elem.ncm; ++k) vprop(k) = group.vprop(k);
+    inikbo(kprop.view(), vprop.view(), 2);
+    pint.npg_max = plas.npg = 4;
+    plas.imet = 1;
+    cont.nsig = 8 * 4;
+    pinl.value = 2 * cont.nsig + tvplas.nvar * 4;
+    modex.keyword = "VUDI";
+    dynir.time = dynir.t0 = 0.0;
+    vlong.fill(7.0);
+    run(74);
+    // Variable k of the mechanism at point p: word 2 C1 + p + (ioff + k - 1) 4;
+    // pm from the stress, then alpha (11, 22, 33, 12, 23, 13) of K0 = 0.6
+    // in plane strain.
+    int32_t ioff = 0;
+    var000(kprop.view(), FView<double>(), vlong.view(), 1, FView<double>(), 2, 1, ioff, -1);
+    const double mu = 3 * (1 - 0.6) / (2 * 0.6 + 1), v = 2 * (1.1 * 1.1 - mu * mu) / 9 - 2 * mu / 3;
+    const double alpha[6] = {-v / 2, -v / 2, v, 0, 0, 0};
+    for (int32_t p = 1; p <= 4; ++p) {
+        EXPECT_GE(vlong(64 + p + 4 * ioff), 30.0) << p;
+        for (int32_t k = 2; k <= 7; ++k)
+            EXPECT_NEAR(vlong(64 + p + (ioff + k - 1) * 4), alpha[k - 2], 1e-12) << p << " " << k;
+    }
+}
+
+// A toolbox group of elastic law 0 (read by the group reader) gives the
+// coupled matrix and the point stresses of model 1 with the same data.
+TEST_F(ConsolidationElements, ToolboxElasticGroupGivesTheMatricesOfModel1) {
+    struct Case {
+        const char *type;
+        int32_t nnode, dim, inat;
+        const char *group;
+    };
+    const Case cases[] = {
+        {"CBQ8", 8, 2, 1, "10000 1\nELAS 0 1. 0.3\nHYDR 1 10. 0.3 0.2 1. 1. 0.\nNEXT\n"},
+        {"CBQ4", 4, 2, 2, "10000 2\nELAS 0 1. 0.3\nHYDR 1 10. 0.3 0.2 1. 1. 0.\nNEXT\n"},
+        {"CTH8", 8, 3, 1, "10000\nELAS 0 1. 0.3\nHYDR 1 10. 0.3 0.2 1. 1. 1. 0. 0. 0.\nNEXT\n"},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.type);
+        const double b[9] = {1e-3, 4e-4, 2e-4, -2e-4, -5e-4, 3e-4, 1e-4, -3e-4, 6e-4}, g[3] = {0.3, -0.7, 0.2};
+        const auto stresses = [&] {
+            linear_fields(*this, vdle, b, g, t.dim, t.nnode, [&](int32_t n, int32_t d) { return x(n, d); });
+            run(7);
+            return std::vector<double>(&vpts(1), &vpts(1) + t.nnode * 4 * t.dim);
+        };
+        element(t.type, t.nnode, t.dim, 1, t.inat);
+        vprop(3) = 0.3;
+        const Matrix model1 = matrix(1, 0);
+        const std::vector<double> s1 = stresses();
+
+        testing::GroupWork group(2);
+        std::string type = t.type;
+        type.resize(8, ' ');
+        group.two_elements(1, type);
+        data(t.group);
+        GroupReaderCall rc = group.reader_call(1);
+        if (t.dim == 2)
+            prel41(rc);
+        else
+            prel42(rc);
+        ASSERT_EQ(group.kprop(1), 10000);
+        for (int32_t k = 1; k <= 50; ++k) kprop(k) = group.kprop(k);
+        for (int32_t k = 1; k < elem.ncm; ++k) vprop(k) = group.vprop(k);
+        codl.ndim = t.dim;
+        run(1);
+        const Matrix toolbox = matrix(1, 0);
+        for (std::size_t k = 0; k < model1.v.size(); ++k)
+            EXPECT_NEAR(toolbox.v[k], model1.v[k], 1e-12 * std::fabs(model1.v[k]) + 1e-15) << k;
+        const std::vector<double> s2 = stresses();
+        for (std::size_t k = 0; k < s1.size(); ++k) EXPECT_NEAR(s2[k], s1[k], 1e-15) << k;
     }
 }
 

@@ -106,6 +106,36 @@ TEST_F(MultiphaseElements, StretchOfSoilAndReinforcementGivesTheirStressesAndNoI
         for (int32_t k = 1; k <= 3; ++k) EXPECT_EQ(kloce((k - 1) * 4 + n), (n - 1) * 3 + k);
 }
 
+// The matrix phase of a toolbox group (elastic law 0) under DUVU, whose
+// group path takes the toolbox's matrices: the stretch of the model-1 group.
+TEST_F(MultiphaseElements, ToolboxMatrixPhaseGivesTheStretchOfTheElasticGroup) {
+    testing::GroupWork g(2);
+    g.kprop.fill(0);
+    codl.ndim = 2;
+    esexe.mexe = 0;
+    g.two_elements(1, "KBQ4    ");
+    tvplas = Tvplas{};
+    if431 = If431{31, 77};
+    data("10000 1\nELAS 0 1000. 0.25\n1 0.01 0.\n1 1. 2e5\n1 30.\nNEXT\n");
+    GroupReaderCall rc = g.reader_call(1);
+    ASSERT_EQ(exit_status_of([&] { prl43x(rc); }), -1) << screen() << listing();
+    ASSERT_EQ(g.kprop(1), 10000);
+    kprop.fill(0);
+    vprop.fill(0.0);
+    for (int32_t k = 1; k <= 50; ++k) kprop(k) = g.kprop(k);
+    for (int32_t k = 1; k <= 700; ++k) vprop(k) = g.vprop(k);
+    element("KBQ4", 4, 2);
+    modex.keyword = "DUVU";
+    ASSERT_EQ(exit_status_of([&] { k_times([&](int32_t n, int32_t k) { return k == 2 ? 0.0 : kStrain * x(n, 1); }); }), -1)
+        << screen();
+    const double sxx = plane_strain_modulus() * kStrain, syy = plane_strain_lambda() * kStrain;
+    for (int32_t n = 1; n <= 4; ++n) {
+        EXPECT_NEAR(force(n, 1), sxx * face_share(x(n, 1)), 1e-9) << n;
+        EXPECT_NEAR(force(n, 2), syy * face_share(x(n, 2)), 1e-9) << n;
+        EXPECT_NEAR(force(n, 3), kFv * kEr * kStrain * face_share(x(n, 1)), 1e-9) << n;
+    }
+}
+
 TEST_F(MultiphaseElements, UniformSlipLoadsEveryNodeWithAQuarterOfTheInteraction) {
     // Packed (symmetric assembly) and full matrices give the same product.
     for (int32_t nsym : {0, 1}) {

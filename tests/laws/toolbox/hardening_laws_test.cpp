@@ -90,7 +90,7 @@ struct Pair {
 };
 
 // The state after a multiplier dl, as the update applies the words of d.
-Words advanced(int32_t c, int32_t h, const Words &v0, const Words &d, const Tensor &dg, double hmod, double dl) {
+Words advanced(int32_t c, int32_t h, const Words &v0, const Words &d, const Tensor &dg, double /*hmod*/, double dl) {
     Words v = v0;
     const double cc = d.v[1] - d.v[2] != 0.0 ? (1.0 + d.v[0]) / (d.v[1] - d.v[2]) : 0.0;
     auto back = [&](int32_t at, double cmod, double dmod, double ng, int32_t xat) {
@@ -104,7 +104,7 @@ Words advanced(int32_t c, int32_t h, const Words &v0, const Words &d, const Tens
     case 2001: v(1) = std::sqrt(v0.v[0] * v0.v[0] + 2 * dd(1) * dl * dd(2)); break;
     case 2002: v(1) += 1000 * dl / std::sqrt(3.0); break;
     case 2003: v(1) += dl / std::sqrt(3.0); break;
-    case 5001: v(1) += dl * hmod; break;
+    case 5001: v(1) += dl * dd(1); break;
     case 5002:
     case 5003: v(1) += dl * dd(1); break;
     case 5004: {
@@ -193,6 +193,7 @@ std::vector<Pair> consistent_pairs() {
         add("2:2", Block(2, {20}), Block(), Block(2, {60, 0.4}), Words({0.3}), s, e, true);
         add("2:3", Block(2, {20}), Block(), Block(3, {60, 0.4}), Words({0.3}), s, e, true);
         add("5:1", Block(5, {10, 0}), Block(), Block(1, {200}), Words({12}), s, e, true);
+        add("5:1 with friction", Block(5, {10, 30}), Block(), Block(1, {200}), Words({12}), s, e, true);
         add("5:2", Block(5, {10, 30}), Block(), Block(2, {0.05, 0.3}), Words({-0.1}), s, e2, false);
         add("5:3", Block(5, {10, 30}), Block(), Block(3, {0.5, 0.2, 0.01}), Words({0.2}), s, e2, false);
         for (double x : {-0.001, 0.0015, 0.0055}) { // tr E in each of the three pieces
@@ -351,7 +352,9 @@ TEST(HardeningLaws, KnownValuesOfTheLaws) {
         {"2:1", Block(2, {20}), Block(), Block(1, {3000}), Words({25}), 1000.0 * 280 / 25, {{1, 1000}, {2, 280}}},
         {"2:3 at u 0", Block(2, {20}), Block(), Block(3, {60, 0.4}), Words({0}), 60.0 / 3, {}},
         {"2:2 at u 0", Block(2, {20}), Block(), Block(2, {60, 0.4}), Words({0}), 60000.0 / 3, {}},
-        {"5:1", Block(5, {10, 30}), Block(), Block(1, {200}), Words({12}), -200, {}},
+        // k falls by P1 per unit multiplier; F holds k as -3k/sqrt(9 + 12 tan^2 phi).
+        {"5:1", Block(5, {10, 30}), Block(), Block(1, {200}), Words({12}), -600 / std::sqrt(13.0), {{1, -200}}},
+        {"5:1 at phi 0", Block(5, {10, 0}), Block(), Block(1, {200}), Words({12}), -200, {{1, -200}}},
         // pc 150: H = -(1.8/0.16) 150 tDG M^2 p with tDG = -4.
         {"6:1", Block(6, {1.2, 50}), Block(), Block(1, {0.2, 0.04, 0.8}), Words({150}), 11.25 * 150 * 4 * m2p,
          {{1, 0.8}, {2, 0.2}, {3, 0.04}, {4, 4}, {5, 150}}},

@@ -388,16 +388,20 @@ class Returns : public ToolboxPoint {
 
 // A small plastic step from a stress on the surface leaves F of the order
 // of the step squared: the state update follows the modulus that the
-// multiplier assumed.  s(t) = p0 I + t S is put on the surface first; the
-// trial stress is s + h D S', h of 1e-9 and 0.5e-9 of t.
+// multiplier assumed.  s(t) = p0 I + t S is put on the surface first (the
+// state started at s(t0)); the trial stress is s + h D S', h of 1e-9 and
+// 0.5e-9 of t (times a scale where F0 would be round-off).
 TEST_F(Returns, HardeningLawsAgreeWithTheirStateUpdates) {
     struct Case {
         const char *blocks;
         double p0;
         Tensor dir, step;
+        double t0 = 0.0, scale = 1.0;
     };
     Tensor dev = diag(1, 0, -1), sh = diag(0.5, -1.0, 0.5);
     dev(1, 2) = dev(2, 1) = 0.3;
+    Tensor mix = sh; // turns the deviator: sh alone is normal to it
+    for (int32_t k = 1; k <= 9; ++k) mix(k) += dev(k);
     const Case cases[] = {
         {"CRT 2 10.\nECR 1 3.E4\n", 0.0, dev, dev},
         {"CRT 2 10.\nECR 3 20. 0.5\n", 0.0, dev, dev},
@@ -405,20 +409,28 @@ TEST_F(Returns, HardeningLawsAgreeWithTheirStateUpdates) {
         {"CRT 6 1.2 100.\nECR 1 0.2 0.05 1.\n", -80.0, dev, diag(-1, -1, -2)},
         {"CRT 6 1.2 100.\nECR 4 0.01 0.02 0.03 5000. 4000. 3000. 2000.\n", -80.0, dev, diag(-1, -1, -2)},
         {"CRT 6 1.2 100.\nECR 5 0.01 0.02 0.03 5000. 4000. 3000. 2000.\n", -80.0, dev, diag(-1, -1, -2)},
-        {"CRT 27 10. 20.\nECR 1 3000. 20.\n", -10.0, dev, sh},
+        {"CRT 27 10. 20.\nECR 1 3000. 20.\n", -10.0, dev, mix},
         {"CRT 2 10.\nECR 2 20. 0.5\n", 0.0, dev, dev},
         {"CRT 5 10. 30.\nECR 3 0.5 0.2 0.01\n", -20.0, dev, dev},
         {"CRT 5 10. 30.\nECR 4 1000. 0.3 0.1 0.001 0.003\n", -20.0, dev, dev},
         {"CRT 6 1.2 100.\nECR 2 0.2 0.05 1. 0.3\n", -80.0, dev, diag(-1, -1, -2)},
         {"CRT 6 1.2 100.\nECR 3 0.2 0.05 1. 0.3\n", -80.0, dev, diag(-1, -1, -2)},
         {"CRT 6 1.2 100.\nECR 6 100. 0. 0.2 0.05 1.\n", -80.0, dev, diag(-1, -1, -2)},
-        {"CRT 25 10.\nECR 1 3000. 20.\n", 0.0, dev, sh},
+        {"CRT 25 10.\nECR 1 3000. 20.\n", 0.0, dev, mix},
         {"CRT 30 0.05 2.2 50. 10. 0.4\nECR 1 25.\n", -30.0, dev, diag(-1, -1, -2)},
         {"CRT 30 0.05 2.2 50. 10. 0.4\nECR 3 25. 1000. 10.\n", -30.0, dev, diag(-1, -1, -2)},
-        {"CRT 34 5. 30.\nPOT 35 25. 1.\nECR 1 0.5 0.01\n", -50.0, dev, sh},
-        {"CRT 34 5. 30.\nPOT 35 25. 1.\nECR 3 0.5 0.01\n", -50.0, dev, sh},
-        {"CRT 36 5. 30.\nPOT 35 25. 1.\nECR 1 0.5 0.01\n", -50.0, dev, sh},
-        {"CRT 41 5. 0.9 1.2\nPOT 37 30. 2. 10.\nECR 1 0.01 35.\n", -50.0, dev, sh},
+        {"CRT 34 5. 30.\nPOT 35 25. 1.\nECR 1 0.5 0.01\n", -50.0, dev, mix},
+        {"CRT 34 5. 30.\nPOT 35 25. 1.\nECR 3 0.5 0.01\n", -50.0, dev, mix},
+        {"CRT 36 5. 30.\nPOT 35 25. 1.\nECR 1 0.5 0.01\n", -50.0, dev, mix},
+        {"CRT 41 5. 0.9 1.2\nPOT 37 30. 2. 10.\nECR 1 0.01 35.\n", -50.0, dev, mix},
+        {"CRT 5 10. 30.\nECR 1 200.\n", -20.0, dev, dev},
+        {"CRT 26 1.1 100. 0.6\nECR 1 0.2 0.05 1. 40.\n", -80.0, dev, diag(-1, -1, -2)},
+        {"CRT 41 5. 0.9 1.2\nPOT 37 30. 2. 10.\nECR 3 0.01 35.\n", -50.0, dev, mix},
+        {"CRT 26 1.1 100. 0.6\nECR 1 0.2 0.05 1. 40.\n", -30.0, dev, mix},
+        {"CRT 24 0.06 0.5 2.4 5. 0.01 100.\nECR 1 30.\n", -30.0, dev, dev},
+        {"CRT 24 0.06 0.5 2.4 5. 0.01 100.\nECR 2 30. 20.\n", -30.0, dev, dev},
+        {"CRT 6 1.2 100.\nECR 7 1.5 0.2 0.05 1.\n", -80.0, dev, diag(-1, -1, -2)},
+        {"CRT 40 5. 30.\nPOT 35 25. 1.\nECR 3 0.01\n", -50.0, dev, mix, 20.0},
     };
     for (const Case &t : cases) {
         SCOPED_TRACE(t.blocks);
@@ -427,7 +439,6 @@ TEST_F(Returns, HardeningLawsAgreeWithTheirStateUpdates) {
         std::array<double, 36> compliance{};
         mstyp1(1e5, 0.3, FView<double>(compliance.data(), 36));
         const Tensor base = diag(t.p0, t.p0, t.p0);
-        Mechanisms m0 = mechanisms(base);
         // Bisection on t for F(p0 I + t S) = 0.
         double lo = 0.0, hi = 1.0;
         const auto at = [&](double x) {
@@ -435,13 +446,14 @@ TEST_F(Returns, HardeningLawsAgreeWithTheirStateUpdates) {
             for (int32_t k = 1; k <= 9; ++k) s(k) += x * t.dir(k);
             return s;
         };
+        Mechanisms m0 = mechanisms(at(t.t0));
         while (criterion(at(hi), m0) < 0.0) hi *= 2.0;
         for (int32_t i = 0; i < 200; ++i) (criterion(at((lo + hi) / 2), m0) < 0.0 ? lo : hi) = (lo + hi) / 2;
         const Tensor on = at(lo);
         double after[2];
         for (int32_t j = 0; j < 2; ++j) {
             Mechanisms m = m0;
-            const double h = (j == 0 ? 1e-9 : 0.5e-9) * std::abs(lo);
+            const double h = (j == 0 ? 1e-9 : 0.5e-9) * t.scale * std::abs(lo);
             Tensor trial = on, e, dsig;
             prod6(dsig, FView<double>(d.data(), 36), t.step);
             for (int32_t k = 1; k <= 9; ++k) trial(k) += h * dsig(k);
@@ -571,6 +583,25 @@ TEST_F(ToolboxPoint, MethodsAbove100MoveThePlasticStrainInTheStoringPassOnly) {
         procon(s, d, d, 1);
         EXPECT_NEAR(std::sqrt(s / 2.0), 10.0, 1e-9) << icod;
     }
+    // Nor do the other passes move the hardening state: each iteration of
+    // an increment starts from the state the increment found.
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\nECR 1 3.E4\n", 101);
+    std::array<double, 99> k0{};
+    k0[0] = 10.0;
+    int32_t ioff = 0;
+    var000(w.kprop.view(), FView<double>(), w.vlong.view(), 1, FView<double>(k0.data(), 99), 2, 1, ioff, 1);
+    for (int32_t icod : {51, 51, 75}) {
+        Tensor sig0, sig, e, eps;
+        int32_t flag = 0, incr = 2;
+        cmatnl(sig0, sig, e, diag(3e-4, 0, -3e-4), eps, w.vcore.view(), v.vn, w.vprop.view(), w.kprop.view(),
+               w.vlong.view(), 1.0, 1, 8, 3, icod == 75 ? 1 : 0, icod, 101, 1, incr, flag);
+        EXPECT_EQ(flag, 1);
+        if (icod == 51) {
+            EXPECT_EQ(variable(2, 1, 1), 10.0);
+        } else {
+            EXPECT_GT(variable(2, 1, 1), 10.0);
+        }
+    }
 }
 
 // VUDI starts the mechanisms at its initial time only, whatever a DUVU run
@@ -614,6 +645,45 @@ TEST_F(ToolboxPoint, VudiStartsTheMechanismsAtTheInitialTimeOnly) {
 
 // A local loop that never meets its tolerance stops after 100 passes,
 // naming the point.
+// The second procedure (H1 criteria) makes ten sub-steps, the reference
+// stress the prediction of the last: one tenth of the elastic increment
+// beyond a stress returned to the surface.
+TEST_F(ToolboxPoint, H1ProcedureTakesTenSubsteps) {
+    toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 34 5. 30.\nPOT 35 25. 1.\n", 1);
+    const Tensor e1 = diag(-2e-4, -2e-4, -2e-4);
+    increment(e1);
+    const Tensor start = stress();
+    Tensor de = diag(1e-3, 0, -1e-3), dsig;
+    de(1, 2) = de(2, 1) = 3e-4;
+    auto d = stiffness(1e5, 0.3);
+    prod6(dsig, FView<double>(d.data(), 36), de);
+    increment(de);
+    Tensor reference;
+    rvcone(0, w.vlong.view(), reference, 3, 1);
+    Mechanisms m;
+    par000(w.kprop.view(), w.vprop.view(), m.c(1), m.p(1), m.h(1), 2, 1);
+    Tensor trial = start, ninth = reference, eighth = reference;
+    for (int32_t k = 1; k <= 9; ++k) {
+        trial(k) += dsig(k);
+        ninth(k) -= dsig(k) / 10;
+        eighth(k) -= dsig(k) / 9;
+    }
+    const double f_trial = criterion(trial, m);
+    ASSERT_GT(f_trial, 0.0);
+    EXPECT_LT(std::abs(criterion(ninth, m)), 1e-3 * f_trial);
+    EXPECT_GT(std::abs(criterion(eighth, m)), 1e-2 * f_trial);
+    EXPECT_LT(std::abs(criterion(stress(), m)), 1e-3 * f_trial);
+}
+
+// Plane stress takes the isotropic classes only: a transversely isotropic
+// group stops at its first yielding point.
+TEST_F(ToolboxPoint, PlaneStressStopsAnAnisotropicGroupThatYields) {
+    toolbox(kPlaneStress, "ELAS 2 1.E5 4.E4 0.25 0.2 1.5E4 0.\nCRT 2 10.\n", 1);
+    increment(diag(1e-5, 0, 0)); // elastic
+    EXPECT_EQ(exit_status_of([&] { increment(diag(1e-3, -1e-3, 0)); }), 1);
+    EXPECT_NE(errors().find("PB CONT. PLANES + ELAST ANISOTROPE"), std::string::npos) << errors();
+}
+
 TEST_F(ToolboxPoint, LocalLoopStopsAfter100Passes) {
     toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 3 30.\n", 1);
     iterlo.pil = 1;
@@ -1099,11 +1169,15 @@ TEST_F(Tangent, ElasticMinusCorrectionIsTheDerivativeOfTheReturn) {
         {"CRT 2 10.\n", 0.0, dev, dev},
         {"CRT 4 10. 30.\n", -20.0, face, face},
         {"CRT 25 10.\nECR 1 3000. 20.\n", 0.0, dev, dev},
+        // Started at p0 I: Rf of the surface stress is not the stored one.
+        {"CRT 41 5. 0.9 1.2\nPOT 37 30. 2. 10.\nECR 3 0.01 35.\n", -50.0, dev, dev},
     };
     for (const Case &t : cases) {
         SCOPED_TRACE(t.blocks);
         toolbox(kCube, std::string("ELAS 0 1.E5 0.3\n") + t.blocks, 2);
         const auto d = stiffness(1e5, 0.3);
+        std::array<double, 36> compliance{};
+        mstyp1(1e5, 0.3, FView<double>(compliance.data(), 36));
         const Tensor base = diag(t.p0, t.p0, t.p0);
         Mechanisms m0 = mechanisms(base);
         const Tensor on = on_surface(base, t.dir, m0);
@@ -1123,7 +1197,12 @@ TEST_F(Tangent, ElasticMinusCorrectionIsTheDerivativeOfTheReturn) {
             const double f0 = criterion(s, m);
             for (int32_t pass = 0; pass < 60 && criterion(s, m) > 1e-9 * f0; ++pass) {
                 const Tensor e0 = e;
-                prj000(s, FView<double>(const_cast<double *>(d.data()), 36), e, e0, m, ReturnPoint{0, 0, 0, 4, 0, 2, 2});
+                const ReturnPoint pt{0, 0, 0, 4, 0, 2, 2};
+                if (m.code(1) >= 34)
+                    prj000h(s, FView<double>(const_cast<double *>(d.data()), 36),
+                            FView<double>(compliance.data(), 36), e, e0, m, pt);
+                else
+                    prj000(s, FView<double>(const_cast<double *>(d.data()), 36), e, e0, m, pt);
             }
             return s;
         };
@@ -1430,6 +1509,29 @@ namespace {
 // The element stiffness of an ELAS 0 toolbox group is that of model 1 with
 // the same E and nu, elastic (option 2) and, at points still elastic, the
 // tangent of IMET 2 (option 21).
+// ELAS 2 (transversely isotropic, theta = 0) gives the stiffness of model 2
+// with the same moduli: plane strain, axisymmetry and 3D.
+TEST_F(ToolboxPoint, Elas2StiffnessIsThatOfModel2) {
+    const Shape shapes[] = {{"MBQ8", 2, 8, 1}, {"MBQ8", 2, 8, 2}, {"MTH20", 3, 20, 0}};
+    for (const Shape &s : shapes) {
+        SCOPED_TRACE(std::string(s.type) + " " + std::to_string(s.inat));
+        toolbox(s, std::string("ELAS 2 1.E5 4.E4 0.25 0.2 1.5E4 0.") + (s.ndim == 3 ? " 0." : "") + "\n", 1);
+        run(2);
+        const int64_t n = int64_t{c.idle} * c.idle;
+        std::vector<double> k(std::size_t(n), 0.0);
+        for (int64_t i = 1; i <= n; ++i) k[std::size_t(i - 1)] = w.vke(i);
+        classical(s, 2, 1e5, 4e4, {0.25, 0.2, 1.5e4, 0.0, 0.0}, 1);
+        run(2);
+        double kmax = 0.0, worst = 0.0;
+        for (int64_t i = 1; i <= n; ++i) {
+            kmax = std::max(kmax, std::abs(w.vke(i)));
+            worst = std::max(worst, std::abs(w.vke(i) - k[std::size_t(i - 1)]));
+        }
+        EXPECT_GT(kmax, 1e4);
+        EXPECT_LT(worst, 1e-12 * kmax);
+    }
+}
+
 TEST_F(ToolboxPoint, Elas0StiffnessIsThatOfModel1) {
     const Shape shapes[] = {{"MBQ8", 2, 8, 1}, {"MBQ8", 2, 8, 2}, {"MBQ8", 2, 8, 3}, {"MTH20", 3, 20, 0}};
     for (const Shape &s : shapes) {

@@ -130,6 +130,36 @@ TEST_F(SafetyFactor, StrengthsAreDividedFromTheValuesReadAndPutBack) {
     EXPECT_DOUBLE_EQ(property(1, 6), 30.0);
 }
 
+// Toolbox groups: Mohr-Coulomb with potential 4 and Drucker-Prager with
+// potential 5 reduce c, phi and the potential's angle (word 7); Drucker-
+// Prager without potential keeps word 7, the second value of its ECR block.
+TEST_F(SafetyFactor, ToolboxGroupsReduceTheDilatancyOfTheirPotentialOnly) {
+    groups({10000, 10000, 10000}, 10.0, 30.0);
+    const int32_t nreal = elem.ncm + elem.nprel;
+    const int32_t codes[3][2] = {{4, 4}, {5, 5}, {5, 0}};
+    for (int32_t g = 1; g <= 3; ++g) {
+        model::kprop((g - 1) * elem.ncg + 3) = 0;
+        model::kprop((g - 1) * elem.ncg + 4) = codes[g - 1][0];
+        model::kprop((g - 1) * elem.ncg + 5) = codes[g - 1][1];
+        model::vprop((g - 1) * nreal + 6) = g == 3 ? 0.01 : 10.0;
+        model::vprop((g - 1) * nreal + 7) = g == 3 ? 0.5 : 20.0;
+    }
+    fsec.fsmin = 1.0;
+    fsec.fsmax = 3.0;
+    SafetySearch s;
+    incrfs(s);
+    inifsc(s, 1, 0); // 2
+    const auto reduced = [](double a) { return std::atan(std::tan(a * std::numbers::pi / 180) / 2) * 180 / std::numbers::pi; };
+    for (int32_t g = 1; g <= 3; ++g) {
+        EXPECT_DOUBLE_EQ(property(g, 4), 5.0) << g;
+        EXPECT_NEAR(property(g, 5), reduced(30.0), 1e-12) << g;
+    }
+    EXPECT_NEAR(property(1, 7), reduced(20.0), 1e-12);
+    EXPECT_NEAR(property(2, 7), reduced(20.0), 1e-12);
+    EXPECT_EQ(property(3, 6), 0.01);
+    EXPECT_EQ(property(3, 7), 0.5);
+}
+
 // The watch under IMET 1 (a window of 50 iterations): a measure that keeps
 // growing past 10 iterations above 100 diverges; one that falls steadily
 // does not; a divergence flagged by the convergence test always stops.
