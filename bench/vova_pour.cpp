@@ -17,17 +17,16 @@
 //
 // bench/step_times.sh vova_pour times STEPS = 0, 1 and STEPS and gives the
 // time per step (each step assembles and factorises its tangent).
+#include "slab_mesh.hpp"
 #include "study_files.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -60,81 +59,12 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "vova_pour: N >= 4, STEPS >= 0, memory or mul\n");
         return 2;
     }
-    const int64_t ny = nx / 4, nz = 5;
-    const double h = 1.0 / double(ny);
-    auto node = [&](int64_t i, int64_t j, int64_t k) { return 1 + k + (nz + 1) * (j + (ny + 1) * i); };
-    const int64_t nnt = (nx + 1) * (ny + 1) * (nz + 1);
-    std::vector<std::array<int64_t, 8>> cells;
-    cells.reserve(static_cast<std::size_t>(nx * ny * nz));
-    for (int64_t i = 0; i < nx; ++i)
-        for (int64_t j = 0; j < ny; ++j)
-            for (int64_t k = 0; k < nz; ++k)
-                cells.push_back({node(i, j, k), node(i + 1, j, k), node(i + 1, j + 1, k), node(i, j + 1, k),
-                                 node(i, j, k + 1), node(i + 1, j, k + 1), node(i + 1, j + 1, k + 1),
-                                 node(i, j + 1, k + 1)});
-    auto xyz = [&](int64_t n) {
-        const int64_t m = n - 1, k = m % (nz + 1), j = (m / (nz + 1)) % (ny + 1), i = m / ((nz + 1) * (ny + 1));
-        return std::array<double, 3>{double(i) * h, double(j) * h, double(k) * h};
-    };
-
-    // Equations: three per node off the base, in node order.
-    Profile p;
-    std::vector<int64_t> first(static_cast<std::size_t>(nnt) + 1, 0);
-    for (int64_t n = 1; n <= nnt; ++n)
-        if ((n - 1) % (nz + 1) != 0) first[static_cast<std::size_t>(n)] = 3 * (++p.neq) - 2;
-    p.neq *= 3;
-    std::vector<int64_t> lowest(static_cast<std::size_t>(p.neq) + 1);
-    for (int64_t q = 1; q <= p.neq; ++q) lowest[static_cast<std::size_t>(q)] = q;
-    for (const auto &c : cells) {
-        int64_t low = p.neq + 1;
-        for (int64_t n : c)
-            if (first[static_cast<std::size_t>(n)] > 0) low = std::min(low, first[static_cast<std::size_t>(n)]);
-        for (int64_t n : c)
-            for (int64_t d = 0; d < 3 && first[static_cast<std::size_t>(n)] > 0; ++d) {
-                const auto q = static_cast<std::size_t>(first[static_cast<std::size_t>(n)] + d);
-                lowest[q] = std::min(lowest[q], low);
-            }
-    }
-    for (int64_t q = 1; q <= p.neq; ++q) {
-        const int64_t height = q - lowest[static_cast<std::size_t>(q)];
-        p.terms += height;
-        p.hmax = std::max(p.hmax, height);
-    }
-    p.hmean = p.terms / p.neq;
+    const Slab slab(nx);
+    const Profile p = slab.profile();
+    const int64_t nnt = slab.nnt, nelt = slab.element_count();
 
     std::ofstream out(dir + "/etude_calc.data");
-    out << "EXEC\nCOOR\n1 0\n" << nnt << " 3\n";
-    for (int64_t n = 1; n <= nnt; ++n) {
-        const auto x = xyz(n);
-        out << x[0] << ' ' << x[1] << ' ' << x[2] << '\n';
-    }
-    const int64_t nelt = static_cast<int64_t>(cells.size());
-    out << "ELEM\n1 0\n" << nelt << " 1\n";
-    {
-        ListWriter w(out);
-        for (int64_t e = 0; e <= nelt; ++e) w.add(1 + 8 * e);
-    }
-    for (const auto &c : cells) {
-        for (int64_t k : c) out << k << ' ';
-        out << '\n';
-    }
-    {
-        ListWriter w(out);
-        for (int64_t e = 0; e < nelt; ++e) w.add("MTH8");
-    }
-    {
-        ListWriter w(out);
-        for (int64_t e = 0; e < nelt; ++e) w.add(1);
-    }
-    out << "pour\n105 0 0 2.4 30000. 0.2 1.E-5 1.E-4 0.1 0.\n";
-    out << "COND\n1\nNUL\n2\n";
-    {
-        ListWriter w(out);
-        w.add((nx + 1) * (ny + 1));
-        for (int64_t i = 0; i <= nx; ++i)
-            for (int64_t j = 0; j <= ny; ++j) w.add(node(i, j, 0));
-    }
-    out << "1 1 1\n0\n";
+    slab.write_model(out, "pour\n105 0 0 2.4 30000. 0.2 1.E-5 1.E-4 0.1 0.\n");
     out << "VOVA\n0\n" << steps + 1 << "\nPTX\n0\npour.prtx\nSRE\n";
     {
         ListWriter w(out);
@@ -151,19 +81,19 @@ int main(int argc, char **argv) {
         be32(r, static_cast<uint32_t>(v));
     record(prtx, r);
     r.clear();
-    be64(r, 1e-8 * double(nx) * h);
+    be64(r, 1e-8 * double(nx) * slab.h);
     record(prtx, r);
     r.clear();
     be32(r, static_cast<uint32_t>(nelt));
     record(prtx, r);
-    for (const auto &c : cells) {
+    for (const auto &c : slab.cells) {
         r.clear();
         be32(r, 8);
         record(prtx, r);
         for (int64_t n : c) {
             r.clear();
             be32(r, static_cast<uint32_t>(n));
-            for (double x : xyz(n)) be64(r, x);
+            for (double x : slab.xyz(n)) be64(r, x);
             record(prtx, r);
         }
     }
