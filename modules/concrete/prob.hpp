@@ -291,6 +291,36 @@ void prprob(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<std::string> kt
             FArray<int32_t> &kneq, FView<int32_t> kloce, FView<int32_t> ktac, FView<double> vpte, FView<double> vsig,
             FView<double> vutc, FView<double> vdim1, FView<double> vdut, FView<double> vdle, const Codl &codl_rec);
 
+// Mesh topology of the crack-pattern plot file (prob_topology.cpp).
+//
+// Inverse connectivity: kpnig (NNT + 2 entries) and knig from the
+// connectivity, over the elements of base group igr (kpgre), every element
+// for igr 0.  Incidences beyond the size of knig stop ("INVERS").
+void invrs(FView<int32_t> knte, FView<int32_t> kpnte, FView<int32_t> knig, FView<int32_t> kpnig,
+           FView<int32_t> kpgre, int32_t nnt, int32_t nelt, int32_t igr);
+// Outline of an element by its type name: nseg segments over the local
+// positions kseg(1..nseg + 1) (at least 10 entries); kne the element's node
+// numbers from its first slot; 0 segments for a name outside the table.
+void liloc(const std::string &type, FView<int32_t> kne, int32_t &nseg, FView<int32_t> kseg);
+// The boundary links of the base groups (grini, kpgre0), four words each
+// (N1, N2, group, kind 1 shared or bar, 2 outer boundary), chained by
+// forlia; knig and kpnig are left with group NGRINI's lists.  More links
+// than kliais holds stop with a message.
+void liaiso(FView<int32_t> knte, FView<int32_t> kpnte, FView<int32_t> knig, FView<int32_t> kpnig,
+            FView<int32_t> kpgre0, FView<std::string> ktype, FView<int32_t> kliais, int32_t &nliais);
+// Reorders the links into chains of connected edges, each directed along
+// its chain.
+void forlia(FView<int32_t> kliais, int32_t nliais);
+// Copies nv reals and nk integers.
+void preprb(FView<double> vsrc, FView<int32_t> ksrc, FView<double> vdst, FView<int32_t> kdst, int64_t nv,
+            int64_t nk);
+// ipl 1 when the material model of a group (word 1 of its NCG integers)
+// lies in 10..107, else 0.
+void preprp(FView<int32_t> kprop, int32_t &ipl);
+// imil 1 when one of the n first elements has a shape with mid-side nodes
+// (characters 3 to 8 of its type name), else 0.
+void inmilx(FView<std::string> ktype, int32_t n, int32_t &imil);
+
 // Results of an increment: the nodal solution, the interface results
 // (prprob) and the element results of every group by MODE (not built yet:
 // stops naming it).  Arguments: kpnte, knte, ktype, kpgre, ktrav, kprop,
