@@ -49,6 +49,10 @@ inline FArray<double> coc, rc, vgrain;
 // Node-to-element lists: the elements of node n are knig(kpnig(n)) to
 // knig(kpnig(n + 1) - 1) (kpnig NNT + 2 entries).
 inline FArray<int32_t> kpnig, knig;
+// The crack-pattern plot file: its name and unit, open from the first
+// increment to the module's end (release_all closes it).
+inline std::string fprob;
+inline int32_t lprob = 98;
 // Interface points: current then settled state codes (2 x NPC x NFD).
 inline FArray<int32_t> ktac;
 // Interface points and elements: sliding criterion, normal stress after
@@ -320,6 +324,30 @@ void preprp(FView<int32_t> kprop, int32_t &ipl);
 // imil 1 when one of the n first elements has a shape with mid-side nodes
 // (characters 3 to 8 of its type name), else 0.
 void inmilx(FView<std::string> ktype, int32_t n, int32_t &imil);
+
+// The crack-pattern plot file (prob_plot_file.cpp).  ktrav1 holds 3 rows
+// per column (NMAX = max(NELT, NNT) columns): row 1 the kinds of the base
+// groups (ktrac), row 2 the base flag of each node (first increment), row 3
+// the flag of the increment.  ktacx the settled states (second half of
+// ktac).
+//
+// At increment incr (the first: the file STUDY_MODEL.prob opened on unit
+// 98, links, inverse connectivity over all elements, rows 1 and 2), row 3
+// and the records (incr, NMAX) and ktrav1.
+void prepeg(FView<double> vcorg, FView<int32_t> knte, FView<int32_t> kpnte, FView<std::string> ktype,
+            FView<int32_t> ktacx, FView<int32_t> kpgre0, FView<int32_t> knig, FView<int32_t> kpnig,
+            FView<int32_t> ktrav1, FView<int32_t> ktrac, int32_t incr);
+// Rows 1 and 2; the coincidences of all nodes through one cell index, with
+// tstneu's counts.
+void trprb1(FView<std::string> ktype, FView<int32_t> knte, FView<int32_t> kpnte, FView<int32_t> knig,
+            FView<int32_t> kpnig, FView<int32_t> kpgre0, FView<int32_t> ktrav1, FView<int32_t> kliais,
+            int32_t nliais, FView<int32_t> ktrac, FView<double> vcorg, float tol);
+// Row 3 from row 2 and the point states.
+void trprb2(FView<std::string> ktype, FView<int32_t> knte, FView<int32_t> kpnte, FView<int32_t> knig,
+            FView<int32_t> kpnig, FView<int32_t> ktrav1, FView<int32_t> ktacx, FView<int32_t> kpgre0);
+// The other nodes within tol of (x, y) (node n's place), counted up to 2,
+// in single precision.
+void tstneu(int32_t n, float x, float y, int32_t nnt, FView<double> vcorg, int32_t &ncoinc, float tol);
 
 // Results of an increment: the nodal solution, the interface results
 // (prprob) and the element results of every group by MODE (not built yet:
