@@ -349,6 +349,16 @@ void trprb2(FView<std::string> ktype, FView<int32_t> knte, FView<int32_t> kpnte,
 // in single precision.
 void tstneu(int32_t n, float x, float y, int32_t nnt, FView<double> vcorg, int32_t &ncoinc, float tol);
 
+// The characteristics block of the restart file (prob_restart.cpp): the
+// nine records of the random draw read from frep's reading unit into the
+// groups' properties, the element groups kpgre (elem word 1 takes NGEXT),
+// pilots, neighbours, fibre values and the kinds of the base groups, then
+// copied to frep's writing unit when one is open.  A record whose count
+// differs from the model or from the arrays stops naming the file before
+// anything is stored.
+void lital(FView<int32_t> kprop, FView<double> vprop, FView<int32_t> kpilot, FView<int32_t> kmail,
+           FView<int32_t> kpgre, FView<int32_t> ktrac, FView<double> dfibr, FView<double> pfibr);
+
 // Results of an increment: the nodal solution, the interface results
 // (prprob) and the element results of every group by MODE (not built yet:
 // stops naming it).  Arguments: kpnte, knte, ktype, kpgre, ktrav, kprop,
