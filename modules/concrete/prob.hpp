@@ -359,6 +359,17 @@ void tstneu(int32_t n, float x, float y, int32_t nnt, FView<double> vcorg, int32
 void lital(FView<int32_t> kprop, FView<double> vprop, FView<int32_t> kpilot, FView<int32_t> kmail,
            FView<int32_t> kpgre, FView<int32_t> ktrac, FView<double> dfibr, FView<double> pfibr);
 
+// The solution block of the restart file: MODE 2 writes the total
+// displacements by degree of freedom, vcoel, vsig, ktac, vpr00, vres and,
+// with fibres, vdvn (one count and its values per record) on frep's writing
+// unit; MODE 1 reads them back from frep's reading unit (the element results
+// left in vtrav for the caller, both halves of ktac, vnlg the decimal code
+// of each interface's point states), every count checked against the model
+// first; another MODE does nothing.
+void rpprob(FView<double> vut, FView<double> vdim2, FView<double> vtrav, FView<double> vcoel, FView<double> vsig,
+            FView<double> vnlg, FView<int32_t> kneq, FView<std::string> ktype, FView<int32_t> ktac,
+            FView<double> vpr00, FView<double> vdvn, FView<double> vres, int32_t mode);
+
 // Results of an increment: the nodal solution, the interface results
 // (prprob) and the element results of every group by MODE (not built yet:
 // stops naming it).  Arguments: kpnte, knte, ktype, kpgre, ktrav, kprop,
