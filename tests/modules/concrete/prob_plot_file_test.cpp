@@ -107,6 +107,27 @@ TEST_F(ProbPlotFile, CoincidenceCountStopsAtTwo) {
     }
 }
 
+TEST_F(ProbPlotFile, BaseFlagsOfMidSideNodesAndLinks) {
+    // An MBQ8 and an MBQ4 of a probabilistic group; corner 1 of the MBQ8
+    // shares its place with the loose nodes 9 and 10.  Links by hand: an
+    // outer one of the group on 9-10, a shared one on 3-6 (node 6 is the
+    // MBQ8's 6th node), a shared one on 2-4 seen from the interface group.
+    mesh({{"MBQ8", {1, 2, 3, 4, 5, 6, 7, 8}, 1}, {"MBQ4", {11, 12, 13, 14}, 1}},
+         {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}, {2, 1}, {1, 2}, {0, 1}, {0, 0}, {0, 0}, {5, 0}, {6, 0}, {6, 1}, {5, 1}},
+         {1, 2});
+    std::vector<int32_t> links = {9, 10, 1, 2, 3, 6, 1, 1, 2, 4, 2, 1};
+    trprb1(ktype.view(), knte.view(), kpnte.view(), knig.view(), kpnig.view(), kpgre0.view(), ktrav1.view(),
+           FView<int32_t>(links.data(), 12), 3, ktrac.view(), vcorg.view(), 1e-6f);
+    EXPECT_EQ(row(1, 1), 1);
+    EXPECT_EQ(row(1, 2), 2);
+    EXPECT_EQ(row(1, 3), 0);
+    std::vector<int32_t> got;
+    for (int32_t n = 1; n <= 14; ++n) got.push_back(row(2, n));
+    // Node 1 (three at one place) 0, the middles 5 and 8 of its sides
+    // cleared, 6 cleared by its shared link, 9 and 10 flagged by theirs.
+    EXPECT_EQ(got, (std::vector<int32_t>{0, 1, 1, 1, 0, 0, 1, 0, 1, 1, 1, 1, 1, 1}));
+}
+
 std::vector<unsigned char> be(const std::vector<int32_t> &v) {
     std::vector<unsigned char> out;
     for (int32_t x : v)
