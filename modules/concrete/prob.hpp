@@ -49,6 +49,10 @@ inline FArray<double> coc, rc, vgrain;
 // Node-to-element lists: the elements of node n are knig(kpnig(n)) to
 // knig(kpnig(n + 1) - 1) (kpnig NNT + 2 entries).
 inline FArray<int32_t> kpnig, knig;
+// The crack-pattern plot file: its name and unit, open from the first
+// increment to the module's end (release_all closes it).
+inline std::string fprob;
+inline int32_t lprob = 98;
 // Interface points: current then settled state codes (2 x NPC x NFD).
 inline FArray<int32_t> ktac;
 // Interface points and elements: sliding criterion, normal stress after
@@ -290,6 +294,81 @@ void fimcnv(int32_t iauto, int32_t stiffness_iterations, int32_t force_iteration
 void prprob(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<std::string> ktype, FArray<int32_t> &kdlnc,
             FArray<int32_t> &kneq, FView<int32_t> kloce, FView<int32_t> ktac, FView<double> vpte, FView<double> vsig,
             FView<double> vutc, FView<double> vdim1, FView<double> vdut, FView<double> vdle, const Codl &codl_rec);
+
+// Mesh topology of the crack-pattern plot file (prob_topology.cpp).
+//
+// Inverse connectivity: kpnig (NNT + 2 entries) and knig from the
+// connectivity, over the elements of base group igr (kpgre), every element
+// for igr 0.  Incidences beyond the size of knig stop ("INVERS").
+void invrs(FView<int32_t> knte, FView<int32_t> kpnte, FView<int32_t> knig, FView<int32_t> kpnig,
+           FView<int32_t> kpgre, int32_t nnt, int32_t nelt, int32_t igr);
+// Outline of an element by its type name: nseg segments over the local
+// positions kseg(1..nseg + 1) (at least 10 entries); kne the element's node
+// numbers from its first slot; 0 segments for a name outside the table.
+void liloc(const std::string &type, FView<int32_t> kne, int32_t &nseg, FView<int32_t> kseg);
+// The boundary links of the base groups (grini, kpgre0), four words each
+// (N1, N2, group, kind 1 shared or bar, 2 outer boundary), chained by
+// forlia; knig and kpnig are left with group NGRINI's lists.  More links
+// than kliais holds stop with a message.
+void liaiso(FView<int32_t> knte, FView<int32_t> kpnte, FView<int32_t> knig, FView<int32_t> kpnig,
+            FView<int32_t> kpgre0, FView<std::string> ktype, FView<int32_t> kliais, int32_t &nliais);
+// Reorders the links into chains of connected edges, each directed along
+// its chain.
+void forlia(FView<int32_t> kliais, int32_t nliais);
+// Copies nv reals and nk integers.
+void preprb(FView<double> vsrc, FView<int32_t> ksrc, FView<double> vdst, FView<int32_t> kdst, int64_t nv,
+            int64_t nk);
+// ipl 1 when the material model of a group (word 1 of its NCG integers)
+// lies in 10..107, else 0.
+void preprp(FView<int32_t> kprop, int32_t &ipl);
+// imil 1 when one of the n first elements has a shape with mid-side nodes
+// (characters 3 to 8 of its type name), else 0.
+void inmilx(FView<std::string> ktype, int32_t n, int32_t &imil);
+
+// The crack-pattern plot file (prob_plot_file.cpp).  ktrav1 holds 3 rows
+// per column (NMAX = max(NELT, NNT) columns): row 1 the kinds of the base
+// groups (ktrac), row 2 the base flag of each node (first increment), row 3
+// the flag of the increment.  ktacx the settled states (second half of
+// ktac).
+//
+// At increment incr (the first: the file STUDY_MODEL.prob opened on unit
+// 98, links, inverse connectivity over all elements, rows 1 and 2), row 3
+// and the records (incr, NMAX) and ktrav1.
+void prepeg(FView<double> vcorg, FView<int32_t> knte, FView<int32_t> kpnte, FView<std::string> ktype,
+            FView<int32_t> ktacx, FView<int32_t> kpgre0, FView<int32_t> knig, FView<int32_t> kpnig,
+            FView<int32_t> ktrav1, FView<int32_t> ktrac, int32_t incr);
+// Rows 1 and 2; the coincidences of all nodes through one cell index, with
+// tstneu's counts.
+void trprb1(FView<std::string> ktype, FView<int32_t> knte, FView<int32_t> kpnte, FView<int32_t> knig,
+            FView<int32_t> kpnig, FView<int32_t> kpgre0, FView<int32_t> ktrav1, FView<int32_t> kliais,
+            int32_t nliais, FView<int32_t> ktrac, FView<double> vcorg, float tol);
+// Row 3 from row 2 and the point states.
+void trprb2(FView<std::string> ktype, FView<int32_t> knte, FView<int32_t> kpnte, FView<int32_t> knig,
+            FView<int32_t> kpnig, FView<int32_t> ktrav1, FView<int32_t> ktacx, FView<int32_t> kpgre0);
+// The other nodes within tol of (x, y) (node n's place), counted up to 2,
+// in single precision.
+void tstneu(int32_t n, float x, float y, int32_t nnt, FView<double> vcorg, int32_t &ncoinc, float tol);
+
+// The characteristics block of the restart file (prob_restart.cpp): the
+// nine records of the random draw read from frep's reading unit into the
+// groups' properties, the element groups kpgre (elem word 1 takes NGEXT),
+// pilots, neighbours, fibre values and the kinds of the base groups, then
+// copied to frep's writing unit when one is open.  A record whose count
+// differs from the model or from the arrays stops naming the file before
+// anything is stored.
+void lital(FView<int32_t> kprop, FView<double> vprop, FView<int32_t> kpilot, FView<int32_t> kmail,
+           FView<int32_t> kpgre, FView<int32_t> ktrac, FView<double> dfibr, FView<double> pfibr);
+
+// The solution block of the restart file: MODE 2 writes the total
+// displacements by degree of freedom, vcoel, vsig, ktac, vpr00, vres and,
+// with fibres, vdvn (one count and its values per record) on frep's writing
+// unit; MODE 1 reads them back from frep's reading unit (the element results
+// left in vtrav for the caller, both halves of ktac, vnlg the decimal code
+// of each interface's point states), every count checked against the model
+// first; another MODE does nothing.
+void rpprob(FView<double> vut, FView<double> vdim2, FView<double> vtrav, FView<double> vcoel, FView<double> vsig,
+            FView<double> vnlg, FView<int32_t> kneq, FView<std::string> ktype, FView<int32_t> ktac,
+            FView<double> vpr00, FView<double> vdvn, FView<double> vres, int32_t mode);
 
 // Results of an increment: the nodal solution, the interface results
 // (prprob) and the element results of every group by MODE (not built yet:

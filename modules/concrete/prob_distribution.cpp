@@ -44,6 +44,7 @@ void release_all() {
                     &vpj, &vft, &vct, &vtrav, &vcoel, &vcont, &vcore, &vke, &vfe, &vdle, &vcone, &vint})
         a->deallocate();
     tabsp.deallocate();
+    if (io_is_open(lprob)) io_close(lprob);
 }
 
 } // namespace prob_m

@@ -391,6 +391,77 @@ TEST_F(Distal, EqualSeedsGiveIdenticalRecords) {
     EXPECT_EQ(static_cast<unsigned char>(first[7]), static_cast<unsigned>(ngext));
 }
 
+// The characteristics block of a draw read back (option INI) restores the
+// groups, properties, pilots, neighbours and fibre values, and (option
+// STK) is copied byte for byte; a block of another mesh is refused before
+// anything is stored.
+TEST_F(Distal, CharacteristicsReadBackAndCopied) {
+    model_of(make_plate(2, 1, 0.1), 2);
+    group108(1, 33000.0, 40.0, 0.02);
+    interface_group(2, 33000.0, 3.0, 1.0);
+    IoOpenSpec spec;
+    spec.name = "chars";
+    spec.form = IoForm::Unformatted;
+    spec.status = IoStatus::Replace;
+    ASSERT_EQ(io_open(30, spec), IO_OK);
+    frep.write_unit = 30;
+    const int32_t ngrpe = elem.ngrpe, nelt = elem.nelt;
+    ASSERT_EQ(run(1234, 77), -1) << errors();
+    io_close(30);
+    ASSERT_GT(ngext, ngrpe);
+    using namespace prob_m;
+    const FArray<int32_t> kp0 = prob_m::kprop, kg0 = kpgret, kpil0 = kpilot, km0 = kmail, kt0 = ktrac;
+    const FArray<double> vp0 = prob_m::vprop, df0 = dfibr, pf0 = pfibr;
+    for (auto *a : {&prob_m::kprop, &kpilot, &kmail, &ktrac, &model::kpgre}) a->fill(0);
+    for (auto *a : {&prob_m::vprop, &dfibr, &pfibr}) a->fill(0.0);
+    elem.ngrpe = ngrpe;
+
+    spec.status = IoStatus::Old;
+    ASSERT_EQ(io_open(30, spec), IO_OK);
+    spec.name = "copy";
+    spec.status = IoStatus::Replace;
+    ASSERT_EQ(io_open(31, spec), IO_OK);
+    frep.read_unit = 30;
+    frep.write_unit = 31;
+    auto lital_ = [&] {
+        lital(prob_m::kprop.view(), prob_m::vprop.view(), kpilot.view(), kmail.view(), model::kpgre.view(),
+              ktrac.view(), dfibr.view(), pfibr.view());
+    };
+    lital_();
+    EXPECT_EQ(elem.ngrpe, ngext);
+    for (int64_t k = 1; k <= int64_t{elem.ncg} * ngext; ++k) ASSERT_EQ(prob_m::kprop(k), kp0(k)) << k;
+    for (int64_t k = 1; k <= int64_t{l()} * ngext; ++k) ASSERT_EQ(prob_m::vprop(k), vp0(k)) << k;
+    for (int32_t e = 1; e <= nelt; ++e) {
+        EXPECT_EQ(model::kpgre(e), kg0(e));
+        EXPECT_EQ(kpilot(e), kpil0(e));
+        EXPECT_EQ(dfibr(e), df0(e));
+    }
+    for (int64_t k = 1; k <= 2 * int64_t{nelt}; ++k) EXPECT_EQ(kmail(k), km0(k));
+    for (int64_t k = 1; k <= 3 * int64_t{nelt}; ++k) EXPECT_EQ(pfibr(k), pf0(k));
+    for (int32_t g = 1; g <= ngrpe; ++g) EXPECT_EQ(ktrac(g), kt0(g));
+    io_close(31);
+    EXPECT_EQ(read_file("copy"), read_file("chars"));
+
+    // Without a file to write nothing is written; a mesh of one element
+    // fewer does not take the block, and the groups stay as they were.
+    frep.write_unit = 0;
+    elem.ngrpe = ngrpe;
+    lital_();
+    EXPECT_EQ(elem.ngrpe, ngext);
+    elem.ngrpe = ngrpe;
+    model::kpgre.fill(7);
+    elem.nelt = nelt - 1;
+    EXPECT_EQ(exit_status_of(lital_), 1);
+    elem.nelt = nelt;
+    EXPECT_NE(errors().find("LITAL : FICHIER DE REPRISE chars : ENREGISTREMENT 4 DE " + std::to_string(4 * nelt) +
+                            " OCTETS AU LIEU DE " + std::to_string(4 * (nelt - 1))),
+              std::string::npos)
+        << errors();
+    EXPECT_EQ(model::kpgre(1), 7);
+    EXPECT_EQ(elem.ngrpe, ngrpe);
+    io_close(30);
+}
+
 // 4000 solids of one deviation s (every solid borders interfaces of the
 // same volume): the sample mean lies within 4 s / sqrt(4000) of YOUNG and
 // the sample deviation within 5 % of s.
