@@ -30,9 +30,14 @@ std::vector<std::pair<double, double>> curve(const std::string &text) {
     return lines;
 }
 
+// Each of the four arc-length methods follows Lame; IARC 1 to 3 reach the
+// limit within NMAX = 60.  The accelerated methods (IARC 1 and 4) follow
+// the curve of IARC 3 within 1 % in load; IARC 4 takes shorter steps near
+// the limit (205 kPa at its sixtieth increment).
 TEST(GdefCylinderRun, LameUpToYieldAndTheLimitLoad) {
     const double pl = 219.72;
-    for (int iarc : {2, 3}) {
+    std::vector<std::pair<double, double>> plain;
+    for (int iarc : {3, 2, 1, 4}) {
         Ring ring;
         // Node 1 lies on the bore on the x axis: its x displacement is u(a).
         const std::string gdef = "GDEF\n0\n60 10 1e-4 1\n" + std::to_string(iarc) + "\n0\n300. 1. 1e-8 400.\n1. 1\n";
@@ -40,14 +45,31 @@ TEST(GdefCylinderRun, LameUpToYieldAndTheLimitLoad) {
         const std::string name = "IARC " + std::to_string(iarc);
         const std::vector<std::pair<double, double>> lines = curve(study.read("etude_calc.gnp"));
         ASSERT_GE(lines.size(), 3u) << name << study.screen;
+        if (iarc == 3) plain = lines;
         double largest = 0.0;
+        int compared = 0;
         for (const auto &[d, p] : lines) {
             if (p <= 85.0) {
                 EXPECT_NEAR(d, 1.5275e-5 * p, 0.005 * 1.5275e-5 * p) << name << " p " << p;
             }
             largest = std::max(largest, p);
+            if (iarc != 1 && iarc != 4) continue;
+            for (std::size_t i = 1; i < plain.size(); ++i) {
+                if (d < plain[i - 1].first || d > plain[i].first) continue;
+                const double ref = plain[i - 1].second + (plain[i].second - plain[i - 1].second) *
+                                                             (d - plain[i - 1].first) /
+                                                             (plain[i].first - plain[i - 1].first);
+                EXPECT_NEAR(p, ref, 0.01 * ref) << name << " d " << d;
+                ++compared;
+                break;
+            }
         }
-        EXPECT_GE(largest, 0.97 * pl) << name;
+        if (iarc == 1 || iarc == 4) {
+            EXPECT_GE(compared, 30) << name;
+        }
+        if (iarc != 4) {
+            EXPECT_GE(largest, 0.97 * pl) << name;
+        }
         EXPECT_LE(largest, 1.02 * pl) << name;
         EXPECT_NE(study.exit_status, 1) << name << study.screen;
         keep_on_failure(study);
