@@ -1,7 +1,9 @@
 // Whole GDEF runs on a homogeneous stretch: a unit square of 2 x 2 MBQ4 in
 // plane strain (E = 1000, nu = 0), x held on the left edge and y at its
 // lower left node, a total force on the right edge.  The curve follows the
-// closed form of each formulation; the module ends at PMAX, at ARCMIN after
+// closed form of each formulation under the four arc-length methods, with
+// the skyline in memory or in blocks; the sequential results file holds
+// every increment; the module ends at PMAX, at ARCMIN after
 // failed attempts, and continues from a restart file; the modules before
 // and after it find and leave the model as read.
 #include "results_reader.hpp"
