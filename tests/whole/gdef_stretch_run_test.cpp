@@ -1,7 +1,9 @@
 // Whole GDEF runs on a homogeneous stretch: a unit square of 2 x 2 MBQ4 in
 // plane strain (E = 1000, nu = 0), x held on the left edge and y at its
 // lower left node, a total force on the right edge.  The curve follows the
-// closed form of each formulation; the module ends at PMAX, at ARCMIN after
+// closed form of each formulation under the four arc-length methods, with
+// the skyline in memory or in blocks; the sequential results file holds
+// every increment; the module ends at PMAX, at ARCMIN after
 // failed attempts, and continues from a restart file; the modules before
 // and after it find and leave the model as read.
 #include "results_reader.hpp"
@@ -10,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +70,8 @@ size_t count_of(const std::string &text, const std::string &what) {
 
 const char *kElastic = "1 1 0.0 1000. 0.";
 const char *kStiffBulk = "11 1 0.0 1000. 0. 1e9";
+// A word pool too small for the skyline in memory.
+const char *kSmallPool = "60 20000\n";
 
 TEST(GdefStretchRun, CurvesFollowTheClosedFormsUpToPmax) {
     struct Case {
@@ -79,8 +85,10 @@ TEST(GdefStretchRun, CurvesFollowTheClosedFormsUpToPmax) {
         {1, kStiffBulk, 13.2, [](double d) { return 1000.0 * (1 + d) * ((1 + d) * (1 + d) - 1) / 2; }},
         {3, kStiffBulk, 10.0, [](double d) { return 1000.0 * d; }},
     };
+    // The secant steps (IARC 1, 2) and the plain ones (3, 4), each without
+    // and with the acceleration factor.
     for (const Case &c : cases)
-        for (int iarc : {2, 3}) {
+        for (int iarc : {1, 2, 3, 4}) {
             const Study study = run_voran(stretch(c.material, {20.0}, gdef(0, 10, iarc, c.kf, c.pmax, 20.0)));
             const std::string name = "KF " + std::to_string(c.kf) + " IARC " + std::to_string(iarc);
             ASSERT_EQ(study.exit_status, 0) << name << study.screen;
@@ -96,6 +104,81 @@ TEST(GdefStretchRun, CurvesFollowTheClosedFormsUpToPmax) {
             EXPECT_EQ(count_of(study.read("etude_calc.rsv4"), "Increment"), lines.size()) << name;
             keep_on_failure(study);
         }
+}
+
+// The skyline in blocks on its file (a small word pool) gives the curve
+// of the matrix in memory.
+TEST(GdefStretchRun, TheSkylineInBlocksGivesTheInMemoryCurve) {
+    const std::string data = stretch(kStiffBulk, {20.0}, gdef(0, 10, 2, 1, 13.2, 20.0));
+    const Study memory = run_voran(data);
+    const Study blocks = run_voran_with(data, {{"DEDIVA", kSmallPool}});
+    ASSERT_EQ(memory.exit_status, 0) << memory.screen;
+    ASSERT_EQ(blocks.exit_status, 0) << blocks.screen;
+    EXPECT_EQ(memory.read("etude_calc.list").find("BLOCK STORAGE"), std::string::npos);
+    EXPECT_NE(blocks.read("etude_calc.list").find("BLOCK STORAGE"), std::string::npos);
+    const std::vector<Line> a = curve(memory.read("etude_calc.gnp")), b = curve(blocks.read("etude_calc.gnp"));
+    ASSERT_GE(a.size(), 2u);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_NEAR(b[i].d, a[i].d, 1e-12) << i;
+        EXPECT_NEAR(b[i].load, a[i].load, 1e-9) << i;
+    }
+    keep_on_failure(blocks);
+}
+
+// Big-endian 4-byte integer and real number k (from 0) of a record.
+int32_t int32_be(const std::string &r, size_t k = 0) {
+    uint32_t x = 0;
+    for (size_t i = 0; i < 4; ++i) x = (x << 8) | static_cast<unsigned char>(r[4 * k + i]);
+    return static_cast<int32_t>(x);
+}
+float float32_be(const std::string &r, size_t k) {
+    const uint32_t x = static_cast<uint32_t>(int32_be(r, k));
+    float f = 0.0f;
+    std::memcpy(&f, &x, sizeof f);
+    return f;
+}
+
+// GEFI 1: the sequential results file holds NMAX once, then per converged
+// increment "DEPLA" (NDLT = 18 values), "CONTR" (the stresses of the four
+// elements) and "DEF_PLA" (one value per node, 0 in the elastic square).
+TEST(GdefStretchRun, TheSequentialResultsFileHoldsEachIncrement) {
+    std::string data = stretch(kElastic, {20.0}, gdef(0, 10, 2, 0, 10.0, 20.0));
+    data.replace(0, 5, "EXEC\nGEFI\n1 0\n");
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<Line> lines = curve(study.read("etude_calc.gnp"));
+    const std::vector<std::string> records = records_of(study.read("etude_calc.resu"));
+    std::vector<size_t> depla, contr, plastic;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].rfind("REAL*4    DEPLA", 0) == 0) depla.push_back(i);
+        if (records[i].rfind("REAL*4    CONTR", 0) == 0) contr.push_back(i);
+        if (records[i].rfind("REAL*4    DEF_PLA", 0) == 0) plastic.push_back(i);
+    }
+    ASSERT_GE(lines.size(), 2u);
+    ASSERT_EQ(depla.size(), lines.size());
+    ASSERT_EQ(contr.size(), lines.size());
+    ASSERT_EQ(plastic.size(), lines.size());
+    // NMAX, a single integer, just before the first table.
+    ASSERT_GE(depla[0], 1u);
+    ASSERT_EQ(records[depla[0] - 1].size(), 4u);
+    EXPECT_EQ(int32_be(records[depla[0] - 1]), 60);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        ASSERT_EQ(int32_be(records[depla[k] + 1]), 18);
+        const std::string &u = records[depla[k] + 2];
+        ASSERT_EQ(u.size(), 18u * 4u);
+        // Degree of freedom 11, the monitored one, is the curve's d.
+        EXPECT_NEAR(float32_be(u, 10), lines[k].d, 1e-6 * (1 + lines[k].d)) << k;
+        EXPECT_EQ(contr[k], depla[k] + 3) << k;
+        const int32_t n = int32_be(records[contr[k] + 1]);
+        EXPECT_GT(n, 0);
+        EXPECT_EQ(n % 4, 0);
+        EXPECT_EQ(records[contr[k] + 2].size(), size_t(n) * 4u);
+        EXPECT_EQ(plastic[k], contr[k] + 3) << k;
+        ASSERT_EQ(int32_be(records[plastic[k] + 1]), 9);
+        for (size_t i = 0; i < 9; ++i) EXPECT_EQ(float32_be(records[plastic[k] + 2], i), 0.0f);
+    }
+    keep_on_failure(study);
 }
 
 // NORM 0: every attempt fails at once and the arc length is halved until
