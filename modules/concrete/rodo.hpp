@@ -114,4 +114,31 @@ void ctunil(FView<double> vcorg, FView<int32_t> kneq, FView<int32_t> kdlnc, FVie
             FView<double> aspher, double ksph, double zb, double xmin, double xmax, double ymin, double ymax,
             int32_t &istat, int32_t &ichg, int32_t iadh, int32_t incr, int32_t isrt);
 
+// The element loops (rodo_passes.cpp).
+
+// The initial state of every element (option code 740, record provis word
+// 1 the element): result values and integration data (directory kinte on
+// file unit) loaded for each, and for the groups of model 106 under
+// criterion 12 the state vector computed and stored back.  The result
+// values are not copied back.
+void inipl(FView<int32_t> kinte, int32_t unit);
+
+// The arguments of one residual pass: the two equation vectors A and B with
+// their prescribed values (the two halves of each element's values), the
+// integration directory and its file, the residual R (NEQ) and the
+// reactions Q (NCLT), START and TARGET.
+struct RodoResidualPass {
+    FView<double> a, pa, b, pb;
+    FView<int32_t> kinte;
+    int32_t unit = 0;
+    FView<double> r, q;
+    int32_t start = 0, target = 0;
+};
+
+// The residual pass under record rgdt's option code (510 or 520): START 0
+// clears R (TARGET 0 or 1) and Q (TARGET 1 or 2); every element's state
+// vector and result values are updated; START 0 or 1 assembles the element
+// vectors into R (equations) and Q (prescribed indices) by TARGET.
+void rsvrci(const RodoResidualPass &p);
+
 } // namespace voran
