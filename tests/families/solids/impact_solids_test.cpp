@@ -2,10 +2,12 @@
 // strain on a unit square or cube gives the elastic stresses of the law and
 // the forces of B^T sigma in both schemes, the explicit close of a step
 // (code 520), the path independence of the implicit update, the thickness
-// of plane stress, the initial state (code 740) and the buffer limit.
+// of plane stress, local frames, the initial state (code 740) and the
+// buffer limit.
 #include "families/solids/impact_solids.hpp"
 
 #include "fe/family_routines.hpp"
+#include "fe/local_frames.hpp"
 #include "records/fe.hpp"
 #include "records/laws.hpp"
 #include "records/model.hpp"
@@ -176,6 +178,34 @@ TEST_F(ImpactSolids, InitialStatePassSetsTheHardeningVariable) {
         EXPECT_EQ(vlong(2 * c1 + p), 0.0) << p;
         EXPECT_EQ(vpts((p - 1) * 4 + 1), 0.0);
     }
+}
+
+// Node 2 in a local frame: its element values come in that frame and its
+// forces go out in it; the stresses are those of the global stretch.
+TEST_F(ImpactSolids, LocalFramesTurnTheValuesInAndTheForcesOut) {
+    exp_.explicit_scheme = 1;
+    const double nu = 0.2, lambda = kE * nu / ((1 + nu) * (1 - 2 * nu)), twomu = kE / (1 + nu);
+    const double sxx = (lambda + twomu) * kStrain, syy = lambda * kStrain;
+    element(2, 1, nu);
+    stretch(2);
+    krep(1) = 2;
+    vrep(1) = 30.0;
+    c.nrep = 1;
+    c.krep = krep.view();
+    c.vrep = vrep.view();
+    tradep(vdle.view(), 2, 2, 1, 1, krep.view(), vrep.view());
+    tradep(vdle.at(9), 2, 2, 1, 1, krep.view(), vrep.view());
+    run(510);
+    EXPECT_NEAR(vpts(1), sxx, 1e-9 * sxx);
+    EXPECT_NEAR(vpts(2), syy, 1e-9 * sxx);
+    FArray<double> want(8);
+    for (int32_t k = 1; k <= 4; ++k) {
+        want(2 * k - 1) = (vcore(2 * k - 1) > 0.5 ? 0.5 : -0.5) * sxx;
+        want(2 * k) = (vcore(2 * k) > 0.5 ? 0.5 : -0.5) * syy;
+    }
+    tradep(want.view(), 2, 2, 1, 1, krep.view(), vrep.view());
+    EXPECT_GT(std::fabs(want(4) - (vcore(4) > 0.5 ? 0.5 : -0.5) * syy), 1e-3 * sxx) << "the frame turns node 2";
+    for (int32_t i = 1; i <= 8; ++i) EXPECT_NEAR(vfe(i), want(i), 1e-9 * sxx) << i;
 }
 
 TEST_F(ImpactSolids, TooManyResultValuesStop) {
