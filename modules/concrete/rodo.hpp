@@ -76,7 +76,8 @@ void exmcci(double tol, int32_t idyn);
 void read_rodo_options(RodoOptions &o);
 // The checks once the options are read: a time step of 0 or less where it
 // divides (a dynamic run, a group of viscosity law 51), an impactor that
-// no node lies under.
+// no node lies under, damping (AMO) in a dynamic run with non-zero
+// prescribed values (status 9999).
 void check_rodo_options(const RodoOptions &o, int32_t idyn);
 // Closes the side files the options opened.
 void close_rodo_files(RodoOptions &o);
