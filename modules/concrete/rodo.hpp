@@ -115,6 +115,13 @@ void ctunil(FView<double> vcorg, FView<int32_t> kneq, FView<int32_t> kdlnc, FVie
             FView<double> aspher, double ksph, double zb, double xmin, double xmax, double ymin, double ymax,
             int32_t &istat, int32_t &ichg, int32_t iadh, int32_t incr, int32_t isrt);
 
+// The prescribed values of increment incr (rodo_prescribed.cpp): kcl1(d)
+// the last counted condition set of the file (record fcond) that names
+// degree of freedom d, then for each prescribed d (kneq(d) = -p)
+// vdimi(p) = VCT(incr, kcl1(d)) vdimp(p) and vdimt(p) += vdimi(p).  A
+// prescribed degree of freedom that no set names stops (status 1001).
+void rodo_prescribed_increment(int32_t incr);
+
 // The element loops (rodo_passes.cpp).
 
 // The initial state of every element (option code 740, record provis word

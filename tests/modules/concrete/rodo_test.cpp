@@ -7,6 +7,8 @@
 
 #include "fe/element_helpers.hpp"
 #include "kernel/fortio/units.hpp"
+#include "model/cond.hpp"
+#include "records/model_arrays.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 #include "tests/model/model_fixture.hpp"
@@ -373,6 +375,66 @@ TEST_F(RodoContact, ImpactorMovesOverTheStep) {
     EXPECT_DOUBLE_EQ(aspher(5), 1.0);
     actupv(aspher.view(), kmit.view(), vpene.view(), 0.5, 3);
     EXPECT_NE(listing().find("Position de la BARRE :"), std::string::npos) << listing();
+}
+
+// Eight degrees of freedom, 2, 4, 6 and 7 prescribed (indices 1 to 4);
+// set 1 (with local frames, whose records must be passed over) names 2 and
+// 4, set 2 names 4 again and 6, set 3 names 7.  VCT of increment 2 is
+// (0.5, 2, 3): 4 takes the factor of set 2, the last naming it.
+class RodoPrescribed : public ModelSandbox {
+  protected:
+    void SetUp() override {
+        ModelSandbox::SetUp();
+        codl.ndim = 2;
+        codl.ndlt = 8;
+        condt.nset = 0;
+        const int32_t kneq[] = {1, -1, 2, -2, 3, -3, -4, 4};
+        model::kneq.allocate(8);
+        for (int32_t i = 1; i <= 8; ++i) model::kneq(i) = kneq[i - 1];
+        model::vdimp.allocate(4);
+        for (int32_t p = 1; p <= 4; ++p) model::vdimp(p) = 10.0 * p;
+        rodo_m::kcl1.allocate(8);
+        rodo_m::vdimi.allocate(4);
+        rodo_m::vdimt.allocate(4);
+        rodo_m::vdimt.fill(1.0);
+        rodo_m::vct.allocate(2, 3);
+        rodo_m::vct.fill(0.0);
+        rodo_m::vct(2, 1) = 0.5;
+        rodo_m::vct(2, 2) = 2.0;
+        rodo_m::vct(2, 3) = 3.0;
+    }
+    void set(std::vector<int32_t> dofs, std::vector<int32_t> frames = {}) {
+        ConditionSet s;
+        s.nclt = int32_t(dofs.size());
+        s.dofs = std::move(dofs);
+        s.values.assign(s.dofs.size(), 1.0);
+        s.nrep = int32_t(frames.size());
+        s.nodes = frames;
+        s.angles.assign(frames.size(), 0.5);
+        write_condition_set(s);
+    }
+};
+
+TEST_F(RodoPrescribed, EachDofTakesTheFactorOfItsLastSet) {
+    set({2, 4}, {1, 2});
+    set({4, 6});
+    set({7});
+    rodo_prescribed_increment(2);
+    const int32_t want_set[] = {0, 1, 0, 2, 0, 2, 3, 0};
+    for (int32_t d = 1; d <= 8; ++d) EXPECT_EQ(rodo_m::kcl1(d), want_set[d - 1]) << d;
+    const double want[] = {0.5 * 10.0, 2.0 * 20.0, 2.0 * 30.0, 3.0 * 40.0};
+    for (int32_t p = 1; p <= 4; ++p) {
+        EXPECT_DOUBLE_EQ(rodo_m::vdimi(p), want[p - 1]) << p;
+        EXPECT_DOUBLE_EQ(rodo_m::vdimt(p), 1.0 + want[p - 1]) << p;
+    }
+}
+
+TEST_F(RodoPrescribed, ADofOfNoSetStops) {
+    set({2, 4}, {1});
+    set({6});
+    EXPECT_EQ(exit_status_of([] { rodo_prescribed_increment(2); }), 1);
+    EXPECT_EQ(status_file(), " 1001\n") << screen();
+    EXPECT_NE(screen().find("= 7"), std::string::npos) << screen();
 }
 
 } // namespace
