@@ -122,6 +122,15 @@ void ctunil(FView<double> vcorg, FView<int32_t> kneq, FView<int32_t> kdlnc, FVie
 // prescribed degree of freedom that no set names stops (status 1001).
 void rodo_prescribed_increment(int32_t incr);
 
+// The node histories of an increment (rodo_histories.cpp), history mode 1
+// or 2 of option VVV: on the three files the displacements (vut, vdimt),
+// velocities (vtv, vdvt) and accelerations (vta, vdat) at TIME.  Mode 1:
+// one record a file, the NDIM-th degree of freedom of each listed node;
+// mode 2: one record a node with its first NDIM degrees of freedom
+// (model::kdlnc), gathered in wu, wv, wa (NDIM x NNT each).  A degree of
+// freedom that the node lacks or that has no equation is written as 0.
+void write_rodo_histories(const RodoOptions &o, double time, FView<double> wu, FView<double> wv, FView<double> wa);
+
 // The element loops (rodo_passes.cpp).
 
 // The initial state of every element (option code 740, record provis word

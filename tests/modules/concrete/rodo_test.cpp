@@ -7,6 +7,7 @@
 
 #include "fe/element_helpers.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/unit_table.hpp"
 #include "model/cond.hpp"
 #include "records/model_arrays.hpp"
 #include "records/model.hpp"
@@ -435,6 +436,59 @@ TEST_F(RodoPrescribed, ADofOfNoSetStops) {
     EXPECT_EQ(exit_status_of([] { rodo_prescribed_increment(2); }), 1);
     EXPECT_EQ(status_file(), " 1001\n") << screen();
     EXPECT_NE(screen().find("= 7"), std::string::npos) << screen();
+}
+
+// Three nodes in 2D: node 1 with degrees of freedom 1 (equation 1) and 2
+// (prescribed index 1), node 2 with one only (3, equation 2), node 3 with
+// 4 (no equation) and 5 (equation 3).
+class RodoHistories : public ModelSandbox {
+  protected:
+    RodoOptions o;
+    FArray<double> wu, wv, wa;
+    void SetUp() override {
+        ModelSandbox::SetUp();
+        codl.ndim = 2;
+        codl.nnt = 3;
+        codl.ndlt = 5;
+        const int32_t kdlnc[] = {0, 2, 3, 5}, kneq[] = {1, -1, 2, 0, 3};
+        model::kdlnc.allocate(4);
+        for (int32_t i = 1; i <= 4; ++i) model::kdlnc(i) = kdlnc[i - 1];
+        model::kneq.allocate(5);
+        for (int32_t i = 1; i <= 5; ++i) model::kneq(i) = kneq[i - 1];
+        using namespace rodo_m;
+        for (auto *a : {&vut, &vtv, &vta}) a->allocate(3);
+        for (auto *a : {&vdimt, &vdvt, &vdat}) a->allocate(1);
+        for (int32_t k = 1; k <= 3; ++k) vut(k) = k, vtv(k) = 3 + k, vta(k) = 6 + k;
+        vdimt(1) = 10.0, vdvt(1) = 20.0, vdat(1) = 30.0;
+        for (auto *a : {&wu, &wv, &wa}) a->allocate(6);
+        const char *names[] = {"h1", "h2", "h3"};
+        for (int32_t f = 0; f < 3; ++f) ficop(names[f], "SEQUENTIAL", "FORMATTED", "UNKNOWN", o.history_units[f]);
+    }
+    void write() {
+        write_rodo_histories(o, 0.5, wu.view(), wv.view(), wa.view());
+        for (int32_t &unit : o.history_units) ficclo(unit);
+    }
+};
+
+TEST_F(RodoHistories, ListedNodesGiveTheirNdimthValue) {
+    o.history_mode = 1;
+    o.nvvv = 3;
+    o.noeu(1) = 1, o.noeu(2) = 3, o.noeu(3) = 2;
+    write();
+    // The prescribed total of node 1, equation 3 of node 3, nothing for node 2.
+    EXPECT_EQ(read_file("h1"), "    0.500000E+00        0.100000E+02   0.300000E+01   0.000000E+00\n");
+    EXPECT_EQ(read_file("h3"), "    0.500000E+00        0.300000E+02   0.900000E+01   0.000000E+00\n");
+}
+
+TEST_F(RodoHistories, AllNodesFollowTheirOwnDegreesOfFreedom) {
+    o.history_mode = 2;
+    write();
+    EXPECT_EQ(read_file("h1"), " temps    0.500000E+00: noeud        1: depl :   0.100000E+01   0.100000E+02\n"
+                               " temps    0.500000E+00: noeud        2: depl :   0.200000E+01   0.000000E+00\n"
+                               " temps    0.500000E+00: noeud        3: depl :   0.000000E+00   0.300000E+01\n");
+    EXPECT_EQ(read_file("h2"), " temps    0.500000E+00: noeud        1: vit  :   0.400000E+01   0.200000E+02\n"
+                               " temps    0.500000E+00: noeud        2: vit  :   0.500000E+01   0.000000E+00\n"
+                               " temps    0.500000E+00: noeud        3: vit  :   0.000000E+00   0.600000E+01\n");
 }
 
 } // namespace
