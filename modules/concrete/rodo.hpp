@@ -131,6 +131,40 @@ void rodo_prescribed_increment(int32_t incr);
 // freedom that the node lacks or that has no equation is written as 0.
 void write_rodo_histories(const RodoOptions &o, double time, FView<double> wu, FView<double> wv, FView<double> wa);
 
+// Pieces of the increment loop (rodo_steps.cpp).
+
+// The Newmark constants (beta 1/4, gamma 1/2) of a time step DT: A0 = 4 /
+// DT^2, A1 = 2 / DT, A2 = 4 / DT, A3 = A4 = 1, A5 = 0, A6 = A7 = DT / 2.
+struct RodoNewmark {
+    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0, a4 = 0.0, a5 = 0.0, a6 = 0.0, a7 = 0.0;
+};
+RodoNewmark rodo_newmark(double dt);
+
+// Whether iteration `it` of method IMET assembles the stiffness (lastit
+// the last iteration of the previous increment, or the contact status, at
+// it 1; it - 1 later), its option code (2, the initial stiffness, at it 1
+// after lastit > 1 outside IMET 4 and 5, else 21) and its prescribed-force
+// switch (1 at it 1 of IMET 4 and 5 when NCLNZ is not 0).
+struct RodoMatrixChoice {
+    bool assemble = false;
+    int32_t icod = 21;
+    int32_t prescribed_forces = 0;
+};
+RodoMatrixChoice rodo_matrix_choice(int32_t imet, int32_t it, int32_t lastit, int32_t isrt, int32_t nclnz);
+
+// The end of a converged dynamic increment: the new accelerations
+// (vtrav1) from the increment vui, then the velocities vtv and vta over
+// the NEQ equations; with prescribed values or initial velocities
+// (`prescribed`) the prescribed velocities vdvt and accelerations vdat of
+// the NCLT indices from the acceleration increments vdai.
+void rodo_dynamic_update(const RodoNewmark &n, int32_t neq, int32_t nclt, bool prescribed);
+
+// Whether the loop of increments stops after an increment: only when the
+// convergence flag of its last iteration is cleared, never after the
+// single pass of option MIL.  (An increment that converged at its last
+// allowed iteration goes on.)
+bool rodo_increment_stops(int32_t converged, bool single_pass);
+
 // The element loops (rodo_passes.cpp).
 
 // The initial state of every element (option code 740, record provis word
