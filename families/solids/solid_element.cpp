@@ -4,6 +4,7 @@
 #include "families/solids/duvu_element.hpp"
 #include "families/solids/early_age.hpp"
 #include "families/solids/gtep_solids.hpp"
+#include "families/solids/impact_solids.hpp"
 #include "families/solids/large_displacement.hpp"
 #include "families/solids/mccb_solids.hpp"
 #include "families/solids/visco_elastic.hpp"
@@ -16,6 +17,7 @@
 #include "laws/toolbox/toolbox.hpp"
 #include "records/modules.hpp"
 
+#include <array>
 #include <cmath>
 
 namespace voran {
@@ -67,9 +69,6 @@ void SolidElement::damping() {
 
 void SolidElement::stop_on_pending_pass() const {
     switch (icod) {
-    case 740: refuse(); not_built("CTMCCI");
-    case 510:
-    case 520: refuse(); not_built("RSMCCI");
     case 543:
     case 544: not_built("RNFELM");
     default: return;
@@ -153,6 +152,24 @@ bool SolidElement::first_steps() {
     if (icod == 55) {
         refuse();
         rsvisc(c, ndim);
+        return true;
+    }
+    if (icod == 740) {
+        // RODO's initial state: the points under the element's own values
+        // with a zero correction.
+        refuse();
+        std::array<double, 81> zeros{};
+        ctmcci(c.vcore, c.vpts, c.vlong, c.vdle, FView<double>(zeros.data(), 81), v.vn, v.vdn, c.vprel, c.kprop,
+               ndim, 4, nnel, npg);
+        return true;
+    }
+    if (icod == 510 || icod == 520) {
+        refuse();
+        if (c.nrep != 0) {
+            tradep(c.vdle, ndim, ndim, 2, c.nrep, c.krep, c.vrep);
+            tradep(c.vdle.at(int64_t{ndle} + 1), ndim, ndim, 2, c.nrep, c.krep, c.vrep);
+        }
+        rsmcci(c, ndim);
         return true;
     }
     if (icod == 513 || icod == 514) {

@@ -76,7 +76,8 @@ void exmcci(double tol, int32_t idyn);
 void read_rodo_options(RodoOptions &o);
 // The checks once the options are read: a time step of 0 or less where it
 // divides (a dynamic run, a group of viscosity law 51), an impactor that
-// no node lies under.
+// no node lies under, damping (AMO) in a dynamic run with non-zero
+// prescribed values (status 9999).
 void check_rodo_options(const RodoOptions &o, int32_t idyn);
 // Closes the side files the options opened.
 void close_rodo_files(RodoOptions &o);
@@ -113,5 +114,82 @@ void ctunil(FView<double> vcorg, FView<int32_t> kneq, FView<int32_t> kdlnc, FVie
             FView<double> vtv, FView<double> vta, FView<int32_t> ksurf, FView<int32_t> kmit, FView<double> vpene,
             FView<double> aspher, double ksph, double zb, double xmin, double xmax, double ymin, double ymax,
             int32_t &istat, int32_t &ichg, int32_t iadh, int32_t incr, int32_t isrt);
+
+// The prescribed values of increment incr (rodo_prescribed.cpp): kcl1(d)
+// the last counted condition set of the file (record fcond) that names
+// degree of freedom d, then for each prescribed d (kneq(d) = -p)
+// vdimi(p) = VCT(incr, kcl1(d)) vdimp(p) and vdimt(p) += vdimi(p).  A
+// prescribed degree of freedom that no set names stops (status 1001).
+void rodo_prescribed_increment(int32_t incr);
+
+// The node histories of an increment (rodo_histories.cpp), history mode 1
+// or 2 of option VVV: on the three files the displacements (vut, vdimt),
+// velocities (vtv, vdvt) and accelerations (vta, vdat) at TIME.  Mode 1:
+// one record a file, the NDIM-th degree of freedom of each listed node;
+// mode 2: one record a node with its first NDIM degrees of freedom
+// (model::kdlnc), gathered in wu, wv, wa (NDIM x NNT each).  A degree of
+// freedom that the node lacks or that has no equation is written as 0.
+void write_rodo_histories(const RodoOptions &o, double time, FView<double> wu, FView<double> wv, FView<double> wa);
+
+// Pieces of the increment loop (rodo_steps.cpp).
+
+// The Newmark constants (beta 1/4, gamma 1/2) of a time step DT: A0 = 4 /
+// DT^2, A1 = 2 / DT, A2 = 4 / DT, A3 = A4 = 1, A5 = 0, A6 = A7 = DT / 2.
+struct RodoNewmark {
+    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0, a4 = 0.0, a5 = 0.0, a6 = 0.0, a7 = 0.0;
+};
+RodoNewmark rodo_newmark(double dt);
+
+// Whether iteration `it` of method IMET assembles the stiffness (lastit
+// the last iteration of the previous increment, or the contact status, at
+// it 1; it - 1 later), its option code (2, the initial stiffness, at it 1
+// after lastit > 1 outside IMET 4 and 5, else 21) and its prescribed-force
+// switch (1 at it 1 of IMET 4 and 5 when NCLNZ is not 0).
+struct RodoMatrixChoice {
+    bool assemble = false;
+    int32_t icod = 21;
+    int32_t prescribed_forces = 0;
+};
+RodoMatrixChoice rodo_matrix_choice(int32_t imet, int32_t it, int32_t lastit, int32_t isrt, int32_t nclnz);
+
+// The end of a converged dynamic increment: the new accelerations
+// (vtrav1) from the increment vui, then the velocities vtv and vta over
+// the NEQ equations; with prescribed values or initial velocities
+// (`prescribed`) the prescribed velocities vdvt and accelerations vdat of
+// the NCLT indices from the acceleration increments vdai.
+void rodo_dynamic_update(const RodoNewmark &n, int32_t neq, int32_t nclt, bool prescribed);
+
+// Whether the loop of increments stops after an increment: only when the
+// convergence flag of its last iteration is cleared, never after the
+// single pass of option MIL.  (An increment that converged at its last
+// allowed iteration goes on.)
+bool rodo_increment_stops(int32_t converged, bool single_pass);
+
+// The element loops (rodo_passes.cpp).
+
+// The initial state of every element (option code 740, record provis word
+// 1 the element): result values and integration data (directory kinte on
+// file unit) loaded for each, and for the groups of model 106 under
+// criterion 12 the state vector computed and stored back.  The result
+// values are not copied back.
+void inipl(FView<int32_t> kinte, int32_t unit);
+
+// The arguments of one residual pass: the two equation vectors A and B with
+// their prescribed values (the two halves of each element's values), the
+// integration directory and its file, the residual R (NEQ) and the
+// reactions Q (NCLT), START and TARGET.
+struct RodoResidualPass {
+    FView<double> a, pa, b, pb;
+    FView<int32_t> kinte;
+    int32_t unit = 0;
+    FView<double> r, q;
+    int32_t start = 0, target = 0;
+};
+
+// The residual pass under record rgdt's option code (510 or 520): START 0
+// clears R (TARGET 0 or 1) and Q (TARGET 1 or 2); every element's state
+// vector and result values are updated; START 0 or 1 assembles the element
+// vectors into R (equations) and Q (prescribed indices) by TARGET.
+void rsvrci(const RodoResidualPass &p);
 
 } // namespace voran

@@ -303,6 +303,16 @@ void check_rodo_options(const RodoOptions &o, int32_t idyn) {
             found = std::abs(model::vcorg(int64_t{ndim} * n) - o.zb) <= 1e-6;
         if (!found) refuse_real_value(kRoutine, option_value("SRT", "ASPHER(I),I=1,9", "ZB"), o.zb);
     }
+    // Damping is not combined with non-zero prescribed displacements: the
+    // forces of their increments go through the stiffness and mass only.
+    // Refused here, before any increment is computed.
+    if (idyn == 1 && o.damping && cond.nclnz != 0) {
+        wlig("l+e", " ");
+        wlig("l+e", "*** Amortissement interdit en cas    ***");
+        wlig("l+e", "    de deplacements imposes non nuls");
+        wlig("l+e", "  ");
+        gsterr(kRoutine, 9999, 1);
+    }
 }
 
 void exmcci(double tol, int32_t idyn) {

@@ -145,7 +145,6 @@ TEST_P(PendingOptions, StopNamingTheMissingRoutine) {
 
 const OptionCase kOptionCases[] = {
     // Passes of the non-linear modules.
-    {"MBQ4", 1, 740, "CTMCCI"},
     // The constitutive pass of reinforced soil.
     {"MBQ4", 43, 75, "CALREN"},
     // Law routines of the tangent route.

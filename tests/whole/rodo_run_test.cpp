@@ -115,6 +115,23 @@ TEST(RodoRun, TestRunLeavesTheFilesOfAnEarlierRunAndReachesTheNextModules) {
     keep_on_failure(s);
 }
 
+// A dynamic run with damping (AMO) and a non-zero prescribed displacement
+// is refused once the options are read, TEST run included.
+TEST(RodoRun, DampingWithNonZeroPrescribedValuesIsRefused) {
+    const std::string model =
+        "TEST\nCOOR\n0 0\n8 3\n0 0 0  1 0 0  1 1 0  0 1 0  0 0 1  1 0 1  1 1 1  0 1 1\n"
+        "ELEM\n0 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nMTH8\n1\nconcrete under impact\n"
+        "106 47 0 61 2.4 3e4 0.2 30 3 34.5 0 0 0 5e3 40\n"
+        "COND\n1\nIMP\n2\n4 1 4 5 8\n1\n0. 0. 0. 0.\n2\n4 2 3 6 7\n1\n1e-3 1e-3 1e-3 1e-3\n0\n";
+    const Study s = run_voran(model + rodo("1", "TIM\n0 1e-3 1e-3 1e-3\nAMO\n0.01 0.01\n") + "STOP\n");
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg"), " 9999\n");
+    const std::string l = s.read("etude_calc.list");
+    EXPECT_TRUE(has(l, "*** Amortissement interdit en cas    ***\n    de deplacements imposes non nuls")) << l;
+    EXPECT_TRUE(has(s.screen, "de deplacements imposes non nuls")) << s.screen;
+    keep_on_failure(s);
+}
+
 TEST(RodoRun, ExecRunStopsAtTheIncrementLoop) {
     const Study s = run_voran(cube("EXEC") + rodo("0", "CFT\n0.1 0.1 0.1\n") + "STOP\n");
     EXPECT_EQ(s.exit_status, 1) << s.screen;

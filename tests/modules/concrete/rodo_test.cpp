@@ -7,6 +7,9 @@
 
 #include "fe/element_helpers.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/unit_table.hpp"
+#include "model/cond.hpp"
+#include "records/model_arrays.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 #include "tests/model/model_fixture.hpp"
@@ -373,6 +376,119 @@ TEST_F(RodoContact, ImpactorMovesOverTheStep) {
     EXPECT_DOUBLE_EQ(aspher(5), 1.0);
     actupv(aspher.view(), kmit.view(), vpene.view(), 0.5, 3);
     EXPECT_NE(listing().find("Position de la BARRE :"), std::string::npos) << listing();
+}
+
+// Eight degrees of freedom, 2, 4, 6 and 7 prescribed (indices 1 to 4);
+// set 1 (with local frames, whose records must be passed over) names 2 and
+// 4, set 2 names 4 again and 6, set 3 names 7.  VCT of increment 2 is
+// (0.5, 2, 3): 4 takes the factor of set 2, the last naming it.
+class RodoPrescribed : public ModelSandbox {
+  protected:
+    void SetUp() override {
+        ModelSandbox::SetUp();
+        codl.ndim = 2;
+        codl.ndlt = 8;
+        condt.nset = 0;
+        const int32_t kneq[] = {1, -1, 2, -2, 3, -3, -4, 4};
+        model::kneq.allocate(8);
+        for (int32_t i = 1; i <= 8; ++i) model::kneq(i) = kneq[i - 1];
+        model::vdimp.allocate(4);
+        for (int32_t p = 1; p <= 4; ++p) model::vdimp(p) = 10.0 * p;
+        rodo_m::kcl1.allocate(8);
+        rodo_m::vdimi.allocate(4);
+        rodo_m::vdimt.allocate(4);
+        rodo_m::vdimt.fill(1.0);
+        rodo_m::vct.allocate(2, 3);
+        rodo_m::vct.fill(0.0);
+        rodo_m::vct(2, 1) = 0.5;
+        rodo_m::vct(2, 2) = 2.0;
+        rodo_m::vct(2, 3) = 3.0;
+    }
+    void set(std::vector<int32_t> dofs, std::vector<int32_t> frames = {}) {
+        ConditionSet s;
+        s.nclt = int32_t(dofs.size());
+        s.dofs = std::move(dofs);
+        s.values.assign(s.dofs.size(), 1.0);
+        s.nrep = int32_t(frames.size());
+        s.nodes = frames;
+        s.angles.assign(frames.size(), 0.5);
+        write_condition_set(s);
+    }
+};
+
+TEST_F(RodoPrescribed, EachDofTakesTheFactorOfItsLastSet) {
+    set({2, 4}, {1, 2});
+    set({4, 6});
+    set({7});
+    rodo_prescribed_increment(2);
+    const int32_t want_set[] = {0, 1, 0, 2, 0, 2, 3, 0};
+    for (int32_t d = 1; d <= 8; ++d) EXPECT_EQ(rodo_m::kcl1(d), want_set[d - 1]) << d;
+    const double want[] = {0.5 * 10.0, 2.0 * 20.0, 2.0 * 30.0, 3.0 * 40.0};
+    for (int32_t p = 1; p <= 4; ++p) {
+        EXPECT_DOUBLE_EQ(rodo_m::vdimi(p), want[p - 1]) << p;
+        EXPECT_DOUBLE_EQ(rodo_m::vdimt(p), 1.0 + want[p - 1]) << p;
+    }
+}
+
+TEST_F(RodoPrescribed, ADofOfNoSetStops) {
+    set({2, 4}, {1});
+    set({6});
+    EXPECT_EQ(exit_status_of([] { rodo_prescribed_increment(2); }), 1);
+    EXPECT_EQ(status_file(), " 1001\n") << screen();
+    EXPECT_NE(screen().find("= 7"), std::string::npos) << screen();
+}
+
+// Three nodes in 2D: node 1 with degrees of freedom 1 (equation 1) and 2
+// (prescribed index 1), node 2 with one only (3, equation 2), node 3 with
+// 4 (no equation) and 5 (equation 3).
+class RodoHistories : public ModelSandbox {
+  protected:
+    RodoOptions o;
+    FArray<double> wu, wv, wa;
+    void SetUp() override {
+        ModelSandbox::SetUp();
+        codl.ndim = 2;
+        codl.nnt = 3;
+        codl.ndlt = 5;
+        const int32_t kdlnc[] = {0, 2, 3, 5}, kneq[] = {1, -1, 2, 0, 3};
+        model::kdlnc.allocate(4);
+        for (int32_t i = 1; i <= 4; ++i) model::kdlnc(i) = kdlnc[i - 1];
+        model::kneq.allocate(5);
+        for (int32_t i = 1; i <= 5; ++i) model::kneq(i) = kneq[i - 1];
+        using namespace rodo_m;
+        for (auto *a : {&vut, &vtv, &vta}) a->allocate(3);
+        for (auto *a : {&vdimt, &vdvt, &vdat}) a->allocate(1);
+        for (int32_t k = 1; k <= 3; ++k) vut(k) = k, vtv(k) = 3 + k, vta(k) = 6 + k;
+        vdimt(1) = 10.0, vdvt(1) = 20.0, vdat(1) = 30.0;
+        for (auto *a : {&wu, &wv, &wa}) a->allocate(6);
+        const char *names[] = {"h1", "h2", "h3"};
+        for (int32_t f = 0; f < 3; ++f) ficop(names[f], "SEQUENTIAL", "FORMATTED", "UNKNOWN", o.history_units[f]);
+    }
+    void write() {
+        write_rodo_histories(o, 0.5, wu.view(), wv.view(), wa.view());
+        for (int32_t &unit : o.history_units) ficclo(unit);
+    }
+};
+
+TEST_F(RodoHistories, ListedNodesGiveTheirNdimthValue) {
+    o.history_mode = 1;
+    o.nvvv = 3;
+    o.noeu(1) = 1, o.noeu(2) = 3, o.noeu(3) = 2;
+    write();
+    // The prescribed total of node 1, equation 3 of node 3, nothing for node 2.
+    EXPECT_EQ(read_file("h1"), "    0.500000E+00        0.100000E+02   0.300000E+01   0.000000E+00\n");
+    EXPECT_EQ(read_file("h3"), "    0.500000E+00        0.300000E+02   0.900000E+01   0.000000E+00\n");
+}
+
+TEST_F(RodoHistories, AllNodesFollowTheirOwnDegreesOfFreedom) {
+    o.history_mode = 2;
+    write();
+    EXPECT_EQ(read_file("h1"), " temps    0.500000E+00: noeud        1: depl :   0.100000E+01   0.100000E+02\n"
+                               " temps    0.500000E+00: noeud        2: depl :   0.200000E+01   0.000000E+00\n"
+                               " temps    0.500000E+00: noeud        3: depl :   0.000000E+00   0.300000E+01\n");
+    EXPECT_EQ(read_file("h2"), " temps    0.500000E+00: noeud        1: vit  :   0.400000E+01   0.200000E+02\n"
+                               " temps    0.500000E+00: noeud        2: vit  :   0.500000E+01   0.000000E+00\n"
+                               " temps    0.500000E+00: noeud        3: vit  :   0.000000E+00   0.600000E+01\n");
 }
 
 } // namespace
