@@ -35,10 +35,10 @@ FView<int32_t> group_kprop(int32_t g) { return model::kprop.at(int64_t(g - 1) * 
 FView<double> group_vprop(int32_t g) { return model::vprop.at(int64_t(g - 1) * (elem.ncm + elem.nprel) + 1); }
 
 // Start of the hydration block of a group: KPROP(5) for models 105 and 119,
-// the model's parameter count otherwise (0: no block).
+// the model's own place otherwise (0: no block).
 int32_t hydration_block(FView<int32_t> kprop) {
     const int32_t imod = kprop(1);
-    return imod == 105 || imod == 119 ? kprop(5) : jmexo(imod);
+    return imod == 105 || imod == 119 ? kprop(5) : jmex_block(kprop);
 }
 
 // The element's nodes (empty slots left out).
