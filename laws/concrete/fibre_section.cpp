@@ -39,7 +39,7 @@ SectionGroup group_of(FArray<int32_t> &kprop, FArray<double> &vprop, int32_t g) 
     s.nu = vp(3);
     s.e = s.imod == 119 ? vp(5) : vp(2);
     s.ef = s.imod == 119 ? vp(4) : 0.0;
-    const int32_t ncx = (s.imod == 105 || s.imod == 119) ? kp(5) : jmexo(s.imod);
+    const int32_t ncx = (s.imod == 105 || s.imod == 119) ? kp(5) : jmex_block(kp);
     s.alp0 = vp(ncx + 3);
     return s;
 }

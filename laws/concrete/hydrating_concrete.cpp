@@ -7,6 +7,7 @@
 //   entries acting on engineering shears.  Units are those of the data;
 //   temperatures in degrees Celsius, hydration degrees between 0 and 1.
 #include "laws/concrete/hydrating_concrete.hpp"
+#include "laws/concrete/probabilistic_concrete.hpp"
 #include "laws/concrete/swelling_concrete.hpp"
 
 #include "kernel/messages.hpp"
@@ -107,6 +108,10 @@ void rebuild_from_strain(Tensor &sig, Tensor &s3, const Tensor &deps, FView<doub
 
 int32_t jmexo(int32_t k) { return k >= 1 && k <= 120 ? jmex_entry(k) : 0; }
 
+int32_t jmex_block(FView<int32_t> kprop) {
+    return kprop(1) == 108 ? coupling_start108(kprop) - 1 : jmexo(kprop(1));
+}
+
 int32_t jpex1(int32_t k) { return k == 47 ? 7 : k == 48 ? 8 : 0; }
 
 int32_t jpex2(int32_t k) { return k == 47 ? 8 : k == 48 ? 9 : 0; }
@@ -185,7 +190,7 @@ void matdc(int32_t ipg, double hyd, FView<double> vprop, FView<double> d, FView<
     std::array<double, 36> local{};
     isotropic_matrix(local, m, a + lam, lam, a / 2.0);
 
-    const int32_t nc = imod == 105 || imod == 107 ? kprop(5) : jmexo(imod);
+    const int32_t nc = imod == 105 || imod == 107 ? kprop(5) : jmex_block(kprop);
     double u = 1.0;
     if (nc != 0) {
         const double h0 = vprop(nc + 3);

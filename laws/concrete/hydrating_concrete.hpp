@@ -24,6 +24,11 @@ namespace voran {
 // Real parameters of law or model k (the three elastic words included);
 // 0 for a law that model 105 does not offer and for k outside 1 to 120.
 int32_t jmexo(int32_t k);
+// Start NC of the ageing block of a group whose model keeps no count of its
+// own (expansion, shrinkage and threshold at NC + 1, + 2, + 3): JMEX of the
+// model, for model 108 the place of its coupling values (after the
+// interface strength pair when KPROP(4) = 2).
+int32_t jmex_block(FView<int32_t> kprop);
 // Positions in the parameter vector of the two strengths of criterion k
 // that grow with the strength ratio; 0 when none (and outside 1 to 100).
 int32_t jpex1(int32_t k);

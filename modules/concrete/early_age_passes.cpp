@@ -1,11 +1,12 @@
 // Imposed stress increments and point hydration, the constant hydration of
-// the stored nodal field, and the element results of the early-age
-// mechanics.  Stress vectors a point: 2D xx, yy, xy, zz; 3D xx, yy, zz, xy,
+// the stored nodal field, the element results of the early-age mechanics
+// and the nodal table of the sequential results file.  Stress vectors a point: 2D xx, yy, xy, zz; 3D xx, yy, zz, xy,
 // yz, xz (m = 2 NDIM values); NC = cont word 1 values per element, AL =
 // NC NELT.
 #include "modules/concrete/early_age_passes.hpp"
 
 #include "families/solids/early_age.hpp"
+#include "fe/nodal_print.hpp"
 #include "fe/result_loops.hpp"
 #include "fe/shapes/integration.hpp"
 #include "fe/shell_result_loop.hpp"
@@ -19,6 +20,8 @@
 #include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -32,10 +35,10 @@ FView<int32_t> group_kprop(int32_t g) { return model::kprop.at(int64_t(g - 1) * 
 FView<double> group_vprop(int32_t g) { return model::vprop.at(int64_t(g - 1) * (elem.ncm + elem.nprel) + 1); }
 
 // Start of the hydration block of a group: KPROP(5) for models 105 and 119,
-// the model's parameter count otherwise (0: no block).
+// the model's own place otherwise (0: no block).
 int32_t hydration_block(FView<int32_t> kprop) {
     const int32_t imod = kprop(1);
-    return imod == 105 || imod == 119 ? kprop(5) : jmexo(imod);
+    return imod == 105 || imod == 119 ? kprop(5) : jmex_block(kprop);
 }
 
 // The element's nodes (empty slots left out).
@@ -208,6 +211,20 @@ void dcanel(const EarlyAgeWork &w, FView<double> vum, FView<double> vdim, FView<
             vdcth(block + nc + k) = 0.0;
         }
     }
+}
+
+void resu_depla(const char *routine, FView<double> vdu, FView<double> nodal) {
+    const int32_t nnt = codl.nnt, ndim = codl.ndim;
+    const int64_t count = int64_t{ndim + 1} * nnt;
+    if (count > INT32_MAX) gsterr(routine, 9999, 1);
+    FArray<double> table(std::max<int64_t>(count, 1));
+    for (int32_t n = 1; n <= nnt; ++n) {
+        const int64_t at = int64_t(n - 1) * (ndim + 1);
+        const int32_t held = std::min(ndim, model::kdlnc(n + 1) - model::kdlnc(n));
+        for (int32_t i = 1; i <= ndim; ++i) table(at + i) = i <= held ? vdu(model::kdlnc(n) + i) : 0.0;
+        table(at + ndim + 1) = nodal(n);
+    }
+    resu_real_table("DEPLA", table.view(), static_cast<int32_t>(count));
 }
 
 } // namespace voran

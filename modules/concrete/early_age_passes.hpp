@@ -2,7 +2,8 @@
 // modules share: the imposed stress increments of a step and the point
 // hydration (cvmexo), the constant hydration degree of the stored nodal
 // field (modhyd) and the element results that are printed and stored
-// (dcanel).  Every caller hands its own arrays; the model's arrays come
+// (dcanel), and the nodal table of the sequential results file of an
+// instant (resu_depla).  Every caller hands its own arrays; the model's arrays come
 // from module `model`.
 #pragma once
 
@@ -47,5 +48,12 @@ void modhyd(FView<double> val);
 // vum and vdim the displacements by equation and the prescribed values.
 void dcanel(const EarlyAgeWork &w, FView<double> vum, FView<double> vdim, FView<double> vplas, FView<double> vcoel,
             FView<double> vdcth);
+
+// The "DEPLA" table of the sequential results file, (NDIM + 1) NNT values:
+// node after node its first NDIM displacements of vdu (degree-of-freedom
+// order; 0 for those a node of fewer degrees of freedom lacks, such as a
+// node of no element), then its value of `nodal` (NNT values).  A table
+// past the 4-byte count stops the run in `routine`.
+void resu_depla(const char *routine, FView<double> vdu, FView<double> nodal);
 
 } // namespace voran

@@ -40,7 +40,7 @@ SectionGroup group_of(FArray<int32_t> &kprop, FArray<double> &vprop, int32_t g) 
     s.e0 = vp(2);
     s.nu = vp(3);
     s.inat = kp(2);
-    s.ncx = kp(1) == 105 ? kp(5) : jmexo(kp(1));
+    s.ncx = kp(1) == 105 ? kp(5) : jmex_block(kp);
     s.h0 = vp(s.ncx + 3);
     return s;
 }

@@ -14,6 +14,7 @@
 #include "fe/nodal_print.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
+#include "modules/concrete/early_age_passes.hpp"
 #include "output/group_results.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -21,7 +22,6 @@
 #include "records/modules.hpp"
 #include "records/output.hpp"
 
-#include <algorithm>
 #include <climits>
 
 namespace voran {
@@ -35,7 +35,7 @@ void write_record(const char *routine, int32_t unit, FView<double> v, int64_t n)
 }
 
 void step_results(const char *routine, SwellingWork &w, int32_t stk_unit, int32_t stu_unit) {
-    const int32_t ndlt = codl.ndlt, nnt = codl.nnt, ndim = codl.ndim;
+    const int32_t ndlt = codl.ndlt, nnt = codl.nnt;
     const int32_t step = bfgs.incr, npas = dtli.step;
     const int64_t nc = cont.nsig, nelt = elem.nelt;
     if (step == 0) sores2(npas, w.ksre.view());
@@ -61,19 +61,10 @@ void step_results(const char *routine, SwellingWork &w, int32_t stk_unit, int32_
     taregr(advance, w.tabsp.view(), w.ktrav.view(), 1.0, 2);
     taregr(w.vteta.view(), w.tabsp.view(), w.ktrav.view(), 1.0, 4);
     if (fadres.ipresu == 1) {
-        const int64_t count = int64_t{ndim + 1} * nnt, values = 2 * nc * nelt;
-        if (count > INT32_MAX || values > INT32_MAX) gsterr(routine, 9999, 1);
-        FArray<double> nodal(std::max<int64_t>(count, 1));
-        for (int32_t n = 1; n <= nnt; ++n) {
-            const int64_t at = int64_t(n - 1) * (ndim + 1);
-            // A node with fewer than NDIM degrees of freedom (of no element)
-            // has 0 for the ones it lacks.
-            const int32_t held = std::min(ndim, model::kdlnc(n + 1) - model::kdlnc(n));
-            for (int32_t i = 1; i <= ndim; ++i) nodal(at + i) = i <= held ? w.vdu(model::kdlnc(n) + i) : 0.0;
-            nodal(at + ndim + 1) = advance(n);
-        }
+        const int64_t values = 2 * nc * nelt;
+        if (values > INT32_MAX) gsterr(routine, 9999, 1);
         resu_time_record(dynir.time);
-        resu_real_table("DEPLA", nodal.view(), static_cast<int32_t>(count));
+        resu_depla(routine, w.vdu.view(), advance);
         resu_real_table("CONTR", w.vdcth.view(), static_cast<int32_t>(values));
     }
     siggrp(w.vdcth.view(), w.tabsp.view(), 1);

@@ -5,13 +5,15 @@
 // step, then the result sets of the instant: nodal displacements, hydration
 // degree and temperature, element results.  Sequential results file, per
 // stored instant: the time, "DEPLA" ((NDIM + 1) NNT values, node after
-// node its displacements and hydration degree) and "CONTR" (2 NC NELT).
+// node its displacements, 0 for those it lacks, and hydration degree) and
+// "CONTR" (2 NC NELT).
 #include "modules/concrete/vova.hpp"
 
 #include "fe/local_frames.hpp"
 #include "fe/nodal_print.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
+#include "modules/concrete/early_age_passes.hpp"
 #include "output/group_results.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -37,7 +39,7 @@ void write_record(int32_t unit, FView<double> v, int64_t n) {
 
 void somexo(int32_t stk_unit, int32_t stu_unit) {
     using namespace vova_m;
-    const int32_t ndlt = codl.ndlt, nnt = codl.nnt, ndim = codl.ndim;
+    const int32_t ndlt = codl.ndlt, nnt = codl.nnt;
     const int32_t step = bfgs.incr, nstep = dtli.step;
     const int64_t nc = cont.nsig, nelt = elem.nelt;
     if (step == 0) sores2(nstep, ksre.view());
@@ -65,16 +67,10 @@ void somexo(int32_t stk_unit, int32_t stu_unit) {
     taregr(hydration, tabsp.view(), ktrav.view(), 1.0, 2);
     taregr(vteta.view(), tabsp.view(), ktrav.view(), 1.0, 4);
     if (fadres.ipresu == 1) {
-        const int64_t count = int64_t{ndim + 1} * nnt, values = 2 * nc * nelt;
-        if (count > INT32_MAX || values > INT32_MAX) gsterr(kRoutine, 9999, 1);
-        FArray<double> nodal(std::max<int64_t>(count, 1));
-        for (int32_t n = 1; n <= nnt; ++n) {
-            const int64_t at = int64_t(n - 1) * (ndim + 1);
-            for (int32_t i = 1; i <= ndim; ++i) nodal(at + i) = vdu(model::kdlnc(n) + i);
-            nodal(at + ndim + 1) = hydration(n);
-        }
+        const int64_t values = 2 * nc * nelt;
+        if (values > INT32_MAX) gsterr(kRoutine, 9999, 1);
         resu_time_record(dynir.time);
-        resu_real_table("DEPLA", nodal.view(), static_cast<int32_t>(count));
+        resu_depla(kRoutine, vdu.view(), hydration);
         resu_real_table("CONTR", vdcth.view(), static_cast<int32_t>(values));
     }
     siggrp(vdcth.view(), tabsp.view(), 1);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -390,6 +391,33 @@ TEST(VovaSteps, ShellAndBeamNodesWithSixDegreesOfFreedom) {
     const auto stu = records8(s, "end.stu");
     ASSERT_EQ(stu.size(), 1u);
     EXPECT_EQ(stu[0].size(), 8u * 3u + 6u * 6u);
+    keep_on_failure(s);
+}
+
+// One elastic MBQ4 square on rollers pulled by u = 0.01 at x = 1, plane
+// strain: u = 0.01 x, v = -nu / (1 - nu) 0.01 y.  Node 3 lies apart in no
+// element: its entry of the sequential record holds no displacement.
+TEST(VovaSteps, NodeOfNoElementRecordsZeroDisplacements) {
+    const Study s = run_voran("EXEC\nCOOR\n0 0\n5 2\n0 0  1 0  5 5  1 1  0 1\n"
+                              "ELEM\n0 0\n1 1\n1 5\n1 2 4 5\nMBQ4\n1\nsquare\n1 1 0. 30000. 0.2\n"
+                              "COND\n1\nIMP\n2\n1 1\n1\n0.\n2\n1 1\n2\n0.\n2\n1 2\n1\n0.01\n2\n1 2\n2\n0.\n"
+                              "2\n1 4\n1\n0.01\n2\n1 5\n1\n0.\n0\nGEFI\n1 0\nVOVA\n0\n2\nTIM\n0. 1.\nLIM\n0. 1.\nSTOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<std::string> seq = records_of(s.read("etude_calc.resu"));
+    std::vector<std::string> depla;
+    for (size_t i = 0; i + 2 < seq.size(); ++i)
+        if (seq[i] == header("DEPLA")) depla.push_back(seq[i + 2]);
+    ASSERT_EQ(depla.size(), 2u);
+    ASSERT_EQ(depla[1].size(), 15u * 4u);
+    auto value = [&](size_t k) {
+        uint32_t x = 0;
+        for (size_t b = 0; b < 4; ++b) x = (x << 8) | uint8_t(depla[1][4 * k + b]);
+        return double(std::bit_cast<float>(x));
+    };
+    // Node after node u, v and the hydration degree.
+    const double u[5][2] = {{0, 0}, {0.01, 0}, {0, 0}, {0.01, -0.0025}, {0, -0.0025}};
+    for (size_t n = 0; n < 5; ++n)
+        for (size_t c = 0; c < 2; ++c) EXPECT_NEAR(value(3 * n + c), u[n][c], 1e-8) << n + 1 << " " << c + 1;
     keep_on_failure(s);
 }
 

@@ -131,14 +131,15 @@ TEST(SolidTangents, ImpactModelElasticExits) {
 // hydration value that the state gives it (word i), the plain matrix of
 // E0 fyoung(E0, h, h0) (plane stress through the plane-stress law), h0 at
 // the model's place: VPROP(KPROP(5) + 3) for 105, VPROP(JMEX + 3) for 5 and
-// 108, none for 3.
+// 55, the threshold ALP0 of 108 (VPROP(9) without the strength pair), none
+// for 3.
 TEST(SolidTangents, HydratingLawsTakeTheAgeingMatrixOfEachPoint) {
     struct Case {
         int32_t ndim, imod, inat, mode;
         double h0_at; // position of h0, 0 for no ageing
     };
     const Case cases[] = {{2, 105, 1, 1, 6}, {2, 105, 2, 1, 6}, {2, 105, 3, 0, 6}, {2, 5, 1, 1, 6},
-                          {2, 108, 1, 0, 11}, {2, 3, 1, 1, 0},  {3, 105, 0, 1, 6},  {3, 55, 0, 0, 8}};
+                          {2, 108, 1, 0, 9}, {2, 3, 1, 1, 0},  {3, 105, 0, 1, 6},  {3, 55, 0, 0, 8}};
     for (const Case &k : cases) {
         codl.ndim = k.ndim;
         dhyd = Dhyd{};
@@ -148,7 +149,7 @@ TEST(SolidTangents, HydratingLawsTakeTheAgeingMatrixOfEachPoint) {
         w.kprop(5) = k.imod == 108 ? 2 : 3;
         w.vprop(2) = 30000.0;
         w.vprop(3) = 0.2;
-        w.vprop(6) = w.vprop(8) = w.vprop(11) = 0.1;
+        w.vprop(6) = w.vprop(8) = w.vprop(9) = 0.1;
         const double h[2] = {0.5, 0.9};
         w.vnoli(1) = h[0];
         w.vnoli(2) = h[1];

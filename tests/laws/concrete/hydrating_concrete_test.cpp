@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace voran {
@@ -200,6 +201,42 @@ TEST_F(HydratingConcrete, ElasticMatrixIsTheTextbookMatrixTimesTheAgeingFactor) 
     g.kprop(1) = 3;
     matdc(1, 0.25, g.vprop.view(), d.view(), g.kprop.view());
     EXPECT_NEAR(d(1), textbook(1, 30000.0, 0.2)[0][0], 1e-9);
+}
+
+// A model-108 group of the variant coupled with DEVO (KPROP(5) = 2) ages
+// with its own threshold ALP0, its third coupling value: VPROP(11) after
+// the strength pair RTM, ECART (KPROP(4) = 2), VPROP(9) without it.  The
+// other place holds 0.6, a wrong threshold.
+TEST_F(HydratingConcrete, Model108AgesWithItsThreshold) {
+    codl.ndim = 2;
+    const auto want = textbook(1, 30000.0, 0.2);
+    const double c = fyoung(30000.0, 0.5, 0.3);
+    EXPECT_GT(c, 2.0 * fyoung(30000.0, 0.5, 0.6));
+    for (const auto &[kp4, at, other] : {std::tuple{1, 9, 11}, std::tuple{2, 11, 9}}) {
+        FArray<int32_t> kprop(10);
+        FArray<double> vprop(30);
+        kprop(1) = 108;
+        kprop(2) = 1;
+        kprop(4) = kp4;
+        kprop(5) = 2;
+        vprop(1) = 2.4;
+        vprop(2) = 30000.0;
+        vprop(3) = 0.2;
+        vprop(at) = 0.3;
+        vprop(other) = 0.6;
+        FArray<double> d(9);
+        matdc(1, 0.5, vprop.view(), d.view(), kprop.view());
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t j = 1; j <= 3; ++j)
+                EXPECT_NEAR(d(i + 3 * (j - 1)), c * want[i - 1][j - 1], 1e-9) << kp4 << " " << i << j;
+        EXPECT_EQ(jmex_block(kprop.view()), at - 3) << kp4;
+    }
+    // Other models: their parameter count, 0 without an ageing block.
+    FArray<int32_t> kprop(10);
+    for (const auto &[imod, nc] : {std::pair{5, 3}, std::pair{47, 9}, std::pair{3, 0}}) {
+        kprop(1) = imod;
+        EXPECT_EQ(jmex_block(kprop.view()), nc) << imod;
+    }
 }
 
 // Under damage option 2 of the swelling modules the matrix takes the

@@ -52,8 +52,10 @@ std::vector<double> from(double base, int64_t n) {
 class VovaOptionsRun : public testing::ModuleRun {
   protected:
     // Runs the model, then the option reader on `options` with the work
-    // arrays it fills.
-    void read_options(const std::string &options, const std::string &block = kBlock) {
+    // arrays it fills; `next_line` (when given) takes the data line the
+    // reader stopped at.
+    void read_options(const std::string &options, const std::string &block = kBlock,
+                      std::string *next_line = nullptr) {
         start();
         run_modules(block + options, [&](const std::string &keyword) {
             if (keyword != "COND") return;
@@ -79,6 +81,10 @@ class VovaOptionsRun : public testing::ModuleRun {
             vnm.allocate(3, 3);
             lemexo(3, chosen);
             ini = chosen.ini;
+            if (next_line != nullptr) {
+                *next_line = std::string(4, ' ');
+                EXPECT_EQ(fread(esexe.data_unit, "(A4)", *next_line), IO_OK);
+            }
         });
     }
     int32_t ini = 0;
@@ -196,6 +202,19 @@ std::string uniform_history() {
         s += framed(be4(uint32_t(k))) + framed(be8(k)) + framed(be4(9)) + framed(tv) + framed(hv);
     }
     return s;
+}
+
+// In 3D "EFN" is no option: its line ends the options like any other
+// keyword, the options before it read.  One MTH8 brick of model 105.
+TEST_F(VovaOptionsRun, EfnIn3dEndsTheOptions) {
+    const std::string brick = "COOR\n0 0\n8 3\n0 0 0  1 0 0  1 1 0  0 1 0  0 0 1  1 0 1  1 1 1  0 1 1\n"
+                              "ELEM\n0 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nMTH8\n1\ncube\n"
+                              "105 0 0 2.4 30000. 0.2 1.E-5 1.E-4 0.1 0.\nCOND\n1\nIMP\n2\n1 1\n1\n0.\n0\n";
+    std::string next;
+    read_options("NIT\n2 7 0.02\nEFN\n", brick, &next);
+    EXPECT_EQ(plas.niter, 7);
+    EXPECT_EQ(nefn.active, 0);
+    EXPECT_EQ(next, "EFN ");
 }
 
 TEST_F(VovaOptionsRun, PhasesOfAnEarlierModuleAreCleared) {
