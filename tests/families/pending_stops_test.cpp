@@ -68,10 +68,13 @@ TEST_P(PendingModels, StopNamingTheModelsRoutine) {
     EXPECT_EQ(status_file(), " 9999\n") << r.record;
 }
 
+constexpr const char *kToolboxTail = "IMP000 (reinforcement, undrained, swelling and imposed-strain print)";
+
 const ReaderCase kReaderCases[] = {
-    // Readers of the models of later subsystems.
-    {1, 0, 1, "10000 1\nELAS 0 30000. 0.2", "IMP000"},
-    {2, 0, 1, "10000\nELAS 0 30000. 0.2", "IMP000"},
+    // The toolbox print of the undrained, reinforcement, swelling and
+    // imposed-strain blocks.
+    {1, 0, 1, "10000 1\nELAS 0 30000. 0.2\nNDR\n3. 4.", kToolboxTail},
+    {2, 0, 1, "10000\nELAS 0 30000. 0.2\nNDR\n3. 4.", kToolboxTail},
 };
 
 INSTANTIATE_TEST_SUITE_P(SolidGroups, PendingModels, ::testing::ValuesIn(kReaderCases));
