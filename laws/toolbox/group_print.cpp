@@ -1,10 +1,13 @@
 // Listing print of a toolbox group (imp000), once, right after the group has
-// been read: the framed title, the density, the elastic law, the damage law
-// and the plastic mechanisms (through impcrt and impecr).  IPOS is the count
-// of reals that precede the block being printed in the group's stored layout;
-// the damage block, shown before the mechanisms although stored after them,
-// is found from the stored layout.  Labels of the parameter blocks stand in
-// French in both languages; the vocabulary texts follow the run's language.
+// been read: the framed title, the density, the elastic law, the damage law,
+// the plastic mechanisms (through impcrt and impecr), then the reinforcement
+// phases, the undrained data, the swelling and the imposed-strain laws.  IPOS
+// is the count of reals that precede the block being printed in the group's
+// stored layout; the damage block, shown before the mechanisms although
+// stored after them, is found from the stored layout, and the swelling block
+// steps over the hydraulic and damage values.  Labels of the parameter blocks
+// stand in French in both languages; the vocabulary texts follow the run's
+// language.
 #include "laws/damage/damage_laws.hpp"
 #include "laws/toolbox/toolbox.hpp"
 
@@ -50,6 +53,12 @@ void parameter_block(const Labels &labels, const std::vector<double> &values, st
     FItems items;
     for (double v : values) items.emplace_back(v);
     fwrite_items(esexe.listing_unit, fmt, items);
+}
+
+FItems block_values(FView<double> vprop, int32_t ipos, int32_t n) {
+    FItems values;
+    for (int32_t k = 1; k <= n; ++k) values.emplace_back(vprop(ipos + k));
+    return values;
 }
 
 std::vector<double> values_from(FView<double> vprop, int32_t ipos, int32_t n) {
@@ -425,6 +434,239 @@ int32_t phase_words(FView<double> vprop, int32_t ipos, int32_t nph, int32_t icas
     return q - ipos;
 }
 
+// ---------------------------------------------------------------------------
+// The blocks after the mechanisms: reinforcement phases, undrained data,
+// swelling and imposed strain.  Value blocks are one write "1P" with a piece
+// per label (a text piece, "=" absent from it, takes no value) and a trailing
+// '/'.
+
+void value_block(const Labels &pieces, FView<double> vprop, int32_t ipos) {
+    std::string fmt = "(1P";
+    int32_t n = 0;
+    for (const char *piece : pieces) {
+        fmt += std::string(fmt.size() > 3 ? "/" : ",") + "15X," + quoted(piece);
+        if (std::string_view(piece).find('=') != std::string_view::npos) {
+            fmt += ",E12.5";
+            ++n;
+        }
+    }
+    fwrite_items(esexe.listing_unit, fmt + "/)", block_values(vprop, ipos, n));
+}
+
+void heading_1p(std::string_view text) { fwrite(esexe.listing_unit, "(1P,15X," + quoted(text) + ")"); }
+
+// A free-form screen line: the text (its leading blank included) and the code.
+std::string screen_line(std::string_view text, int32_t code) { return fformat1("(A,I12)", text, code); }
+
+constexpr const char *kTibrex = " arret impression de donnees dans IMP000 / TIBREX";
+constexpr const char *kGeometryUnknown = " type de geometrie renforcement inconnu";
+
+const Labels kBehaviour1 = {"     MODULE DE YOUNG MATERIAU CONSTITUTIF  (K)=", "     SECTION D UNE ARMATURE               (Sa)="};
+const Labels kBehaviour2 = {"     LIMITE EN TRACTION MAT CONSTITUTIF    (S)=", "     LIM. COMPRESSION/ LIM. EN .TRACT    (eta)="};
+constexpr const char *kHom = "---- RENFORCEMENT HOMOGENE --------------------------";
+constexpr const char *kRad = "---- RENFORCEMENT RADIAL ----------------------------";
+constexpr const char *kDiv = "---- RENFORCEMENT DIVERGENT CYLINDRIQUE -------------";
+constexpr const char *kSph = "---- RENFORCEMENT SPHERIQUE--------------------------";
+constexpr const char *kFv = "     FRACTION VOLUMIQUE                   (FV)=";
+constexpr const char *kFvAxis = "     FRACT VOL. A DISTANCE UNITE DE L AXE (FV)=";
+constexpr const char *kAlpha3 = "     ANGLE (OX,PROJ DE DELTA SUR Z=0)  (alpha)=";
+constexpr const char *kBeta3 = "     ANGLE (PLAN HORIZONTAL,DELTA)      (beta)=";
+const Labels kAxisPoint = {"     COORDONNEE X D UN POINT DE L AXE      (X)=", "     COORDONNEE Y D UN POINT DE L AXE      (Y)=",
+                           "     COORDONNEE Z D UN POINT DE L AXE      (Z)=", kAlpha3, kBeta3};
+
+void behaviour_block(int32_t icomp, FView<double> vprop, int32_t ipos) {
+    switch (icomp) {
+    case 1: value_block(Labels{"---- COMPORTEMENT ELASTIQUE LINEAIRE ----------------"} + kBehaviour1, vprop, ipos); return;
+    case 2:
+        value_block(Labels{"---- ELASTICITE LINEAIRE + PLASTICITE PARFAITE ------"} + kBehaviour1 + kBehaviour2, vprop, ipos);
+        return;
+    case 3:
+        value_block(Labels{"---- ELASTICITE LINEAIRE + RUPTURE FRAGILE  ---------"} + kBehaviour1 + kBehaviour2, vprop, ipos);
+        return;
+    case 4:
+        value_block(Labels{"---- ELASTICITE LINEAIRE + PLASTICITE + FRAGILITE ---"} + kBehaviour1 + kBehaviour2 +
+                        Labels{"     DEFORM. PLASTIQUE MAX EN TRACTION  (DPMT)=",
+                               "     DEFORM. PLASTIQUE MAX EN COMPRESS  (DPMC)="},
+                    vprop, ipos);
+        return;
+    default:
+        stop_at_once({kTibrex, screen_line(" type de comportement renforcement inconnu ICOMP=", icomp)});
+    }
+}
+
+void geometry_block(int32_t igeom, int32_t icas, FView<double> vprop, int32_t ipos) {
+    if (icas == 1) {
+        switch (igeom) {
+        case 1:
+            value_block({kHom, "     ANGLE ENTRE LES INCLUSIONS ET OX  (alpha)=", kFv}, vprop, ipos);
+            return;
+        case 2:
+            value_block({kRad, "     ABSCISSE DU POINT DE CONVERGENCE      (X)=", "     ORDONNEE DU POINT DE CONVERGENCE      (Y)=",
+                         "     FRACT VOL. A DISTANCE UNITE DE (X,Y) (FV)="},
+                        vprop, ipos);
+            return;
+        case 3: stop_at_once({" donnees incorrectes:renforcement divergent + def plane"});
+        case 4: stop_at_once({" donnees incorrectes:renforcement spherique + def plane"});
+        default: stop_at_once({kTibrex, screen_line(kGeometryUnknown, igeom)});
+        }
+    }
+    if (icas == 2) {
+        switch (igeom) {
+        case 1: value_block({kHom, kFv}, vprop, ipos); return;
+        case 2: value_block({kRad, kFvAxis}, vprop, ipos); return;
+        case 3: value_block({kDiv, "     ANGLE DES INCLUSIONS AVEC L AXE OZ(alpha)=", kFvAxis}, vprop, ipos); return;
+        case 4:
+            value_block({kSph, "     COORDONNEE Z DU POINT DE CONVERGENCE  (Z)=", "     FRACT VOL. A DISTANCE UNITE DE (0,Z) (FV)="},
+                        vprop, ipos);
+            return;
+        default:
+            fwrite(esexe.listing_unit, "(A)", kTibrex);
+            fwrite(esexe.listing_unit, "(A)", kGeometryUnknown);
+            stop_at_once({kTibrex, kGeometryUnknown});
+        }
+    }
+    switch (igeom) {
+    case 1: value_block({kHom, kAlpha3, kBeta3, kFv}, vprop, ipos); return;
+    case 2: value_block(Labels{kRad} + kAxisPoint + Labels{kFvAxis}, vprop, ipos); return;
+    case 3:
+        value_block(Labels{kDiv} + kAxisPoint + Labels{"     ANGLE DES INCLUSIONS AVEC L AXE   (gamma)=", kFvAxis}, vprop,
+                    ipos);
+        return;
+    case 4:
+        value_block({kSph, "     COORDONNEE X DU POINT DE CONVERGENCE  (X)=", "     COORDONNEE Y DU POINT DE CONVERGENCE  (Y)=",
+                     "     COORDONNEE Z DU POINT DE CONVERGENCE  (Z)=", "     FR.VOL. A DISTANCE 1 DU PT DE CONVGCE(FV)="},
+                    vprop, ipos);
+        return;
+    default: stop_at_once({kTibrex, kGeometryUnknown});
+    }
+}
+
+constexpr const char *kIncrements = "     NB D INCREMENTS (PRENDRE 1 PAR DEFAUT) (INCG)=";
+constexpr const char *kStrainIncrements = "     NB INCREMENTS (DONNER 1. PAR DEFAUT)(NINCD) = ";
+constexpr const char *kInPlace = " en difference par rapport a la contrainte en place";
+const Labels kD5 = {kStrainIncrements, "     DEFORMATION IMPOSEE XX              (EPSXX) = ",
+                    "     DEFORMATION IMPOSEE YY              (EPSYY) = ", "     DEFORMATION IMPOSEE XY              (EPSXY) = ",
+                    "     DEFORMATION IMPOSEE ZZ              (EPSZZ) = "};
+const Labels kD7 = {kStrainIncrements, "     DEFORMATION IMPOSEE XX              (EPSXX) = ",
+                    "     DEFORMATION IMPOSEE YY              (EPSYY) = ", "     DEFORMATION IMPOSEE ZZ              (EPSZZ) = ",
+                    "     DEFORMATION IMPOSEE XY              (EPSXY) = ", "     DEFORMATION IMPOSEE YZ              (EPSYZ) = ",
+                    "     DEFORMATION IMPOSEE XZ              (EPSXZ) = "};
+
+void text_line(std::string_view a) { fwrite(esexe.listing_unit, "(15X,A,':',A)", a); }
+void text_line(std::string_view a, std::string_view b) { fwrite(esexe.listing_unit, "(15X,A,':',A)", a, b); }
+
+void swelling_block(int32_t igonf, int32_t ndim, FView<double> vprop, int32_t &ipos) {
+    heading_1p("---- CALCUL DEFORMATION DE GONFLEMENT ----");
+    const Labels p4 = {kIncrements, "     PREF                                   (PREF)=",
+                       "     ZREF                                   (ZREF)=", "     POIDS VOLUMIQUE                        (PVOL)="};
+    switch (igonf) {
+    case 1: {
+        heading_1p("---- CONTRAINTE DE GONFLEMENT = CONSTANTE ----");
+        const Labels head = {kIncrements, "     COMPOSANTES DE LA CONTRAINTE DE GONFLEMENT :"};
+        const char *sxx = "     SXX                                     (SXX)=";
+        const char *syy = "     SYY                                     (SYY)=";
+        const char *szz = "     SZZ                                     (SZZ)=";
+        const char *sxy = "     SXY                                     (SXY)=";
+        if (ndim == 2)
+            value_block(head + Labels{sxx, syy, sxy, szz}, vprop, ipos);
+        else
+            value_block(head + Labels{sxx, syy, szz, sxy, "     SYZ                                     (SYZ)=",
+                                      "     SXZ                                     (SXZ)="},
+                        vprop, ipos);
+        ipos += 2 * ndim + 1;
+        return;
+    }
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        heading_1p("---- CONTRAINTE DE GONFLEMENT DE TYPE FLUIDE PESANT ----");
+        if (igonf != 2) text_line(kInPlace);
+        if (igonf == 4 || igonf == 6) text_line(" avec une condition sigma1 < Pgonf");
+        value_block(p4, vprop, ipos);
+        ipos += 4;
+        return;
+    case 11:
+        heading_1p("---- EPSG = KG LN (SG/SIGMAV) ----");
+        text_line(" avec", " EPSG=0 SI SIGMAV > SG");
+        text_line("     ", " EPSG=KG LN (SG/SMIN) SI SIGMAV < SMIN");
+        value_block({"     CONTRAINTE SEUIL                     (SG)=", "     CONTRAINTE MINI                    (SMIN)=",
+                     "     COEFFICIENT DE GONFLEMENT            (KG)=", "     PRISE EN COMPTE (0=NON/1=OUI)      (INDG)="},
+                    vprop, ipos);
+        ipos += 4;
+        return;
+    default: stop_at_once({screen_line(" MODELE DE GONFLEMENT NON PREVU IGONF=", igonf)});
+    }
+}
+
+void imposed_strain_block(int32_t idefi, int32_t icas, FView<double> vprop, int32_t ipos) {
+    heading_1p("---- CALCUL AVEC DEFORMATION IMPOSEE ----");
+    constexpr const char *kIsotropic = "---- DEFORMATION ISOTROPE EPSILON DONNEE ----";
+    switch (idefi) {
+    case 21:
+        heading_1p(kIsotropic);
+        value_block({kStrainIncrements, "     DEFORMATION VOLUMIQUE IMPOSEE        (EPSV) = "}, vprop, ipos);
+        return;
+    case 22:
+        heading_1p(kIsotropic);
+        if (icas == 1)
+            value_block(kD5, vprop, ipos);
+        else if (icas == 4)
+            value_block(kD7, vprop, ipos);
+        else
+            wlig("e", screen_line(" modele de deformation imposee non reconnu IDEFI=", idefi));
+        return;
+    case 31: {
+        heading_1p("---- DEFORMATION EPSILON DONNEE A DISTANCE R D UN AXE ----");
+        const char *xc = "     ABSCISSE DU CENTRE                     (XC) = ";
+        const char *yc = "     ORDONNEE DU CENTRE                     (YC) = ";
+        const char *ray = "     RAYON DE LA ZONE QUI SE DEFORME       (RAY) = ";
+        if (icas == 1) value_block(kD5 + Labels{xc, yc, ray}, vprop, ipos);
+        if (icas == 4)
+            value_block(kD7 + Labels{xc, yc, "     ALTITUDE DU CENTRE                     (ZC) = ", ray,
+                                     "     PREMIER COSINUS DIRECTEUR DE L AXE    (VNX) = ",
+                                     "     DEUXIEME COSINUS DIRECTEUR DE L AXE   (VNY) = ",
+                                     "     TROISIEME COSINUS DIRECTEUR DE L AXE  (VNZ) = ",
+                                     "     LIMITE INF DE LA ZONE DEFORMEE       (LIM1) = ",
+                                     "     LIMITE SUP DE LA ZONE DEFORMEE       (LIM2) = "},
+                        vprop, ipos);
+        return;
+    }
+    default: stop_at_once({screen_line(" IMP000 : MODELE DE DEFORMATION INTERNE NON PREVU IDEFI=", idefi)});
+    }
+}
+
+// The blocks after the mechanisms, from IPOS; `skipped` counts the
+// hydraulic and damage values stored before the swelling block.
+void tail_blocks(FView<int32_t> kprop, FView<double> vprop, int32_t ipos, int32_t ndim, int32_t icas,
+                 int32_t skipped) {
+    const int32_t nph = kprop(13);
+    if (nph > 0) {
+        fwrite(esexe.listing_unit, "(//15X,'GROUPE RENFORCE PAR INCLUSIONS LINEAIRES '/15X,"
+                                   "'(modele multiphasique Sudret / de Buhan)'/15X,"
+                                   "'----------------------------------------'/)");
+        for (int32_t i = 1; i <= nph; ++i) {
+            fwrite(esexe.listing_unit, "(//,15X,'--- CARACTERISTIQUES DE LA PHASE ',I3)", i);
+            const int32_t icomp = static_cast<int32_t>(vprop(ipos + 1));
+            behaviour_block(icomp, vprop, ipos + 1);
+            ipos += 1 + tb_renf_behaviour_count(icomp);
+            const int32_t igeom = static_cast<int32_t>(vprop(ipos + 1));
+            geometry_block(igeom, icas, vprop, ipos + 1);
+            ipos += 1 + tb_renf_geometry_count(igeom, icas);
+        }
+    }
+    if (kprop(14) == 1) {
+        aftitr("BAONONDRAIN", 16, 3, " *");
+        afvalr("BAOMODULKW", vprop(ipos + 1), 50, 16);
+        afvalr("BAOPOROSIT", vprop(ipos + 2), 50, 16);
+        ipos += 2;
+    }
+    ipos += skipped;
+    if (kprop(18) > 0) swelling_block(kprop(18), ndim, vprop, ipos);
+    if (kprop(19) > 0) imposed_strain_block(kprop(19), icas, vprop, ipos);
+}
+
 } // namespace
 
 void imp000(FView<int32_t> kprop, FView<double> vprop, int32_t ndim) {
@@ -482,8 +724,8 @@ void imp000(FView<int32_t> kprop, FView<double> vprop, int32_t ndim) {
         }
     }
 
-    if (kprop(13) > 0 || kprop(14) == 1 || kprop(18) > 0 || kprop(19) > 0)
-        not_built("IMP000 (reinforcement, undrained, swelling and imposed-strain print)");
+    const int32_t hydraulic = kprop(17) > 0 ? tb_hydraulic_count(kprop(17), ndim) : 0;
+    tail_blocks(kprop, vprop, ipos, ndim, icas, hydraulic + (iendo > 0 ? tb_damage_count(iendo) : 0));
 }
 
 } // namespace voran

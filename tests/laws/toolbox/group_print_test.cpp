@@ -261,5 +261,94 @@ TEST_F(GroupPrint, SilenceAndStops) {
     EXPECT_NE(before[before.size() - 3].find("(POISS)"), std::string::npos);
 }
 
+// The blocks after the mechanisms.  Law 0 and no mechanism, so that the
+// first block starts at word 4; the codes of the phases are stored in the
+// words given; the sections of the fixture are named after the cases.
+struct TailCase {
+    const char *name;
+    int32_t ndim, inat, nph, ndr, hydr, igonf, idefi;
+    std::vector<std::pair<int32_t, double>> codes; // word, stored code
+};
+
+const TailCase kTailCases[] = {
+    // Phases 1 (K, Sa; alpha, FV) and 2.9 taken as 2 (four; X, Y, FV), NDR,
+    // HYDR (six words not shown), swelling 3, imposed strain 21.
+    {"plane", 2, 1, 2, 1, 1, 3, 21, {{4, 1.0}, {7, 1.0}, {10, 2.9}, {15, 2.0}}},
+    // Phases 3 (four; alpha, FV) and 4 (six; Z, FV); swelling 11; 31 prints
+    // nothing in axisymmetry.
+    {"axi", 2, 2, 2, 0, 0, 11, 31, {{4, 3.0}, {9, 3.0}, {12, 4.0}, {19, 4.0}}},
+    // Phases 1 (K, Sa; geometry 3: seven) and 2 (four; geometry 4: four),
+    // NDR, swelling 1 (seven), imposed strain 31 (sixteen shown).
+    {"space", 3, 0, 2, 1, 0, 1, 31, {{4, 1.0}, {7, 3.0}, {15, 2.0}, {20, 4.0}}},
+    // Swelling 4 and 22 in plane strain; 1 in 2D prints five.
+    {"plane22", 2, 1, 0, 0, 0, 4, 22, {}},
+    {"plane1", 2, 1, 0, 0, 0, 1, 22, {}},
+    {"space22", 3, 0, 0, 0, 0, 2, 22, {}},
+};
+
+TEST_F(GroupPrint, TailBlocks) {
+    const auto fixture = read_fixture("group_tail.expected");
+    ASSERT_FALSE(fixture.empty());
+    for (const char *language : {"FR", "EN"}) {
+        lifit2(language);
+        for (const TailCase &t : kTailCases) {
+            SetUpValues();
+            kprop_(2) = t.inat;
+            kprop_(13) = t.nph;
+            kprop_(14) = t.ndr;
+            kprop_(17) = t.hydr;
+            kprop_(18) = t.igonf;
+            kprop_(19) = t.idefi;
+            for (const auto &[word, code] : t.codes) vprop_(word) = code;
+            const std::string name = std::string(language) + " " + t.name;
+            const auto it = fixture.find(name);
+            ASSERT_NE(it, fixture.end()) << name;
+            EXPECT_EQ(print(t.ndim), it->second) << name;
+        }
+    }
+}
+
+// Codes the tail printer does not know: the screen lines, and the stop
+// (exit status 1) or, for imposed strain 22 outside plane strain and 3D, the
+// end of the print (-1).
+TEST_F(GroupPrint, TailStops) {
+    const std::string tibrex = " arret impression de donnees dans IMP000 / TIBREX\n";
+    struct Case {
+        int32_t ndim, inat, nph, igonf, idefi;
+        double icomp, igeom;
+        int status;
+        std::string screen;
+    };
+    const Case cases[] = {
+        {2, 1, 1, 0, 0, 5.0, 1.0, 1, tibrex + " type de comportement renforcement inconnu ICOMP=           5\n"},
+        {2, 1, 1, 0, 0, 1.0, 3.0, 1, " donnees incorrectes:renforcement divergent + def plane\n"},
+        {2, 1, 1, 0, 0, 1.0, 4.0, 1, " donnees incorrectes:renforcement spherique + def plane\n"},
+        {2, 1, 1, 0, 0, 1.0, 6.0, 1, tibrex + " type de geometrie renforcement inconnu           6\n"},
+        {2, 2, 1, 0, 0, 1.0, 6.0, 1, tibrex + " type de geometrie renforcement inconnu\n"},
+        {3, 0, 1, 0, 0, 1.0, 0.0, 1, tibrex + " type de geometrie renforcement inconnu\n"},
+        {2, 1, 0, 7, 0, 0.0, 0.0, 1, " MODELE DE GONFLEMENT NON PREVU IGONF=           7\n"},
+        {2, 1, 0, 0, 23, 0.0, 0.0, 1, " IMP000 : MODELE DE DEFORMATION INTERNE NON PREVU IDEFI=          23\n"},
+        {2, 2, 0, 0, 22, 0.0, 0.0, -1, " modele de deformation imposee non reconnu IDEFI=          22\n"},
+    };
+    std::size_t seen = 0;
+    for (const Case &c : cases) {
+        SetUpValues();
+        kprop_(2) = c.inat;
+        kprop_(13) = c.nph;
+        kprop_(18) = c.igonf;
+        kprop_(19) = c.idefi;
+        vprop_(4) = c.icomp;
+        vprop_(5 + (c.icomp == 1.0 ? 2 : 0)) = c.igeom;
+        EXPECT_EQ(voran::testing::exit_status_of([&] { print(c.ndim); }), c.status) << c.screen;
+        EXPECT_EQ(screen().substr(seen), c.screen);
+        seen = screen().size();
+        const Lines lines = print_nothing();
+        if (c.ndim == 2 && c.inat == 2 && c.nph == 1) {
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(lines[lines.size() - 2] + "\n" + lines.back() + "\n", c.screen);
+        }
+    }
+}
+
 } // namespace
 } // namespace voran
