@@ -669,6 +669,33 @@ void tail_blocks(FView<int32_t> kprop, FView<double> vprop, int32_t ipos, int32_
 
 } // namespace
 
+void imp000_check_elastic(int32_t nelas, int32_t ndim, int32_t icas) {
+    if (ndim == 2 && (nelas == 9 || nelas == 10) && icas != 2) fail_chevron();
+}
+
+void imp000_check_behaviour(int32_t icomp) {
+    if (icomp < 1 || icomp > 4)
+        stop_at_once({kTibrex, screen_line(" type de comportement renforcement inconnu ICOMP=", icomp)});
+}
+
+void imp000_check_geometry(int32_t igeom, int32_t icas) {
+    if (igeom >= 1 && igeom <= 2) return;
+    if (igeom >= 3 && igeom <= 4 && icas != 1) return;
+    // The print's own refusal, for a code it would stop on.
+    FArray<double> v(2);
+    geometry_block(igeom, icas, v.view(), 0);
+}
+
+void imp000_check_swelling(int32_t igonf) {
+    if ((igonf >= 1 && igonf <= 6) || igonf == 11) return;
+    stop_at_once({screen_line(" MODELE DE GONFLEMENT NON PREVU IGONF=", igonf)});
+}
+
+void imp000_check_strain(int32_t idefi) {
+    if (idefi == 21 || idefi == 22 || idefi == 31) return;
+    stop_at_once({screen_line(" IMP000 : MODELE DE DEFORMATION INTERNE NON PREVU IDEFI=", idefi)});
+}
+
 void imp000(FView<int32_t> kprop, FView<double> vprop, int32_t ndim) {
     if (esexe.mexe == 0) return;
     const int32_t icas = ndim == 3 ? 4 : kprop(2);
