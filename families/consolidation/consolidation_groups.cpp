@@ -165,8 +165,9 @@ void print_group(const Family &f, GroupReaderCall &c, int32_t imod, int32_t inat
     }
     aftitr("CARMECAPHY", 6, 4, "-");
     afflbl(2);
-    if (f.ndim == 2 && imod == kToolboxModel)
-        imp000(c.kprop, vprop, 2);
+    // A toolbox group prints its whole law, not the classical labels.
+    if (imod == kToolboxModel)
+        imp000(c.kprop, vprop, f.ndim);
     else if (f.ndim == 2)
         print_mechanics_2d(imod, inat, n, vprop);
     else

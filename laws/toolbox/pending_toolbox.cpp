@@ -7,8 +7,6 @@
 
 namespace voran {
 
-void imp000(FView<int32_t>, FView<double>, int32_t) { not_built("IMP000"); }
-
 void rnfloc(FView<double>, FView<double>, double, double, double, FView<double>, int32_t) { not_built("RNFLOC"); }
 
 void calren(FView<double>, FView<double>, FView<int32_t>, FView<double>, FView<double>, int32_t, int32_t, int32_t) {

@@ -71,6 +71,16 @@ void calxyz(FView<double> coord, FView<double> fn, int32_t ipos, double &x, doub
 void lec000(FView<int32_t> kprop, FView<double> vprop, int32_t ndim, int32_t &icas);
 // The listing print of a toolbox group.
 void imp000(FView<int32_t> kprop, FView<double> vprop, int32_t ndim);
+// Codes the group print has no layout for, refused by the reader with the
+// print's own lines whatever the listing level: elastic laws 9 and 10 in a
+// 2D group outside axisymmetry, reinforcement behaviour codes other than 1
+// to 4, geometry codes other than 1 to 4 (3 and 4 in plane strain), swelling
+// codes other than 1 to 6 and 11, imposed-strain codes other than 21, 22, 31.
+void imp000_check_elastic(int32_t nelas, int32_t ndim, int32_t icas);
+void imp000_check_behaviour(int32_t icomp);
+void imp000_check_geometry(int32_t igeom, int32_t icas);
+void imp000_check_swelling(int32_t igonf);
+void imp000_check_strain(int32_t idefi);
 // The listing lines of one criterion or potential code (0 to 59) under the
 // heading key ("BAOCRITERE" or "BAOPOTENTI"), and of one hardening pair
 // icrit:iecr, for a group of dimension NDIM; the law's values are

@@ -358,12 +358,14 @@ struct Reader {
     // An indicator of a RENF block, then the indicator again with its n
     // values, read from the file from the next line on.
     int32_t indicator_block(std::string_view alone_label, std::string_view values_label,
-                            const std::function<int32_t(int32_t)> &count) {
+                            const std::function<int32_t(int32_t)> &count,
+                            const std::function<void(int32_t)> &printable) {
         int32_t indicator = 0;
         int st = lread(unit, indicator);
         if (st != IO_OK) failed(alone_label, st);
         back();
         if (indicator < 0 || indicator > 9) bad_value("RENF", indicator);
+        printable(indicator);
         const int32_t n = count(indicator);
         std::vector<double> v(static_cast<std::size_t>(1 + n));
         int32_t again = 0;
@@ -472,9 +474,11 @@ struct Reader {
         if (st != IO_OK) failed("CODE COMPOSANTE RENF        ", st);
         back();
         const int32_t behaviour = indicator_block("INDICATEUR COMPORTEMENT RENF", "CODE+PARAM COMPORTEMENT RENF",
-                                                  [](int32_t i) { return tb_renf_behaviour_count(i); });
+                                                  [](int32_t i) { return tb_renf_behaviour_count(i); },
+                                                  [](int32_t i) { imp000_check_behaviour(i); });
         indicator_block("INDICATEUR GEOMETRIE RENF   ", "CODE+PARAM GEOMETRIE RENF   ",
-                        [this](int32_t i) { return tb_renf_geometry_count(i, icas); });
+                        [this](int32_t i) { return tb_renf_geometry_count(i, icas); },
+                        [this](int32_t i) { imp000_check_geometry(i, icas); });
         tally += tb_renf_behaviour_variables(behaviour);
         kprop(13) = n;
     }
@@ -525,6 +529,9 @@ struct Reader {
         const int32_t c = icas;
         const int32_t code = coded_block(rest, keyword, "CODE LOI D ECROUISSAGE      ", label, 1, 99,
                                          [c](int32_t k) { return tb_swelling_count(k, c); });
+        // The codes the group print has no layout for.
+        if (word == 18) imp000_check_swelling(code);
+        if (word == 19) imp000_check_strain(code);
         tally += tb_swelling_variables(code, icas);
         kprop(word) = code;
     }
@@ -553,6 +560,7 @@ struct Reader {
         int st = lread_text(rest, nelas);
         if (st != IO_OK) failed("CODE COMPORTEMENT ELASTIQUE ", st);
         if (nelas < 0 || nelas > 59) bad_value("ELAS", nelas);
+        imp000_check_elastic(nelas, ndim, icas);
         const int32_t n = tb_elastic_count(nelas, ndim);
         if (n == 1000) failed("PARAMETRES LOI ELASTIQUE    ", 1);
         back();

@@ -49,32 +49,16 @@ class GroupSandbox : public testing::ModelSandbox, public testing::GroupWork {
     }
 };
 
-struct ReaderCase {
-    int32_t family;
-    int32_t alkrgi; // module ALKA (1) or RGIB (2) in the study
-    int32_t mexe;   // listing level of the group
-    const char *record;
-    const char *missing;
-};
+// A toolbox group of families 1 and 2 is read and printed without a stop.
+class ToolboxGroups : public GroupSandbox {};
 
-class PendingModels : public GroupSandbox, public ::testing::WithParamInterface<ReaderCase> {};
-
-TEST_P(PendingModels, StopNamingTheModelsRoutine) {
-    const ReaderCase &r = GetParam();
-    esexe.mexe = r.mexe;
-    alkrgi.value = r.alkrgi;
-    EXPECT_EQ(read_group(r.family, r.record), 1) << r.record;
-    EXPECT_NE(screen().find(not_available(r.missing)), std::string::npos) << r.record << "\n" << screen();
-    EXPECT_EQ(status_file(), " 9999\n") << r.record;
+TEST_F(ToolboxGroups, AreReadAndPrinted) {
+    esexe.mexe = 1;
+    alkrgi.value = 0;
+    EXPECT_EQ(read_group(1, "10000 1\nELAS 0 30000. 0.2"), -1) << screen();
+    EXPECT_EQ(read_group(2, "10000\nELAS 0 30000. 0.2"), -1) << screen();
+    EXPECT_EQ(screen().find("not available"), std::string::npos) << screen();
 }
-
-const ReaderCase kReaderCases[] = {
-    // Readers of the models of later subsystems.
-    {1, 0, 1, "10000 1\nELAS 0 30000. 0.2", "IMP000"},
-    {2, 0, 1, "10000\nELAS 0 30000. 0.2", "IMP000"},
-};
-
-INSTANTIATE_TEST_SUITE_P(SolidGroups, PendingModels, ::testing::ValuesIn(kReaderCases));
 
 // Model 107 without module ALKA or RGIB has no reader at all: the model is
 // refused as a data error rather than its record left unread.

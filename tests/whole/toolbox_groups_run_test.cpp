@@ -110,7 +110,7 @@ std::string every_keyword(bool space) {
          "2.2E6 0.3\n";
     s += space ? "HYDR 1 10. 0.3 0. 1.E-5 1.E-5 1.E-5 0. 0. 0.\n" : "HYDR 1 10. 0.3 0. 1.E-5 1.E-5 0.\n";
     s += "ENDO 0\n";
-    s += space ? "GONF 11 1. 2. 3. 4.\nDEFI 2 1. 2. 3. 4.\n" : "GONF 11 1. 2. 3. 4.\nDEFI 2 1. 2. 3. 4.\n";
+    s += "GONF 11 1. 2. 3. 4.\nDEFI 21 1. 0.\n";
     return s;
 }
 

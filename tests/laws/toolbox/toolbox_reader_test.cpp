@@ -45,7 +45,7 @@ const char *const kEveryKeyword = "10000 1\n"
                                   "HYDR 1 36. 37. 38. 39. 40. 41.\n"
                                   "ENDO 0\n"
                                   "GONF 11 42. 43. 44. 45.\n"
-                                  "DEFI 2 46. 47. 48. 49.\n"
+                                  "DEFI 21 46. 47.\n"
                                   "NEXT\n";
 
 class ToolboxReader : public testing::ModelSandbox, public testing::GroupWork {
@@ -112,14 +112,14 @@ TEST_F(ToolboxReader, AGroupOfOnlyAnElasticLaw) {
 TEST_F(ToolboxReader, EveryKeywordInPlaneStrain) {
     cock.emax = 1.0;
     read(1, "MBQ8    ", kEveryKeyword);
-    const int32_t codes[] = {0, 6, 6, 2, 5, 5, 3, 0, 0, 0, 2, 1, 0, 36, 1, 11, 2};
+    const int32_t codes[] = {0, 6, 6, 2, 5, 5, 3, 0, 0, 0, 2, 1, 0, 36, 1, 11, 21};
     for (int32_t k = 3; k <= 19; ++k) EXPECT_EQ(kprop(k), codes[k - 3]) << "KPROP " << k;
-    for (int32_t w = 1; w <= 49; ++w) {
+    for (int32_t w = 1; w <= 47; ++w) {
         const double expected = w == 19 ? 1.0 : w == 22 ? 1.0 : w == 25 ? 3.0 : w == 30 ? 2.0 : double(w);
         EXPECT_EQ(vprop(w), expected) << "VPROP " << w;
     }
-    EXPECT_EQ(vprop(50), 0.0);
-    EXPECT_EQ(if431.count, 49);
+    EXPECT_EQ(vprop(48), 0.0);
+    EXPECT_EQ(if431.count, 47);
     // 1 indicator + ECR 1 + ECR2 1 + RENF 2 + 3 + NDR 1 + GONF 2.
     EXPECT_EQ(tvplas.nvar, 11);
     EXPECT_EQ(cock.emax, 2.0);  // VPROP 2, raised by HYDR
@@ -127,7 +127,7 @@ TEST_F(ToolboxReader, EveryKeywordInPlaneStrain) {
     EXPECT_EQ(next_data_line(), "NEXT");
 
     inikbo(kprop.view(), vprop.view(), 2);
-    const int32_t p[] = {1, 3, 5, 7, 11, 13, 15, 18, 18, 18, 2, 18, 21, 24, 29, 33, 41, 41, 45, 49};
+    const int32_t p[] = {1, 3, 5, 7, 11, 13, 15, 18, 18, 18, 2, 18, 21, 24, 29, 33, 41, 41, 45, 47};
     for (int32_t k = 1; k <= 20; ++k) EXPECT_EQ(position(k), p[k - 1]) << "position " << k;
     const int32_t o[] = {0, 0, 1, 2, 2, 2, 4, 7, 8, 8, 10};
     for (int32_t k = 1; k <= 11; ++k) EXPECT_EQ(offset(k), o[k - 1]) << "offset " << k;
@@ -165,7 +165,7 @@ TEST_F(ToolboxReader, BlocksOfEveryKeywordThroughPar000) {
     check(4, 0, {{&a, {34, 35}, -7}}); // the HYDR values that follow are not NDR's
     check(6, 0, {{&a, {0}, 0}});
     check(8, 0, {{&a, {42, 43, 44, 45}, -7}});
-    check(9, 0, {{&a, {46, 47, 48, 49}, -7}});
+    check(9, 0, {{&a, {46, 47}, -7}});
     check(5, 0, {{&a, {-7}, -7}, {&b, {-7}, -7}});
     fill();
     par000(kprop.view(), vprop.view(), a.view(), b.view(), c.view(), 7, 0);
@@ -195,7 +195,7 @@ TEST_F(ToolboxReader, Par000EdgeCases) {
         {"NoDamage", "ELAS 0 1. 2.\n", 6, 0, {0}, {}, {}},
         // HYDR before ENDO and GONF: their own values.
         {"HydrThenEndo", "ELAS 0 1. 2.\nHYDR 1 3. 4. 5. 6. 7. 8.\nENDO 2 9. 10. 11.\n", 6, 0, {2, 9, 10, 11}, {}, {}},
-        {"HydrThenGonf", "ELAS 0 1. 2.\nHYDR 1 3. 4. 5. 6. 7. 8.\nGONF 21 9. 10.\n", 8, 0, {9, 10}, {}, {}},
+        {"HydrThenGonf", "ELAS 0 1. 2.\nHYDR 1 3. 4. 5. 6. 7. 8.\nGONF 2 9. 10. 11. 12.\n", 8, 0, {9, 10, 11, 12}, {}, {}},
         {"HydrThenDefi", "ELAS 0 1. 2.\nNDR\n3. 4.\nHYDR 1 5. 6. 7. 8. 9. 10.\nDEFI 21 11. 12.\n", 9, 0, {11, 12},
          {}, {}},
     };
@@ -408,7 +408,7 @@ TEST_F(ToolboxReader, RefusalsStopWithTheirTextAndStatus) {
     std::string big = "10000 1\nELAS 19 1. 2. 3. 4. 5. 6. 7. 8. 9. 10. 11. 12. 13. 14.\n";
     for (int i = 0; i < 12; ++i) big += renf11; // NCT 147
     const std::string nct151 = big + "NDR\n1. 2.\nGONF 21 1. 2.\n";
-    const std::string renf_block = "RENF\n0\n1 1. 2.\n";
+    const std::string renf_block = "RENF\n1 1. 2.\n1 1. 2.\n";
     std::string three_renf = "10000 1\nELAS 0 1. 2.\n";
     for (int i = 0; i < 4; ++i) three_renf += renf_block;
     const Case cases[] = {
@@ -434,6 +434,20 @@ TEST_F(ToolboxReader, RefusalsStopWithTheirTextAndStatus) {
         {"Criterion60", 1, "10000 1\nELAS 0 1. 2.\nCRT 60\n", 200, 50, " 9999",
          "    la valeur lue (60) est incorrecte pour le mot cle CRT "},
         {"RenfIndicator", 1, "10000 1\nELAS 0 1. 2.\nRENF\n12 1.\n", 200, 50, " 9999", "mot-cle : RENF"},
+        // Codes the group print has no layout for, refused whatever the
+        // listing level with the print's lines.
+        {"Elas9PlaneStrain", 1, "10000 1\nELAS 9 1. 2. 3. 4. 5. 6.\n", 200, 50, " 9999", "STOP ROUTINE IMP000"},
+        {"Elas10PlaneStress41", 41, "10000 3\nELAS 10 1. 2. 3. 4. 5. 6.\n", 200, 50, " 9999", "STOP ROUTINE IMP000"},
+        {"RenfBehaviour5", 1, "10000 1\nELAS 0 1. 2.\nRENF\n5 1.\n", 200, 50, " 9999",
+         " arret impression de donnees dans IMP000 / TIBREX\n type de comportement renforcement inconnu ICOMP=           5"},
+        {"RenfDivergentPlane", 1, "10000 1\nELAS 0 1. 2.\nRENF\n1 1. 2.\n3\n", 200, 50, " 9999",
+         " donnees incorrectes:renforcement divergent + def plane"},
+        {"RenfGeometry5Axi", 1, "10000 2\nELAS 0 1. 2.\nRENF\n1 1. 2.\n5\n", 200, 50, " 9999",
+         " arret impression de donnees dans IMP000 / TIBREX\n type de geometrie renforcement inconnu"},
+        {"Gonf21", 1, "10000 1\nELAS 0 1. 2.\nGONF 21 1. 2.\n", 200, 50, " 9999",
+         " MODELE DE GONFLEMENT NON PREVU IGONF=          21"},
+        {"Defi2", 2, "10000\nELAS 0 1. 2.\nDEFI 2 1. 2. 3. 4.\n", 200, 50, " 9999",
+         " IMP000 : MODELE DE DEFORMATION INTERNE NON PREVU IDEFI=           2"},
         {"NoElas", 1, "10000 1\nCRT 2 1.\n", 200, 50, " 1106", "keyword ELAS was not found - group # 1 ****"},
         {"Nct151", 1, nct151.c_str(), 200, 50, " 1105", "Characteristics - group # 1 ****"},
         {"NcmSmall", 1,
