@@ -190,4 +190,47 @@ void excl1(FView<double> vcorg, FView<double> vtcl, FView<int32_t> ktcl, FView<d
     }
 }
 
+void exchpo(FView<double> vcorg, FView<double> vfg, FView<double> xcl, FView<double> vcl, FView<int32_t> kncl,
+            FView<int32_t> kdlnc, int32_t nnt, int32_t unit, int32_t rewind) {
+    constexpr std::string_view routine = "EXCHPO";
+    if (rewind == 0) io_rewind(unit);
+    const NodeGrid grid(vcorg, nnt);
+    for (;;) {
+        {
+            const std::vector<unsigned char> bytes = next_record(unit, routine);
+            BigEndianReader in(bytes);
+            int32_t igen = 0;
+            if (!in.get_i4(igen)) short_record(unit, routine);
+            if (igen == 0) return;
+        }
+        const int32_t ncl = read_points(unit, routine, xcl);
+        if (ncl > kncl.size()) too_many_points(ncl, kncl.size(), routine);
+        for (int32_t j = 1; j <= ncl; ++j) {
+            const int32_t h = nnt < 1 ? 0 : grid.find(xcl(2 * int64_t{j} - 1), xcl(2 * int64_t{j}));
+            if (h == 0) stop_with_text("  KNCL NUL S.P. EXCHPO");
+            kncl(j) = h;
+        }
+        int32_t idli = 0;
+        {
+            const std::vector<unsigned char> bytes = next_record(unit, routine);
+            BigEndianReader in(bytes);
+            if (!in.get_i4(idli)) short_record(unit, routine);
+        }
+        {
+            const std::vector<unsigned char> bytes = next_record(unit, routine);
+            BigEndianReader in(bytes);
+            if (ncl > vcl.size()) too_many_points(ncl, vcl.size(), routine);
+            for (int32_t j = 1; j <= ncl; ++j)
+                if (!in.get_r8(vcl(j))) short_record(unit, routine);
+        }
+        for (int32_t j = 1; j <= ncl; ++j) {
+            const int32_t n = kncl(j), p = kdlnc(n), count = kdlnc(n + 1) - p;
+            if (idli < 1 || idli > count)
+                stop_with_text("  IDLI=" + std::to_string(idli) + " HORS DE 1.." + std::to_string(count) +
+                               " AU NOEUD " + std::to_string(n) + " S.P. EXCHPO");
+            vfg(p + idli) += vcl(j);
+        }
+    }
+}
+
 } // namespace voran

@@ -196,6 +196,12 @@ void exchrp(FView<double> vcorg, FView<int32_t> krepn, FView<double> xcl, int32_
 void excl1(FView<double> vcorg, FView<double> vtcl, FView<int32_t> ktcl, FView<double> xcl, FView<double> vcl,
            FView<int32_t> kncl, FView<int32_t> kdlnc, int32_t nnt, int32_t unit, int32_t rewind, int32_t kind);
 
+// Adds the nodal forces of the groups stored on `unit` (ended by a group
+// word 0) to vfg, each point found on the current model as for excl1; a
+// point of no node stops the run.  rewind 0 rewinds the file first.
+void exchpo(FView<double> vcorg, FView<double> vfg, FView<double> xcl, FView<double> vcl, FView<int32_t> kncl,
+            FView<int32_t> kdlnc, int32_t nnt, int32_t unit, int32_t rewind);
+
 // ---------------------------------------------------------------------------
 // Edge loads.
 

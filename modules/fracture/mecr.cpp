@@ -173,7 +173,8 @@ void apply_conditions_and_loads(FView<double> coordinates) {
     if (files.imp != 0)
         excl1(coordinates, vtcl.view(), ktcl.view(), xcl.view(), vcl.view(), kncl.view(), kdlncs.view(), nnt,
               files.imp, 0, 1);
-    if (files.sol != 0) exchpo(files.sol);
+    if (files.sol != 0)
+        exchpo(coordinates, vfg.view(), xcl.view(), vcl.view(), kncl.view(), kdlncs.view(), nnt, files.sol, 0);
     const struct {
         int32_t unit, sets, a, b, c;
     } faces[] = {{files.pur, files.npur, 2, 1, 1},

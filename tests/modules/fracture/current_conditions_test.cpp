@@ -162,5 +162,39 @@ TEST_F(CurrentConditions, AnImposedDegreeOfFreedomBeyondTheNodesStops) {
     EXPECT_EQ(errors(), "STOP   IDLI=3 HORS DE 1..2 AU NOEUD 2 S.P.EXCL1 \n");
 }
 
+TEST_F(CurrentConditions, NodalForcesAddUpOnTheHigherOfCoincidentNodes) {
+    // Two groups on the second DOF: 1.5 at 1e-6 from (2, 0), node 4 (the
+    // higher of nodes 3 and 4 there), and 1 at node 1; then -0.5 more at
+    // node 4.
+    ints({1});
+    points({2.0, 1e-6, 0.0, 0.0});
+    ints({2});
+    reals({1.5, 1.0});
+    ints({3});
+    points({2.0, 0.0});
+    ints({2});
+    reals({-0.5});
+    ints({0});
+    FArray<double> vfg(8);
+    vfg.fill(0.25);
+    exchpo(vcorg.view(), vfg.view(), xcl.view(), vcl.view(), kncl.view(), kdlnc.view(), 5, 30, 0);
+    EXPECT_EQ(std::vector<double>(vfg.data(), vfg.data() + 8),
+              (std::vector<double>{0.25, 1.25, 0.25, 0.25, 0.25, 0.25, 0.25, 1.25}));
+}
+
+TEST_F(CurrentConditions, ANodalForceOfNoNodeStops) {
+    ints({1});
+    points({1.0 + 2e-6, 0.0});
+    ints({1});
+    reals({1.0});
+    ints({0});
+    FArray<double> vfg(8);
+    EXPECT_EQ(exit_status_of([&] {
+                  exchpo(vcorg.view(), vfg.view(), xcl.view(), vcl.view(), kncl.view(), kdlnc.view(), 5, 30, 0);
+              }),
+              1);
+    EXPECT_EQ(errors(), "STOP   KNCL NUL S.P. EXCHPO\n");
+}
+
 } // namespace
 } // namespace voran
