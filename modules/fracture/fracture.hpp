@@ -202,6 +202,26 @@ void excl1(FView<double> vcorg, FView<double> vtcl, FView<int32_t> ktcl, FView<d
 void exchpo(FView<double> vcorg, FView<double> vfg, FView<double> xcl, FView<double> vcl, FView<int32_t> kncl,
             FView<int32_t> kdlnc, int32_t nnt, int32_t unit, int32_t rewind);
 
+// The arrays of exchrg: the current model (coordinates, pointers,
+// connectivity, types, DOF pointers), the load vector and the work arrays.
+struct FaceLoadArgs {
+    FView<double> vcorg;
+    FView<int32_t> kpnte, knte;
+    FView<std::string> ktype;
+    FView<int32_t> kdlnc;
+    FView<double> vfg, vcl, xcl, vint, vcore, vfe;
+    FView<int32_t> kloce, knfp;
+};
+
+// Adds the face loads of the next set stored on `unit` (the first one,
+// file rewound, when set is 0) to vfg: load kind inat (1 and 2 normal, 3
+// and 4 along the face; 1 and 3 one value for every point, nvalues 1; 2 and
+// 4 one per point, nvalues 0).  Each face goes to an edge of the current
+// model: its points to the nodes of an edge that an element runs in the
+// listed order, else in the other order; none stops the run.
+void exchrg(const FaceLoadArgs &a, int32_t nnt, int32_t unit, int32_t ndim, int32_t nvalues, int32_t inat,
+            int32_t set);
+
 // ---------------------------------------------------------------------------
 // Edge loads.
 
