@@ -4,7 +4,8 @@
 // found again on the current model, whose numbers the remesher changed.
 // A stored point matches every node within 1e-6 of it and the highest such
 // node number wins, so that of two lip nodes at one place the higher is
-// taken.
+// taken; a stored face instead takes the nodes of an element edge that
+// holds its points, so that a face load stays on its own lip.
 #include "modules/fracture/fracture.hpp"
 
 #include "fe/family_dispatch.hpp"
@@ -328,7 +329,6 @@ void exchrg(const FaceLoadArgs &a, int32_t nnt, int32_t unit, int32_t ndim, int3
                 for (const int32_t y : second) {
                     const int32_t m = pass == 0 ? edges.middle(x, y) : edges.middle(y, x);
                     if (m < 0 || (nnf == 3 && std::find(middle.begin(), middle.end(), m) == middle.end())) continue;
-                    if (nnf == 2 && m > 0) continue;
                     n1 = x, n2 = y, n3 = m;
                     break;
                 }

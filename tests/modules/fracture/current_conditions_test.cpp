@@ -238,6 +238,23 @@ TEST_F(CurrentConditions, AFaceLoadGoesToTheLipItWasGivenOn) {
         }
         EXPECT_NEAR(std::fabs(total), 6.0, 1e-12);
     }
+    // Values per point (kind 2) on two faces of two nodes, the bottom edge
+    // of length 2 (values 1, 2) and the right one of length 1 (3, 4): end
+    // forces L (2 p1 + p2) / 6 and L (p1 + 2 p2) / 6.
+    io_rewind(30);
+    ints({2, 2});
+    reals({0, -1, 2, -1, 2, -1, 2, 0});
+    reals({1, 2, 3, 4});
+    vfg.fill(0.0);
+    exchrg(args, nnt, 30, 2, 0, 2, 0);
+    EXPECT_EQ(forep.nvf, 4);
+    EXPECT_EQ(knfp(3), 2);
+    EXPECT_NEAR(std::fabs(vfg(2 * a)), 4.0 / 3.0, 1e-12);
+    EXPECT_NEAR(std::fabs(vfg(2 * b)), 5.0 / 3.0, 1e-12);
+    EXPECT_NEAR(std::fabs(vfg(2 * b - 1)), 10.0 / 6.0, 1e-12);
+    EXPECT_NEAR(std::fabs(vfg(2 * c - 1)), 11.0 / 6.0, 1e-12);
+    EXPECT_NEAR(vfg(2 * c), 0.0, 1e-12);
+
     // Points of nodes on no common edge.
     io_rewind(30);
     ints({1, 3});
