@@ -4,14 +4,17 @@
 // found again on the current model, whose numbers the remesher changed.
 // A stored point matches every node within 1e-6 of it and the highest such
 // node number wins, so that of two lip nodes at one place the higher is
-// taken.
+// taken; a stored face instead takes the nodes of an element edge that
+// holds its points, so that a face load stays on its own lip.
 #include "modules/fracture/fracture.hpp"
 
 #include "fe/family_dispatch.hpp"
+#include "model/char.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/stop.hpp"
 #include "records/model.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -49,6 +52,20 @@ class NodeGrid {
                         found = h;
             }
         return found;
+    }
+    // Every node within kSameNode of (x, y), into `nodes`.
+    void all(double x, double y, std::vector<int32_t> &nodes) const {
+        nodes.clear();
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        const int64_t cx = cell(x), cy = cell(y);
+        for (int64_t i = cx - 1; i <= cx + 1; ++i)
+            for (int64_t j = cy - 1; j <= cy + 1; ++j) {
+                const auto it = cells_.find(key(i, j));
+                if (it == cells_.end()) continue;
+                for (const int32_t h : it->second)
+                    if (std::hypot(vcorg_(2 * int64_t{h} - 1) - x, vcorg_(2 * int64_t{h}) - y) <= kSameNode)
+                        nodes.push_back(h);
+            }
     }
 
   private:
@@ -187,6 +204,176 @@ void excl1(FView<double> vcorg, FView<double> vtcl, FView<int32_t> ktcl, FView<d
                 vtcl(p + idli) = vcl(j);
             }
         }
+    }
+}
+
+void exchpo(FView<double> vcorg, FView<double> vfg, FView<double> xcl, FView<double> vcl, FView<int32_t> kncl,
+            FView<int32_t> kdlnc, int32_t nnt, int32_t unit, int32_t rewind) {
+    constexpr std::string_view routine = "EXCHPO";
+    if (rewind == 0) io_rewind(unit);
+    const NodeGrid grid(vcorg, nnt);
+    for (;;) {
+        {
+            const std::vector<unsigned char> bytes = next_record(unit, routine);
+            BigEndianReader in(bytes);
+            int32_t igen = 0;
+            if (!in.get_i4(igen)) short_record(unit, routine);
+            if (igen == 0) return;
+        }
+        const int32_t ncl = read_points(unit, routine, xcl);
+        if (ncl > kncl.size()) too_many_points(ncl, kncl.size(), routine);
+        for (int32_t j = 1; j <= ncl; ++j) {
+            const int32_t h = nnt < 1 ? 0 : grid.find(xcl(2 * int64_t{j} - 1), xcl(2 * int64_t{j}));
+            if (h == 0) stop_with_text("  KNCL NUL S.P. EXCHPO");
+            kncl(j) = h;
+        }
+        int32_t idli = 0;
+        {
+            const std::vector<unsigned char> bytes = next_record(unit, routine);
+            BigEndianReader in(bytes);
+            if (!in.get_i4(idli)) short_record(unit, routine);
+        }
+        {
+            const std::vector<unsigned char> bytes = next_record(unit, routine);
+            BigEndianReader in(bytes);
+            if (ncl > vcl.size()) too_many_points(ncl, vcl.size(), routine);
+            for (int32_t j = 1; j <= ncl; ++j)
+                if (!in.get_r8(vcl(j))) short_record(unit, routine);
+        }
+        for (int32_t j = 1; j <= ncl; ++j) {
+            const int32_t n = kncl(j), p = kdlnc(n), count = kdlnc(n + 1) - p;
+            if (idli < 1 || idli > count)
+                stop_with_text("  IDLI=" + std::to_string(idli) + " HORS DE 1.." + std::to_string(count) +
+                               " AU NOEUD " + std::to_string(n) + " S.P. EXCHPO");
+            vfg(p + idli) += vcl(j);
+        }
+    }
+}
+
+namespace {
+
+// The edges of the current model as each element runs them (end, end ->
+// middle node, 0 for a straight edge).
+class EdgeTable {
+  public:
+    EdgeTable(FView<int32_t> kpnte, FView<int32_t> knte, FView<std::string> ktype, int32_t nelt) {
+        FArray2<int32_t> local(3, 4);
+        for (int32_t e = 1; e <= nelt; ++e) {
+            int32_t nedge = 0;
+            liloca(ktype(e), nedge, local);
+            const std::string_view shape = std::string_view(ktype(e)).substr(2, 2);
+            const int32_t corners = shape == "T3" ? 3 : shape == "Q4" ? 4 : 0;
+            const int32_t first = kpnte(e) - 1;
+            for (int32_t k = 1; k <= nedge; ++k)
+                edges_[key(knte(first + local(1, k)), knte(first + local(2, k)))] = knte(first + local(3, k));
+            for (int32_t k = 1; k <= corners && nedge == 0; ++k)
+                edges_[key(knte(first + k), knte(first + k % corners + 1))] = 0;
+        }
+    }
+    // -1 when no element runs an edge from a to b, else its middle node.
+    int32_t middle(int32_t a, int32_t b) const {
+        const auto it = edges_.find(key(a, b));
+        return it == edges_.end() ? -1 : it->second;
+    }
+
+  private:
+    static uint64_t key(int32_t a, int32_t b) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32 | static_cast<uint32_t>(b);
+    }
+    std::unordered_map<uint64_t, int32_t> edges_;
+};
+
+} // namespace
+
+void exchrg(const FaceLoadArgs &a, int32_t nnt, int32_t unit, int32_t ndim, int32_t nvalues, int32_t inat,
+            int32_t set) {
+    constexpr std::string_view routine = "EXCHRG";
+    forep.nvf = nvalues;
+    forep.inat = inat;
+    if (set == 0) io_rewind(unit);
+    {
+        const std::vector<unsigned char> bytes = next_record(unit, routine);
+        BigEndianReader in(bytes);
+        if (!in.get_i4(forep.nfac) || !in.get_i4(forep.nnfac)) short_record(unit, routine);
+    }
+    const int32_t nfac = forep.nfac, nnf = forep.nnfac, npoints = nfac * nnf;
+    if (nnf < 2 || nnf > 3 || nfac < 0) stop_with_text("  NNF=" + std::to_string(nnf) + " S.P.EXCHRG");
+    if (2 * int64_t{npoints} > a.xcl.size() || int64_t{nfac} * (nnf + 1) > a.knfp.size())
+        too_many_points(npoints, std::min(a.xcl.size() / 2, a.knfp.size()), routine);
+    {
+        const std::vector<unsigned char> bytes = next_record(unit, routine);
+        BigEndianReader in(bytes);
+        for (int64_t k = 1; k <= 2 * int64_t{npoints}; ++k)
+            if (!in.get_r8(a.xcl(k))) short_record(unit, routine);
+    }
+
+    // Each face goes to an edge of the current model through its points:
+    // an edge run in the listed order (the element on the face's side),
+    // else one run the other way; of two lips at one place the face takes
+    // the lip it was given on.
+    const NodeGrid grid(a.vcorg, nnt);
+    const EdgeTable edges(a.kpnte, a.knte, a.ktype, elem.nelt);
+    std::vector<int32_t> first, second, middle;
+    for (int32_t f = nfac; f >= 1; --f) {
+        const int64_t p = int64_t{f - 1} * nnf;
+        auto point = [&](int32_t j, std::vector<int32_t> &nodes) {
+            grid.all(a.xcl(2 * (p + j) - 1), a.xcl(2 * (p + j)), nodes);
+            if (nodes.empty()) stop_with_text("  KNFP NUL S.P.EXCHRG");
+        };
+        point(1, first);
+        point(2, second);
+        if (nnf == 3) point(3, middle);
+        int32_t n1 = 0, n2 = 0, n3 = 0;
+        for (int32_t pass = 0; pass < 2 && n1 == 0; ++pass)
+            for (const int32_t x : first) {
+                for (const int32_t y : second) {
+                    const int32_t m = pass == 0 ? edges.middle(x, y) : edges.middle(y, x);
+                    if (m < 0 || (nnf == 3 && std::find(middle.begin(), middle.end(), m) == middle.end())) continue;
+                    n1 = x, n2 = y, n3 = m;
+                    break;
+                }
+                if (n1 != 0) break;
+            }
+        if (n1 == 0) stop_with_text("  KNFP NUL S.P.EXCHRG");
+        // From the last face backwards, the table spreads to NNF + 1
+        // entries per face without overwriting a face not yet matched.
+        const int64_t q = int64_t{f - 1} * (nnf + 1);
+        a.knfp(q + 1) = n1;
+        a.knfp(q + 2) = n2;
+        if (nnf == 3) a.knfp(q + 3) = n3;
+        a.knfp(q + nnf + 1) = nnf == 3 && ndim == 2 ? 32 : nnf;
+    }
+
+    if (forep.nvf == 0) forep.nvf = npoints;
+    if (forep.nvf > a.vcl.size()) too_many_points(forep.nvf, a.vcl.size(), routine);
+    {
+        const std::vector<unsigned char> bytes = next_record(unit, routine);
+        BigEndianReader in(bytes);
+        for (int32_t k = 1; k <= forep.nvf; ++k)
+            if (!in.get_r8(a.vcl(k))) short_record(unit, routine);
+    }
+    const bool uniform = inat == 1 || inat == 3;
+    FArray<double> values(100), w(10), xi(10), eta(10);
+    for (int32_t f = 1; f <= nfac; ++f) {
+        FView<int32_t> face = a.knfp.at(int64_t{f - 1} * (nnf + 1) + 1);
+        for (int32_t m = 1; m <= nnf; ++m)
+            for (int32_t c = 1; c <= ndim; ++c)
+                a.vcore(int64_t{m - 1} * ndim + c) = a.vcorg(int64_t{face(m) - 1} * ndim + c);
+        for (int32_t k = 1; k <= nnf * ndim; ++k) values(k) = 0.0;
+        for (int32_t m = 1; m <= nnf; ++m)
+            values(int64_t{m - 1} * ndim + 1) = uniform ? a.vcl(1) : a.vcl(int64_t{f - 1} * nnf + m);
+        int32_t nd = 0;
+        for (int32_t m = 1; m <= nnf; ++m) {
+            const int32_t n = face(m);
+            for (int32_t d = a.kdlnc(n) + 1; d <= std::min(a.kdlnc(n + 1), a.kdlnc(n) + ndim); ++d) a.kloce(++nd) = d;
+        }
+        int32_t npi = 0;
+        cpintp(w.view(), xi.view(), eta.view(), face(nnf + 1), npi);
+        for (int32_t k = 1; k <= npi; ++k) a.vint(k) = w(k);
+        intp(a.vint.at(npi + 1), a.vint.at(npi + int64_t{nnf} * npi + 1), xi.view(), eta.view(), face, npi, nnf, nnf);
+        prs2d(a.vfe, a.vcore, a.vint.at(1), a.vint.at(npi + 1), a.vint.at(npi + int64_t{nnf} * npi + 1),
+              values.view(), npi, nnf, inat, 0, ndim);
+        for (int32_t m = 1; m <= nd; ++m) a.vfg(a.kloce(m)) += a.vfe(m);
     }
 }
 

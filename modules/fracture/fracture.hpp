@@ -196,6 +196,32 @@ void exchrp(FView<double> vcorg, FView<int32_t> krepn, FView<double> xcl, int32_
 void excl1(FView<double> vcorg, FView<double> vtcl, FView<int32_t> ktcl, FView<double> xcl, FView<double> vcl,
            FView<int32_t> kncl, FView<int32_t> kdlnc, int32_t nnt, int32_t unit, int32_t rewind, int32_t kind);
 
+// Adds the nodal forces of the groups stored on `unit` (ended by a group
+// word 0) to vfg, each point found on the current model as for excl1; a
+// point of no node stops the run.  rewind 0 rewinds the file first.
+void exchpo(FView<double> vcorg, FView<double> vfg, FView<double> xcl, FView<double> vcl, FView<int32_t> kncl,
+            FView<int32_t> kdlnc, int32_t nnt, int32_t unit, int32_t rewind);
+
+// The arrays of exchrg: the current model (coordinates, pointers,
+// connectivity, types, DOF pointers), the load vector and the work arrays.
+struct FaceLoadArgs {
+    FView<double> vcorg;
+    FView<int32_t> kpnte, knte;
+    FView<std::string> ktype;
+    FView<int32_t> kdlnc;
+    FView<double> vfg, vcl, xcl, vint, vcore, vfe;
+    FView<int32_t> kloce, knfp;
+};
+
+// Adds the face loads of the next set stored on `unit` (the first one,
+// file rewound, when set is 0) to vfg: load kind inat (1 and 2 normal, 3
+// and 4 along the face; 1 and 3 one value for every point, nvalues 1; 2 and
+// 4 one per point, nvalues 0).  Each face goes to an edge of the current
+// model: its points to the nodes of an edge that an element runs in the
+// listed order, else in the other order; none stops the run.
+void exchrg(const FaceLoadArgs &a, int32_t nnt, int32_t unit, int32_t ndim, int32_t nvalues, int32_t inat,
+            int32_t set);
+
 // ---------------------------------------------------------------------------
 // Edge loads.
 
@@ -422,19 +448,44 @@ inline Fact3 fact3;
 double fun(double theta);
 
 // ---------------------------------------------------------------------------
-// Services of the remesher used here (placeholders until it is built).
+// Rosette groups, transition-zone selection and sub-mesh extraction.  NNT
+// and NELT of the current mesh from codl and elem.
 
-// The crack-tip pattern of crack i: its outline d, the group words of nstat
-// and the node words of capf.
+// The groups nstat 11+i ... 66+i of crack i (crack-tip elements of the right
+// and left halves, quadrilaterals of the right and left halves, transition
+// triangles at the right and left outer lip nodes) and the outer lip nodes
+// of capf (node 11+i right, node i left), found from the tip fonfis.nofon(i);
+// d receives the rosette's boundary chain from the tip (14 nodes for the
+// remesher's rosette).  marks: a flag per element.
 void extmot(FView<int32_t> kpnte, FView<int32_t> knte, FView<std::string> ktype, FView<int32_t> kpgre,
             FView<int32_t> kpni, FView<int32_t> kni, FView<int32_t> kliai, FView<int32_t> marks, int32_t i,
             FView<int32_t> d);
 
-// Copies the listed elements into a compact target model.
+// The outer lip nodes of crack i found again from its four rosette groups.
+void extnoe(FView<int32_t> kpnte, FView<int32_t> knte, FView<std::string> ktype, FView<int32_t> kpgre,
+            FView<int32_t> kpni, FView<int32_t> kni, FView<int32_t> kliai, FView<int32_t> marks, int32_t i);
+
+// The transition triangles of crack i with a corner in the box about the
+// outer points of its old (capf) and new (cnpf) rosette, widened by
+// epsi(i) x fmarg: nsel of them in list1; list2, a flag per element, then
+// the ncont nodes of their boundary from after the right outer lip node to
+// before the left one.
+void casele(FView<double> vcorg, FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> kpgre,
+            FView<std::string> ktype, FView<int32_t> kliai, FView<int32_t> kpni, FView<int32_t> kni,
+            FView<int32_t> list2, FView<int32_t> list1, int32_t &nsel, int32_t &ncont, int32_t i, double fmarg);
+
+// Copies the count listed elements into a compact target model, the nodes
+// numbered in increasing old number (old_of_new, and new_of_old over the nnt
+// nodes of the input), the elements in list order; ngroups the distinct
+// groups (calngr).  nelt, the input's element count, is not needed.
 void msjtab(FView<double> vcorg, FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> kpgre,
             FView<std::string> ktype, FView<double> vcorg_out, FView<int32_t> kpnte_out, FView<int32_t> knte_out,
             FView<int32_t> kpgre_out, FView<std::string> ktype_out, FView<int32_t> list, FView<int32_t> old_of_new,
             FView<int32_t> new_of_old, int32_t nnt, int32_t nelt, int32_t &nnt_out, int32_t &nelt_out,
             int32_t &ngroups, int32_t ndim, int32_t count);
+
+// The number of distinct groups among the groups of ne elements, counting
+// group numbers 1 to ne only; work holds ne flags.
+void calngr(FView<int32_t> groups, FView<int32_t> work, int32_t ne, int32_t &count);
 
 } // namespace voran

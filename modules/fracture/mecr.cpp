@@ -173,15 +173,20 @@ void apply_conditions_and_loads(FView<double> coordinates) {
     if (files.imp != 0)
         excl1(coordinates, vtcl.view(), ktcl.view(), xcl.view(), vcl.view(), kncl.view(), kdlncs.view(), nnt,
               files.imp, 0, 1);
-    if (files.sol != 0) exchpo(files.sol);
+    if (files.sol != 0)
+        exchpo(coordinates, vfg.view(), xcl.view(), vcl.view(), kncl.view(), kdlncs.view(), nnt, files.sol, 0);
     const struct {
         int32_t unit, sets, a, b, c;
     } faces[] = {{files.pur, files.npur, 2, 1, 1},
                  {files.cur, files.ncur, 2, 1, 3},
                  {files.pnu, files.npnu, 2, 0, 2},
                  {files.cnu, files.ncnu, 2, 0, 4}};
+    const int64_t nelm = limtab.nelm;
+    const FaceLoadArgs args{coordinates, kpnter.at(2 * nelm + 3), knter.at(16 * nelm + 1), ktyper.at(2 * nelm + 1),
+                            kdlncs.view(), vfg.view(), vcl.view(), xcl.view(), vint.view(), vcore.view(),
+                            vfe.view(), kloce.view(), knfp.view()};
     for (const auto &f : faces)
-        for (int32_t k = 1; k <= f.sets; ++k) exchrg(f.unit, k - 1, f.a, f.b, f.c);
+        for (int32_t k = 1; k <= f.sets; ++k) exchrg(args, nnt, f.unit, f.a, f.b, f.c, k - 1);
 }
 
 // Steps 5 to 14 of an increment on the current mesh (numbering, integration

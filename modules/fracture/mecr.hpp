@@ -211,8 +211,6 @@ void read_crack_options();
 
 // Services of the later parts of the module, not built yet: each stops the
 // run naming itself.
-void exchrg(int32_t unit, int32_t rewind, int32_t a, int32_t b, int32_t c);
-void exchpo(int32_t unit);
 void somecr(int32_t count);
 void exprog(int32_t &irupt);
 void prerem();

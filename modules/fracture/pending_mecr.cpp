@@ -6,8 +6,6 @@
 
 namespace voran {
 
-void exchrg(int32_t, int32_t, int32_t, int32_t, int32_t) { not_built("EXCHRG"); }
-void exchpo(int32_t) { not_built("EXCHPO"); }
 void somecr(int32_t) { not_built("SOMECR"); }
 void exprog(int32_t &) { not_built("EXPROG"); }
 void prerem() { not_built("PREREM"); }

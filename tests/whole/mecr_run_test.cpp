@@ -207,12 +207,15 @@ TEST(MecrRun, AFileEndingRightAfterTheOptionsEndsNormally) {
 }
 
 // An EXEC run reads the same data, then stops at the crack-tip pattern
-// search, not built yet, naming it.
-TEST(MecrRun, AnExecRunStopsAtTheRoutinesNotBuiltYet) {
+// search: these rosettes are closed all round (no lips), so the tip lies
+// inside its rosette, off its boundary, and the stop names the crack.
+TEST(MecrRun, AnExecRunOnRosettesWithoutLipsStopsNamingTheCrack) {
     const Mesh m = two_tips();
     Study study = run_voran(model(m, "EXEC") + cond(m) + loads(m) + kMecr + "STOP\n");
     EXPECT_EQ(study.exit_status, 1);
-    EXPECT_NE(study.screen.find("EXTMOT"), std::string::npos) << study.screen;
+    const std::string shown = study.screen + study.read(".errors");
+    EXPECT_NE(shown.find("  POINTE DE LA FISSURE 1 HORS DU BORD DE SA ROSETTE S.P. EXTMOT"), std::string::npos)
+        << shown;
     EXPECT_NE(study.read("etude_calc.list").find("NOMBRE DE FISSURES DANS LA STRUCTURE =  2"), std::string::npos);
     keep_on_failure(study);
 }

@@ -1,7 +1,7 @@
 // Crack zones: the pattern record of a crack from an outline set by hand
 // (direction, length, opening and their stops), the element states and the
 // kept list, the contour beyond a pattern, the reference nodes, and the
-// preparation itself up to the remesher's services it waits for.
+// preparation itself on a cracked plate.
 #include "modules/fracture/fracture.hpp"
 
 #include "records/model.hpp"
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ namespace {
 
 using testing::exit_status_of;
 using testing::FractureArrays;
+using testing::CrackedPlate;
 using testing::FractureMesh;
 
 class CrackZones : public testing::Sandbox {};
@@ -175,7 +177,7 @@ TEST_F(CrackZones, TheContourRunsFromPastP9ToBeforeP1) {
     EXPECT_EQ(marks(1), -1);
 }
 
-// The model copy of the preparation, then its wait for the remesher.
+// The model copy of the preparation and the kept part it rebuilds.
 class CrackPreparation : public testing::Sandbox {
   protected:
     void SetUp() override {
@@ -200,23 +202,24 @@ class CrackPreparation : public testing::Sandbox {
             return x;
         };
         kdlnc = counted(codl.nnt + 1, 0), vdimp = filled(2, 0.5), krepn = counted(1, 3), vrepv = filled(1, 30.0);
-        kneq = counted(codl.ndlt, 100), kld = counted(reso.neq + 1, 200), knemm = counted(2, 300);
+        kneq = counted(codl.ndlt, 100), kld = counted(reso.neq + 1, 200), knemm = counted(2 * static_cast<int64_t>(m.elements.size()), 300);
         MecrModel model{a.vcorg.view(), a.kpnte.view(), a.knte.view(), a.kpgre.view(), a.ktype.view(), kdlnc.view(),
                         vdimp.view(), krepn.view(), vrepv.view(), kneq.view(), kld.view(), knemm.view()};
-        copy_arrays = {FArray<double>(40), FArray<double>(4), FArray<double>(4)};
-        for (auto *x : {&c_kpnte, &c_knte, &c_kpgre, &c_kdlnc, &c_krepn, &c_kneq, &c_kld, &c_knemm}) x->allocate(40);
-        c_ktype.allocate(4);
+        const int64_t cap = 16 * (int64_t{m.nnt()} + static_cast<int64_t>(m.elements.size())) + 40;
+        copy_arrays = {FArray<double>(cap), FArray<double>(4), FArray<double>(4)};
+        for (auto *x : {&c_kpnte, &c_knte, &c_kpgre, &c_kdlnc, &c_krepn, &c_kneq, &c_kld, &c_knemm}) x->allocate(cap);
+        c_ktype.allocate(cap);
         MecrModel copy{copy_arrays[0].view(), c_kpnte.view(), c_knte.view(), c_kpgre.view(), c_ktype.view(),
                        c_kdlnc.view(), copy_arrays[1].view(), c_krepn.view(), copy_arrays[2].view(), c_kneq.view(),
                        c_kld.view(), c_knemm.view()};
-        borli.value = 10;
-        for (auto *x : {&kliai, &kpni, &kni, &col1, &col2, &col3}) x->allocate(50);
-        vcsta.allocate(10);
+        borli.value = static_cast<int32_t>(cap);
+        for (auto *x : {&kliai, &kpni, &kni, &col1, &col2, &col3}) x->allocate(5 * cap);
+        vcsta.allocate(cap);
         MecrWork work{kliai.view(), kpni.view(), kni.view(), col1.view(), col2.view(), col3.view(), vcsta.view()};
         status = exit_status_of([&] { premcr(model, copy, work); });
-        for (int32_t k = 1; k <= 2 * m.nnt(); ++k) EXPECT_EQ(copy_arrays[0](k), a.vcorg(k));
-        for (int32_t k = 1; k <= 6; ++k) EXPECT_EQ(c_knte(k), a.knte(k));
-        EXPECT_EQ(c_ktype(1), "MBT6    ");
+        for (int32_t k = 1; k <= 2 * m.nnt(); ++k) EXPECT_EQ(copy_arrays[0](k), m.xy[static_cast<std::size_t>(k - 1)]);
+        for (int32_t k = 1; k <= 6; ++k) EXPECT_EQ(c_knte(k), m.elements[0].nodes[static_cast<std::size_t>(k - 1)]);
+        EXPECT_EQ(c_ktype(1), (m.elements[0].type + "    ").substr(0, 8));
         EXPECT_EQ(c_kdlnc(codl.nnt + 1), codl.nnt + 1);
         EXPECT_EQ(copy_arrays[1](2), 2.5);
         EXPECT_EQ(c_krepn(1), 4);
@@ -224,7 +227,9 @@ class CrackPreparation : public testing::Sandbox {
         EXPECT_EQ(c_kneq(codl.ndlt), 100 + codl.ndlt);
         EXPECT_EQ(c_kld(reso.neq + 1), 201 + reso.neq);
         EXPECT_EQ(c_knemm(2), 302);
-        EXPECT_EQ(c_knemm(3), 0);
+        if (m.elements.size() == 1) {
+            EXPECT_EQ(c_knemm(3), 0);
+        }
     }
     FractureMesh m;
     FArray<int32_t> kdlnc, krepn, kneq, kld, knemm, c_kpnte, c_knte, c_kpgre, c_kdlnc, c_krepn, c_kneq, c_kld,
@@ -235,21 +240,47 @@ class CrackPreparation : public testing::Sandbox {
     int status = 0;
 };
 
-TEST_F(CrackPreparation, WithoutCracksTheWholeModelIsKeptThroughTheTableService) {
+TEST_F(CrackPreparation, WithoutCracksTheWholeModelIsKept) {
     fonfis.nfon = 0;
     run();
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(screen().find("MSJTAB"), std::string::npos);
+    EXPECT_EQ(status, -1);
     EXPECT_EQ(nstat.word(78), 1);
     EXPECT_EQ(col1(1), 1);
+    EXPECT_EQ(elem0.nnt, 6);
+    EXPECT_EQ(elem0.nelt, 1);
 }
 
-TEST_F(CrackPreparation, EachCrackWaitsForThePatternExtraction) {
+TEST_F(CrackPreparation, ATipWithoutCrackTipElementsStopsNamingItsCrack) {
     fonfis.nfon = 1;
     fonfis.nofon(1) = 1;
     run();
     EXPECT_EQ(status, 1);
-    EXPECT_NE(screen().find("EXTMOT"), std::string::npos);
+    EXPECT_NE(errors().find("FISSURE 1 HORS DU BORD DE SA ROSETTE S.P. EXTMOT"), std::string::npos);
+}
+
+TEST_F(CrackPreparation, TheCrackedPlateKeepsItsPlateAroundTheTwoTips) {
+    const testing::CrackedPlate p = testing::cracked_plate(0.0);
+    m = p.mesh;
+    reso.neq = 2 * m.nnt() - 2;
+    fonfis.nfon = 2;
+    fonfis.nofon(1) = p.right.ids[10];
+    fonfis.nofon(2) = p.left.ids[10];
+    fonfis.hfon(1) = fonfis.hfon(2) = 1.0;
+    run();
+    ASSERT_EQ(status, -1);
+    for (int32_t k = 2; k <= 7; ++k) {
+        EXPECT_EQ(nstat.word(11 * (k - 1) + 1), std::min(k - 1, 5));
+        EXPECT_EQ(nstat.word(11 * (k - 1) + 2), std::min(k + 4, 10));
+    }
+    EXPECT_EQ(capf.node(12), p.right.ids[6]);
+    EXPECT_EQ(capf.node(1), p.right.ids[5]);
+    EXPECT_EQ(capf.node(13), p.left.ids[6]);
+    EXPECT_EQ(capf.node(2), p.left.ids[5]);
+    EXPECT_NEAR(capf.xypf(1, 1), CrackedPlate::kA, 1e-12);
+    int32_t kept = 0;
+    for (const auto &el : m.elements) kept += el.group == 11 ? 1 : 0;
+    EXPECT_EQ(nstat.word(78), kept);
+    EXPECT_EQ(elem0.nelt, kept);
 }
 
 } // namespace

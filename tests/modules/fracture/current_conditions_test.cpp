@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,107 @@ TEST_F(CurrentConditions, AnImposedDegreeOfFreedomBeyondTheNodesStops) {
     ints({0});
     EXPECT_EQ(exit_status_of([&] { apply(1); }), 1);
     EXPECT_EQ(errors(), "STOP   IDLI=3 HORS DE 1..2 AU NOEUD 2 S.P.EXCL1 \n");
+}
+
+TEST_F(CurrentConditions, NodalForcesAddUpOnTheHigherOfCoincidentNodes) {
+    // Two groups on the second DOF: 1.5 at 1e-6 from (2, 0), node 4 (the
+    // higher of nodes 3 and 4 there), and 1 at node 1; then -0.5 more at
+    // node 4.
+    ints({1});
+    points({2.0, 1e-6, 0.0, 0.0});
+    ints({2});
+    reals({1.5, 1.0});
+    ints({3});
+    points({2.0, 0.0});
+    ints({2});
+    reals({-0.5});
+    ints({0});
+    FArray<double> vfg(8);
+    vfg.fill(0.25);
+    exchpo(vcorg.view(), vfg.view(), xcl.view(), vcl.view(), kncl.view(), kdlnc.view(), 5, 30, 0);
+    EXPECT_EQ(std::vector<double>(vfg.data(), vfg.data() + 8),
+              (std::vector<double>{0.25, 1.25, 0.25, 0.25, 0.25, 0.25, 0.25, 1.25}));
+}
+
+TEST_F(CurrentConditions, ANodalForceOfNoNodeStops) {
+    ints({1});
+    points({1.0 + 2e-6, 0.0});
+    ints({1});
+    reals({1.0});
+    ints({0});
+    FArray<double> vfg(8);
+    EXPECT_EQ(exit_status_of([&] {
+                  exchpo(vcorg.view(), vfg.view(), xcl.view(), vcl.view(), kncl.view(), kdlnc.view(), 5, 30, 0);
+              }),
+              1);
+    EXPECT_EQ(errors(), "STOP   KNCL NUL S.P. EXCHPO\n");
+}
+
+// Two MBQ8 of side 2 x 1 on either side of a slit along y = 0 whose two
+// lips have coincident nodes: the lower element (nodes 1 to 8) runs the
+// slit from (2, 0) to (0, 0), the upper one (nodes 9 on) from (0, 0) to
+// (2, 0).  A pressure of 3 on one face of length 2 gives the consistent
+// forces 1, 1 at its ends and 4 at its middle, across the slit only.
+TEST_F(CurrentConditions, AFaceLoadGoesToTheLipItWasGivenOn) {
+    FractureMesh m;
+    const int32_t a = m.node(0, -1), b = m.node(2, -1), c = m.node(2, 0), d = m.node(0, 0);
+    m.q8("MBQ8", a, b, c, d, 1);
+    const int32_t e = m.node(0, 0), f = m.node(2, 0), g = m.node(2, 1), h = m.node(0, 1);
+    m.q8("MBQ8", e, f, g, h, 1);
+    FractureArrays arrays(m);
+    const int32_t nnt = m.nnt();
+    FArray<int32_t> dofs(nnt + 1), kloce(6), knfp(8);
+    for (int32_t n = 1; n <= nnt + 1; ++n) dofs(n) = 2 * (n - 1);
+    FArray<double> vfg(2 * nnt), vint(100), vcore(20), vfe(20), values(4), points(12);
+    const FaceLoadArgs args{arrays.vcorg.view(), arrays.kpnte.view(), arrays.knte.view(), arrays.ktype.view(),
+                            dofs.view(), vfg.view(), values.view(), points.view(), vint.view(), vcore.view(),
+                            vfe.view(), kloce.view(), knfp.view()};
+    struct Case {
+        std::vector<double> face; // ends, then the middle
+        int32_t ends[2], middle;
+    } cases[] = {{{2, 0, 0, 0, 1, 0}, {c, d}, 7}, {{0, 0, 2, 0, 1, 0}, {e, f}, 13}, {{2, 1e-6, 0, 0, 1, 0}, {c, d}, 7}};
+    for (const Case &k : cases) {
+        io_rewind(30);
+        ints({1, 3});
+        reals(k.face);
+        reals({3.0});
+        vfg.fill(0.0);
+        exchrg(args, nnt, 30, 2, 1, 1, 0);
+        EXPECT_EQ(forep.nfac, 1);
+        EXPECT_EQ(knfp(4), 32);
+        double total = 0.0;
+        for (int32_t n = 1; n <= nnt; ++n) {
+            const double want = n == k.ends[0] || n == k.ends[1] ? 1.0 : n == k.middle ? 4.0 : 0.0;
+            EXPECT_NEAR(std::fabs(vfg(2 * n)), want, 1e-12) << n;
+            EXPECT_NEAR(vfg(2 * n - 1), 0.0, 1e-12) << n;
+            total += vfg(2 * n);
+        }
+        EXPECT_NEAR(std::fabs(total), 6.0, 1e-12);
+    }
+    // Values per point (kind 2) on two faces of two nodes, the bottom edge
+    // of length 2 (values 1, 2) and the right one of length 1 (3, 4): end
+    // forces L (2 p1 + p2) / 6 and L (p1 + 2 p2) / 6.
+    io_rewind(30);
+    ints({2, 2});
+    reals({0, -1, 2, -1, 2, -1, 2, 0});
+    reals({1, 2, 3, 4});
+    vfg.fill(0.0);
+    exchrg(args, nnt, 30, 2, 0, 2, 0);
+    EXPECT_EQ(forep.nvf, 4);
+    EXPECT_EQ(knfp(3), 2);
+    EXPECT_NEAR(std::fabs(vfg(2 * a)), 4.0 / 3.0, 1e-12);
+    EXPECT_NEAR(std::fabs(vfg(2 * b)), 5.0 / 3.0, 1e-12);
+    EXPECT_NEAR(std::fabs(vfg(2 * b - 1)), 10.0 / 6.0, 1e-12);
+    EXPECT_NEAR(std::fabs(vfg(2 * c - 1)), 11.0 / 6.0, 1e-12);
+    EXPECT_NEAR(vfg(2 * c), 0.0, 1e-12);
+
+    // Points of nodes on no common edge.
+    io_rewind(30);
+    ints({1, 3});
+    reals({0, -1, 2, 0, 1, 0});
+    reals({3.0});
+    EXPECT_EQ(exit_status_of([&] { exchrg(args, nnt, 30, 2, 1, 1, 0); }), 1);
+    EXPECT_EQ(errors(), "STOP   KNFP NUL S.P.EXCHRG\n");
 }
 
 } // namespace
