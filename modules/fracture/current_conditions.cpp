@@ -109,6 +109,32 @@ int32_t read_points(int32_t unit, std::string_view routine, FView<double> xcl) {
     return count;
 }
 
+// The degree of freedom IDLI of a set and its NCL values: two records.
+int32_t read_dof_and_values(int32_t unit, std::string_view routine, int32_t ncl, FView<double> vcl) {
+    int32_t idli = 0;
+    {
+        const std::vector<unsigned char> bytes = next_record(unit, routine);
+        BigEndianReader in(bytes);
+        if (!in.get_i4(idli)) short_record(unit, routine);
+    }
+    const std::vector<unsigned char> bytes = next_record(unit, routine);
+    BigEndianReader in(bytes);
+    if (ncl > vcl.size()) too_many_points(ncl, vcl.size(), routine);
+    for (int32_t j = 1; j <= ncl; ++j)
+        if (!in.get_r8(vcl(j))) short_record(unit, routine);
+    return idli;
+}
+
+// Place of degree of freedom IDLI of node n in the nodal vectors; one the
+// node lacks stops, the message ending with `tail` (the routine's name).
+int64_t dof_place(FView<int32_t> kdlnc, int32_t n, int32_t idli, std::string_view tail) {
+    const int32_t p = kdlnc(n), count = kdlnc(n + 1) - p;
+    if (idli < 1 || idli > count)
+        stop_with_text("  IDLI=" + std::to_string(idli) + " HORS DE 1.." + std::to_string(count) + " AU NOEUD " +
+                       std::to_string(n) + std::string(tail));
+    return int64_t{p} + idli;
+}
+
 } // namespace
 
 void conkdl(FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> kdlnc, FView<std::string> ktype) {
@@ -182,26 +208,11 @@ void excl1(FView<double> vcorg, FView<double> vtcl, FView<int32_t> ktcl, FView<d
                 }
             }
         } else {
-            int32_t idli = 0;
-            {
-                const std::vector<unsigned char> bytes = next_record(unit, routine);
-                BigEndianReader in(bytes);
-                if (!in.get_i4(idli)) short_record(unit, routine);
-            }
-            {
-                const std::vector<unsigned char> bytes = next_record(unit, routine);
-                BigEndianReader in(bytes);
-                if (ncln > vcl.size()) too_many_points(ncln, vcl.size(), routine);
-                for (int32_t j = 1; j <= ncln; ++j)
-                    if (!in.get_r8(vcl(j))) short_record(unit, routine);
-            }
+            const int32_t idli = read_dof_and_values(unit, routine, ncln, vcl);
             for (int32_t j = 1; j <= ncln; ++j) {
-                const int32_t n = kncl(j), p = kdlnc(n), count = kdlnc(n + 1) - p;
-                if (idli < 1 || idli > count)
-                    stop_with_text("  IDLI=" + std::to_string(idli) + " HORS DE 1.." + std::to_string(count) +
-                                   " AU NOEUD " + std::to_string(n) + " S.P.EXCL1 ");
-                ktcl(p + idli) = 1;
-                vtcl(p + idli) = vcl(j);
+                const int64_t place = dof_place(kdlnc, kncl(j), idli, " S.P.EXCL1 ");
+                ktcl(place) = 1;
+                vtcl(place) = vcl(j);
             }
         }
     }
@@ -227,26 +238,8 @@ void exchpo(FView<double> vcorg, FView<double> vfg, FView<double> xcl, FView<dou
             if (h == 0) stop_with_text("  KNCL NUL S.P. EXCHPO");
             kncl(j) = h;
         }
-        int32_t idli = 0;
-        {
-            const std::vector<unsigned char> bytes = next_record(unit, routine);
-            BigEndianReader in(bytes);
-            if (!in.get_i4(idli)) short_record(unit, routine);
-        }
-        {
-            const std::vector<unsigned char> bytes = next_record(unit, routine);
-            BigEndianReader in(bytes);
-            if (ncl > vcl.size()) too_many_points(ncl, vcl.size(), routine);
-            for (int32_t j = 1; j <= ncl; ++j)
-                if (!in.get_r8(vcl(j))) short_record(unit, routine);
-        }
-        for (int32_t j = 1; j <= ncl; ++j) {
-            const int32_t n = kncl(j), p = kdlnc(n), count = kdlnc(n + 1) - p;
-            if (idli < 1 || idli > count)
-                stop_with_text("  IDLI=" + std::to_string(idli) + " HORS DE 1.." + std::to_string(count) +
-                               " AU NOEUD " + std::to_string(n) + " S.P. EXCHPO");
-            vfg(p + idli) += vcl(j);
-        }
+        const int32_t idli = read_dof_and_values(unit, routine, ncl, vcl);
+        for (int32_t j = 1; j <= ncl; ++j) vfg(dof_place(kdlnc, kncl(j), idli, " S.P. EXCHPO")) += vcl(j);
     }
 }
 

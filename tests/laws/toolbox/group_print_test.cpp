@@ -5,7 +5,7 @@
 #include "kernel/vocabulary.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "records/kernel.hpp"
-#include "tests/support/sandbox.hpp"
+#include "tests/laws/toolbox/listing_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +20,13 @@
 namespace voran {
 namespace {
 
-constexpr int32_t kListingUnit = 41;
+using toolbox_listing::Lines;
+using toolbox_listing::read_fixture;
 
-using Lines = std::vector<std::string>;
-
-class GroupPrint : public voran::testing::Sandbox {
+class GroupPrint : public toolbox_listing::ListingTest {
   protected:
     void SetUp() override {
-        Sandbox::SetUp();
-        IoOpenSpec spec;
-        spec.name = "run.list";
-        spec.status = IoStatus::Replace;
-        ASSERT_EQ(io_open(kListingUnit, spec), IO_OK);
-        esexe.listing_unit = kListingUnit;
-        esexe.mexe = 1;
+        ListingTest::SetUp();
         lifit2("FR");
         kprop_.fill(0);
         kprop_(1) = 10000;
@@ -51,43 +44,12 @@ class GroupPrint : public voran::testing::Sandbox {
     }
     Lines print(int32_t ndim) {
         imp000(kprop_.view(), vprop_.view(), ndim);
-        return print_nothing();
-    }
-    // The listing lines written since the previous call.
-    Lines print_nothing() {
-        io_flush(kListingUnit);
-        std::ifstream in(dir() / "run.list", std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(seen_));
-        std::ostringstream rest;
-        rest << in.rdbuf();
-        const std::string text = rest.str();
-        seen_ += text.size();
-        std::istringstream lines(text);
-        Lines out;
-        for (std::string line; std::getline(lines, line);) out.push_back(line);
-        return out;
+        return fresh();
     }
 
     FArray<int32_t> kprop_ = FArray<int32_t>(20);
     FArray<double> vprop_ = FArray<double>(80);
-
-  private:
-    std::size_t seen_ = 0;
 };
-
-std::map<std::string, Lines> read_fixture(const std::string &name) {
-    std::ifstream in(std::string(VORAN_TEST_DATA) + "/laws/toolbox/" + name);
-    std::map<std::string, Lines> sections;
-    Lines *current = nullptr;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("== ", 0) == 0) {
-            current = &sections[line.substr(3)];
-        } else if (current) {
-            current->push_back(line);
-        }
-    }
-    return sections;
-}
 
 const std::string k10(10, ' '), k15(15, ' '), kEmpty(6, ' ');
 
@@ -243,7 +205,7 @@ TEST_F(GroupPrint, SilenceAndStops) {
             kprop_(2) = inat;
             kprop_(3) = nelas;
             EXPECT_EQ(voran::testing::exit_status_of([&] { print(2); }), 1);
-            const Lines lines = print_nothing();
+            const Lines lines = fresh();
             EXPECT_EQ(lines.back(), k15 + "*** ERREUR lecture des parametres de la loi de comportement ***");
             EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                     [](const std::string &l) { return l.find("CHEVRONS") != std::string::npos; }),
@@ -256,7 +218,7 @@ TEST_F(GroupPrint, SilenceAndStops) {
     EXPECT_EQ(voran::testing::exit_status_of([&] { print(2); }), 1);
     EXPECT_NE(screen().find(" VALEUR INCONNUE DE IENDO           8"), std::string::npos) << screen();
     // The elastic block stays on the listing.
-    const Lines before = print_nothing();
+    const Lines before = fresh();
     ASSERT_GE(before.size(), 3u);
     EXPECT_NE(before[before.size() - 3].find("(POISS)"), std::string::npos);
 }
@@ -342,7 +304,7 @@ TEST_F(GroupPrint, TailStops) {
         EXPECT_EQ(voran::testing::exit_status_of([&] { print(c.ndim); }), c.status) << c.screen;
         EXPECT_EQ(screen().substr(seen), c.screen);
         seen = screen().size();
-        const Lines lines = print_nothing();
+        const Lines lines = fresh();
         if (c.ndim == 2 && c.inat == 2 && c.nph == 1) {
             ASSERT_GE(lines.size(), 2u);
             EXPECT_EQ(lines[lines.size() - 2] + "\n" + lines.back() + "\n", c.screen);

@@ -9,7 +9,7 @@
 #include "kernel/vocabulary.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "records/kernel.hpp"
-#include "tests/support/sandbox.hpp"
+#include "tests/laws/toolbox/listing_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,39 +22,19 @@
 namespace voran {
 namespace {
 
-constexpr int32_t kListingUnit = 41;
+using toolbox_listing::Lines;
+using toolbox_listing::read_fixture;
+
 constexpr int32_t kStart = 3; // values before the law's first one
 
-using Lines = std::vector<std::string>;
-
-class LawPrint : public voran::testing::Sandbox {
+class LawPrint : public toolbox_listing::ListingTest {
   protected:
     void SetUp() override {
-        Sandbox::SetUp();
-        IoOpenSpec spec;
-        spec.name = "run.list";
-        spec.status = IoStatus::Replace;
-        ASSERT_EQ(io_open(kListingUnit, spec), IO_OK);
-        esexe.listing_unit = kListingUnit;
-        esexe.mexe = 1;
+        ListingTest::SetUp();
         // Value k of the law is 1.5 10^(k-1); the words before it are marks.
         for (int64_t i = 1; i <= vprop_.size(); ++i) vprop_(i) = -7.0;
         double v = 1.5;
         for (int32_t k = 1; k <= 20; ++k, v *= 10.0) vprop_(kStart + k) = v;
-    }
-    // The listing lines written since the previous call.
-    Lines fresh() {
-        io_flush(kListingUnit);
-        std::ifstream in(dir() / "run.list", std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(seen_));
-        std::ostringstream rest;
-        rest << in.rdbuf();
-        const std::string text = rest.str();
-        seen_ += text.size();
-        std::istringstream lines(text);
-        Lines out;
-        for (std::string line; std::getline(lines, line);) out.push_back(line);
-        return out;
     }
     // impcrt or impecr from position kStart: the lines and the growth of IPOS.
     std::pair<Lines, int32_t> criterion(int32_t code, int32_t ndim, const char *key) {
@@ -70,25 +50,7 @@ class LawPrint : public voran::testing::Sandbox {
 
     FArray<int32_t> kprop_ = FArray<int32_t>(20);
     FArray<double> vprop_ = FArray<double>(40);
-
-  private:
-    std::size_t seen_ = 0;
 };
-
-// The sections of a fixture: "== <name>" then its lines, verbatim.
-std::map<std::string, Lines> read_fixture(const std::string &name) {
-    std::ifstream in(std::string(VORAN_TEST_DATA) + "/laws/toolbox/" + name);
-    std::map<std::string, Lines> sections;
-    Lines *current = nullptr;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("== ", 0) == 0) {
-            current = &sections[line.substr(3)];
-        } else if (current) {
-            current->push_back(line);
-        }
-    }
-    return sections;
-}
 
 const std::string k15(15, ' ');
 
