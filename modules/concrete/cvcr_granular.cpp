@@ -37,7 +37,7 @@ double law_norm(const double *s, int32_t size) {
 // xy); 3D the same in both.
 int32_t stored_index(int32_t ndim, int32_t k) {
     if (ndim != 2) return k;
-    return k == 2 ? 3 : (k == 3 ? 2 : k);
+    return k == 3 ? 4 : (k == 4 ? 3 : k);
 }
 
 [[noreturn]] void stop_line(const std::string &text) { cvcr_stop({"", text, ""}); }

@@ -128,10 +128,26 @@ TEST_F(CvcrGranular, PointsWithoutLoadStrainKeepTheirInitialStress) {
             for (int64_t b = 0; b < 72; b += 4)
                 for (int32_t k = 0; k < 4; ++k)
                     EXPECT_NEAR(vcoel(b + k + 1), iter == 0 ? 0.0 : initial[k], 1e-14) << gamma << " " << iter;
+            // Iteration 0 takes Pc from the normals (stored 1, 2, 4).
+            if (iter != 0) continue;
+            for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(vcoini(k + 1), initial[k] - (k == 2 ? 0.0 : 0.05));
         }
-        // After iteration 1 the first half holds the initial strain (law
-        // order, tensor shear): a compressive state.
-        EXPECT_LT(vcoini(1) + vcoini(2) + vcoini(3), 0.0);
+        // After iteration 1 the first half holds the initial strain of the
+        // shifted stress, law order (xx, yy, zz, xy).
+        GranularLaw law;
+        law.ka = values[0];
+        law.ga = values[1];
+        law.pa = values[2];
+        law.n = values[4];
+        law.gamma = gamma;
+        law.beta = (1 - law.n) * law.ka / (6 * law.ga);
+        const double shifted[4] = {initial[0] - 0.05, initial[1] - 0.05, initial[3] - 0.05, initial[2]};
+        double start[4];
+        if (gamma == 1000.0)
+            tetini(law, shifted, start);
+        else
+            boyini(law, shifted, start);
+        for (int32_t k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(vcoini(k + 1), start[k]) << k;
         EXPECT_EQ(dsmax, 0.0);
     }
 }
