@@ -16,7 +16,9 @@
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
+#include "modules/concrete/cvcr_granular.hpp"
 #include "modules/concrete/cvcr_mesh_check.hpp"
+#include "modules/concrete/cvcr_viscous.hpp"
 #include "modules/concrete/cvcr_options.hpp"
 #include "modules/linear/line.hpp"
 #include "records/fe.hpp"
@@ -226,6 +228,8 @@ void blcvcr() {
     wlig("e", " ");
     aftimo("TITMODCVCR", "CVCR", 4, 1);
     refuse_other_solids();
+    check_granular_groups(model::kprop, model::vprop);
+    check_viscous_groups(model::kprop, model::vprop, speed);
 
     close_units_of_the_previous_module();
     frigi.unit2 = 0;

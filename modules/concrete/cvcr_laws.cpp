@@ -7,6 +7,8 @@
 
 #include "fe/family_dispatch.hpp"
 #include "kernel/stop.hpp"
+#include "modules/concrete/cvcr_granular.hpp"
+#include "modules/concrete/cvcr_viscous.hpp"
 #include "modules/concrete/cvcr_options.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
@@ -103,16 +105,6 @@ void elline(FView<double> vcoel, FView<double> vcoini, const FArray<double> &vpr
             smax = std::max(smax, stress_norm(sigma, c));
         }
     }
-}
-
-void enlboy(FView<double>, FView<double>, const FArray<double> &, FView<double>, int32_t, double &, double &, int32_t,
-            int64_t, int32_t) {
-    not_built("ENLBOY");
-}
-
-void incvol(FView<double>, const FArray<double> &, FView<double>, int32_t, double &, double &, int32_t, int64_t,
-            int32_t, int32_t, int32_t &, FView<double>, FView<double>) {
-    not_built("INCVOL");
 }
 
 void enupq(FView<double> vcoel, FView<double> vcoini, const FArray<int32_t> &kpgre, const FArray<int32_t> &kprop,

@@ -32,13 +32,8 @@ void aiguil(FView<double> vcoel, FView<double> vcoini, const FArray<int32_t> &kp
 void elline(FView<double> vcoel, FView<double> vcoini, const FArray<double> &vprop, FView<double> vdef,
             int32_t nlign, double &dsmax, double &smax, int32_t first, int64_t offset);
 
-// The granular (Boyce) and visco-elastic layer laws; their subsystem comes
-// later, and a run that reaches them stops.
-void enlboy(FView<double> vcoel, FView<double> vcoini, const FArray<double> &vprop, FView<double> vdef,
-            int32_t nlign, double &dsmax, double &smax, int32_t first, int64_t offset, int32_t iter);
-void incvol(FView<double> vcoel, const FArray<double> &vprop, FView<double> vdef, int32_t nlign, double &dsmax,
-            double &smax, int32_t first, int64_t offset, int32_t code, int32_t iter, int32_t &abscissae_done,
-            FView<double> vabsci, FView<double> vcombi);
+// The granular law `enlboy` is in cvcr_granular.hpp, the visco-elastic
+// law `incvol` in cvcr_viscous.hpp.
 
 // Option SOR, at the points of every full line: with the stress change
 // (vcoel minus the second half of vcoini) and the strains, the second half of

@@ -147,14 +147,6 @@ TEST_F(CvcrLaws, UnknownLawCodeStopsInSolidsAndIsSkippedElsewhere) {
     }
 }
 
-TEST_F(CvcrLaws, GranularAndViscoElasticLawsAreNotBuiltYet) {
-    for (int32_t code : {83, 103}) {
-        build(2, quads({1}), {code}, {kE}, 36);
-        EXPECT_EQ(switch_laws(1, 1), 1) << code;
-        EXPECT_NE(screen().find(code == 83 ? "ENLBOY" : "INCVOL"), std::string::npos);
-    }
-}
-
 // The oedometric point under sigma_v = -0.662 of E = 50, nu = 0.35.
 constexpr double kSv = -0.662, kSh = kSv * kNu / (1 - kNu);
 constexpr double kEpsV = kSv * (1 + kNu) * (1 - 2 * kNu) / (kE * (1 - kNu));
