@@ -109,6 +109,29 @@ int32_t read_points(int32_t unit, std::string_view routine, FView<double> xcl) {
     return count;
 }
 
+// Whether another set of points follows: its flag record is not 0.
+bool another_set(int32_t unit, std::string_view routine) {
+    const std::vector<unsigned char> bytes = next_record(unit, routine);
+    BigEndianReader in(bytes);
+    int32_t igen = 0;
+    if (!in.get_i4(igen)) short_record(unit, routine);
+    return igen != 0;
+}
+
+// The points of a set found on the current model, their nodes into kncl; a
+// point at no node stops with `no_node`.
+int32_t set_nodes(int32_t unit, std::string_view routine, const NodeGrid &grid, int32_t nnt, FView<double> xcl,
+                  FView<int32_t> kncl, const std::string &no_node) {
+    const int32_t count = read_points(unit, routine, xcl);
+    if (count > kncl.size()) too_many_points(count, kncl.size(), routine);
+    for (int32_t j = 1; j <= count; ++j) {
+        const int32_t h = nnt < 1 ? 0 : grid.find(xcl(2 * int64_t{j} - 1), xcl(2 * int64_t{j}));
+        if (h == 0) stop_with_text(no_node);
+        kncl(j) = h;
+    }
+    return count;
+}
+
 // The degree of freedom IDLI of a set and its NCL values: two records.
 int32_t read_dof_and_values(int32_t unit, std::string_view routine, int32_t ncl, FView<double> vcl) {
     int32_t idli = 0;
@@ -175,21 +198,8 @@ void excl1(FView<double> vcorg, FView<double> vtcl, FView<int32_t> ktcl, FView<d
     constexpr std::string_view routine = "EXCL1";
     if (rewind == 0) io_rewind(unit);
     const NodeGrid grid(vcorg, nnt);
-    for (;;) {
-        {
-            const std::vector<unsigned char> bytes = next_record(unit, routine);
-            BigEndianReader in(bytes);
-            int32_t igen = 0;
-            if (!in.get_i4(igen)) short_record(unit, routine);
-            if (igen == 0) return;
-        }
-        const int32_t ncln = read_points(unit, routine, xcl);
-        if (ncln > kncl.size()) too_many_points(ncln, kncl.size(), routine);
-        for (int32_t j = 1; j <= ncln; ++j) {
-            const int32_t h = nnt < 1 ? 0 : grid.find(xcl(2 * int64_t{j} - 1), xcl(2 * int64_t{j}));
-            if (h == 0) stop_with_text("  KNCL=0 S.P.EXCL1 ");
-            kncl(j) = h;
-        }
+    while (another_set(unit, routine)) {
+        const int32_t ncln = set_nodes(unit, routine, grid, nnt, xcl, kncl, "  KNCL=0 S.P.EXCL1 ");
         if (kind == 0) {
             const std::vector<unsigned char> bytes = next_record(unit, routine);
             BigEndianReader in(bytes);
@@ -223,21 +233,8 @@ void exchpo(FView<double> vcorg, FView<double> vfg, FView<double> xcl, FView<dou
     constexpr std::string_view routine = "EXCHPO";
     if (rewind == 0) io_rewind(unit);
     const NodeGrid grid(vcorg, nnt);
-    for (;;) {
-        {
-            const std::vector<unsigned char> bytes = next_record(unit, routine);
-            BigEndianReader in(bytes);
-            int32_t igen = 0;
-            if (!in.get_i4(igen)) short_record(unit, routine);
-            if (igen == 0) return;
-        }
-        const int32_t ncl = read_points(unit, routine, xcl);
-        if (ncl > kncl.size()) too_many_points(ncl, kncl.size(), routine);
-        for (int32_t j = 1; j <= ncl; ++j) {
-            const int32_t h = nnt < 1 ? 0 : grid.find(xcl(2 * int64_t{j} - 1), xcl(2 * int64_t{j}));
-            if (h == 0) stop_with_text("  KNCL NUL S.P. EXCHPO");
-            kncl(j) = h;
-        }
+    while (another_set(unit, routine)) {
+        const int32_t ncl = set_nodes(unit, routine, grid, nnt, xcl, kncl, "  KNCL NUL S.P. EXCHPO");
         const int32_t idli = read_dof_and_values(unit, routine, ncl, vcl);
         for (int32_t j = 1; j <= ncl; ++j) vfg(dof_place(kdlnc, kncl(j), idli, " S.P. EXCHPO")) += vcl(j);
     }
