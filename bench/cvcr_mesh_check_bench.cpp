@@ -8,7 +8,7 @@
 // tracing of the same lines by the element scan (calign, of order NELT per
 // line) for comparison, and says whether both give the same lines.
 #include "bench/measure.hpp"
-#include "modules/concrete/cvcr_mesh_check.hpp"
+#include "modules/concrete/pavement/cvcr_mesh_check.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
 

@@ -13,7 +13,7 @@
 #include "bench/measure.hpp"
 #include "fe/mesh_queries.hpp"
 #include "kernel/fortio/units.hpp"
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"

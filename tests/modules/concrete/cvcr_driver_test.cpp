@@ -6,7 +6,7 @@
 // run print both.
 #include "kernel/vocabulary.hpp"
 #include "kernel/messages.hpp"
-#include "modules/concrete/cvcr.hpp"
+#include "modules/concrete/pavement/cvcr.hpp"
 #include "records/fe.hpp"
 #include "records/modules.hpp"
 #include "tests/modules/module_run.hpp"

@@ -2,9 +2,9 @@
 // closed form of its secant moduli (G = Ga l, K = Ka l / (1 - beta (q/p)^2),
 // l = (p/Pa)^(1-n)), the inverses, pure volumetric compression, a line whose
 // points carry no load strain, and the stops.
-#include "modules/concrete/cvcr_granular.hpp"
+#include "modules/concrete/pavement/cvcr_granular.hpp"
 
-#include "modules/concrete/cvcr_laws.hpp"
+#include "modules/concrete/pavement/cvcr_laws.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
 #include "records/modules.hpp"

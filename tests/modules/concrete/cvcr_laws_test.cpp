@@ -3,7 +3,7 @@
 // lines with the group of each line's first element, its stops, and the
 // secant moduli and invariants of option SOR (an oedometric point gives back
 // E and nu, a pure shear point q/p = 0, an unloaded point 1e15).
-#include "modules/concrete/cvcr_laws.hpp"
+#include "modules/concrete/pavement/cvcr_laws.hpp"
 
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"

@@ -3,7 +3,7 @@
 // meshes numbered line after line pass, other numberings, types, short lines,
 // turned elements and coincident nodes stop, a mesh without visco-elastic
 // group is not looked at, and the line index agrees with the element scan.
-#include "modules/concrete/cvcr_mesh_check.hpp"
+#include "modules/concrete/pavement/cvcr_mesh_check.hpp"
 
 #include "kernel/messages.hpp"
 #include "kernel/text.hpp"

@@ -2,7 +2,7 @@
 // read wins, three characters compared), the line left for the next reader
 // or the module loop, the screen echo, and the refusals of the temperature
 // profile.
-#include "modules/concrete/cvcr_options.hpp"
+#include "modules/concrete/pavement/cvcr_options.hpp"
 
 #include "records/kernel.hpp"
 #include "records/modules.hpp"

@@ -1,7 +1,7 @@
 // The creep integrals of the visco-elastic layers of CVCR against an
 // adaptive quadrature of each model's creep function, and the Stirling
 // Gamma against the library's.
-#include "modules/concrete/cvcr_viscous.hpp"
+#include "modules/concrete/pavement/cvcr_viscous.hpp"
 
 #include "records/fe.hpp"
 #include "records/model.hpp"

@@ -3,7 +3,7 @@
 // coincident nodes of option PNT (averaged when one has entered the other's
 // six-node triangle and no interface joins them), the searches of elements
 // by node and the point-in-polygon test with its vertex rules.
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "records/kernel.hpp"
 #include "records/model.hpp"

@@ -4,7 +4,7 @@
 // closed form -E e0 / (1 - 2 nu) or / (1 - nu), the ageing modulus, the
 // place of the coupling values, the hydration threshold, the sign check of
 // the point hydration and the hydric coupling.
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "fe/shapes/integration.hpp"
 #include "kernel/fortio/units.hpp"

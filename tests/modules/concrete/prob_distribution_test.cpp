@@ -4,7 +4,7 @@
 // forms, the seeds and the first draws against values computed by hand from
 // the generator, the moments of many draws, the bond groups, the fibre
 // weights and efficiencies, the characteristics records, and the stops.
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "fe/mesh_queries.hpp"
 #include "kernel/fortio/units.hpp"

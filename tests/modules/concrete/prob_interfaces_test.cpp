@@ -3,7 +3,7 @@
 // young concrete against (a - a0) / (1 - a0), the stiffness from the
 // neighbour moduli, and the critical interface of the tension and sliding
 // criteria with hand-computed excesses.
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "records/kernel.hpp"
 #include "records/model.hpp"

@@ -3,7 +3,7 @@
 // eight), the strength statistics of a thermal step, the convergence table
 // and summary, and the interface results with hand-computed relative
 // displacements.
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "records/kernel.hpp"
 #include "records/model.hpp"

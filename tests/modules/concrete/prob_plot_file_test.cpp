@@ -1,7 +1,7 @@
 // PROB's crack-pattern plot file on meshes built by hand: the flags of the
 // interface points' states, the base flags of coincident and boundary
 // nodes, and the records of two increments byte for byte.
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "kernel/fortio/units.hpp"
 #include "records/kernel.hpp"

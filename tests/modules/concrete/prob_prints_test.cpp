@@ -2,7 +2,7 @@
 // histogram of imyr1 (running totals, class of the mean, bars cut at 120
 // characters, lower bounds in E10.3), a pilot without elements, and the
 // sections of impfib.
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "records/kernel.hpp"
 #include "records/modules.hpp"

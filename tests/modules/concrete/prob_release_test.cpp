@@ -3,7 +3,7 @@
 // times the face length), the fibre law by hand, the fibre update (loading,
 // unloading towards the origin, a point closed beyond the reference
 // thickness) and the Mohr-Coulomb return with dilatancy.
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "tests/modules/concrete/prob_strip.hpp"
 

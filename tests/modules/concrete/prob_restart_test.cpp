@@ -2,7 +2,7 @@
 // degrees of freedom (free, prescribed, without equation, free), a solid
 // and an interface of three points; the records byte for byte, with and
 // without fibres, and the state restored by reading them back.
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "kernel/fortio/units.hpp"
 #include "records/kernel.hpp"

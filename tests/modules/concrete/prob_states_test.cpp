@@ -3,7 +3,7 @@
 // the triangles, and the re-closing, opening and sliding tests with
 // stresses and displacements set by hand (soft interfaces passed over
 // without shifting the blocks of the next ones).
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "tests/modules/concrete/prob_strip.hpp"
 

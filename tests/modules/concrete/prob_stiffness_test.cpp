@@ -5,7 +5,7 @@
 // settle, and the prints by MEXE; the interface stress increments by hand
 // (K jump / E); the convergence measures on small vectors and the loads of
 // an increment from the load-case file.
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "fe/family_dispatch.hpp"
 #include "fe/family_routines.hpp"

@@ -2,7 +2,7 @@
 // by hand (no coordinates needed): inverse connectivity, element outlines,
 // boundary links of the base groups and their chains, and the two model
 // predicates.
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "records/modules.hpp"
 #include "tests/support/sandbox.hpp"

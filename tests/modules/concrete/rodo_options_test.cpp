@@ -3,7 +3,7 @@
 // condition set: what each option stores, the defaults, the end of the
 // options at the next module keyword, the refusals when read, and the
 // checks once the options are read.
-#include "modules/concrete/rodo.hpp"
+#include "modules/concrete/impact/rodo.hpp"
 
 #include "kernel/fortio/units.hpp"
 #include "kernel/run_files.hpp"

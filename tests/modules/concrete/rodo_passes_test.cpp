@@ -4,7 +4,7 @@
 // equations) and the reactions (prescribed indices), clears them first,
 // and code 520 assembles nothing; the initial-state pass touches only the
 // state vectors of criterion 12.
-#include "modules/concrete/rodo.hpp"
+#include "modules/concrete/impact/rodo.hpp"
 
 #include "fe/shapes/integration.hpp"
 #include "kernel/run_files.hpp"

@@ -2,7 +2,7 @@
 // constants of a step, the stiffness table by method and iteration, the
 // Newmark update of a free-flight step (constant acceleration is exact) and
 // the stop test.
-#include "modules/concrete/rodo.hpp"
+#include "modules/concrete/impact/rodo.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // by equation, the restart file written and read back (and refused when it
 // comes from another model), the impactor's motion and the contact search
 // on small node sets.
-#include "modules/concrete/rodo.hpp"
+#include "modules/concrete/impact/rodo.hpp"
 
 #include "fe/element_helpers.hpp"
 #include "kernel/fortio/units.hpp"

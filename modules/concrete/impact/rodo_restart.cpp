@@ -7,7 +7,7 @@
 // (NDLT), 2 the element result values (NELT x CONT1), 3 the element state
 // vectors (NELT x PINL), 4 velocities and 5 accelerations by degree of
 // freedom (NDLT).
-#include "modules/concrete/rodo.hpp"
+#include "modules/concrete/impact/rodo.hpp"
 
 #include "fe/element_helpers.hpp"
 #include "kernel/display.hpp"

@@ -1,6 +1,6 @@
 // RODO's prescribed values of an increment: each prescribed degree of
 // freedom takes the factor of the condition set that names it.
-#include "modules/concrete/rodo.hpp"
+#include "modules/concrete/impact/rodo.hpp"
 
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"

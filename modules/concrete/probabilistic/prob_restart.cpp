@@ -6,14 +6,14 @@
 // count compared with the current model and the arrays it fills before
 // anything is stored, so that a file of another mesh or a damaged one stops
 // with a line naming the file and leaves the module as it was.
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "fe/element_helpers.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
-#include "modules/concrete/prob_walk.hpp"
+#include "modules/concrete/probabilistic/prob_walk.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"

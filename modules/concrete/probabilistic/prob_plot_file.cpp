@@ -2,13 +2,13 @@
 // base groups and a flag per node from which an outside tool draws the
 // cracked interfaces and the group boundaries.  Writer `prepeg`, base flags
 // `trprb1`, increment flags `trprb2`, coincidence count `tstneu`.
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/text.hpp"
-#include "modules/concrete/prob_walk.hpp"
+#include "modules/concrete/probabilistic/prob_walk.hpp"
 #include "records/kernel.hpp"
 #include "records/modules.hpp"
 

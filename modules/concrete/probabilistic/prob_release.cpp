@@ -15,8 +15,8 @@
 //              whole T when SN tan(phi) > C after dSN
 // Fibre law of list A of length N: t(w) = 0 for w > A(N-2), else the
 // polynomial A(1) + A(2) x + ... + A(N-4) x^(N-5), x = max(w, A(N-3)).
-#include "modules/concrete/prob.hpp"
-#include "modules/concrete/prob_walk.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
+#include "modules/concrete/probabilistic/prob_walk.hpp"
 
 #include "families/joints/family06.hpp"
 #include "fe/family_dispatch.hpp"

@@ -3,13 +3,13 @@
 //
 // Components per point: 2D xx, yy, xy, zz; 3D xx, yy, zz, xy, yz, xz.
 // Strains are engineering strains (shear = twice the tensor component).
-#include "modules/concrete/cvcr_laws.hpp"
+#include "modules/concrete/pavement/cvcr_laws.hpp"
 
 #include "fe/family_dispatch.hpp"
 #include "kernel/stop.hpp"
-#include "modules/concrete/cvcr_granular.hpp"
-#include "modules/concrete/cvcr_viscous.hpp"
-#include "modules/concrete/cvcr_options.hpp"
+#include "modules/concrete/pavement/cvcr_granular.hpp"
+#include "modules/concrete/pavement/cvcr_viscous.hpp"
+#include "modules/concrete/pavement/cvcr_options.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"

@@ -1,11 +1,11 @@
 // The creep integrals of the visco-elastic layers of CVCR.
-#include "modules/concrete/cvcr_viscous.hpp"
+#include "modules/concrete/pavement/cvcr_viscous.hpp"
 
 #include "fe/localisation.hpp"
 #include "fe/shapes/integration.hpp"
 #include "kernel/fortio/format.hpp"
-#include "modules/concrete/cvcr.hpp"
-#include "modules/concrete/cvcr_options.hpp"
+#include "modules/concrete/pavement/cvcr.hpp"
+#include "modules/concrete/pavement/cvcr_options.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"

@@ -1,5 +1,5 @@
 // The mesh check of module CVCR: verifm and the routines of vemacv.
-#include "modules/concrete/cvcr_mesh_check.hpp"
+#include "modules/concrete/pavement/cvcr_mesh_check.hpp"
 
 #include "fe/sorting_random.hpp"
 #include "kernel/display.hpp"

@@ -2,7 +2,7 @@
 // the Newmark constants of a time step, the choice of the stiffness by
 // method and iteration, the dynamic update of a converged increment and
 // the stop test.
-#include "modules/concrete/rodo.hpp"
+#include "modules/concrete/impact/rodo.hpp"
 
 namespace voran {
 

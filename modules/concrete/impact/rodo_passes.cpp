@@ -1,7 +1,7 @@
 // RODO's element loops: the initial state `inipl` (option code 740) and
 // the residual pass `rsvrci` (codes 510 and 520), one element at a time
 // through the module's fixed work arrays.
-#include "modules/concrete/rodo.hpp"
+#include "modules/concrete/impact/rodo.hpp"
 
 #include "fe/element_vectors.hpp"
 #include "fe/family_dispatch.hpp"

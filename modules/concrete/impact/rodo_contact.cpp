@@ -8,7 +8,7 @@
 // of the impactor's motion.  ASPHER: 1 the radius (half-width of the bar),
 // 2 the mass, 3..5 the centre, 6..8 the velocity (in 2D words 4, 5 and 7, 8
 // are x and y), 9 the contact stiffness.
-#include "modules/concrete/rodo.hpp"
+#include "modules/concrete/impact/rodo.hpp"
 
 #include "kernel/display.hpp"
 #include "kernel/fortio/listio.hpp"

@@ -10,8 +10,8 @@
 // memory.  Blocks are taken two at a time (b, b + 1 for b = 1, 3, ...); a
 // pair is read and written back only when an element to recompute reaches
 // its equations.
-#include "modules/concrete/prob.hpp"
-#include "modules/concrete/prob_walk.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
+#include "modules/concrete/probabilistic/prob_walk.hpp"
 
 #include "families/joints/family06.hpp"
 #include "fe/family_dispatch.hpp"

@@ -1,7 +1,7 @@
 // Module RODO: the driver (non-linear and solver defaults, equation
 // numbering, header records, solver look-ahead, sizes and work arrays of
 // rodo_m, sparse set-up, storage plan and work files), then the execution.
-#include "modules/concrete/rodo.hpp"
+#include "modules/concrete/impact/rodo.hpp"
 
 #include "fe/skyline_plan.hpp"
 #include "kernel/display.hpp"

@@ -7,7 +7,7 @@
 //
 // An FDQ6 pairs its face nodes as 1-4, 5-6, 2-3.  The meshes of the module
 // are 2D with two degrees of freedom per node, node after node (2n - 1, 2n).
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "fe/localisation.hpp"
 #include "records/model.hpp"

@@ -6,7 +6,7 @@
 // The option lines end at the next module keyword or STOP, which is left
 // for the module loop; any other line is passed over.  A TEST run opens no
 // file for writing: STK, VVV and SRT then only read or form their names.
-#include "modules/concrete/rodo.hpp"
+#include "modules/concrete/impact/rodo.hpp"
 
 #include "fe/element_helpers.hpp"
 #include "kernel/arrlec.hpp"

@@ -1,5 +1,5 @@
 // The option reader of CVCR.
-#include "modules/concrete/cvcr_options.hpp"
+#include "modules/concrete/pavement/cvcr_options.hpp"
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"

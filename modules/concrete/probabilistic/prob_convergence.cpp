@@ -7,7 +7,7 @@
 // with l the load fraction of the solution (tact1 word 1).  The iteration
 // has converged when RRES is 0 past the first iteration, at the iteration
 // limit, or when the three measures are within TOL.
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "kernel/fortio/units.hpp"
 #include "kernel/stop.hpp"

@@ -2,7 +2,7 @@
 // connectivity `invrs`, element outlines `liloc`, the boundary links of the
 // base groups `liaiso` and their chaining `forlia`; the property copy
 // `preprb` and the two model predicates `preprp`, `inmilx`.
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "kernel/stop.hpp"
 #include "records/modules.hpp"

@@ -9,8 +9,8 @@
 // Stresses of a point (2D): component 2 the normal stress SN (tension
 // positive), component 3 the shear stress T.  Sliding criterion
 //   F = KFRT tan(phi) SN + |T| - C.
-#include "modules/concrete/prob.hpp"
-#include "modules/concrete/prob_walk.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
+#include "modules/concrete/probabilistic/prob_walk.hpp"
 
 #include "families/joints/interface_contact.hpp"
 #include "fe/localisation.hpp"

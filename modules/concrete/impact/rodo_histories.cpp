@@ -1,6 +1,6 @@
 // RODO's node histories (option VVV): one write per increment on each of
 // the three files (displacements, velocities, accelerations).
-#include "modules/concrete/rodo.hpp"
+#include "modules/concrete/impact/rodo.hpp"
 
 #include "kernel/fortio/format.hpp"
 #include "records/model.hpp"

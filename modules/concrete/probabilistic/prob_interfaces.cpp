@@ -11,7 +11,7 @@
 // Criteria at the second contact point (SN normal, ST shear stress):
 //   tension  F = SN + dSN - Rt
 //   sliding  F = tan(phi) SN KFRT + |ST| - C
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "kernel/stop.hpp"
 #include "laws/concrete/probabilistic_concrete.hpp"

@@ -5,7 +5,7 @@
 // Interface results of an FDQ6 at its three points, the node pairs (N1, N2)
 // = (1, 4), (5, 6), (2, 3), (NX, NY) the point's normal:
 //   DUN = du NX + dv NY,  DUT = du NY - dv NX  with (du, dv) = u(N2) - u(N1).
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "fe/localisation.hpp"
 #include "kernel/stop.hpp"

@@ -1,9 +1,9 @@
 // The Boyce law of the granular layers of CVCR and its isotropic variant:
 // stress from strain, strain from stress, and the walk over a line.
-#include "modules/concrete/cvcr_granular.hpp"
+#include "modules/concrete/pavement/cvcr_granular.hpp"
 
 #include "kernel/fortio/format.hpp"
-#include "modules/concrete/cvcr_options.hpp"
+#include "modules/concrete/pavement/cvcr_options.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"

@@ -1,6 +1,6 @@
 // Module CVCR, the driver: header records, the solver look-ahead, options,
 // the mesh check, prints, storage plan and work files.
-#include "modules/concrete/cvcr.hpp"
+#include "modules/concrete/pavement/cvcr.hpp"
 
 #include "fe/family_dispatch.hpp"
 #include "fe/skyline_plan.hpp"
@@ -16,10 +16,10 @@
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
-#include "modules/concrete/cvcr_granular.hpp"
-#include "modules/concrete/cvcr_mesh_check.hpp"
-#include "modules/concrete/cvcr_viscous.hpp"
-#include "modules/concrete/cvcr_options.hpp"
+#include "modules/concrete/pavement/cvcr_granular.hpp"
+#include "modules/concrete/pavement/cvcr_mesh_check.hpp"
+#include "modules/concrete/pavement/cvcr_viscous.hpp"
+#include "modules/concrete/pavement/cvcr_options.hpp"
 #include "modules/linear/line.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"

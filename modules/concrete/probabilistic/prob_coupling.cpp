@@ -11,7 +11,7 @@
 // in the order xx, yy, xy, zz (2D) and xx, yy, zz, xy, yz, xz (3D).
 // TXO: e0 = CoTh dT - CoCh dA with the ageing modulus E fyoung(E, alpha, ALP0);
 // HXO: e0 = c1 h1 + c2 h2 with the final modulus.
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "fe/shapes/integration.hpp"
 #include "kernel/fortio/listio.hpp"

@@ -12,7 +12,7 @@
 // Normal deviates by the Box-Muller formula from two uniform numbers u1, u2:
 // sqrt(-2 ln u2) cos(2 pi u1).  The order of the draws decides which number
 // each element receives.
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "fe/sorting_random.hpp"
 #include "kernel/display.hpp"

@@ -3,7 +3,7 @@
 // per class: the running total of the values, the lower bound of the class
 // and one character per value (a minus sign in the class of the mean, a star
 // elsewhere, at most 120).
-#include "modules/concrete/prob.hpp"
+#include "modules/concrete/probabilistic/prob.hpp"
 
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
