@@ -35,13 +35,15 @@ examples: build-release
 # Every test on the normal build with array bounds checks, then the unit
 # tests and the runs of faulty and mutated data files (label hardening) again
 # under the address and undefined-behaviour sanitizers (a tree without the
-# whole-run tests and the benchmarks, which it does not run).
+# whole-run tests and the benchmarks, which it does not run).  Both trees
+# load the program as one shared library (VORAN_SHARED_LIBRARY), so that
+# their dozen test programs do not each hold a copy of it.
 build-check: setup
-	$(CMAKE) -S . -B build/check -DVORAN_CHECK_BOUNDS=ON -DVORAN_DEBUG_FLAGS=-g1
+	$(CMAKE) -S . -B build/check -DVORAN_CHECK_BOUNDS=ON -DVORAN_DEBUG_FLAGS=-g1 -DVORAN_SHARED_LIBRARY=ON
 	$(CMAKE) --build build/check -j $(JOBS)
 
 build-sanitize: setup
-	$(CMAKE) -S . -B build/sanitize -DVORAN_CHECK_BOUNDS=ON -DVORAN_SANITIZE=ON -DVORAN_DEBUG_FLAGS=-g1 \
+	$(CMAKE) -S . -B build/sanitize -DVORAN_CHECK_BOUNDS=ON -DVORAN_SANITIZE=ON -DVORAN_DEBUG_FLAGS=-g1 -DVORAN_SHARED_LIBRARY=ON \
 	  -DVORAN_BUILD_WHOLE_RUN_TESTS=OFF -DVORAN_BUILD_BENCH=OFF
 	$(CMAKE) --build build/sanitize -j $(JOBS)
 
