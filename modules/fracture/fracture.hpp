@@ -443,6 +443,13 @@ struct Fact3 {
 };
 inline Fact3 fact3;
 
+// The initial crack length of each tip; nothing in a run sets it, so it
+// reads 0.
+struct Lonfis {
+    FArray<double> word = FArray<double>(kMaxCracks);
+};
+inline Lonfis lonfis;
+
 // The range over the load cycle of the strain energy density factor of
 // the direction theta (radians) from fact2 and fact3.
 double fun(double theta);

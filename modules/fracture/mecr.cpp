@@ -40,6 +40,9 @@ void release_all() {
                     &kneqs, &kdlncs, &knemms, &ktcl, &kncl, &knfp, &krepns, &kimsos, &kimrcs})
         a->deallocate();
     klds.deallocate();
+    for (auto *a : {&dk1, &dk2, &xk1m, &xk2m}) a->deallocate();
+    dapr.deallocate();
+    advanced.deallocate();
     for (auto *a : {&vint, &vcore, &vke, &vfe, &vdle, &vkgd, &vfg, &vflim, &mecr_m::vcont, &vcoel, &vdefo, &vcone, &vreac,
                     &vtrav, &vdfsg, &vdusg, &vcsta, &vcorgr, &vdimps, &vcl, &xcl, &vtcl, &vrepvs, &vnoli, &vkgs,
                     &vkgi})
@@ -415,7 +418,7 @@ void exmecr(int64_t nvkgs) {
 
         if (activ.nrem() < 1) break;
         int32_t irupt = 0;
-        exprog(irupt);
+        exprog(activ.incr(), irupt);
         if (irupt != 0) break;
         print_step_time("Temps CPU pour la loi de propagation        :");
         prerem();

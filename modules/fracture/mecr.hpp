@@ -52,6 +52,10 @@ inline Maxfis maxfis;
 // same layout.
 struct Cnpf {
     FArray<double> real = FArray<double>(253);
+
+    double &xypf(int32_t i, int32_t c) { return real(2 * (i - 1) + c); }
+    double &rayr(int32_t i) { return real(22 + i); }
+    double &angle(int32_t i) { return real(44 + i); }
 };
 inline Cnpf cnpf;
 
@@ -77,6 +81,7 @@ struct Prog1 {
     int32_t &ipil1() { return word(5); } // word 5: IPIL1
     int32_t &ipil2() { return word(6); } // word 6: IPIL2
     // words 6 + I: 1 when the direction of crack I changed in this increment
+    int32_t &deviated(int32_t i) { return word(6 + i); }
 };
 inline Prog1 prog1;
 
@@ -94,6 +99,25 @@ struct Prog6 {
     double coef = 0.0; // word 1: COEF of the propagation law
 };
 inline Prog6 prog6;
+
+// The resistance curve of the rupture criterion: NP points (at most 100),
+// abscissas X and ordinates Y.  No data record fills it: it starts empty.
+struct Prog3 {
+    int32_t np = 0; // word 1: NP
+};
+inline Prog3 prog3;
+struct Prog4 {
+    FArray<double> x = FArray<double>(100);
+    FArray<double> y = FArray<double>(100);
+};
+inline Prog4 prog4;
+
+// K_I, K_II and Poisson's ratio of the tip whose direction is computed,
+// read by the stress functions of the direction methods.
+struct Fact {
+    FArray<double> word = FArray<double>(3);
+};
+inline Fact fact;
 
 // Choices of the fracture parameters.
 struct Parfis {
@@ -153,6 +177,13 @@ inline FArray<float> tab, tabsp;
 // outgrows.
 inline FArray<int32_t> kimsos, kimrcs;
 
+// The propagation history of the module, by tip and increment (11 rows, a
+// column per increment up to NREM): the ranges and means of K_I and K_II;
+// per tip the advance of the last increment (dapr) and the sum of the
+// advances of the increments before it (advanced).
+inline FArray2<double> dk1, dk2, xk1m, xk2m;
+inline FArray<double> dapr, advanced;
+
 // The scratch files of the conditions and loads read again by MECR, one per
 // option kind (0: none), and the number of sets of each face-load kind.
 struct DataFiles {
@@ -209,10 +240,54 @@ void exmecr(int64_t nvkgs);
 void read_mecr_data(int64_t start, int64_t keyword_end);
 void read_crack_options();
 
+// ---------------------------------------------------------------------------
+// Propagation of the cracks.
+
+// The deviation teta (degrees) of the propagation direction of a tip of
+// factors k1, k2 and Poisson's ratio nu from its crack direction, by the
+// method IDEV (prog1): <0 none, 0 Sih's minimum strain energy density after
+// the other two sampled methods, 1 the maximum hoop stress in closed form,
+// 2 the stress ratio f sampled every 2.5 degrees, 3 the first zero of the
+// mode II factor of the kinked crack (tables every 10 degrees), 4 Sih's
+// density sampled every 2.5 degrees, >=5 none.  Sets fact; with MEXE > 2
+// the sampled curves go to the side files NT, BUI1-3 and SIH.DATA.
+void caldir(double k1, double k2, double nu, double &teta);
+// The stress-ratio function of the direction theta (radians) from the
+// factors of fact: (sxx + syy)^2 / (sxx^2 + syy^2 - sxx syy + 3 txy^2).
+double f(double theta);
+// Sih's strain energy density factor without 1/(16 pi G), kappa fixed at 7/3.
+double fss(double theta);
+// f for K_I = 0, K_II = 1.
+double f0(double theta);
+// 0.4 (sxx^2 + syy^2 - sxx syy + 3 txy^2) + 0.1 (sxx + syy)^2.
+double fs(double theta);
+
+// The rupture criterion of a tip of factors k1, k2: with CRT the threshold
+// G0 on K_eq = sqrt(k1^2 + ZPENA k2^2) (irupt 1 at or above it); without,
+// the resistance curve of prog3/prog4: irupt -1 when K_eq is at or below
+// its start, 1 at or above its top or where its fitted polynomial no longer
+// rises, else xcr the abscissa where the curve reaches K_eq.  With MEXE > 2
+// the curve goes to CRIT1.DATA and CRIT2.DATA.
+void crtfis(int32_t tip, int32_t &irupt, double &xcr, double k1, double k2);
+// Solves a x = b in place (b receives x) by Gaussian elimination without
+// pivoting; a zero pivot stops the run.
+void recpol(int32_t n, FArray2<double> &a, FView<double> b);
+
+// The propagation law of tip i at increment incr (irupt as the criterion
+// set it): the fatigue life at rupture (ILOI 1, negative or above 2), the
+// advance dlen (in: the previous one), the new tip and its radius in cnpf,
+// and the moved flag of activ.
+void loifis(int32_t i, int32_t irupt, int32_t incr, const FArray2<double> &dk1, const FArray2<double> &dk2,
+            const FArray2<double> &xk1m, const FArray2<double> &xk2m, double &dlen);
+
+// The propagation step of increment incr: for every tip the history, the
+// deviation, the rupture criterion, the law and the report; irupt non-zero
+// ends the increments (the tips after the one that broke are not treated).
+void exprog(int32_t incr, int32_t &irupt);
+
 // Services of the later parts of the module, not built yet: each stops the
 // run naming itself.
 void somecr(int32_t count);
-void exprog(int32_t &irupt);
 void prerem();
 void exrema();
 void posrem();

@@ -396,7 +396,12 @@ void read_crack_options() {
         } else if (name == "LOI") {
             read_values(place, "ILOI,NREM", prog1.iloi(), activ.nrem());
             read_values(place, "COEF", prog6.coef);
-            if (prog1.iloi() == 1) read_values(place, "ZEXPO,ZCOEF", prog2.zexpo(), prog2.zcoef());
+            if (prog1.iloi() == 1) {
+                read_values(place, "ZEXPO,ZCOEF", prog2.zexpo(), prog2.zcoef());
+                // The fatigue law da/dN = ZCOEF dS^ZEXPO needs both positive.
+                if (!(prog2.zexpo() > 0.0)) refuse_real_value(kRoutine, "ZEXPO", prog2.zexpo());
+                if (!(prog2.zcoef() > 0.0)) refuse_real_value(kRoutine, "ZCOEF", prog2.zcoef());
+            }
         } else {
             break;
         }

@@ -1,8 +1,9 @@
 // Module MECR: the element-pool check, the storage plan that fits the
-// matrix buffer, the crack options (defaults, FAC, RIC, LOI, the end of the
-// file), the scan of COND and CHAR into one scratch file per option kind
-// (generated sets, every block kept, a later COND replacing an earlier one,
-// the refusals), and the records left for the modules after MECR.
+// matrix buffer, the crack options (defaults, FAC, RIC, LOI, the refused
+// fatigue constants, the end of the file), the scan of COND and CHAR into
+// one scratch file per option kind (generated sets, every block kept, a
+// later COND replacing an earlier one, the refusals), and the records left
+// for the modules after MECR.
 #include "fe/skyline_plan.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
@@ -151,6 +152,33 @@ const OptionCase kOptions[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MecrOptions, ::testing::ValuesIn(kOptions),
                          [](const ::testing::TestParamInfo<OptionCase> &i) { return std::string(i.param.name); });
+
+struct LawRefusalCase {
+    const char *name;
+    const char *data;
+    const char *parameter;
+};
+
+class MecrLawRefusals : public Mecr, public ::testing::WithParamInterface<LawRefusalCase> {};
+
+TEST_P(MecrLawRefusals, TheFatigueLawNeedsAPositiveExponentAndCoefficient) {
+    const LawRefusalCase c = GetParam();
+    fonfis.nfon = 1;
+    open_data(c.data);
+    EXPECT_EQ(testing::exit_status_of([] { read_crack_options(); }), 1);
+    io_flush_all();
+    EXPECT_NE(read_file("etude_calc.mesg").find("1001"), std::string::npos);
+    EXPECT_NE(screen().find(c.parameter), std::string::npos) << screen();
+}
+
+const LawRefusalCase kLawRefusals[] = {
+    {"ExponentZero", "LOI\n1 2\n1.5\n0.0 1.0E-3\nLINE\n", "ZEXPO = 0.00000E+00"},
+    {"CoefficientNegative", "LOI\n1 2\n1.5\n2.0 -1.0E-3\nLINE\n", "ZCOEF = -1.00000E-03"},
+    {"CoefficientZero", "LOI\n1 2\n1.5\n2.0 0.0\nLINE\n", "ZCOEF"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MecrLawRefusals, ::testing::ValuesIn(kLawRefusals),
+                         [](const ::testing::TestParamInfo<LawRefusalCase> &i) { return std::string(i.param.name); });
 
 TEST_F(Mecr, RicSetsTheContourRadiiOfEveryCrack) {
     fonfis.nfon = 2;

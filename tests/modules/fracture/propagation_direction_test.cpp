@@ -1,0 +1,159 @@
+// The deviation of the propagation direction: the maximum hoop stress
+// against its closed form 2 atan((K_I - sqrt(K_I^2 + 8 K_II^2)) / (4 K_II)),
+// the sampled methods against hand-worked grid values (the kinked-crack
+// tables, the minimum of Sih's density at arccos(2/9) in pure mode II), the
+// stress functions at hand-computed angles, the methods that give nothing,
+// the stop on two zero factors and the side files of a verbose run.
+#include "modules/fracture/mecr.hpp"
+
+#include "kernel/fortio/units.hpp"
+#include "kernel/run_files.hpp"
+#include "records/kernel.hpp"
+#include "tests/modules/module_run.hpp"
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran {
+namespace {
+
+class Direction : public testing::ModuleRun {
+  protected:
+    void SetUp() override {
+        ModuleRun::SetUp();
+        start();
+    }
+    double deviation(int32_t idev, double k1, double k2, int32_t mexe = 0) {
+        prog1.idev() = idev;
+        esexe.mexe = mexe;
+        double teta = 99.0;
+        caldir(k1, k2, 0.3, teta);
+        return teta;
+    }
+    std::vector<std::string> lines(const std::string &name) const {
+        std::istringstream in(read_file(name));
+        std::vector<std::string> out;
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+};
+
+struct HoopCase {
+    double k1, k2, expected;
+};
+
+TEST_F(Direction, MaximumHoopStressInClosedForm) {
+    const HoopCase cases[] = {{1, 1, -53.130}, {0, 1, -70.529}, {1, -0.5, 40.208}, {2, 0.3, -16.366},
+                              {0.5, -2, 65.835}, {3, 1e-2, -0.382}};
+    for (const HoopCase &c : cases) {
+        const double closed = 2 * std::atan((c.k1 - std::sqrt(c.k1 * c.k1 + 8 * c.k2 * c.k2)) / (4 * c.k2));
+        const double teta = deviation(1, c.k1, c.k2);
+        EXPECT_NEAR(teta, closed * 180 / M_PI, 1e-10) << c.k1 << " " << c.k2;
+        EXPECT_NEAR(teta, c.expected, 5e-4) << c.k1 << " " << c.k2;
+        EXPECT_DOUBLE_EQ(fact.word(1), c.k1);
+        EXPECT_DOUBLE_EQ(fact.word(2), c.k2);
+        EXPECT_DOUBLE_EQ(fact.word(3), 0.3);
+    }
+    // A mode II part of at most a thousandth of the factor turns nothing.
+    EXPECT_EQ(deviation(1, 1, 0.0005), 0.0);
+    EXPECT_EQ(deviation(4, -2, 0.0), 0.0);
+}
+
+struct SampledCase {
+    int32_t idev;
+    double k1, k2, expected;
+};
+
+TEST_F(Direction, SampledMethodsOnTheirGrids) {
+    const SampledCase cases[] = {
+        // Sih, pure mode II: S = 3c^2 - 4c/3 + 7/3 is smallest at c = 2/9
+        // (77.16 degrees), whose nearest grid angle is 77.5.
+        {4, 0, 1, -77.5},
+        {4, 0, -1, 77.5},
+        {0, 0, 1, -77.5},
+        // Sih with |K_I / K_II| >= 1 takes 180 - the angle of the minimum
+        // (115 degrees for K_I = K_II).
+        {4, 1, 1, -65.0},
+        // Kinked crack: K*_II = xk22 first negative at 80 degrees (K_I = 0,
+        // R < 1: 80 - 5); with K_I = K_II, xk21 + xk22 = -0.03 at 110 (R = 1:
+        // 185 - 120); with K_I = 2, K_II = 0.3 only 180 degrees gives 0.
+        {3, 0, 1, -75.0},
+        {3, 1, 1, -65.0},
+        {3, 2, 0.3, 0.0},
+        // Stress ratio: the largest f past its smallest, 100 and 140 degrees.
+        {2, 0, 1, -80.0},
+        {2, 1, 1, -40.0},
+        // No method.
+        {-1, 1, 1, 0.0},
+        {5, 1, 1, 0.0},
+        {-3, 0, 1, 0.0},
+    };
+    for (const SampledCase &c : cases)
+        EXPECT_DOUBLE_EQ(deviation(c.idev, c.k1, c.k2), c.expected) << c.idev << " " << c.k1 << " " << c.k2;
+}
+
+TEST_F(Direction, StressFunctionsAtHandAngles) {
+    fact.word(1) = 1.0, fact.word(2) = 0.0;
+    // Mode I ahead of the tip: sxx = syy = K_I, txy = 0.
+    EXPECT_NEAR(f(0.0), 4.0, 1e-14);
+    EXPECT_NEAR(fs(0.0), static_cast<double>(0.4f) + 4 * static_cast<double>(0.1f), 1e-14);
+    // At 90 degrees: sxx = K_I / (2 sqrt 2), syy = 3 sxx, txy = -sxx.
+    EXPECT_NEAR(f(M_PI / 2), 1.6, 1e-14);
+    const double kappa = static_cast<double>(2.3333333f);
+    EXPECT_NEAR(fss(0.0), 2 * (kappa - 1), 1e-14);
+    EXPECT_NEAR(fss(M_PI / 2), kappa, 1e-14);
+    fact.word(1) = 0.0, fact.word(2) = 1.0;
+    EXPECT_NEAR(f(0.0), 0.0, 1e-14);
+    EXPECT_NEAR(fss(0.0), 4.0, 1e-14);
+    EXPECT_NEAR(fss(M_PI / 2), -1 + static_cast<double>(3.3333333f), 1e-14);
+    // f0 is f of the pure mode II whatever fact holds.
+    fact.word(1) = 5.0, fact.word(2) = -3.0;
+    EXPECT_NEAR(f0(0.0), 0.0, 1e-14);
+    EXPECT_NEAR(f0(M_PI / 2), 1.6, 1e-14);
+}
+
+TEST_F(Direction, TwoZeroFactorsStop) {
+    EXPECT_EQ(testing::exit_status_of([&] { deviation(1, 0.0, 0.0); }), 1);
+    EXPECT_EQ(errors(), "STOP  FACTEURS NUL CALDIR\n");
+    io_flush_all();
+    EXPECT_NE(read_file("etude_calc.mesg").find("9999"), std::string::npos);
+}
+
+TEST_F(Direction, AVerboseRunWritesTheSampledCurves) {
+    const char *names[] = {"NT.DATA", "BUI1.DATA", "BUI2.DATA", "BUI3.DATA", "SIH.DATA"};
+    // The closed form alone, and a run of MEXE 2, write nothing.
+    EXPECT_EQ(deviation(1, 0, 1, 3), deviation(1, 0, 1, 0));
+    EXPECT_EQ(deviation(0, 0, 1, 2), -77.5);
+    for (const char *n : names) EXPECT_FALSE(exists(n)) << n;
+
+    EXPECT_EQ(deviation(0, 0, 1, 3), -77.5);
+    const size_t counts[] = {72, 19, 19, 19, 72};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(lines(names[k]).size(), counts[k]) << names[k];
+    // theta (radians) and the value: f = 0 and S = 4 at 0 in pure mode II,
+    // K*_II = xk22 = -0.19 at 170 degrees.
+    double theta = -1, v = -1;
+    std::istringstream(lines("NT.DATA")[0]) >> theta >> v;
+    EXPECT_EQ(theta, 0.0);
+    EXPECT_NEAR(v, 0.0, 1e-14);
+    std::istringstream(lines("SIH.DATA")[71]) >> theta >> v;
+    EXPECT_NEAR(theta, 71 * M_PI / 72, 1e-14);
+    std::istringstream(lines("SIH.DATA")[0]) >> theta >> v;
+    EXPECT_NEAR(v, 4.0, 1e-14);
+    std::istringstream(lines("BUI3.DATA")[17]) >> theta >> v;
+    EXPECT_NEAR(theta, 170 * M_PI / 180, 1e-14);
+    EXPECT_NEAR(v, static_cast<double>(-0.19f), 1e-14);
+}
+
+TEST_F(Direction, ASideFileNamedLikeAnInputIsRefused) {
+    note_run_input("SIH.DATA");
+    write_file("SIH.DATA", "input\n");
+    EXPECT_EQ(testing::exit_status_of([&] { deviation(4, 0, 1, 3); }), 1);
+    io_flush_all();
+    EXPECT_EQ(read_file("SIH.DATA"), "input\n");
+    EXPECT_NE(read_file("etude_calc.mesg").find("1001"), std::string::npos);
+}
+
+} // namespace
+} // namespace voran
