@@ -216,7 +216,6 @@ void exprog(int32_t &irupt);
 void prerem();
 void exrema();
 void posrem();
-void exrenu();
 void storem();
 
 } // namespace voran

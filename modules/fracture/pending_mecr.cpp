@@ -11,7 +11,6 @@ void exprog(int32_t &) { not_built("EXPROG"); }
 void prerem() { not_built("PREREM"); }
 void exrema() { not_built("EXREMA"); }
 void posrem() { not_built("POSREM"); }
-void exrenu() { not_built("EXRENU"); }
 void storem() { not_built("STOREM"); }
 
 } // namespace voran
