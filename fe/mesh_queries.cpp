@@ -8,10 +8,12 @@
 
 namespace voran {
 
-void iknteg(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> klist, FView<int32_t> kpoin,
-            FArray<int32_t> &kpgre, int32_t nnt, int32_t nelt, int32_t group) {
+namespace {
+
+template <class Conn, class Group>
+void inverse_connectivity(Conn &knte, Conn &kpnte, FView<int32_t> klist, FView<int32_t> kpoin, Group counted,
+                          int32_t nnt, int32_t nelt) {
     for (int64_t k = 1; k <= static_cast<int64_t>(nnt) + 2; ++k) kpoin(k) = 0;
-    const auto counted = [&](int32_t ie) { return group == 0 || kpgre(ie) == group; };
     // A node number beyond NNT has no place in the pointers: it is skipped
     // like an empty slot.
     const auto node_ok = [&](int32_t n) { return n > 0 && n <= nnt; };
@@ -32,6 +34,19 @@ void iknteg(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> klist,
             kpoin(static_cast<int64_t>(n) + 1) += 1;
         }
     }
+}
+
+} // namespace
+
+void iknteg(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> klist, FView<int32_t> kpoin,
+            FArray<int32_t> &kpgre, int32_t nnt, int32_t nelt, int32_t group) {
+    inverse_connectivity(
+        knte, kpnte, klist, kpoin, [&](int32_t ie) { return group == 0 || kpgre(ie) == group; }, nnt, nelt);
+}
+
+void iknteg(FView<int32_t> knte, FView<int32_t> kpnte, FView<int32_t> klist, FView<int32_t> kpoin, int32_t nnt,
+            int32_t nelt) {
+    inverse_connectivity(knte, kpnte, klist, kpoin, [](int32_t) { return true; }, nnt, nelt);
 }
 
 int32_t noemax(FView<int32_t> kpoin, int32_t n) {

@@ -14,6 +14,9 @@ namespace voran {
 // space).
 void iknteg(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> klist, FView<int32_t> kpoin,
             FArray<int32_t> &kpgre, int32_t nnt, int32_t nelt, int32_t group);
+// The same over all elements of a connectivity given as views.
+void iknteg(FView<int32_t> knte, FView<int32_t> kpnte, FView<int32_t> klist, FView<int32_t> kpoin, int32_t nnt,
+            int32_t nelt);
 // max(0, kpoin(i + 1) - kpoin(i)), i = 1..n.
 int32_t noemax(FView<int32_t> kpoin, int32_t n);
 // Running number of element ie among the elements of family ifam.

@@ -21,6 +21,7 @@
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
 #include "modules/fracture/fracture.hpp"
+#include "modules/fracture/node_ordering.hpp"
 #include "modules/linear/line.hpp"
 #include "output/results_file.hpp"
 #include "records/fe.hpp"
@@ -424,7 +425,16 @@ void exmecr(int64_t nvkgs) {
         prerem();
         exrema();
         for (int64_t k = 1; k <= 2 * int64_t{codl.nnt}; ++k) vcorgr(k) = coordinates(k);
-        exrenu();
+        {
+            // The copy of the coordinates and the local mesh are the work
+            // room of the renumbering.
+            int32_t maxb = 0;
+            int64_t surf = 0;
+            exrenu(knter.at(16 * nelm + 1), kpnter.at(2 * nelm + 3), codl.nnt, elem.nelt, kni.view(),
+                   kpni.view(), ktrvr.at(l + 1), ktrvr.at(2 * l + 1), ktrvr.at(3 * l + 1), maxb, surf,
+                   ktrvr.at(4 * l + 1), ktrvr.at(5 * l + 1), tab.view(), vcorgr.view(), coordinates,
+                   ktyper.at(2 * nelm + 1), knter.view(), kpnter.view());
+        }
         print_step_time("Temps CPU pour le remaillage et la           ",
                         "          renumerotation                    :");
         posrem();

@@ -291,7 +291,6 @@ void somecr(int32_t count);
 void prerem();
 void exrema();
 void posrem();
-void exrenu();
 void storem();
 
 } // namespace voran

@@ -10,7 +10,6 @@ void somecr(int32_t) { not_built("SOMECR"); }
 void prerem() { not_built("PREREM"); }
 void exrema() { not_built("EXREMA"); }
 void posrem() { not_built("POSREM"); }
-void exrenu() { not_built("EXRENU"); }
 void storem() { not_built("STOREM"); }
 
 } // namespace voran
