@@ -337,7 +337,7 @@ TEST_P(ToolboxListing, PlaneGroupsOfFamilies1And41) {
 }
 
 // 3D: every elastic law in family 2; two phases, NDR, swelling 1 and 2,
-// imposed strain 22 and 31 in families 2 and 42.
+// imposed strain 21, 22 and 31 in families 2 and 42.
 TEST_P(ToolboxListing, SpaceGroupsOfFamilies2And42) {
     const auto laws = fixture("group_print.expected"), tails = fixture("group_tail.expected");
     std::vector<Group> groups;
@@ -349,6 +349,19 @@ TEST_P(ToolboxListing, SpaceGroupsOfFamilies2And42) {
     groups.push_back({"MTH8", "10000\n" + space, section(tails, "space")});
     groups.push_back({"MTH8", "10000\n" + elastic(0, 3) + "GONF 2" + words(4, 7) + "DEFI 22" + words(8, 14),
                       section(tails, "space22")});
+    // Imposed strain 21 alone: the elastic block of "space22", then its
+    // lines written out from their format.
+    Lines strain21 = section(tails, "space22");
+    for (size_t k = 0; k < strain21.size(); ++k)
+        if (strain21[k] == k15 + "---- CALCUL DEFORMATION DE GONFLEMENT ----") {
+            strain21.resize(k);
+            break;
+        }
+    strain21 = strain21 + Lines{k15 + "---- CALCUL AVEC DEFORMATION IMPOSEE ----",
+                                k15 + "---- DEFORMATION ISOTROPE EPSILON DONNEE ----",
+                                k15 + "     NB INCREMENTS (DONNER 1. PAR DEFAUT)(NINCD) =  4.50000E+00",
+                                k15 + "     DEFORMATION VOLUMIQUE IMPOSEE        (EPSV) =  5.50000E+00", ""};
+    groups.push_back({"MTH8", "10000\n" + elastic(0, 3) + "DEFI 21" + words(4, 5), strain21});
     groups.push_back({"CTH8", "10000\n" + space, section(tails, "space")});
     groups.push_back({"CTH8", "10000\n" + elastic(2, 3), section(laws, "2 3")});
     check(groups, 3);
