@@ -322,6 +322,8 @@ const Labels kMazarsTensionReg = {"Seuil d endommagement initial ............(ED
 constexpr const char *kDamage25Tenth = "Dixieme parametre de la loi d endommagement.(P10)=";
 constexpr std::string_view kMazars = "* LOI D ENDOMMAGEMENT ISOTROPE DE MAZARS ";
 constexpr std::string_view kMazarsTensionTitle = "* MODELE D ENDOMMAGEMENT DE MAZARS ";
+// Laws 23 and 24 open with "LOI", law 9 with "MODELE".
+constexpr std::string_view kMazarsLaw = "* LOI D ENDOMMAGEMENT DE MAZARS ";
 constexpr std::string_view kRegularTension = "         (VARIANTE AVEC REGULARISATION EN TRACTION) ";
 constexpr std::string_view kThreshold1 = "* et sigma_1 la plus grande contrainte eff. de traction";
 constexpr std::string_view kThreshold2 = "*  d = 1 - sigmat/sigma1 exp [A(1-sigma1/sigmat]";
@@ -366,8 +368,11 @@ bool damage_law(int32_t iendo, const std::vector<double> &v) {
                "Resistance a la compression ............(sigma_c)="});
         return true;
     case 9:
-    case 23:
         heading({kMazarsTensionTitle, kRegularTension});
+        block(kMazarsTensionReg);
+        return true;
+    case 23:
+        heading({kMazarsLaw, kRegularTension});
         block(kMazarsTensionReg);
         return true;
     case 10:
@@ -398,7 +403,7 @@ bool damage_law(int32_t iendo, const std::vector<double> &v) {
                "Resistance a la compression mortier....(sigma_cb)="});
         return true;
     case 24:
-        heading({kMazarsTensionTitle, kRegularTension});
+        heading({kMazarsLaw, kRegularTension});
         block({"Resistance a la traction des blocs.....(sigma_tb)=", "Energie de fissuration mode I blocs.........(GIb)=",
                "Resistance a la traction du mortier....(sigma_tm)=", "Energie de fissuration mode I mortier.......(GIm)=",
                "Seuil d endommagement initial blocs.......(ED_0b)=", "Seuil d endommagement initial mortier.....(ED_0m)=",

@@ -5,6 +5,7 @@
 // kinds, and the printed blocks.
 #include "families/consolidation/consolidation.hpp"
 #include "fe/family_routines.hpp"
+#include "laws/toolbox/toolbox.hpp"
 #include "records/families.hpp"
 
 #include "records/kernel.hpp"
@@ -13,6 +14,7 @@
 #include "tests/model/model_fixture.hpp"
 
 #include <string>
+#include <vector>
 
 namespace voran {
 namespace {
@@ -234,6 +236,58 @@ TEST_F(ConsolidationGroups, PrintedBlocks3d) {
                              "Coefficient KXZ .....................(AKXZ) =     9.00000"})
         EXPECT_NE(l3.find(text), std::string::npos) << text << "\n" << l3;
     EXPECT_EQ(l3.find("NUMBERING ELEMENTS IN GROUP"), std::string::npos);
+}
+
+// A toolbox group of family 41 or 42 prints its whole law through imp000
+// (NDIM 2 or 3) right after the properties heading, in place of the
+// classical labels, then the fluid block from its HYDR values only when it
+// has them (the values from the HYDR slot, KPROP word 16).
+TEST_F(ConsolidationGroups, ToolboxGroupsPrintTheirLawAndTheirOwnFluidBlock) {
+    struct Case {
+        const char *type, *text;
+        int32_t ndim;
+        std::vector<const char *> fluid; // empty: no fluid block
+    };
+    const Case cases[] = {
+        {"CBQ8    ", "10000 1\nRHO 1.5\nELAS 0 300. .2\nCRT 2 10.\nHYDR 1 9.5 .3 0. 4. 5. 6.\nNEXT\n", 2,
+         {"Volumetric weight of water ...............(GAMW) =     9.50000",
+          "Coefficient KXY .....................(AKXY) =     6.00000"}},
+        {"CBQ8    ", "10000 2\nELAS 0 300. .2\nCRT 4 10. 30.\nNEXT\n", 2, {}},
+        {"CTH8    ", "10000\nELAS 2 300. 200. .2 .1 50. 30. 60.\nHYDR 1 9.5 .3 0. 4. 5. 6. 7. 8. 9.\nNEXT\n", 3,
+         {"Volumetric weight of water ...............(GAMW) =     9.50000",
+          "Coefficient KZ .......................(AKZ) =     6.00000",
+          "Coefficient KXZ .....................(AKXZ) =     9.00000"}},
+        {"CTH8    ", "10000\nELAS 2 300. 200. .2 .1 50. 30. 60.\nNEXT\n", 3, {}},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.text);
+        reset();
+        esexe.mexe = 1;
+        codl.ndim = t.ndim;
+        const std::size_t start = listing().size();
+        read(t.type, t.text);
+        const std::string all = listing(), l = all.substr(start);
+        // The law alone, printed again from the stored properties.
+        imp000(kprop.view(), vprop.view(), t.ndim);
+        const std::string law = listing().substr(all.size());
+        ASSERT_GT(law.size(), 100u);
+        const std::size_t at = l.find(law);
+        ASSERT_NE(at, std::string::npos) << l << "----\n" << law;
+        EXPECT_EQ(l.rfind(law), at);
+        // Only blank lines between the properties heading and the law.
+        const std::string heading = "PHYSICAL AND MECHANICAL PROPERTIES";
+        const std::size_t h = l.rfind(heading, at);
+        ASSERT_NE(h, std::string::npos) << l;
+        const std::string between = l.substr(h + heading.size(), at - h - heading.size());
+        EXPECT_EQ(between.find_first_not_of(" -\n"), std::string::npos) << between;
+        const std::string after = l.substr(at + law.size());
+        if (t.fluid.empty()) {
+            EXPECT_EQ(after.find_first_not_of(" \n"), std::string::npos) << after;
+        } else {
+            EXPECT_NE(after.find("FLUID PROPERTIES"), std::string::npos) << after;
+            for (const char *line : t.fluid) EXPECT_NE(after.find(line), std::string::npos) << line << "\n" << after;
+        }
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "families/consolidation/reinforced_soil_groups.hpp"
 #include "fe/family_routines.hpp"
 
+#include "laws/classical/classical.hpp"
+#include "laws/toolbox/toolbox.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -19,6 +21,7 @@
 #include "tests/families/family_test_support.hpp"
 #include "tests/model/model_fixture.hpp"
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -133,6 +136,104 @@ TEST_F(MultiphaseElements, ToolboxMatrixPhaseGivesTheStretchOfTheElasticGroup) {
         EXPECT_NEAR(force(n, 1), sxx * face_share(x(n, 1)), 1e-9) << n;
         EXPECT_NEAR(force(n, 2), syy * face_share(x(n, 2)), 1e-9) << n;
         EXPECT_NEAR(force(n, 3), kFv * kEr * kStrain * face_share(x(n, 1)), 1e-9) << n;
+    }
+}
+
+// The matrix phase of a von Mises toolbox group under the tangent method
+// (IMET 2, option 21): the toolbox's matrices of the points, taken as the
+// element takes them (the law's reals from word 4 of the group, the
+// thickness area from NCM + 4, the element's state), are at a point past the
+// surface with its plastic indicator set the elastic matrix less f P,
+// P = 2G m m^T with m the unit deviator n of the point's reference stress in
+// the element layout (engineering shear columns), f = 1.05^-3 (single
+// precision) since det(D - f P) = (1 - f) det D for a deviator with no
+// out-of-plane part; an elastic point keeps D.  (The whole element under
+// IMET 2 also needs the reinforcement directions of calrn2, still a
+// placeholder.)
+TEST_F(MultiphaseElements, ToolboxTangentUnderImet2IsTheElasticMatrixLessTheScaledCorrection) {
+    struct Case {
+        const char *type, *data;
+        int32_t nnode, dim, elastic_point;
+    };
+    const Case cases[] = {
+        {"KBQ4", "10000 1\nELAS 0 1000. 0.25\nCRT 2 1.\n1 0.01 0.\n1 1. 2e5\n1 30.\nNEXT\n", 4, 2, 2},
+        {"KTH8", "10000\nELAS 0 1000. 0.25\nCRT 2 1.\n1 0.01 0. 90.\n1 1. 2e5\n1 30.\nNEXT\n", 8, 3, 3},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.type);
+        testing::GroupWork g(2);
+        g.kprop.fill(0);
+        g.vprop.fill(0.0);
+        codl.ndim = t.dim;
+        esexe.mexe = 0;
+        g.two_elements(1, std::string(t.type) + "    ");
+        tvplas = Tvplas{};
+        if431 = If431{31, 77};
+        data(t.data);
+        GroupReaderCall rc = g.reader_call(1);
+        ASSERT_EQ(exit_status_of([&] { prl43x(rc); }), -1) << screen() << listing();
+        ASSERT_EQ(g.kprop(1), 10000);
+        kprop.fill(0);
+        vprop.fill(0.0);
+        for (int32_t k = 1; k <= 50; ++k) kprop(k) = g.kprop(k);
+        for (int32_t k = 1; k <= 700; ++k) vprop(k) = g.vprop(k);
+        kprop(elem.ncg - 2) = 1;
+        const FView<double> law = vprop.view().at(4), area = vprop.view().at(elem.ncm + 4);
+        inikbo(kprop.view(), law, t.dim);
+        element(t.type, t.nnode, t.dim);
+        modex.keyword = "DUVU";
+        ASSERT_TRUE(toolbox_element_path(kprop.view(), "ELM43X"));
+        const int32_t ncs = 2 * t.dim, npg = c.npi;
+        cont.nsig = ncs * npg;
+        plas.npg = pint.npg_max = npg;
+        plas.imet = 2;
+        vlong.fill(0.0);
+        // The reference stress: a deviator with no zz part (and in 3D a shear
+        // out of the plane), far past the surface of k = 1.
+        Tensor s;
+        s(1, 1) = 60.0;
+        s(2, 2) = -60.0;
+        s(1, 2) = s(2, 1) = 30.0;
+        if (t.dim == 3) s(2, 3) = s(3, 2) = 20.0;
+        for (int32_t p = 1; p <= npg; ++p) {
+            Tensor sp = s;
+            rvcone((p - 1) * ncs, vlong.view(), sp, t.dim, 2);
+            std::array<double, 99> v{};
+            v[0] = p == t.elastic_point ? 0.0 : 1.0;
+            int32_t ioff = 0;
+            var000(kprop.view(), FView<double>(), vlong.view(), p, FView<double>(v.data(), 99), 5, 0, ioff, 1);
+        }
+        std::vector<double> d(2200, 9.0), ds(2200, 9.0), fn(27 * 27, 0.0);
+        int32_t nds = -1;
+        ed0102(area, law, vcore.view(), FView<double>(fn.data(), int64_t(fn.size())), kprop.view(), vlong.view(), 0,
+               FView<double>(d.data(), 2200), FView<double>(ds.data(), 2200), nds, t.nnode, npg, 21, 2);
+        // The element layout: 2D rows 11, 22, 12 by columns 11, 22, 12, 33;
+        // 3D 11, 22, 33, 12, 23, 13 both ways.
+        const int32_t rows = t.dim == 2 ? 3 : 6, cols = t.dim == 2 ? 4 : 6;
+        ASSERT_EQ(nds, rows * cols);
+        const std::vector<std::pair<int32_t, int32_t>> at =
+            t.dim == 2 ? std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {2, 2}, {1, 2}, {3, 3}}
+                       : std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {2, 2}, {3, 3}, {1, 2}, {2, 3}, {1, 3}};
+        double norm2 = 0.0;
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t j = 1; j <= 3; ++j) norm2 += s(i, j) * s(i, j);
+        const double g2 = 2.0 * kE / (2.0 * (1.0 + kNu)), lambda = plane_strain_lambda();
+        const double f = std::pow(1.0499999523162842, -3.0);
+        for (int32_t p = 1; p <= npg; ++p)
+            for (int32_t j = 0; j < cols; ++j)
+                for (int32_t i = 0; i < rows; ++i) {
+                    const auto [ri, rj] = at[std::size_t(i)];
+                    const auto [ci, cj] = at[std::size_t(j)];
+                    const bool normal_r = ri == rj, normal_c = ci == cj;
+                    double elastic = 0.0;
+                    if (normal_r && normal_c) elastic = lambda + (ri == ci ? g2 : 0.0);
+                    if (!normal_r && i == j) elastic = g2 / 2;
+                    const double correction =
+                        p == t.elastic_point ? 0.0 : g2 * s(ri, rj) * s(ci, cj) / norm2;
+                    EXPECT_NEAR(d[std::size_t((p - 1) * rows * cols + i + rows * j)], elastic - f * correction,
+                                1e-12 * kE)
+                        << "point " << p << " row " << i + 1 << " column " << j + 1;
+                }
     }
 }
 

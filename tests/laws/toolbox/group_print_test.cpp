@@ -5,16 +5,22 @@
 #include "kernel/vocabulary.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "records/kernel.hpp"
+#include "records/model.hpp"
 #include "tests/laws/toolbox/listing_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace voran {
@@ -310,6 +316,234 @@ TEST_F(GroupPrint, TailStops) {
             EXPECT_EQ(lines[lines.size() - 2] + "\n" + lines.back() + "\n", c.screen);
         }
     }
+}
+
+// ------------------------------------------------ the layout of every code
+
+// Every code of every block printed from a group whose words k hold k + 0.5
+// (the reinforcement indicators their codes): the values of the form k + 0.5
+// that the listing shows are, block after block, the words that the
+// reader's layout (inikbo, par000) gives each block, so that after every
+// block the print stands at that block's end.  The hydraulic values are not
+// printed; imposed strain 31 shows one value fewer than it stores (8 of 9,
+// 16 of 17) and the hardening law 41:1 none of its two.  Swelling and
+// imposed strain are taken in plane strain and 3D only, as the reader
+// refuses them in axisymmetry.
+class GroupLayout : public toolbox_listing::ListingTest {
+  protected:
+    void SetUp() override {
+        ListingTest::SetUp();
+        lifit2("FR");
+        elem.ngrpe = 1;
+    }
+    struct Group {
+        int32_t ndim = 2, inat = 2, nelas = 0, iendo = 0;
+        std::array<int32_t, 9> mechanisms{}; // criterion, potential, hardening of 1 to 3
+        std::vector<std::pair<int32_t, int32_t>> phases; // behaviour, geometry
+        int32_t ndr = 0, hydr = 0, igonf = 0, idefi = 0;
+        std::size_t fewer = 99; // a block that shows fewer values than it stores
+    };
+    // The words of the values shown, in order.
+    std::vector<int32_t> shown(const Lines &lines) {
+        std::vector<int32_t> words;
+        for (const std::string &line : lines) {
+            const auto eq = line.rfind('=');
+            if (eq == std::string::npos) continue;
+            const std::string rest = line.substr(eq + 1);
+            char *end = nullptr;
+            const double v = std::strtod(rest.c_str(), &end);
+            if (end == rest.c_str() || rest.find_first_not_of(' ', std::size_t(end - rest.c_str())) != std::string::npos)
+                continue;
+            const double k = v - 0.5;
+            if (k >= 1.0 && std::abs(k - std::round(k)) < 1e-9) words.push_back(int32_t(std::lround(k)));
+        }
+        return words;
+    }
+    // Lays the group out, prints it and compares.
+    void check(const Group &g, const std::string &name) {
+        SCOPED_TRACE(name);
+        kprop_.fill(0);
+        kprop_(1) = 10000;
+        kprop_(2) = g.ndim == 2 ? g.inat : 0;
+        kprop_(3) = g.nelas;
+        for (int32_t k = 0; k < 9; ++k) kprop_(4 + k) = g.mechanisms[std::size_t(k)];
+        kprop_(13) = int32_t(g.phases.size());
+        kprop_(14) = g.ndr;
+        kprop_(15) = g.iendo;
+        kprop_(17) = g.hydr;
+        kprop_(18) = g.igonf;
+        kprop_(19) = g.idefi;
+        kprop_(elem.ncg - 2) = 1;
+        const int32_t icas = g.ndim == 3 ? 4 : g.inat;
+        for (int64_t i = 1; i <= vprop_.size(); ++i) vprop_(i) = double(i) + 0.5;
+        if (g.nelas == 15 || g.nelas == 17) {
+            const double m[] = {20000.0, 0.15, 2000.0, 0.2, 0.25, 0.06, 0.01};
+            for (int32_t k = 0; k < 7; ++k) vprop_(2 + k) = m[k];
+        }
+        int32_t p = 1 + tb_elastic_count(g.nelas, g.ndim);
+        for (int32_t m = 0; m < 3; ++m) {
+            const int32_t c = g.mechanisms[std::size_t(3 * m)], q = g.mechanisms[std::size_t(3 * m + 1)],
+                          h = g.mechanisms[std::size_t(3 * m + 2)];
+            p += tb_criterion_count(c, g.ndim) + tb_criterion_count(q, g.ndim) + tb_hardening_count(c, h);
+        }
+        for (const auto &[behaviour, geometry] : g.phases) {
+            vprop_(p + 1) = behaviour;
+            p += 1 + tb_renf_behaviour_count(behaviour);
+            vprop_(p + 1) = geometry;
+            p += 1 + tb_renf_geometry_count(geometry, icas);
+        }
+        if (g.hydr > 0) kprop_(16) = p + 1 + (g.ndr ? 2 : 0);
+        inikbo(kprop_.view(), vprop_.view(), g.ndim);
+
+        // The reader's blocks in the order of the print, as words.
+        std::vector<std::vector<int32_t>> blocks;
+        const auto words = [&](FView<double> out, int32_t from) {
+            std::vector<int32_t> w;
+            for (int64_t k = from; k <= out.size(); ++k) {
+                const double v = out(k) - 0.5;
+                if (v >= 1.0 && std::abs(v - std::round(v)) < 1e-9) w.push_back(int32_t(std::lround(v)));
+            }
+            return w;
+        };
+        std::array<double, 40> o1{}, o2{}, o3{};
+        const FView<double> v1(o1.data(), 40), v2(o2.data(), 40), v3(o3.data(), 40);
+        const auto clear = [&] { o1.fill(0.0), o2.fill(0.0), o3.fill(0.0); };
+        blocks.push_back({1});
+        clear();
+        par000(kprop_.view(), vprop_.view(), v1, v2, v3, 1, 0);
+        blocks.push_back(words(v1, 1));
+        if (g.iendo > 0) {
+            clear();
+            par000(kprop_.view(), vprop_.view(), v1, v2, v3, 6, 0);
+            blocks.push_back(words(v1, 2));
+        }
+        for (int32_t m = 1; m <= 3; ++m) {
+            clear();
+            par000(kprop_.view(), vprop_.view(), v1, v2, v3, 2, m);
+            for (const FView<double> &v : {v1, v2, v3}) blocks.push_back(words(v, 2));
+        }
+        for (int32_t i = 1; i <= int32_t(g.phases.size()); ++i) {
+            clear();
+            par000(kprop_.view(), vprop_.view(), v1, v2, v3, 3, i);
+            blocks.push_back(words(v1, 2));
+            blocks.push_back(words(v2, 2));
+        }
+        if (g.ndr) {
+            clear();
+            par000(kprop_.view(), vprop_.view(), v1, v2, v3, 4, 0);
+            blocks.push_back(words(v1, 1));
+        }
+        for (int32_t isel : {8, 9}) {
+            if ((isel == 8 ? g.igonf : g.idefi) == 0) continue;
+            clear();
+            par000(kprop_.view(), vprop_.view(), v1, v2, v3, isel, 0);
+            blocks.push_back(words(v1, 1));
+        }
+        // Every block in turn: its first values shown, all of them but for
+        // the blocks that show fewer.
+        imp000(kprop_.view(), vprop_.view(), g.ndim);
+        const std::vector<int32_t> got = shown(fresh());
+        std::size_t at = 0;
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            std::size_t k = 0;
+            while (k < blocks[b].size() && at < got.size() && got[at] == blocks[b][k]) ++k, ++at;
+            const bool last = b + 1 == blocks.size();
+            const bool shorter = b == g.fewer || (last && g.idefi == 31);
+            if (!shorter) {
+                EXPECT_EQ(k, blocks[b].size())
+                    << "block " << b << " word " << (k < blocks[b].size() ? blocks[b][k] : 0);
+            }
+        }
+        EXPECT_EQ(at, got.size()) << "a value past the blocks: word " << (at < got.size() ? got[at] : 0);
+    }
+
+    FArray<int32_t> kprop_ = FArray<int32_t>(50);
+    FArray<double> vprop_ = FArray<double>(300);
+};
+
+TEST_F(GroupLayout, EveryCodeOfEveryBlockEndsWhereTheReaderLaysItOut) {
+    int32_t cases = 0;
+    // Elastic laws (2D in axisymmetry) followed by a mechanism and NDR.
+    for (int32_t nelas : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 24})
+        for (int32_t ndim : {2, 3}) {
+            Group g;
+            g.ndim = ndim;
+            g.nelas = nelas;
+            g.mechanisms = {2, 0, 0};
+            g.ndr = 1;
+            check(g, "ELAS " + std::to_string(nelas) + " " + std::to_string(ndim));
+            ++cases;
+        }
+    // Damage laws, after HYDR, before the swelling that steps over both.
+    for (int32_t iendo : {1, 2, 3, 4, 5, 6, 7, 9, 10, 21, 22, 23, 24, 25, 26}) {
+        Group g;
+        g.inat = 1;
+        g.iendo = iendo;
+        g.hydr = 1;
+        g.igonf = 2;
+        check(g, "ENDO " + std::to_string(iendo));
+        ++cases;
+    }
+    // Criteria and potentials (the codes the criterion print knows), as
+    // mechanism 1 then as the potential of mechanism 2, then a mechanism 3.
+    for (int32_t code = 1; code <= 59; ++code)
+        for (int32_t ndim : {2, 3}) {
+            if (tb_criterion_count(code, ndim) <= 0 || ((code == 13 || code == 20) && ndim == 3)) continue;
+            Group g;
+            g.ndim = ndim;
+            g.mechanisms = {code, 0, 0, 2, code, 0, 2, 0, 0};
+            check(g, "CRT " + std::to_string(code) + " " + std::to_string(ndim));
+            ++cases;
+        }
+    // Every hardening pair of the count table, then a second mechanism.
+    for (int32_t crt = 1; crt <= 59; ++crt)
+        for (int32_t ecr = 1; ecr <= 99; ++ecr) {
+            if (tb_hardening_count(crt, ecr) <= 0 || tb_criterion_count(crt, 2) <= 0 || crt == 13 || crt == 20) continue;
+            Group g;
+            g.mechanisms = {crt, 0, ecr, 2, 0, 0};
+            g.ndr = 1;
+            if (crt == 41 && ecr == 1) g.fewer = 4;
+            check(g, "ECR " + std::to_string(crt) + ":" + std::to_string(ecr));
+            ++cases;
+        }
+    // Reinforcement phases of every behaviour and geometry, then NDR and an
+    // imposed strain.
+    for (const auto &[ndim, inat, geometries] :
+         {std::tuple{2, 1, 2}, std::tuple{2, 2, 4}, std::tuple{3, 0, 4}})
+        for (int32_t behaviour = 1; behaviour <= 4; ++behaviour)
+            for (int32_t geometry = 1; geometry <= geometries; ++geometry) {
+                Group g;
+                g.ndim = ndim;
+                g.inat = inat;
+                g.phases = {{behaviour, geometry}, {5 - behaviour, 1}};
+                g.ndr = 1;
+                g.idefi = inat == 2 ? 0 : 21;
+                check(g, "RENF " + std::to_string(behaviour) + " " + std::to_string(geometry) + " " +
+                             std::to_string(ndim) + " " + std::to_string(inat));
+                ++cases;
+            }
+    // Swelling and imposed strain in plane strain and 3D, after HYDR.
+    for (const auto &[ndim, inat] : {std::pair{2, 1}, std::pair{3, 0}}) {
+        for (int32_t igonf : {1, 2, 3, 4, 5, 6, 11}) {
+            Group g;
+            g.ndim = ndim;
+            g.inat = inat;
+            g.hydr = 1;
+            g.igonf = igonf;
+            check(g, "GONF " + std::to_string(igonf) + " " + std::to_string(ndim) + " " + std::to_string(inat));
+            ++cases;
+        }
+        for (int32_t idefi : {21, 22, 31}) {
+            Group g;
+            g.ndim = ndim;
+            g.inat = inat;
+            g.igonf = 11;
+            g.idefi = idefi;
+            check(g, "DEFI " + std::to_string(idefi) + " " + std::to_string(ndim) + " " + std::to_string(inat));
+            ++cases;
+        }
+    }
+    EXPECT_GT(cases, 150);
 }
 
 } // namespace

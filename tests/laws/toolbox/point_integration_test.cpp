@@ -1532,6 +1532,56 @@ TEST_F(ToolboxPoint, Elas2StiffnessIsThatOfModel2) {
     }
 }
 
+// ELAS 2 in plane stress (MBQ8 on the unit square, thickness 0.5): the
+// plane-stress matrix is the inverse of the in-plane compliance of the
+// material axes, [1/E1, -nu2/E2, 0; -nu2/E2, 1/E2, 0; 0, 0, 1/G], axis 1 at
+// the angle theta from x.  A homogeneous strain e (engineering shear) gives
+// u_a K u_b = t e_a . C e_b exactly, C turned into the global axes (the
+// matrix comes back with the equation numbers of its rows in kloce).
+TEST_F(ToolboxPoint, Elas2InPlaneStressIsThePlaneStressOrthotropicElasticity) {
+    const double e1 = 1e5, e2 = 4e4, nu2 = 0.2, g = 1.5e4, t = 0.5;
+    for (double theta : {0.0, 30.0}) {
+        SCOPED_TRACE(theta);
+        toolbox({"MBQ8", 2, 8, 3}, "ELAS 2 1.E5 4.E4 0.25 0.2 1.5E4 " + std::to_string(theta) + "\n", 1);
+        w.vprop(elem.ncm + 1) = t;
+        for (int32_t k = 1; k <= c.idle; ++k) w.kloce(k) = k;
+        run(2);
+        const int32_t n = c.idle;
+        // The material stiffness: the inverse of the compliance.
+        const double s11 = 1 / e1, s22 = 1 / e2, s12 = -nu2 / e2, det = s11 * s22 - s12 * s12;
+        const double cm[3][3] = {{s22 / det, -s12 / det, 0}, {-s12 / det, s11 / det, 0}, {0, 0, g}};
+        // Global engineering strain -> material engineering strain.
+        const double a = theta * 3.141592653589793 / 180.0, co = std::cos(a), si = std::sin(a);
+        const double tr[3][3] = {{co * co, si * si, co * si}, {si * si, co * co, -co * si},
+                                 {-2 * co * si, 2 * co * si, co * co - si * si}};
+        double cg[3][3] = {};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k)
+                    for (int l = 0; l < 3; ++l) cg[i][j] += tr[k][i] * cm[k][l] * tr[l][j];
+        // u of the modes xx, yy and the engineering shear xy, node by node.
+        const auto mode = [&](int m) {
+            std::vector<double> u(std::size_t(n), 0.0);
+            for (int32_t k = 1; k <= 8; ++k) {
+                const double x = w.vcore(2 * k - 1), y = w.vcore(2 * k);
+                u[std::size_t(2 * k - 2)] = m == 0 ? x : m == 2 ? 0.5 * y : 0.0;
+                u[std::size_t(2 * k - 1)] = m == 1 ? y : m == 2 ? 0.5 * x : 0.0;
+            }
+            return u;
+        };
+        for (int ma = 0; ma < 3; ++ma)
+            for (int mb = 0; mb < 3; ++mb) {
+                const std::vector<double> ua = mode(ma), ub = mode(mb);
+                double form = 0.0;
+                for (int32_t j = 1; j <= n; ++j)
+                    for (int32_t i = 1; i <= n; ++i)
+                        form += ua[std::size_t(w.kloce(i) - 1)] * w.vke(i + int64_t{n} * (j - 1)) *
+                                ub[std::size_t(w.kloce(j) - 1)];
+                EXPECT_NEAR(form, t * cg[ma][mb], 1e-12 * e1) << ma << " " << mb;
+            }
+    }
+}
+
 TEST_F(ToolboxPoint, Elas0StiffnessIsThatOfModel1) {
     const Shape shapes[] = {{"MBQ8", 2, 8, 1}, {"MBQ8", 2, 8, 2}, {"MBQ8", 2, 8, 3}, {"MTH20", 3, 20, 0}};
     for (const Shape &s : shapes) {
