@@ -4,7 +4,8 @@
 // down and back (impulse 2 rho b L v0) and which leaves the ground at +v0;
 // the same column yielding at the ground under three methods; the column
 // resting on the ground, pushed down at its top (reaction E A delta / L,
-// the ground holds the bottom); a uniaxial cube of model 106 under a
+// the ground holds the bottom); the column under a load case applied in
+// ten increments; a uniaxial cube of model 106 under a
 // prescribed stretch (E eps up to sqrt(3) K, then flat or hardening); the
 // non-convergence stop; the elastic column against DYNI; a run cut in two
 // by STK and INI.
@@ -217,6 +218,28 @@ const StaticCase kStatic[] = {
 INSTANTIATE_TEST_SUITE_P(RodoIncrementRuns, RodoColumnOnTheGround, ::testing::ValuesIn(kStatic),
                          [](const ::testing::TestParamInfo<StaticCase> &i) { return std::string(i.param.name); });
 
+// The column held at its bottom under a load F at its top applied in ten
+// increments of 0.1 (CFT): the top follows k F L / (10 E A).
+TEST(RodoIncrementRun, LoadCaseInTenIncrements) {
+    Column c;
+    c.ny = 10;
+    c.nx = 1;
+    const int t0 = c.node(0, c.ny), t1 = c.node(1, c.ny);
+    const double force = 1e6;
+    const std::string data = "EXEC\n" + c.mesh() + "COND\n1\nIMP\n2\n2 1 2\n2\n0. 0.\n2\n1 1\n1\n0.\n0\n" +
+                             "CHAR\n1\nSOL\n0\n2\n2 " + std::to_string(t0) + " " + std::to_string(t1) + "\n2\n" +
+                             real(-force / 2) + " " + real(-force / 2) + "\n0\n" + rodo(1, 10, 10, 1e-8, 1, 0) +
+                             "CFT\n10*0.1\nVVV\n1\n" + std::to_string(t0) + "\nh1\nh2\nh3\nSTOP\n";
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const auto u = columns_of(s.read("h1"));
+    ASSERT_EQ(u.size(), 10u);
+    const double top = force * kLength / (kE * kWidth);
+    // The history file shows six digits.
+    for (int k = 1; k <= 10; ++k) EXPECT_NEAR(u[std::size_t(k - 1)][1], -0.1 * k * top, 5e-6 * top) << k;
+    keep_on_failure(s);
+}
+
 // ---- The uniaxial cube: one MTH8 of model 106, rollers on x = 0, y = 0,
 // z = 0, the face z = 1 stretched to 1.2e-3 in 12 increments (LIM totals).
 
@@ -305,13 +328,38 @@ TEST(RodoIncrementRun, NonConvergenceStopsAfterTheFollowUpAndTheRestartFile) {
     keep_on_failure(s);
 }
 
-// ---- Ten dynamic increments in one run or five, STK, then INI and five.
-
 std::vector<double> restart_displacements(const Study &s, const std::string &name) {
     const auto records = records_of(s.read(name));
     if (records.size() != 5) return {};
     return reals_of(records[0].substr(4));
 }
+
+// With Rayleigh damping, so that the three matrices take part: the skyline
+// in memory, in blocks on the work files and the multifrontal path.
+TEST(RodoIncrementRun, DampedFallSameOnEveryStorage) {
+    const Column c;
+    const std::string module = falling(c, 40, 10, 1, "AMO\n1e-6 10\nSTK\nend.rst\n");
+    const Study memory = run_voran(module + "STOP\n");
+    const Study blocks = run_voran_with(module + "STOP\n", {{"DEDIVA", "3000 20000\n"}});
+    const Study sparse = run_voran(module + "MUL\n1 0\nSTOP\n");
+    for (const Study *s : {&memory, &blocks, &sparse}) ASSERT_EQ(s->exit_status, 0) << s->screen;
+    EXPECT_TRUE(has(blocks.read("etude_calc.list"), "BLOCK STORAGE"));
+    const auto u = restart_displacements(memory, "end.rst");
+    ASSERT_EQ(u.size(), std::size_t(2 * c.node(c.nx, c.ny)));
+    double size = 0.0;
+    for (double x : u) size = std::max(size, std::fabs(x));
+    EXPECT_GT(size, 0.0);
+    const auto b = restart_displacements(blocks, "end.rst"), m = restart_displacements(sparse, "end.rst");
+    ASSERT_EQ(b.size(), u.size());
+    ASSERT_EQ(m.size(), u.size());
+    for (std::size_t k = 0; k < u.size(); ++k) {
+        EXPECT_NEAR(b[k], u[k], 1e-12 * size) << k;
+        EXPECT_NEAR(m[k], u[k], 1e-8 * size) << k;
+    }
+    for (const Study *s : {&memory, &blocks, &sparse}) keep_on_failure(*s);
+}
+
+// ---- Ten dynamic increments in one run or five, STK, then INI and five.
 
 // The column held at its bottom, every other node starting at 1 m/s
 // downwards: the same ten steps in RODO (model 106, elastic) and in DYNI

@@ -187,8 +187,12 @@ void set_up(RodoLoop &s) {
     if (dynamic) integration_data(1, kinte1.view(), fint.unit);
     noli.initial_stress = 0;
     if (cchar.nchar != 0) {
+        // The module takes the nodal loads of the cases; initial stresses a
+        // case may carry are read past.
+        FArray<double> stresses(std::max<int64_t>(int64_t{cont.nsig} * elem.nelt, 1));
+        stresses.fill(0.0);
         int32_t flag = 0;
-        calvch(model::kneq, neq, vpj.view(), vch.view(), vtrav.view(), vpt.view(), flag);
+        calvch(model::kneq, neq, vpj.view(), vch.view(), stresses.view(), vtrav.view(), flag);
     }
     rodo_cpu_report(s, 1);
     if (frep.read_unit == 0) {
