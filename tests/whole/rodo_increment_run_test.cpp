@@ -129,7 +129,9 @@ TEST_P(RodoFallingColumn, ContactForceImpulseAndRebound) {
     EXPECT_NEAR(impulse, 2 * kRho * kWidth * kLength * 1.0, 0.03 * 480.0);
     EXPECT_EQ(after, 0.0);
     // The top node's velocity at 2.5 L/c (increment 125), then moving up.
-    const auto v = columns_of(s.read("h2"));
+    const std::string h2 = s.read("h2");
+    EXPECT_EQ(h2.substr(0, 37), "    0.565700E-05       -0.100000E+01\n") << h2;
+    const auto v = columns_of(h2);
     ASSERT_EQ(v.size(), 150u);
     EXPECT_NEAR(v[124][0], 2.5 * kTransit, 1e-6);
     EXPECT_NEAR(v[124][1], 1.0, 0.05);
