@@ -1,7 +1,9 @@
-// Whole runs of module RODO on the multilayer shells of family 15: Navier's
-// sandwich plate of CMQ4 whose layers are of model 106 (von Mises criterion
-// 11 with K = 1e9, so elastic), under a suddenly applied pressure: the
-// explicit and the implicit schemes give the same displacements.
+// Whole runs of module RODO on layered members of model 106 (von Mises
+// criterion 11 with K = 1e9, so elastic): a PP2 cantilever of such fibres
+// (family 14, nu = 0) under end forces, statically, gives LINE's
+// displacements for the same fibres of model 1; Navier's sandwich plate of CMQ4 of such layers (family 15)
+// under a suddenly applied pressure gives the same displacements with the
+// explicit and the implicit schemes.
 #include "results_reader.hpp"
 #include "shell_model.hpp"
 
@@ -61,6 +63,44 @@ double largest(const std::vector<double> &v) {
     double m = 0.0;
     for (double x : v) m = std::max(m, std::fabs(x));
     return m;
+}
+
+// The PP2 cantilever along X of 6 elements, 6 m, clamped at node 1, with a
+// 3 x 2 grid of fibres; its law line and parameters as given.
+std::string cantilever(const std::string &group_head, const std::string &law, const std::string &modules) {
+    std::ostringstream s;
+    s.precision(17);
+    s << "EXEC\nCOOR\n1 0\n7 3\n";
+    for (int k = 0; k <= 6; ++k) s << k << ". 0. 0.\n";
+    s << "ELEM\n1 0\n6 1\n1 3 5 7 9 11 13\n1 2 2 3 3 4 4 5 5 6 6 7\n";
+    for (int k = 0; k < 6; ++k) s << "PP2\n";
+    s << "1 1 1 1 1 1\nbeam\n" << group_head << "\n6\n1\n" << law << "\n0. 0. 0. 1. 0. 0. 0. 2e-3\n";
+    for (double y : {-0.2, 0.0, 0.2})
+        for (double z : {-0.1, 0.1}) s << "0.025 " << y << ' ' << z << " 1\n";
+    s << "COND\n1\nIMP\n";
+    for (int r = 1; r <= 6; ++r) s << "2\n1 1\n" << r << "\n0.\n";
+    s << "0\nCHAR\n1\nSOL\n0\n";
+    const double tip[3] = {2e5, -3e4, 1e4};
+    for (int r = 1; r <= 3; ++r) s << "2\n1 7\n" << r << "\n" << tip[r - 1] << "\n";
+    s << "0\n" << modules << "STOP\n";
+    return s.str();
+}
+
+TEST(RodoLayersRun, FibreCantileverGivesLinesDisplacements) {
+    const Study line = run_voran(cantilever("5 5", "1\n0. 3e10 0.", "LINE\n1\n0 0\nCHO\n2\nu.cho\n"));
+    ASSERT_EQ(line.exit_status, 0) << line.screen;
+    const Study rodo = run_voran(
+        cantilever("106 5", "106 11 0 0\n0. 3e10 0. 1e9", "RODO\n1\n1 10 1e-8\n1\n0\nCFT\n1.\nSTK\nend.rst\n"));
+    ASSERT_EQ(rodo.exit_status, 0) << rodo.screen;
+    const std::vector<double> u = cho_nodal_vector(line.read("u.cho"));
+    const std::vector<double> w = restart_displacements(rodo, "end.rst");
+    ASSERT_EQ(u.size(), 49u);
+    ASSERT_EQ(w.size(), u.size());
+    const double big = largest(u);
+    ASSERT_GT(big, 0.0);
+    for (std::size_t i = 0; i < u.size(); ++i) EXPECT_NEAR(w[i], u[i], 1e-8 * big) << i;
+    keep_on_failure(line);
+    keep_on_failure(rodo);
 }
 
 TEST(RodoLayersRun, SuddenPressureSameWithBothSchemes) {
