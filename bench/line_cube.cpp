@@ -1,7 +1,7 @@
 // Data file of a generated cube or column for timing module LINE, MODE,
 // FLAM, DYNI, LINC or SSTR in a whole run.
 //
-//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM|DYNI|LINC|SSTR|GTEP|MCCB] [LAYERS]
+//   line_cube N [memory|blocks|mul|mulio|par] [DIR] [LVA] [LINE|MODE|FLAM|DYNI|LINC|SSTR|GTEP|MCCB|RODO1|RODO4] [LAYERS]
 //
 // Writes DIR/etude_calc.data (default DIR: the current directory) and
 // DIR/DEDIVA for a block of N x N x LAYERS MTH8 elements of side 1 / N
@@ -28,6 +28,14 @@
 // module MCCB: E 30000, nu 0.2, an expansion, one Kelvin unit) at a
 // constant hydration degree, the load case acting in 20 steps of 1 day of
 // full Newton (paths memory, blocks and mul).
+//
+// With RODO1 or RODO4 the block is of material model 106 (density 1, the
+// same elasticity, von Mises criterion 11 with K = 1e9: elastic) and module
+// RODO integrates 100 dynamic increments of 1 ms from rest under the load
+// case applied at the first, with method IMET 1 (the set-up stiffness kept)
+// or 4 (a new stiffness and factorisation at every increment); the skyline
+// path holds three triangles (K, M, C), par is not offered.  Its screen
+// reports the set-up, assembly, factorisation and increment times.
 //
 // With GTEP the block is of material model 74 (bulk modulus 2000, shear
 // modulus 1000) and the load is raised in 5 steps of full Newton (paths
@@ -189,6 +197,8 @@ void write_data(const Cube &c, const std::string &mode, const std::string &modul
         // concrete, one Kelvin unit, no damage, high strengths.
         out << "young concrete\n58 1\n0. 30000. .2 30. 60. 0. 0. 20. 0. 0. .1 0. 0. 0. 0. 0. .002 1. 0. 1.E6 1.E6 0. "
                "1. 10.\n";
+    else if (module == "RODO1" || module == "RODO4")
+        out << "concrete under impact\n106 11 0 0 1.0 1000.0 0.0 1.E9\n";
     else
         out << "trilinear hexahedra\n1 " << (module == "MODE" || module == "DYNI" || module == "LINC" ? "1.0" : "0.0")
             << " 1000.0 0.0\n";
@@ -248,22 +258,25 @@ int main(int argc, char **argv) {
     // The modules that hold two triangles on the skyline path.
     const bool eigen = module == "MODE" || module == "FLAM" || module == "DYNI";
     const bool complex = module == "LINC";
+    const bool impact = module == "RODO1" || module == "RODO4";
     // The modules that work on the skyline storage only.
     const bool skyline_only = complex || module == "SSTR";
     if (c.n < 1 || c.n > 60 || c.layers < 1 || c.layers > 100000 || !known_path(mode) ||
-        (module != "LINE" && module != "SSTR" && module != "GTEP" && module != "MCCB" && !eigen && !complex) ||
-        (eigen && mode == "par") ||
+        (module != "LINE" && module != "SSTR" && module != "GTEP" && module != "MCCB" && !eigen && !complex &&
+         !impact) ||
+        ((eigen || impact) && mode == "par") ||
         ((module == "GTEP" || module == "MCCB") && mode != "memory" && mode != "blocks" && mode != "mul") ||
         (skyline_only && mode != "memory" && mode != "blocks")) {
         std::fprintf(stderr, "line_cube: N from 1 to 60, LAYERS from 1 to 100000; path memory, blocks, mul, mulio "
                              "or par (not with MODE, FLAM or DYNI; LINC and SSTR memory or blocks); module LINE, "
-                             "MODE, FLAM, DYNI, LINC or SSTR\n");
+                             "MODE, FLAM, DYNI, LINC, SSTR, GTEP, MCCB, RODO1 or RODO4\n");
         return 2;
     }
     // The triangles the skyline path holds: MODE and DYNI keep K and M, FLAM
     // the stiffness side and the geometric stiffness, LINC the complex matrix
     // (two triangles' worth) and a real one.
-    const int64_t triangles = complex ? 3 : eigen ? 2 : 1;
+    // RODO keeps K, M and C.
+    const int64_t triangles = complex || impact ? 3 : eigen ? 2 : 1;
 
     // SSTR retains the three components of 334 top nodes (fewer on a small
     // face): about 1000 degrees of freedom.

@@ -12,7 +12,9 @@
 # the load case), DYNI (200 time steps), LINC (the damped harmonic
 # response, memory or blocks), GTEP (model 74, the load in 5 full Newton
 # steps; the iteration count is printed), MCCB (model 58, 20 time steps
-# of full Newton; the iteration count is printed) or SSTR (the condensation on about 1000
+# of full Newton; the iteration count is printed), RODO1 or RODO4 (model
+# 106, 100 dynamic increments with IMET 1 or 4; memory, blocks, mul or
+# mulio) or SSTR (the condensation on about 1000
 # degrees of freedom of the top face, memory or blocks), whose phase times
 # are printed too, LAYERS the elements along the height (default N: the
 # cube).  N = 15, 21, 32 give about 1E4, 3E4, 1E5 equations; N = 46 about
@@ -26,7 +28,7 @@
 # results of one thread; bench/line_cantilever.sh times it per thread count.
 set -eu
 if [ $# -lt 3 ] || [ $# -gt 6 ]; then
-    echo "usage: $0 BUILD N memory|blocks|mul|mulio|par [DIR] [LINE|MODE|FLAM|DYNI|LINC|SSTR] [LAYERS]" >&2
+    echo "usage: $0 BUILD N memory|blocks|mul|mulio|par [DIR] [LINE|MODE|FLAM|DYNI|LINC|SSTR|GTEP|MCCB|RODO1|RODO4] [LAYERS]" >&2
     exit 2
 fi
 build=$(cd "$1" && pwd)
@@ -45,6 +47,10 @@ case "$module" in
 MODE) grep -E 'CPU time for (K matrix|M matrix|K-VD|[0-9]+ iterations)' "$dir/screen.txt" || true ;;
 FLAM) grep -E 'CPU time for|Load factor' "$dir/screen.txt" || true ;;
 DYNI) grep -E 'CPU time for' "$dir/screen.txt" | sort | uniq -c | head -20 || true ;;
+RODO1 | RODO4)
+    grep -E 'CPU time for' "$dir/screen.txt" | grep -v 'for step' || true
+    grep -E 'CPU time for step' "$dir/screen.txt" |
+        awk -F: '{s += $2; n++} END {if (n) printf "%d increments, %.2f seconds each on average\n", n, s / n}' ;;
 LINC | SSTR) grep -E 'CPU time for' "$dir/screen.txt" || true ;;
 GTEP | MCCB) echo "iterations: $(grep -c 'Iteration Numero' "$dir/screen.txt")" ;;
 *) grep -E 'E-00[0-9] ' "$dir/etude_calc.list" | head -1 ;;

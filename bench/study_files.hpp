@@ -74,6 +74,11 @@ inline void write_line_module(std::ostream &out, const std::string &mode, const 
         // 200 steps of 1 ms from rest under the load case, with the time
         // reports of the assembly, the factorisation and every step.
         out << "DYNI\n1 0\n201\n0. 1.E-3\n";
+    else if (module == "RODO1" || module == "RODO4")
+        // 100 dynamic increments of 1 ms, the load case applied at the
+        // first; IMET 1 or 4; the results file keeps the last increment.
+        out << "RODO\n1\n100 10 1.E-8\n" << module.substr(4)
+            << "\n1\nTIM\n0. 100*1.E-3\nCFT\n1. 99*0.\nSRE\n99*0 1\n";
     else if (module == "LINC")
         out << "LINC\n1.0\n0.001 0.01\n"; // OMG, AMK, AMM
     else if (module == "GTEP")

@@ -42,6 +42,23 @@ void ctmcci(FView<double> x, FView<double> vcone, FView<double> vnoli, FView<dou
         caldef(x, explicit_scheme ? u2 : u1, inat, vn, vdn, eps, ndim, on, odn, nnel);
         rvcone(c1 + o, vnoli, epsp, ndim, 1);
         double q1 = vnoli(s1), q2 = vnoli(s2), q3 = vnoli(s3), q4 = vnoli(s4);
+        if (!explicit_scheme && mode == 4) {
+            // The initial hardening variable of the criterion (the yield
+            // value K of criterion 12), as the explicit start sets it: at the
+            // start of the increment and as the latest value.
+            Tensor df, dg;
+            std::array<double, 48> ddg{};
+            std::array<double, 9> dkap{};
+            std::array<double, 10> dres{};
+            double crit = 0.0, dlam = 0.0, h = 0.0;
+            int32_t m = 4;
+            if (kprop(3) >= 10)
+                rmpcri(sig, epsp, df, dg, FView<double>(ddg.data(), 48), FView<double>(dkap.data(), 9),
+                       FView<double>(dres.data(), 10), vprop, crit, q1, dlam, h, kprop, ndim, m);
+            vnoli(s1) = q1;
+            vnoli(s2) = q1;
+            continue;
+        }
         if (explicit_scheme) {
             cplasd(sig, fresh, epsp, eps, vprop, kprop, q1, q2, q3, q4, ndim, mode);
         } else {

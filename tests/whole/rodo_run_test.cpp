@@ -1,9 +1,9 @@
-// Whole runs of module RODO up to its increment loop on a unit cube MTH8 of
+// Whole runs of module RODO on a unit cube MTH8 of
 // material model 106: the solver it plans (skyline by default, multifrontal
 // after a MUL line of its own options or of a later module only), the
 // dynamic storage of IDYN 7, the refusals of its header and options, a
 // TEST run that leaves the files of an earlier run alone and lets the later
-// modules run, and an EXEC run that stops at the increment loop.
+// modules run.
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -129,14 +129,6 @@ TEST(RodoRun, DampingWithNonZeroPrescribedValuesIsRefused) {
     const std::string l = s.read("etude_calc.list");
     EXPECT_TRUE(has(l, "*** Amortissement interdit en cas    ***\n    de deplacements imposes non nuls")) << l;
     EXPECT_TRUE(has(s.screen, "de deplacements imposes non nuls")) << s.screen;
-    keep_on_failure(s);
-}
-
-TEST(RodoRun, ExecRunStopsAtTheIncrementLoop) {
-    const Study s = run_voran(cube("EXEC") + rodo("0", "CFT\n0.1 0.1 0.1\n") + "STOP\n");
-    EXPECT_EQ(s.exit_status, 1) << s.screen;
-    EXPECT_EQ(s.read("etude_calc.mesg"), " 9999\n");
-    EXPECT_TRUE(has(s.screen, "EXMCCI")) << s.screen;
     keep_on_failure(s);
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "output/results_file.hpp"
 
 #include <cstdint>
 
@@ -17,7 +18,9 @@ namespace voran {
 namespace rodo_m {
 
 inline FArray<int32_t> kloce, kinte1, kinte2, ktrav, kmit, keb, kpb, kincr, kiter, ksre, kni, kpni, knbre, knumo,
-    knelm, ksurf, tabsp, kcl1;
+    knelm, ksurf, kcl1;
+// The results-file table (4-byte reals, as the result writers take it).
+inline FArray<float> tabsp;
 inline FArray2<int32_t> ktrav1;
 inline FArray<double> vcore, vke, vfe, vdle, vint, vkgd, vmgd, vcgd, vcont, vcone, vcoel, vut, vtv, vta, vdimt,
     vtrav, vtrav1, vtrav2, vpene, vtim, vplas, vnoli, vres, vconv, vui, vdu, vdimi, vai, vuir, vinit, vvir, vflim,
@@ -164,6 +167,55 @@ void rodo_dynamic_update(const RodoNewmark &n, int32_t neq, int32_t nclt, bool p
 // single pass of option MIL.  (An increment that converged at its last
 // allowed iteration goes on.)
 bool rodo_increment_stops(int32_t converged, bool single_pass);
+
+// The increment loop (rodo_loop.cpp) and its outputs (rodo_outputs.cpp).
+
+// What the loop carries from one increment to the next and its outputs
+// read.
+struct RodoLoop {
+    RodoOptions &o;
+    double tol = 0.0;
+    int32_t idyn = 0;
+    RodoNewmark n;
+    double time = 0.0;           // the sum of the time steps done
+    int32_t lastit = 0;          // last iteration of the previous increment, or the contact status
+    int32_t ichg = 0;            // change flag of the last contact search
+    int32_t converged = 0;       // flag of the last convergence test
+    bool new_matrix = false;     // a dynamic run assembled a stiffness the effective matrix must take up
+    float seconds = 0.0f;        // the interval clock of the CPU reports
+    ResultsHeader header;
+    FArray<double> wu, wv, wa;   // the node-history work vectors (NDIM x NNT)
+    RodoLoop(RodoOptions &options, double tolerance, int32_t dynamic) : o(options), tol(tolerance), idyn(dynamic) {}
+};
+
+// The set-up of an EXEC run and its increments, up to the end-of-module
+// reports (and the non-convergence stop).
+void rodo_increment_loop(RodoLoop &s);
+
+// The contact terms on the diagonal of a newly assembled stiffness: for
+// every equation in contact (ksurf not 0) the diagonal times 1e10 with the
+// ground plane (isrt 1), plus KSPH with the sphere or bar; ksurf becomes 1.
+// Applied once to each assembled matrix, before it is factorised or enters
+// the effective matrix.
+void rodo_contact_on_diagonal(FView<double> vkgd, FView<int32_t> ksurf, int32_t neq, int32_t isrt, double ksph);
+
+// Outputs: the results-file heads and the start CPU report of an EXEC run;
+// the CPU report of `code` (increment and iteration or 0).
+void rodo_output_start(RodoLoop &s);
+void rodo_cpu_report(RodoLoop &s, int32_t code, int32_t incr = 0, int32_t it = 0);
+// The heading of increment incr (static: increment; dynamic: time step).
+void rodo_increment_heading(const RodoLoop &s, int32_t incr);
+// The iteration line and, after the iterations, the reports of the
+// increment.
+void rodo_iteration_line(const RodoLoop &s, int32_t it);
+void rodo_iterations_done(RodoLoop &s, int32_t incr, int32_t it);
+// After an increment: the stress pass, histories, result set, reactions,
+// contact force and curve record, the impactor's impulse.
+void rodo_increment_outputs(RodoLoop &s, int32_t incr);
+// The end of the module: final contact state (normal end only), follow-up
+// table of `done` increments, restart file, CPU report, results-file check;
+// after a stop the non-convergence banner and message 200.
+void rodo_module_end(RodoLoop &s, int32_t done, bool stopped);
 
 // The element loops (rodo_passes.cpp).
 

@@ -259,8 +259,9 @@ void refuse_non_symmetric_matrix() {
 
 void rodo_m::release_all() {
     for (auto *a : {&kloce, &kinte1, &kinte2, &ktrav, &kmit, &keb, &kpb, &kincr, &kiter, &ksre, &kni, &kpni, &knbre,
-                    &knumo, &knelm, &ksurf, &tabsp, &kcl1})
+                    &knumo, &knelm, &ksurf, &kcl1})
         a->deallocate();
+    tabsp.deallocate();
     ktrav1.deallocate();
     for (auto *a : {&vcore, &vke,   &vfe,   &vdle,  &vint,   &vkgd,   &vmgd,   &vcgd,  &vcont, &vcone, &vcoel,
                     &vut,   &vtv,   &vta,   &vdimt, &vtrav,  &vtrav1, &vtrav2, &vpene, &vtim,  &vplas, &vnoli,

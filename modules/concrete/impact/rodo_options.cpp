@@ -1,7 +1,7 @@
-// Module RODO: the execution routine exmcci up to its increment loop, that
-// is its nineteen three-letter options (CFT, LIM, TIM, DIN, VIN, DPL, EXP,
-// IMP, MIL, REA, SRT, GLP, SRE, STK, INI, VVV, AMO, HIL, MUL), their
-// checks, and the restart file read of option INI.
+// Module RODO: the execution routine exmcci, that is its nineteen
+// three-letter options (CFT, LIM, TIM, DIN, VIN, DPL, EXP, IMP, MIL, REA,
+// SRT, GLP, SRE, STK, INI, VVV, AMO, HIL, MUL), their checks, the restart
+// file read of option INI, then the increment loop of an EXEC run.
 //
 // The option lines end at the next module keyword or STOP, which is left
 // for the module loop; any other line is passed over.  A TEST run opens no
@@ -316,7 +316,6 @@ void check_rodo_options(const RodoOptions &o, int32_t idyn) {
 }
 
 void exmcci(double tol, int32_t idyn) {
-    (void)tol;
     if (types::isolv != 0)
         int_sol::camapd(tab_mul::kjcn.view(), tab_mul::kicn.view(), reso.neq, asse, rodo_m::kimapd);
     RodoOptions o;
@@ -331,7 +330,9 @@ void exmcci(double tol, int32_t idyn) {
             close_rodo_files(o);
             return;
         }
-        not_built("EXMCCI (boucle des increments / increment loop)");
+        RodoLoop loop(o, tol, idyn);
+        rodo_increment_loop(loop);
+        close_rodo_files(o);
     } catch (...) {
         close_rodo_files(o);
         throw;

@@ -79,5 +79,24 @@ TEST(RodoSteps, OnlyANonConvergedIncrementStopsTheLoop) {
     EXPECT_FALSE(rodo_increment_stops(0, true));
 }
 
+// The contact terms: the ground multiplies the diagonal of an equation in
+// contact by 1e10, a sphere or bar adds its stiffness; the equations become
+// treated (ksurf 1), the free ones are left alone.
+TEST(RodoSteps, ContactTermsGoOnTheDiagonalOfTheContactEquations) {
+    for (int32_t isrt : {1, 2}) {
+        SCOPED_TRACE(isrt);
+        FArray<double> d{4.0, 4.0, 4.0};
+        FArray<int32_t> ksurf{0, 2, 1};
+        rodo_contact_on_diagonal(d.view(), ksurf.view(), 3, isrt, 50.0);
+        EXPECT_EQ(d(1), 4.0);
+        const double held = isrt == 1 ? 4.0e10 : 54.0;
+        EXPECT_EQ(d(2), held);
+        EXPECT_EQ(d(3), held);
+        EXPECT_EQ(ksurf(1), 0);
+        EXPECT_EQ(ksurf(2), 1);
+        EXPECT_EQ(ksurf(3), 1);
+    }
+}
+
 } // namespace
 } // namespace voran

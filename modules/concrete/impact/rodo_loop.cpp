@@ -1,0 +1,422 @@
+// RODO's increment loop: the set-up of an EXEC run (integration data, load
+// vectors, initial element states, mass, stiffness and damping), then each
+// increment: loads and prescribed increments, the impactor, and the
+// equilibrium iterations (matrix by method and iteration, contact terms,
+// effective dynamic matrix K + A0 M + A1 C, right-hand side, solve, contact
+// search, residual pass, convergence test), the Newmark update and the
+// outputs.
+//
+// Matrices: on the skyline path the stiffness (later its factors) in
+// vkgs/vkgd, the mass in vmgs/vmgd and the damping in vcgs/vcgd, in memory
+// or in blocks on their work files; on the sparse path the compressed-column
+// values tab_mul::vaval, vavalm, vavalc with the solver copies pkp, pmp,
+// pcp.  The contact terms go on the diagonal of each newly assembled
+// stiffness once, before its factorisation or the effective matrix.
+#include "modules/concrete/impact/rodo.hpp"
+
+#include "fe/crout.hpp"
+#include "fe/element_matrices.hpp"
+#include "fe/matvec.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/skyline_assembly.hpp"
+#include "kernel/display.hpp"
+#include "modules/linear/line.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
+#include "records/laws.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
+#include "records/output.hpp"
+#include "records/solvers.hpp"
+#include "solvers/solver_interface.hpp"
+#include "solvers/sparse_assembly.hpp"
+
+#include <algorithm>
+
+namespace voran {
+
+namespace {
+
+bool sparse() { return types::isolv != 0; }
+
+// The matrix of option code icod over the matrix-pass integration data
+// (kinte1, fint word 1) at the current displacements: mode 0 the matrix, 1
+// the matrix and the forces of the prescribed values `pv` into `forces`, 2
+// those forces only.  Skyline: diagonal `diag`, triangle `upper`, blocks on
+// `unit`; sparse: the compressed-column `values` and the solver's storage,
+// the diagonal taken back through kimapd.
+void assemble(int32_t icod, int32_t mode, FView<double> pv, FView<double> forces, FView<double> diag,
+              FView<double> upper, int32_t unit, FView<double> values) {
+    using namespace rodo_m;
+    rgdt.icod = icod;
+    FArray<double> none(1);
+    const FView<double> f = mode == 0 ? none.view() : forces;
+    if (!sparse()) {
+        assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+              model::kdlnc, pv, model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
+              kinte1.view(), keb.view(), vplas.view(), pinl.value, vcoel.view(), cont.nsig, vut.view(), vdimt.view(),
+              1, fint, unit, matrix.nbloc, matrix.lbloc, matrix.nrec, mode, kloce.view(), vcore.view(), vke.view(),
+              vfe.view(), vdle.view(), vint.view(), vcone.view(), vnoli.view(), diag, upper, vkgi.view(), f, icod);
+        return;
+    }
+    AssemblyModel m = whole_model_sources(kinte1.view(), none.view());
+    m.fint = &fint;
+    m.vdimp = pv;
+    m.vlong = vplas.view();
+    m.nval = pinl.value;
+    m.vblock = vcoel.view();
+    m.nblk = cont.nsig;
+    m.vglobal = vut.view();
+    m.vprescribed = vdimt.view();
+    m.igather = 1;
+    AssemblyWork w = element_work(kloce, vcore, vke, vfe, vdle, vint, vcone.view(), vnoli.view());
+    int_sol::asscsc(rgdt, asse, m, mode, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), values, f);
+    if (mode == 2) return;
+    for (int32_t i = 1; i <= reso.neq; ++i) diag(i) = values(kimapd(i, 1));
+}
+
+// The solver on the stiffness storage: 0 factorise, 1 solve in place, 2
+// refine.
+void resou(int32_t operation, FView<double> vector) {
+    using namespace rodo_m;
+    int_sol::resou(vkgs.view(), vkgi.view(), vkgd.view(), vector, model::kld.view(), reso.neq, keb.view(), kpb.view(),
+                   frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, operation, asse, tab_mul::vaval.view());
+}
+
+// The stiffness of option code icod into vkgs/vkgd or vaval (its solver
+// copy into pkp), with the prescribed-force switch `mode` (vdimp_like the
+// values, forces into `forces`), then the contact terms.
+void assemble_stiffness(RodoLoop &s, int32_t icod, int32_t mode, FView<double> pv, FView<double> forces) {
+    using namespace rodo_m;
+    assemble(icod, mode, pv, forces, vkgd.view(), vkgs.view(), frigi.unit2, tab_mul::vaval.view());
+    if (sparse()) int_sol::getmpm(reso.neq, asse, pkp.view());
+    if (s.o.isrt != 0) rodo_contact_on_diagonal(vkgd.view(), ksurf.view(), reso.neq, s.o.isrt, s.o.ksph);
+}
+
+// A static run factorises the stiffness as it stands (on the sparse path
+// its values and contact diagonal handed to the solver first).
+void factorise_stiffness() {
+    using namespace rodo_m;
+    const int32_t neq = reso.neq;
+    if (sparse()) {
+        int_sol::setmpm(neq, asse, pkp.view());
+        for (int32_t i = 1; i <= neq; ++i) tab_mul::vaval(kimapd(i, 1)) = vkgd(i);
+        int_sol::setdmp(neq, asse, vkgd.view(), kimapd);
+    }
+    resou(0, vtrav.view());
+}
+
+// K* = K + A0 M + A1 C from the stored matrices, then its factors.
+void effective_matrix(RodoLoop &s) {
+    using namespace rodo_m;
+    const int32_t neq = reso.neq;
+    const RodoNewmark &n = s.n;
+    if (!sparse()) {
+        somme(vkgs.view(), vmgs.view(), matrix.nbloc, matrix.lbloc, matrix.nrec, frigi.unit2, fmasse.unit, n.a0);
+        for (int32_t i = 1; i <= neq; ++i) vkgd(i) += n.a0 * vmgd(i);
+        if (s.o.damping) {
+            somme(vkgs.view(), vcgs.view(), matrix.nbloc, matrix.lbloc, matrix.nrec, frigi.unit2, famort.unit, n.a1);
+            for (int32_t i = 1; i <= neq; ++i) vkgd(i) += n.a1 * vcgd(i);
+        }
+    } else {
+        FView<double> vaval = tab_mul::vaval.view();
+        for (int32_t i = 1; i <= neq; ++i) vaval(kimapd(i, 1)) = vkgd(i);
+        int_sol::somcsc(vaval, vavalm.view(), n.a0, neq);
+        int_sol::somcsc(pkp.view(), pmp.view(), n.a0, neq);
+        int_sol::somcsc(vaval, vavalc.view(), n.a1, neq);
+        int_sol::somcsc(pkp.view(), pcp.view(), n.a1, neq);
+        for (int32_t i = 1; i <= neq; ++i) vkgd(i) = vaval(kimapd(i, 1));
+        int_sol::setmpm(neq, asse, pkp.view());
+        int_sol::setdmp(neq, asse, vkgd.view(), kimapd);
+    }
+    resou(0, vtrav.view());
+}
+
+// r = M v (mass) or C v (damping) on the module's storage.
+void product(bool mass, FView<double> v, FView<double> r) {
+    using namespace rodo_m;
+    const int32_t neq = reso.neq;
+    if (sparse()) {
+        multicsc(neq, tab_mul::kjcn.view(), tab_mul::kicn.view(), mass ? vavalm.view() : vavalc.view(), v, r);
+        return;
+    }
+    multi(mass ? vmgs.view() : vcgs.view(), mass ? vmgd.view() : vcgd.view(), model::kld.view(), v, r, keb.view(),
+          neq, mass ? fmasse.unit : famort.unit, matrix.nbloc, matrix.lbloc, matrix.nrec);
+}
+
+// vtrav2 = M (A0 vui - A2 vtv - (A3 + 1) vta), with damping plus
+// C (A1 vui - (A4 + 1) vtv - A5 vta).
+void inertia_forces(const RodoLoop &s) {
+    using namespace rodo_m;
+    const int32_t neq = reso.neq;
+    const RodoNewmark &n = s.n;
+    for (int32_t i = 1; i <= neq; ++i) vai(i) = n.a0 * vui(i) - n.a2 * vtv(i) - (n.a3 + 1.0) * vta(i);
+    product(true, vai.view(), vtrav2.view());
+    if (!s.o.damping) return;
+    for (int32_t i = 1; i <= neq; ++i) vai(i) = n.a1 * vui(i) - (n.a4 + 1.0) * vtv(i) - n.a5 * vta(i);
+    product(false, vai.view(), vtrav1.view());
+    for (int32_t i = 1; i <= neq; ++i) vtrav2(i) += vtrav1(i);
+}
+
+void integration_data(int32_t icod, FView<int32_t> kinte, int32_t unit) {
+    using namespace rodo_m;
+    rgdt.icod = icod;
+    nolint.icod = 11;
+    integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte, unit, pint.lpint,
+           fint.nrec_block, icod);
+}
+
+void print_structure_mass() {
+    using namespace rodo_m;
+    double total = 0.0;
+    masse(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+          model::kdlnc, model::kneq, kinte1.view(), fint, kloce.view(), vcore.view(), vke.view(), vint.view(), total);
+    afflbl(1);
+    afvalr("MASSESTRUC", total, 55, 11);
+    afflbl(3);
+}
+
+void set_up(RodoLoop &s) {
+    using namespace rodo_m;
+    const int32_t neq = reso.neq;
+    const bool dynamic = s.idyn == 1;
+    pilo2.tol = s.tol;
+    rodo_output_start(s);
+    integration_data(11, kinte2.view(), fint.unit2);
+    if (dynamic) integration_data(1, kinte1.view(), fint.unit);
+    noli.initial_stress = 0;
+    if (cchar.nchar != 0) {
+        // The module takes the nodal loads of the cases; initial stresses a
+        // case may carry are read past.
+        FArray<double> stresses(std::max<int64_t>(int64_t{cont.nsig} * elem.nelt, 1));
+        stresses.fill(0.0);
+        int32_t flag = 0;
+        calvch(model::kneq, neq, vpj.view(), vch.view(), stresses.view(), vtrav.view(), flag);
+    }
+    rodo_cpu_report(s, 1);
+    if (frep.read_unit == 0) {
+        rgdt.icod = 740;
+        inipl(kinte2.view(), fint.unit2);
+    }
+    FArray<double> none(1);
+    if (dynamic) {
+        print_structure_mass();
+        assemble(3, 0, none.view(), none.view(), vmgd.view(), vmgs.view(), fmasse.unit, vavalm.view());
+        if (sparse()) int_sol::getmpm(neq, asse, pmp.view());
+        rodo_cpu_report(s, 12);
+    }
+    integration_data(11, kinte1.view(), fint.unit);
+    const int32_t imet = plas.imet;
+    if (imet == 4 || imet == 5 || imet == 6) return;
+    asse.nsym = 0;
+    assemble_stiffness(s, 2, cond.nclnz != 0 ? 1 : 0, model::vdimp.view(), vflim.view());
+    rodo_cpu_report(s, 11);
+    if (dynamic && s.o.damping) {
+        assemble(4, 0, none.view(), none.view(), vcgd.view(), vcgs.view(), famort.unit, vavalc.view());
+        if (!sparse()) {
+            somme(vcgs.view(), vkgs.view(), matrix.nbloc, matrix.lbloc, matrix.nrec, famort.unit, frigi.unit2,
+                  s.o.amk);
+            somme(vcgs.view(), vmgs.view(), matrix.nbloc, matrix.lbloc, matrix.nrec, famort.unit, fmasse.unit,
+                  s.o.amm);
+            for (int32_t i = 1; i <= neq; ++i) vcgd(i) += s.o.amk * vkgd(i) + s.o.amm * vmgd(i);
+        } else {
+            int_sol::getmpm(neq, asse, pcp.view());
+            int_sol::somcsc(vavalc.view(), tab_mul::vaval.view(), s.o.amk, neq);
+            int_sol::somcsc(pcp.view(), pkp.view(), s.o.amk, neq);
+            int_sol::somcsc(vavalc.view(), vavalm.view(), s.o.amm, neq);
+            int_sol::somcsc(pcp.view(), pmp.view(), s.o.amm, neq);
+        }
+        rodo_cpu_report(s, 121);
+    }
+    if (dynamic) {
+        s.new_matrix = true;
+        return;
+    }
+    factorise_stiffness();
+    rodo_cpu_report(s, 7);
+}
+
+// The loads, impactor and prescribed values of increment incr, and the
+// forces of the prescribed increments.
+void increment_start(RodoLoop &s, int32_t incr) {
+    using namespace rodo_m;
+    const int32_t neq = reso.neq, nclt = cond.nclt;
+    const bool dynamic = s.idyn == 1;
+    const double dt = vtim(incr + 1);
+    s.time += dt;
+    rodo_increment_heading(s, incr);
+    if (dynamic || s.o.time_table) time_.dt = dt;
+    if (dynamic) s.n = rodo_newmark(dt);
+    for (int32_t i = 1; i <= neq; ++i) vpj(i) = 0.0;
+    for (int32_t j = 1; j <= cchar.nchar; ++j)
+        for (int32_t i = 1; i <= neq; ++i) vpj(i) += vft(incr, j) * vch(i, j);
+    for (int32_t i = 1; i <= neq; ++i) vui(i) = 0.0;
+    if (s.o.isrt == 2 || s.o.isrt == 3) actupv(s.o.aspher.view(), kmit.view(), vpene.view(), time_.dt, s.o.isrt);
+    if (cond.nclnz != 0) rodo_prescribed_increment(incr);
+    FArray<double> none(1);
+    if (dynamic && (cond.nclnz != 0 || s.o.initial_velocities)) {
+        const int32_t nclnz = cond.nclnz;
+        if (s.o.initial_velocities) cond.nclnz = nclt;
+        const RodoNewmark &n = s.n;
+        for (int32_t p = 1; p <= nclt; ++p) vdai(p) = n.a0 * vdimi(p) - n.a2 * vdvt(p) - (n.a3 + 1.0) * vdat(p);
+        assemble(3, 2, vdai.view(), vtrav4.view(), none.view(), none.view(), 0, tab_mul::vaval.view());
+        cond.nclnz = nclnz;
+    }
+    if (cond.nclnz != 0) {
+        // Damping with prescribed values was refused with the options.
+        int32_t icod = 2;
+        if (dynamic) {
+            comat.a = 1.0;
+            comat.b = s.n.a0;
+            icod = 24;
+        }
+        assemble(icod, 2, vdimi.view(), vflim.view(), none.view(), none.view(), 0, tab_mul::vaval.view());
+    }
+    for (int32_t i = 1; i <= neq; ++i) vflin(i) = vflim(i);
+    if (incr > 1)
+        for (int32_t i = 1; i <= neq; ++i) vpj(i) += vres(i);
+}
+
+// The right-hand side of the first iteration (again at each contact
+// repeat, `repeat`).
+void first_right_hand_side(RodoLoop &s, bool repeat) {
+    using namespace rodo_m;
+    const int32_t neq = reso.neq;
+    if (s.idyn == 1) inertia_forces(s);
+    const bool prescribed = cond.nclnz != 0 || s.o.initial_velocities;
+    const bool impactor = s.o.isrt == 2 || s.o.isrt == 3;
+    for (int32_t i = 1; i <= neq; ++i) {
+        if (s.o.isrt != 0 && repeat && s.ichg == 1) {
+            vpj(i) = vres(i);
+            if (impactor && ksurf(i) != 0) {
+                vpj(i) += s.o.ksph * vpene(i);
+                ksurf(i) = 1;
+            }
+        }
+        if (!prescribed)
+            vpj(i) -= vtrav2(i);
+        else
+            vpj(i) = vflin(i) + vpj(i) - vtrav2(i) + vtrav4(i);
+        vtrav3(i) = vtrav2(i);
+        vdu(i) = vpj(i);
+    }
+}
+
+// One equilibrium iteration; false when the increment's iterations end.
+bool iteration(RodoLoop &s, int32_t incr, int32_t it) {
+    using namespace rodo_m;
+    const int32_t neq = reso.neq, nclt = cond.nclt;
+    const bool dynamic = s.idyn == 1;
+    bfgs.iter = it;
+    bool repeat = false;
+    for (;;) {
+        const RodoMatrixChoice c = rodo_matrix_choice(plas.imet, it, s.lastit, s.o.isrt, cond.nclnz);
+        if (c.assemble) {
+            assemble_stiffness(s, c.icod, c.prescribed_forces, vdimi.view(), vflin.view());
+            if (dynamic)
+                s.new_matrix = true;
+            else
+                factorise_stiffness();
+        }
+        if (dynamic && s.new_matrix) {
+            effective_matrix(s);
+            s.new_matrix = false;
+        }
+        if (it == 1)
+            first_right_hand_side(s, repeat);
+        else
+            for (int32_t i = 1; i <= neq; ++i) vdu(i) = vres(i);
+        resou(1, vdu.view());
+        resou(2, vdu.view());
+        if (sparse() && esexe.mexe > 2) affsol(2);
+        if (s.o.isrt == 0 || it != 1) break;
+        s.ichg = 0;
+        ctunil(model::vcorg.view(), model::kneq.view(), model::kdlnc.view(), vut.view(), vdu.view(), vtv.view(),
+               vta.view(), ksurf.view(), kmit.view(), vpene.view(), s.o.aspher.view(), s.o.ksph, s.o.zb, s.o.xmin,
+               s.o.xmax, s.o.ymin, s.o.ymax, s.lastit, s.ichg, adher.value, incr, s.o.isrt);
+        if (s.lastit != 10) break;
+        repeat = true;
+    }
+    for (int32_t i = 1; i <= neq; ++i) {
+        vut(i) += vdu(i);
+        vui(i) += vdu(i);
+    }
+    if (dynamic) inertia_forces(s);
+    rgdt.icod = 510;
+    const bool explicit_scheme = exp_.explicit_scheme != 0;
+    if (explicit_scheme && it >= 2)
+        for (int32_t p = 1; p <= nclt; ++p) vdimi(p) = 0.0;
+    RodoResidualPass p;
+    p.a = vui.view();
+    p.pa = vdimi.view();
+    p.b = explicit_scheme ? vdu.view() : vut.view();
+    p.pb = explicit_scheme ? vdimi.view() : vdimt.view();
+    p.kinte = kinte2.view();
+    p.unit = fint.unit2;
+    p.r = vres.view();
+    p.q = vtrav.view();
+    p.start = 0;
+    p.target = 1;
+    rsvrci(p);
+    const bool impactor = s.o.isrt == 2 || s.o.isrt == 3;
+    for (int32_t i = 1; i <= neq; ++i) {
+        vres(i) = vpj(i) - vres(i) - vflin(i) - vtrav2(i) + vtrav3(i);
+        if (impactor) vres(i) -= s.o.ksph * vpene(i);
+    }
+    // The residual of an equation held in contact is the contact reaction:
+    // the test measures the equilibrium of the others (vres itself is
+    // carried over as it is).
+    for (int32_t i = 1; i <= neq; ++i) vpt(i) = ksurf(i) != 0 ? 0.0 : vres(i);
+    convex(vdu.view(), vui.view(), vpt.view(), vpj.view(), s.tol, neq, it, s.converged);
+    rodo_iteration_line(s, it);
+    const bool prescribed = cond.nclnz != 0 || s.o.initial_velocities;
+    if (s.o.single_pass) {
+        if (dynamic) {
+            s.lastit = it;
+            rodo_dynamic_update(s.n, neq, nclt, prescribed);
+        }
+        return false;
+    }
+    s.lastit = it;
+    if (s.converged == 1) {
+        if (dynamic) rodo_dynamic_update(s.n, neq, nclt, prescribed);
+        return false;
+    }
+    return it + 1 <= plas.niter;
+}
+
+} // namespace
+
+void rodo_contact_on_diagonal(FView<double> vkgd, FView<int32_t> ksurf, int32_t neq, int32_t isrt, double ksph) {
+    for (int32_t i = 1; i <= neq; ++i) {
+        if (ksurf(i) == 0) continue;
+        if (isrt == 1)
+            vkgd(i) *= 1.0e10;
+        else
+            vkgd(i) += ksph;
+        ksurf(i) = 1;
+    }
+}
+
+void rodo_increment_loop(RodoLoop &s) {
+    set_up(s);
+    bfgs.incr = 1;
+    s.time = 0.0;
+    const int32_t nincr = plas.nincr;
+    for (int32_t incr = 1; incr <= nincr; ++incr) {
+        bfgs.incr = incr;
+        increment_start(s, incr);
+        int32_t it = 1;
+        while (iteration(s, incr, it)) ++it;
+        rodo_iterations_done(s, incr, bfgs.iter);
+        rodo_increment_outputs(s, incr);
+        if (rodo_increment_stops(s.converged, s.o.single_pass)) {
+            rodo_module_end(s, incr, true);
+            return;
+        }
+    }
+    rodo_module_end(s, nincr, false);
+}
+
+} // namespace voran

@@ -1,0 +1,427 @@
+// Whole runs of module RODO's increments against known answers: a concrete
+// column (MBQ4, plane strain, nu = 0, 1 m high, 0.1 m wide) falling at 1 m/s
+// onto the ground, whose contact force is rho c v0 b while the wave runs
+// down and back (impulse 2 rho b L v0) and which leaves the ground at +v0;
+// the same column yielding at the ground under three methods; the column
+// resting on the ground, pushed down at its top (reaction E A delta / L,
+// the ground holds the bottom); the column under a load case applied in
+// ten increments; a uniaxial cube of model 106 under a
+// prescribed stretch (E eps up to sqrt(3) K, then flat or hardening); the
+// non-convergence stop; the elastic column against DYNI; a run cut in two
+// by STK and INI.
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+bool has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+std::string real(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.12g", v);
+    return b;
+}
+
+// ---- The column: ny x nx MBQ4 of one group of model 106, criterion 11.
+
+constexpr double kRho = 2400.0, kE = 30e9, kLength = 1.0, kWidth = 0.1;
+const double kWave = std::sqrt(kE / kRho); // nu = 0, plane strain
+const double kTransit = kLength / kWave;
+
+struct Column {
+    int ny = 50, nx = 2;
+    double k = 1e9;            // criterion 11: elastic
+    bool plain_elastic = false; // the group as material model 1 instead
+    int node(int i, int j) const { return 1 + i + (nx + 1) * j; }
+    std::string mesh() const {
+        std::ostringstream d;
+        d << "COOR\n1 0\n" << (nx + 1) * (ny + 1) << " 2\n";
+        for (int j = 0; j <= ny; ++j)
+            for (int i = 0; i <= nx; ++i) d << real(kWidth * i / nx) << ' ' << real(kLength * j / ny) << '\n';
+        const int ne = nx * ny;
+        d << "ELEM\n1 0\n" << ne << " 1\n";
+        for (int e = 0; e <= ne; ++e) d << 1 + 4 * e << (e % 10 == 9 || e == ne ? "\n" : " ");
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i)
+                d << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << '\n';
+        for (int e = 0; e < ne; ++e) d << "MBQ4\n";
+        for (int e = 0; e < ne; ++e) d << "1 ";
+        if (plain_elastic)
+            d << "\ncolumn\n1 1 " << real(kRho) << ' ' << real(kE) << " 0.\n";
+        else
+            d << "\ncolumn\n106 1 11 0 0 " << real(kRho) << ' ' << real(kE) << " 0. " << real(k) << '\n';
+        return d.str();
+    }
+};
+
+// RODO's header and the time table of n steps of dt.
+std::string rodo(int mexe, int nincr, int niter, double tol, int imet, int idyn) {
+    return "RODO\n" + std::to_string(mexe) + "\n" + std::to_string(nincr) + " " + std::to_string(niter) + " " +
+           real(tol) + "\n" + std::to_string(imet) + "\n" + std::to_string(idyn) + "\n";
+}
+std::string time_table(int n, double dt) {
+    std::string t = "TIM\n0";
+    for (int i = 0; i < n; ++i) t += " " + real(dt);
+    return t + "\n";
+}
+
+// The falling column: the x of the bottom-left node held, 1 m/s downwards,
+// the ground plane under it.
+std::string falling(const Column &c, int nincr, int niter, int imet, const std::string &options) {
+    return "EXEC\n" + c.mesh() + "COND\n1\nIMP\n2\n1 1\n1\n0.\n0\n" + rodo(1, nincr, niter, 1e-8, imet, 1) +
+           time_table(nincr, 5.657e-6) + "VIN\n1\n0 -1\nSRT\n1\n" + options;
+}
+
+std::vector<std::vector<double>> columns_of(const std::string &text) {
+    std::vector<std::vector<double>> rows;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        std::vector<double> row;
+        double v = 0.0;
+        while (l >> v) row.push_back(v);
+        if (!row.empty()) rows.push_back(row);
+    }
+    return rows;
+}
+
+struct PathCase {
+    const char *name;
+    const char *mul;
+};
+
+class RodoFallingColumn : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(RodoFallingColumn, ContactForceImpulseAndRebound) {
+    const Column c;
+    const int top = c.node(0, c.ny);
+    const Study s = run_voran(falling(c, 150, 10, 1, "VVV\n1\n" + std::to_string(top) + "\nh1\nh2\nh3\n") +
+                              GetParam().mul + "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string curve = s.read("etude_calc_fct.gnp");
+    EXPECT_TRUE(std::regex_search(curve, std::regex(R"(^ {4}0\.565700E-05 {18}0\.\d{6}E\+06\n)"))) << curve;
+    const auto rows = columns_of(curve);
+    ASSERT_EQ(rows.size(), 150u);
+    const double force = kRho * kWave * 1.0 * kWidth, dt = 5.657e-6;
+    double sum = 0.0, impulse = 0.0, after = 0.0;
+    int n = 0;
+    for (const auto &r : rows) {
+        impulse += r[1] * dt;
+        if (r[0] >= 0.2 * kTransit && r[0] <= 1.8 * kTransit) {
+            sum += r[1];
+            ++n;
+        }
+        if (r[0] > 2.1 * kTransit) after = std::max(after, r[1]);
+    }
+    EXPECT_NEAR(sum / n, force, 0.02 * force);
+    EXPECT_NEAR(impulse, 2 * kRho * kWidth * kLength * 1.0, 0.03 * 480.0);
+    EXPECT_EQ(after, 0.0);
+    // The top node's velocity at 2.5 L/c (increment 125), then moving up.
+    const std::string h2 = s.read("h2");
+    EXPECT_EQ(h2.substr(0, 37), "    0.565700E-05       -0.100000E+01\n") << h2;
+    const auto v = columns_of(h2);
+    ASSERT_EQ(v.size(), 150u);
+    EXPECT_NEAR(v[124][0], 2.5 * kTransit, 1e-6);
+    EXPECT_NEAR(v[124][1], 1.0, 0.05);
+    EXPECT_EQ(v[0][1], -1.0);
+    const std::string l = s.read("etude_calc.list");
+    EXPECT_TRUE(has(l, "FINAL STATE OF VARIABLE BOUNDERY CONDITIONS")) << l;
+    EXPECT_TRUE(has(l, "*** Not any node in contact ***")) << l;
+    keep_on_failure(s);
+}
+
+const PathCase kPaths[] = {{"Skyline", ""}, {"Multifrontal", "MUL\n1 0\n"}};
+
+INSTANTIATE_TEST_SUITE_P(RodoIncrementRuns, RodoFallingColumn, ::testing::ValuesIn(kPaths),
+                         [](const ::testing::TestParamInfo<PathCase> &i) { return std::string(i.param.name); });
+
+// Yielding at the ground (sqrt(3) K = 6.93 MPa below rho c v0 = 8.49 MPa):
+// the initial stiffness (IMET 1), a tangent at the first iteration (4) and
+// at every iteration (5) reach the same implicit state; the contact terms
+// stay on the kept matrices without growing.
+TEST(RodoIncrementRun, YieldingColumnGivesOneAnswerUnderThreeMethods) {
+    Column c;
+    c.k = 4e6;
+    const int top = c.node(0, c.ny);
+    std::vector<std::vector<double>> reference;
+    for (int imet : {1, 4, 5}) {
+        SCOPED_TRACE(imet);
+        const Study s = run_voran(falling(c, 40, 100, imet, "IMP\nVVV\n1\n" + std::to_string(top) + "\nh1\nh2\nh3\n") +
+                                  "STOP\n");
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const auto u = columns_of(s.read("h1"));
+        ASSERT_EQ(u.size(), 40u);
+        const auto f = columns_of(s.read("etude_calc_fct.gnp"));
+        ASSERT_EQ(f.size(), 40u);
+        // The ground force stays below the elastic rho c v0 b once it yields.
+        EXPECT_LT(f[20][1], 0.95 * kRho * kWave * kWidth);
+        if (reference.empty()) {
+            reference = u;
+        } else {
+            for (std::size_t k = 0; k < u.size(); ++k) EXPECT_NEAR(u[k][1], reference[k][1], 1e-5 * 4e-5) << k;
+        }
+        keep_on_failure(s);
+    }
+}
+
+// ---- The column on the ground, its top pushed down by delta.
+
+struct StaticCase {
+    const char *name;
+    int imet;
+    const char *mul;
+};
+
+class RodoColumnOnTheGround : public ::testing::TestWithParam<StaticCase> {};
+
+TEST_P(RodoColumnOnTheGround, GroundCarriesEADeltaOverL) {
+    const StaticCase &p = GetParam();
+    Column c;
+    c.ny = 10;
+    c.nx = 1;
+    const double delta = 1e-3;
+    const int t0 = c.node(0, c.ny), t1 = c.node(1, c.ny);
+    const std::string cond = "COND\n1\nIMP\n2\n2 " + std::to_string(t0) + " " + std::to_string(t1) + "\n2\n" +
+                             real(-delta) + " " + real(-delta) + "\n2\n1 " + std::to_string(t0) + "\n1\n0.\n0\n";
+    const Study s = run_voran("EXEC\n" + c.mesh() + cond + rodo(1, 1, 10, 1e-8, p.imet, 0) +
+                              "LIM\n1\n1.\nSRT\n1\nVVV\n0\nh1\nh2\nh3\n" + p.mul + "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(l, m, std::regex(R"(Vertical component of CONTACT force \.+ =\s*(\S+))"))) << l;
+    const double reaction = kE * kWidth * delta / kLength;
+    EXPECT_NEAR(std::fabs(std::stod(m[1])), reaction, 1e-8 * reaction);
+    // Mode-2 records: one per node, the bottom ones held by the ground.
+    const std::string h1 = s.read("h1");
+    EXPECT_TRUE(has(h1, " temps    0.000000E+00: noeud        1: depl :")) << h1;
+    const auto rows = columns_of(std::regex_replace(h1, std::regex("[a-z:]+"), " "));
+    ASSERT_EQ(rows.size(), std::size_t(2 * (c.ny + 1)));
+    for (int n = 1; n <= 2; ++n) EXPECT_LT(std::fabs(rows[std::size_t(n - 1)][3]), 1e-8 * delta) << n;
+    EXPECT_NEAR(rows[std::size_t(t0 - 1)][3], -delta, 1e-12);
+    EXPECT_TRUE(has(l, "CONTACT at NODE")) << l;
+    keep_on_failure(s);
+}
+
+const StaticCase kStatic[] = {
+    {"InitialStiffness", 1, ""}, {"TangentAtFirstIteration", 4, ""}, {"Multifrontal", 1, "MUL\n1 0\n"}};
+
+INSTANTIATE_TEST_SUITE_P(RodoIncrementRuns, RodoColumnOnTheGround, ::testing::ValuesIn(kStatic),
+                         [](const ::testing::TestParamInfo<StaticCase> &i) { return std::string(i.param.name); });
+
+// The column held at its bottom under a load F at its top applied in ten
+// increments of 0.1 (CFT): the top follows k F L / (10 E A).
+TEST(RodoIncrementRun, LoadCaseInTenIncrements) {
+    Column c;
+    c.ny = 10;
+    c.nx = 1;
+    const int t0 = c.node(0, c.ny), t1 = c.node(1, c.ny);
+    const double force = 1e6;
+    const std::string data = "EXEC\n" + c.mesh() + "COND\n1\nIMP\n2\n2 1 2\n2\n0. 0.\n2\n1 1\n1\n0.\n0\n" +
+                             "CHAR\n1\nSOL\n0\n2\n2 " + std::to_string(t0) + " " + std::to_string(t1) + "\n2\n" +
+                             real(-force / 2) + " " + real(-force / 2) + "\n0\n" + rodo(1, 10, 10, 1e-8, 1, 0) +
+                             "CFT\n10*0.1\nVVV\n1\n" + std::to_string(t0) + "\nh1\nh2\nh3\nSTOP\n";
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const auto u = columns_of(s.read("h1"));
+    ASSERT_EQ(u.size(), 10u);
+    const double top = force * kLength / (kE * kWidth);
+    // The history file shows six digits.
+    for (int k = 1; k <= 10; ++k) EXPECT_NEAR(u[std::size_t(k - 1)][1], -0.1 * k * top, 5e-6 * top) << k;
+    keep_on_failure(s);
+}
+
+// ---- The uniaxial cube: one MTH8 of model 106, rollers on x = 0, y = 0,
+// z = 0, the face z = 1 stretched to 1.2e-3 in 12 increments (LIM totals).
+
+std::string cube(const std::string &criterion, const std::string &scheme, int niter, const std::string &more = "") {
+    std::string lim;
+    for (int set = 0; set < 6; ++set)
+        for (int i = 1; i <= 12; ++i) lim += real(i / 12.0) + " ";
+    return "EXEC\nCOOR\n0 0\n8 3\n0 0 0  1 0 0  1 1 0  0 1 0  0 0 1  1 0 1  1 1 1  0 1 1\n"
+           "ELEM\n0 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nMTH8\n1\ncube\n106 " +
+           criterion +
+           "\nCOND\n1\nIMP\n2\n4 1 4 5 8\n1\n0. 0. 0. 0.\n2\n4 1 2 5 6\n2\n0. 0. 0. 0.\n2\n4 1 2 3 4\n3\n0. 0. 0. 0.\n"
+           "2\n4 5 6 7 8\n3\n1.2e-3 1.2e-3 1.2e-3 1.2e-3\n0\n" +
+           rodo(2, 12, niter, 1e-8, 1, 0) + scheme + "\nLIM\n1\n" + lim + "\nREA\n" + more;
+}
+
+// The stress of each increment: the sum of the reactions on the loaded
+// face (degree of freedom 3, R+ of the sums).
+std::vector<double> face_reactions(const std::string &listing) {
+    std::vector<double> out;
+    const std::regex row(R"(\n      3 +\S+ +(\S+) +\S+\n)");
+    for (auto i = std::sregex_iterator(listing.begin(), listing.end(), row); i != std::sregex_iterator(); ++i)
+        out.push_back(std::stod((*i)[1]));
+    return out;
+}
+
+struct CubeCase {
+    const char *name;
+    const char *criterion, *scheme;
+    double plateau, hardening, tolerance;
+};
+
+class RodoUniaxialCube : public ::testing::TestWithParam<CubeCase> {};
+
+TEST_P(RodoUniaxialCube, FollowsTheCriterion) {
+    const CubeCase &p = GetParam();
+    const Study s = run_voran(cube(p.criterion, p.scheme, 30) + "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> r = face_reactions(s.read("etude_calc.list"));
+    ASSERT_EQ(r.size(), 12u);
+    const double e = 30000.0, yield = std::sqrt(3.0) * 10.0, eps_y = yield / e;
+    for (int i = 1; i <= 12; ++i) {
+        SCOPED_TRACE(i);
+        const double eps = 1e-4 * i;
+        const double expected = eps <= eps_y ? e * eps : yield + p.hardening * (eps - eps_y);
+        EXPECT_NEAR(r[std::size_t(i - 1)], expected, p.tolerance * expected);
+    }
+    EXPECT_NEAR(r[11], p.plateau, p.tolerance * p.plateau);
+    keep_on_failure(s);
+}
+
+// Criterion 12: the plastic modulus H12 = 3000 gives E H / (E + H).  The
+// listing shows six digits: the implicit runs agree to them.
+const CubeCase kCubes[] = {
+    {"VonMisesImplicit", "11 0 0 2.4 3e4 0.2 10", "IMP", 17.32051, 0.0, 3e-6},
+    {"VonMisesExplicit", "11 0 0 2.4 3e4 0.2 10", "EXP", 17.32051, 0.0, 1e-3},
+    {"HardeningImplicit", "12 0 0 2.4 3e4 0.2 10 3000", "IMP", 19.01864, 30000.0 * 3000.0 / 33000.0, 3e-6},
+};
+
+INSTANTIATE_TEST_SUITE_P(RodoIncrementRuns, RodoUniaxialCube, ::testing::ValuesIn(kCubes),
+                         [](const ::testing::TestParamInfo<CubeCase> &i) { return std::string(i.param.name); });
+
+// One iteration allowed: the first plastic increment (6) does not converge;
+// the follow-up table covers it, the restart file is written, and the run
+// ends with message 200.
+TEST(RodoIncrementRun, NonConvergenceStopsAfterTheFollowUpAndTheRestartFile) {
+    const Study s =
+        run_voran(cube("12 0 0 2.4 3e4 0.2 10 3000", "IMP", 1, "STK\nend.rst\nVVV\n0\nh1\nh2\nh3\n") + "STOP\n");
+    EXPECT_EQ(s.exit_status, 2) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg"), "  200\n");
+    EXPECT_TRUE(has(s.screen, "STOP because of NO CONVERGENCE")) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    EXPECT_TRUE(has(l, "!        6   !       1  !")) << l;
+    EXPECT_FALSE(has(l, "!        7   !")) << l;
+    EXPECT_TRUE(has(l, "WRITING FOR RESTART ON FILE")) << l;
+    EXPECT_EQ(face_reactions(l).size(), 6u);
+    // Five records: NDLT = 24, NELT x CONT1, NELT x PINL, 24, 24 values.
+    const auto records = records_of(s.read("end.rst"));
+    ASSERT_EQ(records.size(), 5u);
+    for (int k : {0, 3, 4}) EXPECT_EQ(records[std::size_t(k)].size(), 4u + 24u * 8u) << k;
+    // Mode-2 histories in 3D: a record per node and increment, three values;
+    // without TIM the static steps are VTIM(I) = I, the first ends at 2.
+    const std::string h3 = s.read("h3");
+    EXPECT_EQ(std::count(h3.begin(), h3.end(), '\n'), 6 * 8);
+    const std::regex record(R"(^ temps    0\.200000E\+01: noeud        1: accel:(  [ -]0\.\d{6}E[+-]\d\d){3}\n)");
+    EXPECT_TRUE(std::regex_search(h3, record)) << h3;
+    keep_on_failure(s);
+}
+
+std::vector<double> restart_displacements(const Study &s, const std::string &name) {
+    const auto records = records_of(s.read(name));
+    if (records.size() != 5) return {};
+    return reals_of(records[0].substr(4));
+}
+
+// With Rayleigh damping, so that the three matrices take part: the skyline
+// in memory, in blocks on the work files and the multifrontal path.
+TEST(RodoIncrementRun, DampedFallSameOnEveryStorage) {
+    const Column c;
+    const std::string module = falling(c, 40, 10, 1, "AMO\n1e-6 10\nSTK\nend.rst\n");
+    const Study memory = run_voran(module + "STOP\n");
+    const Study blocks = run_voran_with(module + "STOP\n", {{"DEDIVA", "3000 20000\n"}});
+    const Study sparse = run_voran(module + "MUL\n1 0\nSTOP\n");
+    for (const Study *s : {&memory, &blocks, &sparse}) ASSERT_EQ(s->exit_status, 0) << s->screen;
+    EXPECT_TRUE(has(blocks.read("etude_calc.list"), "BLOCK STORAGE"));
+    const auto u = restart_displacements(memory, "end.rst");
+    ASSERT_EQ(u.size(), std::size_t(2 * c.node(c.nx, c.ny)));
+    double size = 0.0;
+    for (double x : u) size = std::max(size, std::fabs(x));
+    EXPECT_GT(size, 0.0);
+    const auto b = restart_displacements(blocks, "end.rst"), m = restart_displacements(sparse, "end.rst");
+    ASSERT_EQ(b.size(), u.size());
+    ASSERT_EQ(m.size(), u.size());
+    for (std::size_t k = 0; k < u.size(); ++k) {
+        EXPECT_NEAR(b[k], u[k], 1e-12 * size) << k;
+        EXPECT_NEAR(m[k], u[k], 1e-8 * size) << k;
+    }
+    for (const Study *s : {&memory, &blocks, &sparse}) keep_on_failure(*s);
+}
+
+// ---- Ten dynamic increments in one run or five, STK, then INI and five.
+
+// The column held at its bottom, every other node starting at 1 m/s
+// downwards: the same ten steps in RODO (model 106, elastic) and in DYNI
+// (model 1, the held degrees of freedom by penalty).
+TEST(RodoIncrementRun, ElasticColumnEqualsDyni) {
+    Column c;
+    c.ny = 10;
+    c.nx = 1;
+    const int ndlt = 2 * 2 * (c.ny + 1);
+    const std::string cond = "COND\n1\nIMP\n2\n2 1 2\n2\n0. 0.\n2\n1 1\n1\n0.\n0\n";
+    std::string v = "0 0 0 0";
+    for (int n = 3; n <= 2 * (c.ny + 1); ++n) v += " 0 -1";
+    const double dt = kTransit / 20;
+    const Study r = run_voran("EXEC\n" + c.mesh() + cond + rodo(1, 10, 10, 1e-8, 1, 1) + time_table(10, dt) +
+                              "VIN\n2\n" + v + "\nSTK\nrodo.rst\nSTOP\n");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    c.plain_elastic = true;
+    std::string zeros;
+    for (int k = 0; k < ndlt; ++k) zeros += "0 ";
+    const Study d = run_voran("EXEC\n" + c.mesh() + cond + "DYNI\n0 0\n11\n0. " + real(dt) + "\nINI\n0\n" + zeros +
+                              "\n" + v + "\nSTK\ndyni.stk\nSTOP\n");
+    ASSERT_EQ(d.exit_status, 0) << d.screen;
+    const auto u = restart_displacements(r, "rodo.rst");
+    const auto dyni_records = records_of(d.read("dyni.stk"));
+    ASSERT_EQ(dyni_records.size(), 2u);
+    const auto w = reals_of(dyni_records[0]);
+    ASSERT_EQ(u.size(), std::size_t(ndlt));
+    ASSERT_EQ(w.size(), std::size_t(ndlt));
+    double size = 0.0;
+    for (double x : w) size = std::max(size, std::fabs(x));
+    EXPECT_GT(size, 0.0);
+    for (std::size_t k = 0; k < u.size(); ++k) EXPECT_NEAR(u[k], w[k], 1e-6 * size) << k;
+    keep_on_failure(r);
+    keep_on_failure(d);
+}
+
+TEST(RodoIncrementRun, RunCutInTwoByStkAndIniEqualsOneRun) {
+    Column c;
+    c.ny = 10;
+    c.nx = 1;
+    const std::string head = "EXEC\n" + c.mesh() + "COND\n1\nIMP\n2\n2 1 2\n2\n0. 0.\n2\n1 1\n1\n0.\n0\n";
+    const double dt = kTransit / 20;
+    // Every node but the held bottom ones starts at 1 m/s downwards.
+    std::string start = "VIN\n2\n0 0 0 0";
+    for (int n = 3; n <= 2 * (c.ny + 1); ++n) start += " 0 -1";
+    start += "\n";
+    const Study s = run_voran(head + rodo(1, 10, 10, 1e-8, 1, 1) + time_table(10, dt) + start + "STK\nten.rst\n" +
+                              rodo(1, 5, 10, 1e-8, 1, 1) + time_table(5, dt) + start + "STK\nfive.rst\n" +
+                              rodo(1, 5, 10, 1e-8, 1, 1) + time_table(5, dt) + "INI\nfive.rst\nSTK\nrest.rst\n" +
+                              "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const auto whole = restart_displacements(s, "ten.rst"), rest = restart_displacements(s, "rest.rst");
+    ASSERT_EQ(whole.size(), 44u);
+    ASSERT_EQ(rest.size(), 44u);
+    double size = 0.0;
+    for (double v : whole) size = std::max(size, std::fabs(v));
+    EXPECT_GT(size, 0.0);
+    for (std::size_t k = 0; k < whole.size(); ++k) EXPECT_NEAR(rest[k], whole[k], 1e-10 * size) << k;
+    keep_on_failure(s);
+}
+
+} // namespace
+} // namespace voran::whole
