@@ -379,8 +379,9 @@ void rpprob(FView<double> vut, FView<double> vdim2, FView<double> vtrav, FView<d
 // to the global axes at the nodes with a local frame; vtrav receives them),
 // "CONTR" (vcoel, cont(1) values per element) and "E_TACT" (the settled
 // states, second half of the whole ktac); the same values on the
-// direct-access results file through pargrp, siggrp and etatco by the
-// groups of the data file: kpgre0 the base group of every element, kprop
+// direct-access results file through pargrp, siggrp and etatco (which
+// takes the states group by group, re-ordered for it) by the groups of the
+// data file: kpgre0 the base group of every element, kprop
 // the group properties (prob_m::kprop), NGRPE set to NGRINI during each
 // call and restored.  vprop is not read (the writers read only the integer
 // properties).  ktrav (NNT integers at least) and tabsp (the largest

@@ -9,11 +9,13 @@
 // increment, gathers those files into the summary file.
 //
 // The group writers read the groups of the data file: PROB's random
-// distribution gives further elements groups of their own (NGEXT of them,
+// distribution gives further elements groups of their own (NGEXT in all,
 // model::kpgre and the extended properties), so the writers get the base
 // group of every element (kpgre0) and the properties (whose first NGRINI
 // groups are those of the data file) as explicit arrays, with NGRPE set to
-// NGRINI for the time of each call and restored after it.
+// NGRINI for the time of each call and restored after it.  The contact
+// blocks take the settled states group by group (etatco reads them so),
+// while the sequential record keeps them in element order.
 #include "modules/concrete/probabilistic/prob.hpp"
 
 #include "fe/family_dispatch.hpp"
@@ -26,6 +28,8 @@
 #include "kernel/fortio/fatal.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
+#include "modules/concrete/probabilistic/prob_walk.hpp"
+#include "output/group_index.hpp"
 #include "output/group_results.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
@@ -66,6 +70,35 @@ void title_record(std::string_view title) {
     fortio_fatal(std::string("cannot ") + what + " unit " + std::to_string(unit) + " (" + io_file_name(unit) + ")");
 }
 
+// The states etatco takes: h per element of the active interface groups
+// (NGRPE of them), group by group, each group's elements in increasing
+// order; an interface element's are its first h settled states (the walk
+// gives NPC per interface element in element order), 0 past NPC and for an
+// element that is not an interface.
+FArray<int32_t> contact_states_by_group(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> kprop,
+                                        FView<int32_t> settled) {
+    const int32_t nelt = elem.nelt, ngrpe = elem.ngrpe, ncg = elem.ncg, npc = tact2.word(1);
+    const int32_t h = codl.ndim == 2 ? 3 : 9;
+    std::vector<int64_t> first_point(static_cast<std::size_t>(nelt) + 1, -1);
+    prob_walk::for_each_interface(ktype, [&](int32_t ie, const prob_walk::Offsets &o) {
+        first_point[static_cast<std::size_t>(ie)] = o.point;
+    });
+    const GroupIndex index = group_element_index(kpgre, nelt, ngrpe);
+    std::vector<int32_t> states;
+    for (int32_t g = 1; g <= ngrpe; ++g) {
+        const int32_t first = index.first_element(g);
+        if (first == 0 || family_of_type(ktype(first), "ETATCO") != 6) continue;
+        if (kprop(int64_t{g - 1} * ncg + ncg - 1) == 0) continue;
+        for (std::size_t j = 0; j < index.size_of(g); ++j) {
+            const int64_t at = first_point[static_cast<std::size_t>(index.elements_of(g)[j])];
+            for (int32_t k = 1; k <= h; ++k) states.push_back(at >= 0 && k <= npc ? settled(at + k) : 0);
+        }
+    }
+    FArray<int32_t> out(std::max<int64_t>(static_cast<int64_t>(states.size()), 1));
+    for (std::size_t k = 0; k < states.size(); ++k) out(static_cast<int64_t>(k) + 1) = states[k];
+    return out;
+}
+
 } // namespace
 
 void soprob(FView<double> vutc, FView<double> vdim2, FView<double> vcoel, FView<int32_t> kneq, FView<double> vtrav,
@@ -100,12 +133,13 @@ void soprob(FView<double> vutc, FView<double> vdim2, FView<double> vcoel, FView<
         siggrp(base, vcoel, tabsp, 1);
     }
 
-    // The settled states, second half of ktac.
+    // The settled states, second half of ktac, in interface order.
     const FView<int32_t> settled = npts > 0 ? ktac.at(npts + 1) : FView<int32_t>();
     resu_int_table("E_TACT", settled, static_cast<int32_t>(npts));
     {
         const BaseGroupCount scope;
-        etatco(ktype, kpgre0, kprop, settled, ktrav, tabsp);
+        FArray<int32_t> states = contact_states_by_group(ktype, kpgre0, kprop, settled);
+        etatco(ktype, kpgre0, kprop, states.view(), ktrav, tabsp);
     }
 }
 

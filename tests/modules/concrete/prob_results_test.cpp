@@ -67,24 +67,27 @@ class ProbResults : public testing::OutputSandbox {
     }
 };
 
-// Two MBQ4 of base group 1, the second in extended group 3, and an FDQ6 of
-// base group 2; node 3 carries a frame turned by 90 degrees.
+// Two MBQ4 of base group 1, the second in extended group 4, and two FDQ6,
+// the first of base group 3, the second of base group 2; node 3 carries a
+// frame turned by 90 degrees.  The settled states go to the sequential file
+// in element order and to the contact blocks group by group.
 TEST_F(ProbResults, IncrementRecordsAndBlocksByBaseGroup) {
-    mesh(2, 12, {{1, 2, 3, 4}, {2, 5, 6, 3}, {7, 8, 9, 10, 11, 12}}, {"MBQ4", "MBQ4", "FDQ6"}, {1, 3, 2}, 3);
-    dof_per_node(std::vector<int32_t>(12, 2));
-    grini.ngrini = 2;
+    mesh(2, 18, {{1, 2, 3, 4}, {2, 5, 6, 3}, {7, 8, 9, 10, 11, 12}, {13, 14, 15, 16, 17, 18}},
+         {"MBQ4", "MBQ4", "FDQ6", "FDQ6"}, {1, 4, 3, 2}, 4);
+    dof_per_node(std::vector<int32_t>(18, 2));
+    grini.ngrini = 3;
     cont.nsig = 16;
     tact2.word(1) = 3;
-    tact2.word(12) = 1;
-    FArray<int32_t> kpgre0{1, 1, 2}, kneq(24), ktac{1, 1, 1, 0, 2, 3}, ktrav(12);
-    FArray<double> vutc(21), vdim2{0.5, -0.25}, vcoel(48), vtrav(24), vprop(1);
+    tact2.word(12) = 2;
+    FArray<int32_t> kpgre0{1, 1, 3, 2}, kneq(36), ktac{1, 1, 1, 1, 1, 1, 0, 2, 3, 1, 3, 4}, ktrav(18);
+    FArray<double> vutc(33), vdim2{0.5, -0.25}, vcoel(64), vtrav(36), vprop(1);
     FArray<float> tabsp(100);
     kneq(1) = -1;
     kneq(2) = -2;
-    for (int32_t i = 3; i <= 23; ++i) kneq(i) = i - 2;
-    kneq(24) = 0;
-    for (int32_t k = 1; k <= 21; ++k) vutc(k) = k;
-    for (int32_t k = 1; k <= 48; ++k) vcoel(k) = k;
+    for (int32_t i = 3; i <= 35; ++i) kneq(i) = i - 2;
+    kneq(36) = 0;
+    for (int32_t k = 1; k <= 33; ++k) vutc(k) = k;
+    for (int32_t k = 1; k <= 64; ++k) vcoel(k) = k;
     cond.nrep = 1;
     model::krepn.allocate(1);
     model::krepn(1) = 3;
@@ -92,10 +95,13 @@ TEST_F(ProbResults, IncrementRecordsAndBlocksByBaseGroup) {
     model::vrepv(1) = std::numbers::pi / 2;
     // Node 3's local (3, 4) is (-4, 3) in the global axes.
     std::vector<float> depla{0.5f, -0.25f};
-    for (int32_t i = 3; i <= 23; ++i) depla.push_back(static_cast<float>(i - 2));
+    for (int32_t i = 3; i <= 35; ++i) depla.push_back(static_cast<float>(i - 2));
     depla.push_back(0.0f);
     depla[4] = -4.0f;
     depla[5] = 3.0f;
+    auto values = [&](int32_t first, int32_t n) {
+        return std::vector<float>(depla.begin() + first - 1, depla.begin() + first - 1 + n);
+    };
 
     auto increment = [&](int32_t incr) {
         soprob(vutc.view(), vdim2.view(), vcoel.view(), kneq.view(), vtrav.view(), ktac.view(), model::krepn,
@@ -103,50 +109,51 @@ TEST_F(ProbResults, IncrementRecordsAndBlocksByBaseGroup) {
                kpgre0.view(), model::kprop.view(), vprop.view(), ktrav.view(), tabsp.view());
     };
     increment(1);
-    EXPECT_EQ(elem.ngrpe, 3);
+    EXPECT_EQ(elem.ngrpe, 4);
     auto r = sequential_records();
     ASSERT_EQ(r.size(), 11u);
     EXPECT_EQ(ints_of(r[0]), std::vector<int32_t>{2});
-    EXPECT_EQ(ints_of(r[1]), std::vector<int32_t>{1});
+    EXPECT_EQ(ints_of(r[1]), std::vector<int32_t>{2});
     EXPECT_EQ(text_of(r[2]), padded("REAL*4    DEPLA"));
-    EXPECT_EQ(ints_of(r[3]), std::vector<int32_t>{24});
+    EXPECT_EQ(ints_of(r[3]), std::vector<int32_t>{36});
     EXPECT_EQ(reals_of(r[4]), depla);
     EXPECT_EQ(text_of(r[5]), padded("REAL*4    CONTR"));
-    EXPECT_EQ(ints_of(r[6]), std::vector<int32_t>{48});
-    ASSERT_EQ(r[7].size(), 48u * 4);
+    EXPECT_EQ(ints_of(r[6]), std::vector<int32_t>{64});
+    ASSERT_EQ(r[7].size(), 64u * 4);
     EXPECT_EQ(r4_at(r[7], 17), 17.0f);
     EXPECT_EQ(text_of(r[8]), padded("INT*4     E_TACT"));
-    EXPECT_EQ(ints_of(r[9]), std::vector<int32_t>{3});
-    EXPECT_EQ(ints_of(r[10]), (std::vector<int32_t>{0, 2, 3}));
+    EXPECT_EQ(ints_of(r[9]), std::vector<int32_t>{6});
+    EXPECT_EQ(ints_of(r[10]), (std::vector<int32_t>{0, 2, 3, 1, 3, 4}));
 
     // One block per group of the data file: both MBQ4 in group 1.
     const auto b = blocks();
-    ASSERT_EQ(b.size(), 4u);
+    ASSERT_EQ(b.size(), 6u);
     EXPECT_EQ(b[0].kind, "NodesByGroup");
     EXPECT_EQ(b[0].k4, 1);
     EXPECT_EQ(b[0].k5, 6);
-    EXPECT_EQ(std::vector<float>(b[0].values.begin(), b[0].values.begin() + 12),
-              std::vector<float>(depla.begin(), depla.begin() + 12));
-    EXPECT_EQ(b[1].kind, "NodesByGroup");
+    EXPECT_EQ(std::vector<float>(b[0].values.begin(), b[0].values.begin() + 12), values(1, 12));
     EXPECT_EQ(b[1].k4, 2);
-    EXPECT_EQ(std::vector<float>(b[1].values.begin(), b[1].values.begin() + 12),
-              std::vector<float>(depla.begin() + 12, depla.end()));
-    EXPECT_EQ(b[2].kind, "ElementsByGroup");
-    EXPECT_EQ(b[2].title, "2D Stress tensor");
-    EXPECT_EQ(b[2].k4, 1);
-    EXPECT_EQ(b[2].k5, 2);
-    EXPECT_EQ(b[2].values[31], 32.0f);
-    EXPECT_EQ(b[3].title, "2D State of contact");
-    EXPECT_EQ(b[3].k4, 2);
-    EXPECT_EQ(std::vector<float>(b[3].values.begin(), b[3].values.begin() + 3), (std::vector<float>{0, 2, 3}));
+    EXPECT_EQ(std::vector<float>(b[1].values.begin(), b[1].values.begin() + 12), values(25, 12));
+    EXPECT_EQ(b[2].k4, 3);
+    EXPECT_EQ(std::vector<float>(b[2].values.begin(), b[2].values.begin() + 12), values(13, 12));
+    EXPECT_EQ(b[3].kind, "ElementsByGroup");
+    EXPECT_EQ(b[3].title, "2D Stress tensor");
+    EXPECT_EQ(b[3].k4, 1);
+    EXPECT_EQ(b[3].k5, 2);
+    EXPECT_EQ(b[3].values[31], 32.0f);
+    EXPECT_EQ(b[4].title, "2D State of contact");
+    EXPECT_EQ(b[4].k4, 2);
+    EXPECT_EQ(std::vector<float>(b[4].values.begin(), b[4].values.begin() + 3), (std::vector<float>{1, 3, 4}));
+    EXPECT_EQ(b[5].k4, 3);
+    EXPECT_EQ(std::vector<float>(b[5].values.begin(), b[5].values.begin() + 3), (std::vector<float>{0, 2, 3}));
 
     // Later increments: no NINCR and NFD.
     increment(2);
     r = sequential_records();
     ASSERT_EQ(r.size(), 20u);
     EXPECT_EQ(text_of(r[11]), padded("REAL*4    DEPLA"));
-    EXPECT_EQ(ints_of(r[19]), (std::vector<int32_t>{0, 2, 3}));
-    EXPECT_EQ(elem.ngrpe, 3);
+    EXPECT_EQ(ints_of(r[19]), (std::vector<int32_t>{0, 2, 3, 1, 3, 4}));
+    EXPECT_EQ(elem.ngrpe, 4);
 }
 
 TEST_F(ProbResults, NoInterfaceWritesACountOfZeroAndNoStates) {
