@@ -188,14 +188,19 @@ void recojn(const GroupContext &g, FView<double> values, FView<float> buffer) {
 } // namespace
 
 void siggrp(FView<double> element_values, FView<float> buffer, int32_t result_kind) {
+    siggrp(model_groups(), element_values, buffer, result_kind);
+}
+
+void siggrp(const GroupArrays &groups, FView<double> element_values, FView<float> buffer, int32_t result_kind) {
     const int32_t l = cont.nsig;
     if (l == 0) return;
     const int32_t ngrpe = elem.ngrpe, nelt = elem.nelt, ncg = elem.ncg;
-    auto ktype = model::ktype.view();
-    auto kpgre = model::kpgre.view();
+    auto ktype = groups.ktype;
+    auto kpgre = groups.kpgre;
+    auto kprop = groups.kprop;
     const std::string key = fixed(modex.keyword, 4);
     if (postpro.ipgmsh == 1)
-        gerer_ecrire_cham_elno_grp(ncg, model::kprop.view(), ktype, ngrpe, kpgre, element_values, l, nelt, result_kind,
+        gerer_ecrire_cham_elno_grp(ncg, kprop, ktype, ngrpe, kpgre, element_values, l, nelt, result_kind,
                                    codl.ndim, key, "GMSH");
 
     const GroupIndex index = group_element_index(kpgre, nelt, ngrpe);
@@ -210,8 +215,8 @@ void siggrp(FView<double> element_values, FView<float> buffer, int32_t result_ki
             g.ifam = family_of_type(ktype(first), "NUFAMG");
             family_indicators(g.ifam, g.continuum, beam_shell, bar);
         }
-        g.imod = model::kprop((i - 1) * ncg + 1);
-        if (model::kprop((i - 1) * ncg + ncg - 1) == 0) continue;
+        g.imod = kprop((i - 1) * ncg + 1);
+        if (kprop((i - 1) * ncg + ncg - 1) == 0) continue;
         g.elements = index.elements_of(i);
         g.n = static_cast<int32_t>(index.size_of(i));
         for (int32_t j = 0; j < g.n; ++j) {
@@ -235,7 +240,7 @@ void siggrp(FView<double> element_values, FView<float> buffer, int32_t result_ki
             continue;
         } else {
             if (result_kind >= 4 && result_kind <= 7 && g.imod != 43 && g.imod != 10000) continue;
-            if (result_kind >= 11 && result_kind <= 13 && !(g.imod == 10000 && model::kprop((i - 1) * ncg + 15) != 0))
+            if (result_kind >= 11 && result_kind <= 13 && !(g.imod == 10000 && kprop((i - 1) * ncg + 15) != 0))
                 continue;
             recovo(g, element_values, buffer);
         }

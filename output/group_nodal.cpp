@@ -205,10 +205,21 @@ void exparm(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> kdlnc
     }
 }
 
+GroupArrays model_groups() {
+    return GroupArrays{model::knte.view(),  model::kpnte.view(), model::ktype.view(),
+                       model::kpgre.view(), model::kprop.view(), model::kdlnc.view()};
+}
+
 void pargrp(FView<double> dof_values, FView<float> buffer, FView<int32_t> node_list, int32_t part, int32_t result_kind) {
+    pargrp(model_groups(), dof_values, buffer, node_list, part, result_kind);
+}
+
+void pargrp(const GroupArrays &groups, FView<double> dof_values, FView<float> buffer, FView<int32_t> node_list,
+            int32_t part, int32_t result_kind) {
     const int32_t ngrpe = elem.ngrpe, nelt = elem.nelt, ncg = elem.ncg, nnt = codl.nnt;
-    auto ktype = model::ktype.view();
-    auto kpgre = model::kpgre.view();
+    auto ktype = groups.ktype;
+    auto kpgre = groups.kpgre;
+    auto kprop = groups.kprop;
     const GroupIndex index = group_element_index(kpgre, nelt, ngrpe);
     for (int32_t i = 1; i <= ngrpe; ++i) {
         int32_t ifam = 0, continuum = 0, beam_shell = 0, bar = 0;
@@ -217,12 +228,11 @@ void pargrp(FView<double> dof_values, FView<float> buffer, FView<int32_t> node_l
             ifam = family_of_type(ktype(first), "NUFAMG");
             family_indicators(ifam, continuum, beam_shell, bar);
         }
-        const int32_t imod = model::kprop((i - 1) * ncg + 1);
-        if (model::kprop((i - 1) * ncg + ncg - 1) == 0) continue;
+        const int32_t imod = kprop((i - 1) * ncg + 1);
+        if (kprop((i - 1) * ncg + ncg - 1) == 0) continue;
         if (!ifsr(ifam)) continue;
         int32_t count = 0;
-        group_node_list(model::knte.view(), model::kpnte.view(), index.elements_of(i), index.size_of(i), node_list,
-                        count);
+        group_node_list(groups.knte, groups.kpnte, index.elements_of(i), index.size_of(i), node_list, count);
         const std::string saved = modex.keyword;
         if (saved == "VIZU") {
             switch (tcdtnl.value) {
@@ -234,15 +244,14 @@ void pargrp(FView<double> dof_values, FView<float> buffer, FView<int32_t> node_l
             }
         }
         int32_t dof_per_node = 0;
-        exparm(ktype, kpgre, model::kdlnc.view(), dof_values, buffer, node_list, count, dof_per_node, ifam, nelt, i,
+        exparm(ktype, kpgre, groups.kdlnc, dof_values, buffer, node_list, count, dof_per_node, ifam, nelt, i,
                imod, modex.keyword, part, result_kind);
         modex.keyword = saved;
     }
     (void)nnt;
     if (postpro.ipgmsh == 1)
-        gerer_ecrire_cham_noeu_grp(model::knte.view(), model::kpnte.view(), ncg, model::kprop.view(), ktype, ngrpe,
-                                   kpgre, model::kdlnc.view(), dof_values, nnt, nelt, codl.ndim, modex.keyword, part,
-                                   result_kind, "GMSH");
+        gerer_ecrire_cham_noeu_grp(groups.knte, groups.kpnte, ncg, kprop, ktype, ngrpe, kpgre, groups.kdlnc,
+                                   dof_values, nnt, nelt, codl.ndim, modex.keyword, part, result_kind, "GMSH");
 }
 
 void taregr(FView<double> scalars, FView<float> buffer, FView<int32_t> node_list, double scale, int32_t itab) {

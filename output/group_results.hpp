@@ -12,6 +12,19 @@
 namespace voran {
 
 // ---------------------------------------------------------------------------
+// The mesh and group arrays a group writer reads.  The writers without this
+// argument read the model's own (model_groups()); a module whose element
+// groups were renumbered passes its own group of every element and the
+// properties of those groups (NCG integers per group), and sets NGRPE
+// (record elem) to their number for the time of the call.
+struct GroupArrays {
+    FView<int32_t> knte, kpnte;
+    FView<std::string> ktype;
+    FView<int32_t> kpgre, kprop, kdlnc;
+};
+GroupArrays model_groups();
+
+// ---------------------------------------------------------------------------
 // Nodal results of element groups.
 
 // Family of the group's first element (left unchanged when the group has no
@@ -45,6 +58,8 @@ void exparm(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> kdlnc
 // result-set header written first), then the Gmsh nodal fields when on.
 // buffer: room for the largest dataset of a group; node_list: NNT integers.
 void pargrp(FView<double> dof_values, FView<float> buffer, FView<int32_t> node_list, int32_t part, int32_t result_kind);
+void pargrp(const GroupArrays &groups, FView<double> dof_values, FView<float> buffer, FView<int32_t> node_list,
+            int32_t part, int32_t result_kind);
 
 // One "NodesByGroup" block per group of scale x scalar(node); itab 1
 // "Pressure", 2 "Hydration degree", 3 "Water content", 4 "Temperature",
@@ -73,6 +88,7 @@ void prexrc(int32_t ifam, int32_t components, DatasetPlan &plan, int32_t result_
 // element_values holds `cont` word 1 values per element.  Gmsh fields first
 // when on.
 void siggrp(FView<double> element_values, FView<float> buffer, int32_t result_kind);
+void siggrp(const GroupArrays &groups, FView<double> element_values, FView<float> buffer, int32_t result_kind);
 
 // ---------------------------------------------------------------------------
 // Contact states of interface elements.

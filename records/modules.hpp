@@ -787,4 +787,28 @@ struct Grini {
 };
 inline Grini grini;
 
+// Module PROB, option REA: the units of the files of reaction groups 1 to
+// 10 (words 1-10) and of the summary file (word 11).
+struct Rea1 {
+    FArray<int32_t> unit = FArray<int32_t>(11); // words 1-11
+};
+inline Rea1 rea1;
+
+// Module PROB, option REA: MDDL(1..10), the rank within a node of the
+// degree of freedom of each group (1 x, 2 y), then NAT(1..10), its number
+// of points (1 or 2).
+struct Rea2 {
+    FArray<int32_t> mddl = FArray<int32_t>(10); // words 1-10
+    FArray<int32_t> nat = FArray<int32_t>(10);  // words 11-20
+};
+inline Rea2 rea2;
+
+// Module PROB, option REA: CX(2,10) then CY(2,10), the coordinates of the
+// one or two points of each group (point i of group g at (i, g)).
+struct Rea3 {
+    FArray2<double> cx = FArray2<double>(2, 10); // words 1-20
+    FArray2<double> cy = FArray2<double>(2, 10); // words 21-40
+};
+inline Rea3 rea3;
+
 } // namespace voran

@@ -370,6 +370,52 @@ void rpprob(FView<double> vut, FView<double> vdim2, FView<double> vtrav, FView<d
             FView<double> vnlg, FView<int32_t> kneq, FView<std::string> ktype, FView<int32_t> ktac,
             FView<double> vpr00, FView<double> vdvn, FView<double> vres, int32_t mode);
 
+// The results of an increment (prob_results.cpp), called at the end of
+// every increment by the execution routine of the module.
+//
+// soprob: on the sequential results file (fresu) NINCR and NFD when incr
+// < 2, then the blocks "DEPLA" (NDLT total displacements by degree of
+// freedom, vutc at the free ones and vdim2 at the prescribed ones, turned
+// to the global axes at the nodes with a local frame; vtrav receives them),
+// "CONTR" (vcoel, cont(1) values per element) and "E_TACT" (the settled
+// states, second half of the whole ktac); the same values on the
+// direct-access results file through pargrp, siggrp and etatco (which
+// takes the states group by group, re-ordered for it) by the groups of the
+// data file: kpgre0 the base group of every element, kprop
+// the group properties (prob_m::kprop), NGRPE set to NGRINI during each
+// call and restored.  vprop is not read (the writers read only the integer
+// properties).  ktrav (NNT integers at least) and tabsp (the largest
+// dataset of a group) are the writers' work arrays.
+void soprob(FView<double> vutc, FView<double> vdim2, FView<double> vcoel, FView<int32_t> kneq, FView<double> vtrav,
+            FView<int32_t> ktac, FArray<int32_t> &krepn, FArray<double> &vrepv, FArray<int32_t> &kdlnc,
+            int32_t nincr, int32_t incr, FView<int32_t> knte, FView<int32_t> kpnte,
+            FView<std::string> ktype, FView<int32_t> kpgre0, FView<int32_t> kprop, FView<double> vprop,
+            FView<int32_t> ktrav, FView<float> tabsp);
+// soreac: the reactions vpj (NCLT, by prescribed-degree-of-freedom index) =
+// K u of the elements holding a prescribed degree of freedom (option 6, 624
+// under LINH; u from vutc and vdim2; kpgre the extended groups with their
+// properties kprop and vprop, prob_m's) less the applied load vtrav (NDLT,
+// by degree of freedom); then the block "REAC" on the sequential results
+// file: the count of the nodes with a prescribed degree of freedom and, for
+// each, (node, K) and its K pairs (rank in the node, reaction), in the axes
+// of the node's frame.  vcore, kloce, vke, vfe, vint, vdle: element work
+// arrays; kinte the integration-data table (file of record fint).
+void soreac(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
+            FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
+            FView<double> vdim2, FArray<int32_t> &krepn, FArray<double> &vrepv, FArray<int32_t> &kneq,
+            FView<int32_t> kinte, FView<double> vutc, FView<double> vtrav, FView<double> vcore, FView<int32_t> kloce,
+            FView<double> vke, FView<double> vfe, FView<double> vint, FView<double> vdle, FView<double> vpj);
+// somrec: for each of the nrea groups of option REA (records rea1 to rea3)
+// the line "DEPL SUM" on its file: the sum of the reactions vpj of
+// direction MDDL over the prescribed degrees of freedom of the nodes at its
+// point (within 0.001) or on its segment (within 1e-6 of the line, inside
+// the bounding box), and the prescribed value vdim2 of the last of them (0
+// and 0 when none matches); at incr = nincr the summary file (rea1 word 11):
+// "NREA NINCR", then per group MDDL and its file's NINCR lines read back.
+// Called after soreac when nrea > 0.
+void somrec(FView<int32_t> kneq, FView<double> vcorg, FView<double> vpj, FView<double> vdim2, int32_t incr,
+            int32_t nincr, int32_t nrea);
+
 // Results of an increment: the nodal solution, the interface results
 // (prprob) and the element results of every group by MODE (not built yet:
 // stops naming it).  Arguments: kpnte, knte, ktype, kpgre, ktrav, kprop,
