@@ -221,9 +221,15 @@ struct ResultsHeader;
 // and propagation increments asked for, the solved model is kept for the
 // reactions of step 25.
 void solve_increment(int64_t nvkgs, ResultsHeader &header, int32_t count);
+// The model in force (the current mesh installed), its counts and
+// integration pointers (mecr_m::kinte), its solution (mecr_m::vfg, by
+// equation) and its loads (mecr_m::vtrav, by degree of freedom), copied for
+// the reactions.
+void keep_solved_increment();
 // Step 25: the reactions of the last solved increment, printed, on the
 // model of its solution (the current mesh has been remeshed since); the
-// model in force and its counts are given back after.
+// model in force and its counts are given back after.  Nothing without a
+// solved increment kept.
 void increment_reactions();
 // Drops the solved model kept for the reactions.
 void forget_solved_increment();

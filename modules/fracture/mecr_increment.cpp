@@ -136,7 +136,8 @@ struct SolvedIncrement {
 };
 std::unique_ptr<SolvedIncrement> solved;
 
-// The model in force copied (not lent) for the reactions.
+} // namespace
+
 void keep_solved_increment() {
     auto s = std::make_unique<SolvedIncrement>();
     const int64_t nnt = codl.nnt, nelt = elem.nelt, ndlt = codl.ndlt, neq = reso.neq;
@@ -164,6 +165,8 @@ void keep_solved_increment() {
     s->loads = copied(mecr_m::vtrav.view(), ndlt);
     solved = std::move(s);
 }
+
+namespace {
 
 // Time of a step of the solve.
 void step_time(const char *label) { print_step_time(label); }

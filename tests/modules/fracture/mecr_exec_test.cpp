@@ -5,12 +5,15 @@
 // intensity factors, J and G of every tip against the handbook values of
 // the centre-cracked and the single-edge-cracked strip; the displacements
 // of the increment against LINE's on the same data for each load kind; the
-// records of the sequential results file and the listing of the increment.
+// records of the sequential results file, the group blocks of the
+// direct-access file and the listing of the increment; the stop at the
+// propagation step; the reactions of a solved increment on its own model.
 #include "modules/fracture/mecr.hpp"
 
 #include "fe/nodal_print.hpp"
 #include "kernel/fortio/units.hpp"
 #include "modules/fracture/fracture.hpp"
+#include "modules/linear/line.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
 #include "records/output.hpp"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -35,7 +39,8 @@ constexpr double kE = 210000.0, kNu = 0.3, kSigma = 100.0, kPi = 3.1415926535897
 
 std::string faces(const std::vector<std::array<int32_t, 3>> &list) {
     std::string s = std::to_string(list.size()) + " 3\n";
-    for (const auto &f : list) s += std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) + "\n";
+    for (const auto &f : list)
+        s += std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) + "\n";
     return s;
 }
 
@@ -73,7 +78,9 @@ class MecrExec : public testing::ModuleRun {
     int run(const std::string &modules) {
         return testing::exit_status_of([&] {
             run_modules(modules, [&](const std::string &k) {
-                if (k == "LINE") line = read_solutions();
+                if (k != "LINE") return;
+                line = read_solutions();
+                line_rsv4 = rsv4();
             });
         });
     }
@@ -97,7 +104,51 @@ class MecrExec : public testing::ModuleRun {
         return out;
     }
     std::vector<std::vector<double>> line;
+    Bytes line_rsv4; // the direct-access results file as LINE left it
+
+    Bytes rsv4() {
+        io_flush_all();
+        return read_bytes("etude_calc.rsv4");
+    }
 };
+
+// The result sets of a direct-access results file (records of 1000 bytes,
+// headers chained by their record counts KTAB(3)): per set its header and
+// its table blocks, each a header record and its data records.
+struct Rsv4Block {
+    Bytes head, data;
+};
+struct Rsv4Set {
+    Bytes head;
+    std::vector<Rsv4Block> blocks;
+};
+constexpr std::size_t kRecord = 1000;
+std::string text_of(const Bytes &head, int32_t i) {
+    return std::string(head.begin() + 800 + 50 * (i - 1), head.begin() + 800 + 50 * i);
+}
+std::vector<Rsv4Set> sets_of(const Bytes &b) {
+    std::vector<Rsv4Set> out;
+    auto ktab = [&](std::size_t record, std::size_t i) {
+        const std::size_t at = (record - 1) * kRecord + 4 * (i - 1);
+        return static_cast<int32_t>((uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) |
+                                    (uint32_t(b[at + 2]) << 8) | uint32_t(b[at + 3]));
+    };
+    const std::size_t records = b.size() / kRecord;
+    if (records < 1) return out;
+    for (std::size_t r = 1 + static_cast<std::size_t>(std::max(1, ktab(1, 3))); r <= records;) {
+        const int32_t span = ktab(r, 3);
+        if (span < 1 || r + static_cast<std::size_t>(span) - 1 > records) break;
+        const auto first = b.begin() + static_cast<long>((r - 1) * kRecord);
+        Bytes head(first, first + kRecord), data(first + kRecord, first + static_cast<long>(span * kRecord));
+        const std::string type = text_of(head, 1);
+        if (ktab(r, 1) == 2 && type.rfind("Characteristics", 0) != 0 && type.rfind("Otherproperties", 0) != 0)
+            out.push_back({head, {}});
+        else if (ktab(r, 1) == 3 && !out.empty())
+            out.back().blocks.push_back({head, data});
+        r += static_cast<std::size_t>(span);
+    }
+    return out;
+}
 
 uint32_t word(const Bytes &b, std::size_t i) {
     return (uint32_t(b[4 * i]) << 24) | (uint32_t(b[4 * i + 1]) << 16) | (uint32_t(b[4 * i + 2]) << 8) |
@@ -185,6 +236,18 @@ TEST_F(MecrExec, TheListingOfAnIncrementCarriesItsBannerPlanAndTimes) {
     }
 }
 
+// With a propagation increment asked for, the increment is solved and
+// stored, then the run stops at the propagation step, not built yet.
+TEST_F(MecrExec, AnIncrementToPropagateIsSolvedAndStoredBeforeThePropagationStep) {
+    const StripPlate p = testing::strip_plate(StripPlateSize{});
+    std::string data = model_and_supports(p) + remote_tension(p) + mecr(2);
+    data.replace(data.find("LOI\n2 0\n"), 8, "LOI\n2 1\n");
+    EXPECT_EQ(run(data), 1);
+    EXPECT_NE(shown().find("EXPROG"), std::string::npos) << shown();
+    EXPECT_EQ(resu().size(), 15u);
+    EXPECT_NEAR(carfis.value(1, 14), 393.1, 0.03 * 393.1);
+}
+
 struct LoadCase {
     const char *name;
     std::string (*loads)(const StripPlate &);
@@ -264,6 +327,35 @@ TEST_P(MecrAgainstLine, DisplacementsAreLinesAndTheRecordsDescribeTheMesh) {
     EXPECT_EQ(std::string(r[12].begin(), r[12].end()), "REAL*4    CONTR" + std::string(25, ' '));
     EXPECT_EQ(int_at(r[13], 0), cont.nsig * nelt);
     EXPECT_EQ(r[14].size(), 4u * cont.nsig * nelt);
+
+    // One "LoadingCase" set numbered 1 on the direct-access file, whose
+    // nodal and element group blocks are LINE's: the same headers, the
+    // values to the 4-byte rounding of the same solution.
+    const std::vector<Rsv4Set> mine = sets_of(rsv4()), lines = sets_of(line_rsv4);
+    ASSERT_EQ(mine.size(), 1u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(text_of(mine[0].head, 1), "LoadingCase" + std::string(39, ' '));
+    EXPECT_EQ(int_at(mine[0].head, 3), 1);
+    std::vector<const Rsv4Block *> groups;
+    for (const Rsv4Block &b : lines[0].blocks) {
+        const std::string kind = text_of(b.head, 1);
+        if (kind.rfind("NodesByGroup", 0) == 0 || kind.rfind("ElementsByGroup", 0) == 0) groups.push_back(&b);
+    }
+    ASSERT_FALSE(groups.empty());
+    ASSERT_EQ(mine[0].blocks.size(), groups.size());
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        const Rsv4Block &a = mine[0].blocks[k], &b = *groups[k];
+        EXPECT_TRUE(std::equal(a.head.begin(), a.head.begin() + 400, b.head.begin())) << "block " << k;
+        EXPECT_TRUE(std::equal(a.head.begin() + 800, a.head.end(), b.head.begin() + 800)) << "block " << k;
+        ASSERT_EQ(a.data.size(), b.data.size()) << "block " << k;
+        double largest = 0.0;
+        for (std::size_t w = 0; w < b.data.size() / 4; ++w)
+            largest = std::max(largest, std::fabs(double(real_at(b.data, w))));
+        for (std::size_t w = 0; w < b.data.size() / 4; ++w) {
+            const double x = real_at(a.data, w), y = real_at(b.data, w);
+            EXPECT_NEAR(x, y, 1.2e-7 * std::fabs(y) + 1e-7 * largest) << "block " << k << " value " << w;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MecrAgainstLine, ::testing::ValuesIn(kLoadCases),
@@ -311,6 +403,59 @@ TEST_F(MecrExec, ResultSetsWriteTheNodalSolutionWithZeroWithoutEquation) {
     EXPECT_EQ(int_at(r[15], 0), 2); // the second set starts with NNT, NDIM
     EXPECT_EQ(int_at(r[17], 1), 1); // NELT, NGRPE
     EXPECT_EQ(real_at(r[28], 1), -2.5f);
+}
+
+// The reactions of a solved increment on the model of its solution, while
+// another model is in force: a unit square of one MBQ8 supported at (0, 0)
+// in x and y and at (1, 0) in y, pulled by 10 along x at (1, 1), takes -10
+// along x and the couple -10, +10 along y; the model in force comes back.
+TEST_F(MecrExec, ReactionsOfASolvedIncrementAreThoseOfItsOwnModel) {
+    testing::FractureMesh m;
+    const int32_t a = m.node(0, 0), b = m.node(1, 0), c = m.node(1, 1), d = m.node(0, 1);
+    m.q8("MBQ8", a, b, c, d, 1);
+    const std::string data = testing::fracture_model_data(m) + "COND\n0\nNUL\n2\n1 " + std::to_string(a) +
+                             "\n1 1\n2\n1 " + std::to_string(b) + "\n0 1\n0\nCHAR\n0\nSOL\n0\n2\n1 " +
+                             std::to_string(c) + "\n1\n10.\n0\nLINE\n1\n0 0\n";
+    ASSERT_EQ(run(data), -1) << shown();
+    ASSERT_EQ(line.size(), 1u);
+    using namespace mecr_m;
+    const int32_t ndlt = codl.ndlt;
+    for (auto *v : {&vfg, &vtrav}) *v = FArray<double>(ndlt);
+    for (int32_t i = 1; i <= ndlt; ++i) {
+        vtrav(i) = 0.0;
+        if (model::kneq(i) > 0) vfg(model::kneq(i)) = line[0][static_cast<std::size_t>(i - 1)];
+    }
+    vtrav(2 * c - 1) = 10.0;
+    kinte = FArray<int32_t>(2);
+    vint = FArray<double>(pint.lpint);
+    integration_data(vint.view(), kinte.view());
+    kloce = FArray<int32_t>(16);
+    for (auto *v : {&vcore, &vfe, &vdle}) *v = FArray<double>(16);
+    vke = FArray<double>(256);
+    vnoli = FArray<double>(1);
+    keep_solved_increment();
+
+    // Another model in force (as after a remeshing).
+    FArray<int32_t> other{7};
+    std::swap(model::knte, other);
+    const int32_t nnt = codl.nnt;
+    codl.nnt = 1;
+    esexe.mexe = 3;
+    increment_reactions();
+    EXPECT_EQ(codl.nnt, 1);
+    EXPECT_EQ(model::knte.size(), 1);
+    EXPECT_EQ(model::knte(1), 7);
+    std::swap(model::knte, other);
+    codl.nnt = nnt;
+
+    const std::string list = listing();
+    // After LINE's own table (nodes in 5 columns), the increment's.
+    const std::size_t at =
+        list.find("\n       1         1:-1.000E+01       2:-1.000E+01\n       2         2: 1.000E+01\n");
+    ASSERT_NE(at, std::string::npos) << list;
+    EXPECT_NE(list.find("\n      1             -1.00000E+01      0.00000E+00     -1.00000E+01\n", at),
+              std::string::npos);
+    EXPECT_NE(list.find("\n      2             -1.00000E+01      1.00000E+01", at), std::string::npos);
 }
 
 } // namespace
