@@ -257,6 +257,9 @@ void solve_increment(int64_t nvkgs, ResultsHeader &header, int32_t count) {
     CurrentModelScope current;
     solve_installed(nvkgs);
     keep_fracture_parameters();
+    // Kept before the result set, which turns vtrav from the loads into the
+    // nodal solution.
+    if (esexe.mexe > 2 && activ.nrem() >= 1) keep_solved_increment();
     headen(header, 1, "LoadingCase", activ.incr());
     using namespace mecr_m;
     const int64_t nnm = limtab.nnm;
@@ -265,7 +268,6 @@ void solve_increment(int64_t nvkgs, ResultsHeader &header, int32_t count) {
             model::kpgre.view(), model::ktype.view(), model::kprop.view(), model::vprop.view(), tabsp.view(),
             ktrav.view()},
            count);
-    if (esexe.mexe > 2 && activ.nrem() >= 1) keep_solved_increment();
 }
 
 void increment_reactions() {
