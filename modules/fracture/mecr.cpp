@@ -54,6 +54,7 @@ void release_all() {
                           &files.cnu})
         if (*unit != 0) ficclo(*unit);
     files = DataFiles{};
+    forget_solved_increment();
 }
 } // namespace mecr_m
 
@@ -192,17 +193,6 @@ void apply_conditions_and_loads(FView<double> coordinates) {
     for (const auto &f : faces)
         for (int32_t k = 1; k <= f.sets; ++k) exchrg(args, nnt, f.unit, f.a, f.b, f.c, k - 1);
 }
-
-// Steps 5 to 14 of an increment on the current mesh (numbering, integration
-// data, storage plan within nvkgs, assembly, solution, prints, element
-// results, fracture parameters): not built yet.
-void solve_increment(int64_t nvkgs) {
-    (void)nvkgs;
-    not_built("EXMECR (solution of an increment)");
-}
-
-// Step 25: the reactions of the increment just solved, on its own mesh.
-void increment_reactions() { not_built("EXMECR (reactions of an increment)"); }
 
 } // namespace
 
@@ -411,11 +401,8 @@ void exmecr(int64_t nvkgs) {
         apply_conditions_and_loads(coordinates);
 
         current_print_selection(activ.incr() > 1);
-        solve_increment(nvkgs);
-        keep_fracture_parameters();
         ++results;
-        headen(header, 1, "LoadingCase", activ.incr());
-        somecr(results);
+        solve_increment(nvkgs, header, results);
 
         if (activ.nrem() < 1) break;
         int32_t irupt = 0;

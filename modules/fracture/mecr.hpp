@@ -285,9 +285,63 @@ void loifis(int32_t i, int32_t irupt, int32_t incr, const FArray2<double> &dk1, 
 // ends the increments (the tips after the one that broke are not treated).
 void exprog(int32_t incr, int32_t &irupt);
 
+struct ResultsHeader;
+
+// Steps 5 to 16 of an increment on the current mesh, installed as the model
+// in force for their time: the numbering of the conditions found on it, its
+// integration data, the storage plan within nvkgs values (printed), the
+// assembly, the factorisation and the solution (each timed), the nodal
+// print, the element results and their print, the second element pass, the
+// fracture parameters (carfis), kept in maxfis; then the result set numbered
+// INCR under `header` and written by somecr as set `count`.  With MEXE > 2
+// and propagation increments asked for, the solved model is kept for the
+// reactions of step 25.
+void solve_increment(int64_t nvkgs, ResultsHeader &header, int32_t count);
+// The model in force (the current mesh installed), its counts and
+// integration pointers (mecr_m::kinte), its solution (mecr_m::vfg, by
+// equation) and its loads (mecr_m::vtrav, by degree of freedom), copied for
+// the reactions.
+void keep_solved_increment();
+// Step 25: the reactions of the last solved increment, printed, on the
+// model of its solution (the current mesh has been remeshed since); the
+// model in force and its counts are given back after.  Nothing without a
+// solved increment kept.
+void increment_reactions();
+// Drops the solved model kept for the reactions.
+void forget_solved_increment();
+
+// The arrays of the result set of an increment, on the current mesh: the
+// solution by equation, the prescribed values, the element results, the
+// numbering, a work vector of NDLT values that receives the nodal solution,
+// the frame nodes and angles, the coordinates, the degree-of-freedom
+// pointers, the connectivity, groups and types, the group properties, and
+// the 4-byte and integer work tables of the writers.
+struct IncrementResults {
+    FView<double> vfg, vdimp, vcoel;
+    FView<int32_t> kneq;
+    FView<double> vtrav;
+    FArray<int32_t> &krepn;
+    FArray<double> &vrepv;
+    FView<double> vcorg;
+    FArray<int32_t> &kdlnc;
+    FView<int32_t> kpnte, knte, kpgre;
+    FView<std::string> ktype;
+    FView<int32_t> kprop;
+    FView<double> vprop;
+    FView<float> tabsp;
+    FView<int32_t> ktrav;
+};
+// The result set `count` of an increment (codl, elem, cond and cont
+// describing the current mesh): on the sequential results file, whatever
+// its model-head setting, the value 1 first when count is 1 or less, then
+// the mesh, the nodal solution in global axes (0 for a degree of freedom
+// without equation) and the element results, as 4-byte reals; on the
+// direct-access results file the nodal and element blocks of the groups of
+// the model in force, which the caller has made the current mesh.
+void somecr(const IncrementResults &r, int32_t count);
+
 // Services of the later parts of the module, not built yet: each stops the
 // run naming itself.
-void somecr(int32_t count);
 void prerem();
 void exrema();
 void posrem();

@@ -6,7 +6,6 @@
 
 namespace voran {
 
-void somecr(int32_t) { not_built("SOMECR"); }
 void prerem() { not_built("PREREM"); }
 void exrema() { not_built("EXREMA"); }
 void posrem() { not_built("POSREM"); }

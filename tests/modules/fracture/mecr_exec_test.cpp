@@ -1,0 +1,462 @@
+// EXEC runs of module MECR without propagation (NREM 0) on cracked plates
+// of width 2b = 20 and height 40 in plane strain (E = 210000, nu = 0.3)
+// under sigma = 100 on the top and bottom edges (or on the crack faces),
+// three degrees of freedom fixed at the bottom corners: the stress
+// intensity factors, J and G of every tip against the handbook values of
+// the centre-cracked and the single-edge-cracked strip; the displacements
+// of the increment against LINE's on the same data for each load kind; the
+// records of the sequential results file, the group blocks of the
+// direct-access file and the listing of the increment; the stop at the
+// propagation step; the reactions of a solved increment on its own model.
+#include "modules/fracture/mecr.hpp"
+
+#include "fe/nodal_print.hpp"
+#include "kernel/fortio/units.hpp"
+#include "modules/fracture/fracture.hpp"
+#include "modules/linear/line.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/output.hpp"
+#include "tests/modules/fracture/strip_plate.hpp"
+#include "tests/modules/module_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace voran {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using testing::StripPlate;
+using testing::StripPlateSize;
+
+constexpr double kE = 210000.0, kNu = 0.3, kSigma = 100.0, kPi = 3.14159265358979323846;
+
+std::string faces(const std::vector<std::array<int32_t, 3>> &list) {
+    std::string s = std::to_string(list.size()) + " 3\n";
+    for (const auto &f : list)
+        s += std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) + "\n";
+    return s;
+}
+
+// COOR and ELEM of the plate (plane strain, E = 210000, nu = 0.3) and COND
+// with the three degrees of freedom of the bottom corners.
+std::string model_and_supports(const StripPlate &p) {
+    std::string d = testing::fracture_model_data(p.mesh);
+    for (std::size_t at = d.find("2.0E5"); at != std::string::npos; at = d.find("2.0E5", at)) d.replace(at, 5, "2.1E5");
+    d += "COND\n0\nNUL\n2\n1 " + std::to_string(p.bottom_left) + "\n1 1\n2\n1 " + std::to_string(p.bottom_right) +
+         "\n0 1\n0\n";
+    return d;
+}
+
+// A PUR value acts along the outward normal of its face (on the right of
+// the face's direction): tension sigma on the top and bottom edges is +sigma,
+// a pressure sigma pushing the crack's faces apart is -sigma on the lips.
+std::string remote_tension(const StripPlate &p) {
+    return "CHAR\n0\nPUR\n" + faces(p.top) + "100.\nPUR\n" + faces(p.bottom) + "100.\n";
+}
+
+std::string mecr(int32_t cracks) {
+    std::string s = "MECR\n1\n";
+    for (int32_t i = 1; i <= cracks; ++i) s += std::to_string(5 * i - 4) + " 0 0 ";
+    return s + "\nRIC\n1\nTAU\nFAC\n3\nLOI\n2 0\n1.5\n";
+}
+
+class MecrExec : public testing::ModuleRun {
+  protected:
+    void SetUp() override {
+        ModuleRun::SetUp();
+        start();
+        fadres.ipresu = 0;
+    }
+    // Runs the modules; the solutions of LINE when it ran.
+    int run(const std::string &modules) {
+        return testing::exit_status_of([&] {
+            run_modules(modules, [&](const std::string &k) {
+                if (k != "LINE") return;
+                line = read_solutions();
+                line_rsv4 = rsv4();
+            });
+        });
+    }
+    std::string shown() { return screen() + errors(); }
+    std::string listing() {
+        io_flush_all();
+        return read_file("etude_calc.list");
+    }
+    std::vector<Bytes> resu() {
+        for (int32_t u = 15; u <= 39; ++u)
+            if (io_is_open(u)) io_flush(u);
+        const Bytes b = read_bytes("etude_calc.resu");
+        std::vector<Bytes> out;
+        std::size_t k = 0;
+        while (k + 4 <= b.size()) {
+            const std::size_t n = (std::size_t(b[k]) << 24) | (std::size_t(b[k + 1]) << 16) |
+                                  (std::size_t(b[k + 2]) << 8) | std::size_t(b[k + 3]);
+            out.emplace_back(b.begin() + static_cast<long>(k + 4), b.begin() + static_cast<long>(k + 4 + n));
+            k += n + 8;
+        }
+        return out;
+    }
+    std::vector<std::vector<double>> line;
+    Bytes line_rsv4; // the direct-access results file as LINE left it
+
+    Bytes rsv4() {
+        io_flush_all();
+        return read_bytes("etude_calc.rsv4");
+    }
+};
+
+// The result sets of a direct-access results file (records of 1000 bytes,
+// headers chained by their record counts KTAB(3)): per set its header and
+// its table blocks, each a header record and its data records.
+struct Rsv4Block {
+    Bytes head, data;
+};
+struct Rsv4Set {
+    Bytes head;
+    std::vector<Rsv4Block> blocks;
+};
+constexpr std::size_t kRecord = 1000;
+std::string text_of(const Bytes &head, int32_t i) {
+    return std::string(head.begin() + 800 + 50 * (i - 1), head.begin() + 800 + 50 * i);
+}
+std::vector<Rsv4Set> sets_of(const Bytes &b) {
+    std::vector<Rsv4Set> out;
+    auto ktab = [&](std::size_t record, std::size_t i) {
+        const std::size_t at = (record - 1) * kRecord + 4 * (i - 1);
+        return static_cast<int32_t>((uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) |
+                                    (uint32_t(b[at + 2]) << 8) | uint32_t(b[at + 3]));
+    };
+    const std::size_t records = b.size() / kRecord;
+    if (records < 1) return out;
+    for (std::size_t r = 1 + static_cast<std::size_t>(std::max(1, ktab(1, 3))); r <= records;) {
+        const int32_t span = ktab(r, 3);
+        if (span < 1 || r + static_cast<std::size_t>(span) - 1 > records) break;
+        const auto first = b.begin() + static_cast<long>((r - 1) * kRecord);
+        Bytes head(first, first + kRecord), data(first + kRecord, first + static_cast<long>(span * kRecord));
+        const std::string type = text_of(head, 1);
+        if (ktab(r, 1) == 2 && type.rfind("Characteristics", 0) != 0 && type.rfind("Otherproperties", 0) != 0)
+            out.push_back({head, {}});
+        else if (ktab(r, 1) == 3 && !out.empty())
+            out.back().blocks.push_back({head, data});
+        r += static_cast<std::size_t>(span);
+    }
+    return out;
+}
+
+uint32_t word(const Bytes &b, std::size_t i) {
+    return (uint32_t(b[4 * i]) << 24) | (uint32_t(b[4 * i + 1]) << 16) | (uint32_t(b[4 * i + 2]) << 8) |
+           uint32_t(b[4 * i + 3]);
+}
+int32_t int_at(const Bytes &b, std::size_t i) { return static_cast<int32_t>(word(b, i)); }
+float real_at(const Bytes &b, std::size_t i) {
+    const uint32_t w = word(b, i);
+    float f = 0.0f;
+    std::memcpy(&f, &w, 4);
+    return f;
+}
+
+// K = F sigma sqrt(pi a) and G = K^2 (1 - nu^2) / E.
+double energy_rate(double k) { return k * k * (1 - kNu * kNu) / kE; }
+
+struct KCase {
+    const char *name;
+    bool edge, pressure, renumbered;
+};
+
+class MecrFactors : public MecrExec, public ::testing::WithParamInterface<KCase> {};
+
+// Centre crack 2a = 8 (a / b = 0.4): F = 1.1090, K = 393.1, from remote
+// tension or from a pressure of sigma on both faces, whichever lip holds the
+// lower numbers; edge crack a = 2 (a / W = 0.1): F = 1.1957, K = 299.7.
+TEST_P(MecrFactors, StressIntensityFactorsAndEnergyRatesOfEveryTip) {
+    const KCase c = GetParam();
+    StripPlateSize size;
+    if (c.edge) size.a = 2.0, size.r = 0.5, size.g = 0.005, size.edge = true;
+    StripPlate p = testing::strip_plate(size);
+    if (c.renumbered) p = testing::with_lips_renumbered(p);
+    const std::string loads = c.pressure ? "CHAR\n0\nPUR\n" + faces(p.lips) + "-100.\n" : remote_tension(p);
+    const int32_t ntips = c.edge ? 1 : 2;
+    ASSERT_EQ(run(model_and_supports(p) + loads + mecr(ntips)), -1) << shown();
+    ASSERT_EQ(fonfis.nfon, ntips);
+    const double f = c.edge ? 1.1957 : 1.1090;
+    const double k = f * kSigma * std::sqrt(kPi * size.a);
+    for (int32_t i = 1; i <= ntips; ++i) {
+        EXPECT_NEAR(carfis.value(i, 14), k, 0.03 * k) << "tip " << i;
+        EXPECT_EQ(carfis.value(i, 15), 0.0) << "tip " << i;
+        // J and G hold for faces free of load (the contour and the virtual
+        // extension leave out the work of a load on the lips).
+        if (c.pressure) continue;
+        EXPECT_NEAR(carfis.value(i, 1), energy_rate(k), 0.03 * energy_rate(k)) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 2), energy_rate(k), 0.03 * energy_rate(k)) << "tip " << i;
+    }
+}
+
+const KCase kFactorCases[] = {
+    {"CentreCrack", false, false, false},
+    {"EdgeCrack", true, false, false},
+    {"PressurisedCentreCrack", false, true, false},
+    {"PressurisedCentreCrackOtherLipLower", false, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MecrFactors, ::testing::ValuesIn(kFactorCases),
+                         [](const ::testing::TestParamInfo<KCase> &i) { return std::string(i.param.name); });
+
+// The listing of the increment: its banner, the storage plan of its matrix,
+// the fracture parameters with K_II printed 0; the step times on the screen.
+TEST_F(MecrExec, TheListingOfAnIncrementCarriesItsBannerPlanAndTimes) {
+    const StripPlate p = testing::strip_plate(StripPlateSize{});
+    ASSERT_EQ(run(model_and_supports(p) + remote_tension(p) + mecr(2)), -1) << shown();
+    const std::string list = listing();
+    EXPECT_NE(list.find("\n1\n\n " + std::string(110, '-') + "\n\n" + std::string(30, ' ') +
+                        "I N C R E M E N T   D E   C H A R G E   NO  :   1\n"),
+              std::string::npos);
+    EXPECT_NE(list.find("     INDICATIONS SUR LA GESTION DE LA MATRICE DE RIGIDITE\n     " + std::string(52, '-')),
+              std::string::npos);
+    EXPECT_NE(list.find("          La matrice de rigidite est entierement en memoire"), std::string::npos);
+    EXPECT_NE(list.find("Facteur mode II .......................=   0.0000E+00"), std::string::npos) << list;
+    const std::string times[] = {"Temps CPU pour l'assemblage                 :",
+                                 "Temps CPU pour la triangularisation         :",
+                                 "Temps CPU pour la resolution                :",
+                                 "Temps CPU pour le calcul des deformations    \n"
+                                 "                 et des contraintes aux noeuds     :",
+                                 "Temps CPU pour le calcul des parametres     :"};
+    const std::string on_screen = screen();
+    std::size_t at = 0;
+    for (const std::string &t : times) {
+        at = on_screen.find("       " + t, at);
+        EXPECT_NE(at, std::string::npos) << t << "\n" << on_screen;
+        if (at == std::string::npos) break;
+    }
+}
+
+// With a propagation increment asked for, the increment is solved and
+// stored, then the run stops at the propagation step, not built yet.
+TEST_F(MecrExec, AnIncrementToPropagateIsSolvedAndStoredBeforeThePropagationStep) {
+    const StripPlate p = testing::strip_plate(StripPlateSize{});
+    std::string data = model_and_supports(p) + remote_tension(p) + mecr(2);
+    data.replace(data.find("LOI\n2 0\n"), 8, "LOI\n2 1\n");
+    EXPECT_EQ(run(data), 1);
+    EXPECT_NE(shown().find("EXPROG"), std::string::npos) << shown();
+    EXPECT_EQ(resu().size(), 15u);
+    EXPECT_NEAR(carfis.value(1, 14), 393.1, 0.03 * 393.1);
+}
+
+struct LoadCase {
+    const char *name;
+    std::string (*loads)(const StripPlate &);
+};
+
+std::vector<std::array<int32_t, 3>> top_faces(const StripPlate &p) { return p.top; }
+std::string per_point(const StripPlate &p, double scale) {
+    std::string v;
+    for (std::size_t k = 0; k < 3 * p.top.size(); ++k) v += std::to_string(scale * double(1 + k % 5)) + " ";
+    return v + "\n";
+}
+
+const LoadCase kLoadCases[] = {
+    {"SOL",
+     [](const StripPlate &p) {
+         return "CHAR\n0\nSOL\n0\n2\n2 " + std::to_string(p.top.front()[1]) + " " + std::to_string(p.top.back()[0]) +
+                "\n2\n50. 70.\n0\n";
+     }},
+    {"PUR", [](const StripPlate &p) { return "CHAR\n0\nPUR\n" + faces(top_faces(p)) + "100.\n"; }},
+    {"PNU", [](const StripPlate &p) { return "CHAR\n0\nPNU\n" + faces(top_faces(p)) + per_point(p, 20.0); }},
+    // Shear on the top edge alone would close the crack: with the tension.
+    {"CUR", [](const StripPlate &p) { return remote_tension(p) + "CUR\n" + faces(top_faces(p)) + "30.\n"; }},
+    {"CNU", [](const StripPlate &p) { return remote_tension(p) + "CNU\n" + faces(top_faces(p)) + per_point(p, -7.0); }},
+};
+
+class MecrAgainstLine : public MecrExec, public ::testing::WithParamInterface<LoadCase> {};
+
+// The displacements of the increment (record 11 of the sequential results
+// file, 4-byte reals) are LINE's of the same data rounded to 4 bytes, and
+// records 0 to 14 describe the current mesh, here the model.
+TEST_P(MecrAgainstLine, DisplacementsAreLinesAndTheRecordsDescribeTheMesh) {
+    StripPlateSize size;
+    size.ligament_columns = 2, size.rows = 3;
+    const StripPlate p = testing::strip_plate(size);
+    const testing::FractureMesh &m = p.mesh;
+    ASSERT_EQ(run(model_and_supports(p) + GetParam().loads(p) + "LINE\n1\n0 0\n" + mecr(2)), -1) << shown();
+    ASSERT_EQ(line.size(), 1u);
+    const std::vector<Bytes> r = resu();
+    ASSERT_EQ(r.size(), 15u);
+    const int32_t nnt = m.nnt(), nelt = static_cast<int32_t>(m.elements.size()), ndlt = 2 * nnt;
+    EXPECT_EQ(r[0].size(), 4u);
+    EXPECT_EQ(int_at(r[0], 0), 1);
+    ASSERT_EQ(r[1].size(), 8u);
+    EXPECT_EQ(int_at(r[1], 0), nnt);
+    EXPECT_EQ(int_at(r[1], 1), 2);
+    ASSERT_EQ(r[2].size(), 8u * nnt);
+    for (int32_t k = 0; k < 2 * nnt; ++k) EXPECT_EQ(real_at(r[2], k), static_cast<float>(m.xy[k]));
+    ASSERT_EQ(r[3].size(), 8u);
+    EXPECT_EQ(int_at(r[3], 0), nelt);
+    EXPECT_EQ(int_at(r[3], 1), m.groups());
+    ASSERT_EQ(r[4].size(), 4u * (nelt + 1));
+    int32_t pointer = 1, k5 = 0;
+    std::string types;
+    for (int32_t e = 0; e < nelt; ++e) {
+        const auto &el = m.elements[e];
+        EXPECT_EQ(int_at(r[4], e), pointer);
+        pointer += static_cast<int32_t>(el.nodes.size());
+        for (int32_t n : el.nodes) EXPECT_EQ(int_at(r[5], k5++), n);
+        types += (el.type + "        ").substr(0, 8);
+        EXPECT_EQ(int_at(r[7], e), el.group);
+    }
+    EXPECT_EQ(int_at(r[4], nelt), pointer);
+    EXPECT_EQ(r[5].size(), 4u * (pointer - 1));
+    EXPECT_EQ(std::string(r[6].begin(), r[6].end()), types);
+    ASSERT_EQ(r[8].size(), 4u * (nnt + 1));
+    for (int32_t n = 0; n <= nnt; ++n) EXPECT_EQ(int_at(r[8], n), 2 * n);
+    EXPECT_EQ(std::string(r[9].begin(), r[9].end()), "REAL*4    DEPLA" + std::string(25, ' '));
+    EXPECT_EQ(int_at(r[10], 0), ndlt);
+    ASSERT_EQ(r[11].size(), 4u * ndlt);
+    double size_of = 0.0;
+    for (double v : line[0]) size_of = std::max(size_of, std::fabs(v));
+    ASSERT_GT(size_of, 0.0);
+    for (int32_t d = 0; d < ndlt; ++d) {
+        const double u = line[0][static_cast<std::size_t>(d)];
+        EXPECT_NEAR(real_at(r[11], d), u, 6e-8 * std::fabs(u) + 1e-9 * size_of) << "degree of freedom " << d + 1;
+    }
+    EXPECT_EQ(std::string(r[12].begin(), r[12].end()), "REAL*4    CONTR" + std::string(25, ' '));
+    EXPECT_EQ(int_at(r[13], 0), cont.nsig * nelt);
+    EXPECT_EQ(r[14].size(), 4u * cont.nsig * nelt);
+
+    // One "LoadingCase" set numbered 1 on the direct-access file, whose
+    // nodal and element group blocks are LINE's: the same headers, the
+    // values to the 4-byte rounding of the same solution.
+    const std::vector<Rsv4Set> mine = sets_of(rsv4()), lines = sets_of(line_rsv4);
+    ASSERT_EQ(mine.size(), 1u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(text_of(mine[0].head, 1), "LoadingCase" + std::string(39, ' '));
+    EXPECT_EQ(int_at(mine[0].head, 3), 1);
+    std::vector<const Rsv4Block *> groups;
+    for (const Rsv4Block &b : lines[0].blocks) {
+        const std::string kind = text_of(b.head, 1);
+        if (kind.rfind("NodesByGroup", 0) == 0 || kind.rfind("ElementsByGroup", 0) == 0) groups.push_back(&b);
+    }
+    ASSERT_FALSE(groups.empty());
+    ASSERT_EQ(mine[0].blocks.size(), groups.size());
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        const Rsv4Block &a = mine[0].blocks[k], &b = *groups[k];
+        EXPECT_TRUE(std::equal(a.head.begin(), a.head.begin() + 400, b.head.begin())) << "block " << k;
+        EXPECT_TRUE(std::equal(a.head.begin() + 800, a.head.end(), b.head.begin() + 800)) << "block " << k;
+        ASSERT_EQ(a.data.size(), b.data.size()) << "block " << k;
+        double largest = 0.0;
+        for (std::size_t w = 0; w < b.data.size() / 4; ++w)
+            largest = std::max(largest, std::fabs(double(real_at(b.data, w))));
+        for (std::size_t w = 0; w < b.data.size() / 4; ++w) {
+            const double x = real_at(a.data, w), y = real_at(b.data, w);
+            EXPECT_NEAR(x, y, 1.2e-7 * std::fabs(y) + 1e-7 * largest) << "block " << k << " value " << w;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MecrAgainstLine, ::testing::ValuesIn(kLoadCases),
+                         [](const ::testing::TestParamInfo<LoadCase> &i) { return std::string(i.param.name); });
+
+// somecr on a mesh of one element: the value 1 before the first set only; a
+// degree of freedom without equation written as 0, a prescribed one with
+// its value, a free one with its solution.
+TEST_F(MecrExec, ResultSetsWriteTheNodalSolutionWithZeroWithoutEquation) {
+    codl.ndim = 2, codl.nnt = 2, codl.ndlt = 4;
+    elem.nelt = 1;
+    cont.nsig = 2;
+    cond.nrep = 0;
+    FArray<double> vfg{5.0, 7.0}, vdimp{0.5}, vcoel{1.5, -2.5}, vtrav(4), vcorg{0.0, 1.0, 2.0, 3.0}, vprop(1);
+    FArray<int32_t> kneq{1, -1, 0, 2}, krepn(1), kdlnc{0, 2, 4}, kpnte{1, 3}, knte{1, 2}, kpgre{1}, kprop(1), ktrav(4);
+    FArray<double> vrepv(1);
+    FArray<std::string> ktype{"MBQ8    "};
+    FArray<float> tabsp(10);
+    // The group blocks come from the model in force: one group that asks
+    // for none.
+    elem.ngrpe = 1;
+    elem.ncg = std::max(elem.ncg, 2);
+    model::kprop = FArray<int32_t>(elem.ncg);
+    model::kprop.fill(0);
+    model::kpgre = kpgre;
+    model::ktype = ktype;
+    model::knte = knte;
+    model::kpnte = kpnte;
+    model::kdlnc = kdlnc;
+    const IncrementResults results{vfg.view(),   vdimp.view(), vcoel.view(), kneq.view(),  vtrav.view(),
+                                   krepn,        vrepv,        vcorg.view(), kdlnc,        kpnte.view(),
+                                   knte.view(),  kpgre.view(), ktype.view(), kprop.view(), vprop.view(),
+                                   tabsp.view(), ktrav.view()};
+    somecr(results, 1);
+    somecr(results, 2);
+    const std::vector<Bytes> r = resu();
+    ASSERT_EQ(r.size(), 29u);
+    for (std::size_t at : {std::size_t{11}, std::size_t{25}}) {
+        ASSERT_EQ(r[at].size(), 16u);
+        EXPECT_EQ(real_at(r[at], 0), 5.0f);
+        EXPECT_EQ(real_at(r[at], 1), 0.5f);
+        EXPECT_EQ(real_at(r[at], 2), 0.0f);
+        EXPECT_EQ(real_at(r[at], 3), 7.0f);
+    }
+    EXPECT_EQ(int_at(r[15], 0), 2); // the second set starts with NNT, NDIM
+    EXPECT_EQ(int_at(r[17], 1), 1); // NELT, NGRPE
+    EXPECT_EQ(real_at(r[28], 1), -2.5f);
+}
+
+// The reactions of a solved increment on the model of its solution, while
+// another model is in force: a unit square of one MBQ8 supported at (0, 0)
+// in x and y and at (1, 0) in y, pulled by 10 along x at (1, 1), takes -10
+// along x and the couple -10, +10 along y; the model in force comes back.
+TEST_F(MecrExec, ReactionsOfASolvedIncrementAreThoseOfItsOwnModel) {
+    testing::FractureMesh m;
+    const int32_t a = m.node(0, 0), b = m.node(1, 0), c = m.node(1, 1), d = m.node(0, 1);
+    m.q8("MBQ8", a, b, c, d, 1);
+    const std::string data = testing::fracture_model_data(m) + "COND\n0\nNUL\n2\n1 " + std::to_string(a) +
+                             "\n1 1\n2\n1 " + std::to_string(b) + "\n0 1\n0\nCHAR\n0\nSOL\n0\n2\n1 " +
+                             std::to_string(c) + "\n1\n10.\n0\nLINE\n1\n0 0\n";
+    ASSERT_EQ(run(data), -1) << shown();
+    ASSERT_EQ(line.size(), 1u);
+    using namespace mecr_m;
+    const int32_t ndlt = codl.ndlt;
+    for (auto *v : {&vfg, &vtrav}) *v = FArray<double>(ndlt);
+    for (int32_t i = 1; i <= ndlt; ++i) {
+        vtrav(i) = 0.0;
+        if (model::kneq(i) > 0) vfg(model::kneq(i)) = line[0][static_cast<std::size_t>(i - 1)];
+    }
+    vtrav(2 * c - 1) = 10.0;
+    kinte = FArray<int32_t>(2);
+    vint = FArray<double>(pint.lpint);
+    integration_data(vint.view(), kinte.view());
+    kloce = FArray<int32_t>(16);
+    for (auto *v : {&vcore, &vfe, &vdle}) *v = FArray<double>(16);
+    vke = FArray<double>(256);
+    vnoli = FArray<double>(1);
+    keep_solved_increment();
+
+    // Another model in force (as after a remeshing).
+    FArray<int32_t> other{7};
+    std::swap(model::knte, other);
+    const int32_t nnt = codl.nnt;
+    codl.nnt = 1;
+    esexe.mexe = 3;
+    increment_reactions();
+    EXPECT_EQ(codl.nnt, 1);
+    EXPECT_EQ(model::knte.size(), 1);
+    EXPECT_EQ(model::knte(1), 7);
+    std::swap(model::knte, other);
+    codl.nnt = nnt;
+
+    const std::string list = listing();
+    // After LINE's own table (nodes in 5 columns), the increment's.
+    const std::size_t at =
+        list.find("\n       1         1:-1.000E+01       2:-1.000E+01\n       2         2: 1.000E+01\n");
+    ASSERT_NE(at, std::string::npos) << list;
+    EXPECT_NE(list.find("\n      1             -1.00000E+01      0.00000E+00     -1.00000E+01\n", at),
+              std::string::npos);
+    EXPECT_NE(list.find("\n      2             -1.00000E+01      1.00000E+01", at), std::string::npos);
+}
+
+} // namespace
+} // namespace voran
