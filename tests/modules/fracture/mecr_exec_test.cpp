@@ -237,13 +237,14 @@ TEST_F(MecrExec, TheListingOfAnIncrementCarriesItsBannerPlanAndTimes) {
 }
 
 // With a propagation increment asked for, the increment is solved and
-// stored, then the run stops at the propagation step, not built yet.
+// stored before the propagation step; without a resistance curve that step
+// ends the run by rupture at the first tip.
 TEST_F(MecrExec, AnIncrementToPropagateIsSolvedAndStoredBeforeThePropagationStep) {
     const StripPlate p = testing::strip_plate(StripPlateSize{});
     std::string data = model_and_supports(p) + remote_tension(p) + mecr(2);
     data.replace(data.find("LOI\n2 0\n"), 8, "LOI\n2 1\n");
-    EXPECT_EQ(run(data), 1);
-    EXPECT_NE(shown().find("EXPROG"), std::string::npos) << shown();
+    EXPECT_EQ(run(data), -1) << shown();
+    EXPECT_NE(listing().find("R U P T U R E"), std::string::npos) << listing();
     EXPECT_EQ(resu().size(), 15u);
     EXPECT_NEAR(carfis.value(1, 14), 393.1, 0.03 * 393.1);
 }
