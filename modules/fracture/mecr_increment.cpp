@@ -90,34 +90,30 @@ class CurrentModelScope {
         held_.knte = copied(knter.at(16 * nelm + 1), int64_t{held_.kpnte(nelt + 1)} - 1);
         held_.kpgre = copied(kpgrer.at(2 * nelm + 1), nelt);
         held_.ktype = copied(ktyper.at(2 * nelm + 1), nelt);
-        std::swap(held_.kdlnc, kdlncs);
-        std::swap(held_.kneq, kneqs);
-        std::swap(held_.kld, klds);
-        std::swap(held_.knemm, knemms);
-        std::swap(held_.vdimp, vdimps);
-        std::swap(held_.krepn, krepns);
-        std::swap(held_.vrepv, vrepvs);
-        std::swap(held_.kimso, kimsos);
-        std::swap(held_.kimrc, kimrcs);
+        swap_whole_arrays();
         held_.swap_with_model();
     }
     ~CurrentModelScope() {
-        using namespace mecr_m;
         held_.swap_with_model();
-        std::swap(held_.kdlnc, kdlncs);
-        std::swap(held_.kneq, kneqs);
-        std::swap(held_.kld, klds);
-        std::swap(held_.knemm, knemms);
-        std::swap(held_.vdimp, vdimps);
-        std::swap(held_.krepn, krepns);
-        std::swap(held_.vrepv, vrepvs);
-        std::swap(held_.kimso, kimsos);
-        std::swap(held_.kimrc, kimrcs);
+        swap_whole_arrays();
     }
     CurrentModelScope(const CurrentModelScope &) = delete;
     CurrentModelScope &operator=(const CurrentModelScope &) = delete;
 
   private:
+    // The whole arrays of the current mesh change places with the held ones.
+    void swap_whole_arrays() {
+        using namespace mecr_m;
+        std::swap(held_.kdlnc, kdlncs);
+        std::swap(held_.kneq, kneqs);
+        std::swap(held_.kld, klds);
+        std::swap(held_.knemm, knemms);
+        std::swap(held_.vdimp, vdimps);
+        std::swap(held_.krepn, krepns);
+        std::swap(held_.vrepv, vrepvs);
+        std::swap(held_.kimso, kimsos);
+        std::swap(held_.kimrc, kimrcs);
+    }
     ModelArrays held_;
 };
 
