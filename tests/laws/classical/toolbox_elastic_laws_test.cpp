@@ -323,9 +323,6 @@ TEST_F(ToolboxElastic, LawsAndBlocksNotBuiltYetStopNamingTheirRoutine) {
     const std::vector<double> ten(30, 1.0);
     const Case cases[] = {
         {15, 2, ten, 1, 1, {}, "ZUCCHINIMOD, donnees de maconnerie incorrectes"},
-        {0, 2, {100.0, 0.2}, 2, 1, [](auto &k) { k(13) = 1; }, "RNFLOC"},
-        {0, 2, {100.0, 0.2}, 21, 1, [](auto &k) { k(13) = 1; }, "RNFLOC"},
-        {0, 2, {100.0, 0.2}, 24, 1, [](auto &k) { k(13) = 1; }, "RNFLOC"},
         {18, 3, ten, 1, 3, {}, "SUBROUTINE MSTYP4"},
         {12, 2, {}, 1, 1, {}, " ERREUR DANS PETYP1 : NELAS= 12"},
     };
@@ -346,6 +343,23 @@ TEST_F(ToolboxElastic, LawsAndBlocksNotBuiltYetStopNamingTheirRoutine) {
         rgdt.icod = icod;
         Group g(1, 0, {100.0, 0.2}, 2, {1.0, 2.0, 3.0, 4.0}, [](auto &k) { k(13) = 1; });
         expect_matrix(g.matrix(icod == 2 ? 2 : 1), isotropic(100.0, 0.2, icod == 2 ? 4 : 1), 0.0, "no RENF");
+    }
+}
+
+// A RENF line (elastic, K = 100, homogeneous at 30 degrees, FV = 0.5) adds
+// h v v^T, h = K FV = 50 and v = (c^2, s^2, c s), to the stiffness of the
+// reinforcement options.
+TEST_F(ToolboxElastic, ReinforcementLineAddsItsAxialStiffness) {
+    const double c = std::cos(30.0 * 0.017453292519943295), s = std::sin(30.0 * 0.017453292519943295);
+    const double v[3] = {c * c, s * s, c * s};
+    for (int32_t icod : {2, 21, 24}) {
+        restart();
+        rgdt.icod = icod;
+        Group g(1, 0, {100.0, 0.2}, 2, {1.0, 100.0, 1.0, 1.0, 30.0, 0.5}, [](auto &k) { k(13) = 1; });
+        Matrix expected = isotropic(100.0, 0.2, 1);
+        for (int32_t j = 0; j < 3; ++j)
+            for (int32_t i = 0; i < 3; ++i) expected[std::size_t(i + 3 * j)] += 50.0 * v[i] * v[j];
+        expect_matrix(g.matrix(1), expected, 1e-12 * 100.0, "RENF under option " + std::to_string(icod));
     }
 }
 
