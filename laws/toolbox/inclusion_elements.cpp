@@ -47,12 +47,13 @@ void add_inclusion_stress(FView<double> s, double q, double theta, double phi, i
 }
 
 struct LineLists {
-    std::array<double, 40> p{}, g{};
+    std::array<double, 40> p{}, g{}, unused{};
 };
 
 LineLists line_lists(FView<int32_t> kprop, FView<double> vprop, int32_t line) {
     LineLists l;
-    par000(kprop, vprop, FView<double>(l.p.data(), 40), FView<double>(l.g.data(), 40), FView<double>(), 3, line);
+    par000(kprop, vprop, FView<double>(l.p.data(), 40), FView<double>(l.g.data(), 40),
+           FView<double>(l.unused.data(), 40), 3, line);
     return l;
 }
 

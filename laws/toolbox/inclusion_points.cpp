@@ -347,8 +347,9 @@ void intrnf(const Tensor &eps, double &sr, double &ep, double &r, double theta, 
 void ctcast(FView<double> vcore, FView<double> state, FView<double> vdle, FView<double> vn, FView<double> vdn,
             FView<double> vprop, FView<int32_t> kprop, int32_t ndim, int32_t line, int32_t nnel, int32_t npi,
             int32_t &iplas, FView<double> plastic_increment) {
-    std::array<double, 40> p{}, g{};
-    par000(kprop, vprop, FView<double>(p.data(), 40), FView<double>(g.data(), 40), FView<double>(), 3, line);
+    std::array<double, 40> p{}, g{}, unused{};
+    par000(kprop, vprop, FView<double>(p.data(), 40), FView<double>(g.data(), 40), FView<double>(unused.data(), 40),
+           3, line);
     const int32_t icomp = code_of(p[0]);
     const int32_t nat = ndim == 2 ? kprop(2) : 4;
     const int32_t iaxi = ndim == 2 ? kprop(2) : 0;
