@@ -166,8 +166,10 @@ void calrn2(FView<double> geo, FView<double> lawa, FView<double> x, FView<double
     case 1: val = modulus(pb, code, fvl, px, py); break;
     case 2:
         switch (code) {
-        case 1: val = inat == 5 ? pb(2) : fvl * pb(2) / fv; break;
-        case 2: val = fvl * pb(2) / fv; break;
+        // A bar (problem kind 5) has no volume fraction: its coefficient is
+        // cI itself.
+        case 1:
+        case 2: val = inat == 5 ? pb(2) : fvl * pb(2) / fv; break;
         case 3: case 4: case 5: case 14: case 15: val = pb(2); break;
         case 11:
             // The equivalent plate closes when the inclusions fill the soil.

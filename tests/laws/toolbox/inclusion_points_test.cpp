@@ -367,6 +367,7 @@ TEST_F(PhaseQuantities, InteractionCoefficientsAndLimits) {
         {"elastic", {1, 1000}, 2, 1, 1000},
         {"elastic, friction bar", {1, 1000}, 2, 5, 1000},
         {"elastoplastic", {2, 1000, 5}, 2, 1, 1000},
+        {"elastoplastic, friction bar", {2, 1000, 5}, 2, 5, 1000},
         {"elastoplastic limit", {2, 1000, 5}, 4, 1, 5},
         {"constant", {4, 1000, 5}, 2, 1, 1000},
         {"constant limit", {4, 1000, 5}, 4, 1, 5},
