@@ -1,9 +1,11 @@
-// Whole runs of soil reinforced by smeared linear inclusions: a plane-
+// Whole DUVU runs of soil reinforced by smeared linear inclusions: a plane-
 // strain column 1 m wide and 2 m high (2 x 4 MBQ4, lateral rollers, soil
 // E = 1e4 kPa, nu = 0) under 100 kPa on its top, with vertical inclusions of
-// FV K = 1e4 kPa.  The column's stiffness is that of the mixture, E + FV K,
-// so the settlement is q H / (E + FV K) = 0.01 m while the inclusions stay
-// elastic; the stored stress is the composite's.
+// FV K = 1e4 kPa: a toolbox RENF line (elastic, then yielding at FV S =
+// 20 kPa) and a family of model 43.  While the inclusions stay elastic the
+// column is the mixture, E + FV K, and settles by q H / (E + FV K) = 0.01 m;
+// the stored stress is the composite's.  Then 4 KBQ4 of the same soil
+// (soil and reinforcement displacements) settled by 0.01 m at the top.
 #include "data_text.hpp"
 #include "quarter_ring.hpp"
 #include "results_reader.hpp"
@@ -139,6 +141,60 @@ TEST(ReinforcedColumn, Model43FamilyStiffensTheColumnAsTheMixture) {
         const Study study = run_voran(column(group).data(duvu(imet, 1)));
         ASSERT_EQ(study.exit_status, 0) << imet << study.screen;
         expect_uniform(results_of(study), kQ * kH / (kE + 1e4), -kQ, 1e-8, 1e-8, "IMET " + std::to_string(imet));
+        keep_on_failure(study);
+    }
+}
+
+// A column of 4 KBQ4 (multiphase: soil and reinforcement displacements),
+// its base fixed, every node held in x, the top settled by 0.01 m on both
+// the soil and the reinforcement unknowns.
+std::string multiphase_column(const std::string &module) {
+    std::string s = "EXEC\nCOOR\n1 0\n10 2\n";
+    for (int k = 0; k <= 4; ++k) s += "0. " + real(0.5 * k) + "  1. " + real(0.5 * k) + "\n";
+    s += "ELEM\n0 0\n4 1\n1 5 9 13 17\n1 2 4 3 3 4 6 5 5 6 8 7 7 8 10 9\nKBQ4 KBQ4 KBQ4 KBQ4\n1 1 1 1\n";
+    s += "kb\n1 1 0. 1.E4 0.\n1 5.E-5 90.\n1 1. 2.E8\n1 1.E3\n";
+    s += "COND\n1\nIMP\n2\n10 1 2 3 4 5 6 7 8 9 10\n1\n0 0 0 0 0 0 0 0 0 0\n";
+    for (int rank : {2, 3}) s += "2\n2 1 2\n" + std::to_string(rank) + "\n0 0\n2\n2 9 10\n" + std::to_string(rank) + "\n-0.01 -0.01\n";
+    return s + "0\nIMPR\n2 2\n" + module + "STOP\n";
+}
+
+// The printed reactions (option REA 3) of the last increment: node -> its
+// three forces (soil x, soil y, reinforcement).
+std::map<int, std::vector<double>> printed_reactions(const std::string &listing) {
+    std::map<int, std::vector<double>> out;
+    const size_t head = listing.rfind("Reactions at nodes");
+    if (head == std::string::npos) return out;
+    std::istringstream in(listing.substr(head));
+    std::string line;
+    for (int k = 0; k < 3 && std::getline(in, line); ++k) {
+    }
+    while (std::getline(in, line) && line.find("-----") == std::string::npos) {
+        std::istringstream l(line);
+        int node = 0;
+        std::vector<double> f(3);
+        if (l >> node >> f[0] >> f[1] >> f[2]) out[node] = f;
+    }
+    return out;
+}
+
+// The top settled by delta = 0.01 on both phases: the soil carries
+// E delta / H and the inclusions FV Er delta / H, together
+// (E + FV Er) delta W / H = 100 kN per metre, half in each phase.  (Five
+// digits are printed.)
+TEST(ReinforcedColumn, MultiphaseColumnReactsAsTheMixture) {
+    for (int imet : {1, 2}) {
+        const Study study =
+            run_voran(multiphase_column("DUVU\n1\n1 100 1.E-8\n" + std::to_string(imet) + "\n1.\nREA\n3\n"));
+        ASSERT_EQ(study.exit_status, 0) << imet << study.screen;
+        const auto r = printed_reactions(study.read("etude_calc.list"));
+        ASSERT_EQ(r.size(), 10u) << study.read("etude_calc.list");
+        double soil = 0.0, inclusions = 0.0;
+        for (int n : {9, 10}) {
+            soil -= r.at(n)[1];
+            inclusions -= r.at(n)[2];
+        }
+        EXPECT_NEAR(soil + inclusions, (kE + 1e4) * 0.01 * 1.0 / kH, 1e-4 * 100.0) << imet;
+        EXPECT_NEAR(inclusions, 50.0, 1e-4 * 100.0) << imet;
         keep_on_failure(study);
     }
 }
