@@ -363,6 +363,51 @@ TEST_F(ToolboxElastic, ReinforcementLineAddsItsAxialStiffness) {
     }
 }
 
+// Under the tangent method a yielding line (behaviour 2: K = 100, S, eta;
+// at 30 degrees, FV = 0.5, so h = 50 and its limits l = h S / K and l eta)
+// adds nothing while its stress s1 stands at a limit; a second, elastic line
+// (along x, h = 20) always adds.  A line of zero strength holds no force
+// either way and adds nothing at any state; a zero compressive limit alone
+// (tension only) is not reached by an unloaded line.
+TEST_F(ToolboxElastic, TangentLeavesOutALineAtItsLimitOrOfZeroStrength) {
+    const double c = std::cos(30.0 * kDegree), s = std::sin(30.0 * kDegree);
+    const double v[3] = {c * c, s * s, c * s};
+    struct Case {
+        double strength, eta, s1;
+        bool adds;
+        const char *what;
+    };
+    const Case cases[] = {
+        {4.0, 0.5, 0.0, true, "unloaded"},
+        {4.0, 0.5, 1.5, true, "below its tensile limit"},
+        {4.0, 0.5, 2.0, false, "at its tensile limit"},
+        {4.0, 0.5, -1.0, false, "at its compressive limit"},
+        {4.0, 0.0, 0.0, true, "tension only, unloaded"},
+        {4.0, 0.0, 2.0, false, "tension only, at its tensile limit"},
+        {0.0, 0.5, 0.0, false, "zero strength"},
+        {0.0, 0.0, 0.0, false, "zero strength, tension only"},
+    };
+    for (const Case &k : cases) {
+        restart();
+        rgdt.icod = 2;
+        plas.imet = 2;
+        Group g(1, 0, {100.0, 0.2}, 2, {2.0, 100.0, 1.0, k.strength, k.eta, 1.0, 30.0, 0.5, 1.0, 100.0, 1.0, 1.0, 0.0, 0.2},
+                [](auto &kp) { kp(13) = 2; });
+        double w[99] = {};
+        int32_t ioff = 0;
+        w[0] = k.s1;
+        var000(g.kprop.view(), FView<double>(), g.state.view(), 1, FView<double>(w, 99), 3, 1, ioff, 1);
+        Matrix expected = isotropic(100.0, 0.2, 1);
+        expected[0] += 20.0;
+        if (k.adds)
+            for (int32_t j = 0; j < 3; ++j)
+                for (int32_t i = 0; i < 3; ++i) expected[std::size_t(i + 3 * j)] += 50.0 * v[i] * v[j];
+        const Matrix d = g.matrix(1);
+        for (double x : d) ASSERT_TRUE(std::isfinite(x)) << k.what;
+        expect_matrix(d, expected, 1e-12 * 100.0, k.what);
+    }
+}
+
 // Where the oriented laws divide by zero the run stops naming the law and
 // the point: NELAS 9 and 10 on the gallery axis, NELAS 11 at s = +-A, at
 // q = 0 and (2D) at x = +-B.
