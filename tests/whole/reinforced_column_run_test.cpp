@@ -195,6 +195,19 @@ TEST(ReinforcedColumn, MultiphaseColumnReactsAsTheMixture) {
         }
         EXPECT_NEAR(soil + inclusions, (kE + 1e4) * 0.01 * 1.0 / kH, 1e-4 * 100.0) << imet;
         EXPECT_NEAR(inclusions, 50.0, 1e-4 * 100.0) << imet;
+        // The results file holds no reactions; it holds the soil's stresses
+        // in single precision (seven digits against the listing's five):
+        // sigma_yy = -E delta / H at every point, the soil's reaction per
+        // metre of width.
+        const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+        ASSERT_FALSE(f.sets.empty()) << imet;
+        const Rsv4Block *b = f.sets.back().find("ElementsByGroup", 1, "2D Stress tensor");
+        ASSERT_NE(b, nullptr) << imet;
+        ASSERT_GE(b->values.size(), 64u) << imet;
+        for (size_t p = 0; p < 16; ++p) {
+            EXPECT_NEAR(b->values[4 * p], 0.0, 1e-5) << imet << " point " << p;
+            EXPECT_NEAR(b->values[4 * p + 1], -kE * 0.01 / kH, 1e-5) << imet << " point " << p;
+        }
         keep_on_failure(study);
     }
 }
