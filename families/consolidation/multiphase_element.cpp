@@ -83,7 +83,8 @@ struct Multiphase {
     explicit Multiphase(ElementCall &call)
         : c(call), ndim(codl.ndim), icod(call.icod), nnel(call.inel), npg(call.npi),
           inat(reinforced_soil_inat(call.kprop)), imod(call.kprop(1)), dofs(codl.ndim + 1), nm(codl.ndim * call.inel),
-          b(reinforced_soil_blocks(call.vprel, "ELM43X")) {
+          // The integration set-up (option 1) hands no group reals.
+          b(call.vprel.size() > 0 ? reinforced_soil_blocks(call.vprel, "ELM43X") : ReinforcedSoilBlocks{}) {
         v = vint_parts(c.vint, ndim, nnel, npg, false);
     }
 

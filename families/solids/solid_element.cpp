@@ -67,14 +67,6 @@ void SolidElement::damping() {
     }
 }
 
-void SolidElement::stop_on_pending_pass() const {
-    switch (icod) {
-    case 543:
-    case 544: not_built("RNFELM");
-    default: return;
-    }
-}
-
 void SolidElement::constitutive_pass() const {
     FArray<double> no_total(int64_t{nnel} * ndim);
     no_total.fill(0.0);
@@ -200,7 +192,13 @@ bool SolidElement::first_steps() {
                icod);
         return true;
     }
-    stop_on_pending_pass();
+    if (icod == 543 || icod == 544) {
+        // DUVU's inclusion stresses out of the element stresses before an
+        // increment's iterations, back in after them.
+        refuse();
+        rnfelm(c.kprop, c.vprel, c.vcore, c.vint, c.vpts, c.vlong, ndim, nnel, npg, icod);
+        return true;
+    }
     return false;
 }
 

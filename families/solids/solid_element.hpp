@@ -44,10 +44,6 @@ struct SolidElement {
     // Option 41: the damping matrix of model 66 (its coefficients kept in
     // COMAT), zero for the other models.
     void damping();
-    // The passes of the non-linear, fire and concrete modules whose routines
-    // are not built yet stop naming them (after the checks they make
-    // first); any other option returns.
-    void stop_on_pending_pass() const;
     // Options 74 and 75 of DUVU: the constitutive pass at the points (pass
     // mode 4, or 1 storing the state), no total displacement.
     void constitutive_pass() const;
@@ -57,7 +53,7 @@ struct SolidElement {
     void residual_pass() const;
     // The steps every option starts with: the integration data (options 1,
     // 11 and 12), the elastic stiffness (2, 6 and 223; 6 goes on to K U),
-    // the passes of DUVU and VISC and the stops of the pending passes.  True when
+    // the passes of DUVU (with its inclusion options 543 and 544) and VISC.  True when
     // the option is done.
     bool first_steps();
 

@@ -20,15 +20,19 @@
 #include "laws/classical/classical.hpp"
 #include "laws/concrete/fibre_concrete.hpp"
 #include "laws/concrete/hydrating_concrete.hpp"
+#include "laws/toolbox/toolbox.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 namespace voran {
 
 namespace {
+
+constexpr double kDegree = 0.017453292519943295;
 
 struct Lame {
     double lambda, mu;
@@ -101,10 +105,40 @@ PointState point_state(FView<double> vnoli, FView<double> vcone, int32_t i, int3
 
 // The point tangent of the classical criteria (matrep in 2D, matrp3 in 3D):
 // out is the plain matrix (ld x ld) of the point.
+// The stiffness t m m^T of the inclusion families of model 43 (directions
+// and moduli t in ren, from calren) that are at neither of their limits,
+// added to the elastic matrix (ld x ld; in 2D its in-plane 3 x 3 part).
+void add_inclusion_stiffness(int32_t ndim, const PointState &st, FView<double> vprop, FView<double> ren,
+                             FView<double> out, int32_t ld) {
+    const int32_t n = std::min(static_cast<int32_t>(ren(1)), 2);
+    for (int32_t i = 1; i <= n; ++i) {
+        const double e = ndim == 2 ? vprop(8 * i + 1) : vprop(12 * i - 3);
+        if (e < 1e-20) continue;
+        const double t = ren(3 * i + 1);
+        const double y = t * (ndim == 2 ? vprop(8 * i + 3) : vprop(12 * i - 1)) / e;
+        const double ratio = ndim == 2 ? vprop(8 * i + 4) : vprop(12 * i);
+        const double g = i == 1 ? st.q1 : st.q3;
+        if (!(std::fabs(1.0 - g / y) >= 1e-8 && std::fabs(g / (y * ratio) + 1.0) >= 1e-8)) continue;
+        const double a = ren(3 * i - 1) * kDegree, b = ren(3 * i) * kDegree;
+        double v[6] = {};
+        int32_t nv = 3;
+        if (ndim == 2) {
+            const double c = std::cos(a), si = std::sin(a);
+            v[0] = c * c, v[1] = si * si, v[2] = c * si;
+        } else {
+            // The direction of the family's stress update.
+            const double dx = std::cos(a) * std::cos(b), dy = std::sin(a) * std::cos(b), dz = std::sin(b);
+            v[0] = dx * dx, v[1] = dy * dy, v[2] = dz * dz, v[3] = dx * dy, v[4] = dy * dz, v[5] = dx * dz;
+            nv = 6;
+        }
+        for (int32_t j = 1; j <= nv; ++j)
+            for (int32_t k = 1; k <= nv; ++k) out(k + (j - 1) * ld) += t * v[k - 1] * v[j - 1];
+    }
+}
+
 void point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32_t> kprop, int32_t icod,
-                   FView<double> out) {
+                   FView<double> out, FView<double> ren = FView<double>()) {
     const int32_t m = kprop(1), inat = ndim == 2 ? kprop(2) : 0;
-    if (m == 43) not_built("CALREN (material model 43)");
     // The swelling model 98 in 2D: Mohr-Coulomb on its converted parameters
     // over the swelling tangent.
     const bool swelling = ndim == 2 && m == 98;
@@ -146,6 +180,7 @@ void point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
     const Lame l = lame(e, nu);
     const int32_t ld = ndim == 3 ? 6 : (inat == 2 ? 4 : 3);
     isotropic(out, ld, l);
+    if (m == 43 && icod == 21 && ren.size() >= 7) add_inclusion_stiffness(ndim, st, vprop, ren, out, ld);
     const auto D = [&](int32_t i, int32_t j) -> double & { return out(i + (j - 1) * ld); };
     Mat9 swelling_tangent;
     if (swelling) {
@@ -241,20 +276,19 @@ void scale(FView<double> a, int64_t n, double factor) {
 } // namespace
 
 void matrep(int32_t i, const Tensor &sig, const Tensor &epsp, double q1, double q2, FView<double> vprop,
-            FView<double> d, FView<int32_t> kprop, double q3, double q4, int32_t icod) {
+            FView<double> d, FView<int32_t> kprop, double q3, double q4, int32_t icod, FView<double> ren) {
     PointState st;
     st.sig = sig;
     st.epsp = epsp;
     st.q1 = q1, st.q2 = q2, st.q3 = q3, st.q4 = q4;
     const int64_t size = kprop(2) == 2 ? 16 : 9;
-    point_tangent(2, st, vprop, kprop, icod, d.at((i - 1) * size + 1));
+    point_tangent(2, st, vprop, kprop, icod, d.at((i - 1) * size + 1), ren);
 }
 
 void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<double> vcore, FView<double> vn,
             FView<double> vdn, FView<int32_t> kprop, FView<double> vnoli, FView<double> vcone, int32_t mode,
             FView<double> d, FView<double> blocks, int32_t &stride, int32_t nnel, int32_t ndle, int32_t npg,
             std::string_view type, int32_t icod) {
-    (void)vn;
     (void)ndle;
     const int32_t imod = kprop(1), inat = kprop(2);
     const int32_t s = imod == 108 ? kprop(5) : (imod == 105 || imod == 107 || imod == 119) ? 2 : imod == 55 ? -1 : 0;
@@ -273,7 +307,10 @@ void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<d
                 matrip(i, st.sig, st.epsp, st.q1, st.q2, vprop, d, kprop, st.q3, st.q4);
             } else {
                 const PointState st = point_state(vnoli, vcone, i, 2, false);
-                matrep(i, st.sig, st.epsp, st.q1, st.q2, vprop, d, kprop, st.q3, st.q4, icod);
+                FArray<double> ren(7);
+                ren.fill(0.0);
+                if (imod == 43) calren(vcore, vprop, kprop, vn, ren.view(), (i - 1) * nnel, 2, nnel);
+                matrep(i, st.sig, st.epsp, st.q1, st.q2, vprop, d, kprop, st.q3, st.q4, icod, ren.view());
             }
         }
         if (mode == 1) {
@@ -401,7 +438,6 @@ void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<d
             FView<int32_t> kprop, FView<double> vnoli, FView<double> vcone, int32_t mode, FView<double> d,
             FView<double> blocks, int32_t &stride, int32_t nnel, int32_t ndle, int32_t npg, std::string_view type,
             int32_t icod) {
-    (void)vn;
     (void)ndle;
     const int32_t imod = kprop(1);
     stride = 0;
@@ -448,7 +484,10 @@ void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<d
             PointState st = point_state(vnoli, vcone, i, 3, true);
             matip3(st.sig, st.epsp, st.q1, st.q2, vprop, di, kprop, st.q3, st.q4);
         } else {
-            point_tangent(3, point_state(vnoli, vcone, i, 3, false), vprop, kprop, icod, di);
+            FArray<double> ren(7);
+            ren.fill(0.0);
+            if (imod == 43) calren(vcore, vprop, kprop, vn, ren.view(), (i - 1) * nnel, 3, nnel);
+            point_tangent(3, point_state(vnoli, vcone, i, 3, false), vprop, kprop, icod, di, ren.view());
         }
         blocks_3d(di, blocks.at(int64_t{i - 1} * 81 + 1));
     }

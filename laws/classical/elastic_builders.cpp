@@ -366,13 +366,17 @@ void merenf(FView<int32_t> kprop, FView<double> vprop, FView<double> state, int3
         const int32_t icomp = static_cast<int32_t>(b[0]);
         if (plas.imet == 2 && icomp > 1) {
             // Under the tangent method a line at its tensile limit l = h S / K
-            // or at its compressive limit l eta has no stiffness.
+            // or at its compressive limit l eta has no stiffness.  A line of
+            // zero strength (or zero modulus) holds no force either way, so it
+            // has none at any state; a zero compressive limit alone (a line
+            // that works in tension only) is never taken as reached.
             double w[99] = {};
             int32_t ioff = 0;
             var000(kprop, FView<double>(), state, point, FView<double>(w, 99), 3, i, ioff, 0);
             if (icomp <= 5) {
-                const double l = h * b[3] / b[1], t = l * b[4];
-                if (std::fabs(w[0] / l - 1.0) < 1e-8 || std::fabs(w[0] / t + 1.0) < 1e-8) continue;
+                const double l = b[1] != 0.0 ? h * b[3] / b[1] : 0.0, t = l * b[4];
+                if (l == 0.0) continue;
+                if (std::fabs(w[0] / l - 1.0) < 1e-8 || (t != 0.0 && std::fabs(w[0] / t + 1.0) < 1e-8)) continue;
             }
         }
         const double c = std::cos(theta), s = std::sin(theta);

@@ -121,9 +121,9 @@ void cidec(FView<int32_t> kprop, FView<double> vprop, int32_t icod, int32_t &ide
     }
     if (kprop(13) != 0 && (icod == 2 || icod == 21)) {
         for (int32_t i = 1; i <= kprop(13); ++i) {
-            std::array<double, 40> behaviour{}, geometry{};
+            std::array<double, 40> behaviour{}, geometry{}, unused{};
             par000(kprop, vprop, FView<double>(behaviour.data(), 40), FView<double>(geometry.data(), 40),
-                   FView<double>(), 3, i);
+                   FView<double>(unused.data(), 40), 3, i);
             if (geometry[0] != 0.0) idec = 1;
         }
     }

@@ -294,12 +294,35 @@ void meendo(FView<int32_t> kprop, int32_t point, int32_t request, int32_t form, 
 // the stiffness loss.
 void calrn2(FView<double> geo, FView<double> lawa, FView<double> x, FView<double> n, double &theta, double &phi,
             double &val, int32_t ioff, int32_t inat, int32_t ndim, int32_t mode, int32_t nnel);
-// Axial law of the reinforcement phase at one point (angles in radians):
-// updates the axial force sr, the plastic strain ep and the state words w5
-// and w6 from the strain increment eps, returns the local residual r and
-// raises iflag when the point yields, breaks or changes stiffness.
+// Axial law of an inclusion phase at one point (angles in radians): the
+// axial strain cos(theta) cos(phi) eps(1,1) + 2 (sin(theta) cos(phi)
+// eps(1,2) + sin(phi) eps(1,3)) of the strain increment eps updates the
+// phase stress sr and its plastic strain ep under the law icomp (1 elastic,
+// 2 perfectly plastic, 3 brittle, 4 plastic then brittle, 8 to 12 the
+// corrosion laws as 4, 101 to 112 the stiffness-loss variants, whose stress
+// first follows the modulus change e7 -> e); nt and nc the tensile and
+// compressive limits (zeroed for a broken brittle phase), epr and epc the
+// largest plastic strains; w5 the rupture state (0 intact, 1 yielded, 2
+// broken; 4 and 5 under IMET 1 lowered by 3), w6 the tangent state; r the
+// part of the stress change not given by the predictor; iflag set to 1 when
+// the law corrected the stress or the modulus changed.
 void intrnf(const Tensor &eps, double &sr, double &ep, double &r, double theta, double phi, double e, double e7,
-            double nt, double nc, double epr, double epc, int32_t icomp, int32_t &w5, int32_t &w6, int32_t &iflag,
+            double &nt, double &nc, double epr, double epc, int32_t icomp, int32_t &w5, int32_t &w6, int32_t &iflag,
             int32_t ndim);
+// The update of toolbox reinforcement line `line` at the npi points of an
+// element (nodal displacements vdle, shape functions vn and derivatives vdn
+// of the points): the axial strain n . eps . n through intrnf, the line's
+// state written back; iplas set to 1 when a point was corrected.  When
+// plastic_increment holds npi reals, it receives each point's plastic
+// strain increment (for law 3 the released stress over the modulus).
+void ctcast(FView<double> vcore, FView<double> state, FView<double> vdle, FView<double> vn, FView<double> vdn,
+            FView<double> vprop, FView<int32_t> kprop, int32_t ndim, int32_t line, int32_t nnel, int32_t npi,
+            int32_t &iplas, FView<double> plastic_increment);
+// Options 543 and 544 of a solid element: the inclusions' stresses (the
+// toolbox lines' slot 1, model 43's stresses of its families) taken out of
+// (543) or put back into (544) the element stresses sig (2 NDIM a point);
+// vint the family's work array (weights, shape functions, derivatives).
+void rnfelm(FView<int32_t> kprop, FView<double> vprop, FView<double> vcore, FView<double> vint, FView<double> sig,
+            FView<double> state, int32_t ndim, int32_t nnel, int32_t npi, int32_t icod);
 
 } // namespace voran

@@ -147,6 +147,12 @@ ElementPassArrays duvu_pass_arrays();
 void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, FView<double> vres,
             int32_t accumulate, Rgdt &rgdt);
 
+// The inclusion pass of DUVU (option rgdt word 1, 543 before an increment's
+// iterations, 544 after them): every element of the model called with its
+// values of `values` in vdle, its state vector and total displacements (from
+// vut) and its stresses, which are stored back; assmie is left at NELT + 1.
+void renfor(ElementPassArrays &a, FView<double> values, FView<double> vut, Rgdt &rgdt);
+
 // One element of the residual and reaction passes: where it stands once
 // localised (coordinates, frames, equations and integration data in the
 // pass arrays, and in records assmie, eletyp, rgdt and pint).

@@ -453,8 +453,20 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, DivergenceWatch 
     }
 }
 
+// The inclusions' stresses out of the element stresses (543) before an
+// increment's iterations, back in (544) after them, for a model whose groups
+// hold inclusions.
+void inclusion_pass(int32_t icod) {
+    using namespace duvu_m;
+    if (tibrex.value <= 0) return;
+    rgdt.icod = icod;
+    ElementPassArrays passes = duvu_pass_arrays();
+    renfor(passes, vui.view(), vut.view(), rgdt);
+}
+
 // After the iterations: the stored states of the methods above 100, the
-// displacements of option DLI and the report of the increment.
+// displacements of option DLI, the report of the increment and the
+// inclusions' stresses put back into the element stresses.
 void after_iterations(int32_t incr, Locals &l, const LoopState &s) {
     using namespace duvu_m;
     const int32_t neq = reso.neq;
@@ -474,6 +486,7 @@ void after_iterations(int32_t incr, Locals &l, const LoopState &s) {
     float seconds = 0.0f;
     affcpu(seconds, incr, 0, 5, 50, 3);
     afftol(0, 0, 0, s.nitdone, ratios.word(2), ratios.word(5), ratios.word(3));
+    inclusion_pass(544);
 }
 
 // The result set of the increment and its outputs.
@@ -606,7 +619,7 @@ void start_increment(int32_t incr) {
     for (FArray<double> *a : {&vui1, &vfi1, &vui2, &vup})
         if (a->allocated()) a->fill(0.0);
     convk2.value = 0;
-    if (tibrex.value > 0) not_built("RENFOR");
+    inclusion_pass(543);
 }
 
 // The increments, up to the first that does not converge.

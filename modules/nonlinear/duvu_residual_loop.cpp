@@ -156,6 +156,23 @@ void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, F
     }
 }
 
+void renfor(ElementPassArrays &a, FView<double> values, FView<double> vut, Rgdt &rgdt) {
+    assmie.element = 1;
+    const int32_t nelt = elem.nelt, nsig = cont.nsig, nstate = pinl.value;
+    if (nelt < 1) return;
+    FArray<double> total = total_displacement_scratch(a, "RENFOR");
+    std::vector<double> scratch = element_matrix_scratch();
+    const FView<double> vke(scratch.data(), int64_t(scratch.size()));
+    for (int32_t ie = 1; ie <= nelt; ++ie) {
+        const ElementPlace place = localise_element(a, ie, rgdt);
+        ElementCall c = element_with_state(a, ie, place, values, a.vdim1, vut, total.view(), vke);
+        call_element(c, a.routine, ie, place.nnel, place.ndle, model::ktype(ie), place.npi, rgdt.icod);
+        if (nstate > 0) evlong(ie, nelt, lvec.npage, nstate, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
+        for (int32_t i = 1; i <= nsig; ++i) a.vcoel(int64_t(ie - 1) * nsig + i) = a.vcone(i);
+    }
+    assmie.element = nelt + 1;
+}
+
 void calres(ElementPassArrays &a, IterationVectors &v, int32_t neq, Rgdt &rgdt) {
     const int32_t imet = plas.imet;
     if (imet <= 100)

@@ -1,8 +1,6 @@
 // Stops of the solid families where they reach what is not built yet: the
-// readers and printers of material models of later subsystems, the option
-// codes of the non-linear modules and the law routines of the tangent
-// route.  Each ends the run naming the model or the routine (never a silent
-// skip).  Also the data error of a problem kind outside the family's table.
+// readers and printers of material models of later subsystems.  Each ends
+// the run naming the model or the routine (never a silent skip).  Also the data error of a problem kind outside the family's table.
 #include "fe/family_routines.hpp"
 
 #include "fe/family_dispatch.hpp"
@@ -18,10 +16,6 @@ namespace voran {
 namespace {
 
 using testing::exit_status_of;
-
-std::string not_available(const std::string &name) {
-    return " STOP : " + name + " - routine not available in this version";
-}
 
 // ---------------------------------------------------------------- readers
 
@@ -70,73 +64,6 @@ TEST_F(Model107, WithoutItsModuleIsRefused) {
     EXPECT_EQ(read_group(1, "107 1 1. 2. 0.2 4. 5. 6. 7."), 1);
     EXPECT_EQ(status_file(), "  504\n");
 }
-
-// ------------------------------------------------------------ option codes
-
-struct OptionCase {
-    const char *type;
-    int32_t imod;
-    int32_t icod;
-    const char *missing;
-};
-
-class PendingOptions : public testing::ModelSandbox,
-                       public testing::ElementWork,
-                       public ::testing::WithParamInterface<OptionCase> {
-  protected:
-    PendingOptions() : ElementWork(8, 24) {}
-};
-
-// A unit square or cube with the group's model and problem kind 1, its
-// integration data computed, then the option code.
-TEST_P(PendingOptions, StopNamingTheMissingRoutine) {
-    const OptionCase &o = GetParam();
-    const std::string type = std::string(o.type) + std::string(8 - std::string(o.type).size(), ' ');
-    const bool plane = type.compare(0, 2, "MB") == 0;
-    const int32_t ndim = plane ? 2 : 3, nnel = plane ? 4 : 8;
-    codl.ndim = ndim;
-    asse.nsym = 1;
-    asse.ndle = ndim * nnel;
-    cont.nsig = 6 * 8;
-    pint.npg_max = 8;
-    kprop.fill(0);
-    kprop(1) = o.imod;
-    kprop(2) = 1;
-    vprop.fill(0.0);
-    vprop(2) = 30000.0;
-    vprop(3) = 0.25;
-    vprop(4) = 10.0;
-    vlong.fill(0.0);
-    vdle.fill(0.0);
-    const double corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
-                                  {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-    for (int32_t k = 1; k <= nnel; ++k) {
-        nodes(k) = k;
-        for (int32_t d = 1; d <= ndim; ++d) {
-            vcore(ndim * (k - 1) + d) = corners[k - 1][d - 1];
-            kloce(ndim * (k - 1) + d) = ndim * (k - 1) + d;
-        }
-    }
-    ElementCall c = element_call(1, nnel, ndim * nnel, type);
-    c.icod = 1;
-    libele(c);
-    c.icod = o.icod;
-    EXPECT_EQ(exit_status_of([&] { libele(c); }), 1) << o.type << " " << o.icod;
-    EXPECT_NE(screen().find(not_available(o.missing)), std::string::npos) << o.type << " " << o.icod << "\n"
-                                                                          << screen();
-    EXPECT_EQ(status_file(), " 9999\n");
-}
-
-const OptionCase kOptionCases[] = {
-    // Passes of the non-linear modules.
-    // The constitutive pass of reinforced soil.
-    {"MBQ4", 43, 75, "CALREN"},
-    // Law routines of the tangent route.
-    {"MBQ4", 43, 21, "CALREN (material model 43)"},
-    {"MTH8", 43, 21, "CALREN (material model 43)"},
-};
-
-INSTANTIATE_TEST_SUITE_P(SolidElements, PendingOptions, ::testing::ValuesIn(kOptionCases));
 
 // --------------------------------------------------------- problem kind
 

@@ -522,15 +522,33 @@ TEST_F(PatchOutputs, GaussPointHistoryOfChosenElementsInIncreasingOrder) {
     EXPECT_EQ(stok.gau, 0); // the scratch file closed and gone
 }
 
-// ------------------------------------------------------------ placeholders
+// ------------------------------------------------------- reinforced groups
 
-TEST_F(PatchOutputs, WritersStopAtTheServicesNotBuiltYet) {
+// Model 43 with one family along x (code 0, angle 0): the matrix stresses
+// are the stresses less the family's stress s1 on xx.
+TEST_F(PatchOutputs, SorcmaTakesTheInclusionsOfModel43OutOfTheMatrixStresses) {
     bfgs.incr = 1;
     model::kprop(1) = 43;
     model::vprop(7) = 1.0;
+    model::vprop(8) = 0.0;
+    model::vprop(9) = 2.0e5;
+    model::vprop(13) = 0.0;
+    model::vprop(15) = 0.01;
+    tvplas.nvar = 4;
+    pinl.value = 2 * c + 4 * npts;
+    vplas.allocate(int64_t{elem.nelt} * pinl.value);
+    vnoli.allocate(pinl.value);
+    a.vplas = vplas.view();
+    a.vnoli = vnoli.view();
+    vplas.fill(0.0);
+    for (int32_t e = 1; e <= elem.nelt; ++e)
+        for (int32_t j = 1; j <= npts; ++j) variable(e, 1, j) = 7.0;
+    increment::save_states(a);
     tbmul.cma = 1;
-    EXPECT_EQ(exit_status_of([&] { sorcma(a); }), 1);
-    EXPECT_NE(screen().find(" STOP : CALREN"), std::string::npos) << screen();
+    point_stresses();
+    sorcma(a);
+    for (int32_t i = 1; i <= 4; ++i)
+        EXPECT_NEAR(slot(vtrav, 3, 7, i), sigma[std::size_t(i - 1)] - (i == 1 ? 7.0 : 0.0), 1e-12) << i;
 }
 
 // A toolbox group that no module has laid out (its group number not stored)

@@ -156,6 +156,30 @@ TEST(FrictionInclusionRuns, PullOutOfANailFollowsTheHyperbolicProfile) {
     for (const Nail &n : nails) expect_slips(n, expected);
 }
 
+// The nail in DUVU with an elastoplastic interface of limit p2 = 5 kN/m:
+// the head force can rise up to p2 L = 50 kN; 47.5 kN converges, 52.5 kN
+// ends the run with message 200.
+TEST(FrictionInclusionRuns, PullOutInDuvuIsBoundedByTheInterfaceLimit) {
+    for (int imet : {1, 2}) {
+        for (double head : {47.5, 52.5}) {
+            std::string data = Nail{}.data();
+            data.replace(data.find("1 " + real(kCi) + "\n"), 2 + real(kCi).size() + 1, "2 " + real(kCi) + " 5.\n");
+            std::vector<double> factors;
+            for (int i = 1; i <= 10; ++i) factors.push_back(head / kLoad * i / 10.0);
+            data.replace(data.find("LINE\n1\n0 0\nCHO\n2\ncho.bin\n"), 30,
+                         "DUVU\n1\n10 200 1.E-6\n" + std::to_string(imet) + "\n" + line_of(factors));
+            const Study study = run_voran(data);
+            if (head < 50.0) {
+                EXPECT_EQ(study.exit_status, 0) << imet << " " << head << study.screen;
+            } else {
+                EXPECT_EQ(study.exit_status, 2) << imet << " " << head << study.screen;
+                EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n") << imet;
+            }
+            keep_on_failure(study);
+        }
+    }
+}
+
 TEST(FrictionInclusionRuns, TipElementMakesTheNailSemiInfinite) {
     const double p = kLoad / (kEA * kLambda);
     const double expected[3] = {p, p * std::exp(-kLambda * kLength / 2), p * std::exp(-kLambda * kLength)};

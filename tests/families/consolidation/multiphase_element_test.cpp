@@ -410,8 +410,8 @@ TEST_F(MultiphaseElements, PointStressesOfTheMatrixDisplacements) {
     }
 }
 
-// The internal forces run the matrix law, then the reinforcement law, whose
-// local values come from the toolbox routine not built yet.
+// The internal forces run the matrix law, then the reinforcement law with
+// its local values: at rest the element is in balance.
 TEST_F(MultiphaseElements, InternalForcesReachTheReinforcementLaw) {
     group(1, {1.0, kFv, 0.0});
     element("KBQ4", 4, 2);
@@ -419,8 +419,9 @@ TEST_F(MultiphaseElements, InternalForcesReachTheReinforcementLaw) {
     cont.nsig = 16;
     tvplas.nvar = 10;
     pinl.value = 100;
-    EXPECT_EQ(exit_status_of([&] { run(51); }), 1);
-    EXPECT_NE(screen().find("CALRN2"), std::string::npos) << screen();
+    for (int32_t i = 1; i <= ndle; ++i) vfe(i) = 99.0;
+    EXPECT_EQ(exit_status_of([&] { run(51); }), -1) << screen();
+    for (int32_t i = 1; i <= ndle; ++i) EXPECT_EQ(vfe(i), 0.0) << i;
 }
 
 // The point matrices lose three orders of magnitude while the point yields

@@ -168,10 +168,14 @@ TEST_F(TipElement, KindOfNoFamilyStops) {
     EXPECT_NE(listing().find("KIND = 6"), std::string::npos) << listing();
 }
 
+// The solid kind takes its coefficient FVL cI / FV and its direction from
+// the family's geometry: homogeneous along x, the relative displacement
+// 0.01 carries 1000 x 0.01.
 TEST_F(TipElement, DirectionsOfTheOtherKindsComeFromTheToolbox) {
     law = array({1, 1000});
-    EXPECT_EQ(stops_as(1), 1);
-    EXPECT_NE(screen().find("CALRN2"), std::string::npos) << screen();
+    geo = array({1, 0.01, 0.0});
+    EXPECT_EQ(stops_as(1), -1) << screen();
+    EXPECT_NEAR(slot(4), 10.0, 1e-12);
 }
 
 // ------------------------------------------------------------ one point

@@ -105,14 +105,53 @@ TEST_F(ReinforcementPhase, UpdateNotAskedLeavesEverything) {
     EXPECT_EQ(iflag, 0);
 }
 
+// An elastic phase along x (FV 0.01, E 2e5) from rest under the tangent
+// method: the reinforcement displacement 1e-3 x gives the force
+// E FV 1e-3 = 2 at every point, whose nodal forces are those of
+// reinforcement_forces.
 TEST_F(ReinforcementPhase, DirectionAndModulusComeFromTheToolbox) {
+    geo = FArray<double>{1.0, 0.01, 0.0};
+    for (int64_t k = 1; k <= varp.size(); ++k) varp(k) = 0.0;
+    dur = FArray<double>{0.0, 2e-3, 2e-3, 0.0}; // nodes (0,0), (2,0), (2,1), (0,1)
     FArray<double> f(8);
+    f.fill(9.0);
     EXPECT_EQ(exit_status_of([&] {
                   rscasr(kpro.view(), 1.0, comp.view(), geo.view(), e.x.view(), e.shp.view(), varp.view(), f.view(),
-                         dur.view(), 2, e.nnel, 8, e.npg, 51);
+                         dur.view(), 2, e.nnel, 8, e.npg, 52);
               }),
-              1);
-    EXPECT_NE(screen().find("CALRN2"), std::string::npos) << screen();
+              -1)
+        << screen();
+    for (int32_t i = 1; i <= e.npg; ++i) EXPECT_NEAR(varp(reinforced_soil_slot(3, i)), 2.0, 1e-12) << i;
+    const FArray<double> expected = forces(e, 2.0, 0.0, 0.0, 1, 1.0);
+    for (int32_t k = 1; k <= 8; ++k) EXPECT_NEAR(f(k), expected(k), 1e-12) << k;
+}
+
+// An elastoplastic phase (ICOMP 2: modulus 2e5, limit 100, eta 1; FV 0.01,
+// so Nt = 1) stretched past its limit under the tangent method: the force
+// stops at Nt, the tangent-method state word (slot 6) records the yield,
+// and the state word of the initial-stress method (slot 5) is read only:
+// it keeps what it held.
+TEST_F(ReinforcementPhase, YieldWritesTheTangentStateAndLeavesTheOtherStateWord) {
+    geo = FArray<double>{1.0, 0.01, 0.0};
+    comp = FArray<double>{2.0, 1.0, 2e5, 100.0, 1.0};
+    for (int64_t k = 1; k <= varp.size(); ++k) varp(k) = 0.0;
+    for (int32_t i = 1; i <= e.npg; ++i) varp(reinforced_soil_slot(5, i)) = 3.0;
+    dur = FArray<double>{0.0, 2e-3, 2e-3, 0.0};
+    FArray<double> r(4);
+    int32_t iflag = 0;
+    EXPECT_EQ(exit_status_of([&] {
+                  ctcasr(e.x.view(), varp.view(), dur.view(), r.view(), e.n(), e.dn(), comp.view(), geo.view(),
+                         kpro.view(), 2, 1, e.nnel, e.npg, iflag);
+              }),
+              -1)
+        << screen();
+    EXPECT_EQ(iflag, 1);
+    for (int32_t i = 1; i <= e.npg; ++i) {
+        EXPECT_NEAR(varp(reinforced_soil_slot(3, i)), 1.0, 1e-12) << i;
+        EXPECT_NEAR(varp(reinforced_soil_slot(1, i)), (2.0 - 1.0) / 2e3, 1e-15) << i;
+        EXPECT_EQ(varp(reinforced_soil_slot(6, i)), 1.0) << i;
+        EXPECT_EQ(varp(reinforced_soil_slot(5, i)), 3.0) << i;
+    }
 }
 
 // More point values than the point buffer holds: the local-table stop

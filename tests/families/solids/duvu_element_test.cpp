@@ -428,8 +428,9 @@ TEST_F(DuvuElement, MaterialModelsOutsideTheTableAreRefused) {
 // ----------------------------------------------------- reinforced soil
 
 // The inclusions' save holds every point of the element, 30 here: the pass
-// reaches the reinforcement directions, a routine not built yet, without
-// writing past it.
+// saves every point and takes their reinforcement directions without
+// writing past the save; only four points have integration data, so the
+// soil's pass stops at the first point without (its Jacobian is 0).
 TEST_F(DuvuElement, InclusionSaveHoldsEveryPoint) {
     element(kPlaneStrain, 43, {0.0, 0.0, 0.0, 1.0});
     c.npi = 30;
@@ -440,7 +441,7 @@ TEST_F(DuvuElement, InclusionSaveHoldsEveryPoint) {
     total.fill(0.0);
     c.icod = 51;
     EXPECT_EQ(exit_status_of([&] { rsmcnl(c, vfe.view(), total.view(), 2, 1); }), 1);
-    EXPECT_NE(screen().find("CALREN"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("STOP in JAC"), std::string::npos) << screen();
 }
 
 TEST(InclusionStress, AlongTheFamilysDirection) {

@@ -323,9 +323,6 @@ TEST_F(ToolboxElastic, LawsAndBlocksNotBuiltYetStopNamingTheirRoutine) {
     const std::vector<double> ten(30, 1.0);
     const Case cases[] = {
         {15, 2, ten, 1, 1, {}, "ZUCCHINIMOD, donnees de maconnerie incorrectes"},
-        {0, 2, {100.0, 0.2}, 2, 1, [](auto &k) { k(13) = 1; }, "RNFLOC"},
-        {0, 2, {100.0, 0.2}, 21, 1, [](auto &k) { k(13) = 1; }, "RNFLOC"},
-        {0, 2, {100.0, 0.2}, 24, 1, [](auto &k) { k(13) = 1; }, "RNFLOC"},
         {18, 3, ten, 1, 3, {}, "SUBROUTINE MSTYP4"},
         {12, 2, {}, 1, 1, {}, " ERREUR DANS PETYP1 : NELAS= 12"},
     };
@@ -346,6 +343,68 @@ TEST_F(ToolboxElastic, LawsAndBlocksNotBuiltYetStopNamingTheirRoutine) {
         rgdt.icod = icod;
         Group g(1, 0, {100.0, 0.2}, 2, {1.0, 2.0, 3.0, 4.0}, [](auto &k) { k(13) = 1; });
         expect_matrix(g.matrix(icod == 2 ? 2 : 1), isotropic(100.0, 0.2, icod == 2 ? 4 : 1), 0.0, "no RENF");
+    }
+}
+
+// A RENF line (elastic, K = 100, homogeneous at 30 degrees, FV = 0.5) adds
+// h v v^T, h = K FV = 50 and v = (c^2, s^2, c s), to the stiffness of the
+// reinforcement options.
+TEST_F(ToolboxElastic, ReinforcementLineAddsItsAxialStiffness) {
+    const double c = std::cos(30.0 * 0.017453292519943295), s = std::sin(30.0 * 0.017453292519943295);
+    const double v[3] = {c * c, s * s, c * s};
+    for (int32_t icod : {2, 21, 24}) {
+        restart();
+        rgdt.icod = icod;
+        Group g(1, 0, {100.0, 0.2}, 2, {1.0, 100.0, 1.0, 1.0, 30.0, 0.5}, [](auto &k) { k(13) = 1; });
+        Matrix expected = isotropic(100.0, 0.2, 1);
+        for (int32_t j = 0; j < 3; ++j)
+            for (int32_t i = 0; i < 3; ++i) expected[std::size_t(i + 3 * j)] += 50.0 * v[i] * v[j];
+        expect_matrix(g.matrix(1), expected, 1e-12 * 100.0, "RENF under option " + std::to_string(icod));
+    }
+}
+
+// Under the tangent method a yielding line (behaviour 2: K = 100, S, eta;
+// at 30 degrees, FV = 0.5, so h = 50 and its limits l = h S / K and l eta)
+// adds nothing while its stress s1 stands at a limit; a second, elastic line
+// (along x, h = 20) always adds.  A line of zero strength holds no force
+// either way and adds nothing at any state; a zero compressive limit alone
+// (tension only) is not reached by an unloaded line.
+TEST_F(ToolboxElastic, TangentLeavesOutALineAtItsLimitOrOfZeroStrength) {
+    const double c = std::cos(30.0 * kDegree), s = std::sin(30.0 * kDegree);
+    const double v[3] = {c * c, s * s, c * s};
+    struct Case {
+        double strength, eta, s1;
+        bool adds;
+        const char *what;
+    };
+    const Case cases[] = {
+        {4.0, 0.5, 0.0, true, "unloaded"},
+        {4.0, 0.5, 1.5, true, "below its tensile limit"},
+        {4.0, 0.5, 2.0, false, "at its tensile limit"},
+        {4.0, 0.5, -1.0, false, "at its compressive limit"},
+        {4.0, 0.0, 0.0, true, "tension only, unloaded"},
+        {4.0, 0.0, 2.0, false, "tension only, at its tensile limit"},
+        {0.0, 0.5, 0.0, false, "zero strength"},
+        {0.0, 0.0, 0.0, false, "zero strength, tension only"},
+    };
+    for (const Case &k : cases) {
+        restart();
+        rgdt.icod = 2;
+        plas.imet = 2;
+        Group g(1, 0, {100.0, 0.2}, 2, {2.0, 100.0, 1.0, k.strength, k.eta, 1.0, 30.0, 0.5, 1.0, 100.0, 1.0, 1.0, 0.0, 0.2},
+                [](auto &kp) { kp(13) = 2; });
+        double w[99] = {};
+        int32_t ioff = 0;
+        w[0] = k.s1;
+        var000(g.kprop.view(), FView<double>(), g.state.view(), 1, FView<double>(w, 99), 3, 1, ioff, 1);
+        Matrix expected = isotropic(100.0, 0.2, 1);
+        expected[0] += 20.0;
+        if (k.adds)
+            for (int32_t j = 0; j < 3; ++j)
+                for (int32_t i = 0; i < 3; ++i) expected[std::size_t(i + 3 * j)] += 50.0 * v[i] * v[j];
+        const Matrix d = g.matrix(1);
+        for (double x : d) ASSERT_TRUE(std::isfinite(x)) << k.what;
+        expect_matrix(d, expected, 1e-12 * 100.0, k.what);
     }
 }
 
