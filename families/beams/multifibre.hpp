@@ -234,7 +234,9 @@ void rvpou(int64_t offset, FView<double> v, Tensor &t, int32_t direction);
 // The strain tensor of the fibre whose entry starts at VPG slot `start` at
 // point j (1: node 1, 2: node 2) from the values u in global axes (14 in
 // internal order, family 14; 12 for the "mf" twin): the axial strain in
-// entry 11; an inclined fibre's in its own axes with the sliding stretch.
+// entry 11 and the Saint-Venant shear of the twist (times the torsion
+// factor) in entries 12 and 13; an inclined fibre's in its own axes with
+// the sliding stretch.
 Tensor caldef14(FView<double> vcore, FView<double> u, FView<int32_t> kprop, FView<double> vpg, int64_t start,
                 int32_t j);
 Tensor caldefmf(FView<double> vcore, FView<double> u, FView<int32_t> kprop, FView<double> vpg, int64_t start,

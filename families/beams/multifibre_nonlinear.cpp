@@ -112,16 +112,30 @@ Tensor fibre_strain(const Fibre &f, FView<double> u, FView<double> vcore, FView<
     const double y = j == 1 ? f.y0 : f.yl, z = j == 1 ? f.z0 : f.zl;
     Tensor e;
     const double eps = axial_strain(v, l, y, z, j);
+    // The Saint-Venant shear of the twist about the torsion centre, as the
+    // stiffness has it (tensor components, times the group's torsion factor).
+    const double yc = vpg(1), zc = vpg(2), twist = vpg(7) * (v.d[9] - v.d[3]) / l;
+    const double gy = -(z - zc) * twist / 2.0, gz = (y - yc) * twist / 2.0;
     if (!f.inclined) {
         e(1, 1) = eps;
+        e(1, 2) = e(2, 1) = gy;
+        e(1, 3) = e(3, 1) = gz;
         return e;
     }
-    // M^T eps M with M's columns the fibre axes; only eps_11 is not 0.
+    // M eps M^T with M's rows the fibre axes; eps has its first row and
+    // column only.
     const InclinedFibre fi = inclined_fibre(f, l);
     const Rows &m = fi.f;
-    e(1, 1) = m[0][0] * m[0][0] * eps + (v.s2 - v.s1) / (fi.s * l);
-    e(1, 2) = e(2, 1) = m[0][0] * m[1][0] * eps;
-    e(1, 3) = e(3, 1) = m[0][0] * m[2][0] * eps;
+    const double b[3][3] = {{eps, gy, gz}, {gy, 0.0, 0.0}, {gz, 0.0, 0.0}};
+    auto turned = [&](std::size_t r, std::size_t c) {
+        double x = 0.0;
+        for (std::size_t a = 0; a < 3; ++a)
+            for (std::size_t k = 0; k < 3; ++k) x += m[r][a] * b[a][k] * m[c][k];
+        return x;
+    };
+    e(1, 1) = turned(0, 0) + (v.s2 - v.s1) / (fi.s * l);
+    e(1, 2) = e(2, 1) = turned(0, 1);
+    e(1, 3) = e(3, 1) = turned(0, 2);
     return e;
 }
 

@@ -44,17 +44,22 @@ void calcon(Tensor &sig, Tensor &eps, double e, double nu, FView<double> vprop, 
     }
     const double g2 = e / (1.0 + nu);
     const double lam = e * nu / ((1.0 + nu) * (1.0 - 2.0 * nu));
+    if (iflag == 1 && inat == 5) {
+        // The state of the first axis (a fibre: s22 = s33 = s23 = 0, the
+        // lateral strains free): the uniaxial modulus E on xx and the shear
+        // modulus on xy and xz, whatever lateral strains EPS holds.
+        const double s11 = e * eps(1, 1), s12 = g2 * eps(1, 2), s13 = g2 * eps(1, 3);
+        sig = Tensor{};
+        sig(1, 1) = s11;
+        sig(1, 2) = sig(2, 1) = s12;
+        sig(1, 3) = sig(3, 1) = s13;
+        return;
+    }
     if (iflag == 1) {
         const double tr = eps(1, 1) + eps(2, 2) + eps(3, 3);
         for (int32_t k = 1; k <= 9; ++k) sig(k) = g2 * eps(k);
         for (int32_t i = 1; i <= 3; ++i) sig(i, i) += lam * tr;
         if (inat == 3) sig(3, 3) = 0.0;
-        if (inat == 5) {
-            sig(2, 2) = 0.0;
-            sig(3, 3) = 0.0;
-            sig(2, 3) = 0.0;
-            sig(3, 2) = 0.0;
-        }
         return;
     }
     const double tr = sig(1, 1) + sig(2, 2) + sig(3, 3);

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace voran {
@@ -159,6 +160,20 @@ Start start(Tensor &sig, Tensor &sigt, const Tensor &deps, FView<double> vprop, 
     return s;
 }
 
+// The passes go on while a criterion value (CRIT, or FV) exceeds its share
+// of the first one, f0 x TOL; once that share falls below what the
+// criterion of the corrected stress can be known to (the round-off of the
+// invariants at the size of the trial stress), it is met.
+double round_off(const Tensor &trial) {
+    double size = 0.0;
+    for (int32_t i = 1; i <= 9; ++i) size = std::max(size, std::fabs(trial(i)));
+    return 64.0 * std::numeric_limits<double>::epsilon() * size;
+}
+
+bool beyond(double f, double f0, double tol, double floor) {
+    return std::fabs(f) > std::max(std::fabs(f0 * tol), floor);
+}
+
 [[noreturn]] void pass_limit(const char *routine, double crit0, double crit, double crou0, double crou, bool visc,
                              double fv0, double fv) {
     const int lu = esexe.listing_unit;
@@ -198,6 +213,7 @@ void cplase(Tensor &sig, Tensor &sigt, Tensor &epsp, const Tensor &deps, FView<d
     rmpcri(sigt, epsp, df, dg, vddg, vdkap, vdres, view(s.vp2), crit0, crou, dlam, h, kprop, ndimf, m);
     if (crit0 <= tol) return;
     plas = 1.0;
+    const double floor = round_off(s.trial);
     for (int32_t idiv = 1;; ++idiv) {
         if (s.ilend == 0) {
             m = 1;
@@ -222,7 +238,7 @@ void cplase(Tensor &sig, Tensor &sigt, Tensor &epsp, const Tensor &deps, FView<d
         corpla(sigt, dg, view(s.vp2), dlam, crou, s.iloip);
         project(sigt, s.inat, nu);
         if (idiv > 1000) pass_limit("CPLASE", crit0, crit, crou0, crou, false, 0.0, 0.0);
-        if (!(std::fabs(crit) > std::fabs(crit0 * tol))) break;
+        if (!beyond(crit, crit0, tol, floor)) break;
     }
 }
 
@@ -251,6 +267,7 @@ void cplasv(Tensor &sig, Tensor &sigt, Tensor &epsp, const Tensor &deps, FView<d
         return n;
     };
     // Viscous passes.
+    const double floor = round_off(s.trial);
     double fv = 0.0, fv0 = 0.0, dif = 1.0;
     for (int32_t pass = 1;; ++pass) {
         if (pass > 1000) {
@@ -266,7 +283,7 @@ void cplasv(Tensor &sig, Tensor &sigt, Tensor &epsp, const Tensor &deps, FView<d
         ev += dev / s.two_g;
         corvs(sigt, n, view(s.vp2), dev, s.iloip);
         project(sigt, s.inat, nu);
-        if (!(std::fabs(fv) > std::fabs(tol * fv0))) break;
+        if (!beyond(fv, fv0, tol, floor)) break;
     }
     visdir(vdkap, vprop, view(vpd), sigt, vvn, vddv, vvw, FView<double>(&fv, 1), ev, ev0, dif, s.iloiv, s.iloip, 1);
     vpd[1] = e;
@@ -314,7 +331,7 @@ void cplasv(Tensor &sig, Tensor &sigt, Tensor &epsp, const Tensor &deps, FView<d
         project(sigt, s.inat, nu);
         ev += dev / s.two_g;
         if (pass > 1000) pass_limit("CPLASV", crit0, crit, crou0, crou, true, fv0, fv);
-        if (!(std::fabs(crit) > std::fabs(crit0 * tol) || std::fabs(fv) > std::fabs(tol * fv0))) break;
+        if (!(beyond(crit, crit0, tol, floor) || beyond(fv, fv0, tol, floor))) break;
     }
 }
 

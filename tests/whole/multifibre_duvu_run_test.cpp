@@ -1,7 +1,7 @@
 // Whole DUVU runs of multifibre cantilevers (PT2 of family 4, model 5) against
 // the plastic bending of a rectangle b x h cut into n = 10 fibres of an
 // elastic-perfectly plastic Von Mises law (model 11, sigma_y = sqrt(3) K,
-// Poisson's ratio 0 so that the fibre's uniaxial modulus is E): the elastic
+// Poisson's ratio 0.2: a fibre's state is uniaxial, of modulus E): the elastic
 // tip deflection P L^3 / (3 E I_n), I_n = b h^3 (1 - 1/n^2) / 12; first
 // yield of the root fibres at P_e = sigma_y b h^2 (1 + 1/n) / (6 L); the
 // run converging at 0.98 P_c and stopping with message 200 at 1.02 P_c,
@@ -69,7 +69,7 @@ std::string cantilever(const std::string &type, int dofs, const std::string &gro
 }
 
 std::string von_mises_law() {
-    return "11\n0. " + real(kE) + " 0. " + real(kSigmaY / std::sqrt(3.0)) + "\n";
+    return "11\n0. " + real(kE) + " 0.2 " + real(kSigmaY / std::sqrt(3.0)) + "\n";
 }
 
 // Group records of family 4 (model 5) and of family 14 (model 5, stress

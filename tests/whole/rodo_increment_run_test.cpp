@@ -245,16 +245,17 @@ TEST(RodoIncrementRun, LoadCaseInTenIncrements) {
 // ---- The uniaxial cube: one MTH8 of model 106, rollers on x = 0, y = 0,
 // z = 0, the face z = 1 stretched to 1.2e-3 in 12 increments (LIM totals).
 
-std::string cube(const std::string &criterion, const std::string &scheme, int niter, const std::string &more = "") {
+std::string cube(const std::string &criterion, const std::string &scheme, int niter, const std::string &more = "",
+                 int nincr = 12) {
     std::string lim;
     for (int set = 0; set < 6; ++set)
-        for (int i = 1; i <= 12; ++i) lim += real(i / 12.0) + " ";
+        for (int i = 1; i <= nincr; ++i) lim += real(double(i) / nincr) + " ";
     return "EXEC\nCOOR\n0 0\n8 3\n0 0 0  1 0 0  1 1 0  0 1 0  0 0 1  1 0 1  1 1 1  0 1 1\n"
            "ELEM\n0 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nMTH8\n1\ncube\n106 " +
            criterion +
            "\nCOND\n1\nIMP\n2\n4 1 4 5 8\n1\n0. 0. 0. 0.\n2\n4 1 2 5 6\n2\n0. 0. 0. 0.\n2\n4 1 2 3 4\n3\n0. 0. 0. 0.\n"
            "2\n4 5 6 7 8\n3\n1.2e-3 1.2e-3 1.2e-3 1.2e-3\n0\n" +
-           rodo(2, 12, niter, 1e-8, 1, 0) + scheme + "\nLIM\n1\n" + lim + "\nREA\n" + more;
+           rodo(2, nincr, niter, 1e-8, 1, 0) + scheme + "\nLIM\n1\n" + lim + "\nREA\n" + more;
 }
 
 // The stress of each increment: the sum of the reactions on the loaded
@@ -302,6 +303,30 @@ const CubeCase kCubes[] = {
 
 INSTANTIATE_TEST_SUITE_P(RodoIncrementRuns, RodoUniaxialCube, ::testing::ValuesIn(kCubes),
                          [](const ::testing::TestParamInfo<CubeCase> &i) { return std::string(i.param.name); });
+
+// Criterion 12 under the explicit scheme at TOL 1e-8: the increments run
+// to the end (the corrections just past the tolerance end on the surface).
+// The closed-form pass hardens by the trial J of each strain step, a first
+// order error: it is positive and halves with the increment.
+TEST(RodoIncrementRun, HardeningCubeUnderTheExplicitSchemeIsFirstOrder) {
+    const double e = 30000.0, h = 3000.0, yield = std::sqrt(3.0) * 10.0;
+    const double end = yield + e * h / (e + h) * (1.2e-3 - yield / e);
+    std::vector<double> error;
+    for (int nincr : {12, 24}) {
+        SCOPED_TRACE(nincr);
+        const Study s = run_voran(cube("12 0 0 2.4 3e4 0.2 10 3000", "EXP", 30, "", nincr) + "STOP\n");
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const std::vector<double> r = face_reactions(s.read("etude_calc.list"));
+        ASSERT_EQ(r.size(), std::size_t(nincr));
+        for (int i = 1; i <= nincr && 1.2e-3 * i / nincr <= yield / e; ++i)
+            EXPECT_NEAR(r[std::size_t(i - 1)], e * 1.2e-3 * i / nincr, 1e-5 * yield) << i;
+        error.push_back(r.back() - end);
+        keep_on_failure(s);
+    }
+    EXPECT_GT(error[0], 0.0);
+    EXPECT_LT(error[0], 0.02 * end);
+    EXPECT_NEAR(error[1] / error[0], 0.5, 0.1);
+}
 
 // One iteration allowed: the first plastic increment (6) does not converge;
 // the follow-up table covers it, the restart file is written, and the run

@@ -1,8 +1,10 @@
 // Whole runs of module RODO on layered members of model 106 (von Mises
 // criterion 11 with K = 1e9, so elastic): a PP2 cantilever of such fibres
-// (family 14, nu = 0) under end forces, statically, gives LINE's
-// displacements for the same fibres of model 1; Navier's sandwich plate of CMQ4 of such layers (family 15)
-// under a suddenly applied pressure gives the same displacements with the
+// (family 14, nu = 0.2) under end forces and an end torque, statically,
+// gives LINE's displacements for the same fibres of model 1 and the closed
+// forms P L / E A, P L^3 / 3 E I and T L / G J at the tip, with both
+// schemes; Navier's sandwich plate of CMQ4 of such layers (family 15) under
+// a suddenly applied pressure gives the same displacements with the
 // explicit and the implicit schemes.
 #include "results_reader.hpp"
 #include "shell_model.hpp"
@@ -66,7 +68,11 @@ double largest(const std::vector<double> &v) {
 }
 
 // The PP2 cantilever along X of 6 elements, 6 m, clamped at node 1, with a
-// 3 x 2 grid of fibres; its law line and parameters as given.
+// 3 x 2 grid of fibres of area 0.025 (A = 0.15, Iz = 0.004, Iy = 0.0015) and
+// the torsion constant J = 2e-3; its law line and parameters as given.
+constexpr double kTip[4] = {2e5, -3e4, 1e4, 5e3}; // Fx, Fy, Fz, Mx at node 7
+constexpr double kFibreE = 3e10, kFibreNu = 0.2;
+
 std::string cantilever(const std::string &group_head, const std::string &law, const std::string &modules) {
     std::ostringstream s;
     s.precision(17);
@@ -80,27 +86,76 @@ std::string cantilever(const std::string &group_head, const std::string &law, co
     s << "COND\n1\nIMP\n";
     for (int r = 1; r <= 6; ++r) s << "2\n1 1\n" << r << "\n0.\n";
     s << "0\nCHAR\n1\nSOL\n0\n";
-    const double tip[3] = {2e5, -3e4, 1e4};
-    for (int r = 1; r <= 3; ++r) s << "2\n1 7\n" << r << "\n" << tip[r - 1] << "\n";
+    for (int r = 1; r <= 4; ++r) s << "2\n1 7\n" << r << "\n" << kTip[r - 1] << "\n";
     s << "0\n" << modules << "STOP\n";
     return s.str();
 }
 
 TEST(RodoLayersRun, FibreCantileverGivesLinesDisplacements) {
-    const Study line = run_voran(cantilever("5 5", "1\n0. 3e10 0.", "LINE\n1\n0 0\nCHO\n2\nu.cho\n"));
+    std::ostringstream law;
+    law.precision(17);
+    law << "0. " << kFibreE << ' ' << kFibreNu;
+    const Study line = run_voran(cantilever("5 5", "1\n" + law.str(), "LINE\n1\n0 0\nCHO\n2\nu.cho\n"));
     ASSERT_EQ(line.exit_status, 0) << line.screen;
-    const Study rodo = run_voran(
-        cantilever("106 5", "106 11 0 0\n0. 3e10 0. 1e9", "RODO\n1\n1 10 1e-8\n1\n0\nCFT\n1.\nSTK\nend.rst\n"));
-    ASSERT_EQ(rodo.exit_status, 0) << rodo.screen;
     const std::vector<double> u = cho_nodal_vector(line.read("u.cho"));
-    const std::vector<double> w = restart_displacements(rodo, "end.rst");
     ASSERT_EQ(u.size(), 49u);
-    ASSERT_EQ(w.size(), u.size());
+    // The tip (node 7, 7 values a node) against the closed forms.
+    const double g = kFibreE / (2.0 * (1.0 + kFibreNu)), l = 6.0;
+    const double tip[4] = {kTip[0] * l / (kFibreE * 0.15), kTip[1] * l * l * l / (3.0 * kFibreE * 0.004),
+                           kTip[2] * l * l * l / (3.0 * kFibreE * 0.0015), kTip[3] * l / (g * 2e-3)};
+    for (int r = 0; r < 4; ++r) EXPECT_NEAR(u[std::size_t(42 + r)], tip[r], 1e-9 * std::fabs(tip[r])) << r;
     const double big = largest(u);
     ASSERT_GT(big, 0.0);
-    for (std::size_t i = 0; i < u.size(); ++i) EXPECT_NEAR(w[i], u[i], 1e-8 * big) << i;
+    for (const char *scheme : {"EXP", "IMP"}) {
+        SCOPED_TRACE(scheme);
+        const Study rodo = run_voran(cantilever("106 5", "106 11 0 0\n" + law.str() + " 1e9",
+                                                std::string("RODO\n1\n1 10 1e-8\n1\n0\nCFT\n1.\n") + scheme +
+                                                    "\nSTK\nend.rst\n"));
+        ASSERT_EQ(rodo.exit_status, 0) << rodo.screen;
+        const std::vector<double> w = restart_displacements(rodo, "end.rst");
+        ASSERT_EQ(w.size(), u.size());
+        for (std::size_t i = 0; i < u.size(); ++i) EXPECT_NEAR(w[i], u[i], 1e-8 * big) << i;
+        keep_on_failure(rodo);
+    }
     keep_on_failure(line);
-    keep_on_failure(rodo);
+}
+
+// The plate under a static pressure in RODO.  The non-linear modules take
+// each layer at its mid-surface (one point through its thickness), so a
+// layer's bending stiffness is E e^2 t without its own E t^3 / 12: the
+// core (e = 0) carries no bending.  With the symmetric lay-up and one
+// Poisson's ratio the plate's bending rigidity is a scalar multiple of
+// LINE's, and so are the displacements of the discrete Kirchhoff plate:
+// u_RODO = u_LINE D_LINE / D_RODO, whatever the core's modulus, with both
+// schemes.
+TEST(RodoLayersRun, StaticPressureIsLinesBendingOfTheLayersMidSurfaces) {
+    ShellModel m = plate();
+    const std::string load = m.pressure(2.0);
+    const Study line = run_voran(m.data(load, "LINE\n1\n0 0\nCHO\n2\nu.cho\n"));
+    ASSERT_EQ(line.exit_status, 0) << line.screen;
+    const std::vector<double> u = cho_nodal_vector(line.read("u.cho"));
+    ASSERT_EQ(u.size(), std::size_t(6 * m.node_count()));
+    double d_line = 0.0, d_mid = 0.0;
+    for (const Layer &l : m.layers) {
+        const double e = m.laws[std::size_t(l.law - 1)].values[1];
+        d_line += e * (l.thickness * l.thickness * l.thickness / 12.0 + l.eccentricity * l.eccentricity * l.thickness);
+        d_mid += e * l.eccentricity * l.eccentricity * l.thickness;
+    }
+    const double big = largest(u) * d_line / d_mid;
+    ASSERT_GT(big, 0.0);
+    for (double core : {1.0, 3.0})
+        for (const char *scheme : {"EXP", "IMP"}) {
+            SCOPED_TRACE(std::string(scheme) + (core == 1.0 ? "" : " stiffer core"));
+            m.laws[1].values[1] = core * kYoung;
+            const Study s = run_voran(as_model_106(
+                m.data(load, std::string("RODO\n1\n1 10 1e-8\n1\n0\nCFT\n1.\n") + scheme + "\nSTK\nend.rst\n"), 2));
+            ASSERT_EQ(s.exit_status, 0) << s.screen;
+            const std::vector<double> w = restart_displacements(s, "end.rst");
+            ASSERT_EQ(w.size(), u.size());
+            for (std::size_t i = 0; i < u.size(); ++i) EXPECT_NEAR(w[i], u[i] * d_line / d_mid, 1e-6 * big) << i;
+            keep_on_failure(s);
+        }
+    keep_on_failure(line);
 }
 
 TEST(RodoLayersRun, SuddenPressureSameWithBothSchemes) {

@@ -143,16 +143,23 @@ TEST_F(MultifibreNonlinear, FibreStrainsAtTheEndSections) {
                 1e-15);
     EXPECT_NEAR(caldefmf(x.view(), u.view(), s.kprop.view(), s.vpg.view(), high, 2)(1, 1), -6 * 0.2 * theta / kL,
                 1e-15);
-    // A tendon running straight: the beam's strain plus (s2 - s1) / L, no
-    // shear.
+    // A tendon running straight: the beam's strain plus (s2 - s1) / L, the
+    // beam's torsion shear.  The twist (rx2 - rx1) / L about the centre
+    // (Yc, Zc) = (0, 0) with the factor 1 of the section gives the shears
+    // -z twist / 2 and y twist / 2 at both ends, the stiffness's torsion.
     local = {1e-4, 2e-4, -1e-4, 3e-4, 5e-4, -2e-4, 6e-4, -1e-4, 2e-4, 1e-4, -3e-4, 4e-4, 1e-3, 3e-3};
     u = global_values(local, 14);
+    const double twist = (1e-4 - 3e-4) / kL;
     for (int32_t j : {1, 2}) {
         const Tensor beam = caldef14(x.view(), u.view(), s.kprop.view(), s.vpg.view(), high, j);
         const Tensor t = caldef14(x.view(), u.view(), s.kprop.view(), s.vpg.view(), tendon, j);
         EXPECT_NEAR(t(1, 1), beam(1, 1) + 2e-3 / kL, 1e-15) << j;
-        EXPECT_EQ(t(1, 2), 0.0);
-        EXPECT_EQ(t(1, 3), 0.0);
+        EXPECT_NEAR(beam(1, 2), 0.1 * twist / 2.0, 1e-15) << j;
+        EXPECT_NEAR(beam(1, 3), 0.2 * twist / 2.0, 1e-15) << j;
+        EXPECT_EQ(beam(2, 1), beam(1, 2));
+        EXPECT_EQ(beam(3, 1), beam(1, 3));
+        EXPECT_NEAR(t(1, 2), beam(1, 2), 1e-15) << j;
+        EXPECT_NEAR(t(1, 3), beam(1, 3), 1e-15) << j;
     }
 }
 

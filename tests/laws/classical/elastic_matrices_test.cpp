@@ -114,7 +114,10 @@ TEST(Sherma, RankOneUpdate) {
 }
 
 
-TEST(Calcon, StateFiveKeepsTheFirstAxis) {
+// The state of the first axis is a fibre's: s22 = s33 = s23 = 0 with free
+// lateral strains, so E on the axial strain (not the 3D modulus
+// E (1 - nu)/((1 + nu)(1 - 2 nu))) and 2G on the shears of that axis.
+TEST(Calcon, StateFiveIsUniaxial) {
     auto vp = props({0, 100, 0.25});
     Tensor eps = sym(1e-3, 2e-3, 3e-3, 1e-4, 2e-4, 3e-4), sig;
     calcon(sig, eps, 100, 0.25, vp.view(), 10, 5, 1);
@@ -122,8 +125,14 @@ TEST(Calcon, StateFiveKeepsTheFirstAxis) {
     EXPECT_EQ(sig(3, 3), 0.0);
     EXPECT_EQ(sig(2, 3), 0.0);
     EXPECT_EQ(sig(3, 2), 0.0);
+    EXPECT_NEAR(sig(1, 2), 80 * 1e-4, 1e-15);
+    EXPECT_NEAR(sig(2, 1), 80 * 1e-4, 1e-15);
     EXPECT_NEAR(sig(1, 3), 80 * 3e-4, 1e-15);
-    EXPECT_NEAR(sig(1, 1), 80 * 1e-3 + 40 * 6e-3, 1e-13);
+    EXPECT_NEAR(sig(1, 1), 100 * 1e-3, 1e-15);
+    // The same stress as the 3D law with the lateral strains -nu eps11.
+    Tensor free = sym(1e-3, -0.25e-3, -0.25e-3, 1e-4, 0, 3e-4), three_d;
+    calcon(three_d, free, 100, 0.25, vp.view(), 10, 0, 1);
+    for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(sig(k), three_d(k), 1e-15) << k;
 }
 
 TEST(Elacof, OutOfPlaneStrainOfTheTwoDimensionalStates) {

@@ -382,6 +382,54 @@ TEST_F(ImpactUpdate, StoringAndInitialisationCalls) {
     }
 }
 
+// A fibre (INAT 5, dimension code 2) below the criterion: E eps11 and
+// 2G eps12 in both schemes, whatever Poisson's ratio.
+TEST_F(ImpactUpdate, FibreStateIsUniaxialInBothSchemes) {
+    auto vp = props_of({0, 30000, 0.2, 10, 3000}, 20);
+    for (int32_t criterion : {11, 12})
+        for (Scheme scheme : {Scheme::implicit, Scheme::explicit_}) {
+            auto kp = kp106(5, criterion);
+            Point p;
+            p.crou = 10;
+            p = step(p, sym(1e-4, 0, 0, 2e-5, 0, -1e-5), vp, kp, scheme, 2);
+            EXPECT_NEAR(p.sig(1, 1), 30000 * 1e-4, 1e-12) << criterion;
+            EXPECT_NEAR(p.sig(1, 2), 25000 * 2e-5, 1e-12) << criterion;
+            EXPECT_NEAR(p.sig(1, 3), -25000 * 1e-5, 1e-12) << criterion;
+            EXPECT_EQ(p.sig(2, 2), 0.0);
+            EXPECT_EQ(p.sig(3, 3), 0.0);
+        }
+}
+
+// A point on the surface of criterion 12 (J = CROU = 10) pushed just past
+// the tolerance TOL = 1e-8: the closed-form pass puts it back on the
+// surface, where the criterion is known to round-off only; the explicit
+// corrector ends there (it must not count passes to the limit).
+TEST_F(ImpactUpdate, ExplicitCorrectionJustPastTheToleranceEnds) {
+    pilo2.tol = 1e-8;
+    auto vp = props_of({0, 30000, 0.2, 10, 3000}, 20);
+    for (int32_t viscosity : {0, 51}) {
+        if (viscosity) vp = props_of({0, 30000, 0.2, 10, 3000, 20000, 40, 0.5, 3}, 20);
+        auto kp = kp106(0, 12, viscosity);
+        for (double past : {2e-8, 7e-8, 3e-7, 1e-6, 4e-6}) {
+            // diag(10, -10, 0) has J = 10; a shear-free deviatoric step.
+            const double d = past / 25000.0;
+            Tensor sig = sym(10, -10, 0), sigt, ep;
+            double plas = 0, c = 10, ev = 0, ev0 = 0;
+            const int status = exit_status_of(
+                [&] { cplasd(sig, sigt, ep, sym(d, -d, 0), vp.view(), kp.view(), plas, c, ev, ev0, 3, 0); });
+            ASSERT_EQ(status, -1) << past << " " << viscosity << "\n" << screen();
+            if (viscosity == 0) {
+                EXPECT_EQ(plas, 1.0) << past;
+                Tensor dev = sigt;
+                const double m = (sigt(1, 1) + sigt(2, 2) + sigt(3, 3)) / 3;
+                for (int32_t k = 1; k <= 3; ++k) dev(k, k) -= m;
+                EXPECT_NEAR(std::sqrt(0.5 * contract(dev, dev)), c, 1e-12) << past;
+                EXPECT_GT(c, 10.0) << past;
+            }
+        }
+    }
+}
+
 // The stops: the pass limit of both correctors (message 200), a null
 // determinant, an unknown damage or viscosity law.
 TEST_F(ImpactUpdate, Stops) {
