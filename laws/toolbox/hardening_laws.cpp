@@ -431,7 +431,7 @@ void friction_hardening(int32_t iecr, FView<double> crt, FView<double> ecr, FVie
 
 // Codes 1 to 3 of the H1 laws, with FR = dF/dR, Rp = dR/de and the flow
 // slope mpsi.  The rates that divide by p mpsi are 0 where that is 0.
-void h1_rate(int32_t iecr, const Tensor &e, const Tensor &sig, double p, double fr, double rp, double mpsi,
+void h1_rate(int32_t iecr, const Tensor &e, double p, double fr, double rp, double mpsi,
              FView<double> varh, double &h, const Tensor &dg, FView<double> d) {
     const double pm = p * mpsi;
     if (iecr == 1) {
@@ -445,16 +445,18 @@ void h1_rate(int32_t iecr, const Tensor &e, const Tensor &sig, double p, double 
     } else if (iecr == 2) {
         const Tensor ed = dev(e);
         put6(d, 1, ed);
+        // e = |dev(E)|d moves along the flow by de/dl = (2/3) Ed:DG / e,
+        // whatever the flow rule: this is (2/3) (Ed:Nq)/(p Mpsi e) only
+        // for a deviatoric flow Nq/(p Mpsi), which potential 35 gives with
+        // the slope without the Lode term; criterion 36 holds the Lode term
+        // in Mpsi, so that form would not be the rate of F along the flow.
         const double ev = varh(1);
         if (ev < 1e-10) {
             h = -fr * rp * dnorm(dg);
         } else {
-            const Tensor s = dev(sig);
-            const double q = kRoot3 * std::sqrt(dot(s, s) / 2.0);
-            const Tensor nq = scaled(s, 3.0 / (2.0 * q));
             double en = 0.0;
-            procon(en, ed, nq, 1);
-            h = pm != 0.0 ? -2.0 / 3.0 * fr * rp * en / (pm * ev) : 0.0;
+            procon(en, ed, dg, 1);
+            h = -2.0 / 3.0 * fr * rp * en / ev;
         }
     }
 }
@@ -480,7 +482,7 @@ void h1(int32_t icrit, int32_t iecr, const Tensor &e, const Tensor &sig, FView<d
         r = 1.0 + ecr(2) * ev / (ecr(3) + ev);
         rp = (ecr(2) + 1.0 - r) / (ecr(3) + ev);
     }
-    h1_rate(iecr, e, sig, p, fr, rp, mpsi, varh, h, dg, d);
+    h1_rate(iecr, e, p, fr, rp, mpsi, varh, h, dg, d);
 }
 
 void h1_final(int32_t iecr, const Tensor &sig, FView<double> crt, FView<double> pot, FView<double> ecr,
@@ -521,8 +523,29 @@ void h2(int32_t iecr, const Tensor &sig, FView<double> crt, FView<double> ecr, F
     const double ql = std::sqrt(1.5 * dot(sl, sl));
     const double s3l = lode_trace(sl);
     const double sr = 3.0 * r0 / (r0 + 6.0), mt = 6.0 * sr / (3.0 - s3l * sr);
+    // NA = dF/dA of F = ql + (tx/3) Mt, Mt of the Lode term S3l of Sl:
+    // (Mt/3) St - (tx/(2 ql)) Sl at fixed Mt (on the sphere A:A = 3, where
+    // Sl:A = 0), plus (tx/3) dMt/dS3l dS3l/dA.  Without that last term H
+    // is not the rate of F along the update and the return does not land
+    // on the surface.  dS3l/dSl = -(3 sqrt3/2)(Sl^2/J2^1.5 - 1.5 J3 Sl/J2^2.5)
+    // and dSl/dA [B] = -(St:B/3) A - (tx/3) B; no term where S3l is held at
+    // +-1 or is 0 at a zero Sl.
     Tensor na;
     for (int32_t k = 1; k <= 9; ++k) na(k) = mt / 3.0 * st(k) - tx / (2.0 * ql) * sl(k);
+    const double j2l = dot(sl, sl) / 2.0;
+    if (std::sqrt(j2l) > 1e-10 && std::fabs(s3l) < 1.0) {
+        Tensor sl2;
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t j = 1; j <= 3; ++j)
+                for (int32_t m = 1; m <= 3; ++m) sl2(i, j) += sl(i, m) * sl(m, j);
+        const double j3l = trace(cube(sl)) / 3.0;
+        Tensor g3;
+        for (int32_t k = 1; k <= 9; ++k)
+            g3(k) = -1.5 * kRoot3 * (sl2(k) / std::pow(j2l, 1.5) - 1.5 * j3l * sl(k) / std::pow(j2l, 2.5));
+        const double ga = dot(g3, a);
+        const double dmt = 6.0 * sr * sr / ((3.0 - s3l * sr) * (3.0 - s3l * sr));
+        for (int32_t k = 1; k <= 9; ++k) na(k) += tx / 3.0 * dmt * (-ga / 3.0 * st(k) - tx / 3.0 * g3(k));
+    }
     const double sm = trace(sig) / 3.0;
     const Tensor s = dev(sig);
     double fr = 1.0;

@@ -151,6 +151,15 @@ Words advanced(int32_t c, int32_t h, const Words &v0, const Words &d, const Tens
         v(1) *= std::exp(-dl * dd(1) * dd(3));
         back(2, dd(4), dd(5), dd(6), 2);
         break;
+    case 38003: {
+        // A moves by dl HA and is put back on the sphere of norm sqrt3.
+        double y[6], n2 = 0;
+        for (int k = 1; k <= 6; ++k) y[k - 1] = v0.v[k - 1] + dl * dd(k);
+        for (int k = 0; k < 6; ++k) n2 += (k < 3 ? 1 : 2) * y[k] * y[k];
+        for (int k = 1; k <= 6; ++k) v(k) = std::sqrt(3.0) * y[k - 1] / std::sqrt(n2);
+        v(7) += dl * dd(7);
+        break;
+    }
     case 34001:
     case 34003:
     case 36001:
@@ -188,7 +197,15 @@ std::vector<Pair> consistent_pairs() {
     const Words x6({4, -1, -3, 2, 0.5, -1.5});
     Words hiss_x({180, 2, -1, -1, 1, 0.5, -0.5});
     Words sclay({140, 0.08, -0.05, -0.03, 0.02, 0.01, -0.015});
+    // A direction tensor on its sphere (norm sqrt3, six-vector norm).
+    Words h2a({1.2, 0.9, 0.8, 0.15, -0.1, 0.05, 0.01});
+    {
+        double n2 = 0;
+        for (int k = 0; k < 6; ++k) n2 += (k < 3 ? 1 : 2) * h2a.v[k] * h2a.v[k];
+        for (int k = 0; k < 6; ++k) h2a.v[k] *= std::sqrt(3.0 / n2);
+    }
     for (const Tensor &s : {a, b}) {
+        add("38:3", Block(38, {1.0, 5, 30}), Block(39, {25, 1, 5, 30}), Block(3, {50, 1, 1}), h2a, s, e, true);
         add("2:1", Block(2, {20}), Block(), Block(1, {3000}), Words({25}), s, e, true);
         add("2:2", Block(2, {20}), Block(), Block(2, {60, 0.4}), Words({0.3}), s, e, true);
         add("2:3", Block(2, {20}), Block(), Block(3, {60, 0.4}), Words({0.3}), s, e, true);
@@ -295,8 +312,9 @@ TEST(HardeningLaws, ModulusIsMinusTheRateOfTheCriterionAlongTheUpdate) {
     }
 }
 
-// Code 2 of criterion 34 under the flow rule 35 its modulus assumes:
-// e = |dev(E)|d after the step E + dl DG.
+// Code 2 of criteria 34 and 36 under the flow rule 35: e = |dev(E)|d
+// after the step E + dl DG (the stresses are off the compression meridian,
+// where the Lode term of criterion 36 counts).
 TEST(HardeningLaws, DeviatoricStrainLawUnderItsFlowRule) {
     const Tensor e = turned(-0.002, 0.0005, 0.003);
     auto measure = [](const Tensor &t) {
@@ -306,7 +324,7 @@ TEST(HardeningLaws, DeviatoricStrainLawUnderItsFlowRule) {
         for (int k = 1; k <= 9; ++k) s += d(k) * d(k);
         return std::sqrt(2.0 / 3.0 * s);
     };
-    for (const int32_t c : {34}) {
+    for (const int32_t c : {34, 36}) {
         for (const Tensor &sig : {turned(-30, -70, -120), turned(-100, -130, -150)}) {
             Block crt(c, {5, 30}), pot(35, {28, 0.5}), ecr(2, {0.5, 0.01});
             Words v({measure(e)});
@@ -427,6 +445,112 @@ TEST(HardeningLaws, KnownValuesOfTheLaws) {
         h000(e, t, crt.view(), pot.view(), ecr.view(), v.view(), h, df, dg, d.view(), 0, 0, 0, 4);
         EXPECT_NEAR(h, 0.0, 1e-12);
         for (int w = 1; w <= 6; ++w) EXPECT_NEAR(d(w), 0.0, 1e-12);
+    }
+}
+
+// Closed forms of the laws at one or two states, computed by hand.  The
+// first stress is on the compression meridian (S3 = 1): p = 60, q = 60,
+// s = diag(20, 20, -40); the flow DG = DF = diag(-1, -1, -2), tDG = -4,
+// |DG|d = 2/3, DF:DG = 6.  Cam-Clay pairs: (1 + e0)/(lambda - kappa) = 11.25.
+TEST(HardeningLaws, HandValuesOfTheLaws) {
+    const Tensor meridian = diag(-40, -40, -100), deeper = diag(-100, -100, -160); // p 60 and 120
+    const Tensor extension = diag(-40, -100, -100);                              // p 80, S3 = -1
+    const Tensor flow = diag(-1, -1, -2), dilating = diag(1, 1, 1);
+    const Tensor ed = diag(0.01, -0.005, -0.005); // Ed:DG = 0.005
+    struct Case {
+        const char *name;
+        Block crt, pot, ecr;
+        Words varh;
+        Tensor sig, e, df;
+        double h;
+        std::vector<std::pair<int32_t, double>> d;
+    };
+    const Words x123({1, 2, 3, 0, 0, 0});
+    const double sin28 = std::sin(28 * kDeg), sin35 = std::sin(35 * kDeg);
+    // Criterion 36 at S3 = -1: Mphi = 6 sin30/(3 + sin30), Mpsi = 6 sin28/(3 + sin28).
+    const double mphi_e = 6 * 0.5 / 3.5, mpsi_e = 6 * sin28 / (3 + sin28);
+    const double rp = 0.5 * 0.01 / (0.03 * 0.03); // a b/(b + e)^2 at e = 0.02
+    const double rf = 6 * sin35 / (3 - sin35);
+    const Case cases[] = {
+        // pc (11.25 (-tDG) + 2 P4 q) M^2 p = 150 (45 + 60) 86.4.
+        {"6:2", Block(6, {1.2, 50}), Block(), Block(2, {0.2, 0.04, 0.8, 0.5}), Words({150}), meridian, {}, flow,
+         1360800, {{4, 4}, {5, 150}, {6, 0.5}, {7, 120}}},
+        // -11.25 pc tDG M^2 p with lambda, kappa, e0 from words 4 to 6 or 3 to 5.
+        {"6:6", Block(6, {1.2, 50}), Block(), Block(6, {40, 5, 0.2, 0.04, 0.8}), Words({150}), meridian, {}, flow,
+         583200, {{1, 0.8}, {2, 0.2}, {3, 0.04}, {4, 4}, {5, 150}}},
+        {"6:7", Block(6, {1.2, 50}), Block(), Block(7, {1.5, 0.2, 0.04, 0.8}), Words({150}), meridian, {}, flow,
+         583200, {{1, 0.8}, {2, 0.2}, {3, 0.04}, {4, 4}, {5, 150}}},
+        // Egg, pc 150, Pcs = 147/1.3: -dF/dpc = 2 M^2 (dp + p)/(1 + al) = 201.6/1.3
+        // below Pcs, 2 M^2 (p - 0.7 pc + al dp)/1.3 = 51.84/1.3 at p = 120.
+        {"19:4 below Pcs", Block(19, {1.2, 50, 10, 0.3}), Block(),
+         Block(4, {0.01, 0.02, 0.03, 800, 600, 400, 200}), Words({150, -0.015}), meridian, {}, flow,
+         201.6 / 1.3 * 600 * 4, {{1, 600}, {2, 4}, {3, -1.44 * 60}}},
+        {"19:4 above Pcs", Block(19, {1.2, 50, 10, 0.3}), Block(),
+         Block(4, {0.01, 0.02, 0.03, 800, 600, 400, 200}), Words({150, -0.025}), deeper, {}, flow,
+         51.84 / 1.3 * 400 * 4, {{1, 400}, {3, -1.44 * 120}}},
+        {"19:5 compacting", Block(19, {1.2, 50, 10, 0.3}), Block(),
+         Block(5, {0.01, 0.02, 0.03, 800, 600, 400, 200}), Words({150, -0.005}), meridian, {}, flow,
+         201.6 / 1.3 * 800 * 4, {{1, 800}}},
+        {"19:5 dilating", Block(19, {1.2, 50, 10, 0.3}), Block(),
+         Block(5, {0.01, 0.02, 0.03, 800, 600, 400, 200}), Words({150, -0.005}), meridian, {}, dilating, 0,
+         {{1, 800}, {2, -3}}},
+        {"19:6 below Pcs", Block(19, {1.2, 50, 10, 0.3}), Block(), Block(6, {40, 5, 0.2, 0.04, 0.8}), Words({150}),
+         meridian, {}, flow, 201.6 / 1.3 * 11.25 * 150 * 4, {{4, 4}, {5, 150}}},
+        {"19:7 above Pcs", Block(19, {1.2, 50, 10, 0.3}), Block(), Block(7, {1.5, 0.2, 0.04, 0.8}), Words({150}),
+         deeper, {}, flow, 51.84 / 1.3 * 11.25 * 150 * 4, {{1, 0.8}, {4, 4}}},
+        // HiSS, x = (3R - I1)/pa = 1.95, sqrt(1 - beta S3) = sqrt(0.5):
+        // t = 3 (2 gamma x - n alpha x^1.4)/(pa sqrt 0.5), H = alpha P1 t x^2.4/sqrt 0.5;
+        // 24:2 adds P2 |dev DF|d = P2 |s|d/pa^2 = 20 * 0.004 to P1 t.
+        {"24:1", Block(24, {0.06, 0.5, 2.4, 5, 0, 100}), Block(), Block(1, {30}), Words({0.01}), meridian, {}, flow,
+         0.015455153738893546, {{1, 30}, {2, 0.007334221294086404}, {3, 0}}},
+        {"24:2", Block(24, {0.06, 0.5, 2.4, 5, 0, 100}), Block(), Block(2, {30, 20}), Words({0.01}), meridian, {},
+         flow, 0.021074529218734445, {{3, 20}, {4, 0.004}}},
+        // S-Clay1 with alpha = 0, pm 140, M 1.1, K0 0.6 (beta = 4.2318203):
+        // -(B:Ralpha) - Rv Fm = mu beta dq s:s - 11.25 pm (pm - 2p) M^2 M^2 p,
+        // dq = |3 s|d = 120, s:s = 2400.
+        {"26:1", Block(26, {1.1, 30, 0.6}), Block(), Block(1, {0.2, 0.04, 0.8, 40}), Words({140}), meridian, {},
+         flow, 45983420.70819822, {{4, 20 * 1.21}, {6, 4.231820287169985}, {7, 0}, {8, 120}}},
+        // Back stress X = diag(1, 2, 3): (2/3) C DF:DG - nG D DF:X = 2000 + 360,
+        // nG = sqrt(2/3 DG:DG) = 2 over the whole DG.
+        {"27:1", Block(27, {20, 25}), Block(), Block(1, {500, 20}), x123, meridian, {}, flow, 2360,
+         {{1, -1}, {3, -2}, {7, 500}, {8, 20}, {9, 2}, {10, 1}, {12, 3}}},
+        {"27:2", Block(27, {20, 25}), Block(), Block(2, {500, 20, 0.5}), x123, meridian, {}, flow, 2360,
+         {{9, 2}}},
+        // 30:3, pc 180, X = 0 and X = 2 I: with eta = 1/sqrt(1 - 0.4), gm = 0.05 * 2.2 * eta,
+        // H = -gm (xb/pc)^4.2 pc^2 A tDG + (2/3) C DF:DG - nG D DF:X, xb = 10 + p of SIG - X.
+        {"30:3 X 0", Block(30, {0.05, 2.2, 0, 10, 0.4}), Block(), Block(3, {25, 400, 15}), Words({180}), meridian, {},
+         flow, 10312.22969244599, {{1, 25}, {3, -4}, {4, 400}, {5, 15}, {6, 2}}},
+        {"30:3 X 2I", Block(30, {0.05, 2.2, 0, 10, 0.4}), Block(), Block(3, {25, 400, 15}),
+         Words({180, 2, 2, 2, 0, 0, 0}), meridian, {}, flow, 11646.500024406119, {{13, 2}, {15, 2}}},
+        // H1: FR = -Mphi (pc + p), Mphi = 1.2 on the meridian; Rp = 5.5556.
+        {"34:3", Block(34, {5, 30}), Block(35, {28}), Block(3, {0.5, 0.01}), Words({0.02}), meridian, {}, flow,
+         1.2 * 65 * rp * 2 / 3, {{1, 2.0 / 3}}},
+        {"36:1 at S3 -1", Block(36, {5, 30}), Block(35, {28}), Block(1, {0.5, 0.01}), Words({0.02}), extension, {},
+         flow, mphi_e * 85 * rp / (80 * mpsi_e), {{1, 1 / (80 * mpsi_e)}}},
+        {"36:3 at S3 -1", Block(36, {5, 30}), Block(35, {28}), Block(3, {0.5, 0.01}), Words({0.02}), extension, {},
+         flow, mphi_e * 85 * rp * 2 / 3, {{1, 2.0 / 3}}},
+        // 36:2: -FR Rp de/dl with de/dl = (2/3) Ed:DG/e; |DG|d at e = 0 (Rp = a/b).
+        {"36:2 at S3 -1", Block(36, {5, 30}), Block(35, {28}), Block(2, {0.5, 0.01}), Words({0.02}), extension, ed,
+         flow, mphi_e * 85 * rp * 2.0 / 3 * 0.005 / 0.02, {{1, 0.01}, {2, -0.005}}},
+        {"36:2 at e 0", Block(36, {5, 30}), Block(35, {28}), Block(2, {0.5, 0.01}), Words({0}), extension, {}, flow,
+         mphi_e * 85 * 50 * 2 / 3, {}},
+        // 40: FR = -(pc + p) M with M = VARH(2) = 1.1, Rp = a b/(b + e)^2 with a = VARH(3).
+        {"40:3", Block(40, {5, 30}), Block(35, {28}), Block(3, {0.01}), Words({0.02, 1.1, 0.4}), meridian, {}, flow,
+         65 * 1.1 * 0.4 * 0.01 / 0.0009 * 2 / 3, {{1, 2.0 / 3}}},
+        // 41:3: (Rf - R0) b/(b + e)^2 (pc + p) |DG|d, Rf = 6 sin35/(3 - sin35);
+        // d(6) = 6 s0/(3 - s0) with s0 = 3 R0/(R0 + 6) gives R0 back.
+        {"41:3", Block(41, {5, 0.9, 1.2}), Block(37, {30}), Block(3, {0.01, 35}), Words({0.02, 1.1, 0.9}),
+         meridian, {}, flow, (rf - 0.9) * 0.01 / 0.0009 * 65 * 2 / 3,
+         {{1, 2.0 / 3}, {2, rf}, {3, 0.01}, {4, 1.2}, {5, 0.9}, {6, 0.9}}},
+    };
+    for (const Case &c0 : cases) {
+        Case t = c0;
+        Words d;
+        double h = 7;
+        Tensor g = flow;
+        h000(t.e, t.sig, t.crt.view(), t.pot.view(), t.ecr.view(), t.varh.view(), h, t.df, g, d.view(), 0, 0, 0, 4);
+        EXPECT_NEAR(h, t.h, 1e-9 * std::fabs(t.h) + 1e-12) << t.name;
+        for (auto [w, v] : t.d) EXPECT_NEAR(d(w), v, 1e-9 * std::fabs(v) + 1e-14) << t.name << " d(" << w << ")";
     }
 }
 

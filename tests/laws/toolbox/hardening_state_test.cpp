@@ -190,6 +190,101 @@ TEST_F(HardeningState, Softening52StartsAtZero) {
     EXPECT_EQ(s[0], 0.0);
 }
 
+// The rules of the other criteria, each at one stress by hand: sigma =
+// diag(-40, -40, -100) unless named (p = -60, s = sqrt(J2) = 20 sqrt3,
+// q = 60; sigma1 = -40, sigma3 = -100), the plastic strain E with a shear.
+// A second start-of-increment pass on the same stress changes nothing.
+TEST_F(HardeningState, RulesOfTheOtherCriteria) {
+    const Tensor base = diag(-40, -40, -100), low = diag(-55, -55, -70), open = diag(10, 0, -10);
+    Tensor e = diag(0.001, 0.002, -0.004);
+    e(1, 2) = e(2, 1) = 0.0005;
+    e(2, 3) = e(3, 2) = -0.0003;
+    e(1, 3) = e(3, 1) = 0.0002;
+    const std::vector<std::pair<int32_t, double>> strain = {{1, 0.001}, {2, 0.002}, {3, -0.004},
+                                                            {4, 0.0005}, {5, -0.0003}, {6, 0.0002}};
+    auto shifted = [](std::vector<std::pair<int32_t, double>> w, int32_t by) {
+        for (auto &x : w) x.first += by;
+        return w;
+    };
+    struct Case {
+        const char *name;
+        std::string blocks;
+        Tensor sig;
+        std::vector<std::pair<int32_t, double>> before, after;
+        std::pair<int32_t, int32_t> codes{0, 0}; // criterion and hardening set over the group's
+    };
+    const double a38 = 5 / std::tan(30 * kDeg), pc = 3600 / (1.44 * 60) + 60;
+    const double n38 = std::sqrt(2 * (40 + a38) * (40 + a38) + (100 + a38) * (100 + a38));
+    const std::vector<Case> cases = {
+        // 2:1: the largest of S(1), k and s; 2:2 and 2:3 leave s out.
+        {"2:1", "CRT 2 20.\nECR 1 3000.\n", base, {}, {{1, 20 * std::sqrt(3.0)}}},
+        {"2:1 above s", "CRT 2 20.\nECR 1 3000.\n", base, {{1, 50}}, {{1, 50}}},
+        {"2:3", "CRT 2 20.\nECR 3 60. 0.4\n", base, {}, {{1, 20}}},
+        // 8:1 and 9:0, which the reader refuses (no return integrates 8
+        // alone, and 9 is no criterion): their codes are set in the layout.
+        {"8:1", "CRT 2 20.\nECR 1 3000.\n", base, {{1, -1}, {2, -2}}, {{1, 0}, {2, 0}}, {8, 1}},
+        {"8:1 kept", "CRT 2 20.\nECR 1 3000.\n", base, {{1, 0.3}, {2, 0.2}}, {{1, 0.3}, {2, 0.2}}, {8, 1}},
+        {"9:0", "CRT 2 20.\nECR 1 3000.\n", base, {{1, -1}, {2, -2}}, {{1, 0}, {2, -2}}, {9, 0}},
+        // 24: the smaller of CRT(6) and 0.06/((15 + 60)/100)^0.4.
+        {"24:1", "CRT 24 0.06 0.5 2.4 5. 0.5 100.\nECR 1 30.\n", base, {}, {{1, 0.06 / std::pow(0.75, 0.4)}}},
+        {"24:2 at CRT(6)", "CRT 24 0.06 0.5 2.4 5. 0.01 100.\nECR 2 30. 20.\n", base, {}, {{1, 0.01}}},
+        // 25, 27: the plastic strain, not the stress.
+        {"25:1", "CRT 25 10.\nECR 1 3000. 20.\n", base, {}, strain},
+        {"27:2", "CRT 27 10. 20.\nECR 2 500. 20. 0.5\n", base, {}, strain},
+        // 30: u = 10 + 60, J2 = 75: v = 70/(1 - 225/245)^(1/2.2); 30:3 also
+        // the plastic strain from word 2.
+        {"30:1", "CRT 30 0.05 2.2 50. 10. 0.4\nECR 1 25.\n", low, {}, {{1, 218.6277841230351}, {2, 0}}},
+        {"30:3", "CRT 30 0.05 2.2 50. 10. 0.4\nECR 3 25. 400. 15.\n", low, {},
+         [&] {
+             auto w = shifted(strain, 1);
+             w.push_back({1, 218.6277841230351});
+             return w;
+         }()},
+        {"30:1 at pc0", "CRT 30 0.05 2.2 50. 10. 0.4\nECR 1 25.\n", diag(20, 20, 20), {}, {{1, 50}}},
+        // 33: |s1 - s3|/|s1 + s3 - 2a|, a = 5/tan 30, held to [0, sin 30].
+        {"33:1", "CRT 33 5. 30.\nECR 1 0.01\n", base, {{3, 9}},
+         {{1, 60 / (140 + 2 * a38)}, {2, 60 / (140 + 2 * a38)}, {3, 0}}},
+        {"33:2", "CRT 33 5. 30.\nECR 2 0.01 0.9\n", base, {{3, 9}},
+         {{1, 60 / (140 + 2 * a38)}, {2, 60 / (140 + 2 * a38)}, {3, 0}}},
+        {"33:1 held at sin phi", "CRT 33 5. 30.\nECR 1 0.01\n", diag(-10, -10, -100), {}, {{1, 0.5}, {2, 0.5}}},
+        // 34, 36: e not below 0.
+        {"34:1", "CRT 34 5. 30.\nPOT 35 28. 0.5\nECR 1 0.5 0.01\n", base, {{1, -0.3}}, {{1, 0}}},
+        {"36:3", "CRT 36 5. 30.\nPOT 35 28. 0.5\nECR 3 0.5 0.01\n", base, {{1, 0.02}}, {{1, 0.02}}},
+        // 38:3: A = -sqrt3 (sigma - a I)/|sigma - a I|, S(7) = max(S(13), 0).
+        {"38:3", "CRT 38 1. 5. 30.\nPOT 39 25. 1. 5. 30.\nECR 3 50. 1. 1.\n", base, {{13, 0.3}},
+         {{1, std::sqrt(3.0) * (40 + a38) / n38},
+          {2, std::sqrt(3.0) * (40 + a38) / n38},
+          {3, std::sqrt(3.0) * (100 + a38) / n38},
+          {4, 0},
+          {7, 0.3}}},
+        {"38:3 at S(13) < 0", "CRT 38 1. 5. 30.\nPOT 39 25. 1. 5. 30.\nECR 3 50. 1. 1.\n", base, {{13, -0.3}},
+         {{7, 0}}},
+        // 6:4, 6:5: pc of the ellipse; S(2) cleared only where pc0 wins.
+        {"6:4", "CRT 6 1.2 50.\nECR 4 0.01 0.02 0.03 800. 600. 400. 200.\n", base, {{2, 7}}, {{1, pc}, {2, 7}}},
+        {"6:5 at pc0", "CRT 6 1.2 50.\nECR 5 0.01 0.02 0.03 800. 600. 400. 200.\n", open, {{2, 7}},
+         {{1, 50}, {2, 0}}},
+        // 6:7 from a zero state: OCR 1.5 times the pc of the ellipse.
+        {"6:7", "CRT 6 1.2 50.\nECR 7 1.5 0.2 0.04 0.8\n", base, {{2, 7}}, {{1, 1.5 * pc}, {2, 0}}},
+        {"6:7 at pc0", "CRT 6 1.2 50.\nECR 7 1.5 0.2 0.04 0.8\n", diag(-0.01, -0.01, -0.01), {{2, 7}},
+         {{1, 50}, {2, 0}}},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.name);
+        read(2, "10000 1\nELAS 0 30000. 0.2\n" + t.blocks + "NEXT\n");
+        if (t.codes.first != 0) {
+            kprop(4) = t.codes.first;
+            kprop(6) = t.codes.second;
+        }
+        s = {};
+        for (auto [w, v] : t.before) s[w - 1] = v;
+        inp000(t.sig, e, vprop.view(), kprop.view(), 0, 0, 0, FView<double>(s.data(), 99), 2, 1, 4);
+        for (auto [w, v] : t.after) EXPECT_NEAR(s[w - 1], v, 1e-12 * std::fabs(v)) << t.name << " S(" << w << ")";
+        const auto first = s;
+        inp000(t.sig, e, vprop.view(), kprop.view(), 0, 0, 0, FView<double>(s.data(), 99), 2, 1, 4);
+        EXPECT_EQ(s, first) << t.name;
+    }
+}
+
 TEST_F(HardeningState, Stops) {
     read(2, "10000 1\nELAS 0 30000. 0.2\nCRT 40 5. 30.\nPOT 35 28. 0.5\nECR 3 0.01\nNEXT\n");
     EXPECT_EQ(exit_status_of([&] { start(diag(-50, -50, -50)); }), 1);

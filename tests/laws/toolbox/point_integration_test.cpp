@@ -431,6 +431,8 @@ TEST_F(Returns, HardeningLawsAgreeWithTheirStateUpdates) {
         {"CRT 24 0.06 0.5 2.4 5. 0.01 100.\nECR 2 30. 20.\n", -30.0, dev, dev},
         {"CRT 6 1.2 100.\nECR 7 1.5 0.2 0.05 1.\n", -80.0, dev, diag(-1, -1, -2)},
         {"CRT 40 5. 30.\nPOT 35 25. 1.\nECR 3 0.01\n", -50.0, dev, mix, 20.0},
+        // The direction tensor turns with the Lode angle of Sl off +-1.
+        {"CRT 38 1. 5. 30.\nPOT 39 25. 1. 5. 30.\nECR 3 50. 1. 1.\n", -50.0, dev, mix},
     };
     for (const Case &t : cases) {
         SCOPED_TRACE(t.blocks);
