@@ -495,4 +495,107 @@ void msjtab(FView<double> vcorg, FView<int32_t> kpnte, FView<int32_t> knte, FVie
 // group numbers 1 to ne only; work holds ne flags.
 void calngr(FView<int32_t> groups, FView<int32_t> work, int32_t ne, int32_t &count);
 
+// ---------------------------------------------------------------------------
+// Meshing tools of the remesher: the crack-tip rosette, the lip points and
+// the contour to remesh, the seeding and advancing-front triangulation of a
+// contour, the merging of two meshes.  Coordinates are x, y per node.
+
+// The rosette of crack i at its new tip (cnpf: tip, direction, radius; capf:
+// opening) as nodes 1 to 79 and elements 1 to 24 of a local mesh; xycr
+// receives its nine outer points from the left lip to the right lip (18
+// reals).  Mode 0 places nodes 1 to 28 only; any other mode builds the whole
+// rosette, its outer nodes taken from the outer points of cnpf.
+void fistri(FView<double> vcorg, FView<int32_t> knte, FView<int32_t> kpnte, FView<std::string> ktype,
+            FView<int32_t> kpgre, FView<double> xycr, int32_t &nnt, int32_t &nelt, int32_t i, int32_t mode);
+
+// The mid-side nodes of every Q8 and T6 element of a mesh at the middle of
+// their corner pairs; other shapes are left alone.
+void calpmi(FView<double> vcorg, FView<int32_t> knte, FView<int32_t> kpnte, FView<std::string> ktype, int32_t nelt);
+
+// For k = 1..n, the node at position mids(k) of the element's node list gets
+// the mean of the nodes at positions pairs(2k-1) and pairs(2k).
+void calmil(FView<double> vcorg, FView<int32_t> nodes, FView<int32_t> pairs, FView<int32_t> mids, int32_t n);
+
+// The smallest and largest x and y of n nodes.
+void minmax(FView<double> vcor, int32_t n, double &xmin, double &xmax, double &ymin, double &ymax);
+
+// For every node of B, the last node of A within tolm in every coordinate
+// (0 when none).
+void inicom(FView<double> vcora, FView<double> vcorb, FView<int32_t> map, double tolm, int32_t nna, int32_t nnb,
+            int32_t ndim);
+
+// Appends mesh B to mesh A, each node of B lying on a node of A (within a
+// tolerance below a hundredth of the smallest lip opening) taken as that
+// node; map receives the merged number of each node of B.  Capacities: NNM
+// and NELM of limtab.  code is 0.
+void col2d(FView<double> vcorb, FView<int32_t> kpnteb, FView<int32_t> knteb, FView<std::string> ktypeb,
+           FView<int32_t> kpgreb, FView<double> vcora, FView<int32_t> kpntea, FView<int32_t> kntea,
+           FView<std::string> ktypea, FView<int32_t> kpgrea, FView<int32_t> map, int32_t nnb, int32_t neb,
+           int32_t &nna, int32_t &nea, int32_t &ngroups, int32_t ndim, int32_t &code);
+
+// The lip points of crack i between its old and its new rosette: n1 + n2
+// points per lip (right lip xd, yd; left lip xg, yg; 1000 at most), from the
+// old rosette towards the new one.  r, the new rosette's radius, and the
+// outer points of cnpf grow when a short gap is closed by the rosette.
+void cpfron(std::array<double, 2> t0, std::array<double, 2> t1, double &r, std::array<double, 2> a,
+            std::array<double, 2> b, FView<double> xd, FView<double> yd, FView<double> xg, FView<double> yg,
+            double a0, double a1, double g, int32_t i, int32_t &n1, int32_t &n2);
+
+// The closed contour to remesh about crack i (x, y pairs in vcsta): the new
+// rosette's outer points, the right lip backwards, the ncont kept nodes of
+// list2, the left lip forwards; ncont becomes the number of its points.
+void cpfrt(FView<double> vcorg, FView<double> vcsta, FView<int32_t> list2, int32_t i, int32_t &ncont);
+
+// Interior points seeded on horizontal lines inside the closed contour of
+// nseg segments (pairs seg(2k-1), seg(2k)), written as nodes npts + 1 ...;
+// nnm bounds the node count.  ierr is 0.
+void semis(int32_t nseg, FView<int32_t> seg, FView<double> xy, int32_t nnm, int32_t npts, int32_t &npti,
+           int32_t &ierr);
+
+// 1 when (x, y) lies inside the polygon of n points (x, y pairs), 0 outside
+// or on its boundary.
+int32_t icpf(double x, double y, FView<double> poly, int32_t n);
+
+// The best candidate kept while the apex of the triangle on a front segment
+// is chosen.
+struct FrontCandidate {
+    int32_t node = 0;
+    double x = 0.0, y = 0.0, q = 0.0, a = 0.0, e = 0.0;
+};
+
+// Offers candidate c to the choice of the apex for the segment (u, v) of
+// squared length suv.
+void compa(FView<double> xy, int32_t u, int32_t v, int32_t c, double suv, FrontCandidate &best);
+
+// Advancing-front triangulation of the region on the left of the nf front
+// segments (front(2k-1), front(2k); nf rises up to the capacity of front)
+// with the nfree free points of the list: ntri triangles (corners of row
+// k at tri(ncol (k-1) + 1..3)), nelm at most.  ierr 1: a segment without a
+// candidate; 2, 3: an edge met twice in the same direction.
+void triang(int32_t &nf, FView<int32_t> front, FView<double> xy, int32_t &nfree, FView<int32_t> free, int32_t &ntri,
+            FView<int32_t> tri, int32_t &ierr, int32_t ncol, int32_t nelm);
+
+// npass smoothing passes of the n listed points, each moved to the mean of
+// the other corners of its triangles.
+void itere(FView<int32_t> tri, int32_t ntri, FView<int32_t> list, int32_t n, FView<double> xy, int32_t npass,
+           int32_t ncol);
+
+// The mid-side nodes of the triangles, one per edge shared by its two
+// triangles, numbered npts + npti + 1 ... (npti grows); nnm at most.
+void cpmidc(FView<int32_t> tri, int32_t ntri, FView<double> xy, int32_t npts, int32_t &npti, int32_t ncol,
+            int32_t nnm);
+
+// Drops the nfree seeded points of the list (among nodes npts + 1 to
+// npts + npti) that no triangle uses: the seeded points after them move
+// down, the triangles follow, npti shrinks.
+void drop_free_points(FView<int32_t> free, int32_t nfree, FView<int32_t> tri, int32_t ntri, FView<double> xy,
+                      int32_t npts, int32_t &npti, int32_t ncol);
+
+// Fills the contour of npts points and ncont segments (seg) with six-node
+// triangles "MBT6": seeded points, advancing front, npass smoothing passes,
+// mid-side nodes.  free: a work list of nnm entries.
+void saihun(int32_t npts, int32_t ncont, FView<int32_t> seg, FView<double> xy, int32_t nnpe, int32_t nnm,
+            int32_t nelm, int32_t npass, FView<int32_t> free, int32_t &npti, int32_t &ntri, FView<int32_t> tri,
+            int32_t &ierr, int32_t ncol, FView<std::string> ktype);
+
 } // namespace voran
