@@ -192,6 +192,33 @@ inline PavementModel oedometer_column(int ndim, const std::vector<double> &heigh
     return m;
 }
 
+// One line of nx MBQ8 cells of length `cell` along x (height 1, plane
+// strain), a single group of record `record`: every u_x prescribed to
+// beta x^2 / 2 (the strain beta x along the line), u_y held at the origin
+// only, and a load case of no force.
+inline PavementModel strained_line(int nx, double cell, const std::string &record, double beta) {
+    std::vector<double> xs;
+    for (int i = 0; i <= nx; ++i) xs.push_back(cell * i);
+    const QuadraticGrid g(2, xs, {}, {0.0, 1.0});
+    PavementModel m;
+    m.nnt = int(g.coords.size());
+    m.nelt = nx;
+    m.text = g.coor_elem({1.0}, 1, {{0, record}});
+    std::vector<int> all;
+    std::ostringstream values;
+    values.precision(17);
+    for (int n = 1; n <= m.nnt; ++n) {
+        all.push_back(n);
+        const double x = g.coords[size_t(n - 1)][0];
+        values << beta * x * x / 2 << " ";
+    }
+    const std::string origin = std::to_string(g.number.at({0, 0, 0}));
+    m.text += "COND\n0\nIMP\n2\n" + node_list(all) + "\n1\n" + values.str() + "\n0\nNUL\n2\n1 " + origin +
+              "\n0 1\n0\n";
+    m.text += "CHAR\n1\nSOL\n0\n2\n1 " + origin + "\n2\n0.\n0\n";
+    return m;
+}
+
 // Two bonded layers on a rigid base, axisymmetric MBQ8: a circular load of
 // radius a and pressure q; layer 1 of thickness h1 and E1 over layer 2 of E2
 // down to the depth `depth`; nu = 0.35; rollers at r = radius, the axis held

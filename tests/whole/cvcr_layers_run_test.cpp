@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -254,24 +253,10 @@ TEST(CvcrTemperatureProfile, DepthsOfTheIntegrationPointsTakeTheirTemperature) {
 // (x >= 5, 500 relaxation lengths eta SPEED / E), sigma_xx = E beta x + eta
 // beta SPEED, the other components 0.
 TEST(CvcrKelvinVoigtLine, StressesOfAConstantStrainRate) {
-    std::vector<double> xs;
-    for (int i = 0; i <= 40; ++i) xs.push_back(0.5 * i);
-    const testing::QuadraticGrid g(2, xs, {}, {0.0, 1.0});
     const double beta = 1e-3, young = 1000, eta = 10, speed = 10;
-    std::string text = g.coor_elem({1.0}, 1, {{0, testing::model_record(2, 103, {0.0, 800.0, 0.0, young, eta})}});
-    std::vector<int> all;
-    std::ostringstream values;
-    values.precision(17);
-    for (int n = 1; n <= int(g.coords.size()); ++n) {
-        all.push_back(n);
-        const double x = g.coords[std::size_t(n - 1)][0];
-        values << beta * x * x / 2 << " ";
-    }
-    const int origin = g.number.at({0, 0, 0});
-    text += "COND\n0\nIMP\n2\n" + testing::node_list(all) + "\n1\n" + values.str() + "\n0\nNUL\n2\n1 " +
-            std::to_string(origin) + "\n0 1\n0\n";
-    text += "CHAR\n1\nSOL\n0\n2\n1 " + std::to_string(origin) + "\n2\n0.\n0\n";
-    const Study s = run_voran("EXEC\nGEFI\n1 0\n" + text + "CVCR\n40\n10.\n20 1.E-10\n0 0 0\nSTOP\n");
+    const testing::PavementModel m =
+        testing::strained_line(40, 0.5, testing::model_record(2, 103, {0.0, 800.0, 0.0, young, eta}), beta);
+    const Study s = run_voran("EXEC\nGEFI\n1 0\n" + m.text + "CVCR\n40\n10.\n20 1.E-10\n0 0 0\nSTOP\n");
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     // The mesh check finds the line of 40 given.
     EXPECT_EQ(s.screen.find("NLIGN (geom)"), std::string::npos) << s.screen;
