@@ -3,7 +3,9 @@
 // q on top) of MBQ8 in plane strain or MTH20, and two bonded layers on a
 // rigid base under a circular load, axisymmetric MBQ8.  Every row of
 // elements is a group of model 1 (rho = 0, E of the row, nu = 0.35); the
-// pressure enters as consistent nodal forces of SOL.
+// pressure enters as consistent nodal forces of SOL.  A row may take
+// another group record instead (`model_record`: a granular or visco-elastic
+// layer).
 #pragma once
 
 #include <array>
@@ -28,7 +30,23 @@ struct PavementModel {
     int nnt = 0, nelt = 0;
     int top_centre = 0;   // the first node of the loaded top (on the axis)
     std::vector<int> top; // the nodes of the top face (loaded ones in axisymmetry)
+    // Oedometric column: the number of base nodes (numbered first; the
+    // equation of an upper node's vertical displacement is its number less
+    // this count) and the node on the first corner of every level of rows,
+    // from the base.
+    int base_count = 0;
+    std::vector<int> levels;
 };
+
+// A group record "IMOD [INAT = 1 in 2D] P1 P2 ...".
+inline std::string model_record(int ndim, int imod, const std::vector<double> &params) {
+    std::ostringstream s;
+    s.precision(17);
+    s << imod;
+    if (ndim == 2) s << " 1";
+    for (double p : params) s << " " << p;
+    return s.str();
+}
 
 // A structured mesh of quadratic cells on the grid lines xs (across, along x;
 // ys too in 3D) and zs (vertical, from the base), the vertical axis y in 2D
@@ -60,8 +78,10 @@ struct QuadraticGrid {
     int cells_across() const { return int(xs.size() - 1) * (ndim == 3 ? int(ys.size() - 1) : 1); }
     int rows() const { return int(zs.size() - 1); }
 
-    // COOR and ELEM, cells numbered row by row from the base.
-    std::string coor_elem(const std::vector<double> &young_of_row, int inat) const {
+    // COOR and ELEM, cells numbered row by row from the base; `records`
+    // replaces the group record of the rows it names.
+    std::string coor_elem(const std::vector<double> &young_of_row, int inat,
+                          const std::map<int, std::string> &records = {}) const {
         std::ostringstream s;
         s.precision(17);
         s << "COOR\n0 0\n" << coords.size() << " " << ndim << "\n";
@@ -88,6 +108,10 @@ struct QuadraticGrid {
         for (int e = 0; e < nelt; ++e) s << (ndim == 3 ? "MTH20\n" : "MBQ8\n");
         for (int e = 0; e < nelt; ++e) s << e / cells_across() + 1 << "\n";
         for (int r = 0; r < rows(); ++r) {
+            if (records.count(r)) {
+                s << "layer\n" << records.at(r) << "\n";
+                continue;
+            }
             s << "layer\n1 ";
             if (ndim == 2) s << inat << " ";
             s << "0.0 " << young_of_row[size_t(r)] << " 0.35\n";
@@ -105,31 +129,36 @@ inline std::string node_list(const std::vector<int> &nodes) {
 }
 
 // The oedometric column: width 1 with 4 cells across (4 x 1 in 2D, 2 x 2 in
-// 3D), rows of the given heights from the base, each its own group of E.
+// 3D, or 4 x 1 with `lines_of_four`), rows of the given heights from the
+// base, each its own group of E unless `records` gives its group record.
 // cases: the CHAR module (the SOL pressure unless `char_text` is given).
 inline PavementModel oedometer_column(int ndim, const std::vector<double> &heights, const std::vector<double> &young,
-                                      double q, const std::string &char_text = "") {
+                                      double q, const std::string &char_text = "",
+                                      const std::map<int, std::string> &records = {}, bool lines_of_four = false) {
     std::vector<double> z{0.0};
     for (double h : heights) z.push_back(z.back() + h);
-    const std::vector<double> across =
-        ndim == 3 ? std::vector<double>{0, 0.5, 1} : std::vector<double>{0, 0.25, 0.5, 0.75, 1};
-    const QuadraticGrid g(ndim, across, across, z);
+    const std::vector<double> four{0, 0.25, 0.5, 0.75, 1};
+    const std::vector<double> across = ndim == 3 && !lines_of_four ? std::vector<double>{0, 0.5, 1} : four;
+    const std::vector<double> across_y = ndim == 3 && lines_of_four ? std::vector<double>{0, 1} : across;
+    const QuadraticGrid g(ndim, across, across_y, z);
     PavementModel m;
     m.ndim = ndim;
     m.nnt = int(g.coords.size());
     m.nelt = g.cells_across() * g.rows();
-    m.text = g.coor_elem(young, 1);
+    m.text = g.coor_elem(young, 1, records);
+    for (int r = 0; r <= g.rows(); ++r) m.levels.push_back(g.number.at({0, 0, 2 * r}));
     std::vector<int> above, base;
     std::map<int, double> force;
     for (const auto &[ijk, n] : g.number) {
         (ijk[2] == 0 ? base : above).push_back(n);
         if (ijk[2] == g.top_index()) m.top.push_back(n);
     }
+    m.base_count = int(base.size());
     // Consistent forces of -q on the top faces: 1/6, 4/6, 1/6 of an edge's
     // load in 2D; -1/12 at the corners and 1/3 at the mid-sides of a face's
     // in 3D.
-    const int nx = int(across.size() - 1), k = g.top_index();
-    for (int cy = 0; cy < (ndim == 3 ? nx : 1); ++cy)
+    const int nx = int(across.size() - 1), ny = int(across_y.size() - 1), k = g.top_index();
+    for (int cy = 0; cy < (ndim == 3 ? ny : 1); ++cy)
         for (int cx = 0; cx < nx; ++cx) {
             const double hx = across[size_t(cx + 1)] - across[size_t(cx)];
             if (ndim == 2) {
@@ -138,7 +167,7 @@ inline PavementModel oedometer_column(int ndim, const std::vector<double> &heigh
                 force[g.number.at({2 * cx + 1, 0, k})] += 4 * load / 6;
                 force[g.number.at({2 * cx + 2, 0, k})] += load / 6;
             } else {
-                const double load = -q * hx * (across[size_t(cy + 1)] - across[size_t(cy)]);
+                const double load = -q * hx * (across_y[size_t(cy + 1)] - across_y[size_t(cy)]);
                 for (int a = 0; a <= 2; ++a)
                     for (int b = 0; b <= 2; ++b) {
                         if (a == 1 && b == 1) continue;
@@ -160,6 +189,33 @@ inline PavementModel oedometer_column(int ndim, const std::vector<double> &heigh
     for (int n : m.top) c << force[n] << " ";
     c << "\n0\n";
     m.text += c.str();
+    return m;
+}
+
+// One line of nx MBQ8 cells of length `cell` along x (height 1, plane
+// strain), a single group of record `record`: every u_x prescribed to
+// beta x^2 / 2 (the strain beta x along the line), u_y held at the origin
+// only, and a load case of no force.
+inline PavementModel strained_line(int nx, double cell, const std::string &record, double beta) {
+    std::vector<double> xs;
+    for (int i = 0; i <= nx; ++i) xs.push_back(cell * i);
+    const QuadraticGrid g(2, xs, {}, {0.0, 1.0});
+    PavementModel m;
+    m.nnt = int(g.coords.size());
+    m.nelt = nx;
+    m.text = g.coor_elem({1.0}, 1, {{0, record}});
+    std::vector<int> all;
+    std::ostringstream values;
+    values.precision(17);
+    for (int n = 1; n <= m.nnt; ++n) {
+        all.push_back(n);
+        const double x = g.coords[size_t(n - 1)][0];
+        values << beta * x * x / 2 << " ";
+    }
+    const std::string origin = std::to_string(g.number.at({0, 0, 0}));
+    m.text += "COND\n0\nIMP\n2\n" + node_list(all) + "\n1\n" + values.str() + "\n0\nNUL\n2\n1 " + origin +
+              "\n0 1\n0\n";
+    m.text += "CHAR\n1\nSOL\n0\n2\n1 " + origin + "\n2\n0.\n0\n";
     return m;
 }
 

@@ -125,10 +125,16 @@ void store_stiffness() {
 void element_pass(int32_t icod, FView<double> u, FView<double> target) {
     using namespace cvcr_m;
     FArray<double> none(1);
+    // The module keeps no element state: the nodal extrapolation of the
+    // non-linear models (the granular layers' 83 among them) reads a second
+    // set of point values after cont(1) entries of the state and may write a
+    // nodal indicator after 2 cont(1); it finds zeros in a block of its own.
+    FArray<double> state(2 * int64_t{cont.nsig} + std::max(elem.nnel, 27));
+    state.fill(0.0);
     rgdt.icod = icod;
     contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
           model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), u, none.view(), 0,
-          fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(), none.view(), target,
+          fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(), state.view(), target,
           none.view(), 0, icod);
 }
 
