@@ -121,6 +121,23 @@ void prob_slides_to_contact(FView<int32_t> ktac, int64_t npair) {
         if (ktac(k) == 2) ktac(k) = 1;
 }
 
+void prob_settle_states(FView<int32_t> ktac, int64_t npair) {
+    for (int64_t k = 1; k <= npair; ++k) ktac(npair + k) = ktac(k);
+}
+
+void prob_largest_openings(FView<double> vdvn, int64_t npair) {
+    for (int64_t k = 1; k <= npair; ++k) vdvn(npair + k) = std::max(vdvn(npair + k), vdvn(k));
+}
+
+void prob_fibres_given_back(FView<std::string> ktype, FView<int32_t> ktac, FView<int32_t> kmail,
+                            FView<int32_t> kvois) {
+    prob_walk::for_each_interface(ktype, [&](int32_t ie, const prob_walk::Offsets &o) {
+        if (ktac(o.point + 2) != 2) return;
+        for (int64_t side = 2 * int64_t{ie} - 1; side <= 2 * int64_t{ie}; ++side)
+            if (kmail(side) > 0) ++kvois(kmail(side));
+    });
+}
+
 bool prob_free_elements(FView<std::string> ktype, FView<int32_t> knte, FView<int32_t> kpnte, FView<int32_t> kpnig,
                         FView<int32_t> knig, FView<int32_t> ktac) {
     const int32_t nelt = elem.nelt, npc = tact2.word(1);

@@ -66,6 +66,20 @@ void prob_state_words(FView<std::string> ktype, FView<int32_t> ktac, FView<doubl
 // halves of ktac (npair pairs per half).
 void prob_slides_to_contact(FView<int32_t> ktac, int64_t npair);
 
+// The settled states: the second half of ktac takes the first (npair
+// pairs per half).
+void prob_settle_states(FView<int32_t> ktac, int64_t npair);
+
+// The largest opening of every pair: vdvn(npair + k) takes vdvn(k) when
+// that is larger.
+void prob_largest_openings(FView<double> vdvn, int64_t npair);
+
+// With fibres: every interface element whose second pair is in state 2
+// (current half of ktac) gives one crack back to the budgets kvois of its
+// two solid neighbours (kmail, 2 per element; a missing neighbour is 0).
+void prob_fibres_given_back(FView<std::string> ktype, FView<int32_t> ktac, FView<int32_t> kmail,
+                            FView<int32_t> kvois);
+
 // Free solid elements at the end of an increment: a solid (MB) element
 // whose mid-side nodes (the second half of its node list) carry more than
 // one (node, interface element) match through the last two nodes of

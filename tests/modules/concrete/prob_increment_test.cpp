@@ -223,6 +223,29 @@ TEST_F(FreeElements, StateWordsAndSlidingPairsBackInContact) {
     for (int k = 0; k < 12; ++k) EXPECT_EQ(ktac(k + 1), after[k]) << k;
 }
 
+TEST_F(FreeElements, EndOfIncrementCopiesAndFibreBudgets) {
+    // Pair states: interface 2 (1, 2, 0), interface 3 (0, 0, 2).
+    const int32_t states[6] = {1, 2, 0, 0, 0, 2};
+    for (int k = 0; k < 6; ++k) ktac(k + 1) = states[k];
+    FArray<int32_t> kmail(6), kvois(3);
+    kmail(3) = 1; // interface 2 between solid 1 and nothing
+    kmail(5) = 1; // interface 3 between solid 1 and solid 3
+    kmail(6) = 3;
+    prob_fibres_given_back(ktype.view(), ktac.view(), kmail.view(), kvois.view());
+    EXPECT_EQ(kvois(1), 1); // only interface 2 has its second pair sliding
+    EXPECT_EQ(kvois(3), 0);
+    prob_settle_states(ktac.view(), 6);
+    for (int k = 1; k <= 6; ++k) EXPECT_EQ(ktac(6 + k), ktac(k)) << k;
+    FArray<double> vdvn(4);
+    vdvn(1) = 2.0;
+    vdvn(2) = -1.0;
+    vdvn(3) = 1.0;
+    vdvn(4) = 0.5;
+    prob_largest_openings(vdvn.view(), 2);
+    EXPECT_EQ(vdvn(3), 2.0);
+    EXPECT_EQ(vdvn(4), 0.5);
+}
+
 TEST_F(ProbIncrement, CrackCountsAndTimes) {
     eclav.screen = esexe.listing_unit;
     prob_crack_counts(1, 0);
