@@ -7,7 +7,11 @@
 // of the increment against LINE's on the same data for each load kind; the
 // records of the sequential results file, the group blocks of the
 // direct-access file and the listing of the increment; the stop at the
-// propagation step; the reactions of a solved increment on its own model.
+// propagation step; the reactions of a solved increment on its own model;
+// the Rice integrals of boundary-layer runs (the near-tip field imposed on
+// the outer edge); the fracture parameters of every tip in their record;
+// the propagation step of a crack turned to 45 degrees and of a straight
+// one.
 #include "modules/fracture/mecr.hpp"
 
 #include "fe/nodal_print.hpp"
@@ -162,6 +166,14 @@ float real_at(const Bytes &b, std::size_t i) {
     return f;
 }
 
+// The values printed after `label` in the listing, in order.
+std::vector<double> printed(const std::string &list, const std::string &label) {
+    std::vector<double> v;
+    for (std::size_t at = list.find(label); at != std::string::npos; at = list.find(label, at + 1))
+        v.push_back(std::strtod(list.substr(at + label.size(), 12).c_str(), nullptr));
+    return v;
+}
+
 // K = F sigma sqrt(pi a) and G = K^2 (1 - nu^2) / E.
 double energy_rate(double k) { return k * k * (1 - kNu * kNu) / kE; }
 
@@ -207,6 +219,49 @@ const KCase kFactorCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MecrFactors, ::testing::ValuesIn(kFactorCases),
                          [](const ::testing::TestParamInfo<KCase> &i) { return std::string(i.param.name); });
+
+// The record of the fracture parameters of the solved centre-cracked plate
+// (MEXE 2): per tip J, G, the local and global factors (K_I within 3 % of
+// the handbook value, K_II nil), the crack direction, nu, E and the plane
+// strain kind of the elements on either side; G refined until two
+// successive evaluations agree within 0.001.
+TEST_F(MecrExec, TheFractureParametersOfEveryTipOfTheSolvedPlateFillTheirRecord) {
+    const StripPlate p = testing::strip_plate(StripPlateSize{});
+    std::string data = model_and_supports(p) + remote_tension(p) + mecr(2);
+    data.replace(data.find("MECR\n1\n"), 7, "MECR\n2\n");
+    ASSERT_EQ(run(data), -1) << shown();
+    const double k = 1.1090 * kSigma * std::sqrt(kPi * 4.0), g = energy_rate(k);
+    for (int32_t i = 1; i <= 2; ++i) {
+        EXPECT_NEAR(carfis.value(i, 1), g, 0.03 * g) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 2), g, 0.03 * g) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 14), k, 0.03 * k) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 16), k, 0.03 * k) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 15), 0.0, 1e-6 * k) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 17), 0.0, 1e-3 * k) << "tip " << i;
+        EXPECT_NEAR(carfis.word(208 + 2 * i), i == 1 ? -1.0 : 1.0, 1e-12);
+        EXPECT_NEAR(carfis.word(209 + 2 * i), 0.0, 1e-12);
+        for (int32_t side = 0; side < 2; ++side) {
+            EXPECT_EQ(carfis.word(230 + 2 * i + side), kNu);
+            EXPECT_EQ(carfis.word(252 + 2 * i + side), kE);
+            EXPECT_EQ(carfis.kind(2 * i - 1 + side), 1);
+        }
+    }
+    // The evaluations of G of each tip, h / 10, h / 100, ...: the loop goes
+    // on while two successive ones differ by more than 0.001.
+    const std::string list = listing(), label = "Taux de restitution : ";
+    std::vector<std::vector<double>> rates;
+    for (std::size_t at = list.find(label); at != std::string::npos; at = list.find(label, at + 1)) {
+        const std::size_t line = list.rfind('\n', at) + 1;
+        if (std::stoi(list.substr(list.find("n0", line) + 2, 3)) == 1) rates.emplace_back();
+        rates.back().push_back(std::strtod(list.substr(at + label.size(), 12).c_str(), nullptr));
+    }
+    ASSERT_EQ(rates.size(), 2u) << list;
+    for (const std::vector<double> &tip : rates) {
+        ASSERT_GE(tip.size(), 2u);
+        for (std::size_t n = 1; n + 1 < tip.size(); ++n) EXPECT_GT(std::fabs(tip[n] - tip[n - 1]), 0.001);
+        EXPECT_LE(std::fabs(tip.back() - tip[tip.size() - 2]), 0.001);
+    }
+}
 
 // The listing of the increment: its banner, the storage plan of its matrix,
 // the fracture parameters with K_II printed 0; the step times on the screen.
@@ -458,6 +513,226 @@ TEST_F(MecrExec, ReactionsOfASolvedIncrementAreThoseOfItsOwnModel) {
               std::string::npos);
     EXPECT_NE(list.find("\n      2             -1.00000E+01      1.00000E+01", at), std::string::npos);
 }
+
+// The propagation step after a solved increment, on the plate with a
+// centre crack 2a = 2 (rosettes of radius 0.25).  Turned to 45 degrees
+// under a uniaxial stress sigma along y, imposed as the displacements of
+// that uniform field on the whole outer edge, the crack has K_I = K_II =
+// sigma / 2 sqrt(pi a); the maximum hoop stress turns both tips by
+// 2 atan((1 - 3) / 4) = -53.13 degrees, towards the normal to the load.
+struct Propagated {
+    StripPlate plate;
+    std::string data;
+};
+
+Propagated centre_crack(double turn, const std::string &options) {
+    StripPlateSize size;
+    size.a = 1.0, size.r = 0.25, size.g = 0.0025;
+    Propagated c{testing::strip_plate(size), ""};
+    testing::FractureMesh &m = c.plate.mesh;
+    std::vector<int32_t> edge;
+    for (int32_t n = 1; n <= m.nnt(); ++n)
+        if (std::fabs(std::fabs(m.x(n)) - size.b) < 1e-9 || std::fabs(std::fabs(m.y(n)) - size.hh) < 1e-9)
+            edge.push_back(n);
+    const double co = std::cos(turn * kPi / 180), si = std::sin(turn * kPi / 180);
+    for (int32_t n = 1; n <= m.nnt(); ++n) {
+        const double x = m.x(n), y = m.y(n);
+        m.xy[2 * static_cast<std::size_t>(n - 1)] = co * x - si * y;
+        m.xy[2 * static_cast<std::size_t>(n - 1) + 1] = si * x + co * y;
+    }
+    std::string d = testing::fracture_model_data(m);
+    for (std::size_t at = d.find("2.0E5"); at != std::string::npos; at = d.find("2.0E5", at)) d.replace(at, 5, "2.1E5");
+    // Plane strain: eps_xx = -nu (1 + nu) sigma / E, eps_yy = (1 - nu^2) sigma / E.
+    const double strain[2] = {-kNu * (1 + kNu) * kSigma / kE, (1 - kNu * kNu) * kSigma / kE};
+    d += "COND\n0\nIMP\n";
+    for (int32_t dof = 1; dof <= 2; ++dof) {
+        d += "2\n" + std::to_string(edge.size());
+        for (int32_t n : edge) d += " " + std::to_string(n);
+        d += "\n" + std::to_string(dof) + "\n";
+        for (int32_t n : edge) d += testing::fracture_real(strain[dof - 1] * (dof == 1 ? m.x(n) : m.y(n))) + " ";
+        d += "\n";
+    }
+    c.data = d + "0\nMECR\n1\n1 0 0 6 0 0\nRIC\n1\nFAC\n3\n" + options;
+    return c;
+}
+
+const std::string kDeviation = "Deviation ....................:", kProgression = "Progression ..................:";
+constexpr double kHoopTurn = -53.13010235415598; // 2 atan(-1/2)
+
+double modulo_360(double a) { return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0); }
+
+// Without rupture both tips turn and advance, then the remeshing (not
+// available yet) stops the run.
+TEST_F(MecrExec, ACrackTurnedTo45DegreesDeviatesBothTipsByTheMaximumHoopStress) {
+    const Propagated c = centre_crack(45.0, "DEV\n1\nCRT\n1.0 1.E6\nLOI\n0 1\n1.5\n");
+    EXPECT_NE(run(c.data), -1);
+    EXPECT_NE(shown().find("PREREM"), std::string::npos) << shown();
+    ASSERT_EQ(fonfis.nfon, 2);
+    const std::string list = listing();
+    const std::vector<double> turn = printed(list, kDeviation);
+    ASSERT_EQ(turn.size(), 2u) << list;
+    for (int32_t i = 1; i <= 2; ++i) {
+        const double k1 = maxfis.value(3, i, 1), k2 = maxfis.value(4, i, 1);
+        EXPECT_NEAR(k2 / k1, 1.0, 0.02) << "tip " << i;
+        EXPECT_NEAR(k1, 0.5 * kSigma * std::sqrt(kPi), 0.03 * 0.5 * kSigma * std::sqrt(kPi)) << "tip " << i;
+        EXPECT_NEAR(turn[static_cast<std::size_t>(i - 1)], kHoopTurn, 1.0) << "tip " << i;
+        EXPECT_EQ(prog1.deviated(i), 1);
+    }
+    // Tip 1 points along 225 degrees, tip 2 along 45.
+    EXPECT_NEAR(modulo_360(cnpf.angle(1)), 225.0 + kHoopTurn, 1.0);
+    EXPECT_NEAR(modulo_360(cnpf.angle(2)), 45.0 + kHoopTurn + 360.0, 1.0);
+    // After a turn the advance is 1.5 times the rosette radius.
+    const std::vector<double> step = printed(list, kProgression);
+    ASSERT_EQ(step.size(), 2u);
+    for (int32_t i = 1; i <= 2; ++i) {
+        EXPECT_NEAR(capf.length(i), 0.25, 1e-9);
+        EXPECT_NEAR(step[static_cast<std::size_t>(i - 1)], 1.5 * 0.25, 1e-4);
+    }
+}
+
+// With the resistance below K_eq the first tip breaks: its deviation and
+// the rupture are printed, one result set is written, the second tip is
+// left as it was and nothing is remeshed.
+TEST_F(MecrExec, ACrackTurnedTo45DegreesBreaksAtItsFirstTipAtTheFirstIncrement) {
+    const Propagated c = centre_crack(45.0, "DEV\n1\nCRT\n1.0 50.\nLOI\n0 1\n1.5\n");
+    ASSERT_EQ(run(c.data), -1) << shown();
+    const std::string list = listing();
+    const std::vector<double> turn = printed(list, kDeviation);
+    ASSERT_EQ(turn.size(), 1u) << list;
+    EXPECT_NEAR(turn[0], kHoopTurn, 1.0);
+    EXPECT_NE(list.find("R U P T U R E  "), std::string::npos);
+    EXPECT_NE(list.find(" **** R U P T U R E ****"), std::string::npos);
+    EXPECT_EQ(list.find("FISSURE NUMERO  2", list.find("EVOLUTION DE LA GEOMETRIE DES FISSURES")), std::string::npos);
+    EXPECT_EQ(resu().size(), 15u);
+}
+
+// The straight crack under remote tension goes straight on by 1.5 times
+// the size of its crack-tip elements (from the tip to their lip nodes at
+// 0.3 r, opened by 0.15 g on either side).
+TEST_F(MecrExec, AStraightCrackAdvancesStraightOnByOneAndAHalfTipElements) {
+    const Propagated c = centre_crack(0.0, "DEV\n1\nCRT\n1.0 1.E6\nLOI\n0 1\n1.5\n");
+    EXPECT_NE(run(c.data), -1);
+    EXPECT_NE(shown().find("PREREM"), std::string::npos) << shown();
+    const std::string list = listing();
+    const std::vector<double> turn = printed(list, kDeviation), step = printed(list, kProgression);
+    ASSERT_EQ(turn.size(), 2u) << list;
+    ASSERT_EQ(step.size(), 2u);
+    const double tip_size = std::hypot(0.3 * 0.25, 0.15 * 0.0025);
+    for (int32_t i = 1; i <= 2; ++i) {
+        EXPECT_NEAR(fonfis.hfon(i), tip_size, 1e-12);
+        EXPECT_EQ(turn[static_cast<std::size_t>(i - 1)], 0.0);
+        EXPECT_NEAR(step[static_cast<std::size_t>(i - 1)], 1.5 * tip_size, 1e-5);
+        EXPECT_EQ(cnpf.angle(i), capf.angle(i));
+    }
+    EXPECT_NEAR(cnpf.xypf(2, 1), 1.0 + 1.5 * tip_size, 1e-9);
+    EXPECT_NEAR(cnpf.xypf(1, 1), -1.0 - 1.5 * tip_size, 1e-9);
+}
+
+// Boundary-layer runs: the edge-cracked plate (tip at x = -4, rosette of
+// radius 0.8) with the displacements of the near-tip field of (K_I, K_II)
+// imposed on its whole outer edge, so that the solution is that field;
+// J on the three circles and on the ring is (K_I^2 + K_II^2) / E', with
+// E' = E / (1 - nu^2) in plane strain and E in plane stress.
+struct LayerCase {
+    const char *name;
+    bool plane_stress;
+    double k1, k2, turn;
+};
+
+class MecrBoundaryLayer : public MecrExec, public ::testing::WithParamInterface<LayerCase> {};
+
+TEST_P(MecrBoundaryLayer, RiceIntegralsOnCirclesAndRingAreTheEnergyRateOfTheField) {
+    const LayerCase c = GetParam();
+    StripPlateSize size;
+    size.a = 6.0, size.edge = true;
+    StripPlate p = testing::strip_plate(size);
+    testing::FractureMesh &m = p.mesh;
+    const double tip_x = -size.b + size.a;
+    // The side of the crack of every node on the crack line behind the tip,
+    // from the elements around it.
+    std::vector<int32_t> side(static_cast<std::size_t>(m.nnt()) + 1, 0);
+    for (const auto &e : m.elements) {
+        double cy = 0.0;
+        for (int32_t n : e.nodes) cy += m.y(n);
+        for (int32_t n : e.nodes)
+            if (m.y(n) == 0.0 && m.x(n) < tip_x) side[static_cast<std::size_t>(n)] = cy > 0.0 ? 1 : -1;
+    }
+    std::vector<int32_t> edge;
+    for (int32_t n = 1; n <= m.nnt(); ++n)
+        if (std::fabs(std::fabs(m.x(n)) - size.b) < 1e-9 || std::fabs(std::fabs(m.y(n)) - size.hh) < 1e-9)
+            edge.push_back(n);
+    const double mu = kE / (2 * (1 + kNu));
+    const double kappa = c.plane_stress ? (3 - kNu) / (1 + kNu) : 3 - 4 * kNu;
+    std::vector<double> u(2 * static_cast<std::size_t>(m.nnt()) + 2, 0.0);
+    for (int32_t n : edge) {
+        const double dx = m.x(n) - tip_x, dy = m.y(n), r = std::hypot(dx, dy);
+        double t = std::atan2(dy, dx);
+        if (dy == 0.0 && dx < 0.0) t = side[static_cast<std::size_t>(n)] * kPi;
+        const double f = std::sqrt(r / (2 * kPi)) / (2 * mu), h = t / 2;
+        u[2 * static_cast<std::size_t>(n)] = f * (c.k1 * std::cos(h) * (kappa - std::cos(t)) +
+                                                  c.k2 * std::sin(h) * (kappa + 2 + std::cos(t)));
+        u[2 * static_cast<std::size_t>(n) + 1] = f * (c.k1 * std::sin(h) * (kappa - std::cos(t)) -
+                                                      c.k2 * std::cos(h) * (kappa - 2 + std::cos(t)));
+    }
+    // The plate and its field turned together.
+    const double co = std::cos(c.turn * kPi / 180), si = std::sin(c.turn * kPi / 180);
+    for (int32_t n = 1; n <= m.nnt(); ++n) {
+        const std::size_t k = 2 * static_cast<std::size_t>(n);
+        const double x = m.x(n), y = m.y(n), ux = u[k], uy = u[k + 1];
+        m.xy[k - 2] = co * x - si * y;
+        m.xy[k - 1] = si * x + co * y;
+        u[k] = co * ux - si * uy;
+        u[k + 1] = si * ux + co * uy;
+    }
+    std::string d = testing::fracture_model_data(m);
+    const std::string group = c.plane_stress ? "1 3 0. 2.1E5 0.3 1.0" : "1 1 0. 2.1E5 0.3";
+    for (std::size_t at = d.find("1 1 0. 2.0E5 0.3"); at != std::string::npos; at = d.find("1 1 0. 2.0E5 0.3", at))
+        d.replace(at, 16, group);
+    d += "COND\n0\nIMP\n";
+    for (std::size_t dof = 0; dof < 2; ++dof) {
+        d += "2\n" + std::to_string(edge.size());
+        for (int32_t n : edge) d += " " + std::to_string(n);
+        d += "\n" + std::to_string(dof + 1) + "\n";
+        for (int32_t n : edge) d += testing::fracture_real(u[2 * static_cast<std::size_t>(n) + dof]) + " ";
+        d += "\n";
+    }
+    d += "0\nMECR\n2\n1 0 0\nRIC\n3\nLOI\n2 0\n1.5\n";
+    ASSERT_EQ(run(d), -1) << shown();
+    ASSERT_EQ(fonfis.nfon, 1);
+    const std::string list = listing();
+    const double eprime = c.plane_stress ? kE : kE / (1 - kNu * kNu);
+    const double j = (c.k1 * c.k1 + c.k2 * c.k2) / eprime;
+    const std::vector<double> circles = printed(list, "Integrale de RICE : ");
+    const std::vector<double> ring = printed(list, "Integrale de RICE (couronne) ..........= ");
+    ASSERT_EQ(circles.size(), 3u) << list;
+    ASSERT_EQ(ring.size(), 1u) << list;
+    // The circles run at 0.50, 0.59 and 0.68 times the rosette radius; the
+    // second crosses the octagonal edge (0.554 to 0.6 times the radius)
+    // between the rosette's second and third rings of elements, where the
+    // smoothed field of the solved mesh is furthest from the exact one: it
+    // comes out 3 to 4 % low in every case, the others within 1.2 %.
+    EXPECT_NEAR(ring[0], j, 0.02 * j);
+    EXPECT_NEAR(circles[0], j, 0.02 * j);
+    EXPECT_NEAR(circles[2], j, 0.02 * j);
+    EXPECT_NEAR(circles[0], circles[2], 0.01 * j);
+    EXPECT_NEAR(circles[1], j, 0.045 * j);
+    const auto [lo, hi] = std::minmax_element(circles.begin(), circles.end());
+    // The stored J is the mid-range of the circles.
+    EXPECT_NEAR(carfis.value(1, 1), j, 0.02 * j);
+    EXPECT_NEAR(carfis.value(1, 1), 0.5 * (*lo + *hi), 1e-3 * j);
+}
+
+const LayerCase kLayerCases[] = {
+    {"PlaneStrainModeI", false, 100.0, 0.0, 0.0},      {"PlaneStrainModeII", false, 0.0, 100.0, 0.0},
+    {"PlaneStrainMixed", false, 100.0, 50.0, 0.0},     {"PlaneStressModeI", true, 100.0, 0.0, 0.0},
+    {"PlaneStressModeII", true, 0.0, 100.0, 0.0},      {"PlaneStressMixed", true, 100.0, 50.0, 0.0},
+    {"PlaneStrainModeITurned", false, 100.0, 0.0, 30.0}, {"PlaneStrainModeIITurned", false, 0.0, 100.0, 30.0},
+    {"PlaneStrainMixedTurned", false, 100.0, 50.0, 30.0}, {"PlaneStressModeITurned", true, 100.0, 0.0, 30.0},
+    {"PlaneStressModeIITurned", true, 0.0, 100.0, 30.0}, {"PlaneStressMixedTurned", true, 100.0, 50.0, 30.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MecrBoundaryLayer, ::testing::ValuesIn(kLayerCases),
+                         [](const ::testing::TestParamInfo<LayerCase> &i) { return std::string(i.param.name); });
 
 } // namespace
 } // namespace voran
