@@ -787,4 +787,35 @@ struct Grini {
 };
 inline Grini grini;
 
+// Module PROB: the real property slots of one group and the reals of the
+// model's groups that its driver copies into the module's tables.
+struct Prop {
+    int32_t ncopy = 0; // word 1: NGRPE x word 2, the reals copied
+    int32_t nreal = 0; // word 2: NCM + NPREL, the real slots of one group
+};
+inline Prop prop;
+
+// Module PROB, option REA: the units of the reaction group files (words
+// 1-10) and of the reaction summary file (word 11).
+struct Rea1 {
+    FArray<int32_t> word = FArray<int32_t>(11); // words 1-11
+};
+inline Rea1 rea1;
+
+// Module PROB, option REA: MDDL(1..10), the degree of freedom summed, then
+// NAT(1..10), the kind of place (1 a point, 2 a segment), per group.
+struct Rea2 {
+    FArray<int32_t> mddl = FArray<int32_t>(10); // words 1-10
+    FArray<int32_t> nat = FArray<int32_t>(10);  // words 11-20
+};
+inline Rea2 rea2;
+
+// Module PROB, option REA: CX(1..2, 1..10) then CY(1..2, 1..10), the point
+// or the two ends of the segment of each group.
+struct Rea3 {
+    FArray2<double> cx = FArray2<double>(2, 10); // words 1-20
+    FArray2<double> cy = FArray2<double>(2, 10); // words 21-40
+};
+inline Rea3 rea3;
+
 } // namespace voran
