@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -207,6 +208,8 @@ TEST_F(ProbDriver, OptionsStoreWhatTheyRead) {
              EXPECT_EQ(o.header[4], 10);
              EXPECT_EQ(prob_m::kpas(1), 7);
              EXPECT_NE(o.txo_unit, 0);
+             // The second HXO closed the file of the first: two units open.
+             EXPECT_EQ(std::count(cfic.slots.begin(), cfic.slots.end(), ' '), 75 - 2 * 3);
          }},
         {"lower-case and unknown lines are skipped", "0 1 1 1\ncft\n9 9\nLINE\nSTOP\n",
          [](const ProbOptions &) { EXPECT_EQ(prob_m::vft(1), 0.0); }},
