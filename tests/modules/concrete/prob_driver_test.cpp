@@ -5,6 +5,7 @@
 // element Young modulus yngele against the ageing law.
 #include "modules/concrete/probabilistic/prob.hpp"
 
+#include "kernel/drivers.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/run_files.hpp"
@@ -14,7 +15,9 @@
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
 #include "records/modules.hpp"
+#include "records/solvers.hpp"
 #include "tests/model/model_fixture.hpp"
+#include "tests/modules/concrete/prob_strip.hpp"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +318,57 @@ TEST_F(ProbDriver, YngeleIsTheMeanOfTheAgeingModulusOverThePoints) {
     kinte(4) = 0;
     EXPECT_EQ(exit_status_of([&] { modulus(2); }), 1);
     EXPECT_NE(errors().find("YNGELE : ELEMENT 2 SANS POINT"), std::string::npos) << errors();
+}
+
+// The driver in a TEST run on the strip of one FDQ6 between two MBT6 of
+// material model 108, after a module that chose the multifrontal solver.
+class ProbModule : public testing::ProbStrip {
+  protected:
+    void TearDown() override {
+        prob_m::release_all();
+        testing::ProbStrip::TearDown();
+    }
+};
+
+TEST_F(ProbModule, DriverSetsItsRecordsPlansTheSkylineAndReleasesItsArrays) {
+    build(1);
+    using testing::InterfaceMesh;
+    InterfaceMesh::kprop(1, 1) = 108;
+    for (int32_t k : {3, 4, 5}) InterfaceMesh::kprop(1, k) = 1;
+    for (const auto &[k, v] : {std::pair{1, 2.4}, {2, 30000.0}, {3, 0.2}, {4, 0.02}, {5, 40.0}, {6, 0.5}})
+        InterfaceMesh::vprop(1, k) = v;
+    InterfaceMesh::vprop(2, 2) = 3.0;
+    InterfaceMesh::vprop(2, 3) = 1.0;
+    tact2.word(12) = 1;
+    typex.value = 0;
+    types::isolv = 1;
+    alloc.matrix_limit = 800000;
+    alloc.in_use = 1;
+    const std::vector<int32_t> groups = {model::kpgre(1), model::kpgre(2), model::kpgre(3)};
+    data("1\n5 6\n2 3 1.E-3\n0 1 1 1\nCFT\n");
+    ASSERT_EQ(exit_status_of([] { blprob(); }), 1) << "CFT without its record";
+    EXPECT_NE(listing().find("VFT(I),I=1,NCHAR*NINCR"), std::string::npos) << listing();
+    EXPECT_FALSE(prob_m::vpj.allocated()) << "released by the stop";
+    data("1\n5 6\n2 3 1.E-3\n0 1 1 1\n");
+    ASSERT_EQ(exit_status_of([] { blprob(); }), -1) << listing() << errors();
+    EXPECT_EQ(grini.ngrini, 2);
+    EXPECT_EQ(tact2.word(14), 2 * 2 * 3);
+    EXPECT_EQ(tact2.word(15), 2 * 2 * 3);
+    EXPECT_EQ(prop.nreal, 21);
+    EXPECT_EQ(prop.ncopy, 2 * 21);
+    EXPECT_EQ(esexe.mexe, 1);
+    EXPECT_EQ(plas.nincr, 2);
+    // In memory: one block holding the whole profile.
+    EXPECT_EQ(matrix.nbloc, 1);
+    EXPECT_EQ(matrix.lbloc, asse.nkg);
+    EXPECT_EQ(types::isolv, 1) << "the solver choice comes back";
+    EXPECT_GT(elem.ngrpe, 2) << "the drawn groups";
+    for (int32_t e = 1; e <= 3; ++e) EXPECT_EQ(model::kpgre(e), groups[std::size_t(e - 1)]);
+    EXPECT_FALSE(prob_m::vpj.allocated());
+    EXPECT_FALSE(prob_m::vkgs.allocated());
+    const std::string l = listing();
+    EXPECT_NE(l.find("          Nombre maximum d iterations par increment...........:  3\n"), std::string::npos) << l;
+    EXPECT_NE(l.find(" NOMBRE DE BLOCS DE RG .............................=       1\n"), std::string::npos) << l;
 }
 
 } // namespace
