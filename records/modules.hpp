@@ -787,6 +787,14 @@ struct Grini {
 };
 inline Grini grini;
 
+// Module PROB: the real property slots of one group and the reals of the
+// model's groups that its driver copies into the module's tables.
+struct Prop {
+    int32_t ncopy = 0; // word 1: NGRPE x word 2, the reals copied
+    int32_t nreal = 0; // word 2: NCM + NPREL, the real slots of one group
+};
+inline Prop prop;
+
 // Module PROB, option REA: the units of the files of reaction groups 1 to
 // 10 (words 1-10) and of the summary file (word 11).
 struct Rea1 {
@@ -796,7 +804,7 @@ inline Rea1 rea1;
 
 // Module PROB, option REA: MDDL(1..10), the rank within a node of the
 // degree of freedom of each group (1 x, 2 y), then NAT(1..10), its number
-// of points (1 or 2).
+// of points (1 a point, 2 a segment).
 struct Rea2 {
     FArray<int32_t> mddl = FArray<int32_t>(10); // words 1-10
     FArray<int32_t> nat = FArray<int32_t>(10);  // words 11-20

@@ -292,7 +292,7 @@ TEST_P(VudiFollowedBy, TheNextModuleIsReached) {
     keep_on_failure(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, VudiFollowedBy, ::testing::Values("PROB"));
+INSTANTIATE_TEST_SUITE_P(Modules, VudiFollowedBy, ::testing::Values("PPOR"));
 
 // INP mode 3 on the column's only group: every node starts with zero pore
 // pressure, its head at its elevation.

@@ -66,17 +66,30 @@ inline FArray<double> valpg, vdcth;
 // Option HYD: the groups and their values.
 inline FArray<int32_t> khyd;
 inline FArray<double> vhyd;
-// Equation vectors, skyline blocks and their first equations.
-inline FArray<double> vut, vutc, vui, vincr, vres, vkgd, vkgs;
-inline FArray<int32_t> keb;
+// Equation vectors, the skyline blocks, the diagonal (vkgd1 its copy
+// before a factorisation), the block tables keb and kpb of the plan.
+inline FArray<double> vut, vutc, vui, vincr, vres, vkgd, vkgd1, vkgs;
+inline FArray<int32_t> keb, kpb;
 // Prescribed values (increments, totals), loads of the increment, load
-// factors by case and increment, condition factors.
-inline FArray<double> vdim1, vdim2, vpj, vft, vct;
-// Work arrays and element work arrays.
-inline FArray<double> vtrav, vcoel, vcont, vcore, vke, vfe, vdle, vcone, vint;
-inline FArray<int32_t> ktrav, ktrav1, kloce;
+// factors by case and increment, condition factors; vflim the forces of the
+// prescribed increments and vct exist only when some prescribed value is
+// not zero (cond word 3); vch one column of NEQ values per load case.
+inline FArray<double> vdim1, vdim2, vpj, vft, vct, vflim, vch;
+// Per prescribed degree of freedom: its condition set, the sorted list.
+inline FArray<int32_t> kcl1, kcl2;
+// Per increment: the stored step of the transfer file read.
+inline FArray<int32_t> kpas;
+// Work arrays and element work arrays; ktrav2 the node table of the
+// transfer file.
+inline FArray<double> vtrav, vcoel, vcont, vcore, vke, vfe, vdle, vcone, vint, vnoli;
+inline FArray<int32_t> ktrav, ktrav1, ktrav2, kloce;
 inline FArray<float> tabsp;
 void release_all();
+// The 81 arrays that come before the storage plan, in their order, sized
+// from the model's records and NINCR (plas word 2); prop word 2 is set on
+// the way.  Every extent is computed in 64 bits and checked before the
+// first allocation: one that cannot be had stops naming its array.
+void allocate_arrays();
 } // namespace prob_m
 
 // The random distribution of the material properties, run once before the
@@ -148,8 +161,10 @@ void calvpr(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> knte,
             FView<int32_t> kmail, FView<int32_t> kpilot, FView<double> vpr00, FView<double> vpr01,
             FView<double> valph, FView<double> vprop, FView<int32_t> kprop, FView<int32_t> kfd,
             FView<int32_t> kactif, int32_t mode);
-// Current Young modulus of solid element ie: MODE 0 the mean of its point
-// moduli, 1 the smallest (not built yet: stops naming it).
+// Current Young modulus of solid element ie: MODE 0 the mean over its
+// kinte(2, ie) points of E fyoung(E, alpha, ALP0), E the YOUNG of its group
+// and alpha the point hydration in valpg; another MODE, and an element
+// without points, stop naming it.  kpilot and the HYD tables are not read.
 void yngele(FView<double> vprop, FView<int32_t> kprop, FView<int32_t> kpgre, FView<int32_t> kpilot,
             FView<int32_t> kinte, FView<double> valpg, int32_t nhyd, FView<int32_t> khyd, FView<double> vhyd,
             int32_t ie, double &modulus, int32_t mode);
@@ -415,6 +430,34 @@ void soreac(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
 // Called after soreac when nrea > 0.
 void somrec(FView<int32_t> kneq, FView<double> vcorg, FView<double> vpj, FView<double> vdim2, int32_t incr,
             int32_t nincr, int32_t nrea);
+
+// The module's driver and its execution (prob_driver.cpp, prob_options.cpp).
+//
+// What the option reader keeps for the rest of the module: the four
+// integers of "IAUTO,KNP,KND,KNF" (forced to 0, 1, 1, 1), the switches of
+// TXO, HXO, DST, PNT and EFN, NCHSC, the counts of FRT, HYD and REA, the
+// names of the reaction group files, the units of the two transfer files and
+// the first record of the last one opened.
+struct ProbOptions {
+    int32_t iauto = 0, knp = 1, knd = 1, knf = 1;
+    bool txo = false, hxo = false, dst = false, pnt = false, efn = false;
+    int32_t nchsc = 2, ngfrt = 0, nhyd = 0, nrea = 0;
+    std::string ficrea[10];
+    int32_t txo_unit = 0, hxo_unit = 0;
+    int32_t header[5] = {0, 0, 0, 0, 0};
+};
+// The option lines of the module, read to the end of the data file, then
+// the reaction files opened and the friction elements marked (kfrt).  The
+// records frep, anif, tacf, acb1, acb2, rea1 to rea3 and the arrays kpas,
+// vft, vct, ktrav, khyd, vhyd, kfrt, kfd, kpgre0 take their start values
+// first.
+void read_prob_options(int32_t nincr, ProbOptions &o);
+// The execution: the option reader, then the preparation up to the data
+// summary; a TEST run returns there.
+void exprob(int32_t neq, int32_t nincr, int32_t niter, int32_t nprm1, int32_t nprm2, double tol);
+// The files the options opened (restart, transfer and reaction files),
+// closed at the module's end.
+void close_prob_files(ProbOptions &o);
 
 // Results of an increment: the nodal solution, the interface results
 // (prprob) and the element results of every group by MODE (not built yet:

@@ -36,12 +36,14 @@ namespace prob_m {
 
 void release_all() {
     for (auto *a : {&kpgret, &kpgre0, &kacb, &kfrt, &kfd, &kactif, &kvois, &kmail, &kinte, &kprob, &kgprob, &kpilot,
-                    &kprop, &ktrac, &kgr, &kpnig, &knig, &ktac, &khyd, &keb, &ktrav, &ktrav1, &kloce})
+                    &kprop, &ktrac, &kgr, &kpnig, &knig, &ktac, &khyd, &keb, &kpb, &ktrav, &ktrav1, &ktrav2, &kloce,
+                    &kcl1, &kcl2, &kpas})
         a->deallocate();
     for (auto *a : {&dfibr, &emoy, &ecart, &vnlg, &pfibr, &vtot, &gmaag, &gmabg, &rtmoy, &vpr00, &vpr01, &vprop,
                     &coc, &rc, &vgrain, &vcrit, &vsni, &vdvn, &vdut, &vsig, &vpte, &valph, &vdalph, &vteta,
-                    &vdteta, &valpg, &vdcth, &vhyd, &vut, &vutc, &vui, &vincr, &vres, &vkgd, &vkgs, &vdim1, &vdim2,
-                    &vpj, &vft, &vct, &vtrav, &vcoel, &vcont, &vcore, &vke, &vfe, &vdle, &vcone, &vint})
+                    &vdteta, &valpg, &vdcth, &vhyd, &vut, &vutc, &vui, &vincr, &vres, &vkgd, &vkgd1, &vkgs, &vdim1,
+                    &vdim2, &vpj, &vft, &vct, &vflim, &vch, &vtrav, &vcoel, &vcont, &vcore, &vke, &vfe, &vdle,
+                    &vcone, &vint, &vnoli})
         a->deallocate();
     tabsp.deallocate();
     if (io_is_open(lprob)) io_close(lprob);

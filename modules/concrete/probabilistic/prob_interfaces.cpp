@@ -1,8 +1,8 @@
 // Interface elements of module PROB (type names FD...): their current
 // strengths from the hydration of their two solid neighbours (calvpr, with
 // the element mean alpele), their stiffness from the neighbours' moduli
-// (calyng) and the search for the interface whose criterion is exceeded
-// most (dangm).
+// (calyng, with the element modulus yngele) and the search for the interface
+// whose criterion is exceeded most (dangm).
 //
 // Strengths of young concrete: with a the mean hydration degree of the two
 // neighbours and a0 the threshold ALP0 of the first neighbour's pilot,
@@ -14,6 +14,7 @@
 #include "modules/concrete/probabilistic/prob.hpp"
 
 #include "kernel/stop.hpp"
+#include "laws/concrete/hydrating_concrete.hpp"
 #include "laws/concrete/probabilistic_concrete.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
@@ -75,9 +76,23 @@ void calvpr(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> knte,
     }
 }
 
-void yngele(FView<double>, FView<int32_t>, FView<int32_t>, FView<int32_t>, FView<int32_t>, FView<double>, int32_t,
-            FView<int32_t>, FView<double>, int32_t, double &, int32_t) {
-    not_built("YNGELE");
+void yngele(FView<double> vprop, FView<int32_t> kprop, FView<int32_t> kpgre, FView<int32_t>, FView<int32_t> kinte,
+            FView<double> valpg, int32_t, FView<int32_t>, FView<double>, int32_t ie, double &modulus, int32_t mode) {
+    if (mode != 0) stop_with_text("YNGELE : MODE " + std::to_string(mode) + " NON PREVU");
+    const int32_t g = kpgre(ie);
+    const FView<int32_t> kp = group_kprop(kprop, g);
+    const FView<double> vp = group_vprop(vprop, g);
+    // ALP0 sits after RTM and ECART when the strength law (KPROP(4)) is 2.
+    const double e = vp(2), alp0 = alp0_108(kp, vp);
+    const int32_t n = kinte(2 * ie);
+    // The mean over no point would be 0 / 0.
+    if (n < 1)
+        stop_with_text("YNGELE : ELEMENT " + std::to_string(ie) + " SANS POINT D'INTEGRATION (" + std::to_string(n) +
+                       ")");
+    const int64_t first = int64_t{ie - 1} * pint.npg_max;
+    double sum = 0.0;
+    for (int32_t k = 1; k <= n; ++k) sum += e * fyoung(e, valpg(first + k), alp0);
+    modulus = sum / n;
 }
 
 void calyng(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> kmail, FView<int32_t> kpilot,

@@ -207,9 +207,20 @@ TEST_F(Interfaces, StiffnessModeOtherThanMeanOrSmallestStops) {
     EXPECT_EQ(vp(1, 3), 1e4);
 }
 
-TEST_F(Interfaces, ElementModulusIsStillAPlaceholder) {
-    EXPECT_EQ(exit_status_of([&] { calyng_(0, {}); }), 1);
-    EXPECT_NE(screen().find("YNGELE"), std::string::npos) << screen();
+// Without a modulus of its own calyng takes yngele's: solids of YOUNG 30000
+// and 20000 fully hydrated at their three points (the ageing law then
+// gives E back) give the Coulomb interfaces the smaller, 20000.
+TEST_F(Interfaces, StiffnessFromTheElementModuliOfYngele) {
+    vp(2, 1) = 30000.0;
+    vp(2, 2) = 20000.0;
+    pint.npg_max = 3;
+    kinte.allocate(2 * elem.nelt);
+    kinte.fill(0);
+    kinte(2) = kinte(4) = 3;
+    valpg.allocate(3 * elem.nelt);
+    valpg.fill(1.0);
+    calyng_(0, {});
+    for (int32_t g = 3; g <= 5; ++g) EXPECT_NEAR(vp(1, g), 20000.0, 1e-9 * 20000.0) << g;
 }
 
 TEST_F(Interfaces, CriticalInterfaceInTension) {
