@@ -33,6 +33,29 @@ int shell(const fs::path &dir, const std::string &binary, const std::vector<std:
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
+// Every study directory made by this program: those a test did not hand to
+// keep_on_failure are removed when the tests end, unless one has failed.
+std::vector<fs::path> &made_directories() {
+    static std::vector<fs::path> dirs;
+    return dirs;
+}
+
+class StudyDirectories : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        const bool passed = ::testing::UnitTest::GetInstance()->Passed();
+        for (const fs::path &dir : made_directories()) {
+            std::error_code ec;
+            if (!fs::exists(dir, ec)) continue;
+            if (passed) fs::remove_all(dir, ec);
+            else std::cerr << "study directory kept: " << dir.string() << '\n';
+        }
+    }
+};
+
+[[maybe_unused]] ::testing::Environment *const study_directories =
+    ::testing::AddGlobalTestEnvironment(new StudyDirectories);
+
 } // namespace
 
 std::string voran_binary() { return VORAN_BINARY; }
@@ -54,6 +77,7 @@ Study run_voran_with(const std::string &data, const StudyFiles &files, const std
     if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("cannot create a study directory");
     Study study;
     study.dir = templ;
+    made_directories().push_back(study.dir);
     fs::copy(fs::path(VORAN_SHARE_DIR) / "datasets.dat", study.dir / "datasets.dat");
     std::string name = keyboard.size() >= 2 ? keyboard[0] + "_" + keyboard[1] : "etude_calc";
     { std::ofstream(study.dir / (name + ".data")) << data; }
@@ -63,10 +87,7 @@ Study run_voran_with(const std::string &data, const StudyFiles &files, const std
 }
 
 void keep_on_failure(const Study &study) {
-    if (::testing::Test::HasFailure())
-        std::cerr << "study directory kept: " << study.dir << '\n';
-    else
-        fs::remove_all(study.dir);
+    if (!::testing::Test::HasFailure()) fs::remove_all(study.dir);
 }
 
 } // namespace voran::whole

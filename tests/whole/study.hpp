@@ -24,7 +24,7 @@ struct Study {
 
 // Runs voran on `data` as study "etude", calculation "calc", in EXEC mode
 // unless other keyboard answers are given.  The directory is removed when the
-// test passes (see `keep_on_failure`).
+// test passes (at once by `keep_on_failure`, else when the tests end).
 Study run_voran(const std::string &data,
                 const std::vector<std::string> &keyboard = {"etude", "calc", "E"});
 
@@ -34,7 +34,8 @@ using StudyFiles = std::vector<std::pair<std::string, std::string>>;
 Study run_voran_with(const std::string &data, const StudyFiles &files,
                      const std::vector<std::string> &keyboard = {"etude", "calc", "E"});
 
-// Removes the study directory unless the current test has failed.
+// Removes the study directory now unless the current test has failed (a
+// kept directory is named when the tests end).
 void keep_on_failure(const Study &study);
 
 std::string voran_binary();
