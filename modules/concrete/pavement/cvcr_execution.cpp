@@ -66,23 +66,18 @@ void resou_cvcr(int32_t iopt, FView<double> rhs) {
 
 void assemble_stiffness() {
     using namespace cvcr_m;
+    rgdt.icod = 2;
+    if (types::isolv == 0) {
+        assemble_symmetric_skyline({kinte, keb, kpb, kloce, vcore, vke, vfe, vdle, vint, vkgd, vkgs, vkgi, vflim},
+                                   rgdt.icod);
+        return;
+    }
     const int32_t mode = cond.nclnz >= 1 ? 1 : 0;
     FArray<double> none(1);
     FView<double> forces = cond.nclnz >= 1 ? vflim.view() : none.view();
-    rgdt.icod = 2;
-    if (types::isolv == 0) {
-        assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-              model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(),
-              model::knemm, kinte.view(), keb.view(), none.view(), 0, none.view(), 0, none.view(), none.view(), 0,
-              fint, frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, mode, kloce.view(), vcore.view(),
-              vke.view(), vfe.view(), vdle.view(), vint.view(), none.view(), none.view(), vkgd.view(), vkgs.view(),
-              vkgi.view(), forces, rgdt.icod);
-    } else {
-        const AssemblyModel m = whole_model_sources(kinte.view(), none.view());
-        AssemblyWork w = element_work(kloce, vcore, vke, vfe, vdle, vint, none.view(), none.view());
-        int_sol::asscsc(rgdt, asse, m, mode, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(),
-                        forces);
-    }
+    const AssemblyModel m = whole_model_sources(kinte.view(), none.view());
+    AssemblyWork w = element_work(kloce, vcore, vke, vfe, vdle, vint, none.view(), none.view());
+    int_sol::asscsc(rgdt, asse, m, mode, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(), forces);
 }
 
 // A stored file of another model is refused before its values are read.
