@@ -21,6 +21,8 @@ int exit_status_of(const std::function<void()> &run) {
 }
 
 void Sandbox::SetUp() {
+    // A second call would leave the first directory behind in the temporary folder.
+    ASSERT_TRUE(dir_.empty()) << "a sandbox is set up once per test";
     old_cwd_ = std::filesystem::current_path();
     std::string templ = (std::filesystem::temp_directory_path() / "voran-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(templ.data()), nullptr);

@@ -235,7 +235,12 @@ class ClosingFractions : public InterfaceGeometry {
   protected:
     void SetUp() override {
         InterfaceGeometry::SetUp();
+        reset_contact_words();
+    }
+    // The contact words as each case starts, for a test that runs several.
+    void reset_contact_words() {
         tact1.word(1) = 1.0;
+        tact1.word(3) = 0.01;
         for (int32_t k = 7; k <= 15; ++k) tact1.word(k) = 10.0;
         tact1.procedure = 0;
         tact2.word(13) = 0;
@@ -275,7 +280,7 @@ TEST_F(ClosingFractions, PlaneFacesAlreadyTouchingOrMovingApart) {
     EXPECT_EQ(tact2.word(13), 2);
 
     // Faces moving apart: nothing is stored.
-    SetUp();
+    reset_contact_words();
     LoadStep apart = fdq6_step(0.02, 0.04);
     for (int32_t k = 1; k <= 3; ++k) apart.close(deter2, k);
     EXPECT_EQ(tact1.word(7), 10.0);
@@ -341,7 +346,7 @@ TEST_F(ClosingFractions, BondedSolidFacesMeet) {
     EXPECT_EQ(tact2.word(13), 9);
 
     // A type other than FDP12 and FDH16 gives no event.
-    SetUp();
+    reset_contact_words();
     eletyp.name = "FDQ6    ";
     s.close(deter3, 1);
     EXPECT_EQ(tact1.word(7), 10.0);
@@ -354,7 +359,7 @@ TEST_F(ClosingFractions, OpenSolidFacesWithANegativeCubicTerm) {
     // admissible root is -g / m = 0.4; the quadratic part alone would give
     // another.
     for (const char *type : {"FDH16   ", "FDP12   "}) {
-        SetUp();
+        reset_contact_words();
         const bool hexa = std::string(type) == "FDH16   ";
         LoadStep s = hexa ? fdh16_step(0.02, -0.05, 0.5, 0.25) : fdp12_step(0.02, -0.05, 0.5, 0.25);
         const int32_t k = hexa ? 1 : 5; // the point of the node pair (1, 5) or (1, 4)
@@ -364,7 +369,7 @@ TEST_F(ClosingFractions, OpenSolidFacesWithANegativeCubicTerm) {
         EXPECT_EQ(tact2.word(13), k) << type;
     }
     // The centre point of FDH16 reads the gap interpolated there.
-    SetUp();
+    reset_contact_words();
     LoadStep s = fdh16_step(0.02, -0.05, 0.5, 0.25);
     s.close(deterh, 5);
     EXPECT_NEAR(tact1.word(11), 0.4, 1e-10);
