@@ -39,9 +39,10 @@ const std::string kAir = "31 1 1.0 6.283185307179586";
 // is at r = 2, COND prescribing 1 + 0i on every hole node, then EQUA with
 // the kernel points and `dynf` (DYNF and its records).  With `porous` a
 // third group, one 6-node triangle of four unknowns per node far from the
-// circle, and no kernel point.
+// circle, and no kernel point.  With `chaf` (CHAF and its records, before
+// NOYA) no COND.
 std::string data(const std::string &mode, const std::string &dynf, const std::string &before = "",
-                 bool porous = false) {
+                 bool porous = false, const std::string &chaf = "") {
     std::ostringstream s;
     s.precision(17);
     s << mode << "\nCOOR\n1 0\n" << kBoundaryNodes + 3 + (porous ? 6 : 0) << " 2\n";
@@ -66,11 +67,14 @@ std::string data(const std::string &mode, const std::string &dynf, const std::st
     s << (porous ? "2 3\n" : "2\n") << "bord\n" << kAir << "\npoint interieur\n1 1 1.0 1.0 1.0 0.0\n";
     if (porous)
         s << "sol\n1 1 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 200. 1.E-4 20.\n";
-    s << "COND\n1\nDDL\n" << kBoundaryNodes << " " << kBoundaryNodes << " 0\n";
-    for (int d = 1; d <= kBoundaryNodes; ++d) s << d << (d % 10 == 0 ? "\n" : " ");
-    s << "\n";
-    for (int d = 1; d <= kBoundaryNodes; ++d) s << "1." << (d % 10 == 0 ? "\n" : " ");
-    s << "\nIMPR\n2 2\n" << before << "EQUA\n";
+    if (chaf.empty()) {
+        s << "COND\n1\nDDL\n" << kBoundaryNodes << " " << kBoundaryNodes << " 0\n";
+        for (int d = 1; d <= kBoundaryNodes; ++d) s << d << (d % 10 == 0 ? "\n" : " ");
+        s << "\n";
+        for (int d = 1; d <= kBoundaryNodes; ++d) s << "1." << (d % 10 == 0 ? "\n" : " ");
+        s << "\n";
+    }
+    s << "IMPR\n2 2\n" << before << "EQUA\n" << chaf;
     if (!porous) s << "NOYA\n2 2\n2\n" << kInterior + 1 << " " << kInterior + 2 << "\n\ngroupe\n1 0\n1 1.\n";
     s << dynf << "STOP\n";
     return s.str();
@@ -373,6 +377,44 @@ TEST(DynfRun, PulsatingSphere) {
     EXPECT_NEAR(stored(f, 1), re[0], 1e-5 * std::fabs(re[0]));
     keep_on_failure(still);
     keep_on_failure(sweep);
+}
+
+// The cylinder under a prescribed flux instead of the pressure: CHAF gives
+// dp/dn = 1 on the hole (n the elements' normal, to the centre), and CFT
+// scales that set by 2.5.  Outgoing waves p = A H0(kr) with k = 1 give
+// dp/dn = A H1(ka): p = 2.5 H0(kr) / H1(1), 2.5 (-0.373398 + 0.496926 i)
+// at r = 2.  A TEST run prints the factor's table.
+TEST(DynfRun, FluxOfAChafSetTimesItsFactor) {
+    // Two options of 16 faces: the face table of one holds at most
+    // NELT + NNT = 100 places, four a face.
+    std::string chaf = "CHAF\n 0\n";
+    for (int half = 0; half < 2; ++half) {
+        chaf += "FLU\n 16 3\n";
+        for (int k = 16 * half + 1; k <= 16 * half + 16; ++k)
+            chaf += std::to_string(2 * k - 1) + " " + std::to_string(k == kBoundaryNodes / 2 ? 1 : 2 * k + 1) +
+                    " " + std::to_string(2 * k) + "\n";
+        chaf += " 1.\n";
+    }
+    const std::string dynf = "DYNF\n2\n1\n1.\nCFT\n0\n2.5\n";
+    const Study study = run_voran(data("EXEC", dynf, "", false, chaf));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string l = study.read("etude_calc.list");
+    const double re = 2.5 * -0.373398, im = 2.5 * 0.496926, modulus = 2.5 * 0.621586;
+    EXPECT_NEAR(printed(l, kModulus, kInterior), modulus, 0.01 * modulus) << l;
+    EXPECT_NEAR(printed(l, kReal, kInterior), re, 0.01 * modulus);
+    EXPECT_NEAR(printed(l, kImaginary, kInterior), im, 0.01 * modulus);
+    // On the hole: 2.5 |H0(1)| / |H1(1)|.
+    EXPECT_NEAR(printed(l, kModulus, 1), 2.5 * 0.859077, 0.01 * 2.5 * 0.859077);
+    const Study test = run_voran(data("TEST", dynf, "", false, chaf));
+    ASSERT_EQ(test.exit_status, 0) << test.screen;
+    const std::string lt = test.read("etude_calc.list");
+    EXPECT_NE(lt.find("          Donnee de  1 Fonction(s) de Chargement\n          " + std::string(38, '-')),
+              std::string::npos)
+        << lt;
+    EXPECT_NE(lt.find("          FONCTION  NO:   1\n          -------------"), std::string::npos);
+    EXPECT_EQ(lt.find("RESULTATS A LA FREQUENCE"), std::string::npos);
+    keep_on_failure(study);
+    keep_on_failure(test);
 }
 
 // Four unknowns per node (the 6-node porous triangle): the results have no
