@@ -35,11 +35,12 @@ TEST(DynfNodalValue, ByOutputOption) {
             << c.re << " " << c.im << " " << c.option;
 }
 
-// One element of three positions holding nodes, `unknowns` secondary
+// One element of `positions` positions holding nodes, `unknowns` secondary
 // unknowns at each, and the results layout c1, c2.
 class DynfLayout : public testing::FeFixture {
   protected:
-    void element(int32_t ndim, int32_t unknowns, int32_t c1, int32_t c2, const char *type = "FB3S    ") {
+    void element(int32_t ndim, int32_t unknowns, int32_t c1, int32_t c2, const char *type = "FB3S    ",
+                 int32_t positions = 3) {
         codl.ndim = ndim;
         elem.nelt = 1;
         cont.nsig = c1;
@@ -48,11 +49,11 @@ class DynfLayout : public testing::FeFixture {
         model::ktype(1) = type;
         model::kpnte.allocate(2);
         model::kpnte(1) = 1;
-        model::kpnte(2) = 4;
-        model::knte.allocate(3);
-        equa_m::kdldc.allocate(4);
-        for (int32_t s = 1; s <= 3; ++s) model::knte(s) = s;
-        for (int32_t s = 1; s <= 4; ++s) equa_m::kdldc(s) = (s - 1) * unknowns;
+        model::kpnte(2) = positions + 1;
+        model::knte.allocate(positions);
+        equa_m::kdldc.allocate(positions + 1);
+        for (int32_t s = 1; s <= positions; ++s) model::knte(s) = s;
+        for (int32_t s = 1; s <= positions + 1; ++s) equa_m::kdldc(s) = (s - 1) * unknowns;
     }
 };
 
@@ -61,6 +62,7 @@ TEST_F(DynfLayout, ElementsBeyondTheResultsLayoutAreRefused) {
         int32_t ndim, unknowns, c1, c2;
         bool refused;
         const char *type;
+        int32_t positions = 3;
     } cases[] = {
         {2, 1, 3, 1, false, "FB3S    "}, // three positions of one value
         {2, 2, 4, 2, true, "FB3S    "},  // 3 x 2 values in 4 places
@@ -69,9 +71,12 @@ TEST_F(DynfLayout, ElementsBeyondTheResultsLayoutAreRefused) {
         {3, 4, 12, 4, true, "FT3D    "}, // 4 unknowns at a position
         {3, 1, 8, 1, true, "FT3D    "},  // fewer than 9 places
         {2, 2, 4, 2, false, "FS2K    "}, // FS elements are not stored
+        {3, 3, 24, 6, false, "FTT3    "},   // the layout of an FT group
+        {3, 3, 24, 6, true, "FTQ4    ", 4}, // a fourth position in 3D
+        {3, 3, 24, 6, true, "MTT4    ", 4}, // also for a solid's nodes
     };
     for (const Case &c : cases) {
-        element(c.ndim, c.unknowns, c.c1, c.c2, c.type);
+        element(c.ndim, c.unknowns, c.c1, c.c2, c.type, c.positions);
         EXPECT_EQ(stops([] { check_dynf_layout(); }), c.refused ? 1 : -1) << c.ndim << " " << c.unknowns;
         if (c.refused) {
             EXPECT_EQ(status_code(), "1001");

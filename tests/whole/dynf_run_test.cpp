@@ -6,9 +6,10 @@
 // the interior point at r = 2 is the first node of a small triangle of its
 // own group.  Also: the factors of the condition sets, the stored sets
 // read back by TABOUT, the sequential file, a paged matrix, the TEST run
-// and the refusals.
+// and the refusals; in 3D the pulsating spherical cavity in a solid.
 #include "record_bytes.hpp"
 #include "results_reader.hpp"
+#include "sphere_faces.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <complex>
 #include <map>
 #include <sstream>
 #include <string>
@@ -35,32 +37,46 @@ const std::string kAir = "31 1 1.0 6.283185307179586";
 // The data file: a circle of 32 elements turning counterclockwise (the
 // normal points to the centre, out of the medium), a DBT3 whose first node
 // is at r = 2, COND prescribing 1 + 0i on every hole node, then EQUA with
-// the kernel points and `dynf` (DYNF and its records).
-std::string data(const std::string &mode, const std::string &dynf, const std::string &before = "") {
+// the kernel points and `dynf` (DYNF and its records).  With `porous` a
+// third group, one 6-node triangle of four unknowns per node far from the
+// circle, and no kernel point.  With `chaf` (CHAF and its records, before
+// NOYA) no COND.
+std::string data(const std::string &mode, const std::string &dynf, const std::string &before = "",
+                 bool porous = false, const std::string &chaf = "") {
     std::ostringstream s;
     s.precision(17);
-    s << mode << "\nCOOR\n1 0\n" << kBoundaryNodes + 3 << " 2\n";
+    s << mode << "\nCOOR\n1 0\n" << kBoundaryNodes + 3 + (porous ? 6 : 0) << " 2\n";
     for (int n = 0; n < kBoundaryNodes; ++n) {
         const double a = 2.0 * kPi * n / kBoundaryNodes;
         s << std::cos(a) << " " << std::sin(a) << "\n";
     }
     const double px = 2.0 * std::cos(0.3), py = 2.0 * std::sin(0.3);
     s << px << " " << py << "\n" << px + 0.3 << " " << py << "\n" << px + 0.15 << " " << py + 0.3 << "\n";
+    if (porous) s << "10. 0.\n11. 0.\n10. 1.\n10.5 0.\n10.5 0.5\n10. 0.5\n";
     const int ne = kBoundaryNodes / 2;
-    s << "ELEM\n1 0\n" << ne + 1 << " 2\n";
+    s << "ELEM\n1 0\n" << ne + 1 + (porous ? 1 : 0) << (porous ? " 3\n" : " 2\n");
     for (int k = 0; k <= ne + 1; ++k) s << 1 + 3 * k << (k % 10 == 9 || k == ne + 1 ? "\n" : " ");
+    if (porous) s << 1 + 3 * (ne + 1) + 6 << "\n";
     for (int k = 1; k <= ne; ++k) s << 2 * k - 1 << " " << (k == ne ? 1 : 2 * k + 1) << " " << 2 * k << "\n";
     s << kInterior << " " << kInterior + 1 << " " << kInterior + 2 << "\n";
+    if (porous)
+        for (int k = 0; k < 6; ++k) s << kInterior + 3 + k << (k == 5 ? "\n" : " ");
     for (int k = 0; k < ne; ++k) s << "FB3S" << (k % 10 == 9 ? "\n" : " ");
-    s << "DBT3\n";
+    s << (porous ? "DBT3 OBT6\n" : "DBT3\n");
     for (int k = 0; k < ne; ++k) s << "1" << (k % 10 == 9 ? "\n" : " ");
-    s << "2\nbord\n" << kAir << "\npoint interieur\n1 1 1.0 1.0 1.0 0.0\n";
-    s << "COND\n1\nDDL\n" << kBoundaryNodes << " " << kBoundaryNodes << " 0\n";
-    for (int d = 1; d <= kBoundaryNodes; ++d) s << d << (d % 10 == 0 ? "\n" : " ");
-    s << "\n";
-    for (int d = 1; d <= kBoundaryNodes; ++d) s << "1." << (d % 10 == 0 ? "\n" : " ");
-    s << "\nIMPR\n2 2\n" << before << "EQUA\nNOYA\n2 2\n2\n" << kInterior + 1 << " " << kInterior + 2
-      << "\n\ngroupe\n1 0\n1 1.\n" << dynf << "STOP\n";
+    s << (porous ? "2 3\n" : "2\n") << "bord\n" << kAir << "\npoint interieur\n1 1 1.0 1.0 1.0 0.0\n";
+    if (porous)
+        s << "sol\n1 1 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 200. 1.E-4 20.\n";
+    if (chaf.empty()) {
+        s << "COND\n1\nDDL\n" << kBoundaryNodes << " " << kBoundaryNodes << " 0\n";
+        for (int d = 1; d <= kBoundaryNodes; ++d) s << d << (d % 10 == 0 ? "\n" : " ");
+        s << "\n";
+        for (int d = 1; d <= kBoundaryNodes; ++d) s << "1." << (d % 10 == 0 ? "\n" : " ");
+        s << "\n";
+    }
+    s << "IMPR\n2 2\n" << before << "EQUA\n" << chaf;
+    if (!porous) s << "NOYA\n2 2\n2\n" << kInterior + 1 << " " << kInterior + 2 << "\n\ngroupe\n1 0\n1 1.\n";
+    s << dynf << "STOP\n";
     return s.str();
 }
 
@@ -294,6 +310,126 @@ TEST(DynfRun, BadDataIsRefused) {
         EXPECT_EQ(study.read("etude_calc.list").find("RESULTATS A LA FREQUENCE"), std::string::npos);
         keep_on_failure(study);
     }
+}
+
+// The three values of node n in the nodal print that follows `heading`
+// from position `from` (three values per node, two nodes a line).
+std::array<double, 3> printed3(const std::string &listing, const std::string &heading, int node, size_t from) {
+    const size_t at = listing.find(heading, from);
+    if (at == std::string::npos) return {NAN, NAN, NAN};
+    std::istringstream lines(listing.substr(at + heading.size()));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::vector<std::string> w;
+        for (std::string x; in >> x;) w.push_back(x);
+        if (w.empty() || w.size() % 4 != 0 || w[0].find_first_not_of("0123456789") != std::string::npos) continue;
+        for (size_t k = 0; k + 3 < w.size(); k += 4)
+            if (std::stoi(w[k]) == node) return {std::stod(w[k + 1]), std::stod(w[k + 2]), std::stod(w[k + 3])};
+    }
+    return {NAN, NAN, NAN};
+}
+
+// The spherical cavity of radius 1 in a solid (3D elastodynamics, kernel
+// type 12: rho = 2, E = 1000, nu = 0.25, so c_p = sqrt(600)), bounded by 128
+// flat "FTT3" faces, pulsating with u = e_r: the outgoing field
+// u_r = e^(ik(r - 1)) (ikr - 1) / (r^2 (ik - 1)), k = omega / c_p.  At
+// f = 0.001 DYNF gives LINF's static solution on the same faces; at f = 4
+// (k = 1.026) the solution at r = 2 over the static one is the closed
+// form's ratio (the error of the flat faces, 5 % here, cancels).  Stored
+// as "DYNI" sets of the real parts.
+TEST(DynfRun, PulsatingSphere) {
+    const SphereFaces s(2);
+    const Study still = run_voran(s.data("EXEC", "2 2.0 1.0E3 0.25", "LINF\n2\n"));
+    const Study sweep = run_voran(s.data("EXEC", "12 2.0 1.0E3 0.25", "DYNF\n2\n2\n0.001 3.999\nREE\n"));
+    ASSERT_EQ(still.exit_status, 0) << still.screen;
+    ASSERT_EQ(sweep.exit_status, 0) << sweep.screen;
+    const std::string ls = still.read("etude_calc.list"), l = sweep.read("etude_calc.list");
+    const int node = s.interior();
+    const std::array<double, 3> u0 = printed3(ls, "SOLUTION EN PARAMETRE PRIMAL :", node, 0);
+    const size_t first = l.find("RESULTATS A LA FREQUENCE"), second = l.find("RESULTATS A LA FREQUENCE", first + 1);
+    ASSERT_NE(second, std::string::npos) << l;
+    const auto p = SphereFaces::point();
+    const double k = 2.0 * kPi * 4.0 / std::sqrt(600.0);
+    const std::complex<double> ik(0.0, k);
+    const std::complex<double> ratio = std::exp(ik) * (2.0 * ik - 1.0) / (ik - 1.0); // u_r(2; k) / u_r(2; 0)
+    const std::array<double, 3> re0 = printed3(l, kReal, node, first), im0 = printed3(l, kImaginary, node, first);
+    const std::array<double, 3> re = printed3(l, kReal, node, second), im = printed3(l, kImaginary, node, second);
+    for (size_t c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_NEAR(re0[c], u0[c], 1e-5 * std::fabs(u0[c])) << l;
+        EXPECT_NEAR(im0[c], 0.0, 1e-6 * std::fabs(u0[c]));
+        const std::complex<double> z(re[c], im[c]);
+        EXPECT_LT(std::abs(z / u0[c] - ratio), 0.025 * std::abs(ratio));
+        // Against the closed form itself, within the error of the faces.
+        EXPECT_NEAR(std::abs(z), std::abs(ratio) * p[c] / 8.0, 0.06 * std::abs(ratio) * p[c] / 8.0);
+    }
+    const Rsv4File f = read_rsv4(sweep.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.file.c[1].substr(0, 4), "DYNI");
+    ASSERT_EQ(f.sets.size(), 2u);
+    for (size_t set = 0; set < 2; ++set) {
+        EXPECT_EQ(f.sets[set].type(), "TimeStep");
+        EXPECT_EQ(f.sets[set].number(), int(set) + 1);
+    }
+    EXPECT_FLOAT_EQ(f.sets[0].head.v[0], 0.001f);
+    EXPECT_FLOAT_EQ(f.sets[1].head.v[0], 4.0f);
+    EXPECT_NEAR(stored(f, 1), re[0], 1e-5 * std::fabs(re[0]));
+    keep_on_failure(still);
+    keep_on_failure(sweep);
+}
+
+// The cylinder under a prescribed flux instead of the pressure: CHAF gives
+// dp/dn = 1 on the hole (n the elements' normal, to the centre), and CFT
+// scales that set by 2.5.  Outgoing waves p = A H0(kr) with k = 1 give
+// dp/dn = A H1(ka): p = 2.5 H0(kr) / H1(1), 2.5 (-0.373398 + 0.496926 i)
+// at r = 2.  A TEST run prints the factor's table.
+TEST(DynfRun, FluxOfAChafSetTimesItsFactor) {
+    // Two options of 16 faces: the face table of one holds at most
+    // NELT + NNT = 100 places, four a face.
+    std::string chaf = "CHAF\n 0\n";
+    for (int half = 0; half < 2; ++half) {
+        chaf += "FLU\n 16 3\n";
+        for (int k = 16 * half + 1; k <= 16 * half + 16; ++k)
+            chaf += std::to_string(2 * k - 1) + " " + std::to_string(k == kBoundaryNodes / 2 ? 1 : 2 * k + 1) +
+                    " " + std::to_string(2 * k) + "\n";
+        chaf += " 1.\n";
+    }
+    const std::string dynf = "DYNF\n2\n1\n1.\nCFT\n0\n2.5\n";
+    const Study study = run_voran(data("EXEC", dynf, "", false, chaf));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string l = study.read("etude_calc.list");
+    const double re = 2.5 * -0.373398, im = 2.5 * 0.496926, modulus = 2.5 * 0.621586;
+    EXPECT_NEAR(printed(l, kModulus, kInterior), modulus, 0.01 * modulus) << l;
+    EXPECT_NEAR(printed(l, kReal, kInterior), re, 0.01 * modulus);
+    EXPECT_NEAR(printed(l, kImaginary, kInterior), im, 0.01 * modulus);
+    // On the hole: 2.5 |H0(1)| / |H1(1)|.
+    EXPECT_NEAR(printed(l, kModulus, 1), 2.5 * 0.859077, 0.01 * 2.5 * 0.859077);
+    const Study test = run_voran(data("TEST", dynf, "", false, chaf));
+    ASSERT_EQ(test.exit_status, 0) << test.screen;
+    const std::string lt = test.read("etude_calc.list");
+    EXPECT_NE(lt.find("          Donnee de  1 Fonction(s) de Chargement\n          " + std::string(38, '-')),
+              std::string::npos)
+        << lt;
+    EXPECT_NE(lt.find("          FONCTION  NO:   1\n          -------------"), std::string::npos);
+    EXPECT_EQ(lt.find("RESULTATS A LA FREQUENCE"), std::string::npos);
+    keep_on_failure(study);
+    keep_on_failure(test);
+}
+
+// Four unknowns per node (the 6-node porous triangle): the results have no
+// layout for them, and the sweep stops before anything is assembled or
+// stored.  (NOYA refuses kernel forces of more than three components, so
+// the model has no kernel point.)
+TEST(DynfRun, FourUnknownsPerNodeStop) {
+    const Study study = run_voran(data("EXEC", "DYNF\n2\n1\n1.\n", "", true));
+    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    const std::string l = study.read("etude_calc.list");
+    EXPECT_NE(l.find("\n\n\nNombre de DDL non prevue pour le stockage des resultats\n"), std::string::npos) << l;
+    EXPECT_EQ(l.find("RESULTATS A LA FREQUENCE"), std::string::npos);
+    EXPECT_NE(study.read(".errors").find("STOP (EXDYNF)"), std::string::npos) << study.read(".errors");
+    EXPECT_NE(study.read("etude_calc.mesg").find("9999"), std::string::npos);
+    keep_on_failure(study);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Whole runs of module ELEM with groups of 3D boundary faces (FT): an
 // elastic group of "T3" and "Q4" faces and a frequency-domain group read,
 // print and end normally in TEST and in EXEC mode; the plane and scalar
-// kernels in an FT group stop the run.
+// kernels in an FT group stop the run; NOYA refuses a kernel point at a
+// node of a "Q4" face.
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,27 @@ TEST(Family32Run, PlaneAndScalarKernelsStop) {
                   std::string::npos)
             << study.read("etude_calc.list");
         EXPECT_NE(study.read("etude_calc.mesg").find("9999"), std::string::npos);
+        keep_on_failure(study);
+    }
+}
+
+// Kernel points at every node: the first lies on the "Q4" face (element 1)
+// and is refused; only the apex, a node of triangles alone, may hold one.
+TEST(Family32Run, KernelPointOnAQuadrilateralIsRefused) {
+    const std::string groups = "2\n 1.0 1.0E3 0.3\n";
+    for (const auto &[excluded, refused] :
+         {std::pair<std::string, bool>{"0\n\n", true}, std::pair<std::string, bool>{"4\n1 2 3 4\n", false}}) {
+        std::string data = data_file("EXEC", 1, groups);
+        data.replace(data.rfind("STOP\n"), 5, "EQUA\nNOYA\n2 2\n" + excluded + "groupe\n1 0\n1 1. 1. 1.\nSTOP\n");
+        const Study study = run_voran(data);
+        const std::string l = study.read("etude_calc.list");
+        EXPECT_EQ(study.exit_status, refused ? 1 : 0) << l;
+        EXPECT_EQ(l.find("Noyau 1 sur la face Q4 1 : pas d integration singuliere sur une face Q4") != std::string::npos,
+                  refused)
+            << l;
+        if (refused) {
+            EXPECT_NE(study.screen.find("IERRVQ = 1001"), std::string::npos) << study.screen;
+        }
         keep_on_failure(study);
     }
 }

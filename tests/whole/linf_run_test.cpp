@@ -4,18 +4,22 @@
 // Laplace annulus; an interior point in each.  Circles of sixteen "3S"
 // boundary elements (32 nodes), one kernel point at each node; the interior
 // point is a node of a small triangle of its own group, which no boundary
-// element holds.  Also: the TEST run, message 508, the records of the
-// sequential results file, and the refusals of bad data.
+// element holds.  In 3D, the spherical cavity of flat triangular faces.
+// Also: the TEST run, message 508, the records of the sequential results
+// file, and the refusals of bad data.
 #include "record_bytes.hpp"
 #include "results_reader.hpp"
+#include "sphere_faces.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -198,6 +202,46 @@ TEST(LinfRun, KirschHole) {
     expect_within(u.at(9)[1], -6.25e-4, 0.01, "u_r(a, 90)");
     expect_within(u.at(33)[0], 1.171875e-3, 0.01, "u_r(2, 0)");
     keep_on_failure(study);
+}
+
+// The spherical cavity of radius 1 in 3D (flat "FTT3" faces, kernel type
+// 2, E = 1000, nu = 0.25, mu = 400): u = e_r prescribed on the cavity gives
+// u = e_r / r^2 in the solid and the traction 4 mu e_r on the cavity wall.
+// The flat faces make the error of order h^2: halving the edges divides it
+// by about four (4.0 % and 1.1 % of u at r = 2).
+TEST(LinfRun, SphericalCavityOfFlatFaces) {
+    double previous = 1.0;
+    for (int refinements : {2, 3}) {
+        SCOPED_TRACE(refinements);
+        const SphereFaces s(refinements);
+        const Study study = run_voran(s.data("EXEC", "2 1.0 1.0E3 0.25", "LINF\n2\n"));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const auto u = primal(study, 3);
+        ASSERT_EQ(u.size(), size_t(s.interior() + 1)) << study.read("etude_calc.list");
+        const auto p = SphereFaces::point();
+        double error = 0.0;
+        for (size_t k = 0; k < 3; ++k)
+            error = std::max(error, std::fabs(u.at(s.interior())[k] - p[k] / 8.0) / 0.25);
+        std::printf("sphere of %zu faces: u at r = 2 within %.3e\n", s.faces.size(), error);
+        EXPECT_LT(error, previous / 3.0);
+        previous = error;
+        // The mean traction at each node of the cavity: radial, 1600 (16 %
+        // and 6.5 % at most, at the octahedron's six vertices).
+        const auto t = dual(study, 3);
+        const double within = refinements == 2 ? 0.2 : 0.08;
+        for (int n = 1; n <= s.boundary_nodes(); ++n) {
+            const auto &x = s.nodes[size_t(n - 1)];
+            double radial = 0.0, squares = 0.0;
+            for (size_t k = 0; k < 3; ++k) {
+                radial += t.at(n)[k] * x[k];
+                squares += t.at(n)[k] * t.at(n)[k];
+            }
+            EXPECT_NEAR(radial, 1600.0, within * 1600.0) << n;
+            EXPECT_NEAR(std::sqrt(std::max(squares - radial * radial, 0.0)), 0.0, 0.05 * 1600.0) << n;
+        }
+        keep_on_failure(study);
+    }
+    EXPECT_LT(previous, 0.02);
 }
 
 // The Laplace annulus a = 1, b = 2: T = 0 on r = a and 1 on r = b (COND);
