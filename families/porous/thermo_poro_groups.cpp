@@ -252,6 +252,10 @@ void read_group(const Family &f, GroupReaderCall &c) {
     check_model(f, imod);
     if (!known_non_linearity(imnl)) ervali(f.routine, "IMNL", imnl);
     if (f.d == 2 && (inat < 1 || inat > 3)) ervali(f.routine, "INAT", inat);
+    // The out-of-plane strain is condensed out of the terms of the linear
+    // isotropic model alone: the stress updates, tangents and point terms of
+    // the other models keep it at zero, which is plane strain.
+    if (f.d == 2 && inat == 3 && (imod != 1 || imnl != 0)) refuse_group_value(f.routine, c.g, "INAT", inat);
 
     const int32_t n = f.count(imod);
     const int32_t nl = non_linearity_count(imnl);

@@ -17,6 +17,7 @@
 #include "kernel/stop.hpp"
 #include "records/kernel.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace voran {
@@ -234,13 +235,23 @@ void crit28(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double
     }
     f2 = p - threshold;
     if (mode == 0) return;
+    const bool deviatoric = f1 > 0.0;
     if (f2 > 0.0) {
+        // With the deviatoric mechanism active the isotropic one flows along
+        // its gradient; alone, block 1 holds no gradient and the isotropic
+        // mechanism flows along its own, delta/3.
         set_block(df6, 2, identity(1.0 / 3.0));
-        set_block(dg6, 2, block(df6, 1));
+        set_block(dg6, 2, deviatoric ? block(df6, 1) : identity(1.0 / 3.0));
         h2 = std::pow(threshold / kPref, n) * kp0;
     }
-    if (f1 <= 0.0 && f2 <= 0.0) return;
-    lambd1(df6, dg6, vprop, f1, f2, dlam1, dlam2, h1, h2);
+    if (!deviatoric && f2 <= 0.0) return;
+    if (deviatoric) {
+        lambd1(df6, dg6, vprop, f1, f2, dlam1, dlam2, h1, h2);
+    } else {
+        // One mechanism: delta/3 : D : delta/3 is the bulk modulus.
+        dlam1 = 0.0;
+        dlam2 = f2 / (vprop(2) / (3.0 * (1.0 - 2.0 * vprop(3))) + h2);
+    }
     const double w = std::pow(kPref / p, 1.5);
     pa += 3.0 * p * dlam1 * w;
     radius = aa * pa / (bb * pa + 1.0);
@@ -256,12 +267,21 @@ void crit28(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double
 
 void crit31(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double &f1, double &f2, double &pa,
             double &pb, double &dlam1, double &dlam2, double &h1, double &h2, int32_t mode) {
-    if (mode == 4) return;
     // C, Pa and S3 are magnitudes: the law works with them negative (tension
     // positive), so that the bases of its real powers are positive whatever
     // sign the data gives them.
     const double c = -std::abs(vprop(4)), patm = -std::abs(vprop(6)), s3 = -std::abs(vprop(9));
     const double rho = vprop(5), m = vprop(7), h1p = vprop(8);
+    if (mode == 4) {
+        // The start puts the collapse cap through the start stress, unless
+        // the point's work already holds it further: a cap of no work has
+        // no size and no hardening modulus.
+        double rj2 = 0.0, sm = 0.0, i2 = 0.0, i3 = 0.0;
+        invari(rj2, sm, i2, i3, sig);
+        const double squares = 9.0 * sm * sm - 2.0 * i2;
+        if (squares > 0.0) pa = std::max(pa, c * patm * std::pow(squares / (patm * patm), rho));
+        return;
+    }
     const double sc = vprop(10), rc = vprop(11), tc = vprop(12), alpha = vprop(13), betal = vprop(14);
     const double pe = vprop(15), le = vprop(16);
     const double wc = pa, wp = pb;

@@ -544,7 +544,7 @@ struct LoadedBox {
     double c = 1.0, s = 0.0;
 };
 
-LoadedBox loaded_box(const std::string &material, double surcharge, double degrees) {
+LoadedBox loaded_box(const std::string &material, double surcharge, double degrees, bool start_stressed = false) {
     const std::vector<double> xs{0, 0.25, 0.5, 0.75, 1.0, 1.5, 2, 3, 4, 5}, ys{0, -0.25, -0.5, -1, -1.5, -2.5, -4};
     LoadedBox b;
     b.c = std::cos(degrees * std::numbers::pi / 180);
@@ -573,8 +573,13 @@ LoadedBox loaded_box(const std::string &material, double surcharge, double degre
             top.insert(top.end(), face.begin(), face.end());
             if (x1 <= 1.0) footing.insert(footing.end(), face.begin(), face.end());
         }
-    m.loads = "CHAR\n1\nPUR\n" + std::to_string(top.size() / 3) + " 3\n" + line_of(top) + real(surcharge) +
-              "\nCHAR\n1\nPUR\n" + std::to_string(footing.size() / 3) + " 3\n" + line_of(footing) + "1.\n";
+    // Started stressed: the soil also starts under an all-round stress of
+    // the surcharge's magnitude (load type SIG, option 1), from which a
+    // model that cannot start unstressed (28) sets its hardening state.
+    const std::string sig = "-" + real(surcharge);
+    const std::string start = start_stressed ? "SIG\n0 0\n1\n1 1 " + sig + " " + sig + " 0. " + sig + "\n" : "";
+    m.loads = "CHAR\n1\n" + start + "PUR\n" +
+              std::to_string(top.size() / 3) + " 3\n" + line_of(top) + real(surcharge) + "\nCHAR\n1\nPUR\n" + std::to_string(footing.size() / 3) + " 3\n" + line_of(footing) + "1.\n";
     b.footing_point = node(0.5, 0.0);
     return b;
 }
@@ -589,26 +594,29 @@ double footing_settlement(const Study &study, const LoadedBox &b) {
 }
 
 // Mohr-Coulomb softening past the end of its range (model 22: c =
-// sqrt(A kappa + B)/2 from 10 to 0 at kappa = 0.02) and the Nova 1987
-// model (38) under a footing driven into yield: the runs converge with
-// finite values, and the settlement of model 38 does not depend on the
-// axes (the same on the box turned by 30 degrees).
+// sqrt(A kappa + B)/2 from 10 to 0 at kappa = 0.02), the Nova 1987 model
+// (38) and the two-mechanism model 28 (stresses in Pa, started under an
+// all-round 1e5) under a footing driven into yield: the runs converge with
+// finite values, and the settlement of model 38 does not depend on the axes
+// (the same on the box turned by 30 degrees).
 TEST(DuvuFooting, HardeningLawsConvergeAndModel38IsIndependentOfTheAxes) {
     struct Case {
         const char *material;
         double surcharge;
         std::vector<double> factors;
+        bool start_stressed = false;
     };
     const Case cases[] = {
         {"22 1 0. 1.E4 0.3 0. 30. 0. -20000. 400.", 20, {4, 8, 12, 16, 20, 24}},
         {"38 1 0. 1.E4 0.3 1.5 0.02 0.01 1. 1. 0.3 0.2 100.", 50, {20, 40, 60, 80, 100, 120}},
+        {"28 1 0. 5.E7 0.3 0.5 0. 5.E7 0. 0.5 1. 0.3 0.01 100. 1. 0.1 0.2 0.", 1e5, {2e4, 4e4, 6e4, 8e4, 1e5, 1.2e5}, true},
     };
     for (const Case &k : cases) {
         std::vector<double> factors(k.factors.size(), 1.0);
         factors.insert(factors.end(), k.factors.begin(), k.factors.end());
         double settlements[2] = {0, 0};
         for (int turned = 0; turned < 2; ++turned) {
-            const LoadedBox b = loaded_box(k.material, k.surcharge, turned ? 30.0 : 0.0);
+            const LoadedBox b = loaded_box(k.material, k.surcharge, turned ? 30.0 : 0.0, k.start_stressed);
             const Study study = run_voran(b.m.data(duvu(300, 1e-3, 1, factors, 2)));
             ASSERT_EQ(study.exit_status, 0) << k.material << "\n" << study.screen;
             const std::string listing = study.read("etude_calc.list");

@@ -129,9 +129,10 @@ TEST_F(ThermoPoroGroups, Model20StoresItsNormalAndBeta) {
     // then kM and the plastic strain of type 1.
     const std::string head = "201 ";
     const std::string reals = kModel1.substr(0, kModel1.rfind(' ')) + " 1. 2. 3. 30. 0.8 5.E-9 0.1 20.";
-    for (const char *inat : {"1 ", "3 "}) {
+    // Plane stress is refused for the plastic models (see the refusals).
+    for (const char *inat : {"1 ", "2 "}) {
         reset();
-        read("OBQ8    ", head + inat + reals + (inat[0] == '3' ? " 0.5\n" : "\n"));
+        read("OBQ8    ", head + inat + reals + "\n");
         EXPECT_EQ(kprop(1), 20);
         EXPECT_EQ(kprop(3), 1);
         EXPECT_DOUBLE_EQ(vprop(20), -0.5);
@@ -140,7 +141,7 @@ TEST_F(ThermoPoroGroups, Model20StoresItsNormalAndBeta) {
         EXPECT_EQ(vprop(23), 0.8) << "beta whatever the problem kind";
         EXPECT_EQ(vprop(24), 5e-9) << "kM after beta";
         EXPECT_EQ(vprop(25), 0.1);
-        EXPECT_EQ(vprop(elem.ncm + 1), inat[0] == '3' ? 0.5 : -1.0);
+        EXPECT_EQ(vprop(elem.ncm + 1), -1.0);
     }
 }
 
@@ -259,6 +260,18 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Inat4", "OBQ8    ", "1 4 " + kModel1 + "\n", "1001", "INAT"},
         Refusal{"Imnl10", "OBQ8    ", "1010 1 " + kModel1 + "\n", "1001", "IMNL"},
         Refusal{"Imnl26", "OBQ8    ", "1026 1 " + kModel1 + "\n", "1001", "IMNL"},
+        // Plane stress is built for the linear isotropic model alone: the
+        // orthotropic, plastic and non-linear elastic groups, and the
+        // non-linearity types packed with a model, are refused naming the
+        // group.
+        Refusal{"PlaneStressOrthotropic", "OBQ8    ",
+                "2 3 2000. 1.E7 1.E7 .25 .25 4.E6 0. 1000. .3 1.E8 1.E-10 1.E-10 0. .9 .9 2.E6 2. 2. 0. 200. "
+                "200. 1.E-4 20. 0.5\n",
+                "1001", "READING PROPERTIES OF GROUP:       1"},
+        Refusal{"PlaneStressPlastic", "OBQ8    ", "10 3 " + kModel1 + " 0. 30. 0. 0. 0.5\n", "1001", "INAT ="},
+        Refusal{"PlaneStressNonLinearityType", "OBQ8    ", "109 3 " + kModel1 + " 0. 30. 0. 0. 20. 0. 0.5\n",
+                "1001", "INAT ="},
+        Refusal{"PlaneStressNonLinearElastic", "OBQ8    ", "77 3 " + kModel1 + " 0. 0.5\n", "1001", "INAT ="},
         Refusal{"NegativeBiotModulus", "OBQ8    ", "1 1 " + model1_with(6, "-1.E8") + "\n", "125",
                 "Not a valid Biot incompressibility modulus"},
         Refusal{"ReferenceTemperature", "OBQ8    ", "1 1 " + model1_with(17, "-300.") + "\n", "124",
@@ -324,8 +337,8 @@ TEST_F(ThermoPoroGroups, PrintedModelBlocks) {
     const std::string common = kModel1.substr(0, kModel1.rfind(' '));
     const Case cases[] = {
         {"1 2 ", {"AXI-SYMMETRICAL STRAIN ANALYSIS"}},
-        {"1022 3 ",
-         {"PLANE STRESS ANALYSIS", "THERMO-POROELASTOPLASTICITY", "* * NON LINEARITE DES CARACTERISTIQUES * *",
+        {"1022 1 ",
+         {"THERMO-POROELASTOPLASTICITY", "* * NON LINEARITE DES CARACTERISTIQUES * *",
           "Type de modele de non linearite.....................=   22",
           "LOI LINEAIRE DES MODULES ELASTIQUES FONCTION DE LA TEMPERATURE de type *(1+Coeff.*T)",
           "Coeff. de l'incompressibilite draine......= 0.700000E+01", "Coefficient beta"}},
@@ -339,12 +352,15 @@ TEST_F(ThermoPoroGroups, PrintedModelBlocks) {
         reset();
         esexe.mexe = 1;
         std::string rec = t.record + (k == 0 ? kModel1 : common + extra[k] + " 20.");
-        if (std::string(t.record).find(" 3 ") != std::string::npos) rec += " 0.5";
         read("OBQ8    ", rec + "\n");
         const std::string lk = listing();
         for (const char *text : t.texts) EXPECT_NE(lk.find(text), std::string::npos) << text << "\n" << lk;
         ++k;
     }
+    reset();
+    esexe.mexe = 1;
+    read("OBQ8    ", "1 3 " + kModel1 + " 0.5\n");
+    EXPECT_NE(listing().find("PLANE STRESS ANALYSIS"), std::string::npos) << listing();
 }
 
 } // namespace

@@ -324,6 +324,30 @@ TEST(Cambou, IsotropicMechanismAndTension) {
     for (int32_t k = 1; k <= 27; ++k) EXPECT_EQ(t.kinematic.word(k), start.kinematic.word(k));
 }
 
+// The isotropic mechanism alone (an isotropic stress above Q, inside the
+// deviatoric surface) flows along its own gradient delta/3: DLAM1 = 0 and
+// DLAM2 = F2/(K + H2), which brings p back onto the hardened Q.
+TEST(Cambou, IsotropicMechanismAlone) {
+    auto vp = cambou();
+    const TwoCall start = cambou_start(vp);
+    TwoCall c = start;
+    call_critsc(c, vp, 28, sym(-3e5, -3e5, -3e5), 1);
+    ASSERT_LE(c.f1, 0.0);
+    EXPECT_NEAR(c.f2, 1e5, 1e-9);
+    const Tensor third = sym(1.0 / 3, 1.0 / 3, 1.0 / 3);
+    expect_tensor(block(c.df6, 2), third, 0, "DF2");
+    expect_tensor(block(c.dg6, 2), third, 0, "DG2");
+    const double bulk = 5e7 / (3 * (1 - 2 * 0.3)), h2 = std::sqrt(2.0) * 5e3;
+    EXPECT_NEAR(c.h2, h2, 1e-9);
+    EXPECT_EQ(c.dlam1, 0.0);
+    EXPECT_NEAR(c.dlam2, 1e5 / (bulk + h2), 1e-18);
+    EXPECT_NEAR(c.pb, c.dlam2, 1e-18);
+    EXPECT_NEAR(c.kinematic.word(23), 2e5 + c.dlam2 * h2, 1e-9);
+    // p less K DLAM2 meets the new Q.
+    EXPECT_NEAR(3e5 - bulk * c.dlam2, c.kinematic.word(23), 1e-6);
+    EXPECT_EQ(c.pa, start.pa);
+}
+
 // Each point keeps its own kinematic state: two points computed alternately
 // give, bit for bit, what each gives computed alone; SIG and EPSP come back
 // as they went in.
@@ -437,6 +461,30 @@ TEST(Lade, HardenedCapAndTheHydrostaticAxis) {
     call_critsc(i, vp, 31, sig, 4);
     EXPECT_EQ(i.pa, 3.0);
     EXPECT_EQ(i.f1, 0.0);
+}
+
+// The start of a run puts the collapse cap through the start stress: Wc =
+// C Pa ((I1^2 - 2 I2)/Pa^2)^rho when the point holds less; a larger Wc and
+// the expansive work are kept.
+TEST(Lade, InitialisationPutsTheStartStressOnTheCap) {
+    for (const bool positive : {false, true}) {
+        auto vp = lade();
+        if (positive)
+            for (int32_t k : {4, 6, 9}) vp(k) = -vp(k);
+        const Tensor sig = sym(-100, -50, -20, 10, -5, 8);
+        const double squares = 100 * 100 + 50 * 50 + 20 * 20 + 2 * (10 * 10 + 5 * 5 + 8 * 8);
+        TwoCall c;
+        c.pb = -5;
+        call_critsc(c, vp, 31, sig, 4);
+        EXPECT_NEAR(c.pa, 1e-3 * 100 * std::pow(squares / 1e4, 1.2), 1e-15) << positive;
+        EXPECT_EQ(c.pb, -5.0);
+        call_critsc(c, vp, 31, sig, 0);
+        EXPECT_NEAR(c.f1, 0.0, 1e-9 * squares) << positive;
+        TwoCall h;
+        h.pa = 3;
+        call_critsc(h, vp, 31, sig, 4);
+        EXPECT_EQ(h.pa, 3.0);
+    }
 }
 
 // C, Pa and S3 are read as magnitudes: an atmospheric pressure entered
