@@ -4,7 +4,8 @@
 // tables (and the residual of elastic fibre stresses against K u), what each
 // residual code does to the vector and the state, a fibre capped at its
 // uniaxial yield stress, the procedure flags and stops, the buffer limit,
-// the viscosity conversion and the explicit copy of the impact update.
+// the viscosity conversion, the explicit copy of the impact update and a
+// fibre of the impact concrete model on the uniaxial von Mises path.
 #include "families/beams/multifibre.hpp"
 
 #include "laws/concrete/impact_concrete.hpp"
