@@ -734,7 +734,11 @@ TEST_P(MecrBoundaryLayer, RiceIntegralsOnCirclesAndRingAreTheEnergyRateOfTheFiel
     // second crosses the octagonal edge (0.554 to 0.6 times the radius)
     // between the rosette's second and third rings of elements, where the
     // smoothed field of the solved mesh is furthest from the exact one: it
-    // comes out 3 to 4 % low in every case, the others within 1.2 %.
+    // comes out 3 to 4 % low in every case, the others within 1.2 %.  (In
+    // mode I, plane strain, J / J_exact is 1.008 at 0.50, 0.978 at 0.545,
+    // 0.967 at 0.56 to 0.575, 0.971 at 0.59, 0.985 at 0.62 and 0.998 at
+    // 0.635 times the radius; four times the points on the circle move it
+    // by 0.1 %: the dip is the field across the two rings, not the sum.)
     EXPECT_NEAR(ring[0], j, 0.02 * j);
     EXPECT_NEAR(circles[0], j, 0.02 * j);
     EXPECT_NEAR(circles[2], j, 0.02 * j);
@@ -753,6 +757,13 @@ TEST_P(MecrBoundaryLayer, RiceIntegralsOnCirclesAndRingAreTheEnergyRateOfTheFiel
     EXPECT_NEAR(carfis.value(1, 16), c.k1, 0.02 * kk);
     EXPECT_NEAR(carfis.value(1, 17), c.k2, 0.02 * kk);
     EXPECT_NEAR(carfis.value(1, 2), j, 0.02 * j);
+    // The virtual-extension factors of the perturbation h / 100 (the second
+    // printed) within 2 %.
+    const std::vector<double> mode1 = printed(list, "Mode I :"), mode2 = printed(list, "Mode II :");
+    ASSERT_GE(mode1.size(), 2u) << list;
+    ASSERT_EQ(mode2.size(), mode1.size());
+    EXPECT_NEAR(mode1[1], c.k1, 0.02 * kk);
+    EXPECT_NEAR(mode2[1], c.k2, 0.02 * kk);
     // G of each perturbation h / 10, h / 100, ...: the stiffness derivative
     // is taken at coordinates moved by the perturbation, so G departs from
     // its limit in proportion to it: up to 6.6 % low at h / 10 in mode II
