@@ -4,7 +4,8 @@
 // tables (and the residual of elastic fibre stresses against K u), what each
 // residual code does to the vector and the state, a fibre capped at its
 // uniaxial yield stress, the procedure flags and stops, the buffer limit,
-// the viscosity conversion and the explicit copy of the impact update.
+// the viscosity conversion, the explicit copy of the impact update and a
+// fibre of the impact concrete model on the uniaxial von Mises path.
 #include "families/beams/multifibre.hpp"
 
 #include "laws/concrete/impact_concrete.hpp"
@@ -471,6 +472,67 @@ TEST_F(MultifibreNonlinear, ImplicitImpactPassRunsThePointUpdate) {
               -1)
         << screen() << errors();
     for (int32_t k = 1; k <= 14; ++k) EXPECT_EQ(f(k), 0.0) << k;
+}
+
+// A fibre of model 106 (E = 30000, nu = 0.2, von Mises K = 10, H12 = 3000)
+// stretched by 240 equal steps of the end section's axial displacement to
+// the strain 1.2e-3, code 510 then 520 at every step as the impact module
+// runs them: sigma = E eps up to sqrt(3) K, then flat (criterion 11) or
+// (sqrt(3) K + H12 eps) / (1 + H12 / E) (criterion 12).  The explicit
+// scheme meets the law as the point does: within 1e-6 for criterion 11,
+// 2e-3 for criterion 12 (its closed-form return is first order in the
+// step).  The implicit scheme writes every Newton iterate back with the
+// fibre's projection (yy and zz dropped), so its local solve never
+// converges on a plastic step (the screen shows its cap) and the fibre
+// stays above the law: 17.358 for 17.3205 (+0.22 %), 19.0496 for 19.01864
+// (+0.16 %); it is held here to the elastic branch exactly and to 0.25 %
+// beyond.
+TEST_F(MultifibreNonlinear, ImpactFibreFollowsTheUniaxialVonMisesLaw) {
+    const double k = 10.0, h12 = 3000.0, root3k = std::sqrt(3.0) * k, total = 1.2e-3;
+    const int steps = 240;
+    for (int32_t criterion : {11, 12})
+        for (int32_t scheme : {0, 1}) {
+            Section s(106);
+            s.kprop(4) = 1;
+            s.kprop(6) = criterion; // ILOIP, no viscosity or damage, offset 0
+            const double values[] = {2.4, kE, kNu, k, h12};
+            for (int32_t w = 1; w <= 5; ++w) s.vpe(w) = values[w - 1];
+            s.fibre(0.01, 0.1, 0.0);
+            cont.nsig = 6 + 21;
+            FArray<double> x = member(), s0(100), state(200), f(14);
+            s0.fill(0.0);
+            state.fill(0.0);
+            // The yield value of criterion 12 starts at K (the initial
+            // pass); the implicit update holds it in variable 1, the
+            // explicit one in variable 2.
+            for (int32_t j = 1; j <= 2; ++j) state(2 * 27 + j + 2 * scheme) = k;
+            const FArray<double> du = global_values({0, 0, 0, 0, 0, 0, total * kL / steps, 0, 0, 0, 0, 0, 0, 0}, 14);
+            FArray<double> u = du, u2 = du;
+            exp_.explicit_scheme = scheme;
+            const std::size_t before = screen().size();
+            for (int step = 1; step <= steps; ++step) {
+                for (int32_t icod : {510, 520})
+                    ASSERT_EQ(exit_status_of([&] {
+                                  rsmcci14(s.kprop.view(), s.vpe.view(), s.vpg.view(), x.view(), s0.view(),
+                                           state.view(), f.view(), u.view(), u2.view(), 2, icod);
+                              }),
+                              -1)
+                        << screen() << errors();
+                const double eps = total * step / steps;
+                const bool plastic = kE * eps > root3k;
+                double want = std::min(kE * eps, root3k);
+                if (criterion == 12 && plastic) want = (root3k + h12 * eps) / (1 + h12 / kE);
+                double tol = criterion == 12 && scheme == 1 ? 2e-3 : 1e-6;
+                if (scheme == 0 && plastic) tol = 2.5e-3;
+                for (int32_t w : {1, 4}) {
+                    ASSERT_NEAR(s0(w), want, tol * want) << criterion << " scheme " << scheme << " step " << step;
+                    EXPECT_EQ(state(w), s0(w));
+                    EXPECT_EQ(s0(w + 1), 0.0);
+                    EXPECT_EQ(s0(w + 2), 0.0);
+                }
+            }
+            EXPECT_EQ(screen().find("ITEND : 100 iterations effectuees", before) != std::string::npos, scheme == 0);
+        }
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // strip against the elastic stiffness and the moments of beam theory, the
 // plastic moment of a plate bent in a cylinder, the local tangent of a
 // curved layer point, the initial stresses at the points, the forces of
-// stored stresses with either table of a curved element, and the stops.
+// stored stresses with either table of a curved element, the layers of the
+// impact concrete model on a von Mises path, and the stops.
 #include "families/shells/curved_shells.hpp"
 #include "families/shells/family05.hpp"
 #include "families/shells/multilayer.hpp"
@@ -864,6 +865,66 @@ TEST_F(ImpactLayers, StepsReachTheLawsAndTheTableLimit) {
     concrete(2);
     gescoq.npg_layer = 120;
     call15(520);
+}
+
+// One layer of model 106 (E = 2e5, nu = 0.2, von Mises K = 10, H12 = 3000)
+// in plane stress, stretched equally along x and y by 240 steps of the
+// nodes' in-plane displacements to the strain 2.4e-4, codes 510 and 520 at
+// every step: sigma_xx = sigma_yy = E eps / (1 - nu) up to sqrt(3) K, then
+// flat (criterion 11) or, from the uniaxial law of plastic modulus H12,
+// (eps + sqrt(3) K / (2 H12)) / ((1 - nu) / E + 1 / (2 H12)) (criterion
+// 12); no zz stress.  The explicit scheme meets it as a point does (1e-6;
+// 2e-3 for criterion 12, its closed form being first order in the step).
+// The implicit scheme writes its Newton iterates back with the plane-stress
+// projection, its local solve stops at its cap on every plastic step and
+// the layer ends above the law by about one step's stress increment
+// (17.5705 for 17.3205 with criterion 11, 18.5592 for 18.3208 with 12): it
+// is checked on the elastic branch only.
+TEST_F(ImpactLayers, AnEquallyStretchedLayerFollowsTheVonMisesLaw) {
+    const double nu = 0.2, k = 10.0, h12 = 3000.0, root3k = std::sqrt(3.0) * k, total = 2.4e-4;
+    const int steps = 240;
+    for (int32_t criterion : {11, 12})
+        for (int32_t scheme : {1, 0}) {
+            concrete(1);
+            kprop(8) = criterion;
+            vprop(3) = nu;
+            vprop(4) = k;
+            vprop(5) = h12;
+            exp_.explicit_scheme = scheme;
+            vpts.fill(0.0);
+            vlong.fill(0.0);
+            const int32_t c1 = cont.nsig;
+            // The yield value of criterion 12 starts at K: variable 1 of the
+            // implicit update, 2 of the explicit one.
+            for (int32_t p = 1; p <= 4; ++p) vlong(2 * c1 + (scheme == 1 ? 4 : 0) + p) = k;
+            vdle.fill(0.0);
+            const double de = total / steps;
+            for (int32_t node = 1; node <= 4; ++node) {
+                const P2 &xy = at[size_t(node - 1)];
+                vdle(6 * (node - 1) + 1) = vdle(24 + 6 * (node - 1) + 1) = de * xy[0];
+                vdle(6 * (node - 1) + 2) = vdle(24 + 6 * (node - 1) + 2) = de * xy[1];
+            }
+            const std::size_t before = screen().size();
+            for (int step = 1; step <= steps; ++step) {
+                for (int32_t icod : {510, 520})
+                    ASSERT_EQ(exit_status_of([&] { call15(icod); }), -1) << screen() << errors();
+                const double eps = total * step / steps;
+                const bool plastic = kE * eps / (1 - nu) > root3k;
+                double want = std::min(kE * eps / (1 - nu), root3k);
+                if (criterion == 12 && plastic)
+                    want = (eps + root3k / (2 * h12)) / ((1 - nu) / kE + 1 / (2 * h12));
+                if (scheme == 0 && plastic) continue;
+                const double tol = criterion == 12 && scheme == 1 ? 2e-3 : 1e-6;
+                for (int32_t p = 1; p <= 4; ++p) {
+                    ASSERT_NEAR(stress(1, p, 1), want, tol * want)
+                        << criterion << " scheme " << scheme << " step " << step << " point " << p;
+                    EXPECT_NEAR(stress(1, p, 2), want, tol * want);
+                    EXPECT_NEAR(stress(1, p, 3), 0.0, 1e-9 * want);
+                    EXPECT_EQ(stress(1, p, 4), 0.0);
+                }
+            }
+            EXPECT_EQ(screen().find("ITEND : 100 iterations effectuees", before) != std::string::npos, scheme == 0);
+        }
 }
 
 } // namespace

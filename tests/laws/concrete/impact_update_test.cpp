@@ -337,6 +337,26 @@ TEST_F(ImpactUpdate, PlaneStressStatesInBothSchemes) {
             }
 }
 
+// A fibre point (INAT 5) stretched past the von Mises surface: the stress
+// written back with the fibre's projection after every correction never
+// lets the local Newton converge, so it stops at its 101st correction with
+// its screen line, and the plastic strain still grows by DLAM DG of the
+// last evaluation (at the projected, uniaxial stress: a deviatoric
+// direction with yy = zz = -xx / 2).
+TEST_F(ImpactUpdate, ACappedLocalSolveStillAddsItsPlasticStrain) {
+    auto vp = props_of({0, 30000, 0.2, 10, 3000}, 20);
+    auto kp = kp106(5, 11);
+    Point p;
+    p.crou = 10;
+    p = step(p, sym(1e-3, 0, 0), vp, kp, Scheme::implicit, 2);
+    EXPECT_NE(screen().find("ITEND : 100 iterations effectuees"), std::string::npos) << screen();
+    EXPECT_EQ(p.iplas, 1);
+    ASSERT_GT(p.epsp(1, 1), 1e-5);
+    EXPECT_NEAR(p.epsp(2, 2), -0.5 * p.epsp(1, 1), 1e-12);
+    EXPECT_NEAR(p.epsp(3, 3), -0.5 * p.epsp(1, 1), 1e-12);
+    EXPECT_EQ(p.epsp(1, 2), 0.0);
+}
+
 // retmat with IUPD = 0 leaves the state and gives the same stress twice;
 // IUPD = 1 stores it.  An explicit initialisation call (MODE 4) leaves the
 // trial stress and PLAS at 0.

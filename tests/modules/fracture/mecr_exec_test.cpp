@@ -8,8 +8,10 @@
 // records of the sequential results file, the group blocks of the
 // direct-access file and the listing of the increment; the stop at the
 // propagation step; the reactions of a solved increment on its own model;
-// the Rice integrals of boundary-layer runs (the near-tip field imposed on
-// the outer edge); the fracture parameters of every tip in their record;
+// the Rice integrals, the stress intensity factors and G of boundary-layer
+// runs (the near-tip field imposed on the outer edge); the handbook factor
+// of a centre crack of a fifth of the width; the fracture parameters of
+// every tip in their record;
 // the propagation step of a crack turned to 45 degrees and of a straight
 // one.
 #include "modules/fracture/mecr.hpp"
@@ -260,6 +262,28 @@ TEST_F(MecrExec, TheFractureParametersOfEveryTipOfTheSolvedPlateFillTheirRecord)
         ASSERT_GE(tip.size(), 2u);
         for (std::size_t n = 1; n + 1 < tip.size(); ++n) EXPECT_GT(std::fabs(tip[n] - tip[n - 1]), 0.001);
         EXPECT_LE(std::fabs(tip.back() - tip[tip.size() - 2]), 0.001);
+    }
+}
+
+// The centre-cracked plate of the proportions 1 x 3 with a / b = 0.2 (2a = 4
+// in the strip of width 20 and height 60, rosettes of radius 0.4) under
+// remote tension: K_I = 1.024481 sigma sqrt(pi a), the finite-width factor
+// of the centre-cracked strip; within 2 % by the virtual extension, 3 % by
+// the lip displacements, G = K_I^2 (1 - nu^2) / E within 3 %, K_II below
+// 1 % of K_I.
+TEST_F(MecrExec, TheCentreCrackOfAFifthOfTheWidthHasTheHandbookFactor) {
+    StripPlateSize size;
+    size.a = 2.0, size.hh = 30.0, size.r = 0.4, size.g = 0.004;
+    const StripPlate p = testing::strip_plate(size);
+    ASSERT_EQ(run(model_and_supports(p) + remote_tension(p) + mecr(2)), -1) << shown();
+    ASSERT_EQ(fonfis.nfon, 2);
+    const double k = 1.024481 * kSigma * std::sqrt(kPi * size.a), g = energy_rate(k);
+    for (int32_t i = 1; i <= 2; ++i) {
+        EXPECT_NEAR(carfis.value(i, 16), k, 0.02 * k) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 14), k, 0.03 * k) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 2), g, 0.03 * g) << "tip " << i;
+        EXPECT_LT(std::fabs(carfis.value(i, 15)), 0.01 * k) << "tip " << i;
+        EXPECT_LT(std::fabs(carfis.value(i, 17)), 0.01 * k) << "tip " << i;
     }
 }
 
@@ -696,7 +720,7 @@ TEST_P(MecrBoundaryLayer, RiceIntegralsOnCirclesAndRingAreTheEnergyRateOfTheFiel
         for (int32_t n : edge) d += testing::fracture_real(u[2 * static_cast<std::size_t>(n) + dof]) + " ";
         d += "\n";
     }
-    d += "0\nMECR\n2\n1 0 0\nRIC\n3\nLOI\n2 0\n1.5\n";
+    d += "0\nMECR\n2\n1 0 0\nRIC\n3\nTAU\nFAC\n3\nLOI\n2 0\n1.5\n";
     ASSERT_EQ(run(d), -1) << shown();
     ASSERT_EQ(fonfis.nfon, 1);
     const std::string list = listing();
@@ -710,7 +734,11 @@ TEST_P(MecrBoundaryLayer, RiceIntegralsOnCirclesAndRingAreTheEnergyRateOfTheFiel
     // second crosses the octagonal edge (0.554 to 0.6 times the radius)
     // between the rosette's second and third rings of elements, where the
     // smoothed field of the solved mesh is furthest from the exact one: it
-    // comes out 3 to 4 % low in every case, the others within 1.2 %.
+    // comes out 3 to 4 % low in every case, the others within 1.2 %.  (In
+    // mode I, plane strain, J / J_exact is 1.008 at 0.50, 0.978 at 0.545,
+    // 0.967 at 0.56 to 0.575, 0.971 at 0.59, 0.985 at 0.62 and 0.998 at
+    // 0.635 times the radius; four times the points on the circle move it
+    // by 0.1 %: the dip is the field across the two rings, not the sum.)
     EXPECT_NEAR(ring[0], j, 0.02 * j);
     EXPECT_NEAR(circles[0], j, 0.02 * j);
     EXPECT_NEAR(circles[2], j, 0.02 * j);
@@ -720,6 +748,36 @@ TEST_P(MecrBoundaryLayer, RiceIntegralsOnCirclesAndRingAreTheEnergyRateOfTheFiel
     // The stored J is the mid-range of the circles.
     EXPECT_NEAR(carfis.value(1, 1), j, 0.02 * j);
     EXPECT_NEAR(carfis.value(1, 1), 0.5 * (*lo + *hi), 1e-3 * j);
+    // The factors from the lip displacements within 3 % of |K|, those of
+    // the virtual extension (its last perturbation) within 2 %, and G by
+    // the virtual extension within 2 %.
+    const double kk = std::hypot(c.k1, c.k2);
+    EXPECT_NEAR(carfis.value(1, 14), c.k1, 0.03 * kk);
+    EXPECT_NEAR(carfis.value(1, 15), c.k2, 0.03 * kk);
+    EXPECT_NEAR(carfis.value(1, 16), c.k1, 0.02 * kk);
+    EXPECT_NEAR(carfis.value(1, 17), c.k2, 0.02 * kk);
+    EXPECT_NEAR(carfis.value(1, 2), j, 0.02 * j);
+    // The virtual-extension factors of the perturbation h / 100 (the second
+    // printed) within 2 %.
+    const std::vector<double> mode1 = printed(list, "Mode I :"), mode2 = printed(list, "Mode II :");
+    ASSERT_GE(mode1.size(), 2u) << list;
+    ASSERT_EQ(mode2.size(), mode1.size());
+    EXPECT_NEAR(mode1[1], c.k1, 0.02 * kk);
+    EXPECT_NEAR(mode2[1], c.k2, 0.02 * kk);
+    // G of each perturbation h / 10, h / 100, ...: the stiffness derivative
+    // is taken at coordinates moved by the perturbation, so G departs from
+    // its limit in proportion to it: up to 6.6 % low at h / 10 in mode II
+    // (1.5 % in mode I), within 2.5 % from h / 100 on, the steps between
+    // successive values shrinking about tenfold.
+    const std::vector<double> rates = printed(list, "Taux de restitution : ");
+    ASSERT_GE(rates.size(), 2u) << list;
+    EXPECT_NEAR(rates[0], j, 0.07 * j);
+    for (std::size_t n = 1; n < rates.size(); ++n) {
+        EXPECT_NEAR(rates[n], j, 0.025 * j) << n;
+        if (n >= 2) {
+            EXPECT_LT(std::fabs(rates[n] - rates[n - 1]), 0.2 * std::fabs(rates[n - 1] - rates[n - 2])) << n;
+        }
+    }
 }
 
 const LayerCase kLayerCases[] = {
