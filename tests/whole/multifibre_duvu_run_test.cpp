@@ -5,8 +5,9 @@
 // tip deflection P L^3 / (3 E I_n), I_n = b h^3 (1 - 1/n^2) / 12; first
 // yield of the root fibres at P_e = sigma_y b h^2 (1 + 1/n) / (6 L); the
 // run converging at 0.98 P_c and stopping with message 200 at 1.02 P_c,
-// P_c = sigma_y b h^2 / (4 L).  The cantilever lies along X, bends in the
-// X-Y plane and is held out of it.
+// P_c = sigma_y b h^2 / (4 L); under an end moment, the tip rotation
+// kappa(M) L of the fibres' section law.  The cantilever lies along X,
+// bends in the X-Y plane and is held out of it.
 #include "data_text.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"

@@ -5,7 +5,8 @@
 // its mid-surface, so the elastic tip rotation is M L / (E I_n) with
 // I_n = b h^3 (1 - 1/n^2) / 12; the outer layers reach sigma_y at
 // M_e = sigma_y b h^2 (1 + 1/n) / 6; the run converges at 0.98 M_p and stops
-// with message 200 above M_p = sigma_y b h^2 / 4.
+// with message 200 above M_p = sigma_y b h^2 / 4; unloaded from past first
+// yield, it takes off the elastic rotation of the moment removed.
 #include "shell_model.hpp"
 
 #include <gtest/gtest.h>
