@@ -96,14 +96,19 @@ void eglmc(FView<double> p, const double e[4], double g[6]) {
 // Hammer points by sortt6 (six-node triangles), the three points of the
 // flat triangle taken as they stand (node 1 point 2, node 2 point 3, node 3
 // point 1).  A full set of a curved element holds each in-plane position
-// twice (at the two Gauss points across): one of each pair is taken.
+// twice, at the two Gauss points across the layer (one after the other):
+// their mean, the value at the layer's mid-surface, stands for the layer
+// there (exact for a stress linear across the layer, so that sigma h is
+// the layer's force).
 void to_nodes(const double *points, int32_t npi, int32_t nne, FView<int32_t> kn, double *nodal) {
     for (int32_t i = 0; i < 4 * nne; ++i) nodal[i] = 0.0;
     const bool pairs = (nne == 8 && npi == 8) || (nne == 6 && npi == 12);
     std::array<double, 4 * kPoints> p{};
     const int32_t n = pairs ? npi / 2 : npi;
     for (int32_t j = 0; j < n; ++j)
-        for (int c = 0; c < 4; ++c) p[size_t(4 * j + c)] = points[4 * (pairs ? 2 * j : j) + c];
+        for (int c = 0; c < 4; ++c)
+            p[size_t(4 * j + c)] =
+                pairs ? 0.5 * (points[4 * (2 * j) + c] + points[4 * (2 * j + 1) + c]) : points[4 * j + c];
     if ((nne == 4 || nne == 8) && n == 4) {
         // The points (-,-), (-,+), (+,-), (+,+) of the grid at +-1/sqrt 3.
         const double r3 = std::sqrt(3.0);

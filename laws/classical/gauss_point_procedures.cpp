@@ -86,6 +86,11 @@ struct Correction {
     bool first_axis_state = false;  // the INAT 5 fix (procedure 0)
     StrainRecord record = StrainRecord::accumulate;
     Tensor epsp_entry;
+    // Passes until the tolerance whatever PIL: a fibre's correction (the
+    // first-axis state in 2D) is a 3D return followed by the fix, which
+    // alone leaves the point outside its surface (a Von Mises fibre at
+    // sigma_y + (trial - sigma_y)(1 - 2 nu)/3).
+    bool iterate = false;
 };
 
 // The plastic correction loop of the single-surface criteria, from the
@@ -104,12 +109,13 @@ void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f
         const Tensor step = scaled(dlam / c.two_g, dg);
         switch (c.record) {
         case StrainRecord::accumulate: epsp = combine(1.0, epsp, 1.0, step); break;
-        case StrainRecord::entry_plus_pass: epsp = combine(1.0, c.epsp_entry, 1.0, step); break;
+        // Iterated passes add up from the entry value.
+        case StrainRecord::entry_plus_pass: epsp = combine(1.0, pass == 1 ? c.epsp_entry : epsp, 1.0, step); break;
         case StrainRecord::entry: epsp = c.epsp_entry; break;
         }
         corpla(sig, dg, c.vprop, dlam, c.depth, imod);
         out_of_plane_fix(sig, c.vprop, inat, c.first_axis_state);
-        if (iterlo.pil != 1 || iterlo.tol * f0 > f || pass >= passes) return;
+        if ((iterlo.pil != 1 && !c.iterate) || iterlo.tol * f0 > f || pass >= passes) return;
     }
 }
 
@@ -157,6 +163,7 @@ void cplas1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
     const bool late_update = plas.imet > 100;
     Correction c{vprop, kprop, ndim, e / (1.0 + nu), hv2, true, StrainRecord::accumulate, epsp};
     if (late_update) c.record = rgdt.icod == 75 ? StrainRecord::entry_plus_pass : StrainRecord::entry;
+    c.iterate = ndim == 2 && inat == 5;
     predict(sig0, sig, deps, e, nu, vprop, imod, inat, iopt, !late_update);
     // Under IMET > 100 option 75 stores the stresses reached, for the
     // elastic models too.

@@ -5,8 +5,9 @@
 // tip deflection P L^3 / (3 E I_n), I_n = b h^3 (1 - 1/n^2) / 12; first
 // yield of the root fibres at P_e = sigma_y b h^2 (1 + 1/n) / (6 L); the
 // run converging at 0.98 P_c and stopping with message 200 at 1.02 P_c,
-// P_c = sigma_y b h^2 / (4 L).  The cantilever lies along X, bends in the
-// X-Y plane and is held out of it.
+// P_c = sigma_y b h^2 / (4 L); under an end moment, the tip rotation
+// kappa(M) L of the fibres' section law.  The cantilever lies along X,
+// bends in the X-Y plane and is held out of it.
 #include "data_text.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
@@ -40,7 +41,8 @@ std::string fibres() {
 // The cantilever, its group (`group`: the records after the title), held
 // at node 1 and out of the X-Y plane everywhere, a unit tip load along Y,
 // then the modules that follow.
-std::string cantilever(const std::string &type, int dofs, const std::string &group, const std::string &modules) {
+std::string cantilever(const std::string &type, int dofs, const std::string &group, const std::string &modules,
+                       int load_rank = 2) {
     std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(kElements + 1) + " 3\n";
     for (int k = 0; k <= kElements; ++k) s += real(kL * k / kElements) + " 0. 0.\n";
     std::vector<int> pnte, nte, groups;
@@ -64,7 +66,8 @@ std::string cantilever(const std::string &type, int dofs, const std::string &gro
         s += "2\n" + ints(all) + std::to_string(rank) + "\n";
         for (int n = 1; n <= kElements + 1; ++n) s += "0.\n";
     }
-    s += "0\nCHAR\n1\nSOL\n0\n2\n1 " + std::to_string(kElements + 1) + "\n2\n1.\n0\nIMPR\n2 2\n";
+    s += "0\nCHAR\n1\nSOL\n0\n2\n1 " + std::to_string(kElements + 1) + "\n" + std::to_string(load_rank) +
+         "\n1.\n0\nIMPR\n2 2\n";
     return s + modules + "STOP\n";
 }
 
@@ -140,6 +143,66 @@ TEST_P(MultifibreCantileverUnderDuvu, YieldsAtTheFirstYieldLoadAndCollapsesAtThe
     EXPECT_GT(tip[2], loads[2] * flexibility * (1.0 + 1e-6));
     EXPECT_GT(tip[3], loads[3] * flexibility * 1.5);
     keep_on_failure(study);
+}
+
+// The rotation about Z of the tip node in every table of nodal values.
+std::vector<double> tip_rotations(const std::string &listing) {
+    std::vector<double> out;
+    const std::string heading = "NODE            PARAMETERS VALUES";
+    for (size_t at = listing.find(heading); at != std::string::npos; at = listing.find(heading, at + 1)) {
+        std::istringstream in(listing.substr(at));
+        std::string line;
+        for (int k = 0; k < 4; ++k) std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::istringstream w(line);
+            int node = 0;
+            double u[6] = {};
+            if (!(w >> node >> u[0] >> u[1] >> u[2] >> u[3] >> u[4] >> u[5])) break;
+            if (node == kElements + 1) out.push_back(u[5]);
+        }
+    }
+    return out;
+}
+
+// The curvature of the fibre section under a bending moment M: each fibre
+// carries clamp(E kappa y, -sigma_y, sigma_y), so M(kappa) = -sum A y
+// clamp(...) rises with kappa; solved by bisection.
+double curvature(double moment) {
+    auto section = [](double kappa) {
+        double m = 0.0;
+        for (int k = 0; k < kFibres; ++k) {
+            const double y = -kH / 2 + (k + 0.5) * kH / kFibres, s = std::fmax(-kSigmaY, std::fmin(kSigmaY, kE * kappa * y));
+            m += kB * kH / kFibres * y * s;
+        }
+        return m;
+    };
+    double lo = 0.0, hi = 1.0;
+    for (int it = 0; it < 200; ++it) ((section(0.5 * (lo + hi)) < moment) ? lo : hi) = 0.5 * (lo + hi);
+    return 0.5 * (lo + hi);
+}
+
+// An end moment about Z bends the whole cantilever to one curvature, that
+// of the fibres' section law: past first yield the outer fibres stay at
+// sigma_y, so the tip rotation is kappa(M) L under methods 1 and 2 alike
+// (the moment stands for a unit force on the rotation about Z).
+TEST_P(MultifibreCantileverUnderDuvu, EndMomentBendsToTheCurvatureOfTheSectionLaw) {
+    const Family &f = GetParam();
+    const double me = first_yield() * kL, mp = collapse() * kL;
+    const std::vector<double> moments{0.5 * me, 0.8 * mp, 0.9 * mp};
+    for (const int imet : {1, 2}) {
+        SCOPED_TRACE(imet);
+        std::string module = duvu(moments, 400);
+        module.replace(module.find("1e-5\n1\n") + 5, 1, std::to_string(imet));
+        const Study study = run_voran(cantilever(f.type, f.dofs, f.group(), module, 6));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::vector<double> tip = tip_rotations(study.read("etude_calc.list"));
+        ASSERT_EQ(tip.size(), moments.size());
+        for (size_t k = 0; k < moments.size(); ++k) {
+            const double want = curvature(moments[k]) * kL;
+            EXPECT_NEAR(std::fabs(tip[k]), want, 1e-5 * want) << k;
+        }
+        keep_on_failure(study);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, MultifibreCantileverUnderDuvu,

@@ -5,7 +5,8 @@
 // its mid-surface, so the elastic tip rotation is M L / (E I_n) with
 // I_n = b h^3 (1 - 1/n^2) / 12; the outer layers reach sigma_y at
 // M_e = sigma_y b h^2 (1 + 1/n) / 6; the run converges at 0.98 M_p and stops
-// with message 200 above M_p = sigma_y b h^2 / 4.
+// with message 200 above M_p = sigma_y b h^2 / 4; unloaded from past first
+// yield, it takes off the elastic rotation of the moment removed.
 #include "shell_model.hpp"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,38 @@ TEST(MultilayerDuvuRuns, CantileverStripBendsToThePlasticMoment) {
     EXPECT_GT(std::fabs(tip[2]), moments[2] * flexibility * (1.0 + 1e-6));
     EXPECT_GT(std::fabs(tip[3]), moments[3] * flexibility * 1.5);
     keep_on_failure(study);
+}
+
+// The same strip loaded past first yield, then unloaded, under methods 1
+// and 2: each increment starts from the layer stresses the last one
+// reached.  The first increment is elastic, unloading from the plastic
+// state takes off the elastic rotation of the moment removed, M L / (E I_n),
+// and the plastic rotations of the two methods agree within 0.5 % (the
+// layers are in plane stress, whose return method 1 does not iterate; their
+// flow also leaves transverse stresses, so the rotation is not that of a
+// beam of the layers).
+TEST(MultilayerDuvuRuns, LoadingAndUnloadingStartFromTheStressesReached) {
+    const double me = first_yield(), mp = plastic_moment(), flexibility = kL / (kE * inertia());
+    const std::vector<double> moments{0.5 * me, 1.05 * me, 0.9 * mp, 0.5 * me};
+    std::vector<double> first;
+    for (const int imet : {1, 2}) {
+        SCOPED_TRACE(imet);
+        const ShellModel m = strip();
+        std::string module = duvu(moments, 400);
+        module.replace(module.find("1e-5\n1\n") + 5, 1, std::to_string(imet));
+        const Study study = run_voran(m.data(end_moment(), module));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        std::vector<double> tip = tip_rotations(study.read("etude_calc.list"));
+        ASSERT_EQ(tip.size(), moments.size());
+        for (double &t : tip) t = std::fabs(t);
+        EXPECT_NEAR(tip[0], moments[0] * flexibility, 1e-6 * tip[0]);
+        EXPECT_GT(tip[2], 1.2 * moments[2] * flexibility);
+        const double back = tip[2] - (moments[2] - moments[3]) * flexibility;
+        EXPECT_NEAR(tip[3], back, 1e-4 * tip[2]);
+        if (first.empty()) first = tip;
+        for (size_t k = 1; k < tip.size(); ++k) EXPECT_NEAR(tip[k], first[k], 5e-3 * first[k]) << k;
+        keep_on_failure(study);
+    }
 }
 
 } // namespace

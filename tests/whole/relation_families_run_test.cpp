@@ -3,7 +3,8 @@
 // linear fields: two blocks tied by penalty relations behave as one, an
 // inclined roller u . n = 0 fixes the free horizontal translation, springs
 // to the base carry the load with u = F / k, and springs in series add their
-// flexibilities.
+// flexibilities; DUVU and LINE chained in one data file give the answers
+// each gives alone.
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -263,6 +265,80 @@ TEST(RelationRun, LineAfterAPhasedDuvuTakesEveryGroup) {
     ASSERT_EQ(u.size(), 4u);
     EXPECT_NEAR(u.at(1)[1], -50.0 / 1100.0, 1e-7);
     EXPECT_NEAR(u.at(2)[1], -50.0 / 1100.0, 1e-7);
+}
+
+// Every table of nodal values of a run's listing, in order (one or two
+// nodes a line): node -> its two displacements.
+std::vector<std::map<int, std::vector<double>>> nodal_tables(const Model &m) {
+    const Study study = run_voran(m.data());
+    EXPECT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    std::vector<std::map<int, std::vector<double>>> out;
+    const std::string heading = "NODE       PARAMETERS VALUES";
+    for (size_t at = listing.find(heading); at != std::string::npos; at = listing.find(heading, at + 1)) {
+        std::istringstream in(listing.substr(at));
+        std::string line;
+        for (int k = 0; k < 4; ++k) std::getline(in, line);
+        std::map<int, std::vector<double>> table;
+        while (std::getline(in, line)) {
+            std::istringstream w(line);
+            int node = 0;
+            double u = 0.0, v = 0.0;
+            int read = 0;
+            while (w >> node >> u >> v) {
+                table[node] = {u, v};
+                ++read;
+            }
+            if (read == 0) break;
+        }
+        out.push_back(table);
+    }
+    keep_on_failure(study);
+    return out;
+}
+
+// One data file chaining a DUVU whose option ACT leaves the plastic springs
+// out, LINE on the multifrontal solver and a DUVU of every group: each
+// module gives the displacements it gives alone (the second DUVU on the
+// skyline of its own, with both springs).
+TEST(RelationRun, ChainedModulesGiveTheAnswersTheyGiveAlone) {
+    Model m;
+    m.block(0.0);
+    m.groups = {"1 1 0.0 2.0E5 0.3 1.0", "2 2  1.  100.\n30.", "1 2  1.  1000."};
+    for (int n : {1, 2}) {
+        m.elements.push_back({"RG1", {n}, 2});
+        m.elements.push_back({"RG1", {n}, 3});
+    }
+    m.fixed = {{1, 1}};
+    m.fy = {{3, -50.0}, {4, -50.0}};
+    const std::vector<std::string> modules{"DUVU\n1\n1 20 1.E-6\n1\n1.\nACT\n1 9 1\n", "LINE\n1\n0 0\nMUL\n1 0\n",
+                                           "DUVU\n1\n1 20 1.E-6\n1\n1.\n"};
+    // The tables of the modules run alone, one after the other, and where
+    // each module's first table lies among them.
+    std::vector<std::map<int, std::vector<double>>> alone;
+    std::vector<size_t> first;
+    for (const std::string &module : modules) {
+        m.module = module;
+        const auto tables = nodal_tables(m);
+        ASSERT_FALSE(tables.empty()) << module;
+        first.push_back(alone.size());
+        alone.insert(alone.end(), tables.begin(), tables.end());
+    }
+    m.module = modules[0] + modules[1] + modules[2];
+    const auto chained = nodal_tables(m);
+    ASSERT_EQ(chained.size(), alone.size());
+    for (size_t k = 0; k < alone.size(); ++k) {
+        ASSERT_EQ(chained[k].size(), alone[k].size()) << k;
+        for (const auto &[node, u] : alone[k])
+            for (size_t d = 0; d < 2; ++d) EXPECT_NEAR(chained[k].at(node)[d], u[d], 1e-12) << k << " node " << node;
+    }
+    // The phased DUVU carries the load on the elastic springs alone, LINE
+    // and the last DUVU on both.
+    for (int n : {1, 2}) {
+        EXPECT_NEAR(chained[first[0]].at(n)[1], -50.0 / 1000.0, 1e-7);
+        EXPECT_NEAR(chained[first[1]].at(n)[1], -50.0 / 1100.0, 1e-7);
+        EXPECT_NEAR(chained[first[2]].at(n)[1], -50.0 / 1100.0, 1e-7);
+    }
 }
 
 TEST(RelationRun, SpringLawOutsideOneToFourStopsTheRun) {

@@ -474,6 +474,60 @@ TEST_F(LayerPasses, GeneralisedForcesOfTwoLayers) {
 // sigma_xx = E a in every layer, a curvature kappa gives E kappa z0; a
 // layer of law 106 gets nothing on a facet.  The stresses in place become
 // the stored ones first.
+// Option 72 on a flat CMQ8 of one layer over [0, 2] x [0, 1], its layer
+// stresses linear in x and y at the points: the 2 x 2 grid extrapolates
+// them exactly to the eight nodes, corners and mid-sides, from either set
+// of points: the four in-plane points of the reduced set, or the full set,
+// whose two points across the layer (zeta fastest) carry s - d and s + d:
+// the layer's stress at a node is their mean, so the forces are the
+// layer's sigma h.
+TEST_F(LayerPasses, NodalStressesOfACurvedLayerFromEitherSetOfPoints) {
+    const double a = 2.0, b = 1.0, t = 0.1;
+    const std::vector<P2> q8{{0, 0}, {a, 0}, {a, b}, {0, b}, {a / 2, 0}, {a, b / 2}, {a / 2, b}, {0, b / 2}};
+    const auto field = [](double x, double y, int w) { return w == 1 ? 10 + 3 * x - 2 * y : w == 2 ? -4 + x + 5 * y : 1 + 0.5 * x + y; };
+    const double g = 1.0 / std::sqrt(3.0);
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        modex.keyword = "DUVU";
+        layers(11, kVonMises, 1, t, 8);
+        for (int32_t k = 1; k <= 8; ++k) {
+            vcore(3 * (k - 1) + 1) = q8[size_t(k - 1)][0];
+            vcore(3 * (k - 1) + 2) = q8[size_t(k - 1)][1];
+            vcore(3 * (k - 1) + 3) = 0.0;
+        }
+        codl.ndim = 3;
+        for (int32_t k = 1; k <= 8; ++k) nodes(k) = k;
+        c = element_call(1, 8, 48, "CMQ8    ");
+        gescoq.nnode = 8;
+        call15(full ? 1 : 11);
+        ASSERT_EQ(c.npi, full ? 8 : 4);
+        gescoq.npg_layer = c.npi;
+        cont.nsig = 24 * 8 + 1 + 12 * 8;
+        pint.npg_max = c.npi;
+        vpts.fill(0.0);
+        vlong.fill(0.0);
+        // In-plane point q (xi outer, eta inner) at (-+g, -+g); across the
+        // layer (full set) the lower point first.
+        for (int32_t p = 1; p <= c.npi; ++p) {
+            const int32_t q = full ? (p + 1) / 2 : p, across = full ? (p % 2 == 1 ? -1 : 1) : 0;
+            const double xi = q <= 2 ? -g : g, eta = q % 2 == 1 ? -g : g;
+            const double x = a * (1 + xi) / 2, y = b * (1 + eta) / 2;
+            for (int w = 1; w <= 3; ++w) vpts(6 * (p - 1) + w) = field(x, y, w) + across * 7.0 * w;
+        }
+        call15(72);
+        for (int32_t k = 1; k <= 8; ++k) {
+            const double x = q8[size_t(k - 1)][0], y = q8[size_t(k - 1)][1];
+            const int32_t base = 24 * (k - 1);
+            // Global order xx, yy, zz, xy, yz, xz.
+            const double want[6] = {field(x, y, 1), field(x, y, 2), 0.0, field(x, y, 3), 0.0, 0.0};
+            for (int w = 0; w < 6; ++w) {
+                EXPECT_NEAR(vpts(base + 1 + w), want[w], 1e-12 * 20) << k << " " << w;
+                EXPECT_NEAR(vpts(base + 13 + w), want[w] * t, 1e-12 * 20) << k << " " << w;
+            }
+        }
+    }
+}
+
 TEST_F(LayerPasses, StressesOfTheLayersAtThePoints) {
     const double a = 1e-3, kappa = 0.02;
     strip(11, kVonMises, 2);

@@ -385,6 +385,34 @@ TEST_F(PointPaths, PlaneStressIteratesTheCorrection) {
     }
 }
 
+// A fibre (first-axis state 5 in 2D) of Von Mises without hardening
+// (sigma_y = sqrt 3 K = 100, E = 1000) stretched to three times its yield
+// strain in one step: the corrected stress is sigma_y whatever the method
+// and Poisson's ratio (one pass of the correction would leave
+// sigma_y + (trial - sigma_y)(1 - 2 nu)/3).  Under IMET 101 the storing
+// pass (75) records the plastic strain of every pass, as IMET 1 does.
+TEST_F(PointPaths, FibreCorrectionEndsOnTheYieldStressUnderEveryMethod) {
+    for (const double nu : {0.0, 0.2, 0.3}) {
+        Tensor accumulated;
+        for (const int32_t imet : {1, 2, 11, 101}) {
+            SCOPED_TRACE(::testing::Message() << "nu " << nu << " imet " << imet);
+            iterlo.pil = 0;
+            iterlo.tol = 1e-8;
+            PointPath path(11, props({0, 1000, nu, 100 / std::sqrt(3.0)}), 2, 5);
+            path.plas.imet = imet;
+            path.plas.niter = 100;
+            const GaussPoint p = path.step(sym(0.3, -nu * 0.3, -nu * 0.3));
+            EXPECT_NEAR(p.sig(1, 1), 100.0, 1e-5);
+            for (int32_t k : {2, 3, 4, 5, 6, 7, 8, 9}) EXPECT_EQ(p.sig(k), 0.0) << k;
+            EXPECT_EQ(path.iplas, 1);
+            if (imet == 1) accumulated = p.epsp;
+            EXPECT_GT(p.epsp(1, 1), 0.0);
+            for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(p.epsp(k), accumulated(k), 1e-12) << k;
+        }
+    }
+    iterlo.pil = 0;
+}
+
 // Procedure 0 under IMET > 100: SIG0 keeps the start stress; under option
 // code 75 it takes the corrected stress and EPSP adds the step's plastic
 // strain to its entry value, under any other code EPSP stays as it came.
