@@ -12,6 +12,7 @@
 #include "modules/fracture/fracture.hpp"
 #include "records/model.hpp"
 #include "records/output.hpp"
+#include "tests/modules/fracture/stored_mesh.hpp"
 #include "tests/modules/fracture/strip_plate.hpp"
 #include "tests/modules/module_run.hpp"
 
@@ -27,8 +28,12 @@
 namespace voran {
 namespace {
 
+using testing::read_stored;
+using testing::StoredMesh;
 using testing::StripPlate;
 using testing::StripPlateSize;
+using testing::tally;
+using testing::Tally;
 
 constexpr double kSigma = 100.0, kW = 20.0, kPi = 3.14159265358979323846;
 
@@ -68,98 +73,6 @@ int32_t node_at(const testing::FractureMesh &m, double x, double y) {
     for (int32_t n = 1; n <= m.nnt(); ++n)
         if (m.x(n) == x && m.y(n) == y) return n;
     return 0;
-}
-
-// A mesh read back from a stored file.
-struct StoredMesh {
-    std::string name = std::string(5, ' ');
-    int32_t nnt = 0, ndim = 0, nelt = 0, ngrpe = 0, status = -1;
-    FArray<double> xy;
-    FArray<int32_t> kpnte, knte, kpgre;
-    FArray<std::string> ktype;
-    double x(int32_t n) const { return xy(2 * n - 1); }
-    double y(int32_t n) const { return xy(2 * n); }
-};
-
-StoredMesh read_stored(const std::string &file) {
-    StoredMesh s;
-    constexpr int32_t nnm = 20000, nelm = 10000;
-    s.xy.allocate(2 * nnm);
-    s.kpnte.allocate(nelm + 1);
-    s.knte.allocate(8 * nelm);
-    s.kpgre.allocate(nelm);
-    s.ktype.allocate(nelm);
-    IoOpenSpec spec;
-    spec.name = file;
-    spec.form = IoForm::Unformatted;
-    spec.status = IoStatus::Old;
-    if (io_open(190, spec, nullptr) != IO_OK) return s;
-    esbase(s.name, s.nnt, s.ndim, s.xy.view(), s.nelt, s.ngrpe, s.kpnte.view(), s.knte.view(), s.ktype.view(),
-           s.kpgre.view(), 190, nnm, nelm, 2, s.status);
-    io_close(190);
-    return s;
-}
-
-// The checks of a remeshed mesh of the plate (half width b, half height
-// hh, lips open by g, tips at +-tip_x): every element of positive area with
-// its mid-side nodes shared by both elements of an edge, each edge in one
-// or two elements, each edge of one element on the plate's edge or on a
-// lip, every node in an element.
-void expect_sound_mesh(const StoredMesh &s, double b, double hh, double g, double tip_x, const std::string &what) {
-    std::vector<int32_t> used(static_cast<std::size_t>(s.nnt) + 1, 0);
-    std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> edges; // corners -> mid nodes
-    int32_t bad_area = 0;
-    for (int32_t e = 1; e <= s.nelt; ++e) {
-        const int32_t first = s.kpnte(e), n = s.kpnte(e + 1) - first;
-        const int32_t nc = s.ktype(e).substr(2, 2) == "Q8" ? 4 : 3;
-        ASSERT_EQ(n, 2 * nc) << what << " element " << e;
-        double area = 0.0;
-        for (int32_t k = 0; k < nc; ++k) {
-            const int32_t p = s.knte(first + k), q = s.knte(first + (k + 1) % nc);
-            area += s.x(p) * s.y(q) - s.x(q) * s.y(p);
-            edges[std::minmax(p, q)].push_back(s.knte(first + nc + k));
-        }
-        if (!(area > 0.0)) ++bad_area;
-        for (int32_t k = 0; k < n; ++k) used[static_cast<std::size_t>(s.knte(first + k))] = 1;
-    }
-    EXPECT_EQ(bad_area, 0) << what;
-    int32_t unused = 0, crowded = 0, split = 0, loose = 0;
-    for (int32_t k = 1; k <= s.nnt; ++k) unused += used[static_cast<std::size_t>(k)] == 0;
-    for (const auto &[key, mids] : edges) {
-        if (mids.size() > 2) ++crowded;
-        if (mids.size() == 2 && mids[0] != mids[1]) ++split;
-        if (mids.size() != 1) continue;
-        auto on_edge = [&](int32_t n) {
-            return std::fabs(std::fabs(s.x(n)) - b) < 1e-9 || std::fabs(std::fabs(s.y(n)) - hh) < 1e-9;
-        };
-        // The direction measured from a tip's displacement takes an arc
-        // cosine near 1, which turns it by some 1e-8 radians.
-        auto on_lip = [&](int32_t n) { return std::fabs(s.y(n)) <= g / 2 + 1e-7 && std::fabs(s.x(n)) <= tip_x + 1e-7; };
-        const auto [p, q] = key;
-        if (!(on_edge(p) && on_edge(q)) && !(on_lip(p) && on_lip(q))) ++loose;
-    }
-    EXPECT_EQ(unused, 0) << what;
-    EXPECT_EQ(crowded, 0) << what;
-    EXPECT_EQ(split, 0) << what;
-    EXPECT_EQ(loose, 0) << what;
-}
-
-// The tip nodes of a mesh (the first node of its RBT6) and its counts of
-// RBT6 and MBQ8.
-struct Tally {
-    std::vector<int32_t> tips;
-    int32_t rbt6 = 0, mbq8 = 0;
-};
-Tally tally(const StoredMesh &s) {
-    Tally t;
-    for (int32_t e = 1; e <= s.nelt; ++e) {
-        if (s.ktype(e) == "MBQ8    ") ++t.mbq8;
-        if (s.ktype(e) != "RBT6    ") continue;
-        ++t.rbt6;
-        const int32_t tip = s.knte(s.kpnte(e));
-        if (std::find(t.tips.begin(), t.tips.end(), tip) == t.tips.end()) t.tips.push_back(tip);
-    }
-    return t;
 }
 
 // Tada's F(2a / W) sigma sqrt(pi a) of the centre-cracked strip.
@@ -232,7 +145,15 @@ TEST_F(MecrGrowth, ACentreCrackGrowsStraightOnOverThreeRemeshedIncrements) {
         EXPECT_EQ(s.name, what);
         EXPECT_EQ(s.ngrpe, m.groups());
         const double tip_x = size.a + n * da;
-        expect_sound_mesh(s, size.b, size.hh, size.g, tip_x, what);
+        // The direction measured from a tip's displacement takes an arc
+        // cosine near 1, which turns it by some 1e-8 radians.
+        testing::expect_sound_mesh(
+            s,
+            [&](double x, double y) {
+                return std::fabs(std::fabs(x) - size.b) < 1e-9 || std::fabs(std::fabs(y) - size.hh) < 1e-9;
+            },
+            [&](double x, double y) { return std::fabs(y) <= size.g / 2 + 1e-7 && std::fabs(x) <= tip_x + 1e-7; },
+            what);
         const Tally t = tally(s);
         EXPECT_EQ(t.rbt6, 16) << what;
         EXPECT_EQ(t.mbq8, mbq8) << what;

@@ -39,6 +39,7 @@ struct StripPlateSize {
     bool edge = false;
     int32_t ligament_columns = 4, rows = 6;
     bool open_lips = false, triangle_squares = false;
+    double square = 3.0; // half side of the squares in rosette radii
 };
 
 namespace strip_detail {
@@ -59,7 +60,7 @@ inline StripPlate strip_plate(const StripPlateSize &z) {
     using strip_detail::stations;
     StripPlate p;
     FractureMesh &m = p.mesh;
-    const double r = z.r, g = z.g, h = 3 * r, lip = z.open_lips ? g : 0.0;
+    const double r = z.r, g = z.g, h = z.square * r, lip = z.open_lips ? g : 0.0;
     // Tips pointing away from the crack's middle: the right tip along +x,
     // the left one (centre crack only) along -x.
     const double right_x = z.edge ? -z.b + z.a : z.a;
@@ -69,7 +70,7 @@ inline StripPlate strip_plate(const StripPlateSize &z) {
         const auto ring = add_ring(m, ro, r, lip, group + 5);
         group += 5;
         p.tips.push_back(ro.ids[10]);
-        return add_square(m, ro, ring, r, lip, z.triangle_squares ? group : 0, z.triangle_squares);
+        return add_square(m, ro, ring, r, lip, z.triangle_squares ? group : 0, z.triangle_squares, z.square);
     };
     std::array<int32_t, 9> left{}, right{};
     if (!z.edge) left = tip(-z.a, 180.0);
