@@ -365,10 +365,11 @@ struct RemeshWork {
 };
 
 // Test seam of the remeshing: the first `failing_attempts` meshing attempts
-// of every crack count as failed (code 1), so that the second attempt can be
-// exercised.  0 in every run.
+// of every crack count as failed with `code`, so that the second attempt and
+// the stops can be exercised.  0 in every run.
 struct RemeshTrial {
     int32_t failing_attempts = 0;
+    int32_t code = 1;
 };
 inline RemeshTrial remesh_trial;
 

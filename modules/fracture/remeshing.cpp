@@ -110,7 +110,7 @@ void remesh_crack(int32_t i, const RemeshMeshes &m, const RemeshWork &w) {
         npti = ntri = 0;
         saihun(npts, ncont, w.list2, scratch.vcorg, 6, nnm, nelm, 2, w.list3, npti, ntri, scratch.knte, ierr, 6,
                scratch.ktype);
-        if (remesh_trial.failing_attempts >= attempt) ierr = 1;
+        if (remesh_trial.failing_attempts >= attempt) ierr = remesh_trial.code;
         if (ierr == 0) break;
     }
     if (ierr != 0) triangulation_failed(ierr);

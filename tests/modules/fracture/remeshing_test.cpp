@@ -228,13 +228,32 @@ TEST_F(RemeshingRun, ASecondAttemptReplacesTheWholeTransitionZone) {
     EXPECT_EQ(kept, 0);
 }
 
-// Both attempts fail: the run stops with the text of the code.
-TEST_F(RemeshingRun, TwoFailedAttemptsStopWithTheTextOfTheCode) {
+struct FailureCase {
+    const char *name;
+    int32_t code;
+    const char *text;
+};
+
+class RemeshingFailure : public RemeshingRun, public ::testing::WithParamInterface<FailureCase> {};
+
+// Both attempts fail: the run stops with the text of the code, before any
+// remeshed mesh is stored.
+TEST_P(RemeshingFailure, TwoFailedAttemptsStopWithTheTextOfTheCode) {
     remesh_trial.failing_attempts = 2;
+    remesh_trial.code = GetParam().code;
     EXPECT_EQ(run(), 1);
-    EXPECT_NE(errors().find("STOP SEMIS  GEOMETRIE TROP SINGULIERE    "), std::string::npos) << errors();
+    EXPECT_NE(errors().find(std::string("STOP ") + GetParam().text + "\n"), std::string::npos) << errors();
     EXPECT_FALSE(exists("REM01_mail.resu"));
 }
+
+const FailureCase kFailures[] = {
+    {"Seeding", 1, "SEMIS  GEOMETRIE TROP SINGULIERE    "},
+    {"SeedingSize", 2, "SEMIS  DEPASSEMENT DE LA TAILLE MAX "},
+    {"FrontSize", 3, "TRIANG DEPASSEMENT DE LA TAILLE MAX "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemeshingFailure, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<FailureCase> &i) { return std::string(i.param.name); });
 
 } // namespace
 } // namespace voran
