@@ -7,6 +7,7 @@
 #include "modules/fracture/fracture.hpp"
 #include "modules/fracture/mecr.hpp"
 
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/output.hpp"
 #include "tests/modules/fracture/stored_mesh.hpp"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -170,7 +172,7 @@ class RemeshingRun : public testing::ModuleRun {
         remesh_trial = RemeshTrial{};
         ModuleRun::TearDown();
     }
-    int run() {
+    int run(const std::function<void(const std::string &)> &after = [](const std::string &) {}) {
         testing::StripPlateSize size;
         size.a = 3.0, size.open_lips = true, size.triangle_squares = true;
         plate = testing::strip_plate(size);
@@ -186,7 +188,7 @@ class RemeshingRun : public testing::ModuleRun {
         };
         d += "CHAR\n0\nPUR\n" + faces(plate.top) + "100.\nPUR\n" + faces(plate.bottom) + "100.\n";
         d += "MECR\n3\n1 0 0 6 0 0\nDEV\n1\nRIC\n1\nFAC\n3\nCRT\n1.0 1.E30\nLOI\n0 1\n1.5\n";
-        return exit_status_of([&] { run_modules(d, [](const std::string &) {}); });
+        return exit_status_of([&] { run_modules(d, after); });
     }
     testing::StripPlate plate;
 };
@@ -226,6 +228,20 @@ TEST_F(RemeshingRun, ASecondAttemptReplacesTheWholeTransitionZone) {
     }
     EXPECT_GT(triangles, 0);
     EXPECT_EQ(kept, 0);
+}
+
+// A study named REM01 has REM01_mail.resu as its own mesh file: the first
+// remeshed model file would replace it, and is refused before it is written.
+// (The study takes that name once the run's files are open.)
+TEST_F(RemeshingRun, TheRemeshedFileIsRefusedOverTheRunsOwnMeshFile) {
+    EXPECT_EQ(run([](const std::string &keyword) {
+                  if (keyword == "CHAR") etumo.set_study("REM01");
+              }),
+              1);
+    EXPECT_NE(screen().find(" **** File REM01_mail.resu is read or written by this run: it cannot be replaced ****"),
+              std::string::npos)
+        << screen();
+    EXPECT_FALSE(exists("REM01_mail.resu"));
 }
 
 struct FailureCase {
