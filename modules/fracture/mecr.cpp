@@ -409,8 +409,15 @@ void exmecr(int64_t nvkgs) {
         exprog(activ.incr(), irupt);
         if (irupt != 0) break;
         print_step_time("Temps CPU pour la loi de propagation        :");
-        prerem();
-        exrema();
+        const RemeshMesh local{vcorgr.at(1), kpnter.at(1), knter.at(1), kpgrer.at(1), ktyper.at(1)};
+        const RemeshMesh scratch{vcorgr.at(2 * nnm + 1), kpnter.at(nelm + 2), knter.at(8 * nelm + 1),
+                                 kpgrer.at(nelm + 1), ktyper.at(nelm + 1)};
+        const RemeshMesh current_mesh{coordinates, kpnter.at(2 * nelm + 3), knter.at(16 * nelm + 1),
+                                      kpgrer.at(2 * nelm + 1), ktyper.at(2 * nelm + 1)};
+        prerem(current_mesh, kpni.view(), kni.view(), kliai.view(), ktrvr.at(1));
+        exrema({local, scratch, current_mesh},
+               {kliai.view(), kpni.view(), kni.view(), ktrvr.at(1), ktrvr.at(l + 1), ktrvr.at(2 * l + 1),
+                vcsta.view()});
         for (int64_t k = 1; k <= 2 * int64_t{codl.nnt}; ++k) vcorgr(k) = coordinates(k);
         {
             // The copy of the coordinates and the local mesh are the work
@@ -424,8 +431,8 @@ void exmecr(int64_t nvkgs) {
         }
         print_step_time("Temps CPU pour le remaillage et la           ",
                         "          renumerotation                    :");
-        posrem();
-        if (esexe.mexe > 2) storem();
+        posrem(current_mesh, kpni.view(), kni.view(), kliai.view(), ktrvr.at(l + 1));
+        if (esexe.mexe > 2) storem(current_mesh, std::string(5, ' '), 0);
         if (activ.incr() >= activ.nrem()) break;
         activ.incr() += 1;
         if (esexe.mexe > 2) {

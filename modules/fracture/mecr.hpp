@@ -56,6 +56,9 @@ struct Cnpf {
     double &xypf(int32_t i, int32_t c) { return real(2 * (i - 1) + c); }
     double &rayr(int32_t i) { return real(22 + i); }
     double &angle(int32_t i) { return real(44 + i); }
+    // Coordinate c of outer point p (1 the left outer lip point ... 9 the
+    // right one) of the new rosette.
+    double &point(int32_t i, int32_t p, int32_t c) { return real(55 + i + 11 * (c - 1) + 22 * (p - 1)); }
 };
 inline Cnpf cnpf;
 
@@ -340,11 +343,67 @@ struct IncrementResults {
 // the model in force, which the caller has made the current mesh.
 void somecr(const IncrementResults &r, int32_t count);
 
-// Services of the later parts of the module, not built yet: each stops the
-// run naming itself.
-void prerem();
-void exrema();
-void posrem();
-void storem();
+// ---------------------------------------------------------------------------
+// Remeshing around the crack tips.
+
+// One working mesh: coordinates (x, y per node), pointers, connectivity,
+// groups and types, each from the start of its slice.
+struct RemeshMesh {
+    FView<double> vcorg;
+    FView<int32_t> kpnte, knte, kpgre;
+    FView<std::string> ktype;
+};
+// The three working meshes of the module.
+struct RemeshMeshes {
+    RemeshMesh local, scratch, current;
+};
+// The work of the remeshing: the link table, the node-to-element table, the
+// three integer work lists of L entries and the contour points.
+struct RemeshWork {
+    FView<int32_t> kliai, kpni, kni, list1, list2, list3;
+    FView<double> vcsta;
+};
+
+// Test seam of the remeshing: the first `failing_attempts` meshing attempts
+// of every crack count as failed with `code`, so that the second attempt and
+// the stops can be exercised.  0 in every run.
+struct RemeshTrial {
+    int32_t failing_attempts = 0;
+    int32_t code = 1;
+};
+inline RemeshTrial remesh_trial;
+
+// Before the remeshing: the direction in which every tip moved (cnpf), the
+// places of the lip reference nodes (xntfis), from the second remeshing on
+// the tips and outer lip nodes found again, and the edge measures of the
+// transition triangles (epsi).
+void prerem(const RemeshMesh &current, FView<int32_t> kpni, FView<int32_t> kni, FView<int32_t> kliai,
+            FView<int32_t> list1);
+// Remeshes around every crack that moved (activ), in increasing order, and
+// makes the result the current mesh (NNT of codl, NELT of elem).  Stops with
+// "INTERFACE" when the two transition groups of a crack differ, and with the
+// text of the triangulation when its second attempt fails too.
+void exrema(const RemeshMeshes &meshes, const RemeshWork &work);
+// After the renumbering: the tips and outer lip nodes found again, the new
+// crack state committed to capf and the lip reference nodes found at their
+// saved places.
+void posrem(const RemeshMesh &current, FView<int32_t> kpni, FView<int32_t> kni, FView<int32_t> kliai,
+            FView<int32_t> list2);
+
+// The remeshed model file of remeshing `activ` word 1: REMnn_mail.resu (nn
+// two digits; three from 100 on) on unit 190, the current mesh (NNT of
+// codl, NELT and NGRPE of elem) written by esbase.  name and mode are those
+// MECR passes, blank and 0.  A name that is an input of the run is refused.
+void storem(const RemeshMesh &current, const std::string &name, int32_t mode);
+// The name of the remeshed model file of counter n.
+std::string remeshed_file_name(int32_t n);
+// The ten records of a mesh file on `unit` (rewound first): mode 1 writes
+// them, mode 2 reads them back (NNT above nnm or NELT above nelm stops with
+// four lines on the screen).  status 0, or 1 for an empty or incomplete file
+// or another mode, with "LE FICHIER BASE EST VIDE OU INCOMPLET" on the
+// screen.
+void esbase(std::string &name, int32_t &nnt, int32_t &ndim, FView<double> vcorg, int32_t &nelt, int32_t &ngrpe,
+            FView<int32_t> kpnte, FView<int32_t> knte, FView<std::string> ktype, FView<int32_t> kpgre, int32_t unit,
+            int32_t nnm, int32_t nelm, int32_t mode, int32_t &status);
 
 } // namespace voran

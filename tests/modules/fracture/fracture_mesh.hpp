@@ -206,19 +206,28 @@ struct CrackedPlate {
     static constexpr double kR = 2.0, kG = 0.2, kA = 10.0;
 };
 
-// The square of half side 3r around a tip, reached from the nine outer ring
-// nodes along their directions from the tip (its lip points at (-3r, -+g/2)
-// of the tip's frame), in a layer of eight MBQ8 of the given group.
+// The square of half side 3r (side r) around a tip, reached from the nine
+// outer ring nodes along their directions from the tip (its lip points at
+// (-3r, -+g/2) of the tip's frame), in a layer of eight MBQ8 of the given
+// group, or of sixteen MBT6.
 inline std::array<int32_t, 9> add_square(FractureMesh &m, const Rosette &ro, const std::array<int32_t, 9> &ring,
-                                         double r, double g, int32_t group) {
-    const double h = 3 * r;
+                                         double r, double g, int32_t group, bool triangles = false,
+                                         double side = 3.0) {
+    const double h = side * r;
     const double local[9][2] = {{-h, -g / 2}, {-h, -h}, {0, -h}, {h, -h}, {h, 0}, {h, h}, {0, h}, {-h, h}, {-h, g / 2}};
     std::array<int32_t, 9> square{};
     for (std::size_t k = 0; k < 9; ++k) {
         const auto p = ro.global(local[k][0], local[k][1]);
         square[k] = m.node(p[0], p[1]);
     }
-    for (std::size_t k = 0; k < 8; ++k) m.q8("MBQ8", ring[k], square[k], square[k + 1], ring[k + 1], group);
+    for (std::size_t k = 0; k < 8; ++k) {
+        if (!triangles) {
+            m.q8("MBQ8", ring[k], square[k], square[k + 1], ring[k + 1], group);
+            continue;
+        }
+        m.t6("MBT6", ring[k], square[k], square[k + 1], group);
+        m.t6("MBT6", ring[k], square[k + 1], ring[k + 1], group);
+    }
     return square;
 }
 

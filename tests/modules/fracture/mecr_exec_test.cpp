@@ -23,6 +23,7 @@
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
 #include "records/output.hpp"
+#include "tests/modules/fracture/stored_mesh.hpp"
 #include "tests/modules/fracture/strip_plate.hpp"
 #include "tests/modules/module_run.hpp"
 
@@ -549,9 +550,12 @@ struct Propagated {
     std::string data;
 };
 
-Propagated centre_crack(double turn, const std::string &options) {
+// For growth over several increments the lips are open all along and the
+// transition zone of MBT6 reaches 6r about each tip, with r = 0.1.
+Propagated centre_crack(double turn, const std::string &options, bool growth = false) {
     StripPlateSize size;
     size.a = 1.0, size.r = 0.25, size.g = 0.0025;
+    if (growth) size.r = 0.1, size.g = 0.001, size.open_lips = size.triangle_squares = true, size.square = 6.0;
     Propagated c{testing::strip_plate(size), ""};
     testing::FractureMesh &m = c.plate.mesh;
     std::vector<int32_t> edge;
@@ -583,34 +587,54 @@ Propagated centre_crack(double turn, const std::string &options) {
 const std::string kDeviation = "Deviation ....................:", kProgression = "Progression ..................:";
 constexpr double kHoopTurn = -53.13010235415598; // 2 atan(-1/2)
 
-double modulo_360(double a) { return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0); }
-
-// Without rupture both tips turn and advance, then the remeshing (not
-// available yet) stops the run.
+// Without rupture both tips turn and advance over three remeshed
+// increments: the first turn is the maximum hoop stress's, the kinked crack
+// then runs on with turns below 15 degrees, its lips open (K_I > 0).
 TEST_F(MecrExec, ACrackTurnedTo45DegreesDeviatesBothTipsByTheMaximumHoopStress) {
-    const Propagated c = centre_crack(45.0, "DEV\n1\nCRT\n1.0 1.E6\nLOI\n0 1\n1.5\n");
-    EXPECT_NE(run(c.data), -1);
-    EXPECT_NE(shown().find("PREREM"), std::string::npos) << shown();
+    Propagated c = centre_crack(45.0, "DEV\n1\nCRT\n1.0 1.E30\nLOI\n0 3\n1.5\n", true);
+    c.data.replace(c.data.find("MECR\n1\n"), 7, "MECR\n3\n");
+    ASSERT_EQ(run(c.data), -1) << shown();
     ASSERT_EQ(fonfis.nfon, 2);
     const std::string list = listing();
     const std::vector<double> turn = printed(list, kDeviation);
-    ASSERT_EQ(turn.size(), 2u) << list;
-    for (int32_t i = 1; i <= 2; ++i) {
-        const double k1 = maxfis.value(3, i, 1), k2 = maxfis.value(4, i, 1);
-        EXPECT_NEAR(k2 / k1, 1.0, 0.02) << "tip " << i;
-        EXPECT_NEAR(k1, 0.5 * kSigma * std::sqrt(kPi), 0.03 * 0.5 * kSigma * std::sqrt(kPi)) << "tip " << i;
-        EXPECT_NEAR(turn[static_cast<std::size_t>(i - 1)], kHoopTurn, 1.0) << "tip " << i;
-        EXPECT_EQ(prog1.deviated(i), 1);
+    const std::vector<double> k1 = printed(list, "Facteur mode I  (local) ...............= ");
+    const std::vector<double> k2 = printed(list, "Facteur mode II .......................= ");
+    ASSERT_EQ(turn.size(), 6u) << list;
+    ASSERT_EQ(k1.size(), 6u);
+    const double k = 0.5 * kSigma * std::sqrt(kPi);
+    for (std::size_t i = 0; i < 2; ++i) {
+        // The first of the two mode II lines of a tip is the global one.
+        EXPECT_NEAR(k1[i], k, 0.03 * k) << "tip " << i + 1;
+        EXPECT_NEAR(turn[i], kHoopTurn, 1.0) << "tip " << i + 1;
+        for (std::size_t n = 1; n < 3; ++n) {
+            EXPECT_LT(std::fabs(turn[2 * n + i]), 15.0) << "increment " << n + 1 << " tip " << i + 1;
+            EXPECT_GT(k1[2 * n + i], 0.0) << "increment " << n + 1 << " tip " << i + 1;
+        }
     }
-    // Tip 1 points along 225 degrees, tip 2 along 45.
-    EXPECT_NEAR(modulo_360(cnpf.angle(1)), 225.0 + kHoopTurn, 1.0);
-    EXPECT_NEAR(modulo_360(cnpf.angle(2)), 45.0 + kHoopTurn + 360.0, 1.0);
+    ASSERT_GE(k2.size(), 4u);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(std::fabs(k2[2 * i + 1]) / k1[i], 1.0, 0.02) << "tip " << i + 1;
     // After a turn the advance is 1.5 times the rosette radius.
     const std::vector<double> step = printed(list, kProgression);
-    ASSERT_EQ(step.size(), 2u);
-    for (int32_t i = 1; i <= 2; ++i) {
-        EXPECT_NEAR(capf.length(i), 0.25, 1e-9);
-        EXPECT_NEAR(step[static_cast<std::size_t>(i - 1)], 1.5 * 0.25, 1e-4);
+    ASSERT_EQ(step.size(), 6u);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(step[i], 1.5 * 0.1, 1e-4);
+    // Every stored mesh is sound: in the plate's own frame its free edges
+    // lie on the plate's edge or on the lips, all within 1.6 of the centre
+    // (the crack's half length 1, three advances of 0.15, the rosette 0.1).
+    const double co = std::cos(kPi / 4), si = std::sin(kPi / 4);
+    for (int32_t n = 1; n <= 3; ++n) {
+        const std::string what = "REM0" + std::to_string(n);
+        const testing::StoredMesh m = testing::read_stored(what + "_mail.resu");
+        ASSERT_EQ(m.status, 0) << what;
+        testing::expect_sound_mesh(
+            m,
+            [&](double x, double y) {
+                const double px = co * x + si * y, py = co * y - si * x;
+                return std::fabs(std::fabs(px) - 10.0) < 1e-9 || std::fabs(std::fabs(py) - 20.0) < 1e-9;
+            },
+            [](double x, double y) { return std::hypot(x, y) <= 1.6; }, what);
+        const testing::Tally t = testing::tally(m);
+        EXPECT_EQ(t.rbt6, 16) << what;
+        EXPECT_EQ(t.tips.size(), 2u) << what;
     }
 }
 
@@ -632,11 +656,11 @@ TEST_F(MecrExec, ACrackTurnedTo45DegreesBreaksAtItsFirstTipAtTheFirstIncrement) 
 
 // The straight crack under remote tension goes straight on by 1.5 times
 // the size of its crack-tip elements (from the tip to their lip nodes at
-// 0.3 r, opened by 0.15 g on either side).
+// 0.3 r, opened by 0.15 g on either side), and the run ends after its
+// remeshing.
 TEST_F(MecrExec, AStraightCrackAdvancesStraightOnByOneAndAHalfTipElements) {
     const Propagated c = centre_crack(0.0, "DEV\n1\nCRT\n1.0 1.E6\nLOI\n0 1\n1.5\n");
-    EXPECT_NE(run(c.data), -1);
-    EXPECT_NE(shown().find("PREREM"), std::string::npos) << shown();
+    EXPECT_EQ(run(c.data), -1) << shown();
     const std::string list = listing();
     const std::vector<double> turn = printed(list, kDeviation), step = printed(list, kProgression);
     ASSERT_EQ(turn.size(), 2u) << list;

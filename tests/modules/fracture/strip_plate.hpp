@@ -6,7 +6,10 @@
 // side 3r; away from the rosettes the lips close to a slit of coincident
 // nodes.  The squares, the lip strips and the ligaments form a strip of
 // half height 3r about the crack; above and below it two grids of MBQ8
-// graded towards the strip reach the plate's edges.
+// graded towards the strip reach the plate's edges.  For growth runs the
+// lips can stay open by g all along the crack, as the remesher builds them,
+// and the squares be split into MBT6 of the ring's group, so that the
+// transition zone that the remesher rebuilds reaches 3r about each tip.
 #pragma once
 
 #include "tests/modules/fracture/fracture_mesh.hpp"
@@ -35,6 +38,8 @@ struct StripPlateSize {
     double b = 10.0, hh = 20.0, a = 4.0, r = 0.8, g = 0.008;
     bool edge = false;
     int32_t ligament_columns = 4, rows = 6;
+    bool open_lips = false, triangle_squares = false;
+    double square = 3.0; // half side of the squares in rosette radii
 };
 
 namespace strip_detail {
@@ -55,17 +60,17 @@ inline StripPlate strip_plate(const StripPlateSize &z) {
     using strip_detail::stations;
     StripPlate p;
     FractureMesh &m = p.mesh;
-    const double r = z.r, g = z.g, h = 3 * r;
+    const double r = z.r, g = z.g, h = z.square * r, lip = z.open_lips ? g : 0.0;
     // Tips pointing away from the crack's middle: the right tip along +x,
     // the left one (centre crack only) along -x.
     const double right_x = z.edge ? -z.b + z.a : z.a;
     int32_t group = 0;
     auto tip = [&](double x, double phi) {
         const Rosette ro = add_rosette(m, x, 0.0, phi, r, g, {group + 1, group + 2, group + 3, group + 4});
-        const auto ring = add_ring(m, ro, r, 0.0, group + 5);
+        const auto ring = add_ring(m, ro, r, lip, group + 5);
         group += 5;
         p.tips.push_back(ro.ids[10]);
-        return add_square(m, ro, ring, r, 0.0, 0);
+        return add_square(m, ro, ring, r, lip, z.triangle_squares ? group : 0, z.triangle_squares, z.square);
     };
     std::array<int32_t, 9> left{}, right{};
     if (!z.edge) left = tip(-z.a, 180.0);
@@ -79,8 +84,8 @@ inline StripPlate strip_plate(const StripPlateSize &z) {
     std::vector<int32_t> bottom, lower, upper, top;
     auto column = [&](double x, bool slit) {
         bottom.push_back(m.node(x, -h));
-        lower.push_back(m.node(x, 0.0));
-        upper.push_back(slit ? m.node(x, 0.0) : lower.back());
+        lower.push_back(m.node(x, slit ? -lip / 2 : 0.0));
+        upper.push_back(slit ? m.node(x, lip / 2) : lower.back());
         top.push_back(m.node(x, h));
     };
     auto quads = [&](std::size_t from) {

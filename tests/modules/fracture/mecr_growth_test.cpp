@@ -1,0 +1,228 @@
+// Crack growth runs of module MECR: increments solved, propagated and
+// remeshed one after the other.  The centre-cracked plate (width W = 20,
+// height 40, plane strain, E = 210000, nu = 0.3, sigma = 100 on the top and
+// bottom edges, three degrees of freedom fixed on the crack's line at the
+// plate's sides) grows straight on from 2a = 6: K_I of every increment
+// against the handbook value of its crack length, the tips on the crack's
+// line, one result set and one stored mesh per increment, the reactions of
+// the solved increments; every stored mesh is checked as a mesh.
+#include "modules/fracture/mecr.hpp"
+
+#include "kernel/fortio/units.hpp"
+#include "modules/fracture/fracture.hpp"
+#include "records/model.hpp"
+#include "records/output.hpp"
+#include "tests/modules/fracture/stored_mesh.hpp"
+#include "tests/modules/fracture/strip_plate.hpp"
+#include "tests/modules/module_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace voran {
+namespace {
+
+using testing::read_stored;
+using testing::StoredMesh;
+using testing::StripPlate;
+using testing::StripPlateSize;
+using testing::tally;
+using testing::Tally;
+
+constexpr double kSigma = 100.0, kW = 20.0, kPi = 3.14159265358979323846;
+
+class MecrGrowth : public testing::ModuleRun {
+  protected:
+    void SetUp() override {
+        ModuleRun::SetUp();
+        start();
+        fadres.ipresu = 0;
+    }
+    int run(const std::string &modules) {
+        return testing::exit_status_of([&] { run_modules(modules, [](const std::string &) {}); });
+    }
+    std::string shown() { return screen() + errors(); }
+    std::string listing() {
+        io_flush_all();
+        return read_file("etude_calc.list");
+    }
+};
+
+// The values printed after `label` in the listing, in order.
+std::vector<double> printed(const std::string &list, const std::string &label) {
+    std::vector<double> v;
+    for (std::size_t at = list.find(label); at != std::string::npos; at = list.find(label, at + 1))
+        v.push_back(std::strtod(list.substr(at + label.size(), 12).c_str(), nullptr));
+    return v;
+}
+
+std::string faces(const std::vector<std::array<int32_t, 3>> &list) {
+    std::string s = std::to_string(list.size()) + " 3\n";
+    for (const auto &f : list)
+        s += std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) + "\n";
+    return s;
+}
+
+int32_t node_at(const testing::FractureMesh &m, double x, double y) {
+    for (int32_t n = 1; n <= m.nnt(); ++n)
+        if (m.x(n) == x && m.y(n) == y) return n;
+    return 0;
+}
+
+// Tada's F(2a / W) sigma sqrt(pi a) of the centre-cracked strip.
+double handbook_k(double a) {
+    const double alpha = 2 * a / kW;
+    const double f = (1 - 0.025 * alpha * alpha + 0.06 * std::pow(alpha, 4)) * std::sqrt(1 / std::cos(kPi * alpha / 2));
+    return f * kSigma * std::sqrt(kPi * a);
+}
+
+// Straight growth from 2a = 6 over three increments, a remeshing after
+// each; the lip reference nodes are the lip nodes at the plate's middle.
+TEST_F(MecrGrowth, ACentreCrackGrowsStraightOnOverThreeRemeshedIncrements) {
+    StripPlateSize size;
+    size.a = 3.0, size.open_lips = true, size.triangle_squares = true;
+    const StripPlate p = testing::strip_plate(size);
+    const testing::FractureMesh &m = p.mesh;
+    const int32_t left = node_at(m, -size.b, 0.0), right = node_at(m, size.b, 0.0);
+    const int32_t lower = node_at(m, 0.0, -size.g / 2), upper = node_at(m, 0.0, size.g / 2);
+    ASSERT_TRUE(left > 0 && right > 0 && lower > 0 && upper > 0);
+    std::string d = testing::fracture_model_data(m);
+    for (std::size_t at = d.find("2.0E5"); at != std::string::npos; at = d.find("2.0E5", at)) d.replace(at, 5, "2.1E5");
+    d += "COND\n0\nNUL\n2\n1 " + std::to_string(left) + "\n1 1\n2\n1 " + std::to_string(right) + "\n0 1\n0\n";
+    d += "CHAR\n0\nPUR\n" + faces(p.top) + "100.\nPUR\n" + faces(p.bottom) + "100.\n";
+    const std::string refs = std::to_string(upper) + " " + std::to_string(lower);
+    d += "MECR\n3\n1 " + refs + " 6 " + refs + "\nDEV\n1\nRIC\n1\nFAC\n3\nCRT\n1.0 1.E30\nLOI\n0 3\n1.5\n";
+    int32_t mbq8 = 0;
+    for (const auto &e : m.elements) mbq8 += e.type == "MBQ8";
+
+    ASSERT_EQ(run(d), -1) << shown();
+    const std::string list = listing();
+    const std::vector<double> k1 = printed(list, "Facteur mode I  (local) ...............= ");
+    const std::vector<double> turn = printed(list, "Deviation ....................:");
+    const std::vector<double> step = printed(list, "Progression ..................:");
+    ASSERT_EQ(k1.size(), 6u) << list;
+    ASSERT_EQ(turn.size(), 6u);
+    ASSERT_EQ(step.size(), 6u);
+    // 1.5 times the crack-tip element's size, from the tip to its lip
+    // nodes.
+    const double da = 1.5 * std::hypot(0.3 * size.r, 0.15 * size.g);
+    for (std::size_t n = 0; n < 3; ++n) {
+        const double a = size.a + double(n) * da, k = handbook_k(a);
+        for (std::size_t tip = 0; tip < 2; ++tip) {
+            EXPECT_NEAR(k1[2 * n + tip], k, 0.03 * k) << "increment " << n + 1 << " tip " << tip + 1;
+            EXPECT_EQ(turn[2 * n + tip], 0.0);
+            EXPECT_NEAR(step[2 * n + tip], da, 1e-4);
+        }
+    }
+
+    // One result set per increment, each on its own mesh: sets 2 and 3 on
+    // the meshes stored after the first and second remeshings.
+    io_flush_all();
+    const std::vector<unsigned char> resu = read_bytes("etude_calc.resu");
+    std::vector<std::vector<unsigned char>> records;
+    for (std::size_t k = 0; k + 4 <= resu.size();) {
+        const std::size_t n = (std::size_t(resu[k]) << 24) | (std::size_t(resu[k + 1]) << 16) |
+                              (std::size_t(resu[k + 2]) << 8) | std::size_t(resu[k + 3]);
+        records.emplace_back(resu.begin() + static_cast<long>(k + 4), resu.begin() + static_cast<long>(k + 4 + n));
+        k += n + 8;
+    }
+    ASSERT_EQ(records.size(), 1u + 3 * 14u);
+    auto i4 = [](const std::vector<unsigned char> &b, std::size_t i) {
+        return static_cast<int32_t>((uint32_t(b[4 * i]) << 24) | (uint32_t(b[4 * i + 1]) << 16) |
+                                    (uint32_t(b[4 * i + 2]) << 8) | uint32_t(b[4 * i + 3]));
+    };
+
+    for (int32_t n = 1; n <= 3; ++n) {
+        const std::string what = "REM0" + std::to_string(n);
+        const StoredMesh s = read_stored(what + "_mail.resu");
+        ASSERT_EQ(s.status, 0) << what;
+        EXPECT_EQ(s.name, what);
+        EXPECT_EQ(s.ngrpe, m.groups());
+        const double tip_x = size.a + n * da;
+        // The direction measured from a tip's displacement takes an arc
+        // cosine near 1, which turns it by some 1e-8 radians.
+        testing::expect_sound_mesh(
+            s,
+            [&](double x, double y) {
+                return std::fabs(std::fabs(x) - size.b) < 1e-9 || std::fabs(std::fabs(y) - size.hh) < 1e-9;
+            },
+            [&](double x, double y) { return std::fabs(y) <= size.g / 2 + 1e-7 && std::fabs(x) <= tip_x + 1e-7; },
+            what);
+        const Tally t = tally(s);
+        EXPECT_EQ(t.rbt6, 16) << what;
+        EXPECT_EQ(t.mbq8, mbq8) << what;
+        ASSERT_EQ(t.tips.size(), 2u) << what;
+        for (const int32_t tip : t.tips) {
+            EXPECT_NEAR(std::fabs(s.x(tip)), tip_x, 1e-9 * kW) << what;
+            EXPECT_NEAR(s.y(tip), 0.0, 1e-9 * kW) << what;
+        }
+        if (n == 3) {
+            // The mesh in force at the end is the last stored one.
+            EXPECT_EQ(codl.nnt, s.nnt);
+            EXPECT_EQ(elem.nelt, s.nelt);
+            for (int32_t i = 1; i <= 2; ++i) {
+                const int32_t nolg = capf.node(i), nold = capf.node(11 + i);
+                EXPECT_EQ(s.x(nolg), capf.point(i, 1, 1));
+                EXPECT_EQ(s.y(nolg), capf.point(i, 1, 2));
+                EXPECT_EQ(s.x(nold), capf.point(i, 9, 1));
+                EXPECT_EQ(s.y(nold), capf.point(i, 9, 2));
+                const int32_t group = 5 * (i - 1);
+                const int32_t groups[6] = {group + 1, group + 2, group + 3, group + 4, group + 5, group + 5};
+                for (int32_t k = 2; k <= 7; ++k) EXPECT_EQ(nstat.word(11 * (k - 1) + i), groups[k - 2]) << k;
+                const int32_t ref1 = cntfis.reference(2212 + 2 * (i - 1)), ref2 = cntfis.reference(2213 + 2 * (i - 1));
+                EXPECT_EQ(s.x(ref1), 0.0);
+                EXPECT_EQ(s.y(ref1), size.g / 2);
+                EXPECT_EQ(s.x(ref2), 0.0);
+                EXPECT_EQ(s.y(ref2), -size.g / 2);
+            }
+            continue;
+        }
+        // Set n + 1 was computed on this mesh.
+        const std::size_t set = 1 + 14 * static_cast<std::size_t>(n);
+        EXPECT_EQ(i4(records[set], 0), s.nnt) << what;
+        EXPECT_EQ(i4(records[set + 2], 0), s.nelt) << what;
+        const auto &conn = records[set + 4];
+        ASSERT_EQ(conn.size(), 4u * static_cast<std::size_t>(s.kpnte(s.nelt + 1) - 1)) << what;
+        int32_t differ = 0;
+        for (int32_t k = 1; k < s.kpnte(s.nelt + 1); ++k) differ += i4(conn, static_cast<std::size_t>(k - 1)) != s.knte(k);
+        EXPECT_EQ(differ, 0) << what;
+    }
+
+    // The reactions of increments 1 and 2 on the meshes solved (the
+    // initial one, then the first remeshed one): the loads balance, so the
+    // three supports take nothing.
+    std::vector<std::vector<std::pair<int32_t, double>>> tables;
+    for (std::size_t at = list.find("REACTION FORCES"); at != std::string::npos;
+         at = list.find("REACTION FORCES", at + 1)) {
+        tables.emplace_back();
+        const std::size_t end = list.find("SUMS OF THE REACTIONS", at);
+        for (std::size_t line = list.find("\n", list.find("----     ", at)) + 1; line < end;
+             line = list.find('\n', line) + 1) {
+            const std::string text = list.substr(line, list.find('\n', line) - line);
+            if (text.find(':') == std::string::npos) continue;
+            const int32_t node = std::stoi(text.substr(0, 8));
+            for (std::size_t c = text.find(':'); c != std::string::npos; c = text.find(':', c + 1))
+                tables.back().emplace_back(node, std::strtod(text.substr(c + 1, 10).c_str(), nullptr));
+        }
+    }
+    ASSERT_EQ(tables.size(), 2u) << list;
+    const StoredMesh first = read_stored("REM01_mail.resu");
+    for (std::size_t t = 0; t < 2; ++t) {
+        ASSERT_EQ(tables[t].size(), 3u) << "table " << t + 1;
+        for (const auto &[node, value] : tables[t]) {
+            EXPECT_NEAR(value, 0.0, 1e-8 * kSigma * kW) << "table " << t + 1;
+            const double x = t == 0 ? m.x(node) : first.x(node), y = t == 0 ? m.y(node) : first.y(node);
+            EXPECT_EQ(std::fabs(x), size.b) << "table " << t + 1 << " node " << node;
+            EXPECT_EQ(y, 0.0) << "table " << t + 1 << " node " << node;
+        }
+    }
+}
+
+} // namespace
+} // namespace voran
