@@ -189,6 +189,43 @@ TEST(LimiSquare, NoExponentMakesNoIteration) {
     keep_on_failure(s);
 }
 
+// The square's own weight as the load multiplied by COEF (unit weight 1,
+// no pressure on top): the uniform flow u = a (x, -y) balances 2c a
+// against COEF b a / 2 for a net downward body force b, so COEF = 4c / b.
+// The weight of option PVV equals that of a POI load case; the water of
+// option PLI (H0 = 2 over the whole square) adds the upward force GAMW of
+// the heads' gradient to the same vector, and JDEJ 1 also lightens the
+// weight by GAMW.
+TEST(LimiSquare, SelfWeightOfOptionPvvAndTheWaterOfOptionPli) {
+    struct Case {
+        const char *name, *load, *options;
+        double net;
+    };
+    const std::string none = "CHAR\n1\nPUR\n2 2\n7 8 8 9\n0.\n";
+    const std::vector<Case> cases = {
+        {"POI load case", "CHAR\n1\nPOI\n", "", 1.0},
+        {"PVV weight", none.c_str(), "PLI\n1 1\n-1. 0.\nPVV\n1\n0\n", 1.0},
+        {"PVV weight and water", none.c_str(), "PLI\n1 1\n2. 0.5\nPVV\n1\n0\n", 0.5},
+        {"PVV buoyant weight and water", none.c_str(), "PLI\n1 1\n2. 0.25\nPVV\n1\n1\n", 0.5},
+    };
+    std::vector<double> finals;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string data = square(limi("2 1. 13. 0.02", c.options));
+        const auto change = [&data](const std::string &from, const std::string &to) {
+            data.replace(data.find(from), from.size(), to);
+        };
+        change("10 1 0. 1000.", "10 1 1. 1000.");
+        change("CHAR\n1\nPUR\n2 2\n7 8 8 9\n1.\n", c.load);
+        const Study s = run_voran(data);
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        finals.push_back(final_value(s.read("etude_calc.list")));
+        EXPECT_NEAR(finals.back(), 4.0 / c.net, 0.02 * 4.0 / c.net) << s.screen;
+        keep_on_failure(s);
+    }
+    EXPECT_EQ(finals[0], finals[1]);
+}
+
 // A quarter of a thick ring under a unit internal pressure: the limit
 // pressure is 2c ln(b/a), approached from above.
 TEST(LimiRing, LimitPressureOfTheThickRing) {
