@@ -245,6 +245,7 @@ struct Refusal {
     const char *name;
     std::string data;
     const char *status;
+    const char *table = ""; // the table named by a size stop
 };
 
 class LimiRefusals : public ::testing::TestWithParam<Refusal> {};
@@ -253,6 +254,7 @@ TEST_P(LimiRefusals, StopWithTheirStatus) {
     const Study s = run_voran(GetParam().data);
     EXPECT_EQ(s.exit_status, 1) << s.screen;
     EXPECT_EQ(s.read("etude_calc.mesg"), GetParam().status) << s.screen;
+    EXPECT_NE((s.screen + s.read("etude_calc.list")).find(GetParam().table), std::string::npos) << s.screen;
     keep_on_failure(s);
 }
 
@@ -260,11 +262,11 @@ INSTANTIATE_TEST_SUITE_P(
     Records, LimiRefusals,
     ::testing::Values(Refusal{"Irchar3", square(limi("3 1. 3.4 0.02")), " 1001\n"},
                       Refusal{"Prec0", square(limi("2 1. 3.4 0.")), " 1001\n"},
-                      Refusal{"Nbrct101", square("LIMI\n1\n300\n1. 20\n101 1.5\n2 1. 3.4 0.02\n1\n"), "  801\n"},
+                      Refusal{"Nbrct101", square("LIMI\n1\n300\n1. 20\n101 1.5\n2 1. 3.4 0.02\n1\n"), "  801\n", "CTES"},
                       Refusal{"NitergNegative", square(limi(kBisection, "", -1)), " 1001\n"},
                       Refusal{"Ro0", square("LIMI\n1\n300\n0. 20\n1 1.5\n2 1. 3.4 0.02\n1\n"), " 1001\n"},
                       Refusal{"Xp1", square("LIMI\n1\n300\n1. 20\n1 1.\n2 1. 3.4 0.02\n1\n"), " 1001\n"},
-                      Refusal{"GitAbove1000", square(limi(kBisection, "GIT\n", 1001)), "  801\n"}),
+                      Refusal{"GitAbove1000", square(limi(kBisection, "GIT\n", 1001)), "  801\n", "TDXNOR"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A heads file of option PLI with fewer values than nodes.
