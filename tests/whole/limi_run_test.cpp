@@ -5,11 +5,13 @@
 // the records, a TEST run and two modules in one data file.
 #include "data_text.hpp"
 #include "quarter_ring.hpp"
+#include "record_bytes.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -104,6 +106,62 @@ TEST(LimiSquare, GaugeOfTheUniformFieldIsHalfTheCoefficient) {
     keep_on_failure(s);
 }
 
+// The results of the last try (COEF 1, judged stable): the regularised
+// flow of the square is uniform, u = a (x, -y), where the power balance
+// 2 (2a)^(XP - 1) = COEF gives a = (COEF / 2)^2 / 2 = 0.125; its nodal
+// strain rates (a, -a, 0, 0) are the element values.  The sequential file
+// holds the try number, DEPLA, CONTR and DEF_PLA, the direct-access file
+// the same velocities and element values in "LoadingCase" 1.
+TEST(LimiSquare, ResultsOfTheLastTry) {
+    std::string data = square(limi("1 0.8 0.5"));
+    data.insert(data.find("LIMI\n"), "GEFI\n1 0\n");
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const double a = 0.125;
+    const double x[] = {0, 0.5, 1, 0, 0.5, 1, 0, 0.5, 1}, y[] = {0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1};
+    std::vector<double> velocity, rates;
+    for (int n = 0; n < 9; ++n) velocity.insert(velocity.end(), {a * x[n], -a * y[n]});
+    for (int k = 0; k < 16; ++k) rates.insert(rates.end(), {a, -a, 0.0, 0.0});
+    const std::vector<std::string> seq = records_of(s.read("etude_calc.resu"));
+    size_t at = 0;
+    while (at < seq.size() && seq[at] != header("DEPLA")) ++at;
+    ASSERT_EQ(seq.size(), at + 9) << "the try number, DEPLA, CONTR and DEF_PLA close the file";
+    EXPECT_EQ(seq[at - 1], be32(1));
+    EXPECT_EQ(seq[at + 1], be32(18));
+    EXPECT_EQ(seq[at + 3], header("CONTR"));
+    EXPECT_EQ(seq[at + 4], be32(64));
+    EXPECT_EQ(seq[at + 6], header("DEF_PLA"));
+    EXPECT_EQ(seq[at + 7], be32(9));
+    EXPECT_EQ(seq[at + 8], reals4(std::vector<double>(9, 0.0)));
+    const auto floats = [](const std::string &r) {
+        std::vector<float> v;
+        for (size_t k = 0; k + 4 <= r.size(); k += 4) {
+            uint32_t w = 0;
+            for (size_t b = 0; b < 4; ++b) w = (w << 8) | uint8_t(r[k + b]);
+            v.push_back(std::bit_cast<float>(w));
+        }
+        return v;
+    };
+    const auto expect_values = [](const std::vector<float> &got, const std::vector<double> &want, const char *what) {
+        ASSERT_GE(got.size(), want.size()) << what;
+        for (size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], 1e-6) << what << " " << k;
+    };
+    expect_values(floats(seq[at + 2]), velocity, "DEPLA");
+    expect_values(floats(seq[at + 5]), rates, "CONTR");
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    const Rsv4Set *set = nullptr;
+    for (const Rsv4Set &r : f.sets)
+        if (r.type() == "LoadingCase" && r.number() == 1) set = &r;
+    ASSERT_NE(set, nullptr);
+    const Rsv4Block *nodal = set->find("NodesByGroup", 1), *element = set->find("ElementsByGroup", 1);
+    ASSERT_NE(nodal, nullptr);
+    ASSERT_NE(element, nullptr);
+    expect_values(nodal->values, velocity, "NodesByGroup");
+    expect_values(element->values, rates, "ElementsByGroup");
+    keep_on_failure(s);
+}
+
 TEST(LimiSquare, MultifrontalPathGivesTheSameSearch) {
     const Study s = run_voran(square(limi(kBisection, "MUL\n1 0\n")));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
@@ -118,6 +176,54 @@ TEST(LimiSquare, AWarningWhenTheValueIsNearTheEndOfTheInterval) {
     EXPECT_NE(s.read("etude_calc.list").find("ATTENTION intervalle de recherche facteur de securite trop petit"),
               std::string::npos);
     keep_on_failure(s);
+}
+
+// NBRCT 0: no try is iterated, the final value is that of the starting
+// point (COEF 2.2 and step 0.6 of the bisection on [1, 3.4]).
+TEST(LimiSquare, NoExponentMakesNoIteration) {
+    const Study s = run_voran(square("LIMI\n1\n300\n1. 20\n0\n" + kBisection + "\n1\n"));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_TRUE(verdicts(s.screen).empty()) << s.screen;
+    EXPECT_NEAR(final_value(s.read("etude_calc.list")), 2.8, 1e-9);
+    EXPECT_NE(s.screen.find("Nombre total de resolutions : 1\n"), std::string::npos) << s.screen;
+    keep_on_failure(s);
+}
+
+// The square's own weight as the load multiplied by COEF (unit weight 1,
+// no pressure on top): the uniform flow u = a (x, -y) balances 2c a
+// against COEF b a / 2 for a net downward body force b, so COEF = 4c / b.
+// The weight of option PVV equals that of a POI load case; the water of
+// option PLI (H0 = 2 over the whole square) adds the upward force GAMW of
+// the heads' gradient to the same vector, and JDEJ 1 also lightens the
+// weight by GAMW.
+TEST(LimiSquare, SelfWeightOfOptionPvvAndTheWaterOfOptionPli) {
+    struct Case {
+        const char *name, *load, *options;
+        double net;
+    };
+    const std::string none = "CHAR\n1\nPUR\n2 2\n7 8 8 9\n0.\n";
+    const std::vector<Case> cases = {
+        {"POI load case", "CHAR\n1\nPOI\n", "", 1.0},
+        {"PVV weight", none.c_str(), "PLI\n1 1\n-1. 0.\nPVV\n1\n0\n", 1.0},
+        {"PVV weight and water", none.c_str(), "PLI\n1 1\n2. 0.5\nPVV\n1\n0\n", 0.5},
+        {"PVV buoyant weight and water", none.c_str(), "PLI\n1 1\n2. 0.25\nPVV\n1\n1\n", 0.5},
+    };
+    std::vector<double> finals;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string data = square(limi("2 1. 13. 0.02", c.options));
+        const auto change = [&data](const std::string &from, const std::string &to) {
+            data.replace(data.find(from), from.size(), to);
+        };
+        change("10 1 0. 1000.", "10 1 1. 1000.");
+        change("CHAR\n1\nPUR\n2 2\n7 8 8 9\n1.\n", c.load);
+        const Study s = run_voran(data);
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        finals.push_back(final_value(s.read("etude_calc.list")));
+        EXPECT_NEAR(finals.back(), 4.0 / c.net, 0.02 * 4.0 / c.net) << s.screen;
+        keep_on_failure(s);
+    }
+    EXPECT_EQ(finals[0], finals[1]);
 }
 
 // A quarter of a thick ring under a unit internal pressure: the limit
@@ -139,6 +245,7 @@ struct Refusal {
     const char *name;
     std::string data;
     const char *status;
+    const char *table = ""; // the table named by a size stop
 };
 
 class LimiRefusals : public ::testing::TestWithParam<Refusal> {};
@@ -147,6 +254,7 @@ TEST_P(LimiRefusals, StopWithTheirStatus) {
     const Study s = run_voran(GetParam().data);
     EXPECT_EQ(s.exit_status, 1) << s.screen;
     EXPECT_EQ(s.read("etude_calc.mesg"), GetParam().status) << s.screen;
+    EXPECT_NE((s.screen + s.read("etude_calc.list")).find(GetParam().table), std::string::npos) << s.screen;
     keep_on_failure(s);
 }
 
@@ -154,11 +262,11 @@ INSTANTIATE_TEST_SUITE_P(
     Records, LimiRefusals,
     ::testing::Values(Refusal{"Irchar3", square(limi("3 1. 3.4 0.02")), " 1001\n"},
                       Refusal{"Prec0", square(limi("2 1. 3.4 0.")), " 1001\n"},
-                      Refusal{"Nbrct101", square("LIMI\n1\n300\n1. 20\n101 1.5\n2 1. 3.4 0.02\n1\n"), "  801\n"},
+                      Refusal{"Nbrct101", square("LIMI\n1\n300\n1. 20\n101 1.5\n2 1. 3.4 0.02\n1\n"), "  801\n", "CTES"},
                       Refusal{"NitergNegative", square(limi(kBisection, "", -1)), " 1001\n"},
                       Refusal{"Ro0", square("LIMI\n1\n300\n0. 20\n1 1.5\n2 1. 3.4 0.02\n1\n"), " 1001\n"},
                       Refusal{"Xp1", square("LIMI\n1\n300\n1. 20\n1 1.\n2 1. 3.4 0.02\n1\n"), " 1001\n"},
-                      Refusal{"GitAbove1000", square(limi(kBisection, "GIT\n", 1001)), "  801\n"}),
+                      Refusal{"GitAbove1000", square(limi(kBisection, "GIT\n", 1001)), "  801\n", "TDXNOR"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A heads file of option PLI with fewer values than nodes.
@@ -193,6 +301,29 @@ TEST(LimiModules, AfterANonSymmetricDuvu) {
     EXPECT_EQ(verdicts(s.screen), (std::vector<std::string>{"2.2 U", "1.6 S", "1.9 S", "2.05 U", "1.975 S"}));
     EXPECT_NEAR(final_value(s.read("etude_calc.list")), 2.03125, 1e-9);
     keep_on_failure(s);
+}
+
+// A DUVU whose option ACT brings group 2 (element 1, whose only node of its
+// own is held) in at increment 3, which it never reaches: LIMI after it
+// computes every group, as alone.
+TEST(LimiModules, AfterAPhasedDuvu) {
+    std::string model = square("");
+    const auto change = [&model](const std::string &from, const std::string &to) {
+        model.replace(model.find(from), from.size(), to);
+    };
+    change("ELEM\n1 0\n4 1\n", "ELEM\n1 0\n4 2\n");
+    change("1 1 1 1\nsoil\n", "2 1 1 1\nsoil\n");
+    const std::string soil = "10 1 0. 1000. 0.3 1. 0. 0.\n";
+    model.insert(model.find(soil) + soil.size(), "soil2\n" + soil);
+    model.resize(model.size() - 5); // STOP
+    const Study alone = run_voran(model + limi(kBisection) + "STOP\n");
+    const Study after = run_voran(model + "DUVU\n1\n1 20 1.E-5\n1\n0.5\nACT\n1 3\n" + limi(kBisection) + "STOP\n");
+    for (const Study *s : {&alone, &after}) ASSERT_EQ(s->exit_status, 0) << s->screen;
+    EXPECT_NE(after.screen.find("calling module DUVU"), std::string::npos) << after.screen;
+    EXPECT_FALSE(verdicts(alone.screen).empty()) << alone.screen;
+    EXPECT_EQ(verdicts(after.screen), verdicts(alone.screen)) << after.screen;
+    EXPECT_EQ(final_value(after.read("etude_calc.list")), final_value(alone.read("etude_calc.list")));
+    for (const Study *s : {&alone, &after}) keep_on_failure(*s);
 }
 
 // The fifth real property of every group of model 1 follows the options,

@@ -223,21 +223,30 @@ TEST(MccbRun, ConfinedCubeTakesTheRestrainedExpansionStress) {
     }
 }
 
-// The multifrontal solver gives the skyline's results, chosen by a MUL
-// option of the module or by a MUL line anywhere further down the file.
-TEST(MccbRun, MultifrontalSolverEqualsTheSkyline) {
+// The multifrontal solver, chosen by a MUL option of the module or by a MUL
+// line anywhere further down the file, and the skyline paged in three
+// blocks by a small pool give the results of the skyline in memory.
+TEST(MccbRun, MultifrontalSolverAndBlocksEqualTheSkyline) {
     const Cube c(2);
     struct Solver {
         const char *name;
-        std::string options, after;
+        std::string options, after, pool;
     };
-    const std::vector<Solver> solvers = {
-        {"skyline", "", ""}, {"MUL option", "MUL\n1 0\n", ""}, {"MUL after STOP", "", "MUL\n2 0\n"}};
+    const std::vector<Solver> solvers = {{"skyline", "", "", ""},
+                                         {"MUL option", "MUL\n1 0\n", "", ""},
+                                         {"MUL after STOP", "", "MUL\n2 0\n", ""},
+                                         {"skyline in three blocks", "", "", "300 20000\n"}};
     std::vector<std::vector<float>> first;
     for (const Solver &solver : solvers) {
         SCOPED_TRACE(solver.name);
-        const Study s = run_voran(c.data(mccb_records(11, 1.0, kConstantFields + solver.options), true) + solver.after);
+        const std::string data = c.data(mccb_records(11, 1.0, kConstantFields + solver.options), true) + solver.after;
+        const Study s = solver.pool.empty() ? run_voran(data) : run_voran_with(data, {{"DEDIVA", solver.pool}});
         ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const std::string listing = s.read("etude_calc.list");
+        EXPECT_EQ(listing.find("(stiffness matrix K) ....................... =           3 records") !=
+                      std::string::npos,
+                  !solver.pool.empty())
+            << listing;
         const std::vector<std::vector<float>> contr = tables(s.read("etude_calc.resu"), "CONTR");
         ASSERT_EQ(contr.size(), 11u);
         if (first.empty()) {
