@@ -5,10 +5,9 @@
 // 1 - cos(pi y / 2L), in memory, in blocks and by the multifrontal solver,
 // with the Sturm check and a shift between two factors; the pinned and the
 // fixed-guided columns, the pinned one with skew nodal frames; a permanent
-// and a variable load case; the column in
-// tension; a column shortened by a prescribed displacement, twice, then
-// LINE; initial stresses at the buckling load; a mechanism; the data
-// checks.
+// and a variable load case; the column in tension; a column shortened by a
+// prescribed displacement, twice, then LINE; initial stresses at the
+// buckling load; a mechanism; the data checks.
 #include "results_reader.hpp"
 #include "study.hpp"
 
