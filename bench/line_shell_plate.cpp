@@ -10,9 +10,8 @@
 // edges (w, u, v and the rotation about the edge normal held), under one
 // load case of its own weight (unit weight 100: a load of 1 per unit area,
 // downwards), then LINE with the chosen path (as in bench/line_cube.cpp).
-// (Self weight rather than a face pressure: the face loads of CHAR look
-// for the element of each face among all the elements, which would weigh
-// more than LINE itself on such meshes.)  Nodes are numbered row by row, so the skyline's
+// (The face loads of CHAR are timed apart, by bench/char_face_loads.cpp.)
+// Nodes are numbered row by row, so the skyline's
 // columns reach about 6 N equations up.  The run has about 6 (N + 1)^2
 // equations: N = 128 gives 1.0E5, N = 408 1.0E6.  The centre deflection
 // approaches Navier's -0.00406 q a^4 / D = -2.1112E-01 here.  CMQ8: N = 75

@@ -5,6 +5,7 @@
 #include "fe/family_dispatch.hpp"
 #include "kernel/messages.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
 namespace voran {
 
@@ -62,10 +63,13 @@ namespace {
 
 // The element loops ask for the running numbers of their elements in
 // increasing order: the count goes on from the last answer instead of
-// starting over, so that a loop costs O(NELT), not O(NELT^2).
+// starting over, so that a loop costs O(NELT), not O(NELT^2).  The answer is
+// kept for the model's type names only, with the mesh they belong to: a
+// mesh read or installed later in the same storage starts the count again.
+int64_t mesh_generation = 0;
+
 struct NumpoMemo {
-    const std::string *types = nullptr;
-    int64_t size = -1;
+    int64_t mesh = -1;
     int32_t ifam = 0;
     int32_t ie = 1;
     int32_t number = 1;
@@ -74,11 +78,14 @@ NumpoMemo numpo_memo;
 
 } // namespace
 
+void new_mesh_in_force() { ++mesh_generation; }
+
 void numpo(int32_t ie, int32_t &number, FArray<std::string> &ktype, int32_t ifam) {
     NumpoMemo &m = numpo_memo;
+    const bool model_types = &ktype == &model::ktype;
     int32_t j0 = 1;
     number = 1;
-    if (m.types == ktype.data() && m.size == ktype.size() && m.ifam == ifam && ie >= m.ie) {
+    if (model_types && m.mesh == mesh_generation && m.ifam == ifam && ie >= m.ie) {
         j0 = m.ie;
         number = m.number;
     }
@@ -88,7 +95,7 @@ void numpo(int32_t ie, int32_t &number, FArray<std::string> &ktype, int32_t ifam
         if (ierr != 0) errtyp("NUMPO", ktype(j), 1, 1);
         if (f == ifam) ++number;
     }
-    if (ie >= 1) m = NumpoMemo{ktype.data(), ktype.size(), ifam, ie, number};
+    if (model_types && ie >= 1) m = NumpoMemo{mesh_generation, ifam, ie, number};
 }
 
 void ifdiff(FArray<std::string> &ktype, int32_t &flag) {

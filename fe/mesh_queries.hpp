@@ -21,6 +21,9 @@ void iknteg(FView<int32_t> knte, FView<int32_t> kpnte, FView<int32_t> klist, FVi
 int32_t noemax(FView<int32_t> kpoin, int32_t n);
 // Running number of element ie among the elements of family ifam.
 void numpo(int32_t ie, int32_t &number, FArray<std::string> &ktype, int32_t ifam);
+// Another mesh is in the model's arrays (its type names read, or another
+// mesh put in their place): numpo counts again for it.
+void new_mesh_in_force();
 // Sets flag to 1 when some of the NELT elements is of a diffusion family
 // (21 to 25: diffusion, exchange and seepage elements).
 void ifdiff(FArray<std::string> &ktype, int32_t &flag);

@@ -1,6 +1,7 @@
 #include "model/elem.hpp"
 
 #include "fe/family_dispatch.hpp"
+#include "fe/mesh_queries.hpp"
 #include "fe/shapes/shapes.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/arrlec.hpp"
@@ -288,6 +289,7 @@ void lgknte(FArray<int32_t> &kpnte, int32_t &l) {
 }
 
 void lectyp(FArray<std::string> &ktype, int32_t nelt) {
+    new_mesh_in_force();
     for (int32_t i = 1; i <= nelt; ++i) ktype(i) = std::string(8, ' ');
     int32_t count = 0;
     FArray2<int32_t> words(2, 128);
@@ -305,6 +307,7 @@ void lectyp(FArray<std::string> &ktype, int32_t nelt) {
 }
 
 void leccar(FArray<std::string> &ktype, int32_t nelt, int32_t unit) {
+    new_mesh_in_force();
     if (nelt <= 0) return;
     std::vector<unsigned char> bytes;
     if (io_read_record(unit, bytes) != IO_OK) mesh_failed();

@@ -33,6 +33,7 @@ const std::unordered_map<std::string_view, Names> &fixed_names() {
         {"Sulfate reaction indicator", {"RSI"}},
         {"Imported temperature", {"T"}},
         {"Water content", {"T"}},
+        {"1D Reactions", {"rf"}},
         {"2D Reactions", {"rfx", "rfy"}},
         {"2D Reactions with moment", {"rfx", "rfy", "rmz"}},
         {"3D Reactions", {"rfx", "rfy", "rfz"}},

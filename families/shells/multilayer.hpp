@@ -92,6 +92,22 @@ void layer_of(FView<int32_t> kprop, FView<double> vprop, FView<double> vprel, in
 // shape or code leaves the arrays and npi alone.  Calls cmnoli.
 void cpintmc(FView<int32_t> kn, FView<int32_t> kprop, FView<double> w, FView<double> xi, FView<double> eta,
              FView<double> zeta, int32_t &npi, int32_t icod, std::string_view type);
+// The points of record nolint's table (the second integration table of the
+// non-linear modules) for a curved element of nne nodes, with the element's
+// shape functions and their derivatives there: where the non-linear
+// modules keep the layers' states, integrate their forces and their
+// tangents.
+struct CurvedPoints {
+    std::array<double, 12> w{}, xi{}, eta{}, zeta{};
+    std::array<double, 12 * 8> n{};
+    std::array<double, 12 * 16> dn{};
+    int32_t npi = 0;
+    CurvedPoints(FView<int32_t> kn, FView<int32_t> kprop, int32_t nne, std::string_view type);
+    FView<double> fw() { return FView<double>(w.data(), 12); }
+    FView<double> fzeta() { return FView<double>(zeta.data(), 12); }
+    FView<double> fn() { return FView<double>(n.data(), int64_t(n.size())); }
+    FView<double> fdn() { return FView<double>(dn.data(), int64_t(dn.size())); }
+};
 // The integration data of the element (the layouts of int5 in
 // families/shells/family05.hpp, "T3", "Q4", "T6" and "Q8" taking those of COT3,
 // COQ4, COT6 and COQ8) from the points of cpintmc.

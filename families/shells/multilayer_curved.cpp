@@ -6,7 +6,10 @@
 // D the nine natural derivatives of the displacement (calvlmc) and M9 the
 // layer's local plane-stress elasticity (transverse shear 5/6 G) turned onto
 // them (condfmc).  In DUVU, TCNL and RODO the layer is taken at its
-// mid-surface (zeta = 0) with the weight doubled.  Each layer adds its own
+// mid-surface (zeta = 0) at the points of the module's second table, where
+// the residual integrates it and the layer's state is kept, with the weight
+// doubled for a set of in-plane points (as the residual weighs them).  Each
+// layer adds its own
 // drilling term 1e-8 min t_k^3 E_d V_k V_k^T on the rotations.
 #include "families/shells/curved_shells.hpp"
 #include "families/shells/family05.hpp"
@@ -83,6 +86,13 @@ void rigcepmc68(FView<int32_t> kn, FView<double> l, FView<double> x, FView<doubl
     std::array<double, 9 * 48> d{};
     const FView<double> vd(d.data(), int64_t(d.size()));
     auto v3 = [](std::array<double, 9> &a) { return FView<double>(a.data(), 3); };
+    // Taken at the layer's mid-surface, as the residual takes it, a set of
+    // in-plane points counts twice (the two points across the layer); a
+    // full set already holds each in-plane position at both of them.
+    bool in_plane = true;
+    for (int32_t p = 1; p <= npi; ++p)
+        if (zeta(p) != 0.0) in_plane = false;
+    const double mid_surface = in_plane ? 2.0 : 1.0;
     for (int32_t p = 1; p <= npi; ++p) {
         const FView<double> pn = vn.at(int64_t(p - 1) * nne + 1), pdn = vdn.at(int64_t(p - 1) * 2 * nne + 1);
         const double z = linear ? zeta(p) : 0.0;
@@ -98,7 +108,7 @@ void rigcepmc68(FView<int32_t> kn, FView<double> l, FView<double> x, FView<doubl
             condfmc(layer.vm(), layer.k(), FView<double>(jinv.data(), 9), v3(e1), v3(e2), v3(e3),
                     FView<double>(m9.data(), 81), FView<double>(), 1);
         }
-        const double scale = detj * w(p) * (linear ? 1.0 : 2.0);
+        const double scale = detj * w(p) * (linear ? 1.0 : mid_surface);
         for (double &v : m9) v *= scale;
         d.fill(0.0);
         calvlmc(pn, pdn, z, layer.ve(), nodes.normals(), nne, vd);

@@ -12,6 +12,7 @@
 #include "families/shells/family05.hpp"
 #include "families/shells/multilayer.hpp"
 
+#include "fe/elasticity.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 
@@ -62,9 +63,21 @@ void multilayer_stiffness(ElementCall &c, FView<double> k, int32_t icod) {
     else if (e.n == 4)
         rigtmc4(c.vlong, c.vcore, c.vpts, c.vint, e.i(1), e.i(2), e.i(3), e.i(7), e.i(23), c.vpree, c.vprel, k,
                 c.kprop, e.g, c.nrep, c.krep, c.vrep, icod);
-    else if (e.n > 4)
-        rigtmc68(c.vpts, c.vlong, c.nodes, k, c.vcore, e.weights(), e.functions(), e.derivatives(), c.vprel, e.zeta(),
-                 c.vpree, c.kprop, c.idle, e.n, e.g, c.nrep, c.krep, c.vrep, icod);
+    else if (e.n > 4) {
+        int32_t nonlinear = 0;
+        cmnoli(nonlinear);
+        if (nonlinear == 1) {
+            // The non-linear modules keep the layers' states and integrate
+            // their forces at the points of their second table: the matrix
+            // takes the same points, whatever the element's own data hold.
+            CurvedPoints p(c.nodes, c.kprop, e.n, c.type);
+            rigtmc68(c.vpts, c.vlong, c.nodes, k, c.vcore, p.fw(), p.fn(), p.fdn(), c.vprel, p.fzeta(), c.vpree,
+                     c.kprop, c.idle, e.n, p.npi, c.nrep, c.krep, c.vrep, icod);
+        } else {
+            rigtmc68(c.vpts, c.vlong, c.nodes, k, c.vcore, e.weights(), e.functions(), e.derivatives(), c.vprel,
+                     e.zeta(), c.vpree, c.kprop, c.idle, e.n, e.g, c.nrep, c.krep, c.vrep, icod);
+        }
+    }
 }
 
 void multilayer_geometric_stiffness(ElementCall &c) {

@@ -148,27 +148,6 @@ struct CurvedPoint {
     }
 };
 
-// The in-plane points of the module's second integration table (record
-// nolint) with the shape functions and derivatives of the curved element
-// there.
-struct CurvedPoints {
-    std::array<double, 12> w{}, xi{}, eta{}, zeta{};
-    std::array<double, 12 * 8> n{};
-    std::array<double, 12 * 16> dn{};
-    int32_t npi = 0;
-    CurvedPoints(FView<int32_t> kn, FView<int32_t> kprop, int32_t nne, std::string_view type) {
-        auto v = [](std::array<double, 12> &a) { return FView<double>(a.data(), 12); };
-        cpintmc(kn, kprop, v(w), v(xi), v(eta), v(zeta), npi, nolint.icod, type);
-        for (int32_t p = 1; p <= npi; ++p)
-            inter1(xi[size_t(p - 1)], eta[size_t(p - 1)], kn, fn().at(int64_t(p - 1) * nne + 1),
-                   fdn().at(int64_t(p - 1) * 2 * nne + 1), curved::plane_shape(nne));
-    }
-    FView<double> fw() { return FView<double>(w.data(), 12); }
-    FView<double> fzeta() { return FView<double>(zeta.data(), 12); }
-    FView<double> fn() { return FView<double>(n.data(), int64_t(n.size())); }
-    FView<double> fdn() { return FView<double>(dn.data(), int64_t(dn.size())); }
-};
-
 // --- Constitutive update --------------------------------------------------
 
 // The procedure of a layer law by model number (1 to 100): 0 single
@@ -247,6 +226,14 @@ int32_t layer_code(LayerUpdate &u) {
 } // namespace
 
 // --- Strains --------------------------------------------------------------
+
+CurvedPoints::CurvedPoints(FView<int32_t> kn, FView<int32_t> kprop, int32_t nne, std::string_view type) {
+    auto v = [](std::array<double, 12> &a) { return FView<double>(a.data(), 12); };
+    cpintmc(kn, kprop, v(w), v(xi), v(eta), v(zeta), npi, nolint.icod, type);
+    for (int32_t p = 1; p <= npi; ++p)
+        inter1(xi[size_t(p - 1)], eta[size_t(p - 1)], kn, fn().at(int64_t(p - 1) * nne + 1),
+               fdn().at(int64_t(p - 1) * 2 * nne + 1), curved::plane_shape(nne));
+}
 
 void caldefmc4(FView<double> u, double z0, const flat::Quad &q, double xi, double eta, const double *dn4,
                const double *dn8, Tensor &eps) {

@@ -240,12 +240,30 @@ void pack_condensed(FView<double> vkgs, FView<double> vkgd, FView<int64_t> kld, 
     }
 }
 
-int32_t split_before_retained(FView<int32_t> keb, FView<int32_t> kpb, int32_t &nbloc, int32_t neqi) {
+int32_t split_before_retained(FView<int32_t> keb, FView<int32_t> kpb, int32_t &nbloc, int32_t neqi,
+                              FView<int64_t> kld, int32_t lbloc) {
     const int32_t nb = nbloc;
     if (nb == 1 || keb(nb) == neqi + 1) return 1;
     int32_t nbli = nb + 1;
     while (nbli >= 1 && keb(nbli) > neqi) --nbli;
-    if (nbli != nb) return nb + 1 - nbli;
+    if (nbli != nb) {
+        // A boundary falls among the retained equations.  When their columns
+        // fit in one block, the boundary moves to the first of them and the
+        // blocks after it become one.
+        const int32_t neq = keb(nb + 1) - 1;
+        if (nbli < 1 || kld(neq + 1) - kld(neqi + 1) > lbloc) return nb + 1 - nbli;
+        // The first block the merged one needs, as the partition finds it:
+        // the block holding the highest row of its columns.
+        int64_t m = neqi + 1;
+        for (int32_t j = neqi + 1; j <= neq; ++j) m = std::min<int64_t>(m, j - (kld(j + 1) - kld(j)) + 1);
+        keb(nbli + 1) = neqi + 1;
+        keb(nbli + 2) = neq + 1;
+        int32_t k = nbli + 1;
+        while (k > 1 && keb(k) > m) --k;
+        kpb(nbli + 1) = k;
+        nbloc = nbli + 1;
+        return 1;
+    }
     keb(nb + 2) = keb(nb + 1);
     keb(nb + 1) = neqi + 1;
     kpb(nb + 1) = kpb(nb);
@@ -295,7 +313,8 @@ void exsst2(const std::string &matrix_name, const std::string &rhs_name) {
 
     // The retained equations must form the last block; held in memory they
     // are one block with the internal ones.
-    const int32_t retained_blocks = split_before_retained(keb.view(), kpb.view(), matrix.nbloc, neqi);
+    const int32_t retained_blocks =
+        split_before_retained(keb.view(), kpb.view(), matrix.nbloc, neqi, model::kld.view(), matrix.lbloc);
     matrix.nrect = matrix.nrec * matrix.nbloc;
     fwrite(esexe.listing_unit, "(/,5X,A,' = ',I0)", vocabulary_text("NBRBLOCRIG"), retained_blocks);
     if (retained_blocks > 1) msgerr("EXSST2", 509, 1, 9999);

@@ -64,8 +64,11 @@ void pack_condensed(FView<double> vkgs, FView<double> vkgd, FView<int64_t> kld, 
 // Cuts a partition of NB >= 2 blocks (keb, kpb, nbloc) before equation
 // neqi + 1 when the retained equations begin inside its last block, so that
 // they form the last block; a partition whose last block already begins
-// there stays.  Returns the number of blocks the retained equations span
-// (1 when they form the last block).
-int32_t split_before_retained(FView<int32_t> keb, FView<int32_t> kpb, int32_t &nbloc, int32_t neqi);
+// there stays.  When they begin in an earlier block and their columns (of
+// the profile kld) fit in one block of lbloc terms, the boundary is moved
+// to neqi + 1 and the blocks after it merged into one.  Returns the number
+// of blocks the retained equations span (1 when they form the last block).
+int32_t split_before_retained(FView<int32_t> keb, FView<int32_t> kpb, int32_t &nbloc, int32_t neqi,
+                              FView<int64_t> kld, int32_t lbloc);
 
 } // namespace voran

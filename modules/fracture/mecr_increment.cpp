@@ -13,6 +13,7 @@
 #include "fe/element_helpers.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/local_frames.hpp"
+#include "fe/mesh_queries.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/recovery.hpp"
 #include "fe/residuals.hpp"
@@ -72,6 +73,8 @@ struct ModelArrays {
         std::swap(kimrc, model::kimrc);
         std::swap(ktype, model::ktype);
         std::swap(kld, model::kld);
+        // Another mesh is in force.
+        new_mesh_in_force();
     }
 };
 

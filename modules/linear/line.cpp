@@ -6,7 +6,9 @@
 // and stores the results.
 #include "modules/linear/line.hpp"
 
+#include "families/diffusion/diffusion_models.hpp"
 #include "fe/element_helpers.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/mesh_queries.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/shapes/integration.hpp"
@@ -21,6 +23,7 @@
 #include "kernel/messages.hpp"
 #include "kernel/resize.hpp"
 #include "kernel/run_files.hpp"
+#include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/cond.hpp"
 #include "model/data_records.hpp"
@@ -125,6 +128,33 @@ constexpr std::size_t kNameWidth = 256;
 
 // Gives the line just read back to the data file.
 void give_back() { io_backspace(esexe.data_unit); }
+
+// LINE assembles the conductivity of a diffusion group at the zero field and
+// computes its fluxes and reactions at the solution: under a law that
+// depends on the field (conduction and capacity laws per point, exchange
+// laws 3, -3 and -4) the fluxes would not match the field nor the reactions
+// the loads.  Such a group is refused before anything is computed; VIZU
+// iterates on it.  One pass over the elements, each group looked at once.
+void refuse_field_dependent_laws() {
+    std::vector<char> seen(static_cast<std::size_t>(std::max(elem.ngrpe, 0)) + 1, 0);
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const int32_t g = model::kpgre(e);
+        if (g < 1 || g > elem.ngrpe || seen[static_cast<std::size_t>(g)] != 0) continue;
+        seen[static_cast<std::size_t>(g)] = 1;
+        int32_t f = 0, ierr = 0;
+        family(model::ktype(e), f, ierr);
+        if (ierr != 0) continue;
+        const int32_t imod = model::kprop(int64_t{g - 1} * elem.ncg + 1);
+        const bool depends = ((f == 21 || f == 22) && has_conductivity_law(imod)) ||
+                             ((f == 23 || f == 24) && (imod == 3 || imod == -3 || imod == -4));
+        if (!depends) continue;
+        const std::string group = std::to_string(g), law = std::to_string(imod);
+        stop_at_once({" STOP : BLLINE - groupe " + group + " : le modele " + law +
+                          " depend du champ, que LINE ne suit pas : utiliser VIZU",
+                      " STOP : BLLINE - group " + group + ": material model " + law +
+                          " depends on the field, which LINE does not follow: use VIZU"});
+    }
+}
 
 void read_option_lines() {
     std::string text;
@@ -235,6 +265,7 @@ void blline() {
     esexe.mexe = std::min(mexe, 1);
     read_values(kPlace, "IRG,SIG", line.irg, line.sig);
     aftimo("TITMODLINE", "LINE", 4, 1);
+    refuse_field_dependent_laws();
     read_option_lines();
 
     close_units_of_the_previous_module();

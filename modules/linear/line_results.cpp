@@ -51,7 +51,12 @@ void complete_nodal_vector(FView<double> vsol, FView<double> vdimp, FView<int32_
 
 bool reaction_label(int32_t ndlmx, int32_t ndim, std::string &label, int32_t &s) {
     std::string_view t;
-    if (ndlmx == 2) {
+    if (ndlmx == 1) {
+        // One degree of freedom a node (springs of one component): its
+        // reaction alone, whatever the dimension.
+        t = "1D Reactions";
+        s = 1;
+    } else if (ndlmx == 2) {
         t = "2D Reactions";
         s = 2;
     } else if (ndlmx == 3 && ndim == 3) {

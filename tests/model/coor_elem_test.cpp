@@ -1,3 +1,4 @@
+#include "fe/mesh_queries.hpp"
 #include "kernel/drivers.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/mesh_file.hpp"
@@ -159,6 +160,24 @@ TEST_F(CoorElem, TypeNamesOnePerLineOrFourToALine) {
     const char *names[] = {"SD2     ", "SD3     ", "SD4     ", "SD234567"};
     for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(model::ktype(i), names[i - 1]);
     EXPECT_EQ(elem.ntypes, 4);
+}
+
+// The running numbers within a family follow the type names read last,
+// also when they are read again into the same array (another mesh in the
+// same storage): nothing counted for the earlier names is reused.
+TEST_F(CoorElem, RunningNumbersWithinAFamilyFollowTheTypeNamesReadLast) {
+    elem.nelt = 4;
+    model::ktype.allocate(4);
+    data("MBQ4 RL2 MBQ4 MBT3\nRL2 RL2 RL2 MBQ4\n");
+    lectyp(model::ktype, 4);
+    int32_t n = 0;
+    numpo(4, n, model::ktype, 1);
+    EXPECT_EQ(n, 3);
+    lectyp(model::ktype, 4);
+    numpo(4, n, model::ktype, 1);
+    EXPECT_EQ(n, 1);
+    numpo(4, n, model::ktype, 9);
+    EXPECT_EQ(n, 4);
 }
 
 TEST_F(CoorElem, DataChecksStopTheRun) {

@@ -3,7 +3,8 @@
 // seepage down a two-layer soil column (DBQ4, Darcy), a slab heated by a
 // uniform source (DBQ8); and the results files of the steady state: the
 // "TimeStep" set of step 0 in the direct-access file and the step records
-// of the sequential file.  Full-precision potentials come from the CHO file.
+// of the sequential file; the laws that depend on the field, which LINE
+// refuses.  Full-precision potentials come from the CHO file.
 #include "diffusion_data.hpp"
 #include "record_bytes.hpp"
 #include "results_reader.hpp"
@@ -127,50 +128,46 @@ TEST(DiffusionLine, SeepageDownATwoLayerColumn) {
 
 // ------------------------------------------------------ tabulated law
 
-// Heads 0 at the base and 10 at the top of a column of k = 1e-5.  LINE
-// evaluates the laws at the zero field: a model-3 group whose table gives
-// Kr = 2 at u = 0 (Kr = 2 + u / 10, which the spline of two points holds
-// exactly) has the stiffness of k = 2e-5, so the same heads as model 1 and
-// twice its flux where u = 0; the nodal velocities take Kr at each node's
-// head.
-TEST(DiffusionLine, LineEvaluatesTheLawsAtTheZeroField) {
+// Heads 0 at the base and 10 at the top of a column of k = 1e-5: model 1
+// gives h = 2 y and v_y = -2e-5 at every node of every element.  LINE
+// assembles the conductivity at the zero field and would take the fluxes
+// at the solution: a law that depends on the field (a table of model 3,
+// Kr = 2 + u / 10; the closed form of model -3) is refused before anything
+// is read or computed, naming the group and VIZU.
+TEST(DiffusionLine, LineRefusesALawThatDependsOnTheField) {
     const RectangleMesh m(0.0, 1.0, 2, 0.0, 5.0, 5, false);
     const auto top = m.nodes_where([](const Node &n) { return std::fabs(n.y - 5.0) < 1e-12; });
     const auto base = m.nodes_where([](const Node &n) { return std::fabs(n.y) < 1e-12; });
-    std::vector<std::vector<float>> velocities;
-    std::vector<std::vector<double>> heads;
-    for (const char *group : {"1 1 1.E-5 1.E-5 0. 1.E-3", "3 1 1.E-5 1.E-5 0. 1.E-3 2 0. 2. 1. 20. 4. 1."}) {
-        const Study study = run_voran("EXEC\n" + model_data(m, {group}, {{top, 10.0}, {base, 0.0}}) + kLine);
-        ASSERT_EQ(study.exit_status, 0) << study.screen;
-        heads.push_back(cho_nodal_vector(study.read("u.cho")));
-        ASSERT_EQ(heads.back().size(), m.nodes.size());
-        const Rsv4File file = read_rsv4(study.read("etude_calc.rsv4"));
-        ASSERT_TRUE(file.ok);
-        const Rsv4Block *vel = nullptr;
-        for (const Rsv4Block &b : file.sets.at(0).blocks)
-            if (b.kind() == "ElementsByGroup" && b.title().ends_with("velocities")) vel = &b;
-        ASSERT_NE(vel, nullptr);
-        velocities.push_back(vel->values);
+    const Study linear =
+        run_voran("EXEC\n" + model_data(m, {"1 1 1.E-5 1.E-5 0. 1.E-3"}, {{top, 10.0}, {base, 0.0}}) + kLine);
+    ASSERT_EQ(linear.exit_status, 0) << linear.screen;
+    const std::vector<double> heads = cho_nodal_vector(linear.read("u.cho"));
+    ASSERT_EQ(heads.size(), m.nodes.size());
+    for (size_t k = 0; k < m.nodes.size(); ++k) EXPECT_NEAR(heads[k], 2.0 * m.nodes[k].y, 1e-9);
+    const Rsv4File file = read_rsv4(linear.read("etude_calc.rsv4"));
+    ASSERT_TRUE(file.ok);
+    const Rsv4Block *vel = nullptr;
+    for (const Rsv4Block &b : file.sets.at(0).blocks)
+        if (b.kind() == "ElementsByGroup" && b.title().ends_with("velocities")) vel = &b;
+    ASSERT_NE(vel, nullptr);
+    // Element e, node slot s: v_y.
+    for (size_t e = 0; e < m.cells.size(); ++e)
+        for (size_t s = 0; s < 4; ++s) EXPECT_NEAR(vel->values.at(2 * (4 * e + s) + 1), -2e-5, 2e-7 * 2e-5) << e;
+    keep_on_failure(linear);
+
+    const struct {
+        const char *group, *law;
+    } refused[] = {{"3 1 1.E-5 1.E-5 0. 1.E-3 2 0. 2. 1. 20. 4. 1.", "3"}, {"-3 1 4 1. 1. 0. 1.", "-3"}};
+    for (const auto &r : refused) {
+        const Study study = run_voran("EXEC\n" + model_data(m, {r.group}, {{top, 10.0}, {base, 0.0}}) + kLine);
+        EXPECT_NE(study.exit_status, 0) << r.law;
+        EXPECT_NE(study.screen.find(std::string("group 1: material model ") + r.law + " depends on the field"),
+                  std::string::npos)
+            << study.screen;
+        EXPECT_NE(study.screen.find("use VIZU"), std::string::npos);
+        EXPECT_FALSE(study.exists("u.cho")) << r.law;
         keep_on_failure(study);
     }
-    for (size_t k = 0; k < m.nodes.size(); ++k) {
-        EXPECT_NEAR(heads[0][k], 2.0 * m.nodes[k].y, 1e-9);
-        EXPECT_NEAR(heads[1][k], heads[0][k], 1e-9);
-    }
-    // Element e, node slot s: v_y = -Kr(h) k dh/dy.
-    int at_zero = 0;
-    for (size_t e = 0; e < m.cells.size(); ++e)
-        for (size_t s = 0; s < 4; ++s) {
-            const size_t i = 2 * (4 * e + s) + 1;
-            const double h = heads[0][size_t(m.cells[e][s] - 1)];
-            EXPECT_NEAR(velocities[0][i], -1e-5 * 2.0, 2e-7 * 2e-5);
-            EXPECT_NEAR(velocities[1][i], (2.0 + h / 10.0) * velocities[0][i], 2e-7 * 6e-5) << e << ' ' << s;
-            if (h == 0.0) {
-                EXPECT_EQ(velocities[1][i], 2.0f * velocities[0][i]);
-                ++at_zero;
-            }
-        }
-    EXPECT_EQ(at_zero, 4);
 }
 
 // ---------------------------------------------------------- heated slab

@@ -4,10 +4,10 @@
 // factors pi^2 EI / (4 L^2 P) times 1, 9 and 25 and its mode shape
 // 1 - cos(pi y / 2L), in memory, in blocks and by the multifrontal solver,
 // with the Sturm check and a shift between two factors; the pinned and the
-// fixed-guided columns; a permanent and a variable load case; the column in
-// tension; a column shortened by a prescribed displacement, twice, then
-// LINE; initial stresses at the buckling load; a mechanism; the data
-// checks.
+// fixed-guided columns, the pinned one with skew nodal frames; a permanent
+// and a variable load case; the column in tension; a column shortened by a
+// prescribed displacement, twice, then LINE; initial stresses at the
+// buckling load; a mechanism; the data checks.
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -44,8 +44,9 @@ struct Fix {
 
 const std::vector<Fix> kClamped = {{1, 1}, {1, 2}, {1, 3}};
 
-// COOR, ELEM and COND of the column along y, node 1 at its base.
-std::string column(const std::vector<Fix> &fixes) {
+// COOR, ELEM and COND of the column along y, node 1 at its base; `frames`
+// the REP records of COND, if any.
+std::string column(const std::vector<Fix> &fixes, const std::string &frames = "") {
     std::string d = "COOR\n1 0\n" + std::to_string(kTop) + " 2\n";
     for (int i = 0; i <= kElements; ++i) d += "0. " + real(kL * i / kElements) + "\n";
     d += "ELEM\n1 0\n" + std::to_string(kElements) + " 1\n";
@@ -54,7 +55,7 @@ std::string column(const std::vector<Fix> &fixes) {
     for (int e = 1; e <= kElements; ++e) d += "PB2\n";
     for (int e = 1; e <= kElements; ++e) d += "1 ";
     d += "\ncolumn\n12 7850. " + real(kE) + " 0.3 " + real(kA) + " " + real(kA * 5 / 6) + " " + real(kI) + " 0.\n";
-    d += "COND\n1\nIMP\n";
+    d += "COND\n1\n" + frames + "IMP\n";
     for (const Fix &f : fixes)
         d += "2\n1 " + std::to_string(f.node) + "\n" + std::to_string(f.rank) + "\n" + real(f.value) + "\n";
     return d + "0\n";
@@ -230,6 +231,21 @@ INSTANTIATE_TEST_SUITE_P(
                       SupportCase{"FixedBaseGuidedTop", {{1, 1}, {1, 2}, {1, 3}, {kTop, 1}, {kTop, 3}},
                                   4 * kPi2EI / (kL * kL * kP)}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The pinned column with skew frames at two of its free nodes (30 degrees
+// at node 4, -50 at node 8): their values are solved in the frames, the
+// axial force of the four beams that meet them is taken in global axes, and
+// the first factor stays Euler's.
+TEST(FlamWholeRun, SkewNodalFramesKeepEulersLoad) {
+    Flam f;
+    f.nvalp = 1;
+    const std::string frames = "REP\n2\n4 8\n2\n30.\n-50.\n1 2\n";
+    const Study study =
+        run_voran("EXEC\n" + column({{1, 1}, {1, 2}, {kTop, 1}}, frames) + load_case(-kP) + f.text() + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    expect_factors(factors(study.read("etude_calc.list")), {kPi2EI / (kL * kL * kP)}, 1e-3, "skew frames");
+    keep_on_failure(study);
+}
 
 // 10 MN permanent, 1 MN variable: the variable load's factor is
 // (P_cr - 10 MN) / 1 MN, the state at it N = -(10 MN + lambda 1 MN); the

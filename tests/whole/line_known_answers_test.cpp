@@ -3,8 +3,8 @@
 // (prescribed linear fields and uniform surface forces), self weight of
 // quadratic elements, two groups in series, a plane cantilever against
 // Timoshenko beam theory, a thick cylinder against Lamé's solution, a 3D
-// cantilever against beam theory, and the balance of the reactions with the
-// applied loads.  Results are read back from the listing and the results
+// cantilever against beam theory, the balance of the reactions with the
+// applied loads, and springs of one degree of freedom a node.  Results are read back from the listing and the results
 // file, so the comparisons allow for the digits each of them holds.
 #include "results_reader.hpp"
 #include "study.hpp"
@@ -1299,6 +1299,32 @@ TEST(LineFibreConcrete, PlaneStressStripStretchesWithTheTotalStiffness) {
         EXPECT_NEAR(u[0], strain * p[0], 1e-6 * strain * len) << "node " << n;
         EXPECT_NEAR(u[1], -nu * strain * p[1], 1e-6 * strain * len) << "node " << n;
     }
+    keep_on_failure(study);
+}
+
+// Springs of one degree of freedom a node (SP1R, stiffness k) in series
+// between nodes 1, 2 and 3 of a 2D mesh, node 1 held, a force F at node 3:
+// the run ends with the reaction -F at node 1 in a block of one value a
+// node.
+TEST(LineSprings, OneDegreeOfFreedomANodeGivesItsReactions) {
+    const double k = 250.0, f = 10.0;
+    const std::string data = "EXEC\nCOOR\n1 0\n3 2\n0. 0.\n1. 0.\n2. 0.\nELEM\n1 0\n2 1\n1 3 5\n1 2 2 3\n"
+                             "SP1R SP1R\n1 1\nsprings\n0 " +
+                             real(k) + " " + real(-k) + " " + real(k) +
+                             "\nCOND\n1\nNUL\n1\n1 1 1\n1\n0\nCHAR\n1\nSOL\n0\n2\n1 3\n1\n" + real(f) +
+                             "\n0\nIMPR\n2 2\nLINE\n1\n0 0\nSTOP\n";
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const Rsv4File file = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(file.ok);
+    ASSERT_FALSE(file.sets.empty());
+    const Rsv4Block *r = file.sets.front().find("NodesByList", 0, "1D Reactions");
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->nodes.size(), 1u);
+    EXPECT_EQ(r->nodes[0], 1);
+    EXPECT_NEAR(r->values.at(0), -f, 1e-6 * f);
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("PARAMETER"), std::string::npos);
     keep_on_failure(study);
 }
 

@@ -1,7 +1,8 @@
 // Whole runs of the 3D thermo-hydro-mechanical elements (OTH8, OTH20,
 // OTT104, OTP156) in MPLI and MPNL against answers by hand and by series:
 // the undrained triaxial block loaded along z, the Biot-Terzaghi column of
-// OTH8 and of OTT104 in MPLI and of OTH20 under MPNL's iterations.
+// OTH8 and of OTT104 in MPLI and of OTH20 under MPNL's iterations; the
+// zero-energy modes of a barely held OTH20 under MPNL's reduced rule.
 #include "porous_column.hpp"
 
 #include <gtest/gtest.h>
@@ -336,6 +337,51 @@ TEST(MpnlBrickColumnOfOtt104, BiotTerzaghiValues) {
 INSTANTIATE_TEST_SUITE_P(Mpnl, MpnlBrickColumn,
                          ::testing::Values(MethodCase{"ThetaTwoThirds", 0}, MethodCase{"Newton", 3}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// One OTH20 brick held only against its rigid motions (a corner in x, y
+// and z, a second corner in y and z, a third in z), T held, under q on its
+// top in one undrained step: the reduced rule of MPNL leaves the brick's
+// zero-energy modes free, which the factorisation without pivot test
+// passed (displacements of 1e13); the run stops at the lost pivot, naming
+// the option of the full rule, which gives bounded displacements.
+TEST(MpnlBrick, ZeroEnergyModeOfTheReducedRuleStopsNamingTheFullRule) {
+    for (const char *itn : {"", "ITN\n"}) {
+        const Block m(20, {1, 1, 1}, {1.0, 1.0, 1.0});
+        std::ostringstream d;
+        d.precision(17);
+        d << "EXEC\n" << mesh3(m, "OTH20");
+        std::vector<int> all;
+        int o = 0, a = 0, b = 0;
+        for (int n = 1; n <= int(m.nodes.size()); ++n) {
+            all.push_back(n);
+            const Point &x = m.nodes[size_t(n - 1)];
+            if (x[2] != 0.0) continue;
+            if (x[0] == 0.0 && x[1] == 0.0) o = n;
+            if (x[0] == 1.0 && x[1] == 0.0) a = n;
+            if (x[0] == 0.0 && x[1] == 1.0) b = n;
+        }
+        d << "COND\n1\nNUL\n2\n" << list(all) << "\n0 0 0 0 1\n2\n1 " << o << "\n1 1 1 0 1\n2\n1 " << a
+          << "\n0 1 1 0 1\n2\n1 " << b << "\n0 0 1 0 1\n0\n";
+        const std::map<int, double> fz = m.top_forces(1.2e5);
+        std::vector<int> top;
+        for (const auto &[n, f] : fz) top.push_back(n);
+        d << "CHAR\n1\nSOL\n0\n2\n" << list(top) << "\n3\n";
+        for (const auto &[n, f] : fz) d << f << ' ';
+        d << "\n0\nMPNL\n0\n10 1.E-6\n0\n2\n0 0\nCFT\n0 1\n" << itn << "SRE\n1 1\n1\nSTOP\n";
+        const Study s = run_voran(d.str());
+        if (*itn == '\0') {
+            EXPECT_NE(s.exit_status, 0);
+            EXPECT_EQ(s.read("etude_calc.mesg"), "  100\n");
+            EXPECT_NE(s.screen.find("option ITN"), std::string::npos) << s.screen;
+        } else {
+            ASSERT_EQ(s.exit_status, 0) << s.screen;
+            const Stored st = stored(read_rsv4(s.read("etude_calc.rsv4")), 1, 3);
+            ASSERT_EQ(st.u.size(), 3 * m.nodes.size());
+            for (float v : st.u) EXPECT_LT(std::fabs(v), 1.0f);
+        }
+        keep_on_failure(s);
+    }
+}
 
 } // namespace
 } // namespace voran::whole

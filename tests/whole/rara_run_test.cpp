@@ -262,13 +262,13 @@ TEST(Rara, RepeatedModulesTestRunAndTheNextModule) {
 
 // The heads and the water contents of every stored instant: one "TimeStep"
 // set each, and on the sequential results file the heads then "TEN_EAU";
-// the model's own numbering is back after the module (LINE solves its
-// prescribed heads).
+// the model's own numbering is back after the module (the steady start of
+// a DTLI solves its prescribed heads; LINE refuses the unsaturated law).
 TEST(Rara, StoredInstantsAndTheNumberingAfterTheModule) {
     const Column col(1.0);
     std::string data = infiltration_run(col, "P H", 3, "0. 2*1.E4", "INI\n0\n1\n0.\nSRE\n1 0 1\n0\n");
     data.insert(data.find("COOR"), "GEFI\n1 0\n");
-    data += "LINE\n0\n0 0\nCHO\n2\nu.cho\nSTOP\n";
+    data += "DTLI\n0\n2\n0. 1.\nINI\n1\nSTK\nu.stk\nSTOP\n";
     const Study study = run_voran(data);
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::string bytes = study.read("etude_calc.resu");
@@ -276,11 +276,11 @@ TEST(Rara, StoredInstantsAndTheNumberingAfterTheModule) {
     for (auto at = bytes.find(header("TEN_EAU")); at != std::string::npos; at = bytes.find(header("TEN_EAU"), at + 1))
         ++count;
     EXPECT_EQ(count, 2u);
-    const std::vector<double> line = cho_nodal_vector(study.read("u.cho"));
+    const std::vector<double> line = final_state_vector(study.read("u.stk"));
     ASSERT_EQ(line.size(), col.m.nodes.size());
     for (size_t k = 0; k < line.size(); ++k)
         if (col.m.nodes[k].y == 0.0) {
-            EXPECT_EQ(line[k], 0.0);
+            EXPECT_NEAR(line[k], 0.0, 1e-9);
         }
     keep_on_failure(study);
 }

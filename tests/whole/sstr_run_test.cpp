@@ -9,7 +9,8 @@
 // retained-degree-of-freedom records stop the run; a TEST run writes
 // nothing.  A PB2 cantilever gives the beam's tip stiffness and, under a
 // uniform load, the exact tip deflection and rotation from Kc^-1 fc, the
-// same with the matrix in blocks.  A chain fixed at both ends whose retained
+// same with the matrix in blocks, also when a block boundary falls among the
+// retained equations.  A chain fixed at both ends whose retained
 // node precedes the internal one, under a load at each node in turn, and a
 // portal frame against its static condensation by hand.
 #include "data_text.hpp"
@@ -224,15 +225,25 @@ TEST(SstrCantilever, InBlocksGivesTheInMemoryAnswer) {
 }
 
 // Blocks of 18 terms: equations 1-7, 8-11, 12; the retained equations 11
-// and 12 span two blocks.
-TEST(SstrCantilever, RetainedEquationsOverTwoBlocksStop) {
-    const Study study = run_voran_with(cantilever("0 1 1"), {{"DEDIVA", "40 20000\n"}});
-    EXPECT_NE(study.exit_status, 0);
-    const std::string listing = study.read("etude_calc.list");
-    EXPECT_NE(listing.find("Number of blocks required by [R] = 2"), std::string::npos) << listing;
-    EXPECT_NE(study.screen.find("Case NBLOC > NBLI+1 not expected"), std::string::npos) << study.screen;
-    EXPECT_EQ(study.read("kc.bin").size(), 0u);
-    keep_on_failure(study);
+// and 12 span two blocks but their 9 terms fit in one, so the boundary moves
+// before equation 11 and the condensation gives the in-memory answer.
+TEST(SstrCantilever, RetainedEquationsOverTwoBlocksAreMovedIntoOne) {
+    const Study memory = run_voran(cantilever("0 1 1"));
+    const Study blocks = run_voran_with(cantilever("0 1 1"), {{"DEDIVA", "40 20000\n"}});
+    ASSERT_EQ(memory.exit_status, 0) << memory.screen;
+    ASSERT_EQ(blocks.exit_status, 0) << blocks.screen;
+    const std::string listing = blocks.read("etude_calc.list");
+    EXPECT_NE(listing.find("BLOCK STORAGE"), std::string::npos);
+    EXPECT_NE(listing.find("Number of blocks required by [R] = 1"), std::string::npos) << listing;
+    for (const char *file : {"kc.bin", "fc.bin"}) {
+        const std::vector<double> expected = record_values(memory.read(file));
+        const std::vector<double> got = record_values(blocks.read(file));
+        ASSERT_EQ(got.size(), expected.size()) << file;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], expected[i], 1e-12 * std::fabs(expected[i]) + 1e-300) << file << i;
+    }
+    keep_on_failure(memory);
+    keep_on_failure(blocks);
 }
 
 // A TEST run reads and numbers, plans the storage and writes nothing: both

@@ -950,6 +950,46 @@ TEST_F(Multilayer, CurvedLayersStiffness) {
     }
 }
 
+// In DUVU a curved layer is integrated at the in-plane points of the
+// module's second table, where the residual integrates it, each taken at
+// the mid-surface with the weight of both points across the layer: on a
+// flat element with one layer on the reference surface the membrane is the
+// one LINE integrates through the thickness, also when the element's own
+// integration data hold the full set of points.
+TEST_F(Multilayer, CurvedLayersInDuvuKeepTheMembraneOfTheResidual) {
+    for (const auto &[type, nnel] : {std::pair{"COQ8", 8}, std::pair{"COT6", 6}}) {
+        SCOPED_TRACE(type);
+        gescoq.nnode = nnel;
+        nolint.icod = 11;
+        std::vector<double> line_matrix;
+        for (const char *module : {"LINE", "DUVU"}) {
+            modex.keyword = module;
+            layered(22, nnel, {elastic(kE)}, {{1, kH, 0.0}});
+            curved_nodes(vcore, nnel);
+            for (int32_t k = 1; k <= nnel; ++k) vcore(3 * k) = 0.0;
+            start(nnel, type);
+            run(2);
+            if (line_matrix.empty()) {
+                line_matrix = matrix();
+                continue;
+            }
+            const double big = largest_term();
+            EXPECT_GT(big, 0.0);
+            for (int32_t a = 0; a < nnel; ++a)
+                for (int32_t b = 0; b < nnel; ++b)
+                    for (int r = 0; r < 2; ++r)
+                        for (int q = 0; q < 2; ++q) {
+                            const int32_t i = 6 * a + r + 1, j = 6 * b + q + 1;
+                            EXPECT_NEAR(k(i, j), line_matrix[size_t(i - 1 + (j - 1) * n())], 1e-12 * big)
+                                << i << ' ' << j;
+                        }
+        }
+    }
+    modex.keyword = "LINE";
+    gescoq.nnode = 0;
+    nolint.icod = 0;
+}
+
 // A flat layer with normals along z, thickness 0.1, E = 2.1e11, nu = 0.3:
 // only its drilling term 1e-8 t^3 E / (12 (1 - nu^2)) resists a rotation of
 // a node about the normal.

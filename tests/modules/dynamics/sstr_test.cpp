@@ -4,7 +4,8 @@
 // columns starting below row 1, a retained column not reaching the internal
 // ones, a retained column not reaching the retained one before it); and the
 // packing of the condensed matrix by columns; the cut of a block partition
-// before the retained equations; the move of a load vector from
+// before the retained equations, or the move of a boundary that falls among
+// them; the move of a load vector from
 // degree-of-freedom order to the equation order of the renumbering.
 #include "modules/dynamics/sstr.hpp"
 
@@ -118,6 +119,8 @@ struct PartitionCase {
     int32_t neqi;
     int32_t spanned;               // blocks the retained equations span
     std::vector<int32_t> keb_after, kpb_after;
+    std::vector<int32_t> heights = std::vector<int32_t>(12, 1); // column heights of the profile
+    int32_t lbloc = 6;
 };
 
 class SplitBeforeRetained : public ::testing::TestWithParam<PartitionCase> {};
@@ -129,15 +132,24 @@ TEST_P(SplitBeforeRetained, MakesTheRetainedEquationsTheLastBlock) {
     kpb.fill(0);
     for (std::size_t i = 0; i < p.keb.size(); ++i) keb(static_cast<int64_t>(i) + 1) = p.keb[i];
     for (std::size_t i = 0; i < p.kpb.size(); ++i) kpb(static_cast<int64_t>(i) + 1) = p.kpb[i];
+    FArray<int64_t> kld(static_cast<int64_t>(p.heights.size()) + 1);
+    kld(1) = 1;
+    for (std::size_t j = 0; j < p.heights.size(); ++j)
+        kld(static_cast<int64_t>(j) + 2) = kld(static_cast<int64_t>(j) + 1) + p.heights[j];
     int32_t nbloc = static_cast<int32_t>(p.kpb.size());
-    EXPECT_EQ(split_before_retained(keb.view(), kpb.view(), nbloc, p.neqi), p.spanned);
+    EXPECT_EQ(split_before_retained(keb.view(), kpb.view(), nbloc, p.neqi, kld.view(), p.lbloc), p.spanned);
     if (p.spanned != 1) return;
     ASSERT_EQ(nbloc + 1, static_cast<int32_t>(p.keb_after.size()));
     for (int32_t i = 1; i <= nbloc + 1; ++i) EXPECT_EQ(keb(i), p.keb_after[static_cast<std::size_t>(i - 1)]) << i;
     for (int32_t i = 1; i <= nbloc; ++i) EXPECT_EQ(kpb(i), p.kpb_after[static_cast<std::size_t>(i - 1)]) << i;
 }
 
-// Twelve equations.
+// Twelve equations.  Retained equations over two blocks are moved into one
+// when their columns fit in a block: heights 1 (2 terms in blocks of 6), and
+// 7 terms in blocks of 7 with the highest needed row in block 2 (equation 11
+// of height 4 needs row 8);
+// heights 3 and 4 (7 terms) do not fit, nor do the twelve columns when
+// nothing is internal.
 INSTANTIATE_TEST_SUITE_P(
     Partitions, SplitBeforeRetained,
     ::testing::Values(PartitionCase{"InMemory", {1, 13}, {1}, 10, 1, {1, 13}, {1}},
@@ -145,7 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     {1, 1, 2, 2}},
                       PartitionCase{"LastBlockAlreadyRetained", {1, 7, 11, 13}, {1, 1, 2}, 10, 1, {1, 7, 11, 13},
                                     {1, 1, 2}},
-                      PartitionCase{"RetainedOverTwoBlocks", {1, 8, 12, 13}, {1, 1, 2}, 10, 2, {}, {}},
+                      PartitionCase{"RetainedOverTwoBlocksMovedIntoOne", {1, 8, 12, 13}, {1, 1, 2}, 10, 1,
+                                    {1, 8, 11, 13}, {1, 1, 3}},
+                      PartitionCase{"RetainedOverThreeBlocksMovedIntoOne", {1, 5, 9, 11, 13}, {1, 1, 2, 3}, 8, 1,
+                                    {1, 5, 9, 13}, {1, 1, 2},
+                                    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4, 1}, 7},
+                      PartitionCase{"RetainedOverTwoBlocksThatDoNotFit", {1, 7, 11, 12, 13}, {1, 2, 3, 4}, 10, 3,
+                                    {}, {}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 4}},
                       PartitionCase{"NothingInternal", {1, 7, 13}, {1, 1}, 0, 3, {}, {}}),
     [](const ::testing::TestParamInfo<PartitionCase> &i) { return std::string(i.param.name); });
 

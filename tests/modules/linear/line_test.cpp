@@ -31,7 +31,8 @@ TEST(LineReactionLabel, FollowsTheDegreesOfFreedomAndTheDimension) {
         const char *label;
         int32_t s;
     };
-    for (const Case &c : {Case{2, 2, "2D Reactions", 2}, Case{2, 3, "2D Reactions", 2}, Case{3, 3, "3D Reactions", 3},
+    for (const Case &c : {Case{1, 2, "1D Reactions", 1}, Case{1, 3, "1D Reactions", 1}, Case{2, 2, "2D Reactions", 2},
+                          Case{2, 3, "2D Reactions", 2}, Case{3, 3, "3D Reactions", 3},
                           Case{3, 2, "2D Reactions with moment", 3}, Case{4, 2, "2D Reactions with moment", 3}, Case{6, 3, "3D Reactions with moments", 6},
                           Case{7, 3, "3D Reactions with moments", 6}}) {
         std::string label;
@@ -41,7 +42,7 @@ TEST(LineReactionLabel, FollowsTheDegreesOfFreedomAndTheDimension) {
         EXPECT_EQ(label.substr(0, label.find_last_not_of(' ') + 1), c.label);
         EXPECT_EQ(s, c.s);
     }
-    for (const auto &[ndlmx, ndim] : {std::pair{1, 2}, std::pair{6, 2}, std::pair{7, 2}, std::pair{4, 3}}) {
+    for (const auto &[ndlmx, ndim] : {std::pair{6, 2}, std::pair{7, 2}, std::pair{4, 3}}) {
         std::string label;
         int32_t s = 0;
         EXPECT_FALSE(reaction_label(ndlmx, ndim, label, s)) << ndlmx << ' ' << ndim;
