@@ -250,6 +250,7 @@ void convs(FView<double> vprop, Tensor &sigt, double ev0, double &ev, double two
         for (int c = 0; c < 6; ++c) at(6, c) = vw[size_t(c)] * kWeight[c];
         at(6, 6) = vw[6]; // d FV/d ev, word 7 in mode 0
         at(6, 7) = -fv;
+        reduce_rows(at, 8, inat, nu, s);
         std::array<double, 7> x{};
         int32_t ierr = 0;
         resol(7, FView<double>(a.data(), 56), FView<double>(x.data(), 7), ierr);

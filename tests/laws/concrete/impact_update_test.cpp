@@ -386,6 +386,41 @@ TEST_F(ImpactUpdate, ReducedStatesReturnToTheSurfaceImplicitly) {
         }
 }
 
+// The viscous return of a reduced point from rest (no yield): the free
+// strains keep the dropped stresses at zero, so the viscous strain takes
+// the stress down by E ev (fibre, n = (1, -1/2, -1/2)) or E/(2(1 - nu)) ev
+// (equibiaxial layer, n = (1/2, 1/2, -1)), and seq = sigma = (Kv + eta/DT) ev.
+TEST_F(ImpactUpdate, ViscousReturnOfReducedStates) {
+    const double e = 30000, nu = 0.2, kv = 20000, eta = 40, de = 2e-4;
+    auto vp = props_of({0, e, nu, 1e6, kv, eta, 0.5, 3}, 20);
+    for (int32_t inat : {5, 3}) {
+        auto kp = kp106(inat, 11, 51);
+        Point p;
+        p.crou = 1e6;
+        const std::size_t before = screen().size();
+        const Point q = step(p, inat == 5 ? sym(de, 0, 0) : sym(de, de, 0), vp, kp, Scheme::implicit, 2);
+        const double sig_tr = inat == 5 ? e * de : e * de / (1 - nu);
+        const double drop = inat == 5 ? e : e / (2 * (1 - nu));
+        const double ev = sig_tr / (drop + kv + eta / time_.dt);
+        EXPECT_NEAR(q.ev, ev, 1e-10 * ev) << inat;
+        EXPECT_NEAR(q.sig(1, 1), sig_tr - drop * ev, 1e-9 * sig_tr) << inat;
+        EXPECT_NEAR(q.sig(2, 2), inat == 5 ? 0.0 : sig_tr - drop * ev, 1e-9 * sig_tr) << inat;
+        EXPECT_EQ(q.sig(3, 3), 0.0);
+        EXPECT_EQ(q.iplas, 0);
+        // Past the surface (K = 10) the visco-plastic solve ends on it.
+        auto vk = props_of({0, e, nu, 10, kv, eta, 0.5, 3}, 20);
+        Point r;
+        r.crou = 10;
+        r = step(r, inat == 5 ? sym(5 * de, 0, 0) : sym(5 * de, 5 * de, 0), vk, kp, Scheme::implicit, 2);
+        EXPECT_EQ(r.iplas, 1);
+        EXPECT_NEAR(r.sig(1, 1), std::sqrt(300.0), 1e-6) << inat;
+        EXPECT_NEAR(r.sig(2, 2), inat == 5 ? 0.0 : std::sqrt(300.0), 1e-6) << inat;
+        EXPECT_EQ(r.sig(3, 3), 0.0);
+        EXPECT_GT(r.ev, 0.0);
+        EXPECT_EQ(screen().find("100 iterations effectuees", before), std::string::npos) << screen();
+    }
+}
+
 // A local solve stopped at its cap: in stresses near 1e11 (E = 3e11, K =
 // 6e10, a strain of order 1) the round-off of a stress exceeds the 1e-5
 // correction tolerance, so the Newton of criterion 11 never meets its test
