@@ -78,6 +78,33 @@ void project(Tensor &s, int32_t inat, double nu) {
     }
 }
 
+// The Newton rows of a reduced point (INAT 3, 5).  Rows 0..5 of a local
+// system are the residuals of the six stress components; they are combined
+// as project() combines the components, which makes them the residuals of
+// the point whose free strains keep the dropped components at zero, and the
+// row of each dropped component becomes "correction = -component".  The
+// iterates then stay in the reduced space and the solve has a fixed point
+// there.  ncols counts the unknowns and the right-hand side (last column).
+template <class At> void reduce_rows(At &&at, int ncols, int32_t inat, double nu, const Six &s) {
+    auto drop = [&](int a) {
+        for (int c = 0; c < ncols; ++c) at(a, c) = 0.0;
+        at(a, a) = 1.0;
+        at(a, ncols - 1) = -s[size_t(a)];
+    };
+    if (inat == 3) {
+        const double r = nu / (1.0 - nu);
+        for (int c = 0; c < ncols; ++c) {
+            at(0, c) -= r * at(5, c);
+            at(3, c) -= r * at(5, c);
+        }
+        drop(5);
+    } else if (inat == 5) {
+        for (int c = 0; c < ncols; ++c) at(0, c) -= 2.0 * nu * at(5, c);
+        drop(3);
+        drop(5);
+    }
+}
+
 void endo1(FView<double> dkap, FView<double> dedx, FView<double> vprop, double &e, double &nu, double k,
            int32_t noff, int32_t mode) {
     const double e0 = vprop(2), eu = vprop(noff + 1), cd = vprop(noff + 2);
@@ -223,6 +250,7 @@ void convs(FView<double> vprop, Tensor &sigt, double ev0, double &ev, double two
         for (int c = 0; c < 6; ++c) at(6, c) = vw[size_t(c)] * kWeight[c];
         at(6, 6) = vw[6]; // d FV/d ev, word 7 in mode 0
         at(6, 7) = -fv;
+        reduce_rows(at, 8, inat, nu, s);
         std::array<double, 7> x{};
         int32_t ierr = 0;
         resol(7, FView<double>(a.data(), 56), FView<double>(x.data(), 7), ierr);
@@ -351,6 +379,7 @@ void plastic_newton(Tensor &sigt, Tensor &depsp, FView<double> vprop, FView<int3
         s.at(kc, 6) = ev_.dres[6];
         s.at(kc, kc) = ev_.dres[8];
         s.at(kc, last) = -ev_.dres[9];
+        reduce_rows([&](int r, int c) -> double & { return s.at(r, c); }, s.n + 1, inat, nu, sv);
         std::array<double, 9> x{};
         int32_t ierr = 0;
         resol(s.n, FView<double>(s.a.data(), int64_t{s.n} * (s.n + 1)), FView<double>(x.data(), s.n), ierr);

@@ -47,7 +47,7 @@ void Sandbox::TearDown() {
     std::filesystem::current_path(old_cwd_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
-    dir_.clear();
+    dir_.clear(); // a fresh set-up may follow (restart in one test)
 }
 
 std::string Sandbox::read_file(const std::string &name) const {

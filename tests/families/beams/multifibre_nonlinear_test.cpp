@@ -481,12 +481,8 @@ TEST_F(MultifibreNonlinear, ImplicitImpactPassRunsThePointUpdate) {
 // (sqrt(3) K + H12 eps) / (1 + H12 / E) (criterion 12).  The explicit
 // scheme meets the law as the point does: within 1e-6 for criterion 11,
 // 2e-3 for criterion 12 (its closed-form return is first order in the
-// step).  The implicit scheme writes every Newton iterate back with the
-// fibre's projection (yy and zz dropped), so its local solve never
-// converges on a plastic step (the screen shows its cap) and the fibre
-// stays above the law: 17.358 for 17.3205 (+0.22 %), 19.0496 for 19.01864
-// (+0.16 %); it is held here to the elastic branch exactly and to 0.25 %
-// beyond.
+// step).  The implicit scheme meets it within 1e-6 on both branches, its
+// local solve converging on every plastic step (no cap on the screen).
 TEST_F(MultifibreNonlinear, ImpactFibreFollowsTheUniaxialVonMisesLaw) {
     const double k = 10.0, h12 = 3000.0, root3k = std::sqrt(3.0) * k, total = 1.2e-3;
     const int steps = 240;
@@ -523,7 +519,6 @@ TEST_F(MultifibreNonlinear, ImpactFibreFollowsTheUniaxialVonMisesLaw) {
                 double want = std::min(kE * eps, root3k);
                 if (criterion == 12 && plastic) want = (root3k + h12 * eps) / (1 + h12 / kE);
                 double tol = criterion == 12 && scheme == 1 ? 2e-3 : 1e-6;
-                if (scheme == 0 && plastic) tol = 2.5e-3;
                 for (int32_t w : {1, 4}) {
                     ASSERT_NEAR(s0(w), want, tol * want) << criterion << " scheme " << scheme << " step " << step;
                     EXPECT_EQ(state(w), s0(w));
@@ -531,7 +526,7 @@ TEST_F(MultifibreNonlinear, ImpactFibreFollowsTheUniaxialVonMisesLaw) {
                     EXPECT_EQ(s0(w + 2), 0.0);
                 }
             }
-            EXPECT_EQ(screen().find("ITEND : 100 iterations effectuees", before) != std::string::npos, scheme == 0);
+            EXPECT_EQ(screen().find("100 iterations effectuees", before), std::string::npos) << scheme;
         }
 }
 

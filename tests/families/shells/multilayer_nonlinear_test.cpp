@@ -929,11 +929,8 @@ TEST_F(ImpactLayers, StepsReachTheLawsAndTheTableLimit) {
 // (eps + sqrt(3) K / (2 H12)) / ((1 - nu) / E + 1 / (2 H12)) (criterion
 // 12); no zz stress.  The explicit scheme meets it as a point does (1e-6;
 // 2e-3 for criterion 12, its closed form being first order in the step).
-// The implicit scheme writes its Newton iterates back with the plane-stress
-// projection, its local solve stops at its cap on every plastic step and
-// the layer ends above the law by about one step's stress increment
-// (17.5705 for 17.3205 with criterion 11, 18.5592 for 18.3208 with 12): it
-// is checked on the elastic branch only.
+// The implicit scheme meets it within 1e-6 on both branches, its local
+// solve converging on every plastic step (no cap on the screen).
 TEST_F(ImpactLayers, AnEquallyStretchedLayerFollowsTheVonMisesLaw) {
     const double nu = 0.2, k = 10.0, h12 = 3000.0, root3k = std::sqrt(3.0) * k, total = 2.4e-4;
     const int steps = 240;
@@ -967,7 +964,6 @@ TEST_F(ImpactLayers, AnEquallyStretchedLayerFollowsTheVonMisesLaw) {
                 double want = std::min(kE * eps / (1 - nu), root3k);
                 if (criterion == 12 && plastic)
                     want = (eps + root3k / (2 * h12)) / ((1 - nu) / kE + 1 / (2 * h12));
-                if (scheme == 0 && plastic) continue;
                 const double tol = criterion == 12 && scheme == 1 ? 2e-3 : 1e-6;
                 for (int32_t p = 1; p <= 4; ++p) {
                     ASSERT_NEAR(stress(1, p, 1), want, tol * want)
@@ -977,7 +973,7 @@ TEST_F(ImpactLayers, AnEquallyStretchedLayerFollowsTheVonMisesLaw) {
                     EXPECT_EQ(stress(1, p, 4), 0.0);
                 }
             }
-            EXPECT_EQ(screen().find("ITEND : 100 iterations effectuees", before) != std::string::npos, scheme == 0);
+            EXPECT_EQ(screen().find("100 iterations effectuees", before), std::string::npos) << scheme;
         }
 }
 

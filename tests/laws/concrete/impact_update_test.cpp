@@ -337,24 +337,114 @@ TEST_F(ImpactUpdate, PlaneStressStatesInBothSchemes) {
             }
 }
 
-// A fibre point (INAT 5) stretched past the von Mises surface: the stress
-// written back with the fibre's projection after every correction never
-// lets the local Newton converge, so it stops at its 101st correction with
-// its screen line, and the plastic strain still grows by DLAM DG of the
-// last evaluation (at the projected, uniaxial stress: a deviatoric
-// direction with yy = zz = -xx / 2).
+// Reduced states in the implicit scheme: a fibre (INAT 5) under axial
+// strain and a plane-stress point (INAT 3) under equal strains xx = yy,
+// both stretched well past the von Mises surface in a few large steps.
+// Fibre: E eps up to sqrt(3) K, then sqrt(3) K (11) or (sqrt(3) K + H12
+// eps)/(1 + H12/E) (12).  Layer (equivalent stress sigma = sxx = syy):
+// E eps/(1 - nu) up to sqrt(3) K, then sqrt(3) K or (eps + sqrt(3) K/(2
+// H12))/((1 - nu)/E + 1/(2 H12)).  Each local solve converges.
+TEST_F(ImpactUpdate, ReducedStatesReturnToTheSurfaceImplicitly) {
+    const double e = 30000, nu = 0.2, k = 10, h12 = 3000, root3k = std::sqrt(3.0) * k;
+    auto vp = props_of({0, e, nu, k, h12}, 20);
+    for (int32_t inat : {5, 3})
+        for (int32_t criterion : {11, 12}) {
+            auto kp = kp106(inat, criterion);
+            Point p;
+            p.crou = initial_crou(vp, kp);
+            const double de = inat == 5 ? 2e-4 : 1.6e-4;
+            const std::size_t before = screen().size();
+            for (int i = 1; i <= 8; ++i) {
+                p = step(p, inat == 5 ? sym(de, 0, 0) : sym(de, de, 0), vp, kp, Scheme::implicit, 2);
+                const double eps = de * i;
+                double want = 0.0;
+                if (inat == 5) {
+                    want = std::min(e * eps, root3k);
+                    if (criterion == 12 && e * eps > root3k) want = (root3k + h12 * eps) / (1 + h12 / e);
+                } else {
+                    want = std::min(e * eps / (1 - nu), root3k);
+                    if (criterion == 12 && e * eps / (1 - nu) > root3k)
+                        want = (eps + root3k / (2 * h12)) / ((1 - nu) / e + 1 / (2 * h12));
+                }
+                EXPECT_NEAR(p.sig(1, 1), want, 1e-6 * want) << inat << " " << criterion << " step " << i;
+                EXPECT_NEAR(p.sig(2, 2), inat == 5 ? 0.0 : want, 1e-6 * want) << inat << " " << criterion;
+                EXPECT_EQ(p.sig(3, 3), 0.0);
+                if (criterion == 12) {
+                    // The yield value follows the equivalent stress.
+                    EXPECT_NEAR(p.crou, std::max(want, root3k) / std::sqrt(3.0), 1e-6 * want);
+                }
+            }
+            EXPECT_EQ(p.iplas, 1);
+            // The plastic strain is deviatoric, normal to the surface.
+            EXPECT_NEAR(p.epsp(1, 1) + p.epsp(2, 2) + p.epsp(3, 3), 0.0, 1e-12);
+            if (inat == 5) {
+                EXPECT_NEAR(p.epsp(2, 2), -0.5 * p.epsp(1, 1), 1e-12);
+            } else {
+                EXPECT_NEAR(p.epsp(2, 2), p.epsp(1, 1), 1e-12);
+            }
+            EXPECT_EQ(screen().find("100 iterations effectuees", before), std::string::npos) << screen();
+        }
+}
+
+// The viscous return of a reduced point from rest (no yield): the free
+// strains keep the dropped stresses at zero, so the viscous strain takes
+// the stress down by E ev (fibre, n = (1, -1/2, -1/2)) or E/(2(1 - nu)) ev
+// (equibiaxial layer, n = (1/2, 1/2, -1)), and seq = sigma = (Kv + eta/DT) ev.
+TEST_F(ImpactUpdate, ViscousReturnOfReducedStates) {
+    const double e = 30000, nu = 0.2, kv = 20000, eta = 40, de = 2e-4;
+    auto vp = props_of({0, e, nu, 1e6, kv, eta, 0.5, 3}, 20);
+    for (int32_t inat : {5, 3}) {
+        auto kp = kp106(inat, 11, 51);
+        Point p;
+        p.crou = 1e6;
+        const std::size_t before = screen().size();
+        const Point q = step(p, inat == 5 ? sym(de, 0, 0) : sym(de, de, 0), vp, kp, Scheme::implicit, 2);
+        const double sig_tr = inat == 5 ? e * de : e * de / (1 - nu);
+        const double drop = inat == 5 ? e : e / (2 * (1 - nu));
+        const double ev = sig_tr / (drop + kv + eta / time_.dt);
+        EXPECT_NEAR(q.ev, ev, 1e-10 * ev) << inat;
+        EXPECT_NEAR(q.sig(1, 1), sig_tr - drop * ev, 1e-9 * sig_tr) << inat;
+        EXPECT_NEAR(q.sig(2, 2), inat == 5 ? 0.0 : sig_tr - drop * ev, 1e-9 * sig_tr) << inat;
+        EXPECT_EQ(q.sig(3, 3), 0.0);
+        EXPECT_EQ(q.iplas, 0);
+        // Past the surface (K = 10) the visco-plastic solve ends on it.
+        auto vk = props_of({0, e, nu, 10, kv, eta, 0.5, 3}, 20);
+        Point r;
+        r.crou = 10;
+        r = step(r, inat == 5 ? sym(5 * de, 0, 0) : sym(5 * de, 5 * de, 0), vk, kp, Scheme::implicit, 2);
+        EXPECT_EQ(r.iplas, 1);
+        EXPECT_NEAR(r.sig(1, 1), std::sqrt(300.0), 1e-6) << inat;
+        EXPECT_NEAR(r.sig(2, 2), inat == 5 ? 0.0 : std::sqrt(300.0), 1e-6) << inat;
+        EXPECT_EQ(r.sig(3, 3), 0.0);
+        EXPECT_GT(r.ev, 0.0);
+        EXPECT_EQ(screen().find("100 iterations effectuees", before), std::string::npos) << screen();
+    }
+}
+
+// A local solve stopped at its cap: in stresses near 1e11 (E = 3e11, K =
+// 6e10, a strain of order 1) the round-off of a stress exceeds the 1e-5
+// correction tolerance, so the Newton of criterion 11 never meets its test
+// and stops at its 101st correction with its screen line.  The plastic
+// strain still grows by DLAM DG of the last evaluation: the strain of the
+// same step in a stress unit 1e7 times smaller, where the solve converges
+// (the step is the same in any stress unit).
 TEST_F(ImpactUpdate, ACappedLocalSolveStillAddsItsPlasticStrain) {
-    auto vp = props_of({0, 30000, 0.2, 10, 3000}, 20);
-    auto kp = kp106(5, 11);
-    Point p;
-    p.crou = 10;
-    p = step(p, sym(1e-3, 0, 0), vp, kp, Scheme::implicit, 2);
-    EXPECT_NE(screen().find("ITEND : 100 iterations effectuees"), std::string::npos) << screen();
-    EXPECT_EQ(p.iplas, 1);
-    ASSERT_GT(p.epsp(1, 1), 1e-5);
-    EXPECT_NEAR(p.epsp(2, 2), -0.5 * p.epsp(1, 1), 1e-12);
-    EXPECT_NEAR(p.epsp(3, 3), -0.5 * p.epsp(1, 1), 1e-12);
-    EXPECT_EQ(p.epsp(1, 2), 0.0);
+    const Tensor deps = sym(2, 0.6, -0.4, 0.2);
+    Tensor epsp[2];
+    for (int big = 0; big < 2; ++big) {
+        const double e = big ? 3e11 : 3e4;
+        auto vp = props_of({0, e, 0.2, e / 5, 3000}, 20);
+        auto kp = kp106(0, 11);
+        Point p;
+        p.crou = e / 5;
+        const std::size_t before = screen().size();
+        p = step(p, deps, vp, kp, Scheme::implicit);
+        EXPECT_EQ(screen().find("ITEND : 100 iterations effectuees", before) != std::string::npos, big == 1);
+        EXPECT_EQ(p.iplas, 1);
+        epsp[big] = p.epsp;
+    }
+    ASSERT_GT(epsp[0](1, 1), 0.1);
+    lawtest::expect_tensor(epsp[1], epsp[0], 1e-9, "capped");
 }
 
 // retmat with IUPD = 0 leaves the state and gives the same stress twice;
