@@ -4,12 +4,14 @@
 // by u0 = 1e-4 under LIM.  The bar carries sigma = u / (L / E + 1 / kn),
 // 1.5 per unit factor for the stiff interface, and cracks at the first
 // factor with sigma > 3 (2.5); the reaction drops to zero with it.
+#include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,11 +84,45 @@ std::vector<std::pair<double, double>> reaction_curve(const std::string &text) {
     return v;
 }
 
+// The same bar without the interface, for module LINE: the near block on
+// the nodes 6, 7, 8 of the far block's face (9, 10, 11 left out), model 1
+// of the same modulus, the near end pulled by u.
+std::string merged_bar(double u) {
+    const std::string v = std::to_string(u);
+    return "EXEC\nCOOR\n1 0\n16 2\n"
+           "0 0  0.5 0  1 0  0 0.5  1 0.5  0 1  0.5 1  1 1\n"
+           "0 1  0.5 1  1 1  0 1.5  1 1.5  0 2  0.5 2  1 2\n"
+           "ELEM\n1 0\n2 1\n1 9 17\n8 6 1 3 7 4 2 5\n6 8 16 14 7 13 15 12\nMBQ8 MBQ8\n1 1\n"
+           "blocks\n1 3 0. 30000. 0.\n1.\n"
+           "COND\n1\nIMP\n2\n3 1 2 3\n1\n0. 0. 0.\n2\n3 1 2 3\n2\n0. 0. 0.\n2\n3 14 15 16\n1\n0. 0. 0.\n"
+           "2\n3 14 15 16\n2\n" + v + " " + v + " " + v + "\n0\nIMPR\n2 2\nLINE\n1\n0 0\nSTOP\n";
+}
+
+// The displacement tables of a PROB listing, one per increment, read as
+// the cases of a LINE listing: the banners and the heading of the table
+// as LINE prints them, the interface results ended like a table.
+std::vector<ListingCase> increments_of(std::string listing) {
+    const auto replace_all = [&](const std::string &what, const std::string &by) {
+        for (std::size_t at = listing.find(what); at != std::string::npos; at = listing.find(what, at + by.size()))
+            listing.replace(at, what.size(), by);
+    };
+    replace_all("I N C R E M E N T   D E   C H A R G E   NO", "L O A D   C A S E   N U M B E R");
+    replace_all("      NODE       PARAMETERS VALUES", "DISPLACEMENTS AT NODES\n      NODE       PARAMETERS VALUES");
+    replace_all("RESULTATS DANS LES ELEMENTS DE CONTACT", "COMPLEMENTARY RESULTS");
+    return read_listing_cases(listing, 2);
+}
+
 // The last print of the interface results: its element and pair lines.
 std::string last_interface_results(const std::string &listing) {
     const std::size_t at = listing.rfind("ELEMENT     N1     N2");
     if (at == std::string::npos) return {};
     return listing.substr(at, 400);
+}
+
+// The y of node n of the bar.
+double p_y(int n) {
+    static const double y[] = {0, 0, 0, 0.5, 0.5, 1, 1, 1, 1, 1, 1, 1.5, 1.5, 2, 2, 2};
+    return y[n - 1];
 }
 
 // The bar carries u / (L / E) for an interface stiff enough (kn >= 1e6 E / L).
@@ -138,6 +174,36 @@ TEST(ProbBarRun, ElasticIncrementsThenTheInterfaceCracksAtItsStrength) {
     EXPECT_TRUE(has(s.screen, "Temps CPU pour calculs finals ")) << s.screen;
     EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), "    0");
     keep_on_failure(s);
+}
+
+// Before any crack the increments are linear: the displacements of the
+// first increment are those of LINE on the bar without the interface, to
+// the interface compliance (1 / kn against L / E, below 1e-6).
+TEST(ProbBarRun, TheElasticIncrementIsTheLinearSolution) {
+    const Study p = run_voran(model("EXEC") + "IMPR\n2 2\n" + prob(10, "LIM\n" + kFactors + "\n"));
+    ASSERT_EQ(p.exit_status, 0) << p.screen;
+    const Study line = run_voran(merged_bar(0.5 * kU0));
+    ASSERT_EQ(line.exit_status, 0) << line.screen;
+    const auto a = increments_of(p.read("etude_calc.list"));
+    const auto b = read_listing_cases(line.read("etude_calc.list"), 2);
+    ASSERT_EQ(a.size(), 6u);
+    ASSERT_EQ(b.size(), 1u);
+    // The near block's interface face: 9, 10, 11 in PROB, 6, 7, 8 in LINE.
+    const std::map<int, int> twin = {{9, 6}, {10, 7}, {11, 8}};
+    const double u = 0.5 * kU0;
+    int compared = 0;
+    for (const auto &[n, d] : a[0].displacements) {
+        const int m = twin.count(n) ? twin.at(n) : n;
+        ASSERT_TRUE(b[0].displacements.count(m)) << n;
+        const std::vector<double> &e = b[0].displacements.at(m);
+        for (std::size_t k = 0; k < 2; ++k) EXPECT_NEAR(d[k], e[k], 1e-6 * u) << "node " << n;
+        // The uniform strain u / L along y.
+        EXPECT_NEAR(d[1], u * p_y(n) / kL, 1e-6 * u) << "node " << n;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 16);
+    keep_on_failure(p);
+    keep_on_failure(line);
 }
 
 // No load case and no LIM: every increment has no load (reference norm 0)
