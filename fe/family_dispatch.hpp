@@ -64,6 +64,9 @@ void call_element(ElementCall &c, void (*routine)(ElementCall &), int32_t ie, in
 // Prints the results of group c.g through its family's printer, when record
 // impr word 2 asks for element results.
 void impele(PrinterCall &c);
+// impele when the caller knows the group's lowest-numbered element `first`
+// (0: none, a stop), so that a pass over many groups looks at the mesh once.
+void impele_first(PrinterCall &c, int32_t first);
 
 // impele for group g: vsig the element values, vnod the nodal values (NNT x
 // `cont` word 2), kcount their work counters; vlong and nval the module's

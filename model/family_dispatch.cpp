@@ -342,6 +342,11 @@ void impele(PrinterCall &c) {
     print_by_first_element(c, first);
 }
 
+void impele_first(PrinterCall &c, int32_t first) {
+    if (impr.impcon == 0) return;
+    print_by_first_element(c, first);
+}
+
 int32_t list_group_elements(const GroupReaderCall &c) {
     int32_t nel = 0;
     for (int32_t e = 1; e <= elem.nelt; ++e)

@@ -2,8 +2,9 @@
 // an FDQ6 between them: every option read once and then repeated, the data
 // summary with the values read, the storage report of the skyline plan, a
 // module after PROB reported and not run, a mistyped option warned about;
-// the refusals of bad records, a short header, and the EXEC run stopping at
-// the increments, which are not built yet.
+// the refusals of bad records and of transfer steps beyond the file, a
+// short header, and the EXEC run with the thermal coupling stopping at its
+// placeholder.
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -137,14 +138,34 @@ TEST(ProbRun, AShortHeaderStopsNamingItsRecord) {
     keep_on_failure(s);
 }
 
-TEST(ProbRun, ExecRunStopsAtTheIncrementsNotBuiltYet) {
-    const Study s = run_voran(model("EXEC") + prob("CFT\n0.5 1.\n"));
+TEST(ProbRun, ExecRunWithTheThermalCouplingStopsAtItsPlaceholder) {
+    const Study s = run_voran_with(model("EXEC") + prob("TXO\nthermal.bin\n1 2\nCFT\n0.5 1.\n"), kTransferFiles);
     EXPECT_EQ(s.exit_status, 1);
-    EXPECT_TRUE(has(s.screen, "EXPROB (increments)")) << s.screen;
+    EXPECT_TRUE(has(s.screen, "EXPROB (TXO, HXO)")) << s.screen;
     const std::string l = s.read("etude_calc.list");
     EXPECT_TRUE(has(l, "Nombre d increments")) << l;
-    EXPECT_FALSE(has(l, "INDICATIONS SUR LE DEROULEMENT DU CALCUL")) << l;
+    EXPECT_FALSE(has(l, "I N C R E M E N T")) << l;
     keep_on_failure(s);
+}
+
+// The stored steps of the transfer file are numbered from 0 to its step
+// count less one (the third integer of its first record, 3 here, 8 for the
+// hydric file): a step asked beyond the count is refused at the option.
+TEST(ProbRun, AStepBeyondTheTransferFileIsRefusedWhenRead) {
+    const struct {
+        std::string options, message;
+    } cases[] = {
+        {"TXO\nthermal.bin\n1 4\n", " **** TXO : KPAS(I) = 4"},
+        {"HXO\n1\nhydric.bin\n9 1\n", " **** HXO : KPAS(I) = 9"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        const Study s = run_voran_with(model("TEST") + prob(c.options), kTransferFiles);
+        EXPECT_EQ(s.exit_status, 1);
+        EXPECT_TRUE(has(s.read("etude_calc.list") + s.screen, c.message)) << s.screen;
+        EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), " 1001");
+        keep_on_failure(s);
+    }
 }
 
 } // namespace

@@ -455,16 +455,26 @@ void read_prob_options(int32_t nincr, ProbOptions &o);
 // The execution: the option reader, then the preparation up to the data
 // summary; a TEST run returns there.
 void exprob(int32_t neq, int32_t nincr, int32_t niter, int32_t nprm1, int32_t nprm2, double tol);
+// The computation of an EXEC run after the data summary
+// (prob_execution.cpp): the results-file header, the start states, the
+// integration data, the increments with their iterations and outputs, the
+// end of the module.  An increment that does not converge stops the run
+// once its outputs are written.
+void prob_increments(const ProbOptions &o, int32_t neq, int32_t nincr, int32_t niter, double tol);
+// fimres on the module's arrays in MODE mode.
+void print_prob_results(int32_t mode);
 // The files the options opened (restart, transfer and reaction files),
 // closed at the module's end.
 void close_prob_files(ProbOptions &o);
 
-// Results of an increment: the nodal solution, the interface results
-// (prprob) and the element results of every group by MODE (not built yet:
-// stops naming it).  Arguments: kpnte, knte, ktype, kpgre, ktrav, kprop,
-// kimso, kimrc, kdlnc, kneq, kloce, ktac, vpte, vcoel, vcont, vutc, vdut,
-// vdle, vdim2, vdim1, vsig, the real and the integer of MODE 2, two
-// integers not read, MODE, vcorg.
+// Results of an increment: the nodal solution (prescribed values the load
+// fraction tact1 word 2 of vdim2, into vdim1), the interface results
+// (prprob) and, for MODE 1 and 2, the element results of every group of the
+// numbering in force through the family printers (MODE 2 hands them the
+// real and the integer).  Arguments: kpnte, knte, ktype, kpgre, ktrav,
+// kprop, kimso, kimrc, kdlnc, kneq, kloce, ktac, vpte, vcoel, vcont, vutc,
+// vdut, vdle, vdim2, vdim1, vsig, the real and the integer of MODE 2, two
+// integers not read, MODE, vcorg (not read).
 void fimres(FView<int32_t> kpnte, FView<int32_t> knte, FView<std::string> ktype, FView<int32_t> kpgre,
             FView<int32_t> ktrav, FView<int32_t> kprop, FView<int32_t> kimso, FView<int32_t> kimrc,
             FView<int32_t> kdlnc, FView<int32_t> kneq, FView<int32_t> kloce, FView<int32_t> ktac, FView<double> vpte,

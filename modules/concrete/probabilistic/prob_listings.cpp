@@ -1,13 +1,17 @@
 // Listing prints of module PROB: its data (improb), the statistics of the
 // interface tensile strengths per thermal step (distmp), the convergence
-// report (fimcnv) and the results of the interface elements (prprob).
+// report (fimcnv), the results of an increment (fimres) and those of the
+// interface elements (prprob).
 //
 // Interface results of an FDQ6 at its three points, the node pairs (N1, N2)
 // = (1, 4), (5, 6), (2, 3), (NX, NY) the point's normal:
 //   DUN = du NX + dv NY,  DUT = du NY - dv NX  with (du, dv) = u(N2) - u(N1).
 #include "modules/concrete/probabilistic/prob.hpp"
 
+#include "fe/family_dispatch.hpp"
+#include "fe/family_routines.hpp"
 #include "fe/localisation.hpp"
+#include "fe/nodal_print.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
@@ -15,11 +19,13 @@
 #include "laws/concrete/probabilistic_concrete.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace voran {
 
@@ -199,11 +205,45 @@ void prprob(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<std::string> kt
     }
 }
 
-void fimres(FView<int32_t>, FView<int32_t>, FView<std::string>, FView<int32_t>, FView<int32_t>, FView<int32_t>,
-            FView<int32_t>, FView<int32_t>, FView<int32_t>, FView<int32_t>, FView<int32_t>, FView<int32_t>,
-            FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>, FView<double>,
-            FView<double>, FView<double>, double, int32_t, int32_t, int32_t, int32_t, FView<double>) {
-    not_built("FIMRES");
+void fimres(FView<int32_t>, FView<int32_t>, FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> ktrav,
+            FView<int32_t> kprop, FView<int32_t> kimso, FView<int32_t>, FView<int32_t> kdlnc, FView<int32_t> kneq,
+            FView<int32_t> kloce, FView<int32_t> ktac, FView<double> vpte, FView<double> vcoel, FView<double> vcont,
+            FView<double> vutc, FView<double> vdut, FView<double> vdle, FView<double> vdim2, FView<double> vdim1,
+            FView<double> vsig, double value, int32_t ivalue, int32_t, int32_t, int32_t mode, FView<double>) {
+    // The prescribed values of the load fraction reached.
+    if (cond.nclnz != 0)
+        for (int32_t i = 1; i <= cond.nclt; ++i) vdim1(i) = tact1.word(2) * vdim2(i);
+    prsol(kdlnc, vdim1, kneq, vutc, kimso, ktrav);
+    if (tact2.word(12) > 0)
+        prprob(model::knte, model::kpnte, ktype, model::kdlnc, model::kneq, kloce, ktac, vpte, vsig, vutc, vdim1, vdut,
+               vdle, codl);
+    if ((mode != 1 && mode != 2) || impr.impcon == 0) return;
+    // Every group of the numbering in force, its family found from its
+    // lowest-numbered element (one pass over the mesh for all groups).
+    const int32_t ngrpe = elem.ngrpe;
+    std::vector<int32_t> first(static_cast<std::size_t>(std::max(ngrpe, 0)) + 1, 0);
+    for (int32_t e = elem.nelt; e >= 1; --e) {
+        const int32_t g = kpgre(e);
+        if (g >= 1 && g <= ngrpe) first[static_cast<std::size_t>(g)] = e;
+    }
+    FArray<double> extra(1);
+    extra(1) = value;
+    for (int32_t g = 1; g <= ngrpe; ++g) {
+        PrinterCall c;
+        c.vsig = vcoel;
+        c.vnod = vcont;
+        c.vlong = extra.view();
+        c.nval = mode == 2 ? ivalue : 0;
+        c.kcount = ktrav;
+        c.knte = &model::knte;
+        c.kpnte = &model::kpnte;
+        c.ktype = &model::ktype;
+        c.kpgre = &model::kpgre;
+        c.kimrc = &model::kimrc;
+        c.kprop = kprop.at(int64_t{g - 1} * elem.ncg + 1);
+        c.g = g;
+        impele_first(c, first[static_cast<std::size_t>(g)]);
+    }
 }
 
 } // namespace voran

@@ -4,7 +4,7 @@
 // probabilistic model up to the data summary: the inverse connectivity, the
 // random distribution of the properties (or the characteristics of a
 // restart), the crack budgets of the fibres and the summary.  A TEST run
-// ends there; the increments are not built yet.
+// ends there; an EXEC run goes on with the increments (prob_execution.cpp).
 //
 // Options, compared on the first three characters of a line, in this order:
 //   INI restart file to read       STK restart file to write
@@ -151,8 +151,10 @@ void read_friction_groups(const RecordPlace &place, ProbOptions &o) {
 
 // TXO and HXO: the transfer file (it must exist), its first record of five
 // integers, then the stored step of every increment.  A second one closes
-// the file of the first.
-void read_transfer_file(const RecordPlace &place, int32_t nincr, int32_t &unit, ProbOptions &o) {
+// the file of the first.  A step beyond the file's step count (the third
+// integer of its first record) is refused here, before any increment.
+void read_transfer_file(const RecordPlace &place, const std::string &option, int32_t nincr, int32_t &unit,
+                        ProbOptions &o) {
     if (unit != 0) ficclo(unit);
     std::string name(kNameWidth, ' ');
     ficndo(2, 1, unit, name);
@@ -162,6 +164,8 @@ void read_transfer_file(const RecordPlace &place, int32_t nincr, int32_t &unit, 
     for (int32_t &w : o.header) in.get_i4(w);
     io_rewind(unit);
     read_array(place, "KPAS(I),I=1,NINCR", prob_m::kpas.view(), nincr);
+    for (int32_t i = 1; i <= nincr; ++i)
+        if (prob_m::kpas(i) > o.header[2]) ervali(kRoutine, option + " : KPAS(I)", prob_m::kpas(i));
 }
 
 void read_hydration(const RecordPlace &place, ProbOptions &o) {
@@ -324,7 +328,7 @@ void read_prob_options(int32_t nincr, ProbOptions &o) {
         } else if (word == "FRT") {
             read_friction_groups(place, o);
         } else if (word == "TXO") {
-            read_transfer_file(place, nincr, o.txo_unit, o);
+            read_transfer_file(place, "TXO", nincr, o.txo_unit, o);
             o.txo = true;
         } else if (word == "DST") {
             o.dst = true;
@@ -338,7 +342,7 @@ void read_prob_options(int32_t nincr, ProbOptions &o) {
             int32_t nchsc = 0;
             read_values(place, "NCHSC", nchsc);
             o.nchsc = std::clamp(nchsc, 1, 2);
-            read_transfer_file(place, nincr, o.hxo_unit, o);
+            read_transfer_file(place, "HXO", nincr, o.hxo_unit, o);
             o.hxo = true;
         } else if (word == "CFT") {
             read_array(place, "VFT(I),I=1,NCHAR*NINCR", vft.view(), int64_t{cchar.nchar} * nincr);
@@ -357,7 +361,7 @@ void close_prob_files(ProbOptions &o) {
         if (rea1.unit(k) != 0) ficclo(rea1.unit(k));
 }
 
-void exprob(int32_t, int32_t nincr, int32_t niter, int32_t nprm1, int32_t nprm2, double tol) {
+void exprob(int32_t neq, int32_t nincr, int32_t niter, int32_t nprm1, int32_t nprm2, double tol) {
     ProbOptions o;
     try {
         read_prob_options(nincr, o);
@@ -367,7 +371,12 @@ void exprob(int32_t, int32_t nincr, int32_t niter, int32_t nprm1, int32_t nprm2,
         FArray<double> none;
         improb(nincr, niter, tol, o.iauto, o.knp, o.knd, o.knf, prob_m::vft.view(),
                prob_m::vct.allocated() ? prob_m::vct.view() : none.view());
-        if (typex.value == 1) not_built("EXPROB (increments)");
+        if (typex.value == 1) {
+            // The thermal and hydric couplings of the increments are not
+            // built yet.
+            if (o.txo || o.hxo) not_built("EXPROB (TXO, HXO)");
+            prob_increments(o, neq, nincr, niter, tol);
+        }
     } catch (...) {
         close_prob_files(o);
         throw;

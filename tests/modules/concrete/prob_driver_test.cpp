@@ -202,7 +202,7 @@ TEST_F(ProbDriver, OptionsStoreWhatTheyRead) {
              EXPECT_TRUE(o.pnt);
              EXPECT_TRUE(o.efn);
          }},
-        {"TXO then HXO with NCHSC 0 and 5", "0 1 1 1\nTXO\ntxo.bin\n3 4\nHXO\n0\nhxo.bin\n5 6\nHXO\n5\nhxo.bin\n7 8\n",
+        {"TXO then HXO with NCHSC 0 and 5", "0 1 1 1\nTXO\ntxo.bin\n2 3\nHXO\n0\nhxo.bin\n5 6\nHXO\n5\nhxo.bin\n7 8\n",
          [](const ProbOptions &o) {
              EXPECT_TRUE(o.txo);
              EXPECT_TRUE(o.hxo);

@@ -1,8 +1,8 @@
 // The listing prints of module PROB: the module data with and without load
 // cases and prescribed values (the multipliers continue their line past
 // eight), the strength statistics of a thermal step, the convergence table
-// and summary, and the interface results with hand-computed relative
-// displacements.
+// and summary, the interface results with hand-computed relative
+// displacements, and the prescribed values of the results of an increment.
 #include "modules/concrete/probabilistic/prob.hpp"
 
 #include "records/kernel.hpp"
@@ -231,13 +231,26 @@ TEST_F(Listings, ElementModuliOfYoungConcrete) {
     EXPECT_EQ(l[3].substr(0, 26), "       IPINT =           1");
 }
 
-TEST_F(Listings, IncrementResultsAreStillAPlaceholder) {
-    FView<int32_t> i;
-    FView<double> d;
-    EXPECT_EQ(testing::exit_status_of(
-                  [&] { fimres(i, i, {}, i, i, i, i, i, i, i, i, i, d, d, d, d, d, d, d, d, d, 0.0, 0, 0, 0, 1, d); }),
-              1);
-    EXPECT_NE(screen().find("FIMRES"), std::string::npos) << screen();
+// The results of an increment give the nodal print the prescribed values
+// of the load fraction reached (half of the totals here); with no print
+// asked and no interface element nothing is written.
+TEST_F(Listings, IncrementResultsTakeThePrescribedValuesOfTheFractionReached) {
+    cond.nclt = 2;
+    cond.nclnz = 1;
+    tact1.word(2) = 0.5;
+    tact2.word(12) = 0;
+    impr.impsol = 0;
+    impr.impcon = 0;
+    FArray<double> vdim1(2), vdim2(2), d(1);
+    vdim2(1) = 2.0;
+    vdim2(2) = -4.0;
+    FArray<int32_t> i(1);
+    const FView<int32_t> k = i.view();
+    fimres(k, k, {}, k, k, k, k, k, k, k, k, k, d.view(), d.view(), d.view(), d.view(), d.view(), d.view(),
+           vdim2.view(), vdim1.view(), d.view(), 0.0, 0, 0, 0, 1, d.view());
+    EXPECT_EQ(vdim1(1), 1.0);
+    EXPECT_EQ(vdim1(2), -2.0);
+    EXPECT_EQ(listing(), "");
 }
 
 } // namespace

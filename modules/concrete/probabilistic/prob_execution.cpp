@@ -1,0 +1,455 @@
+// Module PROB, the computation after the data summary: the results-file
+// header, the load cases, the start states (drawn or read back), the
+// integration data and the interface frames, then the load increments with
+// their equilibrium iterations, in which at most one interface opens and
+// one slides per iteration, and the outputs of every increment; the end of
+// the module.
+//
+// The matrix is assembled in full once (first increment); a change of the
+// interface states only rebuilds the interface part (fasstc), and a
+// factorisation is made only when the refactorise flag is set, the factors
+// serving every other right-hand side.  The assembled upper triangle stays
+// on the work file of frigi word 1 (one block included) for fasstc; the
+// factors of a paged matrix go to the file of frigi word 2.
+//
+// Every interface point has a current state (first half of ktac) and a
+// settled one (second half), copied at the end of a converged increment.
+#include "modules/concrete/probabilistic/prob.hpp"
+#include "modules/concrete/probabilistic/prob_increment.hpp"
+#include "modules/concrete/probabilistic/prob_walk.hpp"
+
+#include "fe/crout.hpp"
+#include "fe/nodal_print.hpp"
+#include "fe/residuals.hpp"
+#include "fe/result_loops.hpp"
+#include "fe/shapes/integration.hpp"
+#include "fe/skyline_assembly.hpp"
+#include "fe/workfiles.hpp"
+#include "kernel/clock.hpp"
+#include "kernel/fortio/format.hpp"
+#include "kernel/lineio.hpp"
+#include "kernel/stop.hpp"
+#include "modules/nonlinear/contact.hpp"
+#include "output/results_file.hpp"
+#include "records/fe.hpp"
+#include "records/kernel.hpp"
+#include "records/model.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
+#include "records/output.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace voran {
+
+namespace {
+
+using namespace prob_m;
+
+float interval_seconds() {
+    DateRecord date;
+    float t = 0.0f, s = 0.0f;
+    sddate("INTR", date, t, s);
+    return t;
+}
+
+// The normals of the interface points reach the element routine through
+// the per-element slices of the assembly: one page holding every block.
+class NormalsAsSlices {
+  public:
+    explicit NormalsAsSlices(int64_t need) : saved_(lvec) {
+        lvec.npage = 1;
+        lvec.lbuf = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(need, std::max(lvec.lbuf, 1)), INT32_MAX));
+    }
+    ~NormalsAsSlices() { lvec = saved_; }
+    NormalsAsSlices(const NormalsAsSlices &) = delete;
+    NormalsAsSlices &operator=(const NormalsAsSlices &) = delete;
+
+  private:
+    Lvec saved_;
+};
+
+// The part of an array from entry n + 1 on (the whole array when it is
+// empty: nothing is read from it then).
+template <class T> FView<T> from(FArray<T> &a, int64_t n) { return n < a.size() ? a.at(n + 1) : a.view(); }
+
+double norm(FView<double> v, int32_t n) {
+    double s = 0.0;
+    for (int32_t i = 1; i <= n; ++i) s += v(i) * v(i);
+    return std::sqrt(s);
+}
+
+struct Run {
+    const ProbOptions &o;
+    int32_t neq, nincr, niter;
+    double tol;
+    int64_t npair = 0, nstress = 0;
+    bool fibres = false;
+    // Flags and counters of the increment.
+    bool refactor = true, resolved = false;
+    int32_t nfact = 0, nsubs = 0, nopen = 0, nslide = 0;
+    int32_t idec = 0, igli = 0, iass = 0;
+    double refnorm = 0.0, res = 0.0, ener = 0.0, disp = 0.0;
+    FArray<double> none = FArray<double>(1);
+};
+
+void crack(int32_t ie) {
+    kfd(ie) = 1;
+    const int32_t g = model::kpgre(ie);
+    vpr00(2 * int64_t{g} - 1) = 0.0;
+    vpr00(2 * int64_t{g}) = 0.0;
+}
+
+// The matrix of the increment: the stiffness of the elements with the
+// interface states of the start (option code 2), kept on the work file.
+void assemble_matrix(Run &run) {
+    const int32_t stride = codl.ndim * tact2.word(1);
+    const NormalsAsSlices normals(int64_t{stride} * std::max(elem.nelt, 1));
+    asse.nsym = 0;
+    rgdt.icod = 2;
+    assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
+          model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
+          kinte.view(), keb.view(), vpte.view(), stride, vnlg.view(), 1, run.none.view(), run.none.view(), 0, fint,
+          frigi.unit1, matrix.nbloc, matrix.lbloc, matrix.nrec, 0, kloce.view(), vcore.view(), vke.view(), vfe.view(),
+          vdle.view(), vint.view(), vcone.view(), vnoli.view(), vkgd.view(), vkgs.view(), run.none.view(),
+          run.none.view(), rgdt.icod);
+    if (matrix.nbloc == 1) ecrit(frigi.unit1, 1, vkgs.view(), matrix.lbloc);
+    run.refactor = true;
+}
+
+// The forces of the prescribed increments vdim1 into vflim.
+void prescribed_forces(Run &run) {
+    const int32_t stride = codl.ndim * tact2.word(1);
+    const NormalsAsSlices normals(int64_t{stride} * std::max(elem.nelt, 1));
+    rgdt.icod = 2;
+    assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
+          model::kdlnc, vdim1.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
+          kinte.view(), keb.view(), vpte.view(), stride, vnlg.view(), 1, run.none.view(), run.none.view(), 0, fint,
+          frigi.unit1, matrix.nbloc, matrix.lbloc, matrix.nrec, 2, kloce.view(), vcore.view(), vke.view(), vfe.view(),
+          vdle.view(), vint.view(), vcone.view(), vnoli.view(), vkgd.view(), vkgs.view(), run.none.view(),
+          vflim.view(), rgdt.icod);
+}
+
+void rebuild_interfaces() {
+    fasstc(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
+           model::kdlnc, model::kneq, model::kld.view(), model::knemm, kinte.view(), keb.view(), kloce.view(),
+           vcore.view(), vke.view(), vint.view(), vkgd.view(), vkgs.view(), vpte.view(), ktac.view(), frigi.unit1,
+           matrix.nbloc, matrix.lbloc, matrix.nrec, model::krepn, model::vrepv, 22);
+}
+
+// vui = K^-1 vui: a factorisation when the refactorise flag is set, else a
+// substitution with the factors kept.
+void solve(Run &run) {
+    if (run.refactor) {
+        run.refactor = false;
+        ++run.nfact;
+        for (int32_t i = 1; i <= run.neq; ++i) vkgd1(i) = vkgd(i);
+        int32_t ipiv = 1;
+        sol0(vkgs.view(), vkgd1.view(), vui.view(), model::kld.view(), run.neq, keb.view(), kpb.view(), frigi.unit1,
+             frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 1, ipiv);
+    } else {
+        ++run.nsubs;
+        resol0(vkgs.view(), vkgd1.view(), vui.view(), model::kld.view(), run.neq, keb.view(), frigi.unit2,
+               matrix.nbloc, matrix.lbloc, matrix.nrec);
+    }
+}
+
+// A solution for the right-hand side rhs; an open pair that it makes
+// penetrate is put in state 2 and the solution is taken once more with the
+// rebuilt matrix.
+void solution(Run &run, FView<double> rhs) {
+    for (int32_t i = 1; i <= run.neq; ++i) vui(i) = rhs(i);
+    solve(run);
+    run.resolved = false;
+    int32_t ipen = 0;
+    fpenet(model::knte, model::kpnte, model::ktype, model::kpgre.view(), kinte.view(), prob_m::vprop.view(),
+           ktac.view(), model::kdlnc, model::kneq, kloce.view(), vut.view(), vui.view(), vdle.view(),
+           model::vdimp.view(), vpte.view(), ipen);
+    if (ipen != 1) return;
+    run.refactor = true;
+    rebuild_interfaces();
+    run.resolved = true;
+    for (int32_t i = 1; i <= run.neq; ++i) vui(i) = rhs(i);
+    solve(run);
+}
+
+void interface_stresses(Run &run) {
+    fconlc(model::knte, model::kpnte, model::kpgre, model::ktype, kinte.view(), vint.view(), model::kdlnc,
+           model::kneq, kloce.view(), vpte.view(), vdim1.view(), vdle.view(), prob_m::kprop, prob_m::vprop,
+           model::vcorg, vcore.view(), vcone.view(), vui.view(), ktac.view(), from(vsig, run.nstress), model::krepn,
+           model::vrepv);
+}
+
+// The stresses of the solid elements: those of the solution vui added to
+// vcoel (option code 710).
+void solid_stresses(Run &run) {
+    rgdt.icod = 710;
+    contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
+          model::kdlnc, vdim1.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vui.view(),
+          run.none.view(), 0, fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(),
+          vnoli.view(), vcoel.view(), run.none.view(), 1, rgdt.icod);
+}
+
+// The opening choice: the interface whose tensile criterion is exceeded
+// most cracks; fdecol opens it and marks the cracked ones in tension.
+int32_t opening_choice(Run &run) {
+    int32_t iedec = 0;
+    dangm(model::kpgre.view(), model::ktype.view(), prob_m::kprop.view(), ktac.view(), vpr01.view(), vsig.view(),
+          from(vsig, run.nstress), prob_m::vprop.view(), kfrt.view(), iedec, 1);
+    if (iedec > 0) {
+        ++run.nopen;
+        crack(iedec);
+    }
+    fdecol(model::kpgre.view(), model::ktype.view(), kinte.view(), prob_m::kprop.view(), vpr01.view(), vsig.view(),
+           from(vsig, run.nstress), ktac.view(), model::kpnte.view(), model::knte.view(), iedec, run.idec,
+           prob_m::vprop.view(), kmail.view(), kvois.view());
+    return iedec;
+}
+
+// The solution taken into the totals.
+void accumulate(Run &run) {
+    for (int32_t i = 1; i <= run.neq; ++i) {
+        vincr(i) += vui(i);
+        vut(i) += vui(i);
+    }
+    for (int64_t i = 1; i <= run.nstress; ++i) vsig(i) += vsig(run.nstress + i);
+}
+
+void prepare(Run &run) {
+    const int32_t nelt = elem.nelt, ndim = codl.ndim, npc = tact2.word(1);
+    // The results-file header with the groups of the data file.
+    const int32_t ngext = elem.ngrpe;
+    elem.ngrpe = grini.ngrini;
+    headfi(1, "PROB", prob_m::kprop.view(), prob_m::vprop.view(), tabsp.view(), 0);
+    elem.ngrpe = ngext;
+    ResultsHeader h;
+    inihead(h);
+    if (cchar.nchar > 0) {
+        int32_t flag = 0;
+        calvch(model::kneq, run.neq, vpj.view(), vch.view(), vcoel.view(), vtrav.view(), flag);
+    }
+    if (frep.read_unit != 0) {
+        rpprob(vut.view(), vdim2.view(), vtrav.view(), vcoel.view(), vsig.view(), vnlg.view(), model::kneq.view(),
+               model::ktype.view(), ktac.view(), vpr00.view(), vdvn.view(), vres.view(), 1);
+        for (int64_t i = 1; i <= int64_t{nelt} * cont.nsig; ++i) vcoel(i) += vtrav(i);
+        for (int32_t ie = 1; ie <= nelt; ++ie)
+            if (std::fabs(vpr00(2 * int64_t{model::kpgre(ie)} - 1)) <= 1e-10) kfd(ie) = 1;
+    } else {
+        finita(model::vcorg, model::kpnte, model::knte, model::ktype, model::kpgre.view(), ktac.view(),
+               prob_m::kprop.view());
+        for (int64_t i = 1; i <= 2 * run.npair; ++i) vdvn(i) = 0.0;
+    }
+    // The normal stress at the start of the open pairs.
+    const int32_t stride = 2 * ndim;
+    prob_walk::for_each_interface(model::ktype.view(), [&](int32_t, const prob_walk::Offsets &w) {
+        for (int32_t k = 1; k <= npc; ++k)
+            vsni(w.point + k) = ktac(w.point + k) == 0 ? vsig(w.stress + int64_t{k - 1} * stride + 2) : 0.0;
+    });
+    epais(model::kpnte, model::knte, model::ktype, model::vcorg, tact1.word(ndim + 3));
+    rgdt.icod = 1;
+    integr(model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, vint.view(), kinte.view(), fint.unit,
+           pint.lpint, fint.nrec_block, 1);
+    reptac(model::knte, model::kpnte, model::ktype, kinte.view(), model::vcorg, vcore.view(), vpte.view(),
+           ndim * npc);
+    prob_settle_states(ktac.view(), run.npair);
+    for (int32_t i = 1; i <= run.neq; ++i) vutc(i) = vut(i);
+    // Without the hydration of the thermal coupling every interface is
+    // active: cordep corrects only the faces of an interface whose concrete
+    // has not set.
+    for (int32_t ie = 1; ie <= nelt; ++ie) kactif(ie) = 1;
+}
+
+// The load of increment incr into vpj and its reference norm.
+void increment_load(Run &run, int32_t incr) {
+    for (int32_t i = 1; i <= run.neq; ++i) {
+        vincr(i) = 0.0;
+        vpj(i) = 0.0;
+    }
+    prob_case_loads(vft.view(), vch.view(), vpj.view(), run.neq, cchar.nchar, incr, run.nincr);
+    if (cond.nclnz > 0) {
+        if (incr == 1) prob_condition_sets(model::kneq.view(), kcl2.view(), kcl1.view());
+        prob_prescribed_increment(kcl1.view(), vct.view(), model::vdimp.view(), vdim1.view(), vdim2.view(), incr,
+                                  run.nincr);
+        prescribed_forces(run);
+        for (int32_t i = 1; i <= run.neq; ++i) vpj(i) += vflim(i);
+    }
+    if (incr > 1)
+        for (int32_t i = 1; i <= run.neq; ++i) vpj(i) += vres(i);
+    run.refnorm = norm(vpj.view(), run.neq);
+}
+
+// The equilibrium iterations of the increment; false when it is aborted.
+// iter: the iteration at which they ended.
+bool iterate(Run &run, int32_t last_open, int32_t &iter) {
+    iter = 0;
+    for (int32_t i = 1; i <= run.niter; ++i) {
+        iter = i;
+        run.igli = 0;
+        int32_t iegli = 0;
+        dangm(model::kpgre.view(), model::ktype.view(), prob_m::kprop.view(), ktac.view(), vpr01.view(),
+              vsig.view(), from(vsig, run.nstress), prob_m::vprop.view(), kfrt.view(), iegli, 2);
+        if (iegli > 0) {
+            ++run.nslide;
+            crack(iegli);
+        }
+        ffrott(model::ktype.view(), model::kpgre.view(), prob_m::kprop.view(), prob_m::vprop.view(), vpr01.view(),
+               kinte.view(), ktac.view(), vsig.view(), vcrit.view(), run.igli, run.iass, iegli, kmail.view(),
+               kvois.view(), kacb.view(), kfrt.view());
+        int32_t iconv = 0;
+        fconvt(vui.view(), vut.view(), vres.view(), vpj.view(), run.refnorm, i, run.niter, iconv, run.tol, run.res,
+               run.ener, run.disp, 1);
+        for (int64_t k = 1; k <= vres.size(); ++k) vres(k) = 0.0;
+        if (run.idec == 1 || run.igli == 1 || run.fibres)
+            fmodi6(model::knte, model::kpnte, model::ktype, model::kpgre, kinte.view(), model::kdlnc, model::kneq,
+                   ktac.view(), prob_m::kprop, prob_m::vprop, vint.view(), kloce.view(), model::vcorg, vcore.view(),
+                   vpte.view(), vcone.view(), vres.view(), vfe.view(), vsig.view(), vcrit.view(), vut.view(),
+                   vdim2.view(), vdle.view(), vdvn.view(), vpr01.view(), vsni.view(), run.idec, run.igli,
+                   model::krepn, model::vrepv, from(ktac, run.npair), dfibr.view(), pfibr.view());
+        if (run.resolved) {
+            if (run.fibres) prob_fibres_given_back(model::ktype.view(), ktac.view(), kmail.view(), kvois.view());
+            prob_slides_to_contact(ktac.view(), run.npair);
+        }
+        if (run.idec == 1) run.refactor = true;
+        if (run.refactor) rebuild_interfaces();
+        const ProbIteration outcome =
+            prob_convergence_test(vui.view(), vut.view(), vres.view(), vpj.view(), run.refnorm, i, run.niter, run.tol,
+                                  run.res, run.ener, run.disp, last_open > 0 || iegli > 0, esexe.mexe, run.o.iauto,
+                                  run.nfact, run.nsubs);
+        if (outcome == ProbIteration::aborted) return false;
+        if (outcome == ProbIteration::converged) return true;
+        solution(run, vres.view());
+        if (cond.nclnz > 0)
+            for (int32_t k = 1; k <= cond.nclt; ++k) vdim1(k) = 0.0;
+        interface_stresses(run);
+        solid_stresses(run);
+        run.idec = 0;
+        last_open = opening_choice(run);
+        accumulate(run);
+    }
+    return true;
+}
+
+// The outputs of an increment that all increments write, aborted or not:
+// the crack counts, the final stresses and the printed results, the result
+// set, the crack file.
+void increment_results(Run &run, int32_t incr) {
+    prob_crack_counts(run.nopen, run.nslide);
+    rgdt.icod = 703;
+    contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
+          model::kdlnc, vdim2.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vut.view(),
+          run.none.view(), 0, fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(),
+          vnoli.view(), vcoel.view(), run.none.view(), 0, rgdt.icod);
+    if (esexe.mexe > 0) print_prob_results(1);
+    ResultsHeader h;
+    inihead(h);
+    headen(h, 1, "Increment", incr);
+    soprob(vutc.view(), vdim2.view(), vcoel.view(), model::kneq.view(), vtrav.view(), ktac.view(), model::krepn,
+           model::vrepv, model::kdlnc, run.nincr, incr, model::knte.view(), model::kpnte.view(), model::ktype.view(),
+           kpgre0.view(), prob_m::kprop.view(), prob_m::vprop.view(), ktrav.view(), tabsp.view());
+    prepeg(model::vcorg.view(), model::knte.view(), model::kpnte.view(), model::ktype.view(), from(ktac, run.npair),
+           kpgre0.view(), knig.view(), kpnig.view(), ktrav1.view(), ktrac.view(), incr);
+}
+
+// The reactions of the increment: the applied load, the reactions printed,
+// their record and the sums of the reaction groups.
+void reactions(Run &run, int32_t incr) {
+    for (int32_t i = 1; i <= codl.ndlt; ++i) vtrav(i) = 0.0;
+    if (cchar.nchar > 0) fcharg(vpj.view(), vtrav.view(), vft.view(), incr, run.nincr);
+    reac(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
+         model::kdlnc, vdim2.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vutc.view(), vtrav.view(),
+         vcore.view(), kloce.view(), vke.view(), vfe.view(), vint.view(), vdle.view(), vpj.view(), vnoli.view(),
+         pint.lpint);
+    soreac(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
+           model::kdlnc, vdim2.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vutc.view(),
+           vtrav.view(), vcore.view(), kloce.view(), vke.view(), vfe.view(), vint.view(), vdle.view(), vpj.view());
+    if (run.o.nrea > 0) somrec(model::kneq.view(), model::vcorg.view(), vpj.view(), vdim2.view(), incr, run.nincr,
+                               run.o.nrea);
+}
+
+void increment(Run &run, int32_t incr) {
+    const int32_t nelt = elem.nelt;
+    prob_banner(incr);
+    for (int32_t ie = 1; ie <= nelt; ++ie) {
+        const int64_t g = model::kpgre(ie);
+        vpr01(2 * g - 1) = vpr00(2 * g - 1);
+        vpr01(2 * g) = vpr00(2 * g);
+    }
+    if (incr == 1) assemble_matrix(run);
+    increment_load(run, incr);
+    tact1.word(1) = 1.0;
+    tact1.word(2) = 0.0;
+    run.nopen = run.nslide = run.nfact = run.nsubs = 0;
+    run.idec = run.igli = run.iass = 0;
+
+    // The first solution, its interface stresses and the opening choice.
+    solution(run, vpj.view());
+    interface_stresses(run);
+    const int32_t first_open = opening_choice(run);
+    const double a = tact1.word(1);
+    for (int32_t i = 1; i <= run.neq; ++i) vui(i) *= a;
+    accumulate(run);
+    solid_stresses(run);
+    tact1.word(2) += a;
+
+    int32_t iter = 0;
+    const bool converged = iterate(run, first_open, iter);
+
+    // End of the increment.
+    cordep(vutc.view(), vincr.view(), model::vdimp, model::kneq, model::ktype.view(), model::knte, model::kpnte,
+           model::kdlnc, kactif.view(), kloce.view(), vdle.view());
+    for (int32_t i = 1; i <= run.neq; ++i) {
+        vutc(i) += vincr(i);
+        vut(i) = vutc(i);
+    }
+    if (run.o.pnt)
+        corpnt(model::vcorg.view(), vutc.view(), vtrav.view(), vdim2.view(), model::kneq.view(), model::ktype.view(),
+               model::knte.view(), model::kpnte.view());
+    if (esexe.mexe < 2) fimcnv(run.o.iauto, run.nfact, run.nsubs, run.disp, run.res, run.ener, iter, converged ? 1 : 0);
+    increment_results(run, incr);
+    if (converged) {
+        if (prob_free_elements(model::ktype.view(), model::knte.view(), model::kpnte.view(), kpnig.view(),
+                               knig.view(), ktac.view()))
+            run.refactor = true;
+        if (run.refactor) rebuild_interfaces();
+        if (run.fibres) prob_fibres_given_back(model::ktype.view(), ktac.view(), kmail.view(), kvois.view());
+        prob_slides_to_contact(ktac.view(), run.npair);
+        prob_largest_openings(vdvn.view(), run.npair);
+        prob_increment_time(incr, iter, interval_seconds());
+        prob_settle_states(ktac.view(), run.npair);
+        if (frep.write_unit != 0 && incr == run.nincr)
+            rpprob(vut.view(), vdim2.view(), vtrav.view(), vcoel.view(), vsig.view(), vnlg.view(), model::kneq.view(),
+                   model::ktype.view(), ktac.view(), vpr00.view(), vdvn.view(), vres.view(), 2);
+    }
+    reactions(run, incr);
+    prob_phase_time("Temps CPU pour calculs annexes", interval_seconds());
+    // An aborted increment ends the run once its outputs are written.
+    if (!converged) stop_at_once({});
+    if (run.o.pnt)
+        for (int32_t i = 1; i <= run.neq; ++i) vutc(i) = vut(i);
+}
+
+} // namespace
+
+void print_prob_results(int32_t mode) {
+    FArray<double> none(1);
+    fimres(model::kpnte.view(), model::knte.view(), model::ktype.view(), model::kpgre.view(), ktrav.view(),
+           prob_m::kprop.view(), model::kimso.view(), model::kimrc.view(), model::kdlnc.view(), model::kneq.view(),
+           kloce.view(), ktac.view(), vpte.view(), vcoel.view(), vcont.view(), vutc.view(), vdut.view(), vdle.view(),
+           vdim2.view(), vdim1.view(), vsig.view(), 0.0, 0, 0, 0, mode, model::vcorg.view());
+}
+
+void prob_increments(const ProbOptions &o, int32_t neq, int32_t nincr, int32_t niter, double tol) {
+    Run run{o, neq, nincr, niter, tol};
+    run.npair = int64_t{tact2.word(1)} * tact2.word(12);
+    run.nstress = int64_t{tact2.word(2)} * tact2.word(12);
+    run.fibres = tacf.nfibr1 > 0;
+    prepare(run);
+    for (int32_t incr = 1; incr <= nincr; ++incr) increment(run, incr);
+    if (esexe.mexe >= 0) print_prob_results(1);
+    prob_phase_time("Temps CPU pour calculs finals ", interval_seconds());
+    verlec();
+}
+
+} // namespace voran

@@ -1,0 +1,292 @@
+// EXEC runs of module PROB on a bar in tension (plane stress, nu = 0): two
+// MBQ8 blocks of length 1 and section 1 (E = 30000) joined by one FDQ6 of
+// tensile strength 3 with no scatter, the far end held, the near end pulled
+// by u0 = 1e-4 under LIM.  The bar carries sigma = u / (L / E + 1 / kn),
+// 1.5 per unit factor for the stiff interface, and cracks at the first
+// factor with sigma > 3 (2.5); the reaction drops to zero with it.
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+constexpr double kE = 30000.0, kU0 = 1e-4, kL = 2.0;
+
+// Nodes: the far block y = 0..1 (1-8, its top face 6, 7, 8), the near
+// block y = 1..2 (9-16, its bottom face 9, 10, 11).  Each block lists its
+// interface side first, so that its fifth node is the middle of that side.
+std::string model(const std::string &mode) {
+    return mode +
+           "\nCOOR\n1 0\n16 2\n"
+           "0 0  0.5 0  1 0  0 0.5  1 0.5  0 1  0.5 1  1 1\n"
+           "0 1  0.5 1  1 1  0 1.5  1 1.5  0 2  0.5 2  1 2\n"
+           "ELEM\n1 0\n3 2\n1 9 17 23\n8 6 1 3 7 4 2 5\n9 11 16 14 10 13 15 12\n6 8 11 9 7 10\n"
+           "MBQ8 MBQ8 FDQ6\n1 1 2\n"
+           "blocks\n108 3 0 2 1 0. 30000. 0. 0.02 0. 0.5 3. 0.\n1.\n"
+           "interface\n2 3 1 1.E4 3. 1. 30. 0. 1.\n"
+           "COND\n1\nIMP\n2\n3 1 2 3\n1\n0. 0. 0.\n2\n3 1 2 3\n2\n0. 0. 0.\n2\n3 14 15 16\n1\n0. 0. 0.\n"
+           "2\n3 14 15 16\n2\n1.E-4 1.E-4 1.E-4\n0\n";
+}
+
+const std::string kFactors = "0.5 1. 1.5 2. 2.5 3.";
+
+std::string prob(int niter, const std::string &options) {
+    return "PROB\n1\n12 34\n6 " + std::to_string(niter) + " 1.E-6\n1 0 0 0\n" + options;
+}
+
+// The reaction group at the loaded end: the y reactions of its segment.
+const std::string kRea = "REA\nend.txt\n2 2\n0. 2. 1. 2.\n";
+
+bool has(const std::string &text, const std::string &what) { return text.find(what) != std::string::npos; }
+
+int count(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// The records of an unformatted sequential file (4-byte big-endian length
+// before and after each).
+int records(const std::string &bytes) {
+    int n = 0;
+    for (std::size_t at = 0; at + 4 <= bytes.size(); ++n) {
+        uint32_t len = 0;
+        for (int k = 0; k < 4; ++k) len = len << 8 | static_cast<unsigned char>(bytes[at + k]);
+        at += 8 + len;
+    }
+    return n;
+}
+
+// The (prescribed value, reaction sum) lines of a reaction group file.
+std::vector<std::pair<double, double>> reaction_curve(const std::string &text) {
+    std::vector<std::pair<double, double>> v;
+    for (const std::string &l : lines_of(text)) {
+        std::istringstream in(l);
+        double u = 0.0, r = 0.0;
+        if (in >> u >> r) v.emplace_back(u, r);
+    }
+    return v;
+}
+
+// The same bar without the interface, for module LINE: the near block on
+// the nodes 6, 7, 8 of the far block's face (9, 10, 11 left out), model 1
+// of the same modulus, the near end pulled by u.
+std::string merged_bar(double u) {
+    const std::string v = std::to_string(u);
+    return "EXEC\nCOOR\n1 0\n16 2\n"
+           "0 0  0.5 0  1 0  0 0.5  1 0.5  0 1  0.5 1  1 1\n"
+           "0 1  0.5 1  1 1  0 1.5  1 1.5  0 2  0.5 2  1 2\n"
+           "ELEM\n1 0\n2 1\n1 9 17\n8 6 1 3 7 4 2 5\n6 8 16 14 7 13 15 12\nMBQ8 MBQ8\n1 1\n"
+           "blocks\n1 3 0. 30000. 0.\n1.\n"
+           "COND\n1\nIMP\n2\n3 1 2 3\n1\n0. 0. 0.\n2\n3 1 2 3\n2\n0. 0. 0.\n2\n3 14 15 16\n1\n0. 0. 0.\n"
+           "2\n3 14 15 16\n2\n" + v + " " + v + " " + v + "\n0\nIMPR\n2 2\nLINE\n1\n0 0\nSTOP\n";
+}
+
+// The displacement tables of a PROB listing, one per increment, read as
+// the cases of a LINE listing: the banners and the heading of the table
+// as LINE prints them, the interface results ended like a table.
+std::vector<ListingCase> increments_of(std::string listing) {
+    const auto replace_all = [&](const std::string &what, const std::string &by) {
+        for (std::size_t at = listing.find(what); at != std::string::npos; at = listing.find(what, at + by.size()))
+            listing.replace(at, what.size(), by);
+    };
+    replace_all("I N C R E M E N T   D E   C H A R G E   NO", "L O A D   C A S E   N U M B E R");
+    replace_all("      NODE       PARAMETERS VALUES", "DISPLACEMENTS AT NODES\n      NODE       PARAMETERS VALUES");
+    replace_all("RESULTATS DANS LES ELEMENTS DE CONTACT", "COMPLEMENTARY RESULTS");
+    return read_listing_cases(listing, 2);
+}
+
+// The last print of the interface results: its element and pair lines.
+std::string last_interface_results(const std::string &listing) {
+    const std::size_t at = listing.rfind("ELEMENT     N1     N2");
+    if (at == std::string::npos) return {};
+    return listing.substr(at, 400);
+}
+
+// The y of node n of the bar.
+double p_y(int n) {
+    static const double y[] = {0, 0, 0, 0.5, 0.5, 1, 1, 1, 1, 1, 1, 1.5, 1.5, 2, 2, 2};
+    return y[n - 1];
+}
+
+// The bar carries u / (L / E) for an interface stiff enough (kn >= 1e6 E / L).
+double stress(double factor) { return factor * kU0 * kE / kL; }
+
+TEST(ProbBarRun, ElasticIncrementsThenTheInterfaceCracksAtItsStrength) {
+    const Study s = run_voran(model("EXEC") + prob(10, "LIM\n" + kFactors + "\n" + kRea));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    // One crack, at increment 5; the other five increments crack nothing.
+    EXPECT_EQ(count(l, "1  NOUVELLES FISSURES DECOLLEES"), 1) << l;
+    EXPECT_EQ(count(l, "0  NOUVELLES FISSURES DECOLLEES"), 5) << l;
+    EXPECT_EQ(count(l, "0  NOUVELLES FISSURES DE GLISSEMENT"), 6) << l;
+    const std::size_t fifth = l.find("NO  :   5");
+    ASSERT_NE(fifth, std::string::npos);
+    EXPECT_GT(l.find("1  NOUVELLES FISSURES DECOLLEES"), fifth);
+    EXPECT_LT(l.find("1  NOUVELLES FISSURES DECOLLEES"), l.find("NO  :   6"));
+    EXPECT_TRUE(has(l, " Convergence")) << l;
+    // The reaction of the loaded end: sigma A up to factor 2 (sigma = 3,
+    // no positive excess), none once the interface is open.
+    const auto curve = reaction_curve(s.read("end.txt"));
+    ASSERT_EQ(curve.size(), 6u) << s.read("end.txt");
+    const double factors[] = {0.5, 1.0, 1.5, 2.0, 2.5, 3.0};
+    for (std::size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_NEAR(curve[i].first, factors[i] * kU0, 1e-7 * factors[i] * kU0);
+        if (i < 4)
+            EXPECT_NEAR(curve[i].second, stress(factors[i]), 1e-6 * stress(factors[i]));
+        else
+            EXPECT_NEAR(curve[i].second, 0.0, 1e-9 * stress(factors[i]));
+    }
+    // The summary: the group count and NINCR, the group's MDDL, its lines.
+    const std::vector<std::string> reac = lines_of(s.read("etude_calc.reac"));
+    ASSERT_EQ(reac.size(), 1u + 1u * (1u + 6u)) << s.read("etude_calc.reac");
+    std::istringstream head(reac[0]);
+    int groups = 0, nincr = 0, mddl = 0;
+    head >> groups >> nincr;
+    EXPECT_EQ(groups, 1);
+    EXPECT_EQ(nincr, 6);
+    std::istringstream(reac[1]) >> mddl;
+    EXPECT_EQ(mddl, 2);
+    // The crack file: two records per increment.
+    EXPECT_EQ(records(s.read("etude_calc.prob")), 12);
+    // Once open, the interface carries nothing: the far block stays at
+    // rest and the opening of its three pairs is the whole end
+    // displacement at increment 6.
+    EXPECT_EQ(count(last_interface_results(l), "0.3000E-03"), 3) << last_interface_results(l);
+    EXPECT_TRUE(has(s.screen, "Temps CPU pour l'increment   5   (    2 iter.)")) << s.screen;
+    EXPECT_TRUE(has(s.screen, "Temps CPU pour calculs finals ")) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), "    0");
+    keep_on_failure(s);
+}
+
+// Before any crack the increments are linear: the displacements of the
+// first increment are those of LINE on the bar without the interface, to
+// the interface compliance (1 / kn against L / E, below 1e-6).
+TEST(ProbBarRun, TheElasticIncrementIsTheLinearSolution) {
+    const Study p = run_voran(model("EXEC") + "IMPR\n2 2\n" + prob(10, "LIM\n" + kFactors + "\n"));
+    ASSERT_EQ(p.exit_status, 0) << p.screen;
+    const Study line = run_voran(merged_bar(0.5 * kU0));
+    ASSERT_EQ(line.exit_status, 0) << line.screen;
+    const auto a = increments_of(p.read("etude_calc.list"));
+    const auto b = read_listing_cases(line.read("etude_calc.list"), 2);
+    ASSERT_EQ(a.size(), 6u);
+    ASSERT_EQ(b.size(), 1u);
+    // The near block's interface face: 9, 10, 11 in PROB, 6, 7, 8 in LINE.
+    const std::map<int, int> twin = {{9, 6}, {10, 7}, {11, 8}};
+    const double u = 0.5 * kU0;
+    int compared = 0;
+    for (const auto &[n, d] : a[0].displacements) {
+        const int m = twin.count(n) ? twin.at(n) : n;
+        ASSERT_TRUE(b[0].displacements.count(m)) << n;
+        const std::vector<double> &e = b[0].displacements.at(m);
+        for (std::size_t k = 0; k < 2; ++k) EXPECT_NEAR(d[k], e[k], 1e-6 * u) << "node " << n;
+        // The uniform strain u / L along y.
+        EXPECT_NEAR(d[1], u * p_y(n) / kL, 1e-6 * u) << "node " << n;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 16);
+    keep_on_failure(p);
+    keep_on_failure(line);
+}
+
+// No load case and no LIM: every increment has no load (reference norm 0)
+// and converges, cracking nothing.
+TEST(ProbBarRun, IncrementsWithoutLoadConvergeAndCrackNothing) {
+    const Study s = run_voran(model("EXEC") + prob(10, kRea));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    EXPECT_EQ(count(l, "0  NOUVELLES FISSURES DECOLLEES"), 6) << l;
+    EXPECT_EQ(count(l, "0  NOUVELLES FISSURES DE GLISSEMENT"), 6) << l;
+    EXPECT_EQ(count(l, " Convergence"), 6) << l;
+    for (const auto &[u, r] : reaction_curve(s.read("end.txt"))) {
+        EXPECT_EQ(u, 0.0);
+        EXPECT_EQ(r, 0.0);
+    }
+    keep_on_failure(s);
+}
+
+// NITER = 0: no iteration; the first solution of every increment is its
+// result, so the interface chosen at increment 5 still carries its stress.
+TEST(ProbBarRun, WithoutIterationsTheFirstSolutionIsTheResult) {
+    const Study s = run_voran(model("EXEC") + prob(0, "LIM\n" + kFactors + "\n" + kRea));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    EXPECT_EQ(count(l, "1  NOUVELLES FISSURES DECOLLEES"), 1) << l;
+    const auto curve = reaction_curve(s.read("end.txt"));
+    ASSERT_EQ(curve.size(), 6u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        const double sigma = stress(0.5 * double(i + 1));
+        EXPECT_NEAR(curve[i].second, sigma, 1e-6 * sigma) << i + 1;
+    }
+    EXPECT_EQ(lines_of(s.read("etude_calc.reac")).size(), 8u);
+    keep_on_failure(s);
+}
+
+// NITER = 1: the crack of increment 5 is chosen by its first solution, so
+// a new crack stands at the last iteration: the increment's results,
+// reactions and crack records are written, no state block of the restart,
+// and the run stops (status 9999, exit status 1).
+TEST(ProbBarRun, ACrackAtTheLastIterationStopsTheRunAfterItsOutputs) {
+    const Study s = run_voran(model("EXEC") + prob(1, "STK\nstate.bin\nLIM\n" + kFactors + "\n" + kRea));
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), " 9999");
+    const std::string l = s.read("etude_calc.list");
+    EXPECT_EQ(count(l, "*** PROPAGATION CONTINUE : CHANGEZ LE PAS D INCREMENT !"), 1) << l;
+    EXPECT_LT(l.find("NO  :   5"), l.find("PROPAGATION CONTINUE"));
+    EXPECT_EQ(l.find("NO  :   6"), std::string::npos);
+    // The outputs of increment 5 are there.
+    EXPECT_GT(l.rfind("1  NOUVELLES FISSURES DECOLLEES"), l.find("PROPAGATION CONTINUE"));
+    EXPECT_GT(l.rfind("RESULTATS DANS LES ELEMENTS DE CONTACT"), l.find("PROPAGATION CONTINUE"));
+    EXPECT_EQ(reaction_curve(s.read("end.txt")).size(), 5u);
+    EXPECT_EQ(records(s.read("etude_calc.prob")), 10);
+    EXPECT_TRUE(has(s.screen, "Temps CPU pour calculs annexes")) << s.screen;
+    EXPECT_FALSE(has(s.screen, "Temps CPU pour l'increment   5")) << s.screen;
+    // The restart file holds the nine records of the properties only.
+    EXPECT_EQ(records(s.read("state.bin")), 9);
+    keep_on_failure(s);
+}
+
+// STK, then INI: the second run reads the properties and the state of the
+// first (no draw), starts from its displacements with the interface open
+// and cracked, and carries nothing across it.
+TEST(ProbBarRun, ARestartGoesOnFromTheStateOfTheLastIncrement) {
+    const Study first = run_voran(model("EXEC") + prob(10, "STK\nstate.bin\nLIM\n" + kFactors + "\n"));
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    EXPECT_GT(records(first.read("state.bin")), 9);
+    const Study second = run_voran_with(model("EXEC") + "PROB\n1\n12 34\n1 10 1.E-6\n1 0 0 0\nINI\nstate.bin\n"
+                                                        "LIM\n3.5\n" + kRea,
+                                        {{"state.bin", first.read("state.bin")}});
+    ASSERT_EQ(second.exit_status, 0) << second.screen;
+    EXPECT_TRUE(has(second.screen, "Lecture des Caracteristiques")) << second.screen;
+    EXPECT_FALSE(has(second.screen, "Distribution Aleatoire")) << second.screen;
+    EXPECT_TRUE(has(second.read("etude_calc.list") + second.screen, "lecture pour reprise")) << second.screen;
+    const std::string l = second.read("etude_calc.list");
+    EXPECT_EQ(count(l, "0  NOUVELLES FISSURES DECOLLEES"), 1) << l;
+    EXPECT_EQ(count(last_interface_results(l), "0.3500E-03"), 3) << last_interface_results(l);
+    const auto curve = reaction_curve(second.read("end.txt"));
+    ASSERT_EQ(curve.size(), 1u);
+    EXPECT_NEAR(curve[0].first, 3.5 * kU0, 1e-7 * 3.5 * kU0);
+    EXPECT_NEAR(curve[0].second, 0.0, 1e-9 * stress(3.5));
+    keep_on_failure(first);
+    keep_on_failure(second);
+}
+
+} // namespace
+} // namespace voran::whole
