@@ -32,8 +32,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran {
