@@ -114,8 +114,13 @@ void dlana(FView<double> vcorg, FView<double> vprop, FView<int32_t> kprop, FView
     SideMaterial m1, m2;
     side_material(vprop, kprop, kpgre(mat1), "DLANA", m1);
     side_material(vprop, kprop, kpgre(mat2), "DLANA", m2);
-    double eps = 0.0;
-    pair_constants(m1, m2, eps, e);
+    double index = 0.0;
+    pair_constants(m1, m2, index, e);
+    // Side 1 lies on the clockwise side of the crack: there the field goes
+    // as r^(-i index), the index taken side 1 first, so the oscillation
+    // below is that of the pair taken side 2 first.  (With +index the two
+    // sides would part along the bond and their strains jump there.)
+    const double eps = -index;
     const SideMaterial &m = side == 1 ? m1 : m2;
     const int32_t t = fonfis.nofon(i);
     const double xt = vcorg(2 * int64_t{t} - 1), yt = vcorg(2 * int64_t{t});

@@ -1,10 +1,11 @@
 // Stress intensity factors of a crack tip from the relative displacement of
 // its lips at the first lip pairs behind the tip, for a crack in one
 // material or on the interface of two (oscillation index epsilon).  The
-// closed-lip check runs first; the factors follow from the interface-crack
-// relation d_n + i d_t = H |K| (1 + 2 i eps)^-1 r^(i eps) sqrt(r) /
-// (sqrt(2 pi) cosh(pi eps)), extrapolated to the tip from the first two
-// pairs.
+// closed-lip check runs first; the factors K = K1 + i K2 follow from the
+// interface-crack relation d_n + i d_t = H K (1 + 2 i w)^-1 r^(i w) sqrt(r) /
+// (sqrt(2 pi) cosh(pi w)), w = -epsilon (epsilon of the pair taken side 1
+// first, side 1 on the clockwise side of the crack), extrapolated to the tip
+// from the first two pairs.
 #include "modules/fracture/fracture.hpp"
 
 #include "kernel/stop.hpp"
@@ -99,8 +100,11 @@ void kikiil(const LipArgs &a, int32_t i, double &e, double &g, double &k1, doubl
     SideMaterial m1, m2;
     side_material(a.vprop, a.kprop, a.kpgre(f.lista(1)), "KIKIIL", m1);
     side_material(a.vprop, a.kprop, a.kpgre(f.listb(1)), "KIKIIL", m2);
-    double eps = 0.0;
-    pair_constants(m1, m2, eps, e);
+    double index = 0.0;
+    pair_constants(m1, m2, index, e);
+    // With side 1 on the clockwise side the jump oscillates as r^(-i index):
+    // the relation below takes the index of the pair side 2 first.
+    const double eps = -index;
     const double ch = std::cosh(kPi * eps);
     double h = 0.0;
     if (m2.inat == 1) h = 2.0 * (1.0 - m1.nu) / m1.mu + 2.0 * (1.0 - m2.nu) / m2.mu;

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <complex>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,92 @@ TEST_F(ExtensionFactors, HomogeneousFieldsGiveBackTheirFactors) {
     }
 }
 
+// The auxiliary field of an interface crack, side 1 (the clockwise side)
+// ten times stiffer, on a crack at 30 degrees: continuous in displacement
+// and traction across the bond ahead of the tip, free of traction on both
+// faces, and its bond tractions those of the factors, s_nn + i s_tn =
+// (K1 + i K2) r^(-i eps) / sqrt(2 pi r) with eps = -0.07581 (the pair taken
+// side 1 first); the faces part by the jump that the lip factors invert.  Stresses by differences of the field in the crack frame
+// (plane strain), steps of 1e-4 r.
+TEST_F(ExtensionFactors, TheInterfaceFieldIsContinuousAcrossTheBondAndFreeOnTheFaces) {
+    build(1.0, 2.0, 30.0, 1, 2100000.0);
+    FArray<int32_t> lista(8), listb(8), crowna(144), crownb(144), lip1(6), lip2(6);
+    double c = 0, s = 0;
+    int32_t na = 0, nb = 0;
+    calcar(arrays->vcorg.view(), kliai.view(), arrays->ktype.view(), arrays->knte.view(), arrays->kpnte.view(), npair, 1,
+           c, s, lista.view(), listb.view(), crowna.view(), crownb.view(), na, nb, lip1.view(), lip2.view(), 1);
+    const int32_t mat1 = crowna(1), mat2 = crownb(1), probe = m.nnt() + 1;
+    FArray<double> xy(2 * int64_t{probe});
+    for (int32_t k = 1; k <= 2 * m.nnt(); ++k) xy(k) = arrays->vcorg(k);
+    const double nu = 0.3, mus[3] = {0.0, 2100000.0 / 2.6, 210000.0 / 2.6};
+    // The field of (k1, k2) on a side at (lx, ly) of the crack frame, in that frame.
+    auto field = [&](int32_t side, double k1, double k2, double lx, double ly, double &vt, double &vn) {
+        const auto g = ro.global(lx, ly);
+        xy(2 * int64_t{probe} - 1) = g[0];
+        xy(2 * int64_t{probe}) = g[1];
+        int32_t kn[1] = {probe};
+        double f1[2], f2[2], e = 0;
+        dlana(xy.view(), vprop.view(), kprop.view(), arrays->kpgre.view(), FView<int32_t>(kn, 1), 1, c, s, mat1, mat2,
+              side, 1, 1, e, FView<double>(f1, 2));
+        dlana(xy.view(), vprop.view(), kprop.view(), arrays->kpgre.view(), FView<int32_t>(kn, 1), 1, c, s, mat1, mat2,
+              side, 2, 1, e, FView<double>(f2, 2));
+        const double fx = k1 * f1[0] + k2 * f2[0], fy = k1 * f1[1] + k2 * f2[1];
+        vt = c * fx + s * fy;
+        vn = -s * fx + c * fy;
+    };
+    // s_nn and s_tn on a side at (lx, 0): differences along t centred, along
+    // n one-sided into the side's own half.
+    auto traction = [&](int32_t side, double k1, double k2, double lx, double &snn, double &stn) {
+        const double h = 1e-4 * std::fabs(lx), dir = side == 1 ? -1.0 : 1.0, mu = mus[side];
+        const double lambda = 2 * mu * nu / (1 - 2 * nu);
+        double t0, n0, t1, n1, t2, n2, ta, na_, tb, nb_;
+        field(side, k1, k2, lx, 0.0, t0, n0);
+        field(side, k1, k2, lx, dir * h, t1, n1);
+        field(side, k1, k2, lx, 2 * dir * h, t2, n2);
+        field(side, k1, k2, lx + h, 0.0, ta, na_);
+        field(side, k1, k2, lx - h, 0.0, tb, nb_);
+        const double dt_dt = (ta - tb) / (2 * h), dn_dt = (na_ - nb_) / (2 * h);
+        const double dt_dn = dir * (-3 * t0 + 4 * t1 - t2) / (2 * h), dn_dn = dir * (-3 * n0 + 4 * n1 - n2) / (2 * h);
+        snn = lambda * (dt_dt + dn_dn) + 2 * mu * dn_dn;
+        stn = mu * (dt_dn + dn_dt);
+    };
+    const double eps = -0.07581177769;
+    for (const auto &k : {std::array<double, 2>{1.0, 0.0}, std::array<double, 2>{0.0, 1.0}})
+        for (double r : {0.05, 0.3, 1.5}) {
+            const std::string label = std::to_string(k[0]) + " " + std::to_string(k[1]) + " r " + std::to_string(r);
+            double t1, n1, t2, n2;
+            field(1, k[0], k[1], r, 0.0, t1, n1);
+            field(2, k[0], k[1], r, 0.0, t2, n2);
+            const double size = std::hypot(t2, n2);
+            EXPECT_NEAR(t1, t2, 1e-12 * size) << label;
+            EXPECT_NEAR(n1, n2, 1e-12 * size) << label;
+            // The bond tractions of the factors, the same from both sides.
+            const double l = -eps * std::log(r), scale = 1 / std::sqrt(2 * kPi * r);
+            const double snn = (k[0] * std::cos(l) - k[1] * std::sin(l)) * scale;
+            const double stn = (k[0] * std::sin(l) + k[1] * std::cos(l)) * scale;
+            for (int32_t side = 1; side <= 2; ++side) {
+                double a = 0, b = 0;
+                traction(side, k[0], k[1], r, a, b);
+                EXPECT_NEAR(a, snn, 1e-6 * scale) << label << " side " << side;
+                EXPECT_NEAR(b, stn, 1e-6 * scale) << label << " side " << side;
+                // Both faces free.
+                traction(side, k[0], k[1], -r, a, b);
+                EXPECT_NEAR(a, 0.0, 1e-6 * scale) << label << " face " << side;
+                EXPECT_NEAR(b, 0.0, 1e-6 * scale) << label << " face " << side;
+            }
+            // The faces part by d_n + i d_t = H K r^(-i eps) sqrt(r / (2 pi)) /
+            // ((1 - 2 i eps) cosh(pi eps)), H = 4 / E'1 + 4 / E'2.
+            field(1, k[0], k[1], -r, 0.0, t1, n1);
+            field(2, k[0], k[1], -r, 0.0, t2, n2);
+            const double hh = 4 * 0.91 / 2100000.0 + 4 * 0.91 / 210000.0;
+            const std::complex<double> d = hh * std::complex<double>(k[0], k[1]) *
+                                           std::exp(std::complex<double>(0.0, l)) * std::sqrt(r / (2 * kPi)) /
+                                           (std::complex<double>(1.0, -2 * eps) * std::cosh(kPi * eps));
+            EXPECT_NEAR(n2 - n1, d.real(), 1e-9 * std::abs(d)) << label;
+            EXPECT_NEAR(t2 - t1, d.imag(), 1e-9 * std::abs(d)) << label;
+        }
+}
+
 TEST_F(ExtensionFactors, AnInterfaceFieldGivesBackItsFactorsByTheLips) {
     build(0.0, 0.0, 0.0, 1, 2100000.0);
     // The field of dlana for (1, 0.5) at every node, by the side of its
@@ -166,12 +254,22 @@ TEST_F(ExtensionFactors, AnInterfaceFieldGivesBackItsFactorsByTheLips) {
         u(2 * n) = f1[1] + 0.5 * f2[1];
     }
     EXPECT_NEAR(e * 210000.0, 0.4731, 5e-5);
+    // The lip nodes of the opened rosette lie a little off the crack line.
+    const double modulus = std::sqrt(1.25);
     double g = 0, k1 = 0, k2 = 0;
     kikiil(args(), 1, e, g, k1, k2);
-    EXPECT_NEAR(k1, 1.0, 0.03 * std::sqrt(1.25));
-    EXPECT_NEAR(k2, 0.5, 0.03 * std::sqrt(1.25));
+    EXPECT_NEAR(k1, 1.0, 0.03 * modulus);
+    EXPECT_NEAR(k2, 0.5, 0.03 * modulus);
     EXPECT_NEAR(g, e * (k1 * k1 + k2 * k2), 1e-15);
-    EXPECT_NEAR(g, e * 1.25, 0.06 * e * 1.25);
+    // The ring extension with the auxiliary fields, and the energy release
+    // rate e |K|^2 of the interface crack by the extension of the crack-tip
+    // elements.
+    kikiig(args(), 1, h() / 100, h() / 100, 1, e, g, k1, k2);
+    EXPECT_NEAR(k1, 1.0, 0.03 * modulus);
+    EXPECT_NEAR(k2, 0.5, 0.03 * modulus);
+    EXPECT_NEAR(g, e * 1.25, 0.02 * e * 1.25);
+    taures(args(), work.view(), 1, fonfis.nofon(1), h() / 100, 1, 1, g);
+    EXPECT_NEAR(g, e * 1.25, 0.02 * e * 1.25);
 }
 
 TEST_F(ExtensionFactors, TheAuxiliaryFieldsOfOneMaterial) {

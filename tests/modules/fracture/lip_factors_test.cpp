@@ -76,15 +76,17 @@ class LipFactors : public testing::Sandbox {
         u(2 * (7 + k) - 1) = 0.5 * dx;
         u(2 * (7 + k)) = 0.5 * dy;
     }
-    // The jumps of the near-tip field of K1 + i K2 between two materials.
+    // The jumps of the near-tip field of K1 + i K2 between two materials:
+    // with side 1 on the clockwise side the field goes as r^(i w), w = -eps
+    // (the index of the pair taken side 2 first).
     void field(double k1, double k2, const SideMaterial &m1, const SideMaterial &m2) {
-        double eps = 0, e = 0;
-        pair_constants(m1, m2, eps, e);
+        double w = 0, e = 0;
+        pair_constants(m2, m1, w, e);
         const double h = (m1.kappa + 1) / (2 * m1.mu) + (m2.kappa + 1) / (2 * m2.mu);
         for (int32_t k = 1; k <= 4; ++k) {
-            const std::complex<double> d = h * std::complex<double>(k1, k2) / std::complex<double>(1.0, 2 * eps) *
-                                           std::exp(std::complex<double>(0.0, eps * std::log(r[k - 1]))) *
-                                           std::sqrt(r[k - 1] / (2 * kPi)) / std::cosh(kPi * eps);
+            const std::complex<double> d = h * std::complex<double>(k1, k2) / std::complex<double>(1.0, 2 * w) *
+                                           std::exp(std::complex<double>(0.0, w * std::log(r[k - 1]))) *
+                                           std::sqrt(r[k - 1] / (2 * kPi)) / std::cosh(kPi * w);
             jump(k, d.imag(), d.real());
         }
     }

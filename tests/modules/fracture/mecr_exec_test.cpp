@@ -32,7 +32,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran {
@@ -802,6 +804,88 @@ TEST_P(MecrBoundaryLayer, RiceIntegralsOnCirclesAndRingAreTheEnergyRateOfTheFiel
             EXPECT_LT(std::fabs(rates[n] - rates[n - 1]), 0.2 * std::fabs(rates[n - 1] - rates[n - 2])) << n;
         }
     }
+}
+
+// The boundary layer of an interface crack: the edge-cracked plate with the
+// lower half (the clockwise side of the crack) ten times stiffer, plane
+// strain, and the near-tip field of (K_I, K_II) = (100, 50) of the pair on
+// its outer edge.  That field goes as r^(i w), w = 0.07581 the oscillation
+// index of the pair taken upper side first (the field of the auxiliary
+// fields, checked by differences in the unit tests).  The factors come back
+// from the lips and from the virtual extension, and G is e |K|^2 with
+// e = (1/E'1 + 1/E'2) / (2 cosh^2(pi w)).
+TEST_F(MecrExec, AnInterfaceBoundaryLayerGivesBackItsFactors) {
+    StripPlateSize size;
+    size.a = 6.0, size.edge = true;
+    StripPlate p = testing::strip_plate(size);
+    testing::FractureMesh &m = p.mesh;
+    const double tip_x = -size.b + size.a, k1 = 100.0, k2 = 50.0, e_lower = 10 * kE;
+    // Each group split by half, numbered again from 1; lower[g] marks the
+    // groups of the lower half.
+    std::map<std::pair<int32_t, bool>, int32_t> renumbered;
+    std::vector<bool> lower_group(1, false);
+    std::vector<int32_t> side(static_cast<std::size_t>(m.nnt()) + 1, 0);
+    for (auto &e : m.elements) {
+        double cy = 0.0, lo = 0.0, hi = 0.0;
+        for (int32_t n : e.nodes) cy += m.y(n), lo = std::min(lo, m.y(n)), hi = std::max(hi, m.y(n));
+        ASSERT_FALSE(lo < 0.0 && hi > 0.0); // no element across the crack line
+        for (int32_t n : e.nodes)
+            if (m.y(n) == 0.0 && m.x(n) < tip_x) side[static_cast<std::size_t>(n)] = cy > 0.0 ? 1 : -1;
+        const auto key = std::make_pair(e.group, cy < 0.0);
+        if (!renumbered.count(key)) {
+            renumbered[key] = static_cast<int32_t>(lower_group.size());
+            lower_group.push_back(cy < 0.0);
+        }
+        e.group = renumbered[key];
+    }
+    const double mu[2] = {e_lower / (2 * (1 + kNu)), kE / (2 * (1 + kNu))}, kappa = 3 - 4 * kNu;
+    const double w = std::log((kappa / mu[1] + 1 / mu[0]) / (kappa / mu[0] + 1 / mu[1])) / (2 * kPi);
+    EXPECT_NEAR(w, 0.07581, 5e-6);
+    std::vector<int32_t> edge;
+    for (int32_t n = 1; n <= m.nnt(); ++n)
+        if (std::fabs(std::fabs(m.x(n)) - size.b) < 1e-9 || std::fabs(std::fabs(m.y(n)) - size.hh) < 1e-9)
+            edge.push_back(n);
+    std::string d = testing::fracture_model_data(m);
+    for (int32_t g = 1; g <= m.groups(); ++g) {
+        const std::string from = "group " + std::to_string(g) + "\n1 1 0. 2.0E5 0.3";
+        const std::string to = "group " + std::to_string(g) + (lower_group[static_cast<std::size_t>(g)] ? "\n1 1 0. 2.1E6 0.3" : "\n1 1 0. 2.1E5 0.3");
+        d.replace(d.find(from), from.size(), to);
+    }
+    d += "COND\n0\nIMP\n";
+    std::vector<double> u(2 * edge.size());
+    for (std::size_t k = 0; k < edge.size(); ++k) {
+        const int32_t n = edge[k];
+        const double dx = m.x(n) - tip_x, dy = m.y(n), r = std::hypot(dx, dy);
+        double th = std::atan2(dy, dx);
+        if (dy == 0.0 && dx < 0.0) th = side[static_cast<std::size_t>(n)] * kPi;
+        const bool lower = th < 0.0 || (th == 0.0 && dy < 0.0);
+        const double t = std::exp((th + (lower ? kPi : -kPi)) * w), tm = kappa * t - 1 / t, tp = kappa * t + 1 / t;
+        const double l = w * std::log(r), den = w * w + 0.25;
+        const double pp = (0.5 * std::cos(l) + w * std::sin(l)) / den, q = (0.5 * std::sin(l) - w * std::cos(l)) / den;
+        const double u1 = tm * q * std::cos(th / 2) - tp * pp * std::sin(th / 2);
+        const double u2 = tm * pp * std::cos(th / 2) + tp * q * std::sin(th / 2);
+        const double phi = l + th / 2, sg = 2 * t * std::sin(th);
+        const double z = std::sqrt(r / (2 * kPi)) / (4 * std::cosh(kPi * w) * mu[lower ? 0 : 1]);
+        u[2 * k] = z * (k1 * (sg * std::sin(phi) + u2) + k2 * (sg * std::cos(phi) - u1));
+        u[2 * k + 1] = z * (k1 * (-u1 - sg * std::cos(phi)) + k2 * (sg * std::sin(phi) - u2));
+    }
+    for (std::size_t dof = 0; dof < 2; ++dof) {
+        d += "2\n" + std::to_string(edge.size());
+        for (int32_t n : edge) d += " " + std::to_string(n);
+        d += "\n" + std::to_string(dof + 1) + "\n";
+        for (std::size_t k = 0; k < edge.size(); ++k) d += testing::fracture_real(u[2 * k + dof]) + " ";
+        d += "\n";
+    }
+    d += "0\nMECR\n2\n1 0 0\nTAU\nFAC\n3\nLOI\n2 0\n1.5\n";
+    ASSERT_EQ(run(d), -1) << shown();
+    ASSERT_EQ(fonfis.nfon, 1);
+    const double ch = std::cosh(kPi * w), e = 0.5 * (1 - kNu * kNu) * (1 / e_lower + 1 / kE) / (ch * ch);
+    const double kk = std::hypot(k1, k2), g = e * kk * kk;
+    EXPECT_NEAR(carfis.value(1, 14), k1, 0.03 * kk);
+    EXPECT_NEAR(carfis.value(1, 15), k2, 0.03 * kk);
+    EXPECT_NEAR(carfis.value(1, 16), k1, 0.03 * kk);
+    EXPECT_NEAR(carfis.value(1, 17), k2, 0.03 * kk);
+    EXPECT_NEAR(carfis.value(1, 2), g, 0.02 * g);
 }
 
 const LayerCase kLayerCases[] = {
