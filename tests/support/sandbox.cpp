@@ -47,6 +47,8 @@ void Sandbox::TearDown() {
     std::filesystem::current_path(old_cwd_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+    // Gone with its directory: a test may set the sandbox up afresh.
+    dir_.clear();
 }
 
 std::string Sandbox::read_file(const std::string &name) const {
