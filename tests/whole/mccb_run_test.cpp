@@ -6,7 +6,8 @@
 // without stress, and a cube held on every face takes the stress
 // -E chi / (1 - 2 nu).  The fields come from option THH, constant (ITHH 1)
 // or from a heat study's results file written here (ITHH 0), and the runs
-// are checked on the results files, with the refusals of the options.
+// are checked on the results files, with the refusals of the options and
+// the stop of a step that does not converge.
 #include "box_mesh.hpp"
 #include "record_bytes.hpp"
 #include "results_reader.hpp"
