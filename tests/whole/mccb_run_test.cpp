@@ -6,7 +6,8 @@
 // without stress, and a cube held on every face takes the stress
 // -E chi / (1 - 2 nu).  The fields come from option THH, constant (ITHH 1)
 // or from a heat study's results file written here (ITHH 0), and the runs
-// are checked on the results files, with the refusals of the options.
+// are checked on the results files, with the refusals of the options and
+// the stop of a step that does not converge.
 #include "box_mesh.hpp"
 #include "record_bytes.hpp"
 #include "results_reader.hpp"
@@ -442,6 +443,52 @@ TEST(MccbRun, ResultsFileFieldsDriveTheExpansion) {
         EXPECT_NE(s.screen.find("ne correspond pas avec le nombre de pas de temps"), std::string::npos) << s.screen;
         EXPECT_NE(s.read("etude_calc.list").find("===> Arret du programme"), std::string::npos);
     }
+}
+
+// TOL 0 leaves only the energy floor of 1e-12.  Step 1 under the traction
+// 10 on x = 1 passes it at once; step 2 multiplies the traction by 1e15
+// (the strengths of 1e30 keep the law elastic), and the round-off of its
+// out-of-balance force keeps the energy many decades above the floor: the
+// step stops after 50 iterations with message 200 and exit status 2, and
+// the initial state and step 1 (sigma_xx = 10, u = sigma / E (1, -nu, -nu)
+// at the far corner) stay on both results files.
+TEST(MccbRun, StepNotConvergedInFiftyIterationsStopsWithItsPredecessorsKept) {
+    const Cube c(1);
+    std::ostringstream load;
+    load << "CHAR\n1\nSOL\n0\n2\n4";
+    for (auto [y, z] : {std::pair{0., 0.}, {1., 0.}, {1., 1.}, {0., 1.}}) load << ' ' << c.node_at(1, y, z);
+    load << "\n1\n2.5 2.5 2.5 2.5\n0\n";
+    const std::string elastic = "58 0\n0. 30000. .2 30. 60. 0. 0. 20. 0. 0. .1 0. 0. 0. 0. 0. 0. 1. 0. 1.E30 1.E30 0.\n";
+    const std::string mccb = "0 0.\n3\n0. 1. 1.\nCFT\n0. 1. 1.E15\n" + kConstantFields;
+    const Study s = run_voran(c.data(mccb, false, elastic, load.str()));
+    EXPECT_EQ(s.exit_status, 2) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg"), "  200\n");
+    const size_t step2 = s.screen.find("Pas de Temps n0     2");
+    ASSERT_NE(step2, std::string::npos) << s.screen;
+    size_t iterations = 0;
+    for (size_t at = s.screen.find("Iteration Numero", step2); at != std::string::npos;
+         at = s.screen.find("Iteration Numero", at + 1))
+        ++iterations;
+    EXPECT_EQ(iterations, 50u);
+    EXPECT_NE(s.screen.find("NO CONVERGENCE", step2), std::string::npos) << s.screen;
+
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    std::vector<int> numbers;
+    for (const Rsv4Set &set : f.sets) numbers.push_back(set.number());
+    EXPECT_EQ(numbers, (std::vector<int>{0, 1}));
+    const int corner = c.node_at(1, 1, 1);
+    const std::vector<float> u = displacements(f, 1);
+    ASSERT_GE(u.size(), size_t(3 * corner));
+    const double strain = 10.0 / kE;
+    expect_relative(u[size_t(3 * (corner - 1))], strain, 1e-6, "u_x");
+    expect_relative(u[size_t(3 * (corner - 1) + 1)], -kNu * strain, 1e-6, "u_y");
+    expect_relative(u[size_t(3 * (corner - 1) + 2)], -kNu * strain, 1e-6, "u_z");
+    const std::vector<std::vector<float>> contr = tables(s.read("etude_calc.resu"), "CONTR");
+    ASSERT_EQ(contr.size(), 2u);
+    ASSERT_GE(contr[1].size(), 6u);
+    expect_relative(contr[1][0], 10.0, 1e-6, "sigma_xx");
+    for (int i = 1; i < 6; ++i) EXPECT_LT(std::fabs(contr[1][size_t(i)]), 1e-6) << "component " << i + 1;
 }
 
 // SRE: a time whose KSRE is 0 writes nothing; a TEST run reads the initial
