@@ -4,12 +4,15 @@
 // by u0 = 1e-4 under LIM.  The bar carries sigma = u / (L / E + 1 / kn),
 // 1.5 per unit factor for the stiff interface, and cracks at the first
 // factor with sigma > 3 (2.5); the reaction drops to zero with it.
+// The same bar coupled to a stored temperature history: free, it takes the
+// free thermal strain; held, it carries -E alpha T until it cracks.
 #include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -286,6 +289,196 @@ TEST(ProbBarRun, ARestartGoesOnFromTheStateOfTheLastIncrement) {
     EXPECT_NEAR(curve[0].second, 0.0, 1e-9 * stress(3.5));
     keep_on_failure(first);
     keep_on_failure(second);
+}
+
+
+// The thermal coupling.  The blocks are concrete coupled to a stored
+// temperature history (model 108 variant 2, CoTh = 1e-5, CoCh 0, ALP0 0),
+// fully hydrated (degree 1 at every node, so the modulus is E); the
+// transfer file holds the two blocks with the node numbers of the model and
+// a uniform temperature dT k at stored step k.
+constexpr double kAlpha = 1e-5;
+
+void put_int(std::string &r, int32_t v) {
+    for (int k = 3; k >= 0; --k) r += static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xff);
+}
+void put_real(std::string &r, double v) {
+    uint64_t b = 0;
+    std::memcpy(&b, &v, 8);
+    for (int k = 7; k >= 0; --k) r += static_cast<char>((b >> (8 * k)) & 0xff);
+}
+// One framed record of an unformatted sequential file.
+std::string record(const std::string &body) {
+    std::string r;
+    put_int(r, static_cast<int32_t>(body.size()));
+    r += body;
+    put_int(r, static_cast<int32_t>(body.size()));
+    return r;
+}
+
+// Stored steps 0 .. nsteps - 1, temperature dt k and hydration 1 at step k.
+std::string thermal_file(double dt, int nsteps) {
+    static const double x[] = {0, 0.5, 1, 0, 1, 0, 0.5, 1, 0, 0.5, 1, 0, 1, 0, 0.5, 1};
+    static const int blocks[2][8] = {{8, 6, 1, 3, 7, 4, 2, 5}, {9, 11, 16, 14, 10, 13, 15, 12}};
+    std::string f, b;
+    for (int v : {16, nsteps - 1, nsteps, nsteps, nsteps - 1}) put_int(b, v);
+    f += record(b);
+    b.clear();
+    put_real(b, 2e-8);
+    f += record(b);
+    b.clear();
+    put_int(b, 2);
+    f += record(b);
+    for (const auto &el : blocks) {
+        b.clear();
+        put_int(b, 8);
+        f += record(b);
+        for (int n : el) {
+            b.clear();
+            put_int(b, n);
+            put_real(b, x[n - 1]);
+            put_real(b, p_y(n));
+            f += record(b);
+        }
+    }
+    for (int k = 0; k < nsteps; ++k) {
+        for (int v : {k}) {
+            b.clear();
+            put_int(b, v);
+            f += record(b);
+        }
+        b.clear();
+        put_real(b, double(k));
+        f += record(b);
+        b.clear();
+        put_int(b, 16);
+        f += record(b);
+        for (double v : {dt * k, 1.0}) {
+            b.clear();
+            for (int n = 1; n <= 16; ++n) put_real(b, v);
+            f += record(b);
+        }
+    }
+    return f;
+}
+
+// The bar of the thermal coupling with its conditions cond (COND records).
+std::string thermal_model(const std::string &cond) {
+    return "EXEC\nCOOR\n1 0\n16 2\n"
+           "0 0  0.5 0  1 0  0 0.5  1 0.5  0 1  0.5 1  1 1\n"
+           "0 1  0.5 1  1 1  0 1.5  1 1.5  0 2  0.5 2  1 2\n"
+           "ELEM\n1 0\n3 2\n1 9 17 23\n8 6 1 3 7 4 2 5\n9 11 16 14 10 13 15 12\n6 8 11 9 7 10\n"
+           "MBQ8 MBQ8 FDQ6\n1 1 2\n"
+           "blocks\n108 3 0 2 2 0. 30000. 0. 0.02 0. 0.5 3. 0. 1.E-5 0. 0.\n1.\n"
+           "interface\n2 3 1 1.E4 3. 1. 30. 0. 1.\n"
+           "COND\n1\nIMP\n" + cond + "0\n";
+}
+
+std::string thermal_prob(int nincr) {
+    std::string kpas;
+    for (int k = 1; k <= nincr; ++k) kpas += std::to_string(k) + " ";
+    return "PROB\n1\n12 34\n" + std::to_string(nincr) + " 10 1.E-6\n1 0 0 0\nTXO\nthermal.bin\n" + kpas + "\n";
+}
+
+// The normal stresses SIGN of the interface pairs in every print of the
+// interface results of a listing, in order.
+std::vector<std::vector<double>> interface_normal_stresses(const std::string &listing) {
+    std::vector<std::vector<double>> prints;
+    const std::string head = "ELEMENT     N1     N2";
+    for (std::size_t at = listing.find(head); at != std::string::npos; at = listing.find(head, at + 1)) {
+        std::vector<double> sign;
+        std::istringstream in(listing.substr(at));
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::istringstream w(line);
+            std::vector<std::string> t;
+            for (std::string x; w >> x;) t.push_back(x);
+            if (t.empty() && sign.empty()) continue;
+            if (t.size() != 7 && t.size() != 8) break;
+            sign.push_back(std::stod(t[t.size() - 3]));
+        }
+        prints.push_back(sign);
+    }
+    return prints;
+}
+
+// Free bar (node 1 held, node 3 held along y): a uniform temperature change
+// gives the free thermal strain, u = alpha T (x, y), and no stress in the
+// interface, so nothing cracks whatever the change.
+TEST(ProbBarRun, AFreeBarTakesTheFreeThermalStrainOfEachStep) {
+    const double dt = -50.0;
+    const Study s = run_voran_with(thermal_model("2\n1 1\n1\n0.\n2\n2 1 3\n2\n0. 0.\n") + "IMPR\n2 2\n" +
+                                       thermal_prob(2),
+                                   {{"thermal.bin", thermal_file(dt, 3)}});
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    EXPECT_EQ(count(l, "0  NOUVELLES FISSURES DECOLLEES"), 2) << l;
+    static const double x[] = {0, 0.5, 1, 0, 1, 0, 0.5, 1, 0, 0.5, 1, 0, 1, 0, 0.5, 1};
+    const auto a = increments_of(l);
+    ASSERT_EQ(a.size(), 2u) << l;
+    for (int k = 0; k < 2; ++k) {
+        const double e = kAlpha * dt * (k + 1);
+        ASSERT_EQ(a[k].displacements.size(), 16u);
+        for (const auto &[n, d] : a[k].displacements) {
+            EXPECT_NEAR(d[0], e * x[n - 1], 1e-8 * std::fabs(e)) << "increment " << k + 1 << " node " << n;
+            EXPECT_NEAR(d[1], e * p_y(n), 1e-8 * std::fabs(e)) << "increment " << k + 1 << " node " << n;
+        }
+    }
+    // No stress in the interface (E alpha T is 15 at the last step).
+    const auto prints = interface_normal_stresses(l);
+    ASSERT_EQ(prints.size(), 3u) << l;
+    for (const auto &p : prints) {
+        ASSERT_EQ(p.size(), 3u) << l;
+        for (double v : p) EXPECT_NEAR(v, 0.0, 1e-6 * kE * kAlpha * std::fabs(dt) * 2.0);
+    }
+    keep_on_failure(s);
+}
+
+
+// Bar held along y at both ends (nodes 1 and 14 along x too) and cooled by 4 a
+// step: the free shrinkage is prevented, so the bar carries sigma =
+// -E alpha T = 1.2 k at step k (the interface compliance in series is below
+// 1e-6 of the bar's) until that exceeds the strength 3: the interface opens
+// at increment 3 and carries nothing from then on.
+TEST(ProbBarRun, ARestrainedBarCarriesTheBlockedThermalStrainUntilItCracks) {
+    const double dt = -4.0;
+    const Study s = run_voran_with(
+        thermal_model("2\n2 1 14\n1\n0. 0.\n2\n3 1 2 3\n2\n0. 0. 0.\n2\n3 14 15 16\n2\n0. 0. 0.\n") + thermal_prob(4),
+        {{"thermal.bin", thermal_file(dt, 5)}});
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    EXPECT_EQ(count(l, "1  NOUVELLES FISSURES DECOLLEES"), 1) << l;
+    EXPECT_EQ(count(l, "0  NOUVELLES FISSURES DECOLLEES"), 3) << l;
+    const std::size_t third = l.find("NO  :   3");
+    ASSERT_NE(third, std::string::npos);
+    EXPECT_GT(l.find("1  NOUVELLES FISSURES DECOLLEES"), third);
+    EXPECT_LT(l.find("1  NOUVELLES FISSURES DECOLLEES"), l.find("NO  :   4"));
+    const auto prints = interface_normal_stresses(l);
+    ASSERT_EQ(prints.size(), 5u) << l;
+    for (std::size_t k = 0; k < 4; ++k) {
+        ASSERT_EQ(prints[k].size(), 3u) << l;
+        const double sigma = -kE * kAlpha * dt * double(k + 1);
+        for (double v : prints[k])
+            if (k < 2)
+                EXPECT_NEAR(v, sigma, 1e-6 * sigma) << "increment " << k + 1;
+            else
+                EXPECT_NEAR(v, 0.0, 1e-9 * sigma) << "increment " << k + 1;
+    }
+    keep_on_failure(s);
+}
+
+
+// EFN with the thermal coupling: the run stops at the first stresses of
+// the solids with its message, a plain stop (status 9999, exit status 1).
+TEST(ProbBarRun, TheThermalCouplingWithEfnStopsAtTheFirstStresses) {
+    const Study s = run_voran_with(thermal_model("2\n1 1\n1\n0.\n2\n2 1 3\n2\n0. 0.\n") + thermal_prob(2) + "EFN\n",
+                                   {{"thermal.bin", thermal_file(-50.0, 3)}});
+    EXPECT_EQ(s.exit_status, 1);
+    EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), " 9999");
+    EXPECT_TRUE(has(s.read(".errors"), "STOP EXPROB voir appel EFN")) << s.read(".errors");
+    EXPECT_FALSE(has(s.read("etude_calc.list"), "NOUVELLES FISSURES")) << s.read("etude_calc.list");
+    keep_on_failure(s);
 }
 
 } // namespace

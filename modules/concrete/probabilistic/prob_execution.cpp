@@ -25,6 +25,8 @@
 #include "fe/shapes/integration.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "fe/workfiles.hpp"
+#include "modules/concrete/mesh_correspondence.hpp"
+#include "modules/concrete/transfer_files.hpp"
 #include "kernel/clock.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
@@ -92,6 +94,9 @@ struct Run {
     int32_t nfact = 0, nsubs = 0, nopen = 0, nslide = 0;
     int32_t idec = 0, igli = 0, iass = 0;
     double refnorm = 0.0, res = 0.0, ener = 0.0, disp = 0.0;
+    // The stored step of the thermal transfer file read last (-1: only
+    // the first one, read before the increments).
+    int32_t last_step = -1;
     FArray<double> none = FArray<double>(1);
 };
 
@@ -104,14 +109,38 @@ void crack(int32_t ie) {
 
 // The matrix of the increment: the stiffness of the elements with the
 // interface states of the start (option code 2), kept on the work file.
+//
+// Under the thermal coupling the matrix is assembled at every increment
+// with option code 21: the element slices are those of valpg (hydration
+// degrees at the points of the solids, contact points of the interfaces)
+// and the interfaces take their pair states from the state words, which
+// frep word 1 set for the time of the assembly tells them.
+class StatesFromWords {
+  public:
+    explicit StatesFromWords(bool on) : saved_(frep.read_unit) {
+        if (on) frep.read_unit = 1;
+    }
+    ~StatesFromWords() { frep.read_unit = saved_; }
+    StatesFromWords(const StatesFromWords &) = delete;
+    StatesFromWords &operator=(const StatesFromWords &) = delete;
+
+  private:
+    int32_t saved_;
+};
+
+int32_t slice_stride(const Run &run) { return run.o.txo ? pint.npg_max : codl.ndim * tact2.word(1); }
+FView<double> slices(const Run &run) { return run.o.txo ? valpg.view() : vpte.view(); }
+int32_t stiffness_code(const Run &run) { return run.o.txo ? 21 : 2; }
+
 void assemble_matrix(Run &run) {
-    const int32_t stride = codl.ndim * tact2.word(1);
+    const int32_t stride = slice_stride(run);
     const NormalsAsSlices normals(int64_t{stride} * std::max(elem.nelt, 1));
+    const StatesFromWords states(run.o.txo);
     asse.nsym = 0;
-    rgdt.icod = 2;
+    rgdt.icod = stiffness_code(run);
     assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
           model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
-          kinte.view(), keb.view(), vpte.view(), stride, vnlg.view(), 1, run.none.view(), run.none.view(), 0, fint,
+          kinte.view(), keb.view(), slices(run), stride, vnlg.view(), 1, run.none.view(), run.none.view(), 0, fint,
           frigi.unit1, matrix.nbloc, matrix.lbloc, matrix.nrec, 0, kloce.view(), vcore.view(), vke.view(), vfe.view(),
           vdle.view(), vint.view(), vcone.view(), vnoli.view(), vkgd.view(), vkgs.view(), run.none.view(),
           run.none.view(), rgdt.icod);
@@ -121,12 +150,13 @@ void assemble_matrix(Run &run) {
 
 // The forces of the prescribed increments vdim1 into vflim.
 void prescribed_forces(Run &run) {
-    const int32_t stride = codl.ndim * tact2.word(1);
+    const int32_t stride = slice_stride(run);
     const NormalsAsSlices normals(int64_t{stride} * std::max(elem.nelt, 1));
-    rgdt.icod = 2;
+    const StatesFromWords states(run.o.txo);
+    rgdt.icod = stiffness_code(run);
     assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
           model::kdlnc, vdim1.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
-          kinte.view(), keb.view(), vpte.view(), stride, vnlg.view(), 1, run.none.view(), run.none.view(), 0, fint,
+          kinte.view(), keb.view(), slices(run), stride, vnlg.view(), 1, run.none.view(), run.none.view(), 0, fint,
           frigi.unit1, matrix.nbloc, matrix.lbloc, matrix.nrec, 2, kloce.view(), vcore.view(), vke.view(), vfe.view(),
           vdle.view(), vint.view(), vcone.view(), vnoli.view(), vkgd.view(), vkgs.view(), run.none.view(),
           vflim.view(), rgdt.icod);
@@ -183,13 +213,21 @@ void interface_stresses(Run &run) {
 }
 
 // The stresses of the solid elements: those of the solution vui added to
-// vcoel (option code 710).
-void solid_stresses(Run &run) {
-    rgdt.icod = 710;
+// vcoel (option code 710).  Under the thermal coupling (code 713) the
+// first solution of an increment adds its stresses to the initial stresses
+// of the increment's strains in vdcth, and the sum goes into vcoel; the
+// later solutions add theirs to vcoel directly.
+void solid_stresses(Run &run, bool first) {
+    const bool coupled = run.o.txo || run.o.hxo;
+    rgdt.icod = coupled && !run.o.hxo ? 713 : 710;
+    FView<double> rows = coupled && first ? vdcth.view() : vcoel.view();
     contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
           model::kdlnc, vdim1.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vui.view(),
           run.none.view(), 0, fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(),
-          vnoli.view(), vcoel.view(), run.none.view(), 1, rgdt.icod);
+          vnoli.view(), rows, run.none.view(), 1, rgdt.icod);
+    if (!coupled || !first) return;
+    for (int64_t i = 1; i <= int64_t{elem.nelt} * cont.nsig; ++i) vcoel(i) += vdcth(i);
+    if (run.o.efn) stop_with_text("EXPROB voir appel EFN");
 }
 
 // The opening choice: the interface whose tensile criterion is exceeded
@@ -215,6 +253,70 @@ void accumulate(Run &run) {
         vut(i) += vui(i);
     }
     for (int64_t i = 1; i <= run.nstress; ++i) vsig(i) += vsig(run.nstress + i);
+}
+
+// The thermal transfer file before the increments: the contact points of
+// the interfaces into their slots of valpg, the file's mesh matched to the
+// model, its first stored step read and the hydration degrees completed on
+// the mid-side nodes.
+void first_thermal_read(Run &run) {
+    const int32_t ndim = codl.ndim, npc = tact2.word(1), width = pint.npg_max;
+    const int32_t n = std::min(npc * ndim, width);
+    prob_walk::for_each_interface(model::ktype.view(), [&](int32_t ie, const prob_walk::Offsets &) {
+        for (int32_t j = 1; j <= n; ++j)
+            valpg(int64_t{ie - 1} * width + j) = vpte(int64_t{ie - 1} * npc * ndim + j);
+    });
+    tabcor(model::vcorg.view(), model::ktype, model::kpnte.view(), model::knte.view(), ktrav2.view(), ktrav1.view(),
+           run.o.txo_unit);
+    lethxz(ktrav2.view(), vtrav.view(), vteta.view(), valph.view(), run.o.txo_unit, run.o.nchsc);
+    corint(valph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
+}
+
+// The thermal coupling at the start of increment incr: stored step
+// KPAS(incr) and its increments since the step read last, the hydration
+// of the HYD groups, the initial stresses of the increments in vdcth, the
+// strengths, the interface stiffnesses and the state words.  The file is
+// read forward from the step after the one read last (the first stored
+// step being already read); the same step twice gives no increment.
+void thermal_step(Run &run, int32_t incr) {
+    const int32_t step = kpas(incr);
+    for (int32_t n = 1; n <= codl.nnt; ++n) {
+        vdteta(n) = 0.0;
+        vdalph(n) = 0.0;
+    }
+    if (step > run.last_step) {
+        lethxo(ktrav2.view(), vtrav.view(), vteta.view(), vdteta.view(), valph.view(), vdalph.view(), step + 1,
+               run.last_step + 1, step, run.o.txo_unit, run.o.nchsc);
+        run.last_step = step;
+    }
+    corint(valph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
+    corint(vdalph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
+    mdprob(valph.view(), vdalph.view(), khyd.view(), vhyd.view(), model::kpgre.view(), model::kpnte.view(),
+           model::knte.view(), ktrav.view(), model::ktype.view(), run.o.nhyd, kpilot.view());
+    // Every row of vdcth is the increment's: the elements that cvtexo
+    // leaves out keep no stresses of an earlier solution.
+    for (int64_t i = 1; i <= vdcth.size(); ++i) vdcth(i) = 0.0;
+    cvtexo(model::knte, model::kpnte, model::ktype, model::kpgre, valph.view(), valpg.view(), vdteta.view(),
+           vdalph.view(), vdcth.view(), prob_m::kprop, prob_m::vprop.view(), kinte.view(), vint.view(), cont, fint);
+    calvpr(model::ktype.view(), model::kpgre.view(), model::knte.view(), model::kpnte.view(), kmail.view(),
+           kpilot.view(), vpr00.view(), vpr01.view(), valph.view(), prob_m::vprop.view(), prob_m::kprop.view(),
+           kfd.view(), kactif.view(), 1);
+    calyng(model::ktype.view(), model::kpgre.view(), kmail.view(), kpilot.view(), prob_m::kprop.view(),
+           prob_m::vprop.view(), kinte.view(), valpg.view(), run.o.nhyd, khyd.view(), vhyd.view(), 0);
+    if (esexe.mexe > 1)
+        impyng(model::ktype.view(), model::kpgre.view(), prob_m::kprop.view(), prob_m::vprop.view(), kinte.view(),
+               valpg.view());
+    prob_state_words(model::ktype.view(), ktac.view(), vnlg.view());
+}
+
+// The forces of the initial stresses vdcth of the increment's strains
+// (option code 91) added to vpj.
+void thermal_forces(Run &run) {
+    rgdt.icod = 91;
+    residu(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
+           model::kdlnc, FView<double>(), model::krepn, model::vrepv, model::kneq, kinte.view(), fint.unit,
+           run.none.view(), 0, vdcth.view(), cont.nsig, vut.view(), vdim1.view(), 1, kloce.view(), vcore.view(),
+           vfe.view(), vint.view(), vcone.view(), vdle.view(), vnoli.view(), vpj.view(), 1, rgdt.icod);
 }
 
 void prepare(Run &run) {
@@ -257,8 +359,11 @@ void prepare(Run &run) {
     for (int32_t i = 1; i <= run.neq; ++i) vutc(i) = vut(i);
     // Without the hydration of the thermal coupling every interface is
     // active: cordep corrects only the faces of an interface whose concrete
-    // has not set.
-    for (int32_t ie = 1; ie <= nelt; ++ie) kactif(ie) = 1;
+    // has not set.  With it calvpr sets the flags at every increment.
+    if (run.o.txo)
+        first_thermal_read(run);
+    else
+        for (int32_t ie = 1; ie <= nelt; ++ie) kactif(ie) = 1;
 }
 
 // The load of increment incr into vpj and its reference norm.
@@ -275,6 +380,7 @@ void increment_load(Run &run, int32_t incr) {
         prescribed_forces(run);
         for (int32_t i = 1; i <= run.neq; ++i) vpj(i) += vflim(i);
     }
+    if (run.o.txo || run.o.hxo) thermal_forces(run);
     if (incr > 1)
         for (int32_t i = 1; i <= run.neq; ++i) vpj(i) += vres(i);
     run.refnorm = norm(vpj.view(), run.neq);
@@ -323,7 +429,7 @@ bool iterate(Run &run, int32_t last_open, int32_t &iter) {
         if (cond.nclnz > 0)
             for (int32_t k = 1; k <= cond.nclt; ++k) vdim1(k) = 0.0;
         interface_stresses(run);
-        solid_stresses(run);
+        solid_stresses(run, false);
         run.idec = 0;
         last_open = opening_choice(run);
         accumulate(run);
@@ -376,7 +482,8 @@ void increment(Run &run, int32_t incr) {
         vpr01(2 * g - 1) = vpr00(2 * g - 1);
         vpr01(2 * g) = vpr00(2 * g);
     }
-    if (incr == 1) assemble_matrix(run);
+    if (run.o.txo) thermal_step(run, incr);
+    if (incr == 1 || run.o.txo) assemble_matrix(run);
     increment_load(run, incr);
     tact1.word(1) = 1.0;
     tact1.word(2) = 0.0;
@@ -390,7 +497,7 @@ void increment(Run &run, int32_t incr) {
     const double a = tact1.word(1);
     for (int32_t i = 1; i <= run.neq; ++i) vui(i) *= a;
     accumulate(run);
-    solid_stresses(run);
+    solid_stresses(run, true);
     tact1.word(2) += a;
 
     int32_t iter = 0;
