@@ -3,8 +3,8 @@
 // summary with the values read, the storage report of the skyline plan, a
 // module after PROB reported and not run, a mistyped option warned about;
 // the refusals of bad records and of transfer steps beyond the file, a
-// short header, and the EXEC runs with the hydric coupling or the pass over
-// the thermal history stopping at their placeholder.
+// short header, and the EXEC run with the hydric coupling stopping at its
+// placeholder.
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -138,21 +138,14 @@ TEST(ProbRun, AShortHeaderStopsNamingItsRecord) {
     keep_on_failure(s);
 }
 
-// The hydric coupling and the pass over the thermal history before the
-// increments are not built: the run stops at their placeholder after the
-// data summary.
-TEST(ProbRun, ExecRunWithTheHydricCouplingOrTheHistoryPassStopsAtItsPlaceholder) {
-    for (const std::string options : {"HXO\n2\nhydric.bin\n1 2\nCFT\n0.5 1.\n",
-                                      "TXO\nthermal.bin\n1 2\nDST\nCFT\n0.5 1.\n"}) {
-        SCOPED_TRACE(options);
-        const Study s = run_voran_with(model("EXEC") + prob(options), kTransferFiles);
-        EXPECT_EQ(s.exit_status, 1);
-        EXPECT_TRUE(has(s.screen, "EXPROB (HXO, DST)")) << s.screen;
-        const std::string l = s.read("etude_calc.list");
-        EXPECT_TRUE(has(l, "Nombre d increments")) << l;
-        EXPECT_FALSE(has(l, "I N C R E M E N T")) << l;
-        keep_on_failure(s);
-    }
+TEST(ProbRun, ExecRunWithTheHydricCouplingStopsAtItsPlaceholder) {
+    const Study s = run_voran_with(model("EXEC") + prob("HXO\n2\nhydric.bin\n1 2\nCFT\n0.5 1.\n"), kTransferFiles);
+    EXPECT_EQ(s.exit_status, 1);
+    EXPECT_TRUE(has(s.screen, "EXPROB (HXO)")) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    EXPECT_TRUE(has(l, "Nombre d increments")) << l;
+    EXPECT_FALSE(has(l, "I N C R E M E N T")) << l;
+    keep_on_failure(s);
 }
 
 // The stored steps of the transfer file are numbered from 0 to its step

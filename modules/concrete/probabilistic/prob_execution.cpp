@@ -272,6 +272,31 @@ void first_thermal_read(Run &run) {
     corint(valph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
 }
 
+// The pass over the stored thermal history before the increments: the
+// file matched and its first step read, then each of the NPAS1 steps (the
+// third integer of the file's first record) read in turn, the hydration of
+// the HYD groups set, the strengths recomputed and their distribution
+// printed.  The file is matched again for the increments.
+void thermal_history_pass(Run &run) {
+    tabcor(model::vcorg.view(), model::ktype, model::kpnte.view(), model::knte.view(), ktrav2.view(), ktrav1.view(),
+           run.o.txo_unit);
+    lethxz(ktrav2.view(), vtrav.view(), vteta.view(), valph.view(), run.o.txo_unit, run.o.nchsc);
+    corint(valph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
+    corint(vdalph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
+    for (int32_t step = 1; step <= run.o.header[2]; ++step) {
+        lethxo(ktrav2.view(), vtrav.view(), vteta.view(), vdteta.view(), valph.view(), vdalph.view(), step, step,
+               step, run.o.txo_unit, run.o.nchsc);
+        corint(valph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
+        corint(vdalph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
+        mdprob(valph.view(), vdalph.view(), khyd.view(), vhyd.view(), model::kpgre.view(), model::kpnte.view(),
+               model::knte.view(), ktrav.view(), model::ktype.view(), run.o.nhyd, kpilot.view());
+        calvpr(model::ktype.view(), model::kpgre.view(), model::knte.view(), model::kpnte.view(), kmail.view(),
+               kpilot.view(), vpr00.view(), vpr01.view(), valph.view(), prob_m::vprop.view(), prob_m::kprop.view(),
+               kfd.view(), kactif.view(), 0);
+        distmp(model::kpgre.view(), model::ktype.view(), kactif.view(), vpr01.view(), step);
+    }
+}
+
 // The thermal coupling at the start of increment incr: stored step
 // KPAS(incr) and its increments since the step read last, the hydration
 // of the HYD groups, the initial stresses of the increments in vdcth, the
@@ -343,6 +368,7 @@ void prepare(Run &run) {
                prob_m::kprop.view());
         for (int64_t i = 1; i <= 2 * run.npair; ++i) vdvn(i) = 0.0;
     }
+    if (run.o.txo && run.o.dst) thermal_history_pass(run);
     // The normal stress at the start of the open pairs.
     const int32_t stride = 2 * ndim;
     prob_walk::for_each_interface(model::ktype.view(), [&](int32_t, const prob_walk::Offsets &w) {
