@@ -4,8 +4,9 @@
 // by u0 = 1e-4 under LIM.  The bar carries sigma = u / (L / E + 1 / kn),
 // 1.5 per unit factor for the stiff interface, and cracks at the first
 // factor with sigma > 3 (2.5); the reaction drops to zero with it.
-// The same bar coupled to a stored temperature history: free, it takes the
-// free thermal strain; held, it carries -E alpha T until it cracks.
+// The same bar coupled to a stored temperature or hydric history: free, it
+// takes the free strain; held, it carries -E times that strain until it
+// cracks; the pass over the history (DST) and EFN.
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -316,8 +317,9 @@ std::string record(const std::string &body) {
     return r;
 }
 
-// Stored steps 0 .. nsteps - 1, temperature dt k and hydration 1 at step k.
-std::string thermal_file(double dt, int nsteps) {
+// Stored steps 0 .. nsteps - 1, value dt k and second value h0 + dh k at
+// step k (temperature and hydration, or the two hydric fields).
+std::string thermal_file(double dt, int nsteps, double h0 = 1.0, double dh = 0.0) {
     static const double x[] = {0, 0.5, 1, 0, 1, 0, 0.5, 1, 0, 0.5, 1, 0, 1, 0, 0.5, 1};
     static const int blocks[2][8] = {{8, 6, 1, 3, 7, 4, 2, 5}, {9, 11, 16, 14, 10, 13, 15, 12}};
     std::string f, b;
@@ -353,7 +355,7 @@ std::string thermal_file(double dt, int nsteps) {
         b.clear();
         put_int(b, 16);
         f += record(b);
-        for (double v : {dt * k, 1.0}) {
+        for (double v : {dt * k, h0 + dh * k}) {
             b.clear();
             for (int n = 1; n <= 16; ++n) put_real(b, v);
             f += record(b);
@@ -363,13 +365,14 @@ std::string thermal_file(double dt, int nsteps) {
 }
 
 // The bar of the thermal coupling with its conditions cond (COND records).
-std::string thermal_model(const std::string &cond) {
+std::string thermal_model(const std::string &cond,
+                          const std::string &blocks = "108 3 0 2 2 0. 30000. 0. 0.02 0. 0.5 3. 0. 1.E-5 0. 0.") {
     return "EXEC\nCOOR\n1 0\n16 2\n"
            "0 0  0.5 0  1 0  0 0.5  1 0.5  0 1  0.5 1  1 1\n"
            "0 1  0.5 1  1 1  0 1.5  1 1.5  0 2  0.5 2  1 2\n"
            "ELEM\n1 0\n3 2\n1 9 17 23\n8 6 1 3 7 4 2 5\n9 11 16 14 10 13 15 12\n6 8 11 9 7 10\n"
            "MBQ8 MBQ8 FDQ6\n1 1 2\n"
-           "blocks\n108 3 0 2 2 0. 30000. 0. 0.02 0. 0.5 3. 0. 1.E-5 0. 0.\n1.\n"
+           "blocks\n" + blocks + "\n1.\n"
            "interface\n2 3 1 1.E4 3. 1. 30. 0. 1.\n"
            "COND\n1\nIMP\n" + cond + "0\n";
 }
@@ -436,38 +439,52 @@ TEST(ProbBarRun, AFreeBarTakesTheFreeThermalStrainOfEachStep) {
 }
 
 
-// Bar held along y at both ends (nodes 1 and 14 along x too) and cooled by 4 a
-// step: the free shrinkage is prevented, so the bar carries sigma =
-// -E alpha T = 1.2 k at step k (the interface compliance in series is below
-// 1e-6 of the bar's) until that exceeds the strength 3: the interface opens
-// at increment 3 and carries nothing from then on.
-TEST(ProbBarRun, ARestrainedBarCarriesTheBlockedThermalStrainUntilItCracks) {
-    const double dt = -4.0;
-    const Study s = run_voran_with(
-        thermal_model("2\n2 1 14\n1\n0. 0.\n2\n3 1 2 3\n2\n0. 0. 0.\n2\n3 14 15 16\n2\n0. 0. 0.\n") + thermal_prob(4),
-        {{"thermal.bin", thermal_file(dt, 5)}});
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const std::string l = s.read("etude_calc.list");
-    EXPECT_EQ(count(l, "1  NOUVELLES FISSURES DECOLLEES"), 1) << l;
-    EXPECT_EQ(count(l, "0  NOUVELLES FISSURES DECOLLEES"), 3) << l;
-    const std::size_t third = l.find("NO  :   3");
-    ASSERT_NE(third, std::string::npos);
-    EXPECT_GT(l.find("1  NOUVELLES FISSURES DECOLLEES"), third);
-    EXPECT_LT(l.find("1  NOUVELLES FISSURES DECOLLEES"), l.find("NO  :   4"));
-    const auto prints = interface_normal_stresses(l);
-    ASSERT_EQ(prints.size(), 5u) << l;
-    for (std::size_t k = 0; k < 4; ++k) {
-        ASSERT_EQ(prints[k].size(), 3u) << l;
-        const double sigma = -kE * kAlpha * dt * double(k + 1);
-        for (double v : prints[k])
-            if (k < 2)
-                EXPECT_NEAR(v, sigma, 1e-6 * sigma) << "increment " << k + 1;
-            else
-                EXPECT_NEAR(v, 0.0, 1e-9 * sigma) << "increment " << k + 1;
-    }
-    keep_on_failure(s);
+// The options of the hydric coupling in place of the thermal one.
+std::string hydric_prob(int nincr) {
+    std::string prob = thermal_prob(nincr);
+    return prob.replace(prob.find("TXO\nthermal.bin"), 15, "HXO\n2\nhydric.bin");
 }
+const std::string kHydricBlocks = "108 3 0 2 3 0. 30000. 0. 0.02 0. 0.5 3. 0. 1.E-5 2.E-5";
 
+// Bar held along y at both ends (nodes 1 and 14 along x too) and shrunk by
+// 4e-5 a step, cooled by 4 (thermal coupling) or dried by 4 in its first
+// hydric field (c1 = 1e-5): the free shrinkage is prevented, so the bar
+// carries sigma = E 4e-5 k = 1.2 k at step k (the interface compliance in
+// series is below 1e-6 of the bar's) until that exceeds the strength 3: the
+// interface opens at increment 3 and carries nothing from then on.
+TEST(ProbBarRun, ARestrainedBarCarriesTheBlockedStrainUntilItCracks) {
+    const std::string cond = "2\n2 1 14\n1\n0. 0.\n2\n3 1 2 3\n2\n0. 0. 0.\n2\n3 14 15 16\n2\n0. 0. 0.\n";
+    const struct {
+        std::string name, data, file;
+    } cases[] = {
+        {"thermal", thermal_model(cond) + thermal_prob(4), "thermal.bin"},
+        {"hydric", thermal_model(cond, kHydricBlocks) + hydric_prob(4), "hydric.bin"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Study s = run_voran_with(c.data, {{c.file, thermal_file(-4.0, 5)}});
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const std::string l = s.read("etude_calc.list");
+        EXPECT_EQ(count(l, "1  NOUVELLES FISSURES DECOLLEES"), 1) << l;
+        EXPECT_EQ(count(l, "0  NOUVELLES FISSURES DECOLLEES"), 3) << l;
+        const std::size_t third = l.find("NO  :   3");
+        ASSERT_NE(third, std::string::npos);
+        EXPECT_GT(l.find("1  NOUVELLES FISSURES DECOLLEES"), third);
+        EXPECT_LT(l.find("1  NOUVELLES FISSURES DECOLLEES"), l.find("NO  :   4"));
+        const auto prints = interface_normal_stresses(l);
+        ASSERT_EQ(prints.size(), 5u) << l;
+        for (std::size_t k = 0; k < 4; ++k) {
+            ASSERT_EQ(prints[k].size(), 3u) << l;
+            const double sigma = kE * 4e-5 * double(k + 1);
+            for (double v : prints[k])
+                if (k < 2)
+                    EXPECT_NEAR(v, sigma, 1e-6 * sigma) << "increment " << k + 1;
+                else
+                    EXPECT_NEAR(v, 0.0, 1e-9 * sigma) << "increment " << k + 1;
+        }
+        keep_on_failure(s);
+    }
+}
 
 // EFN with the thermal coupling: the run stops at the first stresses of
 // the solids with its message, a plain stop (status 9999, exit status 1).
@@ -502,6 +519,33 @@ TEST(ProbBarRun, TheHistoryPassPrintsTheStrengthsOfEveryStepBeforeTheIncrements)
     ASSERT_NE(third, std::string::npos);
     EXPECT_EQ(count(l, "1  NOUVELLES FISSURES DECOLLEES"), 1) << l;
     EXPECT_GT(l.find("1  NOUVELLES FISSURES DECOLLEES"), third);
+    keep_on_failure(s);
+}
+
+
+// The hydric coupling (model 108 variant 3, c1 = 1e-5, c2 = 2e-5) on the
+// free bar: the two fields grow by 3 and -1 a step, so the bar takes the
+// free strain (c1 3 - c2 1) k = 1e-5 k, with no stress in the interface.
+TEST(ProbBarRun, AFreeBarTakesTheFreeHydricStrainOfEachStep) {
+    const Study s = run_voran_with(
+        thermal_model("2\n1 1\n1\n0.\n2\n2 1 3\n2\n0. 0.\n", kHydricBlocks) + "IMPR\n2 2\n" + hydric_prob(2),
+        {{"hydric.bin", thermal_file(3.0, 3, 0.0, -1.0)}});
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    EXPECT_EQ(count(l, "0  NOUVELLES FISSURES DECOLLEES"), 2) << l;
+    static const double x[] = {0, 0.5, 1, 0, 1, 0, 0.5, 1, 0, 0.5, 1, 0, 1, 0, 0.5, 1};
+    const auto a = increments_of(l);
+    ASSERT_EQ(a.size(), 2u) << l;
+    for (int k = 0; k < 2; ++k) {
+        const double e = 1e-5 * (k + 1);
+        ASSERT_EQ(a[k].displacements.size(), 16u);
+        for (const auto &[n, d] : a[k].displacements) {
+            EXPECT_NEAR(d[0], e * x[n - 1], 1e-8 * e) << "increment " << k + 1 << " node " << n;
+            EXPECT_NEAR(d[1], e * p_y(n), 1e-8 * e) << "increment " << k + 1 << " node " << n;
+        }
+    }
+    for (const auto &p : interface_normal_stresses(l))
+        for (double v : p) EXPECT_NEAR(v, 0.0, 1e-6 * kE * 2e-5);
     keep_on_failure(s);
 }
 

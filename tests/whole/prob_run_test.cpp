@@ -3,7 +3,7 @@
 // summary with the values read, the storage report of the skyline plan, a
 // module after PROB reported and not run, a mistyped option warned about;
 // the refusals of bad records and of transfer steps beyond the file, a
-// short header, and the EXEC run with the hydric coupling stopping at its
+// short header, and the EXEC run with both couplings stopping at its
 // placeholder.
 #include "study.hpp"
 
@@ -138,10 +138,11 @@ TEST(ProbRun, AShortHeaderStopsNamingItsRecord) {
     keep_on_failure(s);
 }
 
-TEST(ProbRun, ExecRunWithTheHydricCouplingStopsAtItsPlaceholder) {
-    const Study s = run_voran_with(model("EXEC") + prob("HXO\n2\nhydric.bin\n1 2\nCFT\n0.5 1.\n"), kTransferFiles);
+TEST(ProbRun, ExecRunWithBothCouplingsStopsAtItsPlaceholder) {
+    const Study s = run_voran_with(
+        model("EXEC") + prob("TXO\nthermal.bin\n1 2\nHXO\n2\nhydric.bin\n1 2\nCFT\n0.5 1.\n"), kTransferFiles);
     EXPECT_EQ(s.exit_status, 1);
-    EXPECT_TRUE(has(s.screen, "EXPROB (HXO)")) << s.screen;
+    EXPECT_TRUE(has(s.screen, "EXPROB (TXO with HXO)")) << s.screen;
     const std::string l = s.read("etude_calc.list");
     EXPECT_TRUE(has(l, "Nombre d increments")) << l;
     EXPECT_FALSE(has(l, "I N C R E M E N T")) << l;

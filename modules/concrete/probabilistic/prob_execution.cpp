@@ -14,6 +14,13 @@
 //
 // Every interface point has a current state (first half of ktac) and a
 // settled one (second half), copied at the end of a converged increment.
+//
+// Under the thermal coupling (TXO) every increment reads its stored step of
+// the transfer file: the hydration sets the strengths, the interface
+// moduli and the matrix, assembled anew each time; the strain increments of
+// the step (TXO, or the hydric fields of HXO) enter as initial stresses
+// vdcth, their forces in the load and their stresses with the first
+// solution's.
 #include "modules/concrete/probabilistic/prob.hpp"
 #include "modules/concrete/probabilistic/prob_increment.hpp"
 #include "modules/concrete/probabilistic/prob_walk.hpp"
@@ -334,6 +341,39 @@ void thermal_step(Run &run, int32_t incr) {
     prob_state_words(model::ktype.view(), ktac.view(), vnlg.view());
 }
 
+// The hydric transfer file before the increments: matched to the model,
+// its first stored step read into the two hydric fields (vteta, valph),
+// both completed on the mid-side nodes.
+void first_hydric_read(Run &run) {
+    tabcor(model::vcorg.view(), model::ktype, model::kpnte.view(), model::knte.view(), ktrav2.view(), ktrav1.view(),
+           run.o.hxo_unit);
+    lethxz(ktrav2.view(), vtrav.view(), vteta.view(), valph.view(), run.o.hxo_unit, run.o.nchsc);
+    corint(vteta.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
+    corint(valph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
+}
+
+// The hydric coupling at the start of increment incr: stored step
+// KPAS(incr) and the increments of the two fields since the step read
+// last, completed on the mid-side nodes, and the initial stresses of those
+// increments in vdcth.  The file is read as the thermal one.
+void hydric_step(Run &run, int32_t incr) {
+    const int32_t step = kpas(incr);
+    for (int32_t n = 1; n <= codl.nnt; ++n) {
+        vdteta(n) = 0.0;
+        vdalph(n) = 0.0;
+    }
+    if (step > run.last_step) {
+        lethxo(ktrav2.view(), vtrav.view(), vteta.view(), vdteta.view(), valph.view(), vdalph.view(), step + 1,
+               run.last_step + 1, step, run.o.hxo_unit, run.o.nchsc);
+        run.last_step = step;
+    }
+    corint(vdteta.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
+    corint(vdalph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
+    for (int64_t i = 1; i <= vdcth.size(); ++i) vdcth(i) = 0.0;
+    cvhexo(model::knte, model::kpnte, model::ktype, model::kpgre, vdteta.view(), vdalph.view(), vdcth.view(),
+           prob_m::kprop, prob_m::vprop.view(), kinte.view(), vint.view(), cont, fint);
+}
+
 // The forces of the initial stresses vdcth of the increment's strains
 // (option code 91) added to vpj.
 void thermal_forces(Run &run) {
@@ -390,6 +430,7 @@ void prepare(Run &run) {
         first_thermal_read(run);
     else
         for (int32_t ie = 1; ie <= nelt; ++ie) kactif(ie) = 1;
+    if (run.o.hxo) first_hydric_read(run);
 }
 
 // The load of increment incr into vpj and its reference norm.
@@ -509,6 +550,7 @@ void increment(Run &run, int32_t incr) {
         vpr01(2 * g) = vpr00(2 * g);
     }
     if (run.o.txo) thermal_step(run, incr);
+    if (run.o.hxo) hydric_step(run, incr);
     if (incr == 1 || run.o.txo) assemble_matrix(run);
     increment_load(run, incr);
     tact1.word(1) = 1.0;

@@ -372,8 +372,9 @@ void exprob(int32_t neq, int32_t nincr, int32_t niter, int32_t nprm1, int32_t np
         improb(nincr, niter, tol, o.iauto, o.knp, o.knd, o.knf, prob_m::vft.view(),
                prob_m::vct.allocated() ? prob_m::vct.view() : none.view());
         if (typex.value == 1) {
-            // The hydric coupling of the increments is not built yet.
-            if (o.hxo) not_built("EXPROB (HXO)");
+            // Both couplings at once are not built: each reads its file
+            // into the same nodal fields.
+            if (o.txo && o.hxo) not_built("EXPROB (TXO with HXO)");
             prob_increments(o, neq, nincr, niter, tol);
         }
     } catch (...) {
