@@ -324,6 +324,21 @@ TEST_F(LuSolve, ManufacturedSolutionsAreReproduced) {
     EXPECT_EQ(stat_fac::num_bloc, 4);
 }
 
+TEST_F(LuSolve, PatternsWhoseLinkRegionsGrowAreSolvedExactly) {
+    // Two random patterns whose link completion needs more room than the
+    // analysis' slots (their values diagonally dominant).
+    for (const unsigned seed : {35u, 275u}) {
+        SCOPED_TRACE(seed);
+        const int32_t size = 30 + static_cast<int32_t>(seed % 30);
+        const testing::Pattern p = testing::random_pattern(size, (1.0 + seed % 3) / size, seed);
+        Entries m;
+        for (const auto &[r, c] : p.entries) m[{r, c}] = r == c ? 10.0 : std::sin(7.0 * r + 3.0 * c);
+        analyse(m, size, 0);
+        const std::vector<double> xs = manufactured(size);
+        EXPECT_LT(max_rel_diff(solve(product(m, xs)), xs), 1e-12);
+    }
+}
+
 TEST_F(LuSolve, LargeFrontsWithRejectedAndNullCandidatesAcrossPanels) {
     // Dense matrices (one front of 150 candidates, panels of 64) whose
     // diagonal is mostly too small: many candidates wait for the second
