@@ -156,11 +156,11 @@ int main(int argc, char **argv) {
         FArray<int32_t> ione(1);
         auto call = [&](int32_t iopt) {
             resoud(none.view(), none.view(), none.view(), vfg.view(), kld.view(), n, ione.view(), ione.view(), 0, 1, 1,
-                   1, iopt, asse, kbicn.allocated() ? kbicn.view() : ione.view(),
-                   vbaval.allocated() ? vbaval.view() : none.view(), ione.view(), klptn.view(), kaptn.view(),
-                   ione.view(), ione.view(), kp.view(), kp1.view(), vrhs.view(), m.colptr.view(), m.rowind.view(),
-                   m.vals.view(), knv.view(), kaicn.view(), kajsup.view(), kajinf.view(), vaaval.view(),
-                   kluenf.view(), kluinf.view(), klupar.view(), ku0ptn.view(), kl0ptn.view(), kpbloc.view());
+                   1, iopt, asse, kbicn.allocated() ? kbicn : ione, vbaval.allocated() ? vbaval : none, ione.view(),
+                   klptn.view(), kaptn.view(), ione.view(), ione.view(), kp.view(), kp1.view(), vrhs.view(),
+                   m.colptr.view(), m.rowind.view(), m.vals.view(), knv.view(), kaicn.view(), kajsup.view(),
+                   kajinf.view(), vaaval.view(), kluenf.view(), kluinf.view(), klupar.view(), ku0ptn.view(),
+                   kl0ptn.view(), kpbloc.view());
         };
         if (types::isolv == 2) alter_fac::data_pardiso.a = m.vals.view();
         for (int32_t i = 1; i <= n; ++i) b(i) = vfg(i) = 1.0 + std::sin(static_cast<double>(i));

@@ -197,7 +197,7 @@ void pre_multi_ns(int32_t neq, FView<int64_t> kajsup, FView<int64_t> kajinf, FVi
                   FView<int32_t> knv, FView<int32_t> klupar, FView<int32_t> kluenf, FView<int32_t> kluinf,
                   FView<int32_t> pivot_block) {
     FView<int64_t> info = stat_fac::info.view();
-    symbolique(neq, stat_fac::nnz, stat_fac::nnz_lu, kajinf, kajsup, kaicn, ku0ptn, kl0ptn, kbicn.view(), knv, info,
+    symbolique(neq, stat_fac::nnz, stat_fac::nnz_lu, kajinf, kajsup, kaicn, ku0ptn, kl0ptn, kbicn, knv, info,
                klupar, kluenf, kluinf, pivot_block);
 
     // The fronts' lists follow the compacted link lists.  The link-list

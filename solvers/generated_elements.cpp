@@ -1,6 +1,5 @@
 #include "solvers/generated_elements.hpp"
 
-#include "kernel/stop.hpp"
 #include "solvers/factor_files.hpp"
 
 #include <algorithm>
@@ -154,7 +153,7 @@ void fac_on_disk(int32_t h, FView<double> wr, int64_t f) {
 
 int64_t gc_eg2(ContributionStack &s, int64_t need, int32_t target) {
     const int64_t available = s.wr.size() - need + 1;
-    if (available < 0) stop_at_once({" IMPOSSIBLE DE RECUPERER DE L'ESPACE DANS GC_EG2"});
+    if (available < 0) throw FactorStorageShort{true};
     int64_t total = 0, total_target = 0;
     for (int32_t c : s.resident) {
         const Struct_eg &e = s.eg(c);

@@ -17,6 +17,14 @@
 
 namespace voran {
 
+// Thrown where the storage of a factorisation is too small for its fronts
+// (the pivots a front delays make its parent larger than the analysis
+// counted): the caller enlarges the real (reals) or integer storage and
+// factorises again from the start.
+struct FactorStorageShort {
+    bool reals = true;
+};
+
 // The state of the two stacks during one factorisation.
 struct ContributionStack {
     FView<struct_def::Struct_eg> eg; // one record per position; heads only
@@ -74,7 +82,8 @@ void fac_on_disk(int32_t h, FView<double> wr, int64_t f);
 // blocks: compacts them against the end, and when they do not fit, writes
 // blocks to the generated-element file, keeping in memory if it can those
 // whose parent is `target`.  Returns the new top of the real stack, which
-// the caller checks against need.  Stops when need lies past the storage.
+// the caller checks against need.  Throws FactorStorageShort when need lies
+// past the storage.
 int64_t gc_eg2(ContributionStack &s, int64_t need, int32_t target);
 // Compaction in memory; returns the new top.
 int64_t gc_eg3(ContributionStack &s);

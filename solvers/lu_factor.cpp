@@ -14,7 +14,7 @@ using val_fac::Struct_fac;
 
 namespace {
 
-[[noreturn]] void integer_space_stop() { stop_at_once({" PAS DE PLACE POUR LES FACTEURS (ENTIERS)"}); }
+[[noreturn]] void integer_space_stop() { throw FactorStorageShort{false}; }
 
 // A new stamp for the marks of one front; the marks are cleared only when
 // the stamp would pass the 32-bit limit.
@@ -93,7 +93,7 @@ void ns_fac(int32_t n, int64_t /*nnz*/, FView<int32_t> knv, FView<int32_t> patte
         const int64_t frontal_end = factor_cursor + static_cast<int64_t>(fr.nrow) * fr.ncol;
         if (s.top_r < frontal_end) {
             s.top_r = gc_eg2(s, frontal_end, h);
-            if (s.top_r < frontal_end) stop_at_once({" ALLOCATION DE LA MATRICE FRONTALE IMPOSSIBLE"});
+            if (s.top_r < frontal_end) throw FactorStorageShort{true};
         }
         s.frontal_end = frontal_end;
         const FView<double> f = s.wr.at(factor_cursor);
@@ -132,8 +132,7 @@ void ns_fac(int32_t n, int64_t /*nnz*/, FView<int32_t> knv, FView<int32_t> patte
         s.top_r -= values;
         if (s.top_r < frontal_end) {
             s.top_r = gc_eg2(s, frontal_end + values, h + knv(h)) - values;
-            if (s.top_r < frontal_end)
-                stop_at_once({free_format_line("PAS ASSEZ D'ESPACE POUR EG (REELS)", {frontal_end - 1, s.top_r})});
+            if (s.top_r < frontal_end) throw FactorStorageShort{true};
         }
 
         if (ep(h) == 0) keep = 0;

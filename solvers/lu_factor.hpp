@@ -25,8 +25,9 @@ namespace voran {
 // entries); vbaval: the real storage (its first taille_r entries); kbicn
 // with ku0ptn/kl0ptn: the U and L link lists of the heads.  Fills
 // val_fac::facteurs; returns with types::gerpiv = -2 when the pivot policy
-// gave up; stops the run when a root front keeps candidates or the storage
-// is too small.  nnz and nnz_lu are not read.
+// gave up; stops the run when a root front keeps candidates; throws
+// FactorStorageShort when the storage is too small.  nnz and nnz_lu are not
+// read.
 void ns_fac(int32_t n, int64_t nnz, FView<int32_t> knv, FView<int32_t> pattern, FView<int64_t> klptn,
             FView<int64_t> kaptn, int64_t nnz_lu, FView<double> vbaval, FView<int32_t> wi, int64_t taille_r,
             int64_t taille_i, FView<int32_t> kaicn, FView<int64_t> kajsup, FView<int64_t> kajinf,

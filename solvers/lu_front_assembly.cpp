@@ -5,8 +5,6 @@
 #include "solvers/generated_elements.hpp"
 #include "solvers/lu_factor.hpp"
 
-#include "kernel/stop.hpp"
-
 #include <cstdlib>
 
 namespace voran {
@@ -109,14 +107,13 @@ namespace {
 
 // Brings block c back from the generated-element file just below the real
 // stack, making room down to the end of the frontal matrix if needed.
-void reload(ContributionStack &s, int32_t c, int32_t h, const char *routine) {
+void reload(ContributionStack &s, int32_t c, int32_t h) {
     Struct_eg &e = s.eg(c);
     const int64_t size = static_cast<int64_t>(e.nrow) * e.ncol;
     int64_t start = s.top_r - size;
     if (start < s.frontal_end) {
         start = gc_eg2(s, s.frontal_end + size, h) - size;
-        if (start < s.frontal_end)
-            stop_at_once({std::string(" CHARGEMENT DE EG IMPOSSIBLE (") + routine + ")"});
+        if (start < s.frontal_end) throw FactorStorageShort{true};
     }
     s.top_r = start;
     e.vals = start;
@@ -171,7 +168,7 @@ void assemble_blocks(bool by_columns, int64_t first, int64_t last, const Struct_
     for (int64_t q = first; q <= last; ++q) {
         const int32_t c = list(q);
         if (s.eg(c).active == 0) continue;
-        if (s.eg(c).in_memory == 0) reload(s, c, h, by_columns ? "ASNUM_U" : "ASNUM_L");
+        if (s.eg(c).in_memory == 0) reload(s, c, h);
         assemble_block(s, c, by_columns, colpos, rowpos, f, front.nrow, colmark, rowmark, colstamp, rowstamp);
         keep = 1;
     }

@@ -5,6 +5,9 @@
 #include "solvers/lu_symbolic.hpp"
 #include "solvers/pattern_graphs.hpp"
 
+#include <algorithm>
+#include <utility>
+
 namespace voran {
 
 namespace {
@@ -224,24 +227,23 @@ void parcoursc4(int64_t hi, int64_t lo, FView<int32_t> kbicn, FView<int64_t> deb
     });
 }
 
-void verifcond244(FView<int32_t> list, int32_t k, int32_t e, FView<int64_t> deb, FView<int64_t> fin, FView<int64_t> ptr,
+bool verifcond244(FView<int32_t> list, int32_t k, int32_t e, FView<int64_t> deb, FView<int64_t> fin, FView<int64_t> ptr,
                   FView<int32_t> kbicn, FView<int32_t> knv) {
     for (int64_t i = 1; i <= list.size(); ++i) {
         const int32_t h = front_head(knv, list(i));
-        if (h <= e && in_kept_list(kbicn, deb, fin, h, k)) return;
+        if (h <= e && in_kept_list(kbicn, deb, fin, h, k)) return true;
     }
-    if (in_kept_list(kbicn, deb, fin, e, k)) return;
+    if (in_kept_list(kbicn, deb, fin, e, k)) return true;
     if (ptr(e) < deb(e)) {
         // Over the last redundant entry.
         kbicn(deb(e) - 1) = k;
         deb(e) -= 1;
-        return;
+        return true;
     }
-    if (append_link(kbicn, fin, ptr, e, k)) return;
-    stop_at_once({" MANQUE D'ESPACE DANS VERIFCOND244"});
+    return append_link(kbicn, fin, ptr, e, k);
 }
 
-void dplug(FView<int64_t> ptr_b, FView<int32_t> kbicn, FView<int32_t> parent, FView<int64_t> deb_a,
+int32_t dplug(FView<int64_t> ptr_b, FView<int32_t> kbicn, FView<int32_t> parent, FView<int64_t> deb_a,
            FView<int64_t> fin_a, FView<int64_t> deb_b, FView<int64_t> fin_b, FView<int32_t> mark, int32_t &tag,
            int32_t k, FView<int32_t> knv, Side lists, FView<int64_t> stack, FView<int32_t> out) {
     int32_t count = 0;
@@ -254,14 +256,47 @@ void dplug(FView<int64_t> ptr_b, FView<int32_t> kbicn, FView<int32_t> parent, FV
     }
     // A descendant whose parent lies between k and k's parent needs k in its
     // parent's list (a root k completes nothing).
-    for (int32_t i = 1; i <= count; ++i) {
+    int32_t full = 0;
+    for (int32_t i = 1; i <= count && full == 0; ++i) {
         const int32_t e = parent(out(i));
-        if (k < e && e < parent(k)) verifcond244(active_list(out(i), lists), k, e, deb_b, fin_b, ptr_b, kbicn, knv);
+        if (k < e && e < parent(k) && !verifcond244(active_list(out(i), lists), k, e, deb_b, fin_b, ptr_b, kbicn, knv))
+            full = e;
     }
     tag += 2;
     if (tag >= 2147483646) {
         clear_marks(mark);
         tag = 1;
+    }
+    return full;
+}
+
+void grow_link_region(int32_t n, int32_t e, int64_t extra, Side side, FArray<int32_t> &kbicn, FView<int64_t> ku0ptn,
+                      FView<int64_t> kl0ptn, FView<int64_t> udeb, FView<int64_t> ufin, FView<int64_t> ldeb,
+                      FView<int64_t> lfin) {
+    // The U regions come first, then the L regions: every region after e's
+    // moves up by `extra` places, the L regions as well when e's is a U one.
+    FView<int64_t> ptr = side == Side::U ? ku0ptn : kl0ptn;
+    const int64_t from = ptr(e + 1), end = kl0ptn(n + 1);
+    if (end - 1 + extra > kbicn.size()) {
+        FArray<int32_t> larger(std::max(end - 1 + extra, kbicn.size() + kbicn.size() / 4));
+        for (int64_t p = 1; p < end; ++p) larger(p) = kbicn(p);
+        kbicn = std::move(larger);
+    }
+    for (int64_t p = end - 1; p >= from; --p) kbicn(p + extra) = kbicn(p);
+    for (int64_t p = from; p < from + extra; ++p) kbicn(p) = 0;
+    auto shift = [&](FView<int64_t> start, FView<int64_t> deb, FView<int64_t> fin, int32_t first) {
+        for (int32_t i = first; i <= n; ++i) {
+            start(i) += extra;
+            deb(i) += extra;
+            fin(i) += extra;
+        }
+        start(n + 1) += extra;
+    };
+    if (side == Side::U) {
+        shift(ku0ptn, udeb, ufin, e + 1);
+        shift(kl0ptn, ldeb, lfin, 1);
+    } else {
+        shift(kl0ptn, ldeb, lfin, e + 1);
     }
 }
 

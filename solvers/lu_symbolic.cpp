@@ -204,9 +204,10 @@ void supernoeud5g(int32_t n, FView<int32_t> mark_l, int32_t &tag_l, FView<int32_
 }
 
 void symbolique(int32_t n, int64_t /*nnz*/, int64_t /*nnz_lu*/, FView<int64_t> kajinf, FView<int64_t> kajsup,
-                FView<int32_t> kaicn, FView<int64_t> ku0ptn, FView<int64_t> kl0ptn, FView<int32_t> kbicn,
+                FView<int32_t> kaicn, FView<int64_t> ku0ptn, FView<int64_t> kl0ptn, FArray<int32_t> &space,
                 FView<int32_t> knv, FView<int64_t> info, FView<int32_t> klupar, FView<int32_t> kluenf,
                 FView<int32_t> kluinf, FView<int32_t> kjinb) {
+    FView<int32_t> kbicn = space.view();
     const int64_t m = n > 0 ? n : 0;
     graphe.deallocate();
     graphe.allocate(m);
@@ -258,11 +259,21 @@ void symbolique(int32_t n, int64_t /*nnz*/, int64_t /*nnz_lu*/, FView<int64_t> k
     }
     searchlu(n, klupar, ldeb.view(), lfin.view(), udeb.view(), ufin.view(), kbicn, mark_l.view(), tag_l, mark_u.view(),
              tag_u, knv, stack.view());
+    // A region too small for the links of the completion grows by at least
+    // its own length, and the completion of the front starts again.
+    auto grow = [&](int32_t e, Side side) {
+        FView<int64_t> ptr = side == Side::U ? ku0ptn : kl0ptn;
+        grow_link_region(n, e, std::max<int64_t>(4, ptr(e + 1) - ptr(e)), side, space, ku0ptn, kl0ptn, udeb.view(),
+                         ufin.view(), ldeb.view(), lfin.view());
+        kbicn = space.view();
+    };
     for (int32_t h = 1; h <= n; h += knv(h)) {
-        dplug(kl0ptn, kbicn, klupar, udeb.view(), ufin.view(), ldeb.view(), lfin.view(), mark_l.view(), tag_l, h, knv,
-              Side::U, stack.view(), fronts.view());
-        dplug(ku0ptn, kbicn, klupar, ldeb.view(), lfin.view(), udeb.view(), ufin.view(), mark_l.view(), tag_l, h, knv,
-              Side::L, stack.view(), fronts.view());
+        while (const int32_t e = dplug(kl0ptn, kbicn, klupar, udeb.view(), ufin.view(), ldeb.view(), lfin.view(),
+                                       mark_l.view(), tag_l, h, knv, Side::U, stack.view(), fronts.view()))
+            grow(e, Side::L);
+        while (const int32_t e = dplug(ku0ptn, kbicn, klupar, ldeb.view(), lfin.view(), udeb.view(), ufin.view(),
+                                       mark_l.view(), tag_l, h, knv, Side::L, stack.view(), fronts.view()))
+            grow(e, Side::U);
     }
     rearg_point(n, udeb.view(), ufin.view(), ldeb.view(), lfin.view(), ku0ptn, kl0ptn, kbicn, knv);
     comp_space2g(n, klupar, kluenf, kluinf, knv, info);

@@ -50,13 +50,14 @@ FView<int32_t> active_list(int32_t h, Side side);
 // The whole symbolic factorisation.  On entry the arrow storage of the
 // permuted pattern, the block of every pivot (kjinb, by position) and the link-list slots
 // ku0ptn/kl0ptn (U slots in 1 .. nnz_lu/2, L slots after them); kbicn has at
-// least nnz_lu entries.  On return knv, klupar (parent head of each head, 0
+// least nnz_lu entries (it grows when the link completion needs more room
+// in a region than the slots give).  On return knv, klupar (parent head of each head, 0
 // for a root or a merged pivot), the children lists kluenf/kluinf, the
 // compacted link lists of the heads (ku0ptn(n + 1) = kl0ptn(1),
 // kl0ptn(n + 1) - 1 the last position used), graphe and the nine space
 // figures in info.
 void symbolique(int32_t n, int64_t nnz, int64_t nnz_lu, FView<int64_t> kajinf, FView<int64_t> kajsup,
-                FView<int32_t> kaicn, FView<int64_t> ku0ptn, FView<int64_t> kl0ptn, FView<int32_t> kbicn,
+                FView<int32_t> kaicn, FView<int64_t> ku0ptn, FView<int64_t> kl0ptn, FArray<int32_t> &kbicn,
                 FView<int32_t> knv, FView<int64_t> info, FView<int32_t> klupar, FView<int32_t> kluenf,
                 FView<int32_t> kluinf, FView<int32_t> kjinb);
 
@@ -148,10 +149,20 @@ void verifcondb(int32_t parent_k, FView<int64_t> deb, FView<int64_t> fin, FView<
 
 // Link completion of front k: A is the side walked, B the side completed;
 // the descendants' active lists on side `lists` (U: columns, L: rows) tell
-// where a link is already carried.  out: room for n fronts.
-void dplug(FView<int64_t> ptr_b, FView<int32_t> kbicn, FView<int32_t> parent, FView<int64_t> deb_a,
+// where a link is already carried.  out: room for n fronts.  Returns 0, or
+// the front whose B region had no room left for k: the caller grows that
+// region (grow_link_region) and calls again, which completes the links
+// still missing (those made already are found and kept).
+int32_t dplug(FView<int64_t> ptr_b, FView<int32_t> kbicn, FView<int32_t> parent, FView<int64_t> deb_a,
            FView<int64_t> fin_a, FView<int64_t> deb_b, FView<int64_t> fin_b, FView<int32_t> mark, int32_t &tag,
            int32_t k, FView<int32_t> knv, Side lists, FView<int64_t> stack, FView<int32_t> out);
+
+// Gives the link region of index e on one side `extra` more places at its
+// end: the regions after it move up (kbicn grows when they do not fit) and
+// the bounds of both sides follow.
+void grow_link_region(int32_t n, int32_t e, int64_t extra, Side side, FArray<int32_t> &kbicn, FView<int64_t> ku0ptn,
+                      FView<int64_t> kl0ptn, FView<int64_t> udeb, FView<int64_t> ufin, FView<int64_t> ldeb,
+                      FView<int64_t> lfin);
 
 // Collects into out(count + 1 ..) every front reached from kbicn(hi) down to
 // kbicn(lo) through the kept lists, marking each with tag.
@@ -159,8 +170,9 @@ void parcoursc4(int64_t hi, int64_t lo, FView<int32_t> kbicn, FView<int64_t> deb
                 FView<int32_t> mark, int32_t tag, FView<int32_t> out, int32_t &count, FView<int64_t> stack);
 
 // Completes one link for front k at front e, given a descendant's active
-// list.
-void verifcond244(FView<int32_t> list, int32_t k, int32_t e, FView<int64_t> deb, FView<int64_t> fin, FView<int64_t> ptr,
+// list; false when the link is missing and e's region has no room for it
+// (nothing is changed then).
+bool verifcond244(FView<int32_t> list, int32_t k, int32_t e, FView<int64_t> deb, FView<int64_t> fin, FView<int64_t> ptr,
                   FView<int32_t> kbicn, FView<int32_t> knv);
 
 // --- Children lists and space estimate -------------------------------------

@@ -5,12 +5,16 @@
 #include "kernel/stop.hpp"
 #include "records/kernel.hpp"
 #include "records/solvers.hpp"
+#include "solvers/generated_elements.hpp"
 #include "solvers/lu_factor.hpp"
 #include "solvers/lu_solve.hpp"
 #include "solvers/multifrontal_factor.hpp"
 #include "solvers/multifrontal_solve.hpp"
 #include "solvers/pardiso_layer.hpp"
 #include "solvers/pattern_graphs.hpp"
+
+#include <algorithm>
+#include <utility>
 
 namespace voran {
 
@@ -35,7 +39,7 @@ void refinement_stop_test(int32_t limit) {
 
 void resoud(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<double> vfg, FView<int64_t> kld,
             int32_t neq, FView<int32_t> keb, FView<int32_t> kpb, int32_t iunit, int32_t nbloc, int32_t lbloc,
-            int32_t nrec, int32_t iopt, const Asse &asse, FView<int32_t> kbicn, FView<double> vbaval,
+            int32_t nrec, int32_t iopt, const Asse &asse, FArray<int32_t> &kbicn_space, FArray<double> &vbaval_space,
             FView<int32_t> knb, FView<int64_t> klptn, FView<int64_t> kaptn, FView<int32_t> kna,
             FView<int32_t> kne, FView<int32_t> kp, FView<int32_t> kp1, FView<double> vrhs,
             FView<int64_t> kjcn, FView<int32_t> kicn, FView<double> vaval, FView<int32_t> knv,
@@ -43,6 +47,8 @@ void resoud(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<do
             FView<int32_t> kluenf, FView<int32_t> kluinf, FView<int32_t> klupar, FView<int64_t> ku0ptn,
             FView<int64_t> kl0ptn, FView<int32_t> kpbloc, int32_t unit) {
     if (types::gerpiv < 0) types::gerpiv = 1;
+    const FView<int32_t> kbicn = kbicn_space.view();
+    const FView<double> vbaval = vbaval_space.view();
     const int32_t u = unit != 0 ? unit : iunit;
     const int32_t sym = asse.nsym;
 
@@ -88,9 +94,32 @@ void resoud(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<do
             const int64_t p2 = kaptn(neq + 1) - kaptn(1) + klptn(neq + 1) - klptn(1) + kl0ptn(neq + 1);
             const FView<int32_t> wi = kbicn.at(p2);
             if (iopt == 0) {
-                ns_fac(neq, stat_fac::nnz, knv, kbicn.at(p1), klptn, kaptn, stat_fac::nnz_lu, vbaval, wi,
-                       stat_fac::taille_r, stat_fac::taille_i, kaicn, kajsup, kajinf, vaaval, kluenf, kluinf, klupar,
-                       kbicn, ku0ptn, kl0ptn);
+                // The pivots that fronts delay may need more room than the
+                // analysis counted: the storage that ran short doubles and
+                // the factorisation starts again (same factors, same policy).
+                const int32_t policy = types::gerpiv;
+                for (;;) {
+                    try {
+                        ns_fac(neq, stat_fac::nnz, knv, kbicn_space.at(p1), klptn, kaptn, stat_fac::nnz_lu,
+                               vbaval_space.view(), kbicn_space.at(p2), stat_fac::taille_r, stat_fac::taille_i, kaicn,
+                               kajsup, kajinf, vaaval, kluenf, kluinf, klupar, kbicn_space.view(), ku0ptn, kl0ptn);
+                        break;
+                    } catch (const FactorStorageShort &shortage) {
+                        types::gerpiv = policy;
+                        if (shortage.reals) {
+                            stat_fac::taille_r = std::max<int64_t>(2 * stat_fac::taille_r, 64);
+                            stat_fac::totspace_r = std::max(stat_fac::totspace_r, stat_fac::taille_r);
+                            if (vbaval_space.size() < stat_fac::taille_r) vbaval_space.allocate(stat_fac::taille_r);
+                        } else {
+                            // The link lists and the fronts' patterns before p2 stay.
+                            stat_fac::taille_i = std::max<int64_t>(2 * stat_fac::taille_i, 64);
+                            FArray<int32_t> larger(p2 - 1 + stat_fac::taille_i);
+                            for (int64_t q = 1; q < p2; ++q) larger(q) = kbicn_space(q);
+                            kbicn_space = std::move(larger);
+                            stat_fac::totspace_i = kbicn_space.size();
+                        }
+                    }
+                }
             } else if (iopt == 1) {
                 for (int32_t i = 1; i <= neq; ++i) vrhs(i) = vfg(i);
                 nssol(neq, kp, kp1, knv, vrhs, vfg, stat_fac::num_bloc, kpbloc, wi, stat_fac::taille_i, vbaval,
@@ -138,8 +167,8 @@ void resou(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<dou
            int32_t neq, FView<int32_t> keb, FView<int32_t> kpb, int32_t iunit, int32_t nbloc, int32_t lbloc,
            int32_t nrec, int32_t iopt, const Asse &asse, FView<double> vaval, int32_t unit) {
     using namespace tab_mul;
-    resoud(vkgs, vkgi, vkgd, vfg, kld, neq, keb, kpb, iunit, nbloc, lbloc, nrec, iopt, asse, kbicn.view(),
-           vbaval.view(), knb.view(), klptn.view(), kaptn.view(), kna.view(), kne.view(), kp.view(), kp1.view(),
+    resoud(vkgs, vkgi, vkgd, vfg, kld, neq, keb, kpb, iunit, nbloc, lbloc, nrec, iopt, asse, kbicn, vbaval,
+           knb.view(), klptn.view(), kaptn.view(), kna.view(), kne.view(), kp.view(), kp1.view(),
            vrhs.view(), kjcn.view(), kicn.view(), vaval, knv.view(), kaicn.view(), kajsup.view(), kajinf.view(),
            vaaval.view(), kluenf.view(), kluinf.view(), klupar.view(), ku0ptn.view(), kl0ptn.view(), kpbloc.view(),
            unit);

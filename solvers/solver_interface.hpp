@@ -13,10 +13,12 @@ namespace voran {
 // The dispatcher: arguments 1 to 14 of resou, then the solver arrays in
 // the order kbicn, vbaval, knb, klptn, kaptn, kna, kne, kp, kp1, vrhs, kjcn,
 // kicn, VAVAL, knv, kaicn, kajsup, kajinf, vaaval, kluenf, kluinf, klupar,
-// ku0ptn, kl0ptn, kpbloc, and the optional unit (0: none).
+// ku0ptn, kl0ptn, kpbloc, and the optional unit (0: none).  The sparse LU
+// factorisation enlarges kbicn or vbaval (with stat_fac::taille_i or
+// taille_r) when its fronts need more room than the analysis gave.
 void resoud(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<double> vfg, FView<int64_t> kld,
             int32_t neq, FView<int32_t> keb, FView<int32_t> kpb, int32_t iunit, int32_t nbloc, int32_t lbloc,
-            int32_t nrec, int32_t iopt, const Asse &asse, FView<int32_t> kbicn, FView<double> vbaval,
+            int32_t nrec, int32_t iopt, const Asse &asse, FArray<int32_t> &kbicn, FArray<double> &vbaval,
             FView<int32_t> knb, FView<int64_t> klptn, FView<int64_t> kaptn, FView<int32_t> kna, FView<int32_t> kne,
             FView<int32_t> kp, FView<int32_t> kp1, FView<double> vrhs, FView<int64_t> kjcn, FView<int32_t> kicn,
             FView<double> vaval, FView<int32_t> knv, FView<int32_t> kaicn, FView<int64_t> kajsup,

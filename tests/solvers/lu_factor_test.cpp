@@ -229,10 +229,11 @@ class LuSolve : public testing::Sandbox {
         stat_fac::taille_r = taille_r;
         testing::NsAnalysis &s = *an;
         resoud(none.view(), none.view(), none.view(), vfg.view(), kld.view(), n, keb.view(), kpb.view(), 0, 1, 1, 1,
-               iopt, asse, s.kbicn.view(), vbaval.view(), ione.view(), s.klptn.view(), s.kaptn.view(), ione.view(),
+               iopt, asse, s.kbicn, vbaval, ione.view(), s.klptn.view(), s.kaptn.view(), ione.view(),
                ione.view(), s.kp.view(), s.kp1.view(), vrhs.view(), s.colptr.view(), s.rowind.view(), s.vals.view(),
                s.knv.view(), s.kaicn.view(), s.kajsup.view(), s.kajinf.view(), s.vaaval.view(), s.kluenf.view(),
                s.kluinf.view(), s.klupar.view(), s.ku0ptn.view(), s.kl0ptn.view(), s.kpbloc.view());
+        taille_r = stat_fac::taille_r;
     }
 
     // Factorises, solves for b and, when asked, refines.
@@ -322,6 +323,66 @@ TEST_F(LuSolve, ManufacturedSolutionsAreReproduced) {
     EXPECT_GT(delayed_pivots(), 0);
     analyse(cases[2].a, cases[2].n, 0);
     EXPECT_EQ(stat_fac::num_bloc, 4);
+}
+
+TEST_F(LuSolve, PatternsWhoseLinkRegionsGrowAreSolvedExactly) {
+    // Two random patterns whose link completion needs more room than the
+    // analysis' slots (their values diagonally dominant).
+    for (const unsigned seed : {35u, 275u}) {
+        SCOPED_TRACE(seed);
+        const int32_t size = 30 + static_cast<int32_t>(seed % 30);
+        const testing::Pattern p = testing::random_pattern(size, (1.0 + seed % 3) / size, seed);
+        Entries m;
+        for (const auto &[r, c] : p.entries) m[{r, c}] = r == c ? 10.0 : std::sin(7.0 * r + 3.0 * c);
+        analyse(m, size, 0);
+        const std::vector<double> xs = manufactured(size);
+        EXPECT_LT(max_rel_diff(solve(product(m, xs)), xs), 1e-12);
+    }
+}
+
+TEST_F(LuSolve, DelayedPivotsGrowTheStorageTheAnalysisGaveInsteadOfStopping) {
+    // Zero diagonal entries and rows scaled over sixteen decades: the
+    // delayed pivots make fronts larger than the analysis counted.  Given
+    // just the estimate, the factorisation grows its storage where it runs
+    // short and gives the same factors as with room to spare.
+    Entries scaled = five_point(8, 8, 1.1, 0.3);
+    for (auto &[rc, v] : scaled) v *= std::pow(10.0, 16.0 * (rc.first - 1) / 63.0 - 8.0);
+    struct Case {
+        const char *name;
+        Entries a;
+        int32_t n;
+    };
+    const std::vector<Case> cases{{"zero diagonal entries", saddle_point(40, 12, 5), 52},
+                                  {"zero diagonal entries, more constraints", saddle_point(30, 25, 2), 55},
+                                  {"badly row-scaled", scaled, 64}};
+    for (const Case &c : cases) {
+        const std::vector<double> xs = manufactured(c.n);
+        const std::vector<double> b = product(c.a, xs);
+        bool grown = false;
+        for (int32_t iio : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", iio " << iio);
+            analyse(c.a, c.n, iio, 4);
+            const std::vector<double> roomy = solve(b);
+            EXPECT_GT(delayed_pivots(), 0);
+            analyse(c.a, c.n, iio, 1);
+            const int64_t estimate = taille_r;
+            const std::vector<double> x = solve(b);
+            grown = grown || taille_r > estimate;
+            EXPECT_EQ(x, roomy);
+            EXPECT_LT(max_rel_diff(x, xs), 1e-8);
+        }
+        EXPECT_TRUE(grown) << c.name;
+    }
+    // Integer storage too small for the fronts' index lists grows as well.
+    const Case &c = cases[0];
+    const std::vector<double> b = product(c.a, manufactured(c.n));
+    analyse(c.a, c.n, 0, 4);
+    const std::vector<double> roomy = solve(b);
+    analyse(c.a, c.n, 0, 4);
+    const int64_t lists = stat_fac::taille_i;
+    stat_fac::taille_i = 8;
+    EXPECT_EQ(solve(b), roomy);
+    EXPECT_GE(stat_fac::taille_i, lists / 2);
 }
 
 TEST_F(LuSolve, LargeFrontsWithRejectedAndNullCandidatesAcrossPanels) {

@@ -170,6 +170,56 @@ TEST_F(LuSymbolic, SpaceFiguresAreCountedIn64Bits) {
     EXPECT_EQ(info(8), int64_t(n) * n * 115 / 100);
 }
 
+TEST_F(LuSymbolic, LinkRegionsTooSmallForTheCompletionGrow) {
+    // Random patterns of 30 to 59 equations, one to three entries a row
+    // on average: in a few of them (seeds 35 and 275 among these) the link
+    // completion needs more room in a region than the slots of the
+    // analysis give.
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE(seed);
+        const int32_t n = 30 + static_cast<int32_t>(seed % 30);
+        const Pattern p = testing::random_pattern(n, (1.0 + seed % 3) / n, seed);
+        NsAnalysis a(p);
+        a.run();
+        expect_valid_symbolic(p, a);
+    }
+}
+
+TEST_F(LuSymbolic, AGrownLinkRegionKeepsEveryList) {
+    // Three indices; U regions of 2, 1 and 2 places, L regions of 1, 2 and
+    // 1 place.  U region 2 grows by 3: every later region moves up by 3.
+    FArray<int64_t> ku0ptn{1, 3, 4, 6}, kl0ptn{6, 7, 9, 10};
+    FArray<int64_t> udeb{1, 3, 5}, ufin{2, 3, 5}, ldeb{6, 8, 9}, lfin{6, 8, 8};
+    FArray<int32_t> kbicn{11, 12, 21, 30, 31, 41, 50, 51, 60};
+    grow_link_region(3, 2, 3, Side::U, kbicn, ku0ptn.view(), kl0ptn.view(), udeb.view(), ufin.view(), ldeb.view(),
+                     lfin.view());
+    EXPECT_GE(kbicn.size(), 12);
+    EXPECT_EQ(std::vector<int64_t>(ku0ptn.data(), ku0ptn.data() + 4), (std::vector<int64_t>{1, 3, 7, 9}));
+    EXPECT_EQ(std::vector<int64_t>(kl0ptn.data(), kl0ptn.data() + 4), (std::vector<int64_t>{9, 10, 12, 13}));
+    EXPECT_EQ(udeb(2), 3);
+    EXPECT_EQ(ufin(2), 3);
+    EXPECT_EQ(udeb(3), 8);
+    EXPECT_EQ(ufin(3), 8);
+    EXPECT_EQ(ldeb(1), 9);
+    EXPECT_EQ(lfin(1), 9);
+    EXPECT_EQ(ldeb(2), 11);
+    EXPECT_EQ(lfin(2), 11);
+    EXPECT_EQ(ldeb(3), 12);
+    EXPECT_EQ(lfin(3), 11);
+    const std::vector<int32_t> moved(kbicn.data(), kbicn.data() + 12);
+    EXPECT_EQ(moved, (std::vector<int32_t>{11, 12, 21, 0, 0, 0, 30, 31, 41, 50, 51, 60}));
+    // Region 2 of the L side grows by 1: the U side stays.
+    grow_link_region(3, 2, 1, Side::L, kbicn, ku0ptn.view(), kl0ptn.view(), udeb.view(), ufin.view(), ldeb.view(),
+                     lfin.view());
+    EXPECT_EQ(ku0ptn(3), 7);
+    EXPECT_EQ(kl0ptn(3), 13);
+    EXPECT_EQ(kl0ptn(4), 14);
+    EXPECT_EQ(ldeb(3), 13);
+    EXPECT_EQ(lfin(3), 12);
+    EXPECT_EQ(kbicn(11), 51);
+    EXPECT_EQ(kbicn(13), 60);
+}
+
 TEST_F(LuSymbolic, AFullLinkRegionStopsUpdateLiais3WithoutWritingPastIt) {
     // Front 1 with active columns 2 and 3; column 3's region (one slot at
     // position 2) is already full.
