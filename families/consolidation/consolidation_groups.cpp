@@ -16,10 +16,12 @@
 
 #include "fe/element_types.hpp"
 #include "kernel/display.hpp"
+#include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/text.hpp"
 #include "laws/classical/classical.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "model/connectivity_listing.hpp"
@@ -211,9 +213,14 @@ void read_group(const Family &f, GroupReaderCall &c) {
         read_values(place, "IMOD,INAT", imod, inat);
     else
         read_values(place, "IMOD", imod);
-    // Material models outside the tables have no parameter count and no
-    // hydraulic slot.
-    if (!((imod >= 1 && imod <= 120) || imod == kToolboxModel)) msg504(f.routine, imod);
+    // Material models outside the tables (121 to 125 included) have no
+    // parameter count and no hydraulic slot: their data have no place in the
+    // group.  The listing names the group before the model.
+    if (!((imod >= 1 && imod <= 120) || imod == kToolboxModel)) {
+        print_empty_line();
+        afqcq("LECPROPGR", fixed(fformat1("(I7)", c.g), 10), " ", 7);
+        msg504(f.routine, imod);
+    }
     // The problem kind names the analysis and the elastic matrix.
     if (f.ndim == 2 && (inat < 1 || inat > 3)) ervali(f.routine, "INAT", inat);
     io_backspace(esexe.data_unit);

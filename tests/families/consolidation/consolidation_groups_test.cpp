@@ -208,6 +208,40 @@ INSTANTIATE_TEST_SUITE_P(Records, ConsolidationRefusals,
                              Refusal{"Toolbox3d", "CTH20   ", "10000\nHYDR\n", "1106"}),
                          [](const ::testing::TestParamInfo<Refusal> &i) { return std::string(i.param.name); });
 
+// Models 121 to 125 have no parameter count and no hydraulic slot in these
+// families: the group is refused with message 504, and the listing names the
+// group and the model.
+struct WithoutData {
+    const char *name, *type, *record;
+    int32_t model;
+};
+
+class ConsolidationModelsWithoutData : public ConsolidationGroups,
+                                       public ::testing::WithParamInterface<WithoutData> {};
+
+TEST_P(ConsolidationModelsWithoutData, AreRefusedNamingTheGroup) {
+    const WithoutData &t = GetParam();
+    if (t.type[1] == 'T') codl.ndim = 3;
+    EXPECT_EQ(stops(t.type, t.record), 1);
+    EXPECT_NE(status_file().find("504"), std::string::npos) << status_file();
+    const std::string l = listing();
+    const std::size_t at = l.find("READING PROPERTIES OF GROUP:");
+    ASSERT_NE(at, std::string::npos) << l;
+    EXPECT_EQ(std::stoi(l.substr(at + 28, 12)), 1) << l;
+    EXPECT_NE(l.find("The behaviour model " + std::to_string(t.model) + " is not available"), std::string::npos) << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, ConsolidationModelsWithoutData,
+    ::testing::Values(WithoutData{"Model121", "CBQ8    ", "121 1 0. 1000. .3 10. .3 0. 1. 1. 0.\n", 121},
+                      WithoutData{"Model123", "CBQ8    ", "123 1 0. 1000. .3 10. .3 0. 1. 1. 0.\n", 123},
+                      WithoutData{"Model124", "CBQ8    ", "124 1 0. 1000. .3 10. .3 0. 1. 1. 0.\n", 124},
+                      WithoutData{"Model125", "CBQ8    ", "125 2 0. 1000. .3 10. .3 0. 1. 1. 0.\n", 125},
+                      WithoutData{"Model122In3d", "CTH8    ", "122 0. 1000. .3 10. .3 0. 1. 1. 1. 0. 0. 0.\n", 122},
+                      WithoutData{"Model124In3d", "CTH8    ", "124 0. 1000. .3 10. .3 0. 1. 1. 1. 0. 0. 0.\n", 124},
+                      WithoutData{"Model125In3d", "CTH8    ", "125 0. 1000. .3 10. .3 0. 1. 1. 1. 0. 0. 0.\n", 125}),
+    [](const ::testing::TestParamInfo<WithoutData> &i) { return std::string(i.param.name); });
+
 TEST_F(ConsolidationGroups, ReadErrorsNameTheirRecord) {
     EXPECT_EQ(stops("CBQ8    ", "1 3 2. 500. .2 10. .3 0. 4. 5. 6.\n"), 1);
     EXPECT_NE(status_file().find("1000"), std::string::npos);
