@@ -3,7 +3,8 @@
 // DBQ4 cells (conduction).  Each module prints the nodal table it prints
 // when it runs alone on the same model.  The model is the only one of the
 // run: a second COOR is refused, and a model holding a porous group cannot
-// run DTTH (the porous elements answer none of its element passes).
+// run DTTH (the porous elements answer none of its element passes).  DUVU,
+// MPNL and LINE refuse at their start a group they cannot compute.
 #include "study.hpp"
 
 #include <gtest/gtest.h>
