@@ -4,7 +4,11 @@
 #include "fe/mesh_queries.hpp"
 #include "kernel/messages.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
+
+#include <algorithm>
+#include <vector>
 
 namespace voran {
 
@@ -117,6 +121,23 @@ void calact(int32_t &flag) {
             flag = 1;
             return;
         }
+}
+
+void refuse_groups_of_families(std::string_view routine, std::string_view module,
+                               const std::function<bool(int32_t, int32_t)> &refused) {
+    const int32_t ngrpe = std::max(elem.ngrpe, 0);
+    std::vector<int32_t> first(static_cast<std::size_t>(ngrpe) + 1, 0);
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const int32_t g = model::kpgre(e);
+        if (g >= 1 && g <= ngrpe && first[static_cast<std::size_t>(g)] == 0) first[static_cast<std::size_t>(g)] = e;
+    }
+    for (int32_t g = 1; g <= ngrpe; ++g) {
+        const int32_t e = first[static_cast<std::size_t>(g)];
+        if (e == 0) continue;
+        int32_t f = 0, ierr = 0;
+        family(model::ktype(e), f, ierr);
+        if (ierr == 0 && refused(f, g)) refuse_group_type(routine, module, g, model::ktype(e));
+    }
 }
 
 } // namespace voran

@@ -1,10 +1,12 @@
 // Questions about the element groups: the owner of a loaded side, a group's
-// modulus and activity, and whether a group becomes active now.
+// modulus and activity, whether a group becomes active now, and the groups
+// a module cannot compute.
 #pragma once
 
 #include "kernel/array.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,5 +38,13 @@ double eleyng(int32_t g, std::string_view type, const FArray<double> &vprop, int
 
 // flag 1 when some group becomes active at the current increment.
 void calact(int32_t &flag);
+
+// Refuses, before any element pass, the first group (in group order) whose
+// family module `module` cannot compute: `refused(family, group)` says so of
+// a group, given the family of its lowest-numbered element.  The refusal
+// names the group and that element's type (refuse_group_type under
+// `routine`).  One pass over the elements.
+void refuse_groups_of_families(std::string_view routine, std::string_view module,
+                               const std::function<bool(int32_t, int32_t)> &refused);
 
 } // namespace voran

@@ -186,6 +186,17 @@ void refuse_group_value(std::string_view routine, int32_t group, std::string_vie
     refuse_real_value(routine, parameter, value);
 }
 
+void refuse_group_type(std::string_view routine, std::string_view module, int32_t group,
+                       std::string_view type_name) {
+    print_empty_line();
+    afqcq("LECPROPGR", fixed(fformat1("(I7)", group), 10), " ", 7);
+    print_message(MessageLine(" **** " + message_text("MSGERR600A"))
+                  << " \"" + std::string(trim_right(type_name)) + "\""
+                  << " " + message_text("MSGERR601") << " (" + std::string(module) + ") ****");
+    gsterr(routine, 1001, 1);
+    throw RunStop{exit_status_for_code(1001)};
+}
+
 void msgtvq(std::string_view routine, int32_t number, int32_t required) {
     print_empty_line();
     print_message(MessageLine(" **** " + message_text(message_key(number))) << " ****");

@@ -43,6 +43,12 @@ void gsterr(std::string_view routine, int32_t code, int32_t mode);
 // ("LECPROPGR" and its number, as a read error of the group gives it).
 [[noreturn]] void refuse_group_value(std::string_view routine, int32_t group, std::string_view parameter,
                                      double value);
+// An element group that module `module` cannot compute, refused before its
+// first element pass: the line that names the group ("LECPROPGR" and its
+// number), then the element type not expected by the module; code 1001,
+// mode 1, as the other value refusals.
+[[noreturn]] void refuse_group_type(std::string_view routine, std::string_view module, int32_t group,
+                                    std::string_view type_name);
 // A sizing parameter too small: number 308 (NCG), 309 (NCM) or 310 (NPREL)
 // with the size needed; mode 1.
 [[noreturn]] void msgtvq(std::string_view routine, int32_t number, int32_t required);

@@ -9,6 +9,7 @@
 #include "families/diffusion/diffusion_models.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/family_dispatch.hpp"
+#include "fe/group_queries.hpp"
 #include "fe/mesh_queries.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/shapes/integration.hpp"
@@ -156,6 +157,21 @@ void refuse_field_dependent_laws() {
     }
 }
 
+// A model with a diffusion type has its element results and fluxes computed
+// by the diffusion code of every element: a group of a continuum family
+// (displacements and stresses) cannot answer it and is refused before
+// anything is computed.
+void refuse_solids_of_a_diffusion_model() {
+    int32_t diffusion = 0;
+    ifdiff(model::ktype, diffusion);
+    if (diffusion == 0) return;
+    refuse_groups_of_families("BLLINE", "LINE", [](int32_t f, int32_t) {
+        int32_t continuum = 0, porous = 0, damage = 0;
+        natele(f, continuum, porous, damage);
+        return continuum == 1;
+    });
+}
+
 void read_option_lines() {
     std::string text;
     for (;;) {
@@ -266,6 +282,7 @@ void blline() {
     read_values(kPlace, "IRG,SIG", line.irg, line.sig);
     aftimo("TITMODLINE", "LINE", 4, 1);
     refuse_field_dependent_laws();
+    refuse_solids_of_a_diffusion_model();
     read_option_lines();
 
     close_units_of_the_previous_module();

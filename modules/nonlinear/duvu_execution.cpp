@@ -71,10 +71,22 @@ void resou(int32_t operation, FView<double> vector) {
                    frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, operation, asse, tab_mul::vaval.view());
 }
 
+// The residual passes of family 45 belong to the coupled module and read
+// value sets that DUVU does not hand them: such a group is refused once the
+// options are read, before the first element pass, unless ACT keeps it out
+// of every increment of the run.
+void refuse_porous_groups() {
+    refuse_groups_of_families("BLMCNL", "DUVU", [](int32_t f, int32_t g) {
+        const bool left_out = murta.words(1) == 1 && murta.words(g + 1) > plas.nincr;
+        return f == 45 && !left_out;
+    });
+}
+
 void read_options(Selections &s) {
     using namespace duvu_m;
     ledonl(s.nstok, kincr.view(), s.numo, knumo.view(), s.nbelm, knelm.view(), ksre.view(), s.ncourb, s.ndp, s.coef,
            s.tolsau, s.icod1, s.icod2);
+    refuse_porous_groups();
 }
 
 void read_load_factors() {

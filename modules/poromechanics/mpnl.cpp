@@ -8,6 +8,7 @@
 // of methods (meth word 1 = 3), before the time stepping exmpnl runs.
 #include "modules/poromechanics/mpnl.hpp"
 
+#include "fe/group_queries.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/skyline_plan.hpp"
 #include "kernel/display.hpp"
@@ -210,6 +211,11 @@ void blmpnl() {
     afvali("PARAMNPAS1", npas1, 55, 11);
     afvali("NOMBRDEPAS", mpli.npas, 55, 11);
     afflbl(1);
+
+    // Every element pass of the module sends the codes of the coupled
+    // families 45 to 47 and reads their element states: a group of any other
+    // family is refused before the first of them.
+    refuse_groups_of_families(kDriver, "MPNL", [](int32_t f, int32_t) { return f != 45 && f != 46 && f != 47; });
 
     // The element results hold every point's components, as in MPLI.
     cont.nsig = std::max(cont.nsig, pint.npg_max * cont.ncomp);

@@ -3,7 +3,8 @@
 // DBQ4 cells (conduction).  Each module prints the nodal table it prints
 // when it runs alone on the same model.  The model is the only one of the
 // run: a second COOR is refused, and a model holding a porous group cannot
-// run DTTH (the porous elements answer none of its element passes).
+// run DTTH (the porous elements answer none of its element passes).  DUVU,
+// MPNL and LINE refuse at their start a group they cannot compute.
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,69 @@ TEST(ChainedModules, DtthStopsOnAPorousGroup) {
     // the 9999 of a run under way.
     EXPECT_NE(study.read(".errors").find("VALEUR DE ICOD NON PREVUE (ELEM45)"), std::string::npos) << study.screen;
     EXPECT_NE(study.read("etude_calc.mesg").find("9999"), std::string::npos);
+    keep_on_failure(study);
+}
+
+// A module refuses at its start, before any element pass, a group of a
+// family it cannot compute: the status file holds the code 1001 of a value
+// refused, the listing names the group and its element type and the
+// module.
+void expect_group_refused(const Study &study, int group, const std::string &type, const std::string &module) {
+    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    EXPECT_NE(study.read("etude_calc.mesg").find("1001"), std::string::npos) << study.screen;
+    const std::string list = study.read("etude_calc.list");
+    const std::string named = "\"" + type + "\" not expected (" + module + ")";
+    EXPECT_NE(list.find(named), std::string::npos) << list;
+    const size_t at = list.find(named);
+    const size_t group_line = list.rfind("READING PROPERTIES OF GROUP:", at);
+    ASSERT_NE(group_line, std::string::npos) << list;
+    std::istringstream words(list.substr(group_line + 28, 20));
+    int shown = 0;
+    words >> shown;
+    EXPECT_EQ(shown, group);
+}
+
+TEST(ChainedModules, DuvuRefusesAPorousGroup) {
+    Model m;
+    m.porous = true;
+    const Study study = run_voran(m.data(kDuvu));
+    expect_group_refused(study, 3, "OBQ8", "DUVU");
+    keep_on_failure(study);
+}
+
+// A porous group that ACT keeps out of every increment of the run is never
+// computed: DUVU takes the model and gives the block its uniaxial field.
+TEST(ChainedModules, DuvuTakesAPorousGroupLeftOutByAct) {
+    Model m;
+    m.porous = true;
+    const Study study = run_voran(m.data(kDuvu + "ACT\n1 1 9\n"));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<Table> tables = nodal_tables(study);
+    ASSERT_FALSE(tables.empty());
+    EXPECT_NEAR(value(tables[0], 3, 0), 1.95e-4, 1e-9);
+    EXPECT_NEAR(value(tables[0], 3, 1), -4.55e-4, 1e-9);
+    keep_on_failure(study);
+}
+
+// MPNL computes the thermo-hydro-mechanical families only: the block's
+// group comes first and is refused, with or without a porous group beside
+// it.
+TEST(ChainedModules, MpnlRefusesASolidGroup) {
+    for (const bool porous : {true, false}) {
+        Model m;
+        m.porous = porous;
+        const Study study = run_voran(m.data("MPNL\n0\n10 1.E-6\n1\n2\n0. 1.\n"));
+        expect_group_refused(study, 1, "MBQ4", "MPNL");
+        keep_on_failure(study);
+    }
+}
+
+// A model with a diffusion group takes LINE's diffusion passes for every
+// element: the block's group is refused.
+TEST(ChainedModules, LineRefusesASolidGroupBesideDiffusionCells) {
+    const Model m;
+    const Study study = run_voran(m.data("LINE\n1\n0 0\n"));
+    expect_group_refused(study, 1, "MBQ4", "LINE");
     keep_on_failure(study);
 }
 
