@@ -408,6 +408,13 @@ void cald45(FView<int32_t> kn, double thickness, FView<double> vprop, FView<doub
     if (kprop(3) >= 21 && kprop(3) <= 25) {
         flag = 1;
         caldnl(vprop, x, shapes, derivatives, u, state, kprop, mode, dm, d2, 2, flag, nnel, npi);
+        // The stiffness blocks of a plane-stress group carry its thickness,
+        // as those of the linear laws do.
+        if (mode == 1 && kprop(2) == 3) {
+            const int32_t nc = components(kprop);
+            for (int32_t k = 1; k <= npi * nc * nc; ++k) dm(k) *= thickness;
+            for (int32_t k = 1; k <= npi * (nc + 1) * (nc + 1); ++k) d2(k) *= thickness;
+        }
     }
 }
 
