@@ -13,6 +13,8 @@
 //   calt45/caltnl  conductivity / T0                (k11, k12, k21, k22)
 //   cald45/caldnl  drained elasticity               D (nc x nc) and blocks
 //   cldp45/cldpnl  tangent drained elasticity       D (nc x nc) and blocks
+//                  (under plane stress the elastic point laws condense
+//                  the zz strain out of D)
 //
 // The flag is 0 for one set for the element, else the stride between the
 // sets of consecutive points.  Nodal vectors hold u_x, u_y, p, T per node;
@@ -76,6 +78,19 @@ void zeros(FView<double> r, int32_t n) {
 }
 
 bool plastic(int32_t imod) { return imod >= 10 && imod <= 75; }
+
+// Plane stress (INAT 3) of a point law that is elastic: sigma_zz = 0 gives
+// eps_zz = -(C_zz,kl eps_kl) / C_zz,zz, so every C_ij,kl loses
+// C_ij,zz C_zz,kl / C_zz,zz.  The plastic models keep eps_zz at 0, as their
+// stress updates do.
+void condense_plane_stress(Mat9 &c, FView<int32_t> kprop) {
+    if (kprop(2) != 3 || plastic(kprop(1))) return;
+    const double zz = c(9, 9);
+    Mat9 r = c;
+    for (int32_t i = 1; i <= 9; ++i)
+        for (int32_t j = 1; j <= 9; ++j) r(i, j) -= c(i, 9) * c(9, j) / zz;
+    c = r;
+}
 
 // Plane stress (INAT 3) of the linear isotropic model with constant terms:
 // sigma_zz = lambda (eps_xx + eps_yy) + (lambda + 2 mu) eps_zz - b p - a0 T
@@ -222,6 +237,7 @@ void caldnl(FView<double> vprop, FView<double> x, FView<double> shapes, FView<do
         const Record s = read_record(state, 3, g, d);
         Mat9 c;
         cijkl(c, vprop, kprop, v.eps, v.p, v.theta, s.t, d);
+        condense_plane_stress(c, kprop);
         caled(c, kprop, mode, dm.at((g - 1) * nc * nc + 1), d2.at((g - 1) * (nc + 1) * (nc + 1) + 1));
     }
 }
@@ -270,6 +286,7 @@ void cldpnl(FView<double> vprop, FView<double> x, FView<double> shapes, FView<do
             ctijkl(c, flow.nf, flow.ng, flow.hmod, vprop, kprop, v.eps, v.p, v.theta, now.t, d);
         }
         (void)plastic_now;
+        condense_plane_stress(c, kprop);
         caled(c, kprop, mode, dm.at((g - 1) * nc * nc + 1), d2.at((g - 1) * (nc + 1) * (nc + 1) + 1));
     }
 }
@@ -391,6 +408,13 @@ void cald45(FView<int32_t> kn, double thickness, FView<double> vprop, FView<doub
     if (kprop(3) >= 21 && kprop(3) <= 25) {
         flag = 1;
         caldnl(vprop, x, shapes, derivatives, u, state, kprop, mode, dm, d2, 2, flag, nnel, npi);
+        // The stiffness blocks of a plane-stress group carry its thickness,
+        // as those of the linear laws do.
+        if (mode == 1 && kprop(2) == 3) {
+            const int32_t nc = components(kprop);
+            for (int32_t k = 1; k <= npi * nc * nc; ++k) dm(k) *= thickness;
+            for (int32_t k = 1; k <= npi * (nc + 1) * (nc + 1); ++k) d2(k) *= thickness;
+        }
     }
 }
 

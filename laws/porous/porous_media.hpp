@@ -237,7 +237,8 @@ void mppl44(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
             double &s, Tensor &epsp, double &mp, double &sp, FView<double> vprop, FView<int32_t> kprop,
             FView<double> h_r, FView<double> z_r, FView<double> h, FView<double> z, const Tensor &deps_c,
             double dp_c, double dtheta_c, int32_t d, int32_t mode);
-// Non-linear elastic update (model 77): the elastic trial alone.
+// Non-linear elastic update (model 77): the elastic trial alone; under plane
+// stress (d 2, INAT 3) with the out-of-plane strain that keeps sigma_zz at 0.
 void mpenl1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
             double m_r, double s_r, const Tensor &eps, double &m, double &s, FView<double> vprop, FView<int32_t> kprop,
             int32_t d, int32_t mode);

@@ -292,5 +292,54 @@ TEST(PorousTerms, TangentOfTheLinearAndElasticStates) {
     }
 }
 
+// IMNL 22 under plane stress: each point's D is the plane-stress elasticity
+// of its own moduli, E/(1 - nu^2) (1, nu; nu, 1) and E/(2 (1 + nu)) for the
+// shear, so a strip pulled along x alone (sigma_yy = 0) answers with E; the
+// block form is the one cald1 builds for plane stress.  Drained and tangent
+// alike; the drained one carries the thickness (2) as cald1's does, the
+// tangent's is applied by the element.
+TEST(PorousTerms, PlaneStressPointElasticityIsCondensed) {
+    Element e(1, 3, 22);
+    e.vprop(17) = 0.02;
+    e.vprop(18) = 0.01;
+    e.vprop(19) = 0.05;
+    FArray<double> values(64);
+    for (int32_t i = 1; i <= 32; ++i) values(i) = e.u(i);
+    for (int32_t tangent : {0, 1}) {
+        FArray<double> d(400);
+        e.d2 = FArray<double>(400);
+        e.flag = -1;
+        if (tangent)
+            cldp45(e.kn.view(), 2.0, e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), values.view(),
+                   e.state.view(), e.kprop.view(), 1, d.view(), e.d2.view(), e.flag, 4, 32, 4, "OBQ4    ");
+        else
+            cald45(e.kn.view(), 2.0, e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(),
+                   e.kprop.view(), 1, d.view(), e.d2.view(), e.flag, 4, 4, "OBQ4    ");
+        ASSERT_EQ(e.flag, 16);
+        const double t = tangent ? 1.0 : 2.0;
+        for (int32_t g = 1; g <= 4; ++g) {
+            const double theta = e.theta_at(g);
+            const double x = (0.25 / 0.5 + 1.0 / 3.0) * (1.0 + 0.02 * theta) - 1.0 / 3.0;
+            const double nu = x / (2 * x + 1), young = 1000.0 * (1.0 + 0.01 * theta);
+            FView<double> dp = d.at((g - 1) * 9 + 1);
+            const double want[9] = {young / (1 - nu * nu), nu * young / (1 - nu * nu), 0,
+                                    nu * young / (1 - nu * nu), young / (1 - nu * nu), 0,
+                                    0, 0, young / (2 * (1 + nu))};
+            for (int32_t i = 1; i <= 9; ++i)
+                EXPECT_NEAR(dp(i), t * want[i - 1], 1e-9) << tangent << " " << g << " " << i;
+            EXPECT_NEAR(dp(1) - dp(2) * dp(4) / dp(5), t * young, 1e-9) << tangent << " " << g;
+            FArray<double> own(40), dm(400), blocks(400);
+            for (int32_t k = 1; k <= 40; ++k) own(k) = e.vprop(k);
+            own(2) = young;
+            own(3) = nu;
+            int32_t stride = -1;
+            cald1(e.kn.view(), t, own.view(), e.x.view(), e.dn.view(), 3, 1, 1, dm.view(), blocks.view(), stride,
+                  4, 0, 4, "OBQ4    ", 0);
+            for (int32_t i = 1; i <= 16; ++i)
+                EXPECT_NEAR(e.d2((g - 1) * 16 + i), blocks(i), 1e-9) << tangent << " point " << g << " " << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace voran

@@ -157,6 +157,46 @@ TEST(PorousPointUpdate, ElasticPressureIncrement) {
     lawtest::expect_tensor(sig4, sig_r, 0.0, "sigma");
 }
 
+// Plane stress (INAT 3): the elastic update finds the out-of-plane strain
+// that keeps sigma_zz at 0, and the fluid mass and entropy take it in.  A
+// free plate under a uniform heating and pore pressure expands by
+// e = (b dp + a0 dT) / (3 lambda + 2 mu) in plane with no stress, so
+// m gains dp/M + 3 b e - 3am dT; a strip pulled along x with the lateral
+// strain -nu eps answers with E eps.  Model 1 and the temperature-dependent
+// moduli of IMNL 22 (at the point's temperature).
+TEST(PorousPointUpdate, PlaneStressElasticUpdate) {
+    for (int32_t imnl : {0, 22}) {
+        FArray<double> v = group(0.8, 0.0);
+        v(17) = 0.02;
+        v(18) = 0.01;
+        v(19) = 0.0;
+        FArray<int32_t> k = kprop(1);
+        k(2) = 3;
+        k(3) = imnl;
+        const double theta = 15.0, dt = 10.0, dp = 7.0;
+        double young = kE, nu = kNu;
+        if (imnl == 22) {
+            const double x = (kNu / (1 - 2 * kNu) + 1.0 / 3.0) * (1.0 + 0.02 * theta) - 1.0 / 3.0;
+            nu = x / (2 * x + 1);
+            young = kE * (1.0 + 0.01 * theta);
+        }
+        const double g2 = young / (1 + nu), lame = g2 * nu / (1 - 2 * nu);
+        const double e = (0.8 * dp + 0.5 * dt) / (3 * lame + g2);
+        Tensor sig;
+        double m = 0, s = 0;
+        mpenl1(Tensor{}, 3.0, theta - dt, sig, 3.0 + dp, theta, Tensor{}, 0.4, 0.2, sym(e, e, 0.0, 0.0), m, s,
+               v.view(), k.view(), 2, 0);
+        lawtest::expect_tensor(sig, Tensor{}, 1e-12 * young, "free plate");
+        EXPECT_NEAR(m, 0.4 + 0.002 * dp + 0.8 * 3 * e - 0.3 * dt, 1e-13) << imnl;
+        EXPECT_NEAR(s, 0.2 + 2.0 * dt + 0.5 * 3 * e - 0.3 * dp, 1e-13) << imnl;
+
+        const double pull = 0.001;
+        mpenl1(Tensor{}, 0.0, theta, sig, 0.0, theta, Tensor{}, 0.0, 0.0, sym(pull, -nu * pull, 0.0, 0.0), m, s,
+               v.view(), k.view(), 2, 0);
+        lawtest::expect_tensor(sig, sym(young * pull, 0.0, 0.0, 0.0), 1e-12 * young, "strip");
+    }
+}
+
 // Model 44 predicts from the current iterate.  The previous iterate here is
 // plastic (its trial from the reference crosses pc), the prediction falls
 // inside: at iteration 0 or 1 it is sig + C:deps_c - b dp_c I (m and s
