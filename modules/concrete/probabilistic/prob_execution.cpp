@@ -304,23 +304,28 @@ void thermal_history_pass(Run &run) {
     }
 }
 
-// The thermal coupling at the start of increment incr: stored step
-// KPAS(incr) and its increments since the step read last, the hydration
-// of the HYD groups, the initial stresses of the increments in vdcth, the
-// strengths, the interface stiffnesses and the state words.  The file is
-// read forward from the step after the one read last (the first stored
-// step being already read); the same step twice gives no increment.
-void thermal_step(Run &run, int32_t incr) {
-    const int32_t step = kpas(incr);
+// Stored step `step` of the transfer file on `unit` and the increments of
+// the two nodal fields since the step read last (vdteta, vdalph, cleared
+// first).  The file is read forward from the step after the one read last
+// (the first stored step being already read); the same step twice gives no
+// increment.
+void read_stored_step(Run &run, int32_t step, int32_t unit) {
     for (int32_t n = 1; n <= codl.nnt; ++n) {
         vdteta(n) = 0.0;
         vdalph(n) = 0.0;
     }
-    if (step > run.last_step) {
-        lethxo(ktrav2.view(), vtrav.view(), vteta.view(), vdteta.view(), valph.view(), vdalph.view(), step + 1,
-               run.last_step + 1, step, run.o.txo_unit, run.o.nchsc);
-        run.last_step = step;
-    }
+    if (step <= run.last_step) return;
+    lethxo(ktrav2.view(), vtrav.view(), vteta.view(), vdteta.view(), valph.view(), vdalph.view(), step + 1,
+           run.last_step + 1, step, unit, run.o.nchsc);
+    run.last_step = step;
+}
+
+// The thermal coupling at the start of increment incr: stored step
+// KPAS(incr) and its increments since the step read last, the hydration
+// of the HYD groups, the initial stresses of the increments in vdcth, the
+// strengths, the interface stiffnesses and the state words.
+void thermal_step(Run &run, int32_t incr) {
+    read_stored_step(run, kpas(incr), run.o.txo_unit);
     corint(valph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
     corint(vdalph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
     mdprob(valph.view(), vdalph.view(), khyd.view(), vhyd.view(), model::kpgre.view(), model::kpnte.view(),
@@ -357,16 +362,7 @@ void first_hydric_read(Run &run) {
 // last, completed on the mid-side nodes, and the initial stresses of those
 // increments in vdcth.  The file is read as the thermal one.
 void hydric_step(Run &run, int32_t incr) {
-    const int32_t step = kpas(incr);
-    for (int32_t n = 1; n <= codl.nnt; ++n) {
-        vdteta(n) = 0.0;
-        vdalph(n) = 0.0;
-    }
-    if (step > run.last_step) {
-        lethxo(ktrav2.view(), vtrav.view(), vteta.view(), vdteta.view(), valph.view(), vdalph.view(), step + 1,
-               run.last_step + 1, step, run.o.hxo_unit, run.o.nchsc);
-        run.last_step = step;
-    }
+    read_stored_step(run, kpas(incr), run.o.hxo_unit);
     corint(vdteta.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
     corint(vdalph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
     for (int64_t i = 1; i <= vdcth.size(); ++i) vdcth(i) = 0.0;
