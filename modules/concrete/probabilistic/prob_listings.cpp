@@ -17,6 +17,7 @@
 #include "kernel/fortio/listio.hpp"
 #include "laws/concrete/hydrating_concrete.hpp"
 #include "laws/concrete/probabilistic_concrete.hpp"
+#include "output/group_index.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
@@ -221,11 +222,7 @@ void fimres(FView<int32_t>, FView<int32_t>, FView<std::string> ktype, FView<int3
     // Every group of the numbering in force, its family found from its
     // lowest-numbered element (one pass over the mesh for all groups).
     const int32_t ngrpe = elem.ngrpe;
-    std::vector<int32_t> first(static_cast<std::size_t>(std::max(ngrpe, 0)) + 1, 0);
-    for (int32_t e = elem.nelt; e >= 1; --e) {
-        const int32_t g = kpgre(e);
-        if (g >= 1 && g <= ngrpe) first[static_cast<std::size_t>(g)] = e;
-    }
+    const GroupIndex index = group_element_index(kpgre, elem.nelt, ngrpe);
     FArray<double> extra(1);
     extra(1) = value;
     for (int32_t g = 1; g <= ngrpe; ++g) {
@@ -242,7 +239,7 @@ void fimres(FView<int32_t>, FView<int32_t>, FView<std::string> ktype, FView<int3
         c.kimrc = &model::kimrc;
         c.kprop = kprop.at(int64_t{g - 1} * elem.ncg + 1);
         c.g = g;
-        impele_first(c, first[static_cast<std::size_t>(g)]);
+        impele_first(c, index.first_element(g));
     }
 }
 
