@@ -9,6 +9,7 @@
 
 #include "fe/family_dispatch.hpp"
 #include "fe/generated_lists.hpp"
+#include "fe/group_index.hpp"
 #include "kernel/arrlec.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
@@ -240,24 +241,14 @@ void print_numbering(int32_t k) {
     flush();
 }
 
-// The first element of each element group (0: none).
-std::vector<int32_t> first_elements() {
-    std::vector<int32_t> first(static_cast<size_t>(elem.ngrpe) + 1, 0);
-    for (int32_t e = elem.nelt; e >= 1; --e) {
-        const int32_t g = model::kpgre(e);
-        if (g >= 1 && g <= elem.ngrpe) first[static_cast<size_t>(g)] = e;
-    }
-    return first;
-}
-
 // The first element of the first element group connected to kernel group
 // k that has one (0: none).
-int32_t first_connected_element(int32_t k, const std::vector<int32_t> &first) {
+int32_t first_connected_element(int32_t k, const GroupIndex &groups) {
     int32_t best = 0;
     for (int32_t g = 1; g <= elem.ngrpe; ++g)
-        if (equa_m::kcgg(int64_t{k - 1} * elem.ngrpe + g) != 0 && first[static_cast<size_t>(g)] != 0 &&
-            (best == 0 || first[static_cast<size_t>(g)] < best))
-            best = first[static_cast<size_t>(g)];
+        if (equa_m::kcgg(int64_t{k - 1} * elem.ngrpe + g) != 0 && groups.first_element(g) != 0 &&
+            (best == 0 || groups.first_element(g) < best))
+            best = groups.first_element(g);
     return best;
 }
 
@@ -312,7 +303,7 @@ void propny(int32_t k, int32_t components) {
     if (esexe.mexe > 1) print_numbering(k);
 }
 
-void read_kernel_groups(const std::vector<int32_t> &first) {
+void read_kernel_groups(const GroupIndex &groups) {
     const int32_t ngrpy = noya.ngrpy, ngrpe = elem.ngrpe, ncg = elem.ncg;
     for (int32_t k = 1; k <= ngrpy; ++k) {
         std::string title(80, ' ');
@@ -322,7 +313,7 @@ void read_kernel_groups(const std::vector<int32_t> &first) {
         FView<int32_t> kcgg = equa_m::kcgg.view().at(int64_t{k - 1} * ngrpe + 1);
         read_array(kPlace, "CONNECTEURS DE GROUPES", kcgg, ngrpe);
         const int32_t g = faminy(k);
-        const int32_t e = first_connected_element(k, first);
+        const int32_t e = first_connected_element(k, groups);
         if (e == 0)
             refuse("Groupe de noyaux " + std::to_string(k) + " : aucun element dans les groupes connectes",
                    "GROUPE DE NOYAUX", k);
@@ -402,8 +393,8 @@ void blnoya() {
     esexe.more(5) = 0;
 
     read_node_lists(m1, n0);
-    const std::vector<int32_t> first = first_elements();
-    read_kernel_groups(first);
+    const GroupIndex groups = group_element_index(model::kpgre.view(), elem.nelt, elem.ngrpe);
+    read_kernel_groups(groups);
 
     // Counts.
     noya.nnny = 0;
@@ -417,7 +408,7 @@ void blnoya() {
     }
     noya.ntypy = static_cast<int32_t>(types.size());
     std::vector<int32_t> group_first(static_cast<size_t>(ngrpy) + 1, 0);
-    for (int32_t k = 1; k <= ngrpy; ++k) group_first[static_cast<size_t>(k)] = first_connected_element(k, first);
+    for (int32_t k = 1; k <= ngrpy; ++k) group_first[static_cast<size_t>(k)] = first_connected_element(k, groups);
     equa_m::kdlyc(1) = 0;
     nydl.ndly = 0;
     for (int32_t m = 1; m <= nyt; ++m) {

@@ -1,6 +1,7 @@
 #include "fe/group_queries.hpp"
 
 #include "fe/family_dispatch.hpp"
+#include "fe/group_index.hpp"
 #include "fe/mesh_queries.hpp"
 #include "kernel/messages.hpp"
 #include "records/model.hpp"
@@ -8,7 +9,6 @@
 #include "records/modules.hpp"
 
 #include <algorithm>
-#include <vector>
 
 namespace voran {
 
@@ -125,14 +125,9 @@ void calact(int32_t &flag) {
 
 void refuse_groups_of_families(std::string_view routine, std::string_view module,
                                const std::function<bool(int32_t, int32_t)> &refused) {
-    const int32_t ngrpe = std::max(elem.ngrpe, 0);
-    std::vector<int32_t> first(static_cast<std::size_t>(ngrpe) + 1, 0);
-    for (int32_t e = 1; e <= elem.nelt; ++e) {
-        const int32_t g = model::kpgre(e);
-        if (g >= 1 && g <= ngrpe && first[static_cast<std::size_t>(g)] == 0) first[static_cast<std::size_t>(g)] = e;
-    }
-    for (int32_t g = 1; g <= ngrpe; ++g) {
-        const int32_t e = first[static_cast<std::size_t>(g)];
+    const GroupIndex index = group_element_index(model::kpgre.view(), elem.nelt, elem.ngrpe);
+    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
+        const int32_t e = index.first_element(g);
         if (e == 0) continue;
         int32_t f = 0, ierr = 0;
         family(model::ktype(e), f, ierr);
