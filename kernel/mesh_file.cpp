@@ -27,8 +27,6 @@ namespace {
 // True when a(1 .. n) exists.
 template <class T> bool holds(const FArray<T> &a, int64_t n) { return n <= 0 || (a.lower() <= 1 && a.upper() >= n); }
 
-void write_record(int32_t unit, const BigEndianWriter &w) { io_write_record(unit, w.bytes()); }
-
 } // namespace
 
 void masave(int32_t ndim, const FArray<double> &coordinates, int32_t nnt, const FArray<int32_t> &knte,
@@ -68,48 +66,9 @@ void masave(int32_t ndim, const FArray<double> &coordinates, int32_t nnt, const 
     w.put_text(header1, 80);
     w.put_text(blank80, 80);
     w.put_text(blank80, 80);
-    write_record(unit, w);
+    io_write_record(unit, w.bytes());
 
-    w.clear();
-    w.put_text("COOR", 4);
-    write_record(unit, w);
-
-    w.clear();
-    w.put_i4(nnt);
-    w.put_i4(ndim);
-    write_record(unit, w);
-
-    w.clear();
-    for (int64_t i = 1; i <= ncoor; ++i) w.put_r8(coordinates(i));
-    write_record(unit, w);
-
-    w.clear();
-    w.put_text("ELEM", 4);
-    write_record(unit, w);
-
-    w.clear();
-    w.put_i4(nelt);
-    w.put_i4(ngrpe);
-    write_record(unit, w);
-
-    w.clear();
-    if (has_pointers)
-        for (int64_t e = 1; e <= int64_t{nelt} + 1; ++e) w.put_i4(kpnte(e));
-    else
-        w.put_i4(1);
-    write_record(unit, w);
-
-    w.clear();
-    for (int64_t k = 1; k <= nconn; ++k) w.put_i4(knte(k));
-    write_record(unit, w);
-
-    w.clear();
-    for (int64_t e = 1; e <= nelt; ++e) w.put_text(ktype(e), 8);
-    write_record(unit, w);
-
-    w.clear();
-    for (int64_t e = 1; e <= nelt; ++e) w.put_i4(kpgre(e));
-    write_record(unit, w);
+    write_mesh_records(unit, nnt, ndim, coordinates, nelt, ngrpe, kpnte, knte, ktype, kpgre);
 
     ficclo(cmail1.unit);
 }

@@ -13,11 +13,49 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "kernel/fortio/units.hpp"
 
 #include <cstdint>
 #include <string>
 
 namespace voran {
+
+// Records 2 to 10 of the layout above on `unit`, from arrays of either kind
+// (FArray or FView).  With no element the pointer record is the single word
+// 1 and the connectivity record is empty.
+template <class Reals, class Ints, class Texts>
+void write_mesh_records(int32_t unit, int32_t nnt, int32_t ndim, const Reals &coordinates, int32_t nelt,
+                        int32_t ngrpe, const Ints &kpnte, const Ints &knte, const Texts &ktype, const Ints &kpgre) {
+    BigEndianWriter w;
+    const auto record = [&] {
+        io_write_record(unit, w.bytes());
+        w.clear();
+    };
+    w.put_text("COOR", 4);
+    record();
+    w.put_i4(nnt);
+    w.put_i4(ndim);
+    record();
+    for (int64_t i = 1; i <= int64_t{ndim} * nnt; ++i) w.put_r8(coordinates(i));
+    record();
+    w.put_text("ELEM", 4);
+    record();
+    w.put_i4(nelt);
+    w.put_i4(ngrpe);
+    record();
+    if (nelt > 0)
+        for (int64_t e = 1; e <= int64_t{nelt} + 1; ++e) w.put_i4(kpnte(e));
+    else
+        w.put_i4(1);
+    record();
+    const int64_t nconn = nelt > 0 ? int64_t{kpnte(int64_t{nelt} + 1)} - 1 : 0;
+    for (int64_t k = 1; k <= nconn; ++k) w.put_i4(knte(k));
+    record();
+    for (int64_t e = 1; e <= nelt; ++e) w.put_text(ktype(e), 8);
+    record();
+    for (int64_t e = 1; e <= nelt; ++e) w.put_i4(kpgre(e));
+    record();
+}
 
 // Writes the mesh on the file open on `cmail1` and closes it (`cmail1`
 // becomes 0); sets `cmail2` to "DONE" and the date-time.  With no node the

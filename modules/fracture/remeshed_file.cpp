@@ -6,6 +6,7 @@
 
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/mesh_file.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
@@ -24,8 +25,6 @@ constexpr int32_t kRemeshedUnit = 190;
 constexpr const char *kIncomplete = "LE FICHIER BASE EST VIDE OU INCOMPLET";
 
 using Bytes = std::vector<unsigned char>;
-
-void write_record(int32_t unit, const BigEndianWriter &w) { io_write_record(unit, w.bytes()); }
 
 // A count of the file above the capacity of the mesh: the four lines and
 // the stop.
@@ -47,36 +46,8 @@ void write_mesh(const std::string &name, int32_t nnt, int32_t ndim, FView<double
     w.put_text(std::string(19, ' ') + "3", 80);
     w.put_text("", 80);
     w.put_text("", 80);
-    write_record(unit, w);
-    w.clear();
-    w.put_text("COOR", 4);
-    write_record(unit, w);
-    w.clear();
-    w.put_i4(nnt);
-    w.put_i4(ndim);
-    write_record(unit, w);
-    w.clear();
-    for (int64_t k = 1; k <= int64_t{ndim} * nnt; ++k) w.put_r8(vcorg(k));
-    write_record(unit, w);
-    w.clear();
-    w.put_text("ELEM", 4);
-    write_record(unit, w);
-    w.clear();
-    w.put_i4(nelt);
-    w.put_i4(ngrpe);
-    write_record(unit, w);
-    w.clear();
-    for (int32_t e = 1; e <= nelt + 1; ++e) w.put_i4(kpnte(e));
-    write_record(unit, w);
-    w.clear();
-    for (int64_t p = 1; p < kpnte(nelt + 1); ++p) w.put_i4(knte(p));
-    write_record(unit, w);
-    w.clear();
-    for (int32_t e = 1; e <= nelt; ++e) w.put_text(ktype(e), 8);
-    write_record(unit, w);
-    w.clear();
-    for (int32_t e = 1; e <= nelt; ++e) w.put_i4(kpgre(e));
-    write_record(unit, w);
+    io_write_record(unit, w.bytes());
+    write_mesh_records(unit, nnt, ndim, vcorg, nelt, ngrpe, kpnte, knte, ktype, kpgre);
 }
 
 // Reads the next record holding exactly `bytes` bytes; false at the end of
