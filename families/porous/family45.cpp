@@ -191,7 +191,7 @@ struct Elem45 {
             cont1a(c.nodes, c.vcore, lv(sig), c.kprop, lv(f.u), lv(wn), lv(wdn), lv(dm), flag, nnel, c.type);
         else
             cont1p(c.nodes, c.vcore, lv(sig), c.kprop, lv(f.u), lv(wn), lv(wdn), lv(dm), flag, nnel, c.type);
-        calb45(lv(b), c.nodes, c.vprel, c.vcore, v.n, v.dn, set(2), c.kprop, flag, nnel, npi);
+        calb45(lv(b), c.nodes, c.vprel, c.vcore, v.n, v.dn, set(2), c.vlong, c.kprop, flag, nnel, npi);
         if (flag > 0) stop_with_text("CALCUL NON PREVU DANS CALB45 (ELEM45)");
         cont45(c.nodes, lv(sig), c.kprop, lv(f.p), lv(b), flag, nnel);
         b.fill(0.0);
@@ -217,13 +217,13 @@ struct Elem45 {
             contga(c.nodes, c.vcore, lv(sig), c.kprop, lv(f.u), lv(wn), lv(wdn), lv(dm), flag, 1, nnel, np, c.type);
         else
             contrg(c.nodes, c.vcore, lv(sig), c.kprop, lv(f.u), lv(wn), lv(wdn), lv(dm), flag, 1, nnel, np, c.type);
-        calb45(lv(b), c.nodes, c.vprel, c.vcore, v.n, v.dn, set(2), c.kprop, fb, nnel, npi);
+        calb45(lv(b), c.nodes, c.vprel, c.vcore, v.n, v.dn, set(2), c.vlong, c.kprop, fb, nnel, npi);
         cong45(c.nodes, lv(sig), c.kprop, lv(f.p), lv(wn), lv(wdn), lv(b), fb, nnel, np, c.type);
         cala45(lv(a), c.nodes, c.vprel, c.vcore, v.n, v.dn, set(2), c.vlong, c.kprop, fa, nnel, npi);
         cong45(c.nodes, lv(sig), c.kprop, lv(f.t), lv(wn), lv(wdn), lv(a), fa, nnel, np, c.type);
-        caln45(lv(cm), c.nodes, c.vprel, c.vcore, v.n, v.dn, set(2), c.kprop, fm, nnel, npi);
+        caln45(lv(cm), c.nodes, c.vprel, c.vcore, v.n, v.dn, set(2), c.vlong, c.kprop, fm, nnel, npi);
         calv45(lv(cv), c.nodes, c.vprel, c.vcore, v.n, v.dn, set(2), c.vlong, c.kprop, fv, nnel, npi);
-        calp45(lv(c3), c.nodes, c.vprel, c.vcore, v.n, v.dn, set(2), c.kprop, f3, nnel, npi);
+        calp45(lv(c3), c.nodes, c.vprel, c.vcore, v.n, v.dn, set(2), c.vlong, c.kprop, f3, nnel, npi);
         // m = b : eps + (1/M) p - 3am T;  s = a : eps + (CE0/T0) T - 3am p.
         maen45(c.nodes, c.vcore, lv(m), c.kprop, lv(f.u), lv(f.p), lv(f.t), lv(wn), lv(wdn), lv(b), lv(cm), lv(c3),
                fb, fm, f3, nnel, np, c.type);

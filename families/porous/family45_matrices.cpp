@@ -234,14 +234,14 @@ void rig45(FView<double> vke, FView<double> x, FView<int32_t> loc, FView<int32_t
     int32_t flag = 0;
 
     coef.fill(0.0);
-    caln45(lv(coef), kn, vprop, x, v.n, v.dn, u, kprop, flag, nnel, npi);
+    caln45(lv(coef), kn, vprop, x, v.n, v.dn, u, state, kprop, flag, nnel, npi);
     capacity(flag);
     if (debug) print_block("compressibilite", lv(m), static_cast<int64_t>(nnel) * nnel);
     for (int32_t k = 1; k <= nnel; ++k)
         for (int32_t i = 1; i <= nnel; ++i) at(bp + i, bp + k) -= mv(i, k);
 
     coef.fill(0.0);
-    calb45(lv(coef), kn, vprop, x, v.n, v.dn, u, kprop, flag, nnel, npi);
+    calb45(lv(coef), kn, vprop, x, v.n, v.dn, u, state, kprop, flag, nnel, npi);
     coupling(flag);
     if (debug) print_block("couplage hydro-mecanique", lv(q), static_cast<int64_t>(nu) * nnel);
     for (int32_t k = 1; k <= nnel; ++k)
@@ -262,7 +262,7 @@ void rig45(FView<double> vke, FView<double> x, FView<int32_t> loc, FView<int32_t
         for (int32_t j = 1; j <= nu; ++j) at(j, bt + k) -= qv(k, j);
 
     coef.fill(0.0);
-    calp45(lv(coef), kn, vprop, x, v.n, v.dn, u, kprop, flag, nnel, npi);
+    calp45(lv(coef), kn, vprop, x, v.n, v.dn, u, state, kprop, flag, nnel, npi);
     capacity(flag);
     if (debug) print_block("couplage hydro-thermique", lv(m), static_cast<int64_t>(nnel) * nnel);
     for (int32_t k = 1; k <= nnel; ++k)
@@ -356,14 +356,14 @@ void rgt45(FView<double> vke, FView<double> x, FView<int32_t> loc, FView<int32_t
     conduction(false);
     if (full) {
         coef.fill(0.0);
-        caln45(lv(coef), kn, vprop, x, v.n, v.dn, u, kprop, flag, nnel, npi);
+        caln45(lv(coef), kn, vprop, x, v.n, v.dn, u, state, kprop, flag, nnel, npi);
         capacity();
         if (debug) print_block("compressibilite", lv(m), nn);
         for (int32_t k = 1; k <= nnel; ++k)
             for (int32_t i = 1; i <= nnel; ++i) at(bp + i, bp + k) -= mv(i, k);
 
         coef.fill(0.0);
-        calb45(lv(coef), kn, vprop, x, v.n, v.dn, u, kprop, flag, nnel, npi);
+        calb45(lv(coef), kn, vprop, x, v.n, v.dn, u, state, kprop, flag, nnel, npi);
         coupling();
         if (debug) print_block("couplage hydro-mecanique", lv(q), static_cast<int64_t>(nu) * nnel);
         for (int32_t k = 1; k <= nnel; ++k)
@@ -387,7 +387,7 @@ void rgt45(FView<double> vke, FView<double> x, FView<int32_t> loc, FView<int32_t
             for (int32_t j = 1; j <= nu; ++j) at(j, bt + k) = at(bt + k, j) = -qv(k, j);
 
         coef.fill(0.0);
-        calp45(lv(coef), kn, vprop, x, v.n, v.dn, u, kprop, flag, nnel, npi);
+        calp45(lv(coef), kn, vprop, x, v.n, v.dn, u, state, kprop, flag, nnel, npi);
         capacity();
         if (debug) print_block("couplage hydro-thermique", lv(m), nn);
         for (int32_t k = 1; k <= nnel; ++k)

@@ -39,7 +39,8 @@ PointValues point_values(FView<double> x, FView<double> u, FView<int32_t> kprop,
 // stride between the sets of consecutive points.  kn: node-presence words
 // (not read by the selectors); x: node coordinates; shapes, derivatives:
 // the integration data of the points; u: the nodal vector (u_x, u_y, p, T
-// per node); state: the element state vector of the constitutive pass.
+// per node); state: the element state vector of the constitutive pass
+// (its latest stresses give the moduli of a plane-stress point law).
 // Scalars: 1 real per set; a0 and b: (xx, yy, xy, zz); permeability and
 // conductivity: (k11, k12, k21, k22).
 void calv45(FView<double> r, FView<int32_t> kn, FView<double> vprop, FView<double> x, FView<double> shapes,
@@ -52,14 +53,14 @@ void calk45(FView<double> r, FView<int32_t> kn, FView<double> vprop, FView<doubl
             FView<double> derivatives, FView<double> u, FView<double> state, FView<int32_t> kprop, int32_t &flag,
             int32_t nnel, int32_t npi);
 void calb45(FView<double> r, FView<int32_t> kn, FView<double> vprop, FView<double> x, FView<double> shapes,
-            FView<double> derivatives, FView<double> u, FView<int32_t> kprop, int32_t &flag, int32_t nnel,
-            int32_t npi);
+            FView<double> derivatives, FView<double> u, FView<double> state, FView<int32_t> kprop, int32_t &flag,
+            int32_t nnel, int32_t npi);
 void calp45(FView<double> r, FView<int32_t> kn, FView<double> vprop, FView<double> x, FView<double> shapes,
-            FView<double> derivatives, FView<double> u, FView<int32_t> kprop, int32_t &flag, int32_t nnel,
-            int32_t npi);
+            FView<double> derivatives, FView<double> u, FView<double> state, FView<int32_t> kprop, int32_t &flag,
+            int32_t nnel, int32_t npi);
 void caln45(FView<double> r, FView<int32_t> kn, FView<double> vprop, FView<double> x, FView<double> shapes,
-            FView<double> derivatives, FView<double> u, FView<int32_t> kprop, int32_t &flag, int32_t nnel,
-            int32_t npi);
+            FView<double> derivatives, FView<double> u, FView<double> state, FView<int32_t> kprop, int32_t &flag,
+            int32_t nnel, int32_t npi);
 void calt45(FView<double> r, FView<int32_t> kn, FView<double> vprop, FView<double> x, FView<double> shapes,
             FView<double> derivatives, FView<double> u, FView<int32_t> kprop, int32_t &flag, int32_t nnel,
             int32_t npi);
@@ -74,11 +75,14 @@ void calknl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<do
             FView<double> derivatives, FView<double> u, FView<double> state, int32_t d, int32_t &flag, int32_t nnel,
             int32_t npi);
 void calbnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
-            FView<double> derivatives, FView<double> u, int32_t d, int32_t &flag, int32_t nnel, int32_t npi);
+            FView<double> derivatives, FView<double> u, FView<double> state, int32_t d, int32_t &flag, int32_t nnel,
+            int32_t npi);
 void calpnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
-            FView<double> derivatives, FView<double> u, int32_t d, int32_t &flag, int32_t nnel, int32_t npi);
+            FView<double> derivatives, FView<double> u, FView<double> state, int32_t d, int32_t &flag, int32_t nnel,
+            int32_t npi);
 void calnnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
-            FView<double> derivatives, FView<double> u, int32_t d, int32_t &flag, int32_t nnel, int32_t npi);
+            FView<double> derivatives, FView<double> u, FView<double> state, int32_t d, int32_t &flag, int32_t nnel,
+            int32_t npi);
 void caltnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
             FView<double> derivatives, FView<double> u, int32_t d, int32_t &flag, int32_t nnel, int32_t npi);
 

@@ -14,7 +14,9 @@
 //   cald45/caldnl  drained elasticity               D (nc x nc) and blocks
 //   cldp45/cldpnl  tangent drained elasticity       D (nc x nc) and blocks
 //                  (under plane stress the elastic point laws condense
-//                  the zz strain out of D)
+//                  the zz strain out of D and out of every coupling
+//                  term, with each point's lambda + 2 mu; model 2 with
+//                  its own stiffness across the plate)
 //
 // The flag is 0 for one set for the element, else the stride between the
 // sets of consecutive points.  Nodal vectors hold u_x, u_y, p, T per node;
@@ -112,6 +114,75 @@ void condense_vector(FView<double> r, FView<double> vprop, double zz) {
     r(4) = 0.0;
 }
 
+// Plane stress of the orthotropic model 2.  Direction 1 and z span its
+// plane of isotropy, direction 2 is its axis: with E1, E2, P1, P2 at
+// positions 2 to 5 and k = P2^2 E1/E2, the stiffness across the plate is
+// C_zz,zz = (1 - k) E1/((1 - P1 - 2k)(1 + P1)), and C_11,zz and C_22,zz are
+// (k + P1) and P2 (1 + P1) times C_zz,zz/(1 - k).  sigma_zz = 0 takes
+// C_ii,zz B_zz/C_zz,zz off each in-plane coupling (B_zz = B1, the value of
+// direction 1) and adds B_zz^2/C_zz,zz to the storage, as for model 1.
+struct OrthotropicZz {
+    bool on = false;
+    double inverse = 0.0, r1 = 0.0, r2 = 0.0; // 1/C_zz,zz, C_11,zz/C_zz,zz, C_22,zz/C_zz,zz
+};
+
+OrthotropicZz orthotropic_zz(FView<double> vprop, FView<int32_t> kprop) {
+    OrthotropicZz o;
+    if (kprop(1) != 2 || kprop(2) != 3) return o;
+    const double y1 = vprop(2), y2 = vprop(3), p1 = vprop(4), p2 = vprop(5);
+    if (!(y1 > 0.0 && y2 > 0.0)) return o;
+    const double k = p2 * p2 * y1 / y2;
+    o.on = true;
+    o.inverse = (1.0 - p1 - 2.0 * k) * (1.0 + p1) / ((1.0 - k) * y1);
+    o.r1 = (k + p1) / (1.0 - k);
+    o.r2 = p2 * (1.0 + p1) / (1.0 - k);
+    return o;
+}
+
+// Model 2's coupling vector of (a1, a2) in the axes of orthotropy, rotated,
+// condensed under plane stress.
+void orthotropic_vector(FView<double> r, FView<double> vprop, FView<int32_t> kprop, double a1, double a2) {
+    const OrthotropicZz o = orthotropic_zz(vprop, kprop);
+    if (!o.on) {
+        rotated(r, vprop, a1, a2);
+        return;
+    }
+    rotated(r, vprop, a1 * (1.0 - o.r1), a2 - o.r2 * a1);
+    r(4) = 0.0;
+}
+
+// Plane stress (INAT 3) of an elastic point law whose terms vary from point
+// to point (model 77, a non-linearity type 21 to 25 of a model without
+// plasticity): each point routine condenses its own term with the point's
+// lambda + 2 mu, b and a0, as plane_stress_zz does for constant terms.
+bool condensed_points(FView<int32_t> kprop) {
+    const int32_t imod = kprop(1), imnl = kprop(3);
+    return kprop(2) == 3 && !plastic(imod) && imod != 2 && (imod == 77 || (imnl >= 21 && imnl <= 25));
+}
+
+struct OutOfPlane {
+    double zz = 0.0, two_mu = 0.0, b = 0.0, a0 = 0.0;
+};
+
+// lambda + 2 mu, 2 mu, b and a0 of a point at (v, sigma).
+OutOfPlane out_of_plane(FView<double> vprop, FView<int32_t> kprop, const PointValues &v, const Tensor &sigma,
+                        int32_t d) {
+    OutOfPlane o;
+    double e = 0.0, nu = 0.0;
+    eladnl(e, nu, vprop, kprop, v.eps, v.p, v.theta, sigma, d);
+    o.two_mu = e / (1.0 + nu);
+    o.zz = o.two_mu * (1.0 - nu) / (1.0 - 2.0 * nu);
+    cobinl(o.b, vprop, kprop, v.eps, v.p, v.theta, d);
+    chldnl(o.a0, vprop, kprop, v.eps, v.p, v.theta, sigma, d);
+    return o;
+}
+
+// (a 2 mu/(lambda + 2 mu), same, 0, 0): an isotropic coupling condensed.
+void condensed_vector(FView<double> r, double a, const OutOfPlane &o) {
+    isotropic_vector(r, a * o.two_mu / o.zz);
+    r(4) = 0.0;
+}
+
 } // namespace
 
 PointValues point_values(FView<double> x, FView<double> u, FView<int32_t> kprop, FView<double> shapes,
@@ -130,6 +201,7 @@ void calvnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<do
             FView<double> derivatives, FView<double> u, FView<double> state, int32_t d, int32_t &flag, int32_t nnel,
             int32_t npi) {
     flag = 1;
+    const bool condensed = condensed_points(kprop);
     for (int32_t g = 1; g <= npi; ++g) {
         const PointValues v = point_values(x, u, kprop, shapes, derivatives, d, g, nnel);
         const Record s = read_record(state, 3, g, d);
@@ -137,6 +209,10 @@ void calvnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<do
         h(1) = s.w[2];
         h(2) = s.w[3];
         chvnl(r(g), vprop, kprop, v.eps, v.p, v.theta, s.t, h.view(), d);
+        if (condensed) {
+            const OutOfPlane o = out_of_plane(vprop, kprop, v, s.t, d);
+            r(g) += o.a0 * o.a0 / o.zz;
+        }
     }
 }
 
@@ -144,41 +220,69 @@ void calanl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<do
             FView<double> derivatives, FView<double> u, FView<double> state, int32_t d, int32_t &flag, int32_t nnel,
             int32_t npi) {
     flag = 2 * d;
+    const bool condensed = condensed_points(kprop);
     for (int32_t g = 1; g <= npi; ++g) {
         const PointValues v = point_values(x, u, kprop, shapes, derivatives, d, g, nnel);
         const Record s = read_record(state, 3, g, d);
         double a0 = 0.0;
         chldnl(a0, vprop, kprop, v.eps, v.p, v.theta, s.t, d);
-        isotropic_vector(r.at((g - 1) * flag + 1), a0);
+        if (condensed)
+            condensed_vector(r.at((g - 1) * flag + 1), a0, out_of_plane(vprop, kprop, v, s.t, d));
+        else
+            isotropic_vector(r.at((g - 1) * flag + 1), a0);
     }
 }
 
 void calbnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
-            FView<double> derivatives, FView<double> u, int32_t d, int32_t &flag, int32_t nnel, int32_t npi) {
+            FView<double> derivatives, FView<double> u, FView<double> state, int32_t d, int32_t &flag, int32_t nnel,
+            int32_t npi) {
     flag = 2 * d;
+    const bool condensed = condensed_points(kprop);
     for (int32_t g = 1; g <= npi; ++g) {
         const PointValues v = point_values(x, u, kprop, shapes, derivatives, d, g, nnel);
         double b = 0.0;
         cobinl(b, vprop, kprop, v.eps, v.p, v.theta, d);
-        isotropic_vector(r.at((g - 1) * flag + 1), b);
+        if (condensed) {
+            const Tensor sigma = read_record(state, 3, g, d).t;
+            condensed_vector(r.at((g - 1) * flag + 1), b, out_of_plane(vprop, kprop, v, sigma, d));
+        } else {
+            isotropic_vector(r.at((g - 1) * flag + 1), b);
+        }
     }
 }
 
 void calpnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
-            FView<double> derivatives, FView<double> u, int32_t d, int32_t &flag, int32_t nnel, int32_t npi) {
+            FView<double> derivatives, FView<double> u, FView<double> state, int32_t d, int32_t &flag, int32_t nnel,
+            int32_t npi) {
     flag = 1;
+    const bool condensed = condensed_points(kprop);
     for (int32_t g = 1; g <= npi; ++g) {
         const PointValues v = point_values(x, u, kprop, shapes, derivatives, d, g, nnel);
         chlpnl(r(g), vprop, kprop, v.eps, v.p, v.theta, d);
+        if (condensed) {
+            const OutOfPlane o = out_of_plane(vprop, kprop, v, read_record(state, 3, g, d).t, d);
+            r(g) -= o.a0 * o.b / o.zz;
+        }
     }
 }
 
 void calnnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> shapes,
-            FView<double> derivatives, FView<double> u, int32_t d, int32_t &flag, int32_t nnel, int32_t npi) {
+            FView<double> derivatives, FView<double> u, FView<double> state, int32_t d, int32_t &flag, int32_t nnel,
+            int32_t npi) {
     flag = 1;
+    const bool condensed = condensed_points(kprop);
     for (int32_t g = 1; g <= npi; ++g) {
-        const PointValues v = point_values(x, u, kprop, shapes, derivatives, d, g, nnel);
+        PointValues v = point_values(x, u, kprop, shapes, derivatives, d, g, nnel);
+        if (!condensed) {
+            mobinl(r(g), vprop, kprop, v.eps, v.p, v.theta, d);
+            continue;
+        }
+        // The porosity takes in the strain across the plate.
+        const Tensor sigma = read_record(state, 3, g, d).t;
+        const OutOfPlane o = out_of_plane(vprop, kprop, v, sigma, d);
+        v.eps(3, 3) = plane_stress_strain_zz(v.eps, sigma, o.two_mu);
         mobinl(r(g), vprop, kprop, v.eps, v.p, v.theta, d);
+        r(g) += o.b * o.b / o.zz;
     }
 }
 
@@ -300,9 +404,12 @@ void calv45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> 
     flag = 0;
     r(1) = 0.0;
     if (imod == 1 || (imod >= 10 && imod != 43)) r(1) = vprop(11);
-    if (imod == 2) r(1) = vprop(16);
+    if (imod == 2) {
+        r(1) = vprop(16);
+        if (const OrthotropicZz o = orthotropic_zz(vprop, kprop); o.on) r(1) += vprop(20) * vprop(20) * o.inverse;
+    }
     if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0) r(1) += vprop(15) * vprop(15) / zz;
-    if (imod == 43) {
+    if (imod == 43 || condensed_points(kprop)) {
         flag = 1;
         calvnl(r, vprop, kprop, x, shapes, derivatives, u, state, 2, flag, nnel, npi);
     }
@@ -315,57 +422,63 @@ void cala45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> 
     flag = 0;
     zeros(r, 4);
     if (imod == 1 || imod >= 10) isotropic_vector(r, vprop(15));
-    if (imod == 2) rotated(r, vprop, vprop(20), vprop(21));
+    if (imod == 2) orthotropic_vector(r, vprop, kprop, vprop(20), vprop(21));
     if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0) condense_vector(r, vprop, zz);
-    if (kprop(3) == 21) {
+    if (kprop(3) == 21 || condensed_points(kprop)) {
         flag = 1;
         calanl(r, vprop, kprop, x, shapes, derivatives, u, state, 2, flag, nnel, npi);
     }
 }
 
 void calb45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> x, FView<double> shapes,
-            FView<double> derivatives, FView<double> u, FView<int32_t> kprop, int32_t &flag, int32_t nnel,
-            int32_t npi) {
+            FView<double> derivatives, FView<double> u, FView<double> state, FView<int32_t> kprop, int32_t &flag,
+            int32_t nnel, int32_t npi) {
     const int32_t imod = kprop(1);
     flag = 0;
     zeros(r, 4);
     if (imod == 1 || plastic(imod)) isotropic_vector(r, vprop(10));
-    if (imod == 2) rotated(r, vprop, vprop(14), vprop(15));
+    if (imod == 2) orthotropic_vector(r, vprop, kprop, vprop(14), vprop(15));
     if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0) condense_vector(r, vprop, zz);
-    if (imod == 77) {
+    if (imod == 77 || condensed_points(kprop)) {
         flag = 1;
-        calbnl(r, vprop, kprop, x, shapes, derivatives, u, 2, flag, nnel, npi);
+        calbnl(r, vprop, kprop, x, shapes, derivatives, u, state, 2, flag, nnel, npi);
     }
 }
 
 void calp45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> x, FView<double> shapes,
-            FView<double> derivatives, FView<double> u, FView<int32_t> kprop, int32_t &flag, int32_t nnel,
-            int32_t npi) {
+            FView<double> derivatives, FView<double> u, FView<double> state, FView<int32_t> kprop, int32_t &flag,
+            int32_t nnel, int32_t npi) {
     const int32_t imod = kprop(1);
     flag = 0;
     r(1) = 0.0;
     if (imod == 1 || imod >= 10) r(1) = vprop(16);
-    if (imod == 2) r(1) = vprop(22);
+    if (imod == 2) {
+        r(1) = vprop(22);
+        if (const OrthotropicZz o = orthotropic_zz(vprop, kprop); o.on) r(1) -= vprop(20) * vprop(14) * o.inverse;
+    }
     if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0) r(1) -= vprop(15) * vprop(10) / zz;
-    if (kprop(3) == 23 || kprop(3) == 24) {
+    if (kprop(3) == 23 || kprop(3) == 24 || condensed_points(kprop)) {
         flag = 1;
-        calpnl(r, vprop, kprop, x, shapes, derivatives, u, 2, flag, nnel, npi);
+        calpnl(r, vprop, kprop, x, shapes, derivatives, u, state, 2, flag, nnel, npi);
     }
 }
 
 void caln45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> x, FView<double> shapes,
-            FView<double> derivatives, FView<double> u, FView<int32_t> kprop, int32_t &flag, int32_t nnel,
-            int32_t npi) {
+            FView<double> derivatives, FView<double> u, FView<double> state, FView<int32_t> kprop, int32_t &flag,
+            int32_t nnel, int32_t npi) {
     const int32_t imod = kprop(1), imnl = kprop(3);
     flag = 0;
     r(1) = 0.0;
     if (imod == 1 || plastic(imod)) r(1) = vprop(6);
-    if (imod == 2) r(1) = vprop(10);
+    if (imod == 2) {
+        r(1) = vprop(10);
+        if (const OrthotropicZz o = orthotropic_zz(vprop, kprop); o.on) r(1) += vprop(14) * vprop(14) * o.inverse;
+    }
     if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0) r(1) += vprop(10) * vprop(10) / zz;
     // IMNL 22 makes 1/M depend on the temperature: point by point too.
-    if (imod == 77 || imnl == 22 || imnl == 23 || imnl == 24) {
+    if (imod == 77 || imnl == 22 || imnl == 23 || imnl == 24 || condensed_points(kprop)) {
         flag = 1;
-        calnnl(r, vprop, kprop, x, shapes, derivatives, u, 2, flag, nnel, npi);
+        calnnl(r, vprop, kprop, x, shapes, derivatives, u, state, 2, flag, nnel, npi);
     }
 }
 

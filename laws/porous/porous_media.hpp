@@ -123,6 +123,12 @@ void cobinl(double &b, FView<double> vprop, FView<int32_t> kprop, const Tensor &
             int32_t d);
 void mobinl(double &inverse_m, FView<double> vprop, FView<int32_t> kprop, const Tensor &eps, double p, double theta,
             int32_t d);
+// Plane stress (sigma_zz = 0) of an elastic point law: the strain across
+// the plate, (eps_xx + eps_yy)/2 - (sig_xx + sig_yy)/(2 two_mu), that of an
+// isotropic skeleton of shear modulus two_mu/2 loaded from a stress-free
+// state, whatever its pore pressure and temperature (the porosity of model
+// 77's 1/M takes it in).
+double plane_stress_strain_zz(const Tensor &eps, const Tensor &sig, double two_mu);
 void eladnl(double &e, double &nu, FView<double> vprop, FView<int32_t> kprop, const Tensor &eps, double p,
             double theta, const Tensor &sig, int32_t d);
 // C(i, j, k, l) = lambda d_ij d_kl + G (d_ik d_jl + d_il d_jk), held as the

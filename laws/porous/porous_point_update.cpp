@@ -119,14 +119,19 @@ void mpenl1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
             int32_t d, int32_t mode) {
     if (mode == 4) return;
     FArray<double> none(2);
-    const Coefficients c = coefficients(vprop, kprop, eps, p, theta, sig, none.view(), d);
+    Coefficients c = coefficients(vprop, kprop, eps, p, theta, sig, none.view(), d);
     Tensor deps = difference(eps, eps_r);
     // Plane stress (INAT 3): the out-of-plane strain is the one that keeps
     // sigma_zz at 0; the fluid mass and entropy take it in.
-    if (d == 2 && kprop(2) == 3)
+    if (d == 2 && kprop(2) == 3) {
         deps(3, 3) = -(sig_r(3, 3) + c.lambda * (deps(1, 1) + deps(2, 2)) - c.biot * (p - p_r) -
                        c.a0 * (theta - theta_r)) /
                      (c.lambda + c.g2);
+        // The porosity of 1/M takes in the strain across the plate too.
+        Tensor full = eps;
+        full(3, 3) = plane_stress_strain_zz(eps, sig, c.g2);
+        mobinl(c.inverse_m, vprop, kprop, full, p, theta, d);
+    }
     const Trial t = isotropic_trial(c, sig_r, m_r, s_r, deps, p - p_r, theta - theta_r);
     sig = t.sig;
     m = t.m;

@@ -82,6 +82,13 @@ void cobinl(double &b, FView<double> vprop, FView<int32_t> kprop, const Tensor &
     }
 }
 
+// sigma_xx + sigma_yy = 2 mu (eps_xx + eps_yy) - 4 mu eps_zz once sigma_zz
+// = lambda tr(eps) + 2 mu eps_zz - b p - a0 theta is 0.
+double plane_stress_strain_zz(const Tensor &eps, const Tensor &sig, double two_mu) {
+    if (!(two_mu > 0.0)) return 0.0;
+    return 0.5 * (eps(1, 1) + eps(2, 2)) - (sig(1, 1) + sig(2, 2)) / (2.0 * two_mu);
+}
+
 void mobinl(double &inverse_m, FView<double> vprop, FView<int32_t> kprop, const Tensor &eps, double p, double theta,
             int32_t d) {
     const int32_t imod = kprop(1);

@@ -128,41 +128,81 @@ TEST(MpliRun, BiotTerzaghiColumnWithAdaptiveSteps) {
     keep_on_failure(s);
 }
 
-// The same column in plane stress (thickness 1): sigma_zz = 0 frees
-// eps_zz, so against the lateral support the skeleton has the modulus
-// E' = E/(1 - nu^2) = 10.667 MPa, the in-plane Biot coefficient is
-// b' = b 2 mu/(lambda + 2 mu) = 2/3 and the storage 1/M' = 1/M + b^2/(lambda
-// + 2 mu) = 1e-7 /Pa.  So p0 = q/(E'/(b' M') + b') = 52.94 kPa, c = k/(1/M'
-// + b'^2/E') = 7.0588e-3 m2/s, the settlement from p0/(b' M') to q/E'
-// (7.941 to 11.25 mm), against the one-dimensional series (the first step
-// is undrained but at the drained top, so only its base pressure).
-TEST(MpliRun, PlaneStressBiotColumnFollowsTheSeries) {
+// Stiffness, Biot and storage terms of a plane-stress column held
+// laterally (eps_xx = 0) and free across its thickness (sigma_zz = 0), from
+// the 3D compliance over x (direction 1), y (direction 2) and z, x and z
+// alike: S = [1/E1, -P2/E2, -P1/E1; -P2/E2, 1/E2, -P2/E2; -P1/E1, -P2/E2,
+// 1/E1] inverted into C, and the Biot vector (b1, b2, b1).  Then eps_zz =
+// (b1 p - C_zy eps_yy)/C_zz, so sigma_yy = E' eps_yy - b' p and m = b'
+// eps_yy + S' p with E' = C_yy - C_yz^2/C_zz, b' = b2 - C_yz b1/C_zz and
+// S' = 1/M + b1^2/C_zz.
+struct PlaneStressColumn {
+    double e, b, storage;
+};
+
+PlaneStressColumn plane_stress_column(double e1, double e2, double p1, double p2, double b1, double b2,
+                                      double inverse_m) {
+    const double s[3][3] = {{1 / e1, -p2 / e2, -p1 / e1}, {-p2 / e2, 1 / e2, -p2 / e2}, {-p1 / e1, -p2 / e2, 1 / e1}};
+    const auto sub = [&](int i, int j) {
+        const int r0 = i == 0 ? 1 : 0, r1 = i == 2 ? 1 : 2, c0 = j == 0 ? 1 : 0, c1 = j == 2 ? 1 : 2;
+        return s[r0][c0] * s[r1][c1] - s[r0][c1] * s[r1][c0];
+    };
+    const double det = s[0][0] * sub(0, 0) - s[0][1] * sub(0, 1) + s[0][2] * sub(0, 2);
+    const auto c = [&](int i, int j) { return ((i + j) % 2 ? -1.0 : 1.0) * sub(j, i) / det; };
+    const double cyy = c(1, 1), cyz = c(1, 2), czz = c(2, 2);
+    return {cyy - cyz * cyz / czz, b2 - cyz * b1 / czz, inverse_m + b1 * b1 / czz};
+}
+
+// The column in plane stress (thickness 1) of each model whose terms
+// condense the strain across the plate, against the one-dimensional series
+// of its E', b', S': p0 = q/(E' S'/b' + b'), c = k/(S' + b'^2/E'), the
+// settlement from S' p0/b' to q/E' (the first step is undrained but at the
+// drained top, so only its base pressure).  Model 1: E' = E/(1 - nu^2) =
+// 10.667 MPa, b' = 2/3, S' = 1e-7 /Pa, p0 = 52.94 kPa.  Model 2 stiffer
+// and less coupled along y (E2 = 20 MPa, b2 = 0.8, P2 = 0.2).  Model 77
+// saturated (P0g = 0: b = S = 1, 1/M = 0 from the curve), under MPNL.
+struct PlaneStressCase {
+    const char *name;
+    std::string soil;
+    bool mpnl;
+    double e1, e2, p1, p2, b1, b2, inverse_m;
+};
+
+class PlaneStressBiotColumn : public ::testing::TestWithParam<PlaneStressCase> {};
+
+TEST_P(PlaneStressBiotColumn, FollowsTheSeries) {
+    const PlaneStressCase &t = GetParam();
     const Column m(2);
-    std::string data = column_data(m, "OBQ8", mpli(373, kTable, "CFT\n0 372*1\n" + kStored));
-    const std::string strain = "\nsoil\n1 1 ", record_end = " 200. 1.E-4 20.\n";
-    const size_t at = data.find(strain);
+    const std::string options = "CFT\n0 372*1\n" + kStored;
+    std::string data = column_data(m, "OBQ8",
+                                   t.mpnl ? "MPNL\n0\n10 1.E-6\n0\n373\n" + kTable + '\n' + options
+                                          : mpli(373, kTable, options));
+    const size_t at = data.find("\nsoil\n");
     ASSERT_NE(at, std::string::npos);
-    data.replace(at, strain.size(), "\nsoil\n1 3 ");
-    const size_t end = data.find(record_end, at);
-    ASSERT_NE(end, std::string::npos);
-    data.replace(end, record_end.size(), " 200. 1.E-4 20. 1.\n");
+    const size_t end = data.find('\n', at + 6);
+    data.replace(at + 6, end - at - 6, t.soil);
     const Study s = run_voran(data);
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
     ASSERT_TRUE(f.ok);
 
-    const double q = 1.2e5, e = 1e7, nu = 0.25, lambda_2mu = 1.2e7, k = 1e-9;
-    const double ep = e / (1 - nu * nu), bp = 2.0 / 3, sp = 1.0 / 6e7 + 1.0 / lambda_2mu;
+    const double q = 1.2e5, k = 1e-9;
+    const PlaneStressColumn col = plane_stress_column(t.e1, t.e2, t.p1, t.p2, t.b1, t.b2, t.inverse_m);
+    const double ep = col.e, bp = col.b, sp = col.storage;
     const double p0 = q / (ep * sp / bp + bp), c = k / (sp + bp * bp / ep);
     const double s0 = 1e3 * sp * p0 / bp, s_end = 1e3 * q / ep;
-    ASSERT_NEAR(p0, 52941.18, 0.01);
+    if (std::string(t.name) == "LinearIsotropic") {
+        ASSERT_NEAR(ep, 1e7 / (1 - 0.0625), 1e-6);
+        ASSERT_NEAR(bp, 2.0 / 3, 1e-12);
+        ASSERT_NEAR(p0, 52941.18, 0.01);
+    }
     // Series of the column drained at its top (H = 1): base pressure and
     // degree of consolidation at t.
-    const auto series = [&](double t, double &base, double &degree) {
+    const auto series = [&](double time, double &base, double &degree) {
         base = 0.0;
         degree = 1.0;
         for (int j = 0; j < 200; ++j) {
-            const double mm = (2 * j + 1) * std::numbers::pi / 2, decay = std::exp(-mm * mm * c * t);
+            const double mm = (2 * j + 1) * std::numbers::pi / 2, decay = std::exp(-mm * mm * c * time);
             base += (j % 2 ? -2.0 : 2.0) / mm * p0 * decay;
             degree -= 2.0 / (mm * mm) * decay;
         }
@@ -180,6 +220,21 @@ TEST(MpliRun, PlaneStressBiotColumnFollowsTheSeries) {
     }
     keep_on_failure(s);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MpliRun, PlaneStressBiotColumn,
+    ::testing::Values(
+        PlaneStressCase{"LinearIsotropic",
+                        "1 3 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 200. 1.E-4 20. 1.", false,
+                        1e7, 1e7, 0.25, 0.25, 1.0, 1.0, 1.0 / 6e7},
+        PlaneStressCase{"Orthotropic",
+                        "2 3 2000. 1.E7 2.E7 .25 .2 6.E6 0. 1000. .3 6.E7 1.E-9 1.E-9 0. 1. .8 2.E6 2. 2. 0. 200. "
+                        "300. 1.E-4 20. 1.",
+                        false, 1e7, 2e7, 0.25, 0.2, 1.0, 0.8, 1.0 / 6e7},
+        PlaneStressCase{"NonLinearElastic77",
+                        "77 3 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 200. 1.E-4 0. 20. 1.", true,
+                        1e7, 1e7, 0.25, 0.25, 1.0, 1.0, 0.0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // NPAS1 = 1: no interval; the initial state (pressure 5 kPa where free,
 // 0 on the drained top) is stored as step 0 of a steady-state file and

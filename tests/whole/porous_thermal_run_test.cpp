@@ -264,11 +264,30 @@ TEST(PorousThermalRun, FreeExpansionOfAnAxisymmetricColumn) {
 }
 
 // Plane stress (thickness 0.5 m after T0), free in the plane: no stress,
-// and the free thermal strain of the material, eps = alpha dT = a0 dT/(3K)
-// = 2000 (1 - 2 nu)/1e7 = 1e-4 in the plane (sigma_zz = 0 lets the plate
-// expand across its thickness too), whatever the thickness, which scales
-// every block alike.
-TEST(PorousThermalRun, FreeExpansionInPlaneStress) {
+// and the free thermal strain of the material whatever the thickness,
+// which scales every block alike (sigma_zz = 0 lets the plate expand
+// across its thickness too).  The isotropic models 1 (MPLI) and 77 (MPNL,
+// saturated: the pressure held at 0 is no suction): eps = alpha dT =
+// a0 dT/(3K) = 2000 (1 - 2 nu)/1e7 = 1e-4; with type 22 (c_K = 0.01,
+// c_G = 0.02) the moduli of the end temperature of the one step:
+// x = (K/2G)(1 + 0.1) - 1/3 = 7/12, nu = x/(2x + 1) = 7/26,
+// 2G = 1.2e7/(1 + nu), so 3K = 3 (2G)(x + 1/3) = 2.6e7 and
+// eps = 1e-4/1.3.  The orthotropic model 2 (E1 = 10, E2 = 20 MPa,
+// P1 = 0.25, P2 = 0.2, a01 = 200, a02 = 300 Pa/K, direction 1 along x):
+// the in-plane part of S a0 dT, S the 3D compliance with x and z alike,
+// eps_xx = ((1 - P1) a01/E1 - P2 a02/E2) dT = 1.2e-4 and
+// eps_yy = (a02 - 2 P2 a01)/E2 dT = 1.1e-4.
+struct FreePlateCase {
+    const char *name;
+    std::string soil;
+    bool mpnl;
+    double exx, eyy;
+};
+
+class FreePlateInPlaneStress : public ::testing::TestWithParam<FreePlateCase> {};
+
+TEST_P(FreePlateInPlaneStress, ExpandsStressFree) {
+    const FreePlateCase &t = GetParam();
     const Column m(2);
     const std::vector<int> all = all_nodes(m);
     std::ostringstream cond;
@@ -276,10 +295,9 @@ TEST(PorousThermalRun, FreeExpansionInPlaneStress) {
          << node_at(m, 0, 0) << "\n1 1 1 0\n0\nIMP\n2\n" << list(all) << "\n4\n";
     for (size_t k = 0; k < all.size(); ++k) cond << "10. ";
     cond << "\n0\n";
-    std::string soil = kSoil2 + " 0.5";
-    soil[2] = '3';
-    const Study s =
-        run_voran(thermal_data(m, "OBQ8", soil, cond.str(), mpli(2, "0 1", "CFT\n0 0\nLIM\n1 1 0. 1.\n")));
+    const std::string options = "CFT\n0 0\nLIM\n1 1 0. 1.\n";
+    const std::string module = t.mpnl ? mpnl(3, 2, "0 1", options) : mpli(2, "0 1", options);
+    const Study s = run_voran(thermal_data(m, "OBQ8", t.soil, cond.str(), module));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
     ASSERT_TRUE(f.ok);
@@ -287,13 +305,80 @@ TEST(PorousThermalRun, FreeExpansionInPlaneStress) {
     ASSERT_FALSE(end.u.empty());
     for (int n = 1; n <= int(m.nodes.size()); ++n) {
         const Point &x = m.nodes[size_t(n - 1)];
-        EXPECT_NEAR(end.u[size_t(2 * (n - 1))], 1e-4 * x[0], 1e-7) << n;
-        EXPECT_NEAR(end.u[size_t(2 * (n - 1) + 1)], 1e-4 * x[1], 1e-7) << n;
+        EXPECT_NEAR(end.u[size_t(2 * (n - 1))], t.exx * x[0], 1e-7) << n;
+        EXPECT_NEAR(end.u[size_t(2 * (n - 1) + 1)], t.eyy * x[1], 1e-7) << n;
     }
     ASSERT_NE(end.stress, nullptr);
     each_value(*end.stress, 4, [&](int c, double v, int e, int node) { EXPECT_NEAR(v, 0.0, 1.0) << c << ' ' << e << ' ' << node; });
     keep_on_failure(s);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PorousThermalRun, FreePlateInPlaneStress,
+    ::testing::Values(
+        FreePlateCase{"LinearIsotropic", "1 3 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 200. 2. 2. 0. 200. 0. 20. 0.5",
+                      false, 1e-4, 1e-4},
+        FreePlateCase{"Orthotropic",
+                      "2 3 2000. 1.E7 2.E7 .25 .2 6.E6 0. 1000. .3 6.E7 1.E-9 1.E-9 0. 1. .8 200. 2. 2. 0. 200. 300. 0. "
+                      "20. 0.5",
+                      false, 1.2e-4, 1.1e-4},
+        FreePlateCase{"NonLinearElastic77",
+                      "77 3 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 200. 2. 2. 0. 200. 0. 0. 20. 0.5", true, 1e-4,
+                      1e-4},
+        FreePlateCase{"NonLinearElastic77Type22",
+                      "7722 3 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 200. 2. 2. 0. 200. 0. 0. .01 .02 0. 20. 0.5",
+                      true, 1e-4 / 1.3, 1e-4 / 1.3}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A plane-stress strip of the orthotropic model 2 (thickness 0.5) drained
+// (p and T held at 0), free in x, under q = 120 kPa along y: the
+// plane-stress compliance gives eps_yy = -q/E_y and eps_xx = P2 q/E2 with
+// direction 1 along x (E_y = E2 = 20 MPa: -6e-3 and 1.2e-3), or eps_yy =
+// -q/E1 and eps_xx = P2 q/E2 with direction 1 turned onto y (-1.2e-2 and
+// 1.2e-3); sigma_yy = -q, the other stresses 0.
+class OrthotropicStrip : public ::testing::TestWithParam<double> {};
+
+TEST_P(OrthotropicStrip, UniaxialStressFollowsTheCompliance) {
+    const double angle = GetParam();
+    const Column m(2);
+    const std::vector<int> all = all_nodes(m);
+    std::ostringstream cond;
+    cond << "COND\n1\nNUL\n2\n" << list(all) << "\n0 0 1 1\n2\n" << list(m.base()) << "\n0 1 1 1\n2\n1 "
+         << node_at(m, 0, 0) << "\n1 1 1 1\n0\n";
+    std::ostringstream soil;
+    soil << "2 3 2000. 1.E7 2.E7 .25 .2 6.E6 " << angle
+         << " 1000. .3 6.E7 1.E-9 1.E-9 0. 1. .8 200. 2. 2. 0. 200. 300. 0. 20. 0.5";
+    std::string data = thermal_data(m, "OBQ8", soil.str(), cond.str(), mpli(2, "0 1", "CFT\n0 1\n"));
+    // The top forces of q over the width 0.1 and the thickness 0.5.
+    std::ostringstream forces;
+    for (int n : m.top()) forces << (on_side(m.nodes[size_t(n - 1)][0]) ? -1000.0 : -4000.0) << ' ';
+    std::string zeros;
+    for (size_t k = 0; k < m.top().size(); ++k) zeros += "0. ";
+    const size_t at = data.find("\n2\n" + zeros + "\n");
+    ASSERT_NE(at, std::string::npos);
+    data.replace(at + 3, zeros.size(), forces.str());
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    const Stored end = stored(f, 1);
+    ASSERT_FALSE(end.u.empty());
+    const double q = 1.2e5, exx = 0.2 * q / 2e7, eyy = angle == 0.0 ? -q / 2e7 : -q / 1e7;
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        const Point &x = m.nodes[size_t(n - 1)];
+        EXPECT_NEAR(end.u[size_t(2 * (n - 1))], exx * x[0], 1e-3 * std::fabs(eyy) * 0.1) << n;
+        EXPECT_NEAR(end.u[size_t(2 * (n - 1) + 1)], eyy * x[1], 1e-3 * std::fabs(eyy)) << n;
+    }
+    ASSERT_NE(end.stress, nullptr);
+    const double expected[] = {0.0, -q, 0.0, 0.0};
+    each_value(*end.stress, 4, [&](int c, double v, int e, int node) {
+        EXPECT_NEAR(v, expected[c], 1e-3 * q) << c << ' ' << e << ' ' << node;
+    });
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(PorousThermalRun, OrthotropicStrip, ::testing::Values(0.0, 90.0),
+                         [](const auto &info) { return info.param == 0.0 ? std::string("AlongX") : std::string("AlongY"); });
 
 // Undrained heating of a column held in place (dt = 0, displacements
 // held, pressure free, dT = 10 imposed): the fluid content

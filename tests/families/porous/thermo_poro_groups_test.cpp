@@ -111,6 +111,34 @@ TEST_F(ThermoPoroGroups, ZeroBiotModulusAndPlaneStressThickness) {
     EXPECT_EQ(vprop(elem.ncm + 1), 0.25);
 }
 
+// Plane stress of the models whose terms condense the strain across the
+// plate: the orthotropic model 2, model 77 alone and with a type; the
+// thickness follows T0.
+TEST_F(ThermoPoroGroups, PlaneStressOfTheCondensedModels) {
+    struct Case {
+        const char *record;
+        int32_t imod, imnl, thickness_at;
+    };
+    const Case cases[] = {
+        {"2 3 2000. 1.E7 1.E7 .25 .25 4.E6 0. 1000. .3 1.E8 1.E-10 1.E-10 0. .9 .9 2.E6 2. 2. 0. 200. 200. 1.E-4 20. "
+         "0.5\n",
+         2, 0, 0},
+        {"77 3 2000. 1.E7 .25 1000. .3 1.E8 1.E-10 1.E-10 0. .9 2.E6 2. 2. 0. 200. 1.E-4 0. 20. 0.5\n", 77, 0, 0},
+        {"7722 3 2000. 1.E7 .25 1000. .3 1.E8 1.E-10 1.E-10 0. .9 2.E6 2. 2. 0. 200. 1.E-4 0. 0.01 0.02 0.03 20. "
+         "0.5\n",
+         77, 22, 0},
+    };
+    for (const Case &t : cases) {
+        reset();
+        read("OBQ8    ", t.record);
+        EXPECT_EQ(kprop(1), t.imod) << t.record;
+        EXPECT_EQ(kprop(2), 3) << t.record;
+        EXPECT_EQ(kprop(3), t.imnl) << t.record;
+        EXPECT_EQ(vprop(elem.ncm + 1), 0.5) << t.record;
+    }
+    EXPECT_EQ(vprop(20), 0.03);
+}
+
 TEST_F(ThermoPoroGroups, PackedNonLinearityType) {
     // 1022: model 10 (20 reals) with type 22 (3 reals), then T0.
     std::string rec = "1022 1 " + kModel1.substr(0, kModel1.rfind(' '));
@@ -260,18 +288,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Inat4", "OBQ8    ", "1 4 " + kModel1 + "\n", "1001", "INAT"},
         Refusal{"Imnl10", "OBQ8    ", "1010 1 " + kModel1 + "\n", "1001", "IMNL"},
         Refusal{"Imnl26", "OBQ8    ", "1026 1 " + kModel1 + "\n", "1001", "IMNL"},
-        // Plane stress is built for the linear isotropic model alone: the
-        // orthotropic, plastic and non-linear elastic groups, and the
-        // non-linearity types packed with a model, are refused naming the
-        // group.
-        Refusal{"PlaneStressOrthotropic", "OBQ8    ",
-                "2 3 2000. 1.E7 1.E7 .25 .25 4.E6 0. 1000. .3 1.E8 1.E-10 1.E-10 0. .9 .9 2.E6 2. 2. 0. 200. "
-                "200. 1.E-4 20. 0.5\n",
-                "1001", "READING PROPERTIES OF GROUP:       1"},
-        Refusal{"PlaneStressPlastic", "OBQ8    ", "10 3 " + kModel1 + " 0. 30. 0. 0. 0.5\n", "1001", "INAT ="},
+        // Plane stress is built for the linear models and the non-linear
+        // elastic model 77: the plastic groups, with or without a
+        // non-linearity type, are refused naming the group.
+        Refusal{"PlaneStressPlastic", "OBQ8    ", "10 3 " + kModel1 + " 0. 30. 0. 0. 0.5\n", "1001",
+                "READING PROPERTIES OF GROUP:       1"},
         Refusal{"PlaneStressNonLinearityType", "OBQ8    ", "109 3 " + kModel1 + " 0. 30. 0. 0. 20. 0. 0.5\n",
                 "1001", "INAT ="},
-        Refusal{"PlaneStressNonLinearElastic", "OBQ8    ", "77 3 " + kModel1 + " 0. 0.5\n", "1001", "INAT ="},
+        Refusal{"PlaneStressPlasticWithElasticType", "OBQ8    ",
+                "1022 3 " + kModel1 + " 0. 30. 0. 0.01 0.02 0.03 0. 0.5\n", "1001", "INAT ="},
         Refusal{"NegativeBiotModulus", "OBQ8    ", "1 1 " + model1_with(6, "-1.E8") + "\n", "125",
                 "Not a valid Biot incompressibility modulus"},
         Refusal{"ReferenceTemperature", "OBQ8    ", "1 1 " + model1_with(17, "-300.") + "\n", "124",

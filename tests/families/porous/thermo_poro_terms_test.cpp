@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <numbers>
 #include <string>
+#include <tuple>
 
 namespace voran {
 namespace {
@@ -73,8 +76,8 @@ TEST(PorousTerms, ConstantsOfTheLinearModel) {
         EXPECT_EQ(e.r(1), want) << what;
     };
     check_scalar([&] { calv45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }, 11, "heat");
-    check_scalar([&] { calp45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(), e.flag, 4, 4); }, 16, "3am");
-    check_scalar([&] { caln45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(), e.flag, 4, 4); }, 6, "1/M");
+    check_scalar([&] { calp45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }, 16, "3am");
+    check_scalar([&] { caln45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }, 6, "1/M");
     auto check_vector = [&](auto call, std::array<double, 4> want, const char *what) {
         e.flag = -1;
         call();
@@ -82,7 +85,7 @@ TEST(PorousTerms, ConstantsOfTheLinearModel) {
         for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(e.r(i), want[static_cast<std::size_t>(i - 1)]) << what << " " << i;
     };
     check_vector([&] { cala45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }, {15, 15, 0, 15}, "a0");
-    check_vector([&] { calb45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(), e.flag, 4, 4); }, {10, 10, 0, 10}, "b");
+    check_vector([&] { calb45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }, {10, 10, 0, 10}, "b");
     check_vector([&] { calk45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }, {7, 9, 9, 8}, "k");
     check_vector([&] { calt45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(), e.flag, 4, 4); }, {12, 14, 14, 13}, "kt");
 }
@@ -100,16 +103,16 @@ TEST(PorousTerms, PlaneStressCondensesTheOutOfPlaneStrain) {
         return e.r(1);
     };
     EXPECT_DOUBLE_EQ(scalar([&] { calv45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }), 11 + 225.0 / 1200);
-    EXPECT_DOUBLE_EQ(scalar([&] { calp45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(), e.flag, 4, 4); }), 16 - 150.0 / 1200);
-    EXPECT_DOUBLE_EQ(scalar([&] { caln45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(), e.flag, 4, 4); }), 6 + 100.0 / 1200);
+    EXPECT_DOUBLE_EQ(scalar([&] { calp45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }), 16 - 150.0 / 1200);
+    EXPECT_DOUBLE_EQ(scalar([&] { caln45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }), 6 + 100.0 / 1200);
     cala45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4);
     const double a[4] = {10, 10, 0, 0};
     for (int32_t i = 1; i <= 4; ++i) EXPECT_NEAR(e.r(i), a[i - 1], 1e-13) << "a0 " << i;
-    calb45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(), e.flag, 4, 4);
+    calb45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4);
     const double b[4] = {20.0 / 3, 20.0 / 3, 0, 0};
     for (int32_t i = 1; i <= 4; ++i) EXPECT_NEAR(e.r(i), b[i - 1], 1e-13) << "b " << i;
     Element strain(1, 1);
-    calb45(strain.r.view(), strain.kn.view(), strain.vprop.view(), strain.x.view(), strain.n.view(), strain.dn.view(), strain.u.view(), strain.kprop.view(), strain.flag, 4, 4);
+    calb45(strain.r.view(), strain.kn.view(), strain.vprop.view(), strain.x.view(), strain.n.view(), strain.dn.view(), strain.u.view(), strain.state.view(), strain.kprop.view(), strain.flag, 4, 4);
     EXPECT_EQ(strain.r(1), 10.0);
     EXPECT_EQ(strain.r(4), 10.0);
 }
@@ -119,7 +122,7 @@ TEST(PorousTerms, PlaneStressCondensesTheOutOfPlaneStrain) {
 TEST(PorousTerms, OrthotropicBiotVectorRotated) {
     Element e(2);
     e.vprop(7) = 90.0;
-    calb45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.kprop.view(),
+    calb45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(),
            e.flag, 4, 4);
     EXPECT_EQ(e.flag, 0);
     EXPECT_NEAR(e.r(1), 15.0, 1e-14);
@@ -188,7 +191,7 @@ TEST(PorousTerms, TemperatureDependentModuliPointByPoint) {
             EXPECT_NEAR(dp(3 + 2 * nc), g2 / 2, 1e-10);
         }
         caln45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(),
-               e.kprop.view(), e.flag, 4, 4);
+               e.state.view(), e.kprop.view(), e.flag, 4, 4);
         EXPECT_EQ(e.flag, 1);
         for (int32_t g = 1; g <= 4; ++g) EXPECT_NEAR(e.r(g), 6.0 / (1.0 + 0.05 * e.theta_at(g)), 1e-13);
     }
@@ -337,6 +340,184 @@ TEST(PorousTerms, PlaneStressPointElasticityIsCondensed) {
                   4, 0, 4, "OBQ4    ", 0);
             for (int32_t i = 1; i <= 16; ++i)
                 EXPECT_NEAR(e.d2((g - 1) * 16 + i), blocks(i), 1e-9) << tangent << " point " << g << " " << i;
+        }
+    }
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+struct Couplings {
+    std::array<double, 4> b{}, a0{};
+    double inverse_m = 0.0, heat = 0.0, am3 = 0.0;
+};
+
+// The five coupling terms of point g (one set for the element: point 1's).
+Couplings couplings_at(Element &e, int32_t g) {
+    Couplings c;
+    std::array<double, 4> *vectors[] = {&c.b, &c.a0};
+    for (int32_t which = 0; which < 2; ++which) {
+        e.r = FArray<double>(400);
+        if (which == 0)
+            calb45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(),
+                   e.state.view(), e.kprop.view(), e.flag, 4, 4);
+        else
+            cala45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(),
+                   e.state.view(), e.kprop.view(), e.flag, 4, 4);
+        for (int32_t i = 1; i <= 4; ++i) (*vectors[which])[static_cast<std::size_t>(i - 1)] = e.r((g - 1) * e.flag + i);
+    }
+    const auto scalar = [&](int32_t which) {
+        e.r = FArray<double>(400);
+        if (which == 0)
+            caln45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(),
+                   e.state.view(), e.kprop.view(), e.flag, 4, 4);
+        else if (which == 1)
+            calv45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(),
+                   e.state.view(), e.kprop.view(), e.flag, 4, 4);
+        else
+            calp45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(),
+                   e.state.view(), e.kprop.view(), e.flag, 4, 4);
+        return e.r(e.flag == 0 ? 1 : g);
+    };
+    c.inverse_m = scalar(0);
+    c.heat = scalar(1);
+    c.am3 = scalar(2);
+    return c;
+}
+
+// sigma_zz = 0 at a point of lambda + 2 mu = zz and 2 mu: b and a0 lose
+// their zz term and keep 2 mu/zz of their value in the plane; 1/M, C/T0
+// and 3am gain b^2/zz, a0^2/zz and -a0 b/zz (the linear model's terms,
+// point by point).
+Couplings condensed(double b, double a0, double inverse_m, double heat, double am3, double e, double nu) {
+    const double two_mu = e / (1 + nu), zz = e * (1 - nu) / ((1 + nu) * (1 - 2 * nu));
+    Couplings c;
+    c.b = {b * two_mu / zz, b * two_mu / zz, 0, 0};
+    c.a0 = {a0 * two_mu / zz, a0 * two_mu / zz, 0, 0};
+    c.inverse_m = inverse_m + b * b / zz;
+    c.heat = heat + a0 * a0 / zz;
+    c.am3 = am3 - a0 * b / zz;
+    return c;
+}
+
+void expect_couplings(const Couplings &got, const Couplings &want, const std::string &what) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(got.b[i], want.b[i], 1e-12 * (1 + std::fabs(want.b[i]))) << what << " b " << i + 1;
+        EXPECT_NEAR(got.a0[i], want.a0[i], 1e-12 * (1 + std::fabs(want.a0[i]))) << what << " a0 " << i + 1;
+    }
+    EXPECT_NEAR(got.inverse_m, want.inverse_m, 1e-12 * (1 + std::fabs(want.inverse_m))) << what << " 1/M";
+    EXPECT_NEAR(got.heat, want.heat, 1e-12 * (1 + std::fabs(want.heat))) << what << " C/T0";
+    EXPECT_NEAR(got.am3, want.am3, 1e-12 * (1 + std::fabs(want.am3))) << what << " 3am";
+}
+
+// The point laws under plane stress condense every coupling term with each
+// point's moduli.  Type 22 without temperature dependence gives the linear
+// model's plane-stress terms at every point; with it, each point's own
+// E(theta), nu(theta); model 77 its point's b from the saturation curve,
+// and 1/M's porosity n + eps_xx + eps_yy + eps_zz takes in the strain
+// across the plate, eps_zz = (eps_xx + eps_yy)/2 - (sig_xx + sig_yy)/(4G)
+// of the latest stresses (here eps_xx = 0.001, sig_xx + sig_yy = -40 + g).
+TEST(PorousTerms, PlaneStressPointCouplingsAreCondensed) {
+    {
+        Element e(1, 3, 22);
+        e.vprop(17) = e.vprop(18) = e.vprop(19) = 0.0;
+        const Couplings want = condensed(10, 15, 6, 11, 16, 1000, 0.25);
+        for (int32_t g = 1; g <= 4; ++g) {
+            expect_couplings(couplings_at(e, g), want, "type 22 at rest, point " + std::to_string(g));
+            EXPECT_EQ(e.flag, 1);
+        }
+        // The same as the linear model's constant terms.
+        Element linear(1, 3);
+        const Couplings constant = couplings_at(linear, 1);
+        EXPECT_EQ(linear.flag, 0);
+        expect_couplings(constant, want, "model 1");
+    }
+    {
+        Element e(1, 3, 22);
+        e.vprop(17) = 0.02;
+        e.vprop(18) = 0.01;
+        e.vprop(19) = 0.05;
+        for (int32_t g = 1; g <= 4; ++g) {
+            const double t = e.theta_at(g);
+            const double x = (0.25 / 0.5 + 1.0 / 3.0) * (1.0 + 0.02 * t) - 1.0 / 3.0;
+            const double nu = x / (2 * x + 1), young = 1000.0 * (1.0 + 0.01 * t);
+            expect_couplings(couplings_at(e, g), condensed(10, 15, 6 / (1 + 0.05 * t), 11, 16, young, nu),
+                             "type 22, point " + std::to_string(g));
+        }
+    }
+    {
+        Element e(77, 3);
+        e.vprop(17) = 20.0; // P0g: suctions 20 - p of 7 to 10 Pa
+        for (int32_t g = 1; g <= 4; ++g) {
+            const int32_t o = 2 * 32 + (g - 1) * 8; // block 3
+            e.state(o + 1) = -30.0 + g;
+            e.state(o + 2) = -10.0;
+            e.state(o + 4) = 5.0; // sigma_zz is not read
+        }
+        for (int32_t g = 1; g <= 4; ++g) {
+            const double p = e.p_at(g), s = 20.0 - p;
+            double b = 0.0, slope = 0.0;
+            Tensor none;
+            cobinl(b, e.vprop.view(), e.kprop.view(), none, p, 0.0, 2);
+            dsatu1(slope, e.vprop.view(), 77, s);
+            ASSERT_LT(b, 1.0);
+            ASSERT_LT(slope, 0.0);
+            const double ezz = 0.5 * 0.001 - (-40.0 + g) / (2 * 800.0);
+            const double inverse_m = -(5.0 + 0.001 + ezz) * slope;
+            expect_couplings(couplings_at(e, g), condensed(b, 15, inverse_m, 11, 16, 1000, 0.25),
+                             "model 77, point " + std::to_string(g));
+        }
+    }
+}
+
+// Model 2 under plane stress: its terms condensed with the stiffness
+// across the plate of the orthotropic law.  Checked against the free
+// expansion of the 3D law (eps = S b p, S the compliance over the axes 1,
+// 2 and z, direction 1 and z alike): the plane-stress elasticity D (model
+// 2's, as cald1 builds it) turns the condensed b into the in-plane part of
+// S b; and 1/M gains b1^2/C_zz,zz with C = S^-1, C/T0 a01^2/C_zz,zz, 3am
+// -a01 b1/C_zz,zz.  At 30 degrees the condensed vectors turn as the
+// plane-strain ones do.
+TEST(PorousTerms, PlaneStressOrthotropicTermsCondensed) {
+    const double e1 = 1000.0, e2 = 600.0, p1 = 0.2, p2 = 0.1;
+    const double s[3][3] = {{1 / e1, -p2 / e2, -p1 / e1}, {-p2 / e2, 1 / e2, -p2 / e2}, {-p1 / e1, -p2 / e2, 1 / e1}};
+    const double det = s[0][0] * (s[1][1] * s[2][2] - s[1][2] * s[2][1]) - s[0][1] * (s[1][0] * s[2][2] - s[1][2] * s[2][0]) +
+                       s[0][2] * (s[1][0] * s[2][1] - s[1][1] * s[2][0]);
+    const double czz = (s[0][0] * s[1][1] - s[0][1] * s[1][0]) / det;
+    for (double angle : {0.0, 30.0}) {
+        Element e(2, 3);
+        e.vprop(2) = e1;
+        e.vprop(3) = e2;
+        e.vprop(4) = p1;
+        e.vprop(5) = p2;
+        e.vprop(6) = 300.0;
+        e.vprop(7) = angle;
+        const Couplings got = couplings_at(e, 1);
+        EXPECT_EQ(e.flag, 0);
+        const double b1 = 14, b2 = 15, a1 = 20, a2 = 21;
+        EXPECT_NEAR(got.inverse_m, 10 + b1 * b1 / czz, 1e-12 * 10) << angle;
+        EXPECT_NEAR(got.heat, 16 + a1 * a1 / czz, 1e-12 * 16) << angle;
+        EXPECT_NEAR(got.am3, 22 - a1 * b1 / czz, 1e-12 * 22) << angle;
+        EXPECT_EQ(got.b[3], 0.0);
+        EXPECT_EQ(got.a0[3], 0.0);
+        // D eps_free = condensed vector, eps_free the in-plane part of S v.
+        FArray<double> dm(400), blocks(400);
+        int32_t stride = -1;
+        cald1(e.kn.view(), 1.0, e.vprop.view(), e.x.view(), e.dn.view(), 3, 2, 0, dm.view(), blocks.view(), stride,
+              4, 0, 4, "OBQ4    ", 0);
+        const double t = angle * std::numbers::pi / 180.0, c = std::cos(t), sn = std::sin(t);
+        for (const auto &[v1, v2, got_v] : {std::tuple{b1, b2, got.b}, std::tuple{a1, a2, got.a0}}) {
+            const double f1 = s[0][0] * v1 + s[0][1] * v2 + s[0][2] * v1, f2 = s[1][0] * v1 + s[1][1] * v2 + s[1][2] * v1;
+            // The free strain in x, y: (c^2 f1 + s^2 f2, s^2 f1 + c^2 f2, 2 c s (f1 - f2)) as engineering shear.
+            const double eps[3] = {c * c * f1 + sn * sn * f2, sn * sn * f1 + c * c * f2, 2 * c * sn * (f1 - f2)};
+            for (int32_t i = 1; i <= 3; ++i) {
+                double want = 0.0;
+                for (int32_t j = 1; j <= 3; ++j) want += dm(i + 3 * (j - 1)) * eps[j - 1];
+                EXPECT_NEAR(got_v[static_cast<std::size_t>(i - 1)], want, 1e-12 * 30) << angle << " " << i;
+            }
         }
     }
 }

@@ -197,6 +197,33 @@ TEST(PorousPointUpdate, PlaneStressElasticUpdate) {
     }
 }
 
+// Model 77 under plane stress, unsaturated (P0g = 2e4, suction 1.2e4 Pa at
+// the end): the free plate of the point's b = S(s) expands by e = (b dp +
+// a0 dT)/(3 lambda + 2 mu) in plane and across the plate, stress-free; the
+// fluid mass gains dp/M + 3 b e - 3am dT, with 1/M = -(n + 3e) dS/ds: the
+// porosity takes in the strain across the plate, (eps_xx + eps_yy)/2 of a
+// stress-free point.
+TEST(PorousPointUpdate, PlaneStressUnsaturatedPorosityTakesInTheStrainAcross) {
+    FArray<double> v = group(0.8, 0.0);
+    v(17) = 2e4;
+    FArray<int32_t> k = kprop(77);
+    k(2) = 3;
+    const double theta = 15.0, dt = 10.0, p = 8000.0, dp = 7.0;
+    double sat = 0.0, slope = 0.0;
+    satur1(sat, v.view(), 77, 2e4 - p);
+    dsatu1(slope, v.view(), 77, 2e4 - p);
+    ASSERT_LT(sat, 1.0);
+    ASSERT_LT(slope, 0.0);
+    const double g2 = kE / (1 + kNu), lame = g2 * kNu / (1 - 2 * kNu);
+    const double e = (sat * dp + 0.5 * dt) / (3 * lame + g2);
+    Tensor sig;
+    double m = 0, s = 0;
+    mpenl1(Tensor{}, p - dp, theta - dt, sig, p, theta, Tensor{}, 0.4, 0.2, sym(e, e, 0.0, 0.0), m, s, v.view(),
+           k.view(), 2, 0);
+    lawtest::expect_tensor(sig, Tensor{}, 1e-12 * kE, "free plate");
+    EXPECT_NEAR(m, 0.4 - (0.3 + 3 * e) * slope * dp + sat * 3 * e - 0.3 * dt, 1e-15);
+}
+
 // Model 44 predicts from the current iterate.  The previous iterate here is
 // plastic (its trial from the reference crosses pc), the prediction falls
 // inside: at iteration 0 or 1 it is sig + C:deps_c - b dp_c I (m and s
