@@ -6,7 +6,8 @@
 // factor with sigma > 3 (2.5); the reaction drops to zero with it.
 // The same bar coupled to a stored temperature or hydric history: free, it
 // takes the free strain; held, it carries -E times that strain until it
-// cracks; the pass over the history (DST) and EFN.
+// cracks, and so does the reaction of its held end; the pass over the
+// history (DST) and EFN.
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -451,14 +452,17 @@ const std::string kHydricBlocks = "108 3 0 2 3 0. 30000. 0. 0.02 0. 0.5 3. 0. 1.
 // hydric field (c1 = 1e-5): the free shrinkage is prevented, so the bar
 // carries sigma = E 4e-5 k = 1.2 k at step k (the interface compliance in
 // series is below 1e-6 of the bar's) until that exceeds the strength 3: the
-// interface opens at increment 3 and carries nothing from then on.
+// interface opens at increment 3 and carries nothing from then on.  The
+// held end at y = 2 gives the bar the force sigma A that keeps it from
+// shrinking, then none: the reaction counts the forces of the blocked
+// strains with the applied loads.
 TEST(ProbBarRun, ARestrainedBarCarriesTheBlockedStrainUntilItCracks) {
     const std::string cond = "2\n2 1 14\n1\n0. 0.\n2\n3 1 2 3\n2\n0. 0. 0.\n2\n3 14 15 16\n2\n0. 0. 0.\n";
     const struct {
         std::string name, data, file;
     } cases[] = {
-        {"thermal", thermal_model(cond) + thermal_prob(4), "thermal.bin"},
-        {"hydric", thermal_model(cond, kHydricBlocks) + hydric_prob(4), "hydric.bin"},
+        {"thermal", thermal_model(cond) + thermal_prob(4) + kRea, "thermal.bin"},
+        {"hydric", thermal_model(cond, kHydricBlocks) + hydric_prob(4) + kRea, "hydric.bin"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -481,6 +485,13 @@ TEST(ProbBarRun, ARestrainedBarCarriesTheBlockedStrainUntilItCracks) {
                     EXPECT_NEAR(v, sigma, 1e-6 * sigma) << "increment " << k + 1;
                 else
                     EXPECT_NEAR(v, 0.0, 1e-9 * sigma) << "increment " << k + 1;
+        }
+        const auto curve = reaction_curve(s.read("end.txt"));
+        ASSERT_EQ(curve.size(), 4u) << s.read("end.txt");
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double sigma = kE * 4e-5 * double(k + 1);
+            EXPECT_EQ(curve[k].first, 0.0);
+            EXPECT_NEAR(curve[k].second, k < 2 ? sigma : 0.0, 1e-6 * sigma) << "increment " << k + 1;
         }
         keep_on_failure(s);
     }

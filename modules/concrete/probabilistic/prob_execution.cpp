@@ -104,6 +104,10 @@ struct Run {
     // The stored step of the thermal transfer file read last (-1: only
     // the first one, read before the increments).
     int32_t last_step = -1;
+    // The forces of the thermal and hydric strains at the prescribed
+    // degrees of freedom, summed over the increments (by prescribed
+    // number): with the applied loads, what the reactions balance.
+    FArray<double> strain_forces = FArray<double>(1);
     FArray<double> none = FArray<double>(1);
 };
 
@@ -371,13 +375,15 @@ void hydric_step(Run &run, int32_t incr) {
 }
 
 // The forces of the initial stresses vdcth of the increment's strains
-// (option code 91) added to vpj.
+// (option code 91) added to vpj, and those at the prescribed degrees of
+// freedom to their sum over the increments.
 void thermal_forces(Run &run) {
     rgdt.icod = 91;
     residu(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
            model::kdlnc, FView<double>(), model::krepn, model::vrepv, model::kneq, kinte.view(), fint.unit,
            run.none.view(), 0, vdcth.view(), cont.nsig, vut.view(), vdim1.view(), 1, kloce.view(), vcore.view(),
-           vfe.view(), vint.view(), vcone.view(), vdle.view(), vnoli.view(), vpj.view(), 1, rgdt.icod);
+           vfe.view(), vint.view(), vcone.view(), vdle.view(), vnoli.view(), vpj.view(), 1, rgdt.icod, nullptr,
+           nullptr, run.strain_forces.view());
 }
 
 void prepare(Run &run) {
@@ -521,11 +527,15 @@ void increment_results(Run &run, int32_t incr) {
            kpgre0.view(), knig.view(), kpnig.view(), ktrav1.view(), ktrac.view(), incr);
 }
 
-// The reactions of the increment: the applied load, the reactions printed,
+// The reactions of the increment: the applied load with the forces of the
+// thermal and hydric strains, the reactions K u less that load printed,
 // their record and the sums of the reaction groups.
 void reactions(Run &run, int32_t incr) {
     for (int32_t i = 1; i <= codl.ndlt; ++i) vtrav(i) = 0.0;
     if (cchar.nchar > 0) fcharg(vpj.view(), vtrav.view(), vft.view(), incr, run.nincr);
+    if (run.o.txo || run.o.hxo)
+        for (int32_t i = 1; i <= codl.ndlt; ++i)
+            if (model::kneq(i) < 0) vtrav(i) += run.strain_forces(-model::kneq(i));
     reac(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
          model::kdlnc, vdim2.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vutc.view(), vtrav.view(),
          vcore.view(), kloce.view(), vke.view(), vfe.view(), vint.view(), vdle.view(), vpj.view(), vnoli.view(),
@@ -616,6 +626,7 @@ void prob_increments(const ProbOptions &o, int32_t neq, int32_t nincr, int32_t n
     run.npair = int64_t{tact2.word(1)} * tact2.word(12);
     run.nstress = int64_t{tact2.word(2)} * tact2.word(12);
     run.fibres = tacf.nfibr1 > 0;
+    run.strain_forces = FArray<double>(std::max(cond.nclt, 1));
     prepare(run);
     for (int32_t incr = 1; incr <= nincr; ++incr) increment(run, incr);
     if (esexe.mexe >= 0) print_prob_results(1);
