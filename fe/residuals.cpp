@@ -125,7 +125,7 @@ void residu(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             int32_t nsig, FView<double> u, FView<double> vprescribed, int32_t igather, FView<int32_t> kloce,
             FView<double> vcore, FView<double> vfe, FView<double> vint, FView<double> vcone, FView<double> vdle,
             FView<double> vnoli, FView<double> g, int32_t accumulate, int32_t icod, ElementRoutine routine,
-            const LeachingLoop *leaching) {
+            const LeachingLoop *leaching, FView<double> at_prescribed) {
     if (accumulate == 0)
         for (int32_t i = 1; i <= reso.neq; ++i) g(i) = 0.0;
     typea.name = std::string(8, ' ');
@@ -151,6 +151,7 @@ void residu(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
         const bool mapped = leaching != nullptr && !leaching_relation(type);
         for (int32_t k = 1; k <= ndle; ++k) {
             const int32_t q = kloce(k);
+            if (q < 0 && at_prescribed.size() > 0) at_prescribed(-q) += vfe(k);
             if (q <= 0) continue;
             const int32_t r = mapped ? leaching->kperm(q) : q;
             if (r > 0) g(r) += vfe(k);

@@ -18,7 +18,9 @@ namespace voran {
 // whose group's second real property is 0 and, with phase activation, one
 // whose group is not active yet (not in the leaching loop, which sends the
 // rows of elements other than relation elements through its row map).  State slices (nval) and the element rows
-// of vcoel (nsig) are stored back.
+// of vcoel (nsig) are stored back.  When `at_prescribed` is given (NCLT), the
+// element vectors at the prescribed degrees of freedom are added to it at
+// their prescribed numbers too (the loads that the reactions subtract).
 void residu(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
             FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
             FView<double> unused, FArray<int32_t> &krepn, FArray<double> &vrepv, FArray<int32_t> &kneq,
@@ -26,7 +28,7 @@ void residu(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             int32_t nsig, FView<double> u, FView<double> vprescribed, int32_t igather, FView<int32_t> kloce,
             FView<double> vcore, FView<double> vfe, FView<double> vint, FView<double> vcone, FView<double> vdle,
             FView<double> vnoli, FView<double> g, int32_t accumulate, int32_t icod, ElementRoutine routine = nullptr,
-            const LeachingLoop *leaching = nullptr);
+            const LeachingLoop *leaching = nullptr, FView<double> at_prescribed = FView<double>());
 
 // RE (NCLT) = K u - F at the prescribed degrees of freedom, from the
 // elements that touch one (option 6, or 624 under LINH); printed node by node

@@ -4,9 +4,10 @@
 // by u0 = 1e-4 under LIM.  The bar carries sigma = u / (L / E + 1 / kn),
 // 1.5 per unit factor for the stiff interface, and cracks at the first
 // factor with sigma > 3 (2.5); the reaction drops to zero with it.
-// The same bar coupled to a stored temperature or hydric history: free, it
-// takes the free strain; held, it carries -E times that strain until it
-// cracks; the pass over the history (DST) and EFN.
+// The same bar coupled to a stored temperature or hydric history, or both:
+// free, it takes the free strain; held, it carries -E times that strain
+// until it cracks, and so does the reaction of its held end; the pass over
+// the history (DST) and EFN.
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -451,14 +452,17 @@ const std::string kHydricBlocks = "108 3 0 2 3 0. 30000. 0. 0.02 0. 0.5 3. 0. 1.
 // hydric field (c1 = 1e-5): the free shrinkage is prevented, so the bar
 // carries sigma = E 4e-5 k = 1.2 k at step k (the interface compliance in
 // series is below 1e-6 of the bar's) until that exceeds the strength 3: the
-// interface opens at increment 3 and carries nothing from then on.
+// interface opens at increment 3 and carries nothing from then on.  The
+// held end at y = 2 gives the bar the force sigma A that keeps it from
+// shrinking, then none: the reaction counts the forces of the blocked
+// strains with the applied loads.
 TEST(ProbBarRun, ARestrainedBarCarriesTheBlockedStrainUntilItCracks) {
     const std::string cond = "2\n2 1 14\n1\n0. 0.\n2\n3 1 2 3\n2\n0. 0. 0.\n2\n3 14 15 16\n2\n0. 0. 0.\n";
     const struct {
         std::string name, data, file;
     } cases[] = {
-        {"thermal", thermal_model(cond) + thermal_prob(4), "thermal.bin"},
-        {"hydric", thermal_model(cond, kHydricBlocks) + hydric_prob(4), "hydric.bin"},
+        {"thermal", thermal_model(cond) + thermal_prob(4) + kRea, "thermal.bin"},
+        {"hydric", thermal_model(cond, kHydricBlocks) + hydric_prob(4) + kRea, "hydric.bin"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -481,6 +485,13 @@ TEST(ProbBarRun, ARestrainedBarCarriesTheBlockedStrainUntilItCracks) {
                     EXPECT_NEAR(v, sigma, 1e-6 * sigma) << "increment " << k + 1;
                 else
                     EXPECT_NEAR(v, 0.0, 1e-9 * sigma) << "increment " << k + 1;
+        }
+        const auto curve = reaction_curve(s.read("end.txt"));
+        ASSERT_EQ(curve.size(), 4u) << s.read("end.txt");
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double sigma = kE * 4e-5 * double(k + 1);
+            EXPECT_EQ(curve[k].first, 0.0);
+            EXPECT_NEAR(curve[k].second, k < 2 ? sigma : 0.0, 1e-6 * sigma) << "increment " << k + 1;
         }
         keep_on_failure(s);
     }
@@ -546,6 +557,95 @@ TEST(ProbBarRun, AFreeBarTakesTheFreeHydricStrainOfEachStep) {
     }
     for (const auto &p : interface_normal_stresses(l))
         for (double v : p) EXPECT_NEAR(v, 0.0, 1e-6 * kE * 2e-5);
+    keep_on_failure(s);
+}
+
+// Both couplings at once, each file read on its own: the far block of
+// setting concrete (model 5, CoTh = c1 = 1e-5, CoCh = c2 = 2e-5, ALP0 0)
+// coupled to both histories, the near one of model 108 variant 2 to the
+// thermal history alone, both fully hydrated.  Every node is held along x,
+// so that the two blocks, each taking its own strain, stay in one piece
+// across the interface; cond adds the conditions along y.
+std::string coupled_model(const std::string &cond) {
+    return "EXEC\nCOOR\n1 0\n16 2\n"
+           "0 0  0.5 0  1 0  0 0.5  1 0.5  0 1  0.5 1  1 1\n"
+           "0 1  0.5 1  1 1  0 1.5  1 1.5  0 2  0.5 2  1 2\n"
+           "ELEM\n1 0\n3 3\n1 9 17 23\n8 6 1 3 7 4 2 5\n9 11 16 14 10 13 15 12\n6 8 11 9 7 10\n"
+           "MBQ8 MBQ8 FDQ6\n2 1 3\n"
+           "thermal\n108 3 0 2 2 0. 30000. 0. 0.02 0. 0.5 3. 0. 1.E-5 0. 0.\n1.\n"
+           "both\n5 3 0. 30000. 0. 1.E-5 2.E-5 0. 0.\n1.\n"
+           "interface\n2 3 1 1.E4 3. 1. 30. 0. 1.\n"
+           "COND\n1\nIMP\n2\n16 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n1\n"
+           "0. 0. 0. 0. 0. 0. 0. 0. 0. 0. 0. 0. 0. 0. 0. 0.\n" + cond + "0\n";
+}
+
+std::string coupled_prob(int nincr) {
+    std::string kpas;
+    for (int k = 1; k <= nincr; ++k) kpas += std::to_string(k) + " ";
+    return "PROB\n1\n12 34\n" + std::to_string(nincr) + " 10 1.E-6\n1 0 0 0\nTXO\nthermal.bin\n" + kpas +
+           "\nHXO\n2\nhydric.bin\n" + kpas + "\n";
+}
+
+// Free along y but at y = 0, cooled by 2 a step (-2e-5 k), the hydric
+// fields growing by 3 and -1 a step ((c1 3 - c2 1) k = 1e-5 k): the far
+// block takes the sum of both free strains, -1e-5 k, the near one the
+// thermal strain alone, with no stress in the interface.
+TEST(ProbBarRun, AFreeBarUnderBothCouplingsTakesTheSumOfBothFreeStrains) {
+    const Study s =
+        run_voran_with(coupled_model("2\n3 1 2 3\n2\n0. 0. 0.\n") + "IMPR\n2 2\n" + coupled_prob(2),
+                       {{"thermal.bin", thermal_file(-2.0, 3)}, {"hydric.bin", thermal_file(3.0, 3, 0.0, -1.0)}});
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    EXPECT_EQ(count(l, "0  NOUVELLES FISSURES DECOLLEES"), 2) << l;
+    const auto a = increments_of(l);
+    ASSERT_EQ(a.size(), 2u) << l;
+    for (int k = 0; k < 2; ++k) {
+        const double far = (-2e-5 + 1e-5) * (k + 1), near = -2e-5 * (k + 1);
+        ASSERT_EQ(a[k].displacements.size(), 16u);
+        for (const auto &[n, d] : a[k].displacements) {
+            const double y = p_y(n);
+            // The far block's nodes are 1 to 8, its top face among them.
+            const double u = n <= 8 ? far * y : far + near * (y - 1.0);
+            EXPECT_NEAR(d[0], 0.0, 1e-12) << "increment " << k + 1 << " node " << n;
+            EXPECT_NEAR(d[1], u, 1e-8 * std::fabs(near)) << "increment " << k + 1 << " node " << n;
+        }
+    }
+    const auto prints = interface_normal_stresses(l);
+    ASSERT_EQ(prints.size(), 3u) << l;
+    for (const auto &p : prints)
+        for (double v : p) EXPECT_NEAR(v, 0.0, 1e-6 * kE * 4e-5);
+    keep_on_failure(s);
+}
+
+// Held along y at both ends, cooled by 3 a step (-3e-5 k) and dried by 2 a
+// step in the first hydric field (-2e-5 k): the far block would shrink by
+// -5e-5 k, the near one by -3e-5 k.  The bar carries the blocked sum,
+// sigma = E (5e-5 + 3e-5) k / 2 = 1.2 k, and its held end the force
+// sigma A, until sigma exceeds the strength 3 at increment 3; then neither
+// carries anything.
+TEST(ProbBarRun, ARestrainedBarUnderBothCouplingsCarriesTheBlockedSumUntilItCracks) {
+    const Study s = run_voran_with(
+        coupled_model("2\n3 1 2 3\n2\n0. 0. 0.\n2\n3 14 15 16\n2\n0. 0. 0.\n") + coupled_prob(4) + kRea,
+        {{"thermal.bin", thermal_file(-3.0, 5)}, {"hydric.bin", thermal_file(-2.0, 5, 0.0, 0.0)}});
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    EXPECT_EQ(count(l, "1  NOUVELLES FISSURES DECOLLEES"), 1) << l;
+    EXPECT_EQ(count(l, "0  NOUVELLES FISSURES DECOLLEES"), 3) << l;
+    const std::size_t third = l.find("NO  :   3");
+    ASSERT_NE(third, std::string::npos);
+    EXPECT_GT(l.find("1  NOUVELLES FISSURES DECOLLEES"), third);
+    EXPECT_LT(l.find("1  NOUVELLES FISSURES DECOLLEES"), l.find("NO  :   4"));
+    const auto prints = interface_normal_stresses(l);
+    ASSERT_EQ(prints.size(), 5u) << l;
+    const auto curve = reaction_curve(s.read("end.txt"));
+    ASSERT_EQ(curve.size(), 4u) << s.read("end.txt");
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k + 1);
+        const double sigma = 1.2 * double(k + 1), expected = k < 2 ? sigma : 0.0;
+        ASSERT_EQ(prints[k].size(), 3u) << l;
+        for (double v : prints[k]) EXPECT_NEAR(v, expected, 1e-6 * sigma);
+        EXPECT_NEAR(curve[k].second, expected, 1e-6 * sigma);
+    }
     keep_on_failure(s);
 }
 

@@ -3,8 +3,7 @@
 // summary with the values read, the storage report of the skyline plan, a
 // module after PROB reported and not run, a mistyped option warned about;
 // the refusals of bad records and of transfer steps beyond the file, a
-// short header, and the EXEC run with both couplings stopping at its
-// placeholder.
+// short header.
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -135,17 +134,6 @@ TEST(ProbRun, AShortHeaderStopsNamingItsRecord) {
     EXPECT_TRUE(has(s.read("etude_calc.list") + s.screen, "NINCR,NITER,TOL")) << s.screen;
     EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), " 1000");
     EXPECT_FALSE(has(s.read("etude_calc.list"), "MODELISATION NUMERIQUE"));
-    keep_on_failure(s);
-}
-
-TEST(ProbRun, ExecRunWithBothCouplingsStopsAtItsPlaceholder) {
-    const Study s = run_voran_with(
-        model("EXEC") + prob("TXO\nthermal.bin\n1 2\nHXO\n2\nhydric.bin\n1 2\nCFT\n0.5 1.\n"), kTransferFiles);
-    EXPECT_EQ(s.exit_status, 1);
-    EXPECT_TRUE(has(s.screen, "EXPROB (TXO with HXO)")) << s.screen;
-    const std::string l = s.read("etude_calc.list");
-    EXPECT_TRUE(has(l, "Nombre d increments")) << l;
-    EXPECT_FALSE(has(l, "I N C R E M E N T")) << l;
     keep_on_failure(s);
 }
 

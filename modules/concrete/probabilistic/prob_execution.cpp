@@ -18,9 +18,9 @@
 // Under the thermal coupling (TXO) every increment reads its stored step of
 // the transfer file: the hydration sets the strengths, the interface
 // moduli and the matrix, assembled anew each time; the strain increments of
-// the step (TXO, or the hydric fields of HXO) enter as initial stresses
-// vdcth, their forces in the load and their stresses with the first
-// solution's.
+// the step (TXO, the hydric fields of HXO, or both) enter as initial
+// stresses vdcth, their forces in the load and their stresses with the
+// first solution's; the reactions balance those forces with the loads.
 #include "modules/concrete/probabilistic/prob.hpp"
 #include "modules/concrete/probabilistic/prob_increment.hpp"
 #include "modules/concrete/probabilistic/prob_walk.hpp"
@@ -90,6 +90,16 @@ double norm(FView<double> v, int32_t n) {
     return std::sqrt(s);
 }
 
+// A transfer file and where its reads go: its node map, the values of its
+// two nodal fields and their increments since the stored step read last
+// (-1: only the first one, read before the increments).
+struct TransferFile {
+    int32_t unit = 0;
+    FView<int32_t> map;
+    FView<double> v1, dv1, v2, dv2;
+    int32_t last_step = -1;
+};
+
 struct Run {
     const ProbOptions &o;
     int32_t neq, nincr, niter;
@@ -101,9 +111,16 @@ struct Run {
     int32_t nfact = 0, nsubs = 0, nopen = 0, nslide = 0;
     int32_t idec = 0, igli = 0, iass = 0;
     double refnorm = 0.0, res = 0.0, ener = 0.0, disp = 0.0;
-    // The stored step of the thermal transfer file read last (-1: only
-    // the first one, read before the increments).
-    int32_t last_step = -1;
+    // The thermal file reads into the temperatures and hydration degrees
+    // (vteta, valph); the hydric one into the same arrays when alone, into
+    // its own with the thermal coupling, which needs them from step to step.
+    TransferFile thermal, hydric;
+    FArray<int32_t> hydric_map;
+    FArray<double> hydric_fields, hydric_rows;
+    // The forces of the thermal and hydric strains at the prescribed
+    // degrees of freedom, summed over the increments (by prescribed
+    // number): with the applied loads, what the reactions balance.
+    FArray<double> strain_forces = FArray<double>(1);
     FArray<double> none = FArray<double>(1);
 };
 
@@ -304,20 +321,18 @@ void thermal_history_pass(Run &run) {
     }
 }
 
-// Stored step `step` of the transfer file on `unit` and the increments of
-// the two nodal fields since the step read last (vdteta, vdalph, cleared
-// first).  The file is read forward from the step after the one read last
-// (the first stored step being already read); the same step twice gives no
-// increment.
-void read_stored_step(Run &run, int32_t step, int32_t unit) {
+// Stored step `step` of transfer file f and the increments of its two
+// nodal fields since the step read last (cleared first).  The file is read
+// forward from the step after the one read last (the first stored step
+// being already read); the same step twice gives no increment.
+void read_stored_step(const Run &run, TransferFile &f, int32_t step) {
     for (int32_t n = 1; n <= codl.nnt; ++n) {
-        vdteta(n) = 0.0;
-        vdalph(n) = 0.0;
+        f.dv1(n) = 0.0;
+        f.dv2(n) = 0.0;
     }
-    if (step <= run.last_step) return;
-    lethxo(ktrav2.view(), vtrav.view(), vteta.view(), vdteta.view(), valph.view(), vdalph.view(), step + 1,
-           run.last_step + 1, step, unit, run.o.nchsc);
-    run.last_step = step;
+    if (step <= f.last_step) return;
+    lethxo(f.map, vtrav.view(), f.v1, f.dv1, f.v2, f.dv2, step + 1, f.last_step + 1, step, f.unit, run.o.nchsc);
+    f.last_step = step;
 }
 
 // The thermal coupling at the start of increment incr: stored step
@@ -325,7 +340,7 @@ void read_stored_step(Run &run, int32_t step, int32_t unit) {
 // of the HYD groups, the initial stresses of the increments in vdcth, the
 // strengths, the interface stiffnesses and the state words.
 void thermal_step(Run &run, int32_t incr) {
-    read_stored_step(run, kpas(incr), run.o.txo_unit);
+    read_stored_step(run, run.thermal, kpas(incr));
     corint(valph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
     corint(vdalph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
     mdprob(valph.view(), vdalph.view(), khyd.view(), vhyd.view(), model::kpgre.view(), model::kpnte.view(),
@@ -346,38 +361,66 @@ void thermal_step(Run &run, int32_t incr) {
     prob_state_words(model::ktype.view(), ktac.view(), vnlg.view());
 }
 
+// Where the reads of the two transfer files go: the thermal one into the
+// module's temperatures and hydration degrees with the node map ktrav2;
+// the hydric one there too when alone, else into fields and a node map of
+// its own, the two files matching the model each on its own mesh.
+void transfer_fields(Run &run) {
+    run.thermal = {run.o.txo_unit, ktrav2.view(), vteta.view(), vdteta.view(), valph.view(), vdalph.view()};
+    if (!(run.o.txo && run.o.hxo)) {
+        run.hydric = run.thermal;
+        run.hydric.unit = run.o.hxo_unit;
+        return;
+    }
+    const int64_t nnt = std::max(codl.nnt, 1);
+    run.hydric_map = FArray<int32_t>(nnt);
+    run.hydric_fields = FArray<double>(4 * nnt);
+    run.hydric_rows = FArray<double>(std::max<int64_t>(vdcth.size(), 1));
+    FArray<double> &h = run.hydric_fields;
+    run.hydric = {run.o.hxo_unit, run.hydric_map.view(), h.at(1), h.at(nnt + 1), h.at(2 * nnt + 1), h.at(3 * nnt + 1)};
+}
+
 // The hydric transfer file before the increments: matched to the model,
-// its first stored step read into the two hydric fields (vteta, valph),
-// both completed on the mid-side nodes.
+// its first stored step read into the two hydric fields, both completed on
+// the mid-side nodes.
 void first_hydric_read(Run &run) {
-    tabcor(model::vcorg.view(), model::ktype, model::kpnte.view(), model::knte.view(), ktrav2.view(), ktrav1.view(),
-           run.o.hxo_unit);
-    lethxz(ktrav2.view(), vtrav.view(), vteta.view(), valph.view(), run.o.hxo_unit, run.o.nchsc);
-    corint(vteta.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
-    corint(valph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
+    TransferFile &f = run.hydric;
+    tabcor(model::vcorg.view(), model::ktype, model::kpnte.view(), model::knte.view(), f.map, ktrav1.view(), f.unit);
+    lethxz(f.map, vtrav.view(), f.v1, f.v2, f.unit, run.o.nchsc);
+    corint(f.v1, model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
+    corint(f.v2, model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
 }
 
 // The hydric coupling at the start of increment incr: stored step
 // KPAS(incr) and the increments of the two fields since the step read
 // last, completed on the mid-side nodes, and the initial stresses of those
-// increments in vdcth.  The file is read as the thermal one.
+// increments in vdcth.  The file is read as the thermal one.  With the
+// thermal coupling vdcth already holds the thermal strains of the
+// increment: the hydric ones are added to them, so that an element coupled
+// to both (setting concrete, model 5) takes the sum of the two.
 void hydric_step(Run &run, int32_t incr) {
-    read_stored_step(run, kpas(incr), run.o.hxo_unit);
-    corint(vdteta.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
-    corint(vdalph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
-    for (int64_t i = 1; i <= vdcth.size(); ++i) vdcth(i) = 0.0;
-    cvhexo(model::knte, model::kpnte, model::ktype, model::kpgre, vdteta.view(), vdalph.view(), vdcth.view(),
-           prob_m::kprop, prob_m::vprop.view(), kinte.view(), vint.view(), cont, fint);
+    TransferFile &f = run.hydric;
+    read_stored_step(run, f, kpas(incr));
+    corint(f.dv1, model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
+    corint(f.dv2, model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
+    FView<double> rows = run.o.txo ? run.hydric_rows.view() : vdcth.view();
+    for (int64_t i = 1; i <= rows.size(); ++i) rows(i) = 0.0;
+    cvhexo(model::knte, model::kpnte, model::ktype, model::kpgre, f.dv1, f.dv2, rows, prob_m::kprop,
+           prob_m::vprop.view(), kinte.view(), vint.view(), cont, fint);
+    if (run.o.txo)
+        for (int64_t i = 1; i <= vdcth.size(); ++i) vdcth(i) += rows(i);
 }
 
 // The forces of the initial stresses vdcth of the increment's strains
-// (option code 91) added to vpj.
+// (option code 91) added to vpj, and those at the prescribed degrees of
+// freedom to their sum over the increments.
 void thermal_forces(Run &run) {
     rgdt.icod = 91;
     residu(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
            model::kdlnc, FView<double>(), model::krepn, model::vrepv, model::kneq, kinte.view(), fint.unit,
            run.none.view(), 0, vdcth.view(), cont.nsig, vut.view(), vdim1.view(), 1, kloce.view(), vcore.view(),
-           vfe.view(), vint.view(), vcone.view(), vdle.view(), vnoli.view(), vpj.view(), 1, rgdt.icod);
+           vfe.view(), vint.view(), vcone.view(), vdle.view(), vnoli.view(), vpj.view(), 1, rgdt.icod, nullptr,
+           nullptr, run.strain_forces.view());
 }
 
 void prepare(Run &run) {
@@ -521,11 +564,15 @@ void increment_results(Run &run, int32_t incr) {
            kpgre0.view(), knig.view(), kpnig.view(), ktrav1.view(), ktrac.view(), incr);
 }
 
-// The reactions of the increment: the applied load, the reactions printed,
+// The reactions of the increment: the applied load with the forces of the
+// thermal and hydric strains, the reactions K u less that load printed,
 // their record and the sums of the reaction groups.
 void reactions(Run &run, int32_t incr) {
     for (int32_t i = 1; i <= codl.ndlt; ++i) vtrav(i) = 0.0;
     if (cchar.nchar > 0) fcharg(vpj.view(), vtrav.view(), vft.view(), incr, run.nincr);
+    if (run.o.txo || run.o.hxo)
+        for (int32_t i = 1; i <= codl.ndlt; ++i)
+            if (model::kneq(i) < 0) vtrav(i) += run.strain_forces(-model::kneq(i));
     reac(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
          model::kdlnc, vdim2.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vutc.view(), vtrav.view(),
          vcore.view(), kloce.view(), vke.view(), vfe.view(), vint.view(), vdle.view(), vpj.view(), vnoli.view(),
@@ -616,6 +663,8 @@ void prob_increments(const ProbOptions &o, int32_t neq, int32_t nincr, int32_t n
     run.npair = int64_t{tact2.word(1)} * tact2.word(12);
     run.nstress = int64_t{tact2.word(2)} * tact2.word(12);
     run.fibres = tacf.nfibr1 > 0;
+    run.strain_forces = FArray<double>(std::max(cond.nclt, 1));
+    transfer_fields(run);
     prepare(run);
     for (int32_t incr = 1; incr <= nincr; ++incr) increment(run, incr);
     if (esexe.mexe >= 0) print_prob_results(1);

@@ -371,12 +371,7 @@ void exprob(int32_t neq, int32_t nincr, int32_t niter, int32_t nprm1, int32_t np
         FArray<double> none;
         improb(nincr, niter, tol, o.iauto, o.knp, o.knd, o.knf, prob_m::vft.view(),
                prob_m::vct.allocated() ? prob_m::vct.view() : none.view());
-        if (typex.value == 1) {
-            // Both couplings at once are not built: each reads its file
-            // into the same nodal fields.
-            if (o.txo && o.hxo) not_built("EXPROB (TXO with HXO)");
-            prob_increments(o, neq, nincr, niter, tol);
-        }
+        if (typex.value == 1) prob_increments(o, neq, nincr, niter, tol);
     } catch (...) {
         close_prob_files(o);
         throw;
