@@ -23,7 +23,7 @@ int32_t nbrcnd(std::string_view type) {
         {"MB", 4},  {"MT", 6},  {"AX", 6},  {"PB", 9},   {"PT", 18},  {"PP", 18},  {"BB", 3},  {"BT", 3},
         {"CO", 24}, {"CM", 24}, {"DB", 2},  {"DT", 3},   {"SB", 2},   {"FB", 2},   {"FT", 3},  {"CB", 8},
         {"CT", 12}, {"OB", 8},  {"OT", 12}, {"GB", 8},   {"GT", 12},  {"KB", 4},   {"KT", 6},  {"KRB", 3},
-        {"KRT", 3}, {"KWB", 9}, {"KWT", 18}, {"EJQ", 4}, {"EJP", 4},  {"EJH", 4}};
+        {"KRT", 3}, {"KWB", 9}, {"KWT", 18}, {"EJQ", 4}, {"EJP", 4},  {"EJH", 4}, {"VB", 8}};
     const std::string name = fixed(type, 8);
     int32_t components = 0;
     for (const auto &[prefix, count] : table)
@@ -69,7 +69,9 @@ int32_t nbrdse(std::string_view type) {
         for (const auto &[prefix, n] : rules3)
             if (begins(name, prefix)) points = n;
     }
-    if (begins(name, "SP") || begins(name, "RB") || begins(name, "VB")) points = 0;
+    // The finite-volume triangles of family 51 keep their values at their
+    // nodes (T6: 6), as the other continuum elements do.
+    if (begins(name, "SP") || begins(name, "RB")) points = 0;
     return points;
 }
 
@@ -223,6 +225,8 @@ void prexrc(int32_t ifam, int32_t components, DatasetPlan &plan, int32_t result_
             three(6, "3D Stress tensor", 3, "3D Pressure velocities", 3, "3D Temperature velocities");
         }
         break;
+    // Family 51: stresses, then the mass fluxes of the water and of the gas.
+    case 51: three(4, "2D Stress tensor", 2, "2D Water flux", 2, "2D Gas flux"); break;
     case 61:
         three(4, "2D Stress tensor", 2, "2D Damage coefficient gradients", 2, "2D Damage coefficient flux");
         break;

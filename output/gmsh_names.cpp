@@ -105,6 +105,8 @@ const std::unordered_map<std::string_view, Names> &fixed_names() {
         {"3D Concentration velocities", {"vcx", "vcy", "vcz"}},
         {"3D Damage coefficient gradients", {"dcgx", "dcgy", "dcgz"}},
         {"3D Damage coefficient flux", {"dcfx", "dcfy", "dcfz"}},
+        {"2D Water flux", {"qwx", "qwy"}},
+        {"2D Gas flux", {"qgx", "qgy"}},
         {"Friction Bar Relative Displacement", {"dfr"}},
         {"Excess Pore Pressure", {"EPP"}},
         {"Isotropic damage variable", {"d"}},

@@ -1,10 +1,11 @@
 // Element family 51 (prefix VB), the finite-volume poromechanics triangles
 // of module MPVF: the group reader prel51, the element routine elem51 and
-// the empty result printer impr51.
+// the empty result printer impr51 (module MPVF stores the results itself).
 //
 //   ICOD    computes
 //   1       integration data of the element (elpi51), seven-point rule
-//   7       nothing: the family computes no stresses (elct51)
+//   7       element results at the six nodes: stresses, water and gas
+//           fluxes of the state (elct51)
 //   -51     Newton element matrix and vector of module MPVF (elms51)
 //   -52     initial vertex state of module MPVF (elea51)
 //   other   nothing; the element matrix and vector are left as they were
@@ -117,8 +118,6 @@ void elpi51(ElementCall &c) {
     int1(c.nodes, v.w, v.vn, v.vdn, v.vdd, v.vnn, FView<double>(xi.data(), xi.size()),
          FView<double>(eta.data(), eta.size()), c.inel, c.npi, c.type);
 }
-
-void elct51(ElementCall &) {}
 
 } // namespace
 

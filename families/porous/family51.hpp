@@ -40,9 +40,12 @@ int32_t kel51(int32_t imod);
 int32_t kperm(int32_t k);
 
 // The terms of module MPVF, element option codes -51 (Newton matrix and
-// vector) and -52 (initial vertex state).
+// vector) and -52 (initial vertex state), and the element results of code 7
+// (eight values at each of the six nodes into c.vpts: stress xx, yy, xy,
+// zz, water mass flux x, y, gas mass flux x, y).
 struct ElementCall;
 void elms51(ElementCall &c);
 void elea51(ElementCall &c);
+void elct51(ElementCall &c);
 
 } // namespace voran

@@ -6,6 +6,7 @@
 //   -51     elms51: the Newton matrix d r / d x (NDLE x NDLE, column-major,
 //           non-symmetric) and the vector -r of the element residual r
 //   -52     elea51: the initial hydrostatic state of the vertices
+//   7       elct51: stresses and water and gas fluxes at the six nodes
 //
 // Unknowns of node k in the element vector: 4k-3 ux, 4k-2 uy, 4k-1 the
 // water saturation S, 4k the water pressure p (S and p carry equations at
@@ -545,6 +546,85 @@ void elms51(ElementCall &c) {
     for (int32_t j = 1; j <= ndle; ++j) {
         c.vfe(own(j)) = fe(j);
         for (int32_t i = 1; i <= ndle; ++i) c.vke(own(i) + int64_t{ndle} * (own(j) - 1)) = ke(i + int64_t{ndle} * (j - 1));
+    }
+}
+
+// elct51: the element's results at its six nodes, eight values a node:
+// the stress xx, yy, xy, zz, the water mass flux x, y and the gas mass flux
+// x, y of the state in vector 1.
+//
+// The stress is the one the mechanics of the element balances: the plane-
+// strain elastic stress of the strain of the quadratic displacements less
+// the change of the equivalent pore pressure pi = p + I(S) from its initial
+// hydrostatic value, on xx, yy and zz (the coupling of the displacements with
+// the vertex volumes is that of a pressure acting on every direction).  At a
+// vertex pi is the vertex's own; at a mid-side node the mean of its side's.
+//
+// The flux of a phase is one value for the triangle, Darcy's law of its
+// two-point fluxes: their transmissibilities are those of the potential
+// interpolated linearly, whose gradient is (1/3) sum over the vertex pairs
+// of (grad L_k - grad L_l)(psi_k - psi_l); each pair carries the mobility
+// its flux takes, that of its upwind vertex, so the flux is
+// -(1/3) K sum lambda_up (grad L_k - grad L_l)(psi_k - psi_l).  It is
+// -lambda K grad(psi) where the mobility is uniform, and 0 where no pair
+// flows.  Potentials, mobilities (relative permeabilities held in [0, 1])
+// and upwind vertices are those of the terms, at the current state, the
+// suctions included.  No gas flux where the gas balance is not solved
+// (IMECAN 3), no flux at all for a scheme outside 0 to 3.
+void elct51(ElementCall &c) {
+    const Tables tb = tables_of(c);
+    const Element el = elin51(c, tb);
+    const VertexState st = vertex_state(tb, c.vdle, el.nnel, el.nsom);
+    constexpr int32_t kValues = 8;
+    for (int32_t i = 1; i <= kValues * el.nnel; ++i) c.vpts(i) = 0.0;
+    if (el.nsom != 3) return;
+    const double mu = el.young / (2.0 * (1.0 + el.nu));
+    const double lambda = mu / (1.0 - 2.0 * el.nu) - mu;
+    const double l2m = mu / (1.0 - 2.0 * el.nu) + mu;
+
+    const Matrices m = elri51(el);
+    const Mobilities mb = mobilities(el, tb, st, st, false);
+    const auto darcy = [&](const Vec<3> &psi, const Vec<3> &lam, double &qx, double &qy) {
+        double gx = 0.0, gy = 0.0;
+        for (int32_t k = 1; k <= 3; ++k)
+            for (int32_t l = k + 1; l <= 3; ++l) {
+                const double tau = std::max(m.t[k][l], 0.0), dpsi = psi[l] - psi[k];
+                const int32_t up = tau * dpsi > 0.0 ? l : k;
+                gx += lam[up] * (el.beta[k] - el.beta[l]) * (psi[k] - psi[l]);
+                gy += lam[up] * (el.gamma[k] - el.gamma[l]) * (psi[k] - psi[l]);
+            }
+        // 0 - x: no negative zero where nothing flows.
+        qx = 0.0 - (el.kxx * gx + el.kxy * gy) / 3.0;
+        qy = 0.0 - (el.kxy * gx + el.kyy * gy) / 3.0;
+    };
+    double q[4] = {0.0, 0.0, 0.0, 0.0};
+    const bool flows = method.iimpl >= 0 && method.iimpl <= 3;
+    Vec<3> psiw{}, psig{}, dpi{};
+    for (int32_t k = 1; k <= 3; ++k) {
+        psiw[k] = st.p[k] + el.rhow * el.g * el.y[k];
+        psig[k] = st.p[k] + st.s[k] + el.rhog_ref * el.g * el.y[k];
+        dpi[k] = st.p[k] + st.integ[k] - el.pi_init[k];
+    }
+    if (flows) darcy(psiw, mb.lw, q[0], q[1]);
+    if (flows && method.imecan != 3) darcy(psig, mb.lg, q[2], q[3]);
+
+    // Area coordinates of the nodes.
+    static constexpr double at[kNodes][3] = {{1, 0, 0},     {0, 1, 0},     {0, 0, 1},
+                                             {0.5, 0.5, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}};
+    for (int32_t r = 1; r <= el.nnel; ++r) {
+        const Vec<3> l{0.0, at[r - 1][0], at[r - 1][1], at[r - 1][2]};
+        Vec<kNodes> dx{}, dy{};
+        shape_derivatives(el, l, dx, dy);
+        double exx = 0.0, eyy = 0.0, gxy = 0.0;
+        for (int32_t t = 1; t <= el.nnel; ++t) {
+            exx += dx[t] * st.ux[t];
+            eyy += dy[t] * st.uy[t];
+            gxy += dy[t] * st.ux[t] + dx[t] * st.uy[t];
+        }
+        const double p = l[1] * dpi[1] + l[2] * dpi[2] + l[3] * dpi[3];
+        const double v[kValues] = {l2m * exx + lambda * eyy - p, lambda * exx + l2m * eyy - p, mu * gxy,
+                                   lambda * (exx + eyy) - p,     q[0], q[1], q[2], q[3]};
+        for (int32_t j = 0; j < kValues; ++j) c.vpts(kValues * (r - 1) + j + 1) = v[j];
     }
 }
 

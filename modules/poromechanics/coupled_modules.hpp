@@ -27,6 +27,15 @@ void convmp(FView<double> du, FView<double> ui, FView<double> re, FView<double> 
 void convm1(FView<double> du, FView<double> ui, double tol, FView<int32_t> kdlnc, FView<int32_t> kneq, int32_t rso,
             int32_t iter, int32_t step, int32_t &status);
 
+// The coupled matrices are indefinite and are factorised without the pivot
+// test, so a mechanism passes: a pivot that lost twelve digits against its
+// conditioned diagonal term (one of no coupling, whose diagonal term is 0,
+// cannot be judged so) stops the run with message 100 from `routine`.
+// Under the reduced rule (`reduced`) such a mechanism is the zero-energy
+// mode of a barely held element: the stop names the option of the full rule.
+void stop_on_lost_pivot(FView<double> diagonal, FView<double> pivots, int32_t neq, bool reduced,
+                        std::string_view routine);
+
 // Every degree of freedom's value from the solution by equation and the
 // prescribed values.
 void fodlg(FView<int32_t> kneq, FView<double> u, FView<double> vdimp, FView<double> out, int32_t ndlt);

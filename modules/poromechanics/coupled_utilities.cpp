@@ -1,22 +1,42 @@
 // Utilities of the poromechanics modules: gathering of every degree of
 // freedom (fodlg), the extra element-result print of a group (impcel), the
-// point values of a one-fluid element (defgmp) and a bit test on the digits
-// of a type name (ilini).
+// point values of a one-fluid element (defgmp), a bit test on the digits
+// of a type name (ilini) and the stop on a pivot lost in a factorisation.
 #include "modules/poromechanics/coupled_modules.hpp"
 
 #include "families/porous/family47.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/shapes/jacobian.hpp"
 #include "kernel/fortio/format.hpp"
+#include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
+#include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "records/model.hpp"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace voran {
+
+void stop_on_lost_pivot(FView<double> diagonal, FView<double> pivots, int32_t neq, bool reduced,
+                        std::string_view routine) {
+    for (int32_t i = 1; i <= neq; ++i) {
+        const double a = diagonal(i), d = pivots(i);
+        if (a == 0.0 || (std::fabs(d) > 1e-12 * std::fabs(a) && std::isfinite(d))) continue;
+        if (reduced) {
+            wlig("l+e", " ");
+            wlig("l+e", " La regle d integration reduite laisse un mode a energie nulle :");
+            wlig("l+e", "   l option ITN (regle complete) le supprime");
+            wlig("l+e", " The reduced integration rule leaves a zero-energy mode:");
+            wlig("l+e", "   option ITN (the full rule) removes it");
+        }
+        msg100(d, i);
+        gsterr(std::string(routine), 100, 1);
+    }
+}
 
 void fodlg(FView<int32_t> kneq, FView<double> u, FView<double> vdimp, FView<double> out, int32_t ndlt) {
     for (int32_t k = 1; k <= ndlt; ++k) {

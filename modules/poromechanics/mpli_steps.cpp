@@ -121,6 +121,9 @@ using namespace mpli_m;
 
 constexpr const char *kRoutine = "EXMPLI";
 
+// The elements are integrated with the reduced rule (option ITR).
+bool reduced_rule = false;
+
 double factor(FArray<double> &table, int32_t j, int32_t npas1, double t, int32_t is) {
     return function_value(table, vtemps.view(), j, npas1, t, is);
 }
@@ -178,10 +181,15 @@ void rebuild_matrix() {
     condit(vkgs.view(), vkgd.view(), vck.view(), model::kld.view(), neq, keb.view(), frigi.unit1, frigi.unit1,
            matrix.nbloc, matrix.lbloc, matrix.nrec);
     if (in_memory()) ecrit(frigi.unit1, 1, vkgs.view(), matrix.lbloc);
+    // The conditioned diagonal terms, before the factorisation replaces them
+    // by the pivots.
+    FArray<double> diagonal(std::max(neq, 1));
+    for (int32_t i = 1; i <= neq; ++i) diagonal(i) = vkgd(i);
     int32_t ipiv = types::gerpiv;
     sol0(vkgs.view(), vkgd.view(), vui.view(), model::kld.view(), neq, keb.view(), kpb.view(), frigi.unit1,
          frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 0, ipiv);
     if (in_memory()) ecrit(frigi.unit2, 1, vkgs.view(), matrix.lbloc);
+    stop_on_lost_pivot(diagonal.view(), vkgd.view(), neq, reduced_rule, kRoutine);
     ++factorisations;
 }
 
@@ -256,6 +264,7 @@ void exmpli(int32_t npas1) {
     ResultsHeader h;
     inihead(h);
     if (rgdt.icod != 1 && rgdt.icod != 11) rgdt.icod = 1;
+    reduced_rule = rgdt.icod == 11;
     if (fint.nrect != 0)
         integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte.view(),
                fint.unit, pint.lpint, fint.nrec_block, rgdt.icod);

@@ -181,28 +181,6 @@ struct Stepper {
         for (int32_t i = 1; i <= neq; ++i) vfg(i) += vre(i);
     }
 
-    // The coupled matrix is indefinite and is factorised without the pivot
-    // test, so a mechanism passes: a pivot that lost twelve digits against
-    // its conditioned diagonal term (one of no coupling, whose diagonal
-    // term is 0, cannot be judged so) stops the run with message 100.
-    // Under the reduced rule such a mechanism is the zero-energy mode of a
-    // barely held element: the stop names the option of the full rule.
-    static void stop_on_lost_pivot(FView<double> diagonal, FView<double> pivots, int32_t neq) {
-        for (int32_t i = 1; i <= neq; ++i) {
-            const double a = diagonal(i), d = pivots(i);
-            if (a == 0.0 || (std::fabs(d) > 1e-12 * std::fabs(a) && std::isfinite(d))) continue;
-            if (nolint.icod == 11) {
-                wlig("l+e", " ");
-                wlig("l+e", " La regle d integration reduite laisse un mode a energie nulle :");
-                wlig("l+e", "   l option ITN (regle complete) le supprime");
-                wlig("l+e", " The reduced integration rule leaves a zero-energy mode:");
-                wlig("l+e", "   option ITN (the full rule) removes it");
-            }
-            msg100(d, i);
-            gsterr("EXMPNL", 100, 1);
-        }
-    }
-
     // Assembly at the totals, conditioning and factorisation; a one-block
     // matrix and its factors are also kept on the two work files.
     void rebuild_matrix(int32_t icod) {
@@ -233,7 +211,7 @@ struct Stepper {
             sol1(vkgs.view(), vkgd.view(), vkgi.view(), vdu.view(), model::kld.view(), neq, keb.view(), kpb.view(),
                  frigi.unit1, frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 1, 0, ipiv);
         }
-        stop_on_lost_pivot(diagonal.view(), vkgd.view(), neq);
+        stop_on_lost_pivot(diagonal.view(), vkgd.view(), neq, nolint.icod == 11, "EXMPNL");
         ++factorisations;
     }
 

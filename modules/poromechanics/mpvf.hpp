@@ -111,6 +111,11 @@ void mjmpvf(int32_t npas1, int32_t ncond, double tol, int32_t isrc);
 // assevf with the option code and element routine given (nullptr: libele).
 void assevf_with(int32_t icod, void (*routine)(ElementCall &));
 void fsmpvf(int32_t npas1, int32_t ncond, double tol, int32_t isrc);
+// Element results of the state mpvf_m::vut (prescribed values from
+// `prescribed`, by prescribed index) with option code 7 into mpvf_m::vtrav,
+// cont word 1 values per element; each element gets its group's saturation
+// tables (`routine` stands for libele; tests pass their own).
+void mpvf_element_results(FView<double> prescribed, void (*routine)(ElementCall &) = nullptr);
 void sompvf(int32_t npas1, int32_t ncond, double tol, int32_t isrc);
 
 // Crout factorisation and solution of a non-symmetric skyline system held

@@ -1,13 +1,19 @@
 // Module MPVF, the end of a converged sub-step (fsmpvf: time, counters,
 // outputs at the output times, next step length) and the storage of one
 // output (sompvf: sequential and direct-access results files, storage
-// files STU, STP and STT after the last output).
+// files STU, STP and STT after the last output), and the element results
+// of a state (option code 7, each element with its group's saturation
+// tables).
 //
 // Degrees of freedom are taken node by node through model::kdlnc.
 #include "modules/poromechanics/mpvf.hpp"
 
+#include "families/porous/family51.hpp"
+#include "fe/family_dispatch.hpp"
+#include "fe/family_routines.hpp"
+#include "fe/localisation.hpp"
 #include "fe/nodal_print.hpp"
-#include "fe/result_loops.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/clock.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
@@ -93,6 +99,39 @@ void tensor_norms(FView<double> w) {
 
 } // namespace
 
+void mpvf_element_results(FView<double> prescribed, void (*routine)(ElementCall &)) {
+    const int32_t nelt = elem.nelt, nsig = cont.nsig, ndim = codl.ndim;
+    for (int64_t i = 1; i <= vtrav.size(); ++i) vtrav(i) = 0.0;
+    if (nsig <= 0) return;
+    const int64_t block = 4 * int64_t{inpsat.npsat} + 6;
+    for (int32_t e = 1; e <= nelt; ++e) {
+        const int32_t g = model::kpgre(e);
+        const std::string &type = model::ktype(e);
+        int32_t nnel = 0, ndle = 0, flagged = 0, npi = 0;
+        cacore(model::knte, model::kpnte, e, model::vcorg, vcore.view(), ndim, nnel);
+        cacrep(model::knte, model::kpnte, e, model::krepn, model::vrepv, cond.nrep, ndim, crep.nrepe,
+               crep.positions.view(), crep.angles.view());
+        caloce(model::knte, model::kpnte, e, model::kdlnc, model::kneq, kloce.view(), flagged, type, codl.ndln,
+               nnel, ndle);
+        levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop, kinte.view(), fint.unit,
+               vint.view(), pint.lpint, npi, routine);
+        dlelem(kloce.view(), vut.view(), prescribed, vdle.view(), ndle);
+        for (int32_t i = 1; i <= nsig; ++i) vcone(i) = 0.0;
+        ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, e, g);
+        c.vcore = vcore.view();
+        c.kloce = kloce.view();
+        c.vdle = vdle.view();
+        c.vke = vke.view();
+        c.vfe = vfe.view();
+        c.vint = vint.view();
+        c.vpts = vcone.view();
+        c.vlong = vnoli.at(int64_t(g - 1) * block + 1);
+        call_element(c, routine, e, nnel, ndle, type, npi, 7);
+        const int64_t row = int64_t(e - 1) * nsig;
+        for (int32_t i = 1; i <= nsig; ++i) vtrav(row + i) = vcone(i);
+    }
+}
+
 void sompvf(int32_t, int32_t, double, int32_t isrc) {
     const int32_t ndlt = codl.ndlt, nnt = codl.nnt;
     const bool sequential = fadres.ipresu == 1;
@@ -143,14 +182,9 @@ void fsmpvf(int32_t npas1, int32_t ncond, double tol, int32_t isrc) {
     if (output) {
         const int32_t k = impvf.output;
         rgdt.icod = 7;
-        for (int64_t i = 1; i <= vtrav.size(); ++i) vtrav(i) = 0.0;
-        // No paged state: with a state length the loop would load it into
-        // the buffer that holds the saturation tables.
-        FArray<double> none(1);
-        contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-              model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vut.view(),
-              vplas.view(), 0, fint.unit, kloce.view(), vcore.view(), vdle.view(),
-              vint.view(), vcone.view(), vnoli.view(), vtrav.view(), none.view(), 0, 7);
+        // The state the sub-step converged to: its prescribed values are
+        // those of the condition set in force.
+        mpvf_element_results(vdimt.view());
         ResultsHeader h;
         inihead(h);
         h.vtab(1) = static_cast<float>(t);

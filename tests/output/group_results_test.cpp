@@ -36,7 +36,7 @@ TEST_F(GroupResults, PointsAndComponentsOfTypeNames) {
                           Case{"EJQ6", 2, 3, 4}, Case{"EJH16", 3, 8, 4}, Case{"FDQ6", 2, 0, 0}, Case{"FDQ6", 3, 0, 0},
                           Case{"PB2", 2, 1, 9}, Case{"PB3", 2, 1, 9}, Case{"KRB2", 2, 1, 3}, Case{"SP1T", 2, 0, 1},
                           Case{"SP T", 2, 0, 0}, Case{"MTP15", 3, 15, 6}, Case{"MBT3", 3, 3, 4},
-                          Case{"BR4", 3, 0, 0}, Case{"RB6", 2, 0, 0}}) {
+                          Case{"BR4", 3, 0, 0}, Case{"RB6", 2, 0, 0}, Case{"VBT6", 2, 6, 8}}) {
         SCOPED_TRACE(c.type + " NDIM " + std::to_string(c.ndim));
         codl.ndim = c.ndim;
         EXPECT_EQ(nbrdse(c.type), c.points);
@@ -70,6 +70,7 @@ TEST_F(GroupResults, ElementDatasetPlans) {
         {45, 8, 1, 2, 1, "LINE",
          {{1, 4, "2D Stress tensor"}, {5, 6, "2D Pressure velocities"}, {7, 8, "2D Temperature velocities"}}},
         {45, 8, 2, 2, 1, "LINE", {{1, 4, "2D Total strain tensor"}}},
+        {51, 8, 1, 2, 51, "MPVF", {{1, 4, "2D Stress tensor"}, {5, 6, "2D Water flux"}, {7, 8, "2D Gas flux"}}},
         {4, 18, 1, 3, 5, "LINE", {{1, 20, "3D Beam Force results"}, {22, 0, "3D Beam Fibers results"}}},
         {1, 6, 1, 3, 1, "EQUA", {{1, 6, "3D Pressure velocities"}}},
         {1, 6, 1, 3, 1, "LINC", {{1, 6, "3D Real part of stress tensor"}}},

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -101,6 +103,19 @@ int count_of(const std::string &screen, const std::string &label) {
     return at == std::string::npos ? -1 : std::stoi(screen.substr(at + label.size()));
 }
 
+// The element results of group 1 at output k under `title`, read back from
+// the results file: element after element, six nodes each, `per` values a
+// node; empty when the block is missing.
+std::vector<float> element_block(const Rsv4File &f, int k, const std::string &title, size_t elements, int per) {
+    for (const Rsv4Set &set : f.sets) {
+        if (set.type() != "TimeStep" || set.number() != k) continue;
+        const Rsv4Block *b = set.find("ElementsByGroup", 1, title);
+        if (b == nullptr || b->count() != int(elements) || b->values.size() < elements * 6 * size_t(per)) return {};
+        return std::vector<float>(b->values.begin(), b->values.begin() + long(elements * 6 * size_t(per)));
+    }
+    return {};
+}
+
 class ColumnAtRest : public ::testing::TestWithParam<std::pair<int, int>> {};
 
 // 0.5 x 2 m, water table on the vertex row at y = 1: nothing moves.  The
@@ -149,6 +164,19 @@ TEST_P(ColumnAtRest, StaysHydrostatic) {
     }
     EXPECT_NEAR(sat[size_t(m.node(0, 8) - 1)], 0.77003, 1e-5);
     EXPECT_NEAR(sat[size_t(m.node(0, 6) - 1)], 0.87752, 1e-5);
+    // Every element at rest at every output, those across the water table
+    // too: no stress, no water or gas flux.
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    for (int k = 1; k <= 6; ++k) {
+        const std::vector<float> stress = element_block(f, k, "2D Stress tensor", m.cells.size(), 4),
+                                 water = element_block(f, k, "2D Water flux", m.cells.size(), 2),
+                                 gas = element_block(f, k, "2D Gas flux", m.cells.size(), 2);
+        ASSERT_FALSE(stress.empty() || water.empty() || gas.empty()) << k;
+        for (float v : stress) EXPECT_NEAR(v, 0.0, 1e-2) << k;
+        for (float v : water) EXPECT_NEAR(v, 0.0, 1e-12) << k;
+        for (float v : gas) EXPECT_NEAR(v, 0.0, 1e-12) << k;
+    }
     // One iteration per sub-step.
     const int steps = count_of(s.screen, "Nombre total de sous-pas de temps .....:");
     EXPECT_GT(steps, 0);
@@ -640,6 +668,23 @@ TEST_P(SteadyFlow, DarcyProfile) {
         EXPECT_NEAR(p[size_t(n - 1)], expected, 1e-3) << n << " y " << y;
         EXPECT_NEAR(sat[size_t(n - 1)], 1.0, 1e-9) << n;
     }
+    // Darcy's water mass flux in every element, at each of its nodes:
+    // -(rho_w / mu_w) k d(p + rho_w g y)/dy upward between the two pressures,
+    // -Q / W downward under the inflow; no gas moves (k_g = 0 when saturated).
+    const double qy = c.inflow ? -total / width : -1e3 / 1e-3 * 1e-12 * ((pt - pb) / height + 9810.0);
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    const size_t ne = m.cells.size();
+    const std::vector<float> water = element_block(f, 2, "2D Water flux", ne, 2),
+                             gas = element_block(f, 2, "2D Gas flux", ne, 2);
+    ASSERT_FALSE(water.empty());
+    ASSERT_FALSE(gas.empty());
+    for (size_t i = 0; i < 6 * ne; ++i) {
+        EXPECT_NEAR(water[2 * i], 0.0, 1e-6 * std::fabs(qy)) << i;
+        EXPECT_NEAR(water[2 * i + 1], qy, 1e-5 * std::fabs(qy)) << i;
+        EXPECT_EQ(gas[2 * i], 0.0f) << i;
+        EXPECT_EQ(gas[2 * i + 1], 0.0f) << i;
+    }
     keep_on_failure(s);
 }
 
@@ -785,6 +830,31 @@ TEST_P(SelfWeight, SettlesUnderItsWeight) {
             EXPECT_NEAR(p[size_t(n - 1)], 1e5 + 9810.0 * (3.0 - y), 1e-3) << n;
         }
     }
+    // The element blocks: at every node the skeleton's oedometric stress,
+    // sigma_yy = -rho g (H - y), sigma_xx = sigma_zz = nu / (1 - nu) sigma_yy;
+    // no water or gas flows any more.
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    const size_t ne = m.cells.size();
+    const std::vector<float> stress = element_block(f, 2, "2D Stress tensor", ne, 4),
+                             water = element_block(f, 2, "2D Water flux", ne, 2),
+                             gas = element_block(f, 2, "2D Gas flux", ne, 2);
+    ASSERT_FALSE(stress.empty());
+    ASSERT_FALSE(water.empty());
+    ASSERT_FALSE(gas.empty());
+    for (size_t e = 0; e < ne; ++e)
+        for (size_t j = 0; j < 6; ++j) {
+            const double y = m.y(m.cells[e][j]), syy = -rho * 9.81 * (height - y);
+            const size_t at = 4 * (6 * e + j);
+            EXPECT_NEAR(stress[at + 1], syy, 5.0) << e + 1 << ' ' << j + 1;
+            EXPECT_NEAR(stress[at], syy / 3.0, 5.0) << e + 1 << ' ' << j + 1;
+            EXPECT_NEAR(stress[at + 2], 0.0, 5.0) << e + 1 << ' ' << j + 1;
+            EXPECT_NEAR(stress[at + 3], syy / 3.0, 5.0) << e + 1 << ' ' << j + 1;
+            for (size_t c = 0; c < 2; ++c) {
+                EXPECT_NEAR(water[2 * (6 * e + j) + c], 0.0, 1e-9) << e + 1 << ' ' << j + 1;
+                EXPECT_EQ(gas[2 * (6 * e + j) + c], 0.0f) << e + 1 << ' ' << j + 1;
+            }
+        }
     keep_on_failure(s);
 }
 
@@ -852,6 +922,72 @@ TEST(MpvfRun, PrescribedPressuresGiveTheLinearProfile) {
     keep_on_failure(s);
 }
 
+// The flow between prescribed pressures of SteadyFlow, with Gmsh output on:
+// tabout shows the three element datasets of every stored output, the
+// water flux of each node the one of Darcy's law, and the Gmsh file holds
+// their views (outputs 1, the initial state, and 2).
+TEST(MpvfRun, ElementBlocksReachTaboutAndGmsh) {
+    const Grid m(1, 4, 0.5, 0.5, false, false, false);
+    const double pb = 2e5, pt = 1.5e5;
+    const std::vector<int> base = m.row_vertices(0), top = m.row_vertices(8);
+    const std::string cond = "COND\n1\nNUL\n2\n" + list(m.row(0)) + "\n1 1 0 0\n0\n";
+    const std::string loads = "CHAR\n1\nSOL\n0\n2\n" + list(base) + "\n3\n" +
+                              values(std::vector<double>(base.size(), 2.0)) + "\n2\n" + list(base) + "\n4\n" +
+                              values(std::vector<double>(base.size(), pb)) + "\n2\n" + list(top) + "\n3\n" +
+                              values(std::vector<double>(top.size(), 2.0)) + "\n2\n" + list(top) + "\n4\n" +
+                              values(std::vector<double>(top.size(), pt)) + "\n0\n";
+    const std::string mpvf =
+        "MPVF\n1\n20 1.E-6\n0 0 4\n2\n1. 10. 0. 100.\n" + kTables + "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n";
+    Material mat;
+    mat.e = 1e10;
+    mat.ywt = 3.0;
+    std::string data = column_data(m, mat, cond, loads, mpvf);
+    data.replace(0, 5, "EXEC\nEXPO\n1\n");
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+
+    std::string screen;
+    ASSERT_EQ(s.run(tabout_binary(), {"etude", "calc", "rsv4"}, screen), 0) << screen;
+    std::vector<std::string> text;
+    {
+        std::istringstream in(s.read("etude_calc.tabo"));
+        for (std::string line; std::getline(in, line);) text.push_back(line);
+    }
+    const std::regex index(R"(repere:\s*(\d+)\s+\d+\s+\w+\s+\d+\s+(\d+)/ElementsByGroup/(.*\S)\s*)");
+    std::map<std::string, int> blocks;
+    const double qy = -1e3 / 1e-3 * 1e-12 * ((pt - pb) / 2.0 + 9810.0);
+    std::istringstream lines(screen);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch h;
+        if (!std::regex_match(line, h, index)) continue;
+        ++blocks[h[3]];
+        if (h[3] != "2D Water flux" || blocks[h[3]] != 2) continue;
+        // The block's values, after its header, two a node, six nodes an
+        // element.
+        std::vector<double> v;
+        const size_t n = 2 * 6 * m.cells.size();
+        for (size_t l = std::stoul(h[1]) - 1 + 19; v.size() < n && l < text.size(); ++l) {
+            std::istringstream in(text[l]);
+            for (double x; v.size() < n && in >> x;) v.push_back(x);
+        }
+        ASSERT_EQ(v.size(), n);
+        for (size_t i = 0; i < n; i += 2) {
+            EXPECT_NEAR(v[i], 0.0, 1e-6 * std::fabs(qy)) << i;
+            EXPECT_NEAR(v[i + 1], qy, 1e-5 * std::fabs(qy)) << i;
+        }
+    }
+    for (const char *title : {"2D Stress tensor", "2D Water flux", "2D Gas flux"})
+        EXPECT_EQ(blocks[title], 2) << title << '\n' << screen;
+
+    const std::string msh = s.read("etude_calc.msh");
+    for (const char *name : {"sxx", "szz", "qwx", "qwy", "qgx", "qgy"})
+        for (int set : {1, 2}) {
+            const std::string view = "\"(" + std::to_string(set) + ")_" + name + "\"";
+            EXPECT_NE(msh.find(view), std::string::npos) << view;
+        }
+    keep_on_failure(s);
+}
+
 class GasFlow : public ::testing::TestWithParam<MeshCase> {};
 
 // A dry column 0.5 x 2 m (water table 10 m below its base: every vertex at
@@ -905,6 +1041,21 @@ TEST_P(GasFlow, SteadyGasPressure) {
         EXPECT_NEAR(sat[size_t(n - 1)], 0.2, 1e-4) << n;
         EXPECT_NEAR(p[size_t(n - 1)] + suction_at(sat[size_t(n - 1)]), gas_pressure(m.y(n)), 0.5)
             << n << " y " << m.y(n);
+    }
+    // The gas mass flux of every element is what leaves through the base,
+    // -Q / W; the water stands still (k_w = 0 at Smin).
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    const size_t ne = m.cells.size();
+    const std::vector<float> water = element_block(f, 2, "2D Water flux", ne, 2),
+                             gas = element_block(f, 2, "2D Gas flux", ne, 2);
+    ASSERT_FALSE(water.empty());
+    ASSERT_FALSE(gas.empty());
+    for (size_t i = 0; i < 6 * ne; ++i) {
+        EXPECT_NEAR(gas[2 * i], 0.0, 1e-3 * total / width) << i;
+        EXPECT_NEAR(gas[2 * i + 1], -total / width, 1e-3 * total / width) << i;
+        EXPECT_EQ(water[2 * i], 0.0f) << i;
+        EXPECT_EQ(water[2 * i + 1], 0.0f) << i;
     }
     keep_on_failure(s);
 }

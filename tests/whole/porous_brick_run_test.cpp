@@ -2,7 +2,8 @@
 // OTT104, OTP156) in MPLI and MPNL against answers by hand and by series:
 // the undrained triaxial block loaded along z, the Biot-Terzaghi column of
 // OTH8 and of OTT104 in MPLI and of OTH20 under MPNL's iterations; the
-// zero-energy modes of a barely held OTH20 under MPNL's reduced rule.
+// zero-energy modes of a barely held OTH20 under the reduced rule of MPNL
+// and of MPLI.
 #include "porous_column.hpp"
 
 #include <gtest/gtest.h>
@@ -340,12 +341,20 @@ INSTANTIATE_TEST_SUITE_P(Mpnl, MpnlBrickColumn,
 
 // One OTH20 brick held only against its rigid motions (a corner in x, y
 // and z, a second corner in y and z, a third in z), T held, under q on its
-// top in one undrained step: the reduced rule of MPNL leaves the brick's
-// zero-energy modes free, which the factorisation without pivot test
-// passed (displacements of 1e13); the run stops at the lost pivot, naming
-// the option of the full rule, which gives bounded displacements.
-TEST(MpnlBrick, ZeroEnergyModeOfTheReducedRuleStopsNamingTheFullRule) {
-    for (const char *itn : {"", "ITN\n"}) {
+// top in one undrained step: the reduced rule (MPNL's own, MPLI's under
+// option ITR) leaves the brick's zero-energy modes free, which the
+// factorisation without pivot test passed (displacements of 1e13); the run
+// stops at the lost pivot, naming the option of the full rule, which gives
+// bounded displacements (ITN, or MPLI's own rule).
+TEST(PorousBrick, ZeroEnergyModeOfTheReducedRuleStopsNamingTheFullRule) {
+    struct Case {
+        const char *module, *option;
+        bool reduced;
+    };
+    for (const Case &c : {Case{"MPNL\n0\n10 1.E-6\n0\n", "", true}, Case{"MPNL\n0\n10 1.E-6\n0\n", "ITN\n", false},
+                          Case{"MPLI\n0\n", "ITR\n", true}, Case{"MPLI\n0\n", "", false},
+                          Case{"MPLI\n0\n", "ITN\n", false}}) {
+        SCOPED_TRACE(std::string(c.module).substr(0, 4) + " " + c.option);
         const Block m(20, {1, 1, 1}, {1.0, 1.0, 1.0});
         std::ostringstream d;
         d.precision(17);
@@ -367,9 +376,9 @@ TEST(MpnlBrick, ZeroEnergyModeOfTheReducedRuleStopsNamingTheFullRule) {
         for (const auto &[n, f] : fz) top.push_back(n);
         d << "CHAR\n1\nSOL\n0\n2\n" << list(top) << "\n3\n";
         for (const auto &[n, f] : fz) d << f << ' ';
-        d << "\n0\nMPNL\n0\n10 1.E-6\n0\n2\n0 0\nCFT\n0 1\n" << itn << "SRE\n1 1\n1\nSTOP\n";
+        d << "\n0\n" << c.module << "2\n0 0\nCFT\n0 1\n" << c.option << "SRE\n1 1\n1\nSTOP\n";
         const Study s = run_voran(d.str());
-        if (*itn == '\0') {
+        if (c.reduced) {
             EXPECT_NE(s.exit_status, 0);
             EXPECT_EQ(s.read("etude_calc.mesg"), "  100\n");
             EXPECT_NE(s.screen.find("option ITN"), std::string::npos) << s.screen;

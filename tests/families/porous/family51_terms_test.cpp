@@ -326,5 +326,116 @@ TEST_F(Family51Terms, InitialStateIsHydrostaticAboveAndBelowTheTable) {
     }
 }
 
+// Element results (code 7), eight values at each of the six nodes.  Under
+// a uniform strain and a water pressure that departs from its hydrostatic
+// start by a linear field d = 1000 + 2000 x + 3000 y, every vertex
+// saturated: the plane-strain stress of the strain (lambda = mu = 4e6)
+// less d on xx, yy and zz, and the water flux -(rho_w / mu_w) K grad(d);
+// no gas flux (k_g(1) = 0).  The same numbered clockwise.
+TEST_F(Family51Terms, ResultsOfAUniformStrainAndALinearPressure) {
+    vprop(11) = 0.3e-9;
+    const double a = 1e-4, b = 2e-5, cc = -3e-5, d = -2e-4, lambda = 4e6, mu = 4e6;
+    const auto delta = [](double x, double y) { return 1000.0 + 2000.0 * x + 3000.0 * y; };
+    const std::array<double, 6> vertices{0.0, 0.0, 1.2, 0.1, 0.3, 0.9};
+    for (bool clockwise : {false, true}) {
+        SCOPED_TRACE(clockwise ? "clockwise" : "anticlockwise");
+        triangle(clockwise ? std::array<double, 6>{0.0, 0.0, 0.3, 0.9, 1.2, 0.1} : vertices);
+        vdle.fill(0.0);
+        for (int32_t n = 1; n <= 6; ++n) {
+            const double x = vcore(2 * n - 1), y = vcore(2 * n);
+            vec(1, 4 * n - 3) = a * x + b * y;
+            vec(1, 4 * n - 2) = cc * x + d * y;
+            if (n > 3) continue;
+            vec(1, 4 * n - 1) = 1.0;
+            vec(1, 4 * n) = 1e5 - 9810.0 * (y - 1.0) + delta(x, y);
+        }
+        vpts.fill(-1.0);
+        run(7);
+        for (int32_t n = 1; n <= 6; ++n) {
+            SCOPED_TRACE(n);
+            const double x = vcore(2 * n - 1), y = vcore(2 * n), dp = delta(x, y);
+            const std::array<double, 8> expected{(lambda + 2 * mu) * a + lambda * d - dp,
+                                                 lambda * a + (lambda + 2 * mu) * d - dp,
+                                                 mu * (b + cc),
+                                                 lambda * (a + d) - dp,
+                                                 -1e6 * (1e-9 * 2000.0 + 0.3e-9 * 3000.0),
+                                                 -1e6 * (0.3e-9 * 2000.0 + 1e-9 * 3000.0),
+                                                 0.0,
+                                                 0.0};
+            for (int32_t j = 1; j <= 8; ++j)
+                EXPECT_NEAR(vpts(8 * (n - 1) + j), expected[size_t(j - 1)],
+                            1e-6 * (1.0 + std::fabs(expected[size_t(j - 1)])))
+                    << "value " << j;
+        }
+    }
+}
+
+// The fluxes of an unsaturated state, S = 0.3 and p = 5e4 at every vertex
+// (k_w 0.025, k_g 0.8, suction 6e4 on the tables): both phases move down
+// under their weight, water -(k_w rho_w / mu_w) K (0, rho_w g), gas
+// -(k_g c_g (p + s) / mu_g) K (0, c_g p_ref g), the same at every node.  No
+// gas flux where the gas balance is not solved (IMECAN 3), no flux for a
+// scheme outside 0 to 3.
+TEST_F(Family51Terms, FluxesOfAnUnsaturatedState) {
+    vprop(11) = 0.3e-9;
+    triangle({0.0, 0.0, 1.2, 0.1, 0.3, 0.9});
+    for (int32_t n = 1; n <= 3; ++n) {
+        vec(1, 4 * n - 1) = 0.3;
+        vec(1, 4 * n) = 5e4;
+    }
+    struct Case {
+        int32_t imecan, iimpl;
+        bool water, gas;
+    };
+    const double lw = 0.025 * 1000.0 / 1e-3, lg = 0.8 * 1.2e-5 * (5e4 + 6e4) / 1.8e-5;
+    const double gw = 1000.0 * 9.81, gg = 1.2e-5 * 1e5 * 9.81;
+    for (const Case &m : {Case{0, 0, true, true}, Case{0, 2, true, true}, Case{3, 0, true, false},
+                          Case{0, 5, false, false}}) {
+        SCOPED_TRACE("IMECAN " + std::to_string(m.imecan) + " IIMPL " + std::to_string(m.iimpl));
+        method.imecan = m.imecan;
+        method.iimpl = m.iimpl;
+        vpts.fill(-1.0);
+        run(7);
+        const std::array<double, 4> expected{m.water ? -lw * 0.3e-9 * gw : 0.0, m.water ? -lw * 1e-9 * gw : 0.0,
+                                             m.gas ? -lg * 0.3e-9 * gg : 0.0, m.gas ? -lg * 1e-9 * gg : 0.0};
+        for (int32_t n = 1; n <= 6; ++n)
+            for (int32_t j = 5; j <= 8; ++j)
+                EXPECT_NEAR(vpts(8 * (n - 1) + j), expected[size_t(j - 5)],
+                            1e-9 * std::fabs(expected[size_t(j - 5)]) + 1e-18)
+                    << "node " << n << " value " << j;
+    }
+}
+
+// Each vertex pair carries the mobility of its upwind vertex.  On the unit
+// right triangle, water stands 100 Pa of potential higher at the saturated
+// vertex 1 (k_w 1) than at vertices 2 and 3 (S = 0.6, k_w 0.2): both pairs
+// that flow take vertex 1's mobility, so the flux is -(rho_w / mu_w) k
+// grad(psi) = (0.1, 0.1) at every node.  A triangle at rest across the
+// water table (its gas potential differs between the vertex above and
+// those below, where k_g = 0) has no flux and no stress.
+TEST_F(Family51Terms, PairsTakeTheMobilityOfTheirUpwindVertex) {
+    triangle({0.0, 0.0, 1.0, 0.0, 0.0, 1.0});
+    const std::array<double, 3> sat{1.0, 0.6, 0.6}, p{1e5 + 100.0, 1e5, 1e5 - 9810.0};
+    for (int32_t n = 1; n <= 3; ++n) {
+        vec(1, 4 * n - 1) = sat[size_t(n - 1)];
+        vec(1, 4 * n) = p[size_t(n - 1)];
+    }
+    run(7);
+    for (int32_t n = 1; n <= 6; ++n) {
+        EXPECT_NEAR(vpts(8 * n - 3), 0.1, 1e-12) << n;
+        EXPECT_NEAR(vpts(8 * n - 2), 0.1, 1e-12) << n;
+    }
+
+    triangle({0.0, 2.0, -0.8, 0.0, 0.8, 0.0});
+    run(-52);
+    vdle.fill(0.0);
+    for (int32_t n = 1; n <= 3; ++n) {
+        vec(1, 4 * n - 1) = vfe(4 * n - 1);
+        vec(1, 4 * n) = vfe(4 * n);
+    }
+    run(7);
+    for (int32_t i = 1; i <= 48; ++i) EXPECT_NEAR(vpts(i), 0.0, 1e-9) << "value " << i;
+}
+
 } // namespace
 } // namespace voran

@@ -118,7 +118,7 @@ TEST(Family51Counts, Tables) {
 
 TEST(Family51Element, CodesWithoutAComputationLeaveTheArrays) {
     std::array<double, 4> ke{1, 2, 3, 4}, fe{5, 6, 7, 8};
-    for (int32_t icod : {2, 3, 7, 24}) {
+    for (int32_t icod : {2, 3, 24}) {
         ElementCall c;
         c.vke = FView<double>(ke.data(), 4);
         c.vfe = FView<double>(fe.data(), 4);
