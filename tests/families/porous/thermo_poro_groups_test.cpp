@@ -111,6 +111,26 @@ TEST_F(ThermoPoroGroups, ZeroBiotModulusAndPlaneStressThickness) {
     EXPECT_EQ(vprop(elem.ncm + 1), 0.25);
 }
 
+// A plastic group of the first update reads plane stress and its
+// thickness, alone or with a permeability or conductivity type.
+TEST_F(ThermoPoroGroups, PlaneStressPlasticGroupsAreRead) {
+    struct Case {
+        std::string record;
+        int32_t imod, imnl;
+    };
+    const Case cases[] = {{"10 3 " + kModel1 + " 30. 30. 1. 20. 0.25\n", 10, 0},
+                          {"109 3 " + kModel1 + " 30. 30. 1. 20. 5. 20. 0.25\n", 10, 9},
+                          {"11 3 " + kModel1 + " 1. 20. 0.25\n", 11, 0}};
+    for (const Case &t : cases) {
+        reset();
+        read("OBQ8    ", t.record);
+        EXPECT_EQ(kprop(1), t.imod) << t.record;
+        EXPECT_EQ(kprop(2), 3) << t.record;
+        EXPECT_EQ(kprop(3), t.imnl) << t.record;
+        EXPECT_EQ(vprop(elem.ncm + 1), 0.25) << t.record;
+    }
+}
+
 TEST_F(ThermoPoroGroups, PackedNonLinearityType) {
     // 1022: model 10 (20 reals) with type 22 (3 reals), then T0.
     std::string rec = "1022 1 " + kModel1.substr(0, kModel1.rfind(' '));
@@ -260,17 +280,20 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Inat4", "OBQ8    ", "1 4 " + kModel1 + "\n", "1001", "INAT"},
         Refusal{"Imnl10", "OBQ8    ", "1010 1 " + kModel1 + "\n", "1001", "IMNL"},
         Refusal{"Imnl26", "OBQ8    ", "1026 1 " + kModel1 + "\n", "1001", "IMNL"},
-        // Plane stress is built for the linear isotropic model alone: the
-        // orthotropic, plastic and non-linear elastic groups, and the
-        // non-linearity types packed with a model, are refused naming the
-        // group.
+        // Plane stress is built for the linear isotropic model and the
+        // plastic models of the first update with constant elastic terms:
+        // the orthotropic and non-linear elastic groups, models 43 and 44,
+        // and the elastic non-linearity types packed with a model, are
+        // refused naming the group.
         Refusal{"PlaneStressOrthotropic", "OBQ8    ",
                 "2 3 2000. 1.E7 1.E7 .25 .25 4.E6 0. 1000. .3 1.E8 1.E-10 1.E-10 0. .9 .9 2.E6 2. 2. 0. 200. "
                 "200. 1.E-4 20. 0.5\n",
                 "1001", "READING PROPERTIES OF GROUP:       1"},
-        Refusal{"PlaneStressPlastic", "OBQ8    ", "10 3 " + kModel1 + " 0. 30. 0. 0. 0.5\n", "1001", "INAT ="},
-        Refusal{"PlaneStressNonLinearityType", "OBQ8    ", "109 3 " + kModel1 + " 0. 30. 0. 0. 20. 0. 0.5\n",
-                "1001", "INAT ="},
+        Refusal{"PlaneStressPlastic", "OBQ8    ", "44 3 " + kModel1 + " 0. 30. 0. 0. 20. 0.5\n", "1001", "INAT ="},
+        Refusal{"PlaneStressThermalCamClay", "OBQ8    ", "43 3 " + kModel1 + " 100. 1. 1. 20. 0.5\n", "1001",
+                "INAT ="},
+        Refusal{"PlaneStressNonLinearityType", "OBQ8    ",
+                "1022 3 " + kModel1 + " 30. 30. 1. 0. 0. 0. 20. 0.5\n", "1001", "INAT ="},
         Refusal{"PlaneStressNonLinearElastic", "OBQ8    ", "77 3 " + kModel1 + " 0. 0.5\n", "1001", "INAT ="},
         Refusal{"NegativeBiotModulus", "OBQ8    ", "1 1 " + model1_with(6, "-1.E8") + "\n", "125",
                 "Not a valid Biot incompressibility modulus"},
