@@ -98,12 +98,12 @@ bool computed(const Family &f, int32_t imod) {
 
 bool known_non_linearity(int32_t imnl) { return imnl == 0 || (imnl >= 1 && imnl <= 9) || (imnl >= 21 && imnl <= 25); }
 
-// Model 43's volumetric heat and model 44's update, and the point-wise
-// elastic terms of IMNL 21 to 25, have no plane-stress form.
+// Model 43's volumetric heat and the point-wise elastic terms of IMNL 21
+// to 25 have no plane-stress form.
 bool plane_stress_built(int32_t imod, int32_t imnl) {
     if (imod == 1) return imnl == 0;
-    const bool first_plastic_update = imod >= 10 && imod <= 75 && imod != 43 && imod != 44;
-    return first_plastic_update && (imnl < 21 || imnl > 25);
+    const bool plastic = imod >= 10 && imod <= 75 && imod != 43;
+    return plastic && (imnl < 21 || imnl > 25);
 }
 
 void check_model(const Family &f, int32_t imod) {
@@ -261,9 +261,9 @@ void read_group(const Family &f, GroupReaderCall &c) {
     if (!known_non_linearity(imnl)) ervali(f.routine, "IMNL", imnl);
     if (f.d == 2 && (inat < 1 || inat > 3)) ervali(f.routine, "INAT", inat);
     // The out-of-plane strain is condensed out of the terms of the linear
-    // isotropic model and of the plastic models of the first plastic update
-    // with constant elastic terms alone: the stress updates, tangents and
-    // point terms of the other models keep it at zero, which is plane strain.
+    // isotropic model and of the plastic models with constant elastic terms
+    // alone: the stress updates, tangents and point terms of the other
+    // models keep it at zero, which is plane strain.
     if (f.d == 2 && inat == 3 && !plane_stress_built(imod, imnl)) refuse_group_value(f.routine, c.g, "INAT", inat);
 
     const int32_t n = f.count(imod);

@@ -226,13 +226,12 @@ void mppla1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
         deps(3, 3) = elastic_zz(c, sig_r, deps, p - p_r, theta - theta_r);
         plastic = update(deps);
         // An elastic step at the elastic root has sigma_zz = 0 already.
-        if (plastic)
-            solve_out_of_plane(c, sig_r, deps(3, 3), sig(3, 3), sig, [&](double e, Tensor &out) {
-                deps(3, 3) = e;
-                plastic = update(deps);
-                out = sig;
-                return sig(3, 3);
-            });
+        solve_out_of_plane(c, sig_r, deps(3, 3), sig(3, 3), sig, [&](double e, Tensor &out) {
+            deps(3, 3) = e;
+            plastic = update(deps);
+            out = sig;
+            return sig(3, 3);
+        });
     } else {
         plastic = update(deps);
     }
@@ -306,8 +305,12 @@ void mppl44(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
     const Tensor current = sig;
     const Coefficients c = coefficients(vprop, kprop, eps_b, p_b, theta_b, current, h, d);
 
-    // Was the previous iterate plastic?
-    const Trial before = isotropic_trial(c, sig_r, m_r, s_r, difference(eps_b, eps_r), p_b - p_r, theta_b - theta_r);
+    // Was the previous iterate plastic?  Under plane stress its trial takes
+    // the out-of-plane strain of a zero elastic sigma_zz.
+    const bool plane = plane_stress(kprop, d);
+    Tensor deps_b = difference(eps_b, eps_r);
+    if (plane) deps_b(3, 3) = elastic_zz(c, sig_r, deps_b, p_b - p_r, theta_b - theta_r);
+    const Trial before = isotropic_trial(c, sig_r, m_r, s_r, deps_b, p_b - p_r, theta_b - theta_r);
     std::array<double, 2> hb{h_r(1), h_r(2)};
     critmp(before.sig, FView<double>(hb.data(), 2), epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 0);
 
@@ -321,26 +324,49 @@ void mppl44(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
         cijkl(op, vprop, kprop, eps, p, theta, current, d);
     }
 
-    // Predictor from the current iterate.
-    Trial t;
-    const Tensor dsig = apply(op, deps_c);
-    for (int32_t i = 1; i <= 9; ++i) t.sig(i) = current(i) + dsig(i);
-    for (int32_t i = 1; i <= 3; ++i) t.sig(i, i) -= c.biot * dp_c + c.a0 * dtheta_c;
-    const double dev = trace(deps_c);
-    t.m = m + dp_c * c.inverse_m + c.biot * dev - c.am3 * dtheta_c;
-    t.s = s + c.heat * dtheta_c + c.a0 * dev - c.am3 * dp_c;
+    // Predictor from the current iterate (m, s on entry) over dc, then the
+    // correction; false for an elastic step.
+    const double m_c = m, s_c = s;
+    const auto update = [&](const Tensor &dc) {
+        Trial t;
+        const Tensor dsig = apply(op, dc);
+        for (int32_t i = 1; i <= 9; ++i) t.sig(i) = current(i) + dsig(i);
+        for (int32_t i = 1; i <= 3; ++i) t.sig(i, i) -= c.biot * dp_c + c.a0 * dtheta_c;
+        const double dev = trace(dc);
+        t.m = m_c + dp_c * c.inverse_m + c.biot * dev - c.am3 * dtheta_c;
+        t.s = s_c + c.heat * dtheta_c + c.a0 * dev - c.am3 * dp_c;
 
-    std::array<double, 2> ht{h_r(1), h_r(2)};
-    FView<double> h_t(ht.data(), 2);
-    critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 0);
-    if (flow.f <= 0.0) {
-        keep_reference(t, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, h_r, z_r, h, z);
+        std::array<double, 2> ht{h_r(1), h_r(2)};
+        FView<double> h_t(ht.data(), 2);
+        critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 0);
+        if (flow.f <= 0.0) {
+            keep_reference(t, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, h_r, z_r, h, z);
+            return false;
+        }
+        critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 1);
+        correct_isotropic(c, t, flow, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, z_r, z);
+        z(2) = 0.0;
+        copy_pair(h, h_t);
+        return true;
+    };
+    if (!plane) {
+        update(deps_c);
         return;
     }
-    critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 1);
-    correct_isotropic(c, t, flow, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, z_r, z);
-    z(2) = 0.0;
-    copy_pair(h, h_t);
+    // Plane stress: the out-of-plane change of the correction zeroes the
+    // predicted sigma_zz (the operator's zz row), then the corrected one.
+    Tensor dc = deps_c;
+    double zz = current(3, 3) - c.biot * dp_c - c.a0 * dtheta_c;
+    dc(3, 3) = 0.0;
+    for (int32_t b = 1; b <= 9; ++b) zz += op(9, b) * dc(b);
+    dc(3, 3) = -zz / (op(9, 9) > 0.0 ? op(9, 9) : c.lambda + c.g2);
+    update(dc);
+    solve_out_of_plane(c, current, dc(3, 3), sig(3, 3), sig, [&](double e, Tensor &out) {
+        dc(3, 3) = e;
+        update(dc);
+        out = sig;
+        return sig(3, 3);
+    });
 }
 
 } // namespace voran

@@ -111,8 +111,8 @@ TEST_F(ThermoPoroGroups, ZeroBiotModulusAndPlaneStressThickness) {
     EXPECT_EQ(vprop(elem.ncm + 1), 0.25);
 }
 
-// A plastic group of the first update reads plane stress and its
-// thickness, alone or with a permeability or conductivity type.
+// A plastic group reads plane stress and its thickness, alone or with a
+// permeability or conductivity type.
 TEST_F(ThermoPoroGroups, PlaneStressPlasticGroupsAreRead) {
     struct Case {
         std::string record;
@@ -120,7 +120,8 @@ TEST_F(ThermoPoroGroups, PlaneStressPlasticGroupsAreRead) {
     };
     const Case cases[] = {{"10 3 " + kModel1 + " 30. 30. 1. 20. 0.25\n", 10, 0},
                           {"109 3 " + kModel1 + " 30. 30. 1. 20. 5. 20. 0.25\n", 10, 9},
-                          {"11 3 " + kModel1 + " 1. 20. 0.25\n", 11, 0}};
+                          {"11 3 " + kModel1 + " 1. 20. 0.25\n", 11, 0},
+                          {"44 3 " + kModel1 + " 30. 10. 0. 1. 20. 0.25\n", 44, 0}};
     for (const Case &t : cases) {
         reset();
         read("OBQ8    ", t.record);
@@ -281,15 +282,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Imnl10", "OBQ8    ", "1010 1 " + kModel1 + "\n", "1001", "IMNL"},
         Refusal{"Imnl26", "OBQ8    ", "1026 1 " + kModel1 + "\n", "1001", "IMNL"},
         // Plane stress is built for the linear isotropic model and the
-        // plastic models of the first update with constant elastic terms:
-        // the orthotropic and non-linear elastic groups, models 43 and 44,
-        // and the elastic non-linearity types packed with a model, are
-        // refused naming the group.
+        // plastic models with constant elastic terms: the orthotropic and
+        // non-linear elastic groups, model 43, and the elastic non-linearity
+        // types packed with a model, are refused naming the group.
         Refusal{"PlaneStressOrthotropic", "OBQ8    ",
                 "2 3 2000. 1.E7 1.E7 .25 .25 4.E6 0. 1000. .3 1.E8 1.E-10 1.E-10 0. .9 .9 2.E6 2. 2. 0. 200. "
                 "200. 1.E-4 20. 0.5\n",
                 "1001", "READING PROPERTIES OF GROUP:       1"},
-        Refusal{"PlaneStressPlastic", "OBQ8    ", "44 3 " + kModel1 + " 0. 30. 0. 0. 20. 0.5\n", "1001", "INAT ="},
+        Refusal{"PlaneStressPlastic", "OBQ8    ", "1021 3 " + kModel1 + " 30. 30. 1. -100. 20. 0.5\n", "1001",
+                "INAT ="},
         Refusal{"PlaneStressThermalCamClay", "OBQ8    ", "43 3 " + kModel1 + " 100. 1. 1. 20. 0.5\n", "1001",
                 "INAT ="},
         Refusal{"PlaneStressNonLinearityType", "OBQ8    ",

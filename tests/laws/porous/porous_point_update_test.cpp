@@ -2,7 +2,7 @@
 // compression against the hardening law, the fluid-mass balance of a plastic
 // step, the pure pressure increment of the elastic update, the predictor of
 // model 44 at the first iteration, the step without increment and the
-// plastic update under plane stress.
+// plastic updates under plane stress.
 #include "laws/porous/porous_media.hpp"
 
 #include "laws/classical/criterion_support.hpp"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -301,6 +302,58 @@ TEST(PorousPointUpdate, Model44FirstIterationIsElastic) {
             EXPECT_EQ(h(1), 100.0);
         } else {
             EXPECT_GT(std::abs(sig(1, 1) - expected(1, 1)), 1e-3);
+        }
+    }
+    bfgs.iter = 0;
+}
+
+// Model 44 (Mohr-Coulomb, C 20, phi 30, psi 10) under plane stress at the
+// first iteration (elastic operator): the correction finds the out-of-plane
+// strain e itself.  Predicted inside, the step is the plane-stress
+// elasticity, sigma = current + E/(1 - nu^2) (1, nu; nu, 1) deps - b' dp in
+// plane, b' = b 2G/(lambda + 2G), with e = -(lambda (dxx + dyy) - b dp)/
+// (lambda + 2G).  Predicted
+// outside, the returned stress has sigma_zz = 0 and lies on the surface,
+// and the fluid mass is m + dp/M + b (dxx + dyy + e) + (beta - b) dv with
+// the e that sigma_zz = 0 gives through the elasticity:
+// (lambda + 2G) e = b dp + 2G deps_p,zz + lambda dv - lambda (dxx + dyy).
+TEST(PorousPointUpdate, PlaneStressModel44Correction) {
+    FArray<double> v = group(0.8, 0.0);
+    const double crit[] = {20.0, 30.0, 10.0, 0.0, 0.6};
+    for (int32_t i = 0; i < 5; ++i) v(17 + i) = crit[i];
+    ASSERT_EQ(kel45(44), 21);
+    FArray<int32_t> k = kprop(44);
+    k(2) = 3;
+    bfgs.iter = 0;
+    const double g2 = kE / (1 + kNu), lame = g2 * kNu / (1 - 2 * kNu), dp = 0.5;
+    const Tensor current = sym(-30.0, -10.0, 0.0, 5.0);
+    FArray<double> h_r(2), z_r(2);
+    for (double scale : {1e-4, 1e-2}) {
+        const Tensor deps = sym(-1.0 * scale, 0.2 * scale, 0.0, 0.3 * scale);
+        Tensor sig = current, epsp;
+        double m = 0.1, s = 0.2, mp = 0, sp = 0;
+        FArray<double> h(2), z(2);
+        mppl44(Tensor{}, 0.0, 0.0, sig, dp, 0.0, Tensor{}, 0.0, 0.0, Tensor{}, 0.0, 0.0, deps, m, s, epsp, mp, sp,
+               v.view(), k.view(), h_r.view(), z_r.view(), h.view(), z.view(), deps, dp, 0.0, 2, 0);
+        EXPECT_NEAR(sig(3, 3), 0.0, 1e-12 * 30.0) << scale;
+        const double plane = deps(1, 1) + deps(2, 2), dv = trace(epsp);
+        const double e = (0.8 * dp + g2 * epsp(3, 3) + lame * dv - lame * plane) / (lame + g2);
+        EXPECT_NEAR(m, 0.1 + 0.002 * dp + 0.8 * (plane + e) + (0.6 - 0.8) * dv, 1e-12) << scale;
+        if (scale < 1e-3) {
+            ASSERT_EQ(dv, 0.0);
+            const double c = kE / (1 - kNu * kNu), bp = 0.8 * dp * g2 / (lame + g2);
+            const Tensor want = sym(current(1, 1) + c * (deps(1, 1) + kNu * deps(2, 2)) - bp,
+                                    current(2, 2) + c * (deps(2, 2) + kNu * deps(1, 1)) - bp, 0.0,
+                                    current(1, 2) + g2 * deps(1, 2));
+            lawtest::expect_tensor(sig, want, 1e-10, "elastic");
+        } else {
+            ASSERT_NE(z(1), 0.0);
+            EXPECT_DOUBLE_EQ(z(1), dv);
+            EXPECT_NEAR(mp, 0.6 * dv, 1e-15);
+            std::array<double, 2> hc{h(1), h(2)};
+            PorousFlow on;
+            critmp(sig, FView<double>(hc.data(), 2), epsp, on, v.view(), sig, deps, dp, 0.0, k.view(), 2, 0);
+            EXPECT_NEAR(on.f, 0.0, 1e-9 * 20.0);
         }
     }
     bfgs.iter = 0;
