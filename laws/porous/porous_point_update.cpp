@@ -24,6 +24,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace voran {
 using law::trace;
@@ -141,8 +142,8 @@ double largest_entry(const Tensor &t) {
 // Closed when |sigma_zz| is 1e-12 of the largest stress of the update or
 // of the reference, or when the step reaches the rounding of e.
 template <class Update>
-void solve_out_of_plane(const Coefficients &c, const Tensor &sig_r, double e0, double zz0, const Tensor &sig0,
-                        Update &&sigma_zz) {
+void solve_out_of_plane(const char *routine, const Coefficients &c, const Tensor &sig_r, double e0, double zz0,
+                        const Tensor &sig0, Update &&sigma_zz) {
     constexpr int32_t kMaxUpdates = 60;
     constexpr double kTolerance = 1e-12;
     const double elastic_slope = c.lambda + c.g2, reference = largest_entry(sig_r);
@@ -169,7 +170,7 @@ void solve_out_of_plane(const Coefficients &c, const Tensor &sig_r, double e0, d
             next = 0.5 * (low + high);
         // The step has shrunk to the rounding of e: nothing closer.
         if (std::abs(next - e) <= 4.0 * std::numeric_limits<double>::epsilon() * std::abs(e)) return;
-        if (n >= kMaxUpdates) stop_with_text("PAS DE CONV : CONTRAINTES PLANES (MPPLA1)");
+        if (n >= kMaxUpdates) stop_with_text(std::string("PAS DE CONV : CONTRAINTES PLANES (") + routine + ")");
         e_prev = e;
         zz_prev = zz;
         e = next;
@@ -226,7 +227,7 @@ void mppla1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
         deps(3, 3) = elastic_zz(c, sig_r, deps, p - p_r, theta - theta_r);
         plastic = update(deps);
         // An elastic step at the elastic root has sigma_zz = 0 already.
-        solve_out_of_plane(c, sig_r, deps(3, 3), sig(3, 3), sig, [&](double e, Tensor &out) {
+        solve_out_of_plane("MPPLA1", c, sig_r, deps(3, 3), sig(3, 3), sig, [&](double e, Tensor &out) {
             deps(3, 3) = e;
             plastic = update(deps);
             out = sig;
@@ -361,7 +362,7 @@ void mppl44(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
     for (int32_t b = 1; b <= 9; ++b) zz += op(9, b) * dc(b);
     dc(3, 3) = -zz / (op(9, 9) > 0.0 ? op(9, 9) : c.lambda + c.g2);
     update(dc);
-    solve_out_of_plane(c, current, dc(3, 3), sig(3, 3), sig, [&](double e, Tensor &out) {
+    solve_out_of_plane("MPPL44", c, current, dc(3, 3), sig(3, 3), sig, [&](double e, Tensor &out) {
         dc(3, 3) = e;
         update(dc);
         out = sig;
