@@ -81,12 +81,12 @@ void zeros(FView<double> r, int32_t n) {
 
 bool plastic(int32_t imod) { return imod >= 10 && imod <= 75; }
 
-// Plane stress (INAT 3) of a point law that is elastic: sigma_zz = 0 gives
+// Plane stress (INAT 3) of a point law: sigma_zz = 0 gives
 // eps_zz = -(C_zz,kl eps_kl) / C_zz,zz, so every C_ij,kl loses
-// C_ij,zz C_zz,kl / C_zz,zz.  The plastic models keep eps_zz at 0, as their
-// stress updates do.
+// C_ij,zz C_zz,kl / C_zz,zz (for the plastic models on their elastoplastic
+// tensor, as their stress updates keep sigma_zz at 0 too).
 void condense_plane_stress(Mat9 &c, FView<int32_t> kprop) {
-    if (kprop(2) != 3 || plastic(kprop(1))) return;
+    if (kprop(2) != 3) return;
     const double zz = c(9, 9);
     Mat9 r = c;
     for (int32_t i = 1; i <= 9; ++i)
@@ -100,9 +100,12 @@ void condense_plane_stress(Mat9 &c, FView<int32_t> kprop) {
 // the entropy s = a0 tr(eps) - 3am p + (C/T0) T take in too.  Condensed, the
 // in-plane coupling vectors are b and a0 times 2 mu/(lambda + 2 mu), with
 // no zz term, and 1/M, C/T0 and 3am gain b^2, a0^2 and -a0 b over
-// lambda + 2 mu.  0 when the group is not of that kind.
+// lambda + 2 mu.  The plastic models with constant elastic coefficients
+// take the same terms, exact while a point is elastic.  0 when the group is
+// not of that kind.
 double plane_stress_zz(FView<double> vprop, FView<int32_t> kprop) {
-    if (kprop(2) != 3 || kprop(1) != 1 || kprop(3) != 0) return 0.0;
+    const bool constant_elasticity = kprop(1) == 1 || (plastic(kprop(1)) && (kprop(3) < 21 || kprop(3) > 25));
+    if (kprop(2) != 3 || !constant_elasticity) return 0.0;
     const double e = vprop(2), nu = vprop(3);
     return e * (1.0 - nu) / ((1.0 + nu) * (1.0 - 2.0 * nu));
 }
@@ -369,11 +372,16 @@ void cldpnl(FView<double> vprop, FView<double> x, FView<double> shapes, FView<do
         chlpnl(am3, vprop, kprop, v.eps, v.p, v.theta, d);
         (void)inverse_m, (void)heat, (void)am3; // the trial fluid mass and entropy enter no criterion
 
-        // Elastic trial stress from the start of the step.
+        // Elastic trial stress from the start of the step; under plane
+        // stress with the out-of-plane strain of a zero sigma_zz, as the
+        // stress update starts from.
         const double g2 = e / (1.0 + nu), lame = g2 * nu / (1.0 - 2.0 * nu);
-        const double ev = dv.eps(1, 1) + dv.eps(2, 2) + dv.eps(3, 3);
+        Tensor deps = dv.eps;
+        if (kprop(2) == 3)
+            deps(3, 3) = -(start.t(3, 3) + lame * (deps(1, 1) + deps(2, 2)) - b * dv.p - a0 * dv.theta) / (lame + g2);
+        const double ev = deps(1, 1) + deps(2, 2) + deps(3, 3);
         Tensor trial;
-        for (int32_t i = 1; i <= 9; ++i) trial(i) = start.t(i) + g2 * dv.eps(i);
+        for (int32_t i = 1; i <= 9; ++i) trial(i) = start.t(i) + g2 * deps(i);
         for (int32_t i = 1; i <= 3; ++i) trial(i, i) += lame * ev - b * dv.p - a0 * dv.theta;
 
         // The criterion works on copies: the tangent changes no state.

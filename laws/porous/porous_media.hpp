@@ -223,7 +223,9 @@ void crit68(const Tensor &sig, FView<double> c, Tensor &nf, Tensor &ng, double &
 // the final yield value).  The coefficients are taken with the new eps, p,
 // theta and the stress sig holds on entry.  Mode 4 initialises h from sig.
 
-// Plastic update with the isotropic trial and a correction by 2G, lambda.
+// Plastic update with the isotropic trial and a correction by 2G, lambda;
+// under plane stress (d 2, INAT 3) with the out-of-plane strain change that
+// leaves sigma_zz at 0 after the correction.
 void mppla1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
             double m_r, double s_r, const Tensor &epsp_r, double mp_r, double sp_r, const Tensor &eps, double &m,
             double &s, Tensor &epsp, double &mp, double &sp, FView<double> vprop, FView<int32_t> kprop,
@@ -237,7 +239,8 @@ void mppla2(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
 // Model 44: sig, m, s and h hold the current iterate on entry; deps_c,
 // dp_c, dtheta_c the correction it applies.  The predictor uses the
 // elastoplastic tangent past the first iteration (bfgs word 1 > 1) when the
-// previous iterate was plastic, else the elastic tensor.
+// previous iterate was plastic, else the elastic tensor.  Under plane
+// stress the out-of-plane strain of the correction leaves sigma_zz at 0.
 void mppl44(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
             double m_r, double s_r, const Tensor &epsp_r, double mp_r, double sp_r, const Tensor &eps, double &m,
             double &s, Tensor &epsp, double &mp, double &sp, FView<double> vprop, FView<int32_t> kprop,

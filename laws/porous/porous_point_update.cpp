@@ -10,12 +10,21 @@
 // A plastic step subtracts the stress of deps_p = Lambda N_G/(2G) and moves
 // m and s by the flows of the criterion (Lambda is 2G times the plastic
 // multiplier, see critmp).
+//
+// Plane stress (d = 2, INAT 3): the out-of-plane strain change is not given
+// by the element; it is the one that leaves sigma_zz at 0 after the update,
+// and the fluid mass and entropy take it in through tr deps.
 #include "laws/porous/porous_media.hpp"
 
 #include "laws/classical/criterion_support.hpp"
+#include "kernel/stop.hpp"
 #include "records/modules.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
+#include <string>
 
 namespace voran {
 using law::trace;
@@ -112,6 +121,62 @@ void correct_isotropic(const Coefficients &c, const Trial &t, const PorousFlow &
     z(1) = z_r(1) + dv;
 }
 
+bool plane_stress(FView<int32_t> kprop, int32_t d) { return d == 2 && kprop(2) == 3; }
+
+// The out-of-plane strain change that makes the elastic trial's sigma_zz 0.
+double elastic_zz(const Coefficients &c, const Tensor &sig_r, const Tensor &deps, double dp, double dtheta) {
+    return -(sig_r(3, 3) + c.lambda * (deps(1, 1) + deps(2, 2)) - c.biot * dp - c.a0 * dtheta) / (c.lambda + c.g2);
+}
+
+double largest_entry(const Tensor &t) {
+    double r = 0.0;
+    for (int32_t i = 1; i <= 9; ++i) r = std::max(r, std::abs(t(i)));
+    return r;
+}
+
+// Root of sigma_zz(e) = 0 over the out-of-plane strain change e of a
+// plane-stress point, from the elastic root e0 whose sigma_zz0 is given:
+// secant steps, the first with the elastic slope lambda + 2G, each kept
+// inside the bracket that the signs met so far give (halving it otherwise).
+// sigma_zz(e) is the update at e and returns the stress it leaves.
+// Closed when |sigma_zz| is 1e-12 of the largest stress of the update or
+// of the reference, or when the step reaches the rounding of e.
+template <class Update>
+void solve_out_of_plane(const char *routine, const Coefficients &c, const Tensor &sig_r, double e0, double zz0,
+                        const Tensor &sig0, Update &&sigma_zz) {
+    constexpr int32_t kMaxUpdates = 60;
+    constexpr double kTolerance = 1e-12;
+    const double elastic_slope = c.lambda + c.g2, reference = largest_entry(sig_r);
+    const auto closed = [&](double zz, const Tensor &sig) {
+        return std::abs(zz) <= kTolerance * std::max(largest_entry(sig), reference);
+    };
+    bool have_low = false, have_high = false;
+    double low = 0.0, high = 0.0; // sigma_zz < 0 at low, > 0 at high
+    const auto bracket = [&](double e, double zz) {
+        if (zz < 0.0) low = e, have_low = true;
+        else high = e, have_high = true;
+    };
+    if (closed(zz0, sig0)) return;
+    bracket(e0, zz0);
+    double e_prev = e0, zz_prev = zz0, e = e0 - zz0 / elastic_slope;
+    for (int32_t n = 1;; ++n) {
+        Tensor sig;
+        const double zz = sigma_zz(e, sig);
+        if (closed(zz, sig)) return;
+        bracket(e, zz);
+        const double slope = (zz - zz_prev) / (e - e_prev);
+        double next = e - zz / (slope > 0.0 && std::isfinite(slope) ? slope : elastic_slope);
+        if (have_low && have_high && !(next > std::min(low, high) && next < std::max(low, high)))
+            next = 0.5 * (low + high);
+        // The step has shrunk to the rounding of e: nothing closer.
+        if (std::abs(next - e) <= 4.0 * std::numeric_limits<double>::epsilon() * std::abs(e)) return;
+        if (n >= kMaxUpdates) stop_with_text(std::string("PAS DE CONV : CONTRAINTES PLANES (") + routine + ")");
+        e_prev = e;
+        zz_prev = zz;
+        e = next;
+    }
+}
+
 } // namespace
 
 void mpenl1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
@@ -123,10 +188,8 @@ void mpenl1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
     Tensor deps = difference(eps, eps_r);
     // Plane stress (INAT 3): the out-of-plane strain is the one that keeps
     // sigma_zz at 0; the fluid mass and entropy take it in.
-    if (d == 2 && kprop(2) == 3) {
-        deps(3, 3) = -(sig_r(3, 3) + c.lambda * (deps(1, 1) + deps(2, 2)) - c.biot * (p - p_r) -
-                       c.a0 * (theta - theta_r)) /
-                     (c.lambda + c.g2);
+    if (plane_stress(kprop, d)) {
+        deps(3, 3) = elastic_zz(c, sig_r, deps, p - p_r, theta - theta_r);
         // The porosity of 1/M takes in the strain across the plate too.
         Tensor full = eps;
         full(3, 3) = plane_stress_strain_zz(eps, sig, c.g2);
@@ -149,17 +212,37 @@ void mppla1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
     }
     const Tensor current = sig;
     const Coefficients c = coefficients(vprop, kprop, eps, p, theta, current, h, d);
-    const Trial t = isotropic_trial(c, sig_r, m_r, s_r, difference(eps, eps_r), p - p_r, theta - theta_r);
-    std::array<double, 2> ht{h_r(1), h_r(2)};
-    FView<double> h_t(ht.data(), 2);
-    critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 0);
-    if (flow.f <= 0.0) {
-        keep_reference(t, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, h_r, z_r, h, z);
-        return;
+    // The update over deps from the reference state; false for an elastic step.
+    const auto update = [&](const Tensor &deps) {
+        const Trial t = isotropic_trial(c, sig_r, m_r, s_r, deps, p - p_r, theta - theta_r);
+        std::array<double, 2> ht{h_r(1), h_r(2)};
+        FView<double> h_t(ht.data(), 2);
+        critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 0);
+        if (flow.f <= 0.0) {
+            keep_reference(t, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, h_r, z_r, h, z);
+            return false;
+        }
+        critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 1);
+        correct_isotropic(c, t, flow, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, z_r, z);
+        copy_pair(h, h_t);
+        return true;
+    };
+    Tensor deps = difference(eps, eps_r);
+    bool plastic = false;
+    if (plane_stress(kprop, d)) {
+        deps(3, 3) = elastic_zz(c, sig_r, deps, p - p_r, theta - theta_r);
+        plastic = update(deps);
+        // An elastic step at the elastic root has sigma_zz = 0 already.
+        solve_out_of_plane("MPPLA1", c, sig_r, deps(3, 3), sig(3, 3), sig, [&](double e, Tensor &out) {
+            deps(3, 3) = e;
+            plastic = update(deps);
+            out = sig;
+            return sig(3, 3);
+        });
+    } else {
+        plastic = update(deps);
     }
-    critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 1);
-    correct_isotropic(c, t, flow, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, z_r, z);
-    copy_pair(h, h_t);
+    if (!plastic) return;
     // The yield value of the corrected state tells how well the return
     // closed; it is evaluated on a copy so that h keeps the returned pair.
     std::array<double, 2> hc{h(1), h(2)};
@@ -229,8 +312,12 @@ void mppl44(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
     const Tensor current = sig;
     const Coefficients c = coefficients(vprop, kprop, eps_b, p_b, theta_b, current, h, d);
 
-    // Was the previous iterate plastic?
-    const Trial before = isotropic_trial(c, sig_r, m_r, s_r, difference(eps_b, eps_r), p_b - p_r, theta_b - theta_r);
+    // Was the previous iterate plastic?  Under plane stress its trial takes
+    // the out-of-plane strain of a zero elastic sigma_zz.
+    const bool plane = plane_stress(kprop, d);
+    Tensor deps_b = difference(eps_b, eps_r);
+    if (plane) deps_b(3, 3) = elastic_zz(c, sig_r, deps_b, p_b - p_r, theta_b - theta_r);
+    const Trial before = isotropic_trial(c, sig_r, m_r, s_r, deps_b, p_b - p_r, theta_b - theta_r);
     std::array<double, 2> hb{h_r(1), h_r(2)};
     critmp(before.sig, FView<double>(hb.data(), 2), epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 0);
 
@@ -244,26 +331,49 @@ void mppl44(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
         cijkl(op, vprop, kprop, eps, p, theta, current, d);
     }
 
-    // Predictor from the current iterate.
-    Trial t;
-    const Tensor dsig = apply(op, deps_c);
-    for (int32_t i = 1; i <= 9; ++i) t.sig(i) = current(i) + dsig(i);
-    for (int32_t i = 1; i <= 3; ++i) t.sig(i, i) -= c.biot * dp_c + c.a0 * dtheta_c;
-    const double dev = trace(deps_c);
-    t.m = m + dp_c * c.inverse_m + c.biot * dev - c.am3 * dtheta_c;
-    t.s = s + c.heat * dtheta_c + c.a0 * dev - c.am3 * dp_c;
+    // Predictor from the current iterate (m, s on entry) over dc, then the
+    // correction; false for an elastic step.
+    const double m_c = m, s_c = s;
+    const auto update = [&](const Tensor &dc) {
+        Trial t;
+        const Tensor dsig = apply(op, dc);
+        for (int32_t i = 1; i <= 9; ++i) t.sig(i) = current(i) + dsig(i);
+        for (int32_t i = 1; i <= 3; ++i) t.sig(i, i) -= c.biot * dp_c + c.a0 * dtheta_c;
+        const double dev = trace(dc);
+        t.m = m_c + dp_c * c.inverse_m + c.biot * dev - c.am3 * dtheta_c;
+        t.s = s_c + c.heat * dtheta_c + c.a0 * dev - c.am3 * dp_c;
 
-    std::array<double, 2> ht{h_r(1), h_r(2)};
-    FView<double> h_t(ht.data(), 2);
-    critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 0);
-    if (flow.f <= 0.0) {
-        keep_reference(t, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, h_r, z_r, h, z);
+        std::array<double, 2> ht{h_r(1), h_r(2)};
+        FView<double> h_t(ht.data(), 2);
+        critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 0);
+        if (flow.f <= 0.0) {
+            keep_reference(t, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, h_r, z_r, h, z);
+            return false;
+        }
+        critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 1);
+        correct_isotropic(c, t, flow, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, z_r, z);
+        z(2) = 0.0;
+        copy_pair(h, h_t);
+        return true;
+    };
+    if (!plane) {
+        update(deps_c);
         return;
     }
-    critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 1);
-    correct_isotropic(c, t, flow, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, z_r, z);
-    z(2) = 0.0;
-    copy_pair(h, h_t);
+    // Plane stress: the out-of-plane change of the correction zeroes the
+    // predicted sigma_zz (the operator's zz row), then the corrected one.
+    Tensor dc = deps_c;
+    double zz = current(3, 3) - c.biot * dp_c - c.a0 * dtheta_c;
+    dc(3, 3) = 0.0;
+    for (int32_t b = 1; b <= 9; ++b) zz += op(9, b) * dc(b);
+    dc(3, 3) = -zz / (op(9, 9) > 0.0 ? op(9, 9) : c.lambda + c.g2);
+    update(dc);
+    solve_out_of_plane("MPPL44", c, current, dc(3, 3), sig(3, 3), sig, [&](double e, Tensor &out) {
+        dc(3, 3) = e;
+        update(dc);
+        out = sig;
+        return sig(3, 3);
+    });
 }
 
 } // namespace voran

@@ -818,16 +818,24 @@ double largest(const std::vector<double> &v) {
 }
 
 // Inside the ellipse (sm = -50, pc = 100, no increment) the tangent is the
-// elastic one: in plane strain and axisymmetry the whole matrix is that of
-// rig45.  Under plane stress (t = 2) every block but u-u is rig45's, and
-// the u-u block is t times the integral with the elasticity of the point
-// law, which, like the constitutive pass, keeps the zz strain at 0.
+// elastic one: the whole matrix is that of rig45, the u-u block t times the
+// integral with the elasticity.  Under plane stress (t = 2) the point law's
+// elasticity is condensed, as the constitutive pass keeps sigma_zz at 0:
+// E/(1 - nu^2) (1, nu; nu, 1) and G.
 TEST_F(Family45Tangent, InsideTheSurfaceIsElastic) {
     for (const PassCase pc : {PassCase{1, 1.0, 0.0}, PassCase{3, 2.0, 0.0}, PassCase{2, 1.0, 1.0}}) {
         cam_clay(pc.inat, pc.thickness, pc.x0, {-50, -50, 0, -50}, 100.0);
         const std::vector<double> kt = tangent(), kl = linear();
         const double scale = largest(kl);
-        const std::vector<double> kh = integrated(cam_clay_d(nullptr, 0.0), pc.inat == 2 ? 4 : 3);
+        std::array<double, 16> d = cam_clay_d(nullptr, 0.0);
+        if (pc.inat == 3) {
+            const double c = kE / (1 - kNu * kNu);
+            d = {};
+            d[0] = d[5] = c;
+            d[1] = d[4] = kNu * c;
+            d[10] = kE / (2 * (1 + kNu));
+        }
+        const std::vector<double> kh = integrated(d, pc.inat == 2 ? 4 : 3);
         for (int32_t j = 1; j <= ndle; ++j)
             for (int32_t i = 1; i <= ndle; ++i) {
                 const size_t k = size_t((j - 1) * ndle + i - 1);
@@ -835,9 +843,7 @@ TEST_F(Family45Tangent, InsideTheSurfaceIsElastic) {
                     EXPECT_NEAR(kt[k], pc.thickness * kh[size_t(i - 1 + 8 * (j - 1))], 1e-12 * scale)
                         << pc.inat << " " << i << " " << j;
                 }
-                if (pc.inat != 3 || i > 8 || j > 8) {
-                    EXPECT_NEAR(kt[k], kl[k], 1e-12 * scale) << pc.inat << " " << i << " " << j;
-                }
+                EXPECT_NEAR(kt[k], kl[k], 1e-12 * scale) << pc.inat << " " << i << " " << j;
             }
     }
 }

@@ -139,6 +139,27 @@ TEST_F(ThermoPoroGroups, PlaneStressOfTheCondensedModels) {
     EXPECT_EQ(vprop(20), 0.03);
 }
 
+// A plastic group reads plane stress and its thickness, alone or with a
+// permeability or conductivity type.
+TEST_F(ThermoPoroGroups, PlaneStressPlasticGroupsAreRead) {
+    struct Case {
+        std::string record;
+        int32_t imod, imnl;
+    };
+    const Case cases[] = {{"10 3 " + kModel1 + " 30. 30. 1. 20. 0.25\n", 10, 0},
+                          {"109 3 " + kModel1 + " 30. 30. 1. 20. 5. 20. 0.25\n", 10, 9},
+                          {"11 3 " + kModel1 + " 1. 20. 0.25\n", 11, 0},
+                          {"44 3 " + kModel1 + " 30. 10. 0. 1. 20. 0.25\n", 44, 0}};
+    for (const Case &t : cases) {
+        reset();
+        read("OBQ8    ", t.record);
+        EXPECT_EQ(kprop(1), t.imod) << t.record;
+        EXPECT_EQ(kprop(2), 3) << t.record;
+        EXPECT_EQ(kprop(3), t.imnl) << t.record;
+        EXPECT_EQ(vprop(elem.ncm + 1), 0.25) << t.record;
+    }
+}
+
 TEST_F(ThermoPoroGroups, PackedNonLinearityType) {
     // 1022: model 10 (20 reals) with type 22 (3 reals), then T0.
     std::string rec = "1022 1 " + kModel1.substr(0, kModel1.rfind(' '));
@@ -288,15 +309,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Inat4", "OBQ8    ", "1 4 " + kModel1 + "\n", "1001", "INAT"},
         Refusal{"Imnl10", "OBQ8    ", "1010 1 " + kModel1 + "\n", "1001", "IMNL"},
         Refusal{"Imnl26", "OBQ8    ", "1026 1 " + kModel1 + "\n", "1001", "IMNL"},
-        // Plane stress is built for the linear models and the non-linear
-        // elastic model 77: the plastic groups, with or without a
-        // non-linearity type, are refused naming the group.
-        Refusal{"PlaneStressPlastic", "OBQ8    ", "10 3 " + kModel1 + " 0. 30. 0. 0. 0.5\n", "1001",
-                "READING PROPERTIES OF GROUP:       1"},
-        Refusal{"PlaneStressNonLinearityType", "OBQ8    ", "109 3 " + kModel1 + " 0. 30. 0. 0. 20. 0. 0.5\n",
-                "1001", "INAT ="},
-        Refusal{"PlaneStressPlasticWithElasticType", "OBQ8    ",
-                "1022 3 " + kModel1 + " 0. 30. 0. 0.01 0.02 0.03 0. 0.5\n", "1001", "INAT ="},
+        // Plane stress is built for the linear models, the non-linear
+        // elastic model 77 and the plastic models with constant elastic
+        // terms: model 43 and the elastic non-linearity types packed with
+        // a plastic model are refused naming the group.
+        Refusal{"PlaneStressPlastic", "OBQ8    ", "1021 3 " + kModel1 + " 30. 30. 1. -100. 20. 0.5\n", "1001",
+                "INAT ="},
+        Refusal{"PlaneStressThermalCamClay", "OBQ8    ", "43 3 " + kModel1 + " 100. 1. 1. 20. 0.5\n", "1001",
+                "INAT ="},
+        Refusal{"PlaneStressNonLinearityType", "OBQ8    ",
+                "1022 3 " + kModel1 + " 30. 30. 1. 0. 0. 0. 20. 0.5\n", "1001", "INAT ="},
         Refusal{"NegativeBiotModulus", "OBQ8    ", "1 1 " + model1_with(6, "-1.E8") + "\n", "125",
                 "Not a valid Biot incompressibility modulus"},
         Refusal{"ReferenceTemperature", "OBQ8    ", "1 1 " + model1_with(17, "-300.") + "\n", "124",

@@ -15,6 +15,7 @@
 #include <numbers>
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace voran {
 namespace {
@@ -93,28 +94,32 @@ TEST(PorousTerms, ConstantsOfTheLinearModel) {
 // Model 1 under plane stress: sigma_zz = 0 condenses eps_zz out.  E 1000,
 // nu 0.25: lambda = 2 mu/2 = 400, lambda + 2 mu = 1200, so the in-plane b
 // and a0 are 2/3 of 10 and 15 (no zz term), 1/M gains 10^2/1200, C/T0
-// 15^2/1200 and 3am loses 15 x 10/1200.  Plane strain keeps the 3D values.
+// 15^2/1200 and 3am loses 15 x 10/1200.  The same for the plastic models
+// with constant elastic terms (11; 10 with the conductivity type 9), exact
+// while their points are elastic.  Plane strain keeps the 3D values.
 TEST(PorousTerms, PlaneStressCondensesTheOutOfPlaneStrain) {
-    Element e(1, 3);
-    const auto scalar = [&](auto call) {
-        e.flag = -1;
-        call();
-        EXPECT_EQ(e.flag, 0);
-        return e.r(1);
-    };
-    EXPECT_DOUBLE_EQ(scalar([&] { calv45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }), 11 + 225.0 / 1200);
-    EXPECT_DOUBLE_EQ(scalar([&] { calp45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }), 16 - 150.0 / 1200);
-    EXPECT_DOUBLE_EQ(scalar([&] { caln45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }), 6 + 100.0 / 1200);
-    cala45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4);
-    const double a[4] = {10, 10, 0, 0};
-    for (int32_t i = 1; i <= 4; ++i) EXPECT_NEAR(e.r(i), a[i - 1], 1e-13) << "a0 " << i;
-    calb45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4);
-    const double b[4] = {20.0 / 3, 20.0 / 3, 0, 0};
-    for (int32_t i = 1; i <= 4; ++i) EXPECT_NEAR(e.r(i), b[i - 1], 1e-13) << "b " << i;
-    Element strain(1, 1);
-    calb45(strain.r.view(), strain.kn.view(), strain.vprop.view(), strain.x.view(), strain.n.view(), strain.dn.view(), strain.u.view(), strain.state.view(), strain.kprop.view(), strain.flag, 4, 4);
-    EXPECT_EQ(strain.r(1), 10.0);
-    EXPECT_EQ(strain.r(4), 10.0);
+    for (const auto &[imod, imnl] : {std::pair{1, 0}, std::pair{11, 0}, std::pair{10, 9}}) {
+        Element e(imod, 3, imnl);
+        const auto scalar = [&](auto call) {
+            e.flag = -1;
+            call();
+            EXPECT_EQ(e.flag, 0);
+            return e.r(1);
+        };
+        EXPECT_DOUBLE_EQ(scalar([&] { calv45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }), 11 + 225.0 / 1200);
+        EXPECT_DOUBLE_EQ(scalar([&] { calp45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }), 16 - 150.0 / 1200);
+        EXPECT_DOUBLE_EQ(scalar([&] { caln45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4); }), 6 + 100.0 / 1200);
+        cala45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4);
+        const double a[4] = {10, 10, 0, 0};
+        for (int32_t i = 1; i <= 4; ++i) EXPECT_NEAR(e.r(i), a[i - 1], 1e-13) << "a0 " << imod << " " << i;
+        calb45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), e.kprop.view(), e.flag, 4, 4);
+        const double b[4] = {20.0 / 3, 20.0 / 3, 0, 0};
+        for (int32_t i = 1; i <= 4; ++i) EXPECT_NEAR(e.r(i), b[i - 1], 1e-13) << "b " << imod << " " << i;
+        Element strain(imod, 1, imnl);
+        calb45(strain.r.view(), strain.kn.view(), strain.vprop.view(), strain.x.view(), strain.n.view(), strain.dn.view(), strain.u.view(), strain.state.view(), strain.kprop.view(), strain.flag, 4, 4);
+        EXPECT_EQ(strain.r(1), 10.0);
+        EXPECT_EQ(strain.r(4), 10.0);
+    }
 }
 
 // Model 2's Biot vector in the axes of orthotropy: at 90 degrees (a2, a1,
@@ -340,6 +345,48 @@ TEST(PorousTerms, PlaneStressPointElasticityIsCondensed) {
                   4, 0, 4, "OBQ4    ", 0);
             for (int32_t i = 1; i <= 16; ++i)
                 EXPECT_NEAR(e.d2((g - 1) * 16 + i), blocks(i), 1e-9) << tangent << " point " << g << " " << i;
+        }
+    }
+}
+
+// A plastic model (11, Von Mises, sqrt(J2) <= k = 1) under plane stress:
+// the tangent starts from the plane-stress trial and condenses the zz
+// strain out of its tensor.  At rest and pulled a little it is the
+// plane-stress elasticity E/(1 - nu^2) (1, nu; nu, 1), E/(2 (1 + nu)).  From
+// the uniaxial strength (sqrt(3), 0, 0) pulled by eps_xx = 0.01 the trial
+// (sqrt(3) + E eps/(1 - nu^2), nu E eps/(1 - nu^2), 0) is outside; the
+// condensed perfectly plastic tangent then gives no stress rate along the
+// normal of the yield surface: s_xx D(1, b) + s_yy D(2, b) = 0, s the
+// trial's deviator (the direction of the return).
+TEST(PorousTerms, PlaneStressPlasticTangentIsCondensed) {
+    const double young = 1000.0, nu = 0.25, strength = std::sqrt(3.0);
+    for (double pull : {1e-4, 0.01}) {
+        Element e(11, 3, 0);
+        e.vprop(17) = 1.0;
+        e.vprop(18) = 0.0;
+        const bool plastic = pull > 1e-3;
+        for (int32_t g = 1; g <= 4; ++g)
+            for (int32_t block : {1, 3}) e.state((block - 1) * 32 + (g - 1) * 8 + 1) = plastic ? strength : 0.0;
+        FArray<double> values(64);
+        for (int32_t i = 1; i <= 32; ++i) values(i) = e.u(i);
+        for (int32_t k = 1; k <= 4; ++k) values(32 + 4 * (k - 1) + 1) = pull * e.x(2 * k - 1);
+        FArray<double> d(400);
+        cldp45(e.kn.view(), 1.0, e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), values.view(), e.state.view(),
+               e.kprop.view(), 1, d.view(), e.d2.view(), e.flag, 4, 32, 4, "OBQ4    ");
+        ASSERT_EQ(e.flag, 16);
+        const double c = young / (1 - nu * nu);
+        for (int32_t g = 1; g <= 4; ++g) {
+            FView<double> dp = d.at((g - 1) * 9 + 1);
+            if (!plastic) {
+                const double want[9] = {c, nu * c, 0, nu * c, c, 0, 0, 0, young / (2 * (1 + nu))};
+                for (int32_t i = 1; i <= 9; ++i) EXPECT_NEAR(dp(i), want[i - 1], 1e-9) << g << " " << i;
+                continue;
+            }
+            const double sxx = strength + c * pull, syy = nu * c * pull, mean = (sxx + syy) / 3.0;
+            for (int32_t b = 1; b <= 3; ++b)
+                EXPECT_NEAR((sxx - mean) * dp(1 + 3 * (b - 1)) + (syy - mean) * dp(2 + 3 * (b - 1)), 0.0, 1e-9 * c)
+                    << g << " " << b;
+            EXPECT_GT(dp(1), 0.0);
         }
     }
 }

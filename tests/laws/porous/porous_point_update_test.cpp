@@ -1,7 +1,8 @@
 // Point update of the one-fluid porous models: isotropic Cam-Clay
 // compression against the hardening law, the fluid-mass balance of a plastic
 // step, the pure pressure increment of the elastic update, the predictor of
-// model 44 at the first iteration and the step without increment.
+// model 44 at the first iteration, the step without increment and the
+// plastic updates under plane stress.
 #include "laws/porous/porous_media.hpp"
 
 #include "laws/classical/criterion_support.hpp"
@@ -10,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
 
 namespace voran {
 using law::trace;
@@ -224,6 +229,70 @@ TEST(PorousPointUpdate, PlaneStressUnsaturatedPorosityTakesInTheStrainAcross) {
     EXPECT_NEAR(m, 0.4 - (0.3 + 3 * e) * slope * dp + sat * 3 * e - 0.3 * dt, 1e-15);
 }
 
+// Plane stress (INAT 3) through the plastic update: a uniaxial stress path
+// in x.  With the strain path of the uniaxial test given in plane, eps =
+// sigma_u/E (1, -nu) + mu (N_xx, N_yy), the update finds the out-of-plane
+// strain itself: sigma = (sigma_u, 0, 0), eps_p = mu N_G and eps_zz = eps_yy.
+// Von Mises (model 11, sqrt(J2) <= k): sigma_u = sqrt(3) k, N_G = (1, -1/2,
+// -1/2)/sqrt(3), no volume change; Drucker-Prager (model 13, C, phi, psi):
+// sigma_u = k/(alpha + 1/sqrt(3)) and N_G gains beta_psi I, so the fluid mass
+// is b tr(eps) + (beta - b) tr(eps_p) and the plastic mass beta tr(eps_p).
+// In one step from the unstressed state and in eight along the path.
+TEST(PorousPointUpdate, PlaneStressPlasticUniaxialPath) {
+    struct Case {
+        int32_t imod;
+        std::vector<double> criterion; // positions 17 to n - 1
+    };
+    const double k0 = 20.0, c0 = 20.0, phi = 30.0, psi = 10.0, beta = 0.6, biot = 0.8;
+    for (const Case &cs : {Case{11, {k0}}, Case{13, {c0, phi, psi}}}) {
+        FArray<double> v = group(biot, 0.0);
+        for (int32_t i = 17; i <= 40; ++i) v(i) = 0.0;
+        const int32_t n = 17 + static_cast<int32_t>(cs.criterion.size());
+        for (std::size_t i = 0; i < cs.criterion.size(); ++i) v(17 + static_cast<int32_t>(i)) = cs.criterion[i];
+        v(n) = beta;
+        FArray<int32_t> k = kprop(cs.imod);
+        k(2) = 3;
+        ASSERT_EQ(kel45(cs.imod), n);
+
+        double strength = std::sqrt(3.0) * k0, flow_iso = 0.0;
+        if (cs.imod == 13) {
+            const double rad = std::numbers::pi / 180.0, tp = std::tan(phi * rad), tg = std::tan(psi * rad);
+            const double root = std::sqrt(9.0 + 12.0 * tp * tp);
+            strength = (3.0 * c0 / root) / (tp / root + 1.0 / std::sqrt(3.0));
+            flow_iso = tg / std::sqrt(9.0 + 12.0 * tg * tg);
+        }
+        const double nxx = 1.0 / std::sqrt(3.0) + flow_iso, nyy = -0.5 / std::sqrt(3.0) + flow_iso;
+        const double mu = 3.0 * strength / kE; // three times the yield strain
+        const auto path = [&](double m) {
+            return sym(strength / kE + m * nxx, -kNu * strength / kE + m * nyy, 0.0);
+        };
+        for (int32_t steps : {1, 8}) {
+            Tensor sig, eps, epsp;
+            double m = 0.0, s = 0.0, mp = 0.0, sp = 0.0;
+            FArray<double> h(2), z(2);
+            for (int32_t j = 1; j <= steps; ++j) {
+                const Tensor e1 = path(mu * j / steps);
+                Tensor sig1 = sig, ep1;
+                double m1 = 0, s1 = 0, mp1 = 0, sp1 = 0;
+                FArray<double> h1(2), z1(2);
+                mppla1(sig, 0.0, 0.0, sig1, 0.0, 0.0, eps, m, s, epsp, mp, sp, e1, m1, s1, ep1, mp1, sp1, v.view(),
+                       k.view(), h.view(), z.view(), h1.view(), z1.view(), 2, 0);
+                sig = sig1, eps = e1, epsp = ep1, m = m1, s = s1, mp = mp1, sp = sp1;
+                h(1) = h1(1), h(2) = h1(2), z(1) = z1(1), z(2) = z1(2);
+            }
+            const std::string what = std::to_string(cs.imod) + " in " + std::to_string(steps);
+            EXPECT_NEAR(sig(3, 3), 0.0, 1e-12 * strength) << what;
+            lawtest::expect_tensor(sig, sym(strength, 0.0, 0.0), 1e-9 * strength, what.c_str());
+            lawtest::expect_tensor(epsp, sym(mu * nxx, mu * nyy, mu * nyy), 1e-9 * mu, what.c_str());
+            const double dv = mu * (nxx + 2.0 * nyy), e_yy = path(mu)(2, 2);
+            EXPECT_NEAR(z(1), dv, 1e-9 * mu) << what;
+            EXPECT_NEAR(mp, beta * dv, 1e-9 * mu) << what;
+            EXPECT_NEAR(m, biot * (path(mu)(1, 1) + 2.0 * e_yy) + (beta - biot) * dv, 1e-9 * mu) << what;
+            EXPECT_NEAR(s, 0.5 * (path(mu)(1, 1) + 2.0 * e_yy) - 0.5 * dv, 1e-9 * mu) << what;
+        }
+    }
+}
+
 // Model 44 predicts from the current iterate.  The previous iterate here is
 // plastic (its trial from the reference crosses pc), the prediction falls
 // inside: at iteration 0 or 1 it is sig + C:deps_c - b dp_c I (m and s
@@ -260,6 +329,58 @@ TEST(PorousPointUpdate, Model44FirstIterationIsElastic) {
             EXPECT_EQ(h(1), 100.0);
         } else {
             EXPECT_GT(std::abs(sig(1, 1) - expected(1, 1)), 1e-3);
+        }
+    }
+    bfgs.iter = 0;
+}
+
+// Model 44 (Mohr-Coulomb, C 20, phi 30, psi 10) under plane stress at the
+// first iteration (elastic operator): the correction finds the out-of-plane
+// strain e itself.  Predicted inside, the step is the plane-stress
+// elasticity, sigma = current + E/(1 - nu^2) (1, nu; nu, 1) deps - b' dp in
+// plane, b' = b 2G/(lambda + 2G), with e = -(lambda (dxx + dyy) - b dp)/
+// (lambda + 2G).  Predicted
+// outside, the returned stress has sigma_zz = 0 and lies on the surface,
+// and the fluid mass is m + dp/M + b (dxx + dyy + e) + (beta - b) dv with
+// the e that sigma_zz = 0 gives through the elasticity:
+// (lambda + 2G) e = b dp + 2G deps_p,zz + lambda dv - lambda (dxx + dyy).
+TEST(PorousPointUpdate, PlaneStressModel44Correction) {
+    FArray<double> v = group(0.8, 0.0);
+    const double crit[] = {20.0, 30.0, 10.0, 0.0, 0.6};
+    for (int32_t i = 0; i < 5; ++i) v(17 + i) = crit[i];
+    ASSERT_EQ(kel45(44), 21);
+    FArray<int32_t> k = kprop(44);
+    k(2) = 3;
+    bfgs.iter = 0;
+    const double g2 = kE / (1 + kNu), lame = g2 * kNu / (1 - 2 * kNu), dp = 0.5;
+    const Tensor current = sym(-30.0, -10.0, 0.0, 5.0);
+    FArray<double> h_r(2), z_r(2);
+    for (double scale : {1e-4, 1e-2}) {
+        const Tensor deps = sym(-1.0 * scale, 0.2 * scale, 0.0, 0.3 * scale);
+        Tensor sig = current, epsp;
+        double m = 0.1, s = 0.2, mp = 0, sp = 0;
+        FArray<double> h(2), z(2);
+        mppl44(Tensor{}, 0.0, 0.0, sig, dp, 0.0, Tensor{}, 0.0, 0.0, Tensor{}, 0.0, 0.0, deps, m, s, epsp, mp, sp,
+               v.view(), k.view(), h_r.view(), z_r.view(), h.view(), z.view(), deps, dp, 0.0, 2, 0);
+        EXPECT_NEAR(sig(3, 3), 0.0, 1e-12 * 30.0) << scale;
+        const double plane = deps(1, 1) + deps(2, 2), dv = trace(epsp);
+        const double e = (0.8 * dp + g2 * epsp(3, 3) + lame * dv - lame * plane) / (lame + g2);
+        EXPECT_NEAR(m, 0.1 + 0.002 * dp + 0.8 * (plane + e) + (0.6 - 0.8) * dv, 1e-12) << scale;
+        if (scale < 1e-3) {
+            ASSERT_EQ(dv, 0.0);
+            const double c = kE / (1 - kNu * kNu), bp = 0.8 * dp * g2 / (lame + g2);
+            const Tensor want = sym(current(1, 1) + c * (deps(1, 1) + kNu * deps(2, 2)) - bp,
+                                    current(2, 2) + c * (deps(2, 2) + kNu * deps(1, 1)) - bp, 0.0,
+                                    current(1, 2) + g2 * deps(1, 2));
+            lawtest::expect_tensor(sig, want, 1e-10, "elastic");
+        } else {
+            ASSERT_NE(z(1), 0.0);
+            EXPECT_DOUBLE_EQ(z(1), dv);
+            EXPECT_NEAR(mp, 0.6 * dv, 1e-15);
+            std::array<double, 2> hc{h(1), h(2)};
+            PorousFlow on;
+            critmp(sig, FView<double>(hc.data(), 2), epsp, on, v.view(), sig, deps, dp, 0.0, k.view(), 2, 0);
+            EXPECT_NEAR(on.f, 0.0, 1e-9 * 20.0);
         }
     }
     bfgs.iter = 0;
