@@ -412,8 +412,10 @@ TEST(Lade, BothSurfacesHandValues) {
     const double eta2 = 0.1 * std::pow(0.5, 0.5) + 0.1; // fp = 0 at Wp = 0
     const double o = -(std::pow(1 / 1.7, 0.3) * eta2 + 27);
     const double bg = 3 * i1 * i1 + 0.3 * eta2 * std::pow(1 / 1.7, 0.3) * i3 / i1;
-    for (int32_t k = 1; k <= 9; ++k) df2(k) = nn * cof(k), dg2(k) = o * cof(k);
-    for (int32_t i = 1; i <= 3; ++i) df2(i, i) += ci, dg2(i, i) += bg;
+    // The flow is the opposite of the potential's gradient on these
+    // tension-positive stresses (the potential is odd in the stress).
+    for (int32_t k = 1; k <= 9; ++k) df2(k) = nn * cof(k), dg2(k) = -o * cof(k);
+    for (int32_t i = 1; i <= 3; ++i) df2(i, i) += ci, dg2(i, i) -= bg;
     expect_tensor(block(c.df6, 2), df2, 1e-12, "DF2");
     expect_tensor(block(c.dg6, 2), dg2, 1e-9, "DG2");
     const Tensor n2 = surface_gradient(vp, 31, TwoCall{}, sig, 2);
@@ -425,6 +427,7 @@ TEST(Lade, BothSurfacesHandValues) {
     EXPECT_EQ(c.dlam1, dl1);
     EXPECT_EQ(c.dlam2, dl2);
     EXPECT_EQ(c.pa, dl1 * contract(sig, block(c.dg6, 1)));
+    ASSERT_GT(contract(sig, block(c.dg6, 2)), 0.0); // positive expansive work
     EXPECT_EQ(c.pb, dl2 * contract(sig, block(c.dg6, 2)));
 }
 
@@ -444,7 +447,7 @@ TEST(Lade, HardenedCapAndTheHydrostaticAxis) {
     // reached: nothing but the yield values is written.
     TwoCall e;
     e.pa = 50;
-    e.pb = -5;
+    e.pb = 5;
     call_critsc(e, vp, 31, sym(-100, -100, -100), 1);
     EXPECT_NEAR(e.f1, 3e4 - cap, 1e-9);
     EXPECT_EQ(e.df6.v, Mat6{}.v);
@@ -452,7 +455,7 @@ TEST(Lade, HardenedCapAndTheHydrostaticAxis) {
     // I1^3/I3 - 27 at most 0.05: F2 = 0 whatever Wp.
     TwoCall h;
     h.pa = 1e3;
-    h.pb = -5;
+    h.pb = 5;
     call_critsc(h, vp, 31, sym(-100, -100, -100), 0);
     EXPECT_EQ(h.f2, 0.0);
     // Initialisation writes nothing.
@@ -464,26 +467,46 @@ TEST(Lade, HardenedCapAndTheHydrostaticAxis) {
 }
 
 // The start of a run puts the collapse cap through the start stress: Wc =
-// C Pa ((I1^2 - 2 I2)/Pa^2)^rho when the point holds less; a larger Wc and
-// the expansive work are kept.
+// C Pa ((I1^2 - 2 I2)/Pa^2)^rho when the point holds less, and the expansive
+// surface too (fp(Wp) = (I1^3/I3 - 27)(I1/Pa)^m on its rising branch); larger
+// works are kept.
 TEST(Lade, InitialisationPutsTheStartStressOnTheCap) {
     for (const bool positive : {false, true}) {
         auto vp = lade();
         if (positive)
             for (int32_t k : {4, 6, 9}) vp(k) = -vp(k);
-        const Tensor sig = sym(-100, -50, -20, 10, -5, 8);
-        const double squares = 100 * 100 + 50 * 50 + 20 * 20 + 2 * (10 * 10 + 5 * 5 + 8 * 8);
+        // Below the expansive peak h1 = 0.5: (I1^3/I3 - 27)(I1/Pa)^m about 0.1.
+        const Tensor sig = sym(-100, -95, -90, 3, -2, 2);
+        const double squares = 100 * 100 + 95 * 95 + 90 * 90 + 2 * (3 * 3 + 2 * 2 + 2 * 2);
         TwoCall c;
-        c.pb = -5;
         call_critsc(c, vp, 31, sig, 4);
         EXPECT_NEAR(c.pa, 1e-3 * 100 * std::pow(squares / 1e4, 1.2), 1e-15) << positive;
-        EXPECT_EQ(c.pb, -5.0);
+        // Hp = Pe |Pa| (S3/Pa)^Le = 50 bounds the rising branch.
+        EXPECT_GT(c.pb, 0.0) << positive;
+        EXPECT_LT(c.pb, 50.0) << positive;
         call_critsc(c, vp, 31, sig, 0);
         EXPECT_NEAR(c.f1, 0.0, 1e-9 * squares) << positive;
+        EXPECT_NEAR(c.f2, 0.0, 1e-9) << positive;
         TwoCall h;
         h.pa = 3;
+        h.pb = 40;
         call_critsc(h, vp, 31, sig, 4);
         EXPECT_EQ(h.pa, 3.0);
+        EXPECT_EQ(h.pb, 40.0);
+        // A start beyond the peak gives the peak's work Hp.
+        TwoCall beyond;
+        call_critsc(beyond, vp, 31, sym(-100, -50, -20, 10, -5, 8), 4);
+        EXPECT_NEAR(beyond.pb, 50.0, 1e-12);
+        // A hydrostatic start gives the expansive surface the size of the
+        // threshold 0.05 below which F2 is 0.
+        TwoCall iso;
+        call_critsc(iso, vp, 31, sym(-100, -100, -100), 4);
+        iso.pa = 1e6;
+        TwoCall just = iso;
+        call_critsc(just, vp, 31, sym(-110, -95, -95), 0);
+        const double r = std::pow(-300.0, 3) / (-110.0 * 95 * 95) - 27;
+        ASSERT_GT(r, 0.05);
+        EXPECT_NEAR(just.f2, (r - 0.05) * std::pow(3.0, 0.3), 1e-9);
     }
 }
 
@@ -494,7 +517,7 @@ TEST(Lade, PressuresEnteredPositiveWork) {
     auto positive = lade();
     for (int32_t k : {4, 6, 9}) positive(k) = -positive(k);
     const Tensor sig = sym(-100, -50, -20, 10, -5, 8);
-    for (const auto &[wc, wp] : {std::pair{0.0, 0.0}, std::pair{50.0, -5.0}}) {
+    for (const auto &[wc, wp] : {std::pair{0.0, 0.0}, std::pair{50.0, 5.0}}) {
         for (int32_t mode : {0, 1}) {
             TwoCall a, b;
             a.pa = b.pa = wc;
