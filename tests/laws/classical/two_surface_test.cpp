@@ -510,6 +510,81 @@ TEST(Lade, InitialisationPutsTheStartStressOnTheCap) {
     }
 }
 
+// Against differences of the Part's functions: DG2 is minus the gradient of
+// the potential g = I1^3 - (27 + eta2 (Pa/I1)^m) I3 (eta2 held at the
+// state's fp), an outward flow that does positive work; H1 and
+// H2 are -dF/dW times the work of a unit multiplier.
+TEST(Lade, FlowAndModuliAgainstDifferences) {
+    for (const bool positive : {false, true}) {
+        auto vp = lade();
+        if (positive)
+            for (int32_t k : {4, 6, 9}) vp(k) = -vp(k);
+        const Tensor sig = sym(-100, -70, -60, 8, -4, 5);
+        TwoCall state;
+        state.pa = 0.1;
+        state.pb = 5; // below Hp = 50: the rising branch
+        TwoCall c = state;
+        call_critsc(c, vp, 31, sig, 1);
+        ASSERT_GT(c.f1, 0.01);
+        ASSERT_GT(c.f2, 0.01);
+        const double pa = -100, s3 = -50;
+        // fp of the state and the potential at a stress.
+        const double lp = 1 + 0.1 * s3 / pa, hp = 1 * 100 * std::pow(s3 / pa, 1);
+        const double mh = 0.5 * std::pow(std::exp(1.0) * 100 / hp, 1 / lp);
+        const double fp = mh * std::exp(-5 / (hp * lp)) * std::pow(5 / 100.0, 1 / lp);
+        const double eta2 = 0.1 * fp + 0.1 * std::sqrt(s3 / pa) + 0.1;
+        const auto potential = [&](const Tensor &s) {
+            double rj2 = 0, sm = 0, i2 = 0, i3 = 0;
+            invari(rj2, sm, i2, i3, s);
+            const double i1 = 3 * sm;
+            return i1 * i1 * i1 - (27 + eta2 * std::pow(pa / i1, 0.3)) * i3;
+        };
+        const Tensor g = lawtest::numeric_gradient(potential, sig, 1e-4);
+        const Tensor dg2 = block(c.dg6, 2), df2 = block(c.df6, 2);
+        for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(dg2(k), -g(k), 1e-6 * std::abs(g(1))) << k;
+        expect_tensor(df2, surface_gradient(vp, 31, state, sig, 2), 1e-8, "DF2 against F2");
+        expect_tensor(block(c.df6, 1), surface_gradient(vp, 31, state, sig, 1, 1e-3), 1e-6, "DF1 against F1");
+        EXPECT_GT(lawtest::isotropic_product(df2, dg2, 1000, 0.25), 0.0);
+        const double work1 = contract(sig, block(c.dg6, 1)), work2 = contract(sig, dg2);
+        ASSERT_GT(work2, 0.0);
+        const auto value = [&](double wc, double wp, int32_t which) {
+            TwoCall t;
+            t.pa = wc;
+            t.pb = wp;
+            call_critsc(t, vp, 31, sig, 0);
+            return which == 1 ? t.f1 : t.f2;
+        };
+        const double d1 = (value(0.1 + 1e-6, 5, 1) - value(0.1 - 1e-6, 5, 1)) / 2e-6;
+        const double d2 = (value(0.1, 5 + 1e-5, 2) - value(0.1, 5 - 1e-5, 2)) / 2e-5;
+        EXPECT_NEAR(c.h1, -d1 * work1, 1e-6 * std::abs(c.h1)) << positive;
+        EXPECT_NEAR(c.h2, -d2 * work2, 1e-6 * std::abs(c.h2)) << positive;
+        EXPECT_GT(c.h2, 0.0);
+        // The works grow by the multipliers times those works.
+        EXPECT_GT(c.dlam1 + c.dlam2, 0.0);
+        EXPECT_GE(c.pb, 5.0);
+    }
+}
+
+// A surface the stress has not passed takes no part in the step: the cap
+// alone gives DLAM1 = F1/(DG1:C:DG1 + H1) and leaves block 2 as cleared,
+// also under a mean tension, where the expansive surface has no real value.
+TEST(Lade, OnlyThePassedSurfacesStep) {
+    auto vp = lade();
+    for (const Tensor &sig : {sym(-100, -100, -100), sym(60, -20, -10, 30)}) {
+        TwoCall c;
+        call_critsc(c, vp, 31, sig, 1);
+        ASSERT_GT(c.f1, 0.01);
+        EXPECT_EQ(c.f2, 0.0);
+        const Tensor dg1 = block(c.dg6, 1);
+        EXPECT_NEAR(c.dlam1, c.f1 / lawtest::isotropic_product(dg1, dg1, 1000, 0.25), 1e-12 * c.dlam1);
+        EXPECT_EQ(c.dlam2, 0.0);
+        EXPECT_EQ(c.h2, 0.0);
+        EXPECT_EQ(block(c.df6, 2).v, Tensor{}.v);
+        EXPECT_EQ(block(c.dg6, 2).v, Tensor{}.v);
+        EXPECT_EQ(c.pb, 0.0);
+    }
+}
+
 // C, Pa and S3 are read as magnitudes: an atmospheric pressure entered
 // positive, as users write it, gives the model of the signed data, finite.
 TEST(Lade, PressuresEnteredPositiveWork) {
