@@ -340,7 +340,7 @@ void crit31(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double
     // Only the surfaces the stress has passed enter the step: an inactive
     // surface's block stays as the caller cleared it and its multiplier 0
     // (the expansive block has no real value without mean compression).
-    double work1 = 0.0, work2 = 0.0;
+    double work1 = 0.0, work2 = 0.0; // the plastic works of unit multipliers
     h1 = h2 = 0.0;
     if (active1) {
         Tensor d1;
@@ -383,7 +383,8 @@ void crit31(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double
                              (1.0 / (pw * lp) - wp / (hp * lp * pw))
                        : 0.0;
     }
-    // Hardening by the plastic work of each surface.
+    // The multipliers of the passed surfaces; each surface hardens by its
+    // plastic work.
     const double scale = vprop(2) / (1.0 + vprop(3));
     double r = 0.0;
     if (active1 && active2) {
