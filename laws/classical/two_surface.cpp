@@ -265,72 +265,144 @@ void crit28(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double
     threshold += dlam2 * h2;
 }
 
+namespace {
+
+// The expansive surface's size fp(Wp) = mh exp(-Wp/(Hp lp)) (Wp/|Pa|)^(1/lp):
+// it grows from 0 to its peak h1 at Wp = Hp and softens beyond.
+struct ExpansiveHardening {
+    double pw, hp, lp, mh, peak;
+    double size(double wp) const {
+        return wp <= 0.0 ? 0.0 : mh * std::exp(-wp / (hp * lp)) * std::pow(wp / pw, 1.0 / lp);
+    }
+    // The work on the rising branch whose surface has the given size (the
+    // peak's work for a size at or above the peak).
+    double work_of(double target) const {
+        if (target <= 0.0) return 0.0;
+        if (target >= peak) return hp;
+        double lo = 0.0, hi = hp;
+        for (int32_t k = 0; k < 200 && hi - lo > 1e-15 * hp; ++k) {
+            const double mid = 0.5 * (lo + hi);
+            (size(mid) < target ? lo : hi) = mid;
+        }
+        return 0.5 * (lo + hi);
+    }
+};
+
+} // namespace
+
 void crit31(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double &f1, double &f2, double &pa,
             double &pb, double &dlam1, double &dlam2, double &h1, double &h2, int32_t mode) {
     // C, Pa and S3 are magnitudes: the law works with them negative (tension
     // positive), so that the bases of its real powers are positive whatever
-    // sign the data gives them.
+    // sign the data gives them.  The plastic works Wc and Wp are positive and
+    // scale with the magnitude |Pa|.
     const double c = -std::abs(vprop(4)), patm = -std::abs(vprop(6)), s3 = -std::abs(vprop(9));
     const double rho = vprop(5), m = vprop(7), h1p = vprop(8);
-    if (mode == 4) {
-        // The start puts the collapse cap through the start stress, unless
-        // the point's work already holds it further: a cap of no work has
-        // no size and no hardening modulus.
-        double rj2 = 0.0, sm = 0.0, i2 = 0.0, i3 = 0.0;
-        invari(rj2, sm, i2, i3, sig);
-        const double squares = 9.0 * sm * sm - 2.0 * i2;
-        if (squares > 0.0) pa = std::max(pa, c * patm * std::pow(squares / (patm * patm), rho));
-        return;
-    }
     const double sc = vprop(10), rc = vprop(11), tc = vprop(12), alpha = vprop(13), betal = vprop(14);
     const double pe = vprop(15), le = vprop(16);
-    const double wc = pa, wp = pb;
-    const double hp = pe * patm * std::pow(s3 / patm, le);
-    const double lp = alpha + betal * s3 / patm;
-    const double mh = h1p * std::pow(std::exp(1.0) * patm / hp, 1.0 / lp);
+    ExpansiveHardening expansive;
+    expansive.pw = -patm;
+    expansive.hp = pe * expansive.pw * std::pow(s3 / patm, le);
+    expansive.lp = alpha + betal * s3 / patm;
+    expansive.mh = h1p * std::pow(std::exp(1.0) * expansive.pw / expansive.hp, 1.0 / expansive.lp);
+    expansive.peak = h1p;
     double rj2 = 0.0, sm = 0.0, i2 = 0.0, i3 = 0.0;
     invari(rj2, sm, i2, i3, sig);
     const double i1 = 3.0 * sm;
+    // The expansive surface is a cone about the compression axis: without
+    // mean compression (I1/Pa <= 0) (I1/Pa)^m has no real value and the
+    // surface is not reached (the limit of the power at I1 = 0 is 0).
+    const bool compressed = i1 / patm > 0.0;
+    const double ratio = compressed ? i1 * i1 * i1 / i3 - 27.0 : 0.0;
+    const double power = compressed ? std::pow(i1 / patm, m) : 0.0;
+    if (mode == 4) {
+        // The start puts both surfaces through the start stress, unless the
+        // point's works already hold them further: a surface of no work has
+        // no size and no finite hardening modulus.  The expansive surface is
+        // given at least the size of the threshold below which F2 is 0, so
+        // that F2 rises from 0 when the stress crosses it.
+        const double squares = 9.0 * sm * sm - 2.0 * i2;
+        if (squares > 0.0) pa = std::max(pa, c * patm * std::pow(squares / (patm * patm), rho));
+        if (compressed && std::isfinite(ratio))
+            pb = std::max(pb, expansive.work_of(std::max(ratio, 0.05) * power));
+        return;
+    }
+    const double wc = pa, wp = pb;
+    const double hp = expansive.hp, lp = expansive.lp, mh = expansive.mh, pw = expansive.pw;
     // Collapse cap on I1^2 - 2 I2, expansive surface on I1^3/I3.
     f1 = i1 * i1 - 2.0 * i2;
     if (wc != 0.0) f1 -= patm * patm * std::pow(wc / (c * patm), 1.0 / rho);
     const double decay = std::exp(-wp / (hp * lp));
-    const double fp = wp == 0.0 ? 0.0 : mh * decay * std::pow(wp / patm, 1.0 / lp);
-    const double ratio = i1 * i1 * i1 / i3 - 27.0;
-    const double power = std::pow(i1 / patm, m);
+    const double fp = expansive.size(wp);
     f2 = ratio > 0.05 ? ratio * power - fp : 0.0;
-    if (mode == 0 || (f1 <= 0.01 && f2 <= 0.01)) return;
-    Tensor d1;
-    for (int32_t k = 1; k <= 9; ++k) d1(k) = 2.0 * sig(k);
-    for (int32_t i = 1; i <= 3; ++i)
-        for (int32_t j = i + 1; j <= 3; ++j) d1(j, i) = d1(i, j);
-    set_block(df6, 1, d1);
-    set_block(dg6, 1, d1);
-    // Cofactor tensor of SIG from its diagonal and upper triangle.
-    const double s11 = sig(1, 1), s22 = sig(2, 2), s33 = sig(3, 3), s12 = sig(1, 2), s13 = sig(1, 3),
-                 s23 = sig(2, 3);
-    Tensor cof;
-    cof(1, 1) = s22 * s33 - s23 * s23;
-    cof(2, 2) = s33 * s11 - s13 * s13;
-    cof(3, 3) = s11 * s22 - s12 * s12;
-    cof(1, 2) = cof(2, 1) = s13 * s23 - s33 * s12;
-    cof(1, 3) = cof(3, 1) = s12 * s23 - s22 * s13;
-    cof(2, 3) = cof(3, 2) = s12 * s13 - s11 * s23;
-    const double nn = -i1 * i1 * i1 * power / (i3 * i3);
-    const double ci = ratio * (m / patm) * std::pow(i1 / patm, m - 1.0) + power * 3.0 * i1 * i1 / i3;
-    set_block(df6, 2, combine(nn, cof, ci, identity(1.0)));
-    const double inverse_power = std::pow(patm / i1, m);
-    const double eta2 = sc * fp + rc * std::pow(s3 / patm, 0.5) + tc;
-    const double o = -(inverse_power * eta2 + 27.0);
-    const double bg = 3.0 * i1 * i1 + m * eta2 * inverse_power * i3 / i1;
-    set_block(dg6, 2, combine(o, cof, bg, identity(1.0)));
-    // Hardening by the plastic work of each surface.
-    const double work1 = contract(sig, block(dg6, 1)), work2 = contract(sig, block(dg6, 2));
-    h1 = wc != 0.0 ? work1 * (patm / (c * rho)) * std::pow(wc / (c * patm), 1.0 / rho - 1.0) : 0.0;
-    h2 = wp != 0.0 ? mh * work2 * decay * std::pow(wp / patm, 1.0 / lp - 1.0) *
-                         (1.0 / (patm * lp) - wp / (hp * lp * patm))
-                   : 0.0;
-    lambd1(df6, dg6, vprop, f1, f2, dlam1, dlam2, h1, h2);
+    const bool active1 = f1 > 0.01, active2 = f2 > 0.01;
+    if (mode == 0 || (!active1 && !active2)) return;
+    // Only the surfaces the stress has passed enter the step: an inactive
+    // surface's block stays as the caller cleared it and its multiplier 0
+    // (the expansive block has no real value without mean compression).
+    double work1 = 0.0, work2 = 0.0; // the plastic works of unit multipliers
+    h1 = h2 = 0.0;
+    if (active1) {
+        Tensor d1;
+        for (int32_t k = 1; k <= 9; ++k) d1(k) = 2.0 * sig(k);
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t j = i + 1; j <= 3; ++j) d1(j, i) = d1(i, j);
+        set_block(df6, 1, d1);
+        set_block(dg6, 1, d1);
+        work1 = contract(sig, d1);
+        h1 = wc != 0.0 ? work1 * (patm / (c * rho)) * std::pow(wc / (c * patm), 1.0 / rho - 1.0) : 0.0;
+    }
+    if (active2) {
+        // Cofactor tensor of SIG from its diagonal and upper triangle.
+        const double s11 = sig(1, 1), s22 = sig(2, 2), s33 = sig(3, 3), s12 = sig(1, 2), s13 = sig(1, 3),
+                     s23 = sig(2, 3);
+        Tensor cof;
+        cof(1, 1) = s22 * s33 - s23 * s23;
+        cof(2, 2) = s33 * s11 - s13 * s13;
+        cof(3, 3) = s11 * s22 - s12 * s12;
+        cof(1, 2) = cof(2, 1) = s13 * s23 - s33 * s12;
+        cof(1, 3) = cof(3, 1) = s12 * s23 - s22 * s13;
+        cof(2, 3) = cof(3, 2) = s12 * s13 - s11 * s23;
+        const double nn = -i1 * i1 * i1 * power / (i3 * i3);
+        const double ci = ratio * (m / patm) * std::pow(i1 / patm, m - 1.0) + power * 3.0 * i1 * i1 / i3;
+        set_block(df6, 2, combine(nn, cof, ci, identity(1.0)));
+        // The potential g = I1^3 - (27 + eta2 (Pa/I1)^m) I3 is odd in the
+        // stress: on tension-positive stresses the outward flow is
+        // -dg/dsigma (the cap's potential is even and keeps its gradient).
+        const double inverse_power = std::pow(patm / i1, m);
+        const double eta2 = sc * fp + rc * std::pow(s3 / patm, 0.5) + tc;
+        const double o = -(inverse_power * eta2 + 27.0);
+        const double bg = 3.0 * i1 * i1 + m * eta2 * inverse_power * i3 / i1;
+        const Tensor dg2 = combine(-o, cof, -bg, identity(1.0));
+        set_block(dg6, 2, dg2);
+        // Near the hydrostatic axis the expansive flow can do negative work
+        // (eta2 large against fp): that work does not shrink the surface,
+        // which then holds without hardening.
+        work2 = std::max(0.0, contract(sig, dg2));
+        h2 = wp != 0.0 ? mh * work2 * decay * std::pow(wp / pw, 1.0 / lp - 1.0) *
+                             (1.0 / (pw * lp) - wp / (hp * lp * pw))
+                       : 0.0;
+    }
+    // The multipliers of the passed surfaces; each surface hardens by its
+    // plastic work.
+    const double scale = vprop(2) / (1.0 + vprop(3));
+    double r = 0.0;
+    if (active1 && active2) {
+        lambd1(df6, dg6, vprop, f1, f2, dlam1, dlam2, h1, h2);
+    } else if (active1) {
+        lambda(block(df6, 1), block(dg6, 1), vprop, r, h1);
+        dlam1 = f1 * r / scale;
+        dlam2 = 0.0;
+    } else {
+        lambda(block(df6, 2), block(dg6, 2), vprop, r, h2);
+        dlam1 = 0.0;
+        dlam2 = f2 * r / scale;
+    }
+    // Past the expansive peak the softening modulus can outweigh the elastic
+    // term: the linearised step then has no positive multiplier, and the
+    // surface takes no step rather than a negative work.
+    dlam1 = std::max(0.0, dlam1);
+    dlam2 = std::max(0.0, dlam2);
     pa += dlam1 * work1;
     pb += dlam2 * work2;
 }

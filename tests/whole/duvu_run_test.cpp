@@ -595,8 +595,8 @@ double footing_settlement(const Study &study, const LoadedBox &b) {
 
 // Mohr-Coulomb softening past the end of its range (model 22: c =
 // sqrt(A kappa + B)/2 from 10 to 0 at kappa = 0.02), the Nova 1987 model
-// (38) and the two-mechanism model 28 (stresses in Pa, started under an
-// all-round 1e5) under a footing driven into yield: the runs converge with
+// (38), the two-mechanism model 28 and Lade's two surfaces (31) (both in
+// Pa, started under an all-round 1e5) under a footing driven into yield: the runs converge with
 // finite values, and the settlement of model 38 does not depend on the axes
 // (the same on the box turned by 30 degrees).
 TEST(DuvuFooting, HardeningLawsConvergeAndModel38IsIndependentOfTheAxes) {
@@ -610,6 +610,8 @@ TEST(DuvuFooting, HardeningLawsConvergeAndModel38IsIndependentOfTheAxes) {
         {"22 1 0. 1.E4 0.3 0. 30. 0. -20000. 400.", 20, {4, 8, 12, 16, 20, 24}},
         {"38 1 0. 1.E4 0.3 1.5 0.02 0.01 1. 1. 0.3 0.2 100.", 50, {20, 40, 60, 80, 100, 120}},
         {"28 1 0. 5.E7 0.3 0.5 0. 5.E7 0. 0.5 1. 0.3 0.01 100. 1. 0.1 0.2 0.", 1e5, {2e4, 4e4, 6e4, 8e4, 1e5, 1.2e5}, true},
+        {"31 1 0. 5.E7 0.3 1.E-3 1.5 1.E5 0.1 30. 1.E5 0.2 -1. 0.5 1.5 0. 0.05 1.", 1e5,
+         {2e4, 4e4, 6e4, 8e4, 1e5, 1.2e5}, true},
     };
     for (const Case &k : cases) {
         std::vector<double> factors(k.factors.size(), 1.0);

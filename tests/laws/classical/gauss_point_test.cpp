@@ -260,6 +260,53 @@ TEST_F(PointPaths, CambouReturnMovesTheStressBackToItsSurface) {
 }
 
 
+// Lade's two surfaces along a drained triaxial compression (stresses in Pa,
+// from an all-round 1e5 with the start's surfaces through it): each one-pass
+// step leaves the stress on both surfaces to its linearisation, both
+// plastic works grow, the stress ratio rises toward the expansive peak h1
+// and nothing is NaN.  C 1e-3, rho 1.5, Pa 1e5, m 0.1, h1 30, S3 1e5, Sc
+// 0.2, Rc -1, Tc 0.5 (eta2 = 0.2 fp - 0.5: the expansive flow does positive
+// work from the axis on), alpha 1.5, beta_l 0, Pe 0.05, Le 1.
+TEST_F(PointPaths, LadeTriaxialCompressionStaysOnBothSurfaces) {
+    const auto vp = props({0, 5e7, 0.3, 1e-3, 1.5, 1e5, 0.1, 30, 1e5, 0.2, -1, 0.5, 1.5, 0, 0.05, 1});
+    PointPath path(31, vp);
+    const double confinement = 1e5;
+    path.stress = sym(-confinement, -confinement, -confinement);
+    path.initialise();
+    ASSERT_GT(path.hv1, 0.0);
+    ASSERT_GT(path.hv2, 0.0);
+    const auto values = [&](const Tensor &sig) {
+        Mat6 df6, dg6;
+        double f1 = 0, f2 = 0, pa = path.hv1, pb = path.hv2, d1 = 0, d2 = 0, h1 = 0, h2 = 0, pref = 0, spare = 0;
+        critsc(sig, Tensor{}, df6, dg6, path.vprop.view(), f1, f2, pa, pb, d1, d2, h1, h2, pref, spare,
+               path.kprop.view(), 0, path.kinematic.word.view());
+        return std::pair{f1, f2};
+    };
+    double wc = path.hv1, wp = path.hv2, level = 0.0;
+    for (int k = 1; k <= 200; ++k) {
+        lawtest::triaxial_step(path, -1e-4, confinement);
+        const Tensor &sig = path.stress;
+        for (int32_t i = 1; i <= 9; ++i) ASSERT_TRUE(std::isfinite(sig(i))) << k;
+        EXPECT_NEAR(sig(2, 2), -confinement, 1e-4 * confinement) << k;
+        EXPECT_GE(path.hv1, wc) << k;
+        EXPECT_GE(path.hv2, wp) << k;
+        wc = path.hv1;
+        wp = path.hv2;
+        const auto [f1, f2] = values(sig);
+        const double squares = contract(sig, sig);
+        EXPECT_LT(std::abs(f1), 5e-3 * squares) << k;
+        const double i1 = sig(1, 1) + sig(2, 2) + sig(3, 3);
+        const double det = sig(1, 1) * sig(2, 2) * sig(3, 3);
+        const double now = (i1 * i1 * i1 / det - 27) * std::pow(i1 / -1e5, 0.1);
+        EXPECT_LT(std::abs(f2), 3e-2 * now + 0.02) << k;
+        EXPECT_GT(now, level) << k;
+        EXPECT_LT(now, 30.0) << k;
+        level = now;
+    }
+    EXPECT_GT(path.hv2, 100 * 0.1);
+    EXPECT_LT(path.stress(1, 1), -3e5);
+}
+
 // ---------------------------------------------------------------------------
 // Edge cases of the procedures.
 

@@ -412,8 +412,10 @@ TEST(Lade, BothSurfacesHandValues) {
     const double eta2 = 0.1 * std::pow(0.5, 0.5) + 0.1; // fp = 0 at Wp = 0
     const double o = -(std::pow(1 / 1.7, 0.3) * eta2 + 27);
     const double bg = 3 * i1 * i1 + 0.3 * eta2 * std::pow(1 / 1.7, 0.3) * i3 / i1;
-    for (int32_t k = 1; k <= 9; ++k) df2(k) = nn * cof(k), dg2(k) = o * cof(k);
-    for (int32_t i = 1; i <= 3; ++i) df2(i, i) += ci, dg2(i, i) += bg;
+    // The flow is the opposite of the potential's gradient on these
+    // tension-positive stresses (the potential is odd in the stress).
+    for (int32_t k = 1; k <= 9; ++k) df2(k) = nn * cof(k), dg2(k) = -o * cof(k);
+    for (int32_t i = 1; i <= 3; ++i) df2(i, i) += ci, dg2(i, i) -= bg;
     expect_tensor(block(c.df6, 2), df2, 1e-12, "DF2");
     expect_tensor(block(c.dg6, 2), dg2, 1e-9, "DG2");
     const Tensor n2 = surface_gradient(vp, 31, TwoCall{}, sig, 2);
@@ -425,6 +427,7 @@ TEST(Lade, BothSurfacesHandValues) {
     EXPECT_EQ(c.dlam1, dl1);
     EXPECT_EQ(c.dlam2, dl2);
     EXPECT_EQ(c.pa, dl1 * contract(sig, block(c.dg6, 1)));
+    ASSERT_GT(contract(sig, block(c.dg6, 2)), 0.0); // positive expansive work
     EXPECT_EQ(c.pb, dl2 * contract(sig, block(c.dg6, 2)));
 }
 
@@ -444,7 +447,7 @@ TEST(Lade, HardenedCapAndTheHydrostaticAxis) {
     // reached: nothing but the yield values is written.
     TwoCall e;
     e.pa = 50;
-    e.pb = -5;
+    e.pb = 5;
     call_critsc(e, vp, 31, sym(-100, -100, -100), 1);
     EXPECT_NEAR(e.f1, 3e4 - cap, 1e-9);
     EXPECT_EQ(e.df6.v, Mat6{}.v);
@@ -452,7 +455,7 @@ TEST(Lade, HardenedCapAndTheHydrostaticAxis) {
     // I1^3/I3 - 27 at most 0.05: F2 = 0 whatever Wp.
     TwoCall h;
     h.pa = 1e3;
-    h.pb = -5;
+    h.pb = 5;
     call_critsc(h, vp, 31, sym(-100, -100, -100), 0);
     EXPECT_EQ(h.f2, 0.0);
     // Initialisation writes nothing.
@@ -464,26 +467,121 @@ TEST(Lade, HardenedCapAndTheHydrostaticAxis) {
 }
 
 // The start of a run puts the collapse cap through the start stress: Wc =
-// C Pa ((I1^2 - 2 I2)/Pa^2)^rho when the point holds less; a larger Wc and
-// the expansive work are kept.
+// C Pa ((I1^2 - 2 I2)/Pa^2)^rho when the point holds less, and the expansive
+// surface too (fp(Wp) = (I1^3/I3 - 27)(I1/Pa)^m on its rising branch); larger
+// works are kept.
 TEST(Lade, InitialisationPutsTheStartStressOnTheCap) {
     for (const bool positive : {false, true}) {
         auto vp = lade();
         if (positive)
             for (int32_t k : {4, 6, 9}) vp(k) = -vp(k);
-        const Tensor sig = sym(-100, -50, -20, 10, -5, 8);
-        const double squares = 100 * 100 + 50 * 50 + 20 * 20 + 2 * (10 * 10 + 5 * 5 + 8 * 8);
+        // Below the expansive peak h1 = 0.5: (I1^3/I3 - 27)(I1/Pa)^m about 0.1.
+        const Tensor sig = sym(-100, -95, -90, 3, -2, 2);
+        const double squares = 100 * 100 + 95 * 95 + 90 * 90 + 2 * (3 * 3 + 2 * 2 + 2 * 2);
         TwoCall c;
-        c.pb = -5;
         call_critsc(c, vp, 31, sig, 4);
         EXPECT_NEAR(c.pa, 1e-3 * 100 * std::pow(squares / 1e4, 1.2), 1e-15) << positive;
-        EXPECT_EQ(c.pb, -5.0);
+        // Hp = Pe |Pa| (S3/Pa)^Le = 50 bounds the rising branch.
+        EXPECT_GT(c.pb, 0.0) << positive;
+        EXPECT_LT(c.pb, 50.0) << positive;
         call_critsc(c, vp, 31, sig, 0);
         EXPECT_NEAR(c.f1, 0.0, 1e-9 * squares) << positive;
+        EXPECT_NEAR(c.f2, 0.0, 1e-9) << positive;
         TwoCall h;
         h.pa = 3;
+        h.pb = 40;
         call_critsc(h, vp, 31, sig, 4);
         EXPECT_EQ(h.pa, 3.0);
+        EXPECT_EQ(h.pb, 40.0);
+        // A start beyond the peak gives the peak's work Hp.
+        TwoCall beyond;
+        call_critsc(beyond, vp, 31, sym(-100, -50, -20, 10, -5, 8), 4);
+        EXPECT_NEAR(beyond.pb, 50.0, 1e-12);
+        // A hydrostatic start gives the expansive surface the size of the
+        // threshold 0.05 below which F2 is 0.
+        TwoCall iso;
+        call_critsc(iso, vp, 31, sym(-100, -100, -100), 4);
+        iso.pa = 1e6;
+        TwoCall just = iso;
+        call_critsc(just, vp, 31, sym(-110, -95, -95), 0);
+        const double r = std::pow(-300.0, 3) / (-110.0 * 95 * 95) - 27;
+        ASSERT_GT(r, 0.05);
+        EXPECT_NEAR(just.f2, (r - 0.05) * std::pow(3.0, 0.3), 1e-9);
+    }
+}
+
+// Against differences of the Part's functions: DG2 is minus the gradient of
+// the potential g = I1^3 - (27 + eta2 (Pa/I1)^m) I3 (eta2 held at the
+// state's fp), an outward flow that does positive work; H1 and
+// H2 are -dF/dW times the work of a unit multiplier.
+TEST(Lade, FlowAndModuliAgainstDifferences) {
+    for (const bool positive : {false, true}) {
+        auto vp = lade();
+        if (positive)
+            for (int32_t k : {4, 6, 9}) vp(k) = -vp(k);
+        const Tensor sig = sym(-100, -70, -60, 8, -4, 5);
+        TwoCall state;
+        state.pa = 0.1;
+        state.pb = 5; // below Hp = 50: the rising branch
+        TwoCall c = state;
+        call_critsc(c, vp, 31, sig, 1);
+        ASSERT_GT(c.f1, 0.01);
+        ASSERT_GT(c.f2, 0.01);
+        const double pa = -100, s3 = -50;
+        // fp of the state and the potential at a stress.
+        const double lp = 1 + 0.1 * s3 / pa, hp = 1 * 100 * std::pow(s3 / pa, 1);
+        const double mh = 0.5 * std::pow(std::exp(1.0) * 100 / hp, 1 / lp);
+        const double fp = mh * std::exp(-5 / (hp * lp)) * std::pow(5 / 100.0, 1 / lp);
+        const double eta2 = 0.1 * fp + 0.1 * std::sqrt(s3 / pa) + 0.1;
+        const auto potential = [&](const Tensor &s) {
+            double rj2 = 0, sm = 0, i2 = 0, i3 = 0;
+            invari(rj2, sm, i2, i3, s);
+            const double i1 = 3 * sm;
+            return i1 * i1 * i1 - (27 + eta2 * std::pow(pa / i1, 0.3)) * i3;
+        };
+        const Tensor g = lawtest::numeric_gradient(potential, sig, 1e-4);
+        const Tensor dg2 = block(c.dg6, 2), df2 = block(c.df6, 2);
+        for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(dg2(k), -g(k), 1e-6 * std::abs(g(1))) << k;
+        expect_tensor(df2, surface_gradient(vp, 31, state, sig, 2), 1e-8, "DF2 against F2");
+        expect_tensor(block(c.df6, 1), surface_gradient(vp, 31, state, sig, 1, 1e-3), 1e-6, "DF1 against F1");
+        EXPECT_GT(lawtest::isotropic_product(df2, dg2, 1000, 0.25), 0.0);
+        const double work1 = contract(sig, block(c.dg6, 1)), work2 = contract(sig, dg2);
+        ASSERT_GT(work2, 0.0);
+        const auto value = [&](double wc, double wp, int32_t which) {
+            TwoCall t;
+            t.pa = wc;
+            t.pb = wp;
+            call_critsc(t, vp, 31, sig, 0);
+            return which == 1 ? t.f1 : t.f2;
+        };
+        const double d1 = (value(0.1 + 1e-6, 5, 1) - value(0.1 - 1e-6, 5, 1)) / 2e-6;
+        const double d2 = (value(0.1, 5 + 1e-5, 2) - value(0.1, 5 - 1e-5, 2)) / 2e-5;
+        EXPECT_NEAR(c.h1, -d1 * work1, 1e-6 * std::abs(c.h1)) << positive;
+        EXPECT_NEAR(c.h2, -d2 * work2, 1e-6 * std::abs(c.h2)) << positive;
+        EXPECT_GT(c.h2, 0.0);
+        // The works grow by the multipliers times those works.
+        EXPECT_GT(c.dlam1 + c.dlam2, 0.0);
+        EXPECT_GE(c.pb, 5.0);
+    }
+}
+
+// A surface the stress has not passed takes no part in the step: the cap
+// alone gives DLAM1 = F1/(DG1:C:DG1 + H1) and leaves block 2 as cleared,
+// also under a mean tension, where the expansive surface has no real value.
+TEST(Lade, OnlyThePassedSurfacesStep) {
+    auto vp = lade();
+    for (const Tensor &sig : {sym(-100, -100, -100), sym(60, -20, -10, 30)}) {
+        TwoCall c;
+        call_critsc(c, vp, 31, sig, 1);
+        ASSERT_GT(c.f1, 0.01);
+        EXPECT_EQ(c.f2, 0.0);
+        const Tensor dg1 = block(c.dg6, 1);
+        EXPECT_NEAR(c.dlam1, c.f1 / lawtest::isotropic_product(dg1, dg1, 1000, 0.25), 1e-12 * c.dlam1);
+        EXPECT_EQ(c.dlam2, 0.0);
+        EXPECT_EQ(c.h2, 0.0);
+        EXPECT_EQ(block(c.df6, 2).v, Tensor{}.v);
+        EXPECT_EQ(block(c.dg6, 2).v, Tensor{}.v);
+        EXPECT_EQ(c.pb, 0.0);
     }
 }
 
@@ -494,7 +592,7 @@ TEST(Lade, PressuresEnteredPositiveWork) {
     auto positive = lade();
     for (int32_t k : {4, 6, 9}) positive(k) = -positive(k);
     const Tensor sig = sym(-100, -50, -20, 10, -5, 8);
-    for (const auto &[wc, wp] : {std::pair{0.0, 0.0}, std::pair{50.0, -5.0}}) {
+    for (const auto &[wc, wp] : {std::pair{0.0, 0.0}, std::pair{50.0, 5.0}}) {
         for (int32_t mode : {0, 1}) {
             TwoCall a, b;
             a.pa = b.pa = wc;
