@@ -172,6 +172,14 @@ void refuse_solids_of_a_diffusion_model() {
     });
 }
 
+// The damage families weight their stiffness by the integrity unknowns of
+// the element, which only DMGE hands them: at LINE's zero start every
+// element has no stiffness and the solver would stop at a zero pivot.
+// Such a group is refused before anything is computed.
+void refuse_damage_groups() {
+    refuse_groups_of_families("BLLINE", "LINE", [](int32_t f, int32_t) { return f == 61 || f == 62; });
+}
+
 void read_option_lines() {
     std::string text;
     for (;;) {
@@ -283,6 +291,7 @@ void blline() {
     aftimo("TITMODLINE", "LINE", 4, 1);
     refuse_field_dependent_laws();
     refuse_solids_of_a_diffusion_model();
+    refuse_damage_groups();
     read_option_lines();
 
     close_units_of_the_previous_module();
