@@ -172,12 +172,16 @@ void refuse_solids_of_a_diffusion_model() {
     });
 }
 
-// The damage families weight their stiffness by the integrity unknowns of
-// the element, which only DMGE hands them: at LINE's zero start every
-// element has no stiffness and the solver would stop at a zero pivot.
-// Such a group is refused before anything is computed.
-void refuse_damage_groups() {
-    refuse_groups_of_families("BLLINE", "LINE", [](int32_t f, int32_t) { return f == 61 || f == 62; });
+// Groups whose element results LINE cannot have, refused before anything
+// is computed: the damage families weight their stiffness by the integrity
+// unknowns of the element, which only DMGE hands them (at LINE's zero start
+// every element has no stiffness and the solver would stop at a zero
+// pivot); the multiphase reinforced-soil families leave their results to
+// the non-linear modules (their element routine stops at the results pass,
+// after the solution).
+void refuse_groups_without_linear_results() {
+    refuse_groups_of_families("BLLINE", "LINE",
+                              [](int32_t f, int32_t) { return f == 61 || f == 62 || f == 431 || f == 432; });
 }
 
 void read_option_lines() {
@@ -291,7 +295,7 @@ void blline() {
     aftimo("TITMODLINE", "LINE", 4, 1);
     refuse_field_dependent_laws();
     refuse_solids_of_a_diffusion_model();
-    refuse_damage_groups();
+    refuse_groups_without_linear_results();
     read_option_lines();
 
     close_units_of_the_previous_module();
