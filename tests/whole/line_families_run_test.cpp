@@ -58,8 +58,8 @@ struct Expect {
 struct Row {
     const char *family;
     std::string data;
-    std::vector<Expect> values; // empty: the run stops
-    std::string refusal;        // the screen's message when it stops
+    std::vector<Expect> values; // the nodal values solved before any stop
+    std::string refusal;        // the message of the stop, if the run stops
     double tolerance = 1e-9;    // relative
 };
 
@@ -295,6 +295,39 @@ std::vector<Row> rows() {
                       {{1, {1, 4}, 0.0}, {2, {1, 2}, 0.0}, {3, {1, 2, 3, 4}, 1.0}}, sol({{1, {2, 3}, 50.0}})),
                  {},
                  "\"GBQ4\" not expected (LINE)"});
+    // Refused: the damage families take their integrity from DMGE.
+    r.push_back({"62 GTH8",
+                 data(cube, 3, {{{1, 2, 3, 4, 5, 6, 7, 8}, "GTH8", 1}}, {"1 2.5 30000. 0.2 1. 2. 3. 0.4 0.5 0.6 7. 0.1 0.2"},
+                      {{1, {1, 4, 5, 8}, 0.0}, {2, {1, 2, 5, 6}, 0.0}, {3, {1, 2, 3, 4}, 0.0}, {4, {1, 2, 3, 4, 5, 6, 7, 8}, 1.0}},
+                      sol({{1, {2, 3, 6, 7}, 25.0}})),
+                 {},
+                 "\"GTH8\" not expected (LINE)"});
+    // Thermo-poro-mechanics with the pressures and temperatures held at 0:
+    // the drained solid (E 1e7, nu 0.25) pulled by sigma = 100, in plane
+    // strain and in 3D.
+    const std::string porous = "2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 ";
+    r.push_back({"45 OBQ4",
+                 data(square, 2, {{{1, 2, 3, 4}, "OBQ4", 1}}, {"1 1 " + porous + "0. 1. 2.E6 2. 2. 0. 200. 1.E-4 20."},
+                      {{1, {1, 4}, 0.0}, {2, {1, 2}, 0.0}, {3, {1, 2, 3, 4}, 0.0}, {4, {1, 2, 3, 4}, 0.0}},
+                      sol({{1, {2, 3}, 50.0}})),
+                 {{5, 0.9375e-5}, {9, 0.9375e-5}, {10, -0.3125e-5}, {14, -0.3125e-5}},
+                 ""});
+    r.push_back({"46 OTH8",
+                 data(cube, 3, {{{1, 2, 3, 4, 5, 6, 7, 8}, "OTH8", 1}},
+                      {"1 " + porous + "1.E-9 0. 0. 0. 1. 2.E6 2. 2. 2. 0. 0. 0. 200. 1.E-4 20."},
+                      {{1, {1, 4, 5, 8}, 0.0}, {2, {1, 2, 5, 6}, 0.0}, {3, {1, 2, 3, 4}, 0.0},
+                       {4, {1, 2, 3, 4, 5, 6, 7, 8}, 0.0}, {5, {1, 2, 3, 4, 5, 6, 7, 8}, 0.0}},
+                      sol({{1, {2, 3, 6, 7}, 25.0}})),
+                 {{31, 1e-5}, {17, -2.5e-6}, {38, -2.5e-6}},
+                 ""});
+    // Refused: the multiphase reinforced soil leaves its element results to
+    // the non-linear modules.
+    r.push_back({"431 KBQ4",
+                 data(strip, 2, {{{1, 2, 5, 4}, "KBQ4", 1}, {{2, 3, 6, 5}, "KBQ4", 1}},
+                      {"1 1 2. 1000. .3\n1 0.01 0.\n1 1.E-4 2.E5\n1 30."},
+                      {{1, {1, 4}, 0.0}, {1, {3, 6}, 2e-3}, {2, {1}, 0.0}, {3, {1, 4}, 0.0}, {3, {3, 6}, 2e-3}}, ""),
+                 {},
+                 "\"KBQ4\" not expected (LINE)"});
     return r;
 }
 
@@ -305,14 +338,13 @@ class LineFamilies : public ::testing::TestWithParam<Row> {};
 TEST_P(LineFamilies, OneRunWithTheAnswerByHand) {
     const Row &row = GetParam();
     const Study study = run_voran(row.data);
-    if (row.values.empty()) {
+    if (!row.refusal.empty()) {
         EXPECT_EQ(study.exit_status, 1) << study.screen;
         const std::string said = study.screen + study.read("etude_calc.list");
         EXPECT_NE(said.find(row.refusal), std::string::npos) << said;
-        keep_on_failure(study);
-        return;
+    } else {
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
     }
-    ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::vector<double> u = cho_nodal_vector(study.read("u.cho"));
     for (const Expect &e : row.values) {
         ASSERT_LE(e.at, u.size()) << row.family;
