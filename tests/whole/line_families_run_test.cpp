@@ -328,6 +328,27 @@ std::vector<Row> rows() {
                       {{1, {1, 4}, 0.0}, {1, {3, 6}, 2e-3}, {2, {1}, 0.0}, {3, {1, 4}, 0.0}, {3, {3, 6}, 2e-3}}, ""),
                  {},
                  "\"KBQ4\" not expected (LINE)"});
+    r.push_back({"432 KTH8",
+                 data(cube, 3, {{{1, 2, 3, 4, 5, 6, 7, 8}, "KTH8", 1}},
+                      {"1 0. 1000. .3\n2 0.01 1. 1. 0. 0. 90.\n1 1.E-4 2.E5\n1 30."},
+                      {{1, {1, 4, 5, 8}, 0.0}, {2, {1, 2, 5, 6}, 0.0}, {3, {1, 2, 3, 4}, 0.0}}, ""),
+                 {},
+                 "\"KTH8\" not expected (LINE)"});
+    // A plate on a Winkler foundation of 250 under 5 a unit area, given as
+    // its four corner forces: it settles by 5 / 250 as a whole.
+    r.push_back({"13 BRQ4",
+                 data(square, 3, {{{1, 2, 3, 4}, "COQ4", 1}, {{1, 2, 3, 4}, "BRQ4", 2}},
+                      {"1 22 4\n0. " + real(kE) + " 0.3 0.1 0.1 0.1 0.1", "3 250. 0."},
+                      {{1, {1, 2, 3, 4}, 0.0}, {2, {1, 2, 3, 4}, 0.0}, {6, {1, 2, 3, 4}, 0.0}},
+                      sol({{3, {1, 2, 3, 4}, 1.25}})),
+                 {{3, 0.02}, {9, 0.02}, {15, 0.02}, {21, 0.02}},
+                 ""});
+    // A spring of one degree of freedom a node alone, k = 1000: u = F / k.
+    r.push_back({"10 SP1R",
+                 data(unit_bar, 2, {{{1, 2}, "SP1R", 1}}, {"0 1000. -1000. 1000."}, {{1, {1}, 0.0}},
+                      sol({{1, {2}, kF}})),
+                 {{2, kF / 1000.0}},
+                 ""});
     return r;
 }
 
