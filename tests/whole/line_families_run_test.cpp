@@ -349,6 +349,27 @@ std::vector<Row> rows() {
                       sol({{1, {2}, kF}})),
                  {{2, kF / 1000.0}},
                  ""});
+    // Refused: the boundary elements are EQUA's.
+    const std::string no_condition = "COND\n1\nIMP\n0\nIMPR\n2 2\nLINE\n1\n0 0\nSTOP\n";
+    r.push_back({"31 FB3S",
+                 "EXEC\nCOOR\n1 0\n6 2\n0. 0.\n1. 0.\n1. 1.\n0.5 0.\n1. 0.5\n0. 1.\nELEM\n1 0\n3 2\n1 4 7 9\n"
+                 "1 2 4 2 3 5 3 6\nFB3S FB3S FB2S\n1 1 2\ncavite\n1 2 3 1\n 1.0 1.0E3 0.25\npotentiel\n21 1 1.5\n" +
+                     no_condition,
+                 {},
+                 "\"FB3S   3\" not expected (LINE)"});
+    r.push_back({"32 FTQ4",
+                 "EXEC\nCOOR\n1 0\n5 3\n0. 0. 0.\n1. 0. 0.\n1. 1. 0.\n0. 1. 0.\n0.5 0.5 1.\nELEM\n1 0\n4 2\n1 5 8 11 14\n"
+                 "1 2 3 4 1 2 5 2 3 5 3 4 5\nFTQ4 FTT3 FTT3M FTT3\n1 1 1 2\ncavite\n2\n 1.0 1.0E3 0.3\n"
+                 "onde\n12 2.0 1.0E3 0.25\n" +
+                     no_condition,
+                 {},
+                 "\"FTQ4   3\" not expected (LINE)"});
+    r.push_back({"33 FS2K",
+                 "EXEC\nCOOR\n1 0\n3 2\n0. 0.\n1. 0.\n2. 0.\nELEM\n1 0\n2 2\n1 3 4\n1 2 3\nFS2K FS1F\n1 2\nmatrice\n"
+                 " 0 2\n 1. 2. 3.\n 4. 5. 6. 7. 8. 9. 10.\n 1 2 1.\n 1 2\nsource\n31 1 1.2 340.\n 2 2.5 0.\n" +
+                     no_condition,
+                 {},
+                 "\"FS2K\" not expected (LINE)"});
     return r;
 }
 
