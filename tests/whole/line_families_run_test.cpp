@@ -173,10 +173,19 @@ std::vector<Row> rows() {
                        "0.05 0.05\n-0.025 0.025"},
                       plate_held, plate_pull),
                  plate, ""});
+    // Two bars in series whose facing nodes a relation ties (penalty 1e12):
+    // the end moves by F 2 L / (E A).
     r.push_back({"9 RL2",
                  data({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 2,
                       {{{1, 2}, "BB2", 1}, {{3, 4}, "BB2", 1}, {{2, 3}, "RL2", 2}},
                       {"1 " + real(kE) + " " + real(kA), "1 1  1. -1.  1.E12"},
+                      {{1, {1}, 0.0}, {2, {1, 2, 3, 4}, 0.0}}, sol({{1, {4}, kF}})),
+                 {{7, kF * 2 / (kE * kA)}},
+                 "", 1e-7});
+    r.push_back({"99 RM2",
+                 data({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 2,
+                      {{{1, 2}, "BB2", 1}, {{3, 4}, "BB2", 1}, {{2, 3}, "RM2", 2}},
+                      {"1 " + real(kE) + " " + real(kA), "1\n1 1  1. -1.  1.E12"},
                       {{1, {1}, 0.0}, {2, {1, 2, 3, 4}, 0.0}}, sol({{1, {4}, kF}})),
                  {{7, kF * 2 / (kE * kA)}},
                  "", 1e-7});
@@ -370,6 +379,18 @@ std::vector<Row> rows() {
                      no_condition,
                  {},
                  "\"FS2K\" not expected (LINE)"});
+    // Two plane-strain blocks (E 2e5, nu 0.3) on each other, joined by a
+    // joint of normal and tangential stiffness 1e5, under sigma_yy = -100:
+    // each block shortens by (1 - nu^2) 100 / E and widens by
+    // nu (1 + nu) 100 / E, the joint closes by 100 / 1e5 without slip.
+    const double shorten = 0.91 * 100 / 2.0e5;
+    r.push_back({"16 EJQ4",
+                 data({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, 2,
+                      {{{1, 2, 3, 4}, "MBQ4", 1}, {{5, 6, 7, 8}, "MBQ4", 1}, {{4, 3, 6, 5}, "EJQ4", 2}},
+                      {"1 1 0.0 2.0E5 0.3", "101 1 0 1.E5 1.E5"}, {{1, {1}, 0.0}, {2, {1, 2}, 0.0}},
+                      sol({{2, {7, 8}, -50.0}})),
+                 {{8, -shorten}, {10, -shorten - 1e-3}, {16, -2 * shorten - 1e-3}, {11, 0.39 * 100 / 2.0e5}},
+                 ""});
     return r;
 }
 
