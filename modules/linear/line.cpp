@@ -182,10 +182,12 @@ void refuse_solids_of_a_diffusion_model() {
 // hands them (at LINE's zero start every element has no stiffness and the
 // solver would stop at a zero pivot); the multiphase reinforced-soil
 // families leave their results to the non-linear modules (their element
-// routine stops at the results pass, after the solution).
+// routine stops at the results pass, after the solution), and their
+// interaction lines and faces take their stiffness from the state of the
+// points the non-linear modules keep (LINE found none and solved with none).
 void refuse_groups_without_linear_results() {
     refuse_groups_of_families("BLLINE", "LINE", [](int32_t f, int32_t) {
-        return (f >= 31 && f <= 33) || f == 47 || f == 51 || f == 61 || f == 62 || f == 431 || f == 432;
+        return (f >= 31 && f <= 33) || f == 47 || f == 51 || f == 61 || f == 62 || (f >= 431 && f <= 434);
     });
 }
 
