@@ -410,6 +410,18 @@ std::vector<Row> rows() {
                       sol({{1, {2, 3}, 100.0 / 6}, {1, {6}, 200.0 / 3}})),
                  {},
                  "\"VBT6\" not expected (LINE)"});
+    // Refused: the interaction lines and faces of the reinforced soil take
+    // their stiffness from the points' state of the non-linear modules.
+    r.push_back({"433 KLB2",
+                 data(line2, 2, {{{1, 2}, "KLB2", 1}}, {"1\n1 0.\n1 30."},
+                      {{1, {1, 2}, 0.0}, {2, {1, 2}, 0.0}, {3, {1}, 0.0}}, sol({{3, {2}, kF}})),
+                 {},
+                 "\"KLB2\" not expected (LINE)"});
+    r.push_back({"434 KSQ4",
+                 data(square, 3, {{{1, 2, 3, 4}, "KSQ4", 1}}, {"1 0. 90.\n2 30. 100."},
+                      {{1, {1, 2, 3, 4}, 0.0}, {2, {1, 2, 3, 4}, 0.0}, {3, {1, 2, 3, 4}, 0.0}}, ""),
+                 {},
+                 "\"KSQ4\" not expected (LINE)"});
     return r;
 }
 
