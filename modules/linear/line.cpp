@@ -172,6 +172,25 @@ void refuse_solids_of_a_diffusion_model() {
     });
 }
 
+// Groups LINE cannot compute, refused before anything is computed: the
+// boundary elements (31 to 33) build their matrices on the kernel points
+// and equation ranks that only EQUA lays out; the multiphase porous
+// elements (47) read at their results pass the two value sets that MPLI
+// and MPNL hand them, where LINE has one; the finite-volume elements (51)
+// have no stiffness option outside MPVF; the damage families weight their
+// stiffness by the integrity unknowns of the element, which only DMGE
+// hands them (at LINE's zero start every element has no stiffness and the
+// solver would stop at a zero pivot); the multiphase reinforced-soil
+// families leave their results to the non-linear modules (their element
+// routine stops at the results pass, after the solution), and their
+// interaction lines and faces take their stiffness from the state of the
+// points the non-linear modules keep (LINE found none and solved with none).
+void refuse_groups_without_linear_results() {
+    refuse_groups_of_families("BLLINE", "LINE", [](int32_t f, int32_t) {
+        return (f >= 31 && f <= 33) || f == 47 || f == 51 || f == 61 || f == 62 || (f >= 431 && f <= 434);
+    });
+}
+
 void read_option_lines() {
     std::string text;
     for (;;) {
@@ -283,6 +302,7 @@ void blline() {
     aftimo("TITMODLINE", "LINE", 4, 1);
     refuse_field_dependent_laws();
     refuse_solids_of_a_diffusion_model();
+    refuse_groups_without_linear_results();
     read_option_lines();
 
     close_units_of_the_previous_module();

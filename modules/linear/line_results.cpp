@@ -59,7 +59,10 @@ bool reaction_label(int32_t ndlmx, int32_t ndim, std::string &label, int32_t &s)
     } else if (ndlmx == 2) {
         t = "2D Reactions";
         s = 2;
-    } else if (ndlmx == 3 && ndim == 3) {
+    } else if ((ndlmx >= 3 && ndlmx <= 5) && ndim == 3) {
+        // Four or five per node: the 3D nodes of the coupled families
+        // (displacements, then heads, pressures or temperatures), whose
+        // three forces are kept.
         t = "3D Reactions";
         s = 3;
     } else if ((ndlmx == 3 || ndlmx == 4) && ndim == 2) {

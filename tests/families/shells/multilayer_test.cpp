@@ -16,6 +16,7 @@
 #include "records/modules.hpp"
 #include "tests/families/shell_fixture.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -988,6 +989,90 @@ TEST_F(Multilayer, CurvedLayersInDuvuKeepTheMembraneOfTheResidual) {
     modex.keyword = "LINE";
     gescoq.nnode = 0;
     nolint.icod = 0;
+}
+
+// At a plastic state of a Von Mises layer the tangent of the non-linear
+// modules is the derivative of the element's forces: central differences of
+// the residual pass (option 51) in every unknown.  Every point of both
+// eccentric layers starts a little beyond its criterion (yield in uniaxial
+// tension sqrt 3 k), so that no small change of the unknowns unloads it
+// elastically, and the plane-stress correction is iterated to the criterion
+// (method 2), so that the return from so close has the tangent of the
+// point's stresses.  The points carry in-plane stresses only: a transverse
+// shear stress makes the derivative unsymmetric (the residual's transverse
+// strains carry 5/6, its 3D correction does not), which no symmetric
+// element matrix holds.
+TEST_F(Multilayer, CurvedTangentIsTheDerivativeOfTheResidualAtAPlasticState) {
+    const double shear_yield = 1.0, beyond = 1.0 + 1e-6;
+    for (const auto &[type, nnel] : {std::pair{"COQ8", 8}, std::pair{"COT6", 6}}) {
+        SCOPED_TRACE(type);
+        gescoq.nnode = nnel;
+        // The module's in-plane points; the element's own data hold the
+        // full set of its linear passes.
+        nolint.icod = 11;
+        modex.keyword = "DUVU";
+        plas.imet = 2;
+        plas.niter = 100;
+        iterlo.tol = 1e-12;
+        layered(22, nnel, {{11, {2.5, kE, kNu, shear_yield}}}, {{1, kH / 2, -kH / 4}, {1, kH / 2, kH / 4}});
+        curved_nodes(vcore, nnel);
+        start(nnel, type);
+        // The layers' stored values, as the non-linear modules lay them out.
+        const int32_t ncou = 2, g3 = 6, nsig = 6 * g3 * ncou;
+        gescoq.npg_layer = g3;
+        pint.npg_max = g3 * ncou;
+        cont.nsig = nsig;
+        pinl.value = 2 * nsig + 4 * g3 * ncou;
+        vlong.fill(0.0);
+        vpts.fill(0.0);
+        for (int32_t icou = 1; icou <= ncou; ++icou)
+            for (int32_t p = 1; p <= g3; ++p) {
+                // xx, yy, xy in the point's frame, opposite signs in the
+                // two layers (bending), scaled onto the criterion.
+                const double sign = icou == 1 ? 1.0 : -1.0;
+                const double s[3] = {sign * (1.0 + 0.05 * p), sign * 0.4, 0.3 - 0.02 * p};
+                const double q = std::sqrt(s[0] * s[0] + s[1] * s[1] - s[0] * s[1] + 3.0 * s[2] * s[2]);
+                const int32_t o = 6 * ((icou - 1) * g3 + p - 1);
+                for (int r = 0; r < 3; ++r)
+                    vlong(o + r + 1) = vpts(o + r + 1) = s[r] * std::sqrt(3.0) * shear_yield * beyond / q;
+            }
+        const std::vector<double> stress(vpts.data(), vpts.data() + 2000), state(vlong.data(), vlong.data() + 2000);
+        run(21);
+        const std::vector<double> tangent = matrix();
+        double big = 0.0;
+        for (double v : tangent) big = std::max(big, std::fabs(v));
+        // The elastic matrix, to see that the tangent is not it.
+        run(2);
+        const std::vector<double> elastic = matrix();
+        double softer = 0.0;
+        for (size_t i = 0; i < tangent.size(); ++i) softer = std::max(softer, std::fabs(elastic[i] - tangent[i]));
+        EXPECT_GT(softer, 0.05 * big);
+        const double h = 1e-10;
+        const int32_t ndof = n();
+        auto forces = [&](int32_t j, double du) {
+            std::copy(stress.begin(), stress.end(), vpts.data());
+            std::copy(state.begin(), state.end(), vlong.data());
+            vdle.fill(0.0);
+            vdle(j) = du;
+            run(51);
+            return std::vector<double>(vfe.data(), vfe.data() + ndof);
+        };
+        for (int32_t j = 1; j <= ndof; ++j) {
+            const std::vector<double> plus = forces(j, h), minus = forces(j, -h);
+            for (int32_t i = 1; i <= ndof; ++i)
+                EXPECT_NEAR((plus[size_t(i - 1)] - minus[size_t(i - 1)]) / (2 * h),
+                            tangent[size_t(i - 1 + int64_t(j - 1) * ndof)], 1e-5 * big)
+                    << i << ' ' << j;
+        }
+    }
+    modex.keyword = "LINE";
+    gescoq.nnode = 0;
+    gescoq.npg_layer = 0;
+    nolint.icod = 0;
+    plas = Plas{};
+    iterlo = Iterlo{};
+    pint.npg_max = 0;
+    pinl.value = 0;
 }
 
 // A flat layer with normals along z, thickness 0.1, E = 2.1e11, nu = 0.3:

@@ -33,7 +33,8 @@ TEST(LineReactionLabel, FollowsTheDegreesOfFreedomAndTheDimension) {
     };
     for (const Case &c : {Case{1, 2, "1D Reactions", 1}, Case{1, 3, "1D Reactions", 1}, Case{2, 2, "2D Reactions", 2},
                           Case{2, 3, "2D Reactions", 2}, Case{3, 3, "3D Reactions", 3},
-                          Case{3, 2, "2D Reactions with moment", 3}, Case{4, 2, "2D Reactions with moment", 3}, Case{6, 3, "3D Reactions with moments", 6},
+                          Case{3, 2, "2D Reactions with moment", 3}, Case{4, 2, "2D Reactions with moment", 3}, Case{4, 3, "3D Reactions", 3},
+                          Case{5, 3, "3D Reactions", 3}, Case{6, 3, "3D Reactions with moments", 6},
                           Case{7, 3, "3D Reactions with moments", 6}}) {
         std::string label;
         int32_t s = 0;
@@ -42,7 +43,7 @@ TEST(LineReactionLabel, FollowsTheDegreesOfFreedomAndTheDimension) {
         EXPECT_EQ(label.substr(0, label.find_last_not_of(' ') + 1), c.label);
         EXPECT_EQ(s, c.s);
     }
-    for (const auto &[ndlmx, ndim] : {std::pair{6, 2}, std::pair{7, 2}, std::pair{4, 3}}) {
+    for (const auto &[ndlmx, ndim] : {std::pair{6, 2}, std::pair{7, 2}, std::pair{8, 3}}) {
         std::string label;
         int32_t s = 0;
         EXPECT_FALSE(reaction_label(ndlmx, ndim, label, s)) << ndlmx << ' ' << ndim;
