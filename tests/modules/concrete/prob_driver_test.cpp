@@ -138,7 +138,8 @@ TEST_F(ProbDriver, AnExtentBeyondTheRangeStopsNamingItsArray) {
 }
 
 TEST_F(ProbDriver, OptionsStoreWhatTheyRead) {
-    write_file("txo.bin", std::string("\0\0\0\x14\0\0\0\x01\0\0\0\x02\0\0\0\x03\0\0\0\x04\0\0\0\x05\0\0\0\x14", 28));
+    // Step counts (third integers) 9 and 8: steps 0 to 7 are in both files.
+    write_file("txo.bin", std::string("\0\0\0\x14\0\0\0\x01\0\0\0\x02\0\0\0\x09\0\0\0\x04\0\0\0\x05\0\0\0\x14", 28));
     write_file("hxo.bin", std::string("\0\0\0\x14\0\0\0\x06\0\0\0\x07\0\0\0\x08\0\0\0\x09\0\0\0\x0a\0\0\0\x14", 28));
     struct Case {
         const char *name;
@@ -202,7 +203,7 @@ TEST_F(ProbDriver, OptionsStoreWhatTheyRead) {
              EXPECT_TRUE(o.pnt);
              EXPECT_TRUE(o.efn);
          }},
-        {"TXO then HXO with NCHSC 0 and 5", "0 1 1 1\nTXO\ntxo.bin\n2 3\nHXO\n0\nhxo.bin\n5 6\nHXO\n5\nhxo.bin\n7 8\n",
+        {"TXO then HXO with NCHSC 0 and 5", "0 1 1 1\nTXO\ntxo.bin\n2 3\nHXO\n0\nhxo.bin\n5 6\nHXO\n5\nhxo.bin\n7 7\n",
          [](const ProbOptions &o) {
              EXPECT_TRUE(o.txo);
              EXPECT_TRUE(o.hxo);
