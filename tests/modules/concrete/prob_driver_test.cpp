@@ -284,6 +284,7 @@ TEST_F(ProbDriver, YngeleIsTheMeanOfTheAgeingModulusOverThePoints) {
         return e;
     };
     kprop(1) = 108;
+    kprop(5) = 2;
     vprop(2) = 30000.0;
     vprop(9) = 0.2;
     vprop(11) = 0.4;
@@ -312,6 +313,14 @@ TEST_F(ProbDriver, YngeleIsTheMeanOfTheAgeingModulusOverThePoints) {
     aar.iaar = 1;
     EXPECT_NEAR(modulus(1), 30000.0, 1e-14 * 30000.0);
     aar.iaar = 0;
+    // The other variants (elastic, hydric) do not age: E, whatever their
+    // points hold (nothing gives them hydration degrees).
+    for (int32_t variant : {1, 3}) {
+        kprop(5) = variant;
+        valpg(1) = valpg(2) = valpg(3) = 0.0;
+        EXPECT_EQ(modulus(1), 30000.0) << variant;
+    }
+    kprop(5) = 2;
     // E = 0 gives 0.
     vprop(2) = 0.0;
     EXPECT_EQ(modulus(1), 0.0);
