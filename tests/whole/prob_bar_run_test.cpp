@@ -514,23 +514,31 @@ TEST(ProbBarRun, TheThermalCouplingWithEfnStopsAtTheFirstStresses) {
 // the distribution of the strengths printed (fully hydrated: 3 at every
 // step, no scatter); the increments then read the file from its start as
 // without the pass and crack the restrained bar at the same increment.
+// The pass walks the steps of the thermal file, also when a hydric file
+// of more steps is opened after it (the blocks take nothing of it).
 TEST(ProbBarRun, TheHistoryPassPrintsTheStrengthsOfEveryStepBeforeTheIncrements) {
-    const Study s = run_voran_with(
-        thermal_model("2\n2 1 14\n1\n0. 0.\n2\n3 1 2 3\n2\n0. 0. 0.\n2\n3 14 15 16\n2\n0. 0. 0.\n") + thermal_prob(4) +
-            "DST\n",
-        {{"thermal.bin", thermal_file(-4.0, 5)}});
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const std::string l = s.read("etude_calc.list");
-    EXPECT_EQ(count(l, "* CARACTERISTIQUES DE LA DISTRIBUTION PAR PAS DE TEMPS *"), 1) << l;
-    for (int k = 1; k <= 5; ++k)
-        EXPECT_TRUE(has(l, "     " + std::to_string(k) + "        3.0000        3.0000        3.0000        0.0000")) << l;
-    EXPECT_FALSE(has(l, "        6        3.0000")) << l;
-    EXPECT_LT(l.find("PAS DE TEMPS  RT-MOYENNE"), l.find("NO  :   1"));
-    const std::size_t third = l.find("NO  :   3");
-    ASSERT_NE(third, std::string::npos);
-    EXPECT_EQ(count(l, "1  NOUVELLES FISSURES DECOLLEES"), 1) << l;
-    EXPECT_GT(l.find("1  NOUVELLES FISSURES DECOLLEES"), third);
-    keep_on_failure(s);
+    for (const bool hydric : {false, true}) {
+        SCOPED_TRACE(hydric);
+        StudyFiles files = {{"thermal.bin", thermal_file(-4.0, 5)}};
+        if (hydric) files.push_back({"hydric.bin", thermal_file(-4.0, 7)});
+        const std::string cond = "2\n2 1 14\n1\n0. 0.\n2\n3 1 2 3\n2\n0. 0. 0.\n2\n3 14 15 16\n2\n0. 0. 0.\n";
+        const Study s = run_voran_with(thermal_model(cond) + thermal_prob(4) +
+                                           (hydric ? "HXO\n2\nhydric.bin\n1 2 3 4\n" : "") + "DST\n",
+                                       files);
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const std::string l = s.read("etude_calc.list");
+        EXPECT_EQ(count(l, "* CARACTERISTIQUES DE LA DISTRIBUTION PAR PAS DE TEMPS *"), 1) << l;
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_TRUE(has(l, "     " + std::to_string(k) + "        3.0000        3.0000        3.0000        0.0000"))
+                << l;
+        EXPECT_FALSE(has(l, "        6        3.0000")) << l;
+        EXPECT_LT(l.find("PAS DE TEMPS  RT-MOYENNE"), l.find("NO  :   1"));
+        const std::size_t third = l.find("NO  :   3");
+        ASSERT_NE(third, std::string::npos);
+        EXPECT_EQ(count(l, "1  NOUVELLES FISSURES DECOLLEES"), 1) << l;
+        EXPECT_GT(l.find("1  NOUVELLES FISSURES DECOLLEES"), third);
+        keep_on_failure(s);
+    }
 }
 
 

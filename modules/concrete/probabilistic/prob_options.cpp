@@ -304,8 +304,6 @@ void read_prob_options(int32_t nincr, ProbOptions &o) {
     read_values(RecordPlace{"PROB"}, "IAUTO,KNP,KND,KNF", o.iauto, o.knp, o.knd, o.knf);
     o.iauto = 0;
     o.knp = o.knd = o.knf = 1;
-    // The step counts of the two transfer files, -1 while not open.
-    int32_t txo_steps = -1, hxo_steps = -1;
     for (;;) {
         std::string line;
         if (io_read_line(esexe.data_unit, line) != IO_OK) break;
@@ -335,7 +333,7 @@ void read_prob_options(int32_t nincr, ProbOptions &o) {
         } else if (word == "FRT") {
             read_friction_groups(place, o);
         } else if (word == "TXO") {
-            read_transfer_file(place, "TXO", nincr, o.txo_unit, txo_steps, hxo_steps, o);
+            read_transfer_file(place, "TXO", nincr, o.txo_unit, o.txo_steps, o.hxo_steps, o);
             o.txo = true;
         } else if (word == "DST") {
             o.dst = true;
@@ -349,7 +347,7 @@ void read_prob_options(int32_t nincr, ProbOptions &o) {
             int32_t nchsc = 0;
             read_values(place, "NCHSC", nchsc);
             o.nchsc = std::clamp(nchsc, 1, 2);
-            read_transfer_file(place, "HXO", nincr, o.hxo_unit, hxo_steps, txo_steps, o);
+            read_transfer_file(place, "HXO", nincr, o.hxo_unit, o.hxo_steps, o.txo_steps, o);
             o.hxo = true;
         } else if (word == "CFT") {
             read_array(place, "VFT(I),I=1,NCHAR*NINCR", vft.view(), int64_t{cchar.nchar} * nincr);
