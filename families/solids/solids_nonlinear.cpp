@@ -325,7 +325,11 @@ void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<d
         }
     };
 
-    if (imod == 1 || (imod >= 10 && s == 0)) {
+    // Model 108 but its ageing variant (2) is linear elastic: no criterion
+    // and no point state.  Under the thermal coupling of module PROB its
+    // slice holds only the hydration degrees of its points.
+    const bool elastic108 = imod == 108 && s != 2;
+    if (imod == 1 || (imod >= 10 && s == 0) || elastic108) {
         double e = vprop(2), nu = vprop(3);
         if (inat == 3) {
             // Plane stress through the equivalent plane-strain constants.
@@ -360,7 +364,7 @@ void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<d
         isotropic(d, ld, l);
         if (mode == 0) return;
         blocks_2d(d, ld, axi, blocks);
-        if (imod == 1) return;
+        if (imod == 1 || elastic108) return;
         tangent_loop();
         return;
     }
@@ -425,10 +429,6 @@ void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<d
         } else {
             stride = n;
         }
-        return;
-    }
-    if (imod == 108) {
-        tangent_loop();
         return;
     }
     // Models 4, 6, 7, 8 and 9: no matrix.

@@ -24,4 +24,6 @@ double coupling108(FView<int32_t> kprop, FView<double> vprop, int32_t i) {
 
 double alp0_108(FView<int32_t> kprop, FView<double> vprop) { return coupling108(kprop, vprop, 3); }
 
+bool unaged108(FView<int32_t> kprop) { return kprop(1) == 108 && kprop(5) != 2; }
+
 } // namespace voran

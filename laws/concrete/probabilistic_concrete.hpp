@@ -28,5 +28,9 @@ int32_t coupling_start108(FView<int32_t> kprop);
 double coupling108(FView<int32_t> kprop, FView<double> vprop, int32_t i);
 // ALP0, the hydration threshold of variant 2 (the third coupling value).
 double alp0_108(FView<int32_t> kprop, FView<double> vprop);
+// True for a group of model 108 that does not age: every variant but 2,
+// which alone has a hydration threshold.  Its modulus is YOUNG whatever
+// the hydration.
+bool unaged108(FView<int32_t> kprop);
 
 } // namespace voran

@@ -514,23 +514,31 @@ TEST(ProbBarRun, TheThermalCouplingWithEfnStopsAtTheFirstStresses) {
 // the distribution of the strengths printed (fully hydrated: 3 at every
 // step, no scatter); the increments then read the file from its start as
 // without the pass and crack the restrained bar at the same increment.
+// The pass walks the steps of the thermal file, also when a hydric file
+// of more steps is opened after it (the blocks take nothing of it).
 TEST(ProbBarRun, TheHistoryPassPrintsTheStrengthsOfEveryStepBeforeTheIncrements) {
-    const Study s = run_voran_with(
-        thermal_model("2\n2 1 14\n1\n0. 0.\n2\n3 1 2 3\n2\n0. 0. 0.\n2\n3 14 15 16\n2\n0. 0. 0.\n") + thermal_prob(4) +
-            "DST\n",
-        {{"thermal.bin", thermal_file(-4.0, 5)}});
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const std::string l = s.read("etude_calc.list");
-    EXPECT_EQ(count(l, "* CARACTERISTIQUES DE LA DISTRIBUTION PAR PAS DE TEMPS *"), 1) << l;
-    for (int k = 1; k <= 5; ++k)
-        EXPECT_TRUE(has(l, "     " + std::to_string(k) + "        3.0000        3.0000        3.0000        0.0000")) << l;
-    EXPECT_FALSE(has(l, "        6        3.0000")) << l;
-    EXPECT_LT(l.find("PAS DE TEMPS  RT-MOYENNE"), l.find("NO  :   1"));
-    const std::size_t third = l.find("NO  :   3");
-    ASSERT_NE(third, std::string::npos);
-    EXPECT_EQ(count(l, "1  NOUVELLES FISSURES DECOLLEES"), 1) << l;
-    EXPECT_GT(l.find("1  NOUVELLES FISSURES DECOLLEES"), third);
-    keep_on_failure(s);
+    for (const bool hydric : {false, true}) {
+        SCOPED_TRACE(hydric);
+        StudyFiles files = {{"thermal.bin", thermal_file(-4.0, 5)}};
+        if (hydric) files.push_back({"hydric.bin", thermal_file(-4.0, 7)});
+        const std::string cond = "2\n2 1 14\n1\n0. 0.\n2\n3 1 2 3\n2\n0. 0. 0.\n2\n3 14 15 16\n2\n0. 0. 0.\n";
+        const Study s = run_voran_with(thermal_model(cond) + thermal_prob(4) +
+                                           (hydric ? "HXO\n2\nhydric.bin\n1 2 3 4\n" : "") + "DST\n",
+                                       files);
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const std::string l = s.read("etude_calc.list");
+        EXPECT_EQ(count(l, "* CARACTERISTIQUES DE LA DISTRIBUTION PAR PAS DE TEMPS *"), 1) << l;
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_TRUE(has(l, "     " + std::to_string(k) + "        3.0000        3.0000        3.0000        0.0000"))
+                << l;
+        EXPECT_FALSE(has(l, "        6        3.0000")) << l;
+        EXPECT_LT(l.find("PAS DE TEMPS  RT-MOYENNE"), l.find("NO  :   1"));
+        const std::size_t third = l.find("NO  :   3");
+        ASSERT_NE(third, std::string::npos);
+        EXPECT_EQ(count(l, "1  NOUVELLES FISSURES DECOLLEES"), 1) << l;
+        EXPECT_GT(l.find("1  NOUVELLES FISSURES DECOLLEES"), third);
+        keep_on_failure(s);
+    }
 }
 
 
@@ -566,14 +574,15 @@ TEST(ProbBarRun, AFreeBarTakesTheFreeHydricStrainOfEachStep) {
 // thermal history alone, both fully hydrated.  Every node is held along x,
 // so that the two blocks, each taking its own strain, stay in one piece
 // across the interface; cond adds the conditions along y.
-std::string coupled_model(const std::string &cond) {
+const std::string kBothBlock = "5 3 0. 30000. 0. 1.E-5 2.E-5 0. 0.";
+std::string coupled_model(const std::string &cond, const std::string &far = kBothBlock) {
     return "EXEC\nCOOR\n1 0\n16 2\n"
            "0 0  0.5 0  1 0  0 0.5  1 0.5  0 1  0.5 1  1 1\n"
            "0 1  0.5 1  1 1  0 1.5  1 1.5  0 2  0.5 2  1 2\n"
            "ELEM\n1 0\n3 3\n1 9 17 23\n8 6 1 3 7 4 2 5\n9 11 16 14 10 13 15 12\n6 8 11 9 7 10\n"
            "MBQ8 MBQ8 FDQ6\n2 1 3\n"
            "thermal\n108 3 0 2 2 0. 30000. 0. 0.02 0. 0.5 3. 0. 1.E-5 0. 0.\n1.\n"
-           "both\n5 3 0. 30000. 0. 1.E-5 2.E-5 0. 0.\n1.\n"
+           "far\n" + far + "\n1.\n"
            "interface\n2 3 1 1.E4 3. 1. 30. 0. 1.\n"
            "COND\n1\nIMP\n2\n16 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n1\n"
            "0. 0. 0. 0. 0. 0. 0. 0. 0. 0. 0. 0. 0. 0. 0. 0.\n" + cond + "0\n";
@@ -647,6 +656,86 @@ TEST(ProbBarRun, ARestrainedBarUnderBothCouplingsCarriesTheBlockedSumUntilItCrac
         EXPECT_NEAR(curve[k].second, expected, 1e-6 * sigma);
     }
     keep_on_failure(s);
+}
+
+// The far block of probabilistic concrete of the other variants beside
+// the thermal near block: elastic (variant 1, under the thermal coupling
+// alone) or hydric (variant 3, c1 = 1e-5, c2 = 2e-5, under both).  Under
+// the thermal coupling the matrix of every increment is that of the ageing
+// moduli; these blocks have none and keep E.  Free along y but at y = 0,
+// cooled by 2 a step (-2e-5 k) and the hydric fields growing by 3 and -1
+// (1e-5 k): the near block takes the thermal strain, the far one its own.
+// Held along y at both ends, cooled by 8 a step (-8e-5 k, elastic far
+// block) or by 5 and dried by 2 (-5e-5 k and -2e-5 k): the bar carries the
+// blocked strains in series, E 8e-5 k / 2 = 1.2 k or E (5e-5 + 2e-5) k / 2
+// = 1.05 k, and its held end that force, until the stress exceeds the
+// strength 3 at increment 3; then neither carries anything.
+const std::string kElasticBlock = "108 3 0 2 1 0. 30000. 0. 0.02 0. 0.5 3. 0.",
+                  kHydricBlock = "108 3 0 2 3 0. 30000. 0. 0.02 0. 0.5 3. 0. 1.E-5 2.E-5";
+
+TEST(ProbBarRun, BlocksOfTheOtherVariantsBesideAThermalBlockTakeTheStrainsOfTheirOwnCouplings) {
+    const struct {
+        std::string name, far, prob;
+        double far_strain, free_dt, held_dt, held_dh, sigma;
+    } cases[] = {
+        {"elastic", kElasticBlock, "", 0.0, -2.0, -8.0, 0.0, 1.2},
+        {"hydric", kHydricBlock, "HXO", 1e-5, -2.0, -5.0, -2.0, 1.05},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool hydric = !c.prob.empty();
+        const auto options = [&](int nincr) { return hydric ? coupled_prob(nincr) : thermal_prob(nincr); };
+        const auto files = [&](double dt, double h1, int nsteps) {
+            StudyFiles f = {{"thermal.bin", thermal_file(dt, nsteps)}};
+            if (hydric) f.push_back({"hydric.bin", h1 == 3.0 ? thermal_file(3.0, nsteps, 0.0, -1.0)
+                                                              : thermal_file(h1, nsteps, 0.0, 0.0)});
+            return f;
+        };
+        const Study free = run_voran_with(coupled_model("2\n3 1 2 3\n2\n0. 0. 0.\n", c.far) + "IMPR\n2 2\n" +
+                                              options(2),
+                                          files(c.free_dt, 3.0, 3));
+        ASSERT_EQ(free.exit_status, 0) << free.screen;
+        const std::string l = free.read("etude_calc.list");
+        EXPECT_EQ(count(l, "0  NOUVELLES FISSURES DECOLLEES"), 2) << l;
+        const auto a = increments_of(l);
+        ASSERT_EQ(a.size(), 2u) << l;
+        for (int k = 0; k < 2; ++k) {
+            const double far = c.far_strain * (k + 1), near = 1e-5 * c.free_dt * (k + 1);
+            ASSERT_EQ(a[k].displacements.size(), 16u);
+            for (const auto &[n, d] : a[k].displacements) {
+                const double y = p_y(n);
+                const double u = n <= 8 ? far * y : far + near * (y - 1.0);
+                EXPECT_NEAR(d[1], u, 1e-8 * std::fabs(near)) << "increment " << k + 1 << " node " << n;
+            }
+        }
+        for (const auto &p : interface_normal_stresses(l))
+            for (double v : p) EXPECT_NEAR(v, 0.0, 1e-6 * kE * 4e-5);
+        keep_on_failure(free);
+
+        const Study held =
+            run_voran_with(coupled_model("2\n3 1 2 3\n2\n0. 0. 0.\n2\n3 14 15 16\n2\n0. 0. 0.\n", c.far) +
+                               options(4) + kRea,
+                           files(c.held_dt, c.held_dh, 5));
+        ASSERT_EQ(held.exit_status, 0) << held.screen;
+        const std::string h = held.read("etude_calc.list");
+        EXPECT_EQ(count(h, "1  NOUVELLES FISSURES DECOLLEES"), 1) << h;
+        const std::size_t third = h.find("NO  :   3");
+        ASSERT_NE(third, std::string::npos);
+        EXPECT_GT(h.find("1  NOUVELLES FISSURES DECOLLEES"), third);
+        EXPECT_LT(h.find("1  NOUVELLES FISSURES DECOLLEES"), h.find("NO  :   4"));
+        const auto prints = interface_normal_stresses(h);
+        ASSERT_EQ(prints.size(), 5u) << h;
+        const auto curve = reaction_curve(held.read("end.txt"));
+        ASSERT_EQ(curve.size(), 4u) << held.read("end.txt");
+        for (std::size_t k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k + 1);
+            const double sigma = c.sigma * double(k + 1), expected = k < 2 ? sigma : 0.0;
+            ASSERT_EQ(prints[k].size(), 3u) << h;
+            for (double v : prints[k]) EXPECT_NEAR(v, expected, 1e-6 * sigma);
+            EXPECT_NEAR(curve[k].second, expected, 1e-6 * sigma);
+        }
+        keep_on_failure(held);
+    }
 }
 
 } // namespace

@@ -139,17 +139,25 @@ TEST(ProbRun, AShortHeaderStopsNamingItsRecord) {
 
 // The stored steps of the transfer file are numbered from 0 to its step
 // count less one (the third integer of its first record, 3 here, 8 for the
-// hydric file): a step asked beyond the count is refused at the option.
+// hydric file): a step asked at or beyond the count is refused at the
+// option.  The steps serve both files, so with both couplings they are
+// refused beyond the count of either, whichever option comes last.
 TEST(ProbRun, AStepBeyondTheTransferFileIsRefusedWhenRead) {
+    const StudyFiles swapped = {{"thermal.bin", transfer_file(6)}, {"hydric.bin", transfer_file(1)}};
     const struct {
         std::string options, message;
+        StudyFiles files;
     } cases[] = {
-        {"TXO\nthermal.bin\n1 4\n", " **** TXO : KPAS(I) = 4"},
-        {"HXO\n1\nhydric.bin\n9 1\n", " **** HXO : KPAS(I) = 9"},
+        {"TXO\nthermal.bin\n1 4\n", " **** TXO : KPAS(I) = 4", kTransferFiles},
+        {"TXO\nthermal.bin\n1 3\n", " **** TXO : KPAS(I) = 3", kTransferFiles},
+        {"HXO\n1\nhydric.bin\n9 1\n", " **** HXO : KPAS(I) = 9", kTransferFiles},
+        {"HXO\n1\nhydric.bin\n8 1\n", " **** HXO : KPAS(I) = 8", kTransferFiles},
+        {"TXO\nthermal.bin\n1 2\nHXO\n1\nhydric.bin\n1 5\n", " **** HXO : KPAS(I) = 5", kTransferFiles},
+        {"HXO\n1\nhydric.bin\n1 2\nTXO\nthermal.bin\n3 1\n", " **** TXO : KPAS(I) = 3", swapped},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.message);
-        const Study s = run_voran_with(model("TEST") + prob(c.options), kTransferFiles);
+        SCOPED_TRACE(c.options);
+        const Study s = run_voran_with(model("TEST") + prob(c.options), c.files);
         EXPECT_EQ(s.exit_status, 1);
         EXPECT_TRUE(has(s.read("etude_calc.list") + s.screen, c.message)) << s.screen;
         EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), " 1001");

@@ -445,6 +445,9 @@ struct ProbOptions {
     std::string ficrea[10];
     int32_t txo_unit = 0, hxo_unit = 0;
     int32_t header[5] = {0, 0, 0, 0, 0};
+    // The step counts of the two transfer files (the third integer of
+    // their first records), -1 while not open.
+    int32_t txo_steps = -1, hxo_steps = -1;
 };
 // The option lines of the module, read to the end of the data file, then
 // the reaction files opened and the friction elements marked (kfrt).  The

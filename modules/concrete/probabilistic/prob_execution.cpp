@@ -298,16 +298,17 @@ void first_thermal_read(Run &run) {
 
 // The pass over the stored thermal history before the increments: the
 // file matched and its first step read, then each of the NPAS1 steps (the
-// third integer of the file's first record) read in turn, the hydration of
-// the HYD groups set, the strengths recomputed and their distribution
-// printed.  The file is matched again for the increments.
+// third integer of that file's first record, whatever file was opened
+// after it) read in turn, the hydration of the HYD groups set, the
+// strengths recomputed and their distribution printed.  The file is
+// matched again for the increments.
 void thermal_history_pass(Run &run) {
     tabcor(model::vcorg.view(), model::ktype, model::kpnte.view(), model::knte.view(), ktrav2.view(), ktrav1.view(),
            run.o.txo_unit);
     lethxz(ktrav2.view(), vtrav.view(), vteta.view(), valph.view(), run.o.txo_unit, run.o.nchsc);
     corint(valph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
     corint(vdalph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());
-    for (int32_t step = 1; step <= run.o.header[2]; ++step) {
+    for (int32_t step = 1; step <= run.o.txo_steps; ++step) {
         lethxo(ktrav2.view(), vtrav.view(), vteta.view(), vdteta.view(), valph.view(), vdalph.view(), step, step,
                step, run.o.txo_unit, run.o.nchsc);
         corint(valph.view(), model::ktype, model::knte.view(), model::kpnte.view(), ktrav.view());

@@ -82,6 +82,12 @@ void yngele(FView<double> vprop, FView<int32_t> kprop, FView<int32_t> kpgre, FVi
     const int32_t g = kpgre(ie);
     const FView<int32_t> kp = group_kprop(kprop, g);
     const FView<double> vp = group_vprop(vprop, g);
+    // Only the DEVO variant ages: the others have no threshold, and their
+    // points no hydration degree.
+    if (unaged108(kp)) {
+        modulus = vp(2);
+        return;
+    }
     // ALP0 sits after RTM and ECART when the strength law (KPROP(4)) is 2.
     const double e = vp(2), alp0 = alp0_108(kp, vp);
     const int32_t n = kinte(2 * ie);

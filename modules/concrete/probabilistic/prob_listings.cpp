@@ -81,10 +81,12 @@ void impyng(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> kprop
         lwrite(lu, "       TYPE       : ", ktype(ie));
         if (ktype(ie).compare(0, 2, "MB") == 0) {
             const int32_t npi = kinte(2 * ie);
-            const double e = vp(2), alp0 = alp0_108(kp, vp);
+            const double e = vp(2);
+            const bool ages = !unaged108(kp);
+            const double alp0 = ages ? alp0_108(kp, vp) : 0.0;
             for (int32_t k = 1; k <= npi; ++k)
                 lwrite(lu, "      IPINT =", k, "   YOUNG =",
-                       e * fyoung(e, valpg(int64_t{ie - 1} * pint.npg_max + k), alp0));
+                       ages ? e * fyoung(e, valpg(int64_t{ie - 1} * pint.npg_max + k), alp0) : e);
             pint.npg = npi;
         } else if (ktype(ie).compare(0, 2, "FD") == 0) {
             lwrite(lu, "                         YOUNG =", vp(1));

@@ -151,10 +151,13 @@ void read_friction_groups(const RecordPlace &place, ProbOptions &o) {
 
 // TXO and HXO: the transfer file (it must exist), its first record of five
 // integers, then the stored step of every increment.  A second one closes
-// the file of the first.  A step beyond the file's step count (the third
-// integer of its first record) is refused here, before any increment.
+// the file of the first.  The file's steps are numbered from 0 to its step
+// count (the third integer of its first record) less one; the steps read
+// serve both files, so a step that either open file lacks (`steps`, this
+// option's count, and `other_steps`, the other file's, -1 when none is
+// open) is refused here, before any increment.
 void read_transfer_file(const RecordPlace &place, const std::string &option, int32_t nincr, int32_t &unit,
-                        ProbOptions &o) {
+                        int32_t &steps, int32_t other_steps, ProbOptions &o) {
     if (unit != 0) ficclo(unit);
     std::string name(kNameWidth, ' ');
     ficndo(2, 1, unit, name);
@@ -163,9 +166,11 @@ void read_transfer_file(const RecordPlace &place, const std::string &option, int
     BigEndianReader in(bytes);
     for (int32_t &w : o.header) in.get_i4(w);
     io_rewind(unit);
+    steps = o.header[2];
+    const int32_t last = other_steps < 0 ? steps - 1 : std::min(steps, other_steps) - 1;
     read_array(place, "KPAS(I),I=1,NINCR", prob_m::kpas.view(), nincr);
     for (int32_t i = 1; i <= nincr; ++i)
-        if (prob_m::kpas(i) > o.header[2]) ervali(kRoutine, option + " : KPAS(I)", prob_m::kpas(i));
+        if (prob_m::kpas(i) > last) ervali(kRoutine, option + " : KPAS(I)", prob_m::kpas(i));
 }
 
 void read_hydration(const RecordPlace &place, ProbOptions &o) {
@@ -328,7 +333,7 @@ void read_prob_options(int32_t nincr, ProbOptions &o) {
         } else if (word == "FRT") {
             read_friction_groups(place, o);
         } else if (word == "TXO") {
-            read_transfer_file(place, "TXO", nincr, o.txo_unit, o);
+            read_transfer_file(place, "TXO", nincr, o.txo_unit, o.txo_steps, o.hxo_steps, o);
             o.txo = true;
         } else if (word == "DST") {
             o.dst = true;
@@ -342,7 +347,7 @@ void read_prob_options(int32_t nincr, ProbOptions &o) {
             int32_t nchsc = 0;
             read_values(place, "NCHSC", nchsc);
             o.nchsc = std::clamp(nchsc, 1, 2);
-            read_transfer_file(place, "HXO", nincr, o.hxo_unit, o);
+            read_transfer_file(place, "HXO", nincr, o.hxo_unit, o.hxo_steps, o.txo_steps, o);
             o.hxo = true;
         } else if (word == "CFT") {
             read_array(place, "VFT(I),I=1,NCHAR*NINCR", vft.view(), int64_t{cchar.nchar} * nincr);

@@ -177,6 +177,45 @@ TEST(SolidTangents, HydratingLawsTakeTheAgeingMatrixOfEachPoint) {
     }
 }
 
+// Model 108 but its ageing variant (elastic 1, hydric 3): the elastic
+// matrix of E and nu, one for all points, in both modes, with a state of
+// one value per point (the hydration slice of the thermal coupling) and
+// no criterion.
+TEST(SolidTangents, ProbabilisticConcreteOfTheOtherVariantsIsElasticWithoutAPointState) {
+    const double e = 30000.0, nu = 0.2, lam = e * nu / ((1 + nu) * (1 - 2 * nu)), g = e / (2 * (1 + nu));
+    for (int32_t variant : {1, 3})
+        for (int32_t inat : {1, 3})
+            for (int32_t mode : {0, 1}) {
+                SCOPED_TRACE(std::to_string(variant) + " " + std::to_string(inat) + " " + std::to_string(mode));
+                codl.ndim = 2;
+                TangentWork w(2);
+                w.vnoli = FArray<double>(2);
+                w.vnoli.fill(0.7);
+                w.kprop(1) = 108;
+                w.kprop(2) = inat;
+                w.kprop(4) = 2;
+                w.kprop(5) = variant;
+                w.vprop(2) = e;
+                w.vprop(3) = nu;
+                w.vpree(1) = 2.0;
+                w.tangent(2, 21, mode);
+                EXPECT_EQ(w.stride, 0);
+                const double d11 = inat == 3 ? e / (1 - nu * nu) : lam + 2 * g;
+                const double d12 = inat == 3 ? nu * e / (1 - nu * nu) : lam;
+                const double t = mode == 1 && inat == 3 ? 2.0 : 1.0;
+                if (mode == 0) {
+                    EXPECT_NEAR(w.d(1), d11, 1e-9);
+                    EXPECT_NEAR(w.d(4), d12, 1e-9);
+                    EXPECT_NEAR(w.d(9), g, 1e-9);
+                } else {
+                    // Expanded: entries 1, 4 and 10 are D11, D33 and D12.
+                    EXPECT_NEAR(w.blocks(1), t * d11, 1e-9);
+                    EXPECT_NEAR(w.blocks(4), t * g, 1e-9);
+                    EXPECT_NEAR(w.blocks(10), t * d12, 1e-9);
+                }
+            }
+}
+
 // Model 119: each point's matrix phase aged at its hydration value (word i
 // of the state; under option code 213 the hydration slot of the early-age
 // state, whose first scalar is the point's cracked flag) plus the fibre

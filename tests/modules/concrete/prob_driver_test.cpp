@@ -138,7 +138,8 @@ TEST_F(ProbDriver, AnExtentBeyondTheRangeStopsNamingItsArray) {
 }
 
 TEST_F(ProbDriver, OptionsStoreWhatTheyRead) {
-    write_file("txo.bin", std::string("\0\0\0\x14\0\0\0\x01\0\0\0\x02\0\0\0\x03\0\0\0\x04\0\0\0\x05\0\0\0\x14", 28));
+    // Step counts (third integers) 9 and 8: steps 0 to 7 are in both files.
+    write_file("txo.bin", std::string("\0\0\0\x14\0\0\0\x01\0\0\0\x02\0\0\0\x09\0\0\0\x04\0\0\0\x05\0\0\0\x14", 28));
     write_file("hxo.bin", std::string("\0\0\0\x14\0\0\0\x06\0\0\0\x07\0\0\0\x08\0\0\0\x09\0\0\0\x0a\0\0\0\x14", 28));
     struct Case {
         const char *name;
@@ -202,7 +203,7 @@ TEST_F(ProbDriver, OptionsStoreWhatTheyRead) {
              EXPECT_TRUE(o.pnt);
              EXPECT_TRUE(o.efn);
          }},
-        {"TXO then HXO with NCHSC 0 and 5", "0 1 1 1\nTXO\ntxo.bin\n2 3\nHXO\n0\nhxo.bin\n5 6\nHXO\n5\nhxo.bin\n7 8\n",
+        {"TXO then HXO with NCHSC 0 and 5", "0 1 1 1\nTXO\ntxo.bin\n2 3\nHXO\n0\nhxo.bin\n5 6\nHXO\n5\nhxo.bin\n7 7\n",
          [](const ProbOptions &o) {
              EXPECT_TRUE(o.txo);
              EXPECT_TRUE(o.hxo);
@@ -283,6 +284,7 @@ TEST_F(ProbDriver, YngeleIsTheMeanOfTheAgeingModulusOverThePoints) {
         return e;
     };
     kprop(1) = 108;
+    kprop(5) = 2;
     vprop(2) = 30000.0;
     vprop(9) = 0.2;
     vprop(11) = 0.4;
@@ -311,6 +313,14 @@ TEST_F(ProbDriver, YngeleIsTheMeanOfTheAgeingModulusOverThePoints) {
     aar.iaar = 1;
     EXPECT_NEAR(modulus(1), 30000.0, 1e-14 * 30000.0);
     aar.iaar = 0;
+    // The other variants (elastic, hydric) do not age: E, whatever their
+    // points hold (nothing gives them hydration degrees).
+    for (int32_t variant : {1, 3}) {
+        kprop(5) = variant;
+        valpg(1) = valpg(2) = valpg(3) = 0.0;
+        EXPECT_EQ(modulus(1), 30000.0) << variant;
+    }
+    kprop(5) = 2;
     // E = 0 gives 0.
     vprop(2) = 0.0;
     EXPECT_EQ(modulus(1), 0.0);

@@ -229,6 +229,15 @@ TEST_F(Listings, ElementModuliOfYoungConcrete) {
     ASSERT_EQ(l.size(), expected.size() + 1);
     for (std::size_t i = 4; i < l.size(); ++i) EXPECT_EQ(l[i], expected[i - 1]) << i;
     EXPECT_EQ(l[3].substr(0, 26), "       IPINT =           1");
+    // A hydric solid (variant 3) does not age: E at points without hydration.
+    aar.iaar = 0;
+    kprop(5) = 3;
+    valpg.fill(0.0);
+    impyng(model::ktype.view(), model::kpgre.view(), kprop.view(), vprop.view(), kinte.view(), valpg.view());
+    const auto again = lines();
+    ASSERT_GE(again.size(), l.size() + 5);
+    EXPECT_EQ(again[l.size() + 3], "       IPINT =           1" + expected[3].substr(26));
+    EXPECT_EQ(again[l.size() + 4], expected[3]);
 }
 
 // The results of an increment give the nodal print the prescribed values
