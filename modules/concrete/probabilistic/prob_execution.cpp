@@ -8,7 +8,9 @@
 // The matrix is assembled in full once (first increment); a change of the
 // interface states only rebuilds the interface part (fasstc), and a
 // factorisation is made only when the refactorise flag is set, the factors
-// serving every other right-hand side.  The assembled upper triangle stays
+// serving every other right-hand side.  Before each factorisation a piece
+// that the open and sliding pairs leave loose is tied back (the end of a
+// converged increment frees a single solid the same way).  The assembled upper triangle stays
 // on the work file of frigi word 1 (one block included) for fasstc; the
 // factors of a paged matrix go to the file of frigi word 2.
 //
@@ -23,6 +25,7 @@
 // solution's.
 #include "modules/concrete/probabilistic/prob.hpp"
 #include "modules/concrete/probabilistic/prob_increment.hpp"
+#include "modules/concrete/probabilistic/prob_pieces.hpp"
 #include "modules/concrete/probabilistic/prob_walk.hpp"
 
 #include "fe/crout.hpp"
@@ -50,6 +53,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace voran {
 
@@ -176,10 +180,33 @@ void rebuild_interfaces() {
            matrix.nbloc, matrix.lbloc, matrix.nrec, model::krepn, model::vrepv, 22);
 }
 
+// Before a factorisation: a piece of the model that the pair states leave
+// loose would make it fail (or give it a rounding pivot); the open pairs of
+// one interface on its border are closed and the interface part of the
+// matrix rebuilt.  The closed pairs are in contact from then on; pairs
+// already re-closed (state 2) are kept out of that rebuild, whose stiffness
+// they already hold.
+void hold_loose_pieces(Run &run) {
+    std::vector<int64_t> reclosed;
+    for (int64_t k = 1; k <= run.npair; ++k)
+        if (ktac(k) == 2) reclosed.push_back(k);
+    const std::vector<int32_t> freed =
+        prob_loose_pieces(model::ktype.view(), model::knte.view(), model::kpnte.view(), model::kpgre.view(),
+                          prob_m::kprop.view(), prob_m::vprop.view(), kinte.view(), model::kdlnc.view(),
+                          model::kneq.view(), model::vcorg.view(), vpte.view(), ktac.view());
+    if (freed.empty()) return;
+    for (int64_t k : reclosed) ktac(k) = 1;
+    rebuild_interfaces();
+    for (int64_t k = 1; k <= run.npair; ++k)
+        if (ktac(k) == 2) ktac(k) = 1;
+    for (int64_t k : reclosed) ktac(k) = 2;
+}
+
 // vui = K^-1 vui: a factorisation when the refactorise flag is set, else a
 // substitution with the factors kept.
 void solve(Run &run) {
     if (run.refactor) {
+        hold_loose_pieces(run);
         run.refactor = false;
         ++run.nfact;
         for (int32_t i = 1; i <= run.neq; ++i) vkgd1(i) = vkgd(i);
