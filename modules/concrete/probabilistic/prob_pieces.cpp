@@ -16,9 +16,11 @@
 // pair's rows are n . u(x) and t . u(x).  A group is firmly tied to another
 // when the rows of the interfaces between them reach rank 3, and it is
 // loose when it holds a solid, no prescribed degree of freedom, no element
-// of another kind, and the rows of all the pairs that tie it to the rest do
-// not reach rank 3: its rigid motion then leaves the matrix singular.  In
-// axisymmetry only the axial translation uy is a rigid motion.
+// of another kind, and the rows of the pairs on the borders of the free
+// groups, taken over the motions of all of them at once (a pair ties the
+// motions of its two groups; a held group does not move), leave a motion
+// of it unrestrained: the matrix is then singular.  In axisymmetry only the
+// axial translation uy is a rigid motion.
 //
 // The rows drop the part of the shear of the layer that the rotation of one
 // face gives over the layer's thickness (of the order of thickness / size
@@ -154,6 +156,37 @@ std::array<double, 3> row(double x, double y, double dx, double dy, const Box &b
     return {dx, dy, (ax * dy - ay * dx) / b.size()};
 }
 
+// The most free groups whose motions are ranked together.
+constexpr int32_t kJoint = 300;
+
+// The unknowns left without a pivot by the diagonal pivoting of the
+// positive semi-definite matrix a (n x n by rows): a pivot at or below
+// 1e-12 of the largest diagonal term is none.
+std::vector<int64_t> deficient(std::vector<double> &a, int64_t n) {
+    const auto at = [&](int64_t i, int64_t j) -> double & { return a[static_cast<std::size_t>(i * n + j)]; };
+    double scale = 0.0;
+    for (int64_t i = 0; i < n; ++i) scale = std::max(scale, at(i, i));
+    std::vector<char> used(static_cast<std::size_t>(n), 0);
+    for (int64_t step = 0; step < n; ++step) {
+        int64_t p = -1;
+        for (int64_t i = 0; i < n; ++i)
+            if (!used[static_cast<std::size_t>(i)] && (p < 0 || at(i, i) > at(p, p))) p = i;
+        if (!(at(p, p) > 1e-12 * scale)) break;
+        used[static_cast<std::size_t>(p)] = 1;
+        const double d = at(p, p);
+        for (int64_t i = 0; i < n; ++i) {
+            if (used[static_cast<std::size_t>(i)] || at(i, p) == 0.0) continue;
+            const double f = at(i, p) / d;
+            for (int64_t j = 0; j < n; ++j)
+                if (!used[static_cast<std::size_t>(j)]) at(i, j) -= f * at(p, j);
+        }
+    }
+    std::vector<int64_t> left;
+    for (int64_t i = 0; i < n; ++i)
+        if (!used[static_cast<std::size_t>(i)]) left.push_back(i);
+    return left;
+}
+
 struct Pieces {
     FView<std::string> ktype;
     FView<int32_t> knte, kpnte, kpgre, kprop, kinte, kdlnc, kneq, ktac;
@@ -258,25 +291,68 @@ struct Pieces {
             });
         std::vector<Gram> grams(static_cast<std::size_t>(nnt) + 1);
         std::vector<int32_t> candidate(static_cast<std::size_t>(nnt) + 1, 0),
-            toward_held(static_cast<std::size_t>(nnt) + 1, 0);
+            toward_held(static_cast<std::size_t>(nnt) + 1, 0), index(static_cast<std::size_t>(nnt) + 1, -1);
+        int32_t nfree = 0;
+        std::vector<int32_t> root;
+        for (int32_t g = 1; g <= nnt; ++g)
+            if (groups.find(g) == g && free_group(g)) {
+                index[static_cast<std::size_t>(g)] = nfree++;
+                root.push_back(g);
+            }
+        // The free groups together: a row ties the motions of both groups
+        // of a pair, so that a linkage of groups each held by the others
+        // is found too; beyond kJoint groups each is taken alone, the
+        // others held.
+        const bool joint = nfree <= kJoint;
+        const int64_t nd = int64_t{nrbm} * nfree;
+        std::vector<double> a(joint ? static_cast<std::size_t>(nd * nd) : 0);
         for (int32_t ie = 1; ie <= nelt; ++ie) {
             const int64_t o = point[static_cast<std::size_t>(ie)];
-            crossing(ie, [&](int32_t p, int32_t a, int32_t b) {
-                for (int32_t g : {a, b}) {
+            crossing(ie, [&](int32_t p, int32_t ga, int32_t gb) {
+                std::vector<std::array<double, 3>> rows[2];
+                const int32_t both[2] = {ga, gb};
+                for (int side = 0; side < 2; ++side) {
+                    const int32_t g = both[side];
                     if (!free_group(g)) continue;
                     const std::size_t k = static_cast<std::size_t>(g);
-                    pair_rows(ie, o, p, boxes[k], [&](const std::array<double, 3> &r) { grams[k].add(r, nrbm); });
+                    pair_rows(ie, o, p, boxes[k], [&](const std::array<double, 3> &r) {
+                        grams[k].add(r, nrbm);
+                        rows[side].push_back(r);
+                    });
                     if (ktac(o + p) != 0) continue;
                     candidate[k] = ie;
-                    const int32_t other = g == a ? b : a;
-                    if (!free_group(other)) toward_held[k] = ie;
+                    if (!free_group(both[1 - side])) toward_held[k] = ie;
+                }
+                if (!joint) return;
+                const std::size_t nrow = std::max(rows[0].size(), rows[1].size());
+                for (std::size_t q = 0; q < nrow; ++q) {
+                    // The row over the dofs of the two groups: + on the
+                    // first, - on the second.
+                    std::vector<std::pair<int64_t, double>> terms;
+                    for (int side = 0; side < 2; ++side) {
+                        if (rows[side].empty()) continue;
+                        const int64_t base = int64_t{nrbm} * index[static_cast<std::size_t>(both[side])];
+                        for (int32_t c = 0; c < nrbm; ++c)
+                            terms.emplace_back(base + c, (side == 0 ? 1.0 : -1.0) * rows[side][q][c]);
+                    }
+                    for (const auto &[i, vi] : terms)
+                        for (const auto &[j, vj] : terms) a[static_cast<std::size_t>(i * nd + j)] += vi * vj;
                 }
             });
+        }
+        std::vector<char> loose(static_cast<std::size_t>(nnt) + 1, 0);
+        if (joint) {
+            for (int64_t dof : deficient(a, nd))
+                loose[static_cast<std::size_t>(root[static_cast<std::size_t>(dof / nrbm)])] = 1;
+        } else {
+            for (int32_t g = 1; g <= nnt; ++g)
+                if (index[static_cast<std::size_t>(g)] >= 0 && grams[static_cast<std::size_t>(g)].rank(nrbm) < nrbm)
+                    loose[static_cast<std::size_t>(g)] = 1;
         }
         std::vector<int32_t> freed;
         for (int32_t g = 1; g <= nnt; ++g) {
             const std::size_t k = static_cast<std::size_t>(g);
-            if (groups.find(g) != g || !free_group(g) || grams[k].rank(nrbm) == nrbm) continue;
+            if (!loose[k]) continue;
             const int32_t ie = toward_held[k] != 0 ? toward_held[k] : candidate[k];
             if (ie == 0) continue;
             const int64_t o = point[static_cast<std::size_t>(ie)];

@@ -17,9 +17,10 @@ namespace voran {
 // whose pairs alone tie them firmly (rank 3 of their rows).  A piece is
 // loose when it holds a solid, no prescribed degree of freedom (kneq < 0
 // through kdlnc) and no element of another kind, and the pairs that tie it
-// to the rest (ktac, current half; vpte the normals of the points) do not
-// restrain its three rigid motions (the axial translation alone in
-// axisymmetry).  Each loose piece gets the open pairs of one interface on
+// to the rest (ktac, current half; vpte the normals of the points) leave
+// one of its rigid motions (ux, uy, rotation; the axial translation alone
+// in axisymmetry) free, the free pieces ranked together so that pieces
+// held only by one another are found too.  Each loose piece gets the open pairs of one interface on
 // its border put in state 2, one whose other side is held when there is
 // one, else the last in element order, and the passes go on until no
 // loose piece can be tied.  Every loose piece tied is reported "IE EST
