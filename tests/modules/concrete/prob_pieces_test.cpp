@@ -23,57 +23,76 @@ namespace {
 
 class ProbPieces : public testing::ModelSandbox {
   protected:
-    FArray<std::string> ktype = FArray<std::string>(5);
-    FArray<int32_t> knte = FArray<int32_t>(36), kpnte = FArray<int32_t>(6), kpgre = FArray<int32_t>(5),
-                    kprop = FArray<int32_t>(9), kinte = FArray<int32_t>(10), kdlnc = FArray<int32_t>(25),
-                    kneq = FArray<int32_t>(48), ktac = FArray<int32_t>(12);
-    FArray<double> vprop = FArray<double>(18), vcorg = FArray<double>(48), vpte = FArray<double>(30);
+    // Blocks in the column, the last one's top held.
+    int nb = 3;
+    FArray<std::string> ktype;
+    FArray<int32_t> knte, kpnte, kpgre, kprop, kinte, kdlnc, kneq, ktac;
+    FArray<double> vprop, vcorg, vpte;
 
     void SetUp() override {
         ModelSandbox::SetUp();
+        build();
+    }
+    void build() {
+        const int nelt = 2 * nb - 1, nnt = 8 * nb, ng = nb;
+        ktype = FArray<std::string>(nelt);
+        knte = FArray<int32_t>(8 * nb + 6 * (nb - 1));
+        kpnte = FArray<int32_t>(nelt + 1);
+        kpgre = FArray<int32_t>(nelt);
+        kprop = FArray<int32_t>(3 * ng);
+        kinte = FArray<int32_t>(2 * nelt);
+        kdlnc = FArray<int32_t>(nnt + 1);
+        kneq = FArray<int32_t>(2 * nnt);
+        ktac = FArray<int32_t>(6 * (nb - 1));
+        vprop = FArray<double>(6 * ng);
+        vcorg = FArray<double>(2 * nnt);
+        vpte = FArray<double>(6 * nelt);
         codl.ndim = 2;
-        codl.nnt = 24;
-        elem.nelt = 5;
+        codl.nnt = nnt;
+        elem.nelt = nelt;
         elem.ncg = 3;
         elem.ncm = 6;
         elem.nprel = 0;
         tact2.word(1) = 3;
         tact2.word(2) = 12;
-        tact2.word(12) = 2;
-        // Block k (0, 1, 2): its bottom face, middle row and top face.
-        for (int k = 0; k < 3; ++k) {
+        tact2.word(12) = nb - 1;
+        // Block k: nodes 8k + 1..8k + 8, its bottom face, middle row and
+        // top face; listed as the MBQ8 8 6 1 3 7 4 2 5 of the first.
+        const int local[8] = {8, 6, 1, 3, 7, 4, 2, 5};
+        for (int k = 0; k < nb; ++k) {
             const double y0 = k;
             const double xy[8][2] = {{0, y0},       {0.5, y0},     {1, y0},     {0, y0 + 0.5},
                                      {1, y0 + 0.5}, {0, y0 + 1.0}, {0.5, y0 + 1}, {1, y0 + 1}};
             for (int n = 0; n < 8; ++n) {
                 vcorg(2 * (8 * k + n) + 1) = xy[n][0];
                 vcorg(2 * (8 * k + n) + 2) = xy[n][1];
+                knte(8 * k + n + 1) = 8 * k + local[n];
             }
+            kpnte(k + 1) = 8 * k + 1;
+            ktype(k + 1) = "MBQ8    ";
+            kpgre(k + 1) = 1;
+            kinte(2 * (k + 1)) = 9;
         }
-        const int nodes[36] = {8,  6,  1,  3,  7,  4,  2,  5,  9,  11, 16, 14, 10, 13, 15, 12, 17, 19,
-                               24, 22, 18, 21, 23, 20, 6,  8,  11, 9,  7,  10, 14, 16, 19, 17, 15, 18};
-        for (int i = 0; i < 36; ++i) knte(i + 1) = nodes[i];
-        const int first[6] = {1, 9, 17, 25, 31, 37};
-        for (int i = 0; i < 6; ++i) kpnte(i + 1) = first[i];
-        for (int e = 1; e <= 3; ++e) {
-            ktype(e) = "MBQ8    ";
-            kpgre(e) = 1;
+        // Interface k between the top face of block k and the bottom face of
+        // block k + 1: 6 8 11 9 7 10 for the first.
+        for (int k = 0; k + 1 < nb; ++k) {
+            const int ie = nb + k + 1, b = 8 * k, c = 8 * (k + 1);
+            const int nodes[6] = {b + 6, b + 8, c + 3, c + 1, b + 7, c + 2};
+            kpnte(ie) = 8 * nb + 6 * k + 1;
+            for (int i = 0; i < 6; ++i) knte(kpnte(ie) + i) = nodes[i];
+            ktype(ie) = "FDQ6    ";
+            kpgre(ie) = k + 2;
+            kinte(2 * ie) = 3;
+            law(k + 2, 2, 1.0e4);
+            kprop(3 * (k + 2)) = 1;
+            for (int p = 0; p < 3; ++p) vpte(6 * (ie - 1) + 2 * p + 2) = 1.0;
         }
-        ktype(4) = ktype(5) = "FDQ6    ";
-        kpgre(4) = 2;
-        kpgre(5) = 3;
-        for (int g = 2; g <= 3; ++g) {
-            law(g, 2, 1.0e4);
-            kprop(3 * g) = 1;
-        }
-        for (int e = 1; e <= 5; ++e) kinte(2 * e) = e > 3 ? 3 : 9;
-        for (int e = 4; e <= 5; ++e)
-            for (int p = 0; p < 3; ++p) vpte(6 * (e - 1) + 2 * p + 2) = 1.0;
-        for (int n = 1; n <= 25; ++n) kdlnc(n) = 2 * (n - 1);
+        kpnte(nelt + 1) = 8 * nb + 6 * (nb - 1) + 1;
+        for (int n = 1; n <= nnt + 1; ++n) kdlnc(n) = 2 * (n - 1);
         int32_t eq = 0, held = 0;
-        for (int n = 1; n <= 24; ++n)
+        for (int n = 1; n <= nnt; ++n)
             for (int d = 1; d <= 2; ++d)
-                kneq(2 * (n - 1) + d) = n <= 3 || n >= 22 ? -(++held) : ++eq;
+                kneq(2 * (n - 1) + d) = n <= 3 || n >= nnt - 2 ? -(++held) : ++eq;
     }
     // Law imod, mode inat (2 axisymmetric, 3 plane) and stiffness k of group g.
     void law(int g, int imod, double k, int inat = 3) {
@@ -87,6 +106,7 @@ class ProbPieces : public testing::ModelSandbox {
             ktac(p + 4) = i2[static_cast<std::size_t>(p)];
         }
     }
+    int32_t pair(int k) const { return ktac(k); }
     std::vector<int32_t> check() {
         return prob_loose_pieces(ktype.view(), knte.view(), kpnte.view(), kpgre.view(), kprop.view(), vprop.view(),
                                  kinte.view(), kdlnc.view(), kneq.view(), vcorg.view(), vpte.view(), ktac.view());
@@ -173,6 +193,23 @@ TEST_F(ProbPieces, LawStiffnessPrescribedValuesAndAxisymmetry) {
     EXPECT_TRUE(check().empty()) << "axisymmetric, sliding on a horizontal interface";
     states({0, 0, 0}, {0, 0, 0});
     EXPECT_EQ(check(), std::vector<int32_t>{2});
+}
+
+// Four blocks: B and C, between the held blocks A and D, each hang on a
+// sliding interface (end pairs sliding, middle pair open) and are tied to
+// each other by the middle pair of I2 in contact.  Each alone, the other
+// held, is restrained; together they slide along x: one of the open
+// middle pairs towards a held block is closed.
+TEST_F(ProbPieces, PiecesHeldOnlyByOneAnotherAreLooseTogether) {
+    nb = 4;
+    build();
+    const int32_t s[9] = {3, 0, 4, 0, 1, 0, 3, 0, 4};
+    for (int k = 0; k < 9; ++k) ktac(k + 1) = s[k];
+    const std::vector<int32_t> freed = check();
+    ASSERT_EQ(freed.size(), 1u);
+    EXPECT_TRUE((pair(2) == 2 && pair(8) == 0 && freed[0] == 2) || (pair(2) == 0 && pair(8) == 2 && freed[0] == 3))
+        << pair(2) << " " << pair(8) << " " << freed[0];
+    for (int k : {1, 3, 4, 5, 6, 7, 9}) EXPECT_EQ(pair(k), s[k - 1]) << k;
 }
 
 } // namespace
