@@ -8,7 +8,9 @@
 // The matrix is assembled in full once (first increment); a change of the
 // interface states only rebuilds the interface part (fasstc), and a
 // factorisation is made only when the refactorise flag is set, the factors
-// serving every other right-hand side.  The assembled upper triangle stays
+// serving every other right-hand side.  Before each factorisation a piece
+// that the open and sliding pairs leave loose is tied back (the end of a
+// converged increment frees a single solid the same way).  The assembled upper triangle stays
 // on the work file of frigi word 1 (one block included) for fasstc; the
 // factors of a paged matrix go to the file of frigi word 2.
 //
@@ -23,6 +25,7 @@
 // first solution's; the reactions balance those forces with the loads.
 #include "modules/concrete/probabilistic/prob.hpp"
 #include "modules/concrete/probabilistic/prob_increment.hpp"
+#include "modules/concrete/probabilistic/prob_pieces.hpp"
 #include "modules/concrete/probabilistic/prob_walk.hpp"
 
 #include "fe/crout.hpp"
@@ -50,6 +53,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace voran {
 
@@ -122,6 +126,9 @@ struct Run {
     // number): with the applied loads, what the reactions balance.
     FArray<double> strain_forces = FArray<double>(1);
     FArray<double> none = FArray<double>(1);
+    // The pairs closed to tie a loose piece: re-closed (state 2) until the
+    // end of the increment, their stiffness in the matrix once.
+    std::vector<int64_t> tied{};
 };
 
 void crack(int32_t ie) {
@@ -186,17 +193,54 @@ void prescribed_forces(Run &run) {
           vflim.view(), rgdt.icod);
 }
 
-void rebuild_interfaces() {
+void fasstc_now() {
     fasstc(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
            model::kdlnc, model::kneq, model::kld.view(), model::knemm, kinte.view(), keb.view(), kloce.view(),
            vcore.view(), vke.view(), vint.view(), vkgd.view(), vkgs.view(), vpte.view(), ktac.view(), frigi.unit1,
            matrix.nbloc, matrix.lbloc, matrix.nrec, model::krepn, model::vrepv, 22);
 }
 
+// The interface part of the matrix rebuilt for the pairs that changed state;
+// the pairs closed to tie a loose piece, whose stiffness the matrix holds,
+// are kept out of it while they stay re-closed.
+void rebuild_interfaces(Run &run) {
+    std::vector<int64_t> masked;
+    for (int64_t k : run.tied)
+        if (ktac(k) == 2) {
+            ktac(k) = 1;
+            masked.push_back(k);
+        }
+    fasstc_now();
+    for (int64_t k : masked) ktac(k) = 2;
+}
+
+// Before a factorisation: a piece of the model that the pair states leave
+// loose would make it fail (or give it a rounding pivot); the open pairs of
+// one interface on its border are re-closed (state 2, like the pairs of a
+// penetration, for the rest of the increment) and the interface part of
+// the matrix rebuilt.
+void hold_loose_pieces(Run &run) {
+    std::vector<int64_t> before;
+    for (int64_t k = 1; k <= run.npair; ++k)
+        if (ktac(k) == 2) before.push_back(k);
+    const std::vector<int32_t> freed =
+        prob_loose_pieces(model::ktype.view(), model::knte.view(), model::kpnte.view(), model::kpgre.view(),
+                          prob_m::kprop.view(), prob_m::vprop.view(), kinte.view(), model::kdlnc.view(),
+                          model::kneq.view(), model::vcorg.view(), vpte.view(), ktac.view());
+    if (freed.empty()) return;
+    // The pairs re-closed before hold their stiffness already.
+    for (int64_t k : before) ktac(k) = 1;
+    rebuild_interfaces(run);
+    for (int64_t k = 1; k <= run.npair; ++k)
+        if (ktac(k) == 2) run.tied.push_back(k);
+    for (int64_t k : before) ktac(k) = 2;
+}
+
 // vui = K^-1 vui: a factorisation when the refactorise flag is set, else a
 // substitution with the factors kept.
 void solve(Run &run) {
     if (run.refactor) {
+        hold_loose_pieces(run);
         run.refactor = false;
         ++run.nfact;
         for (int32_t i = 1; i <= run.neq; ++i) vkgd1(i) = vkgd(i);
@@ -223,7 +267,7 @@ void solution(Run &run, FView<double> rhs) {
            model::vdimp.view(), vpte.view(), ipen);
     if (ipen != 1) return;
     run.refactor = true;
-    rebuild_interfaces();
+    rebuild_interfaces(run);
     run.resolved = true;
     for (int32_t i = 1; i <= run.neq; ++i) vui(i) = rhs(i);
     solve(run);
@@ -521,11 +565,22 @@ bool iterate(Run &run, int32_t last_open, int32_t &iter) {
                    vdim2.view(), vdle.view(), vdvn.view(), vpr01.view(), vsni.view(), run.idec, run.igli,
                    model::krepn, model::vrepv, from(ktac, run.npair), dfibr.view(), pfibr.view());
         if (run.resolved) {
+            // The pairs tying a loose piece stay re-closed to the end of
+            // the increment: back in contact they could open again at
+            // once and leave the piece loose again.
+            std::vector<int64_t> kept;
+            for (int64_t k : run.tied)
+                if (ktac(k) == 2) {
+                    ktac(k) = 1;
+                    kept.push_back(k);
+                }
             if (run.fibres) prob_fibres_given_back(model::ktype.view(), ktac.view(), kmail.view(), kvois.view());
             prob_slides_to_contact(ktac.view(), run.npair);
+            for (int64_t k : kept) ktac(k) = 2;
+            run.tied = kept;
         }
         if (run.idec == 1) run.refactor = true;
-        if (run.refactor) rebuild_interfaces();
+        if (run.refactor) rebuild_interfaces(run);
         const ProbIteration outcome =
             prob_convergence_test(vui.view(), vut.view(), vres.view(), vpj.view(), run.refnorm, i, run.niter, run.tol,
                                   run.res, run.ener, run.disp, last_open > 0 || iegli > 0, esexe.mexe, run.o.iauto,
@@ -631,9 +686,10 @@ void increment(Run &run, int32_t incr) {
         if (prob_free_elements(model::ktype.view(), model::knte.view(), model::kpnte.view(), kpnig.view(),
                                knig.view(), ktac.view()))
             run.refactor = true;
-        if (run.refactor) rebuild_interfaces();
+        if (run.refactor) rebuild_interfaces(run);
         if (run.fibres) prob_fibres_given_back(model::ktype.view(), ktac.view(), kmail.view(), kvois.view());
         prob_slides_to_contact(ktac.view(), run.npair);
+        run.tied.clear();
         prob_largest_openings(vdvn.view(), run.npair);
         prob_increment_time(incr, iter, interval_seconds());
         prob_settle_states(ktac.view(), run.npair);

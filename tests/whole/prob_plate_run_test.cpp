@@ -1,0 +1,156 @@
+// EXEC run of module PROB on a plate of 4 x 4 unit squares in plane stress,
+// each cut into two MBT6 with an FDQ6 on every inner side (fixed seeds),
+// the base held and the top pulled in 5 steps to five times the strain of
+// the mean strength: the cracks run through the plate, and pieces of it
+// left loose by open and sliding pairs are tied back before the next
+// factorisation instead of stopping it with a zero pivot.
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+constexpr int kNx = 4, kNy = 4, kIncrements = 5;
+
+// Values in free format, a line of at most 72 characters.
+class Values {
+  public:
+    explicit Values(std::ostringstream &out) : out_(out) {}
+    template <class T> void add(const T &v) {
+        std::ostringstream s;
+        s << v;
+        if (!line_.empty() && line_.size() + 1 + s.str().size() > 72) flush();
+        if (!line_.empty()) line_ += ' ';
+        line_ += s.str();
+    }
+    void flush() {
+        if (!line_.empty()) out_ << line_ << '\n';
+        line_.clear();
+    }
+    ~Values() { flush(); }
+
+  private:
+    std::ostringstream &out_;
+    std::string line_;
+};
+
+// Triangle t (0 lower, 1 upper) of square (i, j) and its local node k (1-3
+// corners, 4-6 middles of sides 1-2, 2-3, 3-1); every triangle has nodes of
+// its own.
+int64_t triangle(int i, int j, int t) { return 2 * (j * kNx + i) + t + 1; }
+int64_t node(int i, int j, int t, int k) { return 6 * (triangle(i, j, t) - 1) + k; }
+
+// The interface between side (p, q) of triangle 1 (middle m1) and the same
+// side of triangle 2: face 1 on triangle 1.
+std::vector<int64_t> interface(int64_t p1, int64_t q1, int64_t m1, int64_t p2, int64_t q2, int64_t m2) {
+    return {q1, p1, p2, q2, m1, m2};
+}
+
+std::string plate() {
+    std::vector<std::vector<int64_t>> fds;
+    for (int j = 0; j < kNy; ++j)
+        for (int i = 0; i < kNx; ++i) {
+            fds.push_back(interface(node(i, j, 0, 3), node(i, j, 0, 1), node(i, j, 0, 6), node(i, j, 1, 2),
+                                    node(i, j, 1, 1), node(i, j, 1, 4)));
+            if (i + 1 < kNx)
+                fds.push_back(interface(node(i, j, 0, 2), node(i, j, 0, 3), node(i, j, 0, 5), node(i + 1, j, 1, 1),
+                                        node(i + 1, j, 1, 3), node(i + 1, j, 1, 6)));
+            if (j + 1 < kNy)
+                fds.push_back(interface(node(i, j, 1, 2), node(i, j, 1, 3), node(i, j, 1, 5), node(i, j + 1, 0, 2),
+                                        node(i, j + 1, 0, 1), node(i, j + 1, 0, 4)));
+        }
+    const int64_t nsolid = 2 * kNx * kNy, nnt = 6 * nsolid, nelt = nsolid + int64_t(fds.size());
+    std::ostringstream out;
+    out << "EXEC\nCOOR\n1 0\n" << nnt << " 2\n";
+    for (int j = 0; j < kNy; ++j)
+        for (int i = 0; i < kNx; ++i)
+            for (int t = 0; t < 2; ++t) {
+                const double x = i, y = j;
+                const double c[3][2] = {{x, y}, {x + 1, t == 0 ? y : y + 1}, {t == 0 ? x + 1 : x, y + 1}};
+                for (int k = 0; k < 3; ++k) out << c[k][0] << ' ' << c[k][1] << '\n';
+                for (int k = 0; k < 3; ++k)
+                    out << 0.5 * (c[k][0] + c[(k + 1) % 3][0]) << ' ' << 0.5 * (c[k][1] + c[(k + 1) % 3][1]) << '\n';
+            }
+    out << "ELEM\n1 0\n" << nelt << " 2\n";
+    {
+        Values w(out);
+        for (int64_t k = 0; k <= nelt; ++k) w.add(1 + 6 * k);
+    }
+    {
+        Values w(out);
+        for (int64_t n = 1; n <= nnt; ++n) w.add(n);
+        for (const auto &f : fds)
+            for (int64_t n : f) w.add(n);
+    }
+    {
+        Values w(out);
+        for (int64_t k = 0; k < nelt; ++k) w.add(k < nsolid ? "MBT6" : "FDQ6");
+    }
+    {
+        Values w(out);
+        for (int64_t k = 0; k < nelt; ++k) w.add(k < nsolid ? 1 : 2);
+    }
+    out << "concrete\n108 3 0 1 1 2.4 30000. 0.2 0.02 40. 10.\n1.\ninterfaces\n2 3 1 1.E4 3. 1. 30. 0. 1.\n";
+    std::vector<int64_t> base, top;
+    for (int i = 0; i < kNx; ++i) {
+        for (int k : {1, 4, 2}) base.push_back(node(i, 0, 0, k));
+        for (int k : {3, 5, 2}) top.push_back(node(i, kNy - 1, 1, k));
+    }
+    const auto prescribe = [&](const std::vector<int64_t> &nodes, int rank, double value) {
+        out << "2\n" << nodes.size() << '\n';
+        {
+            Values w(out);
+            for (int64_t n : nodes) w.add(n);
+        }
+        out << rank << '\n';
+        Values w(out);
+        for (std::size_t k = 0; k < nodes.size(); ++k) w.add(value);
+    };
+    out << "COND\n1\nIMP\n";
+    prescribe(base, 1, 0.0);
+    prescribe(base, 2, 0.0);
+    prescribe(top, 1, 0.0);
+    prescribe(top, 2, 5.0 * 3.0 / 30000.0 * kNy);
+    out << "0\nPROB\n0\n12 34\n" << kIncrements << " 500 1.E-4\n1 0 0 0\nLIM\n";
+    {
+        Values w(out);
+        for (int k = 1; k <= kIncrements; ++k) w.add(double(k) / kIncrements);
+    }
+    out << "REA\ntop.txt\n2 2\n0. " << kNy << ". " << kNx << ". " << kNy << ".\n";
+    return out.str();
+}
+
+std::vector<double> reactions(const std::string &text) {
+    std::vector<double> r;
+    std::istringstream in(text);
+    for (double u = 0.0, v = 0.0; in >> u >> v;) r.push_back(v);
+    return r;
+}
+
+TEST(ProbPlateRun, LoosePiecesAreTiedBackAndTheRunGoesPastTheThroughCrack) {
+    const Study s = run_voran_with(plate(), {{"DEDIVA", "2070656 20000\n"}});
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), "    0");
+    const std::string l = s.read("etude_calc.list");
+    EXPECT_EQ(l.find("negative or zero pivot"), std::string::npos);
+    EXPECT_NE(l.find("IE EST LIBRE !"), std::string::npos) << l;
+    // Every increment converged; the reaction of the top, past its peak,
+    // falls below 1 % of it: the plate is cut through.
+    const std::vector<double> r = reactions(s.read("top.txt"));
+    ASSERT_EQ(r.size(), std::size_t(kIncrements)) << s.read("top.txt");
+    const auto peak = std::max_element(r.begin(), r.end());
+    EXPECT_GT(*peak, 0.0);
+    EXPECT_TRUE(std::any_of(peak + 1, r.end(), [&](double v) { return v < 0.01 * *peak; })) << s.read("top.txt");
+    EXPECT_NE(s.screen.find("Temps CPU pour l'increment   5"), std::string::npos) << s.screen;
+    keep_on_failure(s);
+}
+
+} // namespace
+} // namespace voran::whole
