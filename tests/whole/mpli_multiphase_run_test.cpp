@@ -263,13 +263,25 @@ TEST(MpliMultiphaseRun, BiotTerzaghiColumnOfAbq8OnePhase) {
 // the gas pressures held at 0, no phase change: b = S = 1), with an
 // incompressible liquid: N' = 1/12e6, p0 = 60 kPa, c = 8e-3 m2/s.  Their
 // coupling terms vary by point, which the nodal stresses of MPLI's element
-// results do not serve: those runs store the unknowns alone.
+// results do not serve: those runs store the unknowns alone.  Model 77
+// under MPNL (Newton, the elastic update at sigma_zz = 0), the same column:
+// Sl1 = 1 - 1e-7 keeps S within 1e-8 of 1 and the curve's storage below
+// 1e-9 /Pa, the gas pressure held at 0.
 struct PlaneStressColumnCase {
     const char *name;
     Phases phases;
     double storage;
     bool element_results = true;
+    bool mpnl = false;
 };
+
+std::string mpnl(int imet1, int npas1, const std::string &times, const std::string &options);
+
+// Model 77: rho, E, nu, ROl, P0l, Cl, ROg, P0g, POR, the intrinsic
+// permeability (k/mu_l = 1e-9), mu_l, mu_g, T0, the drained heat, Cpl, Cpg,
+// the conductivity, 3 alpha_l, Sl1, then the thickness.
+const std::string kSaturated77 = "77 3 2000. 1.E7 .25 1000. 0. 0. 1.2 1.E5 .3 1.E-12 1.E-12 0. 1.E-3 1.8E-5 293. 2.E6 "
+                                 "4180. 1000. 2. 2. 0. 0. .9999999 1.";
 
 std::string three_fluid_plate(int imod, const std::string &a0) {
     // rho, E, nu, RO1-3, PORL, PORG, NLL, the liquid's, mixture's and Fick
@@ -288,7 +300,9 @@ TEST_P(PlaneStressMultiphaseColumn, FollowsTheSeries) {
     const int nph = t.phases.nph;
     std::string stored_sets = kStored;
     if (!t.element_results) stored_sets.replace(stored_sets.size() - 2, 1, "0");
-    const Study s = run_voran(column_data(m, "ABQ8", mpli(373, kTable, "CFT\n0 372*1\n" + stored_sets), t.phases));
+    const std::string options = "CFT\n0 372*1\n" + stored_sets;
+    const Study s = run_voran(
+        column_data(m, "ABQ8", t.mpnl ? mpnl(3, 373, kTable, options) : mpli(373, kTable, options), t.phases));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const double q = 1.2e5, e = 1e7, nu = 0.25, lambda_2mu = 1.2e7, k = 1e-9;
     const double ep = e / (1 - nu * nu), bp = 2.0 / 3, np = t.storage + 1.0 / lambda_2mu;
@@ -327,7 +341,9 @@ INSTANTIATE_TEST_SUITE_P(MpliMultiphaseRun, PlaneStressMultiphaseColumn,
                                            PlaneStressColumnCase{"ThreeFluid6", {3, three_fluid_plate(6, "0."), true},
                                                                  0.0, false},
                                            PlaneStressColumnCase{"ThreeFluid76",
-                                                                 {3, three_fluid_plate(76, "0."), true}, 0.0, false}),
+                                                                 {3, three_fluid_plate(76, "0."), true}, 0.0, false},
+                                           PlaneStressColumnCase{"LiquidGas77", {2, kSaturated77, true}, 0.0, false,
+                                                                 true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A plate (the column's mesh, thickness 1) in plane stress, free in its
