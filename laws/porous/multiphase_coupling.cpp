@@ -261,7 +261,7 @@ void mpens1(const Tensor &sig0, FView<double> p0, double ts, Tensor &sig, FView<
     if (ndim == 2 && kprop(2) == 3) {
         const double two_mu = e / (1.0 + nu), zz = two_mu * (1.0 - nu) / (1.0 - 2.0 * nu);
         double q = a0 * dt - (zz - two_mu) * (deps(1, 1) + deps(2, 2));
-        for (int32_t i = 1; i <= nph; ++i) q += b[static_cast<std::size_t>(i - 1)] * dp[static_cast<std::size_t>(i - 1)];
+        for (std::size_t i = 0; i < static_cast<std::size_t>(nph); ++i) q += b[i] * dp[i];
         deps(3, 3) = q / zz;
         end(3, 3) = plane_stress_strain_zz(eps0, sig0, two_mu) + deps(3, 3);
     }

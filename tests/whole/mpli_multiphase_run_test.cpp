@@ -366,7 +366,9 @@ TEST_P(FreeMultiphasePlateInPlaneStress, ExpandsStressFree) {
     const FreeMultiphasePlateCase &t = GetParam();
     const Column m(2);
     const int nph = t.phases.nph;
-    std::string data = column_data(m, "ABQ8", mpli(2, "0 1", std::string("CFT\n0 0\nLIM\n1 1 0. 1.\nSRE\n1 1\n") + (t.element_results ? "1\n" : "0\n")), t.phases);
+    const std::string options =
+        std::string("CFT\n0 0\nLIM\n1 1 0. 1.\nSRE\n1 1\n") + (t.element_results ? "1\n" : "0\n");
+    std::string data = column_data(m, "ABQ8", mpli(2, "0 1", options), t.phases);
     // The column's conditions and load give way to the plate's.
     const size_t from = data.find("COND\n"), to = data.find("MPLI\n");
     ASSERT_NE(from, std::string::npos);
@@ -403,7 +405,8 @@ TEST_P(FreeMultiphasePlateInPlaneStress, ExpandsStressFree) {
     ASSERT_EQ(end.stress.size(), 10 * 9 * row);
     for (size_t e = 0; e < 10; ++e)
         for (size_t node = 0; node < 8; ++node)
-            for (size_t c = 0; c < 4; ++c) EXPECT_NEAR(end.stress[e * 9 * row + node * row + c], 0.0, 1.0) << e << ' ' << node << ' ' << c;
+            for (size_t c = 0; c < 4; ++c)
+                EXPECT_NEAR(end.stress[e * 9 * row + node * row + c], 0.0, 1.0) << e << ' ' << node << ' ' << c;
     keep_on_failure(s);
 }
 
@@ -413,12 +416,12 @@ Phases heated_linear() {
     return plane;
 }
 
-INSTANTIATE_TEST_SUITE_P(MpliMultiphaseRun, FreeMultiphasePlateInPlaneStress,
-                         ::testing::Values(FreeMultiphasePlateCase{"LinearModel", heated_linear()},
-                                           FreeMultiphasePlateCase{"ThreeFluid6", {3, three_fluid_plate(6, "200."), true}, false},
-                                           FreeMultiphasePlateCase{"ThreeFluid76", {3, three_fluid_plate(76, "200."), true},
-                                                                   false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    MpliMultiphaseRun, FreeMultiphasePlateInPlaneStress,
+    ::testing::Values(FreeMultiphasePlateCase{"LinearModel", heated_linear()},
+                      FreeMultiphasePlateCase{"ThreeFluid6", {3, three_fluid_plate(6, "200."), true}, false},
+                      FreeMultiphasePlateCase{"ThreeFluid76", {3, three_fluid_plate(76, "200."), true}, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // Two phases that share the fluid evenly (p1 = p2 by symmetry) behave as
 // the one-phase column: the same pressures at every node and stored step,

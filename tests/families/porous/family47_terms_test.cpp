@@ -352,6 +352,36 @@ TEST_F(Family47Terms, PlaneStressCondensesEachPoint) {
                 }
             }
     }
+
+    // Handed the element's states, the storage's porosity takes in eps_zz =
+    // (eps_xx + eps_yy)/2 - (sigma_xx + sigma_yy)/(4 G) of the latest point
+    // stresses (block 3): with eps_xx = 1e-4 and sigma_xx = sigma_yy =
+    // -2e-4 (2G = 2), eps_zz = 1.5e-4, so N_11 = -(phi + eps_v) dS/dpc
+    // loses 1.5e-4 dS/dpc.
+    const Cont saved = cont;
+    cont.ncomp = 12;
+    cont.nsig = 4 * 12;
+    FArray<double> state(4 * cont.nsig);
+    for (int32_t g = 1; g <= 4; ++g) {
+        state(2 * cont.nsig + (g - 1) * 12 + 1) = -2e-4;
+        state(2 * cont.nsig + (g - 1) * 12 + 2) = -2e-4;
+    }
+    FArray<double> v = liquid_gas(78), with(16), without(16);
+    FArray<int32_t> plane = kprop(78, 2, 3);
+    int32_t sw = -1;
+    caln47(with.view(), state.view(), v.view(), q.x.view(), q.n.view(), q.dn.view(), u78.view(), plane.view(), sw, 1,
+           1, 4, 4);
+    caln47(without.view(), none, v.view(), q.x.view(), q.n.view(), q.dn.view(), u78.view(), plane.view(), sw, 1, 1,
+           4, 4);
+    cont = saved;
+    for (int32_t g = 1; g <= 4; ++g) {
+        const double p1 = q.at([](double x, double y) { return 1e5 + 500 * x + 300 * y; }, g);
+        const double p2 = q.at([](double x, double y) { return 1.2e5 + 800 * x + 100 * y; }, g);
+        double ds = 0.0;
+        dsatur(78, v.view(), p2 - p1, kT0 + 3, ds, 2, 2);
+        ASSERT_NE(ds, 0.0);
+        EXPECT_NEAR(with(g) - without(g), -1.5e-4 * ds, 1e-6 * std::abs(1.5e-4 * ds)) << g;
+    }
 }
 
 // ---- Phase change of models 6 and 76 ----------------------------------------
