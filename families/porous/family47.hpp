@@ -137,11 +137,14 @@ void clktdc(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<
 double phase_change_factor(FView<double> vprop);
 
 // Storage coefficient N_ij and the five derivative terms of the tangent;
-// u2 = u.at(off + 1) holds the second vector of unknowns.
-void caln47(FView<double> out, FView<double> unused, FView<double> vprop, FView<double> x, FView<double> n,
+// u2 = u.at(off + 1) holds the second vector of unknowns.  Under plane
+// stress the terms of models 6 and 76 to 79 condense eps_zz out point by
+// point; caln47, clnt47 and clbe47 then read the element's states (state,
+// empty for none) for the strain across the plate in the porosity.
+void caln47(FView<double> out, FView<double> state, FView<double> vprop, FView<double> x, FView<double> n,
             FView<double> dn, FView<double> u, FView<int32_t> kprop, int32_t &stride, int32_t i, int32_t j,
             int32_t nnel, int32_t npi);
-void clnt47(FView<double> out, FView<double> unused, FView<double> vprop, FView<double> x, FView<double> n,
+void clnt47(FView<double> out, FView<double> state, FView<double> vprop, FView<double> x, FView<double> n,
             FView<double> dn, FView<double> u, FView<int32_t> kprop, int32_t &stride, int32_t i, int32_t k,
             int32_t nnel, int32_t off, int32_t npi);
 void clnd47(FView<double> out, FView<double> unused, FView<double> vprop, FView<double> x, FView<double> n,
@@ -153,7 +156,7 @@ void clkt47(FView<double> out, FView<double> unused, FView<double> vprop, FView<
 void clbt47(FView<double> out, FView<double> unused, FView<double> vprop, FView<double> x, FView<double> n,
             FView<double> dn, FView<double> u, FView<int32_t> kprop, int32_t &stride, int32_t k, int32_t nnel,
             int32_t npi);
-void clbe47(FView<double> out, FView<double> unused, FView<double> vprop, FView<double> x, FView<double> n,
+void clbe47(FView<double> out, FView<double> state, FView<double> vprop, FView<double> x, FView<double> n,
             FView<double> dn, FView<double> u, FView<int32_t> kprop, int32_t &stride, int32_t i, int32_t k,
             int32_t nnel, int32_t npi);
 void calnns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,

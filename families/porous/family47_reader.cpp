@@ -171,10 +171,6 @@ void prel47(GroupReaderCall &c) {
     }
     const int32_t imod = kprop(1), inat = kprop(2), nph = kprop(3);
     if (inat < 1 || inat > 3) ervali("PREL47", "INAT", inat);
-    // The out-of-plane strain is condensed out of the terms of the linear
-    // model 1 alone: the point terms and stress updates of the other models
-    // keep it at zero, which is plane strain.
-    if (inat == 3 && imod != 1) refuse_group_value("PREL47", c.g, "INAT", inat);
     const int32_t nc = kel47(imod, nph);
 
     // Unknowns per node, as the eighth character of each element's type.

@@ -11,6 +11,7 @@
 #include "laws/porous/multiphase.hpp"
 #include "laws/porous/porous_media.hpp"
 #include "records/families.hpp"
+#include "records/model.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +77,46 @@ void condense_vector(FView<double> out, FView<double> vprop, double zz) {
     out(4) = 0.0;
 }
 
+// Plane stress (INAT 3) of models 6 and 76 to 79, whose Biot coefficients,
+// storage and latent heats follow the saturation at each point while the
+// drained moduli are the group's: sigma_zz = 0 condenses eps_zz out with
+// lambda + 2 mu and each point's b_k and a0, as plane_stress_zz does for
+// the constants of model 1.  0 when the group is not of that kind.
+double point_zz(FView<double> vprop, FView<int32_t> kprop) {
+    if (kprop(2) != 3 || !(ly::three_fluid(kprop(1)) || ly::liquid_gas(kprop(1)))) return 0.0;
+    const double e = vprop(2), nu = vprop(3);
+    return e * (1.0 - nu) / ((1.0 + nu) * (1.0 - 2.0 * nu));
+}
+
+// Every point's stress-like vector (stride 4) condensed.
+void condense_points(FView<double> out, FView<double> vprop, double zz, int32_t stride, int32_t npi) {
+    const int32_t count = stride == 0 ? 1 : npi;
+    for (int32_t g = 1; g <= count; ++g) condense_vector(out.at(static_cast<int64_t>(g - 1) * stride + 1), vprop, zz);
+}
+
+// Under plane stress the porosity of the storage terms takes in the strain
+// across the plate, which the element's latest point stresses (block 3 of
+// its states) give for a constant shear modulus; a caller without states
+// leaves it at 0.
+void strain_across(Point &pt, FView<double> state, FView<double> vprop, FView<int32_t> kprop, int32_t g) {
+    if (point_zz(vprop, kprop) == 0.0 || cont.nsig < 1 || state.size() < 4 * static_cast<int64_t>(cont.nsig)) return;
+    const int64_t o = 2 * static_cast<int64_t>(cont.nsig) + static_cast<int64_t>(g - 1) * cont.ncomp;
+    Tensor sig;
+    sig(1, 1) = state(o + 1);
+    sig(2, 2) = state(o + 2);
+    pt.eps(3, 3) = plane_stress_strain_zz(pt.eps, sig, vprop(2) / (1.0 + vprop(3)));
+}
+
+void biot_at(FView<double> vprop, FView<int32_t> kprop, Point &pt, double *b) {
+    cobins(kprop(1), vprop, pt.eps, pt.pressures(), pt.t, FView<double>(b, kMaxPhases), 2, kprop(3));
+}
+
+double latent_at(FView<double> vprop, FView<int32_t> kprop, Point &pt) {
+    double a0 = 0.0;
+    chldns(kprop(1), vprop, pt.eps, pt.pressures(), pt.t, a0, 2, kprop(3));
+    return a0;
+}
+
 // Entropy sign of phase a in the phase-change terms: liquid -1, vapour +1.
 double phase_sign(int32_t a) { return a == 1 ? -1.0 : 1.0; }
 
@@ -116,8 +157,18 @@ void calv47(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<
                 out(g) = vprop(19) + e * (s1 - s2) * (s1 - s2);
             }
         }
+        if (const double zz = point_zz(vprop, kprop); zz != 0.0) {
+            const double a0 = vprop(ly::m6::latent_deformation(3));
+            for (int32_t g = 1; g <= (nval == 0 ? 1 : npi); ++g) out(g) += a0 * a0 / zz;
+        }
     } else if (ly::liquid_gas(imod)) {
         calvns(out, vprop, kprop, x, n, dn, v, 2, nval, nnel, npi);
+        if (const double zz = point_zz(vprop, kprop); zz != 0.0)
+            for (int32_t g = 1; g <= npi; ++g) {
+                Point pt = at_point(x, v, n, dn, kprop, 2, nnel, g, false);
+                const double a0 = latent_at(vprop, kprop, pt);
+                out(g) += a0 * a0 / zz;
+            }
     } else {
         stop_with_text("MODELE INCONNU (CALV47)");
     }
@@ -155,12 +206,15 @@ void cala47(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<
     if (imod == 1) {
         isotropic(out, 0, vprop(ly::m1::latent_deformation(nph)));
         if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0) condense_vector(out, vprop, zz);
-    } else if (ly::three_fluid(imod))
-        isotropic(out, 0, vprop(23));
-    else if (ly::liquid_gas(imod))
-        calans(out, vprop, kprop, x, n, dn, v, 2, nval, nnel, npi);
-    else
+    } else if (ly::three_fluid(imod) || ly::liquid_gas(imod)) {
+        if (ly::three_fluid(imod))
+            isotropic(out, 0, vprop(23));
+        else
+            calans(out, vprop, kprop, x, n, dn, v, 2, nval, nnel, npi);
+        if (const double zz = point_zz(vprop, kprop); zz != 0.0) condense_points(out, vprop, zz, nval, npi);
+    } else {
         for (int32_t k = 1; k <= 4; ++k) out(k) = 0.0;
+    }
 }
 
 void calp47(FView<double> out, FView<double>, FView<double> vprop, FView<double> x, FView<double> n,
@@ -192,6 +246,19 @@ void calp47(FView<double> out, FView<double>, FView<double> vprop, FView<double>
     } else {
         calpns(out, vprop, kprop, x, n, dn, v, 2, nval, k, nnel, npi);
     }
+    // Plane stress: 3am_k - a0 b_k/(lambda + 2 mu), point by point since b_k
+    // follows the saturation.
+    if (const double zz = point_zz(vprop, kprop); zz != 0.0) {
+        const double first = out(1);
+        const bool one = nval == 0;
+        for (int32_t g = 1; g <= npi; ++g) {
+            Point pt = at_point(x, v, n, dn, kprop, 2, nnel, g, false);
+            double b[kMaxPhases] = {0.0, 0.0, 0.0};
+            biot_at(vprop, kprop, pt, b);
+            out(g) = (one ? first : out(g)) - latent_at(vprop, kprop, pt) * b[k - 1] / zz;
+        }
+        nval = 1;
+    }
 }
 
 void calb47(FView<double> out, FView<double>, FView<double> vprop, FView<double> x, FView<double> n,
@@ -204,6 +271,7 @@ void calb47(FView<double> out, FView<double>, FView<double> vprop, FView<double>
         if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0) condense_vector(out, vprop, zz);
     } else {
         calbns(out, vprop, kprop, x, n, dn, v, 2, nval, k, nnel, npi);
+        if (const double zz = point_zz(vprop, kprop); zz != 0.0) condense_points(out, vprop, zz, nval, npi);
     }
 }
 
@@ -451,7 +519,131 @@ void second_pressures(FView<double> u2, FView<double> n, FView<int32_t> kprop, i
 
 } // namespace
 
-void caln47(FView<double> out, FView<double>, FView<double> vprop, FView<double> x, FView<double> n,
+namespace {
+
+// The workers of the storage and tangent terms, with the element states of
+// the caller (empty: none) for the strain across a plane-stress plate.
+void storage(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
+             FView<double> dn, FView<double> u, FView<double> state, int32_t ndim, int32_t &stride, int32_t i,
+             int32_t j, int32_t nnel, int32_t npi) {
+    const int32_t nph = kprop(3);
+    stride = 1;
+    for (int32_t g = 1; g <= npi; ++g) {
+        Point pt = at_point(x, u, n, dn, kprop, ndim, nnel, g, true);
+        strain_across(pt, state, vprop, kprop, g);
+        double nm[kMaxPhases * kMaxPhases] = {};
+        mobins(kprop(1), vprop, pt.eps, pt.pressures(), pt.t, FView<double>(nm, 9), ndim, nph);
+        out(g) = nm[(i - 1) * nph + j - 1];
+    }
+}
+
+void storage_derivative(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x,
+                        FView<double> n, FView<double> dn, FView<double> u, FView<double> state, int32_t ndim,
+                        int32_t &stride, int32_t i, int32_t k, int32_t nnel, int32_t off, int32_t npi) {
+    const int32_t nph = kprop(3);
+    FView<double> u2 = u.at(static_cast<int64_t>(off) + 1);
+    stride = 1;
+    for (int32_t g = 1; g <= npi; ++g) {
+        Point pt = at_point(x, u, n, dn, kprop, ndim, nnel, g, true);
+        strain_across(pt, state, vprop, kprop, g);
+        double p2[kMaxPhases] = {}, dnm[kMaxPhases * kMaxPhases] = {};
+        second_pressures(u2, n, kprop, ndim, nnel, g, p2);
+        mobtns(kprop(1), vprop, pt.eps, pt.pressures(), pt.t, FView<double>(dnm, 9), ndim, nph, k);
+        double s = 0.0;
+        for (int32_t j = 1; j <= nph; ++j) s += dnm[(i - 1) * nph + j - 1] * p2[j - 1];
+        out(g) = s;
+    }
+}
+
+void biot_strain_term(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x,
+                      FView<double> n, FView<double> dn, FView<double> u, FView<double> state, int32_t ndim,
+                      int32_t &stride, int32_t i, int32_t k, int32_t nnel, int32_t npi) {
+    const int32_t nph = kprop(3);
+    stride = 1;
+    for (int32_t g = 1; g <= npi; ++g) {
+        Point pt = at_point(x, u, n, dn, kprop, ndim, nnel, g, true);
+        strain_across(pt, state, vprop, kprop, g);
+        double db[kMaxPhases] = {};
+        cobtns(kprop(1), vprop, pt.eps, pt.pressures(), pt.t, FView<double>(db, kMaxPhases), ndim, nph, k);
+        out(g) = (pt.eps(1, 1) + pt.eps(2, 2) + pt.eps(3, 3)) * db[i - 1];
+    }
+}
+
+// sum_i db_i/dp_k p_i at a point: the Biot term of the stress's derivative
+// in p_k beyond b_k.
+double biot_pressure_term(FView<double> vprop, FView<int32_t> kprop, Point &pt, int32_t k) {
+    const int32_t nph = kprop(3);
+    double db[kMaxPhases] = {};
+    cobtns(kprop(1), vprop, pt.eps, pt.pressures(), pt.t, FView<double>(db, kMaxPhases), 2, nph, k);
+    double c = 0.0;
+    for (int32_t i = 1; i <= nph; ++i) c += db[i - 1] * pt.p[i - 1];
+    return c;
+}
+
+// sum_k (db_i/dp_k + [k = i] b_i q_i) P2_k at a point: the storage of phase
+// i's derivative in the volumetric strain beyond b_i.
+double storage_strain_term(FView<double> vprop, FView<int32_t> kprop, Point &pt, const double *p2, double qi,
+                           int32_t i) {
+    const int32_t nph = kprop(3);
+    double b[kMaxPhases] = {};
+    biot_at(vprop, kprop, pt, b);
+    double c = 0.0;
+    for (int32_t k = 1; k <= nph; ++k) {
+        double db[kMaxPhases] = {};
+        cobtns(kprop(1), vprop, pt.eps, pt.pressures(), pt.t, FView<double>(db, kMaxPhases), 2, nph, k);
+        c += (db[i - 1] + (k == i ? b[i - 1] * qi : 0.0)) * p2[k - 1];
+    }
+    return c;
+}
+
+// Plane stress: the fluid content of phase i takes in eps_zz, whose change
+// in p_k is beta_k/(lambda + 2 mu), beta_k = b_k + its pressure term, and
+// which changes with eps_zz by gamma_i = b_i + its strain term.  The
+// products b_i b_k sit in the storage coefficient; the rest of gamma_i
+// beta_k/(lambda + 2 mu) is added to the pair's tangent term here.
+void add_across(FView<double> out, int32_t stride, FView<double> vprop, FView<int32_t> kprop, FView<double> x,
+                FView<double> n, FView<double> dn, FView<double> u, int32_t i, int32_t k, int32_t nnel, int32_t off,
+                int32_t npi) {
+    const double zz = point_zz(vprop, kprop);
+    if (zz == 0.0) return;
+    std::vector<double> q(static_cast<std::size_t>(std::max(npi, 1)), 0.0);
+    int32_t qstride = 0;
+    if (ly::liquid_gas(kprop(1)))
+        cacm47(FView<double>(q.data(), static_cast<int64_t>(q.size())), vprop, n, u, kprop, qstride, i, nnel, npi);
+    FView<double> u2 = u.at(static_cast<int64_t>(off) + 1);
+    for (int32_t g = 1; g <= npi; ++g) {
+        Point pt = at_point(x, u, n, dn, kprop, 2, nnel, g, false);
+        double b[kMaxPhases] = {}, p2[kMaxPhases] = {};
+        biot_at(vprop, kprop, pt, b);
+        second_pressures(u2, n, kprop, 2, nnel, g, p2);
+        // Models 6 and 76 have no strain term in their storage tangent.
+        const double gi = ly::liquid_gas(kprop(1))
+                              ? storage_strain_term(vprop, kprop, pt, p2,
+                                                    qstride == 0 ? q[0] : q[static_cast<std::size_t>(g - 1)], i)
+                              : 0.0;
+        const double bk = biot_pressure_term(vprop, kprop, pt, k);
+        out(static_cast<int64_t>(g - 1) * std::max(stride, 1) + 1) +=
+            (b[i - 1] * bk + gi * b[k - 1] + gi * bk) / zz;
+    }
+}
+
+// Plane stress: b_i b_j/(lambda + 2 mu) at every point (stride 1).
+void add_storage_across(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x,
+                        FView<double> n, FView<double> dn, FView<double> u, int32_t i, int32_t j, int32_t nnel,
+                        int32_t npi) {
+    const double zz = point_zz(vprop, kprop);
+    if (zz == 0.0) return;
+    for (int32_t g = 1; g <= npi; ++g) {
+        Point pt = at_point(x, u, n, dn, kprop, 2, nnel, g, false);
+        double b[kMaxPhases] = {};
+        biot_at(vprop, kprop, pt, b);
+        out(g) += b[i - 1] * b[j - 1] / zz;
+    }
+}
+
+} // namespace
+
+void caln47(FView<double> out, FView<double> state, FView<double> vprop, FView<double> x, FView<double> n,
             FView<double> dn, FView<double> u, FView<int32_t> kprop, int32_t &stride, int32_t i, int32_t j,
             int32_t nnel, int32_t npi) {
     const int32_t imod = kprop(1);
@@ -463,23 +655,30 @@ void caln47(FView<double> out, FView<double>, FView<double> vprop, FView<double>
         if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0)
             out(1) += vprop(ly::m1::biot(nph, i)) * vprop(ly::m1::biot(nph, j)) / zz;
     } else if (ly::three_fluid(imod)) {
-        calnns(out, vprop, kprop, x, n, dn, u, 2, stride, i, j, nnel, npi);
+        storage(out, vprop, kprop, x, n, dn, u, state, 2, stride, i, j, nnel, npi);
         add_phase_change(out, stride, vprop, x, n, dn, u, kprop, i, j, nnel, npi);
+        add_storage_across(out, vprop, kprop, x, n, dn, u, i, j, nnel, npi);
     } else if (ly::liquid_gas(imod)) {
-        calnns(out, vprop, kprop, x, n, dn, u, 2, stride, i, j, nnel, npi);
+        storage(out, vprop, kprop, x, n, dn, u, state, 2, stride, i, j, nnel, npi);
+        add_storage_across(out, vprop, kprop, x, n, dn, u, i, j, nnel, npi);
     }
 }
 
-void clnt47(FView<double> out, FView<double> unused, FView<double> vprop, FView<double> x, FView<double> n,
+void clnt47(FView<double> out, FView<double> state, FView<double> vprop, FView<double> x, FView<double> n,
             FView<double> dn, FView<double> u, FView<int32_t> kprop, int32_t &stride, int32_t i, int32_t k,
             int32_t nnel, int32_t off, int32_t npi) {
     const int32_t imod = kprop(1);
-    if (imod == 1)
+    if (imod == 1) {
         zeros(out, 1, stride);
-    else if (ly::three_fluid(imod))
-        caln47(out, unused, vprop, x, n, dn, u, kprop, stride, i, k, nnel, npi);
+        return;
+    }
+    if (ly::three_fluid(imod))
+        caln47(out, state, vprop, x, n, dn, u, kprop, stride, i, k, nnel, npi);
     else if (ly::liquid_gas(imod))
-        clntns(out, vprop, kprop, x, n, dn, u, 2, stride, i, k, nnel, off, npi);
+        storage_derivative(out, vprop, kprop, x, n, dn, u, state, 2, stride, i, k, nnel, off, npi);
+    else
+        return;
+    add_across(out, stride, vprop, kprop, x, n, dn, u, i, k, nnel, off, npi);
 }
 
 void clnd47(FView<double> out, FView<double>, FView<double> vprop, FView<double> x, FView<double> n,
@@ -491,6 +690,7 @@ void clnd47(FView<double> out, FView<double>, FView<double> vprop, FView<double>
     } else if (ly::liquid_gas(imod)) {
         zeros(out, 4, stride);
         clndns(out, vprop, kprop, x, n, dn, u, 2, stride, i, nnel, off, npi);
+        if (const double zz = point_zz(vprop, kprop); zz != 0.0) condense_points(out, vprop, zz, stride, npi);
     }
 }
 
@@ -516,53 +716,37 @@ void clbt47(FView<double> out, FView<double>, FView<double> vprop, FView<double>
             int32_t npi) {
     const int32_t imod = kprop(1);
     zeros(out, 4, stride);
-    if (ly::three_fluid(imod) || ly::liquid_gas(imod)) clbtns(out, vprop, kprop, x, n, dn, u, 2, stride, k, nnel, npi);
+    if (ly::three_fluid(imod) || ly::liquid_gas(imod)) {
+        clbtns(out, vprop, kprop, x, n, dn, u, 2, stride, k, nnel, npi);
+        if (const double zz = point_zz(vprop, kprop); zz != 0.0) condense_points(out, vprop, zz, stride, npi);
+    }
 }
 
-void clbe47(FView<double> out, FView<double>, FView<double> vprop, FView<double> x, FView<double> n,
+void clbe47(FView<double> out, FView<double> state, FView<double> vprop, FView<double> x, FView<double> n,
             FView<double> dn, FView<double> u, FView<int32_t> kprop, int32_t &stride, int32_t i, int32_t k,
             int32_t nnel, int32_t npi) {
     const int32_t imod = kprop(1);
     if (imod == 1)
         zeros(out, 1, stride);
     else if (ly::three_fluid(imod) || ly::liquid_gas(imod))
-        clbens(out, vprop, kprop, x, n, dn, u, 2, stride, i, k, nnel, npi);
+        biot_strain_term(out, vprop, kprop, x, n, dn, u, state, 2, stride, i, k, nnel, npi);
 }
 
 void calnns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
             FView<double> dn, FView<double> u, int32_t ndim, int32_t &stride, int32_t i, int32_t j, int32_t nnel,
             int32_t npi) {
-    const int32_t nph = kprop(3);
-    stride = 1;
-    for (int32_t g = 1; g <= npi; ++g) {
-        Point pt = at_point(x, u, n, dn, kprop, ndim, nnel, g, true);
-        double nm[kMaxPhases * kMaxPhases] = {};
-        mobins(kprop(1), vprop, pt.eps, pt.pressures(), pt.t, FView<double>(nm, 9), ndim, nph);
-        out(g) = nm[(i - 1) * nph + j - 1];
-    }
+    storage(out, vprop, kprop, x, n, dn, u, FView<double>(), ndim, stride, i, j, nnel, npi);
 }
 
 void clntns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
             FView<double> dn, FView<double> u, int32_t ndim, int32_t &stride, int32_t i, int32_t k, int32_t nnel,
             int32_t off, int32_t npi) {
-    const int32_t nph = kprop(3);
-    FView<double> u2 = u.at(static_cast<int64_t>(off) + 1);
-    stride = 1;
-    for (int32_t g = 1; g <= npi; ++g) {
-        Point pt = at_point(x, u, n, dn, kprop, ndim, nnel, g, true);
-        double p2[kMaxPhases] = {}, dnm[kMaxPhases * kMaxPhases] = {};
-        second_pressures(u2, n, kprop, ndim, nnel, g, p2);
-        mobtns(kprop(1), vprop, pt.eps, pt.pressures(), pt.t, FView<double>(dnm, 9), ndim, nph, k);
-        double s = 0.0;
-        for (int32_t j = 1; j <= nph; ++j) s += dnm[(i - 1) * nph + j - 1] * p2[j - 1];
-        out(g) = s;
-    }
+    storage_derivative(out, vprop, kprop, x, n, dn, u, FView<double>(), ndim, stride, i, k, nnel, off, npi);
 }
 
 void clndns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
             FView<double> dn, FView<double> u, int32_t ndim, int32_t &stride, int32_t i, int32_t nnel, int32_t off,
             int32_t npi) {
-    const int32_t nph = kprop(3);
     FView<double> u2 = u.at(static_cast<int64_t>(off) + 1);
     std::vector<double> q(static_cast<std::size_t>(std::max(npi, 1)), 0.0);
     int32_t qstride = 0;
@@ -570,17 +754,10 @@ void clndns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<
     stride = 2 * ndim;
     for (int32_t g = 1; g <= npi; ++g) {
         Point pt = at_point(x, u, n, dn, kprop, ndim, nnel, g, true);
-        double p2[kMaxPhases] = {}, b[kMaxPhases] = {};
+        double p2[kMaxPhases] = {};
         second_pressures(u2, n, kprop, ndim, nnel, g, p2);
-        cobins(kprop(1), vprop, pt.eps, pt.pressures(), pt.t, FView<double>(b, kMaxPhases), ndim, nph);
         const double qi = qstride == 0 ? q[0] : q[static_cast<std::size_t>(g - 1)];
-        double c = 0.0;
-        for (int32_t k = 1; k <= nph; ++k) {
-            double db[kMaxPhases] = {};
-            cobtns(kprop(1), vprop, pt.eps, pt.pressures(), pt.t, FView<double>(db, kMaxPhases), ndim, nph, k);
-            c += (db[i - 1] + (k == i ? b[i - 1] * qi : 0.0)) * p2[k - 1];
-        }
-        isotropic(out, static_cast<int64_t>(g - 1) * stride, c);
+        isotropic(out, static_cast<int64_t>(g - 1) * stride, storage_strain_term(vprop, kprop, pt, p2, qi, i));
     }
 }
 
@@ -603,29 +780,17 @@ void clktns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<
 
 void clbtns(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
             FView<double> dn, FView<double> u, int32_t ndim, int32_t &stride, int32_t k, int32_t nnel, int32_t npi) {
-    const int32_t nph = kprop(3);
     stride = 2 * ndim;
     for (int32_t g = 1; g <= npi; ++g) {
         Point pt = at_point(x, u, n, dn, kprop, ndim, nnel, g, true);
-        double db[kMaxPhases] = {};
-        cobtns(kprop(1), vprop, pt.eps, pt.pressures(), pt.t, FView<double>(db, kMaxPhases), ndim, nph, k);
-        double c = 0.0;
-        for (int32_t i = 1; i <= nph; ++i) c += db[i - 1] * pt.p[i - 1];
-        isotropic(out, static_cast<int64_t>(g - 1) * stride, c);
+        isotropic(out, static_cast<int64_t>(g - 1) * stride, biot_pressure_term(vprop, kprop, pt, k));
     }
 }
 
 void clbens(FView<double> out, FView<double> vprop, FView<int32_t> kprop, FView<double> x, FView<double> n,
             FView<double> dn, FView<double> u, int32_t ndim, int32_t &stride, int32_t i, int32_t k, int32_t nnel,
             int32_t npi) {
-    const int32_t nph = kprop(3);
-    stride = 1;
-    for (int32_t g = 1; g <= npi; ++g) {
-        Point pt = at_point(x, u, n, dn, kprop, ndim, nnel, g, true);
-        double db[kMaxPhases] = {};
-        cobtns(kprop(1), vprop, pt.eps, pt.pressures(), pt.t, FView<double>(db, kMaxPhases), ndim, nph, k);
-        out(g) = (pt.eps(1, 1) + pt.eps(2, 2) + pt.eps(3, 3)) * db[i - 1];
-    }
+    biot_strain_term(out, vprop, kprop, x, n, dn, u, FView<double>(), ndim, stride, i, k, nnel, npi);
 }
 
 // ---- Filtration velocity and convergence estimate -------------------------

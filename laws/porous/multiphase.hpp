@@ -194,7 +194,9 @@ void impmic(int32_t selector, FView<double> values, int32_t nfluid);
 // From the start state (sig0, p0, ts, eps0, m0, s0) and the end strain,
 // pressures and temperature, the end stress, fluid contents and entropy with
 // the coefficients of the end state.  code 4: returns without writing.
-// NPH <= 3.
+// NPH <= 3.  Under plane stress (kprop word 2 = 3) the change of eps_zz
+// keeps sigma_zz at 0 and enters the contents and the entropy; the end
+// porosity takes in eps_zz (that of the start from the start stress).
 void mpens1(const Tensor &sig0, FView<double> p0, double ts, Tensor &sig, FView<double> p, double t,
             const Tensor &eps0, FView<double> m0, double s0, const Tensor &eps, FView<double> m, double &s,
             FView<double> vprop, FView<int32_t> kprop, int32_t ndim, int32_t nph, int32_t code);

@@ -13,6 +13,7 @@
 #include "laws/porous/multiphase.hpp"
 
 #include "kernel/stop.hpp"
+#include "laws/porous/porous_media.hpp"
 
 #include <algorithm>
 #include <array>
@@ -248,12 +249,25 @@ void mpens1(const Tensor &sig0, FView<double> p0, double ts, Tensor &sig, FView<
     const double e = vprop(ly::kYoung), nu = vprop(ly::kPoisson);
     FView<double> nv(n.data(), 9), bv(b.data(), 3), am3v(am3.data(), 3), dpv(dp.data(), 3), dmv(dm.data(), 3);
     double c = 0.0, a0 = 0.0, ds = 0.0;
-    mobins(imod, vprop, eps, p, t, nv, ndim, nph);
     cobins(imod, vprop, eps, p, t, bv, ndim, nph);
     chvns(imod, vprop, eps, p, t, c, ndim, nph);
     chldns(imod, vprop, eps, p, t, a0, ndim, nph);
     chlpns(imod, vprop, eps, p, t, am3v, ndim, nph);
+    // Plane stress: the change of eps_zz keeps sigma_zz at 0 with the end
+    // coefficients, and enters the fluid contents and the entropy; the end
+    // porosity takes in eps_zz, that of the start state and a constant shear
+    // modulus giving it from the start stress.
+    Tensor end = eps;
+    if (ndim == 2 && kprop(2) == 3) {
+        const double two_mu = e / (1.0 + nu), zz = two_mu * (1.0 - nu) / (1.0 - 2.0 * nu);
+        double q = a0 * dt - (zz - two_mu) * (deps(1, 1) + deps(2, 2));
+        for (std::size_t i = 0; i < static_cast<std::size_t>(nph); ++i) q += b[i] * dp[i];
+        deps(3, 3) = q / zz;
+        end(3, 3) = plane_stress_strain_zz(eps0, sig0, two_mu) + deps(3, 3);
+    }
+    mobins(imod, vprop, end, p, t, nv, ndim, nph);
     calcog(dsig, dpv, dt, deps, dmv, ds, e, nu, nv, bv, c, a0, am3v, nph);
+    if (ndim == 2 && kprop(2) == 3) dsig(3, 3) = 0.0;
     for (int32_t k = 1; k <= 9; ++k) sig(k) = sig0(k) + dsig(k);
     for (int32_t i = 1; i <= nph; ++i) m(i) = m0(i) + dmv(i);
     s = s0 + ds;

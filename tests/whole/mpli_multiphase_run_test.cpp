@@ -22,12 +22,14 @@ namespace {
 // The group record and the condition codes of a family-47 column with nph
 // phases: u_x and T held everywhere, u_y at the base, every pressure at the
 // top.
+// With `gas_held`, the pressures of phases 2 onward are held everywhere.
 struct Phases {
     int nph = 1;
     std::string properties;
+    bool gas_held = false;
     std::string codes(int uy, int p) const {
         std::string s = "1 " + std::to_string(uy);
-        for (int k = 0; k < nph; ++k) s += ' ' + std::to_string(p);
+        for (int k = 0; k < nph; ++k) s += ' ' + std::to_string(k > 0 && gas_held ? 1 : p);
         return s + " 1";
     }
 };
@@ -251,35 +253,73 @@ TEST(MpliMultiphaseRun, BiotTerzaghiColumnOfAbq8OnePhase) {
     keep_on_failure(s);
 }
 
-// The one-phase column in plane stress (thickness 1): eps_zz is free, so
-// E' = E/(1 - nu^2), b' = 2/3 and N' = 1/M + b^2/(lambda + 2 mu) = 1e-7
-// /Pa; p0 = q/(E' N'/b' + b') = 52.94 kPa and c = k/(N' + b'^2/E') =
-// 7.0588e-3 m2/s, the settlement from N' p0/b' to q/E', against the
-// one-dimensional series (the first step is undrained but at the drained
-// top, so only its base pressure).
-TEST(MpliMultiphaseRun, PlaneStressColumnFollowsTheSeries) {
+// The column in plane stress (thickness 1): eps_zz is free, so E' = E/(1 -
+// nu^2) = 10.667 MPa and b' = 2 mu b/(lambda + 2 mu) = 2/3, and the storage
+// gains b^2/(lambda + 2 mu) (lambda + 2 mu = 12 MPa); p0 = q/(E' N'/b' +
+// b'), c = k/(N' + b'^2/E'), the settlement from N' p0/b' to q/E', against
+// the one-dimensional series (the first step is undrained but at the
+// drained top, so only its base pressure).  Model 1: N' = 1/M + 1/12e6 =
+// 1e-7 /Pa, p0 = 52.94 kPa.  Models 6 and 76 saturated (no gas porosity,
+// the gas pressures held at 0, no phase change: b = S = 1), with an
+// incompressible liquid: N' = 1/12e6, p0 = 60 kPa, c = 8e-3 m2/s.  Their
+// coupling terms vary by point, which the nodal stresses of MPLI's element
+// results do not serve: those runs store the unknowns alone.  Model 77
+// under MPNL (Newton, the elastic update at sigma_zz = 0), the same column:
+// Sl1 = 1 - 1e-7 keeps S within 1e-8 of 1 and the curve's storage below
+// 1e-9 /Pa, the gas pressure held at 0.
+struct PlaneStressColumnCase {
+    const char *name;
+    Phases phases;
+    double storage;
+    bool element_results = true;
+    bool mpnl = false;
+};
+
+std::string mpnl(int imet1, int npas1, const std::string &times, const std::string &options);
+
+// Model 77: rho, E, nu, ROl, P0l, Cl, ROg, P0g, POR, the intrinsic
+// permeability (k/mu_l = 1e-9), mu_l, mu_g, T0, the drained heat, Cpl, Cpg,
+// the conductivity, 3 alpha_l, Sl1, then the thickness.
+const std::string kSaturated77 = "77 3 2000. 1.E7 .25 1000. 0. 0. 1.2 1.E5 .3 1.E-12 1.E-12 0. 1.E-3 1.8E-5 293. 2.E6 "
+                                 "4180. 1000. 2. 2. 0. 0. .9999999 1.";
+
+std::string three_fluid_plate(int imod, const std::string &a0) {
+    // rho, E, nu, RO1-3, PORL, PORG, NLL, the liquid's, mixture's and Fick
+    // tensors, CE0/T0, the conductivity, a0, 3am 1-3, P0l, P0v, P0a, T0,
+    // Cpv, Cpa, L, Mu, then the thickness.
+    return std::to_string(imod) + " 3 2000. 1.E7 .25 1000. 1. 1. .3 0. 0. 1.E-9 1.E-9 0. 1.E-9 1.E-9 0. 0. 0. 0. "
+                                  "2.E6 2. 2. 0. " +
+           a0 + " 0. 0. 0. 1.E5 1.E5 1.E5 293. 0. 0. 0. 0. 1.";
+}
+
+class PlaneStressMultiphaseColumn : public ::testing::TestWithParam<PlaneStressColumnCase> {};
+
+TEST_P(PlaneStressMultiphaseColumn, FollowsTheSeries) {
+    const PlaneStressColumnCase &t = GetParam();
     const Column m(2);
-    Phases plane = kOnePhase;
-    plane.properties.replace(0, 5, "1 3 1");
-    plane.properties += " 1.";
-    const Study s = run_voran(column_data(m, "ABQ8", mpli(373, kTable, "CFT\n0 372*1\n" + kStored), plane));
+    const int nph = t.phases.nph;
+    std::string stored_sets = kStored;
+    if (!t.element_results) stored_sets.replace(stored_sets.size() - 2, 1, "0");
+    const std::string options = "CFT\n0 372*1\n" + stored_sets;
+    const Study s = run_voran(
+        column_data(m, "ABQ8", t.mpnl ? mpnl(3, 373, kTable, options) : mpli(373, kTable, options), t.phases));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const double q = 1.2e5, e = 1e7, nu = 0.25, lambda_2mu = 1.2e7, k = 1e-9;
-    const double ep = e / (1 - nu * nu), bp = 2.0 / 3, np = 1.0 / 6e7 + 1.0 / lambda_2mu;
+    const double ep = e / (1 - nu * nu), bp = 2.0 / 3, np = t.storage + 1.0 / lambda_2mu;
     const double p0 = q / (ep * np / bp + bp), c = k / (np + bp * bp / ep);
     const double s0 = 1e3 * np * p0 / bp, s_end = 1e3 * q / ep;
-    const auto series = [&](double t, double &base, double &degree) {
+    const auto series = [&](double time, double &base, double &degree) {
         base = 0.0;
         degree = 1.0;
         for (int j = 0; j < 200; ++j) {
-            const double mm = (2 * j + 1) * 3.141592653589793 / 2, decay = std::exp(-mm * mm * c * t);
+            const double mm = (2 * j + 1) * 3.141592653589793 / 2, decay = std::exp(-mm * mm * c * time);
             base += (j % 2 ? -2.0 : 2.0) / mm * p0 * decay;
             degree -= 2.0 / (mm * mm) * decay;
         }
     };
-    EXPECT_NEAR(base_pressure_kpa(m, stored(s, 1)), p0 / 1e3, 0.5);
+    EXPECT_NEAR(base_pressure_kpa(m, stored(s, 1, nph)), p0 / 1e3, 0.5);
     for (int value : {2, 3, 4, 5}) {
-        const Stored st = stored(s, value);
+        const Stored st = stored(s, value, nph);
         ASSERT_FALSE(st.p.empty()) << value;
         double base = 0.0, degree = 0.0;
         series(st.time, base, degree);
@@ -288,6 +328,100 @@ TEST(MpliMultiphaseRun, PlaneStressColumnFollowsTheSeries) {
     }
     keep_on_failure(s);
 }
+
+Phases plane_stress_linear() {
+    Phases plane = kOnePhase;
+    plane.properties.replace(0, 5, "1 3 1");
+    plane.properties += " 1.";
+    return plane;
+}
+
+INSTANTIATE_TEST_SUITE_P(MpliMultiphaseRun, PlaneStressMultiphaseColumn,
+                         ::testing::Values(PlaneStressColumnCase{"LinearModel", plane_stress_linear(), 1.0 / 6e7},
+                                           PlaneStressColumnCase{"ThreeFluid6", {3, three_fluid_plate(6, "0."), true},
+                                                                 0.0, false},
+                                           PlaneStressColumnCase{"ThreeFluid76",
+                                                                 {3, three_fluid_plate(76, "0."), true}, 0.0, false},
+                                           PlaneStressColumnCase{"LiquidGas77", {2, kSaturated77, true}, 0.0, false,
+                                                                 true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A plate (the column's mesh, thickness 1) in plane stress, free in its
+// plane, every pressure held at 0 and heated by 10 K in one step: no
+// stress, the zz one included, and the free strain eps = a0 dT/(3K) =
+// 200 x 10/2e7 = 1e-4 in x and y (sigma_zz = 0 lets it expand across its
+// thickness too).  Models 6 and 76 (a0 = 200 Pa/K); model 1 the same.
+// The uniform strain alpha dT in x and y is the stress-free one: the runs of
+// models 6 and 76 store the unknowns alone (as the column), model 1's the
+// stresses too.
+struct FreeMultiphasePlateCase {
+    const char *name;
+    Phases phases;
+    bool element_results = true;
+};
+
+class FreeMultiphasePlateInPlaneStress : public ::testing::TestWithParam<FreeMultiphasePlateCase> {};
+
+TEST_P(FreeMultiphasePlateInPlaneStress, ExpandsStressFree) {
+    const FreeMultiphasePlateCase &t = GetParam();
+    const Column m(2);
+    const int nph = t.phases.nph;
+    const std::string options =
+        std::string("CFT\n0 0\nLIM\n1 1 0. 1.\nSRE\n1 1\n") + (t.element_results ? "1\n" : "0\n");
+    std::string data = column_data(m, "ABQ8", mpli(2, "0 1", options), t.phases);
+    // The column's conditions and load give way to the plate's.
+    const size_t from = data.find("COND\n"), to = data.find("MPLI\n");
+    ASSERT_NE(from, std::string::npos);
+    std::vector<int> all;
+    for (int n = 1; n <= int(m.nodes.size()); ++n) all.push_back(n);
+    int origin = 0;
+    for (int n : m.base())
+        if (m.nodes[size_t(n - 1)][0] == 0.0) origin = n;
+    const auto codes = [&](int ux, int uy) {
+        std::string c = std::to_string(ux) + ' ' + std::to_string(uy);
+        for (int k = 0; k < nph; ++k) c += " 1";
+        return c + " 1";
+    };
+    std::ostringstream cond;
+    cond << "COND\n1\nNUL\n2\n" << list(all) << '\n' << codes(0, 0) << "\n2\n" << list(m.base()) << '\n'
+         << codes(0, 1) << "\n2\n1 " << origin << '\n' << codes(1, 1) << "\n0\nIMP\n2\n" << list(all) << '\n'
+         << nph + 3 << '\n';
+    for (size_t k = 0; k < all.size(); ++k) cond << "10. ";
+    cond << "\n0\n";
+    data.replace(from, to - from, cond.str());
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Stored end = stored(s, 1, nph);
+    ASSERT_EQ(end.u.size(), 2 * m.nodes.size());
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        const Point &x = m.nodes[size_t(n - 1)];
+        EXPECT_NEAR(end.u[size_t(2 * (n - 1))], 1e-4 * x[0], 1e-8) << n;
+        EXPECT_NEAR(end.u[size_t(2 * (n - 1) + 1)], 1e-4 * x[1], 1e-8) << n;
+        EXPECT_NEAR(end.temp[size_t(n - 1)], 10.0, 1e-5) << n;
+    }
+    if (!t.element_results) return;
+    // xx, yy, xy, zz of the node rows (3 nph + 6 values apart).
+    const size_t row = 3 * size_t(nph) + 6;
+    ASSERT_EQ(end.stress.size(), 10 * 9 * row);
+    for (size_t e = 0; e < 10; ++e)
+        for (size_t node = 0; node < 8; ++node)
+            for (size_t c = 0; c < 4; ++c)
+                EXPECT_NEAR(end.stress[e * 9 * row + node * row + c], 0.0, 1.0) << e << ' ' << node << ' ' << c;
+    keep_on_failure(s);
+}
+
+Phases heated_linear() {
+    Phases plane = kOnePhase;
+    plane.properties = "1 3 1 2000. 1.E7 .25 1000. .3 1.6666667E-8 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 200. 0. 1.";
+    return plane;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MpliMultiphaseRun, FreeMultiphasePlateInPlaneStress,
+    ::testing::Values(FreeMultiphasePlateCase{"LinearModel", heated_linear()},
+                      FreeMultiphasePlateCase{"ThreeFluid6", {3, three_fluid_plate(6, "200."), true}, false},
+                      FreeMultiphasePlateCase{"ThreeFluid76", {3, three_fluid_plate(76, "200."), true}, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // Two phases that share the fluid evenly (p1 = p2 by symmetry) behave as
 // the one-phase column: the same pressures at every node and stored step,

@@ -228,8 +228,10 @@ TEST_F(Family47Residual, NoChangeSinceTheReferenceGivesZero) {
 
 TEST_F(Family47Residual, ThicknessAxisymmetryAndFrames) {
     for (double x : residual(0, 3, 0.0)) EXPECT_EQ(x, 0.0);
+    // Plane stress: eps_zz keeps sigma_zz at 0, so sigma_xx = (3.5 - 1.5^2 /
+    // 3.5) 0.001 (lambda + 2 mu = 3.5, lambda = 1.5), times the thickness.
     const std::vector<double> plane = residual(0, 3, 2.0);
-    EXPECT_NEAR(plane[0], 2.0 * 0.00175, 1e-15);
+    EXPECT_NEAR(plane[0], 2.0 * 0.5 * (3.5 - 1.5 * 1.5 / 3.5) * 0.001, 1e-15);
     // Axisymmetric: hoop strain u_r / r = 0.001 too, eps_v = 0.002; the
     // phase row is 2 pi r N dm with r = 1/2.
     const std::vector<double> axi = residual(0, 2);

@@ -154,32 +154,32 @@ TEST_F(Family47Groups, RefusedModelsAndProblemKinds) {
     }
 }
 
-// Plane stress is built for the linear model 1 alone: the three-fluid and
-// liquid-gas models in plane stress stop naming the group, whether their
-// properties are read or already in place.
-TEST_F(Family47Groups, PlaneStressOnlyForTheLinearModel) {
+// Every model of the family reads plane stress, its thickness after the
+// parameters, whether its properties are read or already in place.
+TEST_F(Family47Groups, PlaneStressForEveryModel) {
     struct Case {
         std::string head;
-        int32_t reals;
+        int32_t reals, nph;
     };
-    const Case cases[] = {{"6 3", 34}, {"76 3", 34}, {"77 3", 23}, {"78 3", 26}, {"79 3", 27}};
+    const Case cases[] = {{"6 3", 34, 3}, {"76 3", 34, 3}, {"77 3", 23, 2}, {"78 3", 26, 2}, {"79 3", 27, 2}};
     for (const Case &t : cases) {
         reset();
-        const std::size_t before = listing().size();
-        EXPECT_EQ(exit_status_of([&] { read(t.head + reals(t.reals) + " 0.2\n", 2); }), 1) << t.head;
-        const std::string said = listing().substr(before);
-        EXPECT_NE(said.find("READING PROPERTIES OF GROUP:       2"), std::string::npos) << t.head << said;
-        EXPECT_NE(said.find("INAT = 3.00000E+00"), std::string::npos) << t.head << said;
-        EXPECT_NE(status_file().find("1001"), std::string::npos) << status_file();
+        read(t.head + reals(t.reals) + " 0.2\nNEXT\n", 2);
+        EXPECT_EQ(kprop(2), 3) << t.head;
+        EXPECT_EQ(kprop(3), t.nph) << t.head;
+        EXPECT_EQ(vprop(t.reals), static_cast<double>(t.reals)) << t.head;
+        EXPECT_EQ(vprop(elem.ncm + 1), 0.2) << t.head;
+        EXPECT_EQ(next_data_line(), "NEXT") << t.head;
     }
     reset();
     esexe.more(5) = 1;
     kprop(1) = 77;
     kprop(2) = 3;
     kprop(3) = 2;
-    EXPECT_EQ(exit_status_of([&] { read("NEXT\n"); }), 1);
+    read("NEXT\n");
+    EXPECT_EQ(ktype(1), "ABQ4   5");
+    EXPECT_EQ(next_data_line(), "NEXT");
     esexe.more(5) = 0;
-    EXPECT_NE(listing().find("READING PROPERTIES OF GROUP:       1"), std::string::npos) << listing();
 }
 
 } // namespace

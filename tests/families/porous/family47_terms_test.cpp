@@ -226,6 +226,164 @@ TEST_F(Family47Terms, UnknownModelStopsOrGivesZeros) {
 }
 
 
+// ---- Plane stress of the point-wise models ---------------------------------
+
+// E 2.6, nu 0.3: lambda + 2 mu = 3.5, 2 mu = 2.  Under plane stress (INAT
+// 3) each point's b_k (the saturation at its pressures) and a0 condense
+// eps_zz out: b_k and a0 times 2/3.5 with no zz term, N_ij + b_i b_j/3.5,
+// C + a0^2/3.5, 3am_k - a0 b_k/3.5; the tangent's strain and pressure
+// terms of the Biot coupling times 2/3.5, and the pair's storage tangent
+// gains (b_i B_k + G_i b_k + G_i B_k)/3.5 (B_k the pressure term of the
+// stress, G_i the strain term of the storage).  Model 78 (a0 from its
+// capillary integral) on a pressure field varying over the square, and
+// model 6 (S = PORL/(PORL + PORG) = 2/3, a0 = 0.7).
+TEST_F(Family47Terms, PlaneStressCondensesEachPoint) {
+    Quad q = square();
+    const double zz = 3.5, r = 2.0 / 3.5;
+    struct Case {
+        int32_t imod, nph;
+        FArray<double> v;
+        FArray<double> u;
+    };
+    FArray<double> u78 = unknowns(q, 2, {[](double x, double) { return 1e-4 * x; }, constant(0),
+                                         [](double x, double y) { return 1e5 + 500 * x + 300 * y; },
+                                         [](double x, double y) { return 1.2e5 + 800 * x + 100 * y; },
+                                         constant(kT0 + 3)});
+    set_second(u78, q, 2, {constant(0), constant(0), constant(70), constant(-40), constant(0)});
+    FArray<double> u6 = unknowns(q, 3, {constant(0), constant(0), constant(2e5), constant(3000), constant(1e5),
+                                        constant(300)});
+    set_second(u6, q, 3, {constant(0), constant(0), constant(70), constant(-40), constant(20), constant(0)});
+    Case cases[] = {{78, 2, liquid_gas(78), u78}, {6, 3, three_fluid(1e4, 2.45e6, 0.0), u6}};
+    FView<double> none;
+    for (Case &t : cases) {
+        SCOPED_TRACE(t.imod);
+        FArray<int32_t> strain = kprop(t.imod, t.nph), plane = kprop(t.imod, t.nph, 3);
+        FArray<double> a(64), c(64);
+        int32_t sa = -1, sc = -1;
+        // Each point's b and a0.
+        std::vector<std::vector<double>> b(5, std::vector<double>(3, 0.0));
+        std::vector<double> a0(5, 0.0);
+        for (int32_t g = 1; g <= 4; ++g) {
+            FArray<double> pg(3), bg(3);
+            for (int32_t k = 1; k <= t.nph; ++k) pg(k) = q.at([&](double x, double y) {
+                for (int32_t n = 1; n <= 4; ++n)
+                    if (q.x(2 * n - 1) == x && q.x(2 * n) == y) return t.u((n - 1) * (t.nph + 3) + 2 + k);
+                return 0.0;
+            }, g);
+            const double tg = t.u(t.nph + 3);
+            cobins(t.imod, t.v.view(), Tensor(), pg.view(), tg, bg.view(), 2, t.nph);
+            chldns(t.imod, t.v.view(), Tensor(), pg.view(), tg, a0[size_t(g)], 2, t.nph);
+            for (int32_t k = 1; k <= t.nph; ++k) b[size_t(g)][size_t(k - 1)] = bg(k);
+        }
+        EXPECT_NE(a0[1], 0.0);
+        if (t.imod == 78) EXPECT_NE(b[1][0], b[3][0]);
+        const auto vec = [&](FArray<double> &o, int32_t g, double value) {
+            const int64_t base = static_cast<int64_t>(g - 1) * 4;
+            EXPECT_NEAR(o(base + 1), value * r, 1e-12 * std::abs(value) + 1e-300) << g;
+            EXPECT_NEAR(o(base + 2), value * r, 1e-12 * std::abs(value) + 1e-300) << g;
+            EXPECT_EQ(o(base + 3), 0.0) << g;
+            EXPECT_EQ(o(base + 4), 0.0) << g;
+        };
+        for (int32_t k = 1; k <= t.nph; ++k) {
+            calb47(a.view(), none, t.v.view(), q.x.view(), q.n.view(), q.dn.view(), t.u.view(), plane.view(), sa, k, 4,
+                   4);
+            EXPECT_EQ(sa, 4);
+            for (int32_t g = 1; g <= 4; ++g) vec(a, g, b[size_t(g)][size_t(k - 1)]);
+            calp47(a.view(), none, t.v.view(), q.x.view(), q.n.view(), q.dn.view(), t.u.view(), plane.view(), sa, k, 4,
+                   4);
+            calp47(c.view(), none, t.v.view(), q.x.view(), q.n.view(), q.dn.view(), t.u.view(), strain.view(), sc, k,
+                   4, 4);
+            EXPECT_EQ(sa, 1);
+            for (int32_t g = 1; g <= 4; ++g)
+                EXPECT_NEAR(a(g), c(sc == 0 ? 1 : g) - a0[size_t(g)] * b[size_t(g)][size_t(k - 1)] / zz, 1e-12) << g;
+            for (int32_t j = 1; j <= t.nph; ++j) {
+                caln47(a.view(), none, t.v.view(), q.x.view(), q.n.view(), q.dn.view(), t.u.view(), plane.view(), sa,
+                       k, j, 4, 4);
+                caln47(c.view(), none, t.v.view(), q.x.view(), q.n.view(), q.dn.view(), t.u.view(), strain.view(), sc,
+                       k, j, 4, 4);
+                for (int32_t g = 1; g <= 4; ++g)
+                    EXPECT_NEAR(a(g), c(g) + b[size_t(g)][size_t(k - 1)] * b[size_t(g)][size_t(j - 1)] / zz,
+                                1e-9 * std::abs(c(g)) + 1e-15)
+                        << k << j << g;
+            }
+        }
+        cala47(a.view(), t.v.view(), plane.view(), q.x.view(), q.n.view(), q.dn.view(), t.u.view(), sa, 4, 4);
+        for (int32_t g = 1; g <= (sa == 0 ? 1 : 4); ++g) vec(a, g, a0[size_t(g)]);
+        calv47(a.view(), t.v.view(), plane.view(), q.x.view(), q.n.view(), q.dn.view(), t.u.view(), sa, 4, 4);
+        calv47(c.view(), t.v.view(), strain.view(), q.x.view(), q.n.view(), q.dn.view(), t.u.view(), sc, 4, 4);
+        EXPECT_EQ(sa, sc);
+        for (int32_t g = 1; g <= (sa == 0 ? 1 : 4); ++g)
+            EXPECT_NEAR(a(g), c(g) + a0[size_t(g)] * a0[size_t(g)] / zz, 1e-9 * std::abs(c(g))) << g;
+
+        // Tangent terms.
+        const int32_t off = 4 * (t.nph + 3);
+        for (int32_t k = 1; k <= t.nph; ++k) {
+            clbt47(a.view(), none, t.v.view(), q.x.view(), q.n.view(), q.dn.view(), t.u.view(), plane.view(), sa, k, 4,
+                   4);
+            clbt47(c.view(), none, t.v.view(), q.x.view(), q.n.view(), q.dn.view(), t.u.view(), strain.view(), sc, k,
+                   4, 4);
+            for (int32_t g = 1; g <= 4; ++g) vec(a, g, c((g - 1) * 4 + 1));
+            clnd47(a.view(), none, t.v.view(), q.x.view(), q.n.view(), q.dn.view(), t.u.view(), plane.view(), sa, k, 4,
+                   off, 4);
+            clnd47(c.view(), none, t.v.view(), q.x.view(), q.n.view(), q.dn.view(), t.u.view(), strain.view(), sc, k,
+                   4, off, 4);
+            for (int32_t g = 1; g <= (sa == 0 ? 1 : 4); ++g) vec(a, g, c((g - 1) * sc + 1));
+        }
+        for (int32_t i = 1; i <= t.nph; ++i)
+            for (int32_t k = 1; k <= t.nph; ++k) {
+                FArray<double> beta(64), gamma(64), ia(64), ic(64);
+                int32_t sb = 0, sg = 0;
+                clbt47(beta.view(), none, t.v.view(), q.x.view(), q.n.view(), q.dn.view(), t.u.view(), strain.view(),
+                       sb, k, 4, 4);
+                clnd47(gamma.view(), none, t.v.view(), q.x.view(), q.n.view(), q.dn.view(), t.u.view(), strain.view(),
+                       sg, i, 4, off, 4);
+                clnt47(ia.view(), none, t.v.view(), q.x.view(), q.n.view(), q.dn.view(), t.u.view(), plane.view(), sa,
+                       i, k, 4, off, 4);
+                clnt47(ic.view(), none, t.v.view(), q.x.view(), q.n.view(), q.dn.view(), t.u.view(), strain.view(), sc,
+                       i, k, 4, off, 4);
+                for (int32_t g = 1; g <= 4; ++g) {
+                    const double bi = b[size_t(g)][size_t(i - 1)], bk = b[size_t(g)][size_t(k - 1)];
+                    const double bb = beta((g - 1) * 4 + 1), gg = sg == 0 ? gamma(1) : gamma((g - 1) * 4 + 1);
+                    // Models 6 and 76: the pair's storage tangent is the storage itself.
+                    const double plain = t.imod == 6 ? ic(g) + bi * bk / zz : ic(g);
+                    EXPECT_NEAR(ia(g), plain + (bi * bb + gg * bk + gg * bb) / zz,
+                                1e-9 * (std::abs(ia(g)) + std::abs(bi * bb / zz)) + 1e-18)
+                        << i << k << g;
+                }
+            }
+    }
+
+    // Handed the element's states, the storage's porosity takes in eps_zz =
+    // (eps_xx + eps_yy)/2 - (sigma_xx + sigma_yy)/(4 G) of the latest point
+    // stresses (block 3): with eps_xx = 1e-4 and sigma_xx = sigma_yy =
+    // -2e-4 (2G = 2), eps_zz = 1.5e-4, so N_11 = -(phi + eps_v) dS/dpc
+    // loses 1.5e-4 dS/dpc.
+    const Cont saved = cont;
+    cont.ncomp = 12;
+    cont.nsig = 4 * 12;
+    FArray<double> state(4 * cont.nsig);
+    for (int32_t g = 1; g <= 4; ++g) {
+        state(2 * cont.nsig + (g - 1) * 12 + 1) = -2e-4;
+        state(2 * cont.nsig + (g - 1) * 12 + 2) = -2e-4;
+    }
+    FArray<double> v = liquid_gas(78), with(16), without(16);
+    FArray<int32_t> plane = kprop(78, 2, 3);
+    int32_t sw = -1;
+    caln47(with.view(), state.view(), v.view(), q.x.view(), q.n.view(), q.dn.view(), u78.view(), plane.view(), sw, 1,
+           1, 4, 4);
+    caln47(without.view(), none, v.view(), q.x.view(), q.n.view(), q.dn.view(), u78.view(), plane.view(), sw, 1, 1,
+           4, 4);
+    cont = saved;
+    for (int32_t g = 1; g <= 4; ++g) {
+        const double p1 = q.at([](double x, double y) { return 1e5 + 500 * x + 300 * y; }, g);
+        const double p2 = q.at([](double x, double y) { return 1.2e5 + 800 * x + 100 * y; }, g);
+        double ds = 0.0;
+        dsatur(78, v.view(), p2 - p1, kT0 + 3, ds, 2, 2);
+        ASSERT_NE(ds, 0.0);
+        EXPECT_NEAR(with(g) - without(g), -1.5e-4 * ds, 1e-6 * std::abs(1.5e-4 * ds)) << g;
+    }
+}
+
 // ---- Phase change of models 6 and 76 ----------------------------------------
 
 // Pressures p1, p2 = 3000, p3 = 1e5 and T = 300 at every node.

@@ -801,5 +801,55 @@ TEST(MultiphaseUpdate, Mpens1) {
     EXPECT_NEAR(pt.m(2), 0.5 + n(4) * 1000.0, 1e-12);
 }
 
+// Plane stress (INAT 3): from a stress-free start, pressure and temperature
+// increments with the in-plane strain of the free expansion e = (sum b_i
+// dp_i + a0 dT)/(3K) give no stress, the zz one included, and the contents
+// and entropy of the same point expanding freely in three dimensions
+// (eps_zz = e taken in, the porosity too).  Model 78 (a0 != 0), E 2.6, nu
+// 0.3: 3K = 6.5.  A strip pulled along x, free across (eps_yy = -nu eps_xx),
+// answers with E.
+TEST(MultiphaseUpdate, Mpens1InPlaneStress) {
+    FArray<double> v = model78();
+    FArray<int32_t> plane = kprop(78, 2), solid = kprop(78, 2);
+    plane(2) = 3;
+    FArray<double> p0(2), p(2), m0(2), m3(2), m2(2);
+    p0(1) = 1e5;
+    p0(2) = 1.1e5;
+    p(1) = 1.01e5;
+    p(2) = 1.13e5;
+    m0(1) = 10.0;
+    m0(2) = 0.5;
+    const double t0 = kT0, t = kT0 + 4.0;
+    FArray<double> b(2);
+    double a0 = 0.0;
+    const Tensor zero;
+    cobins(78, v.view(), zero, p.view(), t, b.view(), 2, 2);
+    chldns(78, v.view(), zero, p.view(), t, a0, 2, 2);
+    ASSERT_NE(a0, 0.0);
+    const double e = (b(1) * 1000.0 + b(2) * 3000.0 + a0 * 4.0) / 6.5;
+    Tensor in_plane = lawtest::sym(e, e, 0.0), free3 = in_plane, sig2, sig3;
+    free3(3, 3) = e;
+    double s2 = 0.0, s3 = 0.0;
+    mpens1(zero, p0.view(), t0, sig2, p.view(), t, zero, m0.view(), 2.0, in_plane, m2.view(), s2, v.view(),
+           plane.view(), 2, 2, 1);
+    mpens1(zero, p0.view(), t0, sig3, p.view(), t, zero, m0.view(), 2.0, free3, m3.view(), s3, v.view(), solid.view(),
+           2, 2, 1);
+    for (int32_t c = 1; c <= 9; ++c) {
+        EXPECT_NEAR(sig3(c), 0.0, 1e-12) << c;
+        EXPECT_NEAR(sig2(c), 0.0, 1e-12) << c;
+    }
+    EXPECT_NEAR(m2(1), m3(1), 1e-12 * std::abs(m3(1)));
+    EXPECT_NEAR(m2(2), m3(2), 1e-12 * std::abs(m3(2)));
+    EXPECT_NEAR(s2, s3, 1e-12 * std::abs(s3));
+    EXPECT_NE(m2(1), m0(1) + b(1) * 2.0 * e);
+
+    const Tensor pull = lawtest::sym(1e-3, -0.3e-3, 0.0);
+    mpens1(zero, p0.view(), t0, sig2, p0.view(), t0, zero, m0.view(), 2.0, pull, m2.view(), s2, v.view(),
+           plane.view(), 2, 2, 1);
+    EXPECT_NEAR(sig2(1, 1), 2.6e-3, 1e-15);
+    EXPECT_NEAR(sig2(2, 2), 0.0, 1e-15);
+    EXPECT_EQ(sig2(3, 3), 0.0);
+}
+
 } // namespace
 } // namespace voran
