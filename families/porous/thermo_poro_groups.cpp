@@ -99,15 +99,11 @@ bool computed(const Family &f, int32_t imod) {
 bool known_non_linearity(int32_t imnl) { return imnl == 0 || (imnl >= 1 && imnl <= 9) || (imnl >= 21 && imnl <= 25); }
 
 // The models whose terms and updates condense the out-of-plane strain:
-// the linear models 1 and 2, the non-linear elastic model 77 (with any
-// type) and the plastic models with constant elastic terms.  Model 43's
-// volumetric heat and the point-wise elastic terms of IMNL 21 to 25 on a
-// plastic model have no plane-stress form.
+// the linear models 1 and 2, the non-linear elastic model 77 and the
+// plastic models 10 to 75, with any type.
 bool plane_stress_built(int32_t imod, int32_t imnl) {
     if (imod == 1) return imnl == 0;
-    if (imod == 2 || imod == 77) return true;
-    const bool plastic = imod >= 10 && imod <= 75 && imod != 43;
-    return plastic && (imnl < 21 || imnl > 25);
+    return imod == 2 || imod == 77 || (imod >= 10 && imod <= 75);
 }
 
 void check_model(const Family &f, int32_t imod) {
@@ -265,10 +261,9 @@ void read_group(const Family &f, GroupReaderCall &c) {
     if (!known_non_linearity(imnl)) ervali(f.routine, "IMNL", imnl);
     if (f.d == 2 && (inat < 1 || inat > 3)) ervali(f.routine, "INAT", inat);
     // The out-of-plane strain is condensed out of the terms of the linear
-    // models 1 and 2, of the non-linear elastic model 77 (with any type)
-    // and of the plastic models with constant elastic terms: the stress
-    // updates, tangents and point terms of the other models keep it at
-    // zero, which is plane strain.
+    // models 1 and 2, of the non-linear elastic model 77 and of the plastic
+    // models (with any type): the stress updates, tangents and point terms
+    // of any other model would keep it at zero, which is plane strain.
     if (f.d == 2 && inat == 3 && !plane_stress_built(imod, imnl)) refuse_group_value(f.routine, c.g, "INAT", inat);
 
     const int32_t n = f.count(imod);

@@ -13,10 +13,10 @@
 //   calt45/caltnl  conductivity / T0                (k11, k12, k21, k22)
 //   cald45/caldnl  drained elasticity               D (nc x nc) and blocks
 //   cldp45/cldpnl  tangent drained elasticity       D (nc x nc) and blocks
-//                  (under plane stress the elastic point laws condense
-//                  the zz strain out of D and out of every coupling
-//                  term, with each point's lambda + 2 mu; model 2 with
-//                  its own stiffness across the plate)
+//                  (under plane stress the point laws condense the zz
+//                  strain out of D and out of every coupling term, with
+//                  each point's elastic lambda + 2 mu; model 2 with its
+//                  own stiffness across the plate)
 //
 // The flag is 0 for one set for the element, else the stride between the
 // sets of consecutive points.  Nodal vectors hold u_x, u_y, p, T per node;
@@ -154,14 +154,19 @@ void orthotropic_vector(FView<double> r, FView<double> vprop, FView<int32_t> kpr
     r(4) = 0.0;
 }
 
-// Plane stress (INAT 3) of an elastic point law whose terms vary from point
-// to point (model 77, a non-linearity type 21 to 25 of a model without
-// plasticity): each point routine condenses its own term with the point's
-// lambda + 2 mu, b and a0, as plane_stress_zz does for constant terms.
+// Plane stress (INAT 3) of a point law whose terms vary from point to
+// point (model 77, a non-linearity type 21 to 25): each point routine
+// condenses its own term with the point's elastic lambda + 2 mu, b and a0,
+// as plane_stress_zz does for constant terms.  On a plastic model that is
+// exact while the point is elastic, as for the constant terms.
 bool condensed_points(FView<int32_t> kprop) {
     const int32_t imod = kprop(1), imnl = kprop(3);
-    return kprop(2) == 3 && !plastic(imod) && imod != 2 && (imod == 77 || (imnl >= 21 && imnl <= 25));
+    return kprop(2) == 3 && imod != 2 && (imod == 77 || (imnl >= 21 && imnl <= 25));
 }
+
+// Model 43's volumetric heat reads each point's hardening, so it goes point
+// by point whatever the type; its other terms are constant.
+bool condensed_heat(FView<int32_t> kprop) { return condensed_points(kprop) || (kprop(2) == 3 && kprop(1) == 43); }
 
 struct OutOfPlane {
     double zz = 0.0, two_mu = 0.0, b = 0.0, a0 = 0.0;
@@ -204,7 +209,7 @@ void calvnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<do
             FView<double> derivatives, FView<double> u, FView<double> state, int32_t d, int32_t &flag, int32_t nnel,
             int32_t npi) {
     flag = 1;
-    const bool condensed = condensed_points(kprop);
+    const bool condensed = condensed_heat(kprop);
     for (int32_t g = 1; g <= npi; ++g) {
         const PointValues v = point_values(x, u, kprop, shapes, derivatives, d, g, nnel);
         const Record s = read_record(state, 3, g, d);
@@ -416,11 +421,12 @@ void calv45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> 
         r(1) = vprop(16);
         if (const OrthotropicZz o = orthotropic_zz(vprop, kprop); o.on) r(1) += vprop(20) * vprop(20) * o.inverse;
     }
-    if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0) r(1) += vprop(15) * vprop(15) / zz;
-    if (imod == 43 || condensed_points(kprop)) {
+    if (imod == 43 || condensed_heat(kprop)) {
         flag = 1;
         calvnl(r, vprop, kprop, x, shapes, derivatives, u, state, 2, flag, nnel, npi);
+        return;
     }
+    if (const double zz = plane_stress_zz(vprop, kprop); zz != 0.0) r(1) += vprop(15) * vprop(15) / zz;
 }
 
 void cala45(FView<double> r, FView<int32_t>, FView<double> vprop, FView<double> x, FView<double> shapes,

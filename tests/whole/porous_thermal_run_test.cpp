@@ -272,7 +272,10 @@ TEST(PorousThermalRun, FreeExpansionOfAnAxisymmetricColumn) {
 // c_G = 0.02) the moduli of the end temperature of the one step:
 // x = (K/2G)(1 + 0.1) - 1/3 = 7/12, nu = x/(2x + 1) = 7/26,
 // 2G = 1.2e7/(1 + nu), so 3K = 3 (2G)(x + 1/3) = 2.6e7 and
-// eps = 1e-4/1.3.  The orthotropic model 2 (E1 = 10, E2 = 20 MPa,
+// eps = 1e-4/1.3; the same for the plastic models 10 (Mohr-Coulomb) and
+// 11 (Von Mises) with type 22, whose points stay elastic at sigma = 0
+// (MPNL), and 1e-4 for the thermal Cam-Clay model 43, on its surface's
+// apex at sigma = 0.  The orthotropic model 2 (E1 = 10, E2 = 20 MPa,
 // P1 = 0.25, P2 = 0.2, a01 = 200, a02 = 300 Pa/K, direction 1 along x):
 // the in-plane part of S a0 dT, S the 3D compliance with x and z alike,
 // eps_xx = ((1 - P1) a01/E1 - P2 a02/E2) dT = 1.2e-4 and
@@ -327,7 +330,19 @@ INSTANTIATE_TEST_SUITE_P(
                       1e-4},
         FreePlateCase{"NonLinearElastic77Type22",
                       "7722 3 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 200. 2. 2. 0. 200. 0. 0. .01 .02 0. 20. 0.5",
-                      true, 1e-4 / 1.3, 1e-4 / 1.3}),
+                      true, 1e-4 / 1.3, 1e-4 / 1.3},
+        FreePlateCase{"MohrCoulombType22",
+                      "1022 3 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 200. 2. 2. 0. 200. 0. 1.E4 30. 30. 1. .01 .02 "
+                      "0. 20. 0.5",
+                      true, 1e-4 / 1.3, 1e-4 / 1.3},
+        FreePlateCase{"VonMisesType22",
+                      "1122 3 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 200. 2. 2. 0. 200. 0. 1.E4 1. .01 .02 0. 20. "
+                      "0.5",
+                      true, 1e-4 / 1.3, 1e-4 / 1.3},
+        FreePlateCase{"ThermalCamClay",
+                      "43 3 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 200. 2. 2. 0. 200. 0. 1.2 1.E5 10. .01 1. 20. "
+                      "0.5",
+                      true, 1e-4, 1e-4}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A plane-stress strip of the orthotropic model 2 (thickness 0.5) drained

@@ -139,8 +139,9 @@ TEST_F(ThermoPoroGroups, PlaneStressOfTheCondensedModels) {
     EXPECT_EQ(vprop(20), 0.03);
 }
 
-// A plastic group reads plane stress and its thickness, alone or with a
-// permeability or conductivity type.
+// A plastic group reads plane stress and its thickness, alone, with a
+// permeability or conductivity type or with an elastic type (21, 22), and
+// model 43 with its thermal hardening.
 TEST_F(ThermoPoroGroups, PlaneStressPlasticGroupsAreRead) {
     struct Case {
         std::string record;
@@ -149,7 +150,10 @@ TEST_F(ThermoPoroGroups, PlaneStressPlasticGroupsAreRead) {
     const Case cases[] = {{"10 3 " + kModel1 + " 30. 30. 1. 20. 0.25\n", 10, 0},
                           {"109 3 " + kModel1 + " 30. 30. 1. 20. 5. 20. 0.25\n", 10, 9},
                           {"11 3 " + kModel1 + " 1. 20. 0.25\n", 11, 0},
-                          {"44 3 " + kModel1 + " 30. 10. 0. 1. 20. 0.25\n", 44, 0}};
+                          {"44 3 " + kModel1 + " 30. 10. 0. 1. 20. 0.25\n", 44, 0},
+                          {"1021 3 " + kModel1 + " 30. 30. 1. -100. 20. 0.25\n", 10, 21},
+                          {"1022 3 " + kModel1 + " 30. 30. 1. 0. 0. 0. 20. 0.25\n", 10, 22},
+                          {"43 3 " + kModel1.substr(0, kModel1.rfind(' ')) + " 1. 100. 1. 1. 0.5 20. 0.25\n", 43, 0}};
     for (const Case &t : cases) {
         reset();
         read("OBQ8    ", t.record);
@@ -309,16 +313,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Inat4", "OBQ8    ", "1 4 " + kModel1 + "\n", "1001", "INAT"},
         Refusal{"Imnl10", "OBQ8    ", "1010 1 " + kModel1 + "\n", "1001", "IMNL"},
         Refusal{"Imnl26", "OBQ8    ", "1026 1 " + kModel1 + "\n", "1001", "IMNL"},
-        // Plane stress is built for the linear models, the non-linear
-        // elastic model 77 and the plastic models with constant elastic
-        // terms: model 43 and the elastic non-linearity types packed with
-        // a plastic model are refused naming the group.
-        Refusal{"PlaneStressPlastic", "OBQ8    ", "1021 3 " + kModel1 + " 30. 30. 1. -100. 20. 0.5\n", "1001",
-                "INAT ="},
-        Refusal{"PlaneStressThermalCamClay", "OBQ8    ", "43 3 " + kModel1 + " 100. 1. 1. 20. 0.5\n", "1001",
-                "INAT ="},
-        Refusal{"PlaneStressNonLinearityType", "OBQ8    ",
-                "1022 3 " + kModel1 + " 30. 30. 1. 0. 0. 0. 20. 0.5\n", "1001", "INAT ="},
+        // Under plane stress the models without a material routine and the
+        // unknown types stop as they do in plane strain.
+        Refusal{"PlaneStressModel76", "OBQ8    ", "76 3 " + kModel1 + " 0.5\n", "1001", "IMOD"},
+        Refusal{"PlaneStressUnknownType", "OBQ8    ", "1026 3 " + kModel1 + " 30. 30. 1. 20. 0.5\n", "1001",
+                "IMNL"},
         Refusal{"NegativeBiotModulus", "OBQ8    ", "1 1 " + model1_with(6, "-1.E8") + "\n", "125",
                 "Not a valid Biot incompressibility modulus"},
         Refusal{"ReferenceTemperature", "OBQ8    ", "1 1 " + model1_with(17, "-300.") + "\n", "124",

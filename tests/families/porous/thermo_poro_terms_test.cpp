@@ -520,6 +520,64 @@ TEST(PorousTerms, PlaneStressPointCouplingsAreCondensed) {
     }
 }
 
+// A plastic model with an elastic type under plane stress condenses its
+// coupling terms point by point with the point's elastic moduli, and only
+// once: model 10 with type 22 (E, nu and 1/M of the temperature) and with
+// type 21 (K/2G and a0 in proportion to p'/p_ref, E as read, the heat moved by
+// (p'/p_ref - 1) a0^2/3K, here at sig = (-3000, -1500, 0, 0), p' = 1500 -
+// 10 p, p_ref = 1000).  Model 43 condenses its volumetric heat
+// C/T0 - Ap^2 V (pc - Pco) at each point's hardening pc; its other terms
+// are the constant ones.
+TEST(PorousTerms, PlaneStressPlasticPointCouplingsAreCondensed) {
+    {
+        Element e(10, 3, 22);
+        e.vprop(21) = 0.02;
+        e.vprop(22) = 0.01;
+        e.vprop(23) = 0.05;
+        for (int32_t g = 1; g <= 4; ++g) {
+            const double t = e.theta_at(g);
+            const double x = (0.25 / 0.5 + 1.0 / 3.0) * (1.0 + 0.02 * t) - 1.0 / 3.0;
+            const double nu = x / (2 * x + 1), young = 1000.0 * (1.0 + 0.01 * t);
+            expect_couplings(couplings_at(e, g), condensed(10, 15, 6 / (1 + 0.05 * t), 11, 16, young, nu),
+                             "model 10 type 22, point " + std::to_string(g));
+            EXPECT_EQ(e.flag, 1);
+        }
+    }
+    {
+        Element e(10, 3, 21);
+        e.vprop(21) = 1000.0;
+        for (int32_t g = 1; g <= 4; ++g) {
+            const int32_t o = 2 * 32 + (g - 1) * 8; // block 3
+            e.state(o + 1) = -3000.0;
+            e.state(o + 2) = -1500.0;
+        }
+        for (int32_t g = 1; g <= 4; ++g) {
+            const double ratio = (1500.0 - 10.0 * e.p_at(g)) / 1000.0;
+            const double x = ratio * (0.25 / 0.5 + 1.0 / 3.0) - 1.0 / 3.0;
+            const double nu = x / (2 * x + 1), young = 1000.0;
+            const double heat = 11 + (ratio - 1) * 225.0 / 2000.0;
+            expect_couplings(couplings_at(e, g), condensed(10, 15 * ratio, 6, heat, 16, young, nu),
+                             "model 10 type 21, point " + std::to_string(g));
+        }
+    }
+    {
+        Element e(43, 3);
+        e.vprop(18) = 100.0; // Pco
+        e.vprop(19) = 0.5;   // V
+        e.vprop(20) = 0.02;  // Ap
+        for (int32_t g = 1; g <= 4; ++g) e.state(2 * 32 + (g - 1) * 8 + 7) = 120.0 + g;
+        for (int32_t g = 1; g <= 4; ++g) {
+            const Couplings got = couplings_at(e, g);
+            expect_couplings(got, condensed(10, 15, 6, 11 - 0.0004 * 0.5 * (20.0 + g), 16, 1000, 0.25),
+                             "model 43, point " + std::to_string(g));
+        }
+        e.r = FArray<double>(400);
+        calb45(e.r.view(), e.kn.view(), e.vprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(),
+               e.state.view(), e.kprop.view(), e.flag, 4, 4);
+        EXPECT_EQ(e.flag, 0);
+    }
+}
+
 // Model 2 under plane stress: its terms condensed with the stiffness
 // across the plate of the orthotropic law.  Checked against the free
 // expansion of the 3D law (eps = S b p, S the compliance over the axes 1,
