@@ -132,11 +132,12 @@ void bllinh() {
     aftimo("TITMODLINH", "LINH", 4, 1);
     afvalr("PULSASOLLI", omega, 55, 11);
     afflbl(2);
-    // Besides the groups LINE cannot compute, the thermo-poro-mechanical
-    // families (45, 46) have no combined matrix: their element routine would
-    // stop at the assembly with a word on the error unit only.
+    // Besides the groups LINE cannot compute, the consolidation (41, 42) and
+    // thermo-poro-mechanical (45, 46) families have no combined matrix: the
+    // former give none (the factorisation would stop at a zero pivot), the
+    // latter stop at the assembly with a word on the error unit only.
     refuse_groups_of_families("BLLINH", "LINH", [](int32_t f, int32_t) {
-        return family_without_linear_results(f) || f == 45 || f == 46;
+        return family_without_linear_results(f) || f == 41 || f == 42 || f == 45 || f == 46;
     });
 
     comat.a = 1.0;

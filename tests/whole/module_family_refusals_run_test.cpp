@@ -73,6 +73,27 @@ std::vector<Model> models() {
                  " 0 2\n 1. 2. 3.\n 4. 5. 6. 7. 8. 9. 10.\n 1 2 1.\n 1 2\nsource\n31 1 1.2 340.\n 2 2.5 0.\n" +
                      no_condition,
                  "FS2K"});
+    const Nodes column{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 2, 0}, {1, 2, 0}};
+    m.push_back({41, "CBQ4",
+                 model(column, 2, {{{1, 2, 4, 3}, "CBQ4", 1}, {{3, 4, 6, 5}, "CBQ4", 1}},
+                       {"1 1 0. 1000. 0.3 10. 0.3 0. 1.E-5 1.E-5 0."},
+                       {{1, {1, 3, 5}, 0.0}, {2, {1, 2}, 0.0}, {3, {1, 2}, 4.0}, {3, {5, 6}, 10.0}},
+                       sol({{1, {2, 6}, 0.05}, {1, {4}, 0.1}})),
+                 "CBQ4"});
+    Nodes bar_of_cubes;
+    for (int i = 0; i <= 2; ++i)
+        for (auto [y, z] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 1}})
+            bar_of_cubes.push_back({double(i), double(y), double(z)});
+    auto brick = [](int i) {
+        return std::vector<int>{4 * i + 1, 4 * i + 5, 4 * i + 6, 4 * i + 2, 4 * i + 4, 4 * i + 8, 4 * i + 7, 4 * i + 3};
+    };
+    m.push_back({42, "CTH8",
+                 model(bar_of_cubes, 3, {{brick(0), "CTH8", 1}, {brick(1), "CTH8", 1}},
+                       {"1 0. 1000. 0.3 10. 0.3 0. 1.E-5 1.E-5 1.E-5 0. 0. 0."},
+                       {{1, {1, 2, 3, 4}, 0.0}, {2, {1, 4, 5, 8, 9, 12}, 0.0}, {3, {1, 2, 5, 6, 9, 10}, 0.0},
+                        {4, {1, 2, 3, 4}, 0.0}, {4, {9, 10, 11, 12}, 10.0}},
+                       sol({{1, {9, 10, 11, 12}, 25.0}})),
+                 "CTH8"});
     const std::string porous = "2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 ";
     m.push_back({45, "OBQ4",
                  model(square, 2, {{{1, 2, 3, 4}, "OBQ4", 1}}, {"1 1 " + porous + "0. 1. 2.E6 2. 2. 0. 200. 1.E-4 20."},
@@ -174,7 +195,7 @@ TEST_P(ModuleRefusesFamily, AtItsStart) {
 // aborted, the damage groups gave NaN displacements (VEVU) or a zero pivot
 // (LINH), the reinforced-soil groups stopped with a word on the error unit
 // only or ended with NaN values.  LINH also asks for a combined matrix that
-// the thermo-poro-mechanical families do not have.  DUVU aborted on the
+// the consolidation and thermo-poro-mechanical families do not have.  DUVU aborted on the
 // boundary and porous groups and ended normally with no displacement
 // under the loads of a finite-volume group.
 const std::vector<int> kLinear{31, 32, 33, 47, 51, 61, 62, 431, 432, 433, 434};
@@ -187,7 +208,7 @@ std::vector<int> with(std::vector<int> families, const std::vector<int> &more) {
 INSTANTIATE_TEST_SUITE_P(Vevu, ModuleRefusesFamily,
                          ::testing::ValuesIn(cases({"VEVU", "VEVU\n1\n1.E-10\n"}, kLinear)), case_name);
 INSTANTIATE_TEST_SUITE_P(Linh, ModuleRefusesFamily,
-                         ::testing::ValuesIn(cases({"LINH", "LINH\n1\n0.\n"}, with(kLinear, {45, 46}))), case_name);
+                         ::testing::ValuesIn(cases({"LINH", "LINH\n1\n0.\n"}, with(kLinear, {41, 42, 45, 46}))), case_name);
 INSTANTIATE_TEST_SUITE_P(Duvu, ModuleRefusesFamily,
                          ::testing::ValuesIn(cases({"DUVU", "DUVU\n1\n1 20 1.E-6\n1\n1.\n"}, {31, 32, 33, 46, 47, 51})),
                          case_name);
