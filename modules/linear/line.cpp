@@ -186,9 +186,7 @@ void refuse_solids_of_a_diffusion_model() {
 // interaction lines and faces take their stiffness from the state of the
 // points the non-linear modules keep (LINE found none and solved with none).
 void refuse_groups_without_linear_results() {
-    refuse_groups_of_families("BLLINE", "LINE", [](int32_t f, int32_t) {
-        return (f >= 31 && f <= 33) || f == 47 || f == 51 || f == 61 || f == 62 || (f >= 431 && f <= 434);
-    });
+    refuse_groups_of_families("BLLINE", "LINE", [](int32_t f, int32_t) { return family_without_linear_results(f); });
 }
 
 void read_option_lines() {
@@ -755,6 +753,11 @@ void case_load_vector(FView<double> vfg, FArray<double> &vflim, std::string_view
     }
     if (cond.nclnz >= 1)
         for (int32_t i = 1; i <= neq; ++i) vfg(i) += vflim(i);
+}
+
+bool family_without_linear_results(int32_t family) {
+    return (family >= 31 && family <= 33) || family == 47 || family == 51 || family == 61 || family == 62 ||
+           (family >= 431 && family <= 434);
 }
 
 } // namespace voran

@@ -38,6 +38,12 @@ void release_solution_arrays();
 void blline();
 void exline();
 
+// The families whose groups no linear module computes (nor post-processes):
+// the boundary elements, the multiphase porous, finite-volume and damage
+// families and the multiphase reinforced soil (see line.cpp).  LINE, VEVU
+// and LINH refuse them at their start.
+bool family_without_linear_results(int32_t family);
+
 // Arrays of the calling linear module handed to the shared post-processing.
 struct PostArrays {
     FView<double> vfg;      // 1: solution of the case (NEQ values)

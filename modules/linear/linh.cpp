@@ -12,6 +12,7 @@
 
 #include "fe/crout.hpp"
 #include "fe/element_helpers.hpp"
+#include "fe/group_queries.hpp"
 #include "fe/mesh_queries.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/shapes/integration.hpp"
@@ -131,6 +132,13 @@ void bllinh() {
     aftimo("TITMODLINH", "LINH", 4, 1);
     afvalr("PULSASOLLI", omega, 55, 11);
     afflbl(2);
+    // Besides the groups LINE cannot compute, the consolidation (41, 42) and
+    // thermo-poro-mechanical (45, 46) families have no combined matrix: the
+    // former give none (the factorisation would stop at a zero pivot), the
+    // latter stop at the assembly with a word on the error unit only.
+    refuse_groups_of_families("BLLINH", "LINH", [](int32_t f, int32_t) {
+        return family_without_linear_results(f) || f == 41 || f == 42 || f == 45 || f == 46;
+    });
 
     comat.a = 1.0;
     comat.b = -omega * omega;

@@ -8,6 +8,7 @@
 
 #include "fe/dense_solvers.hpp"
 #include "fe/element_helpers.hpp"
+#include "fe/group_queries.hpp"
 #include "fe/mesh_queries.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/shapes/integration.hpp"
@@ -138,6 +139,9 @@ void blligc() {
     precd.iprec = 0;
     read_option_lines(omega, dfact);
     aftimo("TITMODLIGC", "VEVU", 4, 1);
+    // The element passes and the post-processing are LINE's: the groups LINE
+    // cannot compute are refused before anything is assembled.
+    refuse_groups_of_families("BLLIGC", "VEVU", [](int32_t f, int32_t) { return family_without_linear_results(f); });
 
     // The row-compressed storage holds a symmetric matrix and the storage
     // report is the one of an in-memory matrix, whatever an earlier module

@@ -71,14 +71,19 @@ void resou(int32_t operation, FView<double> vector) {
                    frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, operation, asse, tab_mul::vaval.view());
 }
 
-// The residual passes of family 45 belong to the coupled module and read
-// value sets that DUVU does not hand them: such a group is refused once the
-// options are read, before the first element pass, unless ACT keeps it out
-// of every increment of the run.
+// The residual passes of the thermo-poro-mechanical and multiphase porous
+// families (45 to 47) belong to the coupled modules and read value sets
+// that DUVU does not hand them; the finite-volume family (51) has no
+// stiffness outside MPVF (DUVU would end with no displacement under its
+// loads); the boundary elements (31 to 33) build their matrices on the
+// layout only EQUA makes.  Such a group is refused once the options are
+// read, before the first element pass, unless ACT keeps it out of every
+// increment of the run.
 void refuse_porous_groups() {
     refuse_groups_of_families("BLMCNL", "DUVU", [](int32_t f, int32_t g) {
         const bool left_out = murta.words(1) == 1 && murta.words(g + 1) > plas.nincr;
-        return f == 45 && !left_out;
+        const bool foreign = (f >= 31 && f <= 33) || (f >= 45 && f <= 47) || f == 51;
+        return foreign && !left_out;
     });
 }
 
