@@ -2,7 +2,8 @@
 // of one or two elements whose answer is known by hand (a bar, a beam, a
 // block or a plate under a uniform state, a spring, a steady linear field);
 // the nodal values come from the 8-byte file of option CHO.  The families
-// LINE does not compute stop with the message that names them.
+// LINE does not compute stop with the message that names them, and so do
+// VEVU, LINH and DUVU on the families they cannot compute.
 #include "diffusion_data.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
@@ -41,13 +42,15 @@ std::string items(const std::vector<Item> &list) {
 // Nodal forces of one load case.
 std::string sol(const std::vector<Item> &loads) { return "CHAR\n1\nSOL\n0\n" + items(loads); }
 
-// The whole data file: the mesh, the prescribed values, the loads (module
-// CHAR's records, or none) and LINE writing its solution to u.cho.
+// The model: the mesh, the prescribed values, the loads (module CHAR's
+// records, or none) and the print levels; the analysis module follows.
 std::string data(const Nodes &x, int ndim, const std::vector<MeshElement> &elements,
                  const std::vector<std::string> &groups, const std::vector<Item> &held, const std::string &loads) {
-    return "EXEC\n" + mesh_records(x, ndim, elements, groups) + "COND\n1\nIMP\n" + items(held) + loads +
-           "IMPR\n2 2\nLINE\n1\n0 0\nCHO\n2\nu.cho\nSTOP\n";
+    return "EXEC\n" + mesh_records(x, ndim, elements, groups) + "COND\n1\nIMP\n" + items(held) + loads + "IMPR\n2 2\n";
 }
+
+// LINE writing its solution to u.cho.
+const std::string kLine = "LINE\n1\n0 0\nCHO\n2\nu.cho\nSTOP\n";
 
 // A value of the nodal vector: its place (from 1) and the value by hand.
 struct Expect {
@@ -57,7 +60,7 @@ struct Expect {
 
 struct Row {
     const char *family;
-    std::string data;
+    std::string data;           // the model, without its analysis module
     std::vector<Expect> values; // the nodal values solved before any stop
     std::string refusal;        // the message of the stop, if the run stops
     double tolerance = 1e-9;    // relative
@@ -359,7 +362,7 @@ std::vector<Row> rows() {
                  {{2, kF / 1000.0}},
                  ""});
     // Refused: the boundary elements are EQUA's.
-    const std::string no_condition = "COND\n1\nIMP\n0\nIMPR\n2 2\nLINE\n1\n0 0\nSTOP\n";
+    const std::string no_condition = "COND\n1\nIMP\n0\nIMPR\n2 2\n";
     r.push_back({"31 FB3S",
                  "EXEC\nCOOR\n1 0\n6 2\n0. 0.\n1. 0.\n1. 1.\n0.5 0.\n1. 0.5\n0. 1.\nELEM\n1 0\n3 2\n1 4 7 9\n"
                  "1 2 4 2 3 5 3 6\nFB3S FB3S FB2S\n1 1 2\ncavite\n1 2 3 1\n 1.0 1.0E3 0.25\npotentiel\n21 1 1.5\n" +
@@ -431,7 +434,7 @@ class LineFamilies : public ::testing::TestWithParam<Row> {};
 
 TEST_P(LineFamilies, OneRunWithTheAnswerByHand) {
     const Row &row = GetParam();
-    const Study study = run_voran(row.data);
+    const Study study = run_voran(row.data + kLine);
     if (!row.refusal.empty()) {
         EXPECT_EQ(study.exit_status, 1) << study.screen;
         const std::string said = study.screen + study.read("etude_calc.list");
@@ -447,13 +450,88 @@ TEST_P(LineFamilies, OneRunWithTheAnswerByHand) {
     keep_on_failure(study);
 }
 
+// "Family10_SP2R" for the row "10 SP2R".
+std::string case_name(const Row &row) {
+    std::string name = row.family;
+    for (char &c : name)
+        if (c == ' ') c = '_';
+    return "Family" + name;
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryFamily, LineFamilies, ::testing::ValuesIn(rows()),
-                         [](const ::testing::TestParamInfo<Row> &info) {
-                             std::string name = info.param.family;
-                             for (char &c : name)
-                                 if (c == ' ') c = '_';
-                             return "Family" + name;
-                         });
+                         [](const ::testing::TestParamInfo<Row> &info) { return case_name(info.param); });
+
+
+// ------------------------------------- the other modules of the same models
+
+// VEVU and LINH share LINE's element passes and post-processing: without
+// a refusal the boundary, multiphase porous and finite-volume groups
+// aborted, the damage groups gave NaN displacements (VEVU) or a zero pivot
+// (LINH), the reinforced-soil groups stopped with a word on the error unit
+// only or ended with NaN values.  LINH also asks for a combined matrix that
+// the consolidation and thermo-poro-mechanical families do not have.  DUVU
+// aborted on the boundary and porous groups and ended normally with no
+// displacement under the loads of a finite-volume group.  Each refuses such
+// a group at its start, naming its type and the module.
+struct ModuleRun {
+    const char *module;
+    std::string records; // the module's keyword and records
+};
+
+struct RefusalCase {
+    ModuleRun run;
+    Row row;
+};
+
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.run.module << " " << c.row.family; }
+
+// The type as the refusal quotes it: that of LINE's refusal, else the
+// row's type name.
+std::string quoted_type(const Row &row) {
+    if (row.refusal.empty()) return std::string(row.family).substr(std::string(row.family).find(' ') + 1);
+    return row.refusal.substr(1, row.refusal.find('"', 1) - 1);
+}
+
+std::vector<RefusalCase> refusal_cases(const ModuleRun &run, const std::vector<int> &families) {
+    std::vector<RefusalCase> c;
+    for (const Row &row : rows())
+        for (int f : families)
+            if (std::stoi(row.family) == f) c.push_back({run, row});
+    return c;
+}
+
+class ModuleRefusesFamily : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ModuleRefusesFamily, AtItsStart) {
+    const RefusalCase &c = GetParam();
+    const Study study = run_voran(c.row.data + c.run.records + "STOP\n");
+    const std::string said = study.screen + study.read("etude_calc.list");
+    EXPECT_EQ(study.exit_status, 1) << said;
+    const std::string refusal = "\"" + quoted_type(c.row) + "\" not expected (" + c.run.module + ")";
+    EXPECT_NE(study.screen.find(refusal), std::string::npos) << said;
+    keep_on_failure(study);
+}
+
+const std::vector<int> kWithoutLinearResults{31, 32, 33, 47, 51, 61, 62, 431, 432, 433, 434};
+
+std::vector<int> with(std::vector<int> families, const std::vector<int> &more) {
+    families.insert(families.end(), more.begin(), more.end());
+    return families;
+}
+
+std::string refusal_name(const ::testing::TestParamInfo<RefusalCase> &info) { return case_name(info.param.row); }
+
+INSTANTIATE_TEST_SUITE_P(Vevu, ModuleRefusesFamily,
+                         ::testing::ValuesIn(refusal_cases({"VEVU", "VEVU\n1\n1.E-10\n"}, kWithoutLinearResults)),
+                         refusal_name);
+INSTANTIATE_TEST_SUITE_P(Linh, ModuleRefusesFamily,
+                         ::testing::ValuesIn(refusal_cases({"LINH", "LINH\n1\n0.\n"},
+                                                           with(kWithoutLinearResults, {41, 42, 45, 46}))),
+                         refusal_name);
+INSTANTIATE_TEST_SUITE_P(Duvu, ModuleRefusesFamily,
+                         ::testing::ValuesIn(refusal_cases({"DUVU", "DUVU\n1\n1 20 1.E-6\n1\n1.\n"},
+                                                           {31, 32, 33, 46, 47, 51})),
+                         refusal_name);
 
 } // namespace
 } // namespace voran::whole
