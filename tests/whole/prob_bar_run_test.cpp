@@ -294,6 +294,32 @@ TEST(ProbBarRun, ARestartGoesOnFromTheStateOfTheLastIncrement) {
 }
 
 
+// The bar held at the far block's interface face (nodes 6, 7, 8) instead
+// of its far end: the near block (length 1) carries u E / 1 to the held
+// nodes through the interface alone, so the reaction there is the
+// interface's and balances that of the loaded end, until the interface
+// cracks (sigma > 3, at factor 1.5) and both reactions vanish.
+TEST(ProbBarRun, AReactionAtNodesHeldThroughTheInterfaceBalancesTheLoadedEnd) {
+    std::string m = model("EXEC");
+    for (std::size_t at = m.find("3 1 2 3\n"); at != std::string::npos; at = m.find("3 1 2 3\n", at))
+        m.replace(at, 8, "3 6 7 8\n");
+    const std::string rea = kRea + "REA\nheld.txt\n2 2\n0. 1. 1. 1.\n";
+    const Study s = run_voran(m + prob(10, "LIM\n0.1 0.2 0.3 0.4 0.5 1.5\n" + rea));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const auto end = reaction_curve(s.read("end.txt")), held = reaction_curve(s.read("held.txt"));
+    ASSERT_EQ(end.size(), 6u) << s.read("end.txt");
+    ASSERT_EQ(held.size(), 6u) << s.read("held.txt");
+    const double factors[] = {0.1, 0.2, 0.3, 0.4, 0.5, 1.5};
+    for (std::size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i + 1);
+        const double sigma = i < 5 ? factors[i] * kU0 * kE : 0.0, scale = factors[i] * kU0 * kE;
+        EXPECT_NEAR(end[i].second, sigma, 1e-5 * scale);
+        EXPECT_NEAR(held[i].second, -sigma, 1e-5 * scale);
+        EXPECT_EQ(held[i].first, 0.0);
+    }
+    keep_on_failure(s);
+}
+
 // The thermal coupling.  The blocks are concrete coupled to a stored
 // temperature history (model 108 variant 2, CoTh = 1e-5, CoCh 0, ALP0 0),
 // fully hydrated (degree 1 at every node, so the modulus is E); the

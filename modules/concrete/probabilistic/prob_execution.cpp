@@ -621,7 +621,8 @@ void increment_results(Run &run, int32_t incr) {
 }
 
 // The reactions of the increment: the applied load with the forces of the
-// thermal and hydric strains, the reactions K u less that load printed,
+// thermal and hydric strains, less the forces the interfaces carry to the
+// prescribed nodes, the reactions K u less that load printed,
 // their record and the sums of the reaction groups.
 void reactions(Run &run, int32_t incr) {
     for (int32_t i = 1; i <= codl.ndlt; ++i) vtrav(i) = 0.0;
@@ -629,6 +630,9 @@ void reactions(Run &run, int32_t incr) {
     if (run.o.txo || run.o.hxo)
         for (int32_t i = 1; i <= codl.ndlt; ++i)
             if (model::kneq(i) < 0) vtrav(i) += run.strain_forces(-model::kneq(i));
+    prob_support_forces(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop,
+                        prob_m::vprop, model::kdlnc, model::kneq, kinte.view(), model::krepn, model::vrepv,
+                        vpte.view(), vsig.view(), vcore.view(), kloce.view(), vfe.view(), vint.view(), vtrav.view());
     reac(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
          model::kdlnc, vdim2.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vutc.view(), vtrav.view(),
          vcore.view(), kloce.view(), vke.view(), vfe.view(), vint.view(), vdle.view(), vpj.view(), vnoli.view(),
