@@ -118,9 +118,9 @@ struct Run {
     // The thermal file reads into the temperatures and hydration degrees
     // (vteta, valph); the hydric one into the same arrays when alone, into
     // its own with the thermal coupling, which needs them from step to step.
-    TransferFile thermal, hydric;
-    FArray<int32_t> hydric_map;
-    FArray<double> hydric_fields, hydric_rows;
+    TransferFile thermal{}, hydric{};
+    FArray<int32_t> hydric_map{};
+    FArray<double> hydric_fields{}, hydric_rows{};
     // The forces of the thermal and hydric strains at the prescribed
     // degrees of freedom, summed over the increments (by prescribed
     // number): with the applied loads, what the reactions balance.

@@ -276,7 +276,9 @@ TEST_F(Family47Terms, PlaneStressCondensesEachPoint) {
             for (int32_t k = 1; k <= t.nph; ++k) b[size_t(g)][size_t(k - 1)] = bg(k);
         }
         EXPECT_NE(a0[1], 0.0);
-        if (t.imod == 78) EXPECT_NE(b[1][0], b[3][0]);
+        if (t.imod == 78) {
+            EXPECT_NE(b[1][0], b[3][0]);
+        }
         const auto vec = [&](FArray<double> &o, int32_t g, double value) {
             const int64_t base = static_cast<int64_t>(g - 1) * 4;
             EXPECT_NEAR(o(base + 1), value * r, 1e-12 * std::abs(value) + 1e-300) << g;
