@@ -137,35 +137,41 @@ void close_work_files() {
 
 } // namespace
 
+ElementCall mpvf_element_call(int32_t e, void (*routine)(ElementCall &), MpvfElementCounts &n) {
+    using namespace mpvf_m;
+    const int32_t g = model::kpgre(e);
+    cacore(model::knte, model::kpnte, e, model::vcorg, vcore.view(), codl.ndim, n.nnel);
+    cacrep(model::knte, model::kpnte, e, model::krepn, model::vrepv, cond.nrep, codl.ndim, crep.nrepe,
+           crep.positions.view(), crep.angles.view());
+    caloce(model::knte, model::kpnte, e, model::kdlnc, model::kneq, kloce.view(), n.prescribed, model::ktype(e),
+           codl.ndln, n.nnel, n.ndle);
+    levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop, kinte.view(), fint.unit,
+           vint.view(), pint.lpint, n.npi, routine);
+    ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, e, g);
+    c.vcore = vcore.view();
+    c.kloce = kloce.view();
+    c.vdle = vdle.view();
+    c.vke = vke.view();
+    c.vfe = vfe.view();
+    c.vint = vint.view();
+    c.vpts = vcone.view();
+    c.vlong = vnoli.at(saturation_block(g));
+    return c;
+}
+
 void mpvf_initial_state(void (*routine)(ElementCall &)) {
     using namespace mpvf_m;
     const int32_t neq = reso.neq;
     for (int32_t i = 1; i <= neq; ++i) vut(i) = vui(i) = 0.0;
     typea.name = std::string(8, ' ');
     for (int32_t e = 1; e <= elem.nelt; ++e) {
-        const int32_t g = model::kpgre(e);
-        const std::string &type = model::ktype(e);
-        int32_t nnel = 0, ndle = 0, prescribed = 0, npi = 0;
-        cacore(model::knte, model::kpnte, e, model::vcorg, vcore.view(), codl.ndim, nnel);
-        cacrep(model::knte, model::kpnte, e, model::krepn, model::vrepv, cond.nrep, codl.ndim, crep.nrepe,
-               crep.positions.view(), crep.angles.view());
-        caloce(model::knte, model::kpnte, e, model::kdlnc, model::kneq, kloce.view(), prescribed, type, codl.ndln,
-               nnel, ndle);
-        levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop, kinte.view(), fint.unit,
-               vint.view(), pint.lpint, npi, routine);
+        MpvfElementCounts n;
+        ElementCall c = mpvf_element_call(e, routine, n);
+        const int32_t ndle = n.ndle;
         // An element leaves only what it computes: nothing of the previous
         // element's vector is carried over.
         for (int32_t k = 1; k <= ndle; ++k) vfe(k) = 0.0;
-        ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, e, g);
-        c.vcore = vcore.view();
-        c.kloce = kloce.view();
-        c.vdle = vdle.view();
-        c.vke = vke.view();
-        c.vfe = vfe.view();
-        c.vint = vint.view();
-        c.vpts = vcone.view();
-        c.vlong = vnoli.at(saturation_block(g));
-        call_element(c, routine, e, nnel, ndle, type, npi, -52);
+        call_element(c, routine, e, n.nnel, ndle, model::ktype(e), n.npi, -52);
         for (int32_t k = 1; k <= ndle; ++k) {
             const int32_t q = kloce(k);
             if (q <= 0) continue;

@@ -92,6 +92,15 @@ void check_mpvf_header(int32_t npsat, int32_t npas1, double tol, int32_t iimpl);
 void check_mpvf_steps(double dtinit, double dtmax);
 void check_mpvf_options(const MpvfOptions &given);
 
+// Element e localised on the module's work arrays (coordinates, frames,
+// equation numbers, integration data) and its call set up on them, with
+// its group's saturation block as vlong; the caller fills vdle and the
+// element's vectors before calling the element.
+struct MpvfElementCounts {
+    int32_t nnel = 0, ndle = 0, prescribed = 0, npi = 0;
+};
+ElementCall mpvf_element_call(int32_t e, void (*routine)(ElementCall &), MpvfElementCounts &counts);
+
 // Initial state: every unknown starts at the mean of the values that the
 // elements sharing it give for option code -52 (`routine` stands for
 // libele; tests pass their own).

@@ -159,29 +159,13 @@ void assevf_with(int32_t icod, void (*routine)(ElementCall &)) {
         for (int32_t e = 1; e <= nelt; ++e) {
             const int32_t lo = model::knemm(2 * e - 1), hi = model::knemm(2 * e);
             if (lo > last || hi < f1) continue;
-            const int32_t g = model::kpgre(e);
-            const std::string &type = model::ktype(e);
-            int32_t nnel = 0, ndle = 0, prescribed = 0, npi = 0;
-            cacore(model::knte, model::kpnte, e, model::vcorg, vcore.view(), ndim, nnel);
-            cacrep(model::knte, model::kpnte, e, model::krepn, model::vrepv, cond.nrep, ndim, crep.nrepe,
-                   crep.positions.view(), crep.angles.view());
-            caloce(model::knte, model::kpnte, e, model::kdlnc, model::kneq, kloce.view(), prescribed, type,
-                   codl.ndln, nnel, ndle);
-            levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop, kinte.view(), fint.unit,
-                   vint.view(), pint.lpint, npi, routine);
+            MpvfElementCounts n;
+            ElementCall c = mpvf_element_call(e, routine, n);
+            const int32_t ndle = n.ndle;
             dlelem(kloce.view(), vut.view(), vdimt.view(), vdle.view(), ndle);
             dlelem(kloce.view(), vui.view(), vdimi.view(), vdle.at(int64_t{ndle} + 1), ndle);
             dlelem(kloce.view(), vfg.view(), vdimi.view(), vdle.at(2 * int64_t{ndle} + 1), ndle);
-            ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, e, g);
-            c.vcore = vcore.view();
-            c.kloce = kloce.view();
-            c.vdle = vdle.view();
-            c.vke = vke.view();
-            c.vfe = vfe.view();
-            c.vint = vint.view();
-            c.vpts = vcone.view();
-            c.vlong = vnoli.at(int64_t(g - 1) * (4 * int64_t{inpsat.npsat} + 6) + 1);
-            call_element(c, routine, e, nnel, ndle, type, npi, icod);
+            call_element(c, routine, e, n.nnel, ndle, model::ktype(e), n.npi, icod);
             if (esdbg.mdbg > 12) {
                 fwrite(esexe.listing_unit, "(//,10X,'MATRICE ELEMENTAIRE, ELEMENT:',I5,'  ICOD=',I5,/)", e, icod);
                 print_numbers(vke.view(), int64_t{ndle} * ndle);

@@ -100,33 +100,15 @@ void tensor_norms(FView<double> w) {
 } // namespace
 
 void mpvf_element_results(FView<double> prescribed, void (*routine)(ElementCall &)) {
-    const int32_t nelt = elem.nelt, nsig = cont.nsig, ndim = codl.ndim;
+    const int32_t nelt = elem.nelt, nsig = cont.nsig;
     for (int64_t i = 1; i <= vtrav.size(); ++i) vtrav(i) = 0.0;
     if (nsig <= 0) return;
-    const int64_t block = 4 * int64_t{inpsat.npsat} + 6;
     for (int32_t e = 1; e <= nelt; ++e) {
-        const int32_t g = model::kpgre(e);
-        const std::string &type = model::ktype(e);
-        int32_t nnel = 0, ndle = 0, flagged = 0, npi = 0;
-        cacore(model::knte, model::kpnte, e, model::vcorg, vcore.view(), ndim, nnel);
-        cacrep(model::knte, model::kpnte, e, model::krepn, model::vrepv, cond.nrep, ndim, crep.nrepe,
-               crep.positions.view(), crep.angles.view());
-        caloce(model::knte, model::kpnte, e, model::kdlnc, model::kneq, kloce.view(), flagged, type, codl.ndln,
-               nnel, ndle);
-        levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop, kinte.view(), fint.unit,
-               vint.view(), pint.lpint, npi, routine);
-        dlelem(kloce.view(), vut.view(), prescribed, vdle.view(), ndle);
+        MpvfElementCounts n;
+        ElementCall c = mpvf_element_call(e, routine, n);
+        dlelem(kloce.view(), vut.view(), prescribed, vdle.view(), n.ndle);
         for (int32_t i = 1; i <= nsig; ++i) vcone(i) = 0.0;
-        ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, e, g);
-        c.vcore = vcore.view();
-        c.kloce = kloce.view();
-        c.vdle = vdle.view();
-        c.vke = vke.view();
-        c.vfe = vfe.view();
-        c.vint = vint.view();
-        c.vpts = vcone.view();
-        c.vlong = vnoli.at(int64_t(g - 1) * block + 1);
-        call_element(c, routine, e, nnel, ndle, type, npi, 7);
+        call_element(c, routine, e, n.nnel, n.ndle, model::ktype(e), n.npi, 7);
         const int64_t row = int64_t(e - 1) * nsig;
         for (int32_t i = 1; i <= nsig; ++i) vtrav(row + i) = vcone(i);
     }
