@@ -1,9 +1,8 @@
 // EXEC run of module PROB on a plate of 4 x 4 unit squares in plane stress,
 // each cut into two MBT6 with an FDQ6 on every inner side (fixed seeds),
 // the base held and the top pulled in 5 steps to five times the strain of
-// the mean strength: the cracks run through the plate, and pieces of it
-// left loose by open and sliding pairs are tied back before the next
-// factorisation instead of stopping it with a zero pivot.
+// the mean strength: the cracks run through the plate, the run goes on
+// past the through-crack without a zero pivot, and the reactions balance.
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -53,7 +52,8 @@ std::vector<int64_t> interface(int64_t p1, int64_t q1, int64_t m1, int64_t p2, i
     return {q1, p1, p2, q2, m1, m2};
 }
 
-std::string plate() {
+// The plate's data; `groups`, further reaction groups after the top's.
+std::string plate(const std::string &groups = "") {
     std::vector<std::vector<int64_t>> fds;
     for (int j = 0; j < kNy; ++j)
         for (int i = 0; i < kNx; ++i) {
@@ -123,7 +123,7 @@ std::string plate() {
         Values w(out);
         for (int k = 1; k <= kIncrements; ++k) w.add(double(k) / kIncrements);
     }
-    out << "REA\ntop.txt\n2 2\n0. " << kNy << ". " << kNx << ". " << kNy << ".\n";
+    out << "REA\ntop.txt\n2 2\n0. " << kNy << ". " << kNx << ". " << kNy << ".\n" << groups;
     return out.str();
 }
 
@@ -134,13 +134,12 @@ std::vector<double> reactions(const std::string &text) {
     return r;
 }
 
-TEST(ProbPlateRun, LoosePiecesAreTiedBackAndTheRunGoesPastTheThroughCrack) {
+TEST(ProbPlateRun, TheRunGoesPastTheThroughCrackWithoutAZeroPivot) {
     const Study s = run_voran_with(plate(), {{"DEDIVA", "2070656 20000\n"}});
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), "    0");
     const std::string l = s.read("etude_calc.list");
     EXPECT_EQ(l.find("negative or zero pivot"), std::string::npos);
-    EXPECT_NE(l.find("IE EST LIBRE !"), std::string::npos) << l;
     // Every increment converged; the reaction of the top, past its peak,
     // falls below 1 % of it: the plate is cut through.
     const std::vector<double> r = reactions(s.read("top.txt"));
@@ -149,6 +148,36 @@ TEST(ProbPlateRun, LoosePiecesAreTiedBackAndTheRunGoesPastTheThroughCrack) {
     EXPECT_GT(*peak, 0.0);
     EXPECT_TRUE(std::any_of(peak + 1, r.end(), [&](double v) { return v < 0.01 * *peak; })) << s.read("top.txt");
     EXPECT_NE(s.screen.find("Temps CPU pour l'increment   5"), std::string::npos) << s.screen;
+    keep_on_failure(s);
+}
+
+// Past the through-crack the plate is two pieces and the top is pulled
+// clear: the base and the top, the only held nodes, carry opposite
+// reactions at every increment (nothing else loads the plate), and once the
+// plate is cut the top carries none.  Both sides, y and x.
+TEST(ProbPlateRun, TheReactionsBalanceAtEveryIncrementAndVanishOnceThePlateIsCut) {
+    std::ostringstream g;
+    g << "REA\nbase.txt\n2 2\n0. 0. " << kNx << ". 0.\n"
+      << "REA\ntopx.txt\n1 2\n0. " << kNy << ". " << kNx << ". " << kNy << ".\n"
+      << "REA\nbasex.txt\n1 2\n0. 0. " << kNx << ". 0.\n";
+    const Study s = run_voran_with(plate(g.str()), {{"DEDIVA", "2070656 20000\n"}});
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> top = reactions(s.read("top.txt")), base = reactions(s.read("base.txt"));
+    const std::vector<double> topx = reactions(s.read("topx.txt")), basex = reactions(s.read("basex.txt"));
+    ASSERT_EQ(top.size(), std::size_t(kIncrements)) << s.read("top.txt");
+    ASSERT_EQ(base.size(), top.size()) << s.read("base.txt");
+    ASSERT_EQ(topx.size(), top.size()) << s.read("topx.txt");
+    ASSERT_EQ(basex.size(), top.size()) << s.read("basex.txt");
+    const double peak = *std::max_element(top.begin(), top.end());
+    ASSERT_GT(peak, 0.0);
+    bool cut = false;
+    for (std::size_t k = 0; k < top.size(); ++k) {
+        EXPECT_NEAR(top[k] + base[k], 0.0, 1e-6 * peak) << "increment " << k + 1;
+        EXPECT_NEAR(topx[k] + basex[k], 0.0, 1e-6 * peak) << "increment " << k + 1;
+        if (cut) EXPECT_NEAR(top[k], 0.0, 1e-6 * peak) << "increment " << k + 1;
+        cut = cut || (k > 0 && top[k] < 0.01 * peak);
+    }
+    EXPECT_TRUE(cut) << s.read("top.txt");
     keep_on_failure(s);
 }
 

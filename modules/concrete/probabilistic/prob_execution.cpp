@@ -179,11 +179,23 @@ void assemble_matrix(Run &run) {
     run.refactor = true;
 }
 
-// The forces of the prescribed increments vdim1 into vflim.
+// The forces of the prescribed increments vdim1 into vflim.  The
+// interfaces give them with the stiffness the matrix holds for their pair
+// states: an open pair none, a sliding one its normal stiffness only.  The
+// start states of the assembly would let a cracked interface at a
+// prescribed node still pull on the nodes it no longer holds, a load that
+// no stress of the interface balances.
 void prescribed_forces(Run &run) {
     const int32_t stride = slice_stride(run);
     const NormalsAsSlices normals(int64_t{stride} * std::max(elem.nelt, 1));
-    const StatesFromWords states(run.o.txo);
+    std::vector<double> kept;
+    if (!run.o.txo) {
+        for (int64_t i = 1; i <= vnlg.size(); ++i) kept.push_back(vnlg(i));
+        FArray<int32_t> held(std::max<int64_t>(run.npair, 1));
+        for (int64_t k = 1; k <= run.npair; ++k) held(k) = prob_held_state(ktac(k), codl.ndim);
+        prob_state_words(model::ktype.view(), held.view(), vnlg.view());
+    }
+    const StatesFromWords states(true);
     rgdt.icod = stiffness_code(run);
     assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
           model::kdlnc, vdim1.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
@@ -191,6 +203,7 @@ void prescribed_forces(Run &run) {
           frigi.unit1, matrix.nbloc, matrix.lbloc, matrix.nrec, 2, kloce.view(), vcore.view(), vke.view(), vfe.view(),
           vdle.view(), vint.view(), vcone.view(), vnoli.view(), vkgd.view(), vkgs.view(), run.none.view(),
           vflim.view(), rgdt.icod);
+    for (std::size_t i = 0; i < kept.size(); ++i) vnlg(static_cast<int64_t>(i) + 1) = kept[i];
 }
 
 void fasstc_now() {

@@ -106,6 +106,12 @@ ProbIteration prob_convergence_test(FView<double> vui, FView<double> vut, FView<
     return iconv == 1 ? ProbIteration::converged : ProbIteration::next;
 }
 
+int32_t prob_held_state(int32_t s, int32_t ndim) {
+    const int32_t a = s < 0 ? -s : s;
+    if (a == 0) return 0;
+    return a == 3 || (ndim == 2 && a == 4) ? 3 : 1;
+}
+
 void prob_state_words(FView<std::string> ktype, FView<int32_t> ktac, FView<double> vnlg) {
     for (int32_t ie = 1; ie <= elem.nelt; ++ie) vnlg(ie) = 0.0;
     const int32_t npc = tact2.word(1);

@@ -57,6 +57,12 @@ ProbIteration prob_convergence_test(FView<double> vui, FView<double> vut, FView<
                                     double ener, double disp, bool cracked, int32_t mexe, int32_t iauto,
                                     int32_t nfact, int32_t nsubs);
 
+// The state whose stiffness the matrix holds for a pair of state s: 0 for
+// an open pair, 3 (the normal stiffness) for a sliding one (3, and 4 in
+// 2D), 1 (all of it) for the others; a pending change (-s, 5, 6) still
+// holds that of before.
+int32_t prob_held_state(int32_t s, int32_t ndim);
+
 // The state word of every interface element (vnlg, NELT values, 0 for the
 // other elements): sum over its npc pairs k of state(k) 10^(npc - k), from
 // the current half of ktac.

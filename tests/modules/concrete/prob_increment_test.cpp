@@ -223,6 +223,16 @@ TEST_F(FreeElements, StateWordsAndSlidingPairsBackInContact) {
     for (int k = 0; k < 12; ++k) EXPECT_EQ(ktac(k + 1), after[k]) << k;
 }
 
+TEST(ProbHeldState, TheStiffnessTheMatrixHoldsForEachPairState) {
+    // state, held in 2D, held in 3D
+    const int32_t cases[][3] = {{0, 0, 0},  {1, 1, 1},  {2, 1, 1},  {3, 3, 3},  {4, 3, 1},  {5, 1, 1},
+                                {6, 1, 1},  {-1, 1, 1}, {-3, 3, 3}, {-4, 3, 1}, {-5, 1, 1}, {-6, 1, 1}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(prob_held_state(c[0], 2), c[1]) << c[0];
+        EXPECT_EQ(prob_held_state(c[0], 3), c[2]) << c[0];
+    }
+}
+
 TEST_F(FreeElements, EndOfIncrementCopiesAndFibreBudgets) {
     // Pair states: interface 2 (1, 2, 0), interface 3 (0, 0, 2).
     const int32_t states[6] = {1, 2, 0, 0, 0, 2};
