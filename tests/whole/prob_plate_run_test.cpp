@@ -174,7 +174,9 @@ TEST(ProbPlateRun, TheReactionsBalanceAtEveryIncrementAndVanishOnceThePlateIsCut
     for (std::size_t k = 0; k < top.size(); ++k) {
         EXPECT_NEAR(top[k] + base[k], 0.0, 1e-6 * peak) << "increment " << k + 1;
         EXPECT_NEAR(topx[k] + basex[k], 0.0, 1e-6 * peak) << "increment " << k + 1;
-        if (cut) EXPECT_NEAR(top[k], 0.0, 1e-6 * peak) << "increment " << k + 1;
+        if (cut) {
+            EXPECT_NEAR(top[k], 0.0, 1e-6 * peak) << "increment " << k + 1;
+        }
         cut = cut || (k > 0 && top[k] < 0.01 * peak);
     }
     EXPECT_TRUE(cut) << s.read("top.txt");
