@@ -25,7 +25,7 @@
 // first solution's; the reactions balance those forces with the loads.
 #include "modules/concrete/probabilistic/prob.hpp"
 #include "modules/concrete/probabilistic/prob_increment.hpp"
-#include "modules/concrete/probabilistic/prob_pieces.hpp"
+#include "modules/concrete/probabilistic/prob_loose_solids.hpp"
 #include "modules/concrete/probabilistic/prob_walk.hpp"
 
 #include "fe/crout.hpp"

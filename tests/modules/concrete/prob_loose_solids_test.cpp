@@ -4,7 +4,7 @@
 // interface I2 (element 5), both horizontal FDQ6 of normal (0, 1).  B is
 // loose when its pairs leave one of its rigid motions (ux, uy, rotation)
 // unrestrained; the open pairs of I2 are then closed (state 2).
-#include "modules/concrete/probabilistic/prob_pieces.hpp"
+#include "modules/concrete/probabilistic/prob_loose_solids.hpp"
 
 #include "records/kernel.hpp"
 #include "records/model.hpp"

@@ -25,7 +25,7 @@
 // The rows drop the part of the shear of the layer that the rotation of one
 // face gives over the layer's thickness (of the order of thickness / size
 // against the rest): a piece held only through it is as good as loose.
-#include "modules/concrete/probabilistic/prob_pieces.hpp"
+#include "modules/concrete/probabilistic/prob_loose_solids.hpp"
 
 #include "kernel/fortio/listio.hpp"
 #include "modules/concrete/probabilistic/prob_walk.hpp"
