@@ -1,6 +1,6 @@
 // Sparse direct solvers on a non-symmetric 3D convection-diffusion matrix.
 //
-//   lu_bench N [mul|mulio|par]
+//   lu_bench N [mul|mulio|par|analysis]
 //
 // Seven-point central differences of -div grad u + c . grad u on an
 // N x N x N grid of interior points (N^3 equations: N = 46 gives about 10^5,
@@ -9,8 +9,10 @@
 // LU) is run on the pattern as the multifrontal set-up runs it, then the
 // factorisation, one solve and the refinement go through the solver
 // dispatch: MUL in memory (mul), MUL with the factors on work files (mulio)
-// or PARDISO (par, over UMFPACK).  Prints the times, the delayed pivots, the
-// backward error and the peak memory of the process (VmHWM).
+// or PARDISO (par, over UMFPACK); `analysis` stops after the multifrontal
+// analysis.  Prints the times (the analysis split into the block order with
+// the arrow storage and the symbolic LU, with its CPU time), the delayed
+// pivots, the backward error and the peak memory of the process (VmHWM).
 //
 // On one thread: OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1.
 #include "bench/measure.hpp"
@@ -28,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -89,11 +92,13 @@ void fill_values(Matrix &m, int32_t g, bool by_rows) {
             m.vals(q) = by_rows ? coefficient(g, c, m.rowind(q)) : coefficient(g, m.rowind(q), c);
 }
 
+double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
 } // namespace
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: lu_bench N [mul|mulio|par]\n");
+        std::fprintf(stderr, "usage: lu_bench N [mul|mulio|par|analysis]\n");
         return 2;
     }
     const int32_t g = std::atoi(argv[1]);
@@ -114,6 +119,7 @@ int main(int argc, char **argv) {
         vrhs.allocate(n);
 
         auto t0 = std::chrono::steady_clock::now();
+        double t_order = 0.0, t_symbolic = 0.0, cpu_symbolic = 0.0;
         if (types::isolv == 2) {
             prepare_pardiso(n, kp.view(), m.colptr.view(), m.rowind.view());
         } else {
@@ -137,9 +143,16 @@ int main(int argc, char **argv) {
             kbicn.allocate(stat_fac::nnz_lu);
             FArray<int32_t> pivot_block(n);
             for (int32_t k = 1; k <= n; ++k) pivot_block(k) = kjinb(kp(k));
+            t_order = seconds_since(t0);
+            const auto t1 = std::chrono::steady_clock::now();
+            const double c1 = cpu_seconds();
             pre_multi_ns(n, kajsup.view(), kajinf.view(), kaicn.view(), kaptn.view(), klptn.view(), kbicn,
                          ku0ptn.view(), kl0ptn.view(), knv.view(), klupar.view(), kluenf.view(), kluinf.view(),
                          pivot_block.view());
+            t_symbolic = seconds_since(t1);
+            cpu_symbolic = cpu_seconds() - c1;
+            std::printf("block order and arrow storage %.2f s  symbolic LU %.2f s (CPU %.2f s)\n", t_order, t_symbolic,
+                        cpu_symbolic);
             vbaval.allocate(stat_fac::taille_r);
             // The work files of the set-up.
             stofac::trec = acdir.ndir * acdir.iclb * alloc.per_word / 8;
@@ -150,6 +163,11 @@ int main(int argc, char **argv) {
         }
         fill_values(m, g, types::isolv == 2); // in the order the analysis left the lists
         const double t_analysis = seconds_since(t0);
+        if (mode == "analysis") {
+            std::printf("N=%d neq=%d nnz=%lld analysis %.2f s  peak memory%s\n", g, n, static_cast<long long>(nnz),
+                        t_analysis, peak_memory().c_str());
+            return 0;
+        }
 
         FArray<double> none(1), vfg(n), b(n);
         FArray<int64_t> kld(1);

@@ -51,10 +51,45 @@ void clear_marks(FView<int32_t> mark) {
 
 } // namespace
 
+LinkForest::LinkForest(int32_t n) : parent_(n > 0 ? n : 0), ancestor_(n > 0 ? n : 0), pass_(n > 0 ? n : 0) {}
+
+void LinkForest::add_head(int32_t h, FView<int32_t> kbicn, int64_t first_u, int64_t last_u, int64_t first_l,
+                          int64_t last_l) {
+    // Every entry is a head below h, already in the forest; its root, found
+    // through the compressed ancestor links, becomes a child of h.
+    auto join = [&](int64_t first, int64_t last) {
+        for (int64_t p = first; p <= last; ++p) {
+            int32_t r = kbicn(p);
+            for (;;) {
+                const int32_t a = ancestor_(r);
+                if (a == h) break;
+                ancestor_(r) = h;
+                if (a == 0) {
+                    parent_(r) = h;
+                    break;
+                }
+                r = a;
+            }
+        }
+    };
+    join(first_u, last_u);
+    join(first_l, last_l);
+}
+
+void LinkForest::open_ancestors(int32_t k, FView<int32_t> kbicn, FView<int32_t> knv, int64_t first, int64_t last) {
+    current_ = k;
+    // Up to the first front opened already in this pass, or a root.
+    for (int64_t p = first; p <= last; ++p)
+        for (int32_t g = front_head(knv, kbicn(p)); g != 0 && pass_(g) != k; g = parent_(g)) pass_(g) = k;
+}
+
 void parcours4(int64_t hi, int64_t lo, int32_t m, FView<int32_t> kbicn, FView<int64_t> deb, FView<int64_t> fin,
-               FView<int32_t> mark, int32_t tag, FView<int64_t> stack) {
+               FView<int32_t> mark, int32_t tag, FView<int64_t> stack, const LinkForest *forest) {
+    // A front left closed by the forest leads to no entry of the list being
+    // reduced; it is neither marked nor entered.
     walk_kept_lists(hi, lo, kbicn, deb, fin, stack, [&](int32_t g) {
         if (g < m || mark(g) == tag) return false;
+        if (forest != nullptr && !forest->enterable(g)) return false;
         mark(g) = tag;
         return true;
     });
@@ -62,7 +97,7 @@ void parcours4(int64_t hi, int64_t lo, int32_t m, FView<int32_t> kbicn, FView<in
 
 void reduc2(int32_t k, FView<int32_t> kbicn, FView<int64_t> ptr, FView<int64_t> deb, FView<int64_t> fin,
             FView<int32_t> mark, int32_t tag, FView<int32_t> knv, int32_t m, FView<int64_t> stack,
-            FView<int32_t> aside) {
+            FView<int32_t> aside, const LinkForest *forest) {
     // Newest entry first: a front is examined only after every front that
     // could reach it.  Kept fronts are written back from fin(k) down, in
     // place (the writer never passes the reader).
@@ -71,7 +106,7 @@ void reduc2(int32_t k, FView<int32_t> kbicn, FView<int64_t> ptr, FView<int64_t> 
     for (int64_t p = fin(k); p >= deb(k); --p) {
         const int32_t f = front_head(knv, kbicn(p));
         if (mark(f) < tag) {
-            if (deb(f) <= fin(f)) parcours4(fin(f), deb(f), m, kbicn, deb, fin, mark, tag, stack);
+            if (deb(f) <= fin(f)) parcours4(fin(f), deb(f), m, kbicn, deb, fin, mark, tag, stack, forest);
             mark(f) = tag + 1;
             kbicn(w) = f;
             --w;

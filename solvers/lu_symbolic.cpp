@@ -215,6 +215,7 @@ void symbolique(int32_t n, int64_t /*nnz*/, int64_t /*nnz_lu*/, FView<int64_t> k
     // marks and tagged structure lists, the walk stack and a list of fronts.
     FArray<int64_t> udeb(m), ufin(m), ldeb(m), lfin(m), stack(2 * m);
     FArray<int32_t> mark_l(m), mark_u(m), struct_u(m), struct_l(m), fronts(m);
+    LinkForest forest(n);
     int32_t tag_l = 1, tag_u = 1, tag_su = 1, tag_sl = 1, cur_head = 0;
     for (int32_t j = 1; j <= n; ++j) {
         klupar(j) = 0;
@@ -232,9 +233,16 @@ void symbolique(int32_t n, int64_t /*nnz*/, int64_t /*nnz_lu*/, FView<int64_t> k
         if (ldeb(k) <= lfin(k)) low = kbicn(ldeb(k));
         if (udeb(k) <= ufin(k) && kbicn(udeb(k)) < low) low = kbicn(udeb(k));
 
-        reduc2(k, kbicn, kl0ptn, ldeb.view(), lfin.view(), mark_l.view(), tag_l, knv, low, stack.view(), fronts.view());
+        // The walks of both reductions need to reach the entries of both
+        // lists only (the provisional parents read the marks of the entries
+        // of the other side).
+        forest.open_ancestors(k, kbicn, knv, ldeb(k), lfin(k));
+        forest.open_ancestors(k, kbicn, knv, udeb(k), ufin(k));
+        reduc2(k, kbicn, kl0ptn, ldeb.view(), lfin.view(), mark_l.view(), tag_l, knv, low, stack.view(), fronts.view(),
+               &forest);
         detstruct5g(n, k, kajsup(k), kajinf(k) - 1, ldeb(k), lfin(k), kaicn, kbicn, struct_u.view(), tag_su, Side::U);
-        reduc2(k, kbicn, ku0ptn, udeb.view(), ufin.view(), mark_u.view(), tag_u, knv, low, stack.view(), fronts.view());
+        reduc2(k, kbicn, ku0ptn, udeb.view(), ufin.view(), mark_u.view(), tag_u, knv, low, stack.view(), fronts.view(),
+               &forest);
         dnlu(kbicn, mark_u.view(), tag_u, klupar, ldeb(k), lfin(k), k, knv);
         dnlu(kbicn, mark_l.view(), tag_l, klupar, udeb(k), ufin(k), k, knv);
         init_v(n, mark_l.view(), tag_l, int64_t(tag_l) + 2, n);
@@ -249,6 +257,9 @@ void symbolique(int32_t n, int64_t /*nnz*/, int64_t /*nnz_lu*/, FView<int64_t> k
         if (knv(k) >= 0) {
             update_liais3(k, ufin.view(), ku0ptn, kbicn, Side::U);
             update_liais3(k, lfin.view(), kl0ptn, kbicn, Side::L);
+            // Only heads enter link lists, and the lists of index k no longer
+            // change in this loop.
+            forest.add_head(k, kbicn, udeb(k), ufin(k), ldeb(k), lfin(k));
         }
     }
 

@@ -98,19 +98,46 @@ void init_v(int32_t n, FView<int32_t> mark, int32_t &tag, int64_t new_tag, int32
 
 // --- Link-list reduction and assembly tree ---------------------------------
 
+// A forest over the heads in which every entry of a head's kept lists (both
+// sides) lies below that head, grown as the heads come (the elimination tree
+// of the two link graphs together).  A walk through the kept lists goes from
+// a front only to fronts below it in this forest, so it reaches an entry
+// only through the entry's ancestors: the walks that reduce the lists of
+// index k need to enter only the ancestors of the entries of k's two lists,
+// and that keeps the reduction near linear where plain walks would cover
+// whole subtrees for every index.
+class LinkForest {
+public:
+    explicit LinkForest(int32_t n);
+    // Head h joins once its kept lists, kbicn(first_u .. last_u) and
+    // kbicn(first_l .. last_l), are final: each entry's root goes under h.
+    void add_head(int32_t h, FView<int32_t> kbicn, int64_t first_u, int64_t last_u, int64_t first_l, int64_t last_l);
+    // Pass k: the entries of kbicn(first .. last) (by their heads) and their
+    // ancestors become enterable.
+    void open_ancestors(int32_t k, FView<int32_t> kbicn, FView<int32_t> knv, int64_t first, int64_t last);
+    bool enterable(int32_t g) const { return pass_(g) == current_; }
+
+private:
+    FArray<int32_t> parent_, ancestor_, pass_;
+    int32_t current_ = 0;
+};
+
 // Transitive reduction of the link list of index k (fronts not below m),
 // scanned from its newest entry: a front reached through a front kept
 // earlier moves to the redundant part, a repeated front is dropped.
 // Updates kbicn, deb(k), ptr(k) and the marks (tag and tag + 1).  aside:
-// room for n fronts.
+// room for n fronts.  With a forest, the walks enter only the fronts it
+// has opened for index k (the entries of k's lists and their ancestors):
+// the lists and the marks of those fronts come out as with plain walks.
 void reduc2(int32_t k, FView<int32_t> kbicn, FView<int64_t> ptr, FView<int64_t> deb, FView<int64_t> fin,
             FView<int32_t> mark, int32_t tag, FView<int32_t> knv, int32_t m, FView<int64_t> stack,
-            FView<int32_t> aside);
+            FView<int32_t> aside, const LinkForest *forest = nullptr);
 
 // Marks with tag every front not below m reached from kbicn(hi) down to
-// kbicn(lo) through the kept lists of the same side.
+// kbicn(lo) through the kept lists of the same side; with a forest, only
+// through the fronts it has opened.
 void parcours4(int64_t hi, int64_t lo, int32_t m, FView<int32_t> kbicn, FView<int64_t> deb, FView<int64_t> fin,
-               FView<int32_t> mark, int32_t tag, FView<int64_t> stack);
+               FView<int32_t> mark, int32_t tag, FView<int64_t> stack, const LinkForest *forest = nullptr);
 
 // Provisional parents: every front j of kbicn(first .. last) with
 // mark(j) >= tag gets parent k unless its parent is already a head.

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace voran {
 namespace {
@@ -16,6 +18,152 @@ using testing::NsAnalysis;
 using testing::Pattern;
 
 class LuSymbolic : public testing::Sandbox {};
+
+// The reduction of one link list with plain walks, which mark every front
+// not below m that they reach (a recursive depth-first walk).
+void plain_walk(int32_t g, int32_t m, FView<int32_t> kbicn, FView<int64_t> deb, FView<int64_t> fin,
+                FView<int32_t> mark, int32_t tag) {
+    for (int64_t p = fin(g); p >= deb(g); --p) {
+        const int32_t f = kbicn(p);
+        if (f < m || mark(f) == tag) continue;
+        mark(f) = tag;
+        plain_walk(f, m, kbicn, deb, fin, mark, tag);
+    }
+}
+
+void plain_reduction(int32_t k, FView<int32_t> kbicn, FView<int64_t> ptr, FView<int64_t> deb, FView<int64_t> fin,
+                     FView<int32_t> mark, int32_t tag, FView<int32_t> knv, int32_t m) {
+    std::vector<int32_t> kept, redundant;
+    for (int64_t p = fin(k); p >= deb(k); --p) {
+        const int32_t f = knv(kbicn(p)) >= 0 ? kbicn(p) : -knv(kbicn(p));
+        if (mark(f) < tag) {
+            plain_walk(f, m, kbicn, deb, fin, mark, tag);
+            mark(f) = tag + 1;
+            kept.push_back(f);
+        } else if (mark(f) == tag) {
+            mark(f) = tag + 1;
+            redundant.push_back(f);
+        }
+    }
+    // Kept fronts end the list, redundant ones just before them, both in
+    // their list order.
+    int64_t w = fin(k);
+    for (int32_t f : kept) kbicn(w--) = f;
+    deb(k) = w + 1;
+    for (int32_t f : redundant) kbicn(w--) = f;
+    ptr(k) = w + 1;
+}
+
+// The symbolic LU of `symbolique` with the plain reduction above.
+void plain_symbolique(int32_t n, FView<int64_t> kajinf, FView<int64_t> kajsup, FView<int32_t> kaicn,
+                      FView<int64_t> ku0ptn, FView<int64_t> kl0ptn, FArray<int32_t> &space, FView<int32_t> knv,
+                      FView<int64_t> info, FView<int32_t> klupar, FView<int32_t> kluenf, FView<int32_t> kluinf,
+                      FView<int32_t> kjinb) {
+    FView<int32_t> kbicn = space.view();
+    auto &graphe = def_type_symbolique::graphe;
+    graphe.deallocate();
+    graphe.allocate(n);
+    FArray<int64_t> udeb(n), ufin(n), ldeb(n), lfin(n), stack(2 * n);
+    FArray<int32_t> mark_l(n), mark_u(n), struct_u(n), struct_l(n), fronts(n);
+    int32_t tag_l = 1, tag_u = 1, tag_su = 1, tag_sl = 1, cur_head = 0;
+    for (int32_t j = 1; j <= n; ++j) {
+        klupar(j) = 0;
+        knv(j) = 1;
+        ldeb(j) = kl0ptn(j);
+        lfin(j) = kl0ptn(j) - 1;
+        udeb(j) = ku0ptn(j);
+        ufin(j) = ku0ptn(j) - 1;
+    }
+    for (int32_t k = 1; k <= n; ++k) {
+        int32_t low = k;
+        if (ldeb(k) <= lfin(k)) low = kbicn(ldeb(k));
+        if (udeb(k) <= ufin(k) && kbicn(udeb(k)) < low) low = kbicn(udeb(k));
+        plain_reduction(k, kbicn, kl0ptn, ldeb.view(), lfin.view(), mark_l.view(), tag_l, knv, low);
+        detstruct5g(n, k, kajsup(k), kajinf(k) - 1, ldeb(k), lfin(k), kaicn, kbicn, struct_u.view(), tag_su, Side::U);
+        plain_reduction(k, kbicn, ku0ptn, udeb.view(), ufin.view(), mark_u.view(), tag_u, knv, low);
+        dnlu(kbicn, mark_u.view(), tag_u, klupar, ldeb(k), lfin(k), k, knv);
+        dnlu(kbicn, mark_l.view(), tag_l, klupar, udeb(k), ufin(k), k, knv);
+        init_v(n, mark_l.view(), tag_l, int64_t(tag_l) + 2, n);
+        init_v(n, mark_u.view(), tag_u, int64_t(tag_u) + 2, n);
+        detstruct5g(n, k, kajinf(k), kajsup(k + 1) - 1, udeb(k), ufin(k), kaicn, kbicn, struct_l.view(), tag_sl,
+                    Side::L);
+        const int32_t last_u = udeb(k) <= ufin(k) ? kbicn(ufin(k)) : 0;
+        const int32_t last_l = ldeb(k) <= lfin(k) ? kbicn(lfin(k)) : 0;
+        supernoeud5g(n, mark_l.view(), tag_l, mark_u.view(), tag_u, struct_u.view(), tag_su, struct_l.view(), tag_sl,
+                     cur_head, k, knv, kjinb, last_u, last_l, ufin.view(), lfin.view(), kl0ptn, ku0ptn, kbicn);
+        if (knv(k) >= 0) {
+            update_liais3(k, ufin.view(), ku0ptn, kbicn, Side::U);
+            update_liais3(k, lfin.view(), kl0ptn, kbicn, Side::L);
+        }
+    }
+    for (int32_t h = 1; h <= n; h += knv(h)) {
+        dng(ldeb.view(), lfin.view(), kl0ptn, kbicn, active_list(h, Side::L), knv, mark_l.view(), tag_l, klupar(h), h);
+        dng(udeb.view(), ufin.view(), ku0ptn, kbicn, active_list(h, Side::U), knv, mark_l.view(), tag_l, klupar(h), h);
+    }
+    searchlu(n, klupar, ldeb.view(), lfin.view(), udeb.view(), ufin.view(), kbicn, mark_l.view(), tag_l, mark_u.view(),
+             tag_u, knv, stack.view());
+    auto grow = [&](int32_t e, Side side) {
+        FView<int64_t> ptr = side == Side::U ? ku0ptn : kl0ptn;
+        grow_link_region(n, e, std::max<int64_t>(4, ptr(e + 1) - ptr(e)), side, space, ku0ptn, kl0ptn, udeb.view(),
+                         ufin.view(), ldeb.view(), lfin.view());
+        kbicn = space.view();
+    };
+    for (int32_t h = 1; h <= n; h += knv(h)) {
+        while (const int32_t e = dplug(kl0ptn, kbicn, klupar, udeb.view(), ufin.view(), ldeb.view(), lfin.view(),
+                                       mark_l.view(), tag_l, h, knv, Side::U, stack.view(), fronts.view()))
+            grow(e, Side::L);
+        while (const int32_t e = dplug(ku0ptn, kbicn, klupar, ldeb.view(), lfin.view(), udeb.view(), ufin.view(),
+                                       mark_l.view(), tag_l, h, knv, Side::L, stack.view(), fronts.view()))
+            grow(e, Side::U);
+    }
+    rearg_point(n, udeb.view(), ufin.view(), ldeb.view(), lfin.view(), ku0ptn, kl0ptn, kbicn, knv);
+    comp_space2g(n, klupar, kluenf, kluinf, knv, info);
+}
+
+// Everything the symbolic LU leaves, the front records included.
+struct SymbolicResult {
+    std::vector<int64_t> ku0ptn, kl0ptn, info;
+    std::vector<int32_t> knv, klupar, kluenf, kluinf, links;
+    std::vector<std::vector<int32_t>> records;
+
+    bool operator==(const SymbolicResult &) const = default;
+};
+
+template <class T> std::vector<T> copied(FView<T> a) { return std::vector<T>(a.data(), a.data() + a.size()); }
+
+// One run, on copies of the analysed pattern's inputs, by `symbolique` or
+// by the plain reference.
+SymbolicResult symbolic_result(NsAnalysis &a, bool plain) {
+    const int32_t n = a.n;
+    FArray<int64_t> ku0ptn(n + 1), kl0ptn(n + 1), info(9);
+    for (int32_t j = 1; j <= n + 1; ++j) {
+        ku0ptn(j) = a.ku0ptn(j);
+        kl0ptn(j) = a.kl0ptn(j);
+    }
+    FArray<int32_t> kbicn(a.kbicn.size()), knv(n), klupar(n), kluenf(n), kluinf(n + 1);
+    if (plain)
+        plain_symbolique(n, a.kajinf.view(), a.kajsup.view(), a.kaicn.view(), ku0ptn.view(), kl0ptn.view(), kbicn,
+                         knv.view(), info.view(), klupar.view(), kluenf.view(), kluinf.view(), a.pivot_block.view());
+    else
+        symbolique(n, stat_fac::nnz, stat_fac::nnz_lu, a.kajinf.view(), a.kajsup.view(), a.kaicn.view(),
+                   ku0ptn.view(), kl0ptn.view(), kbicn, knv.view(), info.view(), klupar.view(), kluenf.view(),
+                   kluinf.view(), a.pivot_block.view());
+    SymbolicResult r{copied(ku0ptn.view()), copied(kl0ptn.view()), copied(info.view()), copied(knv.view()),
+                     copied(klupar.view()), copied(kluenf.view()), copied(kluinf.view()),
+                     std::vector<int32_t>(kbicn.data(), kbicn.data() + (kl0ptn(n + 1) - 1)), {}};
+    for (int32_t k = 1; k <= n; ++k) {
+        const auto &g = def_type_symbolique::graphe(k);
+        std::vector<int32_t> words{g.l_true, g.l_total, g.u_true, g.u_total, g.n_rows, g.n_cols};
+        if (knv(k) >= 0) {
+            words.insert(words.end(), {g.first_row, g.first_col});
+            words.insert(words.end(), g.row_list.data(), g.row_list.data() + g.n_rows);
+            words.insert(words.end(), g.col_list.data(), g.col_list.data() + g.n_cols);
+        }
+        r.records.push_back(words);
+    }
+    def_type_symbolique::graphe.deallocate();
+    return r;
+}
 
 // Fronts, tree and front lists of one analysed pattern against a dense
 // symbolic LU of the same permuted pattern.
@@ -261,6 +409,79 @@ TEST_F(LuSymbolic, ReductionMovesFrontsReachedThroughOthersToTheRedundantPart) {
     EXPECT_EQ(ptr2(5), 5);
     EXPECT_EQ(twice(5), 2);
     EXPECT_EQ(twice(6), 3);
+}
+
+TEST_F(LuSymbolic, ScopedWalksGiveTheListsOfPlainWalks) {
+    // Link lists, fronts, tree, records and space figures of `symbolique`
+    // against the plain reduction, on patterns whose link graphs are deep,
+    // wide, split or empty in places.
+    struct Case {
+        std::string name;
+        Pattern p;
+    };
+    std::vector<Case> cases;
+    // Two lower and one upper co-diagonals, with holes.
+    Pattern band(60);
+    for (int32_t i = 1; i <= 60; ++i) {
+        if (i > 1) band.add(i, i - 1);
+        if (i > 2 && i % 4 != 0) band.add(i, i - 2);
+        if (i < 60 && i % 3 != 0) band.add(i, i + 1);
+    }
+    cases.push_back({"band", band});
+    // Rows 1 .. 10 and columns 31 .. 40 hold their diagonal only.
+    Pattern empty = testing::random_pattern(40, 3.0 / 40, 7);
+    std::erase_if(empty.entries, [](const auto &e) {
+        return e.first != e.second && (e.first <= 10 || e.second > 30);
+    });
+    cases.push_back({"empty rows and columns", empty});
+    // Two random parts and isolated equations with no coupling between them.
+    Pattern split(70);
+    const Pattern a = testing::random_pattern(30, 3.0 / 30, 11), b = testing::random_pattern(30, 2.0 / 30, 12);
+    for (auto [r, c] : a.entries) split.add(r, c);
+    for (auto [r, c] : b.entries) split.add(35 + r, 35 + c);
+    cases.push_back({"disconnected", split});
+    // A 27-point grid without a fifth of its couplings, each direction
+    // dropped on its own.
+    Pattern grid = testing::grid_pattern(6, 5, 5);
+    std::mt19937 gen(5);
+    std::bernoulli_distribution drop(0.2);
+    std::erase_if(grid.entries, [&](const auto &e) { return e.first != e.second && drop(gen); });
+    cases.push_back({"3D grid", grid});
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        const int32_t n = 20 + static_cast<int32_t>((seed * 37) % 180);
+        const double density = (1.0 + seed % 4) / n;
+        cases.push_back({"random " + std::to_string(seed), testing::random_pattern(n, density, seed)});
+    }
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NsAnalysis a(c.p);
+        a.order();
+        const SymbolicResult plain = symbolic_result(a, true), scoped = symbolic_result(a, false);
+        EXPECT_TRUE(plain == scoped);
+        EXPECT_EQ(plain.links, scoped.links);
+        EXPECT_EQ(plain.klupar, scoped.klupar);
+    }
+}
+
+TEST_F(LuSymbolic, TheLinkForestOpensTheAncestorsOfAListsEntries) {
+    // Heads 1 .. 6; kept lists (U | L): 3: 1 | 2, 4: - | 3, 5: - | -,
+    // 6: 4 | 5.  Forest: 1 and 2 under 3, 3 under 4, 4 and 5 under 6.
+    FArray<int32_t> kbicn{1, 2, 3, 4, 5}, knv{1, 1, 1, 1, 1, 1};
+    LinkForest forest(6);
+    forest.add_head(3, kbicn.view(), 1, 1, 2, 2);
+    forest.add_head(4, kbicn.view(), 1, 0, 3, 3);
+    forest.add_head(5, kbicn.view(), 1, 0, 1, 0);
+    forest.add_head(6, kbicn.view(), 4, 4, 5, 5);
+    // Entries 2 and 5: 2, 3, 4, 6 and 5 open, 1 closed.
+    FArray<int32_t> entries{2, 5};
+    forest.open_ancestors(7, entries.view(), knv.view(), 1, 2);
+    for (int32_t g = 1; g <= 6; ++g) EXPECT_EQ(forest.enterable(g), g != 1) << g;
+    // A new pass closes what the last one opened; a merged pivot stands for
+    // its head.
+    knv(2) = -1;
+    FArray<int32_t> merged{2};
+    forest.open_ancestors(8, merged.view(), knv.view(), 1, 1);
+    for (int32_t g = 1; g <= 6; ++g) EXPECT_EQ(forest.enterable(g), g == 1 || g == 3 || g == 4 || g == 6) << g;
 }
 
 } // namespace

@@ -136,6 +136,14 @@ struct NsAnalysis {
     // The order of the blocks and the arrow storage (init_multi_ns without
     // the mesh), then the symbolic LU and the front lists (pre_multi_ns).
     void run() {
+        order();
+        pre_multi_ns(n, kajsup.view(), kajinf.view(), kaicn.view(), kaptn.view(), klptn.view(), kbicn, ku0ptn.view(),
+                     kl0ptn.view(), knv.view(), klupar.view(), kluenf.view(), kluinf.view(), pivot_block.view());
+    }
+
+    // The first part of run(): the inputs of the symbolic LU.
+    FArray<int32_t> pivot_block;
+    void order() {
         stat_fac::nnz = nz;
         hors_bloc::coefs_hb.allocate(n);
         block_triangular_order(n, nz, colptr.view(), rowind.view(), vals.view(), nullptr, kpbloc.view(), kqblo.view(),
@@ -145,10 +153,8 @@ struct NsAnalysis {
                  vals.view(), kbjcn.view(), kbicn.view(), kjinb.view(), vaaval.view(), ku0ptn.view(), kl0ptn.view());
         stat_fac::nnz_lu = 2 * ku0ptn(n + 1) - 2;
         kbicn.allocate(stat_fac::nnz_lu);
-        FArray<int32_t> pivot_block(std::max<int64_t>(n, 1));
+        pivot_block.allocate(std::max<int64_t>(n, 1));
         for (int32_t k = 1; k <= n; ++k) pivot_block(k) = kjinb(kp(k));
-        pre_multi_ns(n, kajsup.view(), kajinf.view(), kaicn.view(), kaptn.view(), klptn.view(), kbicn, ku0ptn.view(),
-                     kl0ptn.view(), knv.view(), klupar.view(), kluenf.view(), kluinf.view(), pivot_block.view());
     }
 
     // The column (U) or row (L) list of the front of head h, as laid out
