@@ -92,6 +92,15 @@ void fill_values(Matrix &m, int32_t g, bool by_rows) {
             m.vals(q) = by_rows ? coefficient(g, c, m.rowind(q)) : coefficient(g, m.rowind(q), c);
 }
 
+// FNV-1a over the words of integer arrays: one figure to compare the
+// symbolic analysis of two builds.
+template <class T> void hash_words(uint64_t &h, FView<T> a) {
+    for (int64_t i = 1; i <= a.size(); ++i) {
+        h ^= static_cast<uint64_t>(a(i));
+        h *= 1099511628211ull;
+    }
+}
+
 double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 } // namespace
@@ -151,8 +160,13 @@ int main(int argc, char **argv) {
                          pivot_block.view());
             t_symbolic = seconds_since(t1);
             cpu_symbolic = cpu_seconds() - c1;
-            std::printf("block order and arrow storage %.2f s  symbolic LU %.2f s (CPU %.2f s)\n", t_order, t_symbolic,
-                        cpu_symbolic);
+            uint64_t h = 14695981039346656037ull;
+            for (FView<int32_t> a : {knv.view(), klupar.view(), kluenf.view(), kluinf.view(), kbicn.view()})
+                hash_words(h, a);
+            for (FView<int64_t> a : {ku0ptn.view(), kl0ptn.view(), kaptn.view(), klptn.view(), stat_fac::info.view()})
+                hash_words(h, a);
+            std::printf("block order and arrow storage %.2f s  symbolic LU %.2f s (CPU %.2f s)  lists %016llx\n",
+                        t_order, t_symbolic, cpu_symbolic, static_cast<unsigned long long>(h));
             vbaval.allocate(stat_fac::taille_r);
             // The work files of the set-up.
             stofac::trec = acdir.ndir * acdir.iclb * alloc.per_word / 8;
