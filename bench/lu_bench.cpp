@@ -11,8 +11,9 @@
 // dispatch: MUL in memory (mul), MUL with the factors on work files (mulio)
 // or PARDISO (par, over UMFPACK); `analysis` stops after the multifrontal
 // analysis.  Prints the times (the analysis split into the block order with
-// the arrow storage and the symbolic LU, with its CPU time), the delayed
-// pivots, the backward error and the peak memory of the process (VmHWM).
+// the arrow storage and the symbolic LU, with its CPU time and a checksum of
+// what it leaves), the delayed pivots, the backward error and the peak
+// memory of the process (VmHWM).
 //
 // On one thread: OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1.
 #include "bench/measure.hpp"
