@@ -26,6 +26,7 @@
 #include "solvers/setup.hpp"
 #include "solvers/space_estimate.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +132,21 @@ int main(int argc, char **argv) {
                  model::kpnte.view(), model::knte.view(), kdlnc, kneq, w.view(), list.view(), inv.view());
         const double t_graph = seconds_since(t0);
 
+        // Active nodes of identical closed adjacency, which a compressed
+        // graph would merge.
+        int32_t classes = 0;
+        {
+            std::vector<std::vector<int32_t>> closed(static_cast<std::size_t>(nna));
+            for (int32_t v = 1; v <= nna; ++v) {
+                auto &c = closed[static_cast<std::size_t>(v - 1)];
+                c.assign(&graph(graph_ptr(v)), &graph(graph_ptr(v)) + (graph_ptr(v + 1) - graph_ptr(v)));
+                c.push_back(v);
+                std::sort(c.begin(), c.end());
+            }
+            std::sort(closed.begin(), closed.end());
+            classes = static_cast<int32_t>(std::unique(closed.begin(), closed.end()) - closed.begin());
+        }
+
         t0 = std::chrono::steady_clock::now();
         METIS_NodeWND(nna, graph_ptr.view(), graph.view(), w.view(), 1, options_nodewnd, p.view(), p1.view());
         const double t_metis = seconds_since(t0);
@@ -158,6 +174,7 @@ int main(int argc, char **argv) {
             t_merge = seconds_since(t0);
             for (int32_t i = 1; i <= neq && same; ++i) same = pe(i) == pe_old(i) && nv(i) == nv_old(i);
         }
+        const bool same_tree = same;
 
         t0 = std::chrono::steady_clock::now();
         int32_t nphase = 0;
@@ -165,21 +182,34 @@ int main(int argc, char **argv) {
         const double t_post = seconds_since(t0);
 
         t0 = std::chrono::steady_clock::now();
-        aspicn(neq, nnt, kpcn.view(), kcn.view(), kdlnc, kneq, p.view(), p1.view(), kjcn.view(), kicn.view(),
-               nb.view(), 1, 1, 1);
+        column_lengths(neq, nnt, kpcn.view(), kcn.view(), kdlnc, kneq, p1.view(), nb.view());
+        const double t_lengths = seconds_since(t0);
+        // The lengths from the pattern written out, for comparison.
+        double t_written = 0.0;
+        {
+            FArray<int32_t> nb_old(neq);
+            t0 = std::chrono::steady_clock::now();
+            aspicn(neq, nnt, kpcn.view(), kcn.view(), kdlnc, kneq, p.view(), p1.view(), kjcn.view(), kicn.view(),
+                   nb_old.view(), 1, 1, 1);
+            t_written = seconds_since(t0);
+            for (int32_t i = 1; i <= neq && same; ++i) same = nb(i) == nb_old(i);
+        }
+        t0 = std::chrono::steady_clock::now();
         int64_t tamponi = 0, tamponr = 0;
         get_reqsp(na.view(), ne.view(), nv.view(), p.view(), tamponi, tamponr, nb.view(), neq);
         const double t_space = seconds_since(t0);
 
-        std::printf("node graph %.2f s  METIS %.2f s (%d nodes)  expansion %.2f s\n", t_graph, t_metis, nna,
-                    t_expand);
+        std::printf("node graph %.2f s  METIS %.2f s (%d nodes, %d of distinct closed adjacency)  expansion %.2f s\n",
+                    t_graph, t_metis, nna, classes, t_expand);
         std::printf("symbolic: tree and counts on supervariables %.2f s  (equation pattern %.2f s + mk_etree %.2f s: "
                     "%s tree)\n",
-                    t_tree, t_pattern, t_merge, same ? "the same" : "ANOTHER");
-        std::printf("amalgamation and post-order %.2f s (%d fronts)  column lengths and space %.2f s\n", t_post,
-                    nphase, t_space);
-        std::printf("set-up steps before the factorisation %.2f s  peak memory%s\n",
-                    t_graph + t_metis + t_expand + t_tree + t_post + t_space, peak_memory().c_str());
+                    t_tree, t_pattern, t_merge, same_tree ? "the same" : "ANOTHER");
+        std::printf("amalgamation and post-order %.2f s (%d fronts)  column lengths %.2f s (from the written "
+                    "pattern %.2f s)  space estimate %.2f s\n",
+                    t_post, nphase, t_lengths, t_written, t_space);
+        std::printf("these steps %.2f s (%s results)  peak memory%s\n",
+                    t_graph + t_metis + t_expand + t_tree + t_post + t_lengths + t_space,
+                    same ? "the same" : "DIFFERENT", peak_memory().c_str());
         if (!same) return 1;
     } catch (const RunStop &stop) {
         return stop.exit_status;

@@ -244,4 +244,42 @@ void node_etree(int32_t neq, int32_t nnt, FView<int64_t> kpcn, FView<int32_t> kc
     }
 }
 
+void column_lengths(int32_t n, int32_t nn, FView<int64_t> kpcn, FView<int32_t> kcn, FView<int32_t> kdlnc,
+                    FView<int32_t> kneq, FView<int32_t> position, FView<int32_t> count) {
+    if (n < 1) return;
+    // owner(e): the last node listing e, whose neighbours make e's column.
+    std::vector<int32_t> owner(static_cast<std::size_t>(n) + 1, 0);
+    for (int32_t k = 1; k <= nn; ++k)
+        for (int32_t d = kdlnc(k) + 1; d <= kdlnc(k + 1); ++d) {
+            const int32_t e = kneq(d);
+            if (e > 0 && e <= n) owner[static_cast<std::size_t>(e)] = k;
+        }
+    for (int32_t e = 1; e <= n; ++e) count(e) = 0;
+    std::vector<int32_t> near;
+    for (int32_t k = 1; k <= nn; ++k) {
+        bool owns = false;
+        for (int32_t d = kdlnc(k) + 1; d <= kdlnc(k + 1) && !owns; ++d) {
+            const int32_t e = kneq(d);
+            owns = e > 0 && e <= n && owner[static_cast<std::size_t>(e)] == k;
+        }
+        if (!owns) continue;
+        near.clear();
+        for (int64_t q = kpcn(k); q <= kpcn(k + 1) - 1; ++q) {
+            const int32_t m = kcn(q);
+            for (int32_t d = kdlnc(m) + 1; d <= kdlnc(m + 1); ++d) {
+                const int32_t r = kneq(d);
+                if (r > 0) near.push_back(position(r));
+            }
+        }
+        for (int32_t d = kdlnc(k) + 1; d <= kdlnc(k + 1); ++d) {
+            const int32_t e = kneq(d);
+            if (e <= 0 || e > n || owner[static_cast<std::size_t>(e)] != k) continue;
+            const int32_t p = position(e);
+            int32_t c = 0;
+            for (int32_t pr : near) c += pr >= p ? 1 : 0;
+            count(e) = c; // an equation listed twice by k gets the same count twice
+        }
+    }
+}
+
 } // namespace voran

@@ -104,8 +104,9 @@ void init_multi_sym(int32_t neq, int32_t nnt, FView<int64_t> kpcn, FView<int32_t
     // 3. Amalgamation and post-order: the final elimination order.
     dfs_etree(neq, kp, kp1, kbjcn, knv, stat_fac::nphase, kna, kne);
 
-    // 4. Column lengths in the final order, diagonal included.
-    aspicn(neq, nnt, kpcn, kcn, kdlnc, kneq, kp, kp1, kjcn, kicn, knb, 1, 1, 1);
+    // 4. Column lengths in the final order, diagonal included (pre_multi
+    // writes the pattern).
+    column_lengths(neq, nnt, kpcn, kcn, kdlnc, kneq, kp1, knb);
 
     // 5. Space estimate.
     if (iio == 0)

@@ -171,6 +171,39 @@ TEST(PatternGraphs, NodeEtreeMatchesTheEliminatedEquationPattern) {
     }
 }
 
+TEST(PatternGraphs, ColumnLengthsAreThoseOfTheWrittenPattern) {
+    // The chain of the test above in natural order: 1 + {2, 3}, 2 + {3},
+    // 3 + {4, 5, 6}, then 4 + {5, 6}, 5 + {6}, 6 (the second dof of node 2
+    // prescribed).
+    NodeGraph chain(3, {{1, 2}, {2, 3}}, {{1, 2}, {3, 0}, {4, 5, 6}});
+    FArray<int32_t> natural{1, 2, 3, 4, 5, 6}, lengths(6);
+    column_lengths(6, 3, chain.kpcn.view(), chain.kcn.view(), chain.kdlnc.view(), chain.kneq.view(), natural.view(),
+                   lengths.view());
+    const int32_t expected[] = {3, 2, 4, 3, 2, 1};
+    for (int32_t e = 1; e <= 6; ++e) EXPECT_EQ(lengths(e), expected[e - 1]) << e;
+    // Equation 1 listed twice, a node without equations, two more
+    // components; orders at random, against aspicn's counts.
+    NodeGraph g(9, {{1, 2, 3}, {3, 4}, {4, 5, 6}, {2, 6}, {7}, {8, 9}},
+                {{1, 2, 3}, {4}, {5, 6}, {0, 0}, {7, 8, 9, 10, 11, 12}, {13, 1, 14}, {15, 16}, {17}, {18, 19}});
+    const int32_t n = g.neq;
+    std::vector<int32_t> order(static_cast<std::size_t>(n));
+    for (int32_t i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i + 1;
+    std::mt19937 gen(3);
+    for (int trial = 0; trial < 5; ++trial) {
+        if (trial > 0) std::shuffle(order.begin(), order.end(), gen);
+        FArray<int32_t> kp(n), kp1(n), rows(4 * n * n), written(n), got(n);
+        FArray<int64_t> start(n + 1);
+        for (int32_t i = 1; i <= n; ++i) {
+            kp(i) = order[static_cast<std::size_t>(i - 1)];
+            kp1(kp(i)) = i;
+        }
+        aspicn(n, g.nnt, g.kpcn.view(), g.kcn.view(), g.kdlnc.view(), g.kneq.view(), kp.view(), kp1.view(),
+               start.view(), rows.view(), written.view(), 1, 1, 1);
+        column_lengths(n, g.nnt, g.kpcn.view(), g.kcn.view(), g.kdlnc.view(), g.kneq.view(), kp1.view(), got.view());
+        for (int32_t e = 1; e <= n; ++e) EXPECT_EQ(got(e), written(e)) << "trial " << trial << ", equation " << e;
+    }
+}
+
 TEST(PatternGraphs, AssicnEquationPatternMatchesCouplingsBothSymmetries) {
     for (int32_t nsym : {0, 1}) {
         GridMesh g = testing::make_grid(3, 2);
