@@ -12,7 +12,8 @@
 // comparison the list-merging elimination mk_etree over the equation
 // pattern, whose tree must be the same), amalgamation and post-order,
 // the column lengths and the space estimate.  Run it on one thread
-// (OMP_NUM_THREADS=1): the set-up is serial.
+// (OMP_NUM_THREADS=1): the set-up is serial.  Times are CPU times of the
+// process (and the wall time of init_solveur).
 #include "bench/measure.hpp"
 #include "kernel/stop.hpp"
 #include "records/kernel.hpp"
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 using namespace voran;
@@ -37,6 +39,15 @@ using bench::peak_memory;
 using bench::seconds_since;
 
 namespace {
+
+// The process's CPU time: the set-up runs on one thread, and CPU time is
+// what a shared machine leaves comparable.
+double cpu_now() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+double cpu_since(double t0) { return cpu_now() - t0; }
 
 // Nodes on doubled coordinates: a point is a node when at most one of its
 // doubled coordinates is odd; numbered section by section along x.
@@ -110,12 +121,15 @@ int main(int argc, char **argv) {
         stat_fac::cmp_data = 1;
         tolmul.factor = 20.0;
 
-        auto t0 = std::chrono::steady_clock::now();
+        const auto wall0 = std::chrono::steady_clock::now();
+        double t0 = cpu_now();
         init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
-        const double t_setup = seconds_since(t0);
+        const double t_setup = cpu_since(t0), wall_setup = seconds_since(wall0);
         std::printf("NX=%d NY=%d NZ=%d neq=%d nodes=%d nnz=%lld fronts=%d\n", nx, ny, nz, neq, nnt,
                     static_cast<long long>(stat_fac::nnz), stat_fac::nphase);
-        std::printf("init_solveur (whole set-up, pattern and arrays included) %.2f s\n", t_setup);
+        std::printf("init_solveur (whole set-up, pattern and arrays included) CPU %.2f s, wall %.2f s\n", t_setup,
+                    wall_setup);
+        std::printf("its steps again, CPU times:\n");
 
         // The steps of init_multi_sym again, on arrays of the bench's own.
         using namespace tab_mul;
@@ -126,11 +140,11 @@ int main(int argc, char **argv) {
         FArray<int32_t> graph(std::max<int64_t>(kcn.size(), 1));
         int32_t nna = 0;
 
-        t0 = std::chrono::steady_clock::now();
+        t0 = cpu_now();
         calc_weight(nnt, nna, kdlnc, kneq, w.view(), list.view(), inv.view());
         assicn_w(neq, nnt, nna, kpni.view(), kni.view(), graph_ptr.view(), graph.view(), kpcn.view(), kcn.view(),
                  model::kpnte.view(), model::knte.view(), kdlnc, kneq, w.view(), list.view(), inv.view());
-        const double t_graph = seconds_since(t0);
+        const double t_graph = cpu_since(t0);
 
         // Active nodes of identical closed adjacency, which a compressed
         // graph would merge.
@@ -147,16 +161,16 @@ int main(int argc, char **argv) {
             classes = static_cast<int32_t>(std::unique(closed.begin(), closed.end()) - closed.begin());
         }
 
-        t0 = std::chrono::steady_clock::now();
+        t0 = cpu_now();
         METIS_NodeWND(nna, graph_ptr.view(), graph.view(), w.view(), 1, options_nodewnd, p.view(), p1.view());
-        const double t_metis = seconds_since(t0);
-        t0 = std::chrono::steady_clock::now();
+        const double t_metis = cpu_since(t0);
+        t0 = cpu_now();
         ucp_perm(neq, nna, p.view(), p1.view(), kdlnc, kneq, list.view());
-        const double t_expand = seconds_since(t0);
+        const double t_expand = cpu_since(t0);
 
-        t0 = std::chrono::steady_clock::now();
+        t0 = cpu_now();
         node_etree(neq, nnt, kpcn.view(), kcn.view(), kdlnc, kneq, p.view(), pe.view(), nv.view());
-        const double t_tree = seconds_since(t0);
+        const double t_tree = cpu_since(t0);
 
         // The list-merging elimination over the equation pattern, for comparison.
         double t_pattern = 0.0, t_merge = 0.0;
@@ -164,40 +178,40 @@ int main(int argc, char **argv) {
         {
             FArray<int64_t> pe_old(neq + 1);
             FArray<int32_t> iw(std::max<int64_t>(3 * nnz, 1)), nv_old(neq);
-            t0 = std::chrono::steady_clock::now();
+            t0 = cpu_now();
             aspicn(neq, nnt, kpcn.view(), kcn.view(), kdlnc, kneq, p.view(), p1.view(), pe_old.view(), iw.view(),
                    len.view(), 0, 0, 1);
-            t_pattern = seconds_since(t0);
-            t0 = std::chrono::steady_clock::now();
+            t_pattern = cpu_since(t0);
+            t0 = cpu_now();
             int64_t fpos = nnz + 1;
             mk_etree(neq, pe_old.view(), iw.view(), 3 * nnz, fpos, p.view(), p1.view(), len.view(), nv_old.view());
-            t_merge = seconds_since(t0);
+            t_merge = cpu_since(t0);
             for (int32_t i = 1; i <= neq && same; ++i) same = pe(i) == pe_old(i) && nv(i) == nv_old(i);
         }
         const bool same_tree = same;
 
-        t0 = std::chrono::steady_clock::now();
+        t0 = cpu_now();
         int32_t nphase = 0;
         dfs_etree(neq, p.view(), p1.view(), pe.view(), nv.view(), nphase, na.view(), ne.view());
-        const double t_post = seconds_since(t0);
+        const double t_post = cpu_since(t0);
 
-        t0 = std::chrono::steady_clock::now();
+        t0 = cpu_now();
         column_lengths(neq, nnt, kpcn.view(), kcn.view(), kdlnc, kneq, p1.view(), nb.view());
-        const double t_lengths = seconds_since(t0);
+        const double t_lengths = cpu_since(t0);
         // The lengths from the pattern written out, for comparison.
         double t_written = 0.0;
         {
             FArray<int32_t> nb_old(neq);
-            t0 = std::chrono::steady_clock::now();
+            t0 = cpu_now();
             aspicn(neq, nnt, kpcn.view(), kcn.view(), kdlnc, kneq, p.view(), p1.view(), kjcn.view(), kicn.view(),
                    nb_old.view(), 1, 1, 1);
-            t_written = seconds_since(t0);
+            t_written = cpu_since(t0);
             for (int32_t i = 1; i <= neq && same; ++i) same = nb(i) == nb_old(i);
         }
-        t0 = std::chrono::steady_clock::now();
+        t0 = cpu_now();
         int64_t tamponi = 0, tamponr = 0;
         get_reqsp(na.view(), ne.view(), nv.view(), p.view(), tamponi, tamponr, nb.view(), neq);
-        const double t_space = seconds_since(t0);
+        const double t_space = cpu_since(t0);
 
         std::printf("node graph %.2f s  METIS %.2f s (%d nodes, %d of distinct closed adjacency)  expansion %.2f s\n",
                     t_graph, t_metis, nna, classes, t_expand);
@@ -210,6 +224,8 @@ int main(int argc, char **argv) {
         std::printf("these steps %.2f s (%s results)  peak memory%s\n",
                     t_graph + t_metis + t_expand + t_tree + t_post + t_lengths + t_space,
                     same ? "the same" : "DIFFERENT", peak_memory().c_str());
+        std::printf("init_solveur with the equation-pattern steps instead (mk_etree, written lengths): CPU %.2f s\n",
+                    t_setup - t_tree - t_lengths + t_pattern + t_merge + t_written);
         if (!same) return 1;
     } catch (const RunStop &stop) {
         return stop.exit_status;
