@@ -127,8 +127,8 @@ int main(int argc, char **argv) {
         const double t_setup = cpu_since(t0), wall_setup = seconds_since(wall0);
         std::printf("NX=%d NY=%d NZ=%d neq=%d nodes=%d nnz=%lld fronts=%d\n", nx, ny, nz, neq, nnt,
                     static_cast<long long>(stat_fac::nnz), stat_fac::nphase);
-        std::printf("init_solveur (whole set-up, pattern and arrays included) CPU %.2f s, wall %.2f s\n", t_setup,
-                    wall_setup);
+        std::printf("init_solveur (whole set-up, pattern and arrays included) CPU %.2f s, wall %.2f s, peak memory%s\n",
+                    t_setup, wall_setup, peak_memory().c_str());
         std::printf("its steps again, CPU times:\n");
 
         // The steps of init_multi_sym again, on arrays of the bench's own.
