@@ -100,6 +100,102 @@ void mk_etree(int32_t n, FView<int64_t> pe, FView<int32_t> iw, int64_t icnmax, i
     }
 }
 
+void tree_counts(int32_t n, const std::vector<int64_t> &colptr, const std::vector<int32_t> &rows,
+                 const std::vector<int32_t> &weight, std::vector<int32_t> &parent, std::vector<int64_t> &count) {
+    const auto size = static_cast<std::size_t>(n > 0 ? n : 0) + 1;
+    parent.assign(size, 0);
+    count.assign(size, 0);
+    if (n < 1) return;
+
+    // The rows of the strict lower part, columns ascending in each.
+    std::vector<int64_t> rowptr(size + 1, 0);
+    for (int32_t j = 1; j <= n; ++j)
+        for (int64_t q = colptr[j]; q < colptr[j + 1]; ++q) ++rowptr[rows[q] + 1];
+    rowptr[1] = 0;
+    for (std::size_t i = 1; i < size; ++i) rowptr[i + 1] += rowptr[i];
+    std::vector<int32_t> cols(static_cast<std::size_t>(rowptr[size]));
+    {
+        std::vector<int64_t> cursor(rowptr.begin(), rowptr.end() - 1);
+        for (int32_t j = 1; j <= n; ++j)
+            for (int64_t q = colptr[j]; q < colptr[j + 1]; ++q) cols[cursor[rows[q]]++] = j;
+    }
+
+    // Liu's tree: the root of j's current subtree, reached through
+    // compressed ancestor links, becomes a child of row i.
+    std::vector<int32_t> link(size, 0);
+    for (int32_t i = 1; i <= n; ++i)
+        for (int64_t q = rowptr[i]; q < rowptr[i + 1]; ++q) {
+            int32_t j = cols[q];
+            while (j != 0 && j < i) {
+                const int32_t next = link[j];
+                link[j] = i;
+                if (next == 0) parent[j] = i;
+                j = next;
+            }
+        }
+    cols = {};
+
+    // A post-order, children ascending.
+    std::vector<int32_t> head(size, 0), next(size, 0), post;
+    post.reserve(size);
+    for (int32_t j = n; j >= 1; --j)
+        if (parent[j] != 0) {
+            next[j] = head[parent[j]];
+            head[parent[j]] = j;
+        }
+    std::vector<int32_t> stack;
+    for (int32_t r = 1; r <= n; ++r) {
+        if (parent[r] != 0) continue;
+        stack.push_back(r);
+        while (!stack.empty()) {
+            const int32_t v = stack.back();
+            const int32_t c = head[v];
+            if (c != 0) {
+                head[v] = next[c];
+                stack.push_back(c);
+            } else {
+                stack.pop_back();
+                post.push_back(v);
+            }
+        }
+    }
+
+    // Row subtree counts: count(j) sums, over the rows i whose subtree holds
+    // j, weight(i); a row adds its weight at each leaf of its subtree and
+    // takes it back at the meeting point of consecutive leaves and above i.
+    std::vector<int64_t> first(size, -1), maxfirst(size, -1);
+    std::vector<int32_t> prevleaf(size, 0), ancestor(size);
+    for (std::size_t k = 0; k < post.size(); ++k) {
+        int32_t j = post[k];
+        count[j] = first[j] == -1 ? weight[j] : 0; // a leaf of the tree is its own row's only vertex
+        for (; j != 0 && first[j] == -1; j = parent[j]) first[j] = static_cast<int64_t>(k);
+    }
+    for (int32_t i = 1; i <= n; ++i) ancestor[i] = i;
+    for (int32_t j : post) {
+        if (parent[j] != 0) count[parent[j]] -= weight[j];
+        for (int64_t q = colptr[j]; q < colptr[j + 1]; ++q) {
+            const int32_t i = rows[q];
+            if (first[j] <= maxfirst[i]) continue; // j is no leaf of row i's subtree
+            maxfirst[i] = first[j];
+            const int32_t jprev = prevleaf[i];
+            prevleaf[i] = j;
+            count[j] += weight[i];
+            if (jprev == 0) continue;
+            int32_t top = jprev;
+            while (top != ancestor[top]) top = ancestor[top];
+            for (int32_t s = jprev; s != top;) {
+                const int32_t up = ancestor[s];
+                ancestor[s] = top;
+                s = up;
+            }
+            count[top] -= weight[i];
+        }
+        if (parent[j] != 0) ancestor[j] = parent[j];
+    }
+    for (int32_t j = 1; j <= n; ++j)
+        if (parent[j] != 0) count[parent[j]] += count[j];
+}
+
 namespace {
 
 // One record per equation during dfs_etree.

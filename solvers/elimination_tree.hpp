@@ -1,6 +1,7 @@
-// Elimination tree of the symmetric multifrontal solver: symbolic
-// elimination in a given order (mk_etree, with its list compaction mula41)
-// and the amalgamation and post-order of the tree into fronts (dfs_etree).
+// Elimination tree of the symmetric multifrontal solver: the tree and
+// column counts of a pattern without forming the factor (tree_counts), the
+// symbolic elimination by list merging (mk_etree, with its list compaction
+// mula41) and the amalgamation and post-order of the tree into fronts (dfs_etree).
 //
 // Tree format between the routines: PE(e) = minus the parent of node e (0 for
 // a root) or, for a member of another node's front, minus that node; NV(e) =
@@ -20,6 +21,17 @@ namespace voran {
 // 1 .. FPOS - 1 of a workspace of ICNMAX entries.  Returns the tree in PE, NV.
 void mk_etree(int32_t n, FView<int64_t> pe, FView<int32_t> iw, int64_t icnmax, int64_t &fpos, FView<int32_t> kp,
               FView<int32_t> kp1, FView<int32_t> len, FView<int32_t> nv);
+
+// Elimination tree and column counts of a symmetric pattern of n vertices
+// in elimination order 1..n, given by the strict lower part of each column:
+// rows(colptr(j)) .. rows(colptr(j + 1) - 1), all > j, repeats allowed
+// (1-based vectors, index 0 unused).  Vertex j stands for weight(j) > 0
+// equations.  parent(j) is j's parent in the tree (0 for a root) and
+// count(j) = weight(j) + the weights of the vertices in the structure of
+// column j of the factor.  Liu's tree with path compression and the row
+// subtree counts of Gilbert, Ng and Peyton: near O(nnz) time, L not formed.
+void tree_counts(int32_t n, const std::vector<int64_t> &colptr, const std::vector<int32_t> &rows,
+                 const std::vector<int32_t> &weight, std::vector<int32_t> &parent, std::vector<int64_t> &count);
 
 // Compacts the live lists (PE(i) > 0, LEN(i) not 0) lying in 1 .. limit
 // towards the front of IW; f receives the first free position after them.

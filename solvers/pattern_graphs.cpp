@@ -2,8 +2,10 @@
 
 #include "kernel/stop.hpp"
 #include "records/solvers.hpp"
+#include "solvers/elimination_tree.hpp"
 
 #include <cstdio>
+#include <vector>
 
 namespace voran {
 
@@ -159,6 +161,125 @@ void ucp_perm(int32_t neq, int32_t nna, FView<int32_t> kp, FView<int32_t> kp1, F
         }
     }
     if (i != neq + 1) stop_at_once({free_format_line("ERREUR DANS UCP_PERM", {i, neq})});
+}
+
+void node_etree(int32_t neq, int32_t nnt, FView<int64_t> kpcn, FView<int32_t> kcn, FView<int32_t> kdlnc,
+                FView<int32_t> kneq, FView<int32_t> kp, FView<int64_t> pe, FView<int32_t> nv) {
+    if (neq < 1) return;
+    const auto size = static_cast<std::size_t>(neq) + 1;
+    // owner(e): the last node listing e, whose neighbours make e's column
+    // (as in aspicn); listed(e): how many times e is listed.
+    std::vector<int32_t> owner(size, 0), listed(size, 0);
+    for (int32_t k = 1; k <= nnt; ++k)
+        for (int32_t d = kdlnc(k) + 1; d <= kdlnc(k + 1); ++d) {
+            const int32_t e = kneq(d);
+            if (e > 0 && e <= neq) {
+                owner[static_cast<std::size_t>(e)] = k;
+                ++listed[static_cast<std::size_t>(e)];
+            }
+        }
+    // Supervariables: runs of consecutive positions whose equations are
+    // listed once, all by the same node (the same rows and columns).  An
+    // equation listed more than once stands alone.
+    std::vector<int32_t> sv(size, 0), start{0};
+    int32_t nsv = 0, before = 0;
+    for (int32_t p = 1; p <= neq; ++p) {
+        const int32_t e = kp(p);
+        const int32_t k = owner[static_cast<std::size_t>(e)];
+        const bool joins = before != 0 && k > 0 && listed[static_cast<std::size_t>(e)] == 1 &&
+                           listed[static_cast<std::size_t>(before)] == 1 && owner[static_cast<std::size_t>(before)] == k;
+        if (!joins) {
+            ++nsv;
+            start.push_back(p);
+        }
+        sv[static_cast<std::size_t>(e)] = nsv;
+        before = e;
+    }
+    start.push_back(neq + 1);
+
+    // Strict lower columns of the supervariable graph, each entry once.
+    std::vector<int64_t> colptr(static_cast<std::size_t>(nsv) + 2, 0);
+    std::vector<int32_t> rows{0}, mark(static_cast<std::size_t>(nsv) + 1, 0), weight(static_cast<std::size_t>(nsv) + 1);
+    colptr[1] = 1;
+    for (int32_t s = 1; s <= nsv; ++s) {
+        weight[static_cast<std::size_t>(s)] = start[static_cast<std::size_t>(s) + 1] - start[static_cast<std::size_t>(s)];
+        const int32_t k = owner[static_cast<std::size_t>(kp(start[static_cast<std::size_t>(s)]))];
+        if (k > 0) {
+            for (int64_t q = kpcn(k); q <= kpcn(k + 1) - 1; ++q) {
+                const int32_t m = kcn(q);
+                for (int32_t d = kdlnc(m) + 1; d <= kdlnc(m + 1); ++d) {
+                    const int32_t r = kneq(d);
+                    if (r <= 0) continue;
+                    const int32_t t = sv[static_cast<std::size_t>(r)];
+                    if (t > s && mark[static_cast<std::size_t>(t)] != s) {
+                        mark[static_cast<std::size_t>(t)] = s;
+                        rows.push_back(t);
+                    }
+                }
+            }
+        }
+        colptr[static_cast<std::size_t>(s) + 1] = static_cast<int64_t>(rows.size());
+    }
+    mark = {};
+
+    std::vector<int32_t> parent;
+    std::vector<int64_t> count;
+    tree_counts(nsv, colptr, rows, weight, parent, count);
+
+    // A supervariable of w equations is a chain: its t-th equation
+    // (t = 0 .. w - 1) has the next one for parent and count - t entries.
+    for (int32_t s = 1; s <= nsv; ++s) {
+        const int32_t p0 = start[static_cast<std::size_t>(s)], w = weight[static_cast<std::size_t>(s)];
+        const int64_t c = count[static_cast<std::size_t>(s)];
+        for (int32_t t = 0; t < w; ++t) {
+            const int32_t e = kp(p0 + t);
+            nv(e) = static_cast<int32_t>(c - t);
+            if (t + 1 < w) {
+                pe(e) = -kp(p0 + t + 1);
+            } else {
+                const int32_t f = parent[static_cast<std::size_t>(s)];
+                pe(e) = f == 0 ? 0 : -kp(start[static_cast<std::size_t>(f)]);
+            }
+        }
+    }
+}
+
+void column_lengths(int32_t n, int32_t nn, FView<int64_t> kpcn, FView<int32_t> kcn, FView<int32_t> kdlnc,
+                    FView<int32_t> kneq, FView<int32_t> position, FView<int32_t> count) {
+    if (n < 1) return;
+    // owner(e): the last node listing e, whose neighbours make e's column.
+    std::vector<int32_t> owner(static_cast<std::size_t>(n) + 1, 0);
+    for (int32_t k = 1; k <= nn; ++k)
+        for (int32_t d = kdlnc(k) + 1; d <= kdlnc(k + 1); ++d) {
+            const int32_t e = kneq(d);
+            if (e > 0 && e <= n) owner[static_cast<std::size_t>(e)] = k;
+        }
+    for (int32_t e = 1; e <= n; ++e) count(e) = 0;
+    std::vector<int32_t> near;
+    for (int32_t k = 1; k <= nn; ++k) {
+        bool owns = false;
+        for (int32_t d = kdlnc(k) + 1; d <= kdlnc(k + 1) && !owns; ++d) {
+            const int32_t e = kneq(d);
+            owns = e > 0 && e <= n && owner[static_cast<std::size_t>(e)] == k;
+        }
+        if (!owns) continue;
+        near.clear();
+        for (int64_t q = kpcn(k); q <= kpcn(k + 1) - 1; ++q) {
+            const int32_t m = kcn(q);
+            for (int32_t d = kdlnc(m) + 1; d <= kdlnc(m + 1); ++d) {
+                const int32_t r = kneq(d);
+                if (r > 0) near.push_back(position(r));
+            }
+        }
+        for (int32_t d = kdlnc(k) + 1; d <= kdlnc(k + 1); ++d) {
+            const int32_t e = kneq(d);
+            if (e <= 0 || e > n || owner[static_cast<std::size_t>(e)] != k) continue;
+            const int32_t p = position(e);
+            int32_t c = 0;
+            for (int32_t pr : near) c += pr >= p ? 1 : 0;
+            count(e) = c; // an equation listed twice by k gets the same count twice
+        }
+    }
 }
 
 } // namespace voran

@@ -34,6 +34,23 @@ void assicn_w(int32_t neq, int32_t nnt, int32_t nna, FView<int32_t> kpni, FView<
 void ucp_perm(int32_t neq, int32_t nna, FView<int32_t> kp, FView<int32_t> kp1, FView<int32_t> kdlnc,
               FView<int32_t> kneq, FView<int32_t> list);
 
+// The elimination tree and column counts of the equations in the order kp,
+// in mk_etree's format (PE(e) = minus e's parent, 0 for
+// a root; NV(e) = the length of e's column of the factor, diagonal
+// included), for the pattern aspicn builds from the node adjacency
+// kpcn/kcn.  Equations listed by one node alone and consecutive in the
+// order share one structure: each such run is one vertex of the graph
+// eliminated (tree_counts), then expanded into its chain of equations.
+void node_etree(int32_t neq, int32_t nnt, FView<int64_t> kpcn, FView<int32_t> kcn, FView<int32_t> kdlnc,
+                FView<int32_t> kneq, FView<int32_t> kp, FView<int64_t> pe, FView<int32_t> nv);
+
+// The column lengths aspicn gives with the diagonal (count(c): the
+// entries r of c's column with position(r) >= position(c)), without writing
+// the pattern: each node's neighbour positions are gathered once for all
+// the equations it holds.
+void column_lengths(int32_t n, int32_t nn, FView<int64_t> kpcn, FView<int32_t> kcn, FView<int32_t> kdlnc,
+                    FView<int32_t> kneq, FView<int32_t> position, FView<int32_t> count);
+
 // One line written in free format: a blank, the text, then each integer
 // right-adjusted in 12 characters.
 std::string free_format_line(const std::string &text, std::initializer_list<int64_t> values);

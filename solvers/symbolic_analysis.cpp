@@ -93,9 +93,9 @@ void init_multi_sym(int32_t neq, int32_t nnt, FView<int64_t> kpcn, FView<int32_t
         } else {
             METIS_NodeND(neq, kbjcn, kbicn, 1, options_nodend, kp, kp1);
         }
-        aspicn(neq, nnt, kpcn, kcn, kdlnc, kneq, kp, kp1, kbjcn, kbicn, knb, 0, 0, 1);
-        int64_t fpos = nnz + 1;
-        mk_etree(neq, kbjcn, kbicn, 3 * nnz, fpos, kp, kp1, knb, knv);
+        // On the supervariables of the node graph: the equation pattern is
+        // not formed, nor the factor's.
+        node_etree(neq, nnt, kpcn, kcn, kdlnc, kneq, kp, kbjcn, knv);
     } else {
         int64_t fpos = 2 * nnz + 1;
         amd_perm(kbjcn, kbicn, neq, knv, 3 * nnz, fpos);
@@ -104,8 +104,9 @@ void init_multi_sym(int32_t neq, int32_t nnt, FView<int64_t> kpcn, FView<int32_t
     // 3. Amalgamation and post-order: the final elimination order.
     dfs_etree(neq, kp, kp1, kbjcn, knv, stat_fac::nphase, kna, kne);
 
-    // 4. Column lengths in the final order, diagonal included.
-    aspicn(neq, nnt, kpcn, kcn, kdlnc, kneq, kp, kp1, kjcn, kicn, knb, 1, 1, 1);
+    // 4. Column lengths in the final order, diagonal included (pre_multi
+    // writes the pattern).
+    column_lengths(neq, nnt, kpcn, kcn, kdlnc, kneq, kp1, knb);
 
     // 5. Space estimate.
     if (iio == 0)

@@ -38,13 +38,13 @@ Pairs grid(int32_t nx, int32_t ny) { // 5-point stencil
 }
 
 // The METIS path of the analysis: strict lower pattern in the given order,
-// mk_etree with a workspace of `room` entries, then dfs_etree.
+// mk_etree with a workspace of `room` entries, then (when `post`) dfs_etree.
 struct TreeRun {
     int32_t n;
     FArray<int32_t> kp, kp1, iw, len, nv, kna, kne;
     FArray<int64_t> pe;
     int32_t nphase = -1;
-    TreeRun(int32_t n_, const Pairs &pairs, const std::vector<int32_t> &order, int64_t room = -1)
+    TreeRun(int32_t n_, const Pairs &pairs, const std::vector<int32_t> &order, int64_t room = -1, bool post = true)
         : n(n_), kp(n_), kp1(n_), len(n_), nv(n_), kna(n_), kne(n_), pe(n_ + 1) {
         for (int32_t i = 1; i <= n; ++i) {
             kp(i) = order[static_cast<std::size_t>(i - 1)];
@@ -63,7 +63,7 @@ struct TreeRun {
         }
         int64_t fpos = nnz + 1;
         mk_etree(n, pe.view(), iw.view(), room, fpos, kp.view(), kp1.view(), len.view(), nv.view());
-        dfs_etree(n, kp.view(), kp1.view(), pe.view(), nv.view(), nphase, kna.view(), kne.view());
+        if (post) dfs_etree(n, kp.view(), kp1.view(), pe.view(), nv.view(), nphase, kna.view(), kne.view());
     }
 };
 
@@ -77,6 +77,106 @@ std::vector<int32_t> shuffled(int32_t n, unsigned seed) {
     std::mt19937 g(seed);
     std::shuffle(o.begin(), o.end(), g);
     return o;
+}
+
+// Dense symbolic factorisation in the natural order of a pattern given as
+// pairs (both directions): parent and structure weight of each column.
+struct NaiveFactor {
+    std::vector<int32_t> parent;
+    std::vector<int64_t> count;
+    NaiveFactor(int32_t n, const Pairs &pairs, const std::vector<int32_t> &w) : parent(n + 1, 0), count(n + 1, 0) {
+        std::vector<std::vector<char>> l(n + 1, std::vector<char>(n + 1, 0));
+        for (auto [a, b] : pairs) l[std::max(a, b)][std::min(a, b)] = 1;
+        for (int32_t j = 1; j <= n; ++j) {
+            std::vector<int32_t> below;
+            for (int32_t i = j + 1; i <= n; ++i)
+                if (l[i][j]) below.push_back(i);
+            for (int32_t a : below)
+                for (int32_t b : below)
+                    if (a > b) l[a][b] = 1;
+            count[j] = w[j];
+            for (int32_t i : below) count[j] += w[i];
+            parent[j] = below.empty() ? 0 : below.front();
+        }
+    }
+};
+
+struct Counts {
+    std::vector<int32_t> parent;
+    std::vector<int64_t> count;
+};
+Counts run_tree_counts(int32_t n, const Pairs &pairs, const std::vector<int32_t> &w, bool repeat = false) {
+    std::vector<int64_t> colptr(n + 2, 0);
+    std::vector<int32_t> rows{0};
+    colptr[1] = 1;
+    for (int32_t j = 1; j <= n; ++j) {
+        for (auto [a, b] : pairs)
+            if (b == j && a > j) {
+                rows.push_back(a);
+                if (repeat) rows.push_back(a);
+            }
+        colptr[j + 1] = static_cast<int64_t>(rows.size());
+    }
+    Counts c;
+    tree_counts(n, colptr, rows, w, c.parent, c.count);
+    return c;
+}
+
+Pairs edges(std::initializer_list<std::pair<int32_t, int32_t>> list) {
+    Pairs p;
+    for (auto [a, b] : list) p.insert({a, b}), p.insert({b, a});
+    return p;
+}
+
+TEST(EliminationTree, TreeCountsOfHandEliminatedGraphs) {
+    // 1-3, 1-5, 2-4, 3-4, 4-5: eliminating 1 fills (5, 3); 6 alone and the
+    // edge 7-8 make two more components.  Structures: 1 {3, 5}, 2 {4},
+    // 3 {4, 5}, 4 {5}, 5 {}, 6 {}, 7 {8}, 8 {}.
+    const Pairs p = edges({{1, 3}, {1, 5}, {2, 4}, {3, 4}, {4, 5}, {7, 8}});
+    const std::vector<int32_t> ones(9, 1), w{0, 2, 1, 3, 1, 2, 4, 1, 5};
+    const std::vector<int32_t> parent{0, 3, 4, 4, 5, 0, 0, 8, 0};
+    for (bool repeat : {false, true}) {
+        const Counts unit = run_tree_counts(8, p, ones, repeat);
+        EXPECT_EQ(unit.parent, parent);
+        EXPECT_EQ(unit.count, (std::vector<int64_t>{0, 3, 2, 3, 2, 1, 1, 2, 1}));
+        // Weighted: each vertex counts its own weight and its structure's.
+        const Counts weighted = run_tree_counts(8, p, w, repeat);
+        EXPECT_EQ(weighted.parent, parent);
+        EXPECT_EQ(weighted.count, (std::vector<int64_t>{0, 7, 2, 6, 3, 2, 4, 6, 5}));
+    }
+    const Counts none = run_tree_counts(0, {}, {0});
+    EXPECT_EQ(none.parent.size(), 1u);
+}
+
+TEST(EliminationTree, TreeCountsMatchADenseSymbolicFactorisation) {
+    std::mt19937 g(17);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int32_t n = 1 + static_cast<int32_t>(g() % 30);
+        Pairs p;
+        const unsigned density = 1 + g() % 6;
+        for (int32_t a = 1; a <= n; ++a)
+            for (int32_t b = a + 1; b <= n; ++b)
+                if (g() % 20 < density) p.insert({a, b}), p.insert({b, a});
+        std::vector<int32_t> w(n + 1, 0);
+        for (int32_t j = 1; j <= n; ++j) w[j] = 1 + static_cast<int32_t>(g() % 6);
+        const NaiveFactor ref(n, p, w);
+        const Counts c = run_tree_counts(n, p, w, trial % 2 == 1);
+        EXPECT_EQ(c.parent, ref.parent) << "trial " << trial;
+        EXPECT_EQ(c.count, ref.count) << "trial " << trial;
+    }
+    // A grid in a shuffled order, against the list-merging elimination.
+    const auto order = shuffled(36, 9);
+    Pairs renumbered;
+    std::vector<int32_t> position(37);
+    for (int32_t i = 0; i < 36; ++i) position[order[i]] = i + 1;
+    for (auto [a, b] : grid(6, 6)) renumbered.insert({position[a], position[b]});
+    const Counts c = run_tree_counts(36, renumbered, std::vector<int32_t>(37, 1));
+    TreeRun t(36, grid(6, 6), order, -1, false);
+    for (int32_t i = 1; i <= 36; ++i) {
+        const int32_t e = order[i - 1];
+        EXPECT_EQ(t.pe(e), c.parent[i] == 0 ? 0 : -order[c.parent[i] - 1]);
+        EXPECT_EQ(t.nv(e), c.count[i]);
+    }
 }
 
 TEST(EliminationTree, DiagonalMatrixGivesOneFrontPerEquationInNaturalOrder) {
