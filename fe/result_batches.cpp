@@ -28,8 +28,10 @@ bool computed_for_the_element(std::string_view type) {
     return type.size() >= 4 && ((type[2] == 'Q' && type[3] == 'T') || (type[2] == 'H' && type[3] == 'T'));
 }
 
+// The first n values (at most those there are) of from into to.
 template <class T> void copy_into(FArray<T> &to, FView<T> from, int64_t n) {
-    for (int64_t i = 1; i <= n; ++i) to(i) = from(i);
+    const int64_t m = std::min(n, from.size());
+    for (int64_t i = 1; i <= m; ++i) to(i) = from(i);
 }
 
 } // namespace
@@ -93,7 +95,8 @@ void ResultBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_
     copy_into(s.loce_in, kloce, loce_size_);
     copy_into(s.dle_in, vdle, dle_size_);
     copy_into(s.cone_in, vcone, cone_size_);
-    // The loop's own scratch matrix: 1000 reals, more for a full matrix.
+    // The loop's own scratch matrix (1000 reals, more for a full matrix),
+    // which these options leave as it is.
     const int64_t ke = std::max<int64_t>(1000, int64_t{ndle} * ndle);
     if (s.vke.size() < ke) s.vke.allocate(ke);
     s.nrep = crep.nrepe;
@@ -112,7 +115,7 @@ void ResultBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_
         if (static_cast<int32_t>(blocks_.size()) <= blocks_used_) blocks_.emplace_back();
         std::vector<double> &copy = blocks_[static_cast<std::size_t>(blocks_used_++)];
         copy.resize(static_cast<std::size_t>(int_size_));
-        for (int64_t i = 1; i <= int_size_; ++i) copy[static_cast<std::size_t>(i - 1)] = vint(i);
+        for (int64_t i = 1; i <= std::min(int_size_, vint.size()); ++i) copy[static_cast<std::size_t>(i - 1)] = vint(i);
     }
     s.block = blocks_used_ - 1;
     last_block_ = block;
@@ -127,7 +130,6 @@ void ResultBatch::compute(Slot &s) const {
     copy_into(s.vdle, s.dle_in.view(), dle_size_);
     copy_into(s.vcone, s.cone_in.view(), cone_size_);
     s.vfe(1) = 0.0;
-    s.vke.fill(0.0);
     ElementCall c = s.call;
     c.vcore = s.vcore.view();
     c.kloce = s.kloce.view();
