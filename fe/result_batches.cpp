@@ -14,9 +14,9 @@ namespace voran {
 
 namespace {
 
-// Elements per flush and thread: enough to keep the team busy between the
-// serial stretches, few enough that the copies stay small.
-constexpr int32_t kPerThread = 32;
+// Elements per flush and thread: each flush waits for the whole team, which
+// a loaded machine makes costly, and the slots are small (no matrix).
+constexpr int32_t kPerThread = 128;
 
 // The constitutive toolbox's model number: its groups may take the
 // toolbox's own paths, which stay on the calling thread.
@@ -80,6 +80,9 @@ void ResultBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_
         for (FArray<double> *a : {&s->dle_in, &s->vdle}) a->allocate(dle_size_);
         for (FArray<double> *a : {&s->cone_in, &s->vcone}) a->allocate(cone_size_);
         for (FArray<int32_t> *a : {&s->loce_in, &s->kloce}) a->allocate(loce_size_);
+        // Options 7 and 712 read and write no element matrix or vector: one
+        // real each, where the loop hands its scratch.
+        s->vke.allocate(1);
         s->vfe.allocate(1);
         s->krep.allocate(crep.positions.size());
         s->vrep.allocate(crep.angles.size());
@@ -95,10 +98,6 @@ void ResultBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_
     copy_into(s.loce_in, kloce, loce_size_);
     copy_into(s.dle_in, vdle, dle_size_);
     copy_into(s.cone_in, vcone, cone_size_);
-    // The loop's own scratch matrix (1000 reals, more for a full matrix),
-    // which these options leave as it is.
-    const int64_t ke = std::max<int64_t>(1000, int64_t{ndle} * ndle);
-    if (s.vke.size() < ke) s.vke.allocate(ke);
     s.nrep = crep.nrepe;
     copy_into(s.krep, crep.positions.view(), crep.positions.size());
     copy_into(s.vrep, crep.angles.view(), crep.angles.size());
