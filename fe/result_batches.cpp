@@ -7,6 +7,9 @@
 #include "records/model.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <omp.h>
 
@@ -115,6 +118,10 @@ void ResultBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_
         std::vector<double> &copy = blocks_[static_cast<std::size_t>(blocks_used_++)];
         copy.resize(static_cast<std::size_t>(int_size_));
         for (int64_t i = 1; i <= std::min(int_size_, vint.size()); ++i) copy[static_cast<std::size_t>(i - 1)] = vint(i);
+#ifdef VORAN_CHECK_BOUNDS
+        if (static_cast<int32_t>(pristine_.size()) < blocks_used_) pristine_.emplace_back();
+        pristine_[static_cast<std::size_t>(blocks_used_ - 1)] = copy;
+#endif
     }
     s.block = blocks_used_ - 1;
     last_block_ = block;
@@ -165,6 +172,15 @@ void ResultBatch::flush(const Done &done) {
         }
         io_refuse_on_this_thread(false);
     }
+#ifdef VORAN_CHECK_BOUNDS
+    // The test builds check that no routine wrote a block the slots share.
+    for (int32_t b = 0; b < blocks_used_; ++b)
+        if (std::memcmp(blocks_[static_cast<std::size_t>(b)].data(), pristine_[static_cast<std::size_t>(b)].data(),
+                        blocks_[static_cast<std::size_t>(b)].size() * sizeof(double)) != 0) {
+            std::fprintf(stderr, "element result batch: an integration block was written\n");
+            std::abort();
+        }
+#endif
     for (int32_t k = 0; k < n; ++k) {
         Slot &s = *slots_[static_cast<std::size_t>(k)];
         if (!s.done) {

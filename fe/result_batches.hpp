@@ -74,6 +74,7 @@ class ResultBatch {
     // Integration blocks of the batch: consecutive elements of one block
     // share its copy.
     std::vector<std::vector<double>> blocks_;
+    std::vector<std::vector<double>> pristine_; // their copies as staged (test builds)
     int32_t blocks_used_ = 0;
     std::string last_type_;
     int32_t last_block_ = -1;
