@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs module LINE with the multifrontal solver on a generated cantilever of
 # 20-node bricks once per thread count and prints, for each, the wall time,
-# the peak memory and the factorisation time of the screen.
+# the peak memory and the times of the screen (wall times, whatever their
+# label says) of the factorisation and of the results phase (stress
+# computation: the element results, reactions and results file).
 #
 #   bench/line_cantilever.sh BUILD NX NY NZ [THREADS...]
 #
@@ -25,5 +27,5 @@ mkdir -p "$dir"
 for threads in "$@"; do
     printf 'threads %s: ' "$threads"
     OMP_NUM_THREADS=$threads "$(dirname "$0")/time_voran.sh" "$build" "$dir"
-    grep -iE 'CPU time for.*(factori|fac)' "$dir/screen.txt" || true
+    grep -iE 'CPU time for.*(factori|fac|stress comp)' "$dir/screen.txt" || true
 done

@@ -52,13 +52,16 @@ void cald2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<do
         const std::string_view t5 = type.substr(0, 5);
         if (t5 == "MTH16" || t5 == "MTP12") {
             if (mode == 0) {
-                std::array<double, 81> pos{};
+                // The derivatives at the nodes in arrays of their own: vdn
+                // is the element's integration block, which stays as read.
+                std::array<double, 81> pos{}, dn{};
                 std::array<double, 27> vn{};
                 coloc2(kn, FView<double>(pos.data(), pos.size()), type);
                 for (int32_t p = 1; p <= inel; ++p) {
                     inter2(pos[3 * (p - 1)], pos[3 * (p - 1) + 1], pos[3 * (p - 1) + 2], kn,
-                           FView<double>(vn.data(), vn.size()), vdn, type);
-                    condf2(vdn, vcore, vprop, mode, d.at(int64_t(p - 1) * 36 + 1), inel);
+                           FView<double>(vn.data(), vn.size()), FView<double>(dn.data(), dn.size()), type);
+                    condf2(FView<double>(dn.data(), dn.size()), vcore, vprop, mode, d.at(int64_t(p - 1) * 36 + 1),
+                           inel);
                 }
                 stride = 36;
             } else {

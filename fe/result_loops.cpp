@@ -4,6 +4,7 @@
 #include "fe/element_vectors.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
+#include "fe/result_batches.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/messages.hpp"
 #include "records/fe.hpp"
@@ -39,6 +40,7 @@ struct LoopArgs {
     FView<double> vcore, vdle, vint, vcone, vnoli, vcoel, aux, vke;
     int32_t mode, icod;
     ElementRoutine routine;
+    bool threaded = false; // the solids of options 7 and 712 side by side
 };
 
 bool starts_with(const std::string &s, const char *p) { return s.rfind(p, 0) == 0; }
@@ -68,6 +70,47 @@ void run_loop(LoopArgs &a, Loop kind) {
     double one_value = 0.0;
     int32_t beam_rank = 0; // rank of the element among the family-3 elements
     const bool beams_corrected = kind != Loop::Extvnl && a.mode == 1 && modex.keyword == "LINE" && sigz.ltable != 0;
+    // The element's row from its new values vcone, after its routine.
+    const auto store = [&](int32_t e, const std::string &type, int32_t npi, int32_t nnel, FView<double> vcore,
+                           FView<double> vint, FView<double> vcone) {
+        const int64_t row = int64_t(e - 1) * nsig;
+        if (kind == Loop::Extvnl || a.mode == 0) {
+            for (int32_t i = 1; i <= nsig; ++i) a.vcoel(row + i) = vcone(i);
+        } else if (a.mode == 1) {
+            if (beams_corrected && starts_with(type, "PB")) {
+                const double dx = vcore(1 + ndim) - vcore(1), dy = vcore(2 + ndim) - vcore(2);
+                correct_plane_beam(vcone, a.aux.at(int64_t(beam_rank - 1) * 9 + 1), std::sqrt(dx * dx + dy * dy));
+            }
+            for (int32_t i = 1; i <= nsig; ++i) a.vcoel(row + i) += vcone(i);
+        } else if (a.mode == 2) {
+            if (kind == Loop::Contr && nsig > 3840) ertblo("CONTR", "SIGMA", nsig, 3840);
+            int32_t k = 0;
+            if (starts_with(type, "MT") || (kind == Loop::Contrs && starts_with(type, "KT"))) k = 6;
+            if (starts_with(type, "MB") || (kind == Loop::Contrs && starts_with(type, "KB"))) k = 4;
+            weights.assign(std::max<std::size_t>(std::size_t(nsig), std::size_t(npi) * std::size_t(k)), 0.0);
+            for (int32_t i = 1; i <= npi && k > 0; ++i)
+                for (int32_t j = 1; j <= k; ++j) {
+                    double s = 0.0;
+                    for (int32_t l = 1; l <= nnel; ++l)
+                        s += a.vcoel(row + int64_t(l - 1) * k + j) * vint(npi + int64_t(i - 1) * nnel + l);
+                    weights[std::size_t(i - 1) * k + j - 1] = s;
+                }
+            for (int32_t m = 1; m <= nsig; ++m) a.vcoel(row + m) = weights[m - 1] + vcone(m);
+        }
+    };
+    // Solids of options 7 and 712 side by side (the family's own routine, no
+    // state vectors); the other elements in their turn, after the staged ones.
+    ResultBatch batch(a.icod, a.threaded && a.routine == nullptr && a.nval == 0 && kind != Loop::Extvnl,
+                      a.kloce.size(), a.vcore.size(), a.vdle.size(), a.vint.size(), a.vcone.size());
+    const auto stored = [&](const ResultBatch::Computed &r) {
+        if (nsig > 0) store(r.e, r.type, r.npi, r.nnel, r.vcore, r.vint, r.vcone);
+        // The last element leaves its values in the work arrays, as on one
+        // thread (every other element's loop steps overwrite them).
+        if (r.e == nelt) {
+            for (int64_t i = 1; i <= a.vdle.size(); ++i) a.vdle(i) = r.vdle(i);
+            for (int32_t i = 1; i <= nsig; ++i) a.vcone(i) = r.vcone(i);
+        }
+    };
     for (int32_t e = 1; e <= nelt; ++e) {
         if (shared_records) assmie.element = e;
         const int32_t g = a.kpgre(e);
@@ -102,6 +145,16 @@ void run_loop(LoopArgs &a, Loop kind) {
             c.vcore = a.vcore;
             c.kloce = a.kloce;
             c.vdle = a.vdle;
+            if (batch.active() && batch.accepts(type, c.kprop)) {
+                c.vlong = a.vnoli;
+                c.ie = e;
+                c.type = type;
+                batch.stage(c, nnel, ndle, npi, a.kinte(2 * int64_t(e) - 1), a.vcore, a.kloce, a.vdle, a.vint,
+                            a.vcone);
+                if (batch.full()) batch.flush(stored);
+                continue;
+            }
+            batch.flush(stored);
             if (kind == Loop::Contrs) {
                 c.vke = a.vke;
             } else {
@@ -118,30 +171,9 @@ void run_loop(LoopArgs &a, Loop kind) {
         }
         if (a.nval > 0) evlong(e, nelt, lvec.npage, a.nval, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
         if (nsig <= 0) continue;
-        if (kind == Loop::Extvnl || a.mode == 0) {
-            for (int32_t i = 1; i <= nsig; ++i) a.vcoel(row + i) = a.vcone(i);
-        } else if (a.mode == 1) {
-            if (beams_corrected && starts_with(type, "PB")) {
-                const double dx = a.vcore(1 + ndim) - a.vcore(1), dy = a.vcore(2 + ndim) - a.vcore(2);
-                correct_plane_beam(a.vcone, a.aux.at(int64_t(beam_rank - 1) * 9 + 1), std::sqrt(dx * dx + dy * dy));
-            }
-            for (int32_t i = 1; i <= nsig; ++i) a.vcoel(row + i) += a.vcone(i);
-        } else if (a.mode == 2) {
-            if (kind == Loop::Contr && nsig > 3840) ertblo("CONTR", "SIGMA", nsig, 3840);
-            int32_t k = 0;
-            if (starts_with(type, "MT") || (kind == Loop::Contrs && starts_with(type, "KT"))) k = 6;
-            if (starts_with(type, "MB") || (kind == Loop::Contrs && starts_with(type, "KB"))) k = 4;
-            weights.assign(std::max<std::size_t>(std::size_t(nsig), std::size_t(npi) * std::size_t(k)), 0.0);
-            for (int32_t i = 1; i <= npi && k > 0; ++i)
-                for (int32_t j = 1; j <= k; ++j) {
-                    double s = 0.0;
-                    for (int32_t l = 1; l <= nnel; ++l)
-                        s += a.vcoel(row + int64_t(l - 1) * k + j) * a.vint(npi + int64_t(i - 1) * nnel + l);
-                    weights[std::size_t(i - 1) * k + j - 1] = s;
-                }
-            for (int32_t m = 1; m <= nsig; ++m) a.vcoel(row + m) = weights[m - 1] + a.vcone(m);
-        }
+        store(e, type, npi, nnel, a.vcore, a.vint, a.vcone);
     }
+    batch.flush(stored);
     if (shared_records) assmie.element = nelt + 1;
 }
 
@@ -178,14 +210,18 @@ void extvnl(VORAN_LOOP_PARAMS, FView<double> /*unused*/, int32_t icod, ElementRo
 }
 
 void contrpar(VORAN_LOOP_PARAMS, FView<double> aux, int32_t mode, int32_t icod, ElementRoutine routine) {
-    contr(vcorg, knte, kpnte, ktype, kpgre, kprop, vprop, kdlnc, vdimp, krepn, vrepv, kneq, kinte, u, vplas, nval,
-          int_unit, kloce, vcore, vdle, vint, vcone, vnoli, vcoel, aux, mode, icod, routine);
+    LoopArgs a{vcorg, knte,  kpnte, ktype, kpgre, kprop, vprop, kdlnc, vdimp, krepn, vrepv, kneq, kinte,
+               u,     vplas, nval,  int_unit, kloce, vcore, vdle, vint, vcone, vnoli, vcoel, aux,  FView<double>(),
+               mode,  icod,  routine, true};
+    run_loop(a, Loop::Contr);
 }
 
 void contrspar(VORAN_LOOP_PARAMS, FView<double> aux, FView<double> vke, int32_t mode, int32_t icod,
                ElementRoutine routine) {
-    contrs(vcorg, knte, kpnte, ktype, kpgre, kprop, vprop, kdlnc, vdimp, krepn, vrepv, kneq, kinte, u, vplas, nval,
-           int_unit, kloce, vcore, vdle, vint, vcone, vnoli, vcoel, aux, vke, mode, icod, routine);
+    LoopArgs a{vcorg, knte,  kpnte, ktype, kpgre, kprop, vprop, kdlnc, vdimp, krepn, vrepv, kneq, kinte,
+               u,     vplas, nval,  int_unit, kloce, vcore, vdle, vint, vcone, vnoli, vcoel, aux,  vke,
+               mode,  icod,  routine, true};
+    run_loop(a, Loop::Contrs);
 }
 
 #undef VORAN_LOOP_PARAMS

@@ -46,7 +46,11 @@ void extvnl(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             FView<int32_t> kloce, FView<double> vcore, FView<double> vdle, FView<double> vint, FView<double> vcone,
             FView<double> vnoli, FView<double> vcoel, FView<double> unused, int32_t icod,
             ElementRoutine routine = nullptr);
-// The threaded forms run as their serial twins, with the same results.
+// The threaded forms: contr and contrs with the nodal stresses and strains
+// (options 7 and 712) of the solid families 1 and 2 computed side by side on
+// the solver_threads() team (fe/result_batches.hpp) and stored in element
+// order, so that every row is the one-thread row bit for bit.  The modules
+// call them where that holds: the family's own routine, no state vectors.
 void contrpar(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
               FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
               FView<double> vdimp, FArray<int32_t> &krepn, FArray<double> &vrepv, FArray<int32_t> &kneq,

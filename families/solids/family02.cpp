@@ -276,9 +276,8 @@ void Elem02::run() {
         return;
     case 41: damping(); return;
     case 7: {
+        // Fresh arrays come zeroed: no clearing of 35 KB per element.
         FArray<double> d(2200), blocks(2200);
-        d.fill(0.0);
-        blocks.fill(0.0);
         int32_t stride = 0;
         elastic(0, d, blocks, stride);
         rotate_vdle();

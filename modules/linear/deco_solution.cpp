@@ -268,10 +268,10 @@ void write_results(int32_t nc, int32_t &stk_unit) {
     int32_t computed = 0;
     if (sigz.initial_stress == 0) {
         rgdt.icod = 7;
-        contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-              model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vtrav.view(),
-              none.view(), 0, fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(),
-              none.view(), vcoel.view(), vefc.view(), 0, rgdt.icod);
+        contrpar(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+                 model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vtrav.view(),
+                 none.view(), 0, fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(),
+                 none.view(), vcoel.view(), vefc.view(), 0, rgdt.icod);
         if (impr.impcon != 0) print_groups();
         computed = 1;
     }

@@ -299,10 +299,10 @@ void element_results(PostArrays &a, FView<double> vdto, bool diffusion) {
     auto loop = [&](FView<double> target, FView<double> fluxes, FView<double> element_fluxes, int32_t nval,
                     int32_t mode, int32_t icod) {
         rgdt.icod = icod;
-        contrs(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-               model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, a.kinte, a.vfg, fluxes,
-               nval, fint.unit, a.kloce, a.vcore, a.vdle, a.vint, a.vcone, element_fluxes, target, a.vefc, a.vke,
-               mode, icod);
+        contrspar(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop,
+                  model::vprop, model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, a.kinte, a.vfg,
+                  fluxes, nval, fint.unit, a.kloce, a.vcore, a.vdle, a.vint, a.vcone, element_fluxes, target, a.vefc,
+                  a.vke, mode, icod);
     };
     if (!diffusion) {
         loop(a.vcoel, none.view(), none.view(), 0, 1, 7);

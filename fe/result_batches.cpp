@@ -1,0 +1,222 @@
+#include "fe/result_batches.hpp"
+
+#include "fe/family_dispatch.hpp"
+#include "kernel/fortio/units.hpp"
+#include "kernel/thread_counts.hpp"
+#include "records/fe.hpp"
+#include "records/model.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <omp.h>
+
+namespace voran {
+
+namespace {
+
+// Elements per flush and thread: each flush waits for the whole team, which
+// a loaded machine makes costly, and the slots are small (no matrix).
+constexpr int32_t kPerThread = 128;
+
+// The constitutive toolbox's model number: its groups may take the
+// toolbox's own paths, which stay on the calling thread.
+constexpr int32_t kToolboxModel = 10000;
+
+// Integration blocks computed for the element itself (transition elements)
+// have no record to share.
+bool computed_for_the_element(std::string_view type) {
+    return type.size() >= 4 && ((type[2] == 'Q' && type[3] == 'T') || (type[2] == 'H' && type[3] == 'T'));
+}
+
+// The first n values (at most those there are) of from into to.
+template <class T> void copy_into(FArray<T> &to, FView<T> from, int64_t n) {
+    const int64_t m = std::min(n, from.size());
+    for (int64_t i = 1; i <= m; ++i) to(i) = from(i);
+}
+
+} // namespace
+
+struct ResultBatch::Slot {
+    ElementCall call;
+    int32_t nnel = 0, ndle = 0, npi = 0, block = 0;
+    // The staged inputs, and the arrays the routine works on.
+    FArray<double> core_in, dle_in, cone_in, vcore, vdle, vcone, vke, vfe;
+    FArray<int32_t> loce_in, kloce;
+    // Records the loop set for the element: crep, assmie word 1, eletyp,
+    // rgdt words 2 and 3, pint word 2.
+    int32_t nrep = 0, element = 0, rg_nnel = 0, rg_ndle = 0, npg = 0;
+    FArray<int32_t> krep;
+    FArray<double> vrep;
+    std::string type_name;
+    bool done = false;
+};
+
+ResultBatch::ResultBatch(int32_t icod, bool threaded, int64_t loce_size, int64_t core_size, int64_t dle_size,
+                         int64_t int_size, int64_t cone_size)
+    : icod_(icod), loce_size_(std::max<int64_t>(loce_size, 1)), core_size_(std::max<int64_t>(core_size, 1)),
+      dle_size_(std::max<int64_t>(dle_size, 1)), int_size_(std::max<int64_t>(int_size, 1)),
+      cone_size_(std::max<int64_t>(cone_size, 1)) {
+    threads_ = threaded && (icod == 7 || icod == 712) ? solver_threads() : 1;
+    if (threads_ <= 1) return;
+    capacity_ = threads_ * kPerThread;
+    slots_.reserve(static_cast<std::size_t>(capacity_));
+}
+
+ResultBatch::~ResultBatch() = default;
+
+bool ResultBatch::accepts(std::string_view type, FView<int32_t> kprop) const {
+    if (threads_ <= 1 || kprop.size() < 1 || kprop(1) == kToolboxModel) return false;
+    int32_t ifam = 0, ierr = 0;
+    family(type, ifam, ierr);
+    return ierr == 0 && (ifam == 1 || ifam == 2);
+}
+
+void ResultBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_t npi, int32_t block,
+                        FView<double> vcore, FView<int32_t> kloce, FView<double> vdle, FView<double> vint,
+                        FView<double> vcone) {
+    if (static_cast<int32_t>(slots_.size()) <= staged_) {
+        auto s = std::make_unique<Slot>();
+        for (FArray<double> *a : {&s->core_in, &s->vcore}) a->allocate(core_size_);
+        for (FArray<double> *a : {&s->dle_in, &s->vdle}) a->allocate(dle_size_);
+        for (FArray<double> *a : {&s->cone_in, &s->vcone}) a->allocate(cone_size_);
+        for (FArray<int32_t> *a : {&s->loce_in, &s->kloce}) a->allocate(loce_size_);
+        // Options 7 and 712 read and write no element matrix or vector: one
+        // real each, where the loop hands its scratch.
+        s->vke.allocate(1);
+        s->vfe.allocate(1);
+        s->krep.allocate(crep.positions.size());
+        s->vrep.allocate(crep.angles.size());
+        slots_.push_back(std::move(s));
+    }
+    Slot &s = *slots_[static_cast<std::size_t>(staged_++)];
+    s.call = c;
+    s.nnel = nnel;
+    s.ndle = ndle;
+    s.npi = npi;
+    s.done = false;
+    copy_into(s.core_in, vcore, core_size_);
+    copy_into(s.loce_in, kloce, loce_size_);
+    copy_into(s.dle_in, vdle, dle_size_);
+    copy_into(s.cone_in, vcone, cone_size_);
+    s.nrep = crep.nrepe;
+    copy_into(s.krep, crep.positions.view(), crep.positions.size());
+    copy_into(s.vrep, crep.angles.view(), crep.angles.size());
+    s.element = assmie.element;
+    s.type_name = eletyp.name;
+    s.rg_nnel = rgdt.nnel;
+    s.rg_ndle = rgdt.ndle;
+    s.npg = pint.npg;
+    // The block that levint left in vint: shared with the previous staged
+    // element when it is the same record of the same type.
+    const bool same = block != 0 && block == last_block_ && c.type == last_type_ && blocks_used_ > 0 &&
+                      !computed_for_the_element(c.type);
+    if (!same) {
+        if (static_cast<int32_t>(blocks_.size()) <= blocks_used_) blocks_.emplace_back();
+        std::vector<double> &copy = blocks_[static_cast<std::size_t>(blocks_used_++)];
+        copy.resize(static_cast<std::size_t>(int_size_));
+        for (int64_t i = 1; i <= std::min(int_size_, vint.size()); ++i) copy[static_cast<std::size_t>(i - 1)] = vint(i);
+#ifdef VORAN_CHECK_BOUNDS
+        if (static_cast<int32_t>(pristine_.size()) < blocks_used_) pristine_.emplace_back();
+        pristine_[static_cast<std::size_t>(blocks_used_ - 1)] = copy;
+#endif
+    }
+    s.block = blocks_used_ - 1;
+    last_block_ = block;
+    last_type_ = c.type;
+}
+
+void ResultBatch::compute(Slot &s) const {
+    // From the staged inputs each time: a worker's attempt that stopped may
+    // have changed them.
+    copy_into(s.vcore, s.core_in.view(), core_size_);
+    copy_into(s.kloce, s.loce_in.view(), loce_size_);
+    copy_into(s.vdle, s.dle_in.view(), dle_size_);
+    copy_into(s.vcone, s.cone_in.view(), cone_size_);
+    s.vfe(1) = 0.0;
+    ElementCall c = s.call;
+    c.vcore = s.vcore.view();
+    c.kloce = s.kloce.view();
+    c.vdle = s.vdle.view();
+    c.vke = s.vke.view();
+    c.vfe = s.vfe.view();
+    c.vint = FView<double>(const_cast<double *>(blocks_[static_cast<std::size_t>(s.block)].data()), int_size_);
+    c.vpts = s.vcone.view();
+    c.inel = s.nnel;
+    c.idle = s.ndle;
+    c.npi = s.npi;
+    c.nrep = s.nrep;
+    c.krep = s.krep.view();
+    c.vrep = s.vrep.view();
+    c.icod = icod_;
+    libele(c);
+}
+
+void ResultBatch::flush(const Done &done) {
+    if (staged_ == 0) return;
+    const int32_t n = staged_;
+    // A short run of solids between other elements takes no more threads
+    // than it has elements.
+    const int team = std::min<int>(threads_, n);
+#pragma omp parallel for num_threads(team) schedule(dynamic, 1) if (n > 1)
+    for (int32_t k = 0; k < n; ++k) {
+        Slot &s = *slots_[static_cast<std::size_t>(k)];
+        io_refuse_on_this_thread(true);
+        try {
+            compute(s);
+            s.done = true;
+        } catch (...) {
+            s.done = false;
+        }
+        io_refuse_on_this_thread(false);
+    }
+#ifdef VORAN_CHECK_BOUNDS
+    // The test builds check that no routine wrote a block the slots share.
+    for (int32_t b = 0; b < blocks_used_; ++b)
+        if (std::memcmp(blocks_[static_cast<std::size_t>(b)].data(), pristine_[static_cast<std::size_t>(b)].data(),
+                        blocks_[static_cast<std::size_t>(b)].size() * sizeof(double)) != 0) {
+            std::fprintf(stderr, "element result batch: an integration block was written\n");
+            std::abort();
+        }
+#endif
+    for (int32_t k = 0; k < n; ++k) {
+        Slot &s = *slots_[static_cast<std::size_t>(k)];
+        if (!s.done) {
+            // On this thread, with the records the loop set for the element:
+            // the stop (if any) happens here, and leaves them as one thread
+            // does.  The caller's records come back after.
+            const int32_t nrepe = crep.nrepe, element = assmie.element, rg_nnel = rgdt.nnel, rg_ndle = rgdt.ndle,
+                          npg = pint.npg;
+            const std::string name = eletyp.name;
+            FArray<int32_t> positions = crep.positions;
+            FArray<double> angles = crep.angles;
+            crep.nrepe = s.nrep;
+            copy_into(crep.positions, s.krep.view(), crep.positions.size());
+            copy_into(crep.angles, s.vrep.view(), crep.angles.size());
+            assmie.element = s.element;
+            eletyp.name = s.type_name;
+            rgdt.nnel = s.rg_nnel;
+            rgdt.ndle = s.rg_ndle;
+            pint.npg = s.npg;
+            compute(s);
+            crep.nrepe = nrepe;
+            crep.positions = positions;
+            crep.angles = angles;
+            assmie.element = element;
+            eletyp.name = name;
+            rgdt.nnel = rg_nnel;
+            rgdt.ndle = rg_ndle;
+            pint.npg = npg;
+        }
+        const FView<double> vint(const_cast<double *>(blocks_[static_cast<std::size_t>(s.block)].data()), int_size_);
+        done(Computed{s.call.ie, s.nnel, s.ndle, s.npi, s.call.type, s.vcore.view(), s.vdle.view(), vint,
+                      s.vcone.view()});
+    }
+    staged_ = 0;
+    blocks_used_ = 0;
+    last_block_ = -1;
+}
+
+} // namespace voran
