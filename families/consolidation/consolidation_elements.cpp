@@ -340,13 +340,17 @@ void ConsolidationElement::run() {
 } // namespace
 
 void elem41(ElementCall &c) {
-    plas.imet = 1;
+    // Written only when it changes: the stiffness may run on a worker,
+    // where the assembly has made this write already.
+    if (plas.imet != 1) plas.imet = 1;
     ConsolidationElement e(c, 2);
     e.run();
 }
 
 void elem42(ElementCall &c) {
-    plas.imet = 1;
+    // Written only when it changes: the stiffness may run on a worker,
+    // where the assembly has made this write already.
+    if (plas.imet != 1) plas.imet = 1;
     ConsolidationElement e(c, 3);
     e.run();
 }

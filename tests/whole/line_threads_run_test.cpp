@@ -1,6 +1,6 @@
-// Whole runs of LINE with 1, 2, 3 and 8 threads (OMP_NUM_THREADS): the
-// element matrices of the solids are computed side by side while the bars
-// between them stay on the calling thread, and the results file and the
+// Whole runs of LINE with 1, 2, 3, 8 and 15 threads (OMP_NUM_THREADS): the
+// element matrices of the solids and of the bars between them are computed
+// side by side, and the results file and the
 // 8-byte solutions of option CHO must be the bytes of the one-thread run,
 // on the skyline and the multifrontal paths, with local frames; a stop in
 // an element computed on a worker prints what the one-thread run prints.
@@ -120,7 +120,7 @@ TEST_P(LineThreads, ResultsAndSolutionsAreTheBytesOfTheOneThreadRun) {
     ASSERT_GT(results.size(), 1000u);
     ASSERT_GT(solutions.size(), 1000u);
     keep_on_failure(one);
-    for (int threads : {2, 3, 8}) {
+    for (int threads : {2, 3, 8, 15}) {
         SCOPED_TRACE(threads);
         const Study s = run_with_threads(data, threads);
         EXPECT_EQ(s.exit_status, 0);
