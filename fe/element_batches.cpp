@@ -78,12 +78,14 @@ bool state_matrix_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) 
     return imod == 1 || (imod >= 10 && imod <= 50 && imod != 25 && imod != 43);
 }
 
-// What a family's routine writes into the records at every call, done
-// here on the calling thread in the element's turn; the routine then
-// finds it done and writes nothing.
-void calling_thread_writes(int32_t ifam) {
-    if (ifam == 7) cont.ncomp = std::max(cont.ncomp, 1);
-    if (ifam == 41 || ifam == 42) plas.imet = 1;
+// A record that a family's routine sets at every call and that its
+// element would still change: that element goes to the calling thread,
+// which makes the write in its turn; the routine writes the record only
+// when it changes, so that the next ones leave it alone on the workers.
+bool changes_a_record(int32_t ifam) {
+    if (ifam == 7) return cont.ncomp < 1;
+    if (ifam == 41 || ifam == 42) return plas.imet != 1;
+    return false;
 }
 
 void copy_into(FArray<double> &to, FView<double> from) {
@@ -118,7 +120,7 @@ bool ElementBatch::accepts(std::string_view type, FView<int32_t> kprop) const {
     if (threads_ <= 1) return false;
     int32_t ifam = 0, ierr = 0;
     family(type, ifam, ierr);
-    if (ierr != 0) return false;
+    if (ierr != 0 || changes_a_record(ifam)) return false;
     if (data_.state) return state_matrix_on_the_team(ifam, icod_, kprop);
     return icod_ == 2 && stiffness_on_the_team(ifam, kprop);
 }
@@ -155,9 +157,6 @@ void ElementBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32
     copy_into(s.vfe, data_.vfe);
     copy_into(s.vpts, data_.vpts);
     copy_into(s.vlong, data_.vlong);
-    int32_t ifam = 0, ierr = 0;
-    family(c.type, ifam, ierr);
-    calling_thread_writes(ifam);
     // The block that levint left in vint: shared with the previous staged
     // element when it is the same record of the same type.
     const bool same = block != 0 && block == last_block_ && c.type == last_type_ && blocks_used_ > 0 &&

@@ -340,16 +340,16 @@ void ConsolidationElement::run() {
 } // namespace
 
 void elem41(ElementCall &c) {
-    // Written only when it changes: the stiffness may run on a worker,
-    // where the assembly has made this write already.
+    // Written only when it changes: the next elements' stiffness may run
+    // on workers side by side.
     if (plas.imet != 1) plas.imet = 1;
     ConsolidationElement e(c, 2);
     e.run();
 }
 
 void elem42(ElementCall &c) {
-    // Written only when it changes: the stiffness may run on a worker,
-    // where the assembly has made this write already.
+    // Written only when it changes: the next elements' stiffness may run
+    // on workers side by side.
     if (plas.imet != 1) plas.imet = 1;
     ConsolidationElement e(c, 3);
     e.run();
