@@ -100,6 +100,10 @@ struct ElementBatch::Slot {
     int64_t lke = 0;
     FArray<double> vcore, vke, vrep, vdle, vfe, vpts, vlong;
     FArray<int32_t> kloce, krep;
+    // The staged inputs that the routine may change, kept by the worker
+    // for the redo of an element that stops.
+    FArray<double> dle0, fe0, pts0, long0;
+    FArray<int32_t> kloce0;
     bool done = false;
 };
 
@@ -138,6 +142,11 @@ void ElementBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32
         s->vfe.allocate(std::max<int64_t>(data_.vfe.size(), 1));
         s->vpts.allocate(std::max<int64_t>(data_.vpts.size(), 1));
         s->vlong.allocate(std::max<int64_t>(data_.vlong.size(), 1));
+        s->kloce0 = s->kloce;
+        s->dle0 = s->vdle;
+        s->fe0 = s->vfe;
+        s->pts0 = s->vpts;
+        s->long0 = s->vlong;
         slots_.push_back(std::move(s));
     }
     Slot &s = *slots_[static_cast<std::size_t>(staged_++)];
@@ -217,22 +226,27 @@ void ElementBatch::flush(const Done &done, const Share &share) {
         Slot &s = *slots_[static_cast<std::size_t>(k)];
         io_refuse_on_this_thread(true);
         const ElementCall staged = s.call;
+        // The element's equation numbers, values, vector, point values and
+        // state as staged, which the routine may change before it stops.
+        const auto keep = [](auto &to, const auto &from) {
+            for (int64_t i = 1; i <= from.size(); ++i) to(i) = from(i);
+        };
         try {
-            FArray<int32_t> kloce0(loce_size_);
-            for (int64_t i = 1; i <= loce_size_; ++i) kloce0(i) = s.kloce(i);
-            // The element's values, vector, point values and state as staged,
-            // which the routine may change before it stops.
-            FArray<double> dle0 = s.vdle, fe0 = s.vfe, pts0 = s.vpts, long0 = s.vlong;
+            keep(s.kloce0, s.kloce);
+            keep(s.dle0, s.vdle);
+            keep(s.fe0, s.vfe);
+            keep(s.pts0, s.vpts);
+            keep(s.long0, s.vlong);
             try {
                 compute(s);
                 s.done = true;
             } catch (...) {
                 // Back to the staged inputs for the redo.
-                for (int64_t i = 1; i <= loce_size_; ++i) s.kloce(i) = kloce0(i);
-                s.vdle = dle0;
-                s.vfe = fe0;
-                s.vpts = pts0;
-                s.vlong = long0;
+                keep(s.kloce, s.kloce0);
+                keep(s.vdle, s.dle0);
+                keep(s.vfe, s.fe0);
+                keep(s.vpts, s.pts0);
+                keep(s.vlong, s.long0);
                 throw;
             }
         } catch (...) {
