@@ -20,7 +20,7 @@ namespace {
 
 // A grid of nx x ny (x nz in 3D) solids, MBQ4 in plane strain or MTH8,
 // with a bar along the diagonal of every fifth cell of the first half of
-// the cells (so that bars break the run of solids there and the second
+// the cells (so that the batches mix solids and bars there and the second
 // half is solids only), the base held, one base node moved, the top
 // loaded.  In 2D the top nodes carry local frames.  `inverted`: the cell
 // of that number has its nodes in the wrong turn (negative Jacobian).
