@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs DUVU's tangent method on a generated block of yielding 8-node bricks
+# Runs DUVU's tangent method on a generated block of yielding 20-node bricks
 # once per thread count and prints, for each, the wall time, the peak memory
 # and the times of the assembly and factorisation of the first matrix and of
 # each increment (every iteration assembles and factorises a new matrix of
@@ -8,8 +8,8 @@
 #   bench/duvu_block.sh BUILD NX NY NZ [mul|memory] [THREADS...]
 #
 # BUILD is a build tree (a Release one for timings: build/release); the
-# thread counts (default 1 4 8 15) go to OMP_NUM_THREADS.  40 20 20 give
-# 5.3E4 equations.  The study directory is /tmp/duvu_block_NX_NY_NZ_PATH
+# thread counts (default 1 4 8 15) go to OMP_NUM_THREADS.  20 10 10 give
+# 2.7E4 equations, 30 15 15 8.7E4.  The study directory is /tmp/duvu_block_NX_NY_NZ_PATH
 # (its contents are replaced).
 set -eu
 if [ $# -lt 4 ]; then
