@@ -15,9 +15,8 @@
 // iteration), on the multifrontal solver (mul, the default) or the
 // skyline in memory.  Equations: about 3 (NX + 1)(NY + 1) NZ for MTH8 and
 // four times as many for MTH20 (20 x 10 x 10 MTH20 give 2.7E4, 30 x 15 x
-// 15 8.7E4).  Every
-// iteration assembles and factorises a matrix: the step times that voran
-// prints are mostly those, with the element passes.
+// 15 8.7E4).  Every iteration assembles and factorises a matrix: the step
+// times that voran prints are mostly those, with the element passes.
 #include "study_files.hpp"
 
 #include <algorithm>

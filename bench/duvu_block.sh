@@ -9,8 +9,8 @@
 #
 # BUILD is a build tree (a Release one for timings: build/release); the
 # thread counts (default 1 4 8 15) go to OMP_NUM_THREADS.  20 10 10 give
-# 2.7E4 equations, 30 15 15 8.7E4.  The study directory is /tmp/duvu_block_NX_NY_NZ_PATH
-# (its contents are replaced).
+# 2.7E4 equations, 30 15 15 8.7E4.  The study directory is
+# /tmp/duvu_block_NX_NY_NZ_PATH (its contents are replaced).
 set -eu
 if [ $# -lt 4 ]; then
     echo "usage: $0 BUILD NX NY NZ [mul|memory] [THREADS...]" >&2
