@@ -1,10 +1,10 @@
 // Whole runs whose element matrices the team computes beyond the linear
-// solids: a shell plate and a beam frame (LINE), a consolidation column
-// (CSLI), a porous column (MPLI), a diffusion slab (LINE) and a DUVU run of
-// plastic bricks under the tangent method, each with 1, 2, 3, 8 and 15
-// threads: the results and stored files must be the bytes of the one-thread
-// run; a stop in a shell computed on a worker prints what the one-thread
-// run prints.
+// solids: shell plates (standard and multilayer) and a beam frame (LINE), a
+// consolidation column (CSLI), a porous column (MPLI), a diffusion slab
+// (LINE) and a DUVU run of plastic bricks under the tangent method, each
+// with 1, 2, 3, 8 and 15 threads: the results and stored files must be the
+// bytes of the one-thread run; a stop in a shell computed on a worker
+// prints what the one-thread run prints.
 #include "data_text.hpp"
 #include "diffusion_data.hpp"
 #include "porous_column.hpp"
@@ -33,6 +33,15 @@ Study run_with_threads(const std::string &data, int threads) {
 // The shell plate: 12 x 12 COQ4 under a pressure.
 std::string shell_plate() {
     const ShellModel m = navier_plate(12, "COQ4");
+    return m.data(m.pressure(2.0), kLine);
+}
+
+// The same plate of two-layer CMQ4 (family 15).
+std::string multilayer_plate() {
+    ShellModel m = navier_plate(12, "COQ4", 24);
+    m.laws = {{1, {1.0, kYoung, kNu}}, {1, {1.0, 3.0 * kYoung, kNu}}};
+    m.layers = {{1, 0.05, -0.025}, {2, 0.05, 0.025}};
+    m.family15 = true;
     return m.data(m.pressure(2.0), kLine);
 }
 
@@ -172,6 +181,7 @@ TEST_P(AssemblyThreads, ResultsAreTheBytesOfTheOneThreadRun) {
 INSTANTIATE_TEST_SUITE_P(
     Families, AssemblyThreads,
     ::testing::Values(FamilyCase{"ShellPlateLine", shell_plate, {"etude_calc.rsv4"}},
+                      FamilyCase{"MultilayerPlateLine", multilayer_plate, {"etude_calc.rsv4"}},
                       FamilyCase{"BeamFrameLine", beam_frame, {"etude_calc.rsv4"}},
                       FamilyCase{"ConsolidationColumnCsli", consolidation_column, {"heads.stk", "disp.stk"}},
                       FamilyCase{"PorousColumnMpli", porous_column, {"etude_calc.rsv4", "u.stk", "p.stk"}},
