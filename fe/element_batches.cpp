@@ -57,6 +57,13 @@ bool stiffness_on_the_team(int32_t ifam, FView<int32_t> kprop) {
     case 21: return imod != 5;
     case 41:
     case 42: return imod != kToolboxModel;
+    // The relations and springs; the joints of family 10 but those whose
+    // matrix is read from a file.
+    case 9:
+    case 18:
+    case 27:
+    case 99: return true;
+    case 10: return kprop(2) == 0;
     default: return false;
     }
 }
