@@ -9,6 +9,7 @@
 #include "records/modules.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include <omp.h>
 
@@ -263,12 +264,20 @@ void ElementBatch::flush(const Done &done, const Share &share) {
         }
         io_refuse_on_this_thread(false);
     }
-    // The loop may have read the next element's slice already: it comes
-    // back after the staged elements have stored theirs.
+    // The loop may have read the next element's slice already (the buffer
+    // no longer holds the last staged one's): it comes back after the
+    // staged elements have stored theirs.  Otherwise the buffer ends with
+    // the last staged element's slice as its routine left it.
     FArray<double> next_slice;
+    bool next_read = false;
     if (data_.vlong.size() > 0) {
-        next_slice.allocate(data_.vlong.size());
-        copy_into(next_slice, data_.vlong);
+        const Slot &last = *slots_[static_cast<std::size_t>(n - 1)];
+        for (int64_t i = 1; i <= data_.vlong.size() && !next_read; ++i)
+            next_read = std::memcmp(&data_.vlong(i), &last.long0(i), sizeof(double)) != 0;
+        if (next_read) {
+            next_slice.allocate(data_.vlong.size());
+            copy_into(next_slice, data_.vlong);
+        }
     }
     for (int32_t k = 0; k < n; ++k) {
         Slot &s = *slots_[static_cast<std::size_t>(k)];
@@ -295,7 +304,8 @@ void ElementBatch::flush(const Done &done, const Share &share) {
         done(s.call.ie, s.call.idle, s.kloce.view(), s.vke.view());
     }
     share_up_to(n);
-    for (int64_t i = 1; i <= data_.vlong.size(); ++i) data_.vlong(i) = next_slice(i);
+    if (next_read)
+        for (int64_t i = 1; i <= data_.vlong.size(); ++i) data_.vlong(i) = next_slice(i);
     staged_ = 0;
     blocks_used_ = 0;
     last_block_ = -1;
