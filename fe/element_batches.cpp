@@ -9,6 +9,7 @@
 #include "records/modules.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include <omp.h>
 
@@ -26,22 +27,100 @@ bool computed_for_the_element(std::string_view type) {
     return type.size() >= 4 && ((type[2] == 'Q' && type[3] == 'T') || (type[2] == 'H' && type[3] == 'T'));
 }
 
+// The group model of the constitutive toolbox, whose element matrices
+// change record cont while they run (consolidation) or go through the
+// toolbox's own passes.
+constexpr int32_t kToolboxModel = 10000;
+
+// The stiffness (option 2) of a family whose routine for it reads the
+// records and writes only its arguments of the slot (docs/architecture.md
+// lists the families left out and why).
+bool stiffness_on_the_team(int32_t ifam, FView<int32_t> kprop) {
+    const int32_t imod = kprop(1);
+    switch (ifam) {
+    case 1:
+    case 2: return choc.value != 1 && repmb.flag != 1;
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 14:
+    case 15:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 45:
+    case 46:
+    case 47: return true;
+    // The layered aquifer keeps each point's storage in record aknap.
+    case 21: return imod != 5;
+    case 41:
+    case 42: return imod != kToolboxModel;
+    // The relations and springs; the joints of family 10 but those whose
+    // matrix is read from a file.
+    case 9:
+    case 18:
+    case 27:
+    case 99: return true;
+    case 10: return kprop(2) == 0;
+    default: return false;
+    }
+}
+
+// The matrices of a solid that read the element's state and point values
+// (the elastic matrix, the tangent of options 21 and 213): the elastic
+// model 1 and the classical criteria 10 to 50, whose point tangents read
+// the state and write only the element's matrices.  The toolbox (its
+// model, or DUVU's option PRT that sends every group to it), model 25
+// (its criterion changes the group's reals while it runs), model 43's
+// inclusions and the other models (hydrating, swelling, impact concrete,
+// orthotropic) stay on the calling thread.
+bool state_matrix_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
+    if (ifam != 1 && ifam != 2) return false;
+    if (icod != 2 && icod != 21 && icod != 213) return false;
+    if (choc.value == 1 || repmb.flag == 1) return false;
+    if (modex.keyword == "DUVU" && proto.prt != 0) return false;
+    const int32_t imod = kprop(1);
+    return imod == 1 || (imod >= 10 && imod <= 50 && imod != 25 && imod != 43);
+}
+
+// A record that a family's routine sets at every call and that its
+// element would still change: that element goes to the calling thread,
+// which makes the write in its turn; the routine writes the record only
+// when it changes, so that the next ones leave it alone on the workers.
+bool changes_a_record(int32_t ifam) {
+    if (ifam == 7) return cont.ncomp < 1;
+    if (ifam == 41 || ifam == 42) return plas.imet != 1;
+    return false;
+}
+
+void copy_into(FArray<double> &to, FView<double> from) {
+    for (int64_t i = 1; i <= from.size(); ++i) to(i) = from(i);
+}
+
 } // namespace
 
 struct ElementBatch::Slot {
     ElementCall call;
     int32_t nnel = 0, ndle = 0, npi = 0, block = 0, nrep = 0;
     int64_t lke = 0;
-    FArray<double> vcore, vke, vrep;
+    FArray<double> vcore, vke, vrep, vdle, vfe, vpts, vlong;
     FArray<int32_t> kloce, krep;
+    // The staged inputs that the routine may change, kept by the worker
+    // for the redo of an element that stops.
+    FArray<double> dle0, fe0, pts0, long0;
+    FArray<int32_t> kloce0;
     bool done = false;
 };
 
 ElementBatch::ElementBatch(int32_t icod, bool threaded, int64_t ke_size, int64_t loce_size, int64_t core_size,
-                           int64_t int_size)
+                           int64_t int_size, const ElementData &data)
     : icod_(icod), ke_size_(std::max<int64_t>(ke_size, 1)), loce_size_(std::max<int64_t>(loce_size, 1)),
-      core_size_(std::max<int64_t>(core_size, 1)), int_size_(std::max<int64_t>(int_size, 1)) {
-    threads_ = threaded && icod == 2 ? solver_threads() : 1;
+      core_size_(std::max<int64_t>(core_size, 1)), int_size_(std::max<int64_t>(int_size, 1)), data_(data) {
+    const bool option = icod == 2 || (data.state && (icod == 21 || icod == 213));
+    threads_ = threaded && option ? solver_threads() : 1;
     if (threads_ <= 1) return;
     capacity_ = threads_ * kPerThread;
     slots_.reserve(static_cast<std::size_t>(capacity_));
@@ -49,11 +128,13 @@ ElementBatch::ElementBatch(int32_t icod, bool threaded, int64_t ke_size, int64_t
 
 ElementBatch::~ElementBatch() = default;
 
-bool ElementBatch::accepts(std::string_view type) const {
-    if (threads_ <= 1 || choc.value == 1 || repmb.flag == 1) return false;
+bool ElementBatch::accepts(std::string_view type, FView<int32_t> kprop) const {
+    if (threads_ <= 1) return false;
     int32_t ifam = 0, ierr = 0;
     family(type, ifam, ierr);
-    return ierr == 0 && (ifam == 1 || ifam == 2);
+    if (ierr != 0 || changes_a_record(ifam)) return false;
+    if (data_.state) return state_matrix_on_the_team(ifam, icod_, kprop);
+    return icod_ == 2 && stiffness_on_the_team(ifam, kprop);
 }
 
 void ElementBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_t npi, int64_t lke, int32_t block,
@@ -65,6 +146,15 @@ void ElementBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32
         s->kloce.allocate(loce_size_);
         s->krep.allocate(crep.positions.size());
         s->vrep.allocate(crep.angles.size());
+        s->vdle.allocate(std::max<int64_t>(data_.vdle.size(), 1));
+        s->vfe.allocate(std::max<int64_t>(data_.vfe.size(), 1));
+        s->vpts.allocate(std::max<int64_t>(data_.vpts.size(), 1));
+        s->vlong.allocate(std::max<int64_t>(data_.vlong.size(), 1));
+        s->kloce0 = s->kloce;
+        s->dle0 = s->vdle;
+        s->fe0 = s->vfe;
+        s->pts0 = s->vpts;
+        s->long0 = s->vlong;
         slots_.push_back(std::move(s));
     }
     Slot &s = *slots_[static_cast<std::size_t>(staged_++)];
@@ -80,6 +170,10 @@ void ElementBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32
     s.nrep = crep.nrepe;
     for (int64_t i = 1; i <= crep.positions.size(); ++i) s.krep(i) = crep.positions(i);
     for (int64_t i = 1; i <= crep.angles.size(); ++i) s.vrep(i) = crep.angles(i);
+    copy_into(s.vdle, data_.vdle);
+    copy_into(s.vfe, data_.vfe);
+    copy_into(s.vpts, data_.vpts);
+    copy_into(s.vlong, data_.vlong);
     // The block that levint left in vint: shared with the previous staged
     // element when it is the same record of the same type.
     const bool same = block != 0 && block == last_block_ && c.type == last_type_ && blocks_used_ > 0 &&
@@ -101,10 +195,13 @@ void ElementBatch::compute(Slot &s) const {
     c.kloce = s.kloce.view();
     c.vke = s.vke.view();
     c.vint = FView<double>(const_cast<double *>(blocks_[static_cast<std::size_t>(s.block)].data()), int_size_);
-    c.vdle = FView<double>();
-    c.vfe = FView<double>();
-    c.vpts = FView<double>();
-    c.vlong = FView<double>();
+    // The loop's arrays that the element routine may read or write, each
+    // as large as the loop's (none where the loop has none).
+    const auto own = [](FArray<double> &a, FView<double> loop) { return loop.size() > 0 ? a.view() : FView<double>(); };
+    c.vdle = own(s.vdle, data_.vdle);
+    c.vfe = own(s.vfe, data_.vfe);
+    c.vpts = own(s.vpts, data_.vpts);
+    c.vlong = own(s.vlong, data_.vlong);
     c.inel = s.nnel;
     c.idle = s.ndle;
     c.npi = s.npi;
@@ -137,15 +234,27 @@ void ElementBatch::flush(const Done &done, const Share &share) {
         Slot &s = *slots_[static_cast<std::size_t>(k)];
         io_refuse_on_this_thread(true);
         const ElementCall staged = s.call;
+        // The element's equation numbers, values, vector, point values and
+        // state as staged, which the routine may change before it stops.
+        const auto keep = [](auto &to, const auto &from) {
+            for (int64_t i = 1; i <= from.size(); ++i) to(i) = from(i);
+        };
         try {
-            FArray<int32_t> kloce0(loce_size_);
-            for (int64_t i = 1; i <= loce_size_; ++i) kloce0(i) = s.kloce(i);
+            keep(s.kloce0, s.kloce);
+            keep(s.dle0, s.vdle);
+            keep(s.fe0, s.vfe);
+            keep(s.pts0, s.vpts);
+            keep(s.long0, s.vlong);
             try {
                 compute(s);
                 s.done = true;
             } catch (...) {
                 // Back to the staged inputs for the redo.
-                for (int64_t i = 1; i <= loce_size_; ++i) s.kloce(i) = kloce0(i);
+                keep(s.kloce, s.kloce0);
+                keep(s.vdle, s.dle0);
+                keep(s.vfe, s.fe0);
+                keep(s.vpts, s.pts0);
+                keep(s.vlong, s.long0);
                 throw;
             }
         } catch (...) {
@@ -154,6 +263,21 @@ void ElementBatch::flush(const Done &done, const Share &share) {
             s.done = false;
         }
         io_refuse_on_this_thread(false);
+    }
+    // The loop may have read the next element's slice already (the buffer
+    // no longer holds the last staged one's): it comes back after the
+    // staged elements have stored theirs.  Otherwise the buffer ends with
+    // the last staged element's slice as its routine left it.
+    FArray<double> next_slice;
+    bool next_read = false;
+    if (data_.vlong.size() > 0) {
+        const Slot &last = *slots_[static_cast<std::size_t>(n - 1)];
+        for (int64_t i = 1; i <= data_.vlong.size() && !next_read; ++i)
+            next_read = std::memcmp(&data_.vlong(i), &last.long0(i), sizeof(double)) != 0;
+        if (next_read) {
+            next_slice.allocate(data_.vlong.size());
+            copy_into(next_slice, data_.vlong);
+        }
     }
     for (int32_t k = 0; k < n; ++k) {
         Slot &s = *slots_[static_cast<std::size_t>(k)];
@@ -175,9 +299,13 @@ void ElementBatch::flush(const Done &done, const Share &share) {
             crep.angles = angles;
             assmie.element = element;
         }
+        // The state slice as the routine left it, where the loop stores it.
+        for (int64_t i = 1; i <= data_.vlong.size(); ++i) data_.vlong(i) = s.vlong(i);
         done(s.call.ie, s.call.idle, s.kloce.view(), s.vke.view());
     }
     share_up_to(n);
+    if (next_read)
+        for (int64_t i = 1; i <= data_.vlong.size(); ++i) data_.vlong(i) = next_slice(i);
     staged_ = 0;
     blocks_used_ = 0;
     last_block_ = -1;

@@ -1,9 +1,14 @@
-// The elastic stiffness matrices (option 2) of the solid families 1 and 2
-// computed side by side on threads, and handed back in element order.
+// Element matrices computed side by side on threads and handed back in
+// element order: the stiffness (option 2) of the families whose routine for
+// it writes no shared record, and the matrices of the solids 1 and 2 that
+// read their element's state and point values (options 2, 21 and 213 of
+// the non-linear modules).
 //
 // The assembly loops stage each such element where they would call its
 // routine: its coordinates, equation numbers, local frames and integration
-// block are copied, since the next elements overwrite the work arrays.  A
+// block are copied, since the next elements overwrite the work arrays; so
+// are its values, state slice and point values (and its element vector),
+// and the state slice goes back to the loop's buffer in element order.  A
 // flush computes the staged matrices on the solver_threads() team (each on
 // buffers of its own; these routines write no shared record) and then gives
 // them to the caller one by one in element order (or has the team add them,
@@ -27,18 +32,28 @@ namespace voran {
 
 class ElementBatch {
   public:
+    // The work arrays of the loop that the element routine may read or
+    // write besides its matrix: values (vdle), vector (vfe), point values
+    // (vpts) and state slice (vlong); empty views when the loop has none.
+    struct ElementData {
+        FView<double> vdle, vfe, vpts, vlong;
+        // The loop gathers values, state or point values for each element.
+        bool state = false;
+    };
+
     // icod: the loop's option code; threaded: false keeps every element on
     // the one-thread path (the caller's other conditions: no element routine
-    // of its own, no per-element state, no matrix printing).
+    // of its own, no matrix printing, no coupled or mapped loop).
     // The sizes are those of the loop's work arrays.
     ElementBatch(int32_t icod, bool threaded, int64_t ke_size, int64_t loce_size, int64_t core_size,
-                 int64_t int_size);
+                 int64_t int_size, const ElementData &data);
     ~ElementBatch();
 
     bool active() const { return threads_ > 1; }
-    // An element that the batch computes: family 1 or 2, option 2, and
-    // neither the shock mass nor the CRM correction (they stay serial).
-    bool accepts(std::string_view type) const;
+    // An element that the batch computes (type and group integers): see
+    // docs/architecture.md for the families and why the others stay on the
+    // calling thread.
+    bool accepts(std::string_view type, FView<int32_t> kprop) const;
 
     // Copies element e's call (the group's and node views, which stay valid)
     // and the work arrays' element data; `block` identifies the integration
@@ -49,7 +64,8 @@ class ElementBatch {
     bool empty() const { return staged_ == 0; }
 
     // Computes the staged matrices, then calls done(e, ndle, kloce, vke) for
-    // each in element order.  With `share`, the team then calls
+    // each in element order, its state slice first put back in the loop's
+    // buffer.  With `share`, the team then calls
     // share(ndle, kloce, vke, part, parts) for each in element order, every
     // thread with its own part: an addition whose parts write distinct
     // terms (columns of the matrix) thus gives every term its elements' terms
@@ -66,6 +82,7 @@ class ElementBatch {
     int32_t icod_;
     int threads_ = 1;
     int64_t ke_size_, loce_size_, core_size_, int_size_;
+    ElementData data_;
     int32_t capacity_ = 0, staged_ = 0;
     std::vector<std::unique_ptr<Slot>> slots_;
     // Integration blocks of the batch: consecutive elements of one block

@@ -174,12 +174,18 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
     if (mode == 1 || mode == 2)
         for (int32_t i = 1; i <= neq; ++i) vfg(i) = 0.0;
 
-    // Element matrices side by side: only for the plain loop (the family's
-    // own routine, no element states or values, no printed matrices).
+    // Element matrices side by side: only for the family's own routine, no
+    // printed matrices, and neither the leaching nor the coupled loop.
+    ElementBatch::ElementData data;
+    data.vdle = vdle;
+    data.vfe = vfe;
+    data.vpts = velem;
+    data.vlong = vnoli;
+    data.state = igather > 0 || nval > 0 || m > 0;
     ElementBatch batch(icod,
-                       routine == nullptr && leaching == nullptr && coupled == nullptr && nval == 0 && m == 0 &&
-                           igather == 0 && mode != 2 && esdbg.mdbg <= 12,
-                       vke.size(), kloce.size(), vcore.size(), vint.size());
+                       routine == nullptr && leaching == nullptr && coupled == nullptr && mode != 2 &&
+                           esdbg.mdbg <= 12,
+                       vke.size(), kloce.size(), vcore.size(), vint.size(), data);
     int32_t rec = 1 - nrec;
     for (int32_t b = 1; b <= nbloc; b += 2) {
         const int64_t buffer_terms = nbloc == 1 ? lbloc : 2 * int64_t(lbloc);
@@ -192,6 +198,12 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
         const bool second = b + 1 <= nbloc;
         const int32_t lo2 = second ? keb(b + 1) : lo1;
         const int32_t hi2 = second ? keb(b + 2) - 1 : hi1;
+        // What the element records of the matrix it gave (the point states
+        // of a joint) goes back with its state.
+        const auto store = [&](int32_t e) {
+            if (nval > 0 && b == 1 && lvec.npage == 1)
+                evlong(e, nelt, lvec.npage, nval, vnoli, lvec.lbuf, vlong_buffer, fvec.unit);
+        };
         // What follows an element's matrix, in element order.
         const auto assemble = [&](int32_t e, int32_t ndle, FView<int32_t> loce, FView<double> ke) {
             const int32_t qmin = knemm(2 * e - 1), qmax = knemm(2 * e);
@@ -209,6 +221,10 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
             };
             if (qmin <= hi1 && qmax >= lo1) add(lo1, hi1, 0);
             if (second && qmin <= hi2 && qmax >= lo2) add(lo2, hi2, lbloc);
+        };
+        const auto staged = [&](int32_t e, int32_t ndle, FView<int32_t> loce, FView<double> ke) {
+            store(e);
+            assemble(e, ndle, loce, ke);
         };
 
         for (int32_t e = 1; e <= nelt; ++e) {
@@ -256,19 +272,16 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
             c.vint = vint;
             c.vpts = velem;
             c.vlong = vnoli;
-            if (batch.active() && batch.accepts(type)) {
+            if (batch.active() && batch.accepts(type, c.kprop)) {
                 c.ie = e;
                 c.type = type;
                 batch.stage(c, nnel, ndle, npi, lke, kinte(2 * int64_t(e) - 1), vcore, kloce, vint);
-                if (batch.full()) batch.flush(assemble);
+                if (batch.full()) batch.flush(staged);
                 continue;
             }
-            batch.flush(assemble);
+            batch.flush(staged);
             call_element(c, routine, e, nnel, ndle, type, npi, icod);
-            // What the element records of the matrix it gave (the point
-            // states of a joint) goes back with its state.
-            if (nval > 0 && b == 1 && lvec.npage == 1)
-                evlong(e, nelt, lvec.npage, nval, vnoli, lvec.lbuf, vlong_buffer, fvec.unit);
+            store(e);
             // Relation elements keep one equation per node and give back their
             // own degree-of-freedom count.
             ndle = c.idle;
@@ -282,7 +295,7 @@ void assem(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
             }
             assemble(e, ndle, kloce, vke);
         }
-        batch.flush(assemble);
+        batch.flush(staged);
         if (mode == 2) return;
 
         if (nbloc > 1) {

@@ -33,12 +33,22 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
     const int32_t ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel;
     const bool full = nsym == 1;
     typea.name = std::string(8, ' ');
-    // Element matrices side by side: only for the plain loop (the family's
-    // own routine, no element states or values, no printed matrices).
-    ElementBatch batch(icod,
-                       m.routine == nullptr && m.igather == 0 && m.nval == 0 && m.nblk == 0 && flag != 2 &&
-                           esdbg.mdbg <= 12,
-                       w.vke.size(), w.loce.size(), w.vcore.size(), w.vint.size());
+    // Element matrices side by side: only for the family's own routine and
+    // no printed matrices.
+    ElementBatch::ElementData data;
+    data.vdle = w.vdle;
+    data.vfe = w.vfe;
+    data.vpts = w.vblk;
+    data.vlong = w.vslice;
+    data.state = m.igather > 0 || m.nval > 0 || m.nblk > 0;
+    ElementBatch batch(icod, m.routine == nullptr && flag != 2 && esdbg.mdbg <= 12, w.vke.size(), w.loce.size(),
+                       w.vcore.size(), w.vint.size(), data);
+    // What the element records of the matrix it gave (the point states of
+    // a joint) goes back with its state.
+    const auto store = [&](int32_t e) {
+        if (m.nval > 0 && lvec.npage == 1)
+            evlong(e, elem.nelt, lvec.npage, m.nval, w.vslice, lvec.lbuf, m.vlong, fvec.unit);
+    };
     const auto forces = [&](int32_t, int32_t ndle, FView<int32_t> loce, FView<double> ke) {
         if (flag != 0 && cond.nclnz != 0) modfg(ndle, nsym, loce, m.vdimp, ke, vflim);
     };
@@ -49,9 +59,15 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
     };
     const auto flush = [&] {
         if (share && flag != 2)
-            batch.flush(forces, share);
+            batch.flush([&](int32_t e, int32_t ndle, FView<int32_t> loce, FView<double> ke) {
+                store(e);
+                forces(e, ndle, loce, ke);
+            }, share);
         else
-            batch.flush(assemble);
+            batch.flush([&](int32_t e, int32_t ndle, FView<int32_t> loce, FView<double> ke) {
+                store(e);
+                assemble(e, ndle, loce, ke);
+            });
     };
     for (int32_t ie = 1; ie <= nelt; ++ie) {
         assmie.element = ie;
@@ -91,7 +107,7 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
         c.vint = w.vint;
         c.vpts = w.vblk;
         c.vlong = w.vslice;
-        if (batch.active() && batch.accepts(type)) {
+        if (batch.active() && batch.accepts(type, c.kprop)) {
             c.ie = ie;
             c.type = type;
             batch.stage(c, nnel, ndle, npi, lke, m.kinte(2 * int64_t(ie) - 1), w.vcore, w.loce, w.vint);
@@ -100,10 +116,7 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
         }
         flush();
         call_element(c, m.routine, ie, nnel, ndle, type, npi, icod);
-        // What the element records of the matrix it gave (the point states
-        // of a joint) goes back with its state.
-        if (m.nval > 0 && lvec.npage == 1)
-            evlong(ie, elem.nelt, lvec.npage, m.nval, w.vslice, lvec.lbuf, m.vlong, fvec.unit);
+        store(ie);
         // Relation elements keep one equation per node and give back their
         // own degree-of-freedom count.
         ndle = c.idle;

@@ -329,7 +329,9 @@ struct BarRoutine {
 void elem07(ElementCall &c) {
     const bool active = c.kprop(elem.ncg - 1) != 0;
     if (!active && c.icod != 553 && c.icod != 554) return;
-    cont.ncomp = std::max(cont.ncomp, 1);
+    // Written only when it changes: the next elements' stiffness may run
+    // on workers side by side.
+    if (cont.ncomp < 1) cont.ncomp = 1;
     BarRoutine(c, 7).run();
 }
 

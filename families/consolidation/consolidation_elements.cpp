@@ -340,13 +340,17 @@ void ConsolidationElement::run() {
 } // namespace
 
 void elem41(ElementCall &c) {
-    plas.imet = 1;
+    // Written only when it changes: the next elements' stiffness may run
+    // on workers side by side.
+    if (plas.imet != 1) plas.imet = 1;
     ConsolidationElement e(c, 2);
     e.run();
 }
 
 void elem42(ElementCall &c) {
-    plas.imet = 1;
+    // Written only when it changes: the next elements' stiffness may run
+    // on workers side by side.
+    if (plas.imet != 1) plas.imet = 1;
     ConsolidationElement e(c, 3);
     e.run();
 }

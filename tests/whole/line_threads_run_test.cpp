@@ -1,6 +1,6 @@
-// Whole runs of LINE with 1, 2, 3 and 8 threads (OMP_NUM_THREADS): the
-// element matrices of the solids are computed side by side while the bars
-// between them stay on the calling thread, and the results file and the
+// Whole runs of LINE with 1, 2, 3, 8 and 15 threads (OMP_NUM_THREADS): the
+// element matrices of the solids and of the bars between them are computed
+// side by side, and the results file and the
 // 8-byte solutions of option CHO must be the bytes of the one-thread run,
 // on the skyline and the multifrontal paths, with local frames; a stop in
 // an element computed on a worker prints what the one-thread run prints.
@@ -20,7 +20,7 @@ namespace {
 
 // A grid of nx x ny (x nz in 3D) solids, MBQ4 in plane strain or MTH8,
 // with a bar along the diagonal of every fifth cell of the first half of
-// the cells (so that bars break the run of solids there and the second
+// the cells (so that the batches mix solids and bars there and the second
 // half is solids only), the base held, one base node moved, the top
 // loaded.  In 2D the top nodes carry local frames.  `inverted`: the cell
 // of that number has its nodes in the wrong turn (negative Jacobian).
@@ -120,7 +120,7 @@ TEST_P(LineThreads, ResultsAndSolutionsAreTheBytesOfTheOneThreadRun) {
     ASSERT_GT(results.size(), 1000u);
     ASSERT_GT(solutions.size(), 1000u);
     keep_on_failure(one);
-    for (int threads : {2, 3, 8}) {
+    for (int threads : {2, 3, 8, 15}) {
         SCOPED_TRACE(threads);
         const Study s = run_with_threads(data, threads);
         EXPECT_EQ(s.exit_status, 0);

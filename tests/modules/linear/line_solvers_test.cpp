@@ -430,7 +430,7 @@ class LineSolvers : public testing::ModuleRun {
     void expect_the_one_thread_matrix() {
         const std::vector<double> one = assembled_with_threads(1);
         ASSERT_GT(one.size(), 50u);
-        for (int threads : {2, 3, 8}) {
+        for (int threads : {2, 3, 8, 15}) {
             SCOPED_TRACE(threads);
             const std::vector<double> other = assembled_with_threads(threads);
             ASSERT_EQ(other.size(), one.size());
