@@ -144,6 +144,7 @@ TEST_F(SparseSetup, ASecondSetUpFindsNoStaleArraysAndTheSkylinePathGetsSingleEnt
     // the generated-element file opened all the same.
     types::gerpiv = 3;
     stofac::trec = 11;
+    stofac::mfacr = 0; // an earlier test of this binary may leave its factor unit here
     run_setup(0, 1);
     using namespace tab_mul;
     for (int64_t s : {kpni.size(), kni.size(), kp.size(), kp1.size(), knv.size(), kna.size(), kne.size(), knb.size(),
