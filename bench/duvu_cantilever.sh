@@ -1,0 +1,47 @@
+#!/bin/sh
+# Runs module DUVU (tangent stiffness, multifrontal solver) on a generated
+# cantilever of Von Mises 20-node bricks (bench/duvu_cantilever.cpp) once per
+# thread count and prints, for each, the wall time, the peak memory, the CPU
+# time of the process, the time and iterations of every increment from the
+# screen, and the mean time per increment of the elastic increments (one
+# iteration) and of the plastic ones (more than one).
+#
+#   bench/duvu_cantilever.sh BUILD NX NY NZ [THREADS...]
+#
+# BUILD is a build tree (a Release one for timings: build/release); the
+# thread counts (default 1) go to OMP_NUM_THREADS.  NX = 60, NY = NZ = 6
+# give 32,760 equations; NX = 80, NY = NZ = 10 110,880.  The study
+# directory is /tmp/duvu_cantilever_NX_NY_NZ (its contents are replaced).
+set -eu
+if [ $# -lt 4 ]; then
+    echo "usage: $0 BUILD NX NY NZ [THREADS...]" >&2
+    exit 2
+fi
+build=$(cd "$1" && pwd)
+nx=$2 ny=$3 nz=$4
+shift 4
+[ $# -eq 0 ] && set -- 1
+dir=/tmp/duvu_cantilever_${nx}_${ny}_${nz}
+rm -rf "$dir"
+mkdir -p "$dir"
+"$build/bench/duvu_cantilever" "$nx" "$ny" "$nz" "$dir"
+for threads in "$@"; do
+    printf 'threads %s: ' "$threads"
+    OMP_NUM_THREADS=$threads "$(dirname "$0")/time_voran.sh" "$build" "$dir"
+    awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "  CPU time %.2f s (user %.2f, system %.2f)\n", u + s, u, s }' "$dir/time.txt"
+    grep -E 'CPU time for (initialisations|assembly and factorisation)' "$dir/screen.txt" | sed 's/^ */  /' || true
+    # The screen (MEXE 2): "Iteration number K ..." lines, then "CPU time
+    # for step N : T seconds".
+    awk '
+        /Iteration number/ { it++ }
+        /CPU time for step/ {
+            n = $5; t = $(NF - 1) + 0
+            printf "  increment %s: %d iterations, %.2f s\n", n, it, t
+            if (it > 1) { pt += t; pn++; pi += it } else { et += t; en++ }
+            it = 0
+        }
+        END {
+            if (en > 0) printf "  elastic increments: %d, %.2f s each\n", en, et / en
+            if (pn > 0) printf "  plastic increments: %d, %.2f s each, %.2f s per iteration\n", pn, pt / pn, pt / pi
+        }' "$dir/screen.txt"
+done
