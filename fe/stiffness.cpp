@@ -100,6 +100,11 @@ void point_products(FView<double> vke, FView<double> vcore, FView<double> w, FVi
     std::array<double, kMaxElementNodes> acc;
     double *const k0 = vke.data();
     const int64_t per_point = int64_t(ND) * inel;
+    (void)vke(int64_t(ND * inel) * ndle);
+    if (npi > 0) {
+        (void)vdn(npi * per_point);
+        (void)tensor(int64_t(npi - 1) * stride + ND * ND * ND * ND);
+    }
     for (int32_t p0 = 1; p0 <= npi; p0 += kChunk) {
         const int32_t np = npi - p0 + 1 < kChunk ? npi - p0 + 1 : kChunk;
         const int32_t rows = np * ND;
@@ -169,6 +174,52 @@ void point_products(FView<double> vke, FView<double> vcore, FView<double> w, FVi
     }
 }
 
+// The one-Jacobian path of rigiso for ND = 2 or 3 by loops of fixed size,
+// the operations and the writes of the generic loops in their order.
+template <int ND>
+void one_jacobian(FView<double> vke, FView<double> tensor, const std::array<double, 9> &vinv, double det,
+                  FView<double> vdd, int32_t ndle, int32_t inel, int32_t nsym) {
+    constexpr int32_t nd2 = ND * ND;
+    std::array<double, 9> t{};
+    std::array<double, 9> vi = vinv;
+    double *const k0 = vke.data();
+    // The kernels read through pointers: the last terms they read, through
+    // the views, for the bounds checks.
+    (void)vdd(int64_t(inel) * (inel + 1) / 2 * nd2);
+    const double *const p0 = vdd.data();
+    const auto K = [&](int64_t r, int64_t c) -> double & { return k0[(r - 1) + (c - 1) * ndle]; };
+    for (int32_t i = 1; i <= ND; ++i)
+        for (int32_t j = 1; j <= ND; ++j) {
+            pair_tensor(t, tensor, 0, vi, ND, i, j, det, false);
+            double tt[nd2];
+            for (int32_t k = 0; k < nd2; ++k) tt[k] = t[k];
+            for (int32_t n = 1; n <= inel; ++n) {
+                const int32_t r = (i - 1) * inel + n;
+                const double *pn = p0 + int64_t(n * (n - 1) / 2) * nd2;
+                for (int32_t m = 1; m <= n; ++m) {
+                    // P(n, m, x, y) at pn[(m - 1) nd2 + (x - 1) ND + y - 1].
+                    const double *pm = pn + int64_t(m - 1) * nd2;
+                    double s = 0.0;
+                    for (int32_t x = 0; x < ND; ++x)
+                        for (int32_t y = 0; y < ND; ++y) s += tt[x + y * ND] * pm[x * ND + y];
+                    const int32_t c = (j - 1) * inel + m;
+                    K(r, c) = s;
+                    if (nsym == 0 && c < r) K(c, r) = s;
+                }
+            }
+            if (nsym == 1) {
+                for (int32_t n = 1; n <= inel - 1; ++n)
+                    for (int32_t r = n + 1; r <= inel; ++r) {
+                        const double *pr = p0 + int64_t(r * (r - 1) / 2 + n - 1) * nd2;
+                        double s = 0.0;
+                        for (int32_t a = 0; a < ND; ++a)
+                            for (int32_t q = 0; q < ND; ++q) s += tt[a + q * ND] * pr[q * ND + a];
+                        K((i - 1) * inel + n, (j - 1) * inel + r) = s;
+                    }
+            }
+        }
+}
+
 void clear(FView<double> v, int64_t n) {
     for (int64_t k = 1; k <= n; ++k) v(k) = 0.0;
 }
@@ -200,6 +251,14 @@ void rigiso(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<
         std::array<double, 9> t{};
         double det = 0.0;
         jac(lv(vinv), vdn, vcore, det, 1, ndim, inel);
+        if (ndim == 3 || ndim == 2) {
+            if (ndim == 3)
+                one_jacobian<3>(vke, tensor, vinv, det, vdd, ndle, inel, nsym);
+            else
+                one_jacobian<2>(vke, tensor, vinv, det, vdd, ndle, inel, nsym);
+            if (!keeps_node_major(rgdt_rec.icod)) kloce_component_major(kloce, ndim, inel, ndle);
+            return;
+        }
         const int32_t nd2 = ndim * ndim;
         // Entry (x, y) of the products of pair (n, m), m <= n.
         const auto P = [&](int32_t n, int32_t m, int32_t x, int32_t y) {

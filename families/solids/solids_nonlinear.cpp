@@ -324,10 +324,10 @@ void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<d
                 matrip(i, st.sig, st.epsp, st.q1, st.q2, vprop, d, kprop, st.q3, st.q4);
             } else {
                 const PointState st = point_state(vnoli, vcone, i, 2, false);
-                FArray<double> ren(7);
-                ren.fill(0.0);
-                if (imod == 43) calren(vcore, vprop, kprop, vn, ren.view(), (i - 1) * nnel, 2, nnel);
-                if (point_tangent(2, st, vprop, kprop, icod, d.at(int64_t{i - 1} * n + 1), ren.view(), true)) {
+                double inclusions[7] = {};
+                const FView<double> ren(inclusions, 7);
+                if (imod == 43) calren(vcore, vprop, kprop, vn, ren, (i - 1) * nnel, 2, nnel);
+                if (point_tangent(2, st, vprop, kprop, icod, d.at(int64_t{i - 1} * n + 1), ren, true)) {
                     elastic[size_t(i - 1)] = 1;
                     continue;
                 }
@@ -521,10 +521,10 @@ void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<d
             PointState st = point_state(vnoli, vcone, i, 3, true);
             matip3(st.sig, st.epsp, st.q1, st.q2, vprop, di, kprop, st.q3, st.q4);
         } else {
-            FArray<double> ren(7);
-            ren.fill(0.0);
-            if (imod == 43) calren(vcore, vprop, kprop, vn, ren.view(), (i - 1) * nnel, 3, nnel);
-            if (point_tangent(3, point_state(vnoli, vcone, i, 3, false), vprop, kprop, icod, di, ren.view(), true)) {
+            double inclusions[7] = {};
+            const FView<double> ren(inclusions, 7);
+            if (imod == 43) calren(vcore, vprop, kprop, vn, ren, (i - 1) * nnel, 3, nnel);
+            if (point_tangent(3, point_state(vnoli, vcone, i, 3, false), vprop, kprop, icod, di, ren, true)) {
                 elastic[size_t(i - 1)] = 1;
                 continue;
             }
