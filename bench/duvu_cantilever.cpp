@@ -1,7 +1,7 @@
 // Data file of a generated cantilever of 20-node bricks for timing module
 // DUVU with the multifrontal solver in a whole run (bench/duvu_cantilever.sh).
 //
-//   duvu_cantilever NX NY NZ [DIR]
+//   duvu_cantilever NX NY NZ [DIR [INCREMENTS]]
 //
 // Writes DIR/etude_calc.data and DIR/DEDIVA (default DIR: the current
 // directory) for a beam of NX x NY x NZ MTH20 elements (27-point rule) of
@@ -11,6 +11,8 @@
 // 2, tangent stiffness, on MUL) raises it in five increments to 0.2, 0.4,
 // 0.6, 0.8 and 0.95 of the beam's collapse load P = sqrt(3) k NY NZ^2 /
 // (4 NX): first yield (2/3 of it in beam theory) comes in increment 4.
+// INCREMENTS (1 to 5, default 5) keeps the first ones only: the difference
+// of the CPU times of two runs gives that of the increments between them.
 // Equations: about 13 NX NY NZ; NX = 60, NY = NZ = 6 give 32,760 and
 // NX = 80, NY = NZ = 10 110,880.
 #include "study_files.hpp"
@@ -93,7 +95,7 @@ double collapse_load(const Beam &beam, double k) {
     return std::sqrt(3.0) * k * beam.ny * double(beam.nz) * beam.nz / (4.0 * beam.nx);
 }
 
-void write_data(const Beam &beam, const std::string &path) {
+void write_data(const Beam &beam, const std::string &path, int32_t increments) {
     std::ofstream out(path);
     if (!out) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -163,10 +165,11 @@ void write_data(const Beam &beam, const std::string &path) {
     // iterations each, tolerance 1E-4, IMET 2; the total factors of the
     // load case.
     const double pc = collapse_load(beam, 1.0);
-    out << "DUVU\n2\n5 100 1.E-4\n2\n";
-    for (double f : {0.2, 0.4, 0.6, 0.8, 0.95}) {
+    out << "DUVU\n2\n" << increments << " 100 1.E-4\n2\n";
+    const double factors[5] = {0.2, 0.4, 0.6, 0.8, 0.95};
+    for (int32_t i = 0; i < increments; ++i) {
         char value[32];
-        std::snprintf(value, sizeof value, "%.17g ", f * pc);
+        std::snprintf(value, sizeof value, "%.17g ", factors[i] * pc);
         out << value;
     }
     out << "\nMUL\n1 0\nSTOP\n";
@@ -175,8 +178,8 @@ void write_data(const Beam &beam, const std::string &path) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 4 || argc > 5) {
-        std::fprintf(stderr, "usage: duvu_cantilever NX NY NZ [DIR]\n");
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: duvu_cantilever NX NY NZ [DIR [INCREMENTS]]\n");
         return 2;
     }
     Beam beam;
@@ -184,8 +187,10 @@ int main(int argc, char **argv) {
     beam.ny = std::atoi(argv[2]);
     beam.nz = std::atoi(argv[3]);
     const std::string dir = argc >= 5 ? argv[4] : ".";
-    if (beam.nx < 1 || beam.ny < 1 || beam.nz < 1 || beam.nx > 400 || beam.ny > 200 || beam.nz > 200) {
-        std::fprintf(stderr, "duvu_cantilever: NX from 1 to 400, NY and NZ from 1 to 200\n");
+    const int32_t increments = argc >= 6 ? std::atoi(argv[5]) : 5;
+    if (beam.nx < 1 || beam.ny < 1 || beam.nz < 1 || beam.nx > 400 || beam.ny > 200 || beam.nz > 200 ||
+        increments < 1 || increments > 5) {
+        std::fprintf(stderr, "duvu_cantilever: NX from 1 to 400, NY and NZ from 1 to 200, INCREMENTS from 1 to 5\n");
         return 2;
     }
     beam.build();
@@ -195,7 +200,7 @@ int main(int argc, char **argv) {
     // numbering and a tenth more.
     const int64_t lva = std::min<int64_t>(kLvaMax, 11 * skyline_terms(beam, fixed) / 10 + 1000000);
     const int64_t lwa = std::max<int64_t>(20000, 6 * beam.elements() + 1000);
-    write_data(beam, dir + "/etude_calc.data");
+    write_data(beam, dir + "/etude_calc.data", increments);
     write_sizing(dir, lva, lwa);
     std::printf("cantilever %d x %d x %d  nodes %lld  elements %lld  equations %lld  collapse load %.6g  LVA %lld\n",
                 beam.nx, beam.ny, beam.nz, (long long)beam.nodes, (long long)beam.elements(), (long long)neq,
