@@ -145,10 +145,10 @@ void add_inclusion_stiffness(int32_t ndim, const PointState &st, FView<double> v
     }
 }
 
-//
-// With keep_elastic, a point that stays elastic on the group's own elastic
-// matrix (E and nu of VPROP, nothing added) gets no matrix: the result is
-// true and out is left for the caller, which has that matrix already.
+// The point tangent of the classical criteria (above).  With keep_elastic,
+// a point that stays elastic on the group's own elastic matrix (E and nu of
+// VPROP, nothing added) gets no matrix: the result is true and out is left
+// for the caller, which has that matrix already.
 bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32_t> kprop, int32_t icod,
                    FView<double> out, FView<double> ren = FView<double>(), bool keep_elastic = false) {
     const int32_t m = kprop(1), inat = ndim == 2 ? kprop(2) : 0;
