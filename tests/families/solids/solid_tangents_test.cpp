@@ -1,10 +1,11 @@
 // The tangent stiffness (code 21) of the solids of Von Mises material
-// (model 11, no hardening) on distorted MTH20 and MBQ8 elements (plane
-// strain): with every point elastic it is the elastic stiffness (code 2);
-// with some points beyond the yield surface it is the sum over the points
-// of w det B^T D B, computed here from the shape derivatives, with D the
-// elastic matrix at the elastic points and D_e - 2 mu s s^T / (s : s) (s
-// the stress deviator) at the plastic ones.
+// (model 11, no hardening) on distorted MTH20 and MBQ8 elements: with
+// every point elastic it is the elastic stiffness (code 2; MBQ8 in plane
+// strain, axisymmetry and plane stress); with some points beyond the yield
+// surface (plane strain in 2D) it is the sum over the points of w det B^T
+// D B, computed here from the shape derivatives, with D the elastic matrix
+// at the elastic points and D_e - 2 mu s s^T / (s : s) (s the stress
+// deviator) at the plastic ones.
 #include "fe/family_routines.hpp"
 
 #include "families/solids/solids.hpp"
@@ -30,7 +31,7 @@ constexpr double kLambda = kE * kNu / ((1.0 + kNu) * (1.0 - 2.0 * kNu)), kMu = k
 
 struct Shape {
     const char *type;
-    int32_t ndim, nnel;
+    int32_t ndim, nnel, inat = 1; // problem kind in 2D
 };
 
 class SolidTangentStiffness : public testing::ModelSandbox, public testing::ElementWork {
@@ -47,7 +48,7 @@ class SolidTangentStiffness : public testing::ModelSandbox, public testing::Elem
         codl.ndim = s.ndim;
         kprop.fill(0);
         kprop(1) = 11;
-        kprop(2) = 1; // plane strain in 2D
+        kprop(2) = s.inat;
         vprop.fill(0.0);
         vprop(2) = kE;
         vprop(3) = kNu;
@@ -210,6 +211,8 @@ class SolidTangentStiffness : public testing::ModelSandbox, public testing::Elem
 };
 
 const Shape kShapes[] = {{"MTH20", 3, 20}, {"MBQ8", 2, 8}};
+// With the plane stress and axisymmetric MBQ8 too.
+const Shape kElasticShapes[] = {{"MTH20", 3, 20}, {"MBQ8", 2, 8, 1}, {"MBQ8", 2, 8, 2}, {"MBQ8", 2, 8, 3}};
 
 double largest(const std::vector<double> &m) {
     double x = 0.0;
@@ -218,11 +221,11 @@ double largest(const std::vector<double> &m) {
 }
 
 TEST_F(SolidTangentStiffness, AtAnElasticStateTheTangentIsTheElasticStiffness) {
-    for (const Shape &shape : kShapes)
+    for (const Shape &shape : kElasticShapes)
         for (bool straight : {false, true})
             for (int32_t nsym : {1, 0}) {
-                SCOPED_TRACE(std::string(shape.type) + (straight ? " straight" : " curved") +
-                             (nsym == 0 ? " symmetric" : " full"));
+                SCOPED_TRACE(std::string(shape.type) + " kind " + std::to_string(shape.inat) +
+                             (straight ? " straight" : " curved") + (nsym == 0 ? " symmetric" : " full"));
                 element(shape, straight);
                 asse.nsym = nsym;
                 run(2);
