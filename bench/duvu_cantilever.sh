@@ -4,7 +4,8 @@
 # thread count and prints, for each, the wall time, the peak memory, the CPU
 # time of the process, the time and iterations of every increment from the
 # screen, and the mean time per increment of the elastic increments (one
-# iteration) and of the plastic ones (more than one).
+# iteration; the first left out, its matrix is timed apart on the screen)
+# and of the plastic ones (more than one).
 #
 #   bench/duvu_cantilever.sh BUILD NX NY NZ [THREADS...]
 #   bench/duvu_cantilever.sh BUILD NX NY NZ cpu
@@ -55,11 +56,11 @@ for threads in "$@"; do
         /CPU time for step/ {
             n = $5; t = $(NF - 1) + 0
             printf "  increment %s: %d iterations, %.2f s\n", n, it, t
-            if (it > 1) { pt += t; pn++; pi += it } else { et += t; en++ }
+            if (it > 1) { pt += t; pn++; pi += it } else if (n > 1) { et += t; en++ }
             it = 0
         }
         END {
-            if (en > 0) printf "  elastic increments: %d, %.2f s each\n", en, et / en
+            if (en > 0) printf "  elastic increments after the first: %d, %.2f s each\n", en, et / en
             if (pn > 0) printf "  plastic increments: %d, %.2f s each, %.2f s per iteration\n", pn, pt / pn, pt / pi
         }' "$dir/screen.txt"
 done
