@@ -81,6 +81,145 @@ void point_path(FView<double> vke, FView<double> vcore, FView<double> w, FView<d
     }
 }
 
+// The point path of rigiso for ND = 2 or 3 by loops of fixed size: per
+// point the real derivatives G = Jinv dN (ND x INEL) and, for each pair (i,
+// j), H = w det C(i,.,j,.) G; block (i, j) of K gains the sum over the
+// points of G^T H, taken over up to kChunk points at a time (one product
+// over the points rather than one matrix product per point and pair).  The
+// terms written are those of point_path: the upper triangle of K when
+// nsym is 0 (the part of a block (i, j), i < j, below the block's diagonal
+// from pair (j, i), transposed), every term otherwise.
+template <int ND>
+void point_products(FView<double> vke, FView<double> vcore, FView<double> w, FView<double> vdn, FView<double> tensor,
+                    int32_t ndle, int32_t stride, int32_t inel, int32_t npi, int32_t nsym) {
+    constexpr int32_t kChunk = 27;
+    constexpr int32_t kRows = kChunk * ND;
+    // Row k = (point in chunk) ND + a of G and of H_ij, INEL terms each;
+    // only what is written is read.
+    std::array<double, kRows * kMaxElementNodes> g, h, ht;
+    std::array<double, kMaxElementNodes> acc;
+    double *const k0 = vke.data();
+    const int64_t per_point = int64_t(ND) * inel;
+    (void)vke(int64_t(ND * inel) * ndle);
+    if (npi > 0) {
+        (void)vdn(npi * per_point);
+        (void)tensor(int64_t(npi - 1) * stride + ND * ND * ND * ND);
+    }
+    for (int32_t p0 = 1; p0 <= npi; p0 += kChunk) {
+        const int32_t np = npi - p0 + 1 < kChunk ? npi - p0 + 1 : kChunk;
+        const int32_t rows = np * ND;
+        std::array<double, kChunk> coef{};
+        for (int32_t q = 0; q < np; ++q) {
+            const int32_t p = p0 + q;
+            std::array<double, 9> vinv{};
+            double det = 0.0;
+            const FView<double> dn = vdn.at((p - 1) * per_point + 1);
+            jac(lv(vinv), dn, vcore, det, 1, ND, inel);
+            coef[q] = w(p) * det;
+            const double *d = dn.data();
+            for (int32_t a = 0; a < ND; ++a) {
+                double *ga = &g[size_t(q * ND + a) * inel];
+                for (int32_t m = 0; m < inel; ++m) {
+                    double s = 0.0;
+                    for (int32_t x = 0; x < ND; ++x) s += vinv[a + x * ND] * d[m * ND + x];
+                    ga[m] = s;
+                }
+            }
+        }
+        // H of pair (i, j) into out: row q ND + a is c_q sum_b C(i,a,j,b) G(q ND + b).
+        const auto pair_h = [&](int32_t i, int32_t j, double *out) {
+            for (int32_t q = 0; q < np; ++q) {
+                const double *c =
+                    tensor.at(int64_t(p0 + q - 1) * stride + int64_t((i - 1) * ND + (j - 1)) * ND * ND + 1).data();
+                for (int32_t a = 0; a < ND; ++a) {
+                    double cab[ND];
+                    for (int32_t b = 0; b < ND; ++b) cab[b] = coef[q] * c[b * ND + a];
+                    double *ha = out + size_t(q * ND + a) * inel;
+                    for (int32_t n = 0; n < inel; ++n) {
+                        double s = 0.0;
+                        for (int32_t b = 0; b < ND; ++b) s += cab[b] * g[size_t(q * ND + b) * inel + n];
+                        ha[n] = s;
+                    }
+                }
+            }
+        };
+        // Column n of a block: acc(m) = sum_k x(k, m) y(k, n) for m in [m0, m1).
+        const auto column = [&](const double *x, const double *y, int32_t n, int32_t m0, int32_t m1) {
+            for (int32_t m = m0; m < m1; ++m) acc[m] = 0.0;
+            for (int32_t k = 0; k < rows; ++k) {
+                const double f = y[size_t(k) * inel + n];
+                const double *xk = x + size_t(k) * inel;
+                for (int32_t m = m0; m < m1; ++m) acc[m] += xk[m] * f;
+            }
+        };
+        for (int32_t i = 1; i <= ND; ++i)
+            for (int32_t j = nsym == 0 ? i : 1; j <= ND; ++j) {
+                pair_h(i, j, h.data());
+                if (nsym == 0 && j > i) pair_h(j, i, ht.data());
+                for (int32_t n = 0; n < inel; ++n) {
+                    double *col = k0 + int64_t((j - 1) * inel + n) * ndle + (i - 1) * inel;
+                    if (nsym != 0) {
+                        column(g.data(), h.data(), n, 0, inel);
+                        for (int32_t m = 0; m < inel; ++m) col[m] += acc[m];
+                        continue;
+                    }
+                    column(g.data(), h.data(), n, 0, n + 1);
+                    for (int32_t m = 0; m <= n; ++m) col[m] += acc[m];
+                    if (j == i) continue;
+                    // Below the block's diagonal: term (n, m) of pair (j, i).
+                    column(ht.data(), g.data(), n, n + 1, inel);
+                    for (int32_t m = n + 1; m < inel; ++m) col[m] += acc[m];
+                }
+            }
+    }
+}
+
+// The one-Jacobian path of rigiso for ND = 2 or 3 by loops of fixed size,
+// the operations and the writes of the generic loops in their order.
+template <int ND>
+void one_jacobian(FView<double> vke, FView<double> tensor, const std::array<double, 9> &vinv, double det,
+                  FView<double> vdd, int32_t ndle, int32_t inel, int32_t nsym) {
+    constexpr int32_t nd2 = ND * ND;
+    std::array<double, 9> t{};
+    std::array<double, 9> vi = vinv;
+    double *const k0 = vke.data();
+    // The kernels read through pointers: the last terms they read, through
+    // the views, for the bounds checks.
+    (void)vdd(int64_t(inel) * (inel + 1) / 2 * nd2);
+    const double *const p0 = vdd.data();
+    const auto K = [&](int64_t r, int64_t c) -> double & { return k0[(r - 1) + (c - 1) * ndle]; };
+    for (int32_t i = 1; i <= ND; ++i)
+        for (int32_t j = 1; j <= ND; ++j) {
+            pair_tensor(t, tensor, 0, vi, ND, i, j, det, false);
+            double tt[nd2];
+            for (int32_t k = 0; k < nd2; ++k) tt[k] = t[k];
+            for (int32_t n = 1; n <= inel; ++n) {
+                const int32_t r = (i - 1) * inel + n;
+                const double *pn = p0 + int64_t(n * (n - 1) / 2) * nd2;
+                for (int32_t m = 1; m <= n; ++m) {
+                    // P(n, m, x, y) at pn[(m - 1) nd2 + (x - 1) ND + y - 1].
+                    const double *pm = pn + int64_t(m - 1) * nd2;
+                    double s = 0.0;
+                    for (int32_t x = 0; x < ND; ++x)
+                        for (int32_t y = 0; y < ND; ++y) s += tt[x + y * ND] * pm[x * ND + y];
+                    const int32_t c = (j - 1) * inel + m;
+                    K(r, c) = s;
+                    if (nsym == 0 && c < r) K(c, r) = s;
+                }
+            }
+            if (nsym == 1) {
+                for (int32_t n = 1; n <= inel - 1; ++n)
+                    for (int32_t r = n + 1; r <= inel; ++r) {
+                        const double *pr = p0 + int64_t(r * (r - 1) / 2 + n - 1) * nd2;
+                        double s = 0.0;
+                        for (int32_t a = 0; a < ND; ++a)
+                            for (int32_t q = 0; q < ND; ++q) s += tt[a + q * ND] * pr[q * ND + a];
+                        K((i - 1) * inel + n, (j - 1) * inel + r) = s;
+                    }
+            }
+        }
+}
+
 void clear(FView<double> v, int64_t n) {
     for (int64_t k = 1; k <= n; ++k) v(k) = 0.0;
 }
@@ -112,6 +251,14 @@ void rigiso(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<
         std::array<double, 9> t{};
         double det = 0.0;
         jac(lv(vinv), vdn, vcore, det, 1, ndim, inel);
+        if (ndim == 3 || ndim == 2) {
+            if (ndim == 3)
+                one_jacobian<3>(vke, tensor, vinv, det, vdd, ndle, inel, nsym);
+            else
+                one_jacobian<2>(vke, tensor, vinv, det, vdd, ndle, inel, nsym);
+            if (!keeps_node_major(rgdt_rec.icod)) kloce_component_major(kloce, ndim, inel, ndle);
+            return;
+        }
         const int32_t nd2 = ndim * ndim;
         // Entry (x, y) of the products of pair (n, m), m <= n.
         const auto P = [&](int32_t n, int32_t m, int32_t x, int32_t y) {
@@ -142,7 +289,12 @@ void rigiso(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<
                 }
             }
     } else {
-        point_path(vke, vcore, w, vdn, vdn, tensor, ndle, ndim, stride, inel, npi, nsym, false);
+        if (ndim == 3)
+            point_products<3>(vke, vcore, w, vdn, tensor, ndle, stride, inel, npi, nsym);
+        else if (ndim == 2)
+            point_products<2>(vke, vcore, w, vdn, tensor, ndle, stride, inel, npi, nsym);
+        else
+            point_path(vke, vcore, w, vdn, vdn, tensor, ndle, ndim, stride, inel, npi, nsym, false);
     }
     if (!keeps_node_major(rgdt_rec.icod)) kloce_component_major(kloce, ndim, inel, ndle);
 }

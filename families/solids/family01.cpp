@@ -164,9 +164,7 @@ struct Elem01 final : SolidElement {
     void tangent() {
         int32_t idist = 0, stride = 0;
         drocou(c.vcore, v.vdn, 2, idist, nnel, npg);
-        FArray<double> d(256), blocks(25 * 12);
-        d.fill(0.0);
-        blocks.fill(0.0);
+        FArray<double> d(256), blocks(25 * 12); // zeroed
         if (toolbox_element_path(c.kprop, "ELEM01"))
             toolbox_matrices(1, d, blocks, stride);
         else

@@ -181,9 +181,7 @@ struct Elem02 final : SolidElement {
     void tangent() {
         int32_t idist = 0, stride = 0;
         drocou(c.vcore, v.vdn, 3, idist, nnel, npg);
-        FArray<double> d(2200), blocks(2200);
-        d.fill(0.0);
-        blocks.fill(0.0);
+        FArray<double> d(2200), blocks(2200); // zeroed
         if (toolbox_element_path(c.kprop, "ELEM02"))
             toolbox_matrices(1, d, blocks, stride);
         else

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace voran {
 
@@ -86,6 +87,14 @@ void swelling_times(const Mat9 &t, const Tensor &n, double out[6]) {
     out[3] = tn(3, 3);
 }
 
+// Plane stress: D_e - u w^T, u = lambda/(lambda + 2 mu) (1, 1, 0), w =
+// lambda (1, 1, 0), on the plane-strain 3 x 3 matrix d.
+void plane_stress_elastic(FView<double> d, Lame l) {
+    const double l2 = l.lambda + 2.0 * l.mu;
+    for (int32_t i = 1; i <= 2; ++i)
+        for (int32_t j = 1; j <= 2; ++j) d(i + (j - 1) * 3) -= l.lambda / l2 * l.lambda;
+}
+
 struct PointState {
     Tensor sig, epsp;
     double q1 = 0.0, q2 = 0.0, q3 = 0.0, q4 = 0.0;
@@ -136,8 +145,12 @@ void add_inclusion_stiffness(int32_t ndim, const PointState &st, FView<double> v
     }
 }
 
-void point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32_t> kprop, int32_t icod,
-                   FView<double> out, FView<double> ren = FView<double>()) {
+// The point tangent of the classical criteria (above).  With keep_elastic,
+// a point that stays elastic on the group's own elastic matrix (E and nu of
+// VPROP, nothing added) gets no matrix: the result is true and out is left
+// for the caller, which has that matrix already.
+bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32_t> kprop, int32_t icod,
+                   FView<double> out, FView<double> ren = FView<double>(), bool keep_elastic = false) {
     const int32_t m = kprop(1), inat = ndim == 2 ? kprop(2) : 0;
     // The swelling model 98 in 2D: Mohr-Coulomb on its converted parameters
     // over the swelling tangent.
@@ -177,10 +190,14 @@ void point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
         }
         h = pb;
     }
+    const bool elastic = f <= 0.0 || plas.imet == 1 || (ndim == 2 && plas.imet == 12);
+    const bool inclusions = m == 43 && icod == 21 && ren.size() >= 7;
+    if (keep_elastic && elastic && !swelling && !inclusions && !(ndim == 2 && m == 25) && !(ndim == 3 && m == 94))
+        return true;
     const Lame l = lame(e, nu);
     const int32_t ld = ndim == 3 ? 6 : (inat == 2 ? 4 : 3);
     isotropic(out, ld, l);
-    if (m == 43 && icod == 21 && ren.size() >= 7) add_inclusion_stiffness(ndim, st, vprop, ren, out, ld);
+    if (inclusions) add_inclusion_stiffness(ndim, st, vprop, ren, out, ld);
     const auto D = [&](int32_t i, int32_t j) -> double & { return out(i + (j - 1) * ld); };
     Mat9 swelling_tangent;
     if (swelling) {
@@ -194,16 +211,10 @@ void point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
             for (int32_t j = 1; j <= ld; ++j) D(i, j) = swelling_tangent(g[j - 1], g[i - 1]);
         D(3, 3) = (swelling_tangent(2, 2) + swelling_tangent(2, 4)) / 2.0;
     }
-    const bool elastic = f <= 0.0 || plas.imet == 1 || (ndim == 2 && plas.imet == 12);
     const double l2 = l.lambda + 2.0 * l.mu;
     if (elastic) {
-        if (inat == 3) {
-            // Plane stress: D_e - u w^T, u = lambda/(lambda + 2 mu) (1, 1, 0),
-            // w = lambda (1, 1, 0).
-            for (int32_t i = 1; i <= 2; ++i)
-                for (int32_t j = 1; j <= 2; ++j) D(i, j) -= l.lambda / l2 * l.lambda;
-        }
-        return;
+        if (inat == 3) plane_stress_elastic(out, l);
+        return false;
     }
     double dnf[6], dnq[6];
     if (swelling) {
@@ -230,6 +241,7 @@ void point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
             }
         }
     }
+    return false;
 }
 
 // The hydrating-concrete laws and their relatives: the ageing elastic
@@ -298,7 +310,12 @@ void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<d
     const int32_t n = axi ? 16 : 9, m = axi ? 25 : 16, ld = axi ? 4 : 3;
     const double t = vpree(1);
 
+    // Mode 1 only.  A point that stays elastic takes the group's elastic
+    // matrix, built once; when no point is plastic the element keeps the
+    // one elastic matrix already expanded (stride 0).
     auto tangent_loop = [&] {
+        std::vector<char> elastic(static_cast<size_t>(std::max(npg, 0)), 0);
+        bool all_elastic = true;
         for (int32_t i = 1; i <= npg; ++i) {
             if (imod == 106) {
                 // Model 106 works on the current stresses; the point's stored
@@ -307,22 +324,35 @@ void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<d
                 matrip(i, st.sig, st.epsp, st.q1, st.q2, vprop, d, kprop, st.q3, st.q4);
             } else {
                 const PointState st = point_state(vnoli, vcone, i, 2, false);
-                FArray<double> ren(7);
-                ren.fill(0.0);
-                if (imod == 43) calren(vcore, vprop, kprop, vn, ren.view(), (i - 1) * nnel, 2, nnel);
-                matrep(i, st.sig, st.epsp, st.q1, st.q2, vprop, d, kprop, st.q3, st.q4, icod, ren.view());
+                double inclusions[7] = {};
+                const FView<double> ren(inclusions, 7);
+                if (imod == 43) calren(vcore, vprop, kprop, vn, ren, (i - 1) * nnel, 2, nnel);
+                if (point_tangent(2, st, vprop, kprop, icod, d.at(int64_t{i - 1} * n + 1), ren, true)) {
+                    elastic[size_t(i - 1)] = 1;
+                    continue;
+                }
             }
+            all_elastic = false;
         }
-        if (mode == 1) {
-            for (int32_t i = 1; i <= npg; ++i) {
-                FView<double> b = blocks.at(int64_t{i - 1} * m + 1);
-                blocks_2d(d.at(int64_t{i - 1} * n + 1), ld, axi, b);
-                if (inat == 3) scale(b, m, t);
+        if (all_elastic) return;
+        double plain[16] = {}, tensor[25] = {};
+        const FView<double> pv(plain, n), tv(tensor, m);
+        const Lame l = lame(vprop(2), vprop(3));
+        isotropic(pv, ld, l);
+        if (inat == 3) plane_stress_elastic(pv, l);
+        blocks_2d(pv, ld, axi, tv);
+        if (inat == 3) scale(tv, m, t);
+        for (int32_t i = 1; i <= npg; ++i) {
+            if (elastic[size_t(i - 1)] != 0) {
+                for (int32_t k = 1; k <= n; ++k) d(int64_t{i - 1} * n + k) = plain[k - 1];
+                for (int32_t k = 1; k <= m; ++k) blocks(int64_t{i - 1} * m + k) = tensor[k - 1];
+                continue;
             }
-            stride = m;
-        } else {
-            stride = n;
+            FView<double> b = blocks.at(int64_t{i - 1} * m + 1);
+            blocks_2d(d.at(int64_t{i - 1} * n + 1), ld, axi, b);
+            if (inat == 3) scale(b, m, t);
         }
+        stride = m;
     };
 
     // Model 108 but its ageing variant (2) is linear elastic: no criterion
@@ -478,18 +508,37 @@ void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<d
     isotropic(d, 6, l);
     blocks_3d(d, blocks);
     if (imod < 10 || imod > 106) return;
+    // The elastic matrix of the first point's place, which a plastic first
+    // point overwrites.
+    double plain[36], tensor[81];
+    for (int32_t k = 1; k <= 36; ++k) plain[k - 1] = d(k);
+    for (int32_t k = 1; k <= 81; ++k) tensor[k - 1] = blocks(k);
+    std::vector<char> elastic(static_cast<size_t>(std::max(npg, 0)), 0);
+    bool all_elastic = true;
     for (int32_t i = 1; i <= npg; ++i) {
         FView<double> di = d.at(int64_t{i - 1} * 36 + 1);
         if (imod == 106) {
             PointState st = point_state(vnoli, vcone, i, 3, true);
             matip3(st.sig, st.epsp, st.q1, st.q2, vprop, di, kprop, st.q3, st.q4);
         } else {
-            FArray<double> ren(7);
-            ren.fill(0.0);
-            if (imod == 43) calren(vcore, vprop, kprop, vn, ren.view(), (i - 1) * nnel, 3, nnel);
-            point_tangent(3, point_state(vnoli, vcone, i, 3, false), vprop, kprop, icod, di, ren.view());
+            double inclusions[7] = {};
+            const FView<double> ren(inclusions, 7);
+            if (imod == 43) calren(vcore, vprop, kprop, vn, ren, (i - 1) * nnel, 3, nnel);
+            if (point_tangent(3, point_state(vnoli, vcone, i, 3, false), vprop, kprop, icod, di, ren, true)) {
+                elastic[size_t(i - 1)] = 1;
+                continue;
+            }
         }
+        all_elastic = false;
         blocks_3d(di, blocks.at(int64_t{i - 1} * 81 + 1));
+    }
+    // No point is plastic: the one elastic matrix for all (stride 0), the
+    // stiffness integral then that of the elastic stiffness.
+    if (all_elastic) return;
+    for (int32_t i = 1; i <= npg; ++i) {
+        if (elastic[size_t(i - 1)] == 0) continue;
+        for (int32_t k = 1; k <= 36; ++k) d(int64_t{i - 1} * 36 + k) = plain[k - 1];
+        for (int32_t k = 1; k <= 81; ++k) blocks(int64_t{i - 1} * 81 + k) = tensor[k - 1];
     }
     stride = 81;
 }

@@ -135,6 +135,100 @@ TEST_F(ElementMatrices, StiffnessPathsAndStorageAgree) {
     }
 }
 
+// One tensor per point, neither symmetric nor the same at two points, on
+// distorted elements of every shape: K(i m, j n) = sum over the points of
+// w det sum_ab G(a, m) C(i, a, j, b) G(b, n), G = Jinv dN the real
+// derivatives, computed here.  Full storage (asse word 1 = 1) holds every
+// term; the upper triangle (0) takes, in a block (i, j) with i < j, its
+// terms below the block's diagonal from pair (j, i), transposed.
+TEST_F(ElementMatrices, PointTensorsGiveTheSumOverThePointsOfGtCG) {
+    for (const ElementCase &ec : every_shape())
+        for (int32_t nsym : {1, 0}) {
+            SCOPED_TRACE(trace(ec) + (nsym == 0 ? " upper" : " full"));
+            TestElement e = make_case(ec, 0.03);
+            const int32_t d = e.ndim, nn = e.inel, n = d * nn, per = d * d * d * d;
+            std::vector<double> tensor(size_t(per) * e.npi);
+            for (size_t k = 0; k < tensor.size(); ++k)
+                tensor[k] = std::sin(0.37 * double(k) + 0.2) + (k % 7 == 0 ? 2.0 : 0.0);
+            // C(p, i, a, j, b), all 1-based, at tensor_index's place.
+            const auto C = [&](int32_t p, int32_t i, int32_t a, int32_t j, int32_t b) {
+                return tensor[size_t(p - 1) * per + size_t((i - 1) * d + (j - 1)) * d * d + (b - 1) * d + (a - 1)];
+            };
+            // W(p, i, j, m, n) = w det sum_ab G(a, m) C G(b, n).
+            std::vector<std::vector<double>> g(size_t(e.npi)); // g[p](a, m) by columns
+            std::vector<double> f(size_t(e.npi));
+            for (int32_t p = 1; p <= e.npi; ++p) {
+                double j[3][3] = {};
+                const auto dn = [&](int32_t a, int32_t m) {
+                    return e.vdn[size_t(p - 1) * n + size_t(m - 1) * d + a - 1];
+                };
+                for (int32_t m = 1; m <= nn; ++m)
+                    for (int32_t a = 0; a < d; ++a)
+                        for (int32_t c = 0; c < d; ++c) j[a][c] += dn(a + 1, m) * e.vcore[size_t(m - 1) * d + c];
+                double inv[3][3] = {}, det = 0.0;
+                if (d == 2) {
+                    det = j[0][0] * j[1][1] - j[0][1] * j[1][0];
+                    inv[0][0] = j[1][1] / det, inv[0][1] = -j[0][1] / det, inv[1][0] = -j[1][0] / det,
+                    inv[1][1] = j[0][0] / det;
+                } else {
+                    for (int32_t a = 0; a < 3; ++a)
+                        det +=
+                            j[0][a] * (j[1][(a + 1) % 3] * j[2][(a + 2) % 3] - j[1][(a + 2) % 3] * j[2][(a + 1) % 3]);
+                    for (int32_t a = 0; a < 3; ++a)
+                        for (int32_t b = 0; b < 3; ++b)
+                            inv[a][b] = (j[(b + 1) % 3][(a + 1) % 3] * j[(b + 2) % 3][(a + 2) % 3] -
+                                         j[(b + 1) % 3][(a + 2) % 3] * j[(b + 2) % 3][(a + 1) % 3]) /
+                                        det;
+                }
+                f[size_t(p - 1)] = e.w[size_t(p - 1)] * det;
+                g[size_t(p - 1)].assign(size_t(n), 0.0);
+                for (int32_t m = 1; m <= nn; ++m)
+                    for (int32_t a = 0; a < d; ++a)
+                        for (int32_t x = 0; x < d; ++x)
+                            g[size_t(p - 1)][size_t(m - 1) * d + a] += inv[a][x] * dn(x + 1, m);
+            }
+            const auto W = [&](int32_t i, int32_t jj, int32_t m, int32_t nc) {
+                double s = 0.0;
+                for (int32_t p = 1; p <= e.npi; ++p) {
+                    const std::vector<double> &gp = g[size_t(p - 1)];
+                    for (int32_t a = 1; a <= d; ++a)
+                        for (int32_t b = 1; b <= d; ++b)
+                            s += f[size_t(p - 1)] * gp[size_t(m - 1) * d + a - 1] * C(p, i, a, jj, b) *
+                                 gp[size_t(nc - 1) * d + b - 1];
+                }
+                return s;
+            };
+            Stiffness st;
+            st.ndle = n;
+            st.k.assign(size_t(n) * n, -7.0);
+            st.kloce.resize(size_t(n));
+            std::iota(st.kloce.begin(), st.kloce.end(), 1);
+            Asse a;
+            a.nsym = nsym;
+            Rgdt r;
+            r.icod = 21;
+            rigiso(e.v(st.k), e.v(e.vcore), FView<int32_t>(st.kloce.data(), n), e.v(e.w), e.v(e.vdn), e.v(e.vdd),
+                   e.v(tensor), 1, n, d, per, nn, e.npi, a, r);
+            double scale = 0.0;
+            for (int32_t i = 1; i <= d; ++i)
+                for (int32_t m = 1; m <= nn; ++m) scale = std::max(scale, std::fabs(W(i, i, m, m)));
+            ASSERT_GT(scale, 0.0);
+            for (int32_t jj = 1; jj <= d; ++jj)
+                for (int32_t nc = 1; nc <= nn; ++nc)
+                    for (int32_t i = 1; i <= d; ++i)
+                        for (int32_t m = 1; m <= nn; ++m) {
+                            const int32_t row = (i - 1) * nn + m, col = (jj - 1) * nn + nc;
+                            const double got = st.k[size_t(row - 1) + size_t(col - 1) * n];
+                            if (nsym == 0 && row > col) {
+                                EXPECT_EQ(got, 0.0) << row << " " << col; // cleared, not written
+                                continue;
+                            }
+                            const double want = nsym == 0 && i < jj && m > nc ? W(jj, i, nc, m) : W(i, jj, m, nc);
+                            ASSERT_NEAR(got, want, 1e-12 * scale) << row << " " << col;
+                        }
+        }
+}
+
 TEST_F(ElementMatrices, StiffnessRewritesTheEquationTable) {
     TestElement e = make_element(finite_shapes()[0]);
     // Q4: (e1x, e1y, ... e4y) comes back component-major for ICOD 2.

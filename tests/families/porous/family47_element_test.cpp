@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -333,8 +334,11 @@ TEST_F(Family47Element, TangentIsNeverPacked) {
     EXPECT_EQ(vke(3), full[size_t(ndle + 1)]);
     for (int32_t k = 1; k <= ndle; ++k) kloce(k) = k;
     run(21);
+    // To round-off of the matrix: the terms that vanish keep its size.
+    double scale = 1.0;
+    for (double v : full) scale = std::max(scale, std::fabs(v));
     for (int32_t k = 1; k <= ndle * ndle; ++k)
-        EXPECT_NEAR(vke(k), full[size_t(k - 1)], 1e-12 * (1.0 + std::fabs(full[size_t(k - 1)]))) << k;
+        EXPECT_NEAR(vke(k), full[size_t(k - 1)], 1e-12 * std::fabs(full[size_t(k - 1)]) + 1e-14 * scale) << k;
 }
 
 // Codes 61 and 62: the permeability and conductivity blocks times the

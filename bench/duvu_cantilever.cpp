@@ -1,0 +1,209 @@
+// Data file of a generated cantilever of 20-node bricks for timing module
+// DUVU with the multifrontal solver in a whole run (bench/duvu_cantilever.sh).
+//
+//   duvu_cantilever NX NY NZ [DIR [INCREMENTS]]
+//
+// Writes DIR/etude_calc.data and DIR/DEDIVA (default DIR: the current
+// directory) for a beam of NX x NY x NZ MTH20 elements (27-point rule) of
+// unit side along x, y, z: Von Mises without hardening (model 11, E = 1000,
+// nu = 0.3, k = 1), every degree of freedom of the face x = 0 fixed, a
+// vertical load shared equally by the nodes of the face x = NX.  DUVU (IMET
+// 2, tangent stiffness, on MUL) raises it in five increments to 0.2, 0.4,
+// 0.6, 0.8 and 0.95 of the beam's collapse load P = sqrt(3) k NY NZ^2 /
+// (4 NX): first yield (2/3 of it in beam theory) comes in increment 4.
+// INCREMENTS (1 to 5, default 5) keeps the first ones only: the difference
+// of the CPU times of two runs gives that of the increments between them.
+// Equations: about 13 NX NY NZ; NX = 60, NY = NZ = 6 give 32,760 and
+// NX = 80, NY = NZ = 10 110,880.
+#include "study_files.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The node grid on doubled coordinates: a point is a node of the bricks
+// when at most one of its doubled coordinates is odd.  Nodes are numbered
+// section by section along x.
+struct Beam {
+    int32_t nx = 0, ny = 0, nz = 0;
+    std::vector<int64_t> number; // doubled-coordinate point -> node, 0: none
+    int64_t nodes = 0;
+
+    int64_t point(int32_t a, int32_t b, int32_t c) const {
+        return a + int64_t(2 * nx + 1) * (b + int64_t(2 * ny + 1) * c);
+    }
+    void build() {
+        number.assign(size_t(2 * nx + 1) * (2 * ny + 1) * (2 * nz + 1), 0);
+        for (int32_t a = 0; a <= 2 * nx; ++a)
+            for (int32_t c = 0; c <= 2 * nz; ++c)
+                for (int32_t b = 0; b <= 2 * ny; ++b)
+                    if ((a & 1) + (b & 1) + (c & 1) <= 1) number[size_t(point(a, b, c))] = ++nodes;
+    }
+    int64_t node(int32_t a, int32_t b, int32_t c) const { return number[size_t(point(a, b, c))]; }
+    int64_t elements() const { return int64_t(nx) * ny * nz; }
+    // Corners of the face z- and of the face z+, then the mid-edges of the
+    // face z-, of the vertical edges and of the face z+.
+    void element_nodes(int32_t i, int32_t j, int32_t k, int64_t out[20]) const {
+        static constexpr int32_t ref[20][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1},
+                                               {1, -1, 1},   {1, 1, 1},   {-1, 1, 1}, {0, -1, -1}, {1, 0, -1},
+                                               {0, 1, -1},   {-1, 0, -1}, {-1, -1, 0}, {1, -1, 0}, {1, 1, 0},
+                                               {-1, 1, 0},   {0, -1, 1},  {1, 0, 1},  {0, 1, 1},  {-1, 0, 1}};
+        for (int t = 0; t < 20; ++t)
+            out[t] = node(2 * i + 1 + ref[t][0], 2 * j + 1 + ref[t][1], 2 * k + 1 + ref[t][2]);
+    }
+    // The nodes of the section of doubled abscissa a.
+    std::vector<int64_t> section(int32_t a) const {
+        std::vector<int64_t> s;
+        for (int32_t c = 0; c <= 2 * nz; ++c)
+            for (int32_t b = 0; b <= 2 * ny; ++b)
+                if (const int64_t nd = node(a, b, c); nd != 0) s.push_back(nd);
+        return s;
+    }
+};
+
+// The terms above the diagonal of the skyline profile (three equations a
+// node in node order, the fixed nodes' ones prescribed).
+int64_t skyline_terms(const Beam &beam, int64_t fixed) {
+    std::vector<int64_t> lowest(size_t(beam.nodes + 1));
+    for (int64_t nd = 1; nd <= beam.nodes; ++nd) lowest[size_t(nd)] = nd;
+    int64_t nodes20[20];
+    for (int32_t i = 0; i < beam.nx; ++i)
+        for (int32_t k = 0; k < beam.nz; ++k)
+            for (int32_t j = 0; j < beam.ny; ++j) {
+                beam.element_nodes(i, j, k, nodes20);
+                int64_t low = INT64_MAX;
+                for (int64_t nd : nodes20)
+                    if (nd > fixed) low = std::min(low, nd);
+                for (int64_t nd : nodes20)
+                    if (nd > fixed) lowest[size_t(nd)] = std::min(lowest[size_t(nd)], low);
+            }
+    int64_t terms = 0;
+    for (int64_t nd = fixed + 1; nd <= beam.nodes; ++nd) terms += 3 * (3 * (nd - lowest[size_t(nd)])) + 3;
+    return terms;
+}
+
+// The collapse load of the tip load in beam theory: the plastic moment
+// sigma_y NY NZ^2 / 4 at the fixed end, sigma_y = sqrt(3) k.
+double collapse_load(const Beam &beam, double k) {
+    return std::sqrt(3.0) * k * beam.ny * double(beam.nz) * beam.nz / (4.0 * beam.nx);
+}
+
+void write_data(const Beam &beam, const std::string &path, int32_t increments) {
+    std::ofstream out(path);
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    out << "EXEC\nCOMT\nCantilever of " << beam.nx << " x " << beam.ny << " x " << beam.nz
+        << " MTH20 of Von Mises material, end x = 0 fixed, tip load up to 0.95 of collapse.\n\n";
+
+    out << "COOR\n0 0\n" << beam.nodes << " 3\n";
+    for (int32_t a = 0; a <= 2 * beam.nx; ++a)
+        for (int32_t c = 0; c <= 2 * beam.nz; ++c)
+            for (int32_t b = 0; b <= 2 * beam.ny; ++b)
+                if (beam.node(a, b, c) != 0) {
+                    char line[96];
+                    std::snprintf(line, sizeof line, "%.15g %.15g %.15g\n", a / 2.0, b / 2.0, c / 2.0);
+                    out << line;
+                }
+
+    out << "ELEM\n0 0\n" << beam.elements() << " 1\n";
+    {
+        ListWriter w(out);
+        for (int64_t e = 0; e <= beam.elements(); ++e) w.add(1 + 20 * e);
+    }
+    {
+        ListWriter w(out);
+        int64_t nodes20[20];
+        for (int32_t i = 0; i < beam.nx; ++i)
+            for (int32_t k = 0; k < beam.nz; ++k)
+                for (int32_t j = 0; j < beam.ny; ++j) {
+                    beam.element_nodes(i, j, k, nodes20);
+                    for (int t = 0; t < 20; ++t) w.add(nodes20[t]);
+                }
+    }
+    {
+        ListWriter w(out);
+        for (int64_t e = 0; e < beam.elements(); ++e) w.add("MTH20");
+    }
+    {
+        ListWriter w(out);
+        for (int64_t e = 0; e < beam.elements(); ++e) w.add(1);
+    }
+    // Model 11: density, E, nu, k.
+    out << "Von Mises bricks\n11 0.0 1000.0 0.3 1.0\n";
+
+    const std::vector<int64_t> root = beam.section(0);
+    out << "COND\n0\nNUL\n1\n1 " << root.size() << " 1\n1 1 1\n0\n";
+    // The displacement of the tip's lower corner.
+    out << "IMPR\n1 0\n2\n1 " << beam.node(2 * beam.nx, 0, 0) << "\n0\n";
+
+    // A unit load downwards, shared equally by the nodes of the tip face.
+    const std::vector<int64_t> tip = beam.section(2 * beam.nx);
+    out << "CHAR\n0\nSOL\n0\n2\n" << tip.size() << '\n';
+    {
+        ListWriter w(out);
+        for (int64_t nd : tip) w.add(nd);
+    }
+    out << "3\n";
+    {
+        ListWriter w(out);
+        char value[32];
+        std::snprintf(value, sizeof value, "%.17g", -1.0 / double(tip.size()));
+        for (std::size_t t = 0; t < tip.size(); ++t) w.add(value);
+    }
+    out << "0\n";
+
+    // MEXE 2: the iterations on the screen.  Five increments, at most 100
+    // iterations each, tolerance 1E-4, IMET 2; the total factors of the
+    // load case.
+    const double pc = collapse_load(beam, 1.0);
+    out << "DUVU\n2\n" << increments << " 100 1.E-4\n2\n";
+    const double factors[5] = {0.2, 0.4, 0.6, 0.8, 0.95};
+    for (int32_t i = 0; i < increments; ++i) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.17g ", factors[i] * pc);
+        out << value;
+    }
+    out << "\nMUL\n1 0\nSTOP\n";
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: duvu_cantilever NX NY NZ [DIR [INCREMENTS]]\n");
+        return 2;
+    }
+    Beam beam;
+    beam.nx = std::atoi(argv[1]);
+    beam.ny = std::atoi(argv[2]);
+    beam.nz = std::atoi(argv[3]);
+    const std::string dir = argc >= 5 ? argv[4] : ".";
+    const int32_t increments = argc >= 6 ? std::atoi(argv[5]) : 5;
+    if (beam.nx < 1 || beam.ny < 1 || beam.nz < 1 || beam.nx > 400 || beam.ny > 200 || beam.nz > 200 ||
+        increments < 1 || increments > 5) {
+        std::fprintf(stderr, "duvu_cantilever: NX from 1 to 400, NY and NZ from 1 to 200, INCREMENTS from 1 to 5\n");
+        return 2;
+    }
+    beam.build();
+    const int64_t fixed = int64_t(beam.section(0).size());
+    const int64_t neq = 3 * (beam.nodes - fixed);
+    // The LVA of the sparse path as for LINE: the skyline profile of the
+    // numbering and a tenth more.
+    const int64_t lva = std::min<int64_t>(kLvaMax, 11 * skyline_terms(beam, fixed) / 10 + 1000000);
+    const int64_t lwa = std::max<int64_t>(20000, 6 * beam.elements() + 1000);
+    write_data(beam, dir + "/etude_calc.data", increments);
+    write_sizing(dir, lva, lwa);
+    std::printf("cantilever %d x %d x %d  nodes %lld  elements %lld  equations %lld  collapse load %.6g  LVA %lld\n",
+                beam.nx, beam.ny, beam.nz, (long long)beam.nodes, (long long)beam.elements(), (long long)neq,
+                collapse_load(beam, 1.0), (long long)lva);
+    return 0;
+}
