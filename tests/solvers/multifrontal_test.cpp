@@ -909,6 +909,18 @@ TEST_F(FactorFiles, BlocksRoundTripInRecordsOfTrecValues) {
     EXPECT_EQ(lrec.nv_r(3), 1);
     EXPECT_EQ(bloc_rec.first_i(2), 2);
     EXPECT_EQ(bloc_rec.last_i(2), 1); // no integer: last = first - 1
+    // The records hold big-endian values: the first of block 1.
+    {
+        BigEndianWriter want;
+        want.put_r8(1001.25);
+        want.put_i4(1001);
+        std::vector<unsigned char> got(8);
+        ASSERT_EQ(io_read_direct(stofac::mfacr, 1, got.data(), 8), IO_OK);
+        EXPECT_EQ(got, std::vector<unsigned char>(want.bytes().begin(), want.bytes().begin() + 8));
+        got.resize(4);
+        ASSERT_EQ(io_read_direct(stofac::mfaci, 1, got.data(), 4), IO_OK);
+        EXPECT_EQ(got, std::vector<unsigned char>(want.bytes().begin() + 8, want.bytes().end()));
+    }
     for (int32_t b : {3, 1, 2}) {
         v.fill(0.0);
         ki.fill(0);
