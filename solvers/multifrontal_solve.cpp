@@ -325,6 +325,7 @@ class TreeWalk {
 } // namespace
 
 int32_t solve_subtrees_of_last_solve = 0;
+int32_t solve_blocks_read_of_last_solve = 0;
 int32_t solve_reads_ahead_of_last_solve = 0;
 
 void sol_multi(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<double> x, FView<int32_t> kbicn,
@@ -372,41 +373,71 @@ void sol_multi_io(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<
     gather(kp, b, walk.y(), n);
     const OneBlasThread blas(threads > 1);
 
-    // With subtrees to share, the next block is read into a second place
-    // while the team works on the current one: its reals just after the
-    // largest block, when the factorisation's real work space (what lies
-    // before the original columns) holds two of them, its integers (a few a
-    // row of a front) in an array of the solve.
+    // The factorisation's real work space (what lies before the original
+    // columns) holds `count` places of the largest block: their reals one
+    // after another, their integers (a few a row of a front) at the start
+    // of kbicn for the first, in an array of the solve for the others.  The
+    // blocks read last forward stay there for the backward pass, and with
+    // subtrees to share the next block is read into another place while the
+    // team works on the current one.
     struct Place {
         FView<double> r;
         FView<int32_t> i;
         int32_t held = 0; // the block it holds
     };
-    const bool two = walk.cut() && blocks > 1 && 2 * most_r <= std::min(stat_fac::tamponr, vbaval.size());
-    FArray<int32_t> second_i(two ? most_i : 0);
-    Place places[2] = {{vbaval, kbicn}, {vbaval, kbicn}};
-    if (two) places[1] = {vbaval.at(vbaval.lower() + most_r), second_i.view()};
-    auto read = [&](int32_t c, int s) {
-        places[s].held = 0;
-        load_block(c, places[s].r, places[s].i);
-        places[s].held = c;
+    int64_t count = 1;
+    if (blocks > 1 && most_r > 0) {
+        count = std::clamp<int64_t>(std::min(stat_fac::tamponr, vbaval.size()) / most_r, 1, blocks);
+        if (most_i > 0) count = std::min(count, 1 + kbicn.size() / most_i);
+    }
+    const bool ahead = walk.cut() && count > 1;
+    FArray<int32_t> more_i((count - 1) * most_i);
+    std::vector<Place> places(static_cast<std::size_t>(count));
+    places[0] = {vbaval, kbicn};
+    for (int64_t p = 1; p < count; ++p)
+        places[static_cast<std::size_t>(p)] = {vbaval.at(vbaval.lower() + p * most_r),
+                                               more_i.at(more_i.lower() + (p - 1) * most_i)};
+    solve_blocks_read_of_last_solve = 0;
+    solve_reads_ahead_of_last_solve = 0;
+    auto read = [&](int32_t c, std::size_t p) {
+        ++solve_blocks_read_of_last_solve;
+        places[p].held = 0;
+        load_block(c, places[p].r, places[p].i);
+        places[p].held = c;
     };
-    auto place_of = [&](int32_t c) {
-        if (places[0].held == c) return 0;
-        const int s = two && places[0].held != 0 ? 1 : 0;
-        if (places[s].held != c) read(c, s);
-        return s;
+    auto holding = [&](int32_t c) {
+        for (std::size_t p = 0; p < places.size(); ++p)
+            if (places[p].held == c) return static_cast<int64_t>(p);
+        return int64_t{-1};
     };
-    auto factor_in = [&](int s) {
-        return [&, s](int32_t k) { return front_factor(places[s].i, places[s].r, klptn(k), kaptn(k)); };
+    // A place for a block while block c is solved: an empty one, else that
+    // of the block done longest ago (forward: the first, backward: the last).
+    auto free_place = [&](int32_t c, bool forward) {
+        std::size_t best = places.size();
+        for (std::size_t p = 0; p < places.size(); ++p) {
+            const int32_t h = places[p].held;
+            if (h == 0) return p;
+            if (h == c) continue;
+            if (best == places.size() || (forward ? h < places[best].held : h > places[best].held)) best = p;
+        }
+        return best == places.size() ? std::size_t{0} : best;
+    };
+    auto place_of = [&](int32_t c, bool forward) {
+        const int64_t held = holding(c);
+        if (held >= 0) return static_cast<std::size_t>(held);
+        const std::size_t p = free_place(c, forward);
+        read(c, p);
+        return p;
+    };
+    auto read_ahead = [&](int32_t c, std::size_t p) {
+        ++solve_reads_ahead_of_last_solve;
+        read(c, p);
+    };
+    auto factor_in = [&](std::size_t p) {
+        return [&, p](int32_t k) { return front_factor(places[p].i, places[p].r, klptn(k), kaptn(k)); };
     };
     std::vector<Subtrees> plans(static_cast<std::size_t>(blocks) + 1);
     solve_subtrees_of_last_solve = 0;
-    solve_reads_ahead_of_last_solve = 0;
-    auto read_ahead = [&](int32_t c, int s) {
-        ++solve_reads_ahead_of_last_solve;
-        read(c, s);
-    };
 
     for (int32_t c = 1; c <= blocks; ++c) {
         const int32_t kb = start[static_cast<std::size_t>(c) - 1], ke = start[static_cast<std::size_t>(c)] - 1;
@@ -416,18 +447,17 @@ void sol_multi_io(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<
             plans[static_cast<std::size_t>(c)] = walk.plan(kb, ke);
             solve_subtrees_of_last_solve += static_cast<int32_t>(plans[static_cast<std::size_t>(c)].size());
         }
-        const int s = place_of(c);
+        const std::size_t p = place_of(c, true);
         std::function<void()> next;
-        if (two && c < blocks) next = [&, c, s] { read_ahead(c + 1, 1 - s); };
-        walk.forward_fronts(kb, ke, plans[static_cast<std::size_t>(c)], factor_in(s), next);
+        if (ahead && c < blocks) next = [&, c] { read_ahead(c + 1, free_place(c, true)); };
+        walk.forward_fronts(kb, ke, plans[static_cast<std::size_t>(c)], factor_in(p), next);
     }
-    // The last blocks read are still in place for the backward pass.
     for (int32_t c = blocks; c >= 1; --c) {
         const int32_t kb = start[static_cast<std::size_t>(c) - 1], ke = start[static_cast<std::size_t>(c)] - 1;
-        const int s = place_of(c);
+        const std::size_t p = place_of(c, false);
         std::function<void()> next;
-        if (two && c > 1 && places[1 - s].held != c - 1) next = [&, c, s] { read_ahead(c - 1, 1 - s); };
-        walk.backward_fronts(kb, ke, plans[static_cast<std::size_t>(c)], factor_in(s), next);
+        if (ahead && c > 1 && holding(c - 1) < 0) next = [&, c] { read_ahead(c - 1, free_place(c, false)); };
+        walk.backward_fronts(kb, ke, plans[static_cast<std::size_t>(c)], factor_in(p), next);
     }
     scatter(kp, walk.y(), x, n);
 }

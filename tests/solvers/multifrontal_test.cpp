@@ -315,7 +315,8 @@ TEST_P(MultifrontalThreadCounts, FactorsAndSolutionsAreBitIdenticalForAnyThreadC
                     EXPECT_GT(blocks, 2);
                     EXPECT_GT(multifrontal_subtrees_of_last_run(), 1);
                     EXPECT_GT(solve_subtrees_of_last_solve, blocks);
-                    EXPECT_GT(solve_reads_ahead_of_last_solve, blocks);
+                    EXPECT_GE(solve_blocks_read_of_last_solve, blocks);
+                    EXPECT_EQ(solve_reads_ahead_of_last_solve, solve_blocks_read_of_last_solve - 1);
                 }
                 EXPECT_TRUE(same_bits(x, x_1));
                 EXPECT_TRUE(same_bits(more, more_1));
@@ -335,7 +336,8 @@ INSTANTIATE_TEST_SUITE_P(OrderingsAndNullPivots, MultifrontalThreadCounts,
 TEST_F(Multifrontal, OutOfCoreSolvesOnAnyTeamGiveTheOneThreadBitsAndStopAlikeOnAShortFile) {
     // Long bars: many blocks of records, each with subtrees of its own, and
     // null pivots.  Three right-hand sides give the bits of one thread (and
-    // of the in-memory solve); then the real factor file loses its records
+    // of the in-memory solve), reading the same blocks; then the real factor
+    // file loses its records
     // from the middle block on, and the solve stops at its first record with
     // the message of one thread, also when the team reads that block ahead.
     keep_dense = false;
@@ -345,6 +347,7 @@ TEST_F(Multifrontal, OutOfCoreSolvesOnAnyTeamGiveTheOneThreadBitsAndStopAlikeOnA
     build(2, 2, 40, 0, 0, nullptr, zero);
     const std::vector<double> in_memory = solve(), more_in_memory = solve_more(2);
     std::string said_1;
+    int32_t reads_1 = 0;
     for (int threads : {1, 2, 8, 15}) {
         SCOPED_TRACE(::testing::Message() << "threads " << threads);
         set_solver_threads(threads);
@@ -353,11 +356,19 @@ TEST_F(Multifrontal, OutOfCoreSolvesOnAnyTeamGiveTheOneThreadBitsAndStopAlikeOnA
         EXPECT_TRUE(same_bits(solve_more(2), more_in_memory));
         const int32_t blocks = rec_param::tbloc_rec;
         ASSERT_GT(blocks, 4);
-        if (threads > 1) {
+        const int32_t reads = solve_blocks_read_of_last_solve;
+        if (threads == 1) {
+            reads_1 = reads;
+            // The work space keeps some blocks, not all, for the backward pass.
+            EXPECT_GT(reads, blocks);
+            EXPECT_LT(reads, 2 * blocks - 1);
+            EXPECT_EQ(solve_reads_ahead_of_last_solve, 0);
+        } else {
+            EXPECT_EQ(reads, reads_1);
             // Subtrees in many blocks (a block holding one chain has none).
             EXPECT_GT(solve_subtrees_of_last_solve, blocks / 2);
             // Every block but the first read ahead, forward and backward.
-            EXPECT_EQ(solve_reads_ahead_of_last_solve, 2 * blocks - 3);
+            EXPECT_EQ(solve_reads_ahead_of_last_solve, reads - 1);
         }
         const int32_t lost = rec_param::bloc_rec.first_r(blocks / 2 + 1);
         ASSERT_EQ(io_truncate_direct(stofac::mfacr, lost - 1), IO_OK);
