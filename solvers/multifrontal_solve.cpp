@@ -405,33 +405,18 @@ void sol_multi_io(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<
         load_block(c, places[p].r, places[p].i);
         places[p].held = c;
     };
-    auto holding = [&](int32_t c) {
-        for (std::size_t p = 0; p < places.size(); ++p)
-            if (places[p].held == c) return static_cast<int64_t>(p);
-        return int64_t{-1};
-    };
-    // A place for a block while block c is solved: an empty one, else that
-    // of the block done longest ago (forward: the first, backward: the last).
-    auto free_place = [&](int32_t c, bool forward) {
-        std::size_t best = places.size();
-        for (std::size_t p = 0; p < places.size(); ++p) {
-            const int32_t h = places[p].held;
-            if (h == 0) return p;
-            if (h == c) continue;
-            if (best == places.size() || (forward ? h < places[best].held : h > places[best].held)) best = p;
-        }
-        return best == places.size() ? std::size_t{0} : best;
-    };
-    auto place_of = [&](int32_t c, bool forward) {
-        const int64_t held = holding(c);
-        if (held >= 0) return static_cast<std::size_t>(held);
-        const std::size_t p = free_place(c, forward);
-        read(c, p);
+    // Block c has the place (c - 1) mod count, forward and backward: the
+    // blocks read last forward are still in theirs, and a block read evicts
+    // the one done longest ago.
+    auto place_of = [&](int32_t c) { return static_cast<std::size_t>((c - 1) % count); };
+    auto in_place = [&](int32_t c) {
+        const std::size_t p = place_of(c);
+        if (places[p].held != c) read(c, p);
         return p;
     };
-    auto read_ahead = [&](int32_t c, std::size_t p) {
+    auto read_ahead = [&](int32_t c) {
         ++solve_reads_ahead_of_last_solve;
-        read(c, p);
+        read(c, place_of(c));
     };
     auto factor_in = [&](std::size_t p) {
         return [&, p](int32_t k) { return front_factor(places[p].i, places[p].r, klptn(k), kaptn(k)); };
@@ -447,16 +432,16 @@ void sol_multi_io(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<
             plans[static_cast<std::size_t>(c)] = walk.plan(kb, ke);
             solve_subtrees_of_last_solve += static_cast<int32_t>(plans[static_cast<std::size_t>(c)].size());
         }
-        const std::size_t p = place_of(c, true);
+        const std::size_t p = in_place(c);
         std::function<void()> next;
-        if (ahead && c < blocks) next = [&, c] { read_ahead(c + 1, free_place(c, true)); };
+        if (ahead && c < blocks) next = [&, c] { read_ahead(c + 1); };
         walk.forward_fronts(kb, ke, plans[static_cast<std::size_t>(c)], factor_in(p), next);
     }
     for (int32_t c = blocks; c >= 1; --c) {
         const int32_t kb = start[static_cast<std::size_t>(c) - 1], ke = start[static_cast<std::size_t>(c)] - 1;
-        const std::size_t p = place_of(c, false);
+        const std::size_t p = in_place(c);
         std::function<void()> next;
-        if (ahead && c > 1 && holding(c - 1) < 0) next = [&, c] { read_ahead(c - 1, free_place(c, false)); };
+        if (ahead && c > 1 && places[place_of(c - 1)].held != c - 1) next = [&, c] { read_ahead(c - 1); };
         walk.backward_fronts(kb, ke, plans[static_cast<std::size_t>(c)], factor_in(p), next);
     }
     scatter(kp, walk.y(), x, n);
