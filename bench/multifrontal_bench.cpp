@@ -1,6 +1,6 @@
 // Sparse direct solvers on a generated 3D stiffness-like matrix.
 //
-//   multifrontal_bench N [mul|mulio|par] [IGND]
+//   multifrontal_bench N [mul|mulio|par] [IGND] [SOLVES]
 //
 // An N x N x N grid of 8-node hexahedra, three degrees of freedom per node,
 // the nodes of the bottom face fixed: 3 N (N + 1)^2 equations (N = 32 gives
@@ -13,7 +13,10 @@
 // interface exactly as module LINE calls it: MUL in memory (mul), MUL with
 // the factors on work files (mulio) or PARDISO (par).  IGND is the ordering
 // of MUL (default 2, METIS).  Prints the sizes, the times, the backward
-// error of the solution and the peak memory of the process (VmHWM).
+// error of the solution and the peak memory of the process (VmHWM).  With
+// SOLVES > 1 the solve is repeated that many times on the same factor (the
+// same right-hand side each time) and the shortest and the mean solve times
+// are printed too.
 //
 // On one thread: OPENBLAS_NUM_THREADS=1 for the BLAS, and OMP_THREAD_LIMIT=1
 // for the PARDISO path, whose supernodal factorisation otherwise starts
@@ -92,12 +95,13 @@ void call(int32_t iopt, FArray<double> &vfg) {
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: multifrontal_bench N [mul|mulio|par] [IGND]\n");
+        std::fprintf(stderr, "usage: multifrontal_bench N [mul|mulio|par] [IGND] [SOLVES]\n");
         return 2;
     }
     const int32_t n = std::atoi(argv[1]);
     const std::string mode = argc > 2 ? argv[2] : "mul";
     const int32_t ignd = argc > 3 ? std::atoi(argv[3]) : 2;
+    const int32_t solves = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
     try {
         install_grid(n);
         const int32_t neq = reso.neq;
@@ -141,9 +145,16 @@ int main(int argc, char **argv) {
         t0 = std::chrono::steady_clock::now();
         call(0, vfg);
         const double t_factor = seconds_since(t0);
-        t0 = std::chrono::steady_clock::now();
-        call(1, vfg);
-        const double t_solve = seconds_since(t0);
+        double t_solve = 0.0, t_shortest = 0.0, t_all = 0.0;
+        for (int32_t s = 1; s <= solves; ++s) {
+            for (int32_t i = 1; i <= neq; ++i) vfg(i) = b(i);
+            t0 = std::chrono::steady_clock::now();
+            call(1, vfg);
+            const double t = seconds_since(t0);
+            if (s == 1) t_solve = t_shortest = t;
+            t_shortest = std::min(t_shortest, t);
+            t_all += t;
+        }
         t0 = std::chrono::steady_clock::now();
         call(2, vfg);
         const double t_refine = seconds_since(t0);
@@ -173,6 +184,7 @@ int main(int argc, char **argv) {
         std::printf("setup %.2f s  assembly %.2f s  factorisation %.2f s  solve %.2f s  refinement %.2f s (%d steps)\n",
                     t_setup, t_assembly, t_factor, t_solve, t_refine, stat_fac::nbiter);
         std::printf("backward error %.3e  peak memory%s\n", omega, peak_memory().c_str());
+        if (solves > 1) std::printf("%d solves: shortest %.3f s  mean %.3f s\n", solves, t_shortest, t_all / solves);
     } catch (const RunStop &stop) {
         return stop.exit_status;
     }

@@ -387,4 +387,18 @@ std::vector<int32_t> split_subtrees(const AssemblyTree &tree, std::vector<int32_
     return roots;
 }
 
+std::vector<int32_t> subtrees_inside(const AssemblyTree &tree, int32_t kb, int32_t ke) {
+    std::vector<int32_t> roots;
+    for (int32_t r = ke; r >= kb;) {
+        if (tree.first[r] >= kb) {
+            roots.push_back(r);
+            r = tree.first[r] - 1;
+        } else {
+            --r;
+        }
+    }
+    std::reverse(roots.begin(), roots.end());
+    return roots;
+}
+
 } // namespace voran

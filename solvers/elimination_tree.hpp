@@ -72,4 +72,8 @@ std::vector<int32_t> split_subtrees(const AssemblyTree &tree, std::vector<int32_
                                     const std::vector<double> &cost, int threads,
                                     const std::function<bool(int32_t)> &too_large = nullptr);
 
+// The roots of the largest subtrees that lie wholly in fronts kb..ke (a
+// block of factor records; 1..nphase gives the tree's roots), in order.
+std::vector<int32_t> subtrees_inside(const AssemblyTree &tree, int32_t kb, int32_t ke);
+
 } // namespace voran

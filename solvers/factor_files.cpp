@@ -5,8 +5,12 @@
 #include "records/solvers.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
+#include <type_traits>
 
 namespace voran {
 
@@ -20,55 +24,50 @@ namespace {
                   std::string(" STOP : solver work file ") + (write ? "write" : "read") + " error," + where});
 }
 
-// Record irec of the direct-access file of 8-byte reals on `unit`.
-void write_reals(int32_t unit, int32_t irec, int32_t n, FView<double> a) {
-    BigEndianWriter out;
-    out.bytes().reserve(static_cast<std::size_t>(n) * 8);
-    const double *p = a.data();
+// The files hold big-endian values.  A record is converted in one loop, in
+// place when read (straight into the work arrays, no byte buffer).
+template <class T> T big_endian(T v) {
+    using U = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
+    if constexpr (std::endian::native == std::endian::big) return v;
+    U u;
+    std::memcpy(&u, &v, sizeof u);
+    if constexpr (sizeof(T) == 8)
+        u = __builtin_bswap64(u);
+    else
+        u = __builtin_bswap32(u);
+    std::memcpy(&v, &u, sizeof u);
+    return v;
+}
+
+// Record irec of the direct-access file of n values of type T on `unit`.
+template <class T> void write_values(int32_t unit, int32_t irec, int32_t n, FView<T> a) {
+    const T *p = a.data();
     (void)a(n);
-    for (int32_t k = 0; k < n; ++k) out.put_r8(p[k]);
-    const int status = io_write_direct(unit, irec, out.bytes().data(), out.bytes().size());
+    const std::size_t count = static_cast<std::size_t>(n > 0 ? n : 0);
+    const std::unique_ptr<T[]> out(new T[count > 0 ? count : 1]);
+    for (std::size_t k = 0; k < count; ++k) out[k] = big_endian(p[k]);
+    const int status = io_write_direct(unit, irec, reinterpret_cast<const unsigned char *>(out.get()), count * sizeof(T));
     if (status != IO_OK) transfer_failed(true, unit, irec, status);
 }
 
-void read_reals(int32_t unit, int32_t irec, int32_t n, FView<double> a) {
+template <class T> void read_values(int32_t unit, int32_t irec, int32_t n, FView<T> a) {
     if (n <= 0) return;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(n) * 8);
-    const int status = io_read_direct(unit, irec, bytes.data(), bytes.size());
-    if (status != IO_OK) transfer_failed(false, unit, irec, status);
-    BigEndianReader in(bytes);
-    double *p = a.data();
+    T *p = a.data();
     (void)a(n);
-    for (int32_t k = 0; k < n; ++k) in.get_r8(p[k]);
+    const int status =
+        io_read_direct(unit, irec, reinterpret_cast<unsigned char *>(p), static_cast<std::size_t>(n) * sizeof(T));
+    if (status != IO_OK) transfer_failed(false, unit, irec, status);
+    for (int32_t k = 0; k < n; ++k) p[k] = big_endian(p[k]);
 }
 
 } // namespace
 
-void wfacr(int32_t irec, int32_t n, FView<double> a) { write_reals(stofac::mfacr, irec, n, a); }
-void rfacr(int32_t irec, int32_t n, FView<double> a) { read_reals(stofac::mfacr, irec, n, a); }
-void wegr(int32_t irec, int32_t n, FView<double> x) { write_reals(stofac::megr, irec, n, x); }
-void regr(int32_t irec, int32_t n, FView<double> x) { read_reals(stofac::megr, irec, n, x); }
-
-void wfaci(int32_t irec, int32_t n, FView<int32_t> ia) {
-    BigEndianWriter out;
-    out.bytes().reserve(static_cast<std::size_t>(n) * 4);
-    const int32_t *p = ia.data();
-    (void)ia(n);
-    for (int32_t k = 0; k < n; ++k) out.put_i4(p[k]);
-    const int status = io_write_direct(stofac::mfaci, irec, out.bytes().data(), out.bytes().size());
-    if (status != IO_OK) transfer_failed(true, stofac::mfaci, irec, status);
-}
-
-void rfaci(int32_t irec, int32_t n, FView<int32_t> ia) {
-    if (n <= 0) return;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(n) * 4);
-    const int status = io_read_direct(stofac::mfaci, irec, bytes.data(), bytes.size());
-    if (status != IO_OK) transfer_failed(false, stofac::mfaci, irec, status);
-    BigEndianReader in(bytes);
-    int32_t *p = ia.data();
-    (void)ia(n);
-    for (int32_t k = 0; k < n; ++k) in.get_i4(p[k]);
-}
+void wfacr(int32_t irec, int32_t n, FView<double> a) { write_values(stofac::mfacr, irec, n, a); }
+void rfacr(int32_t irec, int32_t n, FView<double> a) { read_values(stofac::mfacr, irec, n, a); }
+void wegr(int32_t irec, int32_t n, FView<double> x) { write_values(stofac::megr, irec, n, x); }
+void regr(int32_t irec, int32_t n, FView<double> x) { read_values(stofac::megr, irec, n, x); }
+void wfaci(int32_t irec, int32_t n, FView<int32_t> ia) { write_values(stofac::mfaci, irec, n, ia); }
+void rfaci(int32_t irec, int32_t n, FView<int32_t> ia) { read_values(stofac::mfaci, irec, n, ia); }
 
 void flush_block(int32_t b, int64_t r, int64_t i, FView<double> vbaval, FView<int32_t> kbicn, int32_t &cr,
                  int32_t &ci) {

@@ -935,16 +935,7 @@ std::vector<Subtree> Factorisation::plan_subtrees(int32_t kb, int32_t ke) {
     }
 
     // The largest subtrees inside the block, in the order of the tree.
-    std::vector<int32_t> roots;
-    for (int32_t r = ke; r >= kb;) {
-        if (first[r] >= kb) {
-            roots.push_back(r);
-            r = first[r] - 1;
-        } else {
-            --r;
-        }
-    }
-    std::reverse(roots.begin(), roots.end());
+    std::vector<int32_t> roots = subtrees_inside(t.tree, kb, ke);
 
     // Split for the cost, and until each subtree fits its share of the
     // memory that the workers may use: a twentieth of the work arrays, or

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -163,128 +165,286 @@ void scatter(FView<int32_t> kp, const double *y, FView<double> x, int32_t n) {
     }
 }
 
-// Subtrees k0..k1 of the assembly tree (post-order, tab_mul::kna giving
-// each front's children) for a solve on several threads:
-// the costliest (by its factor's reals) is split into its children until it
-// is at most a quarter of a thread's share.  Empty: one thread.
-std::vector<std::pair<int32_t, int32_t>> solve_subtrees(FView<int64_t> kaptn, int32_t nphase, int threads) {
-    using tab_mul::kna;
-    if (threads < 2 || nphase < 2 || !kna.allocated() || kna.size() < nphase) return {};
-    if (kaptn(nphase + 1) - kaptn(1) < parallel_solve_min_factor) return {};
-    AssemblyTree tree;
-    if (!assembly_tree(kna.view(), nphase, tree)) return {};
-    std::vector<double> cost(static_cast<std::size_t>(nphase) + 1, 0.0);
-    for (int32_t k = 1; k <= nphase; ++k) cost[k] = 1.0 + double(kaptn(k + 1) - kaptn(k));
-    add_subtree_costs(tree, cost);
-    std::vector<int32_t> roots = split_subtrees(tree, tree.roots, cost, threads);
-    if (roots.size() < 2) return {};
-    std::sort(roots.begin(), roots.end(), [&](int32_t a, int32_t b) { return cost[a] > cost[b]; });
-    std::vector<std::pair<int32_t, int32_t>> subs;
-    for (int32_t r : roots) subs.emplace_back(tree.first[r], r);
-    return subs;
-}
+using Subtrees = std::vector<std::pair<int32_t, int32_t>>;
+
+// A solve's walk of the assembly tree (post-order, tab_mul::kna giving each
+// front's children): in memory over fronts 1..nphase at once, out of core
+// over the fronts of one block of records after another.  Inside a range of
+// fronts the subtrees that lie wholly in it run side by side, forward and
+// backward, and the calling thread solves the fronts around them, the large
+// fronts' products on the team.  y holds the solution in elimination order.
+class TreeWalk {
+  public:
+    // factor_reals: the whole factor's; below parallel_solve_min_factor, or
+    // on one thread, nothing is cut.
+    TreeWalk(FView<int32_t> kp1, int32_t nphase, int32_t n, int threads, int64_t factor_reals)
+        : kp1_(kp1), n_(n), threads_(threads) {
+        y_.allocate(n > 0 ? n : 0);
+        w_.allocate(n > 0 ? n : 0);
+        using tab_mul::kna;
+        cut_ = threads > 1 && nphase > 1 && kna.allocated() && kna.size() >= nphase &&
+               factor_reals >= parallel_solve_min_factor && assembly_tree(kna.view(), nphase, tree_);
+        if (!cut_) return;
+        const auto size = static_cast<std::size_t>(nphase) + 2;
+        cost_.assign(size, 0.0);
+        first_pos_.assign(size, 1);
+        for (std::size_t k = 1; k + 1 < size; ++k)
+            first_pos_[k + 1] = first_pos_[k] + std::abs(tab_mul::kne(static_cast<int64_t>(k)));
+        subtree_at_.assign(size, -1);
+        below_.assign(size, 0);
+    }
+
+    double *y() { return y_.data(); }
+    bool cut() const { return cut_; }
+    // Front k's own cost (1 + the reals of its factor), set for the fronts
+    // of a range before it is planned.
+    double &cost(int32_t k) { return cost_[static_cast<std::size_t>(k)]; }
+
+    // The subtrees inside fronts kb..ke, costliest first: the costliest is
+    // split into its children until it is at most a quarter of a thread's
+    // share.  Empty (one thread) when fewer than two remain.
+    Subtrees plan(int32_t kb, int32_t ke) {
+        if (!cut_ || ke <= kb) return {};
+        // Children come before their parent; those before kb lie outside.
+        for (int32_t k = kb; k <= ke; ++k)
+            for (int32_t c : tree_.children[static_cast<std::size_t>(k)])
+                if (c >= kb) cost(k) += cost(c);
+        std::vector<int32_t> roots = split_subtrees(tree_, subtrees_inside(tree_, kb, ke), cost_, threads_);
+        if (roots.size() < 2) return {};
+        std::sort(roots.begin(), roots.end(), [&](int32_t a, int32_t b) { return cost(a) > cost(b); });
+        Subtrees subs;
+        for (int32_t r : roots) subs.emplace_back(tree_.first[static_cast<std::size_t>(r)], r);
+        return subs;
+    }
+
+    // Forward over fronts kb..ke: the subtrees side by side, each updating
+    // its own rows (a contiguous range of positions) and logging its updates
+    // of the rows above it; then the walk on the calling thread, which
+    // applies each subtree's log where the subtree stands and solves the
+    // other fronts.  Every row receives the terms of one thread, in the same
+    // order.  `during` (if any) runs on the calling thread while the
+    // subtrees do, or first.
+    template <class Factor>
+    void forward_fronts(int32_t kb, int32_t ke, const Subtrees &subs, const Factor &factor_of,
+                        const std::function<void()> &during) {
+        double *py = y_.data();
+        if (logs_.size() < subs.size()) logs_.resize(subs.size());
+        for (std::size_t q = 0; q < subs.size(); ++q) {
+            logs_[q].clear();
+            subtree_at_[static_cast<std::size_t>(subs[q].first)] = static_cast<int32_t>(q);
+        }
+        side_by_side(
+            subs,
+            [&](std::size_t q, double *wt) {
+                const auto [k0, k1] = subs[q];
+                const Updates own{first_pos_[static_cast<std::size_t>(k0)],
+                                  first_pos_[static_cast<std::size_t>(k1) + 1] - 1, &logs_[q]};
+                for (int32_t k = k0; k <= k1; ++k) forward(factor_of(k), kp1_, py, wt, own, 1);
+            },
+            during);
+        const Updates every_row{1, n_, nullptr};
+        for (int32_t k = kb; k <= ke; ++k) {
+            if (!subs.empty()) {
+                if (const int32_t q = subtree_at_[static_cast<std::size_t>(k)]; q >= 0) {
+                    subtree_at_[static_cast<std::size_t>(k)] = -1;
+                    for (const auto &[p, v] : logs_[static_cast<std::size_t>(q)]) py[p - 1] -= v;
+                    k = subs[static_cast<std::size_t>(q)].second;
+                    continue;
+                }
+            }
+            forward(factor_of(k), kp1_, py, w_.data(), every_row, threads_);
+        }
+    }
+
+    // Backward over fronts kb..ke: the fronts around the subtrees first,
+    // from the last down, then the subtrees side by side; each front writes
+    // only its own pivots and reads only its ancestors', final.
+    template <class Factor>
+    void backward_fronts(int32_t kb, int32_t ke, const Subtrees &subs, const Factor &factor_of,
+                         const std::function<void()> &during) {
+        double *py = y_.data();
+        for (const auto &[k0, k1] : subs)
+            for (int32_t k = k0; k <= k1; ++k) below_[static_cast<std::size_t>(k)] = 1;
+        for (int32_t k = ke; k >= kb; --k)
+            if (subs.empty() || !below_[static_cast<std::size_t>(k)])
+                backward(factor_of(k), kp1_, py, w_.data(), threads_);
+        for (const auto &[k0, k1] : subs)
+            for (int32_t k = k0; k <= k1; ++k) below_[static_cast<std::size_t>(k)] = 0;
+        side_by_side(
+            subs,
+            [&](std::size_t q, double *wt) {
+                const auto [k0, k1] = subs[q];
+                for (int32_t k = k1; k >= k0; --k) backward(factor_of(k), kp1_, py, wt, 1);
+            },
+            during);
+    }
+
+  private:
+    // body(q, w) for every subtree q on the team (w a buffer of the
+    // thread's own), while the calling thread first runs `during`; what
+    // `during` throws (a stop) is thrown again once the team has ended.
+    template <class Body>
+    void side_by_side(const Subtrees &subs, const Body &body, const std::function<void()> &during) {
+        if (subs.empty()) {
+            if (during) during();
+            return;
+        }
+        const int64_t count = static_cast<int64_t>(subs.size());
+        const int team = static_cast<int>(std::min<int64_t>(threads_, count + (during ? 1 : 0)));
+        while (ws_.size() < static_cast<std::size_t>(team)) ws_.emplace_back(n_ > 0 ? n_ : 0);
+        std::exception_ptr stopped;
+#pragma omp parallel num_threads(team)
+        {
+            if (omp_get_thread_num() == 0 && during) {
+                try {
+                    during();
+                } catch (...) {
+                    stopped = std::current_exception();
+                }
+            }
+            double *wt = ws_[static_cast<std::size_t>(omp_get_thread_num())].data();
+#pragma omp for schedule(dynamic, 1)
+            for (int64_t q = 0; q < count; ++q) body(static_cast<std::size_t>(q), wt);
+        }
+        if (stopped) std::rethrow_exception(stopped);
+    }
+
+    FView<int32_t> kp1_;
+    int32_t n_;
+    int threads_;
+    bool cut_ = false;
+    FArray<double> y_, w_;
+    AssemblyTree tree_;
+    std::vector<double> cost_;
+    std::vector<int32_t> first_pos_, subtree_at_;
+    std::vector<char> below_;
+    std::vector<std::vector<std::pair<int32_t, double>>> logs_;
+    std::vector<FArray<double>> ws_;
+};
 
 } // namespace
 
 int32_t solve_subtrees_of_last_solve = 0;
+int32_t solve_blocks_read_of_last_solve = 0;
+int32_t solve_reads_ahead_of_last_solve = 0;
 
 void sol_multi(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<double> x, FView<int32_t> kbicn,
                FView<double> vbaval, FView<int64_t> klptn, FView<int64_t> kaptn, int32_t nphase, int32_t n) {
-    FArray<double> y(n > 0 ? n : 0), w(n > 0 ? n : 0);
-    double *py = y.data(), *pw = w.data();
-    gather(kp, b, py, n);
-    auto factor_of = [&](int32_t k) { return front_factor(kbicn, vbaval, klptn(k), kaptn(k)); };
     const int threads = solver_threads();
-    const auto subs = solve_subtrees(kaptn, nphase, threads);
-    solve_subtrees_of_last_solve = static_cast<int32_t>(subs.size());
-    const Updates every_row{1, n, nullptr};
+    TreeWalk walk(kp1, nphase, n, threads, nphase > 1 ? kaptn(nphase + 1) - kaptn(1) : 0);
+    gather(kp, b, walk.y(), n);
+    auto factor_of = [&](int32_t k) { return front_factor(kbicn, vbaval, klptn(k), kaptn(k)); };
     // The BLAS on one thread under the solve's own threads.
     const OneBlasThread blas(threads > 1);
-    if (subs.empty()) {
-        for (int32_t k = 1; k <= nphase; ++k) forward(factor_of(k), kp1, py, pw, every_row, threads);
-        for (int32_t k = nphase; k >= 1; --k) backward(factor_of(k), kp1, py, pw, threads);
-        scatter(kp, py, x, n);
-        return;
+    Subtrees subs;
+    if (walk.cut()) {
+        for (int32_t k = 1; k <= nphase; ++k) walk.cost(k) = 1.0 + double(kaptn(k + 1) - kaptn(k));
+        subs = walk.plan(1, nphase);
     }
-
-    // Forward: the subtrees side by side, each updating its own rows (a
-    // contiguous range of positions) and logging its updates of the rows
-    // above it; then the walk of the tree on the calling thread, which
-    // applies each subtree's log where the subtree stands and solves the
-    // fronts above the subtrees.  Every row receives the terms of one
-    // thread, in the same order.  Backward: the fronts above the subtrees
-    // first, from the root down, then the subtrees side by side; each front
-    // writes only its own pivots and reads only its ancestors', final.
-    const int workers = std::min<int>(threads, static_cast<int>(subs.size()));
-    std::vector<FArray<double>> ws(static_cast<std::size_t>(workers));
-    for (FArray<double> &a : ws) a.allocate(n > 0 ? n : 0);
-    const int64_t count = static_cast<int64_t>(subs.size());
-    std::vector<int32_t> first_pos(static_cast<std::size_t>(nphase) + 2, 1);
-    for (int32_t k = 1; k <= nphase; ++k)
-        first_pos[static_cast<std::size_t>(k) + 1] = first_pos[static_cast<std::size_t>(k)] + std::abs(tab_mul::kne(k));
-    std::vector<std::vector<std::pair<int32_t, double>>> logs(subs.size());
-    std::vector<int32_t> subtree_at(static_cast<std::size_t>(nphase) + 1, -1);
-    for (std::size_t q = 0; q < subs.size(); ++q) subtree_at[static_cast<std::size_t>(subs[q].first)] = int32_t(q);
-
-#pragma omp parallel for num_threads(workers) schedule(dynamic, 1)
-    for (int64_t q = 0; q < count; ++q) {
-        double *wt = ws[static_cast<std::size_t>(omp_get_thread_num())].data();
-        const auto [k0, k1] = subs[static_cast<std::size_t>(q)];
-        const Updates own{first_pos[static_cast<std::size_t>(k0)], first_pos[static_cast<std::size_t>(k1) + 1] - 1,
-                          &logs[static_cast<std::size_t>(q)]};
-        for (int32_t k = k0; k <= k1; ++k) forward(factor_of(k), kp1, py, wt, own, 1);
-    }
-    for (int32_t k = 1; k <= nphase; ++k) {
-        if (const int32_t q = subtree_at[static_cast<std::size_t>(k)]; q >= 0) {
-            for (const auto &[p, v] : logs[static_cast<std::size_t>(q)]) py[p - 1] -= v;
-            k = subs[static_cast<std::size_t>(q)].second;
-            continue;
-        }
-        forward(factor_of(k), kp1, py, pw, every_row, threads);
-    }
-
-    std::vector<char> below(static_cast<std::size_t>(nphase) + 1, 0);
-    for (const auto &[k0, k1] : subs)
-        for (int32_t k = k0; k <= k1; ++k) below[k] = 1;
-    for (int32_t k = nphase; k >= 1; --k)
-        if (!below[k]) backward(factor_of(k), kp1, py, pw, threads);
-#pragma omp parallel for num_threads(workers) schedule(dynamic, 1)
-    for (int64_t q = 0; q < count; ++q) {
-        double *wt = ws[static_cast<std::size_t>(omp_get_thread_num())].data();
-        const auto [k0, k1] = subs[static_cast<std::size_t>(q)];
-        for (int32_t k = k1; k >= k0; --k) backward(factor_of(k), kp1, py, wt, 1);
-    }
-    scatter(kp, py, x, n);
+    solve_subtrees_of_last_solve = static_cast<int32_t>(subs.size());
+    walk.forward_fronts(1, nphase, subs, factor_of, nullptr);
+    walk.backward_fronts(1, nphase, subs, factor_of, nullptr);
+    scatter(kp, walk.y(), x, n);
 }
 
 void sol_multi_io(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<double> x, FView<int32_t> kbicn,
                   FView<double> vbaval, FView<int64_t> klptn, FView<int64_t> kaptn, int32_t nphase, int32_t n,
                   int32_t /*mfaci*/, int32_t /*mfacr*/) {
-    FArray<double> y(n > 0 ? n : 0), w(n > 0 ? n : 0);
-    double *py = y.data(), *pw = w.data();
-    gather(kp, b, py, n);
-    if (nphase > 0) {
-        int32_t c = 1;
-        for (int32_t k = 1; k <= nphase; ++k) {
-            if (klptn(k) == 1) {
-                load_block(c, vbaval, kbicn);
-                ++c;
-                if (k > 1) klptn(k - 1) = -klptn(k - 1);
-            }
-            forward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, pw, Updates{1, n, nullptr}, 1);
-        }
-        klptn(nphase) = -klptn(nphase);
-        c = rec_param::tbloc_rec;
-        for (int32_t k = nphase; k >= 1; --k) {
-            if (klptn(k) < 0) {
-                klptn(k) = -klptn(k);
-                load_block(c, vbaval, kbicn);
-                --c;
-            }
-            backward(front_factor(kbicn, vbaval, klptn(k), kaptn(k)), kp1, py, pw, 1);
-        }
+    using rec_param::bloc_rec;
+    using rec_param::lrec;
+    // Block b holds fronts start[b - 1] .. start[b] - 1, their records
+    // starting again at the first place; reals[b], ints[b] its lengths.
+    std::vector<int32_t> start;
+    for (int32_t k = 1; k <= nphase; ++k)
+        if (k == 1 || klptn(k) == 1) start.push_back(k);
+    start.push_back(nphase + 1);
+    const int32_t blocks = static_cast<int32_t>(start.size()) - 1;
+    std::vector<int64_t> reals(static_cast<std::size_t>(blocks) + 1, 0), ints(reals);
+    int64_t factor = 0, most_r = 0, most_i = 0;
+    for (int32_t c = 1; c <= blocks; ++c) {
+        for (int32_t r = bloc_rec.first_r(c); r <= bloc_rec.last_r(c); ++r) reals[c] += lrec.nv_r(r);
+        for (int32_t r = bloc_rec.first_i(c); r <= bloc_rec.last_i(c); ++r) ints[c] += lrec.nv_i(r);
+        factor += reals[c];
+        most_r = std::max(most_r, reals[c]);
+        most_i = std::max(most_i, ints[c]);
     }
-    scatter(kp, py, x, n);
+    const int threads = solver_threads();
+    TreeWalk walk(kp1, nphase, n, threads, factor);
+    gather(kp, b, walk.y(), n);
+    const OneBlasThread blas(threads > 1);
+
+    // The factorisation's real work space (what lies before the original
+    // columns) holds `count` places of the largest block: their reals one
+    // after another, their integers (a few a row of a front) at the start
+    // of kbicn for the first, in an array of the solve for the others.  The
+    // blocks read last forward stay there for the backward pass, and with
+    // subtrees to share the next block is read into another place while the
+    // team works on the current one.
+    struct Place {
+        FView<double> r;
+        FView<int32_t> i;
+        int32_t held = 0; // the block it holds
+    };
+    int64_t count = 1;
+    if (blocks > 1 && most_r > 0) {
+        count = std::clamp<int64_t>(std::min(stat_fac::tamponr, vbaval.size()) / most_r, 1, blocks);
+        if (most_i > 0) count = std::min(count, 1 + kbicn.size() / most_i);
+    }
+    const bool ahead = walk.cut() && count > 1;
+    FArray<int32_t> more_i((count - 1) * most_i);
+    std::vector<Place> places(static_cast<std::size_t>(count));
+    places[0] = {vbaval, kbicn};
+    for (int64_t p = 1; p < count; ++p)
+        places[static_cast<std::size_t>(p)] = {vbaval.at(vbaval.lower() + p * most_r),
+                                               more_i.at(more_i.lower() + (p - 1) * most_i)};
+    solve_blocks_read_of_last_solve = 0;
+    solve_reads_ahead_of_last_solve = 0;
+    auto read = [&](int32_t c, std::size_t p) {
+        ++solve_blocks_read_of_last_solve;
+        places[p].held = 0;
+        load_block(c, places[p].r, places[p].i);
+        places[p].held = c;
+    };
+    // Block c has the place (c - 1) mod count, forward and backward: the
+    // blocks read last forward are still in theirs, and a block read evicts
+    // the one done longest ago.
+    auto place_of = [&](int32_t c) { return static_cast<std::size_t>((c - 1) % count); };
+    auto in_place = [&](int32_t c) {
+        const std::size_t p = place_of(c);
+        if (places[p].held != c) read(c, p);
+        return p;
+    };
+    auto read_ahead = [&](int32_t c) {
+        ++solve_reads_ahead_of_last_solve;
+        read(c, place_of(c));
+    };
+    auto factor_in = [&](std::size_t p) {
+        return [&, p](int32_t k) { return front_factor(places[p].i, places[p].r, klptn(k), kaptn(k)); };
+    };
+    std::vector<Subtrees> plans(static_cast<std::size_t>(blocks) + 1);
+    solve_subtrees_of_last_solve = 0;
+
+    for (int32_t c = 1; c <= blocks; ++c) {
+        const int32_t kb = start[static_cast<std::size_t>(c) - 1], ke = start[static_cast<std::size_t>(c)] - 1;
+        if (walk.cut()) {
+            for (int32_t k = kb; k <= ke; ++k)
+                walk.cost(k) = 1.0 + double((k < ke ? kaptn(k + 1) : reals[static_cast<std::size_t>(c)] + 1) - kaptn(k));
+            plans[static_cast<std::size_t>(c)] = walk.plan(kb, ke);
+            solve_subtrees_of_last_solve += static_cast<int32_t>(plans[static_cast<std::size_t>(c)].size());
+        }
+        const std::size_t p = in_place(c);
+        std::function<void()> next;
+        if (ahead && c < blocks) next = [&, c] { read_ahead(c + 1); };
+        walk.forward_fronts(kb, ke, plans[static_cast<std::size_t>(c)], factor_in(p), next);
+    }
+    for (int32_t c = blocks; c >= 1; --c) {
+        const int32_t kb = start[static_cast<std::size_t>(c) - 1], ke = start[static_cast<std::size_t>(c)] - 1;
+        const std::size_t p = in_place(c);
+        std::function<void()> next;
+        if (ahead && c > 1 && places[place_of(c - 1)].held != c - 1) next = [&, c] { read_ahead(c - 1); };
+        walk.backward_fronts(kb, ke, plans[static_cast<std::size_t>(c)], factor_in(p), next);
+    }
+    scatter(kp, walk.y(), x, n);
 }
 
 void Largest::add(double v) {

@@ -17,12 +17,21 @@ namespace voran {
 // backward, and the products of the large fronts above them are shared on
 // the team, with the bits of one thread.
 inline int64_t parallel_solve_min_factor = int64_t(1) << 21;
-// The subtrees of the last such solve (0: one thread).
+// The subtrees of the last such solve (0: one thread; out of core, those of
+// every block); out of core, the blocks it read, and those of them read
+// ahead while the team worked on the block before.
 extern int32_t solve_subtrees_of_last_solve;
+extern int32_t solve_blocks_read_of_last_solve;
+extern int32_t solve_reads_ahead_of_last_solve;
 void sol_multi(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<double> x, FView<int32_t> kbicn,
                FView<double> vbaval, FView<int64_t> klptn, FView<int64_t> kaptn, int32_t nphase, int32_t n);
-// The same with the factor read back block by block from the factor files;
-// kbicn and vbaval are overwritten from their start.
+// The same with the factor read back block by block from the factor files,
+// on the calling thread, into the start of kbicn and vbaval and, as many as
+// the work space before the original columns holds of the largest block,
+// into places after it (the blocks read last forward serve the backward
+// pass; with several threads, the next block is read while the team works
+// on the current one).  Each block's subtrees and large fronts go to the
+// team as in memory.
 void sol_multi_io(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<double> x, FView<int32_t> kbicn,
                   FView<double> vbaval, FView<int64_t> klptn, FView<int64_t> kaptn, int32_t nphase, int32_t n,
                   int32_t mfaci, int32_t mfacr);

@@ -181,6 +181,19 @@ class Multifrontal : public testing::Sandbox {
         return std::vector<double>(vfg.data(), vfg.data() + g.neq);
     }
 
+    // Solves the factor in place for `count` more right-hand sides, one
+    // after another; their solutions end to end.
+    std::vector<double> solve_more(int32_t count) {
+        std::vector<double> all;
+        FArray<double> vfg(g.neq);
+        for (int32_t r = 1; r <= count; ++r) {
+            for (int32_t i = 1; i <= g.neq; ++i) vfg(i) = std::cos(0.5 * r + i);
+            call(1, vfg);
+            all.insert(all.end(), vfg.data(), vfg.data() + g.neq);
+        }
+        return all;
+    }
+
     void TearDown() override {
         acdir = Acdir{};
         set_solver_threads(0);
@@ -246,7 +259,9 @@ TEST_P(MultifrontalThreadCounts, FactorsAndSolutionsAreBitIdenticalForAnyThreadC
     // several threads (every front of 256 rows or more starts a team), the
     // subtrees below them on worker threads; zero rows put null pivots into
     // the large fronts.  The factors in memory, and the solutions in memory
-    // and out of core, are those of one thread.
+    // and out of core (several blocks of records, each with subtrees of its
+    // own, read ahead while the team works), are those of one thread, for
+    // three right-hand sides.
     keep_dense = false;
     const TeamThresholds usual = team_thresholds;
     team_thresholds = {0.0, dense_tile};
@@ -256,19 +271,21 @@ TEST_P(MultifrontalThreadCounts, FactorsAndSolutionsAreBitIdenticalForAnyThreadC
         const ThreadCountCase c = GetParam();
         SCOPED_TRACE(::testing::Message() << "ordering " << c.ignd << ", zero rows every " << c.null_every);
         auto zero = [&c](int32_t eq) { return c.null_every > 0 && eq % c.null_every == 0; };
-        std::vector<double> factor_1, x_1;
+        std::vector<double> factor_1, x_1, more_1;
         for (int32_t iio : {0, 1})
             for (int threads : {1, 2, 3, 8}) {
                 SCOPED_TRACE(::testing::Message() << "iio " << iio << ", threads " << threads);
                 set_solver_threads(threads);
                 build(9, 10, 12, c.ignd, iio, nullptr, zero);
                 const std::vector<double> x = solve(true);
+                const std::vector<double> more = solve_more(2);
                 if (iio == 0) {
                     const std::vector<double> factor(tab_mul::vbaval.data(),
                                                      tab_mul::vbaval.data() + stat_fac::totfac);
                     if (threads == 1) {
                         factor_1 = factor;
                         x_1 = x;
+                        more_1 = more;
                         int32_t max_order = 0, max_npiv = 0, max_below = 0, pos = 0;
                         for (int32_t k = 1; k <= stat_fac::nphase; ++k) {
                             const int32_t npiv = std::abs(tab_mul::kne(k));
@@ -293,9 +310,16 @@ TEST_P(MultifrontalThreadCounts, FactorsAndSolutionsAreBitIdenticalForAnyThreadC
                         EXPECT_GT(solve_subtrees_of_last_solve, 1);
                     }
                 } else if (threads > 1) {
+                    int32_t blocks = 1;
+                    for (int32_t k = 1; k <= stat_fac::nphase; ++k) blocks += tab_mul::kne(k) < 0;
+                    EXPECT_GT(blocks, 2);
                     EXPECT_GT(multifrontal_subtrees_of_last_run(), 1);
+                    EXPECT_GT(solve_subtrees_of_last_solve, blocks);
+                    EXPECT_GE(solve_blocks_read_of_last_solve, blocks);
+                    EXPECT_EQ(solve_reads_ahead_of_last_solve, solve_blocks_read_of_last_solve - 1);
                 }
                 EXPECT_TRUE(same_bits(x, x_1));
+                EXPECT_TRUE(same_bits(more, more_1));
                 close_factor_files();
             }
     }
@@ -308,6 +332,60 @@ INSTANTIATE_TEST_SUITE_P(OrderingsAndNullPivots, MultifrontalThreadCounts,
                              return "Ordering" + std::to_string(info.param.ignd) + "ZeroRowsEvery" +
                                     std::to_string(info.param.null_every);
                          });
+
+TEST_F(Multifrontal, OutOfCoreSolvesOnAnyTeamGiveTheOneThreadBitsAndStopAlikeOnAShortFile) {
+    // Long bars: many blocks of records, each with subtrees of its own, and
+    // null pivots.  Three right-hand sides give the bits of one thread (and
+    // of the in-memory solve), reading the same blocks; then the real factor
+    // file loses its records
+    // from the middle block on, and the solve stops at its first record with
+    // the message of one thread, also when the team reads that block ahead.
+    keep_dense = false;
+    openblas_set_num_threads(1);
+    parallel_solve_min_factor = 0;
+    auto zero = [](int32_t eq) { return eq % 37 == 0; };
+    build(2, 2, 40, 0, 0, nullptr, zero);
+    const std::vector<double> in_memory = solve(), more_in_memory = solve_more(2);
+    std::string said_1;
+    int32_t reads_1 = 0;
+    for (int threads : {1, 2, 8, 15}) {
+        SCOPED_TRACE(::testing::Message() << "threads " << threads);
+        set_solver_threads(threads);
+        build(2, 2, 40, 0, 1, nullptr, zero);
+        EXPECT_TRUE(same_bits(solve(), in_memory));
+        EXPECT_TRUE(same_bits(solve_more(2), more_in_memory));
+        const int32_t blocks = rec_param::tbloc_rec;
+        ASSERT_GT(blocks, 4);
+        const int32_t reads = solve_blocks_read_of_last_solve;
+        if (threads == 1) {
+            reads_1 = reads;
+            // The work space keeps some blocks, not all, for the backward pass.
+            EXPECT_GT(reads, blocks);
+            EXPECT_LT(reads, 2 * blocks - 1);
+            EXPECT_EQ(solve_reads_ahead_of_last_solve, 0);
+        } else {
+            EXPECT_EQ(reads, reads_1);
+            // Subtrees in many blocks (a block holding one chain has none).
+            EXPECT_GT(solve_subtrees_of_last_solve, blocks / 2);
+            // Every block but the first read ahead, forward and backward.
+            EXPECT_EQ(solve_reads_ahead_of_last_solve, reads - 1);
+        }
+        const int32_t lost = rec_param::bloc_rec.first_r(blocks / 2 + 1);
+        ASSERT_EQ(io_truncate_direct(stofac::mfacr, lost - 1), IO_OK);
+        FArray<double> vfg(g.neq);
+        const std::size_t mark = screen().size();
+        EXPECT_EQ(testing::exit_status_of([&] { call(1, vfg); }), 1);
+        const std::string said = screen().substr(mark);
+        EXPECT_NE(said.find("record " + std::to_string(lost) + " "), std::string::npos) << said;
+        if (threads == 1) {
+            said_1 = said;
+        } else {
+            EXPECT_EQ(said, said_1);
+            EXPECT_EQ(solve_reads_ahead_of_last_solve, blocks / 2);
+        }
+        close_factor_files();
+    }
+}
 
 // Everything the factorisation leaves in memory: the factor, its integer
 // records, the record places and the pivot order (null pivots negated).
@@ -842,6 +920,18 @@ TEST_F(FactorFiles, BlocksRoundTripInRecordsOfTrecValues) {
     EXPECT_EQ(lrec.nv_r(3), 1);
     EXPECT_EQ(bloc_rec.first_i(2), 2);
     EXPECT_EQ(bloc_rec.last_i(2), 1); // no integer: last = first - 1
+    // The records hold big-endian values: the first of block 1.
+    {
+        BigEndianWriter want;
+        want.put_r8(1001.25);
+        want.put_i4(1001);
+        std::vector<unsigned char> got(8);
+        ASSERT_EQ(io_read_direct(stofac::mfacr, 1, got.data(), 8), IO_OK);
+        EXPECT_EQ(got, std::vector<unsigned char>(want.bytes().begin(), want.bytes().begin() + 8));
+        got.resize(4);
+        ASSERT_EQ(io_read_direct(stofac::mfaci, 1, got.data(), 4), IO_OK);
+        EXPECT_EQ(got, std::vector<unsigned char>(want.bytes().begin() + 8, want.bytes().end()));
+    }
     for (int32_t b : {3, 1, 2}) {
         v.fill(0.0);
         ki.fill(0);
