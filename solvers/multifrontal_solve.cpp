@@ -198,8 +198,9 @@ void sol_multi(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<dou
     const auto subs = solve_subtrees(kaptn, nphase, threads);
     solve_subtrees_of_last_solve = static_cast<int32_t>(subs.size());
     const Updates every_row{1, n, nullptr};
-    // The BLAS on one thread under the solve's own threads.
-    const OneBlasThread blas(threads > 1);
+    // The BLAS on one thread under the solve's own threads, and on one
+    // thread alone as well: the same calls as any team.
+    const OneBlasThread blas;
     if (subs.empty()) {
         for (int32_t k = 1; k <= nphase; ++k) forward(factor_of(k), kp1, py, pw, every_row, threads);
         for (int32_t k = nphase; k >= 1; --k) backward(factor_of(k), kp1, py, pw, threads);
