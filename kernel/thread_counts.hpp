@@ -2,6 +2,9 @@
 // thread count of the BLAS.
 #pragma once
 
+#include <string>
+#include <vector>
+
 extern "C" {
 // Thread count of the OpenBLAS library linked into the program.
 int openblas_get_num_threads(void);
@@ -15,13 +18,27 @@ namespace voran {
 // unless the user has set OPENBLAS_NUM_THREADS or OMP_NUM_THREADS, which
 // those libraries then read themselves.  Many threads spinning on the small
 // dense updates of a sparse factorisation make a run slower, not faster.
+// Without OMP_NUM_THREADS it also samples, once, the cores that other
+// programs keep busy (cores_busy_elsewhere), which solver_threads() then
+// leaves out.
 void choose_thread_counts();
 
 // Threads of the loops that the program threads itself (the large fronts of
 // the multifrontal factorisation): the first count of OMP_NUM_THREADS when
-// it is set, otherwise every core the process may run on.  Their results do
-// not depend on this count.
+// it is set, otherwise the cores the process may run on less those found
+// busy by choose_thread_counts (at least one; every core when it has not
+// sampled).  Their results do not depend on this count.
 int solver_threads();
+
+// Cores of the process's set kept busy by other programs over about 60 ms
+// (/proc/stat; 0 when it cannot be read).
+int cores_busy_elsewhere();
+
+// The cores of `cpus` that other programs kept busy between two /proc/stat
+// texts: their non-idle ticks less this process's CPU time over the sample,
+// in cores of the sample's length, rounded to the nearest.
+int busy_cores_between(const std::string &before, const std::string &after, const std::vector<int> &cpus,
+                       double own_cpu_seconds, double ticks_per_second);
 
 // Overrides solver_threads() (n >= 1); 0 returns to the environment's count.
 void set_solver_threads(int n);
