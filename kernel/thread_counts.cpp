@@ -110,6 +110,13 @@ int cores_busy_elsewhere() {
     return busy_cores_between(before, after, cpus, process_cpu_seconds() - own0, double(hz));
 }
 
+int default_team(int cores, int busy) {
+    // With many cores one is left to the system and to the short bursts of
+    // other programs, which would otherwise land on a member of the team.
+    const int spare = busy > 0 ? busy : cores >= 8 ? 1 : 0;
+    return cores - spare >= 1 ? cores - spare : 1;
+}
+
 void choose_thread_counts() {
     if (!user_set("OPENBLAS_NUM_THREADS")) openblas_set_num_threads(1);
     if (!user_set("OMP_NUM_THREADS")) {
@@ -118,9 +125,7 @@ void choose_thread_counts() {
         // holds up the whole team at every wait, and the runtime's waiting
         // threads spin on cores that the other program then lacks: by
         // default the team leaves out the cores found busy at start.
-        const int cores = omp_get_num_procs();
-        const int free = cores - cores_busy_elsewhere();
-        default_threads = free >= 1 ? free : 1;
+        default_threads = default_team(omp_get_num_procs(), cores_busy_elsewhere());
     }
 }
 

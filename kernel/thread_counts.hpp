@@ -25,10 +25,15 @@ void choose_thread_counts();
 
 // Threads of the loops that the program threads itself (the large fronts of
 // the multifrontal factorisation): the first count of OMP_NUM_THREADS when
-// it is set, otherwise the cores the process may run on less those found
-// busy by choose_thread_counts (at least one; every core when it has not
+// it is set, otherwise default_team of the cores the process may run on and
+// those found busy by choose_thread_counts (every core when it has not
 // sampled).  Their results do not depend on this count.
 int solver_threads();
+
+// The default team on `cores` of which `busy` are kept busy by other
+// programs: the others, and one core left free when none is busy and there
+// are 8 or more; at least one thread.
+int default_team(int cores, int busy);
 
 // Cores of the process's set kept busy by other programs over about 60 ms
 // (/proc/stat; 0 when it cannot be read).

@@ -34,6 +34,18 @@ TEST(SolverThreads, FollowTheFirstCountOfOmpNumThreadsElseEveryCore) {
     unsetenv("OMP_NUM_THREADS");
 }
 
+TEST(SolverThreads, TheDefaultTeamLeavesOutTheBusyCoresAndOneOfManyCores) {
+    struct Case {
+        int cores, busy, team;
+    };
+    const Case cases[] = {{15, 0, 14}, {15, 1, 14}, {15, 2, 13}, {15, 15, 1}, {15, 40, 1},
+                          {8, 0, 7},   {7, 0, 7},   {4, 1, 3},   {1, 0, 1},   {1, 1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.cores << " cores, " << c.busy << " busy");
+        EXPECT_EQ(default_team(c.cores, c.busy), c.team);
+    }
+}
+
 // /proc/stat lines of CPUs 0 to 3: user nice system idle iowait irq softirq
 // steal, after a first sample of all zeros.
 std::string stat_of(const std::vector<std::string> &cpus) {
