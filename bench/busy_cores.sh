@@ -70,6 +70,7 @@ for busy in "$@"; do
         sleep 1
         run "one thread" OMP_NUM_THREADS=1
         one=$wall
+        printf '  before the default runs: %s\n' "$("$build/bench/default_threads")"
         run "default" env
         default=$wall
         run "default, OPENBLAS 15" OPENBLAS_NUM_THREADS=15

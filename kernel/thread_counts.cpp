@@ -1,10 +1,13 @@
 #include "kernel/thread_counts.hpp"
 
+#include <dirent.h>
 #include <omp.h>
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -92,6 +95,35 @@ int busy_cores_between(const std::string &before, const std::string &after, cons
     return cores < 0 ? 0 : cores > counted ? counted : int(cores);
 }
 
+int runnable_elsewhere(const std::string &stat, int own_running) {
+    const std::size_t at = stat.find("\nprocs_running ");
+    if (at == std::string::npos) return 0;
+    const long n = std::strtol(stat.c_str() + at + 15, nullptr, 10) - own_running;
+    return n > 0 ? int(n) : 0;
+}
+
+namespace {
+
+// Threads of this process that are running or waiting for a core (state R
+// in /proc/self/task/N/stat, after the command's closing parenthesis).
+int own_running_threads() {
+    int running = 0;
+    DIR *tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return 1;
+    while (const dirent *e = readdir(tasks)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        std::ifstream in(std::string("/proc/self/task/") + e->d_name + "/stat");
+        std::string line;
+        std::getline(in, line);
+        const std::size_t close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'R') ++running;
+    }
+    closedir(tasks);
+    return running;
+}
+
+} // namespace
+
 int cores_busy_elsewhere() {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -104,10 +136,24 @@ int cores_busy_elsewhere() {
     const double own0 = process_cpu_seconds();
     if (before.empty() || hz <= 0) return 0;
     // Six ticks of the usual 100 a second: a core kept busy shows at once.
-    const timespec pause{0, 60000000};
-    nanosleep(&pause, nullptr);
+    // The tasks that wait for a core count too (a machine asked for more
+    // than its cores is busy even where a core idled a moment); the least
+    // of three counts, so that a burst does not.
+    const timespec half{0, 30000000};
+    int runnable = runnable_elsewhere(before, own_running_threads());
+    nanosleep(&half, nullptr);
+    runnable = std::min(runnable, runnable_elsewhere(read_stat(), own_running_threads()));
+    nanosleep(&half, nullptr);
     const std::string after = read_stat();
-    return busy_cores_between(before, after, cpus, process_cpu_seconds() - own0, double(hz));
+    runnable = std::min(runnable, runnable_elsewhere(after, own_running_threads()));
+    const int used = busy_cores_between(before, after, cpus, process_cpu_seconds() - own0, double(hz));
+    // The runnable tasks are the whole machine's: those of the process's
+    // share of its cores.
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    const int counted = int(cpus.size());
+    if (online > counted && online > 0) runnable = int(int64_t(runnable) * counted / online);
+    const int busy = std::max(used, runnable);
+    return busy < counted ? busy : counted;
 }
 
 int default_team(int cores, int busy) {

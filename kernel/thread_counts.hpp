@@ -36,8 +36,16 @@ int solver_threads();
 int default_team(int cores, int busy);
 
 // Cores of the process's set kept busy by other programs over about 60 ms
-// (/proc/stat; 0 when it cannot be read).
+// (/proc/stat; 0 when it cannot be read): the more of the cores they used
+// (busy_cores_between) and of their tasks running or waiting for a core
+// (runnable_elsewhere, the least of three counts, in the process's share of
+// the machine's cores).
 int cores_busy_elsewhere();
+
+// Tasks of the machine running or waiting for a core, from the
+// procs_running line of a /proc/stat text, less `own_running` of this
+// process (0 when there is no such line).
+int runnable_elsewhere(const std::string &stat, int own_running);
 
 // The cores of `cpus` that other programs kept busy between two /proc/stat
 // texts: their non-idle ticks less this process's CPU time over the sample,

@@ -84,6 +84,11 @@ TEST(SolverThreads, CoresBusyElsewhereAreTheOtherProgramsNonIdleTicksInCoresOfTh
     // Nothing to read, or a CPU the texts do not hold: nobody is busy.
     EXPECT_EQ(busy_cores_between("", "", all, 0.0, 100.0), 0);
     EXPECT_EQ(busy_cores_between(zero, zero, {7}, 0.0, 100.0), 0);
+    // Tasks running or waiting elsewhere: the procs_running count less ours.
+    EXPECT_EQ(runnable_elsewhere(stat_of({}), 1), 1);
+    EXPECT_EQ(runnable_elsewhere("cpu  1 2\nprocs_running 40\nprocs_blocked 3\n", 3), 37);
+    EXPECT_EQ(runnable_elsewhere(stat_of({}), 5), 0);
+    EXPECT_EQ(runnable_elsewhere("cpu  1 2\n", 1), 0);
     // This machine's own sample is a count of its cores.
     const int busy = cores_busy_elsewhere();
     EXPECT_GE(busy, 0);
