@@ -1,8 +1,19 @@
 #include "kernel/thread_counts.hpp"
 
+#include <dirent.h>
 #include <omp.h>
+#include <sched.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace voran {
 
@@ -14,12 +25,154 @@ bool user_set(const char *variable) {
 }
 
 int forced_threads = 0;
+int default_threads = 0; // 0: every core
+
+// Non-idle and total ticks of each numbered CPU line ("cpuN ...") of a
+// /proc/stat text; idle and iowait are the idle columns.
+struct Ticks {
+    std::vector<double> busy, total;
+};
+
+Ticks ticks_of(const std::string &stat) {
+    Ticks t;
+    std::istringstream in(stat);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 3, "cpu") != 0 || line.size() < 4 || line[3] < '0' || line[3] > '9') continue;
+        std::istringstream fields(line.substr(3));
+        long cpu = -1;
+        fields >> cpu;
+        double v = 0, total = 0, idle = 0;
+        for (int column = 0; column < 8 && fields >> v; ++column) {
+            total += v;
+            if (column == 3 || column == 4) idle += v;
+        }
+        if (cpu < 0 || cpu > 65535) continue;
+        if (t.total.size() <= std::size_t(cpu)) {
+            t.busy.resize(std::size_t(cpu) + 1, 0.0);
+            t.total.resize(std::size_t(cpu) + 1, 0.0);
+        }
+        t.busy[std::size_t(cpu)] = total - idle;
+        t.total[std::size_t(cpu)] = total;
+    }
+    return t;
+}
+
+std::string read_stat() {
+    std::ifstream in("/proc/stat");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 } // namespace
 
+int busy_cores_between(const std::string &before, const std::string &after, const std::vector<int> &cpus,
+                       double own_cpu_seconds, double ticks_per_second) {
+    const Ticks a = ticks_of(before), b = ticks_of(after);
+    double busy = 0, total = 0;
+    int counted = 0;
+    for (int cpu : cpus) {
+        const std::size_t c = std::size_t(cpu);
+        if (cpu < 0 || c >= a.total.size() || c >= b.total.size()) continue;
+        busy += b.busy[c] - a.busy[c];
+        total += b.total[c] - a.total[c];
+        ++counted;
+    }
+    if (counted == 0 || total <= 0) return 0;
+    // The sample's length in ticks of one core; this process's own threads
+    // (the BLAS's pool may still spin when the program starts) are not
+    // another program's.
+    const double window = total / counted;
+    const double others = (busy - own_cpu_seconds * ticks_per_second) / window;
+    const long cores = std::lround(others);
+    return cores < 0 ? 0 : cores > counted ? counted : int(cores);
+}
+
+int runnable_elsewhere(const std::string &stat, int own_running) {
+    const std::size_t at = stat.find("\nprocs_running ");
+    if (at == std::string::npos) return 0;
+    const long n = std::strtol(stat.c_str() + at + 15, nullptr, 10) - own_running;
+    return n > 0 ? int(n) : 0;
+}
+
+namespace {
+
+// Threads of this process that are running or waiting for a core (state R
+// in /proc/self/task/N/stat, after the command's closing parenthesis).
+int own_running_threads() {
+    int running = 0;
+    DIR *tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return 1;
+    while (const dirent *e = readdir(tasks)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        std::ifstream in(std::string("/proc/self/task/") + e->d_name + "/stat");
+        std::string line;
+        std::getline(in, line);
+        const std::size_t close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'R') ++running;
+    }
+    closedir(tasks);
+    return running;
+}
+
+} // namespace
+
+int cores_busy_elsewhere() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &set)) cpus.push_back(c);
+    const long hz = sysconf(_SC_CLK_TCK);
+    const std::string before = read_stat();
+    const double own0 = process_cpu_seconds();
+    if (before.empty() || hz <= 0) return 0;
+    // Six ticks of the usual 100 a second: a core kept busy shows at once.
+    // The tasks that wait for a core count too (a machine asked for more
+    // than its cores is busy even where a core idled a moment); the least
+    // of three counts, so that a burst does not.
+    const timespec half{0, 30000000};
+    int runnable = runnable_elsewhere(before, own_running_threads());
+    nanosleep(&half, nullptr);
+    runnable = std::min(runnable, runnable_elsewhere(read_stat(), own_running_threads()));
+    nanosleep(&half, nullptr);
+    const std::string after = read_stat();
+    runnable = std::min(runnable, runnable_elsewhere(after, own_running_threads()));
+    const int used = busy_cores_between(before, after, cpus, process_cpu_seconds() - own0, double(hz));
+    // The runnable tasks are the whole machine's: those of the process's
+    // share of its cores.
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    const int counted = int(cpus.size());
+    if (online > counted && online > 0) runnable = int(int64_t(runnable) * counted / online);
+    const int busy = std::max(used, runnable);
+    return busy < counted ? busy : counted;
+}
+
+int default_team(int cores, int busy) {
+    // With many cores one is left to the system and to the short bursts of
+    // other programs, which would otherwise land on a member of the team.
+    const int spare = busy > 0 ? busy : cores >= 8 ? 1 : 0;
+    return cores - spare >= 1 ? cores - spare : 1;
+}
+
 void choose_thread_counts() {
     if (!user_set("OPENBLAS_NUM_THREADS")) openblas_set_num_threads(1);
-    if (!user_set("OMP_NUM_THREADS")) omp_set_num_threads(1);
+    if (!user_set("OMP_NUM_THREADS")) {
+        omp_set_num_threads(1);
+        // A member of a team that shares its core with another program
+        // holds up the whole team at every wait, and the runtime's waiting
+        // threads spin on cores that the other program then lacks: by
+        // default the team leaves out the cores found busy at start.
+        default_threads = default_team(omp_get_num_procs(), cores_busy_elsewhere());
+    }
 }
 
 int solver_threads() {
@@ -32,6 +185,7 @@ int solver_threads() {
         const long n = std::strtol(value, &end, 10);
         if (end != value && n >= 1 && (*end == '\0' || *end == ',' || *end == ' ')) return n > 4096 ? 4096 : int(n);
     }
+    if (default_threads > 0) return default_threads;
     const int cores = omp_get_num_procs();
     return cores >= 1 ? cores : 1;
 }

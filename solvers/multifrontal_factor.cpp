@@ -1141,7 +1141,9 @@ void Factorisation::place_subtree(const Subtree &s) {
 void Factorisation::run() {
     const int32_t nphase = stat_fac::nphase;
     threads_ = solver_threads();
-    const OneBlasThread blas(threads_ > 1);
+    // One BLAS thread whatever the team and the user's BLAS count: every
+    // tile is a single-threaded call, the same bits on any team.
+    const OneBlasThread blas;
     // Out of core the work space is used again block after block, and one
     // thread never touches part of it: mapping it all would raise the peak.
     if (threads_ > 1 && !io_) {

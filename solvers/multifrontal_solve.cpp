@@ -334,8 +334,9 @@ void sol_multi(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<dou
     TreeWalk walk(kp1, nphase, n, threads, nphase > 1 ? kaptn(nphase + 1) - kaptn(1) : 0);
     gather(kp, b, walk.y(), n);
     auto factor_of = [&](int32_t k) { return front_factor(kbicn, vbaval, klptn(k), kaptn(k)); };
-    // The BLAS on one thread under the solve's own threads.
-    const OneBlasThread blas(threads > 1);
+    // The BLAS on one thread under the solve's own threads, and on one
+    // thread alone as well: the same calls as any team.
+    const OneBlasThread blas;
     Subtrees subs;
     if (walk.cut()) {
         for (int32_t k = 1; k <= nphase; ++k) walk.cost(k) = 1.0 + double(kaptn(k + 1) - kaptn(k));
@@ -371,7 +372,7 @@ void sol_multi_io(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<
     const int threads = solver_threads();
     TreeWalk walk(kp1, nphase, n, threads, factor);
     gather(kp, b, walk.y(), n);
-    const OneBlasThread blas(threads > 1);
+    const OneBlasThread blas;
 
     // The factorisation's real work space (what lies before the original
     // columns) holds `count` places of the largest block: their reals one

@@ -4,6 +4,8 @@
 #include <omp.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace voran {
 namespace {
@@ -30,6 +32,67 @@ TEST(SolverThreads, FollowTheFirstCountOfOmpNumThreadsElseEveryCore) {
     set_solver_threads(0);
     EXPECT_EQ(solver_threads(), 3);
     unsetenv("OMP_NUM_THREADS");
+}
+
+TEST(SolverThreads, TheDefaultTeamLeavesOutTheBusyCoresAndOneOfManyCores) {
+    struct Case {
+        int cores, busy, team;
+    };
+    const Case cases[] = {{15, 0, 14}, {15, 1, 14}, {15, 2, 13}, {15, 15, 1}, {15, 40, 1},
+                          {8, 0, 7},   {7, 0, 7},   {4, 1, 3},   {1, 0, 1},   {1, 1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.cores << " cores, " << c.busy << " busy");
+        EXPECT_EQ(default_team(c.cores, c.busy), c.team);
+    }
+}
+
+// /proc/stat lines of CPUs 0 to 3: user nice system idle iowait irq softirq
+// steal, after a first sample of all zeros.
+std::string stat_of(const std::vector<std::string> &cpus) {
+    std::string text = "cpu  1 2 3 4 5 6 7 8 0 0\n";
+    for (std::size_t c = 0; c < cpus.size(); ++c) text += "cpu" + std::to_string(c) + " " + cpus[c] + " 0 0\n";
+    return text + "intr 12 3\nprocs_running 2\n";
+}
+
+TEST(SolverThreads, CoresBusyElsewhereAreTheOtherProgramsNonIdleTicksInCoresOfTheSample) {
+    const std::string zero = stat_of({"0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 0"});
+    const std::vector<int> all = {0, 1, 2, 3};
+    struct Case {
+        const char *what;
+        std::vector<std::string> after;
+        std::vector<int> cpus;
+        double own; // seconds of this process, at 100 ticks a second
+        int busy;
+    };
+    const Case cases[] = {
+        {"all idle", {"0 0 0 10 0 0 0 0", "0 0 0 10 0 0 0 0", "0 0 0 10 0 0 0 0", "0 0 0 10 0 0 0 0"}, all, 0.0, 0},
+        {"one busy loop", {"0 0 0 10 0 0 0 0", "0 0 0 10 0 0 0 0", "9 0 1 0 0 0 0 0", "0 0 0 10 0 0 0 0"}, all, 0.0, 1},
+        {"ours is not another's", {"10 0 0 0 0 0 0 0", "0 0 0 10 0 0 0 0", "0 0 0 10 0 0 0 0", "0 0 0 10 0 0 0 0"}, all,
+         0.1, 0},
+        {"two half cores make one", {"5 0 0 5 0 0 0 0", "0 0 5 5 0 0 0 0", "0 0 0 10 0 0 0 0", "0 0 0 10 0 0 0 0"},
+         all, 0.0, 1},
+        {"iowait is idle, steal is not", {"0 0 0 2 8 0 0 0", "0 0 0 2 0 0 0 8", "0 0 0 10 0 0 0 0", "0 0 0 10 0 0 0 0"},
+         all, 0.0, 1},
+        {"only the process's cores", {"10 0 0 0 0 0 0 0", "10 0 0 0 0 0 0 0", "0 0 0 10 0 0 0 0", "0 0 0 10 0 0 0 0"},
+         {2, 3}, 0.0, 0},
+        {"every core", {"10 0 0 0 0 0 0 0", "0 10 0 0 0 0 0 0", "0 0 0 0 0 10 0 0", "0 0 0 0 0 0 10 0"}, all, 0.0, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(busy_cores_between(zero, stat_of(c.after), c.cpus, c.own, 100.0), c.busy);
+    }
+    // Nothing to read, or a CPU the texts do not hold: nobody is busy.
+    EXPECT_EQ(busy_cores_between("", "", all, 0.0, 100.0), 0);
+    EXPECT_EQ(busy_cores_between(zero, zero, {7}, 0.0, 100.0), 0);
+    // Tasks running or waiting elsewhere: the procs_running count less ours.
+    EXPECT_EQ(runnable_elsewhere(stat_of({}), 1), 1);
+    EXPECT_EQ(runnable_elsewhere("cpu  1 2\nprocs_running 40\nprocs_blocked 3\n", 3), 37);
+    EXPECT_EQ(runnable_elsewhere(stat_of({}), 5), 0);
+    EXPECT_EQ(runnable_elsewhere("cpu  1 2\n", 1), 0);
+    // This machine's own sample is a count of its cores.
+    const int busy = cores_busy_elsewhere();
+    EXPECT_GE(busy, 0);
+    EXPECT_LE(busy, omp_get_num_procs());
 }
 
 } // namespace

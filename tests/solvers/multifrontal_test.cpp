@@ -22,11 +22,49 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
+
+// The BLAS's thread count that the level-3 calls of this program find: they
+// pass through here on their way to OpenBLAS.
+namespace {
+std::atomic<int> most_blas_threads{0};
+void note_blas_threads() {
+    const int n = openblas_get_num_threads();
+    int seen = most_blas_threads.load();
+    while (n > seen && !most_blas_threads.compare_exchange_weak(seen, n)) {
+    }
+}
+template <class F> F next_blas(const char *name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
+} // namespace
+
+extern "C" {
+void dgemm_(const char *transa, const char *transb, const int *m, const int *n, const int *k, const double *alpha,
+            const double *a, const int *lda, const double *b, const int *ldb, const double *beta, double *c,
+            const int *ldc) {
+    static const auto next = next_blas<decltype(&dgemm_)>("dgemm_");
+    note_blas_threads();
+    next(transa, transb, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
+}
+void dsyrk_(const char *uplo, const char *trans, const int *n, const int *k, const double *alpha, const double *a,
+            const int *lda, const double *beta, double *c, const int *ldc) {
+    static const auto next = next_blas<decltype(&dsyrk_)>("dsyrk_");
+    note_blas_threads();
+    next(uplo, trans, n, k, alpha, a, lda, beta, c, ldc);
+}
+void dtrsm_(const char *side, const char *uplo, const char *transa, const char *diag, const int *m, const int *n,
+            const double *alpha, const double *a, const int *lda, double *b, const int *ldb) {
+    static const auto next = next_blas<decltype(&dtrsm_)>("dtrsm_");
+    note_blas_threads();
+    next(side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
+}
+}
 
 namespace voran {
 namespace {
@@ -239,6 +277,28 @@ TEST_F(Multifrontal, LargeFrontsTakeTheBlasPathsAndStillMatchTheDenseReference) 
         EXPECT_LT(rel_diff(x, dense.solve(rhs)), 1e-10);
         close_factor_files();
     }
+}
+
+TEST_F(Multifrontal, TheBlasRunsOnOneThreadUnderEveryTeamWhateverTheUsersCount) {
+    // A user's BLAS count of 4 (OPENBLAS_NUM_THREADS, which the program then
+    // leaves to the BLAS): the factorisation and the solve call it on one
+    // thread, one team member or many, and give the count back.
+    const TeamThresholds usual = team_thresholds;
+    team_thresholds = {0.0, dense_tile};
+    keep_dense = false;
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        set_solver_threads(threads);
+        build(7, 7, 8, 2, 0);
+        openblas_set_num_threads(4);
+        most_blas_threads = 0;
+        solve();
+        EXPECT_EQ(most_blas_threads.load(), 1);
+        EXPECT_EQ(openblas_get_num_threads(), 4);
+        openblas_set_num_threads(1);
+        close_factor_files();
+    }
+    team_thresholds = usual;
 }
 
 bool same_bits(const std::vector<double> &x, const std::vector<double> &y) {
