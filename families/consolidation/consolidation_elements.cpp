@@ -340,13 +340,15 @@ void ConsolidationElement::run() {
 } // namespace
 
 void elem41(ElementCall &c) {
-    plas.imet = 1;
+    // Written only when it differs: elements on worker threads call this.
+    if (plas.imet != 1) plas.imet = 1;
     ConsolidationElement e(c, 2);
     e.run();
 }
 
 void elem42(ElementCall &c) {
-    plas.imet = 1;
+    // Written only when it differs: elements on worker threads call this.
+    if (plas.imet != 1) plas.imet = 1;
     ConsolidationElement e(c, 3);
     e.run();
 }
