@@ -45,11 +45,14 @@ for threads in "$@"; do
         printf 'threads %s, %s: ' "$threads" "$part"
         OMP_NUM_THREADS=$threads "$here/time_voran.sh" "$build" "${base}_$part"
     done
-    te=$(seconds "${base}_elastic") tw=$(seconds "${base}_whole")
-    ie=$(iterations "${base}_elastic") iw=$(iterations "${base}_whole")
+    te=$(seconds "${base}_elastic")
+    tw=$(seconds "${base}_whole")
+    ie=$(iterations "${base}_elastic")
+    iw=$(iterations "${base}_whole")
     awk -v te="$te" -v tw="$tw" -v ie="$ie" -v iw="$iw" -v t="$threads" 'BEGIN {
         d = iw - ie
-        printf "threads %s: iterations %d (elastic run %d), plastic part %.2f s, %.3f s an iteration\n",
-               t, iw, ie, tw - te, d > 0 ? (tw - te) / d : 0
+        per = d > 0 ? (tw - te) / d : 0
+        printf("threads %s: iterations %d (elastic run %d), plastic part %.2f s, %.3f s an iteration\n",
+               t, iw, ie, tw - te, per)
     }'
 done

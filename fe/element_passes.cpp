@@ -16,6 +16,9 @@ namespace {
 // Elements per flush and thread: enough to keep the team busy between the
 // serial stretches, few enough that the copies stay small.
 constexpr int32_t kPerThread = 32;
+// A flush gives each thread of its team at least this many elements: a
+// team for a handful of elements costs more than it saves.
+constexpr int32_t kLeastPerThread = 4;
 
 // Integration blocks computed for the element itself (transition elements)
 // have no record to share.
@@ -124,7 +127,8 @@ void ElementPass::restore_work(const Slot &s) const {
 void ElementPass::flush(const Done &done) {
     if (staged_ == 0) return;
     const int32_t n = staged_;
-#pragma omp parallel for num_threads(threads_) schedule(dynamic, 1) if (n > 1)
+    const int team = std::min<int>(threads_, (n + kLeastPerThread - 1) / kLeastPerThread);
+#pragma omp parallel for num_threads(team) schedule(dynamic, 1) if (team > 1)
     for (int32_t k = 0; k < n; ++k) {
         Slot &s = *slots_[static_cast<std::size_t>(k)];
         io_refuse_on_this_thread(true);
