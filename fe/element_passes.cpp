@@ -7,7 +7,9 @@
 #include "records/model.hpp"
 
 #include <algorithm>
+#include <omp.h>
 #include <string_view>
+#include <utility>
 
 namespace voran {
 
@@ -44,7 +46,7 @@ struct ElementPass::Slot {
     ElementCall call;
     int32_t block = 0;
     FArray<int32_t> in_kloce, kloce, krep;
-    FArray<double> vcore, in_vdle, vdle, vke, in_vfe, vfe, in_vpts, vpts, in_vlong, vlong, vrep;
+    FArray<double> vcore, in_vdle, vdle, in_vfe, vfe, in_vpts, vpts, in_vlong, vlong, vrep;
     int32_t element = 0, npg = 0;
     std::string eletyp;
     bool done = false;
@@ -54,17 +56,17 @@ ElementPass::ElementPass(bool threaded, const WorkArrays &work) : work_(work) {
     threads_ = threaded ? solver_threads() : 1;
     if (threads_ <= 1) return;
     capacity_ = threads_ * kPerThread;
-    slots_.reserve(static_cast<std::size_t>(capacity_));
+    // One element matrix scratch a thread: the passes staged write none.
+    scratch_.resize(static_cast<std::size_t>(threads_));
+    for (FArray<double> &a : scratch_) a.allocate(std::max<int64_t>(work_.vke.size(), 1));
 }
 
 ElementPass::~ElementPass() = default;
 
 void ElementPass::stage(const ElementCall &c, int32_t record) {
+    std::vector<std::unique_ptr<Slot>> &slots_ = slots();
     if (static_cast<int32_t>(slots_.size()) <= staged_) {
-        auto s = std::make_unique<Slot>();
-        s->vke.allocate(std::max<int64_t>(work_.vke.size(), 1));
-        s->vke.fill(0.0);
-        slots_.push_back(std::move(s));
+        slots_.push_back(std::make_unique<Slot>());
     }
     Slot &s = *slots_[static_cast<std::size_t>(staged_++)];
     s.call = c;
@@ -75,6 +77,11 @@ void ElementPass::stage(const ElementCall &c, int32_t record) {
     copy_into(s.in_vfe, work_.vfe);
     copy_into(s.in_vpts, work_.vpts);
     copy_into(s.in_vlong, work_.vlong);
+    // The arrays the routine works on, sized here: the workers allocate none.
+    if (s.kloce.size() != s.in_kloce.size()) s.kloce.allocate(s.in_kloce.size());
+    for (auto [to, from] : {std::pair{&s.vdle, &s.in_vdle}, std::pair{&s.vfe, &s.in_vfe},
+                            std::pair{&s.vpts, &s.in_vpts}, std::pair{&s.vlong, &s.in_vlong}})
+        if (to->size() != from->size()) to->allocate(from->size());
     copy_into(s.krep, crep.positions.view());
     copy_into(s.vrep, crep.angles.view());
     s.element = assmie.element;
@@ -94,7 +101,7 @@ void ElementPass::stage(const ElementCall &c, int32_t record) {
     last_type_ = c.type;
 }
 
-void ElementPass::compute(Slot &s) const {
+void ElementPass::compute(Slot &s, FView<double> vke) const {
     // From the staged inputs, whatever an interrupted computation left.
     copy_into(s.kloce, s.in_kloce.view());
     copy_into(s.vdle, s.in_vdle.view());
@@ -106,7 +113,7 @@ void ElementPass::compute(Slot &s) const {
     c.vcore = s.vcore.view();
     c.kloce = s.kloce.view();
     c.vdle = s.vdle.view();
-    c.vke = s.vke.view();
+    c.vke = vke;
     c.vfe = s.vfe.view();
     c.vint = FView<double>(block.data(), work_.vint.size());
     c.vpts = s.vpts.view();
@@ -124,8 +131,15 @@ void ElementPass::restore_work(const Slot &s) const {
     copy_back(work_.vlong, s.vlong);
 }
 
+std::vector<std::unique_ptr<ElementPass::Slot>> &ElementPass::slots() {
+    static std::vector<std::unique_ptr<Slot>> kept;
+    return kept;
+}
+
 void ElementPass::flush(const Done &done) {
     if (staged_ == 0) return;
+    std::vector<std::unique_ptr<Slot>> &slots_ = slots();
+
     const int32_t n = staged_;
     const int team = std::min<int>(threads_, (n + kLeastPerThread - 1) / kLeastPerThread);
 #pragma omp parallel for num_threads(team) schedule(dynamic, 1) if (team > 1)
@@ -133,7 +147,7 @@ void ElementPass::flush(const Done &done) {
         Slot &s = *slots_[static_cast<std::size_t>(k)];
         io_refuse_on_this_thread(true);
         try {
-            compute(s);
+            compute(s, scratch_[static_cast<std::size_t>(omp_get_thread_num())].view());
             s.done = true;
         } catch (...) {
             s.done = false;
@@ -156,7 +170,7 @@ void ElementPass::flush(const Done &done) {
             assmie.element = s.element;
             pint.npg = s.npg;
             eletyp.name = s.eletyp;
-            compute(s);
+            compute(s, work_.vke);
             crep.nrepe = nrepe;
             crep.positions = positions;
             crep.angles = angles;
@@ -168,13 +182,15 @@ void ElementPass::flush(const Done &done) {
         c.vcore = s.vcore.view();
         c.kloce = s.kloce.view();
         c.vdle = s.vdle.view();
-        c.vke = s.vke.view();
+        c.vke = work_.vke;
         c.vfe = s.vfe.view();
         c.vpts = s.vpts.view();
         c.vlong = s.vlong.view();
         c.krep = s.krep.view();
         c.vrep = s.vrep.view();
-        restore_work(s);
+        // The next element of the loop's own finds the work arrays as the
+        // one-thread loop leaves them: with the last staged element's contents.
+        if (k == n - 1) restore_work(s);
         done(c);
     }
     staged_ = 0;

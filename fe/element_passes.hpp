@@ -56,7 +56,7 @@ class ElementPass {
 
   private:
     struct Slot;
-    void compute(Slot &s) const;
+    void compute(Slot &s, FView<double> vke) const;
     // The slot's arrays back into the work arrays, which thus end as the
     // one-thread loop leaves them.
     void restore_work(const Slot &s) const;
@@ -64,7 +64,10 @@ class ElementPass {
     int threads_ = 1;
     WorkArrays work_;
     int32_t capacity_ = 0, staged_ = 0;
-    std::vector<std::unique_ptr<Slot>> slots_;
+    // The slots, kept from one pass to the next (a pass runs on the calling
+    // thread, one at a time): a pass then allocates nothing.
+    static std::vector<std::unique_ptr<Slot>> &slots();
+    std::vector<FArray<double>> scratch_;
     std::vector<std::vector<double>> blocks_;
     int32_t blocks_used_ = 0, last_record_ = -1;
     std::string last_type_;
