@@ -60,6 +60,9 @@ ElementCall group_element_call(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FA
 // libele when none is given (tests pass a small family of their own).
 void call_element(ElementCall &c, void (*routine)(ElementCall &), int32_t ie, int32_t inel, int32_t idle,
                   std::string_view type, int32_t npi, int32_t icod);
+// The completion of call_element alone, for a call made later.
+void prepare_call(ElementCall &c, int32_t ie, int32_t inel, int32_t idle, std::string_view type, int32_t npi,
+                  int32_t icod);
 
 // Prints the results of group c.g through its family's printer, when record
 // impr word 2 asks for element results.

@@ -208,6 +208,15 @@ ElementCall group_element_call(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FA
 
 void call_element(ElementCall &c, void (*routine)(ElementCall &), int32_t ie, int32_t inel, int32_t idle,
                   std::string_view type, int32_t npi, int32_t icod) {
+    prepare_call(c, ie, inel, idle, type, npi, icod);
+    if (routine != nullptr)
+        routine(c);
+    else
+        libele(c);
+}
+
+void prepare_call(ElementCall &c, int32_t ie, int32_t inel, int32_t idle, std::string_view type, int32_t npi,
+                  int32_t icod) {
     c.ie = ie;
     c.inel = inel;
     c.idle = idle;
@@ -217,10 +226,6 @@ void call_element(ElementCall &c, void (*routine)(ElementCall &), int32_t ie, in
     c.krep = crep.positions.view();
     c.vrep = crep.angles.view();
     c.icod = icod;
-    if (routine != nullptr)
-        routine(c);
-    else
-        libele(c);
 }
 
 void libele(ElementCall &c) {

@@ -10,6 +10,7 @@
 #include "families/solids/duvu_element.hpp"
 #include "families/solids/solids.hpp"
 #include "fe/continuum_kernels.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/local_frames.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
@@ -95,6 +96,19 @@ void check_rscsnl_capacity(int32_t ndim) {
     if (pint.lpint > kRscsnlRecord) ertblo("RSCSNL", "VINT", pint.lpint, kRscsnlRecord);
 }
 
+bool vudi_pass_on_team(std::string_view type, FView<int32_t> kprop, int32_t icod) {
+    if (icod != 50 && icod != 51) return false;
+    int32_t ifam = 0, ierr = 0;
+    family(type, ifam, ierr);
+    if (ierr != 0 || (ifam != 41 && ifam != 42)) return false;
+    const int32_t ndimf = ifam == 41 ? 2 : 3, imod = kprop(1);
+    // The family's routine and rscsnl write plas word 1 and cont word 1
+    // only when they differ from these values.
+    if (plas.imet != 1 || cont.nsig != 2 * (ndimf == 2 ? 4 : 6) * pint.npg_max) return false;
+    if (imod == 124 || imod == 125) return false; // the creep law
+    return ctmcnl_on_team(imod, ndimf == 2 ? kprop(2) : 0, ndimf, 1);
+}
+
 void rscsnl(ElementCall &c, int32_t ndimf) {
     const int32_t icod = c.icod, imod = c.kprop(1), inat = ndimf == 2 ? c.kprop(2) : 0;
     const int32_t nsig = ndimf == 2 ? 4 : 6, npt = pint.npg_max, nnel = c.inel, npi = c.npi;
@@ -132,11 +146,18 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
         // at every matrix rebuild.
         if (icod == 74)
             for (int32_t k = 0; k < ns; ++k) pk[std::size_t(k)] = 0.0;
-        cont.nsig = ns;
         int32_t nonlinear = 0;
-        ctmcnl(c.vcore, view(s0), view(pk), view(u), view(u), v.w, v.vn, v.vdn, view(p), c.kprop, ndimf, mode, nnel, npi,
-               icod, 1, nonlinear);
-        cont.nsig = 2 * ns;
+        if (ctmcnl_on_team(imod, inat, ndimf, 1)) {
+            // The packed layout given, not written into `cont`: such an
+            // element may run on a worker thread.
+            ctmcnl_in_layout(c.vcore, view(s0), view(pk), view(u), view(u), v.w, v.vn, v.vdn, view(p), c.kprop, ndimf,
+                             mode, nnel, npi, icod, 1, nonlinear, ns);
+        } else {
+            cont.nsig = ns;
+            ctmcnl(c.vcore, view(s0), view(pk), view(u), view(u), v.w, v.vn, v.vdn, view(p), c.kprop, ndimf, mode,
+                   nnel, npi, icod, 1, nonlinear);
+        }
+        if (cont.nsig != 2 * ns) cont.nsig = 2 * ns;
         // s0 now holds the stresses the law returned, pk its elastic
         // prediction.  The step's creep relaxes the returned stresses once,
         // at its first iteration: their difference to pk then carries the

@@ -8,6 +8,7 @@
 #include "kernel/array.hpp"
 
 #include <cstdint>
+#include <string_view>
 
 namespace voran {
 
@@ -41,6 +42,13 @@ void check_rscsnl_capacity(int32_t ndim);
 // c.vlong (state vector, pinl words) are updated in place; cont word 1 is
 // 2 NSIG pint(1) afterwards.
 void rscsnl(ElementCall &c, int32_t ndimf);
+
+// Whether option icod of a consolidation element of type `type` (group
+// properties kprop) writes no shared record, so that elements may run it
+// side by side on threads: options 50 and 51 of families 41 and 42 under a
+// law that ctmcnl runs so (not the creep models), once the family has set
+// `plas` word 1 to 1 and `cont` word 1 is 2 NSIG pint(1).
+bool vudi_pass_on_team(std::string_view type, FView<int32_t> kprop, int32_t icod);
 
 // The creep relaxation of the step at the npi points of a group of the
 // creep models 124 and 125: the corrections of the creep law (parameters p,

@@ -4,6 +4,7 @@
 // tensors as in laws/classical/classical.hpp (tension positive, the data's units).
 #include "families/solids/duvu_element.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "fe/shapes/jacobian.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
@@ -26,9 +27,10 @@ constexpr double kRadian = 0.017453292519943295;
 // Stress components per point: 4 in 2D, 6 in 3D.
 int32_t components(int32_t ndim) { return ndim == 2 ? 4 : ndim == 3 ? 6 : 0; }
 
-// Word of scalar k (1 to 4) of point ip in the state vector.
-int64_t scalar_word(int32_t k, int32_t ip) {
-    return 2 * int64_t{cont.nsig} + int64_t(k - 1) * plas.npg + ip;
+// Word of scalar k (1 to 4) of point ip in the state vector of nsig
+// stresses a block.
+int64_t scalar_word(int32_t k, int32_t ip, int32_t nsig) {
+    return 2 * int64_t{nsig} + int64_t(k - 1) * plas.npg + ip;
 }
 
 // The procedure of material model imod: -1 the toolbox, 0 to 12 the
@@ -59,18 +61,19 @@ double element_measure(FView<double> vcore, FView<double> w, FView<double> vdn, 
 // and the scalars written back when the pass stores the state.
 void classical_point(int32_t km, GaussPoint &point, FView<double> vcore, FView<double> vnoli, FView<double> vn,
                      FView<double> vprop, FView<int32_t> kprop, int32_t ndim, int32_t kpass, int32_t nnel,
-                     int32_t ip, int32_t icod, int32_t imet, int32_t &nonlinear) {
+                     int32_t ip, int32_t icod, int32_t imet, int32_t &nonlinear, int32_t nsig) {
     const int32_t offset_n = (ip - 1) * nnel;
-    point.hv1 = vnoli(scalar_word(1, ip));
-    point.hv2 = vnoli(scalar_word(2, ip));
-    point.hv3 = vnoli(scalar_word(3, ip));
-    point.hv4 = vnoli(scalar_word(4, ip));
+    point.hv1 = vnoli(scalar_word(1, ip, nsig));
+    point.hv2 = vnoli(scalar_word(2, ip, nsig));
+    point.hv3 = vnoli(scalar_word(3, ip, nsig));
+    point.hv4 = vnoli(scalar_word(4, ip, nsig));
     caldim(vcore, vprop, kprop, vn, offset_n, point.hv2, ndim, nnel);
     // The kinematic state is worked on in a copy, kept like the rest of
     // the state.
     const bool kinematic = kprop(1) == 28;
     FArray<double> kinematic_state(kinematic ? kKinematicWords : 0);
-    const int64_t kinematic_first = kinematic_state_offset() + int64_t(ip - 1) * kKinematicWords;
+    const int64_t kinematic_first =
+        2 * int64_t{nsig} + int64_t{tvplas.nvar} * plas.npg + int64_t(ip - 1) * kKinematicWords;
     for (int32_t k = 1; k <= kinematic_state.size(); ++k) kinematic_state(k) = vnoli(kinematic_first + k);
     point.kinematic = kinematic_state.view();
     if (km == 12) calren(vcore, vprop, kprop, vn, point.ren.view(), offset_n, ndim, nnel);
@@ -81,10 +84,10 @@ void classical_point(int32_t km, GaussPoint &point, FView<double> vcore, FView<d
     integrate_point(km, point, vprop, kprop, ndim, kpass, operation, method, nonlinear);
 
     if (kpass != 1 && kpass != 4) return;
-    vnoli(scalar_word(1, ip)) = point.hv1;
-    vnoli(scalar_word(2, ip)) = point.hv2;
-    vnoli(scalar_word(3, ip)) = point.hv3;
-    vnoli(scalar_word(4, ip)) = point.hv4;
+    vnoli(scalar_word(1, ip, nsig)) = point.hv1;
+    vnoli(scalar_word(2, ip, nsig)) = point.hv2;
+    vnoli(scalar_word(3, ip, nsig)) = point.hv3;
+    vnoli(scalar_word(4, ip, nsig)) = point.hv4;
     for (int32_t k = 1; k <= kinematic_state.size(); ++k) vnoli(kinematic_first + k) = kinematic_state(k);
 }
 
@@ -98,13 +101,37 @@ bool kinematic_state_needed(FView<int32_t> kprop, int32_t ngrpe) {
     return false;
 }
 
+bool ctmcnl_on_team(int32_t imod, int32_t inat, int32_t ndim, int32_t imet) {
+    const bool checked = (imod >= 1 && imod <= 14) || imod == 24;
+    if (!checked || procedure_code(imod) != 0) return false;
+    return !(ndim == 2 && imet == 2 && (inat == 3 || inat == 5));
+}
+
+bool duvu_pass_on_team(std::string_view type, FView<int32_t> kprop, int32_t icod, int32_t imet) {
+    if (!((icod >= 50 && icod <= 54) || icod == 75)) return false;
+    int32_t ifam = 0, ierr = 0;
+    family(type, ifam, ierr);
+    if (ierr != 0 || (ifam != 1 && ifam != 2)) return false;
+    if (type.substr(0, 3) == "MBI" || type.substr(0, 3) == "MTI") return false;
+    const int32_t ndim = ifam == 1 ? 2 : 3;
+    return ctmcnl_on_team(kprop(1), ndim == 2 ? kprop(2) : 0, ndim, imet);
+}
+
 void ctmcnl(FView<double> vcore, FView<double> vcone, FView<double> vnoli, FView<double> vdle, FView<double> total,
             FView<double> w, FView<double> vn, FView<double> vdn, FView<double> vprop, FView<int32_t> kprop,
             int32_t ndim, int32_t kpass, int32_t nnel, int32_t npg, int32_t icod, int32_t imet, int32_t &nonlinear) {
+    ctmcnl_in_layout(vcore, vcone, vnoli, vdle, total, w, vn, vdn, vprop, kprop, ndim, kpass, nnel, npg, icod, imet,
+                     nonlinear, cont.nsig);
+}
+
+void ctmcnl_in_layout(FView<double> vcore, FView<double> vcone, FView<double> vnoli, FView<double> vdle,
+                      FView<double> total, FView<double> w, FView<double> vn, FView<double> vdn, FView<double> vprop,
+                      FView<int32_t> kprop, int32_t ndim, int32_t kpass, int32_t nnel, int32_t npg, int32_t icod,
+                      int32_t imet, int32_t &nonlinear, int32_t nsig) {
     const int32_t imod = kprop(1), inat = ndim == 2 ? kprop(2) : 0;
     const int32_t km = procedure_of(imod);
     if (km > 0) nonlinear = 1;
-    const int32_t ncs = components(ndim), c = cont.nsig;
+    const int32_t ncs = components(ndim), c = nsig;
     if (npg <= 0) return;
     const double measure = km == -1 ? element_measure(vcore, w, vdn, ndim, nnel, npg) : 0.0;
     const bool stores = kpass == 1 || kpass == 4;
@@ -126,7 +153,8 @@ void ctmcnl(FView<double> vcore, FView<double> vcone, FView<double> vnoli, FView
             cmatnl(point.sig0, point.sig, point.epsp, point.deps, point.epst, vcore, vn, vprop, kprop, vnoli, measure,
                    ip, nnel, ndim, kpass, icod, imet, bfgs.iter, bfgs.incr, nonlinear);
         else
-            classical_point(km, point, vcore, vnoli, vn, vprop, kprop, ndim, kpass, nnel, ip, icod, imet, nonlinear);
+            classical_point(km, point, vcore, vnoli, vn, vprop, kprop, ndim, kpass, nnel, ip, icod, imet, nonlinear,
+                            nsig);
 
         rvcone(block1, vcone, point.sig, ndim, 2);
         if (!stores) continue;

@@ -22,6 +22,7 @@
 #include "laws/classical/classical.hpp"
 
 #include <cstdint>
+#include <string_view>
 
 namespace voran {
 
@@ -46,6 +47,27 @@ bool kinematic_state_needed(FView<int32_t> kprop, int32_t ngrpe);
 void ctmcnl(FView<double> vcore, FView<double> vcone, FView<double> vnoli, FView<double> vdle, FView<double> total,
             FView<double> w, FView<double> vn, FView<double> vdn, FView<double> vprop, FView<int32_t> kprop,
             int32_t ndim, int32_t kpass, int32_t nnel, int32_t npg, int32_t icod, int32_t imet, int32_t &nonlinear);
+
+// ctmcnl on a state vector whose stress blocks hold nsig values (the
+// layout of VUDI's packed state), which ctmcnl takes from `cont` word 1.
+// The classical models only: the toolbox reads the layout from `cont`.
+void ctmcnl_in_layout(FView<double> vcore, FView<double> vcone, FView<double> vnoli, FView<double> vdle,
+                      FView<double> total, FView<double> w, FView<double> vn, FView<double> vdn, FView<double> vprop,
+                      FView<int32_t> kprop, int32_t ndim, int32_t kpass, int32_t nnel, int32_t npg, int32_t icod,
+                      int32_t imet, int32_t &nonlinear, int32_t nsig);
+
+// Whether the constitutive pass of an element whose group has material
+// model imod (problem kind inat in 2D) writes no shared record under method
+// imet, so that elements may run it side by side on threads: the elastic
+// models 1 to 9, Mohr-Coulomb 10 and Hoek-Brown 24, Von Mises 11 and 12 and
+// Drucker-Prager 13 and 14 (procedure 0), except where the 2D plastic
+// correction of plane stress or of the first-axis state under IMET 2 sets
+// the iteration flag of record iterlo for the elements after it.
+bool ctmcnl_on_team(int32_t imod, int32_t inat, int32_t ndim, int32_t imet);
+// The same for the passes of option codes 50 to 54 and 75 of the solids of
+// families 1 and 2 (element type `type`, group properties kprop): no
+// infinite element, no inclusions, no toolbox group.
+bool duvu_pass_on_team(std::string_view type, FView<int32_t> kprop, int32_t icod, int32_t imet);
 
 // Inclusions of material model 43 (real property 7 their number of
 // families, 1 or 2).  iopt 1 saves the scalars S2 and S4 of the npg points

@@ -2,6 +2,8 @@
 #include "modules/consolidation/vudi_helpers.hpp"
 
 #include "families/consolidation/consolidation.hpp"
+#include "families/consolidation/vudi_element.hpp"
+#include "fe/element_passes.hpp"
 #include "fe/element_vectors.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
@@ -54,9 +56,25 @@ void residw(ResidualPass &a, FView<double> result, int32_t keep, int32_t icod) {
     const int32_t nelt = elem.nelt, ndim = codl.ndim, nreal = elem.ncm + elem.nprel;
     std::vector<double> vke(std::max<std::size_t>(1, std::size_t(asse.ndle) * std::size_t(asse.ndle)), 0.0);
     FArray<double> none(1);
+    const FView<double> vke_view(vke.data(), int64_t(vke.size()));
+    // The consolidation elements whose law writes no shared record run on
+    // the team; a state kept in pages of a work file stays on this thread.
+    ElementPass batch(a.routine == nullptr && lvec.npage <= 1,
+                      {a.kloce, a.vcore, a.vdle, vke_view, a.vfe, a.vint, a.vcone, a.vnoli});
+    // The element's vector, state and stresses, in element order.
+    const auto store = [&](const ElementCall &c) {
+        for (int32_t j = 1; j <= c.idle; ++j)
+            if (c.kloce(j) > 0) result(c.kloce(j)) += c.vfe(j);
+        if (a.nstate > 0) evlong(c.ie, nelt, lvec.npage, a.nstate, c.vlong, lvec.lbuf, a.vplas, fvec.unit);
+        for (int32_t i = 1; i <= a.nstress; ++i) a.stress(int64_t(c.ie - 1) * a.nstress + i) = c.vpts(i);
+    };
     for (int32_t e = 1; e <= nelt; ++e) {
         const int32_t g = model::kpgre(e);
         const std::string &type = model::ktype(e);
+        const bool on_team =
+            batch.active() && vudi_pass_on_team(type, model::kprop.view().at(int64_t(g - 1) * elem.ncg + 1), icod);
+        // An element of this thread comes after the team's before it.
+        if (!on_team) batch.flush(store);
         int32_t nnel = 0, ndle = 0, prescribed = 0, npi = 0;
         cacore(model::knte, model::kpnte, e, model::vcorg, a.vcore, ndim, nnel);
         cacrep(model::knte, model::kpnte, e, model::krepn, model::vrepv, cond.nrep, ndim, crep.nrepe,
@@ -76,17 +94,21 @@ void residw(ResidualPass &a, FView<double> result, int32_t keep, int32_t icod) {
         c.vcore = a.vcore;
         c.kloce = a.kloce;
         c.vdle = a.vdle;
-        c.vke = FView<double>(vke.data(), int64_t(vke.size()));
+        c.vke = vke_view;
         c.vfe = a.vfe;
         c.vint = a.vint;
         c.vpts = a.vcone;
         c.vlong = a.vnoli;
+        if (on_team) {
+            prepare_call(c, e, nnel, ndle, type, npi, icod);
+            batch.stage(c, a.kinte(2 * int64_t(e) - 1));
+            if (batch.full()) batch.flush(store);
+            continue;
+        }
         call_element(c, a.routine, e, nnel, ndle, type, npi, icod);
-        for (int32_t j = 1; j <= ndle; ++j)
-            if (a.kloce(j) > 0) result(a.kloce(j)) += a.vfe(j);
-        if (a.nstate > 0) evlong(e, nelt, lvec.npage, a.nstate, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
-        for (int32_t i = 1; i <= a.nstress; ++i) a.stress(int64_t(e - 1) * a.nstress + i) = a.vcone(i);
+        store(c);
     }
+    batch.flush(store);
 }
 
 double group_water_weight(int32_t g) {

@@ -3,6 +3,8 @@
 // rule of the method (calresmcnl) and after the iterations (calres).
 #include "modules/nonlinear/duvu.hpp"
 
+#include "families/solids/duvu_element.hpp"
+#include "fe/element_passes.hpp"
 #include "fe/element_vectors.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
@@ -138,22 +140,41 @@ void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, F
     FArray<double> total = total_displacement_scratch(a, "RSVRES");
     std::vector<double> scratch = element_matrix_scratch();
     const FView<double> vke(scratch.data(), int64_t(scratch.size()));
+    // The solids whose law writes no shared record run on the team; a
+    // state kept in pages of a work file stays on this thread.
+    ElementPass batch(a.routine == nullptr && lvec.npage <= 1,
+                      {a.kloce, a.vcore, a.vdle, vke, a.vfe, a.vint, a.vcone, a.vnoli});
+    // The element's forces, state and stresses, in element order.
+    const auto store = [&](const ElementCall &c) {
+        for (int32_t i = 1; i <= c.idle; ++i)
+            if (c.kloce(i) > 0) vres(c.kloce(i)) += c.vfe(i);
+        if (nstate > 0) evlong(c.ie, nelt, lvec.npage, nstate, c.vlong, lvec.lbuf, a.vplas, fvec.unit);
+        for (int32_t i = 1; i <= nsig; ++i) a.vcoel(int64_t(c.ie - 1) * nsig + i) = c.vpts(i);
+    };
 
     assmie.element = 1;
     for (int32_t ie = 1; ie <= nelt; ++ie) {
         const int32_t g = model::kpgre(ie);
         const std::string &type = model::ktype(ie);
+        const bool on_team =
+            batch.active() &&
+            duvu_pass_on_team(type, model::kprop.view().at(int64_t(g - 1) * elem.ncg + 1), rgdt.icod, plas.imet);
+        // An element of this thread comes after the team's before it.
+        if (!on_team) batch.flush(store);
         const ElementPlace place = localise_element(a, ie, rgdt);
         if (left_out(g, type)) continue;
         const int32_t ndle = place.ndle;
         ElementCall c = element_with_state(a, ie, place, correction, a.vdim1, vut, total.view(), vke);
+        if (on_team) {
+            prepare_call(c, ie, place.nnel, ndle, type, place.npi, rgdt.icod);
+            batch.stage(c, a.kinte(2 * int64_t(ie) - 1));
+            if (batch.full()) batch.flush(store);
+            continue;
+        }
         call_element(c, a.routine, ie, place.nnel, ndle, type, place.npi, rgdt.icod);
-
-        for (int32_t i = 1; i <= ndle; ++i)
-            if (a.kloce(i) > 0) vres(a.kloce(i)) += a.vfe(i);
-        if (nstate > 0) evlong(ie, nelt, lvec.npage, nstate, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
-        for (int32_t i = 1; i <= nsig; ++i) a.vcoel(int64_t(ie - 1) * nsig + i) = a.vcone(i);
+        store(c);
     }
+    batch.flush(store);
 }
 
 void renfor(ElementPassArrays &a, FView<double> values, FView<double> vut, Rgdt &rgdt) {

@@ -1,0 +1,260 @@
+// Whole runs of the non-linear modules with 1, 2, 3, 8 and 15 threads
+// (OMP_NUM_THREADS): the constitutive and residual passes of the solids
+// whose law writes no shared record run side by side while the others
+// stay on the calling thread, and the results file, the stored states
+// (restart file) and the listing must be the bytes of the one-thread run:
+// DUVU on a block of bricks with a plastic zone under Von Mises,
+// Mohr-Coulomb and a toolbox Mohr-Coulomb group, VUDI on a consolidating
+// column; a stop in a law on a worker prints and leaves what the one-thread
+// run prints and leaves.
+#include "data_text.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+Study run_with_threads(const std::string &data, int threads) {
+    setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    Study s = run_voran(data);
+    unsetenv("OMP_NUM_THREADS");
+    return s;
+}
+
+// A text without the lines that carry dates or times.
+std::string masked(const std::string &text) {
+    static const std::regex clock("[0-9]{1,2}/[0-9]{1,2}/[0-9]{4}|[Tt][Ii][Mm][Ee]|[Tt][Ee][Mm][Pp][Ss]");
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (!std::regex_search(line, clock)) out += line + "\n";
+        at = end + 1;
+    }
+    return out;
+}
+
+std::string masked_listing(const Study &s) { return masked(s.read("etude_calc.list")); }
+
+// The largest iteration count of the increments in the listing.
+int most_iterations(const std::string &listing) {
+    static const std::regex count("Number of iterations \\.+ = +([0-9]+)");
+    int most = 0;
+    for (std::sregex_iterator it(listing.begin(), listing.end(), count), end; it != end; ++it)
+        most = std::max(most, std::stoi((*it)[1]));
+    return most;
+}
+
+// A block of nx x ny x nz MTH8 cells (unit cubes a little skewed), its
+// base held, a pressure on the top faces of its first half in x: groups
+// by layer, the top layer alternating by cell between group 1 (Von Mises,
+// k = 12), group 2 (Mohr-Coulomb, c = 10, phi = psi = 30) and, every
+// seventh cell, group 3 (the toolbox's Mohr-Coulomb, on the calling
+// thread); the lower layers group 2.
+std::string duvu_block(int nx, int ny, int nz, const std::string &module) {
+    const int px = nx + 1, py = ny + 1, pz = nz + 1;
+    auto id = [&](int i, int j, int k) { return 1 + i + j * px + k * px * py; };
+    std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(px * py * pz) + " 3\n";
+    for (int k = 0; k < pz; ++k)
+        for (int j = 0; j < py; ++j)
+            for (int i = 0; i < px; ++i)
+                s += real(i + 0.05 * j) + " " + real(j + 0.03 * i * k) + " " + real(k + 0.02 * i) + "\n";
+    std::vector<int> pnte{1}, nte, groups, faces;
+    std::string types;
+    int cell = 0;
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                ++cell;
+                const std::vector<int> n{id(i, j, k),     id(i + 1, j, k),     id(i + 1, j + 1, k),
+                                         id(i, j + 1, k), id(i, j, k + 1),     id(i + 1, j, k + 1),
+                                         id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)};
+                nte.insert(nte.end(), n.begin(), n.end());
+                pnte.push_back(static_cast<int>(nte.size()) + 1);
+                types += "MTH8\n";
+                int g = 2;
+                if (k == nz - 1) g = cell % 7 == 0 ? 3 : (cell % 2 == 0 ? 1 : 2);
+                groups.push_back(g);
+                if (k == nz - 1 && 2 * i < nx) faces.insert(faces.end(), {n[4], n[7], n[6], n[5]});
+            }
+    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " 3\n" + ints(pnte) + ints(nte) + types + ints(groups);
+    s += "vonmises\n11 0.0 1.0E4 0.3 12.\nmohr\n10 0.0 1.0E4 0.3 10. 30. 30.\n"
+         "toolbox\n10000\nRHO 0.\nELAS 0 1.0E4 0.3\nCRT 4 10. 30.\n";
+    std::vector<int> base;
+    for (int j = 0; j < py; ++j)
+        for (int i = 0; i < px; ++i) base.push_back(id(i, j, 0));
+    s += "COND\n1\nIMP\n";
+    for (int rank = 1; rank <= 3; ++rank)
+        s += "2\n" + std::to_string(base.size()) + " " + ints(base) + std::to_string(rank) + "\n" +
+             line_of(std::vector<double>(base.size(), 0.0));
+    s += "0\nCHAR\n1\nPUR\n" + std::to_string(faces.size() / 4) + " 4\n" + ints(faces) + "1.\n";
+    return s + "IMPR\n2 2\n" + module + "STOP\n";
+}
+
+std::string duvu(int imet, const std::vector<double> &factors, const std::string &options) {
+    return "DUVU\n1\n" + std::to_string(factors.size()) + " 60 " + real(1e-5) + "\n" + std::to_string(imet) + "\n" +
+           line_of(factors) + options;
+}
+
+class DuvuThreads : public ::testing::TestWithParam<int> {};
+
+TEST_P(DuvuThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
+    const int imet = GetParam();
+    const std::string data = duvu_block(6, 4, 3, duvu(imet, {10.0, 18.0, 24.0, 28.0}, "STK\nstate.stk\n"));
+    const Study one = run_with_threads(data, 1);
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    const std::string listing = masked_listing(one), state = one.read("state.stk");
+    ASSERT_GT(state.size(), 10000u);
+    // The load reaches the plastic range: some increment iterates.
+    EXPECT_GE(most_iterations(one.read("etude_calc.list")), 4);
+    keep_on_failure(one);
+    for (int threads : {2, 3, 8, 15}) {
+        SCOPED_TRACE(threads);
+        const Study s = run_with_threads(data, threads);
+        EXPECT_EQ(s.exit_status, 0);
+        EXPECT_TRUE(s.read("state.stk") == state);
+        EXPECT_TRUE(masked_listing(s) == listing);
+        if (one.exists("etude_calc.rsv4")) {
+            EXPECT_TRUE(s.read("etude_calc.rsv4") == one.read("etude_calc.rsv4"));
+        }
+        keep_on_failure(s);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, DuvuThreads, ::testing::Values(1, 2),
+                         [](const auto &info) { return "Imet" + std::to_string(info.param); });
+
+// A plate of nx x ny MBQ4 cells in plane stress under Von Mises, its base
+// held, a pressure on its top; cell `odd` is of model 2 in plane stress,
+// whose point update refuses that problem kind (TPLANE) in the first
+// residual pass.
+std::string duvu_plate_with_a_refused_cell(int nx, int ny, int odd) {
+    const int px = nx + 1, py = ny + 1;
+    auto id = [&](int i, int j) { return 1 + i + j * px; };
+    std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(px * py) + " 2\n";
+    for (int j = 0; j < py; ++j)
+        for (int i = 0; i < px; ++i) s += real(i + 0.04 * j) + " " + real(j + 0.02 * i) + "\n";
+    std::vector<int> pnte{1}, nte, groups, top, base;
+    std::string types;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const std::vector<int> n{id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)};
+            nte.insert(nte.end(), n.begin(), n.end());
+            pnte.push_back(static_cast<int>(nte.size()) + 1);
+            types += "MBQ4\n";
+            groups.push_back(static_cast<int>(groups.size()) + 1 == odd ? 2 : 1);
+        }
+    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " 2\n" + ints(pnte) + ints(nte) + types + ints(groups);
+    s += "vonmises\n11 3 0.0 1.0E4 0.3 12. 1.\northotropic\n2 3 0.0 1.0E4 1.0E4 0.3 0.3 3846. 0. 1.\n";
+    for (int i = 0; i < px; ++i) base.push_back(id(i, 0));
+    for (int i = 0; i <= nx; ++i) top.push_back(id(i, ny));
+    s += "COND\n1\nIMP\n";
+    for (int rank = 1; rank <= 2; ++rank)
+        s += "2\n" + std::to_string(base.size()) + " " + ints(base) + std::to_string(rank) + "\n" +
+             line_of(std::vector<double>(base.size(), 0.0));
+    std::vector<int> faces;
+    for (size_t k = 0; k + 1 < top.size(); ++k) faces.insert(faces.end(), {top[k], top[k + 1]});
+    s += "0\nCHAR\n1\nPUR\n" + std::to_string(faces.size() / 2) + " 2\n" + ints(faces) + "1.\n";
+    return s + "IMPR\n2 2\n" + duvu(1, {5.0, 10.0}, "") + "STOP\n";
+}
+
+TEST(DuvuThreadsStop, ALawStopOnAWorkerStopsAsOnOneThread) {
+    // Cell 150 of 240 lies among the cells that the workers share.
+    const std::string data = duvu_plate_with_a_refused_cell(20, 12, 150);
+    const Study one = run_with_threads(data, 1);
+    EXPECT_EQ(one.exit_status, 1) << one.screen;
+    EXPECT_NE(one.screen.find("TPLANE"), std::string::npos) << one.screen;
+    for (int threads : {3, 8}) {
+        SCOPED_TRACE(threads);
+        const Study s = run_with_threads(data, threads);
+        EXPECT_EQ(s.exit_status, one.exit_status);
+        EXPECT_EQ(s.read("etude_calc.mesg"), one.read("etude_calc.mesg"));
+        EXPECT_EQ(masked(s.screen), masked(one.screen));
+        EXPECT_TRUE(masked_listing(s) == masked_listing(one));
+        keep_on_failure(s);
+    }
+    keep_on_failure(one);
+}
+
+// A strip of nx x ny CBQ8 cells of 0.5 in plane strain, held at its base
+// and normally on its sides, drained at the top, a load on the top nodes of
+// its first third: groups by column of cells, Mohr-Coulomb (c = 10, phi =
+// psi = 30), Von Mises (k = 15) and elastic soil in turn.
+std::string vudi_strip(int nx, int ny, const std::string &module) {
+    const int gx = 2 * nx + 1, gy = 2 * ny + 1;
+    std::vector<int> number(size_t(gx * gy), 0);
+    std::string coor;
+    int nnt = 0;
+    for (int j = 0; j < gy; ++j)
+        for (int i = 0; i < gx; ++i) {
+            if (i % 2 == 1 && j % 2 == 1) continue;
+            number[size_t(i + j * gx)] = ++nnt;
+            coor += real(0.25 * i) + " " + real(0.25 * j + 0.01 * i) + "\n";
+        }
+    const auto at = [&](int i, int j) { return number[size_t(i + j * gx)]; };
+    std::vector<int> pnte{1}, nte, groups;
+    std::string types;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const int a = 2 * i, b = 2 * j;
+            const std::vector<int> n{at(a, b),         at(a + 2, b),     at(a + 2, b + 2), at(a, b + 2),
+                                     at(a + 1, b),     at(a + 2, b + 1), at(a + 1, b + 2), at(a, b + 1)};
+            nte.insert(nte.end(), n.begin(), n.end());
+            pnte.push_back(static_cast<int>(nte.size()) + 1);
+            types += "CBQ8\n";
+            groups.push_back(1 + i % 3);
+        }
+    std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(nnt) + " 2\n" + coor;
+    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " 3\n" + ints(pnte) + ints(nte) + types + ints(groups);
+    const std::string hydraulic = " 10. 0.3 0. 1.E-2 1.E-2 0.\n";
+    s += "mohr\n10 1 0. 1.0E4 0.3 10. 30. 30." + hydraulic + "vonmises\n11 1 0. 1.0E4 0.3 15." + hydraulic +
+         "elastic\n1 1 0. 1.0E4 0.3" + hydraulic;
+    std::vector<int> base, sides, top, loaded;
+    for (int i = 0; i < gx; ++i) {
+        base.push_back(at(i, 0));
+        top.push_back(at(i, gy - 1));
+        if (3 * i <= gx) loaded.push_back(at(i, gy - 1));
+    }
+    for (int j = 1; j < gy; ++j) {
+        if (at(0, j) != 0) sides.push_back(at(0, j));
+        if (at(gx - 1, j) != 0) sides.push_back(at(gx - 1, j));
+    }
+    const auto list = [](const std::vector<int> &v) { return std::to_string(v.size()) + " " + ints(v); };
+    s += "COND\n2\nNUL\n2\n" + list(base) + "1 1 0\n2\n" + list(sides) + "1 0 0\n0\n";
+    s += "COND\n2\nIMP\n2\n" + list(top) + "3\n" + line_of(std::vector<double>(top.size(), 0.0)) + "0\n";
+    s += "CHAR\n1\nSOL\n0\n2\n" + list(loaded) + "2\n" + line_of(std::vector<double>(loaded.size(), -12.0)) + "0\n";
+    return s + "IMPR\n2 2\n" + module + "STOP\n";
+}
+
+TEST(VudiThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
+    const std::string module = "VUDI\n0\n40 1.E-6\n5\n0. 0.01 0.02 0.05 0.1\nCFT\n0.4 0.7 1. 1. 1.\nSTK\nstate.stk\n";
+    const std::string data = vudi_strip(12, 6, module);
+    const Study one = run_with_threads(data, 1);
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    const std::string listing = masked_listing(one), state = one.read("state.stk"),
+                      results = one.read("etude_calc.rsv4");
+    ASSERT_GT(state.size(), 10000u);
+    ASSERT_GT(results.size(), 10000u);
+    keep_on_failure(one);
+    for (int threads : {2, 3, 8, 15}) {
+        SCOPED_TRACE(threads);
+        const Study s = run_with_threads(data, threads);
+        EXPECT_EQ(s.exit_status, 0);
+        EXPECT_TRUE(s.read("state.stk") == state);
+        EXPECT_TRUE(s.read("etude_calc.rsv4") == results);
+        EXPECT_TRUE(masked_listing(s) == listing);
+        keep_on_failure(s);
+    }
+}
+
+} // namespace
+} // namespace voran::whole
