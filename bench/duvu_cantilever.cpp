@@ -15,7 +15,7 @@
 // of the CPU times of two runs gives that of the increments between them.
 // Equations: about 13 NX NY NZ; NX = 60, NY = NZ = 6 give 32,760 and
 // NX = 80, NY = NZ = 10 110,880.
-#include "study_files.hpp"
+#include "cantilever_mesh.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -27,67 +27,6 @@
 #include <vector>
 
 namespace {
-
-// The node grid on doubled coordinates: a point is a node of the bricks
-// when at most one of its doubled coordinates is odd.  Nodes are numbered
-// section by section along x.
-struct Beam {
-    int32_t nx = 0, ny = 0, nz = 0;
-    std::vector<int64_t> number; // doubled-coordinate point -> node, 0: none
-    int64_t nodes = 0;
-
-    int64_t point(int32_t a, int32_t b, int32_t c) const {
-        return a + int64_t(2 * nx + 1) * (b + int64_t(2 * ny + 1) * c);
-    }
-    void build() {
-        number.assign(size_t(2 * nx + 1) * (2 * ny + 1) * (2 * nz + 1), 0);
-        for (int32_t a = 0; a <= 2 * nx; ++a)
-            for (int32_t c = 0; c <= 2 * nz; ++c)
-                for (int32_t b = 0; b <= 2 * ny; ++b)
-                    if ((a & 1) + (b & 1) + (c & 1) <= 1) number[size_t(point(a, b, c))] = ++nodes;
-    }
-    int64_t node(int32_t a, int32_t b, int32_t c) const { return number[size_t(point(a, b, c))]; }
-    int64_t elements() const { return int64_t(nx) * ny * nz; }
-    // Corners of the face z- and of the face z+, then the mid-edges of the
-    // face z-, of the vertical edges and of the face z+.
-    void element_nodes(int32_t i, int32_t j, int32_t k, int64_t out[20]) const {
-        static constexpr int32_t ref[20][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1},
-                                               {1, -1, 1},   {1, 1, 1},   {-1, 1, 1}, {0, -1, -1}, {1, 0, -1},
-                                               {0, 1, -1},   {-1, 0, -1}, {-1, -1, 0}, {1, -1, 0}, {1, 1, 0},
-                                               {-1, 1, 0},   {0, -1, 1},  {1, 0, 1},  {0, 1, 1},  {-1, 0, 1}};
-        for (int t = 0; t < 20; ++t)
-            out[t] = node(2 * i + 1 + ref[t][0], 2 * j + 1 + ref[t][1], 2 * k + 1 + ref[t][2]);
-    }
-    // The nodes of the section of doubled abscissa a.
-    std::vector<int64_t> section(int32_t a) const {
-        std::vector<int64_t> s;
-        for (int32_t c = 0; c <= 2 * nz; ++c)
-            for (int32_t b = 0; b <= 2 * ny; ++b)
-                if (const int64_t nd = node(a, b, c); nd != 0) s.push_back(nd);
-        return s;
-    }
-};
-
-// The terms above the diagonal of the skyline profile (three equations a
-// node in node order, the fixed nodes' ones prescribed).
-int64_t skyline_terms(const Beam &beam, int64_t fixed) {
-    std::vector<int64_t> lowest(size_t(beam.nodes + 1));
-    for (int64_t nd = 1; nd <= beam.nodes; ++nd) lowest[size_t(nd)] = nd;
-    int64_t nodes20[20];
-    for (int32_t i = 0; i < beam.nx; ++i)
-        for (int32_t k = 0; k < beam.nz; ++k)
-            for (int32_t j = 0; j < beam.ny; ++j) {
-                beam.element_nodes(i, j, k, nodes20);
-                int64_t low = INT64_MAX;
-                for (int64_t nd : nodes20)
-                    if (nd > fixed) low = std::min(low, nd);
-                for (int64_t nd : nodes20)
-                    if (nd > fixed) lowest[size_t(nd)] = std::min(lowest[size_t(nd)], low);
-            }
-    int64_t terms = 0;
-    for (int64_t nd = fixed + 1; nd <= beam.nodes; ++nd) terms += 3 * (3 * (nd - lowest[size_t(nd)])) + 3;
-    return terms;
-}
 
 // The collapse load of the tip load in beam theory: the plastic moment
 // sigma_y NY NZ^2 / 4 at the fixed end, sigma_y = sqrt(3) k.
@@ -121,13 +60,9 @@ void write_data(const Beam &beam, const std::string &path, int32_t increments) {
     }
     {
         ListWriter w(out);
-        int64_t nodes20[20];
-        for (int32_t i = 0; i < beam.nx; ++i)
-            for (int32_t k = 0; k < beam.nz; ++k)
-                for (int32_t j = 0; j < beam.ny; ++j) {
-                    beam.element_nodes(i, j, k, nodes20);
-                    for (int t = 0; t < 20; ++t) w.add(nodes20[t]);
-                }
+        beam.for_each_element([&](const int64_t *nodes) {
+            for (int t = 0; t < 20; ++t) w.add(nodes[t]);
+        });
     }
     {
         ListWriter w(out);
@@ -194,11 +129,11 @@ int main(int argc, char **argv) {
         return 2;
     }
     beam.build();
-    const int64_t fixed = int64_t(beam.section(0).size());
-    const int64_t neq = 3 * (beam.nodes - fixed);
+    const Profile profile = skyline_profile(beam);
+    const int64_t neq = profile.neq;
     // The LVA of the sparse path as for LINE: the skyline profile of the
     // numbering and a tenth more.
-    const int64_t lva = std::min<int64_t>(kLvaMax, 11 * skyline_terms(beam, fixed) / 10 + 1000000);
+    const int64_t lva = std::min<int64_t>(kLvaMax, 11 * profile.terms / 10 + 1000000);
     const int64_t lwa = std::max<int64_t>(20000, 6 * beam.elements() + 1000);
     write_data(beam, dir + "/etude_calc.data", increments);
     write_sizing(dir, lva, lwa);
