@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <ostream>
 #include <vector>
 
 // The node grid on doubled coordinates: a point is a node of the bricks
@@ -88,4 +90,38 @@ inline Profile skyline_profile(const Beam &beam) {
         }
     p.hmean = p.neq > 0 ? int64_t(sum / double(p.neq)) + 1 : 1;
     return p;
+}
+
+// The COOR and ELEM blocks of the beam: every node, then the bricks as
+// MTH20 of the one group.
+inline void write_mesh(std::ostream &out, const Beam &beam) {
+    out << "COOR\n0 0\n" << beam.nodes << " 3\n";
+    for (int32_t a = 0; a <= 2 * beam.nx; ++a)
+        for (int32_t c = 0; c <= 2 * beam.nz; ++c)
+            for (int32_t b = 0; b <= 2 * beam.ny; ++b)
+                if (beam.node(a, b, c) != 0) {
+                    char line[96];
+                    std::snprintf(line, sizeof line, "%.15g %.15g %.15g\n", a / 2.0, b / 2.0, c / 2.0);
+                    out << line;
+                }
+
+    out << "ELEM\n0 0\n" << beam.elements() << " 1\n";
+    {
+        ListWriter w(out);
+        for (int64_t e = 0; e <= beam.elements(); ++e) w.add(1 + 20 * e);
+    }
+    {
+        ListWriter w(out);
+        beam.for_each_element([&](const int64_t *nodes) {
+            for (int t = 0; t < 20; ++t) w.add(nodes[t]);
+        });
+    }
+    {
+        ListWriter w(out);
+        for (int64_t e = 0; e < beam.elements(); ++e) w.add("MTH20");
+    }
+    {
+        ListWriter w(out);
+        for (int64_t e = 0; e < beam.elements(); ++e) w.add(1);
+    }
 }

@@ -43,35 +43,7 @@ void write_data(const Beam &beam, const std::string &path, int32_t increments) {
     out << "EXEC\nCOMT\nCantilever of " << beam.nx << " x " << beam.ny << " x " << beam.nz
         << " MTH20 of Von Mises material, end x = 0 fixed, tip load up to 0.95 of collapse.\n\n";
 
-    out << "COOR\n0 0\n" << beam.nodes << " 3\n";
-    for (int32_t a = 0; a <= 2 * beam.nx; ++a)
-        for (int32_t c = 0; c <= 2 * beam.nz; ++c)
-            for (int32_t b = 0; b <= 2 * beam.ny; ++b)
-                if (beam.node(a, b, c) != 0) {
-                    char line[96];
-                    std::snprintf(line, sizeof line, "%.15g %.15g %.15g\n", a / 2.0, b / 2.0, c / 2.0);
-                    out << line;
-                }
-
-    out << "ELEM\n0 0\n" << beam.elements() << " 1\n";
-    {
-        ListWriter w(out);
-        for (int64_t e = 0; e <= beam.elements(); ++e) w.add(1 + 20 * e);
-    }
-    {
-        ListWriter w(out);
-        beam.for_each_element([&](const int64_t *nodes) {
-            for (int t = 0; t < 20; ++t) w.add(nodes[t]);
-        });
-    }
-    {
-        ListWriter w(out);
-        for (int64_t e = 0; e < beam.elements(); ++e) w.add("MTH20");
-    }
-    {
-        ListWriter w(out);
-        for (int64_t e = 0; e < beam.elements(); ++e) w.add(1);
-    }
+    write_mesh(out, beam);
     // Model 11: density, E, nu, k.
     out << "Von Mises bricks\n11 0.0 1000.0 0.3 1.0\n";
 

@@ -32,38 +32,7 @@ void write_data(const Beam &beam, const std::string &mode, const std::string &pa
     out << "EXEC\nCOMT\nCantilever of " << beam.nx << " x " << beam.ny << " x " << beam.nz
         << " MTH20, end x = 0 fixed, unit tip load (" << mode << ").\n\n";
 
-    out << "COOR\n0 0\n" << beam.nodes << " 3\n";
-    {
-        std::vector<std::string> lines(size_t(beam.nodes + 1));
-        for (int32_t a = 0; a <= 2 * beam.nx; ++a)
-            for (int32_t c = 0; c <= 2 * beam.nz; ++c)
-                for (int32_t b = 0; b <= 2 * beam.ny; ++b)
-                    if (const int64_t nd = beam.node(a, b, c); nd != 0) {
-                        char line[96];
-                        std::snprintf(line, sizeof line, "%.15g %.15g %.15g\n", a / 2.0, b / 2.0, c / 2.0);
-                        out << line;
-                    }
-    }
-
-    out << "ELEM\n0 0\n" << beam.elements() << " 1\n";
-    {
-        ListWriter w(out);
-        for (int64_t e = 0; e <= beam.elements(); ++e) w.add(1 + 20 * e);
-    }
-    {
-        ListWriter w(out);
-        beam.for_each_element([&](const int64_t *nodes) {
-            for (int t = 0; t < 20; ++t) w.add(nodes[t]);
-        });
-    }
-    {
-        ListWriter w(out);
-        for (int64_t e = 0; e < beam.elements(); ++e) w.add("MTH20");
-    }
-    {
-        ListWriter w(out);
-        for (int64_t e = 0; e < beam.elements(); ++e) w.add(1);
-    }
+    write_mesh(out, beam);
     out << "quadratic hexahedra\n1 0.0 1000.0 0.3\n";
 
     const int64_t fixed = beam.fixed_nodes();
@@ -73,10 +42,7 @@ void write_data(const Beam &beam, const std::string &mode, const std::string &pa
 
     // P = 1 downwards, shared equally by the nodes of the tip face (an
     // arbitrary but resolved load: the run is a timing).
-    std::vector<int64_t> tip;
-    for (int32_t c = 0; c <= 2 * beam.nz; ++c)
-        for (int32_t b = 0; b <= 2 * beam.ny; ++b)
-            if (const int64_t nd = beam.node(2 * beam.nx, b, c); nd != 0) tip.push_back(nd);
+    const std::vector<int64_t> tip = beam.section(2 * beam.nx);
     out << "CHAR\n0\nSOL\n0\n2\n" << tip.size() << '\n';
     {
         ListWriter w(out);
