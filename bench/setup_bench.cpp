@@ -14,6 +14,7 @@
 // the column lengths and the space estimate.  Run it on one thread
 // (OMP_NUM_THREADS=1): the set-up is serial.  Times are CPU times of the
 // process (and the wall time of init_solveur).
+#include "bench/cantilever_mesh.hpp"
 #include "bench/measure.hpp"
 #include "kernel/stop.hpp"
 #include "records/kernel.hpp"
@@ -49,41 +50,28 @@ double cpu_now() {
 }
 double cpu_since(double t0) { return cpu_now() - t0; }
 
-// Nodes on doubled coordinates: a point is a node when at most one of its
-// doubled coordinates is odd; numbered section by section along x.
+// The mesh of bench/cantilever_mesh.hpp installed in the model's arrays.
 void install_beam(int32_t nx, int32_t ny, int32_t nz) {
     using namespace model;
-    auto point = [&](int32_t a, int32_t b, int32_t c) {
-        return a + int64_t(2 * nx + 1) * (b + int64_t(2 * ny + 1) * c);
-    };
-    std::vector<int32_t> number(size_t(2 * nx + 1) * (2 * ny + 1) * (2 * nz + 1), 0);
-    int32_t nnt = 0, fixed = 0;
-    for (int32_t a = 0; a <= 2 * nx; ++a)
-        for (int32_t c = 0; c <= 2 * nz; ++c)
-            for (int32_t b = 0; b <= 2 * ny; ++b)
-                if ((a & 1) + (b & 1) + (c & 1) <= 1) {
-                    number[size_t(point(a, b, c))] = ++nnt;
-                    if (a == 0) ++fixed;
-                }
-    static constexpr int32_t ref[20][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1},
-                                           {1, -1, 1},   {1, 1, 1},   {-1, 1, 1}, {0, -1, -1}, {1, 0, -1},
-                                           {0, 1, -1},   {-1, 0, -1}, {-1, -1, 0}, {1, -1, 0}, {1, 1, 0},
-                                           {-1, 1, 0},   {0, -1, 1},  {1, 0, 1},  {0, 1, 1},  {-1, 0, 1}};
-    const int32_t nelt = nx * ny * nz;
+    Beam beam;
+    beam.nx = nx;
+    beam.ny = ny;
+    beam.nz = nz;
+    beam.build();
+    const int32_t nnt = static_cast<int32_t>(beam.nodes);
+    const int32_t fixed = static_cast<int32_t>(beam.fixed_nodes());
+    const int32_t nelt = static_cast<int32_t>(beam.elements());
     kpnte.allocate(nelt + 1);
     knte.allocate(int64_t(nelt) * 20);
     kpgre.allocate(nelt);
     int32_t e = 0;
     int64_t q = 1;
-    for (int32_t i = 0; i < nx; ++i)
-        for (int32_t k = 0; k < nz; ++k)
-            for (int32_t j = 0; j < ny; ++j) {
-                ++e;
-                kpnte(e) = static_cast<int32_t>(q);
-                kpgre(e) = 1;
-                for (const auto &r : ref)
-                    knte(q++) = number[size_t(point(2 * i + 1 + r[0], 2 * j + 1 + r[1], 2 * k + 1 + r[2]))];
-            }
+    beam.for_each_element([&](const int64_t *nodes) {
+        ++e;
+        kpnte(e) = static_cast<int32_t>(q);
+        kpgre(e) = 1;
+        for (int t = 0; t < 20; ++t) knte(q++) = static_cast<int32_t>(nodes[t]);
+    });
     kpnte(nelt + 1) = static_cast<int32_t>(q);
     kdlnc.allocate(nnt + 1);
     kneq.allocate(int64_t(nnt) * 3);
