@@ -37,6 +37,40 @@ template <class T> void copy_into(FArray<T> &to, FView<T> from, int64_t n) {
     for (int64_t i = 1; i <= m; ++i) to(i) = from(i);
 }
 
+// The records the loop sets for an element and its routine reads: crep,
+// assmie word 1, eletyp, rgdt words 2 and 3, pint word 2.
+struct LoopRecords {
+    int32_t nrepe = 0, element = 0, rg_nnel = 0, rg_ndle = 0, npg = 0;
+    FArray<int32_t> positions;
+    FArray<double> angles;
+    std::string type_name;
+
+    void allocate() {
+        positions.allocate(crep.positions.size());
+        angles.allocate(crep.angles.size());
+    }
+    void take() {
+        nrepe = crep.nrepe;
+        copy_into(positions, crep.positions.view(), crep.positions.size());
+        copy_into(angles, crep.angles.view(), crep.angles.size());
+        element = assmie.element;
+        type_name = eletyp.name;
+        rg_nnel = rgdt.nnel;
+        rg_ndle = rgdt.ndle;
+        npg = pint.npg;
+    }
+    void put() {
+        crep.nrepe = nrepe;
+        copy_into(crep.positions, positions.view(), crep.positions.size());
+        copy_into(crep.angles, angles.view(), crep.angles.size());
+        assmie.element = element;
+        eletyp.name = type_name;
+        rgdt.nnel = rg_nnel;
+        rgdt.ndle = rg_ndle;
+        pint.npg = npg;
+    }
+};
+
 } // namespace
 
 struct ResultBatch::Slot {
@@ -45,12 +79,7 @@ struct ResultBatch::Slot {
     // The staged inputs, and the arrays the routine works on.
     FArray<double> core_in, dle_in, cone_in, vcore, vdle, vcone, vke, vfe;
     FArray<int32_t> loce_in, kloce;
-    // Records the loop set for the element: crep, assmie word 1, eletyp,
-    // rgdt words 2 and 3, pint word 2.
-    int32_t nrep = 0, element = 0, rg_nnel = 0, rg_ndle = 0, npg = 0;
-    FArray<int32_t> krep;
-    FArray<double> vrep;
-    std::string type_name;
+    LoopRecords records; // those the loop set for the element
     bool done = false;
 };
 
@@ -87,8 +116,7 @@ void ResultBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_
         // real each, where the loop hands its scratch.
         s->vke.allocate(1);
         s->vfe.allocate(1);
-        s->krep.allocate(crep.positions.size());
-        s->vrep.allocate(crep.angles.size());
+        s->records.allocate();
         slots_.push_back(std::move(s));
     }
     Slot &s = *slots_[static_cast<std::size_t>(staged_++)];
@@ -101,14 +129,7 @@ void ResultBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_
     copy_into(s.loce_in, kloce, loce_size_);
     copy_into(s.dle_in, vdle, dle_size_);
     copy_into(s.cone_in, vcone, cone_size_);
-    s.nrep = crep.nrepe;
-    copy_into(s.krep, crep.positions.view(), crep.positions.size());
-    copy_into(s.vrep, crep.angles.view(), crep.angles.size());
-    s.element = assmie.element;
-    s.type_name = eletyp.name;
-    s.rg_nnel = rgdt.nnel;
-    s.rg_ndle = rgdt.ndle;
-    s.npg = pint.npg;
+    s.records.take();
     // The block that levint left in vint: shared with the previous staged
     // element when it is the same record of the same type.
     const bool same = block != 0 && block == last_block_ && c.type == last_type_ && blocks_used_ > 0 &&
@@ -147,9 +168,9 @@ void ResultBatch::compute(Slot &s) const {
     c.inel = s.nnel;
     c.idle = s.ndle;
     c.npi = s.npi;
-    c.nrep = s.nrep;
-    c.krep = s.krep.view();
-    c.vrep = s.vrep.view();
+    c.nrep = s.records.nrepe;
+    c.krep = s.records.positions.view();
+    c.vrep = s.records.angles.view();
     c.icod = icod_;
     libele(c);
 }
@@ -187,28 +208,12 @@ void ResultBatch::flush(const Done &done) {
             // On this thread, with the records the loop set for the element:
             // the stop (if any) happens here, and leaves them as one thread
             // does.  The caller's records come back after.
-            const int32_t nrepe = crep.nrepe, element = assmie.element, rg_nnel = rgdt.nnel, rg_ndle = rgdt.ndle,
-                          npg = pint.npg;
-            const std::string name = eletyp.name;
-            FArray<int32_t> positions = crep.positions;
-            FArray<double> angles = crep.angles;
-            crep.nrepe = s.nrep;
-            copy_into(crep.positions, s.krep.view(), crep.positions.size());
-            copy_into(crep.angles, s.vrep.view(), crep.angles.size());
-            assmie.element = s.element;
-            eletyp.name = s.type_name;
-            rgdt.nnel = s.rg_nnel;
-            rgdt.ndle = s.rg_ndle;
-            pint.npg = s.npg;
+            LoopRecords callers;
+            callers.allocate();
+            callers.take();
+            s.records.put();
             compute(s);
-            crep.nrepe = nrepe;
-            crep.positions = positions;
-            crep.angles = angles;
-            assmie.element = element;
-            eletyp.name = name;
-            rgdt.nnel = rg_nnel;
-            rgdt.ndle = rg_ndle;
-            pint.npg = npg;
+            callers.put();
         }
         const FView<double> vint(const_cast<double *>(blocks_[static_cast<std::size_t>(s.block)].data()), int_size_);
         done(Computed{s.call.ie, s.nnel, s.ndle, s.npi, s.call.type, s.vcore.view(), s.vdle.view(), vint,
