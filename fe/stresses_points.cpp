@@ -5,11 +5,16 @@
 
 #include "fe/shapes/integration.hpp"
 #include "fe/shapes/jacobian.hpp"
+#include "fe/shapes/shape_algebra.hpp"
 #include "fe/shapes/shapes.hpp"
 #include "fe/strain_operators.hpp"
 #include "records/fe.hpp"
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace voran {
 
@@ -75,6 +80,38 @@ void points_2d(Kind kind, FView<int32_t> kn, FView<double> vcore, FView<double> 
     }
 }
 
+// The reference derivatives of the shape functions at the points of the 3D
+// rule, the same for every element of a type and rule: kept, on each thread,
+// for the last type and rule asked, since consecutive elements mostly share
+// them.  A transition brick's functions follow its own nodes: computed for
+// each element.
+struct PointDerivatives {
+    std::string type;
+    int32_t reduced = -1, inel = 0, npi = 0;
+    std::vector<double> values; // 3 inel per point, as inter2 writes them
+};
+
+const PointDerivatives &point_derivatives(FView<int32_t> kn, int32_t rule, int32_t inel, std::string_view type) {
+    thread_local PointDerivatives last;
+    const int32_t reduced = rule == 11 ? 1 : 0;
+    const bool by_element = shape_algebra::chars_are(type, 3, "HT");
+    if (!by_element && last.reduced == reduced && last.inel == inel && last.type == type) return last;
+    std::array<double, 27> w{}, xi{}, eta{}, zeta{}, vn{};
+    std::array<double, 81> vdn{};
+    int32_t npi = 0;
+    cpint2(kn, npi, lv(w), lv(xi), lv(eta), lv(zeta), rule, type);
+    last.type.assign(by_element ? std::string_view() : type);
+    last.reduced = by_element ? -1 : reduced;
+    last.inel = inel;
+    last.npi = npi;
+    last.values.assign(std::size_t(npi) * std::size_t(3 * inel), 0.0);
+    for (int32_t g = 1; g <= npi; ++g) {
+        inter2(xi[g - 1], eta[g - 1], zeta[g - 1], kn, lv(vn), lv(vdn), type);
+        std::copy(vdn.begin(), vdn.begin() + 3 * inel, last.values.begin() + std::ptrdiff_t(g - 1) * (3 * inel));
+    }
+    return last;
+}
+
 } // namespace
 
 void contga(FView<int32_t> kn, FView<double> vcore, FView<double> vpts, FView<int32_t> kprop, FView<double> u,
@@ -92,12 +129,13 @@ void contrg(FView<int32_t> kn, FView<double> vcore, FView<double> vpts, FView<in
 void contg2(FView<int32_t> kn, FView<double> vcore, FView<double> vpts, FView<int32_t> /*kprop*/, FView<double> u,
             FView<double> /*vn*/, FView<double> vdn, FView<double> d, int32_t stride, int32_t mode, int32_t inel,
             int32_t &npi, std::string_view type) {
-    std::array<double, 27> w{}, xi{}, eta{}, zeta{};
-    cpint2(kn, npi, lv(w), lv(xi), lv(eta), lv(zeta), nolint.icod, type);
-    std::array<double, 27> vn{};
+    const PointDerivatives &ref = point_derivatives(kn, nolint.icod, inel, type);
+    npi = ref.npi;
+    const int32_t per_point = 3 * inel;
     std::array<double, 9> vinv{};
     for (int32_t g = 1; g <= npi; ++g) {
-        inter2(xi[g - 1], eta[g - 1], zeta[g - 1], kn, lv(vn), vdn, type);
+        const double *from = ref.values.data() + std::size_t(g - 1) * std::size_t(per_point);
+        for (int32_t k = 1; k <= per_point; ++k) vdn(k) = from[k - 1];
         double det = 0.0;
         jac(lv(vinv), vdn, vcore, det, 1, 3, inel);
         double gr[3][3];

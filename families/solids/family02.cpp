@@ -61,9 +61,6 @@ struct Elem02 final : SolidElement {
 
     void integration() override {
         FArray<double> xi(100), eta(100), zeta(100);
-        xi.fill(0.0);
-        eta.fill(0.0);
-        zeta.fill(0.0);
         cpint2(c.nodes, c.npi, c.vint, xi.view(), eta.view(), zeta.view(), icod, c.type);
         npg = c.npi;
         v = vint_parts(c.vint, 3, nnel, npg, infinite);
@@ -99,9 +96,6 @@ struct Elem02 final : SolidElement {
         if (repmb.flag != 1) return;
         if (ndle > 60) ertblo("ELEM02", "VKE", ndle, 60);
         FArray<double> d(2200), blocks(2200), work(60 * 60);
-        d.fill(0.0);
-        blocks.fill(0.0);
-        work.fill(0.0);
         int32_t stride = 0;
         cali1(repmb.value * repmb.value * c.vprel(1), 4, d.view(), blocks.view(), stride, 3, npg);
         rigis2(work.view(), c.vcore, FView<double>(), v.vdn, v.vdd, blocks.view(), nnel, ndle, 3);
@@ -110,8 +104,6 @@ struct Elem02 final : SolidElement {
 
     void point_stresses(bool nonlinear) {
         FArray<double> d(2200), blocks(2200), vn(27), vdn(81);
-        d.fill(0.0);
-        blocks.fill(0.0);
         int32_t stride = 0, npi = npg;
         if (nonlinear)
             caldp2(c.nodes, c.vprel, c.vcore, v.vn, v.vdn, c.kprop, c.vlong, c.vpts, 0, d.view(), blocks.view(),
@@ -127,8 +119,6 @@ struct Elem02 final : SolidElement {
         int32_t idist = 0, stride = 0;
         drocou(c.vcore, v.vdn, 3, idist, nnel, npg);
         FArray<double> d(2200), blocks(2200);
-        d.fill(0.0);
-        blocks.fill(0.0);
         elastic(1, d, blocks, stride);
         if (infinite) {
             rigisi(c.vke, c.vcore, c.kloce, v.w, v.vdn, v.vdm, v.vdd, blocks.view(), idist, ndle, 3, stride, nnel, npg,

@@ -167,6 +167,34 @@ TEST_F(Recovery, ReducedRuleOfTheEightNodeQuadrilateral) {
     EXPECT_EQ(npi, 9);
 }
 
+// The point derivatives of one element type serve the next element of that
+// type and rule only: a brick of the reduced rule after one of the full rule
+// (and back) gets its own points, and each gives the strain of the field.
+TEST_F(Recovery, ReducedAndFullRulesOfTheTwentyNodeBrickInTurn) {
+    const double g[3][3] = {{0.3, 0.1, -0.05}, {0.05, -0.2, 0.02}, {0.01, 0.04, 0.1}};
+    const double eps[6] = {0.3, -0.2, 0.1, 0.15, 0.06, -0.04};
+    std::vector<double> d = iso_d(6);
+    std::vector<int32_t> kprop = {1, 0};
+    const ShapeCase *h20 = nullptr;
+    for (const ShapeCase &s : finite_shapes())
+        if (std::string(s.type) == "MTH20   ") h20 = &s;
+    ASSERT_NE(h20, nullptr);
+    for (const int32_t rule : {1, 11, 11, 1}) {
+        SCOPED_TRACE(rule);
+        TestElement e = make_element(*h20);
+        std::vector<double> u = linear_field(e, g);
+        std::vector<double> pts(200, 99.0), vn(27), vdn(81);
+        int32_t npi = 0;
+        nolint.icod = rule;
+        contg2(e.nodes(), e.v(e.vcore), e.v(pts), FView<int32_t>(kprop.data(), 2), e.v(u), e.v(vn), e.v(vdn), e.v(d),
+               0, 0, e.inel, npi, e.type);
+        EXPECT_EQ(npi, rule == 11 ? 8 : 27);
+        for (int32_t p = 0; p < npi; ++p)
+            for (int32_t c = 0; c < 6; ++c) EXPECT_NEAR(pts[6 * p + c], eps[c], 1e-12);
+        EXPECT_EQ(pts[6 * npi], 99.0);
+    }
+}
+
 TEST_F(Recovery, PlaneStressOutOfPlaneStrainAndShearConventions) {
     TestElement e = make_element(finite_shapes()[0]);
     // Plane-stress D (E = 1, nu = 0.25): eps_zz = -nu/(1 - nu) (exx + eyy).
