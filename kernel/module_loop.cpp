@@ -11,6 +11,7 @@
 #include "kernel/startup.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
+#include "kernel/thread_counts.hpp"
 #include "kernel/unit_table.hpp"
 #include "kernel/version.hpp"
 #include "kernel/vocabulary.hpp"
@@ -37,6 +38,7 @@ template <class Visit> void scan_keywords(int32_t unit, Visit visit) {
 // matrix symmetry flag and the solver.  Every module starts from them;
 // a module that needs another value sets it itself.
 void clean_module_start() {
+    set_model_equations(0);
     murta.words(1) = 0;
     asse.nsym = 0;
     types::isolv = 0;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,7 +26,10 @@ bool user_set(const char *variable) {
 }
 
 int forced_threads = 0;
-int default_threads = 0; // 0: every core
+bool default_in_force = false; // the program's own default: no OMP_NUM_THREADS
+std::once_flag default_sampled;
+int default_threads = 0;
+int64_t model_equations = 0;
 
 // Non-idle and total ticks of each numbered CPU line ("cpuN ...") of a
 // /proc/stat text; idle and iowait are the idle columns.
@@ -167,11 +171,7 @@ void choose_thread_counts() {
     if (!user_set("OPENBLAS_NUM_THREADS")) openblas_set_num_threads(1);
     if (!user_set("OMP_NUM_THREADS")) {
         omp_set_num_threads(1);
-        // A member of a team that shares its core with another program
-        // holds up the whole team at every wait, and the runtime's waiting
-        // threads spin on cores that the other program then lacks: by
-        // default the team leaves out the cores found busy at start.
-        default_threads = default_team(omp_get_num_procs(), cores_busy_elsewhere());
+        default_in_force = true;
     }
 }
 
@@ -185,11 +185,26 @@ int solver_threads() {
         const long n = std::strtol(value, &end, 10);
         if (end != value && n >= 1 && (*end == '\0' || *end == ',' || *end == ' ')) return n > 4096 ? 4096 : int(n);
     }
-    if (default_threads > 0) return default_threads;
-    const int cores = omp_get_num_procs();
-    return cores >= 1 ? cores : 1;
+    const int cores = std::max(omp_get_num_procs(), 1);
+    if (!default_in_force) return cores;
+    const int wanted = model_equations > 0 ? team_for_equations(model_equations, cores) : cores;
+    if (wanted <= 1) return 1;
+    // A member of a team that shares its core with another program holds up
+    // the whole team at every wait, and the runtime's waiting threads spin
+    // on cores that the other program then lacks: the default team leaves
+    // out the cores found busy, sampled once, when a first team is wanted
+    // (a run that never wants one never waits for the sample).
+    std::call_once(default_sampled, [] { default_threads = default_team(omp_get_num_procs(), cores_busy_elsewhere()); });
+    return std::min(wanted, default_threads);
 }
 
 void set_solver_threads(int n) { forced_threads = n > 0 ? n : 0; }
+
+void set_model_equations(int64_t equations) { model_equations = equations > 0 ? equations : 0; }
+
+int team_for_equations(int64_t equations, int most) {
+    const int64_t team = (equations + equations_per_thread - 1) / equations_per_thread;
+    return int(std::clamp<int64_t>(team, 1, most >= 1 ? most : 1));
+}
 
 } // namespace voran

@@ -2,6 +2,7 @@
 // thread count of the BLAS.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,17 +19,30 @@ namespace voran {
 // unless the user has set OPENBLAS_NUM_THREADS or OMP_NUM_THREADS, which
 // those libraries then read themselves.  Many threads spinning on the small
 // dense updates of a sparse factorisation make a run slower, not faster.
-// Without OMP_NUM_THREADS it also samples, once, the cores that other
-// programs keep busy (cores_busy_elsewhere), which solver_threads() then
-// leaves out.
+// Without OMP_NUM_THREADS it puts the program's default team in force (see
+// solver_threads).
 void choose_thread_counts();
 
 // Threads of the loops that the program threads itself (the large fronts of
 // the multifrontal factorisation): the first count of OMP_NUM_THREADS when
-// it is set, otherwise default_team of the cores the process may run on and
-// those found busy by choose_thread_counts (every core when it has not
-// sampled).  Their results do not depend on this count.
+// it is set; under the default of choose_thread_counts, team_for_equations
+// of the module's system, within default_team of the cores the process may
+// run on and those that other programs keep busy (cores_busy_elsewhere,
+// sampled once, when a team of more than one thread is first wanted);
+// otherwise (callers that never chose, the tests) every core.  Their results
+// do not depend on this count.
 int solver_threads();
+
+// The equation count of the running module's system (0: none known yet),
+// set when its equations are numbered and cleared at each module's start.
+void set_model_equations(int64_t equations);
+
+// The default team for a system of `equations` equations: a thread for each
+// equations_per_thread of them, at least one and at most `most`.  A smaller
+// system gains less from each thread than the team's waits and the cores'
+// shared caches and clock cost it, so that every core would make it slower.
+inline constexpr int64_t equations_per_thread = 16000;
+int team_for_equations(int64_t equations, int most);
 
 // The default team on `cores` of which `busy` are kept busy by other
 // programs: the others, and one core left free when none is busy and there

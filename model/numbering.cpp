@@ -4,6 +4,7 @@
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/thread_counts.hpp"
 #include "records/kernel.hpp"
 #include "records/model_arrays.hpp"
 
@@ -96,6 +97,7 @@ void konfig(const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, const FAr
         }
     }
     reso.neq = neq;
+    set_model_equations(neq);
     cond.nclt = nclt;
     cond.nclz = nclt - nclnz;
     cond.nclnz = nclnz;

@@ -46,6 +46,28 @@ TEST(SolverThreads, TheDefaultTeamLeavesOutTheBusyCoresAndOneOfManyCores) {
     }
 }
 
+TEST(SolverThreads, TheDefaultTeamOfASystemTakesAThreadForEachSixteenThousandEquations) {
+    struct Case {
+        int64_t equations;
+        int most, team;
+    };
+    const Case cases[] = {{1, 14, 1},      {16000, 14, 1},  {16001, 14, 2},  {32760, 14, 3},
+                          {138600, 14, 9}, {540480, 14, 14}, {540480, 7, 7}, {100, 0, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.equations << " equations, at most " << c.most);
+        EXPECT_EQ(team_for_equations(c.equations, c.most), c.team);
+    }
+    // Only the sampled default is bounded: callers that never sampled (the
+    // tests) and the user's count keep theirs.
+    unsetenv("OMP_NUM_THREADS");
+    set_model_equations(1000);
+    EXPECT_EQ(solver_threads(), omp_get_num_procs());
+    setenv("OMP_NUM_THREADS", "3", 1);
+    EXPECT_EQ(solver_threads(), 3);
+    unsetenv("OMP_NUM_THREADS");
+    set_model_equations(0);
+}
+
 // /proc/stat lines of CPUs 0 to 3: user nice system idle iowait irq softirq
 // steal, after a first sample of all zeros.
 std::string stat_of(const std::vector<std::string> &cpus) {
