@@ -498,19 +498,29 @@ Quality evaluate(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<doub
     for (int32_t i = 1; i <= n; ++i) xmax = std::max(xmax, std::fabs(x(i)));
     for (int32_t e = 1; e <= n; ++e) {
         if (null_pivot(e)) continue;
-        const double xe = x(e);
+        const double xe = x(e), axe = std::fabs(xe);
+        // Row e's sums kept in registers through its column: no other row
+        // of the column is e, so they take the same terms in the same order.
+        double se = ax(e), sae = aax(e), me = rowmax(e);
         for (int64_t q = kjcn(e); q < kjcn(e + 1); ++q) {
             const int32_t i = kicn(q);
-            const double a = vaval(q);
-            ax(i) += a * xe;
-            aax(i) += std::fabs(a) * std::fabs(xe);
-            rowmax(i) = std::max(rowmax(i), std::fabs(a));
-            if (i != e) {
-                ax(e) += a * x(i);
-                aax(e) += std::fabs(a) * std::fabs(x(i));
-                rowmax(e) = std::max(rowmax(e), std::fabs(a));
+            const double a = vaval(q), aa = std::fabs(a);
+            if (i == e) {
+                se += a * xe;
+                sae += aa * axe;
+                me = std::max(me, aa);
+                continue;
             }
+            ax(i) += a * xe;
+            aax(i) += aa * axe;
+            rowmax(i) = std::max(rowmax(i), aa);
+            se += a * x(i);
+            sae += aa * std::fabs(x(i));
+            me = std::max(me, aa);
         }
+        ax(e) = se;
+        aax(e) = sae;
+        rowmax(e) = me;
     }
     Quality out;
     for (int32_t i = 1; i <= n; ++i) {
