@@ -152,10 +152,12 @@ void randmz_seed(const DateRecord &now, FView<int32_t> state) {
     state(1) = now.second * now.minute;
     state(2) = now.hour;
     state(3) = now.second * now.hour;
-    // At second 0 of hour 0 the clock gives three zeros, a state the
-    // generator never leaves: take a non-zero last digit from the
-    // milliseconds instead.
-    if (state(1) == 0 && state(2) == 0 && state(3) == 0) state(3) = 1 + (now.millis % 4095 + 4095) % 4095;
+    // In hour 0 the clock gives two zero low digits: the state is then a
+    // multiple of 4096^2 and stays one (the multiplier is odd), so every
+    // draw falls on 4096 values of a short cycle, and three zeros (second
+    // 0) are a state the generator never leaves.  Take a non-zero last
+    // digit from the milliseconds instead.
+    if (state(2) == 0 && state(3) == 0) state(3) = 1 + (now.millis % 4095 + 4095) % 4095;
 }
 
 double dbtosngl(double x) { return std::fabs(x) < 1e-37 ? 0.0 : x; }

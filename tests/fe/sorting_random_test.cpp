@@ -118,7 +118,9 @@ TEST(Random, TopOfTheRangeRoundsToOne) {
     }
 }
 
-TEST(Randmz, SeedsFromTheClockAndNeverToThreeZeros) {
+// Any second of hour 0 gets its last digit from the milliseconds: the two
+// zero low digits of the clock would hold every draw on 4096 values.
+TEST(Randmz, SeedsFromTheClockAndNeverToTwoZeroLowDigits) {
     struct Row {
         int32_t hour, minute, second, millis;
         std::vector<int32_t> state;
@@ -127,6 +129,7 @@ TEST(Randmz, SeedsFromTheClockAndNeverToThreeZeros) {
         {10, 20, 30, 0, {600, 10, 300}},
         {5, 7, 0, 0, {0, 5, 0}},
         {0, 13, 0, 250, {0, 0, 251}},
+        {0, 17, 31, 250, {527, 0, 251}},
         {0, 0, 0, 0, {0, 0, 1}},
     };
     for (const Row &row : rows) {
