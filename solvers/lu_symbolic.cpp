@@ -206,7 +206,7 @@ void supernoeud5g(int32_t n, FView<int32_t> mark_l, int32_t &tag_l, FView<int32_
 void symbolique(int32_t n, int64_t /*nnz*/, int64_t /*nnz_lu*/, FView<int64_t> kajinf, FView<int64_t> kajsup,
                 FView<int32_t> kaicn, FView<int64_t> ku0ptn, FView<int64_t> kl0ptn, FArray<int32_t> &space,
                 FView<int32_t> knv, FView<int64_t> info, FView<int32_t> klupar, FView<int32_t> kluenf,
-                FView<int32_t> kluinf, FView<int32_t> kjinb) {
+                FView<int32_t> kluinf, FView<int32_t> kjinb, const LinkReduction &reduction) {
     FView<int32_t> kbicn = space.view();
     const int64_t m = n > 0 ? n : 0;
     graphe.deallocate();
@@ -238,11 +238,16 @@ void symbolique(int32_t n, int64_t /*nnz*/, int64_t /*nnz_lu*/, FView<int64_t> k
         // of the other side).
         forest.open_ancestors(k, kbicn, knv, ldeb(k), lfin(k));
         forest.open_ancestors(k, kbicn, knv, udeb(k), ufin(k));
-        reduc2(k, kbicn, kl0ptn, ldeb.view(), lfin.view(), mark_l.view(), tag_l, knv, low, stack.view(), fronts.view(),
-               &forest);
+        const auto reduce = [&](FView<int64_t> ptr, FView<int64_t> deb, FView<int64_t> fin, FView<int32_t> mark,
+                                int32_t tag) {
+            if (reduction)
+                reduction(k, kbicn, ptr, deb, fin, mark, tag, knv, low);
+            else
+                reduc2(k, kbicn, ptr, deb, fin, mark, tag, knv, low, stack.view(), fronts.view(), &forest);
+        };
+        reduce(kl0ptn, ldeb.view(), lfin.view(), mark_l.view(), tag_l);
         detstruct5g(n, k, kajsup(k), kajinf(k) - 1, ldeb(k), lfin(k), kaicn, kbicn, struct_u.view(), tag_su, Side::U);
-        reduc2(k, kbicn, ku0ptn, udeb.view(), ufin.view(), mark_u.view(), tag_u, knv, low, stack.view(), fronts.view(),
-               &forest);
+        reduce(ku0ptn, udeb.view(), ufin.view(), mark_u.view(), tag_u);
         dnlu(kbicn, mark_u.view(), tag_u, klupar, ldeb(k), lfin(k), k, knv);
         dnlu(kbicn, mark_l.view(), tag_l, klupar, udeb(k), ufin(k), k, knv);
         init_v(n, mark_l.view(), tag_l, int64_t(tag_l) + 2, n);

@@ -24,6 +24,7 @@
 #include "kernel/array.hpp"
 
 #include <cstdint>
+#include <functional>
 
 namespace voran {
 
@@ -56,10 +57,16 @@ FView<int32_t> active_list(int32_t h, Side side);
 // compacted link lists of the heads (ku0ptn(n + 1) = kl0ptn(1),
 // kl0ptn(n + 1) - 1 the last position used), graphe and the nine space
 // figures in info.
+// `reduction`, when given, reduces the link list of pivot k in place of
+// reduc2's walks scoped by the link forest (a reference for the tests): the
+// arguments are reduc2's without its scratch.
+using LinkReduction = std::function<void(int32_t k, FView<int32_t> kbicn, FView<int64_t> ptr, FView<int64_t> deb,
+                                         FView<int64_t> fin, FView<int32_t> mark, int32_t tag, FView<int32_t> knv,
+                                         int32_t m)>;
 void symbolique(int32_t n, int64_t nnz, int64_t nnz_lu, FView<int64_t> kajinf, FView<int64_t> kajsup,
                 FView<int32_t> kaicn, FView<int64_t> ku0ptn, FView<int64_t> kl0ptn, FArray<int32_t> &kbicn,
                 FView<int32_t> knv, FView<int64_t> info, FView<int32_t> klupar, FView<int32_t> kluenf,
-                FView<int32_t> kluinf, FView<int32_t> kjinb);
+                FView<int32_t> kluinf, FView<int32_t> kjinb, const LinkReduction &reduction = nullptr);
 
 // --- Front structures and amalgamation ---------------------------------------
 

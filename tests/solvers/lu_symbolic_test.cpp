@@ -54,72 +54,6 @@ void plain_reduction(int32_t k, FView<int32_t> kbicn, FView<int64_t> ptr, FView<
     ptr(k) = w + 1;
 }
 
-// The symbolic LU of `symbolique` with the plain reduction above.
-void plain_symbolique(int32_t n, FView<int64_t> kajinf, FView<int64_t> kajsup, FView<int32_t> kaicn,
-                      FView<int64_t> ku0ptn, FView<int64_t> kl0ptn, FArray<int32_t> &space, FView<int32_t> knv,
-                      FView<int64_t> info, FView<int32_t> klupar, FView<int32_t> kluenf, FView<int32_t> kluinf,
-                      FView<int32_t> kjinb) {
-    FView<int32_t> kbicn = space.view();
-    auto &graphe = def_type_symbolique::graphe;
-    graphe.deallocate();
-    graphe.allocate(n);
-    FArray<int64_t> udeb(n), ufin(n), ldeb(n), lfin(n), stack(2 * n);
-    FArray<int32_t> mark_l(n), mark_u(n), struct_u(n), struct_l(n), fronts(n);
-    int32_t tag_l = 1, tag_u = 1, tag_su = 1, tag_sl = 1, cur_head = 0;
-    for (int32_t j = 1; j <= n; ++j) {
-        klupar(j) = 0;
-        knv(j) = 1;
-        ldeb(j) = kl0ptn(j);
-        lfin(j) = kl0ptn(j) - 1;
-        udeb(j) = ku0ptn(j);
-        ufin(j) = ku0ptn(j) - 1;
-    }
-    for (int32_t k = 1; k <= n; ++k) {
-        int32_t low = k;
-        if (ldeb(k) <= lfin(k)) low = kbicn(ldeb(k));
-        if (udeb(k) <= ufin(k) && kbicn(udeb(k)) < low) low = kbicn(udeb(k));
-        plain_reduction(k, kbicn, kl0ptn, ldeb.view(), lfin.view(), mark_l.view(), tag_l, knv, low);
-        detstruct5g(n, k, kajsup(k), kajinf(k) - 1, ldeb(k), lfin(k), kaicn, kbicn, struct_u.view(), tag_su, Side::U);
-        plain_reduction(k, kbicn, ku0ptn, udeb.view(), ufin.view(), mark_u.view(), tag_u, knv, low);
-        dnlu(kbicn, mark_u.view(), tag_u, klupar, ldeb(k), lfin(k), k, knv);
-        dnlu(kbicn, mark_l.view(), tag_l, klupar, udeb(k), ufin(k), k, knv);
-        init_v(n, mark_l.view(), tag_l, int64_t(tag_l) + 2, n);
-        init_v(n, mark_u.view(), tag_u, int64_t(tag_u) + 2, n);
-        detstruct5g(n, k, kajinf(k), kajsup(k + 1) - 1, udeb(k), ufin(k), kaicn, kbicn, struct_l.view(), tag_sl,
-                    Side::L);
-        const int32_t last_u = udeb(k) <= ufin(k) ? kbicn(ufin(k)) : 0;
-        const int32_t last_l = ldeb(k) <= lfin(k) ? kbicn(lfin(k)) : 0;
-        supernoeud5g(n, mark_l.view(), tag_l, mark_u.view(), tag_u, struct_u.view(), tag_su, struct_l.view(), tag_sl,
-                     cur_head, k, knv, kjinb, last_u, last_l, ufin.view(), lfin.view(), kl0ptn, ku0ptn, kbicn);
-        if (knv(k) >= 0) {
-            update_liais3(k, ufin.view(), ku0ptn, kbicn, Side::U);
-            update_liais3(k, lfin.view(), kl0ptn, kbicn, Side::L);
-        }
-    }
-    for (int32_t h = 1; h <= n; h += knv(h)) {
-        dng(ldeb.view(), lfin.view(), kl0ptn, kbicn, active_list(h, Side::L), knv, mark_l.view(), tag_l, klupar(h), h);
-        dng(udeb.view(), ufin.view(), ku0ptn, kbicn, active_list(h, Side::U), knv, mark_l.view(), tag_l, klupar(h), h);
-    }
-    searchlu(n, klupar, ldeb.view(), lfin.view(), udeb.view(), ufin.view(), kbicn, mark_l.view(), tag_l, mark_u.view(),
-             tag_u, knv, stack.view());
-    auto grow = [&](int32_t e, Side side) {
-        FView<int64_t> ptr = side == Side::U ? ku0ptn : kl0ptn;
-        grow_link_region(n, e, std::max<int64_t>(4, ptr(e + 1) - ptr(e)), side, space, ku0ptn, kl0ptn, udeb.view(),
-                         ufin.view(), ldeb.view(), lfin.view());
-        kbicn = space.view();
-    };
-    for (int32_t h = 1; h <= n; h += knv(h)) {
-        while (const int32_t e = dplug(kl0ptn, kbicn, klupar, udeb.view(), ufin.view(), ldeb.view(), lfin.view(),
-                                       mark_l.view(), tag_l, h, knv, Side::U, stack.view(), fronts.view()))
-            grow(e, Side::L);
-        while (const int32_t e = dplug(ku0ptn, kbicn, klupar, ldeb.view(), lfin.view(), udeb.view(), ufin.view(),
-                                       mark_l.view(), tag_l, h, knv, Side::L, stack.view(), fronts.view()))
-            grow(e, Side::U);
-    }
-    rearg_point(n, udeb.view(), ufin.view(), ldeb.view(), lfin.view(), ku0ptn, kl0ptn, kbicn, knv);
-    comp_space2g(n, klupar, kluenf, kluinf, knv, info);
-}
-
 // Everything the symbolic LU leaves, the front records included.
 struct SymbolicResult {
     std::vector<int64_t> ku0ptn, kl0ptn, info;
@@ -131,8 +65,8 @@ struct SymbolicResult {
 
 template <class T> std::vector<T> copied(FView<T> a) { return std::vector<T>(a.data(), a.data() + a.size()); }
 
-// One run, on copies of the analysed pattern's inputs, by `symbolique` or
-// by the plain reference.
+// One run of `symbolique`, on copies of the analysed pattern's inputs, with
+// its own reductions or with the plain ones above.
 SymbolicResult symbolic_result(NsAnalysis &a, bool plain) {
     const int32_t n = a.n;
     FArray<int64_t> ku0ptn(n + 1), kl0ptn(n + 1), info(9);
@@ -141,13 +75,9 @@ SymbolicResult symbolic_result(NsAnalysis &a, bool plain) {
         kl0ptn(j) = a.kl0ptn(j);
     }
     FArray<int32_t> kbicn(a.kbicn.size()), knv(n), klupar(n), kluenf(n), kluinf(n + 1);
-    if (plain)
-        plain_symbolique(n, a.kajinf.view(), a.kajsup.view(), a.kaicn.view(), ku0ptn.view(), kl0ptn.view(), kbicn,
-                         knv.view(), info.view(), klupar.view(), kluenf.view(), kluinf.view(), a.pivot_block.view());
-    else
-        symbolique(n, stat_fac::nnz, stat_fac::nnz_lu, a.kajinf.view(), a.kajsup.view(), a.kaicn.view(),
-                   ku0ptn.view(), kl0ptn.view(), kbicn, knv.view(), info.view(), klupar.view(), kluenf.view(),
-                   kluinf.view(), a.pivot_block.view());
+    symbolique(n, stat_fac::nnz, stat_fac::nnz_lu, a.kajinf.view(), a.kajsup.view(), a.kaicn.view(), ku0ptn.view(),
+               kl0ptn.view(), kbicn, knv.view(), info.view(), klupar.view(), kluenf.view(), kluinf.view(),
+               a.pivot_block.view(), plain ? LinkReduction(plain_reduction) : LinkReduction());
     SymbolicResult r{copied(ku0ptn.view()), copied(kl0ptn.view()), copied(info.view()), copied(knv.view()),
                      copied(klupar.view()), copied(kluenf.view()), copied(kluinf.view()),
                      std::vector<int32_t>(kbicn.data(), kbicn.data() + (kl0ptn(n + 1) - 1)), {}};
