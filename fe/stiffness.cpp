@@ -174,8 +174,8 @@ void point_products(FView<double> vke, FView<double> vcore, FView<double> w, FVi
     }
 }
 
-// The one-Jacobian path of rigiso for ND = 2 or 3 by loops of fixed size,
-// the operations and the writes of the generic loops in their order.
+// The one-Jacobian path of rigiso for ND = 1, 2 or 3 by loops of fixed size:
+// block (i, j) of K from the pair products of vdd and the pair's tensor.
 template <int ND>
 void one_jacobian(FView<double> vke, FView<double> tensor, const std::array<double, 9> &vinv, double det,
                   FView<double> vdd, int32_t ndle, int32_t inel, int32_t nsym) {
@@ -245,49 +245,16 @@ void rigiso(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<
     element_limits("RIGISO", ndim, inel);
     clear(vke, int64_t(ndle) * ndle);
     const int32_t nsym = asse_rec.nsym;
-    const auto K = [&](int64_t r, int64_t c) -> double & { return vke(r + (c - 1) * ndle); };
     if (idist == 0 && stride == 0) {
         std::array<double, 9> vinv{};
-        std::array<double, 9> t{};
         double det = 0.0;
         jac(lv(vinv), vdn, vcore, det, 1, ndim, inel);
-        if (ndim == 3 || ndim == 2) {
-            if (ndim == 3)
-                one_jacobian<3>(vke, tensor, vinv, det, vdd, ndle, inel, nsym);
-            else
-                one_jacobian<2>(vke, tensor, vinv, det, vdd, ndle, inel, nsym);
-            if (!keeps_node_major(rgdt_rec.icod)) kloce_component_major(kloce, ndim, inel, ndle);
-            return;
-        }
-        const int32_t nd2 = ndim * ndim;
-        // Entry (x, y) of the products of pair (n, m), m <= n.
-        const auto P = [&](int32_t n, int32_t m, int32_t x, int32_t y) {
-            return vdd(int64_t(n * (n - 1) / 2 + m - 1) * nd2 + (x - 1) * ndim + y);
-        };
-        for (int32_t i = 1; i <= ndim; ++i)
-            for (int32_t j = 1; j <= ndim; ++j) {
-                pair_tensor(t, tensor, 0, vinv, ndim, i, j, det, false);
-                const auto T = [&](int32_t x, int32_t y) { return t[(x - 1) + (y - 1) * ndim]; };
-                for (int32_t n = 1; n <= inel; ++n)
-                    for (int32_t m = 1; m <= n; ++m) {
-                        double s = 0.0;
-                        for (int32_t x = 1; x <= ndim; ++x)
-                            for (int32_t y = 1; y <= ndim; ++y) s += T(x, y) * P(n, m, x, y);
-                        const int32_t r = (i - 1) * inel + n;
-                        const int32_t c = (j - 1) * inel + m;
-                        K(r, c) = s;
-                        if (nsym == 0 && c < r) K(c, r) = s;
-                    }
-                if (nsym == 1) {
-                    for (int32_t n = 1; n <= inel - 1; ++n)
-                        for (int32_t r = n + 1; r <= inel; ++r) {
-                            double s = 0.0;
-                            for (int32_t a = 1; a <= ndim; ++a)
-                                for (int32_t q = 1; q <= ndim; ++q) s += T(a, q) * P(r, n, q, a);
-                            K((i - 1) * inel + n, (j - 1) * inel + r) = s;
-                        }
-                }
-            }
+        if (ndim == 3)
+            one_jacobian<3>(vke, tensor, vinv, det, vdd, ndle, inel, nsym);
+        else if (ndim == 2)
+            one_jacobian<2>(vke, tensor, vinv, det, vdd, ndle, inel, nsym);
+        else
+            one_jacobian<1>(vke, tensor, vinv, det, vdd, ndle, inel, nsym);
     } else {
         if (ndim == 3)
             point_products<3>(vke, vcore, w, vdn, tensor, ndle, stride, inel, npi, nsym);
