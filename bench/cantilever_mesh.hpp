@@ -125,3 +125,25 @@ inline void write_mesh(std::ostream &out, const Beam &beam) {
         for (int64_t e = 0; e < beam.elements(); ++e) w.add(1);
     }
 }
+
+// The fixed end x = 0 (its nodes come first), the printed displacement of
+// the tip's lower corner, and a unit load downwards shared equally by the
+// nodes of the tip face.
+inline void write_supports_and_tip_load(std::ostream &out, const Beam &beam) {
+    out << "COND\n0\nNUL\n1\n1 " << beam.fixed_nodes() << " 1\n1 1 1\n0\n";
+    out << "IMPR\n1 0\n2\n1 " << beam.node(2 * beam.nx, 0, 0) << "\n0\n";
+    const std::vector<int64_t> tip = beam.section(2 * beam.nx);
+    out << "CHAR\n0\nSOL\n0\n2\n" << tip.size() << '\n';
+    {
+        ListWriter w(out);
+        for (int64_t nd : tip) w.add(nd);
+    }
+    out << "3\n";
+    {
+        ListWriter w(out);
+        char value[32];
+        std::snprintf(value, sizeof value, "%.17g", -1.0 / double(tip.size()));
+        for (std::size_t t = 0; t < tip.size(); ++t) w.add(value);
+    }
+    out << "0\n";
+}

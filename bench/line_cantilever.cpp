@@ -35,27 +35,7 @@ void write_data(const Beam &beam, const std::string &mode, const std::string &pa
     write_mesh(out, beam);
     out << "quadratic hexahedra\n1 0.0 1000.0 0.3\n";
 
-    const int64_t fixed = beam.fixed_nodes();
-    out << "COND\n0\nNUL\n1\n1 " << fixed << " 1\n1 1 1\n0\n";
-    // The displacement of the tip's lower corner.
-    out << "IMPR\n1 0\n2\n1 " << beam.node(2 * beam.nx, 0, 0) << "\n0\n";
-
-    // P = 1 downwards, shared equally by the nodes of the tip face (an
-    // arbitrary but resolved load: the run is a timing).
-    const std::vector<int64_t> tip = beam.section(2 * beam.nx);
-    out << "CHAR\n0\nSOL\n0\n2\n" << tip.size() << '\n';
-    {
-        ListWriter w(out);
-        for (int64_t nd : tip) w.add(nd);
-    }
-    out << "3\n";
-    {
-        ListWriter w(out);
-        char value[32];
-        std::snprintf(value, sizeof value, "%.17g", -1.0 / double(tip.size()));
-        for (std::size_t t = 0; t < tip.size(); ++t) w.add(value);
-    }
-    out << "0\n";
+    write_supports_and_tip_load(out, beam);
     write_line_module(out, mode);
 }
 
