@@ -11,9 +11,10 @@
 // (elimination tree and column counts on the supervariables; for
 // comparison the list-merging elimination mk_etree over the equation
 // pattern, whose tree must be the same), amalgamation and post-order,
-// the column lengths and the space estimate.  Run it on one thread
-// (OMP_NUM_THREADS=1): the set-up is serial.  Times are CPU times of the
-// process (and the wall time of init_solveur).
+// the column lengths and the space estimate; then the size of the factor
+// that the order gives.  METIS orders the parts of a large graph side by
+// side on the team, the other steps are serial.  Times are CPU times of the
+// process (and the wall times of init_solveur and METIS).
 #include "bench/cantilever_mesh.hpp"
 #include "bench/measure.hpp"
 #include "kernel/stop.hpp"
@@ -150,8 +151,9 @@ int main(int argc, char **argv) {
         }
 
         t0 = cpu_now();
+        const auto wall_metis0 = std::chrono::steady_clock::now();
         METIS_NodeWND(nna, graph_ptr.view(), graph.view(), w.view(), 1, options_nodewnd, p.view(), p1.view());
-        const double t_metis = cpu_since(t0);
+        const double t_metis = cpu_since(t0), wall_metis = seconds_since(wall_metis0);
         t0 = cpu_now();
         ucp_perm(neq, nna, p.view(), p1.view(), kdlnc, kneq, list.view());
         const double t_expand = cpu_since(t0);
@@ -182,6 +184,16 @@ int main(int argc, char **argv) {
         int32_t nphase = 0;
         dfs_etree(neq, p.view(), p1.view(), pe.view(), nv.view(), nphase, na.view(), ne.view());
         const double t_post = cpu_since(t0);
+        // What the order gives: the factor's entries and its operations
+        // (sum over the pivots of the squared front order).
+        double entries = 0.0, operations = 0.0;
+        for (int32_t k = 1, pos = 0; k <= nphase; ++k) {
+            const int32_t piv = std::abs(ne(k));
+            pos += piv;
+            const double j = nv(p(pos));
+            entries += double(piv) * (piv + 1) / 2 + double(piv) * (j - piv);
+            for (int32_t q = 0; q < piv; ++q) operations += (j - q) * (j - q);
+        }
 
         t0 = cpu_now();
         column_lengths(neq, nnt, kpcn.view(), kcn.view(), kdlnc, kneq, p1.view(), nb.view());
@@ -201,14 +213,16 @@ int main(int argc, char **argv) {
         get_reqsp(na.view(), ne.view(), nv.view(), p.view(), tamponi, tamponr, nb.view(), neq);
         const double t_space = cpu_since(t0);
 
-        std::printf("node graph %.2f s  METIS %.2f s (%d nodes, %d of distinct closed adjacency)  expansion %.2f s\n",
-                    t_graph, t_metis, nna, classes, t_expand);
+        std::printf("node graph %.2f s  METIS %.2f s, wall %.2f s (%d nodes, %d of distinct closed adjacency)  "
+                    "expansion %.2f s\n",
+                    t_graph, t_metis, wall_metis, nna, classes, t_expand);
         std::printf("symbolic: tree and counts on supervariables %.2f s  (equation pattern %.2f s + mk_etree %.2f s: "
                     "%s tree)\n",
                     t_tree, t_pattern, t_merge, same_tree ? "the same" : "ANOTHER");
         std::printf("amalgamation and post-order %.2f s (%d fronts)  column lengths %.2f s (from the written "
                     "pattern %.2f s)  space estimate %.2f s\n",
                     t_post, nphase, t_lengths, t_written, t_space);
+        std::printf("the order gives a factor of %.4g entries and %.4g operations\n", entries, operations);
         std::printf("these steps %.2f s (%s results)  peak memory%s\n",
                     t_graph + t_metis + t_expand + t_tree + t_post + t_lengths + t_space,
                     same ? "the same" : "DIFFERENT", peak_memory().c_str());
