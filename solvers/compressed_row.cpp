@@ -8,7 +8,9 @@
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace voran {
 
@@ -19,31 +21,33 @@ constexpr int32_t kdelib_limit = 5000; // equations of the neighbour nodes
 
 // The neighbour scan of node n: the sorted distinct nodes of its elements
 // (itself included), then the equations of those nodes in node and
-// degree-of-freedom order.  Fixed local tables, as the limits say.
+// degree-of-freedom order.  Fixed local tables, as the limits say; a node
+// is listed once, when `listed` holds the scan's stamp for it.
 struct NeighbourScan {
     int32_t knoeud[knoeud_limit + 1];
     int32_t kdelib[kdelib_limit + 1];
     int32_t nnodes = 0; // listed nodes, sentinel excluded
     int32_t neqs = 0;
+    std::vector<int32_t> listed;
+    int32_t stamp = 0;
 
     void run(const char *routine, int32_t n, int32_t nnt, FView<int32_t> knte, FView<int32_t> kpnte,
              FView<int32_t> kni, FView<int32_t> kpni, FView<int32_t> kdlnc, FView<int32_t> kneq) {
-        knoeud[1] = nnt + 1;
+        if (listed.size() < static_cast<std::size_t>(nnt) + 1) listed.assign(static_cast<std::size_t>(nnt) + 1, 0);
+        ++stamp;
         int32_t count = 1; // entries with the sentinel
         for (int32_t k = kpni(n); k <= kpni(n + 1) - 1; ++k) {
             const int32_t e = kni(k);
             for (int32_t q = kpnte(e); q <= kpnte(e + 1) - 1; ++q) {
                 const int32_t m = knte(q);
-                if (m == 0) continue;
-                int32_t t = 1;
-                while (knoeud[t] < m) ++t;
-                if (knoeud[t] == m) continue;
+                if (m == 0 || listed[static_cast<std::size_t>(m)] == stamp) continue;
+                listed[static_cast<std::size_t>(m)] = stamp;
                 if (count + 1 > knoeud_limit) ertblo(routine, "KNOEUD", count + 1, knoeud_limit);
-                for (int32_t s = count; s >= t; --s) knoeud[s + 1] = knoeud[s];
-                knoeud[t] = m;
-                ++count;
+                knoeud[count++] = m;
             }
         }
+        std::sort(knoeud + 1, knoeud + count);
+        knoeud[count] = nnt + 1;
         nnodes = count - 1;
         neqs = 0;
         for (int32_t i = 1; i <= nnodes; ++i) {
