@@ -1,5 +1,6 @@
 #include "solvers/symbolic_analysis.hpp"
 
+#include "kernel/thread_counts.hpp"
 #include "records/solvers.hpp"
 #include "solvers/amd_ordering.hpp"
 #include "solvers/block_triangular.hpp"
@@ -119,10 +120,17 @@ void pre_multi_sym(int32_t neq, int32_t nnt, int64_t tamponi, FView<int64_t> kpc
                    FView<int32_t> kdlnc, FView<int32_t> kneq, FView<int32_t> kp, FView<int32_t> kp1,
                    FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<int64_t> kjcn, FView<int32_t> kicn,
                    FView<int32_t> knb) {
-    aspicn(neq, nnt, kpcn, kcn, kdlnc, kneq, kp, kp1, kbjcn, kbicn, knb, 1, 0, tamponi + 1);
     FArray<int32_t> order(neq > 0 ? neq : 0), counts(neq > 0 ? neq : 0);
     for (int32_t i = 1; i <= neq; ++i) order(i) = i;
-    aspicn(neq, nnt, kpcn, kcn, kdlnc, kneq, order.view(), order.view(), kjcn, kicn, counts.view(), 1, 1, 1);
+    // The two patterns read the same node adjacency and write arrays of
+    // their own: two threads write them at once.
+#pragma omp parallel sections num_threads(2) if (solver_threads() > 1)
+    {
+#pragma omp section
+        aspicn(neq, nnt, kpcn, kcn, kdlnc, kneq, kp, kp1, kbjcn, kbicn, knb, 1, 0, tamponi + 1);
+#pragma omp section
+        aspicn(neq, nnt, kpcn, kcn, kdlnc, kneq, order.view(), order.view(), kjcn, kicn, counts.view(), 1, 1, 1);
+    }
 }
 
 void init_multi(int32_t neq, int32_t nnt, FView<int32_t> kdlnc, FView<int32_t> kneq, FView<int32_t> kpnte,
