@@ -938,10 +938,14 @@ std::vector<Subtree> Factorisation::plan_subtrees(int32_t kb, int32_t ke) {
     std::vector<int32_t> roots = subtrees_inside(t.tree, kb, ke);
 
     // Split for the cost, and until each subtree fits its share of the
-    // memory that the workers may use: a twentieth of the work arrays, or
-    // 32 MB of reals and of integers if that is more.
-    const int64_t budget_i = std::max<int64_t>(kbicn_.size() / 20, int64_t(1) << 23);
-    const int64_t budget_r = std::max<int64_t>(vbaval_.size() / 20, int64_t(1) << 22);
+    // memory that the workers may use: in memory a quarter of the work
+    // arrays, whose pages the walk maps only after the workers have
+    // released theirs; out of core, where the work space is a block's and
+    // the workers keep their arrays, a twentieth.  At least 32 MB of reals
+    // and of integers.
+    const int64_t part = io_ ? 20 : 4;
+    const int64_t budget_i = std::max<int64_t>(kbicn_.size() / part, int64_t(1) << 23);
+    const int64_t budget_r = std::max<int64_t>(vbaval_.size() / part, int64_t(1) << 22);
     const int64_t limit_i = budget_i / threads_, limit_r = budget_r / threads_;
     auto space = [&](int32_t r) {
         if (front_sizes.space_i[r] < 0)
@@ -1144,12 +1148,6 @@ void Factorisation::run() {
     // One BLAS thread whatever the team and the user's BLAS count: every
     // tile is a single-threaded call, the same bits on any team.
     const OneBlasThread blas;
-    // Out of core the work space is used again block after block, and one
-    // thread never touches part of it: mapping it all would raise the peak.
-    if (threads_ > 1 && !io_) {
-        map_pages_on_team(vbaval_, threads_);
-        map_pages_on_team(kbicn_, threads_);
-    }
     own_.allocate(n_);
     for (int32_t i = 1; i <= n_; ++i) kp_(i) = std::abs(kp_(i));
     bottom_i_ = icur_;
@@ -1185,6 +1183,16 @@ void Factorisation::run() {
             subtrees_of_last_run += static_cast<int32_t>(subs.size());
             next = 0;
             floor_r_ = subs.empty() ? 0 : res_r_[subs.back().k1 + 1] - 1 + parked(subs);
+        }
+        // In memory the team maps the work arrays' pages for the walk once
+        // the workers have given theirs back, so that the workers' arrays
+        // add nothing to the peak.  Out of core the work space is used
+        // again block after block, and one thread never touches part of it:
+        // mapping it all would raise the peak.
+        if (k == 1 && threads_ > 1 && !io_) {
+            workers_ = WorkerArrays();
+            map_pages_on_team(vbaval_, threads_);
+            map_pages_on_team(kbicn_, threads_);
         }
         if (next < subs.size() && k == subs[next].k0) {
             const Subtree &s = subs[next];
