@@ -1,6 +1,7 @@
 #include "solvers/pattern_graphs.hpp"
 
 #include "kernel/stop.hpp"
+#include "kernel/thread_counts.hpp"
 #include "records/solvers.hpp"
 #include "solvers/elimination_tree.hpp"
 
@@ -255,14 +256,13 @@ void column_lengths(int32_t n, int32_t nn, FView<int64_t> kpcn, FView<int32_t> k
             if (e > 0 && e <= n) owner[static_cast<std::size_t>(e)] = k;
         }
     for (int32_t e = 1; e <= n; ++e) count(e) = 0;
-    std::vector<int32_t> near;
-    for (int32_t k = 1; k <= nn; ++k) {
+    auto count_node = [&](int32_t k, std::vector<int32_t> &near) {
         bool owns = false;
         for (int32_t d = kdlnc(k) + 1; d <= kdlnc(k + 1) && !owns; ++d) {
             const int32_t e = kneq(d);
             owns = e > 0 && e <= n && owner[static_cast<std::size_t>(e)] == k;
         }
-        if (!owns) continue;
+        if (!owns) return;
         near.clear();
         for (int64_t q = kpcn(k); q <= kpcn(k + 1) - 1; ++q) {
             const int32_t m = kcn(q);
@@ -279,6 +279,15 @@ void column_lengths(int32_t n, int32_t nn, FView<int64_t> kpcn, FView<int32_t> k
             for (int32_t pr : near) c += pr >= p ? 1 : 0;
             count(e) = c; // an equation listed twice by k gets the same count twice
         }
+    };
+    // Each equation's count is written by its owner alone: the nodes are
+    // shared on the team.
+    const int team = solver_threads();
+#pragma omp parallel num_threads(team) if (team > 1)
+    {
+        std::vector<int32_t> near;
+#pragma omp for schedule(dynamic, 256)
+        for (int32_t k = 1; k <= nn; ++k) count_node(k, near);
     }
 }
 
