@@ -21,6 +21,7 @@ int main(int argc, char **argv) {
                   << " voran : usage  voran  or  voran STUDY MODEL\n";
         return 1;
     }
+    voran::restart_with_one_blas_thread(argv);
     voran::install_fortio_stop();
     voran::choose_thread_counts();
     try {

@@ -167,7 +167,27 @@ int default_team(int cores, int busy) {
     return cores - spare >= 1 ? cores - spare : 1;
 }
 
+bool blas_restart_wanted(const char *openblas, const char *goto_count, const char *held) {
+    auto set = [](const char *v) { return v != nullptr && *v != '\0'; };
+    return !set(openblas) && !set(goto_count) && !set(held);
+}
+
+void restart_with_one_blas_thread(char **argv) {
+    if (!blas_restart_wanted(std::getenv("OPENBLAS_NUM_THREADS"), std::getenv("GOTO_NUM_THREADS"),
+                             std::getenv(blas_held_variable)))
+        return;
+    if (setenv("OPENBLAS_NUM_THREADS", "1", 1) != 0 || setenv(blas_held_variable, "1", 1) != 0) return;
+    execv("/proc/self/exe", argv);
+    // The run goes on with the pool it has.
+    unsetenv("OPENBLAS_NUM_THREADS");
+    unsetenv(blas_held_variable);
+}
+
 void choose_thread_counts() {
+    if (user_set(blas_held_variable)) {
+        unsetenv("OPENBLAS_NUM_THREADS");
+        unsetenv(blas_held_variable);
+    }
     if (!user_set("OPENBLAS_NUM_THREADS")) openblas_set_num_threads(1);
     if (!user_set("OMP_NUM_THREADS")) {
         omp_set_num_threads(1);

@@ -14,6 +14,20 @@ void openblas_set_num_threads(int n);
 
 namespace voran {
 
+// OpenBLAS starts a pool of a thread per core when the program loads,
+// before main, unless OPENBLAS_NUM_THREADS (or GOTO_NUM_THREADS) gives its
+// count, and the pool spins for about 0.1 s, about a second of CPU time
+// taken from the other cores.  The program holds the BLAS at one thread
+// unless the user set its count, so a start where the user set neither
+// (blas_restart_wanted) starts the program again at once, with argv, its
+// environment and OPENBLAS_NUM_THREADS=1, marked by blas_held_variable;
+// choose_thread_counts then removes both, so that the count counts as the
+// program's own and children get the user's environment.  Returns when no
+// restart is wanted or the exec fails.
+inline constexpr const char *blas_held_variable = "VORAN_BLAS_HELD";
+void restart_with_one_blas_thread(char **argv);
+bool blas_restart_wanted(const char *openblas, const char *goto_count, const char *held);
+
 // Sets the thread counts of the BLAS (OpenBLAS) and of the OpenMP runtime
 // that the sparse library of the PARDISO path runs on: one thread each,
 // unless the user has set OPENBLAS_NUM_THREADS or OMP_NUM_THREADS, which

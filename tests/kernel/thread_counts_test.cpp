@@ -34,6 +34,22 @@ TEST(SolverThreads, FollowTheFirstCountOfOmpNumThreadsElseEveryCore) {
     unsetenv("OMP_NUM_THREADS");
 }
 
+// A start restarts with the BLAS at one thread only when the user gave the
+// BLAS no count and it has not restarted already.
+TEST(SolverThreads, AStartRestartsWithOneBlasThreadUnlessTheUserGaveTheBlasACount) {
+    struct Case {
+        const char *openblas, *goto_count, *held;
+        bool wanted;
+    };
+    const Case cases[] = {{nullptr, nullptr, nullptr, true}, {"", "", "", true},   {"4", nullptr, nullptr, false},
+                          {"1", nullptr, nullptr, false},    {nullptr, "2", nullptr, false},
+                          {nullptr, nullptr, "1", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(blas_restart_wanted(c.openblas, c.goto_count, c.held), c.wanted)
+            << (c.openblas ? c.openblas : "-") << " " << (c.goto_count ? c.goto_count : "-") << " "
+            << (c.held ? c.held : "-");
+}
+
 TEST(SolverThreads, TheDefaultTeamLeavesOutTheBusyCoresAndOneOfManyCores) {
     struct Case {
         int cores, busy, team;
