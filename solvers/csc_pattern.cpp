@@ -39,9 +39,12 @@ void aspicn(int32_t n, int32_t nn, FView<int64_t> kpcn, FView<int32_t> kcn, FVie
 }
 
 namespace {
-// Every entry read back by a gather was first written by the scatter of the
-// same column, so the accumulators need no clearing between elements
-// (clearing n entries per element would make the assembly quadratic).
+// Each element column goes straight into the matrix: the column's rows are
+// first marked with their places (pos(r) = q), and a term of row r then
+// adds at place pos(r).  A place is taken only inside the column and for
+// its own row: a row outside the column's pattern keeps a stale place from
+// another column, and its term is dropped.  Every entry receives the
+// element's terms in the order of the element's rows, one addition each.
 void add_columns(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
                  FView<double> vaval, FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<double> vmat,
                  FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke, int part, int parts,
@@ -49,8 +52,8 @@ void add_columns(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> k
     const bool multifrontal = types::isolv == 1;
     if (!acc.module.allocated() || acc.module.size() != n) acc.module.allocate(n);
     if (!acc.solver.allocated() || acc.solver.size() != n) acc.solver.allocate(n);
-    FArray<double> &da = acc.module;
-    FArray<double> &db = acc.solver;
+    FArray<int64_t> &pa = acc.module;
+    FArray<int64_t> &pb = acc.solver;
     for (int32_t i = 1; i <= ndle; ++i) {
         const int32_t ci = kloce(i);
         if (ci <= 0 || (parts > 1 && ci % parts != part)) continue;
@@ -58,21 +61,26 @@ void add_columns(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> k
         if (multifrontal) {
             b0 = kbjcn(ci);
             b1 = b0 + knb(ci) - 1;
-            for (int64_t q = b0; q <= b1; ++q) db(kbicn(q)) = vmat(q);
+            for (int64_t q = b0; q <= b1; ++q) pb(kbicn(q)) = q;
         }
-        for (int64_t q = kjcn(ci); q <= kjcn(ci + 1) - 1; ++q) da(kicn(q)) = vaval(q);
+        const int64_t a0 = kjcn(ci), a1 = kjcn(ci + 1) - 1;
+        for (int64_t q = a0; q <= a1; ++q) pa(kicn(q)) = q;
+        const int32_t ki = multifrontal ? kp1(ci) : 0;
         for (int32_t j = 1; j <= ndle; ++j) {
             const int32_t cj = kloce(j);
             if (cj <= 0) continue;
             const int64_t a = i < j ? i : j;
             const int64_t b = i < j ? j : i;
             const double v = vke(a + b * (b - 1) / 2);
-            if (multifrontal && kp1(cj) >= kp1(ci)) db(cj) += v;
-            if (cj >= ci) da(cj) += v;
+            if (multifrontal && kp1(cj) >= ki) {
+                const int64_t q = pb(cj);
+                if (q >= b0 && q <= b1 && kbicn(q) == cj) vmat(q) += v;
+            }
+            if (cj >= ci) {
+                const int64_t q = pa(cj);
+                if (q >= a0 && q <= a1 && kicn(q) == cj) vaval(q) += v;
+            }
         }
-        if (multifrontal)
-            for (int64_t q = b0; q <= b1; ++q) vmat(q) = db(kbicn(q));
-        for (int64_t q = kjcn(ci); q <= kjcn(ci + 1) - 1; ++q) vaval(q) = da(kicn(q));
     }
 }
 } // namespace

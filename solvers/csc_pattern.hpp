@@ -27,9 +27,10 @@ void askcsc(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, 
             FView<double> vaval, FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<double> vmat,
             FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke);
 
-// Dense accumulators of one column of the matrix (n entries each).
+// The places of one column's rows in the module's and the solver's matrix
+// (n entries each), for the addition of an element column.
 struct CscAccumulators {
-    FArray<double> module, solver;
+    FArray<int64_t> module, solver;
 };
 
 // askcsc on the columns c with c % parts == part only, with accumulators of

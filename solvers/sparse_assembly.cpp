@@ -132,7 +132,7 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
     flush();
 }
 
-// Dense accumulators of askcsc_ns.  As in askcsc, every entry gathered back
+// Dense accumulators of askcsc_ns.  Every entry gathered back
 // was scattered for the same column first, so no clearing is needed between
 // columns (clearing NEQ entries per element would make assembly quadratic).
 FArray<double> &ns_work(int which, int32_t neq) {
