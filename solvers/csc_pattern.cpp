@@ -54,9 +54,31 @@ void add_columns(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> k
     if (!acc.solver.allocated() || acc.solver.size() != n) acc.solver.allocate(n);
     FArray<int64_t> &pa = acc.module;
     FArray<int64_t> &pb = acc.solver;
-    for (int32_t i = 1; i <= ndle; ++i) {
+    // The columns of one element lie far apart in the matrices: the next
+    // column's rows and values are asked for while this one is added.
+    const auto prefetch = [&](int32_t c) {
+        const int64_t a0 = kjcn(c), a1 = kjcn(c + 1) - 1;
+        for (int64_t q = a0; q <= a1; q += 16) __builtin_prefetch(&kicn(q));
+        for (int64_t q = a0; q <= a1; q += 8) __builtin_prefetch(&vaval(q), 1);
+        if (!multifrontal) return;
+        const int64_t b0 = kbjcn(c), b1 = b0 + knb(c) - 1;
+        for (int64_t q = b0; q <= b1; q += 16) __builtin_prefetch(&kbicn(q));
+        for (int64_t q = b0; q <= b1; q += 8) __builtin_prefetch(&vmat(q), 1);
+    };
+    int32_t next = 1;
+    const auto column_after = [&](int32_t i) {
+        for (int32_t t = i + 1; t <= ndle; ++t) {
+            const int32_t c = kloce(t);
+            if (c > 0 && (parts <= 1 || c % parts == part)) return t;
+        }
+        return ndle + 1;
+    };
+    next = column_after(0);
+    if (next <= ndle) prefetch(kloce(next));
+    for (int32_t i = next; i <= ndle; i = next) {
         const int32_t ci = kloce(i);
-        if (ci <= 0 || (parts > 1 && ci % parts != part)) continue;
+        next = column_after(i);
+        if (next <= ndle) prefetch(kloce(next));
         int64_t b0 = 0, b1 = -1;
         if (multifrontal) {
             b0 = kbjcn(ci);
