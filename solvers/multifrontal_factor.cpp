@@ -173,6 +173,7 @@ struct Scratch {
     FArray<double> colmax, rowmax;
     std::vector<ChildBlock> children;
     std::vector<int32_t> runs; // the children's run ends, one after another
+    std::vector<int32_t> fresh; // rows of the original columns new to a front
     // Per column of a front built column by column: its original entries
     // and the pieces (child, column of the child's block) that go to it.
     std::vector<int64_t> orig_first, piece_first, piece_next;
@@ -488,23 +489,41 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
             if (p0 > last)
                 fail({" ERREUR DANS MULB : PAS DE COLONNE ORIGINALE A ASSEMBLER",
                            free_format_line("IPHASE=", {k}), free_format_line("NPHASE=", {stat_fac::nphase})});
-            const int32_t nb = knb_(kp_(p0));
+            // The first row starts the list; the column's others follow below.
             head = kbicn_(ic);
             prev(head) = head;
             next(head) = 0;
             count = 1;
             finger = head;
-            for (int64_t t = 1; t < nb; ++t) mulc2(kp1_, finger, next, head, prev, count, kbicn_(ic + t));
-            ic += nb;
-            ++p0;
         }
+        // The rows not yet in the list (marked -1 while pending), in the
+        // order of their keys, go in with one walk of the finger: the list
+        // is the one that inserting them one by one from its head gives.
+        std::vector<int32_t> &fresh = scratch_->fresh;
+        fresh.clear();
         for (int32_t p = p0; p <= last; ++p) {
             const int32_t nb = knb_(kp_(p));
             for (int64_t t = 0; t < nb; ++t) {
                 const int32_t r = kbicn_(ic + t);
-                if (prev(r) == 0) mulc2(kp1_, finger, next, head, prev, count, r);
+                if (prev(r) == 0) {
+                    prev(r) = -1;
+                    fresh.push_back(r);
+                }
             }
             ic += nb;
+        }
+        if (!fresh.empty()) {
+            std::sort(fresh.begin(), fresh.end(), [this](int32_t a, int32_t b) { return kp1_(a) < kp1_(b); });
+            finger = head;
+            for (const int32_t x : fresh) {
+                const int32_t kx = kp1_(x);
+                while (finger != 0 && kp1_(finger) < kx) finger = next(finger);
+                if (finger == 0)
+                    append(head, next, prev, x);
+                else
+                    insert_before(head, next, prev, finger, x);
+                ++count;
+            }
         }
     }
 
