@@ -773,14 +773,24 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
             // One symmetric rank-npe update of the lower triangle: the sums of
             // the 64 x 64 tiling in a single level-3 call, which packs the
             // rows of L21 once instead of once per tile.
+            // Each call's rows go to the stack as soon as the call ends.
             if (npe > 0) {
-                tiled_syrk_ln(threads_, static_cast<int>(ncb), npe, &at(npiv + 1, 1), j, &at(npiv + 1, npiv + 1), j);
-            }
+                const auto store = [&](int r0, int c0, int h, int w) {
+                    for (int64_t i = c0; i < c0 + w; ++i) {
+                        const int64_t r = std::max<int64_t>(r0, i); // column i's first row in the call
+                        std::memcpy(dest + i * ncb - i * (i - 1) / 2 + (r - i), &at(npiv + 1 + r, npiv + 1 + i),
+                                    static_cast<std::size_t>(r0 + h - r) * sizeof(double));
+                    }
+                };
+                tiled_syrk_ln(threads_, static_cast<int>(ncb), npe, &at(npiv + 1, 1), j, &at(npiv + 1, npiv + 1), j,
+                              store);
+            } else {
 #pragma omp parallel for num_threads(team) schedule(dynamic, 16) if (team > 1)
-            for (int32_t c = npiv + 1; c <= j; ++c) {
-                const int64_t i = c - npiv - 1; // columns before c in the block
-                std::memcpy(dest + i * ncb - i * (i - 1) / 2, &at(c, c),
-                            static_cast<std::size_t>(j - c + 1) * sizeof(double));
+                for (int32_t c = npiv + 1; c <= j; ++c) {
+                    const int64_t i = c - npiv - 1; // columns before c in the block
+                    std::memcpy(dest + i * ncb - i * (i - 1) / 2, &at(c, c),
+                                static_cast<std::size_t>(j - c + 1) * sizeof(double));
+                }
             }
         }
     }
