@@ -2,6 +2,8 @@
 
 #include "records/solvers.hpp"
 
+#include <vector>
+
 namespace voran {
 
 void aspicn(int32_t n, int32_t nn, FView<int64_t> kpcn, FView<int32_t> kcn, FView<int32_t> kdlnc,
@@ -48,8 +50,8 @@ namespace {
 void add_columns(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
                  FView<double> vaval, FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<double> vmat,
                  FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke, int part, int parts,
-                 CscAccumulators &acc) {
-    const bool multifrontal = types::isolv == 1;
+                 CscAccumulators &acc, bool solver = true) {
+    const bool multifrontal = types::isolv == 1 && solver;
     if (!acc.module.allocated() || acc.module.size() != n) acc.module.allocate(n);
     if (!acc.solver.allocated() || acc.solver.size() != n) acc.solver.allocate(n);
     FArray<int64_t> &pa = acc.module;
@@ -119,6 +121,69 @@ void askcsc_part(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> k
                  FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke, int part, int parts,
                  CscAccumulators &acc) {
     add_columns(n, ndle, kloce, kjcn, kicn, vaval, kbjcn, kbicn, vmat, knb, kp1, vke, part, parts, acc);
+}
+
+void askcsc_module(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
+                   FView<double> vaval, FView<double> vke) {
+    static CscAccumulators acc;
+    add_columns(n, ndle, kloce, kjcn, kicn, vaval, {}, {}, {}, {}, {}, vke, 0, 1, acc, false);
+}
+
+bool solver_entries_in_module(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<int64_t> kbjcn,
+                              FView<int32_t> kbicn, FView<int32_t> knb, std::vector<int64_t> &map) {
+    // Entry (c, r) of the solver's column c is the module's entry of column
+    // min(c, r), row max(c, r).  Those of column c itself are found with the
+    // places of module column c; the others (r < c) are sorted by r first,
+    // and found with the places of module column r.
+    int64_t total = 0;
+    for (int32_t c = 1; c <= n; ++c) total += knb(c);
+    map.assign(static_cast<std::size_t>(total), -1);
+    std::vector<int64_t> place(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<int64_t> first(static_cast<std::size_t>(n) + 2, 0);
+    int64_t s = 0;
+    for (int32_t c = 1; c <= n; ++c) {
+        for (int64_t q = kjcn(c); q < kjcn(c + 1); ++q) place[static_cast<std::size_t>(kicn(q))] = q;
+        for (int64_t q = kbjcn(c), e = q + knb(c); q < e; ++q, ++s) {
+            const int32_t r = kbicn(q);
+            if (r < 1 || r > n) return false;
+            if (r >= c) {
+                const int64_t m = place[static_cast<std::size_t>(r)];
+                if (m >= kjcn(c) && m < kjcn(c + 1) && kicn(m) == r) map[static_cast<std::size_t>(s)] = m;
+            } else {
+                ++first[static_cast<std::size_t>(r) + 1];
+            }
+        }
+    }
+    for (int32_t r = 1; r <= n; ++r) first[static_cast<std::size_t>(r) + 1] += first[static_cast<std::size_t>(r)];
+    std::vector<int64_t> by_row(static_cast<std::size_t>(first[static_cast<std::size_t>(n) + 1]));
+    std::vector<int64_t> fill(first.begin(), first.end());
+    s = 0;
+    for (int32_t c = 1; c <= n; ++c)
+        for (int64_t q = kbjcn(c), e = q + knb(c); q < e; ++q, ++s)
+            if (kbicn(q) < c) by_row[static_cast<std::size_t>(fill[static_cast<std::size_t>(kbicn(q))]++)] = s;
+    std::vector<int32_t> column_of(static_cast<std::size_t>(total));
+    s = 0;
+    for (int32_t c = 1; c <= n; ++c)
+        for (int64_t q = 0; q < knb(c); ++q) column_of[static_cast<std::size_t>(s++)] = c;
+    for (int32_t r = 1; r <= n; ++r) {
+        for (int64_t q = kjcn(r); q < kjcn(r + 1); ++q) place[static_cast<std::size_t>(kicn(q))] = q;
+        for (int64_t t = first[static_cast<std::size_t>(r)]; t < first[static_cast<std::size_t>(r) + 1]; ++t) {
+            const auto e = static_cast<std::size_t>(by_row[static_cast<std::size_t>(t)]);
+            const int32_t c = column_of[e];
+            const int64_t m = place[static_cast<std::size_t>(c)];
+            if (m >= kjcn(r) && m < kjcn(r + 1) && kicn(m) == c) map[e] = m;
+        }
+    }
+    for (const int64_t m : map)
+        if (m < 0) return false;
+    return true;
+}
+
+void gather_solver_entries(int32_t n, FView<int64_t> kbjcn, FView<int32_t> knb, FView<double> vaval,
+                           FView<double> vmat, const std::vector<int64_t> &map) {
+    std::size_t s = 0;
+    for (int32_t c = 1; c <= n; ++c)
+        for (int64_t q = kbjcn(c), e = q + knb(c); q < e; ++q) vmat(q) = vaval(map[s++]);
 }
 
 FView<double> solver_matrix_values() {
