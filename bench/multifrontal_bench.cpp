@@ -1,6 +1,6 @@
 // Sparse direct solvers on a generated 3D stiffness-like matrix.
 //
-//   multifrontal_bench N [mul|mulio|par] [IGND] [SOLVES]
+//   multifrontal_bench N [mul|mulio|par] [IGND] [SOLVES] [REPEATS]
 //
 // An N x N x N grid of 8-node hexahedra, three degrees of freedom per node,
 // the nodes of the bottom face fixed: 3 N (N + 1)^2 equations (N = 32 gives
@@ -16,7 +16,12 @@
 // error of the solution and the peak memory of the process (VmHWM).  With
 // SOLVES > 1 the solve is repeated that many times on the same factor (the
 // same right-hand side each time) and the shortest and the mean solve times
-// are printed too.
+// are printed too.  With REPEATS > 1 the assembly (into cleared matrices)
+// and the factorisation are done again that many times, as a non-linear
+// module does at each iteration, and their shortest and mean times are
+// printed with a checksum of the factor's bits (the same for any build that
+// gives the same factor): the shortest time is the one to compare on a busy
+// machine.
 //
 // On one thread: OPENBLAS_NUM_THREADS=1 for the BLAS, and OMP_THREAD_LIMIT=1
 // for the PARDISO path, whose supernodal factorisation otherwise starts
@@ -36,6 +41,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -95,20 +101,23 @@ void call(int32_t iopt, FArray<double> &vfg) {
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: multifrontal_bench N [mul|mulio|par] [IGND] [SOLVES]\n");
+        std::fprintf(stderr, "usage: multifrontal_bench N [mul|mulio|par] [IGND] [SOLVES] [REPEATS]\n");
         return 2;
     }
     const int32_t n = std::atoi(argv[1]);
     const std::string mode = argc > 2 ? argv[2] : "mul";
     const int32_t ignd = argc > 3 ? std::atoi(argv[3]) : 2;
     const int32_t solves = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
+    const int32_t repeats = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
     try {
         install_grid(n);
         const int32_t neq = reso.neq;
         types::isolv = mode == "par" ? 2 : 1;
         types::iio = mode == "mulio" ? 1 : 0;
         types::ignd = ignd;
-        stat_fac::cmp_data = 1;
+        // Repeated factorisations keep the original columns in place, as the
+        // non-linear modules do (no compaction of the integer stack).
+        stat_fac::cmp_data = repeats > 1 ? 0 : 1;
         tolmul.factor = 20.0;
 
         auto t0 = std::chrono::steady_clock::now();
@@ -124,8 +133,7 @@ int main(int argc, char **argv) {
                 const double l = (a == b ? 8.0 : 0.0) - 1.0;
                 ke(ii + jj * (jj - 1) / 2) = l * c3[(ii - 1) % 3][(jj - 1) % 3];
             }
-        t0 = std::chrono::steady_clock::now();
-        {
+        const auto assemble = [&] {
             using namespace tab_mul;
             FView<double> vmat = types::isolv == 1 ? solver_matrix_values() : FView<double>();
             FArray<int32_t> kloce(24);
@@ -137,7 +145,9 @@ int main(int argc, char **argv) {
                 askcsc(neq, 24, kloce.view(), kjcn.view(), kicn.view(), vaval.view(), kbjcn.view(), kbicn.view(), vmat,
                        knb.view(), kp1.view(), ke.view());
             }
-        }
+        };
+        t0 = std::chrono::steady_clock::now();
+        assemble();
         const double t_assembly = seconds_since(t0);
 
         FArray<double> vfg(neq), b(neq);
@@ -145,6 +155,40 @@ int main(int argc, char **argv) {
         t0 = std::chrono::steady_clock::now();
         call(0, vfg);
         const double t_factor = seconds_since(t0);
+        // Assembly and factorisation again, as at each iteration of a
+        // non-linear module: the matrices cleared as the module's assembly
+        // clears them.
+        double a_short = t_assembly, a_all = t_assembly, f_short = t_factor, f_all = t_factor;
+        for (int32_t rep = 2; rep <= repeats && types::isolv == 1 && types::iio == 0; ++rep) {
+            using namespace tab_mul;
+            for (int64_t k = 1; k <= neq + stat_fac::nnz; ++k) vaval(k) = 0.0;
+            for (int64_t k = stat_fac::totspace_r - neq - stat_fac::nnz + 1; k <= stat_fac::totspace_r; ++k)
+                vbaval(k) = 0.0;
+            t0 = std::chrono::steady_clock::now();
+            assemble();
+            const double ta = seconds_since(t0);
+            t0 = std::chrono::steady_clock::now();
+            call(0, vfg);
+            const double tf = seconds_since(t0);
+            a_short = std::min(a_short, ta);
+            f_short = std::min(f_short, tf);
+            a_all += ta;
+            f_all += tf;
+        }
+        if (repeats > 1 && types::isolv == 1 && types::iio == 0) {
+            // FNV-1a over the bytes of the factor.
+            uint64_t h = 1469598103934665603ull;
+            for (int64_t k = 1; k <= stat_fac::totfac; ++k) {
+                uint64_t bits = 0;
+                const double v = tab_mul::vbaval(k);
+                std::memcpy(&bits, &v, sizeof bits);
+                for (int s = 0; s < 64; s += 8) h = (h ^ ((bits >> s) & 0xff)) * 1099511628211ull;
+            }
+            std::printf("%d assemblies: shortest %.3f s  mean %.3f s; %d factorisations: shortest %.3f s  mean %.3f s; "
+                        "factor checksum %016llx\n",
+                        repeats, a_short, a_all / repeats, repeats, f_short, f_all / repeats,
+                        static_cast<unsigned long long>(h));
+        }
         double t_solve = 0.0, t_shortest = 0.0, t_all = 0.0;
         for (int32_t s = 1; s <= solves; ++s) {
             for (int32_t i = 1; i <= neq; ++i) vfg(i) = b(i);

@@ -4,6 +4,7 @@
 #include "kernel/array.hpp"
 
 #include <cstdint>
+#include <vector>
 
 namespace voran {
 
@@ -101,6 +102,19 @@ inline FArray<int64_t> klptn, kaptn;        // factor pointers
 inline FArray<double> vrhs;                 // right-hand side kept for the refinement
 inline FArray<int32_t> klupar, kluenf, kluinf; // assembly tree of the non-symmetric solver
 inline FArray<double> vbaval;               // real work space of the multifrontal solvers
+// The solver's copy of the matrix taken from the module matrix once a
+// pattern is assembled again (sparse_assembly.cpp): the pattern's stamp,
+// its assemblies, the module place of each solver entry, the elements'
+// equation marks.
+struct SolverCopy {
+    uint64_t stamp = 0;
+    int32_t assemblies = 0;
+    bool tried = false, usable = false;
+    std::vector<int64_t> map;
+    std::vector<uint32_t> seen;
+    uint32_t mark = 0;
+};
+inline SolverCopy solver_copy;
 } // namespace tab_mul
 
 // Everything handed to PARDISO between calls.

@@ -2,6 +2,8 @@
 
 #include "records/solvers.hpp"
 
+#include <vector>
+
 namespace voran {
 
 void aspicn(int32_t n, int32_t nn, FView<int64_t> kpcn, FView<int32_t> kcn, FView<int32_t> kdlnc,
@@ -39,40 +41,70 @@ void aspicn(int32_t n, int32_t nn, FView<int64_t> kpcn, FView<int32_t> kcn, FVie
 }
 
 namespace {
-// Every entry read back by a gather was first written by the scatter of the
-// same column, so the accumulators need no clearing between elements
-// (clearing n entries per element would make the assembly quadratic).
+// Each element column goes straight into the matrix: the column's rows are
+// first marked with their places (pos(r) = q), and a term of row r then
+// adds at place pos(r).  A place is taken only inside the column and for
+// its own row: a row outside the column's pattern keeps a stale place from
+// another column, and its term is dropped.  Every entry receives the
+// element's terms in the order of the element's rows, one addition each.
 void add_columns(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
                  FView<double> vaval, FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<double> vmat,
                  FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke, int part, int parts,
-                 CscAccumulators &acc) {
-    const bool multifrontal = types::isolv == 1;
+                 CscAccumulators &acc, bool solver = true) {
+    const bool multifrontal = types::isolv == 1 && solver;
     if (!acc.module.allocated() || acc.module.size() != n) acc.module.allocate(n);
     if (!acc.solver.allocated() || acc.solver.size() != n) acc.solver.allocate(n);
-    FArray<double> &da = acc.module;
-    FArray<double> &db = acc.solver;
-    for (int32_t i = 1; i <= ndle; ++i) {
+    FArray<int64_t> &pa = acc.module;
+    FArray<int64_t> &pb = acc.solver;
+    // The columns of one element lie far apart in the matrices: the next
+    // column's rows and values are asked for while this one is added.
+    const auto prefetch = [&](int32_t c) {
+        const int64_t a0 = kjcn(c), a1 = kjcn(c + 1) - 1;
+        for (int64_t q = a0; q <= a1; q += 16) __builtin_prefetch(&kicn(q));
+        for (int64_t q = a0; q <= a1; q += 8) __builtin_prefetch(&vaval(q), 1);
+        if (!multifrontal) return;
+        const int64_t b0 = kbjcn(c), b1 = b0 + knb(c) - 1;
+        for (int64_t q = b0; q <= b1; q += 16) __builtin_prefetch(&kbicn(q));
+        for (int64_t q = b0; q <= b1; q += 8) __builtin_prefetch(&vmat(q), 1);
+    };
+    int32_t next = 1;
+    const auto column_after = [&](int32_t i) {
+        for (int32_t t = i + 1; t <= ndle; ++t) {
+            const int32_t c = kloce(t);
+            if (c > 0 && (parts <= 1 || c % parts == part)) return t;
+        }
+        return ndle + 1;
+    };
+    next = column_after(0);
+    if (next <= ndle) prefetch(kloce(next));
+    for (int32_t i = next; i <= ndle; i = next) {
         const int32_t ci = kloce(i);
-        if (ci <= 0 || (parts > 1 && ci % parts != part)) continue;
+        next = column_after(i);
+        if (next <= ndle) prefetch(kloce(next));
         int64_t b0 = 0, b1 = -1;
         if (multifrontal) {
             b0 = kbjcn(ci);
             b1 = b0 + knb(ci) - 1;
-            for (int64_t q = b0; q <= b1; ++q) db(kbicn(q)) = vmat(q);
+            for (int64_t q = b0; q <= b1; ++q) pb(kbicn(q)) = q;
         }
-        for (int64_t q = kjcn(ci); q <= kjcn(ci + 1) - 1; ++q) da(kicn(q)) = vaval(q);
+        const int64_t a0 = kjcn(ci), a1 = kjcn(ci + 1) - 1;
+        for (int64_t q = a0; q <= a1; ++q) pa(kicn(q)) = q;
+        const int32_t ki = multifrontal ? kp1(ci) : 0;
         for (int32_t j = 1; j <= ndle; ++j) {
             const int32_t cj = kloce(j);
             if (cj <= 0) continue;
             const int64_t a = i < j ? i : j;
             const int64_t b = i < j ? j : i;
             const double v = vke(a + b * (b - 1) / 2);
-            if (multifrontal && kp1(cj) >= kp1(ci)) db(cj) += v;
-            if (cj >= ci) da(cj) += v;
+            if (multifrontal && kp1(cj) >= ki) {
+                const int64_t q = pb(cj);
+                if (q >= b0 && q <= b1 && kbicn(q) == cj) vmat(q) += v;
+            }
+            if (cj >= ci) {
+                const int64_t q = pa(cj);
+                if (q >= a0 && q <= a1 && kicn(q) == cj) vaval(q) += v;
+            }
         }
-        if (multifrontal)
-            for (int64_t q = b0; q <= b1; ++q) vmat(q) = db(kbicn(q));
-        for (int64_t q = kjcn(ci); q <= kjcn(ci + 1) - 1; ++q) vaval(q) = da(kicn(q));
     }
 }
 } // namespace
@@ -89,6 +121,69 @@ void askcsc_part(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> k
                  FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke, int part, int parts,
                  CscAccumulators &acc) {
     add_columns(n, ndle, kloce, kjcn, kicn, vaval, kbjcn, kbicn, vmat, knb, kp1, vke, part, parts, acc);
+}
+
+void askcsc_module(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
+                   FView<double> vaval, FView<double> vke) {
+    static CscAccumulators acc;
+    add_columns(n, ndle, kloce, kjcn, kicn, vaval, {}, {}, {}, {}, {}, vke, 0, 1, acc, false);
+}
+
+bool solver_entries_in_module(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<int64_t> kbjcn,
+                              FView<int32_t> kbicn, FView<int32_t> knb, std::vector<int64_t> &map) {
+    // Entry (c, r) of the solver's column c is the module's entry of column
+    // min(c, r), row max(c, r).  Those of column c itself are found with the
+    // places of module column c; the others (r < c) are sorted by r first,
+    // and found with the places of module column r.
+    int64_t total = 0;
+    for (int32_t c = 1; c <= n; ++c) total += knb(c);
+    map.assign(static_cast<std::size_t>(total), -1);
+    std::vector<int64_t> place(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<int64_t> first(static_cast<std::size_t>(n) + 2, 0);
+    int64_t s = 0;
+    for (int32_t c = 1; c <= n; ++c) {
+        for (int64_t q = kjcn(c); q < kjcn(c + 1); ++q) place[static_cast<std::size_t>(kicn(q))] = q;
+        for (int64_t q = kbjcn(c), e = q + knb(c); q < e; ++q, ++s) {
+            const int32_t r = kbicn(q);
+            if (r < 1 || r > n) return false;
+            if (r >= c) {
+                const int64_t m = place[static_cast<std::size_t>(r)];
+                if (m >= kjcn(c) && m < kjcn(c + 1) && kicn(m) == r) map[static_cast<std::size_t>(s)] = m;
+            } else {
+                ++first[static_cast<std::size_t>(r) + 1];
+            }
+        }
+    }
+    for (int32_t r = 1; r <= n; ++r) first[static_cast<std::size_t>(r) + 1] += first[static_cast<std::size_t>(r)];
+    std::vector<int64_t> by_row(static_cast<std::size_t>(first[static_cast<std::size_t>(n) + 1]));
+    std::vector<int64_t> fill(first.begin(), first.end());
+    s = 0;
+    for (int32_t c = 1; c <= n; ++c)
+        for (int64_t q = kbjcn(c), e = q + knb(c); q < e; ++q, ++s)
+            if (kbicn(q) < c) by_row[static_cast<std::size_t>(fill[static_cast<std::size_t>(kbicn(q))]++)] = s;
+    std::vector<int32_t> column_of(static_cast<std::size_t>(total));
+    s = 0;
+    for (int32_t c = 1; c <= n; ++c)
+        for (int64_t q = 0; q < knb(c); ++q) column_of[static_cast<std::size_t>(s++)] = c;
+    for (int32_t r = 1; r <= n; ++r) {
+        for (int64_t q = kjcn(r); q < kjcn(r + 1); ++q) place[static_cast<std::size_t>(kicn(q))] = q;
+        for (int64_t t = first[static_cast<std::size_t>(r)]; t < first[static_cast<std::size_t>(r) + 1]; ++t) {
+            const auto e = static_cast<std::size_t>(by_row[static_cast<std::size_t>(t)]);
+            const int32_t c = column_of[e];
+            const int64_t m = place[static_cast<std::size_t>(c)];
+            if (m >= kjcn(r) && m < kjcn(r + 1) && kicn(m) == c) map[e] = m;
+        }
+    }
+    for (const int64_t m : map)
+        if (m < 0) return false;
+    return true;
+}
+
+void gather_solver_entries(int32_t n, FView<int64_t> kbjcn, FView<int32_t> knb, FView<double> vaval,
+                           FView<double> vmat, const std::vector<int64_t> &map) {
+    std::size_t s = 0;
+    for (int32_t c = 1; c <= n; ++c)
+        for (int64_t q = kbjcn(c), e = q + knb(c); q < e; ++q) vmat(q) = vaval(map[s++]);
 }
 
 FView<double> solver_matrix_values() {

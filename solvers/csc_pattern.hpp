@@ -7,6 +7,7 @@
 #include "kernel/array.hpp"
 
 #include <cstdint>
+#include <vector>
 
 namespace voran {
 
@@ -27,9 +28,10 @@ void askcsc(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, 
             FView<double> vaval, FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<double> vmat,
             FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke);
 
-// Dense accumulators of one column of the matrix (n entries each).
+// The places of one column's rows in the module's and the solver's matrix
+// (n entries each), for the addition of an element column.
 struct CscAccumulators {
-    FArray<double> module, solver;
+    FArray<int64_t> module, solver;
 };
 
 // askcsc on the columns c with c % parts == part only, with accumulators of
@@ -39,6 +41,20 @@ void askcsc_part(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> k
                  FView<double> vaval, FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<double> vmat,
                  FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke, int part, int parts,
                  CscAccumulators &acc);
+
+// askcsc into the module matrix only.
+void askcsc_module(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
+                   FView<double> vaval, FView<double> vke);
+
+// map[s], for the s-th entry of the solver's matrix (its columns 1..n in
+// turn, each from kbjcn(c) on, knb(c) entries): the place of the same entry
+// in the module matrix.  False when an entry has none there.
+bool solver_entries_in_module(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<int64_t> kbjcn,
+                              FView<int32_t> kbicn, FView<int32_t> knb, std::vector<int64_t> &map);
+
+// The solver's matrix vmat (by kbicn position) from the module matrix.
+void gather_solver_entries(int32_t n, FView<int64_t> kbjcn, FView<int32_t> knb, FView<double> vaval,
+                           FView<double> vmat, const std::vector<int64_t> &map);
 
 // The values of the solver's matrix seen by kbicn position q:
 // vmat(q) = tab_mul::vbaval(q + tamponr - tamponi).

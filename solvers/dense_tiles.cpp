@@ -119,7 +119,8 @@ bool tiled_cholesky(int threads, int j, int npe, int panel, double *f,
     return !stopped();
 }
 
-void tiled_syrk_ln(int threads, int n, int k, const double *a, int lda, double *c, int ldc) {
+void tiled_syrk_ln(int threads, int n, int k, const double *a, int lda, double *c, int ldc,
+                   const std::function<void(int r0, int c0, int h, int w)> &done) {
     const int height = call_height(n);
     struct Call {
         int r0, c0, h, w;
@@ -136,6 +137,7 @@ void tiled_syrk_ln(int threads, int n, int k, const double *a, int lda, double *
             dsyrk_("L", "N", &t.w, &k, &minus_one, a + t.c0, &lda, &one, block, &ldc);
         else
             dgemm_("N", "T", &t.h, &t.w, &k, &minus_one, a + t.r0, &lda, a + t.c0, &lda, &one, block, &ldc);
+        if (done) done(t.r0, t.c0, t.h, t.w);
     };
     const int count = static_cast<int>(calls.size());
     const bool team = threads > 1 && count > 1 && double(n) * n * k / 2 >= team_thresholds.work;

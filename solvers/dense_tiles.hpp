@@ -52,7 +52,11 @@ bool tiled_cholesky(int threads, int j, int npe, int panel, double *f,
 
 // Lower triangle of C := C - A A^T, C n x n, A n x k, by blocks of
 // dense_tile columns: the diagonal tile by dsyrk, the rows below it by dgemm
-// calls of a height that depends on n only.
-void tiled_syrk_ln(int threads, int n, int k, const double *a, int lda, double *c, int ldc);
+// calls of a height that depends on n only.  `done`, when given, is called
+// after each call, on the thread that made it, with the rows r0..r0+h-1 and
+// columns c0..c0+w-1 (from 0) that the call finished, while they are in the
+// cache.
+void tiled_syrk_ln(int threads, int n, int k, const double *a, int lda, double *c, int ldc,
+                   const std::function<void(int r0, int c0, int h, int w)> &done = nullptr);
 
 } // namespace voran

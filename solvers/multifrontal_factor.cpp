@@ -159,16 +159,26 @@ struct WorkerFailure {};
 // Index lists and pivot column maxima of one thread.
 // A child's contribution block on the stack: its rows' local positions in
 // the parent (l[1..m]) and its packed lower triangle.
+// run[b]: the last row of the run of consecutive local positions that row
+// b starts or continues (l[b..run[b]] = l[b], l[b] + 1, ...).
 struct ChildBlock {
     const int32_t *l;
     const double *w;
     int32_t m;
+    const int32_t *run;
 };
 
 struct Scratch {
     FArray<int32_t> lpos, next, prev;
     FArray<double> colmax, rowmax;
     std::vector<ChildBlock> children;
+    std::vector<int32_t> runs; // the children's run ends, one after another
+    std::vector<int32_t> fresh; // rows of the original columns new to a front
+    // Per column of a front built column by column: its original entries
+    // and the pieces (child, column of the child's block) that go to it.
+    std::vector<int64_t> orig_first, piece_first, piece_next;
+    std::vector<int32_t> orig_count;
+    std::vector<std::pair<int32_t, int32_t>> pieces;
     void allocate(int32_t n) {
         lpos.allocate(n > 0 ? n : 0);
         next.allocate(n > 0 ? n : 0);
@@ -322,9 +332,9 @@ bool Factorisation::dense(int32_t k, int32_t npiv, int32_t j, double *f, int32_t
 
     // The largest magnitude of each whole pivot column of the symmetric F,
     // from the lower triangle: entry (r, c) belongs to column c and, by
-    // symmetry, to column r.  One contiguous pass; on the team for a large
-    // front, the columns' parts and the rows' parts apart (a maximum is
-    // exact, so the order of the comparisons changes nothing).
+    // symmetry, to column r.  On the team for a large front, the columns'
+    // parts and the rows' parts apart (a maximum is exact, so the order of
+    // the comparisons changes nothing).
     double *big = scratch_->colmax.data();
     const int team = j >= team_thresholds.order ? threads_ : 1;
     if (team > 1) {
@@ -352,19 +362,8 @@ bool Factorisation::dense(int32_t k, int32_t npiv, int32_t j, double *f, int32_t
             }
         }
         for (int32_t c = 1; c <= npiv; ++c) big[c - 1] = std::max(big[c - 1], across[c - 1]);
-    } else {
-        for (int32_t c = 1; c <= npiv; ++c) big[c - 1] = 0.0;
-        for (int32_t c = 1; c <= npiv; ++c) {
-            const double *col = at(1, c);
-            double m = big[c - 1];
-            for (int32_t r = c; r <= j; ++r) {
-                const double v = std::fabs(col[r - 1]);
-                m = std::max(m, v);
-                if (r <= npiv) big[r - 1] = std::max(big[r - 1], v);
-            }
-            big[c - 1] = m;
-        }
     }
+    // On one thread front() measured each pivot column as it built it.
     auto is_null = [this](double m) { return io_ ? m == 0.0 : m < eps; };
     bool any_null = false;
     for (int32_t v = 1; v <= npiv; ++v) any_null = any_null || is_null(big[v - 1]);
@@ -490,23 +489,41 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
             if (p0 > last)
                 fail({" ERREUR DANS MULB : PAS DE COLONNE ORIGINALE A ASSEMBLER",
                            free_format_line("IPHASE=", {k}), free_format_line("NPHASE=", {stat_fac::nphase})});
-            const int32_t nb = knb_(kp_(p0));
+            // The first row starts the list; the column's others follow below.
             head = kbicn_(ic);
             prev(head) = head;
             next(head) = 0;
             count = 1;
             finger = head;
-            for (int64_t t = 1; t < nb; ++t) mulc2(kp1_, finger, next, head, prev, count, kbicn_(ic + t));
-            ic += nb;
-            ++p0;
         }
+        // The rows not yet in the list (marked -1 while pending), in the
+        // order of their keys, go in with one walk of the finger: the list
+        // is the one that inserting them one by one from its head gives.
+        std::vector<int32_t> &fresh = scratch_->fresh;
+        fresh.clear();
         for (int32_t p = p0; p <= last; ++p) {
             const int32_t nb = knb_(kp_(p));
             for (int64_t t = 0; t < nb; ++t) {
                 const int32_t r = kbicn_(ic + t);
-                if (prev(r) == 0) mulc2(kp1_, finger, next, head, prev, count, r);
+                if (prev(r) == 0) {
+                    prev(r) = -1;
+                    fresh.push_back(r);
+                }
             }
             ic += nb;
+        }
+        if (!fresh.empty()) {
+            std::sort(fresh.begin(), fresh.end(), [this](int32_t a, int32_t b) { return kp1_(a) < kp1_(b); });
+            finger = head;
+            for (const int32_t x : fresh) {
+                const int32_t kx = kp1_(x);
+                while (finger != 0 && kp1_(finger) < kx) finger = next(finger);
+                if (finger == 0)
+                    append(head, next, prev, x);
+                else
+                    insert_before(head, next, prev, finger, x);
+                ++count;
+            }
         }
     }
 
@@ -544,10 +561,15 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
     double *f = F(fstart);
     auto at = [f, j](int64_t r, int64_t c) -> double & { return f[(c - 1) * j + (r - 1)]; };
 
-    // 6.  Columns are independent: large fronts clear them on the team.
+    // 6.-9. F = the original values of the pivots' columns, then the
+    // children's contribution blocks, one child after another, on a cleared
+    // lower triangle: every entry receives its terms in that order.  A large
+    // front on the team clears F, then adds the original values, then the
+    // children's blocks.  Otherwise F is built column by column, each column
+    // cleared, given its terms and, for a pivot column, measured (the
+    // largest magnitudes that dense() needs) while it is in the cache: one
+    // pass over F instead of four.
     const int team = j >= team_thresholds.order ? threads_ : 1;
-#pragma omp parallel for num_threads(team) schedule(dynamic, 16) if (team > 1)
-    for (int32_t c = 1; c <= j; ++c) std::memset(&at(c, c), 0, sizeof(double) * static_cast<std::size_t>(j - c + 1));
 
     // 7. Children's entries in local positions.
     {
@@ -559,45 +581,69 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
         }
     }
 
-    // 8. Original values.
-    for (int32_t p = fnode; p <= last; ++p) {
-        const int32_t e = kp_(p);
-        const int32_t c = lpos(e);
-        for (int32_t t = 1; t <= knb_(e); ++t) {
-            at(lpos(kbicn_(icur_)), c) += vbaval_(rcur_);
-            ++icur_;
-            ++rcur_;
-        }
-    }
-
-    // 9. Extend-add of the children's contribution blocks: column a of a
-    // child's block goes to column l[a] of F, a different one for each a.
-    // A large front is shared on the team by ranges of its columns, each
-    // range taking from every child in turn the columns that fall in it, so
-    // that every entry of F still receives the children's terms one child
-    // after another.
+    // Column a of a child's block goes to column l[a] of F, a different one
+    // for each a.
     int32_t maxm = 0;
+    std::vector<ChildBlock> &kids = scratch_->children;
     {
-        std::vector<ChildBlock> &kids = scratch_->children;
+        std::vector<int32_t> &runs = scratch_->runs;
         kids.clear();
         int64_t q = bottom_i_;
         int64_t r = bottom_r_;
+        int64_t rows = 0;
         const double *v = vbaval_.data() - vbaval_.lower();
         for (int32_t c = 1; c <= nchild; ++c) {
             const int32_t m = kbicn_(q);
             maxm = std::max(maxm, m);
-            kids.push_back({kbicn_.data() - kbicn_.lower() + q, v + r, m});
+            kids.push_back({kbicn_.data() - kbicn_.lower() + q, v + r, m, nullptr});
+            rows += m + 1;
             r += int64_t(m) * (m + 1) / 2;
             q += m + 1;
         }
         bottom_i_ = q;
         bottom_r_ = r;
-        auto add = [&at](const ChildBlock &ch, int32_t a) {
-            double *col = &at(1, ch.l[a]);
-            const double *w = ch.w + (int64_t(a) - 1) * ch.m - (int64_t(a) - 1) * (a - 2) / 2;
-            for (int32_t b = a; b <= ch.m; ++b) col[ch.l[b] - 1] += w[b - a];
-        };
-        if (team > 1 && maxm > 0) {
+        // The runs of consecutive rows: a run goes into F as one contiguous
+        // piece of a column.
+        runs.resize(static_cast<std::size_t>(rows));
+        int32_t *end = runs.data();
+        for (ChildBlock &ch : kids) {
+            ch.run = end;
+            for (int32_t b = ch.m; b >= 1; --b) end[b] = b < ch.m && ch.l[b + 1] == ch.l[b] + 1 ? end[b + 1] : b;
+            end += ch.m + 1;
+        }
+    }
+    auto add = [&at](const ChildBlock &ch, int32_t a) {
+        double *col = &at(1, ch.l[a]);
+        const double *w = ch.w + (int64_t(a) - 1) * ch.m - (int64_t(a) - 1) * (a - 2) / 2 - a;
+        for (int32_t b = a; b <= ch.m;) {
+            const int32_t e = ch.run[b];
+            double *to = col + (ch.l[b] - 1 - b);
+#pragma omp simd
+            for (int32_t t = b; t <= e; ++t) to[t] += w[t];
+            b = e + 1;
+        }
+    };
+
+    if (team > 1) {
+        // 6. Columns are independent: cleared on the team.
+#pragma omp parallel for num_threads(team) schedule(dynamic, 16)
+        for (int32_t c = 1; c <= j; ++c)
+            std::memset(&at(c, c), 0, sizeof(double) * static_cast<std::size_t>(j - c + 1));
+
+        // 8. Original values.
+        for (int32_t p = fnode; p <= last; ++p) {
+            const int32_t e = kp_(p);
+            const int32_t c = lpos(e);
+            for (int32_t t = 1; t <= knb_(e); ++t) {
+                at(lpos(kbicn_(icur_)), c) += vbaval_(rcur_);
+                ++icur_;
+                ++rcur_;
+            }
+        }
+
+        // 9. Shared by ranges of F's columns, each range taking from every
+        // child in turn the columns that fall in it.
+        if (maxm > 0) {
             constexpr int32_t width = 64;
             const int32_t ranges = (j + width - 1) / width;
 #pragma omp parallel for num_threads(team) schedule(dynamic, 1)
@@ -607,10 +653,72 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
                     for (int32_t a = 1; a <= ch.m; ++a)
                         if (ch.l[a] >= c0 && ch.l[a] <= c1) add(ch, a);
             }
-        } else {
-            for (const ChildBlock &ch : kids)
-                for (int32_t a = 1; a <= ch.m; ++a) add(ch, a);
         }
+    } else {
+        // The original entries of each column (from icur_ on), and the
+        // children's columns that go to each column of F, in the children's
+        // order.
+        Scratch &w = *scratch_;
+        w.orig_first.assign(static_cast<std::size_t>(j) + 1, 0);
+        w.orig_count.assign(static_cast<std::size_t>(j) + 1, 0);
+        int64_t ic = icur_;
+        for (int32_t p = fnode; p <= last; ++p) {
+            const int32_t e = kp_(p);
+            const auto c = static_cast<std::size_t>(lpos(e));
+            w.orig_first[c] = ic;
+            w.orig_count[c] = knb_(e);
+            ic += knb_(e);
+        }
+        w.piece_first.assign(static_cast<std::size_t>(j) + 2, 0);
+        int64_t pieces = 0;
+        for (const ChildBlock &ch : kids) {
+            for (int32_t a = 1; a <= ch.m; ++a) ++w.piece_first[static_cast<std::size_t>(ch.l[a]) + 1];
+            pieces += ch.m;
+        }
+        for (int32_t c = 1; c <= j; ++c) w.piece_first[static_cast<std::size_t>(c) + 1] += w.piece_first[c];
+        w.pieces.resize(static_cast<std::size_t>(pieces));
+        w.piece_next.assign(w.piece_first.begin(), w.piece_first.end());
+        for (std::size_t ch = 0; ch < kids.size(); ++ch)
+            for (int32_t a = 1; a <= kids[ch].m; ++a)
+                w.pieces[static_cast<std::size_t>(w.piece_next[static_cast<std::size_t>(kids[ch].l[a])]++)] = {
+                    static_cast<int32_t>(ch), a};
+
+        double *big = w.colmax.data();
+        for (int32_t c = 1; c <= npiv; ++c) big[c - 1] = 0.0;
+        const double *orig = vbaval_.data() - vbaval_.lower() + (rcur_ - icur_);
+        for (int32_t c = 1; c <= j; ++c) {
+            const auto cc = static_cast<std::size_t>(c);
+            double *col = &at(1, c);
+            std::memset(col + (c - 1), 0, sizeof(double) * static_cast<std::size_t>(j - c + 1));
+            for (int64_t q = w.orig_first[cc], qe = q + w.orig_count[cc]; q < qe; ++q)
+                col[lpos(kbicn_(q)) - 1] += orig[q];
+            for (int64_t t = w.piece_first[cc]; t < w.piece_first[cc + 1]; ++t) {
+                const auto &pc = w.pieces[static_cast<std::size_t>(t)];
+                add(kids[static_cast<std::size_t>(pc.first)], pc.second);
+            }
+            if (c > npiv) continue;
+            // The largest magnitude of column c of the symmetric F, from the
+            // lower triangle: entry (r, c) belongs to column c and, by
+            // symmetry, to column r.
+            double m = big[c - 1];
+            int32_t r = c;
+            for (; r <= npiv; ++r) {
+                const double v = std::fabs(col[r - 1]);
+                m = std::max(m, v);
+                big[r - 1] = std::max(big[r - 1], v);
+            }
+            double m1 = 0.0, m2 = 0.0, m3 = 0.0;
+            for (; r + 3 <= j; r += 4) {
+                m = std::max(m, std::fabs(col[r - 1]));
+                m1 = std::max(m1, std::fabs(col[r]));
+                m2 = std::max(m2, std::fabs(col[r + 1]));
+                m3 = std::max(m3, std::fabs(col[r + 2]));
+            }
+            for (; r <= j; ++r) m = std::max(m, std::fabs(col[r - 1]));
+            big[c - 1] = std::max(std::max(m, m1), std::max(m2, m3));
+        }
+        rcur_ += ic - icur_;
+        icur_ = ic;
     }
 
     // 10. Re-anchor empty stacks just below the advanced cursors.
@@ -665,14 +773,24 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
             // One symmetric rank-npe update of the lower triangle: the sums of
             // the 64 x 64 tiling in a single level-3 call, which packs the
             // rows of L21 once instead of once per tile.
+            // Each call's rows go to the stack as soon as the call ends.
             if (npe > 0) {
-                tiled_syrk_ln(threads_, static_cast<int>(ncb), npe, &at(npiv + 1, 1), j, &at(npiv + 1, npiv + 1), j);
-            }
+                const auto store = [&](int r0, int c0, int h, int w) {
+                    for (int64_t i = c0; i < c0 + w; ++i) {
+                        const int64_t r = std::max<int64_t>(r0, i); // column i's first row in the call
+                        std::memcpy(dest + i * ncb - i * (i - 1) / 2 + (r - i), &at(npiv + 1 + r, npiv + 1 + i),
+                                    static_cast<std::size_t>(r0 + h - r) * sizeof(double));
+                    }
+                };
+                tiled_syrk_ln(threads_, static_cast<int>(ncb), npe, &at(npiv + 1, 1), j, &at(npiv + 1, npiv + 1), j,
+                              store);
+            } else {
 #pragma omp parallel for num_threads(team) schedule(dynamic, 16) if (team > 1)
-            for (int32_t c = npiv + 1; c <= j; ++c) {
-                const int64_t i = c - npiv - 1; // columns before c in the block
-                std::memcpy(dest + i * ncb - i * (i - 1) / 2, &at(c, c),
-                            static_cast<std::size_t>(j - c + 1) * sizeof(double));
+                for (int32_t c = npiv + 1; c <= j; ++c) {
+                    const int64_t i = c - npiv - 1; // columns before c in the block
+                    std::memcpy(dest + i * ncb - i * (i - 1) / 2, &at(c, c),
+                                static_cast<std::size_t>(j - c + 1) * sizeof(double));
+                }
             }
         }
     }

@@ -24,6 +24,7 @@ void release_tab_mul() {
     for (FArray<int64_t> *a : {&kjcn, &kpcn, &ku0ptn, &kl0ptn, &kajsup, &kajinf, &kbjcn, &klptn, &kaptn})
         a->deallocate();
     for (FArray<double> *a : {&vaval, &vaaval, &vrhs, &vbaval}) a->deallocate();
+    solver_copy = SolverCopy();
     def_type_symbolique::graphe.deallocate();
     hors_bloc::coefs_hb.deallocate();
     auto &d = alter_fac::data_pardiso;

@@ -14,6 +14,7 @@
 #include "solvers/compressed_row.hpp"
 #include "solvers/csc_pattern.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -132,7 +133,7 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
     flush();
 }
 
-// Dense accumulators of askcsc_ns.  As in askcsc, every entry gathered back
+// Dense accumulators of askcsc_ns.  Every entry gathered back
 // was scattered for the same column first, so no clearing is needed between
 // columns (clearing NEQ entries per element would make assembly quadratic).
 FArray<double> &ns_work(int which, int32_t neq) {
@@ -185,6 +186,46 @@ void askcsc_ns(int32_t neq, int32_t ndle, FView<int32_t> loce, FView<double> ke,
     }
 }
 
+namespace {
+
+// A stamp of the two patterns of the symmetric sparse path (module matrix
+// and solver's matrix by original columns), in four lanes.
+uint64_t pattern_stamp(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<int64_t> kbjcn,
+                       FView<int32_t> kbicn, FView<int32_t> knb) {
+    uint64_t h[4] = {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull, 0x27d4eb2f165667c5ull};
+    const auto mix = [&h](int lane, uint64_t x) { h[lane] = (h[lane] ^ x) * 0x100000001b3ull; };
+    mix(0, static_cast<uint64_t>(n));
+    for (int32_t c = 1; c <= n + 1; ++c) mix(1, static_cast<uint64_t>(kjcn(c)));
+    for (int64_t q = kjcn(1); q < kjcn(n + 1); ++q) mix(static_cast<int>(q & 1) * 2, static_cast<uint64_t>(kicn(q)));
+    for (int32_t c = 1; c <= n; ++c) {
+        mix(1, static_cast<uint64_t>(kbjcn(c)) ^ (static_cast<uint64_t>(knb(c)) << 40));
+        for (int64_t q = kbjcn(c), e = q + knb(c); q < e; ++q) mix(3, static_cast<uint64_t>(kbicn(q)));
+    }
+    return h[0] ^ (h[1] * 3) ^ (h[2] * 5) ^ (h[3] * 7);
+}
+
+// True when the element lists an equation twice (its terms would then reach
+// an entry of the two matrices in different orders).
+bool repeats_an_equation(int32_t ndle, FView<int32_t> loce, tab_mul::SolverCopy &copy, int32_t neq) {
+    if (copy.seen.size() != static_cast<std::size_t>(neq) + 1) {
+        copy.seen.assign(static_cast<std::size_t>(neq) + 1, 0);
+        copy.mark = 0;
+    }
+    if (++copy.mark == 0) {
+        std::fill(copy.seen.begin(), copy.seen.end(), 0u);
+        copy.mark = 1;
+    }
+    for (int32_t j = 1; j <= ndle; ++j) {
+        const int32_t c = loce(j);
+        if (c <= 0 || c > neq) continue;
+        if (copy.seen[static_cast<std::size_t>(c)] == copy.mark) return true;
+        copy.seen[static_cast<std::size_t>(c)] = copy.mark;
+    }
+    return false;
+}
+
+} // namespace
+
 void assemo(const Rgdt &rgdt, const AssemblyModel &m, int32_t flag, AssemblyWork &w, FView<int64_t> kjcn,
             FView<int32_t> kicn, FView<double> vaval, FView<double> vmat, FView<double> vflim, FView<int64_t> kajsup,
             FView<int64_t> pat1, FView<int32_t> pat2, FView<int32_t> knb, FView<int32_t> kp1) {
@@ -204,11 +245,42 @@ void assemo(const Rgdt &rgdt, const AssemblyModel &m, int32_t flag, AssemblyWork
     }
     if (flag == 1 || flag == 2)
         for (int32_t i = 1; i <= neq; ++i) vflim(i) = 0.0;
+    // From the second assembly of a pattern on, one thread adds the
+    // elements into the module matrix only and then copies each entry of the
+    // solver's matrix from it: both receive the same terms in the same
+    // order, so the copy has the bits the additions would give, for half the
+    // scattered additions.  An element that lists an equation twice ends
+    // this: the copy is taken there, and the elements from it on go into
+    // both matrices.
+    bool copying = false;
+    tab_mul::SolverCopy &copy = tab_mul::solver_copy;
+    if (nsym == 0 && types::isolv == 1 && (flag == 0 || flag == 1) && solver_threads() == 1) {
+        const uint64_t stamp = pattern_stamp(neq, kjcn, kicn, pat1, pat2, knb);
+        if (copy.assemblies == 0 || copy.stamp != stamp) {
+            copy = tab_mul::SolverCopy();
+            copy.stamp = stamp;
+        }
+        if (++copy.assemblies >= 2 && !copy.tried) {
+            copy.tried = true;
+            copy.usable = solver_entries_in_module(neq, kjcn, kicn, pat1, pat2, knb, copy.map);
+            if (!copy.usable) std::vector<int64_t>().swap(copy.map);
+        }
+        copying = copy.usable;
+    }
     const auto add = [&](int32_t ndle, FView<int32_t> loce, FView<double> ke) {
-        if (nsym == 0)
+        if (nsym == 0) {
+            if (copying) {
+                if (!repeats_an_equation(ndle, loce, copy, neq)) {
+                    askcsc_module(neq, ndle, loce, kjcn, kicn, vaval, ke);
+                    return;
+                }
+                gather_solver_entries(neq, pat1, knb, vaval, vmat, copy.map);
+                copying = false;
+            }
             askcsc(neq, ndle, loce, kjcn, kicn, vaval, pat1, pat2, vmat, knb, kp1, ke);
-        else
+        } else {
             askcsc_ns(neq, ndle, loce, ke, kjcn, kicn, vaval, kajsup, pat1, pat2, vmat, kp1);
+        }
     };
     // The accumulators of the threads that share the additions, for this
     // loop only; taken here, where a refused allocation stops the run
@@ -225,6 +297,7 @@ void assemo(const Rgdt &rgdt, const AssemblyModel &m, int32_t flag, AssemblyWork
     };
     element_loop(rgdt.icod, nsym, m, flag, w, vflim, add,
                  nsym == 0 ? ElementBatch::Share(share) : ElementBatch::Share());
+    if (copying) gather_solver_entries(neq, pat1, knb, vaval, vmat, copy.map);
 }
 
 namespace int_sol {

@@ -354,7 +354,10 @@ class LineSolvers : public testing::ModuleRun {
     // The skyline terms, diagonal and prescribed-value forces, then the
     // compressed-column terms and forces of the multifrontal path, of the
     // model read so far, assembled with the given thread count.
-    std::vector<double> assembled_with_threads(int threads) {
+    // With assemblies > 1 the compressed-column matrices are assembled that
+    // many times (as a non-linear module does) and the last one is kept;
+    // copied tells whether the solver's matrix was copied from the module's.
+    std::vector<double> assembled_with_threads(int threads, int assemblies = 1, bool *copied = nullptr) {
         set_solver_threads(threads);
         const int32_t neq = reso.neq, nelt = elem.nelt;
         const int64_t m = asse.ndle;
@@ -411,8 +414,10 @@ class LineSolvers : public testing::ModuleRun {
         w.vdle = vdle.view();
         w.vint = vint.view();
         w.vblk = w.vslice = none.view();
-        int_sol::asscsc(rgdt, asse, am, 1, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(),
-                        csc_f.view());
+        for (int a = 1; a <= assemblies; ++a)
+            int_sol::asscsc(rgdt, asse, am, 1, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(),
+                            csc_f.view());
+        if (copied != nullptr) *copied = tab_mul::solver_copy.usable;
         for (int64_t q = 1; q < tab_mul::kjcn(neq + 1); ++q) out.push_back(tab_mul::vaval(q));
         // The solver's copy, by original columns in pivot order.
         const FView<double> vmat = solver_matrix_values();
@@ -491,6 +496,24 @@ TEST_F(LineSolvers, ThreadedAssemblyGivesTheOneThreadMatrixBitForBit) {
     start();
     run_modules(solid_grid_model(6, 5, 4), [](const std::string &) {});
     expect_the_one_thread_matrix();
+}
+
+TEST_F(LineSolvers, AssemblyRepeatedOnOneThreadCopiesTheSolversMatrixWithTheBitsOfTheAdditions) {
+    // From the second assembly on, one thread adds into the module matrix
+    // only and copies the solver's matrix from it: the bits of the first
+    // assembly, which adds into both, and of a team, which adds into both.
+    start();
+    run_modules(solid_grid_model(4, 3, 3), [](const std::string &) {});
+    bool copied = true;
+    const std::vector<double> once = assembled_with_threads(1, 1, &copied);
+    EXPECT_FALSE(copied);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        const std::vector<double> again = assembled_with_threads(threads, 3, &copied);
+        EXPECT_EQ(copied, threads == 1);
+        ASSERT_EQ(again.size(), once.size());
+        EXPECT_EQ(std::memcmp(again.data(), once.data(), once.size() * sizeof(double)), 0);
+    }
 }
 
 TEST_F(LineSolvers, ThreadedAssemblyOfThePlaneStrainStudyGivesTheOneThreadMatrixBitForBit) {
