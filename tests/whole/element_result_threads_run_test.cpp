@@ -1,6 +1,7 @@
 // Whole LINE runs whose element results after the solve are computed side
-// by side beyond the solids: the stresses of standard, curved and multilayer
-// shells, the forces of plane and space beams (the plane beams under loads
+// by side beyond the solids: the stresses of standard, curved and
+// multilayer shells (the general result loop and the shells' own pass),
+// the forces of plane and space beams (the plane beams under loads
 // of the element-load table, whose rows the loop corrects) and of bars with
 // local frames, and the gradients and velocities of diffusion elements, each
 // with 1, 2, 3 and 8 threads: the results file and the printed results must
