@@ -32,11 +32,13 @@ constexpr int32_t kToolboxModel = 10000;
 // calls.  What stays on the calling thread, and why:
 //  - the bars 7 and 8 under IMET 2, whose tangent writes the element state
 //    (`dtangt`), and family 7 while cont word 2 is 0 (its routine raises it);
+//  - the consolidation families 41 and 42 while plas word 1 is not 1 or,
+//    for option 7, cont word 2 is not the element's record length (8 plane,
+//    12 in space): their routine sets them (only when they change), and the
+//    groups of the constitutive toolbox (their matrices set cont word 1);
 //  - the shell 13 (its foundation borrows the plane conduction element and
-//    sets the dimension and matrix records), the consolidation families 41
-//    and 42 (their results set cont words 1 and 2 and plas word 1), the
-//    layered aquifer of family 21 (model 5 keeps each point's conductivity
-//    in record aknap);
+//    sets the dimension and matrix records), the layered aquifer of family
+//    21 (model 5 keeps each point's conductivity in record aknap);
 //  - the interfaces, joints, relations, springs, exchange, porous, damage
 //    and reinforced-soil families, and every other option: not checked.
 bool result_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
@@ -54,6 +56,9 @@ bool result_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
     case 15: return true;
     case 7: return cont.ncomp >= 1 && plas.imet != 2;
     case 8: return plas.imet != 2;
+    case 41:
+    case 42:
+        return imod != kToolboxModel && plas.imet == 1 && (icod == 712 || cont.ncomp == (ifam == 41 ? 8 : 12));
     default: return false;
     }
 }

@@ -1,11 +1,11 @@
 // Whole LINE runs whose element results after the solve are computed side
 // by side beyond the solids: the stresses of standard, curved and
 // multilayer shells (the general result loop and the shells' own pass),
-// the forces of plane and space beams (the plane beams under loads
-// of the element-load table, whose rows the loop corrects) and of bars with
-// local frames, and the gradients and velocities of diffusion elements, each
-// with 1, 2, 3 and 8 threads: the results file and the printed results must
-// be the bytes of the one-thread run.
+// the forces of plane and space beams (the plane beams under loads of the
+// element-load table, whose rows the loop corrects), the stresses of
+// consolidation elements, and the gradients and velocities of diffusion
+// elements, each with 1, 2, 3 and 8 threads: the results file and the
+// printed results must be the bytes of the one-thread run.
 #include "data_text.hpp"
 #include "diffusion_data.hpp"
 #include "shell_model.hpp"
@@ -113,6 +113,31 @@ std::string diffusion_slab() {
            kLineWithPotentials;
 }
 
+// A consolidation slab of 16 x 8 CBQ8 under LINE (the coupling off: the
+// soil as a solid and steady seepage): the left edge held across, the base
+// held down, heads 4 and 10 on the left and right edges, the right edge
+// pulled.
+std::string consolidation_slab() {
+    const RectangleMesh m(0.0, 2.0, 16, 0.0, 1.0, 8, true);
+    std::vector<MeshElement> elements = m.elements();
+    for (MeshElement &e : elements) e.type = "CBQ8";
+    const auto left = m.nodes_where([](const Node &n) { return std::fabs(n.x) < 1e-12; });
+    const auto right = m.nodes_where([](const Node &n) { return std::fabs(n.x - 2.0) < 1e-12; });
+    const auto base = m.nodes_where([](const Node &n) { return std::fabs(n.y) < 1e-12; });
+    auto item = [](const std::vector<int> &nodes, int rank, double value) {
+        std::ostringstream s;
+        s << "2\n" << nodes.size();
+        for (size_t k = 0; k < nodes.size(); ++k) s << (k % 12 == 0 ? '\n' : ' ') << nodes[k];
+        s << '\n' << rank << '\n';
+        for (size_t k = 0; k < nodes.size(); ++k) s << real(value) << (k % 6 == 5 ? '\n' : ' ');
+        return s.str() + "\n";
+    };
+    return "EXEC\n" +
+           mesh_records(m.coordinates(), 2, elements, {"1 1 0. 1000. 0.3 10. 0.3 0. 1.E-5 1.E-5 0."}) +
+           "COND\n1\nIMP\n" + item(left, 1, 0.0) + item(base, 2, 0.0) + item(left, 3, 4.0) + item(right, 3, 10.0) +
+           "0\nCHAR\n1\nSOL\n0\n" + item(right, 1, 0.05) + "0\n" + kPrintedLine;
+}
+
 struct FamilyCase {
     const char *name;
     std::string (*data)();
@@ -145,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Families, ElementResultThreads,
                                            FamilyCase{"MultilayerShells", multilayer_shells},
                                            FamilyCase{"PlaneFrameUnderBeamLoads", plane_frame},
                                            FamilyCase{"SpaceFrame", space_frame},
-                                           FamilyCase{"DiffusionSlab", diffusion_slab}),
+                                           FamilyCase{"DiffusionSlab", diffusion_slab},
+                                           FamilyCase{"ConsolidationSlab", consolidation_slab}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
