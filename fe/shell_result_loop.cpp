@@ -75,14 +75,18 @@ void shell_pass(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &k
     // order; the others in their turn, after the staged ones.
     ResultBatch batch(rgdt_rec.icod, threaded && routine == nullptr && (nval == 0 || lvec.npage <= 1),
                       kloce.size(), vcore.size(), vdle.size(), vint.size(), ve.size(), vnoli.size());
+    // The last shell leaves its values in the work arrays, as on one thread
+    // (a later element's loop steps overwrite only its row of ve): the
+    // flush after the loop puts them back.
+    int32_t last_shell = 0;
+    bool after_loop = false;
     const auto stored = [&](const ResultBatch::Computed &r) {
         if (nval > 0) evlong(r.e, nelt, lvec.npage, nval, r.vlong, lvec.lbuf, vplas, fvec.unit);
         stored_row(r.e, r.vcone);
-        // The last element leaves its values in the work arrays, as on one
-        // thread.
-        if (r.e == nelt) {
+        if (after_loop && r.e == last_shell) {
             for (int64_t i = 1; i <= vdle.size(); ++i) vdle(i) = r.vdle(i);
-            for (int32_t i = 1; i <= nres; ++i) ve(i) = r.vcone(i);
+            if (r.e == nelt)
+                for (int32_t i = 1; i <= nres; ++i) ve(i) = r.vcone(i);
             if (nval > 0)
                 for (int64_t i = 1; i <= vnoli.size(); ++i) vnoli(i) = r.vlong(i);
         }
@@ -110,6 +114,7 @@ void shell_pass(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &k
             continue;
         }
         if (!shell) continue;
+        last_shell = e;
         if (nval > 0) lvlong(e, lvec.npage, nval, vnoli, lvec.lbuf, vplas, fvec.unit);
         const std::size_t need = std::max<std::size_t>(1000, std::size_t(ndle) * std::size_t(ndle));
         if (scratch.size() < need) scratch.resize(need, 0.0);
@@ -140,6 +145,7 @@ void shell_pass(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &k
         if (nval > 0) evlong(e, nelt, lvec.npage, nval, vnoli, lvec.lbuf, vplas, fvec.unit);
         stored_row(e, ve);
     }
+    after_loop = true;
     batch.flush(stored);
     mark_shell_groups(first, ktype, kprop, -25);
     // The layer rearrangement, as before, only when every shell result of
