@@ -4,7 +4,7 @@
 // the forces of plane and space beams (the plane beams under loads of the
 // element-load table, whose rows the loop corrects), the stresses of
 // consolidation elements, and the gradients and velocities of diffusion
-// elements, each with 1, 2, 3 and 8 threads: the results file and the
+// elements, each with 1, 2, 3, 8 and 15 threads: the results file and the
 // printed results must be the bytes of the one-thread run.
 #include "data_text.hpp"
 #include "diffusion_data.hpp"
@@ -154,7 +154,7 @@ TEST_P(ElementResultThreads, ResultsFileAndListingAreTheBytesOfTheOneThreadRun) 
     const std::string results = one.read("etude_calc.rsv4"), listing = result_pages(one.read("etude_calc.list"));
     ASSERT_GT(results.size(), 1000u);
     keep_on_failure(one);
-    for (int threads : {2, 3, 8}) {
+    for (int threads : {2, 3, 8, 15}) {
         SCOPED_TRACE(threads);
         const Study s = run_with_threads(data, threads);
         EXPECT_EQ(s.exit_status, 0);
