@@ -5,6 +5,7 @@
 #include "kernel/thread_counts.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
+#include "records/modules.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +25,43 @@ constexpr int32_t kPerThread = 128;
 // The constitutive toolbox's model number: its groups may take the
 // toolbox's own paths, which stay on the calling thread.
 constexpr int32_t kToolboxModel = 10000;
+
+// The elements whose routine for option icod reads the group and model
+// records and writes only its arguments (its vdle turned to the global axes,
+// its row vpts, its state slice vlong), each routine checked with all it
+// calls.  What stays on the calling thread, and why:
+//  - the bars 7 and 8 under IMET 2, whose tangent writes the element state
+//    (`dtangt`), and family 7 while cont word 2 is 0 (its routine raises it);
+//  - the consolidation families 41 and 42 while plas word 1 is not 1 or,
+//    for option 7, cont word 2 is not the element's record length (8 plane,
+//    12 in space): their routine sets them (only when they change), and the
+//    groups of the constitutive toolbox (their matrices set cont word 1);
+//  - the shell 13 (its foundation borrows the plane conduction element and
+//    sets the dimension and matrix records), the layered aquifer of family
+//    21 (model 5 keeps each point's conductivity in record aknap);
+//  - the interfaces, joints, relations, springs, exchange, porous, damage
+//    and reinforced-soil families, and every other option: not checked.
+bool result_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
+    const int32_t imod = kprop(1);
+    if (icod == 77) return ifam == 22 || ifam == 25 || (ifam == 21 && imod != 5);
+    if (icod != 7 && icod != 712) return false;
+    switch (ifam) {
+    case 1:
+    case 2: return imod != kToolboxModel;
+    // Option 712 does nothing in these families' routines.
+    case 3:
+    case 4:
+    case 5:
+    case 14:
+    case 15: return true;
+    case 7: return cont.ncomp >= 1 && plas.imet != 2;
+    case 8: return plas.imet != 2;
+    case 41:
+    case 42:
+        return imod != kToolboxModel && plas.imet == 1 && (icod == 712 || cont.ncomp == (ifam == 41 ? 8 : 12));
+    default: return false;
+    }
+}
 
 // Integration blocks computed for the element itself (transition elements)
 // have no record to share.
@@ -77,18 +115,19 @@ struct ResultBatch::Slot {
     ElementCall call;
     int32_t nnel = 0, ndle = 0, npi = 0, block = 0;
     // The staged inputs, and the arrays the routine works on.
-    FArray<double> core_in, dle_in, cone_in, vcore, vdle, vcone, vke, vfe;
+    FArray<double> core_in, dle_in, cone_in, long_in, vcore, vdle, vcone, vlong, vke, vfe;
     FArray<int32_t> loce_in, kloce;
+    int32_t tag = 0;
     LoopRecords records; // those the loop set for the element
     bool done = false;
 };
 
 ResultBatch::ResultBatch(int32_t icod, bool threaded, int64_t loce_size, int64_t core_size, int64_t dle_size,
-                         int64_t int_size, int64_t cone_size)
+                         int64_t int_size, int64_t cone_size, int64_t long_size)
     : icod_(icod), loce_size_(std::max<int64_t>(loce_size, 1)), core_size_(std::max<int64_t>(core_size, 1)),
       dle_size_(std::max<int64_t>(dle_size, 1)), int_size_(std::max<int64_t>(int_size, 1)),
-      cone_size_(std::max<int64_t>(cone_size, 1)) {
-    threads_ = threaded && (icod == 7 || icod == 712) ? solver_threads() : 1;
+      cone_size_(std::max<int64_t>(cone_size, 1)), long_size_(std::max<int64_t>(long_size, 1)) {
+    threads_ = threaded && (icod == 7 || icod == 712 || icod == 77) ? solver_threads() : 1;
     if (threads_ <= 1) return;
     capacity_ = threads_ * kPerThread;
     slots_.reserve(static_cast<std::size_t>(capacity_));
@@ -97,22 +136,23 @@ ResultBatch::ResultBatch(int32_t icod, bool threaded, int64_t loce_size, int64_t
 ResultBatch::~ResultBatch() = default;
 
 bool ResultBatch::accepts(std::string_view type, FView<int32_t> kprop) const {
-    if (threads_ <= 1 || kprop.size() < 1 || kprop(1) == kToolboxModel) return false;
+    if (threads_ <= 1 || kprop.size() < 1) return false;
     int32_t ifam = 0, ierr = 0;
     family(type, ifam, ierr);
-    return ierr == 0 && (ifam == 1 || ifam == 2);
+    return ierr == 0 && result_on_the_team(ifam, icod_, kprop);
 }
 
 void ResultBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_t npi, int32_t block,
                         FView<double> vcore, FView<int32_t> kloce, FView<double> vdle, FView<double> vint,
-                        FView<double> vcone) {
+                        FView<double> vcone, FView<double> vlong, int32_t tag) {
     if (static_cast<int32_t>(slots_.size()) <= staged_) {
         auto s = std::make_unique<Slot>();
         for (FArray<double> *a : {&s->core_in, &s->vcore}) a->allocate(core_size_);
         for (FArray<double> *a : {&s->dle_in, &s->vdle}) a->allocate(dle_size_);
         for (FArray<double> *a : {&s->cone_in, &s->vcone}) a->allocate(cone_size_);
+        for (FArray<double> *a : {&s->long_in, &s->vlong}) a->allocate(long_size_);
         for (FArray<int32_t> *a : {&s->loce_in, &s->kloce}) a->allocate(loce_size_);
-        // Options 7 and 712 read and write no element matrix or vector: one
+        // Options 7, 712 and 77 read and write no element matrix or vector: one
         // real each, where the loop hands its scratch.
         s->vke.allocate(1);
         s->vfe.allocate(1);
@@ -124,11 +164,13 @@ void ResultBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_
     s.nnel = nnel;
     s.ndle = ndle;
     s.npi = npi;
+    s.tag = tag;
     s.done = false;
     copy_into(s.core_in, vcore, core_size_);
     copy_into(s.loce_in, kloce, loce_size_);
     copy_into(s.dle_in, vdle, dle_size_);
     copy_into(s.cone_in, vcone, cone_size_);
+    copy_into(s.long_in, vlong, long_size_);
     s.records.take();
     // The block that levint left in vint: shared with the previous staged
     // element when it is the same record of the same type.
@@ -156,6 +198,7 @@ void ResultBatch::compute(Slot &s) const {
     copy_into(s.kloce, s.loce_in.view(), loce_size_);
     copy_into(s.vdle, s.dle_in.view(), dle_size_);
     copy_into(s.vcone, s.cone_in.view(), cone_size_);
+    copy_into(s.vlong, s.long_in.view(), long_size_);
     s.vfe(1) = 0.0;
     ElementCall c = s.call;
     c.vcore = s.vcore.view();
@@ -165,6 +208,7 @@ void ResultBatch::compute(Slot &s) const {
     c.vfe = s.vfe.view();
     c.vint = FView<double>(const_cast<double *>(blocks_[static_cast<std::size_t>(s.block)].data()), int_size_);
     c.vpts = s.vcone.view();
+    c.vlong = s.vlong.view();
     c.inel = s.nnel;
     c.idle = s.ndle;
     c.npi = s.npi;
@@ -216,8 +260,8 @@ void ResultBatch::flush(const Done &done) {
             callers.put();
         }
         const FView<double> vint(const_cast<double *>(blocks_[static_cast<std::size_t>(s.block)].data()), int_size_);
-        done(Computed{s.call.ie, s.nnel, s.ndle, s.npi, s.call.type, s.vcore.view(), s.vdle.view(), vint,
-                      s.vcone.view()});
+        done(Computed{s.call.ie, s.nnel, s.ndle, s.npi, s.tag, s.call.type, s.vcore.view(), s.vdle.view(), vint,
+                      s.vcone.view(), s.vlong.view()});
     }
     staged_ = 0;
     blocks_used_ = 0;

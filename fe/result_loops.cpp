@@ -40,7 +40,7 @@ struct LoopArgs {
     FView<double> vcore, vdle, vint, vcone, vnoli, vcoel, aux, vke;
     int32_t mode, icod;
     ElementRoutine routine;
-    bool threaded = false; // the solids of options 7 and 712 side by side
+    bool threaded = false; // the elements of ResultBatch side by side
 };
 
 bool starts_with(const std::string &s, const char *p) { return s.rfind(p, 0) == 0; }
@@ -70,16 +70,17 @@ void run_loop(LoopArgs &a, Loop kind) {
     double one_value = 0.0;
     int32_t beam_rank = 0; // rank of the element among the family-3 elements
     const bool beams_corrected = kind != Loop::Extvnl && a.mode == 1 && modex.keyword == "LINE" && sigz.ltable != 0;
-    // The element's row from its new values vcone, after its routine.
-    const auto store = [&](int32_t e, const std::string &type, int32_t npi, int32_t nnel, FView<double> vcore,
-                           FView<double> vint, FView<double> vcone) {
+    // The element's row from its new values vcone, after its routine; rank:
+    // its beam_rank.
+    const auto store = [&](int32_t e, const std::string &type, int32_t npi, int32_t nnel, int32_t rank,
+                           FView<double> vcore, FView<double> vint, FView<double> vcone) {
         const int64_t row = int64_t(e - 1) * nsig;
         if (kind == Loop::Extvnl || a.mode == 0) {
             for (int32_t i = 1; i <= nsig; ++i) a.vcoel(row + i) = vcone(i);
         } else if (a.mode == 1) {
             if (beams_corrected && starts_with(type, "PB")) {
                 const double dx = vcore(1 + ndim) - vcore(1), dy = vcore(2 + ndim) - vcore(2);
-                correct_plane_beam(vcone, a.aux.at(int64_t(beam_rank - 1) * 9 + 1), std::sqrt(dx * dx + dy * dy));
+                correct_plane_beam(vcone, a.aux.at(int64_t(rank - 1) * 9 + 1), std::sqrt(dx * dx + dy * dy));
             }
             for (int32_t i = 1; i <= nsig; ++i) a.vcoel(row + i) += vcone(i);
         } else if (a.mode == 2) {
@@ -98,17 +99,22 @@ void run_loop(LoopArgs &a, Loop kind) {
             for (int32_t m = 1; m <= nsig; ++m) a.vcoel(row + m) = weights[m - 1] + vcone(m);
         }
     };
-    // Solids of options 7 and 712 side by side (the family's own routine, no
-    // state vectors); the other elements in their turn, after the staged ones.
-    ResultBatch batch(a.icod, a.threaded && a.routine == nullptr && a.nval == 0 && kind != Loop::Extvnl,
-                      a.kloce.size(), a.vcore.size(), a.vdle.size(), a.vint.size(), a.vcone.size());
+    // The elements that the batch accepts side by side (the family's own
+    // routine, the state slices in memory: each element's slice is its own
+    // part of vplas); the other elements in their turn, after the staged ones.
+    ResultBatch batch(a.icod,
+                      a.threaded && a.routine == nullptr && (a.nval == 0 || lvec.npage <= 1) && kind != Loop::Extvnl,
+                      a.kloce.size(), a.vcore.size(), a.vdle.size(), a.vint.size(), a.vcone.size(), a.vnoli.size());
     const auto stored = [&](const ResultBatch::Computed &r) {
-        if (nsig > 0) store(r.e, r.type, r.npi, r.nnel, r.vcore, r.vint, r.vcone);
+        if (a.nval > 0) evlong(r.e, nelt, lvec.npage, a.nval, r.vlong, lvec.lbuf, a.vplas, fvec.unit);
+        if (nsig > 0) store(r.e, r.type, r.npi, r.nnel, r.tag, r.vcore, r.vint, r.vcone);
         // The last element leaves its values in the work arrays, as on one
         // thread (every other element's loop steps overwrite them).
         if (r.e == nelt) {
             for (int64_t i = 1; i <= a.vdle.size(); ++i) a.vdle(i) = r.vdle(i);
             for (int32_t i = 1; i <= nsig; ++i) a.vcone(i) = r.vcone(i);
+            if (a.nval > 0)
+                for (int64_t i = 1; i <= a.vnoli.size(); ++i) a.vnoli(i) = r.vlong(i);
         }
     };
     for (int32_t e = 1; e <= nelt; ++e) {
@@ -149,8 +155,10 @@ void run_loop(LoopArgs &a, Loop kind) {
                 c.vlong = a.vnoli;
                 c.ie = e;
                 c.type = type;
+                // The rank goes with the element: the flush stores it after
+                // the loop has counted the beams that follow.
                 batch.stage(c, nnel, ndle, npi, a.kinte(2 * int64_t(e) - 1), a.vcore, a.kloce, a.vdle, a.vint,
-                            a.vcone);
+                            a.vcone, a.vnoli, beam_rank);
                 if (batch.full()) batch.flush(stored);
                 continue;
             }
@@ -171,7 +179,7 @@ void run_loop(LoopArgs &a, Loop kind) {
         }
         if (a.nval > 0) evlong(e, nelt, lvec.npage, a.nval, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
         if (nsig <= 0) continue;
-        store(e, type, npi, nnel, a.vcore, a.vint, a.vcone);
+        store(e, type, npi, nnel, beam_rank, a.vcore, a.vint, a.vcone);
     }
     batch.flush(stored);
     if (shared_records) assmie.element = nelt + 1;

@@ -24,4 +24,15 @@ void comoco(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             FView<double> vnoli, FView<double> res, FView<double> unused, int32_t store, const Rgdt &rgdt_rec,
             ElementRoutine routine = nullptr);
 
+// comoco with the shells' results computed side by side on the solver
+// threads (fe/result_batches.hpp) and stored in element order, as one thread
+// stores them: the pass of the linear modules after their solve.
+void comocopar(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
+               FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
+               FView<double> vdimp, FArray<int32_t> &krepn, FArray<double> &vrepv, FArray<int32_t> &kneq,
+               FView<int32_t> kint, FView<double> u, FView<double> vplas, int32_t nval, int32_t int_unit,
+               FView<int32_t> kloce, FView<double> vcore, FView<double> vdle, FView<double> vint, FView<double> ve,
+               FView<double> vnoli, FView<double> res, FView<double> unused, int32_t store, const Rgdt &rgdt_rec,
+               ElementRoutine routine = nullptr);
+
 } // namespace voran

@@ -140,7 +140,9 @@ void ConsolidationElement::water_column() {
 void ConsolidationElement::results() {
     const int32_t nv = record_length(), ns = stress_count();
     const int32_t p1 = pint.npg_max;
-    cont.ncomp = nv;
+    // Written only when it changes: the next elements' results may run on
+    // workers side by side.
+    if (cont.ncomp != nv) cont.ncomp = nv;
     if (icod != 7) {
         // The point options address the P1 points of the model's largest element.
         if (p1 > capacity) ertblo(routine, "P1", p1, capacity);

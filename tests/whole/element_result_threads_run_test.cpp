@@ -1,0 +1,178 @@
+// Whole LINE runs whose element results after the solve are computed side
+// by side beyond the solids: the stresses of standard, curved and
+// multilayer shells (the general result loop and the shells' own pass),
+// the forces of plane and space beams (the plane beams under loads of the
+// element-load table, whose rows the loop corrects), the stresses of
+// consolidation elements, and the gradients and velocities of diffusion
+// elements, each with 1, 2, 3, 8 and 15 threads: the results file and the
+// printed results must be the bytes of the one-thread run.
+#include "data_text.hpp"
+#include "diffusion_data.hpp"
+#include "shell_model.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+Study run_with_threads(const std::string &data, int threads) {
+    setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    Study s = run_voran(data);
+    unsetenv("OMP_NUM_THREADS");
+    return s;
+}
+
+// A listing without its lines of dates and times.
+std::string result_pages(const std::string &listing) {
+    std::istringstream in(listing);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.find("CPU") == std::string::npos && line.find(" time ") == std::string::npos &&
+            line.find("PROGRAMME LE") == std::string::npos)
+            out += line + "\n";
+    return out;
+}
+
+const std::string kPrintedLine = "IMPR\n2 2\n" + kLine + "STOP\n";
+
+// A 14 x 14 plate of `type` shells under a pressure.
+std::string shell_plate(const char *type) {
+    const ShellModel m = navier_plate(14, type);
+    return m.data(m.pressure(2.0), kPrintedLine);
+}
+std::string flat_shells() { return shell_plate("COQ4"); }
+std::string curved_shells() { return shell_plate("COQ8"); }
+
+// The plate of two-layer CMQ4 (family 15).
+std::string multilayer_shells() {
+    ShellModel m = navier_plate(14, "COQ4", 24);
+    m.laws = {{1, {1.0, kYoung, kNu}}, {1, {1.0, 3.0 * kYoung, kNu}}};
+    m.layers = {{1, 0.05, -0.025}, {2, 0.05, 0.025}};
+    m.family15 = true;
+    return m.data(m.pressure(2.0), kPrintedLine);
+}
+
+// A frame of `type` beams on a skewed grid of px x py nodes (every grid line
+// a beam), the base nodes fixed, the top pushed sideways; in the plane the
+// horizontal beams carry a uniform pressure (element-load table).
+std::string frame(const char *type, int dim) {
+    const int px = 12, py = 9;
+    auto id = [&](int i, int j) { return 1 + i + j * px; };
+    std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(px * py) + " " + std::to_string(dim) + "\n";
+    for (int j = 0; j < py; ++j)
+        for (int i = 0; i < px; ++i)
+            s += real(1.5 * i + 0.1 * j) + " " + real(1.2 * j + 0.02 * i * i) + (dim == 3 ? " " + real(0.05 * i * j) : "") +
+                 "\n";
+    std::vector<int> pnte{1}, nte, faces;
+    for (int j = 0; j < py; ++j)
+        for (int i = 0; i < px; ++i) {
+            if (i + 1 < px) {
+                nte.insert(nte.end(), {id(i, j), id(i + 1, j)});
+                pnte.push_back(static_cast<int>(nte.size()) + 1);
+                if (j > 0) faces.insert(faces.end(), {id(i, j), id(i + 1, j)});
+            }
+            if (j + 1 < py) {
+                nte.insert(nte.end(), {id(i, j), id(i, j + 1)});
+                pnte.push_back(static_cast<int>(nte.size()) + 1);
+            }
+        }
+    const int n = static_cast<int>(pnte.size()) - 1;
+    std::string types;
+    for (int e = 0; e < n; ++e) types += std::string(type) + "\n";
+    s += "ELEM\n1 0\n" + std::to_string(n) + " 1\n" + ints(pnte) + ints(nte) + types +
+         ints(std::vector<int>(static_cast<size_t>(n), 1));
+    if (dim == 2)
+        s += "beams 1\n1 0. 2.1E11 0.3 0.08 0.0666666666666667 0.00106666666666667 0.\n";
+    else
+        s += "beams 1\n1\n0. 2.1E11 0.3 0.08 0. 0. 0.002 0.001 0.001 0. 0. 0. 0. 0. 1. 0.\n";
+    s += "COND\n0\nNUL\n1\n1 " + std::to_string(px) + " 1\n" + (dim == 2 ? "1 1 1" : "1 1 1 1 1 1") + "\n0\n";
+    s += "CHAR\n0\n";
+    if (dim == 2) s += "PUR\n" + std::to_string(faces.size() / 2) + " 2\n" + ints(faces) + "1.5E3\n";
+    s += "SOL\n0\n1\n" + std::to_string(id(0, py - 1)) + " " + std::to_string(id(px - 1, py - 1)) + " 1\n1\n";
+    for (int i = 0; i < px; ++i) s += real(1000.0 + 100.0 * i) + " ";
+    return s + "\n0\n" + kPrintedLine;
+}
+std::string plane_frame() { return frame("PB2", 2); }
+std::string space_frame() { return frame("PT2", 3); }
+
+// A slab of 16 x 8 DBQ8 held at 100 on the left and 0 on the right.
+std::string diffusion_slab() {
+    const RectangleMesh m(0.0, 2.0, 16, 0.0, 1.0, 8, true);
+    const auto left = m.nodes_where([](const Node &n) { return std::fabs(n.x) < 1e-12; });
+    const auto right = m.nodes_where([](const Node &n) { return std::fabs(n.x - 2.0) < 1e-12; });
+    return "EXEC\n" +
+           model_records(m.coordinates(), 2, m.elements(), {"1 2 1. 1. 0. 1."}, {{left, 100.0}, {right, 0.0}}) +
+           kLineWithPotentials;
+}
+
+// A consolidation slab of 16 x 8 CBQ8 under LINE (the coupling off: the
+// soil as a solid and steady seepage): the left edge held across, the base
+// held down, heads 4 and 10 on the left and right edges, the right edge
+// pulled.
+std::string consolidation_slab() {
+    const RectangleMesh m(0.0, 2.0, 16, 0.0, 1.0, 8, true);
+    std::vector<MeshElement> elements = m.elements();
+    for (MeshElement &e : elements) e.type = "CBQ8";
+    const auto left = m.nodes_where([](const Node &n) { return std::fabs(n.x) < 1e-12; });
+    const auto right = m.nodes_where([](const Node &n) { return std::fabs(n.x - 2.0) < 1e-12; });
+    const auto base = m.nodes_where([](const Node &n) { return std::fabs(n.y) < 1e-12; });
+    auto item = [](const std::vector<int> &nodes, int rank, double value) {
+        std::ostringstream s;
+        s << "2\n" << nodes.size();
+        for (size_t k = 0; k < nodes.size(); ++k) s << (k % 12 == 0 ? '\n' : ' ') << nodes[k];
+        s << '\n' << rank << '\n';
+        for (size_t k = 0; k < nodes.size(); ++k) s << real(value) << (k % 6 == 5 ? '\n' : ' ');
+        return s.str() + "\n";
+    };
+    return "EXEC\n" +
+           mesh_records(m.coordinates(), 2, elements, {"1 1 0. 1000. 0.3 10. 0.3 0. 1.E-5 1.E-5 0."}) +
+           "COND\n1\nIMP\n" + item(left, 1, 0.0) + item(base, 2, 0.0) + item(left, 3, 4.0) + item(right, 3, 10.0) +
+           "0\nCHAR\n1\nSOL\n0\n" + item(right, 1, 0.05) + "0\n" + kPrintedLine;
+}
+
+struct FamilyCase {
+    const char *name;
+    std::string (*data)();
+};
+
+void PrintTo(const FamilyCase &c, std::ostream *os) { *os << c.name; }
+
+class ElementResultThreads : public ::testing::TestWithParam<FamilyCase> {};
+
+TEST_P(ElementResultThreads, ResultsFileAndListingAreTheBytesOfTheOneThreadRun) {
+    const std::string data = GetParam().data();
+    const Study one = run_with_threads(data, 1);
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    const std::string results = one.read("etude_calc.rsv4"), listing = result_pages(one.read("etude_calc.list"));
+    ASSERT_GT(results.size(), 1000u);
+    keep_on_failure(one);
+    for (int threads : {2, 3, 8, 15}) {
+        SCOPED_TRACE(threads);
+        const Study s = run_with_threads(data, threads);
+        EXPECT_EQ(s.exit_status, 0);
+        EXPECT_TRUE(s.read("etude_calc.rsv4") == results);
+        EXPECT_TRUE(result_pages(s.read("etude_calc.list")) == listing);
+        keep_on_failure(s);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ElementResultThreads,
+                         ::testing::Values(FamilyCase{"FlatShells", flat_shells},
+                                           FamilyCase{"CurvedShells", curved_shells},
+                                           FamilyCase{"MultilayerShells", multilayer_shells},
+                                           FamilyCase{"PlaneFrameUnderBeamLoads", plane_frame},
+                                           FamilyCase{"SpaceFrame", space_frame},
+                                           FamilyCase{"DiffusionSlab", diffusion_slab},
+                                           FamilyCase{"ConsolidationSlab", consolidation_slab}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace voran::whole
