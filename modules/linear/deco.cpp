@@ -55,7 +55,9 @@ void allocate(int32_t nc) {
     fresh_array(vreac, n == 0 ? 2 : 2 * n);
     fresh_array(vefc, 9 * int64_t{necty.npb});
     const int64_t props = int64_t{elem.ngrpe} * (int64_t{elem.ncm} + elem.nprel);
-    fresh_array(tabsp, 10000 + std::max({props, ndlt, nelt}));
+    // The group writers of the results file take the element results
+    // (nsig a element) in this table, as LINE's does.
+    fresh_array(tabsp, 10000 + std::max({props, ndlt, nelt, nelt * nsig}));
 }
 
 void allocate_matrix() {

@@ -4,10 +4,12 @@
 // an open cylinder under internal pressure, the first resonance of the
 // plate, the sparse solvers against the skyline, and the shell tables of the
 // listing, the results file, its scan and the Gmsh file.
+#include "results_reader.hpp"
 #include "shell_model.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -66,6 +68,38 @@ INSTANTIATE_TEST_SUITE_P(Shells, NavierPlate,
                                            NavierCase{"QuadrilateralsUnderTheirWeight", "COQ4", true, 0.01},
                                            NavierCase{"TrianglesUnderPressure", "COT3", false, 0.02}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// DECO without lift-off elements solves the linear problem once: on the
+// pressed Navier plate its results file holds LINE's displacements, and the
+// shells' element results (more values than the plate has elements and
+// degrees of freedom) as many as LINE's.
+TEST(Shells, DecoWithoutLiftOffWritesLinesDisplacementsAndTheShellResults) {
+    const ShellModel m = navier_plate(16, "COQ4");
+    const Study contact = run_voran(m.data(m.pressure(2.0), "DECO\n1\n0 200 1e-13\n"));
+    const Study linear = run_voran(m.data(m.pressure(2.0), kLine));
+    ASSERT_EQ(contact.exit_status, 0) << contact.screen;
+    ASSERT_EQ(linear.exit_status, 0) << linear.screen;
+    const Rsv4File a = read_rsv4(contact.read("etude_calc.rsv4")), b = read_rsv4(linear.read("etude_calc.rsv4"));
+    ASSERT_TRUE(a.ok);
+    ASSERT_TRUE(b.ok);
+    ASSERT_EQ(a.sets.size(), 1u);
+    ASSERT_EQ(b.sets.size(), 1u);
+    const Rsv4Block *x = a.sets[0].find("NodesByGroup", 1), *y = b.sets[0].find("NodesByGroup", 1);
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(y, nullptr);
+    ASSERT_EQ(x->values.size(), y->values.size());
+    double top = 0.0;
+    for (float v : y->values) top = std::max(top, static_cast<double>(std::fabs(v)));
+    ASSERT_GT(top, 0.0);
+    for (size_t i = 0; i < x->values.size(); ++i) EXPECT_NEAR(x->values[i], y->values[i], 1e-5 * top) << i;
+    const Rsv4Block *xe = a.sets[0].find("ElementsByGroup", 1), *ye = b.sets[0].find("ElementsByGroup", 1);
+    ASSERT_NE(xe, nullptr);
+    ASSERT_NE(ye, nullptr);
+    EXPECT_EQ(xe->values.size(), ye->values.size());
+    EXPECT_GT(xe->values.size(), size_t{10000 + 17 * 17 * 6});
+    keep_on_failure(contact);
+    keep_on_failure(linear);
+}
 
 // The sparse solvers reproduce the skyline displacements.
 TEST(ShellRuns, SparseSolversGiveTheSkylineDisplacements) {
