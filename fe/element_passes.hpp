@@ -1,6 +1,6 @@
-// The element passes of the non-linear modules (the constitutive and
-// residual passes over the elements) computed side by side on threads, and
-// handed back in element order.
+// The element passes of the non-linear modules (the constitutive, residual
+// and result passes over the elements) computed side by side on threads,
+// and handed back in element order.
 //
 // The loop does its own steps for every element on the calling thread, in
 // element order (localisation, the gather of the element's values, state
