@@ -11,7 +11,8 @@
 #   bench/duvu_cantilever.sh BUILD NX NY NZ cpu
 #
 # BUILD is a build tree (a Release one for timings: build/release); the
-# thread counts (default 1) go to OMP_NUM_THREADS.  NX = 60, NY = NZ = 6
+# thread counts (default 1) go to OMP_NUM_THREADS, and "default" runs
+# without it (the program's own team).  NX = 60, NY = NZ = 6
 # give 32,760 equations; NX = 80, NY = NZ = 10 110,880.  The study
 # directory is /tmp/duvu_cantilever_NX_NY_NZ (its contents are replaced).
 # With "cpu", on one thread: the process CPU times of runs of the first
@@ -46,7 +47,11 @@ fi
 "$build/bench/duvu_cantilever" "$nx" "$ny" "$nz" "$dir"
 for threads in "$@"; do
     printf 'threads %s: ' "$threads"
-    OMP_NUM_THREADS=$threads "$(dirname "$0")/time_voran.sh" "$build" "$dir"
+    if [ "$threads" = default ]; then
+        env -u OMP_NUM_THREADS "$(dirname "$0")/time_voran.sh" "$build" "$dir"
+    else
+        OMP_NUM_THREADS=$threads "$(dirname "$0")/time_voran.sh" "$build" "$dir"
+    fi
     echo "  CPU time $(cpu_of) s"
     grep -E 'CPU time for (initialisations|assembly and factorisation)' "$dir/screen.txt" | sed 's/^ */  /' || true
     # The screen (MEXE 2): "Iteration number K ..." lines, then "CPU time

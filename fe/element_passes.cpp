@@ -21,6 +21,9 @@ constexpr int32_t kPerThread = 32;
 // A flush gives each thread of its team at least this many elements: a
 // team for a handful of elements costs more than it saves.
 constexpr int32_t kLeastPerThread = 4;
+// Material model of the constitutive toolbox, whose passes run on shared
+// records.
+constexpr int32_t kToolboxModel = 10000;
 
 // Integration blocks computed for the element itself (transition elements)
 // have no record to share.
@@ -62,6 +65,14 @@ ElementPass::ElementPass(bool threaded, const WorkArrays &work) : work_(work) {
 }
 
 ElementPass::~ElementPass() = default;
+
+bool ElementPass::result_on_team(std::string_view type, FView<int32_t> kprop, int32_t icod, int32_t imet) {
+    if ((icod != 71 || imet == 2) && icod != 72 && icod != 712) return false;
+    if (kprop.size() < 1 || kprop(1) == kToolboxModel) return false;
+    int32_t ifam = 0, ierr = 0;
+    family(type, ifam, ierr);
+    return ierr == 0 && (ifam == 1 || ifam == 2);
+}
 
 void ElementPass::stage(const ElementCall &c, int32_t record) {
     std::vector<std::unique_ptr<Slot>> &slots_ = slots();

@@ -1,6 +1,6 @@
-// The element passes of the non-linear modules (the constitutive and
-// residual passes over the elements) computed side by side on threads, and
-// handed back in element order.
+// The element passes of the non-linear modules (the constitutive, residual
+// and result passes over the elements) computed side by side on threads,
+// and handed back in element order.
 //
 // The loop does its own steps for every element on the calling thread, in
 // element order (localisation, the gather of the element's values, state
@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace voran {
@@ -41,6 +42,16 @@ class ElementPass {
     ~ElementPass();
 
     bool active() const { return threads_ > 1; }
+
+    // Whether the result pass of option code icod (the stresses of the
+    // increment 71, the nodal extrapolation 72, the nodal strains 712) of an
+    // element of type `type` (group properties kprop) writes no shared
+    // record: the solids of families 1 and 2 but the toolbox groups, whose
+    // routines for these codes read the group, model and method records and
+    // write only their arguments.  Not code 71 under the tangent method
+    // (imet 2), where the routine only moves the stresses: a copy into a
+    // slot costs more.
+    static bool result_on_team(std::string_view type, FView<int32_t> kprop, int32_t icod, int32_t imet);
     bool full() const { return staged_ >= capacity_; }
 
     // Copies element c (a call set up as call_element sets it, on the work

@@ -1,6 +1,7 @@
 // Element result loops.
 #include "fe/result_loops.hpp"
 
+#include "fe/element_passes.hpp"
 #include "fe/element_vectors.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
@@ -117,10 +118,34 @@ void run_loop(LoopArgs &a, Loop kind) {
                 for (int64_t i = 1; i <= a.vnoli.size(); ++i) a.vnoli(i) = r.vlong(i);
         }
     };
+    // The result passes of the non-linear modules over the solids (state
+    // vectors in memory, the row replaced or added to) side by side: the
+    // loop's steps and the gather of the state stay here, in element order,
+    // and so do the stores of each element's state and row.
+    const bool state_pass = kind == Loop::Contr && a.nval > 0 && a.routine == nullptr && lvec.npage <= 1 &&
+                            (a.mode == 0 || a.mode == 1) &&
+                            ((a.icod == 71 && plas.imet != 2) || a.icod == 72 || a.icod == 712);
+    const std::size_t largest = std::size_t(asse.ndle) * std::size_t(asse.ndle);
+    std::vector<double> pass_scratch(state_pass ? std::max<std::size_t>(1000, largest) : 0);
+    const FView<double> pass_vke(pass_scratch.data(), int64_t(pass_scratch.size()));
+    ElementPass pass(state_pass, {a.kloce, a.vcore, a.vdle, pass_vke, FView<double>(&one_value, 1), a.vint, a.vcone,
+                                  a.vnoli});
+    const auto pass_stored = [&](const ElementCall &c) {
+        evlong(c.ie, nelt, lvec.npage, a.nval, c.vlong, lvec.lbuf, a.vplas, fvec.unit);
+        if (nsig > 0) store(c.ie, c.type, c.npi, c.inel, c.vcore, a.vint, c.vpts);
+    };
     for (int32_t e = 1; e <= nelt; ++e) {
-        if (shared_records) assmie.element = e;
         const int32_t g = a.kpgre(e);
         const std::string &type = a.ktype(e);
+        const bool skipped = (murta.words(1) == 1 && murta.words(g + 1) > bfgs.incr) ||
+                             a.kprop(int64_t(g - 1) * ncg + ncg - 1) == 0;
+        const bool staged =
+            pass.active() && !skipped &&
+            ElementPass::result_on_team(type, a.kprop.view().at(int64_t(g - 1) * ncg + 1), a.icod, plas.imet);
+        // An element of this thread, its loop steps included, comes after
+        // the staged ones: the work arrays then hold what one thread leaves.
+        if (!staged) pass.flush(pass_stored);
+        if (shared_records) assmie.element = e;
         const int64_t row = int64_t(e - 1) * nsig;
         if (beams_corrected) {
             int32_t ifam = 0, ierr = 0;
@@ -151,6 +176,17 @@ void run_loop(LoopArgs &a, Loop kind) {
             c.vcore = a.vcore;
             c.kloce = a.kloce;
             c.vdle = a.vdle;
+            if (staged) {
+                c.vke = pass_vke;
+                c.vfe = FView<double>(&one_value, 1);
+                c.vint = a.vint;
+                c.vpts = a.vcone;
+                c.vlong = a.vnoli;
+                prepare_call(c, e, nnel, ndle, type, npi, a.icod);
+                pass.stage(c, a.kinte(2 * int64_t(e) - 1));
+                if (pass.full()) pass.flush(pass_stored);
+                continue;
+            }
             if (batch.active() && batch.accepts(type, c.kprop)) {
                 c.vlong = a.vnoli;
                 c.ie = e;
@@ -181,6 +217,7 @@ void run_loop(LoopArgs &a, Loop kind) {
         if (nsig <= 0) continue;
         store(e, type, npi, nnel, beam_rank, a.vcore, a.vint, a.vcone);
     }
+    pass.flush(pass_stored);
     batch.flush(stored);
     if (shared_records) assmie.element = nelt + 1;
 }

@@ -4,7 +4,8 @@
 // stay on the calling thread, and the results file, the stored states
 // (restart file) and the listing must be the bytes of the one-thread run:
 // DUVU on a block of bricks with a plastic zone under Von Mises,
-// Mohr-Coulomb and a toolbox Mohr-Coulomb group, VUDI on a consolidating
+// Mohr-Coulomb and a toolbox Mohr-Coulomb group and on a plane-strain plate
+// under Von Mises and Mohr-Coulomb, VUDI on a consolidating
 // column; a stop in a law on a worker prints and leaves what the one-thread
 // run prints and leaves.
 #include "data_text.hpp"
@@ -105,28 +106,64 @@ std::string duvu(int imet, const std::vector<double> &factors, const std::string
            line_of(factors) + options;
 }
 
+// A plate of nx x ny MBQ4 cells in plane strain, its base held, a pressure
+// on the top edges of its first half: the top row alternating by cell
+// between Von Mises (k = 12) and Mohr-Coulomb (c = 10, phi = psi = 30), the
+// rows below Mohr-Coulomb.
+std::string duvu_plate(int nx, int ny, const std::string &module) {
+    const int px = nx + 1, py = ny + 1;
+    auto id = [&](int i, int j) { return 1 + i + j * px; };
+    std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(px * py) + " 2\n";
+    for (int j = 0; j < py; ++j)
+        for (int i = 0; i < px; ++i) s += real(i + 0.04 * j) + " " + real(j + 0.02 * i) + "\n";
+    std::vector<int> pnte{1}, nte, groups, base, faces;
+    std::string types;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const std::vector<int> n{id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)};
+            nte.insert(nte.end(), n.begin(), n.end());
+            pnte.push_back(static_cast<int>(nte.size()) + 1);
+            types += "MBQ4\n";
+            groups.push_back(j == ny - 1 && i % 2 == 0 ? 1 : 2);
+            if (j == ny - 1 && 2 * i < nx) faces.insert(faces.end(), {n[3], n[2]});
+        }
+    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " 2\n" + ints(pnte) + ints(nte) + types + ints(groups);
+    s += "vonmises\n11 1 0.0 1.0E4 0.3 12.\nmohr\n10 1 0.0 1.0E4 0.3 10. 30. 30.\n";
+    for (int i = 0; i < px; ++i) base.push_back(id(i, 0));
+    s += "COND\n1\nIMP\n";
+    for (int rank = 1; rank <= 2; ++rank)
+        s += "2\n" + std::to_string(base.size()) + " " + ints(base) + std::to_string(rank) + "\n" +
+             line_of(std::vector<double>(base.size(), 0.0));
+    s += "0\nCHAR\n1\nPUR\n" + std::to_string(faces.size() / 2) + " 2\n" + ints(faces) + "1.\n";
+    return s + "IMPR\n2 2\n" + module + "STOP\n";
+}
+
 class DuvuThreads : public ::testing::TestWithParam<int> {};
 
+// The bricks (family 2) and the plate (family 1): the passes of the
+// iterations and those of the stored results.
 TEST_P(DuvuThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
     const int imet = GetParam();
-    const std::string data = duvu_block(6, 4, 3, duvu(imet, {10.0, 18.0, 24.0, 28.0}, "STK\nstate.stk\n"));
-    const Study one = run_with_threads(data, 1);
-    ASSERT_EQ(one.exit_status, 0) << one.screen;
-    const std::string listing = masked_listing(one), state = one.read("state.stk");
-    ASSERT_GT(state.size(), 10000u);
-    // The load reaches the plastic range: some increment iterates.
-    EXPECT_GE(most_iterations(one.read("etude_calc.list")), 4);
-    keep_on_failure(one);
-    for (int threads : {2, 3, 8, 15}) {
-        SCOPED_TRACE(threads);
-        const Study s = run_with_threads(data, threads);
-        EXPECT_EQ(s.exit_status, 0);
-        EXPECT_TRUE(s.read("state.stk") == state);
-        EXPECT_TRUE(masked_listing(s) == listing);
-        if (one.exists("etude_calc.rsv4")) {
-            EXPECT_TRUE(s.read("etude_calc.rsv4") == one.read("etude_calc.rsv4"));
+    for (const std::string &data : {duvu_block(6, 4, 3, duvu(imet, {10.0, 18.0, 24.0, 28.0}, "STK\nstate.stk\n")),
+                                    duvu_plate(16, 6, duvu(imet, {16.0, 24.0, 26.0, 27.0}, "STK\nstate.stk\n"))}) {
+        const Study one = run_with_threads(data, 1);
+        ASSERT_EQ(one.exit_status, 0) << one.screen;
+        const std::string listing = masked_listing(one), state = one.read("state.stk");
+        ASSERT_GT(state.size(), 10000u);
+        // The load reaches the plastic range: some increment iterates.
+        EXPECT_GE(most_iterations(one.read("etude_calc.list")), 4);
+        keep_on_failure(one);
+        for (int threads : {2, 3, 8, 15}) {
+            SCOPED_TRACE(threads);
+            const Study s = run_with_threads(data, threads);
+            EXPECT_EQ(s.exit_status, 0);
+            EXPECT_TRUE(s.read("state.stk") == state);
+            EXPECT_TRUE(masked_listing(s) == listing);
+            if (one.exists("etude_calc.rsv4")) {
+                EXPECT_TRUE(s.read("etude_calc.rsv4") == one.read("etude_calc.rsv4"));
+            }
+            keep_on_failure(s);
         }
-        keep_on_failure(s);
     }
 }
 
