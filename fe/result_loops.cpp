@@ -132,7 +132,8 @@ void run_loop(LoopArgs &a, Loop kind) {
                                   a.vnoli});
     const auto pass_stored = [&](const ElementCall &c) {
         evlong(c.ie, nelt, lvec.npage, a.nval, c.vlong, lvec.lbuf, a.vplas, fvec.unit);
-        if (nsig > 0) store(c.ie, c.type, c.npi, c.inel, c.vcore, a.vint, c.vpts);
+        // (Solids: no beam rank.)
+        if (nsig > 0) store(c.ie, c.type, c.npi, c.inel, 0, c.vcore, a.vint, c.vpts);
     };
     for (int32_t e = 1; e <= nelt; ++e) {
         const int32_t g = a.kpgre(e);
@@ -144,7 +145,10 @@ void run_loop(LoopArgs &a, Loop kind) {
             ElementPass::result_on_team(type, a.kprop.view().at(int64_t(g - 1) * ncg + 1), a.icod, plas.imet);
         // An element of this thread, its loop steps included, comes after
         // the staged ones: the work arrays then hold what one thread leaves.
+        // Only one of the two stagings holds elements at a time, so that
+        // they are stored in element order.
         if (!staged) pass.flush(pass_stored);
+        if (staged) batch.flush(stored);
         if (shared_records) assmie.element = e;
         const int64_t row = int64_t(e - 1) * nsig;
         if (beams_corrected) {
