@@ -23,13 +23,6 @@
 namespace voran::whole {
 namespace {
 
-Study run_with_threads(const std::string &data, int threads) {
-    setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
-    Study s = run_voran(data);
-    unsetenv("OMP_NUM_THREADS");
-    return s;
-}
-
 // The shell plate: 12 x 12 COQ4 under a pressure.
 std::string shell_plate() {
     const ShellModel m = navier_plate(12, "COQ4");
@@ -161,7 +154,7 @@ class AssemblyThreads : public ::testing::TestWithParam<FamilyCase> {};
 TEST_P(AssemblyThreads, ResultsAreTheBytesOfTheOneThreadRun) {
     const FamilyCase &c = GetParam();
     const std::string data = c.data();
-    const Study one = run_with_threads(data, 1);
+    const Study one = run_voran_on_threads(data, 1);
     ASSERT_EQ(one.exit_status, 0) << one.screen;
     std::vector<std::string> expected;
     for (const std::string &f : c.files) {
@@ -171,7 +164,7 @@ TEST_P(AssemblyThreads, ResultsAreTheBytesOfTheOneThreadRun) {
     keep_on_failure(one);
     for (int threads : {2, 3, 8, 15}) {
         SCOPED_TRACE(threads);
-        const Study s = run_with_threads(data, threads);
+        const Study s = run_voran_on_threads(data, threads);
         EXPECT_EQ(s.exit_status, 0);
         for (size_t k = 0; k < c.files.size(); ++k) EXPECT_TRUE(s.read(c.files[k]) == expected[k]) << c.files[k];
         keep_on_failure(s);
@@ -195,8 +188,8 @@ TEST(AssemblyThreadsStop, ADegenerateShellOnAWorkerStopsAsOnOneThread) {
     ShellModel m = navier_plate(12, "COQ4");
     m.x[79] = m.x[78];
     const std::string data = m.data(m.pressure(2.0), kLine);
-    const Study one = run_with_threads(data, 1);
-    const Study eight = run_with_threads(data, 8);
+    const Study one = run_voran_on_threads(data, 1);
+    const Study eight = run_voran_on_threads(data, 8);
     EXPECT_EQ(one.exit_status, 1);
     EXPECT_EQ(eight.exit_status, one.exit_status);
     EXPECT_EQ(eight.read("etude_calc.mesg"), one.read("etude_calc.mesg"));

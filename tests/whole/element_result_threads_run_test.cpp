@@ -23,24 +23,6 @@
 namespace voran::whole {
 namespace {
 
-Study run_with_threads(const std::string &data, int threads) {
-    setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
-    Study s = run_voran(data);
-    unsetenv("OMP_NUM_THREADS");
-    return s;
-}
-
-// A listing without its lines of dates and times.
-std::string result_pages(const std::string &listing) {
-    std::istringstream in(listing);
-    std::string line, out;
-    while (std::getline(in, line))
-        if (line.find("CPU") == std::string::npos && line.find(" time ") == std::string::npos &&
-            line.find("PROGRAMME LE") == std::string::npos)
-            out += line + "\n";
-    return out;
-}
-
 const std::string kPrintedLine = "IMPR\n2 2\n" + kLine + "STOP\n";
 
 // A 14 x 14 plate of `type` shells under a pressure.
@@ -149,17 +131,17 @@ class ElementResultThreads : public ::testing::TestWithParam<FamilyCase> {};
 
 TEST_P(ElementResultThreads, ResultsFileAndListingAreTheBytesOfTheOneThreadRun) {
     const std::string data = GetParam().data();
-    const Study one = run_with_threads(data, 1);
+    const Study one = run_voran_on_threads(data, 1);
     ASSERT_EQ(one.exit_status, 0) << one.screen;
-    const std::string results = one.read("etude_calc.rsv4"), listing = result_pages(one.read("etude_calc.list"));
+    const std::string results = one.read("etude_calc.rsv4"), listing = without_clock_lines(one.read("etude_calc.list"));
     ASSERT_GT(results.size(), 1000u);
     keep_on_failure(one);
     for (int threads : {2, 3, 8, 15}) {
         SCOPED_TRACE(threads);
-        const Study s = run_with_threads(data, threads);
+        const Study s = run_voran_on_threads(data, threads);
         EXPECT_EQ(s.exit_status, 0);
         EXPECT_TRUE(s.read("etude_calc.rsv4") == results);
-        EXPECT_TRUE(result_pages(s.read("etude_calc.list")) == listing);
+        EXPECT_TRUE(without_clock_lines(s.read("etude_calc.list")) == listing);
         keep_on_failure(s);
     }
 }

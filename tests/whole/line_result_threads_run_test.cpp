@@ -117,24 +117,6 @@ std::string line_module(bool dto) { return std::string("LINE\n1\n0 0\nMUL\n1 0\n
 // DECO without lift-off elements: one linear solve, its stresses kept.
 const std::string kDeco = "DECO\n1\n0 200 1e-13\nSTOP\n";
 
-Study run_with_threads(const std::string &data, int threads) {
-    setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
-    Study s = run_voran(data);
-    unsetenv("OMP_NUM_THREADS");
-    return s;
-}
-
-// A listing or screen without its lines of dates and times.
-std::string result_pages(const std::string &listing) {
-    std::istringstream in(listing);
-    std::string line, out;
-    while (std::getline(in, line))
-        if (line.find("CPU") == std::string::npos && line.find(" time ") == std::string::npos &&
-            line.find("PROGRAMME LE") == std::string::npos)
-            out += line + "\n";
-    return out;
-}
-
 struct ResultCase {
     const char *name;
     Grid grid;
@@ -149,17 +131,17 @@ class LineResultThreads : public ::testing::TestWithParam<ResultCase> {};
 TEST_P(LineResultThreads, ResultsFileAndListingAreTheBytesOfTheOneThreadRun) {
     const ResultCase &c = GetParam();
     const std::string data = model(c.grid) + (c.deco ? kDeco : line_module(c.dto));
-    const Study one = run_with_threads(data, 1);
+    const Study one = run_voran_on_threads(data, 1);
     ASSERT_EQ(one.exit_status, 0) << one.screen;
-    const std::string results = one.read("etude_calc.rsv4"), listing = result_pages(one.read("etude_calc.list"));
+    const std::string results = one.read("etude_calc.rsv4"), listing = without_clock_lines(one.read("etude_calc.list"));
     ASSERT_GT(results.size(), 1000u);
     keep_on_failure(one);
     for (int threads : {2, 3, 8, 15}) {
         SCOPED_TRACE(threads);
-        const Study s = run_with_threads(data, threads);
+        const Study s = run_voran_on_threads(data, threads);
         EXPECT_EQ(s.exit_status, 0);
         EXPECT_TRUE(s.read("etude_calc.rsv4") == results);
-        EXPECT_TRUE(result_pages(s.read("etude_calc.list")) == listing);
+        EXPECT_TRUE(without_clock_lines(s.read("etude_calc.list")) == listing);
         keep_on_failure(s);
     }
 }
@@ -177,15 +159,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LineResultThreadsStop, ADentedSolidStopsOnAWorkerAsOnOneThread) {
     // Cell 150 of 400 lies in a run of solids that the workers share.
     const std::string data = model({"MBQ4", 40, 10, 0, "1 1 0.0 2.0E5 0.3", 0, false, 150}) + line_module(false);
-    const Study one = run_with_threads(data, 1);
-    const Study eight = run_with_threads(data, 8);
+    const Study one = run_voran_on_threads(data, 1);
+    const Study eight = run_voran_on_threads(data, 8);
     EXPECT_EQ(one.exit_status, 1);
     EXPECT_EQ(eight.exit_status, one.exit_status);
     EXPECT_EQ(eight.read("etude_calc.mesg"), one.read("etude_calc.mesg"));
     EXPECT_NE(one.read("etude_calc.mesg").find("700"), std::string::npos);
     // Stopped in the stresses, after the solution.
     EXPECT_NE(one.screen.find("CPU time for solution number 1"), std::string::npos) << one.screen;
-    EXPECT_EQ(result_pages(eight.screen), result_pages(one.screen));
+    EXPECT_EQ(without_clock_lines(eight.screen), without_clock_lines(one.screen));
     keep_on_failure(one);
     keep_on_failure(eight);
 }

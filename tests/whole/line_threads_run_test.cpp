@@ -94,13 +94,6 @@ std::string mixed_grid(int dim, int nx, int ny, int nz, int inverted = 0) {
 
 std::string line_module(const std::string &path) { return "LINE\n1\n0 0\n" + path + "CHO\n2\ncho.bin\nSTOP\n"; }
 
-Study run_with_threads(const std::string &data, int threads) {
-    setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
-    Study s = run_voran(data);
-    unsetenv("OMP_NUM_THREADS");
-    return s;
-}
-
 struct ThreadCase {
     const char *name;
     int dim, nx, ny, nz;
@@ -114,7 +107,7 @@ class LineThreads : public ::testing::TestWithParam<ThreadCase> {};
 TEST_P(LineThreads, ResultsAndSolutionsAreTheBytesOfTheOneThreadRun) {
     const ThreadCase &c = GetParam();
     const std::string data = mixed_grid(c.dim, c.nx, c.ny, c.nz) + line_module(c.path);
-    const Study one = run_with_threads(data, 1);
+    const Study one = run_voran_on_threads(data, 1);
     ASSERT_EQ(one.exit_status, 0) << one.screen;
     const std::string results = one.read("etude_calc.rsv4"), solutions = one.read("cho.bin");
     ASSERT_GT(results.size(), 1000u);
@@ -122,7 +115,7 @@ TEST_P(LineThreads, ResultsAndSolutionsAreTheBytesOfTheOneThreadRun) {
     keep_on_failure(one);
     for (int threads : {2, 3, 8, 15}) {
         SCOPED_TRACE(threads);
-        const Study s = run_with_threads(data, threads);
+        const Study s = run_voran_on_threads(data, threads);
         EXPECT_EQ(s.exit_status, 0);
         EXPECT_TRUE(s.read("etude_calc.rsv4") == results);
         EXPECT_TRUE(s.read("cho.bin") == solutions);
@@ -141,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Grids, LineThreads,
 TEST(LineThreadsStop, AnInvertedSolidOnAWorkerStopsAsOnOneThread) {
     // Cell 70 of 120 lies in the run of solids that the workers share.
     const std::string data = mixed_grid(3, 6, 5, 4, 70) + line_module("MUL\n1 0\n");
-    const Study one = run_with_threads(data, 1);
-    const Study eight = run_with_threads(data, 8);
+    const Study one = run_voran_on_threads(data, 1);
+    const Study eight = run_voran_on_threads(data, 8);
     EXPECT_EQ(one.exit_status, 1);
     EXPECT_EQ(eight.exit_status, one.exit_status);
     EXPECT_EQ(eight.read("etude_calc.mesg"), one.read("etude_calc.mesg"));

@@ -22,13 +22,6 @@
 namespace voran::whole {
 namespace {
 
-Study run_with_threads(const std::string &data, int threads) {
-    setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
-    Study s = run_voran(data);
-    unsetenv("OMP_NUM_THREADS");
-    return s;
-}
-
 // A text without the lines that carry dates or times.
 std::string masked(const std::string &text) {
     static const std::regex clock("[0-9]{1,2}/[0-9]{1,2}/[0-9]{4}|[Tt][Ii][Mm][Ee]|[Tt][Ee][Mm][Pp][Ss]");
@@ -146,7 +139,7 @@ TEST_P(DuvuThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
     const int imet = GetParam();
     for (const std::string &data : {duvu_block(6, 4, 3, duvu(imet, {10.0, 18.0, 24.0, 28.0}, "STK\nstate.stk\n")),
                                     duvu_plate(16, 6, duvu(imet, {16.0, 24.0, 26.0, 27.0}, "STK\nstate.stk\n"))}) {
-        const Study one = run_with_threads(data, 1);
+        const Study one = run_voran_on_threads(data, 1);
         ASSERT_EQ(one.exit_status, 0) << one.screen;
         const std::string listing = masked_listing(one), state = one.read("state.stk");
         ASSERT_GT(state.size(), 10000u);
@@ -155,7 +148,7 @@ TEST_P(DuvuThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
         keep_on_failure(one);
         for (int threads : {2, 3, 8, 15}) {
             SCOPED_TRACE(threads);
-            const Study s = run_with_threads(data, threads);
+            const Study s = run_voran_on_threads(data, threads);
             EXPECT_EQ(s.exit_status, 0);
             EXPECT_TRUE(s.read("state.stk") == state);
             EXPECT_TRUE(masked_listing(s) == listing);
@@ -207,12 +200,12 @@ std::string duvu_plate_with_a_refused_cell(int nx, int ny, int odd) {
 TEST(DuvuThreadsStop, ALawStopOnAWorkerStopsAsOnOneThread) {
     // Cell 150 of 240 lies among the cells that the workers share.
     const std::string data = duvu_plate_with_a_refused_cell(20, 12, 150);
-    const Study one = run_with_threads(data, 1);
+    const Study one = run_voran_on_threads(data, 1);
     EXPECT_EQ(one.exit_status, 1) << one.screen;
     EXPECT_NE(one.screen.find("TPLANE"), std::string::npos) << one.screen;
     for (int threads : {3, 8}) {
         SCOPED_TRACE(threads);
-        const Study s = run_with_threads(data, threads);
+        const Study s = run_voran_on_threads(data, threads);
         EXPECT_EQ(s.exit_status, one.exit_status);
         EXPECT_EQ(s.read("etude_calc.mesg"), one.read("etude_calc.mesg"));
         EXPECT_EQ(masked(s.screen), masked(one.screen));
@@ -275,7 +268,7 @@ std::string vudi_strip(int nx, int ny, const std::string &module) {
 TEST(VudiThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
     const std::string module = "VUDI\n0\n40 1.E-6\n5\n0. 0.01 0.02 0.05 0.1\nCFT\n0.4 0.7 1. 1. 1.\nSTK\nstate.stk\n";
     const std::string data = vudi_strip(12, 6, module);
-    const Study one = run_with_threads(data, 1);
+    const Study one = run_voran_on_threads(data, 1);
     ASSERT_EQ(one.exit_status, 0) << one.screen;
     const std::string listing = masked_listing(one), state = one.read("state.stk"),
                       results = one.read("etude_calc.rsv4");
@@ -284,7 +277,7 @@ TEST(VudiThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
     keep_on_failure(one);
     for (int threads : {2, 3, 8, 15}) {
         SCOPED_TRACE(threads);
-        const Study s = run_with_threads(data, threads);
+        const Study s = run_voran_on_threads(data, threads);
         EXPECT_EQ(s.exit_status, 0);
         EXPECT_TRUE(s.read("state.stk") == state);
         EXPECT_TRUE(s.read("etude_calc.rsv4") == results);

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <iterator>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -66,6 +67,23 @@ std::string Study::read(const std::string &name) const { return read_all(dir / n
 
 int Study::run(const std::string &binary, const std::vector<std::string> &keyboard, std::string &out) const {
     return shell(dir, binary, keyboard, out);
+}
+
+Study run_voran_on_threads(const std::string &data, int threads) {
+    setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    Study s = run_voran(data);
+    unsetenv("OMP_NUM_THREADS");
+    return s;
+}
+
+std::string without_clock_lines(const std::string &text) {
+    std::istringstream in(text);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.find("CPU") == std::string::npos && line.find(" time ") == std::string::npos &&
+            line.find("PROGRAMME LE") == std::string::npos)
+            out += line + "\n";
+    return out;
 }
 
 Study run_voran(const std::string &data, const std::vector<std::string> &keyboard) {

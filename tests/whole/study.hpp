@@ -34,6 +34,12 @@ using StudyFiles = std::vector<std::pair<std::string, std::string>>;
 Study run_voran_with(const std::string &data, const StudyFiles &files,
                      const std::vector<std::string> &keyboard = {"etude", "calc", "E"});
 
+// run_voran with OMP_NUM_THREADS set to `threads` for the run.
+Study run_voran_on_threads(const std::string &data, int threads);
+
+// A listing or screen without its lines of dates and times.
+std::string without_clock_lines(const std::string &text);
+
 // Removes the study directory now unless the current test has failed (a
 // kept directory is named when the tests end).
 void keep_on_failure(const Study &study);
