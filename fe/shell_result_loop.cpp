@@ -161,20 +161,10 @@ void comoco(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             FView<int32_t> kint, FView<double> u, FView<double> vplas, int32_t nval, int32_t int_unit,
             FView<int32_t> kloce, FView<double> vcore, FView<double> vdle, FView<double> vint, FView<double> ve,
             FView<double> vnoli, FView<double> res, FView<double> /*unused*/, int32_t store, const Rgdt &rgdt_rec,
-            ElementRoutine routine) {
+            ElementRoutine routine, ShellResults where) {
     shell_pass(vcorg, knte, kpnte, ktype, kpgre, kprop, vprop, kdlnc, vdimp, krepn, vrepv, kneq, kint, u, vplas, nval,
-               int_unit, kloce, vcore, vdle, vint, ve, vnoli, res, store, rgdt_rec, routine, false);
-}
-
-void comocopar(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
-               FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
-               FView<double> vdimp, FArray<int32_t> &krepn, FArray<double> &vrepv, FArray<int32_t> &kneq,
-               FView<int32_t> kint, FView<double> u, FView<double> vplas, int32_t nval, int32_t int_unit,
-               FView<int32_t> kloce, FView<double> vcore, FView<double> vdle, FView<double> vint, FView<double> ve,
-               FView<double> vnoli, FView<double> res, FView<double> /*unused*/, int32_t store, const Rgdt &rgdt_rec,
-               ElementRoutine routine) {
-    shell_pass(vcorg, knte, kpnte, ktype, kpgre, kprop, vprop, kdlnc, vdimp, krepn, vrepv, kneq, kint, u, vplas, nval,
-               int_unit, kloce, vcore, vdle, vint, ve, vnoli, res, store, rgdt_rec, routine, true);
+               int_unit, kloce, vcore, vdle, vint, ve, vnoli, res, store, rgdt_rec, routine,
+               where == ShellResults::OnTheTeam);
 }
 
 } // namespace voran

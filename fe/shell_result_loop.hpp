@@ -13,6 +13,12 @@
 
 namespace voran {
 
+// Where the shells' results are computed: on the calling thread, or side by
+// side on the solver threads (fe/result_batches.hpp) and stored in element
+// order, as one thread stores them (the pass of the linear modules after
+// their solve).
+enum class ShellResults { OnThisThread, OnTheTeam };
+
 // res: cont word 1 values per element.  store: 0 replace, 1 add, other
 // nothing.  Under DUVU, RODO and TCNL the "CM" shells and the "CO" shells of
 // material model 2 keep the results of their module and are passed over.
@@ -22,17 +28,6 @@ void comoco(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             FView<int32_t> kint, FView<double> u, FView<double> vplas, int32_t nval, int32_t int_unit,
             FView<int32_t> kloce, FView<double> vcore, FView<double> vdle, FView<double> vint, FView<double> ve,
             FView<double> vnoli, FView<double> res, FView<double> unused, int32_t store, const Rgdt &rgdt_rec,
-            ElementRoutine routine = nullptr);
-
-// comoco with the shells' results computed side by side on the solver
-// threads (fe/result_batches.hpp) and stored in element order, as one thread
-// stores them: the pass of the linear modules after their solve.
-void comocopar(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
-               FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
-               FView<double> vdimp, FArray<int32_t> &krepn, FArray<double> &vrepv, FArray<int32_t> &kneq,
-               FView<int32_t> kint, FView<double> u, FView<double> vplas, int32_t nval, int32_t int_unit,
-               FView<int32_t> kloce, FView<double> vcore, FView<double> vdle, FView<double> vint, FView<double> ve,
-               FView<double> vnoli, FView<double> res, FView<double> unused, int32_t store, const Rgdt &rgdt_rec,
-               ElementRoutine routine = nullptr);
+            ElementRoutine routine = nullptr, ShellResults where = ShellResults::OnThisThread);
 
 } // namespace voran

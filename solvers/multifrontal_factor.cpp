@@ -103,8 +103,11 @@ void mulc1b(int32_t m, FView<int32_t> kbicn, int64_t &q, FView<int32_t> prev, FV
     }
 }
 
-void mulc2(FView<int32_t> key, int32_t &finger, FView<int32_t> next, int32_t &head, FView<int32_t> prev,
-           int32_t &count, int32_t x) {
+namespace {
+// Links x into the list sorted by key, walking from finger, which stops at
+// the entry after x (0: x went last).
+void insert_sorted(FView<int32_t> key, int32_t &finger, FView<int32_t> next, int32_t &head, FView<int32_t> prev,
+                   int32_t &count, int32_t x) {
     const int32_t kx = key(x);
     while (finger != 0 && key(finger) < kx) finger = next(finger);
     if (finger == 0)
@@ -112,6 +115,12 @@ void mulc2(FView<int32_t> key, int32_t &finger, FView<int32_t> next, int32_t &he
     else
         insert_before(head, next, prev, finger, x);
     ++count;
+}
+} // namespace
+
+void mulc2(FView<int32_t> key, int32_t &finger, FView<int32_t> next, int32_t &head, FView<int32_t> prev,
+           int32_t &count, int32_t x) {
+    insert_sorted(key, finger, next, head, prev, count, x);
     finger = head;
 }
 
@@ -515,15 +524,7 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
         if (!fresh.empty()) {
             std::sort(fresh.begin(), fresh.end(), [this](int32_t a, int32_t b) { return kp1_(a) < kp1_(b); });
             finger = head;
-            for (const int32_t x : fresh) {
-                const int32_t kx = kp1_(x);
-                while (finger != 0 && kp1_(finger) < kx) finger = next(finger);
-                if (finger == 0)
-                    append(head, next, prev, x);
-                else
-                    insert_before(head, next, prev, finger, x);
-                ++count;
-            }
+            for (const int32_t x : fresh) insert_sorted(kp1_, finger, next, head, prev, count, x);
         }
     }
 

@@ -276,10 +276,10 @@ void write_results(int32_t nc, int32_t &stk_unit) {
         computed = 1;
     }
     rgdt.icod = 7;
-    comocopar(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-              model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vtrav.view(),
-              none.view(), 0, fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(),
-              none.view(), vcoel.view(), none.view(), computed, rgdt);
+    comoco(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+           model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vtrav.view(),
+           none.view(), 0, fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(), none.view(),
+           vcoel.view(), none.view(), computed, rgdt, nullptr, ShellResults::OnTheTeam);
 
     ResultsHeader h;
     inihead(h);

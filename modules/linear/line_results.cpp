@@ -383,10 +383,10 @@ void excont(PostArrays &a) {
             FArray<double> none(1);
             Rgdt shells = rgdt;
             shells.icod = 7;
-            comocopar(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-                      model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, a.kinte, a.vfg,
-                      none.view(), 0, fint.unit, a.kloce, a.vcore, a.vdle, a.vint, a.vcone, none.view(), a.vcoel,
-                      none.view(), 0, shells);
+            comoco(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+                   model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, a.kinte, a.vfg,
+                   none.view(), 0, fint.unit, a.kloce, a.vcore, a.vdle, a.vint, a.vcone, none.view(), a.vcoel,
+                   none.view(), 0, shells, nullptr, ShellResults::OnTheTeam);
         }
 
         ResultsHeader h;
