@@ -253,11 +253,14 @@ void result_pass(const Excitation &x, int32_t part, int32_t nclt) {
     afflbl(3);
     aftitr(part == 1 ? "PAREELCONT" : "PAIMAGCONT", 50, 4, "=");
     print_element_groups(vcoel.view(), vcont.view(), knbre.view());
+    // The shells' slots hold the printed layout of their stresses: the
+    // results file takes the global tensors of the shell pass in their place
+    // (added, the two layouts would mix).
     rgdt.icod = 7;
     comoco(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
            model::kdlnc, prescribed, model::krepn, model::vrepv, model::kneq, kinte.view(), vtrav2.view(),
            none.view(), 0, fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(),
-           none.view(), vcoel.view(), none.view(), 1, rgdt);
+           none.view(), vcoel.view(), none.view(), 0, rgdt);
 
     // The set reports two result cases; the model keeps its own count.
     const int32_t load_cases = cchar.nchar;

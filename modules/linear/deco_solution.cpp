@@ -265,7 +265,6 @@ void write_results(int32_t nc, int32_t &stk_unit) {
     // case carries no initial stresses, and kept for the results file as
     // LINE keeps its own: the results file would otherwise hold zero
     // stresses for a stressed model.  They are printed when asked for.
-    int32_t computed = 0;
     if (sigz.initial_stress == 0) {
         rgdt.icod = 7;
         contrpar(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
@@ -273,13 +272,15 @@ void write_results(int32_t nc, int32_t &stk_unit) {
                  none.view(), 0, fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(),
                  none.view(), vcoel.view(), vefc.view(), 0, rgdt.icod);
         if (impr.impcon != 0) print_groups();
-        computed = 1;
     }
+    // The shells' slots hold the printed layout of their stresses: the
+    // results file takes the global tensors of the shell pass in their place
+    // (added, the two layouts would mix), as under LINE.
     rgdt.icod = 7;
     comoco(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
            model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vtrav.view(),
            none.view(), 0, fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(), none.view(),
-           vcoel.view(), none.view(), computed, rgdt, nullptr, ShellResults::OnTheTeam);
+           vcoel.view(), none.view(), 0, rgdt, nullptr, ShellResults::OnTheTeam);
 
     ResultsHeader h;
     inihead(h);

@@ -70,9 +70,10 @@ INSTANTIATE_TEST_SUITE_P(Shells, NavierPlate,
                          [](const auto &info) { return std::string(info.param.name); });
 
 // DECO without lift-off elements solves the linear problem once: on the
-// pressed Navier plate its results file holds LINE's displacements, and the
+// pressed Navier plate its results file holds LINE's displacements and the
 // shells' element results (more values than the plate has elements and
-// degrees of freedom) as many as LINE's.
+// degrees of freedom) that LINE writes: the global tensors of the shell
+// pass in place of the printed layout, not added to it.
 TEST(Shells, DecoWithoutLiftOffWritesLinesDisplacementsAndTheShellResults) {
     const ShellModel m = navier_plate(16, "COQ4");
     const Study contact = run_voran(m.data(m.pressure(2.0), "DECO\n1\n0 200 1e-13\n"));
@@ -95,10 +96,51 @@ TEST(Shells, DecoWithoutLiftOffWritesLinesDisplacementsAndTheShellResults) {
     const Rsv4Block *xe = a.sets[0].find("ElementsByGroup", 1), *ye = b.sets[0].find("ElementsByGroup", 1);
     ASSERT_NE(xe, nullptr);
     ASSERT_NE(ye, nullptr);
-    EXPECT_EQ(xe->values.size(), ye->values.size());
+    ASSERT_EQ(xe->values.size(), ye->values.size());
     EXPECT_GT(xe->values.size(), size_t{10000 + 17 * 17 * 6});
+    double largest = 0.0;
+    for (float v : ye->values) largest = std::max(largest, static_cast<double>(std::fabs(v)));
+    ASSERT_GT(largest, 0.0);
+    int differ = 0;
+    for (size_t i = 0; i < xe->values.size(); ++i)
+        if (std::fabs(xe->values[i] - ye->values[i]) > 1e-5 * largest && ++differ <= 5)
+            ADD_FAILURE() << "element value " << i << ": " << xe->values[i] << " against " << ye->values[i];
+    EXPECT_EQ(differ, 0);
     keep_on_failure(contact);
     keep_on_failure(linear);
+}
+
+// At OMG = 0 on the pressed Navier plate, LINC's real set holds LINE's
+// results, the shells' element values included: the shell pass writes its
+// global tensors in place of the printed layout of the stress pass, not
+// added to it.
+TEST(Shells, LincAtZeroFrequencyWritesLinesShellResults) {
+    const ShellModel m = navier_plate(8, "COQ4");
+    const Study linear = run_voran(m.data(m.pressure(2.0), kLine));
+    const Study harmonic = run_voran(m.data(m.pressure(2.0), "LINC\n0.0\n0.0 0.0\n"));
+    ASSERT_EQ(linear.exit_status, 0) << linear.screen;
+    ASSERT_EQ(harmonic.exit_status, 0) << harmonic.screen;
+    const Rsv4File want = read_rsv4(linear.read("etude_calc.rsv4")), got = read_rsv4(harmonic.read("etude_calc.rsv4"));
+    ASSERT_TRUE(want.ok && got.ok);
+    ASSERT_EQ(want.sets.size(), 1u);
+    ASSERT_EQ(got.sets.size(), 2u);
+    for (const char *kind : {"ElementsByGroup"}) {
+        SCOPED_TRACE(kind);
+        const Rsv4Block *x = got.sets[0].find(kind, 1), *y = want.sets[0].find(kind, 1);
+        ASSERT_NE(x, nullptr);
+        ASSERT_NE(y, nullptr);
+        ASSERT_EQ(x->values.size(), y->values.size());
+        double largest = 0.0;
+        for (float v : y->values) largest = std::max(largest, static_cast<double>(std::fabs(v)));
+        ASSERT_GT(largest, 0.0);
+        int differ = 0;
+        for (size_t i = 0; i < x->values.size(); ++i)
+            if (std::fabs(x->values[i] - y->values[i]) > 1e-5 * largest && ++differ <= 5)
+                ADD_FAILURE() << "value " << i << ": " << x->values[i] << " against " << y->values[i];
+        EXPECT_EQ(differ, 0);
+    }
+    keep_on_failure(linear);
+    keep_on_failure(harmonic);
 }
 
 // The sparse solvers reproduce the skyline displacements.
