@@ -88,6 +88,24 @@ void conini(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &
             FView<double> normals, int32_t stride, FView<double> vcoel, FView<double> vcone, FView<int32_t> ktac,
             FView<double> target);
 
+// The forces the interface elements carry to the prescribed degrees of
+// freedom of their nodes, those of their total point stresses `vsig` (tact2
+// word 2 values per interface element, 2 NDIM per point, weighted as their
+// stiffness), in the axes of the nodes' frames, taken off the load `f`
+// (NDLT, by degree of freedom) there.  An interface element answers the
+// reactions' code 6 with no force, so that reac and soreac, handed f so
+// lessened, count them.  `normals` holds the point normals, `stride` reals
+// per element (NDIM per point); vcore, kloce, vfe and vint are element work
+// arrays.  An element with more points than tact2 word 1, or than nine, is
+// refused in the name of `routine`.
+void interface_support_forces(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
+                              FArray<std::string> &ktype, FArray<int32_t> &kpgre, FArray<int32_t> &kprop,
+                              FArray<double> &vprop, FArray<int32_t> &kdlnc, FArray<int32_t> &kneq,
+                              FView<int32_t> kinte, FArray<int32_t> &krepn, FArray<double> &vrepv,
+                              FView<double> normals, int64_t stride, FView<double> vsig, FView<double> vcore,
+                              FView<int32_t> kloce, FView<double> vfe, FView<double> vint, FView<double> f,
+                              std::string_view routine);
+
 // The unit normals of the points of every interface element into its block
 // of `normals` (nbloc reals per element, NDIM per point, the point count
 // word 2 of the element's pair in kinte), checking that each element is

@@ -6,18 +6,78 @@
 #include "families/joints/interface_contact.hpp"
 
 #include "families/joints/family06.hpp"
+#include "fe/family_dispatch.hpp"
+#include "fe/local_frames.hpp"
+#include "fe/localisation.hpp"
 #include "fe/shapes/integration.hpp"
 #include "kernel/display.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
+#include "kernel/stop.hpp"
+#include "records/fe.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace voran {
 
 bool is_interface(std::string_view type) { return type.substr(0, 2) == "FD"; }
+
+void interface_support_forces(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
+                              FArray<std::string> &ktype, FArray<int32_t> &kpgre, FArray<int32_t> &kprop,
+                              FArray<double> &vprop, FArray<int32_t> &kdlnc, FArray<int32_t> &kneq,
+                              FView<int32_t> kinte, FArray<int32_t> &krepn, FArray<double> &vrepv,
+                              FView<double> normals, int64_t stride, FView<double> vsig, FView<double> vcore,
+                              FView<int32_t> kloce, FView<double> vfe, FView<double> vint, FView<double> f,
+                              std::string_view routine) {
+    const int32_t ndim = codl.ndim, npc = tact2.word(1), nsc = tact2.word(2), ndlt = codl.ndlt;
+    // The degree of freedom of each prescribed index.
+    std::vector<int32_t> dof_of(static_cast<std::size_t>(std::max(cond.nclt, 0)) + 1, 0);
+    for (int32_t i = 1; i <= ndlt; ++i)
+        if (kneq(i) < 0) dof_of[static_cast<std::size_t>(-kneq(i))] = i;
+    typea.name = std::string(8, ' ');
+    int64_t stress = -int64_t{nsc};
+    for (int32_t ie = 1; ie <= elem.nelt; ++ie) {
+        if (!is_interface(ktype(ie))) continue;
+        stress += nsc;
+        int32_t nnel = 0, ndle = 0, prescribed = 0, n_int = 0;
+        caloce(knte, kpnte, ie, kdlnc, kneq, kloce, prescribed, ktype(ie), codl.ndln, nnel, ndle);
+        if (prescribed == 0) continue;
+        const int32_t npi = kinte(2 * int64_t{ie});
+        if (npi > npc || npi > 9 || npc > 9)
+            stop_with_text(std::string(routine) + " : ELEMENT D'INTERFACE " + std::to_string(ie) + " (" +
+                           ktype(ie).substr(0, ktype(ie).find_last_not_of(' ') + 1) + ") : " + std::to_string(npi) +
+                           " POINTS, NPC = " + std::to_string(npc) + " (9 AU PLUS)");
+        levint(knte, kpnte, ktype, kpgre, ie, kprop, kinte, fint.unit, vint, pint.lpint, n_int);
+        cacore(knte, kpnte, ie, vcorg, vcore, ndim, nnel);
+        cacrep(knte, kpnte, ie, krepn, vrepv, cond.nrep, ndim, crep.nrepe, crep.positions.view(),
+               crep.angles.view());
+        const ElementCall call = group_element_call(knte, kpnte, kprop, vprop, ie, kpgre(ie));
+        InterfaceElement e;
+        e.kprop = call.kprop;
+        e.vprop = call.vprel;
+        e.vprop2 = call.vpree;
+        e.x = vcore;
+        e.vint = vint;
+        e.normals = normals.at(int64_t{ie - 1} * stride + 1);
+        e.nodes = call.nodes;
+        e.ndim = ndim;
+        e.nnode = nnel;
+        e.npg = npi;
+        e.type = ktype(ie);
+        // The stresses act on the layer whose face 2 lies at the reference
+        // thickness, as in the stiffness.
+        coor06(e.x, e.normals, e.nodes, ndim == 2 ? e.kprop(2) : 0, ndim, ktype(ie));
+        for (int32_t k = 1; k <= ndle; ++k) vfe(k) = 0.0;
+        interface_forces(e, vsig.at(stress + 1), vfe);
+        if (crep.nrepe != 0) tradep(vfe, ndim, ndim, 1, crep.nrepe, crep.positions.view(), crep.angles.view());
+        for (int32_t k = 1; k <= ndle; ++k)
+            if (kloce(k) < 0) f(dof_of[static_cast<std::size_t>(-kloce(k))]) -= vfe(k);
+    }
+}
 
 void regtac(FView<int32_t> ktac, int32_t slots, int32_t nfd, FView<double> values, const FArray<std::string> &ktype,
             int32_t settle) {

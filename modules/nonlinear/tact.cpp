@@ -642,6 +642,12 @@ void extact(int32_t nincr, int32_t niterm, int32_t ncond, double tol) {
     if (frep.write_unit != 0) rptact(2, opt.ndp);
     if (esexe.mexe > 0 && nincr > 0) {
         charge(vpj.view(), vtrav.view(), vft.view(), nincr, nincr);
+        // The interface elements give reac no force of their own: the forces
+        // of their stresses at held nodes come off the load instead.
+        interface_support_forces(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop,
+                                 model::vprop, model::kdlnc, model::kneq, kinte.view(), model::krepn, model::vrepv,
+                                 vpte.view(), int64_t{codl.ndim} * tact2.word(1), vsig.view(), vcore.view(),
+                                 kloce.view(), vfe.view(), vint.view(), vtrav.view(), "REAC");
         FArray<double> re(std::max<int64_t>(codl.ndlt, 1));
         reac(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
              model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vut.view(),

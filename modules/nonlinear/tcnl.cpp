@@ -571,6 +571,13 @@ void extcnl([[maybe_unused]] int32_t neq, int32_t nincr, double tol) {
     }
     if (esexe.mexe > 0 && nincr > 0) {
         charge(vpj.view(), vtrav.view(), vft.view(), nincr, nincr);
+        // The interface elements give reac no force of their own: the forces
+        // of their stresses at held nodes come off the load instead (their
+        // normals head each element's state block).
+        interface_support_forces(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop,
+                                 model::vprop, model::kdlnc, model::kneq, kinte1.view(), model::krepn, model::vrepv,
+                                 vplas.view(), pinl.value, vsig.view(), vcore.view(), kloce.view(), vfe.view(),
+                                 vint.view(), vtrav.view(), "REAC");
         FArray<double> re(std::max<int64_t>(codl.ndlt, 1));
         reac(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
              model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte1.view(), vut.view(),

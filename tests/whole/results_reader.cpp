@@ -151,6 +151,17 @@ void read_sums(const std::vector<std::string> &lines, size_t from, size_t to, Li
 
 } // namespace
 
+std::vector<std::array<double, 3>> last_reaction_sums(const std::string &listing) {
+    const std::vector<std::string> lines = split_lines(listing);
+    ListingCase c;
+    for (size_t i = lines.size(); i-- > 0;)
+        if (contains(lines[i], "SUMS OF THE REACTIONS")) {
+            read_sums(lines, i + 1, lines.size(), c);
+            break;
+        }
+    return c.reaction_sums;
+}
+
 std::vector<NodeVector> read_total_load_vectors(const std::string &listing) {
     static const std::regex pair(R"(\s+(\d+)\s+(-?\d\.\d{5}E[+-]\d\d)\s+(-?\d\.\d{5}E[+-]\d\d))");
     static const std::regex row(R"(^(\s+\d+\s+-?\d\.\d{5}E[+-]\d\d\s+-?\d\.\d{5}E[+-]\d\d)+\s*$)");

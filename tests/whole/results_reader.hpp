@@ -34,6 +34,10 @@ struct ListingCase {
     std::vector<std::array<double, 3>> reaction_sums;
 };
 
+// The last table of reaction sums of a listing wherever it stands (modules
+// that print it without load-case banners): per component R-, R+ and R.
+std::vector<std::array<double, 3>> last_reaction_sums(const std::string &listing);
+
 // The node-by-node tables of a plane model printed under every "TOTAL LOAD
 // VECTOR" heading of module CHAR, in the order of the cases: node -> its two
 // printed components.

@@ -142,6 +142,31 @@ TEST(TactRun, GapClosesAtItsFractionAndCarriesTheColumnStress) {
     expect_column_stress(interface_rows(listing), g0, d, listing);
 }
 
+// The lower face of the interface held (nodes 6, 7, 8), the lower block
+// hanging from it: the whole column force reaches the held nodes through the
+// interface, so that their reactions balance those of the settled top.
+TEST(TactRun, ReactionsAtNodesHeldOnTheInterfaceBalanceTheSettledTop) {
+    const double g0 = 0.01, d = 0.05;
+    std::string data = gap_case(g0, d, tact("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n"));
+    const std::string base = "NUL\n1\n1 3 1\n1 1\n", held = "NUL\n1\n6 8 1\n1 1\n";
+    ASSERT_NE(data.find(base), std::string::npos);
+    data.replace(data.find(base), base.size(), held);
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const auto rows = interface_rows(listing);
+    ASSERT_EQ(rows.size(), 3u) << listing;
+    // The column force: the contact stress over the unit width.
+    const double force = -rows[1].sign;
+    ASSERT_GT(force, 0.0) << listing;
+    const auto sums = last_reaction_sums(listing);
+    ASSERT_EQ(sums.size(), 2u) << listing;
+    EXPECT_NEAR(sums[1][0], -force, 1e-4 * force) << listing;
+    EXPECT_NEAR(sums[1][1], force, 1e-4 * force) << listing;
+    EXPECT_NEAR(sums[1][2], 0.0, 1e-4 * force) << listing;
+    keep_on_failure(s);
+}
+
 TEST(TactRun, GapClosingAtTheEndOfTheIncrementEndsIt) {
     // The gap closes with the whole increment: the sub-step that closes it
     // leaves no load for another; the points close without stress.

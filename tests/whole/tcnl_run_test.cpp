@@ -166,6 +166,27 @@ INSTANTIATE_TEST_SUITE_P(
                                   "1\n2 100 1e-7\n1 1 1 1\n1e-4\n1.0 1.0 0.6 1.0\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The lower face of the interface held (nodes 6, 7, 8), the lower block
+// hanging from it: the whole column force reaches the held nodes through the
+// interface, so that their reactions balance those of the settled top.
+TEST(TcnlElastic, ReactionsAtNodesHeldOnTheInterfaceBalanceTheSettledTop) {
+    std::string data = gap_case(module("TCNL", "1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n"));
+    const std::string base = "NUL\n1\n1 3 1\n1 1\n", held = "NUL\n1\n6 8 1\n1 1\n";
+    ASSERT_NE(data.find(base), std::string::npos);
+    data.replace(data.find(base), base.size(), held);
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const auto sums = last_reaction_sums(listing);
+    ASSERT_EQ(sums.size(), 2u) << listing;
+    // The settled top pushes down on the column; the held face carries it.
+    const double force = -sums[1][0];
+    EXPECT_GT(force, 1.0) << listing;
+    EXPECT_NEAR(sums[1][1], force, 1e-4 * force) << listing;
+    EXPECT_NEAR(sums[1][2], 0.0, 1e-4 * force) << listing;
+    keep_on_failure(s);
+}
+
 TEST(TcnlElastic3D, RepeatsTactBetweenTwoCubes) {
     // A gap of 0.01 closed by a settlement of 0.05, full integration of
     // the bricks (ITG 1).

@@ -420,19 +420,6 @@ void soreac(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             FView<double> vdim2, FArray<int32_t> &krepn, FArray<double> &vrepv, FArray<int32_t> &kneq,
             FView<int32_t> kinte, FView<double> vutc, FView<double> vtrav, FView<double> vcore, FView<int32_t> kloce,
             FView<double> vke, FView<double> vfe, FView<double> vint, FView<double> vdle, FView<double> vpj);
-// prob_support_forces: the forces the interface elements carry to the
-// prescribed degrees of freedom of their nodes, those of their total point
-// stresses vsig (NSC per interface element, 2 NDIM per point, weighted as
-// their stiffness), in the axes of the nodes' frames, taken off the load f
-// (NDLT, by degree of freedom) there.  Code 6 of the interface element
-// gives no force, so reac and soreac, handed f so lessened, count them.
-// vcore, kloce, vfe, vint: element work arrays; vpte the point normals.
-void prob_support_forces(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
-                         FArray<std::string> &ktype, FArray<int32_t> &kpgre, FArray<int32_t> &kprop,
-                         FArray<double> &vprop, FArray<int32_t> &kdlnc, FArray<int32_t> &kneq, FView<int32_t> kinte,
-                         FArray<int32_t> &krepn, FArray<double> &vrepv, FView<double> vpte, FView<double> vsig,
-                         FView<double> vcore, FView<int32_t> kloce, FView<double> vfe, FView<double> vint,
-                         FView<double> f);
 // somrec: for each of the nrea groups of option REA (records rea1 to rea3)
 // the line "DEPL SUM" on its file: the sum of the reactions vpj of
 // direction MDDL over the prescribed degrees of freedom of the nodes at its

@@ -643,9 +643,10 @@ void reactions(Run &run, int32_t incr) {
     if (run.o.txo || run.o.hxo)
         for (int32_t i = 1; i <= codl.ndlt; ++i)
             if (model::kneq(i) < 0) vtrav(i) += run.strain_forces(-model::kneq(i));
-    prob_support_forces(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop,
-                        prob_m::vprop, model::kdlnc, model::kneq, kinte.view(), model::krepn, model::vrepv,
-                        vpte.view(), vsig.view(), vcore.view(), kloce.view(), vfe.view(), vint.view(), vtrav.view());
+    interface_support_forces(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop,
+                             prob_m::vprop, model::kdlnc, model::kneq, kinte.view(), model::krepn, model::vrepv,
+                             vpte.view(), int64_t{codl.ndim} * tact2.word(1), vsig.view(), vcore.view(), kloce.view(),
+                             vfe.view(), vint.view(), vtrav.view(), "SOREAC");
     reac(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
          model::kdlnc, vdim2.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vutc.view(), vtrav.view(),
          vcore.view(), kloce.view(), vke.view(), vfe.view(), vint.view(), vdle.view(), vpj.view(), vnoli.view(),

@@ -18,7 +18,6 @@
 // while the sequential record keeps them in element order.
 #include "modules/concrete/probabilistic/prob.hpp"
 
-#include "families/joints/family06.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/family_routines.hpp"
 #include "fe/local_frames.hpp"
@@ -208,51 +207,6 @@ void soreac(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
         resu_record(head.bytes());
         resu_record(pairs.bytes());
     }
-}
-
-void prob_support_forces(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
-                         FArray<std::string> &ktype, FArray<int32_t> &kpgre, FArray<int32_t> &kprop,
-                         FArray<double> &vprop, FArray<int32_t> &kdlnc, FArray<int32_t> &kneq, FView<int32_t> kinte,
-                         FArray<int32_t> &krepn, FArray<double> &vrepv, FView<double> vpte, FView<double> vsig,
-                         FView<double> vcore, FView<int32_t> kloce, FView<double> vfe, FView<double> vint,
-                         FView<double> f) {
-    const int32_t ndim = codl.ndim, npc = tact2.word(1), ndlt = codl.ndlt;
-    // The degree of freedom of each prescribed index.
-    std::vector<int32_t> dof_of(static_cast<std::size_t>(std::max(cond.nclt, 0)) + 1, 0);
-    for (int32_t i = 1; i <= ndlt; ++i)
-        if (kneq(i) < 0) dof_of[static_cast<std::size_t>(-kneq(i))] = i;
-    typea.name = std::string(8, ' ');
-    prob_walk::for_each_interface(ktype.view(), [&](int32_t ie, const prob_walk::Offsets &o) {
-        int32_t nnel = 0, ndle = 0, prescribed = 0, n_int = 0;
-        caloce(knte, kpnte, ie, kdlnc, kneq, kloce, prescribed, ktype(ie), codl.ndln, nnel, ndle);
-        if (prescribed == 0) return;
-        const int32_t npi = prob_walk::point_count(kinte, ie, ktype(ie), "SOREAC");
-        levint(knte, kpnte, ktype, kpgre, ie, kprop, kinte, fint.unit, vint, pint.lpint, n_int);
-        cacore(knte, kpnte, ie, vcorg, vcore, ndim, nnel);
-        cacrep(knte, kpnte, ie, krepn, vrepv, cond.nrep, ndim, crep.nrepe, crep.positions.view(),
-               crep.angles.view());
-        const ElementCall call = group_element_call(knte, kpnte, kprop, vprop, ie, kpgre(ie));
-        InterfaceElement e;
-        e.kprop = call.kprop;
-        e.vprop = call.vprel;
-        e.vprop2 = call.vpree;
-        e.x = vcore;
-        e.vint = vint;
-        e.normals = vpte.at(int64_t{ie - 1} * ndim * npc + 1);
-        e.nodes = call.nodes;
-        e.ndim = ndim;
-        e.nnode = nnel;
-        e.npg = npi;
-        e.type = ktype(ie);
-        // The stresses act on the layer whose face 2 lies at the reference
-        // thickness, as in the stiffness.
-        coor06(e.x, e.normals, e.nodes, ndim == 2 ? e.kprop(2) : 0, ndim, ktype(ie));
-        for (int32_t k = 1; k <= ndle; ++k) vfe(k) = 0.0;
-        interface_forces(e, vsig.at(o.stress + 1), vfe);
-        if (crep.nrepe != 0) tradep(vfe, ndim, ndim, 1, crep.nrepe, crep.positions.view(), crep.angles.view());
-        for (int32_t k = 1; k <= ndle; ++k)
-            if (kloce(k) < 0) f(dof_of[static_cast<std::size_t>(-kloce(k))]) -= vfe(k);
-    });
 }
 
 void somrec(FView<int32_t> kneq, FView<double> vcorg, FView<double> vpj, FView<double> vdim2, int32_t incr,
