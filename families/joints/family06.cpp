@@ -14,11 +14,13 @@
 //   5                        nodal forces of the released points (force6)
 //   6, 50, 51, 52, 510, 520  element vector set to 0 (under DUVU codes 50 to
 //                            53, 71, 73, 710 and 75 follow the point
-//                            stresses through the group's law: elem06_duvu)
+//                            stresses through the group's law, and 553
+//                            gives the forces of the stresses, for the
+//                            reactions: elem06_duvu)
 //   66                       closing fractions of the open points
 //   76                       local stresses of the points (sigloc)
 //   7, 8, 9, 71..75, 91, 543, 544, 703, 710, 712, 713   nothing
-//   553, 554                 refused (invalid value)
+//   553 (but under DUVU), 554  refused (invalid value)
 // The stresses of point k start after (k - 1) 2 NDIM values of the state
 // vector, the stride of the contact library.
 //
@@ -201,6 +203,7 @@ void elem06(ElementCall &c) {
         case 71:
         case 73:
         case 75:
+        case 553:
         case 710: elem06_duvu(c); return;
         default: break;
         }

@@ -3,7 +3,8 @@
 // the stiffness stays that of the bonded layer (every point in state 1).
 //
 //   ICOD   computes (argument 11 the element stresses, argument 12 the state)
-//   50     internal forces of the current stresses
+//   50     internal forces of the current stresses (553: the same, for the
+//          reactions at the prescribed nodes)
 //   71     elastic stress increments of the degree-of-freedom values
 //   73     the initial stresses of the load cases, given per node, to the
 //          points in their frames
@@ -224,10 +225,12 @@ void elem06_duvu(ElementCall &c) {
         interface_forces(e, sigma, c.vfe);
         if (c.nrep != 0) tradep(c.vfe, ndim, ndim, 1, c.nrep, c.krep, c.vrep);
     };
-    if (c.nrep != 0 && icod != 50 && icod != 73 && icod != 710) tradep(c.vdle, ndim, ndim, 2, c.nrep, c.krep, c.vrep);
+    if (c.nrep != 0 && icod != 50 && icod != 553 && icod != 73 && icod != 710)
+        tradep(c.vdle, ndim, ndim, 2, c.nrep, c.krep, c.vrep);
 
     switch (icod) {
-    case 50: forces_of(c.vpts); return;
+    case 50:
+    case 553: forces_of(c.vpts); return;
     case 71:
         for (int32_t k = 1; k <= npg; ++k) store(point_stresses(c.vpts, k), ndim, increment(k));
         return;

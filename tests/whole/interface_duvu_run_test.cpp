@@ -153,6 +153,33 @@ TEST(DuvuInterface, SafetyFactorStepsKeepThePointNormals) {
     keep_on_failure(plain);
 }
 
+// The upper face of the interface (nodes 9, 10, 11) settled by d with the
+// lower block's base held: the reaction at the settled nodes is the force
+// of the interface stresses, -d / (1 / E + e / COERI) over the unit width
+// (the upper block only follows), and the run no longer stops on the
+// interface element's reaction code.
+TEST(DuvuInterface, AFaceSettledOnTheInterfaceGivesTheColumnForceAsReaction) {
+    constexpr double kEs = 3.0e4, kStiffness = 1.5e-2, d = 0.01;
+    std::ostringstream data;
+    data << "EXEC\nCOOR\n2 0\n16 2\n0 0  0.5 0  1 0  0 0.5  1 0.5  0 1  0.5 1  1 1\n"
+            "0 1  0.5 1  1 1  0 1.5  1 1.5  0 2  0.5 2  1 2\n"
+            "ELEM\n2 0\n3 2\n1 9 17 23\n1 3 8 6 2 5 7 4\n9 11 16 14 10 13 15 12\n6 8 11 9 7 10\n"
+            "MBQ8 MBQ8 FDQ6\n1 1 2\nblocks\n1 1 0.0 3.0E4 0.0\ninterface\n2 1 1 "
+         << kStiffness << " 1000. 5. 30. 0.\n"
+         << "COND\n2\nNUL\n1\n1 3 1\n1 1\n2\n3 9 10 11\n1 0\n0\nIMP\n2\n3 9 10 11\n2\n" << -d << ' ' << -d
+         << ' ' << -d << "\n0\nCHAR\n1\nSOL\n0\n2\n1 14\n1\n0.\n0\n"
+         << "IMPR\n2 2\nDUVU\n1\n1 50 1.E-7\n1\n1.\n1. 1.\nSTOP\n";
+    const Study s = run_voran(data.str());
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const std::string label = "Sum of internal forces direction 2=";
+    const size_t at = listing.rfind(label);
+    ASSERT_NE(at, std::string::npos) << listing;
+    const double force = -d / (1.0 / kEs + kThickness / kStiffness);
+    EXPECT_NEAR(std::stod(listing.substr(at + label.size())), force, 1e-4 * std::abs(force)) << listing;
+    keep_on_failure(s);
+}
+
 // Two unit cubes of MTH20 (E_s = 3e4, nu = 0) joined by a bonded FDH16 (law
 // 2, COERI 1, no cohesion), the top face settled by d: the interface stays
 // in compression at sigma = -E_s d / (2 + E_s E / COERI), E = 1e-4 x 2 / 3,
