@@ -27,6 +27,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/text.hpp"
+#include "kernel/thread_counts.hpp"
 #include "laws/diffusion/diffusion_laws.hpp"
 #include "model/cond.hpp"
 #include "model/listing.hpp"
@@ -205,6 +206,9 @@ void gelimp(const GelsRun &run, const StepTables &t, int32_t j, double dt) {
     for (int32_t i = 1; i <= nnt; ++i)
         if (model::kneq(i) >= 0) model::kneq(i) = ++n;
     if (n > 0) reso.neq = n;
+    // The module numbers its own equations: the default team follows the
+    // size of this system, as after the model's numbering.
+    set_model_equations(reso.neq);
 }
 
 // The heat content of the initial temperatures: the element vectors of the

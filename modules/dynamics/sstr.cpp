@@ -27,6 +27,7 @@
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/vocabulary.hpp"
+#include "kernel/thread_counts.hpp"
 #include "model/data_records.hpp"
 #include "modules/linear/line.hpp"
 #include "records/fe.hpp"
@@ -147,6 +148,9 @@ void exsst1() {
     } else {
         reso.neq = ndlt;
     }
+    // The module numbers its own equations: the default team follows the
+    // size of this system, as after the model's numbering.
+    set_model_equations(reso.neq);
 
     FArray<int32_t> position(std::max(ndlt, 1));
     position.fill(0);

@@ -17,6 +17,7 @@
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
+#include "kernel/thread_counts.hpp"
 #include "fe/nodal_print.hpp"
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
@@ -148,6 +149,9 @@ void planning_profile(FArray<int64_t> &kld) {
     kld.allocate(int64_t{ndlt} + 1);
     kld.fill(0);
     reso.neq = neq;
+    // The module numbers its own equations: the default team follows the
+    // size of this system, as after the model's numbering.
+    set_model_equations(neq);
     crekld(model::knte, model::kpnte, model::kdlnc, kneq, kld, knemm, no_loce, reso);
     require_skyline_profile(kDriver);
 }

@@ -27,6 +27,7 @@
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
+#include "kernel/thread_counts.hpp"
 #include "model/data_records.hpp"
 #include "laws/classical/classical.hpp"
 #include "modules/linear/line.hpp"
@@ -660,6 +661,9 @@ void blgdef() {
         gdef_m::allocate_matrix();
         // Step 9.
         int32_t neq = reso.neq;
+        // The default team follows the size of the system the module solves
+        // (each module's start clears it).
+        set_model_equations(neq);
         exgdef(neq, h.tol, h.icconv, h.iarc);
         reso.neq = neq;
         // Step 10.
