@@ -5,9 +5,11 @@
 #include "families/porous/thermo_poro.hpp"
 
 #include "fe/continuum_kernels.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/local_frames.hpp"
 #include "laws/porous/porous_media.hpp"
 #include "records/families.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 
 #include <array>
@@ -212,6 +214,15 @@ void rsmpnl(FView<int32_t> kprop, FView<double> vprop, double thickness, FView<d
     if (d == 2 && kprop(2) == 3)
         for (int32_t k = 1; k <= n; ++k) residual(k) *= thickness;
     if (nrep > 0) tradep(residual, per, d, 1, nrep, krep, vrep);
+}
+
+bool mpnl_pass_on_team(std::string_view type, int32_t icod) {
+    if (!((icod >= 50 && icod <= 54) || icod == 6 || icod == 61 || icod == 62 || icod == 75)) return false;
+    // The matrices of codes 6, 61 and 62 print under esdbg word 1 above 13.
+    if (esdbg.mdbg > 13) return false;
+    int32_t ifam = 0, ierr = 0;
+    family(type, ifam, ierr);
+    return ierr == 0 && ifam >= 45 && ifam <= 47;
 }
 
 } // namespace voran

@@ -171,4 +171,14 @@ void rsmpnl(FView<int32_t> kprop, FView<double> vprop, double thickness, FView<d
             FView<double> current, FView<double> iteration, int32_t d, int32_t nnel, int32_t n, int32_t m,
             int32_t nrep, FView<int32_t> krep, FView<double> vrep);
 
+// Whether MPNL's pass of option code icod over an element of type `type`
+// may run on a worker thread: the families 45 to 47 for the residual codes
+// 50 to 54, the flow vectors 61 and 62, the vector of code 6 and the
+// constitutive pass 75, whose routines (with their laws and the mid-side
+// ties) read the group, model and method records and write only their
+// arguments, and print only the element matrices of esdbg word 1 above 13
+// or before a stop.  Not code 74 (family 47's phase change prints each
+// point's exchange coefficient) nor 76 (a copy, cheaper than its staging).
+bool mpnl_pass_on_team(std::string_view type, int32_t icod);
+
 } // namespace voran

@@ -9,6 +9,8 @@
 // state (vnl1) and its stress block (vcoel), whatever its mode.
 #include "modules/poromechanics/mpnl.hpp"
 
+#include "families/porous/thermo_poro.hpp"
+#include "fe/element_passes.hpp"
 #include "fe/element_vectors.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/family_routines.hpp"
@@ -50,11 +52,29 @@ void forint(int32_t set, FView<double> free, FView<double> fixed, int32_t mode, 
     if (mode == 1 || mode == 2)
         for (int32_t i = 1; i <= ndlt; ++i) fixed(i) = 0.0;
     const IntegrationSet s = integration_set(set);
+    // The elements whose routine writes no shared record run on the team; a
+    // state kept in pages of a work file stays on this thread.
+    ElementPass batch(routine == nullptr && lvec.npage <= 1,
+                      {kloce.view(), vcore.view(), vdle.view(), vke.view(), vfe.view(), vint.view(), vcone.view(),
+                       vnoli.view()});
+    // The element's vector, state and stress block, in element order.
+    const auto store = [&](const ElementCall &c) {
+        for (int32_t k = 1; k <= c.idle; ++k) {
+            const int32_t q = c.kloce(k);
+            if (q > 0 && (mode == 0 || mode == 1)) free(q) += c.vfe(k);
+            else if (q < 0 && (mode == 1 || mode == 2)) fixed(-int64_t(q)) += c.vfe(k);
+        }
+        if (nv > 0) evlong(c.ie, nelt, lvec.npage, int32_t(nv), c.vlong, lvec.lbuf, vnl1.view(), fvec.unit);
+        for (int64_t k = 1; k <= c1; ++k) vcoel((c.ie - 1) * c1 + k) = c.vpts(k);
+    };
     // The integration data in vint may belong to the other set.
     typea.name = std::string(8, ' ');
     for (int32_t e = 1; e <= nelt; ++e) {
         const int32_t g = model::kpgre(e);
         const std::string &type = model::ktype(e);
+        const bool on_team = batch.active() && mpnl_pass_on_team(type, icod);
+        // An element of this thread comes after the team's before it.
+        if (!on_team) batch.flush(store);
         int32_t nnel = 0, nd = 0, prescribed = 0, npi = 0;
         assmie.element = e;
         cacore(model::knte, model::kpnte, e, model::vcorg, vcore.view(), codl.ndim, nnel);
@@ -84,15 +104,16 @@ void forint(int32_t set, FView<double> free, FView<double> fixed, int32_t mode, 
         c.vint = vint.view();
         c.vpts = vcone.view();
         c.vlong = vnoli.view();
-        call_element(c, routine, e, nnel, nd, type, npi, icod);
-        for (int32_t k = 1; k <= nd; ++k) {
-            const int32_t q = kloce(k);
-            if (q > 0 && (mode == 0 || mode == 1)) free(q) += vfe(k);
-            else if (q < 0 && (mode == 1 || mode == 2)) fixed(-int64_t(q)) += vfe(k);
+        if (on_team) {
+            prepare_call(c, e, nnel, nd, type, npi, icod);
+            batch.stage(c, s.kinte(2 * int64_t(e) - 1));
+            if (batch.full()) batch.flush(store);
+            continue;
         }
-        if (nv > 0) evlong(e, nelt, lvec.npage, int32_t(nv), vnoli.view(), lvec.lbuf, vnl1.view(), fvec.unit);
-        for (int64_t k = 1; k <= c1; ++k) vcoel((e - 1) * c1 + k) = vcone(k);
+        call_element(c, routine, e, nnel, nd, type, npi, icod);
+        store(c);
     }
+    batch.flush(store);
 }
 
 void resimp(int32_t mode, ElementRoutine routine) {
