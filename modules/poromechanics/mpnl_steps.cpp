@@ -140,6 +140,10 @@ struct Stepper {
     int32_t rebuild = 0;  // 0 factors in hand, 1 rebuilt in this iteration, 2 to rebuild
     int32_t code = 0;     // last convergence code
     int32_t nite = 0;
+    // The factors of a one-block symmetric matrix are in vkgs since its
+    // factorisation (nothing else writes vkgs during the run): the solves
+    // need not read them back from their work file.
+    bool factors_in_memory = false;
 
     bool in_memory() const { return matrix.nbloc == 1; }
     bool symmetric() const { return asse.nsym == 0; }
@@ -204,6 +208,7 @@ struct Stepper {
             sol0(vkgs.view(), vkgd.view(), vdu.view(), model::kld.view(), neq, keb.view(), kpb.view(), frigi.unit1,
                  frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 0, ipiv);
             if (in_memory()) ecrit(frigi.unit2, 1, vkgs.view(), matrix.lbloc);
+            factors_in_memory = in_memory();
         } else {
             condi1(vkgs.view(), vkgi.view(), vkgd.view(), vck.view(), model::kld.view(), neq, keb.view(), frigi.unit1,
                    frigi.unit1, matrix.nbloc, matrix.lbloc, matrix.nrec);
@@ -220,7 +225,10 @@ struct Stepper {
         const int32_t neq = reso.neq;
         for (int32_t j = 1; j <= neq; ++j) vdu(j) = rhs(j) * vck(j);
         if (symmetric()) {
-            if (in_memory()) lectur(frigi.unit2, 1, vkgs.view(), matrix.lbloc);
+            if (in_memory() && !factors_in_memory) {
+                lectur(frigi.unit2, 1, vkgs.view(), matrix.lbloc);
+                factors_in_memory = true;
+            }
             resol0(vkgs.view(), vkgd.view(), vdu.view(), model::kld.view(), neq, keb.view(), frigi.unit2,
                    matrix.nbloc, matrix.lbloc, matrix.nrec);
         } else {
