@@ -30,6 +30,10 @@ inline FArray<int32_t> ksre, keb, kpb, kloce, kinte, ktrav;
 inline FArray<float> tabsp; // 4-byte output buffer of the results-file writers
 // Factorisations of the module's last run (its time loop counts them).
 inline int32_t factorisations = 0;
+// The factors of a one-block matrix are in vkgs since its last
+// factorisation (nothing else writes vkgs during the run): the solves then
+// need not read them back from their work file.  Cleared at each run's start.
+inline bool factors_in_memory = false;
 // Releases every array of the module.
 void release();
 } // namespace mpli_m

@@ -189,6 +189,7 @@ void rebuild_matrix() {
     sol0(vkgs.view(), vkgd.view(), vui.view(), model::kld.view(), neq, keb.view(), kpb.view(), frigi.unit1,
          frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 0, ipiv);
     if (in_memory()) ecrit(frigi.unit2, 1, vkgs.view(), matrix.lbloc);
+    factors_in_memory = in_memory();
     stop_on_lost_pivot(diagonal.view(), vkgd.view(), neq, reduced_rule, kRoutine);
     ++factorisations;
 }
@@ -197,7 +198,10 @@ void rebuild_matrix() {
 void solve() {
     const int32_t neq = reso.neq;
     for (int32_t j = 1; j <= neq; ++j) vui(j) = vfg(j) * vck(j);
-    if (in_memory()) lectur(frigi.unit2, 1, vkgs.view(), matrix.lbloc);
+    if (in_memory() && !factors_in_memory) {
+        lectur(frigi.unit2, 1, vkgs.view(), matrix.lbloc);
+        factors_in_memory = true;
+    }
     resol0(vkgs.view(), vkgd.view(), vui.view(), model::kld.view(), neq, keb.view(), frigi.unit2, matrix.nbloc,
            matrix.lbloc, matrix.nrec);
     for (int32_t j = 1; j <= neq; ++j) {
@@ -250,6 +254,7 @@ bool mpli_rebuilds(int32_t k, double dt, double dt_previous, int32_t met) {
 
 void exmpli(int32_t npas1) {
     factorisations = 0;
+    factors_in_memory = false;
     const int32_t ncl = condt.nset;
 
     pas.theta = 1.0;
