@@ -36,6 +36,8 @@ constexpr int32_t kToolboxModel = 10000;
 //    for option 7, cont word 2 is not the element's record length (8 plane,
 //    12 in space): their routine sets them (only when they change), and the
 //    groups of the constitutive toolbox (their matrices set cont word 1);
+//  - the Fourier solids 11 of a group that fixes its harmonic (NHAR not 99:
+//    the routine puts it into record axis, which the next groups read);
 //  - the shell 13 (its foundation borrows the plane conduction element and
 //    sets the dimension and matrix records), the layered aquifer of family
 //    21 (model 5 keeps each point's conductivity in record aknap);
@@ -56,6 +58,10 @@ bool result_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
     case 15: return true;
     case 7: return cont.ncomp >= 1 && plas.imet != 2;
     case 8: return plas.imet != 2;
+    // The Fourier solids: cont11 and tradep on the element's own values,
+    // the harmonic read from axis; a group that fixes its own harmonic
+    // writes it into axis first.
+    case 11: return icod == 7 && kprop.size() >= 2 && kprop(2) == 99;
     case 41:
     case 42:
         return imod != kToolboxModel && plas.imet == 1 && (icod == 712 || cont.ncomp == (ifam == 41 ? 8 : 12));

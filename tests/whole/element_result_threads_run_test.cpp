@@ -4,8 +4,9 @@
 // the forces of plane and space beams (the plane beams under loads of the
 // element-load table, whose rows the loop corrects), the stresses of
 // consolidation elements, and the gradients and velocities of diffusion
-// elements, each with 1, 2, 3, 8 and 15 threads: the results file and the
-// printed results must be the bytes of the one-thread run.
+// elements; and the result loop of AXIF (every harmonic part, then again for
+// every plane): each with 1, 2, 3, 8 and 15 threads, the results file and
+// the printed results must be the bytes of the one-thread run.
 #include "data_text.hpp"
 #include "diffusion_data.hpp"
 #include "shell_model.hpp"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -120,6 +122,47 @@ std::string consolidation_slab() {
            "0\nCHAR\n1\nSOL\n0\n" + item(right, 1, 0.05) + "0\n" + kPrintedLine;
 }
 
+// A node list item of COND or CHAR: its nodes, then `tail` (a mask, or a
+// rank and its values).
+std::string item(const std::vector<int> &nodes, const std::string &tail) {
+    std::ostringstream s;
+    s << "2\n" << nodes.size();
+    for (size_t k = 0; k < nodes.size(); ++k) s << (k % 12 == 0 ? '\n' : ' ') << nodes[k];
+    s << '\n' << tail << '\n';
+    return s.str();
+}
+
+std::string repeated(size_t count, double value) {
+    std::ostringstream s;
+    for (size_t k = 0; k < count; ++k) s << real(value) << (k % 6 == 5 ? '\n' : ' ');
+    return s.str();
+}
+
+// A thick cylinder (radius 1 to 2, height 1.2) of 10 x 12 AXQ8 in three
+// groups, the middle one fixing its own harmonic (2, antisymmetric), the
+// others taking the module's; the outer face held, the base held along the
+// axis, the bore pushed out by forces that vary around the axis as
+// 1 + cos t + 0.5 sin 2t + 0.25 cos 3t: AXIF up to harmonic 3, the parts and
+// three planes printed.
+std::string axif_cylinder() {
+    RectangleMesh m(1.0, 2.0, 10, 0.0, 1.2, 12, true, [](double y) { return y < 0.5 ? 1 : y < 0.7 ? 3 : 2; });
+    m.type = "AXQ8";
+    const auto outer = m.nodes_where([](const Node &n) { return std::fabs(n.x - 2.0) < 1e-12; });
+    const auto base = m.nodes_where([](const Node &n) { return n.y == 0.0 && std::fabs(n.x - 2.0) > 1e-12; });
+    const auto bore = m.nodes_where([](const Node &n) { return std::fabs(n.x - 1.0) < 1e-12; });
+    std::string samples;
+    for (int k = 0; k < 16; ++k) {
+        const double t = 2.0 * std::numbers::pi * k / 16;
+        samples += real(1.0 + std::cos(t) + 0.5 * std::sin(2.0 * t) + 0.25 * std::cos(3.0 * t)) + "\n";
+    }
+    return "EXEC\n" +
+           mesh_records(m.coordinates(), 2, m.elements(),
+                        {"1 99 1 0. 1000. 0.3", "1 99 1 0. 3000. 0.25", "1 2 -1 0. 2000. 0.2"}) +
+           "COND\n1\nNUL\n" + item(outer, "1 1 1") + item(base, "0 1 0") + "0\nCHAR\n1\nSOL\n0\n" +
+           item(bore, "1\n" + repeated(bore.size(), 0.5)) + "0\nIMPR\n2 2\nAXIF\n1\n3\n3\n0 60 135\n0\n0\n1\n16\n" +
+           samples + "STOP\n";
+}
+
 struct FamilyCase {
     const char *name;
     std::string (*data)();
@@ -153,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Families, ElementResultThreads,
                                            FamilyCase{"PlaneFrameUnderBeamLoads", plane_frame},
                                            FamilyCase{"SpaceFrame", space_frame},
                                            FamilyCase{"DiffusionSlab", diffusion_slab},
-                                           FamilyCase{"ConsolidationSlab", consolidation_slab}),
+                                           FamilyCase{"ConsolidationSlab", consolidation_slab},
+                                           FamilyCase{"AxifCylinder", axif_cylinder}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
