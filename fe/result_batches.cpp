@@ -41,13 +41,20 @@ constexpr int32_t kToolboxModel = 10000;
 //  - the shell 13 (its foundation borrows the plane conduction element and
 //    sets the dimension and matrix records), the layered aquifer of family
 //    21 (model 5 keeps each point's conductivity in record aknap);
-//  - the interfaces, joints, relations, springs, exchange, porous, damage
-//    and reinforced-soil families, and every other option: not checked.
+//  - the interfaces, joints, relations, springs, exchange, damage and
+//    reinforced-soil families, and every other option: not checked.
 bool result_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
     const int32_t imod = kprop(1);
     if (icod == 77) return ifam == 22 || ifam == 25 || (ifam == 21 && imod != 5);
     if (icod != 7 && icod != 712) return false;
     switch (ifam) {
+    // The thermo-poro-mechanical elements: the solids' recovery, the
+    // coupling, permeability and conductivity terms of their laws, the
+    // fluxes (the gravity terms read records poids and gravi); option 712
+    // stops the run in family 47.
+    case 45:
+    case 46: return true;
+    case 47: return icod == 7;
     case 1:
     case 2: return imod != kToolboxModel;
     // Option 712 does nothing in these families' routines.

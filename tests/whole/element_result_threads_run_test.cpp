@@ -4,11 +4,13 @@
 // the forces of plane and space beams (the plane beams under loads of the
 // element-load table, whose rows the loop corrects), the stresses of
 // consolidation elements, and the gradients and velocities of diffusion
-// elements; and the result loop of AXIF (every harmonic part, then again for
-// every plane): each with 1, 2, 3, 8 and 15 threads, the results file and
-// the printed results must be the bytes of the one-thread run.
+// elements; and the result loops of AXIF (every harmonic part, then again
+// for every plane), CSLI and MPLI (its own loop): each with 1, 2, 3, 8 and
+// 15 threads, the results file and the printed results must be the bytes
+// of the one-thread run.
 #include "data_text.hpp"
 #include "diffusion_data.hpp"
+#include "porous_column.hpp"
 #include "shell_model.hpp"
 #include "study.hpp"
 
@@ -163,6 +165,48 @@ std::string axif_cylinder() {
            samples + "STOP\n";
 }
 
+// A plane consolidation column of 4 x 25 CBQ8 (E 1000, nu 0, k 0.01,
+// gamma_w 10): the sides on rollers, the base held, the top drained and
+// loaded; CSLI from the undrained start, five steps, every step's element
+// results printed and stored.
+std::string csli_column() {
+    const RectangleMesh m(0.0, 0.4, 4, 0.0, 2.5, 25, true);
+    std::vector<MeshElement> elements = m.elements();
+    for (MeshElement &e : elements) e.type = "CBQ8";
+    const auto base = m.nodes_where([](const Node &n) { return n.y == 0.0; });
+    const auto above = m.nodes_where([](const Node &n) { return n.y > 0.0; });
+    const auto top = m.nodes_where([](const Node &n) { return std::fabs(n.y - 2.5) < 1e-12; });
+    return "EXEC\n" + mesh_records(m.coordinates(), 2, elements, {"1 1 0. 1000. 0. 10. 0.3 0. 1.E-2 1.E-2 0."}) +
+           "COND\n0\nNUL\n" + item(above, "1 0 0") + item(base, "1 1 0") + "0\nCOND\n0\nIMP\n" +
+           item(top, "3\n" + repeated(top.size(), 0.0)) + "0\nCHAR\n0\nSOL\n0\n" +
+           item(top, "2\n" + repeated(top.size(), -0.01)) +
+           "0\nIMPR\n2 2\nCSLI\n7\n0. 0. 0.\n6\n0. 5*0.001\nINC\nSRE\n6*1\n1\nSTOP\n";
+}
+
+// The Biot column of the poromechanics runs widened to 4 x 20 OBQ8, under
+// MPLI: seven steps, the element results printed and stored at each.
+struct WideColumn {
+    int ndim = 2;
+    std::vector<Point> nodes;
+    std::vector<std::vector<int>> cells;
+    explicit WideColumn(const RectangleMesh &m) : cells(m.cells) {
+        for (const Node &n : m.nodes) nodes.push_back({n.x, n.y, 0.0});
+    }
+    std::vector<int> where(double y) const {
+        std::vector<int> out;
+        for (int n = 1; n <= int(nodes.size()); ++n)
+            if (std::fabs(nodes[size_t(n - 1)][1] - y) < 1e-12) out.push_back(n);
+        return out;
+    }
+    std::vector<int> top() const { return where(1.0); }
+    std::vector<int> base() const { return where(0.0); }
+};
+
+std::string mpli_column() {
+    const WideColumn m(RectangleMesh(0.0, 0.1, 4, 0.0, 1.0, 20, true));
+    return column_data(m, "OBQ8", "IMPR\n2 2\nMPLI\n0\n8\n0 0 2*0.5 2*1 2*0.5\nCFT\n0 7*1\nSRE\n8*1\n1\n");
+}
+
 struct FamilyCase {
     const char *name;
     std::string (*data)();
@@ -197,7 +241,9 @@ INSTANTIATE_TEST_SUITE_P(Families, ElementResultThreads,
                                            FamilyCase{"SpaceFrame", space_frame},
                                            FamilyCase{"DiffusionSlab", diffusion_slab},
                                            FamilyCase{"ConsolidationSlab", consolidation_slab},
-                                           FamilyCase{"AxifCylinder", axif_cylinder}),
+                                           FamilyCase{"AxifCylinder", axif_cylinder},
+                                           FamilyCase{"CsliColumn", csli_column},
+                                           FamilyCase{"MpliColumn", mpli_column}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
