@@ -3,11 +3,11 @@
 // multilayer shells (the general result loop and the shells' own pass),
 // the forces of plane and space beams (the plane beams under loads of the
 // element-load table, whose rows the loop corrects), the stresses of
-// consolidation elements, and the gradients and velocities of diffusion
-// elements; and the result loops of AXIF (every harmonic part, then again
-// for every plane), CSLI and MPLI (its own loop): each with 1, 2, 3, 8 and
-// 15 threads, the results file and the printed results must be the bytes
-// of the one-thread run.
+// consolidation elements, the gradients and velocities of diffusion
+// elements, and solids between springs and relations; and the result loops
+// of AXIF (every harmonic part, then again for every plane), CSLI and MPLI
+// (its own loop): each with 1, 2, 3, 8 and 15 threads, the results file and
+// the printed results must be the bytes of the one-thread run.
 #include "data_text.hpp"
 #include "diffusion_data.hpp"
 #include "porous_column.hpp"
@@ -207,6 +207,36 @@ std::string mpli_column() {
     return column_data(m, "OBQ8", "IMPR\n2 2\nMPLI\n0\n8\n0 0 2*0.5 2*1 2*0.5\nCFT\n0 7*1\nSRE\n8*1\n1\n");
 }
 
+// A plate of 8 x 4 MBQ8 held on its left edge and loaded on its right,
+// with after every fourth solid one of the elements that compute nothing
+// for the stresses (their rows stay as the loop found them): a spring given
+// by its matrix (SP2R), a one-node spring (RG1) and relations (RL2, RM2)
+// between nodes of the solid before it.
+std::string solids_with_springs_and_relations() {
+    const RectangleMesh m(0.0, 4.0, 8, 0.0, 1.0, 4, true);
+    std::vector<MeshElement> elements;
+    const char *kinds[] = {"SP2R", "RG1", "RL2", "RM2"};
+    for (size_t e = 0; e < m.cells.size(); ++e) {
+        const std::vector<int> &c = m.cells[e];
+        elements.push_back({c, "MBQ8", 1});
+        if (e % 4 != 3) continue;
+        const int k = int(e / 4) % 4;
+        if (k == 1)
+            elements.push_back({{c[2]}, kinds[k], 3});
+        else
+            elements.push_back({{c[k == 0 ? 0 : 3], c[k == 0 ? 1 : 2]}, kinds[k], k + 2});
+    }
+    const auto left = m.nodes_where([](const Node &n) { return n.x == 0.0; });
+    const auto right = m.nodes_where([](const Node &n) { return std::fabs(n.x - 4.0) < 1e-12; });
+    return "EXEC\n" +
+           mesh_records(m.coordinates(), 2, elements,
+                        {"1 1 0. 2.0E5 0.3", "0 2000. 0. 500. -2000. 0. 2000. 0. -500. 0. 500.", "1 1  1.  1000.",
+                         "1 1  1. -1.  1.E6", "1\n1 1  1. -1.  1.E6"}) +
+           "COND\n1\nIMP\n" + item(left, "1\n" + repeated(left.size(), 0.0)) +
+           item(left, "2\n" + repeated(left.size(), 0.0)) + "0\nCHAR\n1\nSOL\n0\n" +
+           item(right, "2\n" + repeated(right.size(), -10.0)) + "0\n" + kPrintedLine;
+}
+
 struct FamilyCase {
     const char *name;
     std::string (*data)();
@@ -241,6 +271,8 @@ INSTANTIATE_TEST_SUITE_P(Families, ElementResultThreads,
                                            FamilyCase{"SpaceFrame", space_frame},
                                            FamilyCase{"DiffusionSlab", diffusion_slab},
                                            FamilyCase{"ConsolidationSlab", consolidation_slab},
+                                           FamilyCase{"SolidsWithSpringsAndRelations",
+                                                      solids_with_springs_and_relations},
                                            FamilyCase{"AxifCylinder", axif_cylinder},
                                            FamilyCase{"CsliColumn", csli_column},
                                            FamilyCase{"MpliColumn", mpli_column}),
