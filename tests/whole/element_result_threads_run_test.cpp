@@ -183,8 +183,9 @@ std::string csli_column() {
            "0\nIMPR\n2 2\nCSLI\n7\n0. 0. 0.\n6\n0. 5*0.001\nINC\nSRE\n6*1\n1\nSTOP\n";
 }
 
-// The Biot column of the poromechanics runs widened to 4 x 20 OBQ8, under
-// MPLI: seven steps, the element results printed and stored at each.
+// The Biot column of the poromechanics runs widened to 4 x 20 OBQ8 (family
+// 45), under MPLI: seven steps, the element results printed and stored at
+// each.
 struct WideColumn {
     int ndim = 2;
     std::vector<Point> nodes;
@@ -202,10 +203,14 @@ struct WideColumn {
     std::vector<int> base() const { return where(0.0); }
 };
 
+const std::string kMpli = "IMPR\n2 2\nMPLI\n0\n8\n0 0 2*0.5 2*1 2*0.5\nCFT\n0 7*1\nSRE\n8*1\n1\n";
+
 std::string mpli_column() {
-    const WideColumn m(RectangleMesh(0.0, 0.1, 4, 0.0, 1.0, 20, true));
-    return column_data(m, "OBQ8", "IMPR\n2 2\nMPLI\n0\n8\n0 0 2*0.5 2*1 2*0.5\nCFT\n0 7*1\nSRE\n8*1\n1\n");
+    return column_data(WideColumn(RectangleMesh(0.0, 0.1, 4, 0.0, 1.0, 20, true)), "OBQ8", kMpli);
 }
+
+// The same in three dimensions: ten OTH20 (family 46).
+std::string mpli_brick_column() { return column_data(BrickColumn(), "OTH20", kMpli); }
 
 // A plate of 8 x 4 MBQ8 held on its left edge and loaded on its right,
 // with after every fourth solid one of the elements that compute nothing
@@ -275,7 +280,8 @@ INSTANTIATE_TEST_SUITE_P(Families, ElementResultThreads,
                                                       solids_with_springs_and_relations},
                                            FamilyCase{"AxifCylinder", axif_cylinder},
                                            FamilyCase{"CsliColumn", csli_column},
-                                           FamilyCase{"MpliColumn", mpli_column}),
+                                           FamilyCase{"MpliColumn", mpli_column},
+                                           FamilyCase{"MpliBrickColumn", mpli_brick_column}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
