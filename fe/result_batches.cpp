@@ -36,16 +36,50 @@ constexpr int32_t kToolboxModel = 10000;
 //    for option 7, cont word 2 is not the element's record length (8 plane,
 //    12 in space): their routine sets them (only when they change), and the
 //    groups of the constitutive toolbox (their matrices set cont word 1);
+//  - the Fourier solids 11 of a group that fixes its harmonic (NHAR not 99:
+//    the routine puts it into record axis, which the next groups read);
 //  - the shell 13 (its foundation borrows the plane conduction element and
 //    sets the dimension and matrix records), the layered aquifer of family
 //    21 (model 5 keeps each point's conductivity in record aknap);
-//  - the interfaces, joints, relations, springs, exchange, porous, damage
-//    and reinforced-soil families, and every other option: not checked.
+//  - the user matrices 10 read from a file (a worker may not read a unit);
+//  - the multiphase reinforced soil 431 and 432 (their option 7 stops the
+//    run), the friction bars 435 and 436 (they put the section into the
+//    group's reals, which every element of the group reads);
+//  - the porous family 47 under option 712 (which stops the run);
+//  - the crack-tip solids 12, the families 13, 31 to 33 and 51, and every
+//    other option: not checked.
 bool result_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
     const int32_t imod = kprop(1);
+    // Nothing for these options in the routines of the exchange sides.
+    if (ifam == 23 || ifam == 24) return icod == 7 || icod == 712 || icod == 77;
+    // Damage with diffusion: the solids' recovery and the diffusion
+    // gradients, the velocities into the element's state slice.
+    if (ifam == 61 || ifam == 62) return icod == 7 || icod == 712 || icod == 77;
     if (icod == 77) return ifam == 22 || ifam == 25 || (ifam == 21 && imod != 5);
     if (icod != 7 && icod != 712) return false;
     switch (ifam) {
+    // The interfaces, relations, springs, couplings, joints and the
+    // interaction elements of the reinforced soil compute nothing for these
+    // options (the joints 16 return before they record the element in hand).
+    case 6:
+    case 9:
+    case 16:
+    case 18:
+    case 27:
+    case 99:
+    case 433:
+    case 434: return true;
+    // The user matrices: K U of the group's matrix (kind R), given in the
+    // data (word 2, the unit of its file, 0).
+    case 10: return kprop.size() >= 2 && kprop(2) == 0;
+    // The thermo-poro-mechanical elements: the solids' recovery, the
+    // coupling, permeability and conductivity terms of their laws, the
+    // fluxes (the gravity terms read records poids and gravi).
+    case 45:
+    case 46: return true;
+    case 47: return icod == 7;
+    // The friction beams: the beams' forces from their own values.
+    case 437: return true;
     case 1:
     case 2: return imod != kToolboxModel;
     // Option 712 does nothing in these families' routines.
@@ -56,6 +90,10 @@ bool result_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
     case 15: return true;
     case 7: return cont.ncomp >= 1 && plas.imet != 2;
     case 8: return plas.imet != 2;
+    // The Fourier solids: cont11 and tradep on the element's own values,
+    // the harmonic read from axis; a group that fixes its own harmonic
+    // writes it into axis first.
+    case 11: return icod == 7 && kprop.size() >= 2 && kprop(2) == 99;
     case 41:
     case 42:
         return imod != kToolboxModel && plas.imet == 1 && (icod == 712 || cont.ncomp == (ifam == 41 ? 8 : 12));
@@ -152,14 +190,21 @@ void ResultBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_
         for (FArray<double> *a : {&s->cone_in, &s->vcone}) a->allocate(cone_size_);
         for (FArray<double> *a : {&s->long_in, &s->vlong}) a->allocate(long_size_);
         for (FArray<int32_t> *a : {&s->loce_in, &s->kloce}) a->allocate(loce_size_);
-        // Options 7, 712 and 77 read and write no element matrix or vector: one
-        // real each, where the loop hands its scratch.
+        // Options 7, 712 and 77 read and write no element matrix or vector
+        // (but those of family 10, below): one real each, where the loop
+        // hands its scratch.
         s->vke.allocate(1);
         s->vfe.allocate(1);
         s->records.allocate();
         slots_.push_back(std::move(s));
     }
     Slot &s = *slots_[static_cast<std::size_t>(staged_++)];
+    // The user matrices 10 build the group's matrix in the element-matrix
+    // scratch for their K U: the room the loop gives.
+    int32_t ifam = 0, ierr = 0;
+    family(c.type, ifam, ierr);
+    const int64_t ke_room = ifam == 10 ? std::max<int64_t>(1000, int64_t(ndle) * ndle) : 1;
+    if (s.vke.size() < ke_room) s.vke.allocate(ke_room);
     s.call = c;
     s.nnel = nnel;
     s.ndle = ndle;

@@ -2,7 +2,9 @@
 // handed back in element order: the nodal stresses and strains (options 7
 // and 712) of the solids, the forces of the beams and bars, the stresses of
 // the shells, and the gradients and velocities of the diffusion elements
-// (option 77).
+// (option 77); those of the Fourier, porous and damage elements, and the
+// joints, relations and springs that compute nothing for these options
+// (result_on_the_team in result_batches.cpp says which and why).
 //
 // An element result loop stages each such element where it would call its
 // routine: its coordinates, equation numbers, values, local frames, row of

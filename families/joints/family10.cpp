@@ -170,14 +170,9 @@ void elem10(ElementCall &c) {
         multke(c.vke, c.vdle, c.vfe, c.idle);
         for (int32_t i = 1; i <= c.idle; ++i) c.vfe(i) = -c.vfe(i);
     };
-    // The group's matrix unscaled: rgm10 with comat = (1, 0) for the call.
-    auto unscaled = [&] {
-        const Comat saved = comat;
-        comat.a = 1.0;
-        comat.b = 0.0;
-        rgm10(c.kprop, c.vprel, c.vke, c.inel, c.type);
-        comat = saved;
-    };
+    // The group's stiffness unscaled (kind R: rgm10's matrix with a = 1),
+    // comat left alone, which the other elements read.
+    auto unscaled = [&] { stored_matrix(c.kprop, c.vprel, c.vke, o, "RGM10"); };
 
     switch (icod) {
     case 1:

@@ -175,7 +175,10 @@ void prel16(GroupReaderCall &c) {
 
 void elem16(ElementCall &c) {
     const int32_t icod = c.icod;
-    if (icod == 712) return;
+    // Nothing to compute for the results of the linear modules: return
+    // before the element in hand is recorded (for the messages of the
+    // computations), so that the elements may go side by side.
+    if (icod == 7 || icod == 712) return;
     joint_element_in_hand = c.ie;
     const int32_t ndim = codl.ndim, nno = c.inel, idle = c.idle, ncont = cont.nsig;
     const int32_t act = c.kprop(elem.ncg - 1);

@@ -90,10 +90,11 @@ void element_results(FView<double> u) {
     if (options.isrc == 0 && options.mexe(3) == 0) return;
     rgdt.icod = 7;
     FArray<double> none(1);
-    contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-          model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), u, none.view(), 0,
-          fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(), vnoli.view(), vcoel.view(),
-          none.view(), 0, 7);
+    // The consolidation elements side by side (fe/result_batches.cpp).
+    contrpar(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+             model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), u, none.view(),
+             0, fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(), vnoli.view(),
+             vcoel.view(), none.view(), 0, 7);
     if (options.mexe(3) == 1) print_element_groups(vcoel.view(), vcont.view(), ktrav.view());
 }
 

@@ -23,6 +23,7 @@
 #include "kernel/messages.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/thread_counts.hpp"
 #include "kernel/unit_table.hpp"
 #include "kernel/vocabulary.hpp"
 #include "model/data_records.hpp"
@@ -209,6 +210,10 @@ void blaxif() {
 
     const int32_t nh = nordre + 1;
     caxi.nh = nh;
+    // AXIF keeps the numbering of the model modules: the default team
+    // follows the size of that system, as after a numbering (a small
+    // model's assembly and result loops are faster on fewer threads).
+    set_model_equations(reso.neq);
 
     const SkylineSolverScope skyline;
     try {

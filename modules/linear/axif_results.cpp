@@ -101,10 +101,12 @@ void element_results(FView<double> u, FView<double> prescribed, FView<double> ta
     const int64_t nsc = int64_t{elem.nelt} * cont.nsig;
     for (int64_t i = 1; i <= nsc; ++i) target(i) = 0.0;
     rgdt.icod = 7;
-    contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-          model::kdlnc, prescribed, model::krepn, model::vrepv, model::kneq, kinte.view(), u, none.view(), 0,
-          fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(), none.view(), target,
-          none.view(), 0, 7);
+    // The family's routine writes no shared record for a group that takes
+    // the harmonic of the module: its elements go side by side.
+    contrpar(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+             model::kdlnc, prescribed, model::krepn, model::vrepv, model::kneq, kinte.view(), u, none.view(), 0,
+             fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(), none.view(), target,
+             none.view(), 0, 7);
 }
 
 void print_groups(FView<double> values) {

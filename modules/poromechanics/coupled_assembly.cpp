@@ -7,6 +7,7 @@
 #include "fe/element_vectors.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
+#include "fe/result_batches.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "fe/workfiles.hpp"
 #include "records/model.hpp"
@@ -34,12 +35,36 @@ void contmp(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             const Fint &fint_record, FView<double> vlong, int32_t nstate, FView<double> u2, FView<double> p2,
             FView<double> u1, FView<double> p1, FView<int32_t> kloce, FView<double> vcore, FView<double> vdle,
             FView<double> vint, FView<double> velem, FView<double> vnoli, FView<double> vres, int32_t mode,
-            int32_t icod, ElementRoutine routine) {
+            int32_t icod, ElementRoutine routine, bool threaded) {
     const int32_t nelt = elem.nelt, ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel;
     const int64_t nsig = cont.nsig;
     typea.name = std::string(8, ' ');
     // The result codes use neither the element matrix nor the vector.
     double unused_ke = 0.0, unused_fe = 0.0;
+    const auto store = [&](int32_t e, FView<double> row) {
+        const int64_t base = int64_t(e - 1) * nsig;
+        if (mode == 0)
+            for (int64_t k = 1; k <= nsig; ++k) vres(base + k) = row(k);
+        else if (mode == 1)
+            for (int64_t k = 1; k <= nsig; ++k) vres(base + k) += row(k);
+    };
+    // The elements the batch accepts go side by side (the family's own
+    // routine, each element's state slice its own part of vlong); the others
+    // in their turn, after the staged ones.
+    ResultBatch batch(icod, threaded && routine == nullptr && (nstate == 0 || lvec.npage <= 1), kloce.size(),
+                      vcore.size(), vdle.size(), vint.size(), velem.size(), vnoli.size());
+    const auto stored = [&](const ResultBatch::Computed &r) {
+        if (nstate > 0) evlong(r.e, nelt, lvec.npage, nstate, r.vlong, lvec.lbuf, vlong, fvec.unit);
+        store(r.e, r.vcone);
+        // The last element leaves its values in the work arrays, as on one
+        // thread (every other element's loop steps overwrite them).
+        if (r.e == nelt) {
+            for (int64_t i = 1; i <= vdle.size(); ++i) vdle(i) = r.vdle(i);
+            for (int64_t i = 1; i <= velem.size(); ++i) velem(i) = r.vcone(i);
+            if (nstate > 0)
+                for (int64_t i = 1; i <= vnoli.size(); ++i) vnoli(i) = r.vlong(i);
+        }
+    };
     for (int32_t e = 1; e <= nelt; ++e) {
         const int64_t base = int64_t(e - 1) * nsig;
         for (int64_t k = 1; k <= nsig; ++k) velem(k) = vres(base + k);
@@ -70,13 +95,19 @@ void contmp(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
         c.vint = vint;
         c.vpts = velem;
         c.vlong = vnoli;
+        if (batch.active() && batch.accepts(type, c.kprop)) {
+            c.ie = e;
+            c.type = type;
+            batch.stage(c, nnel, ndle, npi, kinte(2 * int64_t(e) - 1), vcore, kloce, vdle, vint, velem, vnoli, 0);
+            if (batch.full()) batch.flush(stored);
+            continue;
+        }
+        batch.flush(stored);
         call_element(c, routine, e, nnel, ndle, type, npi, icod);
         if (nstate > 0) evlong(e, nelt, lvec.npage, nstate, vnoli, lvec.lbuf, vlong, fvec.unit);
-        if (mode == 0)
-            for (int64_t k = 1; k <= nsig; ++k) vres(base + k) = velem(k);
-        else if (mode == 1)
-            for (int64_t k = 1; k <= nsig; ++k) vres(base + k) += velem(k);
+        store(e, velem);
     }
+    batch.flush(stored);
 }
 
 } // namespace voran

@@ -76,13 +76,16 @@ void assmp(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
 // Element-result loop of MPLI and MPNL: every element's results by option
 // icod from the unknowns u1 (first half) and u2 (second half); mode 0 stores
 // them in vres, 1 adds them, any other value stores nothing.  The element
-// states go back to their pages.
+// states go back to their pages.  threaded: the elements whose routine for
+// icod writes no shared record are computed side by side on the
+// solver_threads() team and stored in element order (fe/result_batches.hpp),
+// so that every row is the one-thread row bit for bit.
 void contmp(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
             FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
             FArray<int32_t> &krepn, FArray<double> &vrepv, FArray<int32_t> &kneq, FView<int32_t> kinte,
             const Fint &fint_record, FView<double> vlong, int32_t nstate, FView<double> u2, FView<double> p2,
             FView<double> u1, FView<double> p1, FView<int32_t> kloce, FView<double> vcore, FView<double> vdle,
             FView<double> vint, FView<double> velem, FView<double> vnoli, FView<double> vres, int32_t mode,
-            int32_t icod, ElementRoutine routine = nullptr);
+            int32_t icod, ElementRoutine routine = nullptr, bool threaded = false);
 
 } // namespace voran

@@ -229,14 +229,15 @@ struct IntervalStart {
     }
 };
 
-// Code 7 of the change over the interval, added to the stored results.
+// Code 7 of the change over the interval, added to the stored results; the
+// porous elements side by side.
 void accumulate_element_results(IntervalStart &start) {
     rgdt.icod = 7;
     start.change();
     contmp(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
            model::kdlnc, model::krepn, model::vrepv, model::kneq, kinte.view(), fint, vnoli.view(), 0, vut.view(),
            model::vdimp.view(), start.u.view(), start.p.view(), kloce.view(), vcore.view(), vdle.view(), vint.view(),
-           vcone.view(), vnoli.view(), vcoel.view(), 1, 7);
+           vcone.view(), vnoli.view(), vcoel.view(), 1, 7, nullptr, true);
 }
 
 void store(ResultsHeader &h, int32_t isrc, double t, int32_t k) {

@@ -3,11 +3,14 @@
 // multilayer shells (the general result loop and the shells' own pass),
 // the forces of plane and space beams (the plane beams under loads of the
 // element-load table, whose rows the loop corrects), the stresses of
-// consolidation elements, and the gradients and velocities of diffusion
-// elements, each with 1, 2, 3, 8 and 15 threads: the results file and the
-// printed results must be the bytes of the one-thread run.
+// consolidation elements, the gradients and velocities of diffusion
+// elements, and solids between springs and relations; and the result loops
+// of AXIF (every harmonic part, then again for every plane), CSLI and MPLI
+// (its own loop): each with 1, 2, 3, 8 and 15 threads, the results file and
+// the printed results must be the bytes of the one-thread run.
 #include "data_text.hpp"
 #include "diffusion_data.hpp"
+#include "porous_column.hpp"
 #include "shell_model.hpp"
 #include "study.hpp"
 
@@ -15,6 +18,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -120,6 +124,124 @@ std::string consolidation_slab() {
            "0\nCHAR\n1\nSOL\n0\n" + item(right, 1, 0.05) + "0\n" + kPrintedLine;
 }
 
+// A node list item of COND or CHAR: its nodes, then `tail` (a mask, or a
+// rank and its values).
+std::string item(const std::vector<int> &nodes, const std::string &tail) {
+    std::ostringstream s;
+    s << "2\n" << nodes.size();
+    for (size_t k = 0; k < nodes.size(); ++k) s << (k % 12 == 0 ? '\n' : ' ') << nodes[k];
+    s << '\n' << tail << '\n';
+    return s.str();
+}
+
+std::string repeated(size_t count, double value) {
+    std::ostringstream s;
+    for (size_t k = 0; k < count; ++k) s << real(value) << (k % 6 == 5 ? '\n' : ' ');
+    return s.str();
+}
+
+// A thick cylinder (radius 1 to 2, height 1.2) of 10 x 12 AXQ8 in three
+// groups, the middle one fixing its own harmonic (2, antisymmetric), the
+// others taking the module's; the outer face held, the base held along the
+// axis, the bore pushed out by forces that vary around the axis as
+// 1 + cos t + 0.5 sin 2t + 0.25 cos 3t: AXIF up to harmonic 3, the parts and
+// three planes printed.
+std::string axif_cylinder() {
+    RectangleMesh m(1.0, 2.0, 10, 0.0, 1.2, 12, true, [](double y) { return y < 0.5 ? 1 : y < 0.7 ? 3 : 2; });
+    m.type = "AXQ8";
+    const auto outer = m.nodes_where([](const Node &n) { return std::fabs(n.x - 2.0) < 1e-12; });
+    const auto base = m.nodes_where([](const Node &n) { return n.y == 0.0 && std::fabs(n.x - 2.0) > 1e-12; });
+    const auto bore = m.nodes_where([](const Node &n) { return std::fabs(n.x - 1.0) < 1e-12; });
+    std::string samples;
+    for (int k = 0; k < 16; ++k) {
+        const double t = 2.0 * std::numbers::pi * k / 16;
+        samples += real(1.0 + std::cos(t) + 0.5 * std::sin(2.0 * t) + 0.25 * std::cos(3.0 * t)) + "\n";
+    }
+    return "EXEC\n" +
+           mesh_records(m.coordinates(), 2, m.elements(),
+                        {"1 99 1 0. 1000. 0.3", "1 99 1 0. 3000. 0.25", "1 2 -1 0. 2000. 0.2"}) +
+           "COND\n1\nNUL\n" + item(outer, "1 1 1") + item(base, "0 1 0") + "0\nCHAR\n1\nSOL\n0\n" +
+           item(bore, "1\n" + repeated(bore.size(), 0.5)) + "0\nIMPR\n2 2\nAXIF\n1\n3\n3\n0 60 135\n0\n0\n1\n16\n" +
+           samples + "STOP\n";
+}
+
+// A plane consolidation column of 4 x 25 CBQ8 (E 1000, nu 0, k 0.01,
+// gamma_w 10): the sides on rollers, the base held, the top drained and
+// loaded; CSLI from the undrained start, five steps, every step's element
+// results printed and stored.
+std::string csli_column() {
+    const RectangleMesh m(0.0, 0.4, 4, 0.0, 2.5, 25, true);
+    std::vector<MeshElement> elements = m.elements();
+    for (MeshElement &e : elements) e.type = "CBQ8";
+    const auto base = m.nodes_where([](const Node &n) { return n.y == 0.0; });
+    const auto above = m.nodes_where([](const Node &n) { return n.y > 0.0; });
+    const auto top = m.nodes_where([](const Node &n) { return std::fabs(n.y - 2.5) < 1e-12; });
+    return "EXEC\n" + mesh_records(m.coordinates(), 2, elements, {"1 1 0. 1000. 0. 10. 0.3 0. 1.E-2 1.E-2 0."}) +
+           "COND\n0\nNUL\n" + item(above, "1 0 0") + item(base, "1 1 0") + "0\nCOND\n0\nIMP\n" +
+           item(top, "3\n" + repeated(top.size(), 0.0)) + "0\nCHAR\n0\nSOL\n0\n" +
+           item(top, "2\n" + repeated(top.size(), -0.01)) +
+           "0\nIMPR\n2 2\nCSLI\n7\n0. 0. 0.\n6\n0. 5*0.001\nINC\nSRE\n6*1\n1\nSTOP\n";
+}
+
+// The Biot column of the poromechanics runs widened to 4 x 20 OBQ8 (family
+// 45), under MPLI: seven steps, the element results printed and stored at
+// each.
+struct WideColumn {
+    int ndim = 2;
+    std::vector<Point> nodes;
+    std::vector<std::vector<int>> cells;
+    explicit WideColumn(const RectangleMesh &m) : cells(m.cells) {
+        for (const Node &n : m.nodes) nodes.push_back({n.x, n.y, 0.0});
+    }
+    std::vector<int> where(double y) const {
+        std::vector<int> out;
+        for (int n = 1; n <= int(nodes.size()); ++n)
+            if (std::fabs(nodes[size_t(n - 1)][1] - y) < 1e-12) out.push_back(n);
+        return out;
+    }
+    std::vector<int> top() const { return where(1.0); }
+    std::vector<int> base() const { return where(0.0); }
+};
+
+const std::string kMpli = "IMPR\n2 2\nMPLI\n0\n8\n0 0 2*0.5 2*1 2*0.5\nCFT\n0 7*1\nSRE\n8*1\n1\n";
+
+std::string mpli_column() {
+    return column_data(WideColumn(RectangleMesh(0.0, 0.1, 4, 0.0, 1.0, 20, true)), "OBQ8", kMpli);
+}
+
+// The same in three dimensions: ten OTH20 (family 46).
+std::string mpli_brick_column() { return column_data(BrickColumn(), "OTH20", kMpli); }
+
+// A plate of 8 x 4 MBQ8 held on its left edge and loaded on its right,
+// with after every fourth solid one of the elements that compute nothing
+// for the stresses (their rows stay as the loop found them): a spring given
+// by its matrix (SP2R), a one-node spring (RG1) and relations (RL2, RM2)
+// between nodes of the solid before it.
+std::string solids_with_springs_and_relations() {
+    const RectangleMesh m(0.0, 4.0, 8, 0.0, 1.0, 4, true);
+    std::vector<MeshElement> elements;
+    const char *kinds[] = {"SP2R", "RG1", "RL2", "RM2"};
+    for (size_t e = 0; e < m.cells.size(); ++e) {
+        const std::vector<int> &c = m.cells[e];
+        elements.push_back({c, "MBQ8", 1});
+        if (e % 4 != 3) continue;
+        const int k = int(e / 4) % 4;
+        if (k == 1)
+            elements.push_back({{c[2]}, kinds[k], 3});
+        else
+            elements.push_back({{c[k == 0 ? 0 : 3], c[k == 0 ? 1 : 2]}, kinds[k], k + 2});
+    }
+    const auto left = m.nodes_where([](const Node &n) { return n.x == 0.0; });
+    const auto right = m.nodes_where([](const Node &n) { return std::fabs(n.x - 4.0) < 1e-12; });
+    return "EXEC\n" +
+           mesh_records(m.coordinates(), 2, elements,
+                        {"1 1 0. 2.0E5 0.3", "0 2000. 0. 500. -2000. 0. 2000. 0. -500. 0. 500.", "1 1  1.  1000.",
+                         "1 1  1. -1.  1.E6", "1\n1 1  1. -1.  1.E6"}) +
+           "COND\n1\nIMP\n" + item(left, "1\n" + repeated(left.size(), 0.0)) +
+           item(left, "2\n" + repeated(left.size(), 0.0)) + "0\nCHAR\n1\nSOL\n0\n" +
+           item(right, "2\n" + repeated(right.size(), -10.0)) + "0\n" + kPrintedLine;
+}
+
 struct FamilyCase {
     const char *name;
     std::string (*data)();
@@ -153,7 +275,13 @@ INSTANTIATE_TEST_SUITE_P(Families, ElementResultThreads,
                                            FamilyCase{"PlaneFrameUnderBeamLoads", plane_frame},
                                            FamilyCase{"SpaceFrame", space_frame},
                                            FamilyCase{"DiffusionSlab", diffusion_slab},
-                                           FamilyCase{"ConsolidationSlab", consolidation_slab}),
+                                           FamilyCase{"ConsolidationSlab", consolidation_slab},
+                                           FamilyCase{"SolidsWithSpringsAndRelations",
+                                                      solids_with_springs_and_relations},
+                                           FamilyCase{"AxifCylinder", axif_cylinder},
+                                           FamilyCase{"CsliColumn", csli_column},
+                                           FamilyCase{"MpliColumn", mpli_column},
+                                           FamilyCase{"MpliBrickColumn", mpli_brick_column}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
