@@ -101,12 +101,13 @@ void element_results(FView<double> u, FView<double> prescribed, FView<double> ta
     const int64_t nsc = int64_t{elem.nelt} * cont.nsig;
     for (int64_t i = 1; i <= nsc; ++i) target(i) = 0.0;
     rgdt.icod = 7;
-    // The family's routine writes no shared record for a group that takes
-    // the harmonic of the module: its elements go side by side.
-    contrpar(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
-             model::kdlnc, prescribed, model::krepn, model::vrepv, model::kneq, kinte.view(), u, none.view(), 0,
-             fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(), none.view(), target,
-             none.view(), 0, 7);
+    // On the calling thread: family 11's result routine costs about what
+    // the loop's own steps and a slot's copies cost, so that the team gained
+    // nothing here and lost under load (a flush waits for every member).
+    contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+          model::kdlnc, prescribed, model::krepn, model::vrepv, model::kneq, kinte.view(), u, none.view(), 0,
+          fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(), none.view(), target,
+          none.view(), 0, 7);
 }
 
 void print_groups(FView<double> values) {
