@@ -2,8 +2,9 @@
 # Runs module AXIF on a generated thick cylinder (bench/axif_cylinder.cpp)
 # once for each thread count given, twice each, and prints the wall time of
 # the run and of its results phase: the element results of every harmonic
-# part (computed on the team) for its "Fourier" set and for each plane, the
-# recombination on the planes and the results file.
+# part (on the calling thread: on the team they cost as much) for its
+# "Fourier" set and for each plane, the recombination on the planes and the
+# results file.
 #
 #   bench/axif_results_threads.sh BUILD W H NPLAN [THREADS...]
 #
