@@ -217,12 +217,14 @@ void one_jacobian(FView<double> vke, FView<double> tensor, const std::array<doub
             // pair q, each in the order of the one-term loop; eight pairs at
             // a time, two to a vector (the lanes add as the scalar loop does),
             // so that the chains of additions overlap.
+            double ff[nd2];
+            for (int32_t k = 0; k < nd2; ++k) ff[k] = tt[(k / ND) + (k % ND) * ND];
             int32_t q = 0;
             for (; q + 8 <= pairs; q += 8) {
                 v2 s0 = {0.0, 0.0}, s1 = s0, s2 = s0, s3 = s0;
+#pragma GCC unroll 9
                 for (int32_t k = 0; k < nd2; ++k) {
-                    const double f = tt[(k / ND) + (k % ND) * ND];
-                    const v2 fv = {f, f};
+                    const v2 fv = {ff[k], ff[k]};
                     const double *row = pt.data() + size_t(k) * pairs + q;
                     s0 += fv * load2(row);
                     s1 += fv * load2(row + 2);
@@ -236,7 +238,7 @@ void one_jacobian(FView<double> vke, FView<double> tensor, const std::array<doub
             }
             for (; q < pairs; ++q) {
                 double t1 = 0.0;
-                for (int32_t k = 0; k < nd2; ++k) t1 += tt[(k / ND) + (k % ND) * ND] * pt[size_t(k) * pairs + q];
+                for (int32_t k = 0; k < nd2; ++k) t1 += ff[k] * pt[size_t(k) * pairs + q];
                 sum[size_t(q)] = t1;
             }
             for (int32_t n = 1; n <= inel; ++n) {

@@ -193,16 +193,23 @@ void caldef(FView<double> x, FView<double> u, int32_t iaxi, FView<double> nsh, F
     // dN_n/dxi_j at dnsh(dnsh_offset + j + ndim (n - 1)); N_n at nsh(nsh_offset + n).
     auto dn = [&](int32_t j, int32_t node) { return dnsh(dnsh_offset + j + ndim * (node - 1)); };
     Mat3 a, l, ainv;
-    for (int32_t i = 1; i <= ndim; ++i)
-        for (int32_t j = 1; j <= ndim; ++j) {
-            double sx = 0.0, su = 0.0;
-            for (int32_t node = 1; node <= nnode; ++node) {
-                sx += x(i + ndim * (node - 1)) * dn(j, node);
-                su += u(i + ndim * (node - 1)) * dn(j, node);
+    // The sums of one row side by side (each over the nodes in turn), so
+    // that their chains of additions overlap.
+    for (int32_t i = 1; i <= ndim; ++i) {
+        double sx[3] = {0.0, 0.0, 0.0}, su[3] = {0.0, 0.0, 0.0};
+        for (int32_t node = 1; node <= nnode; ++node) {
+            const double xi = x(i + ndim * (node - 1)), ui = u(i + ndim * (node - 1));
+            for (int32_t j = 1; j <= ndim; ++j) {
+                const double d = dn(j, node);
+                sx[j - 1] += xi * d;
+                su[j - 1] += ui * d;
             }
-            a(i, j) = sx; // dx_i/dxi_j
-            l(i, j) = su; // du_i/dxi_j
         }
+        for (int32_t j = 1; j <= ndim; ++j) {
+            a(i, j) = sx[j - 1]; // dx_i/dxi_j
+            l(i, j) = su[j - 1]; // du_i/dxi_j
+        }
+    }
     if (ndim == 2) {
         const double det = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
         ainv(1, 1) = a(2, 2) / det;
