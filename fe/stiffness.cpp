@@ -16,6 +16,16 @@ namespace {
 
 template <std::size_t N> FView<double> lv(std::array<double, N> &a) { return FView<double>(a.data(), N); }
 
+// Two doubles that add and multiply lane by lane as doubles do (SSE2, part
+// of every x86-64 processor; the compiler's scalar code elsewhere).
+typedef double v2 __attribute__((vector_size(16)));
+inline v2 load2(const double *p) {
+    v2 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store2(double *p, v2 v) { std::memcpy(p, &v, sizeof v); }
+
 bool keeps_node_major(int32_t icod) { return icod == 24 || icod == 41 || icod == 624; }
 
 // Index (1-based) of C(i,a,j,b) in the blocks of the point starting at `off`.
@@ -145,12 +155,32 @@ void point_products(FView<double> vke, FView<double> vcore, FView<double> w, FVi
             }
         };
         // Column n of a block: acc(m) = sum_k x(k, m) y(k, n) for m in [m0, m1).
+        // Eight terms at a time in registers, two to a vector, each summed
+        // over k in turn as the one-term loop does.
         const auto column = [&](const double *x, const double *y, int32_t n, int32_t m0, int32_t m1) {
-            for (int32_t m = m0; m < m1; ++m) acc[m] = 0.0;
+            int32_t m = m0;
+            for (; m + 8 <= m1; m += 8) {
+                v2 s0 = {0.0, 0.0}, s1 = s0, s2 = s0, s3 = s0;
+                for (int32_t k = 0; k < rows; ++k) {
+                    const double f = y[size_t(k) * inel + n];
+                    const v2 fv = {f, f};
+                    const double *xk = x + size_t(k) * inel + m;
+                    s0 += load2(xk) * fv;
+                    s1 += load2(xk + 2) * fv;
+                    s2 += load2(xk + 4) * fv;
+                    s3 += load2(xk + 6) * fv;
+                }
+                store2(&acc[m], s0);
+                store2(&acc[m + 2], s1);
+                store2(&acc[m + 4], s2);
+                store2(&acc[m + 6], s3);
+            }
+            if (m >= m1) return;
+            for (int32_t t = m; t < m1; ++t) acc[t] = 0.0;
             for (int32_t k = 0; k < rows; ++k) {
                 const double f = y[size_t(k) * inel + n];
                 const double *xk = x + size_t(k) * inel;
-                for (int32_t m = m0; m < m1; ++m) acc[m] += xk[m] * f;
+                for (int32_t t = m; t < m1; ++t) acc[t] += xk[t] * f;
             }
         };
         for (int32_t i = 1; i <= ND; ++i)
@@ -177,16 +207,6 @@ void point_products(FView<double> vke, FView<double> vcore, FView<double> w, FVi
 
 // The one-Jacobian path of rigiso for ND = 1, 2 or 3 by loops of fixed size:
 // block (i, j) of K from the pair products of vdd and the pair's tensor.
-// Two doubles that add and multiply lane by lane as doubles do (SSE2, part
-// of every x86-64 processor; the compiler's scalar code elsewhere).
-typedef double v2 __attribute__((vector_size(16)));
-inline v2 load2(const double *p) {
-    v2 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void store2(double *p, v2 v) { std::memcpy(p, &v, sizeof v); }
-
 constexpr int32_t kMaxPairs = kMaxElementNodes * (kMaxElementNodes + 1) / 2;
 
 template <int ND>
