@@ -148,6 +148,9 @@ void askcsc_module_kept(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce
             copy.first_place.resize(index + 1, -1);
             copy.first_equation.resize(index + 1, -1);
         }
+        // Room for all at once: the pages are taken only as places are
+        // written, and no growth copies them.
+        if (copy.places.capacity() == 0) copy.places.reserve(static_cast<std::size_t>(2 * entries));
         first = static_cast<int64_t>(copy.places.size());
         copy.first_place[index] = first;
         copy.first_equation[index] = static_cast<int64_t>(copy.equations.size());
