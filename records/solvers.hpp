@@ -119,6 +119,7 @@ struct SolverCopy {
     std::vector<uint32_t> places;
     std::vector<int64_t> first_place, first_equation;
     std::vector<int32_t> equations;
+    bool places_refused = false; // memory for them refused: none more
 };
 inline SolverCopy solver_copy;
 } // namespace tab_mul

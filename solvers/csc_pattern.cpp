@@ -3,6 +3,7 @@
 #include "records/solvers.hpp"
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace voran {
@@ -142,21 +143,29 @@ void askcsc_module_kept(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce
         bool same = copy.equations[static_cast<std::size_t>(f)] == ndle;
         for (int32_t i = 1; same && i <= ndle; ++i) same = copy.equations[static_cast<std::size_t>(f + i)] == kloce(i);
         if (!same) first = -1;
-    } else if (e >= 1 && kjcn(n + 1) <= int64_t{UINT32_MAX} &&
+    } else if (e >= 1 && !copy.places_refused && kjcn(n + 1) <= int64_t{UINT32_MAX} &&
                static_cast<int64_t>(copy.places.size()) + lke <= 2 * entries) {
-        if (copy.first_place.size() <= index) {
-            copy.first_place.resize(index + 1, -1);
-            copy.first_equation.resize(index + 1, -1);
+        try {
+            if (copy.first_place.size() <= index) {
+                copy.first_place.resize(index + 1, -1);
+                copy.first_equation.resize(index + 1, -1);
+            }
+            // Room for all at once: the pages are taken only as places are
+            // written, and no growth copies them.
+            if (copy.places.capacity() == 0) copy.places.reserve(static_cast<std::size_t>(2 * entries));
+            copy.equations.reserve(copy.equations.size() + static_cast<std::size_t>(ndle) + 1);
+            copy.places.resize(static_cast<std::size_t>(copy.places.size() + lke), 0u);
+        } catch (const std::bad_alloc &) {
+            // No memory for more places: the elements keep the marks.
+            copy.places_refused = true;
+            askcsc_module(n, ndle, kloce, kjcn, kicn, vaval, vke);
+            return;
         }
-        // Room for all at once: the pages are taken only as places are
-        // written, and no growth copies them.
-        if (copy.places.capacity() == 0) copy.places.reserve(static_cast<std::size_t>(2 * entries));
-        first = static_cast<int64_t>(copy.places.size());
+        first = static_cast<int64_t>(copy.places.size()) - lke;
         copy.first_place[index] = first;
         copy.first_equation[index] = static_cast<int64_t>(copy.equations.size());
         copy.equations.push_back(ndle);
         for (int32_t i = 1; i <= ndle; ++i) copy.equations.push_back(kloce(i));
-        copy.places.resize(static_cast<std::size_t>(first + lke), 0u);
         // The places of add_columns: term (i, j) of column i goes to row
         // cj >= ci of module column ci when that column holds the row.
         static CscAccumulators acc;
