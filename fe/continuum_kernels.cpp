@@ -18,13 +18,38 @@ constexpr double kTwoPi = 6.283185307179586;
 
 // Real derivatives g(i, k) (NDIM x INEL by columns) from the reference
 // derivatives d of one point and Jinv.
+template <int ND> void real_derivatives_of(const double *vinv, FView<double> d, int32_t inel, double *g) {
+    for (int32_t k = 0; k < inel; ++k)
+#pragma GCC unroll 3
+        for (int32_t i = 0; i < ND; ++i) {
+            double s = 0.0;
+#pragma GCC unroll 3
+            for (int32_t a = 0; a < ND; ++a) s += vinv[i + a * ND] * d(1 + a + k * ND);
+            g[i + k * ND] = s;
+        }
+}
+
 void real_derivatives(const double *vinv, FView<double> d, int32_t ndim, int32_t inel, std::vector<double> &g) {
     g.assign(static_cast<std::size_t>(ndim) * inel, 0.0);
+    if (ndim == 3) return real_derivatives_of<3>(vinv, d, inel, g.data());
+    if (ndim == 2) return real_derivatives_of<2>(vinv, d, inel, g.data());
     for (int32_t k = 0; k < inel; ++k)
         for (int32_t i = 0; i < ndim; ++i) {
             double s = 0.0;
             for (int32_t a = 0; a < ndim; ++a) s += vinv[i + a * ndim] * d(1 + a + k * ndim);
             g[i + k * ndim] = s;
+        }
+}
+
+// vfe(a, i) -= c sum over k of S(k, i) g(k, a), a node and i a component.
+template <int ND> void subtract_forces(FView<double> vfe, const double *s, const double *g, double c, int32_t inel) {
+    for (int32_t a = 1; a <= inel; ++a)
+#pragma GCC unroll 3
+        for (int32_t i = 1; i <= ND; ++i) {
+            double v = 0.0;
+#pragma GCC unroll 3
+            for (int32_t k = 1; k <= ND; ++k) v += s[(k - 1) + (i - 1) * ND] * g[(k - 1) + (a - 1) * ND];
+            vfe(int64_t(a - 1) * ND + i) -= c * v;
         }
 }
 
@@ -255,12 +280,17 @@ void internal_forces(FView<double> vfe, FView<double> vcore, FView<double> w, FV
             c = w(p) * det * kTwoPi * r;
         }
         real_derivatives(vinv, d, ndim, inel, g);
-        for (int32_t a = 1; a <= inel; ++a)
-            for (int32_t i = 1; i <= ndim; ++i) {
-                double v = 0.0;
-                for (int32_t k = 1; k <= ndim; ++k) v += s[(k - 1) + (i - 1) * ndim] * g[(k - 1) + (a - 1) * ndim];
-                vfe(int64_t(a - 1) * ndim + i) -= c * v;
-            }
+        if (ndim == 3)
+            subtract_forces<3>(vfe, s, g.data(), c, inel);
+        else if (ndim == 2)
+            subtract_forces<2>(vfe, s, g.data(), c, inel);
+        else
+            for (int32_t a = 1; a <= inel; ++a)
+                for (int32_t i = 1; i <= ndim; ++i) {
+                    double v = 0.0;
+                    for (int32_t k = 1; k <= ndim; ++k) v += s[(k - 1) + (i - 1) * ndim] * g[(k - 1) + (a - 1) * ndim];
+                    vfe(int64_t(a - 1) * ndim + i) -= c * v;
+                }
         if (axi)
             for (int32_t a = 1; a <= inel; ++a) vfe(2 * a - 1) -= w(p) * det * kTwoPi * st[3] * vn(n0 + a);
     }

@@ -266,18 +266,46 @@ void sorthx(FView<double> v, FView<double> out, FView<int32_t> j8, FView<int32_t
     const double b = h27 ? r53 : r3;
     // Node positions of the element's own shape (8, 20 or 27 nodes).
     const std::string own = nn == 27 ? "MTH27   " : (nn == 20 ? "MTH20   " : "MTH8    ");
-    std::array<double, 81> pos{};
-    coloc2(kn, lv(pos), own);
     const std::string grid = h27 ? "MTH27   " : "MTH8    ";
     const int32_t ngrid = h27 ? 27 : 8;
-    for (int32_t k = 1; k <= nn && k <= 27; ++k) {
-        for (int32_t j = 1; j <= ngrid; ++j) sf(j) = 0.0;
-        inter2(b * pos[3 * (k - 1)], b * pos[3 * (k - 1) + 1], b * pos[3 * (k - 1) + 2], kn, sf, dsf, grid);
+    const int32_t nodes = nn < 27 ? nn : 27;
+    // The grid's functions at the element's nodes depend on the two shapes
+    // only (neither reads the element's node list): computed once a thread
+    // for each, with the values and derivatives at the last node that the
+    // computation leaves in sf and dsf.
+    struct NodeValues {
+        int32_t nn = 0;
+        bool h27 = false;
+        std::array<double, 27 * 27> at{};
+        std::array<double, 27> last{};
+        std::array<double, 81> last_derivatives{};
+    };
+    thread_local std::array<NodeValues, 2> kept;
+    NodeValues &values = kept[h27 ? 1 : 0];
+    if (values.nn != nn || values.h27 != h27) {
+        std::array<double, 81> pos{};
+        coloc2(kn, lv(pos), own);
+        std::array<double, 27> f{};
+        std::array<double, 81> df{};
+        for (int32_t k = 1; k <= nodes; ++k) {
+            f.fill(0.0);
+            inter2(b * pos[3 * (k - 1)], b * pos[3 * (k - 1) + 1], b * pos[3 * (k - 1) + 2], kn, lv(f), lv(df), grid);
+            for (int32_t j = 0; j < ngrid; ++j) values.at[size_t(27 * (k - 1) + j)] = f[size_t(j)];
+        }
+        values.last = f;
+        values.last_derivatives = df;
+        values.nn = nn;
+        values.h27 = h27;
+    }
+    for (int32_t k = 1; k <= nodes; ++k) {
+        const double *at = values.at.data() + 27 * (k - 1);
         for (int32_t j = 1; j <= npg && j <= ngrid; ++j) {
             const int32_t p = npg == 8 ? j8(j) : j27(j);
-            for (int32_t c = 1; c <= 6; ++c) out(int64_t(k - 1) * 6 + c) += sf(j) * v(int64_t(p - 1) * 6 + c);
+            for (int32_t c = 1; c <= 6; ++c) out(int64_t(k - 1) * 6 + c) += at[j - 1] * v(int64_t(p - 1) * 6 + c);
         }
     }
+    for (int32_t j = 1; j <= ngrid; ++j) sf(j) = values.last[size_t(j - 1)];
+    for (int32_t j = 1; j <= 3 * ngrid; ++j) dsf(j) = values.last_derivatives[size_t(j - 1)];
 }
 
 void spenta(FView<double> v, FView<double> out, FView<int32_t> kn, FView<double>, FView<double>, FView<double>,

@@ -8,12 +8,23 @@
 #include "kernel/messages.hpp"
 
 #include <array>
+#include <cstring>
 
 namespace voran {
 
 namespace {
 
 template <std::size_t N> FView<double> lv(std::array<double, N> &a) { return FView<double>(a.data(), N); }
+
+// Two doubles that add and multiply lane by lane as doubles do (SSE2, part
+// of every x86-64 processor; the compiler's scalar code elsewhere).
+typedef double v2 __attribute__((vector_size(16)));
+inline v2 load2(const double *p) {
+    v2 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store2(double *p, v2 v) { std::memcpy(p, &v, sizeof v); }
 
 bool keeps_node_major(int32_t icod) { return icod == 24 || icod == 41 || icod == 624; }
 
@@ -144,12 +155,32 @@ void point_products(FView<double> vke, FView<double> vcore, FView<double> w, FVi
             }
         };
         // Column n of a block: acc(m) = sum_k x(k, m) y(k, n) for m in [m0, m1).
+        // Eight terms at a time in registers, two to a vector, each summed
+        // over k in turn as the one-term loop does.
         const auto column = [&](const double *x, const double *y, int32_t n, int32_t m0, int32_t m1) {
-            for (int32_t m = m0; m < m1; ++m) acc[m] = 0.0;
+            int32_t m = m0;
+            for (; m + 8 <= m1; m += 8) {
+                v2 s0 = {0.0, 0.0}, s1 = s0, s2 = s0, s3 = s0;
+                for (int32_t k = 0; k < rows; ++k) {
+                    const double f = y[size_t(k) * inel + n];
+                    const v2 fv = {f, f};
+                    const double *xk = x + size_t(k) * inel + m;
+                    s0 += load2(xk) * fv;
+                    s1 += load2(xk + 2) * fv;
+                    s2 += load2(xk + 4) * fv;
+                    s3 += load2(xk + 6) * fv;
+                }
+                store2(&acc[m], s0);
+                store2(&acc[m + 2], s1);
+                store2(&acc[m + 4], s2);
+                store2(&acc[m + 6], s3);
+            }
+            if (m >= m1) return;
+            for (int32_t t = m; t < m1; ++t) acc[t] = 0.0;
             for (int32_t k = 0; k < rows; ++k) {
                 const double f = y[size_t(k) * inel + n];
                 const double *xk = x + size_t(k) * inel;
-                for (int32_t m = m0; m < m1; ++m) acc[m] += xk[m] * f;
+                for (int32_t t = m; t < m1; ++t) acc[t] += xk[t] * f;
             }
         };
         for (int32_t i = 1; i <= ND; ++i)
@@ -176,6 +207,8 @@ void point_products(FView<double> vke, FView<double> vcore, FView<double> w, FVi
 
 // The one-Jacobian path of rigiso for ND = 1, 2 or 3 by loops of fixed size:
 // block (i, j) of K from the pair products of vdd and the pair's tensor.
+constexpr int32_t kMaxPairs = kMaxElementNodes * (kMaxElementNodes + 1) / 2;
+
 template <int ND>
 void one_jacobian(FView<double> vke, FView<double> tensor, const std::array<double, 9> &vinv, double det,
                   FView<double> vdd, int32_t ndle, int32_t inel, int32_t nsym) {
@@ -188,23 +221,53 @@ void one_jacobian(FView<double> vke, FView<double> tensor, const std::array<doub
     (void)vdd(int64_t(inel) * (inel + 1) / 2 * nd2);
     const double *const p0 = vdd.data();
     const auto K = [&](int64_t r, int64_t c) -> double & { return k0[(r - 1) + (c - 1) * ndle]; };
+    // P(n, m, x, y) of pair q = n(n - 1)/2 + m - 1 (m <= n) lies at
+    // p0[q nd2 + (x - 1) ND + y - 1]; pt holds it by term, pt[k pairs + q].
+    const int32_t pairs = inel * (inel + 1) / 2;
+    std::array<double, nd2 * kMaxPairs> pt;
+    std::array<double, kMaxPairs> sum;
+    for (int32_t q = 0; q < pairs; ++q)
+        for (int32_t k = 0; k < nd2; ++k) pt[size_t(k) * pairs + q] = p0[int64_t(q) * nd2 + k];
     for (int32_t i = 1; i <= ND; ++i)
         for (int32_t j = 1; j <= ND; ++j) {
             pair_tensor(t, tensor, 0, vi, ND, i, j, det, false);
             double tt[nd2];
             for (int32_t k = 0; k < nd2; ++k) tt[k] = t[k];
+            // sum(q) = sum over x, then y, of T(x, y) P(q, x, y) for every
+            // pair q, each in the order of the one-term loop; eight pairs at
+            // a time, two to a vector (the lanes add as the scalar loop does),
+            // so that the chains of additions overlap.
+            double ff[nd2];
+            for (int32_t k = 0; k < nd2; ++k) ff[k] = tt[(k / ND) + (k % ND) * ND];
+            int32_t q = 0;
+            for (; q + 8 <= pairs; q += 8) {
+                v2 s0 = {0.0, 0.0}, s1 = s0, s2 = s0, s3 = s0;
+#pragma GCC unroll 9
+                for (int32_t k = 0; k < nd2; ++k) {
+                    const v2 fv = {ff[k], ff[k]};
+                    const double *row = pt.data() + size_t(k) * pairs + q;
+                    s0 += fv * load2(row);
+                    s1 += fv * load2(row + 2);
+                    s2 += fv * load2(row + 4);
+                    s3 += fv * load2(row + 6);
+                }
+                store2(sum.data() + q, s0);
+                store2(sum.data() + q + 2, s1);
+                store2(sum.data() + q + 4, s2);
+                store2(sum.data() + q + 6, s3);
+            }
+            for (; q < pairs; ++q) {
+                double t1 = 0.0;
+                for (int32_t k = 0; k < nd2; ++k) t1 += ff[k] * pt[size_t(k) * pairs + q];
+                sum[size_t(q)] = t1;
+            }
             for (int32_t n = 1; n <= inel; ++n) {
                 const int32_t r = (i - 1) * inel + n;
-                const double *pn = p0 + int64_t(n * (n - 1) / 2) * nd2;
+                const double *sn = sum.data() + n * (n - 1) / 2;
                 for (int32_t m = 1; m <= n; ++m) {
-                    // P(n, m, x, y) at pn[(m - 1) nd2 + (x - 1) ND + y - 1].
-                    const double *pm = pn + int64_t(m - 1) * nd2;
-                    double s = 0.0;
-                    for (int32_t x = 0; x < ND; ++x)
-                        for (int32_t y = 0; y < ND; ++y) s += tt[x + y * ND] * pm[x * ND + y];
                     const int32_t c = (j - 1) * inel + m;
-                    K(r, c) = s;
-                    if (nsym == 0 && c < r) K(c, r) = s;
+                    K(r, c) = sn[m - 1];
+                    if (nsym == 0 && c < r) K(c, r) = sn[m - 1];
                 }
             }
             if (nsym == 1) {

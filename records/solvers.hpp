@@ -105,7 +105,7 @@ inline FArray<double> vbaval;               // real work space of the multifront
 // The solver's copy of the matrix taken from the module matrix once a
 // pattern is assembled again (sparse_assembly.cpp): the pattern's stamp,
 // its assemblies, the module place of each solver entry, the elements'
-// equation marks.
+// equation marks and the module places of the elements' terms.
 struct SolverCopy {
     uint64_t stamp = 0;
     int32_t assemblies = 0;
@@ -113,6 +113,13 @@ struct SolverCopy {
     std::vector<int64_t> map;
     std::vector<uint32_t> seen;
     uint32_t mark = 0;
+    // The module places of each element's packed terms (0: none), found at
+    // its first addition: by element, its first place (-1: none) and its
+    // equations (NDLE, then the list) as they were then.
+    std::vector<uint32_t> places;
+    std::vector<int64_t> first_place, first_equation;
+    std::vector<int32_t> equations;
+    bool places_refused = false; // memory for them refused: none more
 };
 inline SolverCopy solver_copy;
 } // namespace tab_mul

@@ -2,6 +2,8 @@
 
 #include "records/solvers.hpp"
 
+#include <cstdint>
+#include <new>
 #include <vector>
 
 namespace voran {
@@ -127,6 +129,73 @@ void askcsc_module(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t>
                    FView<double> vaval, FView<double> vke) {
     static CscAccumulators acc;
     add_columns(n, ndle, kloce, kjcn, kicn, vaval, {}, {}, {}, {}, {}, vke, 0, 1, acc, false);
+}
+
+void askcsc_module_kept(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn,
+                        FView<int32_t> kicn, FView<double> vaval, FView<double> vke, tab_mul::SolverCopy &copy) {
+    const int64_t lke = int64_t(ndle) * (ndle + 1) / 2;
+    const int64_t entries = kjcn(n + 1) - kjcn(1);
+    const auto index = static_cast<std::size_t>(e);
+    int64_t first = index < copy.first_place.size() ? copy.first_place[index] : -1;
+    if (first >= 0) {
+        // Kept for the equations it had then.
+        const int64_t f = copy.first_equation[index];
+        bool same = copy.equations[static_cast<std::size_t>(f)] == ndle;
+        for (int32_t i = 1; same && i <= ndle; ++i) same = copy.equations[static_cast<std::size_t>(f + i)] == kloce(i);
+        if (!same) first = -1;
+    } else if (e >= 1 && !copy.places_refused && kjcn(n + 1) <= int64_t{UINT32_MAX} &&
+               static_cast<int64_t>(copy.places.size()) + lke <= 2 * entries) {
+        try {
+            if (copy.first_place.size() <= index) {
+                copy.first_place.resize(index + 1, -1);
+                copy.first_equation.resize(index + 1, -1);
+            }
+            // Room for all at once: the pages are taken only as places are
+            // written, and no growth copies them.
+            if (copy.places.capacity() == 0) copy.places.reserve(static_cast<std::size_t>(2 * entries));
+            copy.equations.reserve(copy.equations.size() + static_cast<std::size_t>(ndle) + 1);
+            copy.places.resize(static_cast<std::size_t>(copy.places.size() + lke), 0u);
+        } catch (const std::bad_alloc &) {
+            // No memory for more places: the elements keep the marks.
+            copy.places_refused = true;
+            askcsc_module(n, ndle, kloce, kjcn, kicn, vaval, vke);
+            return;
+        }
+        first = static_cast<int64_t>(copy.places.size()) - lke;
+        copy.first_place[index] = first;
+        copy.first_equation[index] = static_cast<int64_t>(copy.equations.size());
+        copy.equations.push_back(ndle);
+        for (int32_t i = 1; i <= ndle; ++i) copy.equations.push_back(kloce(i));
+        // The places of add_columns: term (i, j) of column i goes to row
+        // cj >= ci of module column ci when that column holds the row.
+        static CscAccumulators acc;
+        if (!acc.module.allocated() || acc.module.size() != n) acc.module.allocate(n);
+        FArray<int64_t> &pa = acc.module;
+        uint32_t *const places = copy.places.data() + first;
+        for (int32_t i = 1; i <= ndle; ++i) {
+            const int32_t ci = kloce(i);
+            if (ci <= 0) continue;
+            const int64_t a0 = kjcn(ci), a1 = kjcn(ci + 1) - 1;
+            for (int64_t q = a0; q <= a1; ++q) pa(kicn(q)) = q;
+            for (int32_t j = 1; j <= ndle; ++j) {
+                const int32_t cj = kloce(j);
+                if (cj <= 0 || cj < ci) continue;
+                const int64_t q = pa(cj);
+                if (q < a0 || q > a1 || kicn(q) != cj) continue;
+                const int64_t a = i < j ? i : j, b = i < j ? j : i;
+                places[a + b * (b - 1) / 2 - 1] = static_cast<uint32_t>(q);
+            }
+        }
+    }
+    if (first < 0) {
+        askcsc_module(n, ndle, kloce, kjcn, kicn, vaval, vke);
+        return;
+    }
+    const uint32_t *const places = copy.places.data() + first;
+    for (int64_t k = 1; k <= lke; ++k) {
+        const uint32_t q = places[k - 1];
+        if (q != 0) vaval(q) += vke(k);
+    }
 }
 
 bool solver_entries_in_module(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<int64_t> kbjcn,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kernel/array.hpp"
+#include "records/solvers.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -45,6 +46,15 @@ void askcsc_part(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> k
 // askcsc into the module matrix only.
 void askcsc_module(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
                    FView<double> vaval, FView<double> vke);
+
+// askcsc_module for element e of a pattern assembled again (copy: the
+// pattern's record, tab_mul::solver_copy), whose equations are distinct:
+// the module places of its packed terms are found at its first addition
+// and kept while its equations stay the same (as many places in all as
+// the module matrix has entries, twice at most), so that each entry then
+// gains its one term of the element without marking the columns again.
+void askcsc_module_kept(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn,
+                        FView<int32_t> kicn, FView<double> vaval, FView<double> vke, tab_mul::SolverCopy &copy);
 
 // map[s], for the s-th entry of the solver's matrix (its columns 1..n in
 // turn, each from kbjcn(c) on, knb(c) entries): the place of the same entry

@@ -28,7 +28,8 @@ namespace {
 // addition restricted to one part of the matrix's columns, which the team
 // runs on the matrices computed side by side.
 void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t flag, AssemblyWork &w,
-                  FView<double> vflim, const std::function<void(int32_t ndle, FView<int32_t> loce, FView<double> ke)> &add,
+                  FView<double> vflim,
+                  const std::function<void(int32_t e, int32_t ndle, FView<int32_t> loce, FView<double> ke)> &add,
                   const ElementBatch::Share &share = nullptr) {
     const int32_t nelt = elem.nelt;
     const int32_t ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel;
@@ -56,7 +57,7 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
     const auto assemble = [&](int32_t e, int32_t ndle, FView<int32_t> loce, FView<double> ke) {
         forces(e, ndle, loce, ke);
         if (flag == 2) return;
-        add(ndle, loce, ke);
+        add(e, ndle, loce, ke);
     };
     const auto flush = [&] {
         if (share && flag != 2)
@@ -189,19 +190,45 @@ void askcsc_ns(int32_t neq, int32_t ndle, FView<int32_t> loce, FView<double> ke,
 namespace {
 
 // A stamp of the two patterns of the symmetric sparse path (module matrix
-// and solver's matrix by original columns), in four lanes.
+// and solver's matrix by original columns), in eight lanes: the long row
+// lists go four entries at a time to four lanes each, whose chains of
+// multiplications overlap (the stamp is read every assembly).
 uint64_t pattern_stamp(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<int64_t> kbjcn,
                        FView<int32_t> kbicn, FView<int32_t> knb) {
-    uint64_t h[4] = {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull, 0x27d4eb2f165667c5ull};
-    const auto mix = [&h](int lane, uint64_t x) { h[lane] = (h[lane] ^ x) * 0x100000001b3ull; };
-    mix(0, static_cast<uint64_t>(n));
-    for (int32_t c = 1; c <= n + 1; ++c) mix(1, static_cast<uint64_t>(kjcn(c)));
-    for (int64_t q = kjcn(1); q < kjcn(n + 1); ++q) mix(static_cast<int>(q & 1) * 2, static_cast<uint64_t>(kicn(q)));
-    for (int32_t c = 1; c <= n; ++c) {
-        mix(1, static_cast<uint64_t>(kbjcn(c)) ^ (static_cast<uint64_t>(knb(c)) << 40));
-        for (int64_t q = kbjcn(c), e = q + knb(c); q < e; ++q) mix(3, static_cast<uint64_t>(kbicn(q)));
+    uint64_t h[8] = {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull, 0x27d4eb2f165667c5ull,
+                     0x85ebca77c2b2ae63ull, 0xff51afd7ed558ccdull, 0xc4ceb9fe1a85ec53ull, 0x94d049bb133111ebull};
+    constexpr uint64_t prime = 0x100000001b3ull;
+    const auto mix = [](uint64_t &lane, uint64_t x) { lane = (lane ^ x) * prime; };
+    // count row numbers from r on into lanes l to l + 3.
+    const auto rows = [&](const int32_t *r, int64_t count, int l) {
+        uint64_t a = h[l], b = h[l + 1], c = h[l + 2], d = h[l + 3];
+        int64_t k = 0;
+        for (; k + 4 <= count; k += 4) {
+            mix(a, static_cast<uint64_t>(r[k]));
+            mix(b, static_cast<uint64_t>(r[k + 1]));
+            mix(c, static_cast<uint64_t>(r[k + 2]));
+            mix(d, static_cast<uint64_t>(r[k + 3]));
+        }
+        for (; k < count; ++k) mix(a, static_cast<uint64_t>(r[k]));
+        h[l] = a, h[l + 1] = b, h[l + 2] = c, h[l + 3] = d;
+    };
+    mix(h[0], static_cast<uint64_t>(n));
+    for (int32_t c = 1; c <= n + 1; ++c) mix(h[1], static_cast<uint64_t>(kjcn(c)));
+    const int64_t entries = kjcn(n + 1) - kjcn(1);
+    if (entries > 0) {
+        (void)kicn(kjcn(n + 1) - 1);
+        rows(&kicn(kjcn(1)), entries, 0);
     }
-    return h[0] ^ (h[1] * 3) ^ (h[2] * 5) ^ (h[3] * 7);
+    for (int32_t c = 1; c <= n; ++c) {
+        mix(h[5], static_cast<uint64_t>(kbjcn(c)) ^ (static_cast<uint64_t>(knb(c)) << 40));
+        if (knb(c) > 0) {
+            (void)kbicn(kbjcn(c) + knb(c) - 1);
+            rows(&kbicn(kbjcn(c)), knb(c), 4);
+        }
+    }
+    uint64_t stamp = 0;
+    for (int l = 0; l < 8; ++l) stamp ^= h[l] * static_cast<uint64_t>(2 * l + 1);
+    return stamp;
 }
 
 // True when the element lists an equation twice (its terms would then reach
@@ -251,7 +278,8 @@ void assemo(const Rgdt &rgdt, const AssemblyModel &m, int32_t flag, AssemblyWork
     // order, so the copy has the bits the additions would give, for half the
     // scattered additions.  An element that lists an equation twice ends
     // this: the copy is taken there, and the elements from it on go into
-    // both matrices.
+    // both matrices.  The module places of each element's terms are kept
+    // from its first addition on (askcsc_module_kept).
     bool copying = false;
     tab_mul::SolverCopy &copy = tab_mul::solver_copy;
     if (nsym == 0 && types::isolv == 1 && (flag == 0 || flag == 1) && solver_threads() == 1) {
@@ -267,11 +295,11 @@ void assemo(const Rgdt &rgdt, const AssemblyModel &m, int32_t flag, AssemblyWork
         }
         copying = copy.usable;
     }
-    const auto add = [&](int32_t ndle, FView<int32_t> loce, FView<double> ke) {
+    const auto add = [&](int32_t e, int32_t ndle, FView<int32_t> loce, FView<double> ke) {
         if (nsym == 0) {
             if (copying) {
                 if (!repeats_an_equation(ndle, loce, copy, neq)) {
-                    askcsc_module(neq, ndle, loce, kjcn, kicn, vaval, ke);
+                    askcsc_module_kept(e, neq, ndle, loce, kjcn, kicn, vaval, ke, copy);
                     return;
                 }
                 gather_solver_entries(neq, pat1, knb, vaval, vmat, copy.map);
@@ -324,7 +352,7 @@ void assmsr(int32_t icod, const AssemblyModel &m, int32_t flag, AssemblyWork &w,
     if (flag >= 1)
         for (int32_t i = 1; i <= neq; ++i) vflim(i) = 0.0;
     element_loop(icod, 0, m, flag, w, vflim,
-                 [&](int32_t ndle, FView<int32_t> loce, FView<double> ke) {
+                 [&](int32_t, int32_t ndle, FView<int32_t> loce, FView<double> ke) {
                      askmor(ndle, loce, ptr, col, ke, voff, vdiag);
                  });
 }

@@ -11,17 +11,33 @@ namespace voran {
 
 namespace {
 
+// j(a, c) = sum over the nodes of dN/dxi_a x_c, the sums held in
+// registers for a dimension known here (each over the nodes in turn).
+template <int ND> void jacobian_sums(FView<double> vdn, FView<double> vcore, int32_t inel, double j[3][3]) {
+    double s[ND][ND] = {};
+    for (int32_t k = 1; k <= inel; ++k) {
+        const int64_t base = static_cast<int64_t>(k - 1) * ND;
+#pragma GCC unroll 3
+        for (int a = 0; a < ND; ++a) {
+            const double d = vdn(base + 1 + a);
+#pragma GCC unroll 3
+            for (int c = 0; c < ND; ++c) s[a][c] += d * vcore(base + 1 + c);
+        }
+    }
+    for (int a = 0; a < ND; ++a)
+        for (int c = 0; c < ND; ++c) j[a][c] = s[a][c];
+}
+
 void jacobian(FView<double> vinv, FView<double> vdn, FView<double> vcore, double &det, int32_t want_inverse,
               int32_t ndim, int32_t inel, bool check) {
     if (ndim < 1 || ndim > 3) ervali("JAC", "N", ndim);
     double j[3][3] = {};
-    for (int32_t k = 1; k <= inel; ++k) {
-        const int64_t base = static_cast<int64_t>(k - 1) * ndim;
-        for (int a = 0; a < ndim; ++a) {
-            const double d = vdn(base + 1 + a);
-            for (int c = 0; c < ndim; ++c) j[a][c] += d * vcore(base + 1 + c);
-        }
-    }
+    if (ndim == 3)
+        jacobian_sums<3>(vdn, vcore, inel, j);
+    else if (ndim == 2)
+        jacobian_sums<2>(vdn, vcore, inel, j);
+    else
+        jacobian_sums<1>(vdn, vcore, inel, j);
     if (ndim == 1) {
         det = j[0][0];
     } else if (ndim == 2) {

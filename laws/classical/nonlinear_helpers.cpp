@@ -188,21 +188,58 @@ void accelr(FView<double> u1, FView<double> u2, FView<double> u3, FView<double> 
     for (int32_t i = 1; i <= n; ++i) u2(i) = u1(i);
 }
 
+namespace {
+
+// a(i, j) = sum over the nodes of x_i dN/dxi_j, l(i, j) the same of u_i.
+template <int ND>
+void derivative_sums(FView<double> x, FView<double> u, FView<double> dnsh, int32_t dnsh_offset, int32_t nnode,
+                     Mat3 &a, Mat3 &l) {
+    for (int32_t i = 1; i <= ND; ++i) {
+        double sx[ND], su[ND];
+#pragma GCC unroll 3
+        for (int32_t j = 0; j < ND; ++j) sx[j] = su[j] = 0.0;
+        for (int32_t node = 1; node <= nnode; ++node) {
+            const double xi = x(i + ND * (node - 1)), ui = u(i + ND * (node - 1));
+#pragma GCC unroll 3
+            for (int32_t j = 0; j < ND; ++j) {
+                const double d = dnsh(dnsh_offset + j + 1 + ND * (node - 1));
+                sx[j] += xi * d;
+                su[j] += ui * d;
+            }
+        }
+#pragma GCC unroll 3
+        for (int32_t j = 0; j < ND; ++j) {
+            a(i, j + 1) = sx[j]; // dx_i/dxi_j
+            l(i, j + 1) = su[j]; // du_i/dxi_j
+        }
+    }
+}
+
+} // namespace
+
 void caldef(FView<double> x, FView<double> u, int32_t iaxi, FView<double> nsh, FView<double> dnsh, Tensor &eps,
             int32_t ndim, int32_t nsh_offset, int32_t dnsh_offset, int32_t nnode) {
     // dN_n/dxi_j at dnsh(dnsh_offset + j + ndim (n - 1)); N_n at nsh(nsh_offset + n).
     auto dn = [&](int32_t j, int32_t node) { return dnsh(dnsh_offset + j + ndim * (node - 1)); };
     Mat3 a, l, ainv;
-    for (int32_t i = 1; i <= ndim; ++i)
-        for (int32_t j = 1; j <= ndim; ++j) {
-            double sx = 0.0, su = 0.0;
-            for (int32_t node = 1; node <= nnode; ++node) {
-                sx += x(i + ndim * (node - 1)) * dn(j, node);
-                su += u(i + ndim * (node - 1)) * dn(j, node);
+    // The sums of one row side by side in registers (each over the nodes in
+    // turn), so that their chains of additions overlap.
+    if (ndim == 3) {
+        derivative_sums<3>(x, u, dnsh, dnsh_offset, nnode, a, l);
+    } else if (ndim == 2) {
+        derivative_sums<2>(x, u, dnsh, dnsh_offset, nnode, a, l);
+    } else {
+        for (int32_t i = 1; i <= ndim; ++i)
+            for (int32_t j = 1; j <= ndim; ++j) {
+                double sx = 0.0, su = 0.0;
+                for (int32_t node = 1; node <= nnode; ++node) {
+                    sx += x(i + ndim * (node - 1)) * dn(j, node);
+                    su += u(i + ndim * (node - 1)) * dn(j, node);
+                }
+                a(i, j) = sx;
+                l(i, j) = su;
             }
-            a(i, j) = sx; // dx_i/dxi_j
-            l(i, j) = su; // du_i/dxi_j
-        }
+    }
     if (ndim == 2) {
         const double det = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
         ainv(1, 1) = a(2, 2) / det;

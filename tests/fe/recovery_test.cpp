@@ -169,7 +169,8 @@ TEST_F(Recovery, ReducedRuleOfTheEightNodeQuadrilateral) {
 
 // The point derivatives of one element type serve the next element of that
 // type and rule only: a brick of the reduced rule after one of the full rule
-// (and back) gets its own points, and each gives the strain of the field.
+// (and back) gets its own points, and each gives the strain of the field,
+// at its points and extrapolated to its nodes.
 TEST_F(Recovery, ReducedAndFullRulesOfTheTwentyNodeBrickInTurn) {
     const double g[3][3] = {{0.3, 0.1, -0.05}, {0.05, -0.2, 0.02}, {0.01, 0.04, 0.1}};
     const double eps[6] = {0.3, -0.2, 0.1, 0.15, 0.06, -0.04};
@@ -192,6 +193,12 @@ TEST_F(Recovery, ReducedAndFullRulesOfTheTwentyNodeBrickInTurn) {
         for (int32_t p = 0; p < npi; ++p)
             for (int32_t c = 0; c < 6; ++c) EXPECT_NEAR(pts[6 * p + c], eps[c], 1e-12);
         EXPECT_EQ(pts[6 * npi], 99.0);
+        // And the nodes, from the 2 x 2 x 2 or the 3 x 3 x 3 grid in turn.
+        std::vector<double> vlong(400, 0.0);
+        contn2(e.nodes(), e.v(pts), e.v(vlong), e.v(vn), FView<int32_t>(kprop.data(), 2), e.v(vn), e.v(vdn), e.inel,
+               npi, e.type);
+        for (int32_t k = 0; k < e.inel; ++k)
+            for (int32_t c = 0; c < 6; ++c) EXPECT_NEAR(pts[6 * k + c], eps[c], 1e-9) << k;
     }
 }
 

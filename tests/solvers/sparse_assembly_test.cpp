@@ -1,6 +1,7 @@
 #include "solvers/sparse_assembly.hpp"
 
 #include "fe/skyline_assembly.hpp"
+#include "kernel/thread_counts.hpp"
 #include "kernel/vocabulary.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -105,6 +106,63 @@ TEST_F(SparseAssembly, CompressedColumnMatricesEqualTheSkylineMatrixEntryByEntry
         EXPECT_EQ(vmat(stat_fac::tamponi + 1), kept_b);
         for (int32_t i = 1; i <= neq; ++i) EXPECT_EQ(vflim(i), sky_f(i));
     }
+}
+
+TEST_F(SparseAssembly, RepeatedOneThreadAssemblyThroughKeptPlacesEqualsTheSkylineMatrix) {
+    // From the second assembly on the module matrix is added through the
+    // places kept for each element and the solver's matrix copied from it.
+    skyline(0);
+    set_solver_threads(1);
+    types::isolv = 1;
+    types::ignd = 2;
+    types::iio = 0;
+    init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
+    FArray<double> vflim(neq);
+    AssemblyWork w = work();
+    rgdt.icod = 2;
+    using namespace tab_mul;
+    for (int assembly = 1; assembly <= 3; ++assembly) {
+        SCOPED_TRACE(assembly);
+        int_sol::asscsc(rgdt, asse, model_sources(), 1, w, kjcn.view(), kicn.view(), vaval.view(), vflim.view());
+        EXPECT_EQ(solver_copy.usable, assembly >= 2);
+        EXPECT_EQ(solver_copy.places.empty(), assembly == 1);
+        for (int32_t j = 1; j <= neq; ++j)
+            for (int64_t q = kjcn(j); q < kjcn(j + 1); ++q) EXPECT_EQ(vaval(q), sky(kicn(q), j)) << kicn(q) << "," << j;
+        FView<double> vmat = solver_matrix_values();
+        for (int32_t c = 1; c <= neq; ++c)
+            for (int64_t q = kbjcn(c); q < kbjcn(c) + knb(c); ++q) EXPECT_EQ(vmat(q), sky(kbicn(q), c));
+        for (int32_t i = 1; i <= neq; ++i) EXPECT_EQ(vflim(i), sky_f(i)) << i;
+    }
+    set_solver_threads(0);
+}
+
+TEST_F(SparseAssembly, KeptPlacesFollowTheElementsEquations) {
+    // One element added again and again, with its equations changed on the
+    // way (another pair, a prescribed equation, equations of nodes apart
+    // whose terms have no entry): each time the terms of the column marks.
+    types::isolv = 1;
+    types::ignd = 2;
+    types::iio = 0;
+    init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
+    using namespace tab_mul;
+    const int64_t entries = kjcn(neq + 1) - 1;
+    FArray<double> kept(entries), marked(entries);
+    tab_mul::SolverCopy copy;
+    FArray<int32_t> loce(4);
+    FArray<double> vke(10);
+    for (int64_t k = 1; k <= 10; ++k) vke(k) = 1.0 / double(k + 2);
+    const std::vector<std::vector<int32_t>> lists = {{1, 2, 3, 4},   {1, 2, 3, 4}, {3, 4, 1, 2},   {1, 2, 3, 4},
+                                                     {0, 2, 3, 0},   {1, 2, 3, 4}, {1, 2, neq - 1, neq}};
+    for (const std::vector<int32_t> &list : lists) {
+        for (int32_t i = 1; i <= 4; ++i) loce(i) = list[size_t(i - 1)];
+        askcsc_module_kept(1, neq, 4, loce.view(), kjcn.view(), kicn.view(), kept.view(), vke.view(), copy);
+        askcsc_module(neq, 4, loce.view(), kjcn.view(), kicn.view(), marked.view(), vke.view());
+        for (int64_t q = 1; q <= entries; ++q) ASSERT_EQ(kept(q), marked(q)) << q;
+    }
+    EXPECT_EQ(copy.places.size(), 10u);
+    int64_t nonzero = 0;
+    for (int64_t q = 1; q <= entries; ++q) nonzero += kept(q) != 0.0;
+    EXPECT_GE(nonzero, 10);
 }
 
 TEST_F(SparseAssembly, InactiveGroupContributesNothing) {
