@@ -62,13 +62,13 @@ TEST(SolverThreads, TheDefaultTeamLeavesOutTheBusyCoresAndOneOfManyCores) {
     }
 }
 
-TEST(SolverThreads, TheDefaultTeamOfASystemTakesAThreadForEachSixteenThousandEquations) {
+TEST(SolverThreads, TheDefaultTeamOfASystemTakesAThreadForEachTwelveThousandEquations) {
     struct Case {
         int64_t equations;
         int most, team;
     };
-    const Case cases[] = {{1, 14, 1},      {16000, 14, 1},  {16001, 14, 2},  {32760, 14, 3},
-                          {138600, 14, 9}, {540480, 14, 14}, {540480, 7, 7}, {100, 0, 1}};
+    const Case cases[] = {{1, 14, 1},       {12000, 14, 1},    {12001, 14, 2},  {32760, 14, 3}, {110880, 14, 10},
+                          {138600, 14, 12}, {540480, 14, 14}, {540480, 7, 7}, {100, 0, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.equations << " equations, at most " << c.most);
         EXPECT_EQ(team_for_equations(c.equations, c.most), c.team);
