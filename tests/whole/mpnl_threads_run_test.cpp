@@ -9,6 +9,7 @@
 // theta method (code 51, the reactions of codes 61 and 6) and by Newton's
 // (codes 53 and 62).
 #include "data_text.hpp"
+#include "quad8_strip.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -37,31 +38,17 @@ int most_iterations(const std::string &listing) {
 // = psi = 30), group 2 OBQ8 Von Mises (k = 10 kPa), group 3 ABQ8 of the
 // elastic one-phase model.
 std::string footing(int nx, int ny, const std::string &module) {
-    const int gx = 2 * nx + 1, gy = 2 * ny + 1;
-    std::vector<int> number(size_t(gx * gy), 0);
-    std::string coor;
-    int nnt = 0;
-    for (int j = 0; j < gy; ++j)
-        for (int i = 0; i < gx; ++i) {
-            if (i % 2 == 1 && j % 2 == 1) continue;
-            number[size_t(i + j * gx)] = ++nnt;
-            coor += real(0.25 * i) + " " + real(0.25 * j + 0.01 * i) + "\n";
-        }
-    const auto at = [&](int i, int j) { return number[size_t(i + j * gx)]; };
-    std::vector<int> pnte{1}, nte, groups;
+    const Quad8Strip m = quad8_strip(nx, ny);
+    const int gx = m.gx, gy = m.gy, nnt = m.nnt;
+    const auto at = [&m](int i, int j) { return m.at(i, j); };
+    std::vector<int> groups;
     std::string types;
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) {
-            const int a = 2 * i, b = 2 * j;
-            const std::vector<int> n{at(a, b),     at(a + 2, b),     at(a + 2, b + 2), at(a, b + 2),
-                                     at(a + 1, b), at(a + 2, b + 1), at(a + 1, b + 2), at(a, b + 1)};
-            nte.insert(nte.end(), n.begin(), n.end());
-            pnte.push_back(static_cast<int>(nte.size()) + 1);
-            groups.push_back(1 + i % 3);
-            types += groups.back() == 3 ? "ABQ8\n" : "OBQ8\n";
-        }
-    std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(nnt) + " 2\n" + coor;
-    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " 3\n" + ints(pnte) + ints(nte) + types + ints(groups);
+    for (const int i : m.column) {
+        groups.push_back(1 + i % 3);
+        types += groups.back() == 3 ? "ABQ8\n" : "OBQ8\n";
+    }
+    std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(nnt) + " 2\n" + m.coor;
+    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " 3\n" + ints(m.pnte) + ints(m.nte) + types + ints(groups);
     const std::string common = " 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 200. 1.E-4 ";
     s += "mohr\n10 1" + common + "1.E4 30. 30. 1. 20.\nvonmises\n11 1" + common + "1.E4 1. 20.\n" +
          "elastic\n1 1 1 2000. 1.E7 .25 1000. .3 1.6666667E-8 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 0. 0.\n";

@@ -9,6 +9,7 @@
 // column; a stop in a law on a worker prints and leaves what the one-thread
 // run prints and leaves.
 #include "data_text.hpp"
+#include "quad8_strip.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -220,31 +221,17 @@ TEST(DuvuThreadsStop, ALawStopOnAWorkerStopsAsOnOneThread) {
 // its first third: groups by column of cells, Mohr-Coulomb (c = 10, phi =
 // psi = 30), Von Mises (k = 15) and elastic soil in turn.
 std::string vudi_strip(int nx, int ny, const std::string &module) {
-    const int gx = 2 * nx + 1, gy = 2 * ny + 1;
-    std::vector<int> number(size_t(gx * gy), 0);
-    std::string coor;
-    int nnt = 0;
-    for (int j = 0; j < gy; ++j)
-        for (int i = 0; i < gx; ++i) {
-            if (i % 2 == 1 && j % 2 == 1) continue;
-            number[size_t(i + j * gx)] = ++nnt;
-            coor += real(0.25 * i) + " " + real(0.25 * j + 0.01 * i) + "\n";
-        }
-    const auto at = [&](int i, int j) { return number[size_t(i + j * gx)]; };
-    std::vector<int> pnte{1}, nte, groups;
+    const Quad8Strip m = quad8_strip(nx, ny);
+    const int gx = m.gx, gy = m.gy, nnt = m.nnt;
+    const auto at = [&m](int i, int j) { return m.at(i, j); };
+    std::vector<int> groups;
     std::string types;
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) {
-            const int a = 2 * i, b = 2 * j;
-            const std::vector<int> n{at(a, b),         at(a + 2, b),     at(a + 2, b + 2), at(a, b + 2),
-                                     at(a + 1, b),     at(a + 2, b + 1), at(a + 1, b + 2), at(a, b + 1)};
-            nte.insert(nte.end(), n.begin(), n.end());
-            pnte.push_back(static_cast<int>(nte.size()) + 1);
-            types += "CBQ8\n";
-            groups.push_back(1 + i % 3);
-        }
-    std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(nnt) + " 2\n" + coor;
-    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " 3\n" + ints(pnte) + ints(nte) + types + ints(groups);
+    for (const int i : m.column) {
+        groups.push_back(1 + i % 3);
+        types += "CBQ8\n";
+    }
+    std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(nnt) + " 2\n" + m.coor;
+    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " 3\n" + ints(m.pnte) + ints(m.nte) + types + ints(groups);
     const std::string hydraulic = " 10. 0.3 0. 1.E-2 1.E-2 0.\n";
     s += "mohr\n10 1 0. 1.0E4 0.3 10. 30. 30." + hydraulic + "vonmises\n11 1 0. 1.0E4 0.3 15." + hydraulic +
          "elastic\n1 1 0. 1.0E4 0.3" + hydraulic;
