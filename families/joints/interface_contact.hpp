@@ -88,6 +88,11 @@ void conini(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &
             FView<double> normals, int32_t stride, FView<double> vcoel, FView<double> vcone, FView<int32_t> ktac,
             FView<double> target);
 
+// The integration points NPI of interface element ie (word 2 of its pair in
+// kinte); an element with more points than NPC (tact2 word 1), or than the
+// nine state words of tact2, is refused naming it and `routine`.
+int32_t interface_point_count(FView<int32_t> kinte, int32_t ie, const std::string &type, std::string_view routine);
+
 // The forces the interface elements carry to the prescribed degrees of
 // freedom of their nodes, those of their total point stresses `vsig` (tact2
 // word 2 values per interface element, 2 NDIM per point, weighted as their
@@ -96,8 +101,7 @@ void conini(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &
 // reactions' code 6 with no force, so that reac and soreac, handed f so
 // lessened, count them.  `normals` holds the point normals, `stride` reals
 // per element (NDIM per point); vcore, kloce, vfe and vint are element work
-// arrays.  An element with more points than tact2 word 1, or than nine, is
-// refused in the name of `routine`.
+// arrays; the point counts are checked by interface_point_count.
 void interface_support_forces(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
                               FArray<std::string> &ktype, FArray<int32_t> &kpgre, FArray<int32_t> &kprop,
                               FArray<double> &vprop, FArray<int32_t> &kdlnc, FArray<int32_t> &kneq,

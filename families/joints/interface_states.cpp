@@ -26,6 +26,15 @@ namespace voran {
 
 bool is_interface(std::string_view type) { return type.substr(0, 2) == "FD"; }
 
+int32_t interface_point_count(FView<int32_t> kinte, int32_t ie, const std::string &type, std::string_view routine) {
+    const int32_t npi = kinte(2 * int64_t{ie}), npc = tact2.word(1);
+    if (npi > npc || npi > 9 || npc > 9)
+        stop_with_text(std::string(routine) + " : ELEMENT D'INTERFACE " + std::to_string(ie) + " (" +
+                       type.substr(0, type.find_last_not_of(' ') + 1) + ") : " + std::to_string(npi) +
+                       " POINTS, NPC = " + std::to_string(npc) + " (9 AU PLUS)");
+    return npi;
+}
+
 void interface_support_forces(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
                               FArray<std::string> &ktype, FArray<int32_t> &kpgre, FArray<int32_t> &kprop,
                               FArray<double> &vprop, FArray<int32_t> &kdlnc, FArray<int32_t> &kneq,
@@ -33,7 +42,7 @@ void interface_support_forces(FArray<double> &vcorg, FArray<int32_t> &knte, FArr
                               FView<double> normals, int64_t stride, FView<double> vsig, FView<double> vcore,
                               FView<int32_t> kloce, FView<double> vfe, FView<double> vint, FView<double> f,
                               std::string_view routine) {
-    const int32_t ndim = codl.ndim, npc = tact2.word(1), nsc = tact2.word(2), ndlt = codl.ndlt;
+    const int32_t ndim = codl.ndim, nsc = tact2.word(2), ndlt = codl.ndlt;
     // The degree of freedom of each prescribed index.
     std::vector<int32_t> dof_of(static_cast<std::size_t>(std::max(cond.nclt, 0)) + 1, 0);
     for (int32_t i = 1; i <= ndlt; ++i)
@@ -46,11 +55,7 @@ void interface_support_forces(FArray<double> &vcorg, FArray<int32_t> &knte, FArr
         int32_t nnel = 0, ndle = 0, prescribed = 0, n_int = 0;
         caloce(knte, kpnte, ie, kdlnc, kneq, kloce, prescribed, ktype(ie), codl.ndln, nnel, ndle);
         if (prescribed == 0) continue;
-        const int32_t npi = kinte(2 * int64_t{ie});
-        if (npi > npc || npi > 9 || npc > 9)
-            stop_with_text(std::string(routine) + " : ELEMENT D'INTERFACE " + std::to_string(ie) + " (" +
-                           ktype(ie).substr(0, ktype(ie).find_last_not_of(' ') + 1) + ") : " + std::to_string(npi) +
-                           " POINTS, NPC = " + std::to_string(npc) + " (9 AU PLUS)");
+        const int32_t npi = interface_point_count(kinte, ie, ktype(ie), routine);
         levint(knte, kpnte, ktype, kpgre, ie, kprop, kinte, fint.unit, vint, pint.lpint, n_int);
         cacore(knte, kpnte, ie, vcorg, vcore, ndim, nnel);
         cacrep(knte, kpnte, ie, krepn, vrepv, cond.nrep, ndim, crep.nrepe, crep.positions.view(),

@@ -19,11 +19,13 @@
 #include "modules/concrete/probabilistic/prob_walk.hpp"
 
 #include "families/joints/family06.hpp"
+#include "families/joints/interface_contact.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/family_routines.hpp"
 #include "fe/localisation.hpp"
 #include "fe/shapes/integration.hpp"
 #include "kernel/fortio/format.hpp"
+#include "kernel/stop.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -38,7 +40,6 @@ using prob_walk::for_each_interface;
 using prob_walk::group_kprop;
 using prob_walk::group_vprop;
 using prob_walk::Offsets;
-using prob_walk::point_count;
 
 namespace {
 
@@ -101,7 +102,7 @@ void fmodi6(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &
     rgdt.icod = 5;
     for_each_interface(ktype.view(), [&](int32_t ie, const Offsets &o) {
         const int32_t g = kpgre(ie);
-        const int32_t npi = point_count(kinte, ie, ktype(ie), "FMODI6");
+        const int32_t npi = interface_point_count(kinte, ie, ktype(ie), "FMODI6");
         bool concerned = nfibr1 != 0;
         for (int32_t p = 1; p <= npi; ++p) {
             const int32_t s = ktac(o.point + p);

@@ -30,7 +30,6 @@ using prob_walk::for_each_interface;
 using prob_walk::group_kprop;
 using prob_walk::group_vprop;
 using prob_walk::Offsets;
-using prob_walk::point_count;
 
 namespace {
 constexpr double kSoft = 1e-10;
@@ -82,7 +81,7 @@ void fpenet(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &
         // A soft interface is passed over; its blocks are still stepped
         // over, so that the next element reads its own states.
         if (group_vprop(vprop, kpgre(ie))(1) < kSoft) return;
-        const int32_t npi = point_count(kinte, ie, ktype(ie), "FPENET");
+        const int32_t npi = interface_point_count(kinte, ie, ktype(ie), "FPENET");
         if (npi < 1) return;
         bool open = false;
         for (int32_t p = 1; p <= npi; ++p) {
@@ -119,7 +118,7 @@ void fdecol(FView<int32_t> kpgre, FView<std::string> ktype, FView<int32_t> kinte
         const int32_t g = kpgre(ie);
         if (group_kprop(kprop, g)(1) == 1 || group_vprop(vprop, g)(1) < kSoft) return;
         const double rt = vpr01(2 * g - 1);
-        const int32_t npi = point_count(kinte, ie, ktype(ie), "FDECOL");
+        const int32_t npi = interface_point_count(kinte, ie, ktype(ie), "FDECOL");
         if (std::fabs(rt) <= 1e-10) {
             // A cracked element re-opens wherever its normal stress passes Rt.
             for (int32_t p = 1; p <= npi; ++p) {
@@ -164,7 +163,7 @@ void ffrott(FView<std::string> ktype, FView<int32_t> kpgre, FView<int32_t> kprop
         // Soft interfaces are passed over, their blocks stepped over.
         if (vp(1) < kSoft || group_kprop(kprop, g)(1) != 2) return;
         const double c = vpr01(2 * g), tanphi = std::tan(vp(4));
-        const int32_t f = kfrt(ie), npi = point_count(kinte, ie, ktype(ie), "FFROTT");
+        const int32_t f = kfrt(ie), npi = interface_point_count(kinte, ie, ktype(ie), "FFROTT");
         for (int32_t p = 1; p <= npi; ++p) {
             int32_t &s = ktac(o.point + p);
             if (s != 1 && s != 3 && s != 4) continue;

@@ -14,6 +14,7 @@
 #include "modules/concrete/probabilistic/prob_walk.hpp"
 
 #include "families/joints/family06.hpp"
+#include "families/joints/interface_contact.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/family_routines.hpp"
 #include "fe/localisation.hpp"
@@ -31,7 +32,6 @@ namespace voran {
 using prob_walk::for_each_interface;
 using prob_walk::group_vprop;
 using prob_walk::Offsets;
-using prob_walk::point_count;
 
 namespace {
 
@@ -64,7 +64,7 @@ void fasstc(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
         for_each_interface(ktype.view(), [&](int32_t ie, const Offsets &o) {
             const int32_t emin = knemm(2 * ie - 1), emax = knemm(2 * ie);
             if (emin > last || emax < first) return;
-            const int32_t npi = point_count(kinte, ie, ktype(ie), "FASSTC");
+            const int32_t npi = interface_point_count(kinte, ie, ktype(ie), "FASSTC");
             pint.npg = npi;
             bool recompute = false;
             for (int32_t p = 1; p <= npi; ++p) recompute = recompute || changing(ktac(o.point + p));
@@ -136,7 +136,7 @@ void fconlc(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t> &kpgr
     rgdt.icod = 76;
     for (int64_t i = 1; i <= int64_t{nsc} * tact2.word(12); ++i) dvsig(i) = 0.0;
     for_each_interface(ktype.view(), [&](int32_t ie, const Offsets &o) {
-        const int32_t npi = point_count(kinte, ie, ktype(ie), "FCONLC");
+        const int32_t npi = interface_point_count(kinte, ie, ktype(ie), "FCONLC");
         pint.npg = npi;
         if (npi < 1) return;
         // A re-closed point is computed as a point in contact.

@@ -6,13 +6,11 @@
 #pragma once
 
 #include "kernel/array.hpp"
-#include "kernel/stop.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace voran::prob_walk {
 
@@ -40,18 +38,6 @@ template <class F> void for_each_interface(FView<std::string> ktype, F f) {
         o.stress += nsc;
         f(ie, o);
     }
-}
-
-// The integration points NPI of interface element ie (word 2 of its pair in
-// kinte); an element with more points than NPC, or than the nine state
-// words of tact2, is refused naming it.
-inline int32_t point_count(FView<int32_t> kinte, int32_t ie, const std::string &type, std::string_view routine) {
-    const int32_t npi = kinte(2 * int64_t{ie}), npc = tact2.word(1);
-    if (npi > npc || npi > 9 || npc > 9)
-        stop_with_text(std::string(routine) + " : ELEMENT D'INTERFACE " + std::to_string(ie) + " (" +
-                       type.substr(0, type.find_last_not_of(' ') + 1) + ") : " + std::to_string(npi) +
-                       " POINTS, NPC = " + std::to_string(npc) + " (9 AU PLUS)");
-    return npi;
 }
 
 // The budget check of the middle point of interface ie when fibres are
