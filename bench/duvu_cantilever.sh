@@ -47,11 +47,7 @@ fi
 "$build/bench/duvu_cantilever" "$nx" "$ny" "$nz" "$dir"
 for threads in "$@"; do
     printf 'threads %s: ' "$threads"
-    if [ "$threads" = default ]; then
-        env -u OMP_NUM_THREADS "$(dirname "$0")/time_voran.sh" "$build" "$dir"
-    else
-        OMP_NUM_THREADS=$threads "$(dirname "$0")/time_voran.sh" "$build" "$dir"
-    fi
+    "$(dirname "$0")/time_voran.sh" "$build" "$dir" "$threads"
     echo "  CPU time $(cpu_of) s"
     grep -E 'CPU time for (initialisations|assembly and factorisation)' "$dir/screen.txt" | sed 's/^ */  /' || true
     # The screen (MEXE 2): "Iteration number K ..." lines, then "CPU time

@@ -27,11 +27,7 @@ mkdir -p "$dir"
 "$build/bench/line_shell_plate" "$n" mul "$dir" 0 "$kind"
 for t in "$@"; do
     for run in 1 2; do
-        if [ "$t" = default ]; then
-            line=$(env -u OMP_NUM_THREADS "$(dirname "$0")/time_voran.sh" "$build" "$dir")
-        else
-            line=$(OMP_NUM_THREADS=$t "$(dirname "$0")/time_voran.sh" "$build" "$dir")
-        fi
+        line=$("$(dirname "$0")/time_voran.sh" "$build" "$dir" "$t")
         phase=$(sed -n 's/.*CPU time for stress computation *: *\([0-9.]*\).*/\1/p' "$dir/screen.txt")
         echo "threads $t run $run: $line, results phase ${phase} s"
     done

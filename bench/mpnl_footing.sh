@@ -30,11 +30,7 @@ mkdir -p "$dir"
 "$build/bench/mpnl_footing" "$w" "$h" "$imet1" "$dir"
 for t in "$@"; do
     for run in 1 2; do
-        if [ "$t" = default ]; then
-            line=$(env -u OMP_NUM_THREADS "$(dirname "$0")/time_voran.sh" "$build" "$dir")
-        else
-            line=$(OMP_NUM_THREADS=$t "$(dirname "$0")/time_voran.sh" "$build" "$dir")
-        fi
+        line=$("$(dirname "$0")/time_voran.sh" "$build" "$dir" "$t")
         steps=$(grep -E 'CPU time for step' "$dir/screen.txt" |
             sed 's/.*step *\([0-9]*\) *( *\([0-9]*\) iter.*:[[:space:]]*\([0-9.]*\).*/\1 \2 \3/' |
             awk '{ printf "%s step %d: %d it. %.2f s", sep, $1, $2, $3; sep = ","
