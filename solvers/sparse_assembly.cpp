@@ -22,6 +22,22 @@ namespace voran {
 
 namespace {
 
+// Entries from..to of a matrix set to zero, by pieces of 8 MB taken in turn
+// by the team: at the first assembly the pages come fresh, and their faults
+// and the stores then spread over the team instead of one thread.  Zeros are
+// zeros whoever writes them.
+void clear_entries(FView<double> a, int64_t from, int64_t to) {
+    if (to < from) return;
+    constexpr int64_t piece = int64_t{1} << 20;
+    const int64_t pieces = (to - from + piece) / piece;
+    const int team = pieces > 1 ? solver_threads() : 1;
+#pragma omp parallel for num_threads(team) schedule(dynamic, 1) if (team > 1)
+    for (int64_t q = 0; q < pieces; ++q) {
+        const int64_t first = from + q * piece, last = std::min(first + piece - 1, to);
+        std::fill(&a(first), &a(last) + 1, 0.0);
+    }
+}
+
 // The element loop shared by the sparse assemblies: every active element's
 // matrix (and prescribed-value forces) computed through the family routine,
 // then handed to `add` unless FLAG is 2.  `share`, when given, is the same
@@ -260,14 +276,13 @@ void assemo(const Rgdt &rgdt, const AssemblyModel &m, int32_t flag, AssemblyWork
     const int32_t nsym = asse.nsym;
     if (flag == 0 || flag == 1) {
         if (nsym == 0) {
-            for (int64_t k = 1; k <= neq + stat_fac::nnz; ++k) vaval(k) = 0.0;
+            clear_entries(vaval, 1, neq + stat_fac::nnz);
             if (types::isolv != 2)
-                for (int64_t k = stat_fac::totspace_r - neq - stat_fac::nnz + 1; k <= stat_fac::totspace_r; ++k)
-                    tab_mul::vbaval(k) = 0.0;
+                clear_entries(tab_mul::vbaval.view(), stat_fac::totspace_r - neq - stat_fac::nnz + 1,
+                              stat_fac::totspace_r);
         } else {
-            for (int64_t k = 1; k <= stat_fac::nnz; ++k) vaval(k) = 0.0;
-            if (types::isolv != 2)
-                for (int64_t k = 1; k <= stat_fac::nnz; ++k) tab_mul::vaaval(k) = 0.0;
+            clear_entries(vaval, 1, stat_fac::nnz);
+            if (types::isolv != 2) clear_entries(tab_mul::vaaval.view(), 1, stat_fac::nnz);
         }
     }
     if (flag == 1 || flag == 2)
