@@ -65,6 +65,12 @@ bool stiffness_on_the_team(int32_t ifam, FView<int32_t> kprop) {
     case 27:
     case 99: return true;
     case 10: return kprop(2) == 0;
+    // The crack-tip solids: the 2D solids' material and stiffness routines.
+    case 12: return choc.value != 1 && repmb.flag != 1;
+    // The membranes and follower-pressure surfaces compute nothing; the
+    // foundation (model 3) sets the dimension, storage and combined-matrix
+    // records for the plane conduction element it borrows.
+    case 13: return imod != 3;
     default: return false;
     }
 }
