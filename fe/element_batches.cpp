@@ -71,6 +71,9 @@ bool stiffness_on_the_team(int32_t ifam, FView<int32_t> kprop) {
     // foundation (model 3) sets the dimension, storage and combined-matrix
     // records for the plane conduction element it borrows.
     case 13: return imod != 3;
+    // Not here: the boundary elements 31 to 33 and the finite-volume 51 run
+    // in their modules' own loops (they set records at every call, 51 a
+    // warning flag), the crack-tip 12 under element states is not checked.
     default: return false;
     }
 }
@@ -92,8 +95,8 @@ bool state_matrix_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) 
     return imod == 1 || (imod >= 10 && imod <= 50 && imod != 25 && imod != 43);
 }
 
-// The reinforced soil under the modules with element states (the stress
-// option of the multiphase elements stops a linear module): the
+// The reinforced soil under the modules with element states (LINE refuses
+// it, the stress option of the multiphase elements stops a run): the
 // interaction elements 433 and 434 (options 2, 21 and 213: the points'
 // interaction from their state codes) and the multiphase elements 431 and
 // 432 (2 and 21: the solids' routines of the matrix law, the reinforcement
