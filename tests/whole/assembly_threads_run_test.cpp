@@ -152,12 +152,11 @@ std::string node_item(const std::vector<int> &nodes, int rank, double value) {
 // carrying inclusions at 30 degrees, the base held (soil and
 // reinforcement), the top nodes of the first half in x pushed down by
 // `force` times the three factors, the points yielding from the second
-// increment on.  In the plane a strip of 8 x 6 KBQ4 (family 431), in space
-// a block of 8 x 3 x 4 KTH8 (432); under the initial-stiffness method (IMET
-// 1) with a row of KLB2 interaction lines (433) along the middle height, or
-// a layer of KSQ4 interaction faces (434) at the middle height.
+// increment on.  In the plane a strip of 8 x 6 KBQ4 (family 431) with a
+// row of KLB2 interaction lines (433) along the middle height, in space a
+// block of 8 x 3 x 4 KTH8 (432) with a layer of KSQ4 interaction faces
+// (434) at the middle height.
 std::string reinforced_soil(int ndim, int imet, double force, const std::string &factors) {
-    const bool interaction = imet == 1;
     const int nx = 8, ny = ndim == 2 ? 6 : 3, nz = ndim == 2 ? 0 : 4;
     const int px = nx + 1, py = ny + 1, pz = nz + 1;
     auto id = [&](int i, int j, int k) { return 1 + i + j * px + k * px * py; };
@@ -179,7 +178,7 @@ std::string reinforced_soil(int ndim, int imet, double force, const std::string 
     if (ndim == 2) {
         for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i) add({id(i, j, 0), id(i + 1, j, 0), id(i + 1, j + 1, 0), id(i, j + 1, 0)}, "KBQ4", 1);
-        for (int i = 0; i < nx && interaction; ++i) add({id(i, ny / 2, 0), id(i + 1, ny / 2, 0)}, "KLB2", 2);
+        for (int i = 0; i < nx; ++i) add({id(i, ny / 2, 0), id(i + 1, ny / 2, 0)}, "KLB2", 2);
         for (int i = 0; i < px; ++i) base.push_back(id(i, 0, 0));
         for (int i = 0; 2 * i <= nx; ++i) top.push_back(id(i, ny, 0));
     } else {
@@ -189,7 +188,7 @@ std::string reinforced_soil(int ndim, int imet, double force, const std::string 
                     add({id(i, j, k), id(i + 1, j, k), id(i + 1, j + 1, k), id(i, j + 1, k), id(i, j, k + 1),
                          id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)},
                         "KTH8", 1);
-        for (int j = 0; j < ny && interaction; ++j)
+        for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i)
                 add({id(i, j, nz / 2), id(i + 1, j, nz / 2), id(i + 1, j + 1, nz / 2), id(i, j + 1, nz / 2)}, "KSQ4",
                     2);
@@ -198,13 +197,12 @@ std::string reinforced_soil(int ndim, int imet, double force, const std::string 
         for (int j = 0; j < py; ++j)
             for (int i = 0; 2 * i <= nx; ++i) top.push_back(id(i, j, nz));
     }
-    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " " + (interaction ? "2" : "1") + "\n" + ints(pnte) +
-         ints(nte) + types + ints(groups);
+    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " 2\n" + ints(pnte) + ints(nte) + types + ints(groups);
     if (ndim == 2)
         s += "kb\n10 1 0. 1.E4 0.3 10. 30. 30.\n1 1.E-3 30.\n1 1. 2.E5\n1 1.E3\n";
     else
         s += "kt\n10 0. 1.E4 0.3 10. 30. 30.\n1 1.E-3 30. 20.\n1 1. 2.E5\n1 1.E3\n";
-    if (interaction) s += ndim == 2 ? "kl\n1\n1 30.\n1 1.E3\n" : "ks\n1 30. 20.\n1 1.E3\n";
+    s += ndim == 2 ? "kl\n1\n1 30.\n1 1.E3\n" : "ks\n1 30. 20.\n1 1.E3\n";
     s += "COND\n1\nIMP\n";
     for (int rank = 1; rank <= ndim + 1; ++rank) s += node_item(base, rank, 0.0);
     s += "0\nCHAR\n1\nSOL\n0\n" + node_item(top, ndim, force) + "0\nIMPR\n2 2\n";
