@@ -67,10 +67,10 @@ bool stiffness_on_the_team(int32_t ifam, FView<int32_t> kprop) {
     case 10: return kprop(2) == 0;
     // The crack-tip solids: the 2D solids' material and stiffness routines.
     case 12: return choc.value != 1 && repmb.flag != 1;
-    // The membranes and follower-pressure surfaces compute nothing; the
-    // foundation (model 3) sets the dimension, storage and combined-matrix
-    // records for the plane conduction element it borrows.
-    case 13: return imod != 3;
+    // The membranes and follower-pressure surfaces compute nothing, the
+    // foundation (model 3) the plane conduction element's matrix through no
+    // record.
+    case 13: return true;
     // Not here: the boundary elements 31 to 33 and the finite-volume 51 run
     // in their modules' own loops (they set records at every call, 51 a
     // warning flag), the crack-tip 12 under element states is not checked.
