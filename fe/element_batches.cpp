@@ -65,6 +65,15 @@ bool stiffness_on_the_team(int32_t ifam, FView<int32_t> kprop) {
     case 27:
     case 99: return true;
     case 10: return kprop(2) == 0;
+    // The crack-tip solids: the 2D solids' material and stiffness routines.
+    case 12: return choc.value != 1 && repmb.flag != 1;
+    // The membranes and follower-pressure surfaces compute nothing, the
+    // foundation (model 3) the plane conduction element's matrix through no
+    // record.
+    case 13: return true;
+    // Not here: the boundary elements 31 to 33 and the finite-volume 51 run
+    // in their modules' own loops (they set records at every call, 51 a
+    // warning flag), the crack-tip 12 under element states is not checked.
     default: return false;
     }
 }
@@ -80,6 +89,22 @@ bool stiffness_on_the_team(int32_t ifam, FView<int32_t> kprop) {
 bool state_matrix_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
     if (ifam != 1 && ifam != 2) return false;
     if (icod != 2 && icod != 21 && icod != 213) return false;
+    if (choc.value == 1 || repmb.flag == 1) return false;
+    if (modex.keyword == "DUVU" && proto.prt != 0) return false;
+    const int32_t imod = kprop(1);
+    return imod == 1 || (imod >= 10 && imod <= 50 && imod != 25 && imod != 43);
+}
+
+// The reinforced soil under the modules with element states (LINE refuses
+// it, the stress option of the multiphase elements stops a run): the
+// interaction elements 433 and 434 (options 2, 21 and 213: the points'
+// interaction from their state codes) and the multiphase elements 431 and
+// 432 (2 and 21: the solids' routines of the matrix law, the reinforcement
+// and the interaction; 213 stops the run) of the elastic model and the
+// classical criteria, as for the solids; none writes a record.
+bool reinforced_soil_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
+    if (ifam == 433 || ifam == 434) return icod == 2 || icod == 21 || icod == 213;
+    if (icod != 2 && icod != 21) return false;
     if (choc.value == 1 || repmb.flag == 1) return false;
     if (modex.keyword == "DUVU" && proto.prt != 0) return false;
     const int32_t imod = kprop(1);
@@ -133,6 +158,7 @@ bool ElementBatch::accepts(std::string_view type, FView<int32_t> kprop) const {
     int32_t ifam = 0, ierr = 0;
     family(type, ifam, ierr);
     if (ierr != 0 || changes_a_record(ifam)) return false;
+    if (ifam >= 431 && ifam <= 434) return data_.state && reinforced_soil_on_the_team(ifam, icod_, kprop);
     if (data_.state) return state_matrix_on_the_team(ifam, icod_, kprop);
     return icod_ == 2 && stiffness_on_the_team(ifam, kprop);
 }

@@ -62,6 +62,11 @@ void kloce_component_major(FView<int32_t> kloce, int32_t ncomp, int32_t inel, in
 void masiso(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<double> w, FView<double> vn,
             FView<double> vdn, FView<double> vnn, FView<double> rho, int32_t idist, int32_t ndle, int32_t ncomp,
             int32_t stride, int32_t iaxi, int32_t inel, int32_t npi);
+// The same for the dimension ndim, the element mass into `mass`: no record
+// written, the lumping flag of condsm read.
+void masiso_in(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<double> w, FView<double> vn,
+               FView<double> vdn, FView<double> vnn, FView<double> rho, int32_t idist, int32_t ndle, int32_t ncomp,
+               int32_t stride, int32_t iaxi, int32_t inel, int32_t npi, int32_t ndim, double &mass);
 
 // int (grad N)^T k grad N dV of a one-dof-per-node element (k NDIM x NDIM per
 // point by columns at stride S); both triangles of the INEL x INEL part.

@@ -14,11 +14,17 @@ namespace voran {
 void masiso(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<double> w, FView<double> vn,
             FView<double> vdn, FView<double> vnn, FView<double> rho, int32_t idist, int32_t ndle, int32_t ncomp,
             int32_t stride, int32_t iaxi, int32_t inel, int32_t npi) {
+    masiso_in(vke, vcore, kloce, w, vn, vdn, vnn, rho, idist, ndle, ncomp, stride, iaxi, inel, npi, codl.ndim,
+              calmas.mass);
+}
+
+void masiso_in(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<double> w, FView<double> vn,
+               FView<double> vdn, FView<double> vnn, FView<double> rho, int32_t idist, int32_t ndle, int32_t ncomp,
+               int32_t stride, int32_t iaxi, int32_t inel, int32_t npi, int32_t ndim, double &mass) {
     element_limits("MASISO", ncomp, inel);
     for (int64_t k = 1; k <= int64_t(ndle) * ndle; ++k) vke(k) = 0.0;
     const auto M = [&](int64_t r, int64_t c) -> double & { return vke(r + (c - 1) * ndle); };
     const double f = iaxi == 1 ? 6.283185307179586 : 1.0;
-    const int32_t ndim = codl.ndim;
     std::array<double, 9> vinv{};
     FView<double> inv(vinv.data(), 9);
     if (iaxi != 1 && idist == 0 && stride == 0) {
@@ -53,7 +59,7 @@ void masiso(FView<double> vke, FView<double> vcore, FView<int32_t> kloce, FView<
         total += M(n, n);
         for (int32_t m = n + 1; m <= inel; ++m) total += 2.0 * M(n, m);
     }
-    calmas.mass = total;
+    mass = total;
     if (condsm.icondm != 0) {
         for (int32_t n = 1; n <= inel; ++n) {
             double s = 0.0;

@@ -38,16 +38,17 @@ constexpr int32_t kToolboxModel = 10000;
 //    groups of the constitutive toolbox (their matrices set cont word 1);
 //  - the Fourier solids 11 of a group that fixes its harmonic (NHAR not 99:
 //    the routine puts it into record axis, which the next groups read);
-//  - the shell 13 (its foundation borrows the plane conduction element and
-//    sets the dimension and matrix records), the layered aquifer of family
-//    21 (model 5 keeps each point's conductivity in record aknap);
+//  - the layered aquifer of family 21 (model 5 keeps each point's
+//    conductivity in record aknap);
 //  - the user matrices 10 read from a file (a worker may not read a unit);
 //  - the multiphase reinforced soil 431 and 432 (their option 7 stops the
 //    run), the friction bars 435 and 436 (they put the section into the
 //    group's reals, which every element of the group reads);
 //  - the porous family 47 under option 712 (which stops the run);
-//  - the crack-tip solids 12, the families 13, 31 to 33 and 51, and every
-//    other option: not checked.
+//  - the boundary elements 31 to 33 (module EQUA's own loop; their routines
+//    set records rgdt, eletyp, pint and rgny at every call, and 33 reads its
+//    matrices from units), the finite-volume elements 51 (module MPVF's own
+//    loops), and every other option.
 bool result_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
     const int32_t imod = kprop(1);
     // Nothing for these options in the routines of the exchange sides.
@@ -82,6 +83,12 @@ bool result_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
     case 437: return true;
     case 1:
     case 2: return imod != kToolboxModel;
+    // The crack-tip solids: the 2D solids' material (cald1) and their own
+    // nodal stresses (cont12) on the element's values; 712 does nothing.
+    case 12: return imod != kToolboxModel;
+    // The surface elements compute nothing for these options, the
+    // foundation (model 3) neither.
+    case 13: return true;
     // Option 712 does nothing in these families' routines.
     case 3:
     case 4:

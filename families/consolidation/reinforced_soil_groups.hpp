@@ -64,9 +64,11 @@ int32_t reinforcement_block_size(int32_t inat);
 // the reals between two points' matrices, 0 for one matrix for all
 // points): one matrix when IGEOM is 1, ICINT 1 and IMET 1, else one per
 // point from calrn2 with the point's state codes.  n: the shape functions,
-// NNEL a point; varp: the element's state vector.
+// NNEL a point; varp: the element's state vector; kind: the geometry kind
+// (2, a line or face, has no volume fraction: its points take the angles of
+// calrn2 and the coefficient cI, as its forces do).
 void clp43x(FView<double> t, const ReinforcedSoilBlocks &b, FView<double> x, FView<double> varp, FView<double> n,
-            int32_t inat, int32_t &stride, int32_t ndim, int32_t nnel, int32_t npg);
+            int32_t inat, int32_t &stride, int32_t ndim, int32_t nnel, int32_t npg, int32_t kind);
 
 // The reinforcement matrix of every point of an element as blocks of
 // mtr43x (stride out as for clp43x): one matrix when IGEOM is 1, IMET 1 and

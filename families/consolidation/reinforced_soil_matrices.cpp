@@ -119,7 +119,7 @@ void mtr43x(FView<double> blocks, double a1, double a2, double &coef, int32_t in
 }
 
 void clp43x(FView<double> t, const ReinforcedSoilBlocks &b, FView<double> x, FView<double> varp, FView<double> n,
-            int32_t inat, int32_t &stride, int32_t ndim, int32_t nnel, int32_t npg) {
+            int32_t inat, int32_t &stride, int32_t ndim, int32_t nnel, int32_t npg, int32_t kind) {
     const int32_t igeom = stored_code(b.geometry(1)), icint = stored_code(b.interaction(1));
     if (igeom == 1 && icint == 1 && plas.imet == 1) {
         stride = 0;
@@ -131,7 +131,14 @@ void clp43x(FView<double> t, const ReinforcedSoilBlocks &b, FView<double> x, FVi
     stride = (ndim + 1) * (ndim + 1);
     for (int32_t p = 1; p <= npg; ++p) {
         double a1 = 0.0, a2 = 0.0, coef = 0.0;
-        calrn2(b.geometry, b.interaction, x, n, a1, a2, coef, (p - 1) * nnel, inat, ndim, 2, nnel);
+        // The local coefficient of mode 2 divides by the volume fraction,
+        // which a line or face group does not have (0).
+        if (kind == 2) {
+            calrn2(b.geometry, b.interaction, x, n, a1, a2, coef, (p - 1) * nnel, inat, ndim, 0, nnel);
+            coef = b.interaction(2);
+        } else {
+            calrn2(b.geometry, b.interaction, x, n, a1, a2, coef, (p - 1) * nnel, inat, ndim, 2, nnel);
+        }
         mti43x(t.at(1 + int64_t(p - 1) * stride), a1, a2, coef, ndim, state_code(varp, 6, p), state_code(varp, 5, p));
     }
 }
@@ -165,7 +172,7 @@ void interaction_stiffness(FView<double> k, const ReinforcedSoilBlocks &b, FView
     FArray<double> t(int64_t{v} * v * std::max(npg, 1));
     t.fill(0.0);
     int32_t stride = 0;
-    clp43x(t.view(), b, x, varp, parts.vn, inat, stride, ndim, nnel, npg);
+    clp43x(t.view(), b, x, varp, parts.vn, inat, stride, ndim, nnel, npg, kind);
     FArray<double> node_ordered(int64_t{ndle} * ndle);
     rgc43x(node_ordered.view(), x, parts.w, parts.vn, parts.vdn, t.view(), ndim, nnel, ndle, npg, stride,
            ndim == 2 && inat == 2 ? 1 : 0, kind);

@@ -5,6 +5,8 @@
 #include "fe/element_helpers.hpp"
 #include "fe/element_matrices.hpp"
 #include "kernel/stop.hpp"
+#include "records/fe.hpp"
+#include "records/model.hpp"
 #include "records/modules.hpp"
 
 #include <cmath>
@@ -53,14 +55,16 @@ void DiffusionElement::conductivity(FView<double> m, FView<double> tk, int32_t &
     }
 }
 
-void DiffusionElement::capacity(FView<double> m) const {
+void DiffusionElement::capacity(FView<double> m) const { capacity_in(m, codl.ndim, calmas.mass); }
+
+void DiffusionElement::capacity_in(FView<double> m, int32_t ndim, double &mass) const {
     std::array<double, kDiffusionPoints> values{};
     const FView<double> field(values.data(), values.size());
     int32_t ldk = entry_ldk();
     family.capacity(*this, field, ldk);
     // An infinite element integrates with the Jacobian of its mapping.
-    masiso(m, vcore, kloce, v.w, v.vn, infinite ? v.vdm : v.vdn, v.vnn, field, infinite ? 1 : idist, ndle, 1, ldk,
-           axisymmetric(), nnel, npi);
+    masiso_in(m, vcore, kloce, v.w, v.vn, infinite ? v.vdm : v.vdn, v.vnn, field, infinite ? 1 : idist, ndle, 1, ldk,
+              axisymmetric(), nnel, npi, ndim, mass);
 }
 
 void DiffusionElement::sources(FView<double> vfe, FView<double> density, int32_t stride) const {
@@ -135,6 +139,20 @@ void combined_matrix(const DiffusionElement &e, FView<double> vke) {
     for (int64_t k = 1; k <= g; ++k) vke(k) = a * vke(k) + b * second(k);
     vizu.mass_balance += capacity_sum(second, e.vdle, ndle);
     pack_element_matrix(vke, ndle);
+}
+
+void conductivity_plus_capacity(const DiffusionElement &e, FView<double> vke) {
+    const int32_t ndle = e.ndle;
+    const int64_t g = int64_t{ndle} * ndle;
+    for (int64_t k = 1; k <= 2 * g; ++k) vke(k) = 0.0;
+    e.require_frost_assembly();
+    const FView<double> second = vke.at(g + 1);
+    TensorField tk;
+    int32_t ldk = 0;
+    e.conductivity(vke, tk.view(), ldk);
+    double mass = 0.0;
+    e.capacity_in(second, e.ndim(), mass);
+    for (int64_t k = 1; k <= g; ++k) vke(k) += second(k);
 }
 
 void tangent_matrix(const DiffusionElement &e, FView<double> vke, FView<double> vb) {

@@ -96,6 +96,9 @@ struct DiffusionElement {
     void conductivity(FView<double> m, FView<double> tk, int32_t &ldk) const;
     // C into m (full).
     void capacity(FView<double> m) const;
+    // The same on a mesh of ndim dimensions (that of Jacobian's sums), the
+    // element mass into `mass`: no record written.
+    void capacity_in(FView<double> m, int32_t ndim, double &mass) const;
     // The source vector of nodal densities (stride 1) or one density (0).
     void sources(FView<double> vfe, FView<double> density, int32_t stride) const;
     // The convection matrix of model 6 from the module's nodal velocities
@@ -117,6 +120,10 @@ struct DiffusionElement {
 // with the convection of model 6 under option 624; adds the element's sum
 // of C u to vizu word 2.
 void combined_matrix(const DiffusionElement &e, FView<double> vke);
+// K + C into vke (room for 2 ndle^2), full by columns, for the element's own
+// dimension: the matrix of combined_matrix with a = b = 1 on a mesh of that
+// dimension, left unpacked, and no record written.
+void conductivity_plus_capacity(const DiffusionElement &e, FView<double> vke);
 // Option 2140 a (K + K_T), option 2141 also b (C + C_T) and the sum of C u
 // to vizu word 2; K_T about the field va, C_T with the increment vb.
 void tangent_matrix(const DiffusionElement &e, FView<double> vke, FView<double> vb);

@@ -104,6 +104,14 @@ void rgc21(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FVi
                     vke);
 }
 
+void rgc21_full(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FView<double> vprop,
+                FView<double> vcore, FView<double> vke, FView<double> vint, FView<double> vdle, FView<double> va,
+                int32_t nnel, int32_t ndle, int32_t npi, std::string_view type, int32_t icod) {
+    conductivity_plus_capacity(DiffusionElement(kFamily21, kprop, nodes, kloce, vprop, vcore, vdle, va, vint, nnel,
+                                                ndle, npi, type, icod),
+                               vke);
+}
+
 void rg2141(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FView<double> vprop,
             FView<double> vcore, FView<double> vke, FView<double> vint, FView<double> vdle, FView<double> va,
             FView<double> vb, int32_t nnel, int32_t ndle, int32_t npi, std::string_view type, int32_t icod) {

@@ -33,6 +33,10 @@ void plane_diffusion_integration(ElementCall &c, bool infinite);
 void rgc21(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FView<double> vprop, FView<double> vcore,
            FView<double> vke, FView<double> vint, FView<double> vdle, FView<double> va, int32_t nnel, int32_t ndle,
            int32_t npi, std::string_view type, int32_t icod);
+// K + C, full and unpacked, through no record (conductivity_plus_capacity).
+void rgc21_full(FView<int32_t> kprop, FView<int32_t> kloce, FView<int32_t> nodes, FView<double> vprop,
+                FView<double> vcore, FView<double> vke, FView<double> vint, FView<double> vdle, FView<double> va,
+                int32_t nnel, int32_t ndle, int32_t npi, std::string_view type, int32_t icod);
 
 // Conductivity tensor and capacity at the npi integration points (s: the
 // shape functions, nnel per point), and the conductivity tensor at the

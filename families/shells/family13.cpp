@@ -63,34 +63,6 @@ void face_integration(ElementCall &c) {
          forep.nnfac);
 }
 
-// The shared records that the plane conduction element reads or writes,
-// given back their entry values when the foundation pass ends: the
-// dimension, the storage flag, the combined-matrix coefficients, the element
-// mass and the mass balance of the diffusion modules.
-class PlanePassRecords {
-  public:
-    PlanePassRecords()
-        : ndim_(codl.ndim), nsym_(asse.nsym), comat_(comat), mass_(calmas.mass), balance_(vizu.mass_balance) {
-        codl.ndim = 2;
-        asse.nsym = 1; // the n x n matrix stays full: it is spread before packing
-        comat.a = comat.b = 1.0;
-    }
-    ~PlanePassRecords() {
-        codl.ndim = ndim_;
-        asse.nsym = nsym_;
-        comat = comat_;
-        calmas.mass = mass_;
-        vizu.mass_balance = balance_;
-    }
-    PlanePassRecords(const PlanePassRecords &) = delete;
-    PlanePassRecords &operator=(const PlanePassRecords &) = delete;
-
-  private:
-    int32_t ndim_, nsym_;
-    Comat comat_;
-    double mass_, balance_;
-};
-
 // scale x K_e into vke (3n x 3n), turned to the nodal frames and packed.
 // K_e is formed as the n x n matrix G int grad N . grad N dA + K int N N dA
 // of the plane conduction element (law 1 of a plane problem: KX = KY = G,
@@ -107,12 +79,12 @@ void foundation_stiffness(ElementCall &c, double scale) {
         plane[size_t(2 * i - 2)] = c.vcore(3 * i - 2);
         plane[size_t(2 * i - 1)] = c.vcore(3 * i - 1);
     }
-    {
-        const PlanePassRecords records;
-        rgc21(FView<int32_t>(law_integers.data(), law_integers.size()), c.kloce, c.nodes,
-              FView<double>(law_reals.data(), law_reals.size()), FView<double>(plane.data(), plane.size()), c.vke,
-              c.vint, c.vdle, c.vlong, n, n, c.npi, c.type, c.icod);
-    }
+    // The plane element's combined matrix with a = b = 1 on the plane mesh,
+    // full (it is spread before packing), through no record: a foundation
+    // computes on any thread.
+    rgc21_full(FView<int32_t>(law_integers.data(), law_integers.size()), c.kloce, c.nodes,
+               FView<double>(law_reals.data(), law_reals.size()), FView<double>(plane.data(), plane.size()), c.vke,
+               c.vint, c.vdle, c.vlong, n, n, c.npi, c.type, c.icod);
     std::array<double, kMaxNodes * kMaxNodes> kw{};
     for (int64_t k = 1; k <= int64_t{n} * n; ++k) kw[size_t(k - 1)] = c.vke(k);
     for (int64_t k = 1; k <= int64_t{ndle} * ndle; ++k) c.vke(k) = 0.0;

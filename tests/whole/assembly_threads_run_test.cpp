@@ -141,10 +141,83 @@ std::string plastic_block() {
     return s + "\n0\nDUVU\n1\n3 30 1e-5\n2\n0.3 0.5 0.65\nSTOP\n";
 }
 
+// A node list item of COND or CHAR: the nodes, the rank, one value each.
+std::string node_item(const std::vector<int> &nodes, int rank, double value) {
+    std::string s = "2\n" + std::to_string(nodes.size()) + "\n" + ints(nodes) + std::to_string(rank) + "\n";
+    for (size_t k = 0; k < nodes.size(); ++k) s += real(value) + (k % 6 == 5 ? "\n" : " ");
+    return s + "\n";
+}
+
+// Reinforced soil under DUVU: Mohr-Coulomb soil (c = 10, phi = psi = 30)
+// carrying inclusions at 30 degrees, the base held (soil and
+// reinforcement), the top nodes of the first half in x pushed down by
+// `force` times the three factors, the points yielding from the second
+// increment on.  In the plane a strip of 8 x 6 KBQ4 (family 431) with a
+// row of KLB2 interaction lines (433) along the middle height, in space a
+// block of 8 x 3 x 4 KTH8 (432) with a layer of KSQ4 interaction faces
+// (434) at the middle height.
+std::string reinforced_soil(int ndim, int imet, double force, const std::string &factors) {
+    const int nx = 8, ny = ndim == 2 ? 6 : 3, nz = ndim == 2 ? 0 : 4;
+    const int px = nx + 1, py = ny + 1, pz = nz + 1;
+    auto id = [&](int i, int j, int k) { return 1 + i + j * px + k * px * py; };
+    const int count = px * py * pz;
+    std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(count) + " " + std::to_string(ndim) + "\n";
+    for (int k = 0; k < pz; ++k)
+        for (int j = 0; j < py; ++j)
+            for (int i = 0; i < px; ++i)
+                s += real(i + 0.05 * j) + " " + real(j + 0.03 * i) + (ndim == 3 ? " " + real(k + 0.02 * i * j) : "") +
+                     "\n";
+    std::vector<int> pnte{1}, nte, groups, base, top;
+    std::string types;
+    auto add = [&](const std::vector<int> &nodes, const char *type, int group) {
+        nte.insert(nte.end(), nodes.begin(), nodes.end());
+        pnte.push_back(static_cast<int>(nte.size()) + 1);
+        types += std::string(type) + "\n";
+        groups.push_back(group);
+    };
+    if (ndim == 2) {
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) add({id(i, j, 0), id(i + 1, j, 0), id(i + 1, j + 1, 0), id(i, j + 1, 0)}, "KBQ4", 1);
+        for (int i = 0; i < nx; ++i) add({id(i, ny / 2, 0), id(i + 1, ny / 2, 0)}, "KLB2", 2);
+        for (int i = 0; i < px; ++i) base.push_back(id(i, 0, 0));
+        for (int i = 0; 2 * i <= nx; ++i) top.push_back(id(i, ny, 0));
+    } else {
+        for (int k = 0; k < nz; ++k)
+            for (int j = 0; j < ny; ++j)
+                for (int i = 0; i < nx; ++i)
+                    add({id(i, j, k), id(i + 1, j, k), id(i + 1, j + 1, k), id(i, j + 1, k), id(i, j, k + 1),
+                         id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)},
+                        "KTH8", 1);
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i)
+                add({id(i, j, nz / 2), id(i + 1, j, nz / 2), id(i + 1, j + 1, nz / 2), id(i, j + 1, nz / 2)}, "KSQ4",
+                    2);
+        for (int j = 0; j < py; ++j)
+            for (int i = 0; i < px; ++i) base.push_back(id(i, j, 0));
+        for (int j = 0; j < py; ++j)
+            for (int i = 0; 2 * i <= nx; ++i) top.push_back(id(i, j, nz));
+    }
+    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " 2\n" + ints(pnte) + ints(nte) + types + ints(groups);
+    if (ndim == 2)
+        s += "kb\n10 1 0. 1.E4 0.3 10. 30. 30.\n1 1.E-3 30.\n1 1. 2.E5\n1 1.E3\n";
+    else
+        s += "kt\n10 0. 1.E4 0.3 10. 30. 30.\n1 1.E-3 30. 20.\n1 1. 2.E5\n1 1.E3\n";
+    s += ndim == 2 ? "kl\n1\n1 30.\n1 1.E3\n" : "ks\n1 30. 20.\n1 1.E3\n";
+    s += "COND\n1\nIMP\n";
+    for (int rank = 1; rank <= ndim + 1; ++rank) s += node_item(base, rank, 0.0);
+    s += "0\nCHAR\n1\nSOL\n0\n" + node_item(top, ndim, force) + "0\nIMPR\n2 2\n";
+    return s + "DUVU\n1\n3 100 1e-5\n" + std::to_string(imet) + "\n" + factors + "\nSTOP\n";
+}
+std::string reinforced_strip_initial() { return reinforced_soil(2, 1, -40.0, "0.3 0.4 0.45"); }
+std::string reinforced_strip_tangent() { return reinforced_soil(2, 2, -40.0, "0.5 0.8 1."); }
+std::string reinforced_block_initial() { return reinforced_soil(3, 1, -12.0, "0.5 0.6 0.65"); }
+std::string reinforced_block_tangent() { return reinforced_soil(3, 2, -20.0, "0.5 0.8 1."); }
+
 struct FamilyCase {
     const char *name;
     std::string (*data)();
     std::vector<std::string> files; // compared byte for byte
+    bool listing = false;           // the listing too, but its clock lines
 };
 
 void PrintTo(const FamilyCase &c, std::ostream *os) { *os << c.name; }
@@ -161,12 +234,16 @@ TEST_P(AssemblyThreads, ResultsAreTheBytesOfTheOneThreadRun) {
         expected.push_back(one.read(f));
         ASSERT_GT(expected.back().size(), 100u) << f;
     }
+    const std::string listing = without_clock_lines(one.read("etude_calc.list"));
     keep_on_failure(one);
     for (int threads : {2, 3, 8, 15}) {
         SCOPED_TRACE(threads);
         const Study s = run_voran_on_threads(data, threads);
         EXPECT_EQ(s.exit_status, 0);
         for (size_t k = 0; k < c.files.size(); ++k) EXPECT_TRUE(s.read(c.files[k]) == expected[k]) << c.files[k];
+        if (c.listing) {
+            EXPECT_TRUE(without_clock_lines(s.read("etude_calc.list")) == listing);
+        }
         keep_on_failure(s);
     }
 }
@@ -179,7 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"ConsolidationColumnCsli", consolidation_column, {"heads.stk", "disp.stk"}},
                       FamilyCase{"PorousColumnMpli", porous_column, {"etude_calc.rsv4", "u.stk", "p.stk"}},
                       FamilyCase{"DiffusionSlabLine", diffusion_slab, {"etude_calc.rsv4", "u.cho"}},
-                      FamilyCase{"PlasticBlockDuvuTangent", plastic_block, {"etude_calc.rsv4"}}),
+                      FamilyCase{"PlasticBlockDuvuTangent", plastic_block, {"etude_calc.rsv4"}},
+                      FamilyCase{"ReinforcedStripDuvuInitial", reinforced_strip_initial, {"etude_calc.rsv4"}, true},
+                      FamilyCase{"ReinforcedStripDuvuTangent", reinforced_strip_tangent, {"etude_calc.rsv4"}, true},
+                      FamilyCase{"ReinforcedBlockDuvuInitial", reinforced_block_initial, {"etude_calc.rsv4"}, true},
+                      FamilyCase{"ReinforcedBlockDuvuTangent", reinforced_block_tangent, {"etude_calc.rsv4"}, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(AssemblyThreadsStop, ADegenerateShellOnAWorkerStopsAsOnOneThread) {

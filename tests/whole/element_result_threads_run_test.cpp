@@ -242,6 +242,43 @@ std::string solids_with_springs_and_relations() {
            item(right, "2\n" + repeated(right.size(), -10.0)) + "0\n" + kPrintedLine;
 }
 
+// A plane-strain plate of 8 x 4 RBQ8 (family 12) with a fan of four RBT6
+// beyond its right edge, their crack-tip corner at (5, 0.5): the left edge
+// held, the tip pulled along x and the top right corner pushed down.
+std::string crack_tip_plate() {
+    RectangleMesh m(0.0, 4.0, 8, 0.0, 1.0, 4, true);
+    std::vector<MeshElement> elements = m.elements();
+    for (MeshElement &e : elements) e.type = "RBQ8";
+    const int tip = m.add(5.0, 0.5);
+    for (int j = 0; j < 4; ++j) {
+        const double ya = 0.25 * j, yb = ya + 0.25;
+        const int upper = m.add(4.0, yb), lower = m.add(4.0, ya);
+        elements.push_back({{tip, upper, lower, m.add(4.5, 0.5 * (0.5 + yb)), m.add(4.0, 0.5 * (ya + yb)),
+                             m.add(4.5, 0.5 * (0.5 + ya))},
+                            "RBT6", 1});
+    }
+    const auto left = m.nodes_where([](const Node &n) { return n.x == 0.0; });
+    const int corner = m.add(4.0, 1.0);
+    return "EXEC\n" + mesh_records(m.coordinates(), 2, elements, {"1 1 0. 2.0E5 0.3"}) + "COND\n1\nIMP\n" +
+           item(left, "1\n" + repeated(left.size(), 0.0)) + item(left, "2\n" + repeated(left.size(), 0.0)) +
+           "0\nCHAR\n1\nSOL\n0\n" + item({tip}, "1\n" + real(50.0)) + item({corner}, "2\n" + real(-20.0)) +
+           "0\n" + kPrintedLine;
+}
+
+// The plate of flat shells with a membrane group (family 13, model 1) on
+// every cell and a Winkler-Pasternak foundation (model 3) under the left
+// half: the membranes compute nothing for the matrix and the stresses, the
+// foundation's matrix stays on the calling thread.
+std::string shells_on_membranes_and_foundation() {
+    ShellModel m = navier_plate(14, "COQ4");
+    std::vector<std::vector<int>> half;
+    for (size_t e = 0; e < m.cells.size(); ++e)
+        if (e % 14 < 7) half.push_back(m.cells[e]);
+    m.surfaces.push_back({m.cells, "1 2.5 3.E4 0.2 0.15"});
+    m.surfaces.push_back({half, "3 250. 20."});
+    return m.data(m.pressure(2.0), kPrintedLine);
+}
+
 struct FamilyCase {
     const char *name;
     std::string (*data)();
@@ -281,7 +318,10 @@ INSTANTIATE_TEST_SUITE_P(Families, ElementResultThreads,
                                            FamilyCase{"AxifCylinder", axif_cylinder},
                                            FamilyCase{"CsliColumn", csli_column},
                                            FamilyCase{"MpliColumn", mpli_column},
-                                           FamilyCase{"MpliBrickColumn", mpli_brick_column}),
+                                           FamilyCase{"MpliBrickColumn", mpli_brick_column},
+                                           FamilyCase{"CrackTipPlate", crack_tip_plate},
+                                           FamilyCase{"ShellsOnMembranesAndFoundation",
+                                                      shells_on_membranes_and_foundation}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

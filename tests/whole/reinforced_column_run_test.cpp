@@ -147,12 +147,19 @@ TEST(ReinforcedColumn, Model43FamilyStiffensTheColumnAsTheMixture) {
 
 // A column of 4 KBQ4 (multiphase: soil and reinforcement displacements),
 // its base fixed, every node held in x, the top settled by 0.01 m on both
-// the soil and the reinforcement unknowns.
-std::string multiphase_column(const std::string &module) {
+// the soil and the reinforcement unknowns; with `lines`, two KLB2
+// interaction lines (inclusions at 90 degrees, cI = 1e3) across it at
+// heights 0.5 and 1.
+std::string multiphase_column(const std::string &module, bool lines = false) {
     std::string s = "EXEC\nCOOR\n1 0\n10 2\n";
     for (int k = 0; k <= 4; ++k) s += "0. " + real(0.5 * k) + "  1. " + real(0.5 * k) + "\n";
-    s += "ELEM\n0 0\n4 1\n1 5 9 13 17\n1 2 4 3 3 4 6 5 5 6 8 7 7 8 10 9\nKBQ4 KBQ4 KBQ4 KBQ4\n1 1 1 1\n";
+    if (lines)
+        s += "ELEM\n0 0\n6 2\n1 5 9 13 17 19 21\n1 2 4 3 3 4 6 5 5 6 8 7 7 8 10 9 3 4 5 6\n"
+             "KBQ4 KBQ4 KBQ4 KBQ4 KLB2 KLB2\n1 1 1 1 2 2\n";
+    else
+        s += "ELEM\n0 0\n4 1\n1 5 9 13 17\n1 2 4 3 3 4 6 5 5 6 8 7 7 8 10 9\nKBQ4 KBQ4 KBQ4 KBQ4\n1 1 1 1\n";
     s += "kb\n1 1 0. 1.E4 0.\n1 5.E-5 90.\n1 1. 2.E8\n1 1.E3\n";
+    if (lines) s += "kl\n1\n1 90.\n1 1.E3\n";
     s += "COND\n1\nIMP\n2\n10 1 2 3 4 5 6 7 8 9 10\n1\n0 0 0 0 0 0 0 0 0 0\n";
     for (int rank : {2, 3}) s += "2\n2 1 2\n" + std::to_string(rank) + "\n0 0\n2\n2 9 10\n" + std::to_string(rank) + "\n-0.01 -0.01\n";
     return s + "0\nIMPR\n2 2\n" + module + "STOP\n";
@@ -181,10 +188,15 @@ std::map<int, std::vector<double>> printed_reactions(const std::string &listing)
 // E delta / H and the inclusions FV Er delta / H, together
 // (E + FV Er) delta W / H = 100 kN per metre, half in each phase.  (Five
 // digits are printed.)
-TEST(ReinforcedColumn, MultiphaseColumnReactsAsTheMixture) {
+// Interaction lines across the column, along which soil and inclusions
+// settle alike, carry no force and leave the answer as it is, under the
+// initial-stiffness and the tangent methods.
+class MultiphaseColumn : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MultiphaseColumn, ReactsAsTheMixture) {
     for (int imet : {1, 2}) {
-        const Study study =
-            run_voran(multiphase_column("DUVU\n1\n1 100 1.E-8\n" + std::to_string(imet) + "\n1.\nREA\n3\n"));
+        const Study study = run_voran(
+            multiphase_column("DUVU\n1\n1 100 1.E-8\n" + std::to_string(imet) + "\n1.\nREA\n3\n", GetParam()));
         ASSERT_EQ(study.exit_status, 0) << imet << study.screen;
         const auto r = printed_reactions(study.read("etude_calc.list"));
         ASSERT_EQ(r.size(), 10u) << study.read("etude_calc.list");
@@ -211,6 +223,9 @@ TEST(ReinforcedColumn, MultiphaseColumnReactsAsTheMixture) {
         keep_on_failure(study);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ReinforcedColumn, MultiphaseColumn, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "WithInteractionLines" : "Alone"; });
 
 } // namespace
 } // namespace voran::whole
