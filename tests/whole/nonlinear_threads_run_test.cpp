@@ -100,11 +100,17 @@ std::string duvu(int imet, const std::vector<double> &factors, const std::string
            line_of(factors) + options;
 }
 
+// The groups of the plate: Von Mises (k = 12) and Mohr-Coulomb (c = 10,
+// phi = psi = 30).
+const std::vector<std::string> kPlateGroups{"vonmises\n11 1 0.0 1.0E4 0.3 12.\n",
+                                            "mohr\n10 1 0.0 1.0E4 0.3 10. 30. 30.\n"};
+
 // A plate of nx x ny MBQ4 cells in plane strain, its base held, a pressure
-// on the top edges of its first half: the top row alternating by cell
-// between Von Mises (k = 12) and Mohr-Coulomb (c = 10, phi = psi = 30), the
-// rows below Mohr-Coulomb.
-std::string duvu_plate(int nx, int ny, const std::string &module) {
+// on the top edges of its first half: the top row cycling by cell through
+// the groups, the rows below of the last group.
+std::string duvu_plate(int nx, int ny, const std::string &module,
+                       const std::vector<std::string> &materials = kPlateGroups) {
+    const int last = static_cast<int>(materials.size());
     const int px = nx + 1, py = ny + 1;
     auto id = [&](int i, int j) { return 1 + i + j * px; };
     std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(px * py) + " 2\n";
@@ -118,11 +124,12 @@ std::string duvu_plate(int nx, int ny, const std::string &module) {
             nte.insert(nte.end(), n.begin(), n.end());
             pnte.push_back(static_cast<int>(nte.size()) + 1);
             types += "MBQ4\n";
-            groups.push_back(j == ny - 1 && i % 2 == 0 ? 1 : 2);
+            groups.push_back(j == ny - 1 ? 1 + i % last : last);
             if (j == ny - 1 && 2 * i < nx) faces.insert(faces.end(), {n[3], n[2]});
         }
-    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " 2\n" + ints(pnte) + ints(nte) + types + ints(groups);
-    s += "vonmises\n11 1 0.0 1.0E4 0.3 12.\nmohr\n10 1 0.0 1.0E4 0.3 10. 30. 30.\n";
+    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " " + std::to_string(last) + "\n" + ints(pnte) + ints(nte) +
+         types + ints(groups);
+    for (const std::string &m : materials) s += m;
     for (int i = 0; i < px; ++i) base.push_back(id(i, 0));
     s += "COND\n1\nIMP\n";
     for (int rank = 1; rank <= 2; ++rank)
@@ -134,30 +141,63 @@ std::string duvu_plate(int nx, int ny, const std::string &module) {
 
 class DuvuThreads : public ::testing::TestWithParam<int> {};
 
+// The run of `data` with 1 thread reaches the plastic range (some increment
+// iterates), and those with 2, 3, 8 and 15 leave its bytes.
+void expect_the_one_thread_bytes(const std::string &data) {
+    const Study one = run_voran_on_threads(data, 1);
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    const std::string listing = masked_listing(one), state = one.read("state.stk");
+    ASSERT_GT(state.size(), 10000u);
+    EXPECT_GE(most_iterations(one.read("etude_calc.list")), 4);
+    keep_on_failure(one);
+    for (int threads : {2, 3, 8, 15}) {
+        SCOPED_TRACE(threads);
+        const Study s = run_voran_on_threads(data, threads);
+        EXPECT_EQ(s.exit_status, 0);
+        EXPECT_TRUE(s.read("state.stk") == state);
+        EXPECT_TRUE(masked_listing(s) == listing);
+        if (one.exists("etude_calc.rsv4")) {
+            EXPECT_TRUE(s.read("etude_calc.rsv4") == one.read("etude_calc.rsv4"));
+        }
+        keep_on_failure(s);
+    }
+}
+
 // The bricks (family 2) and the plate (family 1): the passes of the
 // iterations and those of the stored results.
 TEST_P(DuvuThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
     const int imet = GetParam();
     for (const std::string &data : {duvu_block(6, 4, 3, duvu(imet, {10.0, 18.0, 24.0, 28.0}, "STK\nstate.stk\n")),
                                     duvu_plate(16, 6, duvu(imet, {16.0, 24.0, 26.0, 27.0}, "STK\nstate.stk\n"))}) {
-        const Study one = run_voran_on_threads(data, 1);
-        ASSERT_EQ(one.exit_status, 0) << one.screen;
-        const std::string listing = masked_listing(one), state = one.read("state.stk");
-        ASSERT_GT(state.size(), 10000u);
-        // The load reaches the plastic range: some increment iterates.
-        EXPECT_GE(most_iterations(one.read("etude_calc.list")), 4);
-        keep_on_failure(one);
-        for (int threads : {2, 3, 8, 15}) {
-            SCOPED_TRACE(threads);
-            const Study s = run_voran_on_threads(data, threads);
-            EXPECT_EQ(s.exit_status, 0);
-            EXPECT_TRUE(s.read("state.stk") == state);
-            EXPECT_TRUE(masked_listing(s) == listing);
-            if (one.exists("etude_calc.rsv4")) {
-                EXPECT_TRUE(s.read("etude_calc.rsv4") == one.read("etude_calc.rsv4"));
-            }
-            keep_on_failure(s);
-        }
+        SCOPED_TRACE(data.substr(0, 40));
+        expect_the_one_thread_bytes(data);
+    }
+}
+
+// The other models of the plate's top row, over Mohr-Coulomb: orthotropic
+// elasticity (2), Mohr-Coulomb with depth (25: E, nu and c falling with the
+// height y), non-associated (50), with hardening (21 affine, 22
+// parabolic, 23 elliptic) and over the swelling law (98), the parabolic
+// criterion (15), Hoek's (19), the weakness planes (20, 39) and the
+// Bingham threshold (42).
+TEST_P(DuvuThreads, OtherModelsGiveTheBytesOfTheOneThreadRun) {
+    const int imet = GetParam();
+    const std::string mohr = kPlateGroups.back();
+    const std::vector<std::vector<std::string>> plates{
+        {"orthotropic\n2 1 0. 1.0E4 0.5E4 0.3 0.3 3846. 30.\n",
+         "depth\n25 1 0. 1.2E4 0.3 -400. -0.01 11. -1. 30. 0. 30. 0.\n",
+         "nonassociated\n50 1 0. 1.0E4 0.3 5. 30. 10.\n", mohr, mohr},
+        {"affine\n21 1 0. 1.0E4 0.3 0. 30. 30. 500. 8.\n", "parabolic\n22 1 0. 1.E4 0.3 0. 30. 0. -20000. 196.\n",
+         "elliptic\n23 1 0. 1.0E4 0.3 0. 30. 30. 0.01 5.\n", "parabola\n15 1 0. 1.0E4 0.3 30. 2.\n", mohr},
+        {mohr, mohr, "swelling\n98 1 0. 1.0E4 0.3 5. 0.001 0.5 0. 1. 0. 10. 30. 30.\n",
+         "parabola\n15 1 0. 1.0E4 0.3 30. 3.\n", mohr},
+        {"hoek\n19 1 0. 1.0E4 0.3 30. 0.5\n", "plane\n20 1 0. 1.0E4 0.3 3. 30. 30. 1.\n",
+         "contact\n39 1 0. 1.0E4 0.3 3. 30. 30. 45.\n", "bingham\n42 1 0. 1.0E4 0.3 5. 100.\n", mohr},
+    };
+    for (const std::vector<std::string> &groups : plates) {
+        SCOPED_TRACE(groups.front() + groups[2]);
+        expect_the_one_thread_bytes(
+            duvu_plate(16, 6, duvu(imet, {16.0, 24.0, 26.0, 27.0}, "STK\nstate.stk\n"), groups));
     }
 }
 
