@@ -174,30 +174,41 @@ TEST_P(DuvuThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
     }
 }
 
-// The other models of the plate's top row, over Mohr-Coulomb: orthotropic
-// elasticity (2), Mohr-Coulomb with depth (25: E, nu and c falling with the
-// height y), non-associated (50), with hardening (21 affine, 22
-// parabolic, 23 elliptic) and over the swelling law (98), the parabolic
-// criterion (15), Hoek's (19), the weakness planes (20, 39) and the
-// Bingham threshold (42).
+// The other models of the plate's top row, over Mohr-Coulomb or Von Mises:
+// orthotropic elasticity (2), Mohr-Coulomb with depth (25: E, nu and c
+// falling with the height y), non-associated (50), with hardening (21
+// affine, 22 parabolic, 23 elliptic) and over the swelling law (98), the
+// parabolic criterion (15), Hoek's (19), the weakness planes (20, 39), the
+// Bingham threshold (42), Nova 1982 (17), Cam-Clay (18) and Chen-Chen (45).
 TEST_P(DuvuThreads, OtherModelsGiveTheBytesOfTheOneThreadRun) {
     const int imet = GetParam();
-    const std::string mohr = kPlateGroups.back();
-    const std::vector<std::vector<std::string>> plates{
-        {"orthotropic\n2 1 0. 1.0E4 0.5E4 0.3 0.3 3846. 30.\n",
-         "depth\n25 1 0. 1.2E4 0.3 -400. -0.01 11. -1. 30. 0. 30. 0.\n",
-         "nonassociated\n50 1 0. 1.0E4 0.3 5. 30. 10.\n", mohr, mohr},
-        {"affine\n21 1 0. 1.0E4 0.3 0. 30. 30. 500. 8.\n", "parabolic\n22 1 0. 1.E4 0.3 0. 30. 0. -20000. 196.\n",
-         "elliptic\n23 1 0. 1.0E4 0.3 0. 30. 30. 0.01 5.\n", "parabola\n15 1 0. 1.0E4 0.3 30. 2.\n", mohr},
-        {mohr, mohr, "swelling\n98 1 0. 1.0E4 0.3 5. 0.001 0.5 0. 1. 0. 10. 30. 30.\n",
-         "parabola\n15 1 0. 1.0E4 0.3 30. 3.\n", mohr},
-        {"hoek\n19 1 0. 1.0E4 0.3 30. 0.5\n", "plane\n20 1 0. 1.0E4 0.3 3. 30. 30. 1.\n",
-         "contact\n39 1 0. 1.0E4 0.3 3. 30. 30. 45.\n", "bingham\n42 1 0. 1.0E4 0.3 5. 100.\n", mohr},
+    const std::string vonmises = kPlateGroups.front(), mohr = kPlateGroups.back();
+    const std::vector<double> load{16.0, 24.0, 26.0, 27.0};
+    struct Plate {
+        std::vector<std::string> groups;
+        std::vector<double> factors;
     };
-    for (const std::vector<std::string> &groups : plates) {
-        SCOPED_TRACE(groups.front() + groups[2]);
-        expect_the_one_thread_bytes(
-            duvu_plate(16, 6, duvu(imet, {16.0, 24.0, 26.0, 27.0}, "STK\nstate.stk\n"), groups));
+    const Plate plates[] = {
+        {{"orthotropic\n2 1 0. 1.0E4 0.5E4 0.3 0.3 3846. 30.\n",
+          "depth\n25 1 0. 1.2E4 0.3 -400. -0.01 11. -1. 30. 0. 30. 0.\n",
+          "nonassociated\n50 1 0. 1.0E4 0.3 5. 30. 10.\n", mohr, mohr},
+         load},
+        {{"affine\n21 1 0. 1.0E4 0.3 0. 30. 30. 500. 8.\n", "parabolic\n22 1 0. 1.E4 0.3 0. 30. 0. -20000. 196.\n",
+          "elliptic\n23 1 0. 1.0E4 0.3 0. 30. 30. 0.01 5.\n", "parabola\n15 1 0. 1.0E4 0.3 30. 2.\n", mohr},
+         load},
+        {{mohr, mohr, "swelling\n98 1 0. 1.0E4 0.3 5. 0.001 0.5 0. 1. 0. 10. 30. 30.\n",
+          "parabola\n15 1 0. 1.0E4 0.3 30. 3.\n", mohr},
+         load},
+        {{"hoek\n19 1 0. 1.0E4 0.3 30. 0.5\n", "plane\n20 1 0. 1.0E4 0.3 3. 30. 30. 1.\n",
+          "contact\n39 1 0. 1.0E4 0.3 3. 30. 30. 45.\n", "bingham\n42 1 0. 1.0E4 0.3 5. 100.\n", mohr},
+         load},
+        {{"camclay\n18 1 0. 1.0E4 0.3 0.2 0.05 1.0 0.5 100.\n", "chenchen\n45 1 0. 1.0E4 0.2 30. 3. 33. 20. 2.\n",
+          "nova\n17 1 0. 1.0E4 0.3 0.01 0. 0.5 0.05 0.2 1.2 0.5 100.\n", vonmises, mohr},
+         {8.0, 12.0, 13.0, 14.0}},
+    };
+    for (const Plate &p : plates) {
+        SCOPED_TRACE(p.groups.front() + p.groups[2]);
+        expect_the_one_thread_bytes(duvu_plate(16, 6, duvu(imet, p.factors, "STK\nstate.stk\n"), p.groups));
     }
 }
 
