@@ -71,19 +71,19 @@ bool stiffness_on_the_team(int32_t ifam, FView<int32_t> kprop) {
 
 // The matrices of a solid that read the element's state and point values
 // (the elastic matrix, the tangent of options 21 and 213): the elastic
-// models 1 and 2 (orthotropic), the classical criteria 10 to 50 and the
-// swelling model 98, whose point tangents read the state and write only
-// the element's matrices.  The toolbox (its model, or DUVU's option PRT
-// that sends every group to it), model 43's inclusions and the other
-// models (hydrating, impact concrete, non-linear elastic: not checked)
-// stay on the calling thread (docs/architecture.md).
+// models 1 and 2 (orthotropic), the classical criteria 10 to 50, the
+// swelling model 98 and the impact concrete 106, whose point tangents read
+// the state and write only the element's matrices.  The toolbox (its
+// model, or DUVU's option PRT that sends every group to it), model 43's
+// inclusions and the other models (hydrating, non-linear elastic) stay on
+// the calling thread (docs/architecture.md says why).
 bool state_matrix_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
     if (ifam != 1 && ifam != 2) return false;
     if (icod != 2 && icod != 21 && icod != 213) return false;
     if (choc.value == 1 || repmb.flag == 1) return false;
     if (modex.keyword == "DUVU" && proto.prt != 0) return false;
     const int32_t imod = kprop(1);
-    return imod == 1 || imod == 2 || imod == 98 || (imod >= 10 && imod <= 50 && imod != 43);
+    return imod == 1 || imod == 2 || imod == 98 || imod == 106 || (imod >= 10 && imod <= 50 && imod != 43);
 }
 
 // A record that a family's routine sets at every call and that its

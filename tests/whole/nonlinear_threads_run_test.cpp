@@ -146,8 +146,10 @@ class DuvuThreads : public ::testing::TestWithParam<int> {};
 void expect_the_one_thread_bytes(const std::string &data) {
     const Study one = run_voran_on_threads(data, 1);
     ASSERT_EQ(one.exit_status, 0) << one.screen;
-    const std::string listing = masked_listing(one), state = one.read("state.stk");
+    const std::string listing = masked_listing(one), state = one.read("state.stk"),
+                      results = one.read("etude_calc.rsv4");
     ASSERT_GT(state.size(), 10000u);
+    ASSERT_GT(results.size(), 10000u);
     EXPECT_GE(most_iterations(one.read("etude_calc.list")), 4);
     keep_on_failure(one);
     for (int threads : {2, 3, 8, 15}) {
@@ -155,10 +157,8 @@ void expect_the_one_thread_bytes(const std::string &data) {
         const Study s = run_voran_on_threads(data, threads);
         EXPECT_EQ(s.exit_status, 0);
         EXPECT_TRUE(s.read("state.stk") == state);
+        EXPECT_TRUE(s.read("etude_calc.rsv4") == results);
         EXPECT_TRUE(masked_listing(s) == listing);
-        if (one.exists("etude_calc.rsv4")) {
-            EXPECT_TRUE(s.read("etude_calc.rsv4") == one.read("etude_calc.rsv4"));
-        }
         keep_on_failure(s);
     }
 }
