@@ -267,25 +267,31 @@ TEST(DuvuThreadsStop, ALawStopOnAWorkerStopsAsOnOneThread) {
     keep_on_failure(one);
 }
 
+// The soils of the strip: Mohr-Coulomb (c = 10, phi = psi = 30), Von Mises
+// (k = 15) and elastic soil, each with its hydraulic values.
+const std::vector<std::string> kStripSoils{"mohr\n10 1 0. 1.0E4 0.3 10. 30. 30.", "vonmises\n11 1 0. 1.0E4 0.3 15.",
+                                           "elastic\n1 1 0. 1.0E4 0.3"};
+
 // A strip of nx x ny CBQ8 cells of 0.5 in plane strain, held at its base
 // and normally on its sides, drained at the top, a load on the top nodes of
-// its first third: groups by column of cells, Mohr-Coulomb (c = 10, phi =
-// psi = 30), Von Mises (k = 15) and elastic soil in turn.
-std::string vudi_strip(int nx, int ny, const std::string &module) {
+// its first third: groups by column of cells, the soils in turn.
+std::string vudi_strip(int nx, int ny, const std::string &module,
+                       const std::vector<std::string> &soils = kStripSoils) {
+    const int kinds = static_cast<int>(soils.size());
     const Quad8Strip m = quad8_strip(nx, ny);
     const int gx = m.gx, gy = m.gy, nnt = m.nnt;
     const auto at = [&m](int i, int j) { return m.at(i, j); };
     std::vector<int> groups;
     std::string types;
     for (const int i : m.column) {
-        groups.push_back(1 + i % 3);
+        groups.push_back(1 + i % kinds);
         types += "CBQ8\n";
     }
     std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(nnt) + " 2\n" + m.coor;
-    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " 3\n" + ints(m.pnte) + ints(m.nte) + types + ints(groups);
+    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " " + std::to_string(kinds) + "\n" + ints(m.pnte) +
+         ints(m.nte) + types + ints(groups);
     const std::string hydraulic = " 10. 0.3 0. 1.E-2 1.E-2 0.\n";
-    s += "mohr\n10 1 0. 1.0E4 0.3 10. 30. 30." + hydraulic + "vonmises\n11 1 0. 1.0E4 0.3 15." + hydraulic +
-         "elastic\n1 1 0. 1.0E4 0.3" + hydraulic;
+    for (const std::string &soil : soils) s += soil + hydraulic;
     std::vector<int> base, sides, top, loaded;
     for (int i = 0; i < gx; ++i) {
         base.push_back(at(i, 0));
@@ -303,9 +309,14 @@ std::string vudi_strip(int nx, int ny, const std::string &module) {
     return s + "IMPR\n2 2\n" + module + "STOP\n";
 }
 
-TEST(VudiThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
+// The soils of the strip, and (OtherSoils) Mohr-Coulomb with depth (25),
+// with hardening (21 affine, 22 parabolic), non-associated (50) and
+// Cam-Clay (18).
+class VudiThreads : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(VudiThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
     const std::string module = "VUDI\n0\n40 1.E-6\n5\n0. 0.01 0.02 0.05 0.1\nCFT\n0.4 0.7 1. 1. 1.\nSTK\nstate.stk\n";
-    const std::string data = vudi_strip(12, 6, module);
+    const std::string data = vudi_strip(12, 6, module, GetParam());
     const Study one = run_voran_on_threads(data, 1);
     ASSERT_EQ(one.exit_status, 0) << one.screen;
     const std::string listing = masked_listing(one), state = one.read("state.stk"),
@@ -323,6 +334,16 @@ TEST(VudiThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
         keep_on_failure(s);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Soils, VudiThreads,
+    ::testing::Values(kStripSoils,
+                      std::vector<std::string>{"depth\n25 1 0. 1.2E4 0.3 -400. -0.01 11. -1. 30. 0. 30. 0.",
+                                               "affine\n21 1 0. 1.0E4 0.3 0. 30. 30. 500. 8.",
+                                               "nonassociated\n50 1 0. 1.0E4 0.3 8. 30. 10.",
+                                               "camclay\n18 1 0. 1.0E4 0.3 0.2 0.05 1.0 0.5 100.",
+                                               "parabolic\n22 1 0. 1.E4 0.3 0. 30. 0. -20000. 196."}),
+    [](const auto &info) { return info.index == 0 ? std::string("StripSoils") : std::string("OtherSoils"); });
 
 } // namespace
 } // namespace voran::whole
