@@ -62,7 +62,8 @@ void ctmcnl_in_layout(FView<double> vcore, FView<double> vcone, FView<double> vn
 // models 1 to 9 and the criteria 10 to 15, 17 to 25, 39, 42, 45 and 50
 // (procedure 0), except where the 2D plastic correction of plane stress or
 // of the first-axis state under IMET 2 sets the iteration flag of record
-// iterlo for the elements after it, and the swelling model 98 (procedure 3).
+// iterlo for the elements after it, and the non-linear elastic models 76,
+// 88, 90, 91 and 98 (procedures 2, 5 and 3).
 bool ctmcnl_on_team(int32_t imod, int32_t inat, int32_t ndim, int32_t imet);
 // The same for the passes of option codes 50 to 54 and 75 of the solids of
 // families 1 and 2 (element type `type`, group properties kprop): no

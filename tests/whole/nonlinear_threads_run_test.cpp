@@ -179,7 +179,10 @@ TEST_P(DuvuThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
 // falling with the height y), non-associated (50), with hardening (21
 // affine, 22 parabolic, 23 elliptic) and over the swelling law (98), the
 // parabolic criterion (15), Hoek's (19), the weakness planes (20, 39), the
-// Bingham threshold (42), Nova 1982 (17), Cam-Clay (18) and Chen-Chen (45).
+// Bingham threshold (42), Nova 1982 (17), Cam-Clay (18) and Chen-Chen (45);
+// under IMET 1 the non-linear elastic models 76 (power law), 88 (dilatant)
+// and 90, 91 (the power law with Mohr-Coulomb, without and with hardening),
+// whose tangent (IMET 2) has no criterion.
 TEST_P(DuvuThreads, OtherModelsGiveTheBytesOfTheOneThreadRun) {
     const int imet = GetParam();
     const std::string vonmises = kPlateGroups.front(), mohr = kPlateGroups.back();
@@ -206,7 +209,14 @@ TEST_P(DuvuThreads, OtherModelsGiveTheBytesOfTheOneThreadRun) {
           "nova\n17 1 0. 1.0E4 0.3 0.01 0. 0.5 0.05 0.2 1.2 0.5 100.\n", vonmises, mohr},
          {8.0, 12.0, 13.0, 14.0}},
     };
-    for (const Plate &p : plates) {
+    std::vector<Plate> runs(std::begin(plates), std::end(plates));
+    if (imet == 1)
+        runs.push_back({{"power\n76 1 0. 1.0E4 0.3 1.0E4 0.05 0.5 0.3 0. 0. 0.\n",
+                         "dilatant\n88 1 0. 1.0E4 0.3 0.00001 0. 0.\n",
+                         "powermohr\n90 1 0. 1.0E4 0.3 1.0E4 0.05 0.5 0.3 0. 0. 0. 6. 30. 30.\n",
+                         "powerhardening\n91 1 0. 1.0E4 0.3 1.0E4 0.05 0.5 0.3 0. 0. 0. 0. 30. 30. 500. 6.\n", mohr},
+                        load});
+    for (const Plate &p : runs) {
         SCOPED_TRACE(p.groups.front() + p.groups[2]);
         expect_the_one_thread_bytes(duvu_plate(16, 6, duvu(imet, p.factors, "STK\nstate.stk\n"), p.groups));
     }
