@@ -182,7 +182,8 @@ TEST_P(DuvuThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
 // Bingham threshold (42), Nova 1982 (17), Cam-Clay (18) and Chen-Chen (45);
 // under IMET 1 the non-linear elastic models 76 (power law), 88 (dilatant)
 // and 90, 91 (the power law with Mohr-Coulomb, without and with hardening),
-// whose tangent (IMET 2) has no criterion.
+// whose tangent (IMET 2) has no criterion, and the orthotropic criteria 34
+// (Melanie) and 37 (Mohr-Coulomb), whose tangent does not converge here.
 TEST_P(DuvuThreads, OtherModelsGiveTheBytesOfTheOneThreadRun) {
     const int imet = GetParam();
     const std::string vonmises = kPlateGroups.front(), mohr = kPlateGroups.back();
@@ -215,6 +216,10 @@ TEST_P(DuvuThreads, OtherModelsGiveTheBytesOfTheOneThreadRun) {
                          "dilatant\n88 1 0. 1.0E4 0.3 0.00001 0. 0.\n",
                          "powermohr\n90 1 0. 1.0E4 0.3 1.0E4 0.05 0.5 0.3 0. 0. 0. 6. 30. 30.\n",
                          "powerhardening\n91 1 0. 1.0E4 0.3 1.0E4 0.05 0.5 0.3 0. 0. 0. 0. 30. 30. 500. 6.\n", mohr},
+                        load});
+    if (imet == 1)
+        runs.push_back({{"melanie\n34 1 0. 1.0E4 1.0E4 0.3 0.3 3846. 0. 0.1 0.8 100. 150. 0.6 0.5 0.2 0.\n",
+                         "orthomohr\n37 1 0. 1.0E4 1.0E4 0.3 0.3 3846. 0. 8. 30. 30.\n", mohr, vonmises, mohr},
                         load});
     for (const Plate &p : runs) {
         SCOPED_TRACE(p.groups.front() + p.groups[2]);
