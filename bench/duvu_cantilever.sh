@@ -15,6 +15,8 @@
 # without it (the program's own team).  NX = 60, NY = NZ = 6
 # give 32,760 equations; NX = 80, NY = NZ = 10 110,880.  The study
 # directory is /tmp/duvu_cantilever_NX_NY_NZ (its contents are replaced).
+# DUVU_MATERIAL, when set, is the group's model record in place of Von
+# Mises (bench/duvu_cantilever.cpp), e.g. "21 0.0 1000.0 0.3 0. 30. 30. 10. 1."
 # With "cpu", on one thread: the process CPU times of runs of the first
 # increment, of the first three and of all five, and their differences,
 # the CPU time of the elastic increments 2 and 3 and of the plastic ones 4
@@ -34,7 +36,7 @@ mkdir -p "$dir"
 cpu_of() { awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "%.2f", u + s }' "$dir/time.txt"; }
 if [ "${1:-}" = cpu ]; then
     for n in 1 3 5; do
-        "$build/bench/duvu_cantilever" "$nx" "$ny" "$nz" "$dir" "$n" >/dev/null
+        "$build/bench/duvu_cantilever" "$nx" "$ny" "$nz" "$dir" "$n" ${DUVU_MATERIAL:+"$DUVU_MATERIAL"} >/dev/null
         printf '%s increments: ' "$n"
         OMP_NUM_THREADS=1 "$(dirname "$0")/time_voran.sh" "$build" "$dir"
         eval "cpu$n=$(cpu_of)"
@@ -44,7 +46,7 @@ if [ "${1:-}" = cpu ]; then
         printf "elastic increments 2 and 3: %.2f s each; plastic increments 4 and 5: %.2f s each\n", (b - a) / 2, (c - b) / 2 }'
     exit 0
 fi
-"$build/bench/duvu_cantilever" "$nx" "$ny" "$nz" "$dir"
+"$build/bench/duvu_cantilever" "$nx" "$ny" "$nz" "$dir" 5 ${DUVU_MATERIAL:+"$DUVU_MATERIAL"}
 for threads in "$@"; do
     printf 'threads %s: ' "$threads"
     "$(dirname "$0")/time_voran.sh" "$build" "$dir" "$threads"

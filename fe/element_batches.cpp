@@ -80,19 +80,19 @@ bool stiffness_on_the_team(int32_t ifam, FView<int32_t> kprop) {
 
 // The matrices of a solid that read the element's state and point values
 // (the elastic matrix, the tangent of options 21 and 213): the elastic
-// model 1 and the classical criteria 10 to 50, whose point tangents read
+// models 1 and 2 (orthotropic), the classical criteria 10 to 50, the
+// swelling model 98 and the impact concrete 106, whose point tangents read
 // the state and write only the element's matrices.  The toolbox (its
-// model, or DUVU's option PRT that sends every group to it), model 25
-// (its criterion changes the group's reals while it runs), model 43's
-// inclusions and the other models (hydrating, swelling, impact concrete,
-// orthotropic) stay on the calling thread.
+// model, or DUVU's option PRT that sends every group to it), model 43's
+// inclusions and the other models (hydrating, non-linear elastic) stay on
+// the calling thread (docs/architecture.md says why).
 bool state_matrix_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
     if (ifam != 1 && ifam != 2) return false;
     if (icod != 2 && icod != 21 && icod != 213) return false;
     if (choc.value == 1 || repmb.flag == 1) return false;
     if (modex.keyword == "DUVU" && proto.prt != 0) return false;
     const int32_t imod = kprop(1);
-    return imod == 1 || (imod >= 10 && imod <= 50 && imod != 25 && imod != 43);
+    return imod == 1 || imod == 2 || imod == 98 || imod == 106 || (imod >= 10 && imod <= 50 && imod != 43);
 }
 
 // The reinforced soil under the modules with element states (LINE refuses

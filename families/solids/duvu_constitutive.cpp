@@ -102,7 +102,14 @@ bool kinematic_state_needed(FView<int32_t> kprop, int32_t ngrpe) {
 }
 
 bool ctmcnl_on_team(int32_t imod, int32_t inat, int32_t ndim, int32_t imet) {
-    const bool checked = (imod >= 1 && imod <= 14) || imod == 24;
+    // Procedure 0 of the elastic models 1 to 9 and the criteria 10 to 15,
+    // 17 to 25, 34, 37, 39, 42, 45 and 50, and the non-linear elastic models 76
+    // (procedure 2), 88 (5), 90, 91 and the swelling model 98 (3): their
+    // routines read the group, model and method records and write none
+    // (docs/architecture.md says which models stay and why).
+    if (imod == 76 || imod == 88 || imod == 90 || imod == 91 || imod == 98) return procedure_code(imod) > 0;
+    const bool checked = (imod >= 1 && imod <= 15) || (imod >= 17 && imod <= 25) || imod == 34 || imod == 37 ||
+                         imod == 39 || imod == 42 || imod == 45 || imod == 50;
     if (!checked || procedure_code(imod) != 0) return false;
     return !(ndim == 2 && imet == 2 && (inat == 3 || inat == 5));
 }

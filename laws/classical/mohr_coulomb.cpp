@@ -271,13 +271,12 @@ void crit25(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     const double psiz = (vprop(10) + vprop(11) * z) * kDegree;
     inplane(sig, phiz, psiz, cz, kprop(2), f, df, dg, mode != 0);
     if (mode == 0) return;
-    const double e0 = vprop(2), nu0 = vprop(3);
-    vprop(2) = ez;
-    vprop(3) = nuz;
+    // The multiplier on the moduli at the point's depth: lambda reads E and
+    // nu alone, so a copy of the first reals takes them, and the group's
+    // own reals stay untouched (points of one group may run side by side).
+    double moduli[3] = {vprop(1), ez, nuz};
     double r = 0.0;
-    lambda(df, dg, vprop, r, 0.0);
-    vprop(2) = e0;
-    vprop(3) = nu0;
+    lambda(df, dg, FView<double>(moduli, 3), r, 0.0);
     dlam = f * r;
 }
 

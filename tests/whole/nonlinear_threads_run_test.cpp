@@ -100,11 +100,17 @@ std::string duvu(int imet, const std::vector<double> &factors, const std::string
            line_of(factors) + options;
 }
 
+// The groups of the plate: Von Mises (k = 12) and Mohr-Coulomb (c = 10,
+// phi = psi = 30).
+const std::vector<std::string> kPlateGroups{"vonmises\n11 1 0.0 1.0E4 0.3 12.\n",
+                                            "mohr\n10 1 0.0 1.0E4 0.3 10. 30. 30.\n"};
+
 // A plate of nx x ny MBQ4 cells in plane strain, its base held, a pressure
-// on the top edges of its first half: the top row alternating by cell
-// between Von Mises (k = 12) and Mohr-Coulomb (c = 10, phi = psi = 30), the
-// rows below Mohr-Coulomb.
-std::string duvu_plate(int nx, int ny, const std::string &module) {
+// on the top edges of its first half: the top row cycling by cell through
+// the groups, the rows below of the last group.
+std::string duvu_plate(int nx, int ny, const std::string &module,
+                       const std::vector<std::string> &materials = kPlateGroups) {
+    const int last = static_cast<int>(materials.size());
     const int px = nx + 1, py = ny + 1;
     auto id = [&](int i, int j) { return 1 + i + j * px; };
     std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(px * py) + " 2\n";
@@ -118,11 +124,12 @@ std::string duvu_plate(int nx, int ny, const std::string &module) {
             nte.insert(nte.end(), n.begin(), n.end());
             pnte.push_back(static_cast<int>(nte.size()) + 1);
             types += "MBQ4\n";
-            groups.push_back(j == ny - 1 && i % 2 == 0 ? 1 : 2);
+            groups.push_back(j == ny - 1 ? 1 + i % last : last);
             if (j == ny - 1 && 2 * i < nx) faces.insert(faces.end(), {n[3], n[2]});
         }
-    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " 2\n" + ints(pnte) + ints(nte) + types + ints(groups);
-    s += "vonmises\n11 1 0.0 1.0E4 0.3 12.\nmohr\n10 1 0.0 1.0E4 0.3 10. 30. 30.\n";
+    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " " + std::to_string(last) + "\n" + ints(pnte) + ints(nte) +
+         types + ints(groups);
+    for (const std::string &m : materials) s += m;
     for (int i = 0; i < px; ++i) base.push_back(id(i, 0));
     s += "COND\n1\nIMP\n";
     for (int rank = 1; rank <= 2; ++rank)
@@ -134,30 +141,89 @@ std::string duvu_plate(int nx, int ny, const std::string &module) {
 
 class DuvuThreads : public ::testing::TestWithParam<int> {};
 
+// The run of `data` with 1 thread reaches the plastic range (some increment
+// iterates), and those with 2, 3, 8 and 15 leave its bytes.
+void expect_the_one_thread_bytes(const std::string &data) {
+    const Study one = run_voran_on_threads(data, 1);
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    const std::string listing = masked_listing(one), state = one.read("state.stk"),
+                      results = one.read("etude_calc.rsv4");
+    ASSERT_GT(state.size(), 10000u);
+    ASSERT_GT(results.size(), 10000u);
+    EXPECT_GE(most_iterations(one.read("etude_calc.list")), 4);
+    keep_on_failure(one);
+    for (int threads : {2, 3, 8, 15}) {
+        SCOPED_TRACE(threads);
+        const Study s = run_voran_on_threads(data, threads);
+        EXPECT_EQ(s.exit_status, 0);
+        EXPECT_TRUE(s.read("state.stk") == state);
+        EXPECT_TRUE(s.read("etude_calc.rsv4") == results);
+        EXPECT_TRUE(masked_listing(s) == listing);
+        keep_on_failure(s);
+    }
+}
+
 // The bricks (family 2) and the plate (family 1): the passes of the
 // iterations and those of the stored results.
 TEST_P(DuvuThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
     const int imet = GetParam();
     for (const std::string &data : {duvu_block(6, 4, 3, duvu(imet, {10.0, 18.0, 24.0, 28.0}, "STK\nstate.stk\n")),
                                     duvu_plate(16, 6, duvu(imet, {16.0, 24.0, 26.0, 27.0}, "STK\nstate.stk\n"))}) {
-        const Study one = run_voran_on_threads(data, 1);
-        ASSERT_EQ(one.exit_status, 0) << one.screen;
-        const std::string listing = masked_listing(one), state = one.read("state.stk");
-        ASSERT_GT(state.size(), 10000u);
-        // The load reaches the plastic range: some increment iterates.
-        EXPECT_GE(most_iterations(one.read("etude_calc.list")), 4);
-        keep_on_failure(one);
-        for (int threads : {2, 3, 8, 15}) {
-            SCOPED_TRACE(threads);
-            const Study s = run_voran_on_threads(data, threads);
-            EXPECT_EQ(s.exit_status, 0);
-            EXPECT_TRUE(s.read("state.stk") == state);
-            EXPECT_TRUE(masked_listing(s) == listing);
-            if (one.exists("etude_calc.rsv4")) {
-                EXPECT_TRUE(s.read("etude_calc.rsv4") == one.read("etude_calc.rsv4"));
-            }
-            keep_on_failure(s);
-        }
+        SCOPED_TRACE(data.substr(0, 40));
+        expect_the_one_thread_bytes(data);
+    }
+}
+
+// The other models of the plate's top row, over Mohr-Coulomb or Von Mises:
+// orthotropic elasticity (2), Mohr-Coulomb with depth (25: E, nu and c
+// falling with the height y), non-associated (50), with hardening (21
+// affine, 22 parabolic, 23 elliptic) and over the swelling law (98), the
+// parabolic criterion (15), Hoek's (19), the weakness planes (20, 39), the
+// Bingham threshold (42), Nova 1982 (17), Cam-Clay (18) and Chen-Chen (45);
+// under IMET 1 the non-linear elastic models 76 (power law), 88 (dilatant)
+// and 90, 91 (the power law with Mohr-Coulomb, without and with hardening),
+// whose tangent (IMET 2) has no criterion, and the orthotropic criteria 34
+// (Melanie) and 37 (Mohr-Coulomb), whose tangent does not converge here.
+TEST_P(DuvuThreads, OtherModelsGiveTheBytesOfTheOneThreadRun) {
+    const int imet = GetParam();
+    const std::string vonmises = kPlateGroups.front(), mohr = kPlateGroups.back();
+    const std::vector<double> load{16.0, 24.0, 26.0, 27.0};
+    struct Plate {
+        std::vector<std::string> groups;
+        std::vector<double> factors;
+    };
+    const Plate plates[] = {
+        {{"orthotropic\n2 1 0. 1.0E4 0.5E4 0.3 0.3 3846. 30.\n",
+          "depth\n25 1 0. 1.2E4 0.3 -400. -0.01 11. -1. 30. 0. 30. 0.\n",
+          "nonassociated\n50 1 0. 1.0E4 0.3 5. 30. 10.\n", mohr, mohr},
+         load},
+        {{"affine\n21 1 0. 1.0E4 0.3 0. 30. 30. 500. 8.\n", "parabolic\n22 1 0. 1.E4 0.3 0. 30. 0. -20000. 196.\n",
+          "elliptic\n23 1 0. 1.0E4 0.3 0. 30. 30. 0.01 5.\n", "parabola\n15 1 0. 1.0E4 0.3 30. 2.\n", mohr},
+         load},
+        {{mohr, mohr, "swelling\n98 1 0. 1.0E4 0.3 5. 0.001 0.5 0. 1. 0. 10. 30. 30.\n",
+          "parabola\n15 1 0. 1.0E4 0.3 30. 3.\n", mohr},
+         load},
+        {{"hoek\n19 1 0. 1.0E4 0.3 30. 0.5\n", "plane\n20 1 0. 1.0E4 0.3 3. 30. 30. 1.\n",
+          "contact\n39 1 0. 1.0E4 0.3 3. 30. 30. 45.\n", "bingham\n42 1 0. 1.0E4 0.3 5. 100.\n", mohr},
+         load},
+        {{"camclay\n18 1 0. 1.0E4 0.3 0.2 0.05 1.0 0.5 100.\n", "chenchen\n45 1 0. 1.0E4 0.2 30. 3. 33. 20. 2.\n",
+          "nova\n17 1 0. 1.0E4 0.3 0.01 0. 0.5 0.05 0.2 1.2 0.5 100.\n", vonmises, mohr},
+         {8.0, 12.0, 13.0, 14.0}},
+    };
+    std::vector<Plate> runs(std::begin(plates), std::end(plates));
+    if (imet == 1)
+        runs.push_back({{"power\n76 1 0. 1.0E4 0.3 1.0E4 0.05 0.5 0.3 0. 0. 0.\n",
+                         "dilatant\n88 1 0. 1.0E4 0.3 0.00001 0. 0.\n",
+                         "powermohr\n90 1 0. 1.0E4 0.3 1.0E4 0.05 0.5 0.3 0. 0. 0. 6. 30. 30.\n",
+                         "powerhardening\n91 1 0. 1.0E4 0.3 1.0E4 0.05 0.5 0.3 0. 0. 0. 0. 30. 30. 500. 6.\n", mohr},
+                        load});
+    if (imet == 1)
+        runs.push_back({{"melanie\n34 1 0. 1.0E4 1.0E4 0.3 0.3 3846. 0. 0.1 0.8 100. 150. 0.6 0.5 0.2 0.\n",
+                         "orthomohr\n37 1 0. 1.0E4 1.0E4 0.3 0.3 3846. 0. 8. 30. 30.\n", mohr, vonmises, mohr},
+                        load});
+    for (const Plate &p : runs) {
+        SCOPED_TRACE(p.groups.front() + p.groups[2]);
+        expect_the_one_thread_bytes(duvu_plate(16, 6, duvu(imet, p.factors, "STK\nstate.stk\n"), p.groups));
     }
 }
 
@@ -216,25 +282,31 @@ TEST(DuvuThreadsStop, ALawStopOnAWorkerStopsAsOnOneThread) {
     keep_on_failure(one);
 }
 
+// The soils of the strip: Mohr-Coulomb (c = 10, phi = psi = 30), Von Mises
+// (k = 15) and elastic soil, each with its hydraulic values.
+const std::vector<std::string> kStripSoils{"mohr\n10 1 0. 1.0E4 0.3 10. 30. 30.", "vonmises\n11 1 0. 1.0E4 0.3 15.",
+                                           "elastic\n1 1 0. 1.0E4 0.3"};
+
 // A strip of nx x ny CBQ8 cells of 0.5 in plane strain, held at its base
 // and normally on its sides, drained at the top, a load on the top nodes of
-// its first third: groups by column of cells, Mohr-Coulomb (c = 10, phi =
-// psi = 30), Von Mises (k = 15) and elastic soil in turn.
-std::string vudi_strip(int nx, int ny, const std::string &module) {
+// its first third: groups by column of cells, the soils in turn.
+std::string vudi_strip(int nx, int ny, const std::string &module,
+                       const std::vector<std::string> &soils = kStripSoils) {
+    const int kinds = static_cast<int>(soils.size());
     const Quad8Strip m = quad8_strip(nx, ny);
     const int gx = m.gx, gy = m.gy, nnt = m.nnt;
     const auto at = [&m](int i, int j) { return m.at(i, j); };
     std::vector<int> groups;
     std::string types;
     for (const int i : m.column) {
-        groups.push_back(1 + i % 3);
+        groups.push_back(1 + i % kinds);
         types += "CBQ8\n";
     }
     std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(nnt) + " 2\n" + m.coor;
-    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " 3\n" + ints(m.pnte) + ints(m.nte) + types + ints(groups);
+    s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " " + std::to_string(kinds) + "\n" + ints(m.pnte) +
+         ints(m.nte) + types + ints(groups);
     const std::string hydraulic = " 10. 0.3 0. 1.E-2 1.E-2 0.\n";
-    s += "mohr\n10 1 0. 1.0E4 0.3 10. 30. 30." + hydraulic + "vonmises\n11 1 0. 1.0E4 0.3 15." + hydraulic +
-         "elastic\n1 1 0. 1.0E4 0.3" + hydraulic;
+    for (const std::string &soil : soils) s += soil + hydraulic;
     std::vector<int> base, sides, top, loaded;
     for (int i = 0; i < gx; ++i) {
         base.push_back(at(i, 0));
@@ -252,9 +324,14 @@ std::string vudi_strip(int nx, int ny, const std::string &module) {
     return s + "IMPR\n2 2\n" + module + "STOP\n";
 }
 
-TEST(VudiThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
+// The soils of the strip, and (OtherSoils) Mohr-Coulomb with depth (25),
+// with hardening (21 affine, 22 parabolic), non-associated (50) and
+// Cam-Clay (18).
+class VudiThreads : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(VudiThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
     const std::string module = "VUDI\n0\n40 1.E-6\n5\n0. 0.01 0.02 0.05 0.1\nCFT\n0.4 0.7 1. 1. 1.\nSTK\nstate.stk\n";
-    const std::string data = vudi_strip(12, 6, module);
+    const std::string data = vudi_strip(12, 6, module, GetParam());
     const Study one = run_voran_on_threads(data, 1);
     ASSERT_EQ(one.exit_status, 0) << one.screen;
     const std::string listing = masked_listing(one), state = one.read("state.stk"),
@@ -272,6 +349,16 @@ TEST(VudiThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
         keep_on_failure(s);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Soils, VudiThreads,
+    ::testing::Values(kStripSoils,
+                      std::vector<std::string>{"depth\n25 1 0. 1.2E4 0.3 -400. -0.01 11. -1. 30. 0. 30. 0.",
+                                               "affine\n21 1 0. 1.0E4 0.3 0. 30. 30. 500. 8.",
+                                               "nonassociated\n50 1 0. 1.0E4 0.3 8. 30. 10.",
+                                               "camclay\n18 1 0. 1.0E4 0.3 0.2 0.05 1.0 0.5 100.",
+                                               "parabolic\n22 1 0. 1.E4 0.3 0. 30. 0. -20000. 196."}),
+    [](const auto &info) { return info.index == 0 ? std::string("StripSoils") : std::string("OtherSoils"); });
 
 } // namespace
 } // namespace voran::whole

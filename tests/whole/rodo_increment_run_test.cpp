@@ -176,6 +176,33 @@ TEST(RodoIncrementRun, YieldingColumnGivesOneAnswerUnderThreeMethods) {
     }
 }
 
+// The yielding column with a tangent at every iteration (IMET 5), whose
+// points' tangents of model 106 the team computes: 2, 3, 8 and 15 threads
+// leave the results files and the listing of one thread.
+TEST(RodoThreads, AYieldingColumnGivesTheOneThreadBytes) {
+    Column c;
+    c.k = 4e6;
+    const int top = c.node(0, c.ny);
+    const std::string data =
+        falling(c, 40, 100, 5, "IMP\nVVV\n1\n" + std::to_string(top) + "\nh1\nh2\nh3\n") + "STOP\n";
+    const Study one = run_voran_on_threads(data, 1);
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    const std::string listing = without_clock_lines(one.read("etude_calc.list"));
+    const std::vector<std::string> files{"h1", "h2", "h3", "etude_calc_fct.gnp", "etude_calc.rsv4"};
+    std::vector<std::string> bytes;
+    for (const std::string &file : files) bytes.push_back(one.read(file));
+    ASSERT_GT(bytes.back().size(), 1000u);
+    keep_on_failure(one);
+    for (int threads : {2, 3, 8, 15}) {
+        SCOPED_TRACE(threads);
+        const Study s = run_voran_on_threads(data, threads);
+        EXPECT_EQ(s.exit_status, 0);
+        for (std::size_t k = 0; k < files.size(); ++k) EXPECT_TRUE(s.read(files[k]) == bytes[k]) << files[k];
+        EXPECT_TRUE(without_clock_lines(s.read("etude_calc.list")) == listing);
+        keep_on_failure(s);
+    }
+}
+
 // ---- The column on the ground, its top pushed down by delta.
 
 struct StaticCase {
