@@ -142,15 +142,18 @@ std::string duvu_plate(int nx, int ny, const std::string &module,
 class DuvuThreads : public ::testing::TestWithParam<int> {};
 
 // The run of `data` with 1 thread reaches the plastic range (some increment
-// iterates), and those with 2, 3, 8 and 15 leave its bytes.
-void expect_the_one_thread_bytes(const std::string &data) {
+// iterates at least `iterations` times), and those with 2, 3, 8 and 15
+// leave its bytes.
+void expect_the_one_thread_bytes(const std::string &data, int iterations = 4) {
     const Study one = run_voran_on_threads(data, 1);
     ASSERT_EQ(one.exit_status, 0) << one.screen;
     const std::string listing = masked_listing(one), state = one.read("state.stk"),
                       results = one.read("etude_calc.rsv4");
     ASSERT_GT(state.size(), 10000u);
     ASSERT_GT(results.size(), 10000u);
-    EXPECT_GE(most_iterations(one.read("etude_calc.list")), 4);
+    if (iterations > 0) {
+        EXPECT_GE(most_iterations(one.read("etude_calc.list")), iterations);
+    }
     keep_on_failure(one);
     for (int threads : {2, 3, 8, 15}) {
         SCOPED_TRACE(threads);
@@ -331,23 +334,7 @@ class VudiThreads : public ::testing::TestWithParam<std::vector<std::string>> {}
 
 TEST_P(VudiThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
     const std::string module = "VUDI\n0\n40 1.E-6\n5\n0. 0.01 0.02 0.05 0.1\nCFT\n0.4 0.7 1. 1. 1.\nSTK\nstate.stk\n";
-    const std::string data = vudi_strip(12, 6, module, GetParam());
-    const Study one = run_voran_on_threads(data, 1);
-    ASSERT_EQ(one.exit_status, 0) << one.screen;
-    const std::string listing = masked_listing(one), state = one.read("state.stk"),
-                      results = one.read("etude_calc.rsv4");
-    ASSERT_GT(state.size(), 10000u);
-    ASSERT_GT(results.size(), 10000u);
-    keep_on_failure(one);
-    for (int threads : {2, 3, 8, 15}) {
-        SCOPED_TRACE(threads);
-        const Study s = run_voran_on_threads(data, threads);
-        EXPECT_EQ(s.exit_status, 0);
-        EXPECT_TRUE(s.read("state.stk") == state);
-        EXPECT_TRUE(s.read("etude_calc.rsv4") == results);
-        EXPECT_TRUE(masked_listing(s) == listing);
-        keep_on_failure(s);
-    }
+    expect_the_one_thread_bytes(vudi_strip(12, 6, module, GetParam()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
