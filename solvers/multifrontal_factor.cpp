@@ -1170,24 +1170,6 @@ bool Factorisation::factorise_subtrees(std::vector<Subtree> &subs) {
         max_i = std::max(max_i, s.size_i);
         max_r = std::max(max_r, s.size_r);
     }
-    // In memory the workers' reals lie in the work array itself, each on
-    // pages of its own, above the subtrees' records and parks and below the
-    // original columns: the walk uses that space only after them.  So they
-    // take no memory of their own, and their pages, mapped once, serve the
-    // walk and the factorisations after this one instead of being given
-    // back.  Out of core, or where they do not fit, they get arrays of
-    // their own.
-    double *inside = nullptr;
-    int64_t stride = 0;
-    if (!io_) {
-        constexpr int64_t page = 512; // reals in 4 KB
-        stride = (max_r + page - 1) / page * page;
-        const int64_t end_r = res_r_[subs.back().k1 + 1] - 1 + parked(subs);
-        const auto from = reinterpret_cast<uintptr_t>(vbaval_.data() + (end_r + 1 - vbaval_.lower()));
-        auto *first = reinterpret_cast<double *>((from + page * sizeof(double) - 1) & ~(page * sizeof(double) - 1));
-        const double *columns = vbaval_.data() + (rcur_ - vbaval_.lower());
-        if (columns - first >= int64_t{workers} * stride) inside = first;
-    }
     // Zeroed storage that costs nothing until used (each worker maps the
     // pages of its own arrays), fresh rather than copied when it grows.
     WorkerArrays &w = workers_;
@@ -1202,7 +1184,7 @@ bool Factorisation::factorise_subtrees(std::vector<Subtree> &subs) {
                 ArrayStorage<int32_t>().swap(w.ints[t]);
                 w.ints[t].resize(static_cast<std::size_t>(max_i));
             }
-            if (inside == nullptr && static_cast<int64_t>(w.reals[t].size()) < max_r) {
+            if (static_cast<int64_t>(w.reals[t].size()) < max_r) {
                 ArrayStorage<double>().swap(w.reals[t]);
                 w.reals[t].resize(static_cast<std::size_t>(max_r));
             }
@@ -1229,8 +1211,8 @@ bool Factorisation::factorise_subtrees(std::vector<Subtree> &subs) {
         for (int64_t q = 0; q < count; ++q) {
             Subtree &s = subs[by_cost[static_cast<std::size_t>(q)]];
             try {
-                double *reals = inside != nullptr ? inside + t * stride : w.reals[t].data();
-                run_subtree(s, FView<int32_t>(w.ints[t].data(), max_i), FView<double>(reals, max_r), w.scratch[t]);
+                run_subtree(s, FView<int32_t>(w.ints[t].data(), max_i), FView<double>(w.reals[t].data(), max_r),
+                            w.scratch[t]);
             } catch (...) {
                 s.failed = true;
             }
