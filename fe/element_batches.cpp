@@ -78,6 +78,22 @@ bool stiffness_on_the_team(int32_t ifam, FView<int32_t> kprop) {
     }
 }
 
+// Neither the shock mass, the CRM correction nor DUVU's option PRT (which
+// sends every group to the toolbox) takes the group elsewhere.
+bool solid_options_allow_the_team() {
+    if (choc.value == 1 || repmb.flag == 1) return false;
+    return !(modex.keyword == "DUVU" && proto.prt != 0);
+}
+
+// The elastic model 1 and the classical criteria 10 to 50 but model 43's
+// inclusions, whose point tangents read the state and write only the
+// element's matrices: the solids' law, and the matrix law of the
+// multiphase reinforced soil.
+bool classical_law_on_the_team(FView<int32_t> kprop) {
+    const int32_t imod = kprop(1);
+    return solid_options_allow_the_team() && (imod == 1 || (imod >= 10 && imod <= 50 && imod != 43));
+}
+
 // The matrices of a solid that read the element's state and point values
 // (the elastic matrix, the tangent of options 21 and 213): the elastic
 // models 1 and 2 (orthotropic), the classical criteria 10 to 50, the
@@ -89,10 +105,8 @@ bool stiffness_on_the_team(int32_t ifam, FView<int32_t> kprop) {
 bool state_matrix_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
     if (ifam != 1 && ifam != 2) return false;
     if (icod != 2 && icod != 21 && icod != 213) return false;
-    if (choc.value == 1 || repmb.flag == 1) return false;
-    if (modex.keyword == "DUVU" && proto.prt != 0) return false;
     const int32_t imod = kprop(1);
-    return imod == 1 || imod == 2 || imod == 98 || imod == 106 || (imod >= 10 && imod <= 50 && imod != 43);
+    return classical_law_on_the_team(kprop) || (solid_options_allow_the_team() && (imod == 2 || imod == 98 || imod == 106));
 }
 
 // The reinforced soil under the modules with element states (LINE refuses
@@ -104,11 +118,7 @@ bool state_matrix_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) 
 // classical criteria, as for the solids; none writes a record.
 bool reinforced_soil_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
     if (ifam == 433 || ifam == 434) return icod == 2 || icod == 21 || icod == 213;
-    if (icod != 2 && icod != 21) return false;
-    if (choc.value == 1 || repmb.flag == 1) return false;
-    if (modex.keyword == "DUVU" && proto.prt != 0) return false;
-    const int32_t imod = kprop(1);
-    return imod == 1 || (imod >= 10 && imod <= 50 && imod != 25 && imod != 43);
+    return (icod == 2 || icod == 21) && classical_law_on_the_team(kprop);
 }
 
 // A record that a family's routine sets at every call and that its
