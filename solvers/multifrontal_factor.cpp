@@ -10,6 +10,7 @@
 #include "records/solvers.hpp"
 #include "solvers/dense_tiles.hpp"
 #include "solvers/elimination_tree.hpp"
+#include "solvers/factor_reuse.hpp"
 #include "solvers/factor_files.hpp"
 #include "solvers/pattern_graphs.hpp"
 
@@ -249,6 +250,9 @@ class Factorisation {
 
   private:
     bool front(int32_t k, int32_t npiv, int32_t fnode);
+    int32_t next_fronts(int32_t k, int32_t &fnode);
+    void take_back(int32_t k0, int32_t r, int32_t &fnode);
+    void push_block(const int32_t *ints, int64_t ci, const double *reals, int64_t cr, int64_t low_i, int64_t low_r);
     [[noreturn]] void fail(std::initializer_list<std::string> lines) {
         if (worker_) throw WorkerFailure{};
         mulb_stop(lines);
@@ -295,6 +299,8 @@ class Factorisation {
     int64_t icur0_ = 0, rcur0_ = 0; // the block's original columns' first places
     FrontSizes front_sizes;
     WorkerArrays workers_;
+    // The pieces of the last run taken back (in memory only).
+    FactorReuse *reuse_ = nullptr;
 };
 
 void Factorisation::move_integer_stack() {
@@ -828,6 +834,78 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
     return true;
 }
 
+// Front k, or the subtree taken back from the last run that starts at k:
+// returns the last front done, 0 when the factorisation is abandoned.
+int32_t Factorisation::next_fronts(int32_t k, int32_t &fnode) {
+    if (reuse_ != nullptr)
+        if (const int32_t r = reuse_->taken_back_from(k)) {
+            take_back(k, r, fnode);
+            return r;
+        }
+    const int32_t npiv = std::abs(kne_(k));
+    if (!front(k, npiv, fnode)) return 0;
+    fnode += npiv;
+    if (reuse_ != nullptr && reuse_->keeps_block_of(k))
+        reuse_->keep_block(k, &kbicn_(bottom_i_), vbaval_.data() + (bottom_r_ - vbaval_.lower()));
+    return k;
+}
+
+// The contribution entry of a subtree's root onto the stacks, above the
+// records that end at low_i and low_r, as its front leaves it.
+void Factorisation::push_block(const int32_t *ints, int64_t ci, const double *reals, int64_t cr, int64_t low_i,
+                               int64_t low_r) {
+    if (!(bottom_i_ - ci > low_i)) {
+        if (stat_fac::cmp_data == 1) move_integer_stack();
+        if (!(bottom_i_ - ci > low_i)) fail({" ESPACE INSUFFISANT (ENTIERS2)"});
+    }
+    if (!(bottom_r_ - cr > low_r)) {
+        move_real_stack();
+        if (!(bottom_r_ - cr > low_r)) fail({" ESPACE INSUFFISANT (REELS2)"});
+    }
+    bottom_i_ -= ci;
+    std::memcpy(kbicn_.data() + (bottom_i_ - kbicn_.lower()), ints, static_cast<std::size_t>(ci) * sizeof(int32_t));
+    bottom_r_ -= cr;
+    if (cr > 0)
+        std::memcpy(vbaval_.data() + (bottom_r_ - vbaval_.lower()), reals,
+                    static_cast<std::size_t>(cr) * sizeof(double));
+}
+
+// Fronts k0..r, whose subtree met the original entries of the last run,
+// take back its records, null pivots and root's block: the stacks first
+// make room above the records (they move up to the original columns that
+// the subtree leaves consumed), then the records are copied in.
+void Factorisation::take_back(int32_t k0, int32_t r, int32_t &fnode) {
+    int64_t orig = 0;
+    for (int32_t k = k0; k <= r; ++k) {
+        const FactorReuse::Front &f = reuse_->front(k);
+        klptn_(k + 1) = klptn_(k) + static_cast<int64_t>(f.ints.size());
+        kaptn_(k + 1) = kaptn_(k) + static_cast<int64_t>(f.reals.size());
+        orig += reuse_->originals_of(k);
+        fnode += std::abs(kne_(k));
+    }
+    icur_ += orig;
+    rcur_ += orig;
+    const FactorReuse::Front &root = reuse_->front(r);
+    const auto ci = static_cast<int64_t>(root.block_ints.size()), cr = static_cast<int64_t>(root.block_reals.size());
+    const int64_t low_i = klptn_(r + 1) - 1, low_r = std::max(kaptn_(r + 1) - 1, floor_r_);
+    if (!(bottom_i_ - ci > low_i) && stat_fac::cmp_data == 1) move_integer_stack();
+    if (!(bottom_r_ - cr > low_r)) move_real_stack();
+    if (!(bottom_i_ - ci > low_i)) fail({" ESPACE INSUFFISANT (ENTIERS2)"});
+    if (!(bottom_r_ - cr > low_r)) fail({" ESPACE INSUFFISANT (REELS2)"});
+    for (int32_t k = k0; k <= r; ++k) {
+        const FactorReuse::Front &f = reuse_->front(k);
+        if (!f.ints.empty())
+            std::memcpy(kbicn_.data() + (klptn_(k) - kbicn_.lower()), f.ints.data(), f.ints.size() * sizeof(int32_t));
+        if (!f.reals.empty())
+            std::memcpy(vbaval_.data() + (kaptn_(k) - vbaval_.lower()), f.reals.data(),
+                        f.reals.size() * sizeof(double));
+        for (const int32_t g : f.null_pivots) kp_(kp1_(g)) = -g;
+        nnull_total_ += static_cast<int64_t>(f.null_pivots.size());
+    }
+    push_block(root.block_ints.data(), ci, root.block_reals.data(), cr, low_i, low_r);
+    reuse_->mark_taken_back(k0, r);
+}
+
 // Maps the pages of a work array on the team, 32 MB a task, leaving their
 // contents as they are.  Pages come mapped on first touch, one fault at a
 // time on the thread that touches them: without this the walk's own fronts,
@@ -1026,7 +1104,8 @@ bool Factorisation::measure_tree() {
         t.order[k] = static_cast<int32_t>(j);
         double c = 0.0;
         for (int64_t q = 0; q < p; ++q) c += double(j - q) * double(j - q);
-        t.cost[k] = c;
+        // A subtree taken back costs nothing.
+        t.cost[k] = reuse_ != nullptr && reuse_->inside_taken_back(k) ? 0.0 : c;
     }
     if (pos != n_) return false;
     add_subtree_costs(t.tree, t.cost);
@@ -1075,6 +1154,11 @@ std::vector<Subtree> Factorisation::plan_subtrees(int32_t kb, int32_t ke) {
         return t.space_i[r] > limit_i || t.space_r[r] > limit_r;
     });
 
+    // The walk takes back the subtrees of the last run that it meets whole.
+    if (reuse_ != nullptr)
+        roots.erase(std::remove_if(roots.begin(), roots.end(),
+                                   [this](int32_t r) { return reuse_->inside_taken_back(r); }),
+                    roots.end());
     std::sort(roots.begin(), roots.end());
     std::vector<Subtree> subs;
     for (int32_t r : roots) {
@@ -1136,14 +1220,11 @@ void Factorisation::run_subtree(Subtree &s, FView<int32_t> ki, FView<double> vr,
     w.top_i_ = icur - 1;
     w.bottom_r_ = rcur;
     w.top_r_ = rcur - 1;
+    w.reuse_ = reuse_;
     w.klptn_(s.k0) = 1;
     w.kaptn_(s.k0) = 1;
     int32_t fnode = s.fnode0;
-    for (int32_t k = s.k0; k <= s.k1; ++k) {
-        const int32_t npiv = std::abs(kne_(k));
-        w.front(k, npiv, fnode);
-        fnode += npiv;
-    }
+    for (int32_t k = s.k0; k <= s.k1; ++k) k = w.next_fronts(k, fnode);
     const int64_t m = kv(w.bottom_i_);
     s.cb_i.assign(&kv(w.bottom_i_), &kv(w.bottom_i_) + m + 1);
     s.cb_len_r = m * (m + 1) / 2;
@@ -1240,25 +1321,13 @@ void Factorisation::place_subtree(const Subtree &s) {
     // contribution entry, as its front leaves it.
     const int64_t ci = static_cast<int64_t>(s.cb_i.size()), cr = s.cb_len_r;
     const int64_t low_i = klptn_(s.k1 + 1) - 1;
-    if (!(bottom_i_ - ci > low_i)) {
-        if (stat_fac::cmp_data == 1) move_integer_stack();
-        if (!(bottom_i_ - ci > low_i)) mulb_stop({" ESPACE INSUFFISANT (ENTIERS2)"});
-    }
+    if (!(bottom_i_ - ci > low_i) && stat_fac::cmp_data == 1) move_integer_stack();
+    if (!(bottom_i_ - ci > low_i)) mulb_stop({" ESPACE INSUFFISANT (ENTIERS2)"});
     if (len_i > 0)
         std::memcpy(kbicn_.data() + (base_i - kbicn_.lower()), s.rec_i.data(),
                     static_cast<std::size_t>(len_i) * sizeof(int32_t));
-    bottom_i_ -= ci;
-    std::memcpy(kbicn_.data() + (bottom_i_ - kbicn_.lower()), s.cb_i.data(),
-                static_cast<std::size_t>(ci) * sizeof(int32_t));
-    const int64_t low_r = std::max(kaptn_(s.k1 + 1) - 1, floor_r_);
-    if (!(bottom_r_ - cr > low_r)) {
-        move_real_stack();
-        if (!(bottom_r_ - cr > low_r)) mulb_stop({" ESPACE INSUFFISANT (REELS2)"});
-    }
-    bottom_r_ -= cr;
-    if (cr > 0)
-        std::memcpy(vbaval_.data() + (bottom_r_ - vbaval_.lower()), vbaval_.data() + (s.park - vbaval_.lower()),
-                    static_cast<std::size_t>(cr) * sizeof(double));
+    push_block(s.cb_i.data(), ci, vbaval_.data() + (s.park - vbaval_.lower()), cr, low_i,
+               std::max(kaptn_(s.k1 + 1) - 1, floor_r_));
 }
 
 void Factorisation::run() {
@@ -1269,6 +1338,12 @@ void Factorisation::run() {
     const OneBlasThread blas;
     own_.allocate(n_);
     for (int32_t i = 1; i <= n_; ++i) kp_(i) = std::abs(kp_(i));
+    if (io_) {
+        factor_reuse().forget();
+    } else {
+        reuse_ = &factor_reuse();
+        reuse_->begin(n_, nphase, kp_, kne_, kna_, knb_, kbicn_, vbaval_, icur_, rcur_);
+    }
     bottom_i_ = icur_;
     top_i_ = icur_ - 1;
     bottom_r_ = rcur_;
@@ -1329,9 +1404,12 @@ void Factorisation::run() {
             next = subs.size();
             floor_r_ = 0;
         }
-        const int32_t npiv = std::abs(kne_(k));
-        if (!front(k, npiv, fnode)) return;
-        fnode += npiv;
+        const int32_t done = next_fronts(k, fnode);
+        if (done == 0) {
+            if (reuse_ != nullptr) reuse_->forget();
+            return;
+        }
+        k = done;
     }
 
     if (io_) {
@@ -1341,6 +1419,7 @@ void Factorisation::run() {
         stat_fac::totfac = total;
     } else {
         stat_fac::totfac = kaptn_(nphase + 1) - 1;
+        reuse_->finish(kp_, kbicn_, vbaval_, klptn_, kaptn_);
     }
     if (fnode != n_ + 1)
         stop_at_once({" ATTENTION : NOMBRE DE PIVOTS INSUFFISANTS",

@@ -6,6 +6,7 @@
 #include "records/model.hpp"
 #include "records/solvers.hpp"
 #include "solvers/compressed_row.hpp"
+#include "solvers/factor_reuse.hpp"
 #include "solvers/symbolic_analysis.hpp"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ void release_tab_mul() {
         a->deallocate();
     for (FArray<double> *a : {&vaval, &vaaval, &vrhs, &vbaval}) a->deallocate();
     solver_copy = SolverCopy();
+    factor_reuse().forget();
     def_type_symbolique::graphe.deallocate();
     hors_bloc::coefs_hb.deallocate();
     auto &d = alter_fac::data_pardiso;

@@ -13,6 +13,7 @@
 #include "records/solvers.hpp"
 #include "solvers/csc_pattern.hpp"
 #include "solvers/dense_tiles.hpp"
+#include "solvers/factor_reuse.hpp"
 #include "solvers/factor_files.hpp"
 #include "solvers/out_of_core_estimate.hpp"
 #include "solvers/setup.hpp"
@@ -144,6 +145,7 @@ class Multifrontal : public testing::Sandbox {
     GridMesh g;
     Dense dense;
     bool keep_dense = true; // false: models too large for the dense reference
+    int32_t compaction = 1; // 0: the pattern's rows outlive the factorisation, as modules that factorise again need
     std::vector<double> rhs;
 
     void build(int32_t nx, int32_t ny, int32_t nz, int32_t ignd, int32_t iio,
@@ -155,7 +157,7 @@ class Multifrontal : public testing::Sandbox {
         types::isolv = isolv;
         types::ignd = ignd;
         types::iio = iio;
-        stat_fac::cmp_data = 1;
+        stat_fac::cmp_data = compaction;
         tolmul.factor = 20.0;
         init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
         assemble(scale, zero_eq);
@@ -199,6 +201,14 @@ class Multifrontal : public testing::Sandbox {
         }
         rhs.assign(static_cast<std::size_t>(n), 0.0);
         for (int32_t i = 1; i <= n; ++i) rhs[static_cast<std::size_t>(i - 1)] = std::sin(1.0 + i);
+    }
+
+    // The matrix assembled again on the same set-up, as a module's next
+    // iteration does: module matrix and solver copy cleared first.
+    void reassemble(const std::function<double(int32_t)> &scale, const std::function<bool(int32_t)> &zero_eq) {
+        for (int64_t q = 1; q <= tab_mul::vaval.size(); ++q) tab_mul::vaval(q) = 0.0;
+        for (int64_t q = stat_fac::tamponr + 1; q <= tab_mul::vbaval.size(); ++q) tab_mul::vbaval(q) = 0.0;
+        assemble(scale, zero_eq);
     }
 
     void call(int32_t iopt, FArray<double> &vfg) {
@@ -530,6 +540,80 @@ TEST_F(Multifrontal, SubtreesOnWorkerThreadsLeaveTheOneThreadFactorBitForBit) {
             }
         if (c.null_every > 0) {
             EXPECT_NE(screen_1.find("PIVOT(S) NUL(S)"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(Multifrontal, ARunThatMeetsTheLastRunsEntriesTakesBackItsSubtreesWithTheBitsOfAFreshFactorisation) {
+    // A sequence of matrices on one structure, as Newton iterations give
+    // them: the same matrix three times, then entries scaled in a growing
+    // zone of equations, a repeat, a smaller zone again.  Each run of the
+    // sequence gives the factor, records, places, pivot order, solution and
+    // null-pivot line of a fresh factorisation of its matrix, on one thread
+    // and with subtrees on worker threads, with zero rows (null pivots in
+    // the subtrees taken back) and without.  The third run takes the whole
+    // tree back, and so does a run that repeats the last one's matrix.
+    struct Case {
+        int32_t nx, ny, nz, ignd, null_every;
+    };
+    const Case cases[] = {{3, 3, 24, 2, 0}, {3, 3, 24, 2, 23}, {4, 4, 12, 0, 0}};
+    using Scale = std::function<double(int32_t)>;
+    auto zone = [](int32_t from, int32_t to) -> Scale {
+        return [from, to](int32_t eq) { return eq >= from && eq <= to ? 1.25 : 1.0; };
+    };
+    keep_dense = false;
+    compaction = 0;
+    esexe.mexe = 1;
+    esexe.listing_unit = 6;
+    openblas_set_num_threads(1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.nx << "x" << c.ny << "x" << c.nz << " ordering " << c.ignd
+                                          << " zero rows every " << c.null_every);
+        auto zero = [&c](int32_t eq) { return c.null_every > 0 && eq % c.null_every == 0; };
+        build(c.nx, c.ny, c.nz, c.ignd, 0, nullptr, zero);
+        const int32_t n = g.neq;
+        const std::vector<Scale> steps = {nullptr,           nullptr,           nullptr, zone(1, n / 10),
+                                          zone(1, n / 10),   zone(1, n / 4),    zone(n / 2, n / 2 + 5),
+                                          zone(1, n / 10)};
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(::testing::Message() << "threads " << threads);
+            set_solver_threads(threads);
+            // Fresh factorisations of each matrix.
+            std::vector<FactorImage> fresh;
+            std::vector<std::vector<double>> fresh_x;
+            std::vector<std::string> fresh_said;
+            for (const Scale &s : steps) {
+                build(c.nx, c.ny, c.nz, c.ignd, 0, s, zero);
+                const std::size_t mark = screen().size();
+                fresh_x.push_back(solve());
+                fresh_said.push_back(screen().substr(mark));
+                fresh.push_back(factor_image(n));
+                EXPECT_EQ(factor_reuse().fronts_taken_back(), 0);
+            }
+            // The sequence on one set-up.
+            build(c.nx, c.ny, c.nz, c.ignd, 0, nullptr, zero);
+            for (std::size_t t = 0; t < steps.size(); ++t) {
+                SCOPED_TRACE(::testing::Message() << "run " << t + 1);
+                if (t > 0) reassemble(steps[t], zero);
+                const std::size_t mark = screen().size();
+                EXPECT_TRUE(same_bits(solve(), fresh_x[t]));
+                EXPECT_EQ(screen().substr(mark), fresh_said[t]);
+                EXPECT_TRUE(factor_image(n) == fresh[t]);
+                const int32_t back = factor_reuse().fronts_taken_back();
+                // Runs that change nothing keep no block but the roots': the
+                // first change after them computes every front again.
+                if (t < 2 || t == 3) {
+                    EXPECT_EQ(back, 0);
+                } else if (t == 2 || t == 4) {
+                    EXPECT_EQ(back, stat_fac::nphase);
+                } else {
+                    EXPECT_GT(back, 0);
+                    EXPECT_LT(back, stat_fac::nphase);
+                }
+            }
+        }
+        if (c.null_every > 0) {
+            EXPECT_NE(screen().find("PIVOT(S) NUL(S)"), std::string::npos);
         }
     }
 }
