@@ -135,7 +135,7 @@ void FactorReuse::mark_taken_back(int32_t k0, int32_t k1) {
 }
 
 void FactorReuse::finish(FView<int32_t> kp, FView<int32_t> kbicn, FView<double> vbaval, FView<int64_t> klptn,
-                         FView<int64_t> kaptn) {
+                         FView<int64_t> kaptn, int threads) {
     if (n_ == 0) return;
     const int32_t nphase = nphase_;
     if (runs_ == 1) {
@@ -149,24 +149,31 @@ void FactorReuse::finish(FView<int32_t> kp, FView<int32_t> kbicn, FView<double> 
         return;
     }
     if (!active_) return;
-    int32_t fnode = 1;
+    std::vector<int32_t> fnode(static_cast<std::size_t>(nphase) + 1, 1);
+    for (int32_t k = 1; k < nphase; ++k) fnode[k + 1] = fnode[k] + std::abs(kne_[static_cast<std::size_t>(k) - 1]);
     double block_reals = 0.0, record_reals = 0.0;
+    int32_t back = 0;
+    // Sums of whole numbers: the same on any team.
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 16) reduction(+ : block_reals, record_reals, back) \
+    if (threads > 1)
     for (int32_t k = 1; k <= nphase; ++k) {
         Front &f = fronts_[static_cast<std::size_t>(k)];
-        const int32_t npiv = std::abs(kne_[static_cast<std::size_t>(k) - 1]);
-        fronts_taken_back_ += taken_back_[k];
+        back += taken_back_[k];
         // A clean front computed again has its kept records.
         if (!taken_back_[k] && !clean_[k]) {
-            f.ints.assign(&kbicn(klptn(k)), &kbicn(klptn(k)) + (klptn(k + 1) - klptn(k)));
-            f.reals.assign(&vbaval(kaptn(k)), &vbaval(kaptn(k)) + (kaptn(k + 1) - kaptn(k)));
+            const int32_t *ints = kbicn.data() + (klptn(k) - kbicn.lower());
+            const double *reals = vbaval.data() + (kaptn(k) - vbaval.lower());
+            f.ints.assign(ints, ints + (klptn(k + 1) - klptn(k)));
+            f.reals.assign(reals, reals + (kaptn(k + 1) - kaptn(k)));
             f.null_pivots.clear();
-            for (int32_t p = fnode; p < fnode + npiv; ++p)
+            const int32_t p0 = fnode[k], p1 = p0 + std::abs(kne_[static_cast<std::size_t>(k) - 1]);
+            for (int32_t p = p0; p < p1; ++p)
                 if (kp(p) < 0) f.null_pivots.push_back(-kp(p));
         }
-        fnode += npiv;
         record_reals += double(f.reals.size());
         block_reals += double(f.block_reals.size());
     }
+    fronts_taken_back_ = back;
     // Blocks of fronts that have left the border of the clean part are
     // dropped once all the blocks outweigh half the records.
     if (block_reals > 0.5 * record_reals)

@@ -30,10 +30,10 @@ class FactorReuse {
     // another one than the last run's) starts the count again.
     void begin(int32_t n, int32_t nphase, FView<int32_t> kp, FView<int32_t> kne, FView<int32_t> kna,
                FView<int32_t> knb, FView<int32_t> kbicn, FView<double> vbaval, int64_t icur, int64_t rcur);
-    // At the end of a run that succeeded: keeps the records of the fronts
-    // computed again and the null pivots of every front.
+    // At the end of a run that succeeded: keeps the records and null pivots
+    // of the fronts computed again (on a team of `threads`).
     void finish(FView<int32_t> kp, FView<int32_t> kbicn, FView<double> vbaval, FView<int64_t> klptn,
-                FView<int64_t> kaptn);
+                FView<int64_t> kaptn, int threads);
     // Forgets everything (a new tree, an abandoned run, the solver released).
     void forget();
 

@@ -892,6 +892,9 @@ void Factorisation::take_back(int32_t k0, int32_t r, int32_t &fnode) {
     if (!(bottom_r_ - cr > low_r)) move_real_stack();
     if (!(bottom_i_ - ci > low_i)) fail({" ESPACE INSUFFISANT (ENTIERS2)"});
     if (!(bottom_r_ - cr > low_r)) fail({" ESPACE INSUFFISANT (REELS2)"});
+    // A large subtree is copied on the team.
+    const int team = !worker_ && kaptn_(r + 1) - kaptn_(k0) >= (int64_t{1} << 20) ? threads_ : 1;
+#pragma omp parallel for num_threads(team) schedule(dynamic, 8) if (team > 1)
     for (int32_t k = k0; k <= r; ++k) {
         const FactorReuse::Front &f = reuse_->front(k);
         if (!f.ints.empty())
@@ -899,6 +902,9 @@ void Factorisation::take_back(int32_t k0, int32_t r, int32_t &fnode) {
         if (!f.reals.empty())
             std::memcpy(vbaval_.data() + (kaptn_(k) - vbaval_.lower()), f.reals.data(),
                         f.reals.size() * sizeof(double));
+    }
+    for (int32_t k = k0; k <= r; ++k) {
+        const FactorReuse::Front &f = reuse_->front(k);
         for (const int32_t g : f.null_pivots) kp_(kp1_(g)) = -g;
         nnull_total_ += static_cast<int64_t>(f.null_pivots.size());
     }
@@ -1419,7 +1425,7 @@ void Factorisation::run() {
         stat_fac::totfac = total;
     } else {
         stat_fac::totfac = kaptn_(nphase + 1) - 1;
-        reuse_->finish(kp_, kbicn_, vbaval_, klptn_, kaptn_);
+        reuse_->finish(kp_, kbicn_, vbaval_, klptn_, kaptn_, threads_);
     }
     if (fnode != n_ + 1)
         stop_at_once({" ATTENTION : NOMBRE DE PIVOTS INSUFFISANTS",
