@@ -75,10 +75,11 @@ void FactorReuse::begin(int32_t n, int32_t nphase, FView<int32_t> kp, FView<int3
     active_ = true;
     if (!records_kept_) {
         // Nothing to compare with yet: the records of this run are kept,
-        // and the blocks of the roots (a matrix that does not change).
+        // and the blocks of the roots (a matrix that does not change) and
+        // of the hedge.
         orig_i_.assign(oi, oi + total);
         orig_r_.assign(orv, orv + total);
-        for (int32_t k = 1; k <= nphase; ++k) keep_block_[k] = parent_[k] == 0;
+        for (int32_t k = 1; k <= nphase; ++k) keep_block_[k] = parent_[k] == 0 || hedge_[k];
         return;
     }
 
@@ -119,7 +120,37 @@ void FactorReuse::begin(int32_t n, int32_t nphase, FView<int32_t> kp, FView<int3
     }
     // A root's block is empty: kept whatever its subtree did.
     for (int32_t k = 1; k <= nphase; ++k)
-        keep_block_[k] = parent_[k] == 0 || (clean_[k] && !fronts_[k].has_block && !clean_[parent_[k]]);
+        keep_block_[k] = parent_[k] == 0 ||
+                         (!fronts_[k].has_block && (hedge_[k] || (clean_[k] && !clean_[parent_[k]])));
+}
+
+void FactorReuse::choose_hedge(FView<int32_t> kbicn, FView<int64_t> klptn, FView<int64_t> kaptn) {
+    const int32_t nphase = nphase_;
+    const auto size = static_cast<std::size_t>(nphase) + 2;
+    hedge_.assign(size, 0);
+    // Each front's cost (sum over its pivots of the rows left squared) and
+    // block, from its records: npe, then the rows of its factor.
+    std::vector<double> cost(size, 0.0), block(size, 0.0);
+    for (int32_t k = 1; k <= nphase; ++k) {
+        const int64_t lp = klptn(k);
+        if (klptn(k + 1) - lp < 2) continue;
+        const double npe = kbicn(lp), rows = kbicn(lp + 1), ncb = rows - npe;
+        for (double q = 0.0; q < npe; q += 1.0) cost[k] += (rows - q) * (rows - q);
+        block[k] = ncb * (ncb + 1.0) / 2.0;
+    }
+    for (int32_t k = 1; k <= nphase; ++k)
+        if (parent_[k] != 0) cost[parent_[k]] += cost[k];
+    std::vector<int32_t> order;
+    for (int32_t k = 1; k <= nphase; ++k)
+        if (parent_[k] != 0 && block[k] > 0.0) order.push_back(k);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return cost[a] * block[b] > cost[b] * block[a]; });
+    double room = 0.25 * double(kaptn(nphase + 1) - 1);
+    for (const int32_t k : order) {
+        if (block[k] > room) break;
+        room -= block[k];
+        hedge_[k] = 1;
+    }
 }
 
 void FactorReuse::keep_block(int32_t k, const int32_t *ints, const double *reals) {
@@ -146,6 +177,7 @@ void FactorReuse::finish(FView<int32_t> kp, FView<int32_t> kbicn, FView<double> 
         const double bytes = 8.0 * reals + 4.0 * ints + 12.0 * orig + 128.0 * nphase;
         const double free_bytes = double(sysconf(_SC_AVPHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
         fits_ = bytes <= 0.5 * free_bytes;
+        if (fits_) choose_hedge(kbicn, klptn, kaptn);
         return;
     }
     if (!active_) return;
@@ -179,7 +211,7 @@ void FactorReuse::finish(FView<int32_t> kp, FView<int32_t> kbicn, FView<double> 
     if (block_reals > 0.5 * record_reals)
         for (int32_t k = 1; k <= nphase; ++k) {
             Front &f = fronts_[static_cast<std::size_t>(k)];
-            if (f.has_block && clean_[parent_[k]]) {
+            if (f.has_block && !hedge_[k] && clean_[parent_[k]]) {
                 f.has_block = false;
                 std::vector<int32_t>().swap(f.block_ints);
                 std::vector<double>().swap(f.block_reals);

@@ -12,7 +12,8 @@
 // the third on a front is clean when its own original entries and its
 // children are, and a clean subtree is taken back whole when the
 // contribution block of its root was kept.  Kept are the blocks of the
-// clean fronts whose parent is not clean, as long as they stay clean.
+// clean fronts whose parent is not clean, of the roots and of a hedge, as
+// long as they stay clean.
 #pragma once
 
 #include "kernel/array.hpp"
@@ -67,11 +68,18 @@ class FactorReuse {
 
   private:
     bool same_tree(int32_t n, int32_t nphase, FView<int32_t> kp, FView<int32_t> kne, FView<int32_t> kna) const;
+    // The hedge, from the records of the first run.
+    void choose_hedge(FView<int32_t> kbicn, FView<int64_t> klptn, FView<int64_t> kaptn);
 
     // The tree this keeps pieces of.
     int32_t n_ = 0, nphase_ = 0;
     std::vector<int32_t> kp_, kne_, kna_;
     std::vector<int32_t> parent_, first_;
+    // Fronts whose block is kept whenever they are computed: those that
+    // save the most work for their block's size, a quarter of the records
+    // in all, so that a run changing a part of a matrix that the last runs
+    // left as it was need not compute the rest again.
+    std::vector<char> hedge_;
     std::vector<int64_t> orig_off_; // each front's original entries, from 0
     int runs_ = 0;                  // runs on this tree
     int32_t fronts_taken_back_ = 0;

@@ -552,7 +552,9 @@ TEST_F(Multifrontal, ARunThatMeetsTheLastRunsEntriesTakesBackItsSubtreesWithTheB
     // null-pivot line of a fresh factorisation of its matrix, on one thread
     // and with subtrees on worker threads, with zero rows (null pivots in
     // the subtrees taken back) and without.  The third run takes the whole
-    // tree back, and so does a run that repeats the last one's matrix.
+    // tree back, and so does a run that repeats the last one's matrix; the
+    // first change after unchanged runs takes back subtrees whose blocks the
+    // hedge kept.
     struct Case {
         int32_t nx, ny, nz, ignd, null_every;
     };
@@ -600,9 +602,7 @@ TEST_F(Multifrontal, ARunThatMeetsTheLastRunsEntriesTakesBackItsSubtreesWithTheB
                 EXPECT_EQ(screen().substr(mark), fresh_said[t]);
                 EXPECT_TRUE(factor_image(n) == fresh[t]);
                 const int32_t back = factor_reuse().fronts_taken_back();
-                // Runs that change nothing keep no block but the roots': the
-                // first change after them computes every front again.
-                if (t < 2 || t == 3) {
+                if (t < 2) {
                     EXPECT_EQ(back, 0);
                 } else if (t == 2 || t == 4) {
                     EXPECT_EQ(back, stat_fac::nphase);
