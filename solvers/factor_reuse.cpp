@@ -24,10 +24,10 @@ FactorReuse &factor_reuse() {
     return reuse;
 }
 
-bool FactorReuse::same_tree(int32_t n, int32_t nphase, FView<int32_t> kp, FView<int32_t> kne,
-                            FView<int32_t> kna) const {
-    return n_ > 0 && n == n_ && nphase == nphase_ && same_values(kp_, kp, n) && same_values(kne_, kne, nphase) &&
-           same_values(kna_, kna, nphase);
+bool FactorReuse::same_tree(int32_t n, int32_t nphase, FView<int32_t> kp, FView<int32_t> kne, FView<int32_t> kna,
+                            FView<int32_t> knb) const {
+    return n_ > 0 && n == n_ && nphase == nphase_ && same_values(kp_, kp, n) && same_values(knb_, knb, n) &&
+           same_values(kne_, kne, nphase) && same_values(kna_, kna, nphase);
 }
 
 void FactorReuse::forget() { *this = FactorReuse(); }
@@ -36,7 +36,7 @@ void FactorReuse::begin(int32_t n, int32_t nphase, FView<int32_t> kp, FView<int3
                         FView<int32_t> knb, FView<int32_t> kbicn, FView<double> vbaval, int64_t icur, int64_t rcur) {
     active_ = false;
     fronts_taken_back_ = 0;
-    if (!same_tree(n, nphase, kp, kne, kna)) {
+    if (!same_tree(n, nphase, kp, kne, kna, knb)) {
         forget();
         AssemblyTree tree;
         if (n < 1 || nphase < 1 || !assembly_tree(kna, nphase, tree)) return;
@@ -56,6 +56,7 @@ void FactorReuse::begin(int32_t n, int32_t nphase, FView<int32_t> kp, FView<int3
         n_ = n;
         nphase_ = nphase;
         kp_.assign(kp.data() + (1 - kp.lower()), kp.data() + (1 - kp.lower()) + n);
+        knb_.assign(knb.data() + (1 - knb.lower()), knb.data() + (1 - knb.lower()) + n);
         kne_.assign(kne.data() + (1 - kne.lower()), kne.data() + (1 - kne.lower()) + nphase);
         kna_.assign(kna.data() + (1 - kna.lower()), kna.data() + (1 - kna.lower()) + nphase);
     }

@@ -67,13 +67,14 @@ class FactorReuse {
     int32_t fronts_taken_back() const { return fronts_taken_back_; }
 
   private:
-    bool same_tree(int32_t n, int32_t nphase, FView<int32_t> kp, FView<int32_t> kne, FView<int32_t> kna) const;
+    bool same_tree(int32_t n, int32_t nphase, FView<int32_t> kp, FView<int32_t> kne, FView<int32_t> kna,
+                   FView<int32_t> knb) const;
     // The hedge, from the records of the first run.
     void choose_hedge(FView<int32_t> kbicn, FView<int64_t> klptn, FView<int64_t> kaptn);
 
     // The tree this keeps pieces of.
     int32_t n_ = 0, nphase_ = 0;
-    std::vector<int32_t> kp_, kne_, kna_;
+    std::vector<int32_t> kp_, knb_, kne_, kna_;
     std::vector<int32_t> parent_, first_;
     // Fronts whose block is kept whenever they are computed: those that
     // save the most work for their block's size, a quarter of the records
