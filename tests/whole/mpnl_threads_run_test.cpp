@@ -14,23 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
 namespace voran::whole {
 namespace {
-
-// The largest iteration count of the time steps in the listing.
-int most_iterations(const std::string &listing) {
-    static const std::regex row("Number of iterations \\.+ = +([0-9]+)");
-    int most = 0;
-    for (std::sregex_iterator it(listing.begin(), listing.end(), row), end; it != end; ++it)
-        most = std::max(most, std::stoi((*it)[1]));
-    return most;
-}
 
 // A strip of nx x ny Q8 cells of 0.5 m, held at its base and normally on its
 // sides, T held everywhere, p at the top; a force on each top node of its
@@ -124,25 +112,9 @@ class MpnlThreads : public ::testing::TestWithParam<int> {};
 // The strip (families 45 and 47) and the block of bricks (family 46).
 TEST_P(MpnlThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
     for (const std::string &data : {footing(12, 6, mpnl(GetParam())), brick_footing(6, 4, 3, mpnl(GetParam()))}) {
-        const Study one = run_voran_on_threads(data, 1);
-        ASSERT_EQ(one.exit_status, 0) << one.screen;
-        const std::string listing = without_clock_lines(one.read("etude_calc.list")), state = one.read("state.stk"),
-                          results = one.read("etude_calc.rsv4");
-        ASSERT_GT(state.size(), 10000u);
-        ASSERT_GT(results.size(), 10000u);
         // The footing reaches the plastic range: a step iterates more than
         // twice as long as the elastic ones.
-        EXPECT_GE(most_iterations(one.read("etude_calc.list")), 10);
-        keep_on_failure(one);
-        for (int threads : {2, 3, 8, 15}) {
-            SCOPED_TRACE(threads);
-            const Study s = run_voran_on_threads(data, threads);
-            EXPECT_EQ(s.exit_status, 0);
-            EXPECT_TRUE(s.read("state.stk") == state);
-            EXPECT_TRUE(s.read("etude_calc.rsv4") == results);
-            EXPECT_TRUE(without_clock_lines(s.read("etude_calc.list")) == listing);
-            keep_on_failure(s);
-        }
+        expect_the_one_thread_bytes(data, 10);
     }
 }
 

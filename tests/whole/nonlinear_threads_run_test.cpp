@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -40,14 +39,6 @@ std::string masked(const std::string &text) {
 
 std::string masked_listing(const Study &s) { return masked(s.read("etude_calc.list")); }
 
-// The largest iteration count of the increments in the listing.
-int most_iterations(const std::string &listing) {
-    static const std::regex count("Number of iterations \\.+ = +([0-9]+)");
-    int most = 0;
-    for (std::sregex_iterator it(listing.begin(), listing.end(), count), end; it != end; ++it)
-        most = std::max(most, std::stoi((*it)[1]));
-    return most;
-}
 
 // A block of nx x ny x nz MTH8 cells (unit cubes a little skewed), its
 // base held, a pressure on the top faces of its first half in x: groups
@@ -140,31 +131,6 @@ std::string duvu_plate(int nx, int ny, const std::string &module,
 }
 
 class DuvuThreads : public ::testing::TestWithParam<int> {};
-
-// The run of `data` with 1 thread reaches the plastic range (some increment
-// iterates at least `iterations` times), and those with 2, 3, 8 and 15
-// leave its bytes.
-void expect_the_one_thread_bytes(const std::string &data, int iterations = 4) {
-    const Study one = run_voran_on_threads(data, 1);
-    ASSERT_EQ(one.exit_status, 0) << one.screen;
-    const std::string listing = masked_listing(one), state = one.read("state.stk"),
-                      results = one.read("etude_calc.rsv4");
-    ASSERT_GT(state.size(), 10000u);
-    ASSERT_GT(results.size(), 10000u);
-    if (iterations > 0) {
-        EXPECT_GE(most_iterations(one.read("etude_calc.list")), iterations);
-    }
-    keep_on_failure(one);
-    for (int threads : {2, 3, 8, 15}) {
-        SCOPED_TRACE(threads);
-        const Study s = run_voran_on_threads(data, threads);
-        EXPECT_EQ(s.exit_status, 0);
-        EXPECT_TRUE(s.read("state.stk") == state);
-        EXPECT_TRUE(s.read("etude_calc.rsv4") == results);
-        EXPECT_TRUE(masked_listing(s) == listing);
-        keep_on_failure(s);
-    }
-}
 
 // The bricks (family 2) and the plate (family 1): the passes of the
 // iterations and those of the stored results.

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <stdexcept>
 #include <iterator>
+#include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -84,6 +86,36 @@ std::string without_clock_lines(const std::string &text) {
             line.find("PROGRAMME LE") == std::string::npos)
             out += line + "\n";
     return out;
+}
+
+int most_iterations(const std::string &listing) {
+    static const std::regex count("Number of iterations \\.+ = +([0-9]+)");
+    int most = 0;
+    for (std::sregex_iterator it(listing.begin(), listing.end(), count), end; it != end; ++it)
+        most = std::max(most, std::stoi((*it)[1]));
+    return most;
+}
+
+void expect_the_one_thread_bytes(const std::string &data, int iterations) {
+    const Study one = run_voran_on_threads(data, 1);
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    const std::string listing = without_clock_lines(one.read("etude_calc.list")), state = one.read("state.stk"),
+                      results = one.read("etude_calc.rsv4");
+    ASSERT_GT(state.size(), 10000u);
+    ASSERT_GT(results.size(), 10000u);
+    if (iterations > 0) {
+        EXPECT_GE(most_iterations(one.read("etude_calc.list")), iterations);
+    }
+    keep_on_failure(one);
+    for (int threads : {2, 3, 8, 15}) {
+        SCOPED_TRACE(threads);
+        const Study s = run_voran_on_threads(data, threads);
+        EXPECT_EQ(s.exit_status, 0);
+        EXPECT_TRUE(s.read("state.stk") == state);
+        EXPECT_TRUE(s.read("etude_calc.rsv4") == results);
+        EXPECT_TRUE(without_clock_lines(s.read("etude_calc.list")) == listing);
+        keep_on_failure(s);
+    }
 }
 
 Study run_voran(const std::string &data, const std::vector<std::string> &keyboard) {

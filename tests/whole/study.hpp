@@ -40,6 +40,16 @@ Study run_voran_on_threads(const std::string &data, int threads);
 // A listing or screen without its lines of dates and times.
 std::string without_clock_lines(const std::string &text);
 
+// The largest count of "Number of iterations" (an increment's or a time
+// step's) in a listing.
+int most_iterations(const std::string &listing);
+
+// The run of `data` on one thread reaches the plastic range (some increment
+// or step iterates at least `iterations` times; 0: not checked), and the
+// runs on 2, 3, 8 and 15 threads leave its results file, restart state
+// (STK file "state.stk") and listing without its clock lines.
+void expect_the_one_thread_bytes(const std::string &data, int iterations = 4);
+
 // Removes the study directory now unless the current test has failed (a
 // kept directory is named when the tests end).
 void keep_on_failure(const Study &study);
