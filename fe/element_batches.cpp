@@ -106,7 +106,8 @@ bool state_matrix_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) 
     if (ifam != 1 && ifam != 2) return false;
     if (icod != 2 && icod != 21 && icod != 213) return false;
     const int32_t imod = kprop(1);
-    return classical_law_on_the_team(kprop) || (solid_options_allow_the_team() && (imod == 2 || imod == 98 || imod == 106));
+    return classical_law_on_the_team(kprop) ||
+           (solid_options_allow_the_team() && (imod == 2 || imod == 98 || imod == 106));
 }
 
 // The reinforced soil under the modules with element states (LINE refuses

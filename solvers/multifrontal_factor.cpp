@@ -871,9 +871,9 @@ void Factorisation::push_block(const int32_t *ints, int64_t ci, const double *re
 }
 
 // Fronts k0..r, whose subtree met the original entries of the last run,
-// take back its records, null pivots and root's block: the stacks first
-// make room above the records (they move up to the original columns that
-// the subtree leaves consumed), then the records are copied in.
+// take back its records, null pivots and root's block: the block goes onto
+// the stacks above the records first (they move up to the original columns
+// that the subtree leaves consumed), then the records are copied in.
 void Factorisation::take_back(int32_t k0, int32_t r, int32_t &fnode) {
     int64_t orig = 0;
     for (int32_t k = k0; k <= r; ++k) {
@@ -886,12 +886,9 @@ void Factorisation::take_back(int32_t k0, int32_t r, int32_t &fnode) {
     icur_ += orig;
     rcur_ += orig;
     const FactorReuse::Front &root = reuse_->front(r);
-    const auto ci = static_cast<int64_t>(root.block_ints.size()), cr = static_cast<int64_t>(root.block_reals.size());
-    const int64_t low_i = klptn_(r + 1) - 1, low_r = std::max(kaptn_(r + 1) - 1, floor_r_);
-    if (!(bottom_i_ - ci > low_i) && stat_fac::cmp_data == 1) move_integer_stack();
-    if (!(bottom_r_ - cr > low_r)) move_real_stack();
-    if (!(bottom_i_ - ci > low_i)) fail({" ESPACE INSUFFISANT (ENTIERS2)"});
-    if (!(bottom_r_ - cr > low_r)) fail({" ESPACE INSUFFISANT (REELS2)"});
+    push_block(root.block_ints.data(), static_cast<int64_t>(root.block_ints.size()), root.block_reals.data(),
+               static_cast<int64_t>(root.block_reals.size()), klptn_(r + 1) - 1,
+               std::max(kaptn_(r + 1) - 1, floor_r_));
     // A large subtree is copied on the team.
     const int team = !worker_ && kaptn_(r + 1) - kaptn_(k0) >= (int64_t{1} << 20) ? threads_ : 1;
 #pragma omp parallel for num_threads(team) schedule(dynamic, 8) if (team > 1)
@@ -908,7 +905,6 @@ void Factorisation::take_back(int32_t k0, int32_t r, int32_t &fnode) {
         for (const int32_t g : f.null_pivots) kp_(kp1_(g)) = -g;
         nnull_total_ += static_cast<int64_t>(f.null_pivots.size());
     }
-    push_block(root.block_ints.data(), ci, root.block_reals.data(), cr, low_i, low_r);
     reuse_->mark_taken_back(k0, r);
 }
 
@@ -1323,17 +1319,13 @@ void Factorisation::place_subtree(const Subtree &s) {
     rcur_ += s.orig;
     nnull_total_ += s.nnull;
 
-    // The integer records below the stack, whose top becomes the root's
-    // contribution entry, as its front leaves it.
-    const int64_t ci = static_cast<int64_t>(s.cb_i.size()), cr = s.cb_len_r;
-    const int64_t low_i = klptn_(s.k1 + 1) - 1;
-    if (!(bottom_i_ - ci > low_i) && stat_fac::cmp_data == 1) move_integer_stack();
-    if (!(bottom_i_ - ci > low_i)) mulb_stop({" ESPACE INSUFFISANT (ENTIERS2)"});
+    // The root's contribution entry onto the stacks, as its front leaves
+    // it, above the records; then the integer records below it.
+    push_block(s.cb_i.data(), static_cast<int64_t>(s.cb_i.size()), vbaval_.data() + (s.park - vbaval_.lower()),
+               s.cb_len_r, klptn_(s.k1 + 1) - 1, std::max(kaptn_(s.k1 + 1) - 1, floor_r_));
     if (len_i > 0)
         std::memcpy(kbicn_.data() + (base_i - kbicn_.lower()), s.rec_i.data(),
                     static_cast<std::size_t>(len_i) * sizeof(int32_t));
-    push_block(s.cb_i.data(), ci, vbaval_.data() + (s.park - vbaval_.lower()), cr, low_i,
-               std::max(kaptn_(s.k1 + 1) - 1, floor_r_));
 }
 
 void Factorisation::run() {

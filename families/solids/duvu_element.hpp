@@ -59,10 +59,9 @@ void ctmcnl_in_layout(FView<double> vcore, FView<double> vcone, FView<double> vn
 // Whether the constitutive pass of an element whose group has material
 // model imod (problem kind inat in 2D) writes no shared record under method
 // imet, so that elements may run it side by side on threads: the elastic
-// models 1 to 9 and the criteria 10 to 15, 17 to 25, 34, 37, 39, 42, 45
-// and 50
-// (procedure 0), except where the 2D plastic correction of plane stress or
-// of the first-axis state under IMET 2 sets the iteration flag of record
+// models 1 to 9 and the criteria 10 to 15, 17 to 25, 34, 37, 39, 42, 45 and
+// 50 (procedure 0), except where the 2D plastic correction of plane stress
+// or of the first-axis state under IMET 2 sets the iteration flag of record
 // iterlo for the elements after it, and the non-linear elastic models 76,
 // 88, 90, 91 and 98 (procedures 2, 5 and 3).
 bool ctmcnl_on_team(int32_t imod, int32_t inat, int32_t ndim, int32_t imet);

@@ -39,7 +39,6 @@ std::string masked(const std::string &text) {
 
 std::string masked_listing(const Study &s) { return masked(s.read("etude_calc.list")); }
 
-
 // A block of nx x ny x nz MTH8 cells (unit cubes a little skewed), its
 // base held, a pressure on the top faces of its first half in x: groups
 // by layer, the top layer alternating by cell between group 1 (Von Mises,
