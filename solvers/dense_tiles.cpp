@@ -13,20 +13,23 @@ namespace {
 
 constexpr double minus_one = -1.0, one = 1.0;
 
-int tiles_of(int m) { return (m + dense_tile - 1) / dense_tile; }
-int first_of(int t) { return t * dense_tile + 1; }
-int last_of(int t, int end) { return std::min((t + 1) * dense_tile, end); }
-
 } // namespace
 
+int tile_of(int order) { return order < 4096 ? dense_tile / 2 : dense_tile; }
+
 int call_height(int order) {
-    return std::clamp((order / 8 + dense_tile - 1) / dense_tile * dense_tile, dense_tile, 8 * dense_tile);
+    const int tile = tile_of(order);
+    return std::clamp((order / 8 + tile - 1) / tile * tile, tile, 8 * tile);
 }
 
 bool tiled_cholesky(int threads, int j, int npe, int panel, double *f,
                     const std::function<bool(int pstart, int pend)> &diagonal) {
     const int ld = j;
     auto at = [f, ld](int r, int c) { return f + static_cast<int64_t>(c - 1) * ld + (r - 1); };
+    const int tile = tile_of(j);
+    auto tiles_of = [tile](int m) { return (m + tile - 1) / tile; };
+    auto first_of = [tile](int t) { return t * tile + 1; };
+    auto last_of = [tile](int t, int end) { return std::min((t + 1) * tile, end); };
     // Row tiles: those of the pivot columns' tiles, then the rows below them
     // by calls of call_height rows.
     const int column_tiles = tiles_of(npe);
@@ -121,13 +124,13 @@ bool tiled_cholesky(int threads, int j, int npe, int panel, double *f,
 
 void tiled_syrk_ln(int threads, int n, int k, const double *a, int lda, double *c, int ldc,
                    const std::function<void(int r0, int c0, int h, int w)> &done) {
-    const int height = call_height(n);
+    const int tile = tile_of(n), height = call_height(n);
     struct Call {
         int r0, c0, h, w;
     };
     std::vector<Call> calls;
-    for (int c0 = 0; c0 < n; c0 += dense_tile) {
-        const int w = std::min(dense_tile, n - c0);
+    for (int c0 = 0; c0 < n; c0 += tile) {
+        const int w = std::min(tile, n - c0);
         calls.push_back({c0, c0, w, w});
         for (int r0 = c0 + w; r0 < n; r0 += height) calls.push_back({r0, c0, std::min(height, n - r0), w});
     }

@@ -1,8 +1,8 @@
 // The dense kernels of the large fronts of the multifrontal factorisation,
 // cut into tiles that several threads compute at once.
 //
-// The columns go by blocks of `dense_tile` counted from the first column of
-// the operand; the rows of a block's diagonal tile are its own, the rows
+// The columns go by blocks of `tile_of(order)` columns counted from the
+// first column of the operand; the rows of a block's diagonal tile are its own, the rows
 // below it go by calls whose height depends on the operand's order.  The
 // cut and the BLAS call that computes each tile depend on the sizes only,
 // never on the number of threads: one thread makes the same calls one
@@ -19,6 +19,12 @@ namespace voran {
 
 inline constexpr int dense_tile = 256;
 
+// The columns of a tile in an operand of `order` rows: half a dense_tile
+// below 4096 rows, where whole tiles leave most of a team idle (a front of
+// 2000 rows has four column tiles) and the BLAS keeps its rate on the
+// smaller calls.
+int tile_of(int order);
+
 // What starts a team: a kernel of `work` multiply-adds or more, and for the
 // clearing, extend-add and copies a front (or child block) of `order` rows
 // or more.  Below them, waking the threads (every one at each barrier)
@@ -33,13 +39,13 @@ inline TeamThresholds team_thresholds;
 
 // The rows of a BLAS call below a diagonal in an operand of `order` rows:
 // tall calls keep the BLAS at the speed of one whole call, an eighth of the
-// order keeps a team busy (from dense_tile to 8 dense_tile rows).
+// order keeps a team busy (from one to 8 tiles of the order).
 int call_height(int order);
 
 // Cholesky factorisation of the pivot columns 1..npe of the j x j frontal
-// matrix f (column-major, leading dimension j, lower triangle; j >= npe).
-// Diagonal tile c is factorised panel by panel (panels of `panel` columns,
-// which divides dense_tile): `diagonal(pstart, pend)` factors the panel's
+// matrix f (column-major, leading dimension j, lower triangle; j >= npe),
+// by tiles of tile_of(j) columns.  Diagonal tile c is factorised panel by
+// panel (panels of `panel` columns, which divides every tile): `diagonal(pstart, pend)` factors the panel's
 // diagonal block, its rows below inside the tile are solved (B := B L^-T)
 // and the tile's later columns lose their product (C := C - B B1^T).  The
 // rows of every tile below it are then solved with the tile's triangle, and
@@ -51,7 +57,7 @@ bool tiled_cholesky(int threads, int j, int npe, int panel, double *f,
                     const std::function<bool(int pstart, int pend)> &diagonal);
 
 // Lower triangle of C := C - A A^T, C n x n, A n x k, by blocks of
-// dense_tile columns: the diagonal tile by dsyrk, the rows below it by dgemm
+// tile_of(n) columns: the diagonal tile by dsyrk, the rows below it by dgemm
 // calls of a height that depends on n only.  `done`, when given, is called
 // after each call, on the thread that made it, with the rows r0..r0+h-1 and
 // columns c0..c0+w-1 (from 0) that the call finished, while they are in the

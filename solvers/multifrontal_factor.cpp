@@ -340,7 +340,7 @@ bool Factorisation::pivot_failed(int32_t k, int32_t c, double d) {
 }
 
 // Sets the null pivots aside and eliminates the npe others, in panels of 64
-// columns inside tiles of 256.  F(r, c) = f[(c - 1) j + r - 1].
+// columns inside the tiles of dense_tiles.  F(r, c) = f[(c - 1) j + r - 1].
 bool Factorisation::dense(int32_t k, int32_t npiv, int32_t j, double *f, int32_t &npe) {
     const int one = 1, jj = j;
     auto at = [f, j](int64_t r, int64_t c) { return f + (c - 1) * j + (r - 1); };
@@ -414,9 +414,9 @@ bool Factorisation::dense(int32_t k, int32_t npiv, int32_t j, double *f, int32_t
     npe = npiv - nnull;
     nnull_total_ += nnull;
 
-    // 3. Blocked Cholesky of columns 1..npe, by tiles of 256 (a front of one
-    // tile: panel by panel over the whole front), on the team for a large
-    // front, with the same calls as on one thread.
+    // 3. Blocked Cholesky of columns 1..npe, by the tiles of tile_of(j) (a
+    // front of one tile: panel by panel over the whole front), on the team
+    // for a large front, with the same calls as on one thread.
     int32_t bad_c = 0;
     double bad_d = 0.0;
     const bool done = tiled_cholesky(threads_, j, npe, panel, f, [&](int pstart, int pend) {

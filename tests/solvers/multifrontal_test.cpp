@@ -676,8 +676,8 @@ bool factor_block(std::vector<double> &f, int j, int ps, int pe) {
 
 TEST(DenseTiles, TiledKernelsGiveTheSameBitsOnAnyTeamAndTheDenseFactor) {
     // Fronts of one to several tiles, pivot blocks ending inside a tile or on
-    // its edge, contribution blocks around the tile size; the team on every
-    // call.  The factor is the dense Cholesky of the pivot block with the
+    // its edge, contribution blocks around the tile size, and a front past
+    // the order of the wider tiles; the team on every call.  The factor is the dense Cholesky of the pivot block with the
     // rows below it solved, and the contribution block is C - L21 L21^T.
     openblas_set_num_threads(1);
     const TeamThresholds usual = team_thresholds;
@@ -688,7 +688,7 @@ TEST(DenseTiles, TiledKernelsGiveTheSameBitsOnAnyTeamAndTheDenseFactor) {
         int j, npe;
     };
     for (const Shape sh : {Shape{100, 100}, Shape{300, 300}, Shape{700, 333}, Shape{600, 64}, Shape{513, 256},
-                           Shape{900, 512}}) {
+                           Shape{900, 512}, Shape{4200, 260}}) {
         SCOPED_TRACE(::testing::Message() << "j " << sh.j << ", npe " << sh.npe);
         const int j = sh.j, npe = sh.npe, ncb = j - npe;
         std::vector<double> a(static_cast<std::size_t>(j) * j);
@@ -713,9 +713,11 @@ TEST(DenseTiles, TiledKernelsGiveTheSameBitsOnAnyTeamAndTheDenseFactor) {
                 one_thread = lower;
                 // L L^T rebuilds the pivot columns, and the contribution block
                 // is what they leave.
+                // (Every fifth row of the largest front.)
+                const int step = j > 2000 ? 5 : 1;
                 double worst = 0.0;
                 for (int c = 1; c <= j; ++c)
-                    for (int r = c; r <= j; ++r) {
+                    for (int r = c; r <= j; r += step) {
                         double sum = 0.0;
                         for (int t = 1; t <= std::min(c, npe); ++t) sum += entry(f, r, t) * entry(f, c, t);
                         const double want = entry(a, r, c);
