@@ -107,6 +107,13 @@ void allocate_all() {
     sized(kpb, skyline ? 500 : 1);
     // One element's state, then its total displacements (residual passes).
     sized(vnoli, std::max(nvp * npi1 + 4 * ncs1, state_length + std::max(nnel * ndim, m)));
+    // The passes read each element's state and stresses before they write
+    // them, and a page first read is the system's shared zero page: the
+    // write that replaces it then interrupts every core that runs one of
+    // the team's threads (a TLB flush), thousands of times in the first
+    // pass.  Written here instead, on this thread, before any team.
+    vplas.fill(0.0);
+    vcoel.fill(0.0);
     sized(vdim1, nclt);
     const int64_t scratch = largest({nnt, nclt, nelt, ndlt});
     sized(ktrav, scratch);
