@@ -17,6 +17,10 @@ constexpr double minus_one = -1.0, one = 1.0;
 
 int tile_of(int order) { return order < 4096 ? dense_tile / 2 : dense_tile; }
 
+int kernel_team(double work, int threads) { return threads > 1 && work >= team_thresholds.work ? threads : 1; }
+
+int product_team(double entries, int threads) { return kernel_team(16.0 * entries, threads); }
+
 int call_height(int order) {
     const int tile = tile_of(order);
     return std::clamp((order / 8 + tile - 1) / tile * tile, tile, 8 * tile);
@@ -144,8 +148,7 @@ void tiled_syrk_ln(int threads, int n, int k, const double *a, int lda, double *
     };
     const int count = static_cast<int>(calls.size());
     const bool team = threads > 1 && count > 1 && double(n) * n * k / 2 >= team_thresholds.work;
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (team)
-    for (int q = 0; q < count; ++q) run(calls[static_cast<std::size_t>(q)]);
+    each_tile(team ? threads : 1, count, [&](int q) { run(calls[static_cast<std::size_t>(q)]); });
 }
 
 } // namespace voran

@@ -37,6 +37,28 @@ struct TeamThresholds {
 };
 inline TeamThresholds team_thresholds;
 
+// The team of a kernel of `work` multiply-adds: `threads` from
+// team_thresholds.work on, else one thread.
+int kernel_team(double work, int threads);
+
+// The team of a solve's product with `entries` factor entries, each read
+// once for one multiply-add: `threads` from a sixteenth of
+// team_thresholds.work on, else one thread.
+int product_team(double entries, int threads);
+
+// body(t) for t = 0..count-1, side by side on a team of `team` threads
+// taking `chunk` of them at a time; one thread runs them in order without
+// entering a parallel region, whose set-up costs more than the work of most
+// fronts.
+template <class Body> void each_tile(int team, int count, const Body &body, int chunk = 1) {
+    if (team <= 1) {
+        for (int t = 0; t < count; ++t) body(t);
+        return;
+    }
+#pragma omp parallel for num_threads(team) schedule(dynamic, chunk)
+    for (int t = 0; t < count; ++t) body(t);
+}
+
 // The rows of a BLAS call below a diagonal in an operand of `order` rows:
 // tall calls keep the BLAS at the speed of one whole call, an eighth of the
 // order keeps a team busy (from one to 8 tiles of the order).

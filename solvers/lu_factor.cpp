@@ -1,6 +1,7 @@
 #include "solvers/lu_factor.hpp"
 
 #include "kernel/stop.hpp"
+#include "kernel/thread_counts.hpp"
 #include "solvers/generated_elements.hpp"
 #include "solvers/multifrontal_factor.hpp"
 #include "solvers/pattern_graphs.hpp"
@@ -53,6 +54,10 @@ void ns_fac(int32_t n, int64_t /*nnz*/, FView<int32_t> knv, FView<int32_t> patte
                         klupar, n);
     int64_t list_cursor = 1, factor_cursor = 1, nnull_total = 0;
     int32_t remaining = n;
+    // The large fronts' updates on the team, the BLAS on one thread under
+    // it and alone: the same calls whatever the count.
+    const int threads = solver_threads();
+    const OneBlasThread blas;
 
     for (int32_t h = 1; h <= n; ++h) {
         if (knv(h) <= 0) continue;
@@ -107,7 +112,7 @@ void ns_fac(int32_t n, int64_t /*nnz*/, FView<int32_t> knv, FView<int32_t> patte
                 rowmark.view(), colstamp, rowstamp, s, keep, h);
 
         int32_t npiv = 0, nnull = 0;
-        comp_lu(fr.nrow, fr, f, fr.ncand, npiv, nnull, fr.cols, fr.rows);
+        comp_lu(fr.nrow, fr, f, fr.ncand, npiv, nnull, fr.cols, fr.rows, threads);
         if (types::gerpiv < 0) return;
         if (fr.ncand > nnull) keep = 1;
         const int32_t missing = fr.ncand - npiv - nnull;

@@ -40,9 +40,12 @@ void ns_fac(int32_t n, int64_t nnz, FView<int32_t> knv, FView<int32_t> pattern, 
 // after them, the other candidates left for the parent, then the Schur
 // complement of the rest.  Exchanges are applied to the lists cols and rows.
 // Reads types::gerpiv (2 and 3: give up at the first rejected candidate,
-// setting it to -2).
+// setting it to -2).  The updates of the columns after a panel and the
+// Schur complement go by tiles cut from the sizes alone, on a team of up to
+// `threads` threads for the large ones (the BLAS held at one thread by the
+// caller): the same bits whatever the count.
 void comp_lu(int32_t m, const val_fac::Struct_fac &front, FView<double> a, int32_t k, int32_t &npiv, int32_t &nnull,
-             FView<int32_t> cols, FView<int32_t> rows);
+             FView<int32_t> cols, FView<int32_t> rows, int threads = 1);
 
 // --- Front lists and assembly ----------------------------------------------
 

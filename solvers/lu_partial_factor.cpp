@@ -14,12 +14,15 @@
 // triangular solve and a product, when the panel ends (or when a null pivot
 // brings one of them forward).  The second pass works on all the candidates
 // left.  The columns that are not candidates are brought up to date at the
-// end, by blocked triangular solves and products.
+// end, by blocked triangular solves and products.  Both updates go by tiles
+// of 64 x 64 counted from their first row and column, one BLAS call a tile,
+// so that a team computes them with the bits of one thread.
 #include "solvers/lu_factor.hpp"
 
 #include "fe/blas_kernels.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
+#include "solvers/dense_tiles.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +78,29 @@ ColumnMax column_max(const Frontal &f, int32_t k, int32_t first, int32_t last_ca
     return out;
 }
 
+// Rows r..m of the frontal matrix lose L(r..m, p..p+nb-1) times the rows
+// p..p+nb-1 of the columns j1..j2, after those rows were solved with the
+// unit lower triangle L(p.., p..): the columns by tiles (the solve and then
+// the product), the rows of the product by tiles too.
+void update_columns(const Frontal &f, int32_t p, int32_t nb, int32_t r, int32_t j1, int32_t j2, int threads) {
+    const int32_t nc = j2 - j1 + 1, below = f.m - r + 1;
+    if (nb <= 0 || nc <= 0) return;
+    const int32_t col_tiles = (nc + tile - 1) / tile, row_tiles = below > 0 ? (below + tile - 1) / tile : 0;
+    const int team = kernel_team(double(nb) * nc * (0.5 * nb + std::max(below, 0)), threads);
+    const double unit = 1.0, minus = -1.0;
+    const int m = f.m, k = nb;
+    each_tile(team, col_tiles, [&](int32_t t) {
+        const int w = std::min(tile, nc - t * tile);
+        dtrsm_("L", "L", "N", "U", &k, &w, &unit, &f(p, p), &m, &f(p, j1 + t * tile), &m);
+    });
+    each_tile(team, col_tiles * row_tiles, [&](int32_t t) {
+        const int32_t ct = t / row_tiles, rt = t % row_tiles;
+        const int32_t j0 = j1 + ct * tile, i0 = r + rt * tile;
+        const int w = std::min(tile, nc - ct * tile), h = std::min(tile, below - rt * tile);
+        dgemm_("N", "N", &h, &w, &k, &minus, &f(i0, p), &m, &f(p, j0), &m, &unit, &f(i0, j0), &m);
+    });
+}
+
 bool any_nonzero_in_column(const Frontal &f, int32_t k, int32_t last_row) {
     for (int32_t i = 1; i <= last_row; ++i)
         if (f(i, k) != 0.0) return true;
@@ -90,7 +116,7 @@ bool any_nonzero_in_row(const Frontal &f, int32_t k) {
 } // namespace
 
 void comp_lu(int32_t m, const val_fac::Struct_fac &front, FView<double> a, int32_t kcand, int32_t &npiv,
-             int32_t &nnull, FView<int32_t> cols, FView<int32_t> rows) {
+             int32_t &nnull, FView<int32_t> cols, FView<int32_t> rows, int threads) {
     const int32_t c = front.ncol;
     npiv = 0;
     nnull = 0;
@@ -99,19 +125,11 @@ void comp_lu(int32_t m, const val_fac::Struct_fac &front, FView<double> a, int32
     const Frontal f{a.data(), m, c};
     const int one = 1;
 
-    const double unit = 1.0, minus = -1.0;
+    const double minus = -1.0;
     // Candidate columns past panel_end have received the pivots 1..applied.
     int32_t panel_end = std::min(tile, kcand), applied = 0;
     auto catch_up = [&](int32_t last) {
-        const int nb = npiv - applied, nc = last - panel_end;
-        if (nb > 0 && nc > 0) {
-            dtrsm_("L", "L", "N", "U", &nb, &nc, &unit, &f(applied + 1, applied + 1), &m, &f(applied + 1, panel_end + 1),
-                   &m);
-            const int below = m - npiv;
-            if (below > 0)
-                dgemm_("N", "N", &below, &nc, &nb, &minus, &f(npiv + 1, applied + 1), &m, &f(applied + 1, panel_end + 1),
-                       &m, &unit, &f(npiv + 1, panel_end + 1), &m);
-        }
+        update_columns(f, applied + 1, npiv - applied, npiv + 1, panel_end + 1, last, threads);
         applied = npiv;
     };
 
@@ -196,19 +214,8 @@ void comp_lu(int32_t m, const val_fac::Struct_fac &front, FView<double> a, int32
         }
     if (npiv == 0 || c == kcand) return;
 
-    // U12 := L11^-1 A12, then the Schur complement, in tiles of 64.
-    for (int32_t j0 = kcand + 1; j0 <= c; j0 += tile) {
-        const int nc = std::min(tile, c - j0 + 1);
-        dtrsm_("L", "L", "N", "U", &npiv, &nc, &unit, &f(1, 1), &m, &f(1, j0), &m);
-    }
-    const int32_t first_row = npiv + nnull + 1;
-    for (int32_t j0 = kcand + 1; j0 <= c; j0 += tile) {
-        const int nc = std::min(tile, c - j0 + 1);
-        for (int32_t i0 = first_row; i0 <= m; i0 += tile) {
-            const int nr = std::min(tile, m - i0 + 1);
-            dgemm_("N", "N", &nr, &nc, &npiv, &minus, &f(i0, 1), &m, &f(1, j0), &m, &unit, &f(i0, j0), &m);
-        }
-    }
+    // U12 := L11^-1 A12, then the Schur complement.
+    update_columns(f, 1, npiv, npiv + nnull + 1, kcand + 1, c, threads);
 }
 
 } // namespace voran

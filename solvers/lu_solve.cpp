@@ -2,11 +2,14 @@
 
 #include "fe/blas_kernels.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/thread_counts.hpp"
 #include "records/solvers.hpp"
+#include "solvers/dense_tiles.hpp"
 #include "solvers/factor_files.hpp"
 #include "solvers/multifrontal_solve.hpp"
 #include "solvers/pattern_graphs.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace voran {
@@ -76,6 +79,22 @@ class FactorBuffer {
     int32_t wrap_ = 0;
 };
 
+// y(1..m) += alpha A x, A m x n (leading dimension lda), by tiles of
+// `height` rows, one BLAS call a tile, on a team of `team`.
+void tiled_gemv(int team, int32_t m, int32_t n, double alpha, const double *a, int32_t lda, const double *x,
+                double *y, int32_t height) {
+    each_tile(team, (m + height - 1) / height, [&](int32_t t) {
+        const int32_t r0 = t * height;
+        const int h = std::min(height, m - r0), cols = n, ld = lda, one = 1;
+        const double unit = 1.0;
+        dgemv_("N", &h, &cols, &alpha, a + r0, &ld, x, &one, &unit, y + r0, &one);
+    });
+}
+
+// The rows of a tile of U12's product: the product has only the pivots'
+// rows, often a few hundred, so the tiles are short for a team to share.
+constexpr int32_t u12_tile_rows = 64;
+
 } // namespace
 
 void nssol(int32_t n, FView<int32_t> kp, FView<int32_t> kp1, FView<int32_t> knv, FView<double> b, FView<double> out,
@@ -88,7 +107,10 @@ void nssol(int32_t n, FView<int32_t> kp, FView<int32_t> kp1, FView<int32_t> knv,
     const bool on_file = types::iio == 1;
     FactorBuffer buffer(vbaval, taille_r, link.view());
     const int one = 1;
-    const double minus = -1.0, unit = 1.0;
+    // The large fronts' products by tiles on the team, the BLAS on one
+    // thread under it and alone: the same calls whatever the count.
+    const int threads = solver_threads();
+    const OneBlasThread blas;
     double *w = out.data();
     if (n > 0) (void)out(n);
     // The block of a front, checked against the real storage.
@@ -111,8 +133,9 @@ void nssol(int32_t n, FView<int32_t> kp, FView<int32_t> kp1, FView<int32_t> knv,
                 for (int32_t j = 1; j <= nrow; ++j) w[j - 1] = x(fr.rows(j));
                 dtrsv_("L", "N", "U", &npiv, at(fr.lblock, static_cast<int64_t>(npiv) * nrow), &nrow, w, &one);
                 if (below > 0)
-                    dgemv_("N", &below, &npiv, &minus, at(fr.l21, static_cast<int64_t>(npiv - 1) * nrow + below),
-                           &nrow, w, &one, &unit, w + npiv + fr.nnull, &one);
+                    tiled_gemv(product_team(double(below) * npiv, threads), below, npiv, -1.0,
+                               at(fr.l21, static_cast<int64_t>(npiv - 1) * nrow + below), nrow, w,
+                               w + npiv + fr.nnull, call_height(below));
                 for (int32_t j = 1; j <= nrow; ++j) x(fr.rows(j)) = w[j - 1];
             }
             prev = h;
@@ -126,8 +149,9 @@ void nssol(int32_t n, FView<int32_t> kp, FView<int32_t> kp1, FView<int32_t> knv,
             for (int32_t j = 1; j <= npiv; ++j) w[j - 1] = x(fr.rows(j));
             for (int32_t j = npiv + fr.nnull + 1; j <= fr.ncol; ++j) w[j - 1] = y(fr.cols(j));
             if (right > 0)
-                dgemv_("N", &npiv, &right, &minus, at(fr.u12, static_cast<int64_t>(npiv) * right), &npiv,
-                       w + npiv + fr.nnull, &one, &unit, w, &one);
+                tiled_gemv(product_team(double(npiv) * right, threads), npiv, right, -1.0,
+                           at(fr.u12, static_cast<int64_t>(npiv) * right), npiv, w + npiv + fr.nnull, w,
+                           u12_tile_rows);
             dtrsv_("U", "N", "N", &npiv, at(fr.lblock, static_cast<int64_t>(npiv) * nrow), &nrow, w, &one);
             for (int32_t j = 1; j <= npiv; ++j) y(fr.cols(j)) = w[j - 1];
             if (on_file) FactorBuffer::forget(h);

@@ -792,12 +792,14 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
                 tiled_syrk_ln(threads_, static_cast<int>(ncb), npe, &at(npiv + 1, 1), j, &at(npiv + 1, npiv + 1), j,
                               store);
             } else {
-#pragma omp parallel for num_threads(team) schedule(dynamic, 16) if (team > 1)
-                for (int32_t c = npiv + 1; c <= j; ++c) {
-                    const int64_t i = c - npiv - 1; // columns before c in the block
-                    std::memcpy(dest + i * ncb - i * (i - 1) / 2, &at(c, c),
-                                static_cast<std::size_t>(j - c + 1) * sizeof(double));
-                }
+                each_tile(
+                    team, static_cast<int>(ncb),
+                    [&](int64_t i) { // i: the columns before column npiv + 1 + i in the block
+                        const int32_t c = static_cast<int32_t>(npiv + 1 + i);
+                        std::memcpy(dest + i * ncb - i * (i - 1) / 2, &at(c, c),
+                                    static_cast<std::size_t>(j - c + 1) * sizeof(double));
+                    },
+                    16);
             }
         }
     }
@@ -806,13 +808,16 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
     {
         double *dest = vbaval_.data() + (kaptn_(k) - vbaval_.lower());
         double *below = dest + int64_t(npe) * (npe + 1) / 2;
-#pragma omp parallel for num_threads(team) schedule(dynamic, 16) if (team > 1)
-        for (int32_t c = 1; c <= npe; ++c) {
-            const int64_t i = c - 1;
-            std::memcpy(dest + i * npe - i * (i - 1) / 2, &at(c, c),
-                        static_cast<std::size_t>(npe - c + 1) * sizeof(double));
-            if (ncb > 0) std::memcpy(below + i * ncb, &at(npiv + 1, c), static_cast<std::size_t>(ncb) * sizeof(double));
-        }
+        each_tile(
+            team, npe,
+            [&](int64_t i) { // i: the columns before column i + 1
+                const int32_t c = static_cast<int32_t>(i + 1);
+                std::memcpy(dest + i * npe - i * (i - 1) / 2, &at(c, c),
+                            static_cast<std::size_t>(npe - c + 1) * sizeof(double));
+                if (ncb > 0)
+                    std::memcpy(below + i * ncb, &at(npiv + 1, c), static_cast<std::size_t>(ncb) * sizeof(double));
+            },
+            16);
     }
 
     // Integer record: npe, nr, the eliminated pivots, the contribution rows.
@@ -891,15 +896,19 @@ void Factorisation::take_back(int32_t k0, int32_t r, int32_t &fnode) {
                std::max(kaptn_(r + 1) - 1, floor_r_));
     // A large subtree is copied on the team.
     const int team = !worker_ && kaptn_(r + 1) - kaptn_(k0) >= (int64_t{1} << 20) ? threads_ : 1;
-#pragma omp parallel for num_threads(team) schedule(dynamic, 8) if (team > 1)
-    for (int32_t k = k0; k <= r; ++k) {
-        const FactorReuse::Front &f = reuse_->front(k);
-        if (!f.ints.empty())
-            std::memcpy(kbicn_.data() + (klptn_(k) - kbicn_.lower()), f.ints.data(), f.ints.size() * sizeof(int32_t));
-        if (!f.reals.empty())
-            std::memcpy(vbaval_.data() + (kaptn_(k) - vbaval_.lower()), f.reals.data(),
-                        f.reals.size() * sizeof(double));
-    }
+    each_tile(
+        team, r - k0 + 1,
+        [&](int32_t t) {
+            const int32_t k = k0 + t;
+            const FactorReuse::Front &f = reuse_->front(k);
+            if (!f.ints.empty())
+                std::memcpy(kbicn_.data() + (klptn_(k) - kbicn_.lower()), f.ints.data(),
+                            f.ints.size() * sizeof(int32_t));
+            if (!f.reals.empty())
+                std::memcpy(vbaval_.data() + (kaptn_(k) - vbaval_.lower()), f.reals.data(),
+                            f.reals.size() * sizeof(double));
+        },
+        8);
     for (int32_t k = k0; k <= r; ++k) {
         const FactorReuse::Front &f = reuse_->front(k);
         for (const int32_t g : f.null_pivots) kp_(kp1_(g)) = -g;

@@ -44,14 +44,10 @@ FrontFactor front_factor(FView<int32_t> kbicn, FView<double> vbaval, int64_t lp,
 
 // The products with L21 in a large front go by tiles of call_height rows
 // (forward) or dense_tile columns (backward), one BLAS call a tile whatever
-// the number of threads, so that the bits do not depend on it.  A front
-// shares its tiles on the team from a sixteenth of the kernels' threshold
-// on: each entry of L21 is read once, for one multiply-add.
+// the number of threads, so that the bits do not depend on it; the tiles go
+// on the team as product_team says.
 
-int solve_team(const FrontFactor &f, int threads) {
-    const double entries = double(f.nr - f.npe) * f.npe;
-    return threads > 1 && 16.0 * entries >= team_thresholds.work ? threads : 1;
-}
+int solve_team(const FrontFactor &f, int threads) { return product_team(double(f.nr - f.npe) * f.npe, threads); }
 
 // Where a front's forward updates go: the rows of the positions lo..hi (the
 // subtree being solved, or every row) are updated at once; the others are
@@ -86,13 +82,12 @@ void forward(const FrontFactor &f, FView<int32_t> kp1, double *y, double *w, con
         double *s = w + npe;
         const int32_t height = call_height(ncb), tiles = (ncb + height - 1) / height;
         const int team = solve_team(f, threads);
-#pragma omp parallel for num_threads(team) schedule(dynamic, 1) if (team > 1)
-        for (int32_t t = 0; t < tiles; ++t) {
+        each_tile(team, tiles, [&](int32_t t) {
             const int32_t r0 = t * height;
             const int m = std::min(height, ncb - r0), lda = ncb;
             const double alpha = 1.0, beta = 0.0;
             dgemv_("N", &m, &n1, &alpha, f.l21 + r0, &lda, w, &one, &beta, s + r0, &one);
-        }
+        });
         for (int32_t t = 1; t <= ncb; ++t) to.lose(y, pos(npe + t), s[t - 1]);
         return;
     }
@@ -122,14 +117,13 @@ void backward(const FrontFactor &f, FView<int32_t> kp1, double *y, double *w, in
         if (ncb > 0) {
             const int32_t tiles = (npe + dense_tile - 1) / dense_tile;
             const int team = solve_team(f, threads);
-#pragma omp parallel for num_threads(team) schedule(dynamic, 1) if (team > 1)
-            for (int32_t t = 0; t < tiles; ++t) {
+            each_tile(team, tiles, [&](int32_t t) {
                 const int32_t c0 = t * dense_tile;
                 const int m = ncb, n = std::min(dense_tile, npe - c0);
                 const double alpha = -1.0, beta = 1.0;
                 dgemv_("T", &m, &n, &alpha, f.l21 + static_cast<int64_t>(c0) * ncb, &m, w + npe, &one, &beta, w + c0,
                        &one);
-            }
+            });
         }
         dtpsv_("L", "T", "N", &n1, f.l11, w, &one);
         for (int32_t j = 1; j <= npe; ++j) yy(j) = w[j - 1];

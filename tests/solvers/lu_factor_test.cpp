@@ -7,11 +7,13 @@
 
 #include "fe/crout.hpp"
 #include "kernel/run_files.hpp"
+#include "kernel/thread_counts.hpp"
 #include "kernel/unit_table.hpp"
 #include "kernel/vocabulary.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/solvers.hpp"
+#include "solvers/dense_tiles.hpp"
 #include "solvers/solver_interface.hpp"
 #include "tests/solvers/unsymmetric_patterns.hpp"
 #include "tests/support/sandbox.hpp"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -56,6 +59,29 @@ Entries five_point(int32_t nx, int32_t ny, double px, double py) {
             if (j > 1) a[{e, id(i, j - 1)}] = -1.0 - py / 2.0;
             if (j < ny) a[{e, id(i, j + 1)}] = -1.0 + py / 2.0;
         }
+    return a;
+}
+
+// Seven-point convection-diffusion on an n x n x n grid, cell Peclet
+// numbers 1.5, 0.5 and 0.25 along x, y and z.
+Entries seven_point(int32_t n) {
+    Entries a;
+    auto id = [n](int32_t i, int32_t j, int32_t k) { return i + (j - 1) * n + (k - 1) * n * n; };
+    const double pe[3] = {1.5, 0.5, 0.25};
+    for (int32_t k = 1; k <= n; ++k)
+        for (int32_t j = 1; j <= n; ++j)
+            for (int32_t i = 1; i <= n; ++i) {
+                const int32_t e = id(i, j, k);
+                a[{e, e}] = 6.0;
+                const int32_t at[3] = {i, j, k};
+                for (int d = 0; d < 3; ++d) {
+                    int32_t lo[3] = {i, j, k}, hi[3] = {i, j, k};
+                    --lo[d];
+                    ++hi[d];
+                    if (at[d] > 1) a[{e, id(lo[0], lo[1], lo[2])}] = -1.0 - pe[d] / 2.0;
+                    if (at[d] < n) a[{e, id(hi[0], hi[1], hi[2])}] = -1.0 + pe[d] / 2.0;
+                }
+            }
     return a;
 }
 
@@ -383,6 +409,36 @@ TEST_F(LuSolve, DelayedPivotsGrowTheStorageTheAnalysisGaveInsteadOfStopping) {
     stat_fac::taille_i = 8;
     EXPECT_EQ(solve(b), roomy);
     EXPECT_GE(stat_fac::taille_i, lists / 2);
+}
+
+TEST_F(LuSolve, TheTeamGivesTheBitsOfOneThreadInMemoryAndOnFiles) {
+    // Separators of up to 144 equations: panels of candidates whose later
+    // candidates and Schur complements go by many tiles, every one of them
+    // on the team (thresholds at zero), the solve's products too.
+    const TeamThresholds usual = team_thresholds;
+    team_thresholds = {0.0, dense_tile};
+    const int32_t size = 12 * 12 * 12;
+    const Entries m = seven_point(12);
+    const std::vector<double> xs = manufactured(size), b = product(m, xs);
+    std::vector<double> reference;
+    for (int32_t iio : {0, 1})
+        for (int threads : {1, 2, 3, 8}) {
+            SCOPED_TRACE(::testing::Message() << "iio " << iio << ", " << threads << " threads");
+            set_solver_threads(threads);
+            analyse(m, size, iio, 2);
+            const std::vector<double> x = solve(b);
+            EXPECT_LT(max_rel_diff(x, xs), 1e-10);
+            if (reference.empty()) {
+                reference = x;
+                int32_t widest = 0;
+                for (int32_t h = 1; h <= size; h += an->knv(h)) widest = std::max(widest, val_fac::facteurs(h).ncand);
+                EXPECT_GT(widest, 128);
+            } else {
+                EXPECT_EQ(std::memcmp(x.data(), reference.data(), x.size() * sizeof(double)), 0);
+            }
+        }
+    set_solver_threads(0);
+    team_thresholds = usual;
 }
 
 TEST_F(LuSolve, LargeFrontsWithRejectedAndNullCandidatesAcrossPanels) {
