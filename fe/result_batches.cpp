@@ -57,6 +57,11 @@ bool result_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
     // gradients, the velocities into the element's state slice.
     if (ifam == 61 || ifam == 62) return icod == 7 || icod == 712 || icod == 77;
     if (icod == 77) return ifam == 22 || ifam == 25 || (ifam == 21 && imod != 5);
+    // MPNL's point results of the thermo-poro-mechanical elements (71: the
+    // solids' point stresses and the coupling terms that option 7 and the
+    // residual passes compute) and their extrapolation to the nodes with
+    // the fluxes (72), from the element's own values and state slice.
+    if (icod == 71 || icod == 72) return ifam == 45 || ifam == 46 || ifam == 47;
     if (icod != 7 && icod != 712) return false;
     switch (ifam) {
     // The interfaces, relations, springs, couplings, joints and the

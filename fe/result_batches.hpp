@@ -2,7 +2,8 @@
 // handed back in element order: the nodal stresses and strains (options 7
 // and 712) of the solids, the forces of the beams and bars, the stresses of
 // the shells, and the gradients and velocities of the diffusion elements
-// (option 77); those of the Fourier, porous and damage elements, and the
+// (option 77), MPNL's point results (71) and their nodal values (72) of the
+// porous elements; those of the Fourier, porous and damage elements, and the
 // joints, relations and springs that compute nothing for these options
 // (result_on_the_team in result_batches.cpp says which and why).
 //

@@ -74,13 +74,14 @@ Fint set2_record() {
 }
 
 // contmp on integration set 2 with (u1, p1) as the first field and the
-// totals as the second, on the element blocks of `results`.
+// totals as the second, on the element blocks of `results`; the porous
+// elements side by side.
 void element_results(FView<double> u1, FView<double> p1, FView<double> results, int32_t mode, int32_t icod) {
     rgdt.icod = icod;
     contmp(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
            model::kdlnc, model::krepn, model::vrepv, model::kneq, kinte2.view(), set2_record(), vnl1.view(),
            vnli.per_element, vut.view(), model::vdimp.view(), u1, p1, kloce.view(), vcore.view(), vdle.view(),
-           vint.view(), vcone.view(), vnoli.view(), results, mode, icod);
+           vint.view(), vcone.view(), vnoli.view(), results, mode, icod, nullptr, true);
 }
 
 void mid_side_values(FView<double> p, FView<double> u) {
