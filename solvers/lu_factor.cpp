@@ -105,11 +105,11 @@ void ns_fac(int32_t n, int64_t /*nnz*/, FView<int32_t> knv, FView<int32_t> patte
         init_f(frontal_end - factor_cursor, f);
         asnum_or(fr, colpos.view(), rowpos.view(), h, last_own, kajsup, kajinf, kaicn, vaaval, f);
         asnum_u(ku0ptn(h), ku0ptn(h + 1) - 1, fr, kbicn, colpos.view(), rowpos.view(), f, colmark.view(),
-                rowmark.view(), colstamp, rowstamp, s, keep, h);
+                rowmark.view(), colstamp, rowstamp, s, keep, h, threads);
         asnum_l(kl0ptn(h), kl0ptn(h + 1) - 1, fr, kbicn, colpos.view(), rowpos.view(), f, colmark.view(),
-                rowmark.view(), colstamp, rowstamp, s, keep, h);
+                rowmark.view(), colstamp, rowstamp, s, keep, h, threads);
         asnum_u(kluinf(h), kluinf(h + 1) - 1, fr, kluenf, colpos.view(), rowpos.view(), f, colmark.view(),
-                rowmark.view(), colstamp, rowstamp, s, keep, h);
+                rowmark.view(), colstamp, rowstamp, s, keep, h, threads);
 
         int32_t npiv = 0, nnull = 0;
         comp_lu(fr.nrow, fr, f, fr.ncand, npiv, nnull, fr.cols, fr.rows, threads);

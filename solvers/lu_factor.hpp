@@ -71,14 +71,17 @@ struct ContributionStack;
 // Adds into the frontal matrix f the marked columns (asnum_u) or rows
 // (asnum_l) of the active contribution blocks of the fronts list(first ..
 // last), reloading blocks from the generated-element file where needed, and
-// sets keep when a block was met.
+// sets keep when a block was met.  A large block's columns (or rows) are
+// added on a team of up to `threads`: each entry of f receives at most one
+// value of a block, and the blocks go one after another, so the bits do
+// not depend on the count.
 void asnum_u(int64_t first, int64_t last, const val_fac::Struct_fac &front, FView<int32_t> list,
              FView<int32_t> colpos, FView<int32_t> rowpos, FView<double> f, FView<int32_t> colmark,
              FView<int32_t> rowmark, int32_t colstamp, int32_t rowstamp, ContributionStack &stack, int32_t &keep,
-             int32_t h);
+             int32_t h, int threads = 1);
 void asnum_l(int64_t first, int64_t last, const val_fac::Struct_fac &front, FView<int32_t> list,
              FView<int32_t> colpos, FView<int32_t> rowpos, FView<double> f, FView<int32_t> colmark,
              FView<int32_t> rowmark, int32_t colstamp, int32_t rowstamp, ContributionStack &stack, int32_t &keep,
-             int32_t h);
+             int32_t h, int threads = 1);
 
 } // namespace voran

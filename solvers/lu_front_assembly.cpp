@@ -2,9 +2,11 @@
 // arrow entries of its own pivots and the contribution blocks of earlier
 // fronts, which later fronts may take in parts (by columns or by rows, an
 // assembled index being negated in the block's list).
+#include "solvers/dense_tiles.hpp"
 #include "solvers/generated_elements.hpp"
 #include "solvers/lu_factor.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace voran {
@@ -126,35 +128,55 @@ void reload(ContributionStack &s, int32_t c, int32_t h) {
 // (by_columns) or its marked rows, whose indices are then negated.
 void assemble_block(ContributionStack &s, int32_t c, bool by_columns, FView<int32_t> colpos, FView<int32_t> rowpos,
                     FView<double> f, int64_t ld, FView<int32_t> colmark, FView<int32_t> rowmark, int32_t colstamp,
-                    int32_t rowstamp) {
+                    int32_t rowstamp, int threads) {
     Struct_eg &e = s.eg(c);
     const double *v = s.wr.data() + (e.vals - 1);
     (void)s.wr(e.vals + static_cast<int64_t>(e.nrow) * e.ncol - 1);
     double *fp = f.data();
     auto taken = [](int32_t index, FView<int32_t> mark, int32_t stamp) { return index > 0 && mark(index) == stamp; };
+    // Columns (or rows) of the block by tiles of 64, added on the team for
+    // a large block; the block's lists are marked afterwards.
+    constexpr int32_t lines_per_tile = 64;
+    const int team = product_team(double(e.nrow) * e.ncol, threads);
     if (by_columns) {
+        const int tiles = (e.ncol + lines_per_tile - 1) / lines_per_tile;
+        each_tile(team, tiles, [&](int t) {
+            const int32_t j1 = t * lines_per_tile + 1, j2 = std::min(e.ncol, j1 + lines_per_tile - 1);
+            for (int32_t j = j1; j <= j2; ++j) {
+                const int32_t col = e.cols(j);
+                if (!taken(col, colmark, colstamp)) continue;
+                double *fc = fp + (colpos(col) - 1) * ld - 1;
+                const double *vc = v + static_cast<int64_t>(j - 1) * e.ld - 1;
+                for (int32_t i = 1; i <= e.nrow; ++i) {
+                    const int32_t row = e.rows(i);
+                    if (taken(row, rowmark, rowstamp)) fc[rowpos(row)] += vc[i];
+                }
+            }
+        });
         for (int32_t j = 1; j <= e.ncol; ++j) {
             const int32_t col = e.cols(j);
             if (!taken(col, colmark, colstamp)) continue;
-            double *fc = fp + (colpos(col) - 1) * ld - 1;
-            const double *vc = v + static_cast<int64_t>(j - 1) * e.ld - 1;
-            for (int32_t i = 1; i <= e.nrow; ++i) {
-                const int32_t row = e.rows(i);
-                if (taken(row, rowmark, rowstamp)) fc[rowpos(row)] += vc[i];
-            }
             e.cols(j) = -col;
             if (--e.cols_left == 0) e.active = 0;
         }
     } else {
+        const int tiles = (e.nrow + lines_per_tile - 1) / lines_per_tile;
+        each_tile(team, tiles, [&](int t) {
+            const int32_t i1 = t * lines_per_tile + 1, i2 = std::min(e.nrow, i1 + lines_per_tile - 1);
+            for (int32_t i = i1; i <= i2; ++i) {
+                const int32_t row = e.rows(i);
+                if (!taken(row, rowmark, rowstamp)) continue;
+                double *fr = fp + rowpos(row) - 1;
+                const double *vr = v + (i - 1);
+                for (int32_t j = 1; j <= e.ncol; ++j) {
+                    const int32_t col = e.cols(j);
+                    if (taken(col, colmark, colstamp)) fr[(colpos(col) - 1) * ld] += vr[static_cast<int64_t>(j - 1) * e.ld];
+                }
+            }
+        });
         for (int32_t i = 1; i <= e.nrow; ++i) {
             const int32_t row = e.rows(i);
             if (!taken(row, rowmark, rowstamp)) continue;
-            double *fr = fp + rowpos(row) - 1;
-            const double *vr = v + (i - 1);
-            for (int32_t j = 1; j <= e.ncol; ++j) {
-                const int32_t col = e.cols(j);
-                if (taken(col, colmark, colstamp)) fr[(colpos(col) - 1) * ld] += vr[static_cast<int64_t>(j - 1) * e.ld];
-            }
             e.rows(i) = -row;
             if (--e.rows_left == 0) e.active = 0;
         }
@@ -164,12 +186,12 @@ void assemble_block(ContributionStack &s, int32_t c, bool by_columns, FView<int3
 void assemble_blocks(bool by_columns, int64_t first, int64_t last, const Struct_fac &front, FView<int32_t> list,
                      FView<int32_t> colpos, FView<int32_t> rowpos, FView<double> f, FView<int32_t> colmark,
                      FView<int32_t> rowmark, int32_t colstamp, int32_t rowstamp, ContributionStack &s, int32_t &keep,
-                     int32_t h) {
+                     int32_t h, int threads) {
     for (int64_t q = first; q <= last; ++q) {
         const int32_t c = list(q);
         if (s.eg(c).active == 0) continue;
         if (s.eg(c).in_memory == 0) reload(s, c, h);
-        assemble_block(s, c, by_columns, colpos, rowpos, f, front.nrow, colmark, rowmark, colstamp, rowstamp);
+        assemble_block(s, c, by_columns, colpos, rowpos, f, front.nrow, colmark, rowmark, colstamp, rowstamp, threads);
         keep = 1;
     }
 }
@@ -178,16 +200,16 @@ void assemble_blocks(bool by_columns, int64_t first, int64_t last, const Struct_
 
 void asnum_u(int64_t first, int64_t last, const Struct_fac &front, FView<int32_t> list, FView<int32_t> colpos,
              FView<int32_t> rowpos, FView<double> f, FView<int32_t> colmark, FView<int32_t> rowmark, int32_t colstamp,
-             int32_t rowstamp, ContributionStack &stack, int32_t &keep, int32_t h) {
+             int32_t rowstamp, ContributionStack &stack, int32_t &keep, int32_t h, int threads) {
     assemble_blocks(true, first, last, front, list, colpos, rowpos, f, colmark, rowmark, colstamp, rowstamp, stack,
-                    keep, h);
+                    keep, h, threads);
 }
 
 void asnum_l(int64_t first, int64_t last, const Struct_fac &front, FView<int32_t> list, FView<int32_t> colpos,
              FView<int32_t> rowpos, FView<double> f, FView<int32_t> colmark, FView<int32_t> rowmark, int32_t colstamp,
-             int32_t rowstamp, ContributionStack &stack, int32_t &keep, int32_t h) {
+             int32_t rowstamp, ContributionStack &stack, int32_t &keep, int32_t h, int threads) {
     assemble_blocks(false, first, last, front, list, colpos, rowpos, f, colmark, rowmark, colstamp, rowstamp, stack,
-                    keep, h);
+                    keep, h, threads);
 }
 
 } // namespace voran
