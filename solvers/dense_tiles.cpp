@@ -147,8 +147,8 @@ void tiled_syrk_ln(int threads, int n, int k, const double *a, int lda, double *
         if (done) done(t.r0, t.c0, t.h, t.w);
     };
     const int count = static_cast<int>(calls.size());
-    const bool team = threads > 1 && count > 1 && double(n) * n * k / 2 >= team_thresholds.work;
-    each_tile(team ? threads : 1, count, [&](int q) { run(calls[static_cast<std::size_t>(q)]); });
+    const int team = count > 1 ? kernel_team(double(n) * n * k / 2, threads) : 1;
+    each_tile(team, count, [&](int q) { run(calls[static_cast<std::size_t>(q)]); });
 }
 
 } // namespace voran

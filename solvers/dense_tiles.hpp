@@ -1,16 +1,17 @@
 // The dense kernels of the large fronts of the multifrontal factorisation,
-// cut into tiles that several threads compute at once.
+// cut into tiles that several threads compute at once, and the teams and
+// tiled loops that the factorisations and solves share.
 //
 // The columns go by blocks of `tile_of(order)` columns counted from the
-// first column of the operand; the rows of a block's diagonal tile are its own, the rows
-// below it go by calls whose height depends on the operand's order.  The
-// cut and the BLAS call that computes each tile depend on the sizes only,
-// never on the number of threads: one thread makes the same calls one
-// after another, a team makes them in an order its threads choose, each
-// entry receiving the same updates in the same order.  So the result has
-// the same bits whatever the number of threads, on any processor (the
-// BLAS's own result for a tile of a larger call can differ from the whole
-// call's, so one thread does not make the whole call).
+// first column of the operand; the rows of a block's diagonal tile are its
+// own, the rows below it go by calls whose height depends on the operand's
+// order.  The cut and the BLAS call that computes each tile depend on the
+// sizes only, never on the number of threads: one thread makes the same
+// calls one after another, a team makes them in an order its threads
+// choose, each entry receiving the same updates in the same order.  So the
+// result has the same bits whatever the number of threads, on any
+// processor (the BLAS's own result for a tile of a larger call can differ
+// from the whole call's, so one thread does not make the whole call).
 #pragma once
 
 #include <functional>
@@ -67,8 +68,9 @@ int call_height(int order);
 // Cholesky factorisation of the pivot columns 1..npe of the j x j frontal
 // matrix f (column-major, leading dimension j, lower triangle; j >= npe),
 // by tiles of tile_of(j) columns.  Diagonal tile c is factorised panel by
-// panel (panels of `panel` columns, which divides every tile): `diagonal(pstart, pend)` factors the panel's
-// diagonal block, its rows below inside the tile are solved (B := B L^-T)
+// panel (panels of `panel` columns, which divides every tile):
+// `diagonal(pstart, pend)` factors the panel's diagonal block, its rows
+// below inside the tile are solved (B := B L^-T)
 // and the tile's later columns lose their product (C := C - B B1^T).  The
 // rows of every tile below it are then solved with the tile's triangle, and
 // each later tile of pivot columns loses their product, below its diagonal;

@@ -170,7 +170,8 @@ void assemble_block(ContributionStack &s, int32_t c, bool by_columns, FView<int3
                 const double *vr = v + (i - 1);
                 for (int32_t j = 1; j <= e.ncol; ++j) {
                     const int32_t col = e.cols(j);
-                    if (taken(col, colmark, colstamp)) fr[(colpos(col) - 1) * ld] += vr[static_cast<int64_t>(j - 1) * e.ld];
+                    if (taken(col, colmark, colstamp))
+                        fr[(colpos(col) - 1) * ld] += vr[static_cast<int64_t>(j - 1) * e.ld];
                 }
             }
         });
