@@ -203,7 +203,6 @@ void ElementBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32
     s.done = false;
     for (int64_t i = 1; i <= core_size_; ++i) s.vcore(i) = vcore(i);
     for (int64_t i = 1; i <= loce_size_; ++i) s.kloce(i) = kloce(i);
-    for (int64_t i = 1; i <= lke; ++i) s.vke(i) = 0.0;
     s.nrep = crep.nrepe;
     for (int64_t i = 1; i <= crep.positions.size(); ++i) s.krep(i) = crep.positions(i);
     for (int64_t i = 1; i <= crep.angles.size(); ++i) s.vrep(i) = crep.angles(i);
@@ -249,23 +248,28 @@ void ElementBatch::compute(Slot &s) const {
     libele(c);
 }
 
+void ElementBatch::share_up_to(int32_t to) {
+    // Slots shared_to_..to - 1, handed to done already, added by the team.
+    if (share_ == nullptr || !*share_ || to <= shared_to_) return;
+    const int32_t from = shared_to_;
+#pragma omp parallel num_threads(threads_)
+    {
+        const int part = omp_get_thread_num(), parts = omp_get_num_threads();
+        for (int32_t k = from; k < to; ++k) {
+            Slot &s = *slots_[static_cast<std::size_t>(k)];
+            (*share_)(s.call.ie, s.call.idle, s.kloce.view(), s.vke.view(), part, parts);
+        }
+    }
+    shared_to_ = to;
+}
+
+void ElementBatch::share_handed() { share_up_to(handing_); }
+
 void ElementBatch::flush(const Done &done, const Share &share) {
     if (staged_ == 0) return;
     const int32_t n = staged_;
-    // Slots from..to - 1, handed to done already, added by the team.
-    int32_t from = 0;
-    auto share_up_to = [&](int32_t to) {
-        if (!share || to <= from) return;
-#pragma omp parallel num_threads(threads_)
-        {
-            const int part = omp_get_thread_num(), parts = omp_get_num_threads();
-            for (int32_t k = from; k < to; ++k) {
-                Slot &s = *slots_[static_cast<std::size_t>(k)];
-                share(s.call.idle, s.kloce.view(), s.vke.view(), part, parts);
-            }
-        }
-        from = to;
-    };
+    share_ = &share;
+    shared_to_ = 0;
 #pragma omp parallel for num_threads(threads_) schedule(dynamic, 1) if (n > 1)
     for (int32_t k = 0; k < n; ++k) {
         Slot &s = *slots_[static_cast<std::size_t>(k)];
@@ -282,6 +286,10 @@ void ElementBatch::flush(const Done &done, const Share &share) {
             keep(s.fe0, s.vfe);
             keep(s.pts0, s.vpts);
             keep(s.long0, s.vlong);
+            // Cleared by the worker: the slot's matrix lies in the cache of
+            // the thread that added it last, and clearing it on the calling
+            // thread would fetch it back line by line, serially.
+            for (int64_t i = 1; i <= s.lke; ++i) s.vke(i) = 0.0;
             try {
                 compute(s);
                 s.done = true;
@@ -338,9 +346,11 @@ void ElementBatch::flush(const Done &done, const Share &share) {
         }
         // The state slice as the routine left it, where the loop stores it.
         for (int64_t i = 1; i <= data_.vlong.size(); ++i) data_.vlong(i) = s.vlong(i);
+        handing_ = k;
         done(s.call.ie, s.call.idle, s.kloce.view(), s.vke.view());
     }
     share_up_to(n);
+    share_ = nullptr;
     if (next_read)
         for (int64_t i = 1; i <= data_.vlong.size(); ++i) data_.vlong(i) = next_slice(i);
     staged_ = 0;

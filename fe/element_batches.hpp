@@ -66,14 +66,18 @@ class ElementBatch {
     // Computes the staged matrices, then calls done(e, ndle, kloce, vke) for
     // each in element order, its state slice first put back in the loop's
     // buffer.  With `share`, the team then calls
-    // share(ndle, kloce, vke, part, parts) for each in element order, every
-    // thread with its own part: an addition whose parts write distinct
+    // share(e, ndle, kloce, vke, part, parts) for each in element order,
+    // every thread with its own part: an addition whose parts write distinct
     // terms (columns of the matrix) thus gives every term its elements' terms
     // in element order.  An element redone on the calling thread first has
     // the elements before it shared, so a stop leaves what one thread leaves.
     using Done = std::function<void(int32_t e, int32_t ndle, FView<int32_t> kloce, FView<double> vke)>;
-    using Share = std::function<void(int32_t ndle, FView<int32_t> kloce, FView<double> vke, int part, int parts)>;
+    using Share =
+        std::function<void(int32_t e, int32_t ndle, FView<int32_t> kloce, FView<double> vke, int part, int parts)>;
     void flush(const Done &done, const Share &share = nullptr);
+    // From a `done` of a flush with `share`: the team adds the elements
+    // handed to done before this one now, before any later one.
+    void share_handed();
 
   private:
     struct Slot;
@@ -84,6 +88,11 @@ class ElementBatch {
     int64_t ke_size_, loce_size_, core_size_, int_size_;
     ElementData data_;
     int32_t capacity_ = 0, staged_ = 0;
+    // The flush's sharing: its addition, the first slot not yet added and
+    // the slot being handed to done.
+    const Share *share_ = nullptr;
+    int32_t shared_to_ = 0, handing_ = 0;
+    void share_up_to(int32_t to);
     std::vector<std::unique_ptr<Slot>> slots_;
     // Integration blocks of the batch: consecutive elements of one block
     // share its copy.

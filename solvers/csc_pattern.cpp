@@ -2,6 +2,7 @@
 
 #include "records/solvers.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -121,8 +122,8 @@ void askcsc(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, 
 void askcsc_part(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
                  FView<double> vaval, FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<double> vmat,
                  FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke, int part, int parts,
-                 CscAccumulators &acc) {
-    add_columns(n, ndle, kloce, kjcn, kicn, vaval, kbjcn, kbicn, vmat, knb, kp1, vke, part, parts, acc);
+                 CscAccumulators &acc, bool solver) {
+    add_columns(n, ndle, kloce, kjcn, kicn, vaval, kbjcn, kbicn, vmat, knb, kp1, vke, part, parts, acc, solver);
 }
 
 void askcsc_module(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
@@ -131,8 +132,8 @@ void askcsc_module(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t>
     add_columns(n, ndle, kloce, kjcn, kicn, vaval, {}, {}, {}, {}, {}, vke, 0, 1, acc, false);
 }
 
-void askcsc_module_kept(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn,
-                        FView<int32_t> kicn, FView<double> vaval, FView<double> vke, tab_mul::SolverCopy &copy) {
+int64_t kept_places(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn,
+                    FView<int32_t> kicn, tab_mul::SolverCopy &copy) {
     const int64_t lke = int64_t(ndle) * (ndle + 1) / 2;
     const int64_t entries = kjcn(n + 1) - kjcn(1);
     const auto index = static_cast<std::size_t>(e);
@@ -142,59 +143,93 @@ void askcsc_module_kept(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce
         const int64_t f = copy.first_equation[index];
         bool same = copy.equations[static_cast<std::size_t>(f)] == ndle;
         for (int32_t i = 1; same && i <= ndle; ++i) same = copy.equations[static_cast<std::size_t>(f + i)] == kloce(i);
-        if (!same) first = -1;
-    } else if (e >= 1 && !copy.places_refused && kjcn(n + 1) <= int64_t{UINT32_MAX} &&
-               static_cast<int64_t>(copy.places.size()) + lke <= 2 * entries) {
-        try {
-            if (copy.first_place.size() <= index) {
-                copy.first_place.resize(index + 1, -1);
-                copy.first_equation.resize(index + 1, -1);
-            }
-            // Room for all at once: the pages are taken only as places are
-            // written, and no growth copies them.
-            if (copy.places.capacity() == 0) copy.places.reserve(static_cast<std::size_t>(2 * entries));
-            copy.equations.reserve(copy.equations.size() + static_cast<std::size_t>(ndle) + 1);
-            copy.places.resize(static_cast<std::size_t>(copy.places.size() + lke), 0u);
-        } catch (const std::bad_alloc &) {
-            // No memory for more places: the elements keep the marks.
-            copy.places_refused = true;
-            askcsc_module(n, ndle, kloce, kjcn, kicn, vaval, vke);
-            return;
+        return same ? first : -1;
+    }
+    if (e < 1 || copy.places_refused || kjcn(n + 1) > int64_t{UINT32_MAX} ||
+        static_cast<int64_t>(copy.places.size()) + lke > 2 * entries)
+        return -1;
+    try {
+        if (copy.first_place.size() <= index) {
+            copy.first_place.resize(index + 1, -1);
+            copy.first_equation.resize(index + 1, -1);
         }
-        first = static_cast<int64_t>(copy.places.size()) - lke;
-        copy.first_place[index] = first;
-        copy.first_equation[index] = static_cast<int64_t>(copy.equations.size());
-        copy.equations.push_back(ndle);
-        for (int32_t i = 1; i <= ndle; ++i) copy.equations.push_back(kloce(i));
-        // The places of add_columns: term (i, j) of column i goes to row
-        // cj >= ci of module column ci when that column holds the row.
-        static CscAccumulators acc;
-        if (!acc.module.allocated() || acc.module.size() != n) acc.module.allocate(n);
-        FArray<int64_t> &pa = acc.module;
-        uint32_t *const places = copy.places.data() + first;
-        for (int32_t i = 1; i <= ndle; ++i) {
-            const int32_t ci = kloce(i);
-            if (ci <= 0) continue;
-            const int64_t a0 = kjcn(ci), a1 = kjcn(ci + 1) - 1;
-            for (int64_t q = a0; q <= a1; ++q) pa(kicn(q)) = q;
-            for (int32_t j = 1; j <= ndle; ++j) {
-                const int32_t cj = kloce(j);
-                if (cj <= 0 || cj < ci) continue;
-                const int64_t q = pa(cj);
-                if (q < a0 || q > a1 || kicn(q) != cj) continue;
-                const int64_t a = i < j ? i : j, b = i < j ? j : i;
-                places[a + b * (b - 1) / 2 - 1] = static_cast<uint32_t>(q);
-            }
+        // Room for all at once: the pages are taken only as places are
+        // written, and no growth copies them (nor moves the places that
+        // the team reads).
+        if (copy.places.capacity() == 0) copy.places.reserve(static_cast<std::size_t>(2 * entries));
+        copy.equations.reserve(copy.equations.size() + static_cast<std::size_t>(ndle) + 1);
+        copy.places.resize(static_cast<std::size_t>(copy.places.size() + lke), 0u);
+    } catch (const std::bad_alloc &) {
+        // No memory for more places: the elements keep the marks.
+        copy.places_refused = true;
+        return -1;
+    }
+    first = static_cast<int64_t>(copy.places.size()) - lke;
+    copy.first_place[index] = first;
+    copy.first_equation[index] = static_cast<int64_t>(copy.equations.size());
+    copy.equations.push_back(ndle);
+    for (int32_t i = 1; i <= ndle; ++i) copy.equations.push_back(kloce(i));
+    // The places of add_columns: term (i, j) of column i goes to row
+    // cj >= ci of module column ci when that column holds the row.
+    static CscAccumulators acc;
+    if (!acc.module.allocated() || acc.module.size() != n) acc.module.allocate(n);
+    FArray<int64_t> &pa = acc.module;
+    uint32_t *const places = copy.places.data() + first;
+    for (int32_t i = 1; i <= ndle; ++i) {
+        const int32_t ci = kloce(i);
+        if (ci <= 0) continue;
+        const int64_t a0 = kjcn(ci), a1 = kjcn(ci + 1) - 1;
+        for (int64_t q = a0; q <= a1; ++q) pa(kicn(q)) = q;
+        for (int32_t j = 1; j <= ndle; ++j) {
+            const int32_t cj = kloce(j);
+            if (cj <= 0 || cj < ci) continue;
+            const int64_t q = pa(cj);
+            if (q < a0 || q > a1 || kicn(q) != cj) continue;
+            const int64_t a = i < j ? i : j, b = i < j ? j : i;
+            places[a + b * (b - 1) / 2 - 1] = static_cast<uint32_t>(q);
         }
     }
+    return first;
+}
+
+void askcsc_module_kept(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn,
+                        FView<int32_t> kicn, FView<double> vaval, FView<double> vke, tab_mul::SolverCopy &copy) {
+    const int64_t first = kept_places(e, n, ndle, kloce, kjcn, kicn, copy);
     if (first < 0) {
         askcsc_module(n, ndle, kloce, kjcn, kicn, vaval, vke);
         return;
     }
+    const int64_t lke = int64_t(ndle) * (ndle + 1) / 2;
     const uint32_t *const places = copy.places.data() + first;
     for (int64_t k = 1; k <= lke; ++k) {
         const uint32_t q = places[k - 1];
         if (q != 0) vaval(q) += vke(k);
+    }
+}
+
+void add_kept_part(int32_t ndle, FView<int32_t> kloce, const uint32_t *places, FView<double> vaval,
+                   FView<double> vke, int part, int parts) {
+    // Term (a, b) goes to the module column of the smaller of its two
+    // equations: the part of that equation's column adds it.
+    if (ndle <= 0) return;
+    char on_stack[512];
+    std::vector<char> on_heap;
+    char *mine = on_stack;
+    if (ndle >= static_cast<int32_t>(sizeof on_stack)) {
+        on_heap.resize(static_cast<std::size_t>(ndle) + 1);
+        mine = on_heap.data();
+    }
+    for (int32_t a = 1; a <= ndle; ++a) mine[a] = kloce(a) > 0 && kloce(a) % parts == part;
+    const int32_t *loce = &kloce(1) - 1;
+    const double *ke = &vke(1) - 1;
+    int64_t k = 0;
+    for (int32_t b = 1; b <= ndle; ++b) {
+        const int32_t cb = loce[b];
+        const char mine_b = mine[b];
+        for (int32_t a = 1; a <= b; ++a, ++k) {
+            const uint32_t q = places[k];
+            if (q != 0 && (loce[a] < cb ? mine[a] : mine_b)) vaval(q) += ke[k + 1];
+        }
     }
 }
 
@@ -249,10 +284,24 @@ bool solver_entries_in_module(int32_t n, FView<int64_t> kjcn, FView<int32_t> kic
 }
 
 void gather_solver_entries(int32_t n, FView<int64_t> kbjcn, FView<int32_t> knb, FView<double> vaval,
-                           FView<double> vmat, const std::vector<int64_t> &map) {
-    std::size_t s = 0;
-    for (int32_t c = 1; c <= n; ++c)
-        for (int64_t q = kbjcn(c), e = q + knb(c); q < e; ++q) vmat(q) = vaval(map[s++]);
+                           FView<double> vmat, const std::vector<int64_t> &map, int threads) {
+    // By pieces of columns on the team: a copy has the same bits whoever
+    // makes it.
+    constexpr int32_t width = 4096;
+    const int32_t pieces = (n + width - 1) / width;
+    std::vector<int64_t> first(static_cast<std::size_t>(pieces) + 1, 0);
+    for (int32_t g = 0; g < pieces; ++g) {
+        int64_t count = 0;
+        for (int32_t c = g * width + 1, ce = std::min(n, (g + 1) * width); c <= ce; ++c) count += knb(c);
+        first[static_cast<std::size_t>(g) + 1] = first[static_cast<std::size_t>(g)] + count;
+    }
+    const int team = std::min(threads, pieces);
+#pragma omp parallel for num_threads(team) schedule(dynamic, 1) if (team > 1)
+    for (int32_t g = 0; g < pieces; ++g) {
+        auto s = static_cast<std::size_t>(first[static_cast<std::size_t>(g)]);
+        for (int32_t c = g * width + 1, ce = std::min(n, (g + 1) * width); c <= ce; ++c)
+            for (int64_t q = kbjcn(c), e = q + knb(c); q < e; ++q) vmat(q) = vaval(map[s++]);
+    }
 }
 
 FView<double> solver_matrix_values() {

@@ -37,11 +37,12 @@ struct CscAccumulators {
 
 // askcsc on the columns c with c % parts == part only, with accumulators of
 // the caller's: every term goes to the column of its element column, so
-// threads with distinct parts (and accumulators) share one element.
+// threads with distinct parts (and accumulators) share one element.  Into
+// the module matrix only when `solver` is false.
 void askcsc_part(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
                  FView<double> vaval, FView<int64_t> kbjcn, FView<int32_t> kbicn, FView<double> vmat,
                  FView<int32_t> knb, FView<int32_t> kp1, FView<double> vke, int part, int parts,
-                 CscAccumulators &acc);
+                 CscAccumulators &acc, bool solver = true);
 
 // askcsc into the module matrix only.
 void askcsc_module(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
@@ -56,15 +57,29 @@ void askcsc_module(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t>
 void askcsc_module_kept(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn,
                         FView<int32_t> kicn, FView<double> vaval, FView<double> vke, tab_mul::SolverCopy &copy);
 
+// The first of element e's module places in copy.places, as
+// askcsc_module_kept finds and keeps them; -1 when the element keeps none
+// (its equations have changed since, or no room is left for them).
+int64_t kept_places(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn,
+                    FView<int32_t> kicn, tab_mul::SolverCopy &copy);
+
+// Adds the element's terms at their kept module places (places: its first)
+// whose module column c (that of the smaller equation of the term) has
+// c modulo parts equal to part: the part askcsc_part adds into the module
+// matrix, so that threads of distinct parts share one element.
+void add_kept_part(int32_t ndle, FView<int32_t> kloce, const uint32_t *places, FView<double> vaval,
+                   FView<double> vke, int part, int parts);
+
 // map[s], for the s-th entry of the solver's matrix (its columns 1..n in
 // turn, each from kbjcn(c) on, knb(c) entries): the place of the same entry
 // in the module matrix.  False when an entry has none there.
 bool solver_entries_in_module(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<int64_t> kbjcn,
                               FView<int32_t> kbicn, FView<int32_t> knb, std::vector<int64_t> &map);
 
-// The solver's matrix vmat (by kbicn position) from the module matrix.
+// The solver's matrix vmat (by kbicn position) from the module matrix, on
+// a team of `threads`.
 void gather_solver_entries(int32_t n, FView<int64_t> kbjcn, FView<int32_t> knb, FView<double> vaval,
-                           FView<double> vmat, const std::vector<int64_t> &map);
+                           FView<double> vmat, const std::vector<int64_t> &map, int threads = 1);
 
 // The values of the solver's matrix seen by kbicn position q:
 // vmat(q) = tab_mul::vbaval(q + tamponr - tamponi).

@@ -40,13 +40,21 @@ void clear_entries(FView<double> a, int64_t from, int64_t to) {
 
 // The element loop shared by the sparse assemblies: every active element's
 // matrix (and prescribed-value forces) computed through the family routine,
-// then handed to `add` unless FLAG is 2.  `share`, when given, is the same
-// addition restricted to one part of the matrix's columns, which the team
-// runs on the matrices computed side by side.
+// then handed to `add` unless FLAG is 2.  `team.share`, when given, is the
+// same addition restricted to one part of the matrix's columns, which the
+// team runs on the matrices computed side by side; `team.handed` sees each
+// of them first, in element order on the calling thread.
+struct TeamAddition {
+    // add_before: has the team add the elements handed before this one now.
+    std::function<void(int32_t e, int32_t ndle, FView<int32_t> loce, const std::function<void()> &add_before)>
+        handed;
+    ElementBatch::Share share;
+};
+
 void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t flag, AssemblyWork &w,
                   FView<double> vflim,
                   const std::function<void(int32_t e, int32_t ndle, FView<int32_t> loce, FView<double> ke)> &add,
-                  const ElementBatch::Share &share = nullptr) {
+                  const TeamAddition &team = {}) {
     const int32_t nelt = elem.nelt;
     const int32_t ncg = elem.ncg, ncm = elem.ncm, nprel = elem.nprel;
     const bool full = nsym == 1;
@@ -75,12 +83,14 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
         if (flag == 2) return;
         add(e, ndle, loce, ke);
     };
+    const std::function<void()> add_before = [&] { batch.share_handed(); };
     const auto flush = [&] {
-        if (share && flag != 2)
+        if (team.share && flag != 2)
             batch.flush([&](int32_t e, int32_t ndle, FView<int32_t> loce, FView<double> ke) {
                 store(e);
                 forces(e, ndle, loce, ke);
-            }, share);
+                if (team.handed) team.handed(e, ndle, loce, add_before);
+            }, team.share);
         else
             batch.flush([&](int32_t e, int32_t ndle, FView<int32_t> loce, FView<double> ke) {
                 store(e);
@@ -297,7 +307,8 @@ void assemo(const Rgdt &rgdt, const AssemblyModel &m, int32_t flag, AssemblyWork
     // from its first addition on (askcsc_module_kept).
     bool copying = false;
     tab_mul::SolverCopy &copy = tab_mul::solver_copy;
-    if (nsym == 0 && types::isolv == 1 && (flag == 0 || flag == 1) && solver_threads() == 1) {
+    const int threads = solver_threads();
+    if (nsym == 0 && types::isolv == 1 && (flag == 0 || flag == 1)) {
         const uint64_t stamp = pattern_stamp(neq, kjcn, kicn, pat1, pat2, knb);
         if (copy.assemblies == 0 || copy.stamp != stamp) {
             copy = tab_mul::SolverCopy();
@@ -317,7 +328,7 @@ void assemo(const Rgdt &rgdt, const AssemblyModel &m, int32_t flag, AssemblyWork
                     askcsc_module_kept(e, neq, ndle, loce, kjcn, kicn, vaval, ke, copy);
                     return;
                 }
-                gather_solver_entries(neq, pat1, knb, vaval, vmat, copy.map);
+                gather_solver_entries(neq, pat1, knb, vaval, vmat, copy.map, threads);
                 copying = false;
             }
             askcsc(neq, ndle, loce, kjcn, kicn, vaval, pat1, pat2, vmat, knb, kp1, ke);
@@ -328,19 +339,46 @@ void assemo(const Rgdt &rgdt, const AssemblyModel &m, int32_t flag, AssemblyWork
     // The accumulators of the threads that share the additions, for this
     // loop only; taken here, where a refused allocation stops the run
     // cleanly (the pages are mapped only as the additions touch them).
-    std::vector<CscAccumulators> parts_acc(static_cast<std::size_t>(solver_threads()));
+    std::vector<CscAccumulators> parts_acc(static_cast<std::size_t>(threads));
     if (nsym == 0 && parts_acc.size() > 1)
         for (CscAccumulators &a : parts_acc) {
             a.module.allocate(neq);
             a.solver.allocate(neq);
         }
-    const auto share = [&](int32_t ndle, FView<int32_t> loce, FView<double> ke, int part, int parts) {
-        askcsc_part(neq, ndle, loce, kjcn, kicn, vaval, pat1, pat2, vmat, knb, kp1, ke, part, parts,
-                    parts_acc.at(static_cast<std::size_t>(part)));
-    };
-    element_loop(rgdt.icod, nsym, m, flag, w, vflim, add,
-                 nsym == 0 ? ElementBatch::Share(share) : ElementBatch::Share());
-    if (copying) gather_solver_entries(neq, pat1, knb, vaval, vmat, copy.map);
+    // How the team adds each element computed side by side, set in element
+    // order as `add` would: at its kept module places (the first), with the
+    // module matrix's marks, or with both matrices' marks.
+    constexpr int64_t kModuleMarks = -1, kBothMarks = -2;
+    std::vector<int64_t> route;
+    TeamAddition team;
+    if (nsym == 0) {
+        team.handed = [&](int32_t e, int32_t ndle, FView<int32_t> loce, const std::function<void()> &add_before) {
+            if (route.size() <= static_cast<std::size_t>(e)) route.resize(static_cast<std::size_t>(e) + 1, kBothMarks);
+            int64_t &r = route[static_cast<std::size_t>(e)];
+            if (copying) {
+                if (!repeats_an_equation(ndle, loce, copy, neq)) {
+                    const int64_t first = kept_places(e, neq, ndle, loce, kjcn, kicn, copy);
+                    r = first >= 0 ? first : kModuleMarks;
+                    return;
+                }
+                // The copy is taken once the elements before this one are in.
+                add_before();
+                gather_solver_entries(neq, pat1, knb, vaval, vmat, copy.map, threads);
+                copying = false;
+            }
+            r = kBothMarks;
+        };
+        team.share = [&](int32_t e, int32_t ndle, FView<int32_t> loce, FView<double> ke, int part, int parts) {
+            const int64_t r = route[static_cast<std::size_t>(e)];
+            if (r >= 0)
+                add_kept_part(ndle, loce, copy.places.data() + r, vaval, ke, part, parts);
+            else
+                askcsc_part(neq, ndle, loce, kjcn, kicn, vaval, pat1, pat2, vmat, knb, kp1, ke, part, parts,
+                            parts_acc.at(static_cast<std::size_t>(part)), r == kBothMarks);
+        };
+    }
+    element_loop(rgdt.icod, nsym, m, flag, w, vflim, add, team);
+    if (copying) gather_solver_entries(neq, pat1, knb, vaval, vmat, copy.map, threads);
 }
 
 namespace int_sol {

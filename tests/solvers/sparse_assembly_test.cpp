@@ -165,6 +165,51 @@ TEST_F(SparseAssembly, KeptPlacesFollowTheElementsEquations) {
     EXPECT_GE(nonzero, 10);
 }
 
+TEST_F(SparseAssembly, KeptPlacesAreSharedByTheColumnPartsOfTheMarks) {
+    // Each part of a team adds at the kept places exactly the terms it adds
+    // with the module's marks: the parts of the two never meet on an entry.
+    // The lists hold equations in and out of order, a prescribed one and a
+    // pair of nodes apart.
+    types::isolv = 1;
+    types::ignd = 2;
+    types::iio = 0;
+    init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
+    using namespace tab_mul;
+    const int64_t entries = kjcn(neq + 1) - 1;
+    tab_mul::SolverCopy copy;
+    FArray<int32_t> loce(4);
+    FArray<double> vke(10);
+    for (int64_t k = 1; k <= 10; ++k) vke(k) = 1.0 / double(k + 2);
+    const std::vector<std::vector<int32_t>> lists = {{1, 2, 3, 4}, {7, 8, 3, 4}, {0, 2, 3, 0}, {1, 2, neq - 1, neq}};
+    int32_t e = 0;
+    for (const std::vector<int32_t> &list : lists) {
+        for (int32_t i = 1; i <= 4; ++i) loce(i) = list[size_t(i - 1)];
+        const int64_t first = kept_places(++e, neq, 4, loce.view(), kjcn.view(), kicn.view(), copy);
+        ASSERT_GE(first, 0);
+        for (int parts : {1, 2, 3, 5}) {
+            FArray<double> whole(entries);
+            for (int part = 0; part < parts; ++part) {
+                SCOPED_TRACE(::testing::Message() << "element " << e << ", part " << part << " of " << parts);
+                FArray<double> kept(entries), marked(entries);
+                add_kept_part(4, loce.view(), copy.places.data() + first, kept.view(), vke.view(), part, parts);
+                CscAccumulators acc;
+                askcsc_part(neq, 4, loce.view(), kjcn.view(), kicn.view(), marked.view(), {}, {}, {}, {}, {},
+                            vke.view(), part, parts, acc, false);
+                for (int64_t q = 1; q <= entries; ++q) {
+                    ASSERT_EQ(kept(q), marked(q)) << q;
+                    if (kept(q) != 0.0) {
+                        ASSERT_EQ(whole(q), 0.0) << "entry " << q << " of two parts";
+                        whole(q) = kept(q);
+                    }
+                }
+            }
+            FArray<double> all(entries);
+            askcsc_module(neq, 4, loce.view(), kjcn.view(), kicn.view(), all.view(), vke.view());
+            for (int64_t q = 1; q <= entries; ++q) ASSERT_EQ(whole(q), all(q)) << q;
+        }
+    }
+}
+
 TEST_F(SparseAssembly, InactiveGroupContributesNothing) {
     model::kprop(elem.ncg + elem.ncg - 1) = 0; // group 2 inactive
     skyline(0);

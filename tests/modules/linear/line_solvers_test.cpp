@@ -498,19 +498,20 @@ TEST_F(LineSolvers, ThreadedAssemblyGivesTheOneThreadMatrixBitForBit) {
     expect_the_one_thread_matrix();
 }
 
-TEST_F(LineSolvers, AssemblyRepeatedOnOneThreadCopiesTheSolversMatrixWithTheBitsOfTheAdditions) {
-    // From the second assembly on, one thread adds into the module matrix
-    // only and copies the solver's matrix from it: the bits of the first
-    // assembly, which adds into both, and of a team, which adds into both.
+TEST_F(LineSolvers, AssemblyRepeatedCopiesTheSolversMatrixWithTheBitsOfTheAdditions) {
+    // From the second assembly on, one thread or the team adds into the
+    // module matrix only (the team at the places kept for each element, by
+    // parts of the columns) and copies the solver's matrix from it: the
+    // bits of the first assembly, which adds into both.
     start();
     run_modules(solid_grid_model(4, 3, 3), [](const std::string &) {});
     bool copied = true;
     const std::vector<double> once = assembled_with_threads(1, 1, &copied);
     EXPECT_FALSE(copied);
-    for (int threads : {1, 3}) {
+    for (int threads : {1, 3, 8}) {
         SCOPED_TRACE(threads);
         const std::vector<double> again = assembled_with_threads(threads, 3, &copied);
-        EXPECT_EQ(copied, threads == 1);
+        EXPECT_TRUE(copied);
         ASSERT_EQ(again.size(), once.size());
         EXPECT_EQ(std::memcmp(again.data(), once.data(), once.size() * sizeof(double)), 0);
     }
