@@ -210,25 +210,17 @@ void askcsc_module_kept(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce
 void add_kept_part(int32_t ndle, FView<int32_t> kloce, const uint32_t *places, FView<double> vaval,
                    FView<double> vke, int part, int parts) {
     // Term (a, b) goes to the module column of the smaller of its two
-    // equations: the part of that equation's column adds it.
-    if (ndle <= 0) return;
-    char on_stack[512];
-    std::vector<char> on_heap;
-    char *mine = on_stack;
-    if (ndle >= static_cast<int32_t>(sizeof on_stack)) {
-        on_heap.resize(static_cast<std::size_t>(ndle) + 1);
-        mine = on_heap.data();
-    }
-    for (int32_t a = 1; a <= ndle; ++a) mine[a] = kloce(a) > 0 && kloce(a) % parts == part;
-    const int32_t *loce = &kloce(1) - 1;
-    const double *ke = &vke(1) - 1;
-    int64_t k = 0;
-    for (int32_t b = 1; b <= ndle; ++b) {
-        const int32_t cb = loce[b];
-        const char mine_b = mine[b];
-        for (int32_t a = 1; a <= b; ++a, ++k) {
-            const uint32_t q = places[k];
-            if (q != 0 && (loce[a] < cb ? mine[a] : mine_b)) vaval(q) += ke[k + 1];
+    // equations: the part of that equation's column adds it.  Each part
+    // reads only its own equations' terms.
+    for (int32_t a = 1; a <= ndle; ++a) {
+        const int32_t ca = kloce(a);
+        if (ca <= 0 || ca % parts != part) continue;
+        const int64_t column_a = int64_t(a) * (a - 1) / 2;
+        for (int32_t b = 1; b <= ndle; ++b) {
+            if (kloce(b) < ca || (kloce(b) == ca && b != a)) continue;
+            const int64_t k = b <= a ? b + column_a : a + int64_t(b) * (b - 1) / 2;
+            const uint32_t q = places[k - 1];
+            if (q != 0) vaval(q) += vke(k);
         }
     }
 }
