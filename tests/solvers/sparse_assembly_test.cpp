@@ -69,6 +69,20 @@ class SparseAssembly : public testing::Sandbox {
         return r < c ? sky_s(p) : (asse.nsym == 1 ? sky_i(p) : sky_s(p));
     }
 
+    // The multifrontal solver's patterns of the grid, in memory.
+    void multifrontal_patterns() {
+        types::isolv = 1;
+        types::ignd = 2;
+        types::iio = 0;
+        init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
+    }
+    // A packed element matrix of four equations, its ten terms distinct.
+    static FArray<double> packed_element() {
+        FArray<double> vke(10);
+        for (int64_t k = 1; k <= 10; ++k) vke(k) = 1.0 / double(k + 2);
+        return vke;
+    }
+
     AssemblyModel model_sources() { return grid.sources(); }
     AssemblyWork work() { return grid.work(); }
 };
@@ -140,17 +154,13 @@ TEST_F(SparseAssembly, KeptPlacesFollowTheElementsEquations) {
     // One element added again and again, with its equations changed on the
     // way (another pair, a prescribed equation, equations of nodes apart
     // whose terms have no entry): each time the terms of the column marks.
-    types::isolv = 1;
-    types::ignd = 2;
-    types::iio = 0;
-    init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
+    multifrontal_patterns();
     using namespace tab_mul;
     const int64_t entries = kjcn(neq + 1) - 1;
     FArray<double> kept(entries), marked(entries);
     tab_mul::SolverCopy copy;
     FArray<int32_t> loce(4);
-    FArray<double> vke(10);
-    for (int64_t k = 1; k <= 10; ++k) vke(k) = 1.0 / double(k + 2);
+    FArray<double> vke = packed_element();
     const std::vector<std::vector<int32_t>> lists = {{1, 2, 3, 4},   {1, 2, 3, 4}, {3, 4, 1, 2},   {1, 2, 3, 4},
                                                      {0, 2, 3, 0},   {1, 2, 3, 4}, {1, 2, neq - 1, neq}};
     for (const std::vector<int32_t> &list : lists) {
@@ -170,16 +180,12 @@ TEST_F(SparseAssembly, KeptPlacesAreSharedByTheColumnPartsOfTheMarks) {
     // with the module's marks: the parts of the two never meet on an entry.
     // The lists hold equations in and out of order, a prescribed one and a
     // pair of nodes apart.
-    types::isolv = 1;
-    types::ignd = 2;
-    types::iio = 0;
-    init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
+    multifrontal_patterns();
     using namespace tab_mul;
     const int64_t entries = kjcn(neq + 1) - 1;
     tab_mul::SolverCopy copy;
     FArray<int32_t> loce(4);
-    FArray<double> vke(10);
-    for (int64_t k = 1; k <= 10; ++k) vke(k) = 1.0 / double(k + 2);
+    FArray<double> vke = packed_element();
     const std::vector<std::vector<int32_t>> lists = {{1, 2, 3, 4}, {7, 8, 3, 4}, {0, 2, 3, 0}, {1, 2, neq - 1, neq}};
     int32_t e = 0;
     for (const std::vector<int32_t> &list : lists) {
