@@ -478,43 +478,91 @@ struct Quality {
 };
 
 // r := b - A x, omega the componentwise backward error (two classes of
-// equations, by the size of |b| + |A||x|), res the largest |r|.
+// equations, by the size of |b| + |A||x|), res the largest |r|.  A is the
+// lower triangle by columns.  Row e's sums take the terms of the columns
+// before e in column order, then those of its own column: on a team, each
+// thread has a range of rows and walks every column that reaches them in
+// that order, so that every row gets the one-thread sums.
 Quality evaluate(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<double> vaval, FView<double> x,
                  FView<double> b, FView<int32_t> kp, FView<int32_t> kp1, FArray<double> &ax, FArray<double> &aax,
                  FArray<double> &rowmax) {
-    for (int32_t i = 1; i <= n; ++i) {
-        ax(i) = 0.0;
-        aax(i) = 0.0;
-        rowmax(i) = 0.0;
-    }
     auto null_pivot = [&](int32_t e) { return kp(kp1(e)) < 0; };
     double xmax = 0.0;
     for (int32_t i = 1; i <= n; ++i) xmax = std::max(xmax, std::fabs(x(i)));
-    for (int32_t e = 1; e <= n; ++e) {
-        if (null_pivot(e)) continue;
-        const double xe = x(e), axe = std::fabs(xe);
-        // Row e's sums kept in registers through its column: no other row
-        // of the column is e, so they take the same terms in the same order.
-        double se = ax(e), sae = aax(e), me = rowmax(e);
-        for (int64_t q = kjcn(e); q < kjcn(e + 1); ++q) {
-            const int32_t i = kicn(q);
-            const double a = vaval(q), aa = std::fabs(a);
-            if (i == e) {
-                se += a * xe;
-                sae += aa * axe;
-                me = std::max(me, aa);
+    const int64_t entries = n > 0 ? kjcn(n + 1) - kjcn(1) : 0;
+    int team = product_team(double(entries), solver_threads());
+    // The largest row of each column: a thread skips the columns that end
+    // before its rows.  A row above its column (none in the module's
+    // lower triangle) would reach a thread after its own rows' sums: one
+    // thread then.
+    std::vector<int32_t> last_row;
+    if (team > 1) {
+        last_row.assign(static_cast<std::size_t>(n) + 1, 0);
+        bool upper = false;
+#pragma omp parallel for num_threads(team) schedule(static) reduction(|| : upper)
+        for (int32_t e = 1; e <= n; ++e) {
+            int32_t m = 0;
+            for (int64_t q = kjcn(e); q < kjcn(e + 1); ++q) {
+                m = std::max(m, kicn(q));
+                upper = upper || kicn(q) < e;
+            }
+            last_row[static_cast<std::size_t>(e)] = m;
+        }
+        if (upper) team = 1;
+    }
+#pragma omp parallel num_threads(team) if (team > 1)
+    {
+        const int t = omp_get_thread_num(), parts = omp_get_num_threads();
+        const int32_t r0 = static_cast<int32_t>(int64_t(n) * t / parts) + 1;
+        const int32_t r1 = static_cast<int32_t>(int64_t(n) * (t + 1) / parts) + 1;
+        for (int32_t i = r0; i < r1; ++i) {
+            ax(i) = 0.0;
+            aax(i) = 0.0;
+            rowmax(i) = 0.0;
+        }
+        const auto mine = [&](int32_t i) { return i >= r0 && i < r1; };
+        for (int32_t e = 1; e < r1; ++e) {
+            if (null_pivot(e)) continue;
+            const double xe = x(e), axe = std::fabs(xe);
+            if (e < r0) {
+                // Another thread's column: only its terms in these rows.
+                if (last_row[static_cast<std::size_t>(e)] < r0) continue;
+                for (int64_t q = kjcn(e); q < kjcn(e + 1); ++q) {
+                    const int32_t i = kicn(q);
+                    if (!mine(i) || i == e) continue;
+                    const double a = vaval(q), aa = std::fabs(a);
+                    ax(i) += a * xe;
+                    aax(i) += aa * axe;
+                    rowmax(i) = std::max(rowmax(i), aa);
+                }
                 continue;
             }
-            ax(i) += a * xe;
-            aax(i) += aa * axe;
-            rowmax(i) = std::max(rowmax(i), aa);
-            se += a * x(i);
-            sae += aa * std::fabs(x(i));
-            me = std::max(me, aa);
+            // Row e's sums kept in registers through its column: no other
+            // row of the column is e, so they take the same terms in the
+            // same order.
+            double se = ax(e), sae = aax(e), me = rowmax(e);
+            for (int64_t q = kjcn(e); q < kjcn(e + 1); ++q) {
+                const int32_t i = kicn(q);
+                const double a = vaval(q), aa = std::fabs(a);
+                if (i == e) {
+                    se += a * xe;
+                    sae += aa * axe;
+                    me = std::max(me, aa);
+                    continue;
+                }
+                if (mine(i)) {
+                    ax(i) += a * xe;
+                    aax(i) += aa * axe;
+                    rowmax(i) = std::max(rowmax(i), aa);
+                }
+                se += a * x(i);
+                sae += aa * std::fabs(x(i));
+                me = std::max(me, aa);
+            }
+            ax(e) = se;
+            aax(e) = sae;
+            rowmax(e) = me;
         }
-        ax(e) = se;
-        aax(e) = sae;
-        rowmax(e) = me;
     }
     Quality out;
     for (int32_t i = 1; i <= n; ++i) {

@@ -820,6 +820,42 @@ TEST_F(Multifrontal, RefinementReachesTheBackwardErrorTargetOnAnIllConditionedMa
     }
 }
 
+TEST_F(Multifrontal, RefinementOnAnyTeamGivesTheOneThreadBits) {
+    // The residuals of the refinement on a team, each thread with its rows,
+    // on the ill-conditioned matrix with a null row: the corrections, the
+    // solution and the figures of one thread.
+    auto scale = [](int32_t eq) { return std::pow(10.0, (eq * 7) % 11 - 5); };
+    build(4, 3, 4, 0, 0, scale, [](int32_t eq) { return eq == 7; });
+    solve(true);
+    const TeamThresholds usual = team_thresholds;
+    team_thresholds.work = 0.0;
+    std::vector<double> one;
+    double figures_one[4] = {};
+    for (int threads : {1, 2, 3, 8, 15}) {
+        SCOPED_TRACE(threads);
+        set_solver_threads(threads);
+        FArray<double> x(g.neq), b(g.neq);
+        for (int32_t i = 1; i <= g.neq; ++i) b(i) = rhs[static_cast<std::size_t>(i - 1)];
+        using namespace tab_mul;
+        int32_t nbiter = 0;
+        double figures[4] = {};
+        it_multi(g.neq, kjcn.view(), kicn.view(), vaval.view(), x.view(), b.view(), kp.view(), kp1.view(),
+                 kbicn.view(), vbaval.view(), klptn.view(), kaptn.view(), stat_fac::nphase, nbiter, figures[0],
+                 figures[1], figures[2], figures[3], stofac::mfaci, stofac::mfacr, 0);
+        EXPECT_GE(nbiter, 1);
+        const std::vector<double> got(x.data(), x.data() + g.neq);
+        if (threads == 1) {
+            one = got;
+            std::memcpy(figures_one, figures, sizeof figures);
+            continue;
+        }
+        EXPECT_EQ(std::memcmp(got.data(), one.data(), one.size() * sizeof(double)), 0);
+        EXPECT_EQ(std::memcmp(figures, figures_one, sizeof figures), 0);
+    }
+    team_thresholds = usual;
+    set_solver_threads(0);
+}
+
 TEST_F(Multifrontal, ARefinementLeftWithAResidualThatIsNotANumberStops) {
     // A solution that is not a number anywhere gives a scaled residual that
     // is not one either: the corrections cannot bring it under the target,
