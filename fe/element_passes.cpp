@@ -87,7 +87,10 @@ void ElementPass::stage(const ElementCall &c, int32_t record) {
     copy_into(s.in_vdle, work_.vdle);
     copy_into(s.in_vfe, work_.vfe);
     copy_into(s.in_vpts, work_.vpts);
-    copy_into(s.in_vlong, work_.vlong);
+    // The state, when kept, comes from the buffer on the worker.
+    if (s.in_vlong.size() != work_.vlong.size()) s.in_vlong.allocate(work_.vlong.size());
+    for (int64_t i = std::min<int64_t>(states_.nval, work_.vlong.size()) + 1; i <= work_.vlong.size(); ++i)
+        s.in_vlong(i) = work_.vlong(i);
     // The arrays the routine works on, sized here: the workers allocate none.
     if (s.kloce.size() != s.in_kloce.size()) s.kloce.allocate(s.in_kloce.size());
     for (auto [to, from] : {std::pair{&s.vdle, &s.in_vdle}, std::pair{&s.vfe, &s.in_vfe},
@@ -112,6 +115,18 @@ void ElementPass::stage(const ElementCall &c, int32_t record) {
     last_type_ = c.type;
 }
 
+void ElementPass::keep_states_in(const StateSlices &states) {
+    if (threads_ <= 1 || states.nval <= 0 || states.lbuf < states.nval || states.nval > work_.vlong.size()) return;
+    states_ = states;
+}
+
+int64_t ElementPass::state_offset(int32_t e) const {
+    // lvlong's and evlong's place of the slice in a page.
+    const int32_t per_page = states_.lbuf / states_.nval;
+    const int32_t page = (e + per_page - 1) / per_page;
+    return int64_t(e - (page - 1) * per_page - 1) * states_.nval;
+}
+
 void ElementPass::compute(Slot &s, FView<double> vke) const {
     // From the staged inputs, whatever an interrupted computation left.
     copy_into(s.kloce, s.in_kloce.view());
@@ -119,6 +134,8 @@ void ElementPass::compute(Slot &s, FView<double> vke) const {
     copy_into(s.vfe, s.in_vfe.view());
     copy_into(s.vpts, s.in_vpts.view());
     copy_into(s.vlong, s.in_vlong.view());
+    const int64_t state = keeps_states() ? state_offset(s.call.ie) : 0;
+    for (int32_t i = 1; i <= states_.nval; ++i) s.vlong(i) = states_.buffer(state + i);
     ElementCall c = s.call;
     std::vector<double> &block = const_cast<std::vector<double> &>(blocks_[static_cast<std::size_t>(s.block)]);
     c.vcore = s.vcore.view();
@@ -132,6 +149,7 @@ void ElementPass::compute(Slot &s, FView<double> vke) const {
     c.krep = s.krep.view();
     c.vrep = s.vrep.view();
     libele(c);
+    for (int32_t i = 1; i <= states_.nval; ++i) states_.buffer(state + i) = s.vlong(i);
 }
 
 void ElementPass::restore_work(const Slot &s) const {

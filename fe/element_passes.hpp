@@ -60,6 +60,19 @@ class ElementPass {
     // computed for the element).
     void stage(const ElementCall &c, int32_t record);
 
+    // The element states in memory, every element's slice of nval values in
+    // `buffer` (lbuf a page, one page), as lvlong reads and evlong stores
+    // them: from here on the computation of a staged element reads its slice
+    // from the buffer into the first nval values of its vlong and stores it
+    // back after the routine, on its worker.  The loop then neither gathers
+    // a staged element's state into the work arrays nor stores it.
+    struct StateSlices {
+        FView<double> buffer;
+        int32_t nval = 0, lbuf = 0;
+    };
+    void keep_states_in(const StateSlices &states);
+    bool keeps_states() const { return states_.nval > 0; }
+
     // Computes the staged elements, then calls done(c) for each in element
     // order, c on the slot's arrays after the element's routine.
     using Done = std::function<void(const ElementCall &c)>;
@@ -74,6 +87,9 @@ class ElementPass {
 
     int threads_ = 1;
     WorkArrays work_;
+    StateSlices states_;
+    // The first of element e's values in the states' buffer, less one.
+    int64_t state_offset(int32_t e) const;
     int32_t capacity_ = 0, staged_ = 0;
     // The slots, kept from one pass to the next (a pass runs on the calling
     // thread, one at a time): a pass then allocates nothing.

@@ -130,8 +130,9 @@ void run_loop(LoopArgs &a, Loop kind) {
     const FView<double> pass_vke(pass_scratch.data(), int64_t(pass_scratch.size()));
     ElementPass pass(state_pass, {a.kloce, a.vcore, a.vdle, pass_vke, FView<double>(&one_value, 1), a.vint, a.vcone,
                                   a.vnoli});
+    if (state_pass) pass.keep_states_in({a.vplas, a.nval, lvec.lbuf});
     const auto pass_stored = [&](const ElementCall &c) {
-        evlong(c.ie, nelt, lvec.npage, a.nval, c.vlong, lvec.lbuf, a.vplas, fvec.unit);
+        if (!pass.keeps_states()) evlong(c.ie, nelt, lvec.npage, a.nval, c.vlong, lvec.lbuf, a.vplas, fvec.unit);
         // (Solids: no beam rank.)
         if (nsig > 0) store(c.ie, c.type, c.npi, c.inel, 0, c.vcore, a.vint, c.vpts);
     };
@@ -171,7 +172,8 @@ void run_loop(LoopArgs &a, Loop kind) {
             rgdt.ndle = ndle;
         }
         if (kind == Loop::Contr) pint.npg = npi;
-        if (a.nval > 0) lvlong(e, lvec.npage, a.nval, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
+        if (a.nval > 0 && !(staged && pass.keeps_states()))
+            lvlong(e, lvec.npage, a.nval, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
         if (murta.words(1) == 1 && murta.words(g + 1) > bfgs.incr) continue;
         if (a.kprop(int64_t(g - 1) * ncg + ncg - 1) == 0) continue;
         if (kind == Loop::Extvnl && structural_type(type)) continue;

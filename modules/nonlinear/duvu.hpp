@@ -167,9 +167,11 @@ std::vector<double> element_matrix_scratch();
 // The call of localised element ie: its values of `values` (prescribed
 // degrees of freedom from `prescribed`) in vdle, its state vector followed
 // by its total displacements (from vut) in vnoli, its stresses in vcone and
-// a cleared vfe.
+// a cleared vfe.  Without gather_state, vnoli's state part is left as it is
+// (a staged element whose pass reads its state itself).
 ElementCall element_with_state(ElementPassArrays &a, int32_t ie, const ElementPlace &place, FView<double> values,
-                               FView<double> prescribed, FView<double> vut, FView<double> total, FView<double> vke);
+                               FView<double> prescribed, FView<double> vut, FView<double> total, FView<double> vke,
+                               bool gather_state = true);
 
 // The vectors of the equilibrium iterations, NEQ values each.
 struct IterationVectors {

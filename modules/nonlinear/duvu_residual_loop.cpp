@@ -93,13 +93,14 @@ std::vector<double> element_matrix_scratch() {
 }
 
 ElementCall element_with_state(ElementPassArrays &a, int32_t ie, const ElementPlace &place, FView<double> values,
-                               FView<double> prescribed, FView<double> vut, FView<double> total, FView<double> vke) {
+                               FView<double> prescribed, FView<double> vut, FView<double> total, FView<double> vke,
+                               bool gather_state) {
     const int32_t nsig = cont.nsig, nstate = pinl.value, ntotal = stored_total_count(), ndle = place.ndle;
     dlelem(a.kloce, values, prescribed, a.vdle, ndle);
     for (int64_t i = 1; i <= total.size(); ++i) total(i) = 0.0;
     dlelem(a.kloce, vut, a.vdim1, total, ndle);
     for (int32_t i = 1; i <= ntotal; ++i) a.vnoli(nstate + i) = total(i);
-    if (nstate > 0) lvlong(ie, lvec.npage, nstate, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
+    if (nstate > 0 && gather_state) lvlong(ie, lvec.npage, nstate, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
     for (int32_t i = 1; i <= nsig; ++i) a.vcone(i) = a.vcoel(int64_t(ie - 1) * nsig + i);
     for (int32_t i = 1; i <= ndle; ++i) a.vfe(i) = 0.0;
     ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, ie, model::kpgre(ie));
@@ -144,13 +145,20 @@ void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, F
     // state kept in pages of a work file stays on this thread.
     ElementPass batch(a.routine == nullptr && lvec.npage <= 1,
                       {a.kloce, a.vcore, a.vdle, vke, a.vfe, a.vint, a.vcone, a.vnoli});
-    // The element's forces, state and stresses, in element order.
-    const auto store = [&](const ElementCall &c) {
+    if (nstate > 0) batch.keep_states_in({a.vplas, nstate, lvec.lbuf});
+    // The element's forces, state and stresses, in element order (the
+    // staged elements' states stored by the batch when it keeps them).
+    const auto store_forces_and_stresses = [&](const ElementCall &c) {
         for (int32_t i = 1; i <= c.idle; ++i)
             if (c.kloce(i) > 0) vres(c.kloce(i)) += c.vfe(i);
-        if (nstate > 0) evlong(c.ie, nelt, lvec.npage, nstate, c.vlong, lvec.lbuf, a.vplas, fvec.unit);
         for (int32_t i = 1; i <= nsig; ++i) a.vcoel(int64_t(c.ie - 1) * nsig + i) = c.vpts(i);
     };
+    const auto store = [&](const ElementCall &c) {
+        store_forces_and_stresses(c);
+        if (nstate > 0) evlong(c.ie, nelt, lvec.npage, nstate, c.vlong, lvec.lbuf, a.vplas, fvec.unit);
+    };
+    const ElementPass::Done staged_store =
+        batch.keeps_states() ? ElementPass::Done(store_forces_and_stresses) : ElementPass::Done(store);
 
     assmie.element = 1;
     for (int32_t ie = 1; ie <= nelt; ++ie) {
@@ -160,21 +168,22 @@ void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, F
             batch.active() &&
             duvu_pass_on_team(type, model::kprop.view().at(int64_t(g - 1) * elem.ncg + 1), rgdt.icod, plas.imet);
         // An element of this thread comes after the team's before it.
-        if (!on_team) batch.flush(store);
+        if (!on_team) batch.flush(staged_store);
         const ElementPlace place = localise_element(a, ie, rgdt);
         if (left_out(g, type)) continue;
         const int32_t ndle = place.ndle;
-        ElementCall c = element_with_state(a, ie, place, correction, a.vdim1, vut, total.view(), vke);
+        ElementCall c = element_with_state(a, ie, place, correction, a.vdim1, vut, total.view(), vke,
+                                           !(on_team && batch.keeps_states()));
         if (on_team) {
             prepare_call(c, ie, place.nnel, ndle, type, place.npi, rgdt.icod);
             batch.stage(c, a.kinte(2 * int64_t(ie) - 1));
-            if (batch.full()) batch.flush(store);
+            if (batch.full()) batch.flush(staged_store);
             continue;
         }
         call_element(c, a.routine, ie, place.nnel, ndle, type, place.npi, rgdt.icod);
         store(c);
     }
-    batch.flush(store);
+    batch.flush(staged_store);
 }
 
 void renfor(ElementPassArrays &a, FView<double> values, FView<double> vut, Rgdt &rgdt) {
