@@ -209,7 +209,9 @@ void ElementBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32
     copy_into(s.vdle, data_.vdle);
     copy_into(s.vfe, data_.vfe);
     copy_into(s.vpts, data_.vpts);
-    copy_into(s.vlong, data_.vlong);
+    // The state, when kept, comes from the states on the worker.
+    for (int64_t i = std::min<int64_t>(states_.nval, data_.vlong.size()) + 1; i <= data_.vlong.size(); ++i)
+        s.vlong(i) = data_.vlong(i);
     // The block that levint left in vint: shared with the previous staged
     // element when it is the same record of the same type.
     const bool same = block != 0 && block == last_block_ && c.type == last_type_ && blocks_used_ > 0 &&
@@ -223,6 +225,10 @@ void ElementBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32
     s.block = blocks_used_ - 1;
     last_block_ = block;
     last_type_ = c.type;
+}
+
+void ElementBatch::keep_states_in(const StateSlices &states) {
+    if (threads_ > 1 && states.usable(data_.vlong.size())) states_ = states;
 }
 
 void ElementBatch::compute(Slot &s) const {
@@ -281,6 +287,7 @@ void ElementBatch::flush(const Done &done, const Share &share) {
             for (int64_t i = 1; i <= from.size(); ++i) to(i) = from(i);
         };
         try {
+            if (keeps_states()) states_.read(s.call.ie, s.vlong.view());
             keep(s.kloce0, s.kloce);
             keep(s.dle0, s.vdle);
             keep(s.fe0, s.vfe);
@@ -292,6 +299,7 @@ void ElementBatch::flush(const Done &done, const Share &share) {
             for (int64_t i = 1; i <= s.lke; ++i) s.vke(i) = 0.0;
             try {
                 compute(s);
+                if (keeps_states()) states_.store(s.call.ie, s.vlong.view());
                 s.done = true;
             } catch (...) {
                 // Back to the staged inputs for the redo.
@@ -311,11 +319,12 @@ void ElementBatch::flush(const Done &done, const Share &share) {
     }
     // The loop may have read the next element's slice already (the buffer
     // no longer holds the last staged one's): it comes back after the
-    // staged elements have stored theirs.  Otherwise the buffer ends with
-    // the last staged element's slice as its routine left it.
+    // staged elements have stored theirs (with the states kept, it simply
+    // stays).  Otherwise the buffer ends with the last staged element's
+    // slice as its routine left it.
     FArray<double> next_slice;
-    bool next_read = false;
-    if (data_.vlong.size() > 0) {
+    bool next_read = keeps_states() && slice_read_;
+    if (data_.vlong.size() > 0 && !keeps_states()) {
         const Slot &last = *slots_[static_cast<std::size_t>(n - 1)];
         for (int64_t i = 1; i <= data_.vlong.size() && !next_read; ++i)
             next_read = std::memcmp(&data_.vlong(i), &last.long0(i), sizeof(double)) != 0;
@@ -339,21 +348,25 @@ void ElementBatch::flush(const Done &done, const Share &share) {
             for (int64_t i = 1; i <= crep.angles.size(); ++i) crep.angles(i) = s.vrep(i);
             assmie.element = s.call.ie;
             compute(s);
+            if (keeps_states()) states_.store(s.call.ie, s.vlong.view());
             crep.nrepe = nrepe;
             crep.positions = positions;
             crep.angles = angles;
             assmie.element = element;
         }
-        // The state slice as the routine left it, where the loop stores it.
-        for (int64_t i = 1; i <= data_.vlong.size(); ++i) data_.vlong(i) = s.vlong(i);
+        // The state slice as the routine left it, where the loop stores it
+        // (with the states kept, where the loop finds the last one).
+        if (!keeps_states() || (k == n - 1 && !next_read))
+            for (int64_t i = 1; i <= data_.vlong.size(); ++i) data_.vlong(i) = s.vlong(i);
         handing_ = k;
         done(s.call.ie, s.call.idle, s.kloce.view(), s.vke.view());
     }
     share_up_to(n);
     share_ = nullptr;
-    if (next_read)
+    if (next_read && !keeps_states())
         for (int64_t i = 1; i <= data_.vlong.size(); ++i) data_.vlong(i) = next_slice(i);
     staged_ = 0;
+    slice_read_ = false;
     blocks_used_ = 0;
     last_block_ = -1;
 }

@@ -8,7 +8,8 @@
 // routine: its coordinates, equation numbers, local frames and integration
 // block are copied, since the next elements overwrite the work arrays; so
 // are its values, state slice and point values (and its element vector),
-// and the state slice goes back to the loop's buffer in element order.  A
+// and the state slice goes back to the loop's buffer in element order (or,
+// with the states kept in memory, is read and stored by the worker).  A
 // flush computes the staged matrices on the solver_threads() team (each on
 // buffers of its own; these routines write no shared record) and then gives
 // them to the caller one by one in element order (or has the team add them,
@@ -18,6 +19,7 @@
 // its turn comes, where it stops as it does on one thread.
 #pragma once
 
+#include "fe/element_vectors.hpp"
 #include "fe/family_routines.hpp"
 #include "kernel/array.hpp"
 
@@ -63,6 +65,17 @@ class ElementBatch {
     bool full() const { return staged_ >= capacity_; }
     bool empty() const { return staged_ == 0; }
 
+    // The element states in memory, which the loop would store after each
+    // element (vlong its first nval values): from here on a staged element's
+    // worker reads its slice and stores it back after the routine, and the
+    // loop neither gathers a staged element's state nor stores it.  It says
+    // slice_read() when it reads another element's slice into vlong while
+    // elements are staged; otherwise the flush leaves the last staged one's
+    // slice there, as its routine left it.
+    void keep_states_in(const StateSlices &states);
+    bool keeps_states() const { return states_.nval > 0; }
+    void slice_read() { slice_read_ = true; }
+
     // Computes the staged matrices, then calls done(e, ndle, kloce, vke) for
     // each in element order, its state slice first put back in the loop's
     // buffer.  With `share`, the team then calls
@@ -88,6 +101,8 @@ class ElementBatch {
     int64_t ke_size_, loce_size_, core_size_, int_size_;
     ElementData data_;
     int32_t capacity_ = 0, staged_ = 0;
+    StateSlices states_;
+    bool slice_read_ = false;
     // The flush's sharing: its addition, the first slot not yet added and
     // the slot being handed to done.
     const Share *share_ = nullptr;

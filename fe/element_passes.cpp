@@ -116,15 +116,7 @@ void ElementPass::stage(const ElementCall &c, int32_t record) {
 }
 
 void ElementPass::keep_states_in(const StateSlices &states) {
-    if (threads_ <= 1 || states.nval <= 0 || states.lbuf < states.nval || states.nval > work_.vlong.size()) return;
-    states_ = states;
-}
-
-int64_t ElementPass::state_offset(int32_t e) const {
-    // lvlong's and evlong's place of the slice in a page.
-    const int32_t per_page = states_.lbuf / states_.nval;
-    const int32_t page = (e + per_page - 1) / per_page;
-    return int64_t(e - (page - 1) * per_page - 1) * states_.nval;
+    if (threads_ > 1 && states.usable(work_.vlong.size())) states_ = states;
 }
 
 void ElementPass::compute(Slot &s, FView<double> vke) const {
@@ -134,8 +126,7 @@ void ElementPass::compute(Slot &s, FView<double> vke) const {
     copy_into(s.vfe, s.in_vfe.view());
     copy_into(s.vpts, s.in_vpts.view());
     copy_into(s.vlong, s.in_vlong.view());
-    const int64_t state = keeps_states() ? state_offset(s.call.ie) : 0;
-    for (int32_t i = 1; i <= states_.nval; ++i) s.vlong(i) = states_.buffer(state + i);
+    if (keeps_states()) states_.read(s.call.ie, s.vlong.view());
     ElementCall c = s.call;
     std::vector<double> &block = const_cast<std::vector<double> &>(blocks_[static_cast<std::size_t>(s.block)]);
     c.vcore = s.vcore.view();
@@ -149,7 +140,7 @@ void ElementPass::compute(Slot &s, FView<double> vke) const {
     c.krep = s.krep.view();
     c.vrep = s.vrep.view();
     libele(c);
-    for (int32_t i = 1; i <= states_.nval; ++i) states_.buffer(state + i) = s.vlong(i);
+    if (keeps_states()) states_.store(s.call.ie, s.vlong.view());
 }
 
 void ElementPass::restore_work(const Slot &s) const {

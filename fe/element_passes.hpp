@@ -16,6 +16,7 @@
 // records of its localisation put back, where it stops as on one thread.
 #pragma once
 
+#include "fe/element_vectors.hpp"
 #include "fe/family_routines.hpp"
 #include "kernel/array.hpp"
 
@@ -60,16 +61,11 @@ class ElementPass {
     // computed for the element).
     void stage(const ElementCall &c, int32_t record);
 
-    // The element states in memory, every element's slice of nval values in
-    // `buffer` (lbuf a page, one page), as lvlong reads and evlong stores
-    // them: from here on the computation of a staged element reads its slice
-    // from the buffer into the first nval values of its vlong and stores it
-    // back after the routine, on its worker.  The loop then neither gathers
-    // a staged element's state into the work arrays nor stores it.
-    struct StateSlices {
-        FView<double> buffer;
-        int32_t nval = 0, lbuf = 0;
-    };
+    // The element states in memory: from here on the computation of a
+    // staged element reads its slice into the first nval values of its vlong
+    // and stores it back after the routine, on its worker.  The loop then
+    // neither gathers a staged element's state into the work arrays nor
+    // stores it.
     void keep_states_in(const StateSlices &states);
     bool keeps_states() const { return states_.nval > 0; }
 
@@ -88,8 +84,6 @@ class ElementPass {
     int threads_ = 1;
     WorkArrays work_;
     StateSlices states_;
-    // The first of element e's values in the states' buffer, less one.
-    int64_t state_offset(int32_t e) const;
     int32_t capacity_ = 0, staged_ = 0;
     // The slots, kept from one pass to the next (a pass runs on the calling
     // thread, one at a time): a pass then allocates nothing.

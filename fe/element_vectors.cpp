@@ -36,4 +36,20 @@ void ivlong(int32_t /*lbuf*/, int32_t /*npages*/, FView<double> /*vplas*/, int32
     msgerr("IVLONG", 606, 1, 9999);
 }
 
+int64_t StateSlices::offset(int32_t e) const {
+    const int32_t per_page = lbuf / nval;
+    const int32_t page = (e + per_page - 1) / per_page;
+    return int64_t(e - (page - 1) * per_page - 1) * nval;
+}
+
+void StateSlices::read(int32_t e, FView<double> slice) const {
+    const int64_t first = offset(e);
+    for (int32_t i = 1; i <= nval; ++i) slice(i) = buffer(first + i);
+}
+
+void StateSlices::store(int32_t e, FView<double> slice) const {
+    const int64_t first = offset(e);
+    for (int32_t i = 1; i <= nval; ++i) buffer(first + i) = slice(i);
+}
+
 } // namespace voran

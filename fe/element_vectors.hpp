@@ -17,4 +17,21 @@ void lvlong(int32_t ie, int32_t npages, int32_t nval, FView<double> slice, int32
 // message 606.
 [[noreturn]] void ivlong(int32_t lbuf, int32_t npages, FView<double> vplas, int32_t unit);
 
+// The element states of one page in memory (every element's slice of nval
+// values in `buffer`, lbuf a page), read and stored in the places of lvlong
+// and evlong; each slice is its element's own, so that threads may read and
+// store the slices of distinct elements side by side.
+struct StateSlices {
+    FView<double> buffer;
+    int32_t nval = 0, lbuf = 0;
+
+    bool usable(int64_t slice_size) const { return nval > 0 && lbuf >= nval && nval <= slice_size; }
+    // Element e's slice into slice(1..nval), and back.
+    void read(int32_t e, FView<double> slice) const;
+    void store(int32_t e, FView<double> slice) const;
+
+  private:
+    int64_t offset(int32_t e) const;
+};
+
 } // namespace voran

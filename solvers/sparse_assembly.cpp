@@ -69,6 +69,7 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
     data.state = m.igather > 0 || m.nval > 0 || m.nblk > 0;
     ElementBatch batch(icod, m.routine == nullptr && flag != 2 && esdbg.mdbg <= 12, w.vke.size(), w.loce.size(),
                        w.vcore.size(), w.vint.size(), data);
+    if (m.nval > 0 && lvec.npage == 1) batch.keep_states_in({m.vlong, m.nval, lvec.lbuf});
     // What the element records of the matrix it gave (the point states of
     // a joint) goes back with its state.
     const auto store = [&](int32_t e) {
@@ -84,16 +85,21 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
         add(e, ndle, loce, ke);
     };
     const std::function<void()> add_before = [&] { batch.share_handed(); };
+    // A staged element's state is stored by its worker when the batch keeps
+    // the states.
+    const auto store_staged = [&](int32_t e) {
+        if (!batch.keeps_states()) store(e);
+    };
     const auto flush = [&] {
         if (team.share && flag != 2)
             batch.flush([&](int32_t e, int32_t ndle, FView<int32_t> loce, FView<double> ke) {
-                store(e);
+                store_staged(e);
                 forces(e, ndle, loce, ke);
                 if (team.handed) team.handed(e, ndle, loce, add_before);
             }, team.share);
         else
             batch.flush([&](int32_t e, int32_t ndle, FView<int32_t> loce, FView<double> ke) {
-                store(e);
+                store_staged(e);
                 assemble(e, ndle, loce, ke);
             });
     };
@@ -111,15 +117,19 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
         levint(*m.knte, *m.kpnte, *m.ktype, *m.kpgre, ie, *m.kprop, m.kinte, m.fint->unit, w.vint, pint.lpint, npi,
                m.routine);
         if (m.igather > 0) dlelem(w.loce, m.vglobal, m.vprescribed, w.vdle, ndle);
-        if (m.nval > 0) lvlong(ie, lvec.npage, m.nval, w.vslice, lvec.lbuf, m.vlong, fvec.unit);
+        const int64_t group_props = int64_t(igr - 1) * ncg;
+        const bool skipped = (murta.words(1) == 1 && murta.words(igr + 1) > bfgs.incr) ||
+                             (*m.kprop)(group_props + ncg - 1) == 0;
+        const bool staged = !skipped && batch.active() && batch.accepts(type, m.kprop->at(group_props + 1));
+        if (m.nval > 0 && !(staged && batch.keeps_states())) {
+            lvlong(ie, lvec.npage, m.nval, w.vslice, lvec.lbuf, m.vlong, fvec.unit);
+            if (!batch.empty()) batch.slice_read();
+        }
         if (m.nblk > 0)
             for (int32_t i = 1; i <= m.nblk; ++i) w.vblk(i) = m.vblock(int64_t(ie - 1) * m.nblk + i);
         const int64_t lke = full ? int64_t(ndle) * ndle : int64_t(ndle) * (ndle + 1) / 2;
         for (int64_t i = 1; i <= lke; ++i) w.vke(i) = 0.0;
-
-        if (murta.words(1) == 1 && murta.words(igr + 1) > bfgs.incr) continue;
-        const int64_t group_props = int64_t(igr - 1) * ncg;
-        if ((*m.kprop)(group_props + ncg - 1) == 0) continue;
+        if (skipped) continue;
 
         ElementCall c;
         c.kprop = m.kprop->at(group_props + 1);
@@ -135,7 +145,7 @@ void element_loop(int32_t icod, int32_t nsym, const AssemblyModel &m, int32_t fl
         c.vint = w.vint;
         c.vpts = w.vblk;
         c.vlong = w.vslice;
-        if (batch.active() && batch.accepts(type, c.kprop)) {
+        if (staged) {
             c.ie = ie;
             c.type = type;
             batch.stage(c, nnel, ndle, npi, lke, m.kinte(2 * int64_t(ie) - 1), w.vcore, w.loce, w.vint);

@@ -132,10 +132,14 @@ std::string duvu_plate(int nx, int ny, const std::string &module,
 class DuvuThreads : public ::testing::TestWithParam<int> {};
 
 // The bricks (family 2) and the plate (family 1): the passes of the
-// iterations and those of the stored results.
+// iterations and those of the stored results; the bricks again on the
+// multifrontal solver, whose assembly the team shares (the element states
+// read and stored by the workers, the repeated assemblies at kept places).
 TEST_P(DuvuThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
     const int imet = GetParam();
-    for (const std::string &data : {duvu_block(6, 4, 3, duvu(imet, {10.0, 18.0, 24.0, 28.0}, "STK\nstate.stk\n")),
+    const std::vector<double> block_load{10.0, 18.0, 24.0, 28.0};
+    for (const std::string &data : {duvu_block(6, 4, 3, duvu(imet, block_load, "STK\nstate.stk\n")),
+                                    duvu_block(6, 4, 3, duvu(imet, block_load, "STK\nstate.stk\nMUL\n1 0\n")),
                                     duvu_plate(16, 6, duvu(imet, {16.0, 24.0, 26.0, 27.0}, "STK\nstate.stk\n"))}) {
         SCOPED_TRACE(data.substr(0, 40));
         expect_the_one_thread_bytes(data);
