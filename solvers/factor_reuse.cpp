@@ -1,5 +1,6 @@
 #include "solvers/factor_reuse.hpp"
 
+#include "solvers/dense_tiles.hpp"
 #include "solvers/elimination_tree.hpp"
 
 #include <unistd.h>
@@ -33,7 +34,8 @@ bool FactorReuse::same_tree(int32_t n, int32_t nphase, FView<int32_t> kp, FView<
 void FactorReuse::forget() { *this = FactorReuse(); }
 
 void FactorReuse::begin(int32_t n, int32_t nphase, FView<int32_t> kp, FView<int32_t> kne, FView<int32_t> kna,
-                        FView<int32_t> knb, FView<int32_t> kbicn, FView<double> vbaval, int64_t icur, int64_t rcur) {
+                        FView<int32_t> knb, FView<int32_t> kbicn, FView<double> vbaval, int64_t icur, int64_t rcur,
+                        int threads) {
     active_ = false;
     fronts_taken_back_ = 0;
     if (!same_tree(n, nphase, kp, kne, kna, knb)) {
@@ -85,7 +87,10 @@ void FactorReuse::begin(int32_t n, int32_t nphase, FView<int32_t> kp, FView<int3
     }
 
     // Clean fronts: their own entries as in the last run (bit for bit), and
-    // clean children, which come before their parent.
+    // clean children, which come before their parent.  Each front compares
+    // and keeps its own entries: on the team when they are many.
+    const int team = product_team(double(total), threads);
+#pragma omp parallel for num_threads(team) schedule(dynamic, 64) if (team > 1)
     for (int32_t k = 1; k <= nphase; ++k) {
         const int64_t b = orig_off_[k], e = orig_off_[k + 1];
         const auto bytes_i = static_cast<std::size_t>(e - b) * sizeof(int32_t);

@@ -27,10 +27,12 @@ class FactorReuse {
   public:
     // At the start of a run, with the original columns from icur/rcur on:
     // compares them with the last run's, keeps them when the run keeps its
-    // records, and chooses the subtrees to take back.  An unusable tree (or
-    // another one than the last run's) starts the count again.
+    // records, and chooses the subtrees to take back (the fronts compared on
+    // a team of `threads`).  An unusable tree (or another one than the last
+    // run's) starts the count again.
     void begin(int32_t n, int32_t nphase, FView<int32_t> kp, FView<int32_t> kne, FView<int32_t> kna,
-               FView<int32_t> knb, FView<int32_t> kbicn, FView<double> vbaval, int64_t icur, int64_t rcur);
+               FView<int32_t> knb, FView<int32_t> kbicn, FView<double> vbaval, int64_t icur, int64_t rcur,
+               int threads = 1);
     // At the end of a run that succeeded: keeps the records and null pivots
     // of the fronts computed again (on a team of `threads`).
     void finish(FView<int32_t> kp, FView<int32_t> kbicn, FView<double> vbaval, FView<int64_t> klptn,

@@ -1349,7 +1349,7 @@ void Factorisation::run() {
         factor_reuse().forget();
     } else {
         reuse_ = &factor_reuse();
-        reuse_->begin(n_, nphase, kp_, kne_, kna_, knb_, kbicn_, vbaval_, icur_, rcur_);
+        reuse_->begin(n_, nphase, kp_, kne_, kna_, knb_, kbicn_, vbaval_, icur_, rcur_, threads_);
     }
     bottom_i_ = icur_;
     top_i_ = icur_ - 1;

@@ -554,7 +554,9 @@ TEST_F(Multifrontal, ARunThatMeetsTheLastRunsEntriesTakesBackItsSubtreesWithTheB
     // the subtrees taken back) and without.  The third run takes the whole
     // tree back, and so does a run that repeats the last one's matrix; the
     // first change after unchanged runs takes back subtrees whose blocks the
-    // hedge kept.
+    // hedge kept.  Every kernel and comparison that can go on the team does.
+    const TeamThresholds usual = team_thresholds;
+    team_thresholds.work = 0.0;
     struct Case {
         int32_t nx, ny, nz, ignd, null_every;
     };
@@ -616,6 +618,7 @@ TEST_F(Multifrontal, ARunThatMeetsTheLastRunsEntriesTakesBackItsSubtreesWithTheB
             EXPECT_NE(screen().find("PIVOT(S) NUL(S)"), std::string::npos);
         }
     }
+    team_thresholds = usual;
 }
 
 TEST_F(Multifrontal, APivotRefusedInAWorkersSubtreeGivesTheOneThreadMessageAndAbandon) {
