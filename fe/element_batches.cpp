@@ -210,8 +210,7 @@ void ElementBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32
     copy_into(s.vfe, data_.vfe);
     copy_into(s.vpts, data_.vpts);
     // The state, when kept, comes from the states on the worker.
-    for (int64_t i = std::min<int64_t>(states_.nval, data_.vlong.size()) + 1; i <= data_.vlong.size(); ++i)
-        s.vlong(i) = data_.vlong(i);
+    states_.copy_past_state(data_.vlong, s.vlong.view());
     // The block that levint left in vint: shared with the previous staged
     // element when it is the same record of the same type.
     const bool same = block != 0 && block == last_block_ && c.type == last_type_ && blocks_used_ > 0 &&

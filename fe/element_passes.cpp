@@ -87,10 +87,9 @@ void ElementPass::stage(const ElementCall &c, int32_t record) {
     copy_into(s.in_vdle, work_.vdle);
     copy_into(s.in_vfe, work_.vfe);
     copy_into(s.in_vpts, work_.vpts);
-    // The state, when kept, comes from the buffer on the worker.
+    // The state, when kept, comes from the states on the worker.
     if (s.in_vlong.size() != work_.vlong.size()) s.in_vlong.allocate(work_.vlong.size());
-    for (int64_t i = std::min<int64_t>(states_.nval, work_.vlong.size()) + 1; i <= work_.vlong.size(); ++i)
-        s.in_vlong(i) = work_.vlong(i);
+    states_.copy_past_state(work_.vlong, s.in_vlong.view());
     // The arrays the routine works on, sized here: the workers allocate none.
     if (s.kloce.size() != s.in_kloce.size()) s.kloce.allocate(s.in_kloce.size());
     for (auto [to, from] : {std::pair{&s.vdle, &s.in_vdle}, std::pair{&s.vfe, &s.in_vfe},

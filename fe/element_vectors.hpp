@@ -17,6 +17,14 @@ void lvlong(int32_t ie, int32_t npages, int32_t nval, FView<double> slice, int32
 // message 606.
 [[noreturn]] void ivlong(int32_t lbuf, int32_t npages, FView<double> vplas, int32_t unit);
 
+// Where element e's slice of nval values lies in pages of lbuf values
+// (lbuf >= nval > 0): its page, and its first value less one in the page.
+struct SlicePlace {
+    int32_t page = 0;
+    int64_t offset = 0;
+};
+SlicePlace slice_place(int32_t e, int32_t nval, int32_t lbuf);
+
 // The element states of one page in memory (every element's slice of nval
 // values in `buffer`, lbuf a page), read and stored in the places of lvlong
 // and evlong; each slice is its element's own, so that threads may read and
@@ -29,9 +37,9 @@ struct StateSlices {
     // Element e's slice into slice(1..nval), and back.
     void read(int32_t e, FView<double> slice) const;
     void store(int32_t e, FView<double> slice) const;
-
-  private:
-    int64_t offset(int32_t e) const;
+    // The values of `from` after the state part (all of them without kept
+    // states) into `to`, as large: what a staging copies of a work slice.
+    void copy_past_state(FView<double> from, FView<double> to) const;
 };
 
 } // namespace voran

@@ -1,5 +1,7 @@
 #include "fe/workfiles.hpp"
 
+#include "fe/element_vectors.hpp"
+
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/stop.hpp"
@@ -70,12 +72,11 @@ void lectur(int32_t unit, int32_t first_rec, FView<double> values, int32_t n) {
 
 void evlong(int32_t e, int32_t nelt, int32_t npage, int32_t nval, FView<double> values, int32_t lbuf,
             FView<double> buffer, int32_t unit) {
-    const int32_t per_page = lbuf / nval;
-    const int32_t page = (e + per_page - 1) / per_page;
-    const int32_t slot = e - (page - 1) * per_page;
-    const int64_t start = int64_t(slot - 1) * nval;
-    for (int32_t i = 1; i <= nval; ++i) buffer(start + i) = values(i);
-    if (npage > 1 && (slot == per_page || e == nelt)) ecrit(unit, page, buffer, lbuf);
+    const SlicePlace at = slice_place(e, nval, lbuf);
+    for (int32_t i = 1; i <= nval; ++i) buffer(at.offset + i) = values(i);
+    // The page goes to its record once its last slice is in.
+    const bool last_of_page = at.offset == int64_t(lbuf / nval - 1) * nval;
+    if (npage > 1 && (last_of_page || e == nelt)) ecrit(unit, at.page, buffer, lbuf);
 }
 
 namespace {
