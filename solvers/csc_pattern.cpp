@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <omp.h>
 #include <vector>
 
 namespace voran {
@@ -132,8 +133,9 @@ void askcsc_module(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t>
     add_columns(n, ndle, kloce, kjcn, kicn, vaval, {}, {}, {}, {}, {}, vke, 0, 1, acc, false);
 }
 
-int64_t kept_places(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn,
-                    FView<int32_t> kicn, tab_mul::SolverCopy &copy) {
+int64_t reserve_places(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn,
+                       tab_mul::SolverCopy &copy, bool &fresh) {
+    fresh = false;
     const int64_t lke = int64_t(ndle) * (ndle + 1) / 2;
     const int64_t entries = kjcn(n + 1) - kjcn(1);
     const auto index = static_cast<std::size_t>(e);
@@ -155,9 +157,13 @@ int64_t kept_places(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce, FV
         }
         // Room for all at once: the pages are taken only as places are
         // written, and no growth copies them (nor moves the places that
-        // the team reads).
+        // the team reads and finds).
         if (copy.places.capacity() == 0) copy.places.reserve(static_cast<std::size_t>(2 * entries));
-        copy.equations.reserve(copy.equations.size() + static_cast<std::size_t>(ndle) + 1);
+        // Grown by doubling: a reserve of just the room needed would copy
+        // the list at every element.
+        const std::size_t needed = copy.equations.size() + static_cast<std::size_t>(ndle) + 1;
+        if (copy.equations.capacity() < needed)
+            copy.equations.reserve(std::max(needed, 2 * copy.equations.capacity()));
         copy.places.resize(static_cast<std::size_t>(copy.places.size() + lke), 0u);
     } catch (const std::bad_alloc &) {
         // No memory for more places: the elements keep the marks.
@@ -169,15 +175,17 @@ int64_t kept_places(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce, FV
     copy.first_equation[index] = static_cast<int64_t>(copy.equations.size());
     copy.equations.push_back(ndle);
     for (int32_t i = 1; i <= ndle; ++i) copy.equations.push_back(kloce(i));
+    fresh = true;
+    return first;
+}
+
+void find_places_part(int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
+                      uint32_t *places, FArray<int64_t> &pa, int part, int parts) {
     // The places of add_columns: term (i, j) of column i goes to row
     // cj >= ci of module column ci when that column holds the row.
-    static CscAccumulators acc;
-    if (!acc.module.allocated() || acc.module.size() != n) acc.module.allocate(n);
-    FArray<int64_t> &pa = acc.module;
-    uint32_t *const places = copy.places.data() + first;
     for (int32_t i = 1; i <= ndle; ++i) {
         const int32_t ci = kloce(i);
-        if (ci <= 0) continue;
+        if (ci <= 0 || ci % parts != part) continue;
         const int64_t a0 = kjcn(ci), a1 = kjcn(ci + 1) - 1;
         for (int64_t q = a0; q <= a1; ++q) pa(kicn(q)) = q;
         for (int32_t j = 1; j <= ndle; ++j) {
@@ -188,6 +196,17 @@ int64_t kept_places(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce, FV
             const int64_t a = i < j ? i : j, b = i < j ? j : i;
             places[a + b * (b - 1) / 2 - 1] = static_cast<uint32_t>(q);
         }
+    }
+}
+
+int64_t kept_places(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn,
+                    FView<int32_t> kicn, tab_mul::SolverCopy &copy) {
+    bool fresh = false;
+    const int64_t first = reserve_places(e, n, ndle, kloce, kjcn, copy, fresh);
+    if (fresh) {
+        static CscAccumulators acc;
+        if (!acc.module.allocated() || acc.module.size() != n) acc.module.allocate(n);
+        find_places_part(ndle, kloce, kjcn, kicn, copy.places.data() + first, acc.module, 0, 1);
     }
     return first;
 }
@@ -226,53 +245,79 @@ void add_kept_part(int32_t ndle, FView<int32_t> kloce, const uint32_t *places, F
 }
 
 bool solver_entries_in_module(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<int64_t> kbjcn,
-                              FView<int32_t> kbicn, FView<int32_t> knb, std::vector<int64_t> &map) {
+                              FView<int32_t> kbicn, FView<int32_t> knb, std::vector<int64_t> &map, int threads) {
     // Entry (c, r) of the solver's column c is the module's entry of column
     // min(c, r), row max(c, r).  Those of column c itself are found with the
     // places of module column c; the others (r < c) are sorted by r first,
-    // and found with the places of module column r.
-    int64_t total = 0;
-    for (int32_t c = 1; c <= n; ++c) total += knb(c);
+    // and found with the places of module column r.  On a team, each
+    // thread with places of its own: every entry's place is found once,
+    // whatever the order, so the map is the same.
+    std::vector<int64_t> start(static_cast<std::size_t>(n) + 2, 0);
+    for (int32_t c = 1; c <= n; ++c)
+        start[static_cast<std::size_t>(c) + 1] = start[static_cast<std::size_t>(c)] + knb(c);
+    const int64_t total = start[static_cast<std::size_t>(n) + 1];
     map.assign(static_cast<std::size_t>(total), -1);
-    std::vector<int64_t> place(static_cast<std::size_t>(n) + 1, 0);
+    const int team = std::max(1, std::min<int>(threads, n / 4096));
+    std::vector<std::vector<int64_t>> places(static_cast<std::size_t>(team),
+                                             std::vector<int64_t>(static_cast<std::size_t>(n) + 1, 0));
+    const auto scatter = [&](std::vector<int64_t> &place, int32_t column) {
+        for (int64_t q = kjcn(column); q < kjcn(column + 1); ++q) place[static_cast<std::size_t>(kicn(q))] = q;
+    };
+    const auto module_place = [&](const std::vector<int64_t> &place, int32_t column, int32_t row) {
+        const int64_t m = place[static_cast<std::size_t>(row)];
+        return m >= kjcn(column) && m < kjcn(column + 1) && kicn(m) == row ? m : int64_t{-1};
+    };
+    // first[r + 1]: how many entries lie above the diagonal in row r.
     std::vector<int64_t> first(static_cast<std::size_t>(n) + 2, 0);
-    int64_t s = 0;
+    int outside = 0;
+#pragma omp parallel for num_threads(team) schedule(dynamic, 256) reduction(| : outside) if (team > 1)
     for (int32_t c = 1; c <= n; ++c) {
-        for (int64_t q = kjcn(c); q < kjcn(c + 1); ++q) place[static_cast<std::size_t>(kicn(q))] = q;
+        std::vector<int64_t> &place = places[static_cast<std::size_t>(omp_get_thread_num())];
+        scatter(place, c);
+        int64_t s = start[static_cast<std::size_t>(c)];
         for (int64_t q = kbjcn(c), e = q + knb(c); q < e; ++q, ++s) {
             const int32_t r = kbicn(q);
-            if (r < 1 || r > n) return false;
-            if (r >= c) {
-                const int64_t m = place[static_cast<std::size_t>(r)];
-                if (m >= kjcn(c) && m < kjcn(c + 1) && kicn(m) == r) map[static_cast<std::size_t>(s)] = m;
+            if (r < 1 || r > n) {
+                outside = 1;
+            } else if (r >= c) {
+                map[static_cast<std::size_t>(s)] = module_place(place, c, r);
             } else {
-                ++first[static_cast<std::size_t>(r) + 1];
+                __atomic_fetch_add(&first[static_cast<std::size_t>(r) + 1], 1, __ATOMIC_RELAXED);
             }
         }
     }
+    if (outside != 0) return false;
     for (int32_t r = 1; r <= n; ++r) first[static_cast<std::size_t>(r) + 1] += first[static_cast<std::size_t>(r)];
-    std::vector<int64_t> by_row(static_cast<std::size_t>(first[static_cast<std::size_t>(n) + 1]));
-    std::vector<int64_t> fill(first.begin(), first.end());
-    s = 0;
-    for (int32_t c = 1; c <= n; ++c)
-        for (int64_t q = kbjcn(c), e = q + knb(c); q < e; ++q, ++s)
-            if (kbicn(q) < c) by_row[static_cast<std::size_t>(fill[static_cast<std::size_t>(kbicn(q))]++)] = s;
-    std::vector<int32_t> column_of(static_cast<std::size_t>(total));
-    s = 0;
-    for (int32_t c = 1; c <= n; ++c)
-        for (int64_t q = 0; q < knb(c); ++q) column_of[static_cast<std::size_t>(s++)] = c;
-    for (int32_t r = 1; r <= n; ++r) {
-        for (int64_t q = kjcn(r); q < kjcn(r + 1); ++q) place[static_cast<std::size_t>(kicn(q))] = q;
-        for (int64_t t = first[static_cast<std::size_t>(r)]; t < first[static_cast<std::size_t>(r) + 1]; ++t) {
-            const auto e = static_cast<std::size_t>(by_row[static_cast<std::size_t>(t)]);
-            const int32_t c = column_of[e];
-            const int64_t m = place[static_cast<std::size_t>(c)];
-            if (m >= kjcn(r) && m < kjcn(r + 1) && kicn(m) == c) map[e] = m;
+    // The entries of each row above the diagonal (in any order) and their
+    // columns.
+    const auto above = static_cast<std::size_t>(first[static_cast<std::size_t>(n) + 1]);
+    std::vector<int64_t> by_row(above), fill(first.begin(), first.end());
+    std::vector<int32_t> column_by_row(above);
+#pragma omp parallel for num_threads(team) schedule(dynamic, 256) if (team > 1)
+    for (int32_t c = 1; c <= n; ++c) {
+        int64_t s = start[static_cast<std::size_t>(c)];
+        for (int64_t q = kbjcn(c), e = q + knb(c); q < e; ++q, ++s) {
+            const int32_t r = kbicn(q);
+            if (r >= c) continue;
+            const auto t = static_cast<std::size_t>(
+                __atomic_fetch_add(&fill[static_cast<std::size_t>(r)], 1, __ATOMIC_RELAXED));
+            by_row[t] = s;
+            column_by_row[t] = c;
         }
     }
-    for (const int64_t m : map)
-        if (m < 0) return false;
-    return true;
+#pragma omp parallel for num_threads(team) schedule(dynamic, 256) if (team > 1)
+    for (int32_t r = 1; r <= n; ++r) {
+        std::vector<int64_t> &place = places[static_cast<std::size_t>(omp_get_thread_num())];
+        scatter(place, r);
+        for (int64_t t = first[static_cast<std::size_t>(r)]; t < first[static_cast<std::size_t>(r) + 1]; ++t)
+            map[static_cast<std::size_t>(by_row[static_cast<std::size_t>(t)])] =
+                module_place(place, r, column_by_row[static_cast<std::size_t>(t)]);
+    }
+    int missing = 0;
+#pragma omp parallel for num_threads(team) reduction(| : missing) if (team > 1)
+    for (int64_t s = 0; s < total; ++s)
+        if (map[static_cast<std::size_t>(s)] < 0) missing = 1;
+    return missing == 0;
 }
 
 void gather_solver_entries(int32_t n, FView<int64_t> kbjcn, FView<int32_t> knb, FView<double> vaval,

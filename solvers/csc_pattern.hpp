@@ -63,6 +63,17 @@ void askcsc_module_kept(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce
 int64_t kept_places(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn,
                     FView<int32_t> kicn, tab_mul::SolverCopy &copy);
 
+// kept_places in two steps, for a team: reserve_places keeps element e's
+// equations and room for its places (zero: none) in element order, on the
+// calling thread, and says `fresh` when the places are still to be found;
+// find_places_part then finds those of the module columns c with
+// c % parts == part (pa: n places of a column, the part's own), so that
+// threads of distinct parts find them side by side.
+int64_t reserve_places(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn,
+                       tab_mul::SolverCopy &copy, bool &fresh);
+void find_places_part(int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn, FView<int32_t> kicn,
+                      uint32_t *places, FArray<int64_t> &pa, int part, int parts);
+
 // Adds the element's terms at their kept module places (places: its first)
 // whose module column c (that of the smaller equation of the term) has
 // c modulo parts equal to part: the part askcsc_part adds into the module
@@ -72,9 +83,11 @@ void add_kept_part(int32_t ndle, FView<int32_t> kloce, const uint32_t *places, F
 
 // map[s], for the s-th entry of the solver's matrix (its columns 1..n in
 // turn, each from kbjcn(c) on, knb(c) entries): the place of the same entry
-// in the module matrix.  False when an entry has none there.
+// in the module matrix.  False when an entry has none there.  On a team
+// of `threads`, with the same map.
 bool solver_entries_in_module(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<int64_t> kbjcn,
-                              FView<int32_t> kbicn, FView<int32_t> knb, std::vector<int64_t> &map);
+                              FView<int32_t> kbicn, FView<int32_t> knb, std::vector<int64_t> &map,
+                              int threads = 1);
 
 // The solver's matrix vmat (by kbicn position) from the module matrix, on
 // a team of `threads`.

@@ -226,44 +226,58 @@ void askcsc_ns(int32_t neq, int32_t ndle, FView<int32_t> loce, FView<double> ke,
 namespace {
 
 // A stamp of the two patterns of the symmetric sparse path (module matrix
-// and solver's matrix by original columns), in eight lanes: the long row
-// lists go four entries at a time to four lanes each, whose chains of
-// multiplications overlap (the stamp is read every assembly).
+// and solver's matrix by original columns), read every assembly: each piece
+// of columns has a stamp of its own, in eight lanes (the long row lists go
+// four entries at a time to four lanes each, whose chains of
+// multiplications overlap), found on the team; the pieces' stamps are then
+// mixed in order, so the stamp does not depend on the team.
 uint64_t pattern_stamp(int32_t n, FView<int64_t> kjcn, FView<int32_t> kicn, FView<int64_t> kbjcn,
-                       FView<int32_t> kbicn, FView<int32_t> knb) {
-    uint64_t h[8] = {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull, 0x27d4eb2f165667c5ull,
-                     0x85ebca77c2b2ae63ull, 0xff51afd7ed558ccdull, 0xc4ceb9fe1a85ec53ull, 0x94d049bb133111ebull};
+                       FView<int32_t> kbicn, FView<int32_t> knb, int threads) {
     constexpr uint64_t prime = 0x100000001b3ull;
     const auto mix = [](uint64_t &lane, uint64_t x) { lane = (lane ^ x) * prime; };
-    // count row numbers from r on into lanes l to l + 3.
-    const auto rows = [&](const int32_t *r, int64_t count, int l) {
-        uint64_t a = h[l], b = h[l + 1], c = h[l + 2], d = h[l + 3];
-        int64_t k = 0;
-        for (; k + 4 <= count; k += 4) {
-            mix(a, static_cast<uint64_t>(r[k]));
-            mix(b, static_cast<uint64_t>(r[k + 1]));
-            mix(c, static_cast<uint64_t>(r[k + 2]));
-            mix(d, static_cast<uint64_t>(r[k + 3]));
+    constexpr int32_t width = 4096;
+    const int32_t pieces = (n + width - 1) / width;
+    std::vector<uint64_t> piece_stamps(static_cast<std::size_t>(pieces), 0);
+    const int team = std::max(1, std::min(threads, pieces));
+#pragma omp parallel for num_threads(team) schedule(dynamic, 1) if (team > 1)
+    for (int32_t g = 0; g < pieces; ++g) {
+        uint64_t h[8] = {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull, 0x27d4eb2f165667c5ull,
+                         0x85ebca77c2b2ae63ull, 0xff51afd7ed558ccdull, 0xc4ceb9fe1a85ec53ull, 0x94d049bb133111ebull};
+        // count row numbers from r on into lanes l to l + 3.
+        const auto rows = [&](const int32_t *r, int64_t count, int l) {
+            uint64_t a = h[l], b = h[l + 1], c = h[l + 2], d = h[l + 3];
+            int64_t k = 0;
+            for (; k + 4 <= count; k += 4) {
+                mix(a, static_cast<uint64_t>(r[k]));
+                mix(b, static_cast<uint64_t>(r[k + 1]));
+                mix(c, static_cast<uint64_t>(r[k + 2]));
+                mix(d, static_cast<uint64_t>(r[k + 3]));
+            }
+            for (; k < count; ++k) mix(a, static_cast<uint64_t>(r[k]));
+            h[l] = a, h[l + 1] = b, h[l + 2] = c, h[l + 3] = d;
+        };
+        const int32_t c0 = g * width + 1, c1 = std::min(n, (g + 1) * width);
+        for (int32_t c = c0; c <= c1 + 1; ++c) mix(h[1], static_cast<uint64_t>(kjcn(c)));
+        const int64_t entries = kjcn(c1 + 1) - kjcn(c0);
+        if (entries > 0) {
+            (void)kicn(kjcn(c1 + 1) - 1);
+            rows(&kicn(kjcn(c0)), entries, 0);
         }
-        for (; k < count; ++k) mix(a, static_cast<uint64_t>(r[k]));
-        h[l] = a, h[l + 1] = b, h[l + 2] = c, h[l + 3] = d;
-    };
-    mix(h[0], static_cast<uint64_t>(n));
-    for (int32_t c = 1; c <= n + 1; ++c) mix(h[1], static_cast<uint64_t>(kjcn(c)));
-    const int64_t entries = kjcn(n + 1) - kjcn(1);
-    if (entries > 0) {
-        (void)kicn(kjcn(n + 1) - 1);
-        rows(&kicn(kjcn(1)), entries, 0);
-    }
-    for (int32_t c = 1; c <= n; ++c) {
-        mix(h[5], static_cast<uint64_t>(kbjcn(c)) ^ (static_cast<uint64_t>(knb(c)) << 40));
-        if (knb(c) > 0) {
-            (void)kbicn(kbjcn(c) + knb(c) - 1);
-            rows(&kbicn(kbjcn(c)), knb(c), 4);
+        for (int32_t c = c0; c <= c1; ++c) {
+            mix(h[5], static_cast<uint64_t>(kbjcn(c)) ^ (static_cast<uint64_t>(knb(c)) << 40));
+            if (knb(c) > 0) {
+                (void)kbicn(kbjcn(c) + knb(c) - 1);
+                rows(&kbicn(kbjcn(c)), knb(c), 4);
+            }
         }
+        uint64_t stamp = 0;
+        for (int l = 0; l < 8; ++l) stamp ^= h[l] * static_cast<uint64_t>(2 * l + 1);
+        piece_stamps[static_cast<std::size_t>(g)] = stamp;
     }
-    uint64_t stamp = 0;
-    for (int l = 0; l < 8; ++l) stamp ^= h[l] * static_cast<uint64_t>(2 * l + 1);
+    uint64_t stamp = 0x9e3779b97f4a7c15ull;
+    mix(stamp, static_cast<uint64_t>(n));
+    mix(stamp, static_cast<uint64_t>(kjcn(1)));
+    for (const uint64_t p : piece_stamps) mix(stamp, p);
     return stamp;
 }
 
@@ -319,14 +333,14 @@ void assemo(const Rgdt &rgdt, const AssemblyModel &m, int32_t flag, AssemblyWork
     tab_mul::SolverCopy &copy = tab_mul::solver_copy;
     const int threads = solver_threads();
     if (nsym == 0 && types::isolv == 1 && (flag == 0 || flag == 1)) {
-        const uint64_t stamp = pattern_stamp(neq, kjcn, kicn, pat1, pat2, knb);
+        const uint64_t stamp = pattern_stamp(neq, kjcn, kicn, pat1, pat2, knb, threads);
         if (copy.assemblies == 0 || copy.stamp != stamp) {
             copy = tab_mul::SolverCopy();
             copy.stamp = stamp;
         }
         if (++copy.assemblies >= 2 && !copy.tried) {
             copy.tried = true;
-            copy.usable = solver_entries_in_module(neq, kjcn, kicn, pat1, pat2, knb, copy.map);
+            copy.usable = solver_entries_in_module(neq, kjcn, kicn, pat1, pat2, knb, copy.map, threads);
             if (!copy.usable) std::vector<int64_t>().swap(copy.map);
         }
         copying = copy.usable;
@@ -358,17 +372,27 @@ void assemo(const Rgdt &rgdt, const AssemblyModel &m, int32_t flag, AssemblyWork
     // How the team adds each element computed side by side, set in element
     // order as `add` would: at its kept module places (the first), with the
     // module matrix's marks, or with both matrices' marks.
+    // The places reserved for an element at its first addition are found
+    // by the team, each part those of its columns, before it adds there.
     constexpr int64_t kModuleMarks = -1, kBothMarks = -2;
     std::vector<int64_t> route;
+    std::vector<uint8_t> places_to_find;
     TeamAddition team;
     if (nsym == 0) {
         team.handed = [&](int32_t e, int32_t ndle, FView<int32_t> loce, const std::function<void()> &add_before) {
-            if (route.size() <= static_cast<std::size_t>(e)) route.resize(static_cast<std::size_t>(e) + 1, kBothMarks);
-            int64_t &r = route[static_cast<std::size_t>(e)];
+            const auto index = static_cast<std::size_t>(e);
+            if (route.size() <= index) {
+                route.resize(index + 1, kBothMarks);
+                places_to_find.resize(index + 1, 0);
+            }
+            int64_t &r = route[index];
+            places_to_find[index] = 0;
             if (copying) {
                 if (!repeats_an_equation(ndle, loce, copy, neq)) {
-                    const int64_t first = kept_places(e, neq, ndle, loce, kjcn, kicn, copy);
+                    bool fresh = false;
+                    const int64_t first = reserve_places(e, neq, ndle, loce, kjcn, copy, fresh);
                     r = first >= 0 ? first : kModuleMarks;
+                    places_to_find[index] = fresh ? 1 : 0;
                     return;
                 }
                 // The copy is taken once the elements before this one are in.
@@ -380,9 +404,13 @@ void assemo(const Rgdt &rgdt, const AssemblyModel &m, int32_t flag, AssemblyWork
         };
         team.share = [&](int32_t e, int32_t ndle, FView<int32_t> loce, FView<double> ke, int part, int parts) {
             const int64_t r = route[static_cast<std::size_t>(e)];
-            if (r >= 0)
-                add_kept_part(ndle, loce, copy.places.data() + r, vaval, ke, part, parts);
-            else
+            if (r >= 0) {
+                uint32_t *const places = copy.places.data() + r;
+                if (places_to_find[static_cast<std::size_t>(e)] != 0)
+                    find_places_part(ndle, loce, kjcn, kicn, places,
+                                     parts_acc.at(static_cast<std::size_t>(part)).module, part, parts);
+                add_kept_part(ndle, loce, places, vaval, ke, part, parts);
+            } else
                 askcsc_part(neq, ndle, loce, kjcn, kicn, vaval, pat1, pat2, vmat, knb, kp1, ke, part, parts,
                             parts_acc.at(static_cast<std::size_t>(part)), r == kBothMarks);
         };

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -192,6 +193,20 @@ TEST_F(SparseAssembly, KeptPlacesAreSharedByTheColumnPartsOfTheMarks) {
         for (int32_t i = 1; i <= 4; ++i) loce(i) = list[size_t(i - 1)];
         const int64_t first = kept_places(++e, neq, 4, loce.view(), kjcn.view(), kicn.view(), copy);
         ASSERT_GE(first, 0);
+        // Reserved, then found by the parts side by side: the same places.
+        for (int parts : {2, 3}) {
+            tab_mul::SolverCopy reserved;
+            bool fresh = false;
+            const int64_t at = reserve_places(e, neq, 4, loce.view(), kjcn.view(), reserved, fresh);
+            ASSERT_TRUE(fresh);
+            ASSERT_EQ(at, 0);
+            for (int part = 0; part < parts; ++part) {
+                FArray<int64_t> pa(neq);
+                find_places_part(4, loce.view(), kjcn.view(), kicn.view(), reserved.places.data(), pa, part, parts);
+            }
+            for (int64_t k = 0; k < 10; ++k)
+                ASSERT_EQ(reserved.places[size_t(k)], copy.places[size_t(first + k)]) << "term " << k + 1;
+        }
         for (int parts : {1, 2, 3, 5}) {
             FArray<double> whole(entries);
             for (int part = 0; part < parts; ++part) {
@@ -213,6 +228,57 @@ TEST_F(SparseAssembly, KeptPlacesAreSharedByTheColumnPartsOfTheMarks) {
             askcsc_module(neq, 4, loce.view(), kjcn.view(), kicn.view(), all.view(), vke.view());
             for (int64_t q = 1; q <= entries; ++q) ASSERT_EQ(whole(q), all(q)) << q;
         }
+    }
+}
+
+TEST_F(SparseAssembly, SolverEntriesAreFoundInTheModuleMatrixOnAnyTeam) {
+    // A band of half-width 3 over n equations: the module holds the lower
+    // triangle by columns; the solver's matrix holds each pair once, in the
+    // column of either equation, its rows out of order.  Every solver entry
+    // must map to the module entry of column min(c, r), row max(c, r).
+    const int32_t n = 20000, band = 3;
+    std::vector<int64_t> jcn(size_t(n) + 2, 1), bjcn(size_t(n) + 2, 1);
+    std::vector<int32_t> icn, bicn;
+    std::vector<std::vector<int32_t>> solver_rows(size_t(n) + 1);
+    for (int32_t c = 1; c <= n; ++c) {
+        for (int32_t r = c; r <= std::min(n, c + band); ++r) {
+            icn.push_back(r);
+            const bool in_lower = (c * 7 + r) % 2 == 0;
+            solver_rows[size_t(in_lower ? c : r)].push_back(in_lower ? r : c);
+        }
+        jcn[size_t(c) + 1] = int64_t(icn.size()) + 1;
+    }
+    std::vector<int32_t> nb(size_t(n) + 1, 0);
+    for (int32_t c = 1; c <= n; ++c) {
+        std::vector<int32_t> &rows = solver_rows[size_t(c)];
+        std::reverse(rows.begin(), rows.end());
+        bjcn[size_t(c)] = int64_t(bicn.size()) + 1;
+        nb[size_t(c)] = int32_t(rows.size());
+        bicn.insert(bicn.end(), rows.begin(), rows.end());
+    }
+    const FView<int64_t> kjcn(jcn.data() + 1, n + 1), kbjcn(bjcn.data() + 1, n + 1);
+    const FView<int32_t> kicn(icn.data(), int64_t(icn.size())), kbicn(bicn.data(), int64_t(bicn.size()));
+    const FView<int32_t> knb(nb.data() + 1, n);
+    for (int threads : {1, 2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        std::vector<int64_t> map;
+        ASSERT_TRUE(solver_entries_in_module(n, kjcn, kicn, kbjcn, kbicn, knb, map, threads));
+        ASSERT_EQ(map.size(), bicn.size());
+        size_t s = 0;
+        for (int32_t c = 1; c <= n; ++c)
+            for (int64_t q = kbjcn(c); q < kbjcn(c) + knb(c); ++q, ++s) {
+                const int32_t r = kbicn(q), lo = std::min(c, r), hi = std::max(c, r);
+                ASSERT_GE(map[s], kjcn(lo)) << c << "," << r;
+                ASSERT_LT(map[s], kjcn(lo + 1)) << c << "," << r;
+                ASSERT_EQ(kicn(map[s]), hi) << c << "," << r;
+            }
+    }
+    // An entry the module lacks (a row out of the band) leaves no map.
+    bicn[bicn.size() - 1] = 1;
+    const FView<int32_t> wider(bicn.data(), int64_t(bicn.size()));
+    for (int threads : {1, 3}) {
+        std::vector<int64_t> map;
+        EXPECT_FALSE(solver_entries_in_module(n, kjcn, kicn, kbjcn, wider, knb, map, threads)) << threads;
     }
 }
 
