@@ -45,9 +45,10 @@ FrontFactor front_factor(FView<int32_t> kbicn, FView<double> vbaval, int64_t lp,
 // The products with L21 in a large front go by tiles of call_height rows
 // (forward) or dense_tile columns (backward), one BLAS call a tile whatever
 // the number of threads, so that the bits do not depend on it; the tiles go
-// on the team as product_team says.
-
-int solve_team(const FrontFactor &f, int threads) { return product_team(double(f.nr - f.npe) * f.npe, threads); }
+// on the team as solve_team says.  A solve reads each factor entry once,
+// from memory: the team reads a front of an eighth of product_team's
+// entries enough faster than one thread to repay its wake.
+int solve_team(const FrontFactor &f, int threads) { return product_team(8.0 * double(f.nr - f.npe) * f.npe, threads); }
 
 // Where a front's forward updates go: the rows of the positions lo..hi (the
 // subtree being solved, or every row) are updated at once; the others are
