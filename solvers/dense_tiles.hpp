@@ -29,12 +29,13 @@ int tile_of(int order);
 // What starts a team: a kernel of `work` multiply-adds or more, and for the
 // clearing, extend-add and copies a front (or child block) of `order` rows
 // or more.  Below them, waking the threads (every one at each barrier)
-// costs about what they save, and much more on a machine that other jobs
-// keep busy.  Tests lower them so that small models use the team; the
-// results do not depend on them.
+// costs about what they save; the default team leaves out the cores that
+// other jobs keep busy, where a wait would cost much more.  Tests lower
+// them so that small models use the team; the results do not depend on
+// them.
 struct TeamThresholds {
-    double work = 16.0e6;
-    int order = 1024;
+    double work = 4.0e6;
+    int order = 512;
 };
 inline TeamThresholds team_thresholds;
 

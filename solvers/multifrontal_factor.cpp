@@ -258,7 +258,8 @@ class Factorisation {
         mulb_stop(lines);
     }
     bool measure_tree();
-    std::vector<Subtree> plan_subtrees(int32_t kb, int32_t ke);
+    // later: a plan after the walk's pages are mapped.
+    std::vector<Subtree> plan_subtrees(int32_t kb, int32_t ke, bool later);
     bool fits(const std::vector<Subtree> &subs, int32_t kb, int32_t ke,
               const std::vector<std::pair<int64_t, int64_t>> &stack0) const;
     bool factorise_subtrees(std::vector<Subtree> &subs);
@@ -1131,12 +1132,14 @@ bool Factorisation::measure_tree() {
 
 // The subtrees of fronts kb..ke (a block of records out of core, the whole
 // tree in memory) for the workers, from the walk's state before front kb.
-std::vector<Subtree> Factorisation::plan_subtrees(int32_t kb, int32_t ke) {
+std::vector<Subtree> Factorisation::plan_subtrees(int32_t kb, int32_t ke, bool later) {
     const FrontSizes &t = front_sizes;
     const auto &cost = t.cost;
     const auto &first = t.tree.first;
-    res_i_[kb] = 1;
-    res_r_[kb] = 1;
+    // From the places of front kb's records: 1 at a block's start, where
+    // the walk is at a later plan.
+    res_i_[kb] = klptn_(kb);
+    res_r_[kb] = kaptn_(kb);
     for (int32_t k = kb; k <= ke; ++k) {
         const int64_t p = t.npiv[k], ncb = t.order[k] - p;
         res_i_[k + 1] = res_i_[k] + t.order[k] + 2;
@@ -1150,9 +1153,10 @@ std::vector<Subtree> Factorisation::plan_subtrees(int32_t kb, int32_t ke) {
     // memory that the workers may use: in memory a quarter of the work
     // arrays, whose pages the walk maps only after the workers have
     // released theirs; out of core, where the work space is a block's and
-    // the workers keep their arrays, a twentieth.  At least 32 MB of reals
-    // and of integers.
-    const int64_t part = io_ ? 20 : 4;
+    // the workers keep their arrays, a twentieth; in a later plan, whose
+    // workers' arrays come on top of the walk's pages, a hundredth.  At
+    // least 32 MB of reals and of integers.
+    const int64_t part = later ? 100 : io_ ? 20 : 4;
     const int64_t budget_i = std::max<int64_t>(kbicn_.size() / part, int64_t(1) << 23);
     const int64_t budget_r = std::max<int64_t>(vbaval_.size() / part, int64_t(1) << 22);
     const int64_t limit_i = budget_i / threads_, limit_r = budget_r / threads_;
@@ -1196,8 +1200,18 @@ std::vector<Subtree> Factorisation::plan_subtrees(int32_t kb, int32_t ke) {
     }
     std::reverse(stack0.begin(), stack0.end());
     // The walk's fronts must fit above the subtrees still to place: give the
-    // last subtrees back to the walk until they do.
-    while (!subs.empty() && !fits(subs, kb, ke, stack0)) subs.pop_back();
+    // last subtrees back to the walk until they do (the longest first
+    // subtrees found to fit, by halving).
+    if (!fits(subs, kb, ke, stack0)) {
+        std::size_t fit = 0, fail = subs.size();
+        std::vector<Subtree> first;
+        while (fail - fit > 1) {
+            const std::size_t mid = (fit + fail) / 2;
+            first.assign(subs.begin(), subs.begin() + static_cast<std::ptrdiff_t>(mid));
+            (fits(first, kb, ke, stack0) ? fit : fail) = mid;
+        }
+        subs.resize(fit);
+    }
     if (subs.size() < 2) return {};
     int64_t park = res_r_[subs.back().k1 + 1];
     for (Subtree &s : subs) {
@@ -1361,10 +1375,17 @@ void Factorisation::run() {
     int32_t cr = 1, ci = 1, block = 1;
 
     // The subtrees of each block of records (in memory: of the whole tree)
-    // go to the workers when the walk reaches the block.
+    // go to the workers when the walk reaches the block.  In memory the
+    // walk plans again from the front after the last subtree placed: the
+    // subtrees given back because the walk's fronts would not have fitted
+    // above the workers' records then go to the workers in turn (a few
+    // plans at most, each of which costs a walk over the fronts left).
+    constexpr int kMostPlans = 16;
     const bool plan = threads_ > 1 && measure_tree();
     std::vector<Subtree> subs;
     std::size_t next = 0;
+    int plans = 0;
+    bool plan_again = false;
     subtrees_of_last_run = 0;
 
     for (int32_t k = 1; k <= nphase; ++k) {
@@ -1375,12 +1396,17 @@ void Factorisation::run() {
             kaptn_(k) = 1;
             ++block;
         }
-        if (plan && (k == 1 || new_block)) {
-            subs = plan_subtrees(k, front_sizes.block_end[k]);
+        if (plan && (k == 1 || new_block || plan_again)) {
+            subs = plan_subtrees(k, front_sizes.block_end[k], plan_again);
+            ++plans;
             // The workers' records and parks go below the stack where the
             // plan put it.
             if (!subs.empty() && top_r_ >= bottom_r_) move_real_stack();
             if (!subs.empty() && !factorise_subtrees(subs)) subs.clear();
+            // A later plan's workers give their arrays back at once: the
+            // walk's pages are mapped already.
+            if (plan_again) workers_ = WorkerArrays();
+            plan_again = false;
             subtrees_of_last_run += static_cast<int32_t>(subs.size());
             next = 0;
             floor_r_ = subs.empty() ? 0 : res_r_[subs.back().k1 + 1] - 1 + parked(subs);
@@ -1399,7 +1425,10 @@ void Factorisation::run() {
             const Subtree &s = subs[next];
             if (!s.failed) {
                 place_subtree(s);
-                if (++next == subs.size()) floor_r_ = 0;
+                if (++next == subs.size()) {
+                    floor_r_ = 0;
+                    plan_again = !io_ && plans < kMostPlans && s.k1 < nphase;
+                }
                 for (int32_t t = s.k0; t <= s.k1; ++t) fnode += std::abs(kne_(t));
                 k = s.k1;
                 continue;
