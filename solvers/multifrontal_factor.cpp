@@ -146,6 +146,28 @@ void muld(int64_t m, FView<int32_t> src, FView<int32_t> dst) {
     for (int64_t i = m; i >= 1; --i) dst(i) = src(i);
 }
 
+void move_reals_up(double *v, int64_t from, int64_t to, int64_t len, int threads) {
+    const int64_t shift = to - from;
+    if (len <= 0 || shift == 0) return;
+    if (shift < 0) {
+        std::memmove(v + to, v + from, static_cast<std::size_t>(len) * sizeof(double));
+        return;
+    }
+    // From the top down, by stretches of at most `shift` values: a stretch's
+    // place lies above every value not yet moved, and apart from its own.
+    constexpr int64_t piece = int64_t(1) << 16;
+    for (int64_t hi = len; hi > 0;) {
+        const int64_t lo = std::max<int64_t>(0, hi - shift), pieces = (hi - lo + piece - 1) / piece;
+        const int team = pieces >= 8 ? threads : 1;
+#pragma omp parallel for num_threads(team) schedule(static) if (team > 1)
+        for (int64_t p = 0; p < pieces; ++p) {
+            const int64_t a = lo + p * piece, b = std::min(hi, a + piece);
+            std::memcpy(v + to + a, v + from + a, static_cast<std::size_t>(b - a) * sizeof(double));
+        }
+        hi = lo;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The factorisation
 // ---------------------------------------------------------------------------
@@ -315,16 +337,7 @@ void Factorisation::move_integer_stack() {
 void Factorisation::move_real_stack() {
     const int64_t len = top_r_ - bottom_r_ + 1;
     const int64_t dest = rcur_ - len;
-    if (len > 0 && dest != bottom_r_) {
-        double *v = vbaval_.data() - vbaval_.lower();
-        if (dest <= top_r_) {
-            // Overlapping move to higher places: from the top down.
-            for (int64_t t = len - 1; t >= 0; --t) v[dest + t] = v[bottom_r_ + t];
-        } else {
-            const int l = static_cast<int>(len), one = 1;
-            dcopy_(&l, v + bottom_r_, &one, v + dest, &one);
-        }
-    }
+    if (len > 0 && dest != bottom_r_) move_reals_up(vbaval_.data() - vbaval_.lower(), bottom_r_, dest, len, threads_);
     top_r_ = rcur_ - 1;
     bottom_r_ = rcur_ - len;
 }

@@ -47,5 +47,9 @@ void mulc2(FView<int32_t> key, int32_t &finger, FView<int32_t> next, int32_t &he
 void rmchain3(int32_t &head, FView<int32_t> next, FView<int32_t> prev, int32_t x);
 // dst(i) = src(i) for i = m down to 1 (a move to higher places of one array).
 void muld(int64_t m, FView<int32_t> src, FView<int32_t> dst);
+// v[to .. to + len - 1] = v[from .. from + len - 1], the two ranges possibly
+// overlapping; a move to higher places by long stretches on a team of
+// `threads`.
+void move_reals_up(double *v, int64_t from, int64_t to, int64_t len, int threads);
 
 } // namespace voran

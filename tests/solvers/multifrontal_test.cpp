@@ -1016,6 +1016,22 @@ TEST(MultifrontalLists, MuldMovesAnOverlappingSectionUp) {
     EXPECT_EQ(std::vector<int32_t>(a.data(), a.data() + 7), (std::vector<int32_t>{1, 2, 1, 2, 3, 4, 5}));
 }
 
+TEST(MultifrontalLists, RealsMoveUpOrDownOverTheirOwnPlacesOnAnyTeam) {
+    // Shifts shorter than the stretch (many overlapping stretches), longer
+    // than it (no overlap), and down; long enough for the team.
+    const int64_t len = 1'000'003;
+    for (const int64_t shift : {int64_t{7}, int64_t{300'001}, len + 5, int64_t{-9}})
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(::testing::Message() << "shift " << shift << ", threads " << threads);
+            const int64_t from = 20, to = from + shift;
+            std::vector<double> v(static_cast<std::size_t>(len + std::max<int64_t>(to, from) + 20), -1.0);
+            for (int64_t i = 0; i < len; ++i) v[static_cast<std::size_t>(from + i)] = double(i);
+            move_reals_up(v.data(), from, to, len, threads);
+            for (int64_t i = 0; i < len; ++i) ASSERT_EQ(v[static_cast<std::size_t>(to + i)], double(i)) << i;
+            EXPECT_EQ(v[static_cast<std::size_t>(to + len)], shift > 0 ? -1.0 : double(len + shift));
+        }
+}
+
 // --- out-of-core estimate and factor files ----------------------------------
 
 TEST(OutOfCoreEstimate, BlocksGrowWhileTheirRealsStayWithinTheLargestFront) {
