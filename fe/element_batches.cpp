@@ -159,10 +159,43 @@ ElementBatch::ElementBatch(int32_t icod, bool threaded, int64_t ke_size, int64_t
     threads_ = threaded && option ? solver_threads() : 1;
     if (threads_ <= 1) return;
     capacity_ = threads_ * kPerThread;
-    slots_.reserve(static_cast<std::size_t>(capacity_));
+    if (!kept_slots_held) {
+        kept_slots_held = holds_kept_slots_ = true;
+        slots_ = &kept_slots();
+    }
+    slots_->reserve(static_cast<std::size_t>(capacity_));
 }
 
-ElementBatch::~ElementBatch() = default;
+ElementBatch::~ElementBatch() {
+    if (holds_kept_slots_) kept_slots_held = false;
+}
+
+ElementBatch::Slots &ElementBatch::kept_slots() {
+    static Slots kept;
+    return kept;
+}
+
+bool ElementBatch::kept_slots_held = false;
+
+void ElementBatch::size_slot(Slot &s) const {
+    const auto sized = [](auto &a, int64_t n) {
+        if (!a.allocated() || a.size() != n) a.allocate(n);
+    };
+    sized(s.vcore, core_size_);
+    sized(s.vke, ke_size_);
+    sized(s.kloce, loce_size_);
+    sized(s.krep, crep.positions.size());
+    sized(s.vrep, crep.angles.size());
+    sized(s.vdle, std::max<int64_t>(data_.vdle.size(), 1));
+    sized(s.vfe, std::max<int64_t>(data_.vfe.size(), 1));
+    sized(s.vpts, std::max<int64_t>(data_.vpts.size(), 1));
+    sized(s.vlong, std::max<int64_t>(data_.vlong.size(), 1));
+    sized(s.kloce0, s.kloce.size());
+    sized(s.dle0, s.vdle.size());
+    sized(s.fe0, s.vfe.size());
+    sized(s.pts0, s.vpts.size());
+    sized(s.long0, s.vlong.size());
+}
 
 bool ElementBatch::accepts(std::string_view type, FView<int32_t> kprop) const {
     if (threads_ <= 1) return false;
@@ -176,25 +209,10 @@ bool ElementBatch::accepts(std::string_view type, FView<int32_t> kprop) const {
 
 void ElementBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_t npi, int64_t lke, int32_t block,
                          FView<double> vcore, FView<int32_t> kloce, FView<double> vint) {
-    if (static_cast<int32_t>(slots_.size()) <= staged_) {
-        auto s = std::make_unique<Slot>();
-        s->vcore.allocate(core_size_);
-        s->vke.allocate(ke_size_);
-        s->kloce.allocate(loce_size_);
-        s->krep.allocate(crep.positions.size());
-        s->vrep.allocate(crep.angles.size());
-        s->vdle.allocate(std::max<int64_t>(data_.vdle.size(), 1));
-        s->vfe.allocate(std::max<int64_t>(data_.vfe.size(), 1));
-        s->vpts.allocate(std::max<int64_t>(data_.vpts.size(), 1));
-        s->vlong.allocate(std::max<int64_t>(data_.vlong.size(), 1));
-        s->kloce0 = s->kloce;
-        s->dle0 = s->vdle;
-        s->fe0 = s->vfe;
-        s->pts0 = s->vpts;
-        s->long0 = s->vlong;
-        slots_.push_back(std::move(s));
-    }
-    Slot &s = *slots_[static_cast<std::size_t>(staged_++)];
+    Slots &slots = *slots_;
+    if (static_cast<int32_t>(slots.size()) <= staged_) slots.push_back(std::make_unique<Slot>());
+    Slot &s = *slots[static_cast<std::size_t>(staged_++)];
+    size_slot(s);
     s.call = c;
     s.nnel = nnel;
     s.ndle = ndle;
@@ -261,7 +279,7 @@ void ElementBatch::share_up_to(int32_t to) {
     {
         const int part = omp_get_thread_num(), parts = omp_get_num_threads();
         for (int32_t k = from; k < to; ++k) {
-            Slot &s = *slots_[static_cast<std::size_t>(k)];
+            Slot &s = *(*slots_)[static_cast<std::size_t>(k)];
             (*share_)(s.call.ie, s.call.idle, s.kloce.view(), s.vke.view(), part, parts);
         }
     }
@@ -277,7 +295,7 @@ void ElementBatch::flush(const Done &done, const Share &share) {
     shared_to_ = 0;
 #pragma omp parallel for num_threads(threads_) schedule(dynamic, 1) if (n > 1)
     for (int32_t k = 0; k < n; ++k) {
-        Slot &s = *slots_[static_cast<std::size_t>(k)];
+        Slot &s = *(*slots_)[static_cast<std::size_t>(k)];
         io_refuse_on_this_thread(true);
         const ElementCall staged = s.call;
         // The element's equation numbers, values, vector, point values and
@@ -324,7 +342,7 @@ void ElementBatch::flush(const Done &done, const Share &share) {
     FArray<double> next_slice;
     bool next_read = keeps_states() && slice_read_;
     if (data_.vlong.size() > 0 && !keeps_states()) {
-        const Slot &last = *slots_[static_cast<std::size_t>(n - 1)];
+        const Slot &last = *(*slots_)[static_cast<std::size_t>(n - 1)];
         for (int64_t i = 1; i <= data_.vlong.size() && !next_read; ++i)
             next_read = std::memcmp(&data_.vlong(i), &last.long0(i), sizeof(double)) != 0;
         if (next_read) {
@@ -333,7 +351,7 @@ void ElementBatch::flush(const Done &done, const Share &share) {
         }
     }
     for (int32_t k = 0; k < n; ++k) {
-        Slot &s = *slots_[static_cast<std::size_t>(k)];
+        Slot &s = *(*slots_)[static_cast<std::size_t>(k)];
         if (!s.done) {
             share_up_to(k);
             // On this thread, with the element's local frames in crep and its
