@@ -159,7 +159,7 @@ void move_reals_up(double *v, int64_t from, int64_t to, int64_t len, int threads
     for (int64_t hi = len; hi > 0;) {
         const int64_t lo = std::max<int64_t>(0, hi - shift), pieces = (hi - lo + piece - 1) / piece;
         const int team = pieces >= 8 ? threads : 1;
-#pragma omp parallel for num_threads(team) schedule(static) if (team > 1)
+#pragma omp parallel for num_threads(team) schedule(dynamic, 1) if (team > 1)
         for (int64_t p = 0; p < pieces; ++p) {
             const int64_t a = lo + p * piece, b = std::min(hi, a + piece);
             std::memcpy(v + to + a, v + from + a, static_cast<std::size_t>(b - a) * sizeof(double));
