@@ -159,23 +159,10 @@ ElementBatch::ElementBatch(int32_t icod, bool threaded, int64_t ke_size, int64_t
     threads_ = threaded && option ? solver_threads() : 1;
     if (threads_ <= 1) return;
     capacity_ = threads_ * kPerThread;
-    if (!kept_slots_held) {
-        kept_slots_held = holds_kept_slots_ = true;
-        slots_ = &kept_slots();
-    }
-    slots_->reserve(static_cast<std::size_t>(capacity_));
+    slots_.take();
 }
 
-ElementBatch::~ElementBatch() {
-    if (holds_kept_slots_) kept_slots_held = false;
-}
-
-ElementBatch::Slots &ElementBatch::kept_slots() {
-    static Slots kept;
-    return kept;
-}
-
-bool ElementBatch::kept_slots_held = false;
+ElementBatch::~ElementBatch() = default;
 
 void ElementBatch::size_slot(Slot &s) const {
     const auto sized = [](auto &a, int64_t n) {
@@ -209,9 +196,7 @@ bool ElementBatch::accepts(std::string_view type, FView<int32_t> kprop) const {
 
 void ElementBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_t npi, int64_t lke, int32_t block,
                          FView<double> vcore, FView<int32_t> kloce, FView<double> vint) {
-    Slots &slots = *slots_;
-    if (static_cast<int32_t>(slots.size()) <= staged_) slots.push_back(std::make_unique<Slot>());
-    Slot &s = *slots[static_cast<std::size_t>(staged_++)];
+    Slot &s = slots_.at(staged_++);
     size_slot(s);
     s.call = c;
     s.nnel = nnel;
@@ -279,7 +264,7 @@ void ElementBatch::share_up_to(int32_t to) {
     {
         const int part = omp_get_thread_num(), parts = omp_get_num_threads();
         for (int32_t k = from; k < to; ++k) {
-            Slot &s = *(*slots_)[static_cast<std::size_t>(k)];
+            Slot &s = slots_.at(k);
             (*share_)(s.call.ie, s.call.idle, s.kloce.view(), s.vke.view(), part, parts);
         }
     }
@@ -295,7 +280,7 @@ void ElementBatch::flush(const Done &done, const Share &share) {
     shared_to_ = 0;
 #pragma omp parallel for num_threads(threads_) schedule(dynamic, 1) if (n > 1)
     for (int32_t k = 0; k < n; ++k) {
-        Slot &s = *(*slots_)[static_cast<std::size_t>(k)];
+        Slot &s = slots_.at(k);
         io_refuse_on_this_thread(true);
         const ElementCall staged = s.call;
         // The element's equation numbers, values, vector, point values and
@@ -342,7 +327,7 @@ void ElementBatch::flush(const Done &done, const Share &share) {
     FArray<double> next_slice;
     bool next_read = keeps_states() && slice_read_;
     if (data_.vlong.size() > 0 && !keeps_states()) {
-        const Slot &last = *(*slots_)[static_cast<std::size_t>(n - 1)];
+        const Slot &last = slots_.at(n - 1);
         for (int64_t i = 1; i <= data_.vlong.size() && !next_read; ++i)
             next_read = std::memcmp(&data_.vlong(i), &last.long0(i), sizeof(double)) != 0;
         if (next_read) {
@@ -351,7 +336,7 @@ void ElementBatch::flush(const Done &done, const Share &share) {
         }
     }
     for (int32_t k = 0; k < n; ++k) {
-        Slot &s = *(*slots_)[static_cast<std::size_t>(k)];
+        Slot &s = slots_.at(k);
         if (!s.done) {
             share_up_to(k);
             // On this thread, with the element's local frames in crep and its

@@ -108,15 +108,8 @@ class ElementBatch {
     const Share *share_ = nullptr;
     int32_t shared_to_ = 0, handing_ = 0;
     void share_up_to(int32_t to);
-    // The slots: those kept from one batch to the next (a batch runs on the
-    // calling thread and the next one finds them sized, their pages mapped),
-    // or the batch's own while another batch holds those.
-    using Slots = std::vector<std::unique_ptr<Slot>>;
-    static Slots &kept_slots();
-    static bool kept_slots_held;
-    Slots own_slots_;
-    Slots *slots_ = &own_slots_;
-    bool holds_kept_slots_ = false;
+    // The slots, sized again only when a batch's arrays differ.
+    KeptSlots<Slot> slots_;
     // The slot's arrays sized for this batch.
     void size_slot(Slot &s) const;
     // Integration blocks of the batch: consecutive elements of one block

@@ -59,6 +59,7 @@ ElementPass::ElementPass(bool threaded, const WorkArrays &work) : work_(work) {
     threads_ = threaded ? solver_threads() : 1;
     if (threads_ <= 1) return;
     capacity_ = threads_ * kPerThread;
+    slots_.take();
     // One element matrix scratch a thread: the passes staged write none.
     scratch_.resize(static_cast<std::size_t>(threads_));
     for (FArray<double> &a : scratch_) a.allocate(std::max<int64_t>(work_.vke.size(), 1));
@@ -75,11 +76,7 @@ bool ElementPass::result_on_team(std::string_view type, FView<int32_t> kprop, in
 }
 
 void ElementPass::stage(const ElementCall &c, int32_t record) {
-    std::vector<std::unique_ptr<Slot>> &slots_ = slots();
-    if (static_cast<int32_t>(slots_.size()) <= staged_) {
-        slots_.push_back(std::make_unique<Slot>());
-    }
-    Slot &s = *slots_[static_cast<std::size_t>(staged_++)];
+    Slot &s = slots_.at(staged_++);
     s.call = c;
     s.done = false;
     copy_into(s.in_kloce, work_.kloce);
@@ -150,20 +147,15 @@ void ElementPass::restore_work(const Slot &s) const {
     copy_back(work_.vlong, s.vlong);
 }
 
-std::vector<std::unique_ptr<ElementPass::Slot>> &ElementPass::slots() {
-    static std::vector<std::unique_ptr<Slot>> kept;
-    return kept;
-}
 
 void ElementPass::flush(const Done &done) {
     if (staged_ == 0) return;
-    std::vector<std::unique_ptr<Slot>> &slots_ = slots();
 
     const int32_t n = staged_;
     const int team = std::min<int>(threads_, (n + kLeastPerThread - 1) / kLeastPerThread);
 #pragma omp parallel for num_threads(team) schedule(dynamic, 1) if (team > 1)
     for (int32_t k = 0; k < n; ++k) {
-        Slot &s = *slots_[static_cast<std::size_t>(k)];
+        Slot &s = slots_.at(k);
         io_refuse_on_this_thread(true);
         try {
             compute(s, scratch_[static_cast<std::size_t>(omp_get_thread_num())].view());
@@ -174,7 +166,7 @@ void ElementPass::flush(const Done &done) {
         io_refuse_on_this_thread(false);
     }
     for (int32_t k = 0; k < n; ++k) {
-        Slot &s = *slots_[static_cast<std::size_t>(k)];
+        Slot &s = slots_.at(k);
         if (!s.done) {
             // On this thread, with the records of the element's localisation
             // as the one-thread loop has them: the stop (if any) happens

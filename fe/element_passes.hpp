@@ -85,9 +85,8 @@ class ElementPass {
     WorkArrays work_;
     StateSlices states_;
     int32_t capacity_ = 0, staged_ = 0;
-    // The slots, kept from one pass to the next (a pass runs on the calling
-    // thread, one at a time): a pass then allocates nothing.
-    static std::vector<std::unique_ptr<Slot>> &slots();
+    // The slots: a pass that stages then allocates nothing.
+    KeptSlots<Slot> slots_;
     std::vector<FArray<double>> scratch_;
     std::vector<std::vector<double>> blocks_;
     int32_t blocks_used_ = 0, last_record_ = -1;

@@ -5,6 +5,8 @@
 #include "kernel/array.hpp"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace voran {
 
@@ -40,6 +42,45 @@ struct StateSlices {
     // The values of `from` after the state part (all of them without kept
     // states) into `to`, as large: what a staging copies of a work slice.
     void copy_past_state(FView<double> from, FView<double> to) const;
+};
+
+// The slots of a loop that stages elements to compute them side by side,
+// kept from one loop to the next: loops run on the calling thread, one
+// after another, so the next finds its slots made, their pages mapped.  A
+// loop takes them (take) only when it stages; one that does while another
+// holds them has slots of its own.
+template <class Slot> class KeptSlots {
+  public:
+    KeptSlots() = default;
+    KeptSlots(const KeptSlots &) = delete;
+    KeptSlots &operator=(const KeptSlots &) = delete;
+    ~KeptSlots() {
+        if (holds_) held() = false;
+    }
+    void take() {
+        if (holds_ || held()) return;
+        held() = holds_ = true;
+        slots_ = &kept();
+    }
+    // Slot k (from 0), made when the loop stages more than ever before.
+    Slot &at(int32_t k) {
+        while (static_cast<int32_t>(slots_->size()) <= k) slots_->push_back(std::make_unique<Slot>());
+        return *(*slots_)[static_cast<std::size_t>(k)];
+    }
+
+  private:
+    using List = std::vector<std::unique_ptr<Slot>>;
+    static List &kept() {
+        static List list;
+        return list;
+    }
+    static bool &held() {
+        static bool taken = false;
+        return taken;
+    }
+    List own_;
+    List *slots_ = &own_;
+    bool holds_ = false;
 };
 
 } // namespace voran
