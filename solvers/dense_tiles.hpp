@@ -66,28 +66,52 @@ template <class Body> void each_tile(int team, int count, const Body &body, int 
 // order keeps a team busy (from one to 8 tiles of the order).
 int call_height(int order);
 
-// Cholesky factorisation of the pivot columns 1..npe of the j x j frontal
-// matrix f (column-major, leading dimension j, lower triangle; j >= npe),
-// by tiles of tile_of(j) columns.  Diagonal tile c is factorised panel by
-// panel (panels of `panel` columns, which divides every tile):
-// `diagonal(pstart, pend)` factors the panel's diagonal block, its rows
-// below inside the tile are solved (B := B L^-T)
-// and the tile's later columns lose their product (C := C - B B1^T).  The
-// rows of every tile below it are then solved with the tile's triangle, and
-// each later tile of pivot columns loses their product, below its diagonal;
-// below the pivot block the tiles are tall.  The upper triangle outside the diagonal tiles is not touched.
-// When `diagonal` returns false (a refused pivot) nothing after it is done
-// and the call returns false.
-bool tiled_cholesky(int threads, int j, int npe, int panel, double *f,
-                    const std::function<bool(int pstart, int pend)> &diagonal);
+// What tiled_front calls besides the BLAS, each on the thread that made the
+// calls it follows, once its entries are final.  Rows and columns of the
+// contribution block count from 0 at row s + 1 of the front.
+struct FrontTileCalls {
+    // Factors the diagonal block of panel pstart..pend; false refuses a
+    // pivot.
+    std::function<bool(int pstart, int pend)> diagonal;
+    // Whether the contribution block loses the product of L21 (C := C -
+    // L21 L21^T), and, after each call of it, the block rows r0..r0+h-1 and
+    // columns c0..c0+w-1 that it finished.
+    bool update = true;
+    std::function<void(int r0, int c0, int h, int w)> update_done;
+    // The pivot block's triangle L11 is final.
+    std::function<void()> pivots_done;
+    // Rows r0..r0+h-1 of L21 (block rows) are final.
+    std::function<void(int r0, int h)> rows_done;
+};
 
-// Lower triangle of C := C - A A^T, C n x n, A n x k, by blocks of
-// tile_of(n) columns: the diagonal tile by dsyrk, the rows below it by dgemm
-// calls of a height that depends on n only.  `done`, when given, is called
-// after each call, on the thread that made it, with the rows r0..r0+h-1 and
-// columns c0..c0+w-1 (from 0) that the call finished, while they are in the
-// cache.
-void tiled_syrk_ln(int threads, int n, int k, const double *a, int lda, double *c, int ldc,
-                   const std::function<void(int r0, int c0, int h, int w)> &done = nullptr);
+// Dense elimination of the j x j frontal matrix f (column-major, leading
+// dimension j, lower triangle): Cholesky factorisation of its pivot
+// columns 1..npe on the rows of the pivot block and on the rows s+1..j
+// below it (npe <= s <= j; rows npe+1..s, the null pivots set aside, are
+// left as they are), then the update of the contribution block, rows and
+// columns s+1..j.
+//
+// The pivot columns go by tiles of tile_of(j) columns.  Diagonal tile c is
+// factorised panel by panel (panels of `panel` columns, which divides every
+// tile): `diagonal` factors the panel's diagonal block, the tile's rows
+// below it are solved and its later columns lose their product.  The pivot
+// rows of every later tile are solved with the tile's triangle, and each
+// later tile of pivot columns loses their product (right-looking).  The
+// rows below the pivot block go by row tiles of the contribution block's
+// column tile: for each tile of pivot columns in turn, a row tile
+// loses the product of its earlier columns with the pivot rows (one call
+// over all of them) and is solved with the tile's triangle (left-looking).
+// The contribution block is updated as one product of rank npe: dsyrk on
+// its diagonal tiles of tile_of(j - s) columns, dgemm below them by calls
+// of call_height(j - s) rows.
+//
+// The cut and the calls depend on the sizes only.  A team (for enough
+// work) makes them as OpenMP tasks, one dependence object per tile of the
+// pivot block and per row tile below it, so that the rows below, then the
+// contribution block's calls, start as soon as what they read is final:
+// no barrier between the steps, and the same bits as one thread making
+// the calls in order.  When `diagonal` refuses a pivot, nothing after it
+// is done and the call returns false.
+bool tiled_front(int threads, int j, int npe, int s, int panel, double *f, const FrontTileCalls &calls);
 
 } // namespace voran

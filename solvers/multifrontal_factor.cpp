@@ -289,7 +289,7 @@ class Factorisation {
     void place_subtree(const Subtree &s);
     void move_integer_stack();
     void move_real_stack();
-    bool dense(int32_t k, int32_t npiv, int32_t j, double *f, int32_t &npe);
+    int32_t set_null_pivots_aside(int32_t k, int32_t npiv, int32_t j, double *f);
     int32_t factor_diagonal_block(double *f, int32_t j, int32_t pstart, int32_t pend, double &bad) const;
     bool pivot_failed(int32_t k, int32_t c, double d);
     double *F(int64_t fstart) { return vbaval_.data() + (fstart - vbaval_.lower()); }
@@ -353,9 +353,9 @@ bool Factorisation::pivot_failed(int32_t k, int32_t c, double d) {
     return true;
 }
 
-// Sets the null pivots aside and eliminates the npe others, in panels of 64
-// columns inside the tiles of dense_tiles.  F(r, c) = f[(c - 1) j + r - 1].
-bool Factorisation::dense(int32_t k, int32_t npiv, int32_t j, double *f, int32_t &npe) {
+// Sets the null pivots aside, at the end of the pivot block, and returns
+// the number npe of the others.  F(r, c) = f[(c - 1) j + r - 1].
+int32_t Factorisation::set_null_pivots_aside(int32_t k, int32_t npiv, int32_t j, double *f) {
     const int one = 1, jj = j;
     auto at = [f, j](int64_t r, int64_t c) { return f + (c - 1) * j + (r - 1); };
 
@@ -425,19 +425,8 @@ bool Factorisation::dense(int32_t k, int32_t npiv, int32_t j, double *f, int32_t
             lastnn = v;
         }
     }
-    npe = npiv - nnull;
     nnull_total_ += nnull;
-
-    // 3. Blocked Cholesky of columns 1..npe, by the tiles of tile_of(j) (a
-    // front of one tile: panel by panel over the whole front), on the team
-    // for a large front, with the same calls as on one thread.
-    int32_t bad_c = 0;
-    double bad_d = 0.0;
-    const bool done = tiled_cholesky(threads_, j, npe, panel, f, [&](int pstart, int pend) {
-        bad_c = factor_diagonal_block(f, j, pstart, pend, bad_d);
-        return bad_c == 0;
-    });
-    return done || !pivot_failed(k, bad_c, bad_d);
+    return npiv - nnull;
 }
 
 // Column by column only on the rows of the panel's diagonal block
@@ -752,9 +741,7 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
         top_i_ = icur_ - 1;
     }
 
-    // Dense elimination.
-    int32_t npe = 0;
-    if (!dense(k, npiv, j, f, npe)) return false;
+    const int32_t npe = set_null_pivots_aside(k, npiv, j, f);
 
     // 11. Integer entry for the parent.
     const bool empty_entry = npe == 0 && maxm == 0;
@@ -771,19 +758,54 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
         for (int64_t t = 1; t <= ncb; ++t) kbicn_(bottom_i_ + t) = kbicn_(lp + 1 + npiv + t);
     }
 
-    // 12. Real entry.
+    // 12. Real entry, below the stack, which may move up (F does not).
     const int64_t s = empty_entry ? 0 : ncb * (ncb + 1) / 2;
     if (!(fend < bottom_r_ - s)) {
         move_real_stack();
         if (!(fend < bottom_r_ - s)) fail({" ESPACE INSUFFISANT (REELS2)"});
     }
     bottom_r_ -= s;
-    f = F(fstart); // the real stack may have moved, F has not
+    double *entry = vbaval_.data() + (bottom_r_ - vbaval_.lower());
 
-    // Contribution block: F(r, c) - sum over t <= npe of L(r, t) L(c, t).
-    if (s > 0 && ncb > 0) {
-        double *dest = vbaval_.data() + (bottom_r_ - vbaval_.lower());
-        if (ncb < panel) {
+    // Dense elimination of columns 1..npe, with the contribution block's
+    // update when it is large enough for level-3 calls (a symmetric
+    // product of rank npe: the BLAS packs the rows of L21 once per call, not
+    // once per tile).  The factor record (L11 packed by columns, then L21
+    // without the null rows) and the stack entry receive each part as soon
+    // as it is final, while it is in the cache.
+    const bool update_by_tiles = s > 0 && ncb >= panel && npe > 0;
+    double *record = vbaval_.data() + (kaptn_(k) - vbaval_.lower());
+    double *below = record + int64_t(npe) * (npe + 1) / 2;
+    int32_t bad_c = 0;
+    double bad_d = 0.0;
+    FrontTileCalls calls;
+    calls.diagonal = [&](int pstart, int pend) {
+        bad_c = factor_diagonal_block(f, j, pstart, pend, bad_d);
+        return bad_c == 0;
+    };
+    calls.update = update_by_tiles;
+    calls.update_done = [&](int r0, int c0, int h, int w) {
+        for (int64_t i = c0; i < c0 + w; ++i) {
+            const int64_t r = std::max<int64_t>(r0, i); // column i's first row in the call
+            std::memcpy(entry + i * ncb - i * (i - 1) / 2 + (r - i), &at(npiv + 1 + r, npiv + 1 + i),
+                        static_cast<std::size_t>(r0 + h - r) * sizeof(double));
+        }
+    };
+    calls.pivots_done = [&] {
+        for (int64_t i = 0; i < npe; ++i) // i: the columns before column i + 1
+            std::memcpy(record + i * npe - i * (i - 1) / 2, &at(i + 1, i + 1),
+                        static_cast<std::size_t>(npe - i) * sizeof(double));
+    };
+    calls.rows_done = [&](int r0, int h) {
+        for (int64_t i = 0; i < npe; ++i)
+            std::memcpy(below + i * ncb + r0, &at(npiv + 1 + r0, i + 1), static_cast<std::size_t>(h) * sizeof(double));
+    };
+    if (!tiled_front(threads_, j, npe, npiv, panel, f, calls) && pivot_failed(k, bad_c, bad_d)) return false;
+
+    // Contribution block of a few rows, or with no pivot eliminated.
+    if (s > 0 && ncb > 0 && !update_by_tiles) {
+        double *dest = entry;
+        if (npe > 0) {
             for (int32_t c = npiv + 1; c <= j; ++c)
                 for (int32_t r = c; r <= j; ++r) {
                     double sum = 0.0;
@@ -791,47 +813,15 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
                     *dest++ = at(r, c) - sum;
                 }
         } else {
-            // One symmetric rank-npe update of the lower triangle: the sums of
-            // the 64 x 64 tiling in a single level-3 call, which packs the
-            // rows of L21 once instead of once per tile.
-            // Each call's rows go to the stack as soon as the call ends.
-            if (npe > 0) {
-                const auto store = [&](int r0, int c0, int h, int w) {
-                    for (int64_t i = c0; i < c0 + w; ++i) {
-                        const int64_t r = std::max<int64_t>(r0, i); // column i's first row in the call
-                        std::memcpy(dest + i * ncb - i * (i - 1) / 2 + (r - i), &at(npiv + 1 + r, npiv + 1 + i),
-                                    static_cast<std::size_t>(r0 + h - r) * sizeof(double));
-                    }
-                };
-                tiled_syrk_ln(threads_, static_cast<int>(ncb), npe, &at(npiv + 1, 1), j, &at(npiv + 1, npiv + 1), j,
-                              store);
-            } else {
-                each_tile(
-                    team, static_cast<int>(ncb),
-                    [&](int64_t i) { // i: the columns before column npiv + 1 + i in the block
-                        const int32_t c = static_cast<int32_t>(npiv + 1 + i);
-                        std::memcpy(dest + i * ncb - i * (i - 1) / 2, &at(c, c),
-                                    static_cast<std::size_t>(j - c + 1) * sizeof(double));
-                    },
-                    16);
-            }
+            each_tile(
+                team, static_cast<int>(ncb),
+                [&](int64_t i) { // i: the columns before column npiv + 1 + i in the block
+                    const int32_t c = static_cast<int32_t>(npiv + 1 + i);
+                    std::memcpy(dest + i * ncb - i * (i - 1) / 2, &at(c, c),
+                                static_cast<std::size_t>(j - c + 1) * sizeof(double));
+                },
+                16);
         }
-    }
-
-    // Factor record: L11 packed by columns, then L21 without the null rows.
-    {
-        double *dest = vbaval_.data() + (kaptn_(k) - vbaval_.lower());
-        double *below = dest + int64_t(npe) * (npe + 1) / 2;
-        each_tile(
-            team, npe,
-            [&](int64_t i) { // i: the columns before column i + 1
-                const int32_t c = static_cast<int32_t>(i + 1);
-                std::memcpy(dest + i * npe - i * (i - 1) / 2, &at(c, c),
-                            static_cast<std::size_t>(npe - c + 1) * sizeof(double));
-                if (ncb > 0)
-                    std::memcpy(below + i * ncb, &at(npiv + 1, c), static_cast<std::size_t>(ncb) * sizeof(double));
-            },
-            16);
     }
 
     // Integer record: npe, nr, the eliminated pivots, the contribution rows.

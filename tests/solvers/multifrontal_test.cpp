@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <vector>
 
@@ -677,23 +678,27 @@ bool factor_block(std::vector<double> &f, int j, int ps, int pe) {
     return true;
 }
 
-TEST(DenseTiles, TiledKernelsGiveTheSameBitsOnAnyTeamAndTheDenseFactor) {
+TEST(DenseTiles, TiledFrontsGiveTheSameBitsOnAnyTeamAndTheDenseFactor) {
     // Fronts of one to several tiles, pivot blocks ending inside a tile or on
-    // its edge, contribution blocks around the tile size, and a front past
-    // the order of the wider tiles; the team on every call.  The factor is the dense Cholesky of the pivot block with the
-    // rows below it solved, and the contribution block is C - L21 L21^T.
+    // its edge, null pivots set aside (rows npe+1..s), contribution blocks
+    // around the tile size, and a front past the order of the wider tiles;
+    // the team on every call.  The factor is the dense Cholesky of the pivot
+    // block with the rows below it solved, and the contribution block is
+    // C - L21 L21^T.  What the calls report as final is copied at once and
+    // must be what F holds at the end, each entry reported once.
     openblas_set_num_threads(1);
     const TeamThresholds usual = team_thresholds;
     team_thresholds.work = 0.0;
     std::mt19937_64 gen(3);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     struct Shape {
-        int j, npe;
+        int j, npe, s;
     };
-    for (const Shape sh : {Shape{100, 100}, Shape{300, 300}, Shape{700, 333}, Shape{600, 64}, Shape{513, 256},
-                           Shape{900, 512}, Shape{4200, 260}}) {
-        SCOPED_TRACE(::testing::Message() << "j " << sh.j << ", npe " << sh.npe);
-        const int j = sh.j, npe = sh.npe, ncb = j - npe;
+    for (const Shape sh : {Shape{100, 100, 100}, Shape{300, 300, 300}, Shape{700, 333, 333}, Shape{600, 64, 64},
+                           Shape{513, 256, 256}, Shape{900, 512, 512}, Shape{700, 300, 333}, Shape{450, 200, 390},
+                           Shape{4200, 260, 260}}) {
+        SCOPED_TRACE(::testing::Message() << "j " << sh.j << ", npe " << sh.npe << ", s " << sh.s);
+        const int j = sh.j, npe = sh.npe, s = sh.s, ncb = j - s;
         std::vector<double> a(static_cast<std::size_t>(j) * j);
         for (double &v : a) v = u(gen);
         for (int c = 0; c < j; ++c) a[static_cast<std::size_t>(c) * j + c] = 2.0 * j;
@@ -705,22 +710,57 @@ TEST(DenseTiles, TiledKernelsGiveTheSameBitsOnAnyTeamAndTheDenseFactor) {
         std::vector<double> one_thread;
         for (int threads : {1, 2, 3, 8}) {
             std::vector<double> f = a;
-            ASSERT_TRUE(tiled_cholesky(threads, j, npe, 64, f.data(),
-                                       [&](int ps, int pe) { return factor_block(f, j, ps, pe); }));
-            if (ncb > 0) tiled_syrk_ln(threads, ncb, npe, &entry(f, npe + 1, 1), j, &entry(f, npe + 1, npe + 1), j);
+            // Copies made by the calls, and how often each entry was reported.
+            std::vector<double> seen(f.size(), std::nan("")), times(f.size(), 0.0);
+            std::mutex guard;
+            auto report = [&](int r, int c) {
+                const std::lock_guard<std::mutex> hold(guard);
+                seen[static_cast<std::size_t>(c - 1) * j + (r - 1)] = entry(f, r, c);
+                times[static_cast<std::size_t>(c - 1) * j + (r - 1)] += 1.0;
+            };
+            FrontTileCalls calls;
+            calls.diagonal = [&](int ps, int pe) { return factor_block(f, j, ps, pe); };
+            calls.update = ncb >= 64;
+            calls.pivots_done = [&] {
+                for (int c = 1; c <= npe; ++c)
+                    for (int r = c; r <= npe; ++r) report(r, c);
+            };
+            calls.rows_done = [&](int r0, int h) {
+                for (int c = 1; c <= npe; ++c)
+                    for (int r = s + 1 + r0; r <= s + r0 + h; ++r) report(r, c);
+            };
+            calls.update_done = [&](int r0, int c0, int h, int w) {
+                for (int c = s + 1 + c0; c <= s + c0 + w; ++c)
+                    for (int r = std::max(c, s + 1 + r0); r <= s + r0 + h; ++r) report(r, c);
+            };
+            ASSERT_TRUE(tiled_front(threads, j, npe, s, 64, f.data(), calls));
             // What is kept of F: its lower triangle.
             std::vector<double> lower;
+            int wrong_reports = 0;
             for (int c = 1; c <= j; ++c)
-                for (int r = c; r <= j; ++r) lower.push_back(entry(f, r, c));
+                for (int r = c; r <= j; ++r) {
+                    lower.push_back(entry(f, r, c));
+                    const bool kept = (c <= npe && (r <= npe || r > s)) || (calls.update && c > s);
+                    const std::size_t at = static_cast<std::size_t>(c - 1) * j + (r - 1);
+                    if (times[at] != (kept ? 1.0 : 0.0) || (kept && !same_bits({seen[at]}, {entry(f, r, c)})))
+                        ++wrong_reports;
+                }
+            EXPECT_EQ(wrong_reports, 0) << threads;
             if (threads == 1) {
                 one_thread = lower;
                 // L L^T rebuilds the pivot columns, and the contribution block
-                // is what they leave.
-                // (Every fifth row of the largest front.)
+                // is what they leave; the null pivots' rows and columns are
+                // untouched.  (Every fifth row of the largest front.)
                 const int step = j > 2000 ? 5 : 1;
                 double worst = 0.0;
                 for (int c = 1; c <= j; ++c)
                     for (int r = c; r <= j; r += step) {
+                        const bool null_row = r > npe && r <= s, null_column = c > npe && c <= s;
+                        if (null_row || null_column) {
+                            worst = std::max(worst, std::fabs(entry(f, r, c) - entry(a, r, c)));
+                            continue;
+                        }
+                        if (c > s && !calls.update) continue;
                         double sum = 0.0;
                         for (int t = 1; t <= std::min(c, npe); ++t) sum += entry(f, r, t) * entry(f, c, t);
                         const double want = entry(a, r, c);
@@ -750,13 +790,15 @@ TEST(DenseTiles, ARefusedPivotStopsTheTilesAfterIt) {
     for (int threads : {1, 8}) {
         std::vector<double> f = a;
         int refused_at = 0;
-        EXPECT_FALSE(tiled_cholesky(threads, j, npe, 64, f.data(), [&](int ps, int pe) {
+        FrontTileCalls calls;
+        calls.diagonal = [&](int ps, int pe) {
             if (!factor_block(f, j, ps, pe)) {
                 refused_at = ps;
                 return false;
             }
             return true;
-        }));
+        };
+        EXPECT_FALSE(tiled_front(threads, j, npe, npe, 64, f.data(), calls));
         EXPECT_EQ(refused_at, 257);
         EXPECT_EQ(f[0], 2.0);
         EXPECT_GE(f[static_cast<std::size_t>(599) * j + 599], 3.75);
