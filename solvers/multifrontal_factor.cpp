@@ -359,40 +359,9 @@ int32_t Factorisation::set_null_pivots_aside(int32_t k, int32_t npiv, int32_t j,
     const int one = 1, jj = j;
     auto at = [f, j](int64_t r, int64_t c) { return f + (c - 1) * j + (r - 1); };
 
-    // The largest magnitude of each whole pivot column of the symmetric F,
-    // from the lower triangle: entry (r, c) belongs to column c and, by
-    // symmetry, to column r.  On the team for a large front, the columns'
-    // parts and the rows' parts apart (a maximum is exact, so the order of
-    // the comparisons changes nothing).
-    double *big = scratch_->colmax.data();
-    const int team = j >= team_thresholds.order ? threads_ : 1;
-    if (team > 1) {
-        double *across = scratch_->rowmax.data();
-        constexpr int32_t rows = 64;
-        const int32_t blocks = (npiv + rows - 1) / rows;
-#pragma omp parallel num_threads(team)
-        {
-#pragma omp for schedule(dynamic, 16) nowait
-            for (int32_t c = 1; c <= npiv; ++c) {
-                const double *col = at(1, c);
-                double m = 0.0;
-                for (int32_t r = c; r <= j; ++r) m = std::max(m, std::fabs(col[r - 1]));
-                big[c - 1] = m;
-            }
-#pragma omp for schedule(dynamic, 1)
-            for (int32_t b = 0; b < blocks; ++b) {
-                const int32_t r0 = b * rows + 1, r1 = std::min(r0 + rows - 1, npiv);
-                for (int32_t r = r0; r <= r1; ++r) across[r - 1] = 0.0;
-                for (int32_t c = 1; c < r1; ++c) {
-                    const double *col = at(1, c);
-                    for (int32_t r = std::max(c + 1, r0); r <= r1; ++r)
-                        across[r - 1] = std::max(across[r - 1], std::fabs(col[r - 1]));
-                }
-            }
-        }
-        for (int32_t c = 1; c <= npiv; ++c) big[c - 1] = std::max(big[c - 1], across[c - 1]);
-    }
-    // On one thread front() measured each pivot column as it built it.
+    // front() measured each pivot column (the largest magnitude in big) as
+    // it built it.
+    const double *big = scratch_->colmax.data();
     auto is_null = [this](double m) { return io_ ? m == 0.0 : m < eps; };
     bool any_null = false;
     for (int32_t v = 1; v <= npiv; ++v) any_null = any_null || is_null(big[v - 1]);
@@ -574,11 +543,11 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
     // 6.-9. F = the original values of the pivots' columns, then the
     // children's contribution blocks, one child after another, on a cleared
     // lower triangle: every entry receives its terms in that order.  A large
-    // front on the team clears F, then adds the original values, then the
-    // children's blocks.  Otherwise F is built column by column, each column
-    // cleared, given its terms and, for a pivot column, measured (the
-    // largest magnitudes that dense() needs) while it is in the cache: one
-    // pass over F instead of four.
+    // front on the team builds F by ranges of columns, then measures its
+    // pivot columns (the largest magnitudes that set_null_pivots_aside()
+    // needs), in one parallel region.  Otherwise F is built column by
+    // column, each column cleared, given its terms and, for a pivot column,
+    // measured while it is in the cache: one pass over F instead of four.
     const int team = j >= team_thresholds.order ? threads_ : 1;
 
     // 7. Children's entries in local positions.
@@ -634,51 +603,69 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
         }
     };
 
+    // The original entries of each column (from icur_ on).
+    Scratch &w = *scratch_;
+    w.orig_first.assign(static_cast<std::size_t>(j) + 1, 0);
+    w.orig_count.assign(static_cast<std::size_t>(j) + 1, 0);
+    int64_t ic = icur_;
+    for (int32_t p = fnode; p <= last; ++p) {
+        const int32_t e = kp_(p);
+        const auto c = static_cast<std::size_t>(lpos(e));
+        w.orig_first[c] = ic;
+        w.orig_count[c] = knb_(e);
+        ic += knb_(e);
+    }
+    const double *orig = vbaval_.data() - vbaval_.lower() + (rcur_ - icur_);
+    auto clear_and_add_original = [&](int32_t c) {
+        const auto cc = static_cast<std::size_t>(c);
+        double *col = &at(1, c);
+        std::memset(col + (c - 1), 0, sizeof(double) * static_cast<std::size_t>(j - c + 1));
+        for (int64_t q = w.orig_first[cc], qe = q + w.orig_count[cc]; q < qe; ++q) col[lpos(kbicn_(q)) - 1] += orig[q];
+    };
+
     if (team > 1) {
-        // 6. Columns are independent: cleared on the team.
-#pragma omp parallel for num_threads(team) schedule(dynamic, 16)
-        for (int32_t c = 1; c <= j; ++c)
-            std::memset(&at(c, c), 0, sizeof(double) * static_cast<std::size_t>(j - c + 1));
-
-        // 8. Original values.
-        for (int32_t p = fnode; p <= last; ++p) {
-            const int32_t e = kp_(p);
-            const int32_t c = lpos(e);
-            for (int32_t t = 1; t <= knb_(e); ++t) {
-                at(lpos(kbicn_(icur_)), c) += vbaval_(rcur_);
-                ++icur_;
-                ++rcur_;
-            }
-        }
-
-        // 9. Shared by ranges of F's columns, each range taking from every
-        // child in turn the columns that fall in it.
-        if (maxm > 0) {
-            constexpr int32_t width = 64;
-            const int32_t ranges = (j + width - 1) / width;
-#pragma omp parallel for num_threads(team) schedule(dynamic, 1)
+        // 6.-9. By ranges of F's columns, each range cleared, given its
+        // original values, then taking from every child in turn the
+        // columns that fall in it.  Then the largest magnitude of each
+        // whole pivot column of the symmetric F, from the lower triangle:
+        // entry (r, c) belongs to column c and, by symmetry, to column r;
+        // the columns' parts and the rows' parts apart (a maximum is
+        // exact, so the order of the comparisons changes nothing).
+        constexpr int32_t width = 64, rows = 64;
+        const int32_t ranges = (j + width - 1) / width, blocks = (npiv + rows - 1) / rows;
+        double *big = w.colmax.data(), *across = w.rowmax.data();
+#pragma omp parallel num_threads(team)
+        {
+#pragma omp for schedule(dynamic, 1)
             for (int32_t g = 0; g < ranges; ++g) {
-                const int32_t c0 = g * width + 1, c1 = c0 + width - 1;
+                const int32_t c0 = g * width + 1, c1 = std::min(c0 + width - 1, j);
+                for (int32_t c = c0; c <= c1; ++c) clear_and_add_original(c);
                 for (const ChildBlock &ch : kids)
                     for (int32_t a = 1; a <= ch.m; ++a)
                         if (ch.l[a] >= c0 && ch.l[a] <= c1) add(ch, a);
             }
+#pragma omp for schedule(dynamic, 16) nowait
+            for (int32_t c = 1; c <= npiv; ++c) {
+                const double *col = &at(1, c);
+                double m = 0.0;
+                for (int32_t r = c; r <= j; ++r) m = std::max(m, std::fabs(col[r - 1]));
+                big[c - 1] = m;
+            }
+#pragma omp for schedule(dynamic, 1)
+            for (int32_t b = 0; b < blocks; ++b) {
+                const int32_t r0 = b * rows + 1, r1 = std::min(r0 + rows - 1, npiv);
+                for (int32_t r = r0; r <= r1; ++r) across[r - 1] = 0.0;
+                for (int32_t c = 1; c < r1; ++c) {
+                    const double *col = &at(1, c);
+                    for (int32_t r = std::max(c + 1, r0); r <= r1; ++r)
+                        across[r - 1] = std::max(across[r - 1], std::fabs(col[r - 1]));
+                }
+            }
         }
+        for (int32_t c = 1; c <= npiv; ++c) big[c - 1] = std::max(big[c - 1], across[c - 1]);
     } else {
-        // The original entries of each column (from icur_ on), and the
-        // children's columns that go to each column of F, in the children's
-        // order.
-        Scratch &w = *scratch_;
-        w.orig_first.assign(static_cast<std::size_t>(j) + 1, 0);
-        w.orig_count.assign(static_cast<std::size_t>(j) + 1, 0);
-        int64_t ic = icur_;
-        for (int32_t p = fnode; p <= last; ++p) {
-            const int32_t e = kp_(p);
-            const auto c = static_cast<std::size_t>(lpos(e));
-            w.orig_first[c] = ic;
-            w.orig_count[c] = knb_(e);
-            ic += knb_(e);
-        }
+        // The children's columns that go to each column of F, in the
+        // children's order.
         w.piece_first.assign(static_cast<std::size_t>(j) + 2, 0);
         int64_t pieces = 0;
         for (const ChildBlock &ch : kids) {
@@ -695,13 +682,10 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
 
         double *big = w.colmax.data();
         for (int32_t c = 1; c <= npiv; ++c) big[c - 1] = 0.0;
-        const double *orig = vbaval_.data() - vbaval_.lower() + (rcur_ - icur_);
         for (int32_t c = 1; c <= j; ++c) {
             const auto cc = static_cast<std::size_t>(c);
             double *col = &at(1, c);
-            std::memset(col + (c - 1), 0, sizeof(double) * static_cast<std::size_t>(j - c + 1));
-            for (int64_t q = w.orig_first[cc], qe = q + w.orig_count[cc]; q < qe; ++q)
-                col[lpos(kbicn_(q)) - 1] += orig[q];
+            clear_and_add_original(c);
             for (int64_t t = w.piece_first[cc]; t < w.piece_first[cc + 1]; ++t) {
                 const auto &pc = w.pieces[static_cast<std::size_t>(t)];
                 add(kids[static_cast<std::size_t>(pc.first)], pc.second);
@@ -727,9 +711,9 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
             for (; r <= j; ++r) m = std::max(m, std::fabs(col[r - 1]));
             big[c - 1] = std::max(std::max(m, m1), std::max(m2, m3));
         }
-        rcur_ += ic - icur_;
-        icur_ = ic;
     }
+    rcur_ += ic - icur_;
+    icur_ = ic;
 
     // 10. Re-anchor empty stacks just below the advanced cursors.
     if (bottom_r_ > top_r_) {
