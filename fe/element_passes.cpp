@@ -147,7 +147,6 @@ void ElementPass::restore_work(const Slot &s) const {
     copy_back(work_.vlong, s.vlong);
 }
 
-
 void ElementPass::flush(const Done &done) {
     if (staged_ == 0) return;
 
