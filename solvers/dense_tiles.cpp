@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,27 @@ int tile_of(int order) { return order < 4096 ? dense_tile / 2 : dense_tile; }
 int kernel_team(double work, int threads) { return threads > 1 && work >= team_thresholds.work ? threads : 1; }
 
 int product_team(double entries, int threads) { return kernel_team(16.0 * entries, threads); }
+
+void copy_on_team(int team, const std::vector<CopyRange> &ranges) {
+    constexpr std::size_t piece = std::size_t{1} << 20;
+    if (team <= 1) {
+        for (const CopyRange &r : ranges)
+            if (r.bytes > 0) std::memcpy(r.to, r.from, r.bytes);
+        return;
+    }
+    // first[i]: the first piece of range i.
+    std::vector<int64_t> first(ranges.size() + 1, 0);
+    for (std::size_t i = 0; i < ranges.size(); ++i)
+        first[i + 1] = first[i] + static_cast<int64_t>((ranges[i].bytes + piece - 1) / piece);
+    const int64_t pieces = first.back();
+#pragma omp parallel for num_threads(team) schedule(dynamic, 1)
+    for (int64_t p = 0; p < pieces; ++p) {
+        const auto i = static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), p) - first.begin() - 1);
+        const std::size_t at = static_cast<std::size_t>(p - first[i]) * piece;
+        std::memcpy(static_cast<char *>(ranges[i].to) + at, static_cast<const char *>(ranges[i].from) + at,
+                    std::min(piece, ranges[i].bytes - at));
+    }
+}
 
 int call_height(int order) {
     const int tile = tile_of(order);

@@ -14,7 +14,9 @@
 // from the whole call's, so one thread does not make the whole call).
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace voran {
 
@@ -60,6 +62,16 @@ template <class Body> void each_tile(int team, int count, const Body &body, int 
 #pragma omp parallel for num_threads(team) schedule(dynamic, chunk)
     for (int t = 0; t < count; ++t) body(t);
 }
+
+// Copies of byte ranges made side by side on a team of `team` threads, the
+// long ranges cut into pieces of 1 MB: the records of a tree's few large
+// fronts would otherwise fall to one thread each.
+struct CopyRange {
+    void *to;
+    const void *from;
+    std::size_t bytes;
+};
+void copy_on_team(int team, const std::vector<CopyRange> &ranges);
 
 // The rows of a BLAS call below a diagonal in an operand of `order` rows:
 // tall calls keep the BLAS at the speed of one whole call, an eighth of the

@@ -191,18 +191,34 @@ void FactorReuse::finish(FView<int32_t> kp, FView<int32_t> kbicn, FView<double> 
     for (int32_t k = 1; k < nphase; ++k) fnode[k + 1] = fnode[k] + std::abs(kne_[static_cast<std::size_t>(k) - 1]);
     double block_reals = 0.0, record_reals = 0.0;
     int32_t back = 0;
+    // The fronts whose entries changed keep their new records (a clean
+    // front computed again keeps the ones it has), sized side by side, then
+    // copied on the team by pieces: the few large ones would otherwise fall
+    // to one thread.
+    auto changed = [this](int32_t k) { return !taken_back_[k] && !clean_[k]; };
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
+    for (int32_t k = 1; k <= nphase; ++k) {
+        if (!changed(k)) continue;
+        Front &f = fronts_[static_cast<std::size_t>(k)];
+        f.ints.resize(static_cast<std::size_t>(klptn(k + 1) - klptn(k)));
+        f.reals.resize(static_cast<std::size_t>(kaptn(k + 1) - kaptn(k)));
+    }
+    std::vector<CopyRange> copies;
+    for (int32_t k = 1; k <= nphase; ++k) {
+        if (!changed(k)) continue;
+        Front &f = fronts_[static_cast<std::size_t>(k)];
+        copies.push_back({f.ints.data(), kbicn.data() + (klptn(k) - kbicn.lower()), f.ints.size() * sizeof(int32_t)});
+        copies.push_back(
+            {f.reals.data(), vbaval.data() + (kaptn(k) - vbaval.lower()), f.reals.size() * sizeof(double)});
+    }
+    copy_on_team(threads, copies);
     // Sums of whole numbers: the same on any team.
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 16) reduction(+ : block_reals, record_reals, back) \
     if (threads > 1)
     for (int32_t k = 1; k <= nphase; ++k) {
         Front &f = fronts_[static_cast<std::size_t>(k)];
         back += taken_back_[k];
-        // A clean front computed again has its kept records.
-        if (!taken_back_[k] && !clean_[k]) {
-            const int32_t *ints = kbicn.data() + (klptn(k) - kbicn.lower());
-            const double *reals = vbaval.data() + (kaptn(k) - vbaval.lower());
-            f.ints.assign(ints, ints + (klptn(k + 1) - klptn(k)));
-            f.reals.assign(reals, reals + (kaptn(k + 1) - kaptn(k)));
+        if (changed(k)) {
             f.null_pivots.clear();
             const int32_t p0 = fnode[k], p1 = p0 + std::abs(kne_[static_cast<std::size_t>(k) - 1]);
             for (int32_t p = p0; p < p1; ++p)

@@ -211,6 +211,7 @@ struct Scratch {
     std::vector<int64_t> orig_first, piece_first, piece_next;
     std::vector<int32_t> orig_count;
     std::vector<std::pair<int32_t, int32_t>> pieces;
+    std::vector<CopyRange> copies; // the records a subtree taken back copies in
     void allocate(int32_t n) {
         lpos.allocate(n > 0 ? n : 0);
         next.allocate(n > 0 ? n : 0);
@@ -884,19 +885,15 @@ void Factorisation::take_back(int32_t k0, int32_t r, int32_t &fnode) {
                std::max(kaptn_(r + 1) - 1, floor_r_));
     // A large subtree is copied on the team.
     const int team = !worker_ && kaptn_(r + 1) - kaptn_(k0) >= (int64_t{1} << 20) ? threads_ : 1;
-    each_tile(
-        team, r - k0 + 1,
-        [&](int32_t t) {
-            const int32_t k = k0 + t;
-            const FactorReuse::Front &f = reuse_->front(k);
-            if (!f.ints.empty())
-                std::memcpy(kbicn_.data() + (klptn_(k) - kbicn_.lower()), f.ints.data(),
-                            f.ints.size() * sizeof(int32_t));
-            if (!f.reals.empty())
-                std::memcpy(vbaval_.data() + (kaptn_(k) - vbaval_.lower()), f.reals.data(),
-                            f.reals.size() * sizeof(double));
-        },
-        8);
+    std::vector<CopyRange> &copies = scratch_->copies;
+    copies.clear();
+    for (int32_t k = k0; k <= r; ++k) {
+        const FactorReuse::Front &f = reuse_->front(k);
+        copies.push_back({kbicn_.data() + (klptn_(k) - kbicn_.lower()), f.ints.data(), f.ints.size() * sizeof(int32_t)});
+        copies.push_back(
+            {vbaval_.data() + (kaptn_(k) - vbaval_.lower()), f.reals.data(), f.reals.size() * sizeof(double)});
+    }
+    copy_on_team(team, copies);
     for (int32_t k = k0; k <= r; ++k) {
         const FactorReuse::Front &f = reuse_->front(k);
         for (const int32_t g : f.null_pivots) kp_(kp1_(g)) = -g;

@@ -806,6 +806,33 @@ TEST(DenseTiles, ARefusedPivotStopsTheTilesAfterIt) {
     team_thresholds = usual;
 }
 
+TEST(DenseTiles, CopiesOnATeamCopyEveryByteOfEachRangeAndNothingElse) {
+    // Ranges empty, shorter than a piece, of a piece and a byte, and of
+    // several pieces and a few bytes, packed one after another in the
+    // target between guard bytes.
+    const std::vector<std::size_t> sizes = {0, 3, 1000, (std::size_t{1} << 20) + 1, 0, 5 * (std::size_t{1} << 20) + 7};
+    std::size_t total = 0;
+    for (std::size_t n : sizes) total += n + 1;
+    std::vector<unsigned char> from(total);
+    for (std::size_t i = 0; i < total; ++i) from[i] = static_cast<unsigned char>((i * 131 + 7) % 251);
+    for (int team : {1, 3, 8}) {
+        std::vector<unsigned char> to(total, 0xEE);
+        std::vector<CopyRange> ranges;
+        std::size_t at = 0;
+        for (std::size_t n : sizes) {
+            ranges.push_back({to.data() + at, from.data() + at, n});
+            at += n + 1;
+        }
+        copy_on_team(team, ranges);
+        at = 0;
+        for (std::size_t n : sizes) {
+            for (std::size_t i = at; i < at + n; ++i) ASSERT_EQ(to[i], from[i]) << "team " << team << ", byte " << i;
+            ASSERT_EQ(to[at + n], 0xEE) << "team " << team << ", guard after " << n << " bytes";
+            at += n + 1;
+        }
+    }
+}
+
 TEST_F(Multifrontal, OutOfCoreFactorsGiveTheInMemorySolutionBitForBit) {
     // 50 reals a record, so that blocks span several records.
     acdir.ndir = 100;
