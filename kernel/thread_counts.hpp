@@ -55,7 +55,7 @@ void set_model_equations(int64_t equations);
 // equations_per_thread of them, at least one and at most `most`.  A smaller
 // system gains less from each thread than the team's waits and the cores'
 // shared caches and clock cost it, so that every core would make it slower.
-inline constexpr int64_t equations_per_thread = 12000;
+inline constexpr int64_t equations_per_thread = 8000;
 int team_for_equations(int64_t equations, int most);
 
 // The default team on `cores` of which `busy` are kept busy by other

@@ -62,13 +62,14 @@ TEST(SolverThreads, TheDefaultTeamLeavesOutTheBusyCoresAndOneOfManyCores) {
     }
 }
 
-TEST(SolverThreads, TheDefaultTeamOfASystemTakesAThreadForEachTwelveThousandEquations) {
+TEST(SolverThreads, TheDefaultTeamOfASystemTakesAThreadForEachEightThousandEquations) {
     struct Case {
         int64_t equations;
         int most, team;
     };
-    const Case cases[] = {{1, 14, 1},       {12000, 14, 1},    {12001, 14, 2},  {32760, 14, 3}, {110880, 14, 10},
-                          {138600, 14, 12}, {540480, 14, 14}, {540480, 7, 7}, {100, 0, 1}};
+    const Case cases[] = {{1, 14, 1},       {8000, 14, 1},     {8001, 14, 2},     {32760, 14, 5},
+                          {60000, 14, 8},   {110880, 14, 14},  {138600, 14, 14},  {540480, 7, 7},
+                          {100, 0, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.equations << " equations, at most " << c.most);
         EXPECT_EQ(team_for_equations(c.equations, c.most), c.team);
