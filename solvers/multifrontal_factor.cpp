@@ -889,7 +889,8 @@ void Factorisation::take_back(int32_t k0, int32_t r, int32_t &fnode) {
     copies.clear();
     for (int32_t k = k0; k <= r; ++k) {
         const FactorReuse::Front &f = reuse_->front(k);
-        copies.push_back({kbicn_.data() + (klptn_(k) - kbicn_.lower()), f.ints.data(), f.ints.size() * sizeof(int32_t)});
+        copies.push_back(
+            {kbicn_.data() + (klptn_(k) - kbicn_.lower()), f.ints.data(), f.ints.size() * sizeof(int32_t)});
         copies.push_back(
             {vbaval_.data() + (kaptn_(k) - vbaval_.lower()), f.reals.data(), f.reals.size() * sizeof(double)});
     }
