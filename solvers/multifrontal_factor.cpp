@@ -155,15 +155,11 @@ void move_reals_up(double *v, int64_t from, int64_t to, int64_t len, int threads
     }
     // From the top down, by stretches of at most `shift` values: a stretch's
     // place lies above every value not yet moved, and apart from its own.
-    constexpr int64_t piece = int64_t(1) << 16;
+    // A stretch of 4 MB or more is copied on the team.
     for (int64_t hi = len; hi > 0;) {
-        const int64_t lo = std::max<int64_t>(0, hi - shift), pieces = (hi - lo + piece - 1) / piece;
-        const int team = pieces >= 8 ? threads : 1;
-#pragma omp parallel for num_threads(team) schedule(dynamic, 1) if (team > 1)
-        for (int64_t p = 0; p < pieces; ++p) {
-            const int64_t a = lo + p * piece, b = std::min(hi, a + piece);
-            std::memcpy(v + to + a, v + from + a, static_cast<std::size_t>(b - a) * sizeof(double));
-        }
+        const int64_t lo = std::max<int64_t>(0, hi - shift);
+        const auto bytes = static_cast<std::size_t>(hi - lo) * sizeof(double);
+        copy_on_team(bytes >= (std::size_t{4} << 20) ? threads : 1, {{v + to + lo, v + from + lo, bytes}});
         hi = lo;
     }
 }

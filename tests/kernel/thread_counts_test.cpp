@@ -68,8 +68,8 @@ TEST(SolverThreads, TheDefaultTeamOfASystemTakesAThreadForEachEightThousandEquat
         int most, team;
     };
     const Case cases[] = {{1, 14, 1},       {8000, 14, 1},     {8001, 14, 2},     {32760, 14, 5},
-                          {60000, 14, 8},   {110880, 14, 14},  {138600, 14, 14},  {540480, 7, 7},
-                          {100, 0, 1}};
+                          {60000, 14, 8},   {110880, 14, 14},  {138600, 14, 14},  {540480, 14, 14},
+                          {540480, 7, 7},   {100, 0, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.equations << " equations, at most " << c.most);
         EXPECT_EQ(team_for_equations(c.equations, c.most), c.team);
