@@ -185,14 +185,19 @@ void ElementBatch::size_slot(Slot &s) const {
 }
 
 bool ElementBatch::accepts(std::string_view type, FView<int32_t> kprop) const {
-    if (threads_ <= 1) return false;
+    return threads_ > 1 && computes_on_workers(type, kprop, icod_, data_.state);
+}
+
+bool ElementBatch::computes_on_workers(std::string_view type, FView<int32_t> kprop, int32_t icod, bool state) {
     int32_t ifam = 0, ierr = 0;
     family(type, ifam, ierr);
     if (ierr != 0 || changes_a_record(ifam)) return false;
-    if (ifam >= 431 && ifam <= 434) return data_.state && reinforced_soil_on_the_team(ifam, icod_, kprop);
-    if (data_.state) return state_matrix_on_the_team(ifam, icod_, kprop);
-    return icod_ == 2 && stiffness_on_the_team(ifam, kprop);
+    if (ifam >= 431 && ifam <= 434) return state && reinforced_soil_on_the_team(ifam, icod, kprop);
+    if (state) return state_matrix_on_the_team(ifam, icod, kprop);
+    return icod == 2 && stiffness_on_the_team(ifam, kprop);
 }
+
+bool ElementBatch::block_computed_for_the_element(std::string_view type) { return computed_for_the_element(type); }
 
 void ElementBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_t npi, int64_t lke, int32_t block,
                          FView<double> vcore, FView<int32_t> kloce, FView<double> vint) {

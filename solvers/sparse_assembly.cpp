@@ -2,6 +2,7 @@
 
 #include "fe/dense_products.hpp"
 #include "fe/element_batches.hpp"
+#include "fe/element_ranges.hpp"
 #include "fe/element_vectors.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
@@ -301,6 +302,266 @@ bool repeats_an_equation(int32_t ndle, FView<int32_t> loce, tab_mul::SolverCopy 
     return false;
 }
 
+// From the second assembly at kept places on, a loop whose every element is
+// computed on workers runs in element ranges (fe/element_ranges.hpp): each
+// range localises, computes and adds its own elements, so that no element
+// is staged and no thread reads another's matrix.
+namespace ranges {
+
+// Elements per range at least: fewer do not pay for the terms kept aside.
+constexpr int32_t kLeastPerRange = 64;
+
+// Element e's kept places, when its equations are those they were kept for
+// in the order given.
+const uint32_t *kept_places_of(const tab_mul::SolverCopy &copy, int32_t e, int32_t ndle, FView<int32_t> loce) {
+    const auto index = static_cast<std::size_t>(e);
+    if (index >= copy.first_place.size() || copy.first_place[index] < 0) return nullptr;
+    const auto f = static_cast<std::size_t>(copy.first_equation[index]);
+    if (copy.equations[f] != ndle) return nullptr;
+    for (int32_t i = 1; i <= ndle; ++i)
+        if (copy.equations[f + static_cast<std::size_t>(i)] != loce(i)) return nullptr;
+    return copy.places.data() + copy.first_place[index];
+}
+
+// Whether element e has kept places for the equations it has now, in
+// whatever order its routine gives them.
+bool keeps_the_equations(const tab_mul::SolverCopy &copy, int32_t e, int32_t ndle, FView<int32_t> loce) {
+    const auto index = static_cast<std::size_t>(e);
+    if (index >= copy.first_place.size() || copy.first_place[index] < 0) return false;
+    const auto f = static_cast<std::size_t>(copy.first_equation[index]);
+    if (copy.equations[f] != ndle) return false;
+    std::vector<int32_t> kept(copy.equations.begin() + int64_t(f) + 1, copy.equations.begin() + int64_t(f) + 1 + ndle);
+    std::vector<int32_t> now(loce.data(), loce.data() + ndle);
+    std::sort(kept.begin(), kept.end());
+    std::sort(now.begin(), now.end());
+    return kept == now;
+}
+
+// The marks of the module entries, kept for the places and ranges they were
+// made for.
+struct EntryMarks {
+    uint64_t stamp = 0;
+    std::size_t places = 0;
+    int32_t nelt = 0, ranges = 0;
+    ElementRanges::Marks marks;
+};
+
+const ElementRanges::Marks &entry_marks(const tab_mul::SolverCopy &copy, const ElementRanges &ranges,
+                                        int64_t entries) {
+    static EntryMarks kept;
+    if (kept.stamp == copy.stamp && kept.places == copy.places.size() && kept.nelt == elem.nelt &&
+        kept.ranges == ranges.count())
+        return kept.marks;
+    kept.stamp = copy.stamp;
+    kept.places = copy.places.size();
+    kept.nelt = elem.nelt;
+    kept.ranges = ranges.count();
+    kept.marks.reset(entries);
+    ranges.each_range([&](int32_t r) {
+        for (int32_t e = ranges.first(r); e < ranges.end(r); ++e) {
+            const auto index = static_cast<std::size_t>(e);
+            if (index >= copy.first_place.size() || copy.first_place[index] < 0) continue;
+            const int32_t ndle = copy.equations[static_cast<std::size_t>(copy.first_equation[index])];
+            const uint32_t *places = copy.places.data() + copy.first_place[index];
+            for (int64_t k = 0; k < int64_t(ndle) * (ndle + 1) / 2; ++k)
+                if (places[k] != 0) kept.marks.mark(r, places[k]);
+        }
+    });
+    return kept.marks;
+}
+
+// A range's own work arrays.
+struct Work {
+    FArray<double> vcore, vke, vrep, vdle, vfe, vpts, vlong;
+    FArray<int32_t> loce, krep;
+    int32_t nrepe = 0;
+    // The places of an element whose routine orders its equations otherwise.
+    std::vector<uint32_t> places;
+    FArray<int64_t> found;
+
+    void size_for(const AssemblyWork &w) {
+        const auto sized = [](auto &a, int64_t n) {
+            n = std::max<int64_t>(n, 1);
+            if (!a.allocated() || a.size() != n) a.allocate(n);
+        };
+        sized(vcore, w.vcore.size());
+        sized(vke, w.vke.size());
+        sized(loce, w.loce.size());
+        sized(krep, crep.positions.size());
+        sized(vrep, crep.angles.size());
+        sized(vdle, w.vdle.size());
+        sized(vfe, w.vfe.size());
+        sized(vpts, w.vblk.size());
+        sized(vlong, w.vslice.size());
+    }
+};
+
+void copy_from(FArray<double> &to, FView<double> from) {
+    for (int64_t i = 1; i <= from.size(); ++i) to(i) = from(i);
+}
+
+struct Loop {
+    int32_t icod;
+    const AssemblyModel &m;
+    const AssemblyWork &w;
+    const tab_mul::SolverCopy &copy;
+    FView<int64_t> kjcn;
+    FView<int32_t> kicn;
+    FView<double> vaval;
+    bool state;
+    StateSlices states;
+    IntegrationBlocks blocks;
+    std::vector<Work> work;
+
+    bool skipped(int32_t igr) const {
+        const int32_t ncg = elem.ncg;
+        return (murta.words(1) == 1 && murta.words(igr + 1) > bfgs.incr) ||
+               (*m.kprop)(int64_t(igr - 1) * ncg + ncg - 1) == 0;
+    }
+
+    int32_t localise(Work &r, int32_t e, int32_t &nnel) const {
+        int32_t ndle = 0, prescribed = 0;
+        cacore(*m.knte, *m.kpnte, e, *m.vcorg, r.vcore.view(), codl.ndim, nnel);
+        cacrep(*m.knte, *m.kpnte, e, *m.krepn, *m.vrepv, cond.nrep, codl.ndim, r.nrepe, r.krep.view(),
+               r.vrep.view());
+        caloce(*m.knte, *m.kpnte, e, *m.kdlnc, *m.kneq, r.loce.view(), prescribed, (*m.ktype)(e), codl.ndln, nnel,
+               ndle);
+        return ndle;
+    }
+
+    // Whether element e can go to a range: computed on workers, with its
+    // kept places (or skipped in this assembly).
+    bool in_ranges(Work &r, int32_t e) const {
+        const int32_t igr = (*m.kpgre)(e);
+        if (!ElementBatch::computes_on_workers((*m.ktype)(e), m.kprop->at(int64_t(igr - 1) * elem.ncg + 1), icod,
+                                              state))
+            return false;
+        if (skipped(igr)) return true;
+        int32_t nnel = 0;
+        const int32_t ndle = localise(r, e, nnel);
+        return keeps_the_equations(copy, e, ndle, r.loce.view());
+    }
+
+    // Element e computed and added on range r's arrays; on the calling
+    // thread with the records of its localisation set as the one-thread
+    // loop sets them.
+    void element(ElementRanges &ranges, const ElementRanges::Marks &marks, int32_t range, int32_t e,
+                 bool on_caller) {
+        Work &r = work[static_cast<std::size_t>(range)];
+        const int32_t igr = (*m.kpgre)(e);
+        int32_t nnel = 0;
+        const int32_t ndle = localise(r, e, nnel);
+        if (skipped(igr)) return;
+        // The values, vector, point values and state past the element's own
+        // as a staged element finds them: the loop's work arrays.
+        copy_from(r.vdle, w.vdle);
+        copy_from(r.vfe, w.vfe);
+        copy_from(r.vpts, w.vblk);
+        states.copy_past_state(w.vslice, r.vlong.view());
+        if (m.igather > 0) dlelem(r.loce.view(), m.vglobal, m.vprescribed, r.vdle.view(), ndle);
+        if (m.nval > 0) states.read(e, r.vlong.view());
+        for (int32_t i = 1; i <= m.nblk; ++i) r.vpts(i) = m.vblock(int64_t(e - 1) * m.nblk + i);
+        for (int64_t i = 1; i <= int64_t(ndle) * (ndle + 1) / 2; ++i) r.vke(i) = 0.0;
+        ElementCall c;
+        c.kprop = m.kprop->at(int64_t(igr - 1) * elem.ncg + 1);
+        c.nodes = m.knte->at((*m.kpnte)(e));
+        const int64_t real_props = int64_t(igr - 1) * (elem.ncm + elem.nprel);
+        c.vprel = m.vprop->at(real_props + 1);
+        c.vpree = m.vprop->at(real_props + elem.ncm + 1);
+        const auto own = [](FArray<double> &a, FView<double> loop) {
+            return loop.size() > 0 ? a.view() : FView<double>();
+        };
+        c.vcore = r.vcore.view();
+        c.kloce = r.loce.view();
+        c.vdle = own(r.vdle, w.vdle);
+        c.vke = r.vke.view();
+        c.vfe = own(r.vfe, w.vfe);
+        c.vint = blocks.of(e);
+        c.vpts = own(r.vpts, w.vblk);
+        c.vlong = own(r.vlong, w.vslice);
+        c.ie = e;
+        c.type = (*m.ktype)(e);
+        c.inel = nnel;
+        c.idle = ndle;
+        c.npi = blocks.points(m.kinte, e);
+        c.nrep = r.nrepe;
+        c.krep = r.krep.view();
+        c.vrep = r.vrep.view();
+        c.icod = icod;
+        if (on_caller) {
+            assmie.element = e;
+            crep.nrepe = r.nrepe;
+            for (int64_t i = 1; i <= crep.positions.size(); ++i) crep.positions(i) = r.krep(i);
+            for (int64_t i = 1; i <= crep.angles.size(); ++i) crep.angles(i) = r.vrep(i);
+        }
+        libele(c);
+        if (m.nval > 0) states.store(e, r.vlong.view());
+        // The routine gives the equations in the order of its matrix: an
+        // order other than the kept one has its places found again.
+        const int32_t idle = c.idle;
+        const int64_t lke = int64_t(idle) * (idle + 1) / 2;
+        const uint32_t *places = kept_places_of(copy, e, idle, r.loce.view());
+        if (places == nullptr) {
+            r.places.assign(static_cast<std::size_t>(lke), 0u);
+            if (!r.found.allocated()) r.found.allocate(reso.neq);
+            find_places_part(idle, r.loce.view(), kjcn, kicn, r.places.data(), r.found, 0, 1);
+            places = r.places.data();
+        }
+        for (int64_t k = 1; k <= lke; ++k) {
+            const uint32_t q = places[k - 1];
+            if (q == 0) continue;
+            if (marks.owned_by(range, q))
+                vaval(q) += r.vke(k);
+            else
+                ranges.keep_aside(range, q, r.vke(k));
+        }
+    }
+};
+
+} // namespace ranges
+
+// The assembly at kept places by element ranges, when the loop is one that
+// stages elements and every element of it is computed on workers with its
+// kept places; false leaves the loop to element_loop.
+bool add_in_element_ranges(int32_t icod, const AssemblyModel &m, const AssemblyWork &w,
+                           const tab_mul::SolverCopy &copy, FView<int64_t> kjcn, FView<int32_t> kicn,
+                           FView<double> vaval, int threads) {
+    using namespace ranges;
+    const int32_t nelt = elem.nelt;
+    if (m.routine != nullptr || esdbg.mdbg > 12 || copy.places.empty()) return false;
+    const bool state = m.igather > 0 || m.nval > 0 || m.nblk > 0;
+    if (!(icod == 2 || (state && (icod == 21 || icod == 213)))) return false;
+    ElementRanges ranges(nelt, threads, kLeastPerRange);
+    if (ranges.count() < 2) return false;
+    Loop loop{icod, m, w, copy, kjcn, kicn, vaval, state, {}, {}, {}};
+    if (m.nval > 0) {
+        if (lvec.npage != 1) return false;
+        loop.states = StateSlices{m.vlong, m.nval, lvec.lbuf};
+        if (!loop.states.usable(w.vslice.size())) return false;
+    }
+    loop.work.resize(static_cast<std::size_t>(ranges.count()));
+    for (Work &r : loop.work) r.size_for(w);
+    if (!ranges.all_of([&](int32_t r, int32_t e) { return loop.in_ranges(loop.work[static_cast<std::size_t>(r)], e); }))
+        return false;
+    if (!loop.blocks.read(*m.knte, *m.kpnte, *m.ktype, *m.kpgre, *m.kprop, m.kinte, m.fint->unit, w.vint, pint.lpint,
+                          m.routine))
+        return false;
+    const ElementRanges::Marks &marks = entry_marks(copy, ranges, kjcn(reso.neq + 1));
+    ranges.run([&](int32_t r, int32_t e, bool on_caller) { loop.element(ranges, marks, r, e, on_caller); });
+    ranges.add_aside(vaval);
+    // The records and the state slice as the one-thread loop leaves them.
+    assmie.element = nelt;
+    cacrep(*m.knte, *m.kpnte, nelt, *m.krepn, *m.vrepv, cond.nrep, codl.ndim, crep.nrepe, crep.positions.view(),
+           crep.angles.view());
+    if (m.nval > 0 && w.vslice.size() > 0)
+        for (int32_t e = nelt; e >= 1; --e)
+            if (!loop.skipped((*m.kpgre)(e))) {
+                loop.states.read(e, w.vslice);
+                break;
+            }
+    return true;
+}
+
 } // namespace
 
 void assemo(const Rgdt &rgdt, const AssemblyModel &m, int32_t flag, AssemblyWork &w, FView<int64_t> kjcn,
@@ -415,7 +676,9 @@ void assemo(const Rgdt &rgdt, const AssemblyModel &m, int32_t flag, AssemblyWork
                             parts_acc.at(static_cast<std::size_t>(part)), r == kBothMarks);
         };
     }
-    element_loop(rgdt.icod, nsym, m, flag, w, vflim, add, team);
+    const bool by_ranges = copying && nsym == 0 && (flag == 0 || (flag == 1 && cond.nclnz == 0)) &&
+                           add_in_element_ranges(rgdt.icod, m, w, copy, kjcn, kicn, vaval, threads);
+    if (!by_ranges) element_loop(rgdt.icod, nsym, m, flag, w, vflim, add, team);
     if (copying) gather_solver_entries(neq, pat1, knb, vaval, vmat, copy.map, threads);
 }
 

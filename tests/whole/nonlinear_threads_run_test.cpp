@@ -44,8 +44,9 @@ std::string masked_listing(const Study &s) { return masked(s.read("etude_calc.li
 // by layer, the top layer alternating by cell between group 1 (Von Mises,
 // k = 12), group 2 (Mohr-Coulomb, c = 10, phi = psi = 30) and, every
 // seventh cell, group 3 (the toolbox's Mohr-Coulomb, on the calling
-// thread); the lower layers group 2.
-std::string duvu_block(int nx, int ny, int nz, const std::string &module) {
+// thread, or without the toolbox a Mohr-Coulomb of c = 12, phi = psi =
+// 35); the lower layers group 2.
+std::string duvu_block(int nx, int ny, int nz, const std::string &module, bool toolbox = true) {
     const int px = nx + 1, py = ny + 1, pz = nz + 1;
     auto id = [&](int i, int j, int k) { return 1 + i + j * px + k * px * py; };
     std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(px * py * pz) + " 3\n";
@@ -72,8 +73,8 @@ std::string duvu_block(int nx, int ny, int nz, const std::string &module) {
                 if (k == nz - 1 && 2 * i < nx) faces.insert(faces.end(), {n[4], n[7], n[6], n[5]});
             }
     s += "ELEM\n1 0\n" + std::to_string(groups.size()) + " 3\n" + ints(pnte) + ints(nte) + types + ints(groups);
-    s += "vonmises\n11 0.0 1.0E4 0.3 12.\nmohr\n10 0.0 1.0E4 0.3 10. 30. 30.\n"
-         "toolbox\n10000\nRHO 0.\nELAS 0 1.0E4 0.3\nCRT 4 10. 30.\n";
+    s += "vonmises\n11 0.0 1.0E4 0.3 12.\nmohr\n10 0.0 1.0E4 0.3 10. 30. 30.\n";
+    s += toolbox ? "toolbox\n10000\nRHO 0.\nELAS 0 1.0E4 0.3\nCRT 4 10. 30.\n" : "mohr\n10 0.0 1.0E4 0.3 12. 35. 35.\n";
     std::vector<int> base;
     for (int j = 0; j < py; ++j)
         for (int i = 0; i < px; ++i) base.push_back(id(i, j, 0));
@@ -143,6 +144,19 @@ TEST_P(DuvuThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
                                     duvu_plate(16, 6, duvu(imet, {16.0, 24.0, 26.0, 27.0}, "STK\nstate.stk\n"))}) {
         SCOPED_TRACE(data.substr(0, 40));
         expect_the_one_thread_bytes(data);
+    }
+}
+
+// A block whose every cell is computed on workers, large enough to be cut
+// into element ranges: its residual passes and, on the multifrontal
+// solver, its repeated assemblies run range by range, each equation and
+// matrix entry shared by two ranges added after them.
+TEST_P(DuvuThreads, TheElementRangesGiveTheBytesOfTheOneThreadRun) {
+    const int imet = GetParam();
+    const std::vector<double> block_load{10.0, 18.0, 24.0, 28.0};
+    for (const char *options : {"STK\nstate.stk\n", "STK\nstate.stk\nMUL\n1 0\n"}) {
+        SCOPED_TRACE(options);
+        expect_the_one_thread_bytes(duvu_block(10, 8, 4, duvu(imet, block_load, options), false));
     }
 }
 

@@ -1,0 +1,128 @@
+#include "fe/element_ranges.hpp"
+
+#include "fe/element_batches.hpp"
+#include "kernel/fortio/units.hpp"
+#include "records/fe.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <limits>
+#include <unordered_map>
+
+namespace voran {
+
+namespace {
+
+constexpr uint16_t kShared = std::numeric_limits<uint16_t>::max();
+
+struct KeptAside {
+    std::vector<std::vector<std::pair<int64_t, double>>> lists;
+    bool held = false;
+};
+
+KeptAside &kept_aside() {
+    static KeptAside kept;
+    return kept;
+}
+
+} // namespace
+
+bool IntegrationBlocks::read(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
+                             FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FView<int32_t> kinte, int32_t unit,
+                             FView<double> vint, int32_t lrec, ElementRoutine routine) {
+    const int32_t nelt = elem.nelt;
+    blocks_.clear();
+    block_of_.assign(static_cast<std::size_t>(nelt) + 1, -1);
+    for (int32_t e = 1; e <= nelt; ++e)
+        if (ElementBatch::block_computed_for_the_element(ktype(e)) || kinte(2 * int64_t(e)) == 0 ||
+            kinte(2 * int64_t(e) - 1) == 0)
+            return false;
+    // Read afresh: levint keeps no block of an earlier loop for this one.
+    typea.name = std::string(8, ' ');
+    std::unordered_map<int32_t, int32_t> block_of_record;
+    for (int32_t e = 1; e <= nelt; ++e) {
+        const int32_t record = kinte(2 * int64_t(e) - 1);
+        auto [at, fresh] = block_of_record.emplace(record, static_cast<int32_t>(blocks_.size()));
+        if (fresh) {
+            int32_t npi = 0;
+            levint(knte, kpnte, ktype, kpgre, e, kprop, kinte, unit, vint, lrec, npi, routine);
+            blocks_.emplace_back(vint.data(), vint.data() + vint.size());
+        }
+        block_of_[static_cast<std::size_t>(e)] = at->second;
+    }
+    // The next levint reads its block: vint holds the last one read here.
+    typea.name = std::string(8, ' ');
+    return true;
+}
+
+void ElementRanges::Marks::mark(int32_t range, int64_t target) {
+    const auto mine = static_cast<uint16_t>(range + 1);
+    std::atomic_ref<uint16_t> to(owner_[static_cast<std::size_t>(target)]);
+    uint16_t seen = to.load(std::memory_order_relaxed);
+    while (seen != mine && seen != kShared &&
+           !to.compare_exchange_weak(seen, seen == 0 ? mine : kShared, std::memory_order_relaxed)) {
+    }
+}
+
+ElementRanges::ElementRanges(int32_t nelt, int threads, int32_t least) : nelt_(nelt) {
+    const int32_t most = least > 0 ? nelt / least : nelt;
+    count_ = std::max(0, std::min<int32_t>({threads, most, kShared - 1}));
+    team_ = std::max(1, count_);
+    KeptAside &kept = kept_aside();
+    if (!kept.held) {
+        kept.held = holds_kept_ = true;
+        aside_ = &kept.lists;
+    }
+    if (static_cast<int32_t>(aside_->size()) < count_) aside_->resize(static_cast<std::size_t>(count_));
+    for (auto &list : *aside_) list.clear();
+}
+
+ElementRanges::~ElementRanges() {
+    if (holds_kept_) kept_aside().held = false;
+}
+
+int32_t ElementRanges::first(int32_t range) const {
+    return 1 + static_cast<int32_t>((int64_t(range) * nelt_) / std::max(count_, 1));
+}
+
+void ElementRanges::each_range(const std::function<void(int32_t range)> &visit) const {
+#pragma omp parallel for num_threads(team_) schedule(dynamic, 1)
+    for (int32_t r = 0; r < count_; ++r) visit(r);
+}
+
+bool ElementRanges::all_of(const std::function<bool(int32_t range, int32_t element)> &test) const {
+    int all = 1;
+#pragma omp parallel for num_threads(team_) schedule(dynamic, 1) reduction(& : all)
+    for (int32_t r = 0; r < count_; ++r)
+        for (int32_t e = first(r); e < end(r) && all != 0; ++e)
+            if (!test(r, e)) all = 0;
+    return all != 0;
+}
+
+void ElementRanges::run(const std::function<void(int32_t range, int32_t element, bool on_caller)> &element) {
+    std::vector<int32_t> stopped(static_cast<std::size_t>(count_), 0);
+#pragma omp parallel for num_threads(team_) schedule(dynamic, 1)
+    for (int32_t r = 0; r < count_; ++r) {
+        io_refuse_on_this_thread(true);
+        for (int32_t e = first(r); e < end(r); ++e) {
+            try {
+                element(r, e, false);
+            } catch (...) {
+                stopped[static_cast<std::size_t>(r)] = e;
+                break;
+            }
+        }
+        io_refuse_on_this_thread(false);
+    }
+    for (int32_t r = 0; r < count_; ++r)
+        if (stopped[static_cast<std::size_t>(r)] != 0)
+            for (int32_t e = stopped[static_cast<std::size_t>(r)]; e < end(r); ++e) element(r, e, true);
+}
+
+void ElementRanges::add_aside(FView<double> to) const {
+    for (int32_t r = 0; r < count_; ++r)
+        for (const auto &[target, term] : (*aside_)[static_cast<std::size_t>(r)]) to(target) += term;
+}
+
+} // namespace voran

@@ -1,0 +1,109 @@
+// Element loops computed in ranges of consecutive elements, each range on
+// one thread from the localisation of its elements to their additions: the
+// loops whose every element can be computed on a worker (its routine writes
+// no shared record) and whose sums must come out as on one thread.
+//
+// A target (an entry of a matrix, an equation of a vector) that the elements
+// of one range alone add to is added by that range, in element order.  The
+// terms of a target that elements of several ranges add to are kept aside,
+// each range's in element order, and added after the ranges, range after
+// range.  Every target thus receives its terms in the order of the
+// one-thread loop, whatever the number of ranges.  An element that stops
+// (or touches a unit) on its worker ends its range's work there: the range
+// goes on from that element on the calling thread, where a stop happens as
+// on one thread.
+#pragma once
+
+#include "fe/shapes/integration.hpp"
+#include "kernel/array.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace voran {
+
+// The integration blocks of a loop's elements, each read once on the
+// calling thread (levint into the loop's vint) for the workers to share.
+// false from read: an element whose block is computed for it (transition
+// elements) or that has none, which the ranges cannot take.
+class IntegrationBlocks {
+  public:
+    bool read(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
+              FArray<int32_t> &kprop, FView<int32_t> kinte, int32_t unit, FView<double> vint, int32_t lrec,
+              ElementRoutine routine);
+    FView<double> of(int32_t element) {
+        std::vector<double> &b = blocks_[static_cast<std::size_t>(block_of_[static_cast<std::size_t>(element)])];
+        return FView<double>(b.data(), static_cast<int64_t>(b.size()));
+    }
+    int32_t points(FView<int32_t> kinte, int32_t element) const { return kinte(2 * int64_t(element)); }
+
+  private:
+    std::vector<std::vector<double>> blocks_;
+    std::vector<int32_t> block_of_;
+};
+
+class ElementRanges {
+  public:
+    // Which range adds each target: marked by the ranges side by side, a
+    // target ends with the mark of the one range whose elements give it
+    // terms, or shared.
+    class Marks {
+      public:
+        void reset(int64_t targets) { owner_.assign(static_cast<std::size_t>(targets) + 1, 0); }
+        // From any thread.
+        void mark(int32_t range, int64_t target);
+        bool owned_by(int32_t range, int64_t target) const {
+            return owner_[static_cast<std::size_t>(target)] == range + 1;
+        }
+
+      private:
+        std::vector<uint16_t> owner_;
+    };
+
+    // Ranges over elements 1..nelt, as many as the team's threads, of at
+    // least `least` elements each: count() below 2 means the loop is not
+    // worth cutting.
+    ElementRanges(int32_t nelt, int threads, int32_t least);
+    ElementRanges(const ElementRanges &) = delete;
+    ElementRanges &operator=(const ElementRanges &) = delete;
+    ~ElementRanges();
+
+    int32_t count() const { return count_; }
+    int32_t first(int32_t range) const;
+    int32_t end(int32_t range) const { return first(range + 1); }
+
+    // visit(range) for every range, side by side on the team.
+    void each_range(const std::function<void(int32_t range)> &visit) const;
+    // Whether test(range, element) holds for every element, tested side by
+    // side (a range stops at its first failure).
+    bool all_of(const std::function<bool(int32_t range, int32_t element)> &test) const;
+
+    // element(range, e, on_caller) for the elements of every range in
+    // element order, the ranges side by side on the team (on_caller false)
+    // and, for a range whose element threw on its worker, from that element
+    // on on the calling thread (on_caller true).
+    void run(const std::function<void(int32_t range, int32_t element, bool on_caller)> &element);
+
+    // A term of a target shared with other ranges, from range's own thread.
+    void keep_aside(int32_t range, int64_t target, double term) {
+        (*aside_)[static_cast<std::size_t>(range)].emplace_back(target, term);
+    }
+    // The terms kept aside added into `to`, range after range.
+    void add_aside(FView<double> to) const;
+
+  private:
+    int32_t nelt_ = 0, count_ = 0;
+    int team_ = 1;
+    // The terms kept aside by range: the lists kept from one loop to the
+    // next (loops run one after another on the calling thread), or lists of
+    // its own for a loop that runs while another holds them.
+    using Aside = std::vector<std::vector<std::pair<int64_t, double>>>;
+    Aside own_;
+    Aside *aside_ = &own_;
+    bool holds_kept_ = false;
+};
+
+} // namespace voran
