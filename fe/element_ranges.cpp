@@ -1,8 +1,10 @@
 #include "fe/element_ranges.hpp"
 
 #include "fe/element_batches.hpp"
+#include "fe/localisation.hpp"
 #include "kernel/fortio/units.hpp"
 #include "records/fe.hpp"
+#include "records/model.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +29,63 @@ KeptAside &kept_aside() {
 }
 
 } // namespace
+
+void RangeWork::size(const Sizes &sizes) {
+    loop_ = sizes;
+    const auto sized = [](auto &a, int64_t n) {
+        n = std::max<int64_t>(n, 1);
+        if (!a.allocated() || a.size() != n) a.allocate(n);
+    };
+    sized(vcore, sizes.vcore);
+    sized(kloce, sizes.kloce);
+    sized(vdle, sizes.vdle);
+    sized(vfe, sizes.vfe);
+    sized(vpts, sizes.vpts);
+    sized(vlong, sizes.vlong);
+    sized(vke, sizes.vke);
+    sized(krep, crep.positions.size());
+    sized(vrep, crep.angles.size());
+    last = 0;
+}
+
+void RangeWork::localise(const MeshArrays &mesh, int32_t e) {
+    const int32_t ndim = codl.ndim;
+    int32_t prescribed = 0;
+    cacore(mesh.knte, mesh.kpnte, e, mesh.vcorg, vcore.view(), ndim, nnel);
+    cacrep(mesh.knte, mesh.kpnte, e, mesh.krepn, mesh.vrepv, cond.nrep, ndim, nrepe, krep.view(), vrep.view());
+    caloce(mesh.knte, mesh.kpnte, e, mesh.kdlnc, mesh.kneq, kloce.view(), prescribed, mesh.ktype(e), codl.ndln, nnel,
+           ndle);
+}
+
+void RangeWork::give_to(ElementCall &c) {
+    const auto own = [](FArray<double> &a, int64_t loop) { return loop > 0 ? a.view() : FView<double>(); };
+    c.vcore = vcore.view();
+    c.kloce = kloce.view();
+    c.vdle = own(vdle, loop_.vdle);
+    c.vke = vke.view();
+    c.vfe = own(vfe, loop_.vfe);
+    c.vpts = own(vpts, loop_.vpts);
+    c.vlong = own(vlong, loop_.vlong);
+    c.inel = nnel;
+    c.idle = ndle;
+    c.nrep = nrepe;
+    c.krep = krep.view();
+    c.vrep = vrep.view();
+}
+
+void RangeWork::frames_into_records() const {
+    crep.nrepe = nrepe;
+    for (int64_t i = 1; i <= crep.positions.size(); ++i) crep.positions(i) = krep(i);
+    for (int64_t i = 1; i <= crep.angles.size(); ++i) crep.angles(i) = vrep(i);
+}
+
+void RangeWork::copy(FArray<double> &to, FView<double> from) {
+    for (int64_t i = 1; i <= from.size(); ++i) to(i) = from(i);
+}
+
+void RangeWork::copy_back(FView<double> to, const FArray<double> &from) {
+    for (int64_t i = 1; i <= to.size(); ++i) to(i) = from(i);
+}
 
 bool IntegrationBlocks::read(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
                              FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FView<int32_t> kinte, int32_t unit,

@@ -25,6 +25,45 @@
 
 namespace voran {
 
+// The mesh arrays that an element's localisation reads.
+struct MeshArrays {
+    const FArray<int32_t> &knte, &kpnte;
+    const FArray<double> &vcorg;
+    const FArray<int32_t> &krepn;
+    const FArray<double> &vrepv;
+    const FArray<int32_t> &kdlnc, &kneq;
+    const FArray<std::string> &ktype;
+};
+
+// A range's own work arrays, as large as the loop's, and the localisation
+// of its element in them.
+struct RangeWork {
+    // The sizes of the loop's work arrays (0: the loop has none).
+    struct Sizes {
+        int64_t vcore = 0, kloce = 0, vdle = 0, vfe = 0, vpts = 0, vlong = 0, vke = 0;
+    };
+    FArray<double> vcore, vdle, vfe, vpts, vlong, vke, vrep;
+    FArray<int32_t> kloce, krep;
+    int32_t nrepe = 0, nnel = 0, ndle = 0;
+    int32_t last = 0; // the last element computed (0: none)
+
+    void size(const Sizes &sizes);
+    // Element e's coordinates, frames and equation numbers (nnel, ndle).
+    void localise(const MeshArrays &mesh, int32_t e);
+    // c on these arrays (none where the loop has none), with the element's
+    // node and degree-of-freedom counts and frames.
+    void give_to(ElementCall &c);
+    // The element's frames into record crep, where the calling thread's
+    // routine finds them.
+    void frames_into_records() const;
+    // The loop's array `from` into `to`, as large or larger.
+    static void copy(FArray<double> &to, FView<double> from);
+    static void copy_back(FView<double> to, const FArray<double> &from);
+
+  private:
+    Sizes loop_;
+};
+
 // The integration blocks of a loop's elements, each read once on the
 // calling thread (levint into the loop's vint) for the workers to share.
 // false from read: an element whose block is computed for it (transition

@@ -370,36 +370,6 @@ const ElementRanges::Marks &entry_marks(const tab_mul::SolverCopy &copy, const E
     return kept.marks;
 }
 
-// A range's own work arrays.
-struct Work {
-    FArray<double> vcore, vke, vrep, vdle, vfe, vpts, vlong;
-    FArray<int32_t> loce, krep;
-    int32_t nrepe = 0;
-    // The places of an element whose routine orders its equations otherwise.
-    std::vector<uint32_t> places;
-    FArray<int64_t> found;
-
-    void size_for(const AssemblyWork &w) {
-        const auto sized = [](auto &a, int64_t n) {
-            n = std::max<int64_t>(n, 1);
-            if (!a.allocated() || a.size() != n) a.allocate(n);
-        };
-        sized(vcore, w.vcore.size());
-        sized(vke, w.vke.size());
-        sized(loce, w.loce.size());
-        sized(krep, crep.positions.size());
-        sized(vrep, crep.angles.size());
-        sized(vdle, w.vdle.size());
-        sized(vfe, w.vfe.size());
-        sized(vpts, w.vblk.size());
-        sized(vlong, w.vslice.size());
-    }
-};
-
-void copy_from(FArray<double> &to, FView<double> from) {
-    for (int64_t i = 1; i <= from.size(); ++i) to(i) = from(i);
-}
-
 struct Loop {
     int32_t icod;
     const AssemblyModel &m;
@@ -409,9 +379,14 @@ struct Loop {
     FView<int32_t> kicn;
     FView<double> vaval;
     bool state;
+    MeshArrays mesh;
     StateSlices states;
     IntegrationBlocks blocks;
-    std::vector<Work> work;
+    std::vector<RangeWork> work;
+    // By range: the places of an element whose routine orders its
+    // equations otherwise, and the row places that find them.
+    std::vector<std::vector<uint32_t>> places;
+    std::vector<FArray<int64_t>> found;
 
     bool skipped(int32_t igr) const {
         const int32_t ncg = elem.ncg;
@@ -419,46 +394,36 @@ struct Loop {
                (*m.kprop)(int64_t(igr - 1) * ncg + ncg - 1) == 0;
     }
 
-    int32_t localise(Work &r, int32_t e, int32_t &nnel) const {
-        int32_t ndle = 0, prescribed = 0;
-        cacore(*m.knte, *m.kpnte, e, *m.vcorg, r.vcore.view(), codl.ndim, nnel);
-        cacrep(*m.knte, *m.kpnte, e, *m.krepn, *m.vrepv, cond.nrep, codl.ndim, r.nrepe, r.krep.view(),
-               r.vrep.view());
-        caloce(*m.knte, *m.kpnte, e, *m.kdlnc, *m.kneq, r.loce.view(), prescribed, (*m.ktype)(e), codl.ndln, nnel,
-               ndle);
-        return ndle;
-    }
-
     // Whether element e can go to a range: computed on workers, with its
     // kept places (or skipped in this assembly).
-    bool in_ranges(Work &r, int32_t e) const {
+    bool in_ranges(int32_t range, int32_t e) {
         const int32_t igr = (*m.kpgre)(e);
         if (!ElementBatch::computes_on_workers((*m.ktype)(e), m.kprop->at(int64_t(igr - 1) * elem.ncg + 1), icod,
                                               state))
             return false;
         if (skipped(igr)) return true;
-        int32_t nnel = 0;
-        const int32_t ndle = localise(r, e, nnel);
-        return keeps_the_equations(copy, e, ndle, r.loce.view());
+        RangeWork &r = work[static_cast<std::size_t>(range)];
+        r.localise(mesh, e);
+        return keeps_the_equations(copy, e, r.ndle, r.kloce.view());
     }
 
-    // Element e computed and added on range r's arrays; on the calling
+    // Element e computed and added on its range's arrays; on the calling
     // thread with the records of its localisation set as the one-thread
     // loop sets them.
     void element(ElementRanges &ranges, const ElementRanges::Marks &marks, int32_t range, int32_t e,
                  bool on_caller) {
-        Work &r = work[static_cast<std::size_t>(range)];
+        RangeWork &r = work[static_cast<std::size_t>(range)];
         const int32_t igr = (*m.kpgre)(e);
-        int32_t nnel = 0;
-        const int32_t ndle = localise(r, e, nnel);
+        r.localise(mesh, e);
         if (skipped(igr)) return;
+        const int32_t ndle = r.ndle;
         // The values, vector, point values and state past the element's own
         // as a staged element finds them: the loop's work arrays.
-        copy_from(r.vdle, w.vdle);
-        copy_from(r.vfe, w.vfe);
-        copy_from(r.vpts, w.vblk);
+        RangeWork::copy(r.vdle, w.vdle);
+        RangeWork::copy(r.vfe, w.vfe);
+        RangeWork::copy(r.vpts, w.vblk);
         states.copy_past_state(w.vslice, r.vlong.view());
-        if (m.igather > 0) dlelem(r.loce.view(), m.vglobal, m.vprescribed, r.vdle.view(), ndle);
+        if (m.igather > 0) dlelem(r.kloce.view(), m.vglobal, m.vprescribed, r.vdle.view(), ndle);
         if (m.nval > 0) states.read(e, r.vlong.view());
         for (int32_t i = 1; i <= m.nblk; ++i) r.vpts(i) = m.vblock(int64_t(e - 1) * m.nblk + i);
         for (int64_t i = 1; i <= int64_t(ndle) * (ndle + 1) / 2; ++i) r.vke(i) = 0.0;
@@ -468,47 +433,34 @@ struct Loop {
         const int64_t real_props = int64_t(igr - 1) * (elem.ncm + elem.nprel);
         c.vprel = m.vprop->at(real_props + 1);
         c.vpree = m.vprop->at(real_props + elem.ncm + 1);
-        const auto own = [](FArray<double> &a, FView<double> loop) {
-            return loop.size() > 0 ? a.view() : FView<double>();
-        };
-        c.vcore = r.vcore.view();
-        c.kloce = r.loce.view();
-        c.vdle = own(r.vdle, w.vdle);
-        c.vke = r.vke.view();
-        c.vfe = own(r.vfe, w.vfe);
+        r.give_to(c);
         c.vint = blocks.of(e);
-        c.vpts = own(r.vpts, w.vblk);
-        c.vlong = own(r.vlong, w.vslice);
         c.ie = e;
         c.type = (*m.ktype)(e);
-        c.inel = nnel;
-        c.idle = ndle;
         c.npi = blocks.points(m.kinte, e);
-        c.nrep = r.nrepe;
-        c.krep = r.krep.view();
-        c.vrep = r.vrep.view();
         c.icod = icod;
         if (on_caller) {
             assmie.element = e;
-            crep.nrepe = r.nrepe;
-            for (int64_t i = 1; i <= crep.positions.size(); ++i) crep.positions(i) = r.krep(i);
-            for (int64_t i = 1; i <= crep.angles.size(); ++i) crep.angles(i) = r.vrep(i);
+            r.frames_into_records();
         }
         libele(c);
         if (m.nval > 0) states.store(e, r.vlong.view());
+        r.last = e;
         // The routine gives the equations in the order of its matrix: an
         // order other than the kept one has its places found again.
         const int32_t idle = c.idle;
         const int64_t lke = int64_t(idle) * (idle + 1) / 2;
-        const uint32_t *places = kept_places_of(copy, e, idle, r.loce.view());
-        if (places == nullptr) {
-            r.places.assign(static_cast<std::size_t>(lke), 0u);
-            if (!r.found.allocated()) r.found.allocate(reso.neq);
-            find_places_part(idle, r.loce.view(), kjcn, kicn, r.places.data(), r.found, 0, 1);
-            places = r.places.data();
+        const uint32_t *kept = kept_places_of(copy, e, idle, r.kloce.view());
+        if (kept == nullptr) {
+            std::vector<uint32_t> &own = places[static_cast<std::size_t>(range)];
+            FArray<int64_t> &rows = found[static_cast<std::size_t>(range)];
+            own.assign(static_cast<std::size_t>(lke), 0u);
+            if (!rows.allocated()) rows.allocate(reso.neq);
+            find_places_part(idle, r.kloce.view(), kjcn, kicn, own.data(), rows, 0, 1);
+            kept = own.data();
         }
         for (int64_t k = 1; k <= lke; ++k) {
-            const uint32_t q = places[k - 1];
+            const uint32_t q = kept[k - 1];
             if (q == 0) continue;
             if (marks.owned_by(range, q))
                 vaval(q) += r.vke(k);
@@ -533,16 +485,33 @@ bool add_in_element_ranges(int32_t icod, const AssemblyModel &m, const AssemblyW
     if (!(icod == 2 || (state && (icod == 21 || icod == 213)))) return false;
     ElementRanges ranges(nelt, threads, kLeastPerRange);
     if (ranges.count() < 2) return false;
-    Loop loop{icod, m, w, copy, kjcn, kicn, vaval, state, {}, {}, {}};
+    Loop loop{icod,
+              m,
+              w,
+              copy,
+              kjcn,
+              kicn,
+              vaval,
+              state,
+              {*m.knte, *m.kpnte, *m.vcorg, *m.krepn, *m.vrepv, *m.kdlnc, *m.kneq, *m.ktype},
+              {},
+              {},
+              {},
+              {},
+              {}};
     if (m.nval > 0) {
         if (lvec.npage != 1) return false;
         loop.states = StateSlices{m.vlong, m.nval, lvec.lbuf};
         if (!loop.states.usable(w.vslice.size())) return false;
     }
-    loop.work.resize(static_cast<std::size_t>(ranges.count()));
-    for (Work &r : loop.work) r.size_for(w);
-    if (!ranges.all_of([&](int32_t r, int32_t e) { return loop.in_ranges(loop.work[static_cast<std::size_t>(r)], e); }))
-        return false;
+    const auto count = static_cast<std::size_t>(ranges.count());
+    loop.work.resize(count);
+    loop.places.resize(count);
+    loop.found.resize(count);
+    for (RangeWork &r : loop.work)
+        r.size({w.vcore.size(), w.loce.size(), w.vdle.size(), w.vfe.size(), w.vblk.size(), w.vslice.size(),
+                w.vke.size()});
+    if (!ranges.all_of([&](int32_t r, int32_t e) { return loop.in_ranges(r, e); })) return false;
     if (!loop.blocks.read(*m.knte, *m.kpnte, *m.ktype, *m.kpgre, *m.kprop, m.kinte, m.fint->unit, w.vint, pint.lpint,
                           m.routine))
         return false;
@@ -553,12 +522,11 @@ bool add_in_element_ranges(int32_t icod, const AssemblyModel &m, const AssemblyW
     assmie.element = nelt;
     cacrep(*m.knte, *m.kpnte, nelt, *m.krepn, *m.vrepv, cond.nrep, codl.ndim, crep.nrepe, crep.positions.view(),
            crep.angles.view());
-    if (m.nval > 0 && w.vslice.size() > 0)
-        for (int32_t e = nelt; e >= 1; --e)
-            if (!loop.skipped((*m.kpgre)(e))) {
-                loop.states.read(e, w.vslice);
-                break;
-            }
+    for (int32_t r = ranges.count() - 1; r >= 0; --r)
+        if (loop.work[static_cast<std::size_t>(r)].last != 0) {
+            if (m.nval > 0) RangeWork::copy_back(w.vslice, loop.work[static_cast<std::size_t>(r)].vlong);
+            break;
+        }
     return true;
 }
 

@@ -155,7 +155,12 @@ class ResidualRanges {
             if (!states_.usable(a_.vnoli.size())) return false;
         }
         work_.resize(static_cast<std::size_t>(ranges_.count()));
-        for (Work &r : work_) r.size_for(a_);
+        total_.resize(work_.size());
+        const int64_t vke = static_cast<int64_t>(element_matrix_scratch().size());
+        for (RangeWork &r : work_)
+            r.size({a_.vcore.size(), a_.kloce.size(), a_.vdle.size(), a_.vfe.size(), a_.vcone.size(),
+                    a_.vnoli.size(), vke});
+        for (FArray<double> &t : total_) t.allocate(std::max<int64_t>({asse.ndle, stored_total_count(), 1}));
         marks_.reset(reso.neq);
         if (!ranges_.all_of([&](int32_t r, int32_t e) { return in_ranges(r, e); })) return false;
         if (!blocks_.read(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, a_.kinte, a_.int_unit,
@@ -170,45 +175,9 @@ class ResidualRanges {
   private:
     static constexpr int32_t kLeastPerRange = 64;
 
-    struct Work {
-        FArray<double> vcore, vdle, vfe, vpts, vlong, vrep, total, vke;
-        FArray<int32_t> kloce, krep;
-        int32_t nrepe = 0, last = 0; // the last element computed
-        void size_for(const ElementPassArrays &a) {
-            const auto sized = [](auto &x, int64_t n) {
-                n = std::max<int64_t>(n, 1);
-                if (!x.allocated() || x.size() != n) x.allocate(n);
-            };
-            sized(vcore, a.vcore.size());
-            sized(kloce, a.kloce.size());
-            sized(vdle, a.vdle.size());
-            sized(vfe, a.vfe.size());
-            sized(vpts, a.vcone.size());
-            sized(vlong, a.vnoli.size());
-            sized(krep, crep.positions.size());
-            sized(vrep, crep.angles.size());
-            sized(total, std::max<int64_t>(asse.ndle, stored_total_count()));
-            sized(vke, static_cast<int64_t>(element_matrix_scratch().size()));
-            last = 0;
-        }
-    };
-
-    static void copy_from(FArray<double> &to, FView<double> from) {
-        for (int64_t i = 1; i <= from.size(); ++i) to(i) = from(i);
-    }
-    static void copy_back(FView<double> to, const FArray<double> &from) {
-        for (int64_t i = 1; i <= to.size(); ++i) to(i) = from(i);
-    }
-
-    int32_t localise(Work &r, int32_t e, int32_t &nnel) const {
-        int32_t ndle = 0, prescribed = 0;
-        const int32_t ndim = codl.ndim;
-        cacore(model::knte, model::kpnte, e, model::vcorg, r.vcore.view(), ndim, nnel);
-        cacrep(model::knte, model::kpnte, e, model::krepn, model::vrepv, cond.nrep, ndim, r.nrepe, r.krep.view(),
-               r.vrep.view());
-        caloce(model::knte, model::kpnte, e, model::kdlnc, model::kneq, r.kloce.view(), prescribed, model::ktype(e),
-               codl.ndln, nnel, ndle);
-        return ndle;
+    static MeshArrays mesh() {
+        return {model::knte, model::kpnte, model::vcorg, model::krepn, model::vrepv, model::kdlnc, model::kneq,
+                model::ktype};
     }
 
     // Element e is computed on workers (or left out), its equations marked
@@ -219,65 +188,50 @@ class ResidualRanges {
         if (left_out(g, type)) return true;
         if (!duvu_pass_on_team(type, model::kprop.view().at(int64_t(g - 1) * elem.ncg + 1), rgdt_.icod, plas.imet))
             return false;
-        Work &r = work_[static_cast<std::size_t>(range)];
-        int32_t nnel = 0;
-        const int32_t ndle = localise(r, e, nnel);
-        for (int32_t i = 1; i <= ndle; ++i)
+        RangeWork &r = work_[static_cast<std::size_t>(range)];
+        r.localise(mesh(), e);
+        for (int32_t i = 1; i <= r.ndle; ++i)
             if (r.kloce(i) > 0) marks_.mark(range, r.kloce(i));
         return true;
     }
 
     void element(int32_t range, int32_t e, bool on_caller) {
-        Work &r = work_[static_cast<std::size_t>(range)];
+        RangeWork &r = work_[static_cast<std::size_t>(range)];
+        FArray<double> &total = total_[static_cast<std::size_t>(range)];
         const int32_t g = model::kpgre(e);
         const std::string &type = model::ktype(e);
-        int32_t nnel = 0;
-        const int32_t ndle = localise(r, e, nnel);
+        r.localise(mesh(), e);
         if (left_out(g, type)) return;
-        const int32_t nsig = cont.nsig, nstate = pinl.value, ntotal = stored_total_count();
+        const int32_t nsig = cont.nsig, nstate = pinl.value, ntotal = stored_total_count(), ndle = r.ndle;
         // The element's values, total displacements, state and stresses over
         // the loop's work arrays, as a staged element finds them.
-        copy_from(r.vdle, a_.vdle);
+        RangeWork::copy(r.vdle, a_.vdle);
         dlelem(r.kloce.view(), correction_, a_.vdim1, r.vdle.view(), ndle);
-        for (int64_t i = 1; i <= r.total.size(); ++i) r.total(i) = 0.0;
-        dlelem(r.kloce.view(), vut_, a_.vdim1, r.total.view(), ndle);
+        for (int64_t i = 1; i <= total.size(); ++i) total(i) = 0.0;
+        dlelem(r.kloce.view(), vut_, a_.vdim1, total.view(), ndle);
         states_.copy_past_state(a_.vnoli, r.vlong.view());
-        for (int32_t i = 1; i <= ntotal; ++i) r.vlong(nstate + i) = r.total(i);
+        for (int32_t i = 1; i <= ntotal; ++i) r.vlong(nstate + i) = total(i);
         if (nstate > 0) states_.read(e, r.vlong.view());
-        copy_from(r.vpts, a_.vcone);
+        RangeWork::copy(r.vpts, a_.vcone);
         for (int32_t i = 1; i <= nsig; ++i) r.vpts(i) = a_.vcoel(int64_t(e - 1) * nsig + i);
-        copy_from(r.vfe, a_.vfe);
+        RangeWork::copy(r.vfe, a_.vfe);
         for (int32_t i = 1; i <= ndle; ++i) r.vfe(i) = 0.0;
-        ElementCall c =
-            group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, e, model::kpgre(e));
-        c.vcore = r.vcore.view();
-        c.kloce = r.kloce.view();
-        c.vdle = r.vdle.view();
-        c.vke = r.vke.view();
-        c.vfe = r.vfe.view();
+        ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, e, g);
+        r.give_to(c);
         c.vint = blocks_.of(e);
-        c.vpts = r.vpts.view();
-        c.vlong = r.vlong.view();
         c.ie = e;
-        c.inel = nnel;
-        c.idle = ndle;
         c.type = type;
         c.npi = blocks_.points(a_.kinte, e);
-        c.nrep = r.nrepe;
-        c.krep = r.krep.view();
-        c.vrep = r.vrep.view();
         c.icod = rgdt_.icod;
         if (on_caller) {
             // The records of the element's localisation, as the one-thread
             // loop has them when it calls the routine.
             assmie.element = e;
             eletyp.name = type;
-            rgdt_.nnel = nnel;
+            rgdt_.nnel = r.nnel;
             rgdt_.ndle = ndle;
             pint.npg = c.npi;
-            crep.nrepe = r.nrepe;
-            for (int64_t i = 1; i <= crep.positions.size(); ++i) crep.positions(i) = r.krep(i);
-            for (int64_t i = 1; i <= crep.angles.size(); ++i) crep.angles(i) = r.vrep(i);
+            r.frames_into_records();
         }
         libele(c);
         if (nstate > 0) states_.store(e, r.vlong.view());
@@ -298,14 +252,14 @@ class ResidualRanges {
     void leave_as_one_thread() {
         localise_element(a_, elem.nelt, rgdt_);
         for (int32_t range = ranges_.count() - 1; range >= 0; --range) {
-            const Work &r = work_[static_cast<std::size_t>(range)];
+            const RangeWork &r = work_[static_cast<std::size_t>(range)];
             if (r.last == 0) continue;
             if (r.last == elem.nelt)
                 for (int64_t i = 1; i <= a_.kloce.size(); ++i) a_.kloce(i) = r.kloce(i);
-            copy_back(a_.vdle, r.vdle);
-            copy_back(a_.vfe, r.vfe);
-            copy_back(a_.vcone, r.vpts);
-            copy_back(a_.vnoli, r.vlong);
+            RangeWork::copy_back(a_.vdle, r.vdle);
+            RangeWork::copy_back(a_.vfe, r.vfe);
+            RangeWork::copy_back(a_.vcone, r.vpts);
+            RangeWork::copy_back(a_.vnoli, r.vlong);
             return;
         }
     }
@@ -317,7 +271,8 @@ class ResidualRanges {
     ElementRanges::Marks marks_;
     StateSlices states_;
     IntegrationBlocks blocks_;
-    std::vector<Work> work_;
+    std::vector<RangeWork> work_;
+    std::vector<FArray<double>> total_; // by range: the element's total displacements
 };
 
 } // namespace
