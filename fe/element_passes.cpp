@@ -68,7 +68,11 @@ ElementPass::ElementPass(bool threaded, const WorkArrays &work) : work_(work) {
 ElementPass::~ElementPass() = default;
 
 bool ElementPass::result_on_team(std::string_view type, FView<int32_t> kprop, int32_t icod, int32_t imet) {
-    if ((icod != 71 || imet == 2) && icod != 72 && icod != 712) return false;
+    return !(icod == 71 && imet == 2) && result_on_workers(type, kprop, icod);
+}
+
+bool ElementPass::result_on_workers(std::string_view type, FView<int32_t> kprop, int32_t icod) {
+    if (icod != 71 && icod != 72 && icod != 712) return false;
     if (kprop.size() < 1 || kprop(1) == kToolboxModel) return false;
     int32_t ifam = 0, ierr = 0;
     family(type, ifam, ierr);

@@ -53,6 +53,10 @@ class ElementPass {
     // (imet 2), where the routine only moves the stresses: a copy into a
     // slot costs more.
     static bool result_on_team(std::string_view type, FView<int32_t> kprop, int32_t icod, int32_t imet);
+    // The same whatever the method: whether the routine may run on a worker
+    // (the element ranges take code 71 under the tangent method too, having
+    // no slot to copy).
+    static bool result_on_workers(std::string_view type, FView<int32_t> kprop, int32_t icod);
     bool full() const { return staged_ >= capacity_; }
 
     // Copies element c (a call set up as call_element sets it, on the work
