@@ -57,7 +57,8 @@ void RangeWork::localise(const MeshArrays &mesh, int32_t e) {
            ndle);
 }
 
-void RangeWork::give_to(ElementCall &c) {
+void RangeWork::give_to(ElementCall &c, int32_t e, const std::string &type, FView<double> vint, int32_t npi,
+                        int32_t icod) {
     const auto own = [](FArray<double> &a, int64_t loop) { return loop > 0 ? a.view() : FView<double>(); };
     c.vcore = vcore.view();
     c.kloce = kloce.view();
@@ -71,6 +72,20 @@ void RangeWork::give_to(ElementCall &c) {
     c.nrep = nrepe;
     c.krep = krep.view();
     c.vrep = vrep.view();
+    c.vint = vint;
+    c.ie = e;
+    c.type = type;
+    c.npi = npi;
+    c.icod = icod;
+}
+
+void RangeWork::localisation_into_records(int32_t e, const std::string &type, int32_t npi, Rgdt &rgdt) const {
+    assmie.element = e;
+    eletyp.name = type;
+    rgdt.nnel = nnel;
+    rgdt.ndle = ndle;
+    pint.npg = npi;
+    frames_into_records();
 }
 
 void RangeWork::frames_into_records() const {

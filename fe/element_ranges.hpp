@@ -16,6 +16,7 @@
 
 #include "fe/shapes/integration.hpp"
 #include "kernel/array.hpp"
+#include "records/model.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -50,12 +51,17 @@ struct RangeWork {
     void size(const Sizes &sizes);
     // Element e's coordinates, frames and equation numbers (nnel, ndle).
     void localise(const MeshArrays &mesh, int32_t e);
-    // c on these arrays (none where the loop has none), with the element's
-    // node and degree-of-freedom counts and frames.
-    void give_to(ElementCall &c);
+    // c, element e of `type` with npi points on block vint under option
+    // icod, on these arrays (none where the loop has none), with the
+    // element's node and degree-of-freedom counts and frames.
+    void give_to(ElementCall &c, int32_t e, const std::string &type, FView<double> vint, int32_t npi, int32_t icod);
     // The element's frames into record crep, where the calling thread's
     // routine finds them.
     void frames_into_records() const;
+    // The records that a loop's localisation of element e sets (assmie,
+    // eletyp, rgdt's counts, pint's points, crep) as the one-thread loop
+    // has them when it calls the routine.
+    void localisation_into_records(int32_t e, const std::string &type, int32_t npi, Rgdt &rgdt) const;
     // The loop's array `from` into `to`, as large or larger.
     static void copy(FArray<double> &to, FView<double> from);
     static void copy_back(FView<double> to, const FArray<double> &from);

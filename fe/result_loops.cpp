@@ -123,22 +123,8 @@ class StatePassRanges {
         states_.copy_past_state(a_.vnoli, r.vlong.view());
         states_.read(e, r.vlong.view());
         ElementCall c = group_element_call(a_.knte, a_.kpnte, a_.kprop, a_.vprop, e, g);
-        r.give_to(c);
-        c.vint = blocks_.of(e);
-        c.ie = e;
-        c.type = type;
-        c.npi = blocks_.points(a_.kinte, e);
-        c.icod = a_.icod;
-        if (on_caller) {
-            // The records of the element's localisation, as the one-thread
-            // loop has them when it calls the routine.
-            assmie.element = e;
-            eletyp.name = type;
-            rgdt.nnel = r.nnel;
-            rgdt.ndle = r.ndle;
-            pint.npg = c.npi;
-            r.frames_into_records();
-        }
+        r.give_to(c, e, type, blocks_.of(e), blocks_.points(a_.kinte, e), a_.icod);
+        if (on_caller) r.localisation_into_records(e, type, c.npi, rgdt);
         libele(c);
         states_.store(e, r.vlong.view());
         for (int32_t i = 1; i <= nsig; ++i) {

@@ -337,39 +337,6 @@ bool keeps_the_equations(const tab_mul::SolverCopy &copy, int32_t e, int32_t ndl
     return kept == now;
 }
 
-// The marks of the module entries, kept for the places and ranges they were
-// made for.
-struct EntryMarks {
-    uint64_t stamp = 0;
-    std::size_t places = 0;
-    int32_t nelt = 0, ranges = 0;
-    ElementRanges::Marks marks;
-};
-
-const ElementRanges::Marks &entry_marks(const tab_mul::SolverCopy &copy, const ElementRanges &ranges,
-                                        int64_t entries) {
-    static EntryMarks kept;
-    if (kept.stamp == copy.stamp && kept.places == copy.places.size() && kept.nelt == elem.nelt &&
-        kept.ranges == ranges.count())
-        return kept.marks;
-    kept.stamp = copy.stamp;
-    kept.places = copy.places.size();
-    kept.nelt = elem.nelt;
-    kept.ranges = ranges.count();
-    kept.marks.reset(entries);
-    ranges.each_range([&](int32_t r) {
-        for (int32_t e = ranges.first(r); e < ranges.end(r); ++e) {
-            const auto index = static_cast<std::size_t>(e);
-            if (index >= copy.first_place.size() || copy.first_place[index] < 0) continue;
-            const int32_t ndle = copy.equations[static_cast<std::size_t>(copy.first_equation[index])];
-            const uint32_t *places = copy.places.data() + copy.first_place[index];
-            for (int64_t k = 0; k < int64_t(ndle) * (ndle + 1) / 2; ++k)
-                if (places[k] != 0) kept.marks.mark(r, places[k]);
-        }
-    });
-    return kept.marks;
-}
-
 struct Loop {
     int32_t icod;
     const AssemblyModel &m;
@@ -383,6 +350,9 @@ struct Loop {
     StateSlices states;
     IntegrationBlocks blocks;
     std::vector<RangeWork> work;
+    // The equations: an entry that an equation only one range's elements
+    // have takes part in gets all its terms from that range.
+    ElementRanges::Marks equations;
     // By range: the places of an element whose routine orders its
     // equations otherwise, and the row places that find them.
     std::vector<std::vector<uint32_t>> places;
@@ -404,14 +374,15 @@ struct Loop {
         if (skipped(igr)) return true;
         RangeWork &r = work[static_cast<std::size_t>(range)];
         r.localise(mesh, e);
+        for (int32_t i = 1; i <= r.ndle; ++i)
+            if (r.kloce(i) > 0) equations.mark(range, r.kloce(i));
         return keeps_the_equations(copy, e, r.ndle, r.kloce.view());
     }
 
     // Element e computed and added on its range's arrays; on the calling
     // thread with the records of its localisation set as the one-thread
     // loop sets them.
-    void element(ElementRanges &ranges, const ElementRanges::Marks &marks, int32_t range, int32_t e,
-                 bool on_caller) {
+    void element(ElementRanges &ranges, int32_t range, int32_t e, bool on_caller) {
         RangeWork &r = work[static_cast<std::size_t>(range)];
         const int32_t igr = (*m.kpgre)(e);
         r.localise(mesh, e);
@@ -433,12 +404,7 @@ struct Loop {
         const int64_t real_props = int64_t(igr - 1) * (elem.ncm + elem.nprel);
         c.vprel = m.vprop->at(real_props + 1);
         c.vpree = m.vprop->at(real_props + elem.ncm + 1);
-        r.give_to(c);
-        c.vint = blocks.of(e);
-        c.ie = e;
-        c.type = (*m.ktype)(e);
-        c.npi = blocks.points(m.kinte, e);
-        c.icod = icod;
+        r.give_to(c, e, (*m.ktype)(e), blocks.of(e), blocks.points(m.kinte, e), icod);
         if (on_caller) {
             assmie.element = e;
             r.frames_into_records();
@@ -459,14 +425,19 @@ struct Loop {
             find_places_part(idle, r.kloce.view(), kjcn, kicn, own.data(), rows, 0, 1);
             kept = own.data();
         }
-        for (int64_t k = 1; k <= lke; ++k) {
-            const uint32_t q = kept[k - 1];
-            if (q == 0) continue;
-            if (marks.owned_by(range, q))
-                vaval(q) += r.vke(k);
-            else
-                ranges.keep_aside(range, q, r.vke(k));
-        }
+        // Term (a, b), b <= a, of the packed matrix: the elements that give
+        // its entry terms have both equations, so it is the range's own
+        // when either equation is.
+        int64_t k = 0;
+        for (int32_t a = 1; a <= idle; ++a)
+            for (int32_t b = 1; b <= a; ++b) {
+                const uint32_t q = kept[k++];
+                if (q == 0) continue;
+                if (equations.owned_by(range, r.kloce(a)) || equations.owned_by(range, r.kloce(b)))
+                    vaval(q) += r.vke(k);
+                else
+                    ranges.keep_aside(range, q, r.vke(k));
+            }
     }
 };
 
@@ -498,6 +469,7 @@ bool add_in_element_ranges(int32_t icod, const AssemblyModel &m, const AssemblyW
               {},
               {},
               {},
+              {},
               {}};
     if (m.nval > 0) {
         if (lvec.npage != 1) return false;
@@ -511,12 +483,12 @@ bool add_in_element_ranges(int32_t icod, const AssemblyModel &m, const AssemblyW
     for (RangeWork &r : loop.work)
         r.size({w.vcore.size(), w.loce.size(), w.vdle.size(), w.vfe.size(), w.vblk.size(), w.vslice.size(),
                 w.vke.size()});
+    loop.equations.reset(reso.neq);
     if (!ranges.all_of([&](int32_t r, int32_t e) { return loop.in_ranges(r, e); })) return false;
     if (!loop.blocks.read(*m.knte, *m.kpnte, *m.ktype, *m.kpgre, *m.kprop, m.kinte, m.fint->unit, w.vint, pint.lpint,
                           m.routine))
         return false;
-    const ElementRanges::Marks &marks = entry_marks(copy, ranges, kjcn(reso.neq + 1));
-    ranges.run([&](int32_t r, int32_t e, bool on_caller) { loop.element(ranges, marks, r, e, on_caller); });
+    ranges.run([&](int32_t r, int32_t e, bool on_caller) { loop.element(ranges, r, e, on_caller); });
     ranges.add_aside(vaval);
     // The records and the state slice as the one-thread loop leaves them.
     assmie.element = nelt;

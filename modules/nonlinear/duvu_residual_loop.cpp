@@ -217,22 +217,8 @@ class ResidualRanges {
         RangeWork::copy(r.vfe, a_.vfe);
         for (int32_t i = 1; i <= ndle; ++i) r.vfe(i) = 0.0;
         ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, e, g);
-        r.give_to(c);
-        c.vint = blocks_.of(e);
-        c.ie = e;
-        c.type = type;
-        c.npi = blocks_.points(a_.kinte, e);
-        c.icod = rgdt_.icod;
-        if (on_caller) {
-            // The records of the element's localisation, as the one-thread
-            // loop has them when it calls the routine.
-            assmie.element = e;
-            eletyp.name = type;
-            rgdt_.nnel = r.nnel;
-            rgdt_.ndle = ndle;
-            pint.npg = c.npi;
-            r.frames_into_records();
-        }
+        r.give_to(c, e, type, blocks_.of(e), blocks_.points(a_.kinte, e), rgdt_.icod);
+        if (on_caller) r.localisation_into_records(e, type, c.npi, rgdt_);
         libele(c);
         if (nstate > 0) states_.store(e, r.vlong.view());
         for (int32_t i = 1; i <= c.idle; ++i) {

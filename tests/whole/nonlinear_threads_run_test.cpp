@@ -147,10 +147,13 @@ TEST_P(DuvuThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
     }
 }
 
-// A block whose every cell is computed on workers, large enough to be cut
-// into element ranges: its residual passes and, on the multifrontal
-// solver, its repeated assemblies run range by range, each equation and
-// matrix entry shared by two ranges added after them.
+// Models whose every cell is computed on workers, large enough to be cut
+// into element ranges: the residual and stress passes of a block of
+// bricks run range by range, each equation shared by two ranges added
+// after them; so do the repeated assemblies of a plate on the
+// multifrontal solver, its matrix entries shared by two ranges added
+// after them (the bricks' terms outnumber twice their matrix's entries, so
+// their places are not kept and their assemblies stay staged).
 TEST_P(DuvuThreads, TheElementRangesGiveTheBytesOfTheOneThreadRun) {
     const int imet = GetParam();
     const std::vector<double> block_load{10.0, 18.0, 24.0, 28.0};
@@ -158,6 +161,8 @@ TEST_P(DuvuThreads, TheElementRangesGiveTheBytesOfTheOneThreadRun) {
         SCOPED_TRACE(options);
         expect_the_one_thread_bytes(duvu_block(10, 8, 4, duvu(imet, block_load, options), false));
     }
+    expect_the_one_thread_bytes(
+        duvu_plate(24, 12, duvu(imet, {16.0, 24.0, 26.0, 27.0}, "STK\nstate.stk\nMUL\n1 0\n")));
 }
 
 // The other models of the plate's top row, over Mohr-Coulomb or Von Mises:
