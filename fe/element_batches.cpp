@@ -1,6 +1,7 @@
 #include "fe/element_batches.hpp"
 
 #include "fe/family_dispatch.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/thread_counts.hpp"
 #include "records/fe.hpp"
@@ -20,12 +21,6 @@ namespace {
 // Elements per flush and thread: enough to keep the team busy between the
 // serial stretches, few enough that the copies stay small.
 constexpr int32_t kPerThread = 32;
-
-// Integration blocks computed for the element itself (transition elements)
-// have no record to share.
-bool computed_for_the_element(std::string_view type) {
-    return type.size() >= 4 && ((type[2] == 'Q' && type[3] == 'T') || (type[2] == 'H' && type[3] == 'T'));
-}
 
 // The group model of the constitutive toolbox, whose element matrices
 // change record cont while they run (consolidation) or go through the
@@ -197,8 +192,6 @@ bool ElementBatch::computes_on_workers(std::string_view type, FView<int32_t> kpr
     return icod == 2 && stiffness_on_the_team(ifam, kprop);
 }
 
-bool ElementBatch::block_computed_for_the_element(std::string_view type) { return computed_for_the_element(type); }
-
 void ElementBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_t npi, int64_t lke, int32_t block,
                          FView<double> vcore, FView<int32_t> kloce, FView<double> vint) {
     Slot &s = slots_.at(staged_++);
@@ -222,7 +215,7 @@ void ElementBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32
     // The block that levint left in vint: shared with the previous staged
     // element when it is the same record of the same type.
     const bool same = block != 0 && block == last_block_ && c.type == last_type_ && blocks_used_ > 0 &&
-                      !computed_for_the_element(c.type);
+                      !transition_type(c.type);
     if (!same) {
         if (static_cast<int32_t>(blocks_.size()) <= blocks_used_) blocks_.emplace_back();
         std::vector<double> &copy = blocks_[static_cast<std::size_t>(blocks_used_++)];

@@ -59,9 +59,6 @@ class ElementBatch {
     // The same for a loop of option icod whose elements read values, state
     // or point values (state), whoever computes them on workers.
     static bool computes_on_workers(std::string_view type, FView<int32_t> kprop, int32_t icod, bool state);
-    // Whether an element of this type has an integration block of its own
-    // (transition elements) rather than its type's record.
-    static bool block_computed_for_the_element(std::string_view type);
 
     // Copies element e's call (the group's and node views, which stay valid)
     // and the work arrays' element data; `block` identifies the integration

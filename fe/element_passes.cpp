@@ -1,6 +1,7 @@
 #include "fe/element_passes.hpp"
 
 #include "fe/family_dispatch.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/thread_counts.hpp"
 #include "records/fe.hpp"
@@ -24,12 +25,6 @@ constexpr int32_t kLeastPerThread = 4;
 // Material model of the constitutive toolbox, whose passes run on shared
 // records.
 constexpr int32_t kToolboxModel = 10000;
-
-// Integration blocks computed for the element itself (transition elements)
-// have no record to share.
-bool computed_for_the_element(std::string_view type) {
-    return type.size() >= 4 && ((type[2] == 'Q' && type[3] == 'T') || (type[2] == 'H' && type[3] == 'T'));
-}
 
 template <class T> void copy_into(FArray<T> &to, FView<T> from) {
     if (to.size() != from.size()) to.allocate(from.size());
@@ -103,7 +98,7 @@ void ElementPass::stage(const ElementCall &c, int32_t record) {
     s.eletyp = eletyp.name;
     // The integration block levint left in vint: shared with the previous
     // staged element when it is the same record of the same type.
-    const bool same = record != 0 && !computed_for_the_element(c.type) && record == last_record_ && c.type == last_type_ && blocks_used_ > 0;
+    const bool same = record != 0 && !transition_type(c.type) && record == last_record_ && c.type == last_type_ && blocks_used_ > 0;
     if (!same) {
         if (static_cast<int32_t>(blocks_.size()) <= blocks_used_) blocks_.emplace_back();
         std::vector<double> &copy = blocks_[static_cast<std::size_t>(blocks_used_++)];

@@ -1,6 +1,5 @@
 #include "fe/element_ranges.hpp"
 
-#include "fe/element_batches.hpp"
 #include "fe/localisation.hpp"
 #include "kernel/fortio/units.hpp"
 #include "records/fe.hpp"
@@ -8,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <limits>
 #include <unordered_map>
 
@@ -109,7 +107,7 @@ bool IntegrationBlocks::read(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArr
     blocks_.clear();
     block_of_.assign(static_cast<std::size_t>(nelt) + 1, -1);
     for (int32_t e = 1; e <= nelt; ++e)
-        if (ElementBatch::block_computed_for_the_element(ktype(e)) || kinte(2 * int64_t(e)) == 0 ||
+        if (transition_type(ktype(e)) || kinte(2 * int64_t(e)) == 0 ||
             kinte(2 * int64_t(e) - 1) == 0)
             return false;
     // Read afresh: levint keeps no block of an earlier loop for this one.

@@ -1,6 +1,7 @@
 #include "fe/result_batches.hpp"
 
 #include "fe/family_dispatch.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/thread_counts.hpp"
 #include "records/fe.hpp"
@@ -111,12 +112,6 @@ bool result_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
         return imod != kToolboxModel && plas.imet == 1 && (icod == 712 || cont.ncomp == (ifam == 41 ? 8 : 12));
     default: return false;
     }
-}
-
-// Integration blocks computed for the element itself (transition elements)
-// have no record to share.
-bool computed_for_the_element(std::string_view type) {
-    return type.size() >= 4 && ((type[2] == 'Q' && type[3] == 'T') || (type[2] == 'H' && type[3] == 'T'));
 }
 
 // The first n values (at most those there are) of from into to.
@@ -232,7 +227,7 @@ void ResultBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_
     // The block that levint left in vint: shared with the previous staged
     // element when it is the same record of the same type.
     const bool same = block != 0 && block == last_block_ && c.type == last_type_ && blocks_used_ > 0 &&
-                      !computed_for_the_element(c.type);
+                      !transition_type(c.type);
     if (!same) {
         if (static_cast<int32_t>(blocks_.size()) <= blocks_used_) blocks_.emplace_back();
         std::vector<double> &copy = blocks_[static_cast<std::size_t>(blocks_used_++)];

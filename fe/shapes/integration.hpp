@@ -61,6 +61,10 @@ using ElementRoutine = void (*)(ElementCall &);
 void integr(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
             FArray<int32_t> &kprop, FView<double> vint, FView<int32_t> kinte, int32_t unit, int32_t lrec,
             int32_t nrec_block, int32_t icod, ElementRoutine routine = nullptr);
+// Whether the integration block of an element of this type is computed for
+// the element (transition elements: it depends on which of their mid-side or
+// edge nodes they have) rather than shared by the record of its type.
+bool transition_type(std::string_view type);
 // Fetches the block of element ie into vint (npi = 0: none, vint unchanged),
 // reading the file only when the block in vint is another one.
 void levint(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,

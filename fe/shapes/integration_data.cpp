@@ -181,8 +181,6 @@ int32_t set_up_block(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::
     return c.npi;
 }
 
-bool transition_type(std::string_view type) { return chars_are(type, 3, "QT") || chars_are(type, 3, "HT"); }
-
 // The unit and record of the block that levint read last, so that two
 // blocks of one type name (infinite elements of different decay codes) are
 // told apart.
@@ -219,6 +217,8 @@ void fetch(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &k
 }
 
 } // namespace
+
+bool transition_type(std::string_view type) { return chars_are(type, 3, "QT") || chars_are(type, 3, "HT"); }
 
 void integr(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
             FArray<int32_t> &kprop, FView<double> vint, FView<int32_t> kinte, int32_t unit, int32_t lrec,
