@@ -107,9 +107,7 @@ bool IntegrationBlocks::read(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArr
     blocks_.clear();
     block_of_.assign(static_cast<std::size_t>(nelt) + 1, -1);
     for (int32_t e = 1; e <= nelt; ++e)
-        if (transition_type(ktype(e)) || kinte(2 * int64_t(e)) == 0 ||
-            kinte(2 * int64_t(e) - 1) == 0)
-            return false;
+        if (transition_type(ktype(e)) || kinte(2 * int64_t(e)) == 0 || kinte(2 * int64_t(e) - 1) == 0) return false;
     // Read afresh: levint keeps no block of an earlier loop for this one.
     typea.name = std::string(8, ' ');
     std::unordered_map<int32_t, int32_t> block_of_record;
@@ -156,11 +154,6 @@ ElementRanges::~ElementRanges() {
 
 int32_t ElementRanges::first(int32_t range) const {
     return 1 + static_cast<int32_t>((int64_t(range) * nelt_) / std::max(count_, 1));
-}
-
-void ElementRanges::each_range(const std::function<void(int32_t range)> &visit) const {
-#pragma omp parallel for num_threads(team_) schedule(dynamic, 1)
-    for (int32_t r = 0; r < count_; ++r) visit(r);
 }
 
 bool ElementRanges::all_of(const std::function<bool(int32_t range, int32_t element)> &test) const {

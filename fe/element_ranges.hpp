@@ -120,8 +120,6 @@ class ElementRanges {
     int32_t first(int32_t range) const;
     int32_t end(int32_t range) const { return first(range + 1); }
 
-    // visit(range) for every range, side by side on the team.
-    void each_range(const std::function<void(int32_t range)> &visit) const;
     // Whether test(range, element) holds for every element, tested side by
     // side (a range stops at its first failure).
     bool all_of(const std::function<bool(int32_t range, int32_t element)> &test) const;

@@ -302,10 +302,11 @@ bool repeats_an_equation(int32_t ndle, FView<int32_t> loce, tab_mul::SolverCopy 
     return false;
 }
 
-// From the second assembly at kept places on, a loop whose every element is
-// computed on workers runs in element ranges (fe/element_ranges.hpp): each
-// range localises, computes and adds its own elements, so that no element
-// is staged and no thread reads another's matrix.
+// An assembly at kept places (from the third of a pattern on) whose every
+// element is computed on workers runs in element ranges
+// (fe/element_ranges.hpp): each range localises, computes and adds its own
+// elements, so that no element is staged and no thread reads another's
+// matrix.
 namespace ranges {
 
 // Elements per range at least: fewer do not pay for the terms kept aside.
@@ -350,8 +351,8 @@ struct Loop {
     StateSlices states;
     IntegrationBlocks blocks;
     std::vector<RangeWork> work;
-    // The equations: an entry that an equation only one range's elements
-    // have takes part in gets all its terms from that range.
+    // The equations marked by range: an entry one of whose equations only
+    // one range's elements have gets all its terms from that range.
     ElementRanges::Marks equations;
     // By range: the places of an element whose routine orders its
     // equations otherwise, and the row places that find them.
