@@ -331,8 +331,10 @@ bool keeps_the_equations(const tab_mul::SolverCopy &copy, int32_t e, int32_t ndl
     if (index >= copy.first_place.size() || copy.first_place[index] < 0) return false;
     const auto f = static_cast<std::size_t>(copy.first_equation[index]);
     if (copy.equations[f] != ndle) return false;
-    std::vector<int32_t> kept(copy.equations.begin() + int64_t(f) + 1, copy.equations.begin() + int64_t(f) + 1 + ndle);
-    std::vector<int32_t> now(loce.data(), loce.data() + ndle);
+    // Per thread: the test runs for every element of every assembly.
+    thread_local std::vector<int32_t> kept, now;
+    kept.assign(copy.equations.begin() + int64_t(f) + 1, copy.equations.begin() + int64_t(f) + 1 + ndle);
+    now.assign(loce.data(), loce.data() + ndle);
     std::sort(kept.begin(), kept.end());
     std::sort(now.begin(), now.end());
     return kept == now;

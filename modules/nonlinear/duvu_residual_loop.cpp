@@ -142,9 +142,12 @@ namespace {
 // an equation that elements of several ranges share kept aside.
 class ResidualRanges {
   public:
-    ResidualRanges(ElementPassArrays &a, FView<double> correction, FView<double> vut, FView<double> vres, Rgdt &rgdt)
-        : a_(a), correction_(correction), vut_(vut), vres_(vres), rgdt_(rgdt),
-          ranges_(elem.nelt, solver_threads(), kLeastPerRange) {}
+    // vke_size, total_size: those of the loop's element matrix and total
+    // displacement scratch.
+    ResidualRanges(ElementPassArrays &a, FView<double> correction, FView<double> vut, FView<double> vres, Rgdt &rgdt,
+                   int64_t vke_size, int64_t total_size)
+        : a_(a), correction_(correction), vut_(vut), vres_(vres), rgdt_(rgdt), vke_size_(vke_size),
+          total_size_(total_size), ranges_(elem.nelt, solver_threads(), kLeastPerRange) {}
 
     // false when the pass is not for ranges: then nothing is done.
     bool run() {
@@ -156,11 +159,10 @@ class ResidualRanges {
         }
         work_.resize(static_cast<std::size_t>(ranges_.count()));
         total_.resize(work_.size());
-        const int64_t vke = static_cast<int64_t>(element_matrix_scratch().size());
         for (RangeWork &r : work_)
             r.size({a_.vcore.size(), a_.kloce.size(), a_.vdle.size(), a_.vfe.size(), a_.vcone.size(),
-                    a_.vnoli.size(), vke});
-        for (FArray<double> &t : total_) t.allocate(std::max<int64_t>({asse.ndle, stored_total_count(), 1}));
+                    a_.vnoli.size(), vke_size_});
+        for (FArray<double> &t : total_) t.allocate(total_size_);
         marks_.reset(reso.neq);
         if (!ranges_.all_of([&](int32_t r, int32_t e) { return in_ranges(r, e); })) return false;
         if (!blocks_.read(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, a_.kinte, a_.int_unit,
@@ -253,6 +255,7 @@ class ResidualRanges {
     ElementPassArrays &a_;
     FView<double> correction_, vut_, vres_;
     Rgdt &rgdt_;
+    int64_t vke_size_, total_size_;
     ElementRanges ranges_;
     ElementRanges::Marks marks_;
     StateSlices states_;
@@ -269,8 +272,8 @@ void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, F
         for (int32_t i = 1; i <= reso.neq; ++i) vres(i) = 0.0;
     const int32_t nelt = elem.nelt, nsig = cont.nsig, nstate = pinl.value;
     FArray<double> total = total_displacement_scratch(a, "RSVRES");
-    if (ResidualRanges(a, correction, vut, vres, rgdt).run()) return;
     std::vector<double> scratch = element_matrix_scratch();
+    if (ResidualRanges(a, correction, vut, vres, rgdt, int64_t(scratch.size()), total.size()).run()) return;
     const FView<double> vke(scratch.data(), int64_t(scratch.size()));
     // The solids whose law writes no shared record run on the team; a
     // state kept in pages of a work file stays on this thread.
