@@ -185,9 +185,4 @@ void ElementRanges::run(const std::function<void(int32_t range, int32_t element,
             for (int32_t e = stopped[static_cast<std::size_t>(r)]; e < end(r); ++e) element(r, e, true);
 }
 
-void ElementRanges::add_aside(FView<double> to) const {
-    for (int32_t r = 0; r < count_; ++r)
-        for (const auto &[target, term] : (*aside_)[static_cast<std::size_t>(r)]) to(target) += term;
-}
-
 } // namespace voran

@@ -135,7 +135,14 @@ class ElementRanges {
         (*aside_)[static_cast<std::size_t>(range)].emplace_back(target, term);
     }
     // The terms kept aside added into `to`, range after range.
-    void add_aside(FView<double> to) const;
+    void add_aside(FView<double> to) const {
+        add_aside([to](int64_t target, double term) { to(target) += term; });
+    }
+    // add(target, term) for the terms kept aside, range after range.
+    template <class Add> void add_aside(Add &&add) const {
+        for (int32_t r = 0; r < count_; ++r)
+            for (const auto &[target, term] : (*aside_)[static_cast<std::size_t>(r)]) add(target, term);
+    }
 
   private:
     int32_t nelt_ = 0, count_ = 0;

@@ -7,6 +7,7 @@
 #include "fe/element_vectors.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
+#include "fe/residual_ranges.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/fortio/format.hpp"
 #include "records/families.hpp"
@@ -50,11 +51,74 @@ void convcp(int32_t n, FView<double> r, FView<double> ref, double tol, double &r
     if (conv == 1) fwrite(unit, "(30X,36('-'))");
 }
 
+namespace {
+
+// An "M" element of a group whose second real property is 0 (model 25
+// aside) adds nothing.
+bool left_out(int32_t e) {
+    const int32_t g = model::kpgre(e), imod = model::kprop(int64_t(g - 1) * elem.ncg + 1);
+    return model::ktype(e).starts_with("M") && imod != 25 &&
+           model::vprop(int64_t(g - 1) * (elem.ncm + elem.nprel) + 2) == 0.0;
+}
+
+// Element e's coordinates, frames, equations and integration block into
+// the pass's arrays and the records; npi its number of points.
+void localise(ResidualPass &a, int32_t e, int32_t &nnel, int32_t &ndle, int32_t &npi) {
+    const int32_t ndim = codl.ndim;
+    int32_t prescribed = 0;
+    const std::string &type = model::ktype(e);
+    cacore(model::knte, model::kpnte, e, model::vcorg, a.vcore, ndim, nnel);
+    cacrep(model::knte, model::kpnte, e, model::krepn, model::vrepv, cond.nrep, ndim, crep.nrepe,
+           crep.positions.view(), crep.angles.view());
+    caloce(model::knte, model::kpnte, e, model::kdlnc, model::kneq, a.kloce, prescribed, type, codl.ndln, nnel, ndle);
+    levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop, a.kinte, fint.unit, a.vint,
+           pint.lpint, npi, a.routine);
+    pint.npg = npi;
+}
+
+// The pass in element ranges (fe/residual_ranges.hpp).
+bool vudi_residual_in_ranges(ResidualPass &a, FView<double> result, int32_t icod, int64_t vke_size) {
+    ResidualLoop loop;
+    loop.kinte = a.kinte;
+    loop.int_unit = fint.unit;
+    loop.kloce = a.kloce;
+    loop.vcore = a.vcore;
+    loop.vdle = a.vdle;
+    loop.vfe = a.vfe;
+    loop.vint = a.vint;
+    loop.vpts = a.vcone;
+    loop.vlong = a.vnoli;
+    loop.vke_size = vke_size;
+    if (a.nstate > 0) loop.states = StateSlices{a.vplas, a.nstate, lvec.lbuf};
+    loop.stress = a.stress;
+    loop.nstress = a.nstress;
+    loop.icod = icod;
+    loop.routine = a.routine;
+    loop.free = result;
+    loop.left_out = left_out;
+    loop.on_workers = [icod](int32_t e) {
+        return vudi_pass_on_team(model::ktype(e), model::kprop.view().at(int64_t(model::kpgre(e) - 1) * elem.ncg + 1),
+                                 icod);
+    };
+    FArray<double> none(1);
+    loop.values = [&](RangeWork &w, int32_t) {
+        if (a.gather > 0) dlelem(w.kloce.view(), a.u, none.view(), w.vdle.view(), w.ndle);
+    };
+    loop.localise = [&a](int32_t e) {
+        int32_t nnel = 0, ndle = 0, npi = 0;
+        localise(a, e, nnel, ndle, npi);
+    };
+    return residual_in_ranges(loop);
+}
+
+} // namespace
+
 void residw(ResidualPass &a, FView<double> result, int32_t keep, int32_t icod) {
     if (keep == 0)
         for (int32_t i = 1; i <= reso.neq; ++i) result(i) = 0.0;
-    const int32_t nelt = elem.nelt, ndim = codl.ndim, nreal = elem.ncm + elem.nprel;
+    const int32_t nelt = elem.nelt;
     std::vector<double> vke(std::max<std::size_t>(1, std::size_t(asse.ndle) * std::size_t(asse.ndle)), 0.0);
+    if (vudi_residual_in_ranges(a, result, icod, int64_t(vke.size()))) return;
     FArray<double> none(1);
     const FView<double> vke_view(vke.data(), int64_t(vke.size()));
     // The consolidation elements whose law writes no shared record run on
@@ -75,17 +139,9 @@ void residw(ResidualPass &a, FView<double> result, int32_t keep, int32_t icod) {
             batch.active() && vudi_pass_on_team(type, model::kprop.view().at(int64_t(g - 1) * elem.ncg + 1), icod);
         // An element of this thread comes after the team's before it.
         if (!on_team) batch.flush(store);
-        int32_t nnel = 0, ndle = 0, prescribed = 0, npi = 0;
-        cacore(model::knte, model::kpnte, e, model::vcorg, a.vcore, ndim, nnel);
-        cacrep(model::knte, model::kpnte, e, model::krepn, model::vrepv, cond.nrep, ndim, crep.nrepe,
-               crep.positions.view(), crep.angles.view());
-        caloce(model::knte, model::kpnte, e, model::kdlnc, model::kneq, a.kloce, prescribed, type, codl.ndln, nnel,
-               ndle);
-        levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop, a.kinte, fint.unit, a.vint,
-               pint.lpint, npi, a.routine);
-        pint.npg = npi;
-        const int32_t imod = model::kprop(int64_t(g - 1) * elem.ncg + 1);
-        if (type.starts_with("M") && imod != 25 && model::vprop(int64_t(g - 1) * nreal + 2) == 0.0) continue;
+        int32_t nnel = 0, ndle = 0, npi = 0;
+        localise(a, e, nnel, ndle, npi);
+        if (left_out(e)) continue;
         if (a.gather > 0) dlelem(a.kloce, a.u, none.view(), a.vdle, ndle);
         if (a.nstate > 0) lvlong(e, lvec.npage, a.nstate, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
         for (int32_t i = 1; i <= a.nstress; ++i) a.vcone(i) = a.stress(int64_t(e - 1) * a.nstress + i);

@@ -5,14 +5,13 @@
 
 #include "families/solids/duvu_element.hpp"
 #include "fe/element_passes.hpp"
-#include "fe/element_ranges.hpp"
 #include "fe/element_vectors.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
+#include "fe/residual_ranges.hpp"
 #include "fe/result_loops.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/thread_counts.hpp"
 #include "laws/classical/classical.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
@@ -137,132 +136,43 @@ ElementPassArrays duvu_pass_arrays() {
 
 namespace {
 
-// The residual pass in element ranges (fe/element_ranges.hpp): each range
-// localises and computes its elements and adds their forces, the forces of
-// an equation that elements of several ranges share kept aside.
-class ResidualRanges {
-  public:
-    // vke_size, total_size: those of the loop's element matrix and total
-    // displacement scratch.
-    ResidualRanges(ElementPassArrays &a, FView<double> correction, FView<double> vut, FView<double> vres, Rgdt &rgdt,
-                   int64_t vke_size, int64_t total_size)
-        : a_(a), correction_(correction), vut_(vut), vres_(vres), rgdt_(rgdt), vke_size_(vke_size),
-          total_size_(total_size), ranges_(elem.nelt, solver_threads(), kLeastPerRange) {}
-
-    // false when the pass is not for ranges: then nothing is done.
-    bool run() {
-        if (ranges_.count() < 2 || a_.routine != nullptr || lvec.npage > 1) return false;
-        const int32_t nstate = pinl.value;
-        if (nstate > 0) {
-            states_ = StateSlices{a_.vplas, nstate, lvec.lbuf};
-            if (!states_.usable(a_.vnoli.size())) return false;
-        }
-        work_.resize(static_cast<std::size_t>(ranges_.count()));
-        total_.resize(work_.size());
-        for (RangeWork &r : work_)
-            r.size({a_.vcore.size(), a_.kloce.size(), a_.vdle.size(), a_.vfe.size(), a_.vcone.size(),
-                    a_.vnoli.size(), vke_size_});
-        for (FArray<double> &t : total_) t.allocate(total_size_);
-        marks_.reset(reso.neq);
-        if (!ranges_.all_of([&](int32_t r, int32_t e) { return in_ranges(r, e); })) return false;
-        if (!blocks_.read(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, a_.kinte, a_.int_unit,
-                          a_.vint, pint.lpint, a_.routine))
-            return false;
-        ranges_.run([&](int32_t r, int32_t e, bool on_caller) { element(r, e, on_caller); });
-        ranges_.add_aside(vres_);
-        leave_as_one_thread();
-        return true;
-    }
-
-  private:
-    static constexpr int32_t kLeastPerRange = 64;
-
-    static MeshArrays mesh() {
-        return {model::knte, model::kpnte, model::vcorg, model::krepn, model::vrepv, model::kdlnc, model::kneq,
-                model::ktype};
-    }
-
-    // Element e is computed on workers (or left out), its equations marked
-    // for its range.
-    bool in_ranges(int32_t range, int32_t e) {
-        const int32_t g = model::kpgre(e);
-        const std::string &type = model::ktype(e);
-        if (left_out(g, type)) return true;
-        if (!duvu_pass_on_team(type, model::kprop.view().at(int64_t(g - 1) * elem.ncg + 1), rgdt_.icod, plas.imet))
-            return false;
-        RangeWork &r = work_[static_cast<std::size_t>(range)];
-        r.localise(mesh(), e);
-        for (int32_t i = 1; i <= r.ndle; ++i)
-            if (r.kloce(i) > 0) marks_.mark(range, r.kloce(i));
-        return true;
-    }
-
-    void element(int32_t range, int32_t e, bool on_caller) {
-        RangeWork &r = work_[static_cast<std::size_t>(range)];
-        FArray<double> &total = total_[static_cast<std::size_t>(range)];
-        const int32_t g = model::kpgre(e);
-        const std::string &type = model::ktype(e);
-        r.localise(mesh(), e);
-        if (left_out(g, type)) return;
-        const int32_t nsig = cont.nsig, nstate = pinl.value, ntotal = stored_total_count(), ndle = r.ndle;
-        // The element's values, total displacements, state and stresses over
-        // the loop's work arrays, as a staged element finds them.
-        RangeWork::copy(r.vdle, a_.vdle);
-        dlelem(r.kloce.view(), correction_, a_.vdim1, r.vdle.view(), ndle);
-        for (int64_t i = 1; i <= total.size(); ++i) total(i) = 0.0;
-        dlelem(r.kloce.view(), vut_, a_.vdim1, total.view(), ndle);
-        states_.copy_past_state(a_.vnoli, r.vlong.view());
-        for (int32_t i = 1; i <= ntotal; ++i) r.vlong(nstate + i) = total(i);
-        if (nstate > 0) states_.read(e, r.vlong.view());
-        RangeWork::copy(r.vpts, a_.vcone);
-        for (int32_t i = 1; i <= nsig; ++i) r.vpts(i) = a_.vcoel(int64_t(e - 1) * nsig + i);
-        RangeWork::copy(r.vfe, a_.vfe);
-        for (int32_t i = 1; i <= ndle; ++i) r.vfe(i) = 0.0;
-        ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, e, g);
-        r.give_to(c, e, type, blocks_.of(e), blocks_.points(a_.kinte, e), rgdt_.icod);
-        if (on_caller) r.localisation_into_records(e, type, c.npi, rgdt_);
-        libele(c);
-        if (nstate > 0) states_.store(e, r.vlong.view());
-        for (int32_t i = 1; i <= c.idle; ++i) {
-            const int32_t q = r.kloce(i);
-            if (q <= 0) continue;
-            if (marks_.owned_by(range, q))
-                vres_(q) += r.vfe(i);
-            else
-                ranges_.keep_aside(range, q, r.vfe(i));
-        }
-        for (int32_t i = 1; i <= nsig; ++i) a_.vcoel(int64_t(e - 1) * nsig + i) = r.vpts(i);
-        r.last = e;
-    }
-
-    // The records of the last element's localisation and the work arrays
-    // with the last element computed, as the one-thread loop leaves them.
-    void leave_as_one_thread() {
-        localise_element(a_, elem.nelt, rgdt_);
-        for (int32_t range = ranges_.count() - 1; range >= 0; --range) {
-            const RangeWork &r = work_[static_cast<std::size_t>(range)];
-            if (r.last == 0) continue;
-            if (r.last == elem.nelt)
-                for (int64_t i = 1; i <= a_.kloce.size(); ++i) a_.kloce(i) = r.kloce(i);
-            RangeWork::copy_back(a_.vdle, r.vdle);
-            RangeWork::copy_back(a_.vfe, r.vfe);
-            RangeWork::copy_back(a_.vcone, r.vpts);
-            RangeWork::copy_back(a_.vnoli, r.vlong);
-            return;
-        }
-    }
-
-    ElementPassArrays &a_;
-    FView<double> correction_, vut_, vres_;
-    Rgdt &rgdt_;
-    int64_t vke_size_, total_size_;
-    ElementRanges ranges_;
-    ElementRanges::Marks marks_;
-    StateSlices states_;
-    IntegrationBlocks blocks_;
-    std::vector<RangeWork> work_;
-    std::vector<FArray<double>> total_; // by range: the element's total displacements
-};
+// The residual pass in element ranges (fe/residual_ranges.hpp): the
+// element's correction values in vdle and its total displacements after
+// its state.
+bool duvu_residual_in_ranges(ElementPassArrays &a, FView<double> correction, FView<double> vut, FView<double> vres,
+                             Rgdt &rgdt, int64_t vke_size) {
+    const int32_t nstate = pinl.value, ntotal = stored_total_count();
+    ResidualLoop loop;
+    loop.kinte = a.kinte;
+    loop.int_unit = a.int_unit;
+    loop.kloce = a.kloce;
+    loop.vcore = a.vcore;
+    loop.vdle = a.vdle;
+    loop.vfe = a.vfe;
+    loop.vint = a.vint;
+    loop.vpts = a.vcone;
+    loop.vlong = a.vnoli;
+    loop.vke_size = vke_size;
+    if (nstate > 0) loop.states = StateSlices{a.vplas, nstate, lvec.lbuf};
+    loop.stress = a.vcoel;
+    loop.nstress = cont.nsig;
+    loop.icod = rgdt.icod;
+    loop.routine = a.routine;
+    loop.free = vres;
+    loop.left_out = [](int32_t e) { return left_out(model::kpgre(e), model::ktype(e)); };
+    loop.on_workers = [&rgdt](int32_t e) {
+        return duvu_pass_on_team(model::ktype(e), model::kprop.view().at(int64_t(model::kpgre(e) - 1) * elem.ncg + 1),
+                                 rgdt.icod, plas.imet);
+    };
+    loop.values = [&](RangeWork &w, int32_t) {
+        dlelem(w.kloce.view(), correction, a.vdim1, w.vdle.view(), w.ndle);
+        const FView<double> total = w.vlong.view().at(int64_t(nstate) + 1);
+        for (int32_t i = 1; i <= ntotal; ++i) total(i) = 0.0;
+        dlelem(w.kloce.view(), vut, a.vdim1, total, w.ndle);
+    };
+    loop.localise = [&](int32_t e) { localise_element(a, e, rgdt); };
+    return residual_in_ranges(loop);
+}
 
 } // namespace
 
@@ -273,7 +183,7 @@ void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, F
     const int32_t nelt = elem.nelt, nsig = cont.nsig, nstate = pinl.value;
     FArray<double> total = total_displacement_scratch(a, "RSVRES");
     std::vector<double> scratch = element_matrix_scratch();
-    if (ResidualRanges(a, correction, vut, vres, rgdt, int64_t(scratch.size()), total.size()).run()) return;
+    if (duvu_residual_in_ranges(a, correction, vut, vres, rgdt, int64_t(scratch.size()))) return;
     const FView<double> vke(scratch.data(), int64_t(scratch.size()));
     // The solids whose law writes no shared record run on the team; a
     // state kept in pages of a work file stays on this thread.

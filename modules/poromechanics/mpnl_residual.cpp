@@ -15,6 +15,7 @@
 #include "fe/family_dispatch.hpp"
 #include "fe/family_routines.hpp"
 #include "fe/localisation.hpp"
+#include "fe/residual_ranges.hpp"
 #include "fe/workfiles.hpp"
 #include "modules/poromechanics/mpli.hpp"
 #include "records/families.hpp"
@@ -39,6 +40,66 @@ IntegrationSet integration_set(int32_t set) {
     return s;
 }
 
+// Element e's coordinates, frames, equations and integration block into
+// the pass's arrays and the records; nnel, nd its node and DOF counts, npi
+// its number of points.
+void localise(const IntegrationSet &s, int32_t e, ElementRoutine routine, int32_t &nnel, int32_t &nd, int32_t &npi) {
+    using namespace mpnl_m;
+    const std::string &type = model::ktype(e);
+    int32_t prescribed = 0;
+    assmie.element = e;
+    cacore(model::knte, model::kpnte, e, model::vcorg, vcore.view(), codl.ndim, nnel);
+    cacrep(model::knte, model::kpnte, e, model::krepn, model::vrepv, cond.nrep, codl.ndim, crep.nrepe,
+           crep.positions.view(), crep.angles.view());
+    caloce(model::knte, model::kpnte, e, model::kdlnc, model::kneq, kloce.view(), prescribed, type, codl.ndln, nnel,
+           nd);
+    levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop, s.kinte, s.record.unit,
+           vint.view(), pint.lpint, npi, routine);
+}
+
+// The three blocks of an element's unknowns: the increment over the
+// sub-step, the totals and the correction of the iteration.
+void element_unknowns(FView<int32_t> kloce, FView<double> vdle, int32_t nd) {
+    using namespace mpnl_m;
+    dlelem(kloce, vui.view(), vdimi.view(), vdle, nd);
+    dlelem(kloce, vut.view(), model::vdimp.view(), vdle.at(int64_t(nd) + 1), nd);
+    dlelem(kloce, vdu.view(), vddim.view(), vdle.at(2 * int64_t(nd) + 1), nd);
+}
+
+// The pass in element ranges (fe/residual_ranges.hpp).
+bool forint_in_ranges(const IntegrationSet &s, FView<double> free, FView<double> fixed, int32_t mode, int32_t icod,
+                      ElementRoutine routine) {
+    using namespace mpnl_m;
+    ResidualLoop loop;
+    loop.kinte = s.kinte;
+    loop.int_unit = s.record.unit;
+    loop.kloce = kloce.view();
+    loop.vcore = vcore.view();
+    loop.vdle = vdle.view();
+    loop.vfe = vfe.view();
+    loop.vint = vint.view();
+    loop.vpts = vcone.view();
+    loop.vlong = vnoli.view();
+    loop.vke_size = vke.size();
+    if (vnli.per_element > 0) loop.states = StateSlices{vnl1.view(), int32_t(vnli.per_element), lvec.lbuf};
+    loop.stress = vcoel.view();
+    loop.nstress = cont.nsig;
+    loop.icod = icod;
+    loop.routine = routine;
+    loop.free = free;
+    loop.fixed = fixed;
+    loop.to_free = mode == 0 || mode == 1;
+    loop.to_fixed = mode == 1 || mode == 2;
+    loop.left_out = [](int32_t) { return false; };
+    loop.on_workers = [icod](int32_t e) { return mpnl_pass_on_team(model::ktype(e), icod); };
+    loop.values = [](RangeWork &w, int32_t) { element_unknowns(w.kloce.view(), w.vdle.view(), w.ndle); };
+    loop.localise = [&](int32_t e) {
+        int32_t nnel = 0, nd = 0, npi = 0;
+        localise(s, e, routine, nnel, nd, npi);
+    };
+    return residual_in_ranges(loop);
+}
+
 } // namespace
 
 void forint(int32_t set, FView<double> free, FView<double> fixed, int32_t mode, int32_t icod,
@@ -52,6 +113,7 @@ void forint(int32_t set, FView<double> free, FView<double> fixed, int32_t mode, 
     if (mode == 1 || mode == 2)
         for (int32_t i = 1; i <= ndlt; ++i) fixed(i) = 0.0;
     const IntegrationSet s = integration_set(set);
+    if (forint_in_ranges(s, free, fixed, mode, icod, routine)) return;
     // The elements whose routine writes no shared record run on the team; a
     // state kept in pages of a work file stays on this thread.
     ElementPass batch(routine == nullptr && lvec.npage <= 1,
@@ -75,18 +137,9 @@ void forint(int32_t set, FView<double> free, FView<double> fixed, int32_t mode, 
         const bool on_team = batch.active() && mpnl_pass_on_team(type, icod);
         // An element of this thread comes after the team's before it.
         if (!on_team) batch.flush(store);
-        int32_t nnel = 0, nd = 0, prescribed = 0, npi = 0;
-        assmie.element = e;
-        cacore(model::knte, model::kpnte, e, model::vcorg, vcore.view(), codl.ndim, nnel);
-        cacrep(model::knte, model::kpnte, e, model::krepn, model::vrepv, cond.nrep, codl.ndim, crep.nrepe,
-               crep.positions.view(), crep.angles.view());
-        caloce(model::knte, model::kpnte, e, model::kdlnc, model::kneq, kloce.view(), prescribed, type, codl.ndln,
-               nnel, nd);
-        levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop, s.kinte, s.record.unit,
-               vint.view(), pint.lpint, npi, routine);
-        dlelem(kloce.view(), vui.view(), vdimi.view(), vdle.view(), nd);
-        dlelem(kloce.view(), vut.view(), model::vdimp.view(), vdle.view().at(int64_t(nd) + 1), nd);
-        dlelem(kloce.view(), vdu.view(), vddim.view(), vdle.view().at(2 * int64_t(nd) + 1), nd);
+        int32_t nnel = 0, nd = 0, npi = 0;
+        localise(s, e, routine, nnel, nd, npi);
+        element_unknowns(kloce.view(), vdle.view(), nd);
         if (nv > 0) lvlong(e, lvec.npage, int32_t(nv), vnoli.view(), lvec.lbuf, vnl1.view(), fvec.unit);
         for (int64_t k = 1; k <= c1; ++k) vcone(k) = vcoel((e - 1) * c1 + k);
         for (int32_t k = 1; k <= nd; ++k) vfe(k) = 0.0;

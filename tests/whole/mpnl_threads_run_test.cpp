@@ -109,9 +109,12 @@ std::string mpnl(int imet1) {
 
 class MpnlThreads : public ::testing::TestWithParam<int> {};
 
-// The strip (families 45 and 47) and the block of bricks (family 46).
+// The strip (families 45 and 47) and the block of bricks (family 46); the
+// wider strip has enough cells for the residual passes to run in element
+// ranges.
 TEST_P(MpnlThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
-    for (const std::string &data : {footing(12, 6, mpnl(GetParam())), brick_footing(6, 4, 3, mpnl(GetParam()))}) {
+    for (const std::string &data : {footing(12, 6, mpnl(GetParam())), brick_footing(6, 4, 3, mpnl(GetParam())),
+                                    footing(24, 8, mpnl(GetParam()))}) {
         // The footing reaches the plastic range: a step iterates more than
         // twice as long as the elastic ones.
         expect_the_one_thread_bytes(data, 10);

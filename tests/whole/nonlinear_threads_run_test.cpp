@@ -323,6 +323,8 @@ class VudiThreads : public ::testing::TestWithParam<std::vector<std::string>> {}
 TEST_P(VudiThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
     const std::string module = "VUDI\n0\n40 1.E-6\n5\n0. 0.01 0.02 0.05 0.1\nCFT\n0.4 0.7 1. 1. 1.\nSTK\nstate.stk\n";
     expect_the_one_thread_bytes(vudi_strip(12, 6, module, GetParam()), 0);
+    // Enough cells for the residual passes to run in element ranges.
+    expect_the_one_thread_bytes(vudi_strip(24, 8, module, GetParam()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
