@@ -754,15 +754,21 @@ void io_set_input_stream(std::istream *stream) { registry().keyboard = stream; }
 // ---------------------------------------------------------------------------
 // Big-endian record builders.
 
-void BigEndianWriter::put_i4(int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int shift = 24; shift >= 0; shift -= 8) bytes_.push_back(static_cast<unsigned char>(u >> shift));
+namespace {
+
+// The bytes of u, most significant first, appended in one insertion: a
+// record of a million reals took 8 million single-byte appends.
+template <class U> void append_big_endian(std::vector<unsigned char> &bytes, U u) {
+    unsigned char out[sizeof(U)];
+    for (std::size_t k = 0; k < sizeof(U); ++k) out[k] = static_cast<unsigned char>(u >> (8 * (sizeof(U) - 1 - k)));
+    bytes.insert(bytes.end(), out, out + sizeof(U));
 }
 
-void BigEndianWriter::put_i8(int64_t v) {
-    const auto u = static_cast<uint64_t>(v);
-    for (int shift = 56; shift >= 0; shift -= 8) bytes_.push_back(static_cast<unsigned char>(u >> shift));
-}
+} // namespace
+
+void BigEndianWriter::put_i4(int32_t v) { append_big_endian(bytes_, static_cast<uint32_t>(v)); }
+
+void BigEndianWriter::put_i8(int64_t v) { append_big_endian(bytes_, static_cast<uint64_t>(v)); }
 
 void BigEndianWriter::put_r4(float v) { put_i4(static_cast<int32_t>(std::bit_cast<uint32_t>(v))); }
 

@@ -153,6 +153,12 @@ TEST_F(Units, BigEndianWriterAndReader) {
     EXPECT_EQ(r.remaining(), 2u);
     EXPECT_FALSE(r.get_i4(i4));
     EXPECT_EQ(i4, -2);
+
+    // Every byte in its place.
+    w.clear();
+    w.put_i8(0x0102030405060708);
+    w.put_i4(0x090A0B0C);
+    EXPECT_EQ(w.bytes(), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
 // ---------------------------------------------------------------------------
