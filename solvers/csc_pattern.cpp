@@ -133,6 +133,14 @@ void askcsc_module(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t>
     add_columns(n, ndle, kloce, kjcn, kicn, vaval, {}, {}, {}, {}, {}, vke, 0, 1, acc, false);
 }
 
+// The room for kept places, by entry of the module matrix.  On regular
+// meshes the elements' packed terms number fewer than two an entry for
+// 20-node bricks, about 2.4 for 8-node bricks, 3 for 3-node triangles and
+// 7 for 4-node tetrahedra.  At 4 bytes a place the room is at most 32
+// bytes an entry, less than three times the module matrix (12 bytes an
+// entry), which the factors outgrow many times over.
+constexpr int64_t kPlacesPerEntry = 8;
+
 int64_t reserve_places(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn,
                        tab_mul::SolverCopy &copy, bool &fresh) {
     fresh = false;
@@ -148,7 +156,7 @@ int64_t reserve_places(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce,
         return same ? first : -1;
     }
     if (e < 1 || copy.places_refused || kjcn(n + 1) > int64_t{UINT32_MAX} ||
-        static_cast<int64_t>(copy.places.size()) + lke > 2 * entries)
+        static_cast<int64_t>(copy.places.size()) + lke > kPlacesPerEntry * entries)
         return -1;
     try {
         if (copy.first_place.size() <= index) {
@@ -158,7 +166,7 @@ int64_t reserve_places(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce,
         // Room for all at once: the pages are taken only as places are
         // written, and no growth copies them (nor moves the places that
         // the team reads and finds).
-        if (copy.places.capacity() == 0) copy.places.reserve(static_cast<std::size_t>(2 * entries));
+        if (copy.places.capacity() == 0) copy.places.reserve(static_cast<std::size_t>(kPlacesPerEntry * entries));
         // Grown by doubling: a reserve of just the room needed would copy
         // the list at every element.
         const std::size_t needed = copy.equations.size() + static_cast<std::size_t>(ndle) + 1;

@@ -52,7 +52,7 @@ void askcsc_module(int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t>
 // pattern's record, tab_mul::solver_copy), whose equations are distinct:
 // the module places of its packed terms are found at its first addition
 // and kept while its equations stay the same (as many places in all as
-// the module matrix has entries, twice at most), so that each entry then
+// the module matrix has entries, eight times at most), so that each entry then
 // gains its one term of the element without marking the columns again.
 void askcsc_module_kept(int32_t e, int32_t n, int32_t ndle, FView<int32_t> kloce, FView<int64_t> kjcn,
                         FView<int32_t> kicn, FView<double> vaval, FView<double> vke, tab_mul::SolverCopy &copy);

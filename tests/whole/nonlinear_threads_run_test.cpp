@@ -150,10 +150,9 @@ TEST_P(DuvuThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
 // Models whose every cell is computed on workers, large enough to be cut
 // into element ranges: the residual and stress passes of a block of
 // bricks run range by range, each equation shared by two ranges added
-// after them; so do the repeated assemblies of a plate on the
-// multifrontal solver, its matrix entries shared by two ranges added
-// after them (the bricks' terms outnumber twice their matrix's entries, so
-// their places are not kept and their assemblies stay staged).
+// after them; so do the repeated assemblies of the block and of a plate
+// on the multifrontal solver, their matrix entries shared by two ranges
+// added after them.
 TEST_P(DuvuThreads, TheElementRangesGiveTheBytesOfTheOneThreadRun) {
     const int imet = GetParam();
     const std::vector<double> block_load{10.0, 18.0, 24.0, 28.0};
