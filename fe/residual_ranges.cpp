@@ -23,7 +23,7 @@ MeshArrays mesh() {
 class ResidualRanges {
   public:
     explicit ResidualRanges(const ResidualLoop &loop)
-        : loop_(loop), neq_(reso.neq), ranges_(elem.nelt, solver_threads(), kLeastPerRange) {}
+        : loop_(loop), free_size_(loop.free.size()), ranges_(elem.nelt, solver_threads(), kLeastPerRange) {}
 
     bool run() {
         if (ranges_.count() < 2 || loop_.routine != nullptr || lvec.npage > 1) return false;
@@ -32,17 +32,17 @@ class ResidualRanges {
         for (RangeWork &r : work_)
             r.size({loop_.vcore.size(), loop_.kloce.size(), loop_.vdle.size(), loop_.vfe.size(), loop_.vpts.size(),
                     loop_.vlong.size(), loop_.vke_size});
-        marks_.reset(int64_t(neq_) + (loop_.to_fixed ? int64_t(codl.ndlt) : 0));
+        marks_.reset(free_size_ + (loop_.to_fixed ? loop_.fixed.size() : 0));
         if (!ranges_.all_of([&](int32_t r, int32_t e) { return in_ranges(r, e); })) return false;
         if (!blocks_.read(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, loop_.kinte,
                           loop_.int_unit, loop_.vint, pint.lpint, loop_.routine))
             return false;
         ranges_.run([&](int32_t r, int32_t e, bool on_caller) { element(r, e, on_caller); });
         ranges_.add_aside([&](int64_t target, double term) {
-            if (target <= neq_)
+            if (target <= free_size_)
                 loop_.free(target) += term;
             else
-                loop_.fixed(target - neq_) += term;
+                loop_.fixed(target - free_size_) += term;
         });
         leave_as_one_thread();
         return true;
@@ -50,11 +50,11 @@ class ResidualRanges {
 
   private:
     // The target of the term at place q of an element's equations (0: a
-    // term the loop does not add): free equations first, then the
-    // prescribed numbers.
+    // term the loop does not add): the places of free, then those of fixed.
     int64_t target(int32_t q) const {
         if (q > 0) return loop_.to_free ? q : 0;
-        if (q < 0) return loop_.to_fixed ? neq_ - int64_t(q) : 0;
+        if (q < 0 && loop_.fixed_as_free) return loop_.to_free ? -int64_t(q) : 0;
+        if (q < 0) return loop_.to_fixed ? free_size_ - int64_t(q) : 0;
         return 0;
     }
 
@@ -95,10 +95,10 @@ class ResidualRanges {
             if (t == 0) continue;
             if (!marks_.owned_by(range, t))
                 ranges_.keep_aside(range, t, r.vfe(i));
-            else if (t <= neq_)
+            else if (t <= free_size_)
                 loop_.free(t) += r.vfe(i);
             else
-                loop_.fixed(t - neq_) += r.vfe(i);
+                loop_.fixed(t - free_size_) += r.vfe(i);
         }
         for (int32_t i = 1; i <= nstress; ++i) loop_.stress(int64_t(e - 1) * nstress + i) = r.vpts(i);
         r.last = e;
@@ -122,7 +122,7 @@ class ResidualRanges {
     }
 
     const ResidualLoop &loop_;
-    const int64_t neq_;
+    const int64_t free_size_;
     ElementRanges ranges_;
     ElementRanges::Marks marks_;
     IntegrationBlocks blocks_;

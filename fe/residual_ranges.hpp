@@ -33,9 +33,10 @@ struct ResidualLoop {
     ElementRoutine routine = nullptr;
     // The element vectors' terms at free equations (kloce > 0) into free,
     // and at prescribed ones (kloce < 0, by prescribed number) into fixed,
-    // where the loop adds them.
+    // where the loop adds them; with fixed_as_free, the terms at prescribed
+    // number p go to free(p) with those of equation p.
     FView<double> free, fixed;
-    bool to_free = true, to_fixed = false;
+    bool to_free = true, to_fixed = false, fixed_as_free = false;
     // Element e computes nothing in this loop.
     std::function<bool(int32_t e)> left_out;
     // Element e may be computed on a worker.

@@ -34,9 +34,10 @@ constexpr int32_t kToolboxModel = 10000;
 //  - the bars 7 and 8 under IMET 2, whose tangent writes the element state
 //    (`dtangt`), and family 7 while cont word 2 is 0 (its routine raises it);
 //  - the consolidation families 41 and 42 while plas word 1 is not 1 or,
-//    for option 7, cont word 2 is not the element's record length (8 plane,
-//    12 in space): their routine sets them (only when they change), and the
-//    groups of the constitutive toolbox (their matrices set cont word 1);
+//    for options 7 and 71, cont word 2 is not the element's record length
+//    (8 plane, 12 in space): their routine sets them (only when they
+//    change), and the groups of the constitutive toolbox (their matrices
+//    set cont word 1);
 //  - the Fourier solids 11 of a group that fixes its harmonic (NHAR not 99:
 //    the routine puts it into record axis, which the next groups read);
 //  - the layered aquifer of family 21 (model 5 keeps each point's
@@ -58,12 +59,20 @@ bool result_on_the_team(int32_t ifam, int32_t icod, FView<int32_t> kprop) {
     // gradients, the velocities into the element's state slice.
     if (ifam == 61 || ifam == 62) return icod == 7 || icod == 712 || icod == 77;
     if (icod == 77) return ifam == 22 || ifam == 25 || (ifam == 21 && imod != 5);
-    // MPNL's point results of the thermo-poro-mechanical elements (71: the
-    // solids' point stresses and the coupling terms that option 7 and the
-    // residual passes compute) and their extrapolation to the nodes with
-    // the fluxes (72), from the element's own values and state slice.
-    if (icod == 71 || icod == 72) return ifam == 45 || ifam == 46 || ifam == 47;
-    if (icod != 7 && icod != 712) return false;
+    if (icod == 71 || icod == 72) {
+        // MPNL's point results of the thermo-poro-mechanical elements (71:
+        // the solids' point stresses and the coupling terms that option 7
+        // and the residual passes compute) and their extrapolation to the
+        // nodes with the fluxes (72), from the element's own values and
+        // state slice.
+        if (ifam == 45 || ifam == 46 || ifam == 47) return true;
+        // VUDI's point stresses of the consolidation families (71): the
+        // point recovery of the porous families and the head gradients of
+        // option 7, under option 7's conditions (below).
+        if (icod == 72 || (ifam != 41 && ifam != 42)) return false;
+    } else if (icod != 7 && icod != 712) {
+        return false;
+    }
     switch (ifam) {
     // The interfaces, relations, springs, couplings, joints and the
     // interaction elements of the reinforced soil compute nothing for these

@@ -226,8 +226,9 @@ void run_loop(LoopArgs &a, Loop kind) {
         if (r.e == nelt) {
             for (int64_t i = 1; i <= a.vdle.size(); ++i) a.vdle(i) = r.vdle(i);
             for (int32_t i = 1; i <= nsig; ++i) a.vcone(i) = r.vcone(i);
-            if (a.nval > 0)
-                for (int64_t i = 1; i <= a.vnoli.size(); ++i) a.vnoli(i) = r.vlong(i);
+            // Without states too: a routine may write its slice (the
+            // consolidation elements their velocities).
+            for (int64_t i = 1; i <= a.vnoli.size(); ++i) a.vnoli(i) = r.vlong(i);
         }
     };
     // The result passes of the non-linear modules over the solids (state

@@ -122,4 +122,12 @@ void store_nodal_records(FView<double> vpts, FView<double> sig, FView<double> gr
 void to_component_blocks(FView<int32_t> v, int32_t ncomp, int32_t nnode);
 void to_component_blocks(FView<double> v, int32_t ncomp, int32_t nnode);
 
+// Whether the products of option icod (61, 62: the full coupled matrix
+// times the element's values) of an element of type `type` (group
+// properties kprop) write no shared record, so that elements may run them
+// side by side: those of families 41 and 42 but the toolbox groups (their
+// matrices go through the toolbox's records), once `plas` word 1 is 1,
+// which their routine sets.
+bool consolidation_product_on_team(std::string_view type, FView<int32_t> kprop, int32_t icod);
+
 } // namespace voran

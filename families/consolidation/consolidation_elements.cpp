@@ -33,6 +33,7 @@
 #include "families/consolidation/vudi_element.hpp"
 #include "fe/continuum_kernels.hpp"
 #include "fe/elasticity.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/element_matrices.hpp"
 #include "fe/local_frames.hpp"
@@ -355,6 +356,13 @@ void elem42(ElementCall &c) {
     if (plas.imet != 1) plas.imet = 1;
     ConsolidationElement e(c, 3);
     e.run();
+}
+
+bool consolidation_product_on_team(std::string_view type, FView<int32_t> kprop, int32_t icod) {
+    if (icod != 61 && icod != 62) return false;
+    int32_t ifam = 0, ierr = 0;
+    family(type, ifam, ierr);
+    return ierr == 0 && (ifam == 41 || ifam == 42) && plas.imet == 1 && kprop(1) != kToolboxModel;
 }
 
 } // namespace voran

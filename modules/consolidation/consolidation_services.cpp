@@ -3,8 +3,10 @@
 #include "modules/consolidation/consolidation.hpp"
 #include "records/modules.hpp"
 
+#include "families/consolidation/consolidation.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
+#include "fe/residual_ranges.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
@@ -57,24 +59,74 @@ void run_consolidation_module(const std::function<void()> &body, void (*close_fi
     release();
 }
 
+namespace {
+
+// Option 62 computes only the groups of model 3.
+bool left_out_of_products(int32_t e, int32_t icod) {
+    return icod == 62 && model::kprop(int64_t(model::kpgre(e) - 1) * elem.ncg + 1) != 3;
+}
+
+// Element e's equations, integration block, coordinates and frames into
+// the loop's arrays and the records.
+void localise_for_products(int32_t e, FView<int32_t> kinte, FView<double> vcore, FView<int32_t> kloce,
+                           FView<double> vint, ElementRoutine routine, int32_t &nnel, int32_t &ndle, int32_t &npi) {
+    int32_t prescribed = 0;
+    const std::string &type = model::ktype(e);
+    caloce(model::knte, model::kpnte, e, model::kdlnc, model::kneq, kloce, prescribed, type, codl.ndln, nnel, ndle);
+    levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop, kinte, fint.unit, vint,
+           pint.lpint, npi, routine);
+    cacore(model::knte, model::kpnte, e, model::vcorg, vcore, codl.ndim, nnel);
+    cacrep(model::knte, model::kpnte, e, model::krepn, model::vrepv, cond.nrep, codl.ndim, crep.nrepe,
+           crep.positions.view(), crep.angles.view());
+}
+
+// The products in element ranges (fe/residual_ranges.hpp).
+bool products_in_ranges(FView<int32_t> kinte, FView<double> u, FView<double> vcore, FView<int32_t> kloce,
+                        FView<double> vke, FView<double> vfe, FView<double> vint, FView<double> vdle, FView<double> f,
+                        FView<double> vnoli, int32_t icod, ElementRoutine routine) {
+    ResidualLoop loop;
+    loop.kinte = kinte;
+    loop.int_unit = fint.unit;
+    loop.kloce = kloce;
+    loop.vcore = vcore;
+    loop.vdle = vdle;
+    loop.vfe = vfe;
+    loop.vint = vint;
+    loop.vpts = vnoli;
+    loop.vke_size = vke.size();
+    loop.icod = icod;
+    loop.routine = routine;
+    loop.free = f;
+    loop.fixed_as_free = true;
+    loop.left_out = [icod](int32_t e) { return left_out_of_products(e, icod); };
+    loop.on_workers = [icod](int32_t e) {
+        return consolidation_product_on_team(model::ktype(e),
+                                             model::kprop.view().at(int64_t(model::kpgre(e) - 1) * elem.ncg + 1), icod);
+    };
+    loop.values = [u](RangeWork &w, int32_t) { dlelem(w.kloce.view(), u, model::vdimp.view(), w.vdle.view(), w.ndle); };
+    loop.localise = [&](int32_t e) {
+        int32_t nnel = 0, ndle = 0, npi = 0;
+        localise_for_products(e, kinte, vcore, kloce, vint, routine, nnel, ndle, npi);
+    };
+    return residual_in_ranges(loop);
+}
+
+} // namespace
+
 void mulns(FView<int32_t> kinte, FView<double> u, FView<double> vcore, FView<int32_t> kloce, FView<double> vke,
            FView<double> vfe, FView<double> vint, FView<double> vdle, FView<double> f, FView<double> vnoli,
            int32_t icod, ElementRoutine routine) {
     for (int32_t i = 1; i <= codl.ndlt; ++i) f(i) = 0.0;
     typea.name = std::string(8, ' ');
-    const int32_t ncg = elem.ncg;
+    // Each element's vector is printed in turn when asked for.
+    if (esdbg.mdbg <= 3 && products_in_ranges(kinte, u, vcore, kloce, vke, vfe, vint, vdle, f, vnoli, icod, routine))
+        return;
     for (int32_t ie = 1; ie <= elem.nelt; ++ie) {
-        const int32_t g = model::kpgre(ie);
-        if (icod == 62 && model::kprop(int64_t(g - 1) * ncg + 1) != 3) continue;
+        if (left_out_of_products(ie, icod)) continue;
         const std::string &type = model::ktype(ie);
-        int32_t nnel = 0, ndle = 0, prescribed = 0, npi = 0;
-        caloce(model::knte, model::kpnte, ie, model::kdlnc, model::kneq, kloce, prescribed, type, codl.ndln, nnel,
-               ndle);
-        levint(model::knte, model::kpnte, model::ktype, model::kpgre, ie, model::kprop, kinte, fint.unit, vint,
-               pint.lpint, npi, routine);
-        cacore(model::knte, model::kpnte, ie, model::vcorg, vcore, codl.ndim, nnel);
-        cacrep(model::knte, model::kpnte, ie, model::krepn, model::vrepv, cond.nrep, codl.ndim, crep.nrepe,
-               crep.positions.view(), crep.angles.view());
+        const int32_t g = model::kpgre(ie);
+        int32_t nnel = 0, ndle = 0, npi = 0;
+        localise_for_products(ie, kinte, vcore, kloce, vint, routine, nnel, ndle, npi);
         dlelem(kloce, u, model::vdimp.view(), vdle, ndle);
         // An option that writes part of the element vector (63 leaves the
         // heads) must not pass on the previous element's values.

@@ -489,10 +489,11 @@ void time_step(Run &r, int32_t k) {
         solve(vdum.view());
         for (int64_t i = 1; i <= nstress; ++i) r.saved(i) = vcoel(i);
 
-        // The stresses of the increment, added to the element stresses.
+        // The stresses of the increment, added to the element stresses
+        // (the elements side by side where their routine allows).
         rgdt.icod = 71;
         FArray<double> none(1);
-        contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+        contrpar(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
               model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vdum.view(),
               none.view(), 0, fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(),
               vnoli.view(), vcoel.view(), none.view(), 1, 71);
