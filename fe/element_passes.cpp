@@ -6,6 +6,7 @@
 #include "kernel/thread_counts.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
+#include "records/modules.hpp"
 
 #include <algorithm>
 #include <omp.h>
@@ -71,7 +72,17 @@ bool ElementPass::result_on_workers(std::string_view type, FView<int32_t> kprop,
     if (kprop.size() < 1 || kprop(1) == kToolboxModel) return false;
     int32_t ifam = 0, ierr = 0;
     family(type, ifam, ierr);
-    return ierr == 0 && (ifam == 1 || ifam == 2);
+    if (ierr != 0) return false;
+    // The consolidation elements' nodal extrapolation of the point stresses
+    // and state (the solids' extrapolation, the head gradients): their
+    // routine sets plas word 1, cont word 2 (the record length, 8 plane,
+    // 12 in space) and cont word 1 (the record length times the points of
+    // the largest rule), each only when it changes.
+    if (ifam == 41 || ifam == 42) {
+        const int32_t record = ifam == 41 ? 8 : 12;
+        return icod == 72 && plas.imet == 1 && cont.ncomp == record && cont.nsig == record * pint.npg_max;
+    }
+    return ifam == 1 || ifam == 2;
 }
 
 void ElementPass::stage(const ElementCall &c, int32_t record) {

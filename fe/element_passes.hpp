@@ -49,7 +49,9 @@ class ElementPass {
     // element of type `type` (group properties kprop) writes no shared
     // record: the solids of families 1 and 2 but the toolbox groups, whose
     // routines for these codes read the group, model and method records and
-    // write only their arguments.  Not code 71 under the tangent method
+    // write only their arguments, and the consolidation families 41 and 42
+    // for code 72 once their routine has set the records it sets.  Not
+    // code 71 under the tangent method
     // (imet 2), where the routine only moves the stresses: a copy into a
     // slot costs more.
     static bool result_on_team(std::string_view type, FView<int32_t> kprop, int32_t icod, int32_t imet);

@@ -218,7 +218,9 @@ void ConsolidationElement::results() {
         // of the state vector (from words 1 and C1 + 1, C1 = NV P1) to the
         // nodes; the state words 2 C1 + 1 .. 2 C1 + P1 take what the
         // extrapolation leaves there.
-        cont.nsig = nv * p1;
+        // Written only when it changes: the next elements' extrapolation may
+        // run on workers side by side.
+        if (cont.nsig != nv * p1) cont.nsig = nv * p1;
         const int64_t c1 = cont.nsig;
         require(c.vlong, 2 * c1 + p1, "VLONG");
         std::array<double, 2 * 12 * kMaxNodes + kMaxNodes> state{};
