@@ -1,4 +1,5 @@
-// Residual loops of the non-linear modules in element ranges
+// Loops that add element vectors into global ones (the residuals of the
+// non-linear modules, the consolidation products) in element ranges
 // (fe/element_ranges.hpp): each range localises and computes its elements
 // and adds their vectors, the terms of an equation that elements of several
 // ranges share kept aside; each element's state and stresses go back to
