@@ -47,6 +47,11 @@ class ModuleRun : public Sandbox {
     // The start of a run (records, language, run files) with direct-access
     // records of ndir reals (0: the configured length).
     void start(int32_t ndir = 0) {
+        // A fresh run, as at a program's start: COOR and ELEM refuse to
+        // build the node and element tables of a run twice, and an earlier
+        // test in this process left them built.
+        model::vcorg = FArray<double>();
+        model::kpnte = FArray<int32_t>();
         bdconf();
         litmat();
         iosvor();
