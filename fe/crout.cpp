@@ -4,9 +4,11 @@
 #include "fe/workfiles.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
+#include "kernel/thread_counts.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <omp.h>
 
 namespace voran {
 
@@ -155,10 +157,67 @@ void back_column(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int3
     for (int64_t k = 0; k < h; ++k) vfg(r0 + k) -= x * vkgs(p + k);
 }
 
+// The back substitution in memory on a team, from this many factor terms
+// on: a smaller one takes less time than the team's waits.
+constexpr int64_t kTeamBackTerms = int64_t{1} << 21;
+// Columns of a step of it: the rows of the step's own columns are updated
+// on the calling thread, the many more above them on the team.
+constexpr int32_t kBackStep = 128;
+
+// back_column for columns neq down to 2 of factors in memory, by steps of
+// kBackStep columns from the last: the calling thread updates the step's
+// own rows column after column (so that each column's value is final when
+// it is read), then the team updates the rows above the step, each thread
+// a range of rows with the step's columns from the last.  Every row thus
+// loses its terms in the order of the one-thread loop, whatever the count.
+void back_on_team(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int32_t neq, int64_t o, int threads) {
+    int32_t hi = neq;
+    int64_t above_lo = 0, above_hi = 0; // the rows above the step: [lo, hi)
+#pragma omp parallel num_threads(threads)
+    {
+        while (true) {
+#pragma omp single
+            {
+                if (hi >= 2) {
+                    const int32_t lo = std::max(2, hi - kBackStep + 1);
+                    int64_t top = lo;
+                    for (int32_t ik = hi; ik >= lo; --ik) {
+                        const int64_t r0 = ik - height(kld, ik);
+                        top = std::min(top, r0);
+                        const double x = vfg(ik);
+                        const int64_t p = kld(ik) - o;
+                        for (int64_t r = std::max<int64_t>(r0, lo); r < ik; ++r) vfg(r) -= x * vkgs(p + (r - r0));
+                    }
+                    above_lo = top;
+                    above_hi = lo;
+                }
+            }
+            if (hi < 2) break;
+            const int32_t lo = std::max(2, hi - kBackStep + 1);
+            const int nt = omp_get_num_threads(), t = omp_get_thread_num();
+            const int64_t rows = above_hi - above_lo;
+            const int64_t first = above_lo + rows * t / nt, last = above_lo + rows * (t + 1) / nt;
+            for (int32_t ik = hi; ik >= lo && first < last; --ik) {
+                const int64_t r0 = ik - height(kld, ik);
+                const double x = vfg(ik);
+                const int64_t p = kld(ik) - o;
+                for (int64_t r = std::max(r0, first); r < last; ++r) vfg(r) -= x * vkgs(p + (r - r0));
+            }
+#pragma omp barrier
+#pragma omp single
+            hi = lo - 1;
+        }
+    }
+}
+
 // Back substitution of the symmetric factors, the blocks read from `unit`
 // from the last to the first.
 void back_symmetric(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int32_t neq, FView<int32_t> keb,
                     int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec) {
+    if (nbloc == 1 && neq >= 2 && kld(neq + 1) - kld(1) >= kTeamBackTerms && solver_threads() > 1) {
+        back_on_team(vkgs, vfg, kld, neq, kld(keb(1)) - 1, solver_threads());
+        return;
+    }
     int32_t b = nbloc;
     if (nbloc != 1) lectur(unit, block_record(b, nrec), vkgs, lbloc);
     int64_t o = kld(keb(b)) - 1;

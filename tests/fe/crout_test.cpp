@@ -3,6 +3,7 @@
 #include "fe/skyline_plan.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/array.hpp"
+#include "kernel/thread_counts.hpp"
 #include "tests/fe/fe_fixture.hpp"
 
 #include <algorithm>
@@ -197,6 +198,35 @@ TEST_F(Crout, SymmetricBlockedFactorsAndSolutionsAreBitIdenticalToInMemory) {
         io_close(15, false);
         io_close(16, false);
     }
+}
+
+TEST_F(Crout, BackSubstitutionOnAnyTeamGivesTheOneThreadBits) {
+    // Factors in memory large enough for the team (over 2^21 terms), the
+    // columns by nodes of three unknowns.
+    Skyline k = random_skyline(4800, 1000, true, 41, 3);
+    ASSERT_GT(k.terms(), int64_t{1} << 21);
+    const FArray<double> f = random_vector(k.neq, 42);
+    Plan mem = in_memory(k);
+    FArray<double> factors = k.up, d = k.d, none(1);
+    int32_t ipiv = 1;
+    sol0(factors.view(), d.view(), none.view(), k.kld.view(), k.neq, mem.keb.view(), mem.kpb.view(), 0, 0, 1,
+         mem.lbloc, mem.nrec, 0, ipiv);
+    ASSERT_EQ(ipiv, 1);
+    FArray<double> one;
+    for (int threads : {1, 2, 3, 8, 15}) {
+        SCOPED_TRACE(threads);
+        set_solver_threads(threads);
+        FArray<double> x = f;
+        resol0(factors.view(), d.view(), x.view(), k.kld.view(), k.neq, mem.keb.view(), 0, 1, mem.lbloc, mem.nrec);
+        if (threads == 1) {
+            FArray<double> rhs = f;
+            EXPECT_LT(relative_residual(k, x, rhs), 1e-13);
+            one = x;
+        } else {
+            expect_bit_identical(one, x, k.neq, "solution");
+        }
+    }
+    set_solver_threads(0);
 }
 
 TEST_F(Crout, NonSymmetricBlockedFactorsAndSolutionsAreBitIdenticalToInMemory) {
