@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <omp.h>
+#include <vector>
 
 namespace voran {
 
@@ -157,15 +158,55 @@ void back_column(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int3
     for (int64_t k = 0; k < h; ++k) vfg(r0 + k) -= x * vkgs(p + k);
 }
 
-// The back substitution in memory on a team, from this many factor terms
-// on: a smaller one takes less time than the team's waits.
-constexpr int64_t kTeamBackTerms = int64_t{1} << 21;
-// Columns of a step of it: the rows of the step's own columns are updated
-// on the calling thread, the many more above them on the team.
-constexpr int32_t kBackStep = 128;
+// The substitutions in memory on a team, from this many factor terms on: a
+// smaller one takes less time than the team's waits.
+constexpr int64_t kTeamSolveTerms = int64_t{1} << 21;
+// Columns of a step of them: the terms of the rows of the step's own
+// columns are taken on the calling thread, the many more of the rows above
+// them on the team.
+constexpr int32_t kSolveStep = 128;
+
+bool solve_on_team(FView<int64_t> kld, int32_t neq, int32_t nbloc) {
+    return nbloc == 1 && neq >= 2 && kld(neq + 1) - kld(1) >= kTeamSolveTerms && solver_threads() > 1;
+}
+
+// forward for columns 1 to neq of factors in memory (o their offset), by
+// steps of kSolveStep columns: the team takes, column by column, the
+// partial sums of scaldp8 over the rows above the step (final by then),
+// then the calling thread finishes each column's sum in turn.  Each
+// column's sum has the bits of scaldp8, whatever the count.
+void forward_on_team(FView<double> factor, FView<double> vfg, FView<int64_t> kld, int32_t neq, int64_t o,
+                     int threads) {
+    std::vector<Scaldp8Part> parts(static_cast<std::size_t>(kSolveStep));
+    int32_t lo = 1;
+#pragma omp parallel num_threads(threads)
+    while (lo <= neq) {
+        const int32_t hi = std::min(neq, lo + kSolveStep - 1);
+#pragma omp for schedule(static)
+        for (int32_t ik = lo; ik <= hi; ++ik) {
+            const int64_t h = height(kld, ik), r0 = ik - h, n8 = h - h % 8;
+            const int64_t m = std::min(n8, std::max<int64_t>(0, lo - r0) / 8 * 8);
+            Scaldp8Part &part = parts[static_cast<std::size_t>(ik - lo)];
+            if (m > 0)
+                scaldp8_start(factor.at(kld(ik) - o), vfg.at(r0), m, part);
+            else
+                part = Scaldp8Part{};
+        }
+#pragma omp single
+        {
+            for (int32_t ik = lo; ik <= hi; ++ik) {
+                const int64_t h = height(kld, ik);
+                if (h != 0)
+                    vfg(ik) -= scaldp8_finish(factor.at(kld(ik) - o), vfg.at(ik - h), h,
+                                              parts[static_cast<std::size_t>(ik - lo)]);
+            }
+            lo = hi + 1;
+        }
+    }
+}
 
 // back_column for columns neq down to 2 of factors in memory, by steps of
-// kBackStep columns from the last: the calling thread updates the step's
+// kSolveStep columns from the last: the calling thread updates the step's
 // own rows column after column (so that each column's value is final when
 // it is read), then the team updates the rows above the step, each thread
 // a range of rows with the step's columns from the last.  Every row thus
@@ -179,7 +220,7 @@ void back_on_team(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int
 #pragma omp single
             {
                 if (hi >= 2) {
-                    const int32_t lo = std::max(2, hi - kBackStep + 1);
+                    const int32_t lo = std::max(2, hi - kSolveStep + 1);
                     int64_t top = lo;
                     for (int32_t ik = hi; ik >= lo; --ik) {
                         const int64_t r0 = ik - height(kld, ik);
@@ -193,7 +234,7 @@ void back_on_team(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int
                 }
             }
             if (hi < 2) break;
-            const int32_t lo = std::max(2, hi - kBackStep + 1);
+            const int32_t lo = std::max(2, hi - kSolveStep + 1);
             const int nt = omp_get_num_threads(), t = omp_get_thread_num();
             const int64_t rows = above_hi - above_lo;
             const int64_t first = above_lo + rows * t / nt, last = above_lo + rows * (t + 1) / nt;
@@ -214,7 +255,7 @@ void back_on_team(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int
 // from the last to the first.
 void back_symmetric(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int32_t neq, FView<int32_t> keb,
                     int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec) {
-    if (nbloc == 1 && neq >= 2 && kld(neq + 1) - kld(1) >= kTeamBackTerms && solver_threads() > 1) {
+    if (solve_on_team(kld, neq, nbloc)) {
         back_on_team(vkgs, vfg, kld, neq, kld(keb(1)) - 1, solver_threads());
         return;
     }
@@ -321,11 +362,15 @@ void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64
 
 void resol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64_t> kld, int32_t neq,
             FView<int32_t> keb, int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec) {
-    for (int32_t b = 1; b <= nbloc; ++b) {
-        if (nbloc != 1) lectur(unit, block_record(b, nrec), vkgs, lbloc);
-        const int64_t o = kld(keb(b)) - 1;
-        for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik)
-            if (height(kld, ik) != 0) forward(vkgs, vfg, kld, ik, o);
+    if (solve_on_team(kld, neq, nbloc)) {
+        forward_on_team(vkgs, vfg, kld, neq, kld(keb(1)) - 1, solver_threads());
+    } else {
+        for (int32_t b = 1; b <= nbloc; ++b) {
+            if (nbloc != 1) lectur(unit, block_record(b, nrec), vkgs, lbloc);
+            const int64_t o = kld(keb(b)) - 1;
+            for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik)
+                if (height(kld, ik) != 0) forward(vkgs, vfg, kld, ik, o);
+        }
     }
     for (int32_t i = 1; i <= neq; ++i) vfg(i) = std::fabs(vkgd(i)) > kFlush ? vfg(i) / vkgd(i) : 0.0;
     back_symmetric(vkgs, vfg, kld, neq, keb, unit, nbloc, lbloc, nrec);

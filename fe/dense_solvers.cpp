@@ -42,7 +42,49 @@ inline Pair load_pair(const double *p) {
 
 } // namespace
 
-double scaldp8(FView<double> x, FView<double> y, int64_t n) {
+namespace {
+
+// The eight partial sums of scaldp8, two to a pair.
+struct Lanes {
+    Pair a0 = {0.0, 0.0}, a1 = a0, a2 = a0, a3 = a0;
+
+    explicit Lanes(const Scaldp8Part &part) {
+        a0 = Pair{part.sums[0], part.sums[1]};
+        a1 = Pair{part.sums[2], part.sums[3]};
+        a2 = Pair{part.sums[4], part.sums[5]};
+        a3 = Pair{part.sums[6], part.sums[7]};
+    }
+    // Terms from (a multiple of 8) up to `to` (one too).
+    void add(const double *px, const double *py, int64_t from, int64_t to) {
+        for (int64_t i = from; i < to; i += 8) {
+            a0 += load_pair(px + i) * load_pair(py + i);
+            a1 += load_pair(px + i + 2) * load_pair(py + i + 2);
+            a2 += load_pair(px + i + 4) * load_pair(py + i + 4);
+            a3 += load_pair(px + i + 6) * load_pair(py + i + 6);
+        }
+    }
+};
+
+} // namespace
+
+void scaldp8_start(FView<double> x, FView<double> y, int64_t m, Scaldp8Part &part) {
+    part = Scaldp8Part{};
+    if (m <= 0) return;
+    const double *px = &x(1);
+    const double *py = &y(1);
+    (void)x(m);
+    (void)y(m);
+    Lanes lanes(part);
+    lanes.add(px, py, 0, m);
+    const Pair *pairs[4] = {&lanes.a0, &lanes.a1, &lanes.a2, &lanes.a3};
+    for (int k = 0; k < 4; ++k) {
+        part.sums[2 * k] = (*pairs[k])[0];
+        part.sums[2 * k + 1] = (*pairs[k])[1];
+    }
+    part.m = m;
+}
+
+double scaldp8_finish(FView<double> x, FView<double> y, int64_t n, const Scaldp8Part &part) {
     if (n <= 0) return 0.0;
     const double *px = &x(1);
     const double *py = &y(1);
@@ -51,19 +93,16 @@ double scaldp8(FView<double> x, FView<double> y, int64_t n) {
     const int64_t n8 = n - n % 8;
     double s = 0.0;
     if (n8 > 0) {
-        Pair a0 = {0.0, 0.0}, a1 = a0, a2 = a0, a3 = a0;
-        for (int64_t i = 0; i < n8; i += 8) {
-            a0 += load_pair(px + i) * load_pair(py + i);
-            a1 += load_pair(px + i + 2) * load_pair(py + i + 2);
-            a2 += load_pair(px + i + 4) * load_pair(py + i + 4);
-            a3 += load_pair(px + i + 6) * load_pair(py + i + 6);
-        }
-        const Pair t = (a0 + a1) + (a2 + a3);
+        Lanes lanes(part);
+        lanes.add(px, py, part.m, n8);
+        const Pair t = (lanes.a0 + lanes.a1) + (lanes.a2 + lanes.a3);
         s = t[0] + t[1];
     }
     for (int64_t i = n8; i < n; ++i) s += px[i] * py[i];
     return s;
 }
+
+double scaldp8(FView<double> x, FView<double> y, int64_t n) { return scaldp8_finish(x, y, n, Scaldp8Part{}); }
 
 void scaldp8x2(FView<double> x, FView<double> y, FView<double> z, int64_t n, double &xy, double &xz) {
     xy = xz = 0.0;

@@ -24,6 +24,16 @@ double scaldp_blas(FView<double> x, FView<double> y, int32_t n);
 // (not on where the operands lie in memory), so a matrix factorised in
 // blocks gets the same terms as one factorised in memory.
 double scaldp8(FView<double> x, FView<double> y, int64_t n);
+// scaldp8 in two parts, for a sum whose first terms are known before its
+// last ones: scaldp8_start takes the partial sums of the first m terms (m a
+// multiple of 8 and at most n - n mod 8), scaldp8_finish the rest of the n
+// terms; together the bits of scaldp8(x, y, n).
+struct Scaldp8Part {
+    double sums[8] = {};
+    int64_t m = 0;
+};
+void scaldp8_start(FView<double> x, FView<double> y, int64_t m, Scaldp8Part &part);
+double scaldp8_finish(FView<double> x, FView<double> y, int64_t n, const Scaldp8Part &part);
 // scaldp8(x, y, n) and scaldp8(x, z, n) together, x read once; the same bits
 // as the two calls.
 void scaldp8x2(FView<double> x, FView<double> y, FView<double> z, int64_t n, double &xy, double &xz);

@@ -200,7 +200,7 @@ TEST_F(Crout, SymmetricBlockedFactorsAndSolutionsAreBitIdenticalToInMemory) {
     }
 }
 
-TEST_F(Crout, BackSubstitutionOnAnyTeamGivesTheOneThreadBits) {
+TEST_F(Crout, SubstitutionsOnAnyTeamGiveTheOneThreadBits) {
     // Factors in memory large enough for the team (over 2^21 terms), the
     // columns by nodes of three unknowns.
     Skyline k = random_skyline(4800, 1000, true, 41, 3);
