@@ -756,11 +756,15 @@ void io_set_input_stream(std::istream *stream) { registry().keyboard = stream; }
 
 namespace {
 
+template <class U> void store_big_endian(unsigned char *out, U u) {
+    for (std::size_t k = 0; k < sizeof(U); ++k) out[k] = static_cast<unsigned char>(u >> (8 * (sizeof(U) - 1 - k)));
+}
+
 // The bytes of u, most significant first, appended in one insertion: a
 // record of a million reals took 8 million single-byte appends.
 template <class U> void append_big_endian(std::vector<unsigned char> &bytes, U u) {
     unsigned char out[sizeof(U)];
-    for (std::size_t k = 0; k < sizeof(U); ++k) out[k] = static_cast<unsigned char>(u >> (8 * (sizeof(U) - 1 - k)));
+    store_big_endian(out, u);
     bytes.insert(bytes.end(), out, out + sizeof(U));
 }
 
@@ -773,6 +777,13 @@ void BigEndianWriter::put_i8(int64_t v) { append_big_endian(bytes_, static_cast<
 void BigEndianWriter::put_r4(float v) { put_i4(static_cast<int32_t>(std::bit_cast<uint32_t>(v))); }
 
 void BigEndianWriter::put_r8(double v) { put_i8(static_cast<int64_t>(std::bit_cast<uint64_t>(v))); }
+
+void BigEndianWriter::append_r8s(const double *values, int64_t n) {
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + 8 * static_cast<std::size_t>(n));
+    unsigned char *out = bytes_.data() + at;
+    for (int64_t i = 0; i < n; ++i, out += 8) store_big_endian(out, std::bit_cast<uint64_t>(values[i]));
+}
 
 void BigEndianWriter::put_text(std::string_view text, std::size_t width) {
     const std::size_t n = std::min(text.size(), width);

@@ -160,12 +160,20 @@ class BigEndianWriter {
     void put_i8(int64_t v);
     void put_r4(float v);
     void put_r8(double v);
+    // put_r8 of values(1..n) of an array indexed from 1 (its bounds
+    // checked where the array checks them), the record grown once.
+    template <class Array> void put_r8s(const Array &values, int64_t n) {
+        if (n <= 0) return;
+        (void)values(n);
+        append_r8s(&values(1), n);
+    }
     void put_text(std::string_view text, std::size_t width); // blank-padded or cut
     const std::vector<unsigned char> &bytes() const { return bytes_; }
     std::vector<unsigned char> &bytes() { return bytes_; }
     void clear() { bytes_.clear(); }
 
   private:
+    void append_r8s(const double *values, int64_t n);
     std::vector<unsigned char> bytes_;
 };
 

@@ -125,7 +125,7 @@ struct StateFile {
         const int64_t jcoel1 = int64_t{cont.nsig} * elem.nelt;
         BigEndianWriter w;
         w.put_i4(static_cast<int32_t>(jcoel1));
-        for (int64_t i = 1; i <= jcoel1; ++i) w.put_r8(vcoel(i));
+        w.put_r8s(vcoel, jcoel1);
         write_record(w);
     }
 
@@ -188,14 +188,14 @@ struct StateFile {
             for (int32_t j = 1; j <= lvec.npage; ++j) {
                 lectur(fvec.unit, j, vplas, lvec.lbuf);
                 w.clear();
-                for (int32_t i = 1; i <= lvec.lbuf; ++i) w.put_r8(vplas(i));
+                w.put_r8s(vplas, lvec.lbuf);
                 write_record(w);
             }
             return;
         }
         const int64_t jplas1 = int64_t{pinl.value} * elem.nelt;
         w.put_i4(static_cast<int32_t>(jplas1));
-        for (int64_t i = 1; i <= jplas1; ++i) w.put_r8(vplas(i));
+        w.put_r8s(vplas, jplas1);
         write_record(w);
     }
 };

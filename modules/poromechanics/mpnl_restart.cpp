@@ -92,7 +92,7 @@ void write_record(int32_t unit, const BigEndianWriter &w) {
 void write_counted(int32_t unit, FView<double> values, int64_t n) {
     BigEndianWriter w;
     w.put_i4(clamp_to_int32(n));
-    for (int64_t i = 1; i <= n; ++i) w.put_r8(values(i));
+    w.put_r8s(values, n);
     write_record(unit, w);
 }
 
@@ -122,7 +122,7 @@ void write_file(FView<double> vut, FView<double> vdimp, FView<double> vcoel, FVi
         for (int32_t i = 1; i <= lvec.npage; ++i) {
             lectur(fvec.unit, i, page.view(), lvec.lbuf);
             w.clear();
-            for (int32_t k = 1; k <= lvec.lbuf; ++k) w.put_r8(page(k));
+            w.put_r8s(page, lvec.lbuf);
             write_record(unit, w);
         }
     } else {

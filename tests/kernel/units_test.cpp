@@ -1,5 +1,6 @@
 #include "kernel/fortio/units.hpp"
 
+#include "kernel/array.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/lineio.hpp"
@@ -159,6 +160,13 @@ TEST_F(Units, BigEndianWriterAndReader) {
     w.put_i8(0x0102030405060708);
     w.put_i4(0x090A0B0C);
     EXPECT_EQ(w.bytes(), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+
+    // Reals one by one or together: the same bytes.
+    FArray<double> values{-2.0, 0.1, 1.0e300};
+    BigEndianWriter one, all;
+    for (int64_t i = 1; i <= 3; ++i) one.put_r8(values(i));
+    all.put_r8s(values, 3);
+    EXPECT_EQ(all.bytes(), one.bytes());
 }
 
 // ---------------------------------------------------------------------------
