@@ -48,6 +48,20 @@ struct ResidualLoop {
     // Element e localised as the loop does it, into the loop's arrays and
     // the records.
     std::function<void(int32_t e)> localise;
+
+    // The integration data and work arrays of a pass that names them as
+    // DUVU's and VUDI's passes do (vcone the element's stresses, vnoli its
+    // state).
+    template <class Pass> void work_arrays_of(const Pass &a) {
+        kinte = a.kinte;
+        kloce = a.kloce;
+        vcore = a.vcore;
+        vdle = a.vdle;
+        vfe = a.vfe;
+        vint = a.vint;
+        vpts = a.vcone;
+        vlong = a.vnoli;
+    }
 };
 
 // The loop run in element ranges: false when it is not for ranges (a

@@ -79,15 +79,8 @@ void localise(ResidualPass &a, int32_t e, int32_t &nnel, int32_t &ndle, int32_t 
 // The pass in element ranges (fe/residual_ranges.hpp).
 bool vudi_residual_in_ranges(ResidualPass &a, FView<double> result, int32_t icod, int64_t vke_size) {
     ResidualLoop loop;
-    loop.kinte = a.kinte;
+    loop.work_arrays_of(a);
     loop.int_unit = fint.unit;
-    loop.kloce = a.kloce;
-    loop.vcore = a.vcore;
-    loop.vdle = a.vdle;
-    loop.vfe = a.vfe;
-    loop.vint = a.vint;
-    loop.vpts = a.vcone;
-    loop.vlong = a.vnoli;
     loop.vke_size = vke_size;
     if (a.nstate > 0) loop.states = StateSlices{a.vplas, a.nstate, lvec.lbuf};
     loop.stress = a.stress;

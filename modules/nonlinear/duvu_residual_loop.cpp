@@ -143,15 +143,8 @@ bool duvu_residual_in_ranges(ElementPassArrays &a, FView<double> correction, FVi
                              Rgdt &rgdt, int64_t vke_size) {
     const int32_t nstate = pinl.value, ntotal = stored_total_count();
     ResidualLoop loop;
-    loop.kinte = a.kinte;
+    loop.work_arrays_of(a);
     loop.int_unit = a.int_unit;
-    loop.kloce = a.kloce;
-    loop.vcore = a.vcore;
-    loop.vdle = a.vdle;
-    loop.vfe = a.vfe;
-    loop.vint = a.vint;
-    loop.vpts = a.vcone;
-    loop.vlong = a.vnoli;
     loop.vke_size = vke_size;
     if (nstate > 0) loop.states = StateSlices{a.vplas, nstate, lvec.lbuf};
     loop.stress = a.vcoel;
