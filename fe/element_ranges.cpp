@@ -77,15 +77,6 @@ void RangeWork::give_to(ElementCall &c, int32_t e, const std::string &type, FVie
     c.icod = icod;
 }
 
-void RangeWork::localisation_into_records(int32_t e, const std::string &type, int32_t npi, Rgdt &rgdt) const {
-    assmie.element = e;
-    eletyp.name = type;
-    rgdt.nnel = nnel;
-    rgdt.ndle = ndle;
-    pint.npg = npi;
-    frames_into_records();
-}
-
 void RangeWork::frames_into_records() const {
     crep.nrepe = nrepe;
     for (int64_t i = 1; i <= crep.positions.size(); ++i) crep.positions(i) = krep(i);

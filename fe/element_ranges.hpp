@@ -16,7 +16,6 @@
 
 #include "fe/shapes/integration.hpp"
 #include "kernel/array.hpp"
-#include "records/model.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -58,10 +57,6 @@ struct RangeWork {
     // The element's frames into record crep, where the calling thread's
     // routine finds them.
     void frames_into_records() const;
-    // The records that a loop's localisation of element e sets (assmie,
-    // eletyp, rgdt's counts, pint's points, crep) as the one-thread loop
-    // has them when it calls the routine.
-    void localisation_into_records(int32_t e, const std::string &type, int32_t npi, Rgdt &rgdt) const;
     // The loop's array `from` into `to`, as large or larger.
     static void copy(FArray<double> &to, FView<double> from);
     static void copy_back(FView<double> to, const FArray<double> &from);

@@ -23,7 +23,9 @@ MeshArrays mesh() {
 class ResidualRanges {
   public:
     explicit ResidualRanges(const ResidualLoop &loop)
-        : loop_(loop), free_size_(loop.free.size()), ranges_(elem.nelt, solver_threads(), kLeastPerRange) {}
+        : loop_(loop), kprop_(loop.kprop != nullptr ? *loop.kprop : model::kprop),
+          vprop_(loop.vprop != nullptr ? *loop.vprop : model::vprop), free_size_(loop.free.size()),
+          ranges_(elem.nelt, solver_threads(), kLeastPerRange) {}
 
     bool run() {
         if (ranges_.count() < 2 || loop_.routine != nullptr || lvec.npage > 1) return false;
@@ -34,7 +36,7 @@ class ResidualRanges {
                     loop_.vlong.size(), loop_.vke_size});
         marks_.reset(free_size_ + (loop_.to_fixed ? loop_.fixed.size() : 0));
         if (!ranges_.all_of([&](int32_t r, int32_t e) { return in_ranges(r, e); })) return false;
-        if (!blocks_.read(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, loop_.kinte,
+        if (!blocks_.read(model::knte, model::kpnte, model::ktype, model::kpgre, kprop_, loop_.kinte,
                           loop_.int_unit, loop_.vint, pint.lpint, loop_.routine))
             return false;
         ranges_.run([&](int32_t r, int32_t e, bool on_caller) { element(r, e, on_caller); });
@@ -85,8 +87,9 @@ class ResidualRanges {
         RangeWork::copy(r.vpts, loop_.vpts);
         for (int32_t i = 1; i <= nstress; ++i) r.vpts(i) = loop_.stress(int64_t(e - 1) * nstress + i);
         RangeWork::copy(r.vfe, loop_.vfe);
-        for (int32_t i = 1; i <= r.ndle; ++i) r.vfe(i) = 0.0;
-        ElementCall c = group_element_call(model::knte, model::kpnte, model::kprop, model::vprop, e, model::kpgre(e));
+        if (loop_.clears_vector)
+            for (int32_t i = 1; i <= r.ndle; ++i) r.vfe(i) = 0.0;
+        ElementCall c = group_element_call(model::knte, model::kpnte, kprop_, vprop_, e, model::kpgre(e));
         r.give_to(c, e, model::ktype(e), blocks_.of(e), blocks_.points(loop_.kinte, e), loop_.icod);
         libele(c);
         if (loop_.states.nval > 0) loop_.states.store(e, r.vlong.view());
@@ -100,7 +103,10 @@ class ResidualRanges {
             else
                 loop_.fixed(t - free_size_) += r.vfe(i);
         }
-        for (int32_t i = 1; i <= nstress; ++i) loop_.stress(int64_t(e - 1) * nstress + i) = r.vpts(i);
+        for (int32_t i = 1; i <= nstress; ++i) {
+            double &row = loop_.stress(int64_t(e - 1) * nstress + i);
+            row = loop_.adds_stresses ? row + r.vpts(i) : r.vpts(i);
+        }
         r.last = e;
     }
 
@@ -122,6 +128,8 @@ class ResidualRanges {
     }
 
     const ResidualLoop &loop_;
+    FArray<int32_t> &kprop_;
+    FArray<double> &vprop_;
     const int64_t free_size_;
     ElementRanges ranges_;
     ElementRanges::Marks marks_;

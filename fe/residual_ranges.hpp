@@ -1,5 +1,6 @@
 // Loops that add element vectors into global ones (the residuals of the
-// non-linear modules, the consolidation products) in element ranges
+// non-linear modules, the consolidation products) or that only store each
+// element's state and stresses (the state passes of contr) in element ranges
 // (fe/element_ranges.hpp): each range localises and computes its elements
 // and adds their vectors, the terms of an equation that elements of several
 // ranges share kept aside; each element's state and stresses go back to
@@ -25,11 +26,19 @@ struct ResidualLoop {
     FView<int32_t> kloce;
     FView<double> vcore, vdle, vfe, vint, vpts, vlong;
     int64_t vke_size = 0;
+    // The group properties (the model's unless given).
+    FArray<int32_t> *kprop = nullptr;
+    FArray<double> *vprop = nullptr;
     // The element states (nval 0: none) and the stress table, nstress reals
-    // an element.
+    // an element: the element's row replaced by what its routine leaves in
+    // vpts, or added to with it.
     StateSlices states;
     FView<double> stress;
     int32_t nstress = 0;
+    bool adds_stresses = false;
+    // Whether the element vector is cleared before the routine (the loops
+    // that add it) or left as the loop's array holds it.
+    bool clears_vector = true;
     int32_t icod = 0;
     ElementRoutine routine = nullptr;
     // The element vectors' terms at free equations (kloce > 0) into free,

@@ -2,17 +2,17 @@
 #include "fe/result_loops.hpp"
 
 #include "fe/element_passes.hpp"
-#include "fe/element_ranges.hpp"
 #include "fe/element_vectors.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/localisation.hpp"
+#include "fe/residual_ranges.hpp"
 #include "fe/result_batches.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/messages.hpp"
-#include "kernel/thread_counts.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>
@@ -65,114 +65,64 @@ void correct_plane_beam(FView<double> b, FView<double> a, double len) {
 }
 
 // A state pass of contr (rows replaced, mode 0, or added to, mode 1) whose
-// every element runs on workers, in element ranges (fe/element_ranges.hpp):
+// every element runs on workers, in element ranges (fe/residual_ranges.hpp):
 // each element writes only its own state and row, so no term is kept aside.
-class StatePassRanges {
-  public:
-    StatePassRanges(LoopArgs &a, FView<double> one_value, int64_t vke_size)
-        : a_(a), one_value_(one_value), vke_size_(vke_size), ranges_(elem.nelt, solver_threads(), kLeastPerRange) {}
-
-    // false when the pass is not for ranges: then nothing is done.
-    bool run() {
-        if (ranges_.count() < 2) return false;
-        states_ = StateSlices{a_.vplas, a_.nval, lvec.lbuf};
-        if (!states_.usable(a_.vnoli.size())) return false;
-        work_.resize(static_cast<std::size_t>(ranges_.count()));
-        for (RangeWork &r : work_)
-            r.size({a_.vcore.size(), a_.kloce.size(), a_.vdle.size(), 1, a_.vcone.size(), a_.vnoli.size(),
-                    vke_size_});
-        if (!ranges_.all_of([&](int32_t, int32_t e) { return in_ranges(e); })) return false;
-        if (!blocks_.read(a_.knte, a_.kpnte, a_.ktype, a_.kpgre, a_.kprop, a_.kinte, a_.int_unit, a_.vint,
-                          pint.lpint, a_.routine))
-            return false;
-        ranges_.run([&](int32_t r, int32_t e, bool on_caller) { element(r, e, on_caller); });
-        leave_as_one_thread();
-        return true;
-    }
-
-  private:
-    static constexpr int32_t kLeastPerRange = 64;
-
-    MeshArrays mesh() const { return {a_.knte, a_.kpnte, a_.vcorg, a_.krepn, a_.vrepv, a_.kdlnc, a_.kneq, a_.ktype}; }
-
-    bool skipped(int32_t g) const {
-        const int32_t ncg = elem.ncg;
-        return (murta.words(1) == 1 && murta.words(g + 1) > bfgs.incr) || a_.kprop(int64_t(g - 1) * ncg + ncg - 1) == 0;
-    }
-
-    bool in_ranges(int32_t e) const {
-        const int32_t g = a_.kpgre(e);
-        return skipped(g) ||
-               ElementPass::result_on_workers(a_.ktype(e), a_.kprop.view().at(int64_t(g - 1) * elem.ncg + 1), a_.icod);
-    }
-
-    void element(int32_t range, int32_t e, bool on_caller) {
-        RangeWork &r = work_[static_cast<std::size_t>(range)];
-        const int32_t g = a_.kpgre(e), nsig = cont.nsig;
-        if (skipped(g)) return;
-        const std::string &type = a_.ktype(e);
-        const int64_t row = int64_t(e - 1) * nsig;
-        // The loop's work arrays past the element's own, as a staged element
-        // finds them.
-        RangeWork::copy(r.vpts, a_.vcone);
-        for (int32_t i = 1; i <= nsig; ++i) r.vpts(i) = a_.vcoel(row + i);
-        r.localise(mesh(), e);
-        RangeWork::copy(r.vdle, a_.vdle);
-        dlelem(r.kloce.view(), a_.u, a_.vdimp, r.vdle.view(), r.ndle);
-        RangeWork::copy(r.vfe, one_value_);
-        states_.copy_past_state(a_.vnoli, r.vlong.view());
-        states_.read(e, r.vlong.view());
-        ElementCall c = group_element_call(a_.knte, a_.kpnte, a_.kprop, a_.vprop, e, g);
-        r.give_to(c, e, type, blocks_.of(e), blocks_.points(a_.kinte, e), a_.icod);
-        if (on_caller) r.localisation_into_records(e, type, c.npi, rgdt);
-        libele(c);
-        states_.store(e, r.vlong.view());
-        for (int32_t i = 1; i <= nsig; ++i) {
-            if (a_.mode == 0)
-                a_.vcoel(row + i) = r.vpts(i);
-            else
-                a_.vcoel(row + i) += r.vpts(i);
-        }
-        r.last = e;
-    }
-
-    // The records of the last element's localisation and the work arrays
-    // with the last element computed, as the one-thread loop leaves them.
-    void leave_as_one_thread() {
-        const int32_t nelt = elem.nelt;
+// false when the pass is not for ranges: then nothing is done.
+bool state_pass_in_ranges(LoopArgs &a, FView<double> one_value, int64_t vke_size) {
+    // The ranges localise on the model's mesh.
+    if (&a.vcorg != &model::vcorg || &a.knte != &model::knte || &a.kpnte != &model::kpnte ||
+        &a.ktype != &model::ktype || &a.kpgre != &model::kpgre || &a.kdlnc != &model::kdlnc ||
+        &a.krepn != &model::krepn || &a.vrepv != &model::vrepv || &a.kneq != &model::kneq)
+        return false;
+    ResidualLoop loop;
+    loop.kinte = a.kinte;
+    loop.int_unit = a.int_unit;
+    loop.kloce = a.kloce;
+    loop.vcore = a.vcore;
+    loop.vdle = a.vdle;
+    loop.vfe = one_value;
+    loop.vint = a.vint;
+    loop.vpts = a.vcone;
+    loop.vlong = a.vnoli;
+    loop.vke_size = vke_size;
+    loop.kprop = &a.kprop;
+    loop.vprop = &a.vprop;
+    loop.states = StateSlices{a.vplas, a.nval, lvec.lbuf};
+    loop.stress = a.vcoel;
+    loop.nstress = cont.nsig;
+    loop.adds_stresses = a.mode == 1;
+    loop.clears_vector = false;
+    loop.icod = a.icod;
+    loop.routine = a.routine;
+    loop.to_free = false;
+    loop.left_out = [&a](int32_t e) {
+        const int32_t g = a.kpgre(e), ncg = elem.ncg;
+        return (murta.words(1) == 1 && murta.words(g + 1) > bfgs.incr) || a.kprop(int64_t(g - 1) * ncg + ncg - 1) == 0;
+    };
+    loop.on_workers = [&a](int32_t e) {
+        return ElementPass::result_on_workers(a.ktype(e), a.kprop.view().at(int64_t(a.kpgre(e) - 1) * elem.ncg + 1),
+                                              a.icod);
+    };
+    loop.values = [&a](RangeWork &w, int32_t) { dlelem(w.kloce.view(), a.u, a.vdimp, w.vdle.view(), w.ndle); };
+    // The loop's localisation of element e and the records it sets.
+    loop.localise = [&a](int32_t e) {
         int32_t nnel = 0, ndle = 0, prescribed = 0, npi = 0;
-        eletyp.name = a_.ktype(nelt);
-        cacore(a_.knte, a_.kpnte, nelt, a_.vcorg, a_.vcore, codl.ndim, nnel);
-        cacrep(a_.knte, a_.kpnte, nelt, a_.krepn, a_.vrepv, cond.nrep, codl.ndim, crep.nrepe, crep.positions.view(),
+        const std::string &type = a.ktype(e);
+        assmie.element = e;
+        eletyp.name = type;
+        cacore(a.knte, a.kpnte, e, a.vcorg, a.vcore, codl.ndim, nnel);
+        cacrep(a.knte, a.kpnte, e, a.krepn, a.vrepv, cond.nrep, codl.ndim, crep.nrepe, crep.positions.view(),
                crep.angles.view());
-        caloce(a_.knte, a_.kpnte, nelt, a_.kdlnc, a_.kneq, a_.kloce, prescribed, a_.ktype(nelt), codl.ndln, nnel,
-               ndle);
-        levint(a_.knte, a_.kpnte, a_.ktype, a_.kpgre, nelt, a_.kprop, a_.kinte, a_.int_unit, a_.vint, pint.lpint, npi,
-               a_.routine);
+        caloce(a.knte, a.kpnte, e, a.kdlnc, a.kneq, a.kloce, prescribed, type, codl.ndln, nnel, ndle);
+        levint(a.knte, a.kpnte, a.ktype, a.kpgre, e, a.kprop, a.kinte, a.int_unit, a.vint, pint.lpint, npi,
+               a.routine);
         rgdt.nnel = nnel;
         rgdt.ndle = ndle;
         pint.npg = npi;
-        for (int32_t range = ranges_.count() - 1; range >= 0; --range) {
-            const RangeWork &r = work_[static_cast<std::size_t>(range)];
-            if (r.last == 0) continue;
-            if (r.last == nelt)
-                for (int64_t i = 1; i <= a_.kloce.size(); ++i) a_.kloce(i) = r.kloce(i);
-            RangeWork::copy_back(a_.vdle, r.vdle);
-            RangeWork::copy_back(one_value_, r.vfe);
-            RangeWork::copy_back(a_.vcone, r.vpts);
-            RangeWork::copy_back(a_.vnoli, r.vlong);
-            return;
-        }
-    }
+    };
+    return residual_in_ranges(loop);
+}
 
-    LoopArgs &a_;
-    FView<double> one_value_;
-    int64_t vke_size_;
-    ElementRanges ranges_;
-    StateSlices states_;
-    IntegrationBlocks blocks_;
-    std::vector<RangeWork> work_;
-};
 
 void run_loop(LoopArgs &a, Loop kind) {
     const int32_t nelt = elem.nelt, ncg = elem.ncg;
@@ -243,7 +193,7 @@ void run_loop(LoopArgs &a, Loop kind) {
     // The tangent method's stress pass (71) too: a range copies no slot.
     const bool ranged_pass = kind == Loop::Contr && a.nval > 0 && a.routine == nullptr && lvec.npage <= 1 &&
                              (a.mode == 0 || a.mode == 1) && (a.icod == 71 || a.icod == 72 || a.icod == 712);
-    if (ranged_pass && StatePassRanges(a, FView<double>(&one_value, 1), pass_vke_size).run()) {
+    if (ranged_pass && state_pass_in_ranges(a, FView<double>(&one_value, 1), pass_vke_size)) {
         if (shared_records) assmie.element = nelt + 1;
         return;
     }
